@@ -1,0 +1,9 @@
+/* The whole C interface of Velmora. */
+#ifndef VELMORA_VELMORA_H
+#define VELMORA_VELMORA_H
+
+#include <velmora/errors.h>
+#include <velmora/library.h>
+#include <velmora/types.h>
+
+#endif

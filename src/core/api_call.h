@@ -1,0 +1,105 @@
+// The frame of every exported call: collection switch, trace, checks, exception barrier and error record.
+//
+//   RECERR kRecDetectImgSkew(int sid, HPAGE hPage, int* pSlope) {
+//     return ApiCall(sid, "sid=%i, hPage=%p, pSlope=%p", sid, hPage, pSlope)
+//         .WithPage(hPage, [&](CPage& page) { return ImgDetectSkew(page, pSlope); });
+//   }
+#pragma once
+
+#include "support/error.h"
+#include "support/function_ref.h"
+#include "support/log.h"
+#include "support/thread_state.h"
+
+namespace velmora {
+
+class CPage;
+
+// The format of a call's arguments, with the name and place of the function in which it is written. The name is traced
+// without its U8, A or W suffix; `{"sid=%i", "kRecOther"}` traces under another.
+struct CallSite {
+  CallSite(const char* format, const char* function = __builtin_FUNCTION(),  // NOLINT: implicit by design
+           SourcePlace place = SourcePlace::Here())
+      : format(format), function(function), place(place) {}
+  const char* format;
+  const char* function;
+  SourcePlace place;
+};
+
+class [[nodiscard]] ApiCall {
+ public:
+  // A call that works in the collection `sid`.
+  template <class... Args>
+  ApiCall(int sid, CallSite site, const Args&... args) : site_(site), collection_(sid) {
+    Enter();
+    if (LogEnabled()) TraceEntry({FormatArg(args)...});
+  }
+  // A call that stays in the thread's current collection.
+  template <class... Args>
+  explicit ApiCall(CallSite site, const Args&... args) : ApiCall(RmGetSID(), site, args...) {}
+  ~ApiCall();
+  ApiCall(const ApiCall&) = delete;
+  ApiCall& operator=(const ApiCall&) = delete;
+
+  // Checks, which are made in the order in which they are named; the first that fails is the call's result, and the
+  // body does not run.
+  ApiCall& NeedsLibrary();     // API_NOTINIT_ERR before kRecInit
+  ApiCall& NeedsCollection();  // API_COLLECTION_ERR for a sid that is not in use
+  ApiCall& Needs(bool valid, const char* info = "", RECERR code = API_PARAMETER_ERR);
+
+  // Runs the body, which returns a RECERR or nothing. An exception becomes its code, and a failure that the body has
+  // not recorded becomes the thread's last error.
+  template <class Body>
+  RECERR Run(Body&& body) {
+    return RunBody([&]() -> RECERR { return ResultOf(body); });
+  }
+
+  // As Run, for a body that takes a CPage&. These need the library started, and keep the page alive (PAGE_HANDLE_ERR
+  // for a handle that is no live page); WithLockedPage holds the page's lock too.
+  template <class Body>
+  RECERR WithPage(HPAGE handle, Body&& body) {
+    return RunOnPage(handle, false, [&](CPage& page) -> RECERR { return ResultOf(body, page); });
+  }
+  template <class Body>
+  RECERR WithLockedPage(HPAGE handle, Body&& body) {
+    return RunOnPage(handle, true, [&](CPage& page) -> RECERR { return ResultOf(body, page); });
+  }
+
+  // Write a line under the name of the thread's innermost call: a result, and the reason for a refusal.
+  template <class... Args>
+  static void Detail(PlacedFormat format, const Args&... args) {
+    if (LogEnabled()) TraceMessage(LogLevel::kTrace, format, {FormatArg(args)...});
+  }
+  template <class... Args>
+  static void Complain(PlacedFormat format, const Args&... args) {
+    if (LogEnabled(LogLevel::kError)) TraceMessage(LogLevel::kError, format, {FormatArg(args)...});
+  }
+
+ private:
+  void Enter();
+
+  template <class Body, class... Args>
+  static RECERR ResultOf(Body& body, Args&... args) {
+    if constexpr (std::is_void_v<decltype(body(args...))>) {
+      body(args...);
+      return REC_OK;
+    } else {
+      return body(args...);
+    }
+  }
+
+  RECERR RunBody(FunctionRef<RECERR()> body);
+  // Defined with the page handles, in api/page_call.cpp.
+  RECERR RunOnPage(HPAGE handle, bool lock, FunctionRef<RECERR(CPage&)> body);
+
+  std::string_view Name() const;
+  void TraceEntry(std::initializer_list<FormatArg> args) const;
+  static void TraceMessage(LogLevel level, const PlacedFormat& format, std::initializer_list<FormatArg> args);
+
+  CallSite site_;
+  ScopedCollection collection_;
+  const ApiCall* outer_ = nullptr;
+  RECERR refusal_ = REC_OK;
+};
+
+}  // namespace velmora

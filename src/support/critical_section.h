@@ -1,0 +1,27 @@
+#pragma once
+
+namespace velmora {
+
+// The process-wide recursive locks that several layers share.
+enum class Section {
+  kPageLoading = 1,
+  kCollections = 2,  // collection records, spell set-up and user dictionaries
+  kUiLanguage = 4,
+  kSettingsDump = 5,
+  kWorkerSlots = 9,
+  kVoting = 12,
+};
+
+// Holds one of them for a scope.
+class SectionLock {
+ public:
+  explicit SectionLock(Section section);
+  ~SectionLock();
+  SectionLock(const SectionLock&) = delete;
+  SectionLock& operator=(const SectionLock&) = delete;
+
+ private:
+  Section section_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,52 @@
+// Unicode character classes and bidirectional ordering.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+namespace velmora {
+
+bool islower_uni(char32_t c);
+bool isupper_uni(char32_t c);
+bool isalpha_uni(char32_t c);
+bool isdigit_uni(char32_t c);
+bool isspace_uni(char32_t c);
+bool ispunct_uni(char32_t c);
+bool isbracket_uni(char32_t c);
+bool ismirror_uni(char32_t c);
+char32_t tolower_uni(char32_t c);
+char32_t toupper_uni(char32_t c);
+
+// The character that shows as the mirror image of `c`, or `c` itself.
+char32_t mirror_uni(char32_t c);
+
+enum class BidiClass {
+  kLeftToRight,
+  kRightToLeft,
+  kArabicLetter,
+  kEuropeanNumber,
+  kEuropeanSeparator,
+  kEuropeanTerminator,
+  kArabicNumber,
+  kCommonSeparator,
+  kNonSpacingMark,
+  kBoundaryNeutral,
+  kParagraphSeparator,
+  kSegmentSeparator,
+  kWhiteSpace,
+  kOtherNeutral,
+  kControl,
+};
+BidiClass bidiclass_uni(char32_t c);
+
+// A stretch of a line that runs in one direction.
+struct BidiRun {
+  int start;
+  int length;
+  bool right_to_left;
+};
+
+// The runs of one line, from left to right as they are displayed.
+std::vector<BidiRun> BidiRuns(std::u16string_view line, bool right_to_left_paragraph);
+
+}  // namespace velmora

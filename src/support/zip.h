@@ -1,0 +1,25 @@
+// Zip archives and zlib streams. File opens a member by path.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/bytes.h"
+#include "support/error.h"
+
+namespace velmora {
+
+// The names of an archive's files, without those that would lead out of a folder ("../x", "/x"). Empty for a file that
+// is no archive.
+std::vector<std::string> ListZipMembers(const std::string& archive);
+
+// Nothing when the member is missing or damaged.
+std::optional<Bytes> ReadZipMember(const std::string& archive, const std::string& member);
+
+Bytes kRecStreamZip(ByteSpan plain);
+
+// API_FILEFORMAT_ERR for a damaged stream, or one that holds more than `limit` bytes.
+[[nodiscard]] RECERR kRecStreamUnZip(ByteSpan packed, Bytes* plain, size_t limit = size_t{1} << 30);
+
+}  // namespace velmora
