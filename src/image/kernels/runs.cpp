@@ -1,0 +1,104 @@
+#include "image/kernels/runs.h"
+
+#include <bit>
+
+#include "image/kernels/bit_words.h"
+
+namespace velmora {
+namespace {
+
+constexpr uint64_t kBlackRuns = 0;
+constexpr uint64_t kWhiteRuns = ~uint64_t{0};
+
+// Every colour change of the row is the start or the end of a run, in turn. A word XORed with itself moved by one pixel
+// shows all of its changes at once, so uniform stretches cost one test for 64 pixels.
+template <class Position>
+int ExtractRuns(const uint8_t* row, uint64_t inversion, std::span<BasicRun<Position>> runs, int from, int to,
+                BasicRun<Position> terminator) {
+  if (runs.empty()) return kRunListFull;
+  const size_t max_edges = 2 * runs.size();
+  size_t edges = 0;
+  const auto add_edge = [&](int x) {
+    BasicRun<Position>& run = runs.data()[edges / 2];
+    (edges % 2 ? run.end : run.start) = static_cast<Position>(x);
+    return ++edges < max_edges;
+  };
+
+  const int end_byte = from < to ? BytesForBits(to) : 0;
+  uint64_t wanted = ~uint64_t{0} >> (from & 7);
+  uint64_t pixel_before = 0;
+  for (int byte = from >> 3; byte < end_byte; byte += 8) {
+    const int x = byte * 8;
+    if (to - x < 64) wanted &= ~(~uint64_t{0} >> (to - x));
+    const uint64_t word = (LoadPixelWord(row + byte, end_byte - byte) ^ inversion) & wanted;
+    for (uint64_t changes = word ^ (word >> 1 | pixel_before); changes != 0;) {
+      const int bit = 63 - std::countl_zero(changes);
+      if (!add_edge(x + 63 - bit)) return kRunListFull;
+      changes ^= uint64_t{1} << bit;
+    }
+    pixel_before = word << 63;
+    wanted = ~uint64_t{0};
+  }
+  if (edges % 2 && !add_edge(to)) return kRunListFull;
+  runs[edges / 2] = terminator;
+  return static_cast<int>(edges / 2);
+}
+
+template <class Run>
+std::span<Run> Room(Run* runs, int capacity) {
+  return {runs, static_cast<size_t>(capacity > 0 ? capacity : 0)};
+}
+
+template <class Belongs>
+int ExtractRunsWhere(Belongs belongs, PixelRun* runs, int capacity, int from, int to) {
+  int count = 0;
+  for (int position = from; position < to; ++position) {
+    if (!belongs(position)) continue;
+    if (count >= capacity) return kRunListFull;
+    const int start = position;
+    while (position < to && belongs(position)) ++position;
+    runs[count++] = {start, position};
+  }
+  runs[count] = kRunTerminator;
+  return count;
+}
+
+}  // namespace
+
+int GetRuns(const uint8_t* row, PixelRun* runs, int capacity, int from, int to) {
+  return ExtractRuns(row, kBlackRuns, Room(runs, capacity), from, to, kRunTerminator);
+}
+
+int GetRuns0(const uint8_t* row, PixelRun* runs, int capacity, int from, int to) {
+  return ExtractRuns(row, kWhiteRuns, Room(runs, capacity), from, to, kRunTerminator);
+}
+
+int GetRunsShrt(const uint8_t* row, ShortRun* runs, int capacity, int from, int to) {
+  return ExtractRuns(row, kBlackRuns, Room(runs, capacity), from, to, kShortRunTerminator);
+}
+
+int GetRuns(const uint8_t* row, PixelRun* runs, int capacity, int from, int to, int max_gap, int min_length,
+            int* bridged_gaps) {
+  const int count = GetRuns(row, runs, capacity, from, to);
+  if (count < 0) return count;
+  int kept = 0;
+  for (int first = 0, last = 0; first < count; first = ++last) {
+    while (last + 1 < count && runs[last + 1].start - runs[last].end <= max_gap) ++last;
+    const PixelRun group = {runs[first].start, runs[last].end};
+    if (group.Length() <= min_length) continue;
+    if (bridged_gaps) bridged_gaps[2 * kept] = last - first;
+    runs[kept++] = group;
+  }
+  runs[kept] = kRunTerminator;
+  return kept;
+}
+
+int GetRunsGray(const uint8_t* row, PixelRun* runs, int capacity, int from, int to, uint8_t threshold) {
+  return ExtractRunsWhere([=](int x) { return row[x] < threshold; }, runs, capacity, from, to);
+}
+
+int GetColumnRuns(const uint8_t* bits, int x, ptrdiff_t stride, PixelRun* runs, int from, int to) {
+  return ExtractRunsWhere([=](int y) { return IsBitSet(bits + y * stride, x); }, runs, INT32_MAX, from, to);
+}
+
+}  // namespace velmora
