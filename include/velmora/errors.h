@@ -140,12 +140,13 @@
 
 /* Zones and recognition */
 #define NO_TXT_WARN                  0x0004C902u /* There is no text */
-#define ZONE_NOTFOUND_ERR            0x8004C904u /* Nothing was found in the zone */
+#define ZONE_NOTFOUND_ERR            0x8004C904u /* The page has no zones of that kind */
 #define ZONE_NOTFOUND_WARN           0x0004C905u /* No zone was found */
-#define ZONE_KIND_ERR                0x8004C906u /* The zone is not of the required kind */
-#define ZONE_TABLE_ERR               0x8004C909u /* The operation does not fit the zone's table */
+#define ZONE_INDEX_ERR               0x8004C906u /* The zone index is out of range */
+#define ZONE_RECT_ERR                0x8004C909u /* The rectangle is empty, inverted or outside the image */
+#define ZONE_NOTRECT_ERR             0x8004C90Au /* The zone is not a single rectangle */
 #define ZONE_TEMPLATE_WARN           0x0004C90Bu /* The template's zones were placed only in part */
-#define ZONE_TABLE_WARN              0x0004C90Cu /* The table was left as it is */
+#define ZONE_CROPPED_WARN            0x0004C90Cu /* A zone was clipped to the image */
 #define TXT_PROTECTED_WARN           0x0004C90Eu /* The text of the page is protected */
 #define LANGDET_DEFAULT_WARN         0x0004C90Fu /* The language was not detected, so a default is used */
 #define ZONE_OUTOFTHEIMAGE_ERR       0x8004C910u /* The zone lies outside the image */
