@@ -3,6 +3,7 @@
 #define VELMORA_VELMORA_H
 
 #include <velmora/errors.h>
+#include <velmora/image_types.h>
 #include <velmora/library.h>
 #include <velmora/types.h>
 

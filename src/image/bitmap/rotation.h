@@ -1,0 +1,30 @@
+// Quarter turns and mirrors.
+#pragma once
+
+#include "image/image.h"
+
+namespace velmora {
+
+inline constexpr int kRotationMirrorBit = 0x80;
+
+constexpr bool IsMirrored(IMG_ROTATE rotation) { return (rotation & kRotationMirrorBit) != 0; }
+constexpr IMG_ROTATE WithoutMirror(IMG_ROTATE rotation) {
+  return static_cast<IMG_ROTATE>(rotation & ~kRotationMirrorBit);
+}
+// True for the turns that exchange width and height.
+constexpr bool IsQuarterTurn(IMG_ROTATE rotation) {
+  return WithoutMirror(rotation) == ROT_RIGHT || WithoutMirror(rotation) == ROT_LEFT;
+}
+// False for ROT_AUTO and for what is no turn at all.
+constexpr bool IsDefiniteTurn(IMG_ROTATE rotation) {
+  return WithoutMirror(rotation) >= ROT_NO && WithoutMirror(rotation) <= ROT_LEFT;
+}
+
+// Turn an image of 1, 4, 8 or 24 bits in place. A failure leaves it as it was.
+bool ImageRotateImg(CImage* image, IMG_ROTATE rotation);
+bool RotateInPlace180(CImage* image);
+
+// Turns a rectangle together with its page, which has `page_size` before the turn.
+void ImgRotateRect(SIZE page_size, RECT* rect, IMG_ROTATE rotation);
+
+}  // namespace velmora
