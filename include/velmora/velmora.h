@@ -2,8 +2,11 @@
 #ifndef VELMORA_VELMORA_H
 #define VELMORA_VELMORA_H
 
+#include <velmora/characters.h>
+#include <velmora/code_pages.h>
 #include <velmora/errors.h>
 #include <velmora/image_types.h>
+#include <velmora/languages.h>
 #include <velmora/library.h>
 #include <velmora/types.h>
 
