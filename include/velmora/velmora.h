@@ -7,6 +7,7 @@
 #include <velmora/errors.h>
 #include <velmora/image_types.h>
 #include <velmora/languages.h>
+#include <velmora/letters.h>
 #include <velmora/library.h>
 #include <velmora/types.h>
 
