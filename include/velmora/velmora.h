@@ -9,6 +9,7 @@
 #include <velmora/languages.h>
 #include <velmora/letters.h>
 #include <velmora/library.h>
+#include <velmora/regex.h>
 #include <velmora/types.h>
 
 #endif
