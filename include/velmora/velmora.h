@@ -10,6 +10,7 @@
 #include <velmora/letters.h>
 #include <velmora/library.h>
 #include <velmora/regex.h>
+#include <velmora/page.h>
 #include <velmora/types.h>
 
 #endif

@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "page/page_types.h"
+
 namespace velmora {
 
 class CPage;
-
-enum class ZoneList { kUser, kOcr };
 
 // Replaces the user zones by those of a file of any form. The old ones are gone even when it fails.
 RECERR UserZoneLoadZones(CPage& page, const char* path);

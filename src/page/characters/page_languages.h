@@ -1,0 +1,21 @@
+// Deciding which languages a page is in.
+#pragma once
+
+#include <velmora/image_types.h>
+
+#include "text/characters/character_state.h"
+
+namespace velmora {
+
+class CPage;
+
+// Fills the page's languages, from the settings or by detection, unless `level` has been reached; `force` starts
+// afresh. `orientation`, which may be null, receives what a detection found. The caller holds the page.
+RECERR FillPageLanguage(CPage& page, LanguageLevel level, bool force, IMG_ROTATE* orientation = nullptr);
+
+bool IsDetectSingleLanguage();
+
+// Forgets languages that were settled for orientation detection only.
+void ResetPageLanguageData(CPage& page);
+
+}  // namespace velmora

@@ -1,0 +1,66 @@
+// What a page needs of the layers above it. The start-up code installs each port; a call through one that is missing
+// gives the answer noted beside it.
+#pragma once
+
+#include "page/page_types.h"
+
+namespace velmora {
+
+class CPage;
+
+// Makes the images that derive from the current one. Without it only a 1-bit current image gives a black-and-white
+// image, and nothing else is available.
+class DerivedImagePort {
+ public:
+  // Fills the empty slot II_BW, II_THUMBNAIL or II_OUTPUT; a failure is recorded.
+  virtual RECERR MakeImage(CPage& page, IMAGEINDEX ii) const = 0;
+
+ protected:
+  ~DerivedImagePort() = default;
+};
+
+// Both tests note their answer in the page's flags. Without it no page is a screen capture.
+class ScreenCapturePort {
+ public:
+  virtual bool DetectScreenCapture(CPage& page) const = 0;
+  virtual bool CanBeScreenCapture(CPage& page) const = 0;  // the quick test
+
+ protected:
+  ~ScreenCapturePort() = default;
+};
+
+// Without it, filling a page's languages by detection is not available.
+class LanguageDetectionPort {
+ public:
+  struct Result {
+    LANGUAGES first = LANG_NO;
+    LANGUAGES second = LANG_NO;
+    IMG_ROTATE orientation = ROT_AUTO;
+    int level = 0;  // comes in as the level wanted (LanguageLevel), and may be raised
+  };
+  virtual RECERR DetectPageLanguage(CPage& page, Result& result) const = 0;
+
+ protected:
+  ~LanguageDetectionPort() = default;
+};
+
+// Tells whether the engine that will be chosen asks for the fastest preprocessing. Without it the answer is no.
+class EngineChoicePort {
+ public:
+  virtual bool PrefersFastest() const = 0;
+
+ protected:
+  ~EngineChoicePort() = default;
+};
+
+struct PagePorts {
+  const DerivedImagePort* derived_images = nullptr;
+  const ScreenCapturePort* screen_capture = nullptr;
+  const LanguageDetectionPort* language_detection = nullptr;
+  const EngineChoicePort* engine_choice = nullptr;
+};
+
+// Written only while the library starts.
+PagePorts& InstalledPagePorts();
+
+}  // namespace velmora
