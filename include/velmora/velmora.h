@@ -12,5 +12,7 @@
 #include <velmora/regex.h>
 #include <velmora/page.h>
 #include <velmora/types.h>
+#include <velmora/zones.h>
+#include <velmora/barcodes.h>
 
 #endif

@@ -1,7 +1,7 @@
 // The cell grid of a table zone: rectangles that tile the table, in coordinates relative to its top-left corner.
 #pragma once
 
-#include <velmora/image.h>
+#include <velmora/image_types.h>
 #include <velmora/zones.h>
 
 #include <functional>

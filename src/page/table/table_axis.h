@@ -4,14 +4,14 @@
 #include <algorithm>
 
 #include "geometry/rect.h"
-#include "image/bitmap/image_error.h"
+#include "image/image_error.h"
 #include "page/table/table.h"
 
 namespace velmora {
 
 inline RECERR TableRefusal(SourcePlace place = SourcePlace::Here()) { return SetImgErrorCode(API_PARAMETER_ERR, place); }
 // Not a failure, so it is kept as the image error alone.
-inline RECERR TableNoMore() { return StoreImgErrorCode(IMG_NOMORE_WARN); }
+inline RECERR TableNoMore() { return SetImgErrorCode(IMG_NOMORE_WARN); }
 
 // Cells as the lines of one direction see them. For vertical lines `low` and `high` are a cell's left and right edge,
 // and `begin` and `end` its top and bottom; for horizontal lines the other way round.

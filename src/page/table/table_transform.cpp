@@ -1,7 +1,7 @@
 // CTable: following its zone or page when that is re-framed, scaled, turned or moved.
 #include <array>
 
-#include "image/bitmap/rotate_rect.h"
+#include "image/bitmap/rotation.h"
 #include "page/table/table.h"
 #include "page/table/table_axis.h"
 
@@ -105,12 +105,11 @@ void CTable::SnapThinRows() {
 RECERR CTable::Rotate(IMG_ROTATE rotation) {
   const std::array sides = SidesBefore(rotation);
   for (CTableCell& cell : cells_) {
-    cell.rect = ImgRotateRect(cell.rect, size_, rotation);
+    ImgRotateRect(size_, &cell.rect, rotation);
     const std::array borders = {cell.Border(sides[0]), cell.Border(sides[1]), cell.Border(sides[2]), cell.Border(sides[3])};
     for (int side = 0; side < kCellSides; ++side) cell.SetBorder(side, borders[side]);
   }
-  const bool quarter_turn = sides[kLeftSide] == kTopSide || sides[kLeftSide] == kBottomSide;
-  if (quarter_turn) std::swap(size_.cx, size_.cy);
+  if (IsQuarterTurn(rotation)) std::swap(size_.cx, size_.cy);
   if (cells_.empty()) return REC_OK;
 
   RETURN_IF_FAILED(Sort());
