@@ -2,6 +2,7 @@
 #ifndef VELMORA_VELMORA_H
 #define VELMORA_VELMORA_H
 
+#include <velmora/barcodes.h>
 #include <velmora/characters.h>
 #include <velmora/code_pages.h>
 #include <velmora/errors.h>
@@ -13,6 +14,5 @@
 #include <velmora/page.h>
 #include <velmora/types.h>
 #include <velmora/zones.h>
-#include <velmora/barcodes.h>
 
 #endif

@@ -42,7 +42,8 @@ bool Report(LineNeighbours found, int& first, int& second) {
 
 }  // namespace
 
-LineNeighbours FindLineNeighbours(std::span<const CTableCell> cells, const TableAxis& axis, int position, int64_t along) {
+LineNeighbours FindLineNeighbours(std::span<const CTableCell> cells, const TableAxis& axis, int position,
+                                  int64_t along) {
   LineNeighbours found;
   for (int i = 0; i < std::ssize(cells); ++i) {
     const RECT& rect = cells[i].rect;
@@ -175,7 +176,8 @@ RECERR CTable::Sort() {
 }
 
 RECERR CTable::SortRTL() {
-  std::ranges::stable_sort(cells_, {}, [](const CTableCell& cell) { return std::pair(cell.rect.top, -int64_t{cell.rect.left}); });
+  std::ranges::stable_sort(cells_, {},
+                           [](const CTableCell& cell) { return std::pair(cell.rect.top, -int64_t{cell.rect.left}); });
   return Validate();
 }
 

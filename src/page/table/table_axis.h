@@ -9,7 +9,9 @@
 
 namespace velmora {
 
-inline RECERR TableRefusal(SourcePlace place = SourcePlace::Here()) { return SetImgErrorCode(API_PARAMETER_ERR, place); }
+inline RECERR TableRefusal(SourcePlace place = SourcePlace::Here()) {
+  return SetImgErrorCode(API_PARAMETER_ERR, place);
+}
 // Not a failure, so it is kept as the image error alone.
 inline RECERR TableNoMore() { return SetImgErrorCode(IMG_NOMORE_WARN); }
 
@@ -30,19 +32,24 @@ struct TableAxis {
   }
 };
 
-inline constexpr TableAxis kVerticalLines{&RECT::left, &RECT::right, &RECT::top, &RECT::bottom, kLeftSide, kRightSide, kTopSide, kBottomSide, &SIZE::cx, 0.125};
-inline constexpr TableAxis kHorizontalLines{&RECT::top, &RECT::bottom, &RECT::left, &RECT::right, kTopSide, kBottomSide, kLeftSide, kRightSide, &SIZE::cy, 0.055};
+inline constexpr TableAxis kVerticalLines{&RECT::left, &RECT::right, &RECT::top,  &RECT::bottom, kLeftSide,
+                                          kRightSide,  kTopSide,     kBottomSide, &SIZE::cx,     0.125};
+inline constexpr TableAxis kHorizontalLines{&RECT::top,  &RECT::bottom, &RECT::left, &RECT::right, kTopSide,
+                                            kBottomSide, kLeftSide,     kRightSide,  &SIZE::cy,    0.055};
 
 inline bool IsBorder(BORDERINDEX border) { return border >= BORDER_LEFT && border <= BORDER_BOTTOM; }
 inline bool IsVerticalBorder(BORDERINDEX border) { return border == BORDER_LEFT || border == BORDER_RIGHT; }
 inline bool IsLowBorder(BORDERINDEX border) { return border == BORDER_LEFT || border == BORDER_TOP; }
-inline const TableAxis& AxisOf(BORDERINDEX border) { return IsVerticalBorder(border) ? kVerticalLines : kHorizontalLines; }
+inline const TableAxis& AxisOf(BORDERINDEX border) {
+  return IsVerticalBorder(border) ? kVerticalLines : kHorizontalLines;
+}
 
 // The first cell on each side of the line at `position`, beside the pixel at `along`; -1 where there is none.
 struct LineNeighbours {
   int after = -1, before = -1;
   bool Any() const { return after >= 0 || before >= 0; }
 };
-LineNeighbours FindLineNeighbours(std::span<const CTableCell> cells, const TableAxis& axis, int position, int64_t along);
+LineNeighbours FindLineNeighbours(std::span<const CTableCell> cells, const TableAxis& axis, int position,
+                                  int64_t along);
 
 }  // namespace velmora

@@ -9,16 +9,12 @@ namespace {
 // one to a double one.
 bool Overrides(RLSTYLE drawn, RLSTYLE existing) {
   switch (existing) {
-    case LS_NO:
-      return true;
+    case LS_NO: return true;
     case LS_DASHED:
     case LS_DOTTED:
-    case LS_OTHER:
-      return drawn == LS_SOLID || drawn == LS_DOUBLE;
-    case LS_SOLID:
-      return drawn == LS_DOUBLE;
-    default:
-      return false;
+    case LS_OTHER: return drawn == LS_SOLID || drawn == LS_DOUBLE;
+    case LS_SOLID: return drawn == LS_DOUBLE;
+    default: return false;
   }
 }
 
@@ -42,7 +38,8 @@ CTableCell SplitOff(CTableCell& cell, const TableAxis& axis, int position, const
 // A line of the grid, followed from cell to cell.
 class LineWalk {
  public:
-  LineWalk(std::span<const CTableCell> cells, const TableAxis& axis, int position) : cells_(cells), axis_(axis), position_(position) {}
+  LineWalk(std::span<const CTableCell> cells, const TableAxis& axis, int position)
+      : cells_(cells), axis_(axis), position_(position) {}
 
   // Where the line ends. One that starts along selected cells ends with them, if another line crosses it there.
   int End(int start, bool forward) const {
@@ -93,9 +90,10 @@ RECERR CTable::SplitCells(bool vertical, int position, CellLine line, const Refe
   if (line.width == 0 || line.style == LS_NO) line = {};
   RETURN_IF_FAILED(Validate());
 
-  const bool only_selected = selected_ != 0 && std::ranges::any_of(cells_, [&](const CTableCell& cell) {
-    return cell.IsSelected() && cell.rect.*axis.low <= position && position <= cell.rect.*axis.high;
-  });
+  const bool only_selected =
+      selected_ != 0 && std::ranges::any_of(cells_, [&](const CTableCell& cell) {
+        return cell.IsSelected() && cell.rect.*axis.low <= position && position <= cell.rect.*axis.high;
+      });
   const int tolerance = axis.Tolerance(resolution_);
   std::vector<size_t> crossed;
   for (size_t i = 0; i < cells_.size(); ++i) {
@@ -136,7 +134,11 @@ RECERR CTable::DragBorder(int cell, BORDERINDEX border, BorderDrag* drag) {
   const RECT& dragged = cells_[cell].rect;
   const int position = IsLowBorder(border) ? dragged.*axis.low : dragged.*axis.high;
   const LineWalk walk(cells_, axis, position);
-  *drag = {.xy = position, .from = walk.End(dragged.*axis.end, false), .to = walk.End(dragged.*axis.begin, true), .min = 0, .max = size_.*axis.extent};
+  *drag = {.xy = position,
+           .from = walk.End(dragged.*axis.end, false),
+           .to = walk.End(dragged.*axis.begin, true),
+           .min = 0,
+           .max = size_.*axis.extent};
 
   const int tolerance = axis.Tolerance(resolution_);
   for (const CTableCell& other : cells_) {

@@ -26,12 +26,14 @@ bool ContinuesRow(const RECT& left, const RECT& right) { return left.top == righ
 
 HSplitterSegment SegmentOver(std::span<const CTableCell> cells, int first, int last) {
   HSplitterSegment segment{cells[first].rect.top, cells[first].rect.left, cells[last].rect.right, first};
-  for (int i = first; i <= last; ++i) segment.style = static_cast<RLSTYLE>(segment.style | cells[i].borderStyle[kTopSide]);
+  for (int i = first; i <= last; ++i)
+    segment.style = static_cast<RLSTYLE>(segment.style | cells[i].borderStyle[kTopSide]);
   return segment;
 }
 
 // Applies `change` to a border of a cell and to the borders that face it.
-RECERR ChangeBorder(std::span<CTableCell> cells, int index, BORDERINDEX border, FunctionRef<void(CTableCell&, CellSide)> change) {
+RECERR ChangeBorder(std::span<CTableCell> cells, int index, BORDERINDEX border,
+                    FunctionRef<void(CTableCell&, CellSide)> change) {
   if (index < 0 || index >= std::ssize(cells) || !IsBorder(border)) return TableRefusal();
   const TableAxis& axis = AxisOf(border);
   const bool low = IsLowBorder(border);
@@ -63,7 +65,8 @@ bool HaveLikeFlanks(const CTableCell& cell, const CTableCell& next, const TableA
 }
 
 // Each cell takes in the abutting cells after it for as long as `joins` agrees. It keeps its border colours.
-void JoinNeighbours(std::vector<CTableCell>& cells, const TableAxis& axis, FunctionRef<bool(const CTableCell&, const CTableCell&)> joins) {
+void JoinNeighbours(std::vector<CTableCell>& cells, const TableAxis& axis,
+                    FunctionRef<bool(const CTableCell&, const CTableCell&)> joins) {
   if (cells.empty()) return;
   size_t kept = 0;
   for (size_t i = 1; i < cells.size(); ++i) {
@@ -195,7 +198,8 @@ RECERR CTable::SetBorderWidth(int cell, BORDERINDEX border, uint8_t width, RLSTY
 }
 
 RECERR CTable::SetBorderColor(int cell, BORDERINDEX border, COLORREF color) {
-  return ChangeBorder(cells_, cell, border, [&](CTableCell& changed, CellSide side) { changed.borderColor[side] = color; });
+  return ChangeBorder(cells_, cell, border,
+                      [&](CTableCell& changed, CellSide side) { changed.borderColor[side] = color; });
 }
 
 RECERR CTable::DeleteVSplitter(int x, int y1, int y2) {
@@ -209,7 +213,8 @@ RECERR CTable::DeleteVSplitter(int x, int y1, int y2) {
     return REC_OK;
   }
   JoinNeighbours(cells_, kVerticalLines, [&](const CTableCell& cell, const CTableCell& next) {
-    return cell.rect.right == x && cell.rect.bottom > y1 && cell.rect.top < y2 && HaveLikeFlanks(cell, next, kVerticalLines);
+    return cell.rect.right == x && cell.rect.bottom > y1 && cell.rect.top < y2 &&
+           HaveLikeFlanks(cell, next, kVerticalLines);
   });
   return REC_OK;
 }
@@ -221,7 +226,9 @@ RECERR CTable::DeleteHSplitter(int y, bool& done) {
     return cell.rect.bottom == y && next.rect.top == y && !Abuts(cell, next, kHorizontalLines);
   };
   done = std::ranges::adjacent_find(cells_, mismatched) == cells_.end();
-  if (done) JoinNeighbours(cells_, kHorizontalLines, [&](const CTableCell& cell, const CTableCell&) { return cell.rect.bottom == y; });
+  if (done)
+    JoinNeighbours(cells_, kHorizontalLines,
+                   [&](const CTableCell& cell, const CTableCell&) { return cell.rect.bottom == y; });
   return REC_OK;
 }
 

@@ -30,22 +30,14 @@ bool Reframe(RECT& rect, const TableAxis& axis, int origin, int old_extent, int 
 // The sides that become the left, top, right and bottom one.
 std::array<CellSide, kCellSides> SidesBefore(IMG_ROTATE rotation) {
   switch (rotation) {
-    case ROT_RIGHT:
-      return {kBottomSide, kLeftSide, kTopSide, kRightSide};
-    case ROT_DOWN:
-      return {kRightSide, kBottomSide, kLeftSide, kTopSide};
-    case ROT_LEFT:
-      return {kTopSide, kRightSide, kBottomSide, kLeftSide};
-    case ROT_FLIPPED:
-      return {kRightSide, kTopSide, kLeftSide, kBottomSide};
-    case ROT_RIGHT_FLIPPED:
-      return {kBottomSide, kRightSide, kTopSide, kLeftSide};
-    case ROT_DOWN_FLIPPED:
-      return {kLeftSide, kBottomSide, kRightSide, kTopSide};
-    case ROT_LEFT_FLIPPED:
-      return {kTopSide, kLeftSide, kBottomSide, kRightSide};
-    default:
-      return {kLeftSide, kTopSide, kRightSide, kBottomSide};
+    case ROT_RIGHT: return {kBottomSide, kLeftSide, kTopSide, kRightSide};
+    case ROT_DOWN: return {kRightSide, kBottomSide, kLeftSide, kTopSide};
+    case ROT_LEFT: return {kTopSide, kRightSide, kBottomSide, kLeftSide};
+    case ROT_FLIPPED: return {kRightSide, kTopSide, kLeftSide, kBottomSide};
+    case ROT_RIGHT_FLIPPED: return {kBottomSide, kRightSide, kTopSide, kLeftSide};
+    case ROT_DOWN_FLIPPED: return {kLeftSide, kBottomSide, kRightSide, kTopSide};
+    case ROT_LEFT_FLIPPED: return {kTopSide, kLeftSide, kBottomSide, kRightSide};
+    default: return {kLeftSide, kTopSide, kRightSide, kBottomSide};
   }
 }
 
@@ -70,7 +62,8 @@ RECERR CTable::Resize(POINT origin, SIZE size) {
 void CTable::ScaleCells(SIZE from, SIZE to) {
   for (CTableCell& cell : cells_) {
     RECT& rect = cell.rect;
-    rect = {Scaled(rect.left, from.cx, to.cx), Scaled(rect.top, from.cy, to.cy), Scaled(rect.right, from.cx, to.cx), Scaled(rect.bottom, from.cy, to.cy)};
+    rect = {Scaled(rect.left, from.cx, to.cx), Scaled(rect.top, from.cy, to.cy), Scaled(rect.right, from.cx, to.cx),
+            Scaled(rect.bottom, from.cy, to.cy)};
   }
 }
 
@@ -106,7 +99,8 @@ RECERR CTable::Rotate(IMG_ROTATE rotation) {
   const std::array sides = SidesBefore(rotation);
   for (CTableCell& cell : cells_) {
     ImgRotateRect(size_, &cell.rect, rotation);
-    const std::array borders = {cell.Border(sides[0]), cell.Border(sides[1]), cell.Border(sides[2]), cell.Border(sides[3])};
+    const std::array borders = {cell.Border(sides[0]), cell.Border(sides[1]), cell.Border(sides[2]),
+                                cell.Border(sides[3])};
     for (int side = 0; side < kCellSides; ++side) cell.SetBorder(side, borders[side]);
   }
   if (IsQuarterTurn(rotation)) std::swap(size_.cx, size_.cy);
