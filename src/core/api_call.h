@@ -55,7 +55,8 @@ class [[nodiscard]] ApiCall {
   }
 
   // As Run, for a body that takes a CPage&. These need the library started, and keep the page alive (PAGE_HANDLE_ERR
-  // for a handle that is no live page); WithLockedPage holds the page's lock too.
+  // for a handle that is no live page); WithLockedPage holds the page's lock too. The library and the handle
+  // are checked after the collection and before the arguments.
   template <class Body>
   RECERR WithPage(HPAGE handle, Body&& body) {
     return RunOnPage(handle, false, [&](CPage& page) -> RECERR { return ResultOf(body, page); });

@@ -10,6 +10,14 @@
 
 namespace velmora {
 
+struct ZipPath {
+  std::string archive;
+  std::string member;
+};
+
+// Splits a path at the folder that is really a file; nothing when there is none.
+std::optional<ZipPath> SplitZipPath(const std::string& path);
+
 // The names of an archive's files, without those that would lead out of a folder ("../x", "/x"). Empty for a file that
 // is no archive.
 std::vector<std::string> ListZipMembers(const std::string& archive);

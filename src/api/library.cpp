@@ -1,0 +1,76 @@
+// The exported calls that start, stop and describe the library.
+#include <velmora/library.h>
+
+#include <cstring>
+
+#include "api/lifecycle.h"
+#include "core/api_call.h"
+#include "core/library_state.h"
+#include "support/memory.h"
+#include "support/paths.h"
+#include "support/text.h"
+
+using namespace velmora;
+
+namespace {
+
+// The names become folders, so they must not hold what a path cannot.
+bool IsValidName(const char* name) { return !name || !std::strpbrk(name, "\\/:*?<>|"); }
+
+}  // namespace
+
+RECERR kRecInitU8(const char* pCompanyName, const char* pProductName) {
+  return ApiCall("%p:%s, %p:%s", pCompanyName, pCompanyName, pProductName, pProductName)
+      .Needs(IsValidName(pCompanyName), "Invalid CompanyName")
+      .Needs(IsValidName(pProductName), "Invalid ProductName")
+      .Run([&] {
+        if (pCompanyName) RmSetCompanyName(pCompanyName);
+        if (pProductName) RmSetAppName(pProductName);
+        return StartLibrary(INIT_ALL);
+      });
+}
+
+RECERR kRecInitA(const char* pCompanyName, const char* pProductName) { return kRecInitU8(pCompanyName, pProductName); }
+
+RECERR kRecInitW(const WCHAR* pCompanyName, const WCHAR* pProductName) {
+  return kRecInitU8(Utf8Str(pCompanyName), Utf8Str(pProductName));
+}
+
+RECERR kRecInitPart(int level) {
+  return ApiCall("level=%i", level).Run([&] { return StartLibrary(level); });
+}
+
+RECERR kRecQuit(void) { return ApiCall("(void) - %d", InitCount()).Run(StopLibrary); }
+
+int kRecGetInitCount(void) { return InitCount(); }
+
+RECERR kRecFree(void* p) {
+  return ApiCall("p=%p", p).Run([&] { D_RmFree(p); });
+}
+
+int kRecGetVersion(void) {
+  ApiCall("").Run([] { ApiCall::Detail("ver=%d", kLibraryVersion); });
+  return kLibraryVersion;
+}
+
+int kRecGetBuildID(void) { return kBuildNumber; }
+
+const char* kRecGetIntVer(int* pVer) {
+  ApiCall("pVer=%p", pVer).Run([&] {
+    if (pVer) *pVer = kLibraryVersion;
+    ApiCall::Detail("Ver=%i, Return: %s", kLibraryVersion, kBuildDate);
+  });
+  return kBuildDate;
+}
+
+RECERR kRecGetIntVerW(int* pVer, WCHAR* pDate, int len) {
+  return ApiCall(",%d,.", len).Needs(pVer && pDate).Run([&] { CopyText(pDate, len, kRecGetIntVer(pVer)); });
+}
+
+RECERR kRecGetModulesInfo(KRECMODULEINFO** ppInfo, size_t* pSize) {
+  return ApiCall("ppInfo=%p, pSize=%p", ppInfo, pSize).Needs(ppInfo && pSize).Run([&] {
+    *ppInfo = ModulesInfo().data();
+    *pSize = ModulesInfo().size();
+    ApiCall::Detail("Version=%i, InitError=0x%x, Size=%i", (*ppInfo)->Version, (*ppInfo)->InitError, *pSize);
+  });
+}

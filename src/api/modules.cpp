@@ -1,0 +1,85 @@
+// The exported calls that load modules and find their entry points.
+#include "core/modules.h"
+
+#include <velmora/library.h>
+
+#include "core/api_call.h"
+#include "support/shared_module.h"
+#include "support/text.h"
+
+using namespace velmora;
+
+namespace {
+
+// Modules may ask for the library, or for one of its layers, by a module's name.
+void* FindByName(const std::string& name) {
+  for (const char* own : {"velmora.dll", "imf.dll", "api.dll", "img.dll", "chr.dll", "spell.dll"}) {
+    if (EqualsNoCase(name, own)) return FindLoadedModule(ModulePathOf(reinterpret_cast<void*>(&FindByName)));
+  }
+  if (EqualsNoCase(name, "Tracore.dll")) return FindLoadedModule(ModulePathOf(FindErrSym(REC_OK)));
+  if (void* module = FindLoadedModule(InternalModulePath(name))) return module;
+  return name.empty() ? nullptr : FindLoadedModule(name);
+}
+
+}  // namespace
+
+RECERR kRecLoadModule(const char* lpDllName, HMODULE* pModulehandle) {
+  return ApiCall("lpDllName=%s, pModulehandle=%p", lpDllName, pModulehandle).Needs(lpDllName && pModulehandle).Run([&] {
+    Module module;
+    const RECERR result = module.Load(lpDllName);
+    *pModulehandle = module.Release();
+    ApiCall::Detail("Modulehandle=%#Ix", *pModulehandle);
+    return result;
+  });
+}
+
+RECERR kRecLoadModuleW(const WCHAR* lpDllName, HMODULE* pModulehandle) {
+  return kRecLoadModule(Utf8Str(lpDllName), pModulehandle);
+}
+
+RECERR kRecLoadInternalModule(const char* lpDllName, HMODULE* pModulehandle) {
+  return ApiCall("lpDllName=%s, pModulehandle=%p", lpDllName, pModulehandle).Needs(lpDllName).Run([&] {
+    return kRecLoadModule(InternalModulePath(lpDllName).c_str(), pModulehandle);
+  });
+}
+
+RECERR kRecLoadInternalModuleW(const WCHAR* lpDllName, HMODULE* pModulehandle) {
+  return kRecLoadInternalModule(Utf8Str(lpDllName), pModulehandle);
+}
+
+RECERR kRecFreeModule(HMODULE Modulehandle) {
+  return ApiCall("Modulehandle=%p", Modulehandle).Run([&] { FreeModule(Modulehandle); });
+}
+
+RECERR kRecGetModuleHandle(const char* pModule, HMODULE* pModulehandle) {
+  return ApiCall("pModule=%s, pModulehandle=%p", pModule, pModulehandle).Needs(pModule && pModulehandle).Run([&] {
+    *pModulehandle = FindByName(pModule);
+    return *pModulehandle ? REC_OK : SetError(API_MODULEMISSING_ERR, pModule);
+  });
+}
+
+RECERR kRecGetModuleprocaddr(HMODULE Modulehandle, const char* lpProcName, void** ppModuleEntry) {
+  return ApiCall("Modulehandle=%p, lpProcName=%s, ppModuleEntry=%p", Modulehandle, lpProcName, ppModuleEntry)
+      .Needs(lpProcName && ppModuleEntry)
+      .Run([&] {
+        *ppModuleEntry = FindModuleEntry(Modulehandle, lpProcName);
+        return *ppModuleEntry ? REC_OK : SetError(API_MODULEENTRY_ERR, lpProcName);
+      });
+}
+
+RECERR kRecGetModuleprocaddrOrd(HMODULE Modulehandle, int OrdNum, void** ppModuleEntry) {
+  return ApiCall("Modulehandle=%p, OrdNum=%i, ppModuleEntry=%p", Modulehandle, OrdNum, ppModuleEntry)
+      .Needs(ppModuleEntry)
+      .Run([&] {
+        *ppModuleEntry = nullptr;
+        return SetError(API_MODULEENTRY_ERR, "Ordinal Number");
+      });
+}
+
+RECERR kRecGetAddr(const char* pDll, const char* pFunc, void** ppModuleEntry) {
+  return ApiCall("pDll=%s, pFunc=%s, ppModuleEntry=%p", pDll, pFunc, ppModuleEntry).Run([&] {
+    HMODULE module;
+    RETURN_IF_FAILED(kRecGetModuleHandle(pDll, &module));
+    return kRecGetModuleprocaddr(module, pFunc, ppModuleEntry);
+  });
+}

@@ -1,0 +1,7 @@
+#include "api/wiring.h"
+
+namespace velmora {
+
+void InstallPorts() {}
+
+}  // namespace velmora

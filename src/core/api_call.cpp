@@ -1,0 +1,71 @@
+#include "core/api_call.h"
+
+#include <utility>
+
+#include "core/library_state.h"
+
+namespace velmora {
+namespace {
+
+thread_local const ApiCall* innermost_call = nullptr;
+
+}  // namespace
+
+void ApiCall::Enter() { outer_ = std::exchange(innermost_call, this); }
+
+ApiCall::~ApiCall() { innermost_call = outer_; }
+
+ApiCall& ApiCall::NeedsLibrary() {
+  if (refusal_ == REC_OK && !LibraryStarted()) refusal_ = API_NOTINIT_ERR;
+  return *this;
+}
+
+ApiCall& ApiCall::NeedsCollection() {
+  if (refusal_ == REC_OK && RmGetSID() != kGlobalCollection) refusal_ = API_COLLECTION_ERR;
+  return *this;
+}
+
+ApiCall& ApiCall::Needs(bool valid, const char* info, RECERR code) {
+  if (refusal_ != REC_OK || valid) return *this;
+  if (*info) Complain({"%s", site_.place}, info);
+  refusal_ = SetError(code, info, site_.place);
+  return *this;
+}
+
+RECERR ApiCall::RunBody(FunctionRef<RECERR()> body) {
+  RECERR result = refusal_;
+  if (result == REC_OK) {
+    const unsigned errors_before = ThreadError().serial;
+    try {
+      result = body();
+    } catch (...) {
+      Complain({"%s exception", site_.place}, site_.function);
+      result = CodeOfCurrentException(site_.place);
+    }
+    const bool recorded = ThreadError().serial != errors_before && LastError() == result;
+    if (Failed(result) && !recorded) SetError(result, {}, site_.place);
+  }
+  if (const LogLevel level = Failed(result) ? LogLevel::kError : LogLevel::kTrace; LogEnabled(level)) {
+    Log(LogModule::kApi, level, {"[%i] %s Return 0x%x", site_.place}, RmGetSID4Log(), Name(), result);
+  }
+  return result;
+}
+
+std::string_view ApiCall::Name() const {
+  const std::string_view name = site_.function;
+  if (name.ends_with("U8")) return name.substr(0, name.size() - 2);
+  // A capital before the A or W makes it the end of an abbreviation, as in kRecGetImgBW.
+  const bool has_form = name.size() > 2 && (name.ends_with('A') || name.ends_with('W')) && name[name.size() - 2] >= 'a';
+  return name.substr(0, name.size() - has_form);
+}
+
+void ApiCall::TraceEntry(std::initializer_list<FormatArg> args) const {
+  Trace(LogModule::kApi, {"[%i]>%s(%s);", site_.place}, RmGetSID4Log(), Name(), FormatArgs(site_.format, args));
+}
+
+void ApiCall::TraceMessage(LogLevel level, const PlacedFormat& format, std::initializer_list<FormatArg> args) {
+  Log(LogModule::kApi, level, {"[%i] %s:%s", format.place}, RmGetSID4Log(),
+      innermost_call ? innermost_call->Name() : "", FormatArgs(format.text, args));
+}
+
+}  // namespace velmora

@@ -1,0 +1,172 @@
+// The operations of file.h that take whole files by their paths.
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+
+#include "support/disk_file.h"
+#include "support/file.h"
+#include "support/format.h"
+#include "support/memory_file.h"
+#include "support/paths.h"
+#include "support/system.h"
+#include "support/zip.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kLastTemporaryNumber = 59999;
+constexpr mode_t kPrivatePermissions = 0600;
+constexpr mode_t kOrdinaryPermissions = 0666;
+
+template <class Container>
+RECERR ReadAll(const std::string& path, Container* content) {
+  File file;
+  RETURN_IF_FAILED(file.Open(path, OpenMode::kRead));
+  if (file.Size() > uint64_t{UINT32_MAX}) return SetError(FILE_TOOBIG_ERR, path);
+  content->resize(file.Size());
+  return file.Read(content->data(), content->size());
+}
+
+// Creates the file stem + number + suffix, trying every number once from a random start.
+RECERR CreateNumberedFile(std::string_view stem, std::string_view suffix, mode_t permissions, File* file) {
+  const int start = rm_rand(0, kLastTemporaryNumber - 1);
+  std::string path;
+  for (int i = 0; i < kLastTemporaryNumber; ++i) {
+    path = Format("%s%d%s", stem, (start + i) % kLastTemporaryNumber + 1, suffix);
+    if (std::shared_ptr<FileStorage> storage = CreateDiskStorage(path, permissions)) {
+      *file = File(std::move(storage), path, true);
+      return REC_OK;
+    }
+    if (errno != EEXIST) break;
+  }
+  return SetFileError(FILE_CREATE_ERR, path);
+}
+
+RECERR WriteInPlace(const std::string& path, ByteSpan content) {
+  File file;
+  RETURN_IF_FAILED(file.Open(path, OpenMode::kCreate));
+  return file.Write(content);
+}
+
+std::vector<std::string> NamesInFolder(const std::string& folder) {
+  if (const std::optional<ZipPath> zipped = SplitZipPath(folder)) {
+    std::vector<std::string> names;
+    for (const std::string& member : ListZipMembers(zipped->archive)) {
+      if (FolderOf(member) == zipped->member) names.emplace_back(FileNameOf(member));
+    }
+    return names;
+  }
+  std::vector<std::string> names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(folder.empty() ? "." : folder, error); entry != end(entry);
+       entry.increment(error)) {
+    if (!entry->is_directory(error)) names.push_back(entry->path().filename());
+  }
+  return names;
+}
+
+}  // namespace
+
+RECERR ReadWholeFile(const std::string& path, Bytes* content) { return ReadAll(path, content); }
+
+RECERR ReadWholeFile(const std::string& path, std::string* content) { return ReadAll(path, content); }
+
+RECERR ReplaceFile(const std::string& path, ByteSpan content) {
+  struct stat old;
+  const bool exists = !IsMemoryFileName(path) && stat(path.c_str(), &old) == 0;
+  // A device or a pipe must stay what it is.
+  if (IsMemoryFileName(path) || (exists && !S_ISREG(old.st_mode))) return WriteInPlace(path, content);
+  if (exists && access(path.c_str(), W_OK) != 0) return SetFileError(FILE_ACCESS_ERR, path);
+
+  std::error_code error;
+  const std::string target = exists ? std::filesystem::canonical(path, error).string() : path;
+  if (error) return SetErrorEx(FILE_OPEN_ERR, error.value(), path);
+  File beside;
+  const mode_t permissions = exists ? old.st_mode & ACCESSPERMS : kOrdinaryPermissions;
+  RECERR result = CreateNumberedFile(std::string(FolderOf(target)) + ".velmora", ".tmp", permissions, &beside);
+  if (!Failed(result)) result = beside.Write(content);
+  if (!Failed(result)) result = RenameFile(beside.Path(), target);
+  if (!Failed(result)) return result;
+  if (beside.IsOpen()) unlink(beside.Path().c_str());
+  return SetErrorEx(result, ThreadError().extended, path);
+}
+
+RECERR AppendToFile(const std::string& path, ByteSpan content) {
+  File file;
+  RETURN_IF_FAILED(file.Open(path, OpenMode::kAppend));
+  const uint64_t old_size = file.Tell();
+  const RECERR result = file.Write(content);
+  if (Failed(result)) {
+    const SavedError write_error;
+    (void)file.Resize(old_size);
+  }
+  return result;
+}
+
+bool FileExists(const std::string& path) {
+  if (IsMemoryFileName(path)) return FindMemoryFile(path) != nullptr;
+  if (access(path.c_str(), F_OK) == 0) return true;
+  const std::optional<ZipPath> zipped = errno == ENOTDIR ? SplitZipPath(path) : std::nullopt;
+  return zipped && std::ranges::count(ListZipMembers(zipped->archive), zipped->member) > 0;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+RECERR RemoveFile(const std::string& path) {
+  if (!IsMemoryFileName(path)) return unlink(path.c_str()) == 0 ? REC_OK : SetFileError(FILE_ACCESS_ERR, path);
+  NameMemoryFile(path, nullptr);
+  return REC_OK;
+}
+
+RECERR RenameFile(const std::string& from, const std::string& to) {
+  if (IsMemoryFileName(from) != IsMemoryFileName(to)) return SetError(FILE_MODE_ERR, to);
+  if (!IsMemoryFileName(from)) return rename(from.c_str(), to.c_str()) == 0 ? REC_OK : SetFileError(FILE_WRITE_ERR, to);
+  std::shared_ptr<FileStorage> storage = FindMemoryFile(from);
+  if (!storage) return SetError(FILE_NOTFOUND_ERR, from);
+  NameMemoryFile(from, nullptr);
+  NameMemoryFile(to, std::move(storage));
+  return REC_OK;
+}
+
+RECERR MakeFolder(const std::string& path) {
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  return IsFolder(path) ? REC_OK : SetErrorEx(FILE_CREATE_ERR, error.value(), path);
+}
+
+std::vector<std::string> FindFiles(const std::string& pattern) {
+  const std::string folder(FolderOf(pattern));
+  // Only * and ? are wild: brackets and backslashes are ordinary characters of a name.
+  std::string wanted;
+  for (const char c : FileNameOf(pattern)) wanted += c == '[' || c == '\\' ? std::string{'\\', c} : std::string{c};
+
+  std::vector<std::string> paths;
+  for (const std::string& name : NamesInFolder(folder)) {
+    if (fnmatch(wanted.c_str(), name.c_str(), 0) == 0) paths.push_back(folder + name);
+  }
+  std::ranges::sort(paths);
+  return paths;
+}
+
+RECERR ReserveTemporaryFile(std::string_view folder, std::string_view prefix, std::string_view suffix,
+                            std::string* path) {
+  File file;
+  const std::string stem = JoinPath(folder.empty() ? RmGetProcessTemp() : std::string(folder), prefix);
+  RETURN_IF_FAILED(CreateNumberedFile(stem, suffix, kPrivatePermissions, &file));
+  *path = file.Path();
+  return REC_OK;
+}
+
+MemFileName::MemFileName(std::string_view suffix) {
+  static std::atomic<uint64_t> count;
+  path_ = Format("*velmora%u%s", ++count, suffix);
+}
+
+}  // namespace velmora

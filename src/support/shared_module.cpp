@@ -1,0 +1,32 @@
+#include "support/shared_module.h"
+
+#include <dlfcn.h>
+
+#include "support/text.h"
+
+namespace velmora {
+
+void* LoadSharedModule(const std::string& path, std::string* why) {
+  void* module = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+  if (!module) *why = ViewOf(dlerror());
+  return module;
+}
+
+void FreeSharedModule(void* module) {
+  if (module) dlclose(module);
+}
+
+void* FindModuleEntry(void* module, const char* name) { return module && name ? dlsym(module, name) : nullptr; }
+
+void* FindLoadedModule(const std::string& path) {
+  void* module = dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+  FreeSharedModule(module);
+  return module;
+}
+
+std::string ModulePathOf(const void* address) {
+  Dl_info info{};
+  return std::string(dladdr(address, &info) ? ViewOf(info.dli_fname) : "");
+}
+
+}  // namespace velmora

@@ -1,0 +1,57 @@
+#include "support/unicode.h"
+
+#include <unicode/ubidi.h>
+#include <unicode/uchar.h>
+
+#include <memory>
+#include <new>
+
+namespace velmora {
+
+bool islower_uni(char32_t c) { return u_islower(c); }
+bool isupper_uni(char32_t c) { return u_isupper(c); }
+bool isalpha_uni(char32_t c) { return u_isalpha(c); }
+bool isdigit_uni(char32_t c) { return u_isdigit(c); }
+bool isspace_uni(char32_t c) { return u_isspace(c); }
+bool ispunct_uni(char32_t c) { return u_ispunct(c); }
+bool isbracket_uni(char32_t c) { return u_getIntPropertyValue(c, UCHAR_BIDI_PAIRED_BRACKET_TYPE) != U_BPT_NONE; }
+bool ismirror_uni(char32_t c) { return u_isMirrored(c); }
+char32_t tolower_uni(char32_t c) { return u_tolower(c); }
+char32_t toupper_uni(char32_t c) { return u_toupper(c); }
+char32_t mirror_uni(char32_t c) { return u_charMirror(c); }
+
+BidiClass bidiclass_uni(char32_t c) {
+  switch (u_charDirection(c)) {
+    case U_LEFT_TO_RIGHT: return BidiClass::kLeftToRight;
+    case U_RIGHT_TO_LEFT: return BidiClass::kRightToLeft;
+    case U_RIGHT_TO_LEFT_ARABIC: return BidiClass::kArabicLetter;
+    case U_EUROPEAN_NUMBER: return BidiClass::kEuropeanNumber;
+    case U_EUROPEAN_NUMBER_SEPARATOR: return BidiClass::kEuropeanSeparator;
+    case U_EUROPEAN_NUMBER_TERMINATOR: return BidiClass::kEuropeanTerminator;
+    case U_ARABIC_NUMBER: return BidiClass::kArabicNumber;
+    case U_COMMON_NUMBER_SEPARATOR: return BidiClass::kCommonSeparator;
+    case U_DIR_NON_SPACING_MARK: return BidiClass::kNonSpacingMark;
+    case U_BOUNDARY_NEUTRAL: return BidiClass::kBoundaryNeutral;
+    case U_BLOCK_SEPARATOR: return BidiClass::kParagraphSeparator;
+    case U_SEGMENT_SEPARATOR: return BidiClass::kSegmentSeparator;
+    case U_WHITE_SPACE_NEUTRAL: return BidiClass::kWhiteSpace;
+    case U_OTHER_NEUTRAL: return BidiClass::kOtherNeutral;
+    default: return BidiClass::kControl;
+  }
+}
+
+std::vector<BidiRun> BidiRuns(std::u16string_view line, bool right_to_left_paragraph) {
+  if (line.empty()) return {};
+  const std::unique_ptr<UBiDi, decltype(&ubidi_close)> bidi(ubidi_open(), ubidi_close);
+  UErrorCode status = U_ZERO_ERROR;
+  ubidi_setPara(bidi.get(), line.data(), static_cast<int32_t>(line.size()), right_to_left_paragraph, nullptr, &status);
+  const int count = ubidi_countRuns(bidi.get(), &status);
+  if (U_FAILURE(status)) throw std::bad_alloc();
+  std::vector<BidiRun> runs(count);
+  for (int i = 0; i < count; ++i) {
+    runs[i].right_to_left = ubidi_getVisualRun(bidi.get(), i, &runs[i].start, &runs[i].length) == UBIDI_RTL;
+  }
+  return runs;
+}
+
+}  // namespace velmora

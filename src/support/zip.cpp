@@ -1,0 +1,94 @@
+#include "support/zip.h"
+
+#include <sys/stat.h>
+#include <zip.h>
+#include <zlib.h>
+
+#include <memory>
+#include <new>
+
+#include "support/scope_exit.h"
+
+namespace velmora {
+namespace {
+
+constexpr size_t kChunkBytes = 64 * 1024;
+constexpr size_t kMaxMemberBytes = size_t{1} << 30;
+
+using Archive = std::unique_ptr<zip_t, decltype(&zip_discard)>;
+
+Archive OpenArchive(const std::string& path) { return {zip_open(path.c_str(), ZIP_RDONLY, nullptr), zip_discard}; }
+
+bool StaysInsideFolder(const std::string& name) {
+  return !name.starts_with('/') && name.find('\\') == std::string::npos &&
+         ("/" + name + "/").find("/../") == std::string::npos;
+}
+
+}  // namespace
+
+std::optional<ZipPath> SplitZipPath(const std::string& path) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    std::string folder = path.substr(0, slash);
+    struct stat status;
+    if (stat(folder.c_str(), &status) != 0) break;
+    if (S_ISREG(status.st_mode)) return ZipPath{std::move(folder), path.substr(slash + 1)};
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> ListZipMembers(const std::string& archive) {
+  std::vector<std::string> names;
+  const Archive zip = OpenArchive(archive);
+  for (zip_int64_t i = 0; zip && i < zip_get_num_entries(zip.get(), 0); ++i) {
+    const char* name = zip_get_name(zip.get(), i, 0);
+    if (name && StaysInsideFolder(name) && !std::string_view(name).ends_with('/')) names.emplace_back(name);
+  }
+  return names;
+}
+
+std::optional<Bytes> ReadZipMember(const std::string& archive, const std::string& member) {
+  const Archive zip = OpenArchive(archive);
+  if (!zip || !StaysInsideFolder(member)) return std::nullopt;
+  const std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(zip_fopen(zip.get(), member.c_str(), 0), zip_fclose);
+  if (!file) return std::nullopt;
+
+  // The size that the archive states is not trusted: the buffer grows with what really comes out.
+  for (Bytes content; content.size() <= kMaxMemberBytes;) {
+    const size_t filled = content.size();
+    content.resize(filled + kChunkBytes);
+    const zip_int64_t count = zip_fread(file.get(), content.data() + filled, kChunkBytes);
+    if (count < 0) break;
+    content.resize(filled + count);
+    if (count == 0) return content;
+  }
+  return std::nullopt;
+}
+
+Bytes kRecStreamZip(ByteSpan plain) {
+  uLongf size = compressBound(plain.size());
+  Bytes packed(size);
+  if (compress(packed.data(), &size, plain.data(), plain.size()) != Z_OK) throw std::bad_alloc();
+  packed.resize(size);
+  return packed;
+}
+
+RECERR kRecStreamUnZip(ByteSpan packed, Bytes* plain, size_t limit) {
+  plain->clear();
+  if (packed.size() > UINT32_MAX) return SetError(API_FILEFORMAT_ERR);
+  z_stream stream{.next_in = const_cast<Bytef*>(packed.data()), .avail_in = static_cast<uInt>(packed.size())};
+  if (inflateInit(&stream) != Z_OK) throw std::bad_alloc();
+  const ScopeExit end([&] { inflateEnd(&stream); });
+
+  int status = Z_OK;
+  while (status == Z_OK && stream.total_out <= limit) {
+    plain->resize(stream.total_out + kChunkBytes);
+    stream.next_out = plain->data() + stream.total_out;
+    stream.avail_out = kChunkBytes;
+    status = inflate(&stream, Z_NO_FLUSH);
+  }
+  const bool whole = status == Z_STREAM_END && stream.total_out <= limit;
+  plain->resize(whole ? stream.total_out : 0);
+  return whole ? REC_OK : SetError(API_FILEFORMAT_ERR);
+}
+
+}  // namespace velmora
