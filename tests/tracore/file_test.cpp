@@ -1,0 +1,85 @@
+#include "support/file.h"
+
+#include <gmock/gmock.h>
+
+#include "support/zip.h"
+#include "tests/support/program.h"
+#include "tests/support/temp_folder.h"
+
+namespace velmora {
+namespace {
+
+using testing::ElementsAre;
+
+std::string ContentOf(const std::string& path) {
+  std::string content;
+  return Failed(ReadWholeFile(path, &content)) ? "<unreadable>" : content;
+}
+
+TEST(File, BehavesAlikeOnDiskAndInMemory) {
+  const test::TempFolder folder;
+  for (const std::string& path : {folder.Path("file"), std::string("*file")}) {
+    File file;
+    EXPECT_EQ(file.Open(path, OpenMode::kUpdate), FILE_NOTFOUND_ERR);
+    ASSERT_EQ(file.Open(path, OpenMode::kCreate), REC_OK);
+    ASSERT_EQ(file.Write("header body"), REC_OK);
+
+    File body = file.AtOffset(7);
+    Bytes bytes;
+    EXPECT_EQ(body.ReadBytes(uint64_t{1} << 40, &bytes), FILE_EOF_ERR);
+    EXPECT_EQ(body.ReadBytes(4, &bytes), REC_OK);
+    EXPECT_THAT(bytes, ElementsAre('b', 'o', 'd', 'y'));
+
+    EXPECT_EQ(AppendToFile(path, Bytes{'!'}), REC_OK);
+    EXPECT_EQ(ContentOf(path), "header body!");
+    EXPECT_EQ(ReplaceFile(path, Bytes{'n'}), REC_OK);
+    EXPECT_EQ(ContentOf(path), "n");
+
+    ASSERT_EQ(file.Open(path, OpenMode::kRead), REC_OK);
+    EXPECT_EQ(file.Write("x"), FILE_ACCESS_ERR);
+    EXPECT_EQ(RemoveFile(path), REC_OK);
+    EXPECT_FALSE(FileExists(path));
+  }
+  EXPECT_EQ(RemoveFile("*never made"), REC_OK);
+  EXPECT_THAT(FindFiles(folder.Path("*")), ElementsAre());
+}
+
+TEST(File, ReportsAFullDisk) { EXPECT_EQ(ReplaceFile("/dev/full", Bytes{1}), FILE_WRITE_ERR); }
+
+TEST(File, OpensZipMembersThatStayInsideTheArchive) {
+  const test::TempFolder folder;
+  folder.Write("make.py", R"(
+import zipfile
+with zipfile.ZipFile("set.zip", "w", zipfile.ZIP_DEFLATED) as z:
+    for name in ["b.txt", "a.txt", "c.bin", "inner/d.txt", "../evil.txt"]:
+        z.writestr(name, name * 2)
+)");
+  ASSERT_TRUE(test::RunProgram("python3 make.py", folder.Path()).Succeeded());
+  EXPECT_EQ(ContentOf(folder.Path("set.zip/inner/d.txt")), "inner/d.txtinner/d.txt");
+  EXPECT_EQ(ContentOf(folder.Path("set.zip/../evil.txt")), "<unreadable>");
+  EXPECT_THAT(FindFiles(folder.Path("set.zip/*.txt")),
+              ElementsAre(folder.Path("set.zip/a.txt"), folder.Path("set.zip/b.txt")));
+  EXPECT_THAT(ListZipMembers(folder.Path("set.zip")), testing::Not(testing::Contains("../evil.txt")));
+}
+
+TEST(ZlibStream, RefusesDamageAndExcess) {
+  const Bytes plain(200'000, 7);
+  const Bytes packed = kRecStreamZip(plain);
+  Bytes unpacked;
+  EXPECT_EQ(kRecStreamUnZip(ByteSpan(packed).first(packed.size() - 1), &unpacked), API_FILEFORMAT_ERR);
+  EXPECT_EQ(kRecStreamUnZip(packed, &unpacked, plain.size() - 1), API_FILEFORMAT_ERR);
+  EXPECT_EQ(kRecStreamUnZip(packed, &unpacked, plain.size()), REC_OK);
+  EXPECT_EQ(unpacked, plain);
+}
+
+TEST(ByteReader, FailsForGoodAtTheEnd) {
+  const Bytes data = {1, 2, 3};
+  ByteReader reader(data, std::endian::big);
+  EXPECT_EQ(reader.Read<uint16_t>(), 0x0102);
+  EXPECT_TRUE(reader.ReadArray<uint32_t>(INT64_MAX).empty());
+  EXPECT_EQ(reader.Read<uint8_t>(), 0);
+  EXPECT_FALSE(reader.Ok());
+}
+
+}  // namespace
+}  // namespace velmora
