@@ -10,8 +10,10 @@
 #include <velmora/languages.h>
 #include <velmora/letters.h>
 #include <velmora/library.h>
-#include <velmora/regex.h>
 #include <velmora/page.h>
+#include <velmora/progress.h>
+#include <velmora/regex.h>
+#include <velmora/setting_types.h>
 #include <velmora/types.h>
 #include <velmora/zones.h>
 

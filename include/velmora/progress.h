@@ -1,0 +1,65 @@
+/* Progress reports and processing statistics; both belong to a settings collection. */
+#ifndef VELMORA_PROGRESS_H
+#define VELMORA_PROGRESS_H
+
+#include <velmora/types.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The stages of the work on a page. */
+typedef enum {
+  PID_IMGINPUT = 0,
+  PID_IMGSAVE = 1,
+  PID_IMGPREPROCESS = 2,
+  PID_DECOMPOSITION = 3,
+  PID_RECOGNITION1 = 4,
+  PID_RECOGNITION2 = 5,
+  PID_RECOGNITION3 = 6,
+  PID_SPELLING = 7
+} PROCESSID;
+
+typedef struct PROGRESSMONITOR {
+  int ProcessId; /* a PROCESSID */
+  int Percent;
+  RECT rect; /* the part of the page that is being worked on; all zero when the stage does not say */
+} PROGRESSMONITOR;
+
+/* Runs in the thread that called the library. An answer other than REC_OK stops the work. */
+typedef RECERR PROGMON_CB(PROGRESSMONITOR* pMonitor, void* pContext);
+
+/* Counts, and times in milliseconds. */
+typedef struct STATISTIC {
+  int iChrNumber;
+  int iWordNumber;
+  int iChrRejected;
+  int iRecognitionTime;
+  int iReadingTime;
+  int iScanTime;
+  int iPreprocTime;
+  int iDecompTime;
+} STATISTIC;
+
+/* For a collection that is not in use, the calls below store nothing and leave their outputs as they are. A null
+ * output or record gives API_PARAMETER_ERR. */
+
+/* Sets and reads the collection's progress callback (null for none) and the context that it is given. */
+RECERR kRecSetCBProgMon(int sid, PROGMON_CB* pCallBack, void* pContext);
+RECERR kRecGetCBProgMon(int sid, PROGMON_CB** ppCallBack, void** ppContext);
+
+/* For engine modules: VelmoraCallBack, and the collection's context. */
+RECERR kRecGetInternalCallback(int sid, PROGMON_CB** ppCallBack, void** ppContext);
+
+/* Passes a report to the callback of the thread's current collection, with that collection's own context, and returns
+ * the answer; REC_OK when there is no callback or it throws. */
+RECERR VelmoraCallBack(PROGRESSMONITOR* pMonitor, void* pUnused);
+
+RECERR kRecGetStatistics(int sid, STATISTIC* pStat);
+RECERR kRecSetStatistics(int sid, const STATISTIC* pStat);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
