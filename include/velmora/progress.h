@@ -4,12 +4,10 @@
 
 #include <velmora/types.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+VELMORA_BEGIN_DECLS
 
 /* The stages of the work on a page. */
-typedef enum {
+typedef enum PROCESSID VELMORA_INT_ENUM {
   PID_IMGINPUT = 0,
   PID_IMGSAVE = 1,
   PID_IMGPREPROCESS = 2,
@@ -20,11 +18,16 @@ typedef enum {
   PID_SPELLING = 7
 } PROCESSID;
 
+/* The last three fields are filled only by work on whole documents, such as training a classifier. */
+#pragma pack(push, 4)
 typedef struct PROGRESSMONITOR {
   int ProcessId; /* a PROCESSID */
   int Percent;
-  RECT rect; /* the part of the page that is being worked on; all zero when the stage does not say */
+  int StepPercent;
+  const char* pFileName; /* UTF-8 */
+  int iPage;
 } PROGRESSMONITOR;
+#pragma pack(pop)
 
 /* Runs in the thread that called the library. An answer other than REC_OK stops the work. */
 typedef RECERR PROGMON_CB(PROGRESSMONITOR* pMonitor, void* pContext);
@@ -58,8 +61,6 @@ RECERR VelmoraCallBack(PROGRESSMONITOR* pMonitor, void* pUnused);
 RECERR kRecGetStatistics(int sid, STATISTIC* pStat);
 RECERR kRecSetStatistics(int sid, const STATISTIC* pStat);
 
-#ifdef __cplusplus
-}
-#endif
+VELMORA_END_DECLS
 
 #endif

@@ -2,11 +2,13 @@
 #ifndef VELMORA_SETTING_TYPES_H
 #define VELMORA_SETTING_TYPES_H
 
+#include <velmora/types.h>
+
 /* A node of a settings tree. A handle serves every thread and collection until its node is deleted. */
 typedef struct RECSTSSTRUCT* HSETTING;
 
 /* What a setting holds. */
-typedef enum {
+typedef enum STSTYPES VELMORA_INT_ENUM {
   STS_ENUM = 1, /* an integer with named values */
   STS_INT = 2,
   STS_DOUBLE = 3,

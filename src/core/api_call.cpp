@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/library_state.h"
+#include "support/settings/collection.h"
 
 namespace velmora {
 namespace {
@@ -21,7 +22,7 @@ ApiCall& ApiCall::NeedsLibrary() {
 }
 
 ApiCall& ApiCall::NeedsCollection() {
-  if (refusal_ == REC_OK && RmGetSID() != kGlobalCollection) refusal_ = API_COLLECTION_ERR;
+  if (refusal_ == REC_OK && !SessionValid(RmGetSID())) refusal_ = API_COLLECTION_ERR;
   return *this;
 }
 

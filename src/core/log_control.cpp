@@ -71,7 +71,7 @@ int LOG_CONTROL::log_action(int code, LOG_ACTION action, const char* text, int l
   if (!file_.empty()) {
     const SavedError unchanged;  // a log that cannot be written is passed over
     const std::string entry = code == kMessageOnly ? message : EventRecord(number, code, text, line) + message;
-    (void)AppendToFile(file_, (entry));
+    (void)AppendToFile(file_, BytesOf(entry));
   }
   if (const Callback callback = callback_) callback(code, action, message.c_str());
   if (action <= LOG_FATAL) throw FatalLogEvent(message);
