@@ -5,7 +5,8 @@
 #include <bit>
 #include <string>
 
-#include "core/settings/keys/KEYS.h"
+#include "core/settings/keys/barcode.h"
+#include "core/settings/keys/recognition.h"
 #include "support/error.h"
 
 namespace velmora {
@@ -64,7 +65,8 @@ constexpr BarTypeNames kNames[BAR_SIZE + 1] = {
 const BarTypeNames& NamesOf(int type) { return kNames[type >= 0 && type < BAR_SIZE ? type : BAR_SIZE]; }
 
 // The families; a retired type belongs to none.
-constexpr BarTypeSet kDeprecated = BarTypesOf({BAR_EAN_SUPPL, BAR_ITF_CDT, BAR_C39_CDT, BAR_C39_SST, BAR_C128_CDT, BAR_CB_NO_SST});
+constexpr BarTypeSet kDeprecated =
+    BarTypesOf({BAR_EAN_SUPPL, BAR_ITF_CDT, BAR_C39_CDT, BAR_C39_SST, BAR_C128_CDT, BAR_CB_NO_SST});
 constexpr BarTypeSet kUnsupported = BarTypesOf({BAR_4STATE, BAR_4STATE_DK1, BAR_AZTEC});
 constexpr BarTypeSet kTwoDimensional = kTwoDimensionalBarTypes & ~kUnsupported;
 constexpr BarTypeSet kSingle = BarTypesOf({BAR_UPC_E, BAR_CB, BAR_93, BAR_PATCH, BAR_CODE11});
@@ -94,13 +96,11 @@ std::string NameList(BarTypeSet set, size_t skipped_prefix = 0) {
 }
 
 BarTypeSet TypesUnreadByDefaultModule() {
-  switch (STS_DEFAULT_RM) {
-    case RM_BAR:
-      return kUnsupported;
+  switch (sts_OcrMgrDefaultRecognitionModule.As<RECOGNITIONMODULE>()) {
+    case RM_BAR: return kUnsupported;
     case RM_RESERVED_P:
       return kDeprecated | kDatabar | BarTypesOf({BAR_CODE11, BAR_ITAPOST25, BAR_BOOKLAND, BAR_ITF14, BAR_SSCC18});
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -141,7 +141,7 @@ class CombinationRules {
     if (!Yield(kMatrixMsi, kOrdinary | kTwoDimensional | kPostal | kUnframedCode39)) KeepFirstOfPair(kMatrixMsi);
     Yield(kUnframedCode39, kOrdinary | kPostal);
     Yield(kDatabar, kLinear & ~kDatabar);
-    if (!STS_1D2D) Yield(kTwoDimensional, kLinear);
+    if (!sts_barEnable1D2D) Yield(kTwoDimensional, kLinear);
   }
 
   void SeparatePostalCodes() {
@@ -152,7 +152,8 @@ class CombinationRules {
       return;
     }
     for (const BarTypeSet family : {kMatrixMsi, kUnframedCode39, kDatabar}) {
-      if (set_ & family) SwitchOff(family, BAR_COMBINATION_ERR, NamesAndThen(set_ & kPostnetPlanet, Lowest(set_ & family)));
+      if (set_ & family)
+        SwitchOff(family, BAR_COMBINATION_ERR, NamesAndThen(set_ & kPostnetPlanet, Lowest(set_ & family)));
     }
     KeepFirstOfPair(kPostnetPlanet);
   }
@@ -161,14 +162,15 @@ class CombinationRules {
     constexpr BarTypeSet kCode32 = BarTypesOf({BAR_C32});
     constexpr BarTypeSet kPlain = BarTypesOf({BAR_C39});
     constexpr BarTypeSet kExtended = BarTypesOf({BAR_C39_EXT});
-    if (HasAll(kCode32) && (set_ & (kPlain | kExtended)) && !STS_C32) {
+    if (HasAll(kCode32) && (set_ & (kPlain | kExtended)) && !sts_barEnableC39C32) {
       SwitchOff(kCode32, BAR_FAMILY_ERR, NameList(set_ & kCode39));
     }
-    if (HasAll(kPlain | kExtended) && !STS_C39EXT) {
+    if (HasAll(kPlain | kExtended) && !sts_barEnableC39C39EXT) {
       SwitchOff(kPlain, BAR_FAMILY_ERR, NamesAndThen(kExtended, kPlain));
     }
     const BarTypeSet kept = Lowest(set_ & kTwoOfFive);
-    if (const BarTypeSet others = set_ & kTwoOfFive & ~kept) SwitchOff(others, BAR_FAMILY_ERR, NamesAndThen(Lowest(others), kept));
+    if (const BarTypeSet others = set_ & kTwoOfFive & ~kept)
+      SwitchOff(others, BAR_FAMILY_ERR, NamesAndThen(Lowest(others), kept));
   }
 
   void DropRetiredTypes() {

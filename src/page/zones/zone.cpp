@@ -7,7 +7,8 @@
 #include <atomic>
 #include <utility>
 
-#include "core/settings/keys/KEYS.h"
+#include "core/settings/keys/barcode.h"
+#include "core/settings/keys/recognition.h"
 #include "page/anchors/anchor.h"
 #include "page/table/table.h"
 #include "page/zones/bar_types.h"
@@ -130,13 +131,13 @@ bool CZone::GetBarTypes(BAR_ENA enabled) const {
   if (barTypes != 0) {
     FromBarTypeSet(barTypes, enabled);
   } else {
-    STS_GETBARTYPES
+    std::ranges::copy(sts_droxBarTypes.Values(), enabled);
   }
   return barTypes != 0;
 }
 
 bool CZone::GetBarBinary(bool* is_binary) const {
-  *is_binary = barTypes != 0 ? binary : STS_BINARY;
+  *is_binary = barTypes != 0 ? binary : sts_OcrMgrBarBinary.Get();
   return barTypes != 0;
 }
 
@@ -145,7 +146,7 @@ FILLINGMETHOD CZone::GetFillingMethod() const {
     if (anchor->GetType() == AC_BARCODE) return BarcodeMethodOf(barTypes);
     return anchor->GetType() == AC_TEXT ? FM_PLIXFONT : FM_NO_OCR;
   }
-  const FILLINGMETHOD method = fm == FM_DEFAULT ? STS_DEFAULT_FM : fm;
+  const FILLINGMETHOD method = fm == FM_DEFAULT ? sts_OcrMgrDefaultFillingMethod.As<FILLINGMETHOD>() : fm;
   return method == FM_BARCODE || method == FM_BARCODE2D ? BarcodeMethodOf(barTypes) : method;
 }
 

@@ -2,11 +2,11 @@
 #include <algorithm>
 #include <numeric>
 
-#include "core/tunables/TUNABLES.h"
+#include "core/tunables/tunable.h"
 #include "geometry/regions/shape.h"
-#include "support/error.h"
 #include "page/table/table.h"
 #include "page/zones/zone.h"
+#include "support/error.h"
 
 namespace velmora {
 namespace {
@@ -22,7 +22,9 @@ bool IsAlwaysOneRect(ZONETYPE type) { return type == ZT_TABLE || type == ZT_LEFT
 
 bool HaveSameColumns(const RECT& a, const RECT& b) { return a.left == b.left && a.right == b.right; }
 
-RECT BoundOf(std::span<const RECT> rects) { return std::accumulate(rects.begin(), rects.end(), rects.front(), BoundingBox); }
+RECT BoundOf(std::span<const RECT> rects) {
+  return std::accumulate(rects.begin(), rects.end(), rects.front(), BoundingBox);
+}
 
 DROX_Shape ShapeOf(std::span<const RECT> rects) {
   DROX_Shape shape;
@@ -101,7 +103,9 @@ RECT PixelsOf(RECT tested) {
   return tested;
 }
 
-bool BoxesMeet(const RECT& a, const RECT& b) { return a.left < b.right && a.right > b.left && a.top < b.bottom && a.bottom > b.top; }
+bool BoxesMeet(const RECT& a, const RECT& b) {
+  return a.left < b.right && a.right > b.left && a.top < b.bottom && a.bottom > b.top;
+}
 
 // Follows one side of the outline past a rectangle, from `from` to `to`.
 void TraceSide(std::vector<POINT>& nodes, POINT from, POINT to, bool continues) {
@@ -114,7 +118,9 @@ void TraceSide(std::vector<POINT>& nodes, POINT from, POINT to, bool continues) 
 
 }  // namespace
 
-bool CZone::TakesAnyRects() const { return fm == FM_OMR || (fm == FM_DEFAULT && rm == RM_OMR) || zones_disable_check != 0; }
+bool CZone::TakesAnyRects() const {
+  return fm == FM_OMR || (fm == FM_DEFAULT && rm == RM_OMR) || zones_disable_check != 0;
+}
 
 void CZone::AssignRects(std::span<const RECT> rects) {
   if (rects.empty()) return;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "core/settings/keys/KEYS.h"
+#include "core/settings/keys/layout.h"
 #include "geometry/rect.h"
 #include "page/anchors/anchor.h"
 #include "page/images/page_geometry.h"
@@ -25,7 +25,8 @@ enum class Emptiness { kAllowed, kRefused };
 RECERR CheckInImage(const CPage& page, IMAGEINDEX ii, const RECT& rect, Emptiness emptiness) {
   SIZE size = {};
   GetImgSize(page, ii, size);
-  const bool shaped = emptiness == Emptiness::kAllowed ? rect.left <= rect.right && rect.top <= rect.bottom : !IsEmpty(rect);
+  const bool shaped =
+      emptiness == Emptiness::kAllowed ? rect.left <= rect.right && rect.top <= rect.bottom : !IsEmpty(rect);
   return shaped && Inside(RectOfSize(size), rect) ? REC_OK : SetError(ZONE_RECT_ERR);
 }
 
@@ -78,9 +79,13 @@ RECERR FromZoneCoords(const CPage& page, IMAGEINDEX ii, std::span<POINT> points)
   return ii == II_ORIGINAL ? page.TransPre2Or(points.data(), count) : REC_OK;
 }
 
-int ZoneCount(const CPage& page, ZoneList list) { return list == ZoneList::kUser ? page.UserZoneCount() : page.OCRZoneCount(); }
+int ZoneCount(const CPage& page, ZoneList list) {
+  return list == ZoneList::kUser ? page.UserZoneCount() : page.OCRZoneCount();
+}
 
-CZone* ZoneAt(const CPage& page, ZoneList list, int index) { return list == ZoneList::kUser ? page.UserZone(index) : page.OCRZone(index); }
+CZone* ZoneAt(const CPage& page, ZoneList list, int index) {
+  return list == ZoneList::kUser ? page.UserZone(index) : page.OCRZone(index);
+}
 
 RECERR CheckZoneIndex(const CPage& page, ZoneList list, int index) {
   if (ZoneCount(page, list) == 0) return SetError(ZONE_NOTFOUND_ERR);
@@ -118,7 +123,9 @@ RECERR OCRZoneRectInsert(CPage& page, IMAGEINDEX ii, RECT rect, int index) {
   return ResultOf(page.AddOCRZoneRect(index, rect));
 }
 
-RECERR OCRZoneAddRect(CPage& page, IMAGEINDEX ii, const RECT& rect) { return OCRZoneRectInsert(page, ii, rect, page.OCRZoneCount() - 1); }
+RECERR OCRZoneAddRect(CPage& page, IMAGEINDEX ii, const RECT& rect) {
+  return OCRZoneRectInsert(page, ii, rect, page.OCRZoneCount() - 1);
+}
 
 RECERR UserZoneSetLayout(CPage& page, IMAGEINDEX ii, std::span<const RECT> rects, int index) {
   if (!page.UserZone(index)) return SetError(ZONE_INDEX_ERR);
@@ -200,7 +207,8 @@ RECERR UserZoneUpdateRecord(CPage& page, IMAGEINDEX ii, const ZONE& record, int 
   } else {
     if (old->IsAnchorZone()) return SetError(API_PARAMETER_ERR);
     RETURN_IF_FAILED(TakeRect(page, ii, zone.rect, Emptiness::kRefused));
-    if (zone.Size() != old->Size()) zone.ResizeComb({zone.rect.left - old->rect.left, zone.rect.top - old->rect.top}, zone.Size());
+    if (zone.Size() != old->Size())
+      zone.ResizeComb({zone.rect.left - old->rect.left, zone.rect.top - old->rect.top}, zone.Size());
   }
   if (fit && zone.type == ZT_FLOW && !old->IsComb()) RETURN_IF_FAILED(fit(page, index, zone));
   return UserZoneUpdate(page, zone, index);
@@ -235,7 +243,8 @@ RECERR OCRZoneCopyUserZones(CPage& page) {
 }
 
 bool PageUsesFormZones(const CPage& page) {
-  return (STS_PAGEDESC & LZ_FORM) != 0 ||
+  constexpr int kDescribedAsForm = 0x1000000;  // LZ_FORM
+  return (sts_DecompPageDesc & kDescribedAsForm) != 0 ||
          std::ranges::any_of(page.UserZones(), [](const auto& zone) { return zone && zone->type == ZT_FORM; });
 }
 

@@ -28,17 +28,29 @@ inline int UserZoneGetCount(const CPage& page) { return ZoneCount(page, ZoneList
 inline int OCRZoneGetCount(const CPage& page) { return ZoneCount(page, ZoneList::kOcr); }
 
 RECERR ZoneGetInfo(const CPage& page, ZoneList list, IMAGEINDEX ii, ZONE* record, int index);
-inline RECERR UserZoneGetInfo(const CPage& page, IMAGEINDEX ii, ZONE* record, int index) { return ZoneGetInfo(page, ZoneList::kUser, ii, record, index); }
-inline RECERR OCRZoneGetInfo(const CPage& page, IMAGEINDEX ii, ZONE* record, int index) { return ZoneGetInfo(page, ZoneList::kOcr, ii, record, index); }
+inline RECERR UserZoneGetInfo(const CPage& page, IMAGEINDEX ii, ZONE* record, int index) {
+  return ZoneGetInfo(page, ZoneList::kUser, ii, record, index);
+}
+inline RECERR OCRZoneGetInfo(const CPage& page, IMAGEINDEX ii, ZONE* record, int index) {
+  return ZoneGetInfo(page, ZoneList::kOcr, ii, record, index);
+}
 
 RECERR ZoneGetLayout(const CPage& page, ZoneList list, IMAGEINDEX ii, std::vector<RECT>* rects, int index);
-inline RECERR UserZoneGetLayout(const CPage& page, IMAGEINDEX ii, std::vector<RECT>* rects, int index) { return ZoneGetLayout(page, ZoneList::kUser, ii, rects, index); }
-inline RECERR OCRZoneGetLayout(const CPage& page, IMAGEINDEX ii, std::vector<RECT>* rects, int index) { return ZoneGetLayout(page, ZoneList::kOcr, ii, rects, index); }
+inline RECERR UserZoneGetLayout(const CPage& page, IMAGEINDEX ii, std::vector<RECT>* rects, int index) {
+  return ZoneGetLayout(page, ZoneList::kUser, ii, rects, index);
+}
+inline RECERR OCRZoneGetLayout(const CPage& page, IMAGEINDEX ii, std::vector<RECT>* rects, int index) {
+  return ZoneGetLayout(page, ZoneList::kOcr, ii, rects, index);
+}
 
 // The rectangle must lie in the image (ZONE_RECT_ERR). Table zones, and user zones with an anchor, keep their shape.
 RECERR UserZoneRectInsert(CPage& page, IMAGEINDEX ii, RECT rect, int index, bool subtract);
-inline RECERR UserZoneAddRect(CPage& page, IMAGEINDEX ii, const RECT& rect, int index) { return UserZoneRectInsert(page, ii, rect, index, false); }
-inline RECERR UserZoneSubRect(CPage& page, IMAGEINDEX ii, const RECT& rect, int index) { return UserZoneRectInsert(page, ii, rect, index, true); }
+inline RECERR UserZoneAddRect(CPage& page, IMAGEINDEX ii, const RECT& rect, int index) {
+  return UserZoneRectInsert(page, ii, rect, index, false);
+}
+inline RECERR UserZoneSubRect(CPage& page, IMAGEINDEX ii, const RECT& rect, int index) {
+  return UserZoneRectInsert(page, ii, rect, index, true);
+}
 RECERR OCRZoneRectInsert(CPage& page, IMAGEINDEX ii, RECT rect, int index);
 // To the last OCR zone.
 RECERR OCRZoneAddRect(CPage& page, IMAGEINDEX ii, const RECT& rect);
