@@ -1,0 +1,108 @@
+#include "image/kernels/area_histogram.h"
+
+#include <span>
+#include <vector>
+
+#include "geometry/rect.h"
+#include "image/kernels/reduce.h"
+#include "image/kernels/row_arithmetic.h"
+#include "image/worker_pool.h"
+
+namespace velmora {
+namespace {
+
+constexpr int64_t kSmallestSharedArea = 10000;
+constexpr int kRowsPerTask = 16;
+
+// Gives the rows of an area as the bins of their pixels.
+class BinReader {
+ public:
+  BinReader(const HistogramSource& source, const RECT& area) : source_(source), left_(area.left), bins_(Width(area)) {
+    if (source.palette) grays_ = CreatePaletteGrayLut(source.palette, IMG_PALETTE_COLORS, source.weights);
+  }
+
+  std::span<const uint8_t> Row(int y) {
+    const uint8_t* row = source_.rows[y];
+    const int width = static_cast<int>(bins_.size());
+    uint8_t* bins = bins_.data();
+    if (source_.bits_per_pixel == 24) {
+      const GrayWeights weights = source_.weights;
+      const uint8_t* pixels = row + ptrdiff_t{left_} * 3;
+      for (int i = 0; i < width; ++i, pixels += 3) bins[i] = weights.ClampedGray(pixels);
+    } else if (source_.bits_per_pixel == 4) {
+      for (int i = 0, x = left_; i < width; ++i, ++x) bins[i] = x % 2 ? row[x / 2] & 15 : row[x / 2] >> 4;
+    } else if (source_.palette) {
+      Line8Lut(row + left_, bins, width, grays_.data());
+    } else {
+      return {row + left_, bins_.size()};
+    }
+    return bins_;
+  }
+
+ private:
+  HistogramSource source_;
+  int left_;
+  ByteTable grays_{};
+  std::vector<uint8_t> bins_;
+};
+
+// Neighbouring pixels count in different tables: on blank paper each increment would otherwise wait for the one before.
+struct Tally {
+  static constexpr size_t kTables = 4;
+
+  void Add(std::span<const uint8_t> bins) {
+    size_t i = 0;
+    for (; i + kTables <= bins.size(); i += kTables) {
+#pragma GCC unroll 4
+      for (size_t table = 0; table < kTables; ++table) ++tables[table][bins[i + table]];
+    }
+    for (; i < bins.size(); ++i) ++tables[0][bins[i]];
+  }
+
+  BinReader reader;
+  std::array<GrayHistogram, kTables> tables{};
+};
+
+}  // namespace
+
+void AreaHistogramMt(uint32_t* histogram, const HistogramSource& source, const RECT& area, int row_step) {
+  if (IsEmpty(area)) return;
+  const int rows = Height(area) / row_step;
+  WorkerTeam team(ThreadsForArea(Width(area), Height(area), kSmallestSharedArea));
+  std::vector<Tally> tallies(team.Size(), Tally{BinReader(source, area)});
+  team.ForEach((rows + kRowsPerTask - 1) / kRowsPerTask, [&](int task, int member) {
+    Tally& tally = tallies[member];
+    for (int i = task * kRowsPerTask; i < std::min(rows, (task + 1) * kRowsPerTask); ++i) {
+      tally.Add(tally.reader.Row(area.top + i * row_step));
+    }
+  });
+
+  std::fill_n(histogram, source.Bins(), 0);
+  for (const Tally& tally : tallies) {
+    for (const GrayHistogram& table : tally.tables) {
+      for (int bin = 0; bin < source.Bins(); ++bin) histogram[bin] += table[bin];
+    }
+  }
+}
+
+void RunExtremaHistogram(int threshold, uint32_t* histogram, const HistogramSource& source, const RECT& area,
+                         int row_step) {
+  if (IsEmpty(area)) return;
+  std::fill_n(histogram, source.Bins(), 0);
+  const int first_light_bin = source.bits_per_pixel == 4 ? (threshold + 15) / 16 : threshold;
+  BinReader reader(source, area);
+  for (int y = area.top; y < area.bottom; y += row_step) {
+    const std::span<const uint8_t> row = reader.Row(y);
+    for (auto pixel = row.begin(); pixel != row.end();) {
+      uint8_t extreme = *pixel;
+      if (extreme < first_light_bin) {
+        for (; pixel != row.end() && *pixel < first_light_bin; ++pixel) extreme = std::min(extreme, *pixel);
+      } else {
+        for (; pixel != row.end() && *pixel >= first_light_bin; ++pixel) extreme = std::max(extreme, *pixel);
+      }
+      ++histogram[extreme];
+    }
+  }
+}
+
+}  // namespace velmora
