@@ -5,6 +5,7 @@
 
 #include "api/wiring.h"
 #include "core/library_state.h"
+#include "image/image_settings.h"
 #include "support/log.h"
 #include "support/thread_state.h"
 
@@ -22,7 +23,7 @@ constinit int started_level = kNotStarted;
 
 RECERR StartCharacters() { return REC_OK; }
 
-RECERR StartImages() { return REC_OK; }
+RECERR StartImages() { return ImgInit(); }
 
 RECERR StartImageFiles() { return REC_OK; }
 
@@ -32,7 +33,7 @@ void StopRecognition() {}
 
 void StopImageFiles() {}
 
-void StopImages() {}
+void StopImages() { ImgQuit(); }
 
 void StopCharacters() {}
 

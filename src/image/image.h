@@ -42,6 +42,9 @@ inline constexpr SIZE kDefaultResolution = {300, 300};
 // For GetImageArea: averages like STRETCH_AVG, but a 1-bit source is cut back to 1 bit.
 inline constexpr auto kStretchAverageKeepingBits = static_cast<IMG_STRETCHMODE>(255);
 
+// The depths that can be scaled and converted.
+constexpr bool IsStandardDepth(int bits) { return bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32; }
+
 // The bytes that hold `width` pixels, without padding.
 constexpr size_t PackedBytes(int width, int bits_per_pixel) {
   return (static_cast<size_t>(width) * static_cast<size_t>(bits_per_pixel) + 7) / 8;
@@ -121,7 +124,7 @@ class CImage {
 
   // ---- Making and releasing pixels
 
-  // These leave the pixels unset, and keep the palette.
+  // These leave the pixels unset, and keep the palette if the depth can have one.
   bool Create(SIZE size, SIZE resolution, int bits_per_pixel);
   bool Create16(SIZE size, SIZE resolution, int bits_per_pixel);      // 16-byte lines whatever the padding
   bool CreateStrips(SIZE size, SIZE resolution, int bits_per_pixel);  // a block for each line; see LockImgFor
@@ -284,9 +287,8 @@ class CImage {
   void DropPixels();
   void RefreshLineTable();
   void StorePalette(const uint8_t* palette);
-  void MarkChanged();
   bool WaitForGrant(CCrS& section, bool write) const;
-  bool FillIfNeeded(CCrS& section, bool write);
+  bool FillIfNeeded(CCrS& section);
   bool MakePixelsPrivate(CCrS& section);
 
   uint8_t* pixels_ = nullptr;

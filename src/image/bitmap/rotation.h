@@ -20,7 +20,11 @@ constexpr bool IsDefiniteTurn(IMG_ROTATE rotation) {
   return WithoutMirror(rotation) >= ROT_NO && WithoutMirror(rotation) <= ROT_LEFT;
 }
 
-// Turn an image of 1, 4, 8 or 24 bits in place. A failure leaves it as it was.
+constexpr bool CanBeTurned(int bits_per_pixel) {
+  return bits_per_pixel == 1 || bits_per_pixel == 4 || bits_per_pixel == 8 || bits_per_pixel == 24;
+}
+
+// Turn an image in place. A failure leaves it as it was.
 bool ImageRotateImg(CImage* image, IMG_ROTATE rotation);
 bool RotateInPlace180(CImage* image);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "image/image.h"
+#include "image/kernels/runs.h"
 
 namespace velmora {
 
@@ -12,9 +13,9 @@ class VerticalRuns {
 
   RECERR VRunsOpenRect(const RECT& rect);
 
-  // Writes the next column's runs as pairs of start and exclusive end row, followed by (-1, -1), and returns their
-  // number: -1 when `capacity` pairs do not hold them all.
-  int VRuns(int* runs, int capacity);
+  // Writes the next column's runs in rows of the bitmap, followed by a terminator, and returns their
+  // number: -1 when `capacity` entries do not hold them all.
+  int VRuns(PixelRun* runs, int capacity);
 
   void VRunsCloseRect();
 

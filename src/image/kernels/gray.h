@@ -5,6 +5,8 @@
 
 #include <array>
 
+#include "image/kernels/bit_tables.h"
+
 namespace velmora {
 
 // Weights that sum to about 256. Those that drop a colour out can be negative.
@@ -29,8 +31,14 @@ struct GrayWeights {
 // The neutral weights.
 constexpr GrayWeights GetRGB() { return {}; }
 
-using ByteTable = std::array<uint8_t, 256>;
 using Palette = std::array<uint8_t, IMG_PALETTE_BYTES>;
+
+// The sum of the differences of two colours' three bytes.
+constexpr int ColorDistance(const uint8_t* a, const uint8_t* b) {
+  int sum = 0;
+  for (int i = 0; i < 3; ++i) sum += a[i] > b[i] ? a[i] - b[i] : b[i] - a[i];
+  return sum;
+}
 
 // The gray of each of the palette's first `count` entries; the rest of the table is zero.
 ByteTable CreatePaletteGrayLut(const uint8_t* palette, int count = IMG_PALETTE_COLORS, GrayWeights weights = {});

@@ -4,7 +4,11 @@
 #include <array>
 #include <cstdint>
 
+#include "core/tunables/tunable.h"
+
 namespace velmora {
+
+extern INT_THRESHOLD img_bin_resEnhRunCharsizedet;
 
 // The bits of a filter mode, the lowest one deciding. Without any, the tunable img_bin_resEnhRunCharsizedet chooses
 // between the first tunable filter and a mild built-in one.
