@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "core/tunables/tunable.h"
 #include "support/log.h"
 #include "support/paths.h"
 #include "support/shared_module.h"
@@ -11,8 +12,11 @@
 namespace velmora {
 namespace {
 
-bool _JIT = false;
-bool _DLL_donotunload = false;
+INT_THRESHOLD _JIT("_JIT", 0);
+INT_THRESHOLD _DLL_donotunload("_DLL_donotunload", 0);
+// Threshold files may name these two, but this platform has neither error boxes nor an x87 control word to set.
+INT_THRESHOLD _DLL_normalload("_DLL_normalload", 0);
+INT_THRESHOLD _Control87("_Control87", 0x9001F);
 
 }  // namespace
 

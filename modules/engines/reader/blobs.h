@@ -1,0 +1,34 @@
+// Connected patches of ink, each with its own pixels, so that a line can be drawn without its neighbours.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "geometry/rect.h"
+
+namespace velmora {
+class CImage;
+}
+
+namespace velmora::reader {
+
+struct InkRun {
+  int y, left, right;
+};
+
+struct Blob {
+  void Add(const InkRun& run) {
+    runs.push_back(run);
+    box = Union(box, {run.left, run.y, run.right, run.y + 1});
+    ink += run.right - run.left;
+  }
+
+  RECT box{};
+  int ink = 0;  // pixels
+  std::vector<InkRun> runs;
+};
+
+// The 8-connected blobs of a locked 1-bit image within `area`, whose rectangles must not overlap.
+std::vector<Blob> FindBlobs(const CImage& image, std::span<const RECT> area);
+
+}  // namespace velmora::reader

@@ -1,0 +1,231 @@
+#include "engines/reader/letter_boxes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string_view>
+
+#include "support/unicode.h"
+
+namespace velmora::reader {
+namespace {
+
+constexpr int kMostPiecesOfALetter = 6;
+constexpr float kUnreachable = std::numeric_limits<float>::infinity();
+
+// What an alignment pays. Lengths count in units of the line's letter size.
+constexpr float kPerMisplacement = 0.25f;
+constexpr float kGreatestMisplacement = 4;
+constexpr float kPerJoin = 0.3f;
+constexpr float kPerJoinedGap = 3;
+constexpr float kPerCut = 0.35f;
+constexpr float kPerCutBetweenWords = 1.5f;
+constexpr float kPerSkip = 0.2f;
+constexpr float kPerSkippedInk = 8;
+constexpr float kPerWrongHeight = 0.8f;
+constexpr float kPerWrongGap = 3;
+constexpr float kNarrowestSpace = 0.35f;
+constexpr float kWidestLetterGap = 0.45f;
+
+// Blobs that stand over each other, like the stem and the dot of an i.
+struct Piece {
+  RECT box{};
+  int ink = 0;
+  std::vector<const Blob*> blobs;
+};
+
+std::vector<Piece> PiecesOf(const TextLine& line) {
+  std::vector<const Blob*> blobs;
+  for (const Blob& blob : line.blobs) blobs.push_back(&blob);
+  std::ranges::stable_sort(blobs, {}, [](const Blob* blob) { return blob->box.left + blob->box.right; });
+  std::vector<Piece> pieces;
+  for (const Blob* blob : blobs) {
+    const RECT last = pieces.empty() ? RECT{} : pieces.back().box;
+    const int shared = OverlapWidth(last, blob->box), narrower = std::min(Width(last), Width(blob->box));
+    const bool stacked = OverlapHeight(last, blob->box) <= 0 ? 2 * shared >= narrower : 10 * shared >= 9 * narrower;
+    if (pieces.empty() || !stacked) pieces.emplace_back();
+    pieces.back().box = Union(pieces.back().box, blob->box);
+    pieces.back().ink += blob->ink;
+    pieces.back().blobs.push_back(blob);
+  }
+  return pieces;
+}
+
+bool IsOneOf(char16_t code, std::u16string_view set) { return set.find(code) != std::u16string_view::npos; }
+
+bool IsSmallMark(char16_t code) { return IsOneOf(code, u".,'`\"-_~*°‘’“”–—"); }
+
+// Beside that of an n.
+float UsualWidth(char16_t code) {
+  if (IsOneOf(code, u".,:;'`!|‘’")) return 0.3f;
+  if (IsOneOf(code, u"iljI1()[]")) return 0.5f;
+  if (IsOneOf(code, u"ftrs-/J\"“”")) return 0.7f;
+  if (IsOneOf(code, u"mwMW—%@")) return 1.6f;
+  return isupper_uni(code) ? 1.3f : 0.95f;
+}
+
+// The column with the least ink near `x`, inside (from, to).
+int ThinnestColumnNear(const std::vector<int>& ink, int x, int reach, int from, int to) {
+  int best = std::clamp(x, from + 1, std::max(to - 1, from + 1));
+  const auto cost = [&](int column) { return (column < std::ssize(ink) ? ink[column] : 0) * 2 + std::abs(column - x); };
+  for (int column = std::max(x - reach, from + 1); column <= std::min(x + reach, to - 1); ++column) {
+    if (cost(column) < cost(best)) best = column;
+  }
+  return best;
+}
+
+// Cuts a piece among the symbols that touch in it.
+void ShareOut(const Piece& piece, std::span<Symbol> symbols) {
+  const int width = Width(piece.box);
+  std::vector<int> ink(width), tops(width, piece.box.bottom), bottoms(width, piece.box.top);
+  for (const Blob* blob : piece.blobs) {
+    for (const InkRun& run : blob->runs) {
+      for (int x = run.left - piece.box.left; x < run.right - piece.box.left; ++x) {
+        ++ink[x], tops[x] = std::min(tops[x], run.y), bottoms[x] = std::max(bottoms[x], run.y + 1);
+      }
+    }
+  }
+  float total = 0, passed = 0;
+  for (const Symbol& symbol : symbols) total += UsualWidth(symbol.code);
+  const int count = static_cast<int>(symbols.size());
+  for (int i = 0, left = 0; i < count; ++i) {
+    passed += UsualWidth(symbols[i].code);
+    const int expected = static_cast<int>(width * passed / total), room = width - (count - 2 - i);
+    const int right =
+        i + 1 < count ? ThinnestColumnNear(ink, expected, width / (3 * count), left, room) : std::max(width, left + 1);
+    RECT box{};
+    for (int x = left; x < std::min(right, width); ++x) box = Union(box, {x, tops[x], x + 1, bottoms[x]});
+    symbols[i].box = Offset(IsEmpty(box) ? RECT{left, piece.box.top, right, piece.box.bottom} : box, piece.box.left, 0);
+    left = right;
+  }
+}
+
+// The cheapest way to pair symbols with pieces in order: a broken letter takes several pieces, touching letters share
+// one, and dirt is skipped.
+class Alignment {
+ public:
+  Alignment(const TextLine& line, std::span<Symbol> symbols)
+      : pieces_(PiecesOf(line)),
+        symbols_(symbols),
+        size_(static_cast<float>(line.size)),
+        cells_((symbols.size() + 1) * (pieces_.size() + 1)) {
+    float ink_width = 0, usual_width = 0;
+    for (const Piece& piece : pieces_) ink_width += Width(piece.box);
+    for (const Symbol& symbol : symbols_) usual_width += UsualWidth(symbol.code);
+    for (const Symbol& symbol : symbols_) {
+      widths_.push_back(UsualWidth(symbol.code) * ink_width / usual_width);
+      small_.push_back(IsSmallMark(symbol.code));
+    }
+  }
+
+  void Apply() {
+    const int symbol_count = std::ssize(symbols_), piece_count = std::ssize(pieces_);
+    At(0, 0).cost = 0;
+    for (int piece = 0; piece < piece_count; ++piece) AdvanceOver(piece);
+    if (At(symbol_count, piece_count).cost == kUnreachable) return ShareOut(Joined(0, piece_count), symbols_);
+
+    for (int symbol = symbol_count, piece = piece_count; piece > 0;) {
+      const Cell& step = At(symbol, piece);
+      symbol -= step.symbols, piece -= step.pieces;
+      if (step.symbols == 1) symbols_[symbol].box = Joined(piece, step.pieces).box;
+      if (step.symbols > 1) ShareOut(pieces_[piece], symbols_.subspan(symbol, step.symbols));
+    }
+  }
+
+ private:
+  // The best alignment of so many symbols and pieces, and how many of each its last step took.
+  struct Cell {
+    float cost = kUnreachable;
+    int16_t symbols = 0, pieces = 0;
+  };
+
+  Cell& At(int symbols, int pieces) { return cells_[pieces * (symbols_.size() + 1) + symbols]; }
+
+  void AdvanceOver(int piece) {
+    // An alignment this much worse than the best so far will not win, and dropping it keeps the search narrow.
+    constexpr float kBeam = 12;
+    float best = kUnreachable;
+    for (int symbol = 0; symbol <= std::ssize(symbols_); ++symbol) best = std::min(best, At(symbol, piece).cost);
+    for (int symbol = 0; symbol <= std::ssize(symbols_); ++symbol) {
+      if (!(At(symbol, piece).cost < best + kBeam)) continue;
+      Offer(symbol, piece, 0, 1, kPerSkip + kPerSkippedInk * pieces_[piece].ink / (size_ * size_));
+      if (symbol == std::ssize(symbols_)) continue;
+      OfferJoins(symbol, piece);
+      OfferCuts(symbol, piece);
+    }
+  }
+
+  void Offer(int symbol, int piece, int symbols, int pieces, float cost) {
+    Cell& target = At(symbol + symbols, piece + pieces);
+    cost += At(symbol, piece).cost;
+    if (cost < target.cost) target = {cost, static_cast<int16_t>(symbols), static_cast<int16_t>(pieces)};
+  }
+
+  void OfferJoins(int symbol, int piece) {
+    const bool in_two = IsOneOf(symbols_[symbol].code, u"\"“”%");
+    RECT box{};
+    float joins = GapCost(symbol, piece);
+    for (int count = 1; count <= kMostPiecesOfALetter && piece + count <= std::ssize(pieces_); ++count) {
+      const RECT& next = pieces_[piece + count - 1].box;
+      if (count > 1 && !(in_two && count == 2))
+        joins += kPerJoin + kPerJoinedGap * std::max(next.left - box.right, 0) / size_;
+      box = Union(box, next);
+      const bool wrong_height = small_[symbol] ? Height(box) > 0.85f * size_ : Height(box) < 0.5f * size_;
+      Offer(symbol, piece, 1, count,
+            joins + FitCost(box, widths_[symbol], symbols_[symbol].rough_centre) + wrong_height * kPerWrongHeight);
+    }
+  }
+
+  void OfferCuts(int symbol, int piece) {
+    const RECT& box = pieces_[piece].box;
+    float cuts = GapCost(symbol, piece), width = widths_[symbol];
+    for (int last = symbol + 1; last < std::ssize(symbols_) && width < 1.5f * Width(box) + size_; ++last) {
+      cuts += symbols_[last].starts_word ? kPerCutBetweenWords : kPerCut;
+      width += widths_[last];
+      const int centre = (symbols_[symbol].rough_centre + symbols_[last].rough_centre) / 2;
+      Offer(symbol, piece, last - symbol + 1, 1, cuts + FitCost(box, width, centre));
+    }
+  }
+
+  float FitCost(const RECT& box, float width, int centre) const {
+    return std::abs(Width(box) - width) / size_ +
+           kPerMisplacement * std::min(std::abs(Center(box).x - centre) / size_, kGreatestMisplacement);
+  }
+
+  // Words start after wide gaps, and other letters after narrow ones.
+  float GapCost(int symbol, int piece) const {
+    if (symbol == 0 || piece == 0) return 0;
+    const float gap = (pieces_[piece].box.left - pieces_[piece - 1].box.right) / size_;
+    const float excess = symbols_[symbol].starts_word ? kNarrowestSpace - gap : gap - kWidestLetterGap;
+    return kPerWrongGap * std::clamp(excess, 0.0f, 0.5f);
+  }
+
+  Piece Joined(int first, int count) const {
+    Piece joined;
+    for (const Piece& piece : std::span(pieces_).subspan(first, count)) {
+      joined.box = Union(joined.box, piece.box);
+      joined.blobs.insert(joined.blobs.end(), piece.blobs.begin(), piece.blobs.end());
+    }
+    return joined;
+  }
+
+  std::vector<Piece> pieces_;
+  std::span<Symbol> symbols_;
+  float size_;
+  std::vector<float> widths_;  // expected, in pixels
+  std::vector<bool> small_;
+  std::vector<Cell> cells_;
+};
+
+}  // namespace
+
+void SnapToInk(const TextLine& line, std::span<Symbol> symbols) {
+  if (line.drop_capital && !symbols.empty()) {
+    symbols.front().box = line.drop_capital->box;
+    symbols.front().drop_capital = true;
+    symbols = symbols.subspan(1);
+  }
+  if (!symbols.empty()) Alignment(line, symbols).Apply();
+}
+
+}  // namespace velmora::reader

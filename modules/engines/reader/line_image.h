@@ -1,0 +1,47 @@
+// The picture of one line that the recogniser is shown.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace velmora {
+class CImage;
+}
+
+namespace velmora::reader {
+
+struct TextLine;
+
+// Each engine shows the line in another way, so that they do not all make the same mistakes.
+enum class Rendering {
+  kPlain,     // the ink as it is
+  kRescaled,  // smoothed and drawn wider, from the gray image where there is one
+  kHeavier,   // with thicker strokes, which closes broken letters and joins the dots of a matrix printer
+};
+
+struct LineImage {
+  LineImage(int width, int height) : width(width), height(height), pixels(static_cast<size_t>(width) * height, 255) {}
+  uint8_t* Row(int y) { return pixels.data() + static_cast<size_t>(y) * width; }
+  const uint8_t* Row(int y) const { return pixels.data() + static_cast<size_t>(y) * width; }
+
+  // The page's column that the picture shows at `x`.
+  int PageColumn(int x) const { return left + static_cast<int>(x / x_scale); }
+
+  int width;
+  int height;
+  std::vector<uint8_t> pixels;  // gray; 0 is black
+  bool bilevel = true;
+  int left = 0;
+  double x_scale = 1;
+};
+
+// The page before binarization: a locked 8- or 24-bit image, with `scale` of its pixels to one of the OCR image.
+struct GraySource {
+  const CImage* image = nullptr;
+  double scale = 1;
+};
+
+LineImage RenderLine(const TextLine& line, Rendering rendering, const GraySource& gray);
+
+}  // namespace velmora::reader

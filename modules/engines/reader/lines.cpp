@@ -1,0 +1,270 @@
+#include "engines/reader/lines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace velmora::reader {
+namespace {
+
+constexpr int kSmallestLetter = 6;  // pixels
+constexpr int kNeighbours = 7;      // letters over which a line's course is measured
+constexpr int kSizesInAZone = 3;    // body text, headings and notes
+
+// In units of the typical letter's height.
+constexpr double kShortestLetter = 0.75;  // commas and quotation marks are shorter
+constexpr double kTallestLetter = 2.2;    // letters of two lines that touch are taller
+constexpr double kSmallestPrint = 0.45;   // beside the zone's main text
+constexpr double kFarthestMark = 1.25;    // from the middle of its line
+constexpr double kFarthestPiece = 0.6;    // of a line, from its middle
+constexpr double kWidestMarkGap = 2.5;    // between a mark and the end of its line
+constexpr double kSpeck = 0.12;
+constexpr double kShortestRule = 6;
+
+int Median(std::vector<int> values) {
+  std::ranges::nth_element(values, values.begin() + values.size() / 2);
+  return values[values.size() / 2];
+}
+
+std::span<const RECT> SpineNear(const std::vector<RECT>& spine, int x) {
+  const int count = std::min<int>(kNeighbours, spine.size());
+  const int next = std::ranges::lower_bound(spine, x, {}, &RECT::left) - spine.begin();
+  return std::span(spine).subspan(std::clamp<int>(next - count / 2, 0, spine.size() - count), count);
+}
+
+// The height below which half of the text's width lies; specks count little, and a picture no more than a letter.
+int TypicalHeight(const std::vector<Blob>& blobs, int smallest) {
+  constexpr int kGreatestWeight = 40;
+  std::vector<std::pair<int, int>> weighted;
+  int64_t total = 0;
+  for (const Blob& blob : blobs) {
+    if (Height(blob.box) < smallest) continue;
+    weighted.emplace_back(Height(blob.box), std::min({Width(blob.box), Height(blob.box), kGreatestWeight}));
+    total += weighted.back().second;
+  }
+  std::ranges::sort(weighted);
+  int64_t below = 0;
+  for (const auto& [height, weight] : weighted) {
+    if (2 * (below += weight) >= total) return height;
+  }
+  return 0;
+}
+
+bool IsRuleOrFrame(const Blob& blob, int size) {
+  const int length = std::max(Width(blob.box), Height(blob.box)), breadth = std::min(Width(blob.box), Height(blob.box));
+  if (length < kShortestRule * size) return false;
+  const bool thin = blob.ink < length * size / 4 || (breadth < size / 2 && blob.ink > Area(blob.box) / 2);
+  const bool hollow = breadth > kTallestLetter * size && blob.ink < Area(blob.box) / 12;
+  return (thin && (breadth < 0.8 * size || Height(blob.box) == length)) || hollow;
+}
+
+// Sweeps from left to right; each letter joins the line whose recent letters it matches best in height and place.
+void ChainLetters(std::vector<Blob> letters, std::vector<TextLine>& lines) {
+  constexpr double kInertia = 0.7;
+  struct Chain {
+    double top, bottom;
+    TextLine line;
+  };
+  std::vector<Chain> chains;
+  std::ranges::stable_sort(letters, {}, [](const Blob& blob) { return blob.box.left; });
+  for (Blob& letter : letters) {
+    const double top = letter.box.top, bottom = letter.box.bottom;
+    Chain* best = nullptr;
+    double best_match = 0;
+    for (Chain& chain : chains) {
+      const double shared = std::min(bottom, chain.bottom) - std::max(top, chain.top);
+      if (shared < 0.45 * std::min(bottom - top, chain.bottom - chain.top)) continue;
+      const double match = shared / (std::max(bottom, chain.bottom) - std::min(top, chain.top));
+      if (match > best_match) best = &chain, best_match = match;
+    }
+    if (!best) best = &chains.emplace_back(Chain{top, bottom, {}});
+    best->top = std::lerp(top, best->top, kInertia);
+    best->bottom = std::lerp(bottom, best->bottom, kInertia);
+    best->line.spine.push_back(letter.box);
+    best->line.Add(std::move(letter));
+  }
+  for (Chain& chain : chains) {
+    std::vector<int> heights;
+    for (const RECT& box : chain.line.spine) heights.push_back(Height(box));
+    chain.line.size = Median(std::move(heights));
+    lines.push_back(std::move(chain.line));
+  }
+}
+
+// How far `part` lies from the middle of `line`, in units of the line's size.
+double DistanceFrom(const TextLine& line, const TextLine& part) {
+  std::vector<int> distances;
+  for (const RECT& box : part.spine) distances.push_back(std::abs(Center(box).y - line.MiddleAt(box.left)));
+  return 1.0 * Median(std::move(distances)) / line.size;
+}
+
+// Whether `part` is a piece of the same line, or a sparse chain of its quotes, commas and broken-off descenders.
+bool RunsAlong(const TextLine& part, const TextLine& line) {
+  if (OverlapHeight(part.box, Inflate(line.box, 0, line.size)) <= 0) return false;
+  const bool marks =
+      part.size < 0.7 * line.size ? part.spine.size() < line.spine.size() : 2 * part.spine.size() < line.spine.size();
+  return DistanceFrom(line, part) <= (marks ? kFarthestMark : kFarthestPiece);
+}
+
+void MergeFragments(std::vector<TextLine>& lines) {
+  const auto weight = [](const TextLine& line) { return int64_t{line.size} * line.size * std::ssize(line.spine); };
+  std::ranges::stable_sort(lines, std::greater(), weight);
+  std::vector<TextLine> kept;
+  for (TextLine& part : lines) {
+    const auto line = std::ranges::find_if(kept, [&](const TextLine& other) { return RunsAlong(part, other); });
+    if (line == kept.end()) {
+      kept.push_back(std::move(part));
+      continue;
+    }
+    if (part.size >= kShortestLetter * line->size && DistanceFrom(*line, part) <= kFarthestPiece) {
+      line->spine.insert(line->spine.end(), part.spine.begin(), part.spine.end());
+      std::ranges::stable_sort(line->spine, {}, &RECT::left);
+    }
+    for (Blob& blob : part.blobs) line->Add(std::move(blob));
+  }
+  lines = std::move(kept);
+}
+
+// The lines whose middle passes through `box`, from top to bottom.
+std::vector<TextLine*> LinesThrough(const RECT& box, std::vector<TextLine>& lines) {
+  std::vector<TextLine*> crossed;
+  for (TextLine& line : lines) {
+    if (!IsOverlapRects(Inflate(box, Height(box), 0), line.box)) continue;
+    if (const int middle = line.MiddleAt(box.left); middle >= box.top && middle < box.bottom) crossed.push_back(&line);
+  }
+  std::ranges::sort(crossed, {}, [&](const TextLine* line) { return line->MiddleAt(box.left); });
+  return crossed;
+}
+
+bool IsDropCapital(const Blob& blob, const std::vector<TextLine*>& crossed) {
+  constexpr size_t kDeepestInitial = 6;  // lines
+  const RECT& box = blob.box;
+  return crossed.size() <= kDeepestInitial && 5 * Width(box) > Height(box) && Width(box) < 2 * Height(box) &&
+         Width(box) > crossed.front()->size && !crossed.front()->drop_capital &&
+         std::ranges::all_of(crossed, [&](const TextLine* line) { return line->box.left > Center(box).x; }) &&
+         crossed.back()->box.left >= box.right;
+}
+
+// Letters of neighbouring lines that touch are cut apart halfway between the lines.
+void ShareOut(const Blob& blob, const std::vector<TextLine*>& crossed) {
+  std::vector<int> middles;
+  for (const TextLine* line : crossed) middles.push_back(line->MiddleAt(Center(blob.box).x));
+  std::vector<Blob> parts(crossed.size());
+  for (const InkRun& run : blob.runs) {
+    const auto nearest = std::ranges::min_element(middles, {}, [&](int middle) { return std::abs(middle - run.y); });
+    parts[nearest - middles.begin()].Add(run);
+  }
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (parts[i].ink) crossed[i]->Add(std::move(parts[i]));
+  }
+}
+
+// False when the blob belongs to none of the lines.
+bool PlaceTall(Blob& blob, std::vector<TextLine>& lines) {
+  constexpr size_t kMostTouchingLines = 3;
+  std::vector<TextLine*> crossed = LinesThrough(blob.box, lines);
+  // Beside a much larger letter, a short chain is its punctuation rather than a line.
+  std::erase_if(crossed,
+                [&](const TextLine* line) { return line->spine.size() < 3 && 3 * line->size < Height(blob.box); });
+  if (crossed.empty()) return false;
+  if (crossed.size() == 1) {
+    crossed.front()->Add(std::move(blob));
+  } else if (IsDropCapital(blob, crossed)) {
+    crossed.front()->drop_capital = std::move(blob);
+  } else if (crossed.size() <= kMostTouchingLines) {
+    ShareOut(blob, crossed);
+  }
+  return true;
+}
+
+bool PlaceMark(Blob& blob, std::vector<TextLine>& lines) {
+  const POINT centre = Center(blob.box);
+  TextLine* nearest = nullptr;
+  int least_distance = INT32_MAX;
+  for (TextLine& line : lines) {
+    const bool letter_sized = 2 * Height(blob.box) >= line.size;
+    const int reach = letter_sized ? INT16_MAX : static_cast<int>(kWidestMarkGap * line.size);
+    if (!IsOverlapRects(blob.box, Inflate(line.box, reach, line.size))) continue;
+    const int distance = std::abs(centre.y - line.MiddleAt(centre.x));
+    if (distance <= kFarthestMark * line.size && distance < least_distance) nearest = &line, least_distance = distance;
+  }
+  if (!nearest) return false;
+  if (std::max(Width(blob.box), Height(blob.box)) > kSpeck * nearest->size) nearest->Add(std::move(blob));
+  return true;
+}
+
+// Makes lines of the blobs of about `size`, gives them the blobs that belong to them, and leaves the others.
+void FindLinesOfSize(int size, std::vector<Blob>& blobs, std::vector<TextLine>& lines) {
+  std::vector<Blob> letters, tall, marks;
+  for (Blob& blob : blobs) {
+    if (IsRuleOrFrame(blob, size)) continue;
+    const int height = Height(blob.box);
+    (height > kTallestLetter * size    ? tall
+     : height < kShortestLetter * size ? marks
+                                       : letters)
+        .push_back(std::move(blob));
+  }
+  ChainLetters(std::move(letters), lines);
+  MergeFragments(lines);
+
+  blobs.clear();
+  for (Blob& blob : tall) {
+    if (!PlaceTall(blob, lines)) blobs.push_back(std::move(blob));
+  }
+  // From left to right and back, so that a row of dots leads a line on in either direction.
+  std::ranges::stable_sort(marks, {}, [](const Blob& blob) { return blob.box.left; });
+  std::vector<Blob> unplaced;
+  for (Blob& mark : marks) {
+    if (!PlaceMark(mark, lines)) unplaced.push_back(std::move(mark));
+  }
+  for (auto mark = unplaced.rbegin(); mark != unplaced.rend(); ++mark) {
+    if (!PlaceMark(*mark, lines)) blobs.push_back(std::move(*mark));
+  }
+}
+
+}  // namespace
+
+void TextLine::Add(Blob blob) {
+  box = Union(box, blob.box);
+  blobs.push_back(std::move(blob));
+}
+
+int TextLine::BaselineAt(int x) const {
+  std::vector<int> bottoms;
+  for (const RECT& letter : SpineNear(spine, x)) bottoms.push_back(letter.bottom);
+  // Descenders lie below the baseline and little above it, so the value is taken short of the middle.
+  std::ranges::sort(bottoms);
+  return bottoms[(bottoms.size() - 1) * 2 / 5];
+}
+
+int TextLine::MiddleAt(int x) const {
+  const std::span<const RECT> near = SpineNear(spine, x);
+  int sum = 0;
+  for (const RECT& letter : near) sum += letter.top + letter.bottom;
+  return sum / (2 * static_cast<int>(near.size()));
+}
+
+int TextLine::Ascent() const {
+  std::vector<int> ascents;
+  for (const RECT& letter : spine) ascents.push_back(BaselineAt(letter.left) - letter.top);
+  std::ranges::sort(ascents);
+  return std::max(ascents[ascents.size() * 9 / 10], 1);
+}
+
+std::vector<TextLine> FindLines(std::vector<Blob> blobs) {
+  std::vector<TextLine> lines;
+  int smallest = kSmallestLetter;
+  for (int round = 0; round < kSizesInAZone; ++round) {
+    const int size = TypicalHeight(blobs, smallest);
+    if (size == 0) break;
+    FindLinesOfSize(size, blobs, lines);
+    if (round == 0) smallest = std::max(smallest, static_cast<int>(kSmallestPrint * size));
+  }
+
+  RECT all{};
+  for (const TextLine& line : lines) all = Union(all, line.box);
+  std::ranges::stable_sort(lines, {}, [&](const TextLine& line) { return line.MiddleAt(Center(all).x); });
+  return lines;
+}
+
+}  // namespace velmora::reader

@@ -1,0 +1,244 @@
+#include "engines/reader/reader.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <optional>
+
+#include "engines/reader/idle_cores.h"
+#include "engines/reader/line_reader.h"
+#include "engines/reader/references.h"
+#include "image/image.h"
+#include "page/characters/page_characters.h"
+#include "page/page.h"
+#include "page/table/table.h"
+#include "page/zones/zone.h"
+#include "text/languages/language_table.h"
+
+namespace velmora::reader {
+namespace {
+
+constexpr double kAscentPerEm = 0.69;
+constexpr double kPointsPerInch = 72;
+
+std::atomic<int> start_count = 0;
+
+struct Zone {
+  int index;
+  FILLINGMETHOD filling;
+  LANGUAGES language;  // LANG_NO when there are several
+  Alphabet alphabet;
+};
+
+// A line of the page, and either what was read in it or the reference's letters for it.
+struct Job {
+  size_t zone;
+  TextLine line;
+  std::vector<Symbol> symbols;
+  std::span<const LETTER> copied;
+};
+
+bool HoldsUprightText(ZONETYPE type) {
+  return type != ZT_GRAPHIC && type != ZT_IGNORE && type != ZT_LEFTTEXT && type != ZT_RIGHTTEXT;
+}
+
+std::vector<LANGUAGES> LanguagesOf(const CPage& page, const CZone& zone) {
+  std::vector<LANGUAGES> languages;
+  std::ranges::copy_if(zone.langs, std::back_inserter(languages), IsLanguage);
+  const int* enabled = languages.empty() ? page.GetEnabledLanguages() : nullptr;
+  for (int language = 0; enabled && language < LANG_SIZE; ++language) {
+    if (enabled[language]) languages.push_back(static_cast<LANGUAGES>(language));
+  }
+  return languages.empty() ? std::vector{LANG_ENG} : languages;
+}
+
+Zone DescribeZone(CPage& page, int index) {
+  const CZone& zone = *page.OCRZone(index);
+  const std::vector<LANGUAGES> languages = LanguagesOf(page, zone);
+  Alphabet alphabet;
+  for (const LANGUAGES language : languages) {
+    if (!alphabet.languages.empty()) alphabet.languages += '+';
+    alphabet.languages += GetLanguageRow(language)->iso_639_2t;
+  }
+  if (zone.charSetMask && page.GetLangInfo()) {
+    alphabet.characters.resize(ChrPageGetNumberOfEnabledInSet(page, zone.charSetMask));
+    ChrPageUGetEnabledInSet(page, zone.charSetMask, alphabet.characters.data());
+    std::ranges::sort(alphabet.characters);
+  }
+  return {index, zone.fm, languages.size() == 1 ? languages.front() : LANG_NO, std::move(alphabet)};
+}
+
+// Each cell of a table holds lines of its own.
+std::vector<std::vector<RECT>> TextAreasOf(const CZone& zone) {
+  if (zone.type != ZT_TABLE || !zone.table || zone.table->Cells().empty()) {
+    return {{zone.Rects().begin(), zone.Rects().end()}};
+  }
+  std::vector<std::vector<RECT>> areas;
+  for (const CTableCell& cell : zone.table->Cells()) {
+    if (HoldsUprightText(cell.type)) areas.push_back({Offset(cell.rect, zone.rect.left, zone.rect.top)});
+  }
+  return areas;
+}
+
+// A short line of which the recogniser makes nothing sure is dirt, or a piece of a picture.
+bool IsDirt(const std::vector<Symbol>& symbols) {
+  constexpr size_t kLongestDirt = 3;
+  constexpr int kHopelessGrade = 70;
+  return symbols.size() <= kLongestDirt &&
+         std::ranges::all_of(symbols, [](const Symbol& symbol) { return symbol.uncertainty >= kHopelessGrade; });
+}
+
+class PageReading {
+ public:
+  PageReading(CPage& page, const CImage& image, const Request& request)
+      : page_(page), image_(image), request_(request) {
+    for (const CLetterCont* letters : request.references) {
+      if (letters) references_.emplace_back(*letters);
+    }
+  }
+
+  RECERR Run(CLetterCont& letters) {
+    FindJobs();
+    const RECERR result = ReadLines();
+    const int letters_before = letters.Count();
+    for (const Job& job : jobs_) {
+      if (!job.copied.empty()) CopyLine(job, letters);
+      if (!IsDirt(job.symbols)) AddLine(job, letters);
+    }
+    return result == REC_OK && letters.Count() == letters_before ? NO_TXT_WARN : result;
+  }
+
+ private:
+  void FindJobs() {
+    for (int index = 0; index < page_.OCRZoneCount(); ++index) {
+      const CZone& zone = *page_.OCRZone(index);
+      if (zone.rm != request_.module || zone.fm == FM_NO_OCR || !HoldsUprightText(zone.type)) continue;
+      zones_.push_back(DescribeZone(page_, index));
+      for (const std::vector<RECT>& area : TextAreasOf(zone)) {
+        for (TextLine& line : FindLines(FindBlobs(image_, area))) {
+          const std::span<const LETTER> settled = SettledLetters(index, line);
+          jobs_.push_back({.zone = zones_.size() - 1, .line = std::move(line), .copied = settled});
+        }
+      }
+    }
+  }
+
+  // The first reference's letters for a line that needs no further reading.
+  std::span<const LETTER> SettledLetters(int zone, const TextLine& line) const {
+    if (references_.empty()) return {};
+    const std::span<const LETTER> first = references_.front().Find(zone, line);
+    const bool compare = request_.reread == Reread::kDisputedLines && references_.size() > 1;
+    const bool settled = compare ? SameText(first, references_[1].Find(zone, line)) : !HasDoubtfulWord(first);
+    return settled ? first : std::span<const LETTER>();
+  }
+
+  RECERR ReadLines() {
+    std::vector<Job*> unread;
+    for (Job& job : jobs_) {
+      if (job.copied.empty()) unread.push_back(&job);
+    }
+    // The longest first, so that the cores finish together.
+    std::ranges::stable_sort(unread, std::greater(), [](const Job* job) { return job->line.blobs.size(); });
+
+    const CImage* gray_image = unread.empty() ? nullptr : GrayImage();
+    std::optional<ImageReadLock> reading_gray;
+    GraySource gray;
+    if (gray_image && reading_gray.emplace(*gray_image))
+      gray = {gray_image, 1.0 * gray_image->Width() / image_.Width()};
+
+    const int count = static_cast<int>(unread.size());
+    const auto read = [&](int i) {
+      unread[i]->symbols = ReadLine(unread[i]->line, zones_[unread[i]->zone].alphabet, request_.rendering, gray);
+    };
+    return RunOnIdleCores(count, read, [&](int started) { return Report(count ? 100 * started / count : 100); });
+  }
+
+  const CImage* GrayImage() const {
+    const CImage* current = request_.rendering == Rendering::kRescaled ? page_.GetImage(II_CURRENT) : nullptr;
+    if (!current || page_.IsPalette(II_CURRENT)) return nullptr;
+    return current->GetBitsPerPixel() == 8 || current->GetBitsPerPixel() == 24 ? current : nullptr;
+  }
+
+  RECERR Report(int percent) const {
+    const Progress& progress = request_.progress;
+    PROGRESSMONITOR monitor = {.ProcessId = progress.stage, .Percent = percent};
+    return progress.callback ? progress.callback(&monitor, progress.context) : REC_OK;
+  }
+
+  void CopyLine(const Job& job, CLetterCont& letters) const {
+    for (const LETTER& original : job.copied) {
+      LETTER letter = original;
+      letter.cntChoices = letter.cntSuggestions = 0;
+      letter.choiceOffset = letter.ext = letter.fontFace = letter.fgColour = letter.bgColour = 0;
+      if (!IsSpace(letter)) letter.suggestionOffset = 0;
+      for (const std::u16string_view choice : references_.front().Store().Choices(original))
+        letters.AddChoice(letter, choice);
+      SetModuleId(letter, request_.module);
+      letters.AddLetter(letter);
+    }
+  }
+
+  // What all letters of a line have in common.
+  LETTER ModelLetter(const Job& job) const {
+    const Zone& zone = zones_[job.zone];
+    const double points = job.line.Ascent() / kAscentPerEm * kPointsPerInch / std::max(image_.GetResolution().cy, 1);
+    LETTER letter = MakeLetter(0);
+    letter.textSize = LetterCoordinate(job.line.Ascent());
+    letter.fontSize = static_cast<float>(std::round(2 * points) / 2);
+    letter.zone = static_cast<uint16_t>(zone.index);
+    letter.language = static_cast<int16_t>(zone.language);
+    SetModuleId(letter, request_.module);
+    SetFillingMethodId(letter, zone.filling);
+    return letter;
+  }
+
+  void AddLine(const Job& job, CLetterCont& letters) const {
+    const LETTER model = ModelLetter(job);
+    for (const Symbol& symbol : job.symbols) {
+      if (symbol.starts_word && &symbol != &job.symbols.front()) {
+        SetLayout(letters.Last(), POS_WORD_END);
+        letters.AddSpace(LetterCoordinate(symbol.box.left), 1, false);
+      }
+      LETTER letter = model;
+      letter.code = symbol.code;
+      letter.uncertainty = static_cast<uint8_t>(IsRejected(letter) ? int{UNC_REJECTED} : symbol.uncertainty);
+      letter.baseLine = LetterCoordinate(job.line.BaselineAt(symbol.box.left));
+      SetBox(letter, symbol.box);
+      SetStyle(letter, STY_DROPCAP, symbol.drop_capital);
+      for (const char16_t& alternative : symbol.alternatives) letters.AddChoice(letter, {&alternative, 1});
+      letters.AddLetter(letter);
+    }
+    SetLayout(letters.Last(), POS_WORD_END);
+    letters.AddLineEnd();
+  }
+
+  CPage& page_;
+  const CImage& image_;
+  const Request& request_;
+  std::vector<Reference> references_;
+  std::vector<Zone> zones_;
+  std::vector<Job> jobs_;
+};
+
+}  // namespace
+
+void Start() { ++start_count; }
+
+void Stop() {
+  // A module may be stopped without having been started.
+  int count = start_count;
+  while (count > 0 && !start_count.compare_exchange_weak(count, count - 1)) continue;
+  if (count <= 1) UnloadRecognizers();
+}
+
+RECERR ReadPage(CPage& page, const Request& request, CLetterCont& letters) try {
+  const CImage* image = page.GetImage(II_OCR);
+  if (!image || image->GetBitsPerPixel() != 1) return SetError(IMG_NOIMAGE_ERR);
+  const ImageReadLock reading(*image);
+  if (!reading) return GetImgErrorCode();
+  return PageReading(page, *image, request).Run(letters);
+} catch (...) {
+  return CodeOfCurrentException();
+}
+
+}  // namespace velmora::reader

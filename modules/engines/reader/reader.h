@@ -1,0 +1,49 @@
+// The text reader behind the three engine modules. It cuts each zone into lines, has Tesseract's recogniser read them,
+// and makes letters of the answers.
+#pragma once
+
+#include <velmora/progress.h>
+#include <velmora/zones.h>
+
+#include <vector>
+
+#include "engines/reader/line_image.h"
+#include "support/error.h"
+
+namespace velmora {
+class CLetterCont;
+class CPage;
+}  // namespace velmora
+
+namespace velmora::reader {
+
+struct Progress {
+  PROGMON_CB* callback = nullptr;
+  void* context = nullptr;
+  PROCESSID stage = PID_RECOGNITION1;
+};
+
+// The lines that an engine with references reads itself. It copies the others from the first reference.
+enum class Reread {
+  kDoubtfulLines,  // those with a word of which the reference is not sure
+  kDisputedLines,  // those on which the references differ; with a single reference, the doubtful ones
+};
+
+struct Request {
+  RECOGNITIONMODULE module;  // selects the OCR zones, and marks the letters
+  Rendering rendering = Rendering::kPlain;
+  std::vector<const CLetterCont*> references;  // other engines' letters for the same page
+  Reread reread = Reread::kDoubtfulLines;
+  Progress progress;
+};
+
+// Count the modules' starts. Recognisers are loaded on first use and kept until the last stop.
+void Start();
+void Stop();
+
+// Appends the text of the page's OCR image to `letters`; NO_TXT_WARN when there is none. An answer of the progress
+// callback other than REC_OK ends the work and is returned, with the lines read so far. API_MODULEMISSING_ERR names a
+// language whose data is not installed. Never throws.
+RECERR ReadPage(CPage& page, const Request& request, CLetterCont& letters);
+
+}  // namespace velmora::reader

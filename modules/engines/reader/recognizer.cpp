@@ -1,0 +1,186 @@
+#include "engines/reader/recognizer.h"
+
+#include <omp.h>
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+#include <velmora/letters.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "support/error.h"
+#include "support/system.h"
+#include "support/text.h"
+
+namespace velmora::reader {
+namespace {
+
+using tesseract::RIL_SYMBOL;
+using tesseract::RIL_WORD;
+
+constexpr int kNominalDpi = 300;
+constexpr int kLargestImage = INT16_MAX;    // pixels either way
+constexpr float kLeastAlternative = 0.03f;  // probability
+constexpr size_t kMostAlternatives = 3;
+
+struct Recognizer {
+  std::string languages;
+  tesseract::TessBaseAPI api;
+};
+
+std::unique_ptr<Recognizer> Load(const std::string& languages) {
+  auto recognizer = std::make_unique<Recognizer>();
+  recognizer->languages = languages;
+  tesseract::TessBaseAPI& api = recognizer->api;
+  // Its messages go to a process-wide file, and a library has no business on the host's standard error.
+  static std::once_flag silenced;
+  std::call_once(silenced, [&] { api.SetVariable("debug_file", "/dev/null"); });
+
+  std::vector<std::string> loaded;
+  if (api.Init(nullptr, languages.c_str(), tesseract::OEM_LSTM_ONLY) == 0) api.GetLoadedLanguagesAsVector(&loaded);
+  for (size_t start = 0; start < languages.size();) {
+    const std::string language = languages.substr(start, languages.find('+', start) - start);
+    if (!std::ranges::count(loaded, language)) ThrowError(API_MODULEMISSING_ERR, "tesseract-ocr-" + language);
+    start += language.size() + 1;
+  }
+  api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+  api.SetVariable("tessedit_do_invert", "0");
+  // Keeps the network's outputs for the alternatives, without the further searches that refine them.
+  api.SetVariable("lstm_choice_mode", "1");
+  api.SetVariable("lstm_choice_iterations", "0");
+  return recognizer;
+}
+
+class Pool {
+ public:
+  std::unique_ptr<Recognizer> Take(const std::string& languages) {
+    std::unique_lock lock(mutex_);
+    const auto found = std::ranges::find(idle_, languages, &Recognizer::languages);
+    if (found == idle_.end()) return lock.unlock(), Load(languages);
+    std::unique_ptr<Recognizer> recognizer = std::move(*found);
+    idle_.erase(found);
+    return recognizer;
+  }
+
+  void Return(std::unique_ptr<Recognizer> recognizer) {
+    const std::lock_guard lock(mutex_);
+    if (std::ssize(idle_) >= 2 * RmGetnCores()) idle_.erase(idle_.begin());
+    idle_.push_back(std::move(recognizer));
+  }
+
+  void Clear() {
+    const std::lock_guard lock(mutex_);
+    idle_.clear();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Recognizer>> idle_;  // the longest idle first
+};
+
+// Never destroyed: an abandoned worker may still be reading when the process ends.
+Pool& Recognizers() {
+  static auto* pool = new Pool;
+  return *pool;
+}
+
+void ShowImage(const LineImage& image, tesseract::TessBaseAPI& api) {
+  if (image.bilevel) {
+    const int stride = (image.width + 7) / 8;
+    std::vector<uint8_t> bits(static_cast<size_t>(stride) * image.height);
+    for (int y = 0; y < image.height; ++y) {
+      const uint8_t* row = image.Row(y);
+      for (int x = 0; x < image.width; ++x) bits[y * stride + x / 8] |= (row[x] & 0x80) >> x % 8;
+    }
+    api.SetImage(bits.data(), image.width, image.height, 0, stride);
+  } else {
+    api.SetImage(image.pixels.data(), image.width, image.height, 1, image.width);
+  }
+  api.SetSourceResolution(kNominalDpi);
+}
+
+// A sure word has a confidence of about 96 and nonsense about 35; a symbol's confidence falls from 100 a seventh as
+// fast. That is stretched so that sure text scores below 10 and nonsense above 70, and a letter shares its word's
+// doubt.
+int UncertaintyOf(float symbol_confidence, float word_confidence) {
+  constexpr double kSymbolScale = 7, kWordShare = 0.8, kSureDoubt = 4, kStretch = 1.8;
+  const double doubt = std::max(kSymbolScale * (100 - symbol_confidence), kWordShare * (100 - word_confidence));
+  return std::clamp(static_cast<int>((doubt - kSureDoubt) * kStretch), 0, 100);
+}
+
+using Timestep = std::vector<std::pair<const char*, float>>;
+
+// The other characters that the network considered where it was surest of `text`.
+std::u16string AlternativesOf(std::string_view text, const std::vector<Timestep>& steps) {
+  const Timestep* peak = nullptr;
+  float peak_probability = 0;
+  for (const Timestep& step : steps) {
+    for (const auto& [candidate, probability] : step) {
+      if (candidate == text && probability > peak_probability) peak = &step, peak_probability = probability;
+    }
+  }
+  std::u16string alternatives;
+  if (!peak) return alternatives;
+  for (const auto& [candidate, probability] : *peak) {
+    if (candidate == text || probability < kLeastAlternative || alternatives.size() == kMostAlternatives) continue;
+    if (const std::u16string units = ToUtf16(candidate); units.size() == 1 && units[0] > u' ') alternatives += units;
+  }
+  return alternatives;
+}
+
+std::vector<Symbol> SymbolsOf(tesseract::ResultIterator& result, const LineImage& image) {
+  std::vector<Symbol> symbols;
+  size_t place_in_word = 0;
+  bool word_pending = true;
+  do {
+    if (result.IsAtBeginningOf(RIL_WORD)) place_in_word = 0, word_pending = true;
+    const std::unique_ptr<char[]> owned_text(result.GetUTF8Text(RIL_SYMBOL));
+    const std::string_view text = Trim(ViewOf(owned_text.get()));
+    int left = 0, top = 0, right = 0, bottom = 0;
+    result.BoundingBox(RIL_SYMBOL, &left, &top, &right, &bottom);
+    Symbol symbol = {.uncertainty = UncertaintyOf(result.Confidence(RIL_SYMBOL), result.Confidence(RIL_WORD)),
+                     .rough_centre = image.PageColumn((left + right) / 2)};
+    // The steps of a word may begin with those of the space before it.
+    if (const auto* steps = result.GetRawLSTMTimesteps()) {
+      for (size_t i = place_in_word; i < std::min(place_in_word + 2, steps->size()) && symbol.alternatives.empty();
+           ++i) {
+        symbol.alternatives = AlternativesOf(text, (*steps)[i]);
+      }
+    }
+    for (std::string_view rest = text; !rest.empty();) {
+      const char32_t character = TakeCharacter(rest);
+      symbol.code = character <= UINT16_MAX ? static_cast<char16_t>(character) : char16_t{CODE_REJECTED};
+      symbol.starts_word = std::exchange(word_pending, false);
+      symbols.push_back(symbol);
+    }
+    ++place_in_word;
+  } while (result.Next(RIL_SYMBOL));
+  return symbols;
+}
+
+}  // namespace
+
+std::vector<Symbol> RecognizeLine(const LineImage& image, const std::string& languages, const std::string& whitelist) {
+  if (image.width > kLargestImage || image.height > kLargestImage) return {};
+  // Lines are spread over the cores already; its own threads would only spin against each other.
+  omp_set_max_active_levels(0);
+  std::unique_ptr<Recognizer> recognizer = Recognizers().Take(languages);
+  tesseract::TessBaseAPI& api = recognizer->api;
+  api.SetVariable("tessedit_char_whitelist", whitelist.c_str());
+  ShowImage(image, api);
+
+  std::vector<Symbol> symbols;
+  if (api.Recognize(nullptr) == 0) {
+    const std::unique_ptr<tesseract::ResultIterator> result(api.GetIterator());
+    if (result && !result->Empty(RIL_WORD)) symbols = SymbolsOf(*result, image);
+  }
+  api.Clear();
+  Recognizers().Return(std::move(recognizer));
+  return symbols;
+}
+
+void UnloadRecognizers() { Recognizers().Clear(); }
+
+}  // namespace velmora::reader

@@ -1,0 +1,30 @@
+// Tesseract's line recogniser, and the pool that keeps its instances loaded.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engines/reader/line_image.h"
+#include "geometry/rect.h"
+
+namespace velmora::reader {
+
+// A character as it was read.
+struct Symbol {
+  char16_t code = 0;
+  std::u16string alternatives;  // the likeliest first
+  int uncertainty = 0;          // 0 to 100
+  bool starts_word = false;
+  bool drop_capital = false;
+  int rough_centre = 0;  // the column of the page at which the recogniser saw it
+  RECT box{};            // set by SnapToInk
+};
+
+// Reads a line in `languages` ("eng+deu"), with any characters or only those of `whitelist`. Any thread may call it.
+// Throws API_MODULEMISSING_ERR when a language's data is not installed.
+std::vector<Symbol> RecognizeLine(const LineImage& image, const std::string& languages, const std::string& whitelist);
+
+// Frees the instances that are not in use.
+void UnloadRecognizers();
+
+}  // namespace velmora::reader

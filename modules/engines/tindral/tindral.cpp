@@ -1,0 +1,23 @@
+// The first engine: reads every line of its zones as it stands.
+#include "engines/reader/reader.h"
+
+using namespace velmora;
+
+extern "C" {
+
+RECERR TindralInit() {
+  reader::Start();
+  return REC_OK;
+}
+
+void TindralQuit() { reader::Stop(); }
+
+RECERR TindralRec(CPage* page, void* /*check_handle*/, PROGMON_CB* progress, void* context, CLetterCont* letters,
+                  int dot_matrix, int /*trade_off*/) {
+  const reader::Request request = {.module = RM_PLIXFONT_TND,
+                                   .rendering = dot_matrix ? reader::Rendering::kHeavier : reader::Rendering::kPlain,
+                                   .progress = {progress, context, PID_RECOGNITION1}};
+  return reader::ReadPage(*page, request, *letters);
+}
+
+}  // extern "C"
