@@ -70,7 +70,8 @@ REE_RETCODE RE_Init(const REE_CALLBACKS* callbacks);
 /* Forgets the callbacks and the letter sets. Patterns stay, and work again after the next RE_Init. */
 REE_RETCODE RE_Close(void);
 
-/* The result of the calling thread's latest call, when that failed; else REE_OK. */
+/* Why the calling thread's latest call failed; REE_OK when it did not. A call that returns a code does not record a
+   refused argument here. */
 REE_RETCODE RE_GetLastError(void);
 
 /* Set the letters of \l and \L, or of \u and \U, for patterns compiled from now on. The text is copied. */

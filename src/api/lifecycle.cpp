@@ -5,6 +5,7 @@
 
 #include "api/wiring.h"
 #include "core/library_state.h"
+#include "core/regex/pattern.h"
 #include "image/image_settings.h"
 #include "support/log.h"
 #include "support/thread_state.h"
@@ -54,6 +55,7 @@ bool Started(const char* layer, RECERR result) {
 
 // The library is of some use without images or image files, so their failure is only a warning.
 RECERR StartLayers(int level) {
+  StartRegularExpressions();
   if (level < INIT_CHARACTERS) return REC_OK;
   if (const RECERR result = StartCharacters(); !Started("ChrInit", result)) return result;
   RECERR warning = REC_OK;
@@ -70,6 +72,7 @@ void StopLayers(int level) {
   if (level >= INIT_IMAGE_FILES) StopImageFiles();
   if (level >= INIT_IMAGES) StopImages();
   if (level >= INIT_CHARACTERS) StopCharacters();
+  StopRegularExpressions();
   StopSettings();
 }
 
