@@ -2,6 +2,7 @@
 #ifndef VELMORA_LETTERS_H
 #define VELMORA_LETTERS_H
 
+#include <velmora/image_types.h>
 #include <velmora/types.h>
 
 VELMORA_BEGIN_DECLS
@@ -138,10 +139,10 @@ typedef struct LETTER {
   uint32_t ext;               /* the library's own: index of the letter's extension record, 0 for none */
 } LETTER;
 
-/* Copies the letters of a page, with their boxes, base lines and sizes in the pixels of the image iiImg (an
-   IMAGEINDEX). Release *ppLetter with kRecFree; with a null ppLetter only the count is reported.
+/* Copies the letters of a page, with their boxes, base lines and sizes in the pixels of the image iiImg.
+   Release *ppLetter with kRecFree; with a null ppLetter only the count is reported.
    Warns when the page has no letters (NO_TXT_WARN), and when its text is protected: the letters are then blanked. */
-RECERR kRecGetLetters(HPAGE hPage, int iiImg, LETTER** ppLetter, int* pLettersLength);
+RECERR kRecGetLetters(HPAGE hPage, IMAGEINDEX iiImg, LETTER** ppLetter, int* pLettersLength);
 
 /* The next four copy one side array of a page's letters and report its length in elements. Release the array with
    kRecFree. They refuse a page whose text is protected; after any failure the array is null and the length 0. */
@@ -157,9 +158,6 @@ RECERR kRecGetFontFaceStr(HPAGE hPage, char** ppFontFaces, int* pLength);
 
 /* The colours of letters and their backgrounds; see LETTER.fgColour. */
 RECERR kRecGetLetterPalette(HPAGE hPage, COLORREF** ppColours, int* pNum);
-
-/* Releases an array that any call of the library has allocated for the caller. Null is allowed. Returns 0. */
-RECERR kRecFree(void* pArray);
 
 VELMORA_END_DECLS
 

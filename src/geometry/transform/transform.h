@@ -184,7 +184,7 @@ class CTransform {
   // For an image of the given size, about its centre.
   Perspective CalcPars(int width, int height) const;
   void GetAngle(int width, int height, double& angle, double& ratio) const;
-  // A picture of the perspective, in a block of the calling thread's that the next call overwrites.
+  // A picture of the perspective, in the one block of the process: callers take turns, and copy what they keep.
   TransformPars* GetPars(int width, int height) const;
 
  private:

@@ -17,7 +17,7 @@ RECERR OcrReadLcs2(CLetterCont& store, const std::string& name);
 RECERR OcrReadLcs2(CLetterCont& store, File& file);
 // Converts 36-byte "LCS2" records held in memory.
 RECERR OcrReadLcs2R(CLetterCont& store, ByteSpan records);
-// Appends the words of one page of an XML ground-truth file.
+// Reads the words of one page of an XML ground-truth file.
 RECERR OcrReadXdoc(CLetterCont& store, const std::string& name);
 
 // The same for the letters of a page.

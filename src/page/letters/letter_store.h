@@ -10,6 +10,7 @@
 
 #include "page/letters/letter.h"
 #include "support/bytes.h"
+#include "support/error.h"
 
 namespace velmora {
 
@@ -239,9 +240,15 @@ class CLetterCont {
   void WriteText(std::string_view target, bool rich = false, bool append = false) const;
 
  private:
+  class MergeSource;
+
   const char* StringAt(size_t offset) const { return offset < strings_.size() ? strings_.c_str() + offset : ""; }
   bool HasExt(const LETTER& letter) const { return letter.ext != 0 && letter.ext < exts_.size(); }
   bool SetColour(uint8_t& index, COLORREF colour);
+  // Logs and records a bad index; returns the letter array.
+  LETTER* RefuseIndex();
+  LETTER* InsertAfterNeighbour(int index, const LETTER& space);
+  bool CopyExt(LETTER& target, const CLetterCont& source, const LETTER& original, CopyMemory& memory);
   RECERR Parse(ByteReader& reader);
   void ClearBadReferences();
 
