@@ -1,0 +1,19 @@
+#include "core/progress.h"
+
+#include "support/log.h"
+#include "support/settings/collection.h"
+
+namespace velmora {
+
+RECERR CallProgressCallback(PROGRESSMONITOR* report) {
+  const SessionRecord* session = SessionData(RmGetSID());
+  if (!session || !session->progress_callback) return REC_OK;
+  try {
+    return session->progress_callback(report, session->progress_context);
+  } catch (...) {
+    LogError(LogModule::kApi, "VelmoraCallBack exception\n");
+    return REC_OK;
+  }
+}
+
+}  // namespace velmora
