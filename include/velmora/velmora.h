@@ -11,9 +11,11 @@
 #include <velmora/letters.h>
 #include <velmora/library.h>
 #include <velmora/page.h>
+#include <velmora/page_source.h>
 #include <velmora/progress.h>
 #include <velmora/regex.h>
-#include <velmora/setting_types.h>
+#include <velmora/settings.h>
+#include <velmora/streams.h>
 #include <velmora/types.h>
 #include <velmora/zones.h>
 

@@ -1,6 +1,7 @@
 // The exported calls that read the thread's last error and explain result codes.
 #include <velmora/library.h>
 
+#include "api/settings/ui_language.h"
 #include "core/api_call.h"
 #include "support/memory.h"
 #include "support/text.h"
@@ -77,7 +78,9 @@ std::string UiText(RECERR code, int extended, const char* info) {
     return Expand(Format("%u (%#x)", code, code), extended, info);
   }
   ApiCall::Detail("Symbol=%s", symbol->name);
-  return Expand(symbol->text, extended, info);
+  // The texts exist only in English; the mark shows that another language was asked for.
+  const std::string language = FindUILangName().code;
+  return Expand(language == kEnglishCode ? symbol->text : Format("(%s?) %s", language, symbol->text), extended, info);
 }
 
 template <class Char>

@@ -6,6 +6,8 @@
 #include "api/lifecycle.h"
 #include "core/api_call.h"
 #include "core/library_state.h"
+#include "core/tunables/threshold_file.h"
+#include "support/file.h"
 #include "support/memory.h"
 #include "support/paths.h"
 #include "support/text.h"
@@ -17,6 +19,11 @@ namespace {
 // The names become folders, so they must not hold what a path cannot.
 bool IsValidName(const char* name) { return !name || !std::strpbrk(name, "\\/:*?<>|"); }
 
+void ReadSiteThresholds() {
+  const std::string path = JoinPath(RmGetDataPath(), "$thr.ini");
+  if (FileExists(path)) read_thresholds_ex(path, ThresholdReading::kVerbose);
+}
+
 }  // namespace
 
 RECERR kRecInitU8(const char* pCompanyName, const char* pProductName) {
@@ -26,7 +33,9 @@ RECERR kRecInitU8(const char* pCompanyName, const char* pProductName) {
       .Run([&] {
         if (pCompanyName) RmSetCompanyName(pCompanyName);
         if (pProductName) RmSetAppName(pProductName);
-        return StartLibrary(INIT_ALL);
+        const RECERR result = StartLibrary(INIT_ALL);
+        if (InitCount() == 1) ReadSiteThresholds();
+        return result;
       });
 }
 

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <mutex>
 
+#include "api/settings/ui_language.h"
 #include "api/wiring.h"
 #include "core/library_state.h"
 #include "core/regex/pattern.h"
 #include "image/image_settings.h"
+#include "support/host_stream.h"
 #include "support/log.h"
+#include "support/settings/collection.h"
+#include "support/settings/tree.h"
 #include "support/thread_state.h"
 
 namespace velmora {
@@ -38,7 +42,10 @@ void StopImages() { ImgQuit(); }
 
 void StopCharacters() {}
 
-void StopSettings() {}
+void StopSettings() {
+  StsManRoot().DeleteAllChildren();
+  RmQuitSettingsCollection();
+}
 
 void ResetModulesInfo() {
   std::ranges::fill(ModulesInfo(), KRECMODULEINFO{0, API_MODULENOTINIT_ERR});
@@ -62,6 +69,7 @@ RECERR StartLayers(int level) {
   if (level >= INIT_IMAGES && !Started("ImgInit", StartImages())) warning = API_INIT_WARN;
   if (level >= INIT_IMAGE_FILES && !Started("ImfInit", StartImageFiles())) warning = API_INIT_WARN;
   if (level < INIT_RECOGNITION) return warning;
+  RmSetStreamCB(nullptr);
   if (const RECERR result = StartRecognition(level); !Started("OcrMgrInit", result)) return result;
   if (warning == REC_OK) ResetErrors();
   return warning;
@@ -90,10 +98,16 @@ RECERR StartLibrary(int level) {
   Log(LogModule::kApi, LogLevel::kInfo, "Quorvo Init(level=%i)... Version = %i, ID = %i.%i, Built: %s from %s", level,
       kLibraryVersion, kBuildNumber, kBuildSubNumber, kBuildDate, kRelease);
   if (started_level == kNotStarted) {
+    if (!RmInitSettingsCollection()) {
+      SetInitCount(InitCount() - 1);
+      Log(LogModule::kKernel, LogLevel::kSevere, "Critical error in Setting store");
+      return API_INTERNAL_ERR;
+    }
     ResetModulesInfo();
     InstallPorts();
   }
   started_level = wanted;
+  EnsureUILangSetting();
   return StartLayers(wanted);
 }
 
@@ -115,6 +129,7 @@ RECERR StopLibrary() {
     LogError(LogModule::kKernel, "quit issue");
   }
   started_level = kNotStarted;
+  StsManRoot().SetSubtreeToDefault();
   return REC_OK;
 }
 

@@ -23,13 +23,14 @@ RECERR velmora::kRecSetDocData(HPAGE hPage, HDOCDATA hDD) {
 }
 
 RECERR kRecGetUserZoneIndex2OCRZone(HPAGE hPage, int ocrZoneIndx, int* pUsrZoneIndx) {
-  return ApiCall("hPage=%p, ocrZoneIndx=%i, pUsrZoneIndx=%p", hPage, ocrZoneIndx, pUsrZoneIndx).WithPage(hPage, [&](CPage& page) {
-    const CZone* zone = page.OCRZone(ocrZoneIndx);
-    if (!zone || !pUsrZoneIndx) return API_PARAMETER_ERR;
-    *pUsrZoneIndx = zone->u_zone_ind;
-    ApiCall::Detail("UsrZoneIndx=%i", *pUsrZoneIndx);
-    return REC_OK;
-  });
+  return ApiCall("hPage=%p, ocrZoneIndx=%i, pUsrZoneIndx=%p", hPage, ocrZoneIndx, pUsrZoneIndx)
+      .WithPage(hPage, [&](CPage& page) {
+        const CZone* zone = page.OCRZone(ocrZoneIndx);
+        if (!zone || !pUsrZoneIndx) return API_PARAMETER_ERR;
+        *pUsrZoneIndx = zone->u_zone_ind;
+        ApiCall::Detail("UsrZoneIndx=%i", *pUsrZoneIndx);
+        return REC_OK;
+      });
 }
 
 RECERR kRecSetLetters(LETTERSTRENGTH strength, HPAGE hPage, IMAGEINDEX iiImage, const LETTER* pLetters, int count) {
@@ -38,15 +39,17 @@ RECERR kRecSetLetters(LETTERSTRENGTH strength, HPAGE hPage, IMAGEINDEX iiImage, 
 }
 
 RECERR kRecGetImageFileNameA(HPAGE hPage, char* fileName, int len, size_t* iPage) {
-  return ApiCall(kFileNameArguments, hPage, fileName, len, iPage).Needs(fileName && iPage).WithPage(hPage, [&](CPage& page) {
-    const char* path = nullptr;
-    int number = 0;
-    if (!page.GetPathName(&path, &number) || !path) return API_NOTAVAILABLE_ERR;
-    Trace(LogModule::kKernel, "fileName: %s, iPage: %i", path, number);
-    CopyText(fileName, len, path);
-    *iPage = number;
-    return REC_OK;
-  });
+  return ApiCall(kFileNameArguments, hPage, fileName, len, iPage)
+      .Needs(fileName && iPage)
+      .WithPage(hPage, [&](CPage& page) {
+        const char* path = nullptr;
+        int number = 0;
+        if (!page.GetPathName(&path, &number) || !path) return API_NOTAVAILABLE_ERR;
+        Trace(LogModule::kKernel, "fileName: %s, iPage: %i", path, number);
+        CopyText(fileName, len, path);
+        *iPage = number;
+        return REC_OK;
+      });
 }
 
 RECERR kRecGetImageFileNameW(HPAGE hPage, WCHAR** fileName, int len, size_t* iPage) {

@@ -82,7 +82,8 @@ Base64Decoder::Base64Decoder(Source source, size_t buffer_size)
 
 std::optional<uint8_t> Base64Decoder::NextDigit() {
   for (;;) {
-    if (unread_.empty() && source_) unread_ = std::string_view(buffer_).substr(0, source_(buffer_.data(), buffer_.size()));
+    if (unread_.empty() && source_)
+      unread_ = std::string_view(buffer_).substr(0, source_(buffer_.data(), buffer_.size()));
     if (unread_.empty()) return std::nullopt;
     const uint8_t value = kDigitValues[static_cast<uint8_t>(unread_.front())];
     unread_.remove_prefix(1);

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "support/disk_file.h"
+#include "support/host_stream.h"
 #include "support/memory_file.h"
 #include "support/zip.h"
 
@@ -36,8 +37,8 @@ File File::OverBytes(ByteSpan bytes) { return File(MakeViewStorage(bytes), {}, f
 File File::InMemory(Bytes content) { return File(MakeMemoryStorage(std::move(content)), {}, true); }
 
 RECERR File::Open(const std::string& path, OpenMode mode, SourcePlace place) {
-  std::shared_ptr<FileStorage> storage =
-      IsMemoryFileName(path) ? OpenMemoryStorage(path, mode) : OpenDiskStorage(path, mode);
+  std::shared_ptr<FileStorage> storage = OpenHostStream(path, mode);
+  if (!storage) storage = IsMemoryFileName(path) ? OpenMemoryStorage(path, mode) : OpenDiskStorage(path, mode);
   if (!storage && errno == ENOTDIR && mode == OpenMode::kRead) storage = OpenZipMember(path);
   if (!storage) {
     const RECERR code = SetFileError(mode == OpenMode::kCreate ? FILE_CREATE_ERR : FILE_OPEN_ERR, path, place);

@@ -10,6 +10,7 @@
 #include "support/disk_file.h"
 #include "support/file.h"
 #include "support/format.h"
+#include "support/host_stream.h"
 #include "support/memory_file.h"
 #include "support/paths.h"
 #include "support/system.h"
@@ -76,6 +77,7 @@ RECERR ReadWholeFile(const std::string& path, Bytes* content) { return ReadAll(p
 RECERR ReadWholeFile(const std::string& path, std::string* content) { return ReadAll(path, content); }
 
 RECERR ReplaceFile(const std::string& path, ByteSpan content) {
+  if (auto stream = OpenHostStream(path, OpenMode::kCreate)) return File(stream, path, true).Write(content);
   struct stat old;
   const bool exists = !IsMemoryFileName(path) && stat(path.c_str(), &old) == 0;
   // A device or a pipe must stay what it is.
@@ -109,7 +111,7 @@ RECERR AppendToFile(const std::string& path, ByteSpan content) {
 
 bool FileExists(const std::string& path) {
   if (IsMemoryFileName(path)) return FindMemoryFile(path) != nullptr;
-  if (access(path.c_str(), F_OK) == 0) return true;
+  if (OpenHostStream(path, OpenMode::kRead) || access(path.c_str(), F_OK) == 0) return true;
   const std::optional<ZipPath> zipped = errno == ENOTDIR ? SplitZipPath(path) : std::nullopt;
   return zipped && std::ranges::count(ListZipMembers(zipped->archive), zipped->member) > 0;
 }

@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 
+#include "support/api_output.h"
 #include "support/paths.h"
+#include "support/scope_exit.h"
 #include "support/system.h"
 
 namespace velmora {
@@ -18,6 +21,16 @@ static_assert(std::size(kModuleNames) == static_cast<size_t>(LogModule::kTools) 
 constinit std::mutex log_mutex;
 constinit std::FILE* log_file = nullptr;
 constinit std::atomic<int> log_level = 0;
+
+constinit std::atomic<RECERR (*)(int, const char*)> api_output = nullptr;
+
+void PassToHost(LogLevel level, const std::string& message) {
+  thread_local bool inside = false;  // the host's function may call the library
+  const auto output = api_output.load();
+  if (!output || std::exchange(inside, true)) return;
+  const ScopeExit leave([] { inside = false; });
+  output(static_cast<int>(level), message.c_str());
+}
 
 [[gnu::constructor]] void OpenLogNamedByEnvironment() {
   const char* path = secure_getenv("VELMORA_LOG");
@@ -35,11 +48,14 @@ bool SetLogFile(const std::string& path, LogLevel most_detailed) {
   return log_file || path.empty();
 }
 
+void SetApiPOutputFormatFunc(RECERR (*output)(int level, const char* text)) { api_output = output; }
+
 bool LogEnabled(LogLevel level) { return static_cast<int>(level) <= log_level.load(std::memory_order_relaxed); }
 
 void WriteLog(LogModule module, LogLevel level, const PlacedFormat& format, std::initializer_list<FormatArg> args) {
   std::string message = FormatArgs(format.text, args);
   while (message.ends_with('\n')) message.pop_back();
+  if (module == LogModule::kApi) PassToHost(level, message);
   const std::string line =
       Format("%d t%d %s/%d %s:%d %s\n", RecGetTime(), CurrentThreadId(), kModuleNames[static_cast<int>(module)], level,
              FileNameOf(format.place.file), format.place.line, message);

@@ -18,7 +18,9 @@ void OnSession(FunctionRef<void(SessionRecord&)> work) {
   if (SessionRecord* session = SessionData(RmGetSID())) work(*session);
 }
 
-void TraceCallback(PROGMON_CB* callback, void* context) { ApiCall::Detail("pCallBack=%p, pContext=%p", callback, context); }
+void TraceCallback(PROGMON_CB* callback, void* context) {
+  ApiCall::Detail("pCallBack=%p, pContext=%p", callback, context);
+}
 
 }  // namespace
 
@@ -52,13 +54,15 @@ RECERR kRecSetCBProgMon(int sid, PROGMON_CB* pCallBack, void* pContext) {
 }
 
 RECERR kRecGetCBProgMon(int sid, PROGMON_CB** ppCallBack, void** ppContext) {
-  return ApiCall(sid, "sid=%i, ppCallBack=%p, ppContext=%p", sid, ppCallBack, ppContext).Needs(ppCallBack && ppContext).Run([&] {
-    OnSession([&](const SessionRecord& session) {
-      *ppCallBack = session.progress_callback;
-      *ppContext = session.progress_context;
-      TraceCallback(*ppCallBack, *ppContext);
-    });
-  });
+  return ApiCall(sid, "sid=%i, ppCallBack=%p, ppContext=%p", sid, ppCallBack, ppContext)
+      .Needs(ppCallBack && ppContext)
+      .Run([&] {
+        OnSession([&](const SessionRecord& session) {
+          *ppCallBack = session.progress_callback;
+          *ppContext = session.progress_context;
+          TraceCallback(*ppCallBack, *ppContext);
+        });
+      });
 }
 
 RECERR kRecGetInternalCallback(int sid, PROGMON_CB** ppCallBack, void** ppContext) {
@@ -79,7 +83,9 @@ RECERR kRecGetStatistics(int sid, STATISTIC* pStat) {
   return ApiCall(sid, "sid=%i, pStat=%p", sid, pStat).Needs(pStat).Run([&] {
     OnSession([&](const SessionRecord& session) {
       *pStat = session.statistics;
-      ApiCall::Detail("iChrNumber=%i, iChrRejected=%i, iDecompTime=%i, iPreprocTime=%i, iReadingTime=%i, iRecognitionTime=%i, iScanTime=%i, iWordNumber=%i",
+      ApiCall::Detail(
+          "iChrNumber=%i, iChrRejected=%i, iDecompTime=%i, iPreprocTime=%i, iReadingTime=%i, iRecognitionTime=%i, "
+          "iScanTime=%i, iWordNumber=%i",
           pStat->iChrNumber, pStat->iChrRejected, pStat->iDecompTime, pStat->iPreprocTime, pStat->iReadingTime,
           pStat->iRecognitionTime, pStat->iScanTime, pStat->iWordNumber);
     });

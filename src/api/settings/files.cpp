@@ -5,6 +5,7 @@
 
 #include "api/settings/tree_call.h"
 #include "core/settings/dump.h"
+#include "support/api_output.h"
 #include "support/settings/settings_file.h"
 #include "support/text.h"
 
@@ -21,7 +22,9 @@ RECERR NoRegistry(ApiCall&& call) {
 }  // namespace
 
 RECERR kRecLoadSettingsU8(int sid, const char* pFileName) {
-  return ApiCall(sid, "sid=%i, pFileName=%s", sid, pFileName).Needs(pFileName).Run([&] { return LoadSettingsFile(pFileName); });
+  return ApiCall(sid, "sid=%i, pFileName=%s", sid, pFileName).Needs(pFileName).Run([&] {
+    return LoadSettingsFile(pFileName);
+  });
 }
 
 RECERR kRecLoadSettingsA(int sid, const char* pFileName) { return kRecLoadSettingsU8(sid, pFileName); }
@@ -44,7 +47,9 @@ RECERR kRecUseProfileA(int sid, const char* profile) { return kRecUseProfileU8(s
 RECERR kRecUseProfileW(int sid, const WCHAR* profile) { return kRecUseProfileU8(sid, Utf8Str(profile)); }
 
 RECERR kRecSettingLoadU8(int sid, const char* filename) {
-  return ApiCall(sid, "sid=%i, filename=%s", sid, filename).Needs(filename).Run([&] { return MergeSettingsFile(filename); });
+  return ApiCall(sid, "sid=%i, filename=%s", sid, filename).Needs(filename).Run([&] {
+    return MergeSettingsFile(filename);
+  });
 }
 
 RECERR kRecSettingLoadA(int sid, const char* filename) { return kRecSettingLoadU8(sid, filename); }

@@ -35,7 +35,8 @@ RECERR Create(ApiCall&& call, HSETTING* created, HSETTING root, const char* name
               FunctionRef<std::unique_ptr<CBaseSettingData>()> make_record) {
   return call.Needs(Cleared(created) && name).Run([&] {
     CStsTreeNode& start = NodeOrRoot(root);
-    CStsTreeNode* node = ViewOf(name).find(',') == std::string_view::npos ? start.AddChildNode(name, make_record()) : nullptr;
+    CStsTreeNode* node =
+        ViewOf(name).find(',') == std::string_view::npos ? start.AddChildNode(name, make_record()) : nullptr;
     if (!node) return SetError(STS_RANGE_ERR);
     *created = node->Handle();
     ApiCall::Detail("created_setting=%p", *created);
@@ -47,10 +48,11 @@ template <class Char>
 RECERR CreateText(const char* function, HSETTING* created, HSETTING root, const char* name, unsigned flags,
                   const Char* text) {
   const FormatArg shown = IsPasswordName(ViewOf(name)) ? FormatArg(kSecretMask) : FormatArg(text);
-  return Create(ApiCall({"created_setting=%p, root_of_creation=%p, symb_name=%s, flags=0x%x, def_value=%.99s", function},
-                        created, root, name, flags, shown),
-                created, root, name,
-                [&] { return std::make_unique<CTextSettingData<Char>>(CreationFlags(flags, STS_STRING), ViewOf(text)); });
+  return Create(
+      ApiCall({"created_setting=%p, root_of_creation=%p, symb_name=%s, flags=0x%x, def_value=%.99s", function}, created,
+              root, name, flags, shown),
+      created, root, name,
+      [&] { return std::make_unique<CTextSettingData<Char>>(CreationFlags(flags, STS_STRING), ViewOf(text)); });
 }
 
 RECERR Refuse(const char* reason) {
@@ -67,13 +69,15 @@ void DeleteSubtree(CStsTreeNode& node) {
 
 RECERR kRecSettingCreateInt(HSETTING* created_setting, int type, HSETTING root_of_creation, const char* symb_name,
                             unsigned flags, int def_value, const SEnumTypeElement* enum_elements) {
-  return Create(ApiCall("created_setting=%p, type=%i, root_of_creation=%p, symb_name=%s, flags=0x%x, def_value=%i, enum_elements=%p",
-                        created_setting, type, root_of_creation, symb_name, flags, def_value, enum_elements),
-                created_setting, root_of_creation, symb_name, [&] {
-    if (type != STS_ENUM && type != STS_INT && type != STS_BOOL) ThrowError(STS_TYPE_ERR);
-    return std::make_unique<CIntSettingData>(CreationFlags(flags, type), def_value, static_cast<STSTYPES>(type),
-                                             CEnumType(NamesOf(type, enum_elements)));
-  });
+  return Create(
+      ApiCall(
+          "created_setting=%p, type=%i, root_of_creation=%p, symb_name=%s, flags=0x%x, def_value=%i, enum_elements=%p",
+          created_setting, type, root_of_creation, symb_name, flags, def_value, enum_elements),
+      created_setting, root_of_creation, symb_name, [&] {
+        if (type != STS_ENUM && type != STS_INT && type != STS_BOOL) ThrowError(STS_TYPE_ERR);
+        return std::make_unique<CIntSettingData>(CreationFlags(flags, type), def_value, static_cast<STSTYPES>(type),
+                                                 CEnumType(NamesOf(type, enum_elements)));
+      });
 }
 
 RECERR kRecSettingCreateDouble(HSETTING* created_setting, HSETTING root_of_creation, const char* symb_name,
@@ -97,15 +101,17 @@ RECERR kRecSettingCreateUString(HSETTING* created_setting, HSETTING root_of_crea
 RECERR kRecSettingCreateIntArray(HSETTING* created_setting, int type, HSETTING root_of_creation, const char* symb_name,
                                  int size, unsigned flags, const int* def_values,
                                  const SEnumTypeElement* enum_elements) {
-  return Create(ApiCall("created_setting=%p, type=%i, root_of_creation=%p, symb_name=%s, size=%i, flags=0x%x, def_values=%p, enum_elements=%p",
+  return Create(ApiCall("created_setting=%p, type=%i, root_of_creation=%p, symb_name=%s, size=%i, flags=0x%x, "
+                        "def_values=%p, enum_elements=%p",
                         created_setting, type, root_of_creation, symb_name, size, flags, def_values, enum_elements),
                 created_setting, root_of_creation, symb_name, [&] {
-    if (type != STS_INT_ARRAY && type != STS_ENUM_ARRAY && type != STS_BOOL_ARRAY && type != STS_SET) {
-      ThrowError(STS_TYPE_ERR);
-    }
-    return std::make_unique<CIntArraySettingData>(CreationFlags(flags, type), DefaultsOf(def_values, size),
-                                                  static_cast<STSTYPES>(type), CEnumType(NamesOf(type, enum_elements)));
-  });
+                  if (type != STS_INT_ARRAY && type != STS_ENUM_ARRAY && type != STS_BOOL_ARRAY && type != STS_SET) {
+                    ThrowError(STS_TYPE_ERR);
+                  }
+                  return std::make_unique<CIntArraySettingData>(
+                      CreationFlags(flags, type), DefaultsOf(def_values, size), static_cast<STSTYPES>(type),
+                      CEnumType(NamesOf(type, enum_elements)));
+                });
 }
 
 RECERR kRecSettingCreateDoubleArray(HSETTING* created_setting, HSETTING root_of_creation, const char* symb_name,
@@ -113,8 +119,9 @@ RECERR kRecSettingCreateDoubleArray(HSETTING* created_setting, HSETTING root_of_
   return Create(ApiCall("created_setting=%p, root_of_creation=%p, symb_name=%s, size=%i, flags=0x%x, def_values=%p",
                         created_setting, root_of_creation, symb_name, size, flags, def_values),
                 created_setting, root_of_creation, symb_name, [&] {
-    return std::make_unique<CDoubleArraySettingData>(CreationFlags(flags, STS_DOUBLE_ARRAY), DefaultsOf(def_values, size));
-  });
+                  return std::make_unique<CDoubleArraySettingData>(CreationFlags(flags, STS_DOUBLE_ARRAY),
+                                                                   DefaultsOf(def_values, size));
+                });
 }
 
 RECERR kRecSettingDelete(HSETTING node) {

@@ -45,7 +45,8 @@ CBaseSettingData& UiLanguageSetting() {
 
 void EnsureUILangSetting() {
   if (const CStsTreeNode* node = StsManRoot().SearchChildNode(kKey); node && node->HasSetting()) return;
-  StsManRoot().AddChildNode(kKey, std::make_unique<CStringSettingData>(STS_RESOURCE | STS_INTERNAL, Resolve(SystemLanguage()).code));
+  StsManRoot().AddChildNode(
+      kKey, std::make_unique<CStringSettingData>(STS_RESOURCE | STS_INTERNAL, Resolve(SystemLanguage()).code));
 }
 
 UiLanguage FindUILangName() {

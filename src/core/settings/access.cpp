@@ -32,7 +32,9 @@ CStsTreeNode* FindNode(CStsTreeNode& start, std::string_view path) {
   return IsPendingPath(path) ? start.AddChildNode(path.substr(kPendingPrefix.size())) : nullptr;
 }
 
-bool IsPendingPath(std::string_view path) { return EqualsNoCase(path.substr(0, kPendingPrefix.size()), kPendingPrefix); }
+bool IsPendingPath(std::string_view path) {
+  return EqualsNoCase(path.substr(0, kPendingPrefix.size()), kPendingPrefix);
+}
 
 CStsTreeNode& NodeOfKey(std::string_view key) {
   CStsTreeNode* node = FindNode(StsManRoot(), key);

@@ -10,21 +10,23 @@ bool IsControl(char character) { return static_cast<uint8_t>(character) < ' '; }
 
 // A key or a name needs quotes only when it would not read back as one word.
 std::string Word(std::string_view text) {
-  const bool plain = !text.empty() && text.find_first_of(" =#;\"") == std::string_view::npos &&
-                     std::ranges::none_of(text, IsControl);
+  const bool plain =
+      !text.empty() && text.find_first_of(" =#;\"") == std::string_view::npos && std::ranges::none_of(text, IsControl);
   return plain ? std::string(text) : Quoted(text);
 }
 
 std::string ValueWords(const CBaseSettingData& setting, const std::string& text) {
   const bool is_text = setting.GetType() == STS_STRING || setting.GetType() == STS_USTRING;
-  const bool plain = !is_text && text.find_first_of("#\"") == std::string::npos && std::ranges::none_of(text, IsControl);
+  const bool plain =
+      !is_text && text.find_first_of("#\"") == std::string::npos && std::ranges::none_of(text, IsControl);
   return plain ? text : Quoted(text);
 }
 
 std::string Declaration(const std::string& key, const CBaseSettingData& setting) {
   std::string line = Format("declare %s %s %#x", TypeWord(setting.GetType()), key, setting.GetFlags());
   if (const auto* array = dynamic_cast<const CIntArraySettingData*>(&setting)) line += Format(" %d", array->GetSize());
-  if (const auto* array = dynamic_cast<const CDoubleArraySettingData*>(&setting)) line += Format(" %d", array->GetSize());
+  if (const auto* array = dynamic_cast<const CDoubleArraySettingData*>(&setting))
+    line += Format(" %d", array->GetSize());
   if (setting.GetType() != STS_BOOL && setting.GetType() != STS_BOOL_ARRAY) {
     const CEnumType names = setting.Names();
     for (const NamedValue& element : names.AllElements()) line += Format(" %s %d", Word(element.name), element.value);

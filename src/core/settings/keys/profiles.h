@@ -5,10 +5,10 @@
 
 namespace velmora {
 
-extern CEnumSetting sts_profIntent;  // Profiles.Intent
+extern CEnumSetting sts_profIntent;              // Profiles.Intent
 extern CBoolSetting sts_profSrcPrintedTextOnly;  // Profiles.Source.PrintedTextOnly
-extern CBoolSetting sts_profSrcRelPages;  // Profiles.Source.RelatedPages
-extern CEnumSetting sts_profSrcType;  // Profiles.Source.Type
-extern CEnumSetting sts_profSrcContent;  // Profiles.Source.Content
+extern CBoolSetting sts_profSrcRelPages;         // Profiles.Source.RelatedPages
+extern CEnumSetting sts_profSrcType;             // Profiles.Source.Type
+extern CEnumSetting sts_profSrcContent;          // Profiles.Source.Content
 
 }  // namespace velmora
