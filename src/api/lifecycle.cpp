@@ -1,5 +1,7 @@
 #include "api/lifecycle.h"
 
+#include <velmora/characters.h>
+
 #include <algorithm>
 #include <mutex>
 
@@ -26,7 +28,7 @@ constinit int started_level = kNotStarted;
 
 // A repeated start runs these again for layers that are up, so each must be idempotent.
 
-RECERR StartCharacters() { return REC_OK; }
+RECERR StartCharacters() { return ChrInit(); }
 
 RECERR StartImages() { return ImgInit(); }
 
@@ -40,7 +42,7 @@ void StopImageFiles() {}
 
 void StopImages() { ImgQuit(); }
 
-void StopCharacters() {}
+void StopCharacters() { ChrQuit(); }
 
 void StopSettings() {
   StsManRoot().DeleteAllChildren();

@@ -41,6 +41,7 @@ struct HCHR {
 
   // False for kNoCharacter.
   bool IsEnabled(int index) const { return index < kCharacterCount && (flags[index] & kChrEnabled); }
+  CharacterSet Flagged(CharacterFlag flag) const;
   // Sets `flag` on `characters` and clears it on all others.
   void AssignFlag(CharacterFlag flag, const CharacterSet& characters);
 };
@@ -51,7 +52,7 @@ static_assert(sizeof(HCHR) == kCharacterStateWords * sizeof(int32_t));
 RECERR ChrParseCharString(const char16_t* text, CharacterSet& characters, bool with_partners);
 
 CharacterSet ChrLanguageCharacters(const LANG_ENA languages);
-// Those of one language alone.
+// Those of one language alone; the common characters for a value that is no language.
 const CharacterSet& CharactersOfLanguage(LANGUAGES language);
 
 // True when a flag changed.
@@ -60,6 +61,11 @@ bool ChrStateSetLanguages(HCHR& state, const LANG_ENA languages);
 void ChrStateApplyLanguages(HCHR& state);
 // Decides kChrEnabled from the other flags and the current collection's filter.
 void ChrRecomputeEnabled(HCHR& state);
+
+// Decides it with another filter.
+void RecomputeEnabled(HCHR& state, CHR_FILTER filter);
+
+void TraceEnabled(const HCHR& state, uint32_t set);
 
 // A copy of the current collection's record.
 HCHR GlobalCharacterState();
