@@ -1,0 +1,392 @@
+#include <gmock/gmock.h>
+#include <velmora/progress.h>
+#include <velmora/settings.h>
+#include <velmora/streams.h>
+
+#include <random>
+#include <thread>
+
+#include "core/ports.h"
+#include "core/settings/keys/language.h"
+#include "core/settings/keys/process.h"
+#include "core/tunables/threshold_file.h"
+#include "core/tunables/tunable.h"
+#include "support/file.h"
+#include "support/log.h"
+#include "support/paths.h"
+#include "support/settings/collection.h"
+#include "support/settings/settings_file.h"
+#include "tests/support/library.h"
+#include "tests/support/temp_folder.h"
+
+namespace velmora {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+INT_THRESHOLD file_tunable("settings_test_tunable", 1);
+
+HSETTING Handle(const std::string& key) {
+  HSETTING handle = nullptr;
+  kRecSettingGetExistingHandle(nullptr, key.c_str(), &handle, nullptr);
+  return handle;
+}
+
+std::string Text(int sid, const std::string& key) {
+  unsigned size = 0;
+  if (kRecSettingGetSymbolic(sid, Handle(key), nullptr, &size) != REC_OK) return "<none>";
+  std::string text(size, '\0');
+  EXPECT_EQ(kRecSettingGetSymbolic(sid, Handle(key), text.data(), &size), REC_OK);
+  return text.c_str();
+}
+
+struct CentralKey {
+  const char* key;
+  std::string_view type;
+  unsigned flags;
+  const char* default_value;
+};
+
+constexpr CentralKey kCentralKeys[] = {
+#include "central_keys.inc"
+};
+
+void ExpectDefault(const CentralKey& row) {
+  SCOPED_TRACE(row.key);
+  ASSERT_TRUE(Handle(row.key));
+  EXPECT_EQ(StsManRoot().SearchChildNode(row.key)->GetSetting()->GetFlags(), row.flags);
+  if (row.type.ends_with("string")) {
+    EXPECT_EQ(Text(0, row.key), row.default_value);
+  } else if (double real; row.type == "double") {
+    EXPECT_EQ(kRecGetDoubleSettingU8(0, row.key, &real), REC_OK);
+    EXPECT_EQ(real, std::stod(row.default_value));
+  } else {
+    int value;
+    EXPECT_EQ(kRecGetIntSettingU8(0, row.key, &value), REC_OK);
+    EXPECT_EQ(value, row.type == "bool" ? *row.default_value == 't' : std::stoi(row.default_value));
+  }
+}
+
+void ChangeEveryKey(int sid) {
+  for (const CentralKey& row : kCentralKeys) {
+    int value = 0;
+    if (row.type.ends_with("string")) {
+      kRecSetStringSettingU8(sid, row.key, " Árvíz \"#1\"\n\\ = ;");
+    } else if (row.type == "double") {
+      kRecSetDoubleSettingU8(sid, row.key, 1.0 / 3);
+    } else if (kRecGetIntSettingU8(sid, row.key, &value) == REC_OK) {
+      kRecSetIntSettingU8(sid, row.key, value ^ 1);
+    }
+  }
+  kRecSettingSetSymbolic(sid, Handle("Kernel.Languages"), "LANG_GER, lang_vie");
+  kRecSettingSetIntArrayAt(sid, Handle("Kernel.OcrMgr.BarTypes"), 40, 7);
+}
+
+TEST(SettingsLifecycle, EveryKeyHasItsDefaultAfterEachStart) {
+  for (int start = 0; start < 3; ++start) {
+    const test::StartedLibrary library(INIT_SETTINGS);
+    for (const CentralKey& row : kCentralKeys) ExpectDefault(row);
+    EXPECT_EQ(Text(0, "Kernel.Languages"), "[LANG_ENG]");
+    EXPECT_EQ(Text(0, "Kernel.OcrMgr.BarTypes"), "[BAR_EAN, BAR_ITF, BAR_C39, BAR_C128, BAR_CB]");
+    EXPECT_FALSE(Handle("Host"));
+    EXPECT_FALSE(SessionValid(1));
+
+    HSETTING own;
+    kRecSettingCreateDouble(&own, nullptr, "Host.Own", 0, 1.5);
+    EXPECT_EQ(kRecCreateSettingsCollection(0), 1);
+    ChangeEveryKey(0);
+  }
+}
+
+TEST(SettingsLifecycle, FirstStartReadsTheSiteThresholds) {
+  const test::TempFolder folder;
+  const std::string data = RmGetDataPath();
+  folder.Write("$thr.ini", "silent\nsettings_test_tunable = 6\nKernel.Timeout -1\n");
+  RmSetDataPath(folder.Path());
+  EXPECT_EQ(kRecInitU8(nullptr, nullptr), REC_OK);
+  EXPECT_EQ(file_tunable, 6);
+  EXPECT_EQ(sts_Timeout, -1);
+  kRecQuit();
+  RmSetDataPath(data);
+}
+
+class Settings : public testing::Test {
+ protected:
+  test::StartedLibrary library_{INIT_SETTINGS};
+  test::TempFolder folder_;
+  const std::string file_ = folder_.Path("saved.sts");
+};
+
+TEST_F(Settings, SavedValuesComeBackInAnotherCollection) {
+  const int source = kRecCreateSettingsCollection(-1);
+  const int target = kRecCreateSettingsCollection(0);
+  ChangeEveryKey(source);
+  ASSERT_EQ(kRecSaveSettingsU8(source, file_.c_str()), REC_OK);
+  ASSERT_EQ(kRecLoadSettingsU8(target, file_.c_str()), REC_OK);
+  for (const CentralKey& row : kCentralKeys) {
+    const bool secret = row.type.ends_with("string") && IsPasswordName(row.key);
+    EXPECT_EQ(Text(target, row.key), secret ? "" : Text(source, row.key)) << row.key;
+    ExpectDefault(row);
+  }
+  EXPECT_EQ(Text(target, "Kernel.Languages"), "[LANG_GER, LANG_VIE]");
+  EXPECT_EQ(Text(target, "Kernel.OcrMgr.BarTypes"), Text(source, "Kernel.OcrMgr.BarTypes"));
+
+  ASSERT_EQ(kRecSaveSettingsU8(0, file_.c_str()), REC_OK);
+  ASSERT_EQ(kRecLoadSettingsU8(target, file_.c_str()), REC_OK);
+  EXPECT_EQ(Text(target, "Kernel.Timeout"), "180000");
+}
+
+TEST_F(Settings, NoPasswordReachesATraceDumpOrFile) {
+  SetLogFile(folder_.Path("log"));
+  for (const std::string name : {"UserPassword", "OwnerPassword8Bit"}) {
+    const std::string key = "Kernel.Imf.PDF.PDFSecurity." + name;
+    const HSETTING handle = Handle(key);
+    const void* text;
+    bool wide;
+    char* copy;
+    kRecSettingSetUString(0, handle, u"hunter2");
+    kRecSettingSetString(0, handle, "hunter2");
+    kRecSettingSetSymbolic(0, handle, "hunter2");
+    kRecSetStringSettingU8(0, key.c_str(), "hunter2");
+    kRecSettingGetVString(0, handle, &text, &wide);
+    kRecGetStringSettingU8(0, key.c_str(), &copy);
+    kRecFree(copy);
+    EXPECT_EQ(kRecSettingClone(handle, name.substr(0, 4).c_str()), REC_OK);
+    EXPECT_EQ(Text(0, key), "hunter2");
+    const std::string lines = "#" + key + "=hunter2\n" + key + "=hunter2\n" + key + " = \"hunter2\n";
+    EXPECT_EQ(read_thresholds(folder_.Write("in", lines), true).refused_line, key + " = ********");
+    EXPECT_EQ(kRecSettingLoadU8(0, folder_.Path("in").c_str()), API_SYNTAX_ERR);
+  }
+  HSETTING own;
+  kRecSettingCreateString(&own, nullptr, "Host.MailPassword", 0, "hunter2");
+  kRecSettingSaveU8(0, nullptr, file_.c_str(), true, false);
+  kRecSetStringSettingU8(0, "Global.StsDumpPath", folder_.Path().c_str());
+  kRecDumpAllSetting("dump");
+  SetLogFile("");
+
+  RemoveFile(folder_.Path("in"));
+  const std::vector<std::string> written = FindFiles(folder_.Path("*"));
+  EXPECT_EQ(written.size(), 4u);
+  for (const std::string& path : written) {
+    EXPECT_THAT(folder_.Read(FileNameOf(path)), AllOf(HasSubstr("Password"), Not(HasSubstr("hunter2")))) << path;
+  }
+}
+
+TEST_F(Settings, ABadLineIsNamed) {
+  const struct {
+    const char* line;
+    RECERR result;
+  } cases[] = {{"Kernel.Timeout 5", API_SYNTAX_ERR},
+               {"= 5", API_SYNTAX_ERR},
+               {"Kernel.Img.CSSFilename = \"open", API_SYNTAX_ERR},
+               {"declare int[] A 0 2000000000 = 1", API_SYNTAX_ERR},
+               {"Kernel.Timeout = soon", STS_RANGE_ERR},
+               {"Kernel.Languages = [127]", STS_RANGE_ERR},
+               {"Kernel.Unknown = 1", API_SETTINGS_WARN},
+               {"Kernel.OcrMgr.Pages = 1", API_SETTINGS_WARN},
+               {"tunable settings_test_tunable = 9 # fine", REC_OK}};
+  for (const auto& [line, result] : cases) {
+    const std::string path = folder_.Write("bad.sts", std::string("\r\n# first\r\n") + line);
+    EXPECT_EQ(kRecLoadSettingsU8(0, path.c_str()), result) << line;
+    if (Failed(result)) {
+      EXPECT_THAT(ThreadError().info, HasSubstr("bad.sts, line 3"));
+    }
+  }
+  EXPECT_EQ(file_tunable, 9);
+  EXPECT_EQ(kRecLoadSettingsU8(0, folder_.Write("empty", "").c_str()), STS_NOTHINGLOADED_WARN);
+}
+
+TEST_F(Settings, ADetachedTreeSurvivesItsFileAndDamageToIt) {
+  constexpr NamedValue kNames[] = {{"a b", 0}, {"c", 1}};
+  CStsTreeNode tree;
+  tree.AddChildNode("Exif.Odd name", std::make_unique<CUStringSettingData>(STS_READONLY, u"é#\n"));
+  tree.AddChildNode("Exif.Mode", std::make_unique<CIntSettingData>(0, 0, STS_ENUM, CEnumType(kNames)));
+  tree.AddChildNode("Exif", std::make_unique<CDoubleArraySettingData>(0, std::vector{0.1, -2e300}));
+  tree.AddChildNode("Set", std::make_unique<CIntArraySettingData>(0, std::vector{0, 1, 1}, STS_SET, CEnumType(kNames)));
+  const std::string text = SubtreeText(tree, true);
+  CStsTreeNode loaded;
+  ASSERT_EQ(LoadSubtreeFromText(loaded, text, ""), REC_OK);
+  EXPECT_EQ(SubtreeText(loaded, true), text);
+
+  std::mt19937 random(1);
+  for (int round = 0; round < 3000; ++round) {
+    std::string damaged = text;
+    for (int i = 0; i < 3; ++i) damaged[random() % damaged.size()] = "\"\\=# \n,[]x-9\0."[random() % 14];
+    CStsTreeNode scratch;
+    LoadSubtreeFromText(scratch, damaged, "");
+  }
+}
+
+TEST_F(Settings, TheTreeRefusesWhatDoesNotFit) {
+  int value = 7;
+  HSETTING made;
+  EXPECT_EQ(kRecGetIntSettingU8(0, "Kernel.Nothing", &value), STS_NOTFOUND_ERR);
+  EXPECT_EQ(value, 0);
+  EXPECT_EQ(kRecSettingGetType(Handle("Kernel.Img"), &value), STS_NOSETTING_ERR);
+  EXPECT_EQ(ThreadError().info, "Img");
+  EXPECT_EQ(kRecSetIntSettingU8(0, "Kernel.OcrMgr.StrictPrecision", 1), STS_TYPE_ERR);
+  EXPECT_EQ(kRecSetIntSettingU8(0, "Kernel.OcrMgr.Pages", 1), STS_READONLY_ERR);
+  EXPECT_EQ(kRecSettingSetArrayToDefaultAt(0, Handle("Kernel.OcrMgr.Pages"), 0), STS_READONLY_ERR);
+  EXPECT_EQ(kRecSettingGetIntArrayAt(0, Handle("Kernel.Languages"), 127, &value), STS_RANGE_ERR);
+  EXPECT_EQ(kRecSettingDelete(Handle("Kernel.Timeout.Hard")), STS_READONLY_ERR);
+  EXPECT_EQ(kRecSettingCreateInt(&made, STS_INT, nullptr, "A..B", 0, 0, nullptr), STS_RANGE_ERR);
+  for (int again = 0; again < 2; ++again) {
+    EXPECT_EQ(kRecSettingClone(Handle("Kernel.Img"), "ocr"), STS_RANGE_ERR);
+    EXPECT_TRUE(Failed(kRecSettingSaveU8(0, nullptr, folder_.Path("no/such").c_str(), false, false)));
+  }
+}
+
+TEST_F(Settings, HostNodesAreCreatedClonedAndDeleted) {
+  const SEnumTypeElement names[] = {{"ONE", 1}, {"TWO", 2}, {nullptr, 0}};
+  static_assert(sizeof names[0] == 12);
+  HSETTING pending, mode, origin;
+  ASSERT_EQ(kRecSettingGetHandle(nullptr, "(pending)Host.A.Mode", &pending, nullptr), REC_OK);
+  ASSERT_EQ(kRecSettingCreateInt(&mode, STS_ENUM, nullptr, "Host.A.Mode", STS_HIDDEN, 1, names), REC_OK);
+  EXPECT_EQ(mode, pending);
+  kRecSettingSetSymbolic(0, mode, "two");
+  ASSERT_EQ(kRecSettingClone(Handle("Host.A"), "B"), REC_OK);
+  EXPECT_EQ(Text(0, "Host.B.Mode"), "TWO");
+  kRecSettingGetCloneOrigin(Handle("Host.B.Mode"), &origin);
+  EXPECT_EQ(origin, mode);
+
+  HSETTING child;
+  kRecSettingGetNextChild(Handle("Host"), nullptr, &child);
+  EXPECT_FALSE(child);
+  kRecSetIntSettingU8(0, "Global.StsMan.ListHidden", true);
+  kRecSettingGetNextChild(Handle("Host"), Handle("Host.A"), &child);
+  EXPECT_EQ(child, Handle("Host.B"));
+
+  const int other = kRecCreateSettingsCollection(-1);
+  EXPECT_EQ(kRecSettingCopyValues(Handle("Host.B"), 0, other, true), REC_OK);
+  EXPECT_EQ(Text(other, "Host.B.Mode") + Text(other, "Host.A.Mode"), "TWOONE");
+
+  EXPECT_EQ(kRecSettingDeleteSubtree(Handle("Host.A")), REC_OK);
+  EXPECT_EQ(kRecSettingSetInt(0, mode, 1), STS_HANDLE_ERR);
+  kRecSettingDeleteUserNodes(mode, true);
+  ASSERT_EQ(kRecSettingGetCloneOrigin(Handle("Host.B.Mode"), &origin), REC_OK);
+  EXPECT_FALSE(origin);
+}
+
+TEST_F(Settings, AReferenceFollowsItsCollectionsChoice) {
+  static CDoubleArraySetting first("Test.First", 0, 1, {1.0}), second("Test.Second", 0, 1, {2.0});
+  static CRefSetting reference("Test.Reference", 0, {&first, &second, nullptr});
+  static CDoubleArraySetting through("Test.Reference", 0, 1, {});
+  double value;
+  reference.Select(1);
+  kRecSettingSetDoubleArrayAt(0, Handle("Test.Reference"), 0, 5);
+  kRecSettingGetDoubleArrayAt(0, Handle("Test.Reference"), 0, &value);
+  EXPECT_THAT((std::vector{value, first[0], second[0], through[0]}), testing::ElementsAre(5, 1, 5, 5));
+  kRecSettingGetDoubleArrayDefaultAt(Handle("Test.Reference"), 0, &value);
+  EXPECT_EQ(value, 1);
+  reference.Select(2);
+  EXPECT_EQ(kRecSettingGetDoubleArrayAt(0, Handle("Test.Reference"), 0, &value), STS_REFERENCE_ERR);
+}
+
+TEST_F(Settings, CollectionsCarryTheirCallbackAndSlots) {
+  static constinit SessionSlot<std::shared_ptr<int>, OnCopy::kInherit> dictionary;
+  static constinit SessionSlot<int> scratch;
+  const auto shared = dictionary.Current() = std::make_shared<int>();
+  scratch.Current() = 5;
+  RECERR answer = 42;
+  kRecSetCBProgMon(0, [](PROGRESSMONITOR*, void* context) { return *static_cast<RECERR*>(context); }, &answer);
+  {
+    TemporaryCollection copy;
+    EXPECT_EQ(shared.use_count(), 3);
+    EXPECT_EQ(scratch.Current(), 0);
+    EXPECT_EQ(VelmoraCallBack(nullptr, nullptr), answer);
+    kRecSetCBProgMon(copy.Sid(), [](PROGRESSMONITOR*, void*) -> RECERR { throw 1; }, nullptr);
+    EXPECT_EQ(VelmoraCallBack(nullptr, nullptr), REC_OK);
+  }
+  EXPECT_EQ(shared.use_count(), 2);
+  EXPECT_EQ(kRecCreateSettingsCollection(77), -1);
+  EXPECT_EQ(kRecDeleteSettingsCollection(77), API_PARAMETER_ERR);
+  EXPECT_EQ(LastError(), API_COLLECTION_ERR);
+}
+
+TEST_F(Settings, ThreadsSeeTheirOwnCollections) {
+  std::vector<std::thread> threads;
+  for (int id = 1; id <= 6; ++id) {
+    threads.emplace_back([id] {
+      for (int round = 0; round < 200; ++round) {
+        sts_TimeoutKill += 1;
+        const TemporaryCollection own;
+        EXPECT_EQ(sts_Languages[id], 0);
+        sts_Timeout = id;
+        sts_Languages.SetAt(id, 1);
+        EXPECT_EQ(sts_Timeout + sts_Languages[id], id + 1);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(sts_TimeoutKill, 2000 + 6 * 200);
+}
+
+TEST_F(Settings, ProfilesLoadOverTheDefaults) {
+  const std::vector<std::string> shipped = FindFiles(RmGetDataPath() + "profiles.prz/*.prf");
+  EXPECT_FALSE(shipped.empty());
+  for (const std::string& path : shipped) EXPECT_EQ(kRecUseProfileU8(0, std::string(FileNameOf(path)).c_str()), REC_OK);
+  EXPECT_EQ(kRecUseProfileU8(0, "indexing"), REC_OK);
+  EXPECT_EQ(Text(0, "Profiles.Intent"), "PI_Indexing");
+  EXPECT_EQ(kRecUseProfileU8(0, folder_.Write("mine", "Kernel.Timeout=5").c_str()), REC_OK);
+  EXPECT_EQ(Text(0, "Profiles.Intent") + Text(0, "Kernel.Timeout"), "PI_Default5");
+  EXPECT_TRUE(Failed(kRecUseProfileU8(0, "unheard of")));
+  EXPECT_EQ(sts_Timeout, 180000);
+}
+
+TEST_F(Settings, AMissingSubstituteGivesAnEmptyPage) {
+  struct Maker : PageMakerPort {
+    RECERR LoadPage(const std::string& path, HPAGE*) const override {
+      return FileExists(path) ? (made = "image", REC_OK) : FILE_NOTFOUND_ERR;
+    }
+    RECERR CreateBlankPage(SIZE, SIZE, int, HPAGE*) const override { return made = "blank", REC_OK; }
+    mutable std::string made;
+  } maker;
+  InstallPageMakerPort(&maker);
+  for (const auto& [choice, made] : {std::pair{":", "image"}, {"::", "blank"}, {"missing.png", "blank"}, {"", ""}}) {
+    HPAGE page;
+    maker.made.clear();
+    kRecSetStringSettingU8(0, "Kernel.Img.Load.ErrorSubstitute", choice);
+    EXPECT_EQ(kRecGetSubsPage(0, &page, FILE_READ_ERR), *choice ? REC_OK : FILE_READ_ERR);
+    EXPECT_EQ(maker.made, made);
+  }
+  InstallPageMakerPort(nullptr);
+}
+
+TEST_F(Settings, TheHostCanKeepAFileItself) {
+  std::string content;
+  const IOSTREAM_FUNCS functions{
+      .context = &content,
+      .open = [](void* context, const char* name, IOSTREAM_MODE) { return name[0] == '@' ? context : nullptr; },
+      .read = [](void* stream, uint64_t position, void* buffer, size_t size) -> int64_t {
+        return static_cast<std::string*>(stream)->copy(static_cast<char*>(buffer), size, position);
+      },
+      .write = [](void* stream, uint64_t position, const void* data, size_t size) -> INTBOOL {
+        static_cast<std::string*>(stream)->replace(position, size, static_cast<const char*>(data), size);
+        return true;
+      },
+      .size = [](void* stream) -> uint64_t { return static_cast<std::string*>(stream)->size(); },
+      .close = [](void*) {}};
+  ASSERT_EQ(kRecSetIOStreamCB(&functions), REC_OK);
+  sts_Timeout = 12;
+  EXPECT_EQ(kRecSaveSettingsU8(0, "@mine"), REC_OK);
+  EXPECT_THAT(content, HasSubstr("Kernel.Timeout = 12"));
+  EXPECT_EQ(kRecLoadSettingsU8(0, "@mine"), REC_OK);
+  kRecSetIOStreamCB(nullptr);
+  EXPECT_TRUE(Failed(kRecLoadSettingsU8(0, "@mine")));
+}
+
+TEST_F(Settings, TheUiLanguageIsKeptAsItsCode) {
+  char code[8];
+  char text[80];
+  int size = sizeof text;
+  EXPECT_EQ(kRecSetUILang("German"), REC_OK);
+  kRecGetErrorUITextU8(STS_TYPE_ERR, 0, nullptr, text, &size);
+  EXPECT_THAT(text, testing::StartsWith("(deu?) "));
+  EXPECT_EQ(kRecSetUILang("Gibberish"), CHR_NOLANGUAGE_ERR);
+  kRecGetUILang(code, sizeof code);
+  EXPECT_STREQ(code, "eng");
+}
+
+}  // namespace
+}  // namespace velmora
