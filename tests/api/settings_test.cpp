@@ -289,13 +289,15 @@ TEST_F(Settings, CollectionsCarryTheirCallbackAndSlots) {
   const auto shared = dictionary.Current() = std::make_shared<int>();
   scratch.Current() = 5;
   RECERR answer = 42;
-  kRecSetCBProgMon(0, [](PROGRESSMONITOR*, void* context) { return *static_cast<RECERR*>(context); }, &answer);
+  kRecSetCBProgMon(
+      0, [](PROGRESSMONITOR*, void* context) { return *static_cast<RECERR*>(context); }, &answer);
   {
     TemporaryCollection copy;
     EXPECT_EQ(shared.use_count(), 3);
     EXPECT_EQ(scratch.Current(), 0);
     EXPECT_EQ(VelmoraCallBack(nullptr, nullptr), answer);
-    kRecSetCBProgMon(copy.Sid(), [](PROGRESSMONITOR*, void*) -> RECERR { throw 1; }, nullptr);
+    kRecSetCBProgMon(
+        copy.Sid(), [](PROGRESSMONITOR*, void*) -> RECERR { throw 1; }, nullptr);
     EXPECT_EQ(VelmoraCallBack(nullptr, nullptr), REC_OK);
   }
   EXPECT_EQ(shared.use_count(), 2);

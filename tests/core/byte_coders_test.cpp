@@ -42,9 +42,11 @@ TEST(Base64, StreamsInAnyPieces) {
     EXPECT_THAT(text, testing::Not(testing::ContainsRegex("[^\r\n]{65}")));
 
     size_t read = 0;
-    Base64Decoder decoder([&](char* buffer, size_t size) { return read += size = text.copy(buffer, size, read), size; }, 7);
+    Base64Decoder decoder([&](char* buffer, size_t size) { return read += size = text.copy(buffer, size, read), size; },
+                          7);
     Bytes decoded;
-    for (uint8_t piece[5]; const size_t size = decoder.Decode(piece);) decoded.insert(decoded.end(), piece, piece + size);
+    for (uint8_t piece[5]; const size_t size = decoder.Decode(piece);)
+      decoded.insert(decoded.end(), piece, piece + size);
     EXPECT_EQ(decoded, bytes);
   }
 }

@@ -137,13 +137,14 @@ TEST_F(NamedTunables, BadLinesAreRefused) {
   EXPECT_EQ(count_, 2);
   EXPECT_EQ(read_thresholds(folder_.Path("none"), true).status, ThresholdFileResult::Status::kCannotOpen);
 
-  constexpr std::string_view kPieces[] = {"\"", "\\", "L", "[", "]", "'", "-", "/", "b31", "0x", "9",   ".",
+  constexpr std::string_view kPieces[] = {"\"", "\\", "L", "[", "]", "'", "-", "/", "b31", "0x", "9",     ".",
                                           " ",  ",",  "*", "=", "u", "x", "#", "%", "<",   "e9", "t_left"};
   std::mt19937 random(1);
   for (int round = 0; round < 1500; ++round) {
     std::string value, lines;
     for (int i = random() % 9; i >= 0; --i) value += kPieces[random() % std::size(kPieces)];
-    for (const char* name : {"t_flag ", "t_count ", "t_ratio ", "t_name ", "t_set ", "t_list "}) lines += name + value + '\n';
+    for (const char* name : {"t_flag ", "t_count ", "t_ratio ", "t_name ", "t_set ", "t_list "})
+      lines += name + value + '\n';
     read_thresholds(folder_.Write("in", lines), false);
   }
 }
