@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "core/xml/xml_tree.h"
+#include "core/xml/xml_writer.h"
+#include "support/text.h"
+#include "tests/support/program.h"
+#include "tests/support/temp_folder.h"
+
+namespace velmora {
+namespace {
+
+enum Id { kText, kDoc, kItem, kValue, kChoice, kOther };
+constexpr XML_READER::TOKEN_ID kNames[] = {
+    {"", kText}, {"doc", kDoc}, {"item", kItem}, {"value", kValue}, {"choice*", kChoice}};
+constexpr XML_READER::TOKEN_ID kAnyNames[] = {{"", kText}, {"*", kOther}};
+constexpr CODEPAGE kCodePages[] = {CODEPAGE::kAscii, CODEPAGE::kUtf8, CODEPAGE::kUtf16};
+
+const std::u16string kAwkward = u"a<b> & \"c\" 'é' ļ 漢 \U0001F600";
+
+void WriteItem(XMLFileWriter& writer) {
+  writer.WriteComment(u"a <tag> -- and a dash-");
+  writer.StartBeginNode(u"item");
+  writer.AddAttribute(u"value", kAwkward);
+  writer.StopBeginNode(u"item", false);
+  writer.WriteXmlText(kAwkward);
+  writer.EndNode(u"item");
+}
+
+void ExpectItems(const std::string& path, int count) {
+  const test::ProgramResult judged = test::RunProgram("xmllint --xpath 'string(/doc/item[last()]/@value)' " + path);
+  EXPECT_TRUE(judged.Succeeded());
+  EXPECT_EQ(Trim(judged.output), ToUtf8(kAwkward));
+
+  XMLDOM_READER reader(kNames);
+  ASSERT_EQ(reader.read(path), REC_OK);
+  for (auto* item = reader.root()->get_first_child_of(kItem); item; item = item->has_sibling_of(kItem), --count) {
+    EXPECT_EQ(item->get_attr_value_u8str(kValue), ToUtf8(kAwkward));
+    EXPECT_EQ(item->find_child_of(kText)->get_value_u8str(), ToUtf8(kAwkward));
+  }
+  EXPECT_EQ(count, 0);
+}
+
+TEST(XmlWriter, AnyEncodingContinuesAnyOther) {
+  const test::TempFolder folder;
+  const std::string path = folder.Path("doc.xml");
+  for (const CODEPAGE first : kCodePages) {
+    XMLFileNodeListWriter writer(path, first);
+    writer.BeginNode(u"doc");
+    WriteItem(writer);
+    EXPECT_EQ(writer.GetLastNode(), u"doc");
+    writer.EndNode(u"doc");
+    writer.WriteComment(std::u16string(6000, 'x'));
+    ASSERT_EQ(writer.Close(), REC_OK);
+
+    int count = 1;
+    ExpectItems(path, count);
+    for (const CODEPAGE second : kCodePages) {
+      writer.Open(path, second, u"doc");
+      WriteItem(writer);
+      ASSERT_EQ(writer.Close(), REC_OK);
+      ExpectItems(path, ++count);
+    }
+  }
+}
+
+TEST(XmlWriter, ContinuesBigEndianFilesAndRefusesBrokenOnes) {
+  using namespace std::string_view_literals;
+  const test::TempFolder folder;
+  const std::string path = folder.Write("be.xml", "\xFE\xFF\0<\0d\0o\0c\0>\0<\0/\0d\0o\0c\0>"sv);
+  XMLFileWriter writer;
+  writer.Open(path, CODEPAGE::kUtf8, u"doc");
+  WriteItem(writer);
+  writer.Close();
+  ExpectItems(path, 1);
+
+  for (const std::string_view content : {"\xFF\xFE<\0a"sv, "no tag <!-- -->"sv}) {
+    EXPECT_THROW(writer.Open(folder.Write("bad.xml", content), CODEPAGE::kUtf8, u"doc"), RECERR);
+    EXPECT_EQ(LastError(), IMF_FILETYPE_ERR);
+  }
+  writer.Open(folder.Path("missing/doc.xml"), CODEPAGE::kUtf8);
+  EXPECT_TRUE(Failed(writer.Close()));
+}
+
+TEST(XmlWriter, FormatsValuesAndControlCharacters) {
+  const test::TempFolder folder;
+  XMLFileWriter writer(folder.Path("doc.xml"), CODEPAGE::kAscii);
+  writer.StartBeginNode(u"a");
+  writer.AddAttributeInHex(u"h", 255);
+  writer.AddAttributeInHex(u"z", 0);
+  writer.AddAttributeIfNotZero(u"absent", 0);
+  writer.AddColorAttribute(u"c", 0x01332211);
+  writer.AddDateAttribute(u"d", 2024, 3, 5);
+  writer.AddAttribute(u"f", 0.5f);
+  writer.StopEmptyNode(u"a");
+  writer.WriteXmlText(u"\1\té\xD800");
+  writer.WriteOcrText(u"\1");
+  writer.Close();
+  EXPECT_EQ(folder.Read("doc.xml"),
+            "<?xml version=\"1.0\"?>\r\n<a h=\"0xff\" z=\"0\" c=\"0x01112233\" d=\"2024-03-05\" f=\"0.500000\"/>\r\n"
+            "^\t&#xE9;&#xFFFD;&#10241;");
+}
+
+RECERR Read(XMLDOM_READER& reader, std::string_view text) { return reader.read_bytes(BytesOf(text)); }
+
+TEST(XmlReader, RefusesMalformedDocuments) {
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "<doc>";
+  const std::string cases[] = {
+      "<doc/><doc/>", "<doc><item></doc>", "</doc>",        "text<doc/>",     "<unknown/>",        "<doc value/>",
+      "<doc value='", "<doc value='\1'/>", "<doc>text",     "<!DOCTYPE doc>", "<doc><!-- </doc>",  "<doc",
+      "<?php ?>",     "<?xml other='1'?>", "<?xml version", "\1<doc/>",       "<doc><![CDATA[]]>", deep};
+  XMLDOM_READER reader(kNames);
+  for (const std::string& text : cases) EXPECT_EQ(Read(reader, text), API_FILEFORMAT_ERR) << text.substr(0, 30);
+  EXPECT_EQ(Read(reader, "<?xml version='1.0' standalone='yes'?>\n"), REC_OK);
+  EXPECT_EQ(reader.root(), nullptr);
+}
+
+TEST(XmlReader, SurvivesDamage) {
+  const std::string sound = "<?xml version='1.0'?><a b=\"&#x41;&amp;\" c=d><!-- x --><?p q='r'?><e/>1, 2&lt;\r\n</a>";
+  std::mt19937 random(1);
+  XMLDOM_READER reader(kAnyNames);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text = sound.substr(0, round % 4 == 0 ? 1 + random() % sound.size() : sound.size());
+    for (int i = 0; i < 2; ++i) text[random() % text.size()] = "<>&;#'\"/?!= \0\xFF"[random() % 14];
+    if (Failed(Read(reader, text)) || !reader.root()) continue;
+    std::string buffer;
+    for (const auto& attribute : reader.root()->attributes) attribute.get_value_u8str_poi(buffer);
+    for (auto* node = reader.root()->first_child; node; node = node->next_sibling) node->get_value_u8str_poi(buffer);
+  }
+}
+
+TEST(XmlReader, UnescapesValues) {
+  using enum XML_READER::MKL;
+  const std::tuple<XML_READER::MKL, const char*, std::optional<std::string_view>> cases[] = {
+      {kXml, "a\r\nb\rc", "a\nb\nc"},
+      {kXml, "&#65;&#x41;", "AA"},
+      {kXml, "&#X41;", std::nullopt},
+      {kXml, "&#x110000;", std::nullopt},
+      {kXml, "&pi;", std::nullopt},
+      {kXml, "a&", std::nullopt},
+      {kXml, "<b c=\"x\ty\r\n'z'\"/>", "x y  'z'"},
+      {kXml, "<b c=x'y />", std::nullopt},
+      {kHtml, "a \t\r\n b", "a b"},
+      {kHtml, "&pi;&piv;&there4;&backepsilon;&amp;", "πϖ∴϶&"},
+      {kHtml, "&eacute;", std::nullopt},
+  };
+  for (const auto& [kind, content, value] : cases) {
+    XML_READER reader(kAnyNames);
+    ASSERT_EQ(reader.start_mem(kind == kXml ? "<a>" + std::string(content) + "</a>" : content, nullptr, kind), REC_OK);
+    XML_READER::ELEMENT element;
+    ASSERT_EQ(reader.get_element(&element), XML_READER::kStartTag);
+    ASSERT_GE(reader.get_element(&element), 0) << content;
+    const XML_READER::TOKEN& token = element.attributes.empty() ? element : element.attributes[0];
+    std::string buffer;
+    EXPECT_EQ(token.get_value_u8str_poi(buffer), value) << content;
+  }
+}
+
+TEST(XmlReader, ConvertsValues) {
+  const auto token = [](std::string_view text) { return XML_READER::TOKEN{.text = text}; };
+  EXPECT_EQ(token(" 0x1F ").get_value_int(), 31);
+  EXPECT_EQ(token("-010").get_value_int(), -8);
+  EXPECT_EQ(token(" item\n").get_value_enum(kNames), kItem);
+  EXPECT_THROW(token("12a").get_value_int(), xml_exc);
+  EXPECT_THROW(token("other").get_value_enum(kNames), xml_exc);
+
+  uint16_t numbers[3] = {};
+  EXPECT_EQ(token("1, 2,3").get_value_numarray(numbers, 3, 2, 10, 0), 3);
+  EXPECT_EQ(token("00ffABCD").get_value_numarray(numbers, 3, 2, 16, 4), 2);
+  EXPECT_TRUE(std::ranges::equal(numbers, std::array{0xFF, 0xABCD, 3}));
+  EXPECT_THROW(token("1 2 3").get_value_numarray(numbers, 2, 2, 10, 0), xml_exc);
+  EXPECT_THROW(token("00ffA").get_value_numarray(numbers, 3, 2, 16, 4), xml_exc);
+}
+
+TEST(XmlTree, IsSearchedById) {
+  XMLDOM_READER reader(kNames);
+  ASSERT_EQ(Read(reader, "<doc choice4='a' value='1' choice7='b' value='2'><item><value/></item><doc/></doc>"), REC_OK);
+  const DOM_ELEMENT& root = *reader.root();
+  EXPECT_EQ(root.get_attr_value_int(kValue), 2);
+  EXPECT_THROW(root.get_attr_value_int(kItem), xml_exc);
+
+  std::vector<int> found;
+  int number;
+  for (auto* choice = root.get_first_numbered_attr(kChoice, &number); choice;) {
+    found.push_back(number);
+    choice = root.get_next_numbered_attr(choice, &number);
+  }
+  DOM_ELEMENT::Path path;
+  for (auto* node = root.get_first_descendant(path); node; node = root.get_next_descendant(node, path)) {
+    found.push_back(node->id);
+  }
+  EXPECT_EQ(found, (std::vector<int>{4, 7, kItem, kValue, kDoc}));
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include <bitset>
+#include <random>
+
+#include "geometry/regions/poly_shape.h"
+#include "geometry/regions/polygon_shape.h"
+
+namespace velmora {
+namespace {
+
+using Rects = std::vector<RECT>;
+
+// The naive model: a bit for each pixel of a small square.
+constexpr int kSide = 24;
+using Pixels = std::bitset<kSide * kSide>;
+
+Pixels PixelsOf(const RECT& r) {
+  Pixels pixels;
+  for (int y = r.top; y < r.bottom; ++y) {
+    for (int x = r.left; x < r.right; ++x) pixels.set(y * kSide + x);
+  }
+  return pixels;
+}
+
+// Also checks that the rectangles are sorted, disjoint and within the bound.
+Pixels PixelsOf(const DROX_Shape& shape) {
+  Pixels pixels;
+  EXPECT_TRUE(std::ranges::is_sorted(shape.GetRectArray(), std::less<>()));
+  for (const RECT& r : shape.GetRectArray()) {
+    EXPECT_TRUE((pixels & PixelsOf(r)).none());
+    EXPECT_TRUE(Inside(shape.GetBoundRectangle(), r));
+    pixels |= PixelsOf(r);
+  }
+  return pixels;
+}
+
+RECT RandomRect(std::mt19937& random) {
+  const auto below = [&](int limit) { return static_cast<int>(random() % limit); };
+  const RECT r = RectOfSize({1 + below(kSide / 2), 1 + below(kSide / 2)}, {below(kSide), below(kSide)});
+  return Intersection(r, {0, 0, kSide, kSide});
+}
+
+DROX_Shape ShapeOf(const Rects& rects) {
+  DROX_Shape shape;
+  for (const RECT& r : rects) shape.Insert(r);
+  return shape;
+}
+
+Rects RectsOf(const DROX_Shape& shape) { return shape.RectSet().rects; }
+
+const Rects kLShape = {{0, 0, 4, 5}, {0, 5, 10, 10}};
+const Rects kFrame = {{0, 0, 9, 3}, {0, 3, 3, 6}, {6, 3, 9, 6}, {0, 6, 9, 9}};
+
+template <class Shape>
+class AnyRegion : public testing::Test {};
+using RegionClasses = testing::Types<DROX_Shape, DROX_PolyShape, DROX_PolygonShape>;
+TYPED_TEST_SUITE(AnyRegion, RegionClasses);
+
+TYPED_TEST(AnyRegion, RandomEditsCoverWhatABitmapCovers) {
+  std::mt19937 random(1);
+  for (int round = 0; round < 300; ++round) {
+    TypeParam shape;
+    Pixels model;
+    for (int step = 0; step < 30; ++step) {
+      const RECT r = RandomRect(random);
+      const DROX_Shape other = ShapeOf({r, RandomRect(random), RandomRect(random)});
+      const Pixels others = PixelsOf(other);
+      ASSERT_EQ(shape.IsContain(other), (others & ~model).none());
+      ASSERT_EQ(shape.GetInterSectArea(other), static_cast<int>((others & model).count()));
+      switch (random() % 9) {
+        case 0:
+          shape.Remove(r);
+          model &= ~PixelsOf(r);
+          break;
+        case 1:
+          shape.Remove(other);
+          model &= ~others;
+          break;
+        case 2:
+          shape.Union(other);
+          model |= others;
+          break;
+        case 3:
+          shape.CreateSimmetricDifference(other);
+          model ^= others;
+          break;
+        case 4:
+          ASSERT_EQ(shape.InterSection(other), (model & others).any());
+          if ((model & others).any()) model &= others;
+          break;
+        case 5:
+          shape.Reduce(true);
+          if constexpr (std::is_base_of_v<OutlinedShape, TypeParam>) shape.HasHole();  // traces the outline
+          shape.Offset(3, -2);
+          shape.Offset(-3, 2);
+          break;
+        default: shape.Insert(r); model |= PixelsOf(r);
+      }
+      ASSERT_EQ(PixelsOf(shape), model) << "round " << round << ", step " << step;
+    }
+  }
+}
+
+TEST(Region, PiecesAndPartsDivideTheRegion) {
+  std::mt19937 random(2);
+  for (int round = 0; round < 500; ++round) {
+    DROX_PolyShape shape;
+    for (int i = 0; i < 6; ++i) shape.Insert(RandomRect(random));
+    shape.Remove(RandomRect(random));
+
+    STL_EXT_SHAPE_LIST<DROX_Shape> pieces, parts;
+    shape.ExtractShapes(pieces);
+    shape.ExtractShapes2(parts);
+    EXPECT_TRUE(std::ranges::all_of(pieces, &DROX_Shape::IsPizzaBox));
+    EXPECT_EQ(parts.size() > 1, shape.HasSeveralParts());
+    for (const auto& list : {pieces, parts}) {
+      Pixels all;
+      for (const DROX_Shape& piece : list) all ^= PixelsOf(piece);
+      ASSERT_EQ(all, PixelsOf(shape));
+    }
+  }
+}
+
+TEST(Region, PizzaModeKeepsOneStackOrSaysThatItDidNot) {
+  std::mt19937 random(3);
+  for (int round = 0; round < 1000; ++round) {
+    DROX_Shape shape = ShapeOf({RandomRect(random), RandomRect(random)});
+    for (int i = 0; i < 5; ++i) {
+      const RECT r = RandomRect(random);
+      const Pixels wanted = PixelsOf(shape) | PixelsOf(r);
+      shape.Insert(r, true);
+      if (!shape.IsPizzaBox()) break;
+      ASSERT_TRUE((wanted & ~PixelsOf(shape)).none());
+
+      // Both outlines give the stack back.
+      DROX_PolyShape traced(shape);
+      DROX_PolyShape by_nodes;
+      for (const auto& node : traced.GetNodeArray()) by_nodes.AddNode(node);
+      DROX_PolygonShape polygon, by_points;
+      polygon.SetShape(shape);
+      by_points.SetShape(polygon.GetPointArray());
+      ASSERT_TRUE(by_nodes.IsPizzaBox() && by_points.IsPizzaBox());
+      ASSERT_EQ(PixelsOf(by_nodes), PixelsOf(shape));
+      ASSERT_EQ(PixelsOf(by_points), PixelsOf(shape));
+    }
+  }
+}
+
+TEST(Region, InsertionGivesTheExpectedRectangles) {
+  const struct {
+    RECT first, second;
+    bool pizza;
+    Rects result;
+    bool pizza_box = true;
+  } cases[] = {
+      {{0, 0, 10, 10}, {10, 0, 20, 10}, false, {{0, 0, 20, 10}}},
+      {{0, 0, 10, 10}, {0, 10, 10, 20}, false, {{0, 0, 10, 10}, {0, 10, 10, 20}}},
+      {{0, 0, 10, 10}, {0, 5, 10, 20}, false, {{0, 0, 10, 20}}},
+      {{0, 0, 10, 10}, {2, 2, 5, 5}, false, {{0, 0, 10, 5}, {0, 5, 10, 10}}},
+      {{0, 0, 10, 10}, {0, 20, 10, 30}, true, {{0, 0, 10, 30}}},
+      {{0, 0, 10, 10}, {5, 20, 15, 30}, true, {{0, 0, 10, 10}, {5, 10, 10, 20}, {5, 20, 15, 30}}},
+      {{10, 0, 20, 10}, {0, 0, 40, 5}, true, {{0, 0, 40, 5}, {10, 5, 20, 10}}},
+      {{9, 9, 16, 16}, {3, 1, 9, 5}, true, {{3, 1, 9, 5}, {9, 5, 9, 9}, {9, 9, 16, 16}}, false},
+      {{0, 0, 5, 5}, {8, 5, 12, 9}, true, {{0, 0, 5, 5}, {8, 5, 12, 9}}, false},
+  };
+  for (const auto& c : cases) {
+    DROX_Shape shape(c.first);
+    shape.Insert(c.second, c.pizza);
+    EXPECT_EQ(RectsOf(shape), c.result);
+    EXPECT_EQ(shape.IsPizzaBox(), c.pizza_box);
+  }
+}
+
+TEST(Region, InvertedRectanglesDoNoHarm) {
+  std::mt19937 random(4);
+  const auto coordinate = [&] { return static_cast<int>(random() % 12); };
+  for (int round = 0; round < 2000; ++round) {
+    DROX_PolyShape shape;
+    for (int i = 0; i < 6; ++i) shape.Insert({coordinate(), coordinate(), coordinate(), coordinate()}, i % 3 == 2);
+    shape.Reduce(true);
+    STL_EXT_SHAPE_LIST<DROX_Shape> parts;
+    EXPECT_EQ(shape.ExtractShapes2(parts) == 0, shape.GetRectCount() == 0);
+  }
+}
+
+TEST(Region, RemovalCanRefuseToBreakTheStack) {
+  DROX_Shape shape(RECT{0, 0, 4000, 4000});
+  EXPECT_FALSE(shape.Remove(RECT{5, 5, 6, 6}, true));
+  EXPECT_FALSE(shape.Remove(ShapeOf({{0, 0, 9, 9}, {0, 50, 4000, 60}}), true));
+  EXPECT_EQ(shape.GetArea(), 4000 * 4000);
+  EXPECT_FALSE(shape.Remove(RECT{5, 5, 6, 6}));
+  EXPECT_FALSE(shape.IsContain(RECT{0, 0, 4000, 4000})) << "one pixel is missing";
+}
+
+TEST(Region, EdgesCountForPointsAndSegmentsOnly) {
+  const DROX_Shape shape = ShapeOf(kLShape);
+  float ratio;
+  EXPECT_TRUE(shape.PtInShape({10, 10}));
+  EXPECT_TRUE(shape.IsContain(RECT{0, 5, 10, 5}));
+  EXPECT_FALSE(shape.IsContain(RECT{8, 0, 8, 10}, ratio));
+  EXPECT_EQ(ratio, 0.5f);
+
+  int from = 0, to = 0;
+  EXPECT_FALSE(shape.GetShapeExtent(10, from, to));
+  EXPECT_TRUE(shape.GetShapeExtentVert(4, from, to));
+  EXPECT_EQ(std::pair(from, to), std::pair(5, 10));
+  POINT p{4, 2};
+  EXPECT_EQ(shape.GetNearestPoint(p), p);
+  EXPECT_TRUE(shape.GetNearestPointHorz(p));
+  EXPECT_EQ(p, (POINT{3, 2}));
+
+  RECT left, right;
+  EXPECT_EQ(shape.GetExtension(1, left, right, false), DROX_Shape::kExtendsRight);
+  EXPECT_EQ(right, (RECT{4, 5, 10, 10}));
+}
+
+TEST(Region, SidesMove) {
+  DROX_Shape shape = ShapeOf(kLShape);
+  shape.IncTopSideTo(-2);
+  shape.IncRightSide(1);
+  shape.IncBottomSide(-3);
+  EXPECT_EQ(RectsOf(shape), (Rects{{0, -2, 5, 5}, {0, 5, 11, 7}}));
+  shape.IncBottomSide(-9);
+  EXPECT_TRUE(shape.IsShapeEmpty());
+}
+
+TEST(Outline, IsTracedClockwiseFromTheTopLeft) {
+  const DROX_PolyShape shape(ShapeOf(kLShape));
+  const Circuit expected = {{0, 0, 0}, {4, 0, 0}, {4, 5, 0}, {10, 5, 1}, {10, 10, 1}, {0, 10, 1}};
+  EXPECT_TRUE(std::ranges::equal(shape.GetNodeArray(), expected));
+  EXPECT_EQ(shape.GetCornerPoint(DROX_PolyShape::TopRight)->Point(), (POINT{4, 0}));
+
+  DROX_PolygonShape polygon;
+  polygon.SetShape(shape);
+  EXPECT_EQ(polygon.GetVectArray(), (std::vector<POINT>{{0, 10}, {10, 0}, {0, -5}, {-6, 0}, {0, -5}, {-4, 0}}));
+}
+
+TEST(Outline, OnlyACircuitMayRunEitherWay) {
+  DROX_PolyShape circuit;
+  for (const POINT p : {POINT{0, 0}, {0, 10}, {10, 10}, {10, 0}}) circuit.AddNode({p.x, p.y});
+  EXPECT_EQ(RectsOf(circuit), (Rects{{0, 0, 10, 10}}));
+
+  DROX_PolygonShape polygon;
+  polygon.SetShape(std::vector<POINT>{{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  EXPECT_TRUE(polygon.IsShapeEmpty());
+}
+
+TEST(Outline, KnowsOfHolesAndOtherParts) {
+  const DROX_PolyShape frame(ShapeOf(kFrame));
+  EXPECT_TRUE(frame.HasHole());
+  EXPECT_FALSE(frame.HasSeveralParts() || frame.IsPizzaBox());
+
+  STL_EXT_SHAPE_LIST<DROX_Shape> parts;
+  DROX_PolyShape(ShapeOf({{0, 0, 5, 5}, {10, 0, 15, 5}, {20, 0, 25, 5}})).ExtractShapes2(parts);
+  std::vector<int> lefts;
+  for (const DROX_Shape& part : parts) lefts.push_back(part.GetBoundRectangle().left);
+  EXPECT_EQ(lefts, (std::vector{10, 0, 20}));
+}
+
+TEST(Outline, CornersMove) {
+  const Rects square = {{0, 0, 10, 10}};
+  const Rects dumbbell = {{0, 0, 3, 1}, {7, 0, 10, 1}, {0, 1, 10, 2}, {0, 2, 3, 3}, {7, 2, 10, 3}};
+  const struct {
+    Rects before;
+    int node;
+    POINT shift;
+    int snap;
+    bool with_rect;
+    Rects after;
+    RECT changed;
+  } cases[] = {
+      {square, 1, {5, 0}, 0, false, {{0, 0, 15, 10}}, {10, 0, 15, 10}},
+      {square, 1, {-4, 0}, 0, false, {{0, 0, 6, 10}}, {6, 0, 10, 10}},
+      {square, 2, {5, 5}, 0, false, {{0, 0, 15, 15}}, {0, 0, 15, 15}},
+      {kLShape, 1, {6, 4}, 2, false, {{0, 5, 10, 10}}, {0, 0, 10, 5}},
+      {dumbbell, 2, {0, 1}, 0, false, dumbbell, {3, 1, 7, 2}},
+      {kLShape, 1, {2, 0}, 0, true, {{0, 0, 6, 5}, {0, 5, 10, 10}}, {4, 0, 6, 5}},
+      {kLShape, 1, {-5, 0}, 0, true, {{0, 5, 10, 10}}, {0, 0, 4, 5}},
+      {kLShape, 4, {2, 3}, 0, true, {{0, 0, 4, 5}, {0, 5, 12, 13}}, {0, 5, 12, 13}},
+  };
+  for (const auto& c : cases) {
+    DROX_PolyShape circuit(ShapeOf(c.before));
+    DROX_PolygonShape polygon;
+    polygon.SetShape(circuit);
+    const int vector = circuit.GetNodeCount() - 1 - c.node;
+    const auto [dx, dy] = c.shift;
+    RECT changed[2];
+    EXPECT_EQ(c.with_rect ? circuit.MoveNodeWithRect(c.node, dx, dy, &changed[0])
+                          : circuit.MoveNode(c.node, dx, dy, &changed[0], c.snap),
+              c.before != c.after);
+    EXPECT_EQ(c.with_rect ? polygon.MovePointWithRect(vector, dx, dy, &changed[1])
+                          : polygon.MovePoint(vector, dx, dy, &changed[1], c.snap),
+              c.before != c.after);
+    EXPECT_EQ(PixelsOf(circuit), PixelsOf(ShapeOf(c.after)));
+    EXPECT_EQ(PixelsOf(polygon), PixelsOf(circuit));
+    EXPECT_TRUE(changed[0] == c.changed && changed[1] == c.changed);
+  }
+}
+
+TEST(Outline, GrowsAndShrinks) {
+  DROX_PolyShape shape(RECT{5, 5, 15, 15});
+  shape.InflateShape(1, 2);
+  EXPECT_EQ(PixelsOf(shape), PixelsOf(RECT{4, 3, 16, 17}));
+  shape.DeflateShape(2, 2);
+  EXPECT_EQ(PixelsOf(shape), PixelsOf(RECT{6, 5, 14, 15}));
+}
+
+}  // namespace
+}  // namespace velmora
