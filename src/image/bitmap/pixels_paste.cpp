@@ -87,8 +87,9 @@ void PIXELS::paste_in(int x, int y, const PIXELS* source, int source_x, int sour
   if (across.IsEmpty()) return;
   std::vector<uint8_t> gray(bits_per_pixel() == source->bits_per_pixel() ? 0 : across.count);
   for (int i = 0; i < down.count; ++i) {
-    PasteRow(image_data(0, down.first + i), across.first, bits_per_pixel(), source->image_data(0, down.source_first + i),
-             across.source_first, source->bits_per_pixel(), across.count, gray.data());
+    PasteRow(image_data(0, down.first + i), across.first, bits_per_pixel(),
+             source->image_data(0, down.source_first + i), across.source_first, source->bits_per_pixel(), across.count,
+             gray.data());
   }
 }
 

@@ -126,7 +126,8 @@ RECERR EnlargeArea(CImage* result, const CImage* source, const RECT* area, Enlar
   // The indexes of a palette cannot be interpolated, but their gray levels can.
   const GrayWeights neutral = GetRGB();
   CImage enlarged;
-  RETURN_IF_FAILED(Enlarger(enlarged, factor, mode, linear).Run(*source, valid, source->IsPalette() ? &neutral : nullptr));
+  RETURN_IF_FAILED(
+      Enlarger(enlarged, factor, mode, linear).Run(*source, valid, source->IsPalette() ? &neutral : nullptr));
   return ImgResult(result->Attach(enlarged));
 }
 

@@ -174,8 +174,9 @@ QuantizedPalette QuantizeImage(ConstPixelRows rows, const RECT& area, int wanted
 
   WorkerTeam team(ThreadsForArea(Width(area), row_count));
   std::vector<ColorHistogram> histograms(team.Size());
-  team.ForEach(row_count,
-               [&](int i, int member) { histograms[member].AddRow(rows[area.top + i * row_step], area.left, area.right); });
+  team.ForEach(row_count, [&](int i, int member) {
+    histograms[member].AddRow(rows[area.top + i * row_step], area.left, area.right);
+  });
   for (size_t i = 1; i < histograms.size(); ++i) histograms.front().Add(histograms[i]);
   return MedianCut(histograms.front(), wanted).SelectColors();
 }
