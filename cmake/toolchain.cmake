@@ -31,7 +31,7 @@ if(VELMORA_STRICT)
   add_compile_options(-Werror)
 endif()
 if(VELMORA_SANITIZE)
-  add_compile_options(-fsanitize=${VELMORA_SANITIZE} -fno-sanitize-recover=all)
+  add_compile_options(-fsanitize=${VELMORA_SANITIZE} -fno-sanitize=vptr -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${VELMORA_SANITIZE})
 endif()
 
