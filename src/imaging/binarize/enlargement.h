@@ -6,10 +6,6 @@
 
 namespace velmora {
 
-// Up to these resolutions an image is doubled, or enlarged by one and a half.
-inline constexpr int kDoubleUpToDpi = 160;
-inline constexpr int kOneAndHalfUpToDpi = 210;
-
 constexpr int Enlarged(int length, Enlargement step) {
   return step == Enlargement::kOneAndHalf ? length + length / 2
                                           : length * (step == Enlargement::kNone ? 1 : static_cast<int>(step));

@@ -3,19 +3,17 @@
 
 #include <optional>
 
-#include "image/kernels/gray.h"
+#include "image/convert/enlarge.h"
 
 namespace velmora {
 
-// By how much an image is enlarged before it is binarized, so that thin strokes survive. Only the camera binarizer
-// triples.
-enum class Enlargement { kNone = 0, kOneAndHalf = 1, kDouble = 2, kTriple = 3 };
+inline constexpr int kFastTradeOff = 2;  // TO_FAST
 
 struct BinarizeOptions {
   GrayWeights weights;                     // those of the drop-out colour
   std::optional<Enlargement> enlargement;  // what the page asks of RE_STANDARD; without it the resolution decides
   unsigned filter = 0;                     // of the enlargement: kFilterDefault, kFilterSet1 or kFilterSet2
-  bool fast = false;                       // the preprocessing trade-off is TO_FAST
+  bool fast = false;                       // the preprocessing trade-off is kFastTradeOff
 };
 
 // For an image without a page: the weights and the trade-off of the current settings collection.

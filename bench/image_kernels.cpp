@@ -1,0 +1,96 @@
+// The kernel families on an A4 page of text at 300 dpi, on one thread. Compare with Memcpy, a copy of the gray page.
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+#include "image/components/color_areas.h"
+#include "image/components/segmentation.h"
+#include "image/contour/contours.h"
+#include "image/contour/mark_rendering.h"
+#include "image/image_rows.h"
+#include "image/kernels/convolution.h"
+#include "image/kernels/runs.h"
+#include "image/kernels/shear.h"
+#include "imaging/binarize/histograms.h"
+#include "imaging/binarize/threshold.h"
+#include "imaging/filters/ero_dil.h"
+#include "imaging/measure/profiles.h"
+#include "tests/support/images.h"
+#include "tests/support/library.h"
+
+namespace velmora {
+namespace {
+
+struct Pages {
+  Pages() {
+    test::PagePainter painter = test::PagePainter::A4();
+    painter.Columns({200, 200, 2280, 3308}, 2, 80, test::Prose(2000), {.points = 10});
+    const test::Picture scan = test::WithNoise(test::Blurred(painter.Pixels()), 4);
+    bits = test::ToImage(scan, 1);
+    labels = test::ToImage(test::ToPicture(*bits), 8);
+    gray = test::ToImage(scan, 8);
+    colour = test::ToImage(scan, 24);
+  }
+
+  test::StartedLibrary without_workers{INIT_SETTINGS};
+  ImagePtr bits, labels, gray, colour;
+};
+
+// Times `work(image)` on a private, locked copy of one of the pages.
+void Time(const char* name, ImagePtr Pages::*page, std::function<void(CImage&)> work) {
+  benchmark::RegisterBenchmark(name, [=](benchmark::State& state) {
+    static const Pages& pages = *new Pages;
+    const ImagePtr image = (pages.*page)->Copy();
+    const ImageWriteLock writing(*image);
+    for (auto _ : state) work(*image);
+  })->Unit(benchmark::kMillisecond);
+}
+
+void Binarize(CImage& image, IMG_CONVERSION mode) {
+  CImage result;
+  ImgConvert2BW_1(&image, mode, kNeutralBrightness, kMiddleThreshold, RE_NO, {}, &result);
+}
+
+const bool registered = [] {
+  Time("Memcpy", &Pages::gray, [copy = std::vector<uint8_t>()](CImage& image) mutable {
+    copy.assign(image.Row(0), image.Row(0) + image.Stride() * image.Height());
+    benchmark::ClobberMemory();
+  });
+  Time("Runs", &Pages::bits, [](CImage& image) {
+    RunReader reader(0, image.Width());
+    for (int y = 0; y < image.Height(); ++y) reader.Black(image.Row(y));
+  });
+  Time("Components", &Pages::bits,
+       [](CImage& image) { ImageSegmentation(&image, nullptr, [](auto&) { return true; }); });
+  Time("Contours", &Pages::bits,
+       [](CImage& image) { ImageSegmentContour(&image, nullptr, ContourMode::Tree, [](auto&) { return 0; }); });
+  Time("ColorAreas", &Pages::labels, [](CImage& image) {
+    ImageSegmentColor(
+        &image, nullptr, nullptr, [](auto&, void*, void*&) { return true; }, nullptr);
+  });
+  Time("QuarterTurn", &Pages::bits, [](CImage& image) { CImage().RotateImageArea(&image, nullptr, ROT_RIGHT); });
+  Time("Profiles", &Pages::bits, [](CImage& image) { CenterOfGravity(&image); });
+  Time("Invert", &Pages::bits, [](CImage& image) { image.InvertRect(nullptr); });
+  Time("ParityFill", &Pages::bits, [](CImage& image) { render_bits(RowsOf(image), image.Bounds()); });
+  Time("Shear", &Pages::bits, [](CImage& image) {
+    for (int y = 0; y < image.Height(); ++y) ShiftLineBits(image.Row(0), image.Stride(), y, image.Width(), y / 50, 0);
+    for (int i = 0; i < image.Width() / 8; ++i)
+      ShiftColumnBytes(image.Row(0), image.Stride(), i, image.Height(), i / 6, 0);
+  });
+  Time("Histogram", &Pages::gray, [](CImage& image) {
+    uint32_t histogram[256];
+    ImageHistogram(&image, nullptr, histogram);
+  });
+  Time("Convolution3x3", &Pages::gray, [](CImage& image) {
+    static constexpr int kBlur[] = {1, 2, 1, 2, 4, 2, 1, 2, 1};
+    convolution(&image, {kBlur, 3, 3, 0, 16});
+  });
+  Time("Dilation9x9", &Pages::gray, [](CImage& image) { EroDil(&image, false, 9); });
+  Time("FixedThresholdGray", &Pages::gray, [](CImage& image) { Binarize(image, CNV_SET); });
+  Time("CellThresholdGray", &Pages::gray, [](CImage& image) { Binarize(image, CNV_AUTO); });
+  Time("CellThresholdColour", &Pages::colour, [](CImage& image) { Binarize(image, CNV_AUTO); });
+  return true;
+}();
+
+}  // namespace
+}  // namespace velmora

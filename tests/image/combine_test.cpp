@@ -1,0 +1,158 @@
+#include <gmock/gmock.h>
+
+#include "image/combine/bitmap_logic.h"
+#include "image/combine/layers.h"
+#include "image/combine/masks.h"
+#include "image/image_rows.h"
+#include "image/kernels/area_histogram.h"
+#include "image/kernels/convolution.h"
+#include "tests/support/bit_grid.h"
+#include "tests/support/library.h"
+
+namespace velmora::test {
+namespace {
+
+// Each test runs without the worker pool and with it.
+class PixelOperations : public testing::TestWithParam<bool> {
+ protected:
+  static constexpr SIZE kSize = {331, 290};
+
+  static void ExpectPixels(const Picture& actual, auto rule) {
+    for (int i = 0; i < std::ssize(actual.pixels); ++i) {
+      ASSERT_EQ(actual.pixels[i], rule(i % actual.width, i / actual.width))
+          << i % actual.width << "," << i / actual.width;
+    }
+  }
+
+  StartedLibrary library_{GetParam() ? INIT_IMAGES : INIT_SETTINGS};
+  ImagePtr gray_ = RandomImage(kSize, 8, 1);
+  ImagePtr mask_ = RandomImage(kSize, 1, 2);
+  const Picture grays_ = ToPicture(*gray_);
+  const Picture masked_ = ToPicture(*mask_);
+};
+INSTANTIATE_TEST_SUITE_P(Threads, PixelOperations, testing::Bool());
+
+TEST_P(PixelOperations, BitmapsCombineOverTheirCommonArea) {
+  const ImagePtr source = RandomImage({61, 400}, 1, 3);
+  const Picture other = ToPicture(*source);
+  const std::pair<decltype(&AndImgs), int> truth_tables[] = {{AndImgs, 8}, {OrImgs, 14}, {XorImgs, 6}, {NandImgs, 4}};
+  for (const auto& [combine, truth] : truth_tables) {
+    const ImagePtr target = mask_->Copy();
+    ASSERT_TRUE(combine(target.get(), source.get()));
+    ExpectPixels(ToPicture(*target), [&](int x, int y) {
+      if (x >= other.width) return +masked_.At(x, y);
+      return truth >> (2 * !masked_.At(x, y) + !other.At(x, y)) & 1 ? 0 : 255;
+    });
+  }
+}
+
+TEST_P(PixelOperations, MasksSelectPixels) {
+  GrayHistogram histogram, expected{};
+  for (size_t i = 0; i < grays_.pixels.size(); ++i) expected[grays_.pixels[i]] += masked_.pixels[i] == 0;
+  ASSERT_TRUE(MaskedHistogram(gray_.get(), mask_.get(), nullptr, histogram));
+  EXPECT_EQ(histogram, expected);
+
+  const ImagePtr image = gray_->Copy();
+  ASSERT_EQ(MaskedClear(image.get(), mask_.get()), REC_OK);
+  ExpectPixels(ToPicture(*image), [&](int x, int y) { return grays_.At(x, y) & masked_.At(x, y); });
+  ASSERT_EQ(ImgCopyByMaskMt(image.get(), mask_.get(), gray_.get()), REC_OK);
+  EXPECT_EQ(AsPnm(*image), AsPnm(*gray_));
+  EXPECT_EQ(MaskedClear(image.get(), RandomImage({8, 8}, 1).get()), IMG_RECT_ERR);
+}
+
+TEST_P(PixelOperations, ALayerIsTheMeanOfTheSelectedPixels) {
+  const ImagePtr source = RandomImage({240, 200}, 8);
+  const ImagePtr mask = RandomImage({240, 200}, 1);
+  const Picture pixels = ToPicture(*source), selected = ToPicture(*mask);
+  CImage map, layer;
+  ASSERT_EQ(CreateLayer(mask.get(), source.get(), {120, 100}, &map, &layer, true), REC_OK);
+  EXPECT_EQ(layer.GetResolution(), (SIZE{150, 150}));
+  const auto sum = [&](int x, int y, bool values) {
+    int total = 0;
+    for (int i = 0; i < 4; ++i) {
+      if (selected.At(2 * x + i % 2, 2 * y + i / 2) == 0) total += values ? pixels.At(2 * x + i % 2, 2 * y + i / 2) : 1;
+    }
+    return total;
+  };
+  ExpectPixels(ToPicture(layer), [&](int x, int y) { return sum(x, y, true) / std::max(sum(x, y, false), 1); });
+  ExpectPixels(ToPicture(map), [&](int x, int y) { return sum(x, y, false) ? 0 : 255; });
+}
+
+TEST_P(PixelOperations, ImagesMergeByWeight) {
+  const ImagePtr other = RandomImage(kSize, 8, 5);
+  const Picture others = ToPicture(*other);
+  ASSERT_EQ(MergeImages(gray_.get(), 1500, other.get(), -400), REC_OK);
+  ExpectPixels(ToPicture(*gray_), [&](int x, int y) {
+    return std::clamp((grays_.At(x, y) * 1500 - others.At(x, y) * 400 + 512) >> 10, 0, 255);
+  });
+  ASSERT_EQ(MergeLayers(gray_.get(), other.get(), 300), REC_OK);
+  EXPECT_EQ(AsPnm(*gray_), AsPnm(*other));
+  EXPECT_EQ(MergeImages(gray_.get(), 1, RandomImage({8, 8}, 8).get(), 1), API_PARAMETER_ERR);
+}
+
+TEST_P(PixelOperations, LayersPaintByAlphaOrKey) {
+  const ImagePtr page = ToImage(Picture(3, 1, 100), 24);
+  const ImagePtr layer = RandomImage({3, 1}, 32);
+  for (int x = 0; x < 3; ++x) layer->SetPixel(x, 0, std::array{0x00C80000u, 0x80C80000u, 0xFFC80000u}[x]);
+  const auto colours = [&] { return std::vector{page->GetPixel(0, 0), page->GetPixel(1, 0), page->GetPixel(2, 0)}; };
+  ASSERT_EQ(MergeLayers(page.get(), nullptr, layer.get(), nullptr, kUseLayerAlpha), REC_OK);
+  EXPECT_THAT(colours(), testing::ElementsAre(0x646464, 0x313196, 0x0000C8));
+  EXPECT_EQ(MergeLayers(layer.get(), nullptr, page.get(), nullptr, kUseLayerAlpha), API_PARAMETER_ERR);
+
+  const ImagePtr keyed = page->Copy();
+  ASSERT_EQ(AddLayer(page.get(), BitGrid{".##"}.Image().get(), 0x030201), REC_OK);
+  ASSERT_EQ(MergeLayers(page.get(), nullptr, keyed.get(), nullptr, 0x0000C8), REC_OK);
+  EXPECT_THAT(colours(), testing::ElementsAre(0x646464, 0x313196, 0x030201));
+}
+
+TEST_P(PixelOperations, HistogramsCountEveryDepth) {
+  for (const int depth : {4, 8, 24}) {
+    const ImagePtr image = RandomImage(kSize, depth);
+    const ImageReadLock reading(*image);
+    const HistogramSource source = {RowsOf(*image), depth, {200, 200, 200}};
+    GrayHistogram histogram{}, expected{};
+    AreaHistogramMt(histogram.data(), source, {3, 1, 330, 287}, 4);
+    for (int y = 1; y < 285; y += 4) {
+      const uint8_t* row = image->Row(y);
+      for (int x = 3; x < 330; ++x) {
+        if (depth == 4) ++expected[row[x / 2] >> (x % 2 ? 0 : 4) & 15];
+        if (depth == 8) ++expected[row[x]];
+        if (depth == 24) ++expected[std::min((row[3 * x] + row[3 * x + 1] + row[3 * x + 2]) * 200 / 256, 255)];
+      }
+    }
+    EXPECT_EQ(histogram, expected) << depth;
+  }
+  const uint8_t row[] = {200, 40, 30, 220, 250};
+  GrayHistogram extremes, expected{};
+  expected[200] = expected[30] = expected[250] = 1;
+  RunExtremaHistogram(128, extremes.data(), {{row, 5}}, {0, 0, 5, 1}, 4);
+  EXPECT_EQ(extremes, expected);
+}
+
+TEST_P(PixelOperations, ConvolutionEqualsItsDefinition) {
+  for (const int scale : {1, -1, 300}) {
+    const std::vector<int> weights = {scale, 2, 0, 7, 3, 60 * scale, 1, 0, 5, 4, 2, 9};
+    const ImagePtr result = convolution(gray_.get(), {weights, 4, 3, 100, 33 + 61 * scale});
+    ExpectPixels(ToPicture(*result), [&](int x, int y) {
+      int sum = 100, divisor = 33 + 61 * scale;
+      for (int i = 0; i < 12; ++i) {
+        const POINT tap = {std::clamp(x + 2 - i % 4, 0, kSize.cx - 1), y + 1 - i / 4};
+        grays_.Contains(tap.x, tap.y) ? sum += weights[i] * grays_.At(tap.x, tap.y) : divisor -= weights[i];
+      }
+      return std::clamp(sum / divisor, 0, 255);
+    });
+  }
+  const std::vector<int> ones(225, 1);
+  const ImagePtr mean = convolution(ToImage(Picture(20, 9, 250), 8).get(), {ones, 15, 15, 0, 225});
+  EXPECT_THAT(ToPicture(*mean).pixels, testing::Each(250));
+}
+
+TEST(CubicUpscale8, KeepsARampStraight) {
+  const uint8_t ramp[] = {0, 30, 60, 90, 120};
+  uint8_t enlarged[45];
+  CubicUpscale8({enlarged, 15}, {ramp, 5}, {5, 1}, 3);
+  for (int x = 4; x <= 10; ++x) EXPECT_EQ(enlarged[x % 3 * 15 + x], 10 * (x - 1));
+}
+
+}  // namespace
+}  // namespace velmora::test

@@ -1,0 +1,176 @@
+#include <gmock/gmock.h>
+
+#include <deque>
+#include <map>
+#include <set>
+
+#include "image/components/black_rect.h"
+#include "image/components/color_areas.h"
+#include "image/components/segmentation.h"
+#include "image/components/vert_runs.h"
+#include "image/worker_pool.h"
+#include "tests/support/bit_grid.h"
+#include "tests/support/library.h"
+
+namespace velmora::test {
+namespace {
+
+using Boxes = std::vector<std::pair<RECT, POINT>>;
+
+Boxes BoxesOf(const std::vector<Blob>& blobs, int max_size = INT32_MAX) {
+  Boxes boxes;
+  for (const Blob& blob : blobs) {
+    if (std::max(Width(blob.box), Height(blob.box)) <= max_size) boxes.emplace_back(blob.box, blob.pixels[0]);
+  }
+  return boxes;
+}
+
+Boxes Reported(auto scan) {
+  Boxes boxes;
+  scan([&](const auto& object) { return boxes.emplace_back(object.box, object.start), true; });
+  return boxes;
+}
+
+TEST(Components, EqualAFloodFill) {
+  for (unsigned seed = 0; seed < 120; ++seed) {
+    SCOPED_TRACE(seed);
+    const BitGrid grid = BitGrid::Random(60 + seed % 9, 24, 10 + seed % 8 * 10, seed);
+    const ImagePtr owned = grid.Image();
+    const CImage* image = owned.get();
+    const ImagePtr gray = ToImage(ToPicture(*image), 8);
+    const RECT area = seed % 2 ? grid.Bounds() : RECT{9, 2, 57, 21};
+    const auto black = [&](int x, int y) { return grid.At(x, y); };
+    const auto objects = FloodFill(area, true, black);
+    const auto white = FloodFill(area, false, std::not_fn(black));
+
+    EXPECT_EQ(Reported([&](auto visit) { ImageSegmentation(image, &area, visit); }), BoxesOf(objects));
+    EXPECT_EQ(Reported([&](auto visit) { ImageSegmentation(image, &area, 4, visit); }), BoxesOf(objects, 4));
+    EXPECT_EQ(Reported([&](auto visit) { ImageSegmentationGray(gray.get(), &area, 1, visit); }), BoxesOf(objects));
+    EXPECT_EQ(Reported([&](auto visit) { ImageSegmentationStep(image, &area, 1, 9999, visit); }), BoxesOf(objects));
+    EXPECT_EQ(Reported([&](auto visit) { ImageSegmentation0(image, &area, visit); }), BoxesOf(white));
+    EXPECT_EQ(Reported([&](auto visit) { Segment04(image, &area, 99, 9999, visit); }), BoxesOf(white));
+    EXPECT_EQ(Reported([&](auto visit) { Segment4(image, &area, 6, 9999, visit); }),
+              BoxesOf(FloodFill(area, false, black), 6));
+
+    RECT all = kInvertedRect;
+    for (const Blob& blob : objects) all = BoundingBox(all, blob.box);
+    RECT found;
+    EXPECT_TRUE(GetBlackPixelRect(image, &area, &found) && found == all);
+  }
+}
+
+TEST(Components, ManyThreadsFindTheSame) {
+  const StartedLibrary library(INIT_IMAGES);
+  const BitGrid grid = BitGrid::Random(1003, 1001, 30, 1);
+  const ImagePtr image = grid.Image();
+  EXPECT_EQ(Reported([&](auto visit) { ImageSegmentation(image.get(), nullptr, visit); }),
+            Reported([&](auto visit) { SegmRowLoop(grid.Rows(), grid.Bounds(), visit); }));
+
+  WorkerTeam team(4);
+  std::atomic<size_t> count = 0;
+  EXPECT_TRUE(ImageSegmentationStepMT(image.get(), nullptr, 8, 0, team, [&](auto&, int) { return ++count > 0; }));
+  EXPECT_EQ(count, Reported([&](auto visit) { ImageSegmentationStep(image.get(), nullptr, 8, 0, visit); }).size());
+}
+
+TEST(Components, SampledRowsFindAnObjectOnceWithItsTrueTop) {
+  const ImagePtr image =
+      BitGrid{".......", ".#.#..#", ".#.#...", ".#.#...", ".#.#...", ".#.#...", ".#.#...", ".###..."}.Image();
+  EXPECT_EQ(Reported([&](auto visit) { ImageSegmentationStep(image.get(), nullptr, 3, 0, visit); }),
+            (Boxes{{{1, 1, 4, 8}, {1, 3}}}));
+}
+
+TEST(Components, StopAndRefuse) {
+  const ImagePtr image = BitGrid{"#.#", "#.#", "###", "...", "#.."}.Image();
+  std::vector<int> steps;
+  EXPECT_FALSE(
+      ImageSegmentation(image.get(), nullptr, [&](auto& object) { return steps.push_back(object.steps), false; }));
+  EXPECT_THAT(steps, testing::ElementsAre(16));
+  EXPECT_EQ(Segment4(image.get(), nullptr, 9, 99, [](auto&) { return false; }), API_INTERNAL_ERR);
+  EXPECT_EQ(Reported([&](auto visit) { Segment4(image.get(), nullptr, 9, 15, visit); }).size(), 1);
+
+  const auto go_on = [](auto&) { return true; };
+  const RECT outside = {0, 0, 4, 1};
+  EXPECT_FALSE(ImageSegmentation(image.get(), &outside, go_on));
+  EXPECT_EQ(GetImgErrorCode(), IMG_RECT_ERR);
+  EXPECT_FALSE(ImageSegmentationGray(image.get(), nullptr, 1, go_on));
+  EXPECT_EQ(GetImgErrorCode(), IMG_BITSPERPIXEL_ERR);
+}
+
+TEST(Components, ColumnsGiveTheirRunsAsImageRows) {
+  const BitGrid grid = BitGrid::Random(21, 30, 50, 2);
+  const ImagePtr image = grid.Image();
+  const RECT area = {3, 5, 20, 28};
+  VertRuns columns(image.get(), &area);
+  for (int x = area.left; x < area.right; ++x) {
+    std::vector<PixelRun> actual = AllocRuns(Height(area));
+    std::vector<PixelRun> expected = actual;
+    EXPECT_EQ(columns.GetVertRuns(actual.data(), actual.size()),
+              GetColumnRuns(grid.Rows().first, x, grid.Rows().stride, expected.data(), area.top, area.bottom));
+    EXPECT_EQ(actual, expected);
+  }
+}
+
+// By the first pixel of each area: its pixel count, and the first pixels of the holes that it lies in.
+using Nesting = std::map<std::pair<int, int>, std::pair<size_t, std::set<std::pair<int, int>>>>;
+
+Nesting NaiveNesting(const Picture& labels) {
+  const RECT bounds = {0, 0, labels.width, labels.height};
+  std::vector<Blob> areas;
+  for (int value = 0; value < 3; ++value) {
+    for (Blob& blob : FloodFill(bounds, false, [&](int x, int y) { return labels.At(x, y) == value; })) {
+      areas.push_back(std::move(blob));
+    }
+  }
+  Nesting nesting;
+  for (const Blob& area : areas) nesting[{area.pixels[0].x, area.pixels[0].y}].first = area.pixels.size();
+  for (const Blob& area : areas) {
+    BitGrid own(labels.width, labels.height);
+    for (const POINT pixel : area.pixels) own.Set(pixel.x, pixel.y);
+    const auto rest = FloodFill(Inflate(area.box, 1, 1), true, [&](int x, int y) { return !own.At(x, y); });
+    for (const Blob& hole : std::span(rest).subspan(1)) {
+      for (const POINT pixel : hole.pixels) {
+        const auto inside = nesting.find({pixel.x, pixel.y});
+        if (inside != nesting.end()) inside->second.second.insert({hole.pixels[0].x, hole.pixels[0].y});
+      }
+    }
+  }
+  return nesting;
+}
+
+TEST(ColorAreas, NestAsAFloodFillSays) {
+  for (unsigned seed = 0; seed < 40; ++seed) {
+    std::mt19937 random(seed);
+    Picture labels(30, 24);
+    for (int i = 0; i < 30 * 24; ++i) {
+      const int ring = std::min({i % 30, 29 - i % 30, i / 30, 23 - i / 30}) / 3;
+      labels.pixels[i] = random() % 100 < seed ? random() % 3 : ring % 2;
+    }
+    Nesting nesting;
+    using Holes = std::set<std::pair<int, int>>;
+    std::deque<Holes> contexts(1);
+    const auto visit = [&](const ColorArea& area, void* parent, void*& child) {
+      Holes& holes = contexts.emplace_back(*static_cast<Holes*>(parent));
+      if (area.value == ColorArea::kHole) holes.insert({area.start.x, area.start.y});
+      if (area.value != ColorArea::kHole) nesting[{area.start.x, area.start.y}] = {area.count, holes};
+      child = &holes;
+      return true;
+    };
+    EXPECT_TRUE(ImageSegmentColor(ToImage(labels, 8).get(), nullptr, &contexts[0], visit, nullptr));
+    EXPECT_EQ(nesting, NaiveNesting(labels)) << seed;
+  }
+}
+
+TEST(ColorAreas, MaskedPixelsAreOneValueAndBottomsAreInclusive) {
+  const ImagePtr mask = BitGrid{"....", ".##.", "...."}.Image();
+  std::vector<std::pair<int, RECT>> seen;
+  const auto visit = [&](const ColorArea& area, void*, void*& child) {
+    child = &seen.emplace_back(area.value, area.box);
+    return true;
+  };
+  EXPECT_TRUE(ImageSegmentColor(ToImage(Picture(4, 3, 7), 8).get(), nullptr, nullptr, visit, mask.get()));
+  EXPECT_EQ(seen,
+            (decltype(seen){{7, {0, 0, 4, 3}}, {ColorArea::kHole, {1, 1, 3, 1}}, {ColorArea::kMasked, {1, 1, 3, 1}}}));
+}
+
+}  // namespace
+}  // namespace velmora::test
