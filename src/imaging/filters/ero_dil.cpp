@@ -80,7 +80,7 @@ RECERR EroDil(CImage* image, bool erode, int size) {
   if (size < 3) return REC_OK;
   const int reach = std::min(size / 2, std::max(image->Width(), image->Height()));
   if (image->GetBitsPerPixel() == 1) {
-    (erode ? ImgErosion8N : ImgDilatation8N)(image, reach);
+    erode ? ImgErosion8N(image, reach) : ImgDilatation8N(image, reach);
     return REC_OK;
   }
   if (!RequireDepth(*image, {8, 24, 32})) return GetImgErrorCode();
