@@ -12,6 +12,7 @@
 #include <velmora/library.h>
 #include <velmora/page.h>
 #include <velmora/page_source.h>
+#include <velmora/page_images.h>
 #include <velmora/progress.h>
 #include <velmora/regex.h>
 #include <velmora/settings.h>

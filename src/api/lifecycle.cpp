@@ -11,6 +11,7 @@
 #include "core/regex/pattern.h"
 #include "image/image_settings.h"
 #include "support/host_stream.h"
+#include "page/page.h"
 #include "support/log.h"
 #include "support/settings/collection.h"
 #include "support/settings/tree.h"
@@ -30,7 +31,10 @@ constinit int started_level = kNotStarted;
 
 RECERR StartCharacters() { return ChrInit(); }
 
-RECERR StartImages() { return ImgInit(); }
+RECERR StartImages() {
+  PageInit();
+  return ImgInit();
+}
 
 RECERR StartImageFiles() { return REC_OK; }
 
@@ -40,7 +44,10 @@ void StopRecognition() {}
 
 void StopImageFiles() {}
 
-void StopImages() { ImgQuit(); }
+void StopImages() {
+  PageQuit();
+  ImgQuit();
+}
 
 void StopCharacters() { ChrQuit(); }
 

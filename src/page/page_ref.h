@@ -27,7 +27,7 @@ class [[nodiscard]] CPageRef {
   CPage& operator*() const { return *page_; }
   CPage* operator->() const { return page_; }
 
-  // Gives up the creator's share of the page and this guard's. The page is freed at once, or by the last other guard.
+  // Gives up the creator's share of the page, which is freed at once or else by its last guard.
   RECERR DeletePage();
 
  private:

@@ -44,20 +44,10 @@ class LanguageDetectionPort {
   ~LanguageDetectionPort() = default;
 };
 
-// Tells whether the engine that will be chosen asks for the fastest preprocessing. Without it the answer is no.
-class EngineChoicePort {
- public:
-  virtual bool PrefersFastest() const = 0;
-
- protected:
-  ~EngineChoicePort() = default;
-};
-
 struct PagePorts {
   const DerivedImagePort* derived_images = nullptr;
   const ScreenCapturePort* screen_capture = nullptr;
   const LanguageDetectionPort* language_detection = nullptr;
-  const EngineChoicePort* engine_choice = nullptr;
 };
 
 // Written only while the library starts.

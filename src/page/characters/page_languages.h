@@ -3,11 +3,14 @@
 
 #include <velmora/image_types.h>
 
+#include "support/settings/setting.h"
 #include "text/characters/character_state.h"
 
 namespace velmora {
 
 class CPage;
+
+extern CBoolSetting sts_EnableCCJKRecognition;  // Kernel.OcrMgr.Asian.EnableCCJKRecognition
 
 // Fills the page's languages, from the settings or by detection, unless `level` has been reached; `force` starts
 // afresh. `orientation`, which may be null, receives what a detection found. The caller holds the page.

@@ -1,0 +1,16 @@
+// Where deskewing takes the pixels of an image.
+#pragma once
+
+#include <velmora/types.h>
+
+namespace velmora {
+
+class CImage;
+
+// These map a place in `image`, which is already quarter-turned and need have no pixels, to where the skew step for
+// `slope` moves it. A skew below `min_slope` per 1000 moves nothing, and a negative `min_slope` takes the tunables'.
+// False, with nothing changed, for a slope that cannot be corrected.
+bool DeskewPoint(POINT* point, const CImage* image, const POINT* slope, int min_slope);
+bool DeskewRect(RECT* rect, const CImage* image, const POINT* slope, int min_slope);
+
+}  // namespace velmora

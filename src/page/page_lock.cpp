@@ -1,0 +1,69 @@
+#include "page/page_lock.h"
+
+#include "image/bitmap/page_mutex.h"
+#include "page/page_state.h"
+#include "support/error.h"
+#include "support/system.h"
+
+namespace velmora {
+
+bool PAGELOCK::Acquire() {
+  const uint64_t thread = CurrentThreadId();
+  CCrS section;
+  while (!Try(thread)) {
+    if (!valid_) return false;
+    if (!section.Wait()) {
+      SetError(IMG_LOCKED_ERR);
+      return false;
+    }
+  }
+  return true;
+}
+
+int PAGELOCK::Release(int holds) {
+  CCrS section;
+  if (holds <= 0) return count_;
+  if (count_ < holds) return 0;
+  count_ -= holds;
+  if (count_ > 0) return count_;
+  owner_ = 0;
+  section.Unlock();  // so that the woken threads find it free
+  CCrS::Broadcast();
+  return 0;
+}
+
+bool PAGELOCK::Try(uint64_t thread) {
+  if (!valid_ || (count_ > 0 && owner_ != thread)) return false;
+  owner_ = thread;
+  ++count_;
+  return true;
+}
+
+int PAGELOCK::Undo() {
+  if (count_ <= 0) return 0;
+  if (--count_ == 0) owner_ = 0;
+  return count_;
+}
+
+void PAGELOCK::Invalidate() {
+  CCrS section;
+  count_ = 0;
+  valid_ = false;
+  section.Unlock();
+  CCrS::Broadcast();
+}
+
+bool CPage::Lock() const { return state_->lock.Acquire(); }
+int CPage::Unlock() const { return state_->lock.Release(); }
+bool CPage::TryLock(uint64_t thread) const { return state_->lock.Try(thread); }
+int CPage::UndoLock() const { return state_->lock.Undo(); }
+uint64_t CPage::GetTid() const { return state_->lock.Owner(); }
+
+bool CPage::Wait(CCrS& held, unsigned milliseconds) { return held.Wait(static_cast<int>(milliseconds)); }
+void CPage::Broadcast() { CCrS::Broadcast(); }
+
+PageLock::PageLock(const CPage& page) : page_(page) {
+  if (!page.Lock()) ThrowError(IMG_LOCKED_ERR);
+}
+
+}  // namespace velmora

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace velmora {
+
+// The recursive lock of one page. Any thread may release it. Its waiters share one condition with those of all other
+// pages and images (CCrS).
+class PAGELOCK {
+ public:
+  // False, with IMG_LOCKED_ERR recorded, after a whole waiting slice in which no lock was released anywhere.
+  bool Acquire();
+  // Returns the holds left; releasing more than are held changes nothing.
+  int Release(int holds = 1);
+
+  // For a caller that holds the global mutex.
+  bool Try(uint64_t thread);
+  int Undo();
+
+  uint64_t Owner() const { return owner_; }
+  // Makes every waiting and later acquisition fail.
+  void Invalidate();
+
+ private:
+  std::atomic<uint64_t> owner_ = 0;
+  int count_ = 0;
+  bool valid_ = true;
+};
+
+}  // namespace velmora
