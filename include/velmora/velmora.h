@@ -11,8 +11,8 @@
 #include <velmora/letters.h>
 #include <velmora/library.h>
 #include <velmora/page.h>
-#include <velmora/page_source.h>
 #include <velmora/page_images.h>
+#include <velmora/page_source.h>
 #include <velmora/progress.h>
 #include <velmora/regex.h>
 #include <velmora/settings.h>
