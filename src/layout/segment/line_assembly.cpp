@@ -1,0 +1,144 @@
+#include "layout/segment/line_assembly.h"
+
+#include <optional>
+
+#include "layout/segment/line_finishing.h"
+#include "layout/segment/pitch.h"
+#include "support/error.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kMaxSeedHeightLimit = 20;  // pixels
+constexpr int kLeaderMarks = 3;          // so many dots in a row are a leader, and a line of their own
+constexpr int kMinIntrudedChars = 5;
+
+// Grows a line from each free character in turn.
+class LineAssembler {
+ public:
+  // With a pitch, characters that lie more than one and a half of it apart are in different lines.
+  LineAssembler(LineTable& table, AssemblyOptions options, std::optional<int> pitch)
+      : table_(table), dpi_(table.Dpi()), options_(options), max_advance_(pitch ? *pitch * 3 / 2 : INT32_MAX) {}
+
+  void Run(PitchSamples* samples) {
+    for (int seed = NextLineSeed(); seed >= 0; seed = NextLineSeed()) {
+      CharRun run = SplitBandIntoLine(table_.CollectBand(seed), seed);
+      TrimTopIntruder(run);
+      if (samples) samples->MeasureLinePitch(table_, run);
+      AbsorbContainedChars(table_.AddSegLine(std::move(run)));
+    }
+  }
+
+ private:
+  bool CanSeed(int c) const {
+    if (!table_.IsFree(c)) return false;
+    const RECT& box = table_.CharBox(c);
+    return !options_.letter_shaped_seeds || (table_.HasLetterShape(box, std::min(dpi_.cy / 25, kMaxSeedHeightLimit)) &&
+                                             table_.CannotBeBorderObject(box));
+  }
+
+  int NextLineSeed() {
+    if (leader_seed_ >= 0 && table_.IsFree(leader_seed_)) return leader_seed_;
+    leader_seed_ = -1;
+    while (seed_cursor_ < table_.CharCount() && !CanSeed(seed_cursor_)) ++seed_cursor_;
+    return seed_cursor_ < table_.CharCount() ? seed_cursor_ : -1;
+  }
+
+  bool IsSmallMark(const RECT& box) const { return Width(box) < dpi_.cx / 23 && Height(box) < dpi_.cy / 23; }
+
+  bool IsTooFar(const RECT& previous, const RECT& box) const {
+    const bool mark = IsSmallMark(box);
+    if (box.left - previous.right > (mark ? dpi_.cx / 10 : dpi_.cx / 12)) return true;
+    return (mark || Width(box) < max_advance_) && Width(previous) < max_advance_ &&
+           Center(box).x - Center(previous).x > max_advance_;
+  }
+
+  // The stretch of the band, between wide gaps, that holds the seed. A leader ends a stretch early, with or without
+  // the seed; the first dot of one that follows a word then starts the next line.
+  CharRun SplitBandIntoLine(const CharRun& band, int seed) {
+    bool in_leader = std::exchange(leader_seed_, -1) >= 0;
+    bool has_seed = false;
+    int marks = 0;
+    CharRun run;
+    for (const int c : band) {
+      const RECT& box = table_.CharBox(c);
+      const bool mark = IsSmallMark(box);
+      if (!mark && in_leader && marks >= kLeaderMarks) break;
+      if (!run.empty() && IsTooFar(table_.CharBox(run.back()), box)) {
+        if (has_seed) break;
+        run.clear();
+        marks = 0;
+      }
+      marks = mark ? marks + 1 : 0;
+      in_leader = mark && (in_leader || run.empty());
+      if (marks == kLeaderMarks && !in_leader) {
+        const size_t word_end = run.size() - (kLeaderMarks - 1);
+        leader_seed_ = run[word_end];
+        run.resize(word_end);
+        break;
+      }
+      run.push_back(c);
+      has_seed |= c == seed;
+    }
+    return run;
+  }
+
+  // Cuts the run at a single tall character with which it would reach deep into the lines above.
+  void TrimTopIntruder(CharRun& run) {
+    const RECT box = table_.BoxOf(run);
+    RECT above = kInvertedRect;
+    int chars_above = 0;
+    table_.ForEachOverlapping(box, [&](int line) {
+      above = BoundingBox(above, table_[line].box);
+      chars_above += table_[line].Count();
+      return true;
+    });
+    if (chars_above < std::max(kMinIntrudedChars, static_cast<int>(run.size()) / 5)) return;
+    if (above.bottom - box.top < std::max(dpi_.cy / 50, Height(above) / 4)) return;
+
+    const auto topmost = std::ranges::min_element(run, {}, [&](int c) { return table_.CharBox(c).top; });
+    RECT others = kInvertedRect;
+    for (const int c : run) {
+      if (c != *topmost) others = BoundingBox(others, table_.CharBox(c));
+    }
+    if (IsOverlapRects(others, above)) return;
+    seed_cursor_ = std::min(seed_cursor_, *topmost);
+    run.erase(topmost == run.begin() ? topmost + 1 : topmost, run.end());
+  }
+
+  void AbsorbContainedChars(int line) {
+    const RECT box = table_[line].box;
+    for (int c = table_.FirstCharEndingBelow(box.top); c < table_.CharCount(); ++c) {
+      if (table_.CharBox(c).bottom > box.bottom) break;
+      if (!table_.IsAssigned(c) && Contains(box, table_.CharBox(c))) table_.Insert(line, c);
+    }
+  }
+
+  LineTable& table_;
+  const SIZE dpi_;
+  const AssemblyOptions options_;
+  const int max_advance_;
+  int seed_cursor_ = 0;
+  int leader_seed_ = -1;
+};
+
+}  // namespace
+
+RECERR SegmentTextLines(LineTable& table, const CImage& image, const RECT& rect, AssemblyOptions options,
+                        bool& fixed_pitch) {
+  if (options.exclude_border_objects) table.ExcludeBorderObjects();
+  PitchSamples samples;
+  LineAssembler(table, options, std::nullopt).Run(&samples);
+
+  std::optional<int> pitch = samples.FixedPitch(table.Dpi());
+  if (!pitch) RETURN_IF_FAILED(ProjectionPitchTest(image, rect, pitch));
+  fixed_pitch = pitch.has_value();
+  if (fixed_pitch) {
+    table.Restart();
+    LineAssembler(table, options, pitch).Run(nullptr);
+  }
+  FinishTextLines(table);
+  return REC_OK;
+}
+
+}  // namespace velmora

@@ -1,0 +1,140 @@
+#include "layout/segment/segmentation.h"
+
+#include <tuple>
+
+#include "image/components/segmentation.h"
+#include "image/contour/kontur.h"
+#include "image/image_rows.h"
+#include "layout/segment/line_assembly.h"
+#include "page/letters/letter_store.h"
+#include "page/page.h"
+
+namespace velmora {
+namespace {
+
+// How much of its box a rectangle may leave uncovered, in thousandths of each side squared: enough for a slight skew.
+constexpr int kBoxSlackPerMille = 12;
+
+bool IsSinglePixel(const RECT& box) { return Width(box) < 2 && Height(box) < 2; }
+
+struct Intake {
+  void Add(const RECT& box, char16_t code) {
+    if (!IsSinglePixel(box)) ++object_count;
+    if (Width(box) >= kSmallestCharacter || Height(box) >= kSmallestCharacter) chars.push_back({box, code});
+  }
+
+  std::vector<SEGCHAR> chars;
+  int object_count = 0;  // specks included
+};
+
+std::span<const LETTER> TextLayerOf(const CImage& image) {
+  const CPage* page = image.GetParentPage();
+  if (!page || !page->isTextualPdf()) return {};
+  return page->GetPdfLetters()->Letters();
+}
+
+void TakeLetters(std::span<const LETTER> letters, const RECT& area, Intake& intake) {
+  for (const LETTER& letter : letters) {
+    const RECT box = RectOfSize({letter.width, letter.height}, {letter.left, letter.top});
+    if (Contains(area, box)) intake.Add(box, letter.code);
+  }
+}
+
+RECERR TakeObjects(const CImage& image, const RECT& area, Intake& intake) {
+  return ImgResult(ImageSegmentation(&image, &area, [&](const ImageObject& object) {
+    intake.Add(object.box, 0);
+    return true;
+  }));
+}
+
+// The area of a white region that is a rectangle inside `area`, else 0.
+int WhiteBoxArea(const CImage& image, const RECT& area, const ImageObject& region) {
+  const SIZE dpi = image.GetResolution();
+  const int64_t width = Width(region.box), height = Height(region.box);
+  if (width <= dpi.cx / 5 || height <= dpi.cy / 10 || !Contains(Inflate(area, -1, -1), region.box)) return 0;
+  POINT centre;
+  const int enclosed = Kontur0ts(RowsOf(image), region.start.x, region.start.y, area, centre.x, centre.y);
+  const int64_t slack = width * width * kBoxSlackPerMille / 1000 + height * height * kBoxSlackPerMille / 1000;
+  return width * height - enclosed < slack && enclosed < Area(area) * 3 / 4 ? enclosed : 0;
+}
+
+RECERR MeasureClutter(const CImage& image, const RECT& area, const LineTable& table, int object_count,
+                      Segmentation& result) {
+  const SIZE dpi = image.GetResolution();
+  if (Width(area) < dpi.cx || Height(area) < dpi.cy || table.LineCount() == 0) return REC_OK;
+  int holes = 0;
+  const auto count_region = [&](const ImageObject& region) {
+    if (const int box_area = WhiteBoxArea(image, area, region)) {
+      ++result.box_count;
+      result.box_area += box_area;
+    } else if (!IsSinglePixel(region.box)) {
+      ++holes;
+    }
+    return true;
+  };
+  if (!ImageSegmentation0(&image, &area, count_region)) return GetImgErrorCode();
+
+  int chars_in_lines = 0;
+  for (const SEGLINE& line : table.Lines()) chars_in_lines += line.Count();
+  if (holes > 2 * object_count) result.clutter += holes / object_count;
+  if (object_count > 2 * table.CharCount()) result.clutter += object_count / chars_in_lines;
+  return REC_OK;
+}
+
+int BodyHeight(const LineTable& table, const SEGLINE& line) {
+  const int initial_right = table.CharBox(line.chars.front()).right;
+  RECT body = kInvertedRect;
+  for (const int c : line.chars) {
+    if (table.CharBox(c).left > initial_right) body = BoundingBox(body, table.CharBox(c));
+  }
+  return body == kInvertedRect ? 0 : Height(body);
+}
+
+void Pack(const LineTable& table, bool with_characters, Segmentation& result) {
+  for (const SEGLINE& line : table.Lines()) {
+    if (!line.valid) continue;
+    result.segments.push_back({.rect = line.box, .body_height = BodyHeight(table, line)});
+    if (!with_characters) continue;
+    result.lines.push_back({line.box, static_cast<int>(result.chars.size()), line.Count()});
+    for (const int c : line.chars) result.chars.push_back({table.CharBox(c), table.Char(c).code});
+  }
+}
+
+RECERR Segment(const CImage& image, const RECT* rect, const SegmentOptions& options, Segmentation& result) {
+  const ImageReadLock reading(image);
+  if (!reading) return GetImgErrorCode();
+  const RECT area = rect ? *rect : image.Bounds();
+
+  Intake intake;
+  const std::span<const LETTER> letters = TextLayerOf(image);
+  if (letters.empty()) {
+    RETURN_IF_FAILED(TakeObjects(image, area, intake));
+  } else {
+    TakeLetters(letters, area, intake);
+  }
+  std::ranges::stable_sort(intake.chars, {}, [](const SEGCHAR& c) { return std::tuple(c.box.bottom, c.box.top); });
+
+  LineTable table(std::move(intake.chars), image.GetSize(), image.GetResolution());
+  const AssemblyOptions assembly = {.exclude_border_objects = options.exclude_border_objects,
+                                    .letter_shaped_seeds = options.exclude_border_objects && letters.empty()};
+  RETURN_IF_FAILED(SegmentTextLines(table, image, area, assembly, result.fixed_pitch));
+  if (options.measure_clutter) RETURN_IF_FAILED(MeasureClutter(image, area, table, intake.object_count, result));
+  Pack(table, options.with_characters, result);
+  return REC_OK;
+}
+
+}  // namespace
+
+RECERR DecompSegment(const CImage& image, const RECT* rect, const SegmentOptions& options, Segmentation& result) {
+  result = {};
+  try {
+    Segmentation found;
+    RETURN_IF_FAILED(Segment(image, rect, options, found));
+    result = std::move(found);
+    return REC_OK;
+  } catch (const std::bad_alloc&) {
+    return SetImgErrorCode(MEM_NOMEMORY_ERR);
+  }
+}
+
+}  // namespace velmora
