@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/log_control.h"
+#include "core/tools/debug_window.h"
 #include "image/bitmap/rotation.h"
 #include "image/kernels/bit_rects.h"
 
@@ -118,6 +119,15 @@ void PIXELS::set_palette(const uint8_t* palette) {
   if (palette == get_palette()) return;
   palette_.reset();
   if (palette) std::copy_n(palette, IMG_PALETTE_BYTES, palette_.emplace().begin());
+}
+
+void PIXELS::display(const char* title) const {
+  const auto width = static_cast<float>(x_size());
+  const auto height = static_cast<float>(y_size());
+  MANWIN* window = MANWIN::create_window(title, 0, 0, x_size(), y_size(), 0, width, 0, height, 0);
+  if (!window) return;
+  window->image(0, 0, *this);
+  window->update();
 }
 
 void PIXELS::invert() {

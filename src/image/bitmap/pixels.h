@@ -68,6 +68,9 @@ class PIXELS {
   void reducing8_paste(int factor, int x, int y, const PIXELS* source, int source_x, int source_y, int width,
                        int height);
 
+  // Shows the pixels in a debug window, where there is one.
+  void display(const char* title) const;
+
  private:
   struct Shape {
     SIZE size = {};
@@ -85,5 +88,7 @@ class PIXELS {
   ImagePtr owned_image_;
   ImageLock lock_;  // after the image that it may hold, so that it goes first
 };
+
+inline void Display(const CImage& image, const char* title) { PIXELS(&image).display(title); }
 
 }  // namespace velmora

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "image/kernels/expand.h"
+#include "image/kernels/line_transfer.h"
+#include "image/kernels/reduce.h"
+#include "image/kernels/resolution.h"
+#include "image/kernels/threshold.h"
+
+namespace velmora {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Runs `kernel(line, source)` on buffers without a byte to spare, and compares.
+template <class Kernel>
+void ExpectLine(const Bytes& source, const Bytes& expected, Kernel kernel) {
+  Bytes line(expected.size(), 0xFF);
+  kernel(line.data(), source.data());
+  EXPECT_EQ(line, expected);
+}
+
+TEST(LineKernels, ResolutionFiltersGiveTheKnownLines) {
+  const auto check = [](const Bytes& source, const Bytes& expected, auto kernel, auto... mode) {
+    ExpectLine(source, expected, [&](auto line, auto from) { kernel(line, from, int(source.size()), mode...); });
+  };
+  check({0, 0, 255, 255, 0, 0}, {0, 0, 0, 128, 255, 255, 255, 128, 0, 0, 0, 0}, ResFilterLine8, 0);
+  check({10, 20, 30}, {10, 15, 20, 25, 30, 30}, ResFilterLine8, 0);
+  check({7}, {7, 7}, ResFilterLine8, 0);
+  check({0, 81}, {0, 0, 26, 55, 81, 86}, TripleLine8);
+  check({0, 0, 90, 90}, {0, 0, 0, 0, 0, 29, 61, 90, 96, 94, 90, 90}, TripleLine8);
+  check({0, 0, 255, 255, 0}, {0, 0, 0, 255, 255, 255, 0}, ResFilterLine8B, 0);
+  check({0, 10, 255, 255}, {0, 5, 10, 255, 255, 255}, ResFilterLine8B, kFilterPlainMean);
+  check({1, 2, 4}, {1, 1, 2, 3, 4, 4}, DoubleLine8Linear);
+  check({1, 2, 4, 8, 9}, {1, 1, 2, 4, 6, 8, 9}, Line8OneAndHalfLinear);
+}
+
+TEST(LineKernels, BlockThresholdsCompareEveryPairOfBytes) {
+  Bytes pixels(256 - 3);
+  std::iota(pixels.begin(), pixels.end(), 3);
+  for (int threshold = 0; threshold < 256; ++threshold) {
+    Bytes expected(32);
+    for (size_t x = 0; x < pixels.size(); ++x) expected[x / 8] |= (pixels[x] < threshold) << (7 - x % 8);
+    ExpectLine(pixels, expected, [&](auto bits, auto line) {
+      Line8To1BlockThresholds(bits, line, int(pixels.size()), Bytes(32, threshold).data());
+    });
+  }
+}
+
+TEST(LineKernels, ThresholdingKeepsTheBitsAroundTheSpan) {
+  const auto cut = [](int threshold, int width, int depth, int bits_left) {
+    return [=](auto bits, auto pixels) {
+      ThresholdArea(bits, 0, pixels, 0, threshold, 0, 0, width, 1, depth, bits_left, 0, GetRGB(), nullptr);
+    };
+  };
+  ExpectLine(Bytes(15, 128), {0xF8, 0x00, 0x0F}, cut(128, 15, 8, 5));
+  ExpectLine({128, 127, 128}, {0xD7}, cut(128, 3, 8, 2));
+  ExpectLine({0x7F}, {0x3F}, cut(0x75, 2, 4, 0));
+  ExpectLine({0}, {0x7F}, cut(256, 1, 8, 0));
+  ExpectLine({0, 0, 1, 0, 0, 0}, {0x80}, [](auto bits, auto line) { PackMaskLine(bits, line, 2, 24); });
+  ExpectLine({1, 2, 1}, {0x40}, [](auto bits, auto line) { DiffMaskLine(bits, line, Bytes(3, 1).data(), 3, 8); });
+}
+
+TEST(LineKernels, PixelsAreWidenedAndNarrowed) {
+  ExpectLine({0x1B}, {0x00, 0x55, 0xAA, 0xFF}, [](auto line, auto from) { Line2To8(from, line, 4); });
+  ExpectLine({1, 2, 3}, {9, 1, 2, 3}, [](auto line, auto from) { Line24To32(from, line, 1, 9); });
+  ExpectLine({1, 2, 3, 4}, {2, 3, 4}, [](auto line, auto from) { Line32To24(from, line, 1, Order32::kFillerFirst); });
+  ExpectLine({0x1F, 0x2F, 0x3F}, {0x12, 0x3F}, [](auto line, auto from) { Line8To4(from, line, 0, 3); });
+  ExpectLine({255, 0, 5, 0, 255, 5}, {0, 255}, [](auto line, auto from) { LineRGBToGray(from, line, 2, {-1, 2, 0}); });
+  ExpectLine({0, 0, 255, 0, 0, 255, 0, 0}, {0, 255},
+             [](auto line, auto from) { Line32ToGray(from, line, 2, {-100, 356, 0}, Order32::kBlueFirst); });
+  ExpectLine({2, 10, 11, 12, 254, 99}, {10, 11, 12, 99, 99},
+             [](auto line, auto packed) { EXPECT_EQ(UnpackBitsLine(line, 5, packed), PackBitsSourceLength(5, packed)); });
+}
+
+TEST(LineKernels, AColourOutsideThePaletteGetsTheNearestEntry) {
+  Palette palette = GrayRampPalette(8);
+  std::fill_n(&palette[3 * 9], 3, 3);
+  ExpectLine({3, 3, 3, 200, 200, 200, 100, 101, 100}, {3, 200, 100},
+             [&](auto line, auto from) { Line24ToPaletteIndex(from, line, 3, BuildPaletteHash(palette.data())); });
+}
+
+}  // namespace
+}  // namespace velmora
