@@ -68,10 +68,12 @@ TEST(LineKernels, PixelsAreWidenedAndNarrowed) {
   ExpectLine({1, 2, 3, 4}, {2, 3, 4}, [](auto line, auto from) { Line32To24(from, line, 1, Order32::kFillerFirst); });
   ExpectLine({0x1F, 0x2F, 0x3F}, {0x12, 0x3F}, [](auto line, auto from) { Line8To4(from, line, 0, 3); });
   ExpectLine({255, 0, 5, 0, 255, 5}, {0, 255}, [](auto line, auto from) { LineRGBToGray(from, line, 2, {-1, 2, 0}); });
-  ExpectLine({0, 0, 255, 0, 0, 255, 0, 0}, {0, 255},
-             [](auto line, auto from) { Line32ToGray(from, line, 2, {-100, 356, 0}, Order32::kBlueFirst); });
-  ExpectLine({2, 10, 11, 12, 254, 99}, {10, 11, 12, 99, 99},
-             [](auto line, auto packed) { EXPECT_EQ(UnpackBitsLine(line, 5, packed), PackBitsSourceLength(5, packed)); });
+  ExpectLine({0, 0, 255, 0, 0, 255, 0, 0}, {0, 255}, [](auto line, auto from) {
+    Line32ToGray(from, line, 2, {-100, 356, 0}, Order32::kBlueFirst);
+  });
+  ExpectLine({2, 10, 11, 12, 254, 99}, {10, 11, 12, 99, 99}, [](auto line, auto packed) {
+    EXPECT_EQ(UnpackBitsLine(line, 5, packed), PackBitsSourceLength(5, packed));
+  });
 }
 
 TEST(LineKernels, AColourOutsideThePaletteGetsTheNearestEntry) {

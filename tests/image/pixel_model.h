@@ -58,7 +58,8 @@ inline PixelTable ColorsOf(const CImage& image) {
       case 1: return value ? 0 : 0xFFFFFFu;
       case 4: return value * 0x111111;
       case 8: return value * 0x010101;
-      default: return image.IsBlueFirst() ? Rgb(Channel(value, 2), Channel(value, 1), Channel(value, 0)) : value & 0xFFFFFF;
+      default:
+        return image.IsBlueFirst() ? Rgb(Channel(value, 2), Channel(value, 1), Channel(value, 0)) : value & 0xFFFFFF;
     }
   });
 }

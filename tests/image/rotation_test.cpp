@@ -11,14 +11,10 @@ namespace {
 constexpr struct {
   IMG_ROTATE rotation;
   const char* pamflip;
-} kTurns[] = {{ROT_NO, "pamflip -null"},
-              {ROT_RIGHT, "pamflip -cw"},
-              {ROT_DOWN, "pamflip -r180"},
-              {ROT_LEFT, "pamflip -ccw"},
-              {ROT_FLIPPED, "pamflip -lr"},
-              {ROT_RIGHT_FLIPPED, "pamflip -lr | pamflip -cw"},
-              {ROT_DOWN_FLIPPED, "pamflip -tb"},
-              {ROT_LEFT_FLIPPED, "pamflip -lr | pamflip -ccw"}};
+} kTurns[] = {{ROT_NO, "pamflip -null"},         {ROT_RIGHT, "pamflip -cw"},
+              {ROT_DOWN, "pamflip -r180"},       {ROT_LEFT, "pamflip -ccw"},
+              {ROT_FLIPPED, "pamflip -lr"},      {ROT_RIGHT_FLIPPED, "pamflip -lr | pamflip -cw"},
+              {ROT_DOWN_FLIPPED, "pamflip -tb"}, {ROT_LEFT_FLIPPED, "pamflip -lr | pamflip -ccw"}};
 
 TEST(Rotation, AllTurnsEqualPamflip) {
   const TempFolder folder;

@@ -33,9 +33,11 @@ TEST(Scaling, SamplingEqualsTheModel) {
     for (const SIZE size : kSizes) {
       CImage scaled;
       ASSERT_TRUE(scaled.GetImageArea(source.get(), &kArea, &size));
-      EXPECT_EQ(ColorsOf(scaled), MakeTable(size, [&](int x, int y) {
-                  return colors[SampledIndex(y, 24, size.cy)][SampledIndex(x, 64, size.cx)];
-                })) << source->GetBitsPerPixel() << " bits to " << size.cx << "x" << size.cy;
+      EXPECT_EQ(ColorsOf(scaled), MakeTable(size,
+                                            [&](int x, int y) {
+                                              return colors[SampledIndex(y, 24, size.cy)][SampledIndex(x, 64, size.cx)];
+                                            }))
+          << source->GetBitsPerPixel() << " bits to " << size.cx << "x" << size.cy;
     }
   }
 }
@@ -89,7 +91,8 @@ PixelTable AveragedModel(const PixelTable& colors, SIZE to) {
 
 TEST(Scaling, AveragingEqualsTheModel) {
   for (const ImagePtr& source : ImagesOfEveryKind({75, 30})) {
-    const int depth = source->GetBitsPerPixel() == 8 && source->IsPalette() ? 24 : std::max(source->GetBitsPerPixel(), 8);
+    const int depth =
+        source->GetBitsPerPixel() == 8 && source->IsPalette() ? 24 : std::max(source->GetBitsPerPixel(), 8);
     const PixelTable all = ColorsOf(*source);
     for (const SIZE size : kSizes) {
       const SIZE enlarged = {std::max(size.cx, 64), std::max(size.cy, 24)};
@@ -118,7 +121,8 @@ TEST(Scaling, TheLargestBlocksAndFactorsStayExact) {
   }
   const SIZE half = {2, 1};
   CImage bits;
-  ASSERT_TRUE(bits.GetImageArea(ImageOf({{1, 1, 1, 0}, {1, 0, 0, 0}}, 1).get(), nullptr, &half, kStretchAverageKeepingBits));
+  ASSERT_TRUE(
+      bits.GetImageArea(ImageOf({{1, 1, 1, 0}, {1, 0, 0, 0}}, 1).get(), nullptr, &half, kStretchAverageKeepingBits));
   EXPECT_EQ(TableOf(bits), (PixelTable{{1, 0}}));
 }
 

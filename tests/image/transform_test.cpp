@@ -35,7 +35,8 @@ TEST(Transform, SizeDepthAndLayoutAreThoseAskedFor) {
   for (const int depth : {1, 4, 8, 24, 32}) {
     for (const SIZE size : {SIZE{2, 1}, SIZE{4, 2}, SIZE{6, 5}}) {
       ImagePtr result;
-      ASSERT_EQ(ImgTransform(source.get(), nullptr, &size, depth, &result, {BOTTOM_UP, COLOR_BGR, PAD_WORDBOUNDARY}), REC_OK);
+      ASSERT_EQ(ImgTransform(source.get(), nullptr, &size, depth, &result, {BOTTOM_UP, COLOR_BGR, PAD_WORDBOUNDARY}),
+                REC_OK);
       EXPECT_EQ(result->Stride(), -ptrdiff_t{CImage::CalcLineSize(size, depth, PAD_WORDBOUNDARY)});
       EXPECT_EQ(ColorsOf(*result), MakeTable(size, [&](int x, int) { return 2 * x < size.cx ? 0 : 0xFFFFFF; }));
     }
@@ -79,7 +80,8 @@ TEST(Transform, QuantizedColoursAreCloseAndTheirErrorIsReported) {
 }
 
 TEST(Transform, PaperStaysPureWhite) {
-  std::vector<objcolor> colors = {{{255, 255, 255}, 900, 1, -1}, {{244, 244, 244}, 100, 1, -1}, {{250, 0, 0}, 9, 0, -1}};
+  std::vector<objcolor> colors = {
+      {{255, 255, 255}, 900, 1, -1}, {{244, 244, 244}, 100, 1, -1}, {{250, 0, 0}, 9, 0, -1}};
   for (uint32_t i = 0; i < 15; ++i) colors.push_back({{i % 3 * 70, i / 3 * 50, 0}, 100, 1, -1});
   Palette palette;
   ASSERT_EQ(ConvertPaletteFromColorObject(colors, 16, palette.data()), REC_OK);
@@ -124,9 +126,8 @@ TEST(Enlarge, NewRowsHaveTheKnownValues) {
   ImagePtr tripled;
   const ImagePtr step = ImageOf(MakeTable({4, 4}, [](int, int y) { return y < 2 ? 0 : 90; }), 8);
   ASSERT_EQ(ImgConvert2GrayResEnh(step.get(), &tripled, Enlargement::kTriple, 0), REC_OK);
-  EXPECT_EQ(TableOf(*tripled), MakeTable({12, 12}, [](int, int y) {
-              return Values{0, 0, 0, 0, 0, 28, 61, 90, 95, 94, 90, 90}[y];
-            }));
+  EXPECT_EQ(TableOf(*tripled),
+            MakeTable({12, 12}, [](int, int y) { return Values{0, 0, 0, 0, 0, 28, 61, 90, 95, 94, 90, 90}[y]; }));
 }
 
 TEST(Enlarge, ChannelsStayApartInImagesOfAnySize) {
@@ -145,7 +146,8 @@ TEST(Enlarge, AFaxKeepsItsDotsAndStrokes) {
   ImagePtr fax = ImageOf({{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 0}}, 1, {204, 98});
   ASSERT_EQ(ImgStdFax(fax.get(), &fax, true), REC_OK);
   EXPECT_EQ(fax->GetResolution(), (SIZE{204, 196}));
-  EXPECT_EQ(TableOf(*fax), MakeTable({4, 8}, [](int x, int y) { return (x == 0 && y == 3) || (x == 3 && y >= 2 && y <= 4); }));
+  EXPECT_EQ(TableOf(*fax),
+            MakeTable({4, 8}, [](int x, int y) { return (x == 0 && y == 3) || (x == 3 && y >= 2 && y <= 4); }));
   EXPECT_EQ(ImgStdFax(fax.get(), &fax, true), IMG_DPI_ERR);
 }
 

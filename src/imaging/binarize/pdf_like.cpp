@@ -25,9 +25,10 @@ bool IsPDFhistLike_for_GBRbin(const CImage* image) {
   if (!area) return false;
 
   uint32_t histogram[256] = {};
-  AreaHistogram(histogram,
-                {area->rows, image->GetBitsPerPixel(), WeightsInByteOrder(*image, GetRGB()), image->GetPaletteAddress()},
-                area->rect);
+  AreaHistogram(
+      histogram,
+      {area->rows, image->GetBitsPerPixel(), WeightsInByteOrder(*image, GetRGB()), image->GetPaletteAddress()},
+      area->rect);
   int64_t variation = histogram[255];
   for (int level = 1; level < 256; ++level) variation += std::abs(int64_t{histogram[level]} - histogram[level - 1]);
   return variation > 0 && Area(area->rect) * 100 / variation < kSmoothnessOfScansPercent;

@@ -23,7 +23,9 @@ GrayWeights ImgGetDropOutColorWeights(const CPage& page) {
   return weights;
 }
 
-IMG_INVERT ImgGetInvert(CPage* page) { return page && page->IsScreenCapture() ? INV_NO : sts_ImgInvert.As<IMG_INVERT>(); }
+IMG_INVERT ImgGetInvert(CPage* page) {
+  return page && page->IsScreenCapture() ? INV_NO : sts_ImgInvert.As<IMG_INVERT>();
+}
 
 IMG_ROTATE ImgGetRotation(CPage* page) {
   return page && page->IsScreenCapture() ? ROT_NO : sts_imgRotation.As<IMG_ROTATE>();
