@@ -19,5 +19,7 @@
 #include <velmora/streams.h>
 #include <velmora/types.h>
 #include <velmora/zones.h>
+#include <velmora/zone_calls.h>
+#include <velmora/tables.h>
 
 #endif

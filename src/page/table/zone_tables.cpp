@@ -44,7 +44,7 @@ RECERR OnUserTable(const CPage& page, int zone, Operation operation) {
 template <class Operation>
 RECERR EditTable(CPage& page, ZoneList list, int zone, Operation operation) {
   const RECERR result = OnTable(page, list, zone, operation);
-  if (!Failed(result)) OnZoneTableChanged(page, list);
+  if (!Failed(result)) OnZoneContentChanged(page, list);
   return result;
 }
 
@@ -116,14 +116,6 @@ CTable* ZoneTable(const CPage& page, ZoneList list, int zone) {
   CTable* table = list == ZoneList::kUser ? page.GetTableInfoFromUserZone(zone) : page.GetTableInfoFromOCRZone(zone);
   if (!table) TableRefusal();
   return table;
-}
-
-void OnZoneTableChanged(CPage& page, ZoneList list) {
-  if (list == ZoneList::kUser) {
-    page.OnUserZoneChanged(false);
-  } else {
-    page.OnOCRZoneChanged(false);
-  }
 }
 
 RECERR TableCreateTableInfoInUserZone(CPage& page, int zone) { return CreateGrid(page, ZoneList::kUser, zone); }

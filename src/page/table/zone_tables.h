@@ -13,8 +13,6 @@ class CPage;
 
 // The grid of a zone; null, with the error recorded, when there is none.
 CTable* ZoneTable(const CPage& page, ZoneList list, int zone);
-// For the caller that has changed a grid in place.
-void OnZoneTableChanged(CPage& page, ZoneList list);
 
 // A grid of one cell in place of any other, for a table zone of one rectangle.
 RECERR TableCreateTableInfoInUserZone(CPage& page, int zone);

@@ -92,6 +92,14 @@ RECERR CheckZoneIndex(const CPage& page, ZoneList list, int index) {
   return ZoneAt(page, list, index) ? REC_OK : SetError(ZONE_INDEX_ERR);
 }
 
+void OnZoneContentChanged(CPage& page, ZoneList list) {
+  if (list == ZoneList::kUser) {
+    page.OnUserZoneChanged(false);
+  } else {
+    page.OnOCRZoneChanged(false);
+  }
+}
+
 RECERR ZoneGetInfo(const CPage& page, ZoneList list, IMAGEINDEX ii, ZONE* record, int index) {
   RETURN_IF_FAILED(CheckZoneIndex(page, list, index));
   *record = *ZoneAt(page, list, index);

@@ -23,6 +23,8 @@ int ZoneCount(const CPage& page, ZoneList list);
 CZone* ZoneAt(const CPage& page, ZoneList list, int index);
 // ZONE_NOTFOUND_ERR for an empty list, and otherwise ZONE_INDEX_ERR for an index outside it.
 RECERR CheckZoneIndex(const CPage& page, ZoneList list, int index);
+// For whoever has changed what a zone carries in place, so that a page file gets the change.
+void OnZoneContentChanged(CPage& page, ZoneList list);
 
 inline int UserZoneGetCount(const CPage& page) { return ZoneCount(page, ZoneList::kUser); }
 inline int OCRZoneGetCount(const CPage& page) { return ZoneCount(page, ZoneList::kOcr); }
