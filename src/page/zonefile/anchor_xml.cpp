@@ -10,7 +10,7 @@
 namespace velmora {
 namespace {
 
-INT_THRESHOLD QTM_convertletteranchor2text("QTM_convertletteranchor2text", CONVDEF);
+INT_THRESHOLD QTM_convertletteranchor2text("QTM_convertletteranchor2text", 0);
 
 constexpr std::string_view kRoleWords[] = {"positional", "selector", "reference", "check"};
 constexpr std::string_view kRefPointWords[] = {"Auto", "Centre", "TopLeft", "TopRight", "BottomLeft", "BottomRight"};

@@ -1,7 +1,7 @@
 #include "page/zonefile/letters_xml.h"
 
 #include "codec/group4.h"
-#include "BASE64.h"
+#include "core/base64.h"
 #include "geometry/rect.h"
 #include "image/image.h"
 #include "page/letters/letter_store.h"
@@ -98,7 +98,9 @@ void WriteImageXML(XMLFileWriter& writer, const CImage& image) {
   if (const RECERR result = CompressGroup4(image, &coded); Failed(result)) {
     SetError(result);
   } else {
-    writer.Write8bitFile(B64ENC);
+    Base64Encoder lines([&](std::string_view text) { writer.Write8bitFile(text); }, true);
+    lines.Encode(coded);
+    lines.Flush();
   }
   writer.EndNode(u"Image");
 }
@@ -108,7 +110,7 @@ std::unique_ptr<CImage> ReadImageXML(const DOM_ELEMENT& element) try {
   const SIZE resolution = {element.get_attr_value_int(ZoneToken("dpiX")), element.get_attr_value_int(ZoneToken("dpiY"))};
   const int depth = element.get_attr_value_int(ZoneToken("bitsPerSample"));
   const std::string text = element.find_child_of(kTextToken)->get_value_u8str();
-  const Bytes coded = B64DEC;
+  const Bytes coded = Base64Decode(text);
   auto image = std::make_unique<CImage>();
   if (depth != 1 || !IsPlausibleBitmap(size, coded.size()) || !image->CreateCleared(size, resolution, depth)) return nullptr;
   if (const RECERR result = DecompressGroup4(coded, *image); Failed(result)) {

@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+#include <velmora/zone_calls.h>
+
+#include <random>
+
+#include "geometry/rect.h"
+#include "page/anchors/anchor.h"
+#include "page/images/new_page.h"
+#include "page/letters/letter_store.h"
+#include "page/table/zone_tables.h"
+#include "page/zonefile/letters_xml.h"
+#include "page/zonefile/xml_values.h"
+#include "page/zonefile/zone_files.h"
+#include "page/zones/bar_types.h"
+#include "page/zones/zone.h"
+#include "tests/support/library.h"
+#include "tests/support/program.h"
+#include "tests/support/temp_folder.h"
+
+namespace velmora {
+namespace {
+
+constexpr RECT kImage = {0, 0, 1200, 1500};
+
+// The bytes of a binary file, with values placed by their offsets.
+struct Record : std::string {
+  explicit Record(size_t size) : std::string(size, '\0') {}
+  template <class Value>
+  Record& Put(size_t offset, Value value) {
+    std::memcpy(&at(offset), &value, sizeof value);
+    return *this;
+  }
+};
+
+std::string Header(const char* magic, uint16_t record_size, int16_t count) {
+  return Record(7).Put(0, magic[0]).Put(1, magic[1]).Put(3, record_size).Put(5, count);
+}
+
+std::string ZonesXml(const std::string& content) { return "<?xml version=\"1.0\"?><Zones>" + content + "</Zones>"; }
+
+std::string IgnoreZoneXml(const std::string& content) {
+  return R"(<Zone><BBox left="48" top="48" right="480" bottom="480"/><Props type="ignore"/>)" + content + "</Zone>";
+}
+
+auto RecordFields(const CZone& z) {
+  return std::tuple(std::vector(z.Rects().begin(), z.Rects().end()), z.rect, z.type, z.userdata, z.chk_ctrl, z.fm, z.rm, z.filter, std::string(z.chk_sect), z.clr, z.zorder, z.langs, z.params, z.zflags, z.pdfsect, z.reserved, z.refAnchorMode, z.refAnchors, z.FTEZoneState, z.binary, z.barTypes);
+}
+
+class ZoneFile : public testing::Test {
+ protected:
+  static std::unique_ptr<CPage> NewPage() {
+    std::unique_ptr<CPage> page;
+    EXPECT_EQ(ImgNewPage(SizeOf(kImage), {300, 300}, 1, &page), REC_OK);
+    return page;
+  }
+
+  CZone& Add(ZONETYPE type, const std::vector<RECT>& rects) {
+    CZone zone;
+    zone.type = type;
+    zone.AssignRects(rects);
+    source_->InsertUserZone(source_->UserZoneCount(), zone);
+    return *source_->UserZones().back();
+  }
+
+  void AddZonesOfEveryKind() {
+    CZone& text = Add(ZT_FLOW, {{10, 10, 500, 50}, {30, 50, 400, 90}, {400, 90, 600, 131}});
+    text.userdata = 0xDEADBEEF;
+    text.chk_ctrl = 0x5;
+    text.fm = FM_BARCODE;
+    text.filter = FILTER_NUMBERS;
+    std::strcpy(text.chk_sect, "amounts");
+    text.clr = 0x332211;
+    text.langs = {LANGUAGES{3}, LANG_NO};
+    text.params = {0x80, 0x7F, 1};
+    text.zorder = 4;
+    text.reserved = text.pdfsect = 200;
+    text.refAnchorMode = RAM_TWO;
+    text.refAnchors = {3, 4, -1, -1};
+    text.FTEZoneState = FTE_ANCHOR_NOT_FOUND;
+    text.barTypes = BarTypesOf({BAR_EAN});
+    text.binary = true;
+    text.name = u"Größe <\"&'> \U0001F600";
+    for (const char16_t* key : {u"left", u"choice7", u"choices", u"due date", u"1\"/><x", u"ü:_x0041_", u"_x0041 "}) text.SetAttribute(key, key);
+    source_->SetTemplateAttribute(u"form", u"W-2");
+
+    Add(ZT_FLOW, {{10, 200, 30, 220}, {100, 200, 120, 220}}).rm = RM_OMR;
+
+    Add(ZT_TABLE, {{100, 300, 701, 603}});
+    TableCreateTableInfoInUserZone(*source_, 2);
+    TableSplitCells(*source_, 2, true, 333, {3, LS_DOUBLE, 0x0000FF});
+    TableSplitCells(*source_, 2, false, 450, {});
+    source_->UserZone(2)->table->SetCellName(1, "Straße");
+    source_->UserZone(2)->table->SetCellType(2, ZT_GRAPHIC);
+
+    auto label = std::make_unique<CTextAnchor>();
+    label->SetText(u"TOTAL DUE");
+    label->SetRegExp(u"TOTAL.*");
+    label->type = AT_REFERENCE;
+    label->refPoint = RefPointRule::kBottomRight;
+    label->SetDrift({-1, 100}, {300, 300});
+    label->SetFlag(AnchorFlag::kRecognize, true);
+    label->SetFlag(AnchorFlag::kChecked, true);
+    Add(ZT_IGNORE, {{10, 700, 300, 750}}).AttachAnchorInfo(std::move(label));
+    auto code = std::make_unique<CBarcodeAnchor>();
+    code->SetRegExp(u"[0-9]+");
+    code->type = AT_SELECTOR;
+    Add(ZT_IGNORE, {{10, 800, 300, 850}}).AttachAnchorInfo(std::move(code));
+    Add(ZT_IGNORE, {{10, 900, 300, 950}}).Set(kZoneDropOutColor);
+  }
+
+  std::string SavedXml(CPage& page) {
+    EXPECT_EQ(kRecSaveZonesU8(&page, folder_.Path("saved.xml").c_str()), REC_OK);
+    return folder_.Read("saved.xml");
+  }
+
+  std::string SavedBinary() {
+    EXPECT_EQ(UserZoneSaveZonesI(*source_, folder_.Path("saved.zon")), REC_OK);
+    return folder_.Read("saved.zon");
+  }
+
+  RECERR Load(const std::string& content) { return kRecLoadZonesU8(page_.get(), folder_.Write("form.a.zon", content).c_str()); }
+
+  const CZone& Loaded(int index) const { return *page_->UserZones().at(index); }
+
+  void ExpectSameRecordsAndGrids() {
+    ASSERT_EQ(page_->UserZoneCount(), source_->UserZoneCount());
+    for (int i = 0; i < page_->UserZoneCount(); ++i) EXPECT_EQ(RecordFields(Loaded(i)), RecordFields(*source_->UserZone(i))) << i;
+    ASSERT_TRUE(Loaded(2).table && Loaded(2).table->Check());
+    const auto shape = [](const CTableCell& c) { return std::tuple(c.rect, std::to_array(c.borderWidth), std::to_array(c.borderStyle)); };
+    EXPECT_TRUE(std::ranges::equal(Loaded(2).table->Cells(), source_->UserZone(2)->table->Cells(), {}, shape, shape));
+  }
+
+  test::StartedLibrary library_;
+  test::TempFolder folder_;
+  std::unique_ptr<CPage> source_ = NewPage();
+  std::unique_ptr<CPage> page_ = NewPage();
+};
+
+TEST_F(ZoneFile, XmlKeepsEverything) {
+  AddZonesOfEveryKind();
+  const std::string xml = SavedXml(*source_);
+  EXPECT_EQ(test::RunProgram("xmllint --noout saved.xml 2>&1 && xmllint --xpath 'string(//Props/@name)' saved.xml", folder_.Path()).output, "Größe <\"&'> \U0001F600\n");
+  for (const char* piece : {"<BBox left=\"48\" top=\"48\" right=\"2880\" bottom=\"629\"/>\r\n", "clr=\"0x112233\"", "params=\"ffffff80 7f 01 00", "reserved=\"-56\"", "cn=\"2003\"", "due_x0020_date="}) {
+    EXPECT_NE(xml.find(piece), xml.npos) << piece;
+  }
+
+  ASSERT_EQ(Load(xml), REC_OK);
+  EXPECT_STREQ(page_->GetTemplateName(), "form.a");
+  ExpectSameRecordsAndGrids();
+  EXPECT_EQ(Loaded(0).attributes, source_->UserZone(0)->attributes);
+  const auto anchor = [](const CZone& zone) {
+    const CReadableAnchor& a = *AsReadable(zone.anchor.get());
+    return std::tuple(a.GetType(), a.type, a.flags, a.drift, a.refPoint, a.GetText(), a.GetRegExp());
+  };
+  for (const int i : {3, 4}) EXPECT_EQ(anchor(Loaded(i)), anchor(*source_->UserZone(i)));
+  EXPECT_EQ(SavedXml(*page_), xml);
+}
+
+TEST_F(ZoneFile, BinaryKeepsRecordsAndGrids) {
+  EXPECT_EQ(SavedBinary(), Header("KC", 280, 0) + std::string("\3\0\0\0", 4));
+  AddZonesOfEveryKind();
+  const std::string bytes = SavedBinary();
+  EXPECT_EQ(bytes.size(), 7 + 6 * 280 + 5 * 16 + 4 + 4 + 4 * 28);
+  EXPECT_EQ(bytes.substr(7, 32), Record(32).Put(8, RECT{40, 40, 2400, 524}).Put(28, 0xDEADBEEF));
+  ASSERT_EQ(Load(bytes), REC_OK);
+  ExpectSameRecordsAndGrids();
+  EXPECT_TRUE(Loaded(0).name.empty() && !Loaded(3).anchor);
+
+  EXPECT_EQ(UserZoneSaveZonesI(*source_, folder_.Path("some.zon"), 5), ZONE_NOTFOUND_ERR);
+  EXPECT_EQ(UserZoneSaveZonesI(*source_, folder_.Path("some.zon"), 0), REC_OK);
+  ASSERT_EQ(Load(folder_.Read("some.zon")), REC_OK);
+  EXPECT_TRUE(page_->UserZoneCount() == 5 && Loaded(1).table);
+}
+
+TEST_F(ZoneFile, OlderLayoutsLoad) {
+  using Short = std::array<uint16_t, 4>;
+  const RECT stored = {40, 80, 400, 800};
+  const RECT pixels = {10, 20, 100, 200};
+  const std::string small = Record(16).Put(0, Short{40, 80, 400, 800}).Put<int16_t>(10, 5).Put<int16_t>(12, 2).Put(14, 'E');
+  const std::string rt = Record(40).Put(0, stored).Put(20, 3).Put(24, 1).Put(28, 'S');
+  const std::string outside = Record(40).Put(0, RECT{0, 0, 9000, 10});
+  const auto rc = [&](int kind) -> std::string { return Record(56).Put(0, stored).Put(20, kind).Put(24, 4).Put(28, 'L'); };
+  const std::string wz = Record(140).Put(4, stored).Put(24, 15).Put(28, 2).Put(32, 6).Put(36, 'f').Put(40, 77).Put(116, 0x123456);
+  struct Case {
+    std::string file;
+    int count;
+    std::tuple<RECT, ZONETYPE, int, int, int> last;  // with its fm, rm and filter
+  };
+  const Case cases[] = {
+      {Header("RT", 16, 1) + small, 1, {pixels, ZT_VERTTEXT, 5, 0, 2}},
+      {Header("QZ", 16, 1) + small, 1, {pixels, ZT_VERTTEXT, 5, 0, 2}},
+      {Header("RZ", 16, 1) + small, 1, {stored, ZT_VERTTEXT, 5, 0, 33}},
+      {Header("RT", 40, 3) + rt + outside + rt, 2, {pixels, ZT_GRAPHIC, 3, 0, 1}},
+      {Header("RC", 56, 2) + rc(6) + rc(12), 2, {pixels, ZT_LEFTTEXT, 5, 7, 4}},
+      {Record(28).Put(0, 1).Put(4, pixels).Put(20, 2), 1, {pixels, ZT_TABLE, 0, 0, 0}},
+      {Header("WZ", 140, 1) + wz, 1, {pixels, ZT_FORM, 16, 2, 6}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Load(c.file), REC_OK) << &c - cases;
+    ASSERT_EQ(page_->UserZoneCount(), c.count) << &c - cases;
+    const CZone& zone = Loaded(c.count - 1);
+    EXPECT_EQ(decltype(c.last)(zone.rect, zone.type, zone.fm, zone.rm, zone.filter), c.last) << &c - cases;
+  }
+  EXPECT_EQ(std::pair(Loaded(0).userdata, Loaded(0).clr), std::pair(77u, 0x123456u));
+
+  ASSERT_EQ(kRecCopyUserZones(page_.get()), REC_OK);
+  ASSERT_TRUE(OCRZoneSaveRgn(*page_, folder_.Path("out.rgn"), true));
+  EXPECT_EQ(folder_.Read("out.rgn"), Record(28).Put(0, 1).Put(4, pixels));
+}
+
+TEST_F(ZoneFile, BadFilesGiveTheirCodes) {
+  const std::string kc = Record(280).Put(8, RECT{0, 0, 400, 400});
+  const std::string two_rects = Record(280 + 32).Put(8, RECT{0, 0, 400, 400}).Put(80, 2).Put(280, RECT{0, 0, 400, 200}).Put(296, RECT{0, 200, 90000, 400});
+  const std::string text_anchor = R"(<PageAnchor><Text value="Name"/></PageAnchor>)";
+  const std::tuple<std::string, RECERR, int> cases[] = {
+      {"KC", FILE_EOF_ERR, 0},
+      {" " + ZonesXml(""), FILE_EOF_ERR, 0},
+      {Header("KC", 0, 1) + kc, FILE_EOF_ERR, 0},
+      {Header("KC", 281, 1) + kc + kc, FILE_EOF_ERR, 0},
+      {Header("KC", 280, 2) + kc, FILE_EOF_ERR, 0},
+      {Header("KC", 280, 1) + kc + std::string("\4\0", 2), API_PARAMETER_ERR, 1},
+      {Header("KC", 280, 2) + two_rects + kc, REC_OK, 1},
+      {Header("WZ", 3, 1) + kc, FILE_EOF_ERR, 0},
+      {Record(40).Put(0, 2), FILE_EOF_ERR, 0},
+      {ZonesXml(IgnoreZoneXml("") + IgnoreZoneXml("<Other/>")), API_FILEFORMAT_ERR, 0},
+      {ZonesXml(IgnoreZoneXml(R"(<Props type="flow" langs="1,2,3"/>)")), API_FILEFORMAT_ERR, 0},
+      {ZonesXml(IgnoreZoneXml(text_anchor) + IgnoreZoneXml("<PageAnchor><Letters/></PageAnchor>")), API_FILEFORMAT_ERR, 0},
+      {ZonesXml(IgnoreZoneXml(R"(<PageAnchor refPoint="Center"><Text value="x"/></PageAnchor>)")), API_FILEFORMAT_ERR, 0},
+      {ZonesXml(IgnoreZoneXml("") + R"(<PageAnchor idx="1"><Letters/></PageAnchor>)"), API_FILEFORMAT_ERR, 0},
+      {ZonesXml(IgnoreZoneXml(R"(<BBox left="0" top="0" right="99999" bottom="99"/>)")), ZONE_CROPPED_WARN, 1},
+      {ZonesXml(IgnoreZoneXml(R"(<BBox left="99" top="0" right="9" bottom="99"/>)")), ZONE_RECT_ERR, 0},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Load(ZonesXml(IgnoreZoneXml(text_anchor))), REC_OK);
+    EXPECT_EQ(Load(std::get<0>(c)), std::get<1>(c)) << &c - cases;
+    EXPECT_EQ(page_->UserZoneCount(), std::get<2>(c)) << &c - cases;
+  }
+  const std::string nowhere = folder_.Path("missing/zones.xml");
+  EXPECT_EQ(kRecLoadZonesU8(page_.get(), nowhere.c_str()), FILE_OPEN_ERR);
+  EXPECT_EQ(kRecSaveZonesU8(page_.get(), nowhere.c_str()), FILE_OPEN_ERR);
+  EXPECT_EQ(SaveDCRes(*page_, nowhere.c_str()), FILE_OPEN_ERR);
+  EXPECT_EQ(kRecSaveOCRZonesU8(page_.get(), folder_.Path("none.xml").c_str()), ZONE_NOTFOUND_WARN);
+}
+
+TEST_F(ZoneFile, DamagedFilesLeaveAValidPage) {
+  AddZonesOfEveryKind();
+  std::mt19937 random(8);
+  for (const std::string& whole : {SavedXml(*source_), SavedBinary()}) {
+    for (int round = 0; round < 1500; ++round) {
+      std::string damaged = round % 5 == 0 ? whole.substr(0, random() % whole.size()) : whole;
+      for (int hit = 0; hit < round % 5; ++hit) {
+        char& byte = damaged[random() % damaged.size()];
+        byte = byte >= '0' && byte <= '9' ? "0123456789-"[random() % 11] : static_cast<char>(random());
+      }
+      Load(damaged);
+      for (const auto& zone : page_->UserZones()) {
+        for (const RECT& rect : zone->Rects()) ASSERT_TRUE(Inside(kImage, rect) && Width(rect) >= 0 && Height(rect) >= 0) << round;
+      }
+      ASSERT_FALSE(Failed(kRecSaveZonesU8(page_.get(), MemFileName().Path().c_str()))) << round;
+    }
+  }
+}
+
+TEST_F(ZoneFile, SimpleVocabularyLoads) {
+  const auto file = [](const std::string& attributes) {
+    return "<?xml version=\"1.0\"?><Page><Zones>\n<Zone " + attributes + R"(><BoundingRect Left="1" Top="2" Right="30" Bottom="40"/></Zone></Zones></Page>)";
+  };
+  ASSERT_EQ(Load(file(R"(ZoneType="Text" Id="code" Filter="Digits" FillingMethod="MICR" BarcodeType="ea,C128")")), REC_OK);
+  EXPECT_EQ(std::tuple(Loaded(0).rect, int{Loaded(0).filter}, Loaded(0).fm, Loaded(0).barTypes), std::tuple(RECT{1, 2, 30, 40}, -1, FM_MICR, BarTypesOf({BAR_EAN, BAR_C128})));
+  ASSERT_EQ(Load(file(R"(ZoneType="Anchor" Value="Invoice")")), REC_OK);
+  EXPECT_EQ(AsReadable(Loaded(0).anchor.get())->GetText(), u"Invoice");
+  EXPECT_EQ(Load(file(R"(ZoneType="Texts")")), API_FILEFORMAT_ERR);
+  EXPECT_EQ(Load(file(R"(ZoneType="Text" BarcodeType="QR")")), API_FILEFORMAT_ERR);
+}
+
+TEST_F(ZoneFile, PageAnchorsGoToTheIgnoreZones) {
+  const auto anchor = [](const char* index, const char* code) {
+    return std::string("<PageAnchor idx=\"") + index + R"("><Letters><Letter left="48" top="48" right="96" bottom="144" code=")" + code + "\"/></Letters></PageAnchor>";
+  };
+  ASSERT_EQ(Load(ZonesXml(IgnoreZoneXml("") + IgnoreZoneXml("") + IgnoreZoneXml("") + anchor("1", "66") + anchor("0", "65"))), REC_OK);
+  ASSERT_EQ(Load(SavedXml(*page_)), REC_OK);
+  const LETTER& letter = dynamic_cast<const CLetterAnchor&>(*Loaded(1).anchor).letters.at(0);
+  EXPECT_EQ(std::tuple(letter.code, letter.left, letter.width, letter.height), std::tuple(u'B', 10, 10, 20));
+  EXPECT_FALSE(Loaded(2).anchor);
+}
+
+TEST_F(ZoneFile, LettersKeepTheirChoices) {
+  CLetterCont written, read;
+  LETTER letter = MakeLetter('x');
+  written.AddChoice(letter, u"x");
+  written.AddChoice(letter, u"yz");
+  written.AddLetter(letter);
+  StoreXmlFile(folder_.Path("letters.xml"), CODEPAGE::kAscii, [&](XMLFileWriter& xml) {
+    xml.BeginNode(u"Letters");
+    WriteLetterContXML(xml, written, *page_);
+    xml.EndNode(u"Letters");
+  });
+  EXPECT_NE(folder_.Read("letters.xml").find(R"(cntChoices="2" choice0="0078" choice1="0079007a")"), std::string::npos);
+  ReadXmlFile(folder_.Path("letters.xml"), kZoneTokens, [&](const DOM_ELEMENT& root) -> RECERR {
+    EXPECT_TRUE(ReadLetterContXML(root, read, *page_));
+    return REC_OK;
+  });
+  EXPECT_TRUE(read == written);
+}
+
+TEST_F(ZoneFile, ClassificationSurvivesAtConfidenceZero) {
+  const DCRESULT classes[] = {{u"Überweisung", 80}, {u"Brief", 0}};
+  source_->SetDCInfo(u"mail", 0, classes, 2);
+  const std::string path = folder_.Path("classes.xml");
+  ASSERT_EQ(SaveDCRes(*source_, path.c_str()), REC_OK);
+  ASSERT_EQ(LoadDCRes(*page_, path.c_str()), REC_OK);
+  unsigned confidence = 0;
+  ASSERT_EQ(page_->GetDCClassNumber(), 2);
+  EXPECT_EQ(std::u16string(page_->GetDCClassInfo(0, &confidence)), u"Überweisung");
+  EXPECT_EQ(confidence, 80u);
+  EXPECT_EQ(LoadDCRes(*page_, folder_.Write("bare.xml", "<?xml version=\"1.0\"?><DC Project=\"p\"/>").c_str()), API_FILEFORMAT_ERR);
+}
+
+}  // namespace
+}  // namespace velmora
