@@ -22,16 +22,15 @@ Elements DescendantsOf(const DOM_ELEMENT& root, int id) {
 }
 
 // A field that cannot be read gives no zone.
-template <class Source, class Reader>
-void AppendFieldZone(CPage& page, const Source& source, Reader read) {
+void AppendFieldZone(CPage& page, FunctionRef<bool(CZone&)> read) {
   CZone zone;
-  if (read(source, page, zone) && !page.InsertUserZone(page.UserZoneCount(), zone)) RefuseContent();
+  if (read(zone) && !page.InsertUserZone(page.UserZoneCount(), zone)) RefuseContent();
 }
 
 void ReadFormGroup(const DOM_ELEMENT& group, CPage& page) {
   const std::string type = group.get_attr_value_u8str(ZoneToken("type"));
   if (type != "comb" && type != "multiLine" && type != "none") RefuseContent();
-  AppendFieldZone(page, group, type == "comb" ? ReadFormDocumentComb : ReadFormDocumentFillText);
+  AppendFieldZone(page, [&](CZone& zone) { return type == "comb" ? ReadFormDocumentComb(group, page, zone) : ReadFormDocumentFillText(group, page, zone); });
 }
 
 // The box whose "formId" is the "nextForm" of `boxes[current]`, searched from there on and around.
@@ -71,11 +70,12 @@ RECERR ReadFormDocument(const DOM_ELEMENT& root, CPage& page) {
     if (box->has_attr(ZoneToken("formId")) || box->has_attr(ZoneToken("nextForm"))) {
       linked.push_back(box);
     } else {
-      AppendFieldZone(page, *box, ReadFormDocumentCheckBox);
+      AppendFieldZone(page, [&](CZone& zone) { return ReadFormDocumentCheckBox(*box, page, zone); });
     }
   }
   for (size_t i = 0; i < linked.size(); ++i) {
-    if (!linked[i]->has_attr(ZoneToken("formId"))) AppendFieldZone(page, ChainFrom(linked, i), ReadFormDocumentGroup);
+    if (linked[i]->has_attr(ZoneToken("formId"))) continue;
+    AppendFieldZone(page, [&](CZone& zone) { return ReadFormDocumentGroup(ChainFrom(linked, i), page, zone); });
   }
   RETURN_IF_FAILED(LoadFormFieldsFromXML(page, root));
   return REC_OK;
