@@ -2,7 +2,8 @@
 
    Coordinates are pixels of the page's image iiImg. xZone names a user zone unless the call says OCR, and -1 the last.
    Cells are numbered in row order. Every call may give API_NOTINIT_ERR and PAGE_HANDLE_ERR; API_PARAMETER_ERR for a bad
-   index, a null pointer or a zone without a grid; and IMG_NOMORE_WARN when there was nothing to find, split or merge. */
+   index, a null pointer or a zone without a grid; and IMG_NOMORE_WARN when there was nothing to find, split or merge.
+ */
 #ifndef VELMORA_TABLES_H
 #define VELMORA_TABLES_H
 
@@ -17,20 +18,24 @@ RECERR kRecSetCells(HPAGE hPage, IMAGEINDEX iiImg, int xZone, const CELL_INFO* p
 
 /* Draws a line through Position across the cells that overlap pRect (null: all). A cell is not split within 1/8 inch of
    its left or right border, or 0.055 inch of its top or bottom; the line then goes onto that border. */
-RECERR kRecSplitCells(HPAGE hPage, IMAGEINDEX iiImg, int xZone, INTBOOL bVertical, const RECT* pRect, POINT Position, int LineWidth, RLSTYLE LineStyle, COLORREF lineColor);
+RECERR kRecSplitCells(HPAGE hPage, IMAGEINDEX iiImg, int xZone, INTBOOL bVertical, const RECT* pRect, POINT Position,
+                      int LineWidth, RLSTYLE LineStyle, COLORREF lineColor);
 
 /* Merges the cells that overlap pRect (null: all), if they form a rectangle. The first gives its look and its name. */
 RECERR kRecMergeCells(HPAGE hPage, IMAGEINDEX iiImg, int xZone, const RECT* pRect);
 
 /* The line that moving a cell's border would move: its middle, its ends, and the nearest and farthest places of its
    middle. */
-RECERR kRecDragCellBorder(HPAGE hPage, IMAGEINDEX iiImg, int xZone, int CellIndex, BORDERINDEX BorderIndex, POINT* xy, POINT* from, POINT* to, POINT* mmin, POINT* mmax);
+RECERR kRecDragCellBorder(HPAGE hPage, IMAGEINDEX iiImg, int xZone, int CellIndex, BORDERINDEX BorderIndex, POINT* xy,
+                          POINT* from, POINT* to, POINT* mmin, POINT* mmax);
 
 /* Moves that line within that range. The table's frame moves only with its zone. Nothing for BORDER_NONE. */
-RECERR kRecMoveCellBorder(HPAGE hPage, IMAGEINDEX iiImg, int xZone, int CellIndex, BORDERINDEX BorderIndex, POINT NewPosition);
+RECERR kRecMoveCellBorder(HPAGE hPage, IMAGEINDEX iiImg, int xZone, int CellIndex, BORDERINDEX BorderIndex,
+                          POINT NewPosition);
 
 /* The cell under a point, and its nearest border within xDist and yDist pixels of the OCR image. */
-RECERR kRecGetPointInfoFromTable(HPAGE hPage, IMAGEINDEX iiImg, int xZone, POINT Point, int xDist, int yDist, int* pCellIndex, BORDERINDEX* pBorderIndex);
+RECERR kRecGetPointInfoFromTable(HPAGE hPage, IMAGEINDEX iiImg, int xZone, POINT Point, int xDist, int yDist,
+                                 int* pCellIndex, BORDERINDEX* pBorderIndex);
 
 /* The point on the right edge of the cell under Point, level with it. */
 RECERR kRecGetTabPositionInTable(HPAGE hPage, IMAGEINDEX iiImg, int xZone, POINT Point, POINT* pTab);

@@ -17,9 +17,9 @@
 #include <velmora/regex.h>
 #include <velmora/settings.h>
 #include <velmora/streams.h>
-#include <velmora/types.h>
-#include <velmora/zones.h>
-#include <velmora/zone_calls.h>
 #include <velmora/tables.h>
+#include <velmora/types.h>
+#include <velmora/zone_calls.h>
+#include <velmora/zones.h>
 
 #endif

@@ -145,9 +145,11 @@ RECERR kRecGetOCRZoneFTEState(HPAGE hPage, int xZone, FTE_ZONE_STATE* pfteZoneSt
 /* *pInfo is 0 when all is well, 1 when the zone's reference anchor was not found, 2 when its text does not match its
    data rule, and otherwise -1. *pNumModChar is 0 when all is well, else -1. *ppDataRuleName is the zone's chk_sect, or
    null when that is empty. The last two pointers may be null. */
-RECERR kRecGetOCRZoneFormRecognitionStateU8(HPAGE hPage, int xZone, int* pInfo, int* pNumModChar, char** ppDataRuleName);
+RECERR kRecGetOCRZoneFormRecognitionStateU8(HPAGE hPage, int xZone, int* pInfo, int* pNumModChar,
+                                            char** ppDataRuleName);
 RECERR kRecGetOCRZoneFormRecognitionStateA(HPAGE hPage, int xZone, int* pInfo, int* pNumModChar, char** ppDataRuleName);
-RECERR kRecGetOCRZoneFormRecognitionStateW(HPAGE hPage, int xZone, int* pInfo, int* pNumModChar, WCHAR** ppDataRuleName);
+RECERR kRecGetOCRZoneFormRecognitionStateW(HPAGE hPage, int xZone, int* pInfo, int* pNumModChar,
+                                           WCHAR** ppDataRuleName);
 
 VELMORA_END_DECLS
 

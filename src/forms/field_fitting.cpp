@@ -13,7 +13,9 @@ bool Found(int value) { return value != FormLineSearch::kNotFound; }
 
 }  // namespace
 
-RECERR ImgFormZonePosition(const CImage&, int, const CZone&, FormLineSearch*, bool) { return NotAvailable("form line search"); }
+RECERR ImgFormZonePosition(const CImage&, int, const CZone&, FormLineSearch*, bool) {
+  return NotAvailable("form line search");
+}
 
 RECERR FitFieldToFormLines(CPage& page, int zone_index, CZone& zone) {
   const CImage* image = page.CreateImage(II_BW);
@@ -22,12 +24,14 @@ RECERR FitFieldToFormLines(CPage& page, int zone_index, CZone& zone) {
   zone.SetField(NewSingleLineField(zone.Size(), {}, &line));
 
   FormLineSearch search;
-  if (Failed(ImgFormZonePosition(*image, zone_index, zone, &search, true)) || (!Found(search.position.x) && !Found(search.position.y))) {
+  if (Failed(ImgFormZonePosition(*image, zone_index, zone, &search, true)) ||
+      (!Found(search.position.x) && !Found(search.position.y))) {
     zone.SetField(nullptr);
     return REC_OK;
   }
   const RECT& distances = search.distances;
-  const FieldSides borders = {Found(distances.left), Found(distances.top), Found(distances.right), Found(distances.bottom)};
+  const FieldSides borders = {Found(distances.left), Found(distances.top), Found(distances.right),
+                              Found(distances.bottom)};
   if (borders.left) line.left -= distances.left;
   if (borders.top) line.top -= distances.top;
   if (borders.right) line.right += distances.right;

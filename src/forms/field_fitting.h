@@ -17,7 +17,8 @@ struct FormLineSearch {
 };
 
 // Looks for the form lines that the borders of the zone's field stand for.
-RECERR ImgFormZonePosition(const CImage& image, int zone_index, const CZone& zone, FormLineSearch* found, bool measure_distances);
+RECERR ImgFormZonePosition(const CImage& image, int zone_index, const CZone& zone, FormLineSearch* found,
+                           bool measure_distances);
 
 // Gives a zone a single-line text field whose borders are the lines found, or no field when there are none. The caller
 // holds the page and its black-and-white image.

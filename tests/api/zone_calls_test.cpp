@@ -88,19 +88,45 @@ TEST_F(ZoneCalls, RefusalsLeaveTheZonesAlone) {
   FTE_ZONE_STATE state;
   const std::pair<RECERR, std::vector<RECERR>> refusals[] = {
       {ZONE_INDEX_ERR,
-       {kRecInsertZone(page_, II_BW, &zone, 3), kRecInsertZone(page_, II_BW, &zone, -2), kRecUpdateZone(page_, II_BW, &zone, 2), kRecDeleteZone(page_, 2), kRecGetZoneInfo(page_, II_BW, &zone, -2),
-        kRecGetZoneLayout(page_, II_BW, &rects, &number, 2), kRecGetZoneNodeArray(page_, II_BW, &nodes, &number, 2), kRecGetOCRZoneNodeArray(page_, II_BW, &nodes, &number, -1),
-        kRecAddZoneRect(page_, II_BW, &inside, 2), kRecSetZoneLayout(page_, II_BW, &inside, 1, 2), kRecGetOCRZoneData(page_, II_BW, nullptr, 0), kRecSetZoneId(page_, 5, 1),
-        kRecSetZoneNameU8(page_, 2, "x"), kRecGetZoneNameU8(page_, 2, &name), kRecIsComb(page_, 2, &number), kRecCreateCombInfo(page_, 2, 0, CSH_HALF), kRecSetCombCells(page_, II_BW, -1, nullptr, 2), kRecGetUserZoneFTEState(page_, -1, &state)}},
+       {kRecInsertZone(page_, II_BW, &zone, 3), kRecInsertZone(page_, II_BW, &zone, -2),
+        kRecUpdateZone(page_, II_BW, &zone, 2), kRecDeleteZone(page_, 2), kRecGetZoneInfo(page_, II_BW, &zone, -2),
+        kRecGetZoneLayout(page_, II_BW, &rects, &number, 2), kRecGetZoneNodeArray(page_, II_BW, &nodes, &number, 2),
+        kRecGetOCRZoneNodeArray(page_, II_BW, &nodes, &number, -1), kRecAddZoneRect(page_, II_BW, &inside, 2),
+        kRecSetZoneLayout(page_, II_BW, &inside, 1, 2), kRecGetOCRZoneData(page_, II_BW, nullptr, 0),
+        kRecSetZoneId(page_, 5, 1), kRecSetZoneNameU8(page_, 2, "x"), kRecGetZoneNameU8(page_, 2, &name),
+        kRecIsComb(page_, 2, &number), kRecCreateCombInfo(page_, 2, 0, CSH_HALF),
+        kRecSetCombCells(page_, II_BW, -1, nullptr, 2), kRecGetUserZoneFTEState(page_, -1, &state)}},
       {ZONE_RECT_ERR,
-       {kRecInsertZone(page_, II_BW, &zone, 0), kRecInsertZone(page_, II_BW, &too_large, 0), kRecUpdateZone(page_, II_BW, &too_large, 0), kRecAddZoneRect(page_, II_BW, &outside, 0), kRecSetZoneLayout(page_, II_BW, &outside, 1, 0)}},
+       {kRecInsertZone(page_, II_BW, &zone, 0), kRecInsertZone(page_, II_BW, &too_large, 0),
+        kRecUpdateZone(page_, II_BW, &too_large, 0), kRecAddZoneRect(page_, II_BW, &outside, 0),
+        kRecSetZoneLayout(page_, II_BW, &outside, 1, 0)}},
       {API_PARAMETER_ERR,
-       {kRecInsertZone(page_, II_BW, nullptr, 0), kRecUpdateZone(page_, II_BW, nullptr, 0), kRecGetZoneInfo(page_, II_BW, nullptr, 0), kRecGetOCRZoneInfo(page_, II_BW, nullptr, 0), kRecGetZoneCount(page_, nullptr),
-        kRecGetZoneLayout(page_, II_BW, nullptr, &number, 0), kRecAddZoneRect(page_, II_BW, nullptr, 0), kRecAddZoneRect(page_, II_BW, &apart, 0), kRecSubZoneRect(page_, II_BW, &inside, 1),
-        kRecSetZoneLayout(page_, II_BW, nullptr, 1, 0), kRecSetZoneOrder(page_, nullptr), kRecSetZoneNameW(page_, 0, nullptr), kRecGetZoneId(page_, 0, nullptr), kRecSetZoneFormFieldInfo(page_, 0, nullptr),
-        kRecSaveZonesW(page_, nullptr), kRecSetCombCells(page_, II_BW, 0, nullptr, 2), kRecSetCells(page_, II_BW, 1, &half, 1), kRecSetCells(page_, II_BW, 0, &half, 1), kRecSetCells(page_, II_BW, 1, nullptr, 1),
-        kRecMergeCells(page_, II_BW, 0, nullptr), kRecSetCellColor(page_, 1, 2, 0), kRecGetCellColor(page_, 1, 0, nullptr), kRecMoveCellBorder(page_, II_BW, 1, 0, BORDER_RIGHT, {INT32_MIN, 0}),
-        kRecDragCellBorder(page_, II_BW, 1, 2, BORDER_TOP, &point, &point, &point, &point, &point), kRecGetTableDimensions(page_, 2, &number, &number), kRecGetCellNameU8(page_, 0, 0, &name)}},
+       {kRecInsertZone(page_, II_BW, nullptr, 0),
+        kRecUpdateZone(page_, II_BW, nullptr, 0),
+        kRecGetZoneInfo(page_, II_BW, nullptr, 0),
+        kRecGetOCRZoneInfo(page_, II_BW, nullptr, 0),
+        kRecGetZoneCount(page_, nullptr),
+        kRecGetZoneLayout(page_, II_BW, nullptr, &number, 0),
+        kRecAddZoneRect(page_, II_BW, nullptr, 0),
+        kRecAddZoneRect(page_, II_BW, &apart, 0),
+        kRecSubZoneRect(page_, II_BW, &inside, 1),
+        kRecSetZoneLayout(page_, II_BW, nullptr, 1, 0),
+        kRecSetZoneOrder(page_, nullptr),
+        kRecSetZoneNameW(page_, 0, nullptr),
+        kRecGetZoneId(page_, 0, nullptr),
+        kRecSetZoneFormFieldInfo(page_, 0, nullptr),
+        kRecSaveZonesW(page_, nullptr),
+        kRecSetCombCells(page_, II_BW, 0, nullptr, 2),
+        kRecSetCells(page_, II_BW, 1, &half, 1),
+        kRecSetCells(page_, II_BW, 0, &half, 1),
+        kRecSetCells(page_, II_BW, 1, nullptr, 1),
+        kRecMergeCells(page_, II_BW, 0, nullptr),
+        kRecSetCellColor(page_, 1, 2, 0),
+        kRecGetCellColor(page_, 1, 0, nullptr),
+        kRecMoveCellBorder(page_, II_BW, 1, 0, BORDER_RIGHT, {INT32_MIN, 0}),
+        kRecDragCellBorder(page_, II_BW, 1, 2, BORDER_TOP, &point, &point, &point, &point, &point),
+        kRecGetTableDimensions(page_, 2, &number, &number),
+        kRecGetCellNameU8(page_, 0, 0, &name)}},
   };
   for (const auto& [code, results] : refusals) EXPECT_EQ(results, std::vector(results.size(), code));
   kRecSaveZonesU8(page_, folder.Path("after").c_str());
@@ -113,7 +139,9 @@ TEST_F(ZoneCalls, AnUpdateKeepsWhatItDoesNotChange) {
   ASSERT_EQ(kRecAddZoneRect(page_, II_CURRENT, &below, -1), REC_OK);
   kRecSetZoneNameU8(page_, 0, "Größe");
   const int id = owner_->UserZone(0)->zoneid;
-  const auto layout = [&] { return Fetch<RECT>([&](RECT** rects, int* count) { return kRecGetZoneLayout(page_, II_CURRENT, rects, count, 0); }); };
+  const auto layout = [&] {
+    return Fetch<RECT>([&](RECT** rects, int* count) { return kRecGetZoneLayout(page_, II_CURRENT, rects, count, 0); });
+  };
 
   ZONE zone = Info(0);
   zone.type = ZT_IGNORE;
@@ -173,7 +201,9 @@ TEST_F(ZoneCalls, TablesAreEditedInPageCoordinates) {
   EXPECT_EQ(Splitters(kRecGetVSplitters), std::vector{250});
 
   std::array<POINT, 5> drag;
-  ASSERT_EQ(kRecDragCellBorder(page_, II_CURRENT, 0, 0, BORDER_BOTTOM, &drag[0], &drag[1], &drag[2], &drag[3], &drag[4]), REC_OK);
+  ASSERT_EQ(
+      kRecDragCellBorder(page_, II_CURRENT, 0, 0, BORDER_BOTTOM, &drag[0], &drag[1], &drag[2], &drag[3], &drag[4]),
+      REC_OK);
   EXPECT_EQ(drag, (std::array<POINT, 5>{{{300, 300}, {100, 300}, {500, 300}, {300, 217}, {300, 383}}}));
   int cell = 0;
   BORDERINDEX border = BORDER_NONE;

@@ -59,7 +59,9 @@ RECERR kRecCreateCombInfo(HPAGE hPage, int xZone, INTBOOL hasTopBorder, COMB_SPL
 }
 
 RECERR kRecDeleteCombInfo(HPAGE hPage, int xZone) {
-  return ApiCall("hPage=%p, xZone=%i", hPage, xZone).WithLockedPage(hPage, [&](CPage& page) { return page.DeleteCombInfo(RequireUserZone(page, xZone)); });
+  return ApiCall("hPage=%p, xZone=%i", hPage, xZone).WithLockedPage(hPage, [&](CPage& page) {
+    return page.DeleteCombInfo(RequireUserZone(page, xZone));
+  });
 }
 
 RECERR kRecIsComb(HPAGE hPage, int xZone, INTBOOL* isComb) {
@@ -83,26 +85,30 @@ RECERR kRecSetCombInfo(HPAGE hPage, int xZone, INTBOOL hasTopBorder, COMB_SPLITT
 }
 
 RECERR kRecGetCombInfo(HPAGE hPage, int xZone, INTBOOL* hasTopBorder, COMB_SPLITTER_HEIGHT* splitterHeight) {
-  return ApiCall("hPage=%p, xZone=%i, hasTopBorder=%p, splitterHeight=%p", hPage, xZone, hasTopBorder, splitterHeight).WithLockedPage(hPage, [&](CPage& page) -> RECERR {
-    RequirePointers(hasTopBorder, splitterHeight);
-    bool top_border = false;
-    RETURN_IF_FAILED(page.GetCombInfo(RequireUserZone(page, xZone), &top_border, splitterHeight));
-    *hasTopBorder = top_border;
-    return REC_OK;
-  });
+  return ApiCall("hPage=%p, xZone=%i, hasTopBorder=%p, splitterHeight=%p", hPage, xZone, hasTopBorder, splitterHeight)
+      .WithLockedPage(hPage, [&](CPage& page) -> RECERR {
+        RequirePointers(hasTopBorder, splitterHeight);
+        bool top_border = false;
+        RETURN_IF_FAILED(page.GetCombInfo(RequireUserZone(page, xZone), &top_border, splitterHeight));
+        *hasTopBorder = top_border;
+        return REC_OK;
+      });
 }
 
 RECERR kRecSetCombCells(HPAGE hPage, IMAGEINDEX iiImg, int xZone, const COMB_CELL_INFO* pCells, int nCells) {
-  return ApiCall("hPage=%p, iiImg=%i, xZone=%i, pCells=%p, nCells=%i", hPage, iiImg, xZone, pCells, nCells).WithLockedPage(hPage, [&](CPage& page) { return SetCells(page, iiImg, xZone, pCells, nCells); });
+  return ApiCall("hPage=%p, iiImg=%i, xZone=%i, pCells=%p, nCells=%i", hPage, iiImg, xZone, pCells, nCells)
+      .WithLockedPage(hPage, [&](CPage& page) { return SetCells(page, iiImg, xZone, pCells, nCells); });
 }
 
 RECERR kRecGetCombCells(HPAGE hPage, IMAGEINDEX iiImg, int xZone, COMB_CELL_INFO** ppCells, int* pnCells) {
-  return ApiCall("hPage=%p, iiImg=%i, xZone=%i, ppCells=%p, pnCells=%p", hPage, iiImg, xZone, ppCells, pnCells).WithLockedPage(hPage, [&](CPage& page) -> RECERR {
-    ClearArray(ppCells, pnCells);
-    const CZone& zone = RequireZone(page, ZoneList::kUser, xZone);
-    std::vector<COMB_CELL_INFO> cells;
-    RETURN_IF_FAILED(page.GetCombCells(xZone, &cells));
-    RETURN_IF_FAILED(ConvertCells(cells, zone, [&](std::span<POINT> ends) { return FromZoneCoords(page, iiImg, ends); }));
-    return HandOut(cells, ppCells, pnCells);
-  });
+  return ApiCall("hPage=%p, iiImg=%i, xZone=%i, ppCells=%p, pnCells=%p", hPage, iiImg, xZone, ppCells, pnCells)
+      .WithLockedPage(hPage, [&](CPage& page) -> RECERR {
+        ClearArray(ppCells, pnCells);
+        const CZone& zone = RequireZone(page, ZoneList::kUser, xZone);
+        std::vector<COMB_CELL_INFO> cells;
+        RETURN_IF_FAILED(page.GetCombCells(xZone, &cells));
+        RETURN_IF_FAILED(
+            ConvertCells(cells, zone, [&](std::span<POINT> ends) { return FromZoneCoords(page, iiImg, ends); }));
+        return HandOut(cells, ppCells, pnCells);
+      });
 }

@@ -50,7 +50,8 @@ class Coords {
 // Runs `body` with the page, the zone's true index and the caller's coordinates.
 template <class Body>
 RECERR OnGrid(ApiCall& call, HPAGE handle, IMAGEINDEX ii, int zone, Body body) {
-  return call.WithLockedPage(handle, [&](CPage& page) -> RECERR { return body(page, ResolveUserZone(page, zone), Coords(page, ii)); });
+  return call.WithLockedPage(
+      handle, [&](CPage& page) -> RECERR { return body(page, ResolveUserZone(page, zone), Coords(page, ii)); });
 }
 
 RECERR WithSelection(CPage& page, int zone, const Coords& coords, const RECT* area, FunctionRef<RECERR()> edit) {
@@ -63,8 +64,10 @@ RECERR WithSelection(CPage& page, int zone, const Coords& coords, const RECT* ar
 
 bool IsVertical(BORDERINDEX border) { return border == BORDER_LEFT || border == BORDER_RIGHT; }
 
-RECERR GetSplitters(HPAGE hPage, IMAGEINDEX iiImg, int xZone, int** pSplitters, int* nSplitter, bool vertical, const char* function = __builtin_FUNCTION()) {
-  ApiCall call({"hPage=%p, iiImg=%i, xZone=%i, pSplitters=%p, nSplitter=%p", function}, hPage, iiImg, xZone, pSplitters, nSplitter);
+RECERR GetSplitters(HPAGE hPage, IMAGEINDEX iiImg, int xZone, int** pSplitters, int* nSplitter, bool vertical,
+                    const char* function = __builtin_FUNCTION()) {
+  ApiCall call({"hPage=%p, iiImg=%i, xZone=%i, pSplitters=%p, nSplitter=%p", function}, hPage, iiImg, xZone, pSplitters,
+               nSplitter);
   return OnGrid(call, hPage, iiImg, xZone, [&](CPage& page, int zone, Coords coords) -> RECERR {
     ClearArray(pSplitters, nSplitter);
     std::vector<int> lines;
@@ -94,12 +97,18 @@ RECERR kRecSetCells(HPAGE hPage, IMAGEINDEX iiImg, int xZone, const CELL_INFO* p
   });
 }
 
-RECERR kRecSplitCells(HPAGE hPage, IMAGEINDEX iiImg, int xZone, INTBOOL bVertical, const RECT* pRect, POINT Position, int LineWidth, RLSTYLE LineStyle, COLORREF lineColor) {
-  ApiCall call("hPage=%p, iiImg=%i, xZone=%i, bVertical=%i, pRect=%p, Position={%i,%i}, LineWidth=%i, LineStyle=%i, lineColor=0X%X", hPage, iiImg, xZone, bVertical, pRect, Position.x, Position.y, LineWidth, LineStyle, lineColor);
+RECERR kRecSplitCells(HPAGE hPage, IMAGEINDEX iiImg, int xZone, INTBOOL bVertical, const RECT* pRect, POINT Position,
+                      int LineWidth, RLSTYLE LineStyle, COLORREF lineColor) {
+  ApiCall call(
+      "hPage=%p, iiImg=%i, xZone=%i, bVertical=%i, pRect=%p, Position={%i,%i}, LineWidth=%i, LineStyle=%i, "
+      "lineColor=0X%X",
+      hPage, iiImg, xZone, bVertical, pRect, Position.x, Position.y, LineWidth, LineStyle, lineColor);
   return OnGrid(call, hPage, iiImg, xZone, [&](CPage& page, int zone, Coords coords) {
     const POINT point = coords.In(Position);
     const CellLine line = {Coords::LineWidthOf(LineWidth), LineStyle, lineColor};
-    return WithSelection(page, zone, coords, pRect, [&] { return TableSplitCells(page, zone, bVertical != 0, bVertical ? point.x : point.y, line); });
+    return WithSelection(page, zone, coords, pRect, [&] {
+      return TableSplitCells(page, zone, bVertical != 0, bVertical ? point.x : point.y, line);
+    });
   });
 }
 
@@ -110,26 +119,33 @@ RECERR kRecMergeCells(HPAGE hPage, IMAGEINDEX iiImg, int xZone, const RECT* pRec
   });
 }
 
-RECERR kRecDragCellBorder(HPAGE hPage, IMAGEINDEX iiImg, int xZone, int CellIndex, BORDERINDEX BorderIndex, POINT* xy, POINT* from, POINT* to, POINT* mmin, POINT* mmax) {
-  ApiCall call("hPage=%p, iiImg=%i, xZone=%i, CellIndex=%i, BorderIndex=%i, xy=%p, from=%p, to=%p, mmin=%p, mmax=%p", hPage, iiImg, xZone, CellIndex, BorderIndex, xy, from, to, mmin, mmax);
+RECERR kRecDragCellBorder(HPAGE hPage, IMAGEINDEX iiImg, int xZone, int CellIndex, BORDERINDEX BorderIndex, POINT* xy,
+                          POINT* from, POINT* to, POINT* mmin, POINT* mmax) {
+  ApiCall call("hPage=%p, iiImg=%i, xZone=%i, CellIndex=%i, BorderIndex=%i, xy=%p, from=%p, to=%p, mmin=%p, mmax=%p",
+               hPage, iiImg, xZone, CellIndex, BorderIndex, xy, from, to, mmin, mmax);
   return OnGrid(call, hPage, iiImg, xZone, [&](CPage& page, int zone, Coords coords) -> RECERR {
     RequirePointers(xy, from, to, mmin, mmax);
     BorderDrag drag;
     RETURN_IF_FAILED(TableDragBorder(page, zone, CellIndex, BorderIndex, &drag));
-    const auto at = [&](int across, int along) { return coords.Out(IsVertical(BorderIndex) ? POINT{across, along} : POINT{along, across}); };
+    const auto at = [&](int across, int along) {
+      return coords.Out(IsVertical(BorderIndex) ? POINT{across, along} : POINT{along, across});
+    };
     const int middle = (drag.from + drag.to) / 2;
     *xy = at(drag.xy, middle);
     *from = at(drag.xy, drag.from);
     *to = at(drag.xy, drag.to);
     *mmin = at(drag.min, middle);
     *mmax = at(drag.max, middle);
-    ApiCall::Detail("xy=[%i,%i], from=[%i,%i] to=[%i,%i] mmin=[%i,%i] mmax=[%i,%i]", xy->x, xy->y, from->x, from->y, to->x, to->y, mmin->x, mmin->y, mmax->x, mmax->y);
+    ApiCall::Detail("xy=[%i,%i], from=[%i,%i] to=[%i,%i] mmin=[%i,%i] mmax=[%i,%i]", xy->x, xy->y, from->x, from->y,
+                    to->x, to->y, mmin->x, mmin->y, mmax->x, mmax->y);
     return REC_OK;
   });
 }
 
-RECERR kRecMoveCellBorder(HPAGE hPage, IMAGEINDEX iiImg, int xZone, int CellIndex, BORDERINDEX BorderIndex, POINT NewPosition) {
-  ApiCall call("hPage=%p, iiImg=%i, xZone=%i, CellIndex=%i, BorderIndex=%i, NewPosition={%i,%i});", hPage, iiImg, xZone, CellIndex, BorderIndex, NewPosition.x, NewPosition.y);
+RECERR kRecMoveCellBorder(HPAGE hPage, IMAGEINDEX iiImg, int xZone, int CellIndex, BORDERINDEX BorderIndex,
+                          POINT NewPosition) {
+  ApiCall call("hPage=%p, iiImg=%i, xZone=%i, CellIndex=%i, BorderIndex=%i, NewPosition={%i,%i});", hPage, iiImg, xZone,
+               CellIndex, BorderIndex, NewPosition.x, NewPosition.y);
   return OnGrid(call, hPage, iiImg, xZone, [&](CPage& page, int zone, Coords coords) -> RECERR {
     if (BorderIndex < BORDER_LEFT || BorderIndex > BORDER_BOTTOM) return REC_OK;
     const POINT point = coords.In(NewPosition);
@@ -137,8 +153,10 @@ RECERR kRecMoveCellBorder(HPAGE hPage, IMAGEINDEX iiImg, int xZone, int CellInde
   });
 }
 
-RECERR kRecGetPointInfoFromTable(HPAGE hPage, IMAGEINDEX iiImg, int xZone, POINT Point, int xDist, int yDist, int* pCellIndex, BORDERINDEX* pBorderIndex) {
-  ApiCall call("hPage=%p, iiImg=%i, xZone=%i, Point=[%i,%i], xDist=%i, yDist=%i, pCellIndex=%p, pBorderIndex=%p", hPage, iiImg, xZone, Point.x, Point.y, xDist, yDist, pCellIndex, pBorderIndex);
+RECERR kRecGetPointInfoFromTable(HPAGE hPage, IMAGEINDEX iiImg, int xZone, POINT Point, int xDist, int yDist,
+                                 int* pCellIndex, BORDERINDEX* pBorderIndex) {
+  ApiCall call("hPage=%p, iiImg=%i, xZone=%i, Point=[%i,%i], xDist=%i, yDist=%i, pCellIndex=%p, pBorderIndex=%p", hPage,
+               iiImg, xZone, Point.x, Point.y, xDist, yDist, pCellIndex, pBorderIndex);
   return OnGrid(call, hPage, iiImg, xZone, [&](CPage& page, int zone, Coords coords) {
     RequirePointers(pCellIndex, pBorderIndex);
     const RECERR result = TableGetPointInfo(page, zone, coords.In(Point), xDist, yDist, pCellIndex, pBorderIndex);
@@ -160,18 +178,25 @@ RECERR kRecGetTabPositionInTable(HPAGE hPage, IMAGEINDEX iiImg, int xZone, POINT
 }
 
 RECERR kRecSetCellColor(HPAGE hPage, int xZone, int CellIndex, COLORREF color) {
-  return ApiCall("hPage=%p, xZone=%i, CellIndex=%i, color=0x%x", hPage, xZone, CellIndex, color).WithLockedPage(hPage, [&](CPage& page) { return TableSetCellColor(page, ResolveUserZone(page, xZone), CellIndex, color); });
+  return ApiCall("hPage=%p, xZone=%i, CellIndex=%i, color=0x%x", hPage, xZone, CellIndex, color)
+      .WithLockedPage(
+          hPage, [&](CPage& page) { return TableSetCellColor(page, ResolveUserZone(page, xZone), CellIndex, color); });
 }
 
 RECERR kRecGetCellColor(HPAGE hPage, int xZone, int CellIndex, COLORREF* pcolor) {
-  return ApiCall("hPage=%p, xZone=%i, CellIndex=%i, pcolor=%p", hPage, xZone, CellIndex, pcolor).WithLockedPage(hPage, [&](CPage& page) -> RECERR {
-    RequirePointers(pcolor);
-    RETURN_IF_FAILED(TableGetCellColor(page, ResolveUserZone(page, xZone), CellIndex, pcolor));
-    ApiCall::Detail("color=0x%x", *pcolor);
-    return REC_OK;
-  });
+  return ApiCall("hPage=%p, xZone=%i, CellIndex=%i, pcolor=%p", hPage, xZone, CellIndex, pcolor)
+      .WithLockedPage(hPage, [&](CPage& page) -> RECERR {
+        RequirePointers(pcolor);
+        RETURN_IF_FAILED(TableGetCellColor(page, ResolveUserZone(page, xZone), CellIndex, pcolor));
+        ApiCall::Detail("color=0x%x", *pcolor);
+        return REC_OK;
+      });
 }
 
-RECERR kRecGetHSplitters(HPAGE hPage, IMAGEINDEX iiImg, int xZone, int** pSplitters, int* nSplitter) { return GetSplitters(hPage, iiImg, xZone, pSplitters, nSplitter, false); }
+RECERR kRecGetHSplitters(HPAGE hPage, IMAGEINDEX iiImg, int xZone, int** pSplitters, int* nSplitter) {
+  return GetSplitters(hPage, iiImg, xZone, pSplitters, nSplitter, false);
+}
 
-RECERR kRecGetVSplitters(HPAGE hPage, IMAGEINDEX iiImg, int xZone, int** pSplitters, int* nSplitter) { return GetSplitters(hPage, iiImg, xZone, pSplitters, nSplitter, true); }
+RECERR kRecGetVSplitters(HPAGE hPage, IMAGEINDEX iiImg, int xZone, int** pSplitters, int* nSplitter) {
+  return GetSplitters(hPage, iiImg, xZone, pSplitters, nSplitter, true);
+}

@@ -13,7 +13,9 @@ namespace velmora {
 
 inline constexpr int kLastZone = -1;
 
-inline int ResolveZone(const CPage& page, ZoneList list, int index) { return index == kLastZone ? ZoneCount(page, list) - 1 : index; }
+inline int ResolveZone(const CPage& page, ZoneList list, int index) {
+  return index == kLastZone ? ZoneCount(page, list) - 1 : index;
+}
 inline int ResolveUserZone(const CPage& page, int index) { return ResolveZone(page, ZoneList::kUser, index); }
 
 // These throw their refusal, which the frame returns: after its own checks, as the calls promise.

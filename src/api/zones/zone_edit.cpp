@@ -13,7 +13,9 @@ using namespace velmora;
 namespace {
 
 void TraceZone(const ZONE& zone) {
-  ApiCall::Detail("pZone: rect=[%i,%i]-[%i,%i] fm=%i rm=%i filter=%i type=%i chk_control=%i chk_sect=%s", zone.rect.left, zone.rect.top, zone.rect.right, zone.rect.bottom, zone.fm, zone.rm, zone.filter, zone.type, zone.chk_ctrl, ViewOfField(zone.chk_sect));
+  ApiCall::Detail("pZone: rect=[%i,%i]-[%i,%i] fm=%i rm=%i filter=%i type=%i chk_control=%i chk_sect=%s",
+                  zone.rect.left, zone.rect.top, zone.rect.right, zone.rect.bottom, zone.fm, zone.rm, zone.filter,
+                  zone.type, zone.chk_ctrl, ViewOfField(zone.chk_sect));
 }
 
 // Runs `store` on a locked page. While fields are fitted to the form's lines, the image is held still too.
@@ -57,7 +59,8 @@ RECERR GetInfo(ApiCall&& call, HPAGE handle, ZoneList list, IMAGEINDEX ii, ZONE*
 void TraceRects(std::span<const RECT> rects) {
   if (!LogEnabled()) return;
   std::string list;
-  for (size_t i = 0; i < rects.size(); ++i) list += Format(" %i:[%i,%i]-[%i,%i]", i, rects[i].left, rects[i].top, rects[i].right, rects[i].bottom);
+  for (size_t i = 0; i < rects.size(); ++i)
+    list += Format(" %i:[%i,%i]-[%i,%i]", i, rects[i].left, rects[i].top, rects[i].right, rects[i].bottom);
   ApiCall::Detail("nRects=%i,%s", rects.size(), list);
 }
 
@@ -81,11 +84,12 @@ RECERR GetNodes(ApiCall&& call, HPAGE handle, ZoneList list, IMAGEINDEX ii, POIN
 }
 
 RECERR ChangeArea(HPAGE hPage, IMAGEINDEX iiImg, const RECT* pRect, int nZone, bool subtract) {
-  return ApiCall({"hPage=%p, iiImg=%i, pRect=%p, nZone=%i", "kRecAddZone"}, hPage, iiImg, pRect, nZone).WithLockedPage(hPage, [&](CPage& page) {
-    RequirePointers(pRect);
-    ApiCall::Detail("Rect=[%i,%i]-[%i,%i]", pRect->left, pRect->top, pRect->right, pRect->bottom);
-    return UserZoneRectInsert(page, iiImg, *pRect, ResolveUserZone(page, nZone), subtract);
-  });
+  return ApiCall({"hPage=%p, iiImg=%i, pRect=%p, nZone=%i", "kRecAddZone"}, hPage, iiImg, pRect, nZone)
+      .WithLockedPage(hPage, [&](CPage& page) {
+        RequirePointers(pRect);
+        ApiCall::Detail("Rect=[%i,%i]-[%i,%i]", pRect->left, pRect->top, pRect->right, pRect->bottom);
+        return UserZoneRectInsert(page, iiImg, *pRect, ResolveUserZone(page, nZone), subtract);
+      });
 }
 
 constexpr const char* kRecordArguments = "hPage=%p, iiImg=%i, pZone=%p, nZone=%i";
@@ -108,12 +112,16 @@ RECERR kRecInsertZone(HPAGE hPage, IMAGEINDEX iiImg, const ZONE* pZone, int nZon
 
 RECERR kRecUpdateZone(HPAGE hPage, IMAGEINDEX iiImg, const ZONE* pZone, int nZone) {
   return ApiCall(kRecordArguments, hPage, iiImg, pZone, nZone).WithPage(hPage, [&](CPage& page) {
-    return StoreZone(page, pZone, [&](const FieldFitter& fit) { return UserZoneUpdateRecord(page, iiImg, *pZone, ResolveUserZone(page, nZone), fit); });
+    return StoreZone(page, pZone, [&](const FieldFitter& fit) {
+      return UserZoneUpdateRecord(page, iiImg, *pZone, ResolveUserZone(page, nZone), fit);
+    });
   });
 }
 
 RECERR kRecDeleteZone(HPAGE hPage, int nZone) {
-  return ApiCall("hPage=%p, nZone=%i", hPage, nZone).WithLockedPage(hPage, [&](CPage& page) { return UserZoneDelete(page, ResolveUserZone(page, nZone)); });
+  return ApiCall("hPage=%p, nZone=%i", hPage, nZone).WithLockedPage(hPage, [&](CPage& page) {
+    return UserZoneDelete(page, ResolveUserZone(page, nZone));
+  });
 }
 
 RECERR kRecDeleteAllZones(HPAGE hPage) {
@@ -140,12 +148,14 @@ RECERR kRecGetOCRZoneInfo(HPAGE hPage, IMAGEINDEX iiImg, ZONE* pZone, int nZone)
 }
 
 RECERR kRecGetOCRZoneData(HPAGE hPage, IMAGEINDEX iiImg, ZONEDATA* pZoneData, int nZone) {
-  return ApiCall("hPage=%p, iiImg=%i, pZoneData=%p, nZone=%i", hPage, iiImg, pZoneData, nZone).WithLockedPage(hPage, [&](CPage& page) {
-    const CZone& zone = RequireZone(page, ZoneList::kOcr, ResolveZone(page, ZoneList::kOcr, nZone));
-    if (!pZoneData) return;
-    *pZoneData = {zone.clr, {static_cast<int16_t>(zone.langs[0]), static_cast<int16_t>(zone.langs[1])}};
-    ApiCall::Detail("pZoneData->color=%u, languages[0]=%d, languages[1]=%d", zone.clr, zone.langs[0], zone.langs[1]);
-  });
+  return ApiCall("hPage=%p, iiImg=%i, pZoneData=%p, nZone=%i", hPage, iiImg, pZoneData, nZone)
+      .WithLockedPage(hPage, [&](CPage& page) {
+        const CZone& zone = RequireZone(page, ZoneList::kOcr, ResolveZone(page, ZoneList::kOcr, nZone));
+        if (!pZoneData) return;
+        *pZoneData = {zone.clr, {static_cast<int16_t>(zone.langs[0]), static_cast<int16_t>(zone.langs[1])}};
+        ApiCall::Detail("pZoneData->color=%u, languages[0]=%d, languages[1]=%d", zone.clr, zone.langs[0],
+                        zone.langs[1]);
+      });
 }
 
 RECERR kRecSetZoneOrder(HPAGE hPage, const int* order) {
@@ -156,7 +166,9 @@ RECERR kRecSetZoneOrder(HPAGE hPage, const int* order) {
 }
 
 RECERR kRecCopyOCRZones(HPAGE hPage) {
-  return ApiCall({"hPage=%p", "kRecCopyOCRZonesToUserZones"}, hPage).WithLockedPage(hPage, [](CPage& page) { return page.CopyOCRZonesToUserZones(); });
+  return ApiCall({"hPage=%p", "kRecCopyOCRZonesToUserZones"}, hPage).WithLockedPage(hPage, [](CPage& page) {
+    return page.CopyOCRZonesToUserZones();
+  });
 }
 
 RECERR kRecCopyUserZones(HPAGE hPage) {
@@ -164,27 +176,37 @@ RECERR kRecCopyUserZones(HPAGE hPage) {
 }
 
 RECERR kRecGetZoneLayout(HPAGE hPage, IMAGEINDEX iiImg, RECT** ppRects, int* pnRects, int nZone) {
-  return GetLayout(ApiCall(kLayoutArguments, hPage, iiImg, ppRects, pnRects, nZone), hPage, ZoneList::kUser, iiImg, ppRects, pnRects, nZone);
+  return GetLayout(ApiCall(kLayoutArguments, hPage, iiImg, ppRects, pnRects, nZone), hPage, ZoneList::kUser, iiImg,
+                   ppRects, pnRects, nZone);
 }
 
 RECERR kRecGetOCRZoneLayout(HPAGE hPage, IMAGEINDEX iiImg, RECT** ppRects, int* pnRects, int nZone) {
-  return GetLayout(ApiCall(kLayoutArguments, hPage, iiImg, ppRects, pnRects, nZone), hPage, ZoneList::kOcr, iiImg, ppRects, pnRects, nZone);
+  return GetLayout(ApiCall(kLayoutArguments, hPage, iiImg, ppRects, pnRects, nZone), hPage, ZoneList::kOcr, iiImg,
+                   ppRects, pnRects, nZone);
 }
 
 RECERR kRecGetZoneNodeArray(HPAGE hPage, IMAGEINDEX iiImg, POINT** ppNodes, int* pnNodes, int nZone) {
-  return GetNodes(ApiCall(kNodeArguments, hPage, iiImg, ppNodes, pnNodes, nZone), hPage, ZoneList::kUser, iiImg, ppNodes, pnNodes, nZone);
+  return GetNodes(ApiCall(kNodeArguments, hPage, iiImg, ppNodes, pnNodes, nZone), hPage, ZoneList::kUser, iiImg,
+                  ppNodes, pnNodes, nZone);
 }
 
 RECERR kRecGetOCRZoneNodeArray(HPAGE hPage, IMAGEINDEX iiImg, POINT** ppNodes, int* pnNodes, int nZone) {
-  return GetNodes(ApiCall(kNodeArguments, hPage, iiImg, ppNodes, pnNodes, nZone), hPage, ZoneList::kOcr, iiImg, ppNodes, pnNodes, nZone);
+  return GetNodes(ApiCall(kNodeArguments, hPage, iiImg, ppNodes, pnNodes, nZone), hPage, ZoneList::kOcr, iiImg, ppNodes,
+                  pnNodes, nZone);
 }
 
-RECERR kRecAddZoneRect(HPAGE hPage, IMAGEINDEX iiImg, const RECT* pRect, int nZone) { return ChangeArea(hPage, iiImg, pRect, nZone, false); }
+RECERR kRecAddZoneRect(HPAGE hPage, IMAGEINDEX iiImg, const RECT* pRect, int nZone) {
+  return ChangeArea(hPage, iiImg, pRect, nZone, false);
+}
 
-RECERR kRecSubZoneRect(HPAGE hPage, IMAGEINDEX iiImg, const RECT* pRect, int nZone) { return ChangeArea(hPage, iiImg, pRect, nZone, true); }
+RECERR kRecSubZoneRect(HPAGE hPage, IMAGEINDEX iiImg, const RECT* pRect, int nZone) {
+  return ChangeArea(hPage, iiImg, pRect, nZone, true);
+}
 
 RECERR kRecSetZoneLayout(HPAGE hPage, IMAGEINDEX iiImg, const RECT* pRects, int length, int nZone) {
-  return ApiCall("hPage=%p, iiImg=%i, pRects=%p, length=%i, nZone=%i", hPage, iiImg, pRects, length, nZone).WithLockedPage(hPage, [&](CPage& page) {
-    return UserZoneSetLayout(page, iiImg, std::span(pRects, pRects && length > 0 ? length : 0), ResolveUserZone(page, nZone));
-  });
+  return ApiCall("hPage=%p, iiImg=%i, pRects=%p, length=%i, nZone=%i", hPage, iiImg, pRects, length, nZone)
+      .WithLockedPage(hPage, [&](CPage& page) {
+        return UserZoneSetLayout(page, iiImg, std::span(pRects, pRects && length > 0 ? length : 0),
+                                 ResolveUserZone(page, nZone));
+      });
 }

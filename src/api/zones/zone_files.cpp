@@ -50,4 +50,3 @@ RECERR kRecSaveOCRZonesU8(HPAGE hPage, const char* pFileName) {
 RECERR kRecSaveOCRZonesA(HPAGE hPage, const char* pFileName) { return kRecSaveOCRZonesU8(hPage, pFileName); }
 
 RECERR kRecSaveOCRZonesW(HPAGE hPage, const WCHAR* pFileName) { return kRecSaveOCRZonesU8(hPage, Utf8Str(pFileName)); }
-

@@ -24,10 +24,11 @@ RECERR SetName(ApiCall&& call, HPAGE handle, ZoneList list, int index, const WCH
 template <class Char>
 RECERR GetName(HPAGE hPage, ZoneList list, int nZone, Char** ppName, const char* function = __builtin_FUNCTION()) {
   if (ppName) *ppName = nullptr;
-  return ApiCall({"hPage=%p, nZone=%d, ppName=%p", function}, hPage, nZone, ppName).WithLockedPage(hPage, [&](CPage& page) {
-    RequirePointers(ppName);
-    return HandOutText(std::u16string_view(RequireZone(page, list, ResolveZone(page, list, nZone)).name), ppName);
-  });
+  return ApiCall({"hPage=%p, nZone=%d, ppName=%p", function}, hPage, nZone, ppName)
+      .WithLockedPage(hPage, [&](CPage& page) {
+        RequirePointers(ppName);
+        return HandOutText(std::u16string_view(RequireZone(page, list, ResolveZone(page, list, nZone)).name), ppName);
+      });
 }
 
 RECERR GetId(ApiCall&& call, HPAGE handle, ZoneList list, int index, int* id) {
@@ -61,28 +62,26 @@ RECERR GetState(ApiCall&& call, HPAGE handle, ZoneList list, int index, FTE_ZONE
 
 int FormRecognitionInfoOf(FTE_ZONE_STATE state) {
   switch (state) {
-    case FTE_OK:
-      return 0;
-    case FTE_ANCHOR_NOT_FOUND:
-      return 1;
-    case FTE_DATARULE_MISMATCH:
-      return 2;
-    default:
-      return -1;
+    case FTE_OK: return 0;
+    case FTE_ANCHOR_NOT_FOUND: return 1;
+    case FTE_DATARULE_MISMATCH: return 2;
+    default: return -1;
   }
 }
 
 template <class Char>
 RECERR GetRecognitionState(HPAGE hPage, int xZone, int* pInfo, int* pNumModChar, Char** ppDataRuleName) {
   if (ppDataRuleName) *ppDataRuleName = nullptr;
-  return ApiCall({"hPage=%p, xZone=%i, pInfo=%p, pNumModChar=%p, ppDataRuleName=%p", "kRecGetOCRZoneFormRecognitionState"}, hPage, xZone, pInfo, pNumModChar, ppDataRuleName)
+  return ApiCall(
+             {"hPage=%p, xZone=%i, pInfo=%p, pNumModChar=%p, ppDataRuleName=%p", "kRecGetOCRZoneFormRecognitionState"},
+             hPage, xZone, pInfo, pNumModChar, ppDataRuleName)
       .WithLockedPage(hPage, [&](CPage& page) -> RECERR {
-    const CZone& zone = RequireListedZone(page, ZoneList::kOcr, xZone);
-    RequirePointers(pInfo);
-    *pInfo = FormRecognitionInfoOf(zone.FTEZoneState);
-    if (pNumModChar) *pNumModChar = zone.FTEZoneState == FTE_OK ? 0 : -1;
-    return ppDataRuleName ? HandOutText(ViewOfField(zone.chk_sect), ppDataRuleName) : REC_OK;
-  });
+        const CZone& zone = RequireListedZone(page, ZoneList::kOcr, xZone);
+        RequirePointers(pInfo);
+        *pInfo = FormRecognitionInfoOf(zone.FTEZoneState);
+        if (pNumModChar) *pNumModChar = zone.FTEZoneState == FTE_OK ? 0 : -1;
+        return ppDataRuleName ? HandOutText(ViewOfField(zone.chk_sect), ppDataRuleName) : REC_OK;
+      });
 }
 
 constexpr const char* kNameArguments = "hPage=%p, nZone=%d, pZoneName=%S";
@@ -96,13 +95,21 @@ RECERR kRecSetZoneNameW(HPAGE hPage, int nZone, const WCHAR* pZoneName) {
   return SetName(ApiCall(kNameArguments, hPage, nZone, pZoneName), hPage, ZoneList::kUser, nZone, pZoneName);
 }
 
-RECERR kRecSetZoneNameU8(HPAGE hPage, int nZone, const char* pZoneName) { return kRecSetZoneNameW(hPage, nZone, Utf8toUtf16(pZoneName)); }
+RECERR kRecSetZoneNameU8(HPAGE hPage, int nZone, const char* pZoneName) {
+  return kRecSetZoneNameW(hPage, nZone, Utf8toUtf16(pZoneName));
+}
 
-RECERR kRecSetZoneNameA(HPAGE hPage, int nZone, const char* pZoneName) { return kRecSetZoneNameU8(hPage, nZone, pZoneName); }
+RECERR kRecSetZoneNameA(HPAGE hPage, int nZone, const char* pZoneName) {
+  return kRecSetZoneNameU8(hPage, nZone, pZoneName);
+}
 
-RECERR kRecGetZoneNameW(HPAGE hPage, int nZone, WCHAR** ppName) { return GetName(hPage, ZoneList::kUser, nZone, ppName); }
+RECERR kRecGetZoneNameW(HPAGE hPage, int nZone, WCHAR** ppName) {
+  return GetName(hPage, ZoneList::kUser, nZone, ppName);
+}
 
-RECERR kRecGetZoneNameU8(HPAGE hPage, int nZone, char** ppName) { return GetName(hPage, ZoneList::kUser, nZone, ppName); }
+RECERR kRecGetZoneNameU8(HPAGE hPage, int nZone, char** ppName) {
+  return GetName(hPage, ZoneList::kUser, nZone, ppName);
+}
 
 RECERR kRecGetZoneNameA(HPAGE hPage, int nZone, char** ppName) { return kRecGetZoneNameU8(hPage, nZone, ppName); }
 
@@ -110,13 +117,21 @@ RECERR kRecSetOCRZoneNameW(HPAGE hPage, int nZone, const WCHAR* pZoneName) {
   return SetName(ApiCall(kNameArguments, hPage, nZone, pZoneName), hPage, ZoneList::kOcr, nZone, pZoneName);
 }
 
-RECERR kRecSetOCRZoneNameU8(HPAGE hPage, int nZone, const char* pZoneName) { return kRecSetOCRZoneNameW(hPage, nZone, Utf8toUtf16(pZoneName)); }
+RECERR kRecSetOCRZoneNameU8(HPAGE hPage, int nZone, const char* pZoneName) {
+  return kRecSetOCRZoneNameW(hPage, nZone, Utf8toUtf16(pZoneName));
+}
 
-RECERR kRecSetOCRZoneNameA(HPAGE hPage, int nZone, const char* pZoneName) { return kRecSetOCRZoneNameU8(hPage, nZone, pZoneName); }
+RECERR kRecSetOCRZoneNameA(HPAGE hPage, int nZone, const char* pZoneName) {
+  return kRecSetOCRZoneNameU8(hPage, nZone, pZoneName);
+}
 
-RECERR kRecGetOCRZoneNameW(HPAGE hPage, int nZone, WCHAR** ppName) { return GetName(hPage, ZoneList::kOcr, nZone, ppName); }
+RECERR kRecGetOCRZoneNameW(HPAGE hPage, int nZone, WCHAR** ppName) {
+  return GetName(hPage, ZoneList::kOcr, nZone, ppName);
+}
 
-RECERR kRecGetOCRZoneNameU8(HPAGE hPage, int nZone, char** ppName) { return GetName(hPage, ZoneList::kOcr, nZone, ppName); }
+RECERR kRecGetOCRZoneNameU8(HPAGE hPage, int nZone, char** ppName) {
+  return GetName(hPage, ZoneList::kOcr, nZone, ppName);
+}
 
 RECERR kRecGetOCRZoneNameA(HPAGE hPage, int nZone, char** ppName) { return kRecGetOCRZoneNameU8(hPage, nZone, ppName); }
 
@@ -144,26 +159,31 @@ RECERR kRecGetOCRZoneId(HPAGE hPage, int nZone, int* pId) {
 }
 
 RECERR kRecSetZoneFormFieldInfo(HPAGE hPage, int xZone, HFORMFIELDINFO ffi) {
-  return CopyFieldInfo(ApiCall(kFieldArguments, hPage, xZone, ffi), hPage, ZoneList::kUser, xZone, ffi, Direction::kToZone);
+  return CopyFieldInfo(ApiCall(kFieldArguments, hPage, xZone, ffi), hPage, ZoneList::kUser, xZone, ffi,
+                       Direction::kToZone);
 }
 
 RECERR kRecGetZoneFormFieldInfo(HPAGE hPage, int xZone, HFORMFIELDINFO ffi) {
-  return CopyFieldInfo(ApiCall(kFieldArguments, hPage, xZone, ffi), hPage, ZoneList::kUser, xZone, ffi, Direction::kFromZone);
+  return CopyFieldInfo(ApiCall(kFieldArguments, hPage, xZone, ffi), hPage, ZoneList::kUser, xZone, ffi,
+                       Direction::kFromZone);
 }
 
 RECERR kRecSetOCRZoneFormFieldInfo(HPAGE hPage, int xZone, HFORMFIELDINFO ffi) {
-  return CopyFieldInfo(ApiCall(kFieldArguments, hPage, xZone, ffi), hPage, ZoneList::kOcr, xZone, ffi, Direction::kToZone);
+  return CopyFieldInfo(ApiCall(kFieldArguments, hPage, xZone, ffi), hPage, ZoneList::kOcr, xZone, ffi,
+                       Direction::kToZone);
 }
 
 RECERR kRecGetOCRZoneFormFieldInfo(HPAGE hPage, int xZone, HFORMFIELDINFO ffi) {
-  return CopyFieldInfo(ApiCall("hPage=%p, xZone=%i, &pField:%p", hPage, xZone, ffi), hPage, ZoneList::kOcr, xZone, ffi, Direction::kFromZone);
+  return CopyFieldInfo(ApiCall("hPage=%p, xZone=%i, &pField:%p", hPage, xZone, ffi), hPage, ZoneList::kOcr, xZone, ffi,
+                       Direction::kFromZone);
 }
 
 RECERR kRecSetUserZoneFTEState(HPAGE hPage, int xZone, FTE_ZONE_STATE fteZoneState) {
-  return ApiCall("hPage=%p, xZone=%i, fteZoneState=%i", hPage, xZone, fteZoneState).WithLockedPage(hPage, [&](CPage& page) {
-    RequireListedZone(page, ZoneList::kUser, xZone);
-    return page.SetUserZoneFTEState(xZone, fteZoneState);
-  });
+  return ApiCall("hPage=%p, xZone=%i, fteZoneState=%i", hPage, xZone, fteZoneState)
+      .WithLockedPage(hPage, [&](CPage& page) {
+        RequireListedZone(page, ZoneList::kUser, xZone);
+        return page.SetUserZoneFTEState(xZone, fteZoneState);
+      });
 }
 
 RECERR kRecGetUserZoneFTEState(HPAGE hPage, int xZone, FTE_ZONE_STATE* pfteZoneState) {
@@ -174,15 +194,17 @@ RECERR kRecGetOCRZoneFTEState(HPAGE hPage, int xZone, FTE_ZONE_STATE* pfteZoneSt
   return GetState(ApiCall(kStateArguments, hPage, xZone, pfteZoneState), hPage, ZoneList::kOcr, xZone, pfteZoneState);
 }
 
-RECERR kRecGetOCRZoneFormRecognitionStateU8(HPAGE hPage, int xZone, int* pInfo, int* pNumModChar, char** ppDataRuleName) {
+RECERR kRecGetOCRZoneFormRecognitionStateU8(HPAGE hPage, int xZone, int* pInfo, int* pNumModChar,
+                                            char** ppDataRuleName) {
   return GetRecognitionState(hPage, xZone, pInfo, pNumModChar, ppDataRuleName);
 }
 
-RECERR kRecGetOCRZoneFormRecognitionStateA(HPAGE hPage, int xZone, int* pInfo, int* pNumModChar, char** ppDataRuleName) {
+RECERR kRecGetOCRZoneFormRecognitionStateA(HPAGE hPage, int xZone, int* pInfo, int* pNumModChar,
+                                           char** ppDataRuleName) {
   return GetRecognitionState(hPage, xZone, pInfo, pNumModChar, ppDataRuleName);
 }
 
-RECERR kRecGetOCRZoneFormRecognitionStateW(HPAGE hPage, int xZone, int* pInfo, int* pNumModChar, WCHAR** ppDataRuleName) {
+RECERR kRecGetOCRZoneFormRecognitionStateW(HPAGE hPage, int xZone, int* pInfo, int* pNumModChar,
+                                           WCHAR** ppDataRuleName) {
   return GetRecognitionState(hPage, xZone, pInfo, pNumModChar, ppDataRuleName);
 }
-

@@ -16,7 +16,9 @@ constexpr std::string_view kRoleWords[] = {"positional", "selector", "reference"
 constexpr std::string_view kRefPointWords[] = {"Auto", "Centre", "TopLeft", "TopRight", "BottomLeft", "BottomRight"};
 
 // A value that has no word is written as the first.
-std::string_view WordOf(WordList words, int value) { return words[value >= 0 && value < std::ssize(words) ? value : 0]; }
+std::string_view WordOf(WordList words, int value) {
+  return words[value >= 0 && value < std::ssize(words) ? value : 0];
+}
 
 std::u16string OnOneLine(std::u16string_view text) {
   std::u16string line;
@@ -63,7 +65,8 @@ ANCHOR_TYPE ReadRole(const DOM_ELEMENT& element) {
   if (!role) role = element.has_attr(ZoneToken("use"));
   if (!role) return AT_POSITIONAL;
   const std::string word = role->get_value_u8str();
-  return word == "static" || word == "anchor" ? AT_POSITIONAL : static_cast<ANCHOR_TYPE>(RequiredWord(kRoleWords, word));
+  return word == "static" || word == "anchor" ? AT_POSITIONAL
+                                              : static_cast<ANCHOR_TYPE>(RequiredWord(kRoleWords, word));
 }
 
 bool SaysYes(const DOM_ELEMENT& element, int attribute) {
@@ -72,15 +75,11 @@ bool SaysYes(const DOM_ELEMENT& element, int attribute) {
 
 AnchorFamily FamilyOf(const DOM_ELEMENT& content) {
   switch (content.id) {
-    case ZoneToken("Image"):
-      return AnchorFamily::kBitmap;
-    case ZoneToken("Letters"):
-      return AnchorFamily::kLetters;
+    case ZoneToken("Image"): return AnchorFamily::kBitmap;
+    case ZoneToken("Letters"): return AnchorFamily::kLetters;
     case ZoneToken("Text"):
-    case ZoneToken("Barcode"):
-      return AnchorFamily::kReadable;
-    default:
-      return AnchorFamily::kUnset;
+    case ZoneToken("Barcode"): return AnchorFamily::kReadable;
+    default: return AnchorFamily::kUnset;
   }
 }
 
@@ -149,7 +148,8 @@ std::unique_ptr<CAnchor> ReadAnchorXML(const DOM_ELEMENT& element, const CPage& 
   if (!anchor) return nullptr;
 
   constexpr SIZE kInch = CAnchor::kTwips;
-  anchor->SetDrift({IntOr(element, ZoneToken("driftX"), kInch.cx), IntOr(element, ZoneToken("driftY"), kInch.cy)}, CAnchor::kTwips);
+  anchor->SetDrift({IntOr(element, ZoneToken("driftX"), kInch.cx), IntOr(element, ZoneToken("driftY"), kInch.cy)},
+                   CAnchor::kTwips);
   if (const auto* rule = element.has_attr(ZoneToken("refPoint"))) {
     anchor->refPoint = static_cast<RefPointRule>(RequiredWord(kRefPointWords, rule->get_value_u8str()));
   }

@@ -74,7 +74,9 @@ constexpr Alias kAliases[] = {
     {BAR_4STATE_AUSPOST, "Australia Post"},
 };
 
-constexpr Alias kSimpleNames[] = {{BAR_EAN, "EAN"}, {BAR_UPC_A, "UPCA"}, {BAR_UPC_E, "UPCE"}, {BAR_ITF, "ITF"}, {BAR_C39, "C39"}, {BAR_C128, "C128"}, {BAR_CB, "Codabar"}, {BAR_POSTNET, "Postnet"}, {BAR_UCC128, "UCC128"}, {BAR_PDF417, "PDF417"}};
+constexpr Alias kSimpleNames[] = {
+    {BAR_EAN, "EAN"},   {BAR_UPC_A, "UPCA"}, {BAR_UPC_E, "UPCE"},      {BAR_ITF, "ITF"},       {BAR_C39, "C39"},
+    {BAR_C128, "C128"}, {BAR_CB, "Codabar"}, {BAR_POSTNET, "Postnet"}, {BAR_UCC128, "UCC128"}, {BAR_PDF417, "PDF417"}};
 
 std::vector<std::string_view> ItemsOf(std::string_view list) {
   std::vector<std::string_view> items;
@@ -85,7 +87,9 @@ std::vector<std::string_view> ItemsOf(std::string_view list) {
   return items;
 }
 
-bool Abbreviates(std::string_view item, std::string_view name) { return EqualsNoCase(item, name.substr(0, item.size())); }
+bool Abbreviates(std::string_view item, std::string_view name) {
+  return EqualsNoCase(item, name.substr(0, item.size()));
+}
 
 std::optional<BAR_TYPE> FindAlias(std::span<const Alias> aliases, std::string_view item) {
   for (const Alias& alias : aliases) {

@@ -6,7 +6,8 @@
 namespace velmora {
 namespace {
 
-constexpr auto kNames = std::to_array<const char*>({"", "DC", "Project", "ConfLevel", "Classes", "Class", "Name", "Confidence", "*"});
+constexpr auto kNames =
+    std::to_array<const char*>({"", "DC", "Project", "ConfLevel", "Classes", "Class", "Name", "Confidence", "*"});
 constexpr auto kTokens = NumberedTokens(kNames);
 consteval int Token(std::string_view name) { return TokenIn(kNames, name); }
 

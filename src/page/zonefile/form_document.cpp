@@ -15,7 +15,8 @@ using Elements = std::vector<const DOM_ELEMENT*>;
 Elements DescendantsOf(const DOM_ELEMENT& root, int id) {
   Elements found;
   DOM_ELEMENT::Path path;
-  for (const DOM_ELEMENT* element = root.get_first_descendant(path); element; element = DOM_ELEMENT::get_next_descendant(element, path)) {
+  for (const DOM_ELEMENT* element = root.get_first_descendant(path); element;
+       element = DOM_ELEMENT::get_next_descendant(element, path)) {
     if (element->id == id) found.push_back(element);
   }
   return found;
@@ -30,7 +31,9 @@ void AppendFieldZone(CPage& page, FunctionRef<bool(CZone&)> read) {
 void ReadFormGroup(const DOM_ELEMENT& group, CPage& page) {
   const std::string type = group.get_attr_value_u8str(ZoneToken("type"));
   if (type != "comb" && type != "multiLine" && type != "none") RefuseContent();
-  AppendFieldZone(page, [&](CZone& zone) { return type == "comb" ? ReadFormDocumentComb(group, page, zone) : ReadFormDocumentFillText(group, page, zone); });
+  AppendFieldZone(page, [&](CZone& zone) {
+    return type == "comb" ? ReadFormDocumentComb(group, page, zone) : ReadFormDocumentFillText(group, page, zone);
+  });
 }
 
 // The box whose "formId" is the "nextForm" of `boxes[current]`, searched from there on and around.

@@ -53,14 +53,19 @@ void VisitRecord(Zone& zone, StoredForms& stored, Visitor field) {
 }
 
 RECT ToFileUnits(const RECT& rect, SIZE resolution) {
-  const auto scale = [](int value, int dpi) { return static_cast<int>(int64_t{static_cast<uint32_t>(value)} * kZoneFileUnitsPerInch / dpi); };
-  return {scale(rect.left, resolution.cx), scale(rect.top, resolution.cy), scale(rect.right, resolution.cx), scale(rect.bottom, resolution.cy)};
+  const auto scale = [](int value, int dpi) {
+    return static_cast<int>(int64_t{static_cast<uint32_t>(value)} * kZoneFileUnitsPerInch / dpi);
+  };
+  return {scale(rect.left, resolution.cx), scale(rect.top, resolution.cy), scale(rect.right, resolution.cx),
+          scale(rect.bottom, resolution.cy)};
 }
 
 void WriteZone(ByteWriter& out, const CZone& zone, SIZE resolution) {
-  StoredForms stored = {ToFileUnits(zone.rect, resolution), zone.chk_ctrl & ~kCheckResultBits, static_cast<uint16_t>(zone.RectCount()), zone.binary};
+  StoredForms stored = {ToFileUnits(zone.rect, resolution), zone.chk_ctrl & ~kCheckResultBits,
+                        static_cast<uint16_t>(zone.RectCount()), zone.binary};
   std::array<uint8_t, kRecordSize> record = {};
-  VisitRecord(zone, stored, [&](size_t offset, const auto& field) { std::memcpy(&record[offset], &field, sizeof field); });
+  VisitRecord(zone, stored,
+              [&](size_t offset, const auto& field) { std::memcpy(&record[offset], &field, sizeof field); });
   out.WriteBytes(record);
   if (zone.RectCount() == 1) return;
   for (const RECT& rect : zone.Rects()) out.Write(ToFileUnits(rect, resolution));

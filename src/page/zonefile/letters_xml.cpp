@@ -28,10 +28,12 @@ void ReadChoices(const DOM_ELEMENT& element, LETTER& letter, CLetterCont& store)
   const XML_READER::TOKEN* choice = nullptr;
   for (int i = 0; i < count; ++i) {
     int number = -1;
-    choice = i == 0 ? element.get_first_numbered_attr(ZoneToken("choice*"), &number) : element.get_next_numbered_attr(choice, &number);
+    choice = i == 0 ? element.get_first_numbered_attr(ZoneToken("choice*"), &number)
+                    : element.get_next_numbered_attr(choice, &number);
     if (!choice || number != i) RefuseContent();
     std::u16string text(choice->text.size() / kDigitsPerUnit + 1, 0);
-    text.resize(choice->get_value_numarray(text.data(), static_cast<int>(text.size()), sizeof(char16_t), 16, kDigitsPerUnit));
+    text.resize(
+        choice->get_value_numarray(text.data(), static_cast<int>(text.size()), sizeof(char16_t), 16, kDigitsPerUnit));
     if (!store.AddChoice(letter, text)) RefuseContent();
   }
 }
@@ -51,12 +53,14 @@ LETTER ReadLetter(const DOM_ELEMENT& element, const CPage& page, CLetterCont* st
 // Each row takes at least a bit of code, and no anchor is larger than a page.
 bool IsPlausibleBitmap(SIZE size, size_t coded_bytes) {
   constexpr int64_t kMostPixels = 1 << 28;
-  return size.cx > 0 && size.cy > 0 && static_cast<size_t>(size.cy) <= coded_bytes * 8 && Area(RectOfSize(size)) <= kMostPixels;
+  return size.cx > 0 && size.cy > 0 && static_cast<size_t>(size.cy) <= coded_bytes * 8 &&
+         Area(RectOfSize(size)) <= kMostPixels;
 }
 
 }  // namespace
 
-void WriteLettersXML(XMLFileWriter& writer, std::span<const LETTER> letters, const CPage& page, const CLetterCont* store) {
+void WriteLettersXML(XMLFileWriter& writer, std::span<const LETTER> letters, const CPage& page,
+                     const CLetterCont* store) {
   for (const LETTER& letter : letters) {
     writer.StartBeginNode(u"Letter");
     AddRectAttributes(writer, RectOfSize({letter.width, letter.height}, {letter.left, letter.top}), page);
@@ -70,7 +74,8 @@ void WriteLetterContXML(XMLFileWriter& writer, const CLetterCont& store, const C
   WriteLettersXML(writer, store.Letters(), page, &store);
 }
 
-bool ReadLettersXML(const DOM_ELEMENT& parent, std::vector<LETTER>* letters, const CPage& page, CLetterCont* store) try {
+bool ReadLettersXML(const DOM_ELEMENT& parent, std::vector<LETTER>* letters, const CPage& page,
+                    CLetterCont* store) try {
   letters->clear();
   for (const DOM_ELEMENT* child : ChildElements(parent, true)) letters->push_back(ReadLetter(*child, page, store));
   return true;
@@ -107,12 +112,14 @@ void WriteImageXML(XMLFileWriter& writer, const CImage& image) {
 
 std::unique_ptr<CImage> ReadImageXML(const DOM_ELEMENT& element) try {
   const SIZE size = {element.get_attr_value_int(ZoneToken("sizeX")), element.get_attr_value_int(ZoneToken("sizeY"))};
-  const SIZE resolution = {element.get_attr_value_int(ZoneToken("dpiX")), element.get_attr_value_int(ZoneToken("dpiY"))};
+  const SIZE resolution = {element.get_attr_value_int(ZoneToken("dpiX")),
+                           element.get_attr_value_int(ZoneToken("dpiY"))};
   const int depth = element.get_attr_value_int(ZoneToken("bitsPerSample"));
   const std::string text = element.find_child_of(kTextToken)->get_value_u8str();
   const Bytes coded = Base64Decode(text);
   auto image = std::make_unique<CImage>();
-  if (depth != 1 || !IsPlausibleBitmap(size, coded.size()) || !image->CreateCleared(size, resolution, depth)) return nullptr;
+  if (depth != 1 || !IsPlausibleBitmap(size, coded.size()) || !image->CreateCleared(size, resolution, depth))
+    return nullptr;
   if (const RECERR result = DecompressGroup4(coded, *image); Failed(result)) {
     SetError(result);
     return nullptr;

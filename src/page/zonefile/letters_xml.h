@@ -17,7 +17,8 @@ class CPage;
 class XMLFileWriter;
 
 // A Letter element for each; with the store that they belong to, their choices too.
-void WriteLettersXML(XMLFileWriter& writer, std::span<const LETTER> letters, const CPage& page, const CLetterCont* store);
+void WriteLettersXML(XMLFileWriter& writer, std::span<const LETTER> letters, const CPage& page,
+                     const CLetterCont* store);
 void WriteLetterContXML(XMLFileWriter& writer, const CLetterCont& store, const CPage& page);
 
 // Read the Letter children of `parent`; their choices go into `store` unless that is null. A failure leaves no letters.

@@ -43,16 +43,11 @@ RECERR UserZoneLoadShort(BinaryZoneFile& file) {
 
 CHR_FILTER FilterOfRzCode(int code) {
   switch (code) {
-    case 1:
-      return FILTER_ALL;
-    case 2:
-      return FILTER_NUMBERS;
-    case 3:
-      return FILTER_ALPHA;
-    case 6:
-      return FILTER_DIGIT;
-    default:
-      return static_cast<CHR_FILTER>(code);
+    case 1: return FILTER_ALL;
+    case 2: return FILTER_NUMBERS;
+    case 3: return FILTER_ALPHA;
+    case 6: return FILTER_DIGIT;
+    default: return static_cast<CHR_FILTER>(code);
   }
 }
 
@@ -61,7 +56,9 @@ struct RecognitionKind {
   FILLINGMETHOD fm;
   RECOGNITIONMODULE rm = RM_AUTO;
 };
-constexpr RecognitionKind kRecognitionKinds[] = {{FM_DEFAULT}, {FM_PLIXFONT}, {FM_DRAFTDOT9}, {FM_BARCODE}, {FM_OMR}, {FM_HANDPRINT, RM_HNR}, {FM_HANDPRINT, RM_YOD}, {FM_NO_OCR}, {FM_DRAFDOT24}, {FM_NO_OCR}};
+constexpr RecognitionKind kRecognitionKinds[] = {
+    {FM_DEFAULT},           {FM_PLIXFONT},          {FM_DRAFTDOT9}, {FM_BARCODE},   {FM_OMR},
+    {FM_HANDPRINT, RM_HNR}, {FM_HANDPRINT, RM_YOD}, {FM_NO_OCR},    {FM_DRAFDOT24}, {FM_NO_OCR}};
 
 }  // namespace
 
@@ -88,7 +85,8 @@ RECERR UserZoneLoadRC(BinaryZoneFile& file) {
   RecognitionKind kind = kRecognitionKinds[0];  // an unknown one repeats the last
   return LoadRecords(file, Tables::kFollow, [&](const ZoneRecord& record, CZone& zone) {
     zone.rect = file.ToPixels(record.At<RECT>(0));
-    if (const auto number = record.At<uint32_t>(20); number < std::size(kRecognitionKinds)) kind = kRecognitionKinds[number];
+    if (const auto number = record.At<uint32_t>(20); number < std::size(kRecognitionKinds))
+      kind = kRecognitionKinds[number];
     zone.fm = kind.fm;
     zone.rm = kind.rm;
     record.Read(24, zone.filter);

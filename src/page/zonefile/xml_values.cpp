@@ -65,7 +65,9 @@ void AddRectAttributes(XMLFileWriter& writer, const RECT& rect, const CPage& pag
 RECT ReadRectAttributes(const DOM_ELEMENT& element, const CPage& page) {
   // Far beyond any page, yet safe to scale, add and subtract.
   constexpr int kFarthestTwips = 1 << 24;
-  const auto edge = [&](int token) { return std::clamp(element.get_attr_value_int(token), -kFarthestTwips, kFarthestTwips); };
+  const auto edge = [&](int token) {
+    return std::clamp(element.get_attr_value_int(token), -kFarthestTwips, kFarthestTwips);
+  };
   RECT rect = {edge(ZoneToken("left")), edge(ZoneToken("top")), edge(ZoneToken("right")), edge(ZoneToken("bottom"))};
   page.TransTwips2Ocr(rect, rect);
   return rect;

@@ -18,7 +18,8 @@ class CPage;
 
 // The words of an enumeration, indexed by its values.
 using WordList = std::span<const std::string_view>;
-inline constexpr auto kZoneTypeWords = std::to_array<std::string_view>({"flow", "table", "graphic", "auto", "ignore", "form", "vertical", "lefttext", "righttext"});
+inline constexpr auto kZoneTypeWords = std::to_array<std::string_view>(
+    {"flow", "table", "graphic", "auto", "ignore", "form", "vertical", "lefttext", "righttext"});
 inline constexpr auto kCellSideWords = std::to_array<std::string_view>({"left", "top", "right", "bottom"});
 
 std::optional<int> FindWord(WordList words, std::string_view word);
@@ -32,7 +33,9 @@ int IntOr(const DOM_ELEMENT& element, int attribute, int absent);
 std::u16string WideValue(const XML_READER::TOKEN& attribute);
 
 // Between 0x00BBGGRR and the 0x00RRGGBB of the files; the top byte stays.
-constexpr COLORREF SwapRedBlue(COLORREF color) { return (color & 0xFF00FF00) | (color & 0xFF) << 16 | (color >> 16 & 0xFF); }
+constexpr COLORREF SwapRedBlue(COLORREF color) {
+  return (color & 0xFF00FF00) | (color & 0xFF) << 16 | (color >> 16 & 0xFF);
+}
 
 // The attributes "left", "top", "right" and "bottom", which are in twips.
 void AddRectAttributes(XMLFileWriter& writer, const RECT& rect, const CPage& page);

@@ -18,7 +18,9 @@ struct BinaryForm {
   std::string_view magic;
   RECERR (*load)(BinaryZoneFile&);
 };
-constexpr BinaryForm kBinaryForms[] = {{"KC\0"sv, UserZoneLoadKC}, {"RT\0"sv, UserZoneLoadRT}, {"RC\0"sv, UserZoneLoadRC}, {"WZ\0"sv, UserZoneLoadWZ}, {"PZ\0"sv, UserZoneLoadWZ}, {"QZ\0"sv, UserZoneLoadWZ}, {"RZ\0"sv, UserZoneLoadRZ}};
+constexpr BinaryForm kBinaryForms[] = {
+    {"KC\0"sv, UserZoneLoadKC}, {"RT\0"sv, UserZoneLoadRT}, {"RC\0"sv, UserZoneLoadRC}, {"WZ\0"sv, UserZoneLoadWZ},
+    {"PZ\0"sv, UserZoneLoadWZ}, {"QZ\0"sv, UserZoneLoadWZ}, {"RZ\0"sv, UserZoneLoadRZ}};
 
 constexpr std::string_view kXmlStarts[] = {"<?x"sv, "\xEF\xBB\xBF"sv, "\xFE\xFF\0<"sv, "\xFF\xFE<\0"sv};
 constexpr size_t kShortestFile = 4;
@@ -53,7 +55,11 @@ RECERR LoadXml(CPage& page, const std::string& path) {
 }  // namespace
 
 BinaryZoneFile::BinaryZoneFile(CPage& page, ByteSpan rest, std::string path)
-    : page_(page), reader_(rest), path_(std::move(path)), record_size_(reader_.Read<uint16_t>()), record_count_(reader_.Read<int16_t>()) {
+    : page_(page),
+      reader_(rest),
+      path_(std::move(path)),
+      record_size_(reader_.Read<uint16_t>()),
+      record_count_(reader_.Read<int16_t>()) {
   GetImgDPI(page, II_OCR, resolution_);
   GetImgSize(page, II_OCR, image_size_);
 }
@@ -63,10 +69,13 @@ RECT BinaryZoneFile::ToPixels(const RECT& stored) const {
     const int64_t pixels = int64_t{static_cast<uint32_t>(value)} * resolution / kZoneFileUnitsPerInch;
     return static_cast<int>(std::min<int64_t>(pixels, INT32_MAX));
   };
-  return {scale(stored.left, resolution_.cx), scale(stored.top, resolution_.cy), scale(stored.right, resolution_.cx), scale(stored.bottom, resolution_.cy)};
+  return {scale(stored.left, resolution_.cx), scale(stored.top, resolution_.cy), scale(stored.right, resolution_.cx),
+          scale(stored.bottom, resolution_.cy)};
 }
 
-bool BinaryZoneFile::IsInImage(const RECT& rect) const { return !IsInverted(rect) && Inside(RectOfSize(image_size_), rect); }
+bool BinaryZoneFile::IsInImage(const RECT& rect) const {
+  return !IsInverted(rect) && Inside(RectOfSize(image_size_), rect);
+}
 
 RECERR BinaryZoneFile::Damaged(SourcePlace place) const {
   page_.FreeUserZoneBuffer();
@@ -93,7 +102,8 @@ RECERR UserZoneLoadZones(CPage& page, const char* path) {
     return file.Reader().Ok() ? form.load(file) : file.Damaged();
   }
   if (UserZoneLoadRgn(page, BytesOf(content))) return REC_OK;
-  const bool is_xml = std::ranges::any_of(kXmlStarts, [&](std::string_view start) { return content.starts_with(start); });
+  const bool is_xml =
+      std::ranges::any_of(kXmlStarts, [&](std::string_view start) { return content.starts_with(start); });
   return is_xml ? LoadXml(page, path) : SetError(FILE_EOF_ERR, path);
 }
 

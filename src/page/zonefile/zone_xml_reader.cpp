@@ -65,7 +65,8 @@ void ReadProps(const DOM_ELEMENT& props, CZone& zone, std::optional<int>& zone_i
   if (const Attribute* types = props.has_attr(ZoneToken("barTypes"))) ReadBarTypes(*types, zone);
   if (const Attribute* binary = props.has_attr(ZoneToken("binary"))) zone.binary = binary->get_value_u8str() == "yes";
   std::ranges::fill(zone.chk_sect, '\0');
-  if (const Attribute* section = props.has_attr(ZoneToken("chk_sect"))) section->get_value_u8str().copy(zone.chk_sect, sizeof zone.chk_sect - 1);
+  if (const Attribute* section = props.has_attr(ZoneToken("chk_sect")))
+    section->get_value_u8str().copy(zone.chk_sect, sizeof zone.chk_sect - 1);
   if (const Attribute* name = props.has_attr(ZoneToken("name"))) zone.SetFieldName(WideValue(*name));
   if (const Attribute* languages = props.has_attr(ZoneToken("langs"))) ReadNumbers(*languages, 10, zone.langs);
   if (const Attribute* id = props.has_attr(ZoneToken("zoneid"))) zone_id = id->get_value_int();
@@ -165,17 +166,12 @@ class ZoneReader {
 
   void ReadPart(const DOM_ELEMENT& part, CZone& zone, std::optional<int>& zone_id) {
     switch (part.id) {
-      case ZoneToken("SubRect"):
-        break;
+      case ZoneToken("SubRect"): break;
       case ZoneToken("BBox"):
         if (zone.RectCount() == 1) zone.rect = ReadRectAttributes(part, page_);
         break;
-      case ZoneToken("Props"):
-        ReadProps(part, zone, zone_id);
-        break;
-      case ZoneToken("OCRProps"):
-        ReadOcrProps(part, zone);
-        break;
+      case ZoneToken("Props"): ReadProps(part, zone, zone_id); break;
+      case ZoneToken("OCRProps"): ReadOcrProps(part, zone); break;
       case ZoneToken("Table"):
         if (zone.type == ZT_TABLE && IntOr(part, ZoneToken("cellnum"), 0) > 0) zone.table = ReadTable(part);
         break;
@@ -183,21 +179,16 @@ class ZoneReader {
       case ZoneToken("FormCheckBoxField"):
       case ZoneToken("FormCombField"):
       case ZoneToken("FormCircleTextField"):
-      case ZoneToken("FormGroupField"):
-        zone.SetField(ReadFormFieldXML(part, page_));
-        break;
+      case ZoneToken("FormGroupField"): zone.SetField(ReadFormFieldXML(part, page_)); break;
       case ZoneToken("PageAnchor"):
         zone.AttachAnchorInfo(ReadAnchorXML(part, page_, anchor_family_));
         if (!zone.anchor) RefuseContent();
         break;
-      case ZoneToken("RefZone"):
-        ReadRefZone(part, zone);
-        break;
+      case ZoneToken("RefZone"): ReadRefZone(part, zone); break;
       case ZoneToken("Attributes"):
         for (const Attribute& pair : part.attributes) zone.SetAttribute(KeyOf(pair), WideValue(pair));
         break;
-      default:
-        RefuseContent();
+      default: RefuseContent();
     }
   }
 

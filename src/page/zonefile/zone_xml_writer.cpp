@@ -39,7 +39,8 @@ bool HasBorders(const CTableCell& cell) {
 
 class ZoneWriter {
  public:
-  ZoneWriter(XMLFileWriter& xml, const CPage& page, ZoneList list, ZoneXmlOptions options) : xml_(xml), page_(page), list_(list), options_(options) {}
+  ZoneWriter(XMLFileWriter& xml, const CPage& page, ZoneList list, ZoneXmlOptions options)
+      : xml_(xml), page_(page), list_(list), options_(options) {}
 
   void WriteDocument() {
     const int count = ZoneCount(page_, list_);
@@ -88,7 +89,8 @@ class ZoneWriter {
     xml_.AddAttributeInHexIfNotZero(u"filt", static_cast<unsigned>(zone.filter));
     xml_.AddStrAttributeIfNotEmpty(u"chk_sect", ToUtf16(ViewOfField(zone.chk_sect)));
     xml_.AddStrAttributeIfNotEmpty(u"name", zone.name);
-    if (zone.langs[0] != LANG_NO || zone.langs[1] != LANG_NO) xml_.AddAttribute(u"langs", Format("%d,%d", zone.langs[0], zone.langs[1]));
+    if (zone.langs[0] != LANG_NO || zone.langs[1] != LANG_NO)
+      xml_.AddAttribute(u"langs", Format("%d,%d", zone.langs[0], zone.langs[1]));
     if (options_.zone_ids) xml_.AddAttribute(u"zoneid", zone.zoneid);
     if (zone.type == ZT_IGNORE && zone.Has(kZoneDropOutColor)) xml_.AddAttribute(u"dropoutColor", u"yes");
     xml_.AddAttributeIfNotZero(u"FTEZoneState", zone.FTEZoneState);
@@ -192,10 +194,13 @@ RECERR SaveList(const CPage& page, const char* path, ZoneList list, ZoneXmlOptio
 bool OptimizeAnchors() { return optimize_anchors != 0; }
 
 RECERR SaveZonesToXML(const CPage& page, const std::string& path, ZoneList list, ZoneXmlOptions options) {
-  return StoreXmlFile(path, CODEPAGE::kAscii, [&](XMLFileWriter& xml) { ZoneWriter(xml, page, list, options).WriteDocument(); });
+  return StoreXmlFile(path, CODEPAGE::kAscii,
+                      [&](XMLFileWriter& xml) { ZoneWriter(xml, page, list, options).WriteDocument(); });
 }
 
-RECERR UserZoneSaveZones(CPage& page, const char* path) { return SaveList(page, path, ZoneList::kUser, {.ocr_props = sts_SaveZoneCellInfo == 0}); }
+RECERR UserZoneSaveZones(CPage& page, const char* path) {
+  return SaveList(page, path, ZoneList::kUser, {.ocr_props = sts_SaveZoneCellInfo == 0});
+}
 
 RECERR OCRZoneSaveZones(CPage& page, const char* path) { return SaveList(page, path, ZoneList::kOcr, {}); }
 

@@ -56,7 +56,8 @@ TEST(Table, RandomEditsKeepTheTiling) {
     for (int step = 0; step < 150; ++step) {
       const SIZE size = table.GetTableSize();
       table.EndSelection();
-      if (below(3) != 0) table.SelectCells(RectOfSize({below(40) + 1, below(30) + 1}, {below(size.cx), below(size.cy)}), false);
+      if (below(3) != 0)
+        table.SelectCells(RectOfSize({below(40) + 1, below(30) + 1}, {below(size.cx), below(size.cy)}), false);
       const int cell = below(table.GetCellNumber());
       const auto border = static_cast<BORDERINDEX>(1 + below(4));
       BorderDrag drag;
@@ -65,24 +66,15 @@ TEST(Table, RandomEditsKeepTheTiling) {
         case 0:
           splits += table.SplitCells(below(2) != 0, below(160), {1, static_cast<RLSTYLE>(below(3))}) == REC_OK;
           break;
-        case 1:
-          merges += table.MergeCells() == REC_OK;
-          break;
+        case 1: merges += table.MergeCells() == REC_OK; break;
         case 2:
           ASSERT_EQ(table.DragBorder(cell, border, &drag), REC_OK);
           moves += table.MoveBorder(cell, border, drag.min - 2 + below(std::max(drag.max - drag.min, 0) + 5)) == REC_OK;
           break;
-        case 3:
-          table.DeleteHSplitter(table.GetCellRect(cell)->top, done);
-          break;
-        case 4:
-          table.DeleteVSplitter(table.GetCellRect(cell)->right, 0, below(size.cy));
-          break;
-        case 5:
-          table.PurgeNonLineSplitters(false);
-          break;
-        default:
-          table.Rotate(static_cast<IMG_ROTATE>(1 + below(4) + 128 * below(2)));
+        case 3: table.DeleteHSplitter(table.GetCellRect(cell)->top, done); break;
+        case 4: table.DeleteVSplitter(table.GetCellRect(cell)->right, 0, below(size.cy)); break;
+        case 5: table.PurgeNonLineSplitters(false); break;
+        default: table.Rotate(static_cast<IMG_ROTATE>(1 + below(4) + 128 * below(2)));
       }
       ASSERT_TRUE(TilesExactly(table)) << "seed " << seed << ", step " << step;
     }
@@ -121,7 +113,8 @@ TEST(Table, SplitDrawsItsLineAndHandsOnReferences) {
   EXPECT_EQ(table.GetCellName(1), nullptr);
 
   // Close to a border, a line splits nothing and can only strengthen it.
-  for (const auto& [drawn, left] : {std::pair{LS_DOTTED, LS_DASHED}, {LS_SOLID, LS_SOLID}, {LS_DOUBLE, LS_DOUBLE}, {LS_SOLID, LS_DOUBLE}}) {
+  for (const auto& [drawn, left] :
+       {std::pair{LS_DOTTED, LS_DASHED}, {LS_SOLID, LS_SOLID}, {LS_DOUBLE, LS_DOUBLE}, {LS_SOLID, LS_DOUBLE}}) {
     EXPECT_EQ(table.SplitCells(true, 170, {3, drawn}), IMG_NOMORE_WARN);
     EXPECT_EQ(table.Cells()[1].borderStyle[kLeftSide], left);
   }
@@ -147,14 +140,19 @@ TEST(Table, WalksLinesAroundAMergedCell) {
 
   std::vector<RECT> lines;
   HSplitterSegment segment;
-  for (table.StartNextHSplitter(); table.GetNextHSplitter(segment) == REC_OK;) lines.push_back({segment.x1, segment.y, segment.x2, segment.y});
-  for (table.StartPrevHSplitter(); table.GetPrevHSplitter(segment) == REC_OK;) lines.push_back({segment.x1, segment.y, segment.x2, segment.y});
-  EXPECT_EQ(lines, (std::vector<RECT>{{0, 100, 100, 100}, {200, 100, 300, 100}, {200, 100, 300, 100}, {0, 100, 100, 100}, {0, 0, 300, 0}}));
+  for (table.StartNextHSplitter(); table.GetNextHSplitter(segment) == REC_OK;)
+    lines.push_back({segment.x1, segment.y, segment.x2, segment.y});
+  for (table.StartPrevHSplitter(); table.GetPrevHSplitter(segment) == REC_OK;)
+    lines.push_back({segment.x1, segment.y, segment.x2, segment.y});
+  EXPECT_EQ(lines,
+            (std::vector<RECT>{
+                {0, 100, 100, 100}, {200, 100, 300, 100}, {200, 100, 300, 100}, {0, 100, 100, 100}, {0, 0, 300, 0}}));
 
   POINT from, to;
   uint8_t width = 0;
   int length = 0;
-  for (table.StartNextBorder(); table.GetNextBorder(&from, &to, &width) == REC_OK;) length += to.x - from.x + to.y - from.y;
+  for (table.StartNextBorder(); table.GetNextBorder(&from, &to, &width) == REC_OK;)
+    length += to.x - from.x + to.y - from.y;
   EXPECT_EQ(length, 2 * 200 + 2 * 100);
 
   // The tall neighbour reaches past the end of this border.
@@ -204,8 +202,10 @@ TEST(Table, BordersTurnWithTheirCells) {
     table.Rotate(static_cast<IMG_ROTATE>(turn));
     const SIZE size = table.GetTableSize();
     for (const CTableCell& cell : table.Cells()) {
-      const bool inner[] = {cell.rect.left > 0, cell.rect.top > 0, cell.rect.right < size.cx, cell.rect.bottom < size.cy};
-      for (int side = 0; side < kCellSides; ++side) EXPECT_EQ(cell.Border(side), inner[side] ? kSolid : CellLine{}) << turn;
+      const bool inner[] = {cell.rect.left > 0, cell.rect.top > 0, cell.rect.right < size.cx,
+                            cell.rect.bottom < size.cy};
+      for (int side = 0; side < kCellSides; ++side)
+        EXPECT_EQ(cell.Border(side), inner[side] ? kSolid : CellLine{}) << turn;
     }
   }
 }

@@ -43,7 +43,9 @@ std::string IgnoreZoneXml(const std::string& content) {
 }
 
 auto RecordFields(const CZone& z) {
-  return std::tuple(std::vector(z.Rects().begin(), z.Rects().end()), z.rect, z.type, z.userdata, z.chk_ctrl, z.fm, z.rm, z.filter, std::string(z.chk_sect), z.clr, z.zorder, z.langs, z.params, z.zflags, z.pdfsect, z.reserved, z.refAnchorMode, z.refAnchors, z.FTEZoneState, z.binary, z.barTypes);
+  return std::tuple(std::vector(z.Rects().begin(), z.Rects().end()), z.rect, z.type, z.userdata, z.chk_ctrl, z.fm, z.rm,
+                    z.filter, std::string(z.chk_sect), z.clr, z.zorder, z.langs, z.params, z.zflags, z.pdfsect,
+                    z.reserved, z.refAnchorMode, z.refAnchors, z.FTEZoneState, z.binary, z.barTypes);
 }
 
 class ZoneFile : public testing::Test {
@@ -80,7 +82,8 @@ class ZoneFile : public testing::Test {
     text.barTypes = BarTypesOf({BAR_EAN});
     text.binary = true;
     text.name = u"Größe <\"&'> \U0001F600";
-    for (const char16_t* key : {u"left", u"choice7", u"choices", u"due date", u"1\"/><x", u"ü:_x0041_", u"_x0041 "}) text.SetAttribute(key, key);
+    for (const char16_t* key : {u"left", u"choice7", u"choices", u"due date", u"1\"/><x", u"ü:_x0041_", u"_x0041 "})
+      text.SetAttribute(key, key);
     source_->SetTemplateAttribute(u"form", u"W-2");
 
     Add(ZT_FLOW, {{10, 200, 30, 220}, {100, 200, 120, 220}}).rm = RM_OMR;
@@ -118,15 +121,20 @@ class ZoneFile : public testing::Test {
     return folder_.Read("saved.zon");
   }
 
-  RECERR Load(const std::string& content) { return kRecLoadZonesU8(page_.get(), folder_.Write("form.a.zon", content).c_str()); }
+  RECERR Load(const std::string& content) {
+    return kRecLoadZonesU8(page_.get(), folder_.Write("form.a.zon", content).c_str());
+  }
 
   const CZone& Loaded(int index) const { return *page_->UserZones().at(index); }
 
   void ExpectSameRecordsAndGrids() {
     ASSERT_EQ(page_->UserZoneCount(), source_->UserZoneCount());
-    for (int i = 0; i < page_->UserZoneCount(); ++i) EXPECT_EQ(RecordFields(Loaded(i)), RecordFields(*source_->UserZone(i))) << i;
+    for (int i = 0; i < page_->UserZoneCount(); ++i)
+      EXPECT_EQ(RecordFields(Loaded(i)), RecordFields(*source_->UserZone(i))) << i;
     ASSERT_TRUE(Loaded(2).table && Loaded(2).table->Check());
-    const auto shape = [](const CTableCell& c) { return std::tuple(c.rect, std::to_array(c.borderWidth), std::to_array(c.borderStyle)); };
+    const auto shape = [](const CTableCell& c) {
+      return std::tuple(c.rect, std::to_array(c.borderWidth), std::to_array(c.borderStyle));
+    };
     EXPECT_TRUE(std::ranges::equal(Loaded(2).table->Cells(), source_->UserZone(2)->table->Cells(), {}, shape, shape));
   }
 
@@ -139,8 +147,12 @@ class ZoneFile : public testing::Test {
 TEST_F(ZoneFile, XmlKeepsEverything) {
   AddZonesOfEveryKind();
   const std::string xml = SavedXml(*source_);
-  EXPECT_EQ(test::RunProgram("xmllint --noout saved.xml 2>&1 && xmllint --xpath 'string(//Props/@name)' saved.xml", folder_.Path()).output, "Größe <\"&'> \U0001F600\n");
-  for (const char* piece : {"<BBox left=\"48\" top=\"48\" right=\"2880\" bottom=\"629\"/>\r\n", "clr=\"0x112233\"", "params=\"ffffff80 7f 01 00", "reserved=\"-56\"", "cn=\"2003\"", "due_x0020_date="}) {
+  EXPECT_EQ(test::RunProgram("xmllint --noout saved.xml 2>&1 && xmllint --xpath 'string(//Props/@name)' saved.xml",
+                             folder_.Path())
+                .output,
+            "Größe <\"&'> \U0001F600\n");
+  for (const char* piece : {"<BBox left=\"48\" top=\"48\" right=\"2880\" bottom=\"629\"/>\r\n", "clr=\"0x112233\"",
+                            "params=\"ffffff80 7f 01 00", "reserved=\"-56\"", "cn=\"2003\"", "due_x0020_date="}) {
     EXPECT_NE(xml.find(piece), xml.npos) << piece;
   }
 
@@ -176,11 +188,15 @@ TEST_F(ZoneFile, OlderLayoutsLoad) {
   using Short = std::array<uint16_t, 4>;
   const RECT stored = {40, 80, 400, 800};
   const RECT pixels = {10, 20, 100, 200};
-  const std::string small = Record(16).Put(0, Short{40, 80, 400, 800}).Put<int16_t>(10, 5).Put<int16_t>(12, 2).Put(14, 'E');
+  const std::string small =
+      Record(16).Put(0, Short{40, 80, 400, 800}).Put<int16_t>(10, 5).Put<int16_t>(12, 2).Put(14, 'E');
   const std::string rt = Record(40).Put(0, stored).Put(20, 3).Put(24, 1).Put(28, 'S');
   const std::string outside = Record(40).Put(0, RECT{0, 0, 9000, 10});
-  const auto rc = [&](int kind) -> std::string { return Record(56).Put(0, stored).Put(20, kind).Put(24, 4).Put(28, 'L'); };
-  const std::string wz = Record(140).Put(4, stored).Put(24, 15).Put(28, 2).Put(32, 6).Put(36, 'f').Put(40, 77).Put(116, 0x123456);
+  const auto rc = [&](int kind) -> std::string {
+    return Record(56).Put(0, stored).Put(20, kind).Put(24, 4).Put(28, 'L');
+  };
+  const std::string wz =
+      Record(140).Put(4, stored).Put(24, 15).Put(28, 2).Put(32, 6).Put(36, 'f').Put(40, 77).Put(116, 0x123456);
   struct Case {
     std::string file;
     int count;
@@ -210,7 +226,11 @@ TEST_F(ZoneFile, OlderLayoutsLoad) {
 
 TEST_F(ZoneFile, BadFilesGiveTheirCodes) {
   const std::string kc = Record(280).Put(8, RECT{0, 0, 400, 400});
-  const std::string two_rects = Record(280 + 32).Put(8, RECT{0, 0, 400, 400}).Put(80, 2).Put(280, RECT{0, 0, 400, 200}).Put(296, RECT{0, 200, 90000, 400});
+  const std::string two_rects = Record(280 + 32)
+                                    .Put(8, RECT{0, 0, 400, 400})
+                                    .Put(80, 2)
+                                    .Put(280, RECT{0, 0, 400, 200})
+                                    .Put(296, RECT{0, 200, 90000, 400});
   const std::string text_anchor = R"(<PageAnchor><Text value="Name"/></PageAnchor>)";
   const std::tuple<std::string, RECERR, int> cases[] = {
       {"KC", FILE_EOF_ERR, 0},
@@ -224,8 +244,10 @@ TEST_F(ZoneFile, BadFilesGiveTheirCodes) {
       {Record(40).Put(0, 2), FILE_EOF_ERR, 0},
       {ZonesXml(IgnoreZoneXml("") + IgnoreZoneXml("<Other/>")), API_FILEFORMAT_ERR, 0},
       {ZonesXml(IgnoreZoneXml(R"(<Props type="flow" langs="1,2,3"/>)")), API_FILEFORMAT_ERR, 0},
-      {ZonesXml(IgnoreZoneXml(text_anchor) + IgnoreZoneXml("<PageAnchor><Letters/></PageAnchor>")), API_FILEFORMAT_ERR, 0},
-      {ZonesXml(IgnoreZoneXml(R"(<PageAnchor refPoint="Center"><Text value="x"/></PageAnchor>)")), API_FILEFORMAT_ERR, 0},
+      {ZonesXml(IgnoreZoneXml(text_anchor) + IgnoreZoneXml("<PageAnchor><Letters/></PageAnchor>")), API_FILEFORMAT_ERR,
+       0},
+      {ZonesXml(IgnoreZoneXml(R"(<PageAnchor refPoint="Center"><Text value="x"/></PageAnchor>)")), API_FILEFORMAT_ERR,
+       0},
       {ZonesXml(IgnoreZoneXml("") + R"(<PageAnchor idx="1"><Letters/></PageAnchor>)"), API_FILEFORMAT_ERR, 0},
       {ZonesXml(IgnoreZoneXml(R"(<BBox left="0" top="0" right="99999" bottom="99"/>)")), ZONE_CROPPED_WARN, 1},
       {ZonesXml(IgnoreZoneXml(R"(<BBox left="99" top="0" right="9" bottom="99"/>)")), ZONE_RECT_ERR, 0},
@@ -254,7 +276,8 @@ TEST_F(ZoneFile, DamagedFilesLeaveAValidPage) {
       }
       Load(damaged);
       for (const auto& zone : page_->UserZones()) {
-        for (const RECT& rect : zone->Rects()) ASSERT_TRUE(Inside(kImage, rect) && Width(rect) >= 0 && Height(rect) >= 0) << round;
+        for (const RECT& rect : zone->Rects())
+          ASSERT_TRUE(Inside(kImage, rect) && Width(rect) >= 0 && Height(rect) >= 0) << round;
       }
       ASSERT_FALSE(Failed(kRecSaveZonesU8(page_.get(), MemFileName().Path().c_str()))) << round;
     }
@@ -263,10 +286,13 @@ TEST_F(ZoneFile, DamagedFilesLeaveAValidPage) {
 
 TEST_F(ZoneFile, SimpleVocabularyLoads) {
   const auto file = [](const std::string& attributes) {
-    return "<?xml version=\"1.0\"?><Page><Zones>\n<Zone " + attributes + R"(><BoundingRect Left="1" Top="2" Right="30" Bottom="40"/></Zone></Zones></Page>)";
+    return "<?xml version=\"1.0\"?><Page><Zones>\n<Zone " + attributes +
+           R"(><BoundingRect Left="1" Top="2" Right="30" Bottom="40"/></Zone></Zones></Page>)";
   };
-  ASSERT_EQ(Load(file(R"(ZoneType="Text" Id="code" Filter="Digits" FillingMethod="MICR" BarcodeType="ea,C128")")), REC_OK);
-  EXPECT_EQ(std::tuple(Loaded(0).rect, int{Loaded(0).filter}, Loaded(0).fm, Loaded(0).barTypes), std::tuple(RECT{1, 2, 30, 40}, -1, FM_MICR, BarTypesOf({BAR_EAN, BAR_C128})));
+  ASSERT_EQ(Load(file(R"(ZoneType="Text" Id="code" Filter="Digits" FillingMethod="MICR" BarcodeType="ea,C128")")),
+            REC_OK);
+  EXPECT_EQ(std::tuple(Loaded(0).rect, int{Loaded(0).filter}, Loaded(0).fm, Loaded(0).barTypes),
+            std::tuple(RECT{1, 2, 30, 40}, -1, FM_MICR, BarTypesOf({BAR_EAN, BAR_C128})));
   ASSERT_EQ(Load(file(R"(ZoneType="Anchor" Value="Invoice")")), REC_OK);
   EXPECT_EQ(AsReadable(Loaded(0).anchor.get())->GetText(), u"Invoice");
   EXPECT_EQ(Load(file(R"(ZoneType="Texts")")), API_FILEFORMAT_ERR);
@@ -275,9 +301,13 @@ TEST_F(ZoneFile, SimpleVocabularyLoads) {
 
 TEST_F(ZoneFile, PageAnchorsGoToTheIgnoreZones) {
   const auto anchor = [](const char* index, const char* code) {
-    return std::string("<PageAnchor idx=\"") + index + R"("><Letters><Letter left="48" top="48" right="96" bottom="144" code=")" + code + "\"/></Letters></PageAnchor>";
+    return std::string("<PageAnchor idx=\"") + index +
+           R"("><Letters><Letter left="48" top="48" right="96" bottom="144" code=")" + code +
+           "\"/></Letters></PageAnchor>";
   };
-  ASSERT_EQ(Load(ZonesXml(IgnoreZoneXml("") + IgnoreZoneXml("") + IgnoreZoneXml("") + anchor("1", "66") + anchor("0", "65"))), REC_OK);
+  ASSERT_EQ(
+      Load(ZonesXml(IgnoreZoneXml("") + IgnoreZoneXml("") + IgnoreZoneXml("") + anchor("1", "66") + anchor("0", "65"))),
+      REC_OK);
   ASSERT_EQ(Load(SavedXml(*page_)), REC_OK);
   const LETTER& letter = dynamic_cast<const CLetterAnchor&>(*Loaded(1).anchor).letters.at(0);
   EXPECT_EQ(std::tuple(letter.code, letter.left, letter.width, letter.height), std::tuple(u'B', 10, 10, 20));
@@ -313,7 +343,8 @@ TEST_F(ZoneFile, ClassificationSurvivesAtConfidenceZero) {
   ASSERT_EQ(page_->GetDCClassNumber(), 2);
   EXPECT_EQ(std::u16string(page_->GetDCClassInfo(0, &confidence)), u"Überweisung");
   EXPECT_EQ(confidence, 80u);
-  EXPECT_EQ(LoadDCRes(*page_, folder_.Write("bare.xml", "<?xml version=\"1.0\"?><DC Project=\"p\"/>").c_str()), API_FILEFORMAT_ERR);
+  EXPECT_EQ(LoadDCRes(*page_, folder_.Write("bare.xml", "<?xml version=\"1.0\"?><DC Project=\"p\"/>").c_str()),
+            API_FILEFORMAT_ERR);
 }
 
 }  // namespace

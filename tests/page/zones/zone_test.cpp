@@ -69,18 +69,54 @@ TEST(Zone, EditsKeepTheAreaAStack) {
     Rects area;  // none when the edit is refused
   };
   const Case cases[] = {
-      {[](CZone& z) { return z.AddRect({0, 50, 100, 80}, false); }, {{0, 0, 100, 80}}},
-      {[](CZone& z) { return z.AddRect({20, 50, 80, 80}, false); }, {start, {20, 50, 80, 80}}},
-      {[](CZone& z) { return z.AddRect({100, 50, 150, 80}, false); }, {}},
-      {[](CZone& z) { return z.AddRect({0, 60, 100, 80}, false); }, {}},
-      {[](CZone& z) { return z.AddRect({0, 60, 100, 80}, true); }, {{0, 0, 100, 80}}},
-      {[](CZone& z) { return z.SubRect({40, 10, 60, 20}, false, false); }, {}},
-      {[](CZone& z) { return z.SubRect({40, 10, 60, 20}, true, false); }, {start}},
-      {[](CZone& z) { return z.SubRect({0, 0, 30, 20}, false, false); }, {{30, 0, 100, 20}, {0, 20, 100, 50}}},
-      {[](CZone& z) { return z.SetRects(Rects{{0, 10, 50, 20}, {0, 0, 50, 10}}); }, {{0, 0, 50, 20}}},
-      {[](CZone& z) { return z.SetRects(Rects{{0, 0, 50, 10}, {60, 10, 90, 20}}); }, {}},
-      {[](CZone& z) { return z.type = ZT_TABLE, z.AddRect({0, 50, 100, 80}, false); }, {}},
-      {[](CZone& z) { return z.fm = FM_OMR, z.AddRect({200, 0, 210, 10}, false); }, {start, {200, 0, 210, 10}}},
+      {[](CZone& z) {
+         return z.AddRect({0, 50, 100, 80}, false);
+       },
+       {{0, 0, 100, 80}}},
+      {[](CZone& z) {
+         return z.AddRect({20, 50, 80, 80}, false);
+       },
+       {start, {20, 50, 80, 80}}},
+      {[](CZone& z) {
+         return z.AddRect({100, 50, 150, 80}, false);
+       },
+       {}},
+      {[](CZone& z) {
+         return z.AddRect({0, 60, 100, 80}, false);
+       },
+       {}},
+      {[](CZone& z) {
+         return z.AddRect({0, 60, 100, 80}, true);
+       },
+       {{0, 0, 100, 80}}},
+      {[](CZone& z) {
+         return z.SubRect({40, 10, 60, 20}, false, false);
+       },
+       {}},
+      {[](CZone& z) {
+         return z.SubRect({40, 10, 60, 20}, true, false);
+       },
+       {start}},
+      {[](CZone& z) {
+         return z.SubRect({0, 0, 30, 20}, false, false);
+       },
+       {{30, 0, 100, 20}, {0, 20, 100, 50}}},
+      {[](CZone& z) {
+         return z.SetRects(Rects{{0, 10, 50, 20}, {0, 0, 50, 10}});
+       },
+       {{0, 0, 50, 20}}},
+      {[](CZone& z) {
+         return z.SetRects(Rects{{0, 0, 50, 10}, {60, 10, 90, 20}});
+       },
+       {}},
+      {[](CZone& z) {
+         return z.type = ZT_TABLE, z.AddRect({0, 50, 100, 80}, false);
+       },
+       {}},
+      {[](CZone& z) {
+         return z.fm = FM_OMR, z.AddRect({200, 0, 210, 10}, false);
+       },
+       {start, {200, 0, 210, 10}}},
   };
   for (const Case& c : cases) {
     CZone zone = ZoneOver({start});
@@ -94,7 +130,9 @@ TEST(Zone, AreaTestsAgreeWithPixels) {
   const auto paint = [](const Rects& rects) {
     std::bitset<kSide * kSide> pixels;
     for (int i = 0; i < kSide * kSide; ++i) {
-      pixels[i] = std::ranges::any_of(rects, [&](const RECT& rect) { return Contains(rect, POINT{i % kSide, i / kSide}); });
+      pixels[i] = std::ranges::any_of(rects, [&](const RECT& rect) {
+        return Contains(rect, POINT{i % kSide, i / kSide});
+      });
     }
     return pixels;
   };
@@ -122,7 +160,8 @@ TEST(Zone, AreaTestsAgreeWithPixels) {
 }
 
 TEST(Zone, OutlineRunsClockwise) {
-  EXPECT_EQ(ZoneOver({{0, 0, 50, 10}, {0, 10, 80, 20}}).GetNodeArray(), (std::vector<POINT>{{0, 0}, {50, 0}, {50, 10}, {80, 10}, {80, 20}, {0, 20}}));
+  EXPECT_EQ(ZoneOver({{0, 0, 50, 10}, {0, 10, 80, 20}}).GetNodeArray(),
+            (std::vector<POINT>{{0, 0}, {50, 0}, {50, 10}, {80, 10}, {80, 20}, {0, 20}}));
 }
 
 TEST(Zone, FillingMethodFollowsAnchorAndBarcodeTypes) {
