@@ -6,14 +6,14 @@
 namespace velmora {
 
 // Reads a part that is still only in the page file. That is no change of it, though the loader uses the setters.
-inline void LoadOnFirstUse(const CPage& page, uint32_t not_loaded, uint32_t changed, RECERR (CPage::*load)()) {
+inline void LoadOnFirstUse(const CPage& page, uint32_t not_loaded, uint32_t changed, RECERR (*load)(CPage&)) {
   if (!page.GetLoaded(not_loaded) || !page.IsOpened()) [[likely]]
     return;
   const PageLock lock(page);
   if (!page.GetLoaded(not_loaded)) return;
   const uint32_t marks = Changed::kPage | changed;
   const uint32_t before = page.GetChanged(marks);
-  (const_cast<CPage&>(page).*load)();
+  load(const_cast<CPage&>(page));
   page.SetChanged(marks, before);
 }
 

@@ -41,7 +41,7 @@ struct DetectedList {
   std::vector<Item>& items;
   uint32_t not_loaded;
   uint32_t changed;
-  RECERR (CPage::*load)();
+  RECERR (*load)(CPage&);
   const char* refusal;
 
   std::vector<Item>& Loaded() const {
@@ -77,11 +77,21 @@ struct DetectedList {
 };
 
 DetectedList<RLINE> LinesOf(const CPage& page) {
-  return {page, page.State().parts.lines, NotLoaded::kLines, Changed::kLines, &CPage::LoadLines, kBadLineIndex};
+  return {page,
+          page.State().parts.lines,
+          NotLoaded::kLines,
+          Changed::kLines,
+          [](CPage& stored) { return stored.LoadLines(); },
+          kBadLineIndex};
 }
 
 DetectedList<CELL_INFO> FramesOf(const CPage& page) {
-  return {page, page.State().parts.frames, NotLoaded::kFrames, Changed::kFrames, &CPage::LoadFrames, kBadFrameIndex};
+  return {page,
+          page.State().parts.frames,
+          NotLoaded::kFrames,
+          Changed::kFrames,
+          [](CPage& stored) { return stored.LoadFrames(); },
+          kBadFrameIndex};
 }
 
 }  // namespace

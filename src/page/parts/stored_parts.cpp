@@ -16,14 +16,16 @@ bool HoldsText(const CZone& zone) {
 const Classification& LoadedClassification(const CPage& page) {
   const Classification& result = page.State().parts.classification;
   if (result.project.empty())
-    LoadOnFirstUse(page, NotLoaded::kClassification, Changed::kClassification, &CPage::LoadDCInfo);
+    LoadOnFirstUse(page, NotLoaded::kClassification, Changed::kClassification,
+                   [](CPage& stored) { return stored.LoadDCInfo(); });
   return result;
 }
 
 }  // namespace
 
 RECSTSSTRUCT* CPage::ExifHandle() const {
-  if (!state_->parts.exif) LoadOnFirstUse(*this, NotLoaded::kExif, Changed::kExif, &CPage::LoadExifInfo);
+  if (!state_->parts.exif)
+    LoadOnFirstUse(*this, NotLoaded::kExif, Changed::kExif, [](CPage& stored) { return stored.LoadExifInfo(); });
   return state_->parts.exif.get();
 }
 
@@ -35,7 +37,9 @@ void CPage::SetExifHandle(std::shared_ptr<RECSTSSTRUCT> tree) {
 
 std::span<const RECT> CPage::GetTxtRects() const {
   const std::vector<RECT>& rects = state_->parts.text_rects;
-  if (rects.empty()) LoadOnFirstUse(*this, NotLoaded::kTextRects, Changed::kTextRects, &CPage::LoadTxtRects);
+  if (rects.empty())
+    LoadOnFirstUse(*this, NotLoaded::kTextRects, Changed::kTextRects,
+                   [](CPage& stored) { return stored.LoadTxtRects(); });
   return rects;
 }
 

@@ -104,13 +104,17 @@ bool ShareUserZoneId(const CPage& page, CZone& ocr_zone) {
 
 const ZoneVector& CPage::UserZones() const {
   const ZoneVector& zones = state_->parts.user_zones;
-  if (zones.empty()) LoadOnFirstUse(*this, NotLoaded::kUserZones, Changed::kUserZones, &CPage::LoadUserZones);
+  if (zones.empty())
+    LoadOnFirstUse(*this, NotLoaded::kUserZones, Changed::kUserZones,
+                   [](CPage& stored) { return stored.LoadUserZones(); });
   return zones;
 }
 
 const ZoneVector& CPage::OCRZones() const {
   const ZoneVector& zones = state_->parts.ocr_zones;
-  if (zones.empty()) LoadOnFirstUse(*this, NotLoaded::kOcrZones, Changed::kOcrZones, &CPage::LoadOCRZones);
+  if (zones.empty())
+    LoadOnFirstUse(*this, NotLoaded::kOcrZones, Changed::kOcrZones,
+                   [](CPage& stored) { return stored.LoadOCRZones(); });
   return zones;
 }
 
