@@ -52,14 +52,6 @@ void VisitRecord(Zone& zone, StoredForms& stored, Visitor field) {
   field(272, zone.barTypes);
 }
 
-RECT ToFileUnits(const RECT& rect, SIZE resolution) {
-  const auto scale = [](int value, int dpi) {
-    return static_cast<int>(int64_t{static_cast<uint32_t>(value)} * kZoneFileUnitsPerInch / dpi);
-  };
-  return {scale(rect.left, resolution.cx), scale(rect.top, resolution.cy), scale(rect.right, resolution.cx),
-          scale(rect.bottom, resolution.cy)};
-}
-
 void WriteZone(ByteWriter& out, const CZone& zone, SIZE resolution) {
   StoredForms stored = {ToFileUnits(zone.rect, resolution), zone.chk_ctrl & ~kCheckResultBits,
                         static_cast<uint16_t>(zone.RectCount()), zone.binary};

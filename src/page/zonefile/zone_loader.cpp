@@ -64,15 +64,6 @@ BinaryZoneFile::BinaryZoneFile(CPage& page, ByteSpan rest, std::string path)
   GetImgSize(page, II_OCR, image_size_);
 }
 
-RECT BinaryZoneFile::ToPixels(const RECT& stored) const {
-  const auto scale = [](int value, int resolution) {
-    const int64_t pixels = int64_t{static_cast<uint32_t>(value)} * resolution / kZoneFileUnitsPerInch;
-    return static_cast<int>(std::min<int64_t>(pixels, INT32_MAX));
-  };
-  return {scale(stored.left, resolution_.cx), scale(stored.top, resolution_.cy), scale(stored.right, resolution_.cx),
-          scale(stored.bottom, resolution_.cy)};
-}
-
 bool BinaryZoneFile::IsInImage(const RECT& rect) const {
   return !IsInverted(rect) && Inside(RectOfSize(image_size_), rect);
 }
