@@ -10,17 +10,23 @@ namespace velmora {
 
 class CPage;
 
-// Multiplies by `to` / `from`, truncating. Coordinates count as unsigned, so a negative one lands far outside any image.
+// Multiplies by `to` / `from`, truncating. Coordinates count as unsigned, so a negative one lands far outside any
+// image.
 inline RECT RescaleStoredRect(const RECT& rect, SIZE from, SIZE to) {
   const auto scale = [](int value, int divisor, int factor) {
     return static_cast<int>(std::min<int64_t>(int64_t{static_cast<uint32_t>(value)} * factor / divisor, INT32_MAX));
   };
-  return {scale(rect.left, from.cx, to.cx), scale(rect.top, from.cy, to.cy), scale(rect.right, from.cx, to.cx), scale(rect.bottom, from.cy, to.cy)};
+  return {scale(rect.left, from.cx, to.cx), scale(rect.top, from.cy, to.cy), scale(rect.right, from.cx, to.cx),
+          scale(rect.bottom, from.cy, to.cy)};
 }
 
 inline constexpr SIZE kZoneFileResolution = {1200, 1200};
-inline RECT ToFileUnits(const RECT& rect, SIZE resolution) { return RescaleStoredRect(rect, resolution, kZoneFileResolution); }
-inline RECT FromFileUnits(const RECT& rect, SIZE resolution) { return RescaleStoredRect(rect, kZoneFileResolution, resolution); }
+inline RECT ToFileUnits(const RECT& rect, SIZE resolution) {
+  return RescaleStoredRect(rect, resolution, kZoneFileResolution);
+}
+inline RECT FromFileUnits(const RECT& rect, SIZE resolution) {
+  return RescaleStoredRect(rect, kZoneFileResolution, resolution);
+}
 
 // One record. A field that lies beyond the end of a short one keeps its value.
 class ZoneRecord {

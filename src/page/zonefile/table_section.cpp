@@ -68,7 +68,8 @@ RECERR ReadSection(ByteReader& in, SIZE resolution, CPage& page, int first_zone)
     while (in.Holds(1, sizeof(uint16_t))) RETURN_IF_FAILED(ReadTable(in, version, resolution, page, first_zone));
     return REC_OK;
   }
-  for (int left = in.Read<uint16_t>(); left > 0; --left) RETURN_IF_FAILED(ReadTable(in, version, resolution, page, first_zone));
+  for (int left = in.Read<uint16_t>(); left > 0; --left)
+    RETURN_IF_FAILED(ReadTable(in, version, resolution, page, first_zone));
   return in.Ok() ? REC_OK : SetError(FILE_EOF_ERR);
 }
 

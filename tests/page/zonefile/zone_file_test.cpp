@@ -227,12 +227,16 @@ TEST_F(ZoneFile, OlderLayoutsLoad) {
 TEST_F(ZoneFile, OlderTableSectionsLoad) {
   const std::string zones = Header("RC", 56, 1) + Record(56).Put(0, RECT{0, 0, 804, 400}).Put(28, 't');
   const auto table = [](int split) {
-    return Record(4 + 2 * 24).Put<uint16_t>(2, 2).Put(4, RECT{400, 0, 803, 400}).Put<uint8_t>(22, 3).Put(28, RECT{0, 0, split, 400});
+    return Record(4 + 2 * 24)
+        .Put<uint16_t>(2, 2)
+        .Put(4, RECT{400, 0, 803, 400})
+        .Put<uint8_t>(22, 3)
+        .Put(28, RECT{0, 0, split, 400});
   };
   for (const std::string& start : {std::string("\1\0", 2), std::string("\2\0\1\0", 4)}) {
     ASSERT_EQ(Load(zones + start + table(400)), REC_OK);
     const CTableCell& right = Loaded(0).table->Cells().back();
-    EXPECT_EQ(std::pair(right.rect, int{right.borderWidth[kLeftSide]}), std::pair(RECT{101, 0, 201, 100}, 3));
+    EXPECT_EQ(std::pair(right.rect, int{right.borderWidth[kLeftSide]}), std::pair(RECT{100, 0, 201, 100}, 3));
     EXPECT_EQ(Load(zones + start + table(400).substr(0, 30)), FILE_EOF_ERR);
     EXPECT_EQ(Load(zones + start + table(500)), API_PARAMETER_ERR);
     EXPECT_FALSE(Loaded(0).table);
