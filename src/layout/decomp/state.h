@@ -198,6 +198,24 @@ inline bool DecompIsTextBlock(const DECOMPBLOCK& block) {
 }
 inline bool DecompIsTextBlock(const DECOMPSTATE& state, int index) { return DecompIsTextBlock(state.blocks[index]); }
 
+inline std::span<const DECOMPTEXTLINE> LinesOf(const DECOMPSTATE& state, const DECOMPBLOCK& block) {
+  if (block.lineCount <= 0) return {};
+  return std::span(state.textLines).subspan(block.firstLine, block.lineCount);
+}
+inline std::span<const DECOMPWORD> WordsOf(const DECOMPSTATE& state, const DECOMPTEXTLINE& line) {
+  return std::span(state.words).subspan(line.firstWord, line.wordCount);
+}
+
+// Makes a table block a plain one, without a grid.
+inline void DecompDemoteTable(DECOMPBLOCK& block, BlockKind kind = BlockKind::kPlain) {
+  block.type = kind;
+  block.table.reset();
+}
+
+// A live block without a grid at the end of the fixed part; the open block that stood there moves to the end of the
+// table and leaves its other fields behind. Null when the table is full.
+DECOMPBLOCK* DecompInsertFixedBlock(DECOMPSTATE& state, const RECT& rect);
+
 // Removes dead and dropped blocks, and empty ones from the open part, keeping the order.
 void DecompCompactBlocks(DECOMPSTATE& state);
 

@@ -1,0 +1,286 @@
+#include "layout/decomp/grids/ruled_cells.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "layout/decomp/grids/table_grids.h"
+#include "layout/decomp/lines/rule_axis.h"
+#include "page/table/table_axis.h"
+
+namespace velmora {
+namespace {
+
+const TableAxis& TableAxisOf(const RuleAxis& axis) { return axis.vertical ? kVerticalLines : kHorizontalLines; }
+BORDERINDEX BorderOf(CellSide side) { return static_cast<BORDERINDEX>(side + 1); }
+bool IsMarked(const DECOMPRULE& rule) { return (rule.flags & kRuleInBlock) != 0; }
+uint8_t BorderWidth(const DECOMPRULE& rule) { return static_cast<uint8_t>(std::clamp<int>(rule.width, 1, UINT8_MAX)); }
+
+// Where a row line at `y` can run from `left` to `right` without cutting words; nowhere when they cross it squarely.
+std::optional<int> DecompColumnLineOffset(const DECOMPSTATE& state, const DECOMPBLOCK& block, int y, int left,
+                                          int right) {
+  const int band = state.inchY / 30;
+  int below = y + band, above = y - band;
+  for (const DECOMPTEXTLINE& line : LinesOf(state, block)) {
+    for (const DECOMPWORD& word : WordsOf(state, line)) {
+      const RECT& box = word.rect;
+      if (box.top > y || box.bottom <= y || box.right < left || box.left > right) continue;
+      if (box.bottom <= y + band) {
+        above = std::max(above, box.bottom);
+      } else if (box.top < y - band) {
+        return std::nullopt;
+      } else {
+        below = std::min(below, box.top);
+      }
+    }
+  }
+  if (above < below) return std::clamp(y, above, below) - y;
+  if (below + state.inchY / 50 <= above) return std::nullopt;
+  return (above + below) / 2 - y;
+}
+
+// Walks along each marked rule and splits the cells that it crosses. Cells are taken in page coordinates here.
+class CellSplitter {
+ public:
+  CellSplitter(const DECOMPSTATE& state, CTable& table, const DECOMPBLOCK& block)
+      : state_(state), table_(table), block_(block), inch_(InchOf(state)), tolerance_{inch_.cx / 10, inch_.cy / 10} {}
+
+  // A rule may end on a line that a later rule draws, so the sweep is repeated until nothing changes.
+  int Run() {
+    constexpr int kTooManyShortLines = 4;
+    do {
+      changed_ = false;
+      for (const RuleAxis& axis : kRuleAxes) {
+        for (const DECOMPRULE& rule : axis.Rules(state_)) {
+          if (IsMarked(rule)) Walk(axis, rule);
+        }
+      }
+    } while (changed_ && (short_lines_ < kTooManyShortLines || block_.IsLocked()));
+    table_.EndSelection();
+    return short_lines_ < kTooManyShortLines ? table_.GetCellNumber() : 0;
+  }
+
+ private:
+  // The cell that a walk has reached.
+  struct Step {
+    int index = 0;
+    RECT cell{};
+    int along = 0;
+    bool from_border = false;
+  };
+
+  std::optional<Step> CellAt(const RuleAxis& axis, int along, int position) {
+    const POINT corner{block_.rect.left, block_.rect.top};
+    Step step{.along = along};
+    BORDERINDEX border = BORDER_NONE;
+    const auto look = [&] {
+      return table_.GetPointInfo(axis.Point(step.along, position) - corner, tolerance_.cx, tolerance_.cy, &step.index,
+                                 &border) == REC_OK;
+    };
+    if (!look()) return std::nullopt;
+    if (border == BorderOf(TableAxisOf(axis).end_side)) {
+      step.along += axis.Along(tolerance_);
+      if (!look()) return std::nullopt;
+    }
+    step.cell = Offset(*table_.GetCellRect(step.index), corner.x, corner.y);
+    step.from_border = border == BorderOf(TableAxisOf(axis).begin_side);
+    return step;
+  }
+
+  void Walk(const RuleAxis& axis, const DECOMPRULE& rule) {
+    const int end = std::min(axis.To(rule), block_.rect.*axis.end);
+    for (int along = std::max(rule.*axis.from, block_.rect.*axis.start); along < end;) {
+      const std::optional<Step> step = CellAt(axis, along, rule.*axis.position);
+      if (!step || !CrossCell(axis, rule, *step)) return;
+      along = std::max(along, step->cell.*axis.end) + 1;
+    }
+  }
+
+  // False ends the walk.
+  bool CrossCell(const RuleAxis& axis, const DECOMPRULE& rule, const Step& step) {
+    constexpr int kThinRuleWidth = 3;
+    const RECT& cell = step.cell;
+    const int from_low = rule.*axis.position - cell.*axis.low, from_high = cell.*axis.high - rule.*axis.position;
+    if (axis.vertical) {
+      if (from_low == 0 || from_high == 0) return true;
+    } else if (const int on_edge = kHorizontalLines.Tolerance(inch_); std::min(from_low, from_high) < on_edge) {
+      return DrawBorder(rule, step, from_low < on_edge ? kTopSide : kBottomSide);
+    }
+    if (std::min(from_low, from_high) < axis.Across(tolerance_) && rule.length < axis.Along(inch_)) {
+      ++short_lines_;
+      return false;
+    }
+
+    const int margin = std::max(axis.Length(cell) / (rule.width > kThinRuleWidth ? 10 : 5), axis.Along(tolerance_));
+    if (!step.from_border && step.along > cell.*axis.start + margin) return true;
+    if (axis.To(rule) < cell.*axis.end - margin && !IsContinued(axis, rule, cell.*axis.end - margin)) return false;
+    const std::optional<int> offset =
+        axis.vertical ? 0 : DecompColumnLineOffset(state_, block_, rule.y, cell.left, cell.right);
+    if (!offset || table_.SelectCell(step.index) != REC_OK) return false;
+    const int position = rule.*axis.position + *offset - block_.rect.*axis.low;
+    changed_ |= table_.SplitCells(axis.vertical, position, {BorderWidth(rule), LS_SOLID}) == REC_OK;
+    return true;
+  }
+
+  bool DrawBorder(const DECOMPRULE& rule, const Step& step, CellSide side) {
+    const int covered = std::min(rule.x + rule.length, step.cell.right) - std::max(rule.x, step.cell.left);
+    if (table_.Cells()[step.index].borderWidth[side] != 0 || covered <= 2 * Width(step.cell) / 3) return false;
+    return table_.SetBorderWidth(step.index, BorderOf(side), BorderWidth(rule), LS_SOLID) == REC_OK;
+  }
+
+  // Whether the rule is only broken: another piece takes it on to `target`, and no crossing rule stands in the gap.
+  bool IsContinued(const RuleAxis& axis, const DECOMPRULE& rule, int target) const {
+    const int position = rule.*axis.position, end = axis.To(rule);
+    return std::ranges::any_of(axis.Rules(state_), [&](const DECOMPRULE& piece) {
+      if (!IsMarked(piece) || std::abs(piece.*axis.position - position) >= axis.Across(tolerance_)) return false;
+      if (axis.To(piece) < target || piece.*axis.from > end + axis.Along(inch_) / 2) return false;
+      return std::ranges::none_of(axis.Crossing().Rules(state_), [&](const DECOMPRULE& other) {
+        return IsMarked(other) && other.*axis.from >= end && other.*axis.from <= piece.*axis.from &&
+               other.*axis.low <= position && other.*axis.high >= position;
+      });
+    });
+  }
+
+  const DECOMPSTATE& state_;
+  CTable& table_;
+  const DECOMPBLOCK& block_;
+  const SIZE inch_, tolerance_;
+  bool changed_ = false;
+  int short_lines_ = 0;
+};
+
+// Pieces of one slanted or broken rule leave borders that nearly agree; these move to a common line.
+void DecompAlignBorders(CTable& table, const TableAxis& axis, int tolerance) {
+  std::vector<int> lines;
+  for (const CTableCell& cell : table.Cells()) {
+    if (cell.rect.*axis.low > 0 && cell.borderWidth[axis.low_side] != 0) lines.push_back(cell.rect.*axis.low);
+  }
+  std::ranges::sort(lines);
+  for (size_t first = 0, last = 0; first < lines.size(); first = ++last) {
+    while (last + 1 < lines.size() && lines[last + 1] - lines[last] < tolerance) ++last;
+    const int mean = (lines[first] + lines[last]) / 2;
+    for (int i = 0; lines[first] != lines[last] && i < table.GetCellNumber(); ++i) {
+      const int line = table.Cells()[i].rect.*axis.low;
+      if (line >= lines[first] && line <= lines[last] && line != mean) {
+        table.MoveBorder(i, BorderOf(axis.low_side), mean);
+      }
+    }
+  }
+}
+
+int CountLongRules(const DECOMPSTATE& state, const RuleAxis& axis, const RECT& rect) {
+  return static_cast<int>(std::ranges::count_if(axis.Rules(state), [&](const DECOMPRULE& rule) {
+    return IsMarked(rule) && rule.length >= axis.Length(rect) / 2;
+  }));
+}
+
+void SetSideBorders(const DECOMPSTATE& state, DECOMPBLOCK& block, const RuleAxis& axis, bool low_side) {
+  const auto edge = low_side ? axis.low : axis.high;
+  const CellSide side = low_side ? TableAxisOf(axis).low_side : TableAxisOf(axis).high_side;
+  const int along_tolerance = axis.Along(InchOf(state)) / 10, across_tolerance = axis.Across(InchOf(state)) / 10;
+  const std::vector<DECOMPRULE>& rules = axis.Rules(state);
+  int outer_cells = 0, ruled_cells = 0;
+  for (int i = 0; i < block.table->GetCellNumber(); ++i) {
+    const RECT cell = Offset(*block.table->GetCellRect(i), block.rect.left, block.rect.top);
+    if (cell.*edge != block.rect.*edge) continue;
+    ++outer_cells;
+    const auto rule = std::ranges::find_if(rules, [&](const DECOMPRULE& tried) {
+      return std::abs(tried.*axis.position - cell.*edge) < across_tolerance &&
+             tried.*axis.from <= cell.*axis.start + along_tolerance &&
+             axis.To(tried) >= cell.*axis.end - along_tolerance;
+    });
+    if (rule == rules.end()) continue;
+    block.table->SetBorderWidth(i, BorderOf(side), BorderWidth(*rule), LS_SOLID);
+    ++ruled_cells;
+  }
+  if (2 * ruled_cells > outer_cells) block.markFlags |= kRuledSideFlags[side];
+}
+
+}  // namespace
+
+std::shared_ptr<CTable> DecompNewGrid(const DECOMPSTATE& state, const DECOMPBLOCK& block) {
+  constexpr int kExpectedCells = 32;
+  return ImgNewTable(SizeOf(block.rect), {state.dpiX, state.dpiY}, kExpectedCells);
+}
+
+int DecompMarkBlockLines(DECOMPSTATE& state, RECT rect) {
+  constexpr uint32_t kFormerMarks = 0x3;
+  ClearRuleFlags(state, kFormerMarks);
+  int count = 0;
+  for (const RuleAxis& axis : kRuleAxes) {
+    const POINT margin = axis.Point(axis.Along(InchOf(state)) / 10, axis.Across(InchOf(state)) / 20);
+    const RECT inside = Inflate(rect, -margin.x, -margin.y);
+    for (DECOMPRULE& rule : axis.Rules(state)) {
+      if (!axis.Meets(rule, inside)) continue;
+      rule.flags |= kRuleInBlock;
+      ++count;
+    }
+  }
+  return count;
+}
+
+int DecompSplitCellsByLines(const DECOMPSTATE& state, CTable& table, const DECOMPBLOCK& block) {
+  const int cells = CellSplitter(state, table, block).Run();
+  for (const TableAxis& axis : {kVerticalLines, kHorizontalLines}) {
+    DecompAlignBorders(table, axis, axis.Tolerance(InchOf(state)));
+  }
+  return cells;
+}
+
+bool DecompMakeTableFromLines(DECOMPSTATE& state, DECOMPBLOCK& block) {
+  constexpr int kMinCells = 3;
+  DecompMarkBlockLines(state, block.rect);
+  std::shared_ptr<CTable> grid = DecompNewGrid(state, block);
+  if (DecompSplitCellsByLines(state, *grid, block) < kMinCells) return false;
+  block.type = BlockKind::kTable;
+  block.table = std::move(grid);
+  return true;
+}
+
+bool DecompMakeRuledTable(DECOMPSTATE& state, DECOMPBLOCK& block) {
+  constexpr int kFewRules = 3;
+  const RECT& rect = block.rect;
+  if (block.type == BlockKind::kPhoto || block.IsRuleOrFrame()) return false;
+  if (Height(rect) < state.inchY || Width(rect) < state.inchX || Width(rect) < Height(rect) / 5) return false;
+  if (DecompMarkBlockLines(state, rect) <= kFewRules) return false;
+  const int rows = CountLongRules(state, kHorizontalRules, rect);
+  const int columns = CountLongRules(state, kVerticalRules, rect);
+  return (rows > 5 || columns > 1) && (rows > 2 || columns > 2) && DecompMakeTableFromLines(state, block);
+}
+
+void DecompSetTableBorders(DECOMPSTATE& state) {
+  for (DECOMPBLOCK& block : state.UsedBlocks()) {
+    if (!block.table) continue;
+    for (const RuleAxis& axis : kRuleAxes) {
+      SetSideBorders(state, block, axis, true);
+      SetSideBorders(state, block, axis, false);
+    }
+  }
+}
+
+const DECOMPRULE* DecompFindMarkedLine(const DECOMPSTATE& state, const RECT& rect, bool vertical) {
+  const RuleAxis& axis = kRuleAxes[vertical];
+  for (const DECOMPRULE& rule : axis.Rules(state)) {
+    const bool spans = rule.*axis.start <= rect.*axis.start && rule.*axis.end >= rect.*axis.end;
+    if (IsMarked(rule) && spans && axis.Meets(rule, rect)) return &rule;
+  }
+  return nullptr;
+}
+
+RuleChain DecompChainHLine(const DECOMPSTATE& state, const DECOMPRULE& first) {
+  RuleChain chain{.left = first.left};
+  for (const DECOMPRULE* piece = &first; piece;) {
+    chain.right = piece->right;
+    chain.y = (first.top + piece->bottom) / 2;
+    chain.length += piece->length;
+    ++chain.pieces;
+    const int level = std::exchange(piece, nullptr)->bottom;
+    for (const DECOMPRULE& rule : state.hLines) {
+      const bool follows = rule.left >= chain.right && rule.right > chain.right;
+      if (!IsMarked(rule) || !follows || std::abs(rule.top - level) >= state.inchY / 30) continue;
+      if (!piece || rule.left < piece->left) piece = &rule;
+    }
+  }
+  return chain;
+}
+
+}  // namespace velmora

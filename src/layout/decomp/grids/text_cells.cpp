@@ -1,0 +1,248 @@
+#include "layout/decomp/grids/text_cells.h"
+
+#include <algorithm>
+
+#include "image/image.h"
+#include "imaging/binarize/histograms.h"
+#include "layout/decomp/grids/ruled_cells.h"
+#include "layout/decomp/grids/text_columns.h"
+#include "layout/decomp/lines/rule_axis.h"
+#include "page/table/table_axis.h"
+
+namespace velmora {
+namespace {
+
+// The white band between two rows, relative to the block.
+struct RowGap {
+  int y, height;
+};
+
+// A row of words, as averages weighted by their widths.
+class TextRow {
+ public:
+  explicit TextRow(const RECT& word)
+      : last_(word),
+        top_(word.top),
+        bottom_(word.bottom),
+        middle_(Center(word).y),
+        lowest_(word.bottom),
+        weight_(std::max(Width(word), 1)) {}
+
+  // Whether the word lies clear of the one taken last.
+  bool IsClearlyAbove(const RECT& word, int char_height) const {
+    return word.top >= last_.bottom && word.top >= last_.top + char_height;
+  }
+  bool Holds(const RECT& word, int char_height) const {
+    return word.top < top_ + 0.8 * char_height || (word.top <= middle_ && Center(word).y < bottom_);
+  }
+  void Add(const RECT& word) {
+    const int64_t weight = 2 * std::max(Width(word), 0);
+    const auto blend = [&](int& mean, int value) {
+      mean = static_cast<int>((mean * weight_ + value * weight) / (weight_ + weight));
+    };
+    blend(top_, word.top);
+    blend(bottom_, word.bottom);
+    blend(middle_, Center(word).y);
+    weight_ += weight / 2;
+    lowest_ = std::max(lowest_, word.bottom);
+    last_ = word;
+  }
+
+  int LastBottom() const { return last_.bottom; }
+  int Lowest() const { return lowest_; }
+
+ private:
+  RECT last_;
+  int top_, bottom_, middle_, lowest_;
+  int64_t weight_;
+};
+
+class TextGrid {
+ public:
+  TextGrid(const DECOMPSTATE& state, const DECOMPBLOCK& block)
+      : state_(state),
+        block_(block),
+        table_(*block.table),
+        tolerance_{kVerticalLines.Tolerance(InchOf(state)), kHorizontalLines.Tolerance(InchOf(state))} {}
+
+  void DecompSplitRowsFromText(std::span<const RECT> words) {
+    constexpr int kFewRows = 4;
+    const std::vector<int> splitters = table_.GetHSplitters();
+    int rows = static_cast<int>(splitters.size()) + 1;
+    if (rows > 0.6 * block_.lineCount) return;
+    // A ruled header stays one row, however many lines it has.
+    if (rows > 1 && rows < kFewRows && splitters[0] < Height(block_.rect) / 3) {
+      words = {std::ranges::lower_bound(words, block_.rect.top + splitters[0], {}, &RECT::top), words.end()};
+    }
+    if (words.size() < 2) return;
+
+    const std::vector<RowGap> doubtful = SplitClearRows(words, rows);
+    if (rows >= block_.lineCount || rows + static_cast<int>(doubtful.size()) > 1.1 * block_.lineCount) return;
+    for (const RowGap& gap : doubtful) DecompSplitRowGap(gap);
+  }
+
+  // Collapses the gaps that have a splitter already onto it, and tells whether the splitters are columns enough.
+  bool DecompMergeSplittersWithValleys(std::span<ColumnGap> gaps) {
+    int long_splitters = 0;
+    auto gap = gaps.begin();
+    int x = 0, top = 0, bottom = 0;
+    table_.StartNextVSplitter();
+    while (gap != gaps.end() && table_.GetNextVSplitter(x, top, bottom, true) == REC_OK) {
+      long_splitters += bottom - top > 0.6 * Height(block_.rect);
+      x += block_.rect.left;
+      while (gap != gaps.end() && gap->end + tolerance_.cx <= x) ++gap;
+      if (gap != gaps.end() && gap->start - tolerance_.cx < x) *gap = {x, x};
+    }
+    return long_splitters > 0.6 * static_cast<double>(gaps.size());
+  }
+
+  RECERR DecompSplitColumnsAtValleys(std::span<const ColumnGap> gaps) {
+    std::span<const DECOMPTEXTLINE> remaining = LinesOf(state_, block_), row_lines;
+    auto gap = gaps.begin();
+    int row_top = -1;
+    for (int i = 0; i < table_.GetCellNumber(); ++i) {
+      const RECT cell = Offset(*table_.GetCellRect(i), block_.rect.left, block_.rect.top);
+      if (std::exchange(row_top, cell.top) != cell.top) {
+        gap = gaps.begin();
+        const auto below = std::ranges::find_if(
+            remaining, [&](const DECOMPTEXTLINE& line) { return Center(line.rect).y > cell.bottom; });
+        row_lines = {remaining.begin(), below};
+        remaining = {below, remaining.end()};
+      }
+      // The right part of a split cell is the next one in row order.
+      for (bool split = false; !split && gap != gaps.end() && cell.right >= gap->start - tolerance_.cx; ++gap) {
+        const int x = (gap->start + gap->end) / 2;
+        const bool is_inside = cell.left < gap->start - tolerance_.cx && gap->end + tolerance_.cx < cell.right;
+        if (!is_inside || CutsWord(row_lines, cell, x)) continue;
+        RETURN_IF_FAILED(table_.SelectCell(i));
+        const RECERR result = table_.SplitCells(true, x - block_.rect.left, {});
+        RETURN_IF_FAILED(result);
+        split = result == REC_OK;
+      }
+    }
+    return REC_OK;
+  }
+
+ private:
+  // Splits between the rows that stand clear of each other, and returns the gaps between those that touch.
+  std::vector<RowGap> SplitClearRows(std::span<const RECT> words, int& rows) {
+    constexpr size_t kMaxDoubtfulGaps = 255;
+    std::vector<RowGap> doubtful;
+    TextRow row(words[0]);
+    for (const RECT& word : words.subspan(1)) {
+      if (Height(word) < state_.inchY / 20 && Height(word) < 0.7 * block_.charHeight) continue;
+      if (row.IsClearlyAbove(word, block_.charHeight)) {
+        rows += DecompSplitRowGap(GapBetween(row.LastBottom(), word.top));
+      } else if (row.Holds(word, block_.charHeight)) {
+        row.Add(word);
+        continue;
+      } else if (const RowGap gap = GapBetween(row.Lowest(), word.top); doubtful.size() < kMaxDoubtfulGaps) {
+        if (SplitPosition(gap) >= 0) doubtful.push_back(gap);
+      }
+      row = TextRow(word);
+    }
+    return doubtful;
+  }
+
+  RowGap GapBetween(int a, int b) const { return {std::min(a, b) - block_.rect.top, std::abs(a - b)}; }
+
+  // The middle of the part of the gap that is clear of the cell's edges; -1 for none.
+  int SplitPosition(RowGap gap) {
+    int index = 0;
+    BORDERINDEX border = BORDER_NONE;
+    if (table_.GetPointInfo({1, gap.y}, 0, gap.height, &index, &border) != REC_OK) return -1;
+    const RECT& cell = *table_.GetCellRect(index);
+    const int first = std::max(cell.top + tolerance_.cy, gap.y);
+    const int last = std::min(cell.bottom - tolerance_.cy, gap.y + gap.height);
+    return gap.y + gap.height < cell.bottom && first <= last ? (first + last) / 2 : -1;
+  }
+
+  bool DecompSplitRowGap(RowGap gap) {
+    const int y = SplitPosition(gap);
+    return y >= 0 && !Failed(table_.SplitCells(false, y, {}));
+  }
+
+  // Below the header, a box across the cut may be two words with white between them.
+  bool CutsWord(std::span<const DECOMPTEXTLINE> lines, const RECT& cell, int x) const {
+    constexpr int kReach = 3, kInkPixels = 3, kNeededWhiteColumns = 3;
+    const auto straddles = [&](const DECOMPWORD& word) {
+      return word.rect.left <= x - kReach && word.rect.right > x + kReach;
+    };
+    const auto is_cut = [&](const DECOMPTEXTLINE& line) {
+      return std::ranges::any_of(WordsOf(state_, line), straddles);
+    };
+    if (std::ranges::none_of(lines, is_cut)) return false;
+    const RECT strip{x - kReach, cell.top, x + kReach + 1, cell.bottom};
+    std::array<uint16_t, 2 * kReach + 1> counts{};
+    if (cell.top == block_.rect.top || Failed(ImageRowHist(state_.workImage, &strip, counts.data()))) return true;
+    return std::ranges::count_if(counts, [](int count) { return count < kInkPixels; }) < kNeededWhiteColumns;
+  }
+
+  const DECOMPSTATE& state_;
+  const DECOMPBLOCK& block_;
+  CTable& table_;
+  const SIZE tolerance_;
+};
+
+}  // namespace
+
+std::vector<RECT> DecompMarkWordsInRect(DECOMPSTATE& state, const RECT& rect) {
+  constexpr int kMargin = 10;
+  std::vector<RECT> inside;
+  for (DECOMPWORD& word : state.words) {
+    word.flags = Inside(Inflate(rect, kMargin, kMargin), word.rect);
+    if (word.flags) inside.push_back(word.rect);
+  }
+  std::ranges::stable_sort(inside, {}, &RECT::top);
+  return inside;
+}
+
+RECERR DecompTextTableGrid(DECOMPSTATE& state, DECOMPBLOCK& block, bool force) {
+  state.columnCuts.fill(kNoColumnCut);
+  const std::vector<RECT> words = DecompMarkWordsInRect(state, block.rect);
+  if (words.empty()) return REC_OK;
+  TextColumns columns = DecompFindTextColumns(state, block, words);
+  if (!force && !columns.is_table) {
+    if (block.type == BlockKind::kTable) DecompDemoteTable(block);
+    return REC_OK;
+  }
+  if (!block.table) {
+    block.table = DecompNewGrid(state, block);
+    block.type = BlockKind::kTable;
+  }
+  TextGrid grid(state, block);
+  grid.DecompSplitRowsFromText(words);
+  const bool has_columns = grid.DecompMergeSplittersWithValleys(columns.gaps);
+  RETURN_IF_FAILED(block.table->Sort());
+  if (!has_columns) RETURN_IF_FAILED(grid.DecompSplitColumnsAtValleys(columns.gaps));
+  block.table->EndSelection();
+  return REC_OK;
+}
+
+RECERR DecompSplitRowsAtLines(const DECOMPSTATE& state, DECOMPBLOCK& block, uint32_t line_flags) {
+  const std::span<const DECOMPTEXTLINE> lines = LinesOf(state, block);
+  for (size_t i = 0; block.table && i + 1 < lines.size(); ++i) {
+    if (!(lines[i].flags & line_flags)) continue;
+    const int y = (lines[i].rect.bottom + lines[i + 1].rect.top) / 2;
+    RETURN_IF_FAILED(block.table->SplitCells(false, y - block.rect.top, {}));
+  }
+  return REC_OK;
+}
+
+int DecompRowOverlap(const DECOMPSTATE& state, const DECOMPBLOCK& block) {
+  constexpr int kFewLines = 4;
+  if (block.lineCount <= kFewLines) return 0;
+  const std::span<const DECOMPTEXTLINE> lines = LinesOf(state, block);
+  int word_percent = 0, line_percent = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::span<const DECOMPWORD> words = WordsOf(state, lines[i]);
+    int shared = 0;
+    for (size_t k = 1; k < words.size(); ++k) shared += std::max(OverlapWidth(words[k - 1].rect, words[k].rect), 0);
+    word_percent += 100 * shared / std::max(Width(lines[i].rect), 1);
+    const int overlap = i > 0 ? OverlapHeight(lines[i - 1].rect, lines[i].rect) : 0;
+    if (overlap > state.inchY / 100) line_percent += 100 * overlap / Height(lines[i].rect);
+  }
+  return word_percent / block.lineCount + line_percent / (block.lineCount - 1);
+}
+
+}  // namespace velmora

@@ -1,0 +1,287 @@
+#include "layout/decomp/grids/text_columns.h"
+
+#include <algorithm>
+
+#include "core/tools/trimmed_mean.h"
+
+namespace velmora {
+namespace {
+
+// Set by the segmentation on a block whose characters have one width; its word gaps line up by chance.
+constexpr int kFixedPitchBlock = 0x200;
+
+enum class BinMark { kNone, kValley, kValleyBody, kPeak };
+
+struct DECOMPBIN {
+  int height = 0;
+  int smoothed = 0;
+  BinMark mark = BinMark::kNone;
+  ColumnGap gap;         // these two for a valley
+  int valley_width = 0;  // in bins
+};
+
+// The profile from its first to its last bin that holds text.
+class TextProfile {
+ public:
+  TextProfile(std::span<const RECT> words, int inch) : bin_width_(std::max(inch / 40, 4)) { DecompTextProfile(words); }
+
+  int Size() const { return static_cast<int>(bins_.size()); }
+  int X(int bin) const { return (first_ + bin) * bin_width_; }
+  int Pixels(int bins) const { return bins * bin_width_; }
+  const DECOMPBIN& operator[](int bin) const { return bins_[bin]; }
+
+  void DecompSmoothProfile() {
+    Average(&DECOMPBIN::height, 2);
+    Average(&DECOMPBIN::smoothed, 1);
+  }
+
+  void DecompMarkExtrema() {
+    bool rising = true;
+    for (int i = 0; i + 1 < Size(); ++i) {
+      const int change = bins_[i + 1].smoothed - bins_[i].smoothed;
+      if (rising ? change >= 0 : change <= 0) continue;
+      bins_[i].mark = rising ? BinMark::kPeak : BinMark::kValley;
+      rising = !rising;
+    }
+    bins_.back().mark = rising ? BinMark::kPeak : BinMark::kValley;
+  }
+
+  // Moves the marks from the smoothed profile to the extremes of the raw one.
+  void DecompSettleValleys() {
+    for (const int bin : Marked(BinMark::kValley)) SettleValley(bin);
+    for (const int bin : Marked(BinMark::kPeak)) SettlePeak(bin);
+    AlternateMarks();
+  }
+
+  void DecompValleyWidths() {
+    for (const int valley : Marked(BinMark::kValley)) {
+      bins_[valley].valley_width = 1;
+      for (const int step : {-1, 1}) {
+        for (int i = valley + step; Has(i) && !IsExtreme(i) && Level(i) <= Level(i - step) + bin_width_ / 2;
+             i += step) {
+          bins_[i].mark = BinMark::kValleyBody;
+          ++bins_[valley].valley_width;
+        }
+      }
+    }
+  }
+
+  // Keeps the valleys that lie deep between two peaks.
+  void DecompFilterValleys(int mean_level, int min_depth) {
+    int peak = -1, pending = -1;
+    BinMark expected = BinMark::kPeak;
+    for (int i = 0; i < Size(); ++i) {
+      if (!IsExtreme(i)) continue;
+      if (bins_[i].mark != expected) {
+        bins_[i].mark = BinMark::kNone;
+      } else if (expected == BinMark::kValley) {
+        expected = BinMark::kPeak;
+        if (pending < 0 || IsBetterValley(i, pending)) {
+          pending = i;
+        } else {
+          bins_[i].mark = BinMark::kNone;
+        }
+      } else {
+        expected = BinMark::kValley;
+        if (pending >= 0) {
+          const bool kept = SeparatesPeaks(pending, peak, i, mean_level, min_depth);
+          bins_[pending].mark = kept ? BinMark::kValley : BinMark::kNone;
+          // It may yet be kept against a later, higher peak.
+          if (!kept && Level(peak) > Level(i)) continue;
+        }
+        peak = i;
+        pending = -1;
+      }
+    }
+    for (int i = std::max(peak, 0); i < Size(); ++i) bins_[i].mark = BinMark::kNone;
+  }
+
+  std::vector<int> Marked(BinMark mark) const {
+    std::vector<int> marked;
+    for (int i = 0; i < Size(); ++i) {
+      if (bins_[i].mark == mark) marked.push_back(i);
+    }
+    return marked;
+  }
+
+  CMean Samples(BinMark mark, int DECOMPBIN::*value) const {
+    CMean samples;
+    for (const int bin : Marked(mark)) samples.Add(bins_[bin].*value);
+    return samples;
+  }
+
+  int MeanLevel() const {
+    CMean samples;
+    for (const DECOMPBIN& bin : bins_) samples.Add(bin.height);
+    return samples.Get(20, 1, 20, 1);
+  }
+
+  // The width of a valley halfway up to the mean level; a side that is not reached within `reach` is open.
+  int BasinWidth(int valley, int mean_level, int reach) const {
+    const int level = (Level(valley) + mean_level) / 2;
+    const auto shore = [&](int step, int limit) {
+      for (int i = valley + step; Has(i) && i != limit && Pixels(std::abs(i - valley)) <= reach; i += step) {
+        if (Level(i) > level) return i;
+      }
+      return limit;
+    };
+    return Pixels(shore(1, Size()) - shore(-1, 0));
+  }
+
+ private:
+  bool Has(int bin) const { return bin >= 0 && bin < Size(); }
+  int Level(int bin) const { return bins_[bin].height; }
+  bool IsExtreme(int bin) const { return bins_[bin].mark == BinMark::kValley || bins_[bin].mark == BinMark::kPeak; }
+
+  void DecompTextProfile(std::span<const RECT> words) {
+    RECT bounds = kInvertedRect;
+    for (const RECT& word : words) bounds = BoundingBox(bounds, word);
+    bounds.left = std::max(bounds.left, 0);
+    if (IsEmpty(bounds)) return;
+    first_ = bounds.left / bin_width_;
+    bins_.resize((bounds.right - 1) / bin_width_ - first_ + 1);
+    const auto covered = [&](const RECT& rect, int bin) { return OverlapWidth(rect, {X(bin), 0, X(bin + 1), 0}); };
+
+    std::vector<int64_t> sums(bins_.size());
+    for (const RECT& word : words) {
+      for (int i = std::max(word.left / bin_width_ - first_, 0); X(i) < word.right; ++i) {
+        sums[i] += int64_t{Height(word)} * covered(word, i);
+      }
+    }
+    for (int i = 0; i < Size(); ++i) bins_[i].height = static_cast<int>(sums[i] / covered(bounds, i));
+  }
+
+  // A running average into `smoothed`. Run over `smoothed` itself, it takes rewritten values out of its sum.
+  void Average(int DECOMPBIN::*source, int reach) {
+    int64_t sum = 0;
+    int count = 0;
+    for (int i = -reach; i < Size(); ++i) {
+      if (Has(i + reach)) sum += bins_[i + reach].*source, ++count;
+      if (Has(i - reach - 1)) sum -= bins_[i - reach - 1].*source, --count;
+      if (i >= 0) bins_[i].smoothed = static_cast<int>(sum / count);
+    }
+  }
+
+  struct Plateau {
+    int near, far;
+  };
+  // The last level stretch that a walk reaches while the profile goes only down (`sign` -1) or only up (1).
+  Plateau Slide(int from, int step, int sign) const {
+    Plateau plateau{from, from};
+    for (int i = from + step; Has(i) && sign * (Level(i) - Level(i - step)) >= 0; i += step) {
+      if (Level(i) != Level(i - step)) plateau.near = i;
+      plateau.far = i;
+    }
+    return plateau;
+  }
+
+  void SettleValley(int bin) {
+    const Plateau left = Slide(bin, -1, -1), right = Slide(bin, 1, -1);
+    const bool left_is_lower = Level(left.far) < Level(right.far);
+    const int first = Level(left.far) <= Level(right.far) ? left.far : right.near;
+    const int last = left_is_lower ? left.near : right.far;
+    bins_[bin].mark = BinMark::kNone;
+    DECOMPBIN& valley = bins_[left_is_lower ? left.far : right.far];
+    valley.mark = BinMark::kValley;
+    valley.gap = {X(first), X(last + 1) - 1};
+  }
+
+  void SettlePeak(int bin) {
+    const int left = Slide(bin, -1, 1).far, right = Slide(bin, 1, 1).far;
+    bins_[bin].mark = BinMark::kNone;
+    bins_[Level(left) > Level(right) ? left : right].mark = BinMark::kPeak;
+  }
+
+  // Of two like marks in a row, the more extreme one stays.
+  void AlternateMarks() {
+    for (int i = 0, previous = -1; i < Size(); ++i) {
+      if (!IsExtreme(i)) continue;
+      if (previous >= 0 && bins_[previous].mark == bins_[i].mark) {
+        const bool weaker = bins_[i].mark == BinMark::kValley ? Level(i) > Level(previous) : Level(i) < Level(previous);
+        bins_[weaker ? i : previous].mark = BinMark::kNone;
+        if (weaker) continue;
+      }
+      previous = i;
+    }
+  }
+
+  bool IsBetterValley(int valley, int other) const {
+    if (Level(valley) != Level(other)) return Level(valley) < Level(other);
+    return bins_[valley].valley_width > bins_[other].valley_width;
+  }
+
+  bool SeparatesPeaks(int valley, int left, int right, int mean_level, int min_depth) const {
+    const auto [lower, higher] = std::minmax({Level(left), Level(right)});
+    const int depth = lower - Level(valley);
+    return depth > min_depth && depth > 2 * Level(valley) && higher >= mean_level - 4 * bins_[valley].valley_width;
+  }
+
+  const int bin_width_;
+  int first_ = 0;
+  std::vector<DECOMPBIN> bins_;
+};
+
+// Whether the gaps divide the text into wide columns of one width; `columnCuts` then holds their middles.
+bool DecompRegularColumns(DECOMPSTATE& state, const TextProfile& profile, std::span<const ColumnGap> gaps) {
+  std::vector<int> edges{profile.X(0)};
+  for (const ColumnGap& gap : gaps) {
+    if (gap.end - gap.start > state.inchX / 3) return false;
+    edges.push_back((gap.start + gap.end) / 2);
+  }
+  edges.push_back(profile.X(profile.Size()));
+  const int mean = (edges.back() - edges.front()) / static_cast<int>(gaps.size() + 1);
+  if (mean < 5 * state.inchX / 3) return false;
+  for (size_t i = 1; i < edges.size(); ++i) {
+    const int width = edges[i] - edges[i - 1];
+    if (width < 0.9 * mean || width > 1.1 * mean) return false;
+  }
+  std::copy(edges.begin() + 1, edges.end() - 1, state.columnCuts.begin());
+  return true;
+}
+
+bool DecompWideValley(const TextProfile& profile, int valley, int mean_level, int inch) {
+  const ColumnGap& gap = profile[valley].gap;
+  return gap.end - gap.start > inch / 5 || profile.BasinWidth(valley, mean_level, inch / 3) > inch / 3;
+}
+
+// A narrow column before a much wider one: the bullets or numbers of a list.
+bool IsListIndent(const TextProfile& profile, int valley, int inch) {
+  return profile.Pixels(profile.Size()) >= 2 * inch && profile.Pixels(valley) <= inch &&
+         profile.Size() - valley >= 5 * valley;
+}
+
+}  // namespace
+
+TextColumns DecompFindTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words) {
+  constexpr int kDepthAllowance = 17, kLinesOfDepth = 4;
+  TextColumns columns;
+  TextProfile profile(words, state.inchX);
+  if (profile.Size() == 0) return columns;
+  profile.DecompSmoothProfile();
+  profile.DecompMarkExtrema();
+  const int contrast = profile.Samples(BinMark::kPeak, &DECOMPBIN::smoothed).Get(10, 1, 0, 0) -
+                       profile.Samples(BinMark::kValley, &DECOMPBIN::smoothed).Get(0, 0, 10, 1);
+  profile.DecompSettleValleys();
+  profile.DecompValleyWidths();
+  const int mean_level = profile.MeanLevel();
+  profile.DecompFilterValleys(mean_level,
+                              block.charHeight * std::min(block.lineCount, kLinesOfDepth) - kDepthAllowance);
+
+  const int valley_level = profile.Samples(BinMark::kValley, &DECOMPBIN::height).Get(40, 1, 10, 1);
+  const int peak_level = profile.Samples(BinMark::kPeak, &DECOMPBIN::height).Get(10, 1, 20, 1);
+  std::vector<int> valleys = profile.Marked(BinMark::kValley);
+  std::erase_if(valleys, [&](int valley) { return profile[valley].height > (valley_level + mean_level) / 2; });
+  for (const int valley : valleys) columns.gaps.push_back(profile[valley].gap);
+
+  if (valleys.empty() || (valleys.size() <= 2 && contrast <= 3 * block.charHeight)) return columns;
+  const bool is_solid_text = valley_level == 0 && 0.9 * peak_level < mean_level;
+  if (valleys.size() <= kMaxColumnCuts && is_solid_text && DecompRegularColumns(state, profile, columns.gaps)) {
+    return columns;
+  }
+  const auto is_wide = [&](int valley) { return DecompWideValley(profile, valley, mean_level, state.inchX); };
+  if ((block.markFlags & kFixedPitchBlock) && std::ranges::none_of(valleys, is_wide)) return columns;
+  columns.is_table = valleys.size() > 1 || !IsListIndent(profile, valleys[0], state.inchX);
+  return columns;
+}
+
+}  // namespace velmora

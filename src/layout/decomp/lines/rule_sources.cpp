@@ -1,0 +1,127 @@
+// Where the rules of a decomposition come from (the image, the page or the caller), and their way back to the page.
+#include <algorithm>
+
+#include "image/image.h"
+#include "imaging/lines/frames.h"
+#include "imaging/lines/line_search.h"
+#include "layout/decomp/lines/rule_axis.h"
+#include "layout/decomp/lines/rules.h"
+#include "page/page.h"
+#include "support/error.h"
+
+namespace velmora {
+namespace {
+
+void StartLines(DECOMPSTATE& state, const CImage& image) {
+  state.hLines.clear();
+  state.vLines.clear();
+  state.frames.clear();
+  SetInch(state, image.GetResolution());
+}
+
+RECERR FindFramesAndRules(DECOMPSTATE& state, const CImage& image, const RawLines& lines, int min_frame_height) {
+  std::vector<tagRECRECT> frames;
+  RETURN_IF_FAILED(ImgSearchRect(image, lines.horizontal, lines.vertical, frames, state.inchX, min_frame_height));
+  for (const tagRECRECT& frame : frames) {
+    state.frames.push_back({frame.rect, frame.left.width, frame.top.width, frame.right.width, frame.bottom.width});
+  }
+  DecompInitLines(state, lines);
+  return REC_OK;
+}
+
+void AddPageLine(RawLines& lines, const RLINE& line, RLSTYLE style, COLORREF colour) {
+  const bool horizontal = (line.flags & (RL_HORIZONTAL | RL_VERTICAL)) == RL_HORIZONTAL;
+  (horizontal ? lines.horizontal : lines.vertical)
+      .push_back({.x1 = line.x1,
+                  .y1 = line.y1,
+                  .x2 = line.x2,
+                  .y2 = line.y2,
+                  .colour = colour,
+                  .width = line.width,
+                  .style = style});
+}
+
+// The lines that reach a fifth of an inch into the area, cut at its edges.
+std::vector<RECLINE> LinesCrossing(std::span<const RECLINE> lines, const RuleAxis& axis, const RECT& area, SIZE inch) {
+  const int reach = axis.Along(inch) / 5;
+  std::vector<RECLINE> kept;
+  for (const RECLINE& line : lines) {
+    RECT ends{line.x1, line.y1, line.x2, line.y2};
+    if (ends.*axis.low < area.*axis.low || ends.*axis.low > area.*axis.high) continue;
+    if (ends.*axis.start > area.*axis.end - reach || ends.*axis.end < area.*axis.start + reach) continue;
+    ends.*axis.start = std::max(ends.*axis.start, area.*axis.start);
+    ends.*axis.end = std::min(ends.*axis.end, area.*axis.end);
+    kept.push_back({.x1 = ends.left, .y1 = ends.top, .x2 = ends.right, .y2 = ends.bottom, .width = line.width});
+  }
+  return kept;
+}
+
+CELL_INFO FrameRecord(const RECT& rect) {
+  CELL_INFO frame{};
+  frame.rect = rect;
+  std::ranges::fill(frame.borderColor, REC_NO_COLOR);
+  std::ranges::fill(frame.borderStyle, LS_SOLID);
+  std::ranges::fill(frame.borderWidth, 1);
+  return frame;
+}
+
+}  // namespace
+
+RECERR DecompFindLines(DECOMPSTATE& state, const CImage& image, const RECT& area, RawLines* kept) {
+  StartLines(state, image);
+  RawLines lines;
+  if (const CPage* page = image.GetParentPage(); page && state.usePageLines) {
+    for (RLINE line : page->Lines()) {
+      line.x1 -= state.originX, line.x2 -= state.originX;
+      line.y1 -= state.originY, line.y2 -= state.originY;
+      AddPageLine(lines, line, LS_SOLID, REC_NO_COLOR);
+    }
+  } else {
+    RETURN_IF_FAILED(DecompSearchLinesHV(image, false, &area, lines.horizontal, lines.vertical));
+  }
+  DecompReportProgress(state);
+  RETURN_IF_FAILED(FindFramesAndRules(state, image, lines, state.inchY / 3));
+  if (kept) *kept = std::move(lines);
+  return REC_OK;
+}
+
+RECERR DecompPrepareTableLines(DECOMPSTATE& state, const CImage& image, const RECT& area,
+                               std::span<const RECLINE> horizontal, std::span<const RECLINE> vertical) {
+  StartLines(state, image);
+  const RawLines lines{LinesCrossing(horizontal, kHorizontalRules, area, InchOf(state)),
+                       LinesCrossing(vertical, kVerticalRules, area, InchOf(state))};
+  RETURN_IF_FAILED(FindFramesAndRules(state, image, lines, state.inchY / 7));
+  std::ranges::stable_sort(state.frames, std::greater(), [](const DECOMPFRAME& frame) { return Area(frame.rect); });
+  return REC_OK;
+}
+
+RawLines DecompSplitPageLines(std::span<const RLINE> page_lines) {
+  RawLines lines;
+  for (const RLINE& line : page_lines) {
+    const RLSTYLE style = line.style;
+    if ((line.flags & RL_UNUSED) || line.tag == 0 || (style >= LS_DASHED && style <= LS_OTHER)) continue;
+    AddPageLine(lines, line, style, 0);
+  }
+  return lines;
+}
+
+void DecompLinesToPage(DECOMPSTATE& state, CPage& page) {
+  constexpr int kAll = -1, kAppend = -1;
+  page.DeleteLine(kAll);
+  page.DeleteFrame(kAll);
+  for (const RuleAxis& axis : kRuleAxes) {
+    const uint16_t direction = axis.vertical ? RL_VERTICAL : RL_HORIZONTAL;
+    for (const DECOMPRULE& rule : axis.Rules(state)) {
+      const RECT ends = Offset(rule, state.originX, state.originY);
+      page.InsertLine(
+          kAppend, {ends.left, ends.top, ends.right, ends.bottom, rule.width, LS_SOLID, REC_NO_COLOR, 0, direction, 0});
+    }
+  }
+  for (const DECOMPFRAME& frame : state.frames) {
+    page.InsertFrame(kAppend, FrameRecord(Offset(frame.rect, state.originX, state.originY)));
+  }
+  state.linesBorrowed = false;
+  DecompFreeLines(state);
+}
+
+}  // namespace velmora

@@ -1,0 +1,41 @@
+// The rule lines and frames of a decomposition: how they get into the state, and out of it.
+#pragma once
+
+#include "imaging/lines/rec_line.h"
+#include "layout/decomp/state.h"
+
+struct RLINE;
+
+namespace velmora {
+
+// Lines as the search finds them.
+struct RawLines {
+  std::vector<RECLINE> horizontal, vertical;
+};
+
+// Fills the inch units, the rules and the frames from an area of the image, or with `usePageLines` from the lines of
+// the image's page. `kept` receives the lines as they were found.
+RECERR DecompFindLines(DECOMPSTATE& state, const CImage& image, const RECT& area, RawLines* kept = nullptr);
+
+// The same from the caller's lines, as far as they cross the area; the frames come largest first.
+RECERR DecompPrepareTableLines(DECOMPSTATE& state, const CImage& image, const RECT& area,
+                               std::span<const RECLINE> horizontal, std::span<const RECLINE> vertical);
+
+// Makes the state's rules: with their ends pulled onto crossing rules, sorted, and merged.
+void DecompInitLines(DECOMPSTATE& state, const RawLines& lines);
+// Joins two close parallel rules into a double one, and the pieces of a double rule with each other.
+void DecompMergeLines(DECOMPSTATE& state);
+
+// Moves the rules into `record`, or without one drops them, and drops the frames. Borrowed ones are not dropped.
+void DecompFreeLines(DECOMPSTATE& state, DECOMPRESULT* record = nullptr);
+
+// Replaces the page's lines and frames by the state's.
+void DecompLinesToPage(DECOMPSTATE& state, CPage& page);
+
+// The page lines that may take part in the search for ruled tables.
+RawLines DecompSplitPageLines(std::span<const RLINE> lines);
+
+// Pulls the edges of a table's rectangle onto its outermost rules, where those lie in its outer fifths.
+void DecompSnapTableRect(const DECOMPSTATE& state, RECT& rect);
+
+}  // namespace velmora
