@@ -10,6 +10,7 @@
 #include <velmora/languages.h>
 #include <velmora/letters.h>
 #include <velmora/library.h>
+#include <velmora/output.h>
 #include <velmora/page.h>
 #include <velmora/page_images.h>
 #include <velmora/page_source.h>

@@ -1,0 +1,78 @@
+#include "output/output.h"
+
+#include <deque>
+#include <vector>
+
+#include "core/settings/keys/output.h"
+#include "output/writers.h"
+#include "page/page.h"
+#include "page/page_ref.h"
+#include "support/log.h"
+
+namespace velmora {
+namespace {
+
+CBoolSetting sts_xml_XSD("Kernel.DTxt.xml.XSD", 0, true);
+
+RECERR WriteDocument(DTXTOUTPUTFORMATS format, Pages pages, IMAGEINDEX ii, const std::string& path) {
+  Trace(LogModule::kOutput, "DTXT Format:%d, nPages=%i, iiImg=%i, pFilename=%s", format, pages.size(), ii, path);
+  switch (format) {
+    case DTXT_TXTS:
+    case DTXT_TXTCSV:
+    case DTXT_TXTF: return DTXT_TXT_Write2File(format, pages, path);
+    case DTXT_BINARY: return DTXT_BIN_Write2File(pages, path);
+    case DTXT_XMLCOORD:
+      return sts_xml_XSD ? DTXT_XSD_Write2File(pages, ii, path) : DTXT_XMS_Write2File(pages, ii, path);
+    case DTXT_GTXML: return DTXT_GTXML_Write2File(pages, path);
+    case DTXT_ALTO:
+    case DTXT_HOCR: return DTXT_Common_Write2File(format, pages, ii, path);
+    case DTXT_PDFIOT:
+    case DTXT_IOTPDF:
+    case DTXT_IOTPDF_MRC: return NotAvailable("PDF output");
+  }
+  return API_PARAMETER_ERR;
+}
+
+}  // namespace
+
+RECERR DoConvert2DTXT(const HPAGE* handles, int count, IMAGEINDEX ii, const char* path) try {
+  if (count <= 0 || !handles || !handles[0]) return PAGE_NOPAGE_ERR;
+  if (!path || !*path) {
+    Trace(LogModule::kOutput, "DTXT if(pFilename == NULL || *pFilename == 0)");
+    return FILE_OPEN_ERR;
+  }
+
+  std::deque<CPageRef> references;
+  std::vector<CPage*> pages;
+  for (int i = 0; i < count && handles[i]; ++i) {
+    Trace(LogModule::kOutput, "cpage %p", handles[i]);
+    if (!references.emplace_back(handles[i])) return PAGE_HANDLE_ERR;
+    pages.push_back(&*references.back());
+  }
+
+  const auto format = sts_DTxtDirectTxtFormat.As<DTXTOUTPUTFORMATS>();
+  if (format != DTXT_TXTS && pages.front()->TxtProtected()) return IMF_UNKNOWNCOUNT_WARN;
+  return WriteDocument(format, pages, ii, path);
+} catch (...) {
+  LogError(LogModule::kOutput, "An unexpected exception occur!! Error=%x", CodeOfCurrentException());
+  return API_EXCEPTION_ERR;
+}
+
+RECERR DoMakePageSearchable(const char*, int, const HPAGE*, int, IMAGEINDEX) { return NotAvailable("PDF output"); }
+
+RECERR WriteEachPage(Pages pages, FunctionRef<void(CPage&)> write, RECERR failure) {
+  RECERR result = REC_OK;
+  for (CPage* page : pages) {
+    try {
+      const PageLock lock(*page);
+      write(*page);
+    } catch (...) {
+      LogError(LogModule::kOutput, "An unexpected exception occur!! Can't write this page!! Error=%x",
+               CodeOfCurrentException());
+      result = failure;
+    }
+  }
+  return result;
+}
+
+}  // namespace velmora
