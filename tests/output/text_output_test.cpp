@@ -1,0 +1,92 @@
+#include <velmora/code_pages.h>
+
+#include "tests/output/typed_page.h"
+
+namespace velmora {
+namespace {
+
+using TextOutput = test::TypedPage;
+
+TEST_F(TextOutput, DecodesExactlyInEachEncodingAndAppends) {
+  AddText({100, 100}, u"Grüße é\n“two”");
+  Set("Kernel.DTxt.txt.IgnoreSpaceAtEOL", true);
+  const std::string text = "Grüße é\r\n“two”\r\n";
+  for (const auto& [code_page, intel, charset] : {std::tuple{"UTF-8", true, "UTF-8"},
+                                                  {"Unicode", true, "UTF-16"},
+                                                  {"Unicode", false, "UTF-16"},
+                                                  {"Windows ANSI", true, "CP1252"}}) {
+    ASSERT_EQ(kRecSetCodePageU8(0, code_page), REC_OK);
+    Set("Kernel.DTxt.IntelByteOrder", intel);
+    EXPECT_EQ(Written(DTXT_TXTS).starts_with("\xFE\xFF"), !intel);
+    ASSERT_EQ(Convert(DTXT_TXTS, folder_.Path("out")), REC_OK);
+    EXPECT_EQ(Judge(std::string("iconv -t UTF-8 -f ") + charset + " out"), text + "\f" + text) << code_page;
+    Written(DTXT_TXTF);
+    EXPECT_THAT(Judge(std::string("iconv -t UTF-8 -f ") + charset + " out"), testing::StartsWith("Grüße é"));
+  }
+}
+
+TEST_F(TextOutput, KeepsTextInOrderAroundBreaksAndAtThePagesEnd) {
+  for (const char16_t code : std::u16string_view(u"ab\rcd")) Letters().AddLetter(MakeLetter(code));
+  SetLayout(Letters()[2], POS_LINE_END);
+  EXPECT_EQ(Written(DTXT_TXTS), "ab\r\ncd");
+}
+
+TEST_F(TextOutput, SeparatesTheCellsOfATable) {
+  AddTable({100, 100}, {u"a\nb", u"c", u"d", u"e"});
+  Set("Kernel.DTxt.txt.IgnoreSpaceAtEOL", true);
+  EXPECT_EQ(Written(DTXT_TXTS), "a\vb\tc\r\nd\te\r\n");
+}
+
+TEST_F(TextOutput, CsvGivesBackATableWithAQuoteAndEmptyCells) {
+  AddText({100, 50}, u"Title");
+  AddTable({100, 100}, {u"say \"hi\"", u"", u"", u"1,5", u"x", u""});
+  AddText({100, 600}, u"End");
+  Written(DTXT_TXTCSV);
+  EXPECT_EQ(Judge("python3 -c \"import csv; print(list(csv.reader(open('out', newline=''))))\""),
+            "[['Title'], ['say \"hi\"', ''], ['', '1,5'], ['x', ''], ['End']]\n");
+}
+
+TEST_F(TextOutput, CsvKeepsAFieldForEveryZoneOfARecord) {
+  AddZone({0, 0, 50, 50});
+  AddText({100, 100}, u"one\ntwo");
+  AddZone({0, 300, 50, 350}).name = u"last";
+  Set("Kernel.DTxt.csv.RecordSeparator", 2);
+  EXPECT_EQ(Written(DTXT_TXTCSV), "\"\",\"onetwo\",\"\"\r\n");
+  Set("Kernel.DTxt.csv.RecordSeparator", 3);
+  Set("Kernel.DTxt.csv.WriteFileHeader", true);
+  EXPECT_EQ(Written(DTXT_TXTCSV), "\"New Form\",\"n/a\",\"n/a\",\"last\"\r\n\"1\",\"\",\"one two \",\"\"\r\n");
+}
+
+TEST_F(TextOutput, FormattedTextKeepsColumnsSideBySide) {
+  AddText({100, 100}, u"left one\nleft two");
+  AddText({1000, 103}, u"right one\nright two");
+  EXPECT_THAT(Written(DTXT_TXTF), testing::MatchesRegex("left one +right one \r\nleft two +right two \r\n"));
+}
+
+TEST_F(TextOutput, FormattedTextLosesNothingOfAHugeWord) {
+  AddZone({0, 0, 2000, 100});
+  Type({10, 10}, std::u16string(1500, u'x'));
+  EXPECT_EQ(std::ranges::count(Written(DTXT_TXTF), 'x'), 1500);
+}
+
+TEST_F(TextOutput, BinaryGivesBackControlValues) {
+  AddText({100, 100}, u"A é\u2807\u2900");
+  Letters()[1].spaceCount = 3;
+  SetLayout(Letters().Last(), POS_BREAK_CRLF);
+  EXPECT_EQ(Written(DTXT_BINARY), "A   \xE9\x07^\r\n");
+}
+
+TEST_F(TextOutput, EveryFormatReportsAFileThatCannotBeWritten) {
+  AddText({100, 100}, u"text");
+  for (const bool schema : {true, false}) {
+    Set("Kernel.DTxt.xml.XSD", schema);
+    for (const auto format :
+         {DTXT_TXTS, DTXT_TXTCSV, DTXT_TXTF, DTXT_XMLCOORD, DTXT_BINARY, DTXT_ALTO, DTXT_HOCR, DTXT_GTXML}) {
+      EXPECT_EQ(Convert(format, "/dev/full"), FILE_WRITE_ERR) << format;
+      EXPECT_TRUE(REC_FAILED(Convert(format, folder_.Path("missing/out")))) << format;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,128 @@
+#include <velmora/code_pages.h>
+
+#include "output/xml/schema/schema_writer.h"
+#include "output/xml/schema/words.h"
+#include "page/images/page_geometry.h"
+#include "tests/output/typed_page.h"
+
+namespace velmora {
+namespace {
+
+using testing::HasSubstr;
+
+class XmlOutput : public test::TypedPage {
+ protected:
+  XmlOutput() {
+    AddText({100, 100}, u"a<b &\"c'\nx2");
+    SetStyle(Letters()[Letters().Count() - 2], STY_SUPERSCRIPT);
+    Letters().AddChoice(Letters()[0], u"o");
+    Letters().AddChoice(Letters()[0], u"e");
+    AddZone({800, 100, 1000, 300}, ZT_GRAPHIC);
+    AddTable({100, 400}, {u"A", u"B", u"C", u"", u"E", u"F"});
+    AddText({100, 900}, u"gridless");
+    page_->OCRZone(3)->type = ZT_TABLE;
+    page_->InsertLine(-1, {100, 1200, 900, 1200, 3, LS_SOLID});
+    page_->InsertFrame(-1, {.rect = {50, 50, 1100, 350}, .borderStyle = {LS_DOUBLE}, .borderWidth = {2}});
+  }
+
+  // A line for each match, by an outside parser; an element's name stands without its namespace.
+  std::string Select(const std::string& path, const std::string& expression) {
+    folder_.Write("select.py", "import xml.etree.ElementTree as T\nfor e in T.parse('out').findall('" + path +
+                                   "'):\n    print(" + expression + ")\n");
+    return Judge("python3 select.py");
+  }
+
+  void ExpectValidSchemaXml() {
+    Judge("xmllint --noout --quiet --schema " + test::SourceFolder() + "docs/zddoc-schema3.xsd out");
+  }
+};
+
+TEST_F(XmlOutput, SchemaXmlValidatesNewAndContinued) {
+  for (const int detail : {0, 7}) {
+    Set("Kernel.DTxt.xml.InsertCharacters", detail);
+    Written(DTXT_XMLCOORD);
+    ASSERT_EQ(Convert(DTXT_XMLCOORD, folder_.Path("out")), REC_OK);
+    ExpectValidSchemaXml();
+    EXPECT_EQ(Select("{*}*", "e.tag.split(\"}\")[1]"), "summary\npage\npage\n");
+  }
+  Set("Kernel.DTxt.xml.InsertCharacters", 0);
+  Written(DTXT_XMLCOORD);
+  EXPECT_EQ(Select(".//{*}textZone//{*}wd", "\"\".join(e.itertext()).strip(), e.get(\"l\")"),
+            "a<b 480\n&\"c' 864\nx2 480\ngridless 480\n");
+  EXPECT_EQ(Select(".//{*}run", "e.get(\"subsuperscript\"), e.text"), "superscript 2\n");
+}
+
+TEST_F(XmlOutput, ATurnedTableKeepsItsSizesInEveryImage) {
+  page_->AdjustTransformMatrix(MakeRotateMatrix({2000, 1500}, ROT_RIGHT).data());
+  page_->AdjustRotation(1);
+  Set("Kernel.DTxt.xml.UsePixels", true);
+  for (const IMAGEINDEX ii : {II_CURRENT, II_ORIGINAL}) {
+    Written(DTXT_XMLCOORD, ii);
+    ExpectValidSchemaXml();
+    EXPECT_EQ(Select(".//{*}gridTable/*", "e.text"), "300\n300\n100\n100\n100\n") << ii;
+  }
+}
+
+TEST_F(XmlOutput, TheOlderFormsHoldTheTextAndTheGrid) {
+  Written(DTXT_GTXML);
+  Judge("xmllint --noout out");
+  EXPECT_EQ(Select(".//{*}zone/{*}ln", "e.get(\"text\"), e.get(\"t\")"), "a<b &\"c'  480\nx2  720\ngridless  4320\n");
+  Set("Kernel.DTxt.xml.XSD", false);
+  Written(DTXT_XMLCOORD);
+  Judge("xmllint --noout out");
+  EXPECT_EQ(Select(".//{*}cell", "e.get(\"border-top\"), e.get(\"border-left\"), *\"\".join(e.itertext()).split()"),
+            "0 0 A\n0 1 B\n1 0 C\n1 1\n2 0 E\n2 1 F\n");
+}
+
+TEST_F(XmlOutput, AltoHoldsTheWordsWithTheirBoxes) {
+  Written(DTXT_ALTO);
+  Judge("xmllint --noout out");
+  EXPECT_EQ(
+      Select(".//{*}PrintSpace/{*}TextBlock//{*}String", "*map(e.get, \"CONTENT HPOS VPOS WIDTH HEIGHT\".split())"),
+      "a<b 100 100 60 30\n&\"c' 180 100 80 30\nx2 100 150 40 30\n");
+  EXPECT_EQ(Select(".//{*}PrintSpace/*", "e.tag.split(\"}\")[1]"),
+            "TextBlock\nIllustration\nComposedBlock\nComposedBlock\nGraphicalElement\nGraphicalElement\n");
+  EXPECT_EQ(Select(".//{*}Variant", "e.get(\"CONTENT\")"), "o\ne\n");
+  Set("Kernel.DTxt.ALTO.Version", 20);
+  EXPECT_EQ(Convert(DTXT_ALTO, folder_.Path("old")), API_SETTINGS_ERR);
+}
+
+TEST_F(XmlOutput, HocrHoldsTheWordsWithTheSpacesAfterThem) {
+  Written(DTXT_HOCR);
+  Judge("xmllint --noout --nonet out");
+  EXPECT_THAT(Select(".//*[@class=\"ocrx_word\"]", "e.text, e.get(\"title\")"),
+              testing::StartsWith("a<b bbox 100 100 180 130\n&\"c' bbox 180 100 260 130\nx2 bbox 100 150 140 180\nA "));
+}
+
+TEST_F(XmlOutput, TheSchemaWriterDescribesFormattedDocuments) {
+  OCRPageW3CXMLWriter xml(folder_.Path("out"), CODEPAGE::kUtf8);
+  const _LS_PARAGRAPHFORMAT paragraph = {.flags = paragraph.kAlignment | paragraph.kBullets,
+                                         .alignment = _LE_ALIGNMENT::kRight,
+                                         .left_indent = 5,
+                                         .bullets = {u'•', _LE_BULLETSTYPE::kBulleted}};
+  xml.BeginSection({}, {.top = {_LE_LINESTYLE::kDash, 1, kDefaultForeground}}, _LE_DIRECTION::kTopToDown, LANG_ENG);
+  xml.BeginPara({}, paragraph, 2, {}, u"p1", {}, {});
+  xml.WriteOneChar(1, u"a", {.alternative_count = 9}, u"\x01z\x00\x7F", xml.kNoLayout, xml.kNoCharInfo);
+  xml.EndPara();
+  xml.EndSection();
+  ASSERT_EQ(xml.Close(), REC_OK);
+  Judge("xmllint --noout out");
+  EXPECT_THAT(folder_.Read("out"),
+              AllOf(HasSubstr("textDirection=\"top2down\">\r\n<topBorder type=\"dash\"/>"),
+                    HasSubstr("alignment=\"right\" id=\"p1\">"), HasSubstr("value=\"smallCircle\"")));
+}
+
+TEST(PaperSizes, AreNamedOnlyWhenExact) {
+  for (const auto& [size, name] : {std::pair{SIZE{11918, 16854}, "A4"},
+                                   {{16854, 11918}, "A4 Rotated"},
+                                   {{10021, 14173}, "B5"},
+                                   {{12996, 18380}, "C4"},
+                                   {{14598, 20645}, "B4 (JIS)"},
+                                   {{24480, 15840}, "Ledger"},
+                                   {{11918, 16855}, "Custom"}}) {
+    EXPECT_EQ(PaperName(size), name);
+  }
+}
+
+}  // namespace
+}  // namespace velmora
