@@ -1,0 +1,295 @@
+#include "imaging/lines/band_analysis.h"
+
+#include <cmath>
+
+#include "imaging/lines/search_context.h"
+#include "imaging/lines/surroundings.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kMaxSplits = 50;
+constexpr int kJumpWidth = 5;       // columns within which a jump must happen
+constexpr int kCutNeighbours = 5;   // columns on each side that say where a cut stretch should end
+constexpr int kBorderDepth = 8;     // scan lines
+constexpr int kMinPieceLength = 3;  // with its two end columns, which are ragged and left out
+constexpr int kMinDashLength = 5;
+constexpr int kMinSalvagedLength = 67;
+constexpr int kMinSalvagedThickness = 4;
+constexpr int kTaperLength = 5;
+constexpr int kTaperHeight = 3;
+constexpr double kEdgeDivergence = 0.004;  // for each unit of sensitivity
+constexpr double kLongEdgeDivergence = 0.003;
+constexpr double kColumnsPerBreak = 7.5;
+constexpr COLORREF kBlack = 0, kWhite = 0xFFFFFF;
+constexpr int kRetainTrueColour = 1;
+
+int Rounded(double value) { return static_cast<int>(value + 0.5); }
+
+// The first column that lies wholly beyond an earlier one, and further across than along; 0 for none.
+size_t FindJump(Columns columns) {
+  size_t ahead = 0;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (!columns[i].Exists()) continue;
+    ahead = std::max(ahead, i + kJumpWidth);
+    while (ahead < columns.size() && !columns[ahead].Exists()) ++ahead;
+    if (ahead >= columns.size()) break;
+    const int gap = std::max(columns[ahead].top - columns[i].bottom, columns[i].top - columns[ahead].bottom);
+    if (gap > static_cast<int>(ahead - i)) return ahead;
+  }
+  return 0;
+}
+
+// The columns [first, last) as a band that ends before the last of them that exists.
+Band PartOf(const Band& band, size_t first, size_t last) {
+  while (!band.columns[last - 1].Exists()) --last;
+  Band part = band;
+  part.start += static_cast<int>(first);
+  part.columns = band.columns.subspan(first, last - 1 - first);
+  part.first_scan = band.columns[first].top;
+  part.last_scan = band.columns[first].bottom;
+  return part;
+}
+
+// Strokes that went on when the band was given up, as the rules below a table's top, end with their neighbours.
+void CutAtScan(std::span<ColumnExtent> columns, int cut_scan) {
+  const int length = static_cast<int>(columns.size());
+  for (int first = 0, last = 0; first < length; first = ++last) {
+    while (last < length && columns[last].bottom >= cut_scan) ++last;
+    if (last == first) continue;
+    int64_t sum = 0, count = 0;
+    for (int i = std::max(0, first - kCutNeighbours); i < std::min(length, last + kCutNeighbours); ++i) {
+      if ((i >= first && i < last) || !columns[i].Exists()) continue;
+      sum += columns[i].bottom;
+      ++count;
+    }
+    if (count == 0) continue;
+    const int bottom = static_cast<int>((sum + count / 2) / count);
+    for (int i = first; i < last; ++i) columns[i].bottom = std::max(columns[i].top + 1, bottom);
+  }
+}
+
+// Calls `visit(piece)` for each maximal stretch of existing columns.
+template <class Visit>
+void ForEachUnbrokenStretch(Columns columns, Visit visit) {
+  const int length = static_cast<int>(columns.size());
+  for (int first = 0, last = 0; first < length; first = ++last) {
+    while (last < length && columns[last].Exists()) ++last;
+    if (last > first) visit(Piece{first, last});
+  }
+}
+
+// The least mean length of the pieces of a line that is merely worn, not dotted or dashed.
+int MinMeanPieceLength(int length, int thickness) {
+  if (length > 200 && length / 80 > thickness) return 25;
+  return thickness > 8 ? 100 : 50;
+}
+
+// Going from the middle to the index `stop`: the first column of a thick stretch that is long or reaches that end.
+std::optional<int> FindThickEnd(Columns columns, int stop, int max_thickness) {
+  const int middle = static_cast<int>(columns.size()) / 2;
+  const int step = stop < middle ? -1 : 1;
+  std::optional<int> first;
+  for (int x = middle; x != stop + step; x += step) {
+    if (!columns[x].Exists() || columns[x].Height() < max_thickness) {
+      first.reset();
+    } else if (!first) {
+      first = x;
+    }
+    if (first && std::abs(x - *first) >= max_thickness) break;
+  }
+  return first;
+}
+
+bool ColumnsConsistent(Columns columns) {
+  int breaks = 0;
+  for (size_t x = 1; x < columns.size(); ++x) {
+    const ColumnExtent &before = columns[x - 1], &column = columns[x];
+    breaks += column.Exists() && (column.top >= before.bottom || column.bottom <= before.top);
+  }
+  return breaks <= columns.size() / kColumnsPerBreak;
+}
+
+bool Tapers(Columns end) {
+  int sum = 0;
+  for (const ColumnExtent& column : end) {
+    if (column.Height() > kTaperHeight) return false;
+    sum += column.Height();
+  }
+  return sum / std::ssize(end) < kTaperHeight;
+}
+
+COLORREF ColourAt(const CImage& image, int x, int y) {
+  const uint8_t* row = image.Row(std::min(y, image.Height() - 1));
+  x = std::min(x, image.Width() - 1);
+  if (image.GetBitsPerPixel() == 8 && !image.IsPalette()) return row[x] * 0x010101;
+  const uint8_t* bytes = image.IsPalette() ? image.GetPaletteAddress() + 3 * row[x] : row + 3 * x;
+  const int red = image.GetBitsPerPixel() == 24 && image.IsBlueFirst() ? 2 : 0;
+  return bytes[red] | bytes[1] << 8 | bytes[2 - red] << 16;
+}
+
+}  // namespace
+
+void BandAnalyser::Analyse(const Band& band, std::vector<FoundLine>& lines) {
+  AnalyseParts(band, context_.relaxed, 0, lines);
+}
+
+void BandAnalyser::AnalyseParts(Band band, bool relaxed, int depth, std::vector<FoundLine>& lines) {
+  if (const size_t jump = depth < kMaxSplits ? FindJump(band.columns) : 0) {
+    Band rest = PartOf(band, jump, band.columns.size());
+    rest.cut_scan = -1;
+    rest.pixel_count = 0;
+    for (const ColumnExtent& column : band.columns.subspan(jump)) rest.pixel_count += column.Height();
+    AnalyseParts(rest, false, depth + 1, lines);
+    band = PartOf(band, 0, jump);
+  }
+  if (std::optional<FoundLine> line = AnalyseLineCandidate(band, relaxed)) lines.push_back(std::move(*line));
+}
+
+std::optional<FoundLine> BandAnalyser::AnalyseLineCandidate(const Band& band, bool relaxed) {
+  if (std::ssize(band.columns) < std::max(context_.request.min_length, kMinPieceLength)) return std::nullopt;
+  origin_ = context_.area.left + band.start;
+  columns_.assign(band.columns.begin(), band.columns.end());
+  if (band.cut_scan >= 0) CutAtScan(columns_, band.cut_scan);
+  if (HugsImageBorder(band) || !FindPieces(band, relaxed)) return std::nullopt;
+
+  FoundLine line;
+  line.sections = BuildLineSections();
+  int solid_length = 0;
+  for (const LineSection& section : line.sections) solid_length += section.Length() + section.end.y - section.start.y;
+  if (solid_length < 3 * Length() / 4) return std::nullopt;
+
+  const EdgeFit top = fitter_.FitEdgeProfile(columns_, &ColumnExtent::top, origin_, pieces_);
+  if (top.support < Length() / 4) return std::nullopt;
+  const EdgeFit bottom = fitter_.FitEdgeProfile(columns_, &ColumnExtent::bottom, origin_, pieces_);
+  if (!IsStraight(top, bottom)) return std::nullopt;
+  const int centre = origin_ + Length() / 2;
+  line.thickness = std::max(1, Rounded(bottom.At(centre) - top.At(centre)));
+  if (line.thickness > context_.request.max_thickness) return std::nullopt;
+
+  const EdgeFit middle = {(top.slope + bottom.slope) / 2, (top.intercept + bottom.intercept) / 2};
+  const auto on_middle = [&](int along) -> POINT {
+    return {along, context_.area.top + std::clamp(Rounded(middle.At(along)), 0, Height(context_.area))};
+  };
+  line.start = on_middle(origin_);
+  line.end = on_middle(origin_ + Length());
+  int length = Length();
+  if (!relaxed && !StandsFree(line, middle, length)) return std::nullopt;
+  if (!ColumnsConsistent(Columns(columns_).first(length))) return std::nullopt;
+  line.colour = MeasureLineColour(line.sections);
+  line.flags = EndTaperFlags();
+  return line;
+}
+
+// The shadow of the paper's edge.
+bool BandAnalyser::HugsImageBorder(const Band& band) const {
+  const RECT& area = context_.area;
+  const auto most = [&](auto predicate) { return std::ranges::count_if(columns_, predicate) > Length() / 2; };
+  if (area.top + band.first_scan < kBorderDepth &&
+      most([](ColumnExtent column) { return column.top < kBorderDepth; })) {
+    return true;
+  }
+  return area.top + band.last_scan > context_.image_size.cy - kBorderDepth &&
+         most([&](ColumnExtent column) { return column.bottom > Height(area) - kBorderDepth; });
+}
+
+// False for a dotted or dashed band, unless a long thick piece of it can stand alone: the band then shrinks to that.
+bool BandAnalyser::FindPieces(const Band& band, bool relaxed) {
+  const int thickness = std::max(1, Rounded(static_cast<double>(band.pixel_count) / Length()));
+  int black = 0, dashes = 0;
+  Piece longest;
+  std::optional<int> previous_end;
+  pieces_.clear();
+  ForEachUnbrokenStretch(columns_, [&](Piece stretch) {
+    if (stretch.Length() < kMinPieceLength) return;
+    pieces_.push_back({stretch.first + 1, stretch.last - 1});
+    black += stretch.Length();
+    const bool hairline_crack = thickness == 1 && previous_end && stretch.first - *previous_end < kMinPieceLength;
+    previous_end = stretch.last;
+    if (stretch.Length() < kMinDashLength || hairline_crack) return;
+    ++dashes;
+    if (stretch.Length() > longest.Length()) longest = stretch;
+  });
+  if (relaxed || dashes < 2 || dashes <= black / MinMeanPieceLength(Length(), thickness)) return !pieces_.empty();
+
+  if (thickness < kMinSalvagedThickness || longest.Length() < kMinSalvagedLength) return false;
+  columns_.resize(longest.last);
+  columns_.erase(columns_.begin(), columns_.begin() + longest.first);
+  origin_ += longest.first;
+  pieces_ = {{1, Length() - 1}};
+  return true;
+}
+
+bool BandAnalyser::IsStraight(const EdgeFit& top, const EdgeFit& bottom) const {
+  if (top.support + bottom.support < Length() || bottom.support < Length() / 4) return false;
+  if (std::abs(top.slope) > context_.request.max_slope / 1000.0) return false;
+  const double divergence = std::abs(top.slope - bottom.slope);
+  // On a short line a single pixel makes much of a slope.
+  const double pixel_noise = Length() > 6 ? 2.0 / (Length() - 6) : 0;
+  if (divergence > std::max(kEdgeDivergence * context_.sensitivity, pixel_noise)) return false;
+  return Length() <= context_.dpi.cx || divergence <= kLongEdgeDivergence * context_.sensitivity;
+}
+
+// With the solid check, ends that lie in black areas are cut off first; `length` is what remains.
+bool BandAnalyser::StandsFree(FoundLine& line, const EdgeFit& middle, int& length) const {
+  const LineRequest& request = context_.request;
+  if (!request.solid_check) return length >= 2 * context_.dpi.cx || CheckLineSurroundings(context_, line);
+
+  const std::optional<int> first = FindThickEnd(columns_, 1, request.max_thickness);
+  const std::optional<int> last = FindThickEnd(columns_, Length() - 1, request.max_thickness);
+  if (last.value_or(Length() + 1) - first.value_or(-1) < request.max_thickness) return false;
+  const auto on_middle = [&](int index) -> POINT {
+    return {origin_ + index, context_.area.top + std::max(0, static_cast<int>(middle.At(origin_ + index)))};
+  };
+  if (first) line.start = on_middle(*first);
+  if (last) line.end = on_middle(*last);
+  length = line.Length();
+  return CheckLineSurroundings(context_, line);
+}
+
+POINT BandAnalyser::MiddleOfColumn(int index) const {
+  return {origin_ + index, context_.area.top + (columns_[index].top + columns_[index].bottom) / 2};
+}
+
+std::vector<LineSection> BandAnalyser::BuildLineSections() const {
+  std::vector<LineSection> sections;
+  for (const Piece piece : pieces_) {
+    if (piece.Length() >= 2) sections.push_back({{MiddleOfColumn(piece.first), MiddleOfColumn(piece.last - 1)}});
+  }
+  return sections;
+}
+
+COLORREF BandAnalyser::MeasureLineColour(std::vector<LineSection>& sections) const {
+  const LineSource& source = context_.source;
+  if (context_.retain_colour != kRetainTrueColour || !source.colour_image) {
+    const COLORREF colour = context_.retain_colour && source.inverted ? kWhite : kBlack;
+    for (LineSection& section : sections) section.colour = colour;
+    return colour;
+  }
+  ColourMean of_line;
+  for (LineSection& section : sections) {
+    ColourMean of_section;
+    for (int along = section.start.x; along <= section.end.x; ++along) {
+      const POINT middle = MiddleOfColumn(along - origin_);
+      if (!context_.IsBlack(middle)) continue;
+      const POINT pixel = InImage(middle, context_.request.vertical);
+      const COLORREF colour = ColourAt(*source.colour_image, static_cast<int>(pixel.x / source.scale),
+                                       static_cast<int>(pixel.y / source.scale));
+      of_line.Add(colour);
+      of_section.Add(colour);
+    }
+    section.colour = of_section.Get(kBlack);
+  }
+  return of_line.Get(kBlack);
+}
+
+unsigned BandAnalyser::EndTaperFlags() const {
+  const Columns columns = columns_;
+  const Piece first = pieces_.front(), last = pieces_.back();
+  unsigned flags = 0;
+  if (Tapers(columns.subspan(first.first, std::min(first.Length(), kTaperLength)))) flags |= FoundLine::kStartTapers;
+  if (Tapers(columns.first(last.last).last(std::min(last.Length(), kTaperLength)))) flags |= FoundLine::kEndTapers;
+  return flags;
+}
+
+}  // namespace velmora
