@@ -3,6 +3,7 @@
 #define VELMORA_VELMORA_H
 
 #include <velmora/barcodes.h>
+#include <velmora/books.h>
 #include <velmora/characters.h>
 #include <velmora/code_pages.h>
 #include <velmora/errors.h>
@@ -22,5 +23,6 @@
 #include <velmora/types.h>
 #include <velmora/zone_calls.h>
 #include <velmora/zones.h>
+#include <velmora/zoning.h>
 
 #endif

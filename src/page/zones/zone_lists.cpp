@@ -1,5 +1,7 @@
 #include "page/zones/zone_lists.h"
 
+#include <velmora/zoning.h>
+
 #include <algorithm>
 #include <numeric>
 
@@ -251,8 +253,7 @@ RECERR OCRZoneCopyUserZones(CPage& page) {
 }
 
 bool PageUsesFormZones(const CPage& page) {
-  constexpr int kDescribedAsForm = 0x1000000;  // LZ_FORM
-  return (sts_DecompPageDesc & kDescribedAsForm) != 0 ||
+  return (sts_DecompPageDesc & LZ_FORM) != 0 ||
          std::ranges::any_of(page.UserZones(), [](const auto& zone) { return zone && zone->type == ZT_FORM; });
 }
 

@@ -1,0 +1,33 @@
+// What zone location asks of the engine modules. Each call takes its wrapper into use for as long as it runs, returns
+// the failure of that, and reports progress to the current collection.
+#pragma once
+
+#include <velmora/library.h>
+
+#include "core/library_state.h"
+#include "support/function_ref.h"
+
+namespace velmora {
+
+class CLetterCont;
+class CPage;
+
+inline bool IsModuleAvailable(KRECMODULES module) { return ModulesInfo()[module].Version > 0; }
+
+// Frees the page's earlier Zelto data, sets up spell checking (SetUpSpell), and runs OZelto::LocateZones.
+RECERR ZeltoLocateZones(CPage& page, unsigned descriptor, unsigned zone_flags);
+// OZelto::SegmentText, after `letters`, unless null, have been copied into the page.
+RECERR ZeltoSegmentText(CPage& page, const CLetterCont* letters);
+// OZelto::FreeZeltoData, when the page holds any.
+void ZeltoFreePageData(CPage& page);
+
+// OAsian::LocateZones.
+RECERR AsianLocateZones(CPage& page);
+
+// OBar::Recognize of the page's OCR zones in its OCR image; NO_TXT_WARN when the recognition itself fails.
+RECERR BarRecognize(CPage& page, CLetterCont& letters);
+
+// Runs the job in a zone-location worker under the time-outs, or on this thread when no worker is free.
+RECERR RunInZoningWorker(CPage& page, FunctionRef<RECERR()> job);
+
+}  // namespace velmora

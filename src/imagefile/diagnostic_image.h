@@ -1,0 +1,14 @@
+#pragma once
+
+#include <velmora/types.h>
+
+#include <string>
+
+namespace velmora {
+
+class CImage;
+
+// Writes a 1-bit image as a Group 4 TIFF file, for the dumps that tunables switch on.
+RECERR SaveDiagnosticImage(const CImage& image, const std::string& path);
+
+}  // namespace velmora

@@ -1,0 +1,169 @@
+#include "layout/decomp/grids/table_grids.h"
+
+#include <algorithm>
+
+#include "layout/decomp/grids/ruled_cells.h"
+#include "layout/decomp/grids/text_cells.h"
+#include "layout/decomp/refine/refine.h"
+#include "page/table/table.h"
+#include "support/error.h"
+
+namespace velmora {
+namespace {
+
+// While the grids are built, `scratch` keeps the kind that each block had before.
+BlockKind SavedKind(const DECOMPBLOCK& block) { return static_cast<BlockKind>(block.scratch); }
+
+void DecompSaveBlockTypes(DECOMPSTATE& state) {
+  for (DECOMPBLOCK& block : state.UsedBlocks()) block.scratch = static_cast<int>(block.type);
+}
+
+void DecompRestoreBlockTypes(DECOMPSTATE& state) {
+  for (DECOMPBLOCK& block : state.UsedBlocks()) {
+    if (block.type != BlockKind::kTable || block.table) continue;
+    block.type = SavedKind(block) == BlockKind::kTable ? BlockKind::kPlain : SavedKind(block);
+  }
+}
+
+bool IsCandidate(const DECOMPSTATE& state, const DECOMPBLOCK& block, bool force) {
+  const RECT& rect = block.rect;
+  const bool large_enough =
+      Width(rect) >= state.inchX && Width(rect) >= Height(rect) / 6 && (force || Height(rect) >= state.inchY / 2);
+  if (block.done == 1 || !(large_enough || block.IsLocked())) return false;
+  const auto is_in_the_way = [&](const DECOMPBLOCK& other) {
+    return other.done == 1 && IsOverlapRects(other.rect, rect);
+  };
+  if (std::ranges::any_of(state.UsedBlocks(), is_in_the_way)) return false;
+  const auto is_headline = [&](const DECOMPTEXTLINE& line) { return Height(line.rect) > state.inchY / 2; };
+  return force || block.IsLocked() || std::ranges::none_of(LinesOf(state, block), is_headline);
+}
+
+void SplitByRules(DECOMPSTATE& state, DECOMPBLOCK& block) {
+  if (DecompMarkBlockLines(state, block.rect) > 0) DecompSplitCellsByLines(state, *block.table, block);
+}
+
+bool HasInnerEdge(const CTable& table, int32_t RECT::*edge) {
+  return std::ranges::any_of(table.Cells(), [&](const CTableCell& cell) { return cell.rect.*edge > 0; });
+}
+
+RECERR BuildGrid(DECOMPSTATE& state, DECOMPBLOCK& block, GridScope scope, bool force) {
+  const BlockKind former_kind = block.type;
+  const bool has_rows = block.lineCount >= 2;
+  if (former_kind == BlockKind::kTable && (has_rows || scope == GridScope::kOneZone)) {
+    block.table = DecompNewGrid(state, block);
+    SplitByRules(state, block);
+  } else if (has_rows || block.IsGraphic()) {
+    DecompMakeRuledTable(state, block);
+  } else {
+    if (former_kind == BlockKind::kTable) DecompDemoteTable(block);
+    return REC_OK;
+  }
+
+  const bool is_known_table = force || block.IsLocked();
+  const bool had_grid = block.table != nullptr;
+  RETURN_IF_FAILED(DecompTextTableGrid(state, block, is_known_table));
+  if (!block.table) return REC_OK;
+  if (!had_grid) SplitByRules(state, block);
+  const bool is_grid =
+      HasInnerEdge(*block.table, &RECT::left) && (is_known_table || HasInnerEdge(*block.table, &RECT::top));
+  if (!force && !is_grid) DecompDemoteTable(block, former_kind);
+  return REC_OK;
+}
+
+// A graphic that has turned out to be a table takes in the blocks that lie in it; one that sticks out undoes the table.
+bool AbsorbOverlapping(DECOMPSTATE& state, int& index) {
+  const RECT reach = Inflate(state.blocks[index].rect, state.inchX / 5, state.inchY / 5);
+  bool absorbed = false;
+  for (int i = 0; i < state.blockCount; ++i) {
+    DECOMPBLOCK &table = state.blocks[index], &other = state.blocks[i];
+    const BlockKind kind = other.type;
+    const bool takes_part =
+        kind != BlockKind::kNone && kind != BlockKind::kPhoto && kind != BlockKind::kSide && kind != BlockKind::kRule;
+    if (i == index || !takes_part || !IsOverlapRects(other.rect, table.rect)) continue;
+    if (!Inside(reach, other.rect) && kind != BlockKind::kTable) {
+      DecompDemoteTable(table, SavedKind(table));
+      continue;
+    }
+    table.rect = BoundingBox(table.rect, other.rect);
+    DecompDeleteBlock(state, i);
+    index -= i < index;
+    --i;
+    absorbed = true;
+  }
+  return absorbed;
+}
+
+bool DecompCheckTableBlocks(DECOMPSTATE& state) {
+  bool changed = false;
+  for (int i = 0; i < state.blockCount; ++i) {
+    const BlockKind former_kind = SavedKind(state.blocks[i]);
+    const bool was_graphic = former_kind == BlockKind::kGraphic || former_kind == BlockKind::kPhoto;
+    if (state.blocks[i].type != BlockKind::kTable || !was_graphic || !AbsorbOverlapping(state, i)) continue;
+    const DECOMPBLOCK enlarged = state.blocks[i];
+    DecompDeleteBlock(state, i--);
+    DecompAddBlockAndSegment(state, enlarged);
+    changed = true;
+  }
+  return DecompExtendTables(state) || changed;
+}
+
+RECERR DecompBuildTableGridsPass(DECOMPSTATE& state, GridScope scope, bool force, bool& again) {
+  for (int i = 0; i < state.blockCount; ++i) {
+    DECOMPBLOCK& block = state.blocks[i];
+    if (!IsCandidate(state, block, force)) continue;
+    state.columnCuts.fill(kNoColumnCut);
+    RETURN_IF_FAILED(BuildGrid(state, block, scope, force));
+    const bool is_text_columns = state.columnCuts[0] != kNoColumnCut && !block.IsGraphic() && !block.IsLocked();
+    if (!is_text_columns || scope != GridScope::kPage) continue;
+    bool split = false;
+    RETURN_IF_FAILED(DecompSplitTableBlock(state, i, split));
+    i -= split;
+  }
+  again = scope == GridScope::kPage && DecompCheckTableBlocks(state);
+  if (again) {
+    for (DECOMPBLOCK& block : state.UsedBlocks()) block.table.reset();
+  }
+  return REC_OK;
+}
+
+}  // namespace
+
+RECERR DecompBuildTableGrids(DECOMPSTATE& state, GridScope scope, bool force) {
+  constexpr int kMaxPasses = 8;
+  RECERR result = REC_OK;
+  bool again = true;
+  for (int pass = 0; pass < kMaxPasses && again && result == REC_OK; ++pass) {
+    DecompSaveBlockTypes(state);
+    result = DecompBuildTableGridsPass(state, scope, force, again);
+    DecompReportProgress(state);
+  }
+  DecompRestoreBlockTypes(state);
+  DecompSetTableBorders(state);
+  return result;
+}
+
+RECERR DecompSplitTableBlock(DECOMPSTATE& state, int block, bool& split) {
+  constexpr int kCutWidth = 4, kRightMargin = 2;
+  split = false;
+  if (state.singleColumn) {
+    if (state.blocks[block].table) DecompDemoteTable(state.blocks[block], BlockKind::kJoined);
+    return REC_OK;
+  }
+  std::vector<int> right_edges(state.columnCuts.begin(),
+                               std::ranges::find_if(state.columnCuts, [](int cut) { return cut < 0; }));
+  if (right_edges.empty()) return REC_OK;
+  DECOMPBLOCK piece = state.blocks[block];
+  right_edges.push_back(piece.rect.right - kRightMargin);
+  DecompDeleteBlock(state, block);
+  for (const int right : right_edges) {
+    piece.rect.right = right;
+    RETURN_IF_FAILED(DecompAddBlockAndSegment(state, piece));
+    DecompBlockLeftFromLines(state, state.blockCount - 1);
+    DecompBlockRightFromLines(state, state.blockCount - 1);
+    piece.rect.left = right + kCutWidth;
+    split = true;
+  }
+  return REC_OK;
+}
+
+}  // namespace velmora

@@ -1,0 +1,86 @@
+// The passes of the block analysis, which DecompRunPipeline runs in a fixed order. Each changes the table in place.
+#pragma once
+
+#include "layout/decomp/state.h"
+
+namespace velmora {
+
+// Fixed blocks: graphics, rules and frames.
+void DecompGroupFixedBlocks(DECOMPSTATE& state);
+void DecompMergeGraphics(DECOMPSTATE& state);
+void DecompJoinLineSegments(DECOMPSTATE& state);
+void DecompDropShortLines(DECOMPSTATE& state);
+void DecompFillSmallFrames(DECOMPSTATE& state);
+void DecompDropOpenLines(DECOMPSTATE& state);
+
+// Margins, specks and contained blocks.
+void DecompDropMarginBlocks(DECOMPSTATE& state);
+void DecompDropSmallBlocks(DECOMPSTATE& state);
+void DecompAbsorbContained(DECOMPSTATE& state);
+void DecompMergeRows(DECOMPSTATE& state);
+void DecompVerifyThinBlocks(DECOMPSTATE& state, CImage& image);
+
+// Early joining and trimming.
+void DecompAbsorbNNeighbours(DECOMPSTATE& state);
+void DecompJoinSmallStacks(DECOMPSTATE& state);
+void DecompChainLineFragments(DECOMPSTATE& state);
+void DecompTrimBlockMargins(DECOMPSTATE& state);
+void DecompJoinFlushBelow(DECOMPSTATE& state);
+void DecompJoinThinBelow(DECOMPSTATE& state);
+
+// Captions, ruled areas and boxed text.
+void DecompFindGraphicCaptions(DECOMPSTATE& state);
+void DecompMergeRuledStacks(DECOMPSTATE& state);
+void DecompMergeBoxContents(DECOMPSTATE& state);
+void DecompAttachGraphicCaptions(DECOMPSTATE& state);
+
+// Overlaps, columns and their chains.
+void DecompResolveOverlaps(DECOMPSTATE& state, CImage& image);
+void DecompMarkColumnBlocks(DECOMPSTATE& state);
+void DecompLinkColumnChains(DECOMPSTATE& state);
+void DecompJoinStackedBlocks(DECOMPSTATE& state);
+
+// Tables made of blocks.
+void DecompFindCellTables(DECOMPSTATE& state);
+void DecompLabelledTables(DECOMPSTATE& state);
+
+// Joins along rows.
+void DecompJoinTemplateRows(DECOMPSTATE& state);
+void DecompJoinFlatNeighbours(DECOMPSTATE& state);
+void DecompJoinCornerBlocks(DECOMPSTATE& state);
+void DecompJoinRowsBesideFlatBlocks(DECOMPSTATE& state);
+void DecompJoinThinLines(DECOMPSTATE& state);
+void DecompAttachSmallBlocks(DECOMPSTATE& state);
+void DecompDropSpecksOnGraphics(DECOMPSTATE& state);
+void DecompSingleColumnRows(DECOMPSTATE& state);
+
+// Vertical joins, margin checks and the clean-up of graphics.
+void DecompJoinTouchingVertical(DECOMPSTATE& state);
+void DecompVerifyMarginBlocks(DECOMPSTATE& state, CImage& image);
+void DecompJoinNearBelow(DECOMPSTATE& state);
+void DecompJoinRuleUnder(DECOMPSTATE& state);
+void DecompJoinAlignedBelow(DECOMPSTATE& state);
+void DecompDropTextFilledGraphics(DECOMPSTATE& state);
+void DecompCutAtPhotos(DECOMPSTATE& state);
+
+// Column runs.
+void DecompSetNeighbourEdges(DECOMPSTATE& state);
+void DecompJoinNeighbours(DECOMPSTATE& state);
+void DecompDropEdgeColumns(DECOMPSTATE& state);
+void DecompJoinColumnRuns(DECOMPSTATE& state);
+
+// Late passes.
+void DecompFindTextAreaEdges(DECOMPSTATE& state);
+void DecompJoinEvenLines(DECOMPSTATE& state);
+void DecompVerifyIsolatedBlocks(DECOMPSTATE& state, CImage& image);
+void DecompAbsorbDenseClusters(DECOMPSTATE& state);
+void DecompOrderBySeparators(DECOMPSTATE& state);
+void DecompJoinRowRuns(DECOMPSTATE& state);
+void DecompJoinAboveRule(DECOMPSTATE& state);
+
+// Replaces the analysis by one block over all live ones.
+void DecompWholePageBlock(DECOMPSTATE& state);
+// When there are too many graphics to believe in, makes them plain blocks and answers true.
+bool DecompTooManyGraphics(DECOMPSTATE& state);
+
+}  // namespace velmora

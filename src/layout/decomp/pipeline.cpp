@@ -1,0 +1,148 @@
+// The order of the passes over the block table.
+#include "layout/decomp/analysis.h"
+#include "layout/decomp/passes/passes.h"
+
+namespace velmora {
+namespace {
+
+void TidyFixedBlocks(DECOMPSTATE& state) {
+  DecompGroupFixedBlocks(state);
+  DecompMergeGraphics(state);
+  DecompJoinLineSegments(state);
+  DecompDropShortLines(state);
+  DecompFillSmallFrames(state);
+}
+
+void TidyOpenBlocks(DECOMPSTATE& state, bool second_run) {
+  DecompDropMarginBlocks(state);
+  if (state.doColumns) DecompJoinSmallStacks(state);
+  DecompDropSmallBlocks(state);
+  DecompAbsorbContained(state);
+  DecompChainLineFragments(state);
+  if (!second_run) DecompTrimBlockMargins(state);
+  DecompDropOpenLines(state);
+  const bool too_small_for_columns = state.pageHeight < state.unit || state.pageWidth < state.unit2x;
+  if (state.singleColumn || too_small_for_columns || second_run) DecompMergeRows(state);
+  DecompJoinFlushBelow(state);
+  DecompJoinThinBelow(state);
+}
+
+void FindStructures(DECOMPSTATE& state, CImage& image) {
+  DecompFindGraphicCaptions(state);
+  if (state.fullAnalysis) DecompMergeRuledStacks(state);
+  DecompResolveOverlaps(state, image);
+  if (state.fullAnalysis) {
+    DecompMergeBoxContents(state);
+    DecompFindCellTables(state);
+  }
+  DecompJoinTemplateRows(state);
+  if (state.doColumns) DecompLinkColumnChains(state);
+  DecompMarkColumnBlocks(state);
+  DecompJoinStackedBlocks(state);
+  DecompJoinFlatNeighbours(state);
+  DecompJoinRowsBesideFlatBlocks(state);
+  DecompJoinCornerBlocks(state);
+  DecompLabelledTables(state);
+  DecompJoinThinLines(state);
+}
+
+// What has been marked as lying across columns is settled, and the joins leave it alone from here on.
+void SettleMarks(DECOMPSTATE& state) {
+  for (int i = 0; i < state.blockCount; ++i) {
+    DECOMPBLOCK& block = state.blocks[i];
+    const bool fixed = i < state.fixedCount;
+    const bool crosses_columns = block.level == kLevelStraddler || block.level == kLevelCrossing;
+    if (crosses_columns || (block.level == kLevelLive && block.type == BlockKind::kCaption)) block.done = 1;
+    if (fixed && block.IsGraphic()) block.subKind = kSubNone;
+    if (!crosses_columns) continue;
+    if (fixed) {
+      block.subKind = kSubHorizontal;
+    } else {
+      block.type = BlockKind::kCrossColumn;
+    }
+    if (fixed || block.level == kLevelStraddler) block.level = kLevelLive;
+  }
+}
+
+void JoinWithinColumns(DECOMPSTATE& state, CImage& image) {
+  DecompJoinStackedBlocks(state);
+  DecompJoinTouchingVertical(state);
+  DecompVerifyMarginBlocks(state, image);
+  DecompAttachSmallBlocks(state);
+  DecompDropSpecksOnGraphics(state);
+  if (state.doColumns) {
+    DecompSingleColumnRows(state);
+    const int mode = state.layoutMode;
+    if (mode == kLayoutSingleColumn || mode == kLayoutSingleColumnRows) DecompJoinNearBelow(state);
+  }
+  DecompMarkColumnBlocks(state);
+  DecompJoinRuleUnder(state);
+  DecompJoinAlignedBelow(state);
+  DecompDropTextFilledGraphics(state);
+  DecompCutAtPhotos(state);
+}
+
+void JoinAlongColumnRuns(DECOMPSTATE& state) {
+  DecompSetNeighbourEdges(state);
+  DecompJoinNeighbours(state);
+  if (state.doEdgeColumns) DecompDropEdgeColumns(state);
+  DecompFindTextAreaEdges(state);
+  if (state.fullAnalysis) DecompJoinColumnRuns(state);
+  DecompJoinEvenLines(state);
+}
+
+void VerifyAndOrder(DECOMPSTATE& state, CImage& image) {
+  DecompVerifyIsolatedBlocks(state, image);
+  DecompVerifyThinBlocks(state, image);
+  DecompAbsorbDenseClusters(state);
+  DecompAttachGraphicCaptions(state);
+  DecompOrderBySeparators(state);
+  DecompJoinRowRuns(state);
+  DecompJoinAboveRule(state);
+}
+
+Analysis DecompPipelinePasses(DECOMPSTATE& state, CImage& image, bool second_run) {
+  constexpr int kTooManyOpenBlocks = 100;
+  for (DECOMPBLOCK& block : state.blocks) block.done = 0;
+  TidyFixedBlocks(state);
+  TidyOpenBlocks(state, second_run);
+  FindStructures(state, image);
+  SettleMarks(state);
+  JoinWithinColumns(state, image);
+  JoinAlongColumnRuns(state);
+  VerifyAndOrder(state, image);
+  if (!state.stop && state.blockCount - state.fixedCount < kTooManyOpenBlocks) return Analysis::kDone;
+  DecompWholePageBlock(state);
+  return Analysis::kWholePage;
+}
+
+void ForgetLayout(DECOMPSTATE& state) {
+  state.blockLimit = kMaxBlocks;
+  state.headerCount = 0;
+  state.layoutMode = kLayoutNone;
+}
+
+}  // namespace
+
+Analysis DecompRunPipeline(DECOMPSTATE& state, CImage& image, int dilate) {
+  state.dilate = dilate;
+  state.dilateW = state.cellW * dilate;
+  state.dilateH = state.cellH * dilate;
+  state.stop = false;
+  ForgetLayout(state);
+  DecompAbsorbNNeighbours(state);
+
+  Analysis result = DecompPipelinePasses(state, image, false);
+  if (!state.stop) {
+    if (DecompTooManyGraphics(state)) {
+      ForgetLayout(state);
+      result = DecompPipelinePasses(state, image, true);
+    }
+    DecompCompactBlocks(state);
+  }
+  // The upper region has served its purpose, so the later stages have the whole table.
+  state.blockLimit = kMaxBlocks;
+  return result;
+}
+
+}  // namespace velmora

@@ -1,0 +1,27 @@
+// From the page image to blocks, by way of a reduced bitmap: rules, frames and graphics first, then the text.
+#pragma once
+
+#include "layout/decomp/state.h"
+
+namespace velmora {
+
+// Fills `redImageBase`. False, with the image error recorded, when the image cannot be read.
+bool DecompBuildReducedImage(DECOMPSTATE& state, const CImage& image);
+// Makes the two companion bitmaps, and points `redImage`, `markImage` and `copyImage` at their first rows.
+void DecompAllocWorkImages(DECOMPSTATE& state);
+
+// Whitens cells of one of the three bitmaps.
+void DecompClearArea(const DECOMPSTATE& state, uint8_t* bitmap, int x, int y, int width, int height);
+void DecompClearOutsideArea(DECOMPSTATE& state);
+
+// Records rules, frames, ruled tables and graphics as fixed blocks, and erases them.
+void DecompScanObjects(DECOMPSTATE& state, CImage& image);
+
+// Makes plain blocks of what is left. True when there are too many, and the scan must be repeated with more dilation.
+bool DecompCoarseScan(DECOMPSTATE& state, CImage& image);
+void DecompCoarseScanRepeat(DECOMPSTATE& state, CImage& image);
+
+// Turns a block into a rule or a frame side.
+void DecompMakeLineBlock(DECOMPSTATE& state, int index, BlockSubKind code);
+
+}  // namespace velmora

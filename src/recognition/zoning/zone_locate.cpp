@@ -1,0 +1,263 @@
+#include "recognition/zoning/zone_locate.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "core/settings/keys/barcode.h"
+#include "core/settings/keys/layout.h"
+#include "core/settings/keys/recognition.h"
+#include "engine/page_scripts.h"
+#include "engine/zoning_services.h"
+#include "layout/decomp/decomp.h"
+#include "layout/fit/fit_zones.h"
+#include "layout/order/sort_zones.h"
+#include "layout/page_description.h"
+#include "page/characters/page_languages.h"
+#include "page/images/machine_page.h"
+#include "page/images/page_geometry.h"
+#include "page/zones/zone.h"
+#include "page/zones/zone_lists.h"
+#include "preprocess/preprocess.h"
+#include "recognition/zoning/extra_zones.h"
+#include "recognition/zoning/recognition_services.h"
+#include "support/log.h"
+#include "support/system.h"
+
+namespace velmora {
+
+INT_THRESHOLD asian_Zelto("asian_Zelto", 1);
+INT_THRESHOLD arabic_Zelto("arabic_Zelto", 1);
+
+namespace {
+
+INT_THRESHOLD pparse_PDF_bgmode("pparse_PDF_bgmode", 1);
+INT_THRESHOLD form_locatecomb("form_locatecomb", 1);  // read by nothing, but threshold files may name it
+
+CBoolSetting find_vertical_text("Kernel.Decomp.Asian.FindVerticalText", 0, true);
+CIntSetting decomposition_time("Kernel.Statistics.Times.LocateZones.Decomp", STS_HIDDEN | STS_TRANSIENT, 0);
+
+// The steps that settle automatic zones change their filling methods; the host gets its own back.
+class SavedFillingMethods {
+ public:
+  explicit SavedFillingMethods(CPage& page) : page_(page) {
+    for (const auto& zone : page.UserZones()) saved_.emplace_back(zone->zoneid, zone->fm);
+  }
+  void Restore() const {
+    for (int i = 0; i < page_.UserZoneCount(); ++i) {
+      const CZone& zone = *page_.UserZone(i);
+      const auto saved = std::ranges::find(saved_, zone.zoneid, &Saved::first);
+      if (saved != saved_.end() && saved->second != zone.fm) page_.SetUserZoneFM_Silent(i, saved->second);
+    }
+  }
+
+ private:
+  using Saved = std::pair<int, FILLINGMETHOD>;
+  CPage& page_;
+  std::vector<Saved> saved_;
+};
+
+// Ignore zones alone leave the rest of the page to automatic zoning, unless they all serve another purpose.
+bool IsZonedAutomatically(const CPage& page) {
+  const ZoneVector& zones = page.UserZones();
+  const auto is_ignored = [](const auto& zone) { return zone->type == ZT_IGNORE; };
+  const auto only_hides = [](const auto& zone) { return !zone->anchor && !zone->Has(kZoneDropOutColor); };
+  return zones.empty() || (std::ranges::all_of(zones, is_ignored) && std::ranges::any_of(zones, only_hides));
+}
+
+unsigned ZeltoZoneFlags(const CPage& page) {
+  const unsigned options = sts_DecompFlags;
+  unsigned flags = (options & 0x1F) << 8 | (options >> 5 & 0xF) << 15;
+  if (sts_bSureText) flags |= kZeltoSureText;
+  if (page.GetPageDescriptor() & LZ_FREEFORM) flags |= kZeltoFreeForm;
+  if (IsHebrewPage(page)) flags |= kZeltoHebrew | kZeltoNoCharSelection;
+  if (IsThaiPage(page)) flags |= kZeltoThai | kZeltoNoCharSelection;
+  if (IsArabicPage(page)) flags |= kZeltoArabic | kZeltoNoCharSelection;
+  if (GetPageAsianKind(page) != AsianKind::kCjk) return flags;
+  if (!asian_Zelto) return flags | kZeltoUnsorted;
+
+  if (IsLanguageEnabled(page, LANG_JPN)) flags |= kZeltoJapanese;
+  if (IsLanguageEnabled(page, LANG_CHS)) flags |= kZeltoSimplifiedChinese;
+  if (IsLanguageEnabled(page, LANG_CHT)) flags |= kZeltoTraditionalChinese;
+  if (IsLanguageEnabled(page, LANG_KRN)) flags |= kZeltoKorean;
+  return find_vertical_text ? flags : flags | kZeltoNoVerticalText;
+}
+
+DECOMP_METHOD MethodInEffect() {
+  const auto method = sts_DecompMethod.As<DECOMP_METHOD>();
+  return method == DCM_AUTO && sts_PreferFastEngine && sts_EmbeddedEngine ? DCM_LEGACY : method;
+}
+
+// After these a second engine is not tried.
+bool IsFinal(RECERR code) {
+  return code == REC_OK || code == API_USERABORT_ERR || code == API_TIMEOUT_ERR || code == API_HARDTIMEOUT_ERR;
+}
+
+class ZoneLocator {
+ public:
+  explicit ZoneLocator(CPage& page) : page_(page) {}
+
+  RECERR Run() {
+    page_.SetPdfGraphicsMode();
+    RETURN_IF_FAILED(FillPageLanguage(page_, LanguageLevel::kRecognition, false));
+    DropFormerResults();
+    page_.SetPageDescriptor(CorrectedPageDesc(page_));
+    if (page_.UserZoneCount() == 0 && Layout() == kPageIsOneGraphic) return InsertWholePageGraphic(page_);
+
+    RETURN_IF_FAILED(SettleSpecialZones());
+    if (IsOneBarcode()) return InsertWholePageBarcode();
+    if (page_.GetPreprocFlags(Preproc::kNoPixels)) return NotAvailable("zoning from a PDF text layer");
+    if (sts_LegalPleading && !page_.GetPdfLegalMode()) ImgPreprocess(page_);
+    if (page_.UserZoneCount() > 0) SetUpZoneCharSets(page_);
+    if (sts_DecompFindCheckboxes) return NotAvailable("check-box finding");
+    if (sts_DecompAdjustZones) RETURN_IF_FAILED(FitUserZonesToContent(page_));
+    if (PageUsesFormZones(page_)) return NotAvailable("form zoning");
+
+    if (const RECERR result = RunEngine()) return result;
+    return page_.OCRZoneCount() > 0 ? REC_OK : ZONE_NOTFOUND_WARN;
+  }
+
+ private:
+  unsigned Layout() const { return page_.GetPageDescriptor() & kLayoutBits; }
+
+  void DropFormerResults() {
+    constexpr int kAll = -1;
+    page_.DropImage(II_OUTPUT);
+    page_.FreeOCRZoneBuffer();
+    page_.SetPageFlag(PageFlag::kUserZonesEdited, false);
+    page_.DeleteFrame(kAll);
+    page_.DeleteLine(kAll);
+    page_.DropImage(II_OCR);
+    if (IsModuleAvailable(INFO_WYST)) ZeltoFreePageData(page_);
+  }
+
+  RECERR SettleSpecialZones() {
+    CMachinePage print(page_);
+    if (HasAutoBarUserZone(page_)) RETURN_IF_FAILED(ZoneDetectAutoBarcodeZones(print.machine()));
+    if (HasAutoHandUserZone(page_)) RETURN_IF_FAILED(ZoneDetectAutoHandwriteneZones(print.machine(), true, false));
+    if (method_ != DCM_STANDARD && (method_ != DCM_AUTO || trade_off_ != TO_ACCURATE)) return REC_OK;
+
+    if (const std::u16string extra = sts_DecompExtraZonesOnPages.Get(); !extra.empty()) {
+      const bool reads_barcodes = extra.find(u"Auto") != std::u16string::npos;
+      RETURN_IF_FAILED(ZoneLocateExtraZones(reads_barcodes ? print.machine() : print.pending(), extra));
+    }
+    if (page_.UserZoneCount() > 0 || !sts_DecompFindBarZones) return REC_OK;
+    return (Layout() & LZ_COLUMN_MASK) == LZ_COLUMN_AUTO ? ZoneLocateBarcodes(print.machine()) : API_PARAMETER_ERR;
+  }
+
+  bool IsOneBarcode() const {
+    const int module = sts_OcrMgrDefaultRecognitionModule;
+    return page_.OCRZoneCount() == 0 && page_.UserZoneCount() == 0 && (module == RM_BAR || module == RM_RESERVED_P) &&
+           !sts_DecompFindBarZones && (Layout() == kFindEverything || Layout() == kFindAllButGraphics);
+  }
+
+  RECERR InsertWholePageBarcode() {
+    IMG_INFO info{};
+    RETURN_IF_FAILED(ImgGetInfo(page_, II_BW, &info));
+    const FILLINGMETHOD method = sts_barEnable1D2D ? FM_BARCODE : EnabledBarcodeMethod();
+    CZone zone = BarcodeZone({0, 0, info.Size.cx - 1, info.Size.cy - 1}, method);
+    zone.rm = sts_OcrMgrDefaultRecognitionModule.As<RECOGNITIONMODULE>();
+    return page_.InsertOCRZone(0, zone) ? REC_OK : LastError();
+  }
+
+  RECERR RunEngine() {
+    if (IsAsianOrArabicPage(page_)) {
+      const bool standard = method_ == DCM_STANDARD || (method_ == DCM_AUTO && trade_off_ != TO_FAST);
+      return standard && (IsArabicPage(page_) ? arabic_Zelto : asian_Zelto) ? RunZeltoIfWanted() : RunAsian();
+    }
+    if (IsThaiOrHebrewPage(page_) && !sts_DecompEnableStdMethodForTpl) return RunDecomposition();
+    if (method_ == DCM_STANDARD) return RunZeltoIfWanted();
+    if (method_ != DCM_AUTO) return RunDecomposition();
+
+    if (trade_off_ == TO_ACCURATE) {
+      const RECERR result = RunZelto();
+      const bool is_final = IsFinal(result) || result == API_MODULEMISSING_ERR || result == API_MODULEINIT_ERR;
+      return is_final ? result : RunDecomposition();
+    }
+    const RECERR result = RunDecomposition();
+    return IsFinal(result) ? result : ZoneLocateZelto(page_);
+  }
+
+  RECERR RunZeltoIfWanted() { return page_.GetPageDescriptor() & LZ_DO_NOT_FIND_MACHINE_ZONES ? REC_OK : RunZelto(); }
+  RECERR RunZelto() {
+    ShowBackground(pparse_PDF_bgmode != 0);
+    return ZoneLocateZelto(page_);
+  }
+  RECERR RunAsian() {
+    ShowBackground(false);
+    return AsianLocateZones(page_);
+  }
+  RECERR RunDecomposition() {
+    ShowBackground(false);
+    return ZoneLocateDecomp(page_);
+  }
+  void ShowBackground(bool wanted) { ZoneLocatePdfBgMode(page_, wanted); }
+
+  CPage& page_;
+  const DECOMP_METHOD method_ = MethodInEffect();
+  const RMTRADEOFF trade_off_ = sts_ocrTradeoff.As<RMTRADEOFF>();
+};
+
+}  // namespace
+
+unsigned CorrectedPageDesc(const CPage& page) {
+  unsigned described = sts_DecompPageDesc;
+  if (described & LZ_FORM) return LZ_FORM;
+  if ((described & kLayoutBits) == kFindNothing) described &= ~kLayoutBits;
+
+  unsigned defaults = kFindNothing;
+  if (IsZonedAutomatically(page)) defaults = sts_DecompForceSingleColumn ? kFindInOneColumn : kFindEverything;
+  unsigned allowed = kFindNothing | kFindEverything;
+  if (!(described & LZ_FREEFORM)) allowed |= LZ_COLUMN_ONE | LZ_COLUMN_FIND | LZ_TABLE_ONE | LZ_GRAPHICS_ONE;
+
+  unsigned corrected = described & ~kLayoutBits;
+  for (const unsigned group : {LZ_COLUMN_MASK, LZ_TABLE_MASK, LZ_GRAPHICS_MASK}) {
+    const unsigned value = described & group;
+    corrected |= std::has_single_bit(value) && (value & allowed) ? value : defaults & group;
+  }
+  return corrected;
+}
+
+RECERR ZoneLocate(CPage& page) {
+  const SavedFillingMethods methods(page);
+  RECERR result = REC_OK;
+  try {
+    result = ZoneLocator(page).Run();
+  } catch (const std::exception&) {
+    LogError(LogModule::kLayout, "ZoneLocate exception");
+    result = CodeOfCurrentException();
+  } catch (RECERR thrown) {
+    result = thrown;
+  }
+  methods.Restore();
+  return result == REC_OK || result == LastError() ? result : SetError(result);
+}
+
+RECERR ZoneLocateDecomp(CPage& page) {
+  const int64_t start = RecGetTime();
+  const RECERR result = DecompLocateNew(&page, CorrectedPageDesc(page), sts_DecompMethod == DCM_FAST, false);
+  if (result == REC_OK && IsHebrewPage(page)) DecompSortZones(page, true);
+  decomposition_time += static_cast<int>(RecGetTime() - start);
+  return result;
+}
+
+RECERR ZoneLocateZelto(CPage& page) {
+  Trace(LogModule::kLayout, "LocateZeltoZones...");
+  if (!IsModuleAvailable(INFO_WYST)) return SetError(API_MODULEMISSING_ERR);
+  const unsigned flags = ZeltoZoneFlags(page);
+  Trace(LogModule::kLayout, "Call LocateZones...");
+  const RECERR result = ZeltoLocateZones(page, CorrectedPageDesc(page), flags);
+  Trace(LogModule::kLayout, "End of LocateZones(%d)...", result);
+  if (result != REC_OK || (flags & kZeltoUnsorted)) return result;
+  Trace(LogModule::kLayout, "DecompSortZones...");
+  DecompSortZones(page, true);
+  Trace(LogModule::kLayout, "end DecompSortZones: %d", REC_OK);
+  return REC_OK;
+}
+
+RECERR DecompText(CPage& page, const CLetterCont* letters) {
+  RETURN_IF_FAILED(ZeltoSegmentText(page, letters));
+  DecompSortZones(page, true);
+  return REC_OK;
+}
+
+}  // namespace velmora
