@@ -75,7 +75,8 @@ class DecisionDump {
     return folder;
   }
   static void Note(const std::string& folder, const std::string& line) {
-    std::ignore = AppendToFile(folder + (sts_ImgUseOpenCV ? "stat.txt" : "statLL.txt"), (line));
+    std::ignore =
+        AppendToFile(folder + (sts_ImgUseOpenCV ? "stat.txt" : "statLL.txt"), Bytes(line.begin(), line.end()));
   }
 
   const std::string source_, name_;
