@@ -51,4 +51,6 @@ RECERR kRecCreateBookPages(int sid, HPAGE hPage, HPAGE* phPage1, HPAGE* phPage2,
       });
 }
 
-RECERR kRecResetBookSize(int sid) { return ApiCall(sid, "sid=%i", sid).Run(ImgResetBookSize); }
+RECERR kRecResetBookSize(int sid) {
+  return ApiCall(sid, "sid=%i", sid).Run([] { ImgResetBookSize(); });
+}

@@ -75,8 +75,7 @@ class DecisionDump {
     return folder;
   }
   static void Note(const std::string& folder, const std::string& line) {
-    std::ignore =
-        AppendToFile(folder + (sts_ImgUseOpenCV ? "stat.txt" : "statLL.txt"), Bytes(line.begin(), line.end()));
+    std::ignore = AppendToFile(folder + (sts_ImgUseOpenCV ? "stat.txt" : "statLL.txt"), BytesOf(line));
   }
 
   const std::string source_, name_;
