@@ -1,0 +1,261 @@
+// The whole decomposition, on drawn pages.
+#include <gtest/gtest.h>
+#include <velmora/errors.h>
+#include <velmora/progress.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+
+#include "geometry/rect.h"
+#include "layout/decomp/decomp.h"
+#include "layout/page_description.h"
+#include "page/table/table.h"
+#include "tests/support/layouts.h"
+#include "tests/support/library.h"
+
+namespace velmora {
+namespace {
+
+using namespace test;
+
+// The share of the words whose middles lie in zones of that type.
+double ShareInZones(const CPage& page, std::span<const DrawnWord> words, ZONETYPE type = ZT_FLOW) {
+  const auto is_zoned = [&](const DrawnWord& word) {
+    const int zone = ZoneOf(page, word.box);
+    return zone >= 0 && page.OCRZone(zone)->type == type;
+  };
+  return static_cast<double>(std::ranges::count_if(words, is_zoned)) / static_cast<double>(words.size());
+}
+
+class Decomposition : public testing::Test {
+ protected:
+  static std::unique_ptr<CPage> Zoned(const PagePainter& painter, bool fast = false) {
+    auto page = PageOf(painter);
+    EXPECT_EQ(DecompLocateNew(page.get(), kFindEverything, fast, false), REC_OK);
+    return page;
+  }
+
+  StartedLibrary library_;
+};
+
+class Columns : public Decomposition, public testing::WithParamInterface<std::tuple<int, int>> {};
+
+TEST_P(Columns, AreZonedApartAndInReadingOrder) {
+  const auto [count, dpi] = GetParam();
+  const ColumnPage drawn(count, dpi);
+  for (const bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "fast" : "full");
+    const auto page = Zoned(drawn.painter, fast);
+    EXPECT_GE(ShareInZones(*page, drawn.painter.Words()), 0.98);
+    EXPECT_GE(page->OCRZoneCount(), count);
+    EXPECT_LE(page->OCRZoneCount(), count + 4);
+    for (const auto& zone : page->OCRZones()) {
+      for (const RECT& gutter : drawn.gutters) {
+        for (const RECT& rect : zone->Rects()) {
+          EXPECT_FALSE(HorizontalMatch(rect, gutter) && rect.left < gutter.left && rect.right > gutter.right);
+        }
+      }
+    }
+    std::vector<int> order;
+    for (const DrawnWord& word : drawn.painter.Words()) order.push_back(ZoneOf(*page, word.box));
+    EXPECT_EQ(order.front(), 0) << "the title";
+    EXPECT_EQ(order.back(), page->OCRZoneCount() - 1) << "the footer";
+    std::erase(order, -1);
+    EXPECT_TRUE(std::ranges::is_sorted(order));
+  }
+}
+INSTANTIATE_TEST_SUITE_P(, Columns, testing::Combine(testing::Values(1, 2, 3), testing::Values(200, 300, 400)));
+
+TEST_F(Decomposition, AHalftoneIsAGraphicAndTheTextBesideItStaysText) {
+  constexpr RECT kPicture{250, 300, 1150, 1300};
+  PagePainter painter = PagePainter::A4();
+  painter.Halftone(kPicture);
+  painter.Paragraph({1250, 300, 2230, 1300}, Prose(300));
+  painter.Paragraph({250, 1420, 2230, 3000}, Prose(600, 1));
+  const auto page = Zoned(painter);
+  const auto graphics = ZonesOfType(*page, ZT_GRAPHIC);
+  ASSERT_EQ(graphics.size(), 1u);
+  EXPECT_EQ(graphics[0]->fm, FM_NO_OCR);
+  EXPECT_TRUE(Inside(graphics[0]->rect, Inflate(kPicture, -30, -30)));
+  EXPECT_GE(ShareInZones(*page, painter.Words()), 0.99);
+
+  page->FreeOCRZoneBuffer();
+  ASSERT_EQ(DecompLocateNew(page.get(), kFindAllButGraphics, false, false), REC_OK);
+  EXPECT_TRUE(ZonesOfType(*page, ZT_GRAPHIC).empty());
+}
+
+constexpr RECT kTable{300, 1200, 2100, 1800};
+
+PagePainter PageWithTable(bool ruled = true) {
+  PagePainter painter = PagePainter::A4();
+  DrawTable(painter, kTable, 5, 4, ruled);
+  painter.Paragraph({250, 300, 2230, 1050}, Prose(300));
+  painter.Paragraph({250, 1950, 2230, 3000}, Prose(400, 1));
+  return painter;
+}
+
+void ExpectGrid(const CZone& zone, int rows, int columns) {
+  ASSERT_EQ(zone.type, ZT_TABLE);
+  ASSERT_TRUE(zone.table);
+  EXPECT_EQ(zone.table->GetTableSize(), zone.Size());
+  EXPECT_EQ(zone.table->GetCellNumber(), rows * columns);
+  EXPECT_EQ(zone.table->GetNumRows(), rows);
+}
+
+TEST_F(Decomposition, ARuledTableIsOneZoneWithItsCells) {
+  const PagePainter painter = PageWithTable();
+  const auto page = Zoned(painter);
+  ASSERT_EQ(page->OCRZoneCount(), 3);
+  const CZone& table = *page->OCRZone(1);
+  ASSERT_NO_FATAL_FAILURE(ExpectGrid(table, 5, 4));
+  for (int i = 0; i < 20; ++i) {
+    const RECT cell = Offset(*table.table->GetCellRect(i), table.rect.left, table.rect.top);
+    EXPECT_TRUE(Inside(cell, painter.Words()[2 * i].box)) << "cell " << i;
+  }
+}
+
+TEST_F(Decomposition, TableEntriesFindTheGridOfOneZone) {
+  for (const bool ruled : {true, false}) {
+    SCOPED_TRACE(ruled ? "ruled" : "unruled");
+    const PagePainter painter = PageWithTable(ruled);
+    const auto page = PageOf(painter);
+    AddUserZone(*page, Inflate(kTable, 20, 20), ZT_GRAPHIC, FM_NO_OCR);
+    EXPECT_EQ(DecompLocateTable(page.get(), 1, true, true), API_PARAMETER_ERR);
+    ASSERT_EQ(DecompLocateTable(page.get(), 0, !ruled, true), REC_OK);
+    ExpectGrid(*page->UserZone(0), 5, 4);
+    EXPECT_EQ(page->UserZone(0)->fm, FM_DEFAULT);
+  }
+
+  const PagePainter painter = PageWithTable(false);
+  const auto page = PageOf(painter);
+  AddUserZone(*page, kTable, ZT_TABLE);
+  ASSERT_EQ(ConvertUserZoneToOCRZone(page.get(), 0), REC_OK);
+  std::vector<RECT> cells;
+  for (int i = 0; i < 40; i += 2) cells.push_back(Union(painter.Words()[i].box, painter.Words()[i + 1].box));
+  ASSERT_EQ(DecompLocateTableFromWords(page.get(), 0, true, {}, {}, cells), REC_OK);
+  ExpectGrid(*page->OCRZone(0), 5, 4);
+
+  page->AttachTable2UserZone(0, ImgNewTable(SizeOf(kTable), {300, 300}, 1).release());
+  ASSERT_EQ(DecompTableInUserZone(*page, 0), REC_OK);
+  ExpectGrid(*page->UserZone(0), 5, 1);
+}
+
+TEST_F(Decomposition, AnAutoZoneGivesZonesAndLinesInPageCoordinates) {
+  constexpr RECT kArea{203, 1100, 2300, 3100};
+  const auto page = PageOf(PageWithTable());
+  AddUserZone(*page, {250, 300, 900, 500}, ZT_FLOW);
+  AddUserZone(*page, kArea, ZT_AUTO);
+  EXPECT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), API_INTERNAL_ERR);
+  ASSERT_EQ(DecompLocateNew(page.get(), kFindNothing, false, true), REC_OK);
+  ASSERT_EQ(page->OCRZoneCount(), 3);
+  EXPECT_TRUE(page->OCRZone(0)->Has(kZoneFromUser));
+  for (const int i : {1, 2}) {
+    EXPECT_EQ(page->OCRZone(i)->u_zone_ind, 1);
+    EXPECT_TRUE(Inside(kArea, page->OCRZone(i)->rect));
+  }
+  ExpectGrid(*page->OCRZone(1), 5, 4);
+  EXPECT_EQ(page->LineCount(), 11);
+  for (RLINE& line : page->Lines()) {
+    EXPECT_TRUE(Inside(Inflate(kTable, 5, 5), {line.x1, line.y1, line.x2, line.y2}));
+    line.tag = 1;
+  }
+
+  page->FreeOCRZoneBuffer();
+  ASSERT_EQ(DecompFindGriddedTables(page.get(), nullptr), REC_OK);
+  ASSERT_EQ(page->OCRZoneCount(), 1);
+  EXPECT_EQ(page->OCRZone(0)->type, ZT_TABLE);
+}
+
+TEST_F(Decomposition, EntriesReplaceAppendOrSkipKnownZones) {
+  const auto page = Zoned(PageWithTable());
+  ASSERT_EQ(DecompLocateMICR(page.get(), kFindEverything), REC_OK);
+  EXPECT_EQ(page->OCRZoneCount(), 3) << "everything was covered already";
+  const RECT top{205, 200, 2400, 1100};
+  ASSERT_EQ(DecompLocateFast(page.get(), false, &top, 0), REC_OK);
+  EXPECT_EQ(page->OCRZoneCount(), 4) << "and the page kept its pixels";
+  ASSERT_EQ(DecompLocate(page.get(), false, &top), REC_OK);
+  ASSERT_EQ(page->OCRZoneCount(), 1);
+  EXPECT_TRUE(Inside(top, page->OCRZone(0)->rect));
+
+  RECPAGESTRUCT stranger;
+  EXPECT_EQ(DecompLocateNew(&stranger, kFindEverything, false, true), PAGE_HANDLE_ERR);
+  EXPECT_EQ(DecompLocateMICR(&stranger, kFindEverything), PAGE_HANDLE_ERR);
+}
+
+TEST_F(Decomposition, HandsOutItsLinesAndReportsProgress) {
+  std::vector<int> percents;
+  const auto record = [](PROGRESSMONITOR* report, void* context) -> RECERR {
+    if (report->ProcessId == PID_DECOMPOSITION) static_cast<std::vector<int>*>(context)->push_back(report->Percent);
+    return REC_OK;
+  };
+  kRecSetCBProgMon(0, record, &percents);
+  const ColumnPage drawn(2, 300);
+  DecompLayout layout;
+  ASSERT_EQ(DecompLegacy(PageOf(drawn.painter).get(), kFindEverything, layout, 0), REC_OK);
+  kRecSetCBProgMon(0, nullptr, nullptr);
+  EXPECT_EQ(std::ssize(layout.lines), drawn.painter.Words().back().line + 1);
+  ASSERT_GT(percents.size(), 5u);
+  EXPECT_TRUE(std::ranges::is_sorted(percents));
+  EXPECT_EQ(percents.front(), 0);
+  EXPECT_EQ(percents.back(), 100);
+}
+
+PagePainter Tiled(int columns, int rows, const std::function<void(PagePainter&, const RECT&)>& draw) {
+  PagePainter painter = PagePainter::A4();
+  const SIZE tile{2400 / columns, 3400 / rows};
+  for (int i = 0; i < columns * rows; ++i) {
+    const RECT place = RectOfSize(tile, {40 + i % columns * tile.cx, 50 + i / columns * tile.cy});
+    draw(painter, Inflate(place, -tile.cx / 6, -tile.cy / 6));
+  }
+  return painter;
+}
+
+PagePainter Noise(double share) {
+  PagePainter painter(1700, 2200, 200);
+  std::mt19937 random(7);
+  std::bernoulli_distribution is_black(share);
+  for (uint8_t& pixel : painter.Pixels().pixels) pixel = is_black(random) ? 0 : 255;
+  return painter;
+}
+
+PagePainter Black(int width, int height) {
+  PagePainter painter(width, height);
+  painter.Fill({0, 0, width, height});
+  return painter;
+}
+
+struct HardPage {
+  const char* name;
+  PagePainter (*draw)();
+};
+const HardPage kHardPages[] = {
+    {"Blank", [] { return PagePainter::A4(); }},
+    {"Black", [] { return Black(2480, 3508); }},
+    {"OnePixel", [] { return Black(1, 1); }},
+    {"OneCell", [] { return Black(5, 5); }},
+    {"Sliver", [] { return Black(3000, 9); }},
+    {"DenseNoise", [] { return Noise(0.5); }},
+    {"SparseNoise", [] { return Noise(0.01); }},
+    {"Boxes", [] { return Tiled(30, 50, [](PagePainter& page, const RECT& box) { page.Grid(box, 1, 1); }); }},
+    {"SolidBoxes", [] { return Tiled(30, 50, [](PagePainter& page, const RECT& box) { page.Fill(box); }); }},
+    {"Pictures", [] { return Tiled(5, 6, [](PagePainter& page, const RECT& box) { page.Halftone(box); }); }},
+    {"Squared", [] { return Tiled(1, 1, [](PagePainter& page, const RECT& box) { page.Grid(box, 50, 30); }); }},
+};
+
+class HardPages : public Decomposition, public testing::WithParamInterface<HardPage> {};
+
+TEST_P(HardPages, GiveZonesInsideTheImage) {
+  const PagePainter painter = GetParam().draw();
+  for (const bool fast : {false, true}) {
+    const auto page = Zoned(painter, fast);
+    for (const auto& zone : page->OCRZones()) {
+      EXPECT_FALSE(IsEmpty(zone->rect));
+      EXPECT_TRUE(Inside({0, 0, painter.Pixels().width, painter.Pixels().height}, zone->rect));
+    }
+  }
+}
+INSTANTIATE_TEST_SUITE_P(, HardPages, testing::ValuesIn(kHardPages), [](const auto& test) { return test.param.name; });
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,138 @@
+// Rules and cell grids on hand-made lines and words.
+#include <gtest/gtest.h>
+
+#include "layout/decomp/builders.h"
+#include "layout/decomp/grids/ruled_cells.h"
+#include "layout/decomp/grids/ruled_tables.h"
+#include "layout/decomp/grids/table_grids.h"
+#include "layout/decomp/grids/text_columns.h"
+#include "layout/decomp/lines/rules.h"
+#include "page/table/table.h"
+#include "tests/support/images.h"
+#include "tests/support/layouts.h"
+#include "tests/support/library.h"
+
+namespace velmora {
+namespace {
+
+RECLINE Line(int x1, int y1, int x2, int y2) { return {.x1 = x1, .y1 = y1, .x2 = x2, .y2 = y2, .width = 3}; }
+
+// Cells of 400 x 100 pixels from (100, 100).
+RawLines GridLines(int rows, int columns) {
+  RawLines lines;
+  for (int i = 1; i <= rows + 1; ++i) lines.horizontal.push_back(Line(100, 100 * i, 100 + 400 * columns, 100 * i));
+  for (int i = 0; i <= columns; ++i)
+    lines.vertical.push_back(Line(100 + 400 * i, 100, 100 + 400 * i, 100 + 100 * rows));
+  return lines;
+}
+
+class Grids : public testing::Test {
+ protected:
+  Grids() { DecompSetGeometry(state_, {2400, 3000}, {300, 300}); }
+
+  test::StartedLibrary library_;
+  DECOMPSTATE state_;
+};
+
+TEST_F(Grids, RuleEndsSnapOntoNearCrossingRulesAndDoubleRulesJoin) {
+  DecompInitLines(state_, {{Line(105, 200, 880, 200), Line(100, 400, 500, 400), Line(100, 410, 500, 410),
+                            Line(502, 400, 900, 400), Line(502, 410, 900, 410)},
+                           {Line(100, 100, 100, 600), Line(900, 100, 900, 600)}});
+  ASSERT_EQ(state_.hLines.size(), 2u);
+  EXPECT_EQ(state_.hLines[0].x, 100);
+  EXPECT_EQ(state_.hLines[0].length, 780) << "20 pixels are too far to snap";
+  EXPECT_EQ(state_.hLines[1].style, DECOMPRULE::kDouble);
+  EXPECT_EQ(state_.hLines[1].y, 405);
+  EXPECT_EQ(state_.hLines[1].length, 800);
+}
+
+TEST_F(Grids, ConfidenceGrowsWithTheGrid) {
+  const ImagePtr image = test::ToImage(test::Picture(2400, 3000));
+  const struct {
+    int rows, columns;
+    TableConfidence expected;
+  } cases[] = {{1, 1, kNoTable}, {2, 1, kNoTable}, {2, 2, kLikelyTable}, {5, 4, kSureTable}};
+  for (const auto& [rows, columns, expected] : cases) {
+    DecompInitLines(state_, GridLines(rows, columns));
+    const RECT box{100, 100, 100 + 400 * columns, 100 + 100 * rows};
+    EXPECT_EQ(DecompTestTableGrid(state_, *image, box, false), expected) << rows << " x " << columns;
+  }
+}
+
+TEST_F(Grids, RulesSplitOnlyTheCellsThatTheyCross) {
+  RawLines lines = GridLines(4, 3);
+  lines.vertical[1].y1 = 200;    // the first two header cells are one
+  lines.horizontal[3].x1 = 500;  // and so are the last two of the first column
+  lines.horizontal[2].x2 = 650;  // this rule is only broken
+  lines.horizontal.push_back(Line(700, 301, 1300, 301));
+  DecompInitLines(state_, lines);
+  DECOMPBLOCK block{.rect = {100, 100, 1300, 500}};
+  ASSERT_TRUE(DecompMakeRuledTable(state_, block));
+  EXPECT_TRUE(block.table->Check());
+  EXPECT_EQ(block.table->GetCellNumber(), 10);
+  EXPECT_EQ(*block.table->GetCellRect(0), (RECT{0, 0, 800, 100}));
+}
+
+TEST_F(Grids, WordProfilesTellTablesFromTextColumnsAndLists) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, int>> columns;
+    bool is_table;
+    int cut;
+  } cases[] = {
+      {"one column", {{100, 1500}}, false, kNoColumnCut},
+      {"table", {{100, 400}, {600, 800}, {1000, 1300}, {1500, 1600}}, true, kNoColumnCut},
+      {"text columns", {{100, 900}, {980, 1780}}, false, 940},
+      {"list", {{100, 160}, {240, 1800}}, false, kNoColumnCut},
+  };
+  for (const auto& test : cases) {
+    std::vector<RECT> words;
+    for (int y = 0; y < 600; y += 60) {
+      for (const auto& [left, right] : test.columns) words.push_back({left, y, right, y + 40});
+    }
+    state_.columnCuts.fill(kNoColumnCut);
+    const TextColumns found = DecompFindTextColumns(state_, {.charHeight = 40, .lineCount = 10}, words);
+    EXPECT_EQ(found.gaps.size(), test.columns.size() - 1) << test.name;
+    EXPECT_EQ(found.is_table, test.is_table) << test.name;
+    EXPECT_NEAR(state_.columnCuts[0], test.cut, 7) << test.name;
+  }
+}
+
+TEST_F(Grids, AnUnframedTableIsFoundByItsCrossingRules) {
+  constexpr RECT kTable{200, 200, 2000, 800};
+  test::PagePainter painter(2400, 3000);
+  test::DrawTable(painter, kTable, 5, 4, false);
+  for (int y = kTable.top; y <= kTable.bottom; y += 120) painter.Fill({kTable.left, y, kTable.right, y + 3});
+  for (int x = kTable.left + 450; x < kTable.right; x += 450) painter.Fill({x, kTable.top, x + 3, kTable.bottom});
+  const auto page = PageOf(painter);
+  CImage& image = *page->GetImage(II_CURRENT);
+  state_.page = page.get();
+  state_.area = image.Bounds();
+
+  ASSERT_EQ(DecompFindLines(state_, image, state_.area), 0u);
+  DecompFindGriddedTableBlocks(state_, image);
+  ASSERT_EQ(state_.fixedCount, 1);
+  ASSERT_EQ(DecompBuildTableGrids(state_, GridScope::kOneZone, false), 0u);
+  ASSERT_EQ(DecompBlocksToZones(state_), 0u);
+  ASSERT_EQ(page->OCRZoneCount(), 1);
+  EXPECT_TRUE(Inside(Inflate(kTable, 5, 5), page->OCRZone(0)->rect));
+  EXPECT_EQ(page->OCRZone(0)->table->GetCellNumber(), 20);
+}
+
+TEST_F(Grids, TextAloneGivesRowsAndColumnsButSparesASpanningHeader) {
+  for (int row = 0; row < 8; ++row) {
+    const int first = static_cast<int>(state_.words.size()), y = 110 + 70 * row;
+    if (row == 0) state_.words.push_back({{110, y, 800, y + 40}});
+    for (int x = row == 0 ? 1110 : 110; x < 2000; x += 500) state_.words.push_back({{x, y, x + 250, y + 40}});
+    state_.textLines.push_back({0, static_cast<int>(state_.words.size()) - first, first, {110, y, 1860, y + 40}});
+  }
+  DECOMPBLOCK& block = state_.blocks[state_.blockCount++];
+  block = {.rect = {100, 100, 1870, 650}, .type = BlockKind::kPlain, .charHeight = 40, .lineCount = 8};
+  ASSERT_EQ(DecompBuildTableGrids(state_, GridScope::kOneZone, false), 0u);
+  ASSERT_EQ(block.type, BlockKind::kTable);
+  EXPECT_EQ(block.table->GetNumRows(), 8);
+  EXPECT_EQ(block.table->GetCellNumber(), 31);
+}
+
+}  // namespace
+}  // namespace velmora
