@@ -9,6 +9,7 @@
 #include "api/wiring.h"
 #include "core/library_state.h"
 #include "core/regex/pattern.h"
+#include "engine/module_store.h"
 #include "image/image_settings.h"
 #include "page/page.h"
 #include "support/host_stream.h"
@@ -37,10 +38,6 @@ RECERR StartImages() {
 }
 
 RECERR StartImageFiles() { return REC_OK; }
-
-RECERR StartRecognition(int /*level*/) { return REC_OK; }
-
-void StopRecognition() {}
 
 void StopImageFiles() {}
 
@@ -79,13 +76,13 @@ RECERR StartLayers(int level) {
   if (level >= INIT_IMAGE_FILES && !Started("ImfInit", StartImageFiles())) warning = API_INIT_WARN;
   if (level < INIT_RECOGNITION) return warning;
   RmSetStreamCB(nullptr);
-  if (const RECERR result = StartRecognition(level); !Started("OcrMgrInit", result)) return result;
+  if (const RECERR result = OcrInit(); !Started("OcrMgrInit", result)) return result;
   if (warning == REC_OK) ResetErrors();
   return warning;
 }
 
 void StopLayers(int level) {
-  if (level >= INIT_RECOGNITION) StopRecognition();
+  if (level >= INIT_RECOGNITION) OcrQuit();
   if (level >= INIT_IMAGE_FILES) StopImageFiles();
   if (level >= INIT_IMAGES) StopImages();
   if (level >= INIT_CHARACTERS) StopCharacters();

@@ -1,7 +1,20 @@
 #include "api/wiring.h"
 
-namespace velmora {
+#include "core/ports.h"
+#include "engine/module_store.h"
 
-void InstallPorts() {}
+namespace velmora {
+namespace {
+
+class ModulePreloading final : public ModulePreloadPort {
+  RECERR Preload(KRECMODULES module) const override { return OcrPreloadModule(module) ? REC_OK : API_MODULELOAD_ERR; }
+};
+
+}  // namespace
+
+void InstallPorts() {
+  static constexpr ModulePreloading module_preloading;
+  InstallModulePreloadPort(&module_preloading);
+}
 
 }  // namespace velmora

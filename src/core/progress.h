@@ -8,4 +8,7 @@ namespace velmora {
 // REC_OK when there is no callback, or it throws.
 RECERR CallProgressCallback(PROGRESSMONITOR* report);
 
+// A worker thread names a relay, which its reports then take to the thread that waits for it. Null ends that.
+void RelayThreadProgress(RECERR (*relay)(PROGRESSMONITOR* report));
+
 }  // namespace velmora

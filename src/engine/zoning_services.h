@@ -5,7 +5,6 @@
 #include <velmora/library.h>
 
 #include "core/library_state.h"
-#include "support/function_ref.h"
 
 namespace velmora {
 
@@ -25,9 +24,6 @@ void ZeltoFreePageData(CPage& page);
 RECERR AsianLocateZones(CPage& page);
 
 // OBar::Recognize of the page's OCR zones in its OCR image; NO_TXT_WARN when the recognition itself fails.
-RECERR BarRecognize(CPage& page, CLetterCont& letters);
-
-// Runs the job in a zone-location worker under the time-outs, or on this thread when no worker is free.
-RECERR RunInZoningWorker(CPage& page, FunctionRef<RECERR()> job);
+RECERR ReadBarcodeZones(CPage& page, CLetterCont& letters);
 
 }  // namespace velmora

@@ -1,9 +1,8 @@
 // The first engine: reads every line of its zones as it stands.
+#include "engine/entries.h"
 #include "engines/reader/reader.h"
 
-using namespace velmora;
-
-extern "C" {
+namespace velmora {
 
 RECERR TindralInit() {
   reader::Start();
@@ -13,11 +12,11 @@ RECERR TindralInit() {
 void TindralQuit() { reader::Stop(); }
 
 RECERR TindralRec(CPage* page, void* /*check_handle*/, PROGMON_CB* progress, void* context, CLetterCont* letters,
-                  int dot_matrix, int /*trade_off*/) {
+                  int dot_matrix, RMTRADEOFF /*trade_off*/) {
   const reader::Request request = {.module = RM_PLIXFONT_TND,
                                    .rendering = dot_matrix ? reader::Rendering::kHeavier : reader::Rendering::kPlain,
                                    .progress = {progress, context, PID_RECOGNITION1}};
   return reader::ReadPage(*page, request, *letters);
 }
 
-}  // extern "C"
+}  // namespace velmora

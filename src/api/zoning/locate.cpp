@@ -7,6 +7,7 @@
 #include "core/settings/keys/layout.h"
 #include "core/settings/keys/process.h"
 #include "core/tunables/array_tunable.h"
+#include "engine/worker.h"
 #include "engine/zoning_services.h"
 #include "image/combine/bitmap_logic.h"
 #include "image/image.h"
@@ -31,7 +32,7 @@ ARRAY_THRESHOLD save_handimg("_save_handimg", nullptr, 1024);
 ARRAY_THRESHOLD save_nohandimg("_save_nohandimg", nullptr, 1024);
 
 RECERR LocateInWorker(CPage& page) {
-  const RECERR result = RunInZoningWorker(page, [&page] { return ZoneLocate(page); });
+  const RECERR result = RunOcrJob(JobKind::kZoneLocation, page, [&page] { return ZoneLocate(page); });
   if (result == API_HARDTIMEOUT_ERR || result == API_EXCEPTION_ERR) FreeRecognitionData(page, true);
   return result;
 }

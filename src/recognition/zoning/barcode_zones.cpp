@@ -76,7 +76,7 @@ RECERR ZoneCheckBarcode(CPage& page, IMAGEINDEX ii, const CZone* zone, int index
   page.SetOCRZoneRM_Silent(page.OCRZoneCount() - 1, RM_BAR);
 
   CLetterCont read;
-  const RECERR result = AttachBarcodeImage(page, *image) ? BarRecognize(page, read) : SetError(IMG_LOCKED_ERR);
+  const RECERR result = AttachBarcodeImage(page, *image) ? ReadBarcodeZones(page, read) : SetError(IMG_LOCKED_ERR);
   page.DropImage(II_OCR);
   page.FreeOCRZoneBuffer();
   RETURN_IF_FAILED(result);

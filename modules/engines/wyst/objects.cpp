@@ -1,0 +1,148 @@
+// Services on the objects of a black-and-white image: letter boxes, margins, cut objects and signatures.
+#include <algorithm>
+
+#include "engine/entries.h"
+#include "engines/reader/lines.h"
+#include "image/image.h"
+#include "page/letters/letter_store.h"
+#include "page/page.h"
+#include "support/error.h"
+
+namespace velmora {
+namespace {
+
+using reader::Blob;
+
+// Throws when the image is not one of 1 bit that can be read.
+std::vector<Blob> BlobsOf(const CImage* image, const RECT* area = nullptr) {
+  if (!image) ThrowError(IMG_NOIMAGE_ERR);
+  if (image->GetBitsPerPixel() != 1) ThrowError(IMG_BITSPERPIXEL_ERR);
+  const ImageReadLock reading(*image);
+  if (!reading) throw GetImgErrorCode();
+  const RECT rect = area ? *area : image->Bounds();
+  return reader::FindBlobs(*image, {&rect, 1});
+}
+
+int LongerSide(const RECT& box) { return std::max(Width(box), Height(box)); }
+
+// A pen leaves long thin strokes that fill little of their box, and wander where a rule or a frame goes straight.
+bool IsPenStroke(const Blob& blob, int dpi) {
+  const RECT& box = blob.box;
+  if (Height(box) < dpi / 6 || Height(box) > 2 * dpi || Width(box) < dpi / 4 || blob.ink > Area(box) / 4) return false;
+  int straight = 0;
+  for (const reader::InkRun& run : blob.runs) {
+    if (2 * (run.right - run.left) > Width(box)) straight += run.right - run.left;
+  }
+  return 4 * straight < blob.ink;
+}
+
+// Strokes that lie close together make one signature.
+std::vector<RECT> FindSignatures(const CImage* image) {
+  std::vector<RECT> areas;
+  for (const Blob& blob : BlobsOf(image)) {
+    const int dpi = image->GetResolution().cx;
+    if (!IsPenStroke(blob, dpi)) continue;
+    RECT area = blob.box;
+    std::erase_if(areas, [&](const RECT& other) {
+      const bool near = IsOverlapRects(Inflate(area, dpi / 4, 0), other);
+      if (near) area = Union(area, other);
+      return near;
+    });
+    areas.push_back(area);
+  }
+  return areas;
+}
+
+}  // namespace
+
+RECERR ZeltoSegmentation(const CImage* image, const RECT* area, LetterBoxCallback* callback, void* context) try {
+  std::vector<Blob> blobs = BlobsOf(image, area);
+  std::erase_if(blobs, [&](const Blob& blob) { return LongerSide(blob.box) < image->GetResolution().cy / 50; });
+  for (const Blob& blob : blobs) {
+    // Text is vertical where a letter's nearest neighbour stands above or below it.
+    const int reach = LongerSide(blob.box) / 2;
+    const auto meets = [&](const RECT& around) {
+      return std::ranges::any_of(
+          blobs, [&](const Blob& other) { return &other != &blob && IsOverlapRects(around, other.box); });
+    };
+    callback(&blob.box, 0, 0, !meets(Inflate(blob.box, reach, 0)) && meets(Inflate(blob.box, 0, reach)), context);
+  }
+  return REC_OK;
+} catch (RECERR code) {
+  return code;
+}
+
+// Erases what reaches into the area from outside, unless it holds more than `child_limit` other objects, as a frame
+// does.
+RECERR RemoveIncompleteObjects(CImage* image, const RECT* area, int child_limit) try {
+  const std::vector<Blob> blobs = BlobsOf(image);
+  const RECT inside = area ? *area : Inflate(image->Bounds(), -1, -1);
+  const ImageWriteLock writing(*image);
+  if (!writing) return GetImgErrorCode();
+  for (const Blob& blob : blobs) {
+    if (!IsOverlapRects(blob.box, inside) || Contains(inside, blob.box)) continue;
+    const auto children =
+        std::ranges::count_if(blobs, [&](const Blob& other) { return Contains(blob.box, other.box); }) - 1;
+    if (children > child_limit) continue;
+    for (const reader::InkRun& run : blob.runs) {
+      const RECT pixels = {run.left, run.y, run.right, run.y + 1}, erased = area ? Intersection(pixels, *area) : pixels;
+      if (!IsEmpty(erased)) image->ClearRect(&erased);
+    }
+  }
+  return REC_OK;
+} catch (RECERR code) {
+  return code;
+}
+
+// The content is all but specks and what touches the page's edge, which is the scanner's border.
+RECERR GetMargins(CPage* page, RECT* content) try {
+  const CImage* image = page->CreateImage(II_BW);
+  RECT bounds{};
+  for (const Blob& blob : BlobsOf(image)) {
+    const bool speck = LongerSide(blob.box) < image->GetResolution().cx / 40;
+    if (!speck && Contains(Inflate(image->Bounds(), -1, -1), blob.box)) bounds = Union(bounds, blob.box);
+  }
+  *content = IsEmpty(bounds) ? RECT{INT32_MAX, INT32_MAX, 0, 0} : bounds;
+  return REC_OK;
+} catch (RECERR code) {
+  return code;
+}
+
+RECERR GetCountSignatureArea(CPage* page, int* count) try {
+  *count = static_cast<int>(FindSignatures(page->CreateImage(II_BW)).size());
+  return REC_OK;
+} catch (RECERR code) {
+  return code;
+}
+
+RECERR GetSignatureImage(CPage* page, int index, RECT* box, std::unique_ptr<CImage>* image) try {
+  const CImage* source = page->CreateImage(II_BW);
+  const std::vector<RECT> areas = FindSignatures(source);
+  if (index < 0 || index >= std::ssize(areas)) return SetError(API_PARAMETER_ERR);
+  if (box) *box = areas[index];
+  if (!image) return REC_OK;
+  *image = std::make_unique<CImage>();
+  const RECT whole = RectOfSize(SizeOf(areas[index]));
+  const bool copied = (*image)->CreateCleared(SizeOf(whole), source->GetResolution(), 1) &&
+                      (*image)->nsW32_CopyRect(&whole, source, &areas[index]);
+  return copied ? REC_OK : GetImgErrorCode();
+} catch (RECERR code) {
+  return code;
+}
+
+// A rejected letter for each blob of the OCR image, line by line.
+RECERR GetPPClumps(CPage* page, CLetterCont* clumps) try {
+  for (const reader::TextLine& line : reader::FindLines(BlobsOf(page->GetImage(II_OCR)))) {
+    for (const Blob& blob : line.blobs) {
+      LETTER clump = MakeLetter(CODE_REJECTED);
+      SetBox(clump, blob.box);
+      clumps->AddLetter(clump);
+    }
+    SetLayout(clumps->Last(), POS_LINE_END);
+  }
+  return REC_OK;
+} catch (RECERR code) {
+  return code;
+}
+
+}  // namespace velmora

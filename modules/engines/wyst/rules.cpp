@@ -1,0 +1,177 @@
+// Finding and removing rule lines and frames.
+#include "engines/wyst/rules.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/entries.h"
+#include "geometry/rect.h"
+#include "image/image.h"
+#include "imaging/lines/frames.h"
+#include "imaging/lines/line_search.h"
+#include "page/page.h"
+#include "page/table/table.h"
+#include "page/zones/zone.h"
+#include "support/error.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kSlack = 2;  // pixels by which a rule may stray from its line, or be thicker than measured
+
+bool IsVerticalRule(const RLINE& line) { return std::abs(line.y2 - line.y1) > std::abs(line.x2 - line.x1); }
+
+RECLINE AsFound(const RLINE& line) {
+  return {line.x1, line.y1, line.x2, line.y2, line.colour, line.width, -1, line.style};
+}
+
+RLINE AsPageLine(const RECLINE& line, bool vertical) {
+  return {line.x1,     line.y1,    line.x2,
+          line.y2,     line.width, line.style,
+          line.colour, 0,          static_cast<uint16_t>(vertical ? RL_VERTICAL : RL_HORIZONTAL)};
+}
+
+// The pixels of a 1-bit image, addressed along and across a rule.
+class RulePixels {
+ public:
+  RulePixels(CImage& image, bool vertical) : image_(image), vertical_(vertical) {}
+
+  bool IsBlack(int along, int across) const {
+    const POINT p = At(along, across);
+    return Contains(image_.Bounds(), p) && image_.Row(p.y)[p.x / 8] & 0x80 >> p.x % 8;
+  }
+  void Clear(int along, int across) {
+    const POINT p = At(along, across);
+    image_.Row(p.y)[p.x / 8] &= ~(0x80 >> p.x % 8);
+  }
+
+ private:
+  POINT At(int along, int across) const { return vertical_ ? POINT{across, along} : POINT{along, across}; }
+
+  CImage& image_;
+  const bool vertical_;
+};
+
+void EraseRule(CImage& image, const RLINE& rule) {
+  const bool vertical = IsVerticalRule(rule);
+  const RECLINE line = vertical ? Transposed(AsFound(rule)) : AsFound(rule);
+  RulePixels pixels(image, vertical);
+  const int reach = line.width / 2 + kSlack, thickest = line.width + kSlack;
+  for (int along = std::min(line.x1, line.x2) - kSlack; along <= std::max(line.x1, line.x2) + kSlack; ++along) {
+    const int middle = YOnLine(line, along);
+    for (int across = middle - reach; across <= middle + reach; ++across) {
+      if (!pixels.IsBlack(along, across)) continue;
+      int first = across;
+      while (pixels.IsBlack(along, first - 1) && across - first <= thickest) --first;
+      while (pixels.IsBlack(along, across + 1) && across < middle + reach + thickest) ++across;
+      if (across - first >= thickest) continue;  // a stroke goes through here
+      for (int i = first; i <= across; ++i) pixels.Clear(along, i);
+    }
+  }
+}
+
+bool StandsOn(const RECLINE& tooth, const RECLINE& rule) {
+  const int reach = rule.width + tooth.width + kSlack;
+  return tooth.x2 >= rule.x1 - reach && tooth.x2 <= rule.x2 + reach &&
+         std::abs(tooth.y2 - YOnLine(rule, tooth.x2)) <= reach;
+}
+
+RECERR FindRules(const CImage& image, const RECT* area, unsigned flags, int min_length, std::vector<RLINE>& lines) {
+  const int dpi = std::max(image.GetResolution().cy, 1);
+  if (min_length <= 0) min_length = dpi / 5;
+  const int shortest_upright = flags & kCombTeeth ? std::min(min_length, dpi / 25) : min_length;
+  std::vector<RECLINE> level, upright;
+  RETURN_IF_FAILED(
+      ImgSearchLine2(image, area, {.vertical = false, .min_length = min_length, .max_thickness = dpi / 15}, level));
+  RETURN_IF_FAILED(ImgSearchLine2(
+      image, area, {.vertical = true, .min_length = shortest_upright, .max_thickness = dpi / 15}, upright));
+  for (const RECLINE& line : level) lines.push_back(AsPageLine(line, false));
+  for (const RECLINE& line : upright) {
+    const bool is_tooth = std::ranges::any_of(level, [&](const RECLINE& rule) { return StandsOn(line, rule); });
+    if (line.y2 - line.y1 + 1 >= min_length || is_tooth) lines.push_back(AsPageLine(line, true));
+  }
+  return REC_OK;
+}
+
+int BytesPerPixel(const CImage& image) { return image.GetBitsPerPixel() / 8; }
+
+// The dark pixels of a locked 8- or 24-bit image.
+bool MakeInkMask(const CImage& image, CImage& mask) {
+  constexpr int kDarkest = 160;  // of paper
+  if (!mask.CreateCleared(image.GetSize(), image.GetResolution(), 1)) return false;
+  const ImageWriteLock writing(mask);
+  const int step = BytesPerPixel(image);
+  for (int y = 0; y < image.Height(); ++y) {
+    for (int x = 0; x < image.Width(); ++x) {
+      const uint8_t* pixel = image.Row(y) + x * step;
+      if (*std::min_element(pixel, pixel + step) < kDarkest) mask.Row(y)[x / 8] |= 0x80 >> x % 8;
+    }
+  }
+  return true;
+}
+
+void WhitenWhereErased(const CImage& before, const CImage& after, CImage& image) {
+  const int step = BytesPerPixel(image);
+  for (int y = 0; y < image.Height(); ++y) {
+    for (int x = 0; x < image.Width(); ++x) {
+      if ((before.Row(y)[x / 8] ^ after.Row(y)[x / 8]) & 0x80 >> x % 8) std::fill_n(image.Row(y) + x * step, step, 255);
+    }
+  }
+}
+
+}  // namespace
+
+void EraseRules(CImage& image, std::span<const RLINE> lines) {
+  for (const RLINE& line : lines) EraseRule(image, line);
+}
+
+RECERR ZeltoLineRemoval(CImage* image, const RECT* area, std::vector<RLINE>* lines, unsigned flags, int min_length,
+                        std::span<const RLINE> predicted) {
+  const int depth = image->GetBitsPerPixel();
+  if (depth != 1 && depth != 8 && depth != 24) return SetError(IMG_BITSPERPIXEL_ERR);
+  const ImageWriteLock writing(*image);
+  CImage ink;
+  if (!writing || (depth != 1 && !MakeInkMask(*image, ink))) return GetImgErrorCode();
+
+  std::vector<RLINE> found(predicted.begin(), predicted.end());
+  RETURN_IF_FAILED(FindRules(depth == 1 ? *image : ink, area, flags, min_length, found));
+  if (lines) *lines = found;
+  if (flags & kOnlyFindLines) return REC_OK;
+  if (depth == 1) return EraseRules(*image, found), REC_OK;
+
+  const ImagePtr erased = ink.Copy();
+  const ImageReadLock reading(ink);
+  const ImageWriteLock erasing(*erased);
+  EraseRules(*erased, found);
+  WhitenWhereErased(ink, *erased, *image);
+  return REC_OK;
+}
+
+// The boxes that the page's rule lines close, other than the cells of its tables.
+RECERR GetFrames(CPage* page, FrameCallback* callback, void* context) {
+  std::vector<RECLINE> level, upright;
+  for (const RLINE& line : page->Lines()) (IsVerticalRule(line) ? upright : level).push_back(AsFound(line));
+  if (level.empty() || upright.empty()) return REC_OK;
+  const CImage* image = page->CreateImage(II_BW);
+  if (!image) return LastError();
+  std::vector<tagRECRECT> frames;
+  RETURN_IF_FAILED(
+      ImgSearchRect(*image, level, upright, frames, image->GetResolution().cx / 2, image->GetResolution().cy / 4));
+
+  std::vector<RECT> reported;
+  for (const tagRECRECT& frame : frames) {
+    const auto holds_frame = [&](const auto& zone) {
+      return zone->type == ZT_TABLE && Contains(zone->rect, Center(frame.rect));
+    };
+    if (std::ranges::count(reported, frame.rect) || std::ranges::any_of(page->OCRZones(), holds_frame)) continue;
+    CTableCell record;
+    record.rect = reported.emplace_back(frame.rect);
+    for (int side = 0; const RECLINE& line : {frame.left, frame.top, frame.right, frame.bottom}) {
+      record.SetBorder(side++, {static_cast<uint8_t>(std::min<int>(line.width, UINT8_MAX)), line.style, line.colour});
+    }
+    callback(&record, context);
+  }
+  return REC_OK;
+}
+
+}  // namespace velmora

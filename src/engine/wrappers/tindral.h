@@ -1,0 +1,20 @@
+#pragma once
+
+#include "engine/loaded_module.h"
+
+namespace velmora {
+
+// The Tindral engine, which reads the zones of RM_PLIXFONT_TND.
+class OTindral final : public OLoadedModule {
+ public:
+  OTindral() : OLoadedModule("tindral.dll", INFO_TND, {FM_PLIXFONT}, Copies::kPool) {}
+
+  // ZONE_NOTFOUND_ERR for a page without OCR zones.
+  RECERR PureRecognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_off);
+
+ private:
+  std::unique_ptr<ModuleCopy> StartCopy(Module module) override;
+  RECERR _Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_off) override;
+};
+
+}  // namespace velmora
