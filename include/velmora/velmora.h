@@ -12,6 +12,7 @@
 #include <velmora/languages.h>
 #include <velmora/letters.h>
 #include <velmora/library.h>
+#include <velmora/lines.h>
 #include <velmora/output.h>
 #include <velmora/page.h>
 #include <velmora/page_images.h>

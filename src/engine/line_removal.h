@@ -1,0 +1,17 @@
+#pragma once
+
+#include <velmora/page.h>
+
+#include <span>
+#include <vector>
+
+namespace velmora {
+
+class CImage;
+
+// Takes the Zelto wrapper into use, and has its module erase the rule lines of an area of a 1-bit image and report
+// them.
+RECERR ZeltoLineRemoval(CImage& image, const RECT& area, unsigned flags, std::span<const RLINE> predicted,
+                        std::vector<RLINE>& found);
+
+}  // namespace velmora

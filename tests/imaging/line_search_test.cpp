@@ -1,0 +1,181 @@
+#include "imaging/lines/line_search.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "geometry/rect.h"
+#include "imaging/lines/frames.h"
+#include "tests/support/images.h"
+#include "tests/support/library.h"
+
+namespace velmora::test {
+namespace {
+
+using Lines = std::vector<RECLINE>;
+
+struct Found {
+  explicit Found(const Picture& picture, bool solid_check = false) : image(ToImage(picture)) {
+    EXPECT_EQ(DecompSearchLinesHV(*image, solid_check, nullptr, horizontal, vertical), REC_OK);
+  }
+
+  std::vector<tagRECRECT> Frames(int min_side = 60) const {
+    std::vector<tagRECRECT> frames;
+    EXPECT_EQ(ImgSearchRect(*image, horizontal, vertical, frames, min_side, min_side), REC_OK);
+    return frames;
+  }
+
+  ImagePtr image;
+  Lines horizontal, vertical;
+};
+
+int Deviation(const RECT& a, const RECT& b) {
+  return std::max(
+      {std::abs(a.left - b.left), std::abs(a.top - b.top), std::abs(a.right - b.right), std::abs(a.bottom - b.bottom)});
+}
+
+// Whether a line runs through the middle of the rule from end to end, within 3 pixels, and is as thick.
+bool HasRule(const Lines& lines, const RECT& rule) {
+  const POINT middle = Center(rule);
+  const RECT axis = Width(rule) > Height(rule) ? RECT{rule.left, middle.y, rule.right, middle.y}
+                                               : RECT{middle.x, rule.top, middle.x, rule.bottom};
+  return std::ranges::any_of(lines, [&](const RECLINE& line) {
+    return Deviation({line.x1, line.y1, line.x2, line.y2}, axis) <= 3 &&
+           line.width == std::min(Width(rule), Height(rule));
+  });
+}
+
+class LineSearch : public testing::Test {
+  StartedLibrary library_;
+};
+
+TEST_F(LineSearch, FindsEveryRuleOfAGridWithTextAndNoOther) {
+  for (const int thickness : {1, 3, 8}) {
+    SCOPED_TRACE(thickness);
+    PagePainter page = PagePainter::A4();
+    page.Paragraph({200, 200, 2200, 900}, Prose(250));
+    std::vector<RECT> rules;
+    for (int y = 1000; y <= 3000; y += 400) rules.push_back({200, y, 2200 + thickness, y + thickness});
+    for (int x = 200; x <= 2200; x += 500) rules.push_back({x, 1000, x + thickness, 3000 + thickness});
+    for (const RECT& rule : rules) page.Fill(rule);
+    for (int cell = 0; cell < 20; ++cell) {
+      page.Paragraph(RectOfSize({440, 340}, {230 + cell % 4 * 500, 1030 + cell / 4 * 400}), Prose(25, cell));
+    }
+    const Found found(page.Pixels());
+    EXPECT_EQ(found.horizontal.size(), 6u);
+    EXPECT_EQ(found.vertical.size(), 5u);
+    for (const RECT& rule : rules) {
+      EXPECT_TRUE(HasRule(Width(rule) > Height(rule) ? found.horizontal : found.vertical, rule))
+          << rule.left << "," << rule.top;
+    }
+    const std::vector<tagRECRECT> frames = found.Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_LE(Deviation(frames[0].rect, Offset({200, 1000, 2200, 3000}, thickness / 2, thickness / 2)), 3);
+  }
+}
+
+TEST_F(LineSearch, FollowsASlopeUpToItsLimit) {
+  PagePainter page(1400, 400);
+  page.Fill({200, 200, 1200, 204});
+  const ImagePtr image = ToImage(Skewed(page.Pixels(), std::atan(0.03) * 180 / M_PI));
+  Lines lines;
+  ASSERT_EQ(ImgSearchLine2(*image, nullptr, {.min_length = 60, .max_thickness = 25}, lines), REC_OK);
+  EXPECT_TRUE(lines.empty());
+  ASSERT_EQ(ImgSearchLine2(*image, nullptr, {.min_length = 60, .max_thickness = 25, .max_slope = 50}, lines), REC_OK);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_LE(Deviation({lines[0].x1, lines[0].y1, lines[0].x2, lines[0].y2}, {200, 187, 1200, 217}), 3);
+}
+
+TEST_F(LineSearch, TellsDottedAndDashedRulesFromWornOnes) {
+  const struct {
+    int ink, gap;
+    bool solid;
+  } cases[] = {{3, 3, false}, {6, 4, false}, {16, 4, false}, {30, 15, false}, {147, 3, true}};
+  for (const auto [ink, gap, solid] : cases) {
+    PagePainter page(1200, 200);
+    for (int x = 100; x < 1000; x += ink + gap) page.Fill({x, 100, x + ink, 103});
+    EXPECT_EQ(Found(page.Pixels()).horizontal.size(), solid ? 1u : 0u) << ink << "/" << gap;
+  }
+}
+
+TEST_F(LineSearch, SplitsARuleWhoseGapLiesBetweenTwoTables) {
+  PagePainter page(900, 900);
+  page.Grid({100, 100, 800, 400}, 1, 1);
+  page.Grid({100, 404, 800, 800}, 1, 1);
+  const Found found(page.Pixels());
+  EXPECT_EQ(found.horizontal.size(), 4u);
+  EXPECT_EQ(found.vertical.size(), 4u);
+  EXPECT_EQ(found.Frames().size(), 2u);
+}
+
+TEST_F(LineSearch, CutsARuleOutOfSolidBlackOnRequest) {
+  PagePainter page(1400, 600);
+  page.Fill({100, 100, 900, 103});
+  page.Fill({900, 100, 1050, 120});
+  for (const bool solid_check : {false, true}) {
+    Lines lines;
+    const LineRequest request = {.min_length = 60, .max_thickness = 10, .solid_check = solid_check};
+    ASSERT_EQ(ImgSearchLine2(*ToImage(page.Pixels()), nullptr, request, lines), REC_OK);
+    EXPECT_TRUE(HasRule(lines, {100, 100, solid_check ? 900 : 1050, 103}));
+  }
+}
+
+TEST_F(LineSearch, KeepsToItsRectangleAndIgnoresTheImagesEdge) {
+  PagePainter page(1000, 600);
+  for (const int y : {0, 200, 400}) page.Fill({50, y, 950, y + 3});
+  const ImagePtr image = ToImage(page.Pixels());
+  const LineRequest request = {.min_length = 60, .max_thickness = 25};
+  Lines lines;
+  const RECT part = {301, 0, 700, 300}, flat = {0, 10, 1000, 10}, outside = {0, 0, 1001, 10};
+  ASSERT_EQ(ImgSearchLine2(*image, &part, request, lines), REC_OK);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(HasRule(lines, {301, 200, 700, 203}));
+  EXPECT_EQ(ImgSearchLine2(*image, &flat, request, lines), REC_OK);
+  EXPECT_TRUE(lines.empty());
+  EXPECT_EQ(ImgSearchLine2(*image, &outside, request, lines), IMG_RECT_ERR);
+}
+
+TEST_F(LineSearch, ClosesFramesWithAFlaw) {
+  const struct {
+    const char* flaw;
+    int height;
+    RECT erased;
+    size_t frames;
+  } cases[] = {{"none", 300, {}, 1},
+               {"a gap in the bottom", 300, {380, 390, 410, 410}, 1},
+               {"a gap in the left side", 300, {90, 240, 110, 260}, 1},
+               {"an open corner", 300, {660, 360, 710, 410}, 1},
+               {"no right side", 300, {690, 103, 710, 397}, 0}};
+  for (const auto& [flaw, height, erased, frames] : cases) {
+    PagePainter page(800, 500);
+    page.Grid({100, 100, 700, 100 + height}, 1, 1);
+    page.Fill(erased, 255);
+    const std::vector<tagRECRECT> found = Found(page.Pixels()).Frames();
+    ASSERT_EQ(found.size(), frames) << flaw;
+    for (const tagRECRECT& frame : found) EXPECT_LE(Deviation(frame.rect, {101, 101, 699, 399}), 3) << flaw;
+  }
+}
+
+TEST_F(LineSearch, TakesAShortMissingSideFromTheImage) {
+  for (const int height : {100, 200}) {
+    PagePainter page(800, 500);
+    page.Grid({100, 100, 700, 100 + height}, 1, 1);
+    Found found(page.Pixels());
+    std::erase_if(found.vertical, [](const RECLINE& line) { return line.x1 > 400; });
+    EXPECT_EQ(found.Frames().size(), height == 100 ? 1u : 0u);
+  }
+}
+
+TEST_F(LineSearch, SurvivesPagesWithoutStructure) {
+  for (const Picture& picture : {Picture(900, 900), Picture(900, 900, 0), Picture(1, 1, 0), Picture(70, 2, 0),
+                                 WithNoise(Picture(900, 900, 128), 60), WithNoise(Picture(900, 900, 70), 60)}) {
+    for (const bool solid_check : {false, true}) EXPECT_TRUE(Found(picture, solid_check).Frames().empty());
+    Lines lines;
+    EXPECT_EQ(
+        ImgSearchLine2(*ToImage(picture), nullptr, {.vertical = true, .min_length = -1, .max_thickness = 9}, lines),
+        REC_OK);
+  }
+}
+
+}  // namespace
+}  // namespace velmora::test

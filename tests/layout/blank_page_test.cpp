@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+#include <velmora/lines.h>
+#include <velmora/settings.h>
+
+#include <random>
+
+#include "geometry/rect.h"
+#include "page/page.h"
+#include "tests/support/images.h"
+#include "tests/support/library.h"
+
+namespace velmora::test {
+namespace {
+
+class BlankPage : public testing::Test {
+ protected:
+  static bool IsBlank(const Picture& picture, int bits = 1) {
+    CPage page;
+    INTBOOL blank = false;
+    EXPECT_TRUE(page.Attach(II_CURRENT, ToImage(picture, bits)));
+    EXPECT_EQ(kRecDetectBlankPage(0, &page, &blank), REC_OK);
+    return blank;
+  }
+
+  // What a scanner makes of an empty sheet.
+  static PagePainter DirtySheet() {
+    PagePainter sheet = PagePainter::A4();
+    std::mt19937 random(5);
+    for (int i = 0; i < 400; ++i)
+      sheet.Fill(RectOfSize({1 + i % 4, 1 + i % 3}, {int(random() % 2470), int(random() % 3500)}));
+    sheet.Fill({0, 0, 25, 3508});
+    sheet.Fill({2365, 200, 2370, 3300});
+    sheet.Fill({200, 140, 2200, 144});
+    return sheet;
+  }
+
+ private:
+  StartedLibrary library_;
+};
+
+TEST_F(BlankPage, SpecksAndEdgeLinesAreNoContentButAParagraphIs) {
+  PagePainter sheet = DirtySheet();
+  EXPECT_TRUE(IsBlank(sheet.Pixels()));
+  sheet.Paragraph({400, 1000, 2000, 1300}, Prose(50));
+  EXPECT_FALSE(IsBlank(sheet.Pixels()));
+}
+
+TEST_F(BlankPage, ANoteNearTheEdgeCountsUnlessTheMarginHidesIt) {
+  PagePainter sheet = DirtySheet();
+  sheet.Line(1000, 3470, "Continued overleaf");
+  EXPECT_FALSE(IsBlank(sheet.Pixels()));
+  ASSERT_EQ(kRecSetIntSettingU8(0, "Kernel.Img.BlankPage.Margin.Bottom", 90), REC_OK);
+  EXPECT_TRUE(IsBlank(sheet.Pixels()));
+}
+
+TEST_F(BlankPage, PagesWithoutStructure) {
+  for (const Picture& picture : {Picture(900, 900), Picture(900, 900, 0), Picture(1, 1), Picture(3, 400, 0)}) {
+    EXPECT_TRUE(IsBlank(picture));
+  }
+  EXPECT_FALSE(IsBlank(WithNoise(Picture(900, 900, 128), 60), 8));
+}
+
+TEST_F(BlankPage, TheQuickTestCountsPaper) {
+  PagePainter sheet(400, 400);
+  sheet.Fill({0, 0, 400, 40});
+  const RECT clean = {0, 40, 400, 400}, outside = {0, 0, 401, 400};
+  for (const int bits : {1, 4, 8, 24}) {
+    CPage page;
+    ASSERT_TRUE(page.Attach(II_CURRENT, ToImage(sheet.Pixels(), bits)));
+    const auto is_blank = [&](int percent, const RECT* rect, RECERR expected = REC_OK) {
+      INTBOOL blank = true;
+      EXPECT_EQ(kRecDetectBlankPageEx(0, &page, percent, rect, &blank), expected) << bits;
+      return blank != 0;
+    };
+    EXPECT_TRUE(is_blank(90, nullptr) && is_blank(100, &clean)) << bits;
+    EXPECT_FALSE(is_blank(91, nullptr) || is_blank(79, nullptr, API_PARAMETER_ERR)) << bits;
+    if (bits > 1) is_blank(90, &outside, API_PARAMETER_ERR);
+  }
+}
+
+}  // namespace
+}  // namespace velmora::test
