@@ -77,8 +77,6 @@ TEST_F(Thresholds, FindTheInkOfAScanEvenUnderUnevenLight) {
   const double even = FMeasure(*Binarized(*ToImage(Scanned(text), 8), CNV_AUTO), text);
   const double local = FMeasure(*Binarized(*shaded, CNV_AUTO), text);
   const double global = FMeasure(*Binarized(*shaded, CNV_GLOBAL), text);
-  const double enlarged = FMeasure(*Binarized(*ToImage(Text(150), 8, 150), CNV_AUTO, RE_AUTO), text);
-  printf("FM %f %f %f %f\n", even, local, global, enlarged);
   EXPECT_GT(even, 0.90);
   EXPECT_GT(local, 0.85);
   EXPECT_LT(global, 0.7);
@@ -178,18 +176,42 @@ TEST_F(Thresholds, PlainAndTinyImagesKeepTheirColour) {
   }
 }
 
-TEST_F(Thresholds, StreamedEnlargementEqualsThatOfTheWholeImage) {
+TEST_F(Thresholds, StreamedEnlargementPutsFilteredLinesBetweenTheOldOnes) {
   for (const int dpi : {150, 200}) {
     for (int height = 4; height < 9; ++height) {
-      const ImagePtr source = ToImage(ToPicture(*RandomImage({21, height}, 8)), 8, dpi);
-      CImage whole;
-      ASSERT_EQ(ImgConvert2BResEnh(source.get(), RE_LEGACY, {}, &whole), REC_OK);
-      const ImagePtr streamed =
-          Converted({.size = {21, height}, .resolution = {dpi, dpi}, .res_enh = RE_LEGACY}, LinesOf(*source));
-      EXPECT_EQ(streamed->GetResolution(), (SIZE{300, 300}));
-      EXPECT_EQ(LinesOf(*streamed), LinesOf(whole)) << dpi << " " << height;
+      const std::vector<uint8_t> grays = ToPicture(*RandomImage({1, height}, 8)).pixels;
+      std::vector<std::vector<uint8_t>> lines;
+      std::vector<uint8_t> expected;
+      for (int y = 0; y < height; ++y) {
+        lines.emplace_back(6, grays[y]);
+        if (y > 0 && (dpi == 150 || y % 2 == 1)) {
+          const int inner = grays[y - 1] + grays[y];
+          const int outer = y == 1 || y == height - 1 ? inner : grays[y - 2] + grays[y + 1];
+          expected.push_back(std::clamp((11 * inner - 3 * outer) / 16, 0, 255));
+        }
+        expected.push_back(grays[y]);
+      }
+      if (dpi == 150) expected.push_back(grays.back());
+
+      const ImagePtr image = Converted({.size = {6, height}, .resolution = {dpi, dpi}, .res_enh = RE_LEGACY}, lines);
+      EXPECT_EQ(image->GetResolution(), (SIZE{300, 300}));
+      std::vector<uint8_t> column;
+      for (const auto& line : LinesOf(*image)) column.push_back(line.back());
+      EXPECT_EQ(column, expected) << dpi << " " << height;
     }
   }
+}
+
+TEST_F(Thresholds, ACoarseScanIsDoubledAndKeepsItsLetters) {
+  const Picture text = Text();
+  const Picture scan = Scanned(text);
+  Picture coarse(scan.width / 2, scan.height / 2);
+  for (int y = 0; y < coarse.height; ++y) {
+    for (int x = 0; x < coarse.width; ++x) coarse.At(x, y) = scan.At(2 * x, 2 * y);
+  }
+  const ImagePtr result = Binarized(*ToImage(coarse, 8, 150), CNV_AUTO, RE_AUTO);
+  ASSERT_EQ(result->GetSize(), (SIZE{text.width, text.height}));
+  EXPECT_GT(FMeasure(*result, text), 0.85);
 }
 
 TEST_F(Thresholds, EnlargementFollowsResolutionPageAndLimits) {

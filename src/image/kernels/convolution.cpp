@@ -14,6 +14,8 @@ namespace {
 // Convolves row after row. Sums are kept in 16 bits when the kernel cannot overflow them, which doubles the speed.
 template <class Sum>
 class RowConvolver {
+  using Quotient = decltype(+Sum());
+
  public:
   RowConvolver(ConstPixelRows source, SIZE size, const ConvolutionKernel& kernel)
       : source_(source), size_(size), kernel_(kernel), padded_(size.cx + kernel.width - 1), sums_(size.cx) {}
@@ -35,7 +37,8 @@ class RowConvolver {
     const double addend = kernel_.addend;
     const Sum* sums = sums_.data();
     for (int x = 0, width = size_.cx; x < width; ++x) {
-      target[x] = static_cast<uint8_t>(std::clamp((sums[x] + addend) / exact_divisor, 0.0, 255.0));
+      const auto quotient = static_cast<Quotient>((sums[x] + addend) / exact_divisor);
+      target[x] = static_cast<uint8_t>(std::clamp<Quotient>(quotient, 0, 255));
     }
   }
 
@@ -73,6 +76,8 @@ bool ConvolveIfItFits(PixelRows target, ConstPixelRows source, SIZE size, const 
   int64_t highest = 0;
   for (const int weight : kernel.weights) (weight < 0 ? lowest : highest) += int64_t{weight} * 255;
   if (!std::in_range<Sum>(lowest) || !std::in_range<Sum>(highest)) return false;
+  const int64_t largest_dividend = highest - lowest + std::abs(int64_t{kernel.addend});
+  if (sizeof(Sum) < sizeof(int64_t) && largest_dividend > INT32_MAX) return false;
   ParallelBands(size.cy, ThreadsForArea(size.cx, size.cy), [&](int begin, int end) {
     RowConvolver<Sum> convolver(source, size, kernel);
     for (int y = begin; y < end; ++y) convolver.Convolve(y, target[y]);
