@@ -2,7 +2,7 @@
 #pragma once
 
 #include "image/image.h"
-#include "imaging/binarize/options.h"
+#include "page/images/binarize_options.h"
 
 namespace velmora {
 
