@@ -7,7 +7,6 @@
 #include "page/page_state.h"
 #include "page/ports.h"
 #include "page/refusal.h"
-#include "support/scope_exit.h"
 
 namespace velmora {
 namespace {
@@ -178,11 +177,11 @@ bool CPage::Attach(IMAGEINDEX ii, CImage* image) {
 }
 
 bool CPage::Attach(IMAGEINDEX ii, std::unique_ptr<CImage> image) {
-  // Whatever way the attach ends, an image that has reached a slot is the page's.
-  const ScopeExit hand_over([&] {
-    if (image && image->GetParentPage()) static_cast<void>(image.release());
-  });
-  return Attach(ii, image.get());
+  // Once in its slot, the image may be replaced by another thread at any moment, so it is let go beforehand.
+  CImage* offered = image.release();
+  if (Attach(ii, offered)) return true;
+  image.reset(offered);
+  return false;
 }
 
 ImagePtr CPage::Detach(IMAGEINDEX ii) {

@@ -1,0 +1,89 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <velmora/page_images.h>
+
+#include "api/page/bitmap_dump.h"
+#include "tests/support/library.h"
+#include "tests/support/temp_folder.h"
+
+namespace velmora::test {
+namespace {
+
+using testing::HasSubstr;
+
+IMG_INFO Describe(int width, int height, uint16_t depth, uint32_t bytes_per_line) {
+  return {{width, height}, {300, 300}, bytes_per_line, 0, depth, nullptr};
+}
+
+TEST(PageImageCalls, DescribeFlagAndDropImages) {
+  EXPECT_EQ(kRecDropImg(reinterpret_cast<HPAGE>(uintptr_t{8}), II_CURRENT), API_PARAMETER_ERR);
+  const StartedLibrary library;
+  HPAGE page = nullptr;
+  EXPECT_TRUE(REC_FAILED(kRecCreateImg(0, 100, 0, 300, 300, 1, &page)));
+  ASSERT_EQ(kRecCreateImg(0, 100, 50, 200, 300, 24, &page), REC_OK);
+
+  IMG_INFO info;
+  EXPECT_EQ(kRecGetImgInfo(0, page, II_OCR, &info), IMG_NOIMAGE_ERR);
+  EXPECT_EQ(+info.Size.cx, 0);
+  EXPECT_EQ(kRecDropImg(page, II_ORIGINAL), REC_OK);
+  for (const IMAGEINDEX ii : {II_ORIGINAL, II_CURRENT}) {
+    ASSERT_EQ(kRecGetImgInfo(0, page, ii, &info), REC_OK);
+    EXPECT_EQ(std::tuple(+info.Size.cx, +info.DPI.cx, +info.BitsPerPixel), std::tuple(100, 200, 24));
+    EXPECT_EQ(info.BytesPerLine == 0, ii == II_ORIGINAL);
+  }
+
+  INTBOOL value = 0;
+  EXPECT_EQ(kRecSetImgFlags(page, IMG_FLAGS_CANDESPECKLE, 1), REC_OK);
+  EXPECT_EQ(kRecGetImgFlags(page, IMG_FLAGS_CANDESPECKLE, &value), REC_OK);
+  EXPECT_EQ(value, 0x8000);
+  EXPECT_EQ(kRecGetImgFlags(page, IMG_FLAGS{2}, &value), API_PARAMETER_ERR);
+  HSETTING metadata;
+  EXPECT_EQ(kRecGetImgMetaData(page, &metadata), REC_OK);
+  EXPECT_EQ(metadata, nullptr);
+  EXPECT_EQ(kRecFreeImgDataStream(0, page), REC_OK);
+  EXPECT_EQ(kRecFreeImg(page), REC_OK);
+}
+
+TEST(PageImageCalls, AHostsBitmapIsCheckedAndKept) {
+  const StartedLibrary library;
+  alignas(16) uint8_t pixels[128] = {};
+  const struct {
+    IMG_INFO info;
+    bool aligned;
+    RECERR result;
+  } cases[] = {
+      {Describe(25, 1, 1, 4), false, REC_OK},
+      {Describe(25, 1, 1, 3), false, API_PARAMETER_ERR},
+      {Describe(25, 1, 2, 16), false, IMG_BITSPERPIXEL_ERR},
+      {Describe(25, 1, 8, 100), true, API_PARAMETER_ERR},
+      {Describe(25, 0, 8, 32), false, API_PARAMETER_ERR},
+      {Describe(1 << 27, 1, 32, 16), false, API_PARAMETER_ERR},  // the line's bits are 0 in 32-bit arithmetic
+  };
+  for (const auto& c : cases) EXPECT_EQ(kRecCheckImgMemory(pixels, &c.info, c.aligned), c.result) << &c - cases;
+
+  EXPECT_EQ(kRecSetImgMemory(77, pixels, &cases[0].info), API_COLLECTION_ERR);
+  ASSERT_EQ(kRecSetImgMemory(0, pixels, &cases[0].info), REC_OK);
+  uint8_t* kept = nullptr;
+  IMG_INFO info;
+  EXPECT_EQ(kRecGetImgMemory2(0, &kept, &info), REC_OK);
+  EXPECT_EQ(kept, pixels);
+  EXPECT_EQ(+info.Size.cx, 25);
+}
+
+TEST(PageImageCalls, ABitmapIsDumpedInItsShortestForm) {
+  const TempFolder folder;
+  const auto dump = [&](const std::string& pixels, const IMG_INFO& info) {
+    folder.Write("log", "");
+    SetLogFile(folder.Path("log"), kBitmapLogLevel);
+    EXPECT_EQ(kRecCheckImgMemory(reinterpret_cast<const uint8_t*>(pixels.data()), &info, false), REC_OK);
+    SetLogFile("");
+    return folder.Read("log");
+  };
+  EXPECT_THAT(dump(std::string(16000, '\0'), Describe(128, 1000, 1, 16)), HasSubstr("|raw_rle=16000,251"));
+  EXPECT_THAT(dump("abcabcabcabcabc", Describe(5, 1, 24, 15)),
+              testing::AllOf(HasSubstr("|raw_rle=15,3,3,3"), HasSubstr("|# /GGA/GKA/GOA")));
+  EXPECT_THAT(dump("light w", Describe(7, 1, 8, 7)), HasSubstr("|# bGlnaHQgdw=="));
+}
+
+}  // namespace
+}  // namespace velmora::test
