@@ -1,0 +1,19 @@
+// Telling white-on-black print in a 1-bit image. A null rectangle is the whole image; false has set the image error.
+#pragma once
+
+#include "image/image.h"
+
+namespace velmora {
+
+inline bool ImageInvert(CImage* image, const RECT* rect) { return image->InvertRect(rect); }
+
+// How many objects look like letters as the area is, and when it is inverted.
+struct LetterCounts {
+  int normal = 0;
+  int inverted = 0;
+};
+bool CountLetterLikeObjects(const CImage* image, const RECT* rect, LetterCounts* counts);
+
+bool ImageIsInverse(const CImage* image, const RECT* rect, bool* inverse);
+
+}  // namespace velmora

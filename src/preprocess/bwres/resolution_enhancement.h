@@ -1,0 +1,20 @@
+// Replacing the black-and-white image of a page of low resolution by a larger, smoother one.
+#pragma once
+
+#include "image/convert/enlarge.h"
+
+namespace velmora {
+
+// At most the upper enhancement limit, and nearly the same both ways.
+bool IsLowEvenResolution(SIZE resolution);
+
+// How far the settings and size limits let a page with a 1-bit current image be enlarged: at most kDouble.
+Enlargement BWResEnhStep(HPAGE handle);
+
+// These drop the images derived from the current one and attach the new black-and-white image: doubled with smoothed
+// edges, rebuilt to mend broken strokes, or made from a gray or colour current image at one and a half times its size.
+RECERR BWResEnh(HPAGE handle);
+RECERR BWResEnh_M(HPAGE handle);
+RECERR BWResEnhColor(HPAGE handle);
+
+}  // namespace velmora
