@@ -3,7 +3,7 @@
 #ifndef VELMORA_OUTPUT_H
 #define VELMORA_OUTPUT_H
 
-#include <velmora/types.h>
+#include <velmora/image_types.h>
 
 /* Text, CSV, binary and schema XML are appended to a file that exists; the other formats replace it. */
 typedef enum DTXTOUTPUTFORMATS VELMORA_INT_ENUM {
@@ -19,5 +19,33 @@ typedef enum DTXTOUTPUTFORMATS VELMORA_INT_ENUM {
   DTXT_HOCR = 9,
   DTXT_GTXML = 1001 /* zones and lines of text, as a start for ground truth */
 } DTXTOUTPUTFORMATS;
+
+VELMORA_BEGIN_DECLS
+
+RECERR kRecSetDTXTFormat(int sid, DTXTOUTPUTFORMATS dFormat);
+RECERR kRecGetDTXTFormat(int sid, DTXTOUTPUTFORMATS* pdFormat);
+
+/* Writes recognised pages as one document; the text formats append to a file that exists. The name "." keeps the
+   document in memory for kRecGetText. The Ex forms give coordinates in the pixels of iiImg. */
+RECERR kRecConvert2DTXTU8(int sid, const HPAGE* ahPage, int nPage, const char* pFilename);
+RECERR kRecConvert2DTXTA(int sid, const HPAGE* ahPage, int nPage, const char* pFilename);
+RECERR kRecConvert2DTXTW(int sid, const HPAGE* ahPage, int nPage, const WCHAR* pFilename);
+RECERR kRecConvert2DTXTExU8(int sid, const HPAGE* ahPage, int nPage, IMAGEINDEX iiImg, const char* pFilename);
+RECERR kRecConvert2DTXTExA(int sid, const HPAGE* ahPage, int nPage, IMAGEINDEX iiImg, const char* pFilename);
+RECERR kRecConvert2DTXTExW(int sid, const HPAGE* ahPage, int nPage, IMAGEINDEX iiImg, const WCHAR* pFilename);
+
+/* With a null buffer, tells the size of the document that this thread wrote to ".". With one, copies up to *pBuffLen
+   bytes, unterminated, and forgets the document. */
+RECERR kRecGetText(void* memBuff, int* pBuffLen);
+
+/* Adds the pages' text to those of a PDF file. Not available yet. */
+RECERR kRecMakePagesSearchableU8(int sid, const char* pFilename, int fromPage, const HPAGE* ahPage, int nPage,
+                                 IMAGEINDEX iiImg);
+RECERR kRecMakePagesSearchableA(int sid, const char* pFilename, int fromPage, const HPAGE* ahPage, int nPage,
+                                IMAGEINDEX iiImg);
+RECERR kRecMakePagesSearchableW(int sid, const WCHAR* pFilename, int fromPage, const HPAGE* ahPage, int nPage,
+                                IMAGEINDEX iiImg);
+
+VELMORA_END_DECLS
 
 #endif

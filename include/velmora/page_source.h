@@ -10,8 +10,9 @@ VELMORA_BEGIN_DECLS
 /* The index of the user zone from which an OCR zone was made. API_PARAMETER_ERR for a bad index or a null output. */
 RECERR kRecGetUserZoneIndex2OCRZone(HPAGE hPage, int ocrZoneIndx, int* pUsrZoneIndx);
 
-/* A page keeps one set of the host's letters for each strength. Recognition votes with the medium one. */
-typedef enum LETTERSTRENGTH VELMORA_INT_ENUM { LTS_WEAK, LTS_MEDIUM, LTS_STRONG, LTS_FINAL } LETTERSTRENGTH;
+/* A page keeps one set of the host's letters for each strength. The final one takes the place of recognition,
+   which votes with the medium one. */
+typedef enum LETTERSTRENGTH VELMORA_INT_ENUM { LTS_FINAL, LTS_MEDIUM, LTS_STRONG, LTS_WEAK } LETTERSTRENGTH;
 
 /* Stores a copy of `count` letters, whose coordinates are those of the image `iiImage`. */
 RECERR kRecSetLetters(LETTERSTRENGTH strength, HPAGE hPage, IMAGEINDEX iiImage, const LETTER* pLetters, int count);

@@ -2,6 +2,7 @@
 #ifndef VELMORA_ZONING_H
 #define VELMORA_ZONING_H
 
+#include <velmora/engines.h>
 #include <velmora/image_types.h>
 #include <velmora/zones.h>
 
@@ -37,7 +38,6 @@ typedef enum DECOMP_METHOD VELMORA_INT_ENUM {
 } DECOMP_METHOD;
 
 /* The values of Kernel.OcrMgr.TradeOff. */
-typedef enum RMTRADEOFF VELMORA_INT_ENUM { TO_ACCURATE = 0, TO_BALANCED = 1, TO_FAST = 2 } RMTRADEOFF;
 
 /* Replaces the page's OCR zones, lines and frames: by its user zones, or without any by what the page shows, in reading
  * order. ZONE_NOTFOUND_WARN when that gives no zone. Kernel.Timeout applies. */

@@ -6,7 +6,9 @@
 #include "api/page_call.h"
 #include "core/settings/keys/layout.h"
 #include "core/settings/keys/process.h"
+#include "core/settings/keys/times.h"
 #include "core/tunables/array_tunable.h"
+#include "engine/engine_choice.h"
 #include "engine/worker.h"
 #include "engine/zoning_services.h"
 #include "image/combine/bitmap_logic.h"
@@ -15,7 +17,8 @@
 #include "layout/filling/filling_method.h"
 #include "layout/handwriting/handwriting.h"
 #include "page/zones/zone.h"
-#include "recognition/zoning/recognition_services.h"
+#include "recognition/recognize.h"
+#include "recognition/run/zone_setup.h"
 #include "recognition/zoning/zone_locate.h"
 #include "support/settings/collection.h"
 #include "support/system.h"
@@ -24,8 +27,6 @@
 using namespace velmora;
 
 namespace {
-
-CIntSetting location_time("Kernel.Statistics.Times.LocateZones", STS_HIDDEN | STS_TRANSIENT, 0);
 
 // The files that receive the handwriting, and the image without it.
 ARRAY_THRESHOLD save_handimg("_save_handimg", nullptr, 1024);
@@ -43,7 +44,7 @@ RECERR LocateTimed(CPage& page) {
   const RECERR result = sts_Timeout == kNoTimeout ? ZoneLocate(page) : LocateInWorker(page);
   const int elapsed = static_cast<int>(RecGetTime() - start);
   if (SessionRecord* session = SessionData(RmGetSID())) std::atomic_ref(session->statistics.iDecompTime) = elapsed;
-  location_time += elapsed;
+  sts_TimesLocateZones += elapsed;
   return result;
 }
 

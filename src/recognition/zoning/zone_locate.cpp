@@ -6,6 +6,8 @@
 #include "core/settings/keys/barcode.h"
 #include "core/settings/keys/layout.h"
 #include "core/settings/keys/recognition.h"
+#include "core/settings/keys/times.h"
+#include "engine/engine_choice.h"
 #include "engine/page_scripts.h"
 #include "engine/zoning_services.h"
 #include "layout/decomp/decomp.h"
@@ -18,8 +20,9 @@
 #include "page/zones/zone.h"
 #include "page/zones/zone_lists.h"
 #include "preprocess/preprocess.h"
+#include "recognition/recognize.h"
+#include "recognition/run/zone_setup.h"
 #include "recognition/zoning/extra_zones.h"
-#include "recognition/zoning/recognition_services.h"
 #include "support/log.h"
 #include "support/system.h"
 
@@ -34,7 +37,6 @@ INT_THRESHOLD pparse_PDF_bgmode("pparse_PDF_bgmode", 1);
 INT_THRESHOLD form_locatecomb("form_locatecomb", 1);  // read by nothing, but threshold files may name it
 
 CBoolSetting find_vertical_text("Kernel.Decomp.Asian.FindVerticalText", 0, true);
-CIntSetting decomposition_time("Kernel.Statistics.Times.LocateZones.Decomp", STS_HIDDEN | STS_TRANSIENT, 0);
 
 // The steps that settle automatic zones change their filling methods; the host gets its own back.
 class SavedFillingMethods {
@@ -84,7 +86,7 @@ unsigned ZeltoZoneFlags(const CPage& page) {
 
 DECOMP_METHOD MethodInEffect() {
   const auto method = sts_DecompMethod.As<DECOMP_METHOD>();
-  return method == DCM_AUTO && sts_PreferFastEngine && sts_EmbeddedEngine ? DCM_LEGACY : method;
+  return method == DCM_AUTO && is_PreferFast_fastest() ? DCM_LEGACY : method;
 }
 
 // After these a second engine is not tried.
@@ -236,7 +238,7 @@ RECERR ZoneLocateDecomp(CPage& page) {
   const int64_t start = RecGetTime();
   const RECERR result = DecompLocateNew(&page, CorrectedPageDesc(page), sts_DecompMethod == DCM_FAST, false);
   if (result == REC_OK && IsHebrewPage(page)) DecompSortZones(page, true);
-  decomposition_time += static_cast<int>(RecGetTime() - start);
+  sts_TimesLocateZonesDecomp += static_cast<int>(RecGetTime() - start);
   return result;
 }
 

@@ -52,4 +52,55 @@ CIntSetting sts_TimesRecognizePostProcZlt("Kernel.Statistics.Times.Recognize.Pos
 CIntSetting sts_TimesRecognizePostProcAsian("Kernel.Statistics.Times.Recognize.PostProc.Asian", kStatistic, 0);
 CIntSetting sts_TimesRecognizeDTXT("Kernel.Statistics.Times.Recognize.DTXT", kStatistic, 0);
 
+void CleanTimeSts() {
+  for (CIntSetting* time : {&sts_TimesLoad,
+                            &sts_TimesPreprocess,
+                            &sts_TimesPreprocessFax,
+                            &sts_TimesPreprocessTmpBWImg,
+                            &sts_TimesPreprocessInversion,
+                            &sts_TimesPreprocessRotDsk,
+                            &sts_TimesPreprocessBinarization,
+                            &sts_TimesPreprocessBinarizationDespeckle,
+                            &sts_TimesLangDetect,
+                            &sts_TimesLangDetectSpell,
+                            &sts_TimesLangDetectSpellRec,
+                            &sts_TimesLangDetectSpellChk,
+                            &sts_TimesLocateZones,
+                            &sts_TimesPageParse,
+                            &sts_TimesLocateZonesDecomp,
+                            &sts_TimesLocateZonesAsian,
+                            &sts_TimesLocateZonesQTM,
+                            &sts_TimesRecognize,
+                            &sts_TimesRecognizeInit,
+                            &sts_TimesRecognizeInitZones,
+                            &sts_TimesRecognizeInitLang,
+                            &sts_TimesRecognizeParseZones,
+                            &sts_TimesRecognizeDetectFM,
+                            &sts_TimesRecognizeRec,
+                            &sts_TimesRecInit,
+                            &sts_TimesRecAsian,
+                            &sts_TimesRecOrlet,
+                            &sts_TimesRecTindral,
+                            &sts_TimesRecZelto,
+                            &sts_TimesRecUlto2W,
+                            &sts_TimesRecUlto3W,
+                            &sts_TimesRecCore,
+                            &sts_TimesRecDot,
+                            &sts_TimesRecMatr,
+                            &sts_TimesRecOMR,
+                            &sts_TimesRecICR,
+                            &sts_TimesRecICR2,
+                            &sts_TimesRecTarnel,
+                            &sts_TimesRecBar,
+                            &sts_TimesRecBar2D,
+                            &sts_TimesRecBarAsp,
+                            &sts_TimesRecQTM,
+                            &sts_TimesRecognizePostProc,
+                            &sts_TimesRecognizePostProcZlt,
+                            &sts_TimesRecognizePostProcAsian,
+                            &sts_TimesRecognizeDTXT}) {
+    *time = 0;
+  }
+}
+
 }  // namespace velmora

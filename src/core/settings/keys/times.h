@@ -53,6 +53,9 @@ extern CIntSetting sts_TimesRecognizePostProcZlt;             // Recognize.PostP
 extern CIntSetting sts_TimesRecognizePostProcAsian;           // Recognize.PostProc.Asian
 extern CIntSetting sts_TimesRecognizeDTXT;                    // Recognize.DTXT
 
+// Sets them all to 0.
+void CleanTimeSts();
+
 // Adds the time of its scope to one of them.
 class [[nodiscard]] TimedStep {
  public:

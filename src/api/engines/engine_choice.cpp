@@ -1,0 +1,105 @@
+// The exported calls that choose how pages are zoned and read.
+#include <velmora/recognition.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "api/page_call.h"
+#include "core/settings/keys/layout.h"
+#include "core/settings/keys/recognition.h"
+#include "engine/module_store.h"
+#include "page/zones/zone.h"
+#include "support/text.h"
+
+using namespace velmora;
+
+namespace {
+
+int ZoneParamBytes(int offered) { return std::clamp<int>(offered, 0, sizeof(CZone::params)); }
+
+template <class Char>
+RECERR GetTrainingFileName(int sid, Char* buffer, size_t size) {
+  return ApiCall(sid, {"sid=%i, pFileName=%p, buflen=%Iu", "kRecGetTrainingFileName"}, sid, static_cast<void*>(buffer),
+                 size)
+      .Needs(buffer)
+      .Run([&] { CopyText(buffer, static_cast<ptrdiff_t>(size), sts_OcrMgrTrainingFileName.Get()); });
+}
+
+}  // namespace
+
+RECERR kRecSetDecompMethod(int sid, DECOMP_METHOD Algorithm) {
+  return ApiCall(sid, "sid=%i, Algorithm=%i", sid, Algorithm).Run([&] { sts_DecompMethod = Algorithm; });
+}
+
+RECERR kRecGetDecompMethod(int sid, DECOMP_METHOD* pAlgorithm) {
+  return ApiCall(sid, "sid=%i, pAlgorithm=%p", sid, pAlgorithm).Needs(pAlgorithm).Run([&] {
+    *pAlgorithm = sts_DecompMethod.As<DECOMP_METHOD>();
+    ApiCall::Detail("Algorithm=%i", *pAlgorithm);
+  });
+}
+
+RECERR kRecSetRMTradeoff(int sid, RMTRADEOFF Tradeoff) {
+  return ApiCall(sid, "sid=%i, Tradeoff=%i", sid, Tradeoff).Run([&] { sts_ocrTradeoff = Tradeoff; });
+}
+
+RECERR kRecGetRMTradeoff(int sid, RMTRADEOFF* pTradeoff) {
+  return ApiCall(sid, "sid=%i, pTradeoff=%p", sid, pTradeoff).Needs(pTradeoff).Run([&] {
+    *pTradeoff = sts_ocrTradeoff.As<RMTRADEOFF>();
+    ApiCall::Detail("Tradeoff=%i", *pTradeoff);
+  });
+}
+
+RECERR kRecSetTrainingFileNameU8(int sid, const char* pFileName) {
+  return ApiCall(sid, "sid=%i, pFileName=%s", sid, pFileName).Run([&] {
+    sts_OcrMgrTrainingFileName = ViewOf(pFileName);
+  });
+}
+
+RECERR kRecSetTrainingFileNameA(int sid, const char* pFileName) { return kRecSetTrainingFileNameU8(sid, pFileName); }
+
+RECERR kRecSetTrainingFileNameW(int sid, const WCHAR* pFileName) {
+  return kRecSetTrainingFileNameU8(sid, Utf8Str(pFileName));
+}
+
+RECERR kRecGetTrainingFileNameU8(int sid, char* pFileName, size_t buflen) {
+  return GetTrainingFileName(sid, pFileName, buflen);
+}
+
+RECERR kRecGetTrainingFileNameA(int sid, char* pFileName, size_t buflen) {
+  return GetTrainingFileName(sid, pFileName, buflen);
+}
+
+RECERR kRecGetTrainingFileNameW(int sid, WCHAR* pFileName, size_t buflen) {
+  return GetTrainingFileName(sid, pFileName, buflen);
+}
+
+RECERR kRecSetRMSpecParams(int sid, RECOGNITIONMODULE engine, const char* pParam) {
+  return ApiCall(sid, "sid=%i, engine=%i, pParam=%s", sid, engine, pParam).Run([&] {
+    return OcrSetEngineSpecParams(engine, pParam, static_cast<int>(ViewOf(pParam).size()));
+  });
+}
+
+RECERR kRecGetRMSpecParams(int sid, RECOGNITIONMODULE engine, char* pParam, int bufflen) {
+  return ApiCall(sid, "sid=%i, engine=%i, pParam=%p, bufflen=%i", sid, engine, static_cast<void*>(pParam), bufflen)
+      .Run([&] { return OcrGetEngineSpecParams(engine, pParam, bufflen); });
+}
+
+RECERR kRecSetEngineSpecZoneParams(int sid, HPAGE hPage, int zone, const void* pParam, int len) {
+  return ApiCall(sid, "sid=%i, hPage=%p, zone=%i, pParam=%p, len=%i", sid, hPage, zone, pParam, len)
+      .Needs(pParam && len >= 0)
+      .WithLockedPage(hPage, [&](CPage& page) -> RECERR {
+        if (!page.UserZone(zone)) return API_PARAMETER_ERR;
+        page.SetUserZoneParams(zone, pParam, ZoneParamBytes(len));
+        return REC_OK;
+      });
+}
+
+RECERR kRecGetEngineSpecZoneParams(int sid, HPAGE hPage, int zone, void* pParam, int bufflen) {
+  return ApiCall(sid, "sid=%i, hPage=%p, zone=%i, pParam=%p, bufflen=%i", sid, hPage, zone, pParam, bufflen)
+      .Needs(pParam)
+      .WithLockedPage(hPage, [&](CPage& page) -> RECERR {
+        if (!page.UserZone(zone)) return API_PARAMETER_ERR;
+        std::memcpy(pParam, page.UserZone(zone)->params.data(), ZoneParamBytes(bufflen));
+        return REC_OK;
+      });
+}

@@ -1,0 +1,236 @@
+// The exported calls that choose languages and characters.
+#include <velmora/characters.h>
+#include <velmora/recognition.h>
+
+#include <algorithm>
+
+#include "api/page_call.h"
+#include "core/settings/keys/recognition.h"
+#include "engine/engine_choice.h"
+#include "support/text.h"
+#include "text/languages/language_table.h"
+
+using namespace velmora;
+
+namespace {
+
+void TraceLanguages(const char* title, const LANG_ENA languages) {
+  if (!LogEnabled()) return;
+  std::string list;
+  for (int i = 0; i < LANG_SIZE; ++i) {
+    if (languages[i]) list += Format(" [%i(%s)]=%i", i, LanguageRows()[i].id, languages[i]);
+  }
+  ApiCall::Detail("%s%s", title, list);
+}
+
+// The languages that `choice` stands for, as far as they can be read.
+RECERR Expand(LANGUAGES choice, LANG_ENA chosen) {
+  if (choice == LANG_NO) return REC_OK;
+  if (IsLanguage(choice)) {
+    chosen[choice] = 1;
+    return OcrManageLanguages(choice) ? REC_OK : API_LANGUAGESET_ERR;
+  }
+  const int scripts = choice == LANG_ALL         ? ~0
+                      : choice == LANG_ALL_LATIN ? +SCRIPT_LATIN
+                      : choice == LANG_ALL_ASIAN ? +SCRIPT_ASIAN
+                                                 : 0;
+  for (int i = 0; i < LANG_SIZE; ++i) chosen[i] = (LanguageRows()[i].script & scripts) != 0;
+  const bool all_readable = IsLangSetValid(chosen, chosen);
+  if (std::count(chosen, chosen + LANG_SIZE, 1) > 0) return REC_OK;
+  return all_readable ? API_PARAMETER_ERR : API_LANGUAGESET_ERR;
+}
+
+template <size_t kSize>
+void Fill(char (&field)[kSize], std::string_view text) {
+  CopyText(field, kSize, text);
+}
+
+LANGUAGE_DESCRIPTION Describe(const LANGUAGE_INFO& row) {
+  LANGUAGE_DESCRIPTION description{};
+  description.iLangGroup = row.script;
+  description.iContinent = row.continents;
+  description.LocaleId = static_cast<uint16_t>(row.lcid);
+  description.modules = static_cast<uint32_t>(row.modules);
+  Fill(description.EnglishName, row.english_name);
+  Fill(description.Name_Internal, ViewOf(row.id).substr(sizeof "LANG_" - 1));
+  Fill(description.Name_ISO_639_2B, ViewOf(row.iso_639_2b));
+  Fill(description.Name_ISO_639_2T, ViewOf(row.iso_639_2t));
+  Fill(description.Name_Windows, ViewOf(row.windows_code));
+
+  const std::string_view tags = ViewOf(row.bcp47);
+  if (tags.empty()) return description;
+  if (tags[0] != ',') Fill(description.Name_ISO_639_1, tags.substr(0, 2));
+  const bool is_bare_code = tags.size() == 2;
+  Fill(description.Name_BCP_47,
+       is_bare_code ? Format("%s-%c%c", tags, AsciiUpper(tags[0]), AsciiUpper(tags[1])) : FullTagOf(row));
+  return description;
+}
+
+// Null for a field that is empty or not terminated.
+template <size_t kSize>
+const char* Wanted(const char (&field)[kSize]) {
+  return field[0] && ViewOfField(field).size() < kSize ? field : nullptr;
+}
+
+LANGUAGE_INFO PatternOf(const LANGUAGE_DESCRIPTION& description) {
+  LANGUAGE_INFO pattern{};
+  pattern.script = static_cast<SCRIPT_GROUP>(description.iLangGroup);
+  pattern.continents = description.iContinent;
+  pattern.lcid = description.LocaleId;
+  pattern.modules = description.modules;
+  pattern.id = Wanted(description.Name_Internal);
+  pattern.english_name = Wanted(description.EnglishName);
+  pattern.iso_639_2t = Wanted(description.Name_ISO_639_2T);
+  pattern.iso_639_2b = Wanted(description.Name_ISO_639_2B);
+  pattern.windows_code = Wanted(description.Name_Windows);
+  pattern.bcp47 = Wanted(description.Name_BCP_47) ? description.Name_BCP_47 : Wanted(description.Name_ISO_639_1);
+  return pattern;
+}
+
+// A buffer that is too small gets the text's beginning.
+void CopyCharacters(RECERR (*get)(WCHAR*, size_t), WCHAR* buffer, size_t bytes) {
+  std::u16string text(UINT16_MAX, 0);
+  get(text.data(), text.size() * sizeof(WCHAR));
+  CopyText(buffer, static_cast<ptrdiff_t>(bytes / sizeof(WCHAR)), ViewOf(text.c_str()));
+}
+
+}  // namespace
+
+RECERR kRecSetLanguages(int sid, const LANG_ENA pOcrLanguages) {
+  return ApiCall(sid, "sid=%i, pOcrLanguages=%p", sid, pOcrLanguages)
+      .Needs(pOcrLanguages, "pOcrLanguages is not valid")
+      .Run([&] {
+        TraceLanguages("Enabled Languages:", pOcrLanguages);
+        const RECERR stored = ChrSetLanguages(pOcrLanguages);
+        return IsLangSetValid(pOcrLanguages, nullptr) ? stored : API_LANGUAGESET_ERR;
+      });
+}
+
+RECERR kRecGetLanguages(int sid, LANG_ENA pOcrLanguages) {
+  return ApiCall(sid, "sid=%i, pOcrLanguages=%p", sid, pOcrLanguages)
+      .Needs(pOcrLanguages, "pOcrLanguages is not valid")
+      .Run([&] {
+        ChrGetLanguages(pOcrLanguages);
+        TraceLanguages("Enabled Languages:", pOcrLanguages);
+      });
+}
+
+RECERR kRecManageLanguages(int sid, MANAGE_LANG action, LANGUAGES OcrLanguage) {
+  return ApiCall(sid, "sid=%i, action=%i, OcrLanguage=%i", sid, action, OcrLanguage).Run([&]() -> RECERR {
+    LANG_ENA chosen = {}, languages = {};
+    RETURN_IF_FAILED(Expand(OcrLanguage, chosen));
+    if (action != SET_LANG) ChrGetLanguages(languages);
+    for (int i = 0; i < LANG_SIZE; ++i) {
+      if (!chosen[i]) continue;
+      if (action != IS_LANG_ENABLED) {
+        languages[i] = action == INVERT_LANG ? !languages[i] : action != REMOVE_LANG;
+      } else if (languages[i]) {
+        return REC_OK;
+      }
+    }
+    return action == IS_LANG_ENABLED ? CHR_LANGUAGEDISABLED_WARN : kRecSetLanguages(sid, languages);
+  });
+}
+
+RECERR kRecSetSingleLanguageDetection(int sid, INTBOOL bEnable) {
+  return ApiCall(sid, "sid=%i, bEnable=%d", sid, bEnable).Run([&] { sts_OcrMgrDetectSingleLanguage = bEnable != 0; });
+}
+
+RECERR kRecGetSingleLanguageDetection(int sid, INTBOOL* pbEnable) {
+  return ApiCall(sid, "sid=%i, pbEnable=%p", sid, pbEnable).Needs(pbEnable).Run([&] {
+    *pbEnable = sts_OcrMgrDetectSingleLanguage.Get();
+  });
+}
+
+RECERR kRecGetPageLanguages(HPAGE hPage, LANG_ENA pOcrLanguages) {
+  ApiCall call("hPage=%p, pOcrLanguages=%p", hPage, pOcrLanguages);
+  if (!hPage) return call.Run([] { return SetError(API_PARAMETER_ERR, "hPage is not valid"); });
+  return call.Needs(pOcrLanguages, "pOcrLanguages is not valid").WithLockedPage(hPage, [&](CPage& page) -> RECERR {
+    const int* enabled = page.GetEnabledLanguages();
+    if (!enabled) return IMG_MISMATCH_ERR;
+    std::copy_n(enabled, LANG_SIZE, pOcrLanguages);
+    TraceLanguages("Languages of page:", pOcrLanguages);
+    return SetError(page.GetLanguageStatus() == LANGDET_DEFAULT_WARN ? LANGDET_DEFAULT_WARN : REC_OK);
+  });
+}
+
+RECERR kRecGetLanguageInfo(LANGUAGES lang, LANGUAGE_DESCRIPTION* pInfo) {
+  return ApiCall("lang=%i, pInfo=%p", lang, pInfo).Needs(pInfo).Run([&]() -> RECERR {
+    *pInfo = {};
+    LANGUAGE_INFO row;
+    RETURN_IF_FAILED(ChrGetLanguageInfo(lang, &row));
+    *pInfo = Describe(row);
+    return REC_OK;
+  });
+}
+
+RECERR kRecFindLanguages(const LANGUAGE_DESCRIPTION* pInfo, LANG_ENA pLanguages) {
+  return ApiCall("pInfo=%p, pLanguages=%p", pInfo, pLanguages).Needs(pInfo && pLanguages).Run([&] {
+    const RECERR result = ChrSelectLanguages(pLanguages, nullptr, PatternOf(*pInfo));
+    TraceLanguages("Found Languages:", pLanguages);
+    return result;
+  });
+}
+
+RECERR kRecFindLanguageExU8(int coding, const char* pLangName, LANGUAGES* pLanguage, LANG_ENA pLanguages) {
+  return ApiCall("coding=%#x, pLangName=%s, pLanguage=%p, pLanguages=%p", coding, pLangName, pLanguage, pLanguages)
+      .Needs(pLanguage)
+      .Run([&] {
+        const RECERR result = ChrSelectLanguage(coding, pLangName, pLanguage, pLanguages);
+        ApiCall::Detail("Found language: %i", *pLanguage);
+        if (pLanguages) TraceLanguages("Found Languages:", pLanguages);
+        return result;
+      });
+}
+
+RECERR kRecFindLanguageExA(int coding, const char* pLangName, LANGUAGES* pLanguage, LANG_ENA pLanguages) {
+  return kRecFindLanguageExU8(coding, pLangName, pLanguage, pLanguages);
+}
+
+RECERR kRecFindLanguageExW(int coding, const WCHAR* pLangName, LANGUAGES* pLanguage, LANG_ENA pLanguages) {
+  return kRecFindLanguageExU8(coding, Utf8Str(pLangName), pLanguage, pLanguages);
+}
+
+RECERR kRecSetLanguagesPlus(int sid, const WCHAR* pOcrLplus) {
+  return ApiCall(sid, "sid=%i, pOcrLplus=%S", sid, pOcrLplus).Needs(pOcrLplus, "pOcrLplus is not valid").Run([&] {
+    return ChrSetLanguagesplus(pOcrLplus);
+  });
+}
+
+RECERR kRecSetLanguagesPlusW(int sid, const WCHAR* pOcrLplus) { return kRecSetLanguagesPlus(sid, pOcrLplus); }
+
+RECERR kRecGetLanguagesPlus(int sid, WCHAR* pOcrLplus, size_t iBSize) {
+  return ApiCall(sid, "sid=%i, pOcrLplus=%p, iBSize=%Iu", sid, pOcrLplus, iBSize).Needs(pOcrLplus).Run([&] {
+    CopyCharacters(ChrGetLanguagesplus, pOcrLplus, iBSize);
+  });
+}
+
+RECERR kRecGetLanguagesPlusW(int sid, WCHAR* pOcrLplus, size_t iBSize) {
+  return kRecGetLanguagesPlus(sid, pOcrLplus, iBSize);
+}
+
+RECERR kRecSetFilterPlus(int sid, const WCHAR* pFilterPlus) {
+  return ApiCall(sid, "sid=%i, pFilterPlus=%S", sid, pFilterPlus).Needs(pFilterPlus).Run([&] {
+    return ChrSetEnabledplus(0, pFilterPlus);
+  });
+}
+
+RECERR kRecSetFilterPlusExW(int sid, int indx, const WCHAR* pFilterPlus) {
+  return ApiCall(sid, "sid=%i, indx=%i, pFilterPlus=%S", sid, indx, pFilterPlus).Needs(pFilterPlus).Run([&] {
+    return ChrSetEnabledplus(indx, pFilterPlus);
+  });
+}
+
+RECERR kRecSetFilterPlusExU8(int sid, int indx, const char* pFilterPlus) {
+  return kRecSetFilterPlusExW(sid, indx, Utf8toUtf16(pFilterPlus));
+}
+
+RECERR kRecSetFilterPlusExA(int sid, int indx, const char* pFilterPlus) {
+  return kRecSetFilterPlusExU8(sid, indx, pFilterPlus);
+}
+
+RECERR kRecGetFilterPlus(int sid, WCHAR* pFilterPlus, size_t iSize) {
+  return ApiCall(sid, "sid=%i, pFilterPlus=%p, iSize=%Iu", sid, pFilterPlus, iSize).Needs(pFilterPlus).Run([&] {
+    CopyCharacters(ChrGetEnabledplus, pFilterPlus, iSize);
+  });
+}

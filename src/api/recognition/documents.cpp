@@ -1,0 +1,122 @@
+// The exported calls that write documents.
+#include <velmora/output.h>
+
+#include <algorithm>
+
+#include "api/page_call.h"
+#include "core/settings/keys/output.h"
+#include "core/settings/keys/times.h"
+#include "output/output.h"
+#include "page/page_ref.h"
+#include "support/file.h"
+#include "support/text.h"
+
+using namespace velmora;
+
+namespace {
+
+std::string ThreadDocumentName() { return Format("*dtxtmf_%u", CurrentThreadId()); }
+
+bool IsImageIndex(IMAGEINDEX ii) { return static_cast<unsigned>(ii) < II_SIZE; }
+
+RECERR Convert(const HPAGE* pages, int count, IMAGEINDEX ii, const char* name) {
+  if (!pages || count < 1 || !name) return API_PARAMETER_ERR;
+  std::string path = name;
+  if (path == ".") {
+    path = ThreadDocumentName();
+    if (FileExists(path)) RETURN_IF_FAILED(RemoveFile(path));
+  }
+  const TimedStep timed(sts_TimesRecognizeDTXT);
+  return DoConvert2DTXT(pages, count, ii, path.c_str());
+}
+
+bool NeedsImage(IMAGEINDEX ii) {
+  const auto format = sts_DTxtDirectTxtFormat.As<DTXTOUTPUTFORMATS>();
+  if (format == DTXT_XMLCOORD) return ii != II_ORIGINAL;
+  return format != DTXT_TXTS && format != DTXT_TXTCSV && format != DTXT_TXTF && format != DTXT_BINARY;
+}
+
+RECERR CheckPage(HPAGE handle, IMAGEINDEX ii) {
+  if (!handle) return API_PARAMETER_ERR;
+  const CPageRef page(handle);
+  if (!page) return PAGE_HANDLE_ERR;
+  if (!NeedsImage(ii) || page->GetImage(ii)) return REC_OK;
+  return page->GetDataStreamCompression(ii, nullptr, nullptr, nullptr, false) == SC_NONE ? IMG_NOIMAGE_ERR : REC_OK;
+}
+
+}  // namespace
+
+RECERR kRecSetDTXTFormat(int sid, DTXTOUTPUTFORMATS dFormat) {
+  return ApiCall(sid, "sid=%i, dFormat=%i", sid, dFormat).Run([&] { sts_DTxtDirectTxtFormat = dFormat; });
+}
+
+RECERR kRecGetDTXTFormat(int sid, DTXTOUTPUTFORMATS* pdFormat) {
+  return ApiCall(sid, "sid=%i, pdFormat=%p", sid, pdFormat).Needs(pdFormat).Run([&] {
+    *pdFormat = sts_DTxtDirectTxtFormat.As<DTXTOUTPUTFORMATS>();
+    ApiCall::Detail("dFormat=%i", *pdFormat);
+  });
+}
+
+RECERR kRecConvert2DTXTU8(int sid, const HPAGE* ahPage, int nPage, const char* pFilename) {
+  return ApiCall(sid, "sid=%i, ahPage=%p, nPage=%i, pFilename=%s", sid, ahPage, nPage, pFilename).Run([&] {
+    return Convert(ahPage, nPage, II_SIZE, pFilename);
+  });
+}
+
+RECERR kRecConvert2DTXTA(int sid, const HPAGE* ahPage, int nPage, const char* pFilename) {
+  return kRecConvert2DTXTU8(sid, ahPage, nPage, pFilename);
+}
+
+RECERR kRecConvert2DTXTW(int sid, const HPAGE* ahPage, int nPage, const WCHAR* pFilename) {
+  return kRecConvert2DTXTU8(sid, ahPage, nPage, Utf8Str(pFilename));
+}
+
+RECERR kRecConvert2DTXTExU8(int sid, const HPAGE* ahPage, int nPage, IMAGEINDEX iiImg, const char* pFilename) {
+  return ApiCall(sid, "sid=%i, ahPage=%p, nPage=%i, iiImg=%i, pFilename=%s", sid, ahPage, nPage, iiImg, pFilename)
+      .Needs(IsImageIndex(iiImg) && ahPage)
+      .Run([&] {
+        for (int i = 0; i < nPage; ++i) RETURN_IF_FAILED(CheckPage(ahPage[i], iiImg));
+        return Convert(ahPage, nPage, iiImg, pFilename);
+      });
+}
+
+RECERR kRecConvert2DTXTExA(int sid, const HPAGE* ahPage, int nPage, IMAGEINDEX iiImg, const char* pFilename) {
+  return kRecConvert2DTXTExU8(sid, ahPage, nPage, iiImg, pFilename);
+}
+
+RECERR kRecConvert2DTXTExW(int sid, const HPAGE* ahPage, int nPage, IMAGEINDEX iiImg, const WCHAR* pFilename) {
+  return kRecConvert2DTXTExU8(sid, ahPage, nPage, iiImg, Utf8Str(pFilename));
+}
+
+RECERR kRecGetText(void* memBuff, int* pBuffLen) {
+  return ApiCall("memBuff=%p, *pBuffLen=%i", memBuff, pBuffLen ? *pBuffLen : 0)
+      .Needs(pBuffLen && (!memBuff || *pBuffLen >= 0))
+      .Run([&]() -> RECERR {
+        File document;
+        RETURN_IF_FAILED(document.Open(ThreadDocumentName(), OpenMode::kRead));
+        if (!memBuff) {
+          *pBuffLen = static_cast<int>(document.Size());
+          return REC_OK;
+        }
+        RETURN_IF_FAILED(document.Read(memBuff, std::min<uint64_t>(document.Size(), *pBuffLen)));
+        return RemoveFile(document.Path());
+      });
+}
+
+RECERR kRecMakePagesSearchableU8(int sid, const char* pFilename, int fromPage, const HPAGE* ahPage, int nPage,
+                                 IMAGEINDEX iiImg) {
+  return ApiCall(sid, "sid=%i, pFilename=%s, fromPage=%i, ahPage=%p, nPage=%i, iiImg=%i", sid, pFilename, fromPage,
+                 ahPage, nPage, iiImg)
+      .Needs(IsImageIndex(iiImg))
+      .Run([&] { return DoMakePageSearchable(pFilename, fromPage, ahPage, nPage, iiImg); });
+}
+
+RECERR kRecMakePagesSearchableA(int sid, const char* pFilename, int fromPage, const HPAGE* ahPage, int nPage,
+                                IMAGEINDEX iiImg) {
+  return kRecMakePagesSearchableU8(sid, pFilename, fromPage, ahPage, nPage, iiImg);
+}
+
+RECERR kRecMakePagesSearchableW(int sid, const WCHAR* pFilename, int fromPage, const HPAGE* ahPage, int nPage,
+                                IMAGEINDEX iiImg) {
+  return kRecMakePagesSearchableU8(sid, Utf8Str(pFilename), fromPage, ahPage, nPage, iiImg);
+}

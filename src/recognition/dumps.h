@@ -1,0 +1,47 @@
+// The files that recognition writes for diagnosis when a _save_* tunable holds a name (see ExpandDebugFileName).
+#pragma once
+
+#include <string>
+
+#include "core/tunables/array_tunable.h"
+
+namespace velmora {
+
+class CLetterCont;
+class CPage;
+
+// Zero suspends the dumps that are written for every page.
+extern INT_THRESHOLD save_enable;
+
+class DumpSwitch : public ARRAY_THRESHOLD {
+ public:
+  explicit DumpSwitch(const char* name) : ARRAY_THRESHOLD(name, nullptr, kLongestPattern) {}
+  // Empty while the switch is off.
+  std::string FileFor(const CPage& page) const;
+  // False for the first dump after the switch was set.
+  bool Appends() { return !is_changed(); }
+
+ private:
+  static constexpr unsigned kLongestPattern = 1024;
+};
+
+// The two switches that dump the letters at one stage: as a letter file, and as text.
+class LetterDump {
+ public:
+  LetterDump(const char* letter_switch, const char* text_switch) : letters_(letter_switch), text_(text_switch) {}
+  void Write(const CPage& page, const CLetterCont& letters);
+
+ private:
+  DumpSwitch letters_, text_;
+};
+
+// The zones and images that the engines are about to get.
+void DumpEngineInput(CPage& page);
+// The letters and the page, and its final zones.
+void DumpResult(CPage& page);
+void DumpFinalZones(CPage& page);
+
+// Writes a copy of the page as a page file; nothing for an empty name.
+void SaveDebugPage(const CPage& page, const std::string& path);
+
+}  // namespace velmora

@@ -1,0 +1,83 @@
+#include "recognition/post/display_order.h"
+
+#include <algorithm>
+
+#include "core/settings/keys/recognition.h"
+#include "engine/page_scripts.h"
+#include "page/letters/letter.h"
+#include "page/letters/letter_store.h"
+#include "support/log.h"
+#include "support/unicode.h"
+
+namespace velmora {
+namespace {
+
+bool IsBiDiPage(const CPage& page) { return IsArabicPage(page) || IsHebrewPage(page); }
+
+std::vector<LETTER> ReorderBiDiLine(std::span<const LETTER> line) {
+  std::u16string text;
+  for (const LETTER& letter : line) text += letter.code;
+  std::vector<LETTER> ordered;
+  for (const BidiRun& run : BidiRuns(text, true)) {
+    for (const LETTER& letter : line.subspan(run.start, run.length)) {
+      SetLayout(ordered.emplace_back(letter), POS_RTL, run.right_to_left);
+    }
+  }
+  return ordered;
+}
+
+LETTER SpaceAfter(const LETTER& letter) {
+  LETTER space = letter;
+  space.code = CODE_SPACE;
+  space.width = space.uncertainty = space.auxByte = space.cntChoices = space.cntSuggestions = 0;
+  space.ext = space.choiceOffset = space.suggestionOffset = 0;
+  ClearLayout(space, POS_WORD_END);
+  return space;
+}
+
+void AppendLine(std::span<const LETTER> line, std::vector<LETTER>& result) {
+  const bool ends_in_space = IsSpace(line.back());
+  if (!ends_in_space)
+    Log(LogModule::kRecognition, LogLevel::kWarning, "Oops: BiDi line without EOL space at %d", result.size());
+  LETTER end = ends_in_space ? line.back() : SpaceAfter(line.back());
+  std::vector<LETTER> ordered = ReorderBiDiLine(line.first(line.size() - ends_in_space));
+  for (size_t i = 0; i < ordered.size(); ++i) {
+    ClearLayout(ordered[i], POS_END_MASK);
+    SetLayout(ordered[i], POS_WORD_END, i + 1 == ordered.size() || IsSpace(ordered[i + 1]));
+  }
+  const bool right_to_left = ordered.empty() || HasLayout(ordered.back(), POS_RTL);
+  SetLayout(end, POS_RTL, right_to_left);
+  if (ordered.empty()) {
+    Log(LogModule::kRecognition, LogLevel::kWarning, "Oops: Empty BiDi line at %d", result.size());
+  } else {
+    end.left = LetterCoordinate(right_to_left ? ordered.back().left : Right(ordered.back()));
+  }
+  result.insert(result.end(), ordered.begin(), ordered.end());
+  result.push_back(end);
+}
+
+}  // namespace
+
+void FixBiDiLines(CPage& page) {
+  if (!IsBiDiPage(page) || !sts_UseDisplayOrder) return;
+  std::vector<LETTER> result;
+  for (std::span<const LETTER> rest = page.GetLetters().Letters(); !rest.empty();) {
+    const size_t length = std::min<size_t>(std::ranges::find_if(rest, EndsLine) - rest.begin() + 1, rest.size());
+    AppendLine(rest.first(length), result);
+    rest = rest.subspan(length);
+  }
+  page.GetLetters().Attach(std::move(result));
+}
+
+void MarkLineStartBullets(CPage& page) {
+  constexpr std::u16string_view kBullets = u"-·•∎■▪◊";
+  if (!IsBiDiPage(page)) return;
+  for (bool starts_line = true; LETTER & letter : page.GetLetters()) {
+    const bool is_bullet = starts_line && kBullets.find(letter.code) != kBullets.npos;
+    SetInfo(letter, CHARINFO_BULLET, is_bullet);
+    if (is_bullet) SetLayout(letter, POS_WORD_END);
+    starts_line = EndsLine(letter);
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,234 @@
+#include <velmora/characters.h>
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+#include "page/letters/letter_store.h"
+#include "recognition/post/letter_flags.h"
+
+namespace velmora {
+namespace {
+
+constexpr unsigned kRaisedInitial = STY_ENGINE_MARK_B;
+constexpr int kInitialWithin = 5;  // letters from the start of its line
+constexpr int kLongestInitial = 3;
+constexpr int kGapOnOwnLine = 8, kGapOnOtherLines = 3;  // in letter heights
+
+// The range of the values without their outliers.
+std::pair<int, int> RobustRange(std::vector<int> values) {
+  if (values.empty()) return {0, 0};
+  std::ranges::sort(values);
+  const size_t dropped = values.size() >= 16 ? values.size() / 10 : values.size() >= 7 ? 1 : 0;
+  return {values[dropped], values[values.size() - 1 - dropped]};
+}
+
+struct Line {
+  int first, end;
+  int top, bottom, letter_height;
+
+  Line(std::span<const LETTER> letters, int first, int end) : first(first), end(end) {
+    std::vector<int> tops, bottoms, heights;
+    letters = letters.subspan(first, end - first);
+    for (const LETTER& letter : letters) {
+      if (IsSpace(letter)) continue;
+      tops.push_back(letter.top);
+      bottoms.push_back(Bottom(letter));
+    }
+    top = RobustRange(std::move(tops)).first;
+    bottom = RobustRange(std::move(bottoms)).second;
+    for (const LETTER& letter : letters) {
+      if (!IsSpace(letter) && letter.top >= top && Bottom(letter) <= bottom) heights.push_back(letter.height);
+    }
+    letter_height = RobustRange(std::move(heights)).second;
+  }
+  int Middle() const { return (top + bottom) / 2; }
+  bool IsDwarfedBy(const LETTER& letter) const { return letter_height > 0 && 2 * letter.height > 5 * letter_height; }
+};
+
+struct Initial {
+  int first, end;
+  int up = 0, down = 0;  // the further lines that it reaches
+  unsigned style = STY_DROPCAP;
+};
+
+class ZoneInitials {
+ public:
+  explicit ZoneInitials(std::vector<LETTER>& letters) : letters_(letters) {}
+
+  void Flag() {
+    for (size_t i = 1; i < letters_.size(); ++i) {
+      if (EndsLine(letters_[i - 1]) && IsSpace(letters_[i])) ClearLayout(letters_[i], POS_LINE_END);
+    }
+    FindLines();
+    for (int line = 0; line < std::ssize(lines_); ++line) {
+      const std::optional<Initial> initial = FindInitial(line);
+      if (!initial) continue;
+      Mark(lines_[line], *initial);
+      JoinToWord(Attach(line, *initial));
+      FindLines();
+      line -= initial->up;
+    }
+  }
+
+ private:
+  void FindLines() {
+    lines_.clear();
+    for (int first = 0, i = 0; i < std::ssize(letters_); ++i) {
+      if (EndsLine(letters_[i]) || i + 1 == std::ssize(letters_))
+        first = lines_.emplace_back(letters_, first, i + 1).end;
+    }
+  }
+
+  std::span<LETTER> LettersOf(const Initial& initial) const {
+    return std::span(letters_).subspan(initial.first, initial.end - initial.first);
+  }
+
+  // Takes the letter into the initial if it reaches other lines.
+  bool Extend(int line, Initial& initial) const {
+    const LETTER& letter = letters_[initial.end];
+    if (IsSpace(letter)) return false;
+    int up = 0, down = 0;
+    for (int i = line - 1; i >= 0 && letter.top < lines_[i].Middle() && Bottom(letter) >= lines_[i].top; --i) ++up;
+    for (size_t i = line + 1;
+         i < lines_.size() && lines_[i].bottom >= letter.top && Bottom(letter) > lines_[i].Middle(); ++i)
+      ++down;
+    if (up + down == 0) return false;
+    initial = {initial.first, initial.end + 1, std::max(initial.up, up), std::max(initial.down, down)};
+    return true;
+  }
+
+  std::optional<Initial> FindInitial(int index) const {
+    const Line& line = lines_[index];
+    if (HasStyle(letters_[line.first], STY_DROPCAP | kRaisedInitial)) return {};
+    for (int first = line.first; first < std::min(line.end, line.first + kInitialWithin); ++first) {
+      Initial initial = {first, first};
+      while (initial.end < std::min(line.end, first + kLongestInitial) && Extend(index, initial)) {
+      }
+      if (initial.end > first) return ConfirmSpanning(index, initial);
+    }
+    return FindRaised(index);
+  }
+
+  std::optional<Initial> ConfirmSpanning(int index, Initial initial) const {
+    const Line& line = lines_[index];
+    const std::span<const LETTER> letters = LettersOf(initial);
+    const int following = line.end - initial.end;
+    bool confirmed = false;
+    if (following > 1) {
+      const auto is_tall = [&](const LETTER& letter) { return letter.height >= 2 * line.letter_height; };
+      confirmed = std::ranges::any_of(letters, is_tall) && LinesAdjoin(index, initial);
+    } else if (following == 1 && initial.up + initial.down > 1) {
+      confirmed = LinesAdjoin(index, initial) && CanBeInitial(letters);
+    } else if (following == 1 && initial.down == 1) {
+      confirmed =
+          std::ranges::any_of(letters, [&](const LETTER& letter) { return lines_[index + 1].IsDwarfedBy(letter); });
+      initial.style = kRaisedInitial;
+    }
+    initial.first = line.first;
+    return confirmed ? std::optional(initial) : std::nullopt;
+  }
+
+  // Whether the text of every line that the initial reaches begins right beside it.
+  bool LinesAdjoin(int index, const Initial& initial) const {
+    const int left = letters_[initial.first].left, right = Right(letters_[initial.end - 1]);
+    for (int i = index - initial.up; i <= index + initial.down; ++i) {
+      const Line& line = lines_[i];
+      const int start = letters_[i == index ? initial.end : line.first].left;
+      if (start > right + (i == index ? kGapOnOwnLine : kGapOnOtherLines) * line.letter_height) return false;
+      if (i != index && start < left) return false;
+    }
+    return true;
+  }
+
+  std::optional<Initial> FindRaised(int index) const {
+    const Line& line = lines_[index];
+    const LETTER& letter = letters_[line.first];
+    if (!ChrUIsAlNum(letter.code) || (index > 0 && lines_[index - 1].Middle() >= letter.top)) return {};
+    Initial initial = {.first = line.first, .end = line.first, .style = kRaisedInitial};
+    const int limit = std::min(line.end, line.first + kInitialWithin);
+    while (initial.end < limit && !IsSpace(letters_[initial.end]) && line.IsDwarfedBy(letters_[initial.end]))
+      ++initial.end;
+    return initial.end > initial.first && CanBeInitial(LettersOf(initial)) ? std::optional(initial) : std::nullopt;
+  }
+
+  static bool CanBeInitial(std::span<const LETTER> letters) {
+    constexpr std::u16string_view kOpeningQuotes = u"'\"‘’‚“”„‹›";
+    return std::ranges::all_of(letters, [&](const LETTER& letter) {
+      const bool opens = &letter == &letters.front() && kOpeningQuotes.find(letter.code) != kOpeningQuotes.npos;
+      return ChrUIsAlNum(letter.code) || opens || (&letter == &letters.back() && letter.code == '.');
+    });
+  }
+
+  void Mark(const Line& line, const Initial& initial) {
+    const LETTER tallest = *std::ranges::max_element(LettersOf(initial), {}, &LETTER::height);
+    for (LETTER& letter : LettersOf(initial)) {
+      SetStyle(letter, STY_SUBSCRIPT | STY_SUPERSCRIPT, false);
+      SetStyle(letter, initial.style);
+      letter.textSize = tallest.height;
+      letter.baseLine = LetterCoordinate(Bottom(tallest));
+      letter.fontSize = 0;
+    }
+    // The engine may have given the initial's size and weight to its whole word.
+    const auto first = letters_.begin() + initial.end, end = letters_.begin() + line.end;
+    const auto plain =
+        std::find_if(first, end, [&](const LETTER& letter) { return letter.textSize < 2 * line.letter_height; });
+    for (auto letter = first; plain != end && letter != plain; ++letter) {
+      letter->textSize = plain->textSize;
+      letter->style = (letter->style & ~STY_WEIGHT_MASK) | (plain->style & STY_WEIGHT_MASK);
+    }
+  }
+
+  // Makes the initial the start of the topmost line that it reaches, and returns its new place.
+  Initial Attach(int line, const Initial& initial) {
+    constexpr int kNarrowestSpace = 3;
+    const bool has_space = initial.end < lines_[line].end && IsSpace(letters_[initial.end]);
+    const int end = initial.end + has_space, target = lines_[line - initial.up].first;
+    LETTER& last = letters_[end - 1];
+    if (initial.up > 0) {
+      // What ended with the initial now ends with the line before it.
+      SetLayout(letters_[initial.first - 1], last.layout & POS_END_MASK);
+      ClearLayout(last, POS_END_MASK);
+      std::rotate(letters_.begin() + target, letters_.begin() + initial.first, letters_.begin() + end);
+    } else if (has_space && end < std::ssize(letters_) && EndsLine(last)) {
+      ClearLayout(last, POS_LINE_END | POS_PARA_END);
+      last.width = LetterCoordinate(std::max(kNarrowestSpace, letters_[end].left - Right(letters_[end - 2])));
+    }
+    return {target, target + initial.end - initial.first};
+  }
+
+  // Numbers and list labels such as "A." stay words of their own.
+  void JoinToWord(const Initial& initial) {
+    const std::span<LETTER> letters = LettersOf(initial);
+    const auto count = [&](bool (*test)(WCHAR)) { return std::ranges::count_if(letters, test, &LETTER::code); };
+    const auto marks = count(ChrUIsPunct);
+    const bool is_number = marks <= 1 && count(ChrUIsDigit) + marks == std::ssize(letters);
+    const bool is_label = letters.size() == 2 && marks == 1 && count(ChrUIsAlpha) == 1;
+    if (is_number || is_label || initial.end == std::ssize(letters_)) return;
+    if (!IsSpace(letters_[initial.end]) || EndsLine(letters_[initial.end])) return;
+    ClearLayout(letters.back(), POS_WORD_END);
+    letters_.erase(letters_.begin() + initial.end);
+  }
+
+  std::vector<LETTER>& letters_;
+  std::vector<Line> lines_;
+};
+
+}  // namespace
+
+void FlagDropCapLetters(CLetterCont& letters) {
+  std::vector<LETTER> result;
+  result.reserve(letters.Letters().size());
+  for (auto first = letters.begin(); first != letters.end();) {
+    const auto end =
+        std::find_if(first, letters.end(), [&](const LETTER& letter) { return letter.zone != first->zone; });
+    std::vector<LETTER> zone(first, end);
+    // The lines of a table lie side by side, so each would seem to reach the next.
+    if (!IsBarcodeOrMark(*first) && !IsInTable(*first)) ZoneInitials(zone).Flag();
+    result.insert(result.end(), zone.begin(), zone.end());
+    first = end;
+  }
+  letters.Attach(std::move(result));
+}
+
+}  // namespace velmora

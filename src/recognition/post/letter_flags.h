@@ -1,0 +1,27 @@
+// Typography that shows only once a whole line or page has been read.
+#pragma once
+
+#include <velmora/letters.h>
+#include <velmora/zones.h>
+
+#include <span>
+
+#include "page/letters/letter.h"
+
+namespace velmora {
+
+class CLetterCont;
+
+// Marks drop capitals and raised initials, and joins them to the rest of their word.
+void FlagDropCapLetters(CLetterCont& letters);
+// Marks superscripts and subscripts.
+void FlagIndexLetters(std::span<LETTER> letters);
+// Snaps the letters' sizes to the few that are common on the page.
+void FontsizeConsolidation(std::span<LETTER> letters);
+
+inline bool IsBarcodeOrMark(const LETTER& letter) {
+  const int method = FillingMethodId(letter);
+  return method == FM_BARCODE || method == FM_BARCODE2D || method == FM_OMR;
+}
+
+}  // namespace velmora

@@ -1,0 +1,131 @@
+#include "recognition/post/post_process.h"
+
+#include <algorithm>
+
+#include "core/settings/keys/mrc.h"
+#include "core/settings/keys/recognition.h"
+#include "core/settings/keys/times.h"
+#include "engine/engine_choice.h"
+#include "engine/module_store.h"
+#include "engine/page_scripts.h"
+#include "engine/wrappers/zelto.h"
+#include "engine/zoning_services.h"
+#include "layout/order/sort_zones.h"
+#include "page/letters/cell_order.h"
+#include "page/letters/letter.h"
+#include "page/letters/letter_store.h"
+#include "page/zones/zone.h"
+#include "recognition/dumps.h"
+#include "recognition/post/letter_flags.h"
+#include "recognition/post/paragraphs.h"
+#include "recognition/post/strict.h"
+#include "recognition/results.h"
+#include "support/settings/collection.h"
+
+namespace velmora {
+namespace {
+
+LetterDump consolidated_dump("_save_lcsC", "_save_txtC");
+LetterDump finished_dump("_save_lcsP", "_save_txtP");
+
+// Barcodes, marks and handprint need none of the steps for running text.
+bool HasPrintedText(const CPage& page) {
+  const auto is_print = [](const LETTER& letter) {
+    const int method = FillingMethodId(letter);
+    return method == FM_PLIXFONT || method == FM_DRAFTDOT9 || method == FM_DRAFDOT24 || method == FM_ASIAN;
+  };
+  return std::ranges::any_of(page.GetLetters(), is_print) ||
+         std::ranges::any_of(page.OCRZones(), [](const auto& zone) { return zone->type == ZT_FORM; });
+}
+
+class PostProcessor {
+ public:
+  explicit PostProcessor(CPage& page) : page_(page) {}
+
+  RECERR Run() {
+    if (!IsFullPostProcDisabled() && sts_ocrTradeoff != TO_FAST && !asian_ && !arabic_) {
+      WithZelto([&](OZelto& zelto) { return zelto.PCON1(RmGetSID(), page_); });
+    }
+    if (letters_.Empty()) result_ = NO_TXT_WARN;
+    if (IsFullPostProcDisabled()) {
+      OrderWithoutZelto();
+      return result_;
+    }
+    if (letters_.Empty()) ZeltoPostProcess();  // which may still find some
+    SetEndOfParagraphs(letters_.Letters());
+
+    if (HasPrintedText(page_)) {
+      CheckText();
+      if (sts_OcrMgrFontSizeCon) FontsizeConsolidation(letters_.Letters());
+      consolidated_dump.Write(page_, letters_);
+      Order();
+      finished_dump.Write(page_, letters_);
+      FixWithTrainingData();
+    }
+    if (!sts_bMRCEnableKeepZeltodata) ZeltoFreePageData(page_);
+    return result_;
+  }
+
+ private:
+  // Nothing when the engine is switched off or missing.
+  static std::optional<RECERR> WithZelto(FunctionRef<RECERR(OZelto&)> step) {
+    if (sts_OcrMgrDisableZltPostProc || !IsModuleAvailable(INFO_WYST)) return {};
+    const TimedStep timed(sts_TimesRecognizePostProcZlt);
+    const ModuleUse use(ModuleStore().Zelto());
+    return use ? std::optional(step(ModuleStore().Zelto())) : std::nullopt;
+  }
+
+  std::optional<RECERR> ZeltoPostProcess() const {
+    return WithZelto(
+        [&](OZelto& zelto) { return zelto.PostProcess(RmGetSID(), page_, asian_, arabic_, IsHebrewPage(page_), 0); });
+  }
+
+  // The later steps run even when these throw.
+  void Attempt(FunctionRef<void()> steps) {
+    result_ = Combined(result_, Contained("OcrMainPostprocess", [&] { return steps(), REC_OK; }));
+  }
+
+  void CheckText() {
+    if (asian_ || arabic_) return;
+    Attempt([&] {
+      FlagDropCapLetters(letters_);
+      FlagIndexLetters(letters_.Letters());
+      DoStrict(page_);
+    });
+  }
+
+  void OrderWithoutZelto() const {
+    SortLettersByCells(page_);
+    SetMakeUpEOFFlags(page_);
+  }
+
+  void Order() {
+    const std::optional<RECERR> processed = ZeltoPostProcess();
+    if (!processed || processed == API_MODULEMISSING_ERR) return OrderWithoutZelto();
+    if (processed == REC_OK) DecompSortZones(page_, false);
+    result_ = Combined(result_, *processed);
+  }
+
+  void FixWithTrainingData() {
+    if (sts_trainingInEditor || sts_OcrMgrTrainingFileName.Get().empty() || letters_.Empty()) return;
+    result_ = Combined(result_, NotAvailable("training files"));
+  }
+
+  CPage& page_;
+  CLetterCont& letters_ = page_.GetLetters();
+  const bool asian_ = GetPageAsianKind(page_) != AsianKind::kNone;
+  const bool arabic_ = IsArabicPage(page_);
+  RECERR result_ = REC_OK;
+};
+
+}  // namespace
+
+RECERR OcrMainPostprocess(CPage& page) { return PostProcessor(page).Run(); }
+
+bool IsFullPostProcDisabled() {
+  constexpr int kAsTheEngineChoice = -1;
+  const int disabled = sts_OcrMgrDisableFullPostProc;
+  return disabled == kAsTheEngineChoice ? is_PreferFast_fastest() : disabled != 0;
+}
+
+}  // namespace velmora

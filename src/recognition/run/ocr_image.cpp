@@ -1,0 +1,244 @@
+// The OCR image holds only what the OCR zones ask to be read, each drawn from the source that suits it. Making it can
+// take zone location and an engine, which is why this member of CPage lives here.
+#include <velmora/engines.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "core/settings/keys/image.h"
+#include "core/settings/keys/layout.h"
+#include "core/settings/keys/recognition.h"
+#include "engine/engine_choice.h"
+#include "engine/entries.h"
+#include "engine/module_store.h"
+#include "engine/page_scripts.h"
+#include "engine/wrappers/zelto.h"
+#include "geometry/rect.h"
+#include "image/image.h"
+#include "image/image_settings.h"
+#include "layout/page_description.h"
+#include "page/page_state.h"
+#include "page/table/table.h"
+#include "page/zones/zone.h"
+#include "preprocess/conversion.h"
+#include "preprocess/zone_inversion.h"
+#include "recognition/combined/pass_choice.h"
+#include "recognition/zoning/zone_locate.h"
+#include "support/log.h"
+#include "support/scope_exit.h"
+#include "support/settings/collection.h"
+
+namespace velmora {
+namespace {
+
+INT_THRESHOLD zconv_mask_image("zconv_mask_image", 0);
+INT_THRESHOLD zconv_enable_inversion("zconv_enable_inversion", 1);
+
+FILLINGMETHOD MethodOf(const CZone& zone) {
+  return zone.fm == FM_DEFAULT ? sts_OcrMgrDefaultFillingMethod.As<FILLINGMETHOD>() : zone.fm;
+}
+bool IsTurned(ZONETYPE type) { return type == ZT_LEFTTEXT || type == ZT_RIGHTTEXT; }
+RECT CellOnPage(const CZone& zone, const CELL_INFO& cell) { return Offset(cell.rect, zone.rect.left, zone.rect.top); }
+
+// The Asian engine reads the black-and-white image itself, unless the Zelto engine has zoned for it.
+bool IsLeftToAsianEngine(const CPage& page) {
+  bool lacks_region = false;
+  for (const auto& zone : page.OCRZones()) {
+    if (zone->fm == FM_NO_OCR || zone->type == ZT_GRAPHIC) continue;
+    if (zone->rm != RM_ASIAN) return false;
+    lacks_region |= !zone->region;
+  }
+  return lacks_region;
+}
+
+enum class Rezoning { kNone, kByZelto, kFull };
+
+// Also takes their regions from the zones that are not to be rendered.
+Rezoning CheckZones(CPage& page) {
+  const uint32_t saved = page.GetPreprocFlags(Preproc::kIgnorePdfText);
+  page.SetPreprocFlags(Preproc::kIgnorePdfText, Preproc::kIgnorePdfText);
+  const ScopeExit restore([&] { page.SetPreprocFlags(Preproc::kIgnorePdfText, saved); });
+
+  bool has_form = false, lacks_form_objects = false, lacks_zelto_data = false;
+  for (int i = 0; i < page.OCRZoneCount(); ++i) {
+    const CZone& zone = *page.OCRZone(i);
+    has_form |= zone.type == ZT_FORM;
+    lacks_form_objects |= zone.type == ZT_FORM && !zone.formPage;
+    if (zone.fm != FM_NO_OCR && WillZeltoRun(page, OcrGetZoneEngine(page, zone))) {
+      lacks_zelto_data |= !page.FindRecord<ZeltoPageData>() || !zone.region;
+    } else if (MethodOf(zone) != FM_PLIXFONT && MethodOf(zone) != FM_ASIAN && !zone.Has(kZoneSkipped)) {
+      page.SetOCRZoneRegion(i, nullptr);
+    }
+  }
+  if (lacks_form_objects || (lacks_zelto_data && has_form)) return Rezoning::kFull;
+  return lacks_zelto_data ? Rezoning::kByZelto : Rezoning::kNone;
+}
+
+// Locates the zones anew, with the OCR zones standing in for the user zones.
+RECERR Rezone(CPage& page, Rezoning how) {
+  constexpr uint16_t kOwnFlags = 0xFF & ~kZoneFromUser;
+  Trace(LogModule::kPage, "No Zelto data");
+  CPageParts& parts = page.State().parts;
+  page.UserZones();  // reads them in
+  ZoneVector user_zones = std::exchange(parts.user_zones, std::exchange(parts.ocr_zones, {}));
+  const ScopeExit restore([&] { parts.user_zones = std::move(user_zones); });
+
+  const TemporaryCollection settings;
+  sts_DecompPageDesc = kFindNothing;
+  const bool keeps_colors = page.Has(MoreFlag::kRecognised);
+  if (how == Rezoning::kByZelto && keeps_colors) sts_RetainColor = RETAINCOLOR_NO;
+  RECERR result = how == Rezoning::kByZelto ? ZoneLocateZelto(page) : API_MODULEMISSING_ERR;
+  if (result == API_MODULEMISSING_ERR) result = ZoneLocate(page);
+  RETURN_IF_FAILED(result);
+
+  for (const auto& zone : parts.ocr_zones) {
+    const CZone* former = page.UserZone(zone->u_zone_ind);
+    if (!former) continue;
+    zone->zorder = former->zorder;
+    zone->u_zone_ind = former->u_zone_ind;
+    zone->zflags = (zone->zflags & kOwnFlags) | (former->zflags & kZoneFromUser);
+    if (keeps_colors) zone->clr = former->clr;
+  }
+  return REC_OK;
+}
+
+class OcrImagePainter {
+ public:
+  OcrImagePainter(CPage& page, const CImage& black_and_white, CImage& target)
+      : page_(page), black_and_white_(black_and_white), target_(target) {}
+
+  RECERR Paint() {
+    if (page_.FindRecord<ZeltoPageData>()) RETURN_IF_FAILED(RenderByZelto());
+    for (int i = 0; i < page_.OCRZoneCount(); ++i) {
+      const CZone& zone = *page_.OCRZone(i);
+      if (zone.type == ZT_GRAPHIC || IsTurned(zone.type) || zone.fm == FM_NO_OCR) continue;
+      if (page_.DoNotImgCopyZoneAutoHandprintProcess(i)) continue;
+      if (!rendered_ || !zone.region || has_background_) RETURN_IF_FAILED(DrawZone(zone, i));
+      for (const CTableCell& cell : CellsOf(zone)) {
+        const RECT box = CellOnPage(zone, cell);
+        if (IsTurned(cell.type)) target_.ClearRect(&box);
+      }
+    }
+    return REC_OK;
+  }
+
+ private:
+  static std::span<const CTableCell> CellsOf(const CZone& zone) {
+    if (zone.type != ZT_TABLE || !zone.table) return {};
+    return zone.table->Cells();
+  }
+
+  void Copy(const CImage& source, const RECT& rect) const {
+    const RECT area = Intersection(rect, target_.Bounds());
+    if (!IsEmpty(area)) target_.nsW32_CopyRect(&area, &source, &area);
+  }
+  void CopyZone(const CImage& source, const CZone& zone) const {
+    for (const RECT& rect : zone.Rects()) Copy(source, rect);
+  }
+
+  RECERR RenderByZelto() {
+    OZelto& zelto = ModuleStore().Zelto();
+    const ModuleUse use(zelto);
+    if (!use) return SetError(API_MODULEMISSING_ERR);
+    rendered_ = !zconv_mask_image && !Failed(zelto.RenderOCRImage(page_, has_background_));
+    if (has_background_) return REC_OK;
+
+    // Keep only what lies in the zones.
+    const ImagePtr rendering = target_.Copy();
+    if (!rendering) return LastError();
+    target_.ClearRect(nullptr);
+    for (const auto& zone : page_.OCRZones()) {
+      if (zone->type != ZT_GRAPHIC) CopyZone(*rendering, *zone);
+    }
+    return REC_OK;
+  }
+
+  RECERR DrawZone(const CZone& zone, int index) const {
+    if (zone.type == ZT_FORM) return NotAvailable("form zones");
+    const FILLINGMETHOD method = MethodOf(zone);
+    if (method == FM_CMC7 || (has_background_ && method != FM_PLIXFONT)) return DrawFromCurrentImage(zone, method);
+
+    const auto is_text = [](const CTableCell& cell) { return cell.type == ZT_FLOW || cell.type == ZT_VERTTEXT; };
+    if (std::ranges::all_of(CellsOf(zone), is_text)) {
+      CopyZone(black_and_white_, zone);
+    } else {
+      for (const CTableCell& cell : CellsOf(zone)) {
+        if (is_text(cell)) Copy(black_and_white_, CellOnPage(zone, cell));
+      }
+    }
+    if (method == FM_BARCODE) UndoPreprocessing(zone);
+    const bool may_be_inverse = method == FM_PLIXFONT && (zone.type == ZT_FLOW || zone.type == ZT_TABLE);
+    if (may_be_inverse && zconv_enable_inversion && sts_ImgInvert == INV_AUTO && !has_background_) {
+      ImageAutoInvertZone(&page_, index);
+    }
+    return REC_OK;
+  }
+
+  bool CurrentImageFits() const { return current_.GetBitsPerPixel() == 1 && current_.GetSize() == target_.GetSize(); }
+
+  RECERR DrawFromCurrentImage(const CZone& zone, FILLINGMETHOD method) const {
+    if (CurrentImageFits()) CopyZone(current_, zone);
+    if (current_.GetBitsPerPixel() == 1) return REC_OK;
+    const auto conversion = static_cast<IMG_CONVERSION>(method == FM_CMC7 ? 0 : page_.GetBinMode());
+    for (const RECT& rect : zone.Rects()) {
+      RECT area;
+      RETURN_IF_FAILED(page_.TransOcr2Pre(rect, area));
+      CImage part;
+      if (!part.GetImageArea(&current_, &area)) return LastError();
+      ImagePtr binary;
+      RETURN_IF_FAILED(
+          ImgConvert2BW(&part, conversion, page_.GetBrightness(), page_.GetThreshold(), page_.GetResEnh(), &binary));
+      target_.nsW32_CopyRect(&rect, binary.get(), nullptr);
+    }
+    return REC_OK;
+  }
+
+  // Bars must be neither smoothed nor inverted.
+  void UndoPreprocessing(const CZone& zone) const {
+    if (CurrentImageFits() && current_.GetResolution().cx <= ImgGetEnhRes().upper) {
+      CopyZone(current_, zone);
+    } else if (page_.GetPreprocFlags(Preproc::kAutoInversionMask) == Preproc::kAutoInversionApplied) {
+      for (const RECT& rect : zone.Rects()) target_.InvertRect(&rect);
+    }
+  }
+
+  CPage& page_;
+  const CImage& black_and_white_;
+  CImage& target_;
+  const CImage& current_ = page_.GetImage(II_CURRENT) ? *page_.GetImage(II_CURRENT) : black_and_white_;
+  const bool has_background_ = page_.GetImage(II_BGLAYER) != nullptr;
+  bool rendered_ = false;
+};
+
+}  // namespace
+
+bool CPage::CreateOCRImg() {
+  Trace(LogModule::kPage, "CreateOCRImg");
+  if (GetImage(II_OCR) && Has(MoreFlag::kOcrImageGiven)) return true;
+  if (IsAsianOrArabicPage(*this)) {
+    const bool analysed = Has(PageFlag::kTablesAndLinesDetected);
+    if (analysed && GetImage(II_OCR)) return true;
+    if (IsLeftToAsianEngine(*this)) return analysed || DropImage(II_OCR);
+  }
+  if (!DropImage(II_OCR) || !CreateImage(II_BW)) return false;
+  if (const Rezoning how = CheckZones(*this); how != Rezoning::kNone) {
+    if (const RECERR result = Rezone(*this, how); Failed(result)) {
+      SetError(result);
+      return false;
+    }
+  }
+
+  const CImage* black_and_white = CreateImage(II_BW);
+  if (!black_and_white) return false;
+  if (!Create(II_OCR, black_and_white->GetSize(), black_and_white->GetResolution(), 1)) {
+    SetError(Failed(LastError()) ? LastError() : IMG_NOMEMORY_ERR);
+    return false;
+  }
+  CImage& image = *GetImage(II_OCR);
+  image.ClearRect(nullptr);
+  const RECERR result = OcrImagePainter(*this, *black_and_white, image).Paint();
+  if (result == API_MODULEMISSING_ERR) DropImage(II_OCR);
+  return !Failed(SetError(result));
+}
+
+}  // namespace velmora

@@ -1,0 +1,86 @@
+#include "recognition/run/zone_run.h"
+
+#include <velmora/zoning.h>
+
+#include <memory>
+#include <optional>
+
+#include "core/settings/keys/recognition.h"
+#include "core/settings/keys/times.h"
+#include "engine/worker.h"
+#include "engine/zoning_services.h"
+#include "page/letters/letter_store.h"
+#include "page/page.h"
+#include "recognition/dumps.h"
+#include "recognition/post/post_process.h"
+#include "recognition/results.h"
+#include "recognition/run/cell_split.h"
+#include "recognition/run/passes.h"
+#include "recognition/run/zone_setup.h"
+#include "support/scope_exit.h"
+#include "support/settings/collection.h"
+
+namespace velmora {
+namespace {
+
+INT_THRESHOLD stop_at_beginning_postproc("_stop_at_beginning_postproc", 0);
+
+// Marks a page that has been post-processed, which uses up the Zelto engine's zoning data.
+struct PostProcessed {};
+
+RECERR MakeOcrImage(CPage& page) {
+  const TimedStep timed(sts_TimesRecognizeParseZones);
+  return page.CreateOCRImg() ? REC_OK : LastError();
+}
+
+RECERR ReadZones(CPage& page, STATISTIC& statistics) {
+  RETURN_IF_FAILED(MakeOcrImage(page));
+  std::optional<CellSplit> split;
+  if (CellSplit::IsWanted(page)) {
+    split.emplace(page);
+    RETURN_IF_FAILED(MakeOcrImage(page));
+  }
+  DumpEngineInput(page);
+
+  const TimedStep timed(sts_TimesRecognizeRec);
+  ThreadPassCounter() = 0;
+  const RECERR result = _OcrRecognize(page, statistics, page.GetLetters());
+  if (split) split->MapBack(page.GetLetters());
+  return result;
+}
+
+}  // namespace
+
+RECERR OcrMainRecognize(CPage& page, STATISTIC& statistics) {
+  sts_OcrMgrPages += 1;
+  const auto counted = std::make_shared<STATISTIC>(statistics);
+  const RECERR result =
+      RunOcrJob(JobKind::kRecognition, page, [&page, counted] { return OcrRecognizeHorizontal(page, *counted); });
+  if (result != API_HARDTIMEOUT_ERR) statistics = *counted;
+  Trace(LogModule::kRecognition, "OcrMainRecognize return: 0x%x", result);
+  return result;
+}
+
+RECERR OcrRecognizeHorizontal(CPage& page, STATISTIC& statistics) {
+  page.GetLetters().Free();
+  if (page.FindRecord<PostProcessed>()) {
+    ZeltoFreePageData(page);
+    page.DropRecord<PostProcessed>();
+  }
+  if (page.OCRZoneCount() == 0 && !CopyUserZonesToOCRZones(page, true)) {
+    const RECERR located = kRecLocateZones(RmGetSID(), &page);
+    if (located != REC_OK && located != ZONE_TEMPLATE_WARN) return located;
+  }
+
+  page.SelectZonesForRec();
+  const ScopeExit restore([&] { page.RestoreZonesAfterRec(); });
+  const RECERR read = ReadZones(page, statistics);
+  if (read == NO_TXT_WARN || EndsRecognition(read) || stop_at_beginning_postproc) return SetError(read);
+
+  const TimedStep timed(sts_TimesRecognizePostProc);
+  const RECERR finished = Contained("OcrRecognizeHorizontal", [&] { return OcrMainPostprocess(page); });
+  page.GetRecord<PostProcessed>();
+  return SetError(Combined(read, finished));
+}
+
+}  // namespace velmora

@@ -1,0 +1,15 @@
+// Carries a page whose zones are set up through the engines and the post-processing.
+#pragma once
+
+#include <velmora/progress.h>
+
+namespace velmora {
+
+class CPage;
+
+// In a worker, under the time-out.
+RECERR OcrMainRecognize(CPage& page, STATISTIC& statistics);
+// On this thread.
+RECERR OcrRecognizeHorizontal(CPage& page, STATISTIC& statistics);
+
+}  // namespace velmora
