@@ -1,14 +1,26 @@
-// Removing specks from a 1-bit image in place.
+// Removing specks from a 1-bit image in place; docs/despeckle.md tells how.
 #pragma once
 
 #include "image/image.h"
 
 namespace velmora {
 
-// `noise_map` receives where specks were found, at an eighth of the image's size; null when there were none.
+// `noise_map` receives where specks were found, at an eighth of the image's size; null when there were none. With
+// `check_halftone` and without `despeckle`, only a page that is all halftone is changed; `allow_res_enh` lets such a
+// page of low resolution grow by half.
 RECERR DespeckleEx(CImage* image, ImagePtr* noise_map, bool despeckle, bool check_halftone, bool allow_res_enh);
 
-// With the flags of the settings, and without the map.
+// With the flags of the settings, and without the map. A null rectangle is the whole image.
 RECERR DespeckleImg(CImage* image);
+RECERR DespeckleImgRect(CImage* image, const RECT* rect);
+
+// The noise map alone, null for a clean image. The page, which may be null, gives the trade-off.
+RECERR MakeDespeckleNoisemap(const CPage* page, const CImage* image, ImagePtr* noise_map);
+
+// Whether the settings ask for the halftone check.
+bool WantsHalftoneCheck();
+
+// The highest levels of Despeckle and of the forced methods.
+void GetMaxDespeckleLevel(int* level, int* forced_level);
 
 }  // namespace velmora

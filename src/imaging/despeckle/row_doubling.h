@@ -1,0 +1,14 @@
+// 1-bit images that were stretched by repeating rows, as faxes are.
+#pragma once
+
+#include "image/image.h"
+
+namespace velmora {
+
+bool HasRepeatedRows(const CImage* image);
+
+// Takes the tips off the spikes and slits, one pixel thick, that stretching leaves on long outlines. True when that
+// changed the image.
+bool SmoothContourSteps(CImage* image);
+
+}  // namespace velmora
