@@ -6,6 +6,7 @@
 #include <velmora/books.h>
 #include <velmora/characters.h>
 #include <velmora/code_pages.h>
+#include <velmora/codec.h>
 #include <velmora/engines.h>
 #include <velmora/errors.h>
 #include <velmora/image_types.h>
