@@ -18,6 +18,7 @@
 #include <velmora/page.h>
 #include <velmora/page_images.h>
 #include <velmora/page_source.h>
+#include <velmora/preprocessing.h>
 #include <velmora/progress.h>
 #include <velmora/recognition.h>
 #include <velmora/regex.h>

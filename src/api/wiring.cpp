@@ -1,5 +1,6 @@
 #include "api/wiring.h"
 
+#include "api/images/preprocessing_ports.h"
 #include "core/ports.h"
 #include "engine/module_store.h"
 
@@ -15,6 +16,7 @@ class ModulePreloading final : public ModulePreloadPort {
 void InstallPorts() {
   static constexpr ModulePreloading module_preloading;
   InstallModulePreloadPort(&module_preloading);
+  InstallPreprocessingPorts();
 }
 
 }  // namespace velmora

@@ -8,7 +8,7 @@
 #include "core/library_state.h"
 #include "core/settings/keys/recognition.h"
 #include "engine/module_store.h"
-#include "engine/page_scripts.h"
+#include "page/characters/page_scripts.h"
 #include "engine/zoning_services.h"
 #include "support/log.h"
 #include "text/languages/language_table.h"

@@ -2,6 +2,7 @@
 
 #include "core/settings/keys/image.h"
 #include "core/settings/keys/recognition.h"
+#include "image/neural/neural_net.h"
 #include "image/worker_pool.h"
 #include "support/log.h"
 #include "support/settings/collection.h"
@@ -23,6 +24,7 @@ RECERR ImgInit() {
 }
 
 RECERR ImgQuit() {
+  LNNUnload();
   StopWorkerPool();
   return REC_OK;
 }

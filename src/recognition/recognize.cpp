@@ -9,7 +9,7 @@
 #include "core/settings/keys/recognition.h"
 #include "core/settings/keys/times.h"
 #include "engine/engine_times.h"
-#include "engine/page_scripts.h"
+#include "page/characters/page_scripts.h"
 #include "engine/spell_setup.h"
 #include "engine/zoning_services.h"
 #include "geometry/rect.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/settings/keys/recognition.h"
-#include "engine/page_scripts.h"
+#include "page/characters/page_scripts.h"
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
 #include "support/log.h"

@@ -7,7 +7,7 @@
 #include "core/settings/keys/times.h"
 #include "engine/engine_choice.h"
 #include "engine/module_store.h"
-#include "engine/page_scripts.h"
+#include "page/characters/page_scripts.h"
 #include "engine/wrappers/zelto.h"
 #include "engine/zoning_services.h"
 #include "layout/order/sort_zones.h"

@@ -11,7 +11,7 @@
 #include "engine/engine_choice.h"
 #include "engine/entries.h"
 #include "engine/module_store.h"
-#include "engine/page_scripts.h"
+#include "page/characters/page_scripts.h"
 #include "engine/wrappers/zelto.h"
 #include "geometry/rect.h"
 #include "image/image.h"

@@ -8,7 +8,7 @@
 #include "core/settings/keys/recognition.h"
 #include "core/settings/keys/times.h"
 #include "engine/engine_choice.h"
-#include "engine/page_scripts.h"
+#include "page/characters/page_scripts.h"
 #include "engine/zoning_services.h"
 #include "layout/decomp/decomp.h"
 #include "layout/fit/fit_zones.h"

@@ -1,0 +1,42 @@
+#include "api/images/preprocessing_ports.h"
+
+#include "engine/engine_choice.h"
+#include "engine/module_store.h"
+#include "engine/wrappers/zelto.h"
+#include "page/ports.h"
+#include "preprocess/driver/ports.h"
+#include "preprocess/screen_capture.h"
+
+namespace velmora {
+namespace {
+
+class PreprocessEngines final : public PreprocessEnginePort {
+  bool GeneratedChars(const CImage& image) const override {
+    const SavedError saved;
+    OZelto& zelto = ModuleStore().Zelto();
+    const ModuleUse use(zelto);
+    return use && zelto.GeneratedChars(image);
+  }
+  bool IsAsianPageForPreprocess(const CPage& page) const override { return velmora::IsAsianPageForPreprocess(page); }
+  bool IsNonLatinLanguageSet() const override { return velmora::IsNonLatinLanguageSet(); }
+  bool DetectPageAsianScript(CPage&) const override { return !Failed(NotAvailable("script detection")); }
+  RECERR AsianDetectSkewAndOrientation(const CImage&, int*, IMG_ROTATE*) const override {
+    return NotAvailable("orientation of Asian and Arabic pages");
+  }
+};
+
+class ScreenCaptureTests final : public ScreenCapturePort {
+  bool DetectScreenCapture(CPage& page) const override { return velmora::DetectScreenCapture(page); }
+  bool CanBeScreenCapture(CPage& page) const override { return velmora::CanBeScreenCapture(page); }
+};
+
+}  // namespace
+
+void InstallPreprocessingPorts() {
+  static constexpr PreprocessEngines engines;
+  static constexpr ScreenCaptureTests screen_capture_tests;
+  preprocess_engine_port = &engines;
+  InstalledPagePorts().screen_capture = &screen_capture_tests;
+}
+
+}  // namespace velmora
