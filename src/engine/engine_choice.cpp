@@ -8,8 +8,8 @@
 #include "core/library_state.h"
 #include "core/settings/keys/recognition.h"
 #include "engine/module_store.h"
-#include "page/characters/page_scripts.h"
 #include "engine/zoning_services.h"
+#include "page/characters/page_scripts.h"
 #include "support/log.h"
 #include "text/languages/language_table.h"
 

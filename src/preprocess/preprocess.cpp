@@ -68,7 +68,8 @@ RECERR Downsample(CPage& page, CPageImageEdit& edit) {
   if (factor <= 1) return REC_OK;
 
   ImagePtr reduced;
-  if (Failed(DownsampleByFactor(current, &reduced, factor)) || !current.Attach(*reduced)) return SetError(MEM_NOMEMORY_ERR);
+  if (Failed(DownsampleByFactor(current, &reduced, factor)) || !current.Attach(*reduced))
+    return SetError(MEM_NOMEMORY_ERR);
   page.SetPreprocFlags(Preproc::kDownsampleMask, (factor - 1) << std::countr_zero<uint32_t>(Preproc::kDownsampleMask));
   const double scaling[] = {1.0 / factor, 0, 0, 0, 1.0 / factor, 0, 0, 0};
   page.AdjustTransformMatrix(scaling);

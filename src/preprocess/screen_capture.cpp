@@ -17,10 +17,12 @@ bool IsLossyOrRendered(IMF_TYPE type) { return type == FT_JPEG || type == FT_PDF
 
 bool DetectScreenCapture(CPage& page) {
   const CImage* image = page.GetImage(II_CURRENT);
-  const auto [is_screen, confidence] = image && !IsLossyOrRendered(page.GetImfType()) ? TestScreenImage(*image) : ScreenVerdict{};
+  const auto [is_screen, confidence] =
+      image && !IsLossyOrRendered(page.GetImfType()) ? TestScreenImage(*image) : ScreenVerdict{};
   page.SetPageFlag(PageFlag::kScreenCapture, is_screen);
   page.SetPageFlag(PageFlag::kScreenCaptureTested, true);
-  Trace(LogModule::kImage, "DetectScreenCapture: return %s, confience = %d\n", is_screen ? "true" : "false", confidence);
+  Trace(LogModule::kImage, "DetectScreenCapture: return %s, confience = %d\n", is_screen ? "true" : "false",
+        confidence);
   return is_screen;
 }
 
@@ -39,7 +41,8 @@ std::unique_ptr<CPage> TestBinScreen(CPage& page) {
   CImage result, gray, mask;
   if (!image || Failed(ScreenBinarize(*image, result, &gray, &mask)) || !result.HasPixels()) return nullptr;
   auto enlarged = std::make_unique<CPage>();
-  const bool attached = page.Attach(II_BW, mask.Copy()) && enlarged->Attach(II_CURRENT, gray.Copy()) && enlarged->Attach(II_BW, result.Copy());
+  const bool attached = page.Attach(II_BW, mask.Copy()) && enlarged->Attach(II_CURRENT, gray.Copy()) &&
+                        enlarged->Attach(II_BW, result.Copy());
   return attached ? std::move(enlarged) : nullptr;
 }
 

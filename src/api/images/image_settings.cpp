@@ -44,35 +44,43 @@ GrayWeights NormalizedWeights(int64_t red, int64_t green, int64_t blue) {
 }  // namespace
 
 RECERR kRecSetImgConvMode(int sid, IMG_CONVERSION Conversion) {
-  return Store(ApiCall(sid, "sid=%i, Conversion=%i", sid, Conversion), sts_ImgBinarizationPrimaryMode, Conversion, Conversion >= CNV_AUTO && Conversion <= CNV_GRAY);
+  return Store(ApiCall(sid, "sid=%i, Conversion=%i", sid, Conversion), sts_ImgBinarizationPrimaryMode, Conversion,
+               Conversion >= CNV_AUTO && Conversion <= CNV_GRAY);
 }
 
 RECERR kRecGetImgConvMode(int sid, IMG_CONVERSION* pConversion) {
-  return Fetch(ApiCall(sid, "sid=%i,pConversion=%p", sid, pConversion), sts_ImgBinarizationPrimaryMode, pConversion, "Conversion=%i");
+  return Fetch(ApiCall(sid, "sid=%i,pConversion=%p", sid, pConversion), sts_ImgBinarizationPrimaryMode, pConversion,
+               "Conversion=%i");
 }
 
 RECERR kRecSetImgBinarizationMode(int sid, IMG_CONVERSION BWConversion) {
-  return Store(ApiCall(sid, "sid=%i,BWConversion=%i", sid, BWConversion), sts_ImgBinarizationSecondaryMode, BWConversion, BWConversion == CNV_AUTO || BWConversion == CNV_SET || BWConversion == CNV_GLOBAL);
+  return Store(ApiCall(sid, "sid=%i,BWConversion=%i", sid, BWConversion), sts_ImgBinarizationSecondaryMode,
+               BWConversion, BWConversion == CNV_AUTO || BWConversion == CNV_SET || BWConversion == CNV_GLOBAL);
 }
 
 RECERR kRecGetImgBinarizationMode(int sid, IMG_CONVERSION* pBWConversion) {
-  return Fetch(ApiCall(sid, "sid=%i,pBWConversion=%p", sid, pBWConversion), sts_ImgBinarizationSecondaryMode, pBWConversion, "BWConversion=%i");
+  return Fetch(ApiCall(sid, "sid=%i,pBWConversion=%p", sid, pBWConversion), sts_ImgBinarizationSecondaryMode,
+               pBWConversion, "BWConversion=%i");
 }
 
 RECERR kRecSetImgThreshold(int sid, int Threshold) {
-  return Store(ApiCall(sid, "sid=%i,Threshold=%i", sid, Threshold), sts_ImgBinarizationThreshold, Threshold, Threshold >= 0 && Threshold <= kMaxThreshold);
+  return Store(ApiCall(sid, "sid=%i,Threshold=%i", sid, Threshold), sts_ImgBinarizationThreshold, Threshold,
+               Threshold >= 0 && Threshold <= kMaxThreshold);
 }
 
 RECERR kRecGetImgThreshold(int sid, int* pThreshold) {
-  return Fetch(ApiCall(sid, "sid=%i,pThreshold=%p", sid, pThreshold), sts_ImgBinarizationThreshold, pThreshold, "Threshold=%i");
+  return Fetch(ApiCall(sid, "sid=%i,pThreshold=%p", sid, pThreshold), sts_ImgBinarizationThreshold, pThreshold,
+               "Threshold=%i");
 }
 
 RECERR kRecSetImgBrightness(int sid, int Brightness) {
-  return Store(ApiCall(sid, "sid=%i,Brightness=%i", sid, Brightness), sts_ImgBinarizationBrightness, Brightness, Brightness >= 0 && Brightness <= kMaxBrightness);
+  return Store(ApiCall(sid, "sid=%i,Brightness=%i", sid, Brightness), sts_ImgBinarizationBrightness, Brightness,
+               Brightness >= 0 && Brightness <= kMaxBrightness);
 }
 
 RECERR kRecGetImgBrightness(int sid, int* pBrightness) {
-  return Fetch(ApiCall(sid, "sid=%i,pBrightness=%p", sid, pBrightness), sts_ImgBinarizationBrightness, pBrightness, "Brightness=%i");
+  return Fetch(ApiCall(sid, "sid=%i,pBrightness=%p", sid, pBrightness), sts_ImgBinarizationBrightness, pBrightness,
+               "Brightness=%i");
 }
 
 RECERR kRecSetImgInvert(int sid, IMG_INVERT ImgInvert) {
@@ -100,7 +108,8 @@ RECERR kRecGetImgSlope(int sid, int* pSlope) {
 }
 
 RECERR kRecSetImgRotation(int sid, IMG_ROTATE ImgRotate) {
-  return Store(ApiCall(sid, "sid=%i,ImgRotate=%i", sid, ImgRotate), sts_imgRotation, ImgRotate, ImgRotate >= ROT_AUTO && ImgRotate <= ROT_LEFT);
+  return Store(ApiCall(sid, "sid=%i,ImgRotate=%i", sid, ImgRotate), sts_imgRotation, ImgRotate,
+               ImgRotate >= ROT_AUTO && ImgRotate <= ROT_LEFT);
 }
 
 RECERR kRecGetImgRotation(int sid, IMG_ROTATE* pImgRotate) {
@@ -112,7 +121,8 @@ RECERR kRecSetImgStretchMode(int sid, IMG_STRETCHMODE ImgStretchMode) {
 }
 
 RECERR kRecGetImgStretchMode(int sid, IMG_STRETCHMODE* pImgStretchMode) {
-  return Fetch(ApiCall(sid, "sid=%i, pImgStretchMode=%p", sid, pImgStretchMode), sts_ImgStretchMode, pImgStretchMode, "ImgStretchMode=%i");
+  return Fetch(ApiCall(sid, "sid=%i, pImgStretchMode=%p", sid, pImgStretchMode), sts_ImgStretchMode, pImgStretchMode,
+               "ImgStretchMode=%i");
 }
 
 RECERR kRecSetImgDespeckleMode(int sid, INTBOOL bMode) {
@@ -136,7 +146,8 @@ RECERR kRecSetImgDownsample(int sid, INTBOOL downsample) {
 }
 
 RECERR kRecGetImgDownsample(int sid, INTBOOL* pDownsample) {
-  return Fetch(ApiCall(sid, "sid=%i, pDownsample=%p", sid, pDownsample), sts_imgViewDownsample, pDownsample, "downsample=%i");
+  return Fetch(ApiCall(sid, "sid=%i, pDownsample=%p", sid, pDownsample), sts_imgViewDownsample, pDownsample,
+               "downsample=%i");
 }
 
 RECERR kRecSetViewImgAntialiasing(int sid, INTBOOL aliasing) {
@@ -152,7 +163,8 @@ RECERR kRecSetPreserveOriginalImg(int sid, INTBOOL preserve) {
 }
 
 RECERR kRecGetPreserveOriginalImg(int sid, INTBOOL* pPreserve) {
-  return Fetch(ApiCall(sid, "sid=%i, pPreserve=%p", sid, pPreserve), sts_imgKeepOriginalImage, pPreserve, "Preserve=%i");
+  return Fetch(ApiCall(sid, "sid=%i, pPreserve=%p", sid, pPreserve), sts_imgKeepOriginalImage, pPreserve,
+               "Preserve=%i");
 }
 
 RECERR kRecSetFaxCorrection(int sid, INTBOOL corr) {

@@ -8,8 +8,8 @@
 #include "core/settings/dump.h"
 #include "core/settings/keys/times.h"
 #include "engine/worker.h"
-#include "page/images/page_image_settings.h"
 #include "imaging/enhance/dropout_color.h"
+#include "page/images/page_image_settings.h"
 #include "preprocess/preprocess.h"
 #include "support/settings/collection.h"
 

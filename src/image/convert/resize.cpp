@@ -62,7 +62,8 @@ RECERR ResampleShrink(const CImage& source, SIZE size, CImage& target) {
     std::vector<uint64_t> sums(static_cast<size_t>(source.Width()) * channels);
     for (int y = begin; y < end; ++y) {
       std::ranges::fill(sums, 0);
-      for (int line = rows.FirstSource(y); const uint32_t weight : rows.Weights(y)) AddRow(source, line++, weight, sums);
+      for (int line = rows.FirstSource(y); const uint32_t weight : rows.Weights(y))
+        AddRow(source, line++, weight, sums);
       uint8_t* out = target.Row(y);
       for (int x = 0; x < size.cx; ++x) {
         for (int channel = 0; channel < channels; ++channel) {

@@ -8,7 +8,8 @@ namespace velmora {
 // of 1 or 4 bits. Shrinking averages the exact area under each pixel; enlarging interpolates, in the neurox module.
 RECERR ImgResizeImg(const CImage* source, SIZE size, CImage* target);
 
-// Makes `target` an image of `size` and `bits_per_pixel` that covers as much paper as the source, with its pixels unset.
+// Makes `target` an image of `size` and `bits_per_pixel` that covers as much paper as the source, with its pixels
+// unset.
 bool CreateResized(const CImage& source, SIZE size, int bits_per_pixel, CImage& target);
 
 }  // namespace velmora

@@ -14,8 +14,14 @@ enum InstructionSet { kIsaAuto = -1, kIsaNone = -1, kIsaSse2, kIsaAvx, kIsaAvx2,
 constexpr const char* kModuleFiles[] = {"neurox.dll", "neuroxavx.dll", "neuroxavx2.dll", "neuroxavx512.dll"};
 
 CEnumSetting InstructionSetSetting(const char* key) {
-  return {key, STS_HIDDEN, kIsaSse2,
-          {{"ISA_AUTO", kIsaAuto}, {"ISA_SSE2", kIsaSse2}, {"ISA_AVX", kIsaAvx}, {"ISA_AVX2", kIsaAvx2}, {"ISA_AVX512", kIsaAvx512}}};
+  return {key,
+          STS_HIDDEN,
+          kIsaSse2,
+          {{"ISA_AUTO", kIsaAuto},
+           {"ISA_SSE2", kIsaSse2},
+           {"ISA_AVX", kIsaAvx},
+           {"ISA_AVX2", kIsaAvx2},
+           {"ISA_AVX512", kIsaAvx512}}};
 }
 
 CEnumSetting requested_isa = InstructionSetSetting("Kernel.Img.LNN.ISA.ReqVal");
@@ -62,13 +68,10 @@ RECERR Reported(RECERR result, const char* failure_format) {
 
 RECERR StartEngineFor(NeuralPurpose purpose, CLNNet& net) {
   switch (purpose) {
-    case NeuralPurpose::kHandwriting:
-      return Reported(net.LocateHandwritingInit(), "LocateHandwritingInit error:%d");
-    case NeuralPurpose::kLineRemoval:
-      return Reported(net.RemoveLineInit(), "RemoveLineInit error:%d");
+    case NeuralPurpose::kHandwriting: return Reported(net.LocateHandwritingInit(), "LocateHandwritingInit error:%d");
+    case NeuralPurpose::kLineRemoval: return Reported(net.RemoveLineInit(), "RemoveLineInit error:%d");
     case NeuralPurpose::kGauss:
-    case NeuralPurpose::kFilterOrResize:
-      return REC_OK;
+    case NeuralPurpose::kFilterOrResize: return REC_OK;
   }
   return API_INTERNAL_ERR;
 }

@@ -93,8 +93,8 @@ class StructureSearch {
     POINT corner = node.start;
     for (const ChainCode code : tree_.Contour(node)) {
       corner = Moved(corner, code);
-      corner.x < box.left + kNear ? ++left : right += corner.x > box.right - kNear;
-      corner.y < box.top + kNear ? ++top : bottom += corner.y > box.bottom - kNear;
+      corner.x<box.left + kNear ? ++left : right += corner.x> box.right - kNear;
+      corner.y<box.top + kNear ? ++top : bottom += corner.y> box.bottom - kNear;
     }
     const int width = Width(box), height = Height(box);
     const bool is_box = std::min(top, bottom) > kMostOfSide * width && top + bottom > kMostOfBothSides * width &&

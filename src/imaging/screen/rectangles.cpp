@@ -71,7 +71,8 @@ int CountBackgroundPixels(CScreenImage& screen, ComponentTree& tree, ScreenCompo
   for (int level = 1, taken = 0; level < kLevels && taken < kMostLevels; ++level) {
     if (!present[level]) continue;
     ++taken;
-    for (int i = std::max(level - kLevelTolerance, 0); i <= std::min(level + kLevelTolerance, kLevels - 1); ++i) near.set(i);
+    for (int i = std::max(level - kLevelTolerance, 0); i <= std::min(level + kLevelTolerance, kLevels - 1); ++i)
+      near.set(i);
   }
   int count = 0;
   ForEachLabel(screen.labels, node.box, [&](Label label) { count += near[Luma(label)]; });

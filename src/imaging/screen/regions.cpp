@@ -52,7 +52,8 @@ void MarkSmoothPixels(CScreenImage& screen) {
   Relabel(screen, [](const LabelImage& labels, POINT p) {
     const Label own = labels.At(p);
     const Label* above = labels[p.y - 1] + p.x;
-    const bool smooth = ColorsClose(own, labels[p.y][p.x - 1]) && ColorsClose(own, above[-1]) && ColorsClose(own, *above);
+    const bool smooth =
+        ColorsClose(own, labels[p.y][p.x - 1]) && ColorsClose(own, above[-1]) && ColorsClose(own, *above);
     return smooth ? own | kSmooth : own;
   });
 }
@@ -153,7 +154,8 @@ void FillRawRunsOfRow(CScreenImage& screen, int y) {
     if (end == start) continue;
     const auto join = [&](int neighbour) {
       const Color color = screen.Pixel(neighbour, y);
-      std::replace_if(row + start, row + end, [color](Label label) { return ColorsClose(label, color); }, Label{row[neighbour]});
+      std::replace_if(
+          row + start, row + end, [color](Label label) { return ColorsClose(label, color); }, Label{row[neighbour]});
     };
     const bool has_right = end < screen.width;
     if (start > 0 && (!has_right || row[start - 1] != row[end])) join(start - 1);

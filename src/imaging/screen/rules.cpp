@@ -36,7 +36,10 @@ struct Tracker {
 class RuleSearch {
  public:
   RuleSearch(CScreenImage& screen, bool horizontal)
-      : screen_(screen), horizontal_(horizontal), breadth_(horizontal ? screen.height : screen.width), trackers_(breadth_ + 1) {}
+      : screen_(screen),
+        horizontal_(horizontal),
+        breadth_(horizontal ? screen.height : screen.width),
+        trackers_(breadth_ + 1) {}
 
   void Run() {
     for (int position = 0; position < (horizontal_ ? screen_.width : screen_.height); ++position) Advance(position);
@@ -113,7 +116,8 @@ bool HasInkBeside(const CImage& mask, const RECT& stroke) {
   const RECT around = Inflate(stroke, kLetterGap, 0);
   std::vector<uint32_t> columns(Width(around));
   ImageProfileH(&mask, columns.data(), &around);
-  return std::ranges::max(std::span(columns).first(kLetterGap)) > 0 || std::ranges::max(std::span(columns).last(kLetterGap)) > 0;
+  return std::ranges::max(std::span(columns).first(kLetterGap)) > 0 ||
+         std::ranges::max(std::span(columns).last(kLetterGap)) > 0;
 }
 
 // An unbroken stroke beside other ink is an l, and one that breaks off just under its top an i.

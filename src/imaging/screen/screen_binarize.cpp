@@ -17,11 +17,11 @@ namespace {
 INT_THRESHOLD screen_avarage_thr("screen_avarage_thr", 0);
 
 // Threshold files may name these; the library has no display for them to switch on.
-INT_THRESHOLD display_switches[] = {{"screen_display_ID", 0},      {"screen_display_mask", 0},
-                                    {"screen_display_thr", 0},     {"screen_display_rects", 0},
-                                    {"screen_display_zigzags", 0}, {"screen_display_frames", 0},
-                                    {"screen_display_rules", 0},   {"screen_display_largeletters", 0},
-                                    {"screen_save", 0},            {"screen_use_Otcu", 0}};
+INT_THRESHOLD display_switches[] = {
+    {"screen_display_ID", 0},    {"screen_display_mask", 0},         {"screen_display_thr", 0},
+    {"screen_display_rects", 0}, {"screen_display_zigzags", 0},      {"screen_display_frames", 0},
+    {"screen_display_rules", 0}, {"screen_display_largeletters", 0}, {"screen_save", 0},
+    {"screen_use_Otcu", 0}};
 
 constexpr int kScale = 3;
 
@@ -97,7 +97,8 @@ Sides SidesOf(const CScreenImage& screen, PixelRun run, int y) {
   const int left = Luma(screen.Pixel(run.start - 1, y));
   const int right = run.end < screen.width ? Luma(screen.Pixel(run.end, y)) : left;
   const std::optional<int> left_region = region_luma(run.start - 1, -1), right_region = region_luma(run.end, 1);
-  const bool pure = (left_region && LevelsClose(left, *left_region)) || (right_region && LevelsClose(right, *right_region));
+  const bool pure =
+      (left_region && LevelsClose(left, *left_region)) || (right_region && LevelsClose(right, *right_region));
   const bool alike = LevelsClose(right_region.value_or(left), left_region.value_or(right_region.value_or(right)));
   return {std::min(left, right), std::max(left, right), pure && alike};
 }
@@ -123,7 +124,8 @@ std::optional<int> RunThreshold(std::span<const uint8_t> grays, const Sides& sid
   const int halfway_to_mean = (mean + (std::abs(mean - sides.light) > darker_by ? sides.light : sides.dark)) / 2;
   const int threshold = (halfway_to_extreme + halfway_to_mean) / 2;
   const bool undecided = threshold > sides.dark && threshold <= sides.light;
-  return undecided && screen_avarage_thr && sides.one_background && darker_by != lighter_by ? halfway_to_extreme : threshold;
+  return undecided && screen_avarage_thr && sides.one_background && darker_by != lighter_by ? halfway_to_extreme
+                                                                                            : threshold;
 }
 
 void ThresholdScreenRuns(const CScreenImage& screen, const CImage& mask, const CImage& gray, CImage& result) {
@@ -156,7 +158,8 @@ void EraseZigzags(const CScreenImage& screen, CImage& result) {
     RunReader reader(0, kept.Width());
     for (int y = band.top; y < band.bottom; ++y) {
       for (const PixelRun run : reader.White(kept.Row(y - band.top))) {
-        const RECT faded = {kScale * (band.left + run.start), kScale * y, kScale * (band.left + run.end), kScale * (y + 1)};
+        const RECT faded = {kScale * (band.left + run.start), kScale * y, kScale * (band.left + run.end),
+                            kScale * (y + 1)};
         result.ClearRect(&faded);
       }
     }

@@ -82,7 +82,8 @@ struct Rule {
 
 struct CScreenImage {
   // The image has 24 bits, red first, and stays locked for the record's life.
-  explicit CScreenImage(const CImage& image) : image(image), width(image.Width()), height(image.Height()), labels(image.GetSize()) {}
+  explicit CScreenImage(const CImage& image)
+      : image(image), width(image.Width()), height(image.Height()), labels(image.GetSize()) {}
 
   Color Pixel(int x, int y) const {
     const uint8_t* rgb = image.Row(y) + 3 * x;

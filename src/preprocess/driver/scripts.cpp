@@ -25,8 +25,10 @@ bool IsAllowed(const CPage& page, const ScriptSwitches& enabled) {
 }  // namespace
 
 void ApplyScriptPreprocSwitches(const CPage& page, IMG_ROTATE& rotation, IMG_DESKEW& deskew) {
-  const ScriptSwitches rotates = {rotate_asian, rotate_arabic, sts_ImgRotationEnabledForThai, sts_ImgRotationEnabledForHebrew};
-  const ScriptSwitches deskews = {deskew_asian, deskew_arabic, sts_ImgDeskewEnabledForThai, sts_ImgDeskewEnabledForHebrew};
+  const ScriptSwitches rotates = {rotate_asian, rotate_arabic, sts_ImgRotationEnabledForThai,
+                                  sts_ImgRotationEnabledForHebrew};
+  const ScriptSwitches deskews = {deskew_asian, deskew_arabic, sts_ImgDeskewEnabledForThai,
+                                  sts_ImgDeskewEnabledForHebrew};
   if (rotation == ROT_AUTO && !IsAllowed(page, rotates)) rotation = ROT_NO;
   if (deskew == DSK_AUTO && !IsAllowed(page, deskews)) deskew = DSK_NO;
 }

@@ -92,9 +92,9 @@ RECERR UprightRun::ResolveModes() {
 }
 
 bool UprightRun::TakesAsianFastPath() {
-  const bool asian = IsDetectSingleLanguage()
-                         ? Engines().IsNonLatinLanguageSet()
-                         : sts_ImgRotationFastAsian && rotation_ == ROT_AUTO && Engines().IsAsianPageForPreprocess(page_);
+  const bool asian = IsDetectSingleLanguage() ? Engines().IsNonLatinLanguageSet()
+                                              : sts_ImgRotationFastAsian && rotation_ == ROT_AUTO &&
+                                                    Engines().IsAsianPageForPreprocess(page_);
   return asian && (!IsBitonal(page_) || BWResEnhStep(&page_) == Enlargement::kNone);
 }
 
@@ -261,7 +261,8 @@ RECERR UprightRun::MakeFinalImage() {
   if (!GetBWImg(&page_, enlargement_.HasPixels() ? &enlargement_ : nullptr, nullptr, nullptr)) return GetImgErrorCode();
   if (inverted_) {
     if (!InvertBWImage(page_)) return GetImgErrorCode();
-    page_.SetPreprocFlags(Preproc::kAutoInversionMask | Preproc::kInverted, Preproc::kAutoInversionApplied | Preproc::kInverted);
+    page_.SetPreprocFlags(Preproc::kAutoInversionMask | Preproc::kInverted,
+                          Preproc::kAutoInversionApplied | Preproc::kInverted);
   } else if (found_positive) {
     page_.SetPreprocFlags(Preproc::kAutoInversionMask, Preproc::kAutoInversionChecked);
   }
