@@ -1,5 +1,6 @@
 // Separators, grid lines, link underlines and text cursors: raw lines of one to three pixels' thickness.
 #include <algorithm>
+#include <span>
 
 #include "imaging/measure/profiles.h"
 #include "imaging/screen/screen_image.h"
