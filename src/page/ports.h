@@ -2,6 +2,8 @@
 // gives the answer noted beside it.
 #pragma once
 
+#include <memory>
+
 #include "page/page_types.h"
 
 namespace velmora {
@@ -44,10 +46,33 @@ class LanguageDetectionPort {
   ~LanguageDetectionPort() = default;
 };
 
+// Without it, a page's data stream cannot be decoded.
+class StreamDecoderPort {
+ public:
+  // Loads the first page of an image file of any format, under the thread's settings.
+  virtual RECERR DecodeImageFile(const char* path, std::unique_ptr<CImage>& image) const = 0;
+
+ protected:
+  ~StreamDecoderPort() = default;
+};
+
+// The layout of PDF pages. Without it neither call is available.
+class PdfLayoutPort {
+ public:
+  // Gives the page OCR zones around the letters.
+  virtual RECERR DecompPdf(CPage& page, CLetterCont& letters) const = 0;
+  virtual RECERR DetectPdfGraphicsMode(CPage& page, bool* graphics_only) const = 0;
+
+ protected:
+  ~PdfLayoutPort() = default;
+};
+
 struct PagePorts {
   const DerivedImagePort* derived_images = nullptr;
   const ScreenCapturePort* screen_capture = nullptr;
   const LanguageDetectionPort* language_detection = nullptr;
+  const StreamDecoderPort* stream_decoder = nullptr;
+  const PdfLayoutPort* pdf_layout = nullptr;
 };
 
 // Written only while the library starts.
