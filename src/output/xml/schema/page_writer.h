@@ -9,6 +9,7 @@
 namespace velmora {
 
 class CXFFormObject;
+class CXFTextLineObject;
 
 class HPAGEW3CXMLWriter : public OCRPageW3CXMLWriter {
  public:
@@ -45,8 +46,8 @@ class HPAGEW3CXMLWriter : public OCRPageW3CXMLWriter {
   std::vector<TextFormat> FormatsOf(LetterRun letters) const;
 
   void WriteFormContent(const CXFFormPage& form);
-  void WriteFormObject(const CXFFormObject& object, int depth);
-  void WriteFormTextLine(const CXFFormObject& line);
+  void WriteFormObject(const CXFFormObject& object);
+  void WriteFormTextLine(const CXFTextLineObject& line);
   Appearance LookOf(const CXFFormObject& object) const;
 
   const IMAGEINDEX asked_ii_;
