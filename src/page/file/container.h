@@ -1,0 +1,81 @@
+// The container of a page file: a directory of tagged streams (docs/page-files.md).
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "support/file.h"
+
+namespace velmora {
+
+// In the order in which they lie in the file. A kind that ends in Packed is the one before it, compressed.
+enum class PageStreamId {
+  kHeader,
+  kPdfInfo,
+  kExif,
+  kExifPacked,
+  kDataStream,
+  kOriginalPalette,
+  kOriginal,
+  kBackground,
+  kCurrentPalette,
+  kCurrent,
+  kBlackAndWhitePalette,
+  kBlackAndWhite,
+  kExtraPalette,
+  kExtra,
+  kNoiseMap,
+  kThumbnailPalette,
+  kThumbnail,
+  kOcrImage,
+  kUserZones,
+  kUserZonesPacked,
+  kLines,
+  kOcrZones,
+  kOcrZonesPacked,
+  kTextRects,
+  kFrames,
+  kLetters,
+  kLettersPacked,
+  kClassification,  // always compressed
+  kCount,
+};
+
+class PageContainer {
+ public:
+  // Where the bytes of a stream are: waiting in memory, or else in the file.
+  struct Content {
+    uint32_t offset = 0;
+    uint32_t length = 0;  // 0 for a stream that does not exist
+    std::shared_ptr<const Bytes> waiting{};
+  };
+
+  // IMF_FILETYPE_ERR for a file of another kind, API_FILEFORMAT_ERR for a damaged directory.
+  RECERR Open(const std::string& path, bool read_only);
+  RECERR Create(const std::string& path);
+
+  bool Has(PageStreamId id) const { return (*this)[id].length != 0; }
+  const Content& operator[](PageStreamId id) const { return streams_[static_cast<size_t>(id)]; }
+  Content& operator[](PageStreamId id) { return streams_[static_cast<size_t>(id)]; }
+
+  // A stream that does not exist is empty.
+  RECERR Read(PageStreamId id, Bytes* bytes);
+  // No bytes delete the stream.
+  void Put(PageStreamId id, Bytes bytes);
+
+  // For the parts that have two forms, named by the plain one, which is preferred. Storing one deletes the other.
+  RECERR ReadEither(PageStreamId plain, Bytes* bytes);
+  void PutEither(PageStreamId plain, Bytes bytes, bool packed);
+
+  // Replaces the file by the streams as they are now. After a failure they all wait in memory.
+  RECERR Commit();
+
+ private:
+  RECERR ReadDirectory();
+
+  std::string path_;
+  File file_;
+  std::array<Content, static_cast<size_t>(PageStreamId::kCount)> streams_;
+};
+
+}  // namespace velmora
