@@ -68,7 +68,10 @@ CPage::CPage(const char* path, bool read_only, bool load_all) : CPage(true) {
     ThrowError(opened, path);
   }
   state_->parts.changed.Clear(Changed::kAll);
-  if (load_all) LoadAll();
+  if (const RECERR loaded = load_all ? LoadAll() : REC_OK; Failed(loaded)) {
+    CloseFile(true);
+    ThrowError(loaded, path);
+  }
 }
 
 CPage::CPage(const char* path) : CPage(true) {

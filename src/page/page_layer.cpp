@@ -1,4 +1,5 @@
 // The start and stop of the page layer. Its locks and its register are built on first use.
+#include "page/file/serializer.h"
 #include "page/images/image_owner.h"
 #include "page/page.h"
 #include "support/log.h"
@@ -10,6 +11,9 @@ void PageInit() { InstallImageOwnerPort(&PageAsImageOwner()); }
 void PageQuit() {
   Trace(LogModule::kKernel, "PageQuit...");
   if (const int alive = LivePageCount()) Log(LogModule::kKernel, LogLevel::kInfo, "%d CPage(s) not freed!\n", alive);
+  if (const int open = CPageSer::LiveCount()) {
+    Log(LogModule::kKernel, LogLevel::kInfo, "%d CPageSer(s) not freed!\n", open);
+  }
   Trace(LogModule::kKernel, "PageQuit ends");
 }
 

@@ -72,7 +72,9 @@ RECERR kRecSavePageFile(int sid, HPAGE hPage) {
 }
 
 RECERR kRecClosePageFile(int sid, HPAGE hPage) {
-  return ApiCall(sid, "sid=%i, hPage=%p", sid, hPage).WithPage(hPage, [](CPage& page) { return page.CloseFile(false); });
+  return ApiCall(sid, "sid=%i, hPage=%p", sid, hPage).WithPage(hPage, [](CPage& page) {
+    return page.CloseFile(false);
+  });
 }
 
 RECERR kRecClosePageFileNoSave(int sid, HPAGE hPage) {

@@ -24,13 +24,6 @@ using LanguageFlags = std::array<int, LANG_SIZE>;
 // More would slow orientation detection down without helping it.
 constexpr int kMostLatinLanguages = 4;
 
-LanguageFlags LanguagesOfSettings() {
-  LanguageFlags flags{};
-  const std::span<const int> enabled = sts_Languages.Values();
-  std::copy_n(enabled.begin(), std::min(enabled.size(), flags.size()), flags.begin());
-  return flags;
-}
-
 LanguageFlags FirstLatinLanguagesOfSettings() {
   LanguageFlags flags = LanguagesOfSettings();
   int kept = 0;
@@ -83,6 +76,13 @@ bool CollectLanguages(const ZoneVector& zones, LANGUAGES* languages, int capacit
 }
 
 }  // namespace
+
+LanguageFlags LanguagesOfSettings() {
+  LanguageFlags flags{};
+  const std::span<const int> enabled = sts_Languages.Values();
+  std::copy_n(enabled.begin(), std::min(enabled.size(), flags.size()), flags.begin());
+  return flags;
+}
 
 RECERR FillPageLanguage(CPage& page, LanguageLevel level, bool force, IMG_ROTATE* orientation) {
   if (force || !page.GetLangInfo()) page.ChrStrucInit();

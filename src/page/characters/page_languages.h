@@ -16,6 +16,9 @@ extern CBoolSetting sts_EnableCCJKRecognition;  // Kernel.OcrMgr.Asian.EnableCCJ
 // afresh. `orientation`, which may be null, receives what a detection found. The caller holds the page.
 RECERR FillPageLanguage(CPage& page, LanguageLevel level, bool force, IMG_ROTATE* orientation = nullptr);
 
+// A flag for each language.
+std::array<int, LANG_SIZE> LanguagesOfSettings();
+
 bool IsDetectSingleLanguage();
 
 // Forgets languages that were settled for orientation detection only.

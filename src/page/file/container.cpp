@@ -18,11 +18,12 @@ struct StreamKind {
   uint32_t TagValue() const { return ByteReader(BytesOf(tag)).Read<uint32_t>(); }
 };
 
-constexpr StreamKind kKinds[] = {
-    {"HEAD", 0x10}, {"PDFI", 0x30}, {"EXIF", 0x100}, {"Exif", 0x101}, {"STRM", 0x58},  {"OPAL", 0xB0},  {"OIMG", 0x60},
-    {"BGLY", 0x50}, {"PPAL", 0xC0}, {"PIMG", 0x70},  {"BPAL", 0xD0},  {"BIMG", 0x80},  {"HBWP", 0xD8},  {"HBWI", 0x88},
-    {"NMAP", 0x40}, {"TPAL", 0xE0}, {"TIMG", 0x90},  {"RIMG", 0x98},  {"UZON", 0xA0},  {"Uzon", 0xA1},  {"LINE", 0xF0},
-    {"OZON", 0xA8}, {"Ozon", 0xA9}, {"TXTR", 0x110}, {"FRAM", 0x130}, {"LTRS", 0x120}, {"Ltrs", 0x121}, {"DCIn", 0x140}};
+constexpr StreamKind kKinds[] = {{"HEAD", 0x10},  {"PDFI", 0x30},  {"EXIF", 0x100}, {"Exif", 0x101}, {"STRM", 0x58},
+                                 {"OPAL", 0xB0},  {"OIMG", 0x60},  {"BGLY", 0x50},  {"PPAL", 0xC0},  {"PIMG", 0x70},
+                                 {"BPAL", 0xD0},  {"BIMG", 0x80},  {"HBWP", 0xD8},  {"HBWI", 0x88},  {"NMAP", 0x40},
+                                 {"TPAL", 0xE0},  {"TIMG", 0x90},  {"RIMG", 0x98},  {"UZON", 0xA0},  {"Uzon", 0xA1},
+                                 {"LINE", 0xF0},  {"OZON", 0xA8},  {"Ozon", 0xA9},  {"TXTR", 0x110}, {"FRAM", 0x130},
+                                 {"LTRS", 0x120}, {"Ltrs", 0x121}, {"DCIn", 0x140}};
 constexpr size_t kSlots = std::size(kKinds);
 static_assert(kSlots == static_cast<size_t>(PageStreamId::kCount));
 

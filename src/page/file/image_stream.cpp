@@ -94,7 +94,8 @@ RECERR DecodeImageStream(ByteSpan stream, const CImage& description, ImagePtr* i
     return GetImgErrorCode();
   }
   const ByteSpan coded = stream.subspan(1);
-  const RECERR result = codec ? Decode(coded, *codec, *decoded) : CopyRows(coded, description.GetBytesPerLine(), *decoded);
+  const RECERR result =
+      codec ? Decode(coded, *codec, *decoded) : CopyRows(coded, description.GetBytesPerLine(), *decoded);
   if (Failed(result)) return result;
   *image = std::move(decoded);
   return REC_OK;

@@ -95,7 +95,9 @@ class ImageSaver {
   };
 
   const Job& JobOf(const StoredSlot& slot) const { return jobs_[&slot - kStoredSlots.data()]; }
-  bool IsStored(const StoredSlot& slot) const { return JobOf(slot).way == Way::kKeep || JobOf(slot).way == Way::kEncode; }
+  bool IsStored(const StoredSlot& slot) const {
+    return JobOf(slot).way == Way::kKeep || JobOf(slot).way == Way::kEncode;
+  }
 
   const StoredSlot* OwnerOf(size_t i) const {
     const Job& job = jobs_[i];
@@ -126,7 +128,8 @@ class ImageSaver {
     owners_[i] = OwnerOf(i);
     if (owners_[i] != &slot || ComesFromDataStream(page_, *job.image)) return REC_OK;
 
-    if (const auto home = serializer_.homes.find(job.image); home != serializer_.homes.end() && !job.image->IsChanged()) {
+    if (const auto home = serializer_.homes.find(job.image);
+        home != serializer_.homes.end() && !job.image->IsChanged()) {
       job.way = Way::kKeep;
       job.stored = serializer_.container[home->second];
       return REC_OK;
@@ -235,7 +238,8 @@ RECERR CPage::Save(IMAGEINDEX level) {
   const PageLock lock(*this);
   if (!IsOpened() || state_->file.read_only) return SetError(API_PARAMETER_ERR);
   const bool with_letters = GetSFlags(SerializationFlag::kLetters);
-  uint32_t parts = GetChanged(GetSFlags(SerializationFlag::kFrames) ? Changed::kAll : Changed::kAll & ~Changed::kFrames);
+  uint32_t parts =
+      GetChanged(GetSFlags(SerializationFlag::kFrames) ? Changed::kAll : Changed::kAll & ~Changed::kFrames);
   if (parts == 0 && !with_letters) return REC_OK;
   if (level < II_SIZE) parts &= level >= II_ORIGINAL ? uint32_t{Changed::kDataStream} : 0;
 
@@ -245,7 +249,8 @@ RECERR CPage::Save(IMAGEINDEX level) {
   RETURN_IF_FAILED(images.Prepare());
   RETURN_IF_FAILED(SaveParts(*this, parts, serializer.container));
   if (with_letters && level >= II_SIZE) {
-    serializer.container.PutEither(PageStreamId::kLetters, GetLetters().Empty() ? Bytes() : GetLetters().Serialize(), true);
+    serializer.container.PutEither(PageStreamId::kLetters, GetLetters().Empty() ? Bytes() : GetLetters().Serialize(),
+                                   true);
   }
   images.Store();
   RETURN_IF_FAILED(serializer.container.Commit());

@@ -26,7 +26,14 @@ enum FormBorderWidth : uint32_t {
 };
 // In eighths of the field's height.
 enum FormBorderHeight : uint32_t { FBH_UNKNOWN = 0, FBH_1HALF = 4, FBH_FULL = 8 };
-enum FormShadowLocation : uint32_t { FSL_UNKNOWN, FSL_NONE, FSL_LOWERRIGHT, FSL_LOWERLEFT, FSL_UPPERLEFT, FSL_UPPERRIGHT };
+enum FormShadowLocation : uint32_t {
+  FSL_UNKNOWN,
+  FSL_NONE,
+  FSL_LOWERRIGHT,
+  FSL_LOWERLEFT,
+  FSL_UPPERLEFT,
+  FSL_UPPERRIGHT
+};
 
 class CFormFieldAppearance {
  public:

@@ -42,7 +42,7 @@ bool CanBeMember(EFormFieldType type) {
 bool ReadIntoZone(EFormFieldType type, const DOM_ELEMENT& element, QVXML_FORM_GROUP_PARAM param) {
   FormFieldPtr field = CFormField::Create(type);
   // Only a check-mark zone may consist of separate boxes.
-  if (type == EFormFieldType::kCheckBox || type == EFormFieldType::kGroup) param.zone.fm = FM_OMR;
+  if (type == EFormFieldType::kGroup) param.zone.fm = FM_OMR;
   if (!field->ReadQVXML(element, param)) return false;
   param.zone.SetField(std::move(field));
   return true;

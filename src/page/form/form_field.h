@@ -28,7 +28,7 @@ enum class EFormCombComponentType { kUndefined, kFillText, kText };
 // For reading a field from a form document (QVXML).
 struct QVXML_FORM_GROUP_PARAM {
   const CPage& page;
-  CZone& zone;                                   // receives the field's area
+  CZone& zone;                                    // receives the field's area
   std::span<const DOM_ELEMENT* const> members{};  // of the group being read
   int member_index = 0;
 };

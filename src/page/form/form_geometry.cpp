@@ -119,7 +119,8 @@ void CXFFormPage::LinkTextLinesToContainers() {
 
 void CXFFormPage::SortTabOrder() {
   const std::vector<CXFTabObject*> all = ObjectsOf<CXFTabObject>();
-  const auto first = std::ranges::find_if(all, [](CXFTabObject* stop) { return stop->next_tab && !stop->previous_tab; });
+  const auto first =
+      std::ranges::find_if(all, [](CXFTabObject* stop) { return stop->next_tab && !stop->previous_tab; });
   if (first == all.end()) return;
 
   std::vector<CXFTabObject*> chain;

@@ -156,7 +156,9 @@ void CXFTextObject::LayOutLetters(CXFFormPage& page, bool only_missing) const {
 }
 
 bool CXFTextObject::AddMissingDashLetters(CXFFormPage& page) const {
-  const auto is_missing = [](const CXFTextLineObject* line) { return !line->HasLetters() && line->character_count == 1; };
+  const auto is_missing = [](const CXFTextLineObject* line) {
+    return !line->HasLetters() && line->character_count == 1;
+  };
   if (!parent.Is(OT_COMB) || !PlainText().starts_with('-') || std::ranges::none_of(TextLines(), is_missing)) {
     return false;
   }

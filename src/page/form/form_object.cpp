@@ -12,9 +12,9 @@ namespace {
 
 CBoolSetting sts_EnableReadableQTMFieldNames("Kernel.Form.EnableReadableQTMFieldNames", STS_HIDDEN, false);
 
-constexpr const char* kTypeNames[] = {"",           "BOX",      "CELL",       "CHECKBOX", "CIRTEXT", "COMB",
-                                      "FILLGRAPHIC", "FILLTEXT", "GROUP",      "LINE",     "OVAL",    "REGGRAPHIC",
-                                      "REGTEXT",    "SINGLEFILL", "TABLE",    "TEXTLINE", "OLE"};
+constexpr const char* kTypeNames[] = {
+    "",     "BOX",  "CELL",       "CHECKBOX", "CIRTEXT",    "COMB",  "FILLGRAPHIC", "FILLTEXT", "GROUP",
+    "LINE", "OVAL", "REGGRAPHIC", "REGTEXT",  "SINGLEFILL", "TABLE", "TEXTLINE",    "OLE"};
 
 void TransferRect(CXFArchive& archive, RECT& rect) {
   archive.Transfer(rect);
@@ -30,9 +30,9 @@ std::vector<ObjectLink*> With(std::vector<ObjectLink*> links, std::initializer_l
 
 std::string LineOf(const CXFFormObject& object, size_t level, const char* mark) {
   const RECT& rect = object.rect;
-  std::string line = std::string(2 * level, ' ') +
-                     Format("%sID_%d %s '%s' (%d,%d,%d,%d)", mark, object.index, kTypeNames[object.type],
-                            object.name.c_str(), rect.left, rect.top, rect.right, rect.bottom);
+  std::string line =
+      std::string(2 * level, ' ') + Format("%sID_%d %s '%s' (%d,%d,%d,%d)", mark, object.index, kTypeNames[object.type],
+                                           object.name.c_str(), rect.left, rect.top, rect.right, rect.bottom);
   if (const auto* printed = object.As<CXFRegTextObject>()) line += " ('" + printed->PlainText() + "')";
   return line + "\n";
 }

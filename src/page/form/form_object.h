@@ -54,7 +54,12 @@ enum AppearanceFlag : uint16_t {
   APPPARM_CHKBOX_RB = 0x8000,
 };
 
-enum VerticalJustification : uint8_t { VERTJUST_TOP = 1, VERTJUST_CENTER = 2, VERTJUST_BOTTOM = 4, VERTJUST_BASELINE = 8 };
+enum VerticalJustification : uint8_t {
+  VERTJUST_TOP = 1,
+  VERTJUST_CENTER = 2,
+  VERTJUST_BOTTOM = 4,
+  VERTJUST_BASELINE = 8
+};
 inline constexpr uint8_t TEXTPARM_SINGLELINE = 4;
 
 // Far beyond any page in any unit, yet safe to add and subtract. No object lies further out.

@@ -45,7 +45,8 @@ class CXFFormPage {
 
   // ---- Geometry ----
 
-  // An unlimited maximum of the target stands for the page's own size. Resolutions that are not positive change nothing.
+  // An unlimited maximum of the target stands for the page's own size. Resolutions that are not positive change
+  // nothing.
   void Convert(FormPageData target);
   // Keeps objects within the page and their cells, and widens parents and groups around theirs.
   void ComputeBounds();

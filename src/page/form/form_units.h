@@ -52,10 +52,13 @@ class FormUnitConverter {
   RECT Positions(const RECT& r) const {
     return {x.Position(r.left), y.Position(r.top), x.Position(r.right), y.Position(r.bottom)};
   }
-  RECT Lengths(const RECT& r) const { return {x.Length(r.left), y.Length(r.top), x.Length(r.right), y.Length(r.bottom)}; }
+  RECT Lengths(const RECT& r) const {
+    return {x.Length(r.left), y.Length(r.top), x.Length(r.right), y.Length(r.bottom)};
+  }
   // A length that has no direction.
   int MeanLength(int length) const {
-    return Axis{{(x.from.resolution + y.from.resolution) / 2}, {(x.to.resolution + y.to.resolution) / 2}}.Length(length);
+    return Axis{{(x.from.resolution + y.from.resolution) / 2}, {(x.to.resolution + y.to.resolution) / 2}}.Length(
+        length);
   }
 
   Axis x, y;

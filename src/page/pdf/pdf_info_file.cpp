@@ -42,8 +42,8 @@ struct OldField {
   std::array<uint32_t, 2> module_data;
 
   explicit operator StoredField() const {
-    return {static_cast<uint16_t>(kind), static_cast<uint16_t>(next_kid),    rect, text[0],
-            module_data,                 static_cast<uint16_t>(module_code), {module_flags[0], module_flags[1]}};
+    return {static_cast<uint16_t>(kind),        static_cast<uint16_t>(next_kid),   rect, text[0], module_data,
+            static_cast<uint16_t>(module_code), {module_flags[0], module_flags[1]}};
   }
 };
 template <size_t kTextWords>
@@ -98,8 +98,12 @@ class ChunkWriter {
   std::vector<StoredField> Stored(const std::vector<PDACROFORMFIELD>& fields) {
     std::vector<StoredField> stored;
     for (const PDACROFORMFIELD& field : fields) {
-      stored.push_back({static_cast<uint16_t>(field.kind), static_cast<uint16_t>(field.next_kid), field.rect,
-                        Reference(field.text), field.module_data, field.module_code,
+      stored.push_back({static_cast<uint16_t>(field.kind),
+                        static_cast<uint16_t>(field.next_kid),
+                        field.rect,
+                        Reference(field.text),
+                        field.module_data,
+                        field.module_code,
                         {field.module_flags[0], field.module_flags[1]}});
     }
     return stored;
@@ -284,9 +288,13 @@ class ChunkReader {
   PDFINFO Finish() {
     for (StoredField& field : fields_) {
       KeepInRange(field.rect);
-      info_.form_fields.push_back({field.kind, field.next_kid, field.rect, Text(field.text),
+      info_.form_fields.push_back({field.kind,
+                                   field.next_kid,
+                                   field.rect,
+                                   Text(field.text),
                                    {(field.module_flags[0] & 1) != 0, field.module_flags[1] != 0},
-                                   field.module_code, field.module_data});
+                                   field.module_code,
+                                   field.module_data});
     }
     for (const StoredLink& link : links_) info_.links.push_back({link.rect, link.module_code, Text(link.text)});
     for (RECT& shape : info_.filled_shapes) KeepInRange(shape);

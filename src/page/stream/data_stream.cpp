@@ -1,7 +1,7 @@
 // The data stream of a page: its original image as the compressed bytes that the image file held.
-#include <velmora/image_files.h>
+#include <velmora/image_file_types.h>
 
-#include "core/settings/keys/binarization.h"
+#include "core/settings/keys/image.h"
 #include "geometry/rect.h"
 #include "image/bitmap/rotation.h"
 #include "page/images/held_images.h"
@@ -23,8 +23,8 @@ bool Describes(const COMPRESSED_IMG_INFO& info, const CImage& image) {
 }
 
 IMF_TYPE FileTypeOf(STREAM_COMPRESSION compression) {
-  if (compression == SC_JPEG) return IMF_TYPE_JPEG;
-  return compression == SC_JPEG2000 ? IMF_TYPE_JPEG2000 : IMF_TYPE{};
+  if (compression == SC_JPEG) return FT_JPEG;
+  return compression == SC_JPEG2000 ? FT_JPEG2000 : IMF_TYPE{};
 }
 
 // From the decoded stream to the original image.
@@ -48,7 +48,7 @@ RECERR Decode(ByteSpan bytes, ImagePtr& image) {
   try {
     TemporaryCollection settings;
     settings.SilenceProgress();
-    sts_ImgBinarizationPrimaryMode.Set(CNV_NO);
+    sts_ImgBinarizationPrimaryMode = CNV_NO;
     const MemFileName name;
     NameMemoryFile(name.Path(), MakeViewStorage(bytes));
     return decoder->DecodeImageFile(name.Path().c_str(), image);
