@@ -9,6 +9,7 @@
 #include <velmora/codec.h>
 #include <velmora/engines.h>
 #include <velmora/errors.h>
+#include <velmora/geometry.h>
 #include <velmora/image_types.h>
 #include <velmora/languages.h>
 #include <velmora/letters.h>

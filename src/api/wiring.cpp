@@ -5,6 +5,7 @@
 #include "engine/module_store.h"
 #include "imagefile/loading.h"
 #include "page/ports.h"
+#include "recognition/skew_engines.h"
 
 namespace velmora {
 namespace {
@@ -22,6 +23,8 @@ class ModulePreloading final : public ModulePreloadPort {
 void InstallPorts() {
   static constexpr StreamDecoding stream_decoding;
   InstalledPagePorts().stream_decoder = &stream_decoding;
+  static constexpr SkewEngines skew_engines;
+  InstalledSkewEngines() = &skew_engines;
   static constexpr ModulePreloading module_preloading;
   InstallModulePreloadPort(&module_preloading);
   InstallPreprocessingPorts();

@@ -7,6 +7,10 @@ namespace velmora {
 
 class CImage;
 
+// Whether deskewing the image interpolates, and the least skew per 1000 that is worth it.
+bool IsDeskewInterpolated(const CImage& image);
+int UsualMinSlope(bool interpolated, bool fast);
+
 // These map a place in `image`, which is already quarter-turned and need have no pixels, to where the skew step for
 // `slope` moves it. A skew below `min_slope` per 1000 moves nothing, and a negative `min_slope` takes the tunables'.
 // False, with nothing changed, for a slope that cannot be corrected.

@@ -1,0 +1,80 @@
+#include <velmora/geometry.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "api/page_call.h"
+#include "page/images/page_geometry.h"
+#include "preprocess/deskew/page_deskew.h"
+#include "preprocess/deskew/page_warp.h"
+
+using namespace velmora;
+
+RECERR kRecDetectImgSkew(int sid, HPAGE hPage, int* pSlope, IMG_ROTATE* pImgRotate) {
+  return ApiCall(sid, "sid=%i, hPage=%p, pSlope=%p, pImgRotate=%p", sid, hPage, pSlope, pImgRotate)
+      .Needs(pSlope && pImgRotate)
+      .WithPage(hPage, [&](CPage& page) {
+        const RECERR result = ImgDetectSkew(page, pSlope, pImgRotate);
+        ApiCall::Detail("Slope=%i, ImgRotate=%i", *pSlope, *pImgRotate);
+        return result;
+      });
+}
+
+RECERR kRecRotateImg(int sid, HPAGE hPage, IMG_ROTATE ImgRotation) {
+  ApiCall call(sid, "sid=%i, hPage=%p, ImgRotation=%i", sid, hPage, ImgRotation);
+  if (ImgRotation == ROT_NO) return call.Run([] {});
+  return call.WithPage(hPage, [&](CPage& page) { return ImgRotate(page, ImgRotation); });
+}
+
+RECERR kRecDeskewImg(int sid, HPAGE hPage, int ImgSlope) {
+  return ApiCall(sid, "sid=%i, hPage=%p, ImgSlope=%i", sid, hPage, ImgSlope).WithPage(hPage, [&](CPage& page) {
+    return ImgDeskew(page, ImgSlope);
+  });
+}
+
+RECERR kRec3DDeskewImg(int sid, HPAGE hPage) {
+  return ApiCall(sid, "sid=%i, hPage=%p", sid, hPage).WithPage(hPage, [](CPage&) { return NotAvailable("3D deskew"); });
+}
+
+RECERR kRecTransformImgByMatrix(int sid, HPAGE hPage, const SIZE* newsize, const double* matrix) {
+  constexpr int kScale = 8;
+  const bool usable = matrix && matrix[kScale] != 0 &&
+                      std::all_of(matrix, matrix + kScale + 1, [](double m) { return std::isfinite(m); });
+  return ApiCall(sid, "sid=%i, hPage=%p, newsize=%p, matrix=%p", sid, hPage, newsize, matrix)
+      .Needs(usable)
+      .WithPage(hPage, [&](CPage& page) {
+        TransformMatrix normalised;
+        std::transform(matrix, matrix + kScale, normalised.begin(), [&](double m) { return m / matrix[kScale]; });
+        return Img3DDeskew(page, newsize, normalised.data(), false);
+      });
+}
+
+RECERR kRecTransformImgByPoints(int sid, HPAGE hPage, const SIZE* newsize, const POINT* pOriginal,
+                                const POINT* pTransformed, int nPoints) {
+  return ApiCall(sid, "sid=%i, hPage=%p, newsize=%p, pOriginal=%p, pTransformed=%p,nPoints=%i", sid, hPage, newsize,
+                 pOriginal, pTransformed, nPoints)
+      .Needs(pOriginal && pTransformed && nPoints > 0)
+      .WithPage(hPage, [&](CPage& page) {
+        return Image3DTransformP(page, newsize, {pOriginal, pOriginal + nPoints},
+                                 {pTransformed, pTransformed + nPoints});
+      });
+}
+
+RECERR kRecSetImgResolution(HPAGE hPage, SIZE DPI) {
+  constexpr int kLowestUsual = 75, kHighestUsual = 2400;
+  return ApiCall("hPage=%p, DPI.cx=%d, DPI.cy=%d", hPage, DPI.cx, DPI.cy).WithPage(hPage, [&](CPage& page) -> RECERR {
+    const auto [lower, higher] = std::minmax(DPI.cx, DPI.cy);
+    if (!page.GetImage(II_CURRENT)) return IMG_NOIMAGE_ERR;
+    if (lower < 1) return API_PARAMETER_ERR;
+    page.SetPreprocFlags(Preproc::kDefaultResolution, 0);
+    page.SetPageFlag(PageFlag::kResolutionChanged, false);
+    page.SetImgResolution(DPI, false);
+    return SetError(lower < kLowestUsual || higher > kHighestUsual ? IMG_DPI_WARN : REC_OK);
+  });
+}
+
+RECERR kRecTransformCoordinates(HPAGE hPage, IMAGEINDEX iiDst, IMAGEINDEX iiSrc, int nP, POINT* pPoint) {
+  return ApiCall("hPage=%p, iiDst=%i, iiSrc=%i, nP=%i, pPoint=%p", hPage, iiDst, iiSrc, nP, pPoint)
+      .Needs(nP == 0 || (nP > 0 && pPoint))
+      .WithPage(hPage, [&](CPage& page) { return ImgTransformPoints(page, iiDst, iiSrc, pPoint, nP); });
+}

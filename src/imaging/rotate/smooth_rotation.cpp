@@ -1,0 +1,148 @@
+#include "imaging/rotate/smooth_rotation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+#include "image/image.h"
+#include "image/image_error.h"
+#include "image/image_rows.h"
+#include "image/image_settings.h"
+#include "image/worker_pool.h"
+
+namespace velmora {
+namespace {
+
+struct Shear {
+  bool vertical;
+  double factor;  // columns or rows move by this for each pixel that they lie from the centre
+};
+
+std::vector<Shear> ShearsFor(double tangent) {
+  if (!NeedsThreeShears(tangent)) return {{true, -tangent}, {false, tangent / (tangent * tangent + 1)}};
+  const double cosine = 1 / std::sqrt(tangent * tangent + 1), sine = -tangent * cosine;
+  const Shear outer = {false, (cosine - 1) / sine};
+  return {outer, {true, sine}, outer};
+}
+
+// How one column or row is read when it moves by a fraction of a pixel.
+class Shift {
+ public:
+  Shift(double amount, int length, uint8_t fill)
+      : back_(amount < 0 ? 1 : -1), whole_(back_ * static_cast<int>(std::abs(amount))), length_(length), fill_(fill) {
+    const double fraction = std::abs(amount - std::trunc(amount));
+    weight_ = static_cast<unsigned>(fraction * kOne);
+    cubic_ = CubicWeights(fraction);
+  }
+
+  template <bool kCubic>
+  uint8_t Sample(const uint8_t* first, ptrdiff_t pitch, int position) const {
+    const int near = position + whole_, far = near + back_;
+    if (!Holds(near)) return fill_;
+    if constexpr (kCubic) {
+      double sum = 0;
+      for (int tap = 0; tap < 4; ++tap)
+        sum += cubic_[tap] * first[std::clamp(near + (tap - 1) * back_, 0, length_ - 1) * pitch];
+      return static_cast<uint8_t>(std::lrint(std::clamp(sum, 0.0, 255.0)));
+    }
+    return static_cast<uint8_t>(
+        (first[near * pitch] * (kOne - weight_) + (Holds(far) ? first[far * pitch] : fill_) * weight_) / kOne);
+  }
+
+ private:
+  static constexpr unsigned kOne = 65536;
+  bool Holds(int position) const { return static_cast<unsigned>(position) < static_cast<unsigned>(length_); }
+
+  int back_, whole_, length_;
+  uint8_t fill_;
+  unsigned weight_;
+  std::array<double, 4> cubic_;
+};
+
+// Both kinds of shear go row by row, as the pixels lie in memory.
+template <bool kCubic, int kChannels>
+void ApplyShear(const CImage& source, CImage& target, Shear shear) {
+  const int width = source.Width(), height = source.Height();
+  const uint8_t fill = GetDeskewPaddingValue(&target);
+  std::vector<Shift> columns;
+  for (int x = 0; shear.vertical && x < width; ++x)
+    columns.emplace_back(shear.factor * (x - width / 2.0), height, fill);
+
+  ParallelFor(height, ThreadsForArea(width, height), [&](int y) {
+    uint8_t* __restrict out = target.Row(y);
+    const uint8_t* in = source.Row(shear.vertical ? 0 : y);
+    const ptrdiff_t stride = source.Stride();
+    const Shift row(shear.factor * (y - height / 2.0), width, fill);
+    for (int x = 0; x < width; ++x) {
+      for (int channel = 0; channel < kChannels; ++channel) {
+        *out++ = shear.vertical ? columns[x].Sample<kCubic>(in + x * kChannels + channel, stride, y)
+                                : row.Sample<kCubic>(in + channel, kChannels, x);
+      }
+    }
+  });
+}
+
+}  // namespace
+
+CTransform InterpolatedRotation(SIZE size, double tangent) {
+  CTransform rotation, step;
+  for (const Shear shear : ShearsFor(tangent)) {
+    shear.vertical ? step.Nyiry(shear.factor, size.cx / 2) : step.Nyirx(shear.factor, size.cy / 2);
+    rotation = step * rotation;
+  }
+  return rotation;
+}
+
+std::optional<TransformMatrix> RotateImageInterpolated(CImage& image, double tangent, bool cubic) {
+  if (!RequireDepth(image, {8, 24})) return {};
+  if (tangent == 0) return kIdentityMatrix;
+  const ImageWriteLock lock(image);
+  const ImagePtr other = lock ? image.Copy() : nullptr;
+  if (!other) return {};
+
+  const bool gray = image.GetBitsPerPixel() == 8;
+  const auto apply =
+      cubic ? (gray ? ApplyShear<true, 1> : ApplyShear<true, 3>) : (gray ? ApplyShear<false, 1> : ApplyShear<false, 3>);
+  // The two images take turns, and the last shear writes this one.
+  const std::vector<Shear> shears = ShearsFor(tangent);
+  CImage *source = &image, *target = other.get();
+  if (shears.size() % 2) std::swap(source, target);
+  for (const Shear shear : shears) {
+    apply(*source, *target, shear);
+    std::swap(source, target);
+  }
+  return InterpolatedRotation(image.GetSize(), tangent).a;
+}
+
+SplitAngle::SplitAngle(double degrees) {
+  constexpr IMG_ROTATE kTurns[] = {ROT_NO, ROT_LEFT, ROT_DOWN, ROT_RIGHT, ROT_NO};
+  const double angle = std::isfinite(degrees) ? degrees - 360 * std::floor(degrees / 360) : 0;
+  const int quarters = std::clamp(static_cast<int>(std::ceil((angle - 45) / 90)), 0, 4);
+  turn = kTurns[quarters];
+  rest = (angle - 90 * quarters) * std::numbers::pi / 180;
+}
+
+POINT PointRotateA(SIZE size, POINT point, double degrees) {
+  const SplitAngle angle(degrees);
+  if (angle.turn == ROT_LEFT) point = {point.y, size.cx - point.x};
+  if (angle.turn == ROT_DOWN) point = {size.cx - point.x, size.cy - point.y};
+  if (angle.turn == ROT_RIGHT) point = {size.cy - point.y, point.x};
+  if (angle.turn == ROT_LEFT || angle.turn == ROT_RIGHT) std::swap(size.cx, size.cy);
+  const double sine = std::sin(angle.rest), cosine = std::cos(angle.rest);
+  const int dx = point.x - size.cx / 2, dy = point.y - size.cy / 2;
+  return {static_cast<int>(sine * dy + cosine * dx) + size.cx / 2,
+          static_cast<int>(cosine * dy - sine * dx) + size.cy / 2};
+}
+
+POINT RotatePointByStep(IMG_ROTATE turn, SIZE size, POINT point, bool mirror_after) {
+  const bool mirrored = turn >= ROT_FLIPPED;
+  const int plain = mirrored ? turn - ROT_FLIPPED + ROT_NO : +turn;
+  if (mirrored && !mirror_after) point.x = (plain == ROT_NO || plain == ROT_DOWN ? size.cx : size.cy) - point.x;
+  if (plain == ROT_RIGHT) point = {size.cx - 1 - point.y, point.x};
+  if (plain == ROT_LEFT) point = {point.y, size.cy - 1 - point.x};
+  if (plain == ROT_DOWN) point = {size.cx - 1 - point.x, size.cy - 1 - point.y};
+  if (mirrored && mirror_after) point.x = size.cx - point.x;
+  return point;
+}
+
+}  // namespace velmora

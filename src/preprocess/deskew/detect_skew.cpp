@@ -1,0 +1,74 @@
+#include "preprocess/deskew/page_deskew.h"
+
+#include <array>
+#include "image/image.h"
+#include "image/image_error.h"
+#include "image/image_rows.h"
+#include "image/image_settings.h"
+#include "page/characters/page_languages.h"
+#include "page/images/page_image_settings.h"
+#include "page/letters/letter.h"
+#include "page/letters/letter_store.h"
+#include "page/page.h"
+#include "preprocess/derived_images.h"
+#include "preprocess/preprocess.h"
+#include "preprocess/skew/skew_detection.h"
+
+namespace velmora {
+
+RECERR ImgDetectSkew(CPage& page, int* slope, IMG_ROTATE* rotation) {
+  *slope = 0;
+  *rotation = ROT_NO;
+  if (page.isTextualPdf()) return REC_OK;
+  CImage* image = nullptr;
+  ImagePtr temporary;
+  RETURN_IF_FAILED(GetBWImgForDetect(&page, &image, &temporary));
+  const bool is_temporary = temporary != nullptr;
+  if (is_temporary && !page.Attach(II_BW, std::move(temporary))) return LastError();
+
+  const RECERR result = ImgDetectSkew(page, image, slope, rotation);
+  if (is_temporary) page.DropImage(II_BW);
+  page.SetActSlope(*slope);
+  return result;
+}
+
+RECERR ImgDetectSkew(CPage& page, CImage* image, int* slope, IMG_ROTATE* rotation) {
+  *slope = 0;
+  *rotation = ROT_NO;
+  if (!image || image->GetBitsPerPixel() != 1) return SetImgErrorCode(IMG_BITSPERPIXEL_ERR);
+  IMG_DESKEW deskew = GetPageDeskewMode(page);
+  IMG_ROTATE turn = ImgGetRotation(&page);
+  RETURN_IF_FAILED(FillPageLanguage(page, LanguageLevel::kOrientation, false));
+  ApplyScriptPreprocSwitches(page, turn, deskew);
+
+  if (deskew == DSK_2D) {
+    POINT direction;
+    if (!ImageSkewDetect(&page, image, turn, &direction, nullptr, kSkewSilent)) return GetImgErrorCode();
+    turn = SlopeToRotation(direction).turn;
+    *slope = static_cast<int>(SlopeToRotation(direction).dy);
+  } else {
+    if (deskew == DSK_SET) *slope = ImgGetSlope();
+    const int known = deskew == DSK_SET ? *slope : kMeasureSlope;
+    if (turn == ROT_AUTO && !ImageOrientDetect(&page, image, known, &turn, kSkewSilent)) return GetImgErrorCode();
+  }
+  *rotation = turn;
+  ResetPageLanguageData(page);
+  return REC_OK;
+}
+
+bool GetPdfTextRotation(const CPage& page, IMG_ROTATE* rotation) {
+  constexpr IMG_ROTATE kUndoing[] = {ROT_NO, ROT_LEFT, ROT_DOWN, ROT_RIGHT};
+  const CLetterCont* letters = page.GetPdfLetters();
+  if (!letters || letters->Empty()) return false;
+  std::array<int, 8> counts{};
+  for (const LETTER& letter : *letters) ++counts[DirectionCode(letter)];
+  const int level = counts[0], in_columns = counts[1], upward = counts[2], downward = counts[3];
+
+  int quarters = 0;
+  if (in_columns == 0 && upward > level && downward == 0) quarters = 3;
+  if (in_columns == 0 && downward > level && upward == 0) quarters = 1;
+  *rotation = kUndoing[(page.GetRotation() - ROT_NO + quarters) & 3];
+  return true;
+}
+
+}  // namespace velmora

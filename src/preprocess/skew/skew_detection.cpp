@@ -1,0 +1,195 @@
+#include "preprocess/skew/skew_detection.h"
+
+#include <cstdlib>
+#include "core/settings/keys/recognition.h"
+#include "geometry/rect.h"
+#include "image/image.h"
+#include "image/image_error.h"
+#include "image/image_rows.h"
+#include "image/kernels/resolution.h"
+#include "page/page.h"
+#include "preprocess/preprocess.h"
+#include "preprocess/skew/char_size.h"
+#include "preprocess/skew/up_down.h"
+
+namespace velmora {
+namespace {
+
+CIntSetting sts_MinLetterNum("Kernel.Img.Deskew.SkewDetect.MinLetterNum", 0, 20);
+CIntSetting sts_ForceTestRecognition("Kernel.Img.ForceTestRecognition", 0, 0);
+// Once set, it reads 1 after a detection that measured the skew and 1000 after one that failed to.
+INT_THRESHOLD img_deskew_test("img_deskew_test", 0);
+INT_THRESHOLD img_deskew_linebased("img_deskew_linebased", 0);  // read by nothing, but threshold files may name it
+
+struct Detection {
+  IMG_ROTATE turn = ROT_NO;
+  int slope = 0;
+  int confidence = 0;
+  bool landscape = false;
+  size_t lines = 0;
+};
+
+class DetectionPass {
+ public:
+  // A second pass takes the page as portrait.
+  DetectionPass(CPage& page, const CImage& image, IMG_ROTATE rotation, int flags, bool is_second)
+      : page_(page),
+        image_(image),
+        rotation_(rotation),
+        axis_(is_second ? ROT_NO : rotation),
+        flags_(is_second ? flags | kSkewSilent : flags) {}
+
+  // Nothing after an image error.
+  std::optional<Detection> Run(int slope) {
+    if (img_deskew_test) img_deskew_test = 1;
+    SetImgErrorCode(REC_OK);
+    std::optional<LetterSets> sets = CollectLetters(image_, WorkArea(), method_ == FM_DRAFTDOT9, scripts_.asian);
+    if (!sets && GetImgErrorCode() != REC_OK) return {};
+    Progress();
+    result_.slope = slope;
+    if (!sets || !Measure(*sets)) {
+      NoteFailure();
+      return Detection{.turn = rotation_ == ROT_AUTO ? ROT_NO : rotation_};
+    }
+    Progress();
+    DeskewLetterCentres(letters_, result_.landscape ? -result_.slope : result_.slope);
+
+    CPage* owner = img_bin_resEnhRunCharsizedet ? image_.GetParentPage() : nullptr;
+    const std::optional<int> corrected =
+        owner ? EstimateCharSize(*owner, image_, letters_, scripts_.asian) : std::nullopt;
+    const SIZE stated = corrected ? owner->GetImage(II_CURRENT)->GetResolution() : SIZE{};
+    if (corrected) owner->SetImgResolution({*corrected, *corrected}, true);
+    Orient();
+    if (corrected && result_.confidence == 0) owner->SetImgResolution(stated, false);
+    Progress();
+    if (transposed_) result_.slope = -result_.slope;
+    return result_;
+  }
+
+ private:
+  void Progress() const {
+    if (!(flags_ & kSkewSilent)) PreprocCallback();
+  }
+  static void NoteFailure() {
+    if (img_deskew_test) img_deskew_test = 1000;
+  }
+  static bool AreEnough(const SkewLetters& letters) { return std::ssize(letters) >= sts_MinLetterNum; }
+
+  RECT WorkArea() const {
+    const auto margin = [&](int length, int resolution) {
+      return flags_ & kSkewNoMargin ? 0 : std::min(length, resolution / 10) / 30;
+    };
+    return Inflate(image_.Bounds(), -margin(image_.Width(), scale_.x), -margin(image_.Height(), scale_.y));
+  }
+
+  bool Measure(LetterSets& sets) {
+    const bool given = result_.slope != kMeasureSlope;
+    transposed_ = !sets.vertical.empty() && sets.vertical.size() >= sets.horizontal.size();
+    letters_ = std::move(transposed_ ? sets.vertical : sets.horizontal);
+    SkewLetters& others = transposed_ ? sets.horizontal : sets.vertical;
+    if (!AreEnough(letters_)) {
+      const CImage* current = page_.GetImage(II_CURRENT);
+      if (const auto dpi = current ? SubstituteResolution(current->GetResolution()) : std::nullopt)
+        page_.SetImgResolution({*dpi, *dpi}, true);
+      return false;
+    }
+
+    bool measured = MeasureSkew();
+    if (!measured && !others.empty() && AreEnough(others)) {
+      std::swap(letters_, others);
+      result_.slope = kMeasureSlope;
+      measured = MeasureSkew();
+      measured ? void(transposed_ = !transposed_) : std::swap(letters_, others);
+    }
+    if (!measured) NoteFailure();
+    return given || std::abs(result_.slope) <= SplitSlope::kSteepest;
+  }
+
+  bool MeasureSkew() {
+    constexpr int kWorthRelinking = 101, kSteepestTrusted = 270;
+    result_.landscape = DetectLandscape(letters_, scale_, axis_);
+    CountChains(letters_);
+    if (flags_ & kSkewOrientationOnly) return true;
+    if (result_.slope == kMeasureSlope) {
+      MeasuredSkew measured = MeasureSkewFromChains(letters_);
+      if (const std::optional<int> first = measured.slope; first && std::abs(*first) >= kWorthRelinking) {
+        LinkLettersHorizontal(letters_, scale_, *first);
+        measured = MeasureSkewFromChains(letters_);
+        measured.slope = measured.slope.value_or(*first);
+      }
+      uneven_ = measured.uneven;
+      result_.slope = measured.slope.value_or(0) * (result_.landscape ? -1 : 1);
+      if (!measured.slope) return false;
+    }
+    return std::abs(result_.slope) <= kSteepestTrusted;
+  }
+
+  void Orient() {
+    constexpr int kSureStrength = 300;
+    result_.confidence = 100;
+    result_.turn = rotation_ == ROT_AUTO ? ROT_NO : rotation_;
+    if (rotation_ != ROT_AUTO || (!result_.landscape && flags_ & kSkewTrustPortrait)) return;
+
+    const MeasuredPage measured = {page_,         image_, letters_, scripts_, scale_, result_.landscape,
+                                   result_.slope, method_};
+    UpDownEvidence evidence = DetectUpsideDown(measured);
+    if (sts_ForceTestRecognition || scripts_.NeedsReading() || uneven_)
+      evidence.sense = Sense::kUndecided, evidence.strength = 0;
+    result_.lines = evidence.lines.size();
+    Progress();
+
+    const bool is_sure =
+        evidence.sense != Sense::kUndecided && evidence.strength >= kSureStrength + std::abs(result_.slope) * 3 / 2;
+    const TestVerdict verdict =
+        is_sure ? TestVerdict{evidence.sense} : OrientationByRecognition(measured, evidence, flags_ & kSkewNoRetry);
+    result_.confidence = verdict.confidence;
+    if (flags_ & kSkewNoRetry && (verdict.sense == Sense::kOtherAxis || verdict.confidence < 50)) return;
+    if (result_.landscape) {
+      result_.turn = verdict.sense == Sense::kUpright ? ROT_RIGHT : ROT_LEFT;
+    } else if (verdict.sense == Sense::kUpsideDown) {
+      result_.turn = ROT_DOWN;
+    }
+  }
+
+  CPage& page_;
+  const CImage& image_;
+  const IMG_ROTATE rotation_, axis_;
+  const int flags_;
+  const SkewScale scale_{image_.GetResolution()};
+  const PageScripts scripts_{page_, (flags_ & kSkewIgnoreAsian) != 0};
+  const FILLINGMETHOD method_ = sts_OcrMgrDefaultFillingMethod == FM_DRAFTDOT9 ? FM_DRAFTDOT9 : FM_PLIXFONT;
+  SkewLetters letters_;
+  bool transposed_ = false;  // the letters are those of vertical Asian text
+  bool uneven_ = false;
+  Detection result_;
+};
+
+bool CheckImage(const CImage* image) { return image ? RequireDepth(*image, {1}) : SetImgErrorCodeB(IMG_NOIMAGE_ERR); }
+
+}  // namespace
+
+bool ImageSkewDetect(CPage* page, CImage* image, IMG_ROTATE rotation, POINT* slope, int* confidence, int flags) {
+  if (!CheckImage(image)) return false;
+  std::optional<Detection> best = DetectionPass(*page, *image, rotation, flags, false).Run(kMeasureSlope);
+  if (!best) return false;
+  if (rotation == ROT_AUTO && best->landscape && best->confidence <= 50) {
+    const std::optional<Detection> portrait = DetectionPass(*page, *image, rotation, flags, true).Run(kMeasureSlope);
+    if (!portrait) return false;
+    const bool is_better = portrait->confidence > best->confidence && portrait->lines >= best->lines / 16;
+    if (is_better || portrait->confidence + best->confidence == 0) best = portrait;
+  }
+  if (CPage* owner = image->GetParentPage()) owner->SetActSlope(best->slope);
+  *slope = SlopePoint(best->turn, best->slope);
+  if (confidence) *confidence = best->confidence;
+  return true;
+}
+
+bool ImageOrientDetect(CPage* page, CImage* image, int slope, IMG_ROTATE* rotation, int flags) {
+  *rotation = ROT_NO;
+  if (!CheckImage(image)) return false;
+  const std::optional<Detection> found = DetectionPass(*page, *image, ROT_AUTO, flags, false).Run(slope);
+  if (found) *rotation = found->turn;
+  return found.has_value();
+}
+
+}  // namespace velmora

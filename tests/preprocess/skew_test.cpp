@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+#include <velmora/velmora.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "geometry/rect.h"
+#include "image/image.h"
+#include "imaging/lines/line_repair.h"
+#include "imaging/rotate/shear.h"
+#include "imaging/warp/warp.h"
+#include "page/page.h"
+#include "page/zones/zone.h"
+#include "preprocess/deskew/page_warp.h"
+#include "preprocess/skew/skew_detection.h"
+#include "tests/support/bit_grid.h"
+#include "tests/support/layouts.h"
+#include "tests/support/library.h"
+
+namespace velmora::test {
+namespace {
+
+class Skew : public ::testing::Test {
+ protected:
+  static Picture Text() {
+    PagePainter painter(1700, 1500);
+    painter.Paragraph({200, 200, 1500, 1300}, Prose(400));
+    return painter.Pixels();
+  }
+  static std::unique_ptr<CPage> PageOf(const Picture& picture, int depth) {
+    auto page = std::make_unique<CPage>();
+    page->Attach(II_ORIGINAL, ToImage(picture, depth));
+    return page;
+  }
+  static POINT InkCentre(const CImage& image) {
+    const Picture picture = ToPicture(image);
+    int64_t x = 0, y = 0, count = 0;
+    for (int i = 0; i < picture.width * picture.height; ++i) {
+      if (picture.pixels[i] < 128) x += i % picture.width, y += i / picture.width, ++count;
+    }
+    return {static_cast<int>(x / count), static_cast<int>(y / count)};
+  }
+
+  StartedLibrary library;
+};
+
+class SkewedPages : public Skew, public ::testing::WithParamInterface<double> {};
+INSTANTIATE_TEST_SUITE_P(Degrees, SkewedPages, ::testing::Values(-7, -2, -0.5, 0.5, 2, 7));
+
+TEST_P(SkewedPages, AreMeasuredAndSetUpright) {
+  constexpr IMG_ROTATE kUndoing[] = {ROT_NO, ROT_LEFT, ROT_DOWN, ROT_RIGHT};
+  const Picture skewed = Skewed(Text(), GetParam());
+  for (int quarters = 0; quarters < 4; ++quarters) {
+    for (const int depth : {1, 8}) {
+      SCOPED_TRACE(::testing::Message() << quarters << " quarters, " << depth << " bits");
+      const auto page = PageOf(TurnedRight(skewed, quarters), depth);
+      int slope = 0;
+      IMG_ROTATE turn = ROT_AUTO;
+      ASSERT_EQ(kRecDetectImgSkew(0, page.get(), &slope, &turn), REC_OK);
+      EXPECT_EQ(turn, kUndoing[quarters]);
+      EXPECT_NEAR(slope, 1000 * std::tan(GetParam() * std::numbers::pi / 180), 4);
+
+      ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
+      ASSERT_EQ(kRecDetectImgSkew(0, page.get(), &slope, &turn), REC_OK);
+      EXPECT_EQ(turn, ROT_NO);
+      EXPECT_LE(std::abs(slope), 6);
+    }
+  }
+}
+
+TEST_F(Skew, ABlankPageIsUprightAndLevel) {
+  int slope = 1;
+  IMG_ROTATE turn = ROT_AUTO;
+  ASSERT_EQ(kRecDetectImgSkew(0, PageOf(Picture(800, 800), 1).get(), &slope, &turn), REC_OK);
+  EXPECT_EQ(slope, 0);
+  EXPECT_EQ(turn, ROT_NO);
+}
+
+TEST_F(Skew, MarksAndZonesFollowTurnDeskewAndEnlargement) {
+  kRecSetIntSettingU8(0, "Kernel.Img.Deskew.KeepPageSize", false);
+  for (const auto& [depth, slope] : {std::pair{1, 60}, {8, -100}, {24, 250}}) {
+    SCOPED_TRACE(depth);
+    PagePainter painter(900, 700);
+    painter.Fill({140, 90, 160, 110});
+    const auto page = PageOf(painter.Pixels(), depth);
+    AddUserZone(*page, {130, 80, 170, 120}, ZT_FLOW);
+    ASSERT_EQ(kRecRotateImg(0, page.get(), ROT_RIGHT), REC_OK);
+    ASSERT_EQ(kRecDeskewImg(0, page.get(), slope), REC_OK);
+    EXPECT_GT(page->GetImage(II_CURRENT)->Width(), 700);
+
+    POINT mark = InkCentre(*page->GetImage(II_CURRENT));
+    EXPECT_TRUE(Contains(page->UserZone(0)->rect, mark));
+    ASSERT_EQ(kRecTransformCoordinates(page.get(), II_ORIGINAL, II_CURRENT, 1, &mark), REC_OK);
+    EXPECT_NEAR(mark.x, 150, 3);
+    EXPECT_NEAR(mark.y, 100, 3);
+  }
+  EXPECT_EQ(kRecDeskewImg(0, PageOf(Picture(99, 99), 1).get(), 579), API_PARAMETER_ERR);
+}
+
+TEST_F(Skew, LettersOnASeamKeepTheirShape) {
+  for (const int slope : {20, -20}) {
+    PagePainter painter(800, 800);
+    for (int i = 0; i < 13 * 13; ++i) painter.Fill(RectOfSize({24, 24}, {110 + i % 13 * 43, 110 + i / 13 * 43}));
+    const ImagePtr image = ToImage(painter.Pixels());
+    ASSERT_TRUE(ImageShearRotate(*image, slope, 1000, slope, 1000));
+    const std::vector<Blob> blobs =
+        FloodFill(image->Bounds(), true, [&](int x, int y) { return image->GetPixel(x, y); });
+    ASSERT_EQ(blobs.size(), 13u * 13);
+    for (const Blob& blob : blobs)
+      ASSERT_EQ(std::pair(Area(blob.box), blob.pixels.size()), std::pair(int64_t{576}, size_t{576}));
+  }
+}
+
+TEST_F(Skew, AWarpEqualsNaiveBilinearSampling) {
+  const ImagePtr source = RandomImage({120, 90}, 8), target = RandomImage({120, 90}, 8, 2);
+  const double matrix[] = {0.9, 0.1, 2.3, -0.05, 0.8, 7.7, 0.0004, 0.0002};
+  const RECT beyond = {0, 0, 500, 500};
+  ASSERT_TRUE(Image3DTransform(*source, *target, &beyond, CTransform(matrix)));
+  for (int i = 0; i < 120 * 90; ++i) {
+    const CTPoint at = MapPoint(matrix, CTPoint(i % 120, i / 120));
+    if (at.x >= 119 || at.y >= 89) continue;
+    const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+    const auto row = [&](int v) { return std::lerp(source->Row(v)[x], source->Row(v)[x + 1], at.x - x); };
+    ASSERT_NEAR(target->Row(i / 120)[i % 120], std::lerp(row(y), row(y + 1), at.y - y), 2);
+  }
+}
+
+TEST_F(Skew, APageWarpedByPointsMapsBack) {
+  PagePainter painter(300, 300);
+  painter.Fill({96, 96, 104, 104});
+  const auto page = PageOf(painter.Pixels(), 8);
+  const POINT from[] = {{100, 100}, {250, 90}, {90, 250}}, to[] = {{60, 80}, {220, 80}, {60, 240}};
+  ASSERT_EQ(kRecTransformImgByPoints(0, page.get(), nullptr, from, to, 3), REC_OK);
+  POINT mark = InkCentre(*page->GetImage(II_CURRENT));
+  EXPECT_NEAR(mark.x, 60, 1);
+  ASSERT_EQ(kRecTransformCoordinates(page.get(), II_ORIGINAL, II_CURRENT, 1, &mark), REC_OK);
+  EXPECT_NEAR(mark.y, 100, 2);
+}
+
+TEST_F(Skew, AnOriginalAreaIsRestoredEvenWhereItLeavesTheImage) {
+  kRecSetPreserveOriginalImg(0, true);
+  CPage page;
+  page.Attach(II_ORIGINAL, RandomImage({203, 150}, 1));
+  ASSERT_EQ(kRecDeskewImg(0, &page, 200), REC_OK);
+  const std::string before = AsPnm(*page.GetImage(II_ORIGINAL));
+  const RECT area = {3, 0, 190, 150};
+  std::vector<uint8_t> data;
+  ASSERT_EQ(ImageGetOriginalArea(page, area, data), REC_OK);
+  ASSERT_EQ(ImageClearOriginalArea(page, area), REC_OK);
+  EXPECT_NE(AsPnm(*page.GetImage(II_ORIGINAL)), before);
+  ASSERT_EQ(ImagePutOriginalArea(page, area, data), REC_OK);
+  EXPECT_EQ(AsPnm(*page.GetImage(II_ORIGINAL)), before);
+}
+
+TEST_F(Skew, ShortGapsOfARuleAreClosed) {
+  PagePainter painter(60, 3);
+  for (const RECT& piece : {RECT{0, 1, 15, 2}, {20, 1, 35, 2}, {44, 1, 60, 2}}) painter.Fill(piece, 40);
+  const ImagePtr image = ToImage(painter.Pixels(), 8);
+  ASSERT_TRUE(ImgImproveLine8(*image, {0, 1}, {59, 1}, false));
+  EXPECT_EQ(image->Row(1)[17], 40);
+  EXPECT_EQ(image->Row(1)[39], 255);
+}
+
+TEST_F(Skew, OneLineHasItsSlope) {
+  std::vector<RECT> boxes;
+  for (int i = 0; i < 5; ++i) boxes.push_back(RectOfSize({4, 4}, {10 * i, i}));
+  EXPECT_NEAR(LineSkewdetect(boxes), 0.1, 1e-9);
+  EXPECT_EQ(LineSkewdetect(std::span(boxes).first(4)), 0);
+}
+
+}  // namespace
+}  // namespace velmora::test
