@@ -3,6 +3,7 @@
 #define VELMORA_VELMORA_H
 
 #include <velmora/barcodes.h>
+#include <velmora/batch.h>
 #include <velmora/books.h>
 #include <velmora/characters.h>
 #include <velmora/code_pages.h>

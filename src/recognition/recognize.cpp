@@ -31,12 +31,12 @@ namespace {
 
 constexpr int kAll = -1;
 
-CEnumSetting sts_ZoningMode("Kernel.OcrMgr.Recognize.ZoningMode", 64, 0,
+CEnumSetting sts_ZoningMode("Kernel.OcrMgr.Recognize.ZoningMode", STS_BITS, 0,
                             {{"No_Ex_Locate", 0},
                              {"LZX_PLIXFONT", LOCATE_PRINT},
                              {"LZX_HANDPRINT", LOCATE_HANDWRITING},
                              {"LZX_BARCODE", LOCATE_BARCODES}});
-CIntSetting sts_MaxPrivateBytes("Kernel.Statistics.Memory.Max.PrivateBytes", 14, 0);
+CIntSetting sts_MaxPrivateBytes("Kernel.Statistics.Memory.Max.PrivateBytes", STS_READONLY | STS_TRANSIENT | STS_RESOURCE, 0);
 
 STATISTIC CollectionStatistics() {
   STATISTIC statistics{};

@@ -1,0 +1,163 @@
+#include "api/batch/batch.h"
+
+#include <velmora/velmora.h>
+
+#include <algorithm>
+
+#include "api/batch/error_list.h"
+#include "api/page_source.h"
+#include "core/settings/keys/output.h"
+#include "core/settings/keys/profiles.h"
+#include "core/settings/keys/recognition.h"
+#include "core/settings/keys/times.h"
+#include "page/letters/letter.h"
+#include "page/letters/letter_store.h"
+#include "page/page.h"
+#include "page/page_ref.h"
+#include "support/file.h"
+#include "support/log.h"
+#include "support/paths.h"
+#include "support/settings/collection.h"
+
+namespace velmora {
+namespace {
+
+constexpr unsigned kStatistic = STS_READONLY | STS_TRANSIENT;
+constexpr int kSearchablePdfIntent = 12;
+
+CIntSetting sts_OutputFileName("Kernel.RPP.OutputFileName", 0, 0);
+CIntSetting sts_ProcessTime("Kernel.RPP.Stat.ProcessTime", kStatistic, 0);
+CIntSetting sts_PageProcessed("Kernel.RPP.Stat.PageProcessed", kStatistic, 0);
+CIntSetting sts_Words("Kernel.RPP.Stat.Words", kStatistic, 0);
+CIntSetting sts_Chars("Kernel.RPP.Stat.Chars", kStatistic, 0);
+
+const char* ExtensionFor(DTXTOUTPUTFORMATS format) {
+  switch (format) {
+    case DTXT_PDFIOT:
+    case DTXT_IOTPDF:
+    case DTXT_IOTPDF_MRC: return ".pdf";
+    case DTXT_XMLCOORD: return ".xml";
+    case DTXT_BINARY: return ".lcs";
+    default: return ".txt";
+  }
+}
+
+bool IsWrittenInOnePiece(DTXTOUTPUTFORMATS format) {
+  return format == DTXT_XMLCOORD || format == DTXT_GTXML || format == DTXT_ALTO || format == DTXT_HOCR;
+}
+
+}  // namespace
+
+void PageFreer::operator()(HPAGE page) const { kRecFreeImg(page); }
+
+RECERR OpenInput(const std::string& path, OwnedImageFile& file, int& page_count) {
+  HIMGFILE handle = nullptr;
+  RECERR result = kRecOpenImgFileU8(path.c_str(), &handle, 0, FF_SIZE);
+  if (!Failed(result)) {
+    file.reset(handle);
+    result = kRecGetImgFilePageCount(handle, &page_count);
+  }
+  if (!Failed(result)) result = page_count > 0 ? REC_OK : SetError(IMF_PAGENUMBER_ERR);
+  AddRPPError(path, result, 0);
+  return result;
+}
+
+RECERR LoadInputPage(const std::string& path, HIMGFILE file, int index, OwnedPage& page) {
+  HPAGE handle = nullptr;
+  const RECERR result = kRecLoadImg(RmGetSID(), file, &handle, index);
+  if (result == IMF_PAGENUMBER_ERR) return result;
+  AddRPPError(path, result, index);
+  if (Failed(result) && !handle) kRecGetSubsPage(RmGetSID(), &handle, result);
+  page.reset(handle);
+  return result;
+}
+
+RECERR ProvideZones(HPAGE page, const char* zone_file) {
+  return zone_file ? kRecLoadZonesU8(page, zone_file) : kRecLocateZones(RmGetSID(), page);
+}
+
+void ExpandInput(const std::string& name, std::vector<std::string>& files) {
+  const ErrorSection section(name);
+  const size_t before = files.size();
+  if (FileExists(name)) {
+    files.push_back(name);
+  } else if (name.find_first_of("*?") != name.npos) {
+    std::ranges::move(FindFiles(name), std::back_inserter(files));
+  }
+  if (files.size() == before) SetError(FILE_NOTFOUND_ERR, name);
+}
+
+Batch::Batch(std::string document, const char* csv_extension)
+    : document_(std::move(document)),
+      format_(sts_DTxtDirectTxtFormat.As<DTXTOUTPUTFORMATS>()),
+      csv_extension_(csv_extension),
+      searchable_(sts_profIntent == kSearchablePdfIntent),
+      start_(RecGetTime()) {
+  ClearRPPErrors();
+  CleanTimeSts();
+  for (CIntSetting* count : {&sts_PageProcessed, &sts_Words, &sts_Chars, &sts_RecChars}) *count = 0;
+}
+
+void Batch::BeginFile(const std::string& input) {
+  if (sts_OutputFileName != 1) return;
+  Flush();
+  const char* extension = format_ == DTXT_TXTCSV ? csv_extension_ : ExtensionFor(format_);
+  document_.resize(document_.size() - FileNameOf(document_).size());
+  document_.append(WithoutExtension(FileNameOf(input))).append(extension);
+}
+
+void Batch::Count(HPAGE handle) const {
+  const CPageRef page(handle);
+  if (!page) return;
+  sts_Chars += page->GetLetters().Count();
+  sts_Words += static_cast<int>(std::ranges::count_if(page->GetLetters(), EndsWord));
+}
+
+RECERR Batch::Export(OwnedPage page, const std::string& input, int index) {
+  HPAGE handle = page.get();
+  Count(handle);
+  if (document_data_) kRecSetDocData(handle, document_data_.get());
+  RECERR result = REC_OK;
+  if (searchable_) {
+    result = kRecMakePagesSearchableU8(RmGetSID(), document_.c_str(), index, &handle, 1, II_ORIGINAL);
+  } else if (IsWrittenInOnePiece(format_)) {
+    held_.push_back(std::move(page));
+  } else {
+    result = kRecConvert2DTXTU8(RmGetSID(), &handle, 1, document_.c_str());
+  }
+  AddRPPError(input, result, index);
+  return result;
+}
+
+RECERR Batch::Flush() {
+  if (held_.empty()) return REC_OK;
+  const std::vector<OwnedPage> pages = std::exchange(held_, {});
+  std::vector<HPAGE> handles;
+  for (const OwnedPage& page : pages) handles.push_back(page.get());
+  const RECERR result = kRecConvert2DTXTU8(RmGetSID(), handles.data(), static_cast<int>(handles.size()), document_.c_str());
+  AddRPPError(document_, result, 0);
+  return result;
+}
+
+RECERR Batch::Finish(RECERR result, int pages) {
+  if (const RECERR written = Flush(); Failed(written)) result = written;
+  if (document_ != "." && !FileExists(document_)) {
+    AddRPPError(document_, DOC_PARTIAL_WARN, 1);
+    if (!Failed(result)) result = DOC_PARTIAL_WARN;
+  }
+  sts_PageProcessed = pages;
+  sts_ProcessTime = static_cast<int>(RecGetTime() - start_);
+  if (SessionRecord* session = SessionData(RmGetSID())) {
+    session->statistics = {.iChrNumber = sts_RecChars,
+                           .iWordNumber = sts_Words,
+                           .iChrRejected = session->statistics.iChrRejected,
+                           .iRecognitionTime = 0,
+                           .iReadingTime = sts_TimesRecognize,
+                           .iScanTime = sts_TimesLoad,
+                           .iPreprocTime = sts_TimesPreprocess,
+                           .iDecompTime = sts_TimesLocateZones};
+  }
+  return CombineErrors(result, pages);
+}
+
+}  // namespace velmora

@@ -1,0 +1,76 @@
+// What the plain and the threaded batch share: inputs, the document and the statistics.
+#pragma once
+
+#include <velmora/velmora.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/settings/collection.h"
+#include "support/text.h"
+
+namespace velmora {
+
+struct PageFreer {
+  void operator()(HPAGE page) const;
+};
+using OwnedPage = std::unique_ptr<RECPAGESTRUCT, PageFreer>;
+
+struct ImageFileCloser {
+  void operator()(HIMGFILE file) const { kRecCloseImgFile(file); }
+};
+using OwnedImageFile = std::unique_ptr<tagIMGFILEHANDLE, ImageFileCloser>;
+
+// A file without pages gives IMF_PAGENUMBER_ERR. A failure goes into the error list.
+RECERR OpenInput(const std::string& path, OwnedImageFile& file, int& page_count);
+// Likewise; after a failure `page` is the substitute that the settings ask for, if any.
+RECERR LoadInputPage(const std::string& path, HIMGFILE file, int index, OwnedPage& page);
+RECERR ProvideZones(HPAGE page, const char* zone_file);
+
+inline std::string AsUtf8(const char* text) { return std::string(ViewOf(text)); }
+inline std::string AsUtf8(const WCHAR* text) { return ToUtf8(ViewOf(text)); }
+
+// Appends the files that a name or pattern stands for; none is recorded as FILE_NOTFOUND_ERR.
+void ExpandInput(const std::string& name, std::vector<std::string>& files);
+
+// The names before the first null or empty one.
+template <class Char>
+std::vector<std::string> NamesOf(const Char* const* list) {
+  std::vector<std::string> names;
+  for (; list && *list && **list; ++list) names.push_back(AsUtf8(*list));
+  return names;
+}
+
+// One run of a batch: it starts the error list and the statistics afresh, and writes the document.
+class Batch {
+ public:
+  Batch(std::string document, const char* csv_extension);
+
+  const std::string& DocumentName() const { return document_; }
+  void RenameDocument(std::string name) { document_ = std::move(name); }
+
+  // Before the first page of each input file.
+  void BeginFile(const std::string& input);
+  // A failure goes into the error list, under `input` and `index`.
+  RECERR Export(OwnedPage page, const std::string& input, int index);
+  // Writes the pages that were held back.
+  RECERR Flush();
+
+  // The batch's result, given that of its last operation and the number of its pages.
+  RECERR Finish(RECERR result, int pages);
+
+ private:
+  void Count(HPAGE page) const;
+
+  std::string document_;
+  const DTXTOUTPUTFORMATS format_;
+  const char* const csv_extension_;
+  const bool searchable_;
+  const int64_t start_;
+  const std::unique_ptr<RECDOCDATASTRUCT, void (*)(HDOCDATA)> document_data_{kRecCreateDocData(RmGetSID()), kRecDeleteDocData};
+  std::vector<OwnedPage> held_;  // for a format whose documents are written in one piece
+};
+
+}  // namespace velmora
