@@ -19,7 +19,8 @@ static const char kUsage[] =
 static const struct {
   const char* name;
   DTXTOUTPUTFORMATS format;
-} kFormats[] = {{"text", DTXT_TXTS}, {"csv", DTXT_TXTCSV}, {"alto", DTXT_ALTO}, {"hocr", DTXT_HOCR}, {"xml", DTXT_XMLCOORD}};
+} kFormats[] = {
+    {"text", DTXT_TXTS}, {"csv", DTXT_TXTCSV}, {"alto", DTXT_ALTO}, {"hocr", DTXT_HOCR}, {"xml", DTXT_XMLCOORD}};
 
 static int complain(const char* subject, RECERR code) {
   char text[256] = "";

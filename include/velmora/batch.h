@@ -15,14 +15,20 @@ typedef INTBOOL ONETOUCH_CBW(INTBOOL bMore, void* pContext, const WCHAR** ppNewF
    kRecSetDTXTFormat; with Kernel.RPP.OutputFileName at 1, into a document for each file, beside pDocFile. pTemplate, if
    given, is a zone file for all pages. API_ERRORSHAPPENED_WARN or API_WARNINGSHAPPENED_WARN when some pages had
    trouble: see kRecGetRPPErrorList. A file that cannot be opened ends the batch. */
-RECERR kRecProcessPagesU8(int sid, const char* pDocFile, const char* const* pImageFiles, ONETOUCH_CB* pCallback, void* pContext, const char* pTemplate);
-RECERR kRecProcessPagesA(int sid, const char* pDocFile, const char* const* pImageFiles, ONETOUCH_CB* pCallback, void* pContext, const char* pTemplate);
-RECERR kRecProcessPagesW(int sid, const WCHAR* pDocFile, const WCHAR* const* pImageFiles, ONETOUCH_CBW* pCallback, void* pContext, const WCHAR* pTemplate);
+RECERR kRecProcessPagesU8(int sid, const char* pDocFile, const char* const* pImageFiles, ONETOUCH_CB* pCallback,
+                          void* pContext, const char* pTemplate);
+RECERR kRecProcessPagesA(int sid, const char* pDocFile, const char* const* pImageFiles, ONETOUCH_CB* pCallback,
+                         void* pContext, const char* pTemplate);
+RECERR kRecProcessPagesW(int sid, const WCHAR* pDocFile, const WCHAR* const* pImageFiles, ONETOUCH_CBW* pCallback,
+                         void* pContext, const WCHAR* pTemplate);
 
 /* The same on all processors, with the pages in the same order. A bad file costs no other file's pages. */
-RECERR kRecProcessPagesExU8(int sid, const char* pDocFile, const char* const* pImageFiles, ONETOUCH_CB* pCallback, void* pContext, const char* pTemplate);
-RECERR kRecProcessPagesExA(int sid, const char* pDocFile, const char* const* pImageFiles, ONETOUCH_CB* pCallback, void* pContext, const char* pTemplate);
-RECERR kRecProcessPagesExW(int sid, const WCHAR* pDocFile, const WCHAR* const* pImageFiles, ONETOUCH_CBW* pCallback, void* pContext, const WCHAR* pTemplate);
+RECERR kRecProcessPagesExU8(int sid, const char* pDocFile, const char* const* pImageFiles, ONETOUCH_CB* pCallback,
+                            void* pContext, const char* pTemplate);
+RECERR kRecProcessPagesExA(int sid, const char* pDocFile, const char* const* pImageFiles, ONETOUCH_CB* pCallback,
+                           void* pContext, const char* pTemplate);
+RECERR kRecProcessPagesExW(int sid, const WCHAR* pDocFile, const WCHAR* const* pImageFiles, ONETOUCH_CBW* pCallback,
+                           void* pContext, const WCHAR* pTemplate);
 
 /* Where a page is in the threaded batch, and the pData that the step callback gets there. */
 typedef enum PROCPAGES_STEP VELMORA_INT_ENUM {
@@ -48,11 +54,14 @@ typedef enum STEPACTION VELMORA_INT_ENUM {
 } STEPACTION;
 
 /* Runs on the batch's threads, several at once. `position` is the file's index << 16 | the page's index in it. */
-typedef STEPACTION PROCPAGES_CB(INTBOOL bMore, PROCPAGES_STEP step, void* pContext, HPAGE hPage, void* pData, int position);
+typedef STEPACTION PROCPAGES_CB(INTBOOL bMore, PROCPAGES_STEP step, void* pContext, HPAGE hPage, void* pData,
+                                int position);
 
 /* With a callback at every step. The input name "callback" needs no file. The A form is not available. */
-RECERR kRecProcessPagesEx2W(int sid, const WCHAR* pDocFile, const WCHAR* const* pImageFiles, const WCHAR* pTemplate, PROCPAGES_CB* pPPCB, void* pPPContext, void* pData);
-RECERR kRecProcessPagesEx2A(int sid, const char* pDocFile, const char* const* pImageFiles, const char* pTemplate, PROCPAGES_CB* pPPCB, void* pPPContext, void* pData);
+RECERR kRecProcessPagesEx2W(int sid, const WCHAR* pDocFile, const WCHAR* const* pImageFiles, const WCHAR* pTemplate,
+                            PROCPAGES_CB* pPPCB, void* pPPContext, void* pData);
+RECERR kRecProcessPagesEx2A(int sid, const char* pDocFile, const char* const* pImageFiles, const char* pTemplate,
+                            PROCPAGES_CB* pPPCB, void* pPPContext, void* pData);
 
 typedef struct _RPPERRORS {
   RECERR code;

@@ -11,6 +11,7 @@
 #include <velmora/engines.h>
 #include <velmora/errors.h>
 #include <velmora/geometry.h>
+#include <velmora/image_files.h>
 #include <velmora/image_types.h>
 #include <velmora/languages.h>
 #include <velmora/letters.h>

@@ -36,7 +36,8 @@ CEnumSetting sts_ZoningMode("Kernel.OcrMgr.Recognize.ZoningMode", STS_BITS, 0,
                              {"LZX_PLIXFONT", LOCATE_PRINT},
                              {"LZX_HANDPRINT", LOCATE_HANDWRITING},
                              {"LZX_BARCODE", LOCATE_BARCODES}});
-CIntSetting sts_MaxPrivateBytes("Kernel.Statistics.Memory.Max.PrivateBytes", STS_READONLY | STS_TRANSIENT | STS_RESOURCE, 0);
+CIntSetting sts_MaxPrivateBytes("Kernel.Statistics.Memory.Max.PrivateBytes",
+                                STS_READONLY | STS_TRANSIENT | STS_RESOURCE, 0);
 
 STATISTIC CollectionStatistics() {
   STATISTIC statistics{};

@@ -52,7 +52,7 @@ void PageFreer::operator()(HPAGE page) const { kRecFreeImg(page); }
 
 RECERR OpenInput(const std::string& path, OwnedImageFile& file, int& page_count) {
   HIMGFILE handle = nullptr;
-  RECERR result = kRecOpenImgFileU8(path.c_str(), &handle, 0, FF_SIZE);
+  RECERR result = kRecOpenImgFileU8(path.c_str(), &handle, 0, FF_ASFILE);
   if (!Failed(result)) {
     file.reset(handle);
     result = kRecGetImgFilePageCount(handle, &page_count);
@@ -134,7 +134,8 @@ RECERR Batch::Flush() {
   const std::vector<OwnedPage> pages = std::exchange(held_, {});
   std::vector<HPAGE> handles;
   for (const OwnedPage& page : pages) handles.push_back(page.get());
-  const RECERR result = kRecConvert2DTXTU8(RmGetSID(), handles.data(), static_cast<int>(handles.size()), document_.c_str());
+  const RECERR result =
+      kRecConvert2DTXTU8(RmGetSID(), handles.data(), static_cast<int>(handles.size()), document_.c_str());
   AddRPPError(document_, result, 0);
   return result;
 }

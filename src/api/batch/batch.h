@@ -69,7 +69,8 @@ class Batch {
   const char* const csv_extension_;
   const bool searchable_;
   const int64_t start_;
-  const std::unique_ptr<RECDOCDATASTRUCT, void (*)(HDOCDATA)> document_data_{kRecCreateDocData(RmGetSID()), kRecDeleteDocData};
+  const std::unique_ptr<RECDOCDATASTRUCT, void (*)(HDOCDATA)> document_data_{kRecCreateDocData(RmGetSID()),
+                                                                             kRecDeleteDocData};
   std::vector<OwnedPage> held_;  // for a format whose documents are written in one piece
 };
 

@@ -25,7 +25,8 @@ class PageByPage {
     Trace(LogModule::kBatch, "Number of input files: %d", files_.size());
 
     RECERR opened = REC_OK;
-    for (size_t i = 0; i < files_.size() && !Failed(opened) && !stopped_; ++i) opened = ReadFile(files_[i], i + 1 == files_.size());
+    for (size_t i = 0; i < files_.size() && !Failed(opened) && !stopped_; ++i)
+      opened = ReadFile(files_[i], i + 1 == files_.size());
     if (!stopped_) return batch_.Finish(opened, pages_);
     const RECERR written = batch_.Flush();
     return written == REC_OK ? last_trouble_ : written;
@@ -58,7 +59,8 @@ class PageByPage {
     OwnedPage page;
     Noted(LoadInputPage(path, file, index, page));
     if (!page || !survives(kRecPreprocessImg(RmGetSID(), page.get()))) return false;
-    if (const RECERR zoned = ProvideZones(page.get(), zone_file_); zoned != ZONE_NOTFOUND_WARN && !survives(zoned)) return false;
+    if (const RECERR zoned = ProvideZones(page.get(), zone_file_); zoned != ZONE_NOTFOUND_WARN && !survives(zoned))
+      return false;
     const RECERR read = kRecRecognizeU8(RmGetSID(), page.get(), nullptr);
     if (read != NO_TXT_WARN && read != ZONE_NOTFOUND_WARN) survives(read);
     if (read == API_HARDTIMEOUT_ERR) return false;
@@ -82,8 +84,10 @@ class PageByPage {
 };
 
 template <class Char, class Callback>
-RECERR ProcessPages(int sid, const char* document, const Char* const* inputs, Callback* callback, void* context, const char* zone_file) {
-  const CallSite site("sid=%i, pDocFile=%s, pImageFiles=%p, pCallback=%p, pContext=%p, pTemplate=%s", "kRecProcessPages");
+RECERR ProcessPages(int sid, const char* document, const Char* const* inputs, Callback* callback, void* context,
+                    const char* zone_file) {
+  const CallSite site("sid=%i, pDocFile=%s, pImageFiles=%p, pCallback=%p, pContext=%p, pTemplate=%s",
+                      "kRecProcessPages");
   return ApiCall(sid, site, sid, document, inputs, callback, context, zone_file)
       .NeedsLibrary()
       .Needs(inputs, "(scanner)", API_MODULEMISSING_ERR)
@@ -101,14 +105,17 @@ RECERR ProcessPages(int sid, const char* document, const Char* const* inputs, Ca
 
 }  // namespace
 
-RECERR kRecProcessPagesU8(int sid, const char* pDocFile, const char* const* pImageFiles, ONETOUCH_CB* pCallback, void* pContext, const char* pTemplate) {
+RECERR kRecProcessPagesU8(int sid, const char* pDocFile, const char* const* pImageFiles, ONETOUCH_CB* pCallback,
+                          void* pContext, const char* pTemplate) {
   return ProcessPages(sid, pDocFile, pImageFiles, pCallback, pContext, pTemplate);
 }
 
-RECERR kRecProcessPagesA(int sid, const char* pDocFile, const char* const* pImageFiles, ONETOUCH_CB* pCallback, void* pContext, const char* pTemplate) {
+RECERR kRecProcessPagesA(int sid, const char* pDocFile, const char* const* pImageFiles, ONETOUCH_CB* pCallback,
+                         void* pContext, const char* pTemplate) {
   return ProcessPages(sid, pDocFile, pImageFiles, pCallback, pContext, pTemplate);
 }
 
-RECERR kRecProcessPagesW(int sid, const WCHAR* pDocFile, const WCHAR* const* pImageFiles, ONETOUCH_CBW* pCallback, void* pContext, const WCHAR* pTemplate) {
+RECERR kRecProcessPagesW(int sid, const WCHAR* pDocFile, const WCHAR* const* pImageFiles, ONETOUCH_CBW* pCallback,
+                         void* pContext, const WCHAR* pTemplate) {
   return ProcessPages(sid, Utf8Str(pDocFile), pImageFiles, pCallback, pContext, Utf8Str(pTemplate));
 }

@@ -80,7 +80,8 @@ class ThreadedBatch {
 
  private:
   STEPACTION Report(PROCPAGES_STEP step, HPAGE page, void* data, int position) const {
-    return request_.step_callback ? request_.step_callback(true, step, request_.step_context, page, data, position) : SA_CONTINUE;
+    return request_.step_callback ? request_.step_callback(true, step, request_.step_context, page, data, position)
+                                  : SA_CONTINUE;
   }
 
   void Load() {
@@ -105,7 +106,8 @@ class ThreadedBatch {
       HPAGE supplied = nullptr;
       const STEPACTION before = Report(BEFORE_LOADIMGPAGE, nullptr, &supplied, slot.Position());
       slot.page.reset(supplied);
-      if (!slot.page && before == SA_CONTINUE) slot.code = file ? LoadInputPage(path, file.get(), index, slot.page) : IMF_PAGENUMBER_ERR;
+      if (!slot.page && before == SA_CONTINUE)
+        slot.code = file ? LoadInputPage(path, file.get(), index, slot.page) : IMF_PAGENUMBER_ERR;
       if (!slot.page) {
         if (EndsWork(before) || slot.code == IMF_PAGENUMBER_ERR) break;
         file_codes_[file_index] = slot.code;
@@ -170,7 +172,8 @@ class ThreadedBatch {
 
     const STEPACTION answer = Report(BEFORE_ADDPAGE, slot.page.get(), request_.step_data, slot.Position());
     exporting_ = !EndsWork(answer);
-    status_ = answer == SA_CONTINUE || answer == SA_FINISH ? batch_.Export(std::move(slot.page), path, slot.page_index) : REC_OK;
+    status_ = answer == SA_CONTINUE || answer == SA_FINISH ? batch_.Export(std::move(slot.page), path, slot.page_index)
+                                                           : REC_OK;
   }
 
   bool ConfirmDocument(HPAGE page) {
@@ -198,8 +201,10 @@ class ThreadedBatch {
 template <class Char>
 RECERR ProcessPages(int sid, const Char* document, const Char* const* inputs, Request request) {
   static std::mutex one_batch;
-  const CallSite site("sid=%i, pDocFile=%S, pImageFiles=%p, pTemplate=%S, pPPCB=%p, pPPContext=%p, pData=%p", "kRecProcessPagesEx");
-  return ApiCall(sid, site, sid, document, inputs, request.zone_file, request.step_callback, request.step_context, request.step_data)
+  const CallSite site("sid=%i, pDocFile=%S, pImageFiles=%p, pTemplate=%S, pPPCB=%p, pPPContext=%p, pData=%p",
+                      "kRecProcessPagesEx");
+  return ApiCall(sid, site, sid, document, inputs, request.zone_file, request.step_callback, request.step_context,
+                 request.step_data)
       .NeedsLibrary()
       .Needs(document)
       .Run([&]() -> RECERR {
@@ -232,21 +237,28 @@ Request Telling(INTBOOL (*callback)(INTBOOL, void*, const Char**), void* context
 
 }  // namespace
 
-RECERR kRecProcessPagesExU8(int sid, const char* pDocFile, const char* const* pImageFiles, ONETOUCH_CB* pCallback, void* pContext, const char* pTemplate) {
+RECERR kRecProcessPagesExU8(int sid, const char* pDocFile, const char* const* pImageFiles, ONETOUCH_CB* pCallback,
+                            void* pContext, const char* pTemplate) {
   return ProcessPages(sid, pDocFile, pImageFiles, Telling(pCallback, pContext, pTemplate));
 }
 
-RECERR kRecProcessPagesExA(int sid, const char* pDocFile, const char* const* pImageFiles, ONETOUCH_CB* pCallback, void* pContext, const char* pTemplate) {
+RECERR kRecProcessPagesExA(int sid, const char* pDocFile, const char* const* pImageFiles, ONETOUCH_CB* pCallback,
+                           void* pContext, const char* pTemplate) {
   return kRecProcessPagesExU8(sid, pDocFile, pImageFiles, pCallback, pContext, pTemplate);
 }
 
-RECERR kRecProcessPagesExW(int sid, const WCHAR* pDocFile, const WCHAR* const* pImageFiles, ONETOUCH_CBW* pCallback, void* pContext, const WCHAR* pTemplate) {
+RECERR kRecProcessPagesExW(int sid, const WCHAR* pDocFile, const WCHAR* const* pImageFiles, ONETOUCH_CBW* pCallback,
+                           void* pContext, const WCHAR* pTemplate) {
   return ProcessPages(sid, pDocFile, pImageFiles, Telling(pCallback, pContext, Utf8Str(pTemplate)));
 }
 
-RECERR kRecProcessPagesEx2W(int sid, const WCHAR* pDocFile, const WCHAR* const* pImageFiles, const WCHAR* pTemplate, PROCPAGES_CB* pPPCB, void* pPPContext, void* pData) {
+RECERR kRecProcessPagesEx2W(int sid, const WCHAR* pDocFile, const WCHAR* const* pImageFiles, const WCHAR* pTemplate,
+                            PROCPAGES_CB* pPPCB, void* pPPContext, void* pData) {
   const Utf8Str zone_file(pTemplate);
-  return ProcessPages(sid, pDocFile, pImageFiles, {.zone_file = zone_file, .step_callback = pPPCB, .step_context = pPPContext, .step_data = pData});
+  return ProcessPages(sid, pDocFile, pImageFiles,
+                      {.zone_file = zone_file, .step_callback = pPPCB, .step_context = pPPContext, .step_data = pData});
 }
 
-RECERR kRecProcessPagesEx2A(int, const char*, const char* const*, const char*, PROCPAGES_CB*, void*, void*) { return API_NOTAVAILABLE_ERR; }
+RECERR kRecProcessPagesEx2A(int, const char*, const char* const*, const char*, PROCPAGES_CB*, void*, void*) {
+  return API_NOTAVAILABLE_ERR;
+}

@@ -1,0 +1,129 @@
+#include <gmock/gmock.h>
+
+#include "core/tunables/dump_name.h"
+#include "page/letters/letter_store.h"
+#include "page/letters/letter_text.h"
+#include "recognition/post/letter_flags.h"
+#include "recognition/post/paragraphs.h"
+#include "recognition/post/pdf_links.h"
+#include "recognition/post/strict.h"
+#include "tests/support/library.h"
+#include "text/align_strings.h"
+
+namespace velmora::test {
+namespace {
+
+class PostProcessing : public ::testing::Test {
+ protected:
+  // Letters 20 pixels wide and high; the last ends the line.
+  void AddLine(std::u16string_view text, int left, int base_line) {
+    for (const char16_t code : text) {
+      LETTER letter = MakeLetter(code);
+      SetBox(letter, {left, base_line - 20, left + 20, base_line});
+      letter.baseLine = static_cast<uint16_t>(base_line);
+      letter.textSize = 20;
+      if (code == ' ') SetLayout(letters.Last(), POS_WORD_END);
+      letters.AddLetter(letter);
+      left += 20;
+    }
+    SetLayout(letters.Last(), POS_WORD_END | POS_LINE_END);
+  }
+  std::u16string Text() const { return LettersToText(letters.Letters(), LetterTextForm::kPlain); }
+  std::u16string Marked(bool (*test)(const LETTER&)) const {
+    std::u16string text;
+    for (const LETTER& letter : letters) text.append(test(letter), letter.code);
+    return text;
+  }
+
+  StartedLibrary library;
+  CLetterCont letters;
+};
+
+TEST_F(PostProcessing, ADropCapitalJoinsItsWord) {
+  AddLine(u"he first line", 200, 100);
+  AddLine(u"T and the second", 160, 140);
+  SetBox(letters[13], {120, 80, 190, 140});
+  FlagDropCapLetters(letters);
+  EXPECT_EQ(Text(), u"The first line\nand the second\n");
+  EXPECT_EQ(Marked([](const LETTER& l) { return HasStyle(l, STY_DROPCAP); }), u"T");
+}
+
+TEST_F(PostProcessing, OrdinalEndingsAndExponentsAreRaised) {
+  AddLine(u"the 21st of x2 here", 0, 100);
+  for (const int i : {6, 7, 13}) letters[i].top -= 10, letters[i].height = 16;
+  FlagIndexLetters(letters.Letters());
+  EXPECT_EQ(Marked([](const LETTER& l) { return HasStyle(l, STY_SUPERSCRIPT | STY_SUBSCRIPT); }), u"st2");
+}
+
+TEST_F(PostProcessing, SizesSnapToTheCommonOnes) {
+  AddLine(u"abcdefgh", 0, 100);
+  for (int i = 0; const int size : {10, 10, 11, 12, 12, 12, 24, 600})
+    letters[i++].textSize = static_cast<uint16_t>(size);
+  FontsizeConsolidation(letters.Letters());
+  for (int i = 0; const int size : {12, 12, 12, 12, 12, 12, 24, 600}) EXPECT_EQ(letters[i++].textSize, size);
+}
+
+TEST_F(PostProcessing, IndentsAndGapsEndParagraphs) {
+  for (const auto& [text, left, base_line] : {std::tuple{u"line a", 0, 100},
+                                              {u"line b", 0, 130},
+                                              {u"line c", 60, 160},
+                                              {u"d", 0, 190},
+                                              {u"line e", 0, 260},
+                                              {u"line f", 0, 290}}) {
+    AddLine(text, left, base_line);
+  }
+  SetLayout(letters.Last(), POS_ZONE_END);
+  SetEndOfParagraphs(letters.Letters());
+  EXPECT_EQ(Marked(EndsParagraph), u"bdf");
+}
+
+TEST_F(PostProcessing, AWordTakesTheNearestOfItsSection) {
+  const SectionWord words[] = {{u"PARIS"}, {u"LONDON"}, {u"LON.*", true}};
+  for (const auto& [read, expected] : {std::pair{u"L0NDON", u"LONDON\n"},
+                                       {u"LONDN", u"LONDON\n"},
+                                       {u"PARRIS", u"PARIS\n"},
+                                       {u"LONDO", u"LONDON\n"},
+                                       {u"paris", u"paris\n"},
+                                       {u"ROME", u"ROME\n"}}) {
+    letters.Free();
+    AddLine(read, 0, 100);
+    int count = letters.Count();
+    ReplaceByNearestWord(letters, 0, count, words, 0.6);
+    EXPECT_EQ(Text(), expected);
+  }
+}
+
+TEST_F(PostProcessing, LinksCoverTheirLettersAndTheSpacesBetween) {
+  AddLine(u"a b c", 0, 100);
+  const PdfLinkField fields[] = {{{0, 80, 20, 100}, PdfLinkField::kUri, "example.org"},
+                                 {{40, 80, 60, 100}, PdfLinkField::kUri, "example.org"},
+                                 {{80, 80, 100, 100}, PdfLinkField::kLaunch, "/c/in\\box"}};
+  OOPP_ConnectPDFlinks2LETTERS(fields, letters);
+  EXPECT_STREQ(letters.GetLink(letters[1]), "uri:http://example.org");
+  EXPECT_EQ(letters.GetLink_ndx(letters[3]), 0);
+  EXPECT_STREQ(letters.GetLink(letters[4]), "launch:c:/in/box");
+}
+
+TEST(AlignStrings, GivesEachCharacterACode) {
+  const auto codes = [](std::u16string_view a, std::u16string_view b) {
+    const Alignment alignment = AlignStrings(a, b, {});
+    return alignment.a + "|" + alignment.b;
+  };
+  EXPECT_EQ(codes(u"kitten", u"mitten"), "s.....|s.....");
+  EXPECT_EQ(codes(u"abcXYdef", u"abcdef"), "...ii...|......");
+  EXPECT_EQ(codes(u"ab", u"wxyz"), "ss|ssii");
+  EXPECT_EQ(codes(u"", u"a"), "|i");
+}
+
+TEST(DumpNames, ExpandFileNameAndPageNumber) {
+  for (const auto& [pattern, name] : {std::pair{"*_%000%.tif", "scan_004.tif"},
+                                      {"p%001%.txt", "p005.txt"},
+                                      {"*/*.*.lcs", "/data/scan.tif.lcs"},
+                                      {"%/part/%", "part4"},
+                                      {"%12", "%12"}}) {
+    EXPECT_EQ(ExpandDebugFileName(pattern, "/data/scan.tif", 4), name);
+  }
+}
+
+}  // namespace
+}  // namespace velmora::test

@@ -1,0 +1,247 @@
+// Whole pages through the exported calls, judged by what was drawn on them.
+#include <gmock/gmock.h>
+#include <velmora/velmora.h>
+
+#include <algorithm>
+#include <atomic>
+#include <sstream>
+#include <thread>
+
+#include "core/library_state.h"
+#include "engine/engine_choice.h"
+#include "engine/worker.h"
+#include "geometry/rect.h"
+#include "page/letters/letter.h"
+#include "page/letters/letter_store.h"
+#include "page/page.h"
+#include "page/zones/zone.h"
+#include "support/settings/collection.h"
+#include "support/threads.h"
+#include "tests/support/images.h"
+#include "tests/support/layouts.h"
+#include "tests/support/library.h"
+
+namespace velmora::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+std::string Squeezed(const std::string& text) {
+  std::istringstream words(text);
+  std::string result;
+  for (std::string word; words >> word;) result += (result.empty() ? "" : " ") + word;
+  return result;
+}
+
+size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1), next = row;
+  for (size_t j = 0; j < row.size(); ++j) row[j] = j;
+  for (size_t i = 0; i < a.size(); ++i, row.swap(next)) {
+    next[0] = i + 1;
+    for (size_t j = 0; j < b.size(); ++j)
+      next[j + 1] = std::min({row[j] + (a[i] != b[j]), row[j + 1] + 1, next[j] + 1});
+  }
+  return row.back();
+}
+
+class Reading : public ::testing::Test {
+ protected:
+  static std::string Read(CPage& page) {
+    EXPECT_EQ(kRecRecognizeU8(0, &page, "."), REC_OK);
+    int size = 0;
+    kRecGetText(nullptr, &size);
+    std::string text(size, ' ');
+    kRecGetText(text.data(), &size);
+    return Squeezed(text);
+  }
+
+  // A page with one line in a user zone, which is read without zone location.
+  static std::unique_ptr<CPage> LinePage(std::string_view text) {
+    kRecSetPageDescription(0, LZ_COLUMN_NO | LZ_TABLE_NO | LZ_GRAPHICS_NO);
+    PagePainter painter(1200, 300);
+    painter.Line(100, 160, text);
+    auto page = PageOf(painter);
+    AddUserZone(*page, {50, 80, 1150, 220}, ZT_FLOW);
+    return page;
+  }
+
+  StartedLibrary library;
+};
+
+TEST_F(Reading, TwoColumnsAreReadInOrder) {
+  const ColumnPage drawn(2, 300);
+  const std::string truth = Squeezed(drawn.painter.Text());
+  EXPECT_LE(EditDistance(Read(*PageOf(drawn.painter)), truth), truth.size() / 100);
+}
+
+TEST_F(Reading, LettersMapBackIntoATurnedAndSkewedOriginal) {
+  PagePainter painter(1500, 1100), boxes(1500, 1100);
+  painter.Paragraph({150, 150, 1350, 950}, Prose(200));
+  for (const DrawnWord& word : painter.Words()) boxes.Fill(word.box);
+  const Picture truth = TurnedRight(Skewed(boxes.Pixels(), 3));
+  CPage page;
+  page.Attach(II_ORIGINAL, ToImage(TurnedRight(Skewed(painter.Pixels(), 3)), 8));
+  ASSERT_EQ(kRecPreprocessImg(0, &page), REC_OK);
+  ASSERT_EQ(kRecRecognizeU8(0, &page, nullptr), REC_OK);
+
+  LETTER* letters = nullptr;
+  int count = 0, printed = 0, inside = 0;
+  ASSERT_EQ(kRecGetLetters(&page, II_ORIGINAL, &letters, &count), REC_OK);
+  for (const LETTER& letter : std::span(letters, count)) {
+    const POINT centre = Center(Box(letter));
+    printed += !IsSpace(letter);
+    inside += !IsSpace(letter) && truth.Contains(centre.x, centre.y) && truth.At(centre.x, centre.y) < 128;
+  }
+  kRecFree(letters);
+  EXPECT_GT(printed, 500);
+  EXPECT_GE(inside, printed * 95 / 100);
+}
+
+TEST_F(Reading, EachEngineReadsAZone) {
+  for (const RECOGNITIONMODULE engine : {RM_PLIXFONT_TND, RM_PLIXFONT_ZEM, RM_PLIXFONT_ZLT}) {
+    kRecSetDefaultRecognitionModule(0, engine);
+    const auto page = LinePage("The harbour opened in 1874.");
+    EXPECT_EQ(Read(*page), "The harbour opened in 1874.") << engine;
+    ASSERT_FALSE(page->GetLetters().Empty());
+    EXPECT_EQ(ModuleId(page->GetLetters()[0]), engine);
+
+    char* text = nullptr;
+    int length = 0;
+    ASSERT_EQ(kRecGetOCRZoneTextU8(0, page.get(), -1, &text, &length), REC_OK);
+    EXPECT_STREQ(text, "The harbour opened in 1874.\n");
+    kRecFree(text);
+  }
+}
+
+TEST_F(Reading, AFilterKeepsOtherCharactersOut) {
+  const auto page = LinePage("Order 20471 of May");
+  page->SetUserZoneFilter(0, FILTER_DIGIT);
+  EXPECT_THAT(Read(*page), HasSubstr("20471"));
+  for (const LETTER& letter : page->GetLetters()) EXPECT_FALSE(ChrUIsAlpha(letter.code));
+}
+
+TEST_F(Reading, TurnedZonesAreReadAndMappedBack) {
+  kRecSetPageDescription(0, LZ_COLUMN_NO | LZ_TABLE_NO | LZ_GRAPHICS_NO);
+  PagePainter painter(800, 800);
+  painter.Line(100, 160, "Reading up and down");
+  for (const auto& [quarters, type, zone] :
+       {std::tuple{3, ZT_LEFTTEXT, RECT{80, 200, 220, 750}}, {1, ZT_RIGHTTEXT, RECT{580, 50, 720, 600}}}) {
+    CPage page;
+    page.Attach(II_ORIGINAL, ToImage(TurnedRight(painter.Pixels(), quarters)));
+    AddUserZone(page, zone, type);
+    EXPECT_EQ(Read(page), "Reading up and down");
+    for (const LETTER& letter : page.GetLetters())
+      EXPECT_TRUE(IsVertical(letter) && Contains(zone, Center(Box(letter))));
+  }
+}
+
+TEST_F(Reading, PagesWithoutTextWarn) {
+  auto page = LinePage("Hidden");
+  page->SetUserZoneFM(0, FM_NO_OCR);
+  EXPECT_EQ(kRecRecognizeU8(0, page.get(), nullptr), NO_TXT_WARN);
+  page = PageOf(PagePainter(600, 600));
+  AddUserZone(*page, {0, 0, 600, 600}, ZT_IGNORE);
+  EXPECT_EQ(kRecRecognizeU8(0, page.get(), nullptr), NO_TXT_WARN);
+}
+
+TEST_F(Reading, ProtectedTextLosesCaseAndPlace) {
+  const auto page = LinePage("Secret Words");
+  page->SetPreprocFlags(Preproc::kTextProtected, Preproc::kTextProtected);
+  ASSERT_EQ(kRecRecognizeU8(0, page.get(), nullptr), TXT_PROTECTED_WARN);
+  EXPECT_EQ(page->GetLetters()[0].code, 's');
+  EXPECT_EQ(page->GetLetters()[0].width, 0);
+}
+
+TEST_F(Reading, ProgressIsReportedOnTheCallersThreadAndCanAbort) {
+  struct Host {
+    std::thread::id thread = std::this_thread::get_id();
+    int reports = 0;
+    RECERR answer = REC_OK;
+  } host;
+  kRecSetCBProgMon(
+      0,
+      [](PROGRESSMONITOR*, void* context) {
+        Host& self = *static_cast<Host*>(context);
+        EXPECT_EQ(std::this_thread::get_id(), self.thread);
+        return ++self.reports, self.answer;
+      },
+      &host);
+  EXPECT_EQ(Read(*LinePage("Steady on")), "Steady on");
+  EXPECT_GT(host.reports, 0);
+  host.answer = API_USERABORT_ERR;
+  EXPECT_EQ(kRecRecognizeU8(0, LinePage("Stop").get(), nullptr), API_USERABORT_ERR);
+}
+
+TEST_F(Reading, SlowAndHungJobsTimeOutAndTheNextPageSucceeds) {
+  const TemporaryCollection hurried;
+  for (const char* key : {"Kernel.Timeout", "Kernel.Timeout.Hard", "Kernel.Timeout.Kill"})
+    kRecSetIntSettingU8(hurried.Sid(), key, 200);
+  CPage* page = new CPage;
+  const auto slow = [] {
+    PROGRESSMONITOR report{
+        .ProcessId = PID_RECOGNITION1, .Percent = 1, .StepPercent = 0, .pFileName = nullptr, .iPage = 0};
+    RECERR answer = REC_OK;
+    while ((answer = ThreadProgress(&report, nullptr)) == REC_OK)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return answer;
+  };
+  EXPECT_EQ(RunOcrJob(JobKind::kRecognition, *page, slow), API_TIMEOUT_ERR);
+
+  const auto release = std::make_shared<Event>();
+  EXPECT_EQ(RunOcrJob(JobKind::kRecognition, *page, [release] { return release->Wait(), REC_OK; }),
+            API_HARDTIMEOUT_ERR);
+  EXPECT_EQ(kRecFreeImg(page), REC_OK);
+  release->Set();
+  EXPECT_EQ(Read(*LinePage("Still working")), "Still working");
+}
+
+TEST_F(Reading, TheEngineFollowsTheModulesThatArePresent) {
+  const struct {
+    bool tindral, zem, zelto;
+    RECOGNITIONMODULE expected;
+  } cases[] = {{true, true, true, RM_PLIXFONT_ULTO3W}, {true, false, true, RM_PLIXFONT_ULTO2W},
+               {true, true, false, RM_PLIXFONT_ZEM},   {true, false, false, RM_PLIXFONT_TND},
+               {false, true, true, RM_PLIXFONT_ZLT},   {false, false, false, RM_SIZE}};
+  ModulesInfo()[INFO_ULTO2W].Version = ModulesInfo()[INFO_ULTO3W].Version = 1;
+  const auto page = LinePage("Anyone");
+  for (const auto& [tindral, zem, zelto, expected] : cases) {
+    ModulesInfo()[INFO_TND].Version = tindral;
+    ModulesInfo()[INFO_ZEM].Version = zem;
+    ModulesInfo()[INFO_WYST].Version = zelto;
+    EXPECT_EQ(OcrGetZoneEngine(*page, *page->UserZone(0)), expected);
+  }
+  page->SetUserZoneRM(0, RM_PLIXFONT_TND);
+  EXPECT_EQ(kRecRecognizeU8(0, page.get(), nullptr), API_MODULEMISSING_ERR);
+}
+
+TEST_F(Reading, LanguagesAreManaged) {
+  EXPECT_EQ(kRecManageLanguages(0, SET_LANG, LANG_FRE), REC_OK);
+  EXPECT_EQ(kRecManageLanguages(0, IS_LANG_ENABLED, LANG_ENG), CHR_LANGUAGEDISABLED_WARN);
+  EXPECT_EQ(kRecManageLanguages(0, ADD_LANG, LANG_ALL_LATIN), REC_OK);
+  EXPECT_EQ(kRecManageLanguages(0, IS_LANG_ENABLED, LANG_GER), REC_OK);
+  EXPECT_EQ(kRecManageLanguages(0, ADD_LANG, LANG_JPN), API_LANGUAGESET_ERR);
+  EXPECT_EQ(kRecManageLanguages(0, ADD_LANG, static_cast<LANGUAGES>(200)), API_PARAMETER_ERR);
+
+  LANGUAGE_DESCRIPTION german;
+  ASSERT_EQ(kRecGetLanguageInfo(LANG_GER, &german), REC_OK);
+  EXPECT_STREQ(german.Name_BCP_47, "de-DE");
+  LANG_ENA found = {};
+  EXPECT_EQ(kRecFindLanguages(&german, found), REC_OK);
+  EXPECT_TRUE(found[LANG_GER]);
+}
+
+TEST_F(Reading, BadHandlesAndIndexesAreRefused) {
+  const auto page = LinePage("x");
+  RECPAGESTRUCT foreign;
+  const HPAGE handle = &foreign;
+  LANG_ENA languages;
+  EXPECT_EQ(kRecConvert2DTXTU8(0, &handle, 1, "."), PAGE_HANDLE_ERR);
+  EXPECT_EQ(kRecConvert2DTXTExU8(0, &handle, 1, II_CURRENT, "."), PAGE_HANDLE_ERR);
+  EXPECT_EQ(kRecGetPageLanguages(handle, languages), PAGE_HANDLE_ERR);
+  EXPECT_EQ(kRecGetPageLanguages(nullptr, languages), API_PARAMETER_ERR);
+  EXPECT_EQ(kRecSetEngineSpecZoneParams(0, page.get(), 1, "a", 1), API_PARAMETER_ERR);
+  EXPECT_EQ(kRecSetEngineSpecZoneParams(0, page.get(), 0, "a", -1), API_PARAMETER_ERR);
+}
+
+}  // namespace
+}  // namespace velmora::test
