@@ -86,7 +86,8 @@ RECERR kRecGetThumbnailImgInfo(int sid, IMG_INFO* pThumbnail, unsigned int* pCol
 RECERR kRecSetDropoutColorWeights(int sid, int wRed, int wGreen, int wBlue);
 RECERR kRecGetDropoutColorWeights(int sid, int* pwRed, int* pwGreen, int* pwBlue);
 
-/* Measures, but does not store, the weights under which the colour of a rectangle (null: the whole image) fades. */
+/* Measures the weights under which the colour of a rectangle of II_CURRENT or II_BW fades. The settings stay as they
+ * are. IMG_BITSPERPIXEL_ERR or IMG_MISMATCH_ERR for an image without colour. */
 RECERR kRecDetectDropoutColorWeights(int sid, HPAGE hPage, IMAGEINDEX iiImg, const RECT* pRect, int* pwRed,
                                      int* pwGreen, int* pwBlue);
 

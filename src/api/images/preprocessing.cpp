@@ -8,7 +8,7 @@
 #include "core/settings/dump.h"
 #include "core/settings/keys/times.h"
 #include "engine/worker.h"
-#include "imaging/enhance/dropout_color.h"
+#include "preprocess/enhance/page_colors.h"
 #include "page/images/page_image_settings.h"
 #include "preprocess/preprocess.h"
 #include "support/settings/collection.h"
@@ -64,10 +64,8 @@ RECERR kRecDetectDropoutColorWeights(int sid, HPAGE hPage, IMAGEINDEX iiImg, con
                  pwRed, pwGreen, pwBlue)
       .Needs(pwRed && pwGreen && pwBlue)
       .WithPage(hPage, [&](CPage& page) -> RECERR {
-        const CImage* image = page.CreateImage(iiImg);
-        if (!image) return IMG_NOIMAGE_ERR;
         GrayWeights weights;
-        const RECERR result = ImgDetectDropoutColorWeights(*image, pRect, &weights);
+        const RECERR result = ImgDetectDropoutColorWeights(page, iiImg, pRect, &weights);
         RETURN_IF_FAILED(result);
         *pwRed = weights.red, *pwGreen = weights.green, *pwBlue = weights.blue;
         ApiCall::Detail("wRed=%i,wGreen=%i,wBlue=%i", *pwRed, *pwGreen, *pwBlue);

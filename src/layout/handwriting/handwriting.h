@@ -15,7 +15,8 @@ enum HandwritingOp : unsigned {
   kRemoveHandwriting = 1,    // from the black-and-white image, or from the copy in `clean_image`
   kKeepOnlyHandwriting = 2,  // in the black-and-white image
   kMakeHandwritingPage = 4,  // `new_page`
-  kMakeHandwritingZones = 8,
+  kMakeHandwritingZones = 8,  // on the new page
+  kZoneHandwritingOnPage = 16,  // in place of all the zones of the given page
 };
 
 // `rect`, in the coordinates of image `rect_image`, may be null for the whole page. Works in the current collection.

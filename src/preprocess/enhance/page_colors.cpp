@@ -1,0 +1,77 @@
+#include "preprocess/enhance/page_colors.h"
+
+#include <algorithm>
+#include <span>
+#include <vector>
+
+#include "image/image_rows.h"
+#include "imaging/enhance/dropout_color.h"
+#include "page/images/page_geometry.h"
+#include "preprocess/derived_images.h"
+
+namespace velmora {
+namespace {
+
+ByteTable ToneTable(ToneRange range, int bits_per_pixel) {
+  const int span = range.white - range.black;
+  const auto scaled = [&](int level) { return std::clamp(level - range.black, 0, span) * 255; };
+  const auto nibble = [&](int value) { return scaled(value * 17) / span >> 4; };
+  ByteTable table;
+  for (int i = 0; i < std::ssize(table); ++i) {
+    table[i] = static_cast<uint8_t>(bits_per_pixel == 4 ? nibble(i >> 4) << 4 | nibble(i & 15) : (2 * scaled(i) + span) / (2 * span));
+  }
+  return table;
+}
+
+// The tables take the bytes in turn.
+void MapBytes(std::span<uint8_t> bytes, std::span<const ByteTable> tables) {
+  for (size_t channel = 0; channel < tables.size(); ++channel) {
+    for (size_t i = channel; i < bytes.size(); i += tables.size()) bytes[i] = tables[channel][bytes[i]];
+  }
+}
+
+bool MapPalette(CImage& image, std::span<const ByteTable> tables) {
+  Palette palette;
+  if (!image.GetPalette(palette.data())) return false;
+  MapBytes(palette, tables);
+  return image.SetPalette(palette.data());
+}
+
+bool MapPixels(CImage& image, std::vector<ByteTable> tables) {
+  if (image.IsBlueFirst()) std::ranges::reverse(tables);
+  const ImageWriteLock writing(image);
+  for (int y = 0; writing && y < image.Height(); ++y) MapBytes({image.Row(y), image.RowBytes()}, tables);
+  return static_cast<bool>(writing);
+}
+
+}  // namespace
+
+RECERR ImgAutoEnhance(CPage& page, ToneRange red, ToneRange green, ToneRange blue) {
+  CImage* image = page.GetImage(II_CURRENT);
+  if (!image) return SetImgErrorCode(IMG_NOIMAGE_ERR);
+  const int bits = image->IsPalette() ? 24 : image->GetBitsPerPixel();
+  if (bits == 1) return REC_OK;
+  if (!RequireDepth(*image, {4, 8, 24})) return GetImgErrorCode();
+
+  const ToneRange ranges[] = {red, green, blue};
+  std::vector<ByteTable> tables;
+  for (const ToneRange range : std::span(ranges, bits == 24 ? 3 : 1)) {
+    if (range.white <= range.black) return SetImgErrorCode(API_PARAMETER_ERR);
+    tables.push_back(ToneTable(range, bits));
+  }
+  if (!(image->IsPalette() ? MapPalette(*image, tables) : MapPixels(*image, tables))) return GetImgErrorCode();
+  if (page.GetImage(II_THUMBNAIL) && page.DropImage(II_THUMBNAIL)) GetTNImg(&page);
+  return REC_OK;
+}
+
+RECERR ImgDetectDropoutColorWeights(CPage& page, IMAGEINDEX location, const RECT* rect, GrayWeights* weights) {
+  const CImage* image = page.GetImage(II_CURRENT);
+  if (!image || !rect || (location != II_CURRENT && location != II_BW)) return SetImgErrorCode(API_PARAMETER_ERR);
+  RECT area = *rect;
+  RETURN_IF_FAILED(ImgTransformRect(page, II_CURRENT, location, area));
+  RETURN_IF_FAILED(ImgDetectDropoutColorWeights(*image, &area, weights));
+  page.SetDropOutColorWeights(weights->red, weights->green, weights->blue);
+  return REC_OK;
+}
+
+}  // namespace velmora
