@@ -8,12 +8,12 @@
 
 VELMORA_BEGIN_DECLS
 
-/* With mode 0, leaves only the handwriting in the rectangle and replaces all zones by FM_HANDPRINT zones around it. With
- * any other, erases the handwriting. */
+/* With mode 0, leaves only the handwriting in the rectangle and replaces all zones by FM_HANDPRINT zones around it.
+ * With any other, erases the handwriting. */
 RECERR kRecLocateHandwriting(int sid, HPAGE hPage, int mode, const RECT* UserRect);
 
-/* Makes a page of the handwriting alone, with such zones; the caller frees it with kRecFreeImg. A mode other than 0 also
- * erases the handwriting from the given page. */
+/* Makes a page of the handwriting alone, with such zones; the caller frees it with kRecFreeImg. A mode other than 0
+ * also erases the handwriting from the given page. */
 RECERR kRecCreateHandwritingPage(int sid, HPAGE hPage, HPAGE* phPageOut, int mode, const RECT* UserRect);
 
 VELMORA_END_DECLS

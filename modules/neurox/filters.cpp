@@ -35,7 +35,8 @@ size_t Under(int centre, size_t tap, const std::vector<float>& weights, int coun
 }
 
 // Has `filter_rows` write bands of the image from a copy of it.
-RECERR FilterInPlace(CImage& image, FunctionRef<void(const CImage& source, int channels, int begin, int end)> filter_rows) {
+RECERR FilterInPlace(CImage& image,
+                     FunctionRef<void(const CImage& source, int channels, int begin, int end)> filter_rows) {
   const int channels = PlainChannels(image);
   const ImagePtr source = channels != 0 ? image.Copy() : nullptr;
   if (!source) return GetImgErrorCode();
@@ -50,7 +51,8 @@ RECERR FilterInPlace(CImage& image, FunctionRef<void(const CImage& source, int c
 }  // namespace
 
 RECERR GaussFilter(CImage& image, int size, double sigma_x, double sigma_y) {
-  const std::vector<float> across = GaussWeights(size, sigma_x), down = GaussWeights(size, sigma_y > 0 ? sigma_y : sigma_x);
+  const std::vector<float> across = GaussWeights(size, sigma_x),
+                           down = GaussWeights(size, sigma_y > 0 ? sigma_y : sigma_x);
   return FilterInPlace(image, [&](const CImage& source, int channels, int begin, int end) {
     std::vector<float> line(source.RowBytes());
     for (int y = begin; y < end; ++y) {
@@ -63,7 +65,8 @@ RECERR GaussFilter(CImage& image, int size, double sigma_x, double sigma_y) {
       for (int x = 0; x < source.Width(); ++x) {
         for (int i = 0; i < channels; ++i) {
           float sum = 0.5f;
-          for (size_t tap = 0; tap < across.size(); ++tap) sum += across[tap] * line[Under(x, tap, across, source.Width()) * channels + i];
+          for (size_t tap = 0; tap < across.size(); ++tap)
+            sum += across[tap] * line[Under(x, tap, across, source.Width()) * channels + i];
           *out++ = static_cast<uint8_t>(sum);
         }
       }
@@ -74,7 +77,8 @@ RECERR GaussFilter(CImage& image, int size, double sigma_x, double sigma_y) {
 RECERR BilateralFilter(CImage& image, int size, double sigma_color, double sigma_space) {
   const std::vector<float> nearness = GaussWeights(size, sigma_space);
   std::vector<float> likeness;  // by the sum of the channels' differences
-  for (int i = 0; i <= 255 * kMostChannels; ++i) likeness.push_back(Bell(i, sigma_color > 0 ? sigma_color : kUsualColorSigma));
+  for (int i = 0; i <= 255 * kMostChannels; ++i)
+    likeness.push_back(Bell(i, sigma_color > 0 ? sigma_color : kUsualColorSigma));
 
   const auto filter_pixel = [&](const CImage& source, size_t channels, int x, int y) {
     const uint8_t* centre = source.Row(y) + x * channels;

@@ -108,7 +108,8 @@ double Printedness(std::span<const Glyph* const> glyphs) {
   for (double tilt = 0; tilt <= kSteepestBaseline; tilt += kBaselineStep) {
     for (const double slope : {tilt, -tilt}) {
       level_out(&RECT::bottom, slope);
-      if (const int size = TakeLargestCluster(levels, tolerance); size > on_baseline) on_baseline = size, baseline_slope = slope;
+      if (const int size = TakeLargestCluster(levels, tolerance); size > on_baseline)
+        on_baseline = size, baseline_slope = slope;
     }
   }
   level_out(&RECT::top, baseline_slope);

@@ -31,7 +31,9 @@ RECERR RemoveLine(CImage& image, POINT start, POINT end) {
 
   const bool steep = std::abs(end.y - start.y) > std::abs(end.x - start.x);
   const auto turned = [steep](POINT p) { return steep ? POINT{p.y, p.x} : p; };
-  const auto is_ink = [&](int along, int across) { return steep ? IsInk(image, across, along) : IsInk(image, along, across); };
+  const auto is_ink = [&](int along, int across) {
+    return steep ? IsInk(image, across, along) : IsInk(image, along, across);
+  };
   POINT from = turned(start), to = turned(end);
   if (from.x > to.x) std::swap(from, to);
   const double slope = static_cast<double>(to.y - from.y) / std::max(to.x - from.x, 1);

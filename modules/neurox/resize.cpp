@@ -27,7 +27,8 @@ std::vector<Tap> Taps(int from, int to) {
   for (int i = 0; i < to; ++i) {
     const double centre = std::clamp((i + 0.5) * from / to - 0.5, 0.0, from - 1.0);
     const int first = static_cast<int>(centre);
-    taps[i] = {first, std::min(first + 1, from - 1), static_cast<uint32_t>(std::lround((centre - first) * kWholeWeight))};
+    taps[i] = {first, std::min(first + 1, from - 1),
+               static_cast<uint32_t>(std::lround((centre - first) * kWholeWeight))};
   }
   return taps;
 }

@@ -27,7 +27,9 @@ bool ContourEdgeMap(const CImage& gray, CImage& edges) {
     const uint8_t *row = gray.Row(y), *below = gray.Row(y + 1);
     uint8_t* out = edges.Row(y);
     for (int x = 0; x + 1 < gray.Width(); ++x) {
-      const auto is_step = [&](int neighbour) { return std::abs(row[x] - neighbour) > limit && neighbour != below[x + 1]; };
+      const auto is_step = [&](int neighbour) {
+        return std::abs(row[x] - neighbour) > limit && neighbour != below[x + 1];
+      };
       if (is_step(row[x + 1]) || is_step(below[x])) out[x / 8] |= 0x80 >> x % 8;
     }
   }
@@ -39,7 +41,8 @@ bool ContourEdgeMap(const CImage& gray, CImage& edges) {
 
 RECERR BuildTextProtectMask(const CPage* page, const CImage& gray, CImage& bits) {
   CImage edges, spared;
-  if (!RequireDepth(gray, {8}) || !ContourEdgeMap(gray, edges) || !spared.GetImageArea(&bits, nullptr)) return GetImgErrorCode();
+  if (!RequireDepth(gray, {8}) || !ContourEdgeMap(gray, edges) || !spared.GetImageArea(&bits, nullptr))
+    return GetImgErrorCode();
   RETURN_IF_FAILED(ImgDilatation4(&spared));
   if (page && page->isTextualPdf()) {
     for (const RECT& text : page->GetPdfInfo()->character_boxes) {

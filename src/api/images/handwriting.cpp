@@ -14,10 +14,11 @@ constexpr int kEngineOption = 1;
 }  // namespace
 
 RECERR kRecLocateHandwriting(int sid, HPAGE hPage, int mode, const RECT* UserRect) {
-  return ApiCall(sid, "sid=%i, hPage=%p, mode=%d, UserRect=%p", sid, hPage, mode, UserRect).WithPage(hPage, [&](CPage& page) {
-    const unsigned ops = mode != 0 ? kRemoveHandwriting : kKeepOnlyHandwriting | kZoneHandwritingOnPage;
-    return LocateHandwritingZones(page, II_CURRENT, UserRect, ops, kEngineOption);
-  });
+  return ApiCall(sid, "sid=%i, hPage=%p, mode=%d, UserRect=%p", sid, hPage, mode, UserRect)
+      .WithPage(hPage, [&](CPage& page) {
+        const unsigned ops = mode != 0 ? kRemoveHandwriting : kKeepOnlyHandwriting | kZoneHandwritingOnPage;
+        return LocateHandwritingZones(page, II_CURRENT, UserRect, ops, kEngineOption);
+      });
 }
 
 RECERR kRecCreateHandwritingPage(int sid, HPAGE hPage, HPAGE* phPageOut, int mode, const RECT* UserRect) {

@@ -8,8 +8,8 @@
 #include "core/settings/dump.h"
 #include "core/settings/keys/times.h"
 #include "engine/worker.h"
-#include "preprocess/enhance/page_colors.h"
 #include "page/images/page_image_settings.h"
+#include "preprocess/enhance/page_colors.h"
 #include "preprocess/preprocess.h"
 #include "support/settings/collection.h"
 

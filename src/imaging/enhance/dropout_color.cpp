@@ -48,8 +48,9 @@ GrayWeights WeightsThatMerge(const Rgb& dark, const Rgb& light) {
   constexpr double kWeightSum = 256, kWildest = 1e6;
   const Rgb normal = Cross(dark, light);
   const bool hues_differ = normal.Length() > kSmallestHueAngle * dark.Length() * light.Length();
-  const Rgb direction = hues_differ ? Cross(normal, {dark.red - light.red, dark.green - light.green, dark.blue - light.blue})
-                                    : Cross(Cross(light, {255, 255, 255}), light);
+  const Rgb direction = hues_differ
+                            ? Cross(normal, {dark.red - light.red, dark.green - light.green, dark.blue - light.blue})
+                            : Cross(Cross(light, {255, 255, 255}), light);
   const double sum = direction.red + direction.green + direction.blue;
   const auto scaled = [&](double weight) {
     return static_cast<int>(std::clamp(weight * (sum != 0 ? kWeightSum / sum : 1), -kWildest, kWildest) + 0.5);
@@ -72,9 +73,11 @@ RECERR ImgDetectDropoutColorWeights(const CImage& image, const RECT* rect, GrayW
     lightest = std::max(lightest, GetRGB().Sum(rgb));
   });
   ColorGroup dark, light;
-  ForEachColor(image, area->rect, [&](const uint8_t* rgb) { (2 * GetRGB().Sum(rgb) > darkest + lightest ? light : dark).Add(rgb); });
+  ForEachColor(image, area->rect,
+               [&](const uint8_t* rgb) { (2 * GetRGB().Sum(rgb) > darkest + lightest ? light : dark).Add(rgb); });
 
-  const bool two_colors = light.count < kLargestGroupRatio * dark.count && dark.count < kLargestGroupRatio * light.count;
+  const bool two_colors =
+      light.count < kLargestGroupRatio * dark.count && dark.count < kLargestGroupRatio * light.count;
   *weights = two_colors ? WeightsThatMerge(dark.Mean(), light.Mean()) : GetRGB();
   return REC_OK;
 }

@@ -56,7 +56,8 @@ RECERR ReplaceZones(CPage& page, std::span<const RECT> rects) {
 
 RECERR MakePage(ImagePtr handwriting, std::span<const RECT> zones, std::unique_ptr<CPage>& result) {
   auto page = std::make_unique<CPage>();
-  if (!page->Attach(II_CURRENT, std::move(handwriting)) || !page->Attach(II_BW, page->GetImage(II_CURRENT))) return LastError();
+  if (!page->Attach(II_CURRENT, std::move(handwriting)) || !page->Attach(II_BW, page->GetImage(II_CURRENT)))
+    return LastError();
   RETURN_IF_FAILED(ReplaceZones(*page, zones));
   result = std::move(page);
   return REC_OK;
@@ -76,7 +77,8 @@ RECERR LocateHandwritingZones(CPage& page, IMAGEINDEX rect_image, const RECT* re
   auto handwriting = std::make_unique<CImage>();
   if (const RECERR result = FindWrittenInk(image, area, engine_option, *handwriting); result != REC_OK) return result;
   std::vector<RECT> zones;
-  if (ops & (kMakeHandwritingZones | kZoneHandwritingOnPage)) RETURN_IF_FAILED(CreateZonesFromTextLines(*handwriting, zones));
+  if (ops & (kMakeHandwritingZones | kZoneHandwritingOnPage))
+    RETURN_IF_FAILED(CreateZonesFromTextLines(*handwriting, zones));
 
   if ((ops & kKeepOnlyHandwriting) && !image.nsW32_CopyRect(&area, handwriting.get(), &area)) return GetImgErrorCode();
   if (ops & kRemoveHandwriting) {

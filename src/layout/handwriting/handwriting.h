@@ -12,10 +12,10 @@ class CPage;
 
 // What LocateHandwritingZones does with what it finds.
 enum HandwritingOp : unsigned {
-  kRemoveHandwriting = 1,    // from the black-and-white image, or from the copy in `clean_image`
-  kKeepOnlyHandwriting = 2,  // in the black-and-white image
-  kMakeHandwritingPage = 4,  // `new_page`
-  kMakeHandwritingZones = 8,  // on the new page
+  kRemoveHandwriting = 1,       // from the black-and-white image, or from the copy in `clean_image`
+  kKeepOnlyHandwriting = 2,     // in the black-and-white image
+  kMakeHandwritingPage = 4,     // `new_page`
+  kMakeHandwritingZones = 8,    // on the new page
   kZoneHandwritingOnPage = 16,  // in place of all the zones of the given page
 };
 

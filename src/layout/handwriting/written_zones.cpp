@@ -37,7 +37,9 @@ using Candidates = std::vector<Candidate>;
 bool IsBig(const RECT& box) { return Width(box) > big_object_size && Height(box) > big_object_size; }
 
 // Whether more than so many tenths of `part` lie in `other`.
-bool LiesIn(const RECT& part, const RECT& other, int tenths) { return 10 * Area(Intersection(part, other)) > tenths * Area(part); }
+bool LiesIn(const RECT& part, const RECT& other, int tenths) {
+  return 10 * Area(Intersection(part, other)) > tenths * Area(part);
+}
 
 // Appends a line whole, or the groups of its words between wide gaps.
 void AddLine(const RECT& line, std::vector<RECT> words, Candidates& candidates) {
@@ -64,7 +66,8 @@ Candidates Seed(const CImage& handwriting, const WrittenLayout& layout) {
   Candidates candidates;
   for (const RECT& line : layout.lines) {
     std::vector<RECT> words;
-    std::ranges::copy_if(layout.words, std::back_inserter(words), [&](const RECT& word) { return LiesIn(word, line, 8); });
+    std::ranges::copy_if(layout.words, std::back_inserter(words),
+                         [&](const RECT& word) { return LiesIn(word, line, 8); });
     std::ranges::for_each(words, account_for);
     AddLine(line, std::move(words), candidates);
   }
@@ -84,7 +87,8 @@ void MergeOverlapping(Candidates& candidates) {
   for (Candidate& own : candidates) {
     for (bool grown = own.active; std::exchange(grown, false);) {
       for (Candidate& other : candidates) {
-        if (&other == &own || !other.active || !(LiesIn(other.box, own.box, 3) || LiesIn(own.box, other.box, 3))) continue;
+        if (&other == &own || !other.active || !(LiesIn(other.box, own.box, 3) || LiesIn(own.box, other.box, 3)))
+          continue;
         own.Absorb(other);
         grown = true;
       }
@@ -99,7 +103,9 @@ RECT Grown(const RECT& box, int margin, SIZE image) {
 // A small piece joins the tall candidate before or after it that it touches, or is dropped.
 void AttachSmall(Candidates& candidates, SIZE image) {
   constexpr int kApart = 100000;
-  const auto is_tall = [](const Candidate& candidate) { return candidate.active && Height(candidate.box) > 2 * small_size; };
+  const auto is_tall = [](const Candidate& candidate) {
+    return candidate.active && Height(candidate.box) > 2 * small_size;
+  };
   for (auto own = candidates.begin(); own != candidates.end(); ++own) {
     if (!own->active || (Width(own->box) > small_size && Height(own->box) > small_size)) continue;
     const auto contact = [&](const Candidate& neighbour) {
@@ -130,7 +136,8 @@ void AttachMedium(Candidates& candidates, SIZE image) {
 
 RECERR Decompose(const CImage& handwriting, WrittenLayout& layout) {
   CPage page;
-  if (!page.Attach(II_CURRENT, handwriting.Copy()) || !page.Attach(II_BW, page.GetImage(II_CURRENT))) return LastError();
+  if (!page.Attach(II_CURRENT, handwriting.Copy()) || !page.Attach(II_BW, page.GetImage(II_CURRENT)))
+    return LastError();
   const TemporaryCollection collection;
   DecompLayout found;
   const RECERR result = DecompLegacy(&page, kDefaultPageDescriptor, found, kWithoutGrids);

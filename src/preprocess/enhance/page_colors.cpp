@@ -18,7 +18,8 @@ ByteTable ToneTable(ToneRange range, int bits_per_pixel) {
   const auto nibble = [&](int value) { return scaled(value * 17) / span >> 4; };
   ByteTable table;
   for (int i = 0; i < std::ssize(table); ++i) {
-    table[i] = static_cast<uint8_t>(bits_per_pixel == 4 ? nibble(i >> 4) << 4 | nibble(i & 15) : (2 * scaled(i) + span) / (2 * span));
+    table[i] = static_cast<uint8_t>(bits_per_pixel == 4 ? nibble(i >> 4) << 4 | nibble(i & 15)
+                                                        : (2 * scaled(i) + span) / (2 * span));
   }
   return table;
 }

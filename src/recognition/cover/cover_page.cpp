@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "core/settings/keys/image.h"
 #include "core/settings/keys/process.h"
 #include "core/settings/keys/recognition.h"
-#include "core/settings/keys/image.h"
 #include "engine/spell_settings.h"
 #include "image/image.h"
 #include "image/kernels/runs.h"
@@ -93,7 +93,8 @@ RECERR FindCodeBox(const CImage& image, std::optional<RECT>& box) {
   RETURN_IF_FAILED(ImgSearchLine2(image, nullptr, {true, down, across, kFrameSlope}, vertical));
   RETURN_IF_FAILED(ImgSearchLine2(image, nullptr, {false, across, down, kFrameSlope}, horizontal));
   RETURN_IF_FAILED(ImgSearchRect(image, horizontal, vertical, frames, across, down));
-  if (!frames.empty()) box = InsideOf(std::ranges::min(frames, {}, [](const tagRECRECT& frame) { return frame.rect.top; }));
+  if (!frames.empty())
+    box = InsideOf(std::ranges::min(frames, {}, [](const tagRECRECT& frame) { return frame.rect.top; }));
   return REC_OK;
 }
 
