@@ -140,20 +140,20 @@ void NoteIfUnderline(CScreenImage& screen, const RECT& band) {
   if (!text || !IsSameHue(*own, *text)) screen.zigzags.push_back({band, *own});
 }
 
-// Follows a hole's outline for the stretches in which it goes up and down along its last row.
+// Follows a hole's outline for the stretches in which it goes up and down within its last three rows.
 void FindZigzagsUnder(CScreenImage& screen, ComponentTree& tree, ScreenComponent& hole) {
-  const int bottom = tree.FullBox(hole).bottom;
+  const int last_row = hole.box.bottom, bottom = tree.FullBox(hole).bottom;
   bool in_stretch = false;
   int start = 0, downs = 0, ups = 0;
   POINT corner = hole.start;
   for (const ChainCode code : tree.Contour(hole)) {
     corner = Moved(corner, code);
-    if (corner.y >= bottom - 1) {
+    if (corner.y >= last_row - 1) {
       if (!std::exchange(in_stretch, true)) {
         start = corner.x, downs = ups = 0;
       } else {
-        downs += code == ChainCode::Down;
-        ups += code == ChainCode::Up;
+        downs += code == ChainCode::Down && corner.y == last_row;
+        ups += code == ChainCode::Up && corner.y == last_row - 1;
       }
     } else if (std::exchange(in_stretch, false)) {
       const int length = corner.x - start;
