@@ -47,7 +47,7 @@ std::vector<LETTEREXT> ReadExts(ByteReader& reader) {
   const auto descriptor = reader.ReadArray<char, std::string>(reader.Read<uint8_t>());
   const auto byte_count = reader.Read<uint32_t>();
   const size_t record_size = RecordSize(descriptor);
-  if (record_size == 0 || byte_count == 0 || byte_count % record_size != 0) {
+  if (record_size == 0 || byte_count % record_size != 0) {
     reader.Seek(section_start);
     return {};
   }

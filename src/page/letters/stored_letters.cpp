@@ -12,6 +12,7 @@
 namespace velmora {
 namespace {
 
+constexpr int kStrengths = 4;
 constexpr int kLeastSpaceHeight = 3;
 
 struct LetterSet {
@@ -20,10 +21,10 @@ struct LetterSet {
 };
 
 struct StoredLetterSets {
-  std::array<std::optional<LetterSet>, LTS_FINAL + 1> by_strength;
+  std::array<std::optional<LetterSet>, kStrengths> by_strength;
 };
 
-bool IsStrength(LETTERSTRENGTH strength) { return strength >= LTS_WEAK && strength <= LTS_FINAL; }
+bool IsStrength(LETTERSTRENGTH strength) { return strength >= 0 && strength < kStrengths; }
 
 const LetterSet* FindSet(const CPage& page, LETTERSTRENGTH strength) {
   const auto* sets = page.FindRecord<StoredLetterSets>();

@@ -1,0 +1,233 @@
+#include <velmora/zone_calls.h>
+
+#include "output/writers.h"
+#include "page/form/form_field.h"
+#include "page/form/form_page.h"
+#include "page/pdf/pdf_info.h"
+#include "page/zonefile/zone_files.h"
+#include "tests/page/form/form_archives.h"
+#include "tests/page/letter_samples.h"
+#include "tests/page/page_fixture.h"
+#include "tests/support/mutations.h"
+#include "tests/support/program.h"
+#include "tests/support/temp_folder.h"
+
+namespace velmora::test {
+namespace {
+
+class Forms : public PageFixture {
+ protected:
+  Forms() {
+    Put(II_ORIGINAL, Blank({1200, 1500}));
+    EXPECT_TRUE(Load(Archive(ObjectsOfEveryKind())));
+  }
+
+  bool Load(const std::string& archive) { return form.LoadFile(folder.Write("form.bin", archive)); }
+
+  template <class Class>
+  Class& Object(int index) {
+    return *form.Object(index)->As<Class>();
+  }
+
+  std::vector<CZone> FieldZones() {
+    std::vector<CZone> zones;
+    for (const auto& object : form.Objects()) {
+      VisitFormObject(*object, [&]<class Class>(const Class& own) {
+        if constexpr (std::is_constructible_v<CZone, const Class&>) zones.emplace_back(own);
+      });
+    }
+    return zones;
+  }
+
+  // Gives the form's zone of the page a copy of the form, tied to the page's letters.
+  CXFFormPage& AttachForm() {
+    page.InsertOCRZone(0, Zone({0, 0, 1200, 1500}, ZT_FORM));
+    page.AttachForm2OCRZone(0, new CXFFormPage(form));
+    page.OCRZone(0)->formPage->letters = &page.GetLetters();
+    return *page.OCRZone(0)->formPage;
+  }
+
+  void AddLetter(char16_t code, const RECT& box, unsigned layout = 0) {
+    LETTER letter = MakeLetter(code);
+    SetBox(letter, box);
+    SetLayout(letter, layout);
+    letter.baseLine = LetterCoordinate(box.bottom);
+    page.GetLetters().AddLetter(letter);
+  }
+
+  TempFolder folder;
+  CXFFormPage form;
+};
+
+TEST_F(Forms, AnArchiveIsWrittenBackByteForByte) {
+  CXFArchive archive;
+  CXFFormPage(form).Serialize(archive);
+  EXPECT_EQ(std::string(archive.Written().begin(), archive.Written().end()), Archive(ObjectsOfEveryKind()));
+  EXPECT_EQ(DescribeFormObject(*form.Object(3)),
+            "ID_2 REGTEXT 'name' (100,20,400,60) ('ABC')\n  #ID_3 TEXTLINE 'name' (100,20,400,60)\n");
+
+  CXFArchive old_form(uint16_t{0});
+  form.Serialize(old_form);
+  ASSERT_TRUE(Load({old_form.Written().begin(), old_form.Written().end()}));
+  EXPECT_EQ(form.Object(4)->rect.right, 50800);
+  form.Convert({.resolution = {600, 600}});
+  EXPECT_EQ(form.Object(4)->rect, (RECT{200, 200, 1200, 520}));
+  EXPECT_EQ(Object<CXFFillTextObject>(5).text.line_spacing, 100);
+}
+
+TEST_F(Forms, BadArchivesAreRefused) {
+  for (const std::string& archive : {Archive({{1, {}, 2}}), Archive({{1, {}, 1}}), Archive({{1, {}, 0, 1}}),
+                                     Archive({{1, {}, 0, 0, 2}, {1, {}, 0, 0, 1}}), Archive({{1, {}}}, 0),
+                                     Archive({{3, {}, 0, 0, 0, ChoiceRecord(1) + "x"}})}) {
+    EXPECT_FALSE(Load(archive));
+    EXPECT_TRUE(form.Objects().empty());
+  }
+  const std::string intact = Archive(ObjectsOfEveryKind());
+  ForEachDamagedCopy(intact, 1500, [&](const std::string& damaged) {
+    if (!Load(damaged)) return;
+    EXPECT_EQ(damaged.size(), intact.size());
+    FieldZones();
+    CLetterCont letters = StoreOf(u"some text");
+    form.letters = &letters;
+    form.AssignLettersToTextLines(LetterAssignment::kRecognised);
+    form.AssignLettersToTextLines(LetterAssignment::kFromRichText);
+    form.Convert({.resolution = {200, 1200}});
+    form.ComputeBounds();
+    form.SortTabOrder();
+    EXPECT_LE(form.GetObjectsInOrder().size(), form.Objects().size());
+    form.letters = nullptr;
+  });
+}
+
+TEST_F(Forms, ObjectsAreBoundedAndOrdered) {
+  form.ComputeBounds();
+  EXPECT_EQ(form.Object(17)->rect.left, 100);  // kept within its cell
+  EXPECT_EQ(Object<CXFTextLineObject>(10).container.index, 9);
+  form.SortTabOrder();
+  EXPECT_EQ(Object<CXFTabObject>(4).next_tab.index, 7);
+  EXPECT_FALSE(Object<CXFTabObject>(7).next_tab);
+  std::vector<int> order;
+  for (const CXFFormObject* object : form.GetObjectsInOrder()) order.push_back(object->index);
+  EXPECT_EQ(order, (std::vector{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}));
+}
+
+TEST_F(Forms, ObjectsBecomeZonesWithFields) {
+  const CZone fill(Object<CXFSingleFillObject>(4));
+  const auto& lines = static_cast<const CFormFillTextField&>(*fill.formField).inputLines;
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].rect, (RECT{30, 0, 500, 50}));
+  EXPECT_EQ(lines[2].rect, (RECT{0, 100, 500, 150}));
+  EXPECT_EQ(fill.Rects().front(), (RECT{130, 100, 600, 150}));
+  EXPECT_EQ(CZone(Object<CXFCombObject>(7)).GetCombCellCount(), 2);
+  EXPECT_EQ(CZone(Object<CXFGroupObject>(12)).RectCount(), 2);
+
+  Object<CXFFillTextObject>(5).text.line_spacing = 0;
+  EXPECT_EQ(CFormFillTextField(Object<CXFSingleFillObject>(4)).inputLines.size(), 1u);
+
+  std::vector<PDACROFORMFIELD> circle(2);
+  circle[0].kind = PDACROFORMFIELD::kRadioGroup;
+  for (int i = 0; i < 2; ++i) {
+    circle[i].next_kid = 2 - i;
+    circle[i].rect = RectOfSize({20, 20}, {50 + 100 * i, 50});
+  }
+  EXPECT_EQ(CZone(circle[0], circle).formField->rect, (RECT{0, 0, 120, 20}));
+}
+
+TEST_F(Forms, EveryKindOfFieldSurvivesAZoneFile) {
+  std::vector<CZone> zones = FieldZones();
+  ASSERT_EQ(zones.size(), 5u);
+  zones[0].formField->InitEnvLetters(StoreOf(u"Name"), -40, 7);
+  CZone& comb = zones.emplace_back(Zone({100, 1000, 300, 1050}));
+  ASSERT_EQ(comb.CreateCombInfo(true, CSH_HALF), REC_OK);
+  ASSERT_EQ(comb.SetCombCells(std::vector<COMB_CELL_INFO>{{0, 90}, {100, 200}}), REC_OK);
+  for (const CZone& zone : zones) ASSERT_TRUE(page.InsertUserZone(page.UserZoneCount(), zone));
+
+  ASSERT_EQ(UserZoneSaveZones(page, folder.Path("zones.xml").c_str()), REC_OK);
+  EXPECT_TRUE(RunProgram("xmllint --noout zones.xml", folder.Path()).Succeeded());
+  ASSERT_EQ(UserZoneLoadZones(page, folder.Path("zones.xml").c_str()), REC_OK);
+  ASSERT_EQ(page.UserZoneCount(), std::ssize(zones));
+  for (int i = 0; const CZone& zone : zones) {
+    EXPECT_TRUE(page.UserZone(i)->CompareRects(zone.Rects()));
+    EXPECT_EQ(page.UserZone(i++)->formField->Dump(), zone.formField->Dump());
+  }
+  ForEachDamagedCopy(folder.Read("zones.xml"), 300, [&](const std::string& damaged) {
+    UserZoneLoadZones(page, folder.Write("damaged.xml", damaged).c_str());
+  });
+}
+
+TEST_F(Forms, AFormDocumentGivesFieldsThoughItsLinksRunInACircle) {
+  const std::string document = R"(<?xml version="1.0"?><document>
+    <formGroup type="comb" l="480" t="480" r="960" b="720"><topBorder type="dash" width="0" color="ff0000"/>
+      <inputLine l="480" t="480" r="720" b="720"/><ln><wd l="720" t="480" r="960" b="720"/></ln></formGroup>
+    <checkBox nextForm="a" l="480" t="960" r="576" b="1056"/>
+    <checkBox formId="a" nextForm="b" l="960" t="960" r="1056" b="1056"/>
+    <checkBox formId="b" nextForm="a" l="1440" t="960" r="1536" b="1056"/></document>)";
+  LoadZonesFromXML(page, folder.Write("form.xml", document), ZoneList::kUser, false);
+  ASSERT_EQ(page.UserZoneCount(), 2);
+  const auto& comb = static_cast<const CFormCombField&>(*page.UserZone(0)->formField);
+  EXPECT_EQ(comb.name, u"noname");
+  EXPECT_EQ(comb.appearance.borderColor, 0x0000FFu);
+  EXPECT_EQ(comb.appearance.borders, CFormFieldAppearance::kTop);
+  ASSERT_EQ(comb.cells.size(), 2u);
+  EXPECT_EQ(comb.cells[1].rect, (RECT{50, 0, 100, 50}));
+  EXPECT_EQ(page.UserZone(1)->RectCount(), 3);
+}
+
+TEST_F(Forms, RichTextIsLaidOutAsLetters) {
+  AttachForm().AssignLettersToTextLines(LetterAssignment::kFromRichText);
+  const CLetterCont& letters = page.GetLetters();
+  ASSERT_EQ(TextOf(letters), u"ABC-");
+  EXPECT_EQ(Box(letters[1]), (RECT{130, 20, 160, 60}));
+  EXPECT_EQ(letters[1].textSize, 32);
+  EXPECT_EQ(letters[1].style, STY_SANS_SERIF | STY_PROPORTIONAL | STY_BOLD | STY_UPRIGHT);
+  EXPECT_EQ(letters.GetColour(letters[2].fgColour), 0x302010u);
+}
+
+TEST_F(Forms, RecognisedLettersFindTheirLinesAndReachTheOutput) {
+  CXFFormPage& attached = AttachForm();
+  AddLetter(u'K', {130, 25, 150, 55});
+  AddLetter(u'?', {900, 900, 920, 920});
+  AddLetter(u'O', {105, 25, 125, 55});
+  attached.AssignLettersToTextLines(LetterAssignment::kRecognised);
+  SynchTextLineLetterBounds(page);
+  EXPECT_TRUE(attached.VisitObjects());
+  EXPECT_FALSE(attached.VisitObjects());
+  EXPECT_EQ(TextOf(page.GetLetters()), u"OK -");
+
+  ASSERT_EQ(DTXT_XSD_Write2File(std::array{&page}, II_BW, folder.Path("page.xml")), REC_OK);
+  const auto evaluate = [&](const std::string& path) {
+    return RunProgram(
+               "xmllint --encode UTF-8 page.xml | sed 's/ xmlns=\"[^\"]*\"//' | xmllint --xpath '" + path + "' -",
+               folder.Path())
+        .output;
+  };
+  EXPECT_EQ(evaluate("normalize-space(//formZone/ln/wd)"), "OK\n");
+  EXPECT_EQ(evaluate("count(//inputLine)"), "2\n");
+  EXPECT_EQ(evaluate("count(//formGroup[@type=\"comb\"]/ln | //checkBox | //circleText | //cellZone/fillGraphics)"),
+            "4\n");
+}
+
+TEST_F(Forms, CombLettersLoseStraySpacesAndBorderMarks) {
+  CZone comb = Zone({100, 100, 340, 150});
+  comb.CreateCombInfo(true, CSH_FULL);
+  comb.SetCombCells(std::vector<COMB_CELL_INFO>{{0, 40}, {40, 80}, {80, 120}, {120, 160}, {160, 200}, {200, 240}});
+  page.InsertUserZone(0, comb);
+  comb.u_zone_ind = 0;
+  page.InsertOCRZone(0, comb);
+  AddLetter(u'1', {110, 110, 125, 140}, POS_WORD_END);
+  AddLetter(u' ', {125, 110, 155, 140});
+  AddLetter(u'2', {155, 110, 170, 140}, POS_WORD_END);
+  AddLetter(u' ', {170, 110, 230, 140});  // over an empty cell
+  AddLetter(u'3', {230, 110, 250, 140});
+  AddLetter(u'.', {262, 120, 268, 129});
+  AddLetter(u'\'', {302, 102, 306, 111});  // the stub of a cell border
+  ImgFormCleanCombLetters(page);
+  const CLetterCont& letters = page.GetLetters();
+  ASSERT_EQ(TextOf(letters), u"12 3.");
+  EXPECT_FALSE(EndsWord(letters[0]));
+  EXPECT_TRUE(EndsWord(letters[1]));
+  EXPECT_TRUE(EndsLine(letters.Last()));
+}
+
+}  // namespace
+}  // namespace velmora::test
