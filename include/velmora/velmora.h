@@ -11,8 +11,9 @@
 #include <velmora/engines.h>
 #include <velmora/errors.h>
 #include <velmora/geometry.h>
-#include <velmora/image_files.h>
 #include <velmora/handwriting.h>
+#include <velmora/image_conversion.h>
+#include <velmora/image_files.h>
 #include <velmora/image_types.h>
 #include <velmora/languages.h>
 #include <velmora/letters.h>

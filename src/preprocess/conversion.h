@@ -3,27 +3,21 @@
 #pragma once
 
 #include "image/image.h"
+#include "imaging/binarize/methods.h"
 
 namespace velmora {
 
-struct ConversionRequest {
-  IMG_CONVERSION conversion = CNV_AUTO;
-  int brightness = 50;
-  int threshold = 0;  // for CNV_SET
-  IMG_RESENH res_enh = RE_NO;
-
-  // With the page's own settings.
-  static ConversionRequest Of(const CPage& page);
-};
+// With the page's own settings.
+ConversionRequest ConversionRequestOf(const CPage& page);
 
 // Prepares a camera image, and runs the binarizer of the BIN_ `method`. `page` may be null. `gray`, unless null, is the
-// source already in gray and enlarged. With `in_place` despeckling may change the source. `complete`, unless null,
+// source already in gray and enlarged. `complete`, unless null,
 // learns from the gradient binarizer whether all its cells had a threshold.
-RECERR BinarizePageImage(CPage* page, const CImage* source, const CImage* gray, const ConversionRequest& request,
-                         int method, bool in_place, ImagePtr* result, bool* complete = nullptr);
+RECERR BinarizePageImage(CPage* page, const CImage* source, const CImage* gray, ConversionRequest request, int method,
+                         ImagePtr* result, bool* complete = nullptr);
 
 RECERR ImgConvert2BW(const CImage* source, IMG_CONVERSION conversion, int brightness, int threshold, IMG_RESENH res_enh,
-                     ImagePtr* result, bool in_place = false);
+                     ImagePtr* result);
 
 // Makes the current image itself black and white; the page's transform and user zones follow an enlargement.
 RECERR ImgConvert2BW(CPage* page, IMG_CONVERSION conversion, int brightness, int threshold, IMG_RESENH res_enh);

@@ -10,6 +10,7 @@ class CDespeckleWrapper;
 
 // The image of any slot; `image` is null after a failure.
 RECERR ImgGetImg(HPAGE handle, IMAGEINDEX ii, CImage** image);
+CImage* GetSlotImg(CPage* page, IMAGEINDEX ii);
 
 // The black-and-white image. `gray` may be the current image already in gray and enlarged, and `despeckler` the state
 // of a preprocessing run. `made`, unless null, is set to true, and cleared by a binarization that finds nothing to go

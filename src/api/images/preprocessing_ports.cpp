@@ -4,6 +4,7 @@
 #include "engine/module_store.h"
 #include "engine/wrappers/zelto.h"
 #include "page/ports.h"
+#include "preprocess/derived_images.h"
 #include "preprocess/driver/ports.h"
 #include "preprocess/screen_capture.h"
 
@@ -30,11 +31,17 @@ class ScreenCaptureTests final : public ScreenCapturePort {
   bool CanBeScreenCapture(CPage& page) const override { return velmora::CanBeScreenCapture(page); }
 };
 
+class DerivedImages final : public DerivedImagePort {
+  RECERR MakeImage(CPage& page, IMAGEINDEX ii) const override { return ImgResult(GetSlotImg(&page, ii)); }
+};
+
 }  // namespace
 
 void InstallPreprocessingPorts() {
   static constexpr PreprocessEngines engines;
   static constexpr ScreenCaptureTests screen_capture_tests;
+  static constexpr DerivedImages derived_images;
+  InstalledPagePorts().derived_images = &derived_images;
   preprocess_engine_port = &engines;
   InstalledPagePorts().screen_capture = &screen_capture_tests;
 }

@@ -132,8 +132,11 @@ bool ImageSegmentation(const CImage* image, const RECT* area, int max_size, Obje
 
 bool ImageSegmentation0(const CImage* image, const RECT* area, ObjectVisitor visitor) {
   const auto locked = LockArea(image, area, {1});
-  if (!locked) return false;
-  const WhiteRegion white = {locked->rows, locked->rect};
+  return locked && SegmWhiteRowLoop(locked->rows, locked->rect, visitor);
+}
+
+bool SegmWhiteRowLoop(ConstPixelRows bits, const RECT& area, ObjectVisitor visitor) {
+  const WhiteRegion white = {bits, area};
   return ScanRows(white, white.clip.top, white.clip.bottom, visitor,
                   [&](int x, int y, RECT& box) { return TraceFirstObject0(white.bits, x, y, white.clip, box); });
 }

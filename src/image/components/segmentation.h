@@ -35,8 +35,9 @@ bool ImageSegmentation(const CImage* image, const RECT* area, int max_size, Obje
 bool ImageSegmentation0(const CImage* image, const RECT* area, ObjectVisitor visitor);
 // The 8-connected objects of an 8-bit image that are darker than `threshold`.
 bool ImageSegmentationGray(const CImage* image, const RECT* area, uint8_t threshold, ObjectVisitor visitor);
-// The black objects of a bare bitmap, on this thread alone.
+// The black objects, or the white regions, of a bare bitmap, on this thread alone.
 bool SegmRowLoop(ConstPixelRows bits, const RECT& area, ObjectVisitor visitor);
+bool SegmWhiteRowLoop(ConstPixelRows bits, const RECT& area, ObjectVisitor visitor);
 
 // What ImageSegmentation would report, as a list.
 bool SegmCollectBands(const CImage* image, const RECT* area, std::vector<ImageObject>& objects);

@@ -5,7 +5,9 @@
 
 namespace velmora {
 
-// An image of 4, 8 or 24 bits as 8-bit gray. With `aligned` its lines are padded to 16 bytes.
-RECERR ImgConvert2Gray(const CImage* source, ImagePtr* result, GrayWeights weights = GetRGB(), bool aligned = false);
+inline bool IsPlainGray(const CImage& image) { return image.GetBitsPerPixel() == 8 && !image.IsPalette(); }
+
+// An image of 4, 8 or 24 bits as 8-bit gray.
+RECERR ImgConvert2Gray(const CImage* source, ImagePtr* result, GrayWeights weights = GetRGB());
 
 }  // namespace velmora

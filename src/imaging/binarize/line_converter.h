@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "imaging/binarize/methods.h"
 #include "imaging/binarize/threshold.h"
 
 namespace velmora {
@@ -28,9 +29,6 @@ struct ConvFlag {
     kFillerLast = 0x10000,  // 32-bit pixels are blue, green, red, filler, not filler, red, green, blue
   };
 };
-
-// The automatic method that can work line by line; with any other, CNV_AUTO collects the whole image first.
-inline constexpr int kCellHistogramMethod = 1;
 
 struct LineConvSetup {
   SIZE size = {};          // the height may be 0 when it is not known

@@ -12,14 +12,22 @@ namespace {
 INT_THRESHOLD img_bin_cutt("img_bin_cutt", 0);
 INT_THRESHOLD img_bin_thrmap("img_bin_thrmap", 0);
 
-void SaveThresholds(const std::vector<uint8_t>& pixels, int width) {
+void SavePgm(const std::vector<uint8_t>& pixels, int width, const char* name) {
   std::string pgm = "P5 " + std::to_string(width) + " " + std::to_string(pixels.size() / width) + " 255\n";
   pgm.append(pixels.begin(), pixels.end());
   const SavedError not_the_callers_concern;
-  static_cast<void>(ReplaceFile(JoinPath(RmGetProcessTemp(), "thrmap.pgm"), BytesOf(pgm)));
+  static_cast<void>(ReplaceFile(JoinPath(RmGetProcessTemp(), name), BytesOf(pgm)));
 }
 
 }  // namespace
+
+void SaveTracePicture(const CImage& gray, const char* name) {
+  const ImageReadLock reading(gray);
+  if (!reading) return;
+  std::vector<uint8_t> pixels;
+  for (int y = 0; y < gray.Height(); ++y) pixels.insert(pixels.end(), gray.Row(y), gray.Row(y) + gray.Width());
+  SavePgm(pixels, gray.Width(), name);
+}
 
 ThresholdTrace::ThresholdTrace(int width)
     : width_(width), keeps_capped_(img_bin_cutt != 0), keeps_thresholds_(img_bin_thrmap != 0) {}
@@ -33,7 +41,7 @@ void ThresholdTrace::AddLine(const uint8_t* line, const uint8_t* thresholds) {
 }
 
 bool ThresholdTrace::Finish(CImage& result) const {
-  if (!thresholds_.empty()) SaveThresholds(thresholds_, width_);
+  if (!thresholds_.empty()) SavePgm(thresholds_, width_, "thrmap.pgm");
   if (capped_.empty()) return true;
   if (!result.Create(result.GetSize(), result.GetResolution(), 8)) return false;
   const ImageWriteLock writing(result);

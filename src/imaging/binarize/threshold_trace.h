@@ -7,6 +7,9 @@
 
 namespace velmora {
 
+// Saves an 8-bit image as a PGM file in the process's temporary folder.
+void SaveTracePicture(const CImage& gray, const char* name);
+
 class ThresholdTrace {
  public:
   explicit ThresholdTrace(int width);

@@ -2,19 +2,20 @@
 #pragma once
 
 #include "image/kernels/gray.h"
+#include "imaging/binarize/methods.h"
 #include "page/page.h"
 
 namespace velmora {
 
 GrayWeights ImgGetDropOutColorWeights(const CPage& page);
 
+enum class ScreenCaptureMode { kNo = 0, kAuto = 1, kYes = 2 };  // Kernel.Img.ScreenCapture
+
 // A screen capture is neither inverted nor turned, whatever the settings.
 IMG_INVERT ImgGetInvert(CPage* page);
 IMG_ROTATE ImgGetRotation(CPage* page);
 
-// The method of automatic binarization: that of the setting, or one of these two for pages that were never printed.
-inline constexpr int kScreenCaptureAutoMethod = 6;
-inline constexpr int kGbrAutoMethod = 7;
+// The method of automatic binarization: that of the setting, or one of the last two for pages that were never printed.
 int ImgGetBinarizationSecondaryModeAutoMethod(CPage* page, IMG_CONVERSION conversion);
 
 // These leave the output as it is for a bad handle.

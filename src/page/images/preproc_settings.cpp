@@ -4,6 +4,7 @@
 #include "image/kernels/resolution.h"
 #include "imaging/despeckle/despeckle_settings.h"
 #include "page/images/binarize_options.h"
+#include "page/images/page_image_settings.h"
 #include "page/page_state.h"
 #include "page/ports.h"
 
@@ -13,8 +14,6 @@ namespace {
 // Values of Kernel.OcrMgr.TradeOff.PreProc.
 constexpr int kTradeOffOfRecognition = -1;
 constexpr int kTradeOffFast = 2;
-
-enum class ScreenCaptureMode { kNo = 0, kAuto = 1, kYes = 2 };
 
 int PreprocTradeOff() {
   if (const int own = sts_OcrMgrTradeOffPreProc; own != kTradeOffOfRecognition) return own;

@@ -17,4 +17,13 @@ RECERR BWResEnh(HPAGE handle);
 RECERR BWResEnh_M(HPAGE handle);
 RECERR BWResEnhColor(HPAGE handle);
 
+struct StrokeMeasures {
+  int splittiness;  // as CheckSplittinessNew gives it
+  int density;      // as StrokeDensity does
+};
+StrokeMeasures GetSplittinessPage(const CImage* image);
+
+// The page's black-and-white image `bw` doubled, with each text zone mended by its own measures.
+RECERR CreateBWEnhance_M(CPage* page, const CImage* bw, ImagePtr* result);
+
 }  // namespace velmora

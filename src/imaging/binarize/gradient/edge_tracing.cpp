@@ -1,0 +1,148 @@
+#include "imaging/binarize/gradient/edge_tracing.h"
+
+#include <cstdlib>
+
+namespace velmora {
+namespace {
+
+using Plane = std::array<std::array<int16_t, kMapCellSize>, kMapCellSize>;
+
+// The pixels smoothed along the rows and along the columns. Slopes are taken across the smoothing.
+struct Gradients {
+  Plane along_rows;
+  Plane along_columns;
+  LevelHistogram vertical_slopes{};  // by magnitude
+  LevelHistogram horizontal_slopes{};
+
+  int Down(int x, int y) const { return along_rows[y - 1][x] - along_rows[y + 1][x]; }
+  int Right(int x, int y) const { return along_columns[y][x - 1] - along_columns[y][x + 1]; }
+};
+
+// Fills only what the slopes of the inner pixels need.
+void GBinGradientKernel(ConstPixelRows pixels, SIZE size, Gradients& gradients) {
+  for (int y = 0; y < size.cy; ++y) {
+    const uint8_t* row = pixels[y];
+    for (int x = 1; x < size.cx - 1; ++x) gradients.along_rows[y][x] = (row[x - 1] + 2 * row[x] + row[x + 1]) / 4;
+  }
+  for (int y = 1; y < size.cy - 1; ++y) {
+    const uint8_t *above = pixels[y - 1], *row = pixels[y], *below = pixels[y + 1];
+    for (int x = 0; x < size.cx; ++x) gradients.along_columns[y][x] = (above[x] + 2 * row[x] + below[x]) / 4;
+    for (int x = 1; x < size.cx - 1; ++x) {
+      ++gradients.vertical_slopes[std::abs(gradients.Down(x, y))];
+      ++gradients.horizontal_slopes[std::abs(gradients.Right(x, y))];
+    }
+  }
+}
+
+int MeanOfSteepest(const LevelHistogram& slopes) {
+  constexpr int kSampleSize = 14;
+  int count = 0, sum = 0;
+  for (int slope = kTopLevel; slope > 0; --slope) {
+    count += slopes[slope];
+    sum += slope * slopes[slope];
+    if (count >= kSampleSize) return sum / count;
+  }
+  return sum;
+}
+
+// Half the slope of faint edges, and a smaller share of that of stronger ones.
+int LeastEdgeSlope(const Gradients& gradients) {
+  const int vertical = MeanOfSteepest(gradients.vertical_slopes);
+  const int horizontal = MeanOfSteepest(gradients.horizontal_slopes);
+  const bool alike = vertical < horizontal ? horizontal < 2 * vertical : horizontal >= vertical / 2;
+  const double level = alike ? std::min(vertical, horizontal) : std::max(vertical, horizontal);
+  return static_cast<int>(level / ((level - 40) / 80 + 2));
+}
+
+// The transition that a line is in; it is in none while `peak` is 0.
+struct Transition {
+  int peak = 0;
+  int near_gray = 0;
+  int far_gray = 0;
+  bool counts = false;
+};
+
+class EdgeTracer {
+ public:
+  EdgeTracer(ConstPixelRows pixels, const Gradients& gradients, int least_slope, AnalysisMode mode,
+             std::vector<EdgeRecord>& edges)
+      : pixels_(pixels), gradients_(gradients), least_slope_(least_slope), mode_(mode), edges_(edges) {}
+
+  void TraceRow(int y, int width) {
+    Transition row;
+    for (int x = 1; x < width - 1; ++x) Visit(x, y, row);
+  }
+
+ private:
+  void Visit(int x, int y, Transition& row) {
+    Transition& column = columns_[x];
+    Transition& down_left = down_left_[x + y];
+    Transition& down_right = down_right_[x - y + kMapCellSize];
+    const int down = gradients_.Down(x, y), right = gradients_.Right(x, y);
+    const bool all_closed = (column.peak | row.peak | down_left.peak | down_right.peak) == 0;
+    if (all_closed && std::abs(down) + std::abs(right) < least_slope_) return;
+
+    const int to_left = 2 * (down - right) / 3, to_right = 2 * (down + right) / 3;
+    steepest_slope_ = std::max({std::abs(down), std::abs(right), std::abs(to_left), std::abs(to_right)});
+    highest_peak_ =
+        std::max({std::abs(column.peak), std::abs(row.peak), std::abs(down_left.peak), std::abs(down_right.peak)});
+    const uint8_t *above = pixels_[y - 1] + x, *here = pixels_[y] + x;
+    // A transition that begins at the cell's border may have begun outside it.
+    Follow(column, down, gradients_.along_rows[y - 1][x], y > 1);
+    Follow(row, right, gradients_.along_columns[y][x - 1], x > 1);
+    Follow(down_left, to_left, (above[0] + above[1] + here[1]) / 3, y > 1);
+    Follow(down_right, to_right, (above[-1] + above[0] + here[-1]) / 3,
+           y > 1 && (x > 1 || mode_ == AnalysisMode::kFull));
+  }
+
+  void Follow(Transition& open, int slope, int near_gray, bool inside) {
+    if (std::abs(slope) < least_slope_) return Close(open);
+    // An edge is counted only in the direction that crosses it most squarely.
+    const bool oblique = std::abs(slope) < steepest_slope_ && std::abs(open.peak) < highest_peak_;
+    const int far_gray = near_gray - slope;
+    if (open.peak == 0) {
+      open = {slope, near_gray, far_gray, inside && !oblique};
+      return;
+    }
+    if (oblique) open.counts = false;
+    if (slope * open.peak < 0) return Close(open);
+    if (std::abs(slope) > std::abs(open.peak)) open.peak = slope;
+    open.far_gray = slope > 0 ? std::min(open.far_gray, far_gray) : std::max(open.far_gray, far_gray);
+  }
+
+  void Close(Transition& open) {
+    if (open.peak != 0 && open.counts) {
+      const auto [low, high] = std::minmax(open.near_gray, open.far_gray);
+      edges_.push_back({{std::clamp(low, 0, kTopLevel), std::clamp(high, 0, kTopLevel)}, std::abs(open.peak)});
+    }
+    open.peak = 0;
+  }
+
+  ConstPixelRows pixels_;
+  const Gradients& gradients_;
+  int least_slope_;
+  AnalysisMode mode_;
+  std::vector<EdgeRecord>& edges_;
+  std::array<Transition, kMapCellSize> columns_;
+  std::array<Transition, 2 * kMapCellSize> down_left_, down_right_;
+  // Among the four directions at the present pixel.
+  int steepest_slope_ = 0;
+  int highest_peak_ = 0;
+};
+
+}  // namespace
+
+bool TraceCellEdges(ConstPixelRows pixels, SIZE size, AnalysisMode mode, std::vector<EdgeRecord>& edges) {
+  constexpr int kFaintestEdge = 7;
+  edges.clear();
+  if (size.cx < 3 || size.cy < 3) return false;
+  Gradients gradients;
+  GBinGradientKernel(pixels, size, gradients);
+  const int least_slope = LeastEdgeSlope(gradients);
+  if (least_slope < kFaintestEdge) return false;
+  EdgeTracer tracer(pixels, gradients, least_slope, mode, edges);
+  for (int y = 1; y < size.cy - 1; ++y) tracer.TraceRow(y, size.cx);
+  return true;
+}
+
+}  // namespace velmora

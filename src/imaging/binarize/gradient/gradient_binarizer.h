@@ -1,0 +1,37 @@
+// The usual binarizer of gray and colour pages: gray, enlarged and despeckled, then cut by a threshold map.
+#pragma once
+
+#include <optional>
+
+#include "image/image.h"
+#include "imaging/binarize/gradient/threshold_cell.h"
+#include "imaging/binarize/options.h"
+
+namespace velmora {
+
+struct GradientSetup {
+  AnalysisMode analysis = AnalysisMode::kFull;
+  bool despeckle = false;
+  bool correct_shading = false;
+  bool use_map = true;          // else the plain cell thresholds serve
+  const CPage* page = nullptr;  // for the despeckler
+};
+
+// What a conversion leaves besides its result.
+struct GradientOutcome {
+  ImagePtr gray;  // the image that was cut
+  CellMap map;
+  std::optional<bool> had_specks;  // unset when they were not looked for
+  bool complete = true;            // every cell had a threshold
+};
+
+// For a source of 8 or 24 bits. With a null `result` only the outcome is made.
+RECERR BinColorImage(const CImage* source, IMG_RESENH res_enh, int brightness, const BinarizeOptions& options,
+                     const GradientSetup& setup, CImage* result, GradientOutcome& outcome);
+
+// For diagnosis, on the image of the map: cuts each cell, and marks a corner that tells how it was decided.
+void ShowThresholdMap(CImage* gray, const CellMap& map);
+// Makes what lies beyond each cell's range of thresholds black or white.
+void ClampToCellRange(CImage* gray, const CellMap& map);
+
+}  // namespace velmora

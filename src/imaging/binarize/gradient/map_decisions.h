@@ -1,0 +1,26 @@
+// Settling the thresholds of analysed cells by their neighbours. A cell may be left without one.
+#pragma once
+
+#include "imaging/binarize/gradient/threshold_cell.h"
+
+namespace velmora {
+
+// A threshold is no good for a cell with more activity than this near it.
+inline constexpr int kTooActive = 555;
+
+// The simple mode: a cell takes the neighbour's threshold at which the fewest of its profiles turn. False when some are
+// left without.
+bool GBinSetThrNO(CellMap& map);
+
+// The full mode. First the accepted cells are checked against their neighbours and all cells of like background...
+void GBinCheckThrOK(CellMap& map);
+bool GBinNeighbourAgrees(const cinf3& cell, const cinf3& neighbour);
+
+// ...and then their thresholds spread, on ever weaker evidence.
+enum class SpreadPhase { kLikeEdges, kLikeBackground, kForward, kBackward };
+void GBinCheckThrNO(CellMap& map);
+void GBinTakeFromNeighbour(SpreadPhase phase, cinf3& cell, const cinf3& neighbour);
+// Another set of rules for the last two phases, which asks for the activity before the range.
+void GBinTakeFromNeighbourAlt(SpreadPhase phase, cinf3& cell, const cinf3& neighbour);
+
+}  // namespace velmora

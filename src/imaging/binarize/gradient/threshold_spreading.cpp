@@ -1,0 +1,121 @@
+// How thresholds travel from decided cells into the others.
+#include <climits>
+#include <cstdlib>
+#include <ranges>
+
+#include "imaging/binarize/gradient/map_decisions.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kSameBackground = 14;
+constexpr int kSameEdgeEnd = 26;
+
+int OneStepFarther(const cinf3& cell) { return cell.vote == INT_MAX ? INT_MAX : cell.vote + 1; }
+
+bool Suits(const cinf3& cell, const cinf3& neighbour) {
+  return cell.mode != kNoLevel && std::abs(cell.mode - neighbour.mode) <= kSameBackground &&
+         cell.run.Holds(neighbour.chosenThr) && BinAt(cell.activity, neighbour.chosenThr) < kTooActive;
+}
+
+void TakeByLikeEdges(cinf3& cell, const cinf3& neighbour) {
+  if (!neighbour.Is(cinf3::kDecided) || !Suits(cell, neighbour)) return;
+  if (cell.edge.low != kNoLevel && std::max(std::abs(cell.edge.low - neighbour.edge.low),
+                                            std::abs(cell.edge.high - neighbour.edge.high)) > kSameEdgeEnd) {
+    return;
+  }
+  cell.chosenThr = neighbour.chosenThr;
+  cell.vote = 0;
+  cell.flags = cinf3::kDecided;
+}
+
+void TakeByLikeBackground(cinf3& cell, const cinf3& neighbour) {
+  if (!cell.Is(cinf3::kFromQuarters)) {
+    if (neighbour.Is(cinf3::kUndecided) || !Suits(cell, neighbour)) return;
+    const auto cost = [&](int steps, int threshold) { return std::pair(steps, BinAt(cell.activity, threshold)); };
+    if (cell.Is(cinf3::kUndecided) ||
+        cost(OneStepFarther(neighbour), neighbour.chosenThr) < cost(cell.vote, cell.chosenThr)) {
+      cell.chosenThr = neighbour.chosenThr;
+      cell.vote = OneStepFarther(neighbour);
+    }
+  }
+  cell.flags = cinf3::kDecided;
+}
+
+// Why a cell that has a threshold gives it up for the neighbour's: one of the kBy flags, or this.
+constexpr int kKeepOwn = 0;
+using Rules = int (*)(const cinf3& cell, const cinf3& neighbour);
+
+int ReasonToSwap(const cinf3& cell, const cinf3& neighbour) {
+  const int own = cell.chosenThr, offered = neighbour.chosenThr;
+  if (cell.run.low >= 0 && cell.run.Holds(own) != cell.run.Holds(offered)) {
+    return cell.run.Holds(offered) ? cinf3::kByRange : kKeepOwn;
+  }
+  if (const int distance = std::abs(cell.mode - neighbour.mode); cell.mode > 0 && distance <= kSameBackground) {
+    return cell.thr > 0 && std::abs(cell.mode - cell.thr) < distance ? kKeepOwn : cinf3::kByMode;
+  }
+  const int at_own = BinAt(cell.activity, own), at_offered = BinAt(cell.activity, offered);
+  if (BinAt(neighbour.activity, offered) > 0 && at_own > 0) return at_own > at_offered ? cinf3::kByActivity : kKeepOwn;
+  const bool own_is_near_and_quiet = cell.vote < 3 && neighbour.vote >= 2 && at_own < kTooActive;
+  if (own_is_near_and_quiet || at_offered > kTooActive) return kKeepOwn;
+  return at_own == at_offered && cell.vote <= OneStepFarther(neighbour) ? kKeepOwn : cinf3::kByFallback;
+}
+
+int ReasonToSwapAlt(const cinf3& cell, const cinf3& neighbour) {
+  const int at_own = BinAt(cell.activity, cell.chosenThr), at_offered = BinAt(cell.activity, neighbour.chosenThr);
+  if (at_own >= kTooActive && at_offered < kTooActive) return cinf3::kByFallback;
+  if (cell.run.low >= 0) return cell.run.Holds(neighbour.chosenThr) ? cinf3::kByRange : kKeepOwn;
+  if (at_own > 2 * at_offered) return cinf3::kByMode;
+  return cell.vote > OneStepFarther(neighbour) ? cinf3::kByActivity : kKeepOwn;
+}
+
+// What the forward pass hands out is provisional: the backward pass looks at it again.
+void Take(SpreadPhase phase, cinf3& cell, const cinf3& neighbour, Rules rules) {
+  if (phase == SpreadPhase::kLikeEdges) return TakeByLikeEdges(cell, neighbour);
+  if (phase == SpreadPhase::kLikeBackground) return TakeByLikeBackground(cell, neighbour);
+  const bool final = phase == SpreadPhase::kBackward;
+  if (final) cell.flags = (cell.flags & ~cinf3::kCopied) | cinf3::kDecided;
+  if (!neighbour.Is(cinf3::kDecided | cinf3::kCopied) || neighbour.chosenThr < 0) return;
+  if (cell.chosenThr == neighbour.chosenThr) return;
+
+  int reason = 0;
+  if (!cell.Is(cinf3::kUndecided) && (reason = rules(cell, neighbour)) == kKeepOwn) return;
+  cell.chosenThr = neighbour.chosenThr;
+  cell.thr = neighbour.thr != kNoLevel ? neighbour.thr : neighbour.mode;
+  cell.vote = OneStepFarther(neighbour);
+  cell.flags = reason | (final ? cinf3::kDecided : cinf3::kCopied | cinf3::kForward);
+}
+
+// True when it has decided a cell.
+bool Pass(const CellMap& map, auto&& cells, SpreadPhase phase) {
+  bool progress = false;
+  for (cinf3& cell : cells) {
+    if (cell.Is(cinf3::kDecided)) continue;
+    for (const cinf3* neighbour : map.Neighbours(cell)) {
+      if (neighbour) GBinTakeFromNeighbour(phase, cell, *neighbour);
+    }
+    progress |= cell.Is(cinf3::kDecided);
+  }
+  return progress;
+}
+
+}  // namespace
+
+void GBinTakeFromNeighbour(SpreadPhase phase, cinf3& cell, const cinf3& neighbour) {
+  Take(phase, cell, neighbour, ReasonToSwap);
+}
+
+void GBinTakeFromNeighbourAlt(SpreadPhase phase, cinf3& cell, const cinf3& neighbour) {
+  Take(phase, cell, neighbour, ReasonToSwapAlt);
+}
+
+void GBinCheckThrNO(CellMap& map) {
+  for (const SpreadPhase phase : {SpreadPhase::kLikeEdges, SpreadPhase::kLikeBackground}) {
+    while (Pass(map, map.cells, phase)) {
+    }
+  }
+  Pass(map, map.cells, SpreadPhase::kForward);
+  Pass(map, map.cells | std::views::reverse, SpreadPhase::kBackward);
+}
+
+}  // namespace velmora

@@ -1,0 +1,113 @@
+#include "imaging/binarize/inverse_print.h"
+
+#include <atomic>
+
+#include "core/tunables/tunable.h"
+#include "geometry/rect.h"
+#include "image/components/segmentation.h"
+#include "image/image_rows.h"
+#include "image/worker_pool.h"
+#include "imaging/binarize/histograms.h"
+
+namespace velmora {
+namespace {
+
+INT_THRESHOLD img_autoinv_old("img_autoinv_old", 0);
+INT_THRESHOLD img_autoinv_mt("img_autoinv_mt", 1);
+// Written for diagnosis: the black percentage, and the two counts.
+INT_THRESHOLD img_autoinv_p1("img_autoinv_p1", 0);
+INT_THRESHOLD img_autoinv_p2("img_autoinv_p2", 0);
+INT_THRESHOLD img_autoinv_db1("img_autoinv_db1", 0);
+INT_THRESHOLD img_autoinv_db2("img_autoinv_db2", 0);
+
+constexpr int kSmallestLettersPerInch = 30;
+constexpr double kDensestLetter = 0.95;
+constexpr int kSpeckSize = 3;
+constexpr int kMostSpecksInLetter = 5;
+constexpr int kLargeAreaInches = 3;
+
+int Plausible(int dpi) { return dpi == 72 || dpi <= 50 || dpi > 2400 ? kDefaultResolution.cx : dpi; }
+
+// The black objects of an image that look like letters.
+class LetterCensus {
+ public:
+  explicit LetterCensus(const CImage& image)
+      : image_(image), inch_{Plausible(image.GetResolution().cx), Plausible(image.GetResolution().cy)} {}
+
+  bool Take() {
+    const ImageReadLock reading(image_);
+    if (!reading) return false;
+    WorkerTeam team(img_autoinv_mt == 1 ? ThreadsForArea(image_.Width(), image_.Height()) : 1);
+    return ImageSegmentationStepMT(&image_, nullptr, inch_.cy / kSmallestLettersPerInch, 0, team,
+                                   [&](const SampledObject& object, int) {
+                                     Judge(object);
+                                     return true;
+                                   });
+  }
+
+  int Letters() const { return letters_; }
+  // The counters of letters like "o", which pass for letters themselves in the other polarity.
+  int LargeHoles() const { return large_holes_; }
+
+ private:
+  void Judge(const SampledObject& object) {
+    const SIZE size = SizeOf(object.box);
+    if (size.cx < inch_.cx / kSmallestLettersPerInch || size.cx > inch_.cx) return;
+    if (size.cy < inch_.cy / kSmallestLettersPerInch || size.cy > inch_.cy) return;
+    if (object.area > kDensestLetter * size.cx * size.cy) return;
+    int specks = 0;
+    SegmWhiteRowLoop(RowsOf(image_), object.box, [&](const ImageObject& region) {
+      if (!Inside(Inflate(object.box, -1, -1), region.box)) return true;
+      specks += Width(region.box) < kSpeckSize && Height(region.box) < kSpeckSize;
+      if (Width(region.box) > size.cx / 2 && Height(region.box) > size.cy / 2) ++large_holes_;
+      return true;
+    });
+    if (specks <= kMostSpecksInLetter) ++letters_;
+  }
+
+  const CImage& image_;
+  SIZE inch_;
+  std::atomic<int> letters_ = 0;
+  std::atomic<int> large_holes_ = 0;
+};
+
+// Above 1 for a mostly white area, below it for a mostly black one; `damping` draws it towards 1.
+double WhitenessBias(double white, double black, int damping) {
+  if (white > black) return (white / black - 1) / damping + 1;
+  return white == 0 ? 0 : 1 / ((black / white - 1) / damping + 1);
+}
+
+}  // namespace
+
+bool CountLetterLikeObjects(const CImage* image, const RECT* rect, LetterCounts* counts) {
+  CImage area;
+  if (!RequireDepth(*image, {1}) || !area.GetImageArea(image, rect)) return false;
+  LetterCensus normal(area), inverted(area);
+  if (!normal.Take() || !area.InvertRect(nullptr) || !inverted.Take()) return false;
+  img_autoinv_db1 = counts->normal = std::max(normal.Letters() - inverted.LargeHoles(), 0);
+  img_autoinv_db2 = counts->inverted = std::max(inverted.Letters() - normal.LargeHoles(), 0);
+  return true;
+}
+
+bool ImageIsInverse(const CImage* image, const RECT* rect, bool* inverse) {
+  *inverse = false;
+  uint32_t pixels[2];
+  if (!RequireDepth(*image, {1}) || !ImageHistogram(image, rect, pixels)) return false;
+  const int64_t white = pixels[0], black = pixels[1], total = white + black;
+  img_autoinv_db1 = img_autoinv_db2 = img_autoinv_p2 = 0;
+  img_autoinv_p1 = total == 0 ? 0 : static_cast<int>(black * 100 / total);
+
+  // A large area may hold pictures and dark margins, so its blackness says less.
+  const SIZE size = rect ? SizeOf(*rect) : image->GetSize();
+  const SIZE inch = image->GetResolution();
+  const bool large = size.cx / double{kLargeAreaInches} > inch.cx && size.cy / double{kLargeAreaInches} > inch.cy;
+  if (black <= total / (large ? 10 : 4)) return true;
+
+  LetterCounts counts;
+  if (!CountLetterLikeObjects(image, rect, &counts)) return false;
+  const double bias = img_autoinv_old ? 1 : WhitenessBias(white, black, large ? 10 : 1);
+  *inverse = counts.normal * bias < counts.inverted;
+  return true;
+}
+
+}  // namespace velmora

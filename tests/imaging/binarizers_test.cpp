@@ -1,0 +1,184 @@
+#include <gmock/gmock.h>
+
+#include "core/tunables/tunable.h"
+#include "geometry/rect.h"
+#include "imaging/binarize/automatic_method.h"
+#include "imaging/binarize/bradley.h"
+#include "imaging/binarize/camera.h"
+#include "imaging/binarize/camera_cells.h"
+#include "imaging/binarize/gradient/map_decisions.h"
+#include "imaging/binarize/gradient/run_histogram.h"
+#include "imaging/binarize/shading.h"
+#include "imaging/bwres/doubling.h"
+#include "imaging/bwres/mask_filters.h"
+#include "imaging/bwres/stroke_repair.h"
+#include "tests/support/library.h"
+#include "tests/support/scans.h"
+
+namespace velmora::test {
+namespace {
+
+class Tuned {
+ public:
+  Tuned(const char* name, int value) : tunable_(*INT_THRESHOLD::find_by_name(name)) { tunable_ = value; }
+  ~Tuned() { tunable_.set_value(""); }
+
+ private:
+  INT_THRESHOLD& tunable_;
+};
+
+ImagePtr ByMethod(const CImage& source, int method) {
+  auto result = std::make_unique<CImage>();
+  EXPECT_EQ(BinarizeByMethod(&source, method, 50, 0, RE_NO, {}, result.get()), REC_OK);
+  return result;
+}
+
+class Binarizers : public testing::Test {
+  StartedLibrary library_{INIT_IMAGES};
+};
+
+TEST_F(Binarizers, FindTheInkUnderEvenAndUnevenLight) {
+  const Picture text = Text();
+  for (const auto& [light, least] : {std::pair(1.0, 0.90), std::pair(0.35, 0.85)}) {
+    const ImagePtr scan = ToImage(Scanned(text, light), 8);
+    for (const int method : {kMethodByTradeOff, kSimpleGradientMethod, kBradleyMethod}) {
+      const double measure = FMeasure(*ByMethod(*scan, method), text);
+      RecordProperty("method" + std::to_string(method) + "_light" + std::to_string(light), std::to_string(measure));
+      EXPECT_GT(measure, method == kBradleyMethod ? 0.85 : least) << method << " in light " << light;
+    }
+    CImage photographed;
+    ASSERT_TRUE(Camera2BWImg(scan.get(), 64, 20, RE_NO, {}, &photographed));
+    RecordProperty("camera_light" + std::to_string(light), std::to_string(FMeasure(photographed, text)));
+    EXPECT_GT(FMeasure(photographed, text), 0.85) << light;
+  }
+}
+
+TEST_F(Binarizers, OneThreadGivesWhatManyGive) {
+  const ImagePtr scan = ToImage(Scanned(Text(), 0.35), 24);
+  const std::string parallel = AsPnm(*ByMethod(*scan, kFullGradientMethod));
+  const Tuned serial("img_gbintest", 0);
+  EXPECT_TRUE(AsPnm(*ByMethod(*scan, kFullGradientMethod)) == parallel);
+}
+
+TEST_F(Binarizers, ConvertNormallyWhenThereIsNoMapToShow) {
+  const Tuned show("img_bin_showthresholds", 1), without_map("img_bin_colorbinarization", 0);
+  EXPECT_EQ(ByMethod(*ToImage(Text(150), 8), kFullGradientMethod)->GetBitsPerPixel(), 1);
+}
+
+TEST_F(Binarizers, TakePlainTinyAndRandomImages) {
+  for (const SIZE size : {SIZE{1, 1}, SIZE{300, 1}, SIZE{1, 300}, SIZE{130, 70}, SIZE{257, 193}}) {
+    const ImagePtr sources[] = {ToImage(Picture(size.cx, size.cy, 255), 8), ToImage(Picture(size.cx, size.cy, 0), 24),
+                                RandomImage(size, 8)};
+    for (const ImagePtr& source : sources) {
+      for (const int method : {kSimpleGradientMethod, kFullGradientMethod, kBradleyMethod, kGbrAutoMethod}) {
+        EXPECT_EQ(ByMethod(*source, method)->GetSize(), size);
+      }
+      CImage result;
+      EXPECT_TRUE(ShadingCorrImgNew(source.get(), &result, 0.7));
+      EXPECT_EQ(Camera2BWImg(source.get(), 64, 20, RE_NO, {}, &result), size.cx > 1 && size.cy > 1);
+    }
+  }
+}
+
+TEST_F(Binarizers, BradleyEqualsANaiveWindowMean) {
+  const ImagePtr source = RandomImage({53, 41}, 8);
+  const Picture grays = ToPicture(*source);
+  for (const int window : {3, 15, 16, 63}) {
+    const int radius = std::min(window, 40) / 2, side = 2 * radius + 1;
+    Picture expected(53, 41);
+    for (int y = 0; y < 41; ++y) {
+      for (int x = 0; x < 53; ++x) {
+        const int left = std::clamp(x - radius, 0, 53 - side), top = std::clamp(y - radius, 0, 41 - side);
+        int sum = 0;
+        for (int i = 0; i < side * side; ++i) sum += grays.At(left + i % side, top + i / side);
+        if (grays.At(x, y) <= sum * 90 / (side * side * 100)) expected.At(x, y) = 0;
+      }
+    }
+    CImage result;
+    ASSERT_EQ(BinBradleyRot(source.get(), nullptr, window, 90, &result), REC_OK);
+    EXPECT_TRUE(ToPicture(result).pixels == expected.pixels) << window;
+  }
+}
+
+TEST_F(Binarizers, ShadingCorrectionLevelsThePaperAndInvertsDarkBoxes) {
+  CImage corrected;
+  ASSERT_TRUE(ShadingCorrImg(ToImage(Picture(101, 101, 200), 8).get(), &corrected, nullptr));
+  EXPECT_TRUE(ToPicture(corrected).pixels == Picture(104, 104, kPaperLevel).pixels);
+
+  PagePainter painter(1000, 800);
+  painter.Fill({100, 100, 800, 400}, 20);
+  painter.Paragraph({130, 130, 770, 370}, Prose(60), {.gray = 240});
+  const ImagePtr page = ToImage(painter.Pixels(), 8);
+  ASSERT_TRUE(InvertInverzArea(page.get()));
+  EXPECT_EQ(page->GetPixel(110, 110), 235u);
+  EXPECT_EQ(page->GetPixel(900, 700), 255u);
+}
+
+TEST(RunHistogram, CountsMinimaUpAndMaximaDown) {
+  const uint8_t row[] = {10, 20, 10, 10, 10, 20, 10};
+  LevelHistogram turns{};
+  RunHist({row, 0}, 1, 7, turns);
+  EXPECT_EQ(turns[10], 1);
+  EXPECT_EQ(turns[20], -2);
+}
+
+TEST(MapDecisions, AnUndecidedCellTakesTheQuieterThreshold) {
+  CellMap map(3 * kMapCellSize, 1);
+  map.cells[0] = {.flags = cinf3::kDecided, .chosenThr = 100};
+  map.cells[2] = {.flags = cinf3::kDecided, .chosenThr = 140};
+  map.cells[1].runHist[100] = 12;
+  map.cells[1].runHist[140] = 10;
+  EXPECT_TRUE(GBinSetThrNO(map));
+  EXPECT_EQ(map.cells[1].chosenThr, 140);
+}
+
+TEST(CameraCells, AnEmptyLowerClassGivesAnEvenRatio) {
+  GrayHistogram histogram{};
+  histogram[200] = 9;
+  CAMCELL cell;
+  EXPECT_EQ(IterativeHistThreshold(histogram, 10, cell, 0, ClassRatio::kHighToLow), 1000);
+}
+
+TEST_F(Binarizers, MaskFilterEqualsANaiveMatchInEveryOrientation) {
+  const ImagePtr image = RandomImage({45, 30}, 1);
+  const Picture before = ToPicture(*image);
+  const auto black = [&](int x, int y) { return before.Contains(x, y) && before.At(x, y) == 0; };
+  Picture expected(45, 30);
+  unsigned matches = 0, counted = 0;
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 45; ++x) {
+      if (black(x, y) || !(black(x - 2, y) || black(x + 2, y) || black(x, y - 2) || black(x, y + 2))) continue;
+      expected.At(x, y) = 0;
+      ++matches;
+    }
+  }
+  const mask_5x5 patterns[] = {Pattern5x5("????? ????? X?o?? ????? ?????", "1111", 4, 1)};
+  ASSERT_EQ(Hist5x5(image.get(), patterns, &counted), REC_OK);
+  ASSERT_EQ(CustomFilt25(image.get(), patterns, 1), REC_OK);
+  EXPECT_EQ(counted, matches);
+  EXPECT_TRUE(ToPicture(*image).pixels == expected.pixels);
+}
+
+TEST_F(Binarizers, TheDoublersDifferInWhichPatternDecides) {
+  Picture dot(16, 9), last_match(32, 18);
+  dot.At(4, 4) = last_match.At(8, 9) = 0;
+  ImagePtr doubled;
+  ASSERT_EQ(CreateLargePic(ToImage(dot).get(), &doubled), REC_OK);
+  EXPECT_TRUE(ToPicture(*doubled).pixels == last_match.pixels);
+  ASSERT_EQ(CreateDoubledPic(ToImage(dot).get(), &doubled), REC_OK);
+  EXPECT_TRUE(ToPicture(*doubled).pixels == Picture(32, 18).pixels);
+}
+
+TEST_F(Binarizers, StrokeRepairEnlarges) {
+  ImagePtr repaired;
+  ASSERT_EQ(CreateBWEnhance_MGray(ToImage(Text(200), 1, 200).get(), &repaired), REC_OK);
+  EXPECT_EQ(repaired->GetSize(), (SIZE{900, 600}));
+  EXPECT_EQ(repaired->GetResolution().cx, 300);
+  for (const int dpi : {200, 300}) {
+    ASSERT_EQ(RepairZoneStrokes(*ToImage(Text(dpi), 1, dpi), 250, &repaired), REC_OK);
+    EXPECT_EQ(repaired->GetSize(), (SIZE{6 * dpi, 4 * dpi}));
+  }
+}
+
+}  // namespace
+}  // namespace velmora::test
