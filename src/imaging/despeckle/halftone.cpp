@@ -1,0 +1,231 @@
+#include "imaging/despeckle/halftone.h"
+
+#include "core/tunables/tunable.h"
+#include "image/combine/bitmap_logic.h"
+#include "image/components/segmentation.h"
+#include "image/image_rows.h"
+#include "image/worker_pool.h"
+#include "imaging/bwres/low_resolution.h"
+#include "imaging/despeckle/patterns4x4.h"
+#include "imaging/despeckle/work_images.h"
+#include "imaging/filters/morphology.h"
+#include "imaging/filters/separable_filter.h"
+#include "imaging/filters/table3x3.h"
+
+namespace velmora {
+namespace {
+
+// 1: a light screen needs ink in the block itself. 2: it needs more of it nearby.
+INT_THRESHOLD img_despeckle_fix41("img_despeckle_fix41", 0);
+INT_THRESHOLD img_despeckle_checkhtprint("img_despeckle_checkhtprint", 25);
+INT_THRESHOLD img_despeckle_checkhtprintsegm("img_despeckle_checkhtprintsegm", 4);
+
+constexpr int kWindowThreads = 8;
+constexpr int kBlockPixels = kBlockSide * kBlockSide;
+constexpr int kSmoothingSide = 15;  // blocks
+constexpr int kFullScale = 240;     // a smoothed count of kBlockPixels
+constexpr int kFewestTextureBlocks = 10;
+
+// What is counted in each block. The first five follow PatternClass.
+enum Feature { kPrintWindows, kDenseWindows, kLightWindows, kWhiteWindows, kBlackWindows, kIsolated, kSpurs, kNotches, kFeatures };
+using FeatureMaps = std::array<ImagePtr, kFeatures>;
+
+enum BlockClass : uint8_t { kNothing, kPlain, kDenseTexture, kLightTexture, kLightTextureWithoutGaps };
+
+constexpr bool IsSpur(Window3x3 window) {
+  return window.IsBlack() && !(window.TouchesAll(Window3x3::kHalfRings) && window.HasAny(Window3x3::kBeside) &&
+                               window.HasAny(Window3x3::kAboveAndBelow));
+}
+
+// For each pattern, a 1 in the byte of each feature that it shows, so that one addition counts them all.
+const uint64_t* FeatureCounts() {
+  static const std::vector<uint64_t> table = [] {
+    const auto one = [](int feature) { return uint64_t{1} << 8 * feature; };
+    const Table3x3 spurs = MakeTable3x3(IsSpur);
+    const std::span<const PatternClass> classes = PatternClasses();
+    std::vector<uint64_t> counts(kPatternCodes);
+    for (unsigned code = 0; code < kPatternCodes; ++code) {
+      const Window3x3 window{InnerWindow(code, 0, 0)};
+      if (classes[code] != PatternClass::kAnywhere) counts[code] = one(static_cast<int>(classes[code]) - 1);
+      if (window.code == Window3x3::kCentre) counts[code] |= one(kIsolated);
+      if (spurs[window.code]) counts[code] |= one(kSpurs);
+      if (spurs[window.Inverted().code]) counts[code] |= one(kNotches);
+    }
+    return counts;
+  }();
+  return table.data();
+}
+
+FeatureMaps CountFeatures(const CImage& image) {
+  const SIZE blocks = BlocksOf(image.GetSize());
+  FeatureMaps maps;
+  for (ImagePtr& map : maps) map = NewClearedImage(blocks, 8);
+  const PaddedBits bits(image);
+  const uint64_t* features = FeatureCounts();
+  ParallelFor(blocks.cy, kWindowThreads, [&](int y) {
+    std::array<uint8_t*, kFeatures> rows;
+    for (int feature = 0; feature < kFeatures; ++feature) rows[feature] = maps[feature]->Row(y);
+    for (int x = 0; x < blocks.cx; ++x) {
+      const uint64_t counts = bits.SumOverBlock<4>(x, y, [features](unsigned code) { return features[code]; });
+      for (int feature = 0; feature < kFeatures; ++feature) rows[feature][x] = counts >> 8 * feature;
+    }
+  });
+  return maps;
+}
+
+// Print has smooth outlines; in a dithered page nearly every inked block has spurs or notches.
+bool IsHalftonePage(const FeatureMaps& maps, const CImage& density) {
+  constexpr int kInkedBlock = 5, kFineBlocksPerInch = 32;
+  int inked = 0, only_spurs = 0, notched = 0, ragged = 0;
+  ForEachCell(density.Bounds(), [&](int x, int y) {
+    const bool spurs = Cell(*maps[kSpurs], x, y), notches = Cell(*maps[kNotches], x, y);
+    ragged += spurs || notches;
+    if (Cell(density, x, y) < kInkedBlock) return;
+    ++inked;
+    only_spurs += spurs && !notches;
+    notched += notches;
+  });
+  const double all_inked = std::max(inked, 1);
+  const double limit = density.GetResolution().cx >= kFineBlocksPerInch ? 0.8 : 0.9;
+  return (only_spurs + notched) / all_inked > limit ||
+         (0.1 * only_spurs + 0.15 * notched) / all_inked + static_cast<double>(ragged) / Area(density.Bounds()) > 0.6;
+}
+
+RECERR Smooth(CImage& counts) {
+  for (int y = 0; y < counts.Height(); ++y) {
+    for (uint8_t& count : std::span(counts.Row(y), counts.Width())) count = count * kFullScale / kBlockPixels;
+  }
+  std::array<int, kSmoothingSide> box;
+  box.fill(1);
+  return SeparableFilter(&counts, nullptr, {box}, {box});
+}
+
+// From the smoothed counts around a block, and its own black pixels.
+BlockClass ClassOfBlock(const FeatureMaps& maps, const CImage& mean_density, int ink, int x, int y) {
+  constexpr int kLightScreenInk = 12;
+  const auto mean = [&](Feature feature) -> int { return Cell(*maps[feature], x, y); };
+  const int print = mean(kPrintWindows), dense = mean(kDenseWindows), light = mean(kLightWindows);
+  if (print > std::max(dense, light)) return kPlain;
+  if (dense == light || std::max(dense, light) == print) return kNothing;
+  if (light > dense && img_despeckle_fix41 == 1 && ink < kLightScreenInk) return kNothing;
+
+  const double paper = kFullScale - Cell(mean_density, x, y);
+  const double isolated = paper > 0 ? mean(kIsolated) / paper : 1.0;
+  if (dense > light && isolated >= 0.0007) {
+    const int mixed = kFullScale - mean(kWhiteWindows) - mean(kBlackWindows);
+    return dense >= 0.45 * mixed ? kDenseTexture : kPlain;
+  }
+  return paper / kFullScale >= 0.86 && isolated <= 0.0015 ? kLightTexture : kPlain;
+}
+
+void FollowMajority(CImage& classes, bool only_lone_blocks) {
+  const ImagePtr before = PrivateCopy(classes);
+  std::vector<uint32_t> columns(classes.Width());  // a byte of votes for each class
+  for (int y = 1; y + 1 < classes.Height(); ++y) {
+    const uint8_t *above = before->Row(y - 1), *own = before->Row(y), *below = before->Row(y + 1);
+    const auto vote = [](uint8_t value) { return 1u << 8 * value; };
+    for (size_t x = 0; x < columns.size(); ++x) columns[x] = vote(above[x]) + vote(own[x]) + vote(below[x]);
+    for (size_t x = 1; x + 1 < columns.size(); ++x) {
+      const auto votes = [all = columns[x - 1] + columns[x] + columns[x + 1]](int value) { return all >> 8 * value & 0xFF; };
+      if (votes(own[x]) > (only_lone_blocks ? 1 : 4)) continue;
+      int winner = kNothing;
+      for (const int value : {kPlain, kDenseTexture, kLightTexture}) winner = votes(value) > votes(winner) ? value : winner;
+      if (votes(winner) > votes(own[x])) Cell(classes, x, y) = winner;
+    }
+  }
+}
+
+// A light screen needs a well inked texture block close by.
+void ConfirmByNeighbours(CImage& classes, const CImage& density) {
+  const int least_ink = img_despeckle_fix41 == 2 ? 11 : 9;
+  const ImagePtr confirmed = MaskWhere(classes.GetSize(), [&](int x, int y) {
+    return Cell(classes, x, y) >= kDenseTexture && Cell(density, x, y) >= least_ink;
+  });
+  ImgDilatation8(confirmed.get());
+  ForEachCell(classes.Bounds(), [&](int x, int y) {
+    if (Cell(classes, x, y) == kLightTexture && !IsSet(*confirmed, x, y)) Cell(classes, x, y) = kPlain;
+  });
+}
+
+// For each block, how many gaps of one or two pixels a closing fills around it.
+ImagePtr ClosingGapMap(const CImage& image) {
+  constexpr int kGapWeight = 64;
+  const ImagePtr gaps = PrivateCopy(image);
+  ImgDilatation8(gaps.get());
+  ImgErosion8(gaps.get());
+  XorImgs(gaps.get(), &image);
+  ImagePtr map = NewClearedImage(BlocksOf(image.GetSize()), 8);
+  const int side = img_despeckle_checkhtprintsegm;
+  Segment4(gaps.get(), nullptr, side, 5 * side, [&](const ObjData& gap) {
+    if (gap.area > 2) return true;
+    const POINT block = BlockOfCentre(gap.box);
+    uint8_t& cell = Cell(*map, block.x, block.y);
+    cell = std::min(cell + (gap.area == 1 ? 2 : 1) * kGapWeight, 255);
+    return true;
+  });
+  SeparableFilter(map.get(), nullptr, {kSoftBlurWeights}, {kSoftBlurWeights});
+  return map;
+}
+
+void ApplyPrintCheck(const CImage& image, CImage& classes) {
+  ImagePtr gaps;
+  ForEachCell(classes.Bounds(), [&](int x, int y) {
+    if (Cell(classes, x, y) != kLightTexture) return;
+    if (!gaps) gaps = ClosingGapMap(image);
+    if (Cell(*gaps, x, y) < img_despeckle_checkhtprint) Cell(classes, x, y) = kLightTextureWithoutGaps;
+  });
+}
+
+int CountTextureBlocks(const CImage& classes) {
+  int count = 0;
+  ForEachCell(classes.Bounds(), [&](int x, int y) { count += Cell(classes, x, y) >= kDenseTexture; });
+  return count;
+}
+
+ImagePtr MakeHalftoneMap(const CImage& classes) {
+  if (CountTextureBlocks(classes) < kFewestTextureBlocks) return nullptr;
+  ImagePtr screens = NewClearedImage(classes.GetSize(), 8, classes.GetResolution());
+  ForEachCell(classes.Bounds(), [&](int x, int y) {
+    if (Cell(classes, x, y) == kLightTexture) Cell(*screens, x, y) = kScreen;
+    if (Cell(classes, x, y) == kLightTextureWithoutGaps) Cell(*screens, x, y) = kScreenNearPrint;
+  });
+  return screens;
+}
+
+}  // namespace
+
+RECERR AnalyseHalftone(const CImage& image, HalftoneFindings* findings) {
+  *findings = {};
+  if (!HoldsWindow(image, kSmallestHalftoneSide)) return REC_OK;
+  const auto area = LockArea(&image, nullptr, {1});
+  if (!area) return GetImgErrorCode();
+  const ImagePtr density = BlockDensities(image);
+  const FeatureMaps maps = CountFeatures(image);
+  findings->whole_page = IsHalftonePage(maps, *density);
+  if (findings->whole_page) return REC_OK;
+
+  const ImagePtr mean_density = PrivateCopy(*density);
+  RETURN_IF_FAILED(Smooth(*mean_density));
+  for (int feature = 0; feature <= kIsolated; ++feature) RETURN_IF_FAILED(Smooth(*maps[feature]));
+  const ImagePtr classes = NewClearedImage(density->GetSize(), 8, density->GetResolution());
+  ForEachCell(classes->Bounds(), [&](int x, int y) { Cell(*classes, x, y) = ClassOfBlock(maps, *mean_density, Cell(*density, x, y), x, y); });
+  if (CountTextureBlocks(*classes) == 0) return REC_OK;
+
+  for (int pass = 0; pass < 3; ++pass) FollowMajority(*classes, false);
+  ForEachCell(classes->Bounds(), [&](int x, int y) {
+    if (Cell(*density, x, y) == 0 || Cell(*density, x, y) == kBlockPixels) Cell(*classes, x, y) = kNothing;
+  });
+  FollowMajority(*classes, true);
+  ConfirmByNeighbours(*classes, *density);
+  if (IsLowEvenResolution(image.GetResolution())) ApplyPrintCheck(image, *classes);
+  findings->screens = MakeHalftoneMap(*classes);
+  return REC_OK;
+}
+
+HalftoneFindings CheckHalftonePage(const CImage& image) {
+  HalftoneFindings findings;
+  AnalyseHalftone(image, &findings);
+  return findings;
+}
+
+}  // namespace velmora

@@ -1,0 +1,30 @@
+// Telling dithering and dot screens from print, by the patterns of 4 x 4 pixels of a 1-bit image.
+#pragma once
+
+#include "image/image.h"
+
+namespace velmora {
+
+// A smaller image is not examined.
+inline constexpr int kSmallestHalftoneSide = 120;
+
+enum ScreenKind : uint8_t {
+  kNoScreen = 0,
+  kScreen = 1,
+  kScreenNearPrint = 2,  // told apart only at low resolutions
+};
+
+struct HalftoneFindings {
+  bool whole_page = false;
+  ImagePtr screens;  // a ScreenKind for each block of 8 x 8; null for a whole page, and where texture is rare
+};
+
+RECERR AnalyseHalftone(const CImage& image, HalftoneFindings* findings);
+// No findings after a failure.
+HalftoneFindings CheckHalftonePage(const CImage& image);
+
+// Examines a rectangle (null: all). With `statistics` and a tag that is not negative, it appends a line of pattern
+// frequencies to the file (docs/despeckle.md).
+RECERR ProcessHalftone(const CImage* image, const RECT* rect, const char* path, const char* label, int tag, bool statistics);
+
+}  // namespace velmora

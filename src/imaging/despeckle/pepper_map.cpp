@@ -1,0 +1,131 @@
+#include "core/tunables/tunable.h"
+#include "image/combine/bitmap_logic.h"
+#include "image/components/segmentation.h"
+#include "image/contour/contours.h"
+#include "image/kernels/bit_rects.h"
+#include "imaging/despeckle/detectors.h"
+#include "imaging/despeckle/work_images.h"
+#include "imaging/filters/morphology.h"
+
+namespace velmora {
+namespace {
+
+enum PepperSearch { kNoSearch = 0, kFourConnected = 1, kRemoveAfterMapping = 3 };
+INT_THRESHOLD img_despeckle_detectpepper("img_despeckle_detectpepper", kRemoveAfterMapping);
+
+constexpr int kSpeckSide = 3;      // pixels
+constexpr int kSpeckOutline = 12;  // steps
+constexpr size_t kFewestSpecks = 200;
+constexpr int kOtherInk = 5;            // pixels that keep a block out of a pepper area
+constexpr int kSmallestAreaSide = 9;    // blocks
+constexpr int kLargestStrayArea = 256;  // blocks
+constexpr int kClearance = 2;           // pixels around a tiny speck; a larger one needs 1
+constexpr int kTinySpeck = 3;           // pixels
+
+std::vector<RECT> FindSpecks(const CImage& image, bool four_connected) {
+  std::vector<RECT> boxes;
+  const auto collect = [&](const auto& object) {
+    boxes.push_back(object.box);
+    return true;
+  };
+  if (four_connected) {
+    Segment4(&image, nullptr, kSpeckSide, kSpeckOutline, collect);
+  } else {
+    ImageSegmentation(&image, nullptr, kSpeckSide, collect);
+  }
+  return boxes;
+}
+
+// Fills the rows (or columns) between an outline's outermost edges where they are mostly set.
+void FillDenseSpans(CImage& mask, const Contour& outline, bool columns) {
+  const RECT box = columns ? Transposed(outline.rect) : outline.rect;
+  std::vector<RECT> spans(Height(box), kInvertedRect);
+  POINT corner = outline.Start();
+  for (const ChainCode code : outline.Chain()) {
+    const POINT next = Moved(corner, code);
+    if (IsVertical(code) != columns) {
+      const RECT edge = {std::min(corner.x, next.x), std::min(corner.y, next.y), std::max(corner.x, next.x), std::max(corner.y, next.y)};
+      RECT& span = spans[(columns ? edge.left : edge.top) - box.top];
+      span = {std::min(span.left, edge.left), std::min(span.top, edge.top), std::max(span.right, edge.right), std::max(span.bottom, edge.bottom)};
+    }
+    corner = next;
+  }
+  for (const RECT& span : spans) {
+    if (CountBlack(mask, span) > Area(span) / 2) FillBox(mask, span, true);
+  }
+}
+
+void FillHoles(CImage& areas) {
+  ImageSegmentContour(PrivateCopy(areas).get(), nullptr, ContourMode::Tree, [&](const Contour& outline) {
+    for (const bool columns : {false, true, false}) FillDenseSpans(areas, outline, columns);
+    return 0;
+  });
+}
+
+void DropSmallAreas(CImage& areas) {
+  std::vector<ImageObject> objects;
+  SegmCollectBands(&areas, nullptr, objects);
+  for (const ImageObject& object : objects) {
+    const RECT& box = object.box;
+    if (std::min(Width(box), Height(box)) < kSmallestAreaSide || Area(box) <= kLargestStrayArea) FillBox(areas, box, false);
+  }
+}
+
+ImagePtr FindPepperAreas(const CImage& image, const CImage& specks) {
+  const ImagePtr ink = BlockDensities(image), pepper = BlockDensities(specks);
+  const auto peppered = [&](int other_ink) {
+    return MaskWhere(ink->GetSize(), [&](int x, int y) { return Cell(*pepper, x, y) > 0 && Cell(*ink, x, y) - Cell(*pepper, x, y) < other_ink; });
+  };
+  ImagePtr areas = peppered(1);
+  ImgDilatation8(areas.get());
+  AndImgs(areas.get(), peppered(kOtherInk).get());
+  ImgDilatation8(areas.get());
+  ImgErosion8(areas.get());
+  FillHoles(*areas);
+  ImgDilatation8(areas.get());
+  ImgErosion8N(areas.get(), 2);
+  ImgDilatation8N(areas.get(), 3);
+  DropSmallAreas(*areas);
+  return areas;
+}
+
+// Takes the specks that lie close to other ink out of the map, and returns the mean size of the rest.
+int KeepFreeSpecks(const CImage& image, CImage& specks) {
+  const RECT interior = Inflate(image.Bounds(), -kClearance, -kClearance);
+  int64_t count = 0, pixels = 0;
+  for (const RECT& box : FindSpecks(specks, true)) {
+    const int size = Contains(interior, box) ? CountBlack(specks, box) : 0;
+    const int clearance = size <= kTinySpeck ? kClearance : 1;
+    if (Contains(interior, box) && CountBlack(image, Inflate(box, clearance, clearance)) > size) {
+      FillBox(specks, box, false);
+    } else {
+      ++count;
+      pixels += size;
+    }
+  }
+  return count == 0 ? 0 : (2 * pixels + count) / (2 * count);
+}
+
+}  // namespace
+
+PepperMap MakePepperMap(const CImage& image) {
+  const int search = img_despeckle_detectpepper;
+  if (search == kNoSearch) return {};
+  const std::vector<RECT> boxes = FindSpecks(image, search == kFourConnected);
+  if (boxes.size() < kFewestSpecks) return {};
+
+  PepperMap pepper = {.specks = NewClearedImage(image.GetSize(), 1, image.GetResolution())};
+  CImage& specks = *pepper.specks;
+  for (const RECT& box : boxes) {
+    OrBitsRect2(specks.Row(0), specks.Stride(), image.Row(0), image.Stride(), box.left, box.top, box.right, box.bottom);
+  }
+  pepper.areas = FindPepperAreas(image, specks);
+  ForEachCell({0, 0, pepper.areas->Width(), specks.Height()}, [&](int byte, int y) {
+    if (!IsSet(*pepper.areas, byte, y / kBlockSide)) specks.Row(y)[byte] = 0;
+  });
+  pepper.level = KeepFreeSpecks(image, specks);
+  if (pepper.level == 1 && search == kRemoveAfterMapping) pepper.level = 2;
+  return pepper;
+}
+
+}  // namespace velmora

@@ -1,0 +1,126 @@
+#include "imaging/despeckle/pipeline.h"
+
+#include "image/combine/bitmap_logic.h"
+#include "image/image_rows.h"
+#include "imaging/bwres/low_resolution.h"
+#include "imaging/despeckle/despeckle_settings.h"
+#include "imaging/despeckle/detectors.h"
+#include "imaging/despeckle/halftone.h"
+#include "imaging/despeckle/large_noise.h"
+#include "imaging/despeckle/level_filters.h"
+#include "imaging/despeckle/ports.h"
+#include "imaging/despeckle/row_doubling.h"
+#include "imaging/despeckle/small_noise.h"
+#include "imaging/despeckle/three_way_map.h"
+#include "imaging/despeckle/work_images.h"
+#include "support/scope_exit.h"
+
+namespace velmora {
+namespace {
+
+INT_THRESHOLD img_despeckle_detectsalt("img_despeckle_detectsalt", 1);
+INT_THRESHOLD img_despeckle_detectlines("img_despeckle_detectlines", 1);
+
+// The bit of img_resenh_ena that lets a halftone page be enlarged.
+constexpr int kEnlargeHalftone = 4;
+
+bool MayEnlarge(const CImage& image, IMG_RESENH wish) {
+  const bool wanted = wish == RE_YES || (wish != RE_NO && IsLowEvenResolution(image.GetResolution()));
+  return wanted && (img_resenh_ena & kEnlargeHalftone);
+}
+
+// A dithered page is blurred back to gray and binarized anew.
+RECERR DescreenPage(DESPECKLESTATE& state, bool enlarge) {
+  CImage& image = *state.image;
+  state.isHalftone = true;
+  RETURN_IF_FAILED(DespeckleByDensity(&image, 1, enlarge, nullptr));
+  state.noiseMap = NewClearedImage(BlocksOf(image.GetSize()), 8, image.GetResolution());
+  CImage& map = *state.noiseMap;
+  ForEachCell(map.Bounds(), [&](int x, int y) { Cell(map, x, y) = kPepper1; });
+  return REC_OK;
+}
+
+void MergeScreenBlocks(const CImage& screens, bool low_resolution, CImage& map) {
+  ForEachCell(screens.Bounds(), [&](int x, int y) {
+    uint8_t& level = Cell(map, x, y);
+    if (low_resolution) {
+      level = std::min<uint8_t>(level, kPepper1);
+    } else if (Cell(screens, x, y) != kNoScreen) {
+      level = Cell(screens, x, y) == kScreen ? kSalt3 : kSalt1;
+    }
+  });
+}
+
+// Gives `level` to the blocks of the mask whose level is from `lowest` to `highest`.
+void Relevel(CImage& map, const CImage& mask, int lowest, int highest, NoiseLevel level) {
+  ForEachCell(mask.Bounds(), [&](int x, int y) {
+    uint8_t& own = Cell(map, x, y);
+    if (own >= lowest && own <= highest && IsSet(mask, x, y)) own = level;
+  });
+}
+
+// Fills the state's map. Pepper and large specks are erased on the way.
+RECERR FindNoise(DESPECKLESTATE& state, const CImage* screens, bool* found) {
+  CImage& image = *state.image;
+  state.noiseMap = std::make_unique<CImage>();
+  CImage& map = *state.noiseMap;
+
+  const bool smoothed = HasRepeatedRows(&image) && SmoothContourSteps(&image);
+  // The finest pepper goes at once; coarser pepper is to show in the map first.
+  const PepperMap pepper = MakePepperMap(image);
+  if (pepper.level == 1 && !NandImgs(&image, pepper.specks.get())) return GetImgErrorCode();
+  RETURN_IF_FAILED(MakeNoiseMap3Way(state, image, map, found));
+  *found |= smoothed;
+
+  const bool large_noise = (pepper.level > 2 || sts_ImgDespeckleLargeNoise) && !img_despeckle_period;
+  // Lines only spare blocks that have a level.
+  const ImagePtr lines = img_despeckle_detectlines && (*found || large_noise || screens) ? MakeLineMap(image) : nullptr;
+  if (large_noise) RETURN_IF_FAILED(MakeLargeNoiseMap(&image, &map, found));
+  if (pepper.level >= 2 && !NandImgs(&image, pepper.specks.get())) return GetImgErrorCode();
+
+  if (screens) MergeScreenBlocks(*screens, IsLowEvenResolution(image.GetResolution()), map);
+  if (pepper.level != 0) Relevel(map, *pepper.areas, kSalt2, kSalt4, kClean);
+  if (lines) Relevel(map, *lines, kPepper2, kSalt1, kPepper1);
+  const bool salt = img_despeckle_detectsalt && MakeSaltMap(image, map) != 0;
+  *found |= screens || salt || pepper.level != 0;
+  return REC_OK;
+}
+
+}  // namespace
+
+RECERR DespeckleAuto(DESPECKLESTATE& state, CImage* image, ImagePtr* noise_map, bool despeckle, bool check_halftone,
+                     bool allow_res_enh) {
+  noise_map->reset();
+  state.despeckle = despeckle;
+  state.checkHalftone = check_halftone;
+  state.image = image;
+  state.page = image->GetParentPage();
+  const ScopeExit forget_fruitless_run([&] {
+    if (*noise_map) return;
+    state.image = nullptr;
+    state.noiseMap.reset();
+  });
+  if (!RequireDepth(*image, {1})) return GetImgErrorCode();
+  const DespecklePagePort::Facts page = DespeckleFactsOf(state.page);
+  if (page.known_clean) return REC_OK;
+  const ImageWriteLock writing(*image);
+  if (!writing) return GetImgErrorCode();
+  state.rotation = page.rotation;
+  state.firstPass = true;
+
+  const HalftoneFindings halftone = check_halftone ? CheckHalftonePage(*image) : HalftoneFindings();
+  if (halftone.whole_page) {
+    RETURN_IF_FAILED(DescreenPage(state, allow_res_enh && MayEnlarge(*image, page.enhancement)));
+  } else {
+    if (check_halftone && !despeckle) return REC_OK;
+    bool found = false;
+    RETURN_IF_FAILED(FindNoise(state, halftone.screens.get(), &found));
+    if (!found) return REC_OK;
+    RETURN_IF_FAILED(FilterByNoiseMap(state));
+  }
+  *noise_map = HandOutNoiseMap(state);
+  RecordSpeckVerdict(state.page, halftone.whole_page ? SpeckVerdict::kHalftone : SpeckVerdict::kNoisy);
+  return REC_OK;
+}
+
+}  // namespace velmora
