@@ -6,6 +6,10 @@
 #include "imagefile/loading.h"
 #include "page/ports.h"
 #include "recognition/skew_engines.h"
+#include "layout/decomp/decomp.h"
+#include "page/page.h"
+#include "preprocess/despeckle/page_port.h"
+#include "preprocess/despeckle/ports.h"
 
 namespace velmora {
 namespace {
@@ -18,6 +22,17 @@ class ModulePreloading final : public ModulePreloadPort {
   RECERR Preload(KRECMODULES module) const override { return OcrPreloadModule(module) ? REC_OK : API_MODULELOAD_ERR; }
 };
 
+class ScratchZoner final : public ScratchZoningPort {
+  RECERR LocateFast(CPage& page) const override { return DecompLocateFast(&page, false, nullptr, 0); }
+
+  RECERR FindTextLines(CPage& page, std::vector<RECT>& lines) const override {
+    DecompLayout layout;
+    const RECERR result = DecompLegacy(&page, 0, layout, 0);
+    lines = std::move(layout.lines);
+    return result;
+  }
+};
+
 }  // namespace
 
 void InstallPorts() {
@@ -28,6 +43,9 @@ void InstallPorts() {
   static constexpr ModulePreloading module_preloading;
   InstallModulePreloadPort(&module_preloading);
   InstallPreprocessingPorts();
+  InstallDespecklePagePort();
+  static constexpr ScratchZoner scratch_zoner;
+  ScratchZoning() = &scratch_zoner;
 }
 
 }  // namespace velmora

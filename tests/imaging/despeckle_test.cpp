@@ -1,0 +1,190 @@
+#include "imaging/despeckle/despeckle.h"
+
+#include <gtest/gtest.h>
+
+#include "imaging/despeckle/detectors.h"
+#include "imaging/despeckle/halftone.h"
+#include "imaging/despeckle/large_noise.h"
+#include "imaging/despeckle/level_filters.h"
+#include "imaging/despeckle/noise_grid.h"
+#include "imaging/despeckle/patterns4x4.h"
+#include "imaging/despeckle/row_doubling.h"
+#include "imaging/despeckle/small_noise.h"
+#include "imaging/filters/separable_filter.h"
+#include "support/file.h"
+#include "tests/support/bit_grid.h"
+#include "tests/support/library.h"
+#include "tests/support/specks.h"
+#include "tests/support/temp_folder.h"
+
+namespace velmora::test {
+namespace {
+
+Picture TextPage(const TextStyle& style = {}) {
+  PagePainter page(1403, 1001);
+  page.Paragraph({100, 100, 1300, 900}, Prose(500), style);
+  return page.Pixels();
+}
+
+// The share of the pixels that are black in `among` but not in `except` which are black in the image.
+double BlackShare(const CImage& image, const Picture& among, const Picture* except = nullptr) {
+  int all = 0, black = 0;
+  ForEachCell(image.Bounds(), [&](int x, int y) {
+    if (among.At(x, y) >= 128 || (except && except->At(x, y) < 128)) return;
+    ++all;
+    black += IsSet(image, x, y);
+  });
+  return static_cast<double>(black) / all;
+}
+
+TEST(Despeckle, RemovesPepperAndKeepsTheInk) {
+  const StartedLibrary library;
+  const Picture clean = TextPage(), noisy = WithPepper(clean, 0.005);
+  const ImagePtr image = ToImage(noisy);
+  ASSERT_EQ(DespeckleImg(image.get()), REC_OK);
+  RecordProperty("specks_left", std::to_string(BlackShare(*image, noisy, &clean)));
+  RecordProperty("ink_kept", std::to_string(BlackShare(*image, clean)));
+  EXPECT_LT(BlackShare(*image, noisy, &clean), 0.1);
+  EXPECT_GT(BlackShare(*image, clean), 0.97);
+}
+
+TEST(Despeckle, LeavesCleanPagesAlone) {
+  for (const TextStyle& style : {TextStyle{}, {"LiberationSans-Regular", 8}, {"LiberationSerif-Italic", 9}, {"LiberationMono-Bold", 14}}) {
+    const ImagePtr clean = ToImage(TextPage(style)), image = clean->Copy();
+    EXPECT_FALSE(CheckHalftonePage(*image).screens) << style.font;
+    ASSERT_EQ(DespeckleImg(image.get()), REC_OK);
+    EXPECT_TRUE(AsPnm(*image) == AsPnm(*clean)) << style.font;
+  }
+}
+
+TEST(Despeckle, LargeNoiseErasesCloudsOfSpecks) {
+  const Picture clean = TextPage(), noisy = WithPepper(clean, 0.022, 2);
+  const ImagePtr image = ToImage(noisy), map = NewClearedImage(BlocksOf(image->GetSize()), 8);
+  bool found = false;
+  ASSERT_EQ(MakeLargeNoiseMap(image.get(), map.get(), &found), REC_OK);
+  EXPECT_TRUE(found);
+  EXPECT_LT(BlackShare(*image, noisy, &clean), 0.5);
+  EXPECT_GT(BlackShare(*image, clean), 0.99);
+}
+
+TEST(Despeckle, SpeckCellsAreThoseOfAFloodFill) {
+  const BitGrid bits = BitGrid::Random(203, 70, 22, 7);
+  const ImagePtr map = NewClearedImage({26, 9}, 8), expected = NewClearedImage({26, 9}, 8);
+  NoiseGrid grid(DESPECKLESTATE(0), *map, {8, 8});
+  DetectSpeckCells(PaddedBits(*bits.Image()), grid);
+  const auto blobs = FloodFill(bits.Bounds(), false, [&](int x, int y) { return bits.At(x, y); });
+  for (const Blob& blob : blobs) {
+    if (Width(blob.box) > 2 || Height(blob.box) > 2) continue;
+    for (const POINT pixel : blob.pixels) ++Cell(*expected, pixel.x / 8, (pixel.y + 1) / 8);
+  }
+  // A speck goes unseen only where each square around it takes in a corner of something larger.
+  int seen = 0, all = 0;
+  ForEachCell({0, 1, 26, 8}, [&](int x, int y) {
+    EXPECT_LE(Cell(*map, x, y) & kCellCount, Cell(*expected, x, y));
+    seen += Cell(*map, x, y) & kCellCount;
+    all += Cell(*expected, x, y);
+  });
+  EXPECT_GT(seen, 0.9 * all);
+}
+
+TEST(Despeckle, MapsThinLinesAndSaltedLetters) {
+  PagePainter page(400, 300);
+  page.Fill({40, 50, 360, 52});
+  page.Fill({100, 100, 160, 160});
+  ForEachCell({0, 0, 14, 14}, [&](int x, int y) { page.Pixels().At(102 + 4 * x, 102 + 4 * y) = 255; });
+  page.Fill({250, 100, 310, 160});
+  const ImagePtr image = ToImage(page.Pixels()), lines = MakeLineMap(*image), map = NewClearedImage({50, 38}, 8);
+  ASSERT_TRUE(lines);
+  EXPECT_EQ(CountBlack(*lines, {0, 6, 50, 7}), 40);
+  EXPECT_EQ(CountBlack(*lines, {31, 12, 40, 21}), 0);
+  EXPECT_EQ(MakeSaltMap(*image, *map), 1);
+  EXPECT_EQ(Cell(*map, 15, 15), kSalt2);
+}
+
+TEST(Despeckle, FindsDoubledRowsAndTrimsTheirSpikes) {
+  Picture doubled = TextPage();
+  EXPECT_FALSE(HasRepeatedRows(ToImage(WithPepper(doubled, 0.001)).get()));
+  ForEachCell({0, 0, doubled.width, doubled.height}, [&](int x, int y) { doubled.At(x, y) = doubled.At(x, y & ~1); });
+  EXPECT_TRUE(HasRepeatedRows(ToImage(doubled).get()));
+
+  PagePainter shape(60, 60);
+  shape.Fill({10, 10, 50, 50});
+  shape.Fill({20, 7, 21, 10});
+  const ImagePtr image = ToImage(shape.Pixels());
+  EXPECT_TRUE(SmoothContourSteps(image.get()));
+  EXPECT_EQ(CountBlack(*image, image->Bounds()), 40 * 40 + 2);
+}
+
+TEST(Despeckle, ForcedMethodsRemoveWhatFitsTheirSize) {
+  PagePainter page(120, 60);
+  page.Fill({60, 0, 120, 60});
+  for (int side = 1; side <= 5; ++side) {
+    page.Fill(RectOfSize({side, side}, {10 * side, 20}));
+    page.Fill(RectOfSize({side, side}, {60 + 10 * side, 20}), 255);
+  }
+  for (const auto method : {DespecklePepperSalt, DespeckleM}) {
+    for (int size = 1, left = 55; size <= 5; ++size) {
+      left -= size * size;
+      const ImagePtr image = ToImage(page.Pixels());
+      ASSERT_EQ(method(image.get(), nullptr, kPepper | kSalt, size), REC_OK);
+      EXPECT_EQ(CountBlack(*image, {0, 0, 60, 60}), left);
+      EXPECT_EQ(CountBlack(*image, {60, 0, 120, 60}), 3600 - left);
+      EXPECT_EQ(method(image.get(), nullptr, kPepper, 0), API_PARAMETER_ERR);
+    }
+  }
+}
+
+TEST(Despeckle, SurvivesImagesOfAnySmallSize) {
+  for (const int width : {1, 2, 3, 5, 9, 64, 121}) {
+    for (const int height : {1, 2, 4, 7, 65, 120}) {
+      const auto bits = [&] { return BitGrid::Random(width, height, 5 + height % 3 * 30, width).Image(); };
+      const ImagePtr gray = RandomImage({width, height}, 8), map = NewClearedImage(BlocksOf({width, height}), 8);
+      bool found = true;
+      RECERR results = DespeckleImg(bits().get()) | RemoveSpurs(bits().get(), nullptr) |
+                       DespecklePepperSalt(bits().get(), nullptr, kPepper | kSalt, 4) |
+                       MakeLargeNoiseMap(bits().get(), map.get(), &found) | Median(bits().get(), 3) |
+                       Median(bits().get(), 15) | Median(gray.get(), 7) | Median5GrayBW(gray.get()) |
+                       SeparableFilter(gray.get(), nullptr, {kSoftBlurWeights}, {kSoftBlurWeights});
+      for (int level = 1; level < kNoiseLevels; ++level) results |= FilterAtLevel(*bits(), static_cast<NoiseLevel>(level));
+      for (int level = 1; level <= 4; ++level) results |= DespeckleByDensity(bits().get(), level, false, nullptr);
+      EXPECT_EQ(results, REC_OK) << width << " x " << height;
+    }
+  }
+}
+
+TEST(Halftone, TextOverADotScreenGivesScreenBlocks) {
+  for (const auto& [period, dot] : {std::pair{5, 2}, {6, 2}, {9, 3}}) {
+    Picture page = TextPage({.line_spacing = 2.5});
+    ForEachCell({80, 80, 700, 500}, [&](int x, int y) {
+      if ((x + y / period % 2 * period / 2) % period < dot && y % (period + 1) < dot) page.At(x, y) = 0;
+    });
+    const HalftoneFindings findings = CheckHalftonePage(*ToImage(page));
+    ASSERT_TRUE(findings.screens) << period;
+    ForEachCell(findings.screens->Bounds(), [&](int x, int y) {
+      if (x > 100 || y > 75) {
+        ASSERT_EQ(Cell(*findings.screens, x, y), kNoScreen);
+      }
+    });
+  }
+}
+
+TEST(Halftone, PatternTableKeepsItsFixedRows) {
+  const std::vector<unsigned> kByClass[] = {
+      {0x0FF0}, {0x0007, 0x000F, 0x00F0, 0x00FF, 0x0FFF, 0x8888}, {0x0002, 0x0F0F, 0x5A5A, 0xFBFF}, {0x0001, 0x0033, 0x0660, 0x1248, 0x8421}};
+  for (int value = 0; value < 4; ++value) {
+    for (const unsigned code : kByClass[value]) EXPECT_EQ(static_cast<int>(PatternClasses()[code]), value) << code;
+  }
+}
+
+TEST(Halftone, StatisticsOfABlankPageAreFinite) {
+  const TempFolder folder;
+  const std::string path = folder.Path("patterns.csv");
+  ASSERT_EQ(ProcessHalftone(ToImage(Picture(130, 120)).get(), nullptr, path.c_str(), "blank", 7, true), REC_OK);
+  std::string line, expected = "blank, 7, 0,0,130,120,15600,15600,0,0,0";
+  for (int i = 0; i < 8548; ++i) expected += ",0.000000";
+  ASSERT_EQ(ReadWholeFile(path, &line), REC_OK);
+  EXPECT_TRUE(line == expected + "\n");
+}
+
+}  // namespace
+}  // namespace velmora::test
