@@ -81,7 +81,7 @@ TEST_P(Filters, TablesApplyToTheBlocksThatSelectThem) {
   std::vector<uint8_t> table(1 << 16);
   std::mt19937 random(5);
   for (size_t code = 1; code < table.size(); ++code) table[code] = random() & 1;
-  const uint8_t* tables[] = {nullptr, table.data()};
+  const std::array<const uint8_t*, 2> tables = {nullptr, table.data()};
   for (const SIZE size : kSizes) {
     const BitGrid grid = BitGrid::Random(size.cx, size.cy, 6, 3);
     const ImagePtr map = RandomImage({size.cx / 8 + 1, size.cy / 8 + 1}, 8);

@@ -1,6 +1,6 @@
 // A speck is a dot that fits a square of 2 x 2 pixels and has no edge in common with anything of its colour outside it.
 // Everything here is computed for 64 positions at once.
-#include "image/kernels/bit_tables.h"
+#include "image/image_rows.h"
 #include "imaging/despeckle/noise_grid.h"
 
 namespace velmora {

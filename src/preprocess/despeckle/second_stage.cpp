@@ -1,5 +1,8 @@
 #include "preprocess/despeckle/second_stage.h"
 
+#include <velmora/languages.h>
+
+#include "core/settings/keys/language.h"
 #include "image/bitmap/rotation.h"
 #include "imaging/despeckle/despeckle_settings.h"
 #include "imaging/despeckle/large_noise.h"
@@ -8,18 +11,13 @@
 #include "imaging/despeckle/work_images.h"
 #include "page/page.h"
 #include "support/scope_exit.h"
-#include ""
 
 namespace velmora {
 namespace {
 
 INT_THRESHOLD img_despeckle_saltnoiseremoval("img_despeckle_saltnoiseremoval", 1);
 
-bool IsArabicSelected() {
-  LANG_ENA languages = {};
-  ChrGetLanguages(languages);
-  return languages[LANG_ARA];
-}
+bool IsArabicSelected() { return sts_Languages.Values()[LANG_ARA] != 0; }
 
 int LargestDot(int dpi) { return dpi <= 300 ? 4 : std::min(dpi / 150, 5) + 2; }
 
