@@ -4,12 +4,12 @@
 #include "core/ports.h"
 #include "engine/module_store.h"
 #include "imagefile/loading.h"
-#include "page/ports.h"
-#include "recognition/skew_engines.h"
 #include "layout/decomp/decomp.h"
 #include "page/page.h"
+#include "page/ports.h"
 #include "preprocess/despeckle/page_port.h"
 #include "preprocess/despeckle/ports.h"
+#include "recognition/skew_engines.h"
 
 namespace velmora {
 namespace {

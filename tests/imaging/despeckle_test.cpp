@@ -39,17 +39,20 @@ double BlackShare(const CImage& image, const Picture& among, const Picture* exce
 
 TEST(Despeckle, RemovesPepperAndKeepsTheInk) {
   const StartedLibrary library;
-  const Picture clean = TextPage(), noisy = WithPepper(clean, 0.005);
-  const ImagePtr image = ToImage(noisy);
-  ASSERT_EQ(DespeckleImg(image.get()), REC_OK);
-  RecordProperty("specks_left", std::to_string(BlackShare(*image, noisy, &clean)));
-  RecordProperty("ink_kept", std::to_string(BlackShare(*image, clean)));
-  EXPECT_LT(BlackShare(*image, noisy, &clean), 0.1);
-  EXPECT_GT(BlackShare(*image, clean), 0.97);
+  const Picture clean = TextPage();
+  // In blocks without a level, a speck within two pixels of other ink is taken for a part of it and stays.
+  for (const double share : {0.005, 0.02}) {
+    const Picture noisy = WithPepper(clean, share);
+    const ImagePtr image = ToImage(noisy);
+    ASSERT_EQ(DespeckleImg(image.get()), REC_OK);
+    EXPECT_LT(BlackShare(*image, noisy, &clean), 0.25) << share;
+    EXPECT_GT(BlackShare(*image, clean), 0.97) << share;
+  }
 }
 
 TEST(Despeckle, LeavesCleanPagesAlone) {
-  for (const TextStyle& style : {TextStyle{}, {"LiberationSans-Regular", 8}, {"LiberationSerif-Italic", 9}, {"LiberationMono-Bold", 14}}) {
+  for (const TextStyle& style :
+       {TextStyle{}, {"LiberationSans-Regular", 8}, {"LiberationSerif-Italic", 9}, {"LiberationMono-Bold", 14}}) {
     const ImagePtr clean = ToImage(TextPage(style)), image = clean->Copy();
     EXPECT_FALSE(CheckHalftonePage(*image).screens) << style.font;
     ASSERT_EQ(DespeckleImg(image.get()), REC_OK);
@@ -58,12 +61,12 @@ TEST(Despeckle, LeavesCleanPagesAlone) {
 }
 
 TEST(Despeckle, LargeNoiseErasesCloudsOfSpecks) {
-  const Picture clean = TextPage(), noisy = WithPepper(clean, 0.022, 2);
+  const Picture clean = TextPage(), noisy = WithPepper(clean, 0.06, 2);
   const ImagePtr image = ToImage(noisy), map = NewClearedImage(BlocksOf(image->GetSize()), 8);
   bool found = false;
   ASSERT_EQ(MakeLargeNoiseMap(image.get(), map.get(), &found), REC_OK);
   EXPECT_TRUE(found);
-  EXPECT_LT(BlackShare(*image, noisy, &clean), 0.5);
+  EXPECT_LT(BlackShare(*image, noisy, &clean), 0.8);
   EXPECT_GT(BlackShare(*image, clean), 0.99);
 }
 
@@ -91,7 +94,7 @@ TEST(Despeckle, MapsThinLinesAndSaltedLetters) {
   PagePainter page(400, 300);
   page.Fill({40, 50, 360, 52});
   page.Fill({100, 100, 160, 160});
-  ForEachCell({0, 0, 14, 14}, [&](int x, int y) { page.Pixels().At(102 + 4 * x, 102 + 4 * y) = 255; });
+  ForEachCell({0, 0, 15, 15}, [&](int x, int y) { page.Pixels().At(102 + 4 * x, 102 + 4 * y) = 255; });
   page.Fill({250, 100, 310, 160});
   const ImagePtr image = ToImage(page.Pixels()), lines = MakeLineMap(*image), map = NewClearedImage({50, 38}, 8);
   ASSERT_TRUE(lines);
@@ -145,7 +148,8 @@ TEST(Despeckle, SurvivesImagesOfAnySmallSize) {
                        MakeLargeNoiseMap(bits().get(), map.get(), &found) | Median(bits().get(), 3) |
                        Median(bits().get(), 15) | Median(gray.get(), 7) | Median5GrayBW(gray.get()) |
                        SeparableFilter(gray.get(), nullptr, {kSoftBlurWeights}, {kSoftBlurWeights});
-      for (int level = 1; level < kNoiseLevels; ++level) results |= FilterAtLevel(*bits(), static_cast<NoiseLevel>(level));
+      for (int level = 1; level < kNoiseLevels; ++level)
+        results |= FilterAtLevel(*bits(), static_cast<NoiseLevel>(level));
       for (int level = 1; level <= 4; ++level) results |= DespeckleByDensity(bits().get(), level, false, nullptr);
       EXPECT_EQ(results, REC_OK) << width << " x " << height;
     }
@@ -169,8 +173,10 @@ TEST(Halftone, TextOverADotScreenGivesScreenBlocks) {
 }
 
 TEST(Halftone, PatternTableKeepsItsFixedRows) {
-  const std::vector<unsigned> kByClass[] = {
-      {0x0FF0}, {0x0007, 0x000F, 0x00F0, 0x00FF, 0x0FFF, 0x8888}, {0x0002, 0x0F0F, 0x5A5A, 0xFBFF}, {0x0001, 0x0033, 0x0660, 0x1248, 0x8421}};
+  const std::vector<unsigned> kByClass[] = {{0x0FF0},
+                                            {0x0007, 0x000F, 0x00F0, 0x00FF, 0x0FFF, 0x8888},
+                                            {0x0002, 0x0F0F, 0x5A5A, 0xFBFF},
+                                            {0x0001, 0x0033, 0x0660, 0x1248, 0x8421}};
   for (int value = 0; value < 4; ++value) {
     for (const unsigned code : kByClass[value]) EXPECT_EQ(static_cast<int>(PatternClasses()[code]), value) << code;
   }

@@ -36,13 +36,15 @@ ImagePtr Dirty(const BitGrid& grid) {
 template <class Actual, class Expected>
 void ExpectSame(SIZE size, Actual actual, Expected expected) {
   for (int y = 0; y < size.cy; ++y) {
-    for (int x = 0; x < size.cx; ++x) ASSERT_EQ(actual(x, y), expected(x, y)) << x << "," << y << " of width " << size.cx;
+    for (int x = 0; x < size.cx; ++x)
+      ASSERT_EQ(actual(x, y), expected(x, y)) << x << "," << y << " of width " << size.cx;
   }
 }
 
 template <class Expected>
 void ExpectBits(const CImage& image, Expected expected) {
-  ExpectSame(image.GetSize(), [&](int x, int y) { return IsBitSet(image.Row(y), x); }, expected);
+  ExpectSame(
+      image.GetSize(), [&](int x, int y) { return IsBitSet(image.Row(y), x); }, expected);
 }
 
 template <class Value>
@@ -64,7 +66,8 @@ TEST_P(Filters, MorphologyEqualsItsDefinition) {
   const struct {
     RECERR (*erode)(CImage*), (*dilate)(CImage*);
     unsigned element;
-  } kCases[] = {{ImgErosion3, ImgDilatation3, 0660}, {ImgErosion4, ImgDilatation4, 0272}, {ImgErosion8, ImgDilatation8, 0777}};
+  } kCases[] = {
+      {ImgErosion3, ImgDilatation3, 0660}, {ImgErosion4, ImgDilatation4, 0272}, {ImgErosion8, ImgDilatation8, 0777}};
   for (const auto& [erode, dilate, element] : kCases) {
     EXPECT_EQ(erode(nullptr), IMG_NOIMAGE_ERR);
     for (const SIZE size : kSizes) {
@@ -91,7 +94,9 @@ TEST_P(Filters, TablesApplyToTheBlocksThatSelectThem) {
     for (const int side : {3, 4}) {
       const ImagePtr image = Dirty(grid);
       ASSERT_EQ((side == 3 ? CustomFilt9 : CustomFilt16)(image.get(), map.get(), tables), REC_OK);
-      ExpectBits(*image, [&](int x, int y) { return map->Row(y / 8)[x / 8] == 1 ? table[CodeAt(grid, x, y, side)] != 0 : grid.At(x, y); });
+      ExpectBits(*image, [&](int x, int y) {
+        return map->Row(y / 8)[x / 8] == 1 ? table[CodeAt(grid, x, y, side)] != 0 : grid.At(x, y);
+      });
     }
     const ImagePtr image = Dirty(grid);
     ASSERT_EQ(CustomFilt4(image.get(), table.data()), REC_OK);
@@ -108,7 +113,8 @@ TEST_P(Filters, BilevelMediansTakeTheMajority) {
     const ImagePtr small = Dirty(grid), large = Dirty(grid);
     ASSERT_EQ(Median(small.get(), 3) | Median(large.get(), 9), REC_OK);
     ExpectBits(*small, [&](int x, int y) { return SumOver(Around(x, y, 1), repeating) >= 5; });
-    ExpectBits(*large, [&](int x, int y) { return SumOver(Around(x, y, 4), std::bind_front(&BitGrid::At, &grid)) > 40; });
+    ExpectBits(*large,
+               [&](int x, int y) { return SumOver(Around(x, y, 4), std::bind_front(&BitGrid::At, &grid)) > 40; });
   }
 }
 
@@ -116,13 +122,15 @@ TEST_P(Filters, ColourMedianEqualsSorting) {
   for (const SIZE size : {SIZE{4, 40}, {5, 5}, {67, 31}}) {
     const ImagePtr source = RandomImage(size, 24), image = source->Copy();
     ASSERT_EQ(Median(image.get(), 5), REC_OK);
-    ExpectSame({3 * size.cx, size.cy}, [&](int x, int y) { return image->Row(y)[x]; }, [&](int x, int y) {
-      if (!Contains(source->Bounds(), Around(x / 3, y, 2))) return source->Row(y)[x];
-      std::array<uint8_t, 25> values;
-      for (int i = 0; i < 25; ++i) values[i] = source->Row(y - 2 + i / 5)[x + 3 * (i % 5 - 2)];
-      std::ranges::sort(values);
-      return values[12];
-    });
+    ExpectSame(
+        {3 * size.cx, size.cy}, [&](int x, int y) { return image->Row(y)[x]; },
+        [&](int x, int y) {
+          if (!Contains(source->Bounds(), Around(x / 3, y, 2))) return source->Row(y)[x];
+          std::array<uint8_t, 25> values;
+          for (int i = 0; i < 25; ++i) values[i] = source->Row(y - 2 + i / 5)[x + 3 * (i % 5 - 2)];
+          std::ranges::sort(values);
+          return values[12];
+        });
   }
 }
 
@@ -130,7 +138,8 @@ TEST_P(Filters, SeparableFilterEqualsTwoPlainPasses) {
   static constexpr int kSharpen[] = {-2, 9, -1};
   for (const LineKernel kernel : {LineKernel{kSoftBlurWeights}, {kSoftBlurWeights, 11}, {kSharpen, 5}}) {
     const auto convolve = [&](int at, int length, auto value) {
-      const int reach = kernel.weights.size() / 2, first = std::max(at - reach, 0), end = std::min(at + reach + 1, length);
+      const int reach = kernel.weights.size() / 2, first = std::max(at - reach, 0),
+                end = std::min(at + reach + 1, length);
       int sum = 0, divisor = 0;
       for (int i = first; i < end; ++i) {
         sum += kernel.weights[i - at + reach] * value(i);
@@ -143,11 +152,14 @@ TEST_P(Filters, SeparableFilterEqualsTwoPlainPasses) {
       const int step = size.cx < 100 ? 3 : 1;
       const ImagePtr source = RandomImage(size, 8 * step), image = source->Copy();
       ASSERT_EQ(SeparableFilter(image.get(), nullptr, kernel, kernel), REC_OK);
-      ExpectSame({step * size.cx, size.cy}, [&](int x, int y) { return image->Row(y)[x]; }, [&](int x, int y) {
-        return convolve(y, size.cy, [&](int row) {
-          return convolve(x / step, size.cx, [&](int column) { return source->Row(row)[column * step + x % step]; });
-        });
-      });
+      ExpectSame(
+          {step * size.cx, size.cy}, [&](int x, int y) { return image->Row(y)[x]; },
+          [&](int x, int y) {
+            return convolve(y, size.cy, [&](int row) {
+              return convolve(x / step, size.cx,
+                              [&](int column) { return source->Row(row)[column * step + x % step]; });
+            });
+          });
     }
   }
 }
@@ -158,13 +170,20 @@ TEST_P(Filters, IntegralImagesSumAndWrap) {
     const ImagePtr image = RandomImage(size, depth);
     const auto value = [&](int x, int y) -> int {
       const uint8_t* row = image->Row(y);
-      return depth == 1 ? IsBitSet(row, x) : depth == 8 ? row[x] : (77 * row[3 * x] + 150 * row[3 * x + 1] + 29 * row[3 * x + 2]) >> 8;
+      return depth == 1   ? IsBitSet(row, x)
+             : depth == 8 ? row[x]
+                          : (77 * row[3 * x] + 150 * row[3 * x + 1] + 29 * row[3 * x + 2]) >> 8;
     };
     CImage narrow, wide;
     ASSERT_EQ(SumImg16Mt(image.get(), &narrow) | SumImg32Mt(image.get(), &wide), REC_OK);
-    ExpectSame({size.cx + 1, size.cy + 1}, [&](int x, int y) {
-      return std::pair(reinterpret_cast<uint16_t*>(narrow.Row(y))[x], reinterpret_cast<int*>(wide.Row(y))[x]);
-    }, [&](int x, int y) { return std::pair<uint16_t, int>(SumOver({0, 0, x, y}, value), SumOver({0, 0, x, y}, value)); });
+    ExpectSame(
+        {size.cx + 1, size.cy + 1},
+        [&](int x, int y) {
+          return std::pair(reinterpret_cast<uint16_t*>(narrow.Row(y))[x], reinterpret_cast<int*>(wide.Row(y))[x]);
+        },
+        [&](int x, int y) {
+          return std::pair<uint16_t, int>(SumOver({0, 0, x, y}, value), SumOver({0, 0, x, y}, value));
+        });
   }
 }
 
@@ -176,7 +195,8 @@ TEST(RollingSums, FollowTheMaskedWindowPastTheLastRow) {
     ASSERT_EQ(sums.NextRow(&newest, &oldest), REC_OK);
     for (int cell = 0; cell < 13 + 2 * sums.Pad(); ++cell) {
       const RECT window = Intersection({0, y - 2, cell - sums.Pad() + 1, y + 1}, image->Bounds());
-      EXPECT_EQ(newest[3 * cell + 1] - oldest[3 * cell + 1], SumOver(window, [&](int i, int j) { return IsBitSet(mask->Row(j), i) * image->Row(j)[3 * i + 1]; }));
+      EXPECT_EQ(newest[3 * cell + 1] - oldest[3 * cell + 1],
+                SumOver(window, [&](int i, int j) { return IsBitSet(mask->Row(j), i) * image->Row(j)[3 * i + 1]; }));
     }
   }
 }

@@ -11,7 +11,8 @@ INT_THRESHOLD img_resenh_ena("img_resenh_ena", 6);
 
 bool IsLowEvenResolution(SIZE resolution) {
   constexpr int kTolerance = 8;  // dpi
-  return std::max(resolution.cx, resolution.cy) <= ImgGetEnhRes().upper && std::abs(resolution.cx - resolution.cy) < kTolerance;
+  return std::max(resolution.cx, resolution.cy) <= ImgGetEnhRes().upper &&
+         std::abs(resolution.cx - resolution.cy) < kTolerance;
 }
 
 }  // namespace velmora

@@ -74,10 +74,12 @@ bool HasFinePrint(const NoiseBlock& b, double scale) {
   const int solid = b.black - b.thin;
   const bool only_dust = solid == 0 && b.thin > b.isolated && b.thin < 2 * b.isolated;
   if (b.black >= 1536 * scale || only_dust || b.speck_pixels >= 512 * scale) return false;
-  return (solid < 2 * b.holes && b.black < 1024 * scale && b.speck_pixels < 384 * scale && b.holes > 3 * b.thin_cells) ||
+  return (solid < 2 * b.holes && b.black < 1024 * scale && b.speck_pixels < 384 * scale &&
+          b.holes > 3 * b.thin_cells) ||
          (solid < b.holes && b.black < 1152 * scale && b.speck_pixels > b.isolated + b.thin_cells &&
           b.speck_pixels < b.isolated + 2 * b.holes) ||
-         (b.black < 64 * b.thin_cells / 3 * scale && b.speck_pixels / b.thin_cells <= 7 && b.speck_pixels < 2 * b.isolated);
+         (b.black < 64 * b.thin_cells / 3 * scale && b.speck_pixels / b.thin_cells <= 7 &&
+          b.speck_pixels < 2 * b.isolated);
 }
 
 // The class that follows the highest black level.
@@ -99,7 +101,8 @@ int ClassOfBlock(const NoiseBlock& b, const NoiseGrid& grid) {
 }
 
 void AssignBlockClasses(NoiseGrid& grid) {
-  ForEachCell(grid.classes.Bounds(), [&](int x, int y) { grid.classes.Set(x, y, ClassOfBlock(grid.blocks[y * grid.size.cx + x], grid)); });
+  ForEachCell(grid.classes.Bounds(),
+              [&](int x, int y) { grid.classes.Set(x, y, ClassOfBlock(grid.blocks[y * grid.size.cx + x], grid)); });
 }
 
 int VoteOfThreeLevels(const std::array<int, kNoiseLevels>& votes) {

@@ -50,7 +50,9 @@ class RunCarrier {
     ForEachCell(rows, [&](int x, int y) { seen_.Set(x, y, classes_.Get(x, y)); });
   }
 
-  int Seen(POINT start, POINT step, int steps) const { return seen_.Get(start.x + steps * step.x, start.y + steps * step.y); }
+  int Seen(POINT start, POINT step, int steps) const {
+    return seen_.Get(start.x + steps * step.x, start.y + steps * step.y);
+  }
 
   void Carry(POINT start, POINT step, int longest) {
     const int length = RunBehind(start, step, longest);
@@ -106,7 +108,8 @@ void SmoothBothColours(BlockClasses& classes) {
 void SmoothBlockClasses(BlockClasses& classes, bool inverse) {
   if (inverse) return SmoothBothColours(classes);
   const BlockClasses before = classes;
-  ForEachCell(classes.Bounds(), [&](int x, int y) { classes.Set(x, y, VoteAmongBlack(before.Get(x, y), before.CountCross(x, y))); });
+  ForEachCell(classes.Bounds(),
+              [&](int x, int y) { classes.Set(x, y, VoteAmongBlack(before.Get(x, y), before.CountCross(x, y))); });
 }
 
 }  // namespace velmora

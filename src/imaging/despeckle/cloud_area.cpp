@@ -122,7 +122,8 @@ ImagePtr FindCloudCells(const SpeckMasses& masses, const CImage& density, const 
 }
 
 ImagePtr MeasureCloudStrength(const SpeckMasses& masses, const CImage& noisy) {
-  const SIZE size = {(noisy.Width() + kStrengthSide - 1) / kStrengthSide, (noisy.Height() + kStrengthSide - 1) / kStrengthSide};
+  const SIZE size = {(noisy.Width() + kStrengthSide - 1) / kStrengthSide,
+                     (noisy.Height() + kStrengthSide - 1) / kStrengthSide};
   ImagePtr strength = NewClearedImage(size, 8);
   ForEachCell({0, 0, size.cx, noisy.Height() / kStrengthSide}, [&](int column, int row) {
     const RECT cells = RectOfSize({kStrengthSide, kStrengthSide}, {column * kStrengthSide, row * kStrengthSide});

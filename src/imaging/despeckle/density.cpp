@@ -19,7 +19,8 @@ constexpr int kFineWindow = 3, kThresholdWindow = 5;
 
 RECERR DensityAsGray(const CImage& image, int window, bool enlarge, CImage& gray) {
   RETURN_IF_FAILED(Numof1s(&image, &gray, window));
-  const ByteTable grays = MakeByteTable([pixels = window * window](int count) { return std::max(255 - 255 * count / pixels, 0); });
+  const ByteTable grays =
+      MakeByteTable([pixels = window * window](int count) { return std::max(255 - 255 * count / pixels, 0); });
   for (int y = 0; y < gray.Height(); ++y) {
     for (uint8_t& pixel : std::span(gray.Row(y), gray.Width())) pixel = grays[pixel];
   }
@@ -63,11 +64,14 @@ RECERR DensityBinarize(const CImage* image, CImage* result, int window, bool enl
 
 RECERR DespeckleByDensity(CImage* image, int level, bool enlarge, const RECT* rect) {
   if (!RequireDepth(*image, {1})) return GetImgErrorCode();
-  if (level < 1 || level >= std::ssize(kWindowOfLevel) || !image->RectValidate(rect)) return SetImgErrorCode(API_PARAMETER_ERR);
+  if (level < 1 || level >= std::ssize(kWindowOfLevel) || !image->RectValidate(rect))
+    return SetImgErrorCode(API_PARAMETER_ERR);
   return WorkOnArea(*image, rect, [&](CImage& area) {
     CImage result;
-    RETURN_IF_FAILED(level == kBlurLevel ? BlurAndBinarize(area, result) : DensityBinarize(&area, &result, kWindowOfLevel[level], enlarge && !rect));
-    return ImgResult(result.GetSize() == area.GetSize() ? area.nsW32_CopyRect(nullptr, &result, nullptr) : area.Attach(result));
+    RETURN_IF_FAILED(level == kBlurLevel ? BlurAndBinarize(area, result)
+                                         : DensityBinarize(&area, &result, kWindowOfLevel[level], enlarge && !rect));
+    return ImgResult(result.GetSize() == area.GetSize() ? area.nsW32_CopyRect(nullptr, &result, nullptr)
+                                                        : area.Attach(result));
   });
 }
 

@@ -27,7 +27,17 @@ constexpr int kFullScale = 240;     // a smoothed count of kBlockPixels
 constexpr int kFewestTextureBlocks = 10;
 
 // What is counted in each block. The first five follow PatternClass.
-enum Feature { kPrintWindows, kDenseWindows, kLightWindows, kWhiteWindows, kBlackWindows, kIsolated, kSpurs, kNotches, kFeatures };
+enum Feature {
+  kPrintWindows,
+  kDenseWindows,
+  kLightWindows,
+  kWhiteWindows,
+  kBlackWindows,
+  kIsolated,
+  kSpurs,
+  kNotches,
+  kFeatures
+};
 using FeatureMaps = std::array<ImagePtr, kFeatures>;
 
 enum BlockClass : uint8_t { kNothing, kPlain, kDenseTexture, kLightTexture, kLightTextureWithoutGaps };
@@ -126,10 +136,13 @@ void FollowMajority(CImage& classes, bool only_lone_blocks) {
     const auto vote = [](uint8_t value) { return 1u << 8 * value; };
     for (size_t x = 0; x < columns.size(); ++x) columns[x] = vote(above[x]) + vote(own[x]) + vote(below[x]);
     for (size_t x = 1; x + 1 < columns.size(); ++x) {
-      const auto votes = [all = columns[x - 1] + columns[x] + columns[x + 1]](int value) { return all >> 8 * value & 0xFF; };
+      const auto votes = [all = columns[x - 1] + columns[x] + columns[x + 1]](int value) {
+        return all >> 8 * value & 0xFF;
+      };
       if (votes(own[x]) > (only_lone_blocks ? 1 : 4)) continue;
       int winner = kNothing;
-      for (const int value : {kPlain, kDenseTexture, kLightTexture}) winner = votes(value) > votes(winner) ? value : winner;
+      for (const int value : {kPlain, kDenseTexture, kLightTexture})
+        winner = votes(value) > votes(winner) ? value : winner;
       if (votes(winner) > votes(own[x])) Cell(classes, x, y) = winner;
     }
   }
@@ -208,7 +221,9 @@ RECERR AnalyseHalftone(const CImage& image, HalftoneFindings* findings) {
   RETURN_IF_FAILED(Smooth(*mean_density));
   for (int feature = 0; feature <= kIsolated; ++feature) RETURN_IF_FAILED(Smooth(*maps[feature]));
   const ImagePtr classes = NewClearedImage(density->GetSize(), 8, density->GetResolution());
-  ForEachCell(classes->Bounds(), [&](int x, int y) { Cell(*classes, x, y) = ClassOfBlock(maps, *mean_density, Cell(*density, x, y), x, y); });
+  ForEachCell(classes->Bounds(), [&](int x, int y) {
+    Cell(*classes, x, y) = ClassOfBlock(maps, *mean_density, Cell(*density, x, y), x, y);
+  });
   if (CountTextureBlocks(*classes) == 0) return REC_OK;
 
   for (int pass = 0; pass < 3; ++pass) FollowMajority(*classes, false);

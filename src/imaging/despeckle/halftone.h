@@ -25,6 +25,7 @@ HalftoneFindings CheckHalftonePage(const CImage& image);
 
 // Examines a rectangle (null: all). With `statistics` and a tag that is not negative, it appends a line of pattern
 // frequencies to the file (docs/despeckle.md).
-RECERR ProcessHalftone(const CImage* image, const RECT* rect, const char* path, const char* label, int tag, bool statistics);
+RECERR ProcessHalftone(const CImage* image, const RECT* rect, const char* path, const char* label, int tag,
+                       bool statistics);
 
 }  // namespace velmora

@@ -37,7 +37,8 @@ std::string PatternFields(const CImage& image) {
 
 }  // namespace
 
-RECERR ProcessHalftone(const CImage* image, const RECT* rect, const char* path, const char* label, int tag, bool statistics) {
+RECERR ProcessHalftone(const CImage* image, const RECT* rect, const char* path, const char* label, int tag,
+                       bool statistics) {
   const RECT area = rect ? *rect : image->Bounds();
   CImage part;
   if (area != image->Bounds()) {
@@ -53,7 +54,8 @@ RECERR ProcessHalftone(const CImage* image, const RECT* rect, const char* path, 
   if (!path || !label) return SetImgErrorCode(API_PARAMETER_ERR);
   File file;
   RETURN_IF_FAILED(file.Open(path, OpenMode::kAppend));
-  return file.Write(Format("%s, %d, %d,%d,%d,%d", label, tag, area.left, area.top, area.right, area.bottom) + PatternFields(*image) + '\n');
+  return file.Write(Format("%s, %d, %d,%d,%d,%d", label, tag, area.left, area.top, area.right, area.bottom) +
+                    PatternFields(*image) + '\n');
 }
 
 }  // namespace velmora

@@ -48,7 +48,8 @@ void CopyLongRuns(const CImage& merged, int dpi, CImage& target) {
   std::vector<PixelRun> runs = AllocRuns(merged.Width());
   std::vector<int> gaps(2 * runs.size());
   for (int y = 0; y < merged.Height(); ++y) {
-    const int count = GetRuns(merged.Row(y), runs.data(), runs.size(), 0, merged.Width(), dpi / 100, dpi / 4, gaps.data());
+    const int count =
+        GetRuns(merged.Row(y), runs.data(), runs.size(), 0, merged.Width(), dpi / 100, dpi / 4, gaps.data());
     for (int i = 0; i < count; ++i) OrBitsRect2(target.Row(y), 0, merged.Row(y), 0, runs[i].start, 0, runs[i].end, 1);
   }
 }
@@ -88,9 +89,11 @@ POINT LeaderPlace(const Speck& speck) { return {BlockOfCentre(speck.Box()).x, Ce
 
 bool IsCrowded(const CImage& image, POINT place) {
   const auto ink = [&](int top, int bottom) {
-    return CountBlack(image, Intersection({place.x * kBlockSide, top, (place.x + 1) * kBlockSide, bottom}, image.Bounds()));
+    return CountBlack(image,
+                      Intersection({place.x * kBlockSide, top, (place.x + 1) * kBlockSide, bottom}, image.Bounds()));
   };
-  return place.x > 0 && (ink(place.y - kLeaderClearance, place.y - 2) >= kCrowdingInk || ink(place.y + 2, place.y + kLeaderClearance) >= kCrowdingInk);
+  return place.x > 0 && (ink(place.y - kLeaderClearance, place.y - 2) >= kCrowdingInk ||
+                         ink(place.y + 2, place.y + kLeaderClearance) >= kCrowdingInk);
 }
 
 // Dot leaders are rows of dots with clear space above and below.
@@ -113,7 +116,8 @@ RECERR FlagLeaders(const CImage& image, SpeckList& specks) {
   // A crowded dot comes back when the one beside it is free.
   RETURN_IF_FAILED(ImgCustomFilt9(leaders.get(), kWidenRows.data()));
   AndImgs(leaders.get(), unstacked.get());
-  for (const Table3x3* table : {&kDropLone, &kWidenColumns, &kWidenColumns}) RETURN_IF_FAILED(ImgCustomFilt9(leaders.get(), table->data()));
+  for (const Table3x3* table : {&kDropLone, &kWidenColumns, &kWidenColumns})
+    RETURN_IF_FAILED(ImgCustomFilt9(leaders.get(), table->data()));
   for (Speck& speck : specks) {
     const POINT place = LeaderPlace(speck);
     if (ClassOf(speck) != kDust && IsSet(*leaders, place.x, place.y)) speck.flags |= kLeaderFlag;
@@ -124,7 +128,9 @@ RECERR FlagLeaders(const CImage& image, SpeckList& specks) {
 // Shares a speck's pixels among the cells that its box reaches.
 void SpreadMass(const Speck& speck, CImage& mass) {
   const auto overhang = [](int start, int length) {
-    return start / kBlockSide == (start + length) / kBlockSide ? 0.0 : static_cast<double>((start + length) % kBlockSide) / length;
+    return start / kBlockSide == (start + length) / kBlockSide
+               ? 0.0
+               : static_cast<double>((start + length) % kBlockSide) / length;
   };
   const double right = overhang(speck.x, speck.w), lower = overhang(speck.y, speck.h);
   ForEachCell({0, 0, 2, 2}, [&](int dx, int dy) {
@@ -144,7 +150,8 @@ SpeckMasses WeighSpecks(const SpeckList& specks, SIZE cells) {
     ++Cell(*masses.number, cell.x, cell.y);
     SpreadMass(speck, size == kSmall ? *masses.small : *masses.total);
   }
-  ForEachCell({1, 0, cells.cx, cells.cy}, [&](int x, int y) { Cell(*masses.total, x, y) += Cell(*masses.small, x, y); });
+  ForEachCell({1, 0, cells.cx, cells.cy},
+              [&](int x, int y) { Cell(*masses.total, x, y) += Cell(*masses.small, x, y); });
   return masses;
 }
 
@@ -157,7 +164,8 @@ void RaiseLevels(const CImage& noisy, const CImage& strength, CImage& noise_map)
 }
 
 void EraseSpecks(const SpeckList& specks, const CImage& noise_map, CImage& image) {
-  const ImagePtr doomed = MaskWhere(BlocksOf(image.GetSize()), [&](int x, int y) { return Cell(noise_map, x, y) >= kPepper2; });
+  const ImagePtr doomed =
+      MaskWhere(BlocksOf(image.GetSize()), [&](int x, int y) { return Cell(noise_map, x, y) >= kPepper2; });
   ImgDilatation8(doomed.get());
   for (const Speck& speck : specks) {
     const POINT cell = BlockOfCentre(speck.Box());
@@ -177,7 +185,8 @@ RECERR MakeLargeNoiseMap(CImage* image, CImage* noise_map, bool* found) {
   ImagePtr coverage;
   RETURN_IF_FAILED(MeasureMergedInk(*image, &coverage));
   const SIZE cells = coverage->GetSize(), dpi = image->GetResolution();
-  const ImagePtr full = MaskWhere(cells, [&](int x, int y) { return Cell(*coverage, x, y) == kBlockSide * kBlockSide; });
+  const ImagePtr full =
+      MaskWhere(cells, [&](int x, int y) { return Cell(*coverage, x, y) == kBlockSide * kBlockSide; });
   if (CountBlack(*full, full->Bounds()) < int64_t{dpi.cx} * dpi.cy / kFullCellsDivisor) return REC_OK;
   const ImagePtr touched = MaskWhere(cells, [&](int x, int y) { return Cell(*coverage, x, y) != 0; });
 

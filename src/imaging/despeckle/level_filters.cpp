@@ -36,7 +36,8 @@ constexpr Table3x3 kErosion3x3 = MakeTable3x3([](W window) { return window.HasAl
 constexpr Table3x3 kClosing2x2 = DualTable(kOpening2x2);
 constexpr Table3x3 kDilation2x2 = DualTable(kErosion2x2);
 constexpr Table3x3 kDilation3x3 = DualTable(kErosion3x3);
-constexpr Table3x3 kLonePixelsAndHoles = MakeTable3x3([](W window) { return window.Neighbours() > (window.IsBlack() ? 0 : 7); });
+constexpr Table3x3 kLonePixelsAndHoles =
+    MakeTable3x3([](W window) { return window.Neighbours() > (window.IsBlack() ? 0 : 7); });
 
 constexpr mask_5x5 kLonePixelPatterns[] = {
     Pattern5x5("????? XXXXX XXoXX XXXXX ?????", "1111", 0, 1),
@@ -48,7 +49,8 @@ constexpr mask_5x5 kLonePixelPatterns[] = {
 NoiseLevel LevelOfErosion2x2(const DESPECKLESTATE& state) { return state.Inverse() ? kPepper3 : kPepper2; }
 NoiseLevel LevelOfErosion3x3(const DESPECKLESTATE& state) { return state.Inverse() ? kPepper4 : kPepper3; }
 
-RECERR StoreOrApply(DESPECKLESTATE& state, const CImage* noise_map, CImage* image, const Table3x3& table, NoiseLevel level) {
+RECERR StoreOrApply(DESPECKLESTATE& state, const CImage* noise_map, CImage* image, const Table3x3& table,
+                    NoiseLevel level) {
   if (!state.tables) return CustomFilt9ForMapValue(noise_map, image, table.data(), level);
   (*state.tables)[level] = table.data();
   return REC_OK;
@@ -103,7 +105,8 @@ RECERR DespeckleLevelErode2x2(DESPECKLESTATE& state, const CImage* noise_map, CI
 RECERR DespeckleLevelErode3x3(DESPECKLESTATE& state, const CImage* noise_map, CImage* image) {
   if (!RequireDepth(*image, {1}) || !RequireDepth(*noise_map, {8})) return GetImgErrorCode();
   const NoiseLevel level = LevelOfErosion3x3(state);
-  return state.tables ? StoreOrApply(state, noise_map, image, kErosion3x3, level) : ErodeBlocks(*noise_map, *image, level);
+  return state.tables ? StoreOrApply(state, noise_map, image, kErosion3x3, level)
+                      : ErodeBlocks(*noise_map, *image, level);
 }
 
 RECERR DespeckleLevelSmooth8(const CImage* noise_map, CImage* image, int slot) {

@@ -12,7 +12,9 @@ struct Strip {
 
   // Whether a band of one to three touched slices, one of them full, has its middle in the block.
   bool HasThinLine(int block) const {
-    const auto around = [block](const std::vector<uint8_t>& bits) { return bits[block] << 16 | bits[block + 1] << 8 | bits[block + 2]; };
+    const auto around = [block](const std::vector<uint8_t>& bits) {
+      return bits[block] << 16 | bits[block + 1] << 8 | bits[block + 2];
+    };
     const unsigned own = around(touched), solid = around(full);
     const unsigned before = own >> 1, after = own << 1;
     const unsigned one = solid & ~before & ~after;

@@ -14,8 +14,8 @@ namespace velmora {
 // What the byte of a cell holds before it holds a level.
 enum CellBits : uint8_t {
   kSpeckFlag = kMapFlag,
-  kThinFlag = 0x40,    // many thin pixels for its amount of ink
-  kCellCount = 0x3F,   // first the pixels of its specks, later its thin pixels
+  kThinFlag = 0x40,   // many thin pixels for its amount of ink
+  kCellCount = 0x3F,  // first the pixels of its specks, later its thin pixels
 };
 
 constexpr bool IsSaltClass(int value) { return value >= kSalt1 && value <= kSalt4; }
@@ -49,7 +49,9 @@ class BlockClasses {
   RECT Bounds() const { return RectOfSize(size_); }
   int Get(int x, int y) const { return Contains(Bounds(), POINT{x, y}) ? classes_[y * size_.cx + x] : kOutside; }
   void Set(int x, int y, int value) { classes_[y * size_.cx + x] = value; }
-  bool AllClean() const { return std::ranges::all_of(classes_, [](uint8_t value) { return value == kClean; }); }
+  bool AllClean() const {
+    return std::ranges::all_of(classes_, [](uint8_t value) { return value == kClean; });
+  }
 
   // How often each level occurs in a block and the four at its sides.
   std::array<int, kNoiseLevels> CountCross(int x, int y) const {

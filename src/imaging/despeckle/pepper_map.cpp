@@ -44,9 +44,11 @@ void FillDenseSpans(CImage& mask, const Contour& outline, bool columns) {
   for (const ChainCode code : outline.Chain()) {
     const POINT next = Moved(corner, code);
     if (IsVertical(code) != columns) {
-      const RECT edge = {std::min(corner.x, next.x), std::min(corner.y, next.y), std::max(corner.x, next.x), std::max(corner.y, next.y)};
+      const RECT edge = {std::min(corner.x, next.x), std::min(corner.y, next.y), std::max(corner.x, next.x),
+                         std::max(corner.y, next.y)};
       RECT& span = spans[(columns ? edge.left : edge.top) - box.top];
-      span = {std::min(span.left, edge.left), std::min(span.top, edge.top), std::max(span.right, edge.right), std::max(span.bottom, edge.bottom)};
+      span = {std::min(span.left, edge.left), std::min(span.top, edge.top), std::max(span.right, edge.right),
+              std::max(span.bottom, edge.bottom)};
     }
     corner = next;
   }
@@ -67,14 +69,17 @@ void DropSmallAreas(CImage& areas) {
   SegmCollectBands(&areas, nullptr, objects);
   for (const ImageObject& object : objects) {
     const RECT& box = object.box;
-    if (std::min(Width(box), Height(box)) < kSmallestAreaSide || Area(box) <= kLargestStrayArea) FillBox(areas, box, false);
+    if (std::min(Width(box), Height(box)) < kSmallestAreaSide || Area(box) <= kLargestStrayArea)
+      FillBox(areas, box, false);
   }
 }
 
 ImagePtr FindPepperAreas(const CImage& image, const CImage& specks) {
   const ImagePtr ink = BlockDensities(image), pepper = BlockDensities(specks);
   const auto peppered = [&](int other_ink) {
-    return MaskWhere(ink->GetSize(), [&](int x, int y) { return Cell(*pepper, x, y) > 0 && Cell(*ink, x, y) - Cell(*pepper, x, y) < other_ink; });
+    return MaskWhere(ink->GetSize(), [&](int x, int y) {
+      return Cell(*pepper, x, y) > 0 && Cell(*ink, x, y) - Cell(*pepper, x, y) < other_ink;
+    });
   };
   ImagePtr areas = peppered(1);
   ImgDilatation8(areas.get());

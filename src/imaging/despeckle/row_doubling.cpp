@@ -7,9 +7,9 @@
 namespace velmora {
 namespace {
 
-constexpr int kLongestRepeat = 3;      // rows; more are a vertical stroke
-constexpr int kRowsPerRepeat = 8;      // a stretched image repeats more than one row in so many
-constexpr size_t kLongOutline = 101;   // steps
+constexpr int kLongestRepeat = 3;     // rows; more are a vertical stroke
+constexpr int kRowsPerRepeat = 8;     // a stretched image repeats more than one row in so many
+constexpr size_t kLongOutline = 101;  // steps
 
 struct RowComparison {
   bool same = true;

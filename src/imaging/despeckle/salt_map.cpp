@@ -48,7 +48,8 @@ int MakeSaltMap(const CImage& image, CImage& noise_map) {
     const int side = std::min(Width(box), Height(box));
     if (side < kSmallestSide || side > largest_side || !IsSalted(image, box)) return true;
     const SIZE end = BlocksOf({box.right, box.bottom});
-    ForEachCell({box.left / kBlockSide, box.top / kBlockSide, end.cx, end.cy}, [&](int x, int y) { Cell(noise_map, x, y) = kSalt2; });
+    ForEachCell({box.left / kBlockSide, box.top / kBlockSide, end.cx, end.cy},
+                [&](int x, int y) { Cell(noise_map, x, y) = kSalt2; });
     ++count;
     return true;
   });

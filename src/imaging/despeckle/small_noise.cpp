@@ -61,10 +61,11 @@ RECERR RemoveSpecks(CImage& image, SpeckKind kind, int size) {
   const ImageWriteLock writing(image);
   if (!writing) return GetImgErrorCode();
   if (size < kSmallestOutlinedSpeck) {
-    return (kind == kPepper ? Segment4 : Segment04)(PrivateCopy(image).get(), nullptr, size, 2 << size, [&](const ObjData& speck) {
-      FillBox(image, speck.box, kind == kSalt);
-      return true;
-    });
+    return (kind == kPepper ? Segment4 : Segment04)(PrivateCopy(image).get(), nullptr, size, 2 << size,
+                                                    [&](const ObjData& speck) {
+                                                      FillBox(image, speck.box, kind == kSalt);
+                                                      return true;
+                                                    });
   }
   if (kind == kPepper) image.InvertRect(nullptr);
   const RECERR result = FillSmallHoles(&image, size);
@@ -72,7 +73,8 @@ RECERR RemoveSpecks(CImage& image, SpeckKind kind, int size) {
   return result;
 }
 
-RECERR ForEachKind(CImage& image, const RECT* rect, unsigned kinds, int size, FunctionRef<RECERR(CImage&, SpeckKind)> remove) {
+RECERR ForEachKind(CImage& image, const RECT* rect, unsigned kinds, int size,
+                   FunctionRef<RECERR(CImage&, SpeckKind)> remove) {
   if (size < 1) return SetImgErrorCode(API_PARAMETER_ERR);
   return WorkOnArea(image, rect, [&](CImage& area) -> RECERR {
     for (const SpeckKind kind : {kPepper, kSalt}) {

@@ -58,7 +58,8 @@ class AnchorRows {
 
 void MarkSpecks(Word specks, bool count, uint8_t* cells) {
   for (int byte = 0; specks != 0; ++byte, specks <<= 8) {
-    if (const int pixels = ByteOf(specks, 0)) cells[byte] = (cells[byte] + (count ? BitCountTable[pixels] : 0)) | kSpeckFlag;
+    if (const int pixels = ByteOf(specks, 0))
+      cells[byte] = (cells[byte] + (count ? BitCountTable[pixels] : 0)) | kSpeckFlag;
   }
 }
 
@@ -95,7 +96,8 @@ class SpeckSweep {
     if (grid_.inverse && y >= 3) CountBlobs(SmallBlobs(at), word, y / kBlockSide);
     const Word own = at(0, 0);
     ink_[word] += CountByBytes(own);
-    thin_[word] += CountByBytes((own ^ at(-1, 0)) & (own ^ at(1, 0))) + CountByBytes((own ^ at(0, -1)) & (own ^ at(0, 1)));
+    thin_[word] +=
+        CountByBytes((own ^ at(-1, 0)) & (own ^ at(1, 0))) + CountByBytes((own ^ at(0, -1)) & (own ^ at(0, 1)));
   }
 
   // Each half of the word counts for the block in which it starts.

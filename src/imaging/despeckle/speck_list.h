@@ -14,7 +14,7 @@ inline constexpr int kMaxSpeckCoordinate = UINT16_MAX;
 
 struct Speck {
   static Speck Of(const RECT& box, POINT start, int64_t size) {
-    return {static_cast<uint16_t>(box.left), static_cast<uint16_t>(box.top), static_cast<uint16_t>(start.x),
+    return {static_cast<uint16_t>(box.left),  static_cast<uint16_t>(box.top),    static_cast<uint16_t>(start.x),
             static_cast<uint8_t>(Width(box)), static_cast<uint8_t>(Height(box)), static_cast<uint8_t>(size)};
   }
   RECT Box() const { return RectOfSize({w, h}, {x, y}); }

@@ -41,7 +41,8 @@ NoiseGrid::NoiseGrid(const DESPECKLESTATE& state, CImage& map, SIZE block_size)
       map(map),
       white_map(inverse ? NewClearedImage(map.GetSize(), 8) : nullptr),
       block_size(block_size),
-      size{(map.GetBytesPerLine() + block_size.cx - 1) / block_size.cx, (map.Height() + block_size.cy - 1) / block_size.cy},
+      size{(map.GetBytesPerLine() + block_size.cx - 1) / block_size.cx,
+           (map.Height() + block_size.cy - 1) / block_size.cy},
       blocks(static_cast<size_t>(size.cx) * size.cy),
       classes(size) {}
 
@@ -69,7 +70,8 @@ RECERR Dilate3GrayBW(CImage* map) {
   const ImagePtr before = PrivateCopy(*map);
   ForEachCell(map->Bounds(), [&](int x, int y) {
     if (!(Cell(*before, x, y) & kMapFlag)) return;
-    ForEachCell(Intersection({x - 1, y - 1, x + 2, y + 2}, map->Bounds()), [&](int i, int j) { Cell(*map, i, j) |= kMapFlag; });
+    ForEachCell(Intersection({x - 1, y - 1, x + 2, y + 2}, map->Bounds()),
+                [&](int i, int j) { Cell(*map, i, j) |= kMapFlag; });
   });
   return REC_OK;
 }
@@ -79,7 +81,8 @@ void MergeMapFlags(CImage* map, const CImage* other) {
   const ImageWriteLock writing(*map);
   const ImageReadLock reading(*other);
   if (!writing || !reading) return;
-  ForEachCell(Intersection(map->Bounds(), other->Bounds()), [&](int x, int y) { Cell(*map, x, y) |= Cell(*other, x, y) & kMapFlag; });
+  ForEachCell(Intersection(map->Bounds(), other->Bounds()),
+              [&](int x, int y) { Cell(*map, x, y) |= Cell(*other, x, y) & kMapFlag; });
 }
 
 }  // namespace velmora

@@ -47,9 +47,8 @@ void RewriteUnsupported(NoiseGrid& grid) {
     const int verdict = classes.Get(x, y);
     if (verdict < kClosed) return;
     int support = 0;
-    ForEachCell({std::max(x - 1, 1), std::max(y - 1, 1), x + 2, y + 2}, [&](int i, int j) {
-      support += IsSaltClass(classes.Get(i, j)) || classes.Get(i, j) == kPartlyClosed;
-    });
+    ForEachCell({std::max(x - 1, 1), std::max(y - 1, 1), x + 2, y + 2},
+                [&](int i, int j) { support += IsSaltClass(classes.Get(i, j)) || classes.Get(i, j) == kPartlyClosed; });
     if (verdict == kOpen && support <= 4) Rewrite(grid, x, y, IsSaltClass, kPepper2);
     if (verdict != kOpen && support == 0) Rewrite(grid, x, y, IsInDoubt, kPepper4);
   });
@@ -67,7 +66,8 @@ void ConvertLongStretches(NoiseGrid& grid, int y) {
     if (classes.Get(x, y) != kClosed) continue;
     const int start = x;
     int closed = 0;
-    for (; classes.Get(x, y) == kClosed || classes.Get(x, y) == kPartlyClosed; ++x) closed += classes.Get(x, y) == kClosed;
+    for (; classes.Get(x, y) == kClosed || classes.Get(x, y) == kPartlyClosed; ++x)
+      closed += classes.Get(x, y) == kClosed;
     if (closed < kLongStretch || classes.Get(x, y) > kPepper4) continue;
     for (int i = start; i < x; ++i) {
       MakeHeavy(grid, i, y);
@@ -91,7 +91,8 @@ void BridgeSalt(NoiseGrid& grid) {
     const RECT cells = grid.CellsOfBlock(x, y);
     if (cells.top == 0 || cells.bottom >= grid.map.Height()) return;
     ForEachCell(cells, [&](int i, int j) {
-      const bool between = IsSaltClass(Cell(grid.map, i, cells.top - 1)) && IsSaltClass(Cell(grid.map, i, cells.bottom));
+      const bool between =
+          IsSaltClass(Cell(grid.map, i, cells.top - 1)) && IsSaltClass(Cell(grid.map, i, cells.bottom));
       if (between && Cell(grid.map, i, j) == kPepper4) Cell(grid.map, i, j) = kSalt2;
     });
   });

@@ -87,12 +87,6 @@ void RepairZone(const CImage& bw, const CZone& zone, CImage& doubled) {
 
 }  // namespace
 
-bool IsLowEvenResolution(SIZE resolution) {
-  constexpr int kUneven = 8;
-  return std::max(resolution.cx, resolution.cy) <= ImgGetEnhRes().upper &&
-         std::abs(resolution.cx - resolution.cy) < kUneven;
-}
-
 Enlargement BWResEnhStep(HPAGE handle) {
   const CPage* page = CPage::CheckHandle(handle);
   const CImage* current = page ? page->GetImage(II_CURRENT) : nullptr;

@@ -2,11 +2,9 @@
 #pragma once
 
 #include "image/convert/enlarge.h"
+#include "imaging/bwres/low_resolution.h"
 
 namespace velmora {
-
-// At most the upper enhancement limit, and nearly the same both ways.
-bool IsLowEvenResolution(SIZE resolution);
 
 // How far the settings and size limits let a page with a 1-bit current image be enlarged: at most kDouble.
 Enlargement BWResEnhStep(HPAGE handle);

@@ -14,7 +14,9 @@ void DiffuseRow(uint8_t* own, uint8_t* next, int width, uint8_t* bits) {
   for (int x = 0; x < width; ++x) {
     const bool black = own[x] < 128;
     const int error = black ? own[x] : own[x] - 255;
-    const auto pass_on = [error](uint8_t& gray, int sixteenths) { gray = std::clamp(gray + error * sixteenths / 16, 0, 255); };
+    const auto pass_on = [error](uint8_t& gray, int sixteenths) {
+      gray = std::clamp(gray + error * sixteenths / 16, 0, 255);
+    };
     if (black) SetRowBit(bits, x);
     pass_on(own[x + 1], 7);
     pass_on(next[x - 1], 3);
@@ -45,7 +47,8 @@ RECERR Dither(CPage* page) {
   if (source->GetBitsPerPixel() == 1) return REC_OK;
   if (!RequireDepth(*source, {4, 8, 24})) return GetImgErrorCode();
   ImagePtr gray;
-  if (source->GetBitsPerPixel() != 8 || source->IsPalette()) RETURN_IF_FAILED(ImgTransform(source, nullptr, nullptr, 8, &gray));
+  if (source->GetBitsPerPixel() != 8 || source->IsPalette())
+    RETURN_IF_FAILED(ImgTransform(source, nullptr, nullptr, 8, &gray));
   auto dithered = std::make_unique<CImage>();
   RETURN_IF_FAILED(DitherGray(gray ? *gray : *source, *dithered));
   return page->Attach(II_CURRENT, std::move(dithered)) ? REC_OK : LastError();

@@ -43,16 +43,20 @@ RECERR DespecklePage(HPAGE handle) {
   return StoreNoiseMap(*page, std::move(map));
 }
 
-RECERR Despeckle(HPAGE handle, int level, RECT* rects, int count, IMAGEINDEX location, bool inverse, IMAGEINDEX target) {
+RECERR Despeckle(HPAGE handle, int level, RECT* rects, int count, IMAGEINDEX location, bool inverse,
+                 IMAGEINDEX target) {
   if (rects && count < 1) return SetImgErrorCode(API_PARAMETER_ERR);
   const CPage* page = CPage::CheckHandle(handle);
   if (!page) return SetImgErrorCode(PAGE_HANDLE_ERR);
   CImage* image = page->GetImage(target);
-  if (!IsValidLevel(level, inverse) || (location != II_CURRENT && location != II_BW) || !image) return SetImgErrorCode(API_PARAMETER_ERR);
+  if (!IsValidLevel(level, inverse) || (location != II_CURRENT && location != II_BW) || !image)
+    return SetImgErrorCode(API_PARAMETER_ERR);
   if (!RequireDepth(*image, {1})) return GetImgErrorCode();
   if (!rects && count > 1) return SetImgErrorCode(IMG_RECT_ERR);
 
-  const auto filter = [&](CImage& area) { return FilterAtLevel(area, static_cast<NoiseLevel>(inverse ? kSalt1 + level - 1 : level)); };
+  const auto filter = [&](CImage& area) {
+    return FilterAtLevel(area, static_cast<NoiseLevel>(inverse ? kSalt1 + level - 1 : level));
+  };
   if (!rects) return filter(*image);
   for (RECT& rect : std::span(rects, count)) {
     if (location == II_CURRENT && Failed(page->TransPre2Ocr(rect, rect))) return SetImgErrorCode(IMG_RECT_ERR);

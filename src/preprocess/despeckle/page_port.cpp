@@ -17,7 +17,8 @@ class DespeckledPages final : public DespecklePagePort {
   }
 
   void Record(CPage& page, SpeckVerdict verdict) const override {
-    page.SetPreprocFlags(Preproc::kDespeckleMask, verdict == SpeckVerdict::kClean ? Preproc::kNoSpecks : Preproc::kSpecksRemoved);
+    page.SetPreprocFlags(Preproc::kDespeckleMask,
+                         verdict == SpeckVerdict::kClean ? Preproc::kNoSpecks : Preproc::kSpecksRemoved);
     if (verdict == SpeckVerdict::kHalftone) page.SetPageFlag(PageFlag::kDespeckled, true);
   }
 

@@ -51,7 +51,8 @@ RECERR RemoveLatticeNoise(DESPECKLESTATE& state, ImagePtr* noise_map) {
   const CImage* current = page && !state.isHalftone ? page->GetImage(II_CURRENT) : nullptr;
   const ImagePtr copy = current && current->GetBitsPerPixel() == 1 ? PrivateCopy(*current) : nullptr;
   CImage& work = copy ? *copy : *state.image;
-  if (!HoldsWindow(work, kSmallestLargeNoiseSide) || std::max(work.Width(), work.Height()) > kMaxSpeckCoordinate) return REC_OK;
+  if (!HoldsWindow(work, kSmallestLargeNoiseSide) || std::max(work.Width(), work.Height()) > kMaxSpeckCoordinate)
+    return REC_OK;
 
   SpeckList specks;
   if (!CollectSpecks(work, LargestDot(work.GetResolution().cx), specks)) return GetImgErrorCode();
@@ -59,7 +60,8 @@ RECERR RemoveLatticeNoise(DESPECKLESTATE& state, ImagePtr* noise_map) {
   bool found = false;
   RETURN_IF_FAILED(RemovePeriodicDots(specks, work.Bounds(), &work, lattice.get(), &found));
   if (!found) return REC_OK;
-  const int quarters = page && state.noiseMap ? static_cast<int>(page->GetRotation()) - static_cast<int>(state.rotation) : 0;
+  const int quarters =
+      page && state.noiseMap ? static_cast<int>(page->GetRotation()) - static_cast<int>(state.rotation) : 0;
   RETURN_IF_FAILED(MergeAndFilter(state, std::move(lattice), copy.get(), quarters));
   *noise_map = HandOutNoiseMap(state);
   return ImgResult(!copy || state.image->Attach(*copy));
@@ -70,7 +72,8 @@ RECERR RemoveLatticeNoise(DESPECKLESTATE& state, ImagePtr* noise_map) {
 RECERR DespeckleWithNoiseMap(DESPECKLESTATE& state, CImage* image, ImagePtr* noise_map) {
   if (!state.firstPass) return REC_OK;
   if (!state.image) state.image = image;
-  if (state.page && !state.isHalftone && img_despeckle_saltnoiseremoval && IsArabicSelected()) RemoveSaltFromText(state);
+  if (state.page && !state.isHalftone && img_despeckle_saltnoiseremoval && IsArabicSelected())
+    RemoveSaltFromText(state);
   if (!img_despeckle_period || !sts_ImgDespeckleLargeNoise) return REC_OK;
   state.firstPass = false;
   return RemoveLatticeNoise(state, noise_map);

@@ -42,14 +42,16 @@ ImagePtr MakeTextMask(const CPage& page) {
   CPage scratch;
   if (page.TZones().empty()) {
     const CImage* bilevel = page.GetImage(II_BW);
-    if (!scratch.Attach(II_CURRENT, current->Copy()) || !scratch.Attach(II_BW, (bilevel ? bilevel : current)->Copy())) return nullptr;
+    if (!scratch.Attach(II_CURRENT, current->Copy()) || !scratch.Attach(II_BW, (bilevel ? bilevel : current)->Copy()))
+      return nullptr;
     LocateZonesQuiet(&scratch);
   }
   ImagePtr mask = NewClearedImage(current->GetSize(), 1, current->GetResolution());
   for (const auto& zone : page.TZones().empty() ? scratch.OCRZones() : page.TZones()) {
     const bool large = Width(zone->rect) >= kLargeZone.cx && Height(zone->rect) >= kLargeZone.cy;
     const RECT box = Intersection(zone->rect, mask->Bounds());
-    if ((zone->type == ZT_FLOW || zone->type == ZT_TABLE) && large && !IsEmpty(box)) mask->nsW32_CopyRect(&box, current, &box);
+    if ((zone->type == ZT_FLOW || zone->type == ZT_TABLE) && large && !IsEmpty(box))
+      mask->nsW32_CopyRect(&box, current, &box);
   }
   ClearNoisyBlocks(page, *mask);
   return mask;

@@ -70,7 +70,8 @@ bool IsSalty(const CImage& image, const RECT& rect) {
     return true;
   });
   CImage inverted;
-  if (dotted < kFewestDottedObjects || !inverted.GetImageArea(&image, &rect) || !inverted.InvertRect(nullptr)) return false;
+  if (dotted < kFewestDottedObjects || !inverted.GetImageArea(&image, &rect) || !inverted.InvertRect(nullptr))
+    return false;
   // Holes that touch at their corners make the two counts of white regions differ.
   ImageSegmentation0(&image, &rect, [&](const ImageObject&) { return ++four_connected > 0; });
   ImageSegmentation(&inverted, nullptr, [&](const ImageObject&) { return ++eight_connected > 0; });
@@ -79,7 +80,8 @@ bool IsSalty(const CImage& image, const RECT& rect) {
 
 // `original` is null when the target's own pixels are to be kept.
 RECERR CleanRegion(const TextRegion& region, const CImage* original, CImage& target) {
-  if (original && original != &target && !target.nsW32_CopyRect(&region.rect, original, &region.rect)) return GetImgErrorCode();
+  if (original && original != &target && !target.nsW32_CopyRect(&region.rect, original, &region.rect))
+    return GetImgErrorCode();
   if (region.salty) {
     RETURN_IF_FAILED(WorkOnArea(target, &region.rect, [](CImage& area) { return FilterAtLevel(area, kSalt2); }));
     RETURN_IF_FAILED(RemoveSpurs(&target, &region.rect));

@@ -24,7 +24,6 @@ namespace {
 
 enum EnhancementBit { kAllowDoubling = 1, kAllowStrokeRepair = 2 };
 
-INT_THRESHOLD img_resenh_ena("img_resenh_ena", 6);  // what may follow despeckling
 INT_THRESHOLD img_proba("img_proba", 0);
 
 constexpr int kBrokenStrokes = 101;  // the splittiness

@@ -52,17 +52,6 @@ RECERR MakeMap(const CImage& gray, AnalysisMode analysis, CellMap& map) {
   return REC_OK;
 }
 
-// On the converter's own grid, which a tunable may have made another.
-std::vector<int> ThresholdsOf(const CellMap& map, SIZE size) {
-  std::vector<int> thresholds;
-  if (map.cells.empty()) return thresholds;
-  const int step = CoarseCellSize();
-  for (int y = 0; y < size.cy; y += step) {
-    for (int x = 0; x < size.cx; x += step) thresholds.push_back(map.At(x, y).thr);
-  }
-  return thresholds;
-}
-
 template <class Paint>
 void PaintCells(CImage& gray, const CellMap& map, Paint paint) {
   const ImageWriteLock writing(gray);
@@ -94,6 +83,17 @@ RECERR BinColorImage(const CImage* source, IMG_RESENH res_enh, int brightness, c
   }
   return ImgConvert2BW_1Ex(&gray, CNV_AUTO, brightness, 0, RE_NO, options, result,
                            ThresholdsOf(outcome.map, gray.GetSize()), GlobalCut::kRunsAtWhite, &outcome.complete);
+}
+
+// On the converter's own grid, which a tunable may have made another.
+std::vector<int> ThresholdsOf(const CellMap& map, SIZE size) {
+  std::vector<int> thresholds;
+  if (map.cells.empty()) return thresholds;
+  const int step = CoarseCellSize();
+  for (int y = 0; y < size.cy; y += step) {
+    for (int x = 0; x < size.cx; x += step) thresholds.push_back(map.At(x, y).thr);
+  }
+  return thresholds;
 }
 
 void ShowThresholdMap(CImage* gray, const CellMap& map) {

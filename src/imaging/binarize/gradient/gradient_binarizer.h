@@ -29,6 +29,9 @@ struct GradientOutcome {
 RECERR BinColorImage(const CImage* source, IMG_RESENH res_enh, int brightness, const BinarizeOptions& options,
                      const GradientSetup& setup, CImage* result, GradientOutcome& outcome);
 
+// The map of an image of `size` as ImgConvert2BW_1Ex takes it.
+std::vector<int> ThresholdsOf(const CellMap& map, SIZE size);
+
 // For diagnosis, on the image of the map: cuts each cell, and marks a corner that tells how it was decided.
 void ShowThresholdMap(CImage* gray, const CellMap& map);
 // Makes what lies beyond each cell's range of thresholds black or white.
