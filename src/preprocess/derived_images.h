@@ -7,6 +7,10 @@
 namespace velmora {
 
 class CDespeckleWrapper;
+class INT_THRESHOLD;
+
+// A 1-bit page of low resolution is detected on a plain copy, and enhanced only afterwards.
+extern INT_THRESHOLD img_proba;
 
 // The image of any slot; `image` is null after a failure.
 RECERR ImgGetImg(HPAGE handle, IMAGEINDEX ii, CImage** image);

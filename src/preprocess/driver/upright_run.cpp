@@ -22,8 +22,6 @@
 namespace velmora {
 namespace {
 
-// A 1-bit page is detected on a plain copy, and despeckled only afterwards.
-INT_THRESHOLD img_proba("img_proba", 0);
 // The Asian module measures the skew too, and not only the orientation.
 INT_THRESHOLD img_deskew_Asian_Tsinghua("img_deskew_Asian_Tsinghua", 0);
 // Receives that of the last detection.

@@ -20,11 +20,12 @@
 #include "support/scope_exit.h"
 
 namespace velmora {
+
+INT_THRESHOLD img_proba("img_proba", 0);
+
 namespace {
 
 enum EnhancementBit { kAllowDoubling = 1, kAllowStrokeRepair = 2 };
-
-INT_THRESHOLD img_proba("img_proba", 0);
 
 constexpr int kBrokenStrokes = 101;  // the splittiness
 
