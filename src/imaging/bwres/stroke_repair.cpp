@@ -9,6 +9,7 @@
 #include "imaging/binarize/automatic_method.h"
 #include "imaging/binarize/histograms.h"
 #include "imaging/binarize/threshold.h"
+#include "imaging/despeckle/row_doubling.h"
 #include "imaging/despeckle/small_noise.h"
 #include "imaging/filters/custom_filters.h"
 #include "imaging/filters/morphology.h"
@@ -149,19 +150,7 @@ RECERR ZoneStrokeCleanup(CImage* zone, int splittiness, int passes, double* remo
 
 bool SmoothContourNotches(const Contour& contour, CImage& image) {
   constexpr size_t kShortestSmoothed = 31;
-  const std::span<const ChainCode> chain = contour.Chain();
-  bool changed = false;
-  POINT corner = contour.Start();
-  for (size_t i = 0; chain.size() >= kShortestSmoothed && i < chain.size(); ++i) {
-    const auto ahead = [&](size_t steps) { return chain[(i + steps) % chain.size()]; };
-    const ChainCode out = chain[i], back = TurnedRight(TurnedRight(out));
-    corner = Moved(corner, out);
-    if (ahead(1) != out || ahead(3) != back || ahead(4) != back) continue;
-    const bool spike = ahead(2) == TurnedRight(out);
-    const POINT tip = spike ? PixelOnRight(corner, out) : PixelOnLeft(corner, out);
-    (spike ? ClearRowBit : SetRowBit)(image.Row(tip.y), tip.x);
-    changed = true;
-  }
+  bool changed = TrimTips(contour, kShortestSmoothed, image);
   for (const Contour* inner = contour.holes; inner; inner = inner->next) changed |= SmoothContourNotches(*inner, image);
   return changed;
 }

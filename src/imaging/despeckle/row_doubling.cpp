@@ -28,11 +28,13 @@ RowComparison CompareRows(const uint8_t* row, const uint8_t* above, int width) {
   return result;
 }
 
-bool TrimTips(const Contour& contour, CImage& target) {
+}  // namespace
+
+bool TrimTips(const Contour& contour, size_t shortest, CImage& target) {
   bool changed = false;
   const std::span<const ChainCode> chain = contour.Chain();
   POINT corner = contour.Start();
-  for (size_t i = 0; chain.size() >= kLongOutline && i < chain.size(); ++i) {
+  for (size_t i = 0; chain.size() >= shortest && i < chain.size(); ++i) {
     const auto ahead = [&](size_t steps) { return chain[(i + steps) % chain.size()]; };
     const ChainCode out = chain[i], back = TurnedRight(TurnedRight(out));
     corner = Moved(corner, out);
@@ -45,8 +47,6 @@ bool TrimTips(const Contour& contour, CImage& target) {
   }
   return changed;
 }
-
-}  // namespace
 
 bool HasRepeatedRows(const CImage* image) {
   const auto area = LockArea(image, nullptr, {1});
@@ -69,7 +69,7 @@ bool SmoothContourSteps(CImage* image) {
   const ImagePtr original = PrivateCopy(*image);
   bool changed = false;
   ImageSegmentContour(original.get(), nullptr, ContourMode::Separate, [&](const Contour& contour) {
-    changed |= TrimTips(contour, *image);
+    changed |= TrimTips(contour, kLongOutline, *image);
     return 0;
   });
   return changed;

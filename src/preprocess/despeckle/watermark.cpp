@@ -1,0 +1,10 @@
+#include "preprocess/despeckle/watermark.h"
+
+namespace velmora {
+
+bool RemoveWatermark(CPage*, const CImage*, CImage*) {
+  NotAvailable("watermark removal");
+  return false;
+}
+
+}  // namespace velmora
