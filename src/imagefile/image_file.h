@@ -149,6 +149,7 @@ class CIMF : public tagIMGFILEHANDLE {
 
   int nPages = -1;  // -1 while not known
   int nCurPage = -1;
+  bool bDescribed = false;  // the header of nCurPage was read without a failure
   uint64_t nDataPos = 0;
 
   // ---- The description of the current page
@@ -196,5 +197,8 @@ using ImageFilePtr = std::unique_ptr<CIMF, ImfRelease>;
 
 // The turn that a TIFF or Exif orientation value asks for; ROT_NO for any value but 2 to 8.
 IMG_ROTATE RotationOfOrientation(int orientation);
+
+// Whether a page lies within Kernel.Img.Min.Pix and Kernel.Img.Max.Pix.
+bool FitsSizeLimits(SIZE size);
 
 }  // namespace velmora

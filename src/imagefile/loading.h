@@ -5,6 +5,9 @@
 
 namespace velmora {
 
+// Turns -1 into its page, and refuses a page that the file does not have.
+RECERR ResolvePage(CIMF& file, int* page);
+
 // The whole page, converted as the settings ask and turned upright. IMF_PARTIAL_WARN comes with a part of the image.
 RECERR ImfLoadPage(CIMF& file, int page, ImagePtr* image);
 // A rectangle of the page as it is stored, clipped to it.
@@ -13,7 +16,10 @@ RECERR ImfLoadPageRect(CIMF& file, int page, RECT rect, ImagePtr* image);
 RECERR ImfLoadEx(const File& file, int page, ImagePtr* image);
 RECERR LoadImageFile(const std::string& path, int page, ImagePtr* image);
 
-// All lines of the page that BeginPage has started, nFileLineBytes each: 1-bit lines from the top, deeper ones from the
+// Line by line: the header first, then the lines in the file's order, or else the body.
+RECERR ImfLoadHeader(CIMF& file, int page, tagIMAGE* description);
+RECERR ImfLoadLine(CIMF& file, uint8_t* line, size_t size);
+// All lines of the page that has been started, nFileLineBytes each: 1-bit lines from the top, deeper ones from the
 // bottom.
 RECERR ImfLoadBody(CIMF& file, Bytes* body);
 

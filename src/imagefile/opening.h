@@ -6,7 +6,7 @@
 namespace velmora {
 
 // IMF_FILETYPE_ERR when no format claims the file.
-RECERR ImfDetectFormat(const File& file, IMF_TYPE* type);
+RECERR ImfDetectFormat(const File& file, IMF_TYPE* type, std::string_view name = {});
 RECERR ImfDetectFormat(const std::string& path, IMF_TYPE* type);
 
 // The forms with a File work on a handle of their own to the caller's file, from its position 0.

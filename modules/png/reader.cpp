@@ -1,0 +1,132 @@
+// The loading entries of the PNG filter.
+#include <cmath>
+
+#include "png/png_calls.h"
+
+namespace velmora::png {
+namespace {
+
+constexpr size_t kPaletteBytes = 768;
+
+class Reader {
+ public:
+  ~Reader() { png_destroy_read_struct(&png_, &info_, nullptr); }
+
+  bool Open(const char* path) {
+    if (Failed(file_.Open(path, OpenMode::kRead))) return false;
+    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+    info_ = png_create_info_struct(png_);
+    return info_ != nullptr;
+  }
+
+  bool ReadHeader(IF_HEADER* header) {
+    if (!Run([&] { StartReading(); })) return false;
+    *header = {.width = png_get_image_width(png_, info_),
+               .height = png_get_image_height(png_, info_),
+               .x_resolution = DotsPerInch(png_get_x_pixels_per_meter(png_, info_)),
+               .y_resolution = DotsPerInch(png_get_y_pixels_per_meter(png_, info_)),
+               .bytes_per_line = static_cast<uint32_t>(png_get_rowbytes(png_, info_)),
+               .palette = png_get_color_type(png_, info_) == PNG_COLOR_TYPE_PALETTE,
+               .bits_per_pixel = uint32_t{png_get_bit_depth(png_, info_)} * png_get_channels(png_, info_)};
+    header_ = *header;
+    return true;
+  }
+
+  bool GetPalette(uint8_t* palette) const {
+    png_colorp colours = nullptr;
+    int count = 0;
+    if (!png_get_PLTE(png_, info_, &colours, &count)) return false;
+    std::memset(palette, 0, kPaletteBytes);
+    std::memcpy(palette, colours, count * sizeof *colours);
+    return true;
+  }
+
+  bool ReadLine(uint8_t* line, size_t size) {
+    const size_t line_bytes = header_.bytes_per_line;
+    if (size < line_bytes || next_row_ >= header_.height) return false;
+    const size_t row = next_row_++;
+    if (passes_ == 1) return Run([&] { png_read_row(png_, line, nullptr); });
+    if (row == 0) ReadAllPasses();
+    if (!failed_) std::memcpy(line, &image_[row * line_bytes], line_bytes);
+    return !failed_;
+  }
+
+ private:
+  static uint32_t DotsPerInch(uint32_t per_metre) { return std::lround(per_metre / kInchesPerMetre); }
+
+  static void ReadData(png_structp png, png_bytep buffer, size_t size) {
+    if (Failed(FileOf(png).Read(buffer, size))) png_error(png, "read");
+  }
+
+  // After a failure libpng must not be called again.
+  template <class Calls>
+  bool Run(const Calls& calls) {
+    failed_ = failed_ || !Guarded(png_, calls);
+    return !failed_;
+  }
+
+  // Lines come as 1, 4 or 8 bits of gray or palette, as colour of 24 or 48 bits, or as 32 bits with alpha.
+  void StartReading() {
+    png_set_read_fn(png_, &file_, ReadData);
+    png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_AS_DEFAULT, reinterpret_cast<png_const_bytep>("pHYs"), 1);
+    png_read_info(png_, info_);
+    const int type = png_get_color_type(png_, info_), depth = png_get_bit_depth(png_, info_);
+    if (depth == 2 && type == PNG_COLOR_TYPE_GRAY) png_set_expand_gray_1_2_4_to_8(png_);
+    if (depth == 2 && type == PNG_COLOR_TYPE_PALETTE) png_set_packing(png_);
+    if (depth == 16 && type != PNG_COLOR_TYPE_RGB) png_set_strip_16(png_);
+    if (type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png_);
+    passes_ = png_set_interlace_handling(png_);
+    png_read_update_info(png_, info_);
+  }
+
+  // No line of an interlaced image is complete before the last pass.
+  void ReadAllPasses() {
+    const size_t line_bytes = header_.bytes_per_line;
+    image_.resize(line_bytes * header_.height);
+    Run([&] {
+      for (int pass = 0; pass < passes_; ++pass) {
+        for (size_t y = 0; y < header_.height; ++y) png_read_row(png_, &image_[y * line_bytes], nullptr);
+      }
+    });
+  }
+
+  File file_;
+  png_structp png_ = nullptr;
+  png_infop info_ = nullptr;
+  IF_HEADER header_ = {};
+  int passes_ = 1;
+  uint32_t next_row_ = 0;
+  bool failed_ = false;
+  Bytes image_;
+};
+
+}  // namespace
+}  // namespace velmora::png
+
+using namespace velmora::png;
+
+FILTER_ENTRY int IF_SetFile(const char* path, void** file) {
+  return Entry([&] {
+    auto reader = std::make_unique<Reader>();
+    *file = reader->Open(path) ? reader.release() : nullptr;
+    return *file != nullptr;
+  });
+}
+
+FILTER_ENTRY int IF_LoadHeader(void* file, int page, IF_HEADER* header) {
+  return Entry([&] { return page == 0 && static_cast<Reader*>(file)->ReadHeader(header); });
+}
+
+FILTER_ENTRY int IF_GetPalette(void* file, uint8_t* palette) {
+  return Entry([&] { return static_cast<Reader*>(file)->GetPalette(palette); });
+}
+
+FILTER_ENTRY int IF_LoadLine(void* file, uint8_t* line, unsigned long size) {
+  return Entry([&] { return static_cast<Reader*>(file)->ReadLine(line, size); });
+}
+
+FILTER_ENTRY int IF_CloseFile(void* file) {
+  delete static_cast<Reader*>(file);
+  return kSucceeded;
+}

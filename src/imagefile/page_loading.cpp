@@ -1,0 +1,192 @@
+#include "imagefile/page_loading.h"
+
+#include "core/settings/keys/image_file.h"
+#include "image/bitmap/rotation.h"
+#include "image/convert/transform.h"
+#include "image/image_settings.h"
+#include "imagefile/camera_exif.h"
+#include "imagefile/formats/stored_page.h"
+#include "imagefile/line_streams.h"
+#include "imagefile/loading.h"
+#include "imagefile/opening.h"
+#include "imaging/measure/content_depth.h"
+#include "page/page.h"
+#include "support/log.h"
+#include "support/settings/tree.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kLeastDpi = 75, kMostDpi = 2400;
+constexpr int kUseExif = 1;  // of Kernel.Imf.JPG.Resolution and Kernel.Imf.JPG.Orientation
+
+enum class StreamUse { kNone, kKeep, kKeepForSaving, kDecodeAndDrop };
+
+StreamUse StreamUseOfSettings() {
+  if (ImgGetConvMode() != CNV_NO) return StreamUse::kNone;
+  if (sts_DataStreamTryToLoad) return StreamUse::kKeep;
+  switch (sts_ImfDataStreamLoadForSerialization) {
+    case 0: return StreamUse::kDecodeAndDrop;
+    case 1: return StreamUse::kKeepForSaving;
+    default: return StreamUse::kNone;
+  }
+}
+
+RECERR ResolutionWarning(SIZE dpi) {
+  return std::min(dpi.cx, dpi.cy) < kLeastDpi || std::max(dpi.cx, dpi.cy) > kMostDpi ? IMG_DPI_WARN : REC_OK;
+}
+
+// An image that cannot be reduced stays as it is.
+void MinimizeDepth(ImagePtr& image) {
+  const int depth = ImgGetContentBitDepth(image.get());
+  ImagePtr reduced;
+  if (depth != 0 && !Failed(ImgTransform(image.get(), nullptr, nullptr, depth, &reduced))) image = std::move(reduced);
+}
+
+// Builds the page around the pixels or the stream of the file's current page.
+class PageBuilder {
+ public:
+  explicit PageBuilder(const CIMF& file) : file_(file), page_(std::make_unique<CPage>()) {
+    if (!page_) ThrowError(MEM_NOMEMORY_ERR);
+    page_->SetPathName(file.szFileName.c_str(), file.nCurPage);
+    const std::shared_ptr<CStsTreeNode> metadata = file.FindPageMetaNode(file.nCurPage);
+    if (!metadata) return;
+    page_->SetExifHandle({metadata, metadata->Handle()});
+    if (file.nType == FT_JPEG) origin_ = IsCameraExif(metadata->EnumerateChildNodes(nullptr, true));
+  }
+
+  RECERR AttachImage(ImagePtr image) {
+    if (sts_ImfMinimizeBitsPerPixelFromFile) MinimizeDepth(image);
+    image->SetResolution(ChooseResolution(image->GetResolution()));
+    if (ExifTurn() != ROT_NO && !ImageRotateImg(image.get(), ExifTurn())) return GetImgErrorCode();
+    return ImgResult(page_->Attach(II_ORIGINAL, std::move(image)));
+  }
+
+  RECERR AttachStream(PageStream stream, StreamUse use) {
+    stream.info.DPI = ChooseResolution(stream.info.DPI);
+    const IMG_ROTATE turn =
+        file_.nType == FT_TIFF ? RotationOfOrientation(static_cast<int>(file_.nOrientation)) : ExifTurn();
+    if (!page_->AttachDataStream(std::move(stream.data), stream.info, turn, stream.resolution)) {
+      return IMF_FILETYPE_ERR;
+    }
+    if (use == StreamUse::kKeepForSaving) page_->SetDataStreamFlag(StreamFlag::kKeptForSaving, true);
+    if (use == StreamUse::kDecodeAndDrop && !Failed(page_->DecompressDataStream())) page_->DeleteDataStream();
+    return REC_OK;
+  }
+
+  // A page that is incomplete says so rather than that its resolution is odd.
+  RECERR HandOut(RECERR warning, PagePtr* loaded) {
+    page_->SetImfType(file_.nType);
+    if (origin_.camera) page_->SetPageFlag(PageFlag::kCameraImage, true);
+    if (resolution_is_default_) page_->SetPreprocFlags(Preproc::kDefaultResolution, Preproc::kDefaultResolution);
+    *loaded = std::move(page_);
+    if (warning == REC_OK) warning = ResolutionWarning(resolution_);
+    return warning == REC_OK ? REC_OK : SetErrorEx(warning, file_.nCurPage, file_.szFileName);
+  }
+
+ private:
+  IMG_ROTATE ExifTurn() const { return sts_ImfJPGOrientation == kUseExif ? origin_.orientation : ROT_NO; }
+
+  SIZE ChooseResolution(SIZE stated) {
+    const bool exif_has_one = sts_ImfJPGResolution == kUseExif && origin_.resolution.cx > 0 && origin_.resolution.cy > 0;
+    resolution_is_default_ = file_.bDefaultDpi && !exif_has_one;
+    return resolution_ = file_.bDefaultDpi && exif_has_one ? origin_.resolution : stated;
+  }
+
+  const CIMF& file_;
+  PagePtr page_;
+  ExifOrigin origin_;
+  SIZE resolution_ = {};
+  bool resolution_is_default_ = false;
+};
+
+RECERR PageOfStream(const CIMF& file, PageStream stream, StreamUse use, PagePtr* loaded) {
+  PageBuilder builder(file);
+  RETURN_IF_FAILED(builder.AttachStream(std::move(stream), use));
+  return builder.HandOut(REC_OK, loaded);
+}
+
+bool TryPageStream(CIMF& file, int page, PageStream* stream) {
+  const SavedError kept;
+  return ImfLoadPageStream(file, page, stream) == REC_OK;
+}
+
+RECERR LoadPage(CIMF& file, int page, PagePtr* loaded) {
+  if (const RECERR result = ResolvePage(file, &page); Failed(result)) {
+    if (result == IMF_PAGENUMBER_ERR) Trace(LogModule::kImage, "We reached the end of the image file");
+    return result;
+  }
+  if (file.nType == FT_QVL) return static_cast<CQVL&>(file).TakePage(loaded);
+
+  const StreamUse use = StreamUseOfSettings();
+  if (PageStream stream; use != StreamUse::kNone && TryPageStream(file, page, &stream)) {
+    return PageOfStream(file, std::move(stream), use, loaded);
+  }
+  ImagePtr image;
+  const RECERR result = ImfLoadPage(file, page, &image);
+  if (!image) return result;
+  PageBuilder builder(file);
+  RETURN_IF_FAILED(builder.AttachImage(std::move(image)));
+  return builder.HandOut(result, loaded);
+}
+
+// The ConvFlag bits for the host's colour order, which must fit the depth.
+RECERR HostColourFlags(int bits_per_pixel, unsigned* flags) {
+  const IMG_RGBORDER order = ImgGetRGBOrder();
+  if (bits_per_pixel < 24) return REC_OK;
+  if ((bits_per_pixel == 32) != (order >= COLOR_BGRA)) return SetError(API_PARAMETER_ERR);
+  if (order == COLOR_BGR) *flags = ConvFlag::kBlueFirst;
+  if (order == COLOR_BGRA) *flags = ConvFlag::kFillerLast;
+  return REC_OK;
+}
+
+}  // namespace
+
+RECERR ImgLoad(CIMF& file, int page, PagePtr* loaded) {
+  Trace(LogModule::kImage, "ImgLoad");
+  ResetErrors();
+  loaded->reset();
+  try {
+    return LoadPage(file, page, loaded);
+  } catch (...) {
+    LogError(LogModule::kImage, "ImgLoad exception");
+    const RECERR code = CodeOfCurrentException();
+    return SetErrorEx(code == MEM_NOMEMORY_ERR ? code : IMF_FILETYPE_ERR, page, file.szFileName);
+  }
+}
+
+RECERR ImgLoadDataStream(CIMF& file, int page, PagePtr* loaded) {
+  loaded->reset();
+  PageStream stream;
+  RETURN_IF_FAILED(ImfLoadPageStream(file, page, &stream));
+  if (!FitsSizeLimits(stream.info.Size)) return SetErrorEx(IMG_SIZE_ERR, page, file.szFileName);
+  return PageOfStream(file, std::move(stream), StreamUse::kKeep, loaded);
+}
+
+RECERR ImgLoadFile(const std::string& path, int page, PagePtr* loaded) {
+  ImageFilePtr file;
+  RETURN_IF_FAILED(ImfOpenForRead(path, &file));
+  return ImgLoad(*file, page, loaded);
+}
+
+RECERR ImgLoadFromMemory(const uint8_t* bitmap, const IMG_INFO& info, PagePtr* loaded) {
+  ResetErrors();
+  loaded->reset();
+  if (!bitmap) return SetError(API_PARAMETER_ERR);
+  unsigned flags = 0;
+  RETURN_IF_FAILED(HostColourFlags(info.BitsPerPixel, &flags));
+  LineConvPtr converter;
+  RETURN_IF_FAILED(ImgStartConvP(info.Size, info.BitsPerPixel, info.DPI, flags, nullptr, &converter));
+  const bool bottom_up = ImgGetLineOrder() == BOTTOM_UP;
+  for (int y = 0; y < info.Size.cy; ++y) {
+    const size_t row = bottom_up ? info.Size.cy - 1 - y : y;
+    RETURN_IF_FAILED(LineConv(converter.get(), bitmap + row * info.BytesPerLine));
+  }
+  ImagePtr image;
+  if (const RECERR result = ImgStopConv(std::move(converter), &image); !image) return result;
+  if (sts_ImfMinimizeBitsPerPixelFromMemory) MinimizeDepth(image);
+  RETURN_IF_FAILED(PageOfImage(std::move(image), loaded));
+  return SetError(ResolutionWarning(info.DPI));
+}
+
+}  // namespace velmora
