@@ -14,7 +14,11 @@
 #include <velmora/handwriting.h>
 #include <velmora/image_conversion.h>
 #include <velmora/image_files.h>
+#include <velmora/image_compression.h>
+#include <velmora/image_files.h>
+#include <velmora/image_pixels.h>
 #include <velmora/image_types.h>
+#include <velmora/imf.h>
 #include <velmora/languages.h>
 #include <velmora/letters.h>
 #include <velmora/library.h>

@@ -1,6 +1,7 @@
 #include "api/lifecycle.h"
 
 #include <velmora/characters.h>
+#include <velmora/imf.h>
 
 #include <algorithm>
 #include <mutex>
@@ -37,9 +38,9 @@ RECERR StartImages() {
   return ImgInit();
 }
 
-RECERR StartImageFiles() { return REC_OK; }
+RECERR StartImageFiles() { return ImfInit(); }
 
-void StopImageFiles() {}
+void StopImageFiles() { ImfQuit(); }
 
 void StopImages() {
   PageQuit();

@@ -1,5 +1,6 @@
 #include "api/wiring.h"
 
+#include "api/image_files/image_file_ports.h"
 #include "api/images/preprocessing_ports.h"
 #include "core/ports.h"
 #include "engine/module_store.h"
@@ -46,6 +47,7 @@ void InstallPorts() {
   InstallDespecklePagePort();
   static constexpr ScratchZoner scratch_zoner;
   ScratchZoning() = &scratch_zoner;
+  InstallImageFilePorts();
 }
 
 }  // namespace velmora

@@ -69,8 +69,10 @@ class PageBuilder {
     if (!page_->AttachDataStream(std::move(stream.data), stream.info, turn, stream.resolution)) {
       return IMF_FILETYPE_ERR;
     }
-    if (use == StreamUse::kKeepForSaving) page_->SetDataStreamFlag(StreamFlag::kKeptForSaving, true);
-    if (use == StreamUse::kDecodeAndDrop && !Failed(page_->DecompressDataStream())) page_->DeleteDataStream();
+    if (use == StreamUse::kKeep) return REC_OK;
+    if (page_->DecompressDataStream() != REC_OK) return IMF_CODEC_ERR;
+    if (use == StreamUse::kDecodeAndDrop) return page_->DeleteDataStream();
+    page_->SetDataStreamFlag(StreamFlag::kKeptForSaving, true);
     return REC_OK;
   }
 
@@ -120,7 +122,8 @@ RECERR LoadPage(CIMF& file, int page, PagePtr* loaded) {
 
   const StreamUse use = StreamUseOfSettings();
   if (PageStream stream; use != StreamUse::kNone && TryPageStream(file, page, &stream)) {
-    return PageOfStream(file, std::move(stream), use, loaded);
+    // A damaged stream is read again line by line, which saves what can be saved.
+    if (const RECERR result = PageOfStream(file, std::move(stream), use, loaded); *loaded) return result;
   }
   ImagePtr image;
   const RECERR result = ImfLoadPage(file, page, &image);

@@ -8,7 +8,7 @@ namespace velmora {
 
 using PagePtr = std::unique_ptr<CPage>;
 
-// Where the settings allow it, the page keeps the compressed data and decodes it when its pixels are first wanted.
+// Where the settings allow it, the page keeps the compressed data too.
 // Page -1 is the one after the page read last.
 RECERR ImgLoad(CIMF& file, int page, PagePtr* loaded);
 // The page holds only the compressed data; a file that has none that a page can keep is refused.

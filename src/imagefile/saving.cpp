@@ -4,6 +4,7 @@
 #include "geometry/rect.h"
 #include "image/bitmap/turned_line_reader.h"
 #include "image/convert/transform.h"
+#include "imagefile/diagnostic_image.h"
 #include "imagefile/formats.h"
 #include "imagefile/formats/stored_page.h"
 #include "imagefile/opening.h"
@@ -12,6 +13,7 @@
 #include "page/images/page_geometry.h"
 #include "page/page.h"
 #include "support/scope_exit.h"
+#include "support/settings/collection.h"
 
 namespace velmora {
 namespace {
@@ -68,7 +70,7 @@ RECERR WriteLines(CIMF& file, IMF_FORMAT format, tagIMAGE* description, TurnedLi
     const int percent = static_cast<int>(int64_t{100} * y / height);
     if (percent - reported < kProgressStep) continue;
     reported = percent;
-    if (const RECERR answer = ImgCallback(percent, PID_IMGOUTPUT)) return answer;
+    if (const RECERR answer = ImgCallback(percent, PID_IMGSAVE)) return answer;
   }
   return REC_OK;
 }
@@ -93,11 +95,11 @@ RECERR SaveImage(CIMF& file, IMF_FORMAT format, const CImage& image, const RECT*
     file.pPalette.clear();
   });
 
-  ImgCallback(0, PID_IMGOUTPUT);
+  ImgCallback(0, PID_IMGSAVE);
   RETURN_IF_FAILED(ImfSaveHeader(file, &description, append, format));
   if (const RECERR result = WriteLines(file, format, &description, *reader)) return FinishPage(file, result);
   RETURN_IF_FAILED(ImfSaveEnd(file, &description, format));
-  ImgCallback(100, PID_IMGOUTPUT);
+  ImgCallback(100, PID_IMGSAVE);
   file.nFormat = format;
   file.SetGeometry(description.size.cx, description.size.cy, description.bits_per_pixel);
   file.SetResolution(description.resolution.cx, description.resolution.cy);
@@ -164,9 +166,17 @@ RECERR ImfSaveEx(const File& file, IMF_FORMAT format, const CImage* image) {
 }
 
 RECERR SaveImageFile(const std::string& path, IMF_FORMAT format, const CImage* image, bool append) {
+  if (!image) return SetError(API_PARAMETER_ERR);
+  if (format == FF_ASFILE) format = image->GetBitsPerPixel() == 1 ? FF_TIFG4 : image->IsPalette() ? FF_TIFLZW : FF_TIFNO;
+  TemporaryCollection collection;
+  collection.SilenceProgress();
   ImageFilePtr opened;
   RETURN_IF_FAILED(ImfOpenForWrite(path, format, &opened));
   return ImfSave(*opened, format, image, append);
+}
+
+RECERR SaveDiagnosticImage(const CImage& image, const std::string& path) {
+  return SaveImageFile(path, FF_ASFILE, &image);
 }
 
 bool CanSaveDataStream(CPage& page, IMAGEINDEX ii, IMF_FORMAT format) {

@@ -13,7 +13,7 @@ RECERR ImfSaveRect(CIMF& file, IMF_FORMAT format, const CImage* image, const REC
 RECERR ImfForceSave(CIMF& file, IMF_FORMAT format, const CImage* image, bool append);
 // Writes a whole image file through the caller's file, from its position 0.
 RECERR ImfSaveEx(const File& file, IMF_FORMAT format, const CImage* image);
-// Opens, saves and closes.
+// Opens, saves and closes, unheard by the progress callback. FF_ASFILE chooses a TIFF form that suits the image.
 RECERR SaveImageFile(const std::string& path, IMF_FORMAT format, const CImage* image, bool append = false);
 
 // Whether the format can carry the data stream behind a page's image unchanged, and the save that does so.

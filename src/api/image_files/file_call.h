@@ -1,0 +1,24 @@
+// What the exported image-file calls share. Both functions throw their refusal, which the call's frame returns.
+#pragma once
+
+#include "api/page_call.h"
+#include "imagefile/image_file.h"
+
+namespace velmora {
+
+inline CIMF& FileOf(HIMGFILE handle) {
+  if (!handle) ThrowError(MEM_NULLPTR_ERR);
+  CIMF* file = CIMF::CheckHandle(handle);
+  if (!file) ThrowError(API_PARAMETER_ERR);
+  return *file;
+}
+
+// An image that is about to leave the library, made if it is one of those that are made on demand.
+inline CImage& ImageToExport(CPage& page, IMAGEINDEX ii) {
+  if (page.ImgProtected()) ThrowError(IMF_PROTECTED_ERR);
+  CImage* image = page.CreateImage(ii);
+  if (!image) ThrowError(IMG_NOIMAGE_ERR);
+  return *image;
+}
+
+}  // namespace velmora
