@@ -7,9 +7,17 @@
 
 VELMORA_BEGIN_DECLS
 
-typedef enum MRCSAVEFORMATS VELMORA_INT_ENUM { MRC_JPEG = 0, MRC_JPG2000 = 1, MRC_TIF_G4 = 2, MRC_JBIG2 = 3 } MRCSAVEFORMATS;
+typedef enum MRCSAVEFORMATS VELMORA_INT_ENUM {
+  MRC_JPEG = 0,
+  MRC_JPG2000 = 1,
+  MRC_TIF_G4 = 2,
+  MRC_JBIG2 = 3
+} MRCSAVEFORMATS;
 
-typedef enum COMPRESSION_TRADEOFF VELMORA_INT_ENUM { COMPRESSION_ADVANCED = 0, COMPRESSION_FAST = 1 } COMPRESSION_TRADEOFF;
+typedef enum COMPRESSION_TRADEOFF VELMORA_INT_ENUM {
+  COMPRESSION_ADVANCED = 0,
+  COMPRESSION_FAST = 1
+} COMPRESSION_TRADEOFF;
 
 /* Kernel.IMF.JPG.Quality; -1, here and in the other qualities, leaves the choice to the writer. */
 RECERR kRecSetJPGQuality(int sid, int nQuality);
@@ -52,8 +60,10 @@ RECERR kRecSetMRCJPGQualityNew(int sid, int nBGJQ, int nFGJQ);
 RECERR kRecGetMRCJPGQualityNew(int sid, int* pnBGJQ, int* pnFGJQ);
 
 /* The same for each of the three MRC formats of fixed quality. */
-RECERR kRecSetMRCJPGQuality(int sid, int nBGMinJQ, int nFGMinJQ, int nBGGoodJQ, int nFGGoodJQ, int nBGMaxJQ, int nFGMaxJQ);
-RECERR kRecGetMRCJPGQuality(int sid, int* pnBGMinJQ, int* pnFGMinJQ, int* pnBGGoodJQ, int* pnFGGoodJQ, int* pnBGMaxJQ, int* pnFGMaxJQ);
+RECERR kRecSetMRCJPGQuality(int sid, int nBGMinJQ, int nFGMinJQ, int nBGGoodJQ, int nFGGoodJQ, int nBGMaxJQ,
+                            int nFGMaxJQ);
+RECERR kRecGetMRCJPGQuality(int sid, int* pnBGMinJQ, int* pnFGMinJQ, int* pnBGGoodJQ, int* pnFGGoodJQ, int* pnBGMaxJQ,
+                            int* pnFGMaxJQ);
 
 /* 0 to 5, else API_PARAMETER_ERR; 0 leaves the details to the other settings. */
 RECERR kRecSetCompressionLevel(int sid, int CompressionLevel);

@@ -36,7 +36,8 @@ RECERR kRecGetImgFilePageInfoU8(int sid, const char* pFilename, int nPage, IMG_I
 RECERR kRecGetImgFileMetaData(HIMGFILE hIFile, struct RECSTSSTRUCT** phMetaData);
 
 /* ---- Loading. The host releases the page with kRecFreeImg; after an error it is null. A page also comes with the
-   warnings IMF_PARTIAL_WARN and IMG_DPI_WARN. IMG_SIZE_ERR for one outside Kernel.Img.Min.Pix and Kernel.Img.Max.Pix. */
+   warnings IMF_PARTIAL_WARN and IMG_DPI_WARN. IMG_SIZE_ERR for one outside Kernel.Img.Min.Pix and Kernel.Img.Max.Pix.
+ */
 
 /* As a handle for kRecLoadImg: the bitmap given to kRecSetImgMemory. */
 #define HIMGFILE_MEMORY ((HIMGFILE)(intptr_t)-2)
@@ -61,7 +62,8 @@ RECERR kRecUseImgM(int sid, uint8_t* lpBitmap, const IMG_INFO* lpImg, HPAGE* phP
    in one and two dimensions, and SC_G4 is Group 4. IMF_COMPRESSION_ERR for any other kind. */
 RECERR kRecLoadImgMC(int sid, const uint8_t* lpBuf, size_t bufLen, const COMPRESSED_IMG_INFO* lpCImg, HPAGE* phPage);
 /* Keeps a copy of a JPEG or JPEG 2000 file as the page's data stream, and describes it in `lpCImg`. */
-RECERR kRecLoadImgDataStreamMC(int sid, const uint8_t* lpBuf, size_t bufLen, COMPRESSED_IMG_INFO* lpCImg, HPAGE* phPage);
+RECERR kRecLoadImgDataStreamMC(int sid, const uint8_t* lpBuf, size_t bufLen, COMPRESSED_IMG_INFO* lpCImg,
+                               HPAGE* phPage);
 
 /* Kernel.Imf.PDF.LoadFlags. */
 RECERR kRecSetImfLoadFlags(int sid, int fFlag);
@@ -72,21 +74,30 @@ RECERR kRecGetImfLoadFlags(int sid, int* pfFlag);
    carry is written unchanged. */
 
 RECERR kRecSaveImg(int sid, HIMGFILE hIFile, IMF_FORMAT format, HPAGE hPage, IMAGEINDEX iiImg, INTBOOL bAppend);
-RECERR kRecSaveImgFU8(int sid, const char* pFilename, IMF_FORMAT format, HPAGE hPage, IMAGEINDEX iiImg, INTBOOL bAppend);
+RECERR kRecSaveImgFU8(int sid, const char* pFilename, IMF_FORMAT format, HPAGE hPage, IMAGEINDEX iiImg,
+                      INTBOOL bAppend);
 RECERR kRecSaveImgFA(int sid, const char* pFilename, IMF_FORMAT format, HPAGE hPage, IMAGEINDEX iiImg, INTBOOL bAppend);
-RECERR kRecSaveImgFW(int sid, const WCHAR* pFilename, IMF_FORMAT format, HPAGE hPage, IMAGEINDEX iiImg, INTBOOL bAppend);
+RECERR kRecSaveImgFW(int sid, const WCHAR* pFilename, IMF_FORMAT format, HPAGE hPage, IMAGEINDEX iiImg,
+                     INTBOOL bAppend);
 
 /* These convert the image to a depth that the format holds, and always encode it. */
 RECERR kRecSaveImgForce(int sid, HIMGFILE hIFile, IMF_FORMAT format, HPAGE hPage, IMAGEINDEX iiImg, INTBOOL bAppend);
-RECERR kRecSaveImgForceFU8(int sid, const char* pFilename, IMF_FORMAT format, HPAGE hPage, IMAGEINDEX iiImg, INTBOOL bAppend);
-RECERR kRecSaveImgForceFA(int sid, const char* pFilename, IMF_FORMAT format, HPAGE hPage, IMAGEINDEX iiImg, INTBOOL bAppend);
-RECERR kRecSaveImgForceFW(int sid, const WCHAR* pFilename, IMF_FORMAT format, HPAGE hPage, IMAGEINDEX iiImg, INTBOOL bAppend);
+RECERR kRecSaveImgForceFU8(int sid, const char* pFilename, IMF_FORMAT format, HPAGE hPage, IMAGEINDEX iiImg,
+                           INTBOOL bAppend);
+RECERR kRecSaveImgForceFA(int sid, const char* pFilename, IMF_FORMAT format, HPAGE hPage, IMAGEINDEX iiImg,
+                          INTBOOL bAppend);
+RECERR kRecSaveImgForceFW(int sid, const WCHAR* pFilename, IMF_FORMAT format, HPAGE hPage, IMAGEINDEX iiImg,
+                          INTBOOL bAppend);
 
 /* A null rectangle is the whole image. */
-RECERR kRecSaveImgArea(int sid, HIMGFILE hIFile, IMF_FORMAT format, HPAGE hPage, IMAGEINDEX iiImg, const RECT* pRect, INTBOOL bAppend);
-RECERR kRecSaveImgAreaFU8(int sid, const char* pFilename, IMF_FORMAT format, HPAGE hPage, IMAGEINDEX iiImg, const RECT* pRect, INTBOOL bAppend);
-RECERR kRecSaveImgAreaFA(int sid, const char* pFilename, IMF_FORMAT format, HPAGE hPage, IMAGEINDEX iiImg, const RECT* pRect, INTBOOL bAppend);
-RECERR kRecSaveImgAreaFW(int sid, const WCHAR* pFilename, IMF_FORMAT format, HPAGE hPage, IMAGEINDEX iiImg, const RECT* pRect, INTBOOL bAppend);
+RECERR kRecSaveImgArea(int sid, HIMGFILE hIFile, IMF_FORMAT format, HPAGE hPage, IMAGEINDEX iiImg, const RECT* pRect,
+                       INTBOOL bAppend);
+RECERR kRecSaveImgAreaFU8(int sid, const char* pFilename, IMF_FORMAT format, HPAGE hPage, IMAGEINDEX iiImg,
+                          const RECT* pRect, INTBOOL bAppend);
+RECERR kRecSaveImgAreaFA(int sid, const char* pFilename, IMF_FORMAT format, HPAGE hPage, IMAGEINDEX iiImg,
+                         const RECT* pRect, INTBOOL bAppend);
+RECERR kRecSaveImgAreaFW(int sid, const WCHAR* pFilename, IMF_FORMAT format, HPAGE hPage, IMAGEINDEX iiImg,
+                         const RECT* pRect, INTBOOL bAppend);
 
 /* For modules: `pImage` is one of the library's own images. */
 RECERR kRecSaveImgCU8(int sid, const char* pFilename, IMF_FORMAT format, const void* pImage, INTBOOL bAppend);

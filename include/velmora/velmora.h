@@ -12,9 +12,8 @@
 #include <velmora/errors.h>
 #include <velmora/geometry.h>
 #include <velmora/handwriting.h>
-#include <velmora/image_conversion.h>
-#include <velmora/image_files.h>
 #include <velmora/image_compression.h>
+#include <velmora/image_conversion.h>
 #include <velmora/image_files.h>
 #include <velmora/image_pixels.h>
 #include <velmora/image_types.h>

@@ -43,9 +43,17 @@ constexpr Device kCameras[] = {
 constexpr Device kScanners[] = {{"Canon", "CanoScan"}, {"Nikon", "Nikon COOLSCAN"}};
 
 // The photo entries that any program writes.
-constexpr std::string_view kGenericNames[] = {
-    "ColorSpace", "ComponentsConfiguration", "CompressedBitsPerPixel", "DeviceSettingDescription", "DateTimeDigitized",
-    "DateTimeOriginal", "ExifVersion", "FlashpixVersion", "PixelXDimension", "PixelYDimension", "UserComment"};
+constexpr std::string_view kGenericNames[] = {"ColorSpace",
+                                              "ComponentsConfiguration",
+                                              "CompressedBitsPerPixel",
+                                              "DeviceSettingDescription",
+                                              "DateTimeDigitized",
+                                              "DateTimeOriginal",
+                                              "ExifVersion",
+                                              "FlashpixVersion",
+                                              "PixelXDimension",
+                                              "PixelYDimension",
+                                              "UserComment"};
 
 constexpr int kUnitInch = 2, kUnitCentimetre = 3;
 constexpr double kCentimetresPerInch = 2.54;

@@ -113,8 +113,9 @@ STREAM_COMPRESSION StreamKindOfFormat(IMF_FORMAT format) {
 }
 
 std::optional<IMF_FORMAT> FormatOfType(IMF_TYPE type) {
-  for (const IMF_FORMAT format : {FF_TIFNO, FF_PCX, FF_DCX, FF_SIM, FF_BMP_NO, FF_AWD, FF_JPG_MIN, FF_PNG, FF_XIFF,
-                                  FF_GIF, FF_MAX_MIN, FF_PGX, FF_PDF_MIN, FF_JPG2K_MIN, FF_JBIG2_LOSSY, FF_XPS, FF_WMP}) {
+  for (const IMF_FORMAT format :
+       {FF_TIFNO, FF_PCX, FF_DCX, FF_SIM, FF_BMP_NO, FF_AWD, FF_JPG_MIN, FF_PNG, FF_XIFF, FF_GIF, FF_MAX_MIN, FF_PGX,
+        FF_PDF_MIN, FF_JPG2K_MIN, FF_JBIG2_LOSSY, FF_XPS, FF_WMP}) {
     if (TypeOfFormat(format) == type) return format;
   }
   return std::nullopt;

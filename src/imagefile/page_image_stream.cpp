@@ -91,7 +91,8 @@ std::optional<IMF_FORMAT> EmbeddedFormatOf(const CImage& image) {
 }
 
 RECERR WriteAttributes(const CPage& page, File& file) {
-  RETURN_IF_FAILED(WriteFixedRecord(file, Tag::kMeasures, page.GetSlope(), page.GetRotation(), page.GetEnhRatePre2Ocr()));
+  RETURN_IF_FAILED(
+      WriteFixedRecord(file, Tag::kMeasures, page.GetSlope(), page.GetRotation(), page.GetEnhRatePre2Ocr()));
   RETURN_IF_FAILED(WriteFixedRecord(file, Tag::kPreprocFlags, page.GetPreprocFlags(Preproc::kAll)));
   RETURN_IF_FAILED(WriteFixedRecord(file, Tag::kActualSlope, page.GetActSlope()));
   if (const PDFINFO* info = page.GetPdfInfo()) {

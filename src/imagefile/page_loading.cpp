@@ -90,7 +90,8 @@ class PageBuilder {
   IMG_ROTATE ExifTurn() const { return sts_ImfJPGOrientation == kUseExif ? origin_.orientation : ROT_NO; }
 
   SIZE ChooseResolution(SIZE stated) {
-    const bool exif_has_one = sts_ImfJPGResolution == kUseExif && origin_.resolution.cx > 0 && origin_.resolution.cy > 0;
+    const bool exif_has_one =
+        sts_ImfJPGResolution == kUseExif && origin_.resolution.cx > 0 && origin_.resolution.cy > 0;
     resolution_is_default_ = file_.bDefaultDpi && !exif_has_one;
     return resolution_ = file_.bDefaultDpi && exif_has_one ? origin_.resolution : stated;
   }

@@ -167,7 +167,8 @@ RECERR ImfSaveEx(const File& file, IMF_FORMAT format, const CImage* image) {
 
 RECERR SaveImageFile(const std::string& path, IMF_FORMAT format, const CImage* image, bool append) {
   if (!image) return SetError(API_PARAMETER_ERR);
-  if (format == FF_ASFILE) format = image->GetBitsPerPixel() == 1 ? FF_TIFG4 : image->IsPalette() ? FF_TIFLZW : FF_TIFNO;
+  if (format == FF_ASFILE)
+    format = image->GetBitsPerPixel() == 1 ? FF_TIFG4 : image->IsPalette() ? FF_TIFLZW : FF_TIFNO;
   TemporaryCollection collection;
   collection.SilenceProgress();
   ImageFilePtr opened;

@@ -133,7 +133,8 @@ RECERR ImfGetPageCount(HIMGFILE hFile, int* pCount) {
 }
 
 RECERR ImfGetNextPageIndex(HIMGFILE hFile, int* pPage) {
-  return WithFile(hFile, pPage, [&](CIMF& file) { *pPage = file.nCurPage == file.nPages - 1 ? -1 : file.nCurPage + 1; });
+  return WithFile(hFile, pPage,
+                  [&](CIMF& file) { *pPage = file.nCurPage == file.nPages - 1 ? -1 : file.nCurPage + 1; });
 }
 
 RECERR ImfGetPageInfo(HIMGFILE hFile, int page, IMG_INFO* pInfo, IMF_FORMAT* pFormat) {

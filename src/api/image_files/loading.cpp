@@ -169,14 +169,18 @@ RECERR kRecUseImgM(int sid, uint8_t* lpBitmap, const IMG_INFO* lpImg, HPAGE* phP
 }
 
 RECERR kRecLoadImgMC(int sid, const uint8_t* lpBuf, size_t bufLen, const COMPRESSED_IMG_INFO* lpCImg, HPAGE* phPage) {
-  return LoadInto(ApiCall(sid, "sid=%i, lpBuf=%p, bufLen=%d lpCImg=%p, phPage=%p", sid, lpBuf, bufLen, lpCImg, phPage),
-                  phPage, lpBuf && lpCImg, [&](PagePtr* page) {
-                    const bool is_file = lpCImg->Compression == SC_JPEG || lpCImg->Compression == SC_JPEG2000;
-                    return is_file ? LoadFileInMemory({lpBuf, bufLen}, page) : LoadFaxData({lpBuf, bufLen}, *lpCImg, page);
-                  });
+  return LoadInto(
+      ApiCall(sid, "sid=%i, lpBuf=%p, bufLen=%d lpCImg=%p, phPage=%p", sid, lpBuf, bufLen, lpCImg, phPage), phPage,
+      lpBuf && lpCImg, [&](PagePtr* page) {
+        const bool is_file = lpCImg->Compression == SC_JPEG || lpCImg->Compression == SC_JPEG2000;
+        return is_file ? LoadFileInMemory({lpBuf, bufLen}, page) : LoadFaxData({lpBuf, bufLen}, *lpCImg, page);
+      });
 }
 
-RECERR kRecLoadImgDataStreamMC(int sid, const uint8_t* lpBuf, size_t bufLen, COMPRESSED_IMG_INFO* lpCImg, HPAGE* phPage) {
+RECERR kRecLoadImgDataStreamMC(int sid, const uint8_t* lpBuf, size_t bufLen, COMPRESSED_IMG_INFO* lpCImg,
+                               HPAGE* phPage) {
   return LoadInto(ApiCall(sid, "sid=%i, lpBuf=%p, bufLen=%d lpCImg=%p, phPage=%p", sid, lpBuf, bufLen, lpCImg, phPage),
-                  phPage, lpBuf && lpCImg, [&](PagePtr* page) { return KeepAsDataStream({lpBuf, bufLen}, lpCImg, page); });
+                  phPage, lpBuf && lpCImg, [&](PagePtr* page) {
+                    return KeepAsDataStream({lpBuf, bufLen}, lpCImg, page);
+                  });
 }

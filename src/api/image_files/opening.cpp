@@ -89,5 +89,7 @@ RECERR kRecGetImgFilePageInfoU8(int sid, const char* pFilename, int nPage, IMG_I
 }
 
 RECERR kRecGetImgFileMetaData(HIMGFILE hIFile, RECSTSSTRUCT** phMetaData) {
-  return ApiCall("HIMGFILE=%p, phMetaData=%p", hIFile, phMetaData).Run([&] { return ImfGetMetaData(hIFile, phMetaData); });
+  return ApiCall("HIMGFILE=%p, phMetaData=%p", hIFile, phMetaData).Run([&] {
+    return ImfGetMetaData(hIFile, phMetaData);
+  });
 }

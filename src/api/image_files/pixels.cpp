@@ -63,8 +63,10 @@ RECERR LineCall(int sid, const uint8_t* line, Body&& body) try {
 
 }  // namespace
 
-RECERR kRecGetImgArea(int sid, HPAGE hPage, IMAGEINDEX iiImgIn, const RECT* pSrcRect, const SIZE* pDstSize, IMG_INFO* lpImg, uint8_t** lplpBitmap) {
-  return ApiCall(sid, "sid=%i, hPage=%p, iiImgIn=%i, pSrcRect=%p, pDstSize=%p, lpImg=%p, lplpBitmap=%p", sid, hPage, iiImgIn, pSrcRect, pDstSize, lpImg, lplpBitmap)
+RECERR kRecGetImgArea(int sid, HPAGE hPage, IMAGEINDEX iiImgIn, const RECT* pSrcRect, const SIZE* pDstSize,
+                      IMG_INFO* lpImg, uint8_t** lplpBitmap) {
+  return ApiCall(sid, "sid=%i, hPage=%p, iiImgIn=%i, pSrcRect=%p, pDstSize=%p, lpImg=%p, lplpBitmap=%p", sid, hPage,
+                 iiImgIn, pSrcRect, pDstSize, lpImg, lplpBitmap)
       .WithPage(hPage, [&](CPage& page) -> RECERR {
         TraceRect(pSrcRect);
         ImageToExport(page, iiImgIn);
@@ -75,25 +77,33 @@ RECERR kRecGetImgArea(int sid, HPAGE hPage, IMAGEINDEX iiImgIn, const RECT* pSrc
       });
 }
 
-RECERR kRecGetImgAreaEx(int sid, HPAGE hPage, IMAGEINDEX iiImg, const RECT* pSrcRect, const SIZE* pDstSize, IMG_STRETCHMODE stretchMode, IMG_LINEORDER lineOrder, IMG_RGBORDER rgbOrder, INTBOOL bConvert, IMG_PADDING padding, IMG_INFO* pImg, uint8_t** ppBitmap) {
+RECERR kRecGetImgAreaEx(int sid, HPAGE hPage, IMAGEINDEX iiImg, const RECT* pSrcRect, const SIZE* pDstSize,
+                        IMG_STRETCHMODE stretchMode, IMG_LINEORDER lineOrder, IMG_RGBORDER rgbOrder, INTBOOL bConvert,
+                        IMG_PADDING padding, IMG_INFO* pImg, uint8_t** ppBitmap) {
   return ApiCall(sid, "hPage=%p, iiImg=%d", hPage, iiImg).WithPage(hPage, [&](CPage& page) -> RECERR {
     TraceRect(pSrcRect);
     const CImage& image = ExistingImage(page, iiImg);
     if (page.ImgProtected()) return IMF_PROTECTED_ERR;
-    return ImgGetAreaEx(&image, pSrcRect, pDstSize, stretchMode, {lineOrder, rgbOrder, padding}, bConvert, pImg, ppBitmap);
+    return ImgGetAreaEx(&image, pSrcRect, pDstSize, stretchMode, {lineOrder, rgbOrder, padding}, bConvert, pImg,
+                        ppBitmap);
   });
 }
 
-RECERR kRecRotateImgArea(int sid, HPAGE hPage, IMAGEINDEX iiImg, const RECT* pSrcRect, IMG_ROTATE Rotation, IMG_INFO* lpImg, uint8_t** lplpBitmap) {
-  return ApiCall(sid, "sid=%i, hPage=%p, iiImg=%i, pSrcRect=%p, Rotation=%i, lpImg=%p, lplpBitmap=%p", sid, hPage, iiImg, pSrcRect, Rotation, lpImg, lplpBitmap)
+RECERR kRecRotateImgArea(int sid, HPAGE hPage, IMAGEINDEX iiImg, const RECT* pSrcRect, IMG_ROTATE Rotation,
+                         IMG_INFO* lpImg, uint8_t** lplpBitmap) {
+  return ApiCall(sid, "sid=%i, hPage=%p, iiImg=%i, pSrcRect=%p, Rotation=%i, lpImg=%p, lplpBitmap=%p", sid, hPage,
+                 iiImg, pSrcRect, Rotation, lpImg, lplpBitmap)
       .WithPage(hPage, [&](CPage& page) {
         TraceRect(pSrcRect);
-        return TraceBitmap(ImgRotateArea(&ImageToExport(page, iiImg), pSrcRect, Rotation, lpImg, lplpBitmap), lplpBitmap);
+        return TraceBitmap(ImgRotateArea(&ImageToExport(page, iiImg), pSrcRect, Rotation, lpImg, lplpBitmap),
+                           lplpBitmap);
       });
 }
 
-RECERR kRecPutImgArea(int sid, const IMG_INFO* lpImg, const uint8_t* lpBitmap, HPAGE hPage, int xDst, int yDst, const SIZE* pDstSize) {
-  return ApiCall(sid, "sid=%i, lpImg=%p, lpBitmap=%p, hPage=%p, iiImg=%i, xDst=%i, yDst=%i, pDstSize=%p", sid, lpImg, lpBitmap, hPage, II_CURRENT, xDst, yDst, pDstSize)
+RECERR kRecPutImgArea(int sid, const IMG_INFO* lpImg, const uint8_t* lpBitmap, HPAGE hPage, int xDst, int yDst,
+                      const SIZE* pDstSize) {
+  return ApiCall(sid, "sid=%i, lpImg=%p, lpBitmap=%p, hPage=%p, iiImg=%i, xDst=%i, yDst=%i, pDstSize=%p", sid, lpImg,
+                 lpBitmap, hPage, II_CURRENT, xDst, yDst, pDstSize)
       .WithPage(hPage, [&](CPage& page) -> RECERR {
         ExistingImage(page, II_CURRENT);
         CPageImageEdit edit;
@@ -104,8 +114,10 @@ RECERR kRecPutImgArea(int sid, const IMG_INFO* lpImg, const uint8_t* lpBitmap, H
       });
 }
 
-RECERR kRecStartReadImg(int sid, HPAGE hPage, IMAGEINDEX iiImg, const RECT* pRect, IMG_ROTATE ImgRotation, uint16_t* pBytes) {
-  return ApiCall(sid, "sid=%i, hPage=%p, iiImg=%i, pRect=%p, ImgRotation=%i, pBytes=%p", sid, hPage, iiImg, pRect, ImgRotation, pBytes)
+RECERR kRecStartReadImg(int sid, HPAGE hPage, IMAGEINDEX iiImg, const RECT* pRect, IMG_ROTATE ImgRotation,
+                        uint16_t* pBytes) {
+  return ApiCall(sid, "sid=%i, hPage=%p, iiImg=%i, pRect=%p, ImgRotation=%i, pBytes=%p", sid, hPage, iiImg, pRect,
+                 ImgRotation, pBytes)
       .NeedsCollection()
       .WithPage(hPage, [&](CPage& page) -> RECERR {
         TraceRect(pRect);
@@ -147,14 +159,17 @@ RECERR kRecWriteImg(int sid, const uint8_t* pLine) {
 }
 
 RECERR kRecStopWriteImg(int sid, HPAGE* phPage) {
-  return ApiCall(sid, "sid=%i, phPage=%p", sid, phPage).NeedsCollection().Needs(phPage, "", API_COLLECTION_ERR).Run([&] {
-    std::optional<ImageWriter> writer = std::exchange(line_streams.Current().writer, std::nullopt);
-    std::unique_ptr<CPage> page;
-    const RECERR result = writer ? ImgStopWrite(std::move(*writer), &page) : MEM_NULLPTR_ERR;
-    *phPage = page.release();
-    ApiCall::Detail("hPage=%p", *phPage);
-    return result;
-  });
+  return ApiCall(sid, "sid=%i, phPage=%p", sid, phPage)
+      .NeedsCollection()
+      .Needs(phPage, "", API_COLLECTION_ERR)
+      .Run([&] {
+        std::optional<ImageWriter> writer = std::exchange(line_streams.Current().writer, std::nullopt);
+        std::unique_ptr<CPage> page;
+        const RECERR result = writer ? ImgStopWrite(std::move(*writer), &page) : MEM_NULLPTR_ERR;
+        *phPage = page.release();
+        ApiCall::Detail("hPage=%p", *phPage);
+        return result;
+      });
 }
 
 RECERR kRecStartWriteImgEx(int sid, const IMG_INFO* pImg, int flags, const uint8_t* pPalette, void** phWriter) {
@@ -199,5 +214,7 @@ RECERR kRecLockBitmap(HPAGE hPage, IMAGEINDEX iiImg, INTBOOL forWrite, IMG_INFO*
 }
 
 RECERR kRecUnlockBitmap(HPAGE hPage, IMAGEINDEX iiImg) {
-  return ApiCall("hPage=%p, iiImg=%d", hPage, iiImg).WithPage(hPage, [&](CPage& page) { ExistingImage(page, iiImg).UnlockBitmapFor(); });
+  return ApiCall("hPage=%p, iiImg=%d", hPage, iiImg).WithPage(hPage, [&](CPage& page) {
+    ExistingImage(page, iiImg).UnlockBitmapFor();
+  });
 }

@@ -41,14 +41,17 @@ bool IsWholeImage(const CPage& page, IMAGEINDEX ii, const RECT* rect) {
 RECERR kRecSaveImg(int sid, HIMGFILE hIFile, IMF_FORMAT format, HPAGE hPage, IMAGEINDEX iiImg, INTBOOL bAppend) {
   return ApiCall(sid, kByHandle, sid, hIFile, format, hPage, iiImg, bAppend).WithPage(hPage, [&](CPage& page) {
     CIMF& file = FileOf(hIFile);
-    if (!page.ImgProtected() && CanSaveDataStream(page, iiImg, format)) return ImfSaveStream(file, format, &page, iiImg, bAppend);
+    if (!page.ImgProtected() && CanSaveDataStream(page, iiImg, format))
+      return ImfSaveStream(file, format, &page, iiImg, bAppend);
     return ImfSave(file, format, &ImageToExport(page, format == FF_QVL ? II_CURRENT : iiImg), bAppend);
   });
 }
 
-RECERR kRecSaveImgFU8(int sid, const char* pFilename, IMF_FORMAT format, HPAGE hPage, IMAGEINDEX iiImg, INTBOOL bAppend) {
+RECERR kRecSaveImgFU8(int sid, const char* pFilename, IMF_FORMAT format, HPAGE hPage, IMAGEINDEX iiImg,
+                      INTBOOL bAppend) {
   return ApiCall(sid, kByName, sid, pFilename, format, hPage, iiImg, bAppend).Run([&] {
-    return SaveByName(pFilename, format, [&](HIMGFILE file) { return kRecSaveImg(sid, file, format, hPage, iiImg, bAppend); });
+    return SaveByName(pFilename, format,
+                      [&](HIMGFILE file) { return kRecSaveImg(sid, file, format, hPage, iiImg, bAppend); });
   });
 }
 
@@ -59,14 +62,18 @@ RECERR kRecSaveImgForce(int sid, HIMGFILE hIFile, IMF_FORMAT format, HPAGE hPage
   });
 }
 
-RECERR kRecSaveImgForceFU8(int sid, const char* pFilename, IMF_FORMAT format, HPAGE hPage, IMAGEINDEX iiImg, INTBOOL bAppend) {
+RECERR kRecSaveImgForceFU8(int sid, const char* pFilename, IMF_FORMAT format, HPAGE hPage, IMAGEINDEX iiImg,
+                           INTBOOL bAppend) {
   return ApiCall(sid, kByName, sid, pFilename, format, hPage, iiImg, bAppend).Run([&] {
-    return SaveByName(pFilename, format, [&](HIMGFILE file) { return kRecSaveImgForce(sid, file, format, hPage, iiImg, bAppend); });
+    return SaveByName(pFilename, format,
+                      [&](HIMGFILE file) { return kRecSaveImgForce(sid, file, format, hPage, iiImg, bAppend); });
   });
 }
 
-RECERR kRecSaveImgArea(int sid, HIMGFILE hIFile, IMF_FORMAT format, HPAGE hPage, IMAGEINDEX iiImg, const RECT* pRect, INTBOOL bAppend) {
-  return ApiCall(sid, "sid=%i, hIFile=%p, format=%i, hPage=%p, iiImg=%i, pRect=%p, append=%i", sid, hIFile, format, hPage, iiImg, pRect, bAppend)
+RECERR kRecSaveImgArea(int sid, HIMGFILE hIFile, IMF_FORMAT format, HPAGE hPage, IMAGEINDEX iiImg, const RECT* pRect,
+                       INTBOOL bAppend) {
+  return ApiCall(sid, "sid=%i, hIFile=%p, format=%i, hPage=%p, iiImg=%i, pRect=%p, append=%i", sid, hIFile, format,
+                 hPage, iiImg, pRect, bAppend)
       .WithPage(hPage, [&](CPage& page) {
         CIMF& file = FileOf(hIFile);
         if (!page.ImgProtected() && CanSaveDataStream(page, iiImg, format) && IsWholeImage(page, iiImg, pRect)) {
@@ -76,16 +83,21 @@ RECERR kRecSaveImgArea(int sid, HIMGFILE hIFile, IMF_FORMAT format, HPAGE hPage,
       });
 }
 
-RECERR kRecSaveImgAreaFU8(int sid, const char* pFilename, IMF_FORMAT format, HPAGE hPage, IMAGEINDEX iiImg, const RECT* pRect, INTBOOL bAppend) {
-  return ApiCall(sid, "sid=%i, pFilename=%s, format=%i, hPage=%p, iiImg=%i, pRect=%p, append=%i", sid, pFilename, format, hPage, iiImg, pRect, bAppend)
+RECERR kRecSaveImgAreaFU8(int sid, const char* pFilename, IMF_FORMAT format, HPAGE hPage, IMAGEINDEX iiImg,
+                          const RECT* pRect, INTBOOL bAppend) {
+  return ApiCall(sid, "sid=%i, pFilename=%s, format=%i, hPage=%p, iiImg=%i, pRect=%p, append=%i", sid, pFilename,
+                 format, hPage, iiImg, pRect, bAppend)
       .Needs(hPage, "", MEM_NULLPTR_ERR)
       .Run([&] {
-        return SaveByName(pFilename, format, [&](HIMGFILE file) { return kRecSaveImgArea(sid, file, format, hPage, iiImg, pRect, bAppend); });
+        return SaveByName(pFilename, format, [&](HIMGFILE file) {
+          return kRecSaveImgArea(sid, file, format, hPage, iiImg, pRect, bAppend);
+        });
       });
 }
 
 RECERR kRecSaveImgCU8(int sid, const char* pFilename, IMF_FORMAT format, const void* pImage, INTBOOL bAppend) {
-  return ApiCall(sid, "sid=%i, pFilename=%s, Imgfileformat=%i, pImage=%p, bAppend=%i", sid, pFilename, format, pImage, bAppend)
+  return ApiCall(sid, "sid=%i, pFilename=%s, Imgfileformat=%i, pImage=%p, bAppend=%i", sid, pFilename, format, pImage,
+                 bAppend)
       .Needs(pImage, "", MEM_NULLPTR_ERR)
       .Run([&] {
         return SaveByName(pFilename, format, [&](HIMGFILE file) {
@@ -134,13 +146,16 @@ RECERR kRecUpdateImgFilePage(int sid, HPAGE hPage, IMAGEINDEX iiImg, HIMGFILE hI
 }
 
 RECERR kRecDeleteImgFilePage(int sid, HIMGFILE hIFile, int nPage) {
-  return ApiCall(sid, "sid=%i, hIFile=%p, nPage=%i", sid, hIFile, nPage).Run([&] { return ImfDeletePage(FileOf(hIFile), nPage); });
+  return ApiCall(sid, "sid=%i, hIFile=%p, nPage=%i", sid, hIFile, nPage).Run([&] {
+    return ImfDeletePage(FileOf(hIFile), nPage);
+  });
 }
 
 RECERR kRecCopyImgFilePage(int sid, HIMGFILE hIFileDst, int ndstPage, HIMGFILE hIFileSrc, int nsrcPage) {
   return ApiCall(sid, kPageToPage, sid, hIFileDst, ndstPage, hIFileSrc, nsrcPage).Run([&] {
     CIMF &target = FileOf(hIFileDst), &source = FileOf(hIFileSrc);
-    return ndstPage < 0 ? ImfAppendPage(target, FF_ASFILE, source, nsrcPage) : ImfInsertPageCopy(target, ndstPage, source, nsrcPage);
+    return ndstPage < 0 ? ImfAppendPage(target, FF_ASFILE, source, nsrcPage)
+                        : ImfInsertPageCopy(target, ndstPage, source, nsrcPage);
   });
 }
 
@@ -151,5 +166,7 @@ RECERR kRecReplaceImgFilePage(int sid, HIMGFILE hIFileDst, int ndstPage, HIMGFIL
 }
 
 RECERR kRecPackImgFileU8(int sid, const char* pFilename) {
-  return ApiCall(sid, "sid=%i, pFilename=%s", sid, pFilename).Needs(pFilename, "", MEM_NULLPTR_ERR).Run([&] { return PackImageFile(pFilename); });
+  return ApiCall(sid, "sid=%i, pFilename=%s", sid, pFilename).Needs(pFilename, "", MEM_NULLPTR_ERR).Run([&] {
+    return PackImageFile(pFilename);
+  });
 }

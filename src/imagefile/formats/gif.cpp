@@ -187,7 +187,8 @@ class CGIF final : public SinglePageFile {
   RECERR EncodeColourLines(SIZE size) {
     const Bytes lines = std::exchange(colour_lines_, {});
     const ptrdiff_t stride = nInvertBytes;
-    const QuantizedPalette palette = QuantizeImage({lines.data(), stride}, {0, 0, size.cx, size.cy}, IMG_PALETTE_COLORS);
+    const QuantizedPalette palette =
+        QuantizeImage({lines.data(), stride}, {0, 0, size.cx, size.cy}, IMG_PALETTE_COLORS);
     RETURN_IF_FAILED(StartImage(size, 8, palette.Colors()));
     Bytes indexes(size.cx);
     for (int y = 0; y < size.cy; ++y) {

@@ -87,7 +87,8 @@ class CPNG final : public SinglePageFile {
       line_.assign(lines, lines + nInvertBytes);
       if (nBitsPerPixel == 1) InvertBuffer(line_.data(), line_.size());
       if (nBitsPerPixel == 32) {
-        for (size_t x = 0; x < nInvertBytes / 4; ++x) std::reverse_copy(lines + 4 * x, lines + 4 * x + 3, &line_[3 * x]);
+        for (size_t x = 0; x < nInvertBytes / 4; ++x)
+          std::reverse_copy(lines + 4 * x, lines + 4 * x + 3, &line_[3 * x]);
       }
       RETURN_IF_FAILED(Call(filter_->save_line, saving_, line_.data()));
     }
