@@ -1,0 +1,125 @@
+#include "layout/decomp/refine/refine.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include "geometry/rect.h"
+#include "layout/decomp/refine/text_lines.h"
+
+namespace velmora {
+namespace {
+
+int LetterWidth(const DECOMPSTATE& state, int height) { return state.inchX * height / state.inchY; }
+
+bool IsHeading(const DECOMPSTATE& state, const DECOMPBLOCK& block, int most_lines = 4) {
+  return DecompIsTextBlock(block) && block.charHeight >= state.inchY / 5 && block.lineCount <= most_lines;
+}
+
+bool LinesContinue(const DECOMPSTATE& state, const DECOMPBLOCK& left, const DECOMPBLOCK& right) {
+  return std::ranges::equal(
+      LinesOf(state, left), LinesOf(state, right), [&](const DECOMPTEXTLINE& first, const DECOMPTEXTLINE& second) {
+        const RECT &a = first.rect, &b = second.rect;
+        const int slack = std::max(Height(a), Height(b)) / 2;
+        return b.left <= a.right + LetterWidth(state, left.charHeight) && Height(a) >= Height(b) / 2 &&
+               Height(a) <= 2 * Height(b) && std::abs(a.top - b.top) <= slack && std::abs(a.bottom - b.bottom) <= slack;
+      });
+}
+
+bool IsUnionFree(const DECOMPSTATE& state, int a, int b) {
+  return !HitsThirdBlock(state, Union(state.blocks[a].rect, state.blocks[b].rect), a, b);
+}
+
+// A heading that a wide space has broken.
+bool AreTwins(const DECOMPSTATE& state, int i, int j) {
+  const DECOMPBLOCK &a = state.blocks[i], &b = state.blocks[j];
+  return IsHeading(state, a) && IsHeading(state, b) && b.rect.left > a.rect.left &&
+         b.rect.left <= a.rect.right + LetterWidth(state, a.charHeight) &&
+         std::abs(a.rect.top - b.rect.top) <= a.charHeight && LinesContinue(state, a, b);
+}
+
+// The same, where one part may have been taken for a graphic.
+bool AreRowNeighbours(const DECOMPSTATE& state, int i, int j) {
+  const DECOMPBLOCK &a = state.blocks[i], &b = state.blocks[j];
+  const auto qualifies = [&](const DECOMPBLOCK& block) {
+    return IsHeading(state, block) || (block.IsGraphic() && Height(block.rect) <= 2 * state.inchY);
+  };
+  const int size = a.IsGraphic() ? Height(a.rect) : a.charHeight;
+  if (!qualifies(a) || !qualifies(b) || (a.IsGraphic() && b.IsGraphic())) return false;
+  if (b.rect.left <= a.rect.left || std::abs(b.rect.left - a.rect.right) > LetterWidth(state, size)) return false;
+  if (b.rect.bottom < a.rect.top || b.rect.top > a.rect.bottom || std::abs(a.rect.top - b.rect.top) > size)
+    return false;
+  return a.IsGraphic() || b.IsGraphic() ? IsUnionFree(state, i, j) : LinesContinue(state, a, b);
+}
+
+bool AreStacked(const DECOMPSTATE& state, int i, int j) {
+  const DECOMPBLOCK &a = state.blocks[i], &b = state.blocks[j];
+  const int letter = LetterWidth(state, a.charHeight), gap = b.rect.top - a.rect.bottom;
+  return IsHeading(state, a, 3) && IsHeading(state, b, 3) &&
+         std::min(a.charHeight, b.charHeight) >= 2 * std::max(a.charHeight, b.charHeight) / 3 && gap > 0 &&
+         gap <= a.charHeight && std::abs(a.rect.left - b.rect.left) <= letter && b.rect.left <= a.rect.right - letter &&
+         b.rect.right >= a.rect.left + letter && IsUnionFree(state, i, j);
+}
+
+// Merges each block with its first partner, or with `repeat` as long as it has one.
+void JoinPairs(DECOMPSTATE& state, bool (*belong_together)(const DECOMPSTATE&, int, int), bool repeat) {
+  for (int i = 0; i < state.blockCount; ++i) {
+    for (int j = 0; j < state.blockCount; ++j) {
+      if (j == i || !belong_together(state, i, j)) continue;
+      DECOMPBLOCK &a = state.blocks[i], &b = state.blocks[j];
+      if (a.IsGraphic()) a.type = b.type;
+      if (b.IsGraphic()) b.type = a.type;
+      DecompMergeBlocks(state, i, j);
+      i -= repeat;
+      break;
+    }
+  }
+}
+
+void Refine(DECOMPSTATE& state) {
+  SplitBlocksByLines(state);
+  JoinPairs(state, AreTwins, false);
+  JoinPairs(state, AreRowNeighbours, false);
+  JoinPairs(state, AreStacked, true);
+}
+
+}  // namespace
+
+void DecompRefineBlocks(DECOMPSTATE& state) {
+  const int count = state.blockCount;
+  Refine(state);
+  if (state.blockCount != count) Refine(state);
+}
+
+void DecompRejoinSplitBlocks(DECOMPSTATE& state) {
+  for (int i = 0; i < state.blockCount; ++i) {
+    const DECOMPBLOCK& head = state.blocks[i];
+    const int j = head.markFlags & kTextSplitOff && !head.table && DecompIsTextBlock(head)
+                      ? NeighbourInColumn(state, i, true)
+                      : -1;
+    if (j < 0) continue;
+    const DECOMPBLOCK& body = state.blocks[j];
+    if (!(body.markFlags & kTextRuledTop) && DecompIsTextBlock(body) && !body.table &&
+        2 * Width(head.rect) >= Width(body.rect)) {
+      DecompMergeBlocks(state, i, j);
+    }
+  }
+}
+
+void DecompWidenGraphicBlocks(DECOMPSTATE& state) {
+  for (int i = 0; i < state.blockCount; ++i) {
+    RECT& rect = state.blocks[i].rect;
+    for (const bool below : {true, false}) {
+      const int j = state.blocks[i].IsGraphic() ? NeighbourInColumn(state, i, below) : -1;
+      if (j < 0) continue;
+      const RECT& other = state.blocks[j].rect;
+      if ((below ? other.top - rect.bottom : rect.top - other.bottom) > state.inchY / 3) continue;
+      const auto is_free = [&](int left, int right) {
+        return left < right && right - left < state.inchX / 3 &&
+               !HitsThirdBlock(state, {left, rect.top, right, rect.bottom}, i, i);
+      };
+      if (is_free(other.left, rect.left)) rect.left = other.left;
+      if (is_free(rect.right, other.right)) rect.right = other.right;
+    }
+  }
+}
+
+}  // namespace velmora

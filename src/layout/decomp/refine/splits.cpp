@@ -1,0 +1,230 @@
+#include "layout/decomp/refine/text_lines.h"
+
+#include <algorithm>
+#include <optional>
+#include "core/tools/trimmed_mean.h"
+#include "geometry/rect.h"
+#include "image/components/segmentation.h"
+#include "image/image.h"
+#include "layout/decomp/grids/table_grids.h"
+#include "layout/decomp/refine/refine.h"
+
+namespace velmora {
+namespace {
+
+using Lines = std::span<const DECOMPTEXTLINE>;
+constexpr int kFewestLines = 5;
+
+bool IsIrregular(const DECOMPTEXTLINE& line) { return line.flags & kTextIrregular; }
+bool IsTall(const DECOMPTEXTLINE& line) { return line.flags & (kTextReachesDown | kTextHasInitial); }
+unsigned AlignmentOf(const DECOMPTEXTLINE& line) { return line.flags & kTextAlignment; }
+int Pitch(const DECOMPTEXTLINE& above, const DECOMPTEXTLINE& below) {
+  return (below.rect.top + below.rect.bottom - above.rect.top - above.rect.bottom) / 2;
+}
+
+void DecompTrimPageEdgeBlocks(DECOMPSTATE& state) {
+  const RECT page = state.workImage->Bounds();
+  for (DECOMPBLOCK& block : state.UsedBlocks()) {
+    if (!DecompIsTextBlock(block) || block.lineCount == 0) continue;
+    RECT text = kInvertedRect;
+    for (const DECOMPTEXTLINE& line : LinesOf(state, block)) text = BoundingBox(text, line.rect);
+    // False for a strip too narrow to matter.
+    const auto take_in = [&](int left, int right) {
+      const RECT strip = Intersection({left, block.rect.top, right, block.rect.bottom}, page);
+      return Width(strip) > state.inchX / 60 && !IsEmpty(strip) &&
+             ImageSegmentation(state.workImage, &strip, [&](const ImageObject& object) {
+               if (Width(object.box) >= state.inchX / 100 || Height(object.box) >= state.inchY / 100)
+                 text = BoundingBox(text, object.box);
+               return true;
+             });
+    };
+    if (block.rect.left == 0 && take_in(0, text.left)) block.rect.left = text.left;
+    if (block.rect.right == page.right && take_in(text.right, page.right)) block.rect.right = text.right;
+  }
+}
+
+// The ways of splitting one block. It keeps the upper part, and the lower is appended.
+class Splitter {
+ public:
+  Splitter(DECOMPSTATE& state, int index) : state_(state), index_(index), block_(state.blocks[index]) {}
+
+  void ByAlignment() {
+    const auto is_mixed = [&] {
+      return block_.lineCount > 0 && 2 * std::ranges::count_if(AllLines(), IsIrregular) >= block_.lineCount;
+    };
+    if (block_.lineCount < kFewestLines || block_.done || !is_mixed()) return;
+    HeadByAlignment();
+    for (const Part part : {Part::kLower, Part::kUpper}) {
+      if (!is_mixed() || DecompMarkBlockLines(state_, block_.rect) == 0) return;
+      AtRule(part);
+    }
+    if (is_mixed()) TailByAlignment();
+  }
+
+  void AtWideGaps() {
+    while (IsAlignedText(kTextRuledTop)) {
+      const Lines lines = AllLines();
+      CMean pitches;
+      for (size_t i = 1; i < lines.size(); ++i) {
+        if (!IsTall(lines[i - 1]) && !IsTall(lines[i])) pitches.Add(Pitch(lines[i - 1], lines[i]));
+      }
+      const int wide = pitches.Get(10, 5) * 3 / 2;
+      const auto is_plain = [&](const DECOMPTEXTLINE& line) {
+        return !IsTall(line) && Height(line.rect) <= block_.charHeight;
+      };
+      std::optional<int> cut;
+      for (size_t i = 1; i < lines.size(); ++i) {
+        const bool plain = is_plain(lines[i - 1]) && is_plain(lines[i]),
+                   is_wide = plain && Pitch(lines[i - 1], lines[i]) > wide;
+        if (is_wide && CanSplitAt(lines[i].rect.top)) {
+          cut = lines[i].rect.top;
+        } else if (cut && (!plain || is_wide)) {
+          break;
+        }
+      }
+      if (!cut || !SplitAt(*cut, Part::kUpper)) return;
+    }
+  }
+
+  void WideHead() { SpacedLines(Part::kUpper); }
+  void WideTail() { SpacedLines(Part::kLower); }
+
+  void AtTallWordLine() {
+    if (!IsAlignedText(kTextRuled)) return;
+    for (const DECOMPTEXTLINE& line : AllLines()) {
+      if (line.flags & kTextReachesDown && WordsOf(state_, line)[0].flags & kWordCut &&
+          SplitAt(line.rect.top, Part::kNeither))
+        return;
+    }
+  }
+
+ private:
+  enum class Part { kNeither, kUpper, kLower };
+
+  Lines AllLines() const { return LinesOf(state_, block_); }
+  bool IsAlignedText(unsigned unruled) const {
+    return block_.lineCount >= kFewestLines && !block_.done && block_.markFlags & kTextJustified &&
+           !(block_.markFlags & unruled);
+  }
+
+  bool CanSplitAt(int y) const {
+    const Lines lines = AllLines();
+    const auto above = std::ranges::count_if(lines, [&](const DECOMPTEXTLINE& line) { return line.rect.bottom <= y; });
+    const auto below = std::ranges::count_if(lines, [&](const DECOMPTEXTLINE& line) { return line.rect.top >= y; });
+    return state_.HasRoom() && std::min(y - block_.rect.top, block_.rect.bottom - y) >= state_.inchY / 10 &&
+           above > 0 && below > 0 && above + below == std::ssize(lines);
+  }
+
+  // The part that is split off is fitted to its lines and becomes plain text.
+  bool SplitAt(int y, Part split_off) {
+    if (!CanSplitAt(y)) return false;
+    block_.table.reset();
+    block_.markFlags &= kTextFixedPitch;
+    const int added = state_.blockCount++;
+    DECOMPBLOCK& lower = state_.blocks[added] = block_;
+    block_.rect.bottom = lower.rect.top = y;
+    for (DECOMPWORD& word : state_.words) {
+      if (word.block == index_ && word.rect.top >= y) word.block = added;
+    }
+    DecompBuildLines(state_);
+    block_.rect.bottom =
+        std::ranges::max(AllLines(), {}, [](const DECOMPTEXTLINE& line) { return line.rect.bottom; }).rect.bottom;
+    lower.rect.top = LinesOf(state_, lower).front().rect.top;
+    if (split_off == Part::kNeither) return true;
+
+    const int part = split_off == Part::kUpper ? index_ : added;
+    DecompBlockLeftFromLines(state_, part);
+    DecompBlockRightFromLines(state_, part);
+    state_.blocks[part].type = BlockKind::kPlain;
+    return true;
+  }
+
+  void HeadByAlignment() {
+    const Lines lines = AllLines();
+    if (block_.markFlags & kTextRuledTop || IsIrregular(lines[0]) || !AlignmentOf(lines[0])) return;
+    const auto style = [](const DECOMPTEXTLINE& line) {
+      return AlignmentOf(line) == kTextJustified ? +kTextLeft : AlignmentOf(line);
+    };
+    const auto next = std::ranges::find_if(
+        lines, [&](const DECOMPTEXTLINE& line) { return IsIrregular(line) || style(line) != style(lines[0]); });
+    const Lines head(lines.begin(), next);
+    if (head.size() > std::min<size_t>(lines.size() / 4, 4)) return;
+    if (!IsIrregular(*next)) {
+      const int left = std::ranges::max(head, {}, [](const DECOMPTEXTLINE&line) { return line.rect.left; }).rect.left,
+                inset = state_.inchX / 3;
+      if (style(lines[0]) != kTextCentred || left < block_.rect.left + inset ||
+          (left > next->rect.left && left < next->rect.left + inset))
+        return;
+    }
+    if (SplitAt(head.back().rect.bottom, Part::kUpper)) block_.markFlags |= kTextSplitOff;
+  }
+
+  void TailByAlignment() {
+    const Lines lines = AllLines();
+    const unsigned style = AlignmentOf(lines.back());
+    if (lines.size() < 4 || block_.markFlags & kTextRuledBottom || IsIrregular(lines.back()) || !style ||
+        style == kTextJustified)
+      return;
+    const auto continues = [&](const DECOMPTEXTLINE& line) {
+      return !IsIrregular(line) && (AlignmentOf(line) == style || !AlignmentOf(line));
+    };
+    size_t first = lines.size() - 1;
+    for (size_t room = std::min<size_t>(lines.size() / 3, 3); room > 0 && continues(lines[first - 1]); --room) --first;
+    if (lines[first - 1].flags & (kTextTabular | kTextDashed) && SplitAt(lines[first].rect.top, Part::kLower))
+      block_.markFlags |= kTextSplitOff;
+  }
+
+  // Splits off the few plain lines beyond the outermost long rule.
+  void AtRule(Part part) {
+    constexpr size_t kMostLines = 10;
+    const bool upper = part == Part::kUpper;
+    if (block_.markFlags & (upper ? kTextRuledTop : kTextRuledBottom)) return;
+    std::optional<int> y;
+    for (const DECOMPRULE& rule : state_.hLines) {
+      if (rule.flags & kRuleInBlock && rule.length >= 3 * Width(block_.rect) / 4 &&
+          (!y || (upper ? rule.y < *y : rule.y > *y)))
+        y = rule.y;
+    }
+    if (!y) return;
+    const Lines lines = AllLines();
+    const auto below = std::ranges::find_if(lines, [&](const DECOMPTEXTLINE& line) { return line.rect.bottom > *y; });
+    const Lines beyond = upper ? Lines(lines.begin(), below) : Lines(below, lines.end());
+    if (beyond.size() <= kMostLines && std::ranges::none_of(beyond, IsIrregular)) SplitAt(*y, part);
+  }
+
+  void SpacedLines(Part part) {
+    const bool upper = part == Part::kUpper;
+    while (IsAlignedText(upper ? kTextRuledTop : kTextRuledBottom)) {
+      const Lines lines = AllLines();
+      std::vector<int> spacings;  // from that end inwards
+      CMean usual;
+      for (size_t i = 1; i < lines.size(); ++i) {
+        const bool tall = IsTall(lines[i - 1]) || IsTall(lines[i]);
+        spacings.push_back(tall ? 0 : Height(lines[upper ? i - 1 : i].rect) + Pitch(lines[i - 1], lines[i]));
+        if (spacings.back()) usual.Add(spacings.back());
+      }
+      if (!upper) std::ranges::reverse(spacings);
+      const int wide = 6 * usual.Get(10, 5);
+      size_t count = 0;
+      while (count < (upper ? 4u : 3u) && 5 * spacings[count] >= wide) ++count;
+      if (count == 0 || !SplitAt(upper ? lines[count].rect.top : lines[lines.size() - 1 - count].rect.bottom, part))
+        return;
+    }
+  }
+
+  DECOMPSTATE& state_;
+  const int index_;
+  DECOMPBLOCK& block_;
+};
+
+}  // namespace
+
+void SplitBlocksByLines(DECOMPSTATE& state) {
+  DecompTrimPageEdgeBlocks(state);
+  for (const auto pass : {&Splitter::ByAlignment, &Splitter::AtWideGaps, &Splitter::WideHead, &Splitter::WideTail,
+                          &Splitter::AtTallWordLine}) {
+    for (int i = 0; i < state.blockCount; ++i) (Splitter(state, i).*pass)();
+  }
+}
+
+}  // namespace velmora

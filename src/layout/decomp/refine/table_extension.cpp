@@ -1,0 +1,171 @@
+#include "layout/decomp/refine/refine.h"
+
+#include <algorithm>
+#include <optional>
+#include "geometry/rect.h"
+#include "layout/decomp/grids/table_grids.h"
+#include "layout/decomp/refine/text_lines.h"
+#include "page/table/table.h"
+
+namespace velmora {
+namespace {
+
+// The inside of the outermost frame around the rectangle; everywhere without one.
+RECT DecompOuterRegionAround(const DECOMPSTATE& state, const RECT& rect) {
+  std::optional<RECT> region;
+  for (const DECOMPBLOCK& block : state.UsedBlocks()) {
+    if (block.type == BlockKind::kFrameSide && Contains(block.rect2, region.value_or(rect))) region = block.rect2;
+  }
+  return region.value_or(RECT{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX});
+}
+
+std::optional<RECT> GrownVertically(const DECOMPSTATE& state, int index, bool down) {
+  const RECT& table = state.blocks[index].rect;
+  const int neighbour = NeighbourInColumn(state, index, down, DecompIsTextBlock);
+  if (neighbour < 0) return {};
+  const DECOMPBLOCK& next = state.blocks[neighbour];
+  const int gap = down ? next.rect.top - table.bottom : table.top - next.rect.bottom;
+  if (next.markFlags & kTextRuled || !(next.markFlags & kTextIrregular) || gap > state.inchY / 2) return {};
+  if (!Contains(DecompOuterRegionAround(state, table), next.rect)) return {};
+
+  const auto blocks = state.UsedBlocks();
+  for (RECT grown = Union(table, next.rect);;) {
+    const auto cut = std::ranges::find_if(blocks, [&](const DECOMPBLOCK& block) {
+      return DecompIsTextBlock(block) && IsOverlapRects(grown, block.rect) && !Contains(grown, block.rect);
+    });
+    if (cut == blocks.end()) return grown;
+    if (!(cut->markFlags & kTextIrregular)) return {};
+    grown = BoundingBox(grown, cut->rect);
+  }
+}
+
+std::optional<RECT> GrownSideways(const DECOMPSTATE& state, int index, bool rightwards) {
+  const DECOMPBLOCK& table = state.blocks[index];
+  const RECT region = DecompOuterRegionAround(state, table.rect);
+  const auto is_other_text = [&](const DECOMPBLOCK& block) { return &block != &table && DecompIsTextBlock(block); };
+  RECT beside{};
+  for (const DECOMPBLOCK& block : state.UsedBlocks()) {
+    const RECT& rect = block.rect;
+    if (is_other_text(block) && rect.bottom >= table.rect.top && rect.top <= table.rect.bottom &&
+        Contains(region, rect) && (rightwards ? rect.left >= table.rect.left : rect.right <= table.rect.right)) {
+      beside = IsEmpty(beside) ? rect : BoundingBox(beside, rect);
+    }
+  }
+  if (IsEmpty(beside)) return {};
+  const RECT grown = BoundingBox(table.rect, beside);
+  for (const DECOMPBLOCK& block : state.UsedBlocks()) {
+    if (!is_other_text(block) || !IsOverlapRects(grown, block.rect)) continue;
+    const bool stands_apart = block.type == BlockKind::kTable || (block.markFlags & kTextRight && block.lineCount > 5);
+    if (!Contains(beside, block.rect) || block.type == BlockKind::kColumnText ||
+        (stands_apart && !(block.markFlags & kTextRuled)))
+      return {};
+  }
+  return grown;
+}
+
+// A table that grows becomes one plain block at the end, in place of all that it covers.
+bool ExtendEach(DECOMPSTATE& state, decltype(GrownSideways) grow, bool forward) {
+  bool changed = false;
+  for (int i = 0; i < state.blockCount; ++i) {
+    if (state.blocks[i].type != BlockKind::kTable || state.blocks[i].markFlags & kTextRuled) continue;
+    const std::optional<RECT> grown = grow(state, i, forward);
+    if (!grown) continue;
+    DECOMPBLOCK joined = state.blocks[i];
+    joined.rect = *grown;
+    for (int j = state.blockCount - 1; j >= 0; --j) {
+      if (!DecompIsTextBlock(state, j) || !IsOverlapRects(*grown, state.blocks[j].rect)) continue;
+      DecompDeleteBlock(state, j);
+      i -= j <= i;
+    }
+    DecompAddBlockAndSegment(state, std::move(joined));
+    changed = true;
+  }
+  return changed;
+}
+
+// A grid of two wide columns may be two columns of text.
+bool MayBeColumns(const DECOMPSTATE& state, const DECOMPBLOCK& block) {
+  const int width = Width(block.rect);
+  if (!DecompIsTextBlock(block) || block.lineCount < 6 || block.markFlags & kTextRuled || width < 2 * state.inchX ||
+      block.done)
+    return false;
+  if (!block.table) return true;
+  int splitter = 0;
+  for (const CTableCell& cell : block.table->Cells()) {
+    if (cell.rect.left != 0 && splitter != 0 && cell.rect.left != splitter) return false;
+    splitter = std::max(splitter, cell.rect.left);
+  }
+  return splitter >= state.inchX && splitter <= width - state.inchX;
+}
+
+// How many of a block's words cover each of its columns.
+class Coverage {
+ public:
+  Coverage(const DECOMPSTATE& state, const DECOMPBLOCK& block)
+      : inch_(state.inchX), lines_(block.lineCount), width_(Width(block.rect)), counts_(width_) {
+    for (const DECOMPTEXTLINE& line : LinesOf(state, block)) {
+      for (const DECOMPWORD& word : WordsOf(state, line)) {
+        const RECT box = Inflate(Offset(word.rect, -block.rect.left, 0), inch_ / 50, 0);
+        for (int x = std::max(box.left, 0); x < std::min(box.right, width_); ++x) ++counts_[x];
+      }
+    }
+  }
+
+  // The white alleys in its middle half that have text on both sides.
+  std::vector<int> Alleys() const {
+    const int dense = 7 * lines_ / 10;
+    std::vector<int> alleys;
+    std::optional<int> opened;
+    for (int x = 0, level = 0; x < width_ && alleys.size() < kMaxColumnCuts; ++x) {
+      if (At(x) > level) {
+        level = At(x);
+        if (opened && level > dense) Evaluate(*std::exchange(opened, std::nullopt), alleys);
+      } else if (At(x) <= 1 && level > dense && x > width_ / 4 && x < 3 * width_ / 4) {
+        opened = x;
+        level = At(x);
+      }
+    }
+    return alleys;
+  }
+
+ private:
+  int At(int x) const { return x >= 0 && x < width_ ? counts_[x] : 0; }
+
+  void Evaluate(int start, std::vector<int>& alleys) const {
+    int floor = start, end = start;
+    for (; end + 1 < width_ && At(end + 1) <= At(end); ++end) {
+      if (At(end + 1) < At(end)) floor = end + 1;
+    }
+    if (end - start <= inch_ && end - floor >= inch_ / 20 &&
+        std::min(At(start - inch_ / 6), At(end + inch_ / 6)) >= lines_ / 2)
+      alleys.push_back(floor);
+  }
+
+  const int inch_, lines_, width_;
+  std::vector<int> counts_;
+};
+
+}  // namespace
+
+bool DecompExtendTables(DECOMPSTATE& state) {
+  bool changed = false;
+  for (const auto grow : {GrownVertically, GrownSideways}) {
+    for (const bool forward : {true, false}) changed |= ExtendEach(state, grow, forward);
+  }
+  return changed;
+}
+
+void DecompFindColumnGaps(DECOMPSTATE& state) {
+  for (int i = 0; i < state.blockCount && !state.singleColumn; ++i) {
+    if (!MayBeColumns(state, state.blocks[i])) continue;
+    const std::vector<int> alleys = Coverage(state, state.blocks[i]).Alleys();
+    if (alleys.empty()) continue;
+    state.columnCuts.fill(kNoColumnCut);
+    std::ranges::transform(alleys, state.columnCuts.begin(), [&](int x) { return x + state.blocks[i].rect.left; });
+    bool split = false;
+    DecompSplitTableBlock(state, i, split);
+    i -= split;
+  }
+}
+
+}  // namespace velmora

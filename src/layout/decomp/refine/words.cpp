@@ -1,0 +1,225 @@
+#include "layout/decomp/refine/refine.h"
+
+#include <algorithm>
+#include "geometry/rect.h"
+#include "image/image.h"
+#include "layout/decomp/refine/text_lines.h"
+#include "layout/segment/segmentation.h"
+#include "page/page.h"
+#include "support/error.h"
+
+namespace velmora {
+namespace {
+
+using Segments = std::vector<DECOMPSEGM>;
+
+void AppendWords(DECOMPSTATE& state, int block, const Segments& segments) {
+  for (const DECOMPSEGM& segment : segments) {
+    if (segment.rect.left < segment.rect.right)
+      state.words.push_back({.rect = segment.rect, .aux = segment.body_height, .block = block});
+  }
+}
+
+void ClipByPicture(Segments& segments, const RECT& picture) {
+  for (DECOMPSEGM& segment : segments) {
+    RECT& box = segment.rect;
+    if (!IsOverlapRects(picture, box) || box.top <= picture.top || box.bottom >= picture.bottom) continue;
+    if (box.left > picture.left) box.left = picture.right;
+    if (box.right < picture.right) box.right = picture.left;
+  }
+}
+
+// Strokes of large letters pass for rules.
+void DecompDropRulesInText(DECOMPSTATE& state) {
+  const int near_x = state.inchX / 50, near_y = state.inchY / 50, far_x = state.inchX / 10, far_y = state.inchY / 10;
+  for (const DECOMPBLOCK& block : state.UsedBlocks()) {
+    for (int line = 0; line + 1 < block.lineCount; ++line) {
+      for (const DECOMPWORD& word : WordsOf(state, LinesOf(state, block)[line])) {
+        const RECT& box = word.rect;
+        std::erase_if(state.hLines, [&](const DECOMPRULE& rule) {
+          const bool underlines =
+              rule.y > box.bottom - near_y && rule.left < box.left + near_x && rule.right > box.right - near_x;
+          return rule.y >= box.top - near_y && rule.y <= box.bottom + near_y && rule.x >= box.left - far_x &&
+                 rule.right <= box.right + far_x && !underlines;
+        });
+        std::erase_if(state.vLines, [&](const DECOMPRULE& rule) {
+          return rule.x >= box.left - near_x && rule.x <= box.right + near_x && rule.top >= box.top - far_y &&
+                 rule.bottom <= box.bottom + near_y;
+        });
+      }
+    }
+  }
+}
+
+// Text blocks in which nothing was found leave the table.
+void DecompWordsFromSegments(DECOMPSTATE& state, std::vector<Segments> lists) {
+  int kept = 0;
+  for (int i = 0; i < state.blockCount; ++i) {
+    if (DecompIsTextBlock(state, i) && lists[i].empty()) continue;
+    std::swap(state.blocks[kept], state.blocks[i]);
+    std::swap(lists[kept++], lists[i]);
+  }
+  state.blockCount = kept;
+  state.words.clear();
+  for (int i = 0; i < kept; ++i) {
+    for (const DECOMPBLOCK& other : state.UsedBlocks()) {
+      const bool is_picture = other.type == BlockKind::kPhoto || other.done;
+      if (is_picture && &other != &state.blocks[i] && !state.blocks[i].IsDead() &&
+          IsOverlapRects(other.rect, state.blocks[i].rect)) {
+        ClipByPicture(lists[i], other.rect);
+      }
+    }
+    AppendWords(state, i, lists[i]);
+  }
+  DecompBuildLines(state);
+  DecompDropRulesInText(state);
+}
+
+RECERR Segment(const DECOMPSTATE& state, const RECT& rect, bool measure_clutter, Segmentation& found) {
+  const RECT area = Intersection(rect, state.workImage->Bounds());
+  if (IsEmpty(area)) return REC_OK;
+  return DecompSegment(*state.workImage, &area,
+                       {.exclude_border_objects = state.doGrids, .measure_clutter = measure_clutter}, found);
+}
+
+}  // namespace
+
+void DecompInitWordArrays(DECOMPSTATE& state, CImage& image, DECOMPRESULT* record) {
+  state.workImage = &image;
+  state.inchX = std::max(image.GetResolution().cx, 1);
+  state.inchY = std::max(image.GetResolution().cy, 1);
+  state.resultRecord = record;
+  if (record) *record = {};
+  state.words.clear();
+  state.textLines.clear();
+}
+
+void DecompFreeWordArrays(DECOMPSTATE& state) {
+  if (DECOMPRESULT* record = std::exchange(state.resultRecord, nullptr)) {
+    record->words = std::move(state.words);
+    record->textLines = std::move(state.textLines);
+  }
+  state.words.clear();
+  state.textLines.clear();
+}
+
+RECERR DecompSegmentBlocks(DECOMPSTATE& state, bool table_mode) {
+  constexpr int kClutterOfDrawing = 6, kClutterOfPhoto = 11;
+  std::vector<Segments> lists;
+  for (DECOMPBLOCK& block : state.UsedBlocks()) {
+    block.lineCount = block.markFlags = 0;
+    Segments& list = lists.emplace_back();
+    if (state.doGrids && !DecompIsTextBlock(block)) continue;
+    Segmentation found;
+    RETURN_IF_FAILED(Segment(state, block.rect, !table_mode, found));
+    list = std::move(found.segments);
+    if (list.empty() && state.page && state.page->isTextualPdf()) block.type = BlockKind::kGraphic;
+    if (found.clutter >= kClutterOfDrawing) {
+      block.type = found.clutter >= kClutterOfPhoto ? BlockKind::kPhoto : BlockKind::kGraphic;
+    } else if (found.fixed_pitch) {
+      block.markFlags |= kTextFixedPitch;
+    }
+  }
+  DecompWordsFromSegments(state, std::move(lists));
+  return REC_OK;
+}
+
+RECERR DecompSegmentBlocksFromRects(DECOMPSTATE& state, std::span<const RECT> words) {
+  std::vector<Segments> lists;
+  for (DECOMPBLOCK& block : state.UsedBlocks()) {
+    block.lineCount = block.markFlags = 0;
+    Segments& list = lists.emplace_back();
+    for (const RECT& word : words) {
+      const RECT shared = Intersection(word, block.rect);
+      if (DecompIsTextBlock(block) && Width(shared) > state.inchX / 30 && Height(shared) > state.inchY / 30) {
+        list.push_back({.rect = word, .body_height = Height(word)});
+      }
+    }
+  }
+  DecompWordsFromSegments(state, std::move(lists));
+  return REC_OK;
+}
+
+void DecompDeleteBlock(DECOMPSTATE& state, int block) {
+  const int lines =
+      static_cast<int>(std::erase_if(state.textLines, [&](const DECOMPTEXTLINE& line) { return line.block == block; }));
+  const int words =
+      static_cast<int>(std::erase_if(state.words, [&](const DECOMPWORD& word) { return word.block == block; }));
+  for (DECOMPWORD& word : state.words) word.block -= word.block > block;
+  for (DECOMPTEXTLINE& line : state.textLines) {
+    if (line.block > block) --line.block, line.firstWord -= words;
+  }
+  for (int i = block; i + 1 < state.blockCount; ++i) {
+    state.blocks[i] = state.blocks[i + 1];
+    state.blocks[i].firstLine -= lines;
+  }
+  state.blocks[--state.blockCount].table.reset();
+}
+
+RECERR DecompAddBlockAndSegment(DECOMPSTATE& state, DECOMPBLOCK block) {
+  if (!state.HasRoom()) return SetError(MEM_NOMEMORY_ERR);
+  Segmentation found;
+  RETURN_IF_FAILED(Segment(state, block.rect, false, found));
+  for (const DECOMPBLOCK& other : state.UsedBlocks()) {
+    std::erase_if(found.segments, [&](const DECOMPSEGM& segment) {
+      return other.type == BlockKind::kPhoto && IsOverlapRects(other.rect, segment.rect);
+    });
+  }
+  DecompDemoteTable(block, block.type == BlockKind::kTable ? BlockKind::kPlain : block.type);
+  block.markFlags = found.fixed_pitch * kTextFixedPitch;
+
+  const int index = state.blockCount++;
+  const size_t first_word = state.words.size();
+  state.blocks[index] = std::move(block);
+  AppendWords(state, index, found.segments);
+  AppendLines(state, index, std::span(state.words).subspan(first_word), true);
+  AnalyseLines(state, state.blocks[index]);
+  return REC_OK;
+}
+
+void DecompBlockLeftFromLines(DECOMPSTATE& state, int index) {
+  DECOMPBLOCK& block = state.blocks[index];
+  if (block.lineCount > 0)
+    block.rect.left = std::ranges::min(LinesOf(state, block), {}, [](const DECOMPTEXTLINE& line) {
+                        return line.rect.left;
+                      }).rect.left;
+}
+
+void DecompBlockRightFromLines(DECOMPSTATE& state, int index) {
+  DECOMPBLOCK& block = state.blocks[index];
+  if (block.lineCount > 0)
+    block.rect.right = std::ranges::max(LinesOf(state, block), {}, [](const DECOMPTEXTLINE& line) {
+                         return line.rect.right;
+                       }).rect.right;
+}
+
+void DecompMergeBlocks(DECOMPSTATE& state, int a, int b) {
+  const auto [kept, gone] = std::minmax(a, b);
+  state.blocks[kept].rect = Union(state.blocks[kept].rect, state.blocks[gone].rect);
+  for (DECOMPWORD& word : state.words) {
+    if (word.block == gone) word.block = kept;
+  }
+  DecompDeleteBlock(state, gone);
+  DecompBuildLines(state);
+}
+
+int NeighbourInColumn(const DECOMPSTATE& state, int block, bool below, bool (*wanted)(const DECOMPBLOCK&)) {
+  const RECT& rect = state.blocks[block].rect;
+  int nearest = -1, least = INT32_MAX;
+  for (int i = 0; i < state.blockCount; ++i) {
+    const RECT& other = state.blocks[i].rect;
+    const int gap = below ? other.top - rect.bottom : rect.top - other.bottom;
+    if (i == block || other.right < rect.left || other.left > rect.right || gap < 0 || gap >= least) continue;
+    if (!wanted || wanted(state.blocks[i])) nearest = i, least = gap;
+  }
+  return nearest;
+}
+
+bool HitsThirdBlock(const DECOMPSTATE& state, const RECT& rect, int a, int b) {
+  for (int i = 0; i < state.blockCount; ++i) {
+    if (i != a && i != b && IsOverlapRects(rect, state.blocks[i].rect)) return true;
+  }
+  return false;
+}
+
+}  // namespace velmora

@@ -1,0 +1,133 @@
+#include "layout/decomp/scan/scan.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include "geometry/rect.h"
+#include "image/contour/kontur.h"
+#include "layout/decomp/block_tests.h"
+#include "layout/decomp/scan/reduced_bitmap.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kDilationWithoutRules = 3, kMostDilation = 32;
+
+void DecompEraseLines(DECOMPSTATE& state) {
+  for (const DECOMPBLOCK& block : state.FixedBlocks()) {
+    if (!block.IsRuleOrFrame()) continue;
+    const auto [left, top, right, bottom] = ToCells(state, block.rect);
+    const bool horizontal = block.subKind == kSubHorizontal || block.subKind == kSubTop || block.subKind == kSubBottom;
+    ClearCells(state, state.redImage,
+               horizontal ? RECT{left - state.dilate, top - 1, right + state.dilate, top + 3}
+                          : RECT{left - 1, top - state.dilate, left + 3, bottom + state.dilate});
+  }
+}
+
+// Afterwards `markImage` holds the dilated page too, as the cells that are yet to be visited.
+void Dilate(DECOMPSTATE& state) {
+  ++state.dilate;
+  DecompEraseLines(state);
+  if (state.dilate == 1) std::ranges::copy(state.redImageBase, state.copyImageBase.begin());
+  const int stride = state.redRowBytes;
+  const uint8_t* in = state.redImage;
+  // The blank guard bytes and the spare cell of each row make neighbours of every cell.
+  for (int i = 0; i < state.redHeight * stride; ++i) {
+    state.markImage[i] = static_cast<uint8_t>(in[i] | in[i] << 1 | in[i] >> 1 | in[i - 1] << 7 | in[i + 1] >> 7 |
+                                              in[i - stride] | in[i + stride]);
+  }
+  ClearRectBits(state.markImage, stride, state.redWidth, 0, 8 * stride - state.redWidth, state.redHeight);
+  std::ranges::copy(state.markImageBase, state.redImageBase.begin());
+}
+
+bool DecompIsStraight(const DECOMPSTATE& state) {
+  const RECT& box = state.objBox;
+  const bool flat = state.objWidth >= state.objHeight;
+  const int length = flat ? state.objWidth : state.objHeight;
+  int changes = 0;
+  for (int i = 0, previous = 0; i < length; ++i) {
+    const RECT slice = flat ? RECT{box.left + i, box.top, box.left + i + 1, box.bottom}
+                            : RECT{box.left, box.top + i, box.right, box.top + i + 1};
+    const int thickness = CountCells(state, state.redImage, slice);
+    if (previous > 0) changes += std::abs(thickness - previous);
+    previous = thickness;
+  }
+  return changes < length;
+}
+
+void DecompClassifyCoarse(DECOMPSTATE& state, const CImage& image) {
+  const RECT box = state.objBox;
+  ClearCells(state, state.markImage, {box.left, box.top, box.right + 1, box.bottom});
+  const bool is_rule =
+      state.dilate < kDilationWithoutRules &&
+      DecompIsLineShape(state, state.objWidth - 2 * state.dilate, state.objHeight - 2 * state.dilate) &&
+      DecompIsStraight(state) && DecompSnapToHLine(state, image, state.curRect) == LineSnap::kIsLine;
+  if (!is_rule) return AppendOpenBlock(state, BlockKind::kPlain);
+  ClearCells(state, state.redImage, box);
+  AddFixedLine(state, state.curRect, state.objWidth > state.objHeight ? kSubHorizontal : kSubVertical);
+}
+
+// Makes blocks of the objects that start in a row, until there are `limit` open ones. Returns the area of their boxes.
+int ScanRow(DECOMPSTATE& state, const CImage& image, int y, int limit) {
+  int area = 0;
+  const uint8_t* unvisited = CellRows(state, state.markImage)[y];
+  for (int x = 0; x < state.redWidth && state.blockCount - state.fixedCount < limit;) {
+    x = FindNextBlackPixel(unvisited, state.redWidth, x);
+    if (x == state.redWidth) break;
+    RECT box{};
+    Kontur1l(CellRows(state, state.redImage), x, y, CellBounds(state), box);
+    SetObjectBox(state, box);
+    DecompClassifyCoarse(state, image);
+    area += state.objBoxArea;
+    x = std::max(x, box.right) + 1;
+  }
+  return area;
+}
+
+bool DecompMostlyOverlapping(const DECOMPSTATE& state) {
+  const auto is_plain = [&](int i) { return !state.blocks[i].IsDead() && state.blocks[i].type == BlockKind::kPlain; };
+  int pairs = 0;
+  for (int i = 0; i < state.blockCount; ++i) {
+    for (int j = 0; j < i && is_plain(i); ++j)
+      pairs += is_plain(j) && IsOverlapRects(state.blocks[i].rect, state.blocks[j].rect);
+  }
+  return 2 * pairs > state.blockCount;
+}
+
+bool NeedsMoreDilation(const DECOMPSTATE& state) {
+  return !state.HasRoom() || state.blockCount - state.fixedCount >= state.blockLimitHint ||
+         DecompMostlyOverlapping(state);
+}
+
+// False when it was given up early.
+bool Rescan(DECOMPSTATE& state, const CImage& image) {
+  state.blockCount = state.fixedCount;
+  Dilate(state);
+  const bool is_last = state.dilate >= kMostDilation;
+  for (int y = 0; y < state.redHeight; ++y) {
+    ScanRow(state, image, y, is_last ? kMaxBlocks : state.blockLimitHint);
+    const int limit = y < state.redHeight / 3 ? state.blockLimitHint / 2 + 1 : state.blockLimitHint;
+    if (state.dilate >= kDilationWithoutRules && !is_last && state.blockCount - state.fixedCount >= limit) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool DecompCoarseScan(DECOMPSTATE& state, CImage& image) {
+  Dilate(state);
+  for (int y = 0; y < state.redHeight; ++y) state.coarseArea += ScanRow(state, image, y, kMaxBlocks);
+  // A sparse page may have fewer blocks.
+  const int64_t full_page = int64_t{40} * state.unitSq / (state.cellW * state.cellH);
+  if (state.coarseArea < full_page) {
+    state.blockLimitHint = std::max(static_cast<int>(int64_t{state.coarseArea} * state.blockLimitHint / full_page),
+                                    state.blockLimitHint / 4);
+  }
+  return NeedsMoreDilation(state);
+}
+
+void DecompCoarseScanRepeat(DECOMPSTATE& state, CImage& image) {
+  while ((!Rescan(state, image) || NeedsMoreDilation(state)) && state.dilate < kMostDilation) {
+  }
+}
+
+}  // namespace velmora

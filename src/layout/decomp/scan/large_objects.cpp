@@ -1,0 +1,188 @@
+#include "layout/decomp/scan/reduced_bitmap.h"
+
+#include <algorithm>
+#include "geometry/rect.h"
+#include "layout/decomp/block_tests.h"
+#include "layout/decomp/passes/object_shapes.h"
+
+namespace velmora {
+namespace {
+
+class LargeObject {
+ public:
+  LargeObject(DECOMPSTATE& state, CImage& image) : state_(state), image_(image) {}
+
+  void Classify(DECOMPBLOCK* graphic) {
+    if (TakeClosedFrame() || TakeOpenFrame() || TakeRuledTable() || TakeLineArt()) return;
+    if (!graphic) return TakeGraphic();
+    graphic->rect = Union(graphic->rect, rect_);
+    DecompEraseObjectRows(state_, box_);
+  }
+
+ private:
+  const uint8_t* Ink(int y) const { return CellRows(state_, state_.redImage)[y]; }
+  const uint8_t* Marks(int y) const { return CellRows(state_, state_.markImage)[y]; }
+  bool FillsItsBox() const { return box_area_ - area_ < box_area_ / 15; }
+  static bool IsRectangular(const TracedOutline& hole) { return GetArea(hole.box) - hole.area < GetArea(hole.box) / 5; }
+
+  void EraseBox() const {
+    ClearCells(state_, state_.redImage, box_);
+    ClearCells(state_, state_.markImage, with_marks_);
+  }
+  // What lies in its holes is left for the scan, which must therefore know their outlines.
+  void EraseKeepingContents() const {
+    OrBitsRect2(state_.copyImage, state_.redRowBytes, state_.markImage, state_.redRowBytes, box_.left, box_.top,
+                with_marks_.right, box_.bottom);
+    DecompEraseMarkedSpans(state_, box_);
+  }
+  bool TakeAsFrame() const {
+    EraseKeepingContents();
+    for (const BlockSubKind side : {kSubTop, kSubBottom, kSubLeft, kSubRight}) AddFixedLine(state_, rect_, side);
+    return true;
+  }
+
+  bool TakeClosedFrame() const {
+    if (box_area_ - area_ > box_area_ / 15) return false;
+    const int y = (box_.top + box_.bottom) / 2;
+    const RECT inside = Inflate(box_, -state_.CellsX(6), -state_.CellsY(6));
+    for (auto [x, end] = FindNextBlackPair(Marks(y), box_.right, box_.left);
+         x < end && x < state_.seedX + state_.CellsX(3);) {
+      const int white = FindNextWhitePixel(Ink(y), end, x);
+      if (white >= end) break;
+      const TracedOutline hole = DecompMeasureContour(state_, {white, y});
+      if (hole.area > 0 && IsRectangular(hole) && Contains(hole.box, inside)) {
+        DecompMarkOuterContour(state_, state_.markImage, {white, y});
+        return TakeAsFrame();
+      }
+      x = FindNextBlackPixel(Ink(y), end, white);
+    }
+    return false;
+  }
+
+  bool TakeOpenFrame() const {
+    const int width = Width(box_), height = Height(box_);
+    if (area_ > state_.CellsX(6) * height + state_.CellsY(6) * width || width < state_.CellsX()) return false;
+    const RECT middle = Inflate(box_, -(width / 3), -(height / 3));
+    const RECT inside = Inflate(box_, -std::min(width / 3, state_.CellsX(6)), -std::min(height / 3, state_.CellsY(6)));
+    const auto is_marked = [&](const RECT& area) { return CountCells(state_, state_.markImage, area) > 0; };
+    const RECT sides[] = {{middle.left, box_.top, middle.right, inside.top},
+                          {middle.left, inside.bottom, middle.right, box_.bottom},
+                          {box_.left, middle.top, inside.left, middle.bottom},
+                          {inside.right, middle.top, box_.right, middle.bottom}};
+    return std::ranges::all_of(sides, is_marked) && !is_marked(inside) && TakeAsFrame();
+  }
+
+  // Leaves the outlines of the large holes marked; the small ones count as part of the object.
+  void MeasureHoles() {
+    for (int y = box_.top; y < box_.bottom; ++y) {
+      for (BlackPair span = {0, box_.left - 1}; span.next + 1 < box_.right;) {
+        span = FindNextBlackPair(Marks(y), box_.right, span.next + 1);
+        inner_black_ += static_cast<int>(CountRowBits(Ink(y), span.first, span.next));
+      }
+    }
+    std::vector<POINT> small_holes;
+    for (int y = box_.top; y < box_.bottom; ++y) {
+      for (int x = box_.left; x < box_.right;) {
+        const BlackPair span = FindNextBlackPair(Marks(y), box_.right, x);
+        const int white = FindNextWhitePixel(Ink(y), span.next, span.first);
+        x = white + 1;
+        if (white >= span.next) continue;
+        const TracedOutline hole = DecompMarkOuterContour(state_, state_.markImage, {white, y});
+        hole_area_ += hole.area;
+        hole_box_area_ += GetArea(hole.box);
+        largest_hole_ = std::max(largest_hole_, hole.area);
+        hole.area < state_.unitCell5Sq ? small_holes.push_back({white, y}) : void(++large_holes_);
+      }
+    }
+    for (const POINT seed : small_holes) DecompMarkContourXor(state_, state_.markImage, seed);
+  }
+
+  bool TakeRuledTable() {
+    constexpr int kManyCells = 80, kCellsOfBorder = 9;
+    MeasureHoles();
+    if (DecompRectMatchesFrame(state_, rect_)) return TakeAsFrame();
+    const bool many = large_holes_ >= kManyCells;
+    if (hole_area_ <= (many ? 7 * area_ / 10 : 3 * area_ / 4) || !FillsItsBox() ||
+        hole_box_area_ - hole_area_ >= hole_box_area_ / (many ? 6 : 8) || largest_hole_ >= hole_area_ / 2) {
+      return false;
+    }
+    if (large_holes_ <= kCellsOfBorder && box_area_ > 3 * state_.redArea / 4) return TakeAsFrame();
+
+    AddFixed(BlockKind::kTable);
+    const auto [left, top, right, bottom] = rect_;
+    if (top >= 4) AddFixedLine(state_, {left, top - 4, right, top - 2}, kSubHorizontal);
+    if (bottom + 4 < state_.pageHeight) AddFixedLine(state_, {left, bottom + 2, right, bottom + 4}, kSubHorizontal);
+    if (left >= 4) AddFixedLine(state_, {left - 4, top, left - 2, bottom}, kSubVertical);
+    if (right + 4 < state_.pageWidth) AddFixedLine(state_, {right + 2, top, right + 4, bottom}, kSubVertical);
+    EraseBox();
+    return true;
+  }
+
+  // Joined rules, the shadow of a page's edge, and the like.
+  bool TakeLineArt() {
+    const int width = Width(box_), height = Height(box_);
+    other_ink_ = CountCells(state_, state_.redImage, box_) - area_ + hole_area_;
+    DecompTraceStraightRuns(state_, {state_.seedX, state_.seedY});
+    const bool in_corner =
+        (box_.top < 2 || box_.bottom > state_.redHeight - 5) && (box_.left < 2 || box_.right > state_.redWidth - 5);
+    const bool spans_page = width > state_.redWidth - 8 || height > state_.redHeight - 8;
+    const bool is_massive = width >= state_.CellsX(2) && height >= state_.CellsY(2) && !in_corner &&
+                            area_ >= box_area_ / 6 && hole_area_ <= state_.redArea / 4 && largest_hole_ <= area_ / 3 &&
+                            (box_area_ <= state_.redArea / 2 || area_ - hole_area_ >= box_area_ / 2);
+    const bool stands_free = !spans_page && height < 3 * width && width < 3 * height && 20 * other_ink_ < box_area_;
+    if (is_massive || stands_free) return false;
+
+    const bool holds_text =
+        largest_hole_ > state_.CellsY(3) * state_.CellsX(3) && inner_black_ - area_ + hole_area_ > state_.unitCell5Sq;
+    if (holds_text) {
+      EraseKeepingContents();
+    } else {
+      AndBitsRect(state_.markImage, state_.copyImage, state_.redRowBytes, box_.left, box_.top, with_marks_.right,
+                  box_.bottom);
+      DecompEraseMarkedSpans(state_, box_);
+    }
+    DecompOutlineShapes(state_, !holds_text);
+    return true;
+  }
+
+  void TakeGraphic() const {
+    const auto is_within = [&](int numerator, int denominator, bool both) {
+      const bool across = Width(rect_) < numerator * state_.pageWidth / denominator,
+                 down = Height(rect_) < numerator * state_.pageHeight / denominator;
+      return both ? across && down : across || down;
+    };
+    if (FillsItsBox() || (40 * other_ink_ < box_area_ && is_within(9, 10, true))) {
+      state_.graphicCount += AddFixed(BlockKind::kPhoto) != nullptr;
+      return EraseBox();
+    }
+    if (!is_within(3, 4, false) || DecompProjectionTest(state_, image_, rect_) >= 1) return EraseKeepingContents();
+
+    DECOMPBLOCK* graphic = AddFixed(BlockKind::kGraphic);
+    state_.graphicCount += graphic != nullptr;
+    DecompEraseObjectRows(state_, box_);
+    if (DecompOutlineShapes(state_, true) && graphic) graphic->level = kLevelDead;
+  }
+
+  DECOMPBLOCK* AddFixed(BlockKind kind) const {
+    DECOMPBLOCK* block = DecompInsertFixedBlock(state_, rect_);
+    if (block) block->type = kind;
+    return block;
+  }
+
+  DECOMPSTATE& state_;
+  CImage& image_;
+  const RECT box_ = state_.objBox, rect_ = state_.curRect;
+  const RECT with_marks_ = {box_.left, box_.top, box_.right + 1, box_.bottom};
+  const int area_ = state_.objArea, box_area_ = state_.objBoxArea;
+  int inner_black_ = 0;  // within its outline
+  int other_ink_ = 0;    // in its box
+  int hole_area_ = 0, hole_box_area_ = 0, largest_hole_ = 0, large_holes_ = 0;
+};
+
+}  // namespace
+
+void ClassifyLargeObject(DECOMPSTATE& state, CImage& image, DECOMPBLOCK* graphic) {
+  LargeObject(state, image).Classify(graphic);
+}
+
+}  // namespace velmora

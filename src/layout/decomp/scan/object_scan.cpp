@@ -1,0 +1,162 @@
+#include "layout/decomp/scan/scan.h"
+
+#include <algorithm>
+#include <optional>
+#include "geometry/rect.h"
+#include "layout/decomp/block_queries.h"
+#include "layout/decomp/block_tests.h"
+#include "layout/decomp/passes/object_shapes.h"
+#include "layout/decomp/scan/reduced_bitmap.h"
+
+namespace velmora {
+namespace {
+
+class ObjectScan {
+ public:
+  ObjectScan(DECOMPSTATE& state, CImage& image) : state_(state), image_(image) {}
+
+  // `copyImage` holds the outlines of the objects that have been seen, and the scan jumps over them.
+  void Run() {
+    int leftmost = state_.redWidth + 1;
+    for (int y = 0; y < state_.redHeight; ++y) {
+      const uint8_t *seen = CellRows(state_, state_.copyImage)[y], *ink = CellRows(state_, state_.redImage)[y];
+      for (int x = 0; x < state_.redWidth;) {
+        const BlackPair known = FindNextBlackPair(seen, state_.redWidth + 1, x);
+        const int found = FindNextBlackPixel(ink, known.first, x);
+        if (found >= known.first) {
+          x = known.next + 1;
+          continue;
+        }
+        DecompClassifyObject({found, y});
+        leftmost = std::min(leftmost, state_.objBox.left);
+        x = FindNextBlackPixel(seen, known.first, found + 1) + 1;
+      }
+    }
+    EraseDoubtfulSpeck();
+    state_.leftmostObject = leftmost * state_.cellW;
+  }
+
+ private:
+  int Ink(const RECT& area) const { return CountCells(state_, state_.redImage, area); }
+  void Erase() const { ClearCells(state_, state_.redImage, state_.objBox); }
+  void MarkOutline() const { DecompMarkInnerContour(state_, state_.markImage, {state_.seedX, state_.seedY}); }
+
+  void DecompClassifyObject(POINT seed) {
+    const TracedOutline outline = DecompMarkInnerContour(state_, state_.copyImage, seed);
+    SetObjectBox(state_, outline.box);
+    state_.objArea = outline.area;
+    state_.seedX = seed.x;
+    state_.seedY = seed.y;
+    const int width = state_.objWidth, height = state_.objHeight;
+    if (state_.dilate == 0 && IsBorderDirt()) return Erase();
+    if (width <= 2 && height <= 2) return JudgeSpeck(seed);
+
+    DECOMPBLOCK* graphic = width > state_.CellsX(3) && height > state_.CellsY(3) ? GraphicAround() : nullptr;
+    if (graphic && (width < state_.CellsX(1, 2) || height < state_.CellsY(1, 2))) {
+      graphic->rect = Union(graphic->rect, state_.curRect);
+      MarkOutline();
+      return DecompEraseObjectRows(state_, state_.objBox);
+    }
+    if (HasRuleShape() && DecompSnapToHLine(state_, image_, state_.curRect) == LineSnap::kIsLine) {
+      Erase();
+      return AddFixedLine(state_, state_.curRect, width > height ? kSubHorizontal : kSubVertical);
+    }
+    const int across = state_.cellW * width, down = state_.cellH * height;
+    if ((width <= 2 && down > 10 * across) || (height <= 2 && across > 10 * down)) return Erase();
+    if ((width > state_.CellsX() && outline.area < 2 * width) ||
+        (height > state_.CellsY() && outline.area < 2 * height)) {
+      MarkOutline();
+      return DecompEraseMarkedSpans(state_, state_.objBox);
+    }
+    if (IsLarge()) {
+      MarkOutline();
+      return ClassifyLargeObject(state_, image_, graphic);
+    }
+    if (IsSolidPatch()) return Erase();
+    if (StandsAlone()) AppendOpenBlock(state_, BlockKind::kSmall);
+  }
+
+  bool IsBorderDirt() const {
+    const RECT& box = state_.objBox;
+    return box.right < state_.CellsX(8) || box.left > state_.redWidth - state_.CellsX(8) ||
+           box.bottom < state_.CellsY(state_.blackTopEdge ? 8 : 25) ||
+           box.top > state_.redHeight - state_.CellsY(state_.blackBottomEdge ? 8 : 25);
+  }
+
+  // A speck stays when it is one of a row of leader dots, or the full stop at the end of a line.
+  void JudgeSpeck(POINT seed) {
+    const RECT& box = state_.objBox;
+    const bool follows_dot = speck_ && speck_->top == seed.y && seed.x > speck_->left + state_.CellsX(25) &&
+                             seed.x <= speck_->left + state_.CellsX(6);
+    const auto ink_in_row = [&](int from, int to) { return Ink({from, box.top, to, box.top + 1}) > 0; };
+    const bool ends_line = box.left > state_.CellsY() &&
+                           ink_in_row(box.left - state_.CellsY(8), box.left - state_.CellsY(25)) &&
+                           !ink_in_row(box.right, box.right + state_.CellsY());
+    if (!follows_dot) EraseDoubtfulSpeck();
+    speck_ = box;
+    speck_stays_ = follows_dot || ends_line;
+  }
+
+  void EraseDoubtfulSpeck() const {
+    if (speck_ && !speck_stays_) ClearCells(state_, state_.redImage, *speck_);
+  }
+
+  DECOMPBLOCK* GraphicAround() const {
+    for (DECOMPBLOCK& block : state_.FixedBlocks()) {
+      if (state_.graphicCount > 0 && block.IsGraphic() && IsOverlapRects(block.rect, state_.curRect)) return &block;
+    }
+    return nullptr;
+  }
+
+  // Also a slanted rule, whose box is higher than it is thick.
+  bool HasRuleShape() const {
+    const int thickness = state_.objArea / state_.objWidth;
+    return DecompIsLineShape(state_, state_.objWidth, state_.objHeight) ||
+           (thickness < state_.CellsY(25) && state_.objHeight <= state_.CellsY(6) &&
+            state_.cellW * state_.objWidth > 60 * state_.cellH * thickness);
+  }
+
+  bool IsLarge() const {
+    const int width = state_.objWidth, height = state_.objHeight;
+    return (height > state_.CellsY() && width > state_.CellsX()) ||
+           (width > state_.CellsX(1, 4) && height > state_.CellsY(3)) || height > state_.CellsY(1, 2);
+  }
+
+  bool IsSolidPatch() const {
+    return Width(state_.curRect) + Height(state_.curRect) > state_.unit &&
+           state_.objBoxArea - state_.objArea < state_.objBoxArea / 15 &&
+           Ink(state_.objBox) > 3 * state_.objBoxArea / 4;
+  }
+
+  bool StandsAlone() const {
+    const auto [left, top, right, bottom] = state_.objBox;
+    const int gap = state_.CellsY(25);
+    return state_.objWidth > state_.CellsX() / 5 && state_.objHeight > state_.CellsY() / 4 &&
+           (top < gap || Ink({left, top - gap, right, top}) == 0) &&
+           (bottom + gap > state_.redHeight || Ink({left, bottom, right, bottom + gap}) == 0);
+  }
+
+  DECOMPSTATE& state_;
+  CImage& image_;
+  std::optional<RECT> speck_;  // the last one
+  bool speck_stays_ = false;
+};
+
+}  // namespace
+
+void DecompClearOutsideArea(DECOMPSTATE& state) {
+  for (const RECT& piece : DecompSubtractRect(CellBounds(state), ToCells(state, state.area)))
+    ClearCells(state, state.redImage, piece);
+}
+
+void DecompScanObjects(DECOMPSTATE& state, CImage& image) {
+  ObjectScan(state, image).Run();
+  DecompMergeNRuns(state);
+  for (const DECOMPBLOCK& block : state.OpenBlocks()) {
+    if (block.level == kLevelLive && block.type == BlockKind::kSmall)
+      ClearCells(state, state.redImage, ToCells(state, block.rect));
+  }
+  state.fixedCount = state.blockCount;
+}
+
+}  // namespace velmora

@@ -1,0 +1,52 @@
+// Outlines, marks and spans in the three reduced bitmaps. Places are in cells. An outline is marked, in every row, at
+// the first cell of each span that it encloses and at the cell after its last.
+#pragma once
+
+#include "image/kernels/bit_rects.h"
+#include "image/kernels/bit_words.h"
+#include "layout/decomp/state.h"
+
+namespace velmora {
+
+inline PixelRows CellRows(const DECOMPSTATE& state, uint8_t* bitmap) { return {bitmap, state.redRowBytes}; }
+inline RECT CellBounds(const DECOMPSTATE& state) { return {0, 0, state.redWidth, state.redHeight}; }
+inline RECT ToCells(const DECOMPSTATE& state, const RECT& rect) {
+  return {rect.left / state.cellW, rect.top / state.cellH, rect.right / state.cellW, rect.bottom / state.cellH};
+}
+
+// An area may reach beyond the bitmap.
+void ClearCells(const DECOMPSTATE& state, uint8_t* bitmap, const RECT& area);
+int CountCells(const DECOMPSTATE& state, const uint8_t* bitmap, const RECT& area);
+// The page as it was before the dilation, in a rectangle of pixels.
+bool DecompScaledRectHasBlack(const DECOMPSTATE& state, const RECT& rect);
+
+struct TracedOutline {
+  RECT box;
+  int area = 0;
+};
+// These follow the black or white object whose run starts at `start`, and set or toggle its marks.
+TracedOutline DecompMarkInnerContour(const DECOMPSTATE& state, uint8_t* marks, POINT start);
+TracedOutline DecompMarkOuterContour(const DECOMPSTATE& state, uint8_t* marks, POINT start);
+void DecompMarkContourXor(const DECOMPSTATE& state, uint8_t* marks, POINT start);
+// Of a white region; no area when it reaches further left in that row.
+TracedOutline DecompMeasureContour(const DECOMPSTATE& state, POINT start);
+// Fills `segList` with the long straight runs of a black object's outline.
+void DecompTraceStraightRuns(DECOMPSTATE& state, POINT start);
+
+// Whiten the page between each two marks of `markImage`, or between a row's first and last, and remove the marks.
+void DecompEraseMarkedSpans(DECOMPSTATE& state, const RECT& box);
+void DecompEraseObjectRows(DECOMPSTATE& state, const RECT& box);
+
+// Makes the box the object under test.
+void SetObjectBox(DECOMPSTATE& state, const RECT& box);
+// A fixed rule or frame side; nothing when the table is full.
+void AddFixedLine(DECOMPSTATE& state, const RECT& rect, BlockSubKind code);
+void AppendOpenBlock(DECOMPSTATE& state, BlockKind kind);
+// Whether an object of this size in cells is long and thin enough for a rule.
+bool DecompIsLineShape(const DECOMPSTATE& state, int width, int height);
+
+// Takes a large object, whose outline is marked in `markImage`, as a frame, a ruled table or a drawing. `graphic`,
+// unless null, is the graphic that it overlaps.
+void ClassifyLargeObject(DECOMPSTATE& state, CImage& image, DECOMPBLOCK* graphic);
+
+}  // namespace velmora
