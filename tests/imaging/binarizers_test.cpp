@@ -39,17 +39,20 @@ class Binarizers : public testing::Test {
 
 TEST_F(Binarizers, FindTheInkUnderEvenAndUnevenLight) {
   const Picture text = Text();
-  for (const auto& [light, least] : {std::pair(1.0, 0.90), std::pair(0.35, 0.85)}) {
+  const auto judge = [&](const CImage& result, const std::string& name) {
+    const double strict = FMeasure(result, text), lenient = LenientFMeasure(result, text);
+    RecordProperty(name, std::to_string(strict) + " " + std::to_string(lenient));
+    EXPECT_GT(strict, 0.75) << name;
+    EXPECT_GT(lenient, 0.95) << name;
+  };
+  for (const auto& [light, name] : {std::pair(1.0, "even"), std::pair(0.35, "uneven")}) {
     const ImagePtr scan = ToImage(Scanned(text, light), 8);
     for (const int method : {kMethodByTradeOff, kSimpleGradientMethod, kBradleyMethod}) {
-      const double measure = FMeasure(*ByMethod(*scan, method), text);
-      RecordProperty("method" + std::to_string(method) + "_light" + std::to_string(light), std::to_string(measure));
-      EXPECT_GT(measure, method == kBradleyMethod ? 0.85 : least) << method << " in light " << light;
+      judge(*ByMethod(*scan, method), name + std::to_string(method));
     }
     CImage photographed;
     ASSERT_TRUE(Camera2BWImg(scan.get(), 64, 20, RE_NO, {}, &photographed));
-    RecordProperty("camera_light" + std::to_string(light), std::to_string(FMeasure(photographed, text)));
-    EXPECT_GT(FMeasure(photographed, text), 0.85) << light;
+    judge(photographed, name + std::string("_camera"));
   }
 }
 

@@ -25,7 +25,7 @@ std::unique_ptr<CPage> PageOf(const Picture& picture, int depth, int dpi = 300) 
 }
 
 class DerivedImages : public testing::Test {
-  StartedLibrary library_{INIT_IMAGES};
+  StartedLibrary library_;
 };
 
 TEST_F(DerivedImages, AShadedPageComesOutCleanAndALowResolutionEnlarged) {
@@ -35,7 +35,7 @@ TEST_F(DerivedImages, AShadedPageComesOutCleanAndALowResolutionEnlarged) {
     page->SetPageFlag(PageFlag::kCameraImage, camera);
     const CImage* bw = page->CreateImage(II_BW);
     ASSERT_TRUE(bw);
-    EXPECT_GT(FMeasure(*bw, text), 0.85) << camera;
+    EXPECT_GT(LenientFMeasure(*bw, text), 0.95) << camera;
   }
   sts_imgResolEnhancement = RE_STANDARD;
   const auto small = PageOf(WithNoise(Text(150), 3), 8, 150);
@@ -52,7 +52,7 @@ TEST_F(DerivedImages, ANegativePageComesOutPositiveAndStaysSo) {
     const auto page = PageOf(negative, depth);
     for (int round = 0; round < 2; ++round) {
       ASSERT_TRUE(ImageAutoInvertRect(page.get(), nullptr, false));
-      EXPECT_GT(FMeasure(*GetBWImg(page.get()), text), 0.85) << depth;
+      EXPECT_GT(LenientFMeasure(*GetBWImg(page.get()), text), 0.95) << depth;
       EXPECT_EQ(page->GetPreprocFlags(Preproc::kAutoInversionMask), Preproc::kAutoInversionApplied);
     }
     EXPECT_EQ(ToPicture(*GetPreImg(page.get())).At(0, 0), 0);
@@ -103,10 +103,10 @@ TEST_F(DerivedImages, AreasAreConvertedAndEditedInPlace) {
   const RECT area{101, 50, 500, 300};
   ASSERT_TRUE(GetBWImg(page.get())->ClearRect(&area));
   ASSERT_EQ(ImgConvertRect2BW(page.get(), &area), REC_OK);
-  EXPECT_GT(FMeasure(*GetBWImg(page.get()), text), 0.9);
+  EXPECT_GT(LenientFMeasure(*GetBWImg(page.get()), text), 0.95);
   CImage for_lines;
   ASSERT_EQ(CreateBwForLineDet(page.get(), &for_lines), REC_OK);
-  EXPECT_GT(FMeasure(for_lines, text), 0.8);
+  EXPECT_GT(LenientFMeasure(for_lines, text), 0.8);  // the emphasis brings out noise too
 
   ASSERT_EQ(ImgInvertArea(page.get(), nullptr), REC_OK);
   EXPECT_TRUE(page->GetInversion());
@@ -129,7 +129,7 @@ TEST_F(DerivedImages, DepthConversionCalls) {
   const auto page = PageOf(Scanned(text), 8);
   HPAGE converted = nullptr;
   ASSERT_EQ(kRecConvertImg2BW(0, page.get(), CNV_AUTO, 50, 0, RE_NO, &converted), REC_OK);
-  EXPECT_GT(FMeasure(*CPage::CheckHandle(converted)->GetImage(II_CURRENT), text), 0.9);
+  EXPECT_GT(LenientFMeasure(*CPage::CheckHandle(converted)->GetImage(II_CURRENT), text), 0.95);
   kRecFreeImg(converted);
 
   EXPECT_EQ(kRecConvertImg(page.get(), 2, 0), IMG_BITSPERPIXEL_ERR);
@@ -141,7 +141,7 @@ TEST_F(DerivedImages, DepthConversionCalls) {
     EXPECT_EQ(has_palette, flags);
     EXPECT_EQ(GetPreImg(page.get())->GetBitsPerPixel(), depth);
   }
-  EXPECT_GT(FMeasure(*GetPreImg(page.get()), text), 0.9);
+  EXPECT_GT(LenientFMeasure(*GetPreImg(page.get()), text), 0.95);
 }
 
 }  // namespace

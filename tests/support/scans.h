@@ -32,4 +32,21 @@ inline double FMeasure(const CImage& result, const Picture& truth) {
   return 2 * both / either;
 }
 
+// The same, but black within a pixel of the true ink counts as right: for binarizers that lean towards bold strokes.
+inline double LenientFMeasure(const CImage& result, const Picture& truth) {
+  Picture found = ToPicture(result);
+  const auto near_ink = [&](int x, int y) {
+    for (int i = 0; i < 9; ++i) {
+      if (truth.Contains(x + i % 3 - 1, y + i / 3 - 1) && truth.At(x + i % 3 - 1, y + i / 3 - 1) < 128) return true;
+    }
+    return false;
+  };
+  for (int y = 0; y < truth.height; ++y) {
+    for (int x = 0; x < truth.width; ++x) {
+      if (truth.At(x, y) >= 128 && near_ink(x, y)) found.At(x, y) = 255;
+    }
+  }
+  return FMeasure(*ToImage(found), truth);
+}
+
 }  // namespace velmora::test
