@@ -1,0 +1,285 @@
+// JPEG 2000 codestreams through OpenJPEG. Both directions hold the whole image.
+#include <openjpeg.h>
+
+#include "codec/coder.h"
+#include "codec/jpeg2000/boxes.h"
+#include "support/log.h"
+
+namespace velmora {
+namespace {
+
+template <auto Destroy>
+struct Destroyer {
+  template <class Object>
+  void operator()(Object* object) const {
+    Destroy(object);
+  }
+};
+using CodecPtr = std::unique_ptr<opj_codec_t, Destroyer<opj_destroy_codec>>;
+using StreamPtr = std::unique_ptr<opj_stream_t, Destroyer<opj_stream_destroy>>;
+using PlanesPtr = std::unique_ptr<opj_image_t, Destroyer<opj_image_destroy>>;
+
+constexpr size_t kStreamBufferBytes = 1 << 16;
+constexpr auto kStreamFailed = static_cast<OPJ_SIZE_T>(-1);
+
+template <class Object>
+Object* Allocated(Object* object) {
+  if (!object) throw std::bad_alloc();
+  return object;
+}
+
+// Sends the library's messages to the log under the name of the operation.
+void LogMessagesAs(const char* operation, opj_codec_t* codec) {
+  constexpr auto log_error = [](const char* text, void* name) {
+    LogError(LogModule::kApi, "JPEG 2000 error in %s: %s", static_cast<const char*>(name), text);
+  };
+  constexpr auto log_warning = [](const char* text, void* name) {
+    Log(LogModule::kImageFile, LogLevel::kDetail, "JPEG 2000 warning in %s: %s", static_cast<const char*>(name), text);
+  };
+  opj_set_error_handler(codec, log_error, const_cast<char*>(operation));
+  opj_set_warning_handler(codec, log_warning, const_cast<char*>(operation));
+}
+
+// Reading a header makes the library allocate for every component of every tile, whatever data there is for them.
+bool HasPlausibleTiling(ByteSpan codestream) {
+  constexpr uint32_t kStartAndSizeMarkers = 0xFF4FFF51;
+  constexpr double kAlwaysAllowed = 4096;
+  constexpr double kLeastBytesPerPart = 4;
+  ByteReader reader(codestream, std::endian::big);
+  if (reader.Read<uint32_t>() != kStartAndSizeMarkers) return false;
+  reader.Skip(2 * sizeof(uint16_t));
+  enum Field { kRight, kBottom, kLeft, kTop, kTileWidth, kTileHeight, kTileLeft, kTileTop, kFields };
+  const std::vector<uint32_t> size = reader.ReadArray<uint32_t>(kFields);
+  const double components = reader.Read<uint16_t>();
+  if (!reader.Ok() || size[kTileWidth] == 0 || size[kTileHeight] == 0) return false;
+  const double across = (size[kRight] - size[kTileLeft] - 1) / size[kTileWidth] + 1.0;
+  const double down = (size[kBottom] - size[kTileTop] - 1) / size[kTileHeight] + 1.0;
+  return across * down * components <= std::max(kAlwaysAllowed, codestream.size() / kLeastBytesPerPart);
+}
+
+StreamPtr StreamFrom(ByteReader& reader) {
+  StreamPtr stream(Allocated(opj_stream_create(kStreamBufferBytes, OPJ_TRUE)));
+  opj_stream_set_user_data(stream.get(), &reader, nullptr);
+  opj_stream_set_user_data_length(stream.get(), reader.Remaining());
+  opj_stream_set_read_function(stream.get(), [](void* buffer, OPJ_SIZE_T size, void* context) {
+    auto& data = *static_cast<ByteReader*>(context);
+    const ByteSpan bytes = data.Take(std::min(size, data.Remaining()));
+    std::ranges::copy(bytes, static_cast<uint8_t*>(buffer));
+    return bytes.empty() ? kStreamFailed : bytes.size();
+  });
+  opj_stream_set_skip_function(stream.get(), [](OPJ_OFF_T count, void* context) -> OPJ_OFF_T {
+    auto& data = *static_cast<ByteReader*>(context);
+    data.Seek(data.Position() + count);
+    return data.Ok() ? count : -1;
+  });
+  opj_stream_set_seek_function(stream.get(), [](OPJ_OFF_T position, void* context) -> OPJ_BOOL {
+    auto& data = *static_cast<ByteReader*>(context);
+    data.Seek(position);
+    return data.Ok();
+  });
+  return stream;
+}
+
+StreamPtr StreamInto(Bytes& codestream) {
+  StreamPtr stream(Allocated(opj_stream_create(kStreamBufferBytes, OPJ_FALSE)));
+  opj_stream_set_user_data(stream.get(), &codestream, nullptr);
+  opj_stream_set_write_function(stream.get(), [](void* buffer, OPJ_SIZE_T size, void* context) {
+    try {
+      auto& data = *static_cast<Bytes*>(context);
+      data.insert(data.end(), static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + size);
+      return size;
+    } catch (const std::bad_alloc&) {
+      return kStreamFailed;
+    }
+  });
+  return stream;
+}
+
+class CCJP2KDecoder final : public LineDecoder {
+ public:
+  explicit CCJP2KDecoder(const CODEC_INFO& info) : input_(info) {}
+
+  RECERR Start(CODEC_INFO& info) override {
+    for (ByteSpan block; !(block = input_.Available()).empty(); input_.Drop()) {
+      file_.insert(file_.end(), block.begin(), block.end());
+    }
+    const Jp2Content content = ReadJp2Boxes(file_);
+    if (!HasPlausibleTiling(content.codestream) || !ReadHeader(content.codestream)) return IMF_CODEC_ERR;
+    components_ = IsColour() ? 3 : 1;
+    CODEC_JPEG2000_INFO& params = info.params.jpeg2000;
+    params.width = width_ = planes_->comps[0].w;
+    params.height = height_ = planes_->comps[0].h;
+    params.bitsPerPixel = 8 * components_;
+    params.resolution = content.resolution;
+    SetLineFormat(width_, 8 * components_, info);
+    return REC_OK;
+  }
+
+ private:
+  bool ReadHeader(ByteSpan codestream) {
+    reader_ = ByteReader(codestream);
+    stream_ = StreamFrom(reader_);
+    codec_.reset(Allocated(opj_create_decompress(OPJ_CODEC_J2K)));
+    LogMessagesAs("GetImageInfo", codec_.get());
+    opj_dparameters_t parameters;
+    opj_set_default_decoder_parameters(&parameters);
+    if (!opj_setup_decoder(codec_.get(), &parameters)) return false;
+    opj_decoder_set_strict_mode(codec_.get(), OPJ_FALSE);
+    opj_image_t* planes = nullptr;
+    const bool read = opj_read_header(stream_.get(), codec_.get(), &planes);
+    planes_.reset(planes);
+    return read && planes && planes->numcomps > 0;
+  }
+
+  bool IsColour() const {
+    const opj_image_comp_t* plane = planes_->comps;
+    const auto like_first = [&](const opj_image_comp_t& other) {
+      return other.x0 == plane->x0 && other.y0 == plane->y0 && other.w == plane->w && other.h == plane->h;
+    };
+    return planes_->numcomps >= 3 && like_first(plane[1]) && like_first(plane[2]);
+  }
+
+  bool DecompressImage() {
+    LogMessagesAs("DecompressImage", codec_.get());
+    const bool decoded = opj_decode(codec_.get(), stream_.get(), planes_.get());
+    codec_.reset();
+    return decoded && std::all_of(planes_->comps, planes_->comps + components_, [&](const opj_image_comp_t& plane) {
+             return plane.data && plane.w == width_ && plane.h == height_;
+           });
+  }
+
+  RECERR DecodeLine(uint8_t* line) override {
+    if (codec_ && !DecompressImage()) planes_.reset();
+    if (!planes_ || y_ >= height_) return IMG_NOMORE_WARN;
+    for (int component = 0; component < components_; ++component) StoreSamples(planes_->comps[component], line++);
+    ++y_;
+    return REC_OK;
+  }
+
+  // Shifts the samples of the current row to eight unsigned bits, rounding.
+  void StoreSamples(const opj_image_comp_t& plane, uint8_t* target) const {
+    const int32_t* samples = plane.data + size_t{width_} * y_;
+    const int64_t half_range = int64_t{1} << (plane.prec - 1);
+    const int64_t offset = plane.sgnd ? half_range : 0;
+    for (size_t x = 0; x < width_; ++x) {
+      const int64_t scaled = ((samples[x] + offset) * 256 + half_range) >> plane.prec;
+      target[x * components_] = static_cast<uint8_t>(std::clamp<int64_t>(scaled, 0, 255));
+    }
+  }
+
+  CodedInput input_;
+  Bytes file_;
+  ByteReader reader_{{}};
+  StreamPtr stream_;
+  CodecPtr codec_;  // until the image is decoded
+  PlanesPtr planes_;
+  int components_ = 1;
+  uint32_t width_ = 0;
+  uint32_t height_ = 0;
+  uint32_t y_ = 0;
+};
+
+class CCJP2KEncoder final : public Encoder {
+ public:
+  explicit CCJP2KEncoder(const CODEC_INFO& info)
+      : params_(info.params.jpeg2000), components_(params_.bitsPerPixel == 8 ? 1 : 3), output_(info) {}
+
+  RECERR Start() override {
+    opj_image_cmptparm_t plane = {};
+    plane.dx = plane.dy = 1;
+    plane.w = params_.width;
+    plane.h = params_.height;
+    plane.prec = 8;
+    if (plane.w == 0 || plane.h == 0) return IMF_NOMEMORY_ERR;
+    opj_image_cmptparm_t planes[] = {plane, plane, plane};
+    planes_.reset(Allocated(opj_image_create(components_, planes, components_ == 1 ? OPJ_CLRSPC_GRAY : OPJ_CLRSPC_SRGB)));
+    planes_->x1 = plane.w;
+    planes_->y1 = plane.h;
+    return REC_OK;
+  }
+
+  RECERR PutData(const uint8_t* line, uint32_t, uint32_t&) override {
+    if (rows_ >= params_.height) return IMF_CODEC_ERR;
+    for (int component = 0; component < components_; ++component) {
+      int32_t* samples = planes_->comps[component].data + size_t{params_.width} * rows_;
+      for (size_t x = 0; x < params_.width; ++x) samples[x] = line[x * components_ + component];
+    }
+    if (++rows_ < params_.height) return REC_OK;
+    Bytes codestream;
+    complete_ = CompressImage(codestream) &&
+                (params_.rawCodestream || output_.Write(Jp2Header(params_, codestream.size()))) &&
+                output_.Write(codestream);
+    return complete_ ? REC_OK : IMF_CODEC_ERR;
+  }
+
+  RECERR Finish(uint32_t&) override { return complete_ ? REC_OK : IMF_CODEC_ERR; }
+
+ private:
+  static constexpr uint32_t kLossless = 100;
+  static constexpr int kTileSide = 256;
+
+  bool CompressImage(Bytes& codestream) const {
+    opj_cparameters_t parameters = Parameters();
+    const CodecPtr codec(Allocated(opj_create_compress(OPJ_CODEC_J2K)));
+    const StreamPtr stream = StreamInto(codestream);
+    LogMessagesAs("CompressImage", codec.get());
+    return opj_setup_encoder(codec.get(), &parameters, planes_.get()) &&
+           opj_start_compress(codec.get(), planes_.get(), stream.get()) && opj_encode(codec.get(), stream.get()) &&
+           opj_end_compress(codec.get(), stream.get());
+  }
+
+  opj_cparameters_t Parameters() const {
+    opj_cparameters_t parameters;
+    opj_set_default_encoder_parameters(&parameters);
+    const int levels_that_fit = std::bit_width(std::min(params_.width, params_.height));
+    parameters.numresolution = std::min(parameters.numresolution, levels_that_fit);
+    parameters.irreversible = params_.quality != kLossless;
+    parameters.tcp_mct = components_ == 3;
+    parameters.tcp_numlayers = 1;
+    if (params_.useTiles) {
+      parameters.tile_size_on = OPJ_TRUE;
+      parameters.cp_tdx = parameters.cp_tdy = kTileSide;
+    }
+    const bool limited = params_.quality > 0 && params_.quality < kLossless;
+    if (limited && params_.slopeMode) {
+      parameters.cp_fixed_quality = 1;
+      parameters.tcp_distoratio[0] = SignalToNoiseTarget();
+    } else {
+      parameters.cp_disto_alloc = 1;
+      parameters.tcp_rates[0] = limited ? CompressionRatio() : 0;
+    }
+    return parameters;
+  }
+
+  // OpenJPEG takes no slope threshold, but a distortion target steers the same trade. In decibels: the higher the
+  // threshold, the lower the target.
+  float SignalToNoiseTarget() const {
+    constexpr float kReferenceSlope = 50500;
+    constexpr float kReferenceTarget = 46;
+    constexpr float kSlopePerDecibel = 100;
+    constexpr float kLowestTarget = 15;
+    const float share = static_cast<float>(kLossless - params_.quality) / kLossless;
+    const float slope = params_.slopeMin + share * static_cast<float>(params_.slopeMax - params_.slopeMin);
+    return std::max(kReferenceTarget - (slope - kReferenceSlope) / kSlopePerDecibel, kLowestTarget);
+  }
+
+  float CompressionRatio() const {
+    constexpr double kLeastBytes = 500;
+    const double pixels = static_cast<double>(params_.width) * params_.height;
+    return static_cast<float>(pixels * components_ / std::max(pixels * params_.quality / 100, kLeastBytes));
+  }
+
+  const CODEC_JPEG2000_INFO params_;
+  const int components_;
+  CodedOutput output_;
+  PlanesPtr planes_;
+  uint32_t rows_ = 0;
+  bool complete_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Decoder> NewJpeg2000Decoder(const CODEC_INFO& info) { return std::make_unique<CCJP2KDecoder>(info); }
+std::unique_ptr<Encoder> NewJpeg2000Encoder(const CODEC_INFO& info) { return std::make_unique<CCJP2KEncoder>(info); }
+
+}  // namespace velmora
