@@ -285,7 +285,7 @@ class ClzwEncoder final : public Encoder {
   CodeSpace codes_;
   CodedOutput output_;
   BitWriter bits_;
-  uint32_t prefix_ = kNoPrefix;                 // the string matched so far; none before a clear code
+  uint32_t prefix_ = kNoPrefix;                // the string matched so far; none before a clear code
   std::array<uint32_t, kHashMask + 1> slots_;  // last symbol, prefix and code of each string; 0 when free
   Bytes unpacked_;
   Bytes blocks_;

@@ -126,7 +126,8 @@ void ReadExifSegment(ByteSpan segment, CStsTreeNode& node) {
   constexpr size_t kSignatureBytes = 6;
   constexpr size_t kHeaderBytes = 8;
   constexpr uint16_t kTiffIdentifier = 42;
-  if (segment.size() < kSignatureBytes + kHeaderBytes || std::memcmp(segment.data(), "Exif", sizeof "Exif") != 0) return;
+  if (segment.size() < kSignatureBytes + kHeaderBytes || std::memcmp(segment.data(), "Exif", sizeof "Exif") != 0)
+    return;
   const ByteSpan block = segment.subspan(kSignatureBytes);
   if (block[0] != block[1] || (block[0] != 'I' && block[0] != 'M')) return;
   const std::endian order = block[0] == 'I' ? std::endian::little : std::endian::big;

@@ -148,7 +148,8 @@ class CCJPGDecoder final : public LineDecoder {
   }
 
   static void LimitScans(j_common_ptr jpeg) {
-    if (reinterpret_cast<j_decompress_ptr>(jpeg)->input_scan_number > kMostScans) ERREXIT1(jpeg, JERR_BAD_SCAN_SCRIPT, 0);
+    if (reinterpret_cast<j_decompress_ptr>(jpeg)->input_scan_number > kMostScans)
+      ERREXIT1(jpeg, JERR_BAD_SCAN_SCRIPT, 0);
   }
 
   CodedInput input_;

@@ -192,7 +192,8 @@ class CCJP2KEncoder final : public Encoder {
     plane.prec = 8;
     if (plane.w == 0 || plane.h == 0) return IMF_NOMEMORY_ERR;
     opj_image_cmptparm_t planes[] = {plane, plane, plane};
-    planes_.reset(Allocated(opj_image_create(components_, planes, components_ == 1 ? OPJ_CLRSPC_GRAY : OPJ_CLRSPC_SRGB)));
+    planes_.reset(
+        Allocated(opj_image_create(components_, planes, components_ == 1 ? OPJ_CLRSPC_GRAY : OPJ_CLRSPC_SRGB)));
     planes_->x1 = plane.w;
     planes_->y1 = plane.h;
     return REC_OK;
