@@ -223,7 +223,8 @@ RECERR DecompressImage(ByteSpan coded, const COMP_IMAGEINFO& image, CODEC_INFO i
 
 RECERR CompressImage(const COMP_IMAGEINFO& image, CODEC_INFO info, Bytes* coded) {
   WriteTo(coded, info);
-  return CompressImage(image, info, nullptr);
+  uint32_t size = 0;
+  return CompressImage(image, info, &size);
 }
 
 RECERR DecompressBytes(ByteSpan coded, std::span<uint8_t> plain, CODEC_INFO info) {
