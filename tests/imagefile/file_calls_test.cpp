@@ -1,0 +1,126 @@
+#include <velmora/image_compression.h>
+#include <velmora/image_pixels.h>
+#include <velmora/imf.h>
+
+#include "core/settings/keys/image.h"
+#include "imagefile/camera_exif.h"
+#include "imagefile/line_routines.h"
+#include "imagefile/loading.h"
+#include "support/settings/tree.h"
+#include "tests/imagefile/loaded_page.h"
+
+namespace velmora::test {
+namespace {
+
+using namespace std::string_literals;
+using FileCalls = LoadedPage;
+
+TEST_F(FileCalls, TellsFileTypes) {
+  const std::pair<std::string, int> kCases[] = {
+      {"", FT_TEXT},           {"[a]\nb=1\n", FT_INI},  {"b=1\n[a]\n", FT_TEXT},
+      {"{\\rtf1", FT_RTF},     {"<!-- x -->", FT_TEXT}, {"<!DOCTYPE x>\n<HTML>\n", FT_HTML},
+      {"a\0b\0"s, FT_TEXT16},  {"abc\0def"s, FT_NONE},  {"\xFF\xFE<\0?\0x\0m\0l\0"s, FT_XML},
+      {"xPNG", FT_PNG},        {"%PDF-1.4", FT_PDF},    {"MM\0*\0\0\0\0"s, FT_TIFF},
+      {"II*\0\1\1\1"s, FT_NONE}, {"\1\0\2\0ab"s, FT_SIM}, {"<?xml  version='1.0'?>", FT_XML}};
+  WCHAR declaration[20];
+  for (const auto& [content, expected] : kCases) {
+    int type = -1;
+    const RECERR result = kRecGetFileType(folder_.Write("file", content).c_str(), &type, declaration, 20);
+    EXPECT_EQ(result, expected == FT_NONE ? IMF_FILETYPE_ERR : REC_OK) << content;
+    EXPECT_EQ(type, expected) << content;
+  }
+  EXPECT_EQ(declaration, u"version='1.0'"s);
+}
+
+TEST_F(FileCalls, ChecksHandlesPagesAndSizes) {
+  HIMGFILE file = nullptr;
+  HPAGE page = nullptr;
+  int count = 0;
+  ASSERT_EQ(kRecOpenImgFileU8(Path("gray").c_str(), &file, IMGF_READ, FF_ASFILE), REC_OK);
+  EXPECT_EQ(kRecLoadImg(0, file, &page, 1), IMF_PAGENUMBER_ERR);
+  EXPECT_EQ(kRecLoadImg(0, file, &page, -7), IMF_PAGENUMBER_ERR);
+  sts_ImgMaxPixX = 20;
+  EXPECT_EQ(kRecLoadImg(0, file, &page, 0), IMG_SIZE_ERR);
+  ImfShareHIMGFILE(file);
+  EXPECT_EQ(kRecCloseImgFile(file), REC_OK);
+  EXPECT_EQ(kRecGetImgFilePageCount(file, &count), REC_OK);
+  EXPECT_EQ(kRecCloseImgFile(file), REC_OK);
+  EXPECT_EQ(kRecGetImgFilePageCount(file, &count), API_PARAMETER_ERR);
+  EXPECT_FALSE(Load("missing"));
+  EXPECT_EQ(result_, IMF_OPEN_ERR);
+}
+
+TEST_F(FileCalls, MovesPixelsByLinesAndAreas) {
+  const auto page = Load("colour");
+  IMG_INFO info = page->GetImage(II_CURRENT)->GetInfo();
+  sts_ImgRGBOrder = COLOR_BGR;
+  uint16_t size = 0;
+  ASSERT_EQ(kRecStartReadImg(0, page.get(), II_CURRENT, nullptr, ROT_DOWN, &size), REC_OK);
+  ASSERT_EQ(kRecStartWriteImg(0, &info), REC_OK);
+  for (Bytes line(size); kRecReadImg(0, line.data()) == REC_OK;) ASSERT_EQ(kRecWriteImg(0, line.data()), REC_OK);
+  EXPECT_EQ(kRecStopReadImg(0), REC_OK);
+  EXPECT_EQ(kRecStopReadImg(0), MEM_NULLPTR_ERR);
+  HPAGE made = nullptr;
+  ASSERT_EQ(kRecStopWriteImg(0, &made), REC_OK);
+  const std::unique_ptr<CPage> turned(static_cast<CPage*>(made));
+  EXPECT_TRUE(Colours(turned) == Colours("pamflip -r180 colour"));
+
+  sts_ImgLineOrder = BOTTOM_UP;
+  uint8_t* bitmap = nullptr;
+  ASSERT_EQ(kRecGetImgArea(0, page.get(), II_CURRENT, nullptr, nullptr, &info, &bitmap), REC_OK);
+  ASSERT_EQ(kRecLoadImgM(0, bitmap, &info, &made), REC_OK);
+  EXPECT_TRUE(Colours(std::unique_ptr<CPage>(static_cast<CPage*>(made))) == Colours("cat colour"));
+  EXPECT_EQ(kRecPutImgArea(0, &info, bitmap, turned.get(), 0, 0, nullptr), REC_OK);
+  EXPECT_TRUE(Colours(turned) == Colours("cat colour"));
+  kRecFree(bitmap);
+  EXPECT_EQ(kRecLockBitmap(page.get(), II_CURRENT, false, nullptr, nullptr), API_PARAMETER_ERR);
+}
+
+TEST_F(FileCalls, ChecksCompressionSettings) {
+  int quality = 0;
+  EXPECT_EQ(kRecSetCompressionLevel(0, -1), API_PARAMETER_ERR);
+  EXPECT_EQ(kRecGetMRCJPGQualityNew(0, &quality, nullptr), REC_OK);
+  EXPECT_EQ(quality, 65535);
+}
+
+TEST_F(FileCalls, SerializedPageImageKeepsPixelsAndAttributes) {
+  Shell("pamdepth 5 colour | pamdepth 255 | pamtogif > palette");
+  const auto page = Load("palette");
+  page->AdjustSlope(12);
+  ASSERT_EQ(page->Save(II_CURRENT, Path("stream").c_str()), REC_OK);
+  const auto copy = std::make_unique<CPage>();
+  ASSERT_EQ(copy->Load(Path("stream").c_str(), 0, II_CURRENT), REC_OK);
+  EXPECT_TRUE(Colours(copy) == Colours(page));
+  EXPECT_EQ(copy->GetSlope(), 12);
+  EXPECT_EQ(copy->GetPathName(), Path("palette"));
+
+  const std::string stream = folder_.Read("stream");
+  IMG_INFO info;
+  ASSERT_EQ(ImfGetPageInfoEx(File::OverBytes(BytesOf(stream)), &info, nullptr), REC_OK);
+  EXPECT_EQ(+info.Size.cx, kSize.cx);
+  EXPECT_EQ(copy->Load(folder_.Write("cut", stream.substr(0, 50)).c_str(), 0, II_CURRENT), FILE_READ_ERR);
+}
+
+TEST(CameraExif, TellsCamerasFromScanners) {
+  const auto is_camera = [](const char* model, const char* photo_entry) {
+    CStsTreeNode exif;
+    exif.AddChildNode("Image.Make", std::make_unique<CStringSettingData>(0, "Canon"));
+    exif.AddChildNode("Image.Model", std::make_unique<CStringSettingData>(0, model));
+    exif.AddChildNode("Photo."s + photo_entry);
+    return IsCameraExif(&exif).camera;
+  };
+  EXPECT_TRUE(is_camera("Canon EOS 5", "ColorSpace"));
+  EXPECT_FALSE(is_camera("Other", "ColorSpace"));
+  EXPECT_TRUE(is_camera("Other", "FNumber"));
+  EXPECT_FALSE(is_camera("CanoScan 9000", "FNumber"));
+}
+
+TEST(LineRoutines, CmykMeetsThePressColours) {
+  Bytes line = {0, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255, 255, 128, 128, 128, 0, 0, 0, 0, 128};
+  CmykToRgb(line.data(), line.data(), line.size());
+  line.resize(18);
+  EXPECT_EQ(line, (Bytes{255, 255, 255, 0, 173, 236, 43, 39, 40, 0, 0, 0, 140, 126, 122, 148, 149, 152}));
+}
+
+}  // namespace
+}  // namespace velmora::test

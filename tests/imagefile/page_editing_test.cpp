@@ -1,0 +1,75 @@
+// Pages of multi-page files, judged by libtiff's programs, and the data streams that pages keep.
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include "tests/imagefile/loaded_page.h"
+
+namespace velmora::test {
+namespace {
+
+using PageEditing = LoadedPage;
+
+TEST_F(PageEditing, LeavesTheRightPagesInOrder) {
+  Shell("pnmtotiff bw > a.tif; pnmtotiff gray > b.tif; tiffcp -c lzw a.tif b.tif a.tif book.tif");
+  const auto colour = Load("colour");
+  HIMGFILE book = nullptr, source = nullptr;
+  ASSERT_EQ(kRecOpenImgFileU8(Path("book.tif").c_str(), &book, IMGF_RDWR, FF_ASFILE), REC_OK);
+  ASSERT_EQ(kRecOpenImgFileU8(Path("b.tif").c_str(), &source, IMGF_READ, FF_ASFILE), REC_OK);
+  EXPECT_EQ(kRecUpdateImgFilePage(0, colour.get(), II_CURRENT, book, -1, FF_TIFLZW), REC_OK);
+  EXPECT_EQ(kRecInsertImgFilePage(0, colour.get(), II_CURRENT, book, 1, FF_TIFPB), REC_OK);
+  EXPECT_EQ(kRecDeleteImgFilePage(0, book, 2), REC_OK);
+  EXPECT_EQ(kRecCopyImgFilePage(0, book, 0, source, 0), REC_OK);
+  EXPECT_EQ(kRecUpdateImgFilePage(0, colour.get(), II_CURRENT, book, 4, FF_TIFLZW), IMF_PAGENUMBER_ERR);
+  kRecCloseImgFile(source);
+  kRecCloseImgFile(book);
+  const size_t loose = folder_.Read("book.tif").size();
+  ASSERT_EQ(kRecPackImgFileU8(0, Path("book.tif").c_str()), REC_OK);
+  EXPECT_LT(folder_.Read("book.tif").size(), loose);
+  EXPECT_TRUE(Shell("tifftopnm book.tif") == Shell("cat gray bw colour colour"));
+}
+
+TEST_F(PageEditing, FullDiskIsReportedAndSparesEarlierPages) {
+  Shell("pnmtotiff bw > book.tif");
+  const auto page = Load("colour");
+  const auto save = [&](const char* name, IMF_FORMAT format, bool append) {
+    return kRecSaveImgForceFU8(0, Path(name).c_str(), format, page.get(), II_CURRENT, append);
+  };
+  rlimit usual;
+  getrlimit(RLIMIT_FSIZE, &usual);
+  const rlimit tight = {1000, usual.rlim_max};
+  std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &tight);
+  std::vector<RECERR> results = {save("book.tif", FF_TIFNO, true)};
+  for (const IMF_FORMAT format : {FF_BMP_NO, FF_GIF, FF_PNG, FF_SIM}) results.push_back(save("new", format, false));
+  setrlimit(RLIMIT_FSIZE, &usual);
+
+  for (const RECERR result : results) EXPECT_TRUE(Failed(result));
+  EXPECT_FALSE(FileExists(Path("new")));
+  EXPECT_TRUE(Shell("tifftopnm book.tif") == Shell("cat bw"));
+}
+
+TEST_F(PageEditing, LoadsThroughDataStreams) {
+  Shell("pnmtotiff -g4 bw > white.tif; pnmtotiff -g4 -minisblack bw > black.tif; cjpeg colour > a.jpg");
+  EXPECT_TRUE(Colours(Load("white.tif")) == Colours("cat bw"));
+  EXPECT_TRUE(Colours(Load("black.tif")) == Colours("cat bw"));
+  EXPECT_TRUE(Colours(Load("a.jpg")) == Colours("djpeg a.jpg"));
+
+  HPAGE handle = nullptr;
+  ASSERT_EQ(kRecLoadImgDataStreamFU8(0, Path("a.jpg").c_str(), &handle, 0), REC_OK);
+  const std::unique_ptr<CPage> page(static_cast<CPage*>(handle));
+  ASSERT_EQ(kRecSaveImgFU8(0, Path("b.jpg").c_str(), FF_JPG, handle, II_CURRENT, false), REC_OK);
+  EXPECT_TRUE(folder_.Read("b.jpg") == folder_.Read("a.jpg"));
+}
+
+TEST_F(PageEditing, PageFileHandsOverTheWholePage) {
+  const auto page = Load("bw");
+  page->AdjustSlope(5);
+  ASSERT_EQ(kRecSaveImgFU8(0, Path("a.qvl").c_str(), FF_QVL, page.get(), II_CURRENT, false), REC_OK);
+  const auto copy = Load("a.qvl");
+  ASSERT_TRUE(Colours(copy) == Colours("cat bw"));
+  EXPECT_EQ(copy->GetSlope(), 5);
+}
+
+}  // namespace
+}  // namespace velmora::test

@@ -1,0 +1,151 @@
+// BMP, GIF, PNG and netpbm, judged by netpbm's programs.
+#include <velmora/imf.h>
+
+#include <random>
+
+#include "core/settings/keys/image.h"
+#include "imagefile/loading.h"
+#include "imagefile/opening.h"
+#include "imagefile/saving.h"
+#include "tests/imagefile/loaded_page.h"
+
+namespace velmora::test {
+namespace {
+
+using namespace std::string_literals;
+using SimpleFormats = LoadedPage;
+
+struct Sample {
+  std::string pixels, encoder;
+};
+
+const std::string kFewColours = "pamdepth 1 colour | pamdepth 255", kManyColours = "pamdepth 5 colour | pamdepth 255";
+
+const Sample kSamples[] = {
+    {"cat bw", "cat"},
+    {"cat gray", "cat"},
+    {"cat colour", "cat"},
+    {"cat bw", "ppmtobmp"},
+    {"cat gray", "ppmtobmp -os2"},
+    {kFewColours, "ppmtobmp -bpp 4"},
+    {kManyColours, "ppmtobmp -bpp 8"},
+    {"cat colour", "ppmtobmp -bpp 24"},
+    {"cat bw", "pamtogif"},
+    {"pnminvert bw", "pamtogif -sort"},
+    {kFewColours, "pamtogif -comment hello"},
+    {kManyColours, "pamtogif -interlace"},
+    {"cat bw", "pnmtopng"},
+    {"pamdepth 3 gray", "pnmtopng -force"},
+    {"pamdepth 15 gray", "pnmtopng -force"},
+    {"pamdepth 65535 gray", "pnmtopng -force"},
+    {"cat gray", "pnmtopng -force -alpha opaque"},
+    {"pamdepth 1 gray | pgmtoppm red-blue", "pnmtopng"},
+    {"pamdepth 3 gray | pamdepth 255 | pgmtoppm red-blue", "pnmtopng"},
+    {kManyColours, "pnmtopng -interlace"},
+    {"cat colour", "pnmtopng"},
+    {"cat colour", "pnmtopng -force -alpha opaque"},
+    {"pamdepth 65535 colour", "pnmtopng -force -interlace"},
+};
+
+TEST_F(SimpleFormats, LoadsPagesAndRectanglesExactly) {
+  Shell("pgmmake 1 37 29 > opaque");
+  for (const auto& [pixels, encoder] : kSamples) {
+    SCOPED_TRACE(pixels + " | " + encoder);
+    Shell(pixels + " | " + encoder + " > file");
+    EXPECT_TRUE(Colours(Load("file")) == Colours(pixels)) << std::hex << result_;
+
+    ImageFilePtr file;
+    ImagePtr part;
+    ASSERT_EQ(ImfOpenForRead(Path("file"), &file), REC_OK);
+    ASSERT_EQ(ImfLoadPageRect(*file, 0, {3, 5, 99, 20}, &part), REC_OK);
+    EXPECT_TRUE(Colours(*part) == Colours(pixels + " | pamcut -left 3 -top 5 -height 15"));
+  }
+}
+
+TEST_F(SimpleFormats, WritesExactly) {
+  const struct {
+    IMF_FORMAT format;
+    std::string decoder;
+    std::vector<int> depths;  // negative: with a palette
+  } kCases[] = {{FF_BMP_NO, "bmptopnm", {1, 4, -4, 8, -8, 24}},
+                {FF_BMP_RLE8, "bmptopnm", {8, -8}},
+                {FF_GIF, "giftopnm", {1, 4, -4, 8, -8}},
+                {FF_PNG, "pngtopnm", {1, 4, -4, 8, -8, 24}},
+                {FF_SIM, "cat", {1, 8, -8, 24}}};
+  uint8_t palette[IMG_PALETTE_BYTES];
+  std::ranges::generate(palette, std::mt19937());
+  for (const auto& [format, decoder, depths] : kCases) {
+    for (const int depth : depths) {
+      SCOPED_TRACE(decoder + " " + std::to_string(depth));
+      const ImagePtr image = RandomImage({301, 20}, std::abs(depth));
+      const RECT run = {0, 2, 300, 4};
+      image->ClearRect(&run);
+      image->SetResolution({204, 98});
+      if (depth < 0) image->SetPalette(palette);
+      ASSERT_EQ(SaveImageFile(Path("file"), format, image.get()), REC_OK);
+      EXPECT_TRUE(Colours(decoder + " file") == Colours(*image));
+      const auto page = Load("file");
+      ASSERT_TRUE(Colours(page) == Colours(*image));
+      EXPECT_EQ(page->GetOriginalDPI().cy, format == FF_GIF ? 300 : 98);
+    }
+  }
+}
+
+TEST_F(SimpleFormats, OnlyForcedSavesChangeTheDepth) {
+  Shell(kFewColours + " > few");
+  const auto page = Load("few");
+  const std::string path = Path("file");
+  EXPECT_EQ(kRecSaveImgFU8(0, path.c_str(), FF_GIF, page.get(), II_CURRENT, false), IMF_FILETYPE_ERR);
+  EXPECT_FALSE(FileExists(path));
+  EXPECT_EQ(kRecSaveImgFU8(0, path.c_str(), FF_PNG, page.get(), II_CURRENT, true), IMF_APPEND_ERR);
+  ASSERT_EQ(kRecSaveImgForceFU8(0, path.c_str(), FF_GIF, page.get(), II_CURRENT, false), REC_OK);
+  EXPECT_TRUE(Colours("giftopnm file | pamdepth 1") == Colours("cat few"));
+}
+
+TEST_F(SimpleFormats, FollowsBmpDeltaRecords) {
+  Shell("pgmramp -lr 256 16 | ppmtobmp -bpp 8 > file");
+  std::string file = folder_.Read("file").substr(0, 14 + 40 + 1024);
+  file[30] = 1;  // RLE8
+  folder_.Write("file", file + "\x02\x07\0\x02\x03\x02\x01\x09\0\0\x01\x05\0\x01"s);
+  ImageFilePtr opened;
+  Bytes body;
+  ASSERT_EQ(ImfOpenForRead(Path("file"), &opened), REC_OK);
+  ASSERT_EQ(ImfLoadHeader(*opened, 0, nullptr), REC_OK);
+  ASSERT_EQ(ImfLoadBody(*opened, &body), REC_OK);
+  Bytes expected(256 * 16);
+  expected[0] = expected[1] = 7;
+  expected[2 * 256 + 5] = 9;
+  expected[3 * 256] = 5;
+  EXPECT_EQ(body, expected);
+}
+
+TEST_F(SimpleFormats, SurvivesDamage) {
+  Shell("pgmmake 1 37 29 > opaque");
+  std::vector<std::string> files;
+  for (const auto& [pixels, encoder] : kSamples) files.push_back(Shell(pixels + " | " + encoder));
+  ASSERT_EQ(SaveImageFile(Path("file"), FF_BMP_RLE8, RandomImage(kSize, 8).get()), REC_OK);
+  files.push_back(folder_.Read("file"));
+  sts_ImgMaxPixX = 300;
+  sts_ImgMaxPixY = 300;
+  std::mt19937 random(1);
+  for (const std::string& file : files) {
+    for (int round = 0; round < 100; ++round) {
+      std::string damaged = round % 4 ? file : file.substr(0, 1 + random() % file.size());
+      for (int i = 0; i < round % 4; ++i) damaged[random() % (i ? damaged.size() : 60)] = static_cast<char>(random());
+      ImagePtr image;
+      const RECERR result = ImfLoadEx(File::OverBytes(BytesOf(damaged)), 0, &image);
+      EXPECT_EQ(Failed(result), !image);
+    }
+  }
+}
+
+TEST_F(SimpleFormats, CutPngGivesItsFirstLines) {
+  WritePnm(*RandomImage({200, 200}, 24), Path("large"));
+  Shell("pnmtopng large > whole; head -c 60000 whole > file");
+  const auto page = Load("file");
+  EXPECT_EQ(result_, IMF_PARTIAL_WARN);
+  EXPECT_TRUE(page);
+}
+
+}  // namespace
+}  // namespace velmora::test
