@@ -16,12 +16,21 @@ using namespace std::string_literals;
 using FileCalls = LoadedPage;
 
 TEST_F(FileCalls, TellsFileTypes) {
-  const std::pair<std::string, int> kCases[] = {
-      {"", FT_TEXT},           {"[a]\nb=1\n", FT_INI},  {"b=1\n[a]\n", FT_TEXT},
-      {"{\\rtf1", FT_RTF},     {"<!-- x -->", FT_TEXT}, {"<!DOCTYPE x>\n<HTML>\n", FT_HTML},
-      {"a\0b\0"s, FT_TEXT16},  {"abc\0def"s, FT_NONE},  {"\xFF\xFE<\0?\0x\0m\0l\0"s, FT_XML},
-      {"xPNG", FT_PNG},        {"%PDF-1.4", FT_PDF},    {"MM\0*\0\0\0\0"s, FT_TIFF},
-      {"II*\0\1\1\1"s, FT_NONE}, {"\1\0\2\0ab"s, FT_SIM}, {"<?xml  version='1.0'?>", FT_XML}};
+  const std::pair<std::string, int> kCases[] = {{"", FT_TEXT},
+                                                {"[a]\nb=1\n", FT_INI},
+                                                {"b=1\n[a]\n", FT_TEXT},
+                                                {"{\\rtf1", FT_RTF},
+                                                {"<!-- x -->", FT_TEXT},
+                                                {"<!DOCTYPE x>\n<HTML>\n", FT_HTML},
+                                                {"a\0b\0"s, FT_TEXT16},
+                                                {"abc\0def"s, FT_NONE},
+                                                {"\xFF\xFE<\0?\0x\0m\0l\0"s, FT_XML},
+                                                {"xPNG", FT_PNG},
+                                                {"%PDF-1.4", FT_PDF},
+                                                {"MM\0*\0\0\0\0"s, FT_TIFF},
+                                                {"II*\0\1\1\1"s, FT_NONE},
+                                                {"\1\0\2\0ab"s, FT_SIM},
+                                                {"<?xml  version='1.0'?>", FT_XML}};
   WCHAR declaration[20];
   for (const auto& [content, expected] : kCases) {
     int type = -1;
