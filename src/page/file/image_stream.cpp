@@ -54,6 +54,16 @@ RECERR CopyRows(ByteSpan rows, size_t stride, CImage& image) {
   return REC_OK;
 }
 
+// Keeps a damaged description from claiming gigabytes. Group 4 spends a bit on each row at least; JPEG 2000 has no
+// such bound.
+bool CanHold(ByteSpan stream, const CODEC_INFO* codec, const CImage& image) {
+  constexpr size_t kBestRatio = 4096;
+  const size_t rows = image.Height();
+  if (codec && codec->type == CODEC_JPEG2000) return true;
+  if (codec && codec->type == CODEC_CCITT) return image.GetBitsPerPixel() == 1 && rows <= 8 * stream.size();
+  return rows * image.RowBytes() <= kBestRatio * stream.size();
+}
+
 RECERR Decode(ByteSpan coded, const CODEC_INFO& codec, CImage& image) {
   if (codec.type != CODEC_LZW) return DecompressImage(coded, Describe(image, image.Row(0), image.Stride()), codec);
   Bytes rows(image.RowBytes() * image.Height());
@@ -89,6 +99,7 @@ RECERR DecodeImageStream(ByteSpan stream, const CImage& description, ImagePtr* i
   if (stream.empty()) return API_PARAMETER_ERR;
   const std::optional<CODEC_INFO> codec = CodecFor(stream.front(), description);
   if (!codec && stream.front() != FF_TIFNO) return IMF_FILETYPE_ERR;
+  if (!CanHold(stream, codec ? &*codec : nullptr, description)) return API_FILEFORMAT_ERR;
   auto decoded = std::make_unique<CImage>();
   if (!decoded->CreateCleared(description.GetSize(), description.GetResolution(), description.GetBitsPerPixel())) {
     return GetImgErrorCode();

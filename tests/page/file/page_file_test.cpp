@@ -1,0 +1,258 @@
+#include <velmora/image_file_types.h>
+#include <velmora/page_files.h>
+#include <velmora/page_images.h>
+
+#include <cmath>
+
+#include "page/anchors/anchor.h"
+#include "page/file/container.h"
+#include "page/page_tunables.h"
+#include "page/pdf/pdf_info.h"
+#include "page/table/zone_tables.h"
+#include "page/zonefile/zone_files.h"
+#include "support/settings/settings_file.h"
+#include "tests/page/letter_samples.h"
+#include "tests/page/page_fixture.h"
+#include "tests/support/images.h"
+#include "tests/support/mutations.h"
+#include "tests/support/program.h"
+#include "tests/support/temp_folder.h"
+
+namespace velmora::test {
+namespace {
+
+using OpenedPage = std::unique_ptr<CPage>;
+
+double PeakSignalToNoise(const Picture& a, const Picture& b) {
+  double squares = 0;
+  for (size_t i = 0; i < a.pixels.size(); ++i) squares += std::pow(a.pixels[i] - b.pixels.at(i), 2);
+  return 10 * std::log10(255.0 * 255 * static_cast<double>(a.pixels.size()) / squares);
+}
+
+Picture Scan() {
+  PagePainter painter(320, 120);
+  painter.Line(10, 70, "Kept on disk");
+  return WithNoise(painter.Pixels(), 4);
+}
+
+class PageFile : public PageFixture {
+ protected:
+  PageFile() { EXPECT_EQ(MakeFolder(folder.Path("store")), REC_OK); }
+  ~PageFile() override { page.CloseFile(true); }
+
+  void FillPage() {
+    Put(II_ORIGINAL, ToImage(Scan(), 8));
+    Put(II_BW, ToImage(Scan(), 1));
+    page.SetPathName("scan.tif", 3);
+    page.InsertUserZone(0, Zone({10, 10, 301, 111}, ZT_TABLE));
+    TableCreateTableInfoInUserZone(page, 0);
+    TableSelectCell(page, 0, 0);
+    TableSplitCells(page, 0, true, 100, {});
+    page.InsertUserZone(1, Zone({0, 0, 32, 8}, ZT_IGNORE));
+    page.SetUserZoneAnchorInfo(1, std::make_unique<CBitmapAnchor>(RandomImage({32, 8}, 1)));
+    page.InsertOCRZone(0, Zone({11, 13, 300, 107}));
+    page.InsertLine(-1, {.x1 = 5,
+                         .y1 = 6,
+                         .x2 = 200,
+                         .y2 = 6,
+                         .width = 2,
+                         .style = LS_SOLID,
+                         .colour = 0,
+                         .kind = 0,
+                         .flags = RL_HORIZONTAL,
+                         .tag = 0});
+    page.GetLetters().CopyFrom(DecoratedWord(u"Kept"));
+    page.SetSFlags(SerializationFlag::kLetters, true);
+    const DCRESULT invoice = {u"invoice", 80};
+    page.SetDCInfo(u"mail", 90, &invoice, 1);
+    page.SetPdfInfo(createPDFINFO(StoreOf(u"layer")));
+    const auto exif = std::make_shared<CStsTreeNode>();
+    exif->AddChildNode("Exif.Orientation", std::make_unique<CIntSettingData>(0, 6));
+    page.SetExifHandle({exif, exif->Handle()});
+    ASSERT_EQ(kRecCreatePageFile(0, &page, path.c_str()), REC_OK);
+  }
+
+  // All of a page that is stored without loss.
+  std::string Contents(CPage& of) const {
+    std::string text = AsPnm(*of.GetImage(II_BW)) + Meaning(of.GetLetters()) + of.GetPathName();
+    for (const ZoneList list : {ZoneList::kUser, ZoneList::kOcr}) {
+      SaveZonesToXML(of, folder.Path("zones.xml"), list, {.ocr_props = list == ZoneList::kOcr, .zone_ids = true});
+      text += folder.Read("zones.xml");
+    }
+    text.append(BytesOf(of.Lines()).begin(), BytesOf(of.Lines()).end());
+    if (of.GetDCClassNumber() > 0) text += ToUtf8(of.GetDCClassInfo(0, nullptr));
+    if (of.GetPdfLetters()) text += Meaning(*of.GetPdfLetters());
+    if (of.ExifHandle()) text += SubtreeText(*CStsTreeNode::CheckHandle(of.ExifHandle()), true);
+    return text;
+  }
+
+  OpenedPage Open(unsigned flags = PAGEFILE_READONLY) const {
+    HPAGE handle = nullptr;
+    EXPECT_EQ(kRecOpenPageFileX(0, path.c_str(), &handle, flags), REC_OK);
+    return OpenedPage(static_cast<CPage*>(handle));
+  }
+
+  bool Holds(PageStreamId id) const {
+    PageContainer container;
+    return container.Open(path, true) == REC_OK && container.Has(id);
+  }
+
+  TempFolder folder;
+  std::string path = folder.Path("store/page.qvl");
+};
+
+TEST_F(PageFile, APageComesBackWhole) {
+  FillPage();
+  ASSERT_EQ(kRecClosePageFile(0, &page), REC_OK);
+  EXPECT_TRUE(folder.Read("store/page.qvl").starts_with("EGAP\1"));
+  HPAGE handle = nullptr;
+  ASSERT_EQ(kRecLoadPageFile(0, path.c_str(), &handle), REC_OK);
+  const OpenedPage loaded(static_cast<CPage*>(handle));
+  RemoveFile(path);
+
+  EXPECT_EQ(Contents(*loaded), Contents(page));
+  EXPECT_EQ(loaded->UserZone(0)->table->GetCellNumber(), 2);
+  EXPECT_EQ(loaded->OCRZone(0)->rect, page.OCRZone(0)->rect);
+  EXPECT_EQ(loaded->GetImage(II_ORIGINAL), loaded->GetImage(II_CURRENT));
+  const double decibels = PeakSignalToNoise(ToPicture(*loaded->GetImage(II_CURRENT)), Scan());
+  RecordProperty("decibels", std::to_string(decibels));
+  EXPECT_GT(decibels, 40);
+}
+
+TEST_F(PageFile, PartsAreReadOnFirstUseWithoutCountingAsChanges) {
+  FillPage();
+  ASSERT_EQ(page.Save(), REC_OK);
+  OpenedPage opened = Open();
+  EXPECT_FALSE(opened->GetImage(II_BW)->HasPixels());
+  EXPECT_EQ(Contents(*opened), Contents(page));
+  EXPECT_EQ(opened->GetChanged(Changed::kAll), 0u);
+  EXPECT_EQ(kRecSavePageFile(0, opened.get()), API_PARAMETER_ERR);
+
+  opened = Open();
+  CPage duplicate(opened.get(), false);
+  opened.reset();
+  EXPECT_STREQ(ToUtf8(duplicate.GetDCProject()).c_str(), "mail");
+  EXPECT_EQ(AsPnm(*duplicate.GetImage(II_BW)), AsPnm(*page.GetImage(II_BW)));
+}
+
+TEST_F(PageFile, NothingIsLostByDiscardingOrByAFailedSave) {
+  FillPage();
+  page.InsertFrame(-1, {});
+  std::string before = Contents(page);
+  ASSERT_EQ(kRecDiscardPage(0, &page), REC_OK);
+  EXPECT_FALSE(page.GetImage(II_BW)->HasPixels());
+  EXPECT_TRUE(page.GetLoaded(NotLoaded::kUserZones));
+  EXPECT_EQ(Contents(page), before);
+  EXPECT_EQ(page.FrameCount(), 1);
+
+  page.DeleteUserZone(1);
+  page.GetImage(II_BW)->SetPixel(0, 0, 1);
+  before = Contents(page);
+  ASSERT_EQ(RenameFile(folder.Path("store"), folder.Path("moved")), REC_OK);
+  EXPECT_TRUE(Failed(kRecDiscardPage(0, &page)));
+  EXPECT_TRUE(Failed(kRecClosePageFile(0, &page)));
+  EXPECT_EQ(Contents(page), before);
+  ASSERT_EQ(RenameFile(folder.Path("moved"), folder.Path("store")), REC_OK);
+  ASSERT_EQ(kRecClosePageFile(0, &page), REC_OK);
+  EXPECT_EQ(Contents(*Open()), before);
+}
+
+TEST_F(PageFile, StreamsFollowTheirParts) {
+  FillPage();
+  const int usual = page_save_compressdata;
+  page_save_compressdata = 0;
+  ASSERT_EQ(page.Discard(), REC_OK);
+  page_save_compressdata = usual;
+  EXPECT_TRUE(Holds(PageStreamId::kUserZones));
+
+  page.DeleteUserZone(0);
+  page.DeleteOCRZone(0);
+  ASSERT_TRUE(page.DropImage(II_ORIGINAL));
+  ASSERT_EQ(page.Save(), REC_OK);
+  EXPECT_FALSE(Holds(PageStreamId::kUserZones) || Holds(PageStreamId::kOcrZones) || Holds(PageStreamId::kOriginal));
+  EXPECT_EQ(Open()->UserZoneCount(), 1);
+  EXPECT_GT(PeakSignalToNoise(ToPicture(*Open()->GetImage(II_CURRENT)), Scan()), 40);
+}
+
+TEST_F(PageFile, ImagesOfEveryDepthAreLosslessBesideABackgroundLayer) {
+  for (const int bits : {1, 4, 8, 24, 32}) {
+    CPage layered;
+    ImagePtr image = RandomImage({37, 11}, bits);
+    if (bits == 4) image->SetGrayPalette();
+    const std::string pixels = AsPnm(*image);
+    layered.Attach(II_ORIGINAL, std::move(image));
+    layered.Attach(II_BGLAYER, Blank({37, 11}, bits));
+    ASSERT_EQ(layered.OpenFile(path.c_str()), REC_OK);
+    ASSERT_EQ(kRecDiscardImage(0, &layered, II_CURRENT), REC_OK);
+    EXPECT_FALSE(layered.GetImage(II_CURRENT)->HasPixels());
+    EXPECT_EQ(AsPnm(*layered.GetImage(II_CURRENT)), pixels) << bits;
+  }
+}
+
+TEST_F(PageFile, ImagesCanBeStoredAsJpeg2000) {
+  Put(II_ORIGINAL, RandomImage({37, 11}, 24));
+  const std::string pixels = AsPnm(*page.GetImage(II_CURRENT));
+  ASSERT_EQ(page.OpenFile(path.c_str()), REC_OK);
+  ASSERT_EQ(page.SetCompression(FF_JPG2K, 100), REC_OK);
+  ASSERT_EQ(page.Save(), REC_OK);
+  EXPECT_EQ(AsPnm(*Open()->GetImage(II_CURRENT)), pixels);
+}
+
+TEST_F(PageFile, ADataStreamIsStoredInPlaceOfItsImage) {
+  const Bytes bytes = {1, 2, 3};
+  const COMPRESSED_IMG_INFO info = {SC_JPEG, {100, 200}, {150, 300}, 8, 0};
+  ASSERT_TRUE(page.AttachDataStream(bytes, info, ROT_RIGHT, {}));
+  ASSERT_EQ(page.OpenFile(path.c_str()), REC_OK);
+  ASSERT_EQ(page.Save(), REC_OK);
+  EXPECT_FALSE(Holds(PageStreamId::kOriginal));
+
+  const OpenedPage opened = Open();
+  EXPECT_EQ(opened->GetImage(II_ORIGINAL)->GetSize(), (SIZE{200, 100}));
+  ByteSpan stored;
+  COMPRESSED_IMG_INFO described;
+  ASSERT_TRUE(opened->GetDataStream(II_CURRENT, &stored, &described, false));
+  EXPECT_TRUE(std::ranges::equal(stored, bytes));
+  EXPECT_EQ(described.DPI, info.DPI);
+  TrInfo kind;
+  std::array<double, 8> matrix;
+  EXPECT_EQ(opened->GetDataStreamCompression(II_ORIGINAL, &kind, matrix.data(), nullptr, false), SC_JPEG);
+  EXPECT_EQ(matrix, (std::array<double, 8>{0, -1, 199, 1, 0, 0, 0, 0}));
+
+  ASSERT_TRUE(page.AttachDataStream(bytes, info, ROT_NO, {}));
+  EXPECT_EQ(page.GetDataStreamRotation(false), ROT_NO);
+}
+
+TEST_F(PageFile, ADataStreamIsDecodedAndTurnedOnFirstUse) {
+  folder.Write("scan.pgm", Scan().AsPgm());
+  const std::string jpeg = RunProgram("cjpeg -quality 100 scan.pgm", folder.Path()).output;
+  const COMPRESSED_IMG_INFO info = {SC_JPEG, {320, 120}, {300, 300}, 8, 0};
+  ASSERT_TRUE(page.AttachDataStream({jpeg.begin(), jpeg.end()}, info, ROT_RIGHT, info.DPI));
+  ASSERT_EQ(page.OpenFile(path.c_str()), REC_OK);
+  ASSERT_EQ(page.DecompressDataStream(), REC_OK);
+  ASSERT_EQ(page.Discard(), REC_OK);
+  EXPECT_EQ(page.GetDataStreamInfo(false), DataStreamInfo::kNotDecoded);
+  EXPECT_GT(PeakSignalToNoise(ToPicture(*Open()->GetImage(II_CURRENT)), TurnedRight(Scan())), 40);
+}
+
+TEST_F(PageFile, DamagedFilesGiveAnErrorOrAUsablePage) {
+  FillPage();
+  page.DropImage(II_BW);
+  Put(II_ORIGINAL, Blank({320, 120}));  // so that most damage strikes the structure
+  ASSERT_EQ(page.CloseFile(false), REC_OK);
+  const std::string intact = folder.Read("store/page.qvl");
+  ForEachDamagedCopy(intact, 600, [&](const std::string& damaged) {
+    HPAGE handle = nullptr;
+    const RECERR result = kRecLoadPageFile(0, folder.Write("damaged", damaged).c_str(), &handle);
+    EXPECT_EQ(Failed(result), handle == nullptr);
+    EXPECT_TRUE(Failed(result) || damaged.size() + 32 > intact.size());
+    if (handle) kRecFreeImg(handle);
+  });
+
+  std::string overfull = intact.substr(0, 8) + std::string("\x1D\0\0\0", 4);
+  for (int i = 0; i < 29; ++i) overfull += intact.substr(12, 12);
+  HPAGE handle = nullptr;
+  EXPECT_EQ(kRecOpenPageFile(0, folder.Write("overfull", overfull + intact).c_str(), &handle), API_FILEFORMAT_ERR);
+}
+
+}  // namespace
+}  // namespace velmora::test
