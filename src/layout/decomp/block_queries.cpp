@@ -1,0 +1,204 @@
+#include "layout/decomp/block_queries.h"
+
+#include "layout/decomp/block_table.h"
+#include "layout/decomp/block_walks.h"
+#include "layout/decomp/PRIMS"
+
+namespace velmora {
+namespace {
+
+template <class Walk, class Predicate>
+int FirstWith(Walk walk, Predicate wanted) {
+  for (auto [i, block] : walk) {
+    if (wanted(block.rect)) return i;
+  }
+  return -1;
+}
+
+template <class Walk>
+bool Hits(Walk walk, const RECT& rect) {
+  return FirstWith(walk, [&](const RECT& other) { return DecompRectsOverlap(rect, other); }) >= 0;
+}
+
+template <class Predicate>
+int NextInSameRows(const DECOMPSTATE& state, const RECT& rect, int after, Predicate wanted) {
+  return FirstWith(BlockWalk(state.blocks.data(), after + 1, state.blockCount, false), [&](const RECT& other) {
+    return wanted(other) && other.top < rect.bottom && other.bottom > rect.top;
+  });
+}
+
+bool ReachesAsWide(const RECT& a, const RECT& b) { return a.left <= b.left && a.right >= b.right; }
+
+}  // namespace
+
+int DecompLeftLimit(const DECOMPSTATE& state, int block) {
+  const int neighbour = DecompNearestLeft(state, block);
+  return neighbour < 0 ? 0 : state.blocks[neighbour].rect.right;
+}
+
+int DecompRightLimit(const DECOMPSTATE& state, int block) {
+  const int neighbour = DecompNearestRight(state, block);
+  return neighbour < 0 ? state.pageWidth : state.blocks[neighbour].rect.left;
+}
+
+void DecompStoreLeftLimits(DECOMPSTATE& state) {
+  for (auto [i, block] : PresentOpen(state)) block.rect2.left = DecompLeftLimit(state, i);
+}
+
+void DecompStoreRightLimits(DECOMPSTATE& state) {
+  for (auto [i, block] : PresentOpen(state)) block.rect2.right = DecompRightLimit(state, i);
+}
+
+bool DecompFreeAbove(const DECOMPSTATE& state, int block) {
+  const RECT& rect = state.blocks[block].rect;
+  return !DecompRectHitsLiveBlock(state, {rect.left, 0, rect.right, rect.top});
+}
+
+bool DecompFreeBelow(const DECOMPSTATE& state, int block) {
+  const RECT& rect = state.blocks[block].rect;
+  return !DecompRectHitsLiveBlock(state, {rect.left, rect.bottom, rect.right, state.pageHeight});
+}
+
+bool DecompFreeLeft(const DECOMPSTATE& state, int block) {
+  const RECT& rect = state.blocks[block].rect;
+  return !DecompRectHitsLiveBlock(state, {0, rect.top, rect.left, rect.bottom});
+}
+
+bool DecompFreeRight(const DECOMPSTATE& state, int block) {
+  const RECT& rect = state.blocks[block].rect;
+  return !DecompRectHitsLiveBlock(state, {rect.right, rect.top, state.pageWidth, rect.bottom});
+}
+
+int DecompNextFurtherLeft(const DECOMPSTATE& state, int block, int after) {
+  const RECT& rect = state.blocks[block].rect;
+  return NextInSameRows(state, rect, after, [&](const RECT& other) { return other.left < rect.left; });
+}
+
+int DecompNextFurtherRight(const DECOMPSTATE& state, int block, int after) {
+  const RECT& rect = state.blocks[block].rect;
+  return NextInSameRows(state, rect, after, [&](const RECT& other) { return other.right > rect.right; });
+}
+
+int DecompNearestAboveInBand(const DECOMPSTATE& state, int left, int right, int y) {
+  int nearest = -1, nearest_bottom = 0;
+  for (auto [i, block] : PresentBlocks(state)) {
+    const RECT& rect = block.rect;
+    if (rect.right <= left || rect.left >= right || rect.bottom > y || rect.bottom <= nearest_bottom) continue;
+    nearest = i;
+    nearest_bottom = rect.bottom;
+  }
+  return nearest;
+}
+
+int DecompNearestBelowInBand(const DECOMPSTATE& state, int left, int right, int y) {
+  int nearest = -1, nearest_top = INT16_MAX;
+  for (auto [i, block] : PresentBlocks(state)) {
+    const RECT& rect = block.rect;
+    if (rect.right <= left || rect.left >= right || rect.top < y || rect.top >= nearest_top) continue;
+    nearest = i;
+    nearest_top = rect.top;
+  }
+  return nearest;
+}
+
+int DecompBlockAboveClear(const DECOMPSTATE& state, int block) {
+  for (int above = DecompNearestAbove(state, block); OpenBlock(state, above); above = DecompNearestAbove(state, above)) {
+    if (state.blocks[above].rect.bottom <= state.blocks[block].rect.top) return above;
+  }
+  return -1;
+}
+
+bool DecompHasAlignedStackAbove(const DECOMPSTATE& state, int block) {
+  const RECT& base = state.blocks[block].rect;
+  RECT stack = kInvertedRect;
+  int current = block;
+  do {
+    const int above = DecompNearestAbove(state, current);
+    if (!OpenBlock(state, above)) return false;
+    const RECT& rect = state.blocks[above].rect;
+    if (state.blocks[current].rect.top - rect.bottom > state.unitDiv2) return false;
+    if (rect.left < base.left - state.unitDiv10) return false;
+    if (rect.left <= base.left + state.unitDiv10) stack = BoundingBox(stack, rect);
+    current = above;
+  } while (state.blocks[current].rect.top > base.top - state.unit2x);
+  return stack.bottom > base.top - state.unitDiv5 && Height(stack) > state.unit;
+}
+
+bool DecompHiddenChainSmall(const DECOMPSTATE& state, int block) {
+  int64_t area = 0;
+  for (const int i : BlockChain(state, state.blocks[block].group, &DECOMPBLOCK::group)) {
+    const DECOMPBLOCK& member = state.blocks[i];
+    if (member.IsDead()) continue;
+    area += DecompBlockArea(member);
+    if (Width(member.rect) > state.unitDiv5 && Height(member.rect) > state.unitDiv5) return false;
+    if (area > state.unitDiv2 * state.unitDiv2) return false;
+  }
+  return true;
+}
+
+bool DecompRectHitsFixed(const DECOMPSTATE& state, const RECT& rect) { return Hits(PresentFixed(state), rect); }
+bool DecompRectHitsOpen(const DECOMPSTATE& state, const RECT& rect) { return Hits(PresentOpen(state), rect); }
+bool DecompRectHitsFixedOrUpper(const DECOMPSTATE& state, const RECT& rect) {
+  return DecompRectHitsFixed(state, rect) || Hits(PresentRuns(state), rect);
+}
+
+bool DecompInBoxRegion(const DECOMPSTATE& state, int block) {
+  return std::ranges::any_of(state.FixedBlocks(), [&](const DECOMPBLOCK& side) {
+    return side.level == kLevelLive && side.type == BlockKind::kFrameSide && side.subKind == kSubTop &&
+           Contains(side.rect2, state.blocks[block].rect);
+  });
+}
+
+bool DecompSpanInAnyBlock(const DECOMPSTATE& state, int x, int top, int bottom) {
+  return FirstWith(PresentBlocks(state), [&](const RECT& rect) { return DecompSpanInRect(rect, x, top, bottom); }) >= 0;
+}
+
+bool DecompPointInAnyBlock(const DECOMPSTATE& state, POINT point) {
+  return DecompSpanInAnyBlock(state, point.x, point.y, point.y + 1);
+}
+
+bool DecompLeftsAligned(const DECOMPSTATE& state, const RECT& a, const RECT& b) {
+  return DecompAbsDiff(a.left, b.left) < state.unitDiv6;
+}
+
+bool DecompCentresAligned(const DECOMPSTATE& state, const RECT& a, const RECT& b) {
+  return DecompSpanGap(a.left, a.right, b.left, b.right) < state.unitDiv6;
+}
+
+RectPieces DecompSubtractRect(const RECT& rect, const RECT& cutter) {
+  RectPieces pieces;
+  RECT hole;
+  if (!DecompIntersectRect(hole, rect, cutter)) {
+    pieces.Add(rect);
+    return pieces;
+  }
+  if (rect.top < hole.top) pieces.Add({rect.left, rect.top, rect.right, hole.top});
+  if (rect.left < hole.left) pieces.Add({rect.left, hole.top, hole.left, hole.bottom});
+  if (rect.right > hole.right) pieces.Add({hole.right, hole.top, rect.right, hole.bottom});
+  if (rect.bottom > hole.bottom) pieces.Add({rect.left, hole.bottom, rect.right, rect.bottom});
+  return pieces;
+}
+
+RectPieces DecompSubtractRectJoined(const RECT& rect, const RECT& cutter, int min_height) {
+  RectPieces pieces = DecompSubtractRect(rect, cutter);
+  if (pieces.size() != 2 && pieces.size() != 3) return pieces;
+  if (Height(pieces[0]) < min_height && pieces[0].bottom == pieces[1].top && ReachesAsWide(pieces[0], pieces[1])) {
+    pieces[1].top = pieces[0].top;
+    pieces.Erase(0);
+  }
+  const int last = pieces.size() - 1;
+  if (last > 0 && Height(pieces[last]) < min_height && pieces[last].top == pieces[last - 1].bottom &&
+      ReachesAsWide(pieces[last], pieces[last - 1])) {
+    pieces[last - 1].bottom = pieces[last].bottom;
+    pieces.Erase(last);
+  }
+  return pieces;
+}
+
+RectPieces DecompSubtractRectMin(const RECT& rect, const RECT& cutter, int min_width, int min_height) {
+  RectPieces pieces = DecompSubtractRect(rect, cutter);
+  pieces.EraseIf([&](const RECT& piece) { return Width(piece) < min_width || Height(piece) < min_height; });
+  return pieces;
+}
+
+}  // namespace velmora

@@ -1,0 +1,184 @@
+// Sets the graphics, frames and rules apart from the text, and tidies them.
+#include "layout/decomp/passes/steps.h"
+
+namespace velmora {
+namespace {
+
+// The shadow of the scanner's lid along the top or bottom of the page.
+bool IsEdgeStrip(const DECOMPSTATE& state, const RECT& rect) {
+  const int margin = state.unitDiv30;
+  return rect.left < margin && rect.right > state.pageWidth - margin && Height(rect) < state.unit &&
+         (rect.top < margin || rect.bottom > state.pageHeight - margin);
+}
+
+// Only a graphic that overlaps nothing can be a photograph.
+void JoinGraphics(DECOMPSTATE& state, int index, int other) {
+  DECOMPBLOCK& graphic = state.blocks[index];
+  DecompAbsorbBlock(state, index, other);
+  graphic.level = kLevelDead;
+  if (DecompRectHitsLiveBlock(state, graphic.rect)) {
+    graphic.type = BlockKind::kGraphic;
+  } else if (state.blocks[other].type == BlockKind::kPhoto) {
+    graphic.type = BlockKind::kPhoto;
+  }
+  graphic.level = kLevelLive;
+}
+
+// Takes in the small blocks around a graphic, up to and including the first other graphic. True when it met one.
+bool AbsorbAroundGraphic(DECOMPSTATE& state, int index) {
+  for (auto [j, other] : LiveBlocks(state)) {
+    const RECT reach = Inflate(state.blocks[index].rect, state.unitDiv30, state.unitDiv30);
+    if (j == index || !DecompRectsOverlap(reach, other.rect)) continue;
+    const bool large = Width(other) >= state.unit && Height(other) >= state.unitDiv5;
+    if (!large && Contains(reach, other.rect)) {
+      DecompAbsorbBlock(state, index, j);
+    } else if (other.IsGraphic()) {
+      JoinGraphics(state, index, j);
+      return true;
+    }
+  }
+  return false;
+}
+
+void DecompAbsorbIntoGraphics(DECOMPSTATE& state) {
+  for (auto [i, graphic] : LiveFixed(state)) {
+    if (!graphic.IsGraphic()) continue;
+    if (IsEdgeStrip(state, graphic.rect)) {
+      DecompDropBlock(state, i);
+      continue;
+    }
+    while (AbsorbAroundGraphic(state, i)) continue;
+  }
+}
+
+void FillFrame(DECOMPSTATE& state, int graphic, const DECOMPBLOCK& frame) {
+  DecompGrowRect(state.blocks[graphic].rect, frame.rect2);
+  DecompMakeGraphic(state, graphic);
+}
+
+// The graphics must cover half of a small frame, and up to nine tenths of a large one.
+void FillFrameOfGraphics(DECOMPSTATE& state, const DECOMPBLOCK& frame) {
+  constexpr int64_t kSmallFrame = 10, kLargeFrame = 50;  // square units
+  constexpr int kBasePercent = 40;
+  int first = -1;
+  int64_t covered = 0;
+  for (auto [i, graphic] : LiveFixed(state)) {
+    if (!graphic.IsGraphic() || !Contains(frame.rect2, graphic.rect)) continue;
+    if (first < 0) first = i;
+    covered += DecompBlockArea(graphic);
+  }
+  const int64_t area = Area(frame.rect2);
+  const int64_t percent = kBasePercent + std::clamp(area / state.unitSq, kSmallFrame, kLargeFrame);
+  if (covered > percent * (area / 100)) FillFrame(state, first, frame);
+}
+
+void DecompFramedGraphics(DECOMPSTATE& state) {
+  for (auto [i, graphic] : LiveFixed(state)) {
+    if (!graphic.IsGraphic()) continue;
+    for (auto [k, frame] : LiveFixed(state)) {
+      const RECT reach = Inflate(graphic.rect, state.unitDiv2 - 1, state.unitDiv4 - 1);
+      if (IsFrame(frame) && Contains(reach, frame.rect2)) FillFrame(state, i, frame);
+    }
+  }
+  for (auto [k, frame] : LiveFixed(state)) {
+    if (IsFrame(frame)) FillFrameOfGraphics(state, frame);
+  }
+}
+
+// Whether another horizontal rule ends where this one does, so that the end is meant to be there.
+bool EndIsAligned(const DECOMPSTATE& state, int rule, decltype(&RECT::left) end) {
+  for (auto [j, other] : LiveFixed(state)) {
+    if (j != rule && IsHorizontalRule(other) && Near(other.rect.*end, state.blocks[rule].rect.*end, state.unitDiv8)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Lengthens a rule by one thin block, of whatever kind, that continues it.
+bool JoinNextSegment(DECOMPSTATE& state, int index) {
+  DECOMPBLOCK& rule = state.blocks[index];
+  const bool vertical = rule.subKind != kSubHorizontal;
+  const bool start_open = vertical || !EndIsAligned(state, index, &RECT::left);
+  const bool end_open = vertical || !EndIsAligned(state, index, &RECT::right);
+  RECT line = TransposedIf(vertical, rule.rect);
+  for (auto [j, other] : LiveBlocks(state)) {
+    const RECT piece = TransposedIf(vertical, other.rect);
+    if (j == index || Height(piece) >= state.unitDiv20 || !Near(piece.top, line.top, state.unitDiv20)) continue;
+    if (end_open && Between(0, piece.left - line.right, state.unitDiv8 - 1)) {
+      line.right = piece.right;
+    } else if (start_open && Between(0, line.left - piece.right, state.unitDiv8 - 1)) {
+      line.left = piece.left;
+    } else {
+      continue;
+    }
+    rule.rect = TransposedIf(vertical, line);
+    DecompDropBlock(state, j);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void DecompMakeGraphic(DECOMPSTATE& state, int block) {
+  DECOMPBLOCK& graphic = state.blocks[block];
+  graphic.type = BlockKind::kPhoto;
+  for (auto [j, other] : LiveBlocks(state)) {
+    if (j != block && Contains(graphic.rect, other.rect)) DecompDropBlock(state, j);
+  }
+}
+
+void DecompGroupFixedBlocks(DECOMPSTATE& state) {
+  state.fixedCount = 0;
+  for (int i = 0; i < state.blockCount; ++i) {
+    if (state.blocks[i].IsGraphic() || state.blocks[i].IsRuleOrFrame()) DecompMakeFixed(state, i);
+  }
+}
+
+void DecompMergeGraphics(DECOMPSTATE& state) {
+  DecompAbsorbIntoGraphics(state);
+  DecompFramedGraphics(state);
+}
+
+void DecompJoinLineSegments(DECOMPSTATE& state) {
+  for (auto [i, rule] : LiveFixed(state)) {
+    while (IsRule(rule) && JoinNextSegment(state, i)) continue;
+  }
+}
+
+void DecompDropShortLines(DECOMPSTATE& state) {
+  for (auto [i, rule] : LiveFixed(state)) {
+    const int length = rule.subKind == kSubHorizontal ? Width(rule) : Height(rule);
+    if (IsRule(rule) && length < state.unit) DecompDropBlock(state, i);
+  }
+}
+
+void DecompFillSmallFrames(DECOMPSTATE& state) {
+  constexpr int kClearance = 2;
+  for (auto [k, frame] : LiveFixed(state)) {
+    if (!IsFrame(frame) || Height(frame.rect2) >= state.unit) continue;
+    bool filled = false;
+    for (auto [i, block] : LiveOpen(state)) {
+      if (!Contains(frame.rect2, block.rect)) continue;
+      if (std::exchange(filled, true)) {
+        DecompDropBlock(state, i);
+      } else {
+        block.rect = Inflate(frame.rect2, 0, -kClearance);
+        block.type = BlockKind::kPlain;
+      }
+    }
+  }
+}
+
+void DecompDropOpenLines(DECOMPSTATE& state) {
+  for (auto [i, rule] : LiveFixed(state)) {
+    if (!IsRule(rule)) continue;
+    const bool separates_nothing = rule.subKind == kSubHorizontal
+                                       ? DecompFreeAbove(state, i) || DecompFreeBelow(state, i)
+                                       : DecompFreeLeft(state, i) || DecompFreeRight(state, i);
+    if (separates_nothing) DecompDropBlock(state, i);
+  }
+}
+
+}  // namespace velmora

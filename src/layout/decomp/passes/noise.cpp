@@ -1,0 +1,135 @@
+// Removes what is not text: dirt in the margins, specks, and blocks whose objects do not look like characters.
+#include "layout/decomp/passes/steps.h"
+
+namespace velmora {
+namespace {
+
+bool StandsApart(DECOMPSTATE& state, Direction direction, int block) {
+  const OpenNeighbour neighbour = NearestOpen(state, direction, block);
+  return neighbour && neighbour.gap > state.unitDiv20;
+}
+
+bool IsMarginDirt(DECOMPSTATE& state, int block) {
+  const RECT& rect = state.blocks[block].rect;
+  const int strip = state.unitDiv5;
+  if (rect.right < strip || rect.left > state.pageWidth - strip) return true;
+  if (state.blackTopEdge && rect.bottom < strip) return StandsApart(state, Direction::kDown, block);
+  return state.blackBottomEdge && rect.top > state.pageHeight - strip && StandsApart(state, Direction::kUp, block);
+}
+
+// The open neighbour on the nearer side, tables apart; the right one on a tie.
+OpenNeighbour NearerTextNeighbour(DECOMPSTATE& state, int block) {
+  OpenNeighbour nearer;
+  for (const Side side : {Side::kRight, Side::kLeft}) {
+    const OpenNeighbour neighbour = NearestOpen(state, side, block);
+    if (neighbour && !IsTable(*neighbour) && neighbour.gap < nearer.gap) nearer = neighbour;
+  }
+  return nearer;
+}
+
+void DecompFoldSpecks(DECOMPSTATE& state, int max_width, int max_height, int max_gap) {
+  for (auto [i, speck] : LiveOpen(state)) {
+    if (Width(speck) >= max_width || Height(speck) >= max_height || IsTable(speck)) continue;
+    const OpenNeighbour host = NearerTextNeighbour(state, i);
+    if (host.gap < max_gap && Height(*host) < state.unit) DecompMergePair(state, host.index, i);
+    DecompDropBlock(state, i);
+  }
+}
+
+// The wider a strip is, the more slender it must be to count.
+void DecompDropEdgeStrips(DECOMPSTATE& state) {
+  constexpr int kMinAspect = 10;
+  for (auto [i, strip] : LiveOpen(state)) {
+    const int width = Width(strip);
+    if (width >= state.unitDiv2 || Height(strip) < kMinAspect * std::max(width / state.unitDiv8, 1) * width) continue;
+    const bool at_left = strip.rect.left <= state.unitDiv2;
+    if (!at_left && strip.rect.right < state.pageWidth - state.unitDiv2) continue;
+    if (NearestOpen(state, at_left ? Side::kRight : Side::kLeft, i).gap >= state.unitDiv6) DecompDropBlock(state, i);
+  }
+}
+
+// A bullet or a number in the margin has the text that it marks close by.
+bool MarksText(DECOMPSTATE& state, int block, Side inwards) {
+  const int height = Height(state.blocks[block]);
+  const OpenNeighbour text = NearestOpen(state, inwards, block);
+  return text && height <= state.unit &&
+         (text.gap < state.unitDiv8 || (Height(*text) < 2 * height && text.gap < state.unitDiv4));
+}
+
+bool IsAtPageSide(const DECOMPSTATE& state, int index) {
+  const DECOMPBLOCK& block = state.blocks[index];
+  const bool rule = IsRule(block) && block.subKind == kSubVertical;
+  if (!rule && !block.IsGraphic()) return false;
+  return (DecompNearestLeft(state, index) < 0 && (rule || block.rect.right < state.unit)) ||
+         (DecompNearestRight(state, index) < 0 && (rule || block.rect.left > state.pageWidth - state.unit));
+}
+
+bool IsStreak(const DECOMPSTATE& state, const DECOMPBLOCK& block) {
+  const int width = Width(block), height = Height(block);
+  return height < state.unitDiv30 || (width < state.unitDiv10 && height > 3 * width) ||
+         (width < state.unitDiv5 && height > 6 * width);
+}
+
+}  // namespace
+
+void DecompDropMarginBlocks(DECOMPSTATE& state) {
+  if (state.pageWidth < state.unit || state.pageHeight < state.unit) return;
+  for (auto [i, block] : LiveOpen(state)) {
+    if (IsMarginDirt(state, i)) DecompDropBlock(state, i);
+  }
+}
+
+void DecompDropSmallBlocks(DECOMPSTATE& state) {
+  DecompFoldSpecks(state, state.unitDiv8, state.unit, state.unitDiv6);
+  DecompDropEdgeStrips(state);
+}
+
+void DecompDropSpecksOnGraphics(DECOMPSTATE& state) {
+  for (auto [g, graphic] : LiveFixed(state)) {
+    if (graphic.type != BlockKind::kGraphic) continue;
+    for (auto [i, block] : LiveOpen(state)) {
+      const bool speck = Width(block) < state.unitDiv4 && Height(block) < state.unitDiv8;
+      if (speck && DecompRectsOverlap(block.rect, graphic.rect)) DecompDropBlock(state, i);
+    }
+  }
+}
+
+void DecompVerifyMarginBlocks(DECOMPSTATE& state, CImage& image) {
+  // Where the body text itself comes close to the edge, the margin is narrower.
+  constexpr int kBodyBlocksAtEdge = 3;
+  const int margin = state.unitDiv3;
+  int at_left = 0, at_right = 0;
+  for (auto [i, block] : LiveOpen(state)) {
+    if (Width(block) < state.unit2x || Height(block) < state.unit) continue;
+    at_left += block.rect.left < margin;
+    at_right += block.rect.right > state.pageWidth - margin;
+  }
+  const int left_margin = at_left >= kBodyBlocksAtEdge ? margin / 2 : margin;
+  const int right_margin = at_right >= kBodyBlocksAtEdge ? margin / 2 : margin;
+
+  for (auto [i, block] : LiveOpen(state)) {
+    const RECT& rect = block.rect;
+    if (Width(rect) >= margin || rect.top < state.unit || rect.bottom > state.pageHeight - state.unit) continue;
+    const bool in_left_margin = rect.left < left_margin;
+    if (!in_left_margin && rect.right <= state.pageWidth - right_margin) continue;
+    if (!MarksText(state, i, in_left_margin ? Side::kRight : Side::kLeft)) DecompVerifyByComponents(state, image, i);
+  }
+}
+
+void DecompVerifyIsolatedBlocks(DECOMPSTATE& state, CImage& image) {
+  for (auto [i, block] : PresentFixed(state)) {
+    if (IsAtPageSide(state, i)) DecompVerifyByComponents(state, image, i);
+  }
+  for (auto [i, block] : LiveOpen(state)) {
+    if (IsStreak(state, block)) DecompVerifyByComponents(state, image, i);
+  }
+}
+
+void DecompVerifyThinBlocks(DECOMPSTATE& state, CImage& image) {
+  for (auto [i, block] : PresentOpen(state)) {
+    const bool thin = (IsLive(block) && Width(block) < state.unitDiv25) || Height(block) < state.unitDiv20;
+    if (thin) DecompVerifyByComponents(state, image, i);
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,249 @@
+// Joins the pieces of text lines sideways.
+#include "layout/decomp/passes/steps.h"
+
+namespace velmora {
+namespace {
+
+// The column of the group that holds the block's middle, as an index in the column table, or -1.
+int DecompTemplateSubColumn(const DECOMPSTATE& state, const DECOMPCOLGROUP& group, const RECT& rect) {
+  if (rect.left < state.columns[group.firstColumn].rect.left - state.unitDiv20 ||
+      rect.right > state.columns[group.endColumn - 1].rect.right + state.unitDiv20) {
+    return -1;
+  }
+  for (int k = group.firstColumn; k < group.endColumn; ++k) {
+    if (state.columns[k].rect.right > Center(rect).x) return k;
+  }
+  return -1;
+}
+
+int FirstOfRow(DECOMPSTATE& state, const DECOMPCOLGROUP& group, int column, int block) {
+  for (OpenNeighbour left; (left = NearestOpen(state, Side::kLeft, block)); block = left.index) {
+    if (DecompTemplateSubColumn(state, group, left->rect) != column) break;
+  }
+  return block;
+}
+
+// The plain blocks from `first` on to the right, up to the end of a column.
+std::vector<int> TemplateRowFrom(DECOMPSTATE& state, const DECOMPCOLGROUP& group, int first) {
+  std::vector<int> row{first};
+  while (true) {
+    const RECT& rect = state.blocks[row.back()].rect;
+    const int k = DecompTemplateSubColumn(state, group, rect);
+    if (k < 0 || Near(rect.right, state.columns[k].rect.right, state.unitDiv10)) return row;
+    const OpenNeighbour next = NearestOpen(state, Side::kRight, row.back());
+    if (next.gap > state.unit || !IsPlain(*next) || !IsLive(*next)) return row;
+    const bool starts_next_column = k + 1 < group.endColumn && rect.right < state.columns[k].rect.right &&
+                                    next->rect.left > state.columns[k + 1].rect.left - state.unitDiv10;
+    if (starts_next_column) return row;
+    row.push_back(next.index);
+  }
+}
+
+void DecompJoinTemplateRow(DECOMPSTATE& state, const DECOMPCOLGROUP& group, int k) {
+  const RECT& column = state.columns[k].rect;
+  for (int y = group.rect.top, i; (i = DecompNearestBelowInBand(state, column.left, column.right, y)) >= 0;) {
+    const DECOMPBLOCK& block = state.blocks[i];
+    y = std::max(block.rect.bottom, block.rect.top + 1);
+    if (i < state.fixedCount || !IsPlain(block) || !IsLive(block)) continue;
+    if (block.rect.left < column.left - state.unitDiv20) continue;
+    if (block.rect.bottom > group.rect.bottom) return;
+    if (DecompTemplateSubColumn(state, group, block.rect) < k) continue;
+    const int first = FirstOfRow(state, group, k, i);
+    if (!IsLive(state.blocks[first])) continue;
+    const std::vector<int> row = TemplateRowFrom(state, group, first);
+    if (row.size() < 2) continue;
+    MergeIfFree(state, row);
+    y = std::max(y, state.blocks[first].rect.bottom);
+  }
+}
+
+// How far a block's sides are from those of the column that it starts in, in units of that column's own deviations.
+int MisfitInColumn(DECOMPSTATE& state, const DECOMPCOLGROUP& group, const RECT& rect) {
+  for (const DECOMPCOLUMN& column : ColumnsOf(state, group)) {
+    if (!StrictlyBetween(column.rect.left, rect.left + state.unitDiv6, column.rect.right)) continue;
+    return DecompAbsDiff(column.rect.left, rect.left) * 100 / column.leftDeviation +
+           DecompAbsDiff(column.rect.right, rect.right) * 100 / column.rightDeviation;
+  }
+  return kFarAway;
+}
+
+bool JoinNeighbourOnLine(DECOMPSTATE& state, int flat, int max_gap) {
+  const RECT& line = state.blocks[flat].rect;
+  for (auto [j, other] : LiveOpen(state)) {
+    const RECT& rect = other.rect;
+    if (j == flat || rect.top <= line.top - state.unitDiv10 || rect.bottom >= line.bottom + state.unitDiv10) continue;
+    if (Within(Width(line), Width(rect), state.unitDiv10)) continue;
+    const int gap = std::max(Gap(Side::kLeft, line, rect), Gap(Side::kRight, line, rect));
+    if (gap < 0 || gap >= max_gap || DecompSameTemplateColumn(state, flat, j)) continue;
+    if (DecompMergePair(state, flat, j)) return true;
+  }
+  return false;
+}
+
+// The pieces of the line next to a flat block, from left to right.
+std::vector<int> DecompCollectAdjacentRow(DECOMPSTATE& state, int flat, Direction direction) {
+  const RECT own = Looking(direction, state.blocks[flat].rect);
+  const OpenNeighbour nearest = NearestOpen(state, direction, flat);
+  if (!nearest || Height(*nearest) > std::min(state.unit, 2 * Height(own))) return {};
+  if (state.blocks[flat].rect.top > state.pageHeight * 3 / 4) return {};
+
+  std::vector<int> pieces;
+  for (auto [k, block] : LiveOpen(state)) {
+    const RECT rect = Looking(direction, block.rect);
+    if (!ShareColumns(own, rect) || rect.top <= own.top || rect.bottom <= own.bottom) continue;
+    if (!SidesNear(Transposed(block.rect), Transposed(nearest->rect), state.unitDiv8)) continue;
+    const RECT between{std::max(own.left, rect.left), own.bottom, std::min(own.right, rect.right), rect.top};
+    if (!DecompRectHitsLiveBlock(state, Looking(direction, between))) pieces.push_back(k);
+  }
+  std::ranges::reverse(pieces);
+  SortByEdge(state, pieces, &RECT::left);
+  return pieces;
+}
+
+// Whether the pieces are the words of a further line of the heading: equally high, and aligned or centred with it.
+bool ContinuesHeading(const DECOMPSTATE& state, const RECT& heading, std::span<const int> pieces) {
+  const RECT& first = state.blocks[pieces.front()].rect;
+  const RECT line{first.left, first.top, state.blocks[pieces.back()].rect.right, first.bottom};
+  const auto as_high = [&](int piece) { return Within(Height(state.blocks[piece]), Height(first), state.unitDiv8); };
+  return std::ranges::all_of(pieces, as_high) &&
+         (Near(heading.left, line.left, state.unitDiv10) || DecompCentresAligned(state, heading, line));
+}
+
+void DecompJoinRowIfTight(DECOMPSTATE& state, std::span<const int> pieces) {
+  const int max_gap = std::min(2 * Height(state.blocks[pieces.front()]) / 3, state.unitDiv3);
+  const auto apart = [&](int left, int right) {
+    return Gap(Side::kRight, state.blocks[left].rect, state.blocks[right].rect) > max_gap ||
+           DecompSameTemplateColumn(state, left, right);
+  };
+  if (std::ranges::adjacent_find(pieces, apart) == pieces.end()) MergeIfFree(state, pieces);
+}
+
+// Joins a low block with the two that lie beyond its ends, and what is between them, if that makes a small piece.
+void JoinAtCorners(DECOMPSTATE& state, int index, Direction direction) {
+  constexpr int kManyBlocks = 4;
+  RECT& rect = state.blocks[index].rect;
+  const auto beyond = [&](int x) -> const DECOMPBLOCK* {
+    const DECOMPBLOCK* found = OpenBlock(state, NearestBeyond(state, direction, {x, rect.top, x + 1, rect.bottom}));
+    return found && Gap(direction, rect, found->rect) <= state.unit ? found : nullptr;
+  };
+  const DECOMPBLOCK* left = beyond(rect.left);
+  const DECOMPBLOCK* right = left ? beyond(rect.right - 1) : nullptr;
+  if (!right || left == right || OverlapHeight(left->rect, right->rect) < 0) return;
+
+  RECT area = United(United(rect, left->rect), right->rect);
+  const int count = DecompCollectOverlapping(state, index, area, false);
+  if (count == 0 || IsEmpty(area) || Height(area) > (count < kManyBlocks ? state.unitDiv2 : state.unit2x)) return;
+  for (const int member : BlockChain(state, index)) {
+    if (Height(state.blocks[member]) > state.unit && Width(state.blocks[member]) > state.unit) return;
+  }
+  DecompMergeChain(state, index);
+  rect = area;
+}
+
+// The side with the smallest gap; ties go to the right, the left, below and above, in that order.
+void AttachToNearest(DECOMPSTATE& state, int index) {
+  const RECT& rect = state.blocks[index].rect;
+  int target = -1, least_gap = kFarAway;
+  const auto nearest = [&](auto way) {
+    const int found = Nearest(state, way, index);
+    if (found >= 0 && Gap(way, rect, state.blocks[found].rect) < least_gap) {
+      target = found;
+      least_gap = Gap(way, rect, state.blocks[found].rect);
+    }
+    return found;
+  };
+  nearest(Side::kRight);
+  nearest(Side::kLeft);
+  const int beside = target;
+  const int below = nearest(Direction::kDown), above = nearest(Direction::kUp);
+  // A page number stays on its own.
+  const bool at_foot = below < 0 && rect.top > state.pageHeight - state.unit;
+  const bool at_head = above < 0 && rect.bottom < state.unit;
+  if (target != beside && (at_foot || at_head)) return;
+  const int max_gap = Width(rect) < state.unitDiv2 ? state.unitDiv8 : state.unitDiv15;
+  if (OpenBlock(state, target) && least_gap < max_gap) DecompMergePair(state, target, index);
+}
+
+// The plain blocks that follow `first` both in the table and on its line.
+std::vector<int> RowRunFrom(DECOMPSTATE& state, int first) {
+  const bool one_line = Height(state.blocks[first]) < state.unitDiv2;
+  const int max_gap = one_line ? state.unit : state.unitDiv50;
+  const int max_height = one_line ? state.unitDiv2 : state.unit2x;
+  std::vector<int> row{first};
+  while (true) {
+    const OpenNeighbour next = NearestOpen(state, Side::kRight, row.back());
+    if (next.index != row.back() + 1 || !IsPlain(*next) || next.gap >= max_gap || Height(*next) >= max_height) break;
+    row.push_back(next.index);
+  }
+  return row;
+}
+
+}  // namespace
+
+bool DecompSameTemplateColumn(DECOMPSTATE& state, int a, int b) {
+  constexpr int kMaxMisfit = 16;
+  if (state.layoutMode != kLayoutColumns) return false;
+  const DECOMPBLOCK& first = state.blocks[a];
+  const DECOMPBLOCK& second = state.blocks[b];
+  if (IsColumnText(first) || IsColumnText(second)) return true;
+  const DECOMPCOLGROUP* group = DecompFindGroupOf(state, first.rect);
+  return group && group == DecompFindGroupOf(state, second.rect) &&
+         MisfitInColumn(state, *group, first.rect) + MisfitInColumn(state, *group, second.rect) < kMaxMisfit;
+}
+
+void DecompJoinTemplateRows(DECOMPSTATE& state) {
+  if (state.layoutMode != kLayoutColumns) return;
+  for (const DECOMPCOLGROUP& group : ColumnGroups(state)) {
+    for (int k = group.firstColumn; k < group.endColumn; ++k) DecompJoinTemplateRow(state, group, k);
+  }
+}
+
+void DecompJoinFlatNeighbours(DECOMPSTATE& state) {
+  for (auto [i, flat] : LiveOpen(state)) {
+    if (Height(flat) >= state.unit || Width(flat) <= state.unit2x) continue;
+    const int max_gap = std::max(state.unitDiv6, 3 * Height(flat) / 5);
+    while (JoinNeighbourOnLine(state, i, max_gap)) continue;
+  }
+}
+
+void DecompJoinRowsBesideFlatBlocks(DECOMPSTATE& state) {
+  for (auto [i, flat] : LiveOpen(state)) {
+    if (Height(flat) >= state.unit || Width(flat) <= state.unit2x) continue;
+    for (const Direction direction : {Direction::kDown, Direction::kUp}) {
+      const std::vector<int> pieces = DecompCollectAdjacentRow(state, i, direction);
+      if (pieces.size() >= 2 && ContinuesHeading(state, flat.rect, pieces)) DecompJoinRowIfTight(state, pieces);
+    }
+  }
+}
+
+void DecompJoinCornerBlocks(DECOMPSTATE& state) {
+  for (const Direction direction : {Direction::kDown, Direction::kUp}) {
+    for (auto [i, block] : LiveOpen(state)) {
+      if (Height(block) < state.unit && !IsCrossColumn(block)) JoinAtCorners(state, i, direction);
+    }
+  }
+}
+
+void DecompAttachSmallBlocks(DECOMPSTATE& state) {
+  for (auto [i, block] : LiveOpen(state)) {
+    if (IsPlain(block) && Width(block) < state.unit && Height(block) < state.unit) AttachToNearest(state, i);
+  }
+}
+
+void DecompJoinRowRuns(DECOMPSTATE& state) {
+  if (state.layoutMode == kLayoutSingleColumnRows) return;
+  bool merged = false;
+  for (auto [i, block] : PresentOpen(state)) {
+    if (!IsPlain(block) || Height(block) >= state.unit2x) continue;
+    const std::vector<int> row = RowRunFrom(state, i);
+    merged |= row.size() > 1 && MergeIfFree(state, row);
+  }
+  if (!merged) return;
+  if (state.layoutMode == kLayoutSingleColumn) {
+    DecompJoinNearBelow(state);
+  } else {
+    DecompJoinAlignedBelow(state);
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,53 @@
+// The steps that several passes share, or that one pass borrows from another's file.
+#pragma once
+
+#include "layout/decomp/passes/passes.h"
+#include "layout/decomp/passes/vocabulary.h"
+
+namespace velmora {
+
+// Makes the block a photograph, and drops the ordinary blocks in it.
+void DecompMakeGraphic(DECOMPSTATE& state, int block);
+
+// The ordinary block whose top left corner is nearest to this one's top right corner, or -1.
+int DecompNearestBlock(const DECOMPSTATE& state, int block);
+// Whether `right` continues `left` on the same text line.
+bool DecompEdgesMatch(const DECOMPSTATE& state, const RECT& left, const RECT& right);
+
+// Finds the rows of columns of equal width, and marks their text.
+void DecompFindColumnLayout(DECOMPSTATE& state);
+// The first column group that the rectangle overlaps, or null.
+DECOMPCOLGROUP* DecompFindGroupOf(DECOMPSTATE& state, const RECT& rect);
+
+// Whether a low block lines up with the column text above and below it. One whose left edge does not becomes plain.
+bool DecompCheckHeaderBlock(DECOMPSTATE& state, int block);
+void DecompRecheckHeaderBlocks(DECOMPSTATE& state);
+void DecompGrowGroupsByHeaders(DECOMPSTATE& state);
+void DecompMeasureColumns(DECOMPSTATE& state);
+void DecompReturnColumnCaptions(DECOMPSTATE& state);
+void DecompResolveStraddlers(DECOMPSTATE& state);
+// Whether the column layout wants two blocks that stand side by side to stay apart.
+bool DecompSameTemplateColumn(DECOMPSTATE& state, int a, int b);
+
+void DecompSplitAtLines(DECOMPSTATE& state);
+void DecompCutAtFrames(DECOMPSTATE& state);
+// Replaces a block by its pieces outside `cutter`, without the small blank ones.
+void DecompCutAround(DECOMPSTATE& state, int block, const RECT& cutter);
+// Cuts the open blocks that overlap this one into bands around it; if one contains it, it is dropped instead.
+void DecompSplitOverlappers(DECOMPSTATE& state, int block);
+
+// The caption that adjoins `band` in that direction, grown by what it overlaps, or -1. With `absorb` it also fills the
+// room up to the band.
+int DecompGrowCaption(DECOMPSTATE& state, Direction direction, const RECT& band, int max_height, bool absorb);
+// The same beyond an edge of `area`, up to a unit high, and absorbing.
+int DecompGrowCaptionAtEdge(DECOMPSTATE& state, Direction direction, const RECT& area);
+
+// The next horizontal rule above or below the block's top, or -1.
+int DecompNearestRule(const DECOMPSTATE& state, Direction direction, int block);
+// The rule, widened by the other rules at its height that share columns with `block`.
+RECT DecompRuleSpan(const DECOMPSTATE& state, int block, int rule);
+
+// Grows the tables over the rules and captions around them, and joins stacked ones. True when one grew.
+bool DecompGrowTables(DECOMPSTATE& state);
+
+}  // namespace velmora
