@@ -4,7 +4,9 @@
 #include "api/images/preprocessing_ports.h"
 #include "core/ports.h"
 #include "engine/module_store.h"
+#include "engine/zoning_services.h"
 #include "imagefile/loading.h"
+#include "layout/ports.h"
 #include "layout/decomp/decomp.h"
 #include "page/page.h"
 #include "page/ports.h"
@@ -21,6 +23,10 @@ class StreamDecoding final : public StreamDecoderPort {
 
 class ModulePreloading final : public ModulePreloadPort {
   RECERR Preload(KRECMODULES module) const override { return OcrPreloadModule(module) ? REC_OK : API_MODULELOAD_ERR; }
+};
+
+class ZeltoFrames final : public EngineFramesPort {
+  std::vector<RECT> FramesOf(CPage& page) const override { return RodGetEngineFrames(page); }
 };
 
 class ScratchZoner final : public ScratchZoningPort {
@@ -48,6 +54,8 @@ void InstallPorts() {
   static constexpr ScratchZoner scratch_zoner;
   ScratchZoning() = &scratch_zoner;
   InstallImageFilePorts();
+  static constexpr ZeltoFrames zelto_frames;
+  InstallEngineFramesPort(&zelto_frames);
 }
 
 }  // namespace velmora

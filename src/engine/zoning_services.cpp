@@ -26,6 +26,16 @@ RECERR ZeltoSegmentText(CPage& page, const CLetterCont* letters) {
   return ModuleStore().Zelto().SegmentText(page);
 }
 
+std::vector<RECT> RodGetEngineFrames(CPage& page) {
+  std::vector<RECT> frames;
+  const auto add_frame = [](const CELL_INFO* frame, void* list) {
+    static_cast<std::vector<RECT>*>(list)->push_back(frame->rect);
+  };
+  const ModuleUse use(ModuleStore().Zelto());
+  if (use.Result() == REC_OK) ModuleStore().Zelto().GetFrames(page, add_frame, &frames);
+  return frames;
+}
+
 void ZeltoFreePageData(CPage& page) {
   if (!page.FindRecord<ZeltoPageData>()) return;
   const ModuleUse use(ModuleStore().Zelto());

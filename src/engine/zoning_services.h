@@ -4,6 +4,8 @@
 
 #include <velmora/library.h>
 
+#include <vector>
+
 #include "core/library_state.h"
 
 namespace velmora {
@@ -17,6 +19,8 @@ inline bool IsModuleAvailable(KRECMODULES module) { return ModulesInfo()[module]
 RECERR ZeltoLocateZones(CPage& page, unsigned descriptor, unsigned zone_flags);
 // OZelto::SegmentText, after `letters`, unless null, have been copied into the page.
 RECERR ZeltoSegmentText(CPage& page, const CLetterCont* letters);
+// The rectangles of OZelto::GetFrames; none when the wrapper cannot be used.
+std::vector<RECT> RodGetEngineFrames(CPage& page);
 // OZelto::FreeZeltoData, when the page holds any.
 void ZeltoFreePageData(CPage& page);
 

@@ -1,0 +1,173 @@
+#include "layout/order/above_tree.h"
+
+#include "page/page.h"
+#include "page/zones/zone.h"
+
+namespace velmora {
+namespace {
+
+constexpr RECT kUnderEverything{INT32_MIN, INT32_MAX - 1, INT32_MAX, INT32_MAX};
+
+void Adopt(RODNODE& parent, RODNODE& child) {
+  if (child.parent) std::erase(child.parent->children, &child);
+  const auto not_left = [&](const RODNODE* sibling) { return sibling->rect.left >= child.rect.left; };
+  parent.children.insert(std::ranges::find_if(parent.children, not_left), &child);
+  child.parent = &parent;
+}
+
+RODNODE* FirstChild(const RODNODE& node) { return node.children.empty() ? nullptr : node.children.front(); }
+
+RECT RodUnionSubtreeBox(const RODNODE& node) {
+  RECT box = node.box;
+  for (const RODNODE* child : node.children) box = BoundingBox(box, RodUnionSubtreeBox(*child));
+  return box;
+}
+
+RODNODE* RodFindZoneNode(const std::vector<RODNODE*>& list, int zone) {
+  for (auto entry = list.rbegin(); entry != list.rend(); ++entry) {
+    if (RODNODE* found = (*entry)->zone == zone ? *entry : RodFindZoneNode((*entry)->children, zone)) return found;
+  }
+  return nullptr;
+}
+
+void RodNumberPostOrder(RODNODE& node, int& counter) {
+  for (RODNODE* child : node.children) RodNumberPostOrder(*child, counter);
+  node.key = counter++;
+}
+
+}  // namespace
+
+AboveTree::AboveTree(const CPage& page, RodNodes& nodes)
+    : page_(page),
+      nodes_(nodes),
+      root_(nodes.emplace_back(RODNODE{.kind = RodKind::kRoot, .rect = kUnderEverything, .box = kUnderEverything})),
+      top_level_{&root_} {
+  RodBuildTree();
+}
+
+// The shadow of a zone is what a reader passes before reaching it: all that is above it or on its left.
+bool AboveTree::LiesInShadow(const RODNODE& node, const RODNODE& other) const {
+  constexpr int kSlack = 5;
+  if (node.box.left >= other.box.left || node.box.top >= other.box.bottom) return false;
+  const auto meets = [&](const RECT& shadow) {
+    return std::ranges::any_of(page_.OCRZone(node.zone)->Rects(),
+                               [&](const RECT& rect) { return IsOverlapRects(rect, shadow); });
+  };
+  const std::span<const RECT> rects = page_.OCRZone(other.zone)->Rects();
+  return meets({0, 0, rects.front().right - kSlack, rects.front().top}) ||
+         std::ranges::any_of(rects, [&](const RECT& rect) {
+           return meets({0, rect.top, rect.left - kSlack, rect.bottom - (&rect == &rects.back() ? kSlack : 0)});
+         });
+}
+
+// Whether `upper` comes first and shares columns with `lower`.
+bool AboveTree::RodPrecedes(const RODNODE& lower, const RODNODE& upper) const {
+  const auto position = [](const RECT& rect) { return std::array{rect.top, rect.left, rect.right}; };
+  if (!VerticalMatch(lower.rect, upper.rect) || position(lower.rect) < position(upper.rect)) return false;
+  return !(lower.IsZone() && upper.IsZone() && LiesInShadow(lower, upper));
+}
+
+bool AboveTree::HasNodeBetween(const RODNODE& upper, const RODNODE& lower) const {
+  const int left = std::max(upper.rect.left, lower.rect.left), right = std::min(upper.rect.right, lower.rect.right);
+  return std::ranges::any_of(nodes_, [&](const RODNODE& node) {
+    const RECT& rect = node.rect;
+    return upper.rect.top < rect.top && rect.top < lower.rect.top && rect.left < right && rect.right > left;
+  });
+}
+
+// Of the nodes right below a node, the leftmost becomes its parent.
+void AboveTree::RodBuildTree() {
+  for (RODNODE& node : nodes_) {
+    node.parent = nullptr;
+    node.children.clear();
+  }
+  for (RODNODE& lower : nodes_) {
+    for (RODNODE& upper : nodes_) {
+      if (&upper == &lower || (upper.parent && upper.parent->rect.left < lower.rect.left)) continue;
+      if (RodPrecedes(lower, upper) && !HasNodeBetween(upper, lower)) Adopt(lower, upper);
+    }
+  }
+  for (RODNODE& node : nodes_) {
+    if (&node != &root_ && !node.parent) RodReinsertSubtree(node);
+  }
+}
+
+// The node lands under the highest node of the leftmost branch that it stands above.
+bool AboveTree::RodInsertNode(RODNODE& tree, RODNODE& node) {
+  for (RODNODE* child : tree.children) {
+    if (RodInsertNode(*child, node)) return true;
+  }
+  if (!RodPrecedes(tree, node)) return false;
+  for (RODNODE* child : tree.children) {
+    if (!RodPrecedes(node, *child)) continue;
+    node.children.push_back(child);
+    child->parent = &node;
+  }
+  std::erase_if(tree.children, [&](const RODNODE* child) { return child->parent == &node; });
+  Adopt(tree, node);
+  return true;
+}
+
+void AboveTree::RodReinsertSubtree(RODNODE& node) {
+  const std::vector<RODNODE*> children = std::exchange(node.children, {});
+  node.parent = nullptr;
+  RodInsertNode(root_, node);
+  for (RODNODE* child : children) RodReinsertSubtree(*child);
+}
+
+bool AboveTree::ExtendSecondColumn(const RODNODE& fork) {
+  const RECT& first = fork.children[0]->rect;
+  RODNODE* second = fork.children[1];
+  while (second && second->rect.bottom > fork.rect.top) second = FirstChild(*second);
+  if (!second || RodUnionSubtreeBox(*second).bottom > first.top) return false;
+
+  for (const RODNODE* node = second; node; node = FirstChild(*node)) {
+    const RECT& rect = node->rect;
+    const auto in_the_way = [&](const RODNODE& other) {
+      return other.rect.left < rect.left && other.rect.right > first.left && other.rect.top < rect.bottom &&
+             other.rect.bottom > rect.top;
+    };
+    if (first.left < rect.left && std::ranges::any_of(nodes_, in_the_way)) return false;
+  }
+  for (RODNODE* node = second; node; node = FirstChild(*node)) node->rect.left = first.left;
+  return true;
+}
+
+void AboveTree::ExtendLeftwards() {
+  bool changed = false;
+  for (const RODNODE& node : nodes_) {
+    if (!node.children.empty()) continue;
+    const RODNODE* fork = node.parent;
+    while (fork && fork->children.size() < 2) fork = fork->parent;
+    changed |= fork && ExtendSecondColumn(*fork);
+  }
+  if (changed) RodBuildTree();
+}
+
+RODNODE* AboveTree::Keep(const RODNODE& node) {
+  const auto repeats = [&](const RODNODE* top) { return IsDuplicate(*top, node); };
+  return std::ranges::any_of(top_level_, repeats) ? nullptr : &nodes_.emplace_back(node);
+}
+
+void AboveTree::AddPicture(const RODNODE& node) {
+  RODNODE* picture = Keep(node);
+  if (picture && std::ranges::none_of(top_level_, [&](RODNODE* top) { return RodInsertNode(*top, *picture); })) {
+    top_level_.push_back(picture);
+  }
+}
+
+void AboveTree::AddCaption(const RODNODE& node, int picture) {
+  RODNODE* caption = Keep(node);
+  RODNODE* above = RodFindZoneNode(top_level_, picture);
+  if (!caption || !above || !above->parent) return;
+  std::ranges::replace(above->parent->children, above, caption);
+  caption->parent = std::exchange(above->parent, caption);
+  caption->children = {above};
+}
+
+void AboveTree::Number() {
+  int counter = 0;
+  for (RODNODE* top : top_level_) RodNumberPostOrder(*top, counter);
+}
+
+}  // namespace velmora

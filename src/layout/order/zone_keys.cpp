@@ -1,0 +1,147 @@
+#include "layout/order/zone_keys.h"
+
+#include <set>
+
+#include "page/page.h"
+#include "page/zones/zone.h"
+
+namespace velmora {
+namespace {
+
+using Edge = decltype(&RECT::left);
+
+// Whether `start` begins right under the zone of `end`, with the given edge at the left edge of `end`.
+bool Continues(const RODNODE& end, const RODNODE& start, Edge edge) {
+  constexpr int kMaxGap = 15, kEdgeTolerance = 10;
+  const int gap = start.box.top - end.box.bottom;
+  return start.first && start.zone != end.zone && start.userZone == end.userZone && gap >= 0 && gap <= kMaxGap &&
+         std::abs(start.rect.*edge - end.rect.left) < kEdgeTolerance;
+}
+
+void LinkZones(RodNodes& nodes, Edge edge, bool only_unlinked) {
+  for (RODNODE& end : nodes) {
+    if (!end.last || (only_unlinked && end.next)) continue;
+    for (RODNODE& start : nodes) {
+      if ((only_unlinked && start.hasPrevious) || !Continues(end, start, edge)) continue;
+      end.next = &start;
+      start.hasPrevious = true;
+    }
+  }
+}
+
+// Zones without height can continue one another in a circle, hence the limit.
+void UnifyChainKeys(RODNODE& head, size_t max_length) {
+  std::vector<RODNODE*> chain;
+  for (RODNODE* node = &head; node && chain.size() < max_length; node = node->next) chain.push_back(node);
+  const int key = std::ranges::min(chain, {}, &RODNODE::key)->key;
+  for (RODNODE* node : chain) node->key = key;
+}
+
+int64_t SumOfKeys(const RodNodes& nodes) {
+  int64_t sum = 0;
+  for (const RODNODE& node : nodes) sum += node.key;
+  return sum;
+}
+
+int DefaultBand(const OrderedPage& page) { return page.size.cy / 14; }
+
+// The footer may be higher up when it is a low band, with a clear gap and then a full row of text above it.
+int FooterBand(const OrderedPage& page) {
+  std::vector<RECT> boxes;
+  for (const auto& zone : page.page.OCRZones()) {
+    if (zone->rect.bottom > page.size.cy * 2 / 3) boxes.push_back(zone->rect);
+  }
+  if (boxes.size() <= 2) return DefaultBand(page);
+  std::ranges::stable_sort(boxes, std::greater(), &RECT::bottom);
+
+  const int inch = page.dpi.cy;
+  int top = boxes.front().top;
+  auto above = boxes.begin() + 1;
+  for (; above != boxes.end() && above->bottom >= top; ++above) top = std::min(top, above->top);
+  if (above == boxes.end() || boxes.front().bottom - top >= inch / 3 || above->bottom >= top - inch / 5) {
+    return DefaultBand(page);
+  }
+  int row_width = 0;
+  for (auto box = above; box != boxes.end() && box->bottom >= above->bottom - inch / 6; ++box) row_width += Width(*box);
+  return row_width > page.size.cx * 6 / 10 ? page.size.cy - (top - 1) : DefaultBand(page);
+}
+
+// Whether a zone lies in the margin before `limit`, level with no zone that reaches into the body, and in no sequence
+// with one. `seen` turns the page so that the margin is at the top.
+template <class View>
+bool LiesInMargin(const CPage& page, const CZone& zone, int limit, bool group_may_touch_limit, View seen) {
+  const int end = seen(zone.rect).bottom;
+  return std::ranges::none_of(page.OCRZones(), [&](const auto& other) {
+    const RECT rect = seen(other->rect);
+    const bool level = rect.top <= end && end <= rect.bottom, grouped = zone.seq != 0 && other->seq == zone.seq;
+    return rect.bottom > limit ? level || grouped : grouped && rect.bottom == limit && !group_may_touch_limit;
+  });
+}
+
+enum class PagePart { kHeader = 0, kBody = 1, kFooter = 2 };
+
+PagePart PartOf(const CPage& page, const CZone& zone, int header_end, int footer_start) {
+  const auto upside_down = [](const RECT& rect) { return RECT{rect.left, -rect.bottom, rect.right, -rect.top}; };
+  if (zone.type != ZT_FLOW) return PagePart::kBody;
+  if (zone.rect.bottom < header_end) {
+    return LiesInMargin(page, zone, header_end, true, std::identity()) ? PagePart::kHeader : PagePart::kBody;
+  }
+  const bool footer = zone.rect.top > footer_start && LiesInMargin(page, zone, -footer_start, false, upside_down);
+  return footer ? PagePart::kFooter : PagePart::kBody;
+}
+
+}  // namespace
+
+std::vector<int> RodUnifyZoneKeys(RodNodes& nodes, int zone_count) {
+  std::vector<int> keys(zone_count, INT32_MAX);
+  for (const RODNODE& node : nodes) {
+    if (node.IsZone()) keys[node.zone] = std::min(keys[node.zone], node.key);
+  }
+  for (RODNODE& node : nodes) {
+    if (node.IsZone()) node.key = keys[node.zone];
+  }
+  return keys;
+}
+
+void RodJoinZoneChains(RodNodes& nodes, int zone_count) {
+  LinkZones(nodes, &RECT::left, false);
+  LinkZones(nodes, &RECT::right, true);
+  // Keys only fall, so their sum tells whether one has changed.
+  int64_t before;
+  do {
+    before = SumOfKeys(nodes);
+    for (RODNODE& node : nodes) {
+      if (node.next && !node.hasPrevious) UnifyChainKeys(node, nodes.size());
+    }
+    RodUnifyZoneKeys(nodes, zone_count);
+  } while (SumOfKeys(nodes) != before);
+}
+
+void RodMarkHeadersFooters(const OrderedPage& page, RodNodes& nodes) {
+  constexpr int kMinPageInches = 4;
+  if (page.size.cx < kMinPageInches * page.dpi.cx || page.size.cy < kMinPageInches * page.dpi.cy) return;
+  const int footer_start = page.size.cy - FooterBand(page);
+  std::vector<PagePart> parts;
+  for (const auto& zone : page.page.OCRZones()) parts.push_back(PartOf(page.page, *zone, DefaultBand(page), footer_start));
+
+  int max_key = 0;
+  for (const RODNODE& node : nodes) max_key = std::max(max_key, node.key);
+  for (RODNODE& node : nodes) node.key += max_key * static_cast<int>(node.IsZone() ? parts[node.zone] : PagePart::kBody);
+}
+
+// Whatever already shares its key with a member of the group comes along.
+void RodJoinSeqGroups(RodNodes& nodes) {
+  std::set<int> handled;
+  for (const RODNODE& first : nodes) {
+    if (first.seq == 0 || !handled.insert(first.seq).second) continue;
+    std::set<int> keys;
+    for (const RODNODE& node : nodes) {
+      if (node.seq == first.seq) keys.insert(node.key);
+    }
+    for (RODNODE& node : nodes) {
+      if (node.IsZone() && keys.contains(node.key)) node.key = *keys.begin();
+    }
+  }
+}
+
+}  // namespace velmora
