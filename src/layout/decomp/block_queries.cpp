@@ -2,7 +2,7 @@
 
 #include "layout/decomp/block_table.h"
 #include "layout/decomp/block_walks.h"
-#include "layout/decomp/PRIMS"
+#include "layout/decomp/primitives.h"
 
 namespace velmora {
 namespace {

@@ -5,7 +5,7 @@
 #include "image/components/segmentation.h"
 #include "layout/decomp/block_queries.h"
 #include "layout/decomp/block_walks.h"
-#include "layout/decomp/PRIMS"
+#include "layout/decomp/primitives.h"
 
 namespace velmora {
 namespace {

@@ -15,7 +15,7 @@ namespace {
 std::pair<int, int> TopLeft(const RECT& rect) { return {rect.top, rect.left}; }
 
 bool IsFreeOfZones(const CPage& page, const RECT& gap) {
-  return IsEmpty(gap) || std::ranges::none_of(page.OCRZones(), [&](const auto& zone) { return zone->IntersectRect(gap); });
+  return std::ranges::none_of(page.OCRZones(), [&](const auto& zone) { return zone->IntersectRect(gap); });
 }
 
 // A caption is a low text zone within an inch under a graphic that is at least as wide, with nothing in between.

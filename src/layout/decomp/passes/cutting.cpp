@@ -1,6 +1,6 @@
 // Cuts blocks at what runs through them: rules, frames, ruled tables, photographs and other blocks.
 #include "layout/decomp/passes/steps.h"
-#include "layout/decomp/HASBLACK"
+#include "layout/decomp/scan/reduced_bitmap.h"
 
 namespace velmora {
 namespace {

@@ -1,7 +1,7 @@
 // Makes the open blocks disjoint, with the analysis of the columns in between. While this pass runs, a block's `mark`
 // is non-zero as long as it overlaps another.
 #include "layout/decomp/passes/steps.h"
-#include "layout/decomp/HASBLACK"
+#include "layout/decomp/scan/reduced_bitmap.h"
 
 namespace velmora {
 namespace {

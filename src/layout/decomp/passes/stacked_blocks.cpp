@@ -1,6 +1,6 @@
 // Joins a block with the one right under it when their sides agree, and evens out the sides of those that stay apart.
 #include "layout/decomp/passes/steps.h"
-#include "layout/decomp/HASBLACK"
+#include "layout/decomp/scan/reduced_bitmap.h"
 
 namespace velmora {
 namespace {

@@ -1,0 +1,203 @@
+// The passes of the block analysis on hand-made blocks, at 300 pixels to the unit.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "image/image.h"
+#include "layout/decomp/analysis.h"
+#include "layout/decomp/passes/object_shapes.h"
+#include "layout/decomp/passes/steps.h"
+#include "layout/decomp/scan/scan.h"
+#include "tests/support/layouts.h"
+#include "tests/support/library.h"
+
+namespace velmora {
+namespace {
+
+using enum BlockKind;
+
+struct Block {
+  RECT rect;
+  BlockKind type = kPlain;
+
+  bool operator==(const Block&) const = default;
+};
+using Blocks = std::vector<Block>;
+
+void PrintTo(const Block& block, std::ostream* out) {
+  const auto [left, top, right, bottom] = block.rect;
+  *out << static_cast<char>(block.type) << '(' << left << ' ' << top << ' ' << right << ' ' << bottom << ')';
+}
+
+class BlockPasses : public testing::Test {
+ protected:
+  static constexpr SIZE kPage{2400, 3300};
+
+  void Fill(const Blocks& blocks) {
+    DecompSetGeometry(state, kPage, {300, 300});
+    state.area = RectOfSize(kPage);
+    state.layoutMode = kLayoutNone;
+    state.stop = false;
+    DecompBuildReducedImage(state, image);
+    DecompAllocWorkImages(state);
+    for (const auto& [rect, type] : blocks) {
+      DECOMPBLOCK& block = state.blocks[state.blockCount++];
+      block.rect = block.rect2 = rect;
+      block.type = type;
+      block.level = kLevelLive;
+      if (type == kRule) block.subKind = Width(rect) > Height(rect) ? kSubHorizontal : kSubVertical;
+    }
+    DecompGroupFixedBlocks(state);
+  }
+
+  Blocks Survivors() {
+    Blocks blocks;
+    for (auto [i, block] : PresentBlocks(state)) blocks.push_back({block.rect, block.type});
+    return blocks;
+  }
+
+  test::StartedLibrary library;
+  std::unique_ptr<CPage> page = test::PageOf(test::PagePainter(kPage.cx, kPage.cy));
+  CImage& image = *page->CreateImage(II_BW);
+  DECOMPSTATE state;
+};
+
+TEST_F(BlockPasses, JoinSplitAndClassify) {
+  const struct {
+    const char* name;
+    void (*pass)(DECOMPSTATE&);
+    Blocks before, after;
+  } cases[] = {
+      {"pieces of a rule",
+       DecompJoinLineSegments,
+       {{{100, 500, 600, 502}, kRule}, {{630, 501, 900, 503}, kRule}},
+       {{{100, 500, 900, 502}, kRule}}},
+      {"a speck between two words goes right",
+       DecompDropSmallBlocks,
+       {{{300, 500, 500, 540}}, {{520, 510, 530, 520}}, {{550, 500, 800, 540}}},
+       {{{300, 500, 500, 540}}, {{520, 500, 800, 540}}}},
+      {"a large block in a corner",
+       DecompAbsorbContained,
+       {{{100, 100, 2000, 2000}}, {{100, 100, 1000, 1000}}},
+       {{{100, 1000, 2000, 2000}}, {{100, 100, 1000, 1000}}, {{1000, 100, 2000, 1000}}}},
+      {"a large block as wide as the outer one",
+       DecompAbsorbContained,
+       {{{100, 100, 1000, 2000}}, {{100, 100, 1000, 1000}}},
+       {{{100, 1000, 1000, 2000}}, {{100, 100, 1000, 1000}}}},
+      {"a rule through a block",
+       DecompSplitAtLines,
+       {{{50, 500, 900, 502}, kRule}, {{100, 100, 1000, 1000}}},
+       {{{50, 500, 900, 502}, kRule}, {{100, 100, 1000, 498}}, {{100, 504, 1000, 1000}}}},
+      {"stacked blocks join or even out",
+       DecompJoinStackedBlocks,
+       {{{100, 100, 900, 300}}, {{100, 305, 905, 500}}, {{100, 515, 910, 700}}},
+       {{{100, 100, 910, 500}}, {{100, 515, 910, 700}}}},
+      {"a caption",
+       DecompFindGraphicCaptions,
+       {{{100, 100, 900, 700}, kGraphic}, {{200, 720, 600, 760}}},
+       {{{100, 100, 900, 700}, kGraphic}, {{100, 720, 900, 760}, kCaption}}},
+      {"four rules line a table",
+       DecompMergeRuledStacks,
+       {{{100, 100, 900, 102}, kRule},
+        {{100, 200, 900, 202}, kRule},
+        {{100, 300, 900, 302}, kRule},
+        {{100, 400, 900, 402}, kRule},
+        {{120, 120, 500, 160}}},
+       {{{100, 100, 900, 402}, kTable}}},
+      {"narrow columns of cells",
+       DecompFindCellTables,
+       {{{100, 100, 160, 500}}, {{500, 100, 650, 500}}, {{1000, 100, 1050, 500}}},
+       {{{100, 100, 1050, 500}, kTable}}},
+      {"labelled text",
+       DecompLabelledTables,
+       {{{100, 100, 300, 140}}, {{400, 100, 1400, 400}}},
+       {{{100, 100, 1400, 400}, kTable}}},
+      {"runs of unequal width make rows",
+       [](DECOMPSTATE& state) {
+         DecompSetNeighbourEdges(state);
+         DecompFindTextAreaEdges(state);
+         DecompJoinColumnRuns(state);
+       },
+       {{{100, 100, 300, 400}}, {{500, 100, 1200, 400}}, {{100, 800, 300, 1100}}, {{500, 800, 1200, 1100}}},
+       {{{100, 100, 1200, 400}, kTable}, {{100, 800, 1200, 1100}, kTable}}},
+      {"only rows of small objects remain",
+       DecompMergeNRuns,
+       {{{100, 100, 200, 200}, kSmall},
+        {{230, 100, 330, 200}, kSmall},
+        {{360, 100, 460, 200}, kSmall},
+        {{100, 900, 200, 1000}, kSmall}},
+       {{{100, 100, 460, 200}, kSmall}}},
+  };
+  for (const auto& test : cases) {
+    Fill(test.before);
+    test.pass(state);
+    EXPECT_EQ(Survivors(), test.after) << test.name;
+  }
+}
+
+TEST_F(BlockPasses, ColumnsAreFoundAndReadInOrder) {
+  const Block title{{200, 200, 2200, 300}}, footer{{200, 3000, 2200, 3050}};
+  const RECT upper_left{200, 500, 1150, 1500}, lower_left{200, 1600, 1150, 2800};
+  const RECT upper_right{1250, 500, 2200, 1200}, lower_right{1250, 1300, 2200, 2800};
+  Fill({footer, {upper_right}, {lower_left}, {lower_right}, title, {upper_left}});
+  DecompResolveOverlaps(state, image);
+  EXPECT_EQ(state.layoutMode, kLayoutColumns);
+  DecompOrderBySeparators(state);
+  EXPECT_EQ(Survivors(), (Blocks{title,
+                                 {upper_left, kColumnText},
+                                 {lower_left, kColumnText},
+                                 {upper_right, kColumnText},
+                                 {lower_right, kColumnText},
+                                 footer}));
+}
+
+TEST_F(BlockPasses, OutlinesGiveRulesAndBoxes) {
+  for (const int bottom : {110, 700}) {
+    Fill({});
+    state.segList = {{{100, bottom, 100, 100}, 0},
+                     {{100, 100, 900, 100}, 1},
+                     {{900, 100, 900, bottom}, 2},
+                     {{900, bottom, 100, bottom}, 3}};
+    const bool box = bottom == 700;
+    EXPECT_EQ(DecompOutlineShapes(state, true), box);
+    EXPECT_EQ(Survivors(), (box ? Blocks{{{100, 100, 900, 700}, kGraphic}} : Blocks{{{100, 104, 900, 106}, kRule}}));
+  }
+}
+
+TEST_F(BlockPasses, ManyRunsAreOrderedAndNeverOverwriteBlocks) {
+  const auto row_of = [](int count) {
+    Blocks row;
+    for (int i = 0; i < count; ++i) row.push_back({{2 * i, 100, 2 * i + 1, 200}});
+    return row;
+  };
+  const Blocks row = row_of(300);
+  Fill({row.rbegin(), row.rend()});
+  DecompOrderBySeparators(state);
+  EXPECT_EQ(Survivors(), row);
+
+  Fill(row_of(kMaxBlocks));
+  DecompSetNeighbourEdges(state);
+  EXPECT_TRUE(state.stop);
+  EXPECT_EQ(DecompAppendBlock(state, state.blocks[0]), nullptr);
+  EXPECT_EQ(Survivors(), row_of(kMaxBlocks));
+}
+
+TEST_F(BlockPasses, RandomTablesEndInsideThePage) {
+  std::mt19937 random(1);
+  const auto below = [&](int limit) { return static_cast<int>(random() % limit); };
+  for (int round = 0; round < 200; ++round) {
+    const int max_size = 50 << below(6);
+    Blocks blocks(1 + below(120));
+    for (Block& block : blocks) {
+      block.type = below(8) == 0 ? kRule : below(20) == 0 ? kGraphic : kPlain;
+      const SIZE size{8 + below(max_size), block.type == kRule ? 2 : 8 + below(max_size / 2)};
+      block.rect = RectOfSize(size, {below(kPage.cx - size.cx), below(kPage.cy - size.cy)});
+    }
+    Fill(blocks);
+    DecompRunPipeline(state, image, 1);
+    for (const Block& block : Survivors()) ASSERT_TRUE(Contains(state.area, block.rect)) << round;
+  }
+}
+
+}  // namespace
+}  // namespace velmora

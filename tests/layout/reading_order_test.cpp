@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "layout/order/reading_order.h"
+#include "layout/order/sort_zones.h"
+#include "tests/support/layouts.h"
+#include "tests/support/library.h"
+
+namespace velmora {
+namespace {
+
+struct Zone {
+  RECT rect;
+  ZONETYPE type = ZT_FLOW;
+  uint16_t seq = 0;
+};
+
+// The zones go onto the page last first.
+std::unique_ptr<CPage> PageWithReversed(const std::vector<Zone>& zones) {
+  auto page = test::PageOf(test::PagePainter(2400, 3300));
+  for (const Zone& given : zones) {
+    CZone zone;
+    zone.rect = given.rect;
+    zone.type = given.type;
+    zone.seq = given.seq;
+    page->InsertOCRZone(0, zone);
+  }
+  return page;
+}
+
+void ExpectOrder(const CPage& page, const std::vector<Zone>& zones) {
+  ASSERT_EQ(page.OCRZoneCount(), std::ssize(zones));
+  for (int i = 0; i < page.OCRZoneCount(); ++i) EXPECT_TRUE(page.OCRZone(i)->rect == zones[i].rect) << "at " << i;
+}
+
+const Zone kTitle{{200, 300, 2200, 400}};
+const Zone kUpperLeft{{200, 500, 1150, 1400}}, kLowerLeft{{200, 1600, 1150, 2800}};
+const Zone kUpperRight{{1250, 500, 2200, 1400}}, kLowerRight{{1250, 1600, 2200, 2800}};
+
+TEST(ReadingOrder, SortsZones) {
+  const test::StartedLibrary library;
+  const std::pair<const char*, std::vector<Zone>> cases[] = {
+      {"columns", {kTitle, kUpperLeft, kLowerLeft, kUpperRight, kLowerRight, {{200, 2900, 2200, 3000}}}},
+      {"running heads and feet",
+       {{{200, 100, 600, 150}}, {{1800, 100, 2200, 150}}, kUpperLeft, kUpperRight, {{200, 3150, 600, 3200}}}},
+      {"captions",
+       {{{200, 500, 1150, 1400}, ZT_GRAPHIC},
+        {{220, 1440, 600, 1490}},
+        {{700, 1430, 1100, 1490}},
+        kLowerLeft,
+        {{1250, 500, 2200, 2800}}}},
+      {"a sequence", {{kUpperLeft.rect, ZT_FLOW, 7}, {kLowerRight.rect, ZT_FLOW, 7}, kLowerLeft, kUpperRight}},
+      {"vertical text", {{{1800, 500, 2200, 2800}, ZT_VERTTEXT}, {{1000, 500, 1400, 2800}, ZT_VERTTEXT}}},
+  };
+  for (const auto& [name, zones] : cases) {
+    SCOPED_TRACE(name);
+    const auto page = PageWithReversed(zones);
+    DecompSortZones(*page, false);
+    ExpectOrder(*page, zones);
+  }
+}
+
+TEST(ReadingOrder, FollowsRulesAndTheWritingDirection) {
+  const test::StartedLibrary library;
+  const auto page = PageWithReversed({kUpperLeft, kLowerLeft, kUpperRight, kLowerRight});
+  DecompApplyZoneOrder(*page, DecompDetectReadingOrder(*page, false, ReadingMode::kRightToLeft));
+  ExpectOrder(*page, {kUpperRight, kLowerRight, kUpperLeft, kLowerLeft});
+
+  RLINE rule{};
+  rule.x1 = 200;
+  rule.x2 = 2200;
+  rule.y1 = rule.y2 = 1500;
+  rule.flags = RL_HORIZONTAL;
+  page->InsertLine(0, rule);
+  DecompSortZones(*page, false);
+  ExpectOrder(*page, {kUpperLeft, kUpperRight, kLowerLeft, kLowerRight});
+}
+
+}  // namespace
+}  // namespace velmora
