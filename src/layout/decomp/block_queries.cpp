@@ -102,7 +102,8 @@ int DecompNearestBelowInBand(const DECOMPSTATE& state, int left, int right, int 
 }
 
 int DecompBlockAboveClear(const DECOMPSTATE& state, int block) {
-  for (int above = DecompNearestAbove(state, block); OpenBlock(state, above); above = DecompNearestAbove(state, above)) {
+  for (int above = DecompNearestAbove(state, block); OpenBlock(state, above);
+       above = DecompNearestAbove(state, above)) {
     if (state.blocks[above].rect.bottom <= state.blocks[block].rect.top) return above;
   }
   return -1;

@@ -11,7 +11,8 @@ int NearestSeenBelow(std::span<const DECOMPBLOCK> blocks, const RECT& rect, int 
   for (int i = 0; i < std::ssize(blocks); ++i) {
     const RECT to = seen(blocks[i].rect);
     if (blocks[i].IsDead() || to.right <= from.left || to.left >= from.right) continue;
-    const bool shifted = to.top >= from.top && to.bottom >= from.bottom && (to.top > from.top || to.bottom > from.bottom);
+    const bool shifted =
+        to.top >= from.top && to.bottom >= from.bottom && (to.top > from.top || to.bottom > from.bottom);
     if (!shifted || to.top >= limit) continue;
     nearest = i;
     limit = to.top;

@@ -1,8 +1,8 @@
 // Finds the order in which a page's OCR zones are read.
 //
-// Every rectangle that matters becomes a node: those of the zones, bands around the rules, the edges of frames. A node's
-// children are the nodes right above it, and the root is a line under the whole page, so that a post-order walk reads
-// everything above a node, from left to right, before the node itself.
+// Every rectangle that matters becomes a node: those of the zones, bands around the rules, the edges of frames. A
+// node's children are the nodes right above it, and the root is a line under the whole page, so that a post-order walk
+// reads everything above a node, from left to right, before the node itself.
 #pragma once
 
 #include <span>

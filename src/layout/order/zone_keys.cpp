@@ -122,11 +122,13 @@ void RodMarkHeadersFooters(const OrderedPage& page, RodNodes& nodes) {
   if (page.size.cx < kMinPageInches * page.dpi.cx || page.size.cy < kMinPageInches * page.dpi.cy) return;
   const int footer_start = page.size.cy - FooterBand(page);
   std::vector<PagePart> parts;
-  for (const auto& zone : page.page.OCRZones()) parts.push_back(PartOf(page.page, *zone, DefaultBand(page), footer_start));
+  for (const auto& zone : page.page.OCRZones())
+    parts.push_back(PartOf(page.page, *zone, DefaultBand(page), footer_start));
 
   int max_key = 0;
   for (const RODNODE& node : nodes) max_key = std::max(max_key, node.key);
-  for (RODNODE& node : nodes) node.key += max_key * static_cast<int>(node.IsZone() ? parts[node.zone] : PagePart::kBody);
+  for (RODNODE& node : nodes)
+    node.key += max_key * static_cast<int>(node.IsZone() ? parts[node.zone] : PagePart::kBody);
 }
 
 // Whatever already shares its key with a member of the group comes along.

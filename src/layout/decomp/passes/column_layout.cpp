@@ -74,7 +74,8 @@ int DecompDominantColumnWidth(const DECOMPSTATE& state) {
     best_count = count;
   }
   if (best_width == 0) return 0;
-  const int evidence = best_score / (state.unit2x / best_width + 1) * std::min(best_count, kEnoughBlocks) / kEnoughBlocks;
+  const int evidence =
+      best_score / (state.unit2x / best_width + 1) * std::min(best_count, kEnoughBlocks) / kEnoughBlocks;
   return evidence > state.candidateHeight / 5 ? best_width : 0;
 }
 

@@ -153,9 +153,9 @@ RectPieces DecompUnionBands(const DECOMPSTATE& state, const RECT& a, const RECT&
   const RECT& upper = a.top < b.top ? a : b;
   const RECT& lower = a.bottom > b.bottom ? a : b;
   RectPieces bands;
-  for (const RECT& band : {RECT{upper.left, box.top, upper.right, common.top},
-                           RECT{box.left, common.top, box.right, common.bottom},
-                           RECT{lower.left, common.bottom, lower.right, box.bottom}}) {
+  for (const RECT& band :
+       {RECT{upper.left, box.top, upper.right, common.top}, RECT{box.left, common.top, box.right, common.bottom},
+        RECT{lower.left, common.bottom, lower.right, box.bottom}}) {
     if (IsEmpty(band)) continue;
     if (!bands.empty() && SidesWithin(bands[bands.size() - 1], band, 0)) {
       bands[bands.size() - 1].bottom = band.bottom;

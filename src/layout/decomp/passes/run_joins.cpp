@@ -92,7 +92,8 @@ int DecompColumnJoinScore(DECOMPSTATE& state, int a, int b) {
 
   left.rect2.top = top.free_edge;
   left.rect2.bottom = bottom.free_edge;
-  return static_cast<int>(DecompColumnGapFactor(state, left.rect, right.rect) * std::min<int64_t>(score, kMaxScore) / 100);
+  return static_cast<int>(DecompColumnGapFactor(state, left.rect, right.rect) * std::min<int64_t>(score, kMaxScore) /
+                          100);
 }
 
 // Makes one block of each row of `blocks`, and the rows the members of `run`. True when a row had several blocks.

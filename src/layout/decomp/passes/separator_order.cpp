@@ -103,7 +103,8 @@ Precedence DecompBuildSeparatorOrder(Records records) {
     }
   });
   for_each_pair([&](int i, int j) {
-    if (!order.Decided(i, j) && std::pair(records[i].rect.left, j) < std::pair(records[j].rect.left, i)) order.Set(i, j);
+    if (!order.Decided(i, j) && std::pair(records[i].rect.left, j) < std::pair(records[j].rect.left, i))
+      order.Set(i, j);
   });
   return order;
 }

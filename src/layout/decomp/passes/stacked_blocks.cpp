@@ -73,7 +73,8 @@ bool JoinLinkedBlock(DECOMPSTATE& state, DECOMPBLOCK& upper) {
   const bool flush = SidesWithin(upper.rect, lower.rect, 0);
   if (!lower.IsDead() && flush && upper.rect.bottom != lower.rect.top) return false;
   RECT united{};
-  const PairUnion result = lower.IsDead() ? PairUnion::kBlocked : DecompTryJoinPair(state, united, upper.rect, lower.rect);
+  const PairUnion result =
+      lower.IsDead() ? PairUnion::kBlocked : DecompTryJoinPair(state, united, upper.rect, lower.rect);
   if (result == PairUnion::kBlocked || IsEmpty(united) || !FitsColumnText(state, upper, lower)) {
     upper.scratch = kChainEnd;
     return false;

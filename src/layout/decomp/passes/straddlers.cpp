@@ -45,7 +45,8 @@ bool HasColumnTextBeside(DECOMPSTATE& state, int straddler, const StraddledColum
       const RECT column = Looking(side, side == Side::kRight ? columns.left : columns.right);
       const RECT rect = Looking(side, text.rect);
       if (!DecompRectsOverlap(column, rect)) continue;
-      if (IsPlain(text) && FlowsBeside(state, rect, column, Looking(side, state.blocks[straddler].rect), column.right)) {
+      if (IsPlain(text) &&
+          FlowsBeside(state, rect, column, Looking(side, state.blocks[straddler].rect), column.right)) {
         text.type = BlockKind::kColumnText;
       }
       found |= IsColumnText(text);
@@ -60,7 +61,8 @@ std::optional<StraddledColumns> DecompFindStraddler(DECOMPSTATE& state, int inde
   if (!block.IsGraphic() && !IsTable(block) && !IsPlain(block)) return std::nullopt;
   if (Width(rect) < state.unitDiv2 || Height(rect) < state.unitDiv6) return std::nullopt;
   const std::optional<StraddledColumns> columns = ColumnsUnder(state, rect);
-  if (!columns || rect.left - columns->left.left < state.unitDiv3 || columns->right.right - rect.right < state.unitDiv5 ||
+  if (!columns || rect.left - columns->left.left < state.unitDiv3 ||
+      columns->right.right - rect.right < state.unitDiv5 ||
       !Within(Center(rect).x, columns->GapMiddle(), state.unitDiv6) || !HasColumnTextBeside(state, index, *columns)) {
     return std::nullopt;
   }

@@ -62,8 +62,8 @@ void Trim(DECOMPSTATE& state, int index, const TrimAxis& axis) {
 
 void DecompTrimBlockMargins(DECOMPSTATE& state) {
   MarkRuledSides(state);
-  const TrimAxis across{&RECT::left, &RECT::right,  kRuleLeft,            kRuleRight,
-                        state.cellW, state.dilateW, state.leftmostObject, state.pageWidth};
+  const TrimAxis across{&RECT::left,   &RECT::right,         kRuleLeft,      kRuleRight, state.cellW,
+                        state.dilateW, state.leftmostObject, state.pageWidth};
   const TrimAxis down{&RECT::top,  &RECT::bottom, kRuleAbove, kRuleBelow,
                       state.cellH, state.dilateH, 0,          state.pageHeight};
   for (auto [i, block] : LiveOpen(state)) {

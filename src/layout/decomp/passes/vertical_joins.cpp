@@ -19,7 +19,8 @@ bool JoinNextThinLine(DECOMPSTATE& state, int block, int line_height) {
   const RECT& upper = state.blocks[block].rect;
   for (auto [j, other] : LiveOpen(state)) {
     const RECT& lower = other.rect;
-    if (Height(lower) >= state.unitDiv2 || !StrictlyBetween(upper.top, lower.top, upper.bottom + state.unitDiv10)) continue;
+    if (Height(lower) >= state.unitDiv2 || !StrictlyBetween(upper.top, lower.top, upper.bottom + state.unitDiv10))
+      continue;
     const bool aligned = Near(upper.left, lower.left, state.unitDiv15) ||
                          DecompSpanGap(upper.left, upper.right, lower.left, lower.right) < state.unitDiv8;
     if (aligned && LineHeightsMatch(state, line_height, Height(lower)) && DecompMergePair(state, block, j)) return true;
@@ -121,7 +122,8 @@ void DecompJoinFlushBelow(DECOMPSTATE& state) {
   for (auto [i, block] : LiveOpen(state)) {
     if (!IsPlain(block)) continue;
     const OpenNeighbour below = NearestOpen(state, Direction::kDown, i);
-    if (below.gap >= state.unitDiv15 || !IsLive(*below) || !SidesNear(block.rect, below->rect, state.unitDiv6)) continue;
+    if (below.gap >= state.unitDiv15 || !IsLive(*below) || !SidesNear(block.rect, below->rect, state.unitDiv6))
+      continue;
     block.scratch = below.index;
     below->ruledTable = 0;
   }
