@@ -1,5 +1,6 @@
 // The pixels of an image in a page file: a byte that names the coding, then the coded rows.
 #include "codec/codec.h"
+#include "codec/jpeg2000/slope_thresholds.h"
 #include "page/file/serializer.h"
 
 namespace velmora {
@@ -90,7 +91,9 @@ RECERR EncodeImageStream(const CImage& image, bool lossless, std::optional<int> 
   if (format == FF_JPG_LOSSLESS) set_up(codec.params.jpeg, kBestQuality);
   if (format == FF_JPG2K) {
     set_up(codec.params.jpeg2000, *jpeg2000_quality);
-    codec.params.jpeg2000.rawCodestream = true;
+    CODEC_JPEG2000_INFO& jpeg2000 = codec.params.jpeg2000;
+    jpeg2000.rawCodestream = jpeg2000.slopeMode = true;
+    GetJP2KSlopeThresholds(plain.bits == 24, &jpeg2000.slopeMin, &jpeg2000.slopeMax);
   }
   return CompressImage(plain, codec, stream);
 }
