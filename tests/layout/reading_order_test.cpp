@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "geometry/rect.h"
 #include "layout/order/reading_order.h"
 #include "layout/order/sort_zones.h"
 #include "tests/support/layouts.h"
