@@ -98,7 +98,8 @@ void PageWriter::DescribePage(const tagIMAGE& description) {
   if (photometric != kPalette) return;
   const size_t colours = size_t{1} << bits;
   std::vector<uint32_t> map(3 * colours);
-  for (size_t i = 0; i < map.size(); ++i) map[i] = file_.pPalette[i % colours * 3 + i / colours] << 8;
+  for (size_t i = 0; i < map.size(); ++i)
+    map[i] = file_.pPalette[i % colours * 3 + i / colours] * (UINT16_MAX / UINT8_MAX);
   Set(kColorMap, kShort, std::move(map));
 }
 

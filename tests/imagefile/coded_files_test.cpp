@@ -1,0 +1,229 @@
+// TIFF, JPEG, JPEG 2000, PCX and NIST files, judged by libtiff's tools, netpbm, djpeg and OpenJPEG's tools.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <map>
+#include <random>
+
+#include "imagefile/image_file.h"
+#include "imagefile/loading.h"
+#include "imagefile/opening.h"
+#include "imagefile/page_editing.h"
+#include "imagefile/saving.h"
+#include "tests/support/library.h"
+#include "tests/support/program.h"
+#include "tests/support/temp_folder.h"
+
+namespace velmora {
+namespace {
+
+class CodedFiles : public testing::Test {
+ protected:
+  void SetUp() override {
+    Shell(
+        "pgmnoise -randomseed=1 40 30 | pamscale -xsize 203 -ysize 150 > g.pnm; pgmnoise -randomseed=2 203 150 > n.pnm;"
+        "pgmramp -lr 203 150 > r.pnm; rgb3toppm g.pnm n.pnm r.pnm > c.pnm; pgmtopbm -threshold g.pnm > b.pnm;"
+        "pamdepth 15 g.pnm > g4.pnm; pamdepth 3 g.pnm > g2.pnm; pamdepth 65535 g.pnm > g16.pnm;"
+        "pamdepth 4 c.pnm | pamdepth 255 > p.pnm; pamdepth 1 c.pnm | pamdepth 255 > p4.pnm;"
+        "for i in b g n g4 g2 g16 p p4; do pamtotiff $i.pnm > $i.tif; done; pamtotiff -truecolor c.pnm > c.tif");
+  }
+
+  std::string Shell(const std::string& command) {
+    const test::ProgramResult result = test::RunProgram("(" + command + ") 2>errors", folder_.Path());
+    EXPECT_TRUE(result.Succeeded()) << command << "\n" << folder_.Read("errors");
+    return result.output;
+  }
+
+  // The red, green and blue bytes of the netpbm image that a command prints, and of an image of ours.
+  std::string Colours(const std::string& command) {
+    const std::string ppm = Shell(command + " | ppmtoppm | pamdepth 255");
+    return ppm.substr(ppm.find("\n255\n") + 5);
+  }
+  static std::string Colours(const ImagePtr& image) {
+    std::string colours;
+    const int bits = image ? image->GetBitsPerPixel() : 0;
+    for (int y = 0; image && y < image->Height(); ++y) {
+      for (int i = 0; i < 3 * image->Width(); ++i) {
+        const int bit = bits == 24 ? 8 * i : i / 3 * bits;
+        const int size = std::min(bits, 8), largest = (1 << size) - 1;
+        const int value = image->Row(y)[bit / 8] >> (8 - size - bit % 8) & largest;
+        const int level = (bits == 1 ? !value : value) * 255 / largest;
+        colours += static_cast<char>(image->IsPalette() ? image->GetPaletteAddress()[3 * value + i % 3] : level);
+      }
+    }
+    return colours;
+  }
+
+  ImagePtr Load(const std::string& name, int page = 0) {
+    ImagePtr image;
+    EXPECT_EQ(LoadImageFile(folder_.Path(name), page, &image), REC_OK) << name;
+    return image;
+  }
+  RECERR Save(const std::string& source, IMF_FORMAT format, const std::string& name, bool append = false) {
+    const ImagePtr image = Load(source + ".tif");
+    if (!image) return IMF_READ_ERR;
+    image->SetResolution({200, 200});
+    return SaveImageFile(folder_.Path(name), format, image.get(), append);
+  }
+
+  test::StartedLibrary library_;
+  test::TempFolder folder_;
+};
+
+TEST_F(CodedFiles, LoadsWhatTiffcpMakes) {
+  std::map<std::string, std::string> truths;
+  const auto check = [&](const std::string& source, const std::string& options) {
+    Shell("tiffcp " + options + " " + source + ".tif x.tif");
+    if (!truths.contains(source)) truths[source] = Colours("cat " + source + ".pnm");
+    EXPECT_TRUE(Colours(Load("x.tif")) == truths[source]) << source << " " << options;
+  };
+  for (const std::string layout : {" -r 1000", " -B -r 7 -f lsb2msb", " -t -w 64 -l 32", " -t -w 256 -l 160"}) {
+    for (const char* coding : {"none", "g3", "g3:2d", "g3:2d:fill", "g4", "lzw", "packbits"})
+      check("b", "-c " + (coding + layout));
+    for (const char* source : {"g", "g4", "g2", "g16", "p", "p4", "c"}) check(source, "-c lzw" + layout);
+    for (const char* source : {"g", "g16", "c"}) check(source, "-c lzw:2" + layout);
+    for (const char* coding : {"none", "packbits", "lzw:2"}) check("c", "-p separate -c " + (coding + layout));
+  }
+}
+
+TEST_F(CodedFiles, JpegEqualsTheOutsideDecoders) {
+  for (const std::string options : {"-c jpeg -r 32", "-c jpeg:r -r 16", "-c jpeg -t -w 64 -l 64"}) {
+    Shell("tiffcp " + options + " c.tif x.tif && tiffcp -c none x.tif plain.tif");
+    EXPECT_TRUE(Colours(Load("x.tif")) == Colours("tifftopnm plain.tif")) << options;
+  }
+  for (const std::string command : {"cjpeg c.pnm", "cjpeg -progressive c.pnm", "cjpeg g.pnm"}) {
+    Shell(command + " > x.jpg");
+    EXPECT_TRUE(Colours(Load("x.jpg")) == Colours("djpeg x.jpg")) << command;
+  }
+  ASSERT_EQ(Save("c", FF_JPG_GOOD, "ours.jpg"), REC_OK);
+  EXPECT_TRUE(Colours("djpeg ours.jpg") == Colours("cjpeg -quality 75 c.pnm | djpeg"));
+  ASSERT_EQ(Save("c", FF_TIFJPGNEW, "ours.tif"), REC_OK);
+  EXPECT_TRUE(Colours(Load("ours.tif")) == Colours("djpeg ours.jpg"));
+  EXPECT_TRUE(Colours("tiffcp -c none ours.tif plain.tif && tifftopnm plain.tif") == Colours("djpeg ours.jpg"));
+}
+
+TEST_F(CodedFiles, RebuildsOldStyleJpeg) {
+  const std::string jpeg = Shell("cjpeg -restart 1 c.pnm | tee x.jpg");
+  const auto header = static_cast<uint32_t>(jpeg.find("\xFF\xDA")), size = static_cast<uint32_t>(jpeg.size());
+  ByteWriter file;
+  file.WriteBytes(Bytes{'I', 'I', 42, 0});
+  file.Write(8 + size);
+  file.WriteBytes(BytesOf(jpeg));
+  const std::pair<uint16_t, uint32_t> entries[] = {{256, 203}, {257, 150},        {258, 8}, {259, 6},
+                                                   {262, 6},   {273, 8 + header}, {277, 3}, {279, size - header},
+                                                   {513, 8},   {514, header}};
+  file.Write<uint16_t>(std::size(entries));
+  for (const auto& [tag, value] : entries) file.Write(std::array<uint32_t, 3>{tag | 4u << 16, 1, value});
+  file.Write(0);
+  ASSERT_EQ(ReplaceFile(folder_.Path("old.tif"), file.Data()), REC_OK);
+  EXPECT_TRUE(Colours(Load("old.tif")) == Colours("djpeg x.jpg"));
+}
+
+TEST_F(CodedFiles, Jpeg2000BothWays) {
+  for (const std::string name : {"x.jp2", "x.j2k"}) {
+    Shell("cp c.pnm c.ppm; opj_compress -i c.ppm -o " + name);
+    EXPECT_TRUE(Colours(Load(name)) == Colours("cat c.pnm")) << name;
+  }
+  size_t smaller = 0;
+  for (const IMF_FORMAT format : {FF_JPG2K_MIN, FF_JPG2K_GOOD, FF_JPG2K_LOSSLESS}) {
+    ASSERT_EQ(Save("c", format, "ours.jp2"), REC_OK);
+    const ImagePtr image = Load("ours.jp2");
+    ASSERT_TRUE(Colours(image) == Colours("opj_decompress -i ours.jp2 -o o.ppm >log && cat o.ppm"));
+    EXPECT_EQ(image->GetResolution().cx, 200);
+    EXPECT_GT(folder_.Read("ours.jp2").size(), smaller);
+    smaller = folder_.Read("ours.jp2").size();
+  }
+}
+
+TEST_F(CodedFiles, OutsideToolsReadWhatWeWrite) {
+  for (const std::string source : {"b", "g", "n", "g4", "p", "p4", "c"}) {
+    const std::string truth = Colours("cat " + source + ".pnm");
+    for (int format = FF_TIFNO; format <= FF_TIFLZW; ++format) {
+      if (source != "b" && format >= FF_TIFHU && format <= FF_TIFG4) continue;
+      ASSERT_EQ(Save(source, static_cast<IMF_FORMAT>(format), "x.tif"), REC_OK);
+      EXPECT_TRUE(Colours("tifftopnm -byrow x.tif") == truth) << source << " " << format;
+      EXPECT_TRUE(Colours(Load("x.tif")) == truth) << source << " " << format;
+    }
+    Shell("tiffinfo x.tif | grep -q 'Resolution: 200, 200'");
+    ASSERT_EQ(Save(source, FF_PCX, "x.pcx"), REC_OK);
+    EXPECT_TRUE(Colours("pcxtoppm x.pcx") == truth) << source;
+    ASSERT_EQ(Save(source, FF_DCX, "x.dcx", source != "b"), REC_OK);
+  }
+  int page = 0;
+  for (const std::string source : {"b", "g", "n", "g4", "p", "p4", "c"}) {
+    EXPECT_TRUE(Colours(Load("x.dcx", page++)) == Colours("cat " + source + ".pnm")) << source;
+  }
+}
+
+TEST_F(CodedFiles, LoadsNist) {
+  std::string header(296, '\0');
+  for (const auto& [at, text] : {std::pair{0, "288"}, {114, "203"}, {122, "150"}, {130, "1"}, {138, "300"}}) {
+    header.replace(at, std::strlen(text), text);
+  }
+  folder_.Write("plain.nist", header + Shell("tail -c 3900 b.pnm"));
+  header[146] = '1';
+  folder_.Write("fax.nist", header + Shell("pbmtog3 -nofixedwidth b.pnm"));
+  for (const char* name : {"plain.nist", "fax.nist"}) EXPECT_TRUE(Colours(Load(name)) == Colours("cat b.pnm")) << name;
+}
+
+TEST_F(CodedFiles, EditedPagesAreInOrder) {
+  Shell("tiffcp -B -c lzw:2 -r 9 -f lsb2msb g.tif n.tif c.tif x.tif");
+  {
+    ImageFilePtr file;
+    ASSERT_EQ(ImfOpenForWrite(folder_.Path("x.tif"), FF_TIFG4, &file), REC_OK);
+    ASSERT_EQ(ImfInsertPage(Load("b.tif").get(), FF_TIFG4, *file, 1), REC_OK);
+    ASSERT_EQ(ImfUpdatePage(Load("p.tif").get(), FF_TIFPB, *file, 2), REC_OK);
+    ASSERT_EQ(ImfDeletePage(*file, 0), REC_OK);
+  }
+  const std::string truth = Colours("pnmcat -tb b.pnm p.pnm c.pnm");
+  const std::string pages = "tifftopnm -byrow x.tif | pamsplit - page%d && pnmcat -tb page?";
+  EXPECT_TRUE(Colours(pages) == truth);
+  ASSERT_EQ(PackImageFile(folder_.Path("x.tif")), REC_OK);
+  EXPECT_TRUE(Colours(pages) == truth);
+}
+
+TEST_F(CodedFiles, FullDiskLeavesEarlierPages) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  for (const auto& [format, name] : {std::pair{FF_TIFLZW, "x.tif"}, {FF_DCX, "x.dcx"}}) {
+    ASSERT_EQ(Save("p", format, name), REC_OK);
+    const std::string before = folder_.Read(name);
+    rlimit usual;
+    getrlimit(RLIMIT_FSIZE, &usual);
+    const rlimit tight = {before.size() + 5000, usual.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &tight);
+    const RECERR result = Save("c", format, name, true);
+    setrlimit(RLIMIT_FSIZE, &usual);
+    EXPECT_TRUE(Failed(result));
+    EXPECT_TRUE(folder_.Read(name) == before) << name;
+  }
+}
+
+TEST_F(CodedFiles, SurvivesDamage) {
+  Shell(
+      "tiffcp -c g4 b.tif 0; tiffcp -c g3:2d b.tif 1; tiffcp -c lzw:2 -t -w 64 -l 64 g16.tif 2; tiffcp -c jpeg -r 16 "
+      "c.tif 3;"
+      "tiffcp -c packbits -p separate c.tif 4; cjpeg -progressive c.pnm > 5; ppmtopcx p.pnm > 6");
+  ASSERT_EQ(Save("g", FF_JPG2K_MIN, "7"), REC_OK);
+  ASSERT_EQ(Save("c", FF_DCX, "8"), REC_OK);
+  std::mt19937 random(1);
+  for (int name = 0; name <= 8; ++name) {
+    const std::string sound = folder_.Read(std::to_string(name));
+    for (int round = 0; round < 150; ++round) {
+      std::string damaged = sound;
+      for (int i = 0; i < 3; ++i) {
+        const size_t near_edge = random() % std::min<size_t>(250, sound.size());
+        damaged[round % 3 == 0   ? near_edge
+                : round % 3 == 1 ? sound.size() - 1 - near_edge
+                                 : random() % sound.size()] = static_cast<char>(random());
+      }
+      if (round % 10 == 0) damaged.resize(random() % sound.size());
+      ImagePtr image;
+      const RECERR result = ImfLoadEx(File::OverBytes(BytesOf(damaged)), 0, &image);
+      EXPECT_TRUE(Failed(result) || image) << name << " " << round;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmora
