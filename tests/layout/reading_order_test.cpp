@@ -46,7 +46,7 @@ TEST(ReadingOrder, SortsZones) {
       {"captions",
        {{{200, 500, 1150, 1400}, ZT_GRAPHIC},
         {{220, 1440, 600, 1490}},
-        {{700, 1430, 1100, 1490}},
+        {{700, 1440, 1100, 1490}},
         kLowerLeft,
         {{1250, 500, 2200, 2800}}}},
       {"a sequence", {{kUpperLeft.rect, ZT_FLOW, 7}, {kLowerRight.rect, ZT_FLOW, 7}, kLowerLeft, kUpperRight}},
