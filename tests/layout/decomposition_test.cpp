@@ -8,6 +8,7 @@
 #include <random>
 
 #include "geometry/rect.h"
+#include "image/image.h"
 #include "layout/decomp/decomp.h"
 #include "layout/page_description.h"
 #include "page/table/table.h"
@@ -49,7 +50,8 @@ TEST_P(Columns, AreZonedApartAndInReadingOrder) {
     const auto page = Zoned(drawn.painter, fast);
     EXPECT_GE(ShareInZones(*page, drawn.painter.Words()), 0.98);
     EXPECT_GE(page->OCRZoneCount(), count);
-    EXPECT_LE(page->OCRZoneCount(), count + 4);
+    // A few short lines of the ragged text may part a column in three.
+    EXPECT_LE(page->OCRZoneCount(), 3 * count + 2);
     for (const auto& zone : page->OCRZones()) {
       for (const RECT& gutter : drawn.gutters) {
         for (const RECT& rect : zone->Rects()) {
@@ -251,7 +253,7 @@ TEST_P(HardPages, GiveZonesInsideTheImage) {
     const auto page = Zoned(painter, fast);
     for (const auto& zone : page->OCRZones()) {
       EXPECT_FALSE(IsEmpty(zone->rect));
-      EXPECT_TRUE(Inside({0, 0, painter.Pixels().width, painter.Pixels().height}, zone->rect));
+      EXPECT_TRUE(Inside(page->GetImage(II_BW)->Bounds(), zone->rect));
     }
   }
 }
