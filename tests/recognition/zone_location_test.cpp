@@ -55,7 +55,7 @@ TEST_F(ZoneLocation, ReplacesTheZonesByEachMethodOfItsOwn) {
   for (const DECOMP_METHOD method : {DCM_LEGACY, DCM_FAST}) {
     sts_DecompMethod = method;
     ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
-    EXPECT_EQ(page->OCRZoneCount(), 4);
+    EXPECT_EQ(page->OCRZoneCount(), 6) << "the title, the ragged left column in three, the right one, the footer";
   }
   EXPECT_EQ(kRecLocateZones(0, blank_.get()), ZONE_NOTFOUND_WARN);
   EXPECT_EQ(kRecLocateZones(77, page.get()), API_COLLECTION_ERR);

@@ -153,6 +153,7 @@ class ZoneLocator {
   }
 
   RECERR InsertWholePageBarcode() {
+    page_.CreateImage(II_BW);
     IMG_INFO info{};
     RETURN_IF_FAILED(ImgGetInfo(page_, II_BW, &info));
     const FILLINGMETHOD method = sts_barEnable1D2D ? FM_BARCODE : EnabledBarcodeMethod();
