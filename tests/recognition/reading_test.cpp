@@ -147,6 +147,7 @@ TEST_F(Reading, PagesWithoutTextWarn) {
 TEST_F(Reading, ProtectedTextLosesCaseAndPlace) {
   const auto page = LinePage("Secret Words");
   page->SetPreprocFlags(Preproc::kTextProtected, Preproc::kTextProtected);
+  ASSERT_EQ(kRecSetIntSettingU8(0, "Kernel.IMF.PDF.EnableExtract", 1), REC_OK);
   ASSERT_EQ(kRecRecognizeU8(0, page.get(), nullptr), TXT_PROTECTED_WARN);
   EXPECT_EQ(page->GetLetters()[0].code, 's');
   EXPECT_EQ(page->GetLetters()[0].width, 0);
