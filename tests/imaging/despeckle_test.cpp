@@ -50,6 +50,15 @@ TEST(Despeckle, RemovesPepperAndKeepsTheInk) {
   }
 }
 
+TEST(Despeckle, CleansAPixelBufferLikeAnImage) {
+  const StartedLibrary library;
+  const ImagePtr image = ToImage(WithPepper(TextPage(), 0.02));
+  PIXELS own_memory(PIXELS(image.get()), true);
+  EXPECT_TRUE(despeckle(own_memory));
+  ASSERT_EQ(DespeckleImg(image.get()), REC_OK);
+  EXPECT_TRUE(AsPnm(CImage(&own_memory)) == AsPnm(*image));
+}
+
 TEST(Despeckle, LeavesCleanPagesAlone) {
   for (const TextStyle& style :
        {TextStyle{}, {"LiberationSans-Regular", 8}, {"LiberationSerif-Italic", 9}, {"LiberationMono-Bold", 14}}) {

@@ -143,13 +143,19 @@ void PIXELS::rotate(int quarter_turns) {
     if (!RotateInPlace180(&in_place)) FailWithLastError("rotate");
     return;
   }
+  edit_as_image("rotate", [&](CImage* image) { return ImageRotateImg(image, rotation); });
+}
+
+void PIXELS::edit_as_image(const char* operation, FunctionRef<bool(CImage*)> edit) {
   ImagePtr owned = image_ ? std::move(owned_image_) : std::make_unique<CImage>(this);
   CImage* image = image_ ? image_ : owned.get();
   lock_.Release();
-  if (!ImageRotateImg(image, rotation)) {
+  if (!edit(image)) {
     detach();
-    FailWithLastError("rotate");
+    FailWithLastError(operation);
   }
+  // Memory that was edited in place stays ours.
+  if (!image_ && PIXELS(image).image_data() == pixels_) return;
   const bool zero_was_black = zero_black();
   assign(image, true);
   owned_image_ = std::move(owned);

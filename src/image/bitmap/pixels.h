@@ -7,6 +7,7 @@
 
 #include "image/image.h"
 #include "image/kernels/gray.h"
+#include "support/function_ref.h"
 
 namespace velmora {
 
@@ -57,6 +58,8 @@ class PIXELS {
   void invert();
   // Counter-clockwise; anything but 1, 2 or 3 does nothing.
   void rotate(int quarter_turns);
+  // Hands the pixels to `edit` as an unlocked image, and wraps the outcome for writing.
+  void edit_as_image(const char* operation, FunctionRef<bool(CImage*)> edit);
 
   // These copy the source's rectangle to (x, y), as far as it lies in both buffers. Depths are converted by the plain
   // values (a set bit is 255, and colour counts as its middle byte), whatever zero means.

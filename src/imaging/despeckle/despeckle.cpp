@@ -18,6 +18,15 @@ INT_THRESHOLD img_despeckle_3waymap("img_despeckle_3waymap", 0);
 
 }  // namespace
 
+std::optional<PIXELS> despeckle(PIXELS& pixels) {
+  ImagePtr noise_map;
+  pixels.edit_as_image("despeckle", [&](CImage* image) {
+    return !Failed(DespeckleEx(image, &noise_map, true, sts_ImgDespeckleHalftone != 0, false));
+  });
+  if (!noise_map) return std::nullopt;
+  return PIXELS(std::move(noise_map));
+}
+
 bool WantsHalftoneCheck() {
   const int wish = sts_ImgDespeckleHalftone;
   return wish == 1 || (wish != 0 && ImgGetPreProcTradeOff() != TO_FAST);

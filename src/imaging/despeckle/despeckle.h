@@ -1,6 +1,7 @@
 // Removing specks from a 1-bit image in place; docs/despeckle.md tells how.
 #pragma once
 
+#include "image/bitmap/pixels.h"
 #include "image/image.h"
 
 namespace velmora {
@@ -13,6 +14,9 @@ RECERR DespeckleEx(CImage* image, ImagePtr* noise_map, bool despeckle, bool chec
 // With the flags of the settings, and without the map. A null rectangle is the whole image.
 RECERR DespeckleImg(CImage* image);
 RECERR DespeckleImgRect(CImage* image, const RECT* rect);
+
+// The same for a pixel buffer; returns the noise map, if there is one. A failure throws, as in all of PIXELS.
+std::optional<PIXELS> despeckle(PIXELS& pixels);
 
 // The noise map alone, null for a clean image. The page, which may be null, gives the trade-off.
 RECERR MakeDespeckleNoisemap(const CPage* page, const CImage* image, ImagePtr* noise_map);
