@@ -38,6 +38,40 @@ bool DecompRectHitsLiveBlock(const DECOMPSTATE& state, const RECT& rect) {
   });
 }
 
+int DecompCountRectHits(const DECOMPSTATE& state, const RECT& rect) {
+  return static_cast<int>(std::ranges::count_if(
+      state.UsedBlocks(), [&](const DECOMPBLOCK& block) { return DecompRectsOverlap(rect, block.rect); }));
+}
+
+int DecompCountLiveRectHits(const DECOMPSTATE& state, const RECT& rect) {
+  return static_cast<int>(std::ranges::count_if(state.UsedBlocks(), [&](const DECOMPBLOCK& block) {
+    return !block.IsDead() && DecompRectsOverlap(rect, block.rect);
+  }));
+}
+
+bool DecompWordsOverlapHalf(std::span<const DECOMPWORD> words, const RECT& rect) {
+  return std::ranges::any_of(words, [&](const DECOMPWORD& word) {
+    return DecompRectsOverlap(word.rect, rect) &&
+           Height(Intersection(word.rect, rect)) > std::min(Height(rect), Height(word.rect)) / 2;
+  });
+}
+
+bool DecompSubtractRectSides(const RECT& rect, const RECT& cutter, std::array<RECT, 4>& pieces, uint8_t& sides) {
+  if (!IsOverlapRects(rect, cutter)) return false;
+  const RECT common = Intersection(rect, cutter);
+  const RECT around[] = {{rect.left, rect.top, rect.right, common.top},
+                         {rect.left, common.top, common.left, common.bottom},
+                         {common.right, common.top, rect.right, common.bottom},
+                         {rect.left, common.bottom, rect.right, rect.bottom}};
+  sides = 0;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (IsEmpty(around[i])) continue;
+    pieces[i] = around[i];
+    sides |= static_cast<uint8_t>(1 << i);
+  }
+  return true;
+}
+
 int DecompArrayNearestLeft(std::span<const DECOMPBLOCK> blocks, const RECT& rect) {
   return NearestSeenBelow(blocks, rect, kBackwardLimit, [](const RECT& r) { return UpsideDown(Transposed(r)); });
 }
@@ -51,6 +85,12 @@ int DecompArrayNearestBelow(std::span<const DECOMPBLOCK> blocks, const RECT& rec
   return NearestSeenBelow(blocks, rect, kForwardLimit, std::identity());
 }
 
+int DecompRectNearestLeft(const DECOMPSTATE& state, const RECT& rect) {
+  return DecompArrayNearestLeft(state.UsedBlocks(), rect);
+}
+int DecompRectNearestRight(const DECOMPSTATE& state, const RECT& rect) {
+  return DecompArrayNearestRight(state.UsedBlocks(), rect);
+}
 int DecompRectNearestAbove(const DECOMPSTATE& state, const RECT& rect) {
   return DecompArrayNearestAbove(state.UsedBlocks(), rect);
 }
@@ -58,10 +98,10 @@ int DecompRectNearestBelow(const DECOMPSTATE& state, const RECT& rect) {
   return DecompArrayNearestBelow(state.UsedBlocks(), rect);
 }
 int DecompNearestLeft(const DECOMPSTATE& state, int block) {
-  return DecompArrayNearestLeft(state.UsedBlocks(), state.blocks[block].rect);
+  return DecompRectNearestLeft(state, state.blocks[block].rect);
 }
 int DecompNearestRight(const DECOMPSTATE& state, int block) {
-  return DecompArrayNearestRight(state.UsedBlocks(), state.blocks[block].rect);
+  return DecompRectNearestRight(state, state.blocks[block].rect);
 }
 int DecompNearestAbove(const DECOMPSTATE& state, int block) {
   return DecompRectNearestAbove(state, state.blocks[block].rect);

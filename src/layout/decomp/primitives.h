@@ -22,6 +22,16 @@ constexpr bool DecompGrowRect(RECT& rect, const RECT& other) { return DecompUnio
 // Whether the rectangle overlaps a block in use that is not dead.
 bool DecompRectHitsLiveBlock(const DECOMPSTATE& state, const RECT& rect);
 
+// How many of the blocks in use, or of those that are not dead, the rectangle overlaps.
+int DecompCountRectHits(const DECOMPSTATE& state, const RECT& rect);
+int DecompCountLiveRectHits(const DECOMPSTATE& state, const RECT& rect);
+// Whether a word overlaps the rectangle by more than half the height of either.
+bool DecompWordsOverlapHalf(std::span<const DECOMPWORD> words, const RECT& rect);
+
+// The parts of `rect` above, left of, right of and below its intersection with `cutter`; bit n of `sides` tells that
+// there is a piece n. False, with nothing stored, when the two do not intersect.
+bool DecompSubtractRectSides(const RECT& rect, const RECT& cutter, std::array<RECT, 4>& pieces, uint8_t& sides);
+
 // The index of the nearest block that faces the rectangle and is shifted that way, though it may overlap it; the first
 // of equally near ones, or -1.
 int DecompArrayNearestLeft(std::span<const DECOMPBLOCK> blocks, const RECT& rect);
@@ -30,6 +40,8 @@ int DecompArrayNearestAbove(std::span<const DECOMPBLOCK> blocks, const RECT& rec
 int DecompArrayNearestBelow(std::span<const DECOMPBLOCK> blocks, const RECT& rect);
 
 // The same among the blocks in use.
+int DecompRectNearestLeft(const DECOMPSTATE& state, const RECT& rect);
+int DecompRectNearestRight(const DECOMPSTATE& state, const RECT& rect);
 int DecompRectNearestAbove(const DECOMPSTATE& state, const RECT& rect);
 int DecompRectNearestBelow(const DECOMPSTATE& state, const RECT& rect);
 int DecompNearestLeft(const DECOMPSTATE& state, int block);

@@ -62,7 +62,10 @@ class FittedEdge {
     offset_ = static_cast<int>(offset);
     const auto misses = std::ranges::count_if(
         lines, [&](const DECOMPTEXTLINE& line) { return Distance(line.rect) > state.inchX / 10; });
-    if (misses >= std::max<ptrdiff_t>(2, std::ssize(lines) / 6)) slope_ = 0, offset_ = edge(block);
+    if (misses >= std::max<ptrdiff_t>(2, std::ssize(lines) / 6)) {
+      slope_ = 0;
+      offset_ = edge(block);
+    }
   }
 
   int Distance(const RECT& line) const { return std::abs(edge_(line) - offset_ - Center(line).y * slope_ / 1000); }
@@ -112,8 +115,10 @@ unsigned ClassifyGaps(const DECOMPSTATE& state, const DECOMPBLOCK& block, Lines 
   for (size_t i = 0; i < lines.size(); ++i) {
     const Words words = WordsOf(state, lines[i]);
     uint32_t& flags = lines[i].flags;
-    if (words[0].rect.left > block.rect.left + 4 * letter && !(flags & (kTextRight | kTextCentred)))
-      flags |= kTextIndented, ++indented;
+    if (words[0].rect.left > block.rect.left + 4 * letter && !(flags & (kTextRight | kTextCentred))) {
+      flags |= kTextIndented;
+      ++indented;
+    }
     if (std::ranges::any_of(words, [](const DECOMPWORD& word) { return word.flags & kWordFlat; })) flags |= kTextDashed;
 
     int gaps = 0, total = 0;
@@ -126,8 +131,11 @@ unsigned ClassifyGaps(const DECOMPSTATE& state, const DECOMPBLOCK& block, Lines 
       for (const size_t other : {i - 1, i + 1})
         confirmed |= other < lines.size() && ConfirmsGap(WordsOf(state, lines[other]), from, to, 2 * letter);
     }
-    if (confirmed && (gaps > (single ? 3 : 1) || total > (single ? 8 : 4) * letter))
-      flags |= kTextTabular, ++tabular, tabular_gaps += gaps;
+    if (confirmed && (gaps > (single ? 3 : 1) || total > (single ? 8 : 4) * letter)) {
+      flags |= kTextTabular;
+      ++tabular;
+      tabular_gaps += gaps;
+    }
   }
   return (tabular > lines.size() / 2 && tabular_gaps > lines.size()) * kTextTabular |
          (indented > lines.size() / 2) * kTextIndented;
@@ -162,7 +170,10 @@ bool IsSideRuled(const DECOMPSTATE& state, bool vertical, int position, int from
       const int start = vertical ? rule.y : rule.x, end = start + rule.length;
       if (std::abs((vertical ? rule.x : rule.y) - position) > across || start > to || end <= cursor) continue;
       const int reached = std::max(start, cursor);
-      if (reached < best_start || (reached == best_start && end > best_end)) best_start = reached, best_end = end;
+      if (reached < best_start || (reached == best_start && end > best_end)) {
+        best_start = reached;
+        best_end = end;
+      }
     }
     if (best_start == INT32_MAX) break;
     covered += best_end - best_start;

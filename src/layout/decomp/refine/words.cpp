@@ -147,7 +147,9 @@ void DecompDeleteBlock(DECOMPSTATE& state, int block) {
       static_cast<int>(std::erase_if(state.words, [&](const DECOMPWORD& word) { return word.block == block; }));
   for (DECOMPWORD& word : state.words) word.block -= word.block > block;
   for (DECOMPTEXTLINE& line : state.textLines) {
-    if (line.block > block) --line.block, line.firstWord -= words;
+    if (line.block <= block) continue;
+    --line.block;
+    line.firstWord -= words;
   }
   for (int i = block; i + 1 < state.blockCount; ++i) {
     state.blocks[i] = state.blocks[i + 1];
@@ -210,7 +212,9 @@ int NeighbourInColumn(const DECOMPSTATE& state, int block, bool below, bool (*wa
     const RECT& other = state.blocks[i].rect;
     const int gap = below ? other.top - rect.bottom : rect.top - other.bottom;
     if (i == block || other.right < rect.left || other.left > rect.right || gap < 0 || gap >= least) continue;
-    if (!wanted || wanted(state.blocks[i])) nearest = i, least = gap;
+    if (wanted && !wanted(state.blocks[i])) continue;
+    nearest = i;
+    least = gap;
   }
   return nearest;
 }

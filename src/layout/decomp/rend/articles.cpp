@@ -19,7 +19,15 @@ struct Stretch {
     while (HasNext() && Next().bottom < y) ++end;
   }
   // The current block too must end above.
-  void CutAbove(int y) { --end, TakeAbove(y); }
+  void CutAbove(int y) {
+    --end;
+    TakeAbove(y);
+  }
+  bool TakeNext() {
+    if (!HasNext()) return false;
+    ++end;
+    return true;
+  }
   void TakeColumnText() {
     while (HasNext() && (*column)[end]->type == BlockKind::kColumnText) ++end;
   }
@@ -83,16 +91,13 @@ class ArticleFinder {
     if (!far) return;
 
     Article article = {{&rend_.columns[g], position + 1}, *far};
-    if (width == 2   ? !OpensTwoColumns(head.rect, body, far->Current())
-        : width == 3 ? !AddMiddleOfThree(g, head.rect, article)
-                     : !AddMiddles(g, width, head.rect, article))
-      return;
+    if (width == 2 && !OpensTwoColumns(head.rect, body, far->Current())) return;
+    if (width == 3 && !AddMiddleOfThree(g, head.rect, article)) return;
+    if (width > 3 && !AddMiddles(g, width, head.rect, article)) return;
     if (width == 2 && head.IsRuleOrFrame()) return regions_.push_back(head.rect);
     heads_.push_back({&head, width});
     if (!head.IsRuleOrFrame()) head.type = BlockKind::kArticleHead;
-    while (width == 2   ? StepTwo(article[0], article[1])
-           : width == 3 ? StepThree(article[0], article[1], article[2])
-                        : StepWide(article)) {
+    while (Step(article, width)) {
     }
 
     regions_.push_back({head.rect.left, head.rect.top, head.rect.right, article[0].Current().bottom});
@@ -136,16 +141,25 @@ class ArticleFinder {
   }
 
   // Each step takes a further block into the article, and returns false at its end.
+  bool Step(Article& article, int width) const {
+    if (width == 2) return StepTwo(article[0], article[1]);
+    return width == 3 ? StepThree(article[0], article[1], article[2]) : StepWide(article);
+  }
+
   bool StepTwo(Stretch& left, Stretch& right) const {
-    if (!left.HasNext()) return right.TakeAll(), false;
-    if (left.Next().right > right.Current().right - tol_) return right.CutAbove(left.Next().top), false;
+    if (!left.HasNext()) {
+      right.TakeAll();
+      return false;
+    }
+    if (left.Next().right > right.Current().right - tol_) {
+      right.CutAbove(left.Next().top);
+      return false;
+    }
     const bool starts_row = right.HasNext() && std::abs(left.Next().top - right.Next().top) < 2 * tol_ / 3 &&
                             std::max(Height(left.Current()), Height(right.Current())) > tol_ &&
                             right.Next().top > left.Current().bottom + tol_ / 3;
     Stretch& higher = left.Current().bottom <= right.Current().bottom ? left : right;
-    if (starts_row || !higher.HasNext()) return false;
-    ++higher.end;
-    return true;
+    return !starts_row && higher.TakeNext();
   }
 
   bool StepThree(Stretch& left, Stretch& middle, Stretch& right) const {
@@ -156,14 +170,24 @@ class ArticleFinder {
       if (middle.HasNext() && right.HasNext() && rend_.Near(middle.Next().top, next.top) &&
           rend_.Near(right.Next().top, next.top))
         return false;
-      if (next.right > right.Current().left) return middle.CutAbove(next.top), right.CutAbove(next.top), false;
-      if (next.right > middle.Current().left) return right.TakeColumnText(), false;
+      if (next.right > right.Current().left) {
+        middle.CutAbove(next.top);
+        right.CutAbove(next.top);
+        return false;
+      }
+      if (next.right > middle.Current().left) {
+        right.TakeColumnText();
+        return false;
+      }
     }
-    if (middle.HasNext() && middle.Next().right > right.Current().left) return left.TakeColumnText(), false;
+    if (middle.HasNext() && middle.Next().right > right.Current().left) {
+      left.TakeColumnText();
+      return false;
+    }
     for (Stretch* other : {&middle, &right}) {
-      if (other->HasNext() && (other->Current().bottom < bottom || !left.HasNext())) return ++other->end, true;
+      if ((other->Current().bottom < bottom || !left.HasNext()) && other->TakeNext()) return true;
     }
-    return left.HasNext() && ++left.end;
+    return left.TakeNext();
   }
 
   bool StepWide(Article& article) const {
@@ -177,10 +201,9 @@ class ArticleFinder {
       }
     }
     for (size_t i = 1; i < article.size(); ++i) {
-      if (article[i].HasNext() && article[i].Current().bottom < article[0].Current().bottom)
-        return ++article[i].end, true;
+      if (article[i].Current().bottom < article[0].Current().bottom && article[i].TakeNext()) return true;
     }
-    if (article[0].HasNext()) return ++article[0].end, true;
+    if (article[0].TakeNext()) return true;
     for (Stretch& stretch : article) stretch.TakeAll();
     return false;
   }

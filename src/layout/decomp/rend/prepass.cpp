@@ -5,6 +5,12 @@
 namespace velmora {
 namespace {
 
+std::vector<DECOMPBLOCK>& ListFor(RENDSTATE& rend, const DECOMPBLOCK& block) {
+  if (block.IsGraphic()) return rend.graphics;
+  if (block.type == BlockKind::kCaption) return rend.captions;
+  return block.type == BlockKind::kCrossColumn ? rend.crossBlocks : rend.blocks;
+}
+
 void SetAside(RENDSTATE& rend) {
   constexpr int kLowestBlock = 12;
   rend.minLeft = rend.pageWidth;
@@ -16,11 +22,7 @@ void SetAside(RENDSTATE& rend) {
       block.mark = block.level = kRendLive;
       rend.minLeft = std::min(rend.minLeft, block.rect.left);
       rend.maxRight = std::max(rend.maxRight, block.rect.right);
-      (block.IsGraphic()                       ? rend.graphics
-       : block.type == BlockKind::kCaption     ? rend.captions
-       : block.type == BlockKind::kCrossColumn ? rend.crossBlocks
-                                               : rend.blocks)
-          .push_back(block);
+      ListFor(rend, block).push_back(block);
     }
   }
 }
@@ -81,7 +83,7 @@ void AbsorbTrailingRule(RENDSTATE& rend, DECOMPBLOCK& block) {
   for (DECOMPBLOCK& rule : rend.blocks) {
     const int gap = rule.rect.left - block.rect.right;
     if (rule.type != BlockKind::kRule || rule.subKind != kSubHorizontal || gap < 0 || gap > rend.tol) continue;
-    if (!VerticalMatch(rule.rect, block.rect) || rend.HitsText(BoundingBox(block.rect, rule.rect), &block)) continue;
+    if (!HorizontalMatch(rule.rect, block.rect) || rend.HitsText(BoundingBox(block.rect, rule.rect), &block)) continue;
     block.rect.right = rule.rect.right;
     rule.mark = rule.level = kRendGone;
     return;
@@ -110,7 +112,9 @@ void RendWidenFullWidth(RENDSTATE& rend) {
   for (DECOMPBLOCK& block : rend.blocks) {
     RECT& rect = block.rect;
     if (rend.Near(rend.minLeft + rend.maxRight, rect.left + rect.right, 5)) {
-      if (!IsTopOrBottomSide(block) && rend.SidesAreFree(rect)) rect.left = rend.minLeft, rect.right = rend.maxRight;
+      if (IsTopOrBottomSide(block) || !rend.SidesAreFree(rect)) continue;
+      rect.left = rend.minLeft;
+      rect.right = rend.maxRight;
     } else if (rect.right == rend.maxRight && !rend.HitsBlock({0, rect.top, rect.left, rect.bottom})) {
       rect.left = rend.minLeft;
     }

@@ -54,7 +54,7 @@ std::vector<DECOMPBLOCK> RendFinish(RENDSTATE& rend) {
   for (const DECOMPBLOCK& graphic : rend.graphics) {
     add(graphic);
     const auto caption = std::ranges::find_if(rend.captions, [&](const DECOMPBLOCK& candidate) {
-      return HorizontalMatch(candidate.rect, graphic.rect) &&
+      return VerticalMatch(candidate.rect, graphic.rect) &&
              (rend.Near(candidate.rect.top, graphic.rect.bottom) || rend.Near(candidate.rect.bottom, graphic.rect.top));
     });
     if (caption == rend.captions.end()) continue;

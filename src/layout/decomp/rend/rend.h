@@ -12,8 +12,8 @@ struct RendOptions {
   bool runPrepass = true, runWiden = true;
 };
 
-// Orders and joins the first `count` blocks of a table, numbers their groups, and returns their new count; -1 when it
-// fails.
+// Orders and joins the first `count` blocks of a table, numbers their groups, and returns their new count. When
+// memory runs out it throws, and the table is as it was.
 int RendBlocks(const RendOptions& options, std::vector<DECOMPBLOCK>& blocks, int count);
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #include "layout/decomp/rend/zone_entries.h"
 
 #include <algorithm>
+#include "core/tunables/tunable.h"
 #include "geometry/rect.h"
 #include "layout/decomp/records.h"
 #include "layout/decomp/rend/rend.h"
@@ -12,6 +13,10 @@
 
 namespace velmora {
 namespace {
+
+// Threshold files may name these; there is no display to draw on.
+INT_THRESHOLD decomp_draw_rend("decomp_draw_rend", 0);
+INT_THRESHOLD decomp_draw_rendrects("decomp_draw_rendrects", 0);
 
 constexpr size_t kMostBlocks = 128;
 
@@ -66,7 +71,7 @@ std::vector<DECOMPBLOCK> StackedBlocks(const ZoneVector& zones) {
 }
 
 bool ReadsBefore(const CZone& a, const CZone& b) {
-  return VerticalMatch(a.rect, b.rect) ? a.rect.left <= b.rect.left : a.rect.top < b.rect.top;
+  return HorizontalMatch(a.rect, b.rect) ? a.rect.left <= b.rect.left : a.rect.top < b.rect.top;
 }
 
 }  // namespace

@@ -91,7 +91,11 @@ class LargeObject {
         hole_area_ += hole.area;
         hole_box_area_ += GetArea(hole.box);
         largest_hole_ = std::max(largest_hole_, hole.area);
-        hole.area < state_.unitCell5Sq ? small_holes.push_back({white, y}) : void(++large_holes_);
+        if (hole.area < state_.unitCell5Sq) {
+          small_holes.push_back({white, y});
+        } else {
+          ++large_holes_;
+        }
       }
     }
     for (const POINT seed : small_holes) DecompMarkContourXor(state_, state_.markImage, seed);
@@ -146,16 +150,13 @@ class LargeObject {
   }
 
   void TakeGraphic() const {
-    const auto is_within = [&](int numerator, int denominator, bool both) {
-      const bool across = Width(rect_) < numerator * state_.pageWidth / denominator,
-                 down = Height(rect_) < numerator * state_.pageHeight / denominator;
-      return both ? across && down : across || down;
-    };
-    if (FillsItsBox() || (40 * other_ink_ < box_area_ && is_within(9, 10, true))) {
+    const bool leaves_margins = Width(rect_) < 9 * state_.pageWidth / 10 && Height(rect_) < 9 * state_.pageHeight / 10;
+    const bool page_sized = Width(rect_) > 3 * state_.pageWidth / 4 && Height(rect_) > 3 * state_.pageHeight / 4;
+    if (FillsItsBox() || (40 * other_ink_ < box_area_ && leaves_margins)) {
       state_.graphicCount += AddFixed(BlockKind::kPhoto) != nullptr;
       return EraseBox();
     }
-    if (!is_within(3, 4, false) || DecompProjectionTest(state_, image_, rect_) >= 1) return EraseKeepingContents();
+    if (page_sized || DecompProjectionTest(state_, image_, rect_) >= 1) return EraseKeepingContents();
 
     DECOMPBLOCK* graphic = AddFixed(BlockKind::kGraphic);
     state_.graphicCount += graphic != nullptr;

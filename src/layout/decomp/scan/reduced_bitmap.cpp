@@ -48,7 +48,10 @@ TracedOutline Trace(const DECOMPSTATE& state, decltype(Kontur1x) follow, POINT s
 
 TracedOutline Mark(const DECOMPSTATE& state, decltype(Kontur1x) follow, uint8_t* marks, POINT start,
                    void (*put)(uint8_t*, int)) {
-  return Trace(state, follow, start, [&](int x, int y) { return put(CellRows(state, marks)[y], x), false; });
+  return Trace(state, follow, start, [&](int x, int y) {
+    put(CellRows(state, marks)[y], x);
+    return false;
+  });
 }
 
 // Cuts an outline into runs that deviate little from their direction, over any sixteen steps and over their whole

@@ -1,0 +1,163 @@
+// The text lines of blocks and the corrections that they suggest, from given word boxes at 300 dpi.
+#include <gtest/gtest.h>
+
+#include "image/image.h"
+#include "layout/decomp/primitives.h"
+#include "layout/decomp/refine/refine.h"
+#include "layout/decomp/refine/text_lines.h"
+#include "tests/support/layouts.h"
+#include "tests/support/library.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kLinePitch = 50, kWordHeight = 36, kWordPitch = 150, kWordWidth = 130;
+
+class BlockLines : public testing::Test {
+ protected:
+  BlockLines() {
+    DecompSetGeometry(state, {2480, 3508}, {300, 300});
+    DecompInitWordArrays(state, *page->GetImage(II_CURRENT), nullptr);
+  }
+
+  // Returns the box of the words.
+  RECT Write(POINT corner, int lines, int words_per_line, int height = kWordHeight) {
+    const size_t first = words.size();
+    for (int i = 0; i < lines * words_per_line; ++i) {
+      words.push_back(RectOfSize({kWordWidth, height}, {corner.x + i % words_per_line * kWordPitch,
+                                                        corner.y + i / words_per_line * kLinePitch}));
+    }
+    return BoundingBox(words[first], words.back());
+  }
+
+  DECOMPBLOCK& AddBlock(const RECT& rect, BlockKind kind = BlockKind::kPlain) {
+    DECOMPBLOCK& block = state.blocks[state.blockCount++];
+    block.rect = rect;
+    block.type = kind;
+    block.level = kLevelLive;
+    block.group = state.blockCount;
+    return block;
+  }
+
+  void FindLines() { ASSERT_EQ(DecompSegmentBlocksFromRects(state, words), REC_OK); }
+
+  // The blocks, whose lines and words must all know their owner.
+  std::vector<RECT> Blocks() const {
+    std::vector<RECT> rects;
+    for (const DECOMPBLOCK& block : state.UsedBlocks()) {
+      for (const DECOMPTEXTLINE& line : LinesOf(state, block)) {
+        EXPECT_EQ(line.block, std::ssize(rects));
+        for (const DECOMPWORD& word : WordsOf(state, line)) EXPECT_EQ(word.block, line.block);
+      }
+      rects.push_back(block.rect);
+    }
+    return rects;
+  }
+
+  test::StartedLibrary library;
+  std::unique_ptr<CPage> page = test::PageOf(test::PagePainter::A4());
+  DECOMPSTATE state;
+  std::vector<RECT> words;
+};
+
+TEST_F(BlockLines, TellAlignmentAndTables) {
+  AddBlock(Write({200, 200}, 8, 6));
+  const RECT title = Write({200, 1000}, 1, 7);
+  AddBlock(BoundingBox(title, BoundingBox(Write({350, 1050}, 1, 5), Write({500, 1100}, 2, 3))));
+  AddBlock(BoundingBox(Write({200, 2000}, 4, 1), BoundingBox(Write({700, 2000}, 4, 1), Write({1200, 2000}, 4, 1))));
+  AddBlock({200, 3000, 900, 3100});
+  std::ranges::reverse(words);
+  FindLines();
+  ASSERT_EQ(Blocks().size(), 3u) << "a block without words leaves";
+  EXPECT_EQ(state.blocks[0].lineCount, 8);
+  EXPECT_EQ(state.blocks[0].charHeight, kWordHeight);
+  EXPECT_EQ(state.blocks[0].markFlags, kTextJustified);
+  EXPECT_EQ(state.blocks[1].markFlags, kTextCentred);
+  EXPECT_TRUE(state.blocks[2].markFlags & kTextTabular);
+  EXPECT_EQ(state.words[0].aux, kWordHeight);
+
+  DecompDeleteBlock(state, 0);
+  EXPECT_EQ(Blocks().size(), 2u);
+  EXPECT_EQ(WordsOf(state, LinesOf(state, state.blocks[0])[0]).size(), 7u);
+}
+
+TEST_F(BlockLines, ADroppedCapitalDoesNotTieLinesTogether) {
+  words.push_back({200, 200, 300, 336});
+  AddBlock(BoundingBox(words[0], Write({320, 200}, 3, 6)));
+  FindLines();
+  ASSERT_EQ(state.blocks[0].lineCount, 3);
+  EXPECT_TRUE(state.textLines[0].flags & kTextReachesDown);
+}
+
+TEST_F(BlockLines, AWideGapSplitsAndABrokenHeadingIsJoined) {
+  const RECT upper = Write({200, 1000}, 6, 6), lower = Write({200, 1400}, 6, 6);
+  const RECT left = Write({200, 200}, 1, 2, 80), right = Write({540, 200}, 1, 2, 80);
+  for (const RECT& rect : {BoundingBox(upper, lower), left, right}) AddBlock(rect);
+  FindLines();
+  DecompRefineBlocks(state);
+  EXPECT_EQ(Blocks(), (std::vector{upper, BoundingBox(left, right), lower}));
+}
+
+TEST_F(BlockLines, AnAlleyPartsColumns) {
+  const RECT left = Write({200, 200}, 10, 5), right = Write({1030, 200}, 10, 5);
+  AddBlock(BoundingBox(left, right));
+  test::PagePainter painter = test::PagePainter::A4();
+  for (const RECT& word : words) painter.Line(word.left, word.bottom - 8, "column");
+  page = test::PageOf(painter);
+  DecompInitWordArrays(state, *page->GetImage(II_CURRENT), nullptr);
+  FindLines();
+  DecompFindColumnGaps(state);
+  ASSERT_EQ(Blocks().size(), 2u);
+  EXPECT_LT(state.blocks[0].rect.right, right.left);
+  EXPECT_GT(state.blocks[1].rect.left, left.right);
+}
+
+TEST_F(BlockLines, TextOnBothSidesOfAFixedPictureKeepsItsBlocks) {
+  const RECT above = Write({200, 200}, 4, 12), left = Write({200, 400}, 6, 3), right = Write({1550, 400}, 6, 3);
+  AddBlock(BoundingBox(above, right));
+  FindLines();
+  AddBlock({700, 400, 1500, 900}, BlockKind::kPhoto).done = 1;
+  DecompFinishBlocks(state);
+  const std::vector<RECT> blocks = Blocks();
+  for (const RECT& text : {above, left, right})
+    EXPECT_TRUE(std::ranges::any_of(blocks, [&](const RECT& block) { return Contains(block, text); }));
+  EXPECT_EQ(std::ranges::count_if(blocks,
+                                  [](const RECT& block) {
+                                    return IsOverlapRects(block, {800, 500, 900, 600});
+                                  }),
+            1);
+}
+
+TEST_F(BlockLines, ATableTakesInTheRowsCloseBelowIt) {
+  for (const auto& [gap, joined] : {std::pair(180, false), std::pair(120, true)}) {
+    words.clear();
+    state.blockCount = 0;
+    const auto rows = [&](int top) {
+      return BoundingBox(Write({200, top}, 4, 1), BoundingBox(Write({700, top}, 4, 1), Write({1200, top}, 4, 1)));
+    };
+    AddBlock(rows(AddBlock(rows(200), BlockKind::kTable).rect.bottom + gap));
+    FindLines();
+    EXPECT_EQ(DecompExtendTables(state), joined);
+    EXPECT_EQ(Blocks().size(), joined ? 1u : 2u);
+  }
+}
+
+TEST_F(BlockLines, SearchesSkipDeadBlocksAndPreferTheFirst) {
+  AddBlock({0, 0, 100, 50}).level = kLevelDead;
+  AddBlock({0, 0, 90, 50});
+  AddBlock({10, 50, 90, 100});
+  constexpr RECT kFrom{80, 0, 200, 100};
+  EXPECT_EQ(DecompRectNearestLeft(state, kFrom), 1);
+  EXPECT_EQ(DecompRectNearestRight(state, kFrom), -1);
+  EXPECT_EQ(DecompCountRectHits(state, kFrom), 3);
+  EXPECT_EQ(DecompCountLiveRectHits(state, kFrom), 2);
+
+  std::array<RECT, 4> pieces{};
+  uint8_t sides = 0;
+  ASSERT_TRUE(DecompSubtractRectSides(kFrom, state.blocks[1].rect, pieces, sides));
+  EXPECT_EQ(sides, 0b1100);
+  EXPECT_EQ(pieces[2], (RECT{90, 0, 200, 50}));
+}
+
+}  // namespace
+}  // namespace velmora

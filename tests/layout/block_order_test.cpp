@@ -1,0 +1,148 @@
+// The engine that orders blocks, on hand-made blocks and zones at 300 dpi.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "layout/decomp/rend/rend.h"
+#include "layout/decomp/rend/zone_entries.h"
+#include "tests/support/layouts.h"
+#include "tests/support/library.h"
+
+namespace velmora {
+namespace {
+
+using enum BlockKind;
+
+struct Given {
+  RECT rect;
+  BlockKind type = kPlain;
+};
+
+// Each block remembers its place in the input as its zone index.
+std::vector<DECOMPBLOCK> Ordered(const std::vector<Given>& given) {
+  std::vector<DECOMPBLOCK> blocks(given.size());
+  for (int i = 0; const auto& [rect, type] : given) {
+    DECOMPBLOCK& block = blocks[i];
+    block.rect = rect;
+    block.type = type;
+    block.zoneIndex = i++;
+    if (type == kRule) block.subKind = Width(rect) > Height(rect) ? kSubHorizontal : kSubVertical;
+    if (type == kFrameSide) block.subKind = i % 2 ? kSubTop : kSubBottom;
+  }
+  blocks.resize(RendBlocks({60, 75, 2400, 3300}, blocks, static_cast<int>(blocks.size())));
+  std::ranges::stable_sort(blocks, {}, &DECOMPBLOCK::group);
+  return blocks;
+}
+
+// A block over some of `count` equal columns.
+Given InColumns(int count, int first, int last, int top, int bottom) {
+  const int pitch = 2100 / count;
+  return {{200 + first * pitch, top, 100 + (last + 1) * pitch, bottom}};
+}
+
+std::vector<Given> TwoArticles(int columns) {
+  std::vector<Given> blocks;
+  for (const int top : {200, 1700}) {
+    blocks.push_back(InColumns(columns, 0, columns - 1, top, top + 100));
+    for (int i = 0; i < columns; ++i) blocks.push_back(InColumns(columns, i, i, top + 150, top + 1300));
+  }
+  return blocks;
+}
+
+TEST(BlockOrder, ReadsLayoutsAsAReaderWould) {
+  const std::pair<const char*, std::vector<Given>> layouts[] = {
+      {"two articles of two columns", TwoArticles(2)},
+      {"of three", TwoArticles(3)},
+      {"of four", TwoArticles(4)},
+      {"of five", TwoArticles(5)},
+      {"columns above a head",
+       {InColumns(2, 0, 0, 200, 1000), InColumns(2, 1, 1, 200, 1000), InColumns(2, 0, 1, 1200, 1300),
+        InColumns(2, 0, 0, 1350, 2900), InColumns(2, 1, 1, 1350, 2900)}},
+      {"a first column that ends early",
+       {InColumns(2, 0, 1, 200, 300), InColumns(2, 0, 0, 350, 900), InColumns(2, 1, 1, 350, 1500),
+        InColumns(2, 1, 1, 1600, 2900)}},
+      {"a footer", {InColumns(2, 0, 0, 200, 2800), InColumns(2, 1, 1, 200, 2800), {{200, 3000, 600, 3050}}}},
+      {"pictures and their captions",
+       {{{200, 200, 2200, 800}},
+        {{1300, 1000, 2200, 1600}, kGraphic},
+        {{1300, 920, 2200, 980}, kCaption},
+        {{200, 1000, 1100, 1600}, kPhoto},
+        {{200, 1620, 1100, 1680}, kCaption}}},
+  };
+  for (const auto& [name, blocks] : layouts) {
+    // Pictures keep the order in which they come; all else is handed over backwards.
+    std::vector<Given> shuffled = blocks;
+    std::ranges::reverse(std::ranges::stable_partition(
+        shuffled, [](const Given& block) { return block.type == kGraphic || block.type == kPhoto; }));
+    const std::vector<DECOMPBLOCK> ordered = Ordered(shuffled);
+    std::vector<RECT> found, expected;
+    for (const Given& block : blocks) expected.push_back(block.rect);
+    for (const DECOMPBLOCK& block : ordered) found.push_back(block.rect);
+    EXPECT_TRUE(found == expected) << name;
+  }
+}
+
+TEST(BlockOrder, JoinsARunningHeadAndDropsSlivers) {
+  const auto ordered = Ordered({{{200, 100, 500, 150}},
+                                {{1250, 100, 1600, 150}},
+                                InColumns(2, 0, 0, 600, 2900),
+                                InColumns(2, 1, 1, 600, 2900),
+                                {{200, 3100, 900, 3111}}});
+  ASSERT_EQ(ordered.size(), 3u);
+  EXPECT_EQ(ordered[0].rect, (RECT{200, 100, 1600, 150}));
+  EXPECT_EQ(ordered[0].type, kHeader);
+}
+
+TEST(BlockOrder, LosesNothingOfACrowdedPage) {
+  std::mt19937 random(3);
+  const auto below = [&](int limit) { return static_cast<int>(random() % limit); };
+  constexpr BlockKind kKinds[] = {kPlain,   kPlain,       kColumnText, kTable,    kGraphic,
+                                  kCaption, kCrossColumn, kRule,       kFrameSide};
+  for (int round = 0; round < 300; ++round) {
+    std::vector<Given> given(round == 0 ? 400 : 1 + below(30));
+    for (Given& block : given) {
+      const int columns = 2 + round % 5, first = below(columns), top = 150 * below(20);
+      block = InColumns(columns, first, first + below(columns - first) * below(2), top, top + 100 + 150 * below(3));
+      block.type = kKinds[below(std::size(kKinds))];
+    }
+    const auto ordered = Ordered(given);
+    for (const auto& [rect, type] : given) {
+      if (type == kRule || type == kFrameSide) continue;
+      ASSERT_TRUE(std::ranges::any_of(ordered, [&](const DECOMPBLOCK& block) { return Contains(block.rect, rect); }))
+          << "round " << round;
+    }
+  }
+}
+
+TEST(BlockOrder, ReordersTheZonesOfAPage) {
+  const test::StartedLibrary library;
+  const std::vector<Given> article = TwoArticles(2);
+  for (const auto reorder : {DecompRendRayZones, DecompRendPDFZones}) {
+    const auto page = test::PageOf(test::PagePainter::A4());
+    for (const int i : {5, 1, 3, 2, 4, 0}) {
+      CZone zone;
+      zone.SetRects({&article[i].rect, 1});
+      page->InsertOCRZone(page->OCRZoneCount(), zone);
+    }
+    reorder(*page);
+    ASSERT_EQ(page->OCRZoneCount(), 6);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(page->OCRZone(i)->rect, article[i].rect) << i;
+  }
+}
+
+TEST(BlockOrder, KeepsAStackOfZonesFromTopToBottom) {
+  const test::StartedLibrary library;
+  const RECT stack[] = {{400, 200, 1200, 300}, {300, 400, 1200, 500}, {200, 600, 1200, 700}};
+  const auto page = test::PageOf(test::PagePainter::A4());
+  for (const RECT& rect : stack) {
+    CZone zone;
+    zone.SetRects({&rect, 1});
+    page->InsertOCRZone(page->OCRZoneCount(), zone);
+  }
+  DecompRendPDFZones(*page);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(page->OCRZone(i)->rect, stack[i]) << i;
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,87 @@
+// What the scans of the reduced bitmap make of drawn objects.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "image/image.h"
+#include "layout/decomp/scan/scan.h"
+#include "tests/support/layouts.h"
+#include "tests/support/library.h"
+
+namespace velmora {
+namespace {
+
+using test::PagePainter;
+
+constexpr RECT kPlace{400, 400, 1600, 1200};
+
+// The letters of the blocks after both scans, sorted.
+std::string KindsFound(const PagePainter& painter) {
+  const auto page = test::PageOf(painter);
+  CImage& image = *page->GetImage(II_CURRENT);
+  DECOMPSTATE state;
+  DecompSetGeometry(state, SizeOf(image.Bounds()), image.GetResolution());
+  EXPECT_TRUE(DecompBuildReducedImage(state, image));
+  DecompAllocWorkImages(state);
+  DecompScanObjects(state, image);
+  state.blockLimitHint = 100;
+  if (DecompCoarseScan(state, image)) DecompCoarseScanRepeat(state, image);
+
+  std::string kinds;
+  for (const DECOMPBLOCK& block : state.UsedBlocks()) {
+    if (!block.IsDead()) kinds += static_cast<char>(block.type);
+  }
+  std::ranges::sort(kinds);
+  return kinds;
+}
+
+TEST(ObjectScan, TellsObjectsApart) {
+  const test::StartedLibrary library;
+  const struct {
+    const char* name;
+    void (*draw)(PagePainter&);
+    const char* kinds;
+  } cases[] = {
+      {"speck",
+       [](PagePainter& page) {
+         page.Fill({800, 800, 804, 804});
+       },
+       ""},
+      {"dirt at the edge",
+       [](PagePainter& page) {
+         page.Fill({0, 800, 24, 900});
+       },
+       ""},
+      {"solid patch",
+       [](PagePainter& page) {
+         page.Fill({800, 800, 1000, 1000});
+       },
+       ""},
+      {"upright rule",
+       [](PagePainter& page) {
+         page.Fill({800, 400, 804, 1600});
+       },
+       "v"},
+      {"stroke unknown to the line search",
+       [](PagePainter& page) {
+         page.Fill({400, 800, 1600, 804});
+       },
+       ""},
+      {"solid picture", [](PagePainter& page) { page.Fill(kPlace); }, "G"},
+      {"grid", [](PagePainter& page) { page.Grid(kPlace, 4, 3); }, "tvvvv"},
+      {"framed word",
+       [](PagePainter& page) {
+         page.Grid(kPlace, 1, 1);
+         page.Line(800, 800, "summer");
+       },
+       "0rrrr"},
+  };
+  for (const auto& [name, draw, kinds] : cases) {
+    PagePainter painter = PagePainter::A4();
+    draw(painter);
+    EXPECT_EQ(KindsFound(painter), kinds) << name;
+  }
+}
+
+}  // namespace
+}  // namespace velmora
