@@ -12,6 +12,12 @@ RECERR kRecDetectImgSkew(int sid, HPAGE hPage, int* pSlope, IMG_ROTATE* pImgRota
 RECERR kRecRotateImg(int sid, HPAGE hPage, IMG_ROTATE ImgRotation);
 /* Up to 578 either way. */
 RECERR kRecDeskewImg(int sid, HPAGE hPage, int ImgSlope);
+/* Counter-clockwise, in degrees. This and the next two delete the page's zones, rule lines and frames. */
+RECERR kRecDeskewImgByAngle(int sid, HPAGE hPage, double angle);
+/* ROIlocation is II_CURRENT or II_BW. A rectangle that starts at the origin may exceed the image, and adds white. */
+RECERR kRecCropImg(int sid, HPAGE hPage, const RECT* pROI, IMAGEINDEX ROIlocation);
+/* Shrinks the image; Ratio lies above 0 and up to 1. */
+RECERR kRecModifyResolution(int sid, HPAGE hPage, double Ratio);
 /* Curvature and perspective. Not available yet. */
 RECERR kRec3DDeskewImg(int sid, HPAGE hPage);
 

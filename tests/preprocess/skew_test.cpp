@@ -97,6 +97,31 @@ TEST_F(Skew, MarksAndZonesFollowTurnDeskewAndEnlargement) {
   EXPECT_EQ(kRecDeskewImg(0, PageOf(Picture(99, 99), 1).get(), 579), API_PARAMETER_ERR);
 }
 
+TEST_F(Skew, AMarkMapsBackAfterCropAngleAndShrinking) {
+  for (const int depth : {1, 4, 8, 24}) {
+    SCOPED_TRACE(depth);
+    PagePainter painter(900, 700);
+    painter.Fill({380, 280, 420, 320});
+    const auto page = PageOf(painter.Pixels(), depth);
+    AddUserZone(*page, {130, 80, 170, 120}, ZT_FLOW);
+    const RECT inside = {100, 50, 800, 650}, wider = {0, 0, 750, 560}, astray = {5, 0, 2000, 100};
+    ASSERT_EQ(kRecCropImg(0, page.get(), &inside, II_CURRENT), REC_OK);
+    ASSERT_EQ(kRecCropImg(0, page.get(), &wider, II_CURRENT), REC_OK);
+    EXPECT_EQ(page->GetImage(II_CURRENT)->Bounds(), wider);
+    EXPECT_EQ(page->UserZoneCount(), 0);
+    EXPECT_EQ(kRecCropImg(0, page.get(), &astray, II_CURRENT), IMG_RECT_ERR);
+    ASSERT_EQ(kRecDeskewImgByAngle(0, page.get(), -100), REC_OK);
+    ASSERT_EQ(kRecModifyResolution(0, page.get(), 0.5), REC_OK);
+    EXPECT_EQ(kRecModifyResolution(0, page.get(), 1.5), API_PARAMETER_ERR);
+    EXPECT_EQ(page->GetImage(II_CURRENT)->GetBitsPerPixel(), depth);
+
+    POINT mark = InkCentre(*page->GetImage(II_CURRENT));
+    ASSERT_EQ(kRecTransformCoordinates(page.get(), II_ORIGINAL, II_CURRENT, 1, &mark), REC_OK);
+    EXPECT_NEAR(mark.x, 400, 3);
+    EXPECT_NEAR(mark.y, 300, 3);
+  }
+}
+
 TEST_F(Skew, LettersOnASeamKeepTheirShape) {
   for (const int slope : {20, -20}) {
     PagePainter painter(800, 800);

@@ -5,8 +5,10 @@
 
 #include "api/page_call.h"
 #include "page/images/page_geometry.h"
+#include "page/images/page_image_edit.h"
 #include "preprocess/deskew/page_deskew.h"
 #include "preprocess/deskew/page_warp.h"
+#include "preprocess/enhance/reshape.h"
 
 using namespace velmora;
 
@@ -29,6 +31,30 @@ RECERR kRecRotateImg(int sid, HPAGE hPage, IMG_ROTATE ImgRotation) {
 RECERR kRecDeskewImg(int sid, HPAGE hPage, int ImgSlope) {
   return ApiCall(sid, "sid=%i, hPage=%p, ImgSlope=%i", sid, hPage, ImgSlope).WithPage(hPage, [&](CPage& page) {
     return ImgDeskew(page, ImgSlope);
+  });
+}
+
+RECERR kRecDeskewImgByAngle(int sid, HPAGE hPage, double angle) {
+  return ApiCall(sid, "sid=%i, hPage=%p, angle=%g", sid, hPage, angle).WithPage(hPage, [&](CPage& page) {
+    return ImgDeskew(page, angle);
+  });
+}
+
+RECERR kRecCropImg(int sid, HPAGE hPage, const RECT* pROI, IMAGEINDEX ROIlocation) {
+  if (!pROI) return SetError(API_PARAMETER_ERR);
+  return ApiCall(sid, "sid=%i, hPage=%p, pROI=%p, ROIlocation=%i", sid, hPage, pROI, ROIlocation)
+      .WithPage(hPage, [&](CPage& page) -> RECERR {
+        CPageImageEdit edit;
+        RETURN_IF_FAILED(edit.Begin(page, true));
+        return ImgCrop(page, *pROI, ROIlocation);
+      });
+}
+
+RECERR kRecModifyResolution(int sid, HPAGE hPage, double Ratio) {
+  return ApiCall(sid, "sid=%i, hPage=%p, Ratio=%g", sid, hPage, Ratio).WithPage(hPage, [&](CPage& page) -> RECERR {
+    CPageImageEdit edit;
+    RETURN_IF_FAILED(edit.Begin(page, true));
+    return ImgModifyResolution(page, Ratio);
   });
 }
 
