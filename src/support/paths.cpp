@@ -32,11 +32,17 @@ class SharedText {
   std::string text_;
 };
 
+// An installed library keeps its modules and data in a folder of their own beside it; a build tree keeps them
+// beside the library itself.
+constexpr std::string_view kInstalledModuleFolder = "velmora/";
+
 // Resolved while the library loads, before the host can change its working folder.
-const std::string own_folder = [] {
+const std::string module_folder = [] {
   std::error_code error;
   const std::string library = std::filesystem::canonical(ModulePathOf(&kModuleExtension), error);
-  return std::string(FolderOf(library));
+  std::string folder(FolderOf(library));
+  const std::string installed = folder + std::string(kInstalledModuleFolder);
+  return std::filesystem::is_directory(installed, error) ? installed : folder;
 }();
 
 SharedText library_path, data_path, company_name, app_name, sandbox_home, sandbox_temp;
@@ -101,7 +107,7 @@ std::string ModuleFileName(std::string_view name) {
   return std::string(name).append(EqualsNoCase(ExtensionOf(name), kModuleExtension) ? "" : kModuleExtension);
 }
 
-std::string RmGetDllPath() { return library_path.Get(own_folder); }
+std::string RmGetDllPath() { return library_path.Get(module_folder); }
 void RmSetLibraryPath(std::string_view folder) { library_path.Set(AsFolder(folder)); }
 
 std::string RmGetDataPath() { return data_path.Get(RmGetDllPath() + "data/"); }
