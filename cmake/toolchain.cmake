@@ -34,6 +34,10 @@ if(VELMORA_SANITIZE)
   add_compile_options(-fsanitize=${VELMORA_SANITIZE} -fno-sanitize=vptr -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${VELMORA_SANITIZE})
 endif()
+if(VELMORA_FUZZERS)
+  # Coverage for libFuzzer everywhere; only the fuzz targets link its driver.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 
 # Relative paths let checkouts in different folders share one cache.
 find_program(CCACHE ccache)

@@ -1,0 +1,24 @@
+// What every fuzz target shares: a started library, and each input as a memory file that the library opens by name.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace velmora::fuzz {
+
+// The input's bytes under a memory-file name of their own, for as long as the object lives.
+class InputFile {
+ public:
+  InputFile(const uint8_t* data, size_t size, std::string_view suffix = {});
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  const char* Path() const { return path_.c_str(); }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace velmora::fuzz

@@ -1,0 +1,93 @@
+// Writes a first corpus for each fuzz target from a real page: the page in every image format and depth that the
+// library writes, its page file, zone file, letter file and settings, and a few expressions.
+//   fuzz_seeds PAGE-IMAGE FOLDER       makes FOLDER/<target>/
+#include <velmora/velmora.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "page/letters/letter_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SavedForm {
+  const char* name;
+  IMF_FORMAT format;
+  int bits_per_pixel;
+};
+
+// Each form at the depths where it is usual; the black-and-white ones take the codecs of bilevel scans.
+constexpr SavedForm kImageForms[] = {
+    {"g4.tif", FF_TIFG4, 1},           {"g31.tif", FF_TIFG31, 1},       {"g32.tif", FF_TIFG32, 1},
+    {"bw-lzw.tif", FF_TIFLZW, 1},      {"bw-pb.tif", FF_TIFPB, 1},      {"gray-lzw.tif", FF_TIFLZW, 8},
+    {"gray-jpg.tif", FF_TIFJPGNEW, 8}, {"color.tif", FF_TIFNO, 24},     {"bw.bmp", FF_BMP_NO, 1},
+    {"gray-rle.bmp", FF_BMP_RLE8, 8},  {"gray.png", FF_PNG, 8},         {"color.png", FF_PNG, 24},
+    {"gray.gif", FF_GIF, 8},           {"bw.pcx", FF_PCX, 1},           {"color.dcx", FF_DCX, 24},
+    {"gray.jpg", FF_JPG_GOOD, 8},      {"color.jp2", FF_JPG2K_GOOD, 24}};
+
+bool Check(RECERR result, const std::string& what) {
+  if (!REC_FAILED(result)) return true;
+  std::fprintf(stderr, "fuzz_seeds: %s: %08X\n", what.c_str(), static_cast<unsigned>(result));
+  return false;
+}
+
+void WriteText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// Small pages keep each run of the image target quick; what matters is that every structure is there.
+constexpr SIZE kImageSize = {240, 132};
+
+void WriteImages(HPAGE page, const fs::path& folder) {
+  for (const SavedForm& form : kImageForms) {
+    HPAGE small = nullptr;
+    if (!Check(kRecTransformImg(0, page, II_CURRENT, nullptr, &kImageSize, form.bits_per_pixel, &small), form.name)) {
+      continue;
+    }
+    Check(kRecSaveImgFU8(0, (folder / form.name).c_str(), form.format, small, II_CURRENT, 0), form.name);
+    kRecFreeImg(small);
+  }
+}
+
+const char* const kExpressions[] = {"(\\d+)-(\\d+)\ntel 12-345", "^[A-Z][a-z]*$\nVelmora", "(a|b)*c{2,3}\nababcc",
+                                    "[^[:space:]]+@\\w+\\.(com|org)\nmail: someone@example.org"};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: fuzz_seeds PAGE-IMAGE FOLDER\n");
+    return 2;
+  }
+  const fs::path root = argv[2];
+  for (const char* target : {"image_file_fuzzer", "page_file_fuzzer", "zone_file_fuzzer", "letter_file_fuzzer",
+                             "xml_fuzzer", "settings_file_fuzzer", "regex_fuzzer"}) {
+    fs::create_directories(root / target);
+  }
+  if (!Check(kRecInitU8("Velmora", "Fuzzing"), "start")) return 1;
+  HPAGE page = nullptr;
+  bool good = Check(kRecLoadImgFU8(0, argv[1], &page, 0), argv[1]);
+  if (good) {
+    WriteImages(page, root / "image_file_fuzzer");
+    good = Check(kRecPreprocessImg(0, page), "preprocess") && Check(kRecLocateZones(0, page), "zones") &&
+           Check(kRecRecognizeU8(0, page, nullptr), "recognition");
+  }
+  if (good) {
+    const fs::path zones = root / "zone_file_fuzzer" / "zones.xml";
+    Check(kRecCopyOCRZones(page), "zones") && Check(kRecSaveZonesU8(page, zones.c_str()), "zone file");
+    fs::copy_file(zones, root / "xml_fuzzer" / "zones.xml", fs::copy_options::overwrite_existing);
+    Check(velmora::OcrWriteLcsP(page, (root / "letter_file_fuzzer" / "letters.lcs").string()), "letter file");
+    kRecSetSerializationFlag(page, SERIALIZE_LETTERS, 1);
+    Check(kRecCreatePageFile(0, page, (root / "page_file_fuzzer" / "page.vpg").c_str()), "page file") &&
+        Check(kRecSavePageFile(0, page), "page file") && Check(kRecClosePageFile(0, page), "page file");
+  }
+  kRecFreeImg(page);
+  const fs::path settings = root / "settings_file_fuzzer" / "settings.sts";
+  good = Check(kRecSaveSettingsU8(0, settings.c_str()), "settings") && good;
+  int number = 0;
+  for (const char* expression : kExpressions) WriteText(root / "regex_fuzzer" / std::to_string(number++), expression);
+  kRecQuit();
+  return good ? 0 : 1;
+}
