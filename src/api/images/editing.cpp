@@ -1,0 +1,63 @@
+#include <velmora/image_editing.h>
+
+#include <span>
+#include <vector>
+
+#include "api/page_call.h"
+#include "preprocess/enhance/circle_marks.h"
+#include "support/memory.h"
+
+using namespace velmora;
+
+namespace {
+
+using MarkDetector = RECERR (*)(CPage&, std::span<const RECT>, int, int, std::vector<RECT>&);
+
+// Detects, erases, or both; the detected list goes to the host unless it passed no pointer for it.
+RECERR CircleMarks(CPage& page, const RECT* areas, int area_count, RECT** marks, int* mark_count, unsigned flags,
+                   int min_radius, int max_radius, MarkDetector detect) {
+  if (!(flags & (kDetectMarks | kRemoveMarks))) return SetError(API_PARAMETER_ERR);
+  if (!(flags & kDetectMarks)) {
+    if (!marks || !mark_count || *mark_count < 0 || (*mark_count > 0 && !*marks)) return SetError(API_PARAMETER_ERR);
+    if (!(flags & kRemoveMarks)) return REC_OK;
+    return EraseHoles(page, std::span<const RECT>(*marks, static_cast<size_t>(*mark_count)));
+  }
+  if (area_count < 0 || (area_count > 0 && !areas)) return SetError(API_PARAMETER_ERR);
+  std::vector<RECT> found;
+  RETURN_IF_FAILED(
+      detect(page, std::span<const RECT>(areas, static_cast<size_t>(area_count)), min_radius, max_radius, found));
+  if (marks) {
+    RECT* list = found.empty() ? nullptr : CopyForCaller(std::span<const RECT>(found));
+    if (!found.empty() && !list) return SetError(MEM_NOMEMORY_ERR);
+    *marks = list;
+  }
+  if (mark_count) *mark_count = static_cast<int>(found.size());
+  if (flags & kRemoveMarks) return EraseHoles(page, found);
+  return REC_OK;
+}
+
+}  // namespace
+
+RECERR kRecRemovePunchHoles(int sid, HPAGE hPage, const RECT* pAreas, int nAreas, RECT** ppHoles, int* pnHoles,
+                            unsigned flags, int minRadius, int maxRadius) {
+  return ApiCall(sid,
+                 "sid=%i, hPage=%p, pAreas=%p, nAreas=%i, ppHoles=%p, pnHoles=%p, flags=%u, minRadius=%i, maxRadius=%i",
+                 sid, hPage, pAreas, nAreas, ppHoles, pnHoles, flags, minRadius, maxRadius)
+      .WithPage(hPage, [&](CPage& page) -> RECERR {
+        // The outputs are emptied first, so that a failed detection leaves no stale list behind.
+        if ((flags & kDetectMarks) && ppHoles) *ppHoles = nullptr;
+        if ((flags & kDetectMarks) && pnHoles) *pnHoles = 0;
+        return CircleMarks(page, pAreas, nAreas, ppHoles, pnHoles, flags, minRadius, maxRadius, DetectPunchHoles);
+      });
+}
+
+RECERR kRecDetectAndRemoveRadioButtons(int sid, HPAGE hPage, const RECT* pAreas, int nAreas, RECT** ppButtons,
+                                       int* pnButtons, unsigned flags, int minRadius, int maxRadius) {
+  return ApiCall(sid,
+                 "sid=%i, hPage=%p, pAreas=%p, nAreas=%i, ppButtons=%p, pnButtons=%p, flags=%u, minRadius=%i, "
+                 "maxRadius=%i",
+                 sid, hPage, pAreas, nAreas, ppButtons, pnButtons, flags, minRadius, maxRadius)
+      .WithPage(hPage, [&](CPage& page) {
+        return CircleMarks(page, pAreas, nAreas, ppButtons, pnButtons, flags, minRadius, maxRadius, DetectRadioButtons);
+      });
+}
