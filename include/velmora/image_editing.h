@@ -25,6 +25,25 @@ RECERR kRecRemovePunchHoles(int sid, HPAGE hPage, const RECT* pAreas, int nAreas
 RECERR kRecDetectAndRemoveRadioButtons(int sid, HPAGE hPage, const RECT* pAreas, int nAreas, RECT** ppButtons,
                                        int* pnButtons, unsigned flags, int minRadius, int maxRadius);
 
+/* Fills nROIs rectangles of the image ROIlocation (II_CURRENT or II_BW), given in its own coordinates, with a colour;
+ * a null pROIs with nROIs 1 is the whole image. A gray image takes only grays, a 1-bit one only black and white
+ * (API_PARAMETER_ERR), and 16- and 32-bit images are refused (IMG_BITSPERPIXEL_ERR). A palette image uses the entry
+ * of the colour, or a free one; when there is none, the nearest. IMG_RECT_ERR for a rectangle that is empty or not
+ * inside the image. */
+RECERR kRecFillRect(int sid, HPAGE hPage, IMAGEINDEX ROIlocation, const RECT* pROIs, uint8_t red, uint8_t green,
+                    uint8_t blue, int nROIs);
+
+/* What kRecFillImgArea paints. */
+#define REC_FILL_OUTSIDE 1u    /* everything outside the area */
+#define REC_FILL_ADAPTDEPTH 2u /* first convert the current image to a depth that shows the colour */
+
+/* Paints the area of the current image (null: all of it), or all outside it, with a colour: red in bits 0-7, green in
+ * 8-15, blue in 16-23 and the opacity in 24-31 (0 paints nothing). A 1-bit image shows a colour of opacity 128 or
+ * more as black or white. A palette image that has or can take an entry for the colour keeps its palette. The images
+ * derived from the current one are dropped. API_PARAMETER_ERR without a current image or for an area that does not lie
+ * inside it. */
+RECERR kRecFillImgArea(int sid, HPAGE hPage, const RECT* pArea, unsigned color, unsigned flags);
+
 VELMORA_END_DECLS
 
 #endif

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "api/page_call.h"
+#include "page/images/page_image_edit.h"
+#include "preprocess/enhance/area_fill.h"
 #include "preprocess/enhance/circle_marks.h"
 #include "support/memory.h"
 
@@ -60,4 +62,20 @@ RECERR kRecDetectAndRemoveRadioButtons(int sid, HPAGE hPage, const RECT* pAreas,
       .WithPage(hPage, [&](CPage& page) {
         return CircleMarks(page, pAreas, nAreas, ppButtons, pnButtons, flags, minRadius, maxRadius, DetectRadioButtons);
       });
+}
+
+RECERR kRecFillRect(int sid, HPAGE hPage, IMAGEINDEX ROIlocation, const RECT* pROIs, uint8_t red, uint8_t green,
+                    uint8_t blue, int nROIs) {
+  return ApiCall(sid, "sid=%i, hPage=%p, ROIlocation=%i, pROIs=%p, red=%u, green=%u, blue=%u, nROIs = %i", sid, hPage,
+                 ROIlocation, pROIs, red, green, blue, nROIs)
+      .WithPage(hPage, [&](CPage& page) -> RECERR {
+        CPageImageEdit edit;
+        RETURN_IF_FAILED(edit.Begin(page, true));
+        return ImgFillRect(page, ROIlocation, pROIs, nROIs, red, green, blue);
+      });
+}
+
+RECERR kRecFillImgArea(int sid, HPAGE hPage, const RECT* pArea, unsigned color, unsigned flags) {
+  return ApiCall(sid, "sid=%i, hPage=%p, pArea=%p, color=0x%x, flags=%u", sid, hPage, pArea, color, flags)
+      .WithPage(hPage, [&](CPage& page) { return FillImgArea(page, pArea, color, flags); });
 }
