@@ -44,6 +44,20 @@ RECERR kRecFillRect(int sid, HPAGE hPage, IMAGEINDEX ROIlocation, const RECT* pR
  * inside it. */
 RECERR kRecFillImgArea(int sid, HPAGE hPage, const RECT* pArea, unsigned color, unsigned flags);
 
+/* The colour of a form that the black-and-white image is to lose. */
+typedef enum {
+  DROPOUT_RED,
+  DROPOUT_GREEN,
+  DROPOUT_BLUE,
+  DROPOUT_MEASURED /* weights measured in an area that holds the form's colour and the paper */
+} DROPOUTCOLOR;
+
+/* Makes the page's black-and-white image anew from a gray image in which the colour is as light as the paper, and
+ * keeps the weights as the page's. *pColorROI, in the coordinates of ROIlocation (II_CURRENT or II_BW), is used only
+ * for DROPOUT_MEASURED. API_PARAMETER_ERR for a null pColorROI or another colour; IMG_BITSPERPIXEL_ERR for a current
+ * image below 8 bits or of 16 or 32 bits, IMG_MISMATCH_ERR for a gray one. */
+RECERR kRecDropOutColor(int sid, HPAGE hPage, DROPOUTCOLOR Color, const RECT* pColorROI, IMAGEINDEX ROIlocation);
+
 VELMORA_END_DECLS
 
 #endif

@@ -7,6 +7,7 @@
 #include "page/images/page_image_edit.h"
 #include "preprocess/enhance/area_fill.h"
 #include "preprocess/enhance/circle_marks.h"
+#include "preprocess/enhance/page_colors.h"
 #include "support/memory.h"
 
 using namespace velmora;
@@ -78,4 +79,13 @@ RECERR kRecFillRect(int sid, HPAGE hPage, IMAGEINDEX ROIlocation, const RECT* pR
 RECERR kRecFillImgArea(int sid, HPAGE hPage, const RECT* pArea, unsigned color, unsigned flags) {
   return ApiCall(sid, "sid=%i, hPage=%p, pArea=%p, color=0x%x, flags=%u", sid, hPage, pArea, color, flags)
       .WithPage(hPage, [&](CPage& page) { return FillImgArea(page, pArea, color, flags); });
+}
+
+RECERR kRecDropOutColor(int sid, HPAGE hPage, DROPOUTCOLOR Color, const RECT* pColorROI, IMAGEINDEX ROIlocation) {
+  if (!pColorROI) return SetError(API_PARAMETER_ERR);
+  return ApiCall(sid, "sid=%i, hPage=%p, Color=0x%x, pColorROI=%p,ROIlocation=%i", sid, hPage, Color, pColorROI,
+                 ROIlocation)
+      .WithPage(hPage, [&](CPage& page) {
+        return ImgDropOutColor(page, static_cast<DropoutColor>(Color), *pColorROI, ROIlocation, {});
+      });
 }
