@@ -58,6 +58,12 @@ typedef enum {
  * image below 8 bits or of 16 or 32 bits, IMG_MISMATCH_ERR for a gray one. */
 RECERR kRecDropOutColor(int sid, HPAGE hPage, DROPOUTCOLOR Color, const RECT* pColorROI, IMAGEINDEX ROIlocation);
 
+/* Cleans a photographed whiteboard in the current image: the board turns white and the strokes dark, keeping their
+ * colours. Kernel.Img.Whiteboard.Strength (0 to 100, 50 by default) sets how much turns white. The black-and-white,
+ * OCR and thumbnail images are dropped. IMG_BITSPERPIXEL_ERR unless the image is 24 bits deep; one under 48 pixels
+ * wide or high stays as it is. */
+RECERR kRecEnhanceWhiteboardImg(HPAGE hPage);
+
 VELMORA_END_DECLS
 
 #endif

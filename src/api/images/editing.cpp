@@ -89,3 +89,7 @@ RECERR kRecDropOutColor(int sid, HPAGE hPage, DROPOUTCOLOR Color, const RECT* pC
         return ImgDropOutColor(page, static_cast<DropoutColor>(Color), *pColorROI, ROIlocation, {});
       });
 }
+
+RECERR kRecEnhanceWhiteboardImg(HPAGE hPage) {
+  return ApiCall("hPage=%p", hPage).WithPage(hPage, [](CPage& page) { return ImgEnhanceWhiteboard(page); });
+}

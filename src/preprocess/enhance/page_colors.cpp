@@ -4,11 +4,14 @@
 #include <span>
 #include <vector>
 
+#include "core/settings/keys/image.h"
 #include "image/image_rows.h"
 #include "imaging/binarize/options.h"
 #include "imaging/binarize/threshold.h"
 #include "imaging/enhance/dropout_color.h"
+#include "imaging/enhance/whiteboard.h"
 #include "page/images/page_geometry.h"
+#include "page/images/page_image_edit.h"
 #include "preprocess/derived_images.h"
 
 namespace velmora {
@@ -106,6 +109,25 @@ RECERR ImgDropOutColor(CPage& page, DropoutColor color, RECT area, IMAGEINDEX lo
                                    page.GetResEnh(), {}, black_and_white.get()));
   if (!page.Attach(II_BW, std::move(black_and_white))) return GetImgErrorCode();
   page.SetDropOutColorWeights(weights.red, weights.green, weights.blue);
+  return REC_OK;
+}
+
+RECERR ImgEnhanceWhiteboard(CPage& page) {
+  constexpr int kSmallestSide = 48;  // three steps of the measuring windows
+  CImage* image = page.GetImage(II_CURRENT);
+  if (!image || image->GetBitsPerPixel() != 24) return SetImgErrorCode(IMG_BITSPERPIXEL_ERR);
+  if (image->Width() < kSmallestSide || image->Height() < kSmallestSide) return REC_OK;
+  {
+    CPageImageEdit edit;
+    RETURN_IF_FAILED(edit.Begin(page, true));
+    RETURN_IF_FAILED(EnhanceWhiteboard(*page.GetImage(II_CURRENT), sts_imgWhiteboardStrength));
+  }
+  if (!GetPreserveOriginalImg(page) && page.GetImage(II_ORIGINAL) != page.GetImage(II_CURRENT)) {
+    page.DropImage(II_ORIGINAL);
+  }
+  for (const IMAGEINDEX derived : {II_BW, II_OCR, II_THUMBNAIL}) {
+    if (page.GetImage(derived)) page.DropImage(derived);
+  }
   return REC_OK;
 }
 

@@ -38,4 +38,8 @@ struct DropoutConversion {
 // below 8 bits or of 16 or 32, IMG_MISMATCH_ERR for a gray one.
 RECERR ImgDropOutColor(CPage& page, DropoutColor color, RECT area, IMAGEINDEX location, DropoutConversion conversion);
 
+// Cleans the board of a photographed whiteboard in the current image, with the strength of the settings, and drops
+// the images made from it. IMG_BITSPERPIXEL_ERR unless it is 24 bits deep; an image under 48 pixels stays as it is.
+RECERR ImgEnhanceWhiteboard(CPage& page);
+
 }  // namespace velmora
