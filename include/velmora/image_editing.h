@@ -64,6 +64,28 @@ RECERR kRecDropOutColor(int sid, HPAGE hPage, DROPOUTCOLOR Color, const RECT* pC
  * wide or high stays as it is. */
 RECERR kRecEnhanceWhiteboardImg(HPAGE hPage);
 
+/* The tone changes of the current image take nROIs areas (null pROIs with nROIs 1: the whole image). A palette image
+ * changes its palette, so it takes only the whole image (IMG_MISMATCH_ERR). IMG_RECT_ERR for an area that is empty or
+ * not inside the image, API_PARAMETER_ERR for a value out of range. */
+
+/* Brightness and contrast from -100 to 100, of 4-, 8- and 24-bit images; the brightness of a 4-bit image is scaled to
+ * its 16 levels. */
+RECERR kRecModifyBrightnessContrast(int sid, HPAGE hPage, int Brightness, int Contrast, RECT* pROIs, int nROIs);
+
+/* Hue from -180 to 180 degrees, saturation and lightness from -100 to 100 percent, of 24-bit and palette images; a
+ * gray image gives IMG_MISMATCH_ERR. */
+RECERR kRecModifyHueSaturation(int sid, HPAGE hPage, int Hue, int Saturation, int Lightness, RECT* pROIs, int nROIs);
+
+/* The colour rgb (red in the lowest byte) changed as kRecModifyHueSaturation changes pixels. It returns the colour, not
+ * a result code. */
+unsigned kRecModifyRGBbyHLS(int sid, unsigned rgb, int hue, int saturation, int lightness);
+
+/* Makes the black-and-white image of the areas, given in the coordinates of ROIlocation (II_CURRENT or II_BW, whose
+ * areas are overwritten by their current-image counterparts), anew with the binarization brightness NewLevel (0 to
+ * 100). API_PARAMETER_ERR for a 1-bit current image. */
+RECERR kRecModifyBinarizationBrightness(int sid, HPAGE hPage, int NewLevel, RECT* pROIs, int nROIs,
+                                        IMAGEINDEX ROIlocation);
+
 VELMORA_END_DECLS
 
 #endif

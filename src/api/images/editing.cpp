@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "api/page_call.h"
+#include "imaging/enhance/tones.h"
 #include "page/images/page_image_edit.h"
 #include "preprocess/enhance/area_fill.h"
 #include "preprocess/enhance/circle_marks.h"
 #include "preprocess/enhance/page_colors.h"
+#include "preprocess/enhance/tones.h"
 #include "support/memory.h"
 
 using namespace velmora;
@@ -92,4 +94,36 @@ RECERR kRecDropOutColor(int sid, HPAGE hPage, DROPOUTCOLOR Color, const RECT* pC
 
 RECERR kRecEnhanceWhiteboardImg(HPAGE hPage) {
   return ApiCall("hPage=%p", hPage).WithPage(hPage, [](CPage& page) { return ImgEnhanceWhiteboard(page); });
+}
+
+RECERR kRecModifyBrightnessContrast(int sid, HPAGE hPage, int Brightness, int Contrast, RECT* pROIs, int nROIs) {
+  return ApiCall(sid, "sid=%i, hPage=%p, Brightness=%i, Contrast=%i, pROIs=%p, nROIs=%i", sid, hPage, Brightness,
+                 Contrast, pROIs, nROIs)
+      .WithPage(hPage, [&](CPage& page) -> RECERR {
+        CPageImageEdit edit;
+        RETURN_IF_FAILED(edit.Begin(page, true));
+        return SetImgBrightnessContrast(page, Brightness, Contrast, pROIs, nROIs, II_CURRENT);
+      });
+}
+
+RECERR kRecModifyHueSaturation(int sid, HPAGE hPage, int Hue, int Saturation, int Lightness, RECT* pROIs, int nROIs) {
+  return ApiCall(sid, "sid=%i, hPage=%p, Hue=%i, Saturation=%i, Lightness=%i, pROIs=%p, nROIs=%i", sid, hPage, Hue,
+                 Saturation, Lightness, pROIs, nROIs)
+      .WithPage(hPage, [&](CPage& page) -> RECERR {
+        CPageImageEdit edit;
+        RETURN_IF_FAILED(edit.Begin(page, true));
+        return SetImgHueSaturation(page, Hue, Saturation, Lightness, pROIs, nROIs, II_CURRENT);
+      });
+}
+
+unsigned kRecModifyRGBbyHLS(int /*sid*/, unsigned rgb, int hue, int saturation, int lightness) {
+  return ModifyRGBbyHLS(rgb, hue, saturation, lightness);
+}
+
+RECERR kRecModifyBinarizationBrightness(int sid, HPAGE hPage, int NewLevel, RECT* pROIs, int nROIs,
+                                        IMAGEINDEX ROIlocation) {
+  return ApiCall(sid, "sid=%i, hPage=%p, NewLevel=%i, pROIs=%p, nROIs = %i, ROIlocation=%i", sid, hPage, NewLevel,
+                 pROIs, nROIs, ROIlocation)
+      .WithPage(hPage,
+                [&](CPage& page) { return SetImgBinarizationBrightness(page, NewLevel, pROIs, nROIs, ROIlocation); });
 }
