@@ -86,6 +86,17 @@ unsigned kRecModifyRGBbyHLS(int sid, unsigned rgb, int hue, int saturation, int 
 RECERR kRecModifyBinarizationBrightness(int sid, HPAGE hPage, int NewLevel, RECT* pROIs, int nROIs,
                                         IMAGEINDEX ROIlocation);
 
+/* Crops the current image to its content, found by zoning the page, with marginX pixels added left and right and
+ * marginY above and below where the image has them; REC_CROP_PAINTMARGINS paints those margins white. The page is left
+ * without zones, lines and frames. ZONE_NOTFOUND_WARN, with the image unchanged, for a page without content;
+ * API_PARAMETER_ERR for a negative margin. */
+#define REC_CROP_PAINTMARGINS 1u
+RECERR kRecAutoCropImg(int sid, HPAGE hPage, int marginX, int marginY, unsigned flags);
+
+/* Whitens what lies outside the page's content within border pixels of the edges of the current image: the dark
+ * frame that a scanner leaves. API_PARAMETER_ERR for a border of 0, ZONE_NOTFOUND_WARN for a page without content. */
+RECERR kRecRemoveBorders(int sid, HPAGE hPage, unsigned border);
+
 VELMORA_END_DECLS
 
 #endif
