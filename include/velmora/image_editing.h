@@ -97,6 +97,10 @@ RECERR kRecAutoCropImg(int sid, HPAGE hPage, int marginX, int marginY, unsigned 
  * frame that a scanner leaves. API_PARAMETER_ERR for a border of 0, ZONE_NOTFOUND_WARN for a page without content. */
 RECERR kRecRemoveBorders(int sid, HPAGE hPage, unsigned border);
 
+/* Grays the red pupils of a flash photograph in the rectangle of the current image, which is cut to the image; a null
+ * or empty one changes nothing. IMG_BITSPERPIXEL_ERR unless the image is 24 bits deep. */
+RECERR kRecRemoveRedEye(HPAGE hPage, const RECT* pRect);
+
 VELMORA_END_DECLS
 
 #endif

@@ -127,3 +127,9 @@ RECERR kRecModifyBinarizationBrightness(int sid, HPAGE hPage, int NewLevel, RECT
       .WithPage(hPage,
                 [&](CPage& page) { return SetImgBinarizationBrightness(page, NewLevel, pROIs, nROIs, ROIlocation); });
 }
+
+RECERR kRecRemoveRedEye(HPAGE hPage, const RECT* pRect) {
+  return ApiCall("hPage=%p, pRect=%p", hPage, pRect).WithPage(hPage, [&](CPage& page) {
+    return ImgRemoveRedEye(page, pRect);
+  });
+}

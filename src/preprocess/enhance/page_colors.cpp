@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "core/settings/keys/image.h"
+#include "geometry/rect.h"
 #include "image/image_rows.h"
 #include "imaging/binarize/options.h"
 #include "imaging/binarize/threshold.h"
 #include "imaging/enhance/dropout_color.h"
+#include "imaging/enhance/red_eye.h"
 #include "imaging/enhance/whiteboard.h"
 #include "page/images/page_geometry.h"
 #include "page/images/page_image_edit.h"
@@ -129,6 +131,18 @@ RECERR ImgEnhanceWhiteboard(CPage& page) {
     if (page.GetImage(derived)) page.DropImage(derived);
   }
   return REC_OK;
+}
+
+RECERR ImgRemoveRedEye(CPage& page, const RECT* rect) {
+  CImage* image = page.GetImage(II_CURRENT);
+  if (!image || image->GetBitsPerPixel() != 24) return SetImgErrorCode(IMG_BITSPERPIXEL_ERR);
+  if (!rect) return REC_OK;
+  // A rectangle that reaches past the image is cut to it, so that nothing outside the bitmap is read or written.
+  const RECT clipped = Intersection(*rect, image->Bounds());
+  if (IsEmpty(clipped)) return REC_OK;
+  CPageImageEdit edit;
+  RETURN_IF_FAILED(edit.Begin(page, true));
+  return RemoveRedEye(*page.GetImage(II_CURRENT), clipped);
 }
 
 }  // namespace velmora

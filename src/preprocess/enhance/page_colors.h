@@ -42,4 +42,8 @@ RECERR ImgDropOutColor(CPage& page, DropoutColor color, RECT area, IMAGEINDEX lo
 // the images made from it. IMG_BITSPERPIXEL_ERR unless it is 24 bits deep; an image under 48 pixels stays as it is.
 RECERR ImgEnhanceWhiteboard(CPage& page);
 
+// Grays the red pupils of a photograph in a rectangle of the current image, clipped to it; a null or empty one changes
+// nothing. IMG_BITSPERPIXEL_ERR unless the image is 24 bits deep.
+RECERR ImgRemoveRedEye(CPage& page, const RECT* rect);
+
 }  // namespace velmora
