@@ -6,6 +6,7 @@
 #include "image/image.h"
 #include "imaging/circles/circle_finder.h"
 #include "imaging/circles/hole_standards.h"
+#include "imaging/hull/model_utilities.h"
 #include "imaging/hull/point_pool.h"
 #include "tests/support/images.h"
 #include "tests/support/page_painter.h"
@@ -161,6 +162,39 @@ TEST(FillCircle, TakesTheToneAroundTheDisc) {
   const Picture filled = ToPicture(*gray);
   EXPECT_EQ(filled.At(30, 30), 180);
   EXPECT_EQ(filled.At(20, 30), 180);
+}
+
+TEST(OutlineModel, SmallServices) {
+  EXPECT_EQ(ImgPageAWBPostProcess(nullptr), API_PARAMETER_ERR);
+  EXPECT_EQ(ColorDistance(0x123456, 0x123456, 24), 0u);
+  EXPECT_EQ(ColorDistance(0, 0xFFFFFF, 24), 1275u);
+  EXPECT_EQ(ColorDistance(0, 0xFFFFFF, 8), 5u * 441);
+
+  std::vector<unsigned> histogram(256);
+  unsigned threshold = 77, spread = 0;
+  IterativeThreshold(histogram, &threshold, &spread, 50);
+  EXPECT_EQ(threshold, 0u);
+  histogram[50] = 1000, histogram[200] = 1000;
+  threshold = 100;
+  IterativeThreshold(histogram, &threshold, &spread, 50);
+  EXPECT_EQ(threshold, 125u);
+  EXPECT_EQ(spread, 5625u);  // (200 - 50)² · 1000 / 2000, times the upper half
+
+  const uint8_t rows[] = {1, 3, 1, 3, 3, 9};
+  std::vector<int> extrema(256);
+  ExtremaHistogram(rows, 6, {6, 1}, extrema, true);
+  EXPECT_EQ(extrema[3], -1);  // the peak at 3
+  EXPECT_EQ(extrema[1], 1);   // the valley at 1
+
+  std::vector<OutlineObject> objects;
+  OutlineModelView model = {{0, 0, 500, 500}, objects};
+  EXPECT_EQ(CollectModelComponent({10, 10, 30, 40}, 12, 10, 80, model), 1);
+  EXPECT_EQ(CollectModelComponent({0, 10, 30, 40}, 0, 10, 80, model), 1);      // at the edge
+  EXPECT_EQ(CollectModelComponent({10, 10, 12, 12}, 10, 10, 8, model), 1);     // a speck
+  EXPECT_EQ(CollectModelComponent({10, 10, 230, 40}, 10, 10, 500, model), 1);  // too long
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(objects[0].code_offset, 80);
+  EXPECT_EQ(objects[0].chain, kNoChain);
 }
 
 }  // namespace
