@@ -14,6 +14,7 @@
 #include <velmora/handwriting.h>
 #include <velmora/image_compression.h>
 #include <velmora/image_conversion.h>
+#include <velmora/image_editing.h>
 #include <velmora/image_files.h>
 #include <velmora/image_pixels.h>
 #include <velmora/image_types.h>

@@ -94,13 +94,17 @@ RECERR RemoveIncompleteObjects(CImage* image, const RECT* area, int child_limit)
   return code;
 }
 
-// The content is all but specks and what touches the page's edge, which is the scanner's border.
+// The content is all but specks and what reaches into a thin band along the page's edge: the scanner's border, which
+// need not start at the very edge of the image.
 RECERR GetMargins(CPage* page, RECT* content) try {
+  constexpr int kEdgeBandsPerInch = 30;
   const CImage* image = page->CreateImage(II_BW);
+  const int band = std::max(1, image->GetResolution().cx / kEdgeBandsPerInch);
+  const RECT inner = Inflate(image->Bounds(), -band, -band);
   RECT bounds{};
   for (const Blob& blob : BlobsOf(image)) {
     const bool speck = LongerSide(blob.box) < image->GetResolution().cx / 40;
-    if (!speck && Contains(Inflate(image->Bounds(), -1, -1), blob.box)) bounds = Union(bounds, blob.box);
+    if (!speck && Contains(inner, blob.box)) bounds = Union(bounds, blob.box);
   }
   *content = IsEmpty(bounds) ? RECT{INT32_MAX, INT32_MAX, 0, 0} : bounds;
   return REC_OK;

@@ -32,7 +32,7 @@ struct ColorGroup {
 template <class Visit>
 void ForEachColor(const CImage& image, const RECT& rect, Visit visit) {
   const int bytes = image.GetBitsPerPixel() / 8;
-  const bool blue_first = bytes == 4 || (bytes == 3 && image.IsBlueFirst());
+  const bool blue_first = bytes == 3 && image.IsBlueFirst();
   for (int y = rect.top; y < rect.bottom; ++y) {
     for (int x = rect.left; x < rect.right; ++x) {
       const uint8_t* pixel = image.Row(y) + x * bytes;
@@ -63,7 +63,7 @@ GrayWeights WeightsThatMerge(const Rgb& dark, const Rgb& light) {
 }  // namespace
 
 RECERR ImgDetectDropoutColorWeights(const CImage& image, const RECT* rect, GrayWeights* weights) {
-  const std::optional<LockedArea> area = LockArea(&image, rect, {8, 24, 32});
+  const std::optional<LockedArea> area = LockArea(&image, rect, {8, 24});
   if (!area) return GetImgErrorCode();
   if (image.GetBitsPerPixel() == 8 && !image.IsPalette()) return SetImgErrorCode(IMG_MISMATCH_ERR);
 
@@ -79,6 +79,22 @@ RECERR ImgDetectDropoutColorWeights(const CImage& image, const RECT* rect, GrayW
   const bool two_colors =
       light.count < kLargestGroupRatio * dark.count && dark.count < kLargestGroupRatio * light.count;
   *weights = two_colors ? WeightsThatMerge(dark.Mean(), light.Mean()) : GetRGB();
+  return REC_OK;
+}
+
+RECERR DropoutGray(const CImage& image, GrayWeights weights, CImage& gray) {
+  const RECT whole = image.Bounds();
+  const std::optional<LockedArea> area = LockArea(&image, &whole, {8, 24});
+  if (!area) return GetImgErrorCode();
+  if (image.GetBitsPerPixel() == 8 && !image.IsPalette()) return SetImgErrorCode(IMG_MISMATCH_ERR);
+  if (!gray.Create16(image.GetSize(), image.GetResolution(), 8)) return GetImgErrorCode();
+  const ImageWriteLock writing(gray);
+  if (!writing) return SetImgErrorCode(IMG_LOCKED_ERR);
+  int x = 0, y = 0;
+  ForEachColor(image, whole, [&](const uint8_t* rgb) {
+    gray.Row(y)[x] = weights.ClampedGray(rgb);
+    if (++x == image.Width()) x = 0, ++y;
+  });
   return REC_OK;
 }
 

@@ -4,9 +4,16 @@
 #include <span>
 #include <vector>
 
+#include "core/settings/keys/image.h"
+#include "geometry/rect.h"
 #include "image/image_rows.h"
+#include "imaging/binarize/options.h"
+#include "imaging/binarize/threshold.h"
 #include "imaging/enhance/dropout_color.h"
+#include "imaging/enhance/red_eye.h"
+#include "imaging/enhance/whiteboard.h"
 #include "page/images/page_geometry.h"
+#include "page/images/page_image_edit.h"
 #include "preprocess/derived_images.h"
 
 namespace velmora {
@@ -73,6 +80,69 @@ RECERR ImgDetectDropoutColorWeights(CPage& page, IMAGEINDEX location, const RECT
   RETURN_IF_FAILED(ImgDetectDropoutColorWeights(*image, &area, weights));
   page.SetDropOutColorWeights(weights->red, weights->green, weights->blue);
   return REC_OK;
+}
+
+RECERR ImgDropOutColor(CPage& page, DropoutColor color, RECT area, IMAGEINDEX location, DropoutConversion conversion) {
+  constexpr int kWholeWeight = 256;
+  if (location != II_CURRENT && location != II_BW) return SetImgErrorCode(API_PARAMETER_ERR);
+  const CImage* image = page.GetImage(II_CURRENT);
+  if (!image || color < DropoutColor::kRed || color > DropoutColor::kMeasured)
+    return SetImgErrorCode(API_PARAMETER_ERR);
+  if (color == DropoutColor::kMeasured) {
+    RETURN_IF_FAILED(ImgTransformRect(page, II_CURRENT, location, area));
+    if (!image->RectValidate(&area)) return GetImgErrorCode();
+  }
+  if (!RequireDepth(*image, {8, 24})) return GetImgErrorCode();
+  if (image->GetBitsPerPixel() == 8 && !image->IsPalette()) return SetImgErrorCode(IMG_MISMATCH_ERR);
+
+  GrayWeights weights = {0, 0, 0};
+  if (color == DropoutColor::kMeasured) {
+    RETURN_IF_FAILED(ImgDetectDropoutColorWeights(*image, &area, &weights));
+  } else {
+    (color == DropoutColor::kRed     ? weights.red
+     : color == DropoutColor::kGreen ? weights.green
+                                     : weights.blue) = kWholeWeight;
+  }
+  CImage gray;
+  RETURN_IF_FAILED(DropoutGray(*image, weights, gray));
+  if (page.GetImage(II_BW) && !page.DropImage(II_BW)) return GetImgErrorCode();
+  auto black_and_white = std::make_unique<CImage>();
+  RETURN_IF_FAILED(ImgConvert2BW_1(&gray, conversion.mode, conversion.brightness, conversion.threshold,
+                                   page.GetResEnh(), {}, black_and_white.get()));
+  if (!page.Attach(II_BW, std::move(black_and_white))) return GetImgErrorCode();
+  page.SetDropOutColorWeights(weights.red, weights.green, weights.blue);
+  return REC_OK;
+}
+
+RECERR ImgEnhanceWhiteboard(CPage& page) {
+  constexpr int kSmallestSide = 48;  // three steps of the measuring windows
+  CImage* image = page.GetImage(II_CURRENT);
+  if (!image || image->GetBitsPerPixel() != 24) return SetImgErrorCode(IMG_BITSPERPIXEL_ERR);
+  if (image->Width() < kSmallestSide || image->Height() < kSmallestSide) return REC_OK;
+  {
+    CPageImageEdit edit;
+    RETURN_IF_FAILED(edit.Begin(page, true));
+    RETURN_IF_FAILED(EnhanceWhiteboard(*page.GetImage(II_CURRENT), sts_imgWhiteboardStrength));
+  }
+  if (!GetPreserveOriginalImg(page) && page.GetImage(II_ORIGINAL) != page.GetImage(II_CURRENT)) {
+    page.DropImage(II_ORIGINAL);
+  }
+  for (const IMAGEINDEX derived : {II_BW, II_OCR, II_THUMBNAIL}) {
+    if (page.GetImage(derived)) page.DropImage(derived);
+  }
+  return REC_OK;
+}
+
+RECERR ImgRemoveRedEye(CPage& page, const RECT* rect) {
+  CImage* image = page.GetImage(II_CURRENT);
+  if (!image || image->GetBitsPerPixel() != 24) return SetImgErrorCode(IMG_BITSPERPIXEL_ERR);
+  if (!rect) return REC_OK;
+  // A rectangle that reaches past the image is cut to it, so that nothing outside the bitmap is read or written.
+  const RECT clipped = Intersection(*rect, image->Bounds());
+  if (IsEmpty(clipped)) return REC_OK;
+  CPageImageEdit edit;
+  RETURN_IF_FAILED(edit.Begin(page, true));
+  return RemoveRedEye(*page.GetImage(II_CURRENT), clipped);
 }
 
 }  // namespace velmora

@@ -1,0 +1,152 @@
+#include "preprocess/enhance/area_fill.h"
+
+#include <span>
+#include <vector>
+
+#include "geometry/rect.h"
+#include "image/convert/transform.h"
+#include "image/image.h"
+#include "image/kernels/gray.h"
+#include "imaging/enhance/fill_rects.h"
+#include "page/images/page_image_edit.h"
+#include "page/page.h"
+
+namespace velmora {
+namespace {
+
+constexpr uint8_t kOpaque = 255;
+constexpr uint8_t kHalfOpaque = 128;  // a 1-bit image shows a translucent colour from here on, else nothing
+constexpr uint8_t kWhiteLevel = 255;
+constexpr int kLuminanceMiddle = 32768;  // of 256 times the weighted sum: darker is black on a 1-bit image
+constexpr uint8_t kColorOverWhiteEntry = 1, kColorOverBlackEntry = 2;
+
+struct Rgba {
+  uint8_t red, green, blue, alpha;
+
+  Rgb Color() const { return {red, green, blue}; }
+  bool Gray() const { return red == green && green == blue; }
+  bool BlackOrWhite() const { return Gray() && (red == 0 || red == kWhiteLevel); }
+  int Luminance() const { return 77 * red + 150 * green + 29 * blue; }
+};
+
+Rgba Unpacked(uint32_t color) {
+  return {static_cast<uint8_t>(color), static_cast<uint8_t>(color >> 8), static_cast<uint8_t>(color >> 16),
+          static_cast<uint8_t>(color >> 24)};
+}
+
+enum class Kind { kKeep, kGray, kPalette, kTrueColor };
+
+// The kind of image that can show the colour; a palette image that has an entry for it keeps its depth.
+Kind KindFor(const CImage& image, const Rgba& color, bool entry_found) {
+  switch (image.GetBitsPerPixel()) {
+    case 1:
+      if (color.BlackOrWhite() && color.alpha == kOpaque) return Kind::kKeep;
+      return color.Gray() ? Kind::kGray : Kind::kPalette;
+    case 8:
+      if (image.IsPalette()) return entry_found ? Kind::kKeep : Kind::kTrueColor;
+      return color.Gray() ? Kind::kKeep : Kind::kTrueColor;
+    case 24: return Kind::kKeep;
+    default: return Kind::kTrueColor;
+  }
+}
+
+uint8_t Over(uint8_t color, uint8_t background, uint8_t alpha) {
+  return static_cast<uint8_t>(((kOpaque - alpha) * background + color * alpha) / kOpaque);
+}
+
+// A gray ramp keeps black at entry 0 and white at 255, so entries 1 and 2 are free for the colour over either.
+RECERR ConvertTo(CImage& image, Kind kind, const Rgba& color) {
+  ImagePtr converted;
+  RETURN_IF_FAILED(ImgTransform(&image, nullptr, nullptr, kind == Kind::kTrueColor ? 24 : 8, &converted));
+  if (kind == Kind::kPalette) {
+    if (!converted->SetGrayPalette()) return GetImgErrorCode();
+    Palette palette;
+    converted->GetPalette(palette.data());
+    const Rgb over_white = {Over(color.red, kWhiteLevel, color.alpha), Over(color.green, kWhiteLevel, color.alpha),
+                            Over(color.blue, kWhiteLevel, color.alpha)};
+    std::copy(over_white.begin(), over_white.end(), palette.begin() + 3 * kColorOverWhiteEntry);
+    if (color.alpha != kOpaque) {
+      const Rgb over_black = {Over(color.red, 0, color.alpha), Over(color.green, 0, color.alpha),
+                              Over(color.blue, 0, color.alpha)};
+      std::copy(over_black.begin(), over_black.end(), palette.begin() + 3 * kColorOverBlackEntry);
+    }
+    if (!converted->SetPalette(palette.data())) return GetImgErrorCode();
+  }
+  return ImgResult(image.Attach(*converted));
+}
+
+// The area, or the strips around it in the order top, left, right, bottom.
+std::vector<RECT> PaintedRects(const CImage& image, const RECT& area, bool outside) {
+  if (!outside) return {area};
+  const int width = image.Width(), height = image.Height();
+  std::vector<RECT> strips = {{0, 0, width, area.top},
+                              {0, area.top, area.left, area.bottom},
+                              {area.right, area.top, width, area.bottom},
+                              {0, area.bottom, width, height}};
+  std::erase_if(strips, [](const RECT& strip) { return IsEmpty(strip); });
+  return strips;
+}
+
+RECERR PaintArea(CImage& image, const RECT& area, Rgba color, bool outside, bool entry_found) {
+  if (image.IsPalette() && !entry_found) {
+    // A palette without room for the colour is painted through a true-colour copy and quantized again.
+    ImagePtr true_color, requantized;
+    RETURN_IF_FAILED(ImgTransform(&image, nullptr, nullptr, 24, &true_color));
+    RETURN_IF_FAILED(PaintArea(*true_color, area, color, outside, true));
+    RETURN_IF_FAILED(ImgTransformPalette(true_color.get(), nullptr, nullptr, &requantized));
+    return ImgResult(image.Attach(*requantized));
+  }
+  if (image.GetBitsPerPixel() == 8 && !image.IsPalette()) {
+    color.red = color.green = color.blue = static_cast<uint8_t>((color.Luminance() + 128) >> 8);
+  } else if (image.GetBitsPerPixel() == 1) {
+    if (color.alpha < kHalfOpaque) return REC_OK;
+    const uint8_t level = color.Luminance() < kLuminanceMiddle ? 0 : kWhiteLevel;
+    color = {level, level, level, kOpaque};
+  }
+  for (const RECT& rect : PaintedRects(image, area, outside)) {
+    RETURN_IF_FAILED(FillImageRectAlpha(image, rect, color.red, color.green, color.blue, color.alpha));
+  }
+  return REC_OK;
+}
+
+}  // namespace
+
+RECERR ImgFillRect(CPage& page, IMAGEINDEX location, const RECT* rects, int count, uint8_t red, uint8_t green,
+                   uint8_t blue) {
+  if ((location != II_CURRENT && location != II_BW) || count < 1) return SetImgErrorCode(API_PARAMETER_ERR);
+  CImage* image = page.GetImage(location);
+  if (!image) return SetImgErrorCode(IMG_NOIMAGE_ERR);
+  if (!rects && count > 1) return SetImgErrorCode(IMG_RECT_ERR);
+  const RECT whole = image->Bounds();
+  return FillImageRects(*image, rects ? std::span(rects, static_cast<size_t>(count)) : std::span(&whole, 1), red, green,
+                        blue);
+}
+
+RECERR FillImgArea(CPage& page, const RECT* area, uint32_t packed, unsigned flags) {
+  if (!page.GetImage(II_CURRENT)) return SetImgErrorCode(API_PARAMETER_ERR);
+  const RECT painted = area ? *area : page.GetImage(II_CURRENT)->Bounds();
+  if (IsEmpty(painted) || !Inside(page.GetImage(II_CURRENT)->Bounds(), painted)) {
+    return SetImgErrorCode(API_PARAMETER_ERR);
+  }
+  const Rgba color = Unpacked(packed);
+  if (color.alpha == 0) return REC_OK;
+
+  // The guard comes first: a preserved original that is the current image gets a copy before anything changes.
+  CPageImageEdit edit;
+  RETURN_IF_FAILED(edit.Begin(page, true));
+  CImage* current = page.GetImage(II_CURRENT);
+  bool entry_found = false;
+  if (current->IsPalette() && color.alpha == kOpaque)
+    entry_found = FindOrAddPaletteEntry(*current, color.Color()).has_value();
+  if (flags & kFillAdaptDepth) {
+    const Kind kind = KindFor(*current, color, entry_found);
+    if (kind != Kind::kKeep) {
+      RETURN_IF_FAILED(ConvertTo(*current, kind, color));
+      entry_found = kind == Kind::kPalette;
+    }
+  }
+  if (!page.DropImageAfter(II_CURRENT)) return GetImgErrorCode();
+  return PaintArea(*page.GetImage(II_CURRENT), painted, color, flags & kFillOutside, entry_found);
+}
+
+}  // namespace velmora

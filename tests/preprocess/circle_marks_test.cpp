@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+#include <velmora/velmora.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "image/image.h"
+#include "page/page.h"
+#include "tests/support/images.h"
+#include "tests/support/library.h"
+#include "tests/support/page_painter.h"
+
+namespace velmora::test {
+namespace {
+
+constexpr uint8_t kPaper = 235;
+
+void Disc(Picture& picture, double cx, double cy, double r) {
+  for (int y = static_cast<int>(cy - r) - 1; y <= cy + r + 1; ++y) {
+    for (int x = static_cast<int>(cx - r) - 1; x <= cx + r + 1; ++x) {
+      if (picture.Contains(x, y) && std::hypot(x + 0.5 - cx, y + 0.5 - cy) <= r) picture.At(x, y) = 0;
+    }
+  }
+}
+
+void Ring(Picture& picture, double cx, double cy, double r) {
+  for (int y = static_cast<int>(cy - r) - 2; y <= cy + r + 2; ++y) {
+    for (int x = static_cast<int>(cx - r) - 2; x <= cx + r + 2; ++x) {
+      if (picture.Contains(x, y) && std::abs(std::hypot(x + 0.5 - cx, y + 0.5 - cy) - r) <= 0.6) picture.At(x, y) = 0;
+    }
+  }
+}
+
+std::unique_ptr<CPage> PageOf(const Picture& picture, int depth) {
+  auto page = std::make_unique<CPage>();
+  page->Attach(II_ORIGINAL, ToImage(picture, depth));
+  return page;
+}
+
+POINT Centre(const RECT& rect) { return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
+
+class CircleMarks : public ::testing::Test {
+ protected:
+  StartedLibrary library;
+};
+
+// Two 6 mm holes 80 mm apart down the left edge of a 300 dpi page of text, as a filing punch leaves them.
+TEST_F(CircleMarks, FindsAndErasesTheHolesOfAPunch) {
+  constexpr double kRadius = 6 / 25.4 * 300 / 2;
+  constexpr POINT kHoles[] = {{70, 300}, {70, 300 + 945}};
+  PagePainter painter(1100, 1500);
+  painter.Paragraph({200, 120, 1000, 1400}, Prose(300));
+  for (uint8_t& pixel : painter.Pixels().pixels) pixel = pixel < 128 ? 0 : kPaper;
+  for (const POINT hole : kHoles) Disc(painter.Pixels(), hole.x, hole.y, kRadius);
+  const auto page = PageOf(painter.Pixels(), 8);
+  WritePnm(*page->GetImage(II_CURRENT), "/tmp/punch_before.pgm");
+
+  RECT* holes = nullptr;
+  int count = 0;
+  ASSERT_EQ(kRecRemovePunchHoles(0, page.get(), nullptr, 0, &holes, &count, REC_MARKS_DETECT | REC_MARKS_REMOVE, 0, 0),
+            REC_OK);
+  ASSERT_EQ(count, 2);
+  for (int i = 0; i < count; ++i) {
+    EXPECT_NEAR(Centre(holes[i]).x, kHoles[i].x, 3);
+    EXPECT_NEAR(Centre(holes[i]).y, kHoles[i].y, 3);
+    EXPECT_NEAR(holes[i].right - holes[i].left, 2 * kRadius + 4, 3);
+  }
+  kRecFree(holes);
+
+  const Picture erased = ToPicture(*page->GetImage(II_CURRENT));
+  WritePnm(*page->GetImage(II_CURRENT), "/tmp/punch_after.pgm");
+  for (const POINT hole : kHoles) {
+    for (const int dx : {-30, 0, 30}) EXPECT_NEAR(erased.At(hole.x + dx, hole.y), kPaper, 3);
+  }
+  const Picture black_and_white = ToPicture(*page->GetImage(II_BW));
+  EXPECT_EQ(black_and_white.At(kHoles[0].x, kHoles[0].y), 255);
+}
+
+TEST_F(CircleMarks, RefusesMissingArgumentsAndFindsNoHoleAlone) {
+  Picture picture(600, 600, 255);
+  Disc(picture, 100, 100, 35);
+  const auto page = PageOf(picture, 1);
+  RECT* list = nullptr;
+  int count = 7;
+  EXPECT_EQ(kRecRemovePunchHoles(0, page.get(), nullptr, 0, &list, &count, 0, 0, 0), API_PARAMETER_ERR);
+  EXPECT_EQ(count, 7);
+  EXPECT_EQ(kRecRemovePunchHoles(0, page.get(), nullptr, 0, nullptr, &count, REC_MARKS_REMOVE, 0, 0),
+            API_PARAMETER_ERR);
+  EXPECT_EQ(kRecRemovePunchHoles(0, page.get(), nullptr, 0, &list, nullptr, REC_MARKS_REMOVE, 0, 0), API_PARAMETER_ERR);
+  EXPECT_EQ(kRecDetectAndRemoveRadioButtons(0, page.get(), nullptr, 0, nullptr, &count, REC_MARKS_REMOVE, 0, 0),
+            API_PARAMETER_ERR);
+  EXPECT_EQ(kRecDetectAndRemoveRadioButtons(0, page.get(), nullptr, 0, &list, nullptr, REC_MARKS_REMOVE, 0, 0),
+            API_PARAMETER_ERR);
+  EXPECT_EQ(kRecRemovePunchHoles(0, page.get(), nullptr, -1, &list, &count, REC_MARKS_DETECT, 0, 0), API_PARAMETER_ERR);
+
+  // One disc fits no standard of more than one hole.
+  ASSERT_EQ(kRecRemovePunchHoles(0, page.get(), nullptr, 0, &list, &count, REC_MARKS_DETECT, 0, 0), REC_OK);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(list, nullptr);
+
+  // Remove-only paints the listed disc over.
+  RECT given[] = {{62, 62, 139, 139}};
+  list = given;
+  count = 1;
+  ASSERT_EQ(kRecRemovePunchHoles(0, page.get(), nullptr, 0, &list, &count, REC_MARKS_REMOVE, 0, 0), REC_OK);
+  EXPECT_EQ(ToPicture(*page->GetImage(II_CURRENT)).At(100, 100), 255);
+
+  const RECT outside = {500, 500, 700, 700};
+  EXPECT_EQ(kRecDetectAndRemoveRadioButtons(0, page.get(), &outside, 1, &list, &count, REC_MARKS_DETECT, 0, 0),
+            IMG_RECT_ERR);
+}
+
+// A form with ten rings of radio buttons, each with its text, and three bullets that are no buttons.
+TEST_F(CircleMarks, FindsTheRingsOfRadioButtonsAndNoBullets) {
+  PagePainter painter(1400, 1300);
+  std::vector<POINT> rings, bullets;
+  for (int i = 0; i < 10; ++i) {
+    const POINT ring = {120 + (i % 2) * 600, 150 + (i / 2) * 200};
+    rings.push_back(ring);
+    Ring(painter.Pixels(), ring.x, ring.y, 20);
+    painter.Line(ring.x + 40, ring.y + 12, "Option number " + std::to_string(i + 1));
+  }
+  for (int i = 0; i < 3; ++i) {
+    const POINT bullet = {120 + i * 400, 1180};
+    bullets.push_back(bullet);
+    Disc(painter.Pixels(), bullet.x, bullet.y, 20);
+    painter.Line(bullet.x + 40, bullet.y + 12, "Bullet");
+  }
+  const auto page = PageOf(painter.Pixels(), 8);
+  WritePnm(*page->GetImage(II_CURRENT), "/tmp/buttons_before.pgm");
+
+  RECT* buttons = nullptr;
+  int count = 0;
+  ASSERT_EQ(kRecDetectAndRemoveRadioButtons(0, page.get(), nullptr, 0, &buttons, &count,
+                                            REC_MARKS_DETECT | REC_MARKS_REMOVE, 0, 0),
+            REC_OK);
+  ASSERT_EQ(count, 10);
+  for (int i = 0; i < count; ++i) {
+    const POINT centre = Centre(buttons[i]);
+    const bool at_ring = std::ranges::any_of(
+        rings, [&](POINT r) { return std::abs(r.x - centre.x) <= 3 && std::abs(r.y - centre.y) <= 3; });
+    EXPECT_TRUE(at_ring) << centre.x << "," << centre.y;
+    EXPECT_NEAR(buttons[i].right - buttons[i].left, 46, 2);  // the ring's outer edge, and 2 pixels
+  }
+  kRecFree(buttons);
+  WritePnm(*page->GetImage(II_CURRENT), "/tmp/buttons_after.pgm");
+  const Picture erased = ToPicture(*page->GetImage(II_CURRENT));
+  for (const POINT ring : rings) EXPECT_EQ(erased.At(ring.x + 20, ring.y), 255);
+  for (const POINT bullet : bullets) EXPECT_EQ(erased.At(bullet.x, bullet.y), 0);
+}
+
+}  // namespace
+}  // namespace velmora::test

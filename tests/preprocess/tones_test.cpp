@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+#include <velmora/velmora.h>
+
+#include <memory>
+
+#include "image/image.h"
+#include "page/page.h"
+#include "tests/support/images.h"
+#include "tests/support/library.h"
+
+namespace velmora::test {
+namespace {
+
+class Tones : public ::testing::Test {
+ protected:
+  static std::unique_ptr<CPage> PageWith(ImagePtr image) {
+    auto page = std::make_unique<CPage>();
+    page->Attach(II_ORIGINAL, std::move(image));
+    return page;
+  }
+  static unsigned Rgb(int red, int green, int blue) { return static_cast<unsigned>(red | green << 8 | blue << 16); }
+  StartedLibrary library;
+};
+
+TEST_F(Tones, ChangesColoursInTheHueLightnessSaturationModel) {
+  EXPECT_EQ(kRecModifyRGBbyHLS(0, Rgb(200, 100, 50), 0, 0, 0), Rgb(200, 100, 51));
+  EXPECT_EQ(kRecModifyRGBbyHLS(0, Rgb(255, 0, 40), 0, 0, 0), Rgb(255, 0, 43));
+  EXPECT_EQ(kRecModifyRGBbyHLS(0, Rgb(255, 0, 0), 180, 0, 0), Rgb(0, 255, 255));
+  EXPECT_EQ(kRecModifyRGBbyHLS(0, Rgb(120, 120, 120), 0, 100, 0), kRecModifyRGBbyHLS(0, Rgb(120, 120, 120), 0, 0, 0));
+  EXPECT_EQ(kRecModifyRGBbyHLS(0, Rgb(10, 80, 200), 0, 0, 100), Rgb(255, 255, 255));
+  EXPECT_EQ(kRecModifyRGBbyHLS(0, Rgb(10, 80, 200), 0, 0, -100), 0u);
+
+  const auto page = PageWith(RandomImage({40, 20}, 24));
+  ASSERT_EQ(kRecModifyHueSaturation(0, page.get(), 0, -100, 0, nullptr, 1), REC_OK);
+  const CImage& gray = *page->GetImage(II_CURRENT);
+  for (int x = 0; x < 40; ++x) {
+    const uint8_t* p = gray.Row(7) + 3 * x;
+    EXPECT_TRUE(p[0] == p[1] && p[1] == p[2]) << x;
+  }
+  const auto eight = PageWith(RandomImage({40, 20}, 8));
+  EXPECT_EQ(kRecModifyHueSaturation(0, eight.get(), 10, 0, 0, nullptr, 1), IMG_MISMATCH_ERR);
+  EXPECT_EQ(kRecModifyHueSaturation(0, page.get(), 181, 0, 0, nullptr, 1), API_PARAMETER_ERR);
+}
+
+TEST_F(Tones, SteepContrastSplitsAtTheMean) {
+  auto image = std::make_unique<CImage>();
+  ASSERT_TRUE(image->Create({256, 1}, kDefaultResolution, 8));
+  for (int x = 0; x < 256; ++x) image->Row(0)[x] = static_cast<uint8_t>(x);
+  const auto page = PageWith(std::move(image));
+  ASSERT_EQ(kRecModifyBrightnessContrast(0, page.get(), 0, 100, nullptr, 1), REC_OK);
+  const uint8_t* row = page->GetImage(II_CURRENT)->Row(0);
+  EXPECT_EQ(row[126], 0);  // the mean is 127.5
+  EXPECT_EQ(row[129], 255);
+  ASSERT_EQ(kRecModifyBrightnessContrast(0, page.get(), 100, 0, nullptr, 1), REC_OK);
+  EXPECT_EQ(row[0], 100);
+}
+
+TEST_F(Tones, RefusesWhatTheFrameDoesNotTake) {
+  struct Case {
+    const char* what;
+    int depth;
+    int brightness, contrast;
+    bool null_areas;
+    RECT area;
+    int count;
+    RECERR expected;
+  };
+  const Case cases[] = {
+      {"brightness 101 at 8 bits", 8, 101, 0, true, {}, 1, API_PARAMETER_ERR},
+      {"brightness 101 at 4 bits", 4, 101, 0, true, {}, 1, REC_OK},
+      {"no areas, two of them", 8, 10, 0, true, {}, 2, IMG_RECT_ERR},
+      {"areas, none counted", 8, 10, 0, false, {0, 0, 5, 5}, 0, API_PARAMETER_ERR},
+      {"an empty area", 8, 10, 0, false, {5, 0, 5, 5}, 1, IMG_RECT_ERR},
+      {"an area outside", 24, 10, 0, false, {0, 0, 41, 5}, 1, IMG_RECT_ERR},
+      {"1 bit", 1, 0, 10, true, {}, 1, IMG_BITSPERPIXEL_ERR},
+      {"32 bits", 32, 0, 10, true, {}, 1, IMG_BITSPERPIXEL_ERR},
+      {"a palette, one pixel short", -8, 0, 0, false, {0, 0, 39, 30}, 1, IMG_MISMATCH_ERR},
+      {"a palette, whole", -8, 10, 0, false, {0, 0, 40, 30}, 1, REC_OK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ImagePtr image = RandomImage({40, 30}, std::abs(c.depth));
+    if (c.depth < 0) image->SetGrayPalette();
+    const auto page = PageWith(std::move(image));
+    RECT area = c.area;
+    const uint64_t before = ImgPixelByteSum(page->GetImage(II_CURRENT));
+    EXPECT_EQ(
+        kRecModifyBrightnessContrast(0, page.get(), c.brightness, c.contrast, c.null_areas ? nullptr : &area, c.count),
+        c.expected);
+    if (c.expected != REC_OK) {
+      EXPECT_EQ(ImgPixelByteSum(page->GetImage(II_CURRENT)), before);
+    }
+  }
+}
+
+TEST_F(Tones, ChangesOnlyTheNibblesOfAnArea) {
+  auto image = std::make_unique<CImage>();
+  ASSERT_TRUE(image->Create({10, 1}, kDefaultResolution, 4));
+  std::fill_n(image->Row(0), 5, 0x44);
+  const auto page = PageWith(std::move(image));
+  RECT area = {3, 0, 8, 1};
+  ASSERT_EQ(kRecModifyBrightnessContrast(0, page.get(), 100, 0, &area, 1), REC_OK);  // six levels lighter
+  const uint8_t* row = page->GetImage(II_CURRENT)->Row(0);
+  EXPECT_EQ(row[0], 0x44);
+  EXPECT_EQ(row[1], 0x4A);
+  EXPECT_EQ(row[2], 0xAA);
+  EXPECT_EQ(row[3], 0xAA);
+  EXPECT_EQ(row[4], 0x44);
+}
+
+TEST_F(Tones, BinarizesAgainWithANewBrightness) {
+  Picture picture(200, 100, 150);
+  const auto page = PageWith(ToImage(picture, 8));
+  EXPECT_EQ(kRecModifyBinarizationBrightness(0, page.get(), 101, nullptr, 1, II_CURRENT), API_PARAMETER_ERR);
+  EXPECT_EQ(kRecModifyBinarizationBrightness(0, page.get(), -1, nullptr, 1, II_CURRENT), API_PARAMETER_ERR);
+  ASSERT_EQ(kRecModifyBinarizationBrightness(0, page.get(), 50, nullptr, 1, II_CURRENT), REC_OK);
+  ASSERT_NE(page->GetImage(II_BW), nullptr);
+  RECT area = {10, 10, 60, 60};
+  ASSERT_EQ(kRecModifyBinarizationBrightness(0, page.get(), 100, &area, 1, II_CURRENT), REC_OK);
+  const auto black_and_white = PageWith(ToImage(picture, 1));
+  EXPECT_EQ(kRecModifyBinarizationBrightness(0, black_and_white.get(), 50, nullptr, 1, II_CURRENT), API_PARAMETER_ERR);
+}
+
+}  // namespace
+}  // namespace velmora::test
