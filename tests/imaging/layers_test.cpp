@@ -11,6 +11,7 @@
 #include "imaging/layers/mrc_layers.h"
 #include "imaging/layers/region_fill.h"
 #include "tests/support/bit_grid.h"
+#include "tests/support/colour_page.h"
 #include "tests/support/images.h"
 
 namespace velmora::test {
@@ -243,64 +244,13 @@ TEST(Thinning, EmptyImagesAreToldApart) {
 namespace velmora::test {
 namespace {
 
-struct ColourPage {
-  ImagePtr image;     // 24 bits
-  ImagePtr selector;  // the text
-  ImagePtr text;      // the true colours of the two layers, at every pixel
-  ImagePtr paper;
-};
-
-// Dark blue text with a little noise on a background that runs from cream to pale green. Blurred text has edges
-// that mix both colours, which no selector can split.
-ColourPage DrawColourPage(int dpi, bool blurred) {
-  PagePainter painter(1200 * dpi / 300, 700 * dpi / 300, dpi);
-  painter.Paragraph({40, 40, painter.Pixels().width - 40, painter.Pixels().height - 40}, Prose(90, 3), {.points = 10});
-  const Picture ink = blurred ? Blurred(painter.Pixels()) : painter.Pixels();
-  ColourPage page{ToImage(ink, 24, dpi), ToImage(ink, 1, dpi), ToImage(ink, 24, dpi), ToImage(ink, 24, dpi)};
-  std::mt19937 random(7);
-  std::normal_distribution<double> noise(0, 3);
-  const int width = ink.width, height = ink.height;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const double share = ink.At(x, y) / 255.0;
-      const double paper[3] = {240 - 40.0 * x / width, 235 - 10.0 * y / height, 200 + 30.0 * x / width};
-      const double text[3] = {25, 35, 130};
-      for (int c = 0; c < 3; ++c) {
-        const double value = share * paper[c] + (1 - share) * text[c] + noise(random);
-        Sample(*page.image, x, y, c) = static_cast<uint8_t>(std::clamp(value, 0.0, 255.0));
-        Sample(*page.paper, x, y, c) = static_cast<uint8_t>(paper[c]);
-        Sample(*page.text, x, y, c) = static_cast<uint8_t>(text[c]);
-      }
-    }
-  }
-  return page;
-}
-
-// Each pixel from the foreground where the selector is black, else from the background; layers are scaled.
-double PeakSignalToNoise(const CImage& original, const CImage& selector, const CImage& foreground,
-                         const CImage& background) {
-  double squares = 0;
-  const int width = original.Width(), height = original.Height();
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const CImage& layer = Known(selector, x, y) ? foreground : background;
-      const int u = x * layer.Width() / width, v = y * layer.Height() / height;
-      for (int c = 0; c < 3; ++c) {
-        const double error = Sample(original, x, y, c) - Sample(layer, u, v, c);
-        squares += error * error;
-      }
-    }
-  }
-  return 10 * std::log10(255.0 * 255.0 / (squares / (3.0 * width * height)));
-}
-
 // Sharp print recombines above 28 dB. On blurred print no layers can do that; there they must do at least as well as
 // the true colours of text and paper would.
 TEST(MrcLayers, RecombineCloseToThePage) {
   for (const bool blurred : {false, true}) {
     for (const int dpi : {200, 300}) {
       const ColourPage page = DrawColourPage(dpi, blurred);
-      const double truth = PeakSignalToNoise(*page.image, *page.selector, *page.text, *page.paper);
+      const double truth = RecombinedPeakSignalToNoise(*page.image, *page.selector, *page.text, *page.paper);
       const SIZE full = page.image->GetSize(), half = {full.cx / 2, full.cy / 2};
       for (const SIZE background_size : {full, half}) {
         CImage foreground, background;
@@ -308,7 +258,7 @@ TEST(MrcLayers, RecombineCloseToThePage) {
         ASSERT_EQ(CreateMRClayer_transition(page.image.get(), page.selector.get(), &background, true, background_size),
                   REC_OK);
         EXPECT_EQ(background.GetSize(), background_size);
-        const double psnr = PeakSignalToNoise(*page.image, *page.selector, foreground, background);
+        const double psnr = RecombinedPeakSignalToNoise(*page.image, *page.selector, foreground, background);
         const std::string name =
             (blurred ? "blurred_" : "sharp_") + std::to_string(dpi) + "_" + std::to_string(background_size.cx);
         EXPECT_GT(psnr, blurred ? truth : 28) << name;
