@@ -8,6 +8,8 @@
 #include "image/kernels/bit_words.h"
 #include "page/page.h"
 #include "page/page_tunables.h"
+#include "page/zones/zone.h"
+#include "core/tunables/by_name.h"
 #include "preprocess/derived_images.h"
 #include "preprocess/layers/page_layers.h"
 #include "tests/support/colour_page.h"
@@ -71,6 +73,26 @@ TEST_F(MrcLayers, PageLayersRecombineThroughTheDrawnText) {
   const double truth = RecombinedPeakSignalToNoise(*drawn.image, *drawn.selector, *drawn.text, *drawn.paper);
   EXPECT_GT(psnr, truth);
   RecordProperty("psnr", std::to_string(psnr) + " (true colours " + std::to_string(truth) + ")");
+}
+
+// The zone builder: a flat foreground (mode 1), and one whose strokes keep their skeletons (mode 0).
+TEST_F(MrcLayers, ZoneLayersRecombineThroughTheDrawnText) {
+  const auto page = PageOf(*drawn.image);
+  CZone zone;
+  zone.rect = {0, 0, 600, 700};
+  zone.Set(kZoneKeepsPicture);
+  ASSERT_TRUE(page->InsertOCRZone(0, zone));
+  for (const int mode : {0, 1}) {
+    ASSERT_TRUE(set_value("mrc_createlayer", "3"));
+    CImage foreground, background;
+    ASSERT_EQ(CreateMRClayer_transition(page.get(), drawn.selector.get(), &foreground, false, mode), REC_OK);
+    ASSERT_EQ(CreateMRClayer_transition(page.get(), drawn.selector.get(), &background, true, mode), REC_OK);
+    ASSERT_TRUE(set_value("mrc_createlayer", ""));
+    const double psnr = RecombinedPeakSignalToNoise(*drawn.image, *drawn.selector, foreground, background);
+    const double truth = RecombinedPeakSignalToNoise(*drawn.image, *drawn.selector, *drawn.text, *drawn.paper);
+    EXPECT_GT(psnr, truth) << mode;
+    RecordProperty("psnr_" + std::to_string(mode), std::to_string(psnr));
+  }
 }
 
 TEST_F(MrcLayers, ABlackAndWhitePageIsOneMaskInBlack) {
