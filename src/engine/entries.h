@@ -38,6 +38,8 @@ struct MrcLayer {
   uint32_t kind = 0;
 };
 using MrcLayers = std::vector<MrcLayer>;
+// What GetMrcLayersNew is asked to separate: a background picture, and a foreground picture with its mask.
+enum MrcLayerRequest : uint16_t { kMrcBackground = 0x1, kMrcForeground = 0x2, kAllMrcLayers = 0x7 };
 
 // The flags of ZeltoLineRemoval.
 enum LineRemovalFlag : unsigned {

@@ -1,15 +1,235 @@
-// Separating a page into layers for compression.
+// Separating a page into layers for compression: a background picture without the text, and a foreground picture that
+// gives the text its colours through the page's black-and-white image as its mask. A black-and-white page is one mask
+// in black.
+#include "image/combine/layers.h"
 #include "engine/entries.h"
+#include "geometry/rect.h"
+#include "image/combine/masks.h"
+#include "image/convert/transform.h"
+#include "imaging/layers/masked_smoothing.h"
+#include "imaging/layers/mrc_layers.h"
+#include "imaging/layers/region_fill.h"
+#include "page/page.h"
+#include "preprocess/derived_images.h"
+#include "preprocess/layers/page_layers.h"
+#include "support/bytes.h"
 #include "support/error.h"
 
 namespace velmora {
+namespace {
 
-RECERR GetMrcLayersNew(CPage*, uint16_t, const RECT*, MrcLayers*) { return NotAvailable("MRC layers"); }
+constexpr COLORREF kBlack = 0;
+constexpr int kConsolidationSide = 15;
 
-RECERR GetMrcMemLayers(CPage*, Bytes*) { return NotAvailable("MRC layers"); }
+// The memory form: a signature and a count, then each layer's kind, colour and rectangle, its picture and its mask.
+constexpr uint32_t kMemorySignature = 0x43524D56;  // "VMRC"
+constexpr uint32_t kMemoryVersion = 1;
+constexpr int kLargestMemorySide = 1 << 16;
 
-RECERR LoadMrcMemLayers(ByteSpan, CPage*) { return NotAvailable("MRC layers"); }
+ImagePtr CroppedTo(const CImage& image, const RECT& area) {
+  if (area == image.Bounds()) return image.Copy();
+  auto cropped = std::make_unique<CImage>();
+  return cropped->GetImageArea(&image, &area) ? std::move(cropped) : nullptr;
+}
 
-RECERR ConsolidateBG(CImage*, const CImage*) { return NotAvailable("MRC layers"); }
+std::shared_ptr<CImage> Shared(ImagePtr image) { return std::shared_ptr<CImage>(std::move(image)); }
+
+MrcLayer LayerOver(const RECT& area) {
+  MrcLayer layer;
+  layer.left = area.left, layer.top = area.top, layer.right = area.right, layer.bottom = area.bottom;
+  return layer;
+}
+
+RECERR SeparateColourPage(CPage& page, const CImage& current, const CImage& text, uint16_t request, const RECT& area,
+                          MrcLayers& layers) {
+  if (request & kMrcBackground) {
+    CImage background;
+    RETURN_IF_FAILED(CreateMRClayer_transition(&page, &text, &background, true, 0));
+    MrcLayer layer = LayerOver(area);
+    layer.picture = Shared(CroppedTo(background, area));
+    if (!layer.picture) return GetImgErrorCode();
+    layers.push_back(std::move(layer));
+  }
+  if (request & kMrcForeground) {
+    CImage foreground;
+    RETURN_IF_FAILED(CreateMRClayer_transition(&page, &text, &foreground, false, 0));
+    const ImagePtr mask = SelectorAtSize(text, current.GetSize(), false);
+    if (!mask) return GetImgErrorCode();
+    MrcLayer layer = LayerOver(area);
+    layer.picture = Shared(CroppedTo(foreground, area));
+    layer.mask = Shared(CroppedTo(*mask, area));
+    layer.kind = MrcLayer::kForeground;
+    if (!layer.picture || !layer.mask) return GetImgErrorCode();
+    layers.push_back(std::move(layer));
+  }
+  return REC_OK;
+}
+
+void WriteImage(ByteWriter& writer, const CImage* image) {
+  writer.Write<uint8_t>(image != nullptr);
+  if (!image) return;
+  writer.Write<int32_t>(image->Width());
+  writer.Write<int32_t>(image->Height());
+  writer.Write<int32_t>(image->GetResolution().cx);
+  writer.Write<int32_t>(image->GetResolution().cy);
+  writer.Write<uint16_t>(static_cast<uint16_t>(image->GetBitsPerPixel()));
+  for (int y = 0; y < image->Height(); ++y) writer.WriteBytes({image->Row(y), image->RowBytes()});
+}
+
+RECERR ReadImage(ByteReader& reader, std::shared_ptr<CImage>& image) {
+  if (reader.Read<uint8_t>() == 0) return reader.Ok() ? REC_OK : SetError(API_FILEFORMAT_ERR);
+  const SIZE size = {reader.Read<int32_t>(), reader.Read<int32_t>()};
+  const SIZE resolution = {reader.Read<int32_t>(), reader.Read<int32_t>()};
+  const int bits = reader.Read<uint16_t>();
+  if (!reader.Ok() || size.cx < 1 || size.cy < 1 || size.cx > kLargestMemorySide || size.cy > kLargestMemorySide ||
+      (bits != 1 && bits != 8 && bits != 24) || resolution.cx < 1 || resolution.cy < 1 ||
+      !reader.Holds(size.cy, PackedBytes(size.cx, bits))) {
+    return SetError(API_FILEFORMAT_ERR);
+  }
+  auto read = std::make_shared<CImage>();
+  if (!read->CreateCleared(size, resolution, bits)) return GetImgErrorCode();
+  for (int y = 0; y < size.cy; ++y) {
+    const ByteSpan row = reader.Take(read->RowBytes());
+    std::copy(row.begin(), row.end(), read->Row(y));
+  }
+  image = std::move(read);
+  return REC_OK;
+}
+
+RECERR ReadLayers(ByteSpan bytes, MrcLayers& layers) {
+  ByteReader reader(bytes);
+  const uint32_t signature = reader.Read<uint32_t>(), version = reader.Read<uint32_t>();
+  const uint32_t count = reader.Read<uint32_t>();
+  if (!reader.Ok() || signature != kMemorySignature || version != kMemoryVersion) return SetError(API_FILEFORMAT_ERR);
+  for (uint32_t i = 0; i < count; ++i) {
+    MrcLayer layer;
+    layer.kind = reader.Read<uint32_t>();
+    layer.color = reader.Read<uint32_t>();
+    layer.left = reader.Read<double>(), layer.top = reader.Read<double>();
+    layer.right = reader.Read<double>(), layer.bottom = reader.Read<double>();
+    RETURN_IF_FAILED(ReadImage(reader, layer.picture));
+    RETURN_IF_FAILED(ReadImage(reader, layer.mask));
+    if (!reader.Ok()) return SetError(API_FILEFORMAT_ERR);
+    layers.push_back(std::move(layer));
+  }
+  return REC_OK;
+}
+
+RECT RectOf(const MrcLayer& layer) {
+  return {static_cast<int>(layer.left), static_cast<int>(layer.top), static_cast<int>(layer.right),
+          static_cast<int>(layer.bottom)};
+}
+
+// The page that the layers show: the first picture without a mask below, each masked layer painted over it.
+RECERR Recombine(const MrcLayers& layers, ImagePtr& page) {
+  RECT bounds = {};
+  SIZE resolution = kDefaultResolution;
+  for (const MrcLayer& layer : layers) {
+    bounds = IsEmpty(bounds) ? RectOf(layer) : Union(bounds, RectOf(layer));
+    if (layer.mask && !layer.picture) resolution = layer.mask->GetResolution();
+  }
+  if (IsEmpty(bounds)) return SetError(API_FILEFORMAT_ERR);
+  const SIZE size = {Width(bounds), Height(bounds)};
+  for (const MrcLayer& layer : layers) {
+    if (layer.picture && !layer.mask && !page)
+      RETURN_IF_FAILED(ImgTransform(layer.picture.get(), nullptr, &size, 24, &page));
+  }
+  if (!page) {
+    page = std::make_unique<CImage>();
+    if (!page->CreateWhite(size, resolution, 24)) return GetImgErrorCode();
+  }
+  for (const MrcLayer& layer : layers) {
+    if (!layer.mask) continue;
+    const RECT at = Offset(RectOf(layer), -bounds.left, -bounds.top);
+    auto mask = std::make_unique<CImage>();
+    if (!mask->CreateCleared(size, layer.mask->GetResolution(), 1) ||
+        !mask->nsW32_CopyRect(&at, layer.mask.get(), nullptr, STRETCH_DELETE)) {
+      return GetImgErrorCode();
+    }
+    if (!layer.picture) {
+      RETURN_IF_FAILED(AddLayer(page.get(), mask.get(), layer.color));
+      continue;
+    }
+    ImagePtr picture;
+    const SIZE layer_size = {Width(at), Height(at)};
+    RETURN_IF_FAILED(ImgTransform(layer.picture.get(), nullptr, &layer_size, 24, &picture));
+    auto placed = std::make_unique<CImage>();
+    if (!placed->CreateCleared(size, page->GetResolution(), 24) ||
+        !placed->nsW32_CopyRect(&at, picture.get(), nullptr, STRETCH_DELETE)) {
+      return GetImgErrorCode();
+    }
+    RETURN_IF_FAILED(ImgCopyByMaskMt(page.get(), mask.get(), placed.get()));
+  }
+  return REC_OK;
+}
+
+}  // namespace
+
+RECERR GetMrcLayersNew(CPage* page, uint16_t flags, const RECT* area, MrcLayers* layers) {
+  if (!page) return SetError(PAGE_NOPAGE_ERR);
+  if (!layers) return SetError(API_PARAMETER_ERR);
+  layers->clear();
+  const CImage* current = page->GetImage(II_CURRENT);
+  if (!current) return SetImgErrorCode(IMG_NOIMAGE_ERR);
+  RECT bounds = current->Bounds();
+  if (area && !current->GetValidRect(area, &bounds)) return SetImgErrorCode(IMG_RECT_ERR);
+  if (current->GetBitsPerPixel() == 1) {
+    MrcLayer layer = LayerOver(bounds);
+    layer.mask = Shared(CroppedTo(*current, bounds));
+    layer.color = kBlack;
+    layer.kind = MrcLayer::kForeground;
+    if (!layer.mask) return GetImgErrorCode();
+    layers->push_back(std::move(layer));
+    return REC_OK;
+  }
+  const CImage* text = GetBWImg(page);
+  if (!text) return GetImgErrorCode();
+  const RECERR result = SeparateColourPage(*page, *current, *text, flags, bounds, *layers);
+  if (Failed(result)) layers->clear();
+  return result;
+}
+
+RECERR GetMrcMemLayers(CPage* page, Bytes* layers) {
+  if (!layers) return SetError(API_PARAMETER_ERR);
+  MrcLayers separated;
+  RETURN_IF_FAILED(GetMrcLayersNew(page, kAllMrcLayers, nullptr, &separated));
+  ByteWriter writer;
+  writer.Write(kMemorySignature);
+  writer.Write(kMemoryVersion);
+  writer.Write(static_cast<uint32_t>(separated.size()));
+  for (const MrcLayer& layer : separated) {
+    writer.Write(layer.kind);
+    writer.Write(static_cast<uint32_t>(layer.color));
+    for (const double edge : {layer.left, layer.top, layer.right, layer.bottom}) writer.Write(edge);
+    WriteImage(writer, layer.picture.get());
+    WriteImage(writer, layer.mask.get());
+  }
+  *layers = writer.Release();
+  return REC_OK;
+}
+
+RECERR LoadMrcMemLayers(ByteSpan layers, CPage* page) {
+  if (!page) return SetError(PAGE_NOPAGE_ERR);
+  MrcLayers read;
+  RETURN_IF_FAILED(ReadLayers(layers, read));
+  ImagePtr combined;
+  RETURN_IF_FAILED(Recombine(read, combined));
+  if (!page->Attach(II_CURRENT, std::move(combined)) || !page->DropImageAfter(II_CURRENT)) return GetImgErrorCode();
+  return REC_OK;
+}
+
+// Gives the background's pixels under the mask, where text was cut out, the colours of the background around them.
+RECERR ConsolidateBG(CImage* background, const CImage* mask) {
+  if (!background || !mask) return SetImgErrorCode(IMG_NOIMAGE_ERR);
+  ImagePtr converted;
+  const CImage* colours = AsLayerSource(*background, converted);
+  if (!colours) return GetImgErrorCode();
+  const ImagePtr known = SelectorAtSize(*mask, colours->GetSize(), true);
+  if (!known || !known->InvertRect(nullptr)) return GetImgErrorCode();
+  ImagePtr filled, filled_known;
+  RETURN_IF_FAILED(MaskedSmooth(colours, known.get(), kConsolidationSide, &filled, &filled_known));
+  RETURN_IF_FAILED(FillAll(filled.get(), filled_known.get()));
+  return ImgResult(background->Attach(*filled));
+}
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 #include "engine/engine_choice.h"
 #include "engine/module_store.h"
 #include "engine/wrappers/zelto.h"
+#include "image/image.h"
 #include "page/ports.h"
 #include "preprocess/derived_images.h"
 #include "preprocess/driver/ports.h"
@@ -23,6 +24,16 @@ class PreprocessEngines final : public PreprocessEnginePort {
   bool DetectPageAsianScript(CPage&) const override { return !Failed(NotAvailable("script detection")); }
   RECERR AsianDetectSkewAndOrientation(const CImage&, int*, IMG_ROTATE*) const override {
     return NotAvailable("orientation of Asian and Arabic pages");
+  }
+  ImagePtr MrcBackground(CPage& page) const override {
+    OZelto& zelto = ModuleStore().Zelto();
+    const ModuleUse use(zelto);
+    MrcLayers layers;
+    if (!use || Failed(zelto.GetMrcLayersNew(page, kAllMrcLayers, nullptr, layers))) return nullptr;
+    for (const MrcLayer& layer : layers) {
+      if (layer.picture && !layer.mask) return layer.picture->Copy();
+    }
+    return nullptr;
   }
 };
 

@@ -13,7 +13,6 @@
 namespace velmora {
 namespace {
 
-CIntSetting sts_ImgDespeckleWatermark("Kernel.Img.Despeckle.Watermark", 0, 1);
 DOUBLE_THRESHOLD img_despeckle_salt2thr("img_despeckle_salt2thr", 1.1);
 
 constexpr int kHoleSide = 2, kHoleOutline = 8;

@@ -3,6 +3,8 @@
 
 #include <velmora/image_types.h>
 
+#include <memory>
+
 namespace velmora {
 
 class CImage;
@@ -18,6 +20,8 @@ class PreprocessEnginePort {
   virtual bool DetectPageAsianScript(CPage& page) const = 0;
   // Either output may be null.
   virtual RECERR AsianDetectSkewAndOrientation(const CImage& image, int* skew, IMG_ROTATE* rotation) const = 0;
+  // The page without its text, as the engine that separates pages into layers draws its background; null without it.
+  virtual std::unique_ptr<CImage> MrcBackground(CPage& page) const = 0;
 
  protected:
   ~PreprocessEnginePort() = default;

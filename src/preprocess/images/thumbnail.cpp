@@ -7,6 +7,7 @@
 #include "imaging/binarize/gray_conversion.h"
 #include "page/page_tunables.h"
 #include "preprocess/derived_images.h"
+#include "preprocess/driver/ports.h"
 #include "preprocess/images/slot_access.h"
 
 namespace velmora {
@@ -87,8 +88,16 @@ CImage* GetOutImg(CPage* page) {
   if (!current) return nullptr;
   const bool stale = page->Has(PageFlag::kOutputImageStale);
   page->SetPageFlag(PageFlag::kOutputImageStale, false);
-  const bool layered = GetBGLImg(page);
-  if (!layered && img_textongraphic && current->GetBitsPerPixel() > 1) return NoImage(NotAvailable("MRC layers"));
+  bool layered = GetBGLImg(page);
+  // Text drawn over a picture is left out of the output image, which shows the background that the engine separates.
+  if (!layered && img_textongraphic && current->GetBitsPerPixel() > 1) {
+    layered = true;
+    if (!page->GetImage(II_OUTPUT) || stale) {
+      if (ImagePtr background = preprocess_engine_port->MrcBackground(*page)) {
+        return page->Attach(II_OUTPUT, std::move(background)) ? page->GetImage(II_OUTPUT) : nullptr;
+      }
+    }
+  }
   if (CImage* output = page->GetImage(II_OUTPUT); output && !(layered && stale)) return output;
   if (!layered) return page->Attach(II_OUTPUT, current) ? current : nullptr;
 
