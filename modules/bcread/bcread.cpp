@@ -8,6 +8,7 @@
 #include "bcread/symbologies.h"
 #include "core/settings/keys/barcode.h"
 #include "engine/entries.h"
+#include "engine/module_progress.h"
 #include "geometry/rect.h"
 #include "image/image.h"
 #include "page/letters/letter.h"
@@ -26,8 +27,7 @@ constexpr uint8_t kWhite = 255;
 // The wrapper sets the types and the callback just before each recognition, on the thread that recognises.
 struct ThreadState {
   BarTypeSet enabled = kCommonBarTypes;
-  PROGMON_CB* progress = nullptr;
-  void* context = nullptr;
+  ModuleProgress progress;
 };
 thread_local ThreadState state;
 
@@ -243,12 +243,6 @@ void AddLetters(const Code& code, int zone, CLetterCont& letters) {
 
 bool IsBarcodeZone(const CZone& zone) { return zone.rm == RM_BAR && zone.fm != FM_NO_OCR && zone.type != ZT_GRAPHIC; }
 
-RECERR Report(int done, int total) {
-  if (!state.progress) return REC_OK;
-  PROGRESSMONITOR monitor = {.ProcessId = PID_RECOGNITION1, .Percent = total ? 100 * done / total : 100};
-  return state.progress(&monitor, state.context);
-}
-
 }  // namespace
 
 extern "C" {
@@ -257,10 +251,7 @@ RECERR BarInit() { return REC_OK; }
 void BarQuit() {}
 int BarGetVer() { return kVersion; }
 
-void BarSetCallback(PROGMON_CB* progress, void* context) {
-  state.progress = progress;
-  state.context = context;
-}
+void BarSetCallback(PROGMON_CB* progress, void* context) { state.progress.Set(progress, context); }
 
 RECERR BarSetEnabled(const int* types) {
   if (!types) return SetError(API_PARAMETER_ERR);
@@ -293,7 +284,7 @@ RECERR BarRecognize(CPage* page, CLetterCont* letters, RMTRADEOFF) try {
     const BarTypeSet enabled = zone.barTypes != 0 ? zone.barTypes : state.enabled;
     RETURN_IF_FAILED(RefuseUnreadable(enabled));
     for (const Code& code : ReadZone(*image, zone, enabled)) AddLetters(code, index, *letters);
-    RETURN_IF_FAILED(Report(index + 1, zones));
+    RETURN_IF_FAILED(state.progress.Report(index + 1, zones));
   }
   return letters->Count() == letters_before ? NO_TXT_WARN : REC_OK;
 } catch (const std::bad_alloc&) {

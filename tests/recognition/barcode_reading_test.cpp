@@ -93,15 +93,6 @@ class BarcodeReading : public testing::Test {
     sts_droxBarTypes.Set(enabled);
   }
 
-  static std::string ZoneText(CPage& page, int zone) {
-    char* text = nullptr;
-    int length = 0;
-    if (kRecGetOCRZoneTextU8(0, &page, zone, &text, &length) != REC_OK) return {};
-    std::string result(text, length);
-    kRecFree(text);
-    return result;
-  }
-
   StartedLibrary library_;
   TempFolder folder_;
 };
@@ -116,7 +107,7 @@ TEST_F(BarcodeReading, ReadsEachTypeInAUserZoneInAnyQuarterTurn) {
       auto page = PageOf(painter);
       AddUserZone(*page, {100, 50, 200 + code.width + 100, 150 + code.height + 100}, ZT_FLOW, FM_BARCODE);
       ASSERT_EQ(kRecRecognizeU8(0, page.get(), nullptr), REC_OK) << symbol.zint_type << " at " << degrees;
-      EXPECT_EQ(ZoneText(*page, 0), std::string(symbol.read) + "\n") << symbol.zint_type << " at " << degrees;
+      EXPECT_EQ(OcrZoneText(*page, 0), std::string(symbol.read) + "\n") << symbol.zint_type << " at " << degrees;
 
       const CLetterCont& letters = page->GetLetters();
       ASSERT_FALSE(letters.Empty());
@@ -147,7 +138,7 @@ TEST_F(BarcodeReading, ReportsOnlyEnabledTypesAndSeveralCodesInAZone) {
     AddUserZone(*page, {20, 20, 1780, 980}, ZT_FLOW, FM_BARCODE);
     const RECERR result = kRecRecognizeU8(0, page.get(), nullptr);
     EXPECT_EQ(result, expected.empty() ? NO_TXT_WARN : REC_OK) << expected;
-    EXPECT_EQ(ZoneText(*page, 0), expected);
+    EXPECT_EQ(OcrZoneText(*page, 0), expected);
   }
 }
 
@@ -174,9 +165,9 @@ TEST_F(BarcodeReading, FindsCodesAmongTextOnTheWholePage) {
   int text_zones = 0;
   for (int i = 0; i < page->OCRZoneCount(); ++i) {
     if (page->OCRZone(i)->fm == FM_BARCODE || page->OCRZone(i)->fm == FM_BARCODE2D) {
-      codes.push_back(ZoneText(*page, i));
+      codes.push_back(OcrZoneText(*page, i));
     } else {
-      text_zones += !ZoneText(*page, i).empty();
+      text_zones += !OcrZoneText(*page, i).empty();
     }
   }
   EXPECT_THAT(codes, testing::UnorderedElementsAre("5901234123457\n", "Lot 4471-C, 2026-12-28\n"));
