@@ -53,4 +53,41 @@ typedef enum BAR_TYPE VELMORA_INT_ENUM {
 /* A set of types, indexed by BAR_TYPE: 1 enables a type, 0 disables it. */
 typedef int BAR_ENA[BAR_SIZE];
 
+/* The flags of BAR_INFO. */
+#define BAR_FLAG_LINEAR 0x1
+#define BAR_FLAG_2D 0x2
+#define BAR_FLAG_POSTAL 0x4 /* postal and 4-state codes */
+#define BAR_FLAG_PATCH 0x8
+#define BAR_FLAG_DEPRECATED 0x1000
+#define BAR_FLAG_UNSUPPORTED 0x2000 /* no longer read */
+
+typedef struct BAR_INFO {
+  int flags;
+  char id[24];   /* the element's name, as "BAR_EAN" */
+  char name[64]; /* as "EAN 8/13" */
+} BAR_INFO;
+
+VELMORA_BEGIN_DECLS
+
+/* Stores the collection's enabled types as given, then checks them as kRecCheckBarTypes does. */
+RECERR kRecSetBarTypes(int sid, const BAR_ENA* pBarEna);
+
+/* Checks a set against the rules of which types can be read together and against the default barcode module. Each
+ * conflict is recorded with the names of its types as the last error's text: BAR_COMBINATION_ERR, BAR_FAMILY_ERR,
+ * BAR_DEPRECATED_ERR or BAR_NOTSUPPORTED_ERR; API_PARAMETER_ERR for a value other than 0 and 1. pBarEnaOut, if given,
+ * receives the corrected set; with pBarEnaPrev, the set before the caller's change, a type that was switched on wins
+ * its conflicts. */
+RECERR kRecCheckBarTypes(int sid, const BAR_ENA* pBarEnaIn, BAR_ENA* pBarEnaOut, const BAR_ENA* pBarEnaPrev);
+
+RECERR kRecGetBarTypes(int sid, BAR_ENA* pBarEna);
+
+/* The types that are worth enabling when nothing is known of a page's codes. */
+RECERR kRecGetAutoBarTypes(int sid, BAR_ENA* pBarEna);
+
+/* A type of BAR_SIZE or more is "BAR_SIZE", "Invalid barcode type". The name belongs to the library. */
+RECERR kRecGetBarInfo(BAR_TYPE BarCodeType, BAR_INFO* pBarInfo);
+RECERR kRecGetBarTypeName(BAR_TYPE BarCodeType, const char** pBarname);
+
+VELMORA_END_DECLS
+
 #endif

@@ -124,6 +124,10 @@ RECERR kRecGetOCRZoneFormFieldInfo(HPAGE hPage, int xZone, HFORMFIELDINFO ffi);
 /* A comb is a user zone of type flow with a row of boxes for one character each. Creating one replaces the zone's form
    field by a comb without cells; deleting does nothing to a zone that is no comb. */
 RECERR kRecCreateCombInfo(HPAGE hPage, int xZone, INTBOOL hasTopBorder, COMB_SPLITTER_HEIGHT splitterHeight);
+/* Finds the comb of the boxes in the upper two inches of a flow zone from their rule lines, and makes the zone that
+   comb: its rectangle, its top border and splitters, a cell for each box. The page's images stay as they are. REC_OK
+   with the zone unchanged when there is no comb; ZONE_NOTFOUND_WARN when the boxes make no usable row. */
+RECERR kRecLocateComb(int sid, HPAGE hPage, int xZone);
 RECERR kRecDeleteCombInfo(HPAGE hPage, int xZone);
 RECERR kRecIsComb(HPAGE hPage, int xZone, INTBOOL* isComb);
 /* 0 for a zone that is no comb, for which the calls after this one give API_PARAMETER_ERR. */

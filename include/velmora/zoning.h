@@ -52,6 +52,12 @@ RECERR kRecLocateZones(int sid, HPAGE hPage);
  * looked for. The collection's settings stay as they are. */
 RECERR kRecLocateZonesEx(int sid, HPAGE hPage, unsigned fm_mode);
 
+/* The signatures and other strokes of a pen that the Zelto engine finds on the page: their count, and the box and the
+ * black-and-white pixels of one, as a new page to be freed with kRecFreeImg. API_MODULEMISSING_ERR without the engine;
+ * API_PARAMETER_ERR for an index outside the signatures. */
+RECERR kRecLocateSignature(HPAGE hPage, int* pnSignatures);
+RECERR kRecGetSignatureImage(HPAGE hPage, int nSignature, RECT* pBox, HPAGE* phSignature);
+
 /* Tells ordinary from dot-matrix print. With a null pocrType it decides for each zone instead. */
 RECERR kRecDetectFillingMethod(int sid, HPAGE hPage, FILLINGMETHOD* pocrType);
 

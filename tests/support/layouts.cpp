@@ -1,5 +1,7 @@
 #include "tests/support/layouts.h"
 
+#include <velmora/recognition.h>
+
 #include <stdexcept>
 
 #include "geometry/rect.h"
@@ -61,6 +63,15 @@ void AddUserZone(CPage& page, const RECT& rect, ZONETYPE type, FILLINGMETHOD met
   zone.type = type;
   zone.fm = method;
   if (!page.InsertUserZone(page.UserZoneCount(), zone)) throw std::runtime_error("the zone was refused");
+}
+
+std::string OcrZoneText(CPage& page, int zone) {
+  char* text = nullptr;
+  int length = 0;
+  if (kRecGetOCRZoneTextU8(0, &page, zone, &text, &length) != REC_OK) return {};
+  std::string result(text, length);
+  kRecFree(text);
+  return result;
 }
 
 }  // namespace velmora::test

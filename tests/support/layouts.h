@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "page/page.h"
@@ -27,6 +28,9 @@ std::unique_ptr<CPage> PageOf(const PagePainter& painter);
 // The index of the first OCR zone that holds the middle of the box, or -1.
 int ZoneOf(const CPage& page, const RECT& box);
 std::vector<const CZone*> ZonesOfType(const CPage& page, ZONETYPE type);
+
+// The recognised text of an OCR zone in UTF-8; empty when it has none.
+std::string OcrZoneText(CPage& page, int zone);
 
 void AddUserZone(CPage& page, const RECT& rect, ZONETYPE type, FILLINGMETHOD method = FM_DEFAULT);
 

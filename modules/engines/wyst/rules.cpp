@@ -79,10 +79,16 @@ bool StandsOn(const RECLINE& tooth, const RECLINE& rule) {
 RECERR FindRules(const CImage& image, const RECT* area, unsigned flags, int min_length, std::vector<RLINE>& lines) {
   const int dpi = std::max(image.GetResolution().cy, 1);
   if (min_length <= 0) min_length = dpi / 5;
-  const int shortest_upright = flags & kCombTeeth ? std::min(min_length, dpi / 25) : min_length;
+  // The boxes of a comb may be narrower than a rule, and its teeth shorter.
+  constexpr int kCombBoxesPerInch = 12, kCombTeethPerInch = 25;
+  const bool comb = (flags & kCombTeeth) != 0;
+  const int shortest_level = comb ? std::min(min_length, dpi / kCombBoxesPerInch) : min_length;
+  const int shortest_upright = comb ? std::min(min_length, dpi / kCombTeethPerInch) : min_length;
   std::vector<RECLINE> level, upright;
-  RETURN_IF_FAILED(
-      ImgSearchLine2(image, area, {.vertical = false, .min_length = min_length, .max_thickness = dpi / 15}, level));
+  // The bases of boxes that stand close together stay apart, each with its own teeth.
+  const LineRequest level_request = {
+      .vertical = false, .min_length = shortest_level, .max_thickness = dpi / 15, .gap_limit = comb ? 0 : kNoLineLimit};
+  RETURN_IF_FAILED(ImgSearchLine2(image, area, level_request, level));
   RETURN_IF_FAILED(ImgSearchLine2(
       image, area, {.vertical = true, .min_length = shortest_upright, .max_thickness = dpi / 15}, upright));
   for (const RECLINE& line : level) lines.push_back(AsPageLine(line, false));

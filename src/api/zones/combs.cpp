@@ -2,6 +2,7 @@
 #include <velmora/zone_calls.h>
 
 #include "api/zones/zone_call.h"
+#include "recognition/zoning/comb_location.h"
 
 using namespace velmora;
 
@@ -111,4 +112,10 @@ RECERR kRecGetCombCells(HPAGE hPage, IMAGEINDEX iiImg, int xZone, COMB_CELL_INFO
             ConvertCells(cells, zone, [&](std::span<POINT> ends) { return FromZoneCoords(page, iiImg, ends); }));
         return HandOut(cells, ppCells, pnCells);
       });
+}
+
+RECERR kRecLocateComb(int sid, HPAGE hPage, int xZone) {
+  return ApiCall(sid, "sid=%i, hPage=%p, xZone=%i", sid, hPage, xZone)
+      .NeedsLibrary()
+      .WithLockedPage(hPage, [&](CPage& page) { return ZoneLocateComb(page, xZone); });
 }

@@ -2,6 +2,7 @@
 
 #include <velmora/zones.h>
 
+#include <algorithm>
 #include <bit>
 #include <string>
 
@@ -85,6 +86,8 @@ constexpr BarTypeSet kPostal = kPostnetPlanet | kFourState;
 constexpr BarTypeSet kLinear = kOrdinary | kPostal | kDatabar | kMatrixMsi | kUnframedCode39;
 
 constexpr BarTypeSet Lowest(BarTypeSet set) { return set & -set; }
+
+constexpr std::string_view kDeprecatedPrefix = "Deprecated. ";
 
 std::string NameList(BarTypeSet set, size_t skipped_prefix = 0) {
   std::string list;
@@ -174,9 +177,8 @@ class CombinationRules {
   }
 
   void DropRetiredTypes() {
-    constexpr std::string_view kPrefix = "Deprecated. ";
     if (!(set_ & (kDeprecated | kUnsupported))) return;
-    SwitchOff(kDeprecated | kUnsupported, BAR_DEPRECATED_ERR, NameList(set_ & kDeprecated, kPrefix.size()));
+    SwitchOff(kDeprecated | kUnsupported, BAR_DEPRECATED_ERR, NameList(set_ & kDeprecated, kDeprecatedPrefix.size()));
   }
 
   static std::string NamesAndThen(BarTypeSet first, BarTypeSet last) {
@@ -187,6 +189,154 @@ class CombinationRules {
   BarTypeSet corrected_;
   RECERR result_ = REC_OK;
 };
+
+// The family of each type, the deprecated ones included, by which the rules of a change are chosen.
+enum class Family {
+  kSingle,
+  kTwoDimensional,
+  kEanUpc,
+  kTwoOfFive,
+  kCode39,
+  kCode128,
+  kPostnetPlanet,
+  kFourState,
+  kDatabar,
+  kMatrixMsi,
+  kUnframedCode39
+};
+
+Family FamilyOf(int type) {
+  const BarTypeSet bit = BarTypeSet{1} << type;
+  if (bit & (kTwoDimensionalBarTypes)) return Family::kTwoDimensional;
+  if (bit & (kEanUpc | BarTypesOf({BAR_EAN_SUPPL}))) return Family::kEanUpc;
+  if (bit & (kTwoOfFive | BarTypesOf({BAR_ITF_CDT}))) return Family::kTwoOfFive;
+  if (bit & (kCode39 | BarTypesOf({BAR_C39_CDT, BAR_C39_SST}))) return Family::kCode39;
+  if (bit & (kCode128 | BarTypesOf({BAR_C128_CDT}))) return Family::kCode128;
+  if (bit & kPostnetPlanet) return Family::kPostnetPlanet;
+  if (bit & (kFourState | BarTypesOf({BAR_4STATE, BAR_4STATE_DK1}))) return Family::kFourState;
+  if (bit & kDatabar) return Family::kDatabar;
+  if (bit & kMatrixMsi) return Family::kMatrixMsi;
+  if (bit & kUnframedCode39) return Family::kUnframedCode39;
+  return Family::kSingle;
+}
+
+// A set without its retired types, which belong to no family.
+constexpr BarTypeSet Classified(BarTypeSet set) { return set & ~(kDeprecated | kUnsupported); }
+
+// The rules for one type that the caller has switched on or off since the previous set: the type switched on wins
+// its conflicts with the types that were on before.
+class ChangeRules {
+ public:
+  ChangeRules(BarTypeSet previous, int type, bool has_output, BarTypeSet& output)
+      : enabled_(Classified(previous & ~Bit(type))), type_(type), family_(FamilyOf(type)), output_(output) {
+    if (has_output && HasBarType(previous, type)) {
+      output_ &= ~Bit(type);
+      return;
+    }
+    Run();
+  }
+
+  RECERR Result() const { return result_; }
+
+ private:
+  static constexpr BarTypeSet Bit(int type) { return BarTypeSet{1} << type; }
+  bool Is(std::initializer_list<Family> families) const {
+    return std::ranges::find(families, family_) != families.end();
+  }
+
+  void Record(RECERR code, const std::string& names, bool takes_result = false) {
+    SetError(code, names);
+    if (result_ == REC_OK || takes_result) result_ = code;
+  }
+  // Switches `group` off in favour of the changed type, and names `named`.
+  void Yield(BarTypeSet group, RECERR code, const std::string& named, bool takes_result = false) {
+    output_ = (output_ & ~group) | Bit(type_);
+    Record(code, named, takes_result);
+  }
+  void Yield(BarTypeSet group, RECERR code, BarTypeSet named, bool takes_result = false) {
+    Yield(group, code, NameList(named), takes_result);
+  }
+  void YieldToFirst(BarTypeSet group) { Yield(group, BAR_COMBINATION_ERR, Lowest(group), true); }
+  // A family's rule names the changed type before the other.
+  std::string SelfAndThen(BarTypeSet other) const { return NameList(Bit(type_)) + ", " + NameList(other); }
+
+  void Run() {
+    const BarTypeSet self = Bit(type_);
+    constexpr BarTypeSet kExclusive = kPostal | kDatabar | kMatrixMsi | kUnframedCode39;
+    const bool is_postal = Is({Family::kPostnetPlanet, Family::kFourState});
+    const bool is_2d = family_ == Family::kTwoDimensional;
+    if (family_ == Family::kMatrixMsi && enabled_) {
+      output_ = self;
+      return Record(BAR_COMBINATION_ERR, NameList(self), true);
+    }
+    if (family_ == Family::kUnframedCode39 && (enabled_ & kLinear)) {
+      return Yield(kLinear, BAR_COMBINATION_ERR, self, true);
+    }
+    if (!is_2d && (enabled_ & kUnframedCode39)) YieldToFirst(enabled_ & kUnframedCode39);
+    if (is_postal && (enabled_ & kLinear & ~kPostal)) Yield(kLinear & ~kPostal, BAR_COMBINATION_ERR, self, true);
+    if (family_ == Family::kPostnetPlanet && (enabled_ & kPostnetPlanet)) {
+      Yield(enabled_ & kPostnetPlanet, BAR_FAMILY_ERR, SelfAndThen(Lowest(enabled_ & kPostnetPlanet)));
+    }
+    if (result_ != BAR_COMBINATION_ERR && !is_2d && !is_postal && (enabled_ & kPostnetPlanet)) {
+      YieldToFirst(enabled_ & kPostnetPlanet);
+    }
+    if (!is_2d && !is_postal && (enabled_ & kFourState)) YieldToFirst(enabled_ & kFourState);
+    if (family_ == Family::kDatabar && (enabled_ & kLinear & ~kDatabar)) {
+      Yield(kLinear & ~kDatabar, BAR_COMBINATION_ERR, self, true);
+    }
+    if (!is_2d && family_ != Family::kDatabar && (enabled_ & kDatabar)) YieldToFirst(enabled_ & kDatabar);
+    if (is_2d && sts_barEnable1D2D && (enabled_ & kMatrixMsi)) YieldToFirst(enabled_ & kMatrixMsi);
+    if (is_2d && !sts_barEnable1D2D && (enabled_ & kLinear)) Yield(kLinear, BAR_COMBINATION_ERR, self, true);
+    const bool ordinary = Is({Family::kSingle, Family::kEanUpc, Family::kTwoOfFive, Family::kCode39, Family::kCode128});
+    const bool no_2d = !sts_barEnable1D2D && (enabled_ & kTwoDimensional);
+    if ((ordinary && (enabled_ & kExclusive)) || no_2d) {
+      for (const BarTypeSet group : {kPostnetPlanet, kFourState, kDatabar, kMatrixMsi, kUnframedCode39}) {
+        if (enabled_ & group) YieldToFirst(enabled_ & group);
+      }
+      result_ = BAR_COMBINATION_ERR;
+      if (no_2d) YieldToFirst(enabled_ & kTwoDimensional);
+    }
+    if (family_ == Family::kTwoOfFive && (enabled_ & kTwoOfFive)) {
+      Yield(enabled_ & kTwoOfFive, BAR_FAMILY_ERR, SelfAndThen(Lowest(enabled_ & kTwoOfFive)));
+    }
+    if (family_ == Family::kCode39 && (enabled_ & kCode39)) KeepOneCode39();
+    if (HasBarType(kDeprecated, type_)) Record(BAR_DEPRECATED_ERR, NameList(self, kDeprecatedPrefix.size()));
+    if (HasBarType(kUnsupported, type_)) Record(BAR_NOTSUPPORTED_ERR, NameList(self));
+  }
+
+  void KeepOneCode39() {
+    constexpr BarTypeSet kCode32 = BarTypesOf({BAR_C32});
+    constexpr BarTypeSet kPlainAndExtended = BarTypesOf({BAR_C39, BAR_C39_EXT});
+    const BarTypeSet self = Bit(type_);
+    if (!sts_barEnableC39C32) {
+      if (type_ == BAR_C32) {
+        output_ = (output_ & ~kCode39) | self;
+        Record(BAR_FAMILY_ERR, NameList(enabled_ & kCode39) + ", " + NameList(self));
+      } else if (enabled_ & kCode32) {
+        Yield(kCode32, BAR_FAMILY_ERR, SelfAndThen(kCode32));
+      }
+    }
+    if (!sts_barEnableC39C39EXT && (self & kPlainAndExtended) && (enabled_ & kPlainAndExtended & ~self)) {
+      const BarTypeSet other = kPlainAndExtended & ~self;
+      Yield(other, BAR_FAMILY_ERR, SelfAndThen(other));
+    }
+  }
+
+  const BarTypeSet enabled_;
+  const int type_;
+  const Family family_;
+  BarTypeSet& output_;
+  RECERR result_ = REC_OK;
+};
+
+// The result of the changes and the set rules together: a conflict outweighs a family's rule, and that a deprecated
+// type.
+RECERR Strongest(RECERR changes, RECERR set) {
+  for (const RECERR code : {BAR_COMBINATION_ERR, BAR_FAMILY_ERR}) {
+    if (changes == code || set == code) return code;
+  }
+  return set == BAR_DEPRECATED_ERR ? set : changes;
+}
 
 }  // namespace
 
@@ -203,14 +353,46 @@ void FromBarTypeSet(BarTypeSet set, BAR_ENA enabled) {
 const char* BarTypeId(int type) { return NamesOf(type).id; }
 const char* BarTypeName(int type) { return NamesOf(type).name; }
 
-RECERR CheckBarTypeSet(BarTypeSet set, BarTypeSet* corrected) {
+int BarTypeFlags(int type) {
+  if (type < 0 || type >= BAR_SIZE) return 0;
+  const BarTypeSet bit = BarTypeSet{1} << type;
+  const int retired = bit & kDeprecated    ? BAR_FLAG_DEPRECATED
+                      : bit & kUnsupported ? BAR_FLAG_DEPRECATED | BAR_FLAG_UNSUPPORTED
+                                           : 0;
+  if (type == BAR_PATCH) return BAR_FLAG_PATCH;
+  if (bit & kTwoDimensionalBarTypes) return BAR_FLAG_2D | retired;
+  if (bit & (BarTypesOf({BAR_PLANET, BAR_4STATE, BAR_4STATE_DK1}) | kFourState)) return BAR_FLAG_POSTAL | retired;
+  return BAR_FLAG_LINEAR | retired;
+}
+
+BarTypeSet AutoBarTypes() {
+  BarTypeSet set = BarTypesOf({BAR_EAN, BAR_UPC_A, BAR_UPC_E, BAR_ITF, BAR_C39, BAR_C128, BAR_CB, BAR_UCC128, BAR_93,
+                               BAR_BOOKLAND, BAR_EAN14, BAR_SSCC18});
+  if (sts_barEnableC39C39EXT) set |= BarTypesOf({BAR_C39_EXT});
+  if (sts_barEnableC39C32) set |= BarTypesOf({BAR_C32});
+  if (sts_barEnable1D2D) set |= kTwoDimensional;
+  return set;
+}
+
+RECERR CheckBarTypeSet(BarTypeSet set, BarTypeSet* corrected, const BarTypeSet* previous) {
   const BarTypeSet unread = set & TypesUnreadByDefaultModule();
   for (int type = 0; type < BAR_SIZE; ++type) {
     if (HasBarType(unread, type)) SetError(BAR_NOTSUPPORTED_ERR, BarTypeName(type));
   }
-  const CombinationRules rules(set & ~unread);
+  const BarTypeSet filtered = set & ~unread;
+  BarTypeSet output = filtered;
+  RECERR changes = REC_OK;
+  if (previous) {
+    for (BarTypeSet changed = filtered ^ *previous; changed != 0; changed -= Lowest(changed)) {
+      const int type = std::countr_zero(changed);
+      const RECERR change = ChangeRules(*previous, type, corrected != nullptr, output).Result();
+      if (change != REC_OK) changes = change;
+    }
+  }
+  const CombinationRules rules(corrected ? output : filtered);
   if (corrected) *corrected = rules.Corrected();
-  return unread ? BAR_NOTSUPPORTED_ERR : rules.Result();
+  const RECERR checked = Strongest(changes, rules.Result());
+  return unread ? BAR_NOTSUPPORTED_ERR : checked;
 }
 
 }  // namespace velmora

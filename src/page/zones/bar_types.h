@@ -28,9 +28,15 @@ void FromBarTypeSet(BarTypeSet set, BAR_ENA enabled);
 // "BAR_EAN" and "EAN 8/13". What is no type is "BAR_SIZE" and "Invalid barcode type".
 const char* BarTypeId(int type);
 const char* BarTypeName(int type);
+// The BAR_FLAG_ bits of a type; 0 for what is no type.
+int BarTypeFlags(int type);
+
+// The types worth enabling when nothing is known of a page's codes, by the collection's settings.
+BarTypeSet AutoBarTypes();
 
 // Checks a set against the default barcode module and the rules of combination. Each conflict is recorded with the
-// names of its types; `corrected`, which may be null, receives the set without them.
-RECERR CheckBarTypeSet(BarTypeSet set, BarTypeSet* corrected = nullptr);
+// names of its types; `corrected`, which may be null, receives the set without them. With the `previous` set, a type
+// that has been switched on since wins its conflicts.
+RECERR CheckBarTypeSet(BarTypeSet set, BarTypeSet* corrected = nullptr, const BarTypeSet* previous = nullptr);
 
 }  // namespace velmora

@@ -1,0 +1,178 @@
+// Barcodes drawn by an outside encoder, read through the exported calls.
+#include <gmock/gmock.h>
+#include <velmora/velmora.h>
+
+#include <sstream>
+
+#include "core/settings/keys/barcode.h"
+#include "core/settings/keys/layout.h"
+#include "geometry/rect.h"
+#include "page/letters/letter.h"
+#include "page/letters/letter_store.h"
+#include "page/page.h"
+#include "page/zones/zone.h"
+#include "tests/support/layouts.h"
+#include "tests/support/library.h"
+#include "tests/support/program.h"
+#include "tests/support/temp_folder.h"
+
+namespace velmora::test {
+namespace {
+
+// A binary PGM file, as netpbm writes it.
+Picture ReadPgm(const std::string& content) {
+  std::istringstream in(content);
+  std::string magic;
+  int width = 0, height = 0, maxval = 0;
+  in >> magic >> width >> height >> maxval;
+  in.get();
+  if (magic != "P5" || maxval != 255) throw std::runtime_error("not a PGM file: " + magic);
+  Picture picture(width, height);
+  in.read(reinterpret_cast<char*>(picture.pixels.data()), static_cast<std::streamsize>(picture.pixels.size()));
+  return picture;
+}
+
+struct Symbol {
+  const char* zint_type;
+  const char* data;
+  BAR_TYPE type;
+  const char* read;  // the value with what the encoder adds, such as check digits
+};
+
+const Symbol kSymbols[] = {
+    {"EANX", "590123412345", BAR_EAN, "5901234123457"},
+    {"EANX", "9638507", BAR_EAN, "96385074"},
+    {"UPCA", "03600029145", BAR_UPC_A, "036000291452"},
+    {"UPCE", "0123456", BAR_UPC_E, "01234565"},
+    {"CODE39", "VELMORA-42", BAR_C39, "VELMORA-42"},
+    {"CODE128", "Order 20471/b", BAR_C128, "Order 20471/b"},
+    {"C25INTER", "12345678", BAR_ITF, "12345678"},
+    {"CODABAR", "A37859B", BAR_CB, "A37859B"},
+    {"QRCODE", "https://example.org/velmora?page=7", BAR_QR, "https://example.org/velmora?page=7"},
+    {"DATAMATRIX", "Lot 4471-C, 2026-12-28", BAR_DMATRIX, "Lot 4471-C, 2026-12-28"},
+    {"PDF417", "Velmora reads PDF417 codes", BAR_PDF417, "Velmora reads PDF417 codes"},
+};
+
+class BarcodeReading : public testing::Test {
+ protected:
+  BarcodeReading() { kRecSetTimeOut(0, -1); }
+
+  // The symbol at three pixels a module, turned clockwise by `degrees`.
+  Picture Draw(const Symbol& symbol, int degrees = 0) const {
+    const std::string command = std::string("zint --notext --scale=3 --rotate=") + std::to_string(degrees) + " -b " +
+                                symbol.zint_type + " -d '" + symbol.data +
+                                "' -o code.bmp && bmptopnm code.bmp 2>/dev/null | ppmtopgm";
+    const ProgramResult result = RunProgram(command, folder_.Path());
+    if (!result.Succeeded()) throw std::runtime_error("zint failed: " + command);
+    return ReadPgm(result.output);
+  }
+
+  // The box of the ink of a picture, where it is pasted.
+  static RECT InkBox(const Picture& picture, POINT at) {
+    RECT box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (int y = 0; y < picture.height; ++y) {
+      for (int x = 0; x < picture.width; ++x) {
+        if (picture.At(x, y) < 128) box = BoundingBox(box, {at.x + x, at.y + y, at.x + x + 1, at.y + y + 1});
+      }
+    }
+    return box;
+  }
+
+  static void Paste(PagePainter& painter, const Picture& picture, POINT at) {
+    for (int y = 0; y < picture.height; ++y) {
+      for (int x = 0; x < picture.width; ++x) {
+        if (!painter.Pixels().Contains(at.x + x, at.y + y)) throw std::runtime_error("the code leaves the page");
+        painter.Pixels().At(at.x + x, at.y + y) = picture.At(x, y);
+      }
+    }
+  }
+
+  static void Enable(std::initializer_list<BAR_TYPE> types) {
+    BAR_ENA enabled{};
+    for (const BAR_TYPE type : types) enabled[type] = 1;
+    sts_droxBarTypes.Set(enabled);
+  }
+
+  StartedLibrary library_;
+  TempFolder folder_;
+};
+
+TEST_F(BarcodeReading, ReadsEachTypeInAUserZoneInAnyQuarterTurn) {
+  for (const Symbol& symbol : kSymbols) {
+    for (const int degrees : {0, 90, 180, 270}) {
+      Enable({symbol.type});
+      const Picture code = Draw(symbol, degrees);
+      PagePainter painter(code.width + 500, code.height + 400);
+      Paste(painter, code, {200, 150});
+      auto page = PageOf(painter);
+      AddUserZone(*page, {100, 50, 200 + code.width + 100, 150 + code.height + 100}, ZT_FLOW, FM_BARCODE);
+      ASSERT_EQ(kRecRecognizeU8(0, page.get(), nullptr), REC_OK) << symbol.zint_type << " at " << degrees;
+      EXPECT_EQ(OcrZoneText(*page, 0), std::string(symbol.read) + "\n") << symbol.zint_type << " at " << degrees;
+
+      const CLetterCont& letters = page->GetLetters();
+      ASSERT_FALSE(letters.Empty());
+      const RECT box = Box(letters[0]), ink = InkBox(code, {200, 150});
+      EXPECT_NEAR(box.left, ink.left, 6) << symbol.zint_type << " at " << degrees;
+      EXPECT_NEAR(box.top, ink.top, 6) << symbol.zint_type << " at " << degrees;
+      EXPECT_NEAR(box.right, ink.right, 6) << symbol.zint_type << " at " << degrees;
+      EXPECT_NEAR(box.bottom, ink.bottom, 6) << symbol.zint_type << " at " << degrees;
+      EXPECT_EQ(BarcodeType(letters[0]), symbol.type) << symbol.zint_type;
+      EXPECT_TRUE(EndsParagraph(letters.Last())) << symbol.zint_type;
+    }
+  }
+}
+
+TEST_F(BarcodeReading, ReportsOnlyEnabledTypesAndSeveralCodesInAZone) {
+  PagePainter painter(1800, 1000);
+  Paste(painter, Draw(kSymbols[4]), {100, 100});   // Code 39
+  Paste(painter, Draw(kSymbols[5]), {100, 500});   // Code 128
+  Paste(painter, Draw(kSymbols[8]), {1300, 150});  // QR
+  for (const auto& [enabled, expected] : std::vector<std::pair<std::vector<BAR_TYPE>, std::string>>{
+           {{BAR_C39, BAR_C128, BAR_QR}, "VELMORA-42\n\fhttps://example.org/velmora?page=7\n\fOrder 20471/b\n"},
+           {{BAR_C128}, "Order 20471/b\n"},
+           {{BAR_EAN}, ""}}) {
+    BAR_ENA set{};
+    for (const BAR_TYPE type : enabled) set[type] = 1;
+    sts_droxBarTypes.Set(set);
+    auto page = PageOf(painter);
+    AddUserZone(*page, {20, 20, 1780, 980}, ZT_FLOW, FM_BARCODE);
+    const RECERR result = kRecRecognizeU8(0, page.get(), nullptr);
+    EXPECT_EQ(result, expected.empty() ? NO_TXT_WARN : REC_OK) << expected;
+    EXPECT_EQ(OcrZoneText(*page, 0), expected);
+  }
+}
+
+TEST_F(BarcodeReading, AnUnreadableTypeIsAnErrorRatherThanAMiss) {
+  Enable({BAR_C39, BAR_POSTNET});
+  PagePainter painter(1400, 600);
+  Paste(painter, Draw(kSymbols[4]), {100, 100});
+  auto page = PageOf(painter);
+  AddUserZone(*page, {20, 20, 1380, 580}, ZT_FLOW, FM_BARCODE);
+  EXPECT_EQ(kRecRecognizeU8(0, page.get(), nullptr), BAR_NOTSUPPORTED_ERR);
+}
+
+TEST_F(BarcodeReading, FindsCodesAmongTextOnTheWholePage) {
+  Enable({BAR_EAN, BAR_C128, BAR_QR, BAR_DMATRIX});
+  PagePainter painter(2480, 2000);
+  painter.Paragraph({150, 150, 2300, 700}, Prose(120));
+  Paste(painter, Draw(kSymbols[0]), {200, 900});
+  Paste(painter, Draw(kSymbols[9]), {1500, 950});
+  painter.Paragraph({150, 1500, 2300, 1900}, Prose(80, 3));
+  auto page = PageOf(painter);
+  ASSERT_EQ(kRecLocateZonesEx(0, page.get(), LOCATE_PRINT | LOCATE_BARCODES), REC_OK);
+  ASSERT_EQ(kRecRecognizeU8(0, page.get(), nullptr), REC_OK);
+  std::vector<std::string> codes;
+  int text_zones = 0;
+  for (int i = 0; i < page->OCRZoneCount(); ++i) {
+    if (page->OCRZone(i)->fm == FM_BARCODE || page->OCRZone(i)->fm == FM_BARCODE2D) {
+      codes.push_back(OcrZoneText(*page, i));
+    } else {
+      text_zones += !OcrZoneText(*page, i).empty();
+    }
+  }
+  EXPECT_THAT(codes, testing::UnorderedElementsAre("5901234123457\n", "Lot 4471-C, 2026-12-28\n"));
+  EXPECT_GE(text_zones, 2);
+}
+
+}  // namespace
+}  // namespace velmora::test
