@@ -45,7 +45,7 @@ RECERR kRecFillRect(int sid, HPAGE hPage, IMAGEINDEX ROIlocation, const RECT* pR
 RECERR kRecFillImgArea(int sid, HPAGE hPage, const RECT* pArea, unsigned color, unsigned flags);
 
 /* The colour of a form that the black-and-white image is to lose. */
-typedef enum {
+typedef enum DROPOUTCOLOR VELMORA_INT_ENUM {
   DROPOUT_RED,
   DROPOUT_GREEN,
   DROPOUT_BLUE,
