@@ -77,6 +77,34 @@ TEST_F(CircleMarks, FindsAndErasesTheHolesOfAPunch) {
   EXPECT_EQ(black_and_white.At(kHoles[0].x, kHoles[0].y), 255);
 }
 
+// Rows of holes along the top edge: a full row of four beats a pair, and the paper between two holes must be clear.
+TEST_F(CircleMarks, MatchesTheLongestRowWithClearGaps) {
+  constexpr double kRadius = 6 / 25.4 * 300 / 2;
+  constexpr int kStep = 945;  // 80 mm
+  const auto detect = [](const Picture& picture) {
+    const auto page = PageOf(picture, 1);
+    RECT* holes = nullptr;
+    int count = 0;
+    EXPECT_EQ(kRecRemovePunchHoles(0, page.get(), nullptr, 0, &holes, &count, REC_MARKS_DETECT, 0, 0), REC_OK);
+    kRecFree(holes);
+    return count;
+  };
+  Picture four(3300, 400, 255);
+  for (int i = 0; i < 4; ++i) Disc(four, 200 + i * kStep, 80, kRadius);
+  EXPECT_EQ(detect(four), 4);
+
+  Picture pair(1300, 400, 255);
+  for (int i = 0; i < 2; ++i) Disc(pair, 150 + i * kStep, 80, kRadius);
+  Picture barred = pair, ruled = pair;
+  for (int y = 60; y < 100; ++y) {
+    for (int x = 300; x < 900; ++x) barred.At(x, y) = 0;
+  }
+  for (int x = 300; x < 900; ++x) ruled.At(x, 80) = 0;
+  EXPECT_EQ(detect(pair), 2);
+  EXPECT_EQ(detect(barred), 0);
+  EXPECT_EQ(detect(ruled), 2);
+}
+
 TEST_F(CircleMarks, RefusesMissingArgumentsAndFindsNoHoleAlone) {
   Picture picture(600, 600, 255);
   Disc(picture, 100, 100, 35);
