@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "core/tunables/tunable.h"
 #include "image/image.h"
 #include "page/page.h"
 #include "tests/support/images.h"
@@ -103,6 +104,25 @@ TEST_F(CircleMarks, MatchesTheLongestRowWithClearGaps) {
   EXPECT_EQ(detect(pair), 2);
   EXPECT_EQ(detect(barred), 0);
   EXPECT_EQ(detect(ruled), 2);
+}
+
+// Reporting every disc has no limit of its own on their number.
+TEST_F(CircleMarks, ReportsEveryDiscWhenAskedTo) {
+  INT_THRESHOLD* find_all = INT_THRESHOLD::find_by_name("img_punchhole_findall");
+  ASSERT_NE(find_all, nullptr);
+  *find_all = 1;
+  Picture sheet(1400, 950, 255);
+  for (int row = 0; row < 10; ++row) {
+    for (int column = 0; column < 15; ++column) Disc(sheet, 60 + column * 90, 60 + row * 90, 35);
+  }
+  const auto page = PageOf(sheet, 1);
+  RECT* holes = nullptr;
+  int count = 0;
+  const RECERR result = kRecRemovePunchHoles(0, page.get(), nullptr, 0, &holes, &count, REC_MARKS_DETECT, 0, 0);
+  *find_all = 0;
+  ASSERT_EQ(result, REC_OK);
+  EXPECT_EQ(count, 150);
+  kRecFree(holes);
 }
 
 TEST_F(CircleMarks, RefusesMissingArgumentsAndFindsNoHoleAlone) {
