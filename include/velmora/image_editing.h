@@ -45,7 +45,7 @@ RECERR kRecFillRect(int sid, HPAGE hPage, IMAGEINDEX ROIlocation, const RECT* pR
 RECERR kRecFillImgArea(int sid, HPAGE hPage, const RECT* pArea, unsigned color, unsigned flags);
 
 /* The colour of a form that the black-and-white image is to lose. */
-typedef enum {
+typedef enum DROPOUTCOLOR VELMORA_INT_ENUM {
   DROPOUT_RED,
   DROPOUT_GREEN,
   DROPOUT_BLUE,
@@ -100,6 +100,46 @@ RECERR kRecRemoveBorders(int sid, HPAGE hPage, unsigned border);
 /* Grays the red pupils of a flash photograph in the rectangle of the current image, which is cut to the image; a null
  * or empty one changes nothing. IMG_BITSPERPIXEL_ERR unless the image is 24 bits deep. */
 RECERR kRecRemoveRedEye(HPAGE hPage, const RECT* pRect);
+
+/* Despeckles the black-and-white image of the page, made anew from the current one. */
+RECERR kRecDespeckleImg(int sid, HPAGE hPage);
+
+/* Despeckles nROIs areas (in the coordinates of ROIlocation) of the black-and-white image at a level from 1 to 4;
+ * inverse removes white specks on black. */
+RECERR kRecDespeckleImgArea(int sid, HPAGE hPage, int level, RECT* pROIs, int nROIs, IMAGEINDEX ROIlocation,
+                            INTBOOL inverse);
+
+/* Despeckles the rectangle pRect (null: all) of II_CURRENT or II_BW by a method; a missing black-and-white image is
+ * made first. The median methods take any depth, the others a 1-bit image (IMG_BITSPERPIXEL_ERR); a level outside the
+ * method's range gives API_PARAMETER_ERR. */
+RECERR kRecForceDespeckleImgEx(int sid, HPAGE hPage, IMAGEINDEX iiImg, const RECT* pRect, DESPECKLE_METHOD method,
+                               int level);
+RECERR kRecForceDespeckleImg(int sid, HPAGE hPage, const RECT* pRect, DESPECKLE_METHOD method, int level);
+
+/* Erode or dilate a 1-bit current image; other depths give IMG_BITSPERPIXEL_ERR. */
+RECERR kRecImgErosion(int sid, HPAGE hPage, ERO_DIL_TYPE type);
+RECERR kRecImgDilatation(int sid, HPAGE hPage, ERO_DIL_TYPE type);
+
+/* Spreads the levels from each black point to its white point over the whole range, per channel of a colour image. */
+RECERR kRecImgAutoEnhance(HPAGE hPage, uint8_t blackPointred, uint8_t whitePointred, uint8_t blackPointgreen,
+                          uint8_t whitePointgreen, uint8_t blackPointblue, uint8_t whitePointblue);
+
+/* Invert or clear (zero bits: white at 1 bit, black when deeper) a rectangle of the current image (null: all). */
+RECERR kRecInvertImgArea(int sid, HPAGE hPage, const RECT* lpRect);
+RECERR kRecClearImgArea(int sid, HPAGE hPage, const RECT* lpRect);
+
+/* Copies a rectangle of one page's current image into another's (the same page too, where the source is taken as it
+ * was). The depths must agree, except that 32 bits go into 24 (IMG_BITSPERPIXEL_ERR). */
+RECERR kRecCopyImgArea(int sid, HPAGE hPageDst, const RECT* pRectDst, HPAGE hPageSrc, const RECT* pRectSrc);
+
+/* Merges a rectangle of one page's current image into another's; the colour tColor lets the destination show
+ * through. */
+RECERR kRecMergeImgArea(int sid, HPAGE hPageDst, const RECT* pRectDst, HPAGE hPageSrc, const RECT* pRectSrc,
+                        COLORREF tColor);
+
+/* Erases from the black-and-white image the objects that the border of pRect (null: the image) cuts, unless they hold
+ * more than Kernel.Img.EraseOuterObjects.Childlimit others. */
+RECERR kRecEraseOuterObjects(int sid, HPAGE hPage, const RECT* pRect);
 
 VELMORA_END_DECLS
 

@@ -61,7 +61,7 @@ TEST(ChainHull, OfAnOutlineKeepsItsCornersAndAFlatOneItsEnds) {
                                         ChainCode::Left,  ChainCode::Down,  ChainCode::Left,  ChainCode::Left,
                                         ChainCode::Up,    ChainCode::Up};
   std::vector<OutlineObject> objects = {{0, 0, 0, static_cast<int>(codes.size())}};
-  ASSERT_TRUE(BuildOutlineHulls(pool, objects, codes));
+  ASSERT_TRUE(Img3dObjectModel(pool, objects, codes));
   std::vector<HullPoint> hull;
   for (const int node : pool.ChainNodes(objects[0].chain)) hull.push_back(pool[node]);
   EXPECT_EQ(hull.size(), 5u);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "core/tunables/tunable.h"
 #include "image/image.h"
 #include "page/page.h"
 #include "tests/support/images.h"
@@ -75,6 +76,53 @@ TEST_F(CircleMarks, FindsAndErasesTheHolesOfAPunch) {
   }
   const Picture black_and_white = ToPicture(*page->GetImage(II_BW));
   EXPECT_EQ(black_and_white.At(kHoles[0].x, kHoles[0].y), 255);
+}
+
+// Rows of holes along the top edge: a full row of four beats a pair, and the paper between two holes must be clear.
+TEST_F(CircleMarks, MatchesTheLongestRowWithClearGaps) {
+  constexpr double kRadius = 6 / 25.4 * 300 / 2;
+  constexpr int kStep = 945;  // 80 mm
+  const auto detect = [](const Picture& picture) {
+    const auto page = PageOf(picture, 1);
+    RECT* holes = nullptr;
+    int count = 0;
+    EXPECT_EQ(kRecRemovePunchHoles(0, page.get(), nullptr, 0, &holes, &count, REC_MARKS_DETECT, 0, 0), REC_OK);
+    kRecFree(holes);
+    return count;
+  };
+  Picture four(3300, 400, 255);
+  for (int i = 0; i < 4; ++i) Disc(four, 200 + i * kStep, 80, kRadius);
+  EXPECT_EQ(detect(four), 4);
+
+  Picture pair(1300, 400, 255);
+  for (int i = 0; i < 2; ++i) Disc(pair, 150 + i * kStep, 80, kRadius);
+  Picture barred = pair, ruled = pair;
+  for (int y = 60; y < 100; ++y) {
+    for (int x = 300; x < 900; ++x) barred.At(x, y) = 0;
+  }
+  for (int x = 300; x < 900; ++x) ruled.At(x, 80) = 0;
+  EXPECT_EQ(detect(pair), 2);
+  EXPECT_EQ(detect(barred), 0);
+  EXPECT_EQ(detect(ruled), 2);
+}
+
+// Reporting every disc has no limit of its own on their number.
+TEST_F(CircleMarks, ReportsEveryDiscWhenAskedTo) {
+  INT_THRESHOLD* find_all = INT_THRESHOLD::find_by_name("img_punchhole_findall");
+  ASSERT_NE(find_all, nullptr);
+  *find_all = 1;
+  Picture sheet(1400, 950, 255);
+  for (int row = 0; row < 10; ++row) {
+    for (int column = 0; column < 15; ++column) Disc(sheet, 60 + column * 90, 60 + row * 90, 35);
+  }
+  const auto page = PageOf(sheet, 1);
+  RECT* holes = nullptr;
+  int count = 0;
+  const RECERR result = kRecRemovePunchHoles(0, page.get(), nullptr, 0, &holes, &count, REC_MARKS_DETECT, 0, 0);
+  *find_all = 0;
+  ASSERT_EQ(result, REC_OK);
+  EXPECT_EQ(count, 150);
+  kRecFree(holes);
 }
 
 TEST_F(CircleMarks, RefusesMissingArgumentsAndFindsNoHoleAlone) {

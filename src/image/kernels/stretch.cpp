@@ -12,7 +12,7 @@ namespace {
 
 // Writes `width` bits from column x, each one the answer of `next_bit`, a byte at a time.
 template <class NextBit>
-void WriteBits(uint8_t* row, int x, int width, NextBit next_bit) {
+void ImgWriteLineAdaptor(uint8_t* row, int x, int width, NextBit next_bit) {
   for (const int end = x + width; x < end;) {
     const int count = std::min(8 - x % 8, end - x);
     const int shift = 8 - x % 8 - count;
@@ -37,7 +37,7 @@ void PickBytes(uint8_t* row, int x, int width, const uint8_t* source, NextColumn
 template <class NextColumn>
 void PickPixels(uint8_t* row, int x, int width, const uint8_t* source, int depth_code, NextColumn next_column) {
   switch (depth_code) {
-    case 1: WriteBits(row, x, width, [=]() mutable { return IsBitSet(source, next_column()); }); break;
+    case 1: ImgWriteLineAdaptor(row, x, width, [=]() mutable { return IsBitSet(source, next_column()); }); break;
     case 4:
       for (int i = 0; i < width; ++i) SetNibble(row, x + i, GetNibble(source, next_column()));
       break;
@@ -126,7 +126,7 @@ void StretchLineOr1(uint8_t* row, int x, int width, const uint8_t* source, int s
                     bool invert) {
   if (width < 1) return;
   EvenDistribution groups(source_width, width);
-  WriteBits(row, x, width, [&] {
+  ImgWriteLineAdaptor(row, x, width, [&] {
     const int count = groups.Next();
     const int black = CountBlack(source, source_x, count);
     source_x += count;

@@ -84,7 +84,7 @@ bool CircleFinder::IsThinRing(const Circle& circle) const {
 }
 
 // Stores the outer outlines of black components that may be circles, and looks inside everything that is not a speck.
-int CircleFinder::CollectComponents(const Contour& contour) {
+int CircleFinder::CollectCircleComponent(const Contour& contour) {
   const RECT& box = contour.rect;
   const int width = box.right - box.left, height = box.bottom - box.top;
   if ((width < kSmallestSide || height < kSmallestSide) && width * height < kSmallestArea) return 0;
@@ -119,12 +119,12 @@ int CircleFinder::CollectComponents(const Contour& contour) {
     }
   }
   for (const Contour* child = contour.holes; child; child = child->next) {
-    if (CollectComponents(*child)) return 1;
+    if (CollectCircleComponent(*child)) return 1;
   }
   return 0;
 }
 
-void CircleFinder::EvaluateComponents() {
+void CircleFinder::EvaluateCircleComponents() {
   candidates.reserve(components.size() + kSpareCandidates);
   for (size_t i = 0; i < components.size(); ++i) {
     const CircleComponent& component = components[i];
@@ -147,7 +147,7 @@ void CircleFinder::EvaluateComponents() {
   }
 }
 
-void CircleFinder::AreaTests() {
+void CircleFinder::CircleAreaTests() {
   for (CircleCandidate& candidate : candidates) {
     if (!(candidate.status & kCircleFitted) || candidate.component < 0) continue;
     const CircleComponent& component = components[static_cast<size_t>(candidate.component)];
@@ -161,7 +161,7 @@ void CircleFinder::AreaTests() {
 }
 
 // Joins the pieces of one broken ring into the circle that encloses both, then fits that to their common hull.
-void CircleFinder::MergeCandidates() {
+void CircleFinder::MergeCircleCandidates() {
   const double least = min_radius > 0 ? kMergeLeastPart * min_radius
                                       : kMergeDefaultPart * DefaultRadius(image, params.min_radius_inches);
   const double most =
@@ -210,10 +210,10 @@ void CircleFinder::MergeCandidates() {
   }
 }
 
-RECERR CircleFinder::Pass() {
+RECERR CircleFinder::FindCirclesPass() {
   SetImgErrorCode(REC_OK);  // a page without black closes no outline either
   if (!ImageSegmentContour(&image, &area, ContourMode::Tree,
-                           [&](const Contour& contour) { return CollectComponents(contour); }) &&
+                           [&](const Contour& contour) { return CollectCircleComponent(contour); }) &&
       Failed(GetImgErrorCode())) {
     return GetImgErrorCode();
   }
@@ -221,16 +221,16 @@ RECERR CircleFinder::Pass() {
 
   std::vector<OutlineObject> outlines;
   for (const CircleComponent& c : components) outlines.push_back({c.start.x, c.start.y, c.code_offset, c.code_count});
-  if (!BuildOutlineHulls(pool_, outlines, codes_)) return SetImgErrorCode(MEM_NOMEMORY_ERR);
+  if (!Img3dObjectModel(pool_, outlines, codes_)) return SetImgErrorCode(MEM_NOMEMORY_ERR);
   for (size_t i = 0; i < components.size(); ++i) components[i].hull = outlines[i].chain;
 
   try {
-    EvaluateComponents();
+    EvaluateCircleComponents();
   } catch (const std::bad_alloc&) {
     return SetImgErrorCode(MEM_NOMEMORY_ERR);
   }
-  AreaTests();
-  MergeCandidates();
+  CircleAreaTests();
+  MergeCircleCandidates();
   return REC_OK;
 }
 
@@ -289,10 +289,10 @@ RECERR ImgFindCircles(CImage& image, const RECT* area, int min_radius, int max_r
   CircleFinder first(image, searched, least, most, kFirstPassSolidDivisor, params);
   CircleFinder dilated(copy, searched, least, most, kDilatedPassSolidDivisor, params);
   try {
-    RETURN_IF_FAILED(ImgStartFunctionsParallel([&] { return first.Pass(); },
+    RETURN_IF_FAILED(ImgStartFunctionsParallel([&] { return first.FindCirclesPass(); },
                                                [&]() -> RECERR {
                                                  RETURN_IF_FAILED(ImgDilatation8(&copy));
-                                                 return dilated.Pass();
+                                                 return dilated.FindCirclesPass();
                                                }));
     if (first.components.empty()) return REC_OK;
     MergeDilatedCandidates(first, dilated);

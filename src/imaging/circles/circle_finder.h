@@ -65,7 +65,7 @@ class CircleFinder {
   CircleFinder(CImage& image, const RECT& area, double min_radius, double max_radius, int solid_divisor,
                const CircleFinderParams& params);
 
-  RECERR Pass();
+  RECERR FindCirclesPass();
 
   // The nearest good candidate within a tenth of an inch (confidence 100), else the nearest ring candidate (50),
   // else a circle that the local search finds there (50).
@@ -89,10 +89,10 @@ class CircleFinder {
  private:
   friend void MergeDilatedCandidates(CircleFinder& finder, const CircleFinder& dilated);
 
-  int CollectComponents(const struct Contour& contour);
-  void EvaluateComponents();
-  void AreaTests();
-  void MergeCandidates();
+  int CollectCircleComponent(const struct Contour& contour);
+  void EvaluateCircleComponents();
+  void CircleAreaTests();
+  void MergeCircleCandidates();
   std::vector<HullPoint> HullOf(const CircleComponent& component) const;
   std::span<const ChainCode> ChainOf(const CircleComponent& component) const;
   bool IsThinRing(const Circle& circle) const;

@@ -138,7 +138,7 @@ RECERR FillImageRects(CImage& image, std::span<const RECT> rects, uint8_t red, u
   return REC_OK;
 }
 
-RECERR FillImageRectAlpha(CImage& image, const RECT& rect, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) {
+RECERR FillImgRectAlpha(CImage& image, const RECT& rect, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) {
   constexpr uint8_t kOpaque = 255, kHalf = 127;
   constexpr int kPaletteStep = 2;  // from white and black to the entries of the colour over them
   if (alpha == 0) return REC_OK;

@@ -22,7 +22,7 @@ RECERR FillImageRects(CImage& image, std::span<const RECT> rects, uint8_t red, u
 // Blends a colour into a rectangle with an opacity from 0 to 255; a 32-bit image takes the colour and the opacity as
 // they are, and a palette image moves each pixel two entries on, to the entries that hold the colour over white and
 // over black. IMG_BITSPERPIXEL_ERR for a translucent fill of an image that is neither 8, 24 nor 32 bits deep.
-RECERR FillImageRectAlpha(CImage& image, const RECT& rect, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha);
+RECERR FillImgRectAlpha(CImage& image, const RECT& rect, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha);
 
 // The first entry of the colour among those that pixels use, else the first entry after them, which takes it.
 std::optional<uint8_t> FindOrAddPaletteEntry(CImage& image, const Rgb& color);

@@ -104,7 +104,7 @@ RECERR RemoveRedEye(CImage& image, const RECT& rect) {
   for (int y = 0; y < size.cy; ++y) {
     const uint8_t* pixel = image.Row(rect.top + y) + 3 * rect.left;
     for (int x = 0; x < size.cx; ++x, pixel += 3) {
-      const Hls hls = blue_first ? RgbToHls(pixel[2], pixel[1], pixel[0]) : RgbToHls(pixel[0], pixel[1], pixel[2]);
+      const Hls hls = blue_first ? RGBtoHLS(pixel[2], pixel[1], pixel[0]) : RGBtoHLS(pixel[0], pixel[1], pixel[2]);
       const int hue = ByteHue(hls.hue);
       if (hue >= kRedBelow && hue < kRedFrom) continue;
       const int band = ((hue + kBandOffset) % 256) / kBandWidth;

@@ -79,7 +79,7 @@ struct HlsMaps {
 
   // Of three bytes red, green, blue in place.
   void Apply(uint8_t* rgb) const {
-    const Hls hls = RgbToHls(rgb[0], rgb[1], rgb[2]);
+    const Hls hls = RGBtoHLS(rgb[0], rgb[1], rgb[2]);
     const int hue = IntoHueRange(hls.hue);
     const int saturation = saturations[static_cast<size_t>(hls.saturation)];
     if (hls.saturation == 0 || saturation == 0) {
@@ -161,7 +161,7 @@ double MeanLevel(CImage& image, std::span<const RECT> areas) {
 
 }  // namespace
 
-Hls RgbToHls(int red, int green, int blue) {
+Hls RGBtoHLS(int red, int green, int blue) {
   const int most = std::max({red, green, blue}), least = std::min({red, green, blue});
   Hls hls = {0, ((most + least) * kHlsMax + kRgbMax) / (2 * kRgbMax), 0};
   if (most == least) return hls;
@@ -228,7 +228,7 @@ RECERR ChangeBrightnessContrast(CImage& image, int brightness, int contrast, std
 
 uint32_t ModifyRGBbyHLS(uint32_t color, int hue, int saturation, int lightness) {
   const HlsMaps maps(hue, saturation, lightness);
-  const Hls hls = RgbToHls(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+  const Hls hls = RGBtoHLS(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
   const int new_saturation = maps.saturations[static_cast<size_t>(hls.saturation)];
   const std::array<int, 3> rgb =
       HlsToRgb(maps.hues[static_cast<size_t>(IntoHueRange(hls.hue))], hls.lightness, new_saturation);

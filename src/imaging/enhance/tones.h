@@ -16,7 +16,7 @@ struct Hls {
   int hue, lightness, saturation;
 };
 inline constexpr int kHlsMax = 252;
-Hls RgbToHls(int red, int green, int blue);
+Hls RGBtoHLS(int red, int green, int blue);
 
 // Of a 4-, 8- or 24-bit image, or the palette of an 8-bit one, which takes no partial area (IMG_MISMATCH_ERR). The
 // brightness is in levels of the image, from -100 to 100, the contrast from -100 to 100. The areas are checked.

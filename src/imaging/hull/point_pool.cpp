@@ -288,7 +288,7 @@ void ChainHull(PointPool& pool, int& head) {
   cycle.Relink(head);
 }
 
-bool BuildOutlineHulls(PointPool& pool, std::span<OutlineObject> objects, std::span<const ChainCode> codes) {
+bool Img3dObjectModel(PointPool& pool, std::span<OutlineObject> objects, std::span<const ChainCode> codes) {
   for (OutlineObject& object : objects) {
     object.flags = 0;
     object.chain = BuildChain(pool, object, codes);

@@ -71,7 +71,7 @@ int BuildChain(PointPool& pool, const OutlineObject& object, std::span<const Cha
 void ChainHull(PointPool& pool, int& head);
 
 // Every object gets the hull of its outline as its chain, or kNoOutline. False when the pool runs out.
-bool BuildOutlineHulls(PointPool& pool, std::span<OutlineObject> objects, std::span<const ChainCode> codes);
+bool Img3dObjectModel(PointPool& pool, std::span<OutlineObject> objects, std::span<const ChainCode> codes);
 
 // Replaces points by their convex hull, clockwise on the screen from the topmost point.
 void ConvexHull(std::vector<HullPoint>& points);

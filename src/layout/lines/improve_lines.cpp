@@ -18,13 +18,13 @@ constexpr int kMostGrayPasses = 3;  // a gray line is closed along its middle, n
 
 using LineWriter = bool (*)(CImage& image, POINT from, POINT to, bool centre);
 
-bool WriteBits(CImage& image, POINT from, POINT to, bool /*centre*/) { return ImgWriteLine(image, from, to); }
+bool ImgWriteLineAdaptor(CImage& image, POINT from, POINT to, bool /*centre*/) { return ImgWriteLine(image, from, to); }
 bool Improve8(CImage& image, POINT from, POINT to, bool centre) { return ImgImproveLine8(image, from, to, centre); }
 bool Improve24(CImage& image, POINT from, POINT to, bool centre) { return ImgImproveLine24(image, from, to, centre); }
 
 LineWriter WriterFor(int depth) {
   switch (depth) {
-    case 1: return WriteBits;
+    case 1: return ImgWriteLineAdaptor;
     case 8: return Improve8;
     case 24: return Improve24;
     default: return nullptr;
@@ -76,7 +76,7 @@ RECERR ImproveLines(CPage& page, const RECT* area) {
   RETURN_IF_FAILED(edit.Begin(page, true));
   page.DeleteLine(kEvery);
   RETURN_IF_FAILED(DecompSearchLines(page, true, area));
-  RedrawLines(page, *page.GetImage(II_CURRENT), WriteBits);
+  RedrawLines(page, *page.GetImage(II_CURRENT), ImgWriteLineAdaptor);
   page.DropImageAfter(II_CURRENT);
   return REC_OK;
 }

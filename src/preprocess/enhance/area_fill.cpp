@@ -104,7 +104,7 @@ RECERR PaintArea(CImage& image, const RECT& area, Rgba color, bool outside, bool
     color = {level, level, level, kOpaque};
   }
   for (const RECT& rect : PaintedRects(image, area, outside)) {
-    RETURN_IF_FAILED(FillImageRectAlpha(image, rect, color.red, color.green, color.blue, color.alpha));
+    RETURN_IF_FAILED(FillImgRectAlpha(image, rect, color.red, color.green, color.blue, color.alpha));
   }
   return REC_OK;
 }

@@ -90,7 +90,7 @@ uint64_t CBaseSettingData::ReadBits() const {
   return cell ? cell->bits.load(std::memory_order_relaxed) : 0;
 }
 
-void CBaseSettingData::WriteBits(uint64_t bits) {
+void CBaseSettingData::ImgWriteLineAdaptor(uint64_t bits) {
   Cell* cell = CellToWrite(slot_);
   if (!cell) return;
   cell->bits = bits;
@@ -111,7 +111,7 @@ void CIntSettingData::Add(int amount) {
 }
 
 void CIntSettingData::SetToDefault() {
-  if (!IsDefault()) WriteBits(0);
+  if (!IsDefault()) ImgWriteLineAdaptor(0);
 }
 
 std::string CIntSettingData::GetValueAsString() const { return NumberText(GetValue(), Names()); }
@@ -135,11 +135,11 @@ double CDoubleSettingData::GetValue() const {
 }
 
 void CDoubleSettingData::SetValue(double value) {
-  WriteBits(std::bit_cast<uint64_t>(value) ^ std::bit_cast<uint64_t>(default_));
+  ImgWriteLineAdaptor(std::bit_cast<uint64_t>(value) ^ std::bit_cast<uint64_t>(default_));
 }
 
 void CDoubleSettingData::SetToDefault() {
-  if (!IsDefault()) WriteBits(0);
+  if (!IsDefault()) ImgWriteLineAdaptor(0);
 }
 
 std::string CDoubleSettingData::GetValueAsString() const { return NumberText(GetValue()); }
@@ -306,7 +306,7 @@ bool CRefSettingData::IsSecret() const {
 }
 
 void CRefSettingData::SetToDefault() {
-  if (!IsDefault()) WriteBits(0);
+  if (!IsDefault()) ImgWriteLineAdaptor(0);
 }
 
 std::string CRefSettingData::GetValueAsString() const { return NumberText(static_cast<int>(ReadBits())); }

@@ -62,7 +62,7 @@ class CBaseSettingData {
 
   // A number's cell in the current collection, which holds 0 for the default.
   uint64_t ReadBits() const;
-  void WriteBits(uint64_t bits);
+  void ImgWriteLineAdaptor(uint64_t bits);
   void NotifyChange() const;
 
   std::atomic<uint32_t> slot_{0};
@@ -92,7 +92,7 @@ class CIntSettingData final : public CBaseSettingData {
 
   int GetValue() const { return static_cast<int>(ReadBits()) ^ default_; }
   int GetDefault() const { return default_; }
-  void SetValue(int value) { WriteBits(static_cast<uint32_t>(value ^ default_)); }
+  void SetValue(int value) { ImgWriteLineAdaptor(static_cast<uint32_t>(value ^ default_)); }
   void Add(int amount);
 
   bool IsDefault() const override { return ReadBits() == 0; }
@@ -194,7 +194,7 @@ class CRefSettingData final : public CBaseSettingData {
 
   CBaseSettingData* GetValue() const;
   CBaseSettingData* GetFirstValidValue() const;
-  void Select(int index) { WriteBits(static_cast<uint32_t>(index)); }
+  void Select(int index) { ImgWriteLineAdaptor(static_cast<uint32_t>(index)); }
 
   bool IsSecret() const override;
   CBaseSettingData* ForDefault() override { return GetFirstValidValue(); }
