@@ -6,7 +6,8 @@ namespace {
 enum Id { kText, kAny };
 constexpr velmora::XML_READER::TOKEN_ID kAnyNames[] = {{"", kText}, {"*", kAny}};
 
-// Walks the whole tree and reads every value, as a caller of the reader would.
+// Walks the whole tree and reads every value, as a caller of the reader would: the typed getters throw on a malformed
+// value, and callers catch that.
 void Visit(const velmora::DOM_ELEMENT* element) {
   for (; element; element = element->next_sibling) {
     element->get_value_u8str();
@@ -17,6 +18,10 @@ void Visit(const velmora::DOM_ELEMENT* element) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   velmora::XMLDOM_READER reader(kAnyNames);
-  if (reader.read_bytes({data, size}) == REC_OK) Visit(reader.root());
+  if (reader.read_bytes({data, size}) != REC_OK) return 0;
+  try {
+    Visit(reader.root());
+  } catch (const velmora::xml_exc&) {
+  }
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/tunables/by_name.h"
 #include "engine/module_store.h"
 #include "engine/wrappers/zelto.h"
 #include "geometry/rect.h"
@@ -9,7 +10,6 @@
 #include "page/page.h"
 #include "page/page_tunables.h"
 #include "page/zones/zone.h"
-#include "core/tunables/by_name.h"
 #include "preprocess/derived_images.h"
 #include "preprocess/layers/page_layers.h"
 #include "tests/support/colour_page.h"
