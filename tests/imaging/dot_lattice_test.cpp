@@ -36,12 +36,15 @@ DottedPage DrawDottedPage(const Lattice& lattice, int dpi = 300, bool with_text 
       // A dot that would touch the text is not drawn, so that every dot stays a speck of its own.
       bool free = true;
       for (int dy = -2; dy < lattice.dot + 2; ++dy) {
-        for (int dx = -2; dx < lattice.dot + 2; ++dx) free = free && drawn.text.At(x + dx, y + dy) >= 128;
+        for (int dx = -2; dx < lattice.dot + 2; ++dx)
+          free = free && (!drawn.text.Contains(x + dx, y + dy) || drawn.text.At(x + dx, y + dy) >= 128);
       }
       if (!free) continue;
       ++drawn.dots;
       for (int dy = 0; dy < lattice.dot; ++dy) {
-        for (int dx = 0; dx < lattice.dot; ++dx) drawn.page.At(x + dx, y + dy) = 0;
+        for (int dx = 0; dx < lattice.dot; ++dx) {
+          if (drawn.page.Contains(x + dx, y + dy)) drawn.page.At(x + dx, y + dy) = 0;
+        }
       }
     }
   }
