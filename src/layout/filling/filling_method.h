@@ -6,7 +6,9 @@ namespace velmora {
 
 class CPage;
 
-// Tells ordinary from dot-matrix print: for the whole page, or with a null `result` zone by zone.
+// Guesses the writing in the zones without a filling method: hand print, print, dot-matrix print, or (zone by zone
+// only) a barcode. For the whole page into `result`, or with a null `result` for each zone, whose module becomes
+// RM_AUTO.
 RECERR OcrTypeDetection(CPage& page, FILLINGMETHOD* result);
 
 }  // namespace velmora
