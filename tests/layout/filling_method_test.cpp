@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+#include "core/settings/keys/recognition.h"
+#include "layout/filling/filling_method.h"
 #include "page/page.h"
 #include "page/zones/zone.h"
 #include "tests/support/layouts.h"
@@ -16,17 +18,19 @@ namespace {
 
 constexpr const char* kText = "Invoice 20471 for the harbour office, paid in full on delivery";
 
-// What a dot-matrix printer makes of the print: a dot wherever a pin of its grid meets ink.
-Picture AsDots(const Picture& print, int pitch, int dot) {
+// What a nine-pin printer makes of the print, at a scan of 300 dpi: a round dot wherever a pin of its grid meets ink,
+// the dots of a column overlapping and those of a row touching.
+Picture AsDots(const Picture& print) {
+  constexpr int kRowPitch = 4, kColumnPitch = 5, kDot = 5;
   Picture dots(print.width, print.height);
-  for (int y = 0; y + dot <= print.height; y += pitch) {
-    for (int x = 0; x + dot <= print.width; x += pitch) {
-      if (print.At(x + dot / 2, y + dot / 2) >= 128) continue;
+  for (int y = 0; y + kDot <= print.height; y += kRowPitch) {
+    for (int x = 0; x + kDot <= print.width; x += kColumnPitch) {
+      if (print.At(x + kDot / 2, y + kDot / 2) >= 128) continue;
       // A round pin.
-      for (int j = 0; j < dot; ++j) {
-        for (int i = 0; i < dot; ++i) {
-          const int dx = 2 * i + 1 - dot, dy = 2 * j + 1 - dot;
-          if (dx * dx + dy * dy <= dot * dot) dots.At(x + i, y + j) = 0;
+      for (int j = 0; j < kDot; ++j) {
+        for (int i = 0; i < kDot; ++i) {
+          const int dx = 2 * i + 1 - kDot, dy = 2 * j + 1 - kDot;
+          if (dx * dx + dy * dy <= kDot * kDot) dots.At(x + i, y + j) = 0;
         }
       }
     }
@@ -68,8 +72,7 @@ TEST_F(FillingMethod, TellsPrintDotMatrixAndABarcodeApartZoneByZone) {
   PagePainter print(2400, 3000);
   for (int line = 0; line < 6; ++line) print.Line(100, 200 + 60 * line, kText, style);
   for (int line = 0; line < 6; ++line) print.Line(100, 1000 + 60 * line, kText, style);
-  // The pins of a nine-pin printer overlap at a scan of 300 dpi.
-  const Picture dots = AsDots(print.Pixels(), 4, 6);
+  const Picture dots = AsDots(print.Pixels());
 
   PagePainter painter(2400, 3000);
   Picture& page = painter.Pixels();
@@ -114,6 +117,46 @@ TEST_F(FillingMethod, DecidesOnceForTheWholePage) {
   EXPECT_EQ(method, FM_DEFAULT);
 
   EXPECT_EQ(kRecDetectFillingMethod(0, nullptr, &method), PAGE_HANDLE_ERR);
+}
+
+// Lines of type across a page, and the same from the pins of a nine-pin printer.
+std::unique_ptr<CPage> TextPage(bool dot_matrix) {
+  TextStyle style;
+  style.font = "LiberationMono-Regular";
+  style.points = 12;
+  PagePainter print(2400, 1500);
+  for (int line = 0; line < 20; ++line) print.Line(100, 150 + 60 * line, Prose(12, line), style);
+  PagePainter page(2400, 1500);
+  page.Pixels() = dot_matrix ? AsDots(print.Pixels()) : print.Pixels();
+  auto drawn = PageOf(page);
+  AddUserZone(*drawn, {50, 50, 2350, 1450}, ZT_FLOW);
+  return drawn;
+}
+
+TEST_F(FillingMethod, TellsDotMatrixPrintFromType) {
+  sts_OcrMgrDetectFillingMethod = true;
+  FILLINGMETHOD method = FM_OMR;
+  int confidence = 0;
+  ASSERT_EQ(DotTypeDetection(*TextPage(false), &method, &confidence), REC_OK);
+  EXPECT_EQ(method, FM_PLIXFONT);
+  EXPECT_EQ(confidence, 1);
+  ASSERT_EQ(DotTypeDetection(*TextPage(true), &method, &confidence), REC_OK);
+  EXPECT_TRUE(method == FM_DRAFTDOT9 || method == FM_DRAFDOT24) << method;
+
+  // Zone by zone, and a zone of coloured text is print without a look at it.
+  auto dots = TextPage(true);
+  ASSERT_EQ(DotTypeDetection(*dots, nullptr, nullptr), REC_OK);
+  EXPECT_TRUE(dots->UserZone(0)->fm == FM_DRAFTDOT9 || dots->UserZone(0)->fm == FM_DRAFDOT24);
+  EXPECT_EQ(dots->UserZone(0)->rm, RM_AUTO);
+  auto red = TextPage(true);
+  red->UserZone(0)->clr = 0x0000FF;
+  ASSERT_EQ(DotTypeDetection(*red, &method, nullptr), REC_OK);
+  EXPECT_EQ(method, FM_PLIXFONT);
+
+  sts_OcrMgrDetectFillingMethod = false;
+  method = FM_OMR;
+  ASSERT_EQ(DotTypeDetection(*dots, &method, nullptr), REC_OK);
+  EXPECT_EQ(method, FM_OMR) << "nothing is decided unless asked for";
 }
 
 }  // namespace

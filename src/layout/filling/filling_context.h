@@ -2,6 +2,7 @@
 #pragma once
 
 #include <velmora/types.h>
+#include <velmora/zones.h>
 
 #include <array>
 #include <cstdint>
@@ -10,6 +11,8 @@
 namespace velmora {
 
 class CImage;
+class CPage;
+class CZone;
 
 inline constexpr int kMostRecords = 512;  // of each list of objects
 inline constexpr int kMostLines = 64;     // of a grouping into text lines
@@ -59,7 +62,30 @@ struct FillingContext {
 
   std::vector<uint8_t> chain;  // the compressed outline of one object
   std::array<int, 8> dir_hist{};
+
+  // Of the dot-matrix detection: the dots of the current zone, and what gathers over the zones.
+  std::vector<FillRecord> exact_dots, small_dots;
+  int counted_comps = 0;  // of the current zone, without the wide objects of regular rows
+  int dot_max_width = 0, dot_max_height = 0;
+  int small_stairs = 0, small_zigzags = 0, chained_wide = 0, chained_dots = 0, split_joins = 0;
 };
+
+// The zones whose writing is guessed: the OCR zones when the page has any, else the user zones.
+class FillingZones {
+ public:
+  explicit FillingZones(CPage& page);
+  int Count() const;
+  const CZone& Zone(int i) const;
+  // Gives zone `i` the method, and RM_AUTO as its module.
+  void Decide(int i, FILLINGMETHOD method);
+
+ private:
+  CPage& page_;
+  bool ocr_;
+};
+
+// The zone's rectangles, each where it lies in the zone's box, on white.
+RECERR ZoneImage(const CImage& page_image, const CZone& zone, CImage& image);
 
 // The peaks of a histogram.
 HistogramPeaks SummarizeHistogram(const std::vector<int>& histogram);
@@ -71,6 +97,10 @@ int GroupIntoLines(FillingContext& context, const std::vector<FillRecord>& recor
 
 // Measures the zone image into the context: components, histograms, profile steps and outline patterns.
 RECERR MeasureZone(FillingContext& context);
+
+// Measures the zone image for the dot-matrix detection: dots by size, the edge patterns of stroke runs, runs that
+// split or join, and dots in regular rows and columns.
+void MeasureDotZone(FillingContext& context);
 
 // The tests of the classifier: whether the current zone holds a barcode, and the scores that dot-matrix print and
 // print of a regular height may give.

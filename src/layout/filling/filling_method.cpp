@@ -49,41 +49,6 @@ void SetUp(FillingContext& context, SIZE resolution) {
   context.run_hist.assign(std::max(context.run_hist_len, 1), 0);
 }
 
-// The zones are the OCR zones when the page has any, else the user zones.
-class FillingZones {
- public:
-  explicit FillingZones(CPage& page) : page_(page), ocr_(page.OCRZoneCount() > 0) {}
-  int Count() const { return ocr_ ? page_.OCRZoneCount() : page_.UserZoneCount(); }
-  const CZone& Zone(int i) const { return ocr_ ? *page_.OCRZone(i) : *page_.UserZone(i); }
-  void Decide(int i, FILLINGMETHOD method) {
-    if (ocr_) {
-      page_.SetOCRZoneFM(i, method);
-      page_.SetOCRZoneRM(i, RM_AUTO);
-    } else {
-      page_.SetUserZoneFM(i, method);
-      page_.SetUserZoneRM(i, RM_AUTO);
-    }
-  }
-
- private:
-  CPage& page_;
-  bool ocr_;
-};
-
-// The zone's rectangles, each where it lies in the zone's box, on white.
-RECERR ZoneImage(const CImage& page_image, const CZone& zone, CImage& image) {
-  const RECT box = zone.rect;
-  if (!image.CreateCleared(SizeOf(box), page_image.GetResolution(), page_image.GetBitsPerPixel()))
-    return GetImgErrorCode();
-  for (const RECT& rect : zone.Rects()) {
-    const RECT inside = Intersection(rect, page_image.Bounds());
-    if (IsEmpty(inside)) continue;
-    const RECT target = Offset(inside, -box.left, -box.top);
-    if (!image.nsW32_CopyRect(&target, &page_image, &inside)) return GetImgErrorCode();
-  }
-  return REC_OK;
-}
-
 int SumOfHeavyPeaks(const HistogramPeaks& peaks, int floor) {
   int mass = 0;
   for (const HistogramPeaks::Peak& peak : peaks.peaks) {
@@ -212,6 +177,33 @@ RECERR DetectZones(FillingContext& context, const CImage& page_image, const Fill
 }
 
 }  // namespace
+
+FillingZones::FillingZones(CPage& page) : page_(page), ocr_(page.OCRZoneCount() > 0) {}
+int FillingZones::Count() const { return ocr_ ? page_.OCRZoneCount() : page_.UserZoneCount(); }
+const CZone& FillingZones::Zone(int i) const { return ocr_ ? *page_.OCRZone(i) : *page_.UserZone(i); }
+
+void FillingZones::Decide(int i, FILLINGMETHOD method) {
+  if (ocr_) {
+    page_.SetOCRZoneFM(i, method);
+    page_.SetOCRZoneRM(i, RM_AUTO);
+  } else {
+    page_.SetUserZoneFM(i, method);
+    page_.SetUserZoneRM(i, RM_AUTO);
+  }
+}
+
+RECERR ZoneImage(const CImage& page_image, const CZone& zone, CImage& image) {
+  const RECT box = zone.rect;
+  if (!image.CreateCleared(SizeOf(box), page_image.GetResolution(), page_image.GetBitsPerPixel()))
+    return GetImgErrorCode();
+  for (const RECT& rect : zone.Rects()) {
+    const RECT inside = Intersection(rect, page_image.Bounds());
+    if (IsEmpty(inside)) continue;
+    const RECT target = Offset(inside, -box.left, -box.top);
+    if (!image.nsW32_CopyRect(&target, &page_image, &inside)) return GetImgErrorCode();
+  }
+  return REC_OK;
+}
 
 RECERR OcrTypeDetection(CPage& page, FILLINGMETHOD* result) try {
   const CImage* image = page.CreateImage(II_BW);
