@@ -58,6 +58,15 @@ TEST_F(Books, AnEmptyHalfIsNamedAndAnUprightPageIsNoSpread) {
   EXPECT_EQ(cut.x, -1);
 }
 
+TEST_F(Books, TheGutterIsLookedForInsideANarrowImage) {
+  PagePainter painter(450, 300);
+  painter.Paragraph({20, 40, 240, 280}, Prose(40));
+  auto page = PageOf(painter);
+  CUT_INFO cut{};
+  ASSERT_EQ(kRecDetectBook(0, page.get(), &cut), REC_OK);
+  EXPECT_LT(cut.x, 450);
+}
+
 TEST_F(Books, CutsIntoPagesOfTheHalvesOrOfTheBooksSize) {
   auto page = Spread(false);
   const CUT_INFO cut = {1300, CUT_BOTH_PAGES, 150, kWidth - 150, 300};
