@@ -214,7 +214,7 @@ std::vector<Code> ReadZone(const CImage& image, const CZone& zone, BarTypeSet en
     if (linear) box = pixels.GrowAlongBars(box, bars_upright);
     pixels.Whiten(Inflate(box, kMargin, kMargin));
     const std::optional<BAR_TYPE> type = result.isValid() ? bcread::TypeOf(result, enabled) : std::nullopt;
-    std::u16string value = ValueOf(result, binary);
+    std::u16string value = type == BAR_C32 ? ToUtf16(*bcread::Code32Number(result.text())) : ValueOf(result, binary);
     if (type && !value.empty()) codes.push_back({Offset(box, area.left, area.top), *type, std::move(value)});
   }
   std::ranges::sort(codes, {}, [](const Code& code) { return std::pair(code.box.top, code.box.left); });

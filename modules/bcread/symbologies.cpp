@@ -1,6 +1,7 @@
 #include "bcread/symbologies.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,7 +23,7 @@ const Symbology kSymbologies[] = {
     {BarTypesOf({BAR_UPC_A}), BarcodeFormat::UPCA},
     {BarTypesOf({BAR_UPC_E}), BarcodeFormat::UPCE},
     {BarTypesOf({BAR_ITF, BAR_ITF14}), BarcodeFormat::ITF},
-    {BarTypesOf({BAR_C39, BAR_C39_EXT}), BarcodeFormat::Code39},
+    {BarTypesOf({BAR_C39, BAR_C39_EXT, BAR_C32}), BarcodeFormat::Code39},
     {BarTypesOf({BAR_C128, BAR_UCC128, BAR_EAN14, BAR_SSCC18}), BarcodeFormat::Code128},
     {BarTypesOf({BAR_CB}), BarcodeFormat::Codabar},
     {BarTypesOf({BAR_93}), BarcodeFormat::Code93},
@@ -71,6 +72,29 @@ std::optional<BAR_TYPE> Code128Type(const ZXing::Result& code, BarTypeSet enable
 
 }  // namespace
 
+std::optional<std::string> Code32Number(std::string_view code39) {
+  constexpr std::string_view kDigits = "0123456789BCDFGHJKLMNPQRSTUVWXYZ";
+  constexpr size_t kSymbolLength = 6, kNumberLength = 9;
+  if (code39.size() != kSymbolLength) return std::nullopt;
+  int64_t value = 0;
+  for (const char c : code39) {
+    const size_t digit = kDigits.find(c);
+    if (digit == std::string_view::npos) return std::nullopt;
+    value = value * kDigits.size() + static_cast<int64_t>(digit);
+  }
+  std::string number = std::to_string(value);
+  if (number.size() > kNumberLength) return std::nullopt;
+  number.insert(0, kNumberLength - number.size(), '0');
+  // The digits at odd places count once, those at even places twice with the digits of the double added.
+  int sum = 0;
+  for (size_t i = 0; i + 1 < kNumberLength; ++i) {
+    const int digit = number[i] - '0';
+    sum += i % 2 == 0 ? digit : 2 * digit / 10 + 2 * digit % 10;
+  }
+  if (sum % 10 != number.back() - '0') return std::nullopt;
+  return "A" + number;
+}
+
 BarTypeSet ReadableTypes() {
   BarTypeSet readable = 0;
   for (const Symbology& symbology : kSymbologies) readable |= symbology.types;
@@ -97,7 +121,9 @@ std::optional<BAR_TYPE> TypeOf(const ZXing::Result& code, BarTypeSet enabled) {
     case BarcodeFormat::ITF:
       if (text.size() == kItf14Digits && HasBarType(enabled, BAR_ITF14)) return BAR_ITF14;
       return FirstEnabled(enabled, {BAR_ITF});
-    case BarcodeFormat::Code39: return FirstEnabled(enabled, {BAR_C39, BAR_C39_EXT});
+    case BarcodeFormat::Code39:
+      if (HasBarType(enabled, BAR_C32) && Code32Number(text)) return BAR_C32;
+      return FirstEnabled(enabled, {BAR_C39, BAR_C39_EXT});
     case BarcodeFormat::Code128: return Code128Type(code, enabled);
     case BarcodeFormat::Codabar: return FirstEnabled(enabled, {BAR_CB});
     case BarcodeFormat::Code93: return FirstEnabled(enabled, {BAR_93});

@@ -5,6 +5,8 @@
 #include <ZXing/Result.h>
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "page/zones/bar_types.h"
 
@@ -18,5 +20,9 @@ ZXing::BarcodeFormats FormatsFor(BarTypeSet enabled);
 
 // The enabled type that a decoded code belongs to, or none when the code is of no enabled type.
 std::optional<BAR_TYPE> TypeOf(const ZXing::Result& code, BarTypeSet enabled);
+
+// The pharmacode that a Code 39 symbol of six base-32 characters holds: "A" and nine digits, the last a check digit.
+// None when the symbol is no such code.
+std::optional<std::string> Code32Number(std::string_view code39);
 
 }  // namespace velmora::bcread

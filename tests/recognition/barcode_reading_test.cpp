@@ -45,6 +45,7 @@ const Symbol kSymbols[] = {
     {"UPCA", "03600029145", BAR_UPC_A, "036000291452"},
     {"UPCE", "0123456", BAR_UPC_E, "01234565"},
     {"CODE39", "VELMORA-42", BAR_C39, "VELMORA-42"},
+    {"CODE32", "14352312", BAR_C32, "A143523126"},
     {"CODE128", "Order 20471/b", BAR_C128, "Order 20471/b"},
     {"C25INTER", "12345678", BAR_ITF, "12345678"},
     {"CODABAR", "A37859B", BAR_CB, "A37859B"},
@@ -52,6 +53,11 @@ const Symbol kSymbols[] = {
     {"DATAMATRIX", "Lot 4471-C, 2026-12-28", BAR_DMATRIX, "Lot 4471-C, 2026-12-28"},
     {"PDF417", "Velmora reads PDF417 codes", BAR_PDF417, "Velmora reads PDF417 codes"},
 };
+
+const Symbol& SymbolOf(std::string_view zint_type) {
+  return *std::ranges::find(kSymbols, zint_type,
+                            [](const Symbol& symbol) { return std::string_view(symbol.zint_type); });
+}
 
 class BarcodeReading : public testing::Test {
  protected:
@@ -124,9 +130,9 @@ TEST_F(BarcodeReading, ReadsEachTypeInAUserZoneInAnyQuarterTurn) {
 
 TEST_F(BarcodeReading, ReportsOnlyEnabledTypesAndSeveralCodesInAZone) {
   PagePainter painter(1800, 1000);
-  Paste(painter, Draw(kSymbols[4]), {100, 100});   // Code 39
-  Paste(painter, Draw(kSymbols[5]), {100, 500});   // Code 128
-  Paste(painter, Draw(kSymbols[8]), {1300, 150});  // QR
+  Paste(painter, Draw(SymbolOf("CODE39")), {100, 100});
+  Paste(painter, Draw(SymbolOf("CODE128")), {100, 500});
+  Paste(painter, Draw(SymbolOf("QRCODE")), {1300, 150});
   for (const auto& [enabled, expected] : std::vector<std::pair<std::vector<BAR_TYPE>, std::string>>{
            {{BAR_C39, BAR_C128, BAR_QR}, "VELMORA-42\n\fhttps://example.org/velmora?page=7\n\fOrder 20471/b\n"},
            {{BAR_C128}, "Order 20471/b\n"},
@@ -145,7 +151,7 @@ TEST_F(BarcodeReading, ReportsOnlyEnabledTypesAndSeveralCodesInAZone) {
 TEST_F(BarcodeReading, AnUnreadableTypeIsAnErrorRatherThanAMiss) {
   Enable({BAR_C39, BAR_POSTNET});
   PagePainter painter(1400, 600);
-  Paste(painter, Draw(kSymbols[4]), {100, 100});
+  Paste(painter, Draw(SymbolOf("CODE39")), {100, 100});
   auto page = PageOf(painter);
   AddUserZone(*page, {20, 20, 1380, 580}, ZT_FLOW, FM_BARCODE);
   EXPECT_EQ(kRecRecognizeU8(0, page.get(), nullptr), BAR_NOTSUPPORTED_ERR);
@@ -155,8 +161,8 @@ TEST_F(BarcodeReading, FindsCodesAmongTextOnTheWholePage) {
   Enable({BAR_EAN, BAR_C128, BAR_QR, BAR_DMATRIX});
   PagePainter painter(2480, 2000);
   painter.Paragraph({150, 150, 2300, 700}, Prose(120));
-  Paste(painter, Draw(kSymbols[0]), {200, 900});
-  Paste(painter, Draw(kSymbols[9]), {1500, 950});
+  Paste(painter, Draw(SymbolOf("EANX")), {200, 900});
+  Paste(painter, Draw(SymbolOf("DATAMATRIX")), {1500, 950});
   painter.Paragraph({150, 1500, 2300, 1900}, Prose(80, 3));
   auto page = PageOf(painter);
   ASSERT_EQ(kRecLocateZonesEx(0, page.get(), LOCATE_PRINT | LOCATE_BARCODES), REC_OK);

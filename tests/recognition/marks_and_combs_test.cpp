@@ -8,6 +8,7 @@
 #include "image/image.h"
 #include "page/page.h"
 #include "page/zones/zone.h"
+#include "recognition/zoning/comb_location.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
 
@@ -145,6 +146,29 @@ TEST_F(MarksAndCombs, BoxesWithBasesOfTheirOwnAreCells) {
     EXPECT_NEAR(cells[i].right, 236 + 40 * i, 3) << i;
   }
   kRecFree(cells);
+}
+
+TEST(CombFinder, FillsAGapOfThreePitchesFromALooseUpright) {
+  const auto upright = [](int x, int top, int bottom) {
+    return RLINE{x, top, x, bottom, 2, LS_SOLID, 0, 0, RL_VERTICAL, 0};
+  };
+  std::vector<RLINE> lines = {{0, 100, 240, 100, 2, LS_SOLID, 0, 0, RL_HORIZONTAL, 0}, upright(162, 60, 90)};
+  for (const int x : {0, 40, 80, 120, 200}) lines.push_back(upright(x, 60, 100));
+  FoundComb comb;
+  ASSERT_EQ(FindComb(lines, {1000, 1000}, comb), REC_OK);
+  const std::vector<std::pair<int, int>> expected = {{0, 40}, {40, 80}, {80, 120}, {120, 162}, {162, 200}};
+  ASSERT_EQ(comb.cells.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(comb.cells[i].left, expected[i].first) << i;
+    EXPECT_EQ(comb.cells[i].right, expected[i].second) << i;
+  }
+  EXPECT_FALSE(comb.has_top_line);
+  EXPECT_EQ(comb.frame.left, 0) << "raised to the image's edge";
+
+  // A single tooth on the base makes no comb.
+  const std::vector<RLINE> alone = {lines[0], upright(40, 60, 100)};
+  ASSERT_EQ(FindComb(alone, {1000, 1000}, comb), REC_OK);
+  EXPECT_TRUE(comb.cells.empty());
 }
 
 TEST_F(MarksAndCombs, WhatIsNoCombLeavesTheZoneAlone) {

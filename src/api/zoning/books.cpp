@@ -22,11 +22,14 @@ RECERR MakeBookPage(const CPage& spread, ImagePtr half, uint32_t side, std::uniq
 }  // namespace
 
 RECERR kRecDetectBook(int sid, HPAGE hPage, CUT_INFO* pInfo) {
-  return ApiCall(sid, "sid=%i, hPage=%p, pInfo=%p", sid, hPage, pInfo).Needs(pInfo).WithPage(hPage, [&](CPage& page) {
-    const RECERR result = DetectBook(page, *pInfo);
-    ApiCall::Detail("first_x=%i, x=%i, last_x=%i, info=%i", pInfo->first_x, pInfo->x, pInfo->last_x, pInfo->info);
-    return result;
-  });
+  return ApiCall(sid, "sid=%i, hPage=%p, pInfo=%p", sid, hPage, pInfo)
+      .NeedsLibrary()
+      .Needs(pInfo)
+      .WithPage(hPage, [&](CPage& page) {
+        const RECERR result = DetectBook(page, *pInfo);
+        ApiCall::Detail("first_x=%i, x=%i, last_x=%i, info=%i", pInfo->first_x, pInfo->x, pInfo->last_x, pInfo->info);
+        return result;
+      });
 }
 
 RECERR kRecCreateBookPages(int sid, HPAGE hPage, HPAGE* phPage1, HPAGE* phPage2, const CUT_INFO* pInfo) {

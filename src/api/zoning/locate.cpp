@@ -141,11 +141,13 @@ RECERR kRecLocateZonesEx(int sid, HPAGE hPage, unsigned fm_mode) {
 }
 
 RECERR kRecDetectFillingMethod(int sid, HPAGE hPage, FILLINGMETHOD* pocrType) {
-  return ApiCall(sid, "sid=%i, hPage=%p, pocrType=%p", sid, hPage, pocrType).WithPage(hPage, [&](CPage& page) {
-    const RECERR result = OcrTypeDetection(page, pocrType);
-    if (pocrType && !Failed(result)) ApiCall::Detail("ocrType=%i", *pocrType);
-    return result;
-  });
+  return ApiCall(sid, "sid=%i, hPage=%p, pocrType=%p", sid, hPage, pocrType)
+      .NeedsLibrary()
+      .WithPage(hPage, [&](CPage& page) {
+        const RECERR result = OcrTypeDetection(page, pocrType);
+        if (pocrType && !Failed(result)) ApiCall::Detail("ocrType=%i", *pocrType);
+        return result;
+      });
 }
 
 RECERR kRecSuggestAsianLanguage(int sid, HPAGE hPage, LANGUAGES* AnsLangOut) {
