@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/tunables/array_tunable.h"
 #include "spell/registry.h"
 #include "spell/user/user_dictionary.h"
+#include "support/file.h"
 
 using velmora::CheckSlot;
 using velmora::ChkDict;
@@ -16,6 +18,22 @@ using velmora::Registry;
 
 namespace velmora {
 inline constexpr size_t kSlotGrowth = 5;
+
+namespace {
+
+// Files to which accepted words are appended, one a line in UTF-16: words of dictionaries whose description begins
+// with "Inso", and words that a dictionary for any language accepted.
+ARRAY_THRESHOLD spell_InsoWordsLogFile("spell_InsoWordsLogFile", nullptr, 1024);
+ARRAY_THRESHOLD spell_InterWordsLogFile("spell_InterWordsLogFile", nullptr, 1024);
+
+void LogAcceptedWord(const ARRAY_THRESHOLD& log, const char16_t* word) {
+  if (log.empty()) return;
+  std::u16string line(word);
+  line += u"\r\n";
+  (void)AppendToFile(std::string(log.text()), BytesOf(line));
+}
+
+}  // namespace
 
 namespace {
 
@@ -288,6 +306,14 @@ RECERR CHKSTRUCT::CheckLanguageWord(int32_t language, const char16_t* word, int*
   }
   if (answered) *verdict = best;
   if (found) *found = best_dictionary;
+  if (best >= velmora::kVerdictAccepted && best_dictionary) {
+    const ChkDict* accepting = ChkDict::From(best_dictionary);
+    if (!independent && std::string_view(accepting->Description()).starts_with("Inso")) {
+      velmora::LogAcceptedWord(velmora::spell_InsoWordsLogFile, word);
+    } else if (independent && accepting->Language() == LANG_AUTO) {
+      velmora::LogAcceptedWord(velmora::spell_InterWordsLogFile, word);
+    }
+  }
   return REC_OK;
 }
 

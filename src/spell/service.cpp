@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "core/modules.h"
-#include "core/tunables/tunable.h"
+#include "core/tunables/array_tunable.h"
 #include "spell/registry.h"
 #include "spell/spell.h"
 #include "spell/user/user_dictionary.h"
@@ -22,7 +22,9 @@ namespace velmora {
 namespace {
 
 constexpr int kSpellVersion = 2210;
-constexpr const char* kSpellerPattern = "spk*.dll";
+
+// The pattern of the speller module files in the module folder.
+ARRAY_THRESHOLD spell_dsname("_spell_dsname", "spk*.dll", 20);
 
 struct SpellerModuleRecord {
   std::string file;  // without folder
@@ -70,7 +72,7 @@ void EnumerateModule(int index) {
 void FindSpellerModules() {
   modules.clear();
   languages.clear();
-  for (const std::string& path : FindFiles(RmGetDllPath() + kSpellerPattern)) {
+  for (const std::string& path : FindFiles(RmGetDllPath() + ModuleFileName(spell_dsname.text()))) {
     std::string name(FileNameOf(path));
     if (name.size() > kSpellerFileNameLimit) continue;
     modules.push_back({std::move(name), Module()});

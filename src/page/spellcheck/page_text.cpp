@@ -20,6 +20,7 @@
 #include "spell/spell_call.h"
 #include "spell/spell_settings.h"
 #include "spell/user/user_dictionary.h"
+#include "support/critical_section.h"
 #include "support/log.h"
 
 namespace velmora {
@@ -179,6 +180,9 @@ class TextChecker {
       std::u16string joined = word;
       joined.replace(begin, split - begin, left);
       const bool first = CheckWithHyphens(joined, begin, split, zone);
+      for (size_t i = begin; i < split; ++i) {
+        if (joined[i] == kSpace) word[i] = kSpace;  // where the left half was split at a hyphen
+      }
       const bool second = CheckPlain(word, split, end, zone);
       if (first && second) {
         word[split] = kSpace;
@@ -389,6 +393,7 @@ RECERR ChkDataRules(HPAGE page_handle) {
           Trace(LogModule::kSpell, "No text for checking by data rules.");
           return NO_TXT_WARN;
         }
+        const SectionLock section(Section::kCollections);
         const HDICT dictionary = CurrentSpellSession().user_dictionary;
         if (!dictionary) {
           Trace(LogModule::kSpell, "There is no data rule dictionary.");

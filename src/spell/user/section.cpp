@@ -192,13 +192,15 @@ int CUDSect::CheckWord(std::u16string_view word) {
       }
     }
   }
-  std::lock_guard lock(UserDictionaryMatchLock());
   if (found < 0 && !word.empty() && !patterns_.empty()) {
+    std::lock_guard lock(UserDictionaryMatchLock());
     const int index = MatchLocked(word);
     if (index >= 0) {
       found = index;
       verdict = kVerdictAccepted;
     }
+    last_found_ = found;
+    return verdict;
   }
   last_found_ = found;
   return verdict;
@@ -287,14 +289,15 @@ RECERR CUDSect::LastReplacement(char16_t* output, size_t size, int* has_replacem
   CopyUnits({}, output, size);
   if (has_replacement) *has_replacement = 0;
   std::lock_guard lock(UserDictionaryMatchLock());
-  if (last_found_ < 0 || static_cast<size_t>(last_found_) >= entries_.size()) return REC_OK;
-  const Entry& entry = entries_[static_cast<size_t>(last_found_)];
+  const ptrdiff_t last = last_found_;
+  if (last < 0 || static_cast<size_t>(last) >= entries_.size()) return REC_OK;
+  const Entry& entry = entries_[static_cast<size_t>(last)];
   if (SortOf(entry.flags) != EntrySort::kExpression) {
     CopyUnits(entry.replacement, output, size);
     if (has_replacement) *has_replacement = !entry.replacement.empty();
     return REC_OK;
   }
-  const size_t pattern = static_cast<size_t>(last_found_) - plain_count_ - rule_count_;
+  const size_t pattern = static_cast<size_t>(last) - plain_count_ - rule_count_;
   WCHAR* built = RE_Replace(patterns_[pattern], entry.replacement.c_str());
   if (!built) return RegexResult(RE_GetLastError());
   CopyUnits(built, output, size);

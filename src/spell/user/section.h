@@ -4,6 +4,7 @@
 
 #include <velmora/regex.h>
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -99,8 +100,8 @@ class CUDSect {
 
   uint32_t attributes_ = 0;
   std::string name_;
-  ptrdiff_t last_found_ = -1;
-  std::vector<Entry> entries_;  // plain words sorted, then data rules, then expressions
+  std::atomic<ptrdiff_t> last_found_ = -1;  // written by word checks of many threads
+  std::vector<Entry> entries_;              // plain words sorted, then data rules, then expressions
   size_t plain_count_ = 0;
   size_t rule_count_ = 0;
   std::vector<REE_HPATTERN> patterns_;
@@ -112,9 +113,9 @@ class CUDSect {
   bool enabled_made_ = false;
 };
 
-// Guards the process-wide expression options, the matching of the sections' patterns (which keep their last match)
-// and the sections' last-found indexes, for word checks of many threads. Plain words and data rules are found without
-// it and hold it only to note what they found.
+// Guards the process-wide expression options and the matching of the sections' patterns, which keep their last match,
+// for word checks of many threads; a check that meets an expression notes its last-found index under it too. Plain
+// words and data rules are found without it.
 std::mutex& UserDictionaryMatchLock();
 
 }  // namespace velmora
