@@ -183,9 +183,15 @@ TEST_F(Machines, FactoryTellsWordsNumbersAndTheirKinds) {
   empty.setup(LANG_AUTO, nullptr, 0, nullptr, nullptr);
   EXPECT_FALSE(empty.dictionary_word(u"house"));
   EXPECT_TRUE(empty.number_word(u"42"));
-  // Clearing one factory leaves the punctuation lists that another still reads.
+  // Clearing or destroying one factory leaves the punctuation lists that another still reads.
   empty.clear();
   EXPECT_TRUE(factory.dictionary_word(u"(house),"));
+  {
+    PFSM_FACTORY passing;
+    passing.setup(LANG_ENG, indexes, 1, nullptr, nullptr);
+  }
+  EXPECT_TRUE(factory.dictionary_word(u"(house),"));
+  EXPECT_TRUE(factory.number_word(u"$12.50"));
 }
 
 TEST_F(Machines, FactoryElidesFrenchWords) {
