@@ -120,6 +120,10 @@ class ChkUserDict final : public ChkDict {
   RECERR FirstWord(const char* section, char16_t* word, size_t size, int* flags);
   RECERR NextWord(char16_t* word, size_t size, int* flags);
   RECERR Save(const char* file_name, int style, const char* code_page);
+  // Reads a file in one form whatever its first bytes say, and writes the sectioned form under one of its headers:
+  // for the older user dictionary.
+  RECERR LoadForm(const std::string& file_name, UdFormat form);
+  RECERR SaveInternal(const std::string& file_name, UdFormat header);
 
   size_t SectionCount() const { return sections_.size(); }
   CUDSect& SectionAt(size_t index) const { return *sections_[index]; }
@@ -136,7 +140,7 @@ class ChkUserDict final : public ChkDict {
   friend class UdWriter;
 
   void FreeSections();
-  RECERR Load(const std::string& file_name, const char* code_page);
+  RECERR Load(const std::string& file_name, const char* code_page, UdFormat forced = UdFormat::kUnknown);
 
   std::vector<std::unique_ptr<CUDSect>> sections_;
   ptrdiff_t section_cursor_ = -1;

@@ -523,7 +523,9 @@ RECERR UdReader::ReadListUtf16() {
   return REC_OK;
 }
 
-RECERR ChkUserDict::Load(const std::string& file_name, const char* code_page) {
+RECERR ChkUserDict::LoadForm(const std::string& file_name, UdFormat form) { return Load(file_name, nullptr, form); }
+
+RECERR ChkUserDict::Load(const std::string& file_name, const char* code_page, UdFormat forced) {
   FreeSections();
   const auto empty_dictionary = [&](std::string name) {
     Reset();
@@ -540,7 +542,7 @@ RECERR ChkUserDict::Load(const std::string& file_name, const char* code_page) {
   size_t got = 0;
   if (Failed(file.ReadSome(first, sizeof first, &got)) || got == 0) return SetError(FILE_EOF_ERR, file_name);
   file.Seek(0);
-  const UdFormat format = DetectUdFormat(first, got);
+  const UdFormat format = forced != UdFormat::kUnknown ? forced : DetectUdFormat(first, got);
   if (format == UdFormat::kUnknown) return SetError(CHK_FORMAT_ERR, file_name);
   std::unique_ptr<CUDLoad> reader;
   if (const RECERR result = CUDLoad::Create(file, &reader); Failed(result)) return SetError(result, file_name);
@@ -569,7 +571,7 @@ RECERR ChkUserDict::Load(const std::string& file_name, const char* code_page) {
 class UdWriter {
  public:
   explicit UdWriter(ChkUserDict& dictionary) : dictionary_(dictionary) {}
-  RECERR Internal(const std::string& path);
+  RECERR Internal(const std::string& path, UdFormat header = UdFormat::kInternal3);
   RECERR List(const std::string& path, std::string code_page, bool utf16);
 
  private:
@@ -597,9 +599,9 @@ RECERR UdWriter::Finish(const std::string& path) {
   return REC_OK;
 }
 
-RECERR UdWriter::Internal(const std::string& path) {
+RECERR UdWriter::Internal(const std::string& path, UdFormat header) {
   if (const RECERR result = Open(path); Failed(result)) return result;
-  Text(kHeaders[3]);
+  Text(kHeaders[static_cast<size_t>(header)]);
   if (dictionary_.sections_.empty()) dictionary_.CreateSection(kDefaultSectionName);
   for (const auto& section : dictionary_.sections_) {
     Text(section->Name());
@@ -683,6 +685,12 @@ RECERR UdWriter::List(const std::string& path, std::string code_page_name, bool 
     }
   }
   return Finish(path);
+}
+
+RECERR ChkUserDict::SaveInternal(const std::string& file_name, UdFormat header) {
+  if (static_cast<uint32_t>(header) > static_cast<uint32_t>(UdFormat::kInternal3)) return API_PARAMETER_ERR;
+  UdWriter writer(*this);
+  return writer.Internal(file_name, header);
 }
 
 RECERR ChkUserDict::Save(const char* file_name, int style, const char* code_page) {
