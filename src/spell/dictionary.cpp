@@ -379,6 +379,9 @@ ChkLangDict::~ChkLangDict() {
 }
 
 RECERR ChkLangDict::LoadLanguage(LANGUAGES language) {
+  // Threads that copy check handles attach the same dictionaries at once; the first opens it.
+  SectionLock lock(Section::kCollections);
+  if (loaded_) return REC_OK;
   load_language_ = language;
   return LoadDict();
 }
