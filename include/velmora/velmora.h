@@ -31,8 +31,8 @@
 #include <velmora/progress.h>
 #include <velmora/recognition.h>
 #include <velmora/regex.h>
-#include <velmora/spelling.h>
 #include <velmora/settings.h>
+#include <velmora/spelling.h>
 #include <velmora/streams.h>
 #include <velmora/tables.h>
 #include <velmora/types.h>
