@@ -33,6 +33,7 @@
 #include <velmora/recognition.h>
 #include <velmora/regex.h>
 #include <velmora/settings.h>
+#include <velmora/spelling.h>
 #include <velmora/streams.h>
 #include <velmora/tables.h>
 #include <velmora/types.h>

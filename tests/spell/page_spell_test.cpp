@@ -1,0 +1,217 @@
+// The spell set-up of pages, the zone checks, page-text checking and the exported spell calls.
+#include <velmora/spelling.h>
+#include <velmora/zones.h>
+
+#include <gmock/gmock.h>
+
+#include "engine/spell_setup.h"
+#include "page/letters/letter_store.h"
+#include "page/page.h"
+#include "page/spellcheck/page_spell.h"
+#include "page/zones/zone.h"
+#include "spell/spell.h"
+#include "support/text.h"
+#include "tests/support/library.h"
+#include "tests/support/temp_folder.h"
+
+namespace velmora {
+namespace {
+
+constexpr uint32_t kInDictionary = CHARINFO_IN_DICTIONARY;
+
+// Letters of a text in zone 0: a blank ends the word before it, "\n" ends a line at the letter before it.
+std::vector<LETTER> LettersOf(std::u16string_view text) {
+  std::vector<LETTER> letters;
+  for (const char16_t c : text) {
+    if (c == u'\n') {
+      letters.back().layout |= POS_LINE_END;
+      continue;
+    }
+    LETTER letter{};
+    letter.code = c;
+    letter.uncertainty = UNC_SUSPECT;
+    letter.language = letter.secondLanguage = LETTER_NO_LANGUAGE;
+    if (c == u' ' && !letters.empty()) letters.back().layout |= POS_WORD_END;
+    letters.push_back(letter);
+  }
+  letters.back().layout |= POS_WORD_END;
+  return letters;
+}
+
+CZone OcrZone(uint32_t check_control = 0, const char* section = "") {
+  CZone zone;
+  zone.rect = {0, 0, 400, 100};
+  zone.type = ZT_FLOW;
+  zone.chk_ctrl = check_control;
+  std::strncpy(zone.chk_sect, section, sizeof zone.chk_sect - 1);
+  return zone;
+}
+
+class PageSpelling : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(SpellWrapper(), nullptr);
+    ASSERT_TRUE(SpellWrapper()->IsLoaded());
+    dictionary_ = folder_.Write("user.txt", "Velmora\r\nZorblat\r\n");
+    ASSERT_EQ(kRecSetSpellLanguage(0, LANG_ENG), REC_OK);
+    ASSERT_EQ(kRecSetUserDictionaryU8(0, dictionary_.c_str(), nullptr), REC_OK);
+    page_.InsertOCRZone(0, OcrZone());
+  }
+  void TearDown() override { kRecSetUserDictionaryU8(0, nullptr, nullptr); }
+
+  HCHK SetUp(CPage& page) {
+    EXPECT_EQ(SetUpSpell(page), REC_OK);
+    return page.GetHCHK();
+  }
+
+  const test::StartedLibrary library_{INIT_ALL};
+  const test::TempFolder folder_;
+  std::string dictionary_;
+  CPage page_;
+};
+
+TEST_F(PageSpelling, GivesAPageTheDictionariesOfItsSettings) {
+  const HCHK handle = SetUp(page_);
+  ASSERT_NE(handle, nullptr);
+  int verdict = 0;
+  EXPECT_EQ(ChkLangWord(handle, LANG_ENG, u"house", &verdict, nullptr), REC_OK);
+  EXPECT_EQ(verdict, 3);
+  EXPECT_EQ(ChkWord(handle, u"zorblat", &verdict, nullptr), REC_OK);
+  EXPECT_EQ(verdict, 4);
+  EXPECT_EQ(page_.OCRZone(0)->reserved & 0x3, 0x3);
+
+  ASSERT_EQ(kRecSetSpellLanguage(0, static_cast<LANGUAGES>(127)), REC_OK);
+  EXPECT_EQ(SetUpSpell(page_), API_PARAMETER_ERR);
+  EXPECT_EQ(page_.GetHCHK(), handle);
+  ASSERT_EQ(kRecSetSpell(0, 0), REC_OK);
+  EXPECT_EQ(SetUpSpell(page_), REC_OK);
+  EXPECT_EQ(page_.GetHCHK(), nullptr);
+  EXPECT_EQ(page_.OCRZone(0)->reserved & 0x3, 0);
+  kRecSetSpell(0, 1);
+  kRecSetSpellLanguage(0, LANG_AUTO);
+}
+
+TEST_F(PageSpelling, MarksTheLettersOfKnownWordsAcrossLineBreaks) {
+  page_.GetLetters().Attach(LettersOf(u"The hou-\nse is gren"));
+  const HCHK handle = SetUp(page_);
+  ASSERT_EQ(ChkText(page_.Handle(), handle), REC_OK);
+  const std::span<const LETTER> letters = page_.GetLetters().Letters();
+  const auto marked = [&](size_t i) { return (letters[i].charInfo & kInDictionary) != 0; };
+  EXPECT_TRUE(marked(0) && marked(2));
+  EXPECT_TRUE(marked(4) && marked(9));                      // h o u - s e
+  EXPECT_TRUE(letters[7].charInfo & CHARINFO_HYPHENATION);  // the hyphen at the line end
+  EXPECT_EQ(letters[4].uncertainty & UNC_SUSPECT, 0);
+  EXPECT_FALSE(marked(14) || marked(17));  // gren
+  EXPECT_EQ(letters[0].language, LANG_ENG);
+  LANGUAGES first = LANG_NO, second = LANG_NO;
+  page_.GetOCRZoneLang(0, &first, &second);
+  EXPECT_EQ(first, LANG_ENG);
+  EXPECT_EQ(second, LANG_NO);
+
+  // Spell checking off: every letter gets the first enabled language and loses both marks.
+  kRecSetSpell(0, 0);
+  ASSERT_EQ(ChkText(page_.Handle(), handle), REC_OK);
+  EXPECT_FALSE(marked(0));
+  kRecSetSpell(0, 1);
+}
+
+TEST_F(PageSpelling, ChecksZoneWordsOnlyWithTheSourcesTheZoneAllows) {
+  page_.SetOCRZone(0, OcrZone(0x1 | 0x8));
+  const HCHK handle = SetUp(page_);
+  int verdict = 0;
+  EXPECT_EQ(ChkZoneWord(page_.Handle(), 0, handle, LANG_NO, u"Zorblat,", &verdict, nullptr, 1), REC_OK);
+  EXPECT_EQ(verdict, 4);
+  const uint32_t flags = page_.OCRZone(0)->chk_ctrl;
+  EXPECT_TRUE(flags & 0x20000);
+  EXPECT_FALSE(flags & (0x10000 | 0x80000));
+  // The language dictionaries are left out, so an English word is not found.
+  EXPECT_EQ(ChkZoneWord(page_.Handle(), 0, handle, LANG_ENG, u"house", &verdict, nullptr, 1), REC_OK);
+  EXPECT_EQ(verdict, 2);
+  int first = 0, second = 0;
+  page_.SetOCRZone(0, OcrZone());
+  ChkClearCache(handle);
+  EXPECT_EQ(ChkZoneWord2(page_.Handle(), 0, handle, u"house", &first, &second, 1), REC_OK);
+  EXPECT_EQ(first, LANG_ENG);
+  EXPECT_EQ(ChkZoneWord2(page_.Handle(), 0, handle, u"Velmora", &first, &second, 1), REC_OK);
+  EXPECT_EQ(first, LANG_UD);
+  EXPECT_EQ(ChkZoneWord2(page_.Handle(), 0, handle, u"x", &first, nullptr, 1), API_PARAMETER_ERR);
+  EXPECT_EQ(ChkZoneWord(page_.Handle(), 5, handle, LANG_ENG, u"house", &verdict, nullptr, 1), ZONE_INDEX_ERR);
+}
+
+TEST_F(PageSpelling, MarksZonesWhoseTextFailsTheirDataRule) {
+  const std::string rules = folder_.Write("rules.ud", "");
+  ASSERT_EQ(kRecSetUserDictionaryU8(0, rules.c_str(), nullptr), REC_OK);
+  ASSERT_EQ(kRecOpenMaintenanceUD(0), REC_OK);
+  ASSERT_EQ(kRecAddItemUDU8(0, "digits", u"3-5", 0x400 | 0x80), REC_OK);
+  ASSERT_EQ(kRecSaveUDU8(0, rules.c_str(), UD_SAVE_INTERNAL), REC_OK);
+  ASSERT_EQ(kRecCloseMaintenanceUD(0), REC_OK);
+  page_.SetOCRZone(0, OcrZone(0, "digits"));
+  page_.InsertOCRZone(1, OcrZone(0, "digits"));
+  std::vector<LETTER> letters = LettersOf(u"12a");
+  for (LETTER& letter : LettersOf(u"1234")) letters.push_back((letter.zone = 1, letter));
+  page_.GetLetters().Attach(letters);
+  SetUp(page_);
+  EXPECT_EQ(ChkDataRules(page_.Handle()), REC_OK);
+  EXPECT_EQ(page_.OCRZone(0)->FTEZoneState, FTE_DATARULE_MISMATCH);
+  EXPECT_EQ(page_.OCRZone(1)->FTEZoneState, FTE_OK);
+}
+
+TEST_F(PageSpelling, MaintainsTheCollectionsUserDictionary) {
+  EXPECT_EQ(kRecAddItemUDU8(0, nullptr, u"word", 0), CHK_PARAMETER_ERR);
+  ASSERT_EQ(kRecOpenMaintenanceUD(0), REC_OK);
+  EXPECT_EQ(kRecAddItemUDU8(0, nullptr, u"", 0x100), REC_OK);
+  EXPECT_EQ(kRecAddItemUDU8(0, nullptr, u"", 0x1), CHK_EMPTYWORD_ERR);
+  EXPECT_EQ(kRecAddItemUDU8(0, nullptr, u"Velmora", 0), CHK_EXISTS_ERR);
+  // A list adds what it can and reports the first failure.
+  const std::string list = folder_.Write("more.txt", "Velmora\r\nQuixlon\r\n");
+  EXPECT_EQ(kRecAddListUDU8(0, list.c_str(), nullptr), CHK_EXISTS_ERR);
+  WCHAR item[64];
+  int attributes = 0;
+  std::vector<std::string> items;
+  for (RECERR result = kRecGetFirstItemUDU8(0, nullptr, item, 64, &attributes); result == REC_OK;
+       result = kRecGetNextItemUD(0, item, 64, &attributes)) {
+    items.push_back(ToUtf8(item));
+  }
+  EXPECT_THAT(items, testing::ElementsAre("Quixlon", "Velmora", "Zorblat", "."));
+  INTBOOL changed = 0;
+  EXPECT_EQ(kRecGetUDState(0, &changed), REC_OK);
+  EXPECT_TRUE(changed);
+  WCHAR replacement[8] = u"x";
+  EXPECT_EQ(kRecGetFirstItemUDRep(0, nullptr, item, 64, &attributes, replacement, 8), REC_OK);
+  EXPECT_EQ(replacement[0], 0);
+  ASSERT_EQ(kRecSaveUDU8(0, dictionary_.c_str(), UD_SAVE_AS_LOADED), REC_OK);
+  ASSERT_EQ(kRecCloseMaintenanceUD(0), REC_OK);
+  // The next set-up reads the saved file.
+  const HCHK handle = SetUp(page_);
+  int verdict = 0;
+  EXPECT_EQ(ChkWord(handle, u"quixlon", &verdict, nullptr), REC_OK);
+  EXPECT_EQ(verdict, 4);
+  int distance = 0;
+  EXPECT_EQ(kRecTestWordUDU8(dictionary_.c_str(), nullptr, u"Quixlon", &distance), REC_OK);
+  EXPECT_EQ(distance, 0);
+  EXPECT_EQ(kRecTestWordUDU8(dictionary_.c_str(), nullptr, u"x", nullptr), API_PARAMETER_ERR);
+}
+
+TEST_F(PageSpelling, ListsEachSpellLanguageOnce) {
+  std::vector<LANGUAGES> languages;
+  LANGUAGES language = LANG_NO;
+  for (RECERR result = kRecGetFirstSpellLanguage(&language); result == REC_OK;
+       result = kRecGetNextSpellLanguage(&language)) {
+    languages.push_back(language);
+  }
+  EXPECT_THAT(languages, testing::Contains(LANG_ENG));
+  std::vector<LANGUAGES> unique = languages;
+  std::sort(unique.begin(), unique.end());
+  EXPECT_EQ(std::unique(unique.begin(), unique.end()), unique.end());
+  int count = -1;
+  EXPECT_EQ(kRecGetVerticalDictionaries(0, nullptr, 0, &count), REC_OK);
+  EXPECT_EQ(count, 0);
+  char name[REC_VERTICAL_NAME_SIZE] = "none";
+  EXPECT_EQ(kRecSetVerticalDictionaries(0, name, 1), API_PARAMETER_ERR);
+  char file[64], section[64];
+  EXPECT_EQ(kRecGetUserDictionaryU8(0, file, 64, section, 64), REC_OK);
+  EXPECT_EQ(std::string(file), dictionary_);
+}
+
+}  // namespace
+}  // namespace velmora
