@@ -9,6 +9,9 @@
 #include <string>
 
 #include "page/letters/letter_file.h"
+#include "spell/machines/dmd.h"
+#include "spell/machines/trie.h"
+#include "spell/spell.h"
 
 namespace {
 
@@ -51,6 +54,48 @@ void WriteImages(HPAGE page, const fs::path& folder) {
   }
 }
 
+const char16_t* const kWords[] = {u"velmora", u"reads", u"pages", u"page", u"reader", u"Zürich", u"naïve", u"[0-9]+"};
+
+// A user dictionary with a plain and a named section, in each save style.
+bool WriteUserDictionaries(const fs::path& folder) {
+  HDICT dictionary = nullptr;
+  if (!Check(velmora::SpellInit(), "spelling") || !Check(velmora::ChkLoadUserDict("", &dictionary, nullptr), "new")) {
+    return false;
+  }
+  for (const char16_t* word : kWords) velmora::ChkAddUDWord(dictionary, nullptr, word, 0);
+  velmora::ChkAddUDWord(dictionary, "names", u"Ada", 8);
+  velmora::ChkAddUDWord(dictionary, "names", u"[A-Z][a-z]+son", 1);
+  bool good = true;
+  for (int style = 0; style <= 2; ++style) {
+    const fs::path path = folder / ("style" + std::to_string(style) + ".ud");
+    good = Check(velmora::ChkSaveUD(dictionary, path.c_str(), style, nullptr), path.string()) && good;
+  }
+  velmora::ChkReleaseDict(dictionary);
+  velmora::SpellQuit();
+  return good;
+}
+
+// A word graph of the same words in a file of one section.
+bool WriteDawgDictionary(const fs::path& folder) {
+  velmora::TRIE trie;
+  for (const char16_t* word : kWords) trie.add_word(word);
+  trie.dawgize();
+  velmora::DMD_IdxTableHandler handler;
+  const int nodes = trie.dump_compacted(&handler);
+  velmora::_tagMDMD_Index index;
+  velmora::DMD_InitMDMD(&index);
+  std::snprintf(index.header.language, sizeof index.header.language, "English");
+  std::snprintf(index.header.description, sizeof index.header.description, "Velmora words");
+  char name[] = "main";
+  constexpr unsigned kNodeBytes = 4, kPassThrough = 7;
+  const bool good = Check(velmora::DMD_AddSectionToMDMD(&index, velmora::DMDSECT_MAIN, kNodeBytes * nodes, kPassThrough,
+                                                        name, &handler),
+                          "word graph") &&
+                    Check(velmora::DMD_SaveMDMD(&index, (folder / "words.dmd").c_str()), "word graph");
+  velmora::DMD_ReleaseMDMD(&index);
+  return good;
+}
+
 const char* const kExpressions[] = {"(\\d+)-(\\d+)\ntel 12-345", "^[A-Z][a-z]*$\nVelmora", "(a|b)*c{2,3}\nababcc",
                                     "[^[:space:]]+@\\w+\\.(com|org)\nmail: someone@example.org"};
 
@@ -62,8 +107,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path root = argv[2];
-  for (const char* target : {"image_file_fuzzer", "page_file_fuzzer", "zone_file_fuzzer", "letter_file_fuzzer",
-                             "xml_fuzzer", "settings_file_fuzzer", "regex_fuzzer"}) {
+  for (const char* target :
+       {"image_file_fuzzer", "page_file_fuzzer", "zone_file_fuzzer", "letter_file_fuzzer", "xml_fuzzer",
+        "settings_file_fuzzer", "regex_fuzzer", "user_dictionary_fuzzer", "dawg_dictionary_fuzzer"}) {
     fs::create_directories(root / target);
   }
   if (!Check(kRecInitU8("Velmora", "Fuzzing"), "start")) return 1;
@@ -86,6 +132,8 @@ int main(int argc, char** argv) {
   kRecFreeImg(page);
   const fs::path settings = root / "settings_file_fuzzer" / "settings.sts";
   good = Check(kRecSaveSettingsU8(0, settings.c_str()), "settings") && good;
+  good = WriteUserDictionaries(root / "user_dictionary_fuzzer") && good;
+  good = WriteDawgDictionary(root / "dawg_dictionary_fuzzer") && good;
   int number = 0;
   for (const char* expression : kExpressions) WriteText(root / "regex_fuzzer" / std::to_string(number++), expression);
   kRecQuit();
