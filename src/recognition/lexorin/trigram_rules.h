@@ -1,0 +1,12 @@
+// Known misreadings of three characters in a row, and their repairs.
+#pragma once
+
+#include "recognition/lexorin/lexorin_run.h"
+
+namespace velmora {
+
+// Rolls the rule table over the run and records the repairs it finds. `before` and `after` are the characters next to
+// the run, a space where a word ends there.
+void LexorinApplyTrigramRules(LexorinEditList& edits, const LexorinWord& run, char16_t before, char16_t after);
+
+}  // namespace velmora
