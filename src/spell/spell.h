@@ -135,8 +135,8 @@ RECERR ChkGetNextUDSection(HDICT dictionary, char* section, uint64_t size);
 RECERR ChkGetFirstUDWord(HDICT dictionary, const char* section, WCHAR* word, uint64_t size, int* flags,
                          uint64_t* count);
 RECERR ChkGetNextUDWord(HDICT dictionary, WCHAR* word, uint64_t size, int* flags);
-// *characters := a table of 65,536 bytes, 1 for each UTF-16 unit that the section's words and replacements use; the
-// dictionary keeps it. `recompute` forces it to be made anew.
+// *characters := the sorted, zero-terminated list (WCHAR) of the distinct units that the section's words and
+// replacements use; the section keeps it. `recompute` forces it to be made anew.
 RECERR ChkGetUDEnaChars(HDICT dictionary, const char* section, void** characters, int recompute);
 // The section's words, one a line, in memory that the caller frees with the library's free call; *attributes := the
 // flags of the words OR-ed together (8 becomes 10, 0 becomes 2).
