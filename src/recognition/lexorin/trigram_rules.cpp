@@ -8,6 +8,8 @@
 
 #include "page/page.h"
 #include "page/zones/zone.h"
+#include "spell/spell.h"
+#include "support/error.h"
 
 namespace velmora {
 namespace {
@@ -27,12 +29,14 @@ enum TrigramGuard : uint16_t {
   kFewLetters = 0x0200,        // the word has at most three letters, and fewer letters than digits
   kNotAfterD = 0x0400,         // no "D" two before the middle
   kAfterDegreeSlash = 0x0800,  // the two characters before the first are the degree sign and "/"
+  kDictionary = 0x1000,        // only when the word is unknown and the repaired one known
 };
 
 // How a rule changes the letters.
 enum class TrigramChange {
   kCodes,       // each letter from `first` on takes one code of `codes`
   kTwoLetters,  // the middle letter becomes the two letters of `codes`
+  kMerge,       // the three letters become one letter `codes`
 };
 
 struct TrigramRule {
@@ -120,6 +124,7 @@ const std::vector<TrigramRule>& TrigramRules() {
         {{u"iua"}, kCodes, 0, u"v", kNoGuard},
         {{u"ahd", u"aRd"}, kCodes, 0, u"n", kEnglishGuard},
         {{u"aNo"}, kTwoLetters, 0, u"ll", kNoGuard},
+        {{u"IvI"}, kMerge, -1, u"M", kDictionary},
     };
     std::vector<TrigramRule> all;
     for (const TrigramGroup& group : groups) {
@@ -184,6 +189,7 @@ class TrigramStage {
         }
         break;
       case kTwoLetters: LexorinAddCharEdit(edits_, mid, 1, rule.codes, run_.letters[mid]); break;
+      case kMerge: MergeIntoOne(rule.codes, mid); break;
     }
   }
 
@@ -225,11 +231,61 @@ class TrigramStage {
     return true;
   }
 
+  // The letters of the word without the spaces at its ends, as the dictionary wants them.
+  std::u16string DictionaryForm(std::u16string_view text) const {
+    const size_t first = text.find_first_not_of(u' ');
+    if (first == std::u16string_view::npos) return {};
+    return std::u16string(text.substr(first, text.find_last_not_of(u' ') - first + 1));
+  }
+
+  // "IvI" for "M", when only the repaired word is known.
+  void MergeIntoOne(std::u16string_view merged, int mid) {
+    constexpr int kShortestWord = 4;
+    const int prev = mid - 1;
+    const int next = mid + 1;
+    const int length = word_end_ - word_first_;
+    if (prev < word_first_ || next >= word_end_ || length < kShortestWord || length > int{kMaxCheckedWord}) return;
+    const std::u16string_view text(run_.text);
+    const int zone = run_.letters[word_first_].zone;
+    std::pair<int, int> languages;
+    const std::u16string_view word = text.substr(word_first_, length);
+    if (LexorinCheckWordLanguages(run_, languages, DictionaryForm(word), zone)) return;
+    std::u16string repaired(text.substr(word_first_, prev - word_first_));
+    repaired.append(merged).append(text.substr(next + 1, word_end_ - next - 1));
+    if (!LexorinCheckWordLanguages(run_, languages, DictionaryForm(repaired), zone)) return;
+
+    const auto with_languages = [&](LETTER letter) {
+      letter.language = static_cast<int16_t>(languages.first);
+      letter.secondLanguage = static_cast<int16_t>(languages.second);
+      return letter;
+    };
+    for (int i = word_first_; i < prev; ++i) {
+      const LETTER letter = with_languages(run_.letters[i]);
+      LexorinAddLetterEdit(edits_, i, 1, std::span(&letter, 1));
+    }
+    const LETTER& first = run_.letters[prev];
+    const LETTER& middle = run_.letters[mid];
+    const LETTER& last = run_.letters[next];
+    const int left = std::min({first.left, middle.left, last.left});
+    const int top = std::min({first.top, middle.top, last.top});
+    const int right = std::max({Right(middle), Right(last), left + first.width});
+    const int bottom = std::max({Bottom(middle), Bottom(last), top + first.height});
+    LETTER letter = with_languages(first);
+    SetBox(letter, {left, top, right, bottom});
+    LexorinAddCharEdit(edits_, prev, 3, merged, letter);
+    for (int i = next + 1; i < word_end_; ++i) {
+      const LETTER copy = with_languages(run_.letters[i]);
+      LexorinAddLetterEdit(edits_, i, 1, std::span(&copy, 1));
+    }
+  }
+
   LexorinEditList& edits_;
   const LexorinWord& run_;
   int word_first_ = 0;
   int word_end_ = 0;
 };
+
+bool Accepted(RECERR result, int verdict) { return !Failed(result) && verdict >= kVerdictAccepted; }
 
 }  // namespace
 
@@ -255,6 +311,43 @@ void LexorinApplyTrigramRules(LexorinEditList& edits, const LexorinWord& run, ch
       middle = last;
     }
   }
+}
+
+bool LexorinCheckWordLanguages(const LexorinWord& run, std::pair<int, int>& languages, std::u16string_view word,
+                               int zone) {
+  languages = {LANG_NO, LANG_NO};
+  if (run.check == nullptr || run.page == nullptr || word.empty() || word.size() > kMaxCheckedWord) return false;
+  const std::u16string text(word);
+  const CZone* ocr_zone = run.page->OCRZone(zone);
+  const LANGUAGES zone_first = ocr_zone != nullptr ? ocr_zone->langs[0] : LANG_NO;
+  const LANGUAGES zone_second = ocr_zone != nullptr ? ocr_zone->langs[1] : LANG_NO;
+  int verdict = 0;
+  HDICT dictionary = nullptr;
+  if (zone_first == LANG_NO) {
+    if (!Accepted(ChkEngineWord(run.check, text.c_str(), &verdict, &dictionary, 0, nullptr), verdict)) return false;
+    DICTDESC description{};
+    if (dictionary != nullptr && !Failed(ChkGetDictDesc(dictionary, &description))) {
+      languages.first = description.language;
+    }
+    return true;
+  }
+  int accepted = 0;
+  const auto ask = [&](LANGUAGES language) {
+    if (!Accepted(ChkEngineLangWord(run.check, language, text.c_str(), &verdict, &dictionary, 0, nullptr), verdict)) {
+      return;
+    }
+    (accepted == 0 ? languages.first : languages.second) = language;
+    ++accepted;
+  };
+  ask(zone_first);
+  if (zone_second != LANG_NO) ask(zone_second);
+  if (zone_first != LANG_UD && zone_second != LANG_UD && accepted < 2) {
+    if (Accepted(ChkEngineLangWord(run.check, LANG_UD, text.c_str(), &verdict, &dictionary, 0, nullptr), verdict)) {
+      languages.first = LANG_UD;
+      ++accepted;
+    }
+  }
+  return accepted > 0;
 }
 
 }  // namespace velmora

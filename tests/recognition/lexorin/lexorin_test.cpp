@@ -6,6 +6,7 @@
 #include "page/page.h"
 #include "page/zones/zone.h"
 #include "recognition/lexorin/lexorin.h"
+#include "spell/spell.h"
 #include "support/settings/collection.h"
 #include "tests/support/images.h"
 #include "tests/support/library.h"
@@ -103,6 +104,26 @@ TEST_F(Lexorin, ALetterBecomesTwoAndLaterEditsStillLand) {
   // The N's box goes to both new letters; only the second keeps its end flags.
   EXPECT_EQ(Box(letters()[1]), Box(letters()[2]));
   EXPECT_FALSE(EndsWord(letters()[1]));
+}
+
+TEST_F(Lexorin, IvIBecomesMWhenOnlyThatIsAWord) {
+  ASSERT_EQ(SpellInit(), REC_OK);
+  LANG_ENA english{};
+  english[LANG_ENG] = 1;
+  HCHK handle = nullptr;
+  ASSERT_EQ(ChkAddEnabledLangDicts(english, &handle), REC_OK);
+  for (const auto& [read, repaired] : {std::pair{u"IvIilk", u"Milk"}, {u"IvIolk", u"IvIolk"}}) {
+    letters().Free();
+    left = 10;
+    Write(read);
+    EndLine();
+    ASSERT_EQ(LexorinPostCheckLetters(page, handle, letters()), REC_OK);
+    EXPECT_EQ(Text(), repaired);
+    if (Text() == u"Milk") EXPECT_EQ(Box(letters()[0]), (RECT{10, kBaseLine - 20, 44, kBaseLine}));  // spans the three
+  }
+  EXPECT_EQ(Checked(u"IvIilk", &Lexorin::CheckLetters), u"IvIilk");  // without a dictionary nothing is known
+  ChkFreeCheckHandle(handle);
+  SpellQuit();
 }
 
 TEST_F(Lexorin, GermanZoneKeepsTheEnglishRules) {
