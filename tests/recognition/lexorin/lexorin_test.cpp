@@ -119,7 +119,9 @@ TEST_F(Lexorin, IvIBecomesMWhenOnlyThatIsAWord) {
     EndLine();
     ASSERT_EQ(LexorinPostCheckLetters(page, handle, letters()), REC_OK);
     EXPECT_EQ(Text(), repaired);
-    if (Text() == u"Milk") EXPECT_EQ(Box(letters()[0]), (RECT{10, kBaseLine - 20, 44, kBaseLine}));  // spans the three
+    if (Text() == u"Milk") {
+      EXPECT_EQ(Box(letters()[0]), (RECT{10, kBaseLine - 20, 44, kBaseLine}));  // spans the three
+    }
   }
   EXPECT_EQ(Checked(u"IvIilk", &Lexorin::CheckLetters), u"IvIilk");  // without a dictionary nothing is known
   ChkFreeCheckHandle(handle);
