@@ -1,0 +1,433 @@
+// The speller module over Hunspell: it serves every Hunspell dictionary installed on the system as a language
+// dictionary. Dictionaries are found without being loaded; one opens when the library first attaches it.
+//
+// Word checks come from many threads at once, each with suggestion data of its own. A dictionary keeps a pool of
+// checkers (a Hunspell object is not safe for concurrent use) and a cache of verdicts sharded by word, so that checks
+// of a batch neither wait for one checker nor for one lock.
+#include <iconv.h>
+#include <velmora/languages.h>
+#include <hunspell.hxx>
+
+#include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "spell/speller_entries.h"
+
+using namespace velmora;
+
+namespace {
+
+constexpr const char* kStandardFolders[] = {"/usr/share/hunspell", "/usr/share/myspell/dicts", "/usr/share/myspell"};
+constexpr int kFailure = 1;
+constexpr size_t kCacheShards = 64;
+constexpr size_t kCacheShardLimit = 16384;
+
+struct Installed {
+  std::string aff, dic;
+  SpellerLanguage record{};
+};
+
+// The folders to search: those of the DICPATH variable when it is set, else the system's.
+std::vector<std::string> DictionaryFolders() {
+  std::vector<std::string> folders;
+  if (const char* path = std::getenv("DICPATH"); path && *path) {
+    std::string list = path;
+    for (size_t start = 0; start <= list.size();) {
+      const size_t end = std::min(list.find(':', start), list.size());
+      if (end > start) folders.push_back(list.substr(start, end - start));
+      start = end + 1;
+    }
+    return folders;
+  }
+  return {std::begin(kStandardFolders), std::end(kStandardFolders)};
+}
+
+// "en_US" or "de_DE_frami" as a language of the library; LANG_NO when none fits.
+LANGUAGES LanguageOf(const std::string& name) {
+  std::string tag = name.substr(0, name.find_first_of("_-"));
+  const size_t rest = name.find_first_of("_-");
+  if (rest != std::string::npos) {
+    const std::string region = name.substr(rest + 1, 2);
+    LANGUAGES language = LANG_NO;
+    const std::string full = tag + "-" + region;
+    if (ChrSelectLanguage(LANGCODE_BCP_47, full.c_str(), &language, nullptr) == 0 && language >= 0 &&
+        (language != LANG_ENG || tag == "en")) {
+      return language;
+    }
+  }
+  LANGUAGES language = LANG_NO;
+  if (ChrSelectLanguage(LANGCODE_BCP_47, tag.c_str(), &language, nullptr) != 0) return LANG_NO;
+  if (language == LANG_ENG && tag != "en") return LANG_NO;
+  return language;
+}
+
+const std::vector<Installed>& InstalledDictionaries() {
+  static const std::vector<Installed> installed = [] {
+    std::vector<Installed> found;
+    std::error_code error;
+    for (const std::string& folder : DictionaryFolders()) {
+      std::vector<std::filesystem::path> files;
+      for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.path().extension() == ".dic") files.push_back(entry.path());
+      }
+      std::sort(files.begin(), files.end());
+      for (const std::filesystem::path& dic : files) {
+        std::filesystem::path aff = dic;
+        aff.replace_extension(".aff");
+        if (!std::filesystem::exists(aff, error)) continue;
+        const std::string name = dic.stem().string();
+        const LANGUAGES language = LanguageOf(name);
+        if (language < 0) continue;
+        const bool known =
+            std::any_of(found.begin(), found.end(), [&](const Installed& other) { return other.dic == dic.string(); });
+        if (known) continue;
+        Installed entry;
+        entry.aff = aff.string();
+        entry.dic = dic.string();
+        entry.record.language = language;
+        LANGUAGE_INFO info{};
+        std::string description = name;
+        if (ChrGetLanguageInfo(language, &info) == 0 && info.english_name) {
+          description = std::string(info.english_name) + " (" + name + ")";
+        }
+        std::strncpy(entry.record.description, description.c_str(), kSpellerDescriptionBytes - 1);
+        found.push_back(std::move(entry));
+      }
+    }
+    return found;
+  }();
+  return installed;
+}
+
+// Converts between UTF-16 and a dictionary's encoding.
+class Converter {
+ public:
+  explicit Converter(const std::string& encoding)
+      : utf8_(encoding.empty() || strcasecmp(encoding.c_str(), "UTF-8") == 0) {
+    if (utf8_) return;
+    to_ = iconv_open(encoding.c_str(), "UTF-16LE");
+    from_ = iconv_open("UTF-16LE", encoding.c_str());
+  }
+  ~Converter() {
+    if (to_ != reinterpret_cast<iconv_t>(-1)) iconv_close(to_);
+    if (from_ != reinterpret_cast<iconv_t>(-1)) iconv_close(from_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  bool ToDictionary(std::u16string_view word, std::string* out) {
+    out->clear();
+    if (utf8_) return Utf8Of(word, out);
+    return Run(to_, word.data(), word.size() * 2, out);
+  }
+  bool FromDictionary(const std::string& text, std::u16string* out) {
+    out->clear();
+    std::string bytes;
+    if (utf8_) return Utf16Of(text, out);
+    if (!Run(from_, text.data(), text.size(), &bytes)) return false;
+    out->assign(bytes.size() / 2, u'\0');
+    std::memcpy(out->data(), bytes.data(), out->size() * 2);
+    return true;
+  }
+
+ private:
+  static bool Utf8Of(std::u16string_view word, std::string* out) {
+    for (size_t i = 0; i < word.size(); ++i) {
+      char32_t code = word[i];
+      if (code >= 0xD800 && code < 0xDC00 && i + 1 < word.size() && word[i + 1] >= 0xDC00 && word[i + 1] < 0xE000) {
+        code = 0x10000 + ((code - 0xD800) << 10) + (word[++i] - 0xDC00);
+      } else if (code >= 0xD800 && code < 0xE000) {
+        return false;
+      }
+      if (code < 0x80) {
+        out->push_back(static_cast<char>(code));
+      } else if (code < 0x800) {
+        out->push_back(static_cast<char>(0xC0 | code >> 6));
+        out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+      } else if (code < 0x10000) {
+        out->push_back(static_cast<char>(0xE0 | code >> 12));
+        out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+      } else {
+        out->push_back(static_cast<char>(0xF0 | code >> 18));
+        out->push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+        out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+      }
+    }
+    return true;
+  }
+  static bool Utf16Of(const std::string& text, std::u16string* out) {
+    for (size_t i = 0; i < text.size();) {
+      const auto lead = static_cast<uint8_t>(text[i]);
+      const int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+      if (extra < 0 || i + static_cast<size_t>(extra) >= text.size() + (extra == 0 ? 1 : 0)) return false;
+      char32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
+      for (int k = 1; k <= extra; ++k)
+        code = code << 6 | (static_cast<uint8_t>(text[i + static_cast<size_t>(k)]) & 0x3F);
+      i += static_cast<size_t>(extra) + 1;
+      if (code >= 0x10000) {
+        code -= 0x10000;
+        out->push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+        out->push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+      } else {
+        out->push_back(static_cast<char16_t>(code));
+      }
+    }
+    return true;
+  }
+  static bool Run(iconv_t converter, const void* data, size_t size, std::string* out) {
+    if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    std::string buffer(size * 4 + 16, '\0');
+    char* input = const_cast<char*>(static_cast<const char*>(data));
+    char* output = buffer.data();
+    size_t left = size, room = buffer.size();
+    if (iconv(converter, &input, &left, &output, &room) == static_cast<size_t>(-1)) return false;
+    buffer.resize(buffer.size() - room);
+    *out = std::move(buffer);
+    return true;
+  }
+
+  bool utf8_;
+  iconv_t to_ = reinterpret_cast<iconv_t>(-1);
+  iconv_t from_ = reinterpret_cast<iconv_t>(-1);
+};
+
+// One Hunspell object with its converter; used by one thread at a time.
+struct Checker {
+  Checker(const Installed& dictionary)
+      : hunspell(dictionary.aff.c_str(), dictionary.dic.c_str()), converter(hunspell.get_dict_encoding()) {}
+  Hunspell hunspell;
+  Converter converter;
+};
+
+class Speller {
+ public:
+  explicit Speller(const Installed& dictionary)
+      : dictionary_(dictionary), limit_(std::clamp<int>(static_cast<int>(std::thread::hardware_concurrency()), 2, 8)) {
+    idle_.push_back(std::make_unique<Checker>(dictionary_));
+    created_ = 1;
+  }
+
+  // A checker for the caller's scope.
+  class Lease {
+   public:
+    Lease(Speller& speller) : speller_(speller), checker_(speller.Take()) {}
+    ~Lease() { speller_.Give(std::move(checker_)); }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    Checker* operator->() { return checker_.get(); }
+
+   private:
+    Speller& speller_;
+    std::unique_ptr<Checker> checker_;
+  };
+
+  bool IsGood(const std::u16string& word) {
+    Shard& shard = shards_[std::hash<std::u16string>()(word) % kCacheShards];
+    {
+      std::shared_lock lock(shard.lock);
+      if (const auto found = shard.verdicts.find(word); found != shard.verdicts.end()) return found->second;
+    }
+    bool good = false;
+    {
+      Lease checker(*this);
+      std::string bytes;
+      good = checker->converter.ToDictionary(word, &bytes) && checker->hunspell.spell(bytes);
+    }
+    std::unique_lock lock(shard.lock);
+    if (shard.verdicts.size() >= kCacheShardLimit) shard.verdicts.clear();
+    shard.verdicts.emplace(word, good);
+    return good;
+  }
+
+  std::vector<std::u16string> Suggest(const std::u16string& word) {
+    std::vector<std::u16string> suggestions;
+    Lease checker(*this);
+    std::string bytes;
+    if (!checker->converter.ToDictionary(word, &bytes)) return suggestions;
+    for (const std::string& suggestion : checker->hunspell.suggest(bytes)) {
+      std::u16string units;
+      if (checker->converter.FromDictionary(suggestion, &units) && !units.empty() &&
+          units.size() < static_cast<size_t>(kSpellerWordUnits)) {
+        suggestions.push_back(std::move(units));
+      }
+    }
+    return suggestions;
+  }
+
+ private:
+  struct Shard {
+    std::shared_mutex lock;
+    std::unordered_map<std::u16string, bool> verdicts;
+  };
+
+  std::unique_ptr<Checker> Take() {
+    std::unique_lock lock(pool_lock_);
+    for (;;) {
+      if (!idle_.empty()) {
+        std::unique_ptr<Checker> checker = std::move(idle_.back());
+        idle_.pop_back();
+        return checker;
+      }
+      if (created_ < limit_) {
+        ++created_;
+        lock.unlock();
+        return std::make_unique<Checker>(dictionary_);
+      }
+      returned_.wait(lock);
+    }
+  }
+
+  void Give(std::unique_ptr<Checker> checker) {
+    {
+      std::lock_guard lock(pool_lock_);
+      idle_.push_back(std::move(checker));
+    }
+    returned_.notify_one();
+  }
+
+  const Installed dictionary_;
+  const int limit_;
+  std::mutex pool_lock_;
+  std::condition_variable returned_;
+  std::vector<std::unique_ptr<Checker>> idle_;
+  int created_ = 0;
+  std::array<Shard, kCacheShards> shards_;
+};
+
+// The state of one caller: the word last checked and its suggestions.
+struct Suggestions {
+  std::u16string word;
+  std::vector<std::u16string> list;
+  size_t next = 0;
+};
+
+int HandOut(Suggestions& data, void* word, int32_t* more) {
+  auto* output = static_cast<char16_t*>(word);
+  output[0] = 0;
+  *more = 0;
+  if (data.next >= data.list.size()) return 0;
+  const std::u16string& suggestion = data.list[data.next++];
+  std::copy(suggestion.begin(), suggestion.end(), output);
+  output[suggestion.size()] = 0;
+  *more = 1;
+  return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int SP_GetNextLang(SpellerLanguage* record, int32_t* context);
+
+int SP_GetFirstLang(SpellerLanguage* record, int32_t* context) {
+  if (!record || !context) return kFailure;
+  *context = -1;
+  return SP_GetNextLang(record, context);
+}
+
+int SP_GetNextLang(SpellerLanguage* record, int32_t* context) {
+  if (!record || !context) return kFailure;
+  const std::vector<Installed>& installed = InstalledDictionaries();
+  const int32_t next = *context + 1;
+  if (next < 0 || static_cast<size_t>(next) >= installed.size()) return kFailure;
+  *record = installed[static_cast<size_t>(next)].record;
+  *context = next;
+  return 0;
+}
+
+int SP_Free() { return 0; }
+
+int SP_Init(const SpellerInit* record, void** speller) try {
+  if (!record || !speller) return kFailure;
+  *speller = nullptr;
+  for (const Installed& dictionary : InstalledDictionaries()) {
+    if (dictionary.record.language == record->language &&
+        std::strncmp(dictionary.record.description, record->name, sizeof record->name) == 0) {
+      *speller = new Speller(dictionary);
+      return 0;
+    }
+  }
+  return kFailure;
+} catch (...) {
+  return kFailure;
+}
+
+int SP_Close(void* speller) {
+  delete static_cast<Speller*>(speller);
+  return 0;
+}
+
+int SP_GetCodePage(void*, char* name) {
+  std::strcpy(name, "Unicode");
+  return 0;
+}
+
+int SP_IsGoodWord(void* speller, const void* word, int32_t* found, void* suggestions) try {
+  if (!speller || !word || !found) return kFailure;
+  std::u16string text(static_cast<const char16_t*>(word));
+  if (auto* data = static_cast<Suggestions*>(suggestions)) {
+    data->word = text;
+    data->list.clear();
+    data->next = 0;
+  }
+  *found = static_cast<Speller*>(speller)->IsGood(text) ? 1 : 0;
+  return 0;
+} catch (...) {
+  return kFailure;
+}
+
+int SP_SuggFirst(void* speller, void* word, int32_t* more, void* suggestions) try {
+  auto* data = static_cast<Suggestions*>(suggestions);
+  if (!speller || !word || !more || !data) return kFailure;
+  data->list = static_cast<Speller*>(speller)->Suggest(data->word);
+  data->next = 0;
+  return HandOut(*data, word, more);
+} catch (...) {
+  return kFailure;
+}
+
+int SP_SuggNext(void* speller, void* word, int32_t* more, void* suggestions) {
+  auto* data = static_cast<Suggestions*>(suggestions);
+  if (!speller || !word || !more || !data) return kFailure;
+  return HandOut(*data, word, more);
+}
+
+int SP_WildFirst(void*, const void*, void*, int32_t* more, void*) {
+  if (more) *more = 0;
+  return kFailure;
+}
+
+int SP_WildNext(void*, void*, int32_t* more, void*) {
+  if (more) *more = 0;
+  return kFailure;
+}
+
+int SP_CreateSuggData(void* speller, void** suggestions) try {
+  if (!speller || !suggestions) return kFailure;
+  *suggestions = new Suggestions();
+  return 0;
+} catch (...) {
+  return kFailure;
+}
+
+int SP_FreeSuggData(void* suggestions) {
+  delete static_cast<Suggestions*>(suggestions);
+  return 0;
+}
+
+}  // extern "C"
