@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "geometry/rect.h"
 #include "page/characters/page_characters.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
@@ -210,10 +211,218 @@ class WordChecks {
   std::vector<RunWord> words_;
 };
 
+// ---- Quotation marks of Asian pages, over the whole run ----
+
+constexpr char16_t kLeftSingle = u'\u2018';
+constexpr char16_t kRightSingle = u'\u2019';
+constexpr char16_t kLowSingle = u'\u201A';
+constexpr char16_t kGrave = u'`';
+constexpr char16_t kIdeographicComma = u'\u3001';
+constexpr std::u16string_view kSingleMarks = u"\u2018\u2019'`";
+constexpr std::u16string_view kQuoteMarks = u"\u2018\u2019\u201A\u201C\u201D\u201E\"'`";
+constexpr std::u16string_view kSingleFamily = u"',`\u2018\u2019\u201A";
+constexpr int kMostTokens = 128;
+
+enum class QuoteSide { kOpening, kClosing, kNeutral, kStackedStop };
+enum QuotePlace { kInnerWord = 0, kInner = 1, kLow = 2, kOpeningPlace = 3, kClosingPlace = 4 };
+
+bool In(std::u16string_view set, char16_t c) { return set.find(c) != std::u16string_view::npos; }
+
+char16_t PartnerOf(char16_t c) {
+  switch (c) {
+    case kLeftSingle:
+    case kLowSingle:
+    case kGrave: return kRightSingle;
+    case kRightSingle: return kLeftSingle;
+    case kLeftQuote:
+    case kLowQuote: return kRightQuote;
+    case kRightQuote: return kLeftQuote;
+    default: return kStraightQuote;
+  }
+}
+
+class AsianQuotes {
+ public:
+  AsianQuotes(const LexorinWord& run, LexorinEditList& edits) : run_(run), edits_(edits), codes_(run.text) {}
+
+  void Run() {
+    FindTokens();
+    for (bool changed = true; changed;) changed = PairOnce();
+    for (const int index : replaced_) {
+      const char16_t code = codes_[index];
+      LexorinAddCharEdit(edits_, index, 1, std::u16string_view(&code, 1), run_.letters[index]);
+    }
+    for (const Token& token : pairs_) MergePair(token);
+  }
+
+ private:
+  struct Token {
+    int index;
+    int count;
+    QuoteSide side;
+    int place;
+  };
+
+  int Count() const { return run_.Count(); }
+  const LETTER& At(int i) const { return run_.letters[i]; }
+
+  int PairPlace(int i) const {
+    if (i == 0 || codes_[i - 1] == u' ') return kOpeningPlace;
+    if (i + 2 == Count() - 1) return kClosingPlace;
+    if (i + 2 < Count() && codes_[i + 2] == u' ') return kClosingPlace;
+    return kInner;
+  }
+
+  void FindTokens() {
+    for (int i = 0; i < Count() && static_cast<int>(tokens_.size()) < kMostTokens; ++i) {
+      const char16_t c = codes_[i];
+      const char16_t next = i + 1 < Count() ? codes_[i + 1] : 0;
+      if (c == u'.' && next == u',' && At(i + 1).left <= Right(At(i)) && At(i + 1).top > At(i).top) {
+        pairs_.push_back({i, 2, QuoteSide::kStackedStop, kInner});
+        ++i;
+      } else if (In(kSingleMarks, c) && next != 0 && In(kSingleMarks, next)) {
+        const bool raised = Bottom(At(i)) < At(i).baseLine && Bottom(At(i + 1)) < At(i + 1).baseLine;
+        AddPair(i, raised ? PairPlace(i) : kLow);
+        ++i;
+      } else if (c == kLowSingle && (next == kLowSingle || next == u',')) {
+        AddPair(i, Bottom(At(i)) <= At(i + 1).baseLine ? kLow : PairPlace(i));
+        ++i;
+      } else if (In(kQuoteMarks, c)) {
+        const int place = LexorinQuotePosition(i);
+        if (place == kInnerWord) continue;
+        const QuoteSide side = c == kGrave || c == kLeftSingle || c == kLeftQuote ? QuoteSide::kOpening
+                               : c == kRightSingle || c == kRightQuote            ? QuoteSide::kClosing
+                                                                                  : QuoteSide::kNeutral;
+        tokens_.push_back({i, 1, side, place});
+      }
+    }
+  }
+
+  void AddPair(int i, int place) {
+    pairs_.push_back({i, 2, QuoteSide::kNeutral, place});
+    tokens_.push_back(pairs_.back());
+  }
+
+  void Replace(const Token& token, char16_t code) {
+    if (token.count != 1 || codes_[token.index] == code) return;
+    codes_[token.index] = code;
+    if (std::ranges::find(replaced_, token.index) == replaced_.end()) replaced_.push_back(token.index);
+  }
+
+  // Matches one pair of neighbouring marks; true when one was matched.
+  bool PairOnce() {
+    for (size_t k = 0; k + 1 < tokens_.size(); ++k) {
+      const Token& a = tokens_[k];
+      const Token& b = tokens_[k + 1];
+      const char16_t ca = codes_[a.index];
+      const char16_t cb = codes_[b.index];
+      const bool a_first_or_after_closing = k == 0 || tokens_[k - 1].side == QuoteSide::kClosing;
+      const bool b_last_or_before_opening = k + 2 == tokens_.size() || tokens_[k + 2].side == QuoteSide::kOpening;
+      bool matched = false;
+      if (a.side == QuoteSide::kNeutral &&
+          (a.place == kOpeningPlace || (a.place == kInner && a_first_or_after_closing)) &&
+          b.side == QuoteSide::kClosing && b.place == kClosingPlace) {
+        Replace(a, PartnerOf(cb));
+        matched = true;
+      } else if (a.side == QuoteSide::kOpening && a.place == kOpeningPlace && b.side == QuoteSide::kNeutral &&
+                 (b.place == kClosingPlace || (b.place == kInner && b_last_or_before_opening))) {
+        Replace(b, PartnerOf(ca));
+        matched = true;
+      } else if (a.side == QuoteSide::kOpening && b.side == QuoteSide::kClosing &&
+                 ((a.place == kInner && b.place == kClosingPlace) ||
+                  (a.place == kOpeningPlace && (b.place == kInner || b.place == kClosingPlace)))) {
+        if (cb != PartnerOf(ca)) {
+          const bool a_single = In(kSingleFamily, ca);
+          const bool b_single = In(kSingleFamily, cb);
+          if (a_single && !b_single && cb != u',') {
+            Replace(a, PartnerOf(cb));
+          } else if (!a_single && (cb == u',' || b_single)) {
+            Replace(b, PartnerOf(ca));
+          }
+        }
+        matched = true;
+      }
+      if (matched) {
+        tokens_.erase(tokens_.begin() + static_cast<long>(k), tokens_.begin() + static_cast<long>(k) + 2);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  void MergePair(const Token& token) {
+    const char16_t first = codes_[token.index];
+    const char16_t second = codes_[token.index + 1];
+    char16_t merged = 0;
+    if (token.side == QuoteSide::kStackedStop) {
+      merged = kIdeographicComma;
+    } else if (first == u'\'' && second == u'\'') {
+      merged = kStraightQuote;
+    } else if (first == kLeftSingle || first == kGrave ||
+               (first != u'\'' && (second == kLeftSingle || second == kGrave))) {
+      merged = kLeftQuote;
+    } else if (first == kRightSingle || second == kRightSingle) {
+      merged = kRightQuote;
+    } else if (first == kLowSingle || first == u',' || second == kLowSingle || second == u',') {
+      merged = kLowQuote;
+    }
+    if (merged == 0) return;
+    LETTER letter = At(token.index);
+    SetBox(letter, BoundingBox(Box(At(token.index)), Box(At(token.index + 1))));
+    letter.layout = At(token.index + 1).layout;
+    LexorinAddCharEdit(edits_, token.index, 2, std::u16string_view(&merged, 1), letter);
+  }
+
+  // Where a single mark stands: inside a word, low, or opening or closing a quotation.
+  int LexorinQuotePosition(int i) const {
+    const LETTER& mark = At(i);
+    const int n = Count();
+    const char16_t c = codes_[i];
+    if (Bottom(mark) < mark.baseLine - mark.height / 2) return kLow;
+    const auto code = [&](int k) { return k >= 0 && k < n ? codes_[k] : char16_t{0}; };
+    const auto zero_space = [&](int k) { return k >= 0 && k < n && codes_[k] == u' ' && At(k).width == 0; };
+    const auto alnum = [&](char16_t u) { return ChrUIsAlpha(u) || ChrUIsDigit(u); };
+    if (c == kStraightQuote || c == u'\'') {
+      if (ChrUIsAlpha(code(i - 1)) && ChrUIsAlpha(code(i + 1))) return kInnerWord;
+      if (0 < i && i < n - 2) {
+        if (code(i - 1) != u' ') return code(i + 1) == u' ' || ChrUIsPunct(code(i + 1)) ? kClosingPlace : kInner;
+        return code(i + 1) == u' ' ? kInner : kOpeningPlace;
+      }
+      if (i == 0 || code(i - 1) == u' ') return kOpeningPlace;
+      if (i == n - 2 || code(i + 1) == u' ' || ChrUIsPunct(code(i + 1))) return kClosingPlace;
+      return kInner;
+    }
+    if (c == kGrave || c == kLeftSingle || c == kLeftQuote) {
+      if (i == 0) return kOpeningPlace;
+      if (i == n - 1) return kLow;
+      if (zero_space(i - 1)) return kOpeningPlace;
+      if (zero_space(i + 1)) return kLow;
+      if (!alnum(code(i + 1))) return kInner;
+      return At(i + 1).left - Right(mark) < mark.width / 5 ? kOpeningPlace : kLow;
+    }
+    if (c == kRightSingle || c == kRightQuote) {
+      if (i == n - 1) return kClosingPlace;
+      if (i == 0) return kLow;
+      if (zero_space(i - 1)) return kLow;
+      if (zero_space(i + 1)) return kClosingPlace;
+      if (!alnum(code(i - 1))) return kInner;
+      return mark.left - Right(At(i - 1)) < mark.width / 5 ? kClosingPlace : kLow;
+    }
+    return kInner;
+  }
+
+  const LexorinWord& run_;
+  LexorinEditList& edits_;
+  std::u16string codes_;
+  std::vector<Token> tokens_;
+  std::vector<Token> pairs_;
+  std::vector<int> replaced_;
+};
+
 }  // namespace
 
 void LexorinCheckRun(const LexorinWord& run, LexorinEditList& edits, bool asian_page) {
-  if (asian_page) return;
+  if (asian_page) return AsianQuotes(run, edits).Run();
   WordChecks(run, edits).Run();
 }
 

@@ -175,6 +175,19 @@ TEST_F(Lexorin, QuotationMarksAndNumbers) {
       &Lexorin::CheckLetters);
 }
 
+TEST_F(Lexorin, AsianPagesPairTheirQuotationMarks) {
+  page.ChrStrucInit();
+  page.GetEnabledLanguages()[LANG_JPN] = 1;
+  Write(u"ab''cd.,");
+  LETTER& comma = letters().Last();
+  const LETTER& stop = letters()[letters().Count() - 2];
+  comma.left = stop.left;  // under the full stop
+  comma.top = static_cast<uint16_t>(stop.top + 5);
+  EndLine();
+  ASSERT_EQ(CheckLetters(), REC_OK);
+  EXPECT_EQ(Text(), u"ab\"cd\u3001");
+}
+
 TEST_F(Lexorin, AnEditOverTwoKindsOfLetterLeavesTheLettersAlone) {
   Write(u",");
   Write(u",word\"", FM_DRAFTDOT9);
