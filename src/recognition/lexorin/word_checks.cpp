@@ -30,6 +30,41 @@ struct RunWord {
   int Length() const { return end - begin; }
 };
 
+// How the numbers of a run separate their groups and decimals, from the words that hold one separator.
+struct NumberStyle {
+  struct Column {
+    int left;
+    std::vector<int> members;  // the separators' indexes
+  };
+  struct Measure {
+    int width_sum = 0, height_sum = 0, count = 0;
+    double width = 0, height = 0;
+    bool cleared = false;
+    void Average() {
+      if (count == 0) return;
+      width = static_cast<double>(width_sum) / count;
+      height = static_cast<double>(height_sum) / count;
+    }
+    void Clear() { width = height = 0, cleared = true; }
+  };
+
+  int dot_groups = 0, comma_groups = 0, dot_decimals = 0, comma_decimals = 0;
+  Measure dots, commas;
+  std::vector<Column> columns;
+};
+
+constexpr int kLeastStyleCount = 31;
+constexpr int kMostColumns = 32;
+constexpr int kMostColumnMembers = 256;
+constexpr int kColumnReach = 63;  // pixels between the separators of one column
+constexpr int kLeastColumnForLetters = 8;
+constexpr double kRatioMargin = 0.2;
+
+// One style wins over the other: clearly more often, or as often while the other's separators look unlike it.
+bool Wins(int count, int other, bool other_cleared) {
+  return count >= kLeastStyleCount && (count > 2 * other || (count >= other && other_cleared));
+}
+
 class WordChecks {
  public:
   WordChecks(const LexorinWord& run, LexorinEditList& edits) : run_(run), edits_(edits) {}
@@ -41,6 +76,7 @@ class WordChecks {
       while (word.begin < word.end && Code(word.begin) == u' ') ++word.begin;
       if (word.Length() > 0) words_.push_back(word);
     }
+    CollectNumberStyle();
     for (size_t k = 0; k < words_.size(); ++k) CheckWord(k);
   }
 
@@ -54,9 +90,145 @@ class WordChecks {
     if (Code(index) != code) LexorinAddCharEdit(edits_, index, 1, std::u16string_view(&code, 1), Letter(index));
   }
 
+  // ---- Decimal and group separators ----
+
+  // The only separator of a number word, or -1.
+  int SoleSeparator(const RunWord& word, const LexorinStats& stats) const {
+    if (stats[kStatDigits] == 0 || stats[kStatFullStops] + stats[kStatCommas] != 1) return -1;
+    for (int i = word.begin; i < word.end; ++i) {
+      if (Code(i) == u'.' || Code(i) == u',') return i;
+    }
+    return -1;
+  }
+  static bool IsGroup(const RunWord& word, int separator) {
+    return separator != word.begin && word.end - separator - 1 == 3;
+  }
+
+  void CollectNumberStyle() {
+    for (const RunWord& word : words_) {
+      const LexorinStats stats = LexorinCharStats(Text(word));
+      const int separator = SoleSeparator(word, stats);
+      if (separator < 0) continue;
+      const LETTER& mark = Letter(separator);
+      const bool comma = Code(separator) == u',';
+      NumberStyle::Measure& measure = comma ? style_.commas : style_.dots;
+      measure.width_sum += mark.width;
+      measure.height_sum += mark.height;
+      ++measure.count;
+      ++(IsGroup(word, separator) ? (comma ? style_.comma_groups : style_.dot_groups)
+                                  : (comma ? style_.comma_decimals : style_.dot_decimals));
+      PlaceInColumn(separator);
+    }
+    style_.dots.Average();
+    style_.commas.Average();
+    if (style_.dots.count == 0 || style_.commas.count == 0) return;
+    // Commas as high as the full stops, and stops as high as wide: the commas look like stops.
+    if (std::abs(style_.commas.height - style_.dots.height) < 3 &&
+        std::abs(style_.dots.height - style_.dots.width) < 3) {
+      style_.commas.Clear();
+    } else if (style_.dots.height > 1.5 * style_.dots.width) {
+      style_.dots.Clear();
+    }
+  }
+
+  void PlaceInColumn(int separator) {
+    const int left = Letter(separator).left;
+    for (NumberStyle::Column& column : style_.columns) {
+      if (std::abs(column.left - left) <= kColumnReach &&
+          static_cast<int>(column.members.size()) < kMostColumnMembers) {
+        column.members.push_back(separator);
+        return;
+      }
+    }
+    if (static_cast<int>(style_.columns.size()) < kMostColumns) style_.columns.push_back({left, {separator}});
+  }
+
+  // The number of members of the separator's column; 0 when it is in none.
+  int ColumnSize(int separator) const {
+    for (const NumberStyle::Column& column : style_.columns) {
+      if (std::ranges::find(column.members, separator) != column.members.end()) {
+        return static_cast<int>(column.members.size());
+      }
+    }
+    return 0;
+  }
+
+  bool NumberStyleDominates() const {
+    const bool commas_cleared = style_.commas.cleared;
+    const bool dots_cleared = style_.dots.cleared;
+    return Wins(style_.dot_groups, style_.comma_groups, commas_cleared) ||
+           Wins(style_.comma_groups, style_.dot_groups, dots_cleared) ||
+           Wins(style_.dot_decimals, style_.comma_decimals, commas_cleared) ||
+           Wins(style_.comma_decimals, style_.dot_decimals, dots_cleared);
+  }
+
+  // A number in a table column stands apart from its neighbours by three letter heights.
+  bool StandsApart(const RunWord& word) const {
+    if (word.begin >= 2 && Right(Letter(word.begin - 1)) < Letter(word.begin).left &&
+        Letter(word.begin).left - Right(Letter(word.begin - 1)) < 3 * Letter(word.begin).textSize) {
+      return false;
+    }
+    if (word.end < run_.Count() && Letter(word.end).left > Right(Letter(word.end - 1)) &&
+        Letter(word.end).left - Right(Letter(word.end - 1)) < 3 * Letter(word.end - 1).textSize) {
+      return false;
+    }
+    return true;
+  }
+
+  // A lone separator at a number's end is trusted only when its shape is that of its kind.
+  bool ShapedLike(int separator) const {
+    const LETTER& mark = Letter(separator);
+    const double h = mark.height;
+    const double ratio = mark.width > 0 ? h / mark.width : 0;
+    const NumberStyle::Measure& commas = style_.commas;
+    const NumberStyle::Measure& dots = style_.dots;
+    const double to_comma = std::abs(h - commas.height);
+    const double to_dot = std::abs(h - dots.height);
+    const double comma_ratio = commas.width > 0 ? commas.height / commas.width : 0;
+    const double dot_ratio = dots.width > 0 ? dots.height / dots.width : 0;
+    if (Code(separator) == u',') {
+      return to_comma > to_dot || (to_comma == to_dot && ratio < comma_ratio - kRatioMargin);
+    }
+    return to_dot > to_comma || (to_dot == to_comma && ratio > dot_ratio + kRatioMargin);
+  }
+
+  // True when the word needs no further check.
+  bool CheckSeparator(const RunWord& word, const LexorinStats& stats) {
+    const int separator = SoleSeparator(word, stats);
+    if (separator < 0) return true;
+    const int length = word.Length();
+    if (length == stats[kStatDigits] + 1) {
+      if (ColumnSize(separator) == 0) return false;
+      if (separator == word.end - 1 && (!StandsApart(word) || !ShapedLike(separator))) return false;
+      const int behind = word.end - separator - 1;
+      const bool commas_cleared = style_.commas.cleared;
+      const bool dots_cleared = style_.dots.cleared;
+      if (Code(separator) == u',') {
+        if ((IsGroup(word, separator) && Wins(style_.dot_groups, style_.comma_groups, commas_cleared)) ||
+            (behind <= 1 && Wins(style_.dot_decimals, style_.comma_decimals, commas_cleared))) {
+          Replace(separator, u'.');
+        }
+      } else if ((IsGroup(word, separator) && Wins(style_.comma_groups, style_.dot_groups, dots_cleared)) ||
+                 (behind <= 2 && Wins(style_.comma_decimals, style_.dot_decimals, dots_cleared))) {
+        Replace(separator, u',');
+      }
+      return true;
+    }
+    if (length == stats[kStatDigits] + 1 + stats[kStatLetters]) {
+      // A number in a column of numbers: its letters S are fives.
+      if (!StandsApart(word) || ColumnSize(separator) < kLeastColumnForLetters) return false;
+      for (int i = word.begin; i < word.end; ++i) {
+        if (Code(i) == u'S' || Code(i) == u's') Replace(i, u'5');
+      }
+    }
+    return true;
+  }
+
   void CheckWord(size_t k) {
     const RunWord& word = words_[k];
     const LexorinStats stats = LexorinCharStats(Text(word));
+    // Where the run has a style of numbers, only its numbers are looked at.
+    if (NumberStyleDominates() && CheckSeparator(word, stats)) return;
     const int length = word.end - word.first;
     CheckQuotes(k);
     const std::u16string_view text = Text(word);
@@ -209,6 +381,7 @@ class WordChecks {
   const LexorinWord& run_;
   LexorinEditList& edits_;
   std::vector<RunWord> words_;
+  NumberStyle style_;
 };
 
 // ---- Quotation marks of Asian pages, over the whole run ----

@@ -191,6 +191,30 @@ TEST_F(Lexorin, AsianPagesPairTheirQuotationMarks) {
   EXPECT_EQ(Text(), u"ab\"cd\u3001");
 }
 
+// A column of numbers written 1.234, and three written 1,234.
+TEST_F(Lexorin, ANumberTakesTheSeparatorOfItsColumn) {
+  constexpr int kNumbers = 40;
+  const auto number = [&](std::u16string_view text, int row) {
+    left = 10;
+    for (const char16_t c : text) {
+      WriteLetter(c, kLetterWidth);
+      LETTER& letter = letters().Last();
+      letter.top = static_cast<uint16_t>(row * 30);
+      letter.baseLine = static_cast<uint16_t>(row * 30 + 20);
+      if (c == u'.' || c == u',') letter.width = letter.height = 4;
+    }
+    SetLayout(letters().Last(), POS_WORD_END | POS_LINE_END);
+  };
+  int row = 0;
+  for (int i = 0; i < kNumbers; ++i) number(u"1.234", row++);
+  for (int i = 0; i < 3; ++i) number(u"1,234", row++);
+  number(u"5,678", row++);
+  number(u"word,", row++);
+  ASSERT_EQ(CheckLetters(), REC_OK);
+  const std::u16string text = Text();
+  EXPECT_EQ(text.substr(text.size() - 10), u"5.678word,");
+}
+
 TEST_F(Lexorin, AnEditOverTwoKindsOfLetterLeavesTheLettersAlone) {
   Write(u",");
   Write(u",word\"", FM_DRAFTDOT9);
