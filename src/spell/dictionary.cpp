@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <numeric>
+#include <shared_mutex>
+#include <unordered_set>
 #include <vector>
 
 #include "spell/service.h"
@@ -57,12 +60,31 @@ void ChkWordState::FreeSuggestions() {
   capacity = count = cursor = 0;
 }
 
-ChkDict::ChkDict() : tag_(kLiveTag) {}
+// The dictionaries that exist, so that a handle that a caller hands in is tested without being read.
+struct LiveDictionaries {
+  std::shared_mutex lock;
+  std::unordered_set<const DICTSTRUCT*> members;
+};
+LiveDictionaries& Live() {
+  static LiveDictionaries live;
+  return live;
+}
 
-ChkDict::~ChkDict() { tag_ = 0; }
+ChkDict::ChkDict() : tag_(kLiveTag) {
+  std::unique_lock lock(Live().lock);
+  Live().members.insert(this);
+}
+
+ChkDict::~ChkDict() {
+  tag_ = 0;
+  std::unique_lock lock(Live().lock);
+  Live().members.erase(this);
+}
 
 bool ChkDict::IsLive(const DICTSTRUCT* handle) {
-  return handle && static_cast<const ChkDict*>(handle)->tag_ == kLiveTag;
+  if (!handle) return false;
+  std::shared_lock lock(Live().lock);
+  return Live().members.contains(handle) && static_cast<const ChkDict*>(handle)->tag_ == kLiveTag;
 }
 
 RECERR ChkDict::LoadLanguage(LANGUAGES) { return CHK_LOAD_ERR; }
@@ -412,6 +434,11 @@ RECERR ChkLangDict::LoadDict() try {
 
 ChkCudDict::ChkCudDict() { kind_ = kDictLanguage; }
 
+RECERR ChkCudDict::LoadLanguage(LANGUAGES) {
+  // The file was loaded with the dictionary; attaching it to a check handle loads nothing more.
+  return loaded_ ? REC_OK : CHK_LOAD_ERR;
+}
+
 ChkCudDict::~ChkCudDict() {
   CloseSpeller();
   ResetBase();
@@ -438,6 +465,7 @@ RECERR ChkCudDict::LoadFile(const char* path) {
   language_ = load_language_ = info.language;
   SetDescription(info.description);
   kind_ = kDictExtension;
+  id_ = DictionaryId(language_, kind_, description_);
   if (Resolve(module_, "SP_GetMDMD", get_mdmd_)) get_mdmd_(speller_, &multi_dictionary_);
   if (const RECERR result = ReadCodePage(); Failed(result)) {
     CloseSpeller();
