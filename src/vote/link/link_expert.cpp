@@ -456,18 +456,26 @@ void CLinkExp::BuildLinks() {
     const auto single_objects = [](const CVArray<int, int>& set, const PieceArray& pieces) {
       return std::all_of(set.begin(), set.end(), [&](int k) { return pieces[k]->count == 1; });
     };
+    std::vector<LINKPIECE*> group;
+    for (const int k : setA) group.push_back(piecesA_[k]);
+    for (const int k : setB) group.push_back(piecesB_[k]);
     if (setA.GetCount() == 1 && setB.GetCount() == 2 && single_objects(setA, piecesA_) &&
         single_objects(setB, piecesB_)) {
       DropAccentPiece(1, setA[0], setB);
     } else if (setA.GetCount() == 2 && setB.GetCount() == 1 && single_objects(setA, piecesA_) &&
                single_objects(setB, piecesB_)) {
       DropAccentPiece(2, setB[0], setA);
+    } else if (setA.GetCount() >= 2 && setB.GetCount() == 1) {
+      int best = -1;
+      if (OneAgainstMany(2, setB[0], &best, setA)) MergeRun(2, setB[0], setA, best, group);
+    } else if (setA.GetCount() == 1 && setB.GetCount() >= 2) {
+      int best = -1;
+      if (OneAgainstMany(1, setA[0], &best, setB)) MergeRun(1, setA[0], setB, best, group);
     }
-    for (const int k : setA)
-      if (piecesA_[k]->kind == PieceKind::kOpen) piecesA_[k]->kind = PieceKind::kGivenUp;
-    for (const int k : setB)
-      if (piecesB_[k]->kind == PieceKind::kOpen) piecesB_[k]->kind = PieceKind::kGivenUp;
-    if (piecesA_[seed]->kind == PieceKind::kOpen) piecesA_[seed]->kind = PieceKind::kGivenUp;
+    // What no rule settled stands as it was read.
+    for (LINKPIECE* piece : group) {
+      if (piece->kind == PieceKind::kOpen) piece->kind = PieceKind::kGivenUp;
+    }
   }
   const auto settled = [](const PieceArray& pieces) {
     return std::any_of(pieces.begin(), pieces.end(), [](const LINKPIECE* p) {
@@ -480,6 +488,208 @@ void CLinkExp::BuildLinks() {
   }
   SortSpacePieces(piecesA_);
   SortSpacePieces(piecesB_);
+}
+
+// Whether the word of the side's result around the object passes the spell check.
+bool CLinkExp::WordPasses(int side, int object) const {
+  const CVoteRes& res = *Res(side);
+  if (object < 0 || object >= res.GetCount()) return false;
+  int end = object;
+  const int start = res.GetWord(&end);
+  CVSpellExpert spell(res, true);
+  return end > start && spell.CheckHyphenWord(&res, start, nullptr, end - start, 0);
+}
+
+// The nearest object before `before` that links to something (objects down to 1 are asked; 0 when none does).
+int CLinkExp::NearestLinked(int side, int before) const {
+  const HASH* map = Map(side);
+  for (int o = before - 1; o >= 1; --o) {
+    if (map[o].first != map[o + 1].first) return o;
+  }
+  return 0;
+}
+
+// One piece of side X against several of side Y: which of Y's pieces stands for it, and whether Y's other pieces are
+// fragments of it, noise, or letters that X lacks. True when link building goes on with merging Y's run under it.
+bool CLinkExp::OneAgainstMany(int x_side, int p, int* best, CVArray<int, int>& set) {
+  const int y_side = 3 - x_side;
+  PieceArray& xs = Pieces(x_side);
+  PieceArray& ys = Pieces(y_side);
+  const CVoteRes& x_res = *Res(x_side);
+  const CVoteRes& y_res = *Res(y_side);
+  LINKPIECE& single = *xs[p];
+  std::sort(set.begin(), set.end());
+  int b = set[0];
+  for (const int k : set) {
+    if (ys[k]->rect.Area() > ys[b]->rect.Area()) b = k;
+  }
+  const auto open_members_linked = [&] {
+    for (const int k : set)
+      if (ys[k]->kind == PieceKind::kOpen) ys[k]->kind = PieceKind::kLinked;
+  };
+  const auto one_run = [&] {
+    for (int k = 1; k < set.GetCount(); ++k) {
+      if (set[k] != set[k - 1] + 1 || (ys[set[k]]->before & kGapLineEnd) != 0) return false;
+    }
+    return true;
+  };
+  const std::u16string_view text = x_res.GetObjText(single.first);
+  constexpr std::u16string_view kOverhanging = u"fFgjJtTVy";
+  if (3 * ys[b]->rect.Height() < 2 * single.rect.Height() && set.GetCount() >= 2 && !one_run()) {
+    // A tall blot against several letters.
+    if (text == u"\uFFFD") {
+      single.kind = PieceKind::kAbsorbed;
+      open_members_linked();
+      return false;
+    }
+  }
+  // Coverage: the other pieces together lie under the single one.
+  bool covered = true;
+  CVRect under;
+  for (int k = 1; k < set.GetCount() && covered; ++k) {
+    if ((ys[set[k]]->before & kGapLineEnd) != 0) covered = false;
+    int reach = ys[set[k - 1]]->first + ys[set[k - 1]]->count;
+    for (int between = set[k - 1] + 1; between < set[k] && covered; ++between) {
+      if ((ys[between]->diff & 63) != DIFF_UNLINKED) covered = false;
+      reach += ys[between]->count;
+    }
+    if (reach != ys[set[k]]->first) covered = false;
+  }
+  for (int k = set[0]; k <= set.Last() && covered; ++k) {
+    if (k == b || (ys[k]->diff & 63) == DIFF_UNLINKED) continue;
+    Unite(under, ys[k]->rect);
+  }
+  CVRect common;
+  covered = covered && !under.IsEmpty() && common.Intersect(under, single.rect) &&
+            100 * common.Width() > 70 * single.rect.Width();
+  if (covered) {
+    const CVoteObj& best_object = y_res.GetObj(ys[b]->first);
+    const std::u16string_view best_text = y_res.GetObjText(ys[b]->first);
+    if ((best_object.letter.style & STY_UPRIGHT) != 0 && !best_text.empty() &&
+        kOverhanging.find(best_text[0]) == std::u16string_view::npos && !WordPasses(y_side, ys[b]->first)) {
+      ys[b]->kind = PieceKind::kSpace;
+    }
+    const int a_linked = NearestLinked(x_side, single.first);
+    const int b_linked = NearestLinked(y_side, ys[b]->first);
+    if (!(single.first == 0 && ys[b]->first == 0)) {
+      const HASH* y_map = Map(y_side);
+      const bool links_back = y_map[b_linked].first != y_map[b_linked + 1].first &&
+                              Targets(y_side)[y_map[b_linked + 1].first - 1] == a_linked;
+      if ((single.first == 0) != (ys[b]->first == 0) || !links_back) {
+        *best = b;
+        return true;
+      }
+    }
+    single.kind = PieceKind::kLinked;
+    for (int k = set[0]; k <= set.Last(); ++k)
+      if (ys[k]->kind == PieceKind::kOpen) ys[k]->kind = PieceKind::kLinked;
+    const int best_first = ys[b]->first;
+    const HASH* y_map = Map(y_side);
+    const bool few_links_before = best_first == 0 || y_map[best_first].first - y_map[best_first - 1].first <= 1;
+    if (few_links_before && WordPasses(x_side, single.first)) {
+      // The letters of X that Y lacks before its best piece: a placeholder for them.
+      const int* y_targets = Targets(y_side);
+      const auto target = [&](int i) { return y_map[i].first != y_map[i + 1].first ? y_targets[y_map[i].first] : -1; };
+      int lo = 0;
+      for (int k = best_first - 1; k >= 1; --k) {
+        if (target(k) != target(best_first)) {
+          lo = target(k) + 1;
+          break;
+        }
+      }
+      const int end = best_first + ys[b]->count;
+      int hi = x_res.GetCount();
+      if (end > 0 && end < y_res.GetCount()) {
+        for (int m = end - 1; m <= y_res.GetCount() - 2; ++m) {
+          if (target(m) != lo) {
+            hi = target(m - 1 >= 0 ? m - 1 : m) + 1;
+            break;
+          }
+        }
+      }
+      // The range ends within X at the latest.
+      hi = std::clamp(hi, 0, x_res.GetCount());
+      lo = std::clamp(lo, 0, x_res.GetCount());
+      auto placeholder = std::make_unique<LINKPIECE>();
+      for (int o = lo; o < std::max(hi, lo + 1) && o < x_res.GetCount(); ++o)
+        Unite(placeholder->rect, Box(x_res.GetObj(o)));
+      placeholder->first = best_first;
+      placeholder->sourceFirst = lo;
+      placeholder->sourceCount = std::max(hi - lo, 0);
+      placeholder->before = ys[b]->before;
+      placeholder->after = ys[b]->after;
+      placeholder->kind = PieceKind::kPlaceholder;
+      ys.InsertAt(b, placeholder.get());
+      placeholder.release();
+    }
+    return false;
+  }
+  // Noise: pieces that lie mostly over the best one and make no word.
+  if (std::all_of(y_res.GetRunText(ys[b]->first, ys[b]->first + ys[b]->count).begin(),
+                  y_res.GetRunText(ys[b]->first, ys[b]->first + ys[b]->count).end(),
+                  [](char16_t c) { return c == u'\uFFFD'; })) {
+    ys[b]->kind = PieceKind::kAbsorbed;
+  } else {
+    for (int k = set.GetCount() - 1; k >= 0; --k) {
+      LINKPIECE& other = *ys[set[k]];
+      if (set[k] == b) continue;
+      CVRect over;
+      if (!over.Intersect(other.rect, ys[b]->rect) || 100 * over.Area() <= 80 * other.rect.Area()) continue;
+      if (!WordPasses(y_side, other.first)) {
+        other.kind = ys[b]->count == 1 && other.count == 1 ? PieceKind::kSpace : PieceKind::kAbsorbed;
+      }
+    }
+  }
+  if (ys[b]->kind == PieceKind::kAbsorbed || ys[b]->kind == PieceKind::kSpace) {
+    int best_other = -1;
+    for (const int k : set) {
+      const LINKPIECE& other = *ys[k];
+      if (k == b || other.kind == PieceKind::kAbsorbed || other.kind == PieceKind::kSpace || other.rect.Area() == 0) {
+        continue;
+      }
+      if (best_other < 0 || other.rect.Area() > ys[best_other]->rect.Area()) best_other = k;
+    }
+    if (best_other < 0) {
+      if (single.kind == PieceKind::kOpen) single.kind = PieceKind::kLinked;
+      open_members_linked();
+      return false;
+    }
+    b = best_other;
+  }
+  *best = b;
+  if (single.kind == PieceKind::kAbsorbed || single.kind == PieceKind::kSpace) return false;
+  return ys[b]->kind != PieceKind::kAbsorbed && ys[b]->kind != PieceKind::kSpace;
+}
+
+// The open pieces of Y that lie under the single piece of X become one.
+void CLinkExp::MergeRun(int x_side, int single, CVArray<int, int>& set, int best, std::vector<LINKPIECE*>& group) {
+  PieceArray& ys = Pieces(3 - x_side);
+  const LINKPIECE& one = *Pieces(x_side)[single];
+  std::sort(set.begin(), set.end());
+  int from = best, to = best;
+  while (Contains(set, from - 1)) --from;
+  while (Contains(set, to + 1)) ++to;
+  const auto loose = [&](const LINKPIECE* piece) {
+    const int64_t overlap =
+        std::min<int64_t>(piece->rect.right, one.rect.right) - std::max<int64_t>(piece->rect.left, one.rect.left);
+    return piece->kind == PieceKind::kOpen && 4 * overlap <= 3 * piece->rect.Width();
+  };
+  while (from < to && loose(ys[from])) ++from;
+  while (to > from && loose(ys[to])) --to;
+  if (to - from < 1) return;
+  for (int k = from; k <= to; ++k) {
+    if (ys[k]->kind != PieceKind::kOpen) return;
+    if (k > from && ys[k - 1]->first + ys[k - 1]->count != ys[k]->first) return;
+  }
+  auto merged = std::make_unique<LINKPIECE>(*ys[from]);
+  for (int k = from + 1; k <= to; ++k) Unite(merged->rect, ys[k]->rect);
+  merged->count = ys[to]->first + ys[to]->count - merged->first;
+  merged->after = ys[to]->after;
+  merged->kind = PieceKind::kOpen;
+  for (int k = from; k <= to; ++k) std::erase(group, ys[k]);
+  RemovePieces(ys, from, to - from + 1);
+  ys.InsertAt(from, merged.get());
+  group.push_back(merged.release());
 }
 
 // A wide gap to the object just outside the difference counts as a space.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "vote/containers/vote_array.h"
 #include "vote/experts/spell_expert.h"
@@ -99,6 +100,10 @@ class CLinkExp {
   void CloseGroup(CVArray<int, int>& setA, CVArray<int, int>& setB) const;
   void BuildLinks();
   bool DropAccentPiece(int single_side, int single, const CVArray<int, int>& pair);
+  bool OneAgainstMany(int x_side, int p, int* best, CVArray<int, int>& set);
+  void MergeRun(int x_side, int single, CVArray<int, int>& set, int best, std::vector<LINKPIECE*>& group);
+  bool WordPasses(int side, int object) const;
+  int NearestLinked(int side, int before) const;
   void MarkOuterGaps(int side);
   static void SortSpacePieces(PieceArray& pieces);
   CVRect LineRect(int side, int line) const;

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <random>
+
 #include "tests/support/library.h"
 #include "tests/vote/vote_fixture.h"
 #include "vote/align/merge_views.h"
@@ -77,6 +79,48 @@ TEST_F(LinkAgent, ReadingOrdersThatCrossAreWeighed) {
   FindLinkExpert(&index, expert->View(), expert->Diff());
   EXPECT_EQ(index, 0);
   EXPECT_EQ(experts.GetCount(), made);
+}
+
+// Seeded damage: objects moved, split, dropped and emptied. The agent must stay inside A and finish.
+TEST_F(LinkAgent, DamagedReadingsAreHandledSafely) {
+  std::mt19937 random(11);
+  constexpr std::u16string_view kLetters = u"abcdefghilmnorstu \uFFFD";
+  for (int round = 0; round < 40; ++round) {
+    VoteFreeExperts();
+    agent_.Reset();
+    CVoteRes a, b;
+    const int count = 2 + static_cast<int>(random() % 20);
+    for (int i = 0; i < count; ++i) {
+      CVoteObj obj;
+      obj.letter.left = static_cast<uint16_t>(100 + 20 * i);
+      obj.letter.top = static_cast<uint16_t>(100 + (i > count / 2 ? 40 : 0));
+      obj.letter.width = static_cast<uint16_t>(random() % 4 == 0 ? 0 : 16);
+      obj.letter.height = 30;
+      obj.letter.baseLine = static_cast<uint16_t>(obj.letter.top + 30);
+      obj.letter.language = LANG_ENG;
+      if (random() % 5 == 0) obj.letter.layout = POS_WORD_END;
+      const char16_t c = kLetters[random() % kLetters.size()];
+      a.Append(obj, &c, 1);
+      const int damage = static_cast<int>(random() % 6);
+      if (damage == 0) continue;                                                       // dropped
+      if (damage == 1) obj.letter.left = static_cast<uint16_t>(obj.letter.left + 25);  // out of order
+      if (damage == 2) {
+        obj.letter.width = 8;
+        b.Append(obj, &c, 1);
+        obj.letter.left = static_cast<uint16_t>(obj.letter.left + 8);
+      }
+      b.Append(obj, &c, 1);
+    }
+    if (b.IsEmpty()) continue;
+    a.GetObj(a.GetCount() - 1).letter.layout |= POS_LINE_END;
+    b.GetObj(b.GetCount() - 1).letter.layout |= POS_LINE_END;
+    CVSynchManager synchs;
+    agent_.Conduct(&synchs, &a, &b, nullptr);
+    for (const CVObjection& objection : agent_.Objections()) {
+      EXPECT_GE(objection.first, 0);
+      EXPECT_LE(objection.first + objection.count, a.GetCount());
+    }
+  }
 }
 
 }  // namespace
