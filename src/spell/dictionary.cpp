@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <numeric>
+#include <shared_mutex>
+#include <unordered_set>
 #include <vector>
 
 #include "spell/service.h"
@@ -57,12 +60,31 @@ void ChkWordState::FreeSuggestions() {
   capacity = count = cursor = 0;
 }
 
-ChkDict::ChkDict() : tag_(kLiveTag) {}
+// The dictionaries that exist, so that a handle that a caller hands in is tested without being read.
+struct LiveDictionaries {
+  std::shared_mutex lock;
+  std::unordered_set<const DICTSTRUCT*> members;
+};
+LiveDictionaries& Live() {
+  static LiveDictionaries live;
+  return live;
+}
 
-ChkDict::~ChkDict() { tag_ = 0; }
+ChkDict::ChkDict() : tag_(kLiveTag) {
+  std::unique_lock lock(Live().lock);
+  Live().members.insert(this);
+}
+
+ChkDict::~ChkDict() {
+  tag_ = 0;
+  std::unique_lock lock(Live().lock);
+  Live().members.erase(this);
+}
 
 bool ChkDict::IsLive(const DICTSTRUCT* handle) {
-  return handle && static_cast<const ChkDict*>(handle)->tag_ == kLiveTag;
+  if (!handle) return false;
+  std::shared_lock lock(Live().lock);
+  return Live().members.contains(handle) && static_cast<const ChkDict*>(handle)->tag_ == kLiveTag;
 }
 
 RECERR ChkDict::LoadLanguage(LANGUAGES) { return CHK_LOAD_ERR; }

@@ -33,7 +33,7 @@ class SpellService : public testing::Test {
     SpellQuit();
   }
 
-  const test::StartedLibrary library_{INIT_SETTINGS};
+  const test::StartedLibrary library_{INIT_CHARACTERS};
   HCHK handle_ = nullptr;
 };
 

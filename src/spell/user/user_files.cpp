@@ -61,15 +61,13 @@ bool IsInternalCode(uint16_t unit) { return unit == kLineEndUnit || I2U(unit) !=
 
 bool IsTableCharacter(uint16_t unit) { return unit == kLineEndUnit || U2I(unit) != CHR_REJECTED_CODE; }
 
+// A section name in the library's narrow encoding, cut to a limit without splitting a character.
 std::string ToSystemBytes(std::u16string_view text, size_t limit) {
-  std::string bytes;
-  for (const char16_t unit : text) {
-    uint8_t byte = 0;
-    if (Failed(ChrConvUnicode2ActCP(unit, &byte)) || byte == 0) byte = '_';
-    if (bytes.size() >= limit) break;
-    bytes.push_back(static_cast<char>(byte));
-  }
-  return bytes;
+  std::string bytes = ToUtf8(text);
+  if (bytes.size() <= limit) return bytes;
+  size_t cut = limit;
+  while (cut > 0 && (static_cast<uint8_t>(bytes[cut]) & 0xC0) == 0x80) --cut;
+  return bytes.substr(0, cut);
 }
 
 }  // namespace
@@ -220,14 +218,14 @@ RECERR UdReader::ReadSection(CUDSect& section) {
     char byte = 0;
     size_t got = 0;
     const RECERR result = reader_.Read(1, &byte, &got);
-    if (got == 0) return FILE_EOF_ERR;
+    if (got == 0) return Failed(result) ? result : CHK_NOMORE_WARN;
     name.push_back(byte);
     if (name.size() >= 2 && name.ends_with("\r\n")) {
       name.resize(name.size() - 2);
       break;
     }
     if (name.size() > kSectionNameLimit) return CHK_FORMAT_ERR;
-    if (result != REC_OK) return FILE_EOF_ERR;
+    if (result != REC_OK) return CHK_NOMORE_WARN;  // the file ends inside a name: nothing more to read
   }
   section.Rename(name);
   uint8_t word_bytes[4];
