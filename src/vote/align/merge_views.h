@@ -14,6 +14,7 @@ namespace velmora {
 
 class CVoteRes;
 class CVoteSync;
+class CVSyncArray;
 
 class CGetVSync {
  public:
@@ -52,6 +53,8 @@ class CGetVSync {
   void makemergeWarray();
   void AddRecord(int startA, int startB, int endA, int endB, uint32_t kindsA, uint32_t kindsB);
   void CloseRecords();
+  static int LargestPartnerOf(const CVSyncArray& links, int from, int end);
+  static bool AnyPartner(const CVSyncArray& links, int from, int end);
 
   CVoteSync* sync_ = nullptr;
   CVArray<int, int> bounds_;
