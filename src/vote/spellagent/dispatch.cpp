@@ -24,6 +24,7 @@ bool CVAgentSpell::DispatchBreaks(CVSpellExpert& spell, const SpellWord& w, int*
     *next = resume;
     return true;
   }
+  if (several && !engineIs(*a_, "zelto") && CheckSeveralBreaks(spell, w, next)) return true;
   if (w.wcA.ats + w.wcB.ats + w.wcC.ats == 0) return false;
   if (w.ab.ordered > 0 || w.ba.ordered > 0) return false;
   std::vector<unsigned> spaces;

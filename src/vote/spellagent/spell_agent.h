@@ -89,6 +89,11 @@ struct SingleBreak {
   bool f16 = false;
 };
 
+// A's and B's runs of a word whose boundaries disagree, grown to whole words.
+struct Runs {
+  int aStart = 0, aCount = 0, bStart = 0, bCount = 0;
+};
+
 // Sets a switch of the agent for the span of one rule and puts back what it was.
 class SwitchGuard {
  public:
@@ -228,6 +233,15 @@ class CVAgentSpell : public CVoteAgent {
                   int nEnd, int vStart, int vEnd, bool cReadsV, int* next);
   bool SettleByThird(int aFirst, int aCount, std::u16string_view text, int bPos);
   bool dictionaryVerdict(CVSpellExpert& spell, const CVoteRes& res, int first, int end, std::u16string_view other);
+  bool CheckSeveralBreaks(CVSpellExpert& spell, const SpellWord& w, int* next);
+  bool severalInA(CVSpellExpert& spell, const SpellWord& w, const Runs& r, int* next);
+  bool severalInB(CVSpellExpert& spell, const SpellWord& w, const Runs& r, int* next);
+  bool digitGroupsClosed(int first, int end) const;
+  std::optional<bool> takeRangeToWordEnd(const SpellWord& w, const Runs& r, std::u16string_view ta, const wc& ca,
+                                         int* next);
+  bool takeWordsOfB(CVSpellExpert& spell, const SpellWord& w, const Runs& r, std::u16string_view ta, const wc& ca,
+                    int* next);
+  bool takeThirdWord(const SpellWord& w, const Runs& r, int* next);
   bool CheckSpacedRun(CVSpellExpert& spell, const SpellWord& w, int& resume);
   bool TakeSpelledRun(CVSpellExpert& spell, int aStart, int aCount, int bStart, int bCount, int cStart, int cCount,
                       bool aOk, bool bOk, bool cOk, const SpellWordStats& aStatsC, const SpellWordStats& cStats);

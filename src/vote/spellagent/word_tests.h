@@ -50,6 +50,9 @@ bool isCoveredByObjection(const CVAgentSpell& agent, int i, int source, const CV
 bool spaceAfterDisagrees(const spellagent::Side& xSide, const spellagent::Side& ySide, const CVoteRes& x,
                          const CVoteRes& y, int i);
 
+// Whether y's spaces stand at x's widest gaps (the distances between the centres of x's objects).
+bool spacesAtWideGaps(const CVoteRes& x, int xFirst, int xCount, const CVoteRes& y, int yFirst, int yCount);
+
 // 0 for ordinary letters, 1 for narrow ones and punctuation, 2 for the widest letters.
 int widthClass(char16_t c, int width, int height);
 
