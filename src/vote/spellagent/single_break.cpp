@@ -421,14 +421,23 @@ bool CVAgentSpell::breakEndsA(CVSpellExpert& spell, const SpellWord& w, const Si
   return lastResort(spell, w, s, wStart, wEnd, nStart, nEnd, vStart, vEnd, cReadsV, next);
 }
 
-// When C reads B's word, B's reading replaces A's two words, or A's first object when the rest lies elsewhere.
+// A mixture of the letters of both readings that is a word, or else, when C reads B's word, B's reading replaces
+// A's two words, or A's first object when the rest lies elsewhere.
 bool CVAgentSpell::lastResort(CVSpellExpert& spell, const SpellWord& w, const SingleBreak& s, int wStart, int wEnd,
                               int nStart, int nEnd, int vStart, int vEnd, bool cReadsV, int* next) {
-  (void)spell;
-  (void)s;
-  if (!cReadsV) return false;
   const CVoteRes& a = *a_;
   const CVoteRes& b = *b_;
+  CVChrExpert chr;
+  std::u16string_view tw = runText(a, wStart, wEnd), tn = runText(a, nStart, nEnd);
+  wc cw = chr.MapWord(tw), cn = chr.MapWord(tn);
+  if (!s.f2 && 2 * cw.letters >= static_cast<int>(tw.size()) && 2 * cn.letters >= static_cast<int>(tn.size())) {
+    int resume = 0;
+    if (SubstituteLetters(b, spell, runText(b, vStart, vEnd), vStart, vEnd - vStart, wStart, nEnd - wStart, resume)) {
+      *next = resume;
+      return true;
+    }
+  }
+  if (!cReadsV) return false;
   if (objectsRect(a, nStart, nEnd - nStart).meets(objectsRect(b, vStart, vEnd - vStart))) {
     AddRunObjection(wStart, nEnd - wStart, vStart, vEnd - vStart, 0, kFromB);
     *next = nEnd;

@@ -94,6 +94,12 @@ struct Runs {
   int aStart = 0, aCount = 0, bStart = 0, bCount = 0;
 };
 
+// A stretch of a result's text: its offset in the pool and its length.
+struct TextSpan {
+  int offset = 0;
+  int length = 0;
+};
+
 // Sets a switch of the agent for the span of one rule and puts back what it was.
 class SwitchGuard {
  public:
@@ -250,6 +256,10 @@ class CVAgentSpell : public CVoteAgent {
                        uint8_t source);
 
   // Words composed from the pieces of two readings.
+  bool SubstituteLetters(const CVoteRes& x, CVSpellExpert& spell, std::u16string_view word, int xFirst, int xCount,
+                         int aFirst, int aCount, int& resume);
+  void pieceSpans(const CVoteRes& x, int objIndex, TextSpan& inX, TextSpan& inY) const;
+  bool recordSubstitution(int first, int end, std::u16string_view text, int hyphen);
   bool ComposeFromPieces(const CVoteRes& x, CVSpellExpert& spell, int xFirst, int xCount, int yFirst, int yCount,
                          int& resume);
 
