@@ -15,6 +15,10 @@ class CPage;
 // not fit its run.
 RECERR LexorinPostCheckLetters(CPage& page, HCHK check, CLetterCont& letters);
 
+// Decides, word by word and from the shapes on the page, which zero-or-O letters are zeros and which are O's; the
+// other reading stays as an alternative, and decided letters are marked CHARINFO_DECIDED.
+RECERR LexorinPostCheckPage(CPage& page, HCHK check, CLetterCont& letters);
+
 // Repairs the top-level domains and removes the stray narrow spaces of the e-mail addresses among the page's letters.
 RECERR LexorinCheckEmail(CPage& page);
 

@@ -97,9 +97,12 @@ class PostProcessor {
     });
   }
 
-  // The semantic post-check: e-mail addresses first, the repairs of letter runs last.
+  // The semantic post-check: zeros and O's and e-mail addresses first, the repairs of letter runs last.
   void PostCheckPage() {
     if (!sts_OcrMgrPostProcLexorin) return;
+    if (sts_OcrMgrPostProcLexorinO0) {
+      result_ = Combined(result_, LexorinPostCheckPage(page_, page_.GetHCHK(), letters_));
+    }
     if (sts_OcrMgrPostProcLexorinEmailCheck) Attempt([&] { LexorinCheckEmail(page_); });
   }
 

@@ -30,10 +30,8 @@ enum class PieceKind : int {
 };
 
 // The gap flags before and after a piece.
-enum PieceGap : uint32_t {
-  kGapSpace = 1,    // a space object or a wide gap
-  kGapLineEnd = 2,  // a line ends there
-};
+inline constexpr uint32_t kGapSpace = 1;    // a space object or a wide gap
+inline constexpr uint32_t kGapLineEnd = 2;  // a line ends there
 
 // One run of objects of one side.
 struct LINKPIECE {
@@ -71,8 +69,13 @@ class CLinkExp {
 
   CGetVSync* View() const { return view_; }
   int Diff() const { return diff_; }
-  CVoteRes* ResA() const { return resA_; }
-  CVoteRes* ResB() const { return resB_; }
+  const CVoteRes* ResA() const { return resA_; }
+  const CVoteRes* ResB() const { return resB_; }
+  const HASH* Map(int side) const { return side == 1 ? mapA_ : mapB_; }
+  const int* Targets(int side) const { return side == 1 ? targetsA_ : targetsB_; }
+  const CVoteRes* Res(int side) const { return side == 1 ? resA_ : resB_; }
+  int Start(int side) const { return side == 1 ? startA_ : startB_; }
+  int End(int side) const { return side == 1 ? endA_ : endB_; }
   // Side 1 is the synchronisation's first result, side 2 its second.
   PieceArray& Pieces(int side) { return side == 1 ? piecesA_ : piecesB_; }
   const PieceArray& Pieces(int side) const { return side == 1 ? piecesA_ : piecesB_; }
@@ -86,16 +89,19 @@ class CLinkExp {
   bool OnSameLine(const CVoteRes* res, int hint, int objectA, int objectB) const;
 
  private:
-  struct Side;
-  Side SideOf(const CVoteRes* res) const;
+  void FreePieces();
   void MakePieces();
+  bool KeepsOrderMark(int side, const LINKPIECE& piece) const;
+  static void MergeGroup(PieceArray& pieces, const CVArray<int, int>& group);
   void CutSide(int side, int first, int count, PieceArray& pieces);
   void PairPieces();
-  bool PieceLinks(const LINKPIECE* piece, const PieceArray& others, CVArray<int, int>& out) const;
+  bool PieceLinks(int side, const LINKPIECE* piece, const PieceArray& others, CVArray<int, int>& out) const;
+  void CloseGroup(CVArray<int, int>& setA, CVArray<int, int>& setB) const;
   void BuildLinks();
-  void MarkOuterGaps(const CVoteRes* res);
-  void SortSpacePieces(PieceArray& pieces);
-  CVRect LineRect(const CVoteRes* res, int line) const;
+  bool DropAccentPiece(int single_side, int single, const CVArray<int, int>& pair);
+  void MarkOuterGaps(int side);
+  static void SortSpacePieces(PieceArray& pieces);
+  CVRect LineRect(int side, int line) const;
 
   CGetVSync* view_;
   int diff_;
@@ -103,8 +109,8 @@ class CLinkExp {
   const HASH* mapB_ = nullptr;
   const int* targetsA_ = nullptr;
   const int* targetsB_ = nullptr;
-  CVoteRes* resA_ = nullptr;
-  CVoteRes* resB_ = nullptr;
+  const CVoteRes* resA_ = nullptr;
+  const CVoteRes* resB_ = nullptr;
   int startA_ = 0, endA_ = -1, startB_ = 0, endB_ = -1;
   int firstLineA_ = 0, lastLineA_ = 0, firstLineB_ = 0, lastLineB_ = 0;
   int lineFirstA_ = 0, lineLastA_ = 0, lineFirstB_ = 0, lineLastB_ = 0;

@@ -34,16 +34,21 @@ class Lexorin : public ::testing::Test {
   // word before it. The last letter ends the line.
   void Write(std::u16string_view text, int kind = FM_PLIXFONT) {
     for (const char16_t c : text) {
-      LETTER letter = MakeLetter(c == u'\t' ? u' ' : c);
       const int width = c == u' ' ? kNarrowSpace : c == u'\t' ? kWideSpace : kLetterWidth;
-      SetBox(letter, {left, kBaseLine - 20, left + width, kBaseLine});
-      letter.baseLine = kBaseLine;
-      letter.textSize = 20;
-      SetFillingMethodId(letter, kind);
-      if (letter.code == u' ' && !letters().Empty()) SetLayout(letters().Last(), POS_WORD_END);
-      letters().AddLetter(letter);
-      left += width + kLetterGap;
+      WriteLetter(c, width, kind);
     }
+  }
+  // A printed upright letter of that width.
+  void WriteLetter(char16_t c, int width, int kind = FM_PLIXFONT) {
+    LETTER letter = MakeLetter(c == u'\t' ? u' ' : c);
+    letter.style = STY_UPRIGHT;
+    SetBox(letter, {left, kBaseLine - 20, left + width, kBaseLine});
+    letter.baseLine = kBaseLine;
+    letter.textSize = 20;
+    SetFillingMethodId(letter, kind);
+    if (letter.code == u' ' && !letters().Empty()) SetLayout(letters().Last(), POS_WORD_END);
+    letters().AddLetter(letter);
+    left += width + kLetterGap;
   }
   void EndLine() { SetLayout(letters().Last(), POS_WORD_END | POS_LINE_END); }
 
@@ -198,6 +203,38 @@ TEST_F(Lexorin, TheJoinedLetterCoversBoth) {
   const RECT n = Box(letters()[13]);
   ASSERT_EQ(LexorinCheckEmail(page), REC_OK);
   EXPECT_EQ(Box(letters()[12]), (RECT{r.left, r.top, n.right, n.bottom}));
+}
+
+// Zeros are 10 wide and O's 16; one O of "CODE" was read as a zero.
+TEST_F(Lexorin, ZerosAndOsAreToldApartByTheirWidths) {
+  constexpr int kZeroWidth = 10;
+  constexpr int kOWidth = 16;
+  for (const std::u16string_view word : {u"C0DE", u"1000", u"2345", u"6789", u"BOOK", u"ROOM", u"2008", u"0x0F"}) {
+    for (const char16_t c : word) {
+      const bool wide = c == u'O' || (word == u"C0DE" && c == u'0');
+      WriteLetter(c, wide ? kOWidth : kZeroWidth);
+    }
+    Write(u" ");
+  }
+  EndLine();
+  SetInfo(letters()[6], CHARINFO_DECIDED);  // the first zero of 1000, decided before
+  letters()[6].code = u'O';
+  ASSERT_EQ(LexorinPostCheckPage(page, nullptr, letters()), REC_OK);
+  EXPECT_EQ(Text(), u"CODE 1O00 2345 6789 BOOK ROOM 2008 0x0F ");
+  const LETTER& repaired = letters()[1];
+  EXPECT_TRUE(HasInfo(repaired, CHARINFO_DECIDED));
+  EXPECT_THAT(letters().Choices(repaired), ::testing::ElementsAre(u"0"));
+  EXPECT_THAT(letters().Choices(letters()[7]), ::testing::ElementsAre(u"O"));  // a zero that stays
+  EXPECT_TRUE(letters().Choices(letters()[6]).empty());
+  EXPECT_FALSE(HasInfo(letters().Last(), CHARINFO_DECIDED));
+}
+
+TEST_F(Lexorin, APageWithoutZerosOrOsIsLeftAlone) {
+  Write(u"abc 123");
+  EndLine();
+  const CLetterCont before = letters();
+  ASSERT_EQ(LexorinPostCheckPage(page, nullptr, letters()), REC_OK);
+  EXPECT_TRUE(letters() == before);
 }
 
 }  // namespace
