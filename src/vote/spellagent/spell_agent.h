@@ -163,7 +163,7 @@ class CVAgentSpell : public CVoteAgent {
   bool setUp(CVSynchManager* synchs);
   void runWordLoop(CVSpellExpert& spell, CVChrExpert& chr);
   int examineWord(CVSpellExpert& spell, CVChrExpert& chr, SpellWord& w, int& lastB);
-  std::optional<int> examineEarly(CVSpellExpert& spell, SpellWord& w);
+  std::optional<int> examineEarly(CVSpellExpert& spell, CVChrExpert& chr, SpellWord& w);
   std::optional<int> examineCharacters(CVSpellExpert& spell, CVChrExpert& chr, SpellWord& w);
   std::optional<int> examineSpacing(CVSpellExpert& spell, CVChrExpert& chr, SpellWord& w);
   std::optional<int> examineAgreement(CVSpellExpert& spell, CVChrExpert& chr, SpellWord& w);
@@ -208,6 +208,11 @@ class CVAgentSpell : public CVoteAgent {
   bool CheckSplitObject(int aStart, int aCount, int* next);
 
   // Character rules.
+  bool CheckAccentedWord(CVSpellExpert& spell, CVChrExpert& chr, int aStart, int aCount, int* next);
+  bool CheckVietnamese(const SpellWord& w, int* next);
+  bool CheckVietnameseD(int aObj, int otherObj, uint8_t source);
+  bool CheckVietnameseHornU(const CVoteRes& other, const Side& otherToA, int otherStart, std::u16string_view otherText,
+                            const wc& census, uint8_t source);
   bool CheckInitials(const SpellWord& w);
   bool CheckSmallMarks(const CVChrExpert& chr, const SpellWord& w);
   bool cyrillicContext(int aStart) const;

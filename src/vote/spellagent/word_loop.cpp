@@ -89,7 +89,7 @@ int CVAgentSpell::examineWord(CVSpellExpert& spell, CVChrExpert& chr, SpellWord&
   w.aOk = spell.CheckHyphenWord(&a, w.aStart, nullptr, w.aCount, 0);
   w.bOk = spell.CheckHyphenWord(&b, w.bStart, nullptr, w.bCount, 0);
 
-  if (auto settled = examineEarly(spell, w)) return resumeAt(*settled);
+  if (auto settled = examineEarly(spell, chr, w)) return resumeAt(*settled);
   findThirdWord(w, spell, chr);
   if (w.hasC && w.aText == w.bText && w.aText == w.cText) return nextWord;
   if (auto settled = examineCharacters(spell, chr, w)) return resumeAt(*settled);
@@ -99,7 +99,7 @@ int CVAgentSpell::examineWord(CVSpellExpert& spell, CVChrExpert& chr, SpellWord&
 }
 
 // Marked letters, long glued runs, accents, bullets and number signs.
-std::optional<int> CVAgentSpell::examineEarly(CVSpellExpert& spell, SpellWord& w) {
+std::optional<int> CVAgentSpell::examineEarly(CVSpellExpert& spell, CVChrExpert& chr, SpellWord& w) {
   const CVoteRes& a = *a_;
   const int nextWord = w.pos;
   int next = 0;
@@ -120,6 +120,7 @@ std::optional<int> CVAgentSpell::examineEarly(CVSpellExpert& spell, SpellWord& w
     }
   }
   if (static_cast<int>(w.bText.size()) > kLongestWord) return nextWord;
+  if (CheckAccentedWord(spell, chr, w.aStart, w.aCount, &next)) return next;
   if (w.ab.breaks == 0 && w.ba.breaks == 0 && (w.wcA.bullets > 0 || w.wcB.bullets > 0)) {
     if (engineIs(a, "sumbrak")) return nextWord;
     if (engineIs(*b_, "sumbrak") && AddRunObjection(w.aStart, w.aCount, w.bStart, w.bCount, 0, kFromB)) return nextWord;
@@ -187,6 +188,11 @@ std::optional<int> CVAgentSpell::examineCharacters(CVSpellExpert& spell, CVChrEx
   int bLen = static_cast<int>(w.bText.size());
   if (w.hasC && CheckSureBracket(*c_, w.aStart, w.aCount, w.cStart, w.cCount, w.cText, kFromC, &next)) return next;
   if (CheckSureBracket(b, w.aStart, w.aCount, w.bStart, w.bCount, w.bText, kFromB, &next)) return next;
+  bool accented = w.wcA.accentPos[0] != -1 || w.wcB.accentPos[0] != -1 || !w.hasC || w.wcC.accentPos[0] != -1;
+  if (vietnamese_ && accented) {
+    CheckVietnamese(w, &next);
+    return next;
+  }
   if (startsWithDoubleI(w.aText)) w.aOk = false;
   if (startsWithDoubleI(w.bText)) w.bOk = false;
 
