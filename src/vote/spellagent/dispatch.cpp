@@ -15,16 +15,17 @@ bool CVAgentSpell::DispatchBreaks(CVSpellExpert& spell, const SpellWord& w, int*
   bool several = w.ab.breaks >= 2 || w.ba.breaks >= 2;
   if (!several && w.ca.breaks == 0) {
     if (w.ab.breaks != 1 || (w.aCount < 2 && w.bCount < 2)) return false;
-    // A first result of the Zelto engine has space rules of its own, which are not among these.
-    if (engineIs(*a_, "zelto")) return false;
-    return CheckSingleBreak(spell, w, next);
+    return engineIs(*a_, "zelto") ? ZeltoSingleBreak(spell, w, next) : CheckSingleBreak(spell, w, next);
   }
   int resume = -1;
   if (CheckSpacedRun(spell, w, resume)) {
     *next = resume;
     return true;
   }
-  if (several && !engineIs(*a_, "zelto") && CheckSeveralBreaks(spell, w, next)) return true;
+  if (several) {
+    bool settled = engineIs(*a_, "zelto") ? ZeltoSeveralBreaks(spell, w, next) : CheckSeveralBreaks(spell, w, next);
+    if (settled) return true;
+  }
   if (w.wcA.ats + w.wcB.ats + w.wcC.ats == 0) return false;
   if (w.ab.ordered > 0 || w.ba.ordered > 0) return false;
   std::vector<unsigned> spaces;

@@ -253,6 +253,12 @@ class CVAgentSpell : public CVoteAgent {
   bool takeWordsOfB(CVSpellExpert& spell, const SpellWord& w, const Runs& r, std::u16string_view ta, const wc& ca,
                     int* next);
   bool takeThirdWord(const SpellWord& w, const Runs& r, int* next);
+  bool ZeltoSingleBreak(CVSpellExpert& spell, const SpellWord& w, int* next);
+  bool zeltoSpaceInB(CVSpellExpert& spell, const SpellWord& w, int k, int* next);
+  bool zeltoSpaceInA(CVSpellExpert& spell, const SpellWord& w, int* next);
+  bool ZeltoSeveralBreaks(CVSpellExpert& spell, const SpellWord& w, int* next);
+  bool SpacedDigitsAgree(int aFirst, int aCount, int bFirst, int bCount);
+  bool isNumberShapeOf(const wc& census, std::u16string_view text) const;
   bool CheckSpacedRun(CVSpellExpert& spell, const SpellWord& w, int& resume);
   bool TakeSpelledRun(CVSpellExpert& spell, int aStart, int aCount, int bStart, int bCount, int cStart, int cCount,
                       bool aOk, bool bOk, bool cOk, const SpellWordStats& aStatsC, const SpellWordStats& cStats);
