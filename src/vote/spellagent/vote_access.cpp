@@ -7,6 +7,11 @@
 
 namespace velmora::spellagent {
 
+const CVoteObj& object(const CVoteRes& res, int i) {
+  static const CVoteObj kNoObject;
+  return inside(res, i) ? res.GetObj(i) : kNoObject;
+}
+
 std::u16string_view runText(const CVoteRes& res, int first, int end) {
   first = std::clamp(first, 0, count(res));
   end = std::clamp(end, first, count(res));

@@ -33,12 +33,15 @@ inline constexpr uint16_t kLanguageUndefined = 0xFFFD;
 inline int count(const CVoteRes& res) { return res.GetCount(); }
 inline bool inside(const CVoteRes& res, int i) { return i >= 0 && i < count(res); }
 
-inline const CVoteObj& object(const CVoteRes& res, int i) { return res.GetObj(i); }
+// An index outside the result reads as an empty object: no box, no flags, no text.
+const CVoteObj& object(const CVoteRes& res, int i);
 inline const LETTER& letter(const CVoteRes& res, int i) { return object(res, i).letter; }
 inline LETTER& mutableLetter(CVoteRes& res, int i) { return res.GetObj(i).letter; }
 
 // The text offset of object i; the closing slot (i = count) gives the pool length.
-inline int textOffset(const CVoteRes& res, int i) { return res.GetObjOffset(i); }
+inline int textOffset(const CVoteRes& res, int i) {
+  return res.GetObjOffset(i < 0 ? 0 : i > count(res) ? count(res) : i);
+}
 inline const char16_t* pool(const CVoteRes& res) { return res.GetText(); }
 inline int poolLength(const CVoteRes& res) { return res.GetTextLength(); }
 
