@@ -17,8 +17,13 @@ class CVAgentReject : public CVoteAgent {
   CVAgentReject() : CVoteAgent(kName) {}
   bool Conduct(CVSynchManager* synchs, CVoteRes* a, CVoteRes* b, CVoteRes* c) override;
 
+  // The usual width and height of the objects of one zone.
+  struct ZoneSizes {
+    int width = 0;
+    int height = 0;
+  };
+
  private:
-  struct ZoneSizes;
   struct Run {
     int first = 0;
     int count = 0;

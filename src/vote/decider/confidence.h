@@ -23,8 +23,9 @@ enum LinkAgreement : int {
 
 // A is the rated result; C may be null.
 void SetConfidenceLevel(CVSynchManager* synchs, CVoteRes* a, CVoteRes* b, CVoteRes* c);
-void SetConfidenceForTwoEngines(CVoteSync* syncAB);
-void SetConfidenceForThreeEngines(CVoteSync* syncAB, CVoteSync* syncAC);
+// The rated result is `rated` (the synchronisations may hold it second), or the first result of syncAB.
+void SetConfidenceForTwoEngines(CVoteSync* syncAB, const CVoteRes* rated = nullptr);
+void SetConfidenceForThreeEngines(CVoteSync* syncAB, CVoteSync* syncAC, const CVoteRes* rated = nullptr);
 
 struct TextSpan {
   int offset = 0;

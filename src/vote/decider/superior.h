@@ -83,9 +83,9 @@ class CSuperior : public CVSuperior {
   bool UpdateAdaptiveDictionary(CVArray<ADAPTWORD>* list) override;
 
  private:
-  // Runs one named agent in both directions and moves A and B on to the corrected results.
-  void ConductBothWays(CVoteAgent* agent, CVSynchManager* synchs, CVoteRes*& a, CVoteRes*& b, CVoteRes* c,
-                       CVoteRes* callerA, CVoteRes* callerB);
+  // Applies one objection at position p of out; returns how far it moved the objects after it.
+  static int ApplyOne(const CVoteAgent& agent, CVObjection& objection, int p, CVoteRes& out);
+  static int ApplyText(const CVoteAgent& agent, const CVObjection& objection, int p, CVoteRes& out);
 
   CVoting voting_;
   CPurgeSameLigas ligatures_;

@@ -389,6 +389,12 @@ void CVoteRes::insertLE(int i, bool horizontalOnly) {
   objects_[i + 1].letter.layout |= kVoteLineEnd;
 }
 
+void CVoteRes::OverwriteText(int offset, std::u16string_view text) {
+  if (offset < 0) return;
+  const int units = std::min(static_cast<int>(text.size()), strings_.GetLength() - offset);
+  for (int k = 0; k < units; ++k) strings_.GetBuffer()[offset + k] = text[static_cast<size_t>(k)];
+}
+
 // ---- Words ----
 
 CVStrI CVoteRes::GetStringAt(int& pos, uint16_t mask) const {

@@ -103,6 +103,8 @@ class CVoteRes {
   void insertSPC(int pos, uint16_t nextLeft, uint16_t nextTop, bool horizontalOnly);
   // Ends a line after object i.
   void insertLE(int i, bool horizontalOnly);
+  // Writes text over the pool from offset on, within the pool; objects and offsets stay.
+  void OverwriteText(int offset, std::u16string_view text);
   // Room for n more objects; the address of the first free slot.
   CVoteObj* resize_lastobj(int n);
   // After objects were written into the slots of resize_lastobj: count them and close the array.
