@@ -31,6 +31,7 @@
 #include <velmora/progress.h>
 #include <velmora/recognition.h>
 #include <velmora/regex.h>
+#include <velmora/spelling.h>
 #include <velmora/settings.h>
 #include <velmora/streams.h>
 #include <velmora/tables.h>

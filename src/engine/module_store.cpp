@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/spell_setup.h"
 #include "engine/worker.h"
 #include "engine/wrappers/core.h"
 #include "engine/wrappers/single_copy.h"
@@ -62,6 +63,7 @@ CModuleStore::CModuleStore() {
   Adopt(std::make_unique<OOmr>());
   Adopt(std::make_unique<ODecomp>());
   Adopt(std::make_unique<OQTM>());
+  Adopt(std::make_unique<OSpell>());
   Adopt(std::make_unique<OMissingEngine>("hndrec.dll", INFO_YOD, std::vector{FM_HANDPRINT}, "handprint recognition"));
   Adopt(std::make_unique<OMissingEngine>("cjkrec.dll", INFO_ASN,
                                          std::vector{FM_PLIXFONT, FM_DRAFTDOT9, FM_DRAFDOT24, FM_OCRA, FM_OCRB},

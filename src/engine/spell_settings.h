@@ -1,11 +1,4 @@
-// The settings under Kernel.OcrMgr.Spell that the engines read too.
+// The settings under Kernel.OcrMgr.Spell that the engines read too; the spell service keeps them.
 #pragma once
 
-#include "support/settings/setting.h"
-
-namespace velmora {
-
-extern CBoolSetting sts_SpellEnabled;
-extern CEnumSetting sts_SpellLang;  // a language, or LANG_AUTO for those of the page
-
-}  // namespace velmora
+#include "spell/spell_settings.h"

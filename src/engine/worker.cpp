@@ -12,6 +12,7 @@
 #include "core/settings/keys/process.h"
 #include "page/page.h"
 #include "page/page_ref.h"
+#include "page/spellcheck/page_spell.h"
 #include "page/zones/zone.h"
 #include "support/function_ref.h"
 #include "support/log.h"
@@ -68,6 +69,7 @@ RECERR RelayProgress(PROGRESSMONITOR* report) {
 class RelayedWordChecks {
  public:
   explicit RelayedWordChecks(CPage& page) : page_(page) {
+    SetZoneCheckRelay(OcrmgrCheck);  // the zone checks hand the relay OCR-zone indexes
     for (const auto& zone : page.OCRZones()) {
       if (!zone->chkfn || zone->chkfn == OcrmgrCheck) continue;
       zone->cbData = &checks_.emplace_back(Check{&page, zone->chkfn, zone->cbData});

@@ -434,6 +434,11 @@ RECERR ChkLangDict::LoadDict() try {
 
 ChkCudDict::ChkCudDict() { kind_ = kDictLanguage; }
 
+RECERR ChkCudDict::LoadLanguage(LANGUAGES) {
+  // The file was loaded with the dictionary; attaching it to a check handle loads nothing more.
+  return loaded_ ? REC_OK : CHK_LOAD_ERR;
+}
+
 ChkCudDict::~ChkCudDict() {
   CloseSpeller();
   ResetBase();
@@ -460,6 +465,7 @@ RECERR ChkCudDict::LoadFile(const char* path) {
   language_ = load_language_ = info.language;
   SetDescription(info.description);
   kind_ = kDictExtension;
+  id_ = DictionaryId(language_, kind_, description_);
   if (Resolve(module_, "SP_GetMDMD", get_mdmd_)) get_mdmd_(speller_, &multi_dictionary_);
   if (const RECERR result = ReadCodePage(); Failed(result)) {
     CloseSpeller();

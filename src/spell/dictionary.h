@@ -151,6 +151,7 @@ class ChkCudDict final : public ChkSpellerDict {
  public:
   ChkCudDict();
   ~ChkCudDict() override;
+  RECERR LoadLanguage(LANGUAGES language) override;
   RECERR LoadFile(const char* path) override;
 
  private:

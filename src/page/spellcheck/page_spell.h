@@ -1,6 +1,8 @@
 // The spell checks that need a page: words of a zone under the zone's checks, and checking a page's text.
 #pragma once
 
+#include <velmora/zones.h>
+
 #include "spell/spell_types.h"
 
 namespace velmora {
@@ -14,6 +16,9 @@ RECERR ChkZoneWord(HPAGE page, int zone, HCHK handle, LANGUAGES language, const 
 // The (at most two) languages whose dictionaries accept the word under the zone's checks; -1 for none.
 RECERR ChkZoneWord2(HPAGE page, int zone, HCHK handle, const WCHAR* word, int* language1, int* language2,
                     int cut_punctuation);
+// Names the recognition manager's relay of zone callbacks, which takes OCR-zone indexes instead of user-zone ones.
+void SetZoneCheckRelay(CHECKWORD_CB relay);
+
 // Checks the recognised words of a page: marks the letters of accepted words, gives letters and OCR zones the
 // languages their words were found in.
 RECERR ChkText(HPAGE page, HCHK handle);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "geometry/rect.h"
 #include "page/characters/page_characters.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
@@ -29,6 +30,41 @@ struct RunWord {
   int Length() const { return end - begin; }
 };
 
+// How the numbers of a run separate their groups and decimals, from the words that hold one separator.
+struct NumberStyle {
+  struct Column {
+    int left;
+    std::vector<int> members;  // the separators' indexes
+  };
+  struct Measure {
+    int width_sum = 0, height_sum = 0, count = 0;
+    double width = 0, height = 0;
+    bool cleared = false;
+    void Average() {
+      if (count == 0) return;
+      width = static_cast<double>(width_sum) / count;
+      height = static_cast<double>(height_sum) / count;
+    }
+    void Clear() { width = height = 0, cleared = true; }
+  };
+
+  int dot_groups = 0, comma_groups = 0, dot_decimals = 0, comma_decimals = 0;
+  Measure dots, commas;
+  std::vector<Column> columns;
+};
+
+constexpr int kLeastStyleCount = 31;
+constexpr int kMostColumns = 32;
+constexpr int kMostColumnMembers = 256;
+constexpr int kColumnReach = 63;  // pixels between the separators of one column
+constexpr int kLeastColumnForLetters = 8;
+constexpr double kRatioMargin = 0.2;
+
+// One style wins over the other: clearly more often, or as often while the other's separators look unlike it.
+bool Wins(int count, int other, bool other_cleared) {
+  return count >= kLeastStyleCount && (count > 2 * other || (count >= other && other_cleared));
+}
+
 class WordChecks {
  public:
   WordChecks(const LexorinWord& run, LexorinEditList& edits) : run_(run), edits_(edits) {}
@@ -40,6 +76,7 @@ class WordChecks {
       while (word.begin < word.end && Code(word.begin) == u' ') ++word.begin;
       if (word.Length() > 0) words_.push_back(word);
     }
+    CollectNumberStyle();
     for (size_t k = 0; k < words_.size(); ++k) CheckWord(k);
   }
 
@@ -53,9 +90,145 @@ class WordChecks {
     if (Code(index) != code) LexorinAddCharEdit(edits_, index, 1, std::u16string_view(&code, 1), Letter(index));
   }
 
+  // ---- Decimal and group separators ----
+
+  // The only separator of a number word, or -1.
+  int SoleSeparator(const RunWord& word, const LexorinStats& stats) const {
+    if (stats[kStatDigits] == 0 || stats[kStatFullStops] + stats[kStatCommas] != 1) return -1;
+    for (int i = word.begin; i < word.end; ++i) {
+      if (Code(i) == u'.' || Code(i) == u',') return i;
+    }
+    return -1;
+  }
+  static bool IsGroup(const RunWord& word, int separator) {
+    return separator != word.begin && word.end - separator - 1 == 3;
+  }
+
+  void CollectNumberStyle() {
+    for (const RunWord& word : words_) {
+      const LexorinStats stats = LexorinCharStats(Text(word));
+      const int separator = SoleSeparator(word, stats);
+      if (separator < 0) continue;
+      const LETTER& mark = Letter(separator);
+      const bool comma = Code(separator) == u',';
+      NumberStyle::Measure& measure = comma ? style_.commas : style_.dots;
+      measure.width_sum += mark.width;
+      measure.height_sum += mark.height;
+      ++measure.count;
+      ++(IsGroup(word, separator) ? (comma ? style_.comma_groups : style_.dot_groups)
+                                  : (comma ? style_.comma_decimals : style_.dot_decimals));
+      PlaceInColumn(separator);
+    }
+    style_.dots.Average();
+    style_.commas.Average();
+    if (style_.dots.count == 0 || style_.commas.count == 0) return;
+    // Commas as high as the full stops, and stops as high as wide: the commas look like stops.
+    if (std::abs(style_.commas.height - style_.dots.height) < 3 &&
+        std::abs(style_.dots.height - style_.dots.width) < 3) {
+      style_.commas.Clear();
+    } else if (style_.dots.height > 1.5 * style_.dots.width) {
+      style_.dots.Clear();
+    }
+  }
+
+  void PlaceInColumn(int separator) {
+    const int left = Letter(separator).left;
+    for (NumberStyle::Column& column : style_.columns) {
+      if (std::abs(column.left - left) <= kColumnReach &&
+          static_cast<int>(column.members.size()) < kMostColumnMembers) {
+        column.members.push_back(separator);
+        return;
+      }
+    }
+    if (static_cast<int>(style_.columns.size()) < kMostColumns) style_.columns.push_back({left, {separator}});
+  }
+
+  // The number of members of the separator's column; 0 when it is in none.
+  int ColumnSize(int separator) const {
+    for (const NumberStyle::Column& column : style_.columns) {
+      if (std::ranges::find(column.members, separator) != column.members.end()) {
+        return static_cast<int>(column.members.size());
+      }
+    }
+    return 0;
+  }
+
+  bool NumberStyleDominates() const {
+    const bool commas_cleared = style_.commas.cleared;
+    const bool dots_cleared = style_.dots.cleared;
+    return Wins(style_.dot_groups, style_.comma_groups, commas_cleared) ||
+           Wins(style_.comma_groups, style_.dot_groups, dots_cleared) ||
+           Wins(style_.dot_decimals, style_.comma_decimals, commas_cleared) ||
+           Wins(style_.comma_decimals, style_.dot_decimals, dots_cleared);
+  }
+
+  // A number in a table column stands apart from its neighbours by three letter heights.
+  bool StandsApart(const RunWord& word) const {
+    if (word.begin >= 2 && Right(Letter(word.begin - 1)) < Letter(word.begin).left &&
+        Letter(word.begin).left - Right(Letter(word.begin - 1)) < 3 * Letter(word.begin).textSize) {
+      return false;
+    }
+    if (word.end < run_.Count() && Letter(word.end).left > Right(Letter(word.end - 1)) &&
+        Letter(word.end).left - Right(Letter(word.end - 1)) < 3 * Letter(word.end - 1).textSize) {
+      return false;
+    }
+    return true;
+  }
+
+  // A lone separator at a number's end is trusted only when its shape is that of its kind.
+  bool ShapedLike(int separator) const {
+    const LETTER& mark = Letter(separator);
+    const double h = mark.height;
+    const double ratio = mark.width > 0 ? h / mark.width : 0;
+    const NumberStyle::Measure& commas = style_.commas;
+    const NumberStyle::Measure& dots = style_.dots;
+    const double to_comma = std::abs(h - commas.height);
+    const double to_dot = std::abs(h - dots.height);
+    const double comma_ratio = commas.width > 0 ? commas.height / commas.width : 0;
+    const double dot_ratio = dots.width > 0 ? dots.height / dots.width : 0;
+    if (Code(separator) == u',') {
+      return to_comma > to_dot || (to_comma == to_dot && ratio < comma_ratio - kRatioMargin);
+    }
+    return to_dot > to_comma || (to_dot == to_comma && ratio > dot_ratio + kRatioMargin);
+  }
+
+  // True when the word needs no further check.
+  bool CheckSeparator(const RunWord& word, const LexorinStats& stats) {
+    const int separator = SoleSeparator(word, stats);
+    if (separator < 0) return true;
+    const int length = word.Length();
+    if (length == stats[kStatDigits] + 1) {
+      if (ColumnSize(separator) == 0) return false;
+      if (separator == word.end - 1 && (!StandsApart(word) || !ShapedLike(separator))) return false;
+      const int behind = word.end - separator - 1;
+      const bool commas_cleared = style_.commas.cleared;
+      const bool dots_cleared = style_.dots.cleared;
+      if (Code(separator) == u',') {
+        if ((IsGroup(word, separator) && Wins(style_.dot_groups, style_.comma_groups, commas_cleared)) ||
+            (behind <= 1 && Wins(style_.dot_decimals, style_.comma_decimals, commas_cleared))) {
+          Replace(separator, u'.');
+        }
+      } else if ((IsGroup(word, separator) && Wins(style_.comma_groups, style_.dot_groups, dots_cleared)) ||
+                 (behind <= 2 && Wins(style_.comma_decimals, style_.dot_decimals, dots_cleared))) {
+        Replace(separator, u',');
+      }
+      return true;
+    }
+    if (length == stats[kStatDigits] + 1 + stats[kStatLetters]) {
+      // A number in a column of numbers: its letters S are fives.
+      if (!StandsApart(word) || ColumnSize(separator) < kLeastColumnForLetters) return false;
+      for (int i = word.begin; i < word.end; ++i) {
+        if (Code(i) == u'S' || Code(i) == u's') Replace(i, u'5');
+      }
+    }
+    return true;
+  }
+
   void CheckWord(size_t k) {
     const RunWord& word = words_[k];
     const LexorinStats stats = LexorinCharStats(Text(word));
+    // Where the run has a style of numbers, only its numbers are looked at.
+    if (NumberStyleDominates() && CheckSeparator(word, stats)) return;
     const int length = word.end - word.first;
     CheckQuotes(k);
     const std::u16string_view text = Text(word);
@@ -208,12 +381,221 @@ class WordChecks {
   const LexorinWord& run_;
   LexorinEditList& edits_;
   std::vector<RunWord> words_;
+  NumberStyle style_;
+};
+
+// ---- Quotation marks of Asian pages, over the whole run ----
+
+constexpr char16_t kLeftSingle = u'\u2018';
+constexpr char16_t kRightSingle = u'\u2019';
+constexpr char16_t kLowSingle = u'\u201A';
+constexpr char16_t kGrave = u'`';
+constexpr char16_t kIdeographicComma = u'\u3001';
+constexpr std::u16string_view kSingleMarks = u"\u2018\u2019'`";
+constexpr std::u16string_view kQuoteMarks = u"\u2018\u2019\u201A\u201C\u201D\u201E\"'`";
+constexpr std::u16string_view kSingleFamily = u"',`\u2018\u2019\u201A";
+constexpr int kMostTokens = 128;
+
+enum class QuoteSide { kOpening, kClosing, kNeutral, kStackedStop };
+enum QuotePlace { kInnerWord = 0, kInner = 1, kLow = 2, kOpeningPlace = 3, kClosingPlace = 4 };
+
+bool In(std::u16string_view set, char16_t c) { return set.find(c) != std::u16string_view::npos; }
+
+char16_t PartnerOf(char16_t c) {
+  switch (c) {
+    case kLeftSingle:
+    case kLowSingle:
+    case kGrave: return kRightSingle;
+    case kRightSingle: return kLeftSingle;
+    case kLeftQuote:
+    case kLowQuote: return kRightQuote;
+    case kRightQuote: return kLeftQuote;
+    default: return kStraightQuote;
+  }
+}
+
+class AsianQuotes {
+ public:
+  AsianQuotes(const LexorinWord& run, LexorinEditList& edits) : run_(run), edits_(edits), codes_(run.text) {}
+
+  void Run() {
+    FindTokens();
+    for (bool changed = true; changed;) changed = PairOnce();
+    for (const int index : replaced_) {
+      const char16_t code = codes_[index];
+      LexorinAddCharEdit(edits_, index, 1, std::u16string_view(&code, 1), run_.letters[index]);
+    }
+    for (const Token& token : pairs_) MergePair(token);
+  }
+
+ private:
+  struct Token {
+    int index;
+    int count;
+    QuoteSide side;
+    int place;
+  };
+
+  int Count() const { return run_.Count(); }
+  const LETTER& At(int i) const { return run_.letters[i]; }
+
+  int PairPlace(int i) const {
+    if (i == 0 || codes_[i - 1] == u' ') return kOpeningPlace;
+    if (i + 2 == Count() - 1) return kClosingPlace;
+    if (i + 2 < Count() && codes_[i + 2] == u' ') return kClosingPlace;
+    return kInner;
+  }
+
+  void FindTokens() {
+    for (int i = 0; i < Count() && static_cast<int>(tokens_.size()) < kMostTokens; ++i) {
+      const char16_t c = codes_[i];
+      const char16_t next = i + 1 < Count() ? codes_[i + 1] : 0;
+      if (c == u'.' && next == u',' && At(i + 1).left <= Right(At(i)) && At(i + 1).top > At(i).top) {
+        pairs_.push_back({i, 2, QuoteSide::kStackedStop, kInner});
+        ++i;
+      } else if (In(kSingleMarks, c) && next != 0 && In(kSingleMarks, next)) {
+        const bool raised = Bottom(At(i)) < At(i).baseLine && Bottom(At(i + 1)) < At(i + 1).baseLine;
+        AddPair(i, raised ? PairPlace(i) : kLow);
+        ++i;
+      } else if (c == kLowSingle && (next == kLowSingle || next == u',')) {
+        AddPair(i, Bottom(At(i)) <= At(i + 1).baseLine ? kLow : PairPlace(i));
+        ++i;
+      } else if (In(kQuoteMarks, c)) {
+        const int place = LexorinQuotePosition(i);
+        if (place == kInnerWord) continue;
+        const QuoteSide side = c == kGrave || c == kLeftSingle || c == kLeftQuote ? QuoteSide::kOpening
+                               : c == kRightSingle || c == kRightQuote            ? QuoteSide::kClosing
+                                                                                  : QuoteSide::kNeutral;
+        tokens_.push_back({i, 1, side, place});
+      }
+    }
+  }
+
+  void AddPair(int i, int place) {
+    pairs_.push_back({i, 2, QuoteSide::kNeutral, place});
+    tokens_.push_back(pairs_.back());
+  }
+
+  void Replace(const Token& token, char16_t code) {
+    if (token.count != 1 || codes_[token.index] == code) return;
+    codes_[token.index] = code;
+    if (std::ranges::find(replaced_, token.index) == replaced_.end()) replaced_.push_back(token.index);
+  }
+
+  // Matches one pair of neighbouring marks; true when one was matched.
+  bool PairOnce() {
+    for (size_t k = 0; k + 1 < tokens_.size(); ++k) {
+      const Token& a = tokens_[k];
+      const Token& b = tokens_[k + 1];
+      const char16_t ca = codes_[a.index];
+      const char16_t cb = codes_[b.index];
+      const bool a_first_or_after_closing = k == 0 || tokens_[k - 1].side == QuoteSide::kClosing;
+      const bool b_last_or_before_opening = k + 2 == tokens_.size() || tokens_[k + 2].side == QuoteSide::kOpening;
+      bool matched = false;
+      if (a.side == QuoteSide::kNeutral &&
+          (a.place == kOpeningPlace || (a.place == kInner && a_first_or_after_closing)) &&
+          b.side == QuoteSide::kClosing && b.place == kClosingPlace) {
+        Replace(a, PartnerOf(cb));
+        matched = true;
+      } else if (a.side == QuoteSide::kOpening && a.place == kOpeningPlace && b.side == QuoteSide::kNeutral &&
+                 (b.place == kClosingPlace || (b.place == kInner && b_last_or_before_opening))) {
+        Replace(b, PartnerOf(ca));
+        matched = true;
+      } else if (a.side == QuoteSide::kOpening && b.side == QuoteSide::kClosing &&
+                 ((a.place == kInner && b.place == kClosingPlace) ||
+                  (a.place == kOpeningPlace && (b.place == kInner || b.place == kClosingPlace)))) {
+        if (cb != PartnerOf(ca)) {
+          const bool a_single = In(kSingleFamily, ca);
+          const bool b_single = In(kSingleFamily, cb);
+          if (a_single && !b_single && cb != u',') {
+            Replace(a, PartnerOf(cb));
+          } else if (!a_single && (cb == u',' || b_single)) {
+            Replace(b, PartnerOf(ca));
+          }
+        }
+        matched = true;
+      }
+      if (matched) {
+        tokens_.erase(tokens_.begin() + static_cast<long>(k), tokens_.begin() + static_cast<long>(k) + 2);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  void MergePair(const Token& token) {
+    const char16_t first = codes_[token.index];
+    const char16_t second = codes_[token.index + 1];
+    char16_t merged = 0;
+    if (token.side == QuoteSide::kStackedStop) {
+      merged = kIdeographicComma;
+    } else if (first == u'\'' && second == u'\'') {
+      merged = kStraightQuote;
+    } else if (first == kLeftSingle || first == kGrave ||
+               (first != u'\'' && (second == kLeftSingle || second == kGrave))) {
+      merged = kLeftQuote;
+    } else if (first == kRightSingle || second == kRightSingle) {
+      merged = kRightQuote;
+    } else if (first == kLowSingle || first == u',' || second == kLowSingle || second == u',') {
+      merged = kLowQuote;
+    }
+    if (merged == 0) return;
+    LETTER letter = At(token.index);
+    SetBox(letter, BoundingBox(Box(At(token.index)), Box(At(token.index + 1))));
+    letter.layout = At(token.index + 1).layout;
+    LexorinAddCharEdit(edits_, token.index, 2, std::u16string_view(&merged, 1), letter);
+  }
+
+  // Where a single mark stands: inside a word, low, or opening or closing a quotation.
+  int LexorinQuotePosition(int i) const {
+    const LETTER& mark = At(i);
+    const int n = Count();
+    const char16_t c = codes_[i];
+    if (Bottom(mark) < mark.baseLine - mark.height / 2) return kLow;
+    const auto code = [&](int k) { return k >= 0 && k < n ? codes_[k] : char16_t{0}; };
+    const auto zero_space = [&](int k) { return k >= 0 && k < n && codes_[k] == u' ' && At(k).width == 0; };
+    const auto alnum = [&](char16_t u) { return ChrUIsAlpha(u) || ChrUIsDigit(u); };
+    if (c == kStraightQuote || c == u'\'') {
+      if (ChrUIsAlpha(code(i - 1)) && ChrUIsAlpha(code(i + 1))) return kInnerWord;
+      if (0 < i && i < n - 2) {
+        if (code(i - 1) != u' ') return code(i + 1) == u' ' || ChrUIsPunct(code(i + 1)) ? kClosingPlace : kInner;
+        return code(i + 1) == u' ' ? kInner : kOpeningPlace;
+      }
+      if (i == 0 || code(i - 1) == u' ') return kOpeningPlace;
+      if (i == n - 2 || code(i + 1) == u' ' || ChrUIsPunct(code(i + 1))) return kClosingPlace;
+      return kInner;
+    }
+    if (c == kGrave || c == kLeftSingle || c == kLeftQuote) {
+      if (i == 0) return kOpeningPlace;
+      if (i == n - 1) return kLow;
+      if (zero_space(i - 1)) return kOpeningPlace;
+      if (zero_space(i + 1)) return kLow;
+      if (!alnum(code(i + 1))) return kInner;
+      return At(i + 1).left - Right(mark) < mark.width / 5 ? kOpeningPlace : kLow;
+    }
+    if (c == kRightSingle || c == kRightQuote) {
+      if (i == n - 1) return kClosingPlace;
+      if (i == 0) return kLow;
+      if (zero_space(i - 1)) return kLow;
+      if (zero_space(i + 1)) return kClosingPlace;
+      if (!alnum(code(i - 1))) return kInner;
+      return mark.left - Right(At(i - 1)) < mark.width / 5 ? kClosingPlace : kLow;
+    }
+    return kInner;
+  }
+
+  const LexorinWord& run_;
+  LexorinEditList& edits_;
+  std::u16string codes_;
+  std::vector<Token> tokens_;
+  std::vector<Token> pairs_;
+  std::vector<int> replaced_;
 };
 
 }  // namespace
 
 void LexorinCheckRun(const LexorinWord& run, LexorinEditList& edits, bool asian_page) {
-  if (asian_page) return;
+  if (asian_page) return AsianQuotes(run, edits).Run();
   WordChecks(run, edits).Run();
 }
 

@@ -1,4 +1,5 @@
-// The typographic checks of a run's words: quotation marks, the numero sign and the group marks of numbers.
+// The typographic checks of a run's words: quotation marks, the numero sign and the group marks of numbers, and
+// on Asian pages the pairing of quotation marks over the whole run.
 #pragma once
 
 #include "recognition/lexorin/lexorin_run.h"

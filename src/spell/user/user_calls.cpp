@@ -70,7 +70,7 @@ RECERR AddListFile(ChkUserDict& dictionary, const char* section, const char16_t*
     return Failed(result) ? result : FILE_EOF_ERR;
   }
   std::u16string text(read / 2, u'\0');
-  std::memcpy(text.data(), bytes.data(), text.size() * sizeof(char16_t));
+  if (!text.empty()) std::memcpy(text.data(), bytes.data(), text.size() * sizeof(char16_t));
   if (!text.empty() && text.front() == 0xFFFE) {
     // The file holds its units in the other byte order.
     for (char16_t& unit : text) unit = static_cast<char16_t>(unit << 8 | unit >> 8);

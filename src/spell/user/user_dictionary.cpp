@@ -18,7 +18,7 @@ constexpr size_t kDefaultNameLimit = 15;
 void CopyName(std::string_view name, char* buffer, size_t size) {
   if (!buffer || size == 0) return;
   const size_t length = std::min(name.size(), size - 1);
-  std::memcpy(buffer, name.data(), length);
+  std::copy_n(name.begin(), length, buffer);
   buffer[length] = 0;
 }
 

@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <velmora/characters.h>
+#include <random>
+
 #include "core/settings/keys/recognition.h"
 #include "geometry/rect.h"
 #include "page/letters/letter_store.h"
@@ -175,6 +178,43 @@ TEST_F(Lexorin, QuotationMarksAndNumbers) {
       &Lexorin::CheckLetters);
 }
 
+TEST_F(Lexorin, AsianPagesPairTheirQuotationMarks) {
+  page.ChrStrucInit();
+  page.GetEnabledLanguages()[LANG_JPN] = 1;
+  Write(u"ab''cd.,");
+  LETTER& comma = letters().Last();
+  const LETTER& stop = letters()[letters().Count() - 2];
+  comma.left = stop.left;  // under the full stop
+  comma.top = static_cast<uint16_t>(stop.top + 5);
+  EndLine();
+  ASSERT_EQ(CheckLetters(), REC_OK);
+  EXPECT_EQ(Text(), u"ab\"cd\u3001");
+}
+
+// A column of numbers written 1.234, and three written 1,234.
+TEST_F(Lexorin, ANumberTakesTheSeparatorOfItsColumn) {
+  constexpr int kNumbers = 40;
+  const auto number = [&](std::u16string_view text, int row) {
+    left = 10;
+    for (const char16_t c : text) {
+      WriteLetter(c, kLetterWidth);
+      LETTER& letter = letters().Last();
+      letter.top = static_cast<uint16_t>(row * 30);
+      letter.baseLine = static_cast<uint16_t>(row * 30 + 20);
+      if (c == u'.' || c == u',') letter.width = letter.height = 4;
+    }
+    SetLayout(letters().Last(), POS_WORD_END | POS_LINE_END);
+  };
+  int row = 0;
+  for (int i = 0; i < kNumbers; ++i) number(u"1.234", row++);
+  for (int i = 0; i < 3; ++i) number(u"1,234", row++);
+  number(u"5,678", row++);
+  number(u"word,", row++);
+  ASSERT_EQ(CheckLetters(), REC_OK);
+  const std::u16string text = Text();
+  EXPECT_EQ(text.substr(text.size() - 10), u"5.678word,");
+}
+
 TEST_F(Lexorin, AnEditOverTwoKindsOfLetterLeavesTheLettersAlone) {
   Write(u",");
   Write(u",word\"", FM_DRAFTDOT9);
@@ -229,12 +269,53 @@ TEST_F(Lexorin, ZerosAndOsAreToldApartByTheirWidths) {
   EXPECT_FALSE(HasInfo(letters().Last(), CHARINFO_DECIDED));
 }
 
+// In a Cyrillic zone only a word of Cyrillic letters gets the Cyrillic O.
+TEST_F(Lexorin, ACyrillicZoneKeepsLatinWordsLatin) {
+  page.OCRZone(0)->langs = {LANG_RUS, LANG_NO};
+  for (const std::u16string_view word :
+       {u"C0DE", u"\u041A0\u0414\u0415", u"1000", u"2345", u"6789", u"BOOK", u"ROOM", u"2008"}) {
+    for (const char16_t c : word) {
+      const bool wide = c == u'O' || (word.size() == 4 && word[1] == u'0' && c == u'0' && !ChrUIsDigit(word[0]));
+      WriteLetter(c, wide ? 16 : 10);
+    }
+    Write(u" ");
+  }
+  EndLine();
+  ASSERT_EQ(LexorinPostCheckPage(page, nullptr, letters()), REC_OK);
+  EXPECT_EQ(Text().substr(0, 10), u"CODE \u041A\u041E\u0414\u0415 ");
+}
+
 TEST_F(Lexorin, APageWithoutZerosOrOsIsLeftAlone) {
   Write(u"abc 123");
   EndLine();
   const CLetterCont before = letters();
   ASSERT_EQ(LexorinPostCheckPage(page, nullptr, letters()), REC_OK);
   EXPECT_TRUE(letters() == before);
+}
+
+// Random letters, empty boxes among them, through all three checks: no crash, no hang, and the letters stay valid.
+TEST_F(Lexorin, RandomLettersAreHandledSafely) {
+  constexpr std::u16string_view kAlphabet = u"0OoCSNIlv1269.,'\"@ -_\u201C\u201D\u201E\u00BA\u041E\u00E9abcdemr";
+  std::mt19937 random(7);
+  for (int round = 0; round < 50; ++round) {
+    letters().Free();
+    left = 0;
+    const int count = static_cast<int>(random() % 60);
+    for (int i = 0; i < count; ++i) {
+      const char16_t c = kAlphabet[random() % kAlphabet.size()];
+      const int width = static_cast<int>(random() % 25);
+      WriteLetter(c, width, random() % 5 == 0 ? FM_DRAFTDOT9 : FM_PLIXFONT);
+      LETTER& letter = letters().Last();
+      letter.height = static_cast<uint16_t>(random() % 30);
+      letter.layout = static_cast<uint16_t>(random() % 8 == 0 ? POS_WORD_END : 0);
+      if (random() % 20 == 0) letter.layout |= POS_LINE_END;
+    }
+    EXPECT_EQ(LexorinPostCheckPage(page, nullptr, letters()), REC_OK);
+    EXPECT_EQ(LexorinCheckEmail(page), REC_OK);
+    const RECERR result = CheckLetters();
+    EXPECT_TRUE(result == REC_OK || result == MEM_NOMEMORY_ERR);
+    EXPECT_EQ(letters().Validate(), CLetterCont::kValid);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,208 @@
+// Tries, DAWG building and DMD files.
+#include <gmock/gmock.h>
+
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <set>
+
+#include "spell/machines/dmd.h"
+#include "spell/machines/trie.h"
+#include "spell/spell.h"
+#include "support/text.h"
+#include "tests/support/library.h"
+#include "tests/support/temp_folder.h"
+
+namespace velmora {
+namespace {
+
+std::vector<std::u16string> RealWords(size_t count) {
+  std::ifstream file("/usr/share/hunspell/en_US.dic");
+  std::vector<std::u16string> words;
+  std::string line;
+  std::getline(file, line);
+  while (std::getline(file, line) && words.size() < count) {
+    const std::u16string word = ToUtf16(line.substr(0, line.find('/')));
+    if (!word.empty() && std::all_of(word.begin(), word.end(), [](char16_t c) { return c > 32 && c < 0x4000; })) {
+      words.push_back(word);
+    }
+  }
+  return words;
+}
+
+int Collect(WCHAR* word, void* context) {
+  static_cast<std::set<std::u16string>*>(context)->insert(word);
+  return 0;
+}
+
+// A DMD file with one main section built from the words.
+std::string BuildFile(const test::TempFolder& folder, const std::vector<std::u16string>& words, bool dawgize,
+                      int* nodes = nullptr) {
+  TRIE trie;
+  for (const std::u16string& word : words) trie.add_word(word.c_str());
+  if (dawgize) trie.dawgize();
+  DMD_IdxTableHandler handler;
+  const int count = trie.dump_compacted(&handler);
+  if (nodes) *nodes = count;
+  _tagMDMD_Index index;
+  DMD_InitMDMD(&index);
+  std::strcpy(index.header.language, "English");
+  std::strcpy(index.header.description, "DMD Medical words");
+  char name[] = "main";
+  EXPECT_EQ(DMD_AddSectionToMDMD(&index, DMDSECT_MAIN, 4 * static_cast<unsigned>(count), 7, name, &handler), REC_OK);
+  const std::string path = folder.Path("words.dmd");
+  EXPECT_EQ(DMD_SaveMDMD(&index, path.c_str()), REC_OK);
+  DMD_ReleaseMDMD(&index);
+  return path;
+}
+
+TEST(Dawg, RoundTripsARealWordListThroughAFile) {
+  const test::StartedLibrary library(INIT_CHARACTERS);
+  const test::TempFolder folder;
+  const std::vector<std::u16string> words = RealWords(30000);
+  ASSERT_GT(words.size(), 20000u);
+  TRIE plain;
+  for (const std::u16string& word : words) plain.add_word(word.c_str());
+  int merged_nodes = 0;
+  const std::string path = BuildFile(folder, words, true, &merged_nodes);
+  EXPECT_LT(merged_nodes, plain.count() * 2 / 3) << "merging shared too few endings";
+  _tagMDMD_Index index;
+  ASSERT_EQ(DMD_LoadMDMD(path.c_str(), &index), REC_OK);
+  ASSERT_EQ(index.entry_count, 1);
+  std::set<std::u16string> found;
+  EXPECT_EQ(DMD_EnumerateDict(&index, Collect, &found), REC_OK);
+  EXPECT_EQ(found, std::set<std::u16string>(words.begin(), words.end()));
+  _tagMDMD_SectEntry* entry = nullptr;
+  ASSERT_EQ(DMD_FindSectionInMDMD(&index, DMDSECT_MAIN, nullptr, &entry), REC_OK);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_TRUE(entry->root->has_word(reinterpret_cast<const unsigned short*>(words[100].c_str())));
+  EXPECT_FALSE(entry->root->has_word(reinterpret_cast<const unsigned short*>(u"qqqzzz")));
+  LANGUAGES language = LANG_NO;
+  EXPECT_EQ(DMD_GetLanguageFromHeader(&index.header, &language), REC_OK);
+  EXPECT_EQ(language, LANG_ENG);
+  DMD_ReleaseMDMD(&index);
+}
+
+TEST(Dawg, StoresWordsAsTheTrieTakesThem) {
+  TRIE trie;
+  EXPECT_EQ(trie.add_word(u"cat "), trie.add_word(u"cat"));
+  EXPECT_EQ(trie.add_word(u"   "), nullptr);
+  EXPECT_EQ(trie.add_word(u"a\x4000"), nullptr);
+  EXPECT_NE(trie.add_word_nocheck(u"b\x4001"), nullptr);
+  trie.dawgize();  // passes over the character that no node can hold
+  DMD_IdxTableHandler handler;
+  EXPECT_EQ(trie.dump_compacted(&handler), trie.count());
+  TRIE empty;
+  DMD_IdxTableHandler none;
+  EXPECT_EQ(empty.dump_compacted(&none), 1);
+  EXPECT_EQ(none.Root()->link, 0);
+}
+
+TEST(Dawg, RefusesCorruptFiles) {
+  const test::StartedLibrary library(INIT_CHARACTERS);
+  const test::TempFolder folder;
+  const std::string path = BuildFile(folder, {u"cats", u"dogs", u"cat", u"dog"}, true);
+  const std::string good = folder.Read("words.dmd");
+  _tagMDMD_Index index;
+  const auto load = [&](const std::string& bytes) {
+    const std::string file = folder.Write("bad.dmd", bytes);
+    const RECERR result = DMD_LoadMDMD(file.c_str(), &index);
+    if (result == REC_OK) {
+      std::set<std::u16string> found;
+      DMD_EnumerateDict(&index, Collect, &found);
+    }
+    DMD_ReleaseMDMD(&index);
+    return result;
+  };
+  EXPECT_EQ(load(good), REC_OK);
+  EXPECT_EQ(load(good.substr(0, 96)), REC_OK);
+  EXPECT_EQ(load("XYZ" + good.substr(3)), FILE_READ_ERR);
+  EXPECT_EQ(load(good.substr(0, good.size() - 1)), FILE_READ_ERR);
+  // Every link, table word and sibling run that leaves the nodes is refused; flipping any byte of the data may give a
+  // refusal or another sound dictionary, never a read outside it.
+  const size_t data = 96 + 64;
+  for (size_t at = data; at < good.size(); ++at) {
+    for (const uint8_t value : {uint8_t{0x00}, uint8_t{0x7F}, uint8_t{0x80}, uint8_t{0xFF}}) {
+      std::string bad = good;
+      bad[at] = static_cast<char>(value);
+      load(bad);
+    }
+  }
+  std::string far = good;
+  const int16_t link = 30000;
+  std::memcpy(far.data() + data + 2, &link, 2);
+  EXPECT_EQ(load(far), FILE_READ_ERR);
+}
+
+TEST(Dawg, StopsAnEnumerationBeyondTheLongestWord) {
+  // A node whose child run is itself: a cycle, which a walk would follow without end.
+  DMD_IdxTableHandler handler;
+  DAWG_NODE nodes[2] = {{DAWG_NODE::kTail, 1},
+                        {static_cast<uint16_t>('a' | DAWG_NODE::kTail | DAWG_NODE::kEndOfWord), 0}};
+  nodes[1].link = handler.create_index_for(1);
+  ASSERT_TRUE(handler.create_final_idxtable(nodes, 2));
+  _tagMDMD_Index index;
+  DMD_InitMDMD(&index);
+  char name[] = "loop";
+  ASSERT_EQ(DMD_AddSectionToMDMD(&index, DMDSECT_MAIN, 8, 0, name, &handler), REC_OK);
+  std::set<std::u16string> found;
+  EXPECT_EQ(DMD_EnumerateDict(&index, Collect, &found), CHK_SPELLER_ERR);
+  EXPECT_EQ(found.size(), 255u);
+  DMD_ReleaseMDMD(&index);
+}
+
+TEST(Dawg, KeepsTheRootsOfEarlierSectionsWhenTheBodyGrows) {
+  const test::StartedLibrary library(INIT_CHARACTERS);
+  _tagMDMD_Index index;
+  DMD_InitMDMD(&index);
+  std::vector<std::unique_ptr<DMD_IdxTableHandler>> handlers;
+  for (int section = 0; section < 20; ++section) {
+    TRIE trie;
+    trie.add_word((u"word" + ToUtf16(std::to_string(section))).c_str());
+    handlers.push_back(std::make_unique<DMD_IdxTableHandler>());
+    const int count = trie.dump_compacted(handlers.back().get());
+    char name[] = "part";
+    ASSERT_EQ(
+        DMD_AddSectionToMDMD(&index, DMDSECT_SECOND, 4 * static_cast<unsigned>(count), 0, name, handlers.back().get()),
+        REC_OK);
+  }
+  for (int section = 0; section < 20; ++section) {
+    const std::u16string word = u"word" + ToUtf16(std::to_string(section));
+    EXPECT_TRUE(index.entries[section].root->has_word(reinterpret_cast<const unsigned short*>(word.c_str())));
+  }
+  DMD_ReleaseMDMD(&index);
+}
+
+TEST(Dawg, ServesAFileAsAnExtensionDictionary) {
+  const test::StartedLibrary library(INIT_CHARACTERS);
+  const test::TempFolder folder;
+  ASSERT_EQ(SpellInit(), REC_OK);
+  const std::string path = BuildFile(folder, {u"aspirin", u"ibuprofen", u"paracetamol"}, true);
+  HDICT dictionary = nullptr;
+  ASSERT_EQ(ChkLoadLangExtDictFile(path.c_str(), &dictionary), REC_OK);
+  DICTDESC description{};
+  ASSERT_EQ(ChkGetDictDesc(dictionary, &description), REC_OK);
+  EXPECT_STREQ(description.description, "DMD Medical words");
+  EXPECT_EQ(description.kind, 2u);
+  EXPECT_EQ(description.language, LANG_ENG);
+  uint32_t id = 0;
+  ASSERT_EQ(ChkGetDictID(dictionary, &id), REC_OK);
+  EXPECT_EQ(id, 0xCA00u);
+  HCHK handle = nullptr;
+  ASSERT_EQ(ChkAttachDicts(&dictionary, 1, &handle), REC_OK);
+  int verdict = 0;
+  EXPECT_EQ(ChkWord(handle, u"Ibuprofen", &verdict, nullptr), REC_OK);
+  EXPECT_EQ(verdict, 3);
+  EXPECT_EQ(ChkWord(handle, u"ibuprofan", &verdict, nullptr), REC_OK);
+  EXPECT_EQ(verdict, 1);
+  WCHAR suggestion[64];
+  ASSERT_EQ(ChkSuggestFirst(handle, u"asprin", suggestion, 64), REC_OK);
+  EXPECT_EQ(std::u16string(suggestion), u"aspirin");
+  void* multi = nullptr;
+  EXPECT_EQ(ChkGetMDMD(LANG_ENG, &multi), REC_OK);
+  ChkFreeCheckHandle(handle);
+  SpellQuit();
+}
+
+}  // namespace
+}  // namespace velmora
