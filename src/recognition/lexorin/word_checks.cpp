@@ -3,9 +3,11 @@
 #include <velmora/characters.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "geometry/rect.h"
+#include "image/image.h"
 #include "page/characters/page_characters.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
@@ -65,6 +67,27 @@ bool Wins(int count, int other, bool other_cleared) {
   return count >= kLeastStyleCount && (count > 2 * other || (count >= other && other_cleared));
 }
 
+// The hyphens and the ordinary lower-case letters of one size of print.
+struct Gap {
+  int start = 0;
+  int length = 0;
+};
+struct SizeRecord {
+  int size = 0;
+  int width_sum = 0;
+  int width_count = 0;
+  std::vector<int> hyphens;  // how many hyphens of each width
+  std::vector<Gap> gaps;
+  double Average() const { return width_count == 0 ? 0 : static_cast<double>(width_sum) / width_count; }
+};
+
+constexpr std::u16string_view kReferenceLetters = u"abcdenos";
+constexpr char16_t kEmDash = u'\u2014';
+constexpr int kMostSizeClasses = 32;
+constexpr int kMostGaps = 8;
+
+inline bool In(std::u16string_view set, char16_t c) { return set.find(c) != std::u16string_view::npos; }
+
 class WordChecks {
  public:
   WordChecks(const LexorinWord& run, LexorinEditList& edits) : run_(run), edits_(edits) {}
@@ -77,6 +100,7 @@ class WordChecks {
       if (word.Length() > 0) words_.push_back(word);
     }
     CollectNumberStyle();
+    CollectHyphenWidths();
     for (size_t k = 0; k < words_.size(); ++k) CheckWord(k);
   }
 
@@ -88,6 +112,137 @@ class WordChecks {
   }
   void Replace(int index, char16_t code) {
     if (Code(index) != code) LexorinAddCharEdit(edits_, index, 1, std::u16string_view(&code, 1), Letter(index));
+  }
+
+  // ---- Hyphens that are dashes ----
+
+  // The print size of a letter: its text height in hundredths of an inch.
+  int SizeClass(const LETTER& letter) const {
+    const int dpi = run_.image != nullptr ? run_.image->GetResolution().cy : 0;
+    return dpi > 0 ? static_cast<uint8_t>(letter.textSize * 100 / dpi) : 0;
+  }
+  SizeRecord* RecordOf(int size) {
+    for (SizeRecord& record : sizes_) {
+      if (record.size == size) return &record;
+    }
+    if (static_cast<int>(sizes_.size()) >= kMostSizeClasses) return nullptr;
+    sizes_.push_back({size});
+    return &sizes_.back();
+  }
+  const SizeRecord* FindRecord(int size) const {
+    for (const SizeRecord& record : sizes_) {
+      if (record.size == size) return &record;
+    }
+    return nullptr;
+  }
+  bool IsDoubled(int i) const {
+    const auto same = [&](int k) {
+      return k >= 0 && k < run_.Count() && Letter(k).left == Letter(i).left && Letter(k).top == Letter(i).top;
+    };
+    return same(i - 1) || same(i + 1);
+  }
+
+  // The widths of ordinary lower-case letters and of hyphens, for each size of print.
+  void CollectHyphenWidths() {
+    for (const RunWord& word : words_) {
+      const LexorinStats stats = LexorinCharStats(Text(word));
+      if (stats[kStatHyphens] == 0 && stats[kStatLetters] == 0) continue;
+      for (int i = word.begin; i < word.end; ++i) {
+        const LETTER& letter = Letter(i);
+        if (Code(i) == u'-') {
+          if (letter.height * 1.4 > letter.width || IsDoubled(i)) continue;
+          SizeRecord* record = RecordOf(SizeClass(letter));
+          if (record == nullptr) continue;
+          const int limit = record->size * 10;
+          if (letter.width >= limit) continue;
+          record->hyphens.resize(static_cast<size_t>(limit), 0);
+          ++record->hyphens[letter.width];
+        } else if (In(kReferenceLetters, Code(i))) {
+          const bool hyphen_before =
+              i > word.begin && Code(i - 1) == u'-' && letter.left - Right(Letter(i - 1)) < letter.width;
+          const bool hyphen_after =
+              i + 1 < word.end && Code(i + 1) == u'-' && Letter(i + 1).left - Right(letter) < letter.width;
+          if (hyphen_before || hyphen_after || letter.height * 2 <= letter.width) continue;
+          SizeRecord* record = RecordOf(SizeClass(letter));
+          if (record == nullptr) continue;
+          record->width_sum += letter.width;
+          ++record->width_count;
+        }
+      }
+    }
+    for (SizeRecord& record : sizes_) FindHyphenGaps(record);
+  }
+
+  // The empty stretches of a class's hyphen widths: from 0 to the narrowest, and the long ones between.
+  static void FindHyphenGaps(SizeRecord& record) {
+    const std::vector<int>& h = record.hyphens;
+    const auto narrowest = std::ranges::find_if(h, [](int n) { return n > 0; });
+    if (narrowest == h.end()) return;
+    const int low = static_cast<int>(narrowest - h.begin());
+    int high = static_cast<int>(h.size()) - 1;
+    while (high > low && h[high] == 0) --high;
+    const double average = record.Average();
+    const int shortest = std::max(2, static_cast<int>(average * 0.1));
+    record.gaps.push_back({0, low});
+    for (int x = low + 1; x < high && static_cast<int>(record.gaps.size()) < kMostGaps; ++x) {
+      if (h[x] != 0) continue;
+      const int start = x;
+      while (x < high && h[x] == 0) ++x;
+      if (x - start >= shortest) record.gaps.push_back({start, x - start});
+    }
+  }
+
+  // A number rounded to the nearest integer, halves down.
+  static int Round(double value) { return static_cast<int>(std::ceil(value - 0.5)); }
+
+  void CheckDashes(const RunWord& word) {
+    for (int i = word.begin; i < word.end; ++i) {
+      if (Code(i) == u'-' && IsEmDash(i)) {
+        LETTER dash = Letter(i);
+        SetInfo(dash, CHARINFO_HYPHENATION, false);
+        LexorinAddCharEdit(edits_, i, 1, std::u16string_view(&kEmDash, 1), dash);
+      }
+    }
+  }
+
+  bool IsEmDash(int i) const {
+    const LETTER& hyphen = Letter(i);
+    const int w = hyphen.width;
+    const int size = SizeClass(hyphen);
+    const SizeRecord* record = FindRecord(size);
+    if (record == nullptr || record->gaps.empty() || hyphen.height * 2 >= w) return false;
+    if (record->Average() > w) return false;
+    for (const int k : {i - 1, i + 1}) {
+      if (k < 0 || k >= run_.Count() || Code(k) != u'-') continue;
+      const int gap = k < i ? hyphen.left - Right(Letter(k)) : Letter(k).left - Right(hyphen);
+      if (gap < w) return false;
+    }
+    if (i + 1 < run_.Count() && ChrUIsDigit(Code(i + 1)) && (i == 0 || Code(i - 1) != u' ')) return false;
+    double average = record->Average();
+    if (average == 0) {
+      const SizeRecord* above = FindRecord(size + 1);
+      const SizeRecord* below = FindRecord(size - 1);
+      average = above != nullptr && above->Average() > 0 ? above->Average() : below != nullptr ? below->Average() : 0;
+    }
+    const int lo = Round(average * (size <= 16 ? 1.1 : 1.15));
+    const std::vector<Gap>& gaps = record->gaps;
+    const int narrowest = gaps.front().length;
+    const Gap* separating = nullptr;
+    if (narrowest > lo) {
+      separating = &gaps.front();
+    } else {
+      for (size_t k = gaps.size() > 1 ? 1 : 0; k < gaps.size() && separating == nullptr; ++k) {
+        if (gaps[k].length > Round(average * 0.3) && gaps[k].start + gaps[k].length > lo) separating = &gaps[k];
+      }
+    }
+    if (separating != nullptr && separating->start + separating->length <= w) return true;
+    if (gaps.size() == 1) return narrowest > lo;
+    const Gap* longest = &gaps.front();
+    for (const Gap& gap : gaps) {
+      if (gap.length > longest->length) longest = &gap;
+    }
+    const int end = longest->start + longest->length;
+    return end <= w && longest->length > Round(average * 0.15) && end > average * 1.1 && end > average + 1;
   }
 
   // ---- Decimal and group separators ----
@@ -232,6 +387,7 @@ class WordChecks {
     const int length = word.end - word.first;
     CheckQuotes(k);
     const std::u16string_view text = Text(word);
+    if (stats[kStatHyphens] > 0) CheckDashes(word);
     if (stats[kStatOrdinals] > 0 || (length >= 3 && (text.starts_with(u" Na") || text.starts_with(u" Ns")))) {
       CheckNumero(word);
     }
@@ -382,6 +538,7 @@ class WordChecks {
   LexorinEditList& edits_;
   std::vector<RunWord> words_;
   NumberStyle style_;
+  std::vector<SizeRecord> sizes_;
 };
 
 // ---- Quotation marks of Asian pages, over the whole run ----
@@ -398,8 +555,6 @@ constexpr int kMostTokens = 128;
 
 enum class QuoteSide { kOpening, kClosing, kNeutral, kStackedStop };
 enum QuotePlace { kInnerWord = 0, kInner = 1, kLow = 2, kOpeningPlace = 3, kClosingPlace = 4 };
-
-bool In(std::u16string_view set, char16_t c) { return set.find(c) != std::u16string_view::npos; }
 
 char16_t PartnerOf(char16_t c) {
   switch (c) {

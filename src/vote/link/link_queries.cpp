@@ -88,6 +88,20 @@ void FillArrays(const CLinkExp& expert, int side, LinkArrays& arrays) {
 
 }  // namespace
 
+// By the address of the view first, then by the difference.
+int CLinkExpArray::Compare(const CLinkExp& a, const CLinkExp& b) const {
+  if (a.View() != b.View()) {
+    return reinterpret_cast<uintptr_t>(a.View()) > reinterpret_cast<uintptr_t>(b.View()) ? 1 : -1;
+  }
+  return a.Diff() - b.Diff();
+}
+
+void CLinkExpArray::RemoveAll() {
+  for (int i = GetCount() - 1; i >= 0; --i) delete (*this)[i];
+  CSSVArray::RemoveAll();
+  SetGrowStep(kGrowStep);
+}
+
 void FindLinkExpert(int* index, CGetVSync* view, int diff) {
   CLinkExpArray& experts = CVExpertStatics::Get().LinkExperts();
   for (int k = experts.GetCount() - 1; k >= 0; --k) {

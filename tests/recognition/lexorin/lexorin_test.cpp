@@ -215,6 +215,20 @@ TEST_F(Lexorin, ANumberTakesTheSeparatorOfItsColumn) {
   EXPECT_EQ(text.substr(text.size() - 10), u"5.678word,");
 }
 
+// Hyphens 8 wide and dashes 30 wide, beside letters 10 wide: a hyphen as wide as the dashes is one.
+TEST_F(Lexorin, WideHyphensBecomeDashes) {
+  Write(u"one-two and - nine-ten - men-den");
+  for (int i = 1; i < letters().Count(); ++i) {
+    LETTER& letter = letters()[i];
+    if (letter.code != u'-') continue;
+    letter.width = IsSpace(letters()[i - 1]) ? 30 : 8;  // standing alone
+    letter.height = 2;
+  }
+  EndLine();
+  ASSERT_EQ(CheckLetters(), REC_OK);
+  EXPECT_EQ(Text(), u"one-two and \u2014 nine-ten \u2014 men-den");
+}
+
 TEST_F(Lexorin, AnEditOverTwoKindsOfLetterLeavesTheLettersAlone) {
   Write(u",");
   Write(u",word\"", FM_DRAFTDOT9);
