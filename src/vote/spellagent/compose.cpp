@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "vote/agents/quotes_agent.h"
 #include "vote/spellagent/spell_agent.h"
 #include "vote/spellagent/token_tests.h"
 #include "vote/spellagent/word_stats.h"
@@ -172,9 +173,14 @@ bool CVAgentSpell::TryComposition(CVSpellExpert& spell, const SpellWord& w, int*
   return ComposeFromPieces(*b_, spell, bStart, bCount, aStart, aCount, resume);
 }
 
-// The quotes agent's verdicts are not at hand in this build: where B and C agree on a quote or a bracket, their
-// reading is taken.
-bool CVAgentSpell::quotesAgentTakesB(CVSpellExpert& /*spell*/, const SpellWord& /*w*/) { return true; }
+// Where B and C agree on a quote or a bracket, their reading is taken unless the quotes agent keeps A's.
+bool CVAgentSpell::quotesAgentTakesB(CVSpellExpert& spell, const SpellWord& w) {
+  CVAgentQuotes quotes;
+  quotes.Prepare(a_, b_, ab_.array(), ba_.array());
+  int aFirst = 0, aN = 0, bFirst = 0, bN = 0;
+  if (quotes.BracketVerdict(&spell, w.aStart, w.bStart, &aFirst, &aN, &bFirst, &bN) == kKeepA) return false;
+  return quotes.QuoteVerdict(w.aStart, w.bStart, &aFirst, &aN, &bFirst, &bN) != kKeepA;
+}
 
 namespace {
 

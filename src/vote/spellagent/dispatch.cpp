@@ -37,7 +37,15 @@ bool CVAgentSpell::DispatchBreaks(CVSpellExpert& spell, const SpellWord& w, int*
 bool CVAgentSpell::TakeMailAddress(int first, int n, const Side& aToX, const CVoteRes& x, std::vector<unsigned>& spaces,
                                    uint8_t source) {
   int xFirst = 0, xCount = 0;
-  if (!mapRange2(aToX, first, n, &xFirst, &xCount)) return false;
+  if (!mapRange2(aToX, first, n, &xFirst, &xCount)) {
+    // The spaces that only the other reading has are linked to nothing, so the strict mapping fails over exactly
+    // the gaps this rule is about: the run then spans from the first partner to the last.
+    int last = first + n - 1;
+    if (aToX.linkCount(first) == 0 || aToX.linkCount(last) == 0) return false;
+    xFirst = aToX.link(first, 0);
+    xCount = aToX.lastLink(last) + 1 - xFirst;
+    if (xCount < 1 || xFirst + xCount > count(x)) return false;
+  }
   if (!hasMailAddress(xFirst, xCount, x, spaces)) return false;
   AddRunObjection(first, n, -1, 0, 0, source);
   for (int k = 0; k < xCount; ++k) {
