@@ -258,17 +258,6 @@ TEST(SpellAgent, TableOfReadings) {
       result = vote.Vote({c.a.front()}, {c.b.front()});
     else
       result = vote.Vote({c.a.front()}, {c.b.front()}, {c.c.front()});
-    if (c.expected == u"?") {
-      std::string dump;
-      for (int k = 0; k < vote.agent().GetObjectionCount(); ++k) {
-        const CVObjection& o = vote.agent().Objections()[k];
-        dump += " [" + std::to_string(o.first) + "+" + std::to_string(o.count) + " <- " +
-                std::to_string(o.sourceFirst) + "+" + std::to_string(o.sourceCount) + " s" + std::to_string(o.source) +
-                " c" + std::to_string(o.code) + "]";
-      }
-      ADD_FAILURE() << c.name << ": " << Utf8(result) << dump;
-      continue;
-    }
     EXPECT_EQ(Utf8(result), Utf8(c.expected)) << c.name;
   }
 }
@@ -294,17 +283,6 @@ TEST(SpellAgent, TableOfAlignedReadings) {
   for (const AlignedCase& c : cases) {
     SpellAgentCase vote(kWords);
     std::u16string result = vote.VoteAligned(c.a, c.b, c.c, c.tall);
-    if (c.expected == u"?") {
-      std::string dump;
-      for (int k = 0; k < vote.agent().GetObjectionCount(); ++k) {
-        const CVObjection& o = vote.agent().Objections()[k];
-        dump += " [" + std::to_string(o.first) + "+" + std::to_string(o.count) + " <- " +
-                std::to_string(o.sourceFirst) + "+" + std::to_string(o.sourceCount) + " s" + std::to_string(o.source) +
-                " c" + std::to_string(o.code) + "]";
-      }
-      ADD_FAILURE() << c.name << ": " << Utf8(result) << dump;
-      continue;
-    }
     EXPECT_EQ(Utf8(result), Utf8(c.expected)) << c.name;
   }
 }
