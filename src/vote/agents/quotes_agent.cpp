@@ -6,8 +6,7 @@
 #include "vote/align/synch_manager.h"
 #include "vote/align/vote_sync.h"
 #include "vote/experts/chr_expert.h"
-#include "vote/experts/expert_statics.h"
-#include "vote/experts/spell_exp.h"
+#include "vote/experts/spell_expert.h"
 #include "vote/results/vote_result.h"
 
 namespace velmora {
@@ -111,17 +110,6 @@ int PartnerBracket(const CVoteRes& res, int offset, bool forward) {
   return -1;
 }
 
-// Whether the zone's dictionaries know the word; the spell expert answers from the same shared dictionaries.
-bool KnownWord(const CVoteRes& res, int first, std::u16string_view word) {
-  CSpellExp& dictionaries = CVExpertStatics::Get().Dictionaries();
-  dictionaries.SetHandle(res.GetCheck());
-  int dictId = 0;
-  int added = 0;
-  (void)first;
-  return dictionaries.IsOurWord(&dictId, word.data(), static_cast<int>(word.size())) ||
-         dictionaries.FindAdaptive(&added, word.data(), static_cast<int>(word.size())) > 0;
-}
-
 bool StandsApart(const CVoteRes& res, int i) {
   return i + 1 < res.GetCount() &&
          res.GetObj(i).Left() + kApartWidths * res.GetObj(i).Width() <= res.GetObj(i + 1).Left();
@@ -147,6 +135,7 @@ bool CVAgentQuotes::Conduct(CVSynchManager* synchs, CVoteRes* a, CVoteRes* b, CV
   CGetVSync& view = *sync;
   if (!view.HasDifferences()) return true;
   const CVChrExpert chr;
+  CVSpellExpert spell(*a, true);
   const CVoteRes& ra = *a_;
   const CVoteRes& rb = *b_;
   // Whether an objection already covers or meets a run.
@@ -196,7 +185,7 @@ bool CVAgentQuotes::Conduct(CVSynchManager* synchs, CVoteRes* a, CVoteRes* b, CV
           continue;
         }
       } else if (kA == kBracketMark || kB == kBracketMark) {
-        verdict = BracketVerdict(nullptr, i, j, &aFirst, &aCount, &bFirst, &bCount);
+        verdict = BracketVerdict(&spell, i, j, &aFirst, &aCount, &bFirst, &bCount);
       } else {
         AddNote(i, 1, j, 1);
         continue;
@@ -305,7 +294,7 @@ int CVAgentQuotes::QuoteVerdict(int a, int b, int* aFirst, int* aCount, int* bFi
   return kUndecided;
 }
 
-int CVAgentQuotes::BracketVerdict(CVSpellExpert* /*spell*/, int a, int b, int* aFirst, int* aCount, int* bFirst,
+int CVAgentQuotes::BracketVerdict(CVSpellExpert* spell, int a, int b, int* aFirst, int* aCount, int* bFirst,
                                   int* bCount) const {
   const CVoteRes& ra = *a_;
   const CVoteRes& rb = *b_;
@@ -339,7 +328,8 @@ int CVAgentQuotes::BracketVerdict(CVSpellExpert* /*spell*/, int a, int b, int* a
         plain = false;
       }
     }
-    if (plain && letters >= 2 && KnownWord(ra, wordFirst, word)) return kUndecided;
+    if (plain && letters >= 2 && spell && spell->CheckWord(&ra, wordFirst, nullptr, pos - wordFirst, 0))
+      return kUndecided;
     pb = PartnerBracket(rb, rb.GetObjOffset(b), Opens(qb));
   }
   const auto firstLinked = [](const CVoteRes& res, const CVSyncArray& side, const CVoteRes& other, int offset) {
