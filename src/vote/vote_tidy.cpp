@@ -149,7 +149,9 @@ void repairZoneRuns(CLetterCont* cont, CPage* page) {
     const int z1 = zone(start);
     const int z2 = zone(end);
     int next = end;
-    if (z0 == z2) {
+    if (z1 == z0 || (z0 < z1 && z1 < z2)) {
+      // In order, or part of the run before: nothing to repair.
+    } else if (z0 == z2) {
       LETTER& after = (*cont)[end];
       if (EndsLine(after) && (end + 1 >= n || zone(end + 1) >= z1)) {
         after.zone = static_cast<uint16_t>(z1);
@@ -165,7 +167,7 @@ void repairZoneRuns(CLetterCont* cont, CPage* page) {
           continue;
         }
       }
-    } else if (!(z0 < z1 && z1 < z2) && z0 < z2) {
+    } else if (z1 != z2 && z0 < z2) {
       const CZone* zone0 = ZoneOf(page, z0);
       const CZone* zone2 = ZoneOf(page, z2);
       const RECT box = Box((*cont)[end - 1]);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "page/letters/letter_store.h"
+#include "page/page.h"
 #include "tests/support/library.h"
 #include "tests/vote/vote_fixture.h"
 #include "vote/agents/agent_manager.h"
@@ -228,6 +229,47 @@ TEST_F(Objections, SourceRunsOutsideTheSourceChangeNothing) {
   agent.AddObjection(0, 2, 6, 5);
   ASSERT_TRUE(superior.ApplyObjections(&agent, &out));
   EXPECT_EQ(Text(out), Text(a));
+}
+
+}  // namespace
+}  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+TEST_F(Objections, AnOutputWithoutObjectsStaysEmpty) {
+  agent.AddObjection(0, a.GetCount(), -1, 0);
+  ASSERT_TRUE(superior.ApplyObjections(&agent, &out));
+  EXPECT_EQ(out.GetCount(), 0);
+}
+
+TEST(VoteTidy, RepairsTheZonesOfSandwichedRunsOnBothSidesOfAMovedLineEnd) {
+  StartedLibrary library;
+  CPage page;
+  const auto zone = [&](int index, RECT rect) {
+    ZONE z{};
+    z.rect = rect;
+    z.type = ZT_FLOW;
+    ASSERT_TRUE(page.InsertOCRZone(index, z));
+  };
+  zone(0, {0, 0, 99, 1000});
+  zone(1, {100, 0, 1000, 1000});
+  zone(2, {100, 0, 1000, 1000});
+  CLetterCont cont;
+  const int zones[] = {0, 0, 1, 0, 1, 1, 2, 1, 1};
+  int x = 110;
+  for (size_t k = 0; k < std::size(zones); ++k) {
+    LETTER letter = MakeLetter(k == 3 ? u' ' : u'a');
+    SetBox(letter, {x, 100, x + 10, 120});
+    x += 12;
+    letter.zone = static_cast<uint16_t>(zones[k]);
+    if (k == 3) SetLayout(letter, POS_LINE_END);
+    cont.AddLetter(letter);
+  }
+  repairZoneRuns(&cont, &page);
+  std::vector<int> after;
+  for (const LETTER& letter : cont) after.push_back(letter.zone);
+  EXPECT_THAT(after, ::testing::ElementsAre(0, 0, 1, 1, 1, 1, 1, 1, 1));
 }
 
 }  // namespace
