@@ -274,3 +274,48 @@ TEST(VoteTidy, RepairsTheZonesOfSandwichedRunsOnBothSidesOfAMovedLineEnd) {
 
 }  // namespace
 }  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+class VoteCases : public ::testing::Test {
+ protected:
+  ~VoteCases() override { _VoteQuit(); }
+  std::u16string Voted(CLetterCont strong, CLetterCont weak) {
+    CLetterCont out;
+    EXPECT_EQ(VoteUltoA(&out, nullptr, nullptr, &strong, &weak), REC_OK);
+    return Text(out);
+  }
+  static CLetterCont Read(std::u16string_view line, int module) {
+    LetterLines lines(module);
+    lines.Line(line);
+    return lines.Letters();
+  }
+  StartedLibrary library;
+};
+
+TEST_F(VoteCases, RepairsWhatOneEngineMisread) {
+  struct Case {
+    const char* name;
+    std::u16string_view strong, weak, voted;
+  };
+  for (const Case& c : {
+           Case{"reject", u"a t\uFFFDxt here", u"a text here", u"a text here "},
+           Case{"at sign", u"mail userQhost now", u"mail user@host now", u"mail user@host now "},
+           Case{"grave accent", u"we don`t go", u"we don't go", u"we don't go "},
+       }) {
+    EXPECT_EQ(Voted(Read(c.strong, kZelto), Read(c.weak, kTindral)), c.voted) << c.name;
+  }
+}
+
+TEST_F(VoteCases, DeletesASpeckThatTheOtherEngineDoesNotSee) {
+  CLetterCont strong = Read(u"clean line", kZelto);
+  LETTER speck = MakeLetter(CODE_REJECTED);
+  SetBox(speck, {203, 134, 207, 138});  // under the gap between the words
+  SetModuleId(speck, kZelto);
+  strong.InsertLetter(5, speck);
+  EXPECT_EQ(Voted(strong, Read(u"clean line", kTindral)), u"clean line ");
+}
+
+}  // namespace
+}  // namespace velmora::test

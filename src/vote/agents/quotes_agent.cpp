@@ -173,8 +173,9 @@ bool CVAgentQuotes::Conduct(CVSynchManager* synchs, CVoteRes* a, CVoteRes* b, CV
           if (nextChar != kApostrophe && !(nextEnds && chr.IsPunct(nextChar))) continue;
         }
         verdict = QuoteVerdict(i, j, &aFirst, &aCount, &bFirst, &bCount);
-        if (verdict == kTakeB && qa == kGrave && kB != kBracketMark && FirstChar(rb, j) != kLowQuote &&
-            FirstChar(rb, j) != kDoubleQuote) {
+        // A grave accent at the edge of a word may be an opening quote that B does not read as one.
+        if (verdict == kTakeB && qa == kGrave && (place.begins || place.ends) && kB != kBracketMark &&
+            FirstChar(rb, j) != kLowQuote && FirstChar(rb, j) != kDoubleQuote) {
           AddNote(i, 1, j, 1);
           continue;
         }
