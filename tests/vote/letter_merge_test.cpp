@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <velmora/languages.h>
+
 #include "page/letters/letter_store.h"
 #include "tests/support/library.h"
 #include "tests/vote/vote_fixture.h"
@@ -53,6 +55,18 @@ TEST(LetterMerge, AGroupOfSpacesTakesTheOtherReading) {
   CLetterCont out;
   move_zlt_letters_to_tsh(&out, spaced, second.Letters());
   EXPECT_EQ(Text(out), u"abxxcd ");
+}
+
+TEST(LetterMerge, RightToLeftTextKeepsOneSpaceOfEach) {
+  StartedLibrary library;
+  LetterLines first(17, LANG_ARA);
+  first.Line(u"ab cd ef");
+  LetterLines second(12);
+  second.Line(u"ab cd ef");
+  CLetterCont out;
+  move_zlt_letters_to_tsh(&out, first.Letters(), second.Letters());
+  EXPECT_EQ(Text(out), u"ab cd ef ");
+  for (const LETTER& letter : out) EXPECT_NE(letter.zone, 0xFFFF);
 }
 
 }  // namespace
