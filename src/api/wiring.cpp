@@ -1,5 +1,7 @@
 #include "api/wiring.h"
 
+#include <memory>
+
 #include "api/image_files/image_file_ports.h"
 #include "api/images/preprocessing_ports.h"
 #include "core/ports.h"
@@ -12,6 +14,7 @@
 #include "page/ports.h"
 #include "preprocess/despeckle/page_port.h"
 #include "preprocess/despeckle/ports.h"
+#include "recognition/combined/combined_engines.h"
 #include "recognition/skew_engines.h"
 
 namespace velmora {
@@ -56,6 +59,9 @@ void InstallPorts() {
   InstallImageFilePorts();
   static constexpr ZeltoFrames zelto_frames;
   InstallEngineFramesPort(&zelto_frames);
+  // The combined engines drive the engine wrappers from the recognition layer; a slot that is taken keeps its own.
+  ModuleStore().Adopt(std::make_unique<OUlto2W>());
+  ModuleStore().Adopt(std::make_unique<OUlto3W>());
 }
 
 }  // namespace velmora

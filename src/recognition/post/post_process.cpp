@@ -16,6 +16,7 @@
 #include "page/letters/letter_store.h"
 #include "page/zones/zone.h"
 #include "recognition/dumps.h"
+#include "recognition/lexorin/lexorin.h"
 #include "recognition/post/letter_flags.h"
 #include "recognition/post/paragraphs.h"
 #include "recognition/post/strict.h"
@@ -55,10 +56,12 @@ class PostProcessor {
     SetEndOfParagraphs(letters_.Letters());
 
     if (HasPrintedText(page_)) {
+      PostCheckPage();
       CheckText();
       if (sts_OcrMgrFontSizeCon) FontsizeConsolidation(letters_.Letters());
       consolidated_dump.Write(page_, letters_);
       Order();
+      PostCheckLetters();
       finished_dump.Write(page_, letters_);
       FixWithTrainingData();
     }
@@ -92,6 +95,20 @@ class PostProcessor {
       FlagIndexLetters(letters_.Letters());
       DoStrict(page_);
     });
+  }
+
+  // The semantic post-check: zeros and O's and e-mail addresses first, the repairs of letter runs last.
+  void PostCheckPage() {
+    if (!sts_OcrMgrPostProcLexorin) return;
+    if (sts_OcrMgrPostProcLexorinO0) {
+      result_ = Combined(result_, LexorinPostCheckPage(page_, page_.GetHCHK(), letters_));
+    }
+    if (sts_OcrMgrPostProcLexorinEmailCheck) Attempt([&] { LexorinCheckEmail(page_); });
+  }
+
+  void PostCheckLetters() {
+    if (!sts_OcrMgrPostProcLexorin) return;
+    result_ = Combined(result_, LexorinPostCheckLetters(page_, page_.GetHCHK(), letters_));
   }
 
   void OrderWithoutZelto() const {

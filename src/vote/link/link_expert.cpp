@@ -1,0 +1,797 @@
+#include "vote/link/link_expert.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "text/characters/character_table.h"
+#include "vote/align/linked_sets.h"
+#include "vote/align/merge_views.h"
+#include "vote/align/sync_array.h"
+#include "vote/align/vote_sync.h"
+#include "vote/results/vote_result.h"
+
+namespace velmora {
+namespace {
+
+// Differences of more letters than this are not worth linking.
+constexpr int kMostDoublyMarked = 100;
+constexpr int kMostPairedAndMarked = 24;
+constexpr int kMostLineCopies = 8;
+constexpr int kTallWide = 18;   // a letter more than 1.8 times as wide as high stands alone, a dash aside
+constexpr int kNearAccent = 3;  // pixels between an accent and its letter
+constexpr std::u16string_view kDashes = u"-\u2013\u2014=_";
+
+bool IsDash(std::u16string_view text) { return text.size() == 1 && kDashes.find(text[0]) != std::u16string_view::npos; }
+
+// The letters whose dot or accent an engine may read as a piece of its own.
+std::u16string_view DottedLetters(int language) {
+  switch (language) {
+    case LANG_GER: return u"iIj";
+    case LANG_FRE:
+      return u"iIjJ\u00E0\u00C0\u00E2\u00C2\u00E7\u00C7\u00E9\u00C9\u00E8\u00C8\u00EE\u00CE\u00F4\u00D4\u00FB\u00DB"
+             u"\u00F9\u00D9";
+    case LANG_POR:
+      return u"iIjJ\u00E1\u00C1\u00E0\u00C0\u00E2\u00C2\u00E3\u00C3\u00E7\u00C7\u00E9\u00C9\u00E8\u00C8\u00EA\u00CA"
+             u"\u00ED"
+             u"\u00CD\u00EC\u00CC\u00F3\u00D3\u00F4\u00D4\u00F2\u00D2\u00F5\u00D5\u00FA\u00DA";
+    case LANG_SPA: return u"iIjJ\u00E1\u00C1\u00E9\u00C9\u00ED\u00CD\u00F1\u00D1\u00F3\u00D3\u00FA\u00DA";
+    case LANG_ITA:
+      return u"iIjJ\u00E0\u00C0\u00E9\u00C9\u00E8\u00C8\u00ED\u00CD\u00EC\u00CC\u00EE\u00CE\u00F3\u00D3\u00F2\u00D2"
+             u"\u00FA"
+             u"\u00DA\u00F9\u00D9";
+    default: return u"iIjJ";
+  }
+}
+
+CVRect Box(const CVoteObj& obj) { return obj.Rect(); }
+
+void Unite(CVRect& into, const CVRect& box) {
+  if (into.IsEmpty()) {
+    into = box;
+  } else {
+    into = CVRect(std::min(into.left, box.left), std::min(into.top, box.top), std::max(into.right, box.right),
+                  std::max(into.bottom, box.bottom));
+  }
+}
+
+uint32_t LineEndBit(const CVoteObj& obj) { return obj.EndsLine() ? kGapLineEnd : 0; }
+
+bool IsSpacePiece(const LINKPIECE* piece) { return piece->kind == PieceKind::kSpace; }
+
+void RemovePieces(PieceArray& pieces, int at, int n) {
+  if (at < 0 || at + n > pieces.GetCount()) ThrowVoteErr(VOTE_ARRAYINDEX_INVALID);
+  for (int i = at; i < at + n; ++i) delete pieces[i];
+  pieces.RemoveAt(at, n);
+}
+
+void SortUnique(CVArray<int, int>& set) {
+  std::sort(set.begin(), set.end());
+  const int kept = static_cast<int>(std::unique(set.begin(), set.end()) - set.begin());
+  set.SetSize(kept);
+}
+
+bool Contains(const CVArray<int, int>& set, int value) { return std::find(set.begin(), set.end(), value) != set.end(); }
+
+// Pieces of one group: none doubly marked, all with the same marks, and only space pieces between them.
+bool PieceGroupOk(CVArray<int, int>& positions, const PieceArray& pieces, uint32_t mark) {
+  std::sort(positions.begin(), positions.end());
+  for (int k = 0; k < positions.GetCount(); ++k) {
+    const LINKPIECE* piece = pieces[positions[k]];
+    if ((piece->diff & 6) == 6 || (piece->diff & 14) != mark) return false;
+    if (k == 0) continue;
+    for (int between = positions[k - 1] + 1; between < positions[k]; ++between) {
+      if (!IsSpacePiece(pieces[between])) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+CLinkExp::CLinkExp(CGetVSync* view, int diff) : view_(view), diff_(diff) {
+  CVoteSync& sync = *view->GetSync();
+  resA_ = sync.GetA();
+  resB_ = sync.GetB();
+  const CVSyncArray* linksA = sync.GetLinksA();
+  const CVSyncArray* linksB = sync.GetLinksB();
+  if (linksA == nullptr || linksB == nullptr || resA_ == nullptr || resB_ == nullptr) {
+    ThrowVoteErr(VOTE_POINTER_INVALID);
+  }
+  mapA_ = linksA->Entries();
+  targetsA_ = linksA->List();
+  mapB_ = linksB->Entries();
+  targetsB_ = linksB->List();
+  int count = 0;
+  startA_ = view->GetDiff(diff, *resA_, count);
+  endA_ = startA_ + count - 1;
+  startB_ = view->GetDiff(diff, *resB_, count);
+  endB_ = startB_ + count - 1;
+
+  const auto lines_of = [&](const CVoteRes* res, int start, int end, int& first_line, int& last_line, int& line_first,
+                            int& line_last, CVArray<CVRect, const CVRect&>& copy) {
+    const CVArray<int, int>& starts = sync.GetLineStarts(res);
+    const auto line_of = [&](int object) {
+      return static_cast<int>(std::upper_bound(starts.begin(), starts.end(), object) - starts.begin()) - 1;
+    };
+    first_line = std::max(line_of(start), 0);
+    last_line = std::max(line_of(std::max(end, start)), first_line);
+    line_first = starts.GetCount() > 0 ? starts[first_line] : 0;
+    line_last = last_line + 1 < starts.GetCount() ? starts[last_line + 1] - 1 : res->GetCount() - 1;
+    copy.SetGrowStep(std::min(last_line - first_line + 1, kMostLineCopies));
+    const CVArray<CVRect, CVRect&>& boxes = sync.GetLineBoxes(res);
+    for (int line = first_line; line <= last_line && line < boxes.GetCount(); ++line) copy.Add(boxes[line]);
+  };
+  lines_of(resA_, startA_, endA_, firstLineA_, lastLineA_, lineFirstA_, lineLastA_, linesA_);
+  lines_of(resB_, startB_, endB_, firstLineB_, lastLineB_, lineFirstB_, lineLastB_, linesB_);
+  try {
+    MakePieces();
+    BuildLinks();
+  } catch (...) {
+    FreePieces();
+    throw;
+  }
+}
+
+CLinkExp::~CLinkExp() { FreePieces(); }
+
+void CLinkExp::FreePieces() {
+  wordDiffs_.RemoveAll();
+  for (LINKPIECE* piece : piecesB_) delete piece;
+  piecesB_.RemoveAll();
+  for (LINKPIECE* piece : piecesA_) delete piece;
+  piecesA_.RemoveAll();
+  linesB_.RemoveAll();
+  linesA_.RemoveAll();
+}
+
+// ---- Pieces ----
+
+void CLinkExp::MakePieces() {
+  piecesA_.SetGrowStep(2);
+  piecesB_.SetGrowStep(2);
+  CutSide(1, startA_, endA_ - startA_ + 1, piecesA_);
+  CutSide(2, startB_, endB_ - startB_ + 1, piecesB_);
+  const auto all_pieces = [&](auto action) {
+    for (LINKPIECE* piece : piecesA_) action(*piece);
+    for (LINKPIECE* piece : piecesB_) action(*piece);
+  };
+  int doubly_marked = 0;
+  all_pieces([&](const LINKPIECE& p) {
+    if (p.kind != PieceKind::kSpace && (p.diff & 6) == 6) doubly_marked += p.count;
+  });
+  const auto give_up = [&] { all_pieces([](LINKPIECE& p) { p.kind = PieceKind::kGivenUp; }); };
+  if (doubly_marked > kMostDoublyMarked) return give_up();
+  PairPieces();
+  int marked2 = 0, marked6 = 0, marked8 = 0;
+  all_pieces([&](const LINKPIECE& p) {
+    if (p.kind == PieceKind::kSpace) return;
+    if ((p.diff & 6) == 2) {
+      marked2 += p.count;
+    } else if ((p.diff & 6) == 6) {
+      marked6 += p.count;
+    } else if ((p.diff & 8) != 0) {
+      marked8 += p.count;
+    }
+  });
+  if (marked6 > kMostPairedAndMarked) return give_up();
+  if (marked2 <= marked8 + marked6) return;
+  // Most of the difference is an order difference: the two markings change places.
+  all_pieces([](LINKPIECE& p) {
+    if ((p.diff & 6) == 2) {
+      p.diff = (p.diff & ~10u) | 8;
+    } else if ((p.diff & 8) != 0) {
+      p.diff = (p.diff & ~10u) | 2;
+    }
+  });
+}
+
+// A piece whose objects are both out of order and differently cut keeps the order mark only when its linked objects
+// run across a line end on one side: the continuation of a word on the next line.
+bool CLinkExp::KeepsOrderMark(int side, const LINKPIECE& piece) const {
+  const CVoteRes& res = *Res(side);
+  const CVoteRes& other = *Res(3 - side);
+  CVArray<int, int> own, theirs;
+  const HASH* map = Map(side);
+  for (int o = piece.first; o < piece.first + piece.count; ++o) {
+    if (map[o].first != map[o + 1].first) own.Add(o);
+  }
+  if (own.IsEmpty()) return false;
+  collectLinkedSets(own, theirs, Map(side), Targets(side), Map(3 - side), Targets(3 - side));
+  const auto drop_spaces = [](CVArray<int, int>& set, const CVoteRes& r) {
+    int kept = 0;
+    for (int k = 0; k < set.GetCount(); ++k)
+      if (!r.IsSingleSpace(set[k])) set[kept++] = set[k];
+    set.SetSize(kept);
+  };
+  drop_spaces(own, res);
+  drop_spaces(theirs, other);
+  const auto crosses_line = [](const CVArray<int, int>& set, const CVoteRes& r) {
+    for (int k = 0; k + 1 < set.GetCount(); ++k) {
+      for (int o = set[k]; o < set[k + 1]; ++o)
+        if (r.GetObj(o).EndsLine()) return true;
+    }
+    return false;
+  };
+  return crosses_line(own, res) || crosses_line(theirs, other);
+}
+
+// Merges a group of pieces into its first: the others are absorbed, and so are the pieces between them.
+void CLinkExp::MergeGroup(PieceArray& pieces, const CVArray<int, int>& group) {
+  if (group.GetCount() < 2) return;
+  LINKPIECE& first = *pieces[group[0]];
+  for (int k = group.GetCount() - 1; k >= 1; --k) {
+    const LINKPIECE& member = *pieces[group[k]];
+    Unite(first.rect, member.rect);
+    first.base = member.base;
+    first.diff |= member.diff;
+    for (int between = group[k - 1] + 1; between <= group[k]; ++between) pieces[between]->kind = PieceKind::kAbsorbed;
+  }
+  const LINKPIECE& last = *pieces[group.Last()];
+  first.count = last.first + last.count - first.first;
+  first.after = last.after;
+}
+
+void CLinkExp::CutSide(int side, int first, int count, PieceArray& pieces) {
+  const CVoteRes& res = *Res(side);
+  const HASH* map = Map(side);
+  const auto lone_space = [&](int i) { return res.IsSingleSpace(i); };
+  const auto blank_count = [&](int i) { return static_cast<int>(res.GetObj(i).letter.leaderKind); };
+  const auto blank_class = [&](int i) { return lone_space(i) ? blank_count(i) + 1 : 0; };
+  const auto above_capitals = [&](const CVoteObj& o) { return o.Bottom() < o.letter.baseLine - o.letter.textSize; };
+  uint32_t running = 0;
+  if (first > 0) {
+    running = LineEndBit(res.GetObj(first - 1)) | (lone_space(first - 1) ? kGapSpace : 0);
+  }
+  const int end = first + count;
+  for (int cur = first; cur < end;) {
+    auto piece = std::make_unique<LINKPIECE>();
+    const CVoteObj& head = res.GetObj(cur);
+    piece->rect = Box(head);
+    int base_sum = head.letter.baseLine;
+    piece->first = cur;
+    piece->before = running;
+    piece->kind = lone_space(cur) && blank_count(cur) < 2 ? PieceKind::kSpace : PieceKind::kOpen;
+    const int piece_class = blank_class(cur);
+    const uint32_t head_flags = map[cur].flags;
+    piece->after = LineEndBit(head);
+    int last = cur;
+    for (int next = cur + 1; next < end; ++next) {
+      const CVoteObj& a = res.GetObj(last);
+      const CVoteObj& b = res.GetObj(next);
+      if ((piece->after & kGapLineEnd) != 0) break;
+      if (blank_class(next) != piece_class) {
+        if (lone_space(next) && blank_count(next) < 2) piece->after |= kGapSpace;
+        break;
+      }
+      if ((b.letter.style & STY_DROPCAP) != (head.letter.style & STY_DROPCAP)) break;
+      if (!IsDash(res.GetObjText(next)) && 10 * b.Width() > kTallWide * b.Height()) break;
+      if (!IsDash(res.GetObjText(last)) && 10 * a.Width() > kTallWide * a.Height()) break;
+      const int hmax = std::max(a.Height(), b.Height());
+      const int hmin = std::min(a.Height(), b.Height());
+      if (b.Left() - a.Left() > a.Width() + (5 * hmax) / 12) break;
+      const int vertical_gap = b.Top() >= a.Top() ? b.Top() - a.Bottom() : a.Top() - b.Height() - b.Top();
+      if (vertical_gap > hmax / 2) break;
+      if (a.Height() >= 8 && b.Height() >= 8) {
+        const int l = std::max(a.Left(), b.Left());
+        const int r = std::min(a.Right(), b.Right());
+        if (l < r && ((21 * a.Width() < 10 * b.Width() && 10 * (b.Width() + l - r) > 12 * a.Width()) ||
+                      (21 * b.Width() < 10 * a.Width() && 10 * (a.Width() + l - r) > 12 * b.Width()))) {
+          break;
+        }
+      }
+      if (hmin >= 7 && 3 * hmin < 2 * hmax) break;
+      if (b.Right() < a.Left() + b.Width() / 2) break;
+      const uint32_t f = map[next].flags;
+      if (((f & 0x12) != 0) != ((head_flags & 0x12) != 0) || ((f & 8) != 0) != ((head_flags & 8) != 0) ||
+          ((f & 6) == 6) != ((head_flags & 6) == 6)) {
+        break;
+      }
+      if (above_capitals(b) != above_capitals(a)) break;
+      Unite(piece->rect, Box(b));
+      base_sum += b.letter.baseLine;
+      piece->after |= LineEndBit(b);
+      last = next;
+    }
+    piece->count = last - cur + 1;
+    piece->base = base_sum / piece->count;
+    piece->diff = map[last].flags & 26;
+    if ((head_flags & 6) == 6 && KeepsOrderMark(side, *piece)) {
+      piece->diff = map[last].flags & 30;
+    }
+    running = piece->after;
+    pieces.Add(piece.get());
+    piece.release();
+    cur = last + 1;
+  }
+  // The gaps between pieces: a space piece stands for a space before the next one.
+  uint32_t flags = pieces.GetCount() > 0 ? pieces[0]->before : 0;
+  for (LINKPIECE* piece : pieces) {
+    if (IsSpacePiece(piece)) {
+      flags |= kGapSpace;
+      continue;
+    }
+    piece->before |= flags;
+    flags = piece->after;
+  }
+}
+
+// ---- Pairing ----
+
+bool CLinkExp::PieceLinks(int side, const LINKPIECE* piece, const PieceArray& others, CVArray<int, int>& out) const {
+  const HASH* map = Map(side);
+  if (map[piece->first].first == map[piece->first + piece->count].first) return false;
+  const HASH* other_map = Map(3 - side);
+  const int* other_targets = Targets(3 - side);
+  const int before = out.GetCount();
+  for (int q = others.GetCount() - 1; q >= 0; --q) {
+    const LINKPIECE* other = others[q];
+    if (other->kind == PieceKind::kAbsorbed || other->kind == PieceKind::kSpace || other->count == 0) continue;
+    bool links = false;
+    for (int o = other->first; o < other->first + other->count && !links; ++o) {
+      for (int t = other_map[o].first; t < other_map[o + 1].first; ++t) {
+        if (other_targets[t] >= piece->first && other_targets[t] < piece->first + piece->count) links = true;
+      }
+    }
+    if (links && !Contains(out, q)) out.Add(q);
+  }
+  return out.GetCount() > before;
+}
+
+// Grows both sets until every link of a member ends in a member of the other set.
+void CLinkExp::CloseGroup(CVArray<int, int>& setA, CVArray<int, int>& setB) const {
+  bool grow_a = true;
+  while (true) {
+    CVArray<int, int>& from = grow_a ? setB : setA;
+    CVArray<int, int>& into = grow_a ? setA : setB;
+    const PieceArray& from_pieces = grow_a ? piecesB_ : piecesA_;
+    const PieceArray& into_pieces = grow_a ? piecesA_ : piecesB_;
+    const int size = into.GetCount();
+    for (int k = from.GetCount() - 1; k >= 0; --k) PieceLinks(grow_a ? 2 : 1, from_pieces[from[k]], into_pieces, into);
+    SortUnique(into);
+    if (into.GetCount() == size) return;
+    grow_a = !grow_a;
+  }
+}
+
+void CLinkExp::PairPieces() {
+  for (int i = 0; i < piecesA_.GetCount();) {
+    if (IsSpacePiece(piecesA_[i])) {
+      ++i;
+      continue;
+    }
+    uint32_t mark = piecesA_[i]->diff;
+    if ((mark & 6) == 6) {
+      ++i;
+      continue;
+    }
+    mark &= 14;
+    CVArray<int, int> setA, setB;
+    while (true) {
+      const CVArray<int, int> keptA = setA;
+      const CVArray<int, int> keptB = setB;
+      if (!PieceLinks(1, piecesA_[i], piecesB_, setB)) {
+        ++i;
+        break;
+      }
+      if (!Contains(setA, i)) setA.Add(i);
+      CloseGroup(setA, setB);
+      if (!PieceGroupOk(setA, piecesA_, mark) || !PieceGroupOk(setB, piecesB_, mark)) {
+        if (keptA.IsEmpty() && keptB.IsEmpty()) ++i;
+        setA = keptA;
+        setB = keptB;
+        break;
+      }
+      int next = i + 1;
+      while (next < piecesA_.GetCount() && IsSpacePiece(piecesA_[next]) &&
+             (piecesA_[next]->before & kGapLineEnd) == 0) {
+        ++next;
+      }
+      i = next;
+      if (i < piecesA_.GetCount() && (piecesA_[i]->before & kGapLineEnd) == 0 && (piecesA_[i]->diff & 6) != 6 &&
+          (piecesA_[i]->diff & 14) == mark) {
+        continue;
+      }
+      break;
+    }
+    if (setA.GetCount() * setB.GetCount() > 2) {
+      MergeGroup(piecesA_, setA);
+      MergeGroup(piecesB_, setB);
+    }
+  }
+  for (PieceArray* pieces : {&piecesA_, &piecesB_}) {
+    for (int k = pieces->GetCount() - 1; k >= 0; --k) {
+      if ((*pieces)[k]->kind == PieceKind::kAbsorbed) RemovePieces(*pieces, k, 1);
+    }
+  }
+}
+
+// ---- Link building ----
+
+// One dot or accent read as a piece of its own beside its letter: the smaller of the two is dropped.
+bool CLinkExp::DropAccentPiece(int single_side, int single, const CVArray<int, int>& pair) {
+  const CVoteRes& res = *Res(single_side);
+  const CVoteRes& other = *Res(3 - single_side);
+  const PieceArray& others = Pieces(3 - single_side);
+  const CVoteObj& letter = res.GetObj(Pieces(single_side)[single]->first);
+  const std::u16string_view text = res.GetObjText(Pieces(single_side)[single]->first);
+  if (text.empty() || DottedLetters(letter.letter.language).find(text[0]) == std::u16string_view::npos) return false;
+  const int first0 = others[pair[0]]->first;
+  const int first1 = others[pair[1]]->first;
+  const CVoteObj& q0 = other.GetObj(first0);
+  const CVoteObj& q1 = other.GetObj(first1);
+  if (std::min(q0.Right(), q1.Right()) - std::max(q0.Left(), q1.Left()) < -kNearAccent) return false;
+  if (std::min(q0.Bottom(), q1.Bottom()) - std::max(q0.Top(), q1.Top()) < -std::max(q0.Height(), q1.Height())) {
+    return false;
+  }
+  const bool first_bigger = q1.Rect().Area() < q0.Rect().Area();
+  const int bigger = first_bigger ? first0 : first1;
+  const std::u16string_view bigger_text = other.GetObjText(bigger);
+  if (bigger_text.empty() || (U2I(text[0]) & 0xFF) != (U2I(bigger_text[0]) & 0xFF)) return false;
+  others[first_bigger ? pair[1] : pair[0]]->kind = PieceKind::kSpace;
+  Pieces(single_side)[single]->kind = PieceKind::kLinked;
+  others[first_bigger ? pair[0] : pair[1]]->kind = PieceKind::kLinked;
+  return true;
+}
+
+// A group of one piece of one object against two such pieces may be a letter and its accent read apart. Other
+// groups stand as they are: their open pieces are given up, so that the vote keeps them whole.
+void CLinkExp::BuildLinks() {
+  const auto has_targets = [&](const LINKPIECE* piece) {
+    return mapA_[piece->first].first != mapA_[piece->first + piece->count].first;
+  };
+  while (true) {
+    int seed = -1;
+    for (int k = 0; k < piecesA_.GetCount() && seed < 0; ++k) {
+      const LINKPIECE* piece = piecesA_[k];
+      if ((piece->diff & 2) != 0 && piece->kind == PieceKind::kOpen && piece->count > 0 && has_targets(piece)) seed = k;
+    }
+    if (seed < 0) break;
+    CVArray<int, int> setA, setB;
+    if (!PieceLinks(1, piecesA_[seed], piecesB_, setB)) {
+      piecesA_[seed]->kind = PieceKind::kGivenUp;
+      continue;
+    }
+    CloseGroup(setA, setB);
+    if (!Contains(setA, seed)) setA.Add(seed);
+    const auto single_objects = [](const CVArray<int, int>& set, const PieceArray& pieces) {
+      return std::all_of(set.begin(), set.end(), [&](int k) { return pieces[k]->count == 1; });
+    };
+    std::vector<LINKPIECE*> group;
+    for (const int k : setA) group.push_back(piecesA_[k]);
+    for (const int k : setB) group.push_back(piecesB_[k]);
+    if (setA.GetCount() == 1 && setB.GetCount() == 2 && single_objects(setA, piecesA_) &&
+        single_objects(setB, piecesB_)) {
+      DropAccentPiece(1, setA[0], setB);
+    } else if (setA.GetCount() == 2 && setB.GetCount() == 1 && single_objects(setA, piecesA_) &&
+               single_objects(setB, piecesB_)) {
+      DropAccentPiece(2, setB[0], setA);
+    } else if (setA.GetCount() >= 2 && setB.GetCount() == 1) {
+      int best = -1;
+      if (OneAgainstMany(2, setB[0], &best, setA)) MergeRun(2, setB[0], setA, best, group);
+    } else if (setA.GetCount() == 1 && setB.GetCount() >= 2) {
+      int best = -1;
+      if (OneAgainstMany(1, setA[0], &best, setB)) MergeRun(1, setA[0], setB, best, group);
+    }
+    // What no rule settled stands as it was read.
+    for (LINKPIECE* piece : group) {
+      if (piece->kind == PieceKind::kOpen) piece->kind = PieceKind::kGivenUp;
+    }
+  }
+  const auto settled = [](const PieceArray& pieces) {
+    return std::any_of(pieces.begin(), pieces.end(), [](const LINKPIECE* p) {
+      return p->kind != PieceKind::kOpen && p->kind != PieceKind::kGivenUp;
+    });
+  };
+  if (settled(piecesA_) || settled(piecesB_)) {
+    MarkOuterGaps(1);
+    MarkOuterGaps(2);
+  }
+  SortSpacePieces(piecesA_);
+  SortSpacePieces(piecesB_);
+}
+
+// Whether the word of the side's result around the object passes the spell check.
+bool CLinkExp::WordPasses(int side, int object) const {
+  const CVoteRes& res = *Res(side);
+  if (object < 0 || object >= res.GetCount()) return false;
+  int end = object;
+  const int start = res.GetWord(&end);
+  CVSpellExpert spell(res, true);
+  return end > start && spell.CheckHyphenWord(&res, start, nullptr, end - start, 0);
+}
+
+// The nearest object before `before` that links to something (objects down to 1 are asked; 0 when none does).
+int CLinkExp::NearestLinked(int side, int before) const {
+  const HASH* map = Map(side);
+  for (int o = before - 1; o >= 1; --o) {
+    if (map[o].first != map[o + 1].first) return o;
+  }
+  return 0;
+}
+
+// One piece of side X against several of side Y: which of Y's pieces stands for it, and whether Y's other pieces are
+// fragments of it, noise, or letters that X lacks. True when link building goes on with merging Y's run under it.
+bool CLinkExp::OneAgainstMany(int x_side, int p, int* best, CVArray<int, int>& set) {
+  const int y_side = 3 - x_side;
+  PieceArray& xs = Pieces(x_side);
+  PieceArray& ys = Pieces(y_side);
+  const CVoteRes& x_res = *Res(x_side);
+  const CVoteRes& y_res = *Res(y_side);
+  LINKPIECE& single = *xs[p];
+  std::sort(set.begin(), set.end());
+  int b = set[0];
+  for (const int k : set) {
+    if (ys[k]->rect.Area() > ys[b]->rect.Area()) b = k;
+  }
+  const auto open_members_linked = [&] {
+    for (const int k : set)
+      if (ys[k]->kind == PieceKind::kOpen) ys[k]->kind = PieceKind::kLinked;
+  };
+  const auto one_run = [&] {
+    for (int k = 1; k < set.GetCount(); ++k) {
+      if (set[k] != set[k - 1] + 1 || (ys[set[k]]->before & kGapLineEnd) != 0) return false;
+    }
+    return true;
+  };
+  const std::u16string_view text = x_res.GetObjText(single.first);
+  constexpr std::u16string_view kOverhanging = u"fFgjJtTVy";
+  if (3 * ys[b]->rect.Height() < 2 * single.rect.Height() && set.GetCount() >= 2 && !one_run()) {
+    // A tall blot against several letters.
+    if (text == u"\uFFFD") {
+      single.kind = PieceKind::kAbsorbed;
+      open_members_linked();
+      return false;
+    }
+  }
+  // Coverage: the other pieces together lie under the single one.
+  bool covered = true;
+  CVRect under;
+  for (int k = 1; k < set.GetCount() && covered; ++k) {
+    if ((ys[set[k]]->before & kGapLineEnd) != 0) covered = false;
+    int reach = ys[set[k - 1]]->first + ys[set[k - 1]]->count;
+    for (int between = set[k - 1] + 1; between < set[k] && covered; ++between) {
+      if ((ys[between]->diff & 63) != DIFF_UNLINKED) covered = false;
+      reach += ys[between]->count;
+    }
+    if (reach != ys[set[k]]->first) covered = false;
+  }
+  for (int k = set[0]; k <= set.Last() && covered; ++k) {
+    if (k == b || (ys[k]->diff & 63) == DIFF_UNLINKED) continue;
+    Unite(under, ys[k]->rect);
+  }
+  CVRect common;
+  covered = covered && !under.IsEmpty() && common.Intersect(under, single.rect) &&
+            100 * common.Width() > 70 * single.rect.Width();
+  if (covered) {
+    const CVoteObj& best_object = y_res.GetObj(ys[b]->first);
+    const std::u16string_view best_text = y_res.GetObjText(ys[b]->first);
+    if ((best_object.letter.style & STY_UPRIGHT) != 0 && !best_text.empty() &&
+        kOverhanging.find(best_text[0]) == std::u16string_view::npos && !WordPasses(y_side, ys[b]->first)) {
+      ys[b]->kind = PieceKind::kSpace;
+    }
+    const int a_linked = NearestLinked(x_side, single.first);
+    const int b_linked = NearestLinked(y_side, ys[b]->first);
+    if (!(single.first == 0 && ys[b]->first == 0)) {
+      const HASH* y_map = Map(y_side);
+      const bool links_back = y_map[b_linked].first != y_map[b_linked + 1].first &&
+                              Targets(y_side)[y_map[b_linked + 1].first - 1] == a_linked;
+      if ((single.first == 0) != (ys[b]->first == 0) || !links_back) {
+        *best = b;
+        return true;
+      }
+    }
+    single.kind = PieceKind::kLinked;
+    for (int k = set[0]; k <= set.Last(); ++k)
+      if (ys[k]->kind == PieceKind::kOpen) ys[k]->kind = PieceKind::kLinked;
+    const int best_first = ys[b]->first;
+    const HASH* y_map = Map(y_side);
+    const bool few_links_before = best_first == 0 || y_map[best_first].first - y_map[best_first - 1].first <= 1;
+    if (few_links_before && WordPasses(x_side, single.first)) {
+      // The letters of X that Y lacks before its best piece: a placeholder for them.
+      const int* y_targets = Targets(y_side);
+      const auto target = [&](int i) { return y_map[i].first != y_map[i + 1].first ? y_targets[y_map[i].first] : -1; };
+      int lo = 0;
+      for (int k = best_first - 1; k >= 1; --k) {
+        if (target(k) != target(best_first)) {
+          lo = target(k) + 1;
+          break;
+        }
+      }
+      const int end = best_first + ys[b]->count;
+      int hi = x_res.GetCount();
+      if (end > 0 && end < y_res.GetCount()) {
+        for (int m = end - 1; m <= y_res.GetCount() - 2; ++m) {
+          if (target(m) != lo) {
+            hi = target(m - 1 >= 0 ? m - 1 : m) + 1;
+            break;
+          }
+        }
+      }
+      // The range ends within X at the latest.
+      hi = std::clamp(hi, 0, x_res.GetCount());
+      lo = std::clamp(lo, 0, x_res.GetCount());
+      auto placeholder = std::make_unique<LINKPIECE>();
+      for (int o = lo; o < std::max(hi, lo + 1) && o < x_res.GetCount(); ++o)
+        Unite(placeholder->rect, Box(x_res.GetObj(o)));
+      placeholder->first = best_first;
+      placeholder->sourceFirst = lo;
+      placeholder->sourceCount = std::max(hi - lo, 0);
+      placeholder->before = ys[b]->before;
+      placeholder->after = ys[b]->after;
+      placeholder->kind = PieceKind::kPlaceholder;
+      ys.InsertAt(b, placeholder.get());
+      placeholder.release();
+    }
+    return false;
+  }
+  // Noise: pieces that lie mostly over the best one and make no word.
+  if (std::all_of(y_res.GetRunText(ys[b]->first, ys[b]->first + ys[b]->count).begin(),
+                  y_res.GetRunText(ys[b]->first, ys[b]->first + ys[b]->count).end(),
+                  [](char16_t c) { return c == u'\uFFFD'; })) {
+    ys[b]->kind = PieceKind::kAbsorbed;
+  } else {
+    for (int k = set.GetCount() - 1; k >= 0; --k) {
+      LINKPIECE& other = *ys[set[k]];
+      if (set[k] == b) continue;
+      CVRect over;
+      if (!over.Intersect(other.rect, ys[b]->rect) || 100 * over.Area() <= 80 * other.rect.Area()) continue;
+      if (!WordPasses(y_side, other.first)) {
+        other.kind = ys[b]->count == 1 && other.count == 1 ? PieceKind::kSpace : PieceKind::kAbsorbed;
+      }
+    }
+  }
+  if (ys[b]->kind == PieceKind::kAbsorbed || ys[b]->kind == PieceKind::kSpace) {
+    int best_other = -1;
+    for (const int k : set) {
+      const LINKPIECE& other = *ys[k];
+      if (k == b || other.kind == PieceKind::kAbsorbed || other.kind == PieceKind::kSpace || other.rect.Area() == 0) {
+        continue;
+      }
+      if (best_other < 0 || other.rect.Area() > ys[best_other]->rect.Area()) best_other = k;
+    }
+    if (best_other < 0) {
+      if (single.kind == PieceKind::kOpen) single.kind = PieceKind::kLinked;
+      open_members_linked();
+      return false;
+    }
+    b = best_other;
+  }
+  *best = b;
+  if (single.kind == PieceKind::kAbsorbed || single.kind == PieceKind::kSpace) return false;
+  return ys[b]->kind != PieceKind::kAbsorbed && ys[b]->kind != PieceKind::kSpace;
+}
+
+// The open pieces of Y that lie under the single piece of X become one.
+void CLinkExp::MergeRun(int x_side, int single, CVArray<int, int>& set, int best, std::vector<LINKPIECE*>& group) {
+  PieceArray& ys = Pieces(3 - x_side);
+  const LINKPIECE& one = *Pieces(x_side)[single];
+  std::sort(set.begin(), set.end());
+  int from = best, to = best;
+  while (Contains(set, from - 1)) --from;
+  while (Contains(set, to + 1)) ++to;
+  const auto loose = [&](const LINKPIECE* piece) {
+    const int64_t overlap =
+        std::min<int64_t>(piece->rect.right, one.rect.right) - std::max<int64_t>(piece->rect.left, one.rect.left);
+    return piece->kind == PieceKind::kOpen && 4 * overlap <= 3 * piece->rect.Width();
+  };
+  while (from < to && loose(ys[from])) ++from;
+  while (to > from && loose(ys[to])) --to;
+  if (to - from < 1) return;
+  for (int k = from; k <= to; ++k) {
+    if (ys[k]->kind != PieceKind::kOpen) return;
+    if (k > from && ys[k - 1]->first + ys[k - 1]->count != ys[k]->first) return;
+  }
+  auto merged = std::make_unique<LINKPIECE>(*ys[from]);
+  for (int k = from + 1; k <= to; ++k) Unite(merged->rect, ys[k]->rect);
+  merged->count = ys[to]->first + ys[to]->count - merged->first;
+  merged->after = ys[to]->after;
+  merged->kind = PieceKind::kOpen;
+  for (int k = from; k <= to; ++k) std::erase(group, ys[k]);
+  RemovePieces(ys, from, to - from + 1);
+  ys.InsertAt(from, merged.get());
+  group.push_back(merged.release());
+}
+
+// A wide gap to the object just outside the difference counts as a space.
+void CLinkExp::MarkOuterGaps(int side) {
+  PieceArray& pieces = Pieces(side);
+  const CVoteRes& res = *Res(side);
+  const int start = Start(side);
+  const int end = End(side);
+  int f = 0;
+  while (f < pieces.GetCount() && IsSpacePiece(pieces[f])) ++f;
+  int l = pieces.GetCount() - 1;
+  while (l >= 0 && IsSpacePiece(pieces[l])) --l;
+  if (f > l) return;
+  constexpr int kWideGap = 5;  // times the wider of the two letters
+  LINKPIECE& head = *pieces[f];
+  if (start > 0 && !res.GetObj(start - 1).EndsLine() && (head.before & kGapLineEnd) == 0 && head.count > 0) {
+    const CVoteObj& before = res.GetObj(start - 1);
+    const int gap = static_cast<int>(head.rect.left) - before.Right();
+    if (gap > kWideGap * std::max(before.Width(), res.GetObj(head.first).Width())) head.before |= kGapSpace;
+  }
+  LINKPIECE& tail = *pieces[l];
+  if (end + 1 < res.GetCount() && tail.count > 0 && !res.GetObj(tail.first + tail.count - 1).EndsLine() &&
+      (tail.after & kGapLineEnd) == 0) {
+    const CVoteObj& after = res.GetObj(end + 1);
+    const int gap = after.Left() - static_cast<int>(tail.rect.right);
+    if (gap > kWideGap * std::max(after.Width(), res.GetObj(tail.first + tail.count - 1).Width())) {
+      tail.after |= kGapSpace;
+    }
+  }
+}
+
+// Space pieces in ascending order of their first objects; the other pieces keep their places.
+void CLinkExp::SortSpacePieces(PieceArray& pieces) {
+  for (int s = 0; s < pieces.GetCount();) {
+    int f = -1, m = -1;
+    for (int k = s; k < pieces.GetCount(); ++k) {
+      if (!IsSpacePiece(pieces[k])) continue;
+      if (f < 0) f = k;
+      if (m < 0 || pieces[k]->first < pieces[m]->first) m = k;
+    }
+    if (f < 0) return;
+    if (m > f) {
+      LINKPIECE* moved = pieces[m];
+      for (int k = m; k > f; --k) pieces[k] = pieces[k - 1];
+      pieces[f] = moved;
+      s = f + 1;
+    } else {
+      s = m + 1;
+    }
+  }
+}
+
+// ---- Lines ----
+
+int CLinkExp::LineOfObject(const CVoteRes* res, int object, int hint) const {
+  const int side = res == resA_ ? 1 : 2;
+  const CVArray<int, int>& starts = view_->GetSync()->GetLineStarts(res);
+  const auto sync_line = [&] {
+    int k = std::max(hint + 1, 0);
+    while (k < starts.GetCount() && starts[k] <= object) ++k;
+    return k - 1;
+  };
+  const int first_line = side == 1 ? firstLineA_ : firstLineB_;
+  const int last_line = side == 1 ? lastLineA_ : lastLineB_;
+  if (object < Start(side)) return sync_line();
+  if (object <= End(side)) {
+    int line = first_line;
+    const LINKPIECE* previous = nullptr;
+    for (const LINKPIECE* piece : Pieces(side)) {
+      if (piece->kind == PieceKind::kAbsorbed || piece->kind == PieceKind::kSpace) continue;
+      if (previous != nullptr && ((piece->before & kGapLineEnd) != 0 || (previous->after & kGapLineEnd) != 0)) ++line;
+      if (object >= piece->first && object < piece->first + piece->count) return line;
+      previous = piece;
+    }
+    return first_line;
+  }
+  const int copies = (side == 1 ? linesA_ : linesB_).GetCount();
+  return sync_line() + (last_line - first_line + 1) - copies;
+}
+
+CVRect CLinkExp::LineRect(int side, int line) const {
+  const CVoteRes* res = Res(side);
+  const CVArray<CVRect, CVRect&>& boxes = view_->GetSync()->GetLineBoxes(res);
+  const CVArray<CVRect, const CVRect&>& copy = side == 1 ? linesA_ : linesB_;
+  const int first_line = side == 1 ? firstLineA_ : firstLineB_;
+  const int last_line = side == 1 ? lastLineA_ : lastLineB_;
+  if (line < first_line) return line >= 0 && line < boxes.GetCount() ? boxes[line] : CVRect();
+  if (line < first_line + copy.GetCount()) return copy[line - first_line];
+  const int synced = line + (last_line - first_line + 1) - copy.GetCount();
+  return synced >= 0 && synced < boxes.GetCount() ? boxes[synced] : CVRect();
+}
+
+bool CLinkExp::OnSameLine(const CVoteRes* res, int hint, int objectA, int objectB) const {
+  const int a = LineOfObject(res, objectA, hint);
+  const int b = LineOfObject(res, objectB, hint);
+  if (a == b) return true;
+  const int side = res == resA_ ? 1 : 2;
+  const CVRect ra = LineRect(side, a);
+  const CVRect rb = LineRect(side, b);
+  const int64_t overlap = std::min<int64_t>(ra.bottom, rb.bottom) - std::max<int64_t>(ra.top, rb.top);
+  if (overlap <= 0) return false;
+  return (ra.Height() + rb.Height()) / 8 <= overlap;
+}
+
+}  // namespace velmora

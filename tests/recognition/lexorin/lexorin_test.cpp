@@ -1,0 +1,336 @@
+#include <gmock/gmock.h>
+
+#include <velmora/characters.h>
+#include <random>
+
+#include "core/settings/keys/recognition.h"
+#include "geometry/rect.h"
+#include "page/letters/letter_store.h"
+#include "page/page.h"
+#include "page/zones/zone.h"
+#include "recognition/lexorin/lexorin.h"
+#include "spell/spell.h"
+#include "support/settings/collection.h"
+#include "tests/support/images.h"
+#include "tests/support/library.h"
+
+namespace velmora::test {
+namespace {
+
+constexpr int kLetterWidth = 10;
+constexpr int kLetterGap = 2;
+constexpr int kNarrowSpace = 3;
+constexpr int kWideSpace = 30;
+constexpr int kBaseLine = 100;
+
+class Lexorin : public ::testing::Test {
+ public:
+  Lexorin() {
+    page.Attach(II_OCR, ToImage(Picture(600, 200)));
+    CZone zone;
+    zone.rect = {0, 0, 600, 200};
+    zone.langs = {LANG_ENG, LANG_NO};
+    page.InsertOCRZone(0, zone);
+  }
+
+  // Printed letters 10 wide and 20 high, 2 apart. A space is narrow, or wide when written as a tab; it ends the
+  // word before it. The last letter ends the line.
+  void Write(std::u16string_view text, int kind = FM_PLIXFONT) {
+    for (const char16_t c : text) {
+      const int width = c == u' ' ? kNarrowSpace : c == u'\t' ? kWideSpace : kLetterWidth;
+      WriteLetter(c, width, kind);
+    }
+  }
+  // A printed upright letter of that width.
+  void WriteLetter(char16_t c, int width, int kind = FM_PLIXFONT) {
+    LETTER letter = MakeLetter(c == u'\t' ? u' ' : c);
+    letter.style = STY_UPRIGHT;
+    SetBox(letter, {left, kBaseLine - 20, left + width, kBaseLine});
+    letter.baseLine = kBaseLine;
+    letter.textSize = 20;
+    SetFillingMethodId(letter, kind);
+    if (letter.code == u' ' && !letters().Empty()) SetLayout(letters().Last(), POS_WORD_END);
+    letters().AddLetter(letter);
+    left += width + kLetterGap;
+  }
+  void EndLine() { SetLayout(letters().Last(), POS_WORD_END | POS_LINE_END); }
+
+  std::u16string Text() const {
+    std::u16string text;
+    for (const LETTER& letter : page.GetLetters()) text.push_back(letter.code);
+    return text;
+  }
+  CLetterCont& letters() { return page.GetLetters(); }
+  RECERR CheckLetters() { return LexorinPostCheckLetters(page, nullptr, letters()); }
+
+  // The line after one check, which must succeed.
+  std::u16string Checked(std::u16string_view read, RECERR (Lexorin::*check)()) {
+    letters().Free();
+    left = 10;
+    Write(read);
+    EndLine();
+    EXPECT_EQ((this->*check)(), REC_OK);
+    return Text();
+  }
+  RECERR CheckEmail() { return LexorinCheckEmail(page); }
+
+  using Cases = std::initializer_list<std::pair<std::u16string_view, std::u16string_view>>;
+  void ExpectRepairs(const Cases& cases, RECERR (Lexorin::*check)()) {
+    for (const auto& [read, repaired] : cases) {
+      EXPECT_EQ(Checked(read, check), repaired) << std::string(read.begin(), read.end());
+    }
+  }
+
+  StartedLibrary library;
+  CPage page;
+  int left = 10;
+};
+
+TEST_F(Lexorin, TrigramRulesRepairKnownMisreadings) {
+  ExpectRepairs(
+      {
+          {u"C02-laser", u"CO2-laser"},
+          {u"c02 gas", u"cO2 gas"},  // its bucket is that of "C02"
+          {u"XC03", u"XC03"},        // a capital before the formula
+          {u"KC03", u"KCO3"},        // but K is one of the exceptions
+          {u"C033", u"C033"},        // a digit behind it
+          {u"9o6 pcr", u"906 per"},
+          {u"D0C5", u"D0C5"},
+          {u"DOC5", u"DOC5"},
+          {u"3 ooo", u"3 000"},
+          {u"is ahd", u"is and"},  // in an English zone
+          {u"ab", u"ab"},          // too short for a trigram
+      },
+      &Lexorin::CheckLetters);
+}
+
+TEST_F(Lexorin, ALetterBecomesTwoAndLaterEditsStillLand) {
+  Write(u"aNo pcr");
+  EndLine();
+  ASSERT_EQ(CheckLetters(), REC_OK);
+  EXPECT_EQ(Text(), u"allo per");
+  // The N's box goes to both new letters; only the second keeps its end flags.
+  EXPECT_EQ(Box(letters()[1]), Box(letters()[2]));
+  EXPECT_FALSE(EndsWord(letters()[1]));
+}
+
+TEST_F(Lexorin, IvIBecomesMWhenOnlyThatIsAWord) {
+  ASSERT_EQ(SpellInit(), REC_OK);
+  LANG_ENA english{};
+  english[LANG_ENG] = 1;
+  HCHK handle = nullptr;
+  ASSERT_EQ(ChkAddEnabledLangDicts(english, &handle), REC_OK);
+  for (const auto& [read, repaired] : {std::pair{u"IvIilk", u"Milk"}, {u"IvIolk", u"IvIolk"}}) {
+    letters().Free();
+    left = 10;
+    Write(read);
+    EndLine();
+    ASSERT_EQ(LexorinPostCheckLetters(page, handle, letters()), REC_OK);
+    EXPECT_EQ(Text(), repaired);
+    if (Text() == u"Milk") {
+      EXPECT_EQ(Box(letters()[0]), (RECT{10, kBaseLine - 20, 44, kBaseLine}));  // spans the three
+    }
+  }
+  EXPECT_EQ(Checked(u"IvIilk", &Lexorin::CheckLetters), u"IvIilk");  // without a dictionary nothing is known
+  ChkFreeCheckHandle(handle);
+  SpellQuit();
+}
+
+TEST_F(Lexorin, GermanZoneKeepsTheEnglishRules) {
+  page.OCRZone(0)->langs = {LANG_GER, LANG_NO};
+  Write(u"ahd");
+  EndLine();
+  ASSERT_EQ(CheckLetters(), REC_OK);
+  EXPECT_EQ(Text(), u"ahd");
+}
+
+TEST_F(Lexorin, LettersOutsideRunsKeepTheirPlace) {
+  Write(u"pcr");
+  Write(u"C02", FM_BARCODE);
+  Write(u"pcr");
+  SetInfo(letters()[1], CHARINFO_FROM_PDF);
+  EndLine();
+  ASSERT_EQ(CheckLetters(), REC_OK);
+  // The middle run is no text; the first lost its middle letter, so no trigram.
+  EXPECT_EQ(Text(), u"pcrC02per");
+}
+
+TEST_F(Lexorin, TheTrigramSettingFollowsThePage) {
+  page.ChrStrucInit();
+  page.GetEnabledLanguages()[LANG_JPN] = 1;
+  for (const auto& [mode, expected] : {std::pair{1, u"pcr"}, {2, u"per"}, {0, u"pcr"}}) {
+    sts_OcrMgrPostProcLexorinTriGram = mode;
+    EXPECT_EQ(Checked(u"pcr", &Lexorin::CheckLetters), expected) << mode;
+  }
+}
+
+TEST_F(Lexorin, QuotationMarksAndNumbers) {
+  ExpectRepairs(
+      {
+          {u"\"word\u201D", u"\u201Cword\u201D"},
+          {u"\u201Eword\"", u"\u201Eword\u201D"},
+          {u",,word\"", u"\u201Eword\u201D"},
+          {u"\"one two\u201D", u"\u201Cone two\u201D"},
+          {u"$1.234,567.89", u"$1,234,567.89"},
+          {u"1.234,567.89", u"1.234,567.89"},  // one character too few
+          {u"1,234,567.89", u"1,234,567.89"},
+      },
+      &Lexorin::CheckLetters);
+}
+
+TEST_F(Lexorin, AsianPagesPairTheirQuotationMarks) {
+  page.ChrStrucInit();
+  page.GetEnabledLanguages()[LANG_JPN] = 1;
+  Write(u"ab''cd.,");
+  LETTER& comma = letters().Last();
+  const LETTER& stop = letters()[letters().Count() - 2];
+  comma.left = stop.left;  // under the full stop
+  comma.top = static_cast<uint16_t>(stop.top + 5);
+  EndLine();
+  ASSERT_EQ(CheckLetters(), REC_OK);
+  EXPECT_EQ(Text(), u"ab\"cd\u3001");
+}
+
+// A column of numbers written 1.234, and three written 1,234.
+TEST_F(Lexorin, ANumberTakesTheSeparatorOfItsColumn) {
+  constexpr int kNumbers = 40;
+  const auto number = [&](std::u16string_view text, int row) {
+    left = 10;
+    for (const char16_t c : text) {
+      WriteLetter(c, kLetterWidth);
+      LETTER& letter = letters().Last();
+      letter.top = static_cast<uint16_t>(row * 30);
+      letter.baseLine = static_cast<uint16_t>(row * 30 + 20);
+      if (c == u'.' || c == u',') letter.width = letter.height = 4;
+    }
+    SetLayout(letters().Last(), POS_WORD_END | POS_LINE_END);
+  };
+  int row = 0;
+  for (int i = 0; i < kNumbers; ++i) number(u"1.234", row++);
+  for (int i = 0; i < 3; ++i) number(u"1,234", row++);
+  number(u"5,678", row++);
+  number(u"word,", row++);
+  ASSERT_EQ(CheckLetters(), REC_OK);
+  const std::u16string text = Text();
+  EXPECT_EQ(text.substr(text.size() - 10), u"5.678word,");
+}
+
+// Hyphens 8 wide and dashes 30 wide, beside letters 10 wide: a hyphen as wide as the dashes is one.
+TEST_F(Lexorin, WideHyphensBecomeDashes) {
+  Write(u"one-two and - nine-ten - men-den");
+  for (int i = 1; i < letters().Count(); ++i) {
+    LETTER& letter = letters()[i];
+    if (letter.code != u'-') continue;
+    letter.width = IsSpace(letters()[i - 1]) ? 30 : 8;  // standing alone
+    letter.height = 2;
+  }
+  EndLine();
+  ASSERT_EQ(CheckLetters(), REC_OK);
+  EXPECT_EQ(Text(), u"one-two and \u2014 nine-ten \u2014 men-den");
+}
+
+TEST_F(Lexorin, AnEditOverTwoKindsOfLetterLeavesTheLettersAlone) {
+  Write(u",");
+  Write(u",word\"", FM_DRAFTDOT9);
+  EndLine();
+  EXPECT_EQ(CheckLetters(), MEM_NOMEMORY_ERR);
+  EXPECT_EQ(Text(), u",,word\"");
+}
+
+TEST_F(Lexorin, EmailAddressesAreRepaired) {
+  ExpectRepairs(
+      {
+          {u"to john@example.corn, now", u"to john@example.com, now"},
+          {u"to john@example.cam, now", u"to john@example.com, now"},
+          {u"to\tjo hn@exa mple.com\tnow", u"to john@example.com now"},
+          {u"to john@example.comx", u"to john@example.comx"},  // no address ends there
+          {u"to j@ab.c", u"to j@ab.c"},                        // too short a domain
+          {u"x@ab.com a b", u"x@ab.com a b"},                  // the words behind it stay apart
+      },
+      &Lexorin::CheckEmail);
+}
+
+TEST_F(Lexorin, TheJoinedLetterCoversBoth) {
+  Write(u"a@example.corn,");
+  EndLine();
+  const RECT r = Box(letters()[12]);
+  const RECT n = Box(letters()[13]);
+  ASSERT_EQ(LexorinCheckEmail(page), REC_OK);
+  EXPECT_EQ(Box(letters()[12]), (RECT{r.left, r.top, n.right, n.bottom}));
+}
+
+// Zeros are 10 wide and O's 16; one O of "CODE" was read as a zero.
+TEST_F(Lexorin, ZerosAndOsAreToldApartByTheirWidths) {
+  constexpr int kZeroWidth = 10;
+  constexpr int kOWidth = 16;
+  for (const std::u16string_view word : {u"C0DE", u"1000", u"2345", u"6789", u"BOOK", u"ROOM", u"2008", u"0x0F"}) {
+    for (const char16_t c : word) {
+      const bool wide = c == u'O' || (word == u"C0DE" && c == u'0');
+      WriteLetter(c, wide ? kOWidth : kZeroWidth);
+    }
+    Write(u" ");
+  }
+  EndLine();
+  SetInfo(letters()[6], CHARINFO_DECIDED);  // the first zero of 1000, decided before
+  letters()[6].code = u'O';
+  ASSERT_EQ(LexorinPostCheckPage(page, nullptr, letters()), REC_OK);
+  EXPECT_EQ(Text(), u"CODE 1O00 2345 6789 BOOK ROOM 2008 0x0F ");
+  const LETTER& repaired = letters()[1];
+  EXPECT_TRUE(HasInfo(repaired, CHARINFO_DECIDED));
+  EXPECT_THAT(letters().Choices(repaired), ::testing::ElementsAre(u"0"));
+  EXPECT_THAT(letters().Choices(letters()[7]), ::testing::ElementsAre(u"O"));  // a zero that stays
+  EXPECT_TRUE(letters().Choices(letters()[6]).empty());
+  EXPECT_FALSE(HasInfo(letters().Last(), CHARINFO_DECIDED));
+}
+
+// In a Cyrillic zone only a word of Cyrillic letters gets the Cyrillic O.
+TEST_F(Lexorin, ACyrillicZoneKeepsLatinWordsLatin) {
+  page.OCRZone(0)->langs = {LANG_RUS, LANG_NO};
+  for (const std::u16string_view word :
+       {u"C0DE", u"\u041A0\u0414\u0415", u"1000", u"2345", u"6789", u"BOOK", u"ROOM", u"2008"}) {
+    for (const char16_t c : word) {
+      const bool wide = c == u'O' || (word.size() == 4 && word[1] == u'0' && c == u'0' && !ChrUIsDigit(word[0]));
+      WriteLetter(c, wide ? 16 : 10);
+    }
+    Write(u" ");
+  }
+  EndLine();
+  ASSERT_EQ(LexorinPostCheckPage(page, nullptr, letters()), REC_OK);
+  EXPECT_EQ(Text().substr(0, 10), u"CODE \u041A\u041E\u0414\u0415 ");
+}
+
+TEST_F(Lexorin, APageWithoutZerosOrOsIsLeftAlone) {
+  Write(u"abc 123");
+  EndLine();
+  const CLetterCont before = letters();
+  ASSERT_EQ(LexorinPostCheckPage(page, nullptr, letters()), REC_OK);
+  EXPECT_TRUE(letters() == before);
+}
+
+// Random letters, empty boxes among them, through all three checks: no crash, no hang, and the letters stay valid.
+TEST_F(Lexorin, RandomLettersAreHandledSafely) {
+  constexpr std::u16string_view kAlphabet = u"0OoCSNIlv1269.,'\"@ -_\u201C\u201D\u201E\u00BA\u041E\u00E9abcdemr";
+  std::mt19937 random(7);
+  for (int round = 0; round < 50; ++round) {
+    letters().Free();
+    left = 0;
+    const int count = static_cast<int>(random() % 60);
+    for (int i = 0; i < count; ++i) {
+      const char16_t c = kAlphabet[random() % kAlphabet.size()];
+      const int width = static_cast<int>(random() % 25);
+      WriteLetter(c, width, random() % 5 == 0 ? FM_DRAFTDOT9 : FM_PLIXFONT);
+      LETTER& letter = letters().Last();
+      letter.height = static_cast<uint16_t>(random() % 30);
+      letter.layout = static_cast<uint16_t>(random() % 8 == 0 ? POS_WORD_END : 0);
+      if (random() % 20 == 0) letter.layout |= POS_LINE_END;
+    }
+    EXPECT_EQ(LexorinPostCheckPage(page, nullptr, letters()), REC_OK);
+    EXPECT_EQ(LexorinCheckEmail(page), REC_OK);
+    const RECERR result = CheckLetters();
+    EXPECT_TRUE(result == REC_OK || result == MEM_NOMEMORY_ERR);
+    EXPECT_EQ(letters().Validate(), CLetterCont::kValid);
+  }
+}
+
+}  // namespace
+}  // namespace velmora::test

@@ -1,0 +1,149 @@
+#include <gmock/gmock.h>
+
+#include <tuple>
+#include <vector>
+
+#include "vote/agents/vote_agent.h"
+#include "vote/results/vote_result.h"
+
+namespace velmora::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+// first, count, sourceFirst, sourceCount
+using Range = std::tuple<int, int, int, int>;
+
+std::vector<Range> Ranges(const CVArray<CVObjection>& list) {
+  std::vector<Range> ranges;
+  for (const CVObjection& o : list) ranges.emplace_back(o.first, o.count, o.sourceFirst, o.sourceCount);
+  return ranges;
+}
+
+class Agents : public ::testing::Test {
+ protected:
+  Agents() {
+    first.SetBit(1);
+    second.SetBit(2);
+    target.SetBit(256);
+  }
+  CVoteAgent first{"first"};
+  CVoteAgent second{"second"};
+  CVoteAgent target{"target"};
+};
+
+TEST_F(Agents, SecondObjectionStandsWholeWhereTheyOverlap) {
+  first.AddObjection(2, 3, 10, 3);
+  second.AddObjection(3, 1, 20, 1);
+  target.MergeObjections(first, second);
+  EXPECT_THAT(Ranges(target.Objections()), ElementsAre(Range{2, 1, 10, 1}, Range{3, 1, 20, 1}, Range{4, 1, 12, 1}));
+  EXPECT_EQ(target.Objections()[0].agents, 257u);
+  EXPECT_EQ(target.Objections()[1].agents, 258u);
+}
+
+TEST_F(Agents, MarksKeepTheirPiecesAsMarks) {
+  first.AddObjection(0, 6, 0, 0);
+  second.AddObjection(2, 2, 5, 1);
+  target.MergeObjections(first, second);
+  EXPECT_THAT(Ranges(target.Objections()), ElementsAre(Range{0, 2, 0, 0}, Range{2, 2, 5, 1}, Range{4, 2, 0, 0}));
+}
+
+TEST_F(Agents, InsertionsStrictlyInsideAReplacedRunDisappear) {
+  for (const auto& [at, kept] : std::vector<std::pair<int, bool>>{{4, false}, {3, true}, {6, true}}) {
+    CVoteAgent one("one");
+    CVoteAgent two("two");
+    one.AddObjection(at, 0, 7, 1);
+    two.AddObjection(3, 3, 9, 2);
+    CVoteAgent merged("merged");
+    merged.MergeObjections(one, two);
+    EXPECT_EQ(merged.GetObjectionCount(), kept ? 2 : 1) << at;
+  }
+}
+
+TEST_F(Agents, TextObjectionsKeepTheirTextThroughAMerge) {
+  CVoteObj model;
+  second.AddObjectionText(1, 2, u"xy", 2, model);
+  first.AddObjectionText(0, 1, u"q", 1, model);
+  target.MergeObjections(first, second);
+  ASSERT_EQ(target.GetObjectionCount(), 2);
+  EXPECT_EQ(target.ObjectionText(target.Objections()[0]), u"q");
+  EXPECT_EQ(target.ObjectionText(target.Objections()[1]), u"xy");
+  CVoteAgent removing("removing");
+  removing.AddObjectionText(0, 2, nullptr, 0, model);
+  EXPECT_EQ(removing.Objections()[0].textOffset, -1);
+}
+
+TEST_F(Agents, NotesAreCutAroundObjections) {
+  first.AddNote(0, 4, 0, 4);
+  second.AddObjection(1, 1, 3, 1);
+  second.AddNote(6, 1, 8, 1);
+  target.MergeObjections(first, second);
+  EXPECT_THAT(Ranges(target.Notes()), ElementsAre(Range{0, 1, 0, 1}, Range{2, 2, 2, 2}, Range{6, 1, 8, 1}));
+}
+
+TEST_F(Agents, OrdersInsertionsFromOneSource) {
+  first.AddObjection(7, 0, 12, 1);
+  first.AddObjection(7, 0, 9, 1);
+  first.AddObjection(7, 0, 3, 1, 0, kSourceC);
+  first.OrderInsertions();
+  EXPECT_THAT(Ranges(first.Objections()), ElementsAre(Range{7, 0, 9, 1}, Range{7, 0, 12, 1}, Range{7, 0, 3, 1}));
+}
+
+TEST(AgentRoutines, MapsRunsThroughTheLinks) {
+  // Objects 0..3 map to {4}, {4}, {5}, {7} in the other result; 4 to 6 map to {4, 5}, {5}, {6}.
+  const HASH entries[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {6, 0}, {7, 0}, {8, 0}, {8, 0}};
+  const int list[] = {4, 4, 5, 7, 4, 5, 5, 6, 9};
+  CVSyncArray side;
+  side.Alloc(7);
+  for (int i = 0; i < 7; ++i) {
+    side.OpenEntry();
+    for (int k = entries[i].first; k < entries[i + 1].first; ++k) side.AppendToCurr(list[k]);
+  }
+  side.Close(7, 9);
+  int first = 0;
+  int count = 0;
+  EXPECT_FALSE(getMappedRange(side, &first, &count, 0, 4));  // a gap from 5 to 7
+  EXPECT_TRUE(getMappedRange(side, &first, &count, 4, 3));
+  EXPECT_EQ(first, 4);
+  EXPECT_EQ(count, 3);
+  EXPECT_FALSE(getMappedRange(side, &first, &count, 4, 0));
+  side.Mark(5, 0x2);
+  EXPECT_FALSE(getMappedRange2(side, &first, &count, 4, 3));
+}
+
+TEST(AgentRoutines, TrimsTheEdgesOfTheHeights) {
+  const auto mean = [](std::vector<int> heights) {
+    std::vector<CVoteObj> objs(heights.size());
+    for (size_t i = 0; i < heights.size(); ++i) objs[i].letter.height = static_cast<uint16_t>(heights[i]);
+    unsigned short low = 0;
+    unsigned short high = 0;
+    return trimmedEdgeMean(false, &low, &high, objs.data(), static_cast<int>(objs.size()));
+  };
+  EXPECT_EQ(mean({10, 10, 10, 10, 10, 40}), 15);
+  EXPECT_EQ(mean({10, 12, 12, 12, 12, 26}), 12);
+  EXPECT_EQ(mean({10, 20}), 15);
+  EXPECT_EQ(mean({}), 0);
+}
+
+TEST(AgentRoutines, ListLookUps) {
+  const unsigned codes[] = {3, 9, 27};
+  EXPECT_TRUE(isCodeInList(codes, 3, 9));
+  EXPECT_FALSE(isCodeInList(codes, 2, 27));
+  const char16_t* words[] = {u"ab", u"abc"};
+  EXPECT_TRUE(isWordInList(words, 2, u"abcd", 3));
+  EXPECT_FALSE(isWordInList(words, 2, u"abcd", 4));
+  EXPECT_FALSE(isWordInList(words, 1, u"abcd", 3));
+
+  const HASH entries[] = {{0, 0}, {2, 0}, {3, 0}};
+  const int links[] = {8, 4, 4};
+  CVArray<int, int> objects;
+  objects.Add(1);
+  objects.Add(0);
+  CVArray<int, int> indexes;
+  EXPECT_TRUE(collectLCindexes(objects, indexes, entries, links));
+  EXPECT_THAT(std::vector<int>(indexes.begin(), indexes.end()), ElementsAre(4, 8));
+  EXPECT_FALSE(collectLCindexes(objects, indexes, entries, links));
+}
+
+}  // namespace
+}  // namespace velmora::test

@@ -1,0 +1,237 @@
+#include <gmock/gmock.h>
+
+#include <memory>
+#include <vector>
+
+#include "tests/support/library.h"
+#include "tests/vote/vote_fixture.h"
+#include "vote/align/merge_views.h"
+#include "vote/align/synch_manager.h"
+#include "vote/align/vote_sync.h"
+
+namespace velmora::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+// A result of objects given as (text, left, width) on one line at top 100, height 30, the last one ending the line.
+struct Piece {
+  std::u16string_view text;
+  int left;
+  int width;
+  bool wordEnd = false;
+};
+
+CVoteRes Make(std::initializer_list<Piece> pieces) {
+  CVoteRes res;
+  for (const Piece& piece : pieces) {
+    CVoteObj obj;
+    obj.letter.left = static_cast<uint16_t>(piece.left);
+    obj.letter.top = 100;
+    obj.letter.width = static_cast<uint16_t>(piece.width);
+    obj.letter.height = 30;
+    obj.letter.baseLine = 130;
+    obj.letter.textSize = 30;
+    obj.letter.layout = piece.wordEnd ? POS_WORD_END : 0;
+    res.Append(obj, piece.text.data(), static_cast<int>(piece.text.size()));
+  }
+  res.GetObj(res.GetCount() - 1).letter.layout |= POS_LINE_END;
+  return res;
+}
+
+std::vector<int> Partners(const CVSyncArray& links, int i) {
+  const auto partners = links.Partners(i);
+  return {partners.begin(), partners.end()};
+}
+
+std::unique_ptr<CVoteSync> Marked(const CVoteRes& a, const CVoteRes& b) {
+  auto sync = std::make_unique<CVoteSync>();
+  sync->Syncronize(&a, &b);
+  sync->Differ();
+  return sync;
+}
+
+TEST(VoteSync, IdenticalResultsLinkOneToOneWithoutDifferences) {
+  LetterLines lines;
+  lines.Line(u"the quick fox").Line(u"jumps", 100, 200);
+  CVoteRes a;
+  a.readLetters(lines.Letters());
+  CVoteRes b(a);
+  const auto sync = Marked(a, b);
+  for (int i = 0; i < a.GetCount(); ++i) {
+    if (a.GetObj(i).Width() == 0) {
+      EXPECT_EQ(sync->GetLinksA()->PartnerCount(i), 0);  // line-end spaces link to nothing
+      continue;
+    }
+    EXPECT_THAT(Partners(*sync->GetLinksA(), i), ElementsAre(i));
+    EXPECT_EQ(sync->GetLinksA()->Flags(i) & ~(DIFF_UNLINKED | DIFF_REGION | DIFF_WORDREGION), 0u) << i;
+  }
+  // The two line-end spaces face each other and lose their unlinked mark.
+  EXPECT_FALSE(sync->GetLinksA()->Has(13, DIFF_UNLINKED));
+  CGetVSync& view = *sync;
+  EXPECT_FALSE(view.HasDifferences());
+  EXPECT_EQ(view.GetBoundsCount(), 4);
+  int k = 0;
+  EXPECT_FALSE(view.GetDiffOr(~0u, k));
+  EXPECT_EQ(k, 1);
+  int count = 0;
+  EXPECT_EQ(view.GetSame(0, a, count), 0);
+  EXPECT_EQ(count, a.GetCount());
+}
+
+TEST(VoteSync, MarksTheKindsOfDifference) {
+  // "rn" as one object against "r" and "n": one object with two partners, no text difference, a region.
+  {
+    const CVoteRes a = Make({{u"rn", 100, 20, true}});
+    const CVoteRes b = Make({{u"r", 100, 9}, {u"n", 111, 9, true}});
+    const auto sync = Marked(a, b);
+    EXPECT_THAT(Partners(*sync->GetLinksA(), 0), ElementsAre(0, 1));
+    EXPECT_FALSE(sync->GetLinksA()->Has(0, DIFF_TEXT));
+    EXPECT_TRUE(sync->GetLinksA()->Has(0, DIFF_REGION));
+    EXPECT_TRUE(sync->GetLinksB()->Has(0, DIFF_REGION));
+    EXPECT_TRUE(sync->GetLinksB()->Has(1, DIFF_REGION));
+  }
+  // "cl" against "d": a text difference on both sides.
+  {
+    const CVoteRes a = Make({{u"cl", 100, 20, true}});
+    const CVoteRes b = Make({{u"d", 100, 20, true}});
+    const auto sync = Marked(a, b);
+    EXPECT_TRUE(sync->GetLinksA()->Has(0, DIFF_TEXT));
+    EXPECT_TRUE(sync->GetLinksB()->Has(0, DIFF_TEXT));
+  }
+  // A word end that the partner lacks.
+  {
+    const CVoteRes a = Make({{u"a", 100, 20, true}, {u"b", 130, 20, true}});
+    const CVoteRes b = Make({{u"a", 100, 20}, {u"b", 130, 20, true}});
+    const auto sync = Marked(a, b);
+    EXPECT_FALSE(sync->GetLinksA()->Has(0, DIFF_TEXT));
+    EXPECT_TRUE(sync->GetLinksA()->Has(0, DIFF_WORDEND));
+    EXPECT_TRUE(sync->GetLinksB()->Has(0, DIFF_WORDEND));
+    EXPECT_TRUE(sync->GetLinksB()->Has(0, DIFF_REGION));
+  }
+  // An object without partner.
+  {
+    const CVoteRes a = Make({{u"a", 100, 20}, {u".", 300, 5, true}});
+    const CVoteRes b = Make({{u"a", 100, 20, true}});
+    const auto sync = Marked(a, b);
+    EXPECT_EQ(sync->GetLinksA()->Flags(1) & (DIFF_UNLINKED | DIFF_TEXT), DIFF_UNLINKED);
+  }
+}
+
+TEST(VoteSync, LinksAWideObjectToTheNarrowOnesUnderIt) {
+  const CVoteRes a = Make({{u"mm", 100, 60, true}});
+  const CVoteRes b = Make({{u"n", 140, 18}, {u"n", 100, 18}, {u"n", 120, 18, true}});
+  CVoteSync sync;
+  sync.Syncronize(&a, &b);
+  EXPECT_THAT(Partners(*sync.GetLinksA(), 0), ElementsAre(1, 2, 0));  // by left edge
+  for (int j = 0; j < 3; ++j) EXPECT_THAT(Partners(*sync.GetLinksB(), j), ElementsAre(0));
+  int count = -1;
+  EXPECT_EQ(sync.GetSyncPairs(0, 3, &a, count), 0);
+  EXPECT_EQ(count, 0);
+}
+
+TEST(VoteSync, OverlapTests) {
+  EXPECT_TRUE(CVoteSync::is_overlapped({0, 0, 2, 10}, {0, 2, 2, 5}));
+  EXPECT_FALSE(CVoteSync::is_half_area_overlapped({0, 0, 10, 10}, {6, 0, 16, 10}));
+  EXPECT_TRUE(CVoteSync::is_half_area_overlapped({0, 0, 10, 10}, {5, 0, 15, 10}));
+  EXPECT_FALSE(CVoteSync::is_half_area_overlapped({0, 0, 0, 10}, {0, 0, 10, 10}));
+}
+
+TEST(VoteSync, SpacesOfDifferentZonesLinkOnlyWhenTheyCoverEachOther) {
+  CVoteRes a = Make({{u"a", 100, 20, true}, {u" ", 120, 20}, {u"b", 140, 20, true}});
+  CVoteRes b = Make({{u"a", 100, 20, true}, {u" ", 125, 20}, {u"b", 140, 20, true}});
+  b.GetObj(1).letter.zone = 1;
+  {
+    CVoteSync sync;
+    sync.Syncronize(&a, &b);
+    EXPECT_EQ(sync.GetLinksA()->PartnerCount(1), 0);  // 75 % is not enough
+  }
+  b.GetObj(1).letter.left = 121;
+  CVoteSync sync;
+  sync.Syncronize(&a, &b);
+  EXPECT_EQ(sync.GetLinksA()->PartnerCount(1), 1);
+}
+
+TEST(VoteSync, ViewsCutDifferencesAtObjectsAndWords) {
+  LetterLines one;
+  one.Line(u"one two six");
+  LetterLines other;
+  other.Line(u"one twa six");
+  CVoteRes a;
+  a.readLetters(one.Letters());
+  CVoteRes b;
+  b.readLetters(other.Letters());
+  const auto sync = Marked(a, b);
+  CGetVSync& objects = *sync;
+  ASSERT_EQ(objects.GetRunCount(), 2);
+  int count = 0;
+  EXPECT_EQ(objects.GetDiff(0, a, count), 6);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(objects.GetSame(1, b, count), 7);
+  EXPECT_EQ(count, b.GetCount() - 7);
+  CGetVWSync& words = *sync;
+  EXPECT_EQ(words.GetDiff(0, a, count), 4);
+  EXPECT_EQ(count, 3);
+  int k = 0;
+  EXPECT_TRUE(words.GetDiffOr(DIFF_TEXT, k));
+  EXPECT_EQ(k, 0);
+  k = 0;
+  EXPECT_FALSE(words.GetDiffAnd(DIFF_ORDER | DIFF_MULTI, k));
+
+  CVoteRes same(a);
+  const auto sameSync = Marked(a, same);
+  CGetWSync& wordRuns = *sameSync;
+  for (int run = 0; run < wordRuns.GetRunCount(); ++run) {
+    wordRuns.GetDiff(run, a, count);
+    EXPECT_EQ(count, 0) << run << " of " << wordRuns.GetRunCount() << " at " << wordRuns.GetDiff(run, a, count);
+  }
+  EXPECT_GE(wordRuns.GetRunCount(), 3);
+}
+
+TEST(VoteSync, MarksObjectsOutOfOrder) {
+  // The same letters, but A reads the last two in the opposite order.
+  const CVoteRes a = Make({{u"a", 100, 20}, {u"c", 160, 20}, {u"b", 130, 20, true}});
+  const CVoteRes b = Make({{u"a", 100, 20}, {u"b", 130, 20}, {u"c", 160, 20, true}});
+  const auto sync = Marked(a, b);
+  EXPECT_TRUE(sync->GetLinksA()->Has(1, DIFF_ORDER | DIFF_REGION));
+  EXPECT_TRUE(sync->GetLinksB()->Has(2, DIFF_ORDER | DIFF_REGION));
+  EXPECT_TRUE(static_cast<CGetVSync&>(*sync).HasDifferences());
+}
+
+TEST(SynchManager, KeepsTheMostRecentSynchronisations) {
+  std::vector<CVoteRes> results(10);
+  for (auto& res : results) res = Make({{u"a", 100, 20, true}});
+  CVSynchManager synchs;
+  CVoteSync* ab = synchs.getSynch(&results[0], &results[1], 0);
+  EXPECT_EQ(synchs.getSynch(&results[1], &results[0], 0), ab);
+  CVoteSync* overlapped = synchs.getSynch(&results[0], &results[1], 1);
+  EXPECT_NE(overlapped, ab);
+  EXPECT_TRUE(synchs.isSynch(&results[0], &results[1], 1));
+  for (int k = 2; k < 9; ++k) synchs.getSynch(&results[0], &results[k], 0);
+  EXPECT_EQ(synchs.GetUsedSlots(), 8);
+  EXPECT_FALSE(synchs.isSynch(&results[0], &results[1], 0));  // evicted
+  synchs.deleteSynch(&results[0]);
+  EXPECT_EQ(synchs.GetUsedSlots(), 0);
+
+  CVoteSync* kept = synchs.getSynch(&results[2], &results[3], 0);
+  CVoteSync stranger;
+  EXPECT_EQ(synchs.unlinkSynch(&stranger), nullptr);
+  EXPECT_EQ(synchs.unlinkSynch(kept), kept);
+  EXPECT_EQ(synchs.GetUsedSlots(), 0);
+  delete kept;
+}
+
+TEST(SynchManager, WritesTheOtherReadingWhereTheTextsDiffer) {
+  CVoteRes a = Make({{u"c", 100, 20}, {u"l", 121, 9, true}, {u"x", 200, 20, true}});
+  CVoteRes b = Make({{u"d", 100, 30, true}, {u"x", 200, 20, true}});
+  CVSynchManager synchs;
+  synchs.getSynch(&a, &b, 0);
+  synchs.associate(&a, &b);
+  EXPECT_FALSE(a.GetObj(0).HasReading(0));  // its partner is shared with "l"
+  EXPECT_FALSE(a.GetObj(2).HasReading(0));  // the same text
+  ASSERT_TRUE(b.GetObj(0).HasReading(0));
+  EXPECT_EQ(b.GetObj(0).Reading(0), u"cl");
+}
+
+}  // namespace
+}  // namespace velmora::test

@@ -1,0 +1,127 @@
+#include <gmock/gmock.h>
+
+#include <random>
+
+#include "tests/support/library.h"
+#include "tests/vote/vote_fixture.h"
+#include "vote/align/merge_views.h"
+#include "vote/align/synch_manager.h"
+#include "vote/align/vote_sync.h"
+#include "vote/experts/expert_statics.h"
+#include "vote/link/link_agent.h"
+#include "vote/link/link_expert.h"
+
+namespace velmora::test {
+namespace {
+
+class LinkAgent : public ::testing::Test {
+ protected:
+  ~LinkAgent() override { VoteFreeExpertStatics(); }
+
+  // Objections of A = `first` against B = `second`, each one line of text.
+  const CVArray<CVObjection>& Conduct(std::u16string_view first, std::u16string_view second) {
+    LetterLines lines_a, lines_b;
+    lines_a.Line(first);
+    lines_b.Line(second);
+    a_.readLetters(lines_a.Letters());
+    b_.readLetters(lines_b.Letters());
+    agent_.Conduct(&synchs_, &a_, &b_, nullptr);
+    return agent_.Objections();
+  }
+
+  StartedLibrary library;
+  CVoteRes a_, b_;
+  CVSynchManager synchs_;
+  CLinkAgent agent_;
+};
+
+TEST_F(LinkAgent, EqualReadingsRaiseNoObjection) {
+  EXPECT_EQ(Conduct(u"the quick fox", u"the quick fox").GetCount(), 0);
+  EXPECT_EQ(agent_.Notes().GetCount(), 0);
+}
+
+TEST_F(LinkAgent, DifferencesOfTextAloneAreLeftToTheOtherAgents) {
+  EXPECT_EQ(Conduct(u"the qulck fox", u"the quick fox").GetCount(), 0);
+  EXPECT_EQ(CVExpertStatics::Get().LinkExperts().GetCount(), 0);
+}
+
+// Objects of one line as (text, left), 16 wide, with the word end after the last.
+CVoteRes Line(std::initializer_list<std::pair<std::u16string_view, int>> objects) {
+  CVoteRes res;
+  for (const auto& [text, left] : objects) {
+    CVoteObj obj;
+    obj.letter.left = static_cast<uint16_t>(left);
+    obj.letter.top = 100;
+    obj.letter.width = 16;
+    obj.letter.height = 30;
+    obj.letter.baseLine = 130;
+    obj.letter.textSize = 30;
+    obj.letter.language = LANG_ENG;
+    res.Append(obj, text.data(), static_cast<int>(text.size()));
+  }
+  res.GetObj(res.GetCount() - 1).letter.layout |= POS_WORD_END | POS_LINE_END;
+  return res;
+}
+
+TEST_F(LinkAgent, ReadingOrdersThatCrossAreWeighed) {
+  a_ = Line({{u"x", 100}, {u"b", 140}, {u"a", 120}, {u"y", 160}});
+  b_ = Line({{u"x", 100}, {u"a", 120}, {u"b", 140}, {u"y", 160}});
+  agent_.Conduct(&synchs_, &a_, &b_, nullptr);
+  CLinkExpArray& experts = CVExpertStatics::Get().LinkExperts();
+  ASSERT_GT(experts.GetCount(), 0);
+  // Without a dictionary the words weigh alike: a note, no objection.
+  EXPECT_EQ(agent_.Objections().GetCount(), 0);
+  EXPECT_EQ(agent_.Notes().GetCount(), 1);
+
+  const int made = experts.GetCount();
+  CLinkExp* expert = experts[0];
+  int index = -1;
+  FindLinkExpert(&index, expert->View(), expert->Diff());
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(experts.GetCount(), made);
+}
+
+// Seeded damage: objects moved, split, dropped and emptied. The agent must stay inside A and finish.
+TEST_F(LinkAgent, DamagedReadingsAreHandledSafely) {
+  std::mt19937 random(11);
+  constexpr std::u16string_view kLetters = u"abcdefghilmnorstu \uFFFD";
+  for (int round = 0; round < 40; ++round) {
+    VoteFreeExperts();
+    agent_.Reset();
+    CVoteRes a, b;
+    const int count = 2 + static_cast<int>(random() % 20);
+    for (int i = 0; i < count; ++i) {
+      CVoteObj obj;
+      obj.letter.left = static_cast<uint16_t>(100 + 20 * i);
+      obj.letter.top = static_cast<uint16_t>(100 + (i > count / 2 ? 40 : 0));
+      obj.letter.width = static_cast<uint16_t>(random() % 4 == 0 ? 0 : 16);
+      obj.letter.height = 30;
+      obj.letter.baseLine = static_cast<uint16_t>(obj.letter.top + 30);
+      obj.letter.language = LANG_ENG;
+      if (random() % 5 == 0) obj.letter.layout = POS_WORD_END;
+      const char16_t c = kLetters[random() % kLetters.size()];
+      a.Append(obj, &c, 1);
+      const int damage = static_cast<int>(random() % 6);
+      if (damage == 0) continue;                                                       // dropped
+      if (damage == 1) obj.letter.left = static_cast<uint16_t>(obj.letter.left + 25);  // out of order
+      if (damage == 2) {
+        obj.letter.width = 8;
+        b.Append(obj, &c, 1);
+        obj.letter.left = static_cast<uint16_t>(obj.letter.left + 8);
+      }
+      b.Append(obj, &c, 1);
+    }
+    if (b.IsEmpty()) continue;
+    a.GetObj(a.GetCount() - 1).letter.layout |= POS_LINE_END;
+    b.GetObj(b.GetCount() - 1).letter.layout |= POS_LINE_END;
+    CVSynchManager synchs;
+    agent_.Conduct(&synchs, &a, &b, nullptr);
+    for (const CVObjection& objection : agent_.Objections()) {
+      EXPECT_GE(objection.first, 0);
+      EXPECT_LE(objection.first + objection.count, a.GetCount());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmora::test

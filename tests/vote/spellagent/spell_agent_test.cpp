@@ -1,0 +1,391 @@
+// The spell agent on results made by hand: each case gives the readings of two or three engines and the words of a
+// small dictionary, and the test applies the agent's objections with a plain model of the decider.
+#include <gmock/gmock.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include <velmora/page_images.h>
+
+#include "page/page.h"
+#include "page/page_ref.h"
+#include "spell/spell.h"
+#include "tests/support/library.h"
+#include "tests/support/temp_folder.h"
+#include "tests/vote/vote_fixture.h"
+#include "vote/align/synch_manager.h"
+#include "vote/spellagent/spell_agent.h"
+
+namespace velmora::test {
+namespace {
+
+std::string Utf8(std::u16string_view text) {
+  std::string out;
+  for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
+  return out;
+}
+
+// A's text after the objections, applied as the decider would: insertions before their place in source order,
+// replacements by the source objects or by a text, deletions; where objections overlap, the first one recorded wins.
+std::u16string Applied(const CVAgentSpell& agent, const CVoteRes& a, const CVoteRes& b, const CVoteRes* c) {
+  std::u16string text;
+  std::vector<bool> taken(static_cast<size_t>(a.GetCount()), false);
+  auto sourceText = [&](const CVObjection& o) -> std::u16string {
+    if (o.IsText()) return std::u16string(agent.ObjectionText(o));
+    const CVoteRes& src = o.source == kSourceC && c ? *c : b;
+    if (o.sourceFirst < 0 || o.sourceCount <= 0) return {};
+    int end = std::min(o.sourceFirst + o.sourceCount, src.GetCount());
+    return std::u16string(src.GetRunText(o.sourceFirst, end));
+  };
+  for (int i = 0; i <= a.GetCount(); ++i) {
+    for (int k = 0; k < agent.GetObjectionCount(); ++k) {
+      const CVObjection& o = agent.Objections()[k];
+      if (o.first == i && o.count == 0 && !o.IsMark()) text += sourceText(o);
+    }
+    if (i == a.GetCount()) break;
+    if (taken[static_cast<size_t>(i)]) continue;
+    bool replaced = false;
+    for (int k = 0; k < agent.GetObjectionCount() && !replaced; ++k) {
+      const CVObjection& o = agent.Objections()[k];
+      if (o.first != i || o.count <= 0 || o.IsMark()) continue;
+      text += sourceText(o);
+      for (int j = i; j < i + o.count && j < a.GetCount(); ++j) taken[static_cast<size_t>(j)] = true;
+      replaced = true;
+    }
+    if (!replaced) text += a.GetObjText(i);
+  }
+  return text;
+}
+
+// The results of one case, their alignment and a dictionary of the given words.
+class SpellAgentCase {
+ public:
+  explicit SpellAgentCase(std::initializer_list<std::u16string_view> words) {
+    EXPECT_EQ(SpellInit(), REC_OK);
+    std::string path = folder_.Write("words.txt", "");
+    EXPECT_EQ(ChkLoadUserDict(path.c_str(), &dictionary_, nullptr), REC_OK);
+    for (std::u16string_view word : words) {
+      std::u16string w(word);
+      ChkAddUDWord(dictionary_, nullptr, w.c_str(), 0);
+    }
+    EXPECT_EQ(ChkAttachDicts(&dictionary_, 1, &handle_), REC_OK);
+    // The dictionaries are asked for the words of a zone of a page.
+    EXPECT_EQ(kRecCreateImg(0, kPageWidth, kPageHeight, 300, 300, 1, &pageHandle_), REC_OK);
+    const CPageRef page(pageHandle_);
+    ZONE zone{};
+    zone.rect = {0, 0, kPageWidth, kPageHeight};
+    zone.type = ZT_FLOW;
+    page->InsertOCRZone(0, zone);
+    page_ = page.Get();
+  }
+  ~SpellAgentCase() {
+    ChkFreeCheckHandle(handle_);
+    kRecFreeImg(pageHandle_);
+    SpellQuit();
+  }
+
+  // Reads each result from lines of text; every further line of a reading starts 50 pixels lower.
+  void Read(CVoteRes& res, std::initializer_list<std::u16string_view> lines, int module) {
+    LetterLines letters(module);
+    int top = 100;
+    for (std::u16string_view line : lines) {
+      letters.Line(line, 100, top);
+      top += 50;
+    }
+    res.FreeObjs();
+    res.readLetters(letters.Letters());
+    res.SetCheck(handle_);
+    res.SetPage(page_);
+  }
+
+  // Reads aligned readings: every reading has the same length, and the characters at one index lie at one place
+  // of the page. A '~' is no object there; a '|' ends the line, and the next line lies 50 pixels lower.
+  std::u16string VoteAligned(std::u16string_view a, std::u16string_view b, std::u16string_view c = {}, int tall = -1) {
+    std::vector<std::u16string_view> readings = {a, b};
+    if (!c.empty()) readings.push_back(c);
+    std::vector<int> xs(a.size()), tops(a.size());
+    int x = 100, top = 100;
+    for (size_t i = 0; i < a.size(); ++i) {
+      bool glyph = false, lineEnd = false;
+      for (std::u16string_view r : readings) {
+        glyph = glyph || (r[i] != u' ' && r[i] != u'~' && r[i] != u'|');
+        lineEnd = lineEnd || r[i] == u'|';
+      }
+      xs[i] = x;
+      tops[i] = top;
+      if (lineEnd) {
+        x = 100;
+        top += 50;
+      } else {
+        x += glyph ? LetterLines::kPitch : LetterLines::kPitch / 2;
+      }
+    }
+    CVoteRes* targets[] = {&a_, &b_, &c_};
+    int modules[] = {kEngineSumbrak, kEngineTnd, kEngineLumeq};
+    for (size_t k = 0; k < readings.size(); ++k) ReadSlots(*targets[k], readings[k], xs, tops, modules[k], tall);
+    bool third = readings.size() > 2;
+    // The results were refilled in place: their old alignments are stale.
+    for (const CVoteRes* res : {&a_, &b_, &c_}) synchs_.deleteSynch(res);
+    agent_.Reset();
+    agent_.Conduct(&synchs_, &a_, &b_, third ? &c_ : nullptr);
+    return Applied(agent_, a_, b_, third ? &c_ : nullptr);
+  }
+
+  // The object at the slot `tall` is three lines high, as a drop capital is.
+  void ReadSlots(CVoteRes& res, std::u16string_view text, const std::vector<int>& xs, const std::vector<int>& tops,
+                 int module, int tall) {
+    CLetterCont cont;
+    auto add = [&](char16_t code, int left, int top, int width, uint16_t layout, int height = LetterLines::kHeight) {
+      LETTER letter = MakeLetter(code);
+      SetBox(letter, {left, top, left + width, top + height});
+      letter.baseLine = static_cast<uint16_t>(top + height);
+      letter.textSize = LetterLines::kHeight;
+      letter.language = LANG_ENG;
+      SetModuleId(letter, module);
+      SetLayout(letter, layout);
+      cont.AddLetter(letter);
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+      char16_t code = text[i];
+      if (code == u'~') continue;
+      if (code == u'|') {
+        if (!cont.Empty()) SetLayout(cont.Last(), POS_WORD_END);
+        add(u' ', xs[i], tops[i], 0, POS_LINE_END);
+        continue;
+      }
+      if (code == u' ') {
+        if (!cont.Empty()) SetLayout(cont.Last(), POS_WORD_END);
+        add(u' ', xs[i], tops[i], LetterLines::kPitch / 2, 0);
+        continue;
+      }
+      add(code, xs[i], tops[i], LetterLines::kPitch - 4, 0,
+          static_cast<int>(i) == tall ? 3 * LetterLines::kHeight : LetterLines::kHeight);
+    }
+    res.FreeObjs();
+    res.readLetters(cont);
+    res.SetCheck(handle_);
+    res.SetPage(page_);
+  }
+
+  std::u16string Vote(std::initializer_list<std::u16string_view> a, std::initializer_list<std::u16string_view> b,
+                      std::initializer_list<std::u16string_view> c = {}) {
+    Read(a_, a, kEngineSumbrak);
+    Read(b_, b, kEngineTnd);
+    bool third = c.size() > 0;
+    if (third) Read(c_, c, kEngineLumeq);
+    for (const CVoteRes* res : {&a_, &b_, &c_}) synchs_.deleteSynch(res);
+    agent_.Reset();
+    agent_.Conduct(&synchs_, &a_, &b_, third ? &c_ : nullptr);
+    return Applied(agent_, a_, b_, third ? &c_ : nullptr);
+  }
+
+  const CVAgentSpell& agent() const { return agent_; }
+
+ private:
+  static constexpr int kPageWidth = 2400;
+  static constexpr int kPageHeight = 1200;
+
+  const StartedLibrary library_;
+  const TempFolder folder_;
+  HPAGE pageHandle_ = nullptr;
+  CPage* page_ = nullptr;
+  HDICT dictionary_ = nullptr;
+  HCHK handle_ = nullptr;
+  CVoteRes a_, b_, c_;
+  CVSynchManager synchs_;
+  CVAgentSpell agent_;
+};
+
+struct VoteCase {
+  const char* name;
+  std::vector<std::u16string_view> a, b, c;
+  std::u16string_view expected;
+};
+
+constexpr std::initializer_list<std::u16string_view> kWords = {
+    u"the",   u"quick", u"brown", u"fox", u"jumps", u"over",    u"lazy", u"dog",  u"today", u"to",        u"day",
+    u"write", u"mail",  u"at",    u"Der", u"Hund",  u"schläft", u"word", u"well", u"known", u"well-known"};
+
+std::u16string Joined(const std::vector<std::u16string_view>& lines) {
+  std::u16string text;
+  for (std::u16string_view line : lines) {
+    text += line;
+    text += u' ';
+  }
+  return text;
+}
+
+TEST(SpellAgent, EqualReadingsAreLeftAlone) {
+  SpellAgentCase vote(kWords);
+  EXPECT_EQ(vote.Vote({u"the quick brown fox"}, {u"the quick brown fox"}), Joined({u"the quick brown fox"}));
+  EXPECT_EQ(vote.agent().GetObjectionCount(), 0);
+  EXPECT_EQ(vote.Vote({u"the quick fox"}, {u"the quick fox"}, {u"the quick fox"}), Joined({u"the quick fox"}));
+  EXPECT_EQ(vote.agent().GetObjectionCount(), 0);
+}
+
+TEST(SpellAgent, EmptyResults) {
+  SpellAgentCase vote(kWords);
+  CVoteRes a, b;
+  CVSynchManager synchs;
+  CVAgentSpell agent;
+  EXPECT_TRUE(agent.Conduct(&synchs, &a, &b, nullptr));
+  EXPECT_EQ(agent.GetObjectionCount(), 0);
+  vote.Read(b, {u"the fox"}, kEngineTnd);
+  b.SetEngine("tnd");
+  EXPECT_TRUE(agent.Conduct(&synchs, &a, &b, nullptr));
+  EXPECT_EQ(Text(a), Text(b));
+  EXPECT_STREQ(a.GetEngine(), "tnd");
+  EXPECT_EQ(agent.GetObjectionCount(), 0);
+}
+
+TEST(SpellAgent, TableOfReadings) {
+  const VoteCase cases[] = {
+      {"a reject in A", {u"the qu\uFFFDck fox"}, {u"the quick fox"}, {}, u"the quick fox "},
+      {"a misread letter in A", {u"the quick brovn fox"}, {u"the quick brown fox"}, {}, u"the quick brown fox "},
+      {"a misread letter in B stays out",
+       {u"the quick brown fox"},
+       {u"the quick brovn fox"},
+       {},
+       u"the quick brown fox "},
+      {"B and C agree", {u"the qvick fox"}, {u"the quick fox"}, {u"the quick fox"}, u"the quick fox "},
+      {"the dictionary word of C", {u"the lazv dog"}, {u"the lazx dog"}, {u"the lazy dog"}, u"the lazy dog "},
+  };
+  for (const VoteCase& c : cases) {
+    SpellAgentCase vote(kWords);
+    std::u16string result;
+    if (c.c.empty())
+      result = vote.Vote({c.a.front()}, {c.b.front()});
+    else
+      result = vote.Vote({c.a.front()}, {c.b.front()}, {c.c.front()});
+    EXPECT_EQ(Utf8(result), Utf8(c.expected)) << c.name;
+  }
+}
+
+struct AlignedCase {
+  const char* name;
+  std::u16string_view a, b, c;
+  std::u16string_view expected;
+  int tall = -1;
+};
+
+TEST(SpellAgent, TableOfAlignedReadings) {
+  const AlignedCase cases[] = {
+      // The space after the speck stays; the vote tidies double spaces when it writes its letters.
+      {"a speck between words", u"the fox ,;, jumps|over|", u"the fox ~~~~jumps|over|", {}, u"the fox  jumps over "},
+      {"a speck glued to a word", u".the fox|", u"~the fox|", {}, u"the fox "},
+      {"quotes", u"the 'fox' jumps|", u"the \"fox\" jumps|", u"the \"fox\" jumps|", u"the \"fox\" jumps "},
+      {"a split word", u"the fox jum ps|", u"the fox jum~ps|", {}, u"the fox jumps "},
+      {"a glued word", u"the quick~fox jumps|", u"the quick fox jumps|", {}, u"the quick fox jumps "},
+      {"a missing line", u"the quick fox|~~~~~~~~~~|", u"the quick fox|jumps over|", {}, u"the quick fox jumps over "},
+      {"a drop capital", u"~er Hund|~schläft|", u"Der Hund|~schläft|", {}, u"Der Hund schläft ", 0},
+  };
+  for (const AlignedCase& c : cases) {
+    SpellAgentCase vote(kWords);
+    std::u16string result = vote.VoteAligned(c.a, c.b, c.c, c.tall);
+    EXPECT_EQ(Utf8(result), Utf8(c.expected)) << c.name;
+  }
+}
+
+TEST(SpellAgent, MailAddressReadWithSpaces) {
+  SpellAgentCase vote(kWords);
+  EXPECT_EQ(Utf8(vote.VoteAligned(u"write info~@~acme.c0m|", u"write info @ acme.com|")), "write info@acme.com ");
+}
+
+// Planted non-words in A, with B reading those words right and misreading others of its own: the agent mends most
+// of A's errors and spoils almost none of its right words.
+TEST(SpellAgent, MendsPlantedNonWordsAndKeepsRightOnes) {
+  const std::vector<std::u16string_view> vocabulary = {u"the",  u"quick", u"brown", u"fox",   u"jumps", u"over",
+                                                       u"lazy", u"dog",   u"today", u"write", u"mail",  u"word"};
+  SpellAgentCase vote(kWords);
+  std::mt19937 random(7);
+  int planted = 0, mended = 0, right = 0, spoiled = 0;
+  for (int line = 0; line < 40; ++line) {
+    std::u16string a, b, truth;
+    for (int k = 0; k < 5; ++k) {
+      std::u16string word(vocabulary[random() % vocabulary.size()]);
+      std::u16string wa = word, wb = word;
+      // Letters swapped for letters of the same width keep the readings aligned.
+      if (random() % 5 == 0) wa[random() % wa.size()] = u'x';
+      if (random() % 10 == 0 && wa == word) wb[random() % wb.size()] = u'q';
+      if (k > 0) {
+        a += u' ';
+        b += u' ';
+        truth += u' ';
+      }
+      a += wa;
+      b += wb;
+      truth += word;
+    }
+    a += u'|';
+    b += u'|';
+    std::u16string result = vote.VoteAligned(a, b);
+    size_t ra = 0, rt = 0, rr = 0;
+    auto nextWord = [](const std::u16string& text, size_t& at) {
+      while (at < text.size() && (text[at] == u' ' || text[at] == u'|')) ++at;
+      size_t start = at;
+      while (at < text.size() && text[at] != u' ' && text[at] != u'|') ++at;
+      return text.substr(start, at - start);
+    };
+    for (int k = 0; k < 5; ++k) {
+      std::u16string wa = nextWord(a, ra), wt = nextWord(truth, rt), wr = nextWord(result, rr);
+      if (wa != wt) {
+        ++planted;
+        mended += wr == wt;
+      } else {
+        ++right;
+        spoiled += wr != wt;
+      }
+    }
+  }
+  RecordProperty("mended", std::to_string(mended) + " of " + std::to_string(planted));
+  RecordProperty("spoiled", std::to_string(spoiled) + " of " + std::to_string(right));
+  ASSERT_GT(planted, 0);
+  EXPECT_GE(mended * 100, planted * 80) << mended << " of " << planted;
+  EXPECT_LT(spoiled * 100, right) << spoiled << " of " << right;
+}
+
+// Random readings: deletions, swapped letters and empty boxes must leave every objection inside its results.
+TEST(SpellAgent, RandomDamageKeepsObjectionsInsideTheResults) {
+  SpellAgentCase vote(kWords);
+  std::mt19937 random(20261228);
+  const std::u16string base = u"the quick brown fox jumps over the lazy dog today";
+  for (int round = 0; round < 60; ++round) {
+    std::u16string a = base, b = base;
+    for (std::u16string* text : {&a, &b}) {
+      for (int k = 0; k < 4; ++k) {
+        size_t at = random() % text->size();
+        switch (random() % 3) {
+          case 0:
+            if (text->size() > 4) text->erase(at, 1);
+            break;
+          case 1:
+            if (at + 1 < text->size()) std::swap((*text)[at], (*text)[at + 1]);
+            break;
+          default: (*text)[at] = u'\uFFFD';
+        }
+      }
+    }
+    CVoteRes ra, rb, rc;
+    vote.Read(ra, {a}, kEngineSumbrak);
+    vote.Read(rb, {b}, kEngineTnd);
+    vote.Read(rc, {base}, kEngineLumeq);
+    // Empty boxes: some objects of A lose their width.
+    for (int i = 0; i < ra.GetCount(); i += 7) ra.GetObj(i).letter.width = 0;
+    CVSynchManager synchs;
+    CVAgentSpell agent;
+    agent.Conduct(&synchs, &ra, &rb, round % 2 ? &rc : nullptr);
+    for (int k = 0; k < agent.GetObjectionCount(); ++k) {
+      const CVObjection& o = agent.Objections()[k];
+      EXPECT_GE(o.first, 0);
+      EXPECT_LE(o.first + o.count, ra.GetCount());
+      const CVoteRes& src = o.source == kSourceC ? rc : rb;
+      if (o.sourceFirst > 0 || o.sourceCount > 0) {
+        EXPECT_LE(o.sourceFirst + o.sourceCount, src.GetCount());
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmora::test

@@ -1,0 +1,95 @@
+#include <gmock/gmock.h>
+
+#include <memory>
+
+#include "tests/support/library.h"
+#include "tests/vote/vote_fixture.h"
+#include "vote/align/vote_sync.h"
+#include "vote/spellagent/spell_agent.h"
+#include "vote/spellagent/word_stats.h"
+
+namespace velmora::test {
+namespace {
+
+CVoteRes Read(std::u16string_view line) {
+  LetterLines letters;
+  letters.Line(line);
+  CVoteRes res;
+  res.readLetters(letters.Letters());
+  return res;
+}
+
+struct Aligned {
+  Aligned(std::u16string_view a, std::u16string_view b) : x(Read(a)), y(Read(b)) {
+    sync.Syncronize(&x, &y);
+    sync.Differ();
+    const CVoteRes* other = nullptr;
+    xSide = Side(sync.GetArray(&x, &other));
+    ySide = Side(sync.GetArray(&y, &other));
+  }
+  CVoteRes x, y;
+  CVoteSync sync;
+  Side xSide, ySide;
+};
+
+TEST(SpellWordStats, EqualWordsHaveNoDifferences) {
+  const StartedLibrary library(INIT_CHARACTERS);
+  Aligned run(u"the fox", u"the fox");
+  CVAgentSpell agent;
+  SpellWordStats stats;
+  int breaks[kBreakListSize];
+  agent.GetWordStats(run.xSide, run.ySide, run.x, run.y, 0, 3, &stats, breaks, kBreakListSize);
+  EXPECT_EQ(stats.differing, 0);
+  EXPECT_EQ(stats.breaks, 0);
+  EXPECT_EQ(stats.unmatched, 0);
+  EXPECT_EQ(stats.meanWidth, LetterLines::kPitch - 4);
+  EXPECT_EQ(breaks[0], -1);
+}
+
+TEST(SpellWordStats, ALetterReadDifferentlyCountsAsALetterDifference) {
+  const StartedLibrary library(INIT_CHARACTERS);
+  Aligned run(u"the fox", u"the fax");
+  CVAgentSpell agent;
+  SpellWordStats stats;
+  int breaks[kBreakListSize];
+  agent.GetWordStats(run.xSide, run.ySide, run.x, run.y, 4, 3, &stats, breaks, kBreakListSize);
+  EXPECT_EQ(stats.differing, 1);
+  EXPECT_EQ(stats.alphaDiffs, 1);
+  EXPECT_EQ(stats.otherDiffs, 0);
+}
+
+TEST(SpellWordStats, AnEmptyOrNegativeRunLeavesTheStatisticsZero) {
+  const StartedLibrary library(INIT_CHARACTERS);
+  Aligned run(u"the fox", u"the fox");
+  CVAgentSpell agent;
+  SpellWordStats stats;
+  stats.differing = 7;
+  int breaks[kBreakListSize];
+  agent.GetWordStats(run.xSide, run.ySide, run.x, run.y, -1, 3, &stats, breaks, kBreakListSize);
+  EXPECT_EQ(stats.differing, 0);
+  agent.GetWordStats(run.xSide, run.ySide, run.x, run.y, 0, 0, &stats, breaks, kBreakListSize);
+  EXPECT_EQ(stats.unmatched, 0);
+}
+
+// Objects of X that have no partner in a much shorter Y: the partner's successor is looked up in Y, not in any
+// other result, so the walk stays inside Y.
+TEST(SpellWordStats, UnmatchedObjectsAgainstAShortReadingStayInsideIt) {
+  const StartedLibrary library(INIT_CHARACTERS);
+  Aligned run(u"the foxes jumped", u"the");
+  CVAgentSpell agent;
+  SpellWordStats stats;
+  int breaks[kBreakListSize];
+  agent.GetWordStats(run.xSide, run.ySide, run.x, run.y, 0, run.x.GetCount(), &stats, breaks, kBreakListSize);
+  EXPECT_GT(stats.unmatched, 0);
+  EXPECT_EQ(stats.unmatched, stats.otherDiffs);
+}
+
+TEST(SpellWordStats, MappedPositionOfAnUnlinkedObject) {
+  const StartedLibrary library(INIT_CHARACTERS);
+  Aligned run(u"the fox", u"the fox");
+  // Every object is linked one to one here, so each maps to itself.
+  for (int i = 0; i < run.x.GetCount(); ++i) EXPECT_EQ(mappedPosition(run.xSide, i), i) << i;
+}
+
+}  // namespace
+}  // namespace velmora::test

@@ -1,0 +1,76 @@
+// Letters and vote results made by hand for the tests of the voting layer.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "page/letters/letter.h"
+#include "page/letters/letter_store.h"
+#include "vote/results/vote_result.h"
+
+namespace velmora::test {
+
+// Builds letter containers as the engines deliver them: letters of a fixed pitch, the word-end flag on the last
+// letter of each word, a space between words, and a zero-width space with the line-end flag closing each line.
+class LetterLines {
+ public:
+  static constexpr int kPitch = 20;
+  static constexpr int kHeight = 30;
+
+  explicit LetterLines(int module = 12, int language = 0) : module_(module), language_(language) {}
+
+  // One line of text at `top`, starting at `left`. Characters of `wide` (same length as text, 'w' marks) are
+  // twice as wide.
+  LetterLines& Line(std::u16string_view text, int left = 100, int top = 100) {
+    int x = left;
+    for (size_t i = 0; i < text.size(); ++i) {
+      const char16_t code = text[i];
+      LETTER letter = MakeLetter(code);
+      const int width = code == u' ' ? kPitch / 2 : kPitch - 4;
+      SetBox(letter, {x, top, x + width, top + kHeight});
+      letter.baseLine = static_cast<uint16_t>(top + kHeight);
+      letter.textSize = kHeight;
+      letter.language = static_cast<int16_t>(language_);
+      SetModuleId(letter, module_);
+      if (code == u' ' && !cont_.Empty()) SetLayout(cont_.Last(), POS_WORD_END);
+      cont_.AddLetter(letter);
+      x += code == u' ' ? kPitch / 2 : kPitch;
+    }
+    SetLayout(cont_.Last(), POS_WORD_END);
+    LETTER end = MakeLetter(u' ');
+    SetBox(end, {x, top, x, top + kHeight});
+    end.baseLine = static_cast<uint16_t>(top + kHeight);
+    end.textSize = kHeight;
+    end.language = static_cast<int16_t>(language_);
+    SetModuleId(end, module_);
+    SetLayout(end, POS_LINE_END);
+    cont_.AddLetter(end);
+    return *this;
+  }
+
+  CLetterCont& Letters() { return cont_; }
+
+ private:
+  int module_;
+  int language_;
+  CLetterCont cont_;
+};
+
+// The text of a result with a '|' after each line end.
+inline std::u16string Text(const CVoteRes& res) {
+  std::u16string text;
+  for (int i = 0; i < res.GetCount(); ++i) {
+    text += res.GetObjText(i);
+    if (res.GetObj(i).EndsLine()) text += u'|';
+  }
+  return text;
+}
+
+// The codes of a container.
+inline std::u16string Text(const CLetterCont& cont) {
+  std::u16string text;
+  for (const LETTER& letter : cont) text += letter.code;
+  return text;
+}
+
+}  // namespace velmora::test

@@ -1,0 +1,321 @@
+#include <gmock/gmock.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "page/letters/letter_store.h"
+#include "page/page.h"
+#include "tests/support/library.h"
+#include "tests/vote/vote_fixture.h"
+#include "vote/agents/agent_manager.h"
+#include "vote/agents/vote_agent.h"
+#include "vote/decider/superior.h"
+#include "vote/vote.h"
+#include "vote/vote_error.h"
+#include "vote/vote_steps.h"
+
+namespace velmora::test {
+namespace {
+
+constexpr int kTindral = 12;
+constexpr int kZelto = 15;
+constexpr int kSumbrak = 2;
+
+class Vote : public ::testing::Test {
+ protected:
+  ~Vote() override { _VoteQuit(); }
+  StartedLibrary library;
+};
+
+CLetterCont Lines(std::initializer_list<std::u16string_view> lines, int module) {
+  LetterLines builder(module);
+  int top = 100;
+  for (const std::u16string_view line : lines) {
+    builder.Line(line, 100, top);
+    top += 60;
+  }
+  return builder.Letters();
+}
+
+TEST_F(Vote, EqualInputsComeOutUnchanged) {
+  CLetterCont strong = Lines({u"The quick brown fox", u"jumps over the dog."}, kZelto);
+  CLetterCont weak = Lines({u"The quick brown fox", u"jumps over the dog."}, kTindral);
+  CLetterCont third = Lines({u"The quick brown fox", u"jumps over the dog."}, kSumbrak);
+  CLetterCont two;
+  ASSERT_EQ(VoteUltoA(&two, nullptr, nullptr, &strong, &weak), REC_OK);
+  EXPECT_EQ(Text(two), Text(strong));
+  CLetterCont three;
+  ASSERT_EQ(VoteUltoB(&three, nullptr, nullptr, &strong, &weak, &third), REC_OK);
+  EXPECT_EQ(Text(three), Text(strong));
+  for (const LETTER& letter : three) EXPECT_EQ(Uncertainty(letter), 0) << static_cast<char>(letter.code);
+}
+
+TEST_F(Vote, EntryPointsTakeEmptyInputsAsCopies) {
+  CLetterCont full = Lines({u"some words"}, kTindral);
+  CLetterCont empty;
+  CLetterCont out;
+  EXPECT_EQ(VoteUltoA(nullptr, nullptr, nullptr, &full, &full), API_PARAMETER_ERR);
+  EXPECT_EQ(VoteUltoB(nullptr, nullptr, nullptr, &full, &full, &full), API_PARAMETER_ERR);
+  out = Lines({u"kept"}, kTindral);
+  EXPECT_EQ(VoteUltoA(&out, nullptr, nullptr, &empty, &empty), REC_OK);
+  EXPECT_EQ(Text(out), Text(Lines({u"kept"}, kTindral)));
+  struct Case {
+    bool strong, medium, weak;
+  };
+  for (const Case& c : {Case{false, true, false}, Case{true, false, false}, Case{false, false, true},
+                        Case{false, true, true}, Case{true, false, true}, Case{true, true, false}}) {
+    CLetterCont result;
+    EXPECT_EQ(VoteUltoB(&result, nullptr, nullptr, c.strong ? &full : &empty, c.medium ? &full : &empty,
+                        c.weak ? &full : &empty),
+              REC_OK);
+    EXPECT_EQ(Text(result), Text(full));
+  }
+  CLetterCont one;
+  EXPECT_EQ(VoteUltoA(&one, nullptr, nullptr, &empty, &full), REC_OK);
+  EXPECT_EQ(Text(one), Text(full));
+}
+
+TEST_F(Vote, TakesTheOtherReadingOfARejectedCharacter) {
+  CLetterCont strong = Lines({u"plain t\uFFFDxt here"}, kZelto);
+  CLetterCont weak = Lines({u"plain text here"}, kTindral);
+  CLetterCont out;
+  ASSERT_EQ(VoteUltoA(&out, nullptr, nullptr, &strong, &weak), REC_OK);
+  EXPECT_EQ(Text(out), Text(weak));
+}
+
+TEST_F(Vote, RatesDisagreementsWorseThanAgreements) {
+  CLetterCont strong = Lines({u"alpha beta gamma"}, kZelto);
+  CLetterCont weak = Lines({u"alpha bcta gamma"}, kTindral);
+  CLetterCont out;
+  ASSERT_EQ(VoteUltoA(&out, nullptr, nullptr, &strong, &weak), REC_OK);
+  ASSERT_EQ(Text(out), Text(strong));
+  EXPECT_EQ(Uncertainty(out[0]), 0);
+  EXPECT_GE(Uncertainty(out[7]), 20);  // the "e" that the other engine read as "c"
+}
+
+// Copies of a result with letters dropped, swapped and squeezed to nothing: the vote must neither fail nor hang.
+TEST_F(Vote, SurvivesRandomDamage) {
+  const CLetterCont clean = Lines({u"Seeded damage to a page", u"of two lines, 42 words."}, kZelto);
+  std::mt19937 random(7);
+  for (int round = 0; round < 40; ++round) {
+    CLetterCont damaged[2];
+    for (CLetterCont& copy : damaged) {
+      copy.CopyFrom(clean);
+      copy = CLetterCont();
+      for (const LETTER& letter : clean) {
+        LETTER changed = letter;
+        const unsigned dice = random() % 20;
+        if (dice == 0) continue;
+        if (dice == 1) changed.width = changed.height = 0;
+        if (dice == 2) changed.code = u'#';
+        if (dice == 3) changed.layout ^= POS_WORD_END;
+        SetModuleId(changed, &copy == &damaged[0] ? kTindral : kSumbrak);
+        copy.AddLetter(changed);
+        if (dice == 4 && copy.Count() >= 2) std::swap(copy[copy.Count() - 1], copy[copy.Count() - 2]);
+      }
+    }
+    CLetterCont strong;
+    strong.CopyFrom(clean);
+    CLetterCont out;
+    EXPECT_EQ(VoteUltoB(&out, nullptr, nullptr, &strong, &damaged[0], &damaged[1]), REC_OK) << round;
+    EXPECT_GT(out.Count(), 0);
+    CLetterCont two;
+    EXPECT_EQ(VoteUltoA(&two, nullptr, nullptr, &damaged[0], &damaged[1]), REC_OK) << round;
+  }
+}
+
+TEST_F(Vote, StartsAndStopsTheAgentManager) {
+  ASSERT_EQ(initVote(), REC_OK);
+  CVAgentManager* manager = VoteAgentManager();
+  ASSERT_NE(manager, nullptr);
+  EXPECT_EQ(initVote(), REC_OK);
+  EXPECT_EQ(VoteAgentManager(), manager);
+  EXPECT_EQ(manager->Find("link.agent"), 0);
+  EXPECT_EQ(manager->Find("quotes.agent"), 1);
+  EXPECT_EQ(manager->Find("reject.agent"), 2);
+  EXPECT_EQ(manager->Find("spell.agent"), 3);
+  EXPECT_EQ(manager->Find("Decider.superior"), -1);
+  EXPECT_EQ(manager->FindAgent("LINK.AGENT")->GetBit(), 1u);
+  EXPECT_EQ(manager->FindAgent("spell.agent")->GetBit(), 8u);
+  EXPECT_EQ(_VoteQuit(), REC_OK);
+  EXPECT_EQ(VoteAgentManager(), nullptr);
+  EXPECT_EQ(_VoteQuit(), REC_OK);
+}
+
+TEST(VoteErrors, MapToResultCodes) {
+  EXPECT_EQ(VoteErr2RecErr(VOTE_NOTENOUGH_MEM), MEM_NOMEMORY_ERR);
+  EXPECT_EQ(VoteErr2RecErr(VOTE_POINTER_INVALID), MEM_NULLPTR_ERR);
+  EXPECT_EQ(VoteErr2RecErr(300), API_INTERNAL_ERR);
+  EXPECT_STREQ(VoteErrName(300), "Vote: unknown voteerr!!");
+  EXPECT_EQ(VoteErr2RecErr(0), REC_OK);
+}
+
+TEST(VoteBounds, FindWordsAndPhrasesOfLetters) {
+  CLetterCont cont;
+  for (const char16_t code : std::u16string_view(u"ab cd")) cont.AddLetter(MakeLetter(code));
+  int position = 3;
+  EXPECT_EQ(getWordBounds(&position, &cont), 3);
+  EXPECT_EQ(position, 5);
+  position = 2;
+  EXPECT_EQ(getWordBounds(&position, &cont), 2);
+  EXPECT_EQ(position, 3);
+  position = -1;
+  EXPECT_EQ(getWordBounds(&position, &cont), 0);
+  EXPECT_EQ(position, -1);
+  position = 9;
+  EXPECT_EQ(getPhraseBounds(&position, &cont), 5);
+  EXPECT_EQ(position, 9);
+  SetLayout(cont[1], POS_WORD_END);
+  position = 4;
+  EXPECT_EQ(getPhraseBounds(&position, &cont), 3);
+  EXPECT_EQ(position, 5);
+}
+
+TEST(VoteTidy, RemovesSpacesAfterLineEndsAndAtTheStart) {
+  CLetterCont cont;
+  for (const char16_t code : std::u16string_view(u"  ab  cd")) cont.AddLetter(MakeLetter(code));
+  SetLayout(cont[3], POS_LINE_END);
+  trimLineEndSpaces(&cont);
+  EXPECT_EQ(Text(cont), u"abcd");
+}
+
+// The decider applies objections to a copy of A, each at the place it had before earlier ones moved it.
+class Objections : public ::testing::Test {
+ protected:
+  Objections() {
+    LetterLines lines;
+    lines.Line(u"abc def");
+    a.readLetters(lines.Letters());
+    LetterLines other(15);
+    other.Line(u"xyz uvw");
+    b.readLetters(other.Letters());
+    agent.SetResults(&a, &b, nullptr);
+    agent.SetBit(4);
+  }
+  CVoteRes a;
+  CVoteRes b;
+  CVoteAgent agent{"Test.agent"};
+  CSuperior superior;
+  CVoteRes out;
+};
+
+TEST_F(Objections, ReplacementsMoveLaterObjections) {
+  agent.AddObjection(0, 2, 0, 3);  // "ab" becomes "xyz"
+  agent.AddObjection(5, 1, 5, 1);  // "e" becomes "v"
+  ASSERT_TRUE(superior.ApplyObjections(&agent, &out));
+  EXPECT_EQ(Text(out), u"xyzc dvf |");
+  EXPECT_STREQ(out.GetEngine(), "Test(tnd)");
+  EXPECT_EQ(out.GetObj(0).changeMark, 4u);
+  EXPECT_TRUE(out.GetObj(out.GetCount() - 1).EndsLine());
+}
+
+TEST_F(Objections, TextKeepsTheObjectsThatItRepeats) {
+  CVoteObj model;
+  agent.AddObjectionText(0, 3, u"abxc", 4, model);
+  ASSERT_TRUE(superior.ApplyObjections(&agent, &out));
+  EXPECT_EQ(Text(out), u"abxc def |");
+  EXPECT_EQ(out.GetObj(2).Left(), a.GetObj(1).Right());
+  EXPECT_EQ(out.GetObj(2).Right(), a.GetObj(2).Left());
+  agent.Reset();
+  agent.AddObjectionText(4, 2, u"", 0, model);
+  agent.AddObjectionText(0, 1, nullptr, 0, model);
+  CVoteRes removed;
+  superior.ApplyObjections(&agent, &removed);
+  EXPECT_EQ(Text(removed), u"bc f |");
+}
+
+TEST_F(Objections, SourceRunsOutsideTheSourceChangeNothing) {
+  agent.AddObjection(0, 2, 6, 5);
+  ASSERT_TRUE(superior.ApplyObjections(&agent, &out));
+  EXPECT_EQ(Text(out), Text(a));
+}
+
+}  // namespace
+}  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+TEST_F(Objections, AnOutputWithoutObjectsStaysEmpty) {
+  agent.AddObjection(0, a.GetCount(), -1, 0);
+  ASSERT_TRUE(superior.ApplyObjections(&agent, &out));
+  EXPECT_EQ(out.GetCount(), 0);
+}
+
+TEST(VoteTidy, RepairsTheZonesOfSandwichedRunsOnBothSidesOfAMovedLineEnd) {
+  StartedLibrary library;
+  CPage page;
+  const auto zone = [&](int index, RECT rect) {
+    ZONE z{};
+    z.rect = rect;
+    z.type = ZT_FLOW;
+    ASSERT_TRUE(page.InsertOCRZone(index, z));
+  };
+  zone(0, {0, 0, 99, 1000});
+  zone(1, {100, 0, 1000, 1000});
+  zone(2, {100, 0, 1000, 1000});
+  CLetterCont cont;
+  const int zones[] = {0, 0, 1, 0, 1, 1, 2, 1, 1};
+  int x = 110;
+  for (size_t k = 0; k < std::size(zones); ++k) {
+    LETTER letter = MakeLetter(k == 3 ? u' ' : u'a');
+    SetBox(letter, {x, 100, x + 10, 120});
+    x += 12;
+    letter.zone = static_cast<uint16_t>(zones[k]);
+    if (k == 3) SetLayout(letter, POS_LINE_END);
+    cont.AddLetter(letter);
+  }
+  repairZoneRuns(&cont, &page);
+  std::vector<int> after;
+  for (const LETTER& letter : cont) after.push_back(letter.zone);
+  EXPECT_THAT(after, ::testing::ElementsAre(0, 0, 1, 1, 1, 1, 1, 1, 1));
+}
+
+}  // namespace
+}  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+class VoteCases : public ::testing::Test {
+ protected:
+  ~VoteCases() override { _VoteQuit(); }
+  std::u16string Voted(CLetterCont strong, CLetterCont weak) {
+    CLetterCont out;
+    EXPECT_EQ(VoteUltoA(&out, nullptr, nullptr, &strong, &weak), REC_OK);
+    return Text(out);
+  }
+  static CLetterCont Read(std::u16string_view line, int module) {
+    LetterLines lines(module);
+    lines.Line(line);
+    return lines.Letters();
+  }
+  StartedLibrary library;
+};
+
+TEST_F(VoteCases, RepairsWhatOneEngineMisread) {
+  struct Case {
+    const char* name;
+    std::u16string_view strong, weak, voted;
+  };
+  for (const Case& c : {
+           Case{"reject", u"a t\uFFFDxt here", u"a text here", u"a text here "},
+           Case{"at sign", u"mail userQhost now", u"mail user@host now", u"mail user@host now "},
+           Case{"grave accent", u"we don`t go", u"we don't go", u"we don't go "},
+       }) {
+    EXPECT_EQ(Voted(Read(c.strong, kZelto), Read(c.weak, kTindral)), c.voted) << c.name;
+  }
+}
+
+TEST_F(VoteCases, DeletesASpeckThatTheOtherEngineDoesNotSee) {
+  CLetterCont strong = Read(u"clean line", kZelto);
+  LETTER speck = MakeLetter(CODE_REJECTED);
+  SetBox(speck, {203, 134, 207, 138});  // under the gap between the words
+  SetModuleId(speck, kZelto);
+  strong.InsertLetter(5, speck);
+  EXPECT_EQ(Voted(strong, Read(u"clean line", kTindral)), u"clean line ");
+}
+
+}  // namespace
+}  // namespace velmora::test
