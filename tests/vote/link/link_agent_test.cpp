@@ -10,6 +10,7 @@
 #include "vote/experts/expert_statics.h"
 #include "vote/link/link_agent.h"
 #include "vote/link/link_expert.h"
+#include "vote/link/link_queries.h"
 
 namespace velmora::test {
 namespace {
@@ -121,6 +122,22 @@ TEST_F(LinkAgent, DamagedReadingsAreHandledSafely) {
       EXPECT_LE(objection.first + objection.count, a.GetCount());
     }
   }
+}
+
+TEST(LinkWordVote, TheSharesOfDictionaryWordsDecide) {
+  const auto stat = [](int words, int letters, int letters4, int digits) {
+    CVSpellExpert::CVChrStat s;
+    s.words = words;
+    s.dictLetters = letters;
+    s.dictLetters4 = letters4;
+    s.dictDigits = digits;
+    return s;
+  };
+  EXPECT_EQ(VoteWordStats(stat(4, 4, 3, 0), stat(4, 4, 1, 0)), 1);  // 800 > 496, and 300 > 80
+  EXPECT_EQ(VoteWordStats(stat(4, 4, 1, 0), stat(4, 4, 3, 0)), 2);
+  EXPECT_EQ(VoteWordStats(stat(1, 0, 0, 0), stat(1, 0, 0, 0)), 0);    // nothing accepted: close
+  EXPECT_EQ(VoteWordStats(stat(3, 10, 5, 0), stat(3, 10, 6, 0)), 0);  // 1000 <= 3100: close, several words
+  EXPECT_EQ(VoteWordStats(stat(1, 10, 6, 0), stat(1, 10, 5, 0)), 1);  // close, single words: the longer wins
 }
 
 }  // namespace
