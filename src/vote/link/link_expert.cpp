@@ -1,6 +1,7 @@
 #include "vote/link/link_expert.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 #include "text/characters/character_table.h"
@@ -8,6 +9,7 @@
 #include "vote/align/merge_views.h"
 #include "vote/align/sync_array.h"
 #include "vote/align/vote_sync.h"
+#include "vote/experts/chr_expert.h"
 #include "vote/results/vote_result.h"
 
 namespace velmora {
@@ -459,18 +461,30 @@ void CLinkExp::BuildLinks() {
     std::vector<LINKPIECE*> group;
     for (const int k : setA) group.push_back(piecesA_[k]);
     for (const int k : setB) group.push_back(piecesB_[k]);
-    if (setA.GetCount() == 1 && setB.GetCount() == 2 && single_objects(setA, piecesA_) &&
-        single_objects(setB, piecesB_)) {
-      DropAccentPiece(1, setA[0], setB);
-    } else if (setA.GetCount() == 2 && setB.GetCount() == 1 && single_objects(setA, piecesA_) &&
-               single_objects(setB, piecesB_)) {
-      DropAccentPiece(2, setB[0], setA);
-    } else if (setA.GetCount() >= 2 && setB.GetCount() == 1) {
-      int best = -1;
-      if (OneAgainstMany(2, setB[0], &best, setA)) MergeRun(2, setB[0], setA, best, group);
-    } else if (setA.GetCount() == 1 && setB.GetCount() >= 2) {
-      int best = -1;
-      if (OneAgainstMany(1, setA[0], &best, setB)) MergeRun(1, setA[0], setB, best, group);
+    const bool accent = (setA.GetCount() == 1 && setB.GetCount() == 2 && single_objects(setA, piecesA_) &&
+                         single_objects(setB, piecesB_) && DropAccentPiece(1, setA[0], setB)) ||
+                        (setA.GetCount() == 2 && setB.GetCount() == 1 && single_objects(setA, piecesA_) &&
+                         single_objects(setB, piecesB_) && DropAccentPiece(2, setB[0], setA));
+    if (!accent) {
+      bool paired = setA.GetCount() == 1 && setB.GetCount() == 1;
+      if (setA.GetCount() >= 2 && setB.GetCount() == 1) {
+        int best = -1;
+        paired = OneAgainstMany(2, setB[0], &best, setA);
+        if (paired) MergeRun(2, setB[0], setA, best, group);
+      } else if (setA.GetCount() == 1 && setB.GetCount() >= 2) {
+        int best = -1;
+        paired = OneAgainstMany(1, setA[0], &best, setB);
+        if (paired) MergeRun(1, setA[0], setB, best, group);
+      } else if (setA.GetCount() >= 2 && setB.GetCount() >= 2) {
+        const bool cut_a = CutToLine(piecesA_, setA, piecesB_, setB);
+        const bool cut_b = CutToLine(piecesB_, setB, piecesA_, setA);
+        if (!cut_a && !cut_b) {
+          DropOversizePieces(1, setA);
+          DropOversizePieces(2, setB);
+        }
+      }
+      // Neither piece of a pair stands apart from its line: a tall piece may still be two stacked ones.
+      if (paired) StackedPair(group);
     }
     // What no rule settled stands as it was read.
     for (LINKPIECE* piece : group) {
@@ -483,6 +497,8 @@ void CLinkExp::BuildLinks() {
     });
   };
   if (settled(piecesA_) || settled(piecesB_)) {
+    MarkLineBreaks(1);
+    MarkLineBreaks(2);
     MarkOuterGaps(1);
     MarkOuterGaps(2);
   }
@@ -690,6 +706,243 @@ void CLinkExp::MergeRun(int x_side, int single, CVArray<int, int>& set, int best
   RemovePieces(ys, from, to - from + 1);
   ys.InsertAt(from, merged.get());
   group.push_back(merged.release());
+}
+
+// One piece against two that stand over each other: a tall stroke read as two marks, or the reverse.
+void CLinkExp::StackedPair(const std::vector<LINKPIECE*>& group) {
+  std::vector<LINKPIECE*> a, b;
+  for (LINKPIECE* piece : group) {
+    if (piece->kind != PieceKind::kOpen) continue;
+    (std::find(piecesA_.begin(), piecesA_.end(), piece) != piecesA_.end() ? a : b).push_back(piece);
+  }
+  if (!((a.size() == 1 && b.size() == 2) || (a.size() == 2 && b.size() == 1))) return;
+  const int single_side = a.size() == 1 ? 1 : 2;
+  LINKPIECE& p = *(single_side == 1 ? a : b)[0];
+  std::vector<LINKPIECE*>& two = single_side == 1 ? b : a;
+  std::sort(two.begin(), two.end(), [](const LINKPIECE* x, const LINKPIECE* y) { return x->first < y->first; });
+  LINKPIECE& q0 = *two[0];
+  LINKPIECE& q1 = *two[1];
+  const CVoteRes& res = *Res(single_side);
+  const CVoteRes& other = *Res(3 - single_side);
+  if (q0.count == 0 || q1.count == 0 || p.count == 0) return;
+  if (other.GetObj(q0.first).Zone() != other.GetObj(q1.first).Zone()) return;
+  const int64_t hp = p.rect.Height();
+  const auto differs = [&](int64_t h) { return std::min(hp, h) * 10 <= std::max(hp, h) * 9; };
+  if (!differs(q0.rect.Height()) || !differs(q1.rect.Height())) return;
+  if (hp <= p.rect.Width()) return;
+  const int64_t overlap =
+      std::min<int64_t>(q0.rect.bottom, q1.rect.bottom) - std::max<int64_t>(q0.rect.top, q1.rect.top);
+  if (overlap > 0 && hp <= 10 * overlap) return;
+  const std::u16string_view tp = res.GetRunText(p.first, p.first + p.count);
+  const std::u16string_view t0 = other.GetRunText(q0.first, q0.first + q0.count);
+  const std::u16string_view t1 = other.GetRunText(q1.first, q1.first + q1.count);
+  if (t0.find(tp) != std::u16string_view::npos) {
+    p.rect.top = q0.rect.top;
+    p.rect.bottom = q0.rect.bottom;
+  } else if (t1.find(tp) != std::u16string_view::npos) {
+    p.rect.top = q1.rect.top;
+    p.rect.bottom = q1.rect.bottom;
+  } else {
+    p.rect.top = std::max(q0.rect.top, q1.rect.top);
+    p.rect.bottom = std::max(q0.rect.bottom, q1.rect.bottom);
+  }
+  q1.kind = PieceKind::kLinked;
+  p.kind = PieceKind::kGroup;
+}
+
+// A piece of X that reaches over two lines of Y is cut to the line whose pieces lie nearest its base.
+bool CLinkExp::CutToLine(PieceArray& xs, const CVArray<int, int>& set_x, PieceArray& ys,
+                         const CVArray<int, int>& set_y) {
+  bool changed = false;
+  for (const int k : set_x) {
+    LINKPIECE& p = *xs[k];
+    const CVRect pbox = p.rect;
+    for (int m = 0; m + 1 < set_y.GetCount(); ++m) {
+      LINKPIECE& q = *ys[set_y[m]];
+      CVRect clip;
+      if (!clip.Intersect(pbox, q.rect) || q.base <= static_cast<int>(pbox.top) || pbox.bottom <= q.rect.bottom)
+        continue;
+      uint32_t acc = q.after;
+      LINKPIECE* chosen = &q;
+      bool found = false;
+      for (int r = m + 1; r < set_y.GetCount(); ++r) {
+        for (int between = set_y[r - 1] + 1; between <= set_y[r]; ++between) acc |= ys[between - 1]->after;
+        LINKPIECE& candidate = *ys[set_y[r]];
+        CVRect cut;
+        if ((acc & kGapLineEnd) == 0 || !cut.Intersect(pbox, candidate.rect)) continue;
+        found = true;
+        if (std::abs(chosen->base - p.base) > std::abs(candidate.base - p.base)) {
+          chosen = &candidate;
+          clip = cut;
+        }
+      }
+      if (!found) continue;
+      p.rect.top = clip.top;
+      p.rect.bottom = clip.bottom;
+      p.kind = PieceKind::kGroup;
+      if (chosen->kind != PieceKind::kGroup) chosen->kind = PieceKind::kPartner;
+      changed = true;
+      break;
+    }
+  }
+  return changed;
+}
+
+// Among several pieces, one much larger than the others is a blot, a reject or a piece of another line.
+void CLinkExp::DropOversizePieces(int side, CVArray<int, int>& set) {
+  static constexpr std::array<std::u16string_view, 10> kTouchingPairs = {u"fi", u"ri", u"ff", u"fl", u"ae",
+                                                                         u"oe", u"ij", u"ft", u"Vi", u"ffi"};
+  constexpr std::u16string_view kQuotesAndMarks = u"\u201E\"'\u2039\u203A\u201C\u201D,.";
+  constexpr std::u16string_view kBlanksAndMarks = u" \u201E\"'\u2039\u203A\u201C\u201D,.-_^\u2022~\uFFFD";
+  constexpr std::u16string_view kOverhanging = u"fFgjJtTVy";
+  PieceArray& pieces = Pieces(side);
+  const CVoteRes& res = *Res(side);
+  std::sort(set.begin(), set.end());
+  if (set.IsEmpty()) return;
+  const auto touching = [&](std::u16string_view t) {
+    return std::find(kTouchingPairs.begin(), kTouchingPairs.end(), t) != kTouchingPairs.end();
+  };
+  bool consecutive = set.GetCount() <= 3;
+  for (int k = 1; k < set.GetCount() && consecutive; ++k) consecutive = set[k] == set[k - 1] + 1;
+  if (consecutive) {
+    const LINKPIECE& last = *pieces[set.Last()];
+    const std::u16string_view t = res.GetRunText(pieces[set[0]]->first, last.first + last.count);
+    const CVChrExpert chars;
+    const auto alnum = [&](char16_t c) { return chars.IsAlpha(c) || chars.IsDigit(c); };
+    if (t.size() == 2 && ((alnum(t[0]) && kQuotesAndMarks.find(t[1]) != std::u16string_view::npos) ||
+                          (alnum(t[1]) && kQuotesAndMarks.find(t[0]) != std::u16string_view::npos))) {
+      return;
+    }
+    if ((t.size() == 2 || t.size() == 3) && touching(t)) return;
+    if (t.size() >= 3 && t.size() <= 5) {
+      for (const size_t width : {size_t{3}, size_t{2}}) {
+        for (size_t at = t.size() - width + 1; at-- > 0;) {
+          if (touching(t.substr(at, width))) return;
+        }
+      }
+    }
+  }
+  uint64_t smallest = UINT64_MAX, largest = 0, sum = 0;
+  for (const int k : set) {
+    const uint64_t area = pieces[k]->rect.Area();
+    smallest = std::min(smallest, area);
+    largest = std::max(largest, area);
+    sum += area;
+  }
+  const uint64_t reference = set.GetCount() <= 3 ? smallest : (sum - largest) / (set.GetCount() - 1);
+  const uint64_t limit = 2 * reference;
+  while (true) {
+    LINKPIECE* large = nullptr;
+    int candidates = 0;
+    for (const int k : set) {
+      LINKPIECE* piece = pieces[k];
+      if (piece->kind == PieceKind::kGivenUp || piece->kind == PieceKind::kAbsorbed ||
+          piece->kind == PieceKind::kSpace) {
+        continue;
+      }
+      ++candidates;
+      if (piece->rect.Area() > limit && (large == nullptr || piece->rect.Area() > large->rect.Area())) large = piece;
+    }
+    if (large == nullptr || candidates < 2) return;
+    const LINKPIECE* covered = nullptr;
+    for (const int k : set) {
+      CVRect over;
+      if (pieces[k] != large && over.Intersect(pieces[k]->rect, large->rect) &&
+          over.Area() * 100 > pieces[k]->rect.Area() * 40) {
+        covered = pieces[k];
+        break;
+      }
+    }
+    PieceKind kind = PieceKind::kGivenUp;
+    if (covered != nullptr) {
+      const std::u16string_view text = res.GetRunText(large->first, large->first + large->count);
+      int word_end = large->first;
+      const int word_start = res.GetWord(&word_end);
+      const bool italic = (res.GetObj(large->first).letter.style & STY_ITALIC) != 0 && text != u"\uFFFD";
+      const bool overhung =
+          large->first > word_start &&
+          kOverhanging.find(res.GetObjText(large->first - 1).empty()
+                                ? u' '
+                                : res.GetObjText(large->first - 1).back()) != std::u16string_view::npos;
+      if (!italic && !overhung && !text.empty() && text[0] == u'\uFFFD' && large->first + large->count >= word_end) {
+        const std::u16string_view word = res.GetRunText(word_start, word_end);
+        if (word.size() == 1 || (text.size() == 1 && kBlanksAndMarks.find(word[0]) != std::u16string_view::npos)) {
+          kind = PieceKind::kSpace;
+        } else {
+          CVSpellExpert spell(res, true);
+          kind = spell.CheckHyphenWord(&res, word_start, nullptr, word_end - word_start, 0) ? PieceKind::kGivenUp
+                                                                                            : PieceKind::kAbsorbed;
+        }
+      }
+    } else {
+      // A piece over two lines that lie apart is a piece of neither.
+      const CVArray<CVRect, const CVRect&>& lines = side == 1 ? linesA_ : linesB_;
+      int met = 0;
+      int first_met = -1;
+      for (int k = 0; k < lines.GetCount(); ++k) {
+        CVRect over;
+        const bool meets = over.Intersect(lines[k], large->rect);
+        if (meets && first_met < 0) first_met = k;
+        if (first_met >= 0 && !meets) break;
+        met += meets;
+      }
+      if (met > 1) {
+        bool crossing = false;
+        for (int k = first_met; k + 1 < first_met + met; ++k) {
+          CVRect over;
+          crossing = crossing || over.Intersect(lines[k], lines[k + 1]);
+        }
+        kind = crossing ? PieceKind::kGivenUp : PieceKind::kSpace;
+      }
+    }
+    large->kind = kind;
+  }
+}
+
+// Line breaks between the pieces of a side where linked pieces stand out of order.
+void CLinkExp::MarkLineBreaks(int side) {
+  PieceArray& pieces = Pieces(side);
+  const CVoteRes& res = *Res(side);
+  const int start = Start(side);
+  const int end = End(side);
+  int f = 0, l = pieces.GetCount() - 1;
+  const auto skipped = [](const LINKPIECE* p) {
+    return p->kind == PieceKind::kAbsorbed || p->kind == PieceKind::kSpace || p->count == 0;
+  };
+  while (f <= l && skipped(pieces[f])) ++f;
+  while (l >= f && skipped(pieces[l])) --l;
+  if (f > l) return;
+  if (start > 0 && res.GetObj(start - 1).EndsLine()) pieces[f]->before |= kGapLineEnd;
+  if (end >= 0 && end < res.GetCount() && res.GetObj(end).EndsLine()) pieces[l]->after |= kGapLineEnd;
+  // Whether `later` starts a line after `earlier`, which lies wholly left of it on another line.
+  const auto breaks = [&](int later_object, int earlier_object) {
+    const CVoteObj& p = res.GetObj(later_object);
+    const CVoteObj& q = res.GetObj(earlier_object);
+    if (!(q.Right() < p.Left()) || OnSameLine(&res, -1, later_object, earlier_object)) return false;
+    const bool overlap = std::min(p.Right(), q.Right()) > std::max(p.Left(), q.Left());
+    const int gap = p.Top() >= q.Bottom() ? p.Top() - q.Bottom() : q.Top() - p.Bottom();
+    return !(overlap && gap < std::max(p.Height(), q.Height()));
+  };
+  if (start > 0 && breaks(pieces[f]->first, start - 1)) pieces[f]->before |= kGapLineEnd;
+  for (int k = f; k < l; ++k) {
+    LINKPIECE& a = *pieces[k];
+    if (skipped(&a)) continue;
+    int n = k + 1;
+    while (n <= l && skipped(pieces[n])) ++n;
+    if (n > l) break;
+    LINKPIECE& b = *pieces[n];
+    const auto out_of_order = [](const LINKPIECE& piece) {
+      return (piece.diff & 2) != 0 && (piece.kind == PieceKind::kLinked || piece.kind == PieceKind::kGroup);
+    };
+    if (!out_of_order(a) && !out_of_order(b)) continue;
+    CVRect over;
+    if (over.Intersect(a.rect, b.rect) && over.Area() * 100 >= 50 * std::min(a.rect.Area(), b.rect.Area())) continue;
+    if (breaks(b.first, a.first)) {
+      a.after |= kGapLineEnd;
+      b.before |= kGapLineEnd;
+    }
+  }
+  if (end + 1 < res.GetCount() && breaks(end + 1, pieces[l]->first)) pieces[l]->after |= kGapLineEnd;
 }
 
 // A wide gap to the object just outside the difference counts as a space.
