@@ -438,6 +438,7 @@ bool CLinkExp::DropAccentPiece(int single_side, int single, const CVArray<int, i
 // A group of one piece of one object against two such pieces may be a letter and its accent read apart. Other
 // groups stand as they are: their open pieces are given up, so that the vote keeps them whole.
 void CLinkExp::BuildLinks() {
+  MoveStrayPieces();
   const auto has_targets = [&](const LINKPIECE* piece) {
     return mapA_[piece->first].first != mapA_[piece->first + piece->count].first;
   };
@@ -706,6 +707,71 @@ void CLinkExp::MergeRun(int x_side, int single, CVArray<int, int>& set, int best
   RemovePieces(ys, from, to - from + 1);
   ys.InsertAt(from, merged.get());
   group.push_back(merged.release());
+}
+
+// The pieces of a side that start a line but lie mostly in a neighbouring line.
+std::vector<int> CLinkExp::StrayPieces(int side) const {
+  const CVoteRes* res = Res(side);
+  const CVoteSync& sync = *view_->GetSync();
+  const CVArray<int, int>& starts = sync.GetLineStarts(res);
+  const CVArray<CVRect, CVRect&>& boxes = sync.GetLineBoxes(res);
+  const PieceArray& pieces = Pieces(side);
+  std::vector<int> stray;
+  for (int k = 0; k < pieces.GetCount(); ++k) {
+    const LINKPIECE& piece = *pieces[k];
+    if (piece.kind != PieceKind::kOpen || piece.count == 0) continue;
+    const int line = static_cast<int>(std::upper_bound(starts.begin(), starts.end(), piece.first) - starts.begin()) - 1;
+    for (const int neighbour : {line - 1, line + 1}) {
+      if (neighbour < 0 || neighbour >= boxes.GetCount()) continue;
+      const CVRect& box = boxes[neighbour];
+      const int64_t overlap =
+          std::min<int64_t>(box.bottom, piece.rect.bottom) - std::max<int64_t>(box.top, piece.rect.top);
+      if (overlap * 100 > box.Height() * 51) {
+        stray.push_back(k);
+        break;
+      }
+    }
+  }
+  return stray;
+}
+
+// A short unlinked piece that one engine put at the start of a line, though it stands in the line above, moves up
+// into that line.
+void CLinkExp::MoveStrayPieces() {
+  const std::vector<int> strayA = StrayPieces(1);
+  const std::vector<int> strayB = StrayPieces(2);
+  if (strayA.empty() == strayB.empty()) return;
+  const int side = strayA.empty() ? 2 : 1;
+  const CVoteRes* res = Res(side);
+  const CVoteSync& sync = *view_->GetSync();
+  const CVArray<int, int>& starts = sync.GetLineStarts(res);
+  const CVArray<CVRect, CVRect&>& boxes = sync.GetLineBoxes(res);
+  PieceArray& pieces = Pieces(side);
+  constexpr int kShortPiece = 4;
+  for (const int listed : side == 1 ? strayA : strayB) {
+    LINKPIECE* piece = pieces[listed];
+    if ((piece->diff & DIFF_UNLINKED) == 0 || piece->count >= kShortPiece) continue;
+    const int line = static_cast<int>(std::find(starts.begin(), starts.end(), piece->first) - starts.begin());
+    if (line >= starts.GetCount() || line < 2 || line > boxes.GetCount()) continue;
+    const auto overlaps = [&](int l) {
+      return std::min<int64_t>(boxes[l].bottom, piece->rect.bottom) > std::max<int64_t>(boxes[l].top, piece->rect.top);
+    };
+    if (!overlaps(line - 1)) continue;
+    int upper = line - 1;
+    while (upper > 1 && overlaps(upper - 1)) --upper;
+    const int position = static_cast<int>(std::find(pieces.begin(), pieces.end(), piece) - pieces.begin());
+    if (position == 0) continue;
+    int target = 0;
+    while (target < pieces.GetCount() && pieces[target]->first < starts[upper]) ++target;
+    if (target >= position) continue;
+    if (position + 1 < pieces.GetCount()) pieces[position + 1]->before &= ~kGapLineEnd;
+    pieces[position - 1]->after &= ~kGapLineEnd;
+    pieces.RemoveAt(position);
+    pieces.InsertAt(target, piece);
+    piece->kind = PieceKind::kLinked;
+    piece->before &= ~kGapLineEnd;
+    piece->after &= ~kGapLineEnd;
+  }
 }
 
 // One piece against two that stand over each other: a tall stroke read as two marks, or the reverse.
