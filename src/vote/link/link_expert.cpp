@@ -484,8 +484,7 @@ void CLinkExp::BuildLinks() {
           DropOversizePieces(2, setB);
         }
       }
-      // Neither piece of a pair stands apart from its line: a tall piece may still be two stacked ones.
-      if (paired) StackedPair(group);
+      if (paired) DecidePair(group);
     }
     // What no rule settled stands as it was read.
     for (LINKPIECE* piece : group) {
@@ -772,6 +771,65 @@ void CLinkExp::MoveStrayPieces() {
     piece->before &= ~kGapLineEnd;
     piece->after &= ~kGapLineEnd;
   }
+}
+
+// Whether a piece stands out of line with its nearest real neighbours on its own line: objects that agree between the
+// results and are more than blanks and marks.
+bool CLinkExp::StandsApart(int side, const LINKPIECE& piece) const {
+  constexpr std::u16string_view kBlanksAndMarks = u" \u201E\"'\u2039\u203A\u201C\u201D,.-_^\u2022~\uFFFD";
+  const CVoteRes& res = *Res(side);
+  const HASH* map = Map(side);
+  const auto real = [&](int o) {
+    if ((map[o].flags & (DIFF_ORDER | DIFF_UNLINKED)) != 0) return false;
+    const std::u16string_view text = res.GetObjText(o);
+    return !text.empty() && text.find_first_not_of(kBlanksAndMarks) != std::u16string_view::npos;
+  };
+  const auto widened = [](int64_t top, int64_t bottom) {
+    const int64_t margin = (bottom - top) / 10;
+    return std::pair(top - margin, bottom + margin);
+  };
+  const auto [top, bottom] = widened(piece.rect.top, piece.rect.bottom);
+  const auto in_line = [&](int o) {
+    const CVoteObj& obj = res.GetObj(o);
+    const auto [t, b] = widened(obj.Top(), obj.Bottom());
+    return std::min(bottom, b) > std::max(top, t);
+  };
+  int neighbours = 0;
+  for (int o = piece.first - 1; o >= 0 && !res.GetObj(o).EndsLine(); --o) {
+    if (!real(o)) continue;
+    ++neighbours;
+    if (in_line(o)) return false;
+    break;
+  }
+  for (int o = piece.first + piece.count; o < res.GetCount(); ++o) {
+    if (real(o)) {
+      ++neighbours;
+      if (in_line(o)) return false;
+      break;
+    }
+    if (res.GetObj(o).EndsLine()) break;
+  }
+  return neighbours > 0;
+}
+
+// A pair whose one piece stands apart from its line while the other does not is linked; otherwise a tall piece may
+// still be two stacked ones, and what stays open is given up.
+void CLinkExp::DecidePair(const std::vector<LINKPIECE*>& group) {
+  std::vector<LINKPIECE*> a, b;
+  for (LINKPIECE* piece : group) {
+    if (piece->kind != PieceKind::kOpen || piece->count == 0) continue;
+    (std::find(piecesA_.begin(), piecesA_.end(), piece) != piecesA_.end() ? a : b).push_back(piece);
+  }
+  if (a.size() == 1 && b.size() == 1) {
+    const bool apartA = StandsApart(1, *a[0]);
+    const bool apartB = StandsApart(2, *b[0]);
+    if (apartA != apartB) {
+      a[0]->kind = PieceKind::kLinked;
+      b[0]->kind = PieceKind::kLinked;
+      return;
+    }
+  }
+  StackedPair(group);
 }
 
 // One piece against two that stand over each other: a tall stroke read as two marks, or the reverse.

@@ -104,6 +104,8 @@ class CLinkExp {
   void MergeRun(int x_side, int single, CVArray<int, int>& set, int best, std::vector<LINKPIECE*>& group);
   bool WordPasses(int side, int object) const;
   void StackedPair(const std::vector<LINKPIECE*>& group);
+  bool StandsApart(int side, const LINKPIECE& piece) const;
+  void DecidePair(const std::vector<LINKPIECE*>& group);
   std::vector<int> StrayPieces(int side) const;
   void MoveStrayPieces();
   static bool CutToLine(PieceArray& xs, const CVArray<int, int>& set_x, PieceArray& ys, const CVArray<int, int>& set_y);
