@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "text/characters/character_table.h"
+#include "vote/agents/vote_agent.h"
 #include "vote/align/linked_sets.h"
 #include "vote/align/merge_views.h"
 #include "vote/align/sync_array.h"
@@ -466,7 +467,7 @@ void CLinkExp::BuildLinks() {
                          single_objects(setB, piecesB_) && DropAccentPiece(1, setA[0], setB)) ||
                         (setA.GetCount() == 2 && setB.GetCount() == 1 && single_objects(setA, piecesA_) &&
                          single_objects(setB, piecesB_) && DropAccentPiece(2, setB[0], setA));
-    if (!accent) {
+    if (!accent && !LineStartWord(setA, setB)) {
       bool paired = setA.GetCount() == 1 && setB.GetCount() == 1;
       if (setA.GetCount() >= 2 && setB.GetCount() == 1) {
         int best = -1;
@@ -771,6 +772,172 @@ void CLinkExp::MoveStrayPieces() {
     piece->before &= ~kGapLineEnd;
     piece->after &= ~kGapLineEnd;
   }
+}
+
+// Whether a tall piece that begins a line of `side` is a word of its own there, such as a drop capital beside the
+// lines that it spans.
+bool CLinkExp::IsLineStartWord(int side, const LINKPIECE& piece, int other_object) const {
+  const CVoteRes& res = *Res(side);
+  const CVoteRes& other = *Res(3 - side);
+  const CVoteSync& sync = *view_->GetSync();
+  const CVArray<int, int>& starts = sync.GetLineStarts(&res);
+  const CVArray<CVRect, CVRect&>& boxes = sync.GetLineBoxes(&res);
+  if (piece.count == 0) return false;
+  const int line = static_cast<int>(std::find(starts.begin(), starts.end(), piece.first) - starts.begin());
+  if (line >= starts.GetCount() || line >= boxes.GetCount()) return false;
+  const auto reaches = [&](int l) {
+    if (l < 0 || l >= boxes.GetCount()) return false;
+    const int64_t overlap =
+        std::min<int64_t>(boxes[l].bottom, piece.rect.bottom) - std::max<int64_t>(boxes[l].top, piece.rect.top);
+    return overlap * 100 > boxes[l].Height() * 20;
+  };
+  const bool above = reaches(line - 1);
+  const bool below = reaches(line + 1);
+  if (!above && !below) return false;
+  const auto line_end = [&](int l) { return l + 1 < starts.GetCount() ? starts[l + 1] : res.GetCount(); };
+  unsigned short least = 0, most = 0;
+  const int mean = trimmedEdgeMean(false, &least, &most, res.GetObjs() + starts[line], line_end(line) - starts[line]);
+  if (piece.rect.Height() < 2 * mean) return false;
+  const CVArray<int, int>& other_starts = sync.GetLineStarts(&other);
+  const CVArray<CVRect, CVRect&>& other_boxes = sync.GetLineBoxes(&other);
+  const int other_line = static_cast<int>(std::upper_bound(other_starts.begin(), other_starts.end(), other_object) -
+                                          other_starts.begin()) -
+                         1;
+  if (other_line >= 0 && other_line < other_boxes.GetCount() &&
+      static_cast<int64_t>(piece.rect.left) - other_boxes[other_line].left > piece.rect.Width() / 2) {
+    return false;
+  }
+  // The lines that the piece spans begin at its right, not under it.
+  int64_t distances = 0;
+  int lines = 0;
+  for (const int l : {line - 1, line, line + 1}) {
+    if (l < 0 || l >= starts.GetCount() || (l == line - 1 && !above) || (l == line + 1 && !below)) continue;
+    int o = l == line ? piece.first + piece.count : starts[l];
+    int counted = 0;
+    while (o < line_end(l)) {
+      const CVoteObj& obj = res.GetObj(o);
+      const int64_t overlap =
+          std::min<int64_t>(obj.Bottom(), piece.rect.bottom) - std::max<int64_t>(obj.Top(), piece.rect.top);
+      if (overlap * 2 < obj.Height() ||
+          std::min<int64_t>(obj.Right(), piece.rect.right) <= std::max<int64_t>(obj.Left(), piece.rect.left)) {
+        break;
+      }
+      ++counted;
+      ++o;
+    }
+    constexpr int kCoveredWord = 4;
+    if (counted >= 1 && counted < kCoveredWord) {
+      while (o < line_end(l) && !res.GetObj(o - 1).EndsWord()) ++o;
+    }
+    int64_t distance = 0;
+    if (counted < kCoveredWord && o < line_end(l))
+      distance = std::max<int64_t>(0, res.GetObj(o).Left() - static_cast<int64_t>(piece.rect.right));
+    distances += distance;
+    ++lines;
+  }
+  if (lines > 0 && 100 * (distances / lines) > 75 * piece.rect.Width()) return false;
+  const std::u16string_view text = res.GetRunText(piece.first, piece.first + piece.count);
+  const CVChrExpert chars;
+  if (text.empty() || !(chars.IsAlpha(text[0]) || chars.IsDigit(text[0]))) return false;
+  if (piece.count == 1) return true;
+  if (piece.count == 2 && text.size() == 2 &&
+      std::u16string_view(u",.:;\u2022").find(text[1]) != std::u16string_view::npos) {
+    return true;
+  }
+  CVSpellExpert spell(res, true);
+  return spell.CheckHyphenWord(&res, piece.first, nullptr, piece.count, 0);
+}
+
+// The words of a group's pieces: true when at least one was tested and none failed.
+bool CLinkExp::GroupWordsPass(int side, const CVArray<int, int>& set) const {
+  const CVoteRes& res = *Res(side);
+  const PieceArray& pieces = Pieces(side);
+  const CVChrExpert chars;
+  CVSpellExpert spell(res, true);
+  bool tested = false;
+  for (int k = set.GetCount() - 1; k >= 0; --k) {
+    int end = pieces[set[k]]->first;
+    const int start = res.GetWord(&end);
+    if (chars.MapWord(res.GetRunText(start, end)).letters <= 3) continue;
+    if (!spell.CheckHyphenWord(&res, start, nullptr, end - start, 0)) return false;
+    tested = true;
+  }
+  return tested;
+}
+
+// A drop capital, or another tall word at a line's start, that one result reads and the other reads into its lines:
+// the side that lacks it gets a placeholder for it. True when the group was settled so.
+bool CLinkExp::LineStartWord(CVArray<int, int>& setA, CVArray<int, int>& setB) {
+  const auto candidate = [&](int side, const CVArray<int, int>& set) {
+    const PieceArray& pieces = Pieces(side);
+    for (int k = set.GetCount() - 1; k >= 0; --k) {
+      const LINKPIECE& piece = *pieces[set[k]];
+      for (int o = piece.first; o < piece.first + piece.count; ++o) {
+        if ((Res(side)->GetObj(o).letter.style & STY_DROPCAP) != 0) return set[k];
+      }
+    }
+    return -1;
+  };
+  const int a = candidate(1, setA);
+  const int b = candidate(2, setB);
+  if (a < 0 && b < 0) return false;
+  const bool resA = a >= 0 && IsLineStartWord(1, *piecesA_[a], piecesB_[setB[0]]->first);
+  const bool resB = b >= 0 && IsLineStartWord(2, *piecesB_[b], piecesA_[setA[0]]->first);
+  if (!resA && !resB) return false;
+  const bool okA = GroupWordsPass(1, setA);
+  const bool okB = GroupWordsPass(2, setB);
+  // The side whose word stands at the line's start keeps it; the other side, the marked one, gets a placeholder.
+  int word_side = 0;
+  if (resA && !resB) {
+    word_side = 1;
+  } else if (resB && okB) {
+    word_side = 2;
+  } else if (resA && resB && okA) {
+    word_side = 1;
+  } else if (resB && !resA && !okA) {
+    word_side = 2;
+  }
+  if (word_side == 0) return false;
+  LINKPIECE& word = *Pieces(word_side)[word_side == 1 ? a : b];
+  const int marked = 3 - word_side;
+  CVArray<int, int>& marked_set = marked == 1 ? setA : setB;
+  PieceArray& marked_pieces = Pieces(marked);
+  for (const int k : setA)
+    if (piecesA_[k]->kind == PieceKind::kOpen) piecesA_[k]->kind = PieceKind::kLinked;
+  for (const int k : setB)
+    if (piecesB_[k]->kind == PieceKind::kOpen) piecesB_[k]->kind = PieceKind::kLinked;
+  // A piece of the marked side that covers the word stands for it.
+  for (const int k : marked_set) {
+    CVRect over;
+    if (over.Intersect(marked_pieces[k]->rect, word.rect) && over.Area() * 100 > word.rect.Area() * 80 &&
+        over.Width() * 100 > word.rect.Width() * 70 && over.Height() * 100 > word.rect.Height() * 70) {
+      return true;
+    }
+  }
+  uint64_t area = 0;
+  for (const int k : marked_set) area += marked_pieces[k]->rect.Area();
+  if (area * 100 > word.rect.Area() * 40) {
+    for (const int k : marked_set) marked_pieces[k]->kind = PieceKind::kSpace;
+  }
+  auto placeholder = std::make_unique<LINKPIECE>();
+  placeholder->rect = word.rect;
+  placeholder->base = word.base;
+  placeholder->sourceFirst = word.first;
+  placeholder->sourceCount = word.count;
+  placeholder->kind = PieceKind::kPlaceholder;
+  // It stands after the marked side's object that the object before the word links to.
+  const HASH* map = Map(word_side);
+  const int* targets = Targets(word_side);
+  int first = Start(marked);
+  if (word.first > 0 && map[word.first - 1].first != map[word.first].first) {
+    first = targets[map[word.first].first - 1] + 1;
+  }
+  placeholder->first = std::clamp(first, Start(marked), End(marked) + 1);
+  int at = 0;
+  while (at < marked_pieces.GetCount() && marked_pieces[at]->first < placeholder->first) ++at;
+  marked_pieces.InsertAt(at, placeholder.get());
+  placeholder.release();
+  return true;
 }
 
 // Whether a piece stands out of line with its nearest real neighbours on its own line: objects that agree between the

@@ -105,6 +105,9 @@ class CLinkExp {
   bool WordPasses(int side, int object) const;
   void StackedPair(const std::vector<LINKPIECE*>& group);
   bool StandsApart(int side, const LINKPIECE& piece) const;
+  bool IsLineStartWord(int side, const LINKPIECE& piece, int other_object) const;
+  bool GroupWordsPass(int side, const CVArray<int, int>& set) const;
+  bool LineStartWord(CVArray<int, int>& setA, CVArray<int, int>& setB);
   void DecidePair(const std::vector<LINKPIECE*>& group);
   std::vector<int> StrayPieces(int side) const;
   void MoveStrayPieces();

@@ -86,7 +86,7 @@ TEST_F(LinkAgent, ReadingOrdersThatCrossAreWeighed) {
 TEST_F(LinkAgent, DamagedReadingsAreHandledSafely) {
   std::mt19937 random(11);
   constexpr std::u16string_view kLetters = u"abcdefghilmnorstu \uFFFD";
-  for (int round = 0; round < 40; ++round) {
+  for (int round = 0; round < 200; ++round) {
     VoteFreeExperts();
     agent_.Reset();
     CVoteRes a, b;
@@ -100,6 +100,11 @@ TEST_F(LinkAgent, DamagedReadingsAreHandledSafely) {
       obj.letter.baseLine = static_cast<uint16_t>(obj.letter.top + 30);
       obj.letter.language = LANG_ENG;
       if (random() % 5 == 0) obj.letter.layout = POS_WORD_END;
+      if (random() % 7 == 0) {  // a drop capital over two lines
+        obj.letter.style = STY_DROPCAP;
+        obj.letter.height = 70;
+      }
+      if (random() % 9 == 0) obj.letter.layout |= POS_LINE_END;
       const char16_t c = kLetters[random() % kLetters.size()];
       a.Append(obj, &c, 1);
       const int damage = static_cast<int>(random() % 6);
