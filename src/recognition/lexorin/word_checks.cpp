@@ -151,6 +151,7 @@ class WordChecks {
         const LETTER& letter = Letter(i);
         if (Code(i) == u'-') {
           if (letter.height * 1.4 > letter.width || IsDoubled(i)) continue;
+          CorrectHyphenSize(i);
           SizeRecord* record = RecordOf(SizeClass(letter));
           if (record == nullptr) continue;
           const int limit = record->size * 10;
@@ -171,6 +172,59 @@ class WordChecks {
       }
     }
     for (SizeRecord& record : sizes_) FindHyphenGaps(record);
+    MergeNeighbourSizes();
+  }
+
+  // Print sizes one apart whose letters are as wide are one size: their hyphens are counted together.
+  void MergeNeighbourSizes() {
+    for (SizeRecord& lower : sizes_) {
+      SizeRecord* upper = nullptr;
+      for (SizeRecord& record : sizes_) {
+        if (record.size == lower.size + 1) upper = &record;
+      }
+      if (upper == nullptr || lower.hyphens.empty() || upper->hyphens.empty() ||
+          std::abs(lower.Average() - upper->Average()) > 1) {
+        continue;
+      }
+      upper->hyphens.resize(std::max(upper->hyphens.size(), lower.hyphens.size()), 0);
+      for (size_t w = 0; w < lower.hyphens.size(); ++w) upper->hyphens[w] += lower.hyphens[w];
+      upper->gaps.clear();
+      FindHyphenGaps(*upper);
+      lower.gaps = upper->gaps;
+    }
+  }
+
+  // The letters [first, end) of the line around `index`, within the run.
+  std::pair<int, int> LineAround(int index) const {
+    int first = index;
+    while (first > 0 && !EndsLine(Letter(first - 1))) --first;
+    int last = index;
+    while (last + 1 < run_.Count() && !EndsLine(Letter(last))) ++last;
+    return {first, last + 1};
+  }
+
+  // More than half of the line's letters are of the size.
+  bool MostOfSize(std::pair<int, int> line, int size) const {
+    int count = 0;
+    for (int i = line.first; i < line.second; ++i) count += SizeClass(Letter(i)) == size;
+    return line.second > line.first && count > (line.second - line.first) / 2;
+  }
+
+  // A hyphen's height says little: its size of print is that of the letters around it, when they are one apart.
+  void CorrectHyphenSize(int index) {
+    LETTER& hyphen = run_.letters[index];
+    const int own = SizeClass(hyphen);
+    const std::pair<int, int> line = LineAround(index);
+    const bool has_before = line.first > 0;
+    const bool has_after = line.second < run_.Count();
+    const std::pair<int, int> before = has_before ? LineAround(line.first - 1) : line;
+    const std::pair<int, int> after = has_after ? LineAround(line.second) : line;
+    const auto sized = [&](int size) {
+      return MostOfSize(line, size) || (has_before && has_after && MostOfSize(before, size) && MostOfSize(after, size));
+    };
+    const int corrected = sized(own - 1) ? own - 1 : sized(own + 1) ? own + 1 : own;
+    const int dpi = run_.image != nullptr ? run_.image->GetResolution().cy : 0;
+    if (corrected != own && dpi > 0) hyphen.textSize = static_cast<uint16_t>(dpi * corrected / 100);
   }
 
   // The empty stretches of a class's hyphen widths: from 0 to the narrowest, and the long ones between.

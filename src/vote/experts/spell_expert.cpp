@@ -294,6 +294,8 @@ void CVSpellExpert::CVChrStat::DoChrStat(const CVoteRes& res, int first, int cou
     pos = word_end;
     const std::u16string_view text = res.GetRunText(word_first, word_end);
     const int length = static_cast<int>(text.size());
+    // The spaces between words are no words.
+    if (text.find_first_not_of(u' ') == std::u16string_view::npos) continue;
     const wc census = experts.MapWord(text);
     ++words;
     chars += length;

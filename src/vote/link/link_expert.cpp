@@ -1,13 +1,16 @@
 #include "vote/link/link_expert.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 #include "text/characters/character_table.h"
+#include "vote/agents/vote_agent.h"
 #include "vote/align/linked_sets.h"
 #include "vote/align/merge_views.h"
 #include "vote/align/sync_array.h"
 #include "vote/align/vote_sync.h"
+#include "vote/experts/chr_expert.h"
 #include "vote/results/vote_result.h"
 
 namespace velmora {
@@ -436,6 +439,7 @@ bool CLinkExp::DropAccentPiece(int single_side, int single, const CVArray<int, i
 // A group of one piece of one object against two such pieces may be a letter and its accent read apart. Other
 // groups stand as they are: their open pieces are given up, so that the vote keeps them whole.
 void CLinkExp::BuildLinks() {
+  MoveStrayPieces();
   const auto has_targets = [&](const LINKPIECE* piece) {
     return mapA_[piece->first].first != mapA_[piece->first + piece->count].first;
   };
@@ -459,18 +463,29 @@ void CLinkExp::BuildLinks() {
     std::vector<LINKPIECE*> group;
     for (const int k : setA) group.push_back(piecesA_[k]);
     for (const int k : setB) group.push_back(piecesB_[k]);
-    if (setA.GetCount() == 1 && setB.GetCount() == 2 && single_objects(setA, piecesA_) &&
-        single_objects(setB, piecesB_)) {
-      DropAccentPiece(1, setA[0], setB);
-    } else if (setA.GetCount() == 2 && setB.GetCount() == 1 && single_objects(setA, piecesA_) &&
-               single_objects(setB, piecesB_)) {
-      DropAccentPiece(2, setB[0], setA);
-    } else if (setA.GetCount() >= 2 && setB.GetCount() == 1) {
-      int best = -1;
-      if (OneAgainstMany(2, setB[0], &best, setA)) MergeRun(2, setB[0], setA, best, group);
-    } else if (setA.GetCount() == 1 && setB.GetCount() >= 2) {
-      int best = -1;
-      if (OneAgainstMany(1, setA[0], &best, setB)) MergeRun(1, setA[0], setB, best, group);
+    const bool accent = (setA.GetCount() == 1 && setB.GetCount() == 2 && single_objects(setA, piecesA_) &&
+                         single_objects(setB, piecesB_) && DropAccentPiece(1, setA[0], setB)) ||
+                        (setA.GetCount() == 2 && setB.GetCount() == 1 && single_objects(setA, piecesA_) &&
+                         single_objects(setB, piecesB_) && DropAccentPiece(2, setB[0], setA));
+    if (!accent && !LineStartWord(setA, setB)) {
+      bool paired = setA.GetCount() == 1 && setB.GetCount() == 1;
+      if (setA.GetCount() >= 2 && setB.GetCount() == 1) {
+        int best = -1;
+        paired = OneAgainstMany(2, setB[0], &best, setA);
+        if (paired) MergeRun(2, setB[0], setA, best, group);
+      } else if (setA.GetCount() == 1 && setB.GetCount() >= 2) {
+        int best = -1;
+        paired = OneAgainstMany(1, setA[0], &best, setB);
+        if (paired) MergeRun(1, setA[0], setB, best, group);
+      } else if (setA.GetCount() >= 2 && setB.GetCount() >= 2) {
+        const bool cut_a = CutToLine(piecesA_, setA, piecesB_, setB);
+        const bool cut_b = CutToLine(piecesB_, setB, piecesA_, setA);
+        if (!cut_a && !cut_b) {
+          DropOversizePieces(1, setA);
+          DropOversizePieces(2, setB);
+        }
+      }
+      if (paired) DecidePair(group);
     }
     // What no rule settled stands as it was read.
     for (LINKPIECE* piece : group) {
@@ -483,6 +498,8 @@ void CLinkExp::BuildLinks() {
     });
   };
   if (settled(piecesA_) || settled(piecesB_)) {
+    MarkLineBreaks(1);
+    MarkLineBreaks(2);
     MarkOuterGaps(1);
     MarkOuterGaps(2);
   }
@@ -690,6 +707,533 @@ void CLinkExp::MergeRun(int x_side, int single, CVArray<int, int>& set, int best
   RemovePieces(ys, from, to - from + 1);
   ys.InsertAt(from, merged.get());
   group.push_back(merged.release());
+}
+
+// The pieces of a side that start a line but lie mostly in a neighbouring line.
+std::vector<int> CLinkExp::StrayPieces(int side) const {
+  const CVoteRes* res = Res(side);
+  const CVoteSync& sync = *view_->GetSync();
+  const CVArray<int, int>& starts = sync.GetLineStarts(res);
+  const CVArray<CVRect, CVRect&>& boxes = sync.GetLineBoxes(res);
+  const PieceArray& pieces = Pieces(side);
+  std::vector<int> stray;
+  for (int k = 0; k < pieces.GetCount(); ++k) {
+    const LINKPIECE& piece = *pieces[k];
+    if (piece.kind != PieceKind::kOpen || piece.count == 0) continue;
+    const int line = static_cast<int>(std::upper_bound(starts.begin(), starts.end(), piece.first) - starts.begin()) - 1;
+    for (const int neighbour : {line - 1, line + 1}) {
+      if (neighbour < 0 || neighbour >= boxes.GetCount()) continue;
+      const CVRect& box = boxes[neighbour];
+      const int64_t overlap =
+          std::min<int64_t>(box.bottom, piece.rect.bottom) - std::max<int64_t>(box.top, piece.rect.top);
+      if (overlap * 100 > box.Height() * 51) {
+        stray.push_back(k);
+        break;
+      }
+    }
+  }
+  return stray;
+}
+
+// A short unlinked piece that one engine put at the start of a line, though it stands in the line above, moves up
+// into that line.
+void CLinkExp::MoveStrayPieces() {
+  const std::vector<int> strayA = StrayPieces(1);
+  const std::vector<int> strayB = StrayPieces(2);
+  if (strayA.empty() == strayB.empty()) return;
+  const int side = strayA.empty() ? 2 : 1;
+  const CVoteRes* res = Res(side);
+  const CVoteSync& sync = *view_->GetSync();
+  const CVArray<int, int>& starts = sync.GetLineStarts(res);
+  const CVArray<CVRect, CVRect&>& boxes = sync.GetLineBoxes(res);
+  PieceArray& pieces = Pieces(side);
+  constexpr int kShortPiece = 4;
+  for (const int listed : side == 1 ? strayA : strayB) {
+    LINKPIECE* piece = pieces[listed];
+    if ((piece->diff & DIFF_UNLINKED) == 0 || piece->count >= kShortPiece) continue;
+    const int line = static_cast<int>(std::find(starts.begin(), starts.end(), piece->first) - starts.begin());
+    if (line >= starts.GetCount() || line < 2 || line > boxes.GetCount()) continue;
+    const auto overlaps = [&](int l) {
+      return std::min<int64_t>(boxes[l].bottom, piece->rect.bottom) > std::max<int64_t>(boxes[l].top, piece->rect.top);
+    };
+    if (!overlaps(line - 1)) continue;
+    int upper = line - 1;
+    while (upper > 1 && overlaps(upper - 1)) --upper;
+    const int position = static_cast<int>(std::find(pieces.begin(), pieces.end(), piece) - pieces.begin());
+    if (position == 0) continue;
+    int target = 0;
+    while (target < pieces.GetCount() && pieces[target]->first < starts[upper]) ++target;
+    if (target >= position) continue;
+    if (position + 1 < pieces.GetCount()) pieces[position + 1]->before &= ~kGapLineEnd;
+    pieces[position - 1]->after &= ~kGapLineEnd;
+    pieces.RemoveAt(position);
+    pieces.InsertAt(target, piece);
+    piece->kind = PieceKind::kLinked;
+    piece->before &= ~kGapLineEnd;
+    piece->after &= ~kGapLineEnd;
+  }
+}
+
+// Whether a tall piece that begins a line of `side` is a word of its own there, such as a drop capital beside the
+// lines that it spans.
+bool CLinkExp::IsLineStartWord(int side, const LINKPIECE& piece, int other_object) const {
+  const CVoteRes& res = *Res(side);
+  const CVoteRes& other = *Res(3 - side);
+  const CVoteSync& sync = *view_->GetSync();
+  const CVArray<int, int>& starts = sync.GetLineStarts(&res);
+  const CVArray<CVRect, CVRect&>& boxes = sync.GetLineBoxes(&res);
+  if (piece.count == 0) return false;
+  const int line = static_cast<int>(std::find(starts.begin(), starts.end(), piece.first) - starts.begin());
+  if (line >= starts.GetCount() || line >= boxes.GetCount()) return false;
+  const auto reaches = [&](int l) {
+    if (l < 0 || l >= boxes.GetCount()) return false;
+    const int64_t overlap =
+        std::min<int64_t>(boxes[l].bottom, piece.rect.bottom) - std::max<int64_t>(boxes[l].top, piece.rect.top);
+    return overlap * 100 > boxes[l].Height() * 20;
+  };
+  const bool above = reaches(line - 1);
+  const bool below = reaches(line + 1);
+  if (!above && !below) return false;
+  const auto line_end = [&](int l) { return l + 1 < starts.GetCount() ? starts[l + 1] : res.GetCount(); };
+  unsigned short least = 0, most = 0;
+  const int mean = trimmedEdgeMean(false, &least, &most, res.GetObjs() + starts[line], line_end(line) - starts[line]);
+  if (piece.rect.Height() < 2 * mean) return false;
+  const CVArray<int, int>& other_starts = sync.GetLineStarts(&other);
+  const CVArray<CVRect, CVRect&>& other_boxes = sync.GetLineBoxes(&other);
+  const int other_line = static_cast<int>(std::upper_bound(other_starts.begin(), other_starts.end(), other_object) -
+                                          other_starts.begin()) -
+                         1;
+  if (other_line >= 0 && other_line < other_boxes.GetCount() &&
+      static_cast<int64_t>(piece.rect.left) - other_boxes[other_line].left > piece.rect.Width() / 2) {
+    return false;
+  }
+  // The lines that the piece spans begin at its right, not under it.
+  int64_t distances = 0;
+  int lines = 0;
+  for (const int l : {line - 1, line, line + 1}) {
+    if (l < 0 || l >= starts.GetCount() || (l == line - 1 && !above) || (l == line + 1 && !below)) continue;
+    int o = l == line ? piece.first + piece.count : starts[l];
+    int counted = 0;
+    while (o < line_end(l)) {
+      const CVoteObj& obj = res.GetObj(o);
+      const int64_t overlap =
+          std::min<int64_t>(obj.Bottom(), piece.rect.bottom) - std::max<int64_t>(obj.Top(), piece.rect.top);
+      if (overlap * 2 < obj.Height() ||
+          std::min<int64_t>(obj.Right(), piece.rect.right) <= std::max<int64_t>(obj.Left(), piece.rect.left)) {
+        break;
+      }
+      ++counted;
+      ++o;
+    }
+    constexpr int kCoveredWord = 4;
+    if (counted >= 1 && counted < kCoveredWord) {
+      while (o < line_end(l) && !res.GetObj(o - 1).EndsWord()) ++o;
+    }
+    int64_t distance = 0;
+    if (counted < kCoveredWord && o < line_end(l))
+      distance = std::max<int64_t>(0, res.GetObj(o).Left() - static_cast<int64_t>(piece.rect.right));
+    distances += distance;
+    ++lines;
+  }
+  if (lines > 0 && 100 * (distances / lines) > 75 * piece.rect.Width()) return false;
+  const std::u16string_view text = res.GetRunText(piece.first, piece.first + piece.count);
+  const CVChrExpert chars;
+  if (text.empty() || !(chars.IsAlpha(text[0]) || chars.IsDigit(text[0]))) return false;
+  if (piece.count == 1) return true;
+  if (piece.count == 2 && text.size() == 2 &&
+      std::u16string_view(u",.:;\u2022").find(text[1]) != std::u16string_view::npos) {
+    return true;
+  }
+  CVSpellExpert spell(res, true);
+  return spell.CheckHyphenWord(&res, piece.first, nullptr, piece.count, 0);
+}
+
+// The words of a group's pieces: true when at least one was tested and none failed.
+bool CLinkExp::GroupWordsPass(int side, const CVArray<int, int>& set) const {
+  const CVoteRes& res = *Res(side);
+  const PieceArray& pieces = Pieces(side);
+  const CVChrExpert chars;
+  CVSpellExpert spell(res, true);
+  bool tested = false;
+  for (int k = set.GetCount() - 1; k >= 0; --k) {
+    int end = pieces[set[k]]->first;
+    const int start = res.GetWord(&end);
+    if (chars.MapWord(res.GetRunText(start, end)).letters <= 3) continue;
+    if (!spell.CheckHyphenWord(&res, start, nullptr, end - start, 0)) return false;
+    tested = true;
+  }
+  return tested;
+}
+
+// A drop capital, or another tall word at a line's start, that one result reads and the other reads into its lines:
+// the side that lacks it gets a placeholder for it. True when the group was settled so.
+bool CLinkExp::LineStartWord(CVArray<int, int>& setA, CVArray<int, int>& setB) {
+  const auto candidate = [&](int side, const CVArray<int, int>& set) {
+    const PieceArray& pieces = Pieces(side);
+    for (int k = set.GetCount() - 1; k >= 0; --k) {
+      const LINKPIECE& piece = *pieces[set[k]];
+      for (int o = piece.first; o < piece.first + piece.count; ++o) {
+        if ((Res(side)->GetObj(o).letter.style & STY_DROPCAP) != 0) return set[k];
+      }
+    }
+    return -1;
+  };
+  const int a = candidate(1, setA);
+  const int b = candidate(2, setB);
+  if (a < 0 && b < 0) return false;
+  const bool resA = a >= 0 && IsLineStartWord(1, *piecesA_[a], piecesB_[setB[0]]->first);
+  const bool resB = b >= 0 && IsLineStartWord(2, *piecesB_[b], piecesA_[setA[0]]->first);
+  if (!resA && !resB) return false;
+  const bool okA = GroupWordsPass(1, setA);
+  const bool okB = GroupWordsPass(2, setB);
+  // The side whose word stands at the line's start keeps it; the other side, the marked one, gets a placeholder.
+  int word_side = 0;
+  if (resA && !resB) {
+    word_side = 1;
+  } else if (resB && okB) {
+    word_side = 2;
+  } else if (resA && resB && okA) {
+    word_side = 1;
+  } else if (resB && !resA && !okA) {
+    word_side = 2;
+  }
+  if (word_side == 0) return false;
+  LINKPIECE& word = *Pieces(word_side)[word_side == 1 ? a : b];
+  const int marked = 3 - word_side;
+  CVArray<int, int>& marked_set = marked == 1 ? setA : setB;
+  PieceArray& marked_pieces = Pieces(marked);
+  for (const int k : setA)
+    if (piecesA_[k]->kind == PieceKind::kOpen) piecesA_[k]->kind = PieceKind::kLinked;
+  for (const int k : setB)
+    if (piecesB_[k]->kind == PieceKind::kOpen) piecesB_[k]->kind = PieceKind::kLinked;
+  // A piece of the marked side that covers the word stands for it.
+  for (const int k : marked_set) {
+    CVRect over;
+    if (over.Intersect(marked_pieces[k]->rect, word.rect) && over.Area() * 100 > word.rect.Area() * 80 &&
+        over.Width() * 100 > word.rect.Width() * 70 && over.Height() * 100 > word.rect.Height() * 70) {
+      return true;
+    }
+  }
+  uint64_t area = 0;
+  for (const int k : marked_set) area += marked_pieces[k]->rect.Area();
+  if (area * 100 > word.rect.Area() * 40) {
+    for (const int k : marked_set) marked_pieces[k]->kind = PieceKind::kSpace;
+  }
+  auto placeholder = std::make_unique<LINKPIECE>();
+  placeholder->rect = word.rect;
+  placeholder->base = word.base;
+  placeholder->sourceFirst = word.first;
+  placeholder->sourceCount = word.count;
+  placeholder->kind = PieceKind::kPlaceholder;
+  // It stands after the marked side's object that the object before the word links to.
+  const HASH* map = Map(word_side);
+  const int* targets = Targets(word_side);
+  int first = Start(marked);
+  if (word.first > 0 && map[word.first - 1].first != map[word.first].first) {
+    first = targets[map[word.first].first - 1] + 1;
+  }
+  placeholder->first = std::clamp(first, Start(marked), End(marked) + 1);
+  int at = 0;
+  while (at < marked_pieces.GetCount() && marked_pieces[at]->first < placeholder->first) ++at;
+  marked_pieces.InsertAt(at, placeholder.get());
+  placeholder.release();
+  return true;
+}
+
+// Whether a piece stands out of line with its nearest real neighbours on its own line: objects that agree between the
+// results and are more than blanks and marks.
+bool CLinkExp::StandsApart(int side, const LINKPIECE& piece) const {
+  constexpr std::u16string_view kBlanksAndMarks = u" \u201E\"'\u2039\u203A\u201C\u201D,.-_^\u2022~\uFFFD";
+  const CVoteRes& res = *Res(side);
+  const HASH* map = Map(side);
+  const auto real = [&](int o) {
+    if ((map[o].flags & (DIFF_ORDER | DIFF_UNLINKED)) != 0) return false;
+    const std::u16string_view text = res.GetObjText(o);
+    return !text.empty() && text.find_first_not_of(kBlanksAndMarks) != std::u16string_view::npos;
+  };
+  const auto widened = [](int64_t top, int64_t bottom) {
+    const int64_t margin = (bottom - top) / 10;
+    return std::pair(top - margin, bottom + margin);
+  };
+  const auto [top, bottom] = widened(piece.rect.top, piece.rect.bottom);
+  const auto in_line = [&](int o) {
+    const CVoteObj& obj = res.GetObj(o);
+    const auto [t, b] = widened(obj.Top(), obj.Bottom());
+    return std::min(bottom, b) > std::max(top, t);
+  };
+  int neighbours = 0;
+  for (int o = piece.first - 1; o >= 0 && !res.GetObj(o).EndsLine(); --o) {
+    if (!real(o)) continue;
+    ++neighbours;
+    if (in_line(o)) return false;
+    break;
+  }
+  for (int o = piece.first + piece.count; o < res.GetCount(); ++o) {
+    if (real(o)) {
+      ++neighbours;
+      if (in_line(o)) return false;
+      break;
+    }
+    if (res.GetObj(o).EndsLine()) break;
+  }
+  return neighbours > 0;
+}
+
+// A pair whose one piece stands apart from its line while the other does not is linked; otherwise a tall piece may
+// still be two stacked ones, and what stays open is given up.
+void CLinkExp::DecidePair(const std::vector<LINKPIECE*>& group) {
+  std::vector<LINKPIECE*> a, b;
+  for (LINKPIECE* piece : group) {
+    if (piece->kind != PieceKind::kOpen || piece->count == 0) continue;
+    (std::find(piecesA_.begin(), piecesA_.end(), piece) != piecesA_.end() ? a : b).push_back(piece);
+  }
+  if (a.size() == 1 && b.size() == 1) {
+    const bool apartA = StandsApart(1, *a[0]);
+    const bool apartB = StandsApart(2, *b[0]);
+    if (apartA != apartB) {
+      a[0]->kind = PieceKind::kLinked;
+      b[0]->kind = PieceKind::kLinked;
+      return;
+    }
+  }
+  StackedPair(group);
+}
+
+// One piece against two that stand over each other: a tall stroke read as two marks, or the reverse.
+void CLinkExp::StackedPair(const std::vector<LINKPIECE*>& group) {
+  std::vector<LINKPIECE*> a, b;
+  for (LINKPIECE* piece : group) {
+    if (piece->kind != PieceKind::kOpen) continue;
+    (std::find(piecesA_.begin(), piecesA_.end(), piece) != piecesA_.end() ? a : b).push_back(piece);
+  }
+  if (!((a.size() == 1 && b.size() == 2) || (a.size() == 2 && b.size() == 1))) return;
+  const int single_side = a.size() == 1 ? 1 : 2;
+  LINKPIECE& p = *(single_side == 1 ? a : b)[0];
+  std::vector<LINKPIECE*>& two = single_side == 1 ? b : a;
+  std::sort(two.begin(), two.end(), [](const LINKPIECE* x, const LINKPIECE* y) { return x->first < y->first; });
+  LINKPIECE& q0 = *two[0];
+  LINKPIECE& q1 = *two[1];
+  const CVoteRes& res = *Res(single_side);
+  const CVoteRes& other = *Res(3 - single_side);
+  if (q0.count == 0 || q1.count == 0 || p.count == 0) return;
+  if (other.GetObj(q0.first).Zone() != other.GetObj(q1.first).Zone()) return;
+  const int64_t hp = p.rect.Height();
+  const auto differs = [&](int64_t h) { return std::min(hp, h) * 10 <= std::max(hp, h) * 9; };
+  if (!differs(q0.rect.Height()) || !differs(q1.rect.Height())) return;
+  if (hp <= p.rect.Width()) return;
+  const int64_t overlap =
+      std::min<int64_t>(q0.rect.bottom, q1.rect.bottom) - std::max<int64_t>(q0.rect.top, q1.rect.top);
+  if (overlap > 0 && hp <= 10 * overlap) return;
+  const std::u16string_view tp = res.GetRunText(p.first, p.first + p.count);
+  const std::u16string_view t0 = other.GetRunText(q0.first, q0.first + q0.count);
+  const std::u16string_view t1 = other.GetRunText(q1.first, q1.first + q1.count);
+  if (t0.find(tp) != std::u16string_view::npos) {
+    p.rect.top = q0.rect.top;
+    p.rect.bottom = q0.rect.bottom;
+  } else if (t1.find(tp) != std::u16string_view::npos) {
+    p.rect.top = q1.rect.top;
+    p.rect.bottom = q1.rect.bottom;
+  } else {
+    p.rect.top = std::max(q0.rect.top, q1.rect.top);
+    p.rect.bottom = std::max(q0.rect.bottom, q1.rect.bottom);
+  }
+  q1.kind = PieceKind::kLinked;
+  p.kind = PieceKind::kGroup;
+}
+
+// A piece of X that reaches over two lines of Y is cut to the line whose pieces lie nearest its base.
+bool CLinkExp::CutToLine(PieceArray& xs, const CVArray<int, int>& set_x, PieceArray& ys,
+                         const CVArray<int, int>& set_y) {
+  bool changed = false;
+  for (const int k : set_x) {
+    LINKPIECE& p = *xs[k];
+    const CVRect pbox = p.rect;
+    for (int m = 0; m + 1 < set_y.GetCount(); ++m) {
+      LINKPIECE& q = *ys[set_y[m]];
+      CVRect clip;
+      if (!clip.Intersect(pbox, q.rect) || q.base <= static_cast<int>(pbox.top) || pbox.bottom <= q.rect.bottom)
+        continue;
+      uint32_t acc = q.after;
+      LINKPIECE* chosen = &q;
+      bool found = false;
+      for (int r = m + 1; r < set_y.GetCount(); ++r) {
+        for (int between = set_y[r - 1] + 1; between <= set_y[r]; ++between) acc |= ys[between - 1]->after;
+        LINKPIECE& candidate = *ys[set_y[r]];
+        CVRect cut;
+        if ((acc & kGapLineEnd) == 0 || !cut.Intersect(pbox, candidate.rect)) continue;
+        found = true;
+        if (std::abs(chosen->base - p.base) > std::abs(candidate.base - p.base)) {
+          chosen = &candidate;
+          clip = cut;
+        }
+      }
+      if (!found) continue;
+      p.rect.top = clip.top;
+      p.rect.bottom = clip.bottom;
+      p.kind = PieceKind::kGroup;
+      if (chosen->kind != PieceKind::kGroup) chosen->kind = PieceKind::kPartner;
+      changed = true;
+      break;
+    }
+  }
+  return changed;
+}
+
+// Among several pieces, one much larger than the others is a blot, a reject or a piece of another line.
+void CLinkExp::DropOversizePieces(int side, CVArray<int, int>& set) {
+  static constexpr std::array<std::u16string_view, 10> kTouchingPairs = {u"fi", u"ri", u"ff", u"fl", u"ae",
+                                                                         u"oe", u"ij", u"ft", u"Vi", u"ffi"};
+  constexpr std::u16string_view kQuotesAndMarks = u"\u201E\"'\u2039\u203A\u201C\u201D,.";
+  constexpr std::u16string_view kBlanksAndMarks = u" \u201E\"'\u2039\u203A\u201C\u201D,.-_^\u2022~\uFFFD";
+  constexpr std::u16string_view kOverhanging = u"fFgjJtTVy";
+  PieceArray& pieces = Pieces(side);
+  const CVoteRes& res = *Res(side);
+  std::sort(set.begin(), set.end());
+  if (set.IsEmpty()) return;
+  const auto touching = [&](std::u16string_view t) {
+    return std::find(kTouchingPairs.begin(), kTouchingPairs.end(), t) != kTouchingPairs.end();
+  };
+  bool consecutive = set.GetCount() <= 3;
+  for (int k = 1; k < set.GetCount() && consecutive; ++k) consecutive = set[k] == set[k - 1] + 1;
+  if (consecutive) {
+    const LINKPIECE& last = *pieces[set.Last()];
+    const std::u16string_view t = res.GetRunText(pieces[set[0]]->first, last.first + last.count);
+    const CVChrExpert chars;
+    const auto alnum = [&](char16_t c) { return chars.IsAlpha(c) || chars.IsDigit(c); };
+    if (t.size() == 2 && ((alnum(t[0]) && kQuotesAndMarks.find(t[1]) != std::u16string_view::npos) ||
+                          (alnum(t[1]) && kQuotesAndMarks.find(t[0]) != std::u16string_view::npos))) {
+      return;
+    }
+    if ((t.size() == 2 || t.size() == 3) && touching(t)) return;
+    if (t.size() >= 3 && t.size() <= 5) {
+      for (const size_t width : {size_t{3}, size_t{2}}) {
+        for (size_t at = t.size() - width + 1; at-- > 0;) {
+          if (touching(t.substr(at, width))) return;
+        }
+      }
+    }
+  }
+  uint64_t smallest = UINT64_MAX, largest = 0, sum = 0;
+  for (const int k : set) {
+    const uint64_t area = pieces[k]->rect.Area();
+    smallest = std::min(smallest, area);
+    largest = std::max(largest, area);
+    sum += area;
+  }
+  const uint64_t reference = set.GetCount() <= 3 ? smallest : (sum - largest) / (set.GetCount() - 1);
+  const uint64_t limit = 2 * reference;
+  while (true) {
+    LINKPIECE* large = nullptr;
+    int candidates = 0;
+    for (const int k : set) {
+      LINKPIECE* piece = pieces[k];
+      if (piece->kind == PieceKind::kGivenUp || piece->kind == PieceKind::kAbsorbed ||
+          piece->kind == PieceKind::kSpace) {
+        continue;
+      }
+      ++candidates;
+      if (piece->rect.Area() > limit && (large == nullptr || piece->rect.Area() > large->rect.Area())) large = piece;
+    }
+    if (large == nullptr || candidates < 2) return;
+    const LINKPIECE* covered = nullptr;
+    for (const int k : set) {
+      CVRect over;
+      if (pieces[k] != large && over.Intersect(pieces[k]->rect, large->rect) &&
+          over.Area() * 100 > pieces[k]->rect.Area() * 40) {
+        covered = pieces[k];
+        break;
+      }
+    }
+    PieceKind kind = PieceKind::kGivenUp;
+    if (covered != nullptr) {
+      const std::u16string_view text = res.GetRunText(large->first, large->first + large->count);
+      int word_end = large->first;
+      const int word_start = res.GetWord(&word_end);
+      const bool italic = (res.GetObj(large->first).letter.style & STY_ITALIC) != 0 && text != u"\uFFFD";
+      const bool overhung =
+          large->first > word_start &&
+          kOverhanging.find(res.GetObjText(large->first - 1).empty()
+                                ? u' '
+                                : res.GetObjText(large->first - 1).back()) != std::u16string_view::npos;
+      if (!italic && !overhung && !text.empty() && text[0] == u'\uFFFD' && large->first + large->count >= word_end) {
+        const std::u16string_view word = res.GetRunText(word_start, word_end);
+        if (word.size() == 1 || (text.size() == 1 && kBlanksAndMarks.find(word[0]) != std::u16string_view::npos)) {
+          kind = PieceKind::kSpace;
+        } else {
+          CVSpellExpert spell(res, true);
+          kind = spell.CheckHyphenWord(&res, word_start, nullptr, word_end - word_start, 0) ? PieceKind::kGivenUp
+                                                                                            : PieceKind::kAbsorbed;
+        }
+      }
+    } else {
+      // A piece over two lines that lie apart is a piece of neither.
+      const CVArray<CVRect, const CVRect&>& lines = side == 1 ? linesA_ : linesB_;
+      int met = 0;
+      int first_met = -1;
+      for (int k = 0; k < lines.GetCount(); ++k) {
+        CVRect over;
+        const bool meets = over.Intersect(lines[k], large->rect);
+        if (meets && first_met < 0) first_met = k;
+        if (first_met >= 0 && !meets) break;
+        met += meets;
+      }
+      if (met > 1) {
+        bool crossing = false;
+        for (int k = first_met; k + 1 < first_met + met; ++k) {
+          CVRect over;
+          crossing = crossing || over.Intersect(lines[k], lines[k + 1]);
+        }
+        kind = crossing ? PieceKind::kGivenUp : PieceKind::kSpace;
+      }
+    }
+    large->kind = kind;
+  }
+}
+
+// Line breaks between the pieces of a side where linked pieces stand out of order.
+void CLinkExp::MarkLineBreaks(int side) {
+  PieceArray& pieces = Pieces(side);
+  const CVoteRes& res = *Res(side);
+  const int start = Start(side);
+  const int end = End(side);
+  int f = 0, l = pieces.GetCount() - 1;
+  const auto skipped = [](const LINKPIECE* p) {
+    return p->kind == PieceKind::kAbsorbed || p->kind == PieceKind::kSpace || p->count == 0;
+  };
+  while (f <= l && skipped(pieces[f])) ++f;
+  while (l >= f && skipped(pieces[l])) --l;
+  if (f > l) return;
+  if (start > 0 && res.GetObj(start - 1).EndsLine()) pieces[f]->before |= kGapLineEnd;
+  if (end >= 0 && end < res.GetCount() && res.GetObj(end).EndsLine()) pieces[l]->after |= kGapLineEnd;
+  // Whether `later` starts a line after `earlier`, which lies wholly left of it on another line.
+  const auto breaks = [&](int later_object, int earlier_object) {
+    const CVoteObj& p = res.GetObj(later_object);
+    const CVoteObj& q = res.GetObj(earlier_object);
+    if (!(q.Right() < p.Left()) || OnSameLine(&res, -1, later_object, earlier_object)) return false;
+    const bool overlap = std::min(p.Right(), q.Right()) > std::max(p.Left(), q.Left());
+    const int gap = p.Top() >= q.Bottom() ? p.Top() - q.Bottom() : q.Top() - p.Bottom();
+    return !(overlap && gap < std::max(p.Height(), q.Height()));
+  };
+  if (start > 0 && breaks(pieces[f]->first, start - 1)) pieces[f]->before |= kGapLineEnd;
+  for (int k = f; k < l; ++k) {
+    LINKPIECE& a = *pieces[k];
+    if (skipped(&a)) continue;
+    int n = k + 1;
+    while (n <= l && skipped(pieces[n])) ++n;
+    if (n > l) break;
+    LINKPIECE& b = *pieces[n];
+    const auto out_of_order = [](const LINKPIECE& piece) {
+      return (piece.diff & 2) != 0 && (piece.kind == PieceKind::kLinked || piece.kind == PieceKind::kGroup);
+    };
+    if (!out_of_order(a) && !out_of_order(b)) continue;
+    CVRect over;
+    if (over.Intersect(a.rect, b.rect) && over.Area() * 100 >= 50 * std::min(a.rect.Area(), b.rect.Area())) continue;
+    if (breaks(b.first, a.first)) {
+      a.after |= kGapLineEnd;
+      b.before |= kGapLineEnd;
+    }
+  }
+  if (end + 1 < res.GetCount() && breaks(end + 1, pieces[l]->first)) pieces[l]->after |= kGapLineEnd;
 }
 
 // A wide gap to the object just outside the difference counts as a space.

@@ -103,6 +103,17 @@ class CLinkExp {
   bool OneAgainstMany(int x_side, int p, int* best, CVArray<int, int>& set);
   void MergeRun(int x_side, int single, CVArray<int, int>& set, int best, std::vector<LINKPIECE*>& group);
   bool WordPasses(int side, int object) const;
+  void StackedPair(const std::vector<LINKPIECE*>& group);
+  bool StandsApart(int side, const LINKPIECE& piece) const;
+  bool IsLineStartWord(int side, const LINKPIECE& piece, int other_object) const;
+  bool GroupWordsPass(int side, const CVArray<int, int>& set) const;
+  bool LineStartWord(CVArray<int, int>& setA, CVArray<int, int>& setB);
+  void DecidePair(const std::vector<LINKPIECE*>& group);
+  std::vector<int> StrayPieces(int side) const;
+  void MoveStrayPieces();
+  static bool CutToLine(PieceArray& xs, const CVArray<int, int>& set_x, PieceArray& ys, const CVArray<int, int>& set_y);
+  void DropOversizePieces(int side, CVArray<int, int>& set);
+  void MarkLineBreaks(int side);
   int NearestLinked(int side, int before) const;
   void MarkOuterGaps(int side);
   static void SortSpacePieces(PieceArray& pieces);

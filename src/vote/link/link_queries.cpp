@@ -157,24 +157,24 @@ int CLinkExp::GetWordDiffs() {
 
 int LinkExpWordDiffCount(const int* index) { return ExpertAt(index).GetWordDiffs(); }
 
-bool LinkExpVoteWordDiff(const int* index, int k, const CVoteRes** winner, int* wFirst, int* wCount, int* lFirst,
-                         int* lCount) {
-  const CLinkExp& expert = ExpertAt(index);
-  const LinkWordDiff& record = expert.WordDiff(k);
-  const CVSpellExpert::CVChrStat& a = record.statA;
-  const CVSpellExpert::CVChrStat& b = record.statB;
+int VoteWordStats(const CVSpellExpert::CVChrStat& a, const CVSpellExpert::CVChrStat& b) {
   const int64_t goodA = a.dictDigits + a.dictLetters4, validA = a.dictDigits + a.dictLetters;
   const int64_t goodB = b.dictDigits + b.dictLetters4, validB = b.dictDigits + b.dictLetters;
   const int64_t x = validB * goodA;
   const int64_t y = validA * goodB;
   const bool close = std::llabs(x - y) * 100 <= validA * validB * kCloseShares;
-  int decided = 0;  // 1 for A, 2 for B
-  if (!close && x > y && goodA * 100 > validA * kLeastGoodShare) decided = 1;
-  if (!close && x < y && goodB * 100 > validB * kLeastGoodShare) decided = 2;
-  if (decided == 0 && a.words == 1 && b.words == 1) {
-    if (a.dictLetters4 > b.dictLetters4) decided = 1;
-    if (a.dictLetters4 < b.dictLetters4) decided = 2;
-  }
+  if (!close && x > y && goodA * 100 > validA * kLeastGoodShare) return 1;
+  if (!close && x < y && goodB * 100 > validB * kLeastGoodShare) return 2;
+  // Two single words: the one with more long dictionary words.
+  if (a.words != 1 || b.words != 1 || a.dictLetters4 == b.dictLetters4) return 0;
+  return a.dictLetters4 > b.dictLetters4 ? 1 : 2;
+}
+
+bool LinkExpVoteWordDiff(const int* index, int k, const CVoteRes** winner, int* wFirst, int* wCount, int* lFirst,
+                         int* lCount) {
+  const CLinkExp& expert = ExpertAt(index);
+  const LinkWordDiff& record = expert.WordDiff(k);
+  const int decided = VoteWordStats(record.statA, record.statB);
   const bool b_wins = decided == 2;
   *winner = b_wins ? expert.ResB() : expert.ResA();
   *wFirst = b_wins ? record.firstB : record.firstA;

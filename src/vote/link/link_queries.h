@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "vote/containers/vote_array.h"
+#include "vote/experts/spell_expert.h"
 #include "vote/results/vote_rect.h"
 
 namespace velmora {
@@ -28,6 +29,9 @@ int CollectLinkArrays(const int* index, LinkArrays& arrays);
 void LinkExpArrays(const int* index, int side, LinkArrays& arrays);
 
 int LinkExpWordDiffCount(const int* index);
+// Which run's words are the better ones, by the shares of their dictionary words: 1 for A's, 2 for B's, 0 when
+// undecided.
+int VoteWordStats(const CVSpellExpert::CVChrStat& a, const CVSpellExpert::CVChrStat& b);
 // The vote on word-difference record k: true with the winner's and the loser's runs, false when undecided (and then
 // the first result counts as the winner).
 bool LinkExpVoteWordDiff(const int* index, int k, const CVoteRes** winner, int* wFirst, int* wCount, int* lFirst,

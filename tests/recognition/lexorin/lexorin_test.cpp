@@ -229,6 +229,17 @@ TEST_F(Lexorin, WideHyphensBecomeDashes) {
   EXPECT_EQ(Text(), u"one-two and \u2014 nine-ten \u2014 men-den");
 }
 
+TEST_F(Lexorin, AHyphenTakesTheSizeOfItsLine) {
+  Write(u"one-two");
+  LETTER& hyphen = letters()[3];
+  hyphen.width = 8;
+  hyphen.height = 2;
+  hyphen.textSize = 16;  // a size of print below the line's
+  EndLine();
+  ASSERT_EQ(CheckLetters(), REC_OK);
+  EXPECT_EQ(letters()[3].textSize, 18);  // the line's size, at 300 dpi
+}
+
 TEST_F(Lexorin, AnEditOverTwoKindsOfLetterLeavesTheLettersAlone) {
   Write(u",");
   Write(u",word\"", FM_DRAFTDOT9);

@@ -106,5 +106,45 @@ TEST_F(SpellExpert, AccentsOfAnotherLanguageAreReplacedByOwnLetters) {
   EXPECT_EQ(spell().searchCorrectAccentedWord(&found, res_, 0, false, u"", 0, LANG_FRE, 0), 0);
 }
 
+// A result of one line, one object a character, on the fixture's page.
+CVoteRes Reading(std::u16string_view text, CPage* page, HCHK check, LANGUAGES language) {
+  CVoteRes res;
+  int left = 10;
+  for (const char16_t c : text) {
+    CVoteObj obj;
+    obj.letter.left = static_cast<uint16_t>(left);
+    obj.letter.top = 50;
+    obj.letter.width = 10;
+    obj.letter.height = 20;
+    obj.letter.language = static_cast<int16_t>(language);
+    if (c == u' ') res.GetObj(res.GetCount() - 1).letter.layout |= POS_WORD_END;
+    res.Append(obj, &c, 1);
+    left += 12;
+  }
+  res.GetObj(res.GetCount() - 1).letter.layout |= POS_WORD_END | POS_LINE_END;
+  res.SetPage(page);
+  res.SetCheck(check);
+  return res;
+}
+
+TEST_F(SpellExpert, ReadingsThatDifferInAccentsCanBeOneWord) {
+  const CVoteRes plain = Reading(u"cafe", page_, check_, LANG_ENG);
+  const CVoteRes accented = Reading(u"caf\u00E9", page_, check_, LANG_FRE);
+  EXPECT_TRUE(spell().possibleSameWord(&plain, 0, 4, &accented, 0, 4));
+  EXPECT_FALSE(spell().possibleSameWord(&accented, 0, 4, &plain, 0, 4));  // English has no accent to lose
+  EXPECT_FALSE(spell().possibleSameWord(&plain, 0, 3, &accented, 0, 4));
+}
+
+TEST_F(SpellExpert, TheStatisticsCountDictionaryWordsByLength) {
+  const CVoteRes res = Reading(u"the house 1234 xqzv", page_, check_, LANG_ENG);
+  CVSpellExpert::CVChrStat stat;
+  stat.DoChrStat(res, 0, res.GetCount());
+  EXPECT_EQ(stat.words, 4);
+  EXPECT_EQ(stat.digits, 4);
+  EXPECT_EQ(stat.dictShort, 1);     // the
+  EXPECT_GE(stat.dictLetters4, 1);  // house
+  EXPECT_LE(stat.dictLetters, 2);   // not xqzv
+}
+
 }  // namespace
 }  // namespace velmora::test

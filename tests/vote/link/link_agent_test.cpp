@@ -10,6 +10,7 @@
 #include "vote/experts/expert_statics.h"
 #include "vote/link/link_agent.h"
 #include "vote/link/link_expert.h"
+#include "vote/link/link_queries.h"
 
 namespace velmora::test {
 namespace {
@@ -85,7 +86,7 @@ TEST_F(LinkAgent, ReadingOrdersThatCrossAreWeighed) {
 TEST_F(LinkAgent, DamagedReadingsAreHandledSafely) {
   std::mt19937 random(11);
   constexpr std::u16string_view kLetters = u"abcdefghilmnorstu \uFFFD";
-  for (int round = 0; round < 40; ++round) {
+  for (int round = 0; round < 200; ++round) {
     VoteFreeExperts();
     agent_.Reset();
     CVoteRes a, b;
@@ -99,6 +100,11 @@ TEST_F(LinkAgent, DamagedReadingsAreHandledSafely) {
       obj.letter.baseLine = static_cast<uint16_t>(obj.letter.top + 30);
       obj.letter.language = LANG_ENG;
       if (random() % 5 == 0) obj.letter.layout = POS_WORD_END;
+      if (random() % 7 == 0) {  // a drop capital over two lines
+        obj.letter.style = STY_DROPCAP;
+        obj.letter.height = 70;
+      }
+      if (random() % 9 == 0) obj.letter.layout |= POS_LINE_END;
       const char16_t c = kLetters[random() % kLetters.size()];
       a.Append(obj, &c, 1);
       const int damage = static_cast<int>(random() % 6);
@@ -121,6 +127,22 @@ TEST_F(LinkAgent, DamagedReadingsAreHandledSafely) {
       EXPECT_LE(objection.first + objection.count, a.GetCount());
     }
   }
+}
+
+TEST(LinkWordVote, TheSharesOfDictionaryWordsDecide) {
+  const auto stat = [](int words, int letters, int letters4, int digits) {
+    CVSpellExpert::CVChrStat s;
+    s.words = words;
+    s.dictLetters = letters;
+    s.dictLetters4 = letters4;
+    s.dictDigits = digits;
+    return s;
+  };
+  EXPECT_EQ(VoteWordStats(stat(4, 4, 3, 0), stat(4, 4, 1, 0)), 1);  // 800 > 496, and 300 > 80
+  EXPECT_EQ(VoteWordStats(stat(4, 4, 1, 0), stat(4, 4, 3, 0)), 2);
+  EXPECT_EQ(VoteWordStats(stat(1, 0, 0, 0), stat(1, 0, 0, 0)), 0);    // nothing accepted: close
+  EXPECT_EQ(VoteWordStats(stat(3, 10, 5, 0), stat(3, 10, 6, 0)), 0);  // 1000 <= 3100: close, several words
+  EXPECT_EQ(VoteWordStats(stat(1, 10, 6, 0), stat(1, 10, 5, 0)), 1);  // close, single words: the longer wins
 }
 
 }  // namespace
