@@ -279,11 +279,34 @@ TEST(SpellAgent, TableOfAlignedReadings) {
       {"a glued word", u"the quick~fox jumps|", u"the quick fox jumps|", {}, u"the quick fox jumps "},
       {"a missing line", u"the quick fox|~~~~~~~~~~|", u"the quick fox|jumps over|", {}, u"the quick fox jumps over "},
       {"a drop capital", u"~er Hund|~schläft|", u"Der Hund|~schläft|", {}, u"Der Hund schläft ", 0},
+      {"a letter o for a zero", u"the 1o5 dog|", u"the 105 dog|", {}, u"the 105 dog "},
+      {"a glued stop", u"the lazy~ Dog|", u"the lazy. Dog|", {}, u"the lazy. Dog "},
+      {"a contact label", u"call Tel.;|", u"call tel.:|", {}, u"call tel.: "},
+      {"B and C read a lower-case word", u"the Quick fox|", u"the quick fox|", u"the quick fox|", u"the quick fox "},
   };
   for (const AlignedCase& c : cases) {
     SpellAgentCase vote(kWords);
     std::u16string result = vote.VoteAligned(c.a, c.b, c.c, c.tall);
     EXPECT_EQ(Utf8(result), Utf8(c.expected)) << c.name;
+  }
+}
+
+// The same readings with the roles turned: where A already reads the right text and B the damaged one, A stays.
+TEST(SpellAgent, RightReadingsOfAAreKept) {
+  const std::pair<std::u16string_view, std::u16string_view> cases[] = {
+      {u"the fox ~~~~jumps|over|", u"the fox ,;, jumps|over|"},
+      {u"the quick fox jumps|", u"the quick~fox jumps|"},
+      {u"the fox jum~ps|", u"the fox jum ps|"},
+      {u"the 105 dog|", u"the 1o5 dog|"},
+      {u"the quick brown fox|", u"the quick brovn fox|"},
+      {u"the lazy dog|", u"the lazv dog|"},
+  };
+  for (const auto& [right, damaged] : cases) {
+    SpellAgentCase vote(kWords);
+    std::u16string expected;
+    for (char16_t c : right)
+      if (c != u'~') expected += c == u'|' ? u' ' : c;
+    EXPECT_EQ(Utf8(vote.VoteAligned(right, damaged)), Utf8(expected)) << Utf8(damaged);
   }
 }
 
