@@ -373,12 +373,13 @@ TEST(SpellAgent, RandomDamageKeepsObjectionsInsideTheResults) {
   SpellAgentCase vote(kWords);
   std::mt19937 random(20261228);
   const std::u16string base = u"the quick brown fox jumps over the lazy dog today";
-  for (int round = 0; round < 60; ++round) {
-    std::u16string a = base, b = base;
-    for (std::u16string* text : {&a, &b}) {
+  for (int round = 0; round < 200; ++round) {
+    std::u16string a = base, b = base, c = base;
+    for (std::u16string* text : {&a, &b, &c}) {
       for (int k = 0; k < 4; ++k) {
         size_t at = random() % text->size();
-        switch (random() % 3) {
+        switch (random() % 4) {
+          case 3: (*text)[at] = u'.'; break;
           case 0:
             if (text->size() > 4) text->erase(at, 1);
             break;
@@ -392,9 +393,10 @@ TEST(SpellAgent, RandomDamageKeepsObjectionsInsideTheResults) {
     CVoteRes ra, rb, rc;
     vote.Read(ra, {a}, kEngineSumbrak);
     vote.Read(rb, {b}, kEngineTnd);
-    vote.Read(rc, {base}, kEngineLumeq);
+    vote.Read(rc, {c}, kEngineLumeq);
     // Empty boxes: some objects of A lose their width.
-    for (int i = 0; i < ra.GetCount(); i += 7) ra.GetObj(i).letter.width = 0;
+    for (int i = round % 5; i < ra.GetCount(); i += 7) ra.GetObj(i).letter.width = 0;
+    for (int i = round % 3; i < rb.GetCount(); i += 11) rb.GetObj(i).letter.height = 0;
     CVSynchManager synchs;
     CVAgentSpell agent;
     agent.Conduct(&synchs, &ra, &rb, round % 2 ? &rc : nullptr);
