@@ -16,6 +16,7 @@
 #include "tests/vote/vote_fixture.h"
 #include "vote/align/synch_manager.h"
 #include "vote/spellagent/spell_agent.h"
+#include "vote/vote.h"
 
 namespace velmora::test {
 namespace {
@@ -181,6 +182,8 @@ class SpellAgentCase {
   }
 
   const CVAgentSpell& agent() const { return agent_; }
+  CPage* page() const { return page_; }
+  HCHK check() const { return handle_; }
 
  private:
   static constexpr int kPageWidth = 2400;
@@ -366,6 +369,56 @@ TEST(SpellAgent, MendsPlantedNonWordsAndKeepsRightOnes) {
   ASSERT_GT(planted, 0);
   EXPECT_GE(mended * 100, planted * 80) << mended << " of " << planted;
   EXPECT_LT(spoiled * 100, right) << spoiled << " of " << right;
+}
+
+// Whole three-engine votes over lines whose words each engine misreads independently, one word in twenty: the voted
+// text has at most half the word errors of the best reading, whichever engine reads first.
+TEST(SpellAgent, ThreeEngineVotesHalveTheWordErrors) {
+  const std::vector<std::u16string_view> vocabulary = {u"the",  u"quick", u"brown", u"fox",   u"jumps", u"over",
+                                                       u"lazy", u"dog",   u"today", u"write", u"mail",  u"word"};
+  for (int first : {kEngineSumbrak, kEngineZelto}) {
+    SpellAgentCase vote(kWords);
+    std::mt19937 random(first);
+    int errors[3] = {0, 0, 0};
+    int voted = 0;
+    for (int line = 0; line < 60; ++line) {
+      std::vector<std::u16string> truth;
+      for (int k = 0; k < 6; ++k) truth.emplace_back(vocabulary[random() % vocabulary.size()]);
+      std::u16string texts[3];
+      for (int e = 0; e < 3; ++e) {
+        for (size_t k = 0; k < truth.size(); ++k) {
+          std::u16string word = truth[k];
+          if (random() % 20 == 0) {
+            word[random() % word.size()] = u'x';
+            if (word != truth[k]) ++errors[e];
+          }
+          texts[e] += (k ? u" " : u"") + word;
+        }
+      }
+      int modules[3] = {first, kEngineTnd, first == kEngineZelto ? kEngineSumbrak : kEngineLumeq};
+      CLetterCont inputs[3];
+      for (int e = 0; e < 3; ++e) {
+        LetterLines letters(modules[e]);
+        letters.Line(texts[e]);
+        inputs[e] = letters.Letters();
+      }
+      CLetterCont result;
+      ASSERT_EQ(VoteUltoB(&result, vote.page(), vote.check(), &inputs[0], &inputs[1], &inputs[2]), REC_OK);
+      std::u16string out = Text(result);
+      size_t at = 0;
+      for (const std::u16string& word : truth) {
+        while (at < out.size() && out[at] == u' ') ++at;
+        size_t start = at;
+        while (at < out.size() && out[at] != u' ') ++at;
+        voted += out.substr(start, at - start) != word;
+      }
+    }
+    int best = std::min({errors[0], errors[1], errors[2]});
+    RecordProperty(first == kEngineZelto ? "zelto" : "sumbrak",
+                   std::to_string(voted) + " voted errors, best input " + std::to_string(best));
+    ASSERT_GT(best, 0);
+    EXPECT_LE(2 * voted, best) << voted << " against " << best << " with engine " << first << " first";
+  }
 }
 
 // Random readings: deletions, swapped letters and empty boxes must leave every objection inside its results.
