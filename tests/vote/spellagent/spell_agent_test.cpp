@@ -234,6 +234,10 @@ constexpr std::initializer_list<std::u16string_view> kWords = {
     u"the",   u"quick", u"brown", u"fox", u"jumps", u"over",    u"lazy", u"dog",  u"today", u"to",        u"day",
     u"write", u"mail",  u"at",    u"Der", u"Hund",  u"schläft", u"word", u"well", u"known", u"well-known"};
 
+// The words that the random readings are made of.
+const std::vector<std::u16string_view> kVocabulary = {u"the",  u"quick", u"brown", u"fox",   u"jumps", u"over",
+                                                      u"lazy", u"dog",   u"today", u"write", u"mail",  u"word"};
+
 std::u16string Joined(const std::vector<std::u16string_view>& lines) {
   std::u16string text;
   for (std::u16string_view line : lines) {
@@ -345,15 +349,13 @@ TEST(SpellAgent, MailAddressReadWithSpaces) {
 // Planted non-words in A, with B reading those words right and misreading others of its own: the agent mends most
 // of A's errors and spoils almost none of its right words.
 TEST(SpellAgent, MendsPlantedNonWordsAndKeepsRightOnes) {
-  const std::vector<std::u16string_view> vocabulary = {u"the",  u"quick", u"brown", u"fox",   u"jumps", u"over",
-                                                       u"lazy", u"dog",   u"today", u"write", u"mail",  u"word"};
   SpellAgentCase vote(kWords);
   std::mt19937 random(7);
   int planted = 0, mended = 0, right = 0, spoiled = 0;
   for (int line = 0; line < 40; ++line) {
     std::u16string a, b, truth;
     for (int k = 0; k < 5; ++k) {
-      std::u16string word(vocabulary[random() % vocabulary.size()]);
+      std::u16string word(kVocabulary[random() % kVocabulary.size()]);
       std::u16string wa = word, wb = word;
       // Letters swapped for letters of the same width keep the readings aligned.
       if (random() % 5 == 0) wa[random() % wa.size()] = u'x';
@@ -398,8 +400,6 @@ TEST(SpellAgent, MendsPlantedNonWordsAndKeepsRightOnes) {
 // Whole three-engine votes over lines whose words each engine misreads independently, one word in twenty: the voted
 // text has at most half the word errors of the best reading, whichever engine reads first.
 TEST(SpellAgent, ThreeEngineVotesHalveTheWordErrors) {
-  const std::vector<std::u16string_view> vocabulary = {u"the",  u"quick", u"brown", u"fox",   u"jumps", u"over",
-                                                       u"lazy", u"dog",   u"today", u"write", u"mail",  u"word"};
   for (int first : {kEngineSumbrak, kEngineZelto}) {
     SpellAgentCase vote(kWords);
     std::mt19937 random(first);
@@ -407,7 +407,7 @@ TEST(SpellAgent, ThreeEngineVotesHalveTheWordErrors) {
     int voted = 0;
     for (int line = 0; line < 60; ++line) {
       std::vector<std::u16string> truth;
-      for (int k = 0; k < 6; ++k) truth.emplace_back(vocabulary[random() % vocabulary.size()]);
+      for (int k = 0; k < 6; ++k) truth.emplace_back(kVocabulary[random() % kVocabulary.size()]);
       std::u16string texts[3];
       for (int e = 0; e < 3; ++e) {
         for (size_t k = 0; k < truth.size(); ++k) {
@@ -446,8 +446,6 @@ TEST(SpellAgent, ThreeEngineVotesHalveTheWordErrors) {
 // Whole two-engine votes with a dictionary: planted non-words of the first reading are mended where the second
 // reading has the word, and right words are not spoiled by the second reading's own errors.
 TEST(SpellAgent, TwoEngineVotesMendNonWords) {
-  const std::vector<std::u16string_view> vocabulary = {u"the",  u"quick", u"brown", u"fox",   u"jumps", u"over",
-                                                       u"lazy", u"dog",   u"today", u"write", u"mail",  u"word"};
   SpellAgentCase vote(kWords);
   std::mt19937 random(11);
   int planted = 0, mended = 0, right = 0, spoiled = 0;
@@ -455,7 +453,7 @@ TEST(SpellAgent, TwoEngineVotesMendNonWords) {
     std::vector<std::u16string> truth, first, second;
     std::u16string a, b;
     for (int k = 0; k < 6; ++k) {
-      std::u16string word(vocabulary[random() % vocabulary.size()]);
+      std::u16string word(kVocabulary[random() % kVocabulary.size()]);
       std::u16string wa = word, wb = word;
       // Misreadings vary, as they do on a page: a word misread the same way again and again would be learnt by the
       // vote's dictionary of the document.
