@@ -16,6 +16,7 @@
 #include "tests/vote/vote_fixture.h"
 #include "vote/align/synch_manager.h"
 #include "vote/spellagent/spell_agent.h"
+#include "vote/vote.h"
 
 namespace velmora::test {
 namespace {
@@ -58,6 +59,78 @@ std::u16string Applied(const CVAgentSpell& agent, const CVoteRes& a, const CVote
   return text;
 }
 
+// Letters at shared places: every reading has the same length, and the characters at one index lie at one place of
+// the page. A '~' is no object there; a '|' ends the line, and the next line lies 50 pixels lower. Letters have the
+// heights of print: x-height letters are two thirds as tall as capitals, ascenders and digits. The object at the
+// index `tall` is three lines high, as a drop capital is.
+class SlotLayout {
+ public:
+  explicit SlotLayout(const std::vector<std::u16string_view>& readings) {
+    size_t n = readings.front().size();
+    xs_.resize(n);
+    tops_.resize(n);
+    int x = 100, top = 100;
+    for (size_t i = 0; i < n; ++i) {
+      bool glyph = false, lineEnd = false;
+      for (std::u16string_view r : readings) {
+        glyph = glyph || (r[i] != u' ' && r[i] != u'~' && r[i] != u'|');
+        lineEnd = lineEnd || r[i] == u'|';
+      }
+      xs_[i] = x;
+      tops_[i] = top;
+      if (lineEnd) {
+        x = 100;
+        top += 50;
+      } else {
+        x += glyph ? LetterLines::kPitch : LetterLines::kPitch / 2;
+      }
+    }
+  }
+
+  CLetterCont Letters(std::u16string_view text, int module, int tall = -1) const {
+    CLetterCont cont;
+    auto add = [&](char16_t code, int left, int lineTop, int width, uint16_t layout, int height, int drop) {
+      LETTER letter = MakeLetter(code);
+      int top = lineTop + LetterLines::kHeight - height + drop;
+      SetBox(letter, {left, top, left + width, top + height});
+      letter.baseLine = static_cast<uint16_t>(lineTop + LetterLines::kHeight);
+      letter.textSize = LetterLines::kHeight;
+      letter.language = LANG_ENG;
+      SetModuleId(letter, module);
+      SetLayout(letter, layout);
+      cont.AddLetter(letter);
+    };
+    static constexpr std::u16string_view kSmall = u"acemnorsuvwxz";
+    static constexpr std::u16string_view kDescending = u"gjpqy";
+    constexpr int kSmallHeight = 2 * LetterLines::kHeight / 3;
+    for (size_t i = 0; i < text.size(); ++i) {
+      char16_t code = text[i];
+      if (code == u'~') continue;
+      if (code == u'|' || code == u' ') {
+        if (!cont.Empty()) SetLayout(cont.Last(), POS_WORD_END);
+        bool lineEnd = code == u'|';
+        add(u' ', xs_[i], tops_[i], lineEnd ? 0 : LetterLines::kPitch / 2, lineEnd ? POS_LINE_END : 0,
+            LetterLines::kHeight, 0);
+        continue;
+      }
+      int height = LetterLines::kHeight, drop = 0;
+      if (kSmall.find(code) != std::u16string_view::npos) height = kSmallHeight;
+      if (code == u'.' || code == u',') height = LetterLines::kHeight / 5;
+      if (code == u':' || code == u';') height = kSmallHeight - 2;
+      if (kDescending.find(code) != std::u16string_view::npos) drop = LetterLines::kHeight - kSmallHeight;
+      if (static_cast<int>(i) == tall) {
+        height = 3 * LetterLines::kHeight;
+        drop = 2 * LetterLines::kHeight;
+      }
+      add(code, xs_[i], tops_[i], LetterLines::kPitch - 4, 0, height, drop);
+    }
+    return cont;
+  }
+
+ private:
+  std::vector<int> xs_, tops_;
+};
+
 // The results of one case, their alignment and a dictionary of the given words.
 class SpellAgentCase {
  public:
@@ -99,73 +172,25 @@ class SpellAgentCase {
     res.SetPage(page_);
   }
 
-  // Reads aligned readings: every reading has the same length, and the characters at one index lie at one place
-  // of the page. A '~' is no object there; a '|' ends the line, and the next line lies 50 pixels lower.
   std::u16string VoteAligned(std::u16string_view a, std::u16string_view b, std::u16string_view c = {}, int tall = -1) {
     std::vector<std::u16string_view> readings = {a, b};
     if (!c.empty()) readings.push_back(c);
-    std::vector<int> xs(a.size()), tops(a.size());
-    int x = 100, top = 100;
-    for (size_t i = 0; i < a.size(); ++i) {
-      bool glyph = false, lineEnd = false;
-      for (std::u16string_view r : readings) {
-        glyph = glyph || (r[i] != u' ' && r[i] != u'~' && r[i] != u'|');
-        lineEnd = lineEnd || r[i] == u'|';
-      }
-      xs[i] = x;
-      tops[i] = top;
-      if (lineEnd) {
-        x = 100;
-        top += 50;
-      } else {
-        x += glyph ? LetterLines::kPitch : LetterLines::kPitch / 2;
-      }
-    }
+    SlotLayout layout(readings);
     CVoteRes* targets[] = {&a_, &b_, &c_};
     int modules[] = {kEngineSumbrak, kEngineTnd, kEngineLumeq};
-    for (size_t k = 0; k < readings.size(); ++k) ReadSlots(*targets[k], readings[k], xs, tops, modules[k], tall);
+    for (size_t k = 0; k < readings.size(); ++k) {
+      CVoteRes& res = *targets[k];
+      res.FreeObjs();
+      res.readLetters(layout.Letters(readings[k], modules[k], tall));
+      res.SetCheck(handle_);
+      res.SetPage(page_);
+    }
     bool third = readings.size() > 2;
     // The results were refilled in place: their old alignments are stale.
     for (const CVoteRes* res : {&a_, &b_, &c_}) synchs_.deleteSynch(res);
     agent_.Reset();
     agent_.Conduct(&synchs_, &a_, &b_, third ? &c_ : nullptr);
     return Applied(agent_, a_, b_, third ? &c_ : nullptr);
-  }
-
-  // The object at the slot `tall` is three lines high, as a drop capital is.
-  void ReadSlots(CVoteRes& res, std::u16string_view text, const std::vector<int>& xs, const std::vector<int>& tops,
-                 int module, int tall) {
-    CLetterCont cont;
-    auto add = [&](char16_t code, int left, int top, int width, uint16_t layout, int height = LetterLines::kHeight) {
-      LETTER letter = MakeLetter(code);
-      SetBox(letter, {left, top, left + width, top + height});
-      letter.baseLine = static_cast<uint16_t>(top + height);
-      letter.textSize = LetterLines::kHeight;
-      letter.language = LANG_ENG;
-      SetModuleId(letter, module);
-      SetLayout(letter, layout);
-      cont.AddLetter(letter);
-    };
-    for (size_t i = 0; i < text.size(); ++i) {
-      char16_t code = text[i];
-      if (code == u'~') continue;
-      if (code == u'|') {
-        if (!cont.Empty()) SetLayout(cont.Last(), POS_WORD_END);
-        add(u' ', xs[i], tops[i], 0, POS_LINE_END);
-        continue;
-      }
-      if (code == u' ') {
-        if (!cont.Empty()) SetLayout(cont.Last(), POS_WORD_END);
-        add(u' ', xs[i], tops[i], LetterLines::kPitch / 2, 0);
-        continue;
-      }
-      add(code, xs[i], tops[i], LetterLines::kPitch - 4, 0,
-          static_cast<int>(i) == tall ? 3 * LetterLines::kHeight : LetterLines::kHeight);
-    }
-    res.FreeObjs();
-    res.readLetters(cont);
-    res.SetCheck(handle_);
-    res.SetPage(page_);
   }
 
   std::u16string Vote(std::initializer_list<std::u16string_view> a, std::initializer_list<std::u16string_view> b,
@@ -181,6 +206,8 @@ class SpellAgentCase {
   }
 
   const CVAgentSpell& agent() const { return agent_; }
+  CPage* page() const { return page_; }
+  HCHK check() const { return handle_; }
 
  private:
   static constexpr int kPageWidth = 2400;
@@ -206,6 +233,10 @@ struct VoteCase {
 constexpr std::initializer_list<std::u16string_view> kWords = {
     u"the",   u"quick", u"brown", u"fox", u"jumps", u"over",    u"lazy", u"dog",  u"today", u"to",        u"day",
     u"write", u"mail",  u"at",    u"Der", u"Hund",  u"schläft", u"word", u"well", u"known", u"well-known"};
+
+// The words that the random readings are made of.
+const std::vector<std::u16string_view> kVocabulary = {u"the",  u"quick", u"brown", u"fox",   u"jumps", u"over",
+                                                      u"lazy", u"dog",   u"today", u"write", u"mail",  u"word"};
 
 std::u16string Joined(const std::vector<std::u16string_view>& lines) {
   std::u16string text;
@@ -279,11 +310,34 @@ TEST(SpellAgent, TableOfAlignedReadings) {
       {"a glued word", u"the quick~fox jumps|", u"the quick fox jumps|", {}, u"the quick fox jumps "},
       {"a missing line", u"the quick fox|~~~~~~~~~~|", u"the quick fox|jumps over|", {}, u"the quick fox jumps over "},
       {"a drop capital", u"~er Hund|~schläft|", u"Der Hund|~schläft|", {}, u"Der Hund schläft ", 0},
+      {"a letter o for a zero", u"the 1o5 dog|", u"the 105 dog|", {}, u"the 105 dog "},
+      {"a glued stop", u"the lazy~ Dog|", u"the lazy. Dog|", {}, u"the lazy. Dog "},
+      {"a contact label", u"call Tel.;|", u"call tel.:|", {}, u"call tel.: "},
+      {"B and C read a lower-case word", u"the Quick fox|", u"the quick fox|", u"the quick fox|", u"the quick fox "},
   };
   for (const AlignedCase& c : cases) {
     SpellAgentCase vote(kWords);
     std::u16string result = vote.VoteAligned(c.a, c.b, c.c, c.tall);
     EXPECT_EQ(Utf8(result), Utf8(c.expected)) << c.name;
+  }
+}
+
+// The same readings with the roles turned: where A already reads the right text and B the damaged one, A stays.
+TEST(SpellAgent, RightReadingsOfAAreKept) {
+  const std::pair<std::u16string_view, std::u16string_view> cases[] = {
+      {u"the fox ~~~~jumps|over|", u"the fox ,;, jumps|over|"},
+      {u"the quick fox jumps|", u"the quick~fox jumps|"},
+      {u"the fox jum~ps|", u"the fox jum ps|"},
+      {u"the 105 dog|", u"the 1o5 dog|"},
+      {u"the quick brown fox|", u"the quick brovn fox|"},
+      {u"the lazy dog|", u"the lazv dog|"},
+  };
+  for (const auto& [right, damaged] : cases) {
+    SpellAgentCase vote(kWords);
+    std::u16string expected;
+    for (char16_t c : right)
+      if (c != u'~') expected += c == u'|' ? u' ' : c;
+    EXPECT_EQ(Utf8(vote.VoteAligned(right, damaged)), Utf8(expected)) << Utf8(damaged);
   }
 }
 
@@ -295,15 +349,13 @@ TEST(SpellAgent, MailAddressReadWithSpaces) {
 // Planted non-words in A, with B reading those words right and misreading others of its own: the agent mends most
 // of A's errors and spoils almost none of its right words.
 TEST(SpellAgent, MendsPlantedNonWordsAndKeepsRightOnes) {
-  const std::vector<std::u16string_view> vocabulary = {u"the",  u"quick", u"brown", u"fox",   u"jumps", u"over",
-                                                       u"lazy", u"dog",   u"today", u"write", u"mail",  u"word"};
   SpellAgentCase vote(kWords);
   std::mt19937 random(7);
   int planted = 0, mended = 0, right = 0, spoiled = 0;
   for (int line = 0; line < 40; ++line) {
     std::u16string a, b, truth;
     for (int k = 0; k < 5; ++k) {
-      std::u16string word(vocabulary[random() % vocabulary.size()]);
+      std::u16string word(kVocabulary[random() % kVocabulary.size()]);
       std::u16string wa = word, wb = word;
       // Letters swapped for letters of the same width keep the readings aligned.
       if (random() % 5 == 0) wa[random() % wa.size()] = u'x';
@@ -345,17 +397,114 @@ TEST(SpellAgent, MendsPlantedNonWordsAndKeepsRightOnes) {
   EXPECT_LT(spoiled * 100, right) << spoiled << " of " << right;
 }
 
+// Whole three-engine votes over lines whose words each engine misreads independently, one word in twenty: the voted
+// text has at most half the word errors of the best reading, whichever engine reads first.
+TEST(SpellAgent, ThreeEngineVotesHalveTheWordErrors) {
+  for (int first : {kEngineSumbrak, kEngineZelto}) {
+    SpellAgentCase vote(kWords);
+    std::mt19937 random(first);
+    int errors[3] = {0, 0, 0};
+    int voted = 0;
+    for (int line = 0; line < 60; ++line) {
+      std::vector<std::u16string> truth;
+      for (int k = 0; k < 6; ++k) truth.emplace_back(kVocabulary[random() % kVocabulary.size()]);
+      std::u16string texts[3];
+      for (int e = 0; e < 3; ++e) {
+        for (size_t k = 0; k < truth.size(); ++k) {
+          std::u16string word = truth[k];
+          if (random() % 20 == 0) {
+            word[random() % word.size()] = u'x';
+            if (word != truth[k]) ++errors[e];
+          }
+          texts[e] += (k ? u" " : u"") + word;
+        }
+      }
+      int modules[3] = {first, kEngineTnd, first == kEngineZelto ? kEngineSumbrak : kEngineLumeq};
+      CLetterCont inputs[3];
+      for (int e = 0; e < 3; ++e) texts[e] += u'|';
+      SlotLayout layout({texts[0], texts[1], texts[2]});
+      for (int e = 0; e < 3; ++e) inputs[e] = layout.Letters(texts[e], modules[e]);
+      CLetterCont result;
+      ASSERT_EQ(VoteUltoB(&result, vote.page(), vote.check(), &inputs[0], &inputs[1], &inputs[2]), REC_OK);
+      std::u16string out = Text(result);
+      size_t at = 0;
+      for (const std::u16string& word : truth) {
+        while (at < out.size() && out[at] == u' ') ++at;
+        size_t start = at;
+        while (at < out.size() && out[at] != u' ') ++at;
+        voted += out.substr(start, at - start) != word;
+      }
+    }
+    int best = std::min({errors[0], errors[1], errors[2]});
+    RecordProperty(first == kEngineZelto ? "zelto" : "sumbrak",
+                   std::to_string(voted) + " voted errors, best input " + std::to_string(best));
+    ASSERT_GT(best, 0);
+    EXPECT_LE(2 * voted, best) << voted << " against " << best << " with engine " << first << " first";
+  }
+}
+
+// Whole two-engine votes with a dictionary: planted non-words of the first reading are mended where the second
+// reading has the word, and right words are not spoiled by the second reading's own errors.
+TEST(SpellAgent, TwoEngineVotesMendNonWords) {
+  SpellAgentCase vote(kWords);
+  std::mt19937 random(11);
+  int planted = 0, mended = 0, right = 0, spoiled = 0;
+  for (int line = 0; line < 60; ++line) {
+    std::vector<std::u16string> truth, first, second;
+    std::u16string a, b;
+    for (int k = 0; k < 6; ++k) {
+      std::u16string word(kVocabulary[random() % kVocabulary.size()]);
+      std::u16string wa = word, wb = word;
+      // Misreadings vary, as they do on a page: a word misread the same way again and again would be learnt by the
+      // vote's dictionary of the document.
+      static constexpr std::u16string_view kWrong = u"qxzjkvw";
+      if (random() % 6 == 0) wa[random() % wa.size()] = kWrong[random() % kWrong.size()];
+      if (wa == word && random() % 10 == 0) wb[random() % wb.size()] = kWrong[random() % kWrong.size()];
+      a += (k ? u" " : u"") + wa;
+      b += (k ? u" " : u"") + wb;
+      truth.push_back(word);
+      first.push_back(wa);
+    }
+    a += u'|';
+    b += u'|';
+    SlotLayout layout({a, b});
+    CLetterCont strong = layout.Letters(a, kEngineSumbrak), weak = layout.Letters(b, kEngineTnd), result;
+    ASSERT_EQ(VoteUltoA(&result, vote.page(), vote.check(), &strong, &weak), REC_OK);
+    std::u16string out = Text(result);
+    size_t at = 0;
+    for (size_t k = 0; k < truth.size(); ++k) {
+      while (at < out.size() && out[at] == u' ') ++at;
+      size_t start = at;
+      while (at < out.size() && out[at] != u' ') ++at;
+      bool ok = out.substr(start, at - start) == truth[k];
+      if (first[k] != truth[k]) {
+        ++planted;
+        mended += ok;
+      } else {
+        ++right;
+        spoiled += !ok;
+      }
+    }
+  }
+  RecordProperty("mended", std::to_string(mended) + " of " + std::to_string(planted));
+  RecordProperty("spoiled", std::to_string(spoiled) + " of " + std::to_string(right));
+  ASSERT_GT(planted, 0);
+  EXPECT_GE(mended * 100, planted * 80) << mended << " of " << planted;
+  EXPECT_LT(spoiled * 100, right) << spoiled << " of " << right;
+}
+
 // Random readings: deletions, swapped letters and empty boxes must leave every objection inside its results.
 TEST(SpellAgent, RandomDamageKeepsObjectionsInsideTheResults) {
   SpellAgentCase vote(kWords);
   std::mt19937 random(20261228);
   const std::u16string base = u"the quick brown fox jumps over the lazy dog today";
-  for (int round = 0; round < 60; ++round) {
-    std::u16string a = base, b = base;
-    for (std::u16string* text : {&a, &b}) {
+  for (int round = 0; round < 200; ++round) {
+    std::u16string a = base, b = base, c = base;
+    for (std::u16string* text : {&a, &b, &c}) {
       for (int k = 0; k < 4; ++k) {
         size_t at = random() % text->size();
-        switch (random() % 3) {
+        switch (random() % 4) {
+          case 3: (*text)[at] = u'.'; break;
           case 0:
             if (text->size() > 4) text->erase(at, 1);
             break;
@@ -369,9 +518,10 @@ TEST(SpellAgent, RandomDamageKeepsObjectionsInsideTheResults) {
     CVoteRes ra, rb, rc;
     vote.Read(ra, {a}, kEngineSumbrak);
     vote.Read(rb, {b}, kEngineTnd);
-    vote.Read(rc, {base}, kEngineLumeq);
+    vote.Read(rc, {c}, kEngineLumeq);
     // Empty boxes: some objects of A lose their width.
-    for (int i = 0; i < ra.GetCount(); i += 7) ra.GetObj(i).letter.width = 0;
+    for (int i = round % 5; i < ra.GetCount(); i += 7) ra.GetObj(i).letter.width = 0;
+    for (int i = round % 3; i < rb.GetCount(); i += 11) rb.GetObj(i).letter.height = 0;
     CVSynchManager synchs;
     CVAgentSpell agent;
     agent.Conduct(&synchs, &ra, &rb, round % 2 ? &rc : nullptr);
