@@ -1,0 +1,224 @@
+// Tables without ruling, found from the letters of drawn pages whose truth is known.
+#include <gtest/gtest.h>
+#include <velmora/recognition.h>
+#include <velmora/zoning.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "layout/tables/ng_search.h"
+#include "layout/tables/table_zones.h"
+#include "page/letters/cell_order.h"
+#include "page/letters/letter_store.h"
+#include "page/page.h"
+#include "page/table/table.h"
+#include "page/zones/zone.h"
+#include "tests/support/images.h"
+#include "tests/support/layouts.h"
+#include "tests/support/library.h"
+
+namespace velmora {
+namespace {
+
+using test::PagePainter;
+using test::TextStyle;
+
+constexpr unsigned kAutoPage = LZ_COLUMN_AUTO | LZ_TABLE_AUTO | LZ_GRAPHICS_AUTO;
+
+// The drawn words as a recognition engine would report them: a letter for each character, a space between the words
+// of a line and a line end after its last word, all in one flow zone that covers the page.
+std::unique_ptr<CPage> RecognisedPage(const PagePainter& painter) {
+  auto page = test::PageOf(painter);
+  page->Attach(II_OCR, test::ToImage(painter.Pixels(), 1, painter.Dpi()));
+  CZone zone;
+  zone.rect = {0, 0, painter.Pixels().width, painter.Pixels().height};
+  zone.type = ZT_FLOW;
+  page->InsertOCRZone(0, zone);
+  std::vector<LETTER> letters;
+  const auto& words = painter.Words();
+  for (size_t w = 0; w < words.size(); ++w) {
+    const test::DrawnWord& word = words[w];
+    int cap = 0;
+    for (const RECT& box : word.letters) cap = std::max(cap, static_cast<int>(word.baseline - box.top));
+    for (size_t i = 0; i < word.letters.size() && i < word.text.size(); ++i) {
+      LETTER letter = MakeLetter(static_cast<char16_t>(word.text[i]));
+      const RECT& box = word.letters[i];
+      letter.left = static_cast<uint16_t>(box.left), letter.top = static_cast<uint16_t>(box.top);
+      letter.width = static_cast<uint16_t>(box.right - box.left),
+      letter.height = static_cast<uint16_t>(box.bottom - box.top);
+      letter.textSize = static_cast<uint16_t>(cap);
+      letter.baseLine = static_cast<uint16_t>(word.baseline);
+      letters.push_back(letter);
+    }
+    const bool line_ends = w + 1 == words.size() || words[w + 1].line != word.line;
+    if (line_ends) {
+      letters.back().layout |= POS_LINE_END;
+    } else {
+      letters.back().layout |= POS_WORD_END;
+      LETTER space = letters.back();
+      space.code = u' ';
+      space.layout = 0;
+      space.left = static_cast<uint16_t>(word.box.right);
+      space.width = static_cast<uint16_t>(std::max(1, static_cast<int>(words[w + 1].box.left - word.box.right)));
+      letters.push_back(space);
+    }
+  }
+  if (!letters.empty()) letters.back().layout |= POS_ZONE_END;
+  page->GetLetters().Attach(std::move(letters));
+  return page;
+}
+
+// A table drawn without rules: the text of each cell, row by row.
+struct DrawnTable {
+  RECT area{};
+  std::vector<std::vector<std::string>> cells;
+  int Rows() const { return static_cast<int>(cells.size()); }
+  int Columns() const { return static_cast<int>(cells.front().size()); }
+};
+
+std::string CellText(std::mt19937& random, int column) {
+  static const char* kNames[] = {"Oak", "Birch panel", "Cedar", "Maple board", "Pine", "Walnut",
+                                 "Ash", "Elm beam",    "Larch", "Spruce",      "Yew",  "Beech strip"};
+  if (column == 0) return kNames[random() % std::size(kNames)];
+  switch (random() % 3) {
+    case 0: return std::to_string(100 + random() % 9000);
+    case 1: return std::to_string(random() % 90 + 10) + "." + std::to_string(random() % 90 + 10);
+    default: return std::to_string(random() % 9 + 1) + "," + std::to_string(100 + random() % 900);
+  }
+}
+
+DrawnTable DrawUnruledTable(PagePainter& painter, POINT origin, int rows, int columns, unsigned seed,
+                            const TextStyle& style = {}) {
+  std::mt19937 random(seed);
+  DrawnTable table;
+  const int dpi = painter.Dpi();
+  const int first_width = 2 * dpi, column_width = 5 * dpi / 4, pitch = dpi / 3;
+  for (int row = 0; row < rows; ++row) {
+    std::vector<std::string> texts;
+    for (int column = 0; column < columns; ++column) {
+      const std::string text = CellText(random, column);
+      const int left = origin.x + (column == 0 ? 0 : first_width + (column - 1) * column_width);
+      painter.Line(left, origin.y + row * pitch + pitch, text, style);
+      texts.push_back(text);
+    }
+    table.cells.push_back(texts);
+  }
+  table.area = {origin.x, origin.y, origin.x + first_width + (columns - 1) * column_width, origin.y + rows * pitch};
+  return table;
+}
+
+class Tables : public testing::Test {
+ protected:
+  test::StartedLibrary library_;
+};
+
+std::vector<int> TableZones(const CPage& page) {
+  std::vector<int> zones;
+  for (int i = 0; i < page.OCRZoneCount(); ++i) {
+    if (page.OCRZone(i)->type == ZT_TABLE && page.OCRZone(i)->table) zones.push_back(i);
+  }
+  return zones;
+}
+
+std::string ReadCell(CPage& page, int zone, int cell) {
+  char* text = nullptr;
+  int length = 0;
+  if (kRecGetOCRTableCellTextU8(0, page.Handle(), zone, cell, &text, &length) != REC_OK || !text) return {};
+  std::string result(text, length);
+  kRecFree(text);
+  while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == ' ')) result.pop_back();
+  return result;
+}
+
+TEST_F(Tables, DrawnUnruledTablesGetTheirGridAndCellTexts) {
+  int tables = 0, exact = 0, cells = 0, right = 0;
+  for (unsigned seed = 1; seed <= 10; ++seed) {
+    const int rows = 4 + static_cast<int>(seed % 5), columns = 3 + static_cast<int>(seed % 3);
+    PagePainter painter = PagePainter::A4(300);
+    painter.Line(300, 450, "Quarterly stock of the timber yard", {.points = 16});
+    const DrawnTable truth = DrawUnruledTable(painter, {300, 700}, rows, columns, seed);
+    auto page = RecognisedPage(painter);
+    ASSERT_EQ(FindNonGriddedTables(*page, kAutoPage), REC_OK);
+    ++tables;
+    const std::vector<int> zones = TableZones(*page);
+    if (zones.size() != 1) continue;
+    CTable& grid = *page->OCRZone(zones[0])->table;
+    int found_rows = 0, found_columns = 0;
+    grid.GetDimensions(&found_rows, &found_columns);
+    if (found_rows == truth.Rows() && found_columns == truth.Columns()) ++exact;
+    ASSERT_TRUE(SortLettersByCells(*page));
+    for (int row = 0; row < truth.Rows(); ++row) {
+      for (int column = 0; column < truth.Columns(); ++column) {
+        ++cells;
+        if (found_rows != truth.Rows() || found_columns != truth.Columns()) continue;
+        const std::string read = ReadCell(*page, zones[0], row * truth.Columns() + column);
+        if (read == truth.cells[row][column]) ++right;
+      }
+    }
+  }
+  EXPECT_GE(exact * 10, tables * 8) << exact << " of " << tables << " grids exact";
+  EXPECT_GE(right * 10, cells * 9) << right << " of " << cells << " cells read right";
+}
+
+TEST_F(Tables, ProseInOneOrTwoColumnsIsNoTable) {
+  for (const int columns : {1, 2}) {
+    test::ColumnPage drawn(columns, 300);
+    auto page = RecognisedPage(drawn.painter);
+    ASSERT_EQ(FindNonGriddedTables(*page, kAutoPage), REC_OK);
+    EXPECT_TRUE(TableZones(*page).empty()) << columns << " columns";
+  }
+}
+
+TEST_F(Tables, CuttingATableOutOfTextLosesAndDoublesNoLetter) {
+  PagePainter painter = PagePainter::A4(300);
+  painter.Paragraph({300, 300, 2200, 650}, test::Prose(60, 3));
+  DrawUnruledTable(painter, {300, 800}, 6, 4, 7);
+  painter.Paragraph({300, 1900, 2200, 2300}, test::Prose(60, 4));
+  auto page = RecognisedPage(painter);
+  std::vector<std::pair<uint16_t, uint16_t>> before;
+  for (const LETTER& letter : page->GetLetters()) before.emplace_back(letter.left, letter.top);
+  ASSERT_EQ(FindNonGriddedTables(*page, kAutoPage), REC_OK);
+  ASSERT_EQ(TableZones(*page).size(), 1u);
+  std::vector<std::pair<uint16_t, uint16_t>> after;
+  int previous_zone = 0;
+  for (const LETTER& letter : page->GetLetters()) {
+    after.emplace_back(letter.left, letter.top);
+    EXPECT_GE(letter.zone, previous_zone) << "letters stay in zone order";
+    EXPECT_LT(letter.zone, page->OCRZoneCount());
+    previous_zone = letter.zone;
+  }
+  std::ranges::sort(before);
+  std::ranges::sort(after);
+  EXPECT_EQ(before, after);
+  const int table = TableZones(*page).front();
+  for (const LETTER& letter : page->GetLetters()) {
+    const RECT& box = page->OCRZone(table)->rect;
+    const bool inside =
+        letter.left >= box.left && Right(letter) <= box.right && letter.top >= box.top && Bottom(letter) <= box.bottom;
+    if (letter.code != u' ') {
+      EXPECT_EQ(letter.zone == table, inside) << static_cast<char>(letter.code);
+    }
+  }
+}
+
+TEST_F(Tables, SubtractingRectanglesLeavesTheFreeParts) {
+  const RECT a{0, 0, 100, 100};
+  EXPECT_EQ(SubtractRect(a, {200, 200, 300, 300}).size(), 1u);
+  EXPECT_TRUE(SubtractRect(a, {-1, -1, 101, 101}).empty());
+  const std::vector<RECT> pieces = SubtractRect(a, {20, 30, 60, 70});
+  ASSERT_EQ(pieces.size(), 4u);
+  int64_t area = 0;
+  for (const RECT& piece : pieces) area += int64_t{piece.right - piece.left} * (piece.bottom - piece.top);
+  EXPECT_EQ(area, 100 * 100 - 40 * 40);
+}
+
+TEST_F(Tables, AZoneIndexThatThePageLacksIsRefused) {
+  PagePainter painter(800, 600, 300);
+  auto page = RecognisedPage(painter);
+  EXPECT_EQ(DecompFindNonGriddedTables(*page, 5, SearchMode::kMarked), ZONE_INDEX_ERR);
+}
+
+}  // namespace
+}  // namespace velmora
