@@ -1,5 +1,6 @@
 // Tables without ruling, found from the letters of drawn pages whose truth is known.
 #include <gtest/gtest.h>
+#include <velmora/output.h>
 #include <velmora/recognition.h>
 #include <velmora/zoning.h>
 
@@ -8,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/settings/keys/layout.h"
+#include "layout/decomp/decomp.h"
+#include "layout/page_description.h"
 #include "layout/tables/ng_search.h"
 #include "layout/tables/table_zones.h"
 #include "page/letters/cell_order.h"
@@ -18,6 +22,7 @@
 #include "tests/support/images.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
+#include "tests/support/temp_folder.h"
 
 namespace velmora {
 namespace {
@@ -68,6 +73,22 @@ std::unique_ptr<CPage> RecognisedPage(const PagePainter& painter) {
   if (!letters.empty()) letters.back().layout |= POS_ZONE_END;
   page->GetLetters().Attach(std::move(letters));
   return page;
+}
+
+// Gives each letter the OCR zone that holds its centre, keeping the letters in zone order.
+void PutLettersIntoZones(CPage& page) {
+  std::vector<LETTER> letters(page.GetLetters().begin(), page.GetLetters().end());
+  for (LETTER& letter : letters) {
+    const RECT box{letter.left, letter.top, Right(letter), Bottom(letter)};
+    letter.zone = static_cast<uint16_t>(std::max(0, test::ZoneOf(page, box)));
+    letter.layout &= ~POS_ZONE_END;
+  }
+  std::ranges::stable_sort(letters, {}, &LETTER::zone);
+  for (size_t i = 0; i < letters.size(); ++i) {
+    if (i + 1 == letters.size() || letters[i + 1].zone != letters[i].zone)
+      letters[i].layout |= POS_ZONE_END | POS_LINE_END;
+  }
+  page.GetLetters().Attach(std::move(letters));
 }
 
 // A table drawn without rules: the text of each cell, row by row.
@@ -201,6 +222,64 @@ TEST_F(Tables, CuttingATableOutOfTextLosesAndDoublesNoLetter) {
       EXPECT_EQ(letter.zone == table, inside) << static_cast<char>(letter.code);
     }
   }
+}
+
+TEST_F(Tables, ARuledTableKeepsItsTwentyCellsAndComesOutAsCsv) {
+  PagePainter painter = PagePainter::A4(300);
+  painter.Paragraph({250, 300, 2230, 1000}, test::Prose(200, 5));
+  test::DrawTable(painter, {300, 1200, 2100, 1800}, 5, 4);
+  auto page = RecognisedPage(painter);
+  page->FreeOCRZoneBuffer();
+  ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, true), REC_OK);
+  PutLettersIntoZones(*page);
+  ASSERT_EQ(FindNonGriddedTables(*page, kAutoPage), REC_OK);
+  const std::vector<int> zones = TableZones(*page);
+  ASSERT_EQ(zones.size(), 1u) << "the ruled table and nothing else";
+  EXPECT_EQ(page->OCRZone(zones[0])->table->GetCellNumber(), 20);
+  ASSERT_TRUE(SortLettersByCells(*page));
+  SetMakeUpEOFFlags(*page);
+  const test::TempFolder folder;
+  const std::string path = folder.Path("table.csv");
+  ASSERT_EQ(kRecSetDTXTFormat(0, DTXT_TXTCSV), REC_OK);
+  const HPAGE handle = page->Handle();
+  ASSERT_EQ(kRecConvert2DTXTU8(0, &handle, 1, path.c_str()), REC_OK);
+  const std::string csv = folder.Read("table.csv");
+  for (int row = 0; row < 5; ++row) {
+    std::string record;
+    for (int column = 0; column < 4; ++column) {
+      record += (column ? ",\"Item " : "\"Item ") + std::to_string(137 * (row + 1) + 29 * column) + "\"";
+    }
+    EXPECT_NE(csv.find(record + "\r\n"), std::string::npos) << record << " in\n" << csv;
+  }
+}
+
+TEST_F(Tables, ThePleadingLineNumbersBecomeAZoneOfTheirOwn) {
+  PagePainter painter = PagePainter::A4(300);
+  const int pitch = 100, first = 400;
+  for (int line = 1; line <= 28; ++line) {
+    const std::string number = std::to_string(line);
+    painter.Line(200 - painter.TextWidth(number), first + line * pitch, number);
+    painter.Line(400, first + line * pitch, test::Prose(9, line).substr(0, 60));
+  }
+  auto page = RecognisedPage(painter);
+  sts_LegalPleading.Set(true);
+  const RECERR result = FindNonGriddedTables(*page, kAutoPage);
+  sts_LegalPleading.Set(false);
+  ASSERT_EQ(result, REC_OK);
+  int numbers_zone = -1;
+  for (const LETTER& letter : page->GetLetters()) {
+    if (letter.left < 250 && letter.code != u' ') numbers_zone = letter.zone;
+  }
+  ASSERT_GE(numbers_zone, 0);
+  int digits = 0;
+  for (const LETTER& letter : page->GetLetters()) {
+    if (letter.code == u' ') continue;
+    const bool margin = letter.left < 250;
+    EXPECT_EQ(letter.zone == numbers_zone, margin) << static_cast<char>(letter.code) << " at " << letter.left;
+    digits += margin ? 1 : 0;
+  }
+  EXPECT_EQ(digits, 9 + 2 * 19);
+  EXPECT_EQ(page->OCRZone(numbers_zone)->type, ZT_FLOW);
 }
 
 TEST_F(Tables, SubtractingRectanglesLeavesTheFreeParts) {

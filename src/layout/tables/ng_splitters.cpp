@@ -12,6 +12,8 @@
 namespace velmora {
 namespace {
 
+constexpr int kFewestRows = 3;
+
 CellLine LineOf(const RECLINE& line) { return {static_cast<uint8_t>(line.width & 0xFF), line.style}; }
 constexpr CellLine kTextSplitter{1, LS_NO};
 
@@ -319,7 +321,10 @@ bool CheckTable(const NGTABLE& table, std::span<const NGCOLSTAT> events, const R
   }
   int lines = 0;
   for (const Column& column : columns) lines += static_cast<int>(column.tops.size());
-  if (rows < (columns.size() < 3 ? 3 : 2)) return false;
+  // A table has rows in at least two of its columns, and at least three of them: a line of spaced words is a heading.
+  const int columns_with_rows =
+      static_cast<int>(std::ranges::count_if(columns, [](const Column& column) { return column.tops.size() >= 2; }));
+  if (rows < kFewestRows || columns_with_rows < 2) return false;
   if (2 * aligned < lines) return false;
   // Columns too close together are one column set ragged.
   for (size_t c = 1; c < columns.size(); ++c) {
