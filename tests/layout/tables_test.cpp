@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/settings/keys/layout.h"
+#include "image/image.h"
 #include "layout/decomp/decomp.h"
 #include "layout/page_description.h"
 #include "layout/tables/ng_search.h"
@@ -17,6 +18,7 @@
 #include "page/letters/cell_order.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
+#include "page/page_flags.h"
 #include "page/table/table.h"
 #include "page/zones/zone.h"
 #include "tests/support/images.h"
@@ -280,6 +282,72 @@ TEST_F(Tables, ThePleadingLineNumbersBecomeAZoneOfTheirOwn) {
   }
   EXPECT_EQ(digits, 9 + 2 * 19);
   EXPECT_EQ(page->OCRZone(numbers_zone)->type, ZT_FLOW);
+}
+
+TEST_F(Tables, EveryAutomaticZoneIsSearchedAfterOneWithoutATable) {
+  PagePainter painter = PagePainter::A4(300);
+  painter.Paragraph({300, 300, 2200, 900}, test::Prose(150, 2));
+  const DrawnTable truth = DrawUnruledTable(painter, {300, 1200}, 6, 4, 11);
+  auto page = RecognisedPage(painter);
+  test::AddUserZone(*page, {250, 250, 2250, 950}, ZT_AUTO);
+  test::AddUserZone(*page, {250, 1150, 2250, 1900}, ZT_AUTO);
+  ASSERT_EQ(FindNonGriddedTables(*page, LZ_COLUMN_AUTO | LZ_TABLE_NO | LZ_GRAPHICS_AUTO), REC_OK);
+  const std::vector<int> zones = TableZones(*page);
+  ASSERT_EQ(zones.size(), 1u);
+  EXPECT_EQ(page->OCRZone(zones[0])->table->GetCellNumber(), truth.Rows() * truth.Columns());
+}
+
+TEST_F(Tables, ShortRulesInsideTablesGoUnlessARuleCrossesThem) {
+  PagePainter painter(1000, 1000, 300);
+  auto page = RecognisedPage(painter);
+  page->SetOCRZoneType(0, ZT_TABLE);
+  std::vector<LETTER> letters(4, MakeLetter(u'x'));
+  for (LETTER& letter : letters) letter.width = 20, letter.height = 30;
+  page->GetLetters().Attach(letters);
+  auto line = [](int x1, int y1, int x2, int y2, uint16_t direction) {
+    RLINE rule{};
+    rule.x1 = x1, rule.y1 = y1, rule.x2 = x2, rule.y2 = y2, rule.width = 2, rule.flags = direction;
+    return rule;
+  };
+  page->InsertLine(-1, line(100, 100, 150, 100, RL_HORIZONTAL));  // short, nothing crosses it
+  page->InsertLine(-1, line(300, 200, 350, 200, RL_HORIZONTAL));  // short, crossed by the upright one
+  page->InsertLine(-1, line(320, 150, 320, 250, RL_VERTICAL));
+  page->InsertLine(-1, line(100, 400, 900, 400, RL_HORIZONTAL));  // long
+  page->InsertLine(-1, line(500, 300, 560, 300, 0));              // level but not marked horizontal: crosses nothing
+  page->InsertLine(-1, line(520, 500, 560, 500, RL_HORIZONTAL));  // only the level one below would cross it
+  page->InsertLine(-1, line(500, 500, 560, 500, 0));
+  EliminateHorLinesInTables(*page);
+  std::vector<int> left;
+  for (const RLINE& rule : page->Lines()) left.push_back(rule.y1);
+  EXPECT_EQ(left, (std::vector<int>{200, 150, 400}));
+}
+
+TEST_F(Tables, RuleLinesAndRuledTablesAreFoundAndTheRulesLeaveTheOcrImage) {
+  PagePainter painter = PagePainter::A4(300);
+  const RECT area{300, 1200, 2100, 1800};
+  test::DrawTable(painter, area, 5, 4);
+  auto page = test::PageOf(painter);
+  page->SetPageDescriptor(kFindEverything);
+  ASSERT_EQ(DetectTablesAndLines(*page, nullptr, true, true), REC_OK);
+  const std::vector<int> zones = TableZones(*page);
+  ASSERT_EQ(zones.size(), 1u);
+  EXPECT_EQ(page->OCRZone(zones[0])->table->GetCellNumber(), 20);
+  EXPECT_GE(page->LineCount(), 5 + 1 + 4 + 1);
+  EXPECT_TRUE(page->Has(PageFlag::kTablesAndLinesDetected));
+  // The middle of the top rule is ink in the page's image and paper in the OCR image.
+  const CImage* ocr = page->GetImage(II_OCR);
+  ASSERT_TRUE(ocr);
+  const int x = (area.left + area.right) / 2, y = area.top + 1;
+  auto black = [&](const CImage& image) { return (image.Row(y)[x / 8] & (0x80 >> x % 8)) != 0; };
+  const ImageReadLock reading(*ocr);
+  EXPECT_FALSE(black(*ocr));
+}
+
+TEST_F(Tables, TheRotatedTextPassKeepsTheFirstError) {
+  PagePainter painter(800, 600, 300);
+  auto page = RecognisedPage(painter);
+  int cells = 0;
+  EXPECT_EQ(FindRotatedCells(*page, IMG_NOIMAGE_ERR, cells), IMG_NOIMAGE_ERR);
 }
 
 TEST_F(Tables, SubtractingRectanglesLeavesTheFreeParts) {

@@ -432,18 +432,18 @@ bool FitTableExtent(NGTABLE& table, CTable& grid, const RECT& region, RECT& rect
     if (x <= text.left && x >= rect.left - table.resolutionX / 3) line_left = std::max(line_left.value_or(x), x);
     if (x >= text.right && x <= rect.right + table.resolutionX / 3) line_right = std::min(line_right.value_or(x), x);
   }
-  const int most = table.resolutionX / 3;
+  // An edge goes midway to its neighbour, but no further than a third of an inch; with nothing beside the table it
+  // stays close to the text, so that the table keeps within the area that it was looked for in.
+  const int most = table.resolutionX / 3, free_margin = table.resolutionX / 30;
   auto place_low = [&](int text_edge, int neighbour, std::optional<int> line) {
     if (line) return *line;
-    const int limit =
-        neighbour == INT32_MIN ? text_edge - most : std::max(text_edge - most, (text_edge + neighbour) / 2);
-    return std::max(limit, text_edge - most);
+    if (neighbour == INT32_MIN) return text_edge - free_margin;
+    return std::max(text_edge - most, (text_edge + neighbour) / 2);
   };
   auto place_high = [&](int text_edge, int neighbour, std::optional<int> line) {
     if (line) return *line;
-    const int limit =
-        neighbour == INT32_MAX ? text_edge + most : std::min(text_edge + most, (text_edge + neighbour) / 2);
-    return std::min(limit, text_edge + most);
+    if (neighbour == INT32_MAX) return text_edge + free_margin;
+    return std::min(text_edge + most, (text_edge + neighbour) / 2);
   };
   RECT fitted{place_low(text.left, left_neighbour, line_left), place_low(text.top, top_neighbour, line_top),
               place_high(text.right, right_neighbour, line_right),

@@ -94,7 +94,8 @@ void LinkItemsRight(NGTABLE& table, std::span<NGCOLACC> columns) {
 int FindSeedRow(const NGTABLE& table, std::span<const NGROWSTAT> rows) {
   int best = -1;
   int64_t best_product = -1;
-  for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+  // The last entry only collects what ends below every item.
+  for (int i = 0; i + 1 < static_cast<int>(rows.size()); ++i) {
     const NGROWSTAT& row = rows[i];
     if (row.inside != 0 || !table.Item(row.item).IsText()) continue;
     const int64_t product = static_cast<int64_t>(row.depth) * row.activeCompact * row.activeLines;
