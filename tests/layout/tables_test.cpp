@@ -21,6 +21,7 @@
 #include "page/page_flags.h"
 #include "page/table/table.h"
 #include "page/zones/zone.h"
+#include "tests/support/hand_letters.h"
 #include "tests/support/images.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
@@ -33,49 +34,6 @@ using test::PagePainter;
 using test::TextStyle;
 
 constexpr unsigned kAutoPage = LZ_COLUMN_AUTO | LZ_TABLE_AUTO | LZ_GRAPHICS_AUTO;
-
-// The drawn words as a recognition engine would report them: a letter for each character, a space between the words
-// of a line and a line end after its last word, all in one flow zone that covers the page.
-std::unique_ptr<CPage> RecognisedPage(const PagePainter& painter) {
-  auto page = test::PageOf(painter);
-  page->Attach(II_OCR, test::ToImage(painter.Pixels(), 1, painter.Dpi()));
-  CZone zone;
-  zone.rect = {0, 0, painter.Pixels().width, painter.Pixels().height};
-  zone.type = ZT_FLOW;
-  page->InsertOCRZone(0, zone);
-  std::vector<LETTER> letters;
-  const auto& words = painter.Words();
-  for (size_t w = 0; w < words.size(); ++w) {
-    const test::DrawnWord& word = words[w];
-    int cap = 0;
-    for (const RECT& box : word.letters) cap = std::max(cap, static_cast<int>(word.baseline - box.top));
-    for (size_t i = 0; i < word.letters.size() && i < word.text.size(); ++i) {
-      LETTER letter = MakeLetter(static_cast<char16_t>(word.text[i]));
-      const RECT& box = word.letters[i];
-      letter.left = static_cast<uint16_t>(box.left), letter.top = static_cast<uint16_t>(box.top);
-      letter.width = static_cast<uint16_t>(box.right - box.left),
-      letter.height = static_cast<uint16_t>(box.bottom - box.top);
-      letter.textSize = static_cast<uint16_t>(cap);
-      letter.baseLine = static_cast<uint16_t>(word.baseline);
-      letters.push_back(letter);
-    }
-    const bool line_ends = w + 1 == words.size() || words[w + 1].line != word.line;
-    if (line_ends) {
-      letters.back().layout |= POS_LINE_END;
-    } else {
-      letters.back().layout |= POS_WORD_END;
-      LETTER space = letters.back();
-      space.code = u' ';
-      space.layout = 0;
-      space.left = static_cast<uint16_t>(word.box.right);
-      space.width = static_cast<uint16_t>(std::max(1, static_cast<int>(words[w + 1].box.left - word.box.right)));
-      letters.push_back(space);
-    }
-  }
-  if (!letters.empty()) letters.back().layout |= POS_ZONE_END;
-  page->GetLetters().Attach(std::move(letters));
-  return page;
-}
 
 // Gives each letter the OCR zone that holds its centre, keeping the letters in zone order.
 void PutLettersIntoZones(CPage& page) {
@@ -162,7 +120,7 @@ TEST_F(Tables, DrawnUnruledTablesGetTheirGridAndCellTexts) {
     PagePainter painter = PagePainter::A4(300);
     painter.Line(300, 450, "Quarterly stock of the timber yard", {.points = 16});
     const DrawnTable truth = DrawUnruledTable(painter, {300, 700}, rows, columns, seed);
-    auto page = RecognisedPage(painter);
+    auto page = test::RecognisedPage(painter);
     ASSERT_EQ(FindNonGriddedTables(*page, kAutoPage), REC_OK);
     ++tables;
     const std::vector<int> zones = TableZones(*page);
@@ -188,7 +146,7 @@ TEST_F(Tables, DrawnUnruledTablesGetTheirGridAndCellTexts) {
 TEST_F(Tables, ProseInOneOrTwoColumnsIsNoTable) {
   for (const int columns : {1, 2}) {
     test::ColumnPage drawn(columns, 300);
-    auto page = RecognisedPage(drawn.painter);
+    auto page = test::RecognisedPage(drawn.painter);
     ASSERT_EQ(FindNonGriddedTables(*page, kAutoPage), REC_OK);
     EXPECT_TRUE(TableZones(*page).empty()) << columns << " columns";
   }
@@ -199,7 +157,7 @@ TEST_F(Tables, CuttingATableOutOfTextLosesAndDoublesNoLetter) {
   painter.Paragraph({300, 300, 2200, 650}, test::Prose(60, 3));
   DrawUnruledTable(painter, {300, 800}, 6, 4, 7);
   painter.Paragraph({300, 1900, 2200, 2300}, test::Prose(60, 4));
-  auto page = RecognisedPage(painter);
+  auto page = test::RecognisedPage(painter);
   std::vector<std::pair<uint16_t, uint16_t>> before;
   for (const LETTER& letter : page->GetLetters()) before.emplace_back(letter.left, letter.top);
   ASSERT_EQ(FindNonGriddedTables(*page, kAutoPage), REC_OK);
@@ -230,7 +188,7 @@ TEST_F(Tables, ARuledTableKeepsItsTwentyCellsAndComesOutAsCsv) {
   PagePainter painter = PagePainter::A4(300);
   painter.Paragraph({250, 300, 2230, 1000}, test::Prose(200, 5));
   test::DrawTable(painter, {300, 1200, 2100, 1800}, 5, 4);
-  auto page = RecognisedPage(painter);
+  auto page = test::RecognisedPage(painter);
   page->FreeOCRZoneBuffer();
   ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, true), REC_OK);
   PutLettersIntoZones(*page);
@@ -263,7 +221,7 @@ TEST_F(Tables, ThePleadingLineNumbersBecomeAZoneOfTheirOwn) {
     painter.Line(200 - painter.TextWidth(number), first + line * pitch, number);
     painter.Line(400, first + line * pitch, test::Prose(9, line).substr(0, 60));
   }
-  auto page = RecognisedPage(painter);
+  auto page = test::RecognisedPage(painter);
   sts_LegalPleading.Set(true);
   const RECERR result = FindNonGriddedTables(*page, kAutoPage);
   sts_LegalPleading.Set(false);
@@ -288,7 +246,7 @@ TEST_F(Tables, EveryAutomaticZoneIsSearchedAfterOneWithoutATable) {
   PagePainter painter = PagePainter::A4(300);
   painter.Paragraph({300, 300, 2200, 900}, test::Prose(150, 2));
   const DrawnTable truth = DrawUnruledTable(painter, {300, 1200}, 6, 4, 11);
-  auto page = RecognisedPage(painter);
+  auto page = test::RecognisedPage(painter);
   test::AddUserZone(*page, {250, 250, 2250, 950}, ZT_AUTO);
   test::AddUserZone(*page, {250, 1150, 2250, 1900}, ZT_AUTO);
   ASSERT_EQ(FindNonGriddedTables(*page, LZ_COLUMN_AUTO | LZ_TABLE_NO | LZ_GRAPHICS_AUTO), REC_OK);
@@ -299,7 +257,7 @@ TEST_F(Tables, EveryAutomaticZoneIsSearchedAfterOneWithoutATable) {
 
 TEST_F(Tables, ShortRulesInsideTablesGoUnlessARuleCrossesThem) {
   PagePainter painter(1000, 1000, 300);
-  auto page = RecognisedPage(painter);
+  auto page = test::RecognisedPage(painter);
   page->SetOCRZoneType(0, ZT_TABLE);
   std::vector<LETTER> letters(4, MakeLetter(u'x'));
   for (LETTER& letter : letters) letter.width = 20, letter.height = 30;
@@ -343,9 +301,23 @@ TEST_F(Tables, RuleLinesAndRuledTablesAreFoundAndTheRulesLeaveTheOcrImage) {
   EXPECT_FALSE(black(*ocr));
 }
 
+TEST_F(Tables, ARuleThatRunsIntoALetterStopsHalfALetterShortOfIt) {
+  LETTER letter = MakeLetter(u'T');
+  letter.left = 100, letter.top = 500, letter.width = 30, letter.height = 40;
+  RECLINE ending{.x1 = 115, .y1 = 300, .x2 = 115, .y2 = 520, .width = 2};
+  RECLINE starting{.x1 = 115, .y1 = 510, .x2 = 115, .y2 = 800, .width = 2};
+  RECLINE beside{.x1 = 300, .y1 = 300, .x2 = 300, .y2 = 800, .width = 2};
+  std::vector<RECLINE> lines{ending, starting, beside};
+  TrimLinesAtLetters(std::span(&letter, 1), lines);
+  EXPECT_EQ(lines[0].y2, 500 - 20);
+  EXPECT_EQ(lines[1].y1, 540 + 20);
+  EXPECT_EQ(lines[2].y1, 300);
+  EXPECT_EQ(lines[2].y2, 800);
+}
+
 TEST_F(Tables, TheRotatedTextPassKeepsTheFirstError) {
   PagePainter painter(800, 600, 300);
-  auto page = RecognisedPage(painter);
+  auto page = test::RecognisedPage(painter);
   int cells = 0;
   EXPECT_EQ(FindRotatedCells(*page, IMG_NOIMAGE_ERR, cells), IMG_NOIMAGE_ERR);
 }
@@ -363,7 +335,7 @@ TEST_F(Tables, SubtractingRectanglesLeavesTheFreeParts) {
 
 TEST_F(Tables, AZoneIndexThatThePageLacksIsRefused) {
   PagePainter painter(800, 600, 300);
-  auto page = RecognisedPage(painter);
+  auto page = test::RecognisedPage(painter);
   EXPECT_EQ(DecompFindNonGriddedTables(*page, 5, SearchMode::kMarked), ZONE_INDEX_ERR);
 }
 

@@ -14,6 +14,7 @@
 #include "layout/decomp/grids/ruled_tables.h"
 #include "layout/ports.h"
 #include "layout/tables/form_field_cleanup.h"
+#include "layout/tables/ng_words.h"
 #include "layout/tables/table_zones.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
@@ -250,6 +251,58 @@ RECERR DetectTablesAndLines(CPage& page, const CImage* source, bool find_tables,
   page.Attach(II_OCR, std::move(work));
   page.SetPageFlag(PageFlag::kTablesAndLinesDetected, true);
   return result;
+}
+
+RECERR MarkLinesThroughWords(CPage& page) {
+  const bool auto_zone =
+      std::ranges::any_of(page.UserZones(), [](const auto& zone) { return zone && zone->type == ZT_AUTO; });
+  const bool open_table = std::ranges::any_of(page.OCRZones(), [](const auto& zone) {
+    return zone->type == ZT_TABLE && (!zone->Has(kZoneFromUser) || !zone->table);
+  });
+  if (!auto_zone && !open_table) return REC_OK;
+  const CImage* ocr = page.GetImage(II_OCR);
+  if (!ocr) return SetError(IMG_NOIMAGE_ERR);
+  page.GetLetters().CreateExts();
+  SetLetters(page, 1);
+  std::vector<RECT> words;
+  RETURN_IF_FAILED(DecompCreateWordRects(page.GetLetters(), ocr->GetResolution(), words));
+  for (int i = 0; i < page.LineCount(); ++i) {
+    RLINE line = *page.Line(i);
+    if (!IsHorizontal(line)) continue;
+    const bool inside_word = std::ranges::any_of(words, [&](const RECT& word) {
+      return line.y1 > word.top && line.y1 < word.bottom && line.y2 > word.top && line.y2 < word.bottom &&
+             word.left <= std::min(line.x1, line.x2) && word.right >= std::max(line.x1, line.x2);
+    });
+    if (!inside_word) continue;
+    line.flags |= RL_UNUSED;
+    page.SetLine(i, line);
+  }
+  return REC_OK;
+}
+
+void TrimLinesAtLetters(std::span<const LETTER> letters, std::span<RECLINE> lines) {
+  if (letters.empty()) return;
+  int64_t heights = 0;
+  for (const LETTER& letter : letters) heights += letter.height;
+  const int half_height = static_cast<int>(heights / static_cast<int64_t>(letters.size())) / 2;
+  for (const LETTER& letter : letters) {
+    const int centre_y = letter.top + letter.height / 2;
+    for (RECLINE& line : lines) {
+      const int low_y = std::min(line.y1, line.y2), high_y = std::max(line.y1, line.y2);
+      if (std::max(high_y - low_y, std::abs(line.x2 - line.x1)) < 4 * letter.height) continue;
+      if (std::max(line.x1, line.x2) < letter.left || std::min(line.x1, line.x2) > Right(letter)) continue;
+      if (high_y < letter.top || low_y > Bottom(letter)) continue;
+      const int x = line.y1 == line.y2 ? line.x1 : XOnLine(line, centre_y);
+      if (x <= letter.left || x >= Right(letter)) continue;
+      RECLINE trimmed = line;
+      if (high_y <= Bottom(letter)) {
+        trimmed.y2 = letter.top - half_height;
+      } else if (low_y >= letter.top) {
+        trimmed.y1 = Bottom(letter) + half_height;
+      }
+      if (trimmed.y1 < trimmed.y2) line = trimmed;
+    }
+  }
 }
 
 void EliminateHorLinesInTables(CPage& page) {

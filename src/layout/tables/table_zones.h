@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "imaging/lines/rec_line.h"
+
 namespace velmora {
 
 class CImage;
@@ -52,5 +54,9 @@ bool ApplyPleadingMargin(CPage& page, int& zone);
 RECERR DetectTablesAndLines(CPage& page, const CImage* source, bool find_tables, bool remove_lines);
 // Deletes the short horizontal rule lines inside tables that nothing crosses.
 void EliminateHorLinesInTables(CPage& page);
+// Takes the horizontal rule lines that lie inside a word out of the table search, where tables are still to be found.
+RECERR MarkLinesThroughWords(CPage& page);
+// Shortens the rule lines that run down into a letter, so that they stop half a letter short of it.
+void TrimLinesAtLetters(std::span<const LETTER> letters, std::span<RECLINE> lines);
 
 }  // namespace velmora
