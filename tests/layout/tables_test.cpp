@@ -90,6 +90,35 @@ DrawnTable DrawUnruledTable(PagePainter& painter, POINT origin, int rows, int co
   return table;
 }
 
+// Tables of other fonts, sizes, widths and alignments, some under a row of column titles.
+DrawnTable DrawVariedTable(PagePainter& painter, POINT origin, unsigned seed) {
+  static const char* kFonts[] = {"LiberationSerif-Regular", "LiberationSans-Regular", "LiberationMono-Regular"};
+  static const char* kTitles[] = {"Kind", "Stock", "Price", "Weight", "Count", "Share"};
+  std::mt19937 random(seed);
+  const TextStyle style{.font = kFonts[seed % 3], .points = 9.0 + random() % 4};
+  const int dpi = painter.Dpi();
+  const int rows = 4 + static_cast<int>(random() % 6), columns = 2 + static_cast<int>(random() % 4);
+  const bool titled = random() % 2 == 0, right_aligned = random() % 2 == 0;
+  // At most five columns, which stay on the page.
+  const int first_width = 7 * dpi / 4, column_width = dpi + static_cast<int>(random() % (dpi / 4));
+  const int pitch = static_cast<int>(style.points * dpi / 72 * 1.6);
+  DrawnTable table;
+  for (int row = 0; row < rows + (titled ? 1 : 0); ++row) {
+    std::vector<std::string> texts;
+    for (int column = 0; column < columns; ++column) {
+      const std::string text = titled && row == 0 ? kTitles[(column + seed) % 6] : CellText(random, column);
+      int left = origin.x + (column == 0 ? 0 : first_width + (column - 1) * column_width);
+      if (right_aligned && column > 0) left += column_width * 3 / 4 - painter.TextWidth(text, style);
+      painter.Line(left, origin.y + (row + 1) * pitch, text, style);
+      texts.push_back(text);
+    }
+    table.cells.push_back(texts);
+  }
+  table.area = {origin.x, origin.y, origin.x + first_width + (columns - 1) * column_width,
+                origin.y + static_cast<int>(table.cells.size()) * pitch};
+  return table;
+}
+
 class Tables : public testing::Test {
  protected:
   test::StartedLibrary library_;
@@ -115,11 +144,10 @@ std::string ReadCell(CPage& page, int zone, int cell) {
 
 TEST_F(Tables, DrawnUnruledTablesGetTheirGridAndCellTexts) {
   int tables = 0, exact = 0, cells = 0, right = 0;
-  for (unsigned seed = 1; seed <= 10; ++seed) {
-    const int rows = 4 + static_cast<int>(seed % 5), columns = 3 + static_cast<int>(seed % 3);
+  for (unsigned seed = 1; seed <= 100; ++seed) {
     PagePainter painter = PagePainter::A4(300);
     painter.Line(300, 450, "Quarterly stock of the timber yard", {.points = 16});
-    const DrawnTable truth = DrawUnruledTable(painter, {300, 700}, rows, columns, seed);
+    const DrawnTable truth = DrawVariedTable(painter, {200, 700}, seed);
     auto page = test::RecognisedPage(painter);
     ASSERT_EQ(FindNonGriddedTables(*page, kAutoPage), REC_OK);
     ++tables;
@@ -150,6 +178,20 @@ TEST_F(Tables, ProseInOneOrTwoColumnsIsNoTable) {
     ASSERT_EQ(FindNonGriddedTables(*page, kAutoPage), REC_OK);
     EXPECT_TRUE(TableZones(*page).empty()) << columns << " columns";
   }
+  static const char* kFonts[] = {"LiberationSerif-Regular", "LiberationSans-Regular", "LiberationMono-Regular"};
+  int tables = 0;
+  for (unsigned seed = 1; seed <= 30; ++seed) {
+    PagePainter painter = PagePainter::A4(300);
+    const TextStyle style{.font = kFonts[seed % 3], .points = 9.0 + seed % 4, .line_spacing = 1.2 + 0.1 * (seed % 3)};
+    const int columns = 1 + static_cast<int>(seed % 2);
+    painter.Line(300, 300, "Chapter " + std::to_string(seed), {.points = 18});
+    painter.Columns({250, 450, 2230, 3200}, columns, 60 + 30 * static_cast<int>(seed % 4), test::Prose(1200, seed),
+                    style);
+    auto page = test::RecognisedPage(painter);
+    ASSERT_EQ(FindNonGriddedTables(*page, kAutoPage), REC_OK);
+    tables += static_cast<int>(TableZones(*page).size());
+  }
+  EXPECT_EQ(tables, 0);
 }
 
 TEST_F(Tables, CuttingATableOutOfTextLosesAndDoublesNoLetter) {

@@ -150,7 +150,8 @@ int BuildColumnProfile(NGTABLE& table, std::span<NGCOLACC> accumulators, std::ve
   events.clear();
   int started = 0, ended = 0, lines = 0, ended_lines = 0, heights = 0, ended_heights = 0;
   int letters = 0, symbols = 0, ended_letters = 0, ended_symbols = 0;
-  int reach = 0, gap = 0, remembered_left = 0, most = 0;
+  int reach = 0, gap = 0, remembered_left = 0, most = 0, pending_lines = 0;
+  int64_t pending_right = 0;
   for (int i = 0; i < n; ++i) {
     NGCOLACC& here = accumulators[i];
     const NGITEM& item = table.Item(here.item);
@@ -160,9 +161,13 @@ int BuildColumnProfile(NGTABLE& table, std::span<NGCOLACC> accumulators, std::ve
     if (item.kind == kTextBlock || item.kind == kTableEdge)
       ended_letters += here.letters, ended_symbols += here.symbolLetters;
     reach = std::max(reach, here.maxRight);
-    const int ending_lines = here.lineSum;
-    const int64_t ending_right = here.rightSum;
+    // What ends at positions whose own item lies outside the region still ends before the next event.
+    pending_lines += here.lineSum;
+    pending_right += here.rightSum;
     if (region && !Touches(item.rect, *region)) continue;
+    const int ending_lines = pending_lines;
+    const int64_t ending_right = pending_right;
+    pending_lines = 0, pending_right = 0;
     int item_lines = item.lineCount;
     int item_left = item.rect.left;
     if (region && item.rect.top < region->top && item.words != kNoIndex) {

@@ -13,6 +13,8 @@ namespace velmora {
 namespace {
 
 constexpr int kFewestRows = 3;
+constexpr int kMostWordsPerCellRow = 3;
+constexpr int kMostCrossingShare = 10;  // one word in this many lines may run across a column's edge
 
 CellLine LineOf(const RECLINE& line) { return {static_cast<uint8_t>(line.width & 0xFF), line.style}; }
 constexpr CellLine kTextSplitter{1, LS_NO};
@@ -261,39 +263,53 @@ void SetVSplitter(NGTABLE& table, CTable& grid, std::span<NGCOLSTAT> events, std
 bool CheckTable(const NGTABLE& table, std::span<const NGCOLSTAT> events, const RECT& rect) {
   struct Column {
     int letters = 0, alpha = 0, digits = 0, points = 0, words = 0, lines = 0, blocks = 0;
-    int left = INT32_MAX, right = INT32_MIN, start_gap = 0;
+    int left = INT32_MAX, right = INT32_MIN;
     std::vector<int> tops;
   };
-  std::vector<Column> columns(1);
-  for (int k = static_cast<int>(events.size()) - 1; k >= 0; --k) {
-    const NGCOLSTAT& event = events[k];
+  // The columns lie between the splitters, whichever event placed them.
+  std::vector<int> splitters;
+  for (size_t k = 1; k < events.size(); ++k) {
+    if (events[k].splitX != 0) splitters.push_back(rect.left + std::abs(events[k].splitX));
+  }
+  std::ranges::sort(splitters);
+  std::vector<Column> columns(splitters.size() + 1);
+  for (const NGCOLSTAT& event : events) {
     const NGITEM& item = table.Item(event.item);
-    if (item.rect.top >= table.headerBottom && item.IsText() && Within(item.rect, rect)) {
-      Column& column = columns.back();
-      column.letters += item.letterCount, column.alpha += item.alphaCount, column.digits += item.digitCount;
-      column.points += item.pointCount, column.words += item.wordCount, column.lines += item.lineCount;
-      ++column.blocks;
-      column.left = std::min(column.left, static_cast<int>(item.rect.left));
-      column.right = std::max(column.right, static_cast<int>(item.rect.right));
-      bool line_start = true;
-      for (const int w : table.WordsOf(event.item)) {
-        const NGWORD& word = table.Word(w);
-        if (line_start) column.tops.push_back(word.rect.top);
-        line_start = (word.flags & NGWORD::kLineEnd) != 0;
-      }
-      column.start_gap = item.rect.left - event.reach;
+    if (item.rect.top < table.headerBottom || !item.IsText() || !Within(item.rect, rect)) continue;
+    const auto index = std::ranges::upper_bound(splitters, static_cast<int>(item.rect.left)) - splitters.begin();
+    Column& column = columns[index];
+    column.letters += item.letterCount, column.alpha += item.alphaCount, column.digits += item.digitCount;
+    column.points += item.pointCount, column.words += item.wordCount, column.lines += item.lineCount;
+    ++column.blocks;
+    column.left = std::min(column.left, static_cast<int>(item.rect.left));
+    column.right = std::max(column.right, static_cast<int>(item.rect.right));
+    bool line_start = true;
+    for (const int w : table.WordsOf(event.item)) {
+      const NGWORD& word = table.Word(w);
+      if (line_start) column.tops.push_back(word.rect.top);
+      line_start = (word.flags & NGWORD::kLineEnd) != 0;
     }
-    if (event.splitX != 0 && k > 0) columns.emplace_back();
   }
   std::erase_if(columns, [](const Column& column) { return column.blocks == 0; });
   if (columns.size() < 2) return false;
-  int textual = 0, numeric = 0, symbols = 0;
-  int64_t prose_words = 0, prose_lines = 0;
-  for (const Column& column : columns) {
+  // A column has as many rows as distinct line tops.
+  const int tolerance = std::max(table.resolutionY / 25, 4);
+  std::vector<int> column_rows;
+  for (Column& column : columns) {
+    std::ranges::sort(column.tops);
+    int distinct = 0;
+    for (size_t i = 0; i < column.tops.size(); ++i) {
+      if (i == 0 || column.tops[i] - column.tops[i - 1] > tolerance) ++distinct;
+    }
+    column_rows.push_back(distinct);
+  }
+  int textual = 0, numeric = 0, symbols = 0, prose_like = 0;
+  for (size_t c = 0; c < columns.size(); ++c) {
+    const Column& column = columns[c];
     if (column.alpha > column.letters / 4) {
       ++textual;
-      prose_words += column.words;
-      prose_lines += column.lines;
+      // Lines of running text hold many words; the cells of a table hold few.
+      if (column.words > kMostWordsPerCellRow * column_rows[c]) ++prose_like;
     } else {
       ++numeric;
       if (column.alpha + column.digits + column.points == 0) ++symbols;
@@ -301,35 +317,44 @@ bool CheckTable(const NGTABLE& table, std::span<const NGCOLSTAT> events, const R
   }
   // Columns of nothing but signs, with no more text columns than those, are decoration.
   if (numeric > 0 && numeric == symbols && textual - 1 <= symbols) return false;
-  // Lines of running text hold many words; the cells of a table hold few.
-  constexpr double kMostWordsPerCellLine = 3.5;
-  if (numeric == 0 && prose_lines > 0 && static_cast<double>(prose_words) / prose_lines > kMostWordsPerCellLine) {
-    return false;
-  }
+  // Columns of running text side by side are a page set in columns.
+  if (numeric == 0 && prose_like > 0) return false;
   // The columns must share their rows.
-  int rows = 0, aligned = 0;
-  const int tolerance = std::max(table.resolutionY / 25, 4);
-  for (size_t c = 0; c < columns.size(); ++c) {
-    rows = std::max(rows, static_cast<int>(columns[c].tops.size()));
-    for (const int top : columns[c].tops) {
+  const int rows = std::ranges::max(column_rows);
+  int aligned = 0, lines = 0;
+  for (const Column& column : columns) {
+    lines += static_cast<int>(column.tops.size());
+    for (const int top : column.tops) {
       const bool shared = std::ranges::any_of(columns, [&](const Column& other) {
-        return &other != &columns[c] &&
+        return &other != &column &&
                std::ranges::any_of(other.tops, [&](int other_top) { return std::abs(other_top - top) <= tolerance; });
       });
       if (shared) ++aligned;
     }
   }
-  int lines = 0;
-  for (const Column& column : columns) lines += static_cast<int>(column.tops.size());
   // A table has rows in at least two of its columns, and at least three of them: a line of spaced words is a heading.
   const int columns_with_rows =
-      static_cast<int>(std::ranges::count_if(columns, [](const Column& column) { return column.tops.size() >= 2; }));
+      static_cast<int>(std::ranges::count_if(column_rows, [](int column_row_count) { return column_row_count >= 2; }));
   if (rows < kFewestRows || columns_with_rows < 2) return false;
   if (2 * aligned < lines) return false;
+  // Words of running text stand across any gap that its lines happen to leave; those of a table keep clear of the
+  // lines between its columns.
+  int crossings = 0;
+  for (const int x : splitters) {
+    for (const NGCOLSTAT& event : events) {
+      const NGITEM& item = table.Item(event.item);
+      if (item.rect.top < table.headerBottom || !item.IsText() || !Within(item.rect, rect)) continue;
+      if (item.rect.left >= x || item.rect.right <= x) continue;
+      for (const int w : table.WordsOf(event.item)) {
+        const NGWORD& word = table.Word(w);
+        if (word.rect.left < x && word.rect.right > x) ++crossings;
+      }
+    }
+  }
+  if (kMostCrossingShare * crossings > lines) return false;
   // Columns too close together are one column set ragged.
   for (size_t c = 1; c < columns.size(); ++c) {
-    const int gap = columns[c - 1].left - columns[c].right;  // the columns run from right to left
-    if (gap < table.resolutionX / 10) return false;
+    if (columns[c].left - columns[c - 1].right < table.resolutionX / 10) return false;
   }
   return true;
 }
