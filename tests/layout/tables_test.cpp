@@ -364,6 +364,39 @@ TEST_F(Tables, TheRotatedTextPassKeepsTheFirstError) {
   EXPECT_EQ(FindRotatedCells(*page, IMG_NOIMAGE_ERR, cells), IMG_NOIMAGE_ERR);
 }
 
+// The caption of a pleading: the parties on the left, a column of parentheses, and the case on the right.
+PagePainter CaptionPage(const std::string& second_party) {
+  PagePainter painter = PagePainter::A4(300);
+  const std::vector<std::string> left = {"JOHN SMITH,",      "", "Plaintiff,",      "", "v.", "",
+                                         "ACME TOOLS INC.,", "", second_party + "."};
+  for (size_t i = 0; i < left.size(); ++i) {
+    const int baseline = 1000 + static_cast<int>(i) * 60;
+    if (!left[i].empty())
+      painter.Line(left[i] == "Plaintiff," || left[i] == second_party + "." ? 500 : 300, baseline, left[i]);
+    painter.Line(1150, baseline, ")");
+  }
+  painter.Line(1300, 1060, "Case No. 21-0451");
+  painter.Line(1300, 1180, "COMPLAINT FOR DAMAGES");
+  return painter;
+}
+
+TEST_F(Tables, ACaptionOfTwoPartiesBecomesATableOfThreeColumns) {
+  for (const char* party : {"Defendant", "Respondent"}) {
+    auto page = test::RecognisedPage(CaptionPage(party));
+    sts_LegalPleading.Set(true);
+    const RECERR result = FindNonGriddedTables(*page, kAutoPage);
+    sts_LegalPleading.Set(false);
+    ASSERT_EQ(result, REC_OK);
+    int columns = 0;
+    for (const int zone : TableZones(*page)) {
+      int rows = 0, found_columns = 0;
+      page->OCRZone(zone)->table->GetDimensions(&rows, &found_columns);
+      columns = std::max(columns, found_columns);
+    }
+    EXPECT_EQ(columns, std::string(party) == "Defendant" ? 3 : 0) << party;
+  }
+}
+
 TEST_F(Tables, SubtractingRectanglesLeavesTheFreeParts) {
   const RECT a{0, 0, 100, 100};
   EXPECT_EQ(SubtractRect(a, {200, 200, 300, 300}).size(), 1u);

@@ -154,35 +154,21 @@ RECERR BuildCaptionTable(NGTABLE& table) {
   if (plaintiff == kNoIndex || defendant == kNoIndex) return REC_OK;
   const RECT p = table.Item(plaintiff).rect;
   const RECT d = table.Item(defendant).rect;
-  RECT box{std::min(p.left, d.left), p.top - 1, 0, d.bottom + 1};
-  box.right = box.left;
-  for (int i = table.yHead; i != kNoIndex; i = table.Item(i).nextY) {
-    const NGITEM& item = table.Item(i);
-    if (item.IsText() && item.rect.top >= box.top && item.rect.bottom <= box.bottom + table.resolutionY) {
-      box.right = std::max(box.right, item.rect.right);
-    }
-  }
-  // The bottom rule line under the defendant, and the separator between the parties and the case.
-  int separator_left = -1, separator_right = -1;
-  for (const RECLINE& line : table.hLines) {
-    const int y = (line.y1 + line.y2) / 2;
-    if (y > d.bottom && y < d.bottom + table.resolutionY && line.x1 <= d.left && line.x2 >= d.right) {
-      box.bottom = y;
-      box.right = std::max(box.right, line.x2);
-    }
-  }
+  // The separator: an upright rule right of the parties, or else a column of signs beside them.
+  int separator_left = -1, separator_right = -1, separator_top = p.top, separator_bottom = d.bottom;
   for (const RECLINE& line : table.vLines) {
     const int x = (line.x1 + line.x2) / 2;
     if (x > d.right && x < std::min(d.right + 3 * table.resolutionX, 2 * table.imageWidth / 3) && line.y1 <= p.top &&
         line.y2 >= d.bottom) {
       separator_left = separator_right = x;
+      separator_top = line.y1, separator_bottom = line.y2;
     }
   }
   if (separator_left < 0) {
     int best_lines = 0;
     for (int i = table.yHead; i != kNoIndex; i = table.Item(i).nextY) {
       const NGITEM& item = table.Item(i);
-      if (!item.IsText() || item.rect.top < p.top || item.rect.bottom > d.bottom || item.rect.left <= p.right ||
+      if (!item.IsText() || item.rect.bottom < p.top || item.rect.top > d.bottom || item.rect.left <= p.right ||
           3 * item.rect.right > 2 * table.imageWidth || item.letterCount != item.lineCount || item.alphaCount > 0 ||
           item.digitCount > 0 || item.lineCount <= best_lines) {
         continue;
@@ -191,9 +177,24 @@ RECERR BuildCaptionTable(NGTABLE& table) {
       const int least = table.resolutionX / 8;
       const int grow = std::max(0, (least - item.Width() + 1) / 2);
       separator_left = item.rect.left - grow, separator_right = item.rect.right + grow;
+      separator_top = item.rect.top, separator_bottom = item.rect.bottom;
     }
   }
-  if (separator_left < 0 || box.right <= box.left) return REC_OK;
+  if (separator_left < 0) return REC_OK;
+  RECT box{INT32_MAX, std::min(p.top, separator_top) - 1, INT32_MIN,
+           std::min(std::max(d.bottom, separator_bottom) + 1, d.bottom + table.resolutionY / 6)};
+  // A rule under the defendant closes the box.
+  for (const RECLINE& line : table.hLines) {
+    const int y = (line.y1 + line.y2) / 2;
+    if (y > d.bottom && y < d.bottom + table.resolutionY && line.x1 <= d.left && line.x2 >= d.right) box.bottom = y;
+  }
+  for (int i = table.yHead; i != kNoIndex; i = table.Item(i).nextY) {
+    const NGITEM& item = table.Item(i);
+    if (item.kind == kLineNumbers || item.rect.bottom < box.top || item.rect.top > box.bottom) continue;
+    box.left = std::min(box.left, item.rect.left);
+    box.right = std::max(box.right, item.rect.right);
+  }
+  if (box.right <= box.left || separator_left <= box.left || separator_right >= box.right) return REC_OK;
   auto grid =
       ImgNewTable({box.right - box.left, box.bottom - box.top}, {table.resolutionX, table.resolutionY}, kTableCellRoom);
   if (separator_left < separator_right) {
