@@ -67,6 +67,22 @@ RECERR kRecGetOCRCellNameU8(HPAGE hPage, int nZone, int nCell, char** ppName);
 RECERR kRecGetOCRCellNameA(HPAGE hPage, int nZone, int nCell, char** ppName);
 RECERR kRecGetOCRCellNameW(HPAGE hPage, int nZone, int nCell, WCHAR** ppName);
 
+/* Finds the grid of a table user zone, or only its columns. A flow zone becomes a table zone, and with bForce any
+   other zone does too; when only a warning came of the search, the table zone gets a grid of one cell. ZONE_INDEX_ERR
+   for an index that names no user zone. */
+RECERR kRecLocateTable(int sid, HPAGE hPage, int xzone, INTBOOL bForce);
+RECERR kRecLocateTableColumns(int sid, HPAGE hPage, int xzone);
+/* Kernel.Decomp.EnableNonGrid: whether tables without ruling lines are looked for as well. */
+RECERR kRecSetNongriddedTableDetect(int sid, INTBOOL bEnable);
+RECERR kRecGetNongriddedTableDetect(int sid, INTBOOL* pbEnable);
+/* A grid of one cell for a table user zone, in place of any other. */
+RECERR kRecCreateTableInfo(HPAGE hPage, int xZone);
+/* The number of cells, 0 for a zone without a grid, and the description of one cell in the pixels of image iiImg. */
+RECERR kRecGetCellCount(HPAGE hPage, int xZone, int* pnCells);
+RECERR kRecGetOCRCellCount(HPAGE hPage, int xZone, int* pnCells);
+RECERR kRecGetCellInfo(HPAGE hPage, IMAGEINDEX iiImg, int xZone, int CellIndex, CELL_INFO* pCellInfo);
+RECERR kRecGetOCRCellInfo(HPAGE hPage, IMAGEINDEX iiImg, int xZone, int CellIndex, CELL_INFO* pCellInfo);
+
 VELMORA_END_DECLS
 
 #endif

@@ -5,6 +5,7 @@
 #include "api/image_files/image_file_ports.h"
 #include "api/images/preprocessing_ports.h"
 #include "core/ports.h"
+#include "engine/line_removal.h"
 #include "engine/module_store.h"
 #include "engine/zoning_services.h"
 #include "imagefile/loading.h"
@@ -30,6 +31,14 @@ class ModulePreloading final : public ModulePreloadPort {
 
 class ZeltoFrames final : public EngineFramesPort {
   std::vector<RECT> FramesOf(CPage& page) const override { return RodGetEngineFrames(page); }
+};
+
+class ZeltoRuleLineRemoval final : public RuleLineRemovalPort {
+  RECERR RemoveRuleLines(CImage& image, const RECT& area, std::span<const RLINE> predicted,
+                         int min_length) const override {
+    std::vector<RLINE> found;
+    return ZeltoLineRemoval(image, area, 0, predicted, found, min_length);
+  }
 };
 
 class ScratchZoner final : public ScratchZoningPort {
@@ -62,6 +71,8 @@ void InstallPorts() {
   // The combined engines drive the engine wrappers from the recognition layer; a slot that is taken keeps its own.
   ModuleStore().Adopt(std::make_unique<OUlto2W>());
   ModuleStore().Adopt(std::make_unique<OUlto3W>());
+  static constexpr ZeltoRuleLineRemoval zelto_rule_line_removal;
+  InstallRuleLineRemovalPort(&zelto_rule_line_removal);
 }
 
 }  // namespace velmora

@@ -6,10 +6,10 @@
 namespace velmora {
 
 RECERR ZeltoLineRemoval(CImage& image, const RECT& area, unsigned flags, std::span<const RLINE> predicted,
-                        std::vector<RLINE>& found) {
+                        std::vector<RLINE>& found, int min_length) {
   OZelto& zelto = ModuleStore().Zelto();
   const ModuleUse use(zelto);
-  return use ? zelto.ZeltoLineRemoval(image, &area, &found, flags, 0, predicted) : use.Result();
+  return use ? zelto.ZeltoLineRemoval(image, &area, &found, flags, min_length, predicted) : use.Result();
 }
 
 }  // namespace velmora

@@ -6,10 +6,13 @@ namespace velmora {
 namespace {
 
 constinit std::atomic<const EngineFramesPort*> engine_frames = nullptr;
+constinit std::atomic<const RuleLineRemovalPort*> rule_line_removal = nullptr;
 
 }  // namespace
 
 void InstallEngineFramesPort(const EngineFramesPort* port) { engine_frames = port; }
 const EngineFramesPort* EngineFrames() { return engine_frames; }
+void InstallRuleLineRemovalPort(const RuleLineRemovalPort* port) { rule_line_removal = port; }
+const RuleLineRemovalPort* RuleLineRemoval() { return rule_line_removal; }
 
 }  // namespace velmora

@@ -229,5 +229,30 @@ TEST_F(ZoneCalls, TablesAreEditedInPageCoordinates) {
   kRecFree(name);
 }
 
+TEST_F(ZoneCalls, TableCallsRefuseAZoneThatIsNotThereAndReadCellsInPageCoordinates) {
+  EXPECT_EQ(kRecLocateTable(0, page_, 0, false), ZONE_INDEX_ERR);
+  EXPECT_EQ(kRecLocateTableColumns(0, page_, 3), ZONE_INDEX_ERR);
+  AddTable();
+  EXPECT_EQ(kRecLocateTable(0, page_, 1, true), ZONE_INDEX_ERR);
+  int cells = 0;
+  ASSERT_EQ(kRecGetCellCount(page_, -1, &cells), REC_OK);
+  EXPECT_EQ(cells, 2);
+  CELL_INFO cell;
+  ASSERT_EQ(kRecGetCellInfo(page_, II_CURRENT, 0, 0, &cell), REC_OK);
+  EXPECT_EQ(cell.rect.left, 100);
+  EXPECT_EQ(kRecCreateTableInfo(page_, 0), REC_OK);
+  ASSERT_EQ(kRecGetCellCount(page_, 0, &cells), REC_OK);
+  EXPECT_EQ(cells, 1);
+
+  INTBOOL enabled = 0;
+  ASSERT_EQ(kRecSetNongriddedTableDetect(0, 5), REC_OK);
+  ASSERT_EQ(kRecGetNongriddedTableDetect(0, &enabled), REC_OK);
+  EXPECT_EQ(enabled, 1);
+  ASSERT_EQ(kRecSetNongriddedTableDetect(0, 0), REC_OK);
+  ASSERT_EQ(kRecGetNongriddedTableDetect(0, &enabled), REC_OK);
+  EXPECT_EQ(enabled, 0);
+  kRecSetNongriddedTableDetect(0, 1);
+}
+
 }  // namespace
 }  // namespace velmora

@@ -8,6 +8,8 @@
 #include "geometry/rect.h"
 #include "image/image.h"
 #include "layout/decomp/decomp.h"
+#include "layout/page_description.h"
+#include "layout/tables/table_zones.h"
 #include "page/letters/cell_order.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
@@ -81,6 +83,7 @@ RECERR RenderOCRImage(CPage* page, bool /*has_background*/) {
 }
 
 RECERR ZeltoPostProcess(int /*sid*/, CPage* page, bool /*asian*/, bool /*arabic*/, bool /*hebrew*/, int /*options*/) {
+  if (sts_DecompEnableNonGrid) RETURN_IF_FAILED(FindNonGriddedTables(*page, kFindEverything));
   SortLettersByCells(*page);
   SetMakeUpEOFFlags(*page);
   return REC_OK;

@@ -13,9 +13,11 @@
 #include "preprocess/skew/up_down.h"
 
 namespace velmora {
-namespace {
 
 CIntSetting sts_MinLetterNum("Kernel.Img.Deskew.SkewDetect.MinLetterNum", 0, 20);
+
+namespace {
+
 CIntSetting sts_ForceTestRecognition("Kernel.Img.ForceTestRecognition", 0, 0);
 // Once set, it reads 1 after a detection that measured the skew and 1000 after one that failed to.
 INT_THRESHOLD img_deskew_test("img_deskew_test", 0);

@@ -8,8 +8,11 @@
 
 #include "core/tunables/tunable.h"
 #include "imaging/skew/slope.h"
+#include "support/settings/setting.h"
 
 namespace velmora {
+
+extern CIntSetting sts_MinLetterNum;  // Kernel.Img.Deskew.SkewDetect.MinLetterNum
 
 class CImage;
 class CPage;

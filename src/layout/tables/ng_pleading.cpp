@@ -1,0 +1,209 @@
+// Legal pleading paper: the column of line numbers down the margin, and the caption box of the parties.
+#include <velmora/characters.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/tools/trimmed_mean.h"
+#include "layout/tables/ng_analysis.h"
+#include "layout/tables/ng_words.h"
+#include "page/page.h"
+#include "page/table/table.h"
+#include "page/zones/zone.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kNumberLetters = 5;
+constexpr int kMostPitchDispersion = 18;
+constexpr int kTopWords = 6;
+constexpr int kLineOneOffset = 22;  // pixels from the estimated top of line 1 to that of its number
+constexpr int kColumnReach = 22;
+constexpr int kTableCellRoom = 32;
+
+int NumberOf(const NGTABLE& table, const NGWORD& word) {
+  std::u16string digits;
+  for (int i = 0; i < std::min(word.letterCount, kNumberLetters); ++i) {
+    const char16_t code = table.letters[word.firstLetter + i].code;
+    if (!ChrUIsDigit(code)) break;
+    digits.push_back(code);
+  }
+  int value = 0;
+  for (const char16_t digit : digits) value = 10 * value + (digit - u'0');
+  return value;
+}
+
+bool AllDigits(const NGTABLE& table, int item) {
+  for (const int w : table.WordsOf(item)) {
+    const NGWORD& word = table.Word(w);
+    for (int i = 0; i < word.letterCount; ++i) {
+      if (!ChrUIsDigit(table.letters[word.firstLetter + i].code)) return false;
+    }
+  }
+  return true;
+}
+
+RECERR InsertTableZone(NGTABLE& table, const RECT& rect, std::unique_ptr<CTable> grid, bool line_numbers) {
+  CPage& page = *table.page;
+  CZone zone;
+  zone.type = ZT_TABLE;
+  zone.rect = rect;
+  if (!page.InsertOCRZone(page.OCRZoneCount(), zone)) {
+    const RECERR error = LastError();
+    return Failed(error) ? error : MEM_NOMEMORY_ERR;
+  }
+  const int index = page.OCRZoneCount() - 1;
+  page.AttachTable2OCRZone(index, grid.release());
+  if (line_numbers) page.SetOCRZoneZflags(index, kZoneLineNumbers, true);
+  return REC_OK;
+}
+
+}  // namespace
+
+RECERR FindPleadingLineNumbers(NGTABLE& table) {
+  int best = kNoIndex, best_run = 0, best_pitch = 0;
+  CMean best_pitches;
+  for (int i = table.yHead; i != kNoIndex; i = table.Item(i).nextY) {
+    NGITEM& item = table.Item(i);
+    if (!item.IsText() || !item.IsNumeric() || 4 * item.rect.right > table.imageWidth) continue;
+    CMean pitches;
+    int run = 0, steps = 0, previous_step = 0;
+    std::vector<std::pair<int, int>> seen;  // number and top of each word
+    for (const int w : table.WordsOf(i)) {
+      NGWORD& word = table.Word(w);
+      word.number = NumberOf(table, word);
+      if (!seen.empty()) {
+        const int step = word.number - seen.back().first;
+        if (step > 0 && step == previous_step) {
+          if (run == 0) {
+            run = 1;
+            steps = step;
+            pitches.Add((seen.back().second - seen[seen.size() - 2].second) / step);
+          }
+          ++run;
+          steps += step;
+          pitches.Add((word.rect.top - seen.back().second) / step);
+        }
+        previous_step = step;
+      }
+      seen.emplace_back(word.number, word.rect.top);
+    }
+    item.mergeMark = run;
+    item.stepSum = steps;
+    if (run <= best_run) continue;
+    int dispersion = 0, used = 0;
+    const int mean = pitches.GetDisp(50, 1, 0, 1, dispersion, used);
+    if (dispersion < std::min(mean / 4, kMostPitchDispersion)) {
+      best = i, best_run = run, best_pitch = mean, best_pitches = pitches;
+    }
+  }
+  if (best == kNoIndex || best_pitch <= 0 || best_run <= 1 || table.Item(best).stepSum % best_run != 0) return REC_OK;
+  // The top of line 1, from the first few numbers.
+  int top = -1;
+  CMean tops;
+  int taken = 0;
+  for (const int w : table.WordsOf(best)) {
+    const NGWORD& word = table.Word(w);
+    if (taken == 0 && word.number == 1 && word.letterCount == 1) {
+      top = word.rect.top;
+      break;
+    }
+    tops.Add(word.rect.top - (word.number - 1) * best_pitch);
+    if (++taken >= kTopWords) break;
+  }
+  if (top < 0) top = tops.Get(0, 1, 33, 1) - kLineOneOffset;
+  if (top < 0) return REC_OK;
+  NGITEM& column = table.Item(best);
+  column.kind = kLineNumbers;
+  column.rect.top = top;
+  if (!AllDigits(table, best) && (column.align & kAlignRight)) column.rect.right = column.avgRight;
+  for (int i = table.yHead; i != kNoIndex; i = table.Item(i).nextY) {
+    NGITEM& item = table.Item(i);
+    if (i == best || !item.IsText() || !item.IsNumeric() || 4 * item.rect.right > table.imageWidth) continue;
+    if (!AllDigits(table, i) || item.lineCount != item.wordCount) continue;
+    NGITEM& numbers = table.Item(best);
+    if (item.rect.left > numbers.rect.right + kColumnReach || item.rect.right < numbers.rect.left - kColumnReach) {
+      continue;
+    }
+    item.kind = kLineNumbers;
+    numbers.rect.left = std::min(numbers.rect.left, item.rect.left);
+    numbers.rect.right = std::max(numbers.rect.right, item.rect.right);
+    if (item.rect.top < numbers.rect.top) {
+      numbers.rect.top = item.rect.top;
+    } else {
+      numbers.rect.bottom = std::max(numbers.rect.bottom, item.rect.bottom);
+    }
+  }
+  const RECT rect = table.Item(best).rect;
+  if (best_pitches.Count() > 2 || 10 * (rect.bottom - rect.top) >= 6 * table.imageHeight) {
+    auto grid = ImgNewTable({rect.right - rect.left, rect.bottom - rect.top}, {table.resolutionX, table.resolutionY},
+                            kTableCellRoom);
+    return InsertTableZone(table, rect, std::move(grid), true);
+  }
+  return REC_OK;
+}
+
+RECERR BuildCaptionTable(NGTABLE& table) {
+  int plaintiff = kNoIndex, defendant = kNoIndex;
+  for (int i = table.yHead; i != kNoIndex; i = table.Item(i).nextY) {
+    if (table.Item(i).kind == kPlaintiffBlock && plaintiff == kNoIndex) plaintiff = i;
+    if (table.Item(i).kind == kDefendantBlock) defendant = i;
+  }
+  if (plaintiff == kNoIndex || defendant == kNoIndex) return REC_OK;
+  const RECT p = table.Item(plaintiff).rect;
+  const RECT d = table.Item(defendant).rect;
+  // The separator: an upright rule right of the parties, or else a column of signs beside them.
+  int separator_left = -1, separator_right = -1, separator_top = p.top, separator_bottom = d.bottom;
+  for (const RECLINE& line : table.vLines) {
+    const int x = (line.x1 + line.x2) / 2;
+    if (x > d.right && x < std::min(d.right + 3 * table.resolutionX, 2 * table.imageWidth / 3) && line.y1 <= p.top &&
+        line.y2 >= d.bottom) {
+      separator_left = separator_right = x;
+      separator_top = line.y1, separator_bottom = line.y2;
+    }
+  }
+  if (separator_left < 0) {
+    int best_lines = 0;
+    for (int i = table.yHead; i != kNoIndex; i = table.Item(i).nextY) {
+      const NGITEM& item = table.Item(i);
+      if (!item.IsText() || item.rect.bottom < p.top || item.rect.top > d.bottom || item.rect.left <= p.right ||
+          3 * item.rect.right > 2 * table.imageWidth || item.letterCount != item.lineCount || item.alphaCount > 0 ||
+          item.digitCount > 0 || item.lineCount <= best_lines) {
+        continue;
+      }
+      best_lines = item.lineCount;
+      const int least = table.resolutionX / 8;
+      const int grow = std::max(0, (least - item.Width() + 1) / 2);
+      separator_left = item.rect.left - grow, separator_right = item.rect.right + grow;
+      separator_top = item.rect.top, separator_bottom = item.rect.bottom;
+    }
+  }
+  if (separator_left < 0) return REC_OK;
+  RECT box{INT32_MAX, std::min(p.top, separator_top) - 1, INT32_MIN,
+           std::min(std::max(d.bottom, separator_bottom) + 1, d.bottom + table.resolutionY / 6)};
+  // A rule under the defendant closes the box.
+  for (const RECLINE& line : table.hLines) {
+    const int y = (line.y1 + line.y2) / 2;
+    if (y > d.bottom && y < d.bottom + table.resolutionY && line.x1 <= d.left && line.x2 >= d.right) box.bottom = y;
+  }
+  for (int i = table.yHead; i != kNoIndex; i = table.Item(i).nextY) {
+    const NGITEM& item = table.Item(i);
+    if (item.kind == kLineNumbers || item.rect.bottom < box.top || item.rect.top > box.bottom) continue;
+    box.left = std::min(box.left, item.rect.left);
+    box.right = std::max(box.right, item.rect.right);
+  }
+  if (box.right <= box.left || separator_left <= box.left || separator_right >= box.right) return REC_OK;
+  auto grid =
+      ImgNewTable({box.right - box.left, box.bottom - box.top}, {table.resolutionX, table.resolutionY}, kTableCellRoom);
+  if (separator_left < separator_right) {
+    grid->SplitCells(true, separator_left - box.left, {});
+    grid->SplitCells(true, separator_right - box.left, {});
+  } else {
+    grid->SplitCells(true, separator_left - box.left, {1, LS_SOLID});
+  }
+  return InsertTableZone(table, box, std::move(grid), false);
+}
+
+}  // namespace velmora

@@ -1,0 +1,435 @@
+// The column splitters of a table without full ruling, and the check that its columns make a table.
+#include <velmora/characters.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/tools/trimmed_mean.h"
+#include "layout/tables/ng_analysis.h"
+#include "layout/tables/ng_words.h"
+#include "page/table/table.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kFewestRows = 3;
+constexpr int kMostWordsPerCellRow = 3;
+constexpr int kMostCrossingShare = 10;  // one word in this many lines may run across a column's edge
+
+CellLine LineOf(const RECLINE& line) { return {static_cast<uint8_t>(line.width & 0xFF), line.style}; }
+constexpr CellLine kTextSplitter{1, LS_NO};
+
+int EighthInch(int resolution) { return static_cast<int>(std::lround(resolution * 0.125)); }
+
+}  // namespace
+
+void SetLineSplitters(NGTABLE& table, CTable& grid, std::span<NGCOLSTAT> events, const RECT& rect, int& min_gap,
+                      std::vector<int>& splitters) {
+  splitters.clear();
+  min_gap = 0;
+  const int snap = EighthInch(table.resolutionX) / 2;
+  const int inset = table.resolutionY / 8;
+  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  int64_t gap_sum = 0;
+  int gap_count = 0, smallest = INT32_MAX;
+  size_t event = 0;
+  auto walk = table.vLines.rbegin();
+  while (walk != table.vLines.rend()) {
+    const RECLINE& line = *walk;
+    if (std::min(line.x1, line.x2) > rect.right) break;
+    const int overlap =
+        std::min(line.y2, static_cast<int>(rect.bottom)) - std::max(line.y1, static_cast<int>(rect.top));
+    if (std::max(line.x1, line.x2) < rect.left || overlap < table.resolutionY / 4) {
+      ++walk;
+      continue;
+    }
+    // A group of lines close together, such as a double rule.
+    double sum = MiddleUp(line.x1, line.x2);
+    int count = 1, top = line.y1, bottom = line.y2;
+    const RECLINE& first = line;
+    ++walk;
+    while (walk != table.vLines.rend()) {
+      const RECLINE& next = *walk;
+      const int overlap_next =
+          std::min(next.y2, static_cast<int>(rect.bottom)) - std::max(next.y1, static_cast<int>(rect.top));
+      if (std::max(next.x1, next.x2) < rect.left || overlap_next < table.resolutionY / 4) {
+        ++walk;
+        continue;
+      }
+      if (MiddleUp(next.x1, next.x2) > sum / count + snap) break;
+      sum += MiddleUp(next.x1, next.x2), ++count;
+      top = std::min(top, next.y1), bottom = std::max(bottom, next.y2);
+      ++walk;
+    }
+    int x = static_cast<int>(sum / count) - rect.left;
+    if (x > inset && x < width - inset && top < table.headerBottom - inset) ++table.vLinesIntoHeader;
+    if (table.zoneGiven) {
+      if (x <= snap) x = 0;
+      if (x >= width - snap) x = width;
+    }
+    while (event < events.size() && table.Item(events[event].item).rect.left <= x + rect.left - 3) ++event;
+    if (event < events.size() && events[event].gap > 0) {
+      gap_sum += events[event].gap, ++gap_count;
+      smallest = std::min(smallest, events[event].gap);
+    }
+    const bool on_edge = x <= 0 || x >= width;
+    const bool split = !on_edge && Split(grid.SplitCells(true, x, LineOf(first)));
+    if (on_edge || split) {
+      if (event < events.size()) {
+        events[event].splitX = std::max(x, 1);
+        events[event].splitExtent =
+            std::min(bottom, static_cast<int>(rect.bottom)) - std::max(top, static_cast<int>(rect.top));
+      }
+      splitters.push_back(std::max(x, 1));
+    } else {
+      splitters.push_back(-std::max(x, 1));
+    }
+  }
+  (void)height;
+  if (gap_count > 0) {
+    const int average = static_cast<int>(gap_sum / gap_count);
+    min_gap = std::max(smallest - (average - smallest) / 4, 3 * smallest / 4);
+  }
+}
+
+int FindLineEndBetween(const NGTABLE& table, int a, int b, const RECT& rect, int span_first, int span_last) {
+  const int low = std::min(a, b), high = std::max(a, b);
+  for (auto it = table.hLines.rbegin(); it != table.hLines.rend(); ++it) {
+    if (it->y1 < rect.top) continue;
+    if (it->y1 > rect.bottom) break;
+    for (const int x : {it->x1, it->x2}) {
+      if (x >= low && x <= high) return x;
+    }
+  }
+  if (span_first >= 0) {
+    for (auto it = table.hLines.rbegin(); it != table.hLines.rend(); ++it) {
+      if (it->y1 < rect.top) continue;
+      if (it->y1 > rect.bottom) break;
+      if (it->x1 < low && it->x2 > high && it->x1 >= span_first && it->x1 <= span_last) return it->x1;
+    }
+  }
+  return -1;
+}
+
+void SetVSplitter(NGTABLE& table, CTable& grid, std::span<NGCOLSTAT> events, std::span<const NGCOLSTAT> header_events,
+                  std::vector<int>& splitters, const RECT& rect, int min_gap) {
+  const int n = static_cast<int>(events.size());
+  if (n < 2) {
+    if (n == 1) events[0].splitX = -1;
+    return;
+  }
+  CMean gaps, line_starts, text_starts, text_start_lines, all_starts;
+  int short_lines = 0, line_events = 0, depth_sum = 0, line_start_count = 0, text_start_count = 0;
+  int active_lines = 0, active_height = 0, largest_height = 0;
+  for (int k = n - 1; k >= 1; --k) {
+    NGCOLSTAT& event = events[k];
+    active_lines = std::max(active_lines, event.lines + event.otherLines);
+    active_height = std::max(active_height, event.stacked + event.height);
+    largest_height = std::max(largest_height, active_height);
+    if (event.splitX > 0) {
+      if (2 * event.splitExtent < active_height) ++short_lines, event.splitExtent = 0;
+      ++line_events;
+      depth_sum += event.depth;
+    }
+    if (event.depth < 2) {
+      if (event.gap > 0) gaps.Add(event.gap);
+      const int distance = table.Item(event.item).rect.left - event.reach;
+      if (event.splitX > 0) {
+        line_starts.Add(distance), ++line_start_count;
+      } else {
+        text_starts.Add(distance), text_start_lines.Add(active_lines), ++text_start_count;
+      }
+      all_starts.Add(active_lines);
+      active_lines = active_height = 0;
+    }
+  }
+  const int height = rect.bottom - rect.top;
+  const bool lines_explain_few =
+      line_start_count == 0 ||
+      ((2 * short_lines >= line_start_count || text_start_count > 2 || line_start_count < 2 * text_start_count) &&
+       (line_events == 0 || 2 * short_lines >= line_events || text_start_count > 2 ||
+        line_events < 2 * text_start_count || depth_sum > 2 * line_events));
+  // Without rule lines every clean start is a text column; with them, text starts beyond the lines' own need a gap far
+  // narrower than the lines' to count.
+  const bool not_too_many = line_start_count == 0 || text_start_count <= line_start_count + 1 ||
+                            (text_starts.Get(0, 0) > 0 && line_starts.Get(0, 0) > 20 * text_starts.Get(0, 0));
+  const bool enough = line_start_count < 2 || text_start_count >= 3 * line_start_count ||
+                      height / 10 <= largest_height || height / 10 <= 30 * text_start_lines.Get(0, 0);
+  const bool place =
+      (text_start_count <= line_start_count - short_lines && short_lines > 2 && 2 * short_lines > line_start_count) ||
+      (line_start_count > 0 && text_start_count > 0 && line_starts.Get(0, 0) / 2 < text_starts.Get(0, 0) &&
+       0.7 * all_starts.Get(0, 0) < text_start_lines.Get(0, 0)) ||
+      (lines_explain_few && not_too_many && enough);
+  if (!place) {
+    events[0].splitX = -1;
+    return;
+  }
+  int line_minimum, other_maximum, gap_threshold;
+  const bool no_clean_starts = text_start_count + line_start_count == 0;
+  if (no_clean_starts && table.zoneGiven) {
+    for (const NGCOLSTAT& event : events) all_starts.Add(event.lines);
+    line_minimum = all_starts.Get(50, 1, 25, 1);
+    other_maximum = all_starts.Get(25, 1, 25, 1);
+    gap_threshold = 0;
+  } else {
+    const int smallest_start = all_starts.Get(0, 0, 99, 1);
+    line_minimum = ((all_starts.Get(0, 0, 66, 1) + smallest_start) / 3) & ~1;
+    other_maximum = std::min(smallest_start / 3, 6);
+    const int g = gaps.Get(0, 0, 50, 1), s = gaps.Get(0, 0, 99, 1);
+    const int e = EighthInch(table.resolutionX);
+    if (2 * s >= g) {
+      gap_threshold = static_cast<int>(0.7 * s);
+    } else if (s < e) {
+      gap_threshold = g / 2;
+    } else {
+      gap_threshold = static_cast<int>(0.7 * s);
+    }
+    if (min_gap > 0 && min_gap < gap_threshold) gap_threshold = min_gap;
+  }
+  const int width = rect.right - rect.left;
+  int letters = 0, alpha = 0, most_lines = 0;
+  int letters_since_start = 0, alpha_since_start = 0;
+  for (int k = n - 1; k >= 1; --k) {
+    NGCOLSTAT& event = events[k];
+    const NGITEM& item = table.Item(event.item);
+    if (event.splitX > 0 && event.splitExtent > 0) {
+      letters = alpha = 0;
+      continue;
+    }
+    letters += item.letterCount, alpha += item.alphaCount;
+    letters_since_start += item.letterCount, alpha_since_start += item.alphaCount;
+    most_lines = std::max(most_lines, event.lines + event.otherLines);
+    bool candidate;
+    if (no_clean_starts && table.zoneGiven) {
+      candidate =
+          event.otherLines <= other_maximum && item.IsNumeric() && event.lines >= line_minimum && event.depth < 4;
+    } else if (event.depth == 1) {
+      candidate = true;
+    } else {
+      candidate = (most_lines >= line_minimum && event.otherLines <= other_maximum &&
+                   2 * event.otherLines <= 3 * (event.depth - 1)) ||
+                  (event.depth == 2 && event.otherLines <= 2 && event.otherLines <= other_maximum &&
+                   most_lines >= line_minimum);
+    }
+    if (!candidate) continue;
+    const int e = EighthInch(table.resolutionX);
+    bool takes = event.gap >= gap_threshold && event.gap > 0;
+    if (!takes && event.gap > 0) {
+      takes = (5 * event.lines > 4 * most_lines && 5 * event.gap >= 4 * e && alpha_since_start == 0) ||
+              (4 * alpha <= letters && gaps.Count() < 2);
+    }
+    if (event.depth < 2) letters_since_start = alpha_since_start = 0;
+    if (!takes) continue;
+    // The splitter goes to a rule line's end in the gap, to the header's column start, or midway.
+    const int left = item.rect.left;
+    int header_left = -1;
+    for (const NGCOLSTAT& header : header_events) {
+      const int hl = table.Item(header.item).rect.left;
+      if (hl <= left) header_left = hl;
+    }
+    int x = FindLineEndBetween(table, event.reach, left, rect);
+    if (x < 0 && header_left > event.reach && header_left <= left) x = header_left;
+    if (x < 0) x = (event.reach + left) / 2;
+    const int relative = x - rect.left;
+    if (relative <= 0 || relative >= width) continue;
+    for (int& entry : splitters) {
+      if (entry > 0 && std::abs(entry - relative) <= 1) {
+        grid.DeleteVSplitter(entry, 0, height);
+        entry = -entry;
+      }
+    }
+    if (Split(grid.SplitCells(true, relative, kTextSplitter))) {
+      event.splitX = -relative;
+      letters = alpha = 0;
+      most_lines = 0;
+    } else {
+      event.splitX = 0;
+    }
+  }
+  // Dashed rule lines that run across a column gap below the header.
+  for (const RECLINE& line : table.thirdLines) {
+    const int y = (line.y1 + line.y2) / 2;
+    if (y < table.headerBottom || y > rect.bottom) continue;
+    for (int k = 1; k < n; ++k) {
+      const int x = -events[k].splitX + rect.left;
+      if (events[k].splitX < 0 && line.x1 < x - table.resolutionX / 8 && line.x2 > x + table.resolutionX / 8) {
+        ++table.linesAcrossGaps;
+      }
+    }
+  }
+  events[0].splitX = -1;
+}
+
+bool CheckTable(const NGTABLE& table, std::span<const NGCOLSTAT> events, const RECT& rect) {
+  struct Column {
+    int letters = 0, alpha = 0, digits = 0, points = 0, words = 0, lines = 0, blocks = 0;
+    int left = INT32_MAX, right = INT32_MIN;
+    std::vector<int> tops;
+  };
+  // The columns lie between the splitters, whichever event placed them.
+  std::vector<int> splitters;
+  for (size_t k = 1; k < events.size(); ++k) {
+    if (events[k].splitX != 0) splitters.push_back(rect.left + std::abs(events[k].splitX));
+  }
+  std::ranges::sort(splitters);
+  std::vector<Column> columns(splitters.size() + 1);
+  for (const NGCOLSTAT& event : events) {
+    const NGITEM& item = table.Item(event.item);
+    if (item.rect.top < table.headerBottom || !item.IsText() || !Within(item.rect, rect)) continue;
+    const auto index = std::ranges::upper_bound(splitters, static_cast<int>(item.rect.left)) - splitters.begin();
+    Column& column = columns[index];
+    column.letters += item.letterCount, column.alpha += item.alphaCount, column.digits += item.digitCount;
+    column.points += item.pointCount, column.words += item.wordCount, column.lines += item.lineCount;
+    ++column.blocks;
+    column.left = std::min(column.left, static_cast<int>(item.rect.left));
+    column.right = std::max(column.right, static_cast<int>(item.rect.right));
+    bool line_start = true;
+    for (const int w : table.WordsOf(event.item)) {
+      const NGWORD& word = table.Word(w);
+      if (line_start) column.tops.push_back(word.rect.top);
+      line_start = (word.flags & NGWORD::kLineEnd) != 0;
+    }
+  }
+  std::erase_if(columns, [](const Column& column) { return column.blocks == 0; });
+  if (columns.size() < 2) return false;
+  // A column has as many rows as distinct line tops.
+  const int tolerance = std::max(table.resolutionY / 25, 4);
+  std::vector<int> column_rows;
+  for (Column& column : columns) {
+    std::ranges::sort(column.tops);
+    int distinct = 0;
+    for (size_t i = 0; i < column.tops.size(); ++i) {
+      if (i == 0 || column.tops[i] - column.tops[i - 1] > tolerance) ++distinct;
+    }
+    column_rows.push_back(distinct);
+  }
+  int textual = 0, numeric = 0, symbols = 0, prose_like = 0;
+  for (size_t c = 0; c < columns.size(); ++c) {
+    const Column& column = columns[c];
+    if (column.alpha > column.letters / 4) {
+      ++textual;
+      // Lines of running text hold many words; the cells of a table hold few.
+      if (column.words > kMostWordsPerCellRow * column_rows[c]) ++prose_like;
+    } else {
+      ++numeric;
+      if (column.alpha + column.digits + column.points == 0) ++symbols;
+    }
+  }
+  // Columns of nothing but signs, with no more text columns than those, are decoration.
+  if (numeric > 0 && numeric == symbols && textual - 1 <= symbols) return false;
+  // Columns of running text side by side are a page set in columns.
+  if (numeric == 0 && prose_like > 0) return false;
+  // The columns must share their rows.
+  const int rows = std::ranges::max(column_rows);
+  int aligned = 0, lines = 0;
+  for (const Column& column : columns) {
+    lines += static_cast<int>(column.tops.size());
+    for (const int top : column.tops) {
+      const bool shared = std::ranges::any_of(columns, [&](const Column& other) {
+        return &other != &column &&
+               std::ranges::any_of(other.tops, [&](int other_top) { return std::abs(other_top - top) <= tolerance; });
+      });
+      if (shared) ++aligned;
+    }
+  }
+  // A table has rows in at least two of its columns, and at least three of them: a line of spaced words is a heading.
+  const int columns_with_rows =
+      static_cast<int>(std::ranges::count_if(column_rows, [](int column_row_count) { return column_row_count >= 2; }));
+  if (rows < kFewestRows || columns_with_rows < 2) return false;
+  if (2 * aligned < lines) return false;
+  // Words of running text stand across any gap that its lines happen to leave; those of a table keep clear of the
+  // lines between its columns.
+  int crossings = 0;
+  for (const int x : splitters) {
+    for (const NGCOLSTAT& event : events) {
+      const NGITEM& item = table.Item(event.item);
+      if (item.rect.top < table.headerBottom || !item.IsText() || !Within(item.rect, rect)) continue;
+      if (item.rect.left >= x || item.rect.right <= x) continue;
+      for (const int w : table.WordsOf(event.item)) {
+        const NGWORD& word = table.Word(w);
+        if (word.rect.left < x && word.rect.right > x) ++crossings;
+      }
+    }
+  }
+  if (kMostCrossingShare * crossings > lines) return false;
+  // Columns too close together are one column set ragged.
+  for (size_t c = 1; c < columns.size(); ++c) {
+    if (columns[c].left - columns[c - 1].right < table.resolutionX / 10) return false;
+  }
+  return true;
+}
+
+void ReplaceLineSplitters(NGTABLE& table, CTable& grid, const RECT& rect, std::span<const int> splitters) {
+  if (splitters.empty()) return;
+  const int height = rect.bottom - rect.top;
+  const int reach = table.resolutionX / 12, band = table.resolutionX / 24, inset = table.resolutionY / 24;
+  for (const int entry : splitters) {
+    if (entry > 0) grid.DeleteVSplitter(entry, 0, height);
+  }
+  for (const int entry : splitters) {
+    const int a = std::abs(entry);
+    for (const RECLINE& line : table.vLines) {
+      const int x = MiddleUp(line.x1, line.x2) - rect.left;
+      if (std::abs(x - a) > reach) continue;
+      const int top = std::max(line.y1 - static_cast<int>(rect.top), 0);
+      const int bottom = std::min(line.y2 - static_cast<int>(rect.top), height);
+      if (bottom - top < reach) continue;
+      const int from = table.headerLineStyle == LS_OTHER && table.vLinesIntoHeader == 0 &&
+                               std::abs(line.y1 - table.headerBottom) <= inset
+                           ? 0
+                           : top + inset;
+      grid.SelectCells({a - band, from, a + band, bottom - inset}, false);
+      grid.SplitCells(true, a, LineOf(line));
+      grid.EndSelection();
+    }
+  }
+}
+
+void RemoveSplittersThroughWords(NGTABLE& table, CTable& grid, std::span<const NGCOLSTAT> events, const RECT& rect) {
+  if (events.size() < 2) return;
+  const int d = table.resolutionX / 20;
+  for (size_t k = 1; k < events.size(); ++k) {
+    if (events[k].splitX >= 0) continue;
+    const int x = -events[k].splitX + rect.left;
+    for (int i = table.xHead; i != kNoIndex; i = table.Item(i).nextX) {
+      const NGITEM& item = table.Item(i);
+      if (item.rect.left > x - d) break;
+      if (item.rect.bottom < rect.top || item.rect.top > rect.bottom || item.rect.right < x + d) continue;
+      grid.DeleteVSplitter(x - rect.left, item.rect.top + 1 - rect.top, item.rect.bottom - 1 - rect.top);
+    }
+  }
+}
+
+bool NeedsCellBuild(const NGTABLE& table, std::span<const NGCOLSTAT> events, int split_count) {
+  if (split_count < 2 && !(split_count == 1 && table.zoneGiven)) return true;
+  int numeric_lines = 0, textual_lines = 0, column_lines = 0, column_letters = 0, column_alpha = 0;
+  int numeric_columns_lines = 0, textual_columns_lines = 0;
+  bool numeric_columns = false;
+  for (int k = static_cast<int>(events.size()) - 1; k >= 0; --k) {
+    const NGCOLSTAT& event = events[k];
+    const NGITEM& item = table.Item(event.item);
+    if (item.IsNumeric()) {
+      numeric_lines = std::max(numeric_lines, event.lines);
+    } else {
+      textual_lines = std::max(textual_lines, event.lines);
+    }
+    column_lines = std::max(column_lines, event.lines + event.otherLines);
+    column_letters += item.letterCount, column_alpha += item.alphaCount;
+    if (event.splitX != 0 || k == 0) {
+      if (column_alpha > column_letters / 4) {
+        textual_columns_lines = std::max(textual_columns_lines, column_lines);
+      } else {
+        numeric_columns = true;
+        numeric_columns_lines = std::max(numeric_columns_lines, column_lines);
+      }
+      column_lines = column_letters = column_alpha = 0;
+    }
+  }
+  if (numeric_columns) return 2 * numeric_columns_lines >= 3 * split_count || 7 * numeric_lines > 8 * split_count;
+  const bool small = textual_lines <= split_count || textual_columns_lines / 2 <= split_count;
+  if (table.pageIsOneTable) return !small;
+  if (table.zoneGiven && (split_count > 2 || (textual_columns_lines + 1) / 4 <= split_count)) return false;
+  return !small;
+}
+
+}  // namespace velmora

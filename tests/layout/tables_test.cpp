@@ -1,0 +1,418 @@
+// Tables without ruling, found from the letters of drawn pages whose truth is known.
+#include <gtest/gtest.h>
+#include <velmora/output.h>
+#include <velmora/recognition.h>
+#include <velmora/zoning.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/settings/keys/layout.h"
+#include "image/image.h"
+#include "layout/decomp/decomp.h"
+#include "layout/page_description.h"
+#include "layout/tables/ng_search.h"
+#include "layout/tables/table_zones.h"
+#include "page/letters/cell_order.h"
+#include "page/letters/letter_store.h"
+#include "page/page.h"
+#include "page/page_flags.h"
+#include "page/table/table.h"
+#include "page/zones/zone.h"
+#include "tests/support/hand_letters.h"
+#include "tests/support/images.h"
+#include "tests/support/layouts.h"
+#include "tests/support/library.h"
+#include "tests/support/temp_folder.h"
+
+namespace velmora {
+namespace {
+
+using test::PagePainter;
+using test::TextStyle;
+
+constexpr unsigned kAutoPage = LZ_COLUMN_AUTO | LZ_TABLE_AUTO | LZ_GRAPHICS_AUTO;
+
+// Gives each letter the OCR zone that holds its centre, keeping the letters in zone order.
+void PutLettersIntoZones(CPage& page) {
+  std::vector<LETTER> letters(page.GetLetters().begin(), page.GetLetters().end());
+  for (LETTER& letter : letters) {
+    const RECT box{letter.left, letter.top, Right(letter), Bottom(letter)};
+    letter.zone = static_cast<uint16_t>(std::max(0, test::ZoneOf(page, box)));
+    letter.layout &= ~POS_ZONE_END;
+  }
+  std::ranges::stable_sort(letters, {}, &LETTER::zone);
+  for (size_t i = 0; i < letters.size(); ++i) {
+    if (i + 1 == letters.size() || letters[i + 1].zone != letters[i].zone)
+      letters[i].layout |= POS_ZONE_END | POS_LINE_END;
+  }
+  page.GetLetters().Attach(std::move(letters));
+}
+
+// A table drawn without rules: the text of each cell, row by row.
+struct DrawnTable {
+  RECT area{};
+  std::vector<std::vector<std::string>> cells;
+  int Rows() const { return static_cast<int>(cells.size()); }
+  int Columns() const { return static_cast<int>(cells.front().size()); }
+};
+
+std::string CellText(std::mt19937& random, int column) {
+  static const char* kNames[] = {"Oak", "Birch panel", "Cedar", "Maple board", "Pine", "Walnut",
+                                 "Ash", "Elm beam",    "Larch", "Spruce",      "Yew",  "Beech strip"};
+  if (column == 0) return kNames[random() % std::size(kNames)];
+  switch (random() % 3) {
+    case 0: return std::to_string(100 + random() % 9000);
+    case 1: return std::to_string(random() % 90 + 10) + "." + std::to_string(random() % 90 + 10);
+    default: return std::to_string(random() % 9 + 1) + "," + std::to_string(100 + random() % 900);
+  }
+}
+
+DrawnTable DrawUnruledTable(PagePainter& painter, POINT origin, int rows, int columns, unsigned seed,
+                            const TextStyle& style = {}) {
+  std::mt19937 random(seed);
+  DrawnTable table;
+  const int dpi = painter.Dpi();
+  const int first_width = 2 * dpi, column_width = 5 * dpi / 4, pitch = dpi / 3;
+  for (int row = 0; row < rows; ++row) {
+    std::vector<std::string> texts;
+    for (int column = 0; column < columns; ++column) {
+      const std::string text = CellText(random, column);
+      const int left = origin.x + (column == 0 ? 0 : first_width + (column - 1) * column_width);
+      painter.Line(left, origin.y + row * pitch + pitch, text, style);
+      texts.push_back(text);
+    }
+    table.cells.push_back(texts);
+  }
+  table.area = {origin.x, origin.y, origin.x + first_width + (columns - 1) * column_width, origin.y + rows * pitch};
+  return table;
+}
+
+// Tables of other fonts, sizes, widths and alignments, some under a row of column titles.
+DrawnTable DrawVariedTable(PagePainter& painter, POINT origin, unsigned seed) {
+  static const char* kFonts[] = {"LiberationSerif-Regular", "LiberationSans-Regular", "LiberationMono-Regular"};
+  static const char* kTitles[] = {"Kind", "Stock", "Price", "Weight", "Count", "Share"};
+  std::mt19937 random(seed);
+  const TextStyle style{.font = kFonts[seed % 3], .points = 9.0 + random() % 4};
+  const int dpi = painter.Dpi();
+  const int rows = 4 + static_cast<int>(random() % 6), columns = 2 + static_cast<int>(random() % 4);
+  const bool titled = random() % 2 == 0, right_aligned = random() % 2 == 0;
+  // At most five columns, which stay on the page.
+  const int first_width = 7 * dpi / 4, column_width = dpi + static_cast<int>(random() % (dpi / 4));
+  const int pitch = static_cast<int>(style.points * dpi / 72 * 1.6);
+  DrawnTable table;
+  for (int row = 0; row < rows + (titled ? 1 : 0); ++row) {
+    std::vector<std::string> texts;
+    for (int column = 0; column < columns; ++column) {
+      const std::string text = titled && row == 0 ? kTitles[(column + seed) % 6] : CellText(random, column);
+      int left = origin.x + (column == 0 ? 0 : first_width + (column - 1) * column_width);
+      if (right_aligned && column > 0) left += column_width * 3 / 4 - painter.TextWidth(text, style);
+      painter.Line(left, origin.y + (row + 1) * pitch, text, style);
+      texts.push_back(text);
+    }
+    table.cells.push_back(texts);
+  }
+  table.area = {origin.x, origin.y, origin.x + first_width + (columns - 1) * column_width,
+                origin.y + static_cast<int>(table.cells.size()) * pitch};
+  return table;
+}
+
+class Tables : public testing::Test {
+ protected:
+  test::StartedLibrary library_;
+};
+
+std::vector<int> TableZones(const CPage& page) {
+  std::vector<int> zones;
+  for (int i = 0; i < page.OCRZoneCount(); ++i) {
+    if (page.OCRZone(i)->type == ZT_TABLE && page.OCRZone(i)->table) zones.push_back(i);
+  }
+  return zones;
+}
+
+std::string ReadCell(CPage& page, int zone, int cell) {
+  char* text = nullptr;
+  int length = 0;
+  if (kRecGetOCRTableCellTextU8(0, page.Handle(), zone, cell, &text, &length) != REC_OK || !text) return {};
+  std::string result(text, length);
+  kRecFree(text);
+  while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == ' ')) result.pop_back();
+  return result;
+}
+
+TEST_F(Tables, DrawnUnruledTablesGetTheirGridAndCellTexts) {
+  int tables = 0, exact = 0, cells = 0, right = 0;
+  for (unsigned seed = 1; seed <= 100; ++seed) {
+    PagePainter painter = PagePainter::A4(300);
+    painter.Line(300, 450, "Quarterly stock of the timber yard", {.points = 16});
+    const DrawnTable truth = DrawVariedTable(painter, {200, 700}, seed);
+    auto page = test::RecognisedPage(painter);
+    ASSERT_EQ(FindNonGriddedTables(*page, kAutoPage), REC_OK);
+    ++tables;
+    const std::vector<int> zones = TableZones(*page);
+    if (zones.size() != 1) continue;
+    CTable& grid = *page->OCRZone(zones[0])->table;
+    int found_rows = 0, found_columns = 0;
+    grid.GetDimensions(&found_rows, &found_columns);
+    if (found_rows == truth.Rows() && found_columns == truth.Columns()) ++exact;
+    ASSERT_TRUE(SortLettersByCells(*page));
+    for (int row = 0; row < truth.Rows(); ++row) {
+      for (int column = 0; column < truth.Columns(); ++column) {
+        ++cells;
+        if (found_rows != truth.Rows() || found_columns != truth.Columns()) continue;
+        const std::string read = ReadCell(*page, zones[0], row * truth.Columns() + column);
+        if (read == truth.cells[row][column]) ++right;
+      }
+    }
+  }
+  EXPECT_GE(exact * 10, tables * 8) << exact << " of " << tables << " grids exact";
+  EXPECT_GE(right * 10, cells * 9) << right << " of " << cells << " cells read right";
+}
+
+TEST_F(Tables, ProseInOneOrTwoColumnsIsNoTable) {
+  for (const int columns : {1, 2}) {
+    test::ColumnPage drawn(columns, 300);
+    auto page = test::RecognisedPage(drawn.painter);
+    ASSERT_EQ(FindNonGriddedTables(*page, kAutoPage), REC_OK);
+    EXPECT_TRUE(TableZones(*page).empty()) << columns << " columns";
+  }
+  static const char* kFonts[] = {"LiberationSerif-Regular", "LiberationSans-Regular", "LiberationMono-Regular"};
+  int tables = 0;
+  for (unsigned seed = 1; seed <= 30; ++seed) {
+    PagePainter painter = PagePainter::A4(300);
+    const TextStyle style{.font = kFonts[seed % 3], .points = 9.0 + seed % 4, .line_spacing = 1.2 + 0.1 * (seed % 3)};
+    const int columns = 1 + static_cast<int>(seed % 2);
+    painter.Line(300, 300, "Chapter " + std::to_string(seed), {.points = 18});
+    painter.Columns({250, 450, 2230, 3200}, columns, 60 + 30 * static_cast<int>(seed % 4), test::Prose(1200, seed),
+                    style);
+    auto page = test::RecognisedPage(painter);
+    ASSERT_EQ(FindNonGriddedTables(*page, kAutoPage), REC_OK);
+    tables += static_cast<int>(TableZones(*page).size());
+  }
+  EXPECT_EQ(tables, 0);
+}
+
+TEST_F(Tables, CuttingATableOutOfTextLosesAndDoublesNoLetter) {
+  PagePainter painter = PagePainter::A4(300);
+  painter.Paragraph({300, 300, 2200, 650}, test::Prose(60, 3));
+  DrawUnruledTable(painter, {300, 800}, 6, 4, 7);
+  painter.Paragraph({300, 1900, 2200, 2300}, test::Prose(60, 4));
+  auto page = test::RecognisedPage(painter);
+  std::vector<std::pair<uint16_t, uint16_t>> before;
+  for (const LETTER& letter : page->GetLetters()) before.emplace_back(letter.left, letter.top);
+  ASSERT_EQ(FindNonGriddedTables(*page, kAutoPage), REC_OK);
+  ASSERT_EQ(TableZones(*page).size(), 1u);
+  std::vector<std::pair<uint16_t, uint16_t>> after;
+  int previous_zone = 0;
+  for (const LETTER& letter : page->GetLetters()) {
+    after.emplace_back(letter.left, letter.top);
+    EXPECT_GE(letter.zone, previous_zone) << "letters stay in zone order";
+    EXPECT_LT(letter.zone, page->OCRZoneCount());
+    previous_zone = letter.zone;
+  }
+  std::ranges::sort(before);
+  std::ranges::sort(after);
+  EXPECT_EQ(before, after);
+  const int table = TableZones(*page).front();
+  for (const LETTER& letter : page->GetLetters()) {
+    const RECT& box = page->OCRZone(table)->rect;
+    const bool inside =
+        letter.left >= box.left && Right(letter) <= box.right && letter.top >= box.top && Bottom(letter) <= box.bottom;
+    if (letter.code != u' ') {
+      EXPECT_EQ(letter.zone == table, inside) << static_cast<char>(letter.code);
+    }
+  }
+}
+
+TEST_F(Tables, ARuledTableKeepsItsTwentyCellsAndComesOutAsCsv) {
+  PagePainter painter = PagePainter::A4(300);
+  painter.Paragraph({250, 300, 2230, 1000}, test::Prose(200, 5));
+  test::DrawTable(painter, {300, 1200, 2100, 1800}, 5, 4);
+  auto page = test::RecognisedPage(painter);
+  page->FreeOCRZoneBuffer();
+  ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, true), REC_OK);
+  PutLettersIntoZones(*page);
+  ASSERT_EQ(FindNonGriddedTables(*page, kAutoPage), REC_OK);
+  const std::vector<int> zones = TableZones(*page);
+  ASSERT_EQ(zones.size(), 1u) << "the ruled table and nothing else";
+  EXPECT_EQ(page->OCRZone(zones[0])->table->GetCellNumber(), 20);
+  ASSERT_TRUE(SortLettersByCells(*page));
+  SetMakeUpEOFFlags(*page);
+  const test::TempFolder folder;
+  const std::string path = folder.Path("table.csv");
+  ASSERT_EQ(kRecSetDTXTFormat(0, DTXT_TXTCSV), REC_OK);
+  const HPAGE handle = page->Handle();
+  ASSERT_EQ(kRecConvert2DTXTU8(0, &handle, 1, path.c_str()), REC_OK);
+  const std::string csv = folder.Read("table.csv");
+  for (int row = 0; row < 5; ++row) {
+    std::string record;
+    for (int column = 0; column < 4; ++column) {
+      record += (column ? ",\"Item " : "\"Item ") + std::to_string(137 * (row + 1) + 29 * column) + "\"";
+    }
+    EXPECT_NE(csv.find(record + "\r\n"), std::string::npos) << record << " in\n" << csv;
+  }
+}
+
+TEST_F(Tables, ThePleadingLineNumbersBecomeAZoneOfTheirOwn) {
+  PagePainter painter = PagePainter::A4(300);
+  const int pitch = 100, first = 400;
+  for (int line = 1; line <= 28; ++line) {
+    const std::string number = std::to_string(line);
+    painter.Line(200 - painter.TextWidth(number), first + line * pitch, number);
+    painter.Line(400, first + line * pitch, test::Prose(9, line).substr(0, 60));
+  }
+  auto page = test::RecognisedPage(painter);
+  sts_LegalPleading.Set(true);
+  const RECERR result = FindNonGriddedTables(*page, kAutoPage);
+  sts_LegalPleading.Set(false);
+  ASSERT_EQ(result, REC_OK);
+  int numbers_zone = -1;
+  for (const LETTER& letter : page->GetLetters()) {
+    if (letter.left < 250 && letter.code != u' ') numbers_zone = letter.zone;
+  }
+  ASSERT_GE(numbers_zone, 0);
+  int digits = 0;
+  for (const LETTER& letter : page->GetLetters()) {
+    if (letter.code == u' ') continue;
+    const bool margin = letter.left < 250;
+    EXPECT_EQ(letter.zone == numbers_zone, margin) << static_cast<char>(letter.code) << " at " << letter.left;
+    digits += margin ? 1 : 0;
+  }
+  EXPECT_EQ(digits, 9 + 2 * 19);
+  EXPECT_EQ(page->OCRZone(numbers_zone)->type, ZT_FLOW);
+}
+
+TEST_F(Tables, EveryAutomaticZoneIsSearchedAfterOneWithoutATable) {
+  PagePainter painter = PagePainter::A4(300);
+  painter.Paragraph({300, 300, 2200, 900}, test::Prose(150, 2));
+  const DrawnTable truth = DrawUnruledTable(painter, {300, 1200}, 6, 4, 11);
+  auto page = test::RecognisedPage(painter);
+  test::AddUserZone(*page, {250, 250, 2250, 950}, ZT_AUTO);
+  test::AddUserZone(*page, {250, 1150, 2250, 1900}, ZT_AUTO);
+  ASSERT_EQ(FindNonGriddedTables(*page, LZ_COLUMN_AUTO | LZ_TABLE_NO | LZ_GRAPHICS_AUTO), REC_OK);
+  const std::vector<int> zones = TableZones(*page);
+  ASSERT_EQ(zones.size(), 1u);
+  EXPECT_EQ(page->OCRZone(zones[0])->table->GetCellNumber(), truth.Rows() * truth.Columns());
+}
+
+TEST_F(Tables, ShortRulesInsideTablesGoUnlessARuleCrossesThem) {
+  PagePainter painter(1000, 1000, 300);
+  auto page = test::RecognisedPage(painter);
+  page->SetOCRZoneType(0, ZT_TABLE);
+  std::vector<LETTER> letters(4, MakeLetter(u'x'));
+  for (LETTER& letter : letters) letter.width = 20, letter.height = 30;
+  page->GetLetters().Attach(letters);
+  auto line = [](int x1, int y1, int x2, int y2, uint16_t direction) {
+    RLINE rule{};
+    rule.x1 = x1, rule.y1 = y1, rule.x2 = x2, rule.y2 = y2, rule.width = 2, rule.flags = direction;
+    return rule;
+  };
+  page->InsertLine(-1, line(100, 100, 150, 100, RL_HORIZONTAL));  // short, nothing crosses it
+  page->InsertLine(-1, line(300, 200, 350, 200, RL_HORIZONTAL));  // short, crossed by the upright one
+  page->InsertLine(-1, line(320, 150, 320, 250, RL_VERTICAL));
+  page->InsertLine(-1, line(100, 400, 900, 400, RL_HORIZONTAL));  // long
+  page->InsertLine(-1, line(500, 300, 560, 300, 0));              // level but not marked horizontal: crosses nothing
+  page->InsertLine(-1, line(520, 500, 560, 500, RL_HORIZONTAL));  // only the level one below would cross it
+  page->InsertLine(-1, line(500, 500, 560, 500, 0));
+  EliminateHorLinesInTables(*page);
+  std::vector<int> left;
+  for (const RLINE& rule : page->Lines()) left.push_back(rule.y1);
+  EXPECT_EQ(left, (std::vector<int>{200, 150, 400}));
+}
+
+TEST_F(Tables, RuleLinesAndRuledTablesAreFoundAndTheRulesLeaveTheOcrImage) {
+  PagePainter painter = PagePainter::A4(300);
+  const RECT area{300, 1200, 2100, 1800};
+  test::DrawTable(painter, area, 5, 4);
+  auto page = test::PageOf(painter);
+  page->SetPageDescriptor(kFindEverything);
+  ASSERT_EQ(DetectTablesAndLines(*page, nullptr, true, true), REC_OK);
+  const std::vector<int> zones = TableZones(*page);
+  ASSERT_EQ(zones.size(), 1u);
+  EXPECT_EQ(page->OCRZone(zones[0])->table->GetCellNumber(), 20);
+  EXPECT_GE(page->LineCount(), 5 + 1 + 4 + 1);
+  EXPECT_TRUE(page->Has(PageFlag::kTablesAndLinesDetected));
+  // The middle of the top rule is ink in the page's image and paper in the OCR image.
+  const CImage* ocr = page->GetImage(II_OCR);
+  ASSERT_TRUE(ocr);
+  const int x = (area.left + area.right) / 2, y = area.top + 1;
+  auto black = [&](const CImage& image) { return (image.Row(y)[x / 8] & (0x80 >> x % 8)) != 0; };
+  const ImageReadLock reading(*ocr);
+  EXPECT_FALSE(black(*ocr));
+}
+
+TEST_F(Tables, ARuleThatRunsIntoALetterStopsHalfALetterShortOfIt) {
+  LETTER letter = MakeLetter(u'T');
+  letter.left = 100, letter.top = 500, letter.width = 30, letter.height = 40;
+  RECLINE ending{.x1 = 115, .y1 = 300, .x2 = 115, .y2 = 520, .width = 2};
+  RECLINE starting{.x1 = 115, .y1 = 510, .x2 = 115, .y2 = 800, .width = 2};
+  RECLINE beside{.x1 = 300, .y1 = 300, .x2 = 300, .y2 = 800, .width = 2};
+  std::vector<RECLINE> lines{ending, starting, beside};
+  TrimLinesAtLetters(std::span(&letter, 1), lines);
+  EXPECT_EQ(lines[0].y2, 500 - 20);
+  EXPECT_EQ(lines[1].y1, 540 + 20);
+  EXPECT_EQ(lines[2].y1, 300);
+  EXPECT_EQ(lines[2].y2, 800);
+}
+
+TEST_F(Tables, TheRotatedTextPassKeepsTheFirstError) {
+  PagePainter painter(800, 600, 300);
+  auto page = test::RecognisedPage(painter);
+  int cells = 0;
+  EXPECT_EQ(FindRotatedCells(*page, IMG_NOIMAGE_ERR, cells), IMG_NOIMAGE_ERR);
+}
+
+// The caption of a pleading: the parties on the left, a column of parentheses, and the case on the right.
+PagePainter CaptionPage(const std::string& second_party) {
+  PagePainter painter = PagePainter::A4(300);
+  const std::vector<std::string> left = {"JOHN SMITH,",      "", "Plaintiff,",      "", "v.", "",
+                                         "ACME TOOLS INC.,", "", second_party + "."};
+  for (size_t i = 0; i < left.size(); ++i) {
+    const int baseline = 1000 + static_cast<int>(i) * 60;
+    if (!left[i].empty())
+      painter.Line(left[i] == "Plaintiff," || left[i] == second_party + "." ? 500 : 300, baseline, left[i]);
+    painter.Line(1150, baseline, ")");
+  }
+  painter.Line(1300, 1060, "Case No. 21-0451");
+  painter.Line(1300, 1180, "COMPLAINT FOR DAMAGES");
+  return painter;
+}
+
+TEST_F(Tables, ACaptionOfTwoPartiesBecomesATableOfThreeColumns) {
+  for (const char* party : {"Defendant", "Respondent"}) {
+    auto page = test::RecognisedPage(CaptionPage(party));
+    sts_LegalPleading.Set(true);
+    const RECERR result = FindNonGriddedTables(*page, kAutoPage);
+    sts_LegalPleading.Set(false);
+    ASSERT_EQ(result, REC_OK);
+    int columns = 0;
+    for (const int zone : TableZones(*page)) {
+      int rows = 0, found_columns = 0;
+      page->OCRZone(zone)->table->GetDimensions(&rows, &found_columns);
+      columns = std::max(columns, found_columns);
+    }
+    EXPECT_EQ(columns, std::string(party) == "Defendant" ? 3 : 0) << party;
+  }
+}
+
+TEST_F(Tables, SubtractingRectanglesLeavesTheFreeParts) {
+  const RECT a{0, 0, 100, 100};
+  EXPECT_EQ(SubtractRect(a, {200, 200, 300, 300}).size(), 1u);
+  EXPECT_TRUE(SubtractRect(a, {-1, -1, 101, 101}).empty());
+  const std::vector<RECT> pieces = SubtractRect(a, {20, 30, 60, 70});
+  ASSERT_EQ(pieces.size(), 4u);
+  int64_t area = 0;
+  for (const RECT& piece : pieces) area += int64_t{piece.right - piece.left} * (piece.bottom - piece.top);
+  EXPECT_EQ(area, 100 * 100 - 40 * 40);
+}
+
+TEST_F(Tables, AZoneIndexThatThePageLacksIsRefused) {
+  PagePainter painter(800, 600, 300);
+  auto page = test::RecognisedPage(painter);
+  EXPECT_EQ(DecompFindNonGriddedTables(*page, 5, SearchMode::kMarked), ZONE_INDEX_ERR);
+}
+
+}  // namespace
+}  // namespace velmora
