@@ -180,7 +180,7 @@ class WordBuilder {
 
 bool NgTakesPart(const NGTABLE& table, const LETTER& letter) {
   if (table.mode == 2) return true;
-  return table.letterStore && letter.ext != 0 && table.letterStore->GetExt(letter).tableMark != 0;
+  return table.letterStore && letter.ext != 0 && table.letterStore->GetExt(letter).reserved != 0;
 }
 
 bool NgVerticalLineBetween(const NGTABLE& table, const RECT& a, const RECT& b) {

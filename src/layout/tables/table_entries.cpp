@@ -45,7 +45,7 @@ bool CreateMarks(CPage& page) {
 }
 
 void MarkLetter(CLetterCont& store, LETTER& letter, uint32_t mark) {
-  store.CreateExt(letter).tableMark = static_cast<uint16_t>(mark);
+  store.CreateExt(letter).reserved = static_cast<uint16_t>(mark);
 }
 
 void MarkLetters(CPage& page, const RECT& rect, uint32_t mark) {
@@ -281,7 +281,7 @@ void MarkLinesInRect(CPage& page, const RECT& rect, uint32_t mark) {
 void MarkLettersInRect(CPage& page, const RECT& rect, uint32_t mark) {
   CLetterCont& store = page.GetLetters();
   for (LETTER& letter : store) {
-    if (LetterMeets(letter, rect) && store.GetExt(letter).tableMark != mark) MarkLetter(store, letter, mark);
+    if (LetterMeets(letter, rect) && store.GetExt(letter).reserved != mark) MarkLetter(store, letter, mark);
   }
 }
 

@@ -20,11 +20,13 @@ static_assert(offsetof(LETTER, language) == 48 && offsetof(LETTER, ext) == 52);
 
 // What a letter carries beyond its own record. Letter files hold it byte for byte.
 struct LETTEREXT {
-  uint32_t origin = 0;     // a point of the letter, x in the upper and y in the lower half
-  uint32_t runIndex = 0;   // the letter's position in a PDF's content order, or its group in page decomposition
-  uint32_t extFlags = 0;   // marks of the merge with a PDF's text layer
-  uint16_t link = 0;       // offset of the link text in the string pool; 0 for none
-  uint16_t tableMark = 0;  // non-zero lets the letter take part in the search for tables without ruling
+  uint32_t origin = 0;    // a point of the letter, x in the upper and y in the lower half
+  uint32_t runIndex = 0;  // the letter's position in a PDF's content order, or its group in page decomposition
+  uint32_t extFlags = 0;  // marks of the merge with a PDF's text layer
+  uint16_t link = 0;      // offset of the link text in the string pool; 0 for none
+  // A word that one pass at a time lends the letter: the vote keeps styles and marks in it, and the search for tables
+  // without ruling takes only letters where it is non-zero.
+  uint16_t reserved = 0;
 
   POINT Origin() const { return {static_cast<int32_t>(origin >> 16), static_cast<int32_t>(origin & 0xFFFF)}; }
   void SetOrigin(POINT point) { origin = static_cast<uint32_t>(point.x) << 16 | static_cast<uint16_t>(point.y); }
