@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/library_state.h"
+#include "core/settings/keys/recognition.h"
 #include "engine/engine_choice.h"
 #include "engine/worker.h"
 #include "geometry/rect.h"
@@ -111,6 +112,12 @@ TEST_F(Reading, EachEngineReadsAZone) {
     EXPECT_STREQ(text, "The harbour opened in 1874.\n");
     kRecFree(text);
   }
+}
+
+TEST_F(Reading, TheCombinedEngineCanFirstTellPrintFromDotMatrix) {
+  sts_OcrMgrDetectFillingMethod.Set(true);
+  const auto page = LinePage("The harbour opened in 1874.");
+  EXPECT_EQ(Read(*page), "The harbour opened in 1874.");
 }
 
 TEST_F(Reading, AFilterKeepsOtherCharactersOut) {

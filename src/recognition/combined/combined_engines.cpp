@@ -11,6 +11,7 @@
 #include "engine/wrappers/core.h"
 #include "engine/wrappers/tindral.h"
 #include "engine/wrappers/zelto.h"
+#include "layout/filling/filling_method.h"
 #include "page/letters/letter_file.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
@@ -269,7 +270,11 @@ RECERR OUlto3W::__Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_
     Trace(LogModule::kRecognition, "SUMBRAK enabled");
     if (sts_OcrMgrDetectFillingMethod) {
       if (page.GetDetectedFM() == kUnexaminedMethod) {
-        running = NotAvailable("dot-matrix detection");
+        Trace(LogModule::kRecognition, "DotTypeDetection");
+        int confidence = 0;
+        running = DotTypeDetection(page, &mode, &confidence);
+        Trace(LogModule::kRecognition, "DotTypeDetection: %x", running);
+        if (mode == FM_DEFAULT) mode = FM_PLIXFONT;
       } else {
         mode = page.GetDetectedFM();
       }
