@@ -109,7 +109,8 @@ class ThreadedBatch {
       if (!slot.page && before == SA_CONTINUE)
         slot.code = file ? LoadInputPage(path, file.get(), index, slot.page) : IMF_PAGENUMBER_ERR;
       if (!slot.page) {
-        if (EndsWork(before) || slot.code == IMF_PAGENUMBER_ERR) break;
+        // Without a file, a page that the callback does not supply ends the file, whatever its answer.
+        if (EndsWork(before) || slot.code == IMF_PAGENUMBER_ERR || !file) break;
         file_codes_[file_index] = slot.code;
         continue;
       }
