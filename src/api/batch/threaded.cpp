@@ -199,9 +199,11 @@ class ThreadedBatch {
   RECERR status_ = REC_OK;
 };
 
+// One threaded batch at a time in the process, whichever text form started it.
+std::mutex one_batch;
+
 template <class Char>
 RECERR ProcessPages(int sid, const Char* document, const Char* const* inputs, Request request) {
-  static std::mutex one_batch;
   const CallSite site("sid=%i, pDocFile=%S, pImageFiles=%p, pTemplate=%S, pPPCB=%p, pPPContext=%p, pData=%p",
                       "kRecProcessPagesEx");
   return ApiCall(sid, site, sid, document, inputs, request.zone_file, request.step_callback, request.step_context,
