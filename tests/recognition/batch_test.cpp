@@ -1,6 +1,11 @@
+#include <dirent.h>
 #include <gmock/gmock.h>
 #include <velmora/velmora.h>
 
+#include <regex>
+#include <thread>
+
+#include "page/page.h"
 #include "support/file.h"
 #include "support/text.h"
 #include "tests/support/images.h"
@@ -12,6 +17,22 @@ namespace {
 
 using ::testing::ContainsRegex;
 
+using BatchCall = decltype(kRecProcessPagesU8);
+
+// The writers' time stamps are the only bytes that may differ between two runs.
+std::string WithoutTimeStamps(const std::string& document) {
+  static const std::regex kTimeStamp(R"(\d{4}-\d{2}-\d{2}(T\d{2}:\d{2}:\d{2}Z)?)");
+  return std::regex_replace(document, kTimeStamp, "DATE");
+}
+
+int OpenFileDescriptors() {
+  int count = 0;
+  DIR* folder = opendir("/proc/self/fd");
+  while (readdir(folder)) ++count;
+  closedir(folder);
+  return count;
+}
+
 class Batches : public ::testing::Test {
  protected:
   Batches() {
@@ -22,11 +43,25 @@ class Batches : public ::testing::Test {
       WritePnm(*ToImage(painter.Pixels()), files.back());
     }
   }
-  RECERR Run(decltype(kRecProcessPagesU8) batch, const std::string& document) const {
+  RECERR Run(BatchCall batch, const std::string& document) const {
     std::vector<const char*> names;
     for (const std::string& file : files) names.push_back(file.c_str());
     names.push_back(nullptr);
     return batch(0, folder.Path(document).c_str(), names.data(), nullptr, nullptr, nullptr);
+  }
+  // The document of one run, which is then removed.
+  std::string Document(BatchCall batch, RECERR expected = REC_OK) const {
+    EXPECT_EQ(Run(batch, "document"), expected);
+    std::string document = folder.Read("document");
+    RemoveFile(folder.Path("document"));
+    return WithoutTimeStamps(document);
+  }
+  static std::vector<std::string> ListedFiles() {
+    RPPERRORS* errors = nullptr;
+    EXPECT_EQ(kRecGetRPPErrorList(&errors), REC_OK);
+    std::vector<std::string> listed;
+    for (; errors; errors = errors->next) listed.push_back(ToUtf8(errors->file));
+    return listed;
   }
 
   StartedLibrary library;
@@ -34,53 +69,148 @@ class Batches : public ::testing::Test {
   std::vector<std::string> files;
 };
 
-TEST_F(Batches, BothFormsWriteEveryPageInOrder) {
+TEST_F(Batches, BothFormsWriteTheSameBytesInEveryFormat) {
   kRecSetIntSettingU8(0, "Kernel.RPP.LoadThreadCount", 3);
-  for (const auto& [format, slots] : {std::pair{DTXT_TXTS, 12}, {DTXT_HOCR, 0}}) {
-    kRecSetDTXTFormat(0, format);
-    kRecSetIntSettingU8(0, "Kernel.RPP.PLen", slots);
-    ASSERT_EQ(Run(kRecProcessPagesU8, "document"), REC_OK);
-    const std::string plain = folder.Read("document");
-    EXPECT_THAT(plain, ContainsRegex("first.*second.*third"));
-    RemoveFile(folder.Path("document"));
-    ASSERT_EQ(Run(kRecProcessPagesExU8, "document"), REC_OK);
-    EXPECT_EQ(folder.Read("document"), plain);
-    RemoveFile(folder.Path("document"));
+  kRecSetIntSettingU8(0, "Kernel.RPP.PLen", 3);
+  for (const DTXTOUTPUTFORMATS format :
+       {DTXT_TXTS, DTXT_TXTCSV, DTXT_TXTF, DTXT_XMLCOORD, DTXT_BINARY, DTXT_ALTO, DTXT_HOCR, DTXT_GTXML}) {
+    SCOPED_TRACE(format);
+    ASSERT_EQ(kRecSetDTXTFormat(0, format), REC_OK);
+    const std::string plain = Document(kRecProcessPagesU8);
+    std::string narrow = plain;  // some formats are in UTF-16
+    std::erase(narrow, '\0');
+    EXPECT_THAT(narrow, ContainsRegex("first.*second.*third"));
+    EXPECT_EQ(Document(kRecProcessPagesExU8), plain);
   }
+}
+
+// Settings that once left the threaded batch without room or without threads.
+TEST_F(Batches, EveryPipeAndThreadCountGivesTheSameDocument) {
+  const std::string expected = Document(kRecProcessPagesU8);
+  const struct {
+    const char* key;
+    int value;
+  } cases[] = {{"Kernel.RPP.PLen", 0},
+               {"Kernel.RPP.PLen", 1},
+               {"Kernel.RPP.PLen", -7},
+               {"Kernel.RPP.PLen", 30},
+               {"Kernel.RPP.LoadThreadCount", 0},
+               {"Kernel.RPP.LoadThreadCount", -5},
+               {"Kernel.RPP.LoadThreadCount", 8},
+               {"Kernel.RPP.RecThreadCount", 0},
+               {"Kernel.RPP.RecThreadCount", -2},
+               {"Kernel.RPP.RecThreadCount", 1000}};
+  for (const auto& [key, value] : cases) {
+    SCOPED_TRACE(std::string(key) + " " + std::to_string(value));
+    kRecSetDefaults(0);
+    ASSERT_EQ(kRecSetIntSettingU8(0, key, value), REC_OK);
+    EXPECT_EQ(Document(kRecProcessPagesExU8), expected);
+  }
+  int slots = 0;
+  kRecSetIntSettingU8(0, "Kernel.RPP.PLen", 30);
+  Document(kRecProcessPagesExU8);
+  kRecGetIntSettingU8(0, "Kernel.RPP.PLen", &slots);
+  EXPECT_EQ(slots, 24);
 }
 
 TEST_F(Batches, ACorruptFileEndsOnlyThePlainForm) {
   ASSERT_EQ(ReplaceFile(files[1], BytesOf(std::string("no image"))), REC_OK);
+  kRecSetIntSettingU8(0, "Kernel.RPP.LoadThreadCount", 2);
   EXPECT_EQ(Run(kRecProcessPagesExU8, "threaded"), API_ERRORSHAPPENED_WARN);
-  EXPECT_THAT(folder.Read("threaded"), ContainsRegex("first.*third"));
-  RPPERRORS* errors = nullptr;
-  ASSERT_EQ(kRecGetRPPErrorList(&errors), REC_OK);
-  ASSERT_TRUE(errors && !errors->next);
-  EXPECT_EQ(ToUtf8(errors->file), files[1]);
+  EXPECT_THAT(folder.Read("threaded"), ContainsRegex("first page.*third page"));
+  EXPECT_THAT(ListedFiles(), ::testing::ElementsAre(files[1]));
 
   EXPECT_TRUE(REC_FAILED(Run(kRecProcessPagesU8, "plain")));
+  EXPECT_THAT(folder.Read("plain"), ContainsRegex("first page"));
   EXPECT_THAT(folder.Read("plain"), Not(ContainsRegex("third page")));
+  EXPECT_THAT(ListedFiles(), ::testing::ElementsAre(files[1]));
 }
 
 TEST_F(Batches, EachFileCanHaveItsOwnDocument) {
   kRecSetIntSettingU8(0, "Kernel.RPP.OutputFileName", 1);
+  kRecSetDTXTFormat(0, DTXT_TXTCSV);
   files = {folder.Path("*d.pbm")};
   ASSERT_EQ(Run(kRecProcessPagesU8, "unused"), REC_OK);
-  EXPECT_THAT(folder.Read("second.txt"), ContainsRegex("second page"));
-  EXPECT_THAT(folder.Read("third.txt"), ContainsRegex("third page"));
+  EXPECT_THAT(folder.Read("second.txt"), ContainsRegex("second"));
+  EXPECT_THAT(folder.Read("third.txt"), ContainsRegex("third"));
+  // The threaded form names comma-separated documents as such.
+  ASSERT_EQ(Run(kRecProcessPagesExU8, "unused"), REC_OK);
+  EXPECT_EQ(folder.Read("second.csv"), folder.Read("second.txt"));
+  EXPECT_EQ(folder.Read("third.csv"), folder.Read("third.txt"));
+  EXPECT_FALSE(FileExists(folder.Path("unused")));
 }
 
 TEST_F(Batches, TheStepCallbackSuppliesPages) {
-  const auto supply = [](INTBOOL, PROCPAGES_STEP step, void* file, HPAGE, void* data, int position) {
-    if (step == BEFORE_LOADIMGPAGE && position == 0)
-      kRecLoadImgFU8(0, static_cast<char*>(file), static_cast<HPAGE*>(data), 0);
-    return step == BEFORE_OPENIMGFILE ? SA_SKIP_STEP : SA_CONTINUE;
+  struct Supply {
+    std::string file;
+    STEPACTION without_page;
+    int asked = 0;
   };
-  const WCHAR* names[] = {u"callback", nullptr};
-  ASSERT_EQ(
-      kRecProcessPagesEx2W(0, ToUtf16(folder.Path("out")).c_str(), names, nullptr, supply, files[2].data(), nullptr),
-      REC_OK);
-  EXPECT_THAT(folder.Read("out"), ContainsRegex("third page"));
+  const auto supply = [](INTBOOL, PROCPAGES_STEP step, void* context, HPAGE, void* data, int position) {
+    Supply& supply = *static_cast<Supply*>(context);
+    if (step == BEFORE_OPENIMGFILE) return SA_SKIP_STEP;
+    if (step != BEFORE_LOADIMGPAGE) return SA_CONTINUE;
+    ++supply.asked;
+    if (position != 0) return supply.without_page;
+    kRecLoadImgFU8(0, supply.file.c_str(), static_cast<HPAGE*>(data), 0);
+    return SA_CONTINUE;
+  };
+  // Without a file, whatever the callback answers, a page that it does not give ends the file.
+  for (const STEPACTION answer : {SA_FINISH, SA_CONTINUE, SA_SKIP_STEP, SA_SKIP_INPUT}) {
+    SCOPED_TRACE(answer);
+    Supply context{files[2], answer};
+    const WCHAR* names[] = {u"callback", nullptr};
+    ASSERT_EQ(kRecProcessPagesEx2W(0, ToUtf16(folder.Path("out")).c_str(), names, nullptr, supply, &context, nullptr),
+              REC_OK);
+    EXPECT_EQ(context.asked, 2);
+    EXPECT_THAT(folder.Read("out"), ContainsRegex("third page"));
+    RemoveFile(folder.Path("out"));
+  }
+}
+
+// The same small page over and over: every page and every file is given back.
+TEST_F(Batches, FiveHundredPagesLeaveNothingBehind) {
+  constexpr int kPages = 500;
+  PagePainter painter(400, 120);
+  painter.Paragraph({20, 20, 380, 100}, "Page");
+  const std::string page = folder.Path("page.pbm");
+  WritePnm(*ToImage(painter.Pixels()), page);
+  files.assign(kPages, page);
+  const int pages = LivePageCount(), descriptors = OpenFileDescriptors();
+  EXPECT_EQ(Run(kRecProcessPagesExU8, "document"), REC_OK);
+  int processed = 0;
+  kRecGetIntSettingU8(0, "Kernel.RPP.Stat.PageProcessed", &processed);
+  EXPECT_EQ(processed, kPages);
+  EXPECT_EQ(LivePageCount(), pages);
+  EXPECT_EQ(OpenFileDescriptors(), descriptors);
+}
+
+// Host threads that each read pages of their own, at once.
+TEST_F(Batches, EightHostThreadsReadAtOnce) {
+  constexpr int kThreads = 8;
+  const auto read = [&](int thread) {
+    std::string text;
+    for (const std::string& file : files) {
+      HPAGE page = nullptr;
+      const std::string document = folder.Path("thread" + std::to_string(thread));
+      if (kRecLoadImgFU8(0, file.c_str(), &page, 0) != REC_OK) return text;
+      kRecPreprocessImg(0, page);
+      kRecLocateZones(0, page);
+      kRecRecognizeU8(0, page, nullptr);
+      kRecConvert2DTXTU8(0, &page, 1, document.c_str());
+      kRecFreeImg(page);
+      text = folder.Read("thread" + std::to_string(thread));
+    }
+    return text;
+  };
+  const std::string alone = read(kThreads);
+  ASSERT_THAT(alone, ContainsRegex("first page.*second page.*third page"));
+  std::vector<std::string> texts(kThreads);
+  {
+    std::vector<std::jthread> threads;
+    for (int i = 0; i < kThreads; ++i) threads.emplace_back([&, i] { texts[i] = read(i); });
+  }
+  for (const std::string& text : texts) EXPECT_EQ(text, alone);
 }
 
 }  // namespace

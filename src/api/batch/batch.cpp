@@ -18,6 +18,7 @@
 #include "support/log.h"
 #include "support/paths.h"
 #include "support/settings/collection.h"
+#include "support/settings/statistics.h"
 
 namespace velmora {
 namespace {
@@ -149,14 +150,14 @@ RECERR Batch::Finish(RECERR result, int pages) {
   sts_PageProcessed = pages;
   sts_ProcessTime = static_cast<int>(RecGetTime() - start_);
   if (SessionRecord* session = SessionData(RmGetSID())) {
-    session->statistics = {.iChrNumber = sts_RecChars,
-                           .iWordNumber = sts_Words,
-                           .iChrRejected = session->statistics.iChrRejected,
-                           .iRecognitionTime = 0,
-                           .iReadingTime = sts_TimesRecognize,
-                           .iScanTime = sts_TimesLoad,
-                           .iPreprocTime = sts_TimesPreprocess,
-                           .iDecompTime = sts_TimesLocateZones};
+    StoreStatistics(*session, {.iChrNumber = sts_RecChars,
+                               .iWordNumber = sts_Words,
+                               .iChrRejected = Statistic(*session, &STATISTIC::iChrRejected),
+                               .iRecognitionTime = 0,
+                               .iReadingTime = sts_TimesRecognize,
+                               .iScanTime = sts_TimesLoad,
+                               .iPreprocTime = sts_TimesPreprocess,
+                               .iDecompTime = sts_TimesLocateZones});
   }
   return CombineErrors(result, pages);
 }

@@ -109,7 +109,8 @@ class ThreadedBatch {
       if (!slot.page && before == SA_CONTINUE)
         slot.code = file ? LoadInputPage(path, file.get(), index, slot.page) : IMF_PAGENUMBER_ERR;
       if (!slot.page) {
-        if (EndsWork(before) || slot.code == IMF_PAGENUMBER_ERR) break;
+        // Without a file, a page that the callback does not supply ends the file, whatever its answer.
+        if (EndsWork(before) || slot.code == IMF_PAGENUMBER_ERR || !file) break;
         file_codes_[file_index] = slot.code;
         continue;
       }
@@ -198,9 +199,11 @@ class ThreadedBatch {
   RECERR status_ = REC_OK;
 };
 
+// One threaded batch at a time in the process, whichever text form started it.
+std::mutex one_batch;
+
 template <class Char>
 RECERR ProcessPages(int sid, const Char* document, const Char* const* inputs, Request request) {
-  static std::mutex one_batch;
   const CallSite site("sid=%i, pDocFile=%S, pImageFiles=%p, pTemplate=%S, pPPCB=%p, pPPContext=%p, pData=%p",
                       "kRecProcessPagesEx");
   return ApiCall(sid, site, sid, document, inputs, request.zone_file, request.step_callback, request.step_context,

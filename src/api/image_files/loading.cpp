@@ -15,6 +15,7 @@
 #include "support/critical_section.h"
 #include "support/memory_file.h"
 #include "support/settings/collection.h"
+#include "support/settings/statistics.h"
 
 using namespace velmora;
 
@@ -36,7 +37,7 @@ RECERR LoadInto(ApiCall&& call, HPAGE* result, bool source_given, FunctionRef<RE
     const TimedStep timed(sts_TimesLoad);
     PagePtr page;
     const RECERR code = load(&page);
-    SessionData(RmGetSID())->statistics.iScanTime = timed.Elapsed();
+    if (SessionRecord* session = SessionData(RmGetSID())) Statistic(*session, &STATISTIC::iScanTime) = timed.Elapsed();
     *result = page.release();
     ApiCall::Detail("hPage=%p", *result);
     return code == API_FINISHED_ERR ? API_USERABORT_ERR : code;

@@ -12,6 +12,7 @@
 #include "preprocess/enhance/page_colors.h"
 #include "preprocess/preprocess.h"
 #include "support/settings/collection.h"
+#include "support/settings/statistics.h"
 
 using namespace velmora;
 
@@ -22,7 +23,7 @@ RECERR PreprocessTimed(CPage& page) {
   const TimedStep time(sts_TimesPreprocess);
   const RECERR result = RunOcrJob(JobKind::kPreprocessing, page, [&page] { return ImgPreprocess(page); });
   if (SessionRecord* session = SessionData(RmGetSID())) {
-    std::atomic_ref(session->statistics.iPreprocTime) += time.Elapsed();
+    Statistic(*session, &STATISTIC::iPreprocTime) += time.Elapsed();
   }
   return result;
 }

@@ -12,6 +12,7 @@
 #include "core/settings/keys/times.h"
 #include "recognition/results.h"
 #include "support/settings/collection.h"
+#include "support/settings/statistics.h"
 #include "support/text.h"
 
 using namespace velmora;
@@ -23,10 +24,10 @@ void KeepStatistics(const STATISTIC& counted, int milliseconds) {
   const std::lock_guard lock(mutex);
   SessionRecord* session = SessionData(RmGetSID());
   if (!session) return;
-  session->statistics.iChrNumber = counted.iChrNumber;
-  session->statistics.iWordNumber = counted.iWordNumber;
-  session->statistics.iChrRejected = counted.iChrRejected;
-  session->statistics.iRecognitionTime = milliseconds;
+  Statistic(*session, &STATISTIC::iChrNumber) = counted.iChrNumber;
+  Statistic(*session, &STATISTIC::iWordNumber) = counted.iWordNumber;
+  Statistic(*session, &STATISTIC::iChrRejected) = counted.iChrRejected;
+  Statistic(*session, &STATISTIC::iRecognitionTime) = milliseconds;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "support/critical_section.h"
 #include "support/host_stream.h"
 #include "support/settings/collection.h"
+#include "support/settings/statistics.h"
 
 using namespace velmora;
 
@@ -82,7 +83,7 @@ RECERR VelmoraCallBack(PROGRESSMONITOR* pMonitor, void* /*pUnused*/) { return Ca
 RECERR kRecGetStatistics(int sid, STATISTIC* pStat) {
   return ApiCall(sid, "sid=%i, pStat=%p", sid, pStat).Needs(pStat).Run([&] {
     OnSession([&](const SessionRecord& session) {
-      *pStat = session.statistics;
+      *pStat = LoadStatistics(session);
       ApiCall::Detail(
           "iChrNumber=%i, iChrRejected=%i, iDecompTime=%i, iPreprocTime=%i, iReadingTime=%i, iRecognitionTime=%i, "
           "iScanTime=%i, iWordNumber=%i",
@@ -94,7 +95,7 @@ RECERR kRecGetStatistics(int sid, STATISTIC* pStat) {
 
 RECERR kRecSetStatistics(int sid, const STATISTIC* pStat) {
   return ApiCall(sid, "sid=%i, pStat=%p", sid, pStat).Needs(pStat).Run([&] {
-    OnSession([&](SessionRecord& session) { session.statistics = *pStat; });
+    OnSession([&](SessionRecord& session) { StoreStatistics(session, *pStat); });
   });
 }
 

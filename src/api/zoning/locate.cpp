@@ -21,6 +21,7 @@
 #include "recognition/run/zone_setup.h"
 #include "recognition/zoning/zone_locate.h"
 #include "support/settings/collection.h"
+#include "support/settings/statistics.h"
 #include "support/system.h"
 #include "support/text.h"
 
@@ -43,7 +44,7 @@ RECERR LocateTimed(CPage& page) {
   const int64_t start = RecGetTime();
   const RECERR result = sts_Timeout == kNoTimeout ? ZoneLocate(page) : LocateInWorker(page);
   const int elapsed = static_cast<int>(RecGetTime() - start);
-  if (SessionRecord* session = SessionData(RmGetSID())) std::atomic_ref(session->statistics.iDecompTime) = elapsed;
+  if (SessionRecord* session = SessionData(RmGetSID())) Statistic(*session, &STATISTIC::iDecompTime) = elapsed;
   sts_TimesLocateZones += elapsed;
   return result;
 }

@@ -1,4 +1,5 @@
 #include "support/settings/collection.h"
+#include "support/settings/statistics.h"
 
 #include "support/critical_section.h"
 #include "support/error.h"
@@ -137,6 +138,25 @@ void RmQuitSettingsCollection() {
   for (int sid = settings_store::TheStore().collection_count - 1; sid >= 0; --sid) RmDeleteSettingsCollection(sid);
 }
 
+namespace {
+
+constexpr int STATISTIC::*kStatisticFields[] = {
+    &STATISTIC::iChrNumber,   &STATISTIC::iWordNumber, &STATISTIC::iChrRejected, &STATISTIC::iRecognitionTime,
+    &STATISTIC::iReadingTime, &STATISTIC::iScanTime,   &STATISTIC::iPreprocTime, &STATISTIC::iDecompTime};
+
+}  // namespace
+
+STATISTIC LoadStatistics(const SessionRecord& session) {
+  STATISTIC statistics{};
+  for (int STATISTIC::*field : kStatisticFields)
+    statistics.*field = std::atomic_ref(const_cast<int&>(session.statistics.*field)).load();
+  return statistics;
+}
+
+void StoreStatistics(SessionRecord& session, const STATISTIC& statistics) {
+  for (int STATISTIC::*field : kStatisticFields) Statistic(session, field) = statistics.*field;
+}
+
 int RmCreateSettingsCollection(int sid) {
   const SectionLock lock(Section::kCollections);
   Collection* source = FindCollection(sid);
@@ -150,7 +170,9 @@ int RmCreateSettingsCollection(int sid) {
     const ScopedCollection current(created);
     Collection& copy = *FindCollection(created);
     settings_store::CopyCells(*source, copy);
-    copy.session = source->session;
+    copy.session.progress_callback = source->session.progress_callback;
+    copy.session.progress_context = source->session.progress_context;
+    copy.session.statistics = LoadStatistics(source->session);
     settings_store::CopyAttachments(*source, copy);
     undo.Dismiss();
   }
