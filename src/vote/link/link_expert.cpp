@@ -11,9 +11,11 @@
 #include "vote/align/sync_array.h"
 #include "vote/align/vote_sync.h"
 #include "vote/experts/chr_expert.h"
+#include "vote/link/link_pieces.h"
 #include "vote/results/vote_result.h"
 
 namespace velmora {
+using namespace link;
 namespace {
 
 // Differences of more letters than this are not worth linking.
@@ -47,33 +49,6 @@ std::u16string_view DottedLetters(int language) {
 }
 
 CVRect Box(const CVoteObj& obj) { return obj.Rect(); }
-
-void Unite(CVRect& into, const CVRect& box) {
-  if (into.IsEmpty()) {
-    into = box;
-  } else {
-    into = CVRect(std::min(into.left, box.left), std::min(into.top, box.top), std::max(into.right, box.right),
-                  std::max(into.bottom, box.bottom));
-  }
-}
-
-uint32_t LineEndBit(const CVoteObj& obj) { return obj.EndsLine() ? kGapLineEnd : 0; }
-
-bool IsSpacePiece(const LINKPIECE* piece) { return piece->kind == PieceKind::kSpace; }
-
-void RemovePieces(PieceArray& pieces, int at, int n) {
-  if (at < 0 || at + n > pieces.GetCount()) ThrowVoteErr(VOTE_ARRAYINDEX_INVALID);
-  for (int i = at; i < at + n; ++i) delete pieces[i];
-  pieces.RemoveAt(at, n);
-}
-
-void SortUnique(CVArray<int, int>& set) {
-  std::sort(set.begin(), set.end());
-  const int kept = static_cast<int>(std::unique(set.begin(), set.end()) - set.begin());
-  set.SetSize(kept);
-}
-
-bool Contains(const CVArray<int, int>& set, int value) { return std::find(set.begin(), set.end(), value) != set.end(); }
 
 // Pieces of one group: none doubly marked, all with the same marks, and only space pieces between them.
 bool PieceGroupOk(CVArray<int, int>& positions, const PieceArray& pieces, uint32_t mark) {
@@ -439,6 +414,8 @@ bool CLinkExp::DropAccentPiece(int single_side, int single, const CVArray<int, i
 // A group of one piece of one object against two such pieces may be a letter and its accent read apart. Other
 // groups stand as they are: their open pieces are given up, so that the vote keeps them whole.
 void CLinkExp::BuildLinks() {
+  recordsA_.SetGrowStep(std::min(lastLineA_ - firstLineA_ + 1, kMostLineCopies));
+  recordsB_.SetGrowStep(std::min(lastLineB_ - firstLineB_ + 1, kMostLineCopies));
   MoveStrayPieces();
   const auto has_targets = [&](const LINKPIECE* piece) {
     return mapA_[piece->first].first != mapA_[piece->first + piece->count].first;
@@ -450,6 +427,8 @@ void CLinkExp::BuildLinks() {
       if ((piece->diff & 2) != 0 && piece->kind == PieceKind::kOpen && piece->count > 0 && has_targets(piece)) seed = k;
     }
     if (seed < 0) break;
+    LineStats(1, recordsA_);
+    LineStats(2, recordsB_);
     CVArray<int, int> setA, setB;
     if (!PieceLinks(1, piecesA_[seed], piecesB_, setB)) {
       piecesA_[seed]->kind = PieceKind::kGivenUp;
@@ -505,6 +484,8 @@ void CLinkExp::BuildLinks() {
   }
   SortSpacePieces(piecesA_);
   SortSpacePieces(piecesB_);
+  recordsA_.RemoveAll();
+  recordsB_.RemoveAll();
 }
 
 // Whether the word of the side's result around the object passes the spell check.
@@ -555,6 +536,16 @@ bool CLinkExp::OneAgainstMany(int x_side, int p, int* best, CVArray<int, int>& s
   if (3 * ys[b]->rect.Height() < 2 * single.rect.Height() && set.GetCount() >= 2 && !one_run()) {
     // A tall blot against several letters.
     if (text == u"\uFFFD") {
+      single.kind = PieceKind::kAbsorbed;
+      open_members_linked();
+      return false;
+    }
+    const bool same_letter = text.size() == 1 && std::any_of(set.begin(), set.end(), [&](int k) {
+                               return ys[k]->count > 0 && y_res.GetObjText(ys[k]->first) == text;
+                             });
+    if (text.size() == 1 && !same_letter && ReachesNeighbourLine(x_side, single)) {
+      // A tall single letter that stands in a neighbouring line as well: the letters of the other side are what
+      // that line holds, not fragments of it.
       single.kind = PieceKind::kAbsorbed;
       open_members_linked();
       return false;
@@ -740,7 +731,29 @@ std::vector<int> CLinkExp::StrayPieces(int side) const {
 void CLinkExp::MoveStrayPieces() {
   const std::vector<int> strayA = StrayPieces(1);
   const std::vector<int> strayB = StrayPieces(2);
-  if (strayA.empty() == strayB.empty()) return;
+  if (!strayA.empty() && !strayB.empty()) {
+    // Both engines have pieces across lines: the group that one of them reads a line early moves.
+    CVArray<int, int> listA, listB;
+    for (const int k : strayA) listA.Add(k);
+    for (const int k : strayB) listB.Add(k);
+    const CVoteSync& sync = *view_->GetSync();
+    const auto examined = [&](const CVoteRes* res, int first_line, int last_line) {
+      const CVArray<int, int>& starts = sync.GetLineStarts(res);
+      const int from = std::clamp(first_line - 1, 0, starts.GetCount());
+      const int to = std::clamp(last_line + 1, from, starts.GetCount());
+      return std::pair(starts.begin() + from, starts.begin() + to);
+    };
+    const auto [fromA, toA] = examined(resA_, firstLineA_, lastLineA_);
+    const auto [fromB, toB] = examined(resB_, firstLineB_, lastLineB_);
+    const CVArray<int, int>& startsA = sync.GetLineStarts(resA_);
+    for (int at = 0; at < listA.GetCount(); ++at) {
+      if (!Contains(startsA, piecesA_[listA[at]]->first)) continue;
+      SwapLineCrossers(listA, at, listB, fromA, toA, fromB, toB);
+      break;
+    }
+    return;
+  }
+  if (strayA.empty() && strayB.empty()) return;
   const int side = strayA.empty() ? 2 : 1;
   const CVoteRes* res = Res(side);
   const CVoteSync& sync = *view_->GetSync();
@@ -943,7 +956,6 @@ bool CLinkExp::LineStartWord(CVArray<int, int>& setA, CVArray<int, int>& setB) {
 // Whether a piece stands out of line with its nearest real neighbours on its own line: objects that agree between the
 // results and are more than blanks and marks.
 bool CLinkExp::StandsApart(int side, const LINKPIECE& piece) const {
-  constexpr std::u16string_view kBlanksAndMarks = u" \u201E\"'\u2039\u203A\u201C\u201D,.-_^\u2022~\uFFFD";
   const CVoteRes& res = *Res(side);
   const HASH* map = Map(side);
   const auto real = [&](int o) {
@@ -1084,7 +1096,6 @@ void CLinkExp::DropOversizePieces(int side, CVArray<int, int>& set) {
   static constexpr std::array<std::u16string_view, 10> kTouchingPairs = {u"fi", u"ri", u"ff", u"fl", u"ae",
                                                                          u"oe", u"ij", u"ft", u"Vi", u"ffi"};
   constexpr std::u16string_view kQuotesAndMarks = u"\u201E\"'\u2039\u203A\u201C\u201D,.";
-  constexpr std::u16string_view kBlanksAndMarks = u" \u201E\"'\u2039\u203A\u201C\u201D,.-_^\u2022~\uFFFD";
   constexpr std::u16string_view kOverhanging = u"fFgjJtTVy";
   PieceArray& pieces = Pieces(side);
   const CVoteRes& res = *Res(side);
