@@ -1,6 +1,7 @@
 // The line and order rules of link building: line statistics of a side, the part of a line inside a box, where a
 // piece of one side belongs in the other side's reading order, and groups that one engine reads a line early.
 #include <algorithm>
+#include <vector>
 
 #include "vote/align/merge_views.h"
 #include "vote/align/sync_array.h"
@@ -496,6 +497,95 @@ bool CLinkExp::ReachesNeighbourLine(int side, const LINKPIECE& piece) const {
     shared.right = static_cast<uint32_t>(std::min<int64_t>(UINT32_MAX, shared.right + widening));
     CVRect cut;
     if (cut.Intersect(piece.rect, shared) && 100 * cut.Height() >= kNeighbourShare * other.Height()) return true;
+  }
+  return false;
+}
+
+// Whether the piece lies mostly in a neighbouring line band and reaches well into it: its line breaks the order of
+// the lines around it.
+bool CLinkExp::LineOrderBroken(int side, const LINKPIECE& piece) const {
+  constexpr int kBandTolerance = 30;  // of the summed heights of two neighbouring bands
+  constexpr int kReach = 4;           // a quarter of the piece's height past the shared edge
+  const LineRecords& records = side == 1 ? recordsA_ : recordsB_;
+  const int first_line = side == 1 ? firstLineA_ : firstLineB_;
+  if (piece.count == 0 || records.IsEmpty()) return false;
+  const int offset = first_line > 0 ? 1 : 0;  // the records begin with the line before the difference
+  const int line = LineOfObject(Res(side), piece.first, -1);
+  const int own = line - first_line + offset;
+  if (own < 0 || own >= records.GetCount()) return false;
+  const auto overlap = [&](const LineRecord& r) {
+    return std::min<int64_t>(r.bottom, piece.rect.bottom) - std::max<int64_t>(r.top, piece.rect.top);
+  };
+  for (const int neighbour : {own - 1, own + 1}) {
+    if (neighbour < 0 || neighbour >= records.GetCount()) continue;
+    const LineRecord& mine = records[own];
+    const LineRecord& theirs = records[neighbour];
+    const int64_t heights = int64_t{mine.bottom} - mine.top + (int64_t{theirs.bottom} - theirs.top);
+    if (overlap(theirs) - overlap(mine) <= heights / kBandTolerance) continue;
+    const int64_t reach = piece.rect.Height() / kReach;
+    const bool past = neighbour < own ? int64_t{piece.rect.top} + reach < mine.top
+                                      : int64_t{piece.rect.bottom} > int64_t{mine.bottom} + reach;
+    if (!past) continue;
+    const int neighbour_line = neighbour - offset + first_line;
+    CVRect shared;
+    if (shared.Intersect(LineRect(side, line), LineRect(side, neighbour_line))) {
+      CVRect part;
+      if (!LinePart(part, side, piece.rect, neighbour_line)) continue;
+    }
+    return true;
+  }
+  return false;
+}
+
+// Whether the objects just after both pieces, or failing that just before them, link to each other both ways.
+bool CLinkExp::PairAnchored(const LINKPIECE& a, const LINKPIECE& b) const {
+  const auto links = [&](int side, int from, int to) {
+    const HASH* map = Map(side);
+    const int* targets = Targets(side);
+    for (int t = map[from].first; t < map[from + 1].first; ++t)
+      if (targets[t] == to) return true;
+    return false;
+  };
+  const auto both_ways = [&](int oa, int ob) { return links(1, oa, ob) && links(2, ob, oa); };
+  const int afterA = a.first + a.count;
+  const int afterB = b.first + b.count;
+  if (a.count > 0 && b.count > 0 && afterA < resA_->GetCount() && afterB < resB_->GetCount() &&
+      !resA_->GetObj(afterA - 1).EndsLine() && !resB_->GetObj(afterB - 1).EndsLine() && both_ways(afterA, afterB)) {
+    return true;
+  }
+  return a.first > 0 && b.first > 0 && !resA_->GetObj(a.first - 1).EndsLine() &&
+         !resB_->GetObj(b.first - 1).EndsLine() && both_ways(a.first - 1, b.first - 1);
+}
+
+// Whether the piece is read before a piece of a line that it meets which lies left of it, or after one that lies
+// right of it.
+bool CLinkExp::OutOfLineOrder(int side, const LINKPIECE& piece) const {
+  const PieceArray& pieces = Pieces(side);
+  const CVArray<CVRect, const CVRect&>& copy = side == 1 ? linesA_ : linesB_;
+  const int at = PositionOf(pieces, &piece);
+  if (at < 0) return false;
+  // The line of every piece, counted as the line copy counts them.
+  std::vector<int> lines(static_cast<size_t>(pieces.GetCount()), -1);
+  int line = 0;
+  const LINKPIECE* previous = nullptr;
+  for (int k = 0; k < pieces.GetCount(); ++k) {
+    const LINKPIECE* other = pieces[k];
+    if (IsEmptiedPiece(other)) continue;
+    if (previous != nullptr && ((other->before & kGapLineEnd) != 0 || (previous->after & kGapLineEnd) != 0)) ++line;
+    lines[static_cast<size_t>(k)] = line;
+    previous = other;
+  }
+  for (int l = 0; l < copy.GetCount(); ++l) {
+    CVRect cut;
+    if (!cut.Intersect(copy[l], piece.rect)) continue;
+    for (int k = 0; k < pieces.GetCount(); ++k) {
+      const LINKPIECE& other = *pieces[k];
+      if (k == at || other.count == 0 || IsEmptiedPiece(&other)) continue;
+      if (lines[static_cast<size_t>(k)] != l) continue;
+      if ((k < at && other.rect.left >= piece.rect.right) || (k > at && other.rect.right <= piece.rect.left)) {
+        return true;
+      }
+    }
   }
   return false;
 }
