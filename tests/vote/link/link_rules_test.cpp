@@ -315,6 +315,50 @@ TEST_F(LinkRules, ADropCapitalMisreadInTheNextLineGetsAPlaceholder) {
   EXPECT_EQ(Applied(), u"When the|it|");
 }
 
+// ---- A tall letter against letters of two lines ----
+
+// "xl ab|cd|" with a tall l that reaches into the second line. The other engine reads two short letters there, one
+// in each line: when neither is the same letter, they are what the lines hold and the tall letter is absorbed.
+TEST_F(LinkRules, ATallLetterOverTwoLinesGivesWayToTheLettersOfThoseLines) {
+  for (const std::u16string_view upper : {u"i", u"l"}) {
+    SCOPED_TRACE(std::string(upper.begin(), upper.end()));
+    VoteFreeExperts();
+    agent_.Reset();
+    a_ = Draw({{u"x", 100},
+               {u"l", 120, 100, 16, 70, kWordEnd},
+               {u" ", 136},
+               {u"a", 150},
+               {u"b", 170, 100, 16, 30, kLineEnd},
+               {u"c", 150, 140},
+               {u"d", 170, 140, 16, 30, kLineEnd}});
+    b_ = Draw({{u"x", 100},
+               {upper, 120, 100, 16, 30, kWordEnd},
+               {u" ", 136},
+               {u"a", 150},
+               {u"b", 170, 100, 16, 30, kLineEnd},
+               {u"i", 120, 140, 16, 30, kWordEnd},
+               {u"c", 150, 140},
+               {u"d", 170, 140, 16, 30, kLineEnd}});
+    Conduct();
+    EXPECT_EQ(Applied(), Lines(a_));
+    ASSERT_GT(Experts().GetCount(), 0);
+    const CLinkExp& expert = *Experts()[0];
+    const auto kind_at = [&](int side, int object) {
+      for (const LINKPIECE* piece : expert.Pieces(side)) {
+        if (piece->first == object && piece->count > 0) return piece->kind;
+      }
+      return PieceKind::kPlaceholder;
+    };
+    if (upper == u"i") {
+      EXPECT_EQ(kind_at(1, 1), PieceKind::kAbsorbed);
+      EXPECT_EQ(kind_at(2, 1), PieceKind::kLinked);
+      EXPECT_EQ(kind_at(2, 5), PieceKind::kLinked);
+    } else {
+      EXPECT_NE(kind_at(1, 1), PieceKind::kAbsorbed);
+    }
+  }
+}
+
 // ---- Seeded damage over several lines ----
 
 // Lines of letters, drop capitals and tall blots; the second reading moves words to neighbouring lines, reorders,
