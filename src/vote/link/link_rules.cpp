@@ -199,6 +199,7 @@ int CLinkExp::InsertPosition(const LINKPIECE& placed, const LINKPIECE& source, i
   const int* targets = Targets(side);
   const int start = Start(side);
   const int n = pieces.GetCount();
+  if (res.IsEmpty()) return -1;
   o = std::clamp(o, 0, res.GetCount());
 
   // The anchor: the nearest object before o after which the links stop running on.
