@@ -11,9 +11,11 @@
 #include "vote/align/sync_array.h"
 #include "vote/align/vote_sync.h"
 #include "vote/experts/chr_expert.h"
+#include "vote/link/link_pieces.h"
 #include "vote/results/vote_result.h"
 
 namespace velmora {
+using namespace link;
 namespace {
 
 // Differences of more letters than this are not worth linking.
@@ -47,33 +49,6 @@ std::u16string_view DottedLetters(int language) {
 }
 
 CVRect Box(const CVoteObj& obj) { return obj.Rect(); }
-
-void Unite(CVRect& into, const CVRect& box) {
-  if (into.IsEmpty()) {
-    into = box;
-  } else {
-    into = CVRect(std::min(into.left, box.left), std::min(into.top, box.top), std::max(into.right, box.right),
-                  std::max(into.bottom, box.bottom));
-  }
-}
-
-uint32_t LineEndBit(const CVoteObj& obj) { return obj.EndsLine() ? kGapLineEnd : 0; }
-
-bool IsSpacePiece(const LINKPIECE* piece) { return piece->kind == PieceKind::kSpace; }
-
-void RemovePieces(PieceArray& pieces, int at, int n) {
-  if (at < 0 || at + n > pieces.GetCount()) ThrowVoteErr(VOTE_ARRAYINDEX_INVALID);
-  for (int i = at; i < at + n; ++i) delete pieces[i];
-  pieces.RemoveAt(at, n);
-}
-
-void SortUnique(CVArray<int, int>& set) {
-  std::sort(set.begin(), set.end());
-  const int kept = static_cast<int>(std::unique(set.begin(), set.end()) - set.begin());
-  set.SetSize(kept);
-}
-
-bool Contains(const CVArray<int, int>& set, int value) { return std::find(set.begin(), set.end(), value) != set.end(); }
 
 // Pieces of one group: none doubly marked, all with the same marks, and only space pieces between them.
 bool PieceGroupOk(CVArray<int, int>& positions, const PieceArray& pieces, uint32_t mark) {
@@ -439,6 +414,8 @@ bool CLinkExp::DropAccentPiece(int single_side, int single, const CVArray<int, i
 // A group of one piece of one object against two such pieces may be a letter and its accent read apart. Other
 // groups stand as they are: their open pieces are given up, so that the vote keeps them whole.
 void CLinkExp::BuildLinks() {
+  recordsA_.SetGrowStep(std::min(lastLineA_ - firstLineA_ + 1, kMostLineCopies));
+  recordsB_.SetGrowStep(std::min(lastLineB_ - firstLineB_ + 1, kMostLineCopies));
   MoveStrayPieces();
   const auto has_targets = [&](const LINKPIECE* piece) {
     return mapA_[piece->first].first != mapA_[piece->first + piece->count].first;
@@ -450,6 +427,8 @@ void CLinkExp::BuildLinks() {
       if ((piece->diff & 2) != 0 && piece->kind == PieceKind::kOpen && piece->count > 0 && has_targets(piece)) seed = k;
     }
     if (seed < 0) break;
+    LineStats(1, recordsA_);
+    LineStats(2, recordsB_);
     CVArray<int, int> setA, setB;
     if (!PieceLinks(1, piecesA_[seed], piecesB_, setB)) {
       piecesA_[seed]->kind = PieceKind::kGivenUp;
@@ -505,6 +484,8 @@ void CLinkExp::BuildLinks() {
   }
   SortSpacePieces(piecesA_);
   SortSpacePieces(piecesB_);
+  recordsA_.RemoveAll();
+  recordsB_.RemoveAll();
 }
 
 // Whether the word of the side's result around the object passes the spell check.
@@ -555,6 +536,16 @@ bool CLinkExp::OneAgainstMany(int x_side, int p, int* best, CVArray<int, int>& s
   if (3 * ys[b]->rect.Height() < 2 * single.rect.Height() && set.GetCount() >= 2 && !one_run()) {
     // A tall blot against several letters.
     if (text == u"\uFFFD") {
+      single.kind = PieceKind::kAbsorbed;
+      open_members_linked();
+      return false;
+    }
+    const bool same_letter = text.size() == 1 && std::any_of(set.begin(), set.end(), [&](int k) {
+                               return ys[k]->count > 0 && y_res.GetObjText(ys[k]->first) == text;
+                             });
+    if (text.size() == 1 && !same_letter && ReachesNeighbourLine(x_side, single)) {
+      // A tall single letter that stands in a neighbouring line as well: the letters of the other side are what
+      // that line holds, not fragments of it.
       single.kind = PieceKind::kAbsorbed;
       open_members_linked();
       return false;
@@ -740,7 +731,29 @@ std::vector<int> CLinkExp::StrayPieces(int side) const {
 void CLinkExp::MoveStrayPieces() {
   const std::vector<int> strayA = StrayPieces(1);
   const std::vector<int> strayB = StrayPieces(2);
-  if (strayA.empty() == strayB.empty()) return;
+  if (!strayA.empty() && !strayB.empty()) {
+    // Both engines have pieces across lines: the group that one of them reads a line early moves.
+    CVArray<int, int> listA, listB;
+    for (const int k : strayA) listA.Add(k);
+    for (const int k : strayB) listB.Add(k);
+    const CVoteSync& sync = *view_->GetSync();
+    const auto examined = [&](const CVoteRes* res, int first_line, int last_line) {
+      const CVArray<int, int>& starts = sync.GetLineStarts(res);
+      const int from = std::clamp(first_line - 1, 0, starts.GetCount());
+      const int to = std::clamp(last_line + 1, from, starts.GetCount());
+      return std::pair(starts.begin() + from, starts.begin() + to);
+    };
+    const auto [fromA, toA] = examined(resA_, firstLineA_, lastLineA_);
+    const auto [fromB, toB] = examined(resB_, firstLineB_, lastLineB_);
+    const CVArray<int, int>& startsA = sync.GetLineStarts(resA_);
+    for (int at = 0; at < listA.GetCount(); ++at) {
+      if (!Contains(startsA, piecesA_[listA[at]]->first)) continue;
+      SwapLineCrossers(listA, at, listB, fromA, toA, fromB, toB);
+      break;
+    }
+    return;
+  }
+  if (strayA.empty() && strayB.empty()) return;
   const int side = strayA.empty() ? 2 : 1;
   const CVoteRes* res = Res(side);
   const CVoteSync& sync = *view_->GetSync();
@@ -868,7 +881,8 @@ bool CLinkExp::GroupWordsPass(int side, const CVArray<int, int>& set) const {
 // A drop capital, or another tall word at a line's start, that one result reads and the other reads into its lines:
 // the side that lacks it gets a placeholder for it. True when the group was settled so.
 bool CLinkExp::LineStartWord(CVArray<int, int>& setA, CVArray<int, int>& setB) {
-  const auto candidate = [&](int side, const CVArray<int, int>& set) {
+  constexpr uint64_t kSmallShare = 3;  // a member under a third of the largest piece's area makes it stand out
+  const auto drop_capital = [&](int side, const CVArray<int, int>& set) {
     const PieceArray& pieces = Pieces(side);
     for (int k = set.GetCount() - 1; k >= 0; --k) {
       const LINKPIECE& piece = *pieces[set[k]];
@@ -878,72 +892,231 @@ bool CLinkExp::LineStartWord(CVArray<int, int>& setA, CVArray<int, int>& setB) {
     }
     return -1;
   };
-  const int a = candidate(1, setA);
-  const int b = candidate(2, setB);
-  if (a < 0 && b < 0) return false;
-  const bool resA = a >= 0 && IsLineStartWord(1, *piecesA_[a], piecesB_[setB[0]]->first);
-  const bool resB = b >= 0 && IsLineStartWord(2, *piecesB_[b], piecesA_[setA[0]]->first);
+  const auto largest = [&](int side, const CVArray<int, int>& set) {
+    const PieceArray& pieces = Pieces(side);
+    int best = set[0];
+    for (const int k : set)
+      if (pieces[k]->rect.Area() > pieces[best]->rect.Area()) best = k;
+    return best;
+  };
+  const auto has_small = [&](int side, const CVArray<int, int>& set, uint64_t area) {
+    return std::any_of(set.begin(), set.end(),
+                       [&](int k) { return Pieces(side)[k]->rect.Area() * kSmallShare < area; });
+  };
+  const auto begin_lines = [&](int side, const CVArray<int, int>& set) {
+    return std::all_of(set.begin(), set.end(), [&](int k) {
+      const LINKPIECE& piece = *Pieces(side)[k];
+      return (piece.before & kGapLineEnd) != 0 || piece.first == 0;
+    });
+  };
+  int a = drop_capital(1, setA);
+  int b = drop_capital(2, setB);
+  int partnerA = setB[0], partnerB = setA[0];
+  if (a < 0 && b < 0) {
+    const int largestA = largest(1, setA);
+    const int largestB = largest(2, setB);
+    if (has_small(2, setB, piecesA_[largestA]->rect.Area())) a = largestA;
+    if (has_small(1, setA, piecesB_[largestB]->rect.Area())) b = largestB;
+    if (a < 0 && b < 0) {
+      if (begin_lines(1, setA)) a = largestA;
+      if (begin_lines(2, setB)) b = largestB;
+    }
+    partnerA = largestB;
+    partnerB = largestA;
+  }
+  bool resA = a >= 0 && IsLineStartWord(1, *piecesA_[a], piecesB_[partnerA]->first);
+  const bool resB = b >= 0 && IsLineStartWord(2, *piecesB_[b], piecesA_[partnerB]->first);
   if (!resA && !resB) return false;
   const bool okA = GroupWordsPass(1, setA);
   const bool okB = GroupWordsPass(2, setB);
-  // The side whose word stands at the line's start keeps it; the other side, the marked one, gets a placeholder.
+  if (resA && (resB || !okA)) resA = !okB;
+  // The side whose word stands at the line's start keeps it; the other side is the marked one.
   int word_side = 0;
-  if (resA && !resB) {
+  bool part_marked = false;
+  if (!resB) {
+    if (!resA) return false;
     word_side = 1;
-  } else if (resB && okB) {
+    part_marked = !okA;
+  } else if (okB) {
     word_side = 2;
-  } else if (resA && resB && okA) {
+  } else if (resA) {
+    if (!okA) return false;
     word_side = 1;
-  } else if (resB && !resA && !okA) {
+  } else {
+    if (okA) return false;
     word_side = 2;
+    part_marked = true;
   }
-  if (word_side == 0) return false;
-  LINKPIECE& word = *Pieces(word_side)[word_side == 1 ? a : b];
   const int marked = 3 - word_side;
   CVArray<int, int>& marked_set = marked == 1 ? setA : setB;
+  CVArray<int, int>& word_set = word_side == 1 ? setA : setB;
   PieceArray& marked_pieces = Pieces(marked);
+  if (part_marked) {
+    // Members of the marked side that are good words of their own belong to another line.
+    const CVoteRes& res = *Res(marked);
+    CVSpellExpert spell(res, true);
+    const CVChrExpert chars;
+    for (int k = marked_set.GetCount() - 1; k >= 0 && marked_set.GetCount() > 1; --k) {
+      LINKPIECE& piece = *marked_pieces[marked_set[k]];
+      if (piece.count == 0) continue;
+      int end = piece.first;
+      const int start = res.GetWord(&end);
+      if (piece.first + piece.count > end || chars.MapWord(res.GetRunText(start, end)).letters <= 3 ||
+          !spell.CheckHyphenWord(&res, start, nullptr, end - start, 0)) {
+        continue;
+      }
+      piece.kind = PieceKind::kPartner;
+      marked_set.RemoveAt(k);
+    }
+  }
+  LINKPIECE* word = Pieces(word_side)[word_side == 1 ? a : b];
+  LINKPIECE* paired = marked_pieces[marked_set[0]];
   for (const int k : setA)
     if (piecesA_[k]->kind == PieceKind::kOpen) piecesA_[k]->kind = PieceKind::kLinked;
   for (const int k : setB)
     if (piecesB_[k]->kind == PieceKind::kOpen) piecesB_[k]->kind = PieceKind::kLinked;
+
   // A piece of the marked side that covers the word stands for it.
-  for (const int k : marked_set) {
-    CVRect over;
-    if (over.Intersect(marked_pieces[k]->rect, word.rect) && over.Area() * 100 > word.rect.Area() * 80 &&
-        over.Width() * 100 > word.rect.Width() * 70 && over.Height() * 100 > word.rect.Height() * 70) {
-      return true;
+  constexpr uint64_t kCoveringArea = 80;
+  constexpr int64_t kCoveringSide = 70;
+  constexpr uint64_t kDroppedArea = 40;
+  const CVRect& p = word->rect;
+  const auto covers = [&](const CVRect& cut) {
+    return cut.Width() * 100 > p.Width() * kCoveringSide && cut.Height() * 100 > p.Height() * kCoveringSide;
+  };
+  CVRect over;
+  bool overlapping = false;
+  for (int k = marked_set.GetCount() - 1; k >= 0 && !overlapping; --k) {
+    overlapping = over.Intersect(marked_pieces[marked_set[k]]->rect, p) && over.Area() * 100 > p.Area() * kCoveringArea;
+  }
+  if (!overlapping) overlapping = over.Intersect(paired->rect, p);
+  if (overlapping && covers(over)) return true;
+  // The weighing: whether the marked side's group is a misreading of the word or holds letters of its own.
+  bool stands_for = false;
+  if (!marked_set.IsEmpty()) {
+    uint64_t area = 0;
+    bool only_marks = true;
+    CVRect united;
+    for (const int k : marked_set) {
+      const LINKPIECE& member = *marked_pieces[k];
+      area += member.rect.Area();
+      Unite(united, member.rect);
+      const std::u16string_view text = Res(marked)->GetRunText(member.first, member.first + member.count);
+      if (text.find_first_not_of(kBlanksAndMarks) != std::u16string_view::npos) only_marks = false;
+    }
+    if (only_marks || area * 100 > p.Area() * kDroppedArea) {
+      for (const int k : marked_set) marked_pieces[k]->kind = PieceKind::kSpace;
+    } else {
+      CVRect cut;
+      const bool meets = cut.Intersect(united, p);
+      const int64_t third = p.Width() / 3;
+      if (!meets || (cut.Width() <= third && united.Width() - cut.Width() <= third)) {
+        for (const int k : marked_set) {
+          CVRect member_cut;
+          if (marked_pieces[k] != paired && member_cut.Intersect(marked_pieces[k]->rect, p) && covers(member_cut)) {
+            stands_for = true;
+          }
+        }
+      }
     }
   }
-  uint64_t area = 0;
-  for (const int k : marked_set) area += marked_pieces[k]->rect.Area();
-  if (area * 100 > word.rect.Area() * 40) {
-    for (const int k : marked_set) marked_pieces[k]->kind = PieceKind::kSpace;
-  }
+  if (stands_for) return true;
   auto placeholder = std::make_unique<LINKPIECE>();
-  placeholder->rect = word.rect;
-  placeholder->base = word.base;
-  placeholder->sourceFirst = word.first;
-  placeholder->sourceCount = word.count;
+  placeholder->rect = word->rect;
+  placeholder->base = word->base;
+  placeholder->sourceFirst = word->first;
+  placeholder->sourceCount = word->count;
   placeholder->kind = PieceKind::kPlaceholder;
   // It stands after the marked side's object that the object before the word links to.
-  const HASH* map = Map(word_side);
-  const int* targets = Targets(word_side);
-  int first = Start(marked);
-  if (word.first > 0 && map[word.first - 1].first != map[word.first].first) {
-    first = targets[map[word.first].first - 1] + 1;
-  }
-  placeholder->first = std::clamp(first, Start(marked), End(marked) + 1);
-  int at = 0;
-  while (at < marked_pieces.GetCount() && marked_pieces[at]->first < placeholder->first) ++at;
-  marked_pieces.InsertAt(at, placeholder.get());
-  placeholder.release();
+  const int linked = NearestLinked(word_side, word->first);
+  const int last_target = Map(word_side)[linked].first < Map(word_side)[linked + 1].first
+                              ? Targets(word_side)[Map(word_side)[linked + 1].first - 1]
+                              : Start(marked) - 1;
+  placeholder->first = std::clamp(word->first > 0 ? last_target + 1 : Start(marked), Start(marked), End(marked) + 1);
+  std::vector<LINKPIECE*> word_group;
+  for (const int k : word_set) word_group.push_back(Pieces(word_side)[k]);
+  PlaceForWord(word_side, word, paired->kind == PieceKind::kSpace ? nullptr : paired, std::move(word_group),
+               std::move(placeholder));
   return true;
+}
+
+// Puts the placeholder for the word into the marked side's reading order, with the marked side's paired piece beside
+// it; members of the word's own group that lie beside the word move next to it.
+void CLinkExp::PlaceForWord(int word_side, LINKPIECE* word, LINKPIECE* paired, std::vector<LINKPIECE*> word_group,
+                            std::unique_ptr<LINKPIECE> placeholder) {
+  constexpr int64_t kBesideShare = 70;
+  constexpr int kLongWord = 4;
+  const int marked = 3 - word_side;
+  PieceArray& own = Pieces(word_side);
+  PieceArray& others = Pieces(marked);
+  const CVRect& p = word->rect;
+  {
+    const CVoteRes& res = *Res(word_side);
+    CVSpellExpert spell(*resA_, true);
+    const CVChrExpert chars;
+    for (auto it = word_group.rbegin(); it != word_group.rend(); ++it) {
+      LINKPIECE* member = *it;
+      if (member == word || member->count == 0 || IsEmptiedPiece(member)) continue;
+      CVRect cut;
+      const bool inside = cut.Intersect(member->rect, p) && cut.Width() * 100 >= p.Width() * kBesideShare &&
+                          cut.Height() * 100 >= p.Height() * kBesideShare;
+      if (inside) continue;
+      int end = member->first;
+      const int start = res.GetWord(&end);
+      const bool whole_word = start == member->first && end == member->first + member->count &&
+                              chars.MapWord(res.GetRunText(start, end)).letters >= kLongWord &&
+                              spell.CheckHyphenWord(&res, start, nullptr, end - start, 0);
+      if (whole_word) continue;
+      const int from = PositionOf(own, member);
+      const int64_t left_gap = std::abs(int64_t{member->rect.left} - p.left);
+      const int64_t right_gap = std::abs(int64_t{member->rect.right} - p.right);
+      own.RemoveAt(from);
+      const int at = PositionOf(own, word);
+      if (left_gap < right_gap) {
+        own.InsertAt(at, member);
+        member->before = word->before;
+        word->before = 0;
+        member->after = 0;
+      } else {
+        own.InsertAt(at + 1, member);
+        member->after = word->after;
+        word->after = 0;
+        member->before = 0;
+      }
+      break;
+    }
+  }
+  int pos = InsertPosition(*placeholder, *word, word_side, word->first);
+  int at = pos + 1;
+  if (paired != nullptr) {
+    int paired_at = PositionOf(others, paired);
+    if (paired_at >= 0 && paired_at != pos && paired_at != pos + 1) {
+      CVArray<int, int> block;
+      block.Add(paired_at);
+      int first = 0, last = 0;
+      MovePieces(&first, &last, others, block, paired_at, pos);
+      paired->base = word->base;
+      paired_at = PositionOf(others, paired);
+    }
+    // Before the paired piece when the word stands left of it, else after it.
+    if (paired_at < 0) {
+      at = pos + 1;
+    } else if (p.left < paired->rect.left) {
+      at = paired_at;
+      paired->before &= ~kGapSpace;
+    } else {
+      at = paired_at + 1;
+      paired->after &= ~kGapSpace;
+    }
+  }
+  at = std::clamp(at, 0, others.GetCount());
+  others.InsertAt(at, placeholder.get());
+  placeholder.release();
 }
 
 // Whether a piece stands out of line with its nearest real neighbours on its own line: objects that agree between the
 // results and are more than blanks and marks.
 bool CLinkExp::StandsApart(int side, const LINKPIECE& piece) const {
-  constexpr std::u16string_view kBlanksAndMarks = u" \u201E\"'\u2039\u203A\u201C\u201D,.-_^\u2022~\uFFFD";
   const CVoteRes& res = *Res(side);
   const HASH* map = Map(side);
   const auto real = [&](int o) {
@@ -956,10 +1129,26 @@ bool CLinkExp::StandsApart(int side, const LINKPIECE& piece) const {
     return std::pair(top - margin, bottom + margin);
   };
   const auto [top, bottom] = widened(piece.rect.top, piece.rect.bottom);
+  // A piece of capitals alone stands above the x-height of its neighbours: it is in line with them when it has the
+  // height of its capitals and the neighbour reaches down into the band below them.
+  const CVoteObj& head = res.GetObj(piece.first);
+  bool one_capital_height = piece.count > 0;
+  for (int o = piece.first; o < piece.first + piece.count && one_capital_height; ++o) {
+    one_capital_height =
+        res.GetObj(o).letter.textSize == head.letter.textSize && res.GetObj(o).letter.baseLine == head.letter.baseLine;
+  }
+  const int64_t capital = head.letter.textSize;
+  const auto capitals_in_line = [&](const CVoteObj& obj, int64_t t, int64_t b) {
+    constexpr int64_t kCapitalsAlike = 10;  // sixteenths of the larger capital height
+    const int64_t theirs = obj.letter.textSize;
+    const int64_t height = bottom - top;
+    return one_capital_height && 16 * std::min(capital, theirs) >= kCapitalsAlike * std::max(capital, theirs) &&
+           height >= capital && 2 * height <= 3 * capital && b > bottom - capital && t < b;
+  };
   const auto in_line = [&](int o) {
     const CVoteObj& obj = res.GetObj(o);
     const auto [t, b] = widened(obj.Top(), obj.Bottom());
-    return std::min(bottom, b) > std::max(top, t);
+    return std::min(bottom, b) > std::max(top, t) || capitals_in_line(obj, t, b);
   };
   int neighbours = 0;
   for (int o = piece.first - 1; o >= 0 && !res.GetObj(o).EndsLine(); --o) {
@@ -988,8 +1177,12 @@ void CLinkExp::DecidePair(const std::vector<LINKPIECE*>& group) {
     (std::find(piecesA_.begin(), piecesA_.end(), piece) != piecesA_.end() ? a : b).push_back(piece);
   }
   if (a.size() == 1 && b.size() == 1) {
-    const bool apartA = StandsApart(1, *a[0]);
-    const bool apartB = StandsApart(2, *b[0]);
+    bool apartA = StandsApart(1, *a[0]) || LineOrderBroken(1, *a[0]);
+    bool apartB = StandsApart(2, *b[0]) || LineOrderBroken(2, *b[0]);
+    if (apartA == apartB && !PairAnchored(*a[0], *b[0])) {
+      apartA = OutOfLineOrder(1, *a[0]);
+      apartB = OutOfLineOrder(2, *b[0]);
+    }
     if (apartA != apartB) {
       a[0]->kind = PieceKind::kLinked;
       b[0]->kind = PieceKind::kLinked;
@@ -1084,7 +1277,6 @@ void CLinkExp::DropOversizePieces(int side, CVArray<int, int>& set) {
   static constexpr std::array<std::u16string_view, 10> kTouchingPairs = {u"fi", u"ri", u"ff", u"fl", u"ae",
                                                                          u"oe", u"ij", u"ft", u"Vi", u"ffi"};
   constexpr std::u16string_view kQuotesAndMarks = u"\u201E\"'\u2039\u203A\u201C\u201D,.";
-  constexpr std::u16string_view kBlanksAndMarks = u" \u201E\"'\u2039\u203A\u201C\u201D,.-_^\u2022~\uFFFD";
   constexpr std::u16string_view kOverhanging = u"fFgjJtTVy";
   PieceArray& pieces = Pieces(side);
   const CVoteRes& res = *Res(side);

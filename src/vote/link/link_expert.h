@@ -50,6 +50,15 @@ struct LINKPIECE {
 
 using PieceArray = CVArray<LINKPIECE*, LINKPIECE*>;
 
+// The mean top, bottom and base line of one line's objects.
+struct LineRecord {
+  uint32_t top = 0;
+  uint32_t bottom = 0;
+  uint32_t base = 0;
+};
+
+using LineRecords = CVArray<LineRecord>;
+
 // A word-difference record: one word run of each side with its statistics.
 struct LinkWordDiff {
   int firstA = 0;
@@ -89,6 +98,18 @@ class CLinkExp {
   int LineOfObject(const CVoteRes* res, int object, int hint) const;
   bool OnSameLine(const CVoteRes* res, int hint, int objectA, int objectB) const;
 
+  // Rebuilds the side's line copy from its pieces in their present order and gives the statistics of its lines, with
+  // the line before and the line after the difference when they exist.
+  void LineStats(int side, LineRecords& out);
+  // The part of a line (in the expert's numbering) inside the clip box; false when that is empty.
+  bool LinePart(CVRect& out, int side, const CVRect& clip, int line) const;
+  // The position in the other side's list after which the material for `side`'s object o belongs (-1: before the
+  // first piece). `placed` is the piece to be put there, `source` the piece of `side` that it stands for.
+  int InsertPosition(const LINKPIECE& placed, const LINKPIECE& source, int side, int o) const;
+  // Moves the block of listed pieces around position `at` to follow position `target`; gives its new first and last
+  // positions.
+  static void MovePieces(int* first, int* last, PieceArray& pieces, CVArray<int, int>& positions, int at, int target);
+
  private:
   void FreePieces();
   void MakePieces();
@@ -100,6 +121,7 @@ class CLinkExp {
   void CloseGroup(CVArray<int, int>& setA, CVArray<int, int>& setB) const;
   void BuildLinks();
   bool DropAccentPiece(int single_side, int single, const CVArray<int, int>& pair);
+  bool ReachesNeighbourLine(int side, const LINKPIECE& piece) const;
   bool OneAgainstMany(int x_side, int p, int* best, CVArray<int, int>& set);
   void MergeRun(int x_side, int single, CVArray<int, int>& set, int best, std::vector<LINKPIECE*>& group);
   bool WordPasses(int side, int object) const;
@@ -111,6 +133,16 @@ class CLinkExp {
   void DecidePair(const std::vector<LINKPIECE*>& group);
   std::vector<int> StrayPieces(int side) const;
   void MoveStrayPieces();
+  bool SwapLineCrossers(CVArray<int, int>& listA, int at, CVArray<int, int>& listB, const int* startsA,
+                        const int* startsAEnd, const int* startsB, const int* startsBEnd);
+  bool InEarlierLine(int side, const LINKPIECE& group_first, const CVRect& united, const int* starts,
+                     const int* startsEnd) const;
+  int LastPieceHolding(int side, int object) const;
+  bool LineOrderBroken(int side, const LINKPIECE& piece) const;
+  bool OutOfLineOrder(int side, const LINKPIECE& piece) const;
+  bool PairAnchored(const LINKPIECE& a, const LINKPIECE& b) const;
+  void PlaceForWord(int word_side, LINKPIECE* word, LINKPIECE* paired, std::vector<LINKPIECE*> word_group,
+                    std::unique_ptr<LINKPIECE> placeholder);
   static bool CutToLine(PieceArray& xs, const CVArray<int, int>& set_x, PieceArray& ys, const CVArray<int, int>& set_y);
   void DropOversizePieces(int side, CVArray<int, int>& set);
   void MarkLineBreaks(int side);
@@ -135,6 +167,9 @@ class CLinkExp {
   PieceArray piecesA_{kPieceGrowStep};
   PieceArray piecesB_{kPieceGrowStep};
   CVArray<LinkWordDiff> wordDiffs_{kWordDiffGrowStep};
+  // The line statistics of both sides, made afresh at the start of every linking pass.
+  LineRecords recordsA_;
+  LineRecords recordsB_;
 
   static constexpr int kPieceGrowStep = 256;
   static constexpr int kWordDiffGrowStep = 19;

@@ -1,0 +1,450 @@
+#include <gmock/gmock.h>
+
+#include <random>
+#include <vector>
+
+#include "tests/support/library.h"
+#include "tests/vote/vote_fixture.h"
+#include "vote/align/differences.h"
+#include "vote/align/synch_manager.h"
+#include "vote/decider/superior.h"
+#include "vote/experts/expert_statics.h"
+#include "vote/link/link_agent.h"
+#include "vote/link/link_expert.h"
+
+namespace velmora::test {
+namespace {
+
+// One object drawn by hand: its text, box and layout.
+struct Drawn {
+  std::u16string_view text;
+  int left = 0;
+  int top = 100;
+  int width = 16;
+  int height = 30;
+  unsigned layout = 0;
+  unsigned style = 0;
+};
+
+CVoteRes Draw(std::initializer_list<Drawn> objects) {
+  CVoteRes res;
+  for (const Drawn& d : objects) {
+    CVoteObj obj;
+    obj.letter.left = static_cast<uint16_t>(d.left);
+    obj.letter.top = static_cast<uint16_t>(d.top);
+    obj.letter.width = static_cast<uint16_t>(d.width);
+    obj.letter.height = static_cast<uint16_t>(d.height);
+    obj.letter.baseLine = static_cast<uint16_t>(d.top + d.height);
+    obj.letter.textSize = static_cast<uint16_t>(d.height);
+    obj.letter.language = LANG_ENG;
+    obj.letter.layout = static_cast<uint16_t>(d.layout);
+    obj.letter.style = static_cast<uint16_t>(d.style);
+    res.Append(obj, d.text.data(), static_cast<int>(d.text.size()));
+  }
+  return res;
+}
+
+constexpr unsigned kWordEnd = POS_WORD_END;
+constexpr unsigned kLineEnd = POS_WORD_END | POS_LINE_END;
+
+class LinkRules : public ::testing::Test {
+ protected:
+  ~LinkRules() override { VoteFreeExpertStatics(); }
+
+  // Runs the agent with (a, b) and gives its objections.
+  const CVArray<CVObjection>& Conduct() {
+    agent_.Conduct(&synchs_, &a_, &b_, nullptr);
+    return agent_.Objections();
+  }
+
+  CLinkExpArray& Experts() { return CVExpertStatics::Get().LinkExperts(); }
+
+  // The first result of the last run with the agent's objections applied, as text. A rebuilt line ends in a space
+  // object of its own, which the results drawn here lack, so spaces before a line end are left out.
+  std::u16string Applied() {
+    CSuperior superior;
+    CVoteRes out;
+    EXPECT_TRUE(superior.ApplyObjections(&agent_, &out));
+    return Lines(out);
+  }
+
+  static std::u16string Lines(const CVoteRes& res) {
+    std::u16string text = Text(res);
+    for (size_t at = text.find(u" |"); at != std::u16string::npos; at = text.find(u" |")) text.erase(at, 1);
+    return text;
+  }
+
+  StartedLibrary library;
+  CVoteRes a_, b_;
+  CVSynchManager synchs_;
+  CLinkAgent agent_;
+};
+
+// ---- Moving blocks of pieces ----
+
+struct PieceList {
+  explicit PieceList(int n) {
+    for (int k = 0; k < n; ++k) {
+      auto* piece = new LINKPIECE;
+      piece->first = k;
+      piece->count = 1;
+      piece->rect = CVRect(static_cast<uint32_t>(10 * k), 0, static_cast<uint32_t>(10 * k + 8), 10);
+      piece->kind = PieceKind::kOpen;
+      pieces.Add(piece);
+    }
+  }
+  ~PieceList() {
+    for (LINKPIECE* piece : pieces) delete piece;
+  }
+  PieceList(const PieceList&) = delete;
+  PieceList& operator=(const PieceList&) = delete;
+  std::vector<int> Order() const {
+    std::vector<int> order;
+    for (const LINKPIECE* piece : pieces) order.push_back(piece->first);
+    return order;
+  }
+  PieceArray pieces;
+};
+
+TEST(LinkMovePieces, BlocksMoveWholeToTheirPlace) {
+  struct Case {
+    const char* name;
+    std::vector<int> listed;
+    int at;
+    int target;
+    std::vector<PieceKind> kinds;  // of pieces 0.., the rest open
+    std::vector<int> order;
+    int first, last;
+  };
+  const std::vector<Case> cases = {
+      {"one piece forward past the target", {5}, 5, 1, {}, {0, 1, 5, 2, 3, 4, 6}, 2, 2},
+      {"a block back to end at the target", {1, 2}, 1, 4, {}, {0, 3, 4, 1, 2, 5, 6}, 3, 4},
+      {"settled pieces after the block go with it",
+       {4},
+       4,
+       0,
+       {PieceKind::kOpen, PieceKind::kOpen, PieceKind::kOpen, PieceKind::kOpen, PieceKind::kOpen, PieceKind::kLinked},
+       {0, 4, 5, 1, 2, 3, 6},
+       1,
+       2},
+      {"a partner is left in its place",
+       {4},
+       4,
+       0,
+       {PieceKind::kOpen, PieceKind::kOpen, PieceKind::kOpen, PieceKind::kOpen, PieceKind::kOpen, PieceKind::kPartner},
+       {0, 4, 1, 2, 3, 5, 6},
+       1,
+       1},
+      {"a target inside the block moves nothing", {2, 3, 4}, 3, 3, {}, {0, 1, 2, 3, 4, 5, 6}, 2, 4},
+      {"the only listed run around `at` moves", {1, 4}, 4, 6, {}, {0, 1, 2, 3, 5, 6, 4}, 6, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PieceList list(7);
+    for (size_t k = 0; k < c.kinds.size(); ++k) list.pieces[static_cast<int>(k)]->kind = c.kinds[k];
+    CVArray<int, int> positions;
+    for (const int p : c.listed) positions.Add(p);
+    int first = -1, last = -1;
+    CLinkExp::MovePieces(&first, &last, list.pieces, positions, c.at, c.target);
+    EXPECT_EQ(list.Order(), c.order);
+    EXPECT_EQ(first, c.first);
+    EXPECT_EQ(last, c.last);
+  }
+}
+
+TEST(LinkMovePieces, ASettledPieceOnANewLineStaysBehind) {
+  PieceList list(5);
+  list.pieces[3]->kind = PieceKind::kLinked;
+  list.pieces[3]->before = kGapLineEnd;
+  CVArray<int, int> positions;
+  positions.Add(2);
+  int first = -1, last = -1;
+  CLinkExp::MovePieces(&first, &last, list.pieces, positions, 2, 0);
+  EXPECT_EQ(list.Order(), (std::vector<int>{0, 2, 1, 3, 4}));
+  EXPECT_THROW(CLinkExp::MovePieces(&first, &last, list.pieces, positions, 2, 9), voteerr);
+}
+
+// ---- Line statistics ----
+
+TEST_F(LinkRules, LineStatisticsLeaveOutSmallMarksAndTheExtremesOfLongLines) {
+  // Line 1: twenty letters of heights 30 but one of 40 and one of 20, then a reading difference. Line 2: marks alone.
+  CVoteRes a, b;
+  for (int k = 0; k < 20; ++k) {
+    const int height = k == 3 ? 40 : k == 7 ? 20 : 30;
+    const int top = 100 + (30 - height);
+    const std::initializer_list<Drawn> one = {{u"m", 100 + 20 * k, top, 16, height, 0}};
+    for (CVoteRes* res : {&a, &b}) res->Append(Draw(one).GetObj(0), u"m", 1);
+  }
+  const CVoteRes tail_a = Draw({{u"x", 520, 100, 16, 30, kWordEnd},
+                                {u"y", 540, 100, 16, 30, kLineEnd},
+                                {u".", 100, 160, 4, 4, 0},
+                                {u",", 110, 164, 4, 6, kLineEnd}});
+  const CVoteRes tail_b = Draw({{u"y", 540, 100, 16, 30, kWordEnd},
+                                {u"x", 520, 100, 16, 30, kLineEnd},
+                                {u".", 100, 160, 4, 4, 0},
+                                {u",", 110, 164, 4, 6, kLineEnd}});
+  for (int k = 0; k < tail_a.GetCount(); ++k) {
+    a.Append(tail_a.GetObj(k), tail_a.GetObjText(k).data(), 1);
+    b.Append(tail_b.GetObj(k), tail_b.GetObjText(k).data(), 1);
+  }
+  a_ = a;
+  b_ = b;
+  Conduct();
+  ASSERT_GT(Experts().GetCount(), 0);
+  CLinkExp& expert = *Experts()[0];
+  LineRecords records;
+  expert.LineStats(1, records);
+  ASSERT_EQ(records.GetCount(), 2);
+  // 22 tall objects: without the highest and lowest of each edge, the tops and bottoms are those of the others.
+  EXPECT_EQ(records[0].top, 100u);
+  EXPECT_EQ(records[0].bottom, 130u);
+  EXPECT_EQ(records[0].base, 130u);
+  // The marks alone: their own means.
+  EXPECT_EQ(records[1].top, 162u);
+  EXPECT_EQ(records[1].bottom, 167u);
+}
+
+// ---- Pieces across lines ----
+
+// "ab cd|ef gh|" read by the second engine as "ab ef|cd gh|": each of the two middle words taken into the other line.
+TEST_F(LinkRules, WordsReadInTheOtherLineLeaveTheRightReadingAlone) {
+  a_ = Draw({{u"a", 100},
+             {u"b", 120, 100, 16, 30, kWordEnd},
+             {u" ", 136},
+             {u"c", 150},
+             {u"d", 170, 100, 16, 30, kLineEnd},
+             {u"e", 100, 140},
+             {u"f", 120, 140, 16, 30, kWordEnd},
+             {u" ", 136, 140},
+             {u"g", 150, 140},
+             {u"h", 170, 140, 16, 30, kLineEnd}});
+  b_ = Draw({{u"a", 100},
+             {u"b", 120, 100, 16, 30, kWordEnd},
+             {u" ", 136},
+             {u"e", 100, 140},
+             {u"f", 120, 140, 16, 30, kLineEnd},
+             {u"c", 150},
+             {u"d", 170, 100, 16, 30, kWordEnd},
+             {u" ", 136, 140},
+             {u"g", 150, 140},
+             {u"h", 170, 140, 16, 30, kLineEnd}});
+  // Without a dictionary neither reading is better: nothing is changed.
+  EXPECT_EQ(Conduct().GetCount(), 0);
+  EXPECT_EQ(Applied(), Lines(a_));
+  ASSERT_GT(Experts().GetCount(), 0);
+  // The pieces read out of order are linked one to one.
+  int linked = 0;
+  for (CLinkExp* expert : Experts()) {
+    for (const int side : {1, 2}) {
+      for (const LINKPIECE* piece : expert->Pieces(side)) {
+        if ((piece->diff & DIFF_ORDER) == 0) continue;
+        EXPECT_EQ(piece->kind, PieceKind::kLinked);
+        ++linked;
+      }
+    }
+  }
+  EXPECT_EQ(linked, 2);
+}
+
+// ---- Drop capitals ----
+
+// "When the|it|" with a drop capital W over both lines. The second engine reads the W after the first line, as the
+// start of the second.
+CVoteRes DropCapitalFirst() {
+  return Draw({{u"W", 100, 100, 50, 70, kWordEnd, STY_DROPCAP},
+               {u"h", 156},
+               {u"e", 176},
+               {u"n", 196, 100, 16, 30, kWordEnd},
+               {u" ", 212},
+               {u"t", 226},
+               {u"h", 246},
+               {u"e", 266, 100, 16, 30, kLineEnd},
+               {u"i", 156, 140},
+               {u"t", 176, 140, 16, 30, kLineEnd}});
+}
+
+CVoteRes DropCapitalLater(int capital_top, int capital_height) {
+  return Draw({{u"h", 156},
+               {u"e", 176},
+               {u"n", 196, 100, 16, 30, kWordEnd},
+               {u" ", 212},
+               {u"t", 226},
+               {u"h", 246},
+               {u"e", 266, 100, 16, 30, kLineEnd},
+               {u"W", 100, capital_top, 50, capital_height, kWordEnd, STY_DROPCAP},
+               {u"i", 156, 140},
+               {u"t", 176, 140, 16, 30, kLineEnd}});
+}
+
+TEST_F(LinkRules, ADropCapitalReadAfterItsLineIsLinkedAsItStands) {
+  a_ = DropCapitalFirst();
+  b_ = DropCapitalLater(100, 70);
+  Conduct();
+  EXPECT_EQ(Applied(), Lines(a_));
+  ASSERT_GT(Experts().GetCount(), 0);
+  for (CLinkExp* expert : Experts()) {
+    for (const int side : {1, 2}) {
+      for (const LINKPIECE* piece : expert->Pieces(side)) EXPECT_NE(piece->kind, PieceKind::kPlaceholder);
+    }
+  }
+}
+
+TEST_F(LinkRules, ADropCapitalMisreadInTheNextLineGetsAPlaceholder) {
+  a_ = DropCapitalFirst();
+  b_ = DropCapitalLater(140, 30);  // read as a letter of the second line only
+  Conduct();
+  ASSERT_GT(Experts().GetCount(), 0);
+  int placeholders = 0;
+  for (CLinkExp* expert : Experts()) {
+    for (const int side : {1, 2}) {
+      for (const LINKPIECE* piece : expert->Pieces(side)) {
+        if (piece->kind != PieceKind::kPlaceholder) continue;
+        ++placeholders;
+        EXPECT_EQ(side, 2);
+        EXPECT_EQ(piece->sourceFirst, 0);  // A's drop capital
+        EXPECT_EQ(piece->sourceCount, 1);
+      }
+    }
+  }
+  EXPECT_EQ(placeholders, 1);
+  // The first engine's reading stands; the second's gets the capital where it belongs.
+  EXPECT_EQ(Applied(), Lines(a_));
+  VoteFreeExperts();
+  agent_.Reset();
+  agent_.Conduct(&synchs_, &b_, &a_, nullptr);
+  EXPECT_EQ(Applied(), u"When the|it|");
+}
+
+// ---- A tall letter against letters of two lines ----
+
+// "xl ab|cd|" with a tall l that reaches into the second line. The other engine reads two short letters there, one
+// in each line: when neither is the same letter, they are what the lines hold and the tall letter is absorbed.
+TEST_F(LinkRules, ATallLetterOverTwoLinesGivesWayToTheLettersOfThoseLines) {
+  for (const std::u16string_view upper : {u"i", u"l"}) {
+    SCOPED_TRACE(std::string(upper.begin(), upper.end()));
+    VoteFreeExperts();
+    agent_.Reset();
+    a_ = Draw({{u"x", 100},
+               {u"l", 120, 100, 16, 70, kWordEnd},
+               {u" ", 136},
+               {u"a", 150},
+               {u"b", 170, 100, 16, 30, kLineEnd},
+               {u"c", 150, 140},
+               {u"d", 170, 140, 16, 30, kLineEnd}});
+    b_ = Draw({{u"x", 100},
+               {upper, 120, 100, 16, 30, kWordEnd},
+               {u" ", 136},
+               {u"a", 150},
+               {u"b", 170, 100, 16, 30, kLineEnd},
+               {u"i", 120, 140, 16, 30, kWordEnd},
+               {u"c", 150, 140},
+               {u"d", 170, 140, 16, 30, kLineEnd}});
+    Conduct();
+    EXPECT_EQ(Applied(), Lines(a_));
+    ASSERT_GT(Experts().GetCount(), 0);
+    const CLinkExp& expert = *Experts()[0];
+    const auto kind_at = [&](int side, int object) {
+      for (const LINKPIECE* piece : expert.Pieces(side)) {
+        if (piece->first == object && piece->count > 0) return piece->kind;
+      }
+      return PieceKind::kPlaceholder;
+    };
+    if (upper == u"i") {
+      EXPECT_EQ(kind_at(1, 1), PieceKind::kAbsorbed);
+      EXPECT_EQ(kind_at(2, 1), PieceKind::kLinked);
+      EXPECT_EQ(kind_at(2, 5), PieceKind::kLinked);
+    } else {
+      EXPECT_NE(kind_at(1, 1), PieceKind::kAbsorbed);
+    }
+  }
+}
+
+// ---- Seeded damage over several lines ----
+
+// Lines of letters, drop capitals and tall blots; the second reading moves words to neighbouring lines, reorders,
+// splits, drops and empties objects. Link building must finish, settle every group and stay inside both results.
+TEST_F(LinkRules, DamageAcrossLinesIsHandledSafely) {
+  std::mt19937 random(29);
+  constexpr std::u16string_view kLetters = u"abcdefghilmnorstuW.,- \uFFFD";
+  for (int round = 0; round < 300; ++round) {
+    VoteFreeExperts();
+    agent_.Reset();
+    CVoteRes a, b;
+    const int lines = 1 + static_cast<int>(random() % 4);
+    std::vector<std::pair<CVoteObj, char16_t>> moved;  // objects that the second reading puts on the next line
+    for (int line = 0; line < lines; ++line) {
+      const int count = 1 + static_cast<int>(random() % 9);
+      const int top = 100 + 40 * line;
+      for (int i = 0; i < count; ++i) {
+        CVoteObj obj;
+        obj.letter.left = static_cast<uint16_t>(100 + 20 * i);
+        obj.letter.top = static_cast<uint16_t>(top);
+        obj.letter.width = static_cast<uint16_t>(random() % 6 == 0 ? 0 : 16);
+        obj.letter.height = static_cast<uint16_t>(random() % 8 == 0 ? 6 : 30);
+        obj.letter.language = LANG_ENG;
+        if (random() % 4 == 0) obj.letter.layout = POS_WORD_END;
+        if (i == 0 && random() % 5 == 0) {  // a drop capital or a tall blot at the line's start
+          obj.letter.style = random() % 2 == 0 ? STY_DROPCAP : 0;
+          obj.letter.height = 70;
+          obj.letter.width = 40;
+        }
+        obj.letter.baseLine = static_cast<uint16_t>(obj.letter.top + obj.letter.height);
+        obj.letter.textSize = obj.letter.height;
+        if (i + 1 == count) obj.letter.layout |= POS_LINE_END | POS_WORD_END;
+        const char16_t c = kLetters[random() % kLetters.size()];
+        a.Append(obj, &c, 1);
+        for (const auto& [m, mc] : moved) b.Append(m, &mc, 1);
+        moved.clear();
+        const int damage = static_cast<int>(random() % 9);
+        if (damage == 0) continue;                                                       // dropped
+        if (damage == 1) obj.letter.left = static_cast<uint16_t>(obj.letter.left + 25);  // out of order
+        if (damage == 2) {                                                               // split
+          obj.letter.width = 8;
+          b.Append(obj, &c, 1);
+          obj.letter.left = static_cast<uint16_t>(obj.letter.left + 8);
+        }
+        if (damage == 3) obj.letter.top = static_cast<uint16_t>(obj.letter.top + 40);  // into the next line
+        if (damage == 4 && i + 1 == count && line + 1 < lines) {                       // read on the next line
+          obj.letter.layout &= static_cast<uint16_t>(~POS_LINE_END);
+          moved.emplace_back(obj, c);
+          if (b.GetCount() > 0) b.GetObj(b.GetCount() - 1).letter.layout |= POS_LINE_END;
+          continue;
+        }
+        b.Append(obj, &c, 1);
+      }
+    }
+    for (const auto& [m, mc] : moved) b.Append(m, &mc, 1);
+    if (b.IsEmpty()) continue;
+    a.GetObj(a.GetCount() - 1).letter.layout |= POS_LINE_END;
+    b.GetObj(b.GetCount() - 1).letter.layout |= POS_LINE_END;
+    for (const bool reversed : {false, true}) {
+      CVSynchManager synchs;
+      agent_.Reset();
+      CVoteRes& first = reversed ? b : a;
+      CVoteRes& second = reversed ? a : b;
+      agent_.Conduct(&synchs, &first, &second, nullptr);
+      for (const CVObjection& objection : agent_.Objections()) {
+        EXPECT_GE(objection.first, 0);
+        EXPECT_LE(objection.first + objection.count, first.GetCount());
+      }
+      for (CLinkExp* expert : Experts()) {
+        for (const int side : {1, 2}) {
+          const CVoteRes& res = *expert->Res(side);
+          for (const LINKPIECE* piece : expert->Pieces(side)) {
+            EXPECT_GE(piece->first, 0);
+            EXPECT_LE(piece->first + piece->count, res.GetCount());
+            if (piece->kind == PieceKind::kPlaceholder) {
+              EXPECT_EQ(piece->count, 0);
+              const CVoteRes& other = *expert->Res(3 - side);
+              EXPECT_LE(piece->sourceFirst + piece->sourceCount, other.GetCount());
+            }
+          }
+        }
+      }
+      VoteFreeExperts();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmora::test
