@@ -121,6 +121,40 @@ class AreaPixels {
     return box;
   }
 
+  // The boxes of the patches of ink, seen in square cells of `cell` pixels: a cell with any ink is inked, and inked
+  // cells that share a side belong to one patch.
+  std::vector<RECT> InkPatches(int cell) const {
+    const int columns = (width_ + cell - 1) / cell, rows = (height_ + cell - 1) / cell;
+    std::vector<uint8_t> inked(size_t(columns) * rows, 0);
+    for (int y = 0; y < height_; ++y) {
+      for (int x = 0; x < width_; ++x) {
+        if (IsDark(x, y)) inked[size_t(y / cell) * columns + x / cell] = 1;
+      }
+    }
+    std::vector<RECT> patches;
+    std::vector<POINT> pending;
+    for (int start = 0; start < columns * rows; ++start) {
+      if (!inked[start]) continue;
+      inked[start] = 0;
+      pending.push_back({start % columns, start / columns});
+      RECT cells = kInvertedRect;
+      while (!pending.empty()) {
+        const POINT at = pending.back();
+        pending.pop_back();
+        cells = BoundingBox(cells, {at.x, at.y, at.x + 1, at.y + 1});
+        for (const POINT next :
+             {POINT{at.x - 1, at.y}, POINT{at.x + 1, at.y}, POINT{at.x, at.y - 1}, POINT{at.x, at.y + 1}}) {
+          if (next.x < 0 || next.y < 0 || next.x >= columns || next.y >= rows) continue;
+          uint8_t& next_inked = inked[size_t(next.y) * columns + next.x];
+          if (next_inked) next_inked = 0, pending.push_back(next);
+        }
+      }
+      patches.push_back(
+          Intersection({cells.left * cell, cells.top * cell, cells.right * cell, cells.bottom * cell}, Bounds()));
+    }
+    return patches;
+  }
+
   void Whiten(const RECT& rect) {
     const RECT inside = Intersection(rect, Bounds());
     for (int y = inside.top; y < inside.bottom; ++y)
@@ -176,6 +210,49 @@ std::u16string ValueOf(const ZXing::Result& result, bool binary) {
   return bytes;
 }
 
+// A code that the decoder found in the area, with its box in the area.
+struct Found {
+  ZXing::Result result;
+  Turn turn;
+  RECT box;
+};
+
+// The decoder sees a Data Matrix only where both the middle row and the middle column of the image cross it, so each
+// patch of ink is also read on its own, in a part of the area that is centred on it.
+std::optional<Found> FindInPatches(const AreaPixels& pixels, const ZXing::DecodeHints& hints) {
+  constexpr int kCell = 8;           // pixels: less than the quiet zone around a code
+  constexpr int kSmallestCode = 16;  // pixels: a small code at the least module size that is printed
+  constexpr int kMarginShare = 4;    // the white read around a patch, as a share of its larger side
+  const ZXing::ImageView view = pixels.View();
+  const RECT bounds = pixels.Bounds();
+  for (const RECT& patch : pixels.InkPatches(kCell)) {
+    if (Width(patch) < kSmallestCode || Height(patch) < kSmallestCode) continue;
+    // The same margin on every side keeps the patch in the middle.
+    const int margin = std::min({std::max(Width(patch), Height(patch)) / kMarginShare + kCell, patch.left, patch.top,
+                                 bounds.right - patch.right, bounds.bottom - patch.bottom});
+    const RECT part = Inflate(patch, margin, margin);
+    if (part == bounds) continue;  // already read whole
+    ZXing::Results found = ZXing::ReadBarcodes(view.cropped(part.left, part.top, Width(part), Height(part)), hints);
+    if (found.empty()) continue;
+    const RECT box = Offset(BoxOf(found.front().position()), part.left, part.top);
+    return Found{std::move(found.front()), Turn::kNone, box};
+  }
+  return std::nullopt;
+}
+
+// The next code in the area: in the area as it stands, then turned, then for the codes that only patches reveal.
+std::optional<Found> FindCode(AreaPixels& pixels, const ZXing::DecodeHints& hints,
+                              const ZXing::DecodeHints& patch_hints) {
+  for (const Turn turn : {Turn::kNone, Turn::kClockwise, Turn::kHalf, Turn::kCounterclockwise}) {
+    ZXing::Results found = ZXing::ReadBarcodes(turn == Turn::kNone ? pixels.View() : pixels.TurnedView(turn), hints);
+    if (found.empty()) continue;
+    const RECT position = BoxOf(found.front().position());
+    return Found{std::move(found.front()), turn, turn == Turn::kNone ? position : pixels.FromTurned(position, turn)};
+  }
+  if (patch_hints.formats().empty()) return std::nullopt;
+  return FindInPatches(pixels, patch_hints);
+}
+
 // The codes of one zone, by their top edges. The decoder is asked for one code at a time, and each code that it finds
 // is whitened before the next search: its own search for several codes in one image is not reliable.
 std::vector<Code> ReadZone(const CImage& image, const CZone& zone, BarTypeSet enabled) {
@@ -193,20 +270,16 @@ std::vector<Code> ReadZone(const CImage& image, const CZone& zone, BarTypeSet en
   zone.GetBarBinary(&binary);
   ZXing::DecodeHints hints = HintsFor(enabled, image.GetBitsPerPixel() == 1);
   hints.setMaxNumberOfSymbols(1);
+  ZXing::DecodeHints patch_hints = hints;
+  patch_hints.setFormats(hints.formats() & ZXing::BarcodeFormat::DataMatrix);
 
   std::vector<Code> codes;
   for (int search = 0; search < kMostCodes; ++search) {
-    Turn turn = Turn::kNone;
-    ZXing::Results found = ZXing::ReadBarcodes(pixels.View(), hints);
-    for (const Turn other : {Turn::kClockwise, Turn::kHalf, Turn::kCounterclockwise}) {
-      if (!found.empty()) break;
-      turn = other;
-      found = ZXing::ReadBarcodes(pixels.TurnedView(turn), hints);
-    }
-    if (found.empty()) break;
-    const ZXing::Result& result = found.front();
-    const RECT position = BoxOf(result.position());
-    RECT box = Intersection(turn == Turn::kNone ? position : pixels.FromTurned(position, turn), pixels.Bounds());
+    std::optional<Found> found = FindCode(pixels, hints, patch_hints);
+    if (!found) break;
+    const ZXing::Result& result = found->result;
+    const Turn turn = found->turn;
+    RECT box = Intersection(found->box, pixels.Bounds());
     if (IsEmpty(box)) break;
     const bool linear = ZXing::BarcodeFormats(ZXing::BarcodeFormat::LinearCodes).testFlag(result.format());
     const bool quarter = turn == Turn::kClockwise || turn == Turn::kCounterclockwise;

@@ -157,6 +157,66 @@ TEST_F(BarcodeReading, AnUnreadableTypeIsAnErrorRatherThanAMiss) {
   EXPECT_EQ(kRecRecognizeU8(0, page.get(), nullptr), BAR_NOTSUPPORTED_ERR);
 }
 
+// What the whole-page search found: the text of each barcode zone, and the number of other zones with text.
+struct PageCodes {
+  std::vector<std::string> codes;
+  int text_zones = 0;
+};
+
+PageCodes LocateAndRead(const PagePainter& painter) {
+  auto page = PageOf(painter);
+  if (kRecLocateZonesEx(0, page.get(), LOCATE_PRINT | LOCATE_BARCODES) != REC_OK) throw std::runtime_error("no zones");
+  if (kRecRecognizeU8(0, page.get(), nullptr) != REC_OK) throw std::runtime_error("nothing read");
+  PageCodes found;
+  for (int i = 0; i < page->OCRZoneCount(); ++i) {
+    if (page->OCRZone(i)->fm == FM_BARCODE || page->OCRZone(i)->fm == FM_BARCODE2D) {
+      found.codes.push_back(OcrZoneText(*page, i));
+    } else {
+      found.text_zones += !OcrZoneText(*page, i).empty();
+    }
+  }
+  return found;
+}
+
+// Where a code is pasted among the text of a page.
+struct Placement {
+  const char* name;
+  int degrees;
+  bool beside_column;  // the text in one column on the left, rather than in two paragraphs across the page
+  POINT at;
+  bool at_far_corner;  // `at` is where the code ends on the right and at the bottom, rather than where it begins
+};
+
+const Placement kPlacements[] = {
+    {"between the paragraphs", 0, false, {900, 750}, false}, {"low at the right margin", 0, false, {2300, 1300}, true},
+    {"beside the column", 90, true, {1750, 200}, false},     {"beside the column", 270, true, {1750, 200}, false},
+    {"low beside the column", 90, true, {2300, 1700}, true},
+};
+
+TEST_F(BarcodeReading, FindsEachTypeAloneAmongText) {
+  for (const Symbol& symbol : kSymbols) {
+    for (const Placement& placement : kPlacements) {
+      Enable({symbol.type});
+      PagePainter painter(2480, 1800);
+      if (placement.beside_column) {
+        painter.Paragraph({150, 150, 1500, 1700}, Prose(200));
+      } else {
+        painter.Paragraph({150, 150, 2300, 600}, Prose(90));
+        painter.Paragraph({150, 1350, 2300, 1700}, Prose(60, 2));
+      }
+      const Picture code = Draw(symbol, placement.degrees);
+      const POINT at =
+          placement.at_far_corner ? POINT{placement.at.x - code.width, placement.at.y - code.height} : placement.at;
+      Paste(painter, code, at);
+      const PageCodes found = LocateAndRead(painter);
+      const std::string where =
+          std::string(symbol.zint_type) + " " + placement.name + " turned " + std::to_string(placement.degrees);
+      EXPECT_THAT(found.codes, testing::ElementsAre(std::string(symbol.read) + "\n")) << where;
+      EXPECT_GE(found.text_zones, placement.beside_column ? 1 : 2) << where;
+    }
+  }
+}
+
 TEST_F(BarcodeReading, FindsCodesAmongTextOnTheWholePage) {
   Enable({BAR_EAN, BAR_C128, BAR_QR, BAR_DMATRIX});
   PagePainter painter(2480, 2000);
@@ -164,20 +224,9 @@ TEST_F(BarcodeReading, FindsCodesAmongTextOnTheWholePage) {
   Paste(painter, Draw(SymbolOf("EANX")), {200, 900});
   Paste(painter, Draw(SymbolOf("DATAMATRIX")), {1500, 950});
   painter.Paragraph({150, 1500, 2300, 1900}, Prose(80, 3));
-  auto page = PageOf(painter);
-  ASSERT_EQ(kRecLocateZonesEx(0, page.get(), LOCATE_PRINT | LOCATE_BARCODES), REC_OK);
-  ASSERT_EQ(kRecRecognizeU8(0, page.get(), nullptr), REC_OK);
-  std::vector<std::string> codes;
-  int text_zones = 0;
-  for (int i = 0; i < page->OCRZoneCount(); ++i) {
-    if (page->OCRZone(i)->fm == FM_BARCODE || page->OCRZone(i)->fm == FM_BARCODE2D) {
-      codes.push_back(OcrZoneText(*page, i));
-    } else {
-      text_zones += !OcrZoneText(*page, i).empty();
-    }
-  }
-  EXPECT_THAT(codes, testing::UnorderedElementsAre("5901234123457\n", "Lot 4471-C, 2026-12-28\n"));
-  EXPECT_GE(text_zones, 2);
+  const PageCodes found = LocateAndRead(painter);
+  EXPECT_THAT(found.codes, testing::UnorderedElementsAre("5901234123457\n", "Lot 4471-C, 2026-12-28\n"));
+  EXPECT_GE(found.text_zones, 2);
 }
 
 }  // namespace
