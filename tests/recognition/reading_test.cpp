@@ -20,6 +20,7 @@
 #include "tests/support/images.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
+#include "tests/support/temp_folder.h"
 
 namespace velmora::test {
 namespace {
@@ -151,6 +152,24 @@ TEST_F(Reading, ProtectedTextLosesCaseAndPlace) {
   ASSERT_EQ(kRecRecognizeU8(0, page.get(), nullptr), TXT_PROTECTED_WARN);
   EXPECT_EQ(page->GetLetters()[0].code, 's');
   EXPECT_EQ(page->GetLetters()[0].width, 0);
+}
+
+// The words that a dictionary of the collection knows are marked on the page's letters; the others are not.
+TEST_F(Reading, WordsOfTheUserDictionaryAreMarkedKnown) {
+  const TempFolder folder;
+  const std::string dictionary = folder.Write("user.txt", "Zorblat\r\n");
+  ASSERT_EQ(kRecSetUserDictionaryU8(0, dictionary.c_str(), nullptr), REC_OK);
+  const auto page = LinePage("Zorblat Qwvxkj");
+  ASSERT_EQ(Read(*page), "Zorblat Qwvxkj");
+  kRecSetUserDictionaryU8(0, nullptr, nullptr);
+
+  std::string known, unknown;
+  for (const LETTER& letter : page->GetLetters()) {
+    if (letter.code == ' ' || letter.width == 0) continue;
+    (letter.charInfo & CHARINFO_IN_DICTIONARY ? known : unknown) += static_cast<char>(letter.code);
+  }
+  EXPECT_EQ(known, "Zorblat");
+  EXPECT_EQ(unknown, "Qwvxkj");
 }
 
 TEST_F(Reading, ProgressIsReportedOnTheCallersThreadAndCanAbort) {

@@ -7,13 +7,17 @@
 #include "core/settings/keys/times.h"
 #include "engine/engine_choice.h"
 #include "engine/module_store.h"
+#include "engine/spell_setup.h"
 #include "engine/wrappers/zelto.h"
 #include "engine/zoning_services.h"
 #include "layout/order/sort_zones.h"
 #include "page/characters/page_scripts.h"
+#include "page/form/form_field.h"
 #include "page/letters/cell_order.h"
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
+#include "page/page.h"
+#include "page/spellcheck/page_spell.h"
 #include "page/zones/zone.h"
 #include "recognition/dumps.h"
 #include "recognition/lexorin/lexorin.h"
@@ -21,6 +25,7 @@
 #include "recognition/post/paragraphs.h"
 #include "recognition/post/strict.h"
 #include "recognition/results.h"
+#include "support/critical_section.h"
 #include "support/settings/collection.h"
 
 namespace velmora {
@@ -44,28 +49,27 @@ class PostProcessor {
   explicit PostProcessor(CPage& page) : page_(page) {}
 
   RECERR Run() {
+    PostCheckPage();
     if (!IsFullPostProcDisabled() && sts_ocrTradeoff != TO_FAST && !asian_ && !arabic_) {
       WithZelto([&](OZelto& zelto) { return zelto.PCON1(RmGetSID(), page_); });
     }
     if (letters_.Empty()) result_ = NO_TXT_WARN;
     if (IsFullPostProcDisabled()) {
       OrderWithoutZelto();
+      SpellClearPageCache(page_);
       return result_;
     }
     if (letters_.Empty()) ZeltoPostProcess();  // which may still find some
     SetEndOfParagraphs(letters_.Letters());
 
-    if (HasPrintedText(page_)) {
-      PostCheckPage();
-      CheckText();
-      if (sts_OcrMgrFontSizeCon) FontsizeConsolidation(letters_.Letters());
-      consolidated_dump.Write(page_, letters_);
-      Order();
-      PostCheckLetters();
-      finished_dump.Write(page_, letters_);
-      FixWithTrainingData();
-    }
-    if (!sts_bMRCEnableKeepZeltodata) ZeltoFreePageData(page_);
+    if (!HasPrintedText(page_)) return FinishWithoutText();
+    CheckText();
+    if (sts_OcrMgrFontSizeCon && !page_.isTextualPdf()) FontsizeConsolidation(letters_.Letters());
+    consolidated_dump.Write(page_, letters_);
+    Order();
+    finished_dump.Write(page_, letters_);
+    if (const RECERR trained = FixWithTrainingData(); Failed(trained)) return trained;
+    SpellClearPageCache(page_);
     return result_;
   }
 
@@ -83,32 +87,55 @@ class PostProcessor {
         [&](OZelto& zelto) { return zelto.PostProcess(RmGetSID(), page_, asian_, arabic_, IsHebrewPage(page_), 0); });
   }
 
-  // The later steps run even when these throw.
+  // Each run of steps is tried on its own: an exception in one leaves API_EXCEPTION_ERR and the next still runs.
   void Attempt(FunctionRef<void()> steps) {
     result_ = Combined(result_, Contained("OcrMainPostprocess", [&] { return steps(), REC_OK; }));
   }
 
+  // Barcodes, marks and handprint: only the comb clean-up, and the page's end on its last letter.
+  RECERR FinishWithoutText() {
+    ImgFormCleanCombLetters(page_);
+    if (!letters_.Empty()) SetLayout(letters_.Last(), POS_PAGE_END);
+    ReleaseZeltoData();
+    return result_;
+  }
+
+  // The dictionaries confirm words and give letters and zones their languages; then come the flags, strict matching
+  // against the zones' sections, the comb clean-up and the data rules.
   void CheckText() {
-    if (asian_ || arabic_) return;
+    if (asian_ || arabic_) {
+      Attempt([&] {
+        const SectionLock section(Section::kCollections);
+        ChkAsianText(page_.Handle());
+      });
+      return;
+    }
+    Attempt([&] {
+      const SectionLock section(Section::kCollections);
+      ChkText(page_.Handle(), page_.GetHCHK());
+    });
     Attempt([&] {
       FlagDropCapLetters(letters_);
       FlagIndexLetters(letters_.Letters());
+      PostCheckLetters();
       DoStrict(page_);
+    });
+    Attempt([&] {
+      ImgFormCleanCombLetters(page_);
+      ChkDataRules(page_.Handle());
     });
   }
 
-  // The semantic post-check: zeros and O's and e-mail addresses first, the repairs of letter runs last.
+  // The semantic post-check of the whole page: zeros and O's, and e-mail addresses.
   void PostCheckPage() {
     if (!sts_OcrMgrPostProcLexorin) return;
-    if (sts_OcrMgrPostProcLexorinO0) {
-      result_ = Combined(result_, LexorinPostCheckPage(page_, page_.GetHCHK(), letters_));
-    }
+    if (sts_OcrMgrPostProcLexorinO0) LexorinPostCheckPage(page_, page_.GetHCHK(), letters_);
     if (sts_OcrMgrPostProcLexorinEmailCheck) Attempt([&] { LexorinCheckEmail(page_); });
   }
 
+  // The repairs of letter runs.
   void PostCheckLetters() {
-    if (!sts_OcrMgrPostProcLexorin) return;
-    result_ = Combined(result_, LexorinPostCheckLetters(page_, page_.GetHCHK(), letters_));
+    if (sts_OcrMgrPostProcLexorin) LexorinPostCheckLetters(page_, page_.GetHCHK(), letters_);
   }
 
   void OrderWithoutZelto() const {
@@ -118,14 +145,23 @@ class PostProcessor {
 
   void Order() {
     const std::optional<RECERR> processed = ZeltoPostProcess();
-    if (!processed || processed == API_MODULEMISSING_ERR) return OrderWithoutZelto();
-    if (processed == REC_OK) DecompSortZones(page_, false);
-    result_ = Combined(result_, *processed);
+    if (!processed || processed == API_MODULEMISSING_ERR) {
+      OrderWithoutZelto();
+    } else {
+      if (processed == REC_OK) DecompSortZones(page_, false);
+      result_ = Combined(result_, *processed);
+    }
+    ReleaseZeltoData();
   }
 
-  void FixWithTrainingData() {
-    if (sts_trainingInEditor || sts_OcrMgrTrainingFileName.Get().empty() || letters_.Empty()) return;
-    result_ = Combined(result_, NotAvailable("training files"));
+  void ReleaseZeltoData() const {
+    if (!sts_bMRCEnableKeepZeltodata) ZeltoFreePageData(page_);
+  }
+
+  // A failure ends the post-processing at once; success leaves the result as it was.
+  RECERR FixWithTrainingData() {
+    if (sts_trainingInEditor || sts_OcrMgrTrainingFileName.Get().empty() || letters_.Empty()) return REC_OK;
+    return NotAvailable("training files");
   }
 
   CPage& page_;
