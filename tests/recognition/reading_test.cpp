@@ -172,6 +172,17 @@ TEST_F(Reading, WordsOfTheUserDictionaryAreMarkedKnown) {
   EXPECT_EQ(unknown, "Qwvxkj");
 }
 
+// A training file asks the engine module to fix the letters; ours has no such entry, which the page's result says
+// while its text stays as read.
+TEST_F(Reading, ATrainingFileNeedsTheModulesFix) {
+  const TemporaryCollection trained;
+  ASSERT_EQ(kRecSetStringSettingU8(trained.Sid(), "Kernel.OcrMgr.Training.FileName", "shapes.trn"), REC_OK);
+  const auto page = LinePage("Trained text");
+  EXPECT_EQ(kRecRecognizeU8(trained.Sid(), page.get(), nullptr), API_MODULEENTRY_ERR);
+  EXPECT_FALSE(page->GetLetters().Empty());
+  EXPECT_EQ(Read(*LinePage("Untrained text")), "Untrained text");
+}
+
 TEST_F(Reading, ProgressIsReportedOnTheCallersThreadAndCanAbort) {
   struct Host {
     std::thread::id thread = std::this_thread::get_id();

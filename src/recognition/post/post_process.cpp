@@ -8,6 +8,7 @@
 #include "engine/engine_choice.h"
 #include "engine/module_store.h"
 #include "engine/spell_setup.h"
+#include "engine/training_fix.h"
 #include "engine/wrappers/zelto.h"
 #include "engine/zoning_services.h"
 #include "layout/order/sort_zones.h"
@@ -33,6 +34,7 @@ namespace {
 
 LetterDump consolidated_dump("_save_lcsC", "_save_txtC");
 LetterDump finished_dump("_save_lcsP", "_save_txtP");
+LetterDump trained_dump("_save_lcsIF", "_save_txtIF");
 
 // Barcodes, marks and handprint need none of the steps for running text.
 bool HasPrintedText(const CPage& page) {
@@ -161,7 +163,12 @@ class PostProcessor {
   // A failure ends the post-processing at once; success leaves the result as it was.
   RECERR FixWithTrainingData() {
     if (sts_trainingInEditor || sts_OcrMgrTrainingFileName.Get().empty() || letters_.Empty()) return REC_OK;
-    return NotAvailable("training files");
+    const RECERR fixed = FixWithTrainingFile(page_, sts_OcrMgrTrainingFileName.Get());
+    if (fixed == REC_OK) {
+      trained_dump.Write(page_, letters_);
+      Trace(LogModule::kRecognition, "Train OK");
+    }
+    return fixed;
   }
 
   CPage& page_;
