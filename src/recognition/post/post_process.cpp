@@ -55,7 +55,7 @@ class PostProcessor {
     if (!IsFullPostProcDisabled() && sts_ocrTradeoff != TO_FAST && !asian_ && !arabic_) {
       WithZelto([&](OZelto& zelto) { return zelto.PCON1(RmGetSID(), page_); });
     }
-    if (letters_.Empty()) result_ = NO_TXT_WARN;
+    if (result_ == REC_OK && letters_.Empty()) result_ = NO_TXT_WARN;
     if (IsFullPostProcDisabled()) {
       OrderWithoutZelto();
       SpellClearPageCache(page_);
