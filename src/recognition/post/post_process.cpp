@@ -20,6 +20,7 @@
 #include "page/page.h"
 #include "page/spellcheck/page_spell.h"
 #include "page/zones/zone.h"
+#include "recognition/combined/combined_engines.h"
 #include "recognition/dumps.h"
 #include "recognition/lexorin/lexorin.h"
 #include "recognition/post/letter_flags.h"
@@ -51,6 +52,7 @@ class PostProcessor {
   explicit PostProcessor(CPage& page) : page_(page) {}
 
   RECERR Run() {
+    PurifyLettersNull("OcrMainRecognize (orgocr)", &page_, nullptr);
     PostCheckPage();
     if (!IsFullPostProcDisabled() && sts_ocrTradeoff != TO_FAST && !asian_ && !arabic_) {
       WithZelto([&](OZelto& zelto) { return zelto.PCON1(RmGetSID(), page_); });
@@ -66,7 +68,10 @@ class PostProcessor {
 
     if (!HasPrintedText(page_)) return FinishWithoutText();
     CheckText();
-    if (sts_OcrMgrFontSizeCon && !page_.isTextualPdf()) FontsizeConsolidation(letters_.Letters());
+    if (sts_OcrMgrFontSizeCon && !page_.isTextualPdf()) {
+      FontsizeConsolidation(letters_.Letters());
+      Show("FontsizeConsolidation");
+    }
     consolidated_dump.Write(page_, letters_);
     Order();
     finished_dump.Write(page_, letters_);
@@ -118,12 +123,16 @@ class PostProcessor {
     });
     Attempt([&] {
       FlagDropCapLetters(letters_);
+      Show("FlagDropCapLetters");
       FlagIndexLetters(letters_.Letters());
+      Show("FlagIndexLetters");
       PostCheckLetters();
       DoStrict(page_);
+      Show("DoStrict");
     });
     Attempt([&] {
       ImgFormCleanCombLetters(page_);
+      Show("CombLetters");
       ChkDataRules(page_.Handle());
     });
   }
@@ -137,8 +146,13 @@ class PostProcessor {
 
   // The repairs of letter runs.
   void PostCheckLetters() {
-    if (sts_OcrMgrPostProcLexorin) LexorinPostCheckLetters(page_, page_.GetHCHK(), letters_);
+    if (!sts_OcrMgrPostProcLexorin) return;
+    LexorinPostCheckLetters(page_, page_.GetHCHK(), letters_);
+    Show("PostCheck (Lexorin)");
   }
+
+  // The page's letters after a step, on the debug display when it is switched on.
+  void Show(const char* step) const { PurifyLettersNull(step, &page_, &letters_); }
 
   void OrderWithoutZelto() const {
     SortLettersByCells(page_);
