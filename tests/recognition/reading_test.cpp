@@ -172,6 +172,40 @@ TEST_F(Reading, WordsOfTheUserDictionaryAreMarkedKnown) {
   EXPECT_EQ(unknown, "Qwvxkj");
 }
 
+// The page's words reach a user zone's check callback on the caller's thread, and the words it accepts are marked.
+TEST_F(Reading, AZonesCheckCallbackJudgesItsWords) {
+  struct Host {
+    std::thread::id thread = std::this_thread::get_id();
+    std::vector<std::u16string> words;
+    bool on_callers_thread = true;
+  } host;
+  kRecSetPageDescription(0, LZ_COLUMN_NO | LZ_TABLE_NO | LZ_GRAPHICS_NO);
+  PagePainter painter(1200, 300);
+  painter.Line(100, 160, "Quorvex Brindlemash");
+  const auto page = PageOf(painter);
+  CZone zone;
+  zone.rect = {50, 80, 1150, 220};
+  zone.type = ZT_FLOW;
+  zone.chkfn = [](int user_zone, const WCHAR* word, CHECKWORDRETURNCODE* verdict, void* context) -> uint32_t {
+    Host& self = *static_cast<Host*>(context);
+    self.on_callers_thread &= std::this_thread::get_id() == self.thread && user_zone == 0;
+    self.words.emplace_back(word);
+    *verdict = std::u16string_view(word) == u"Quorvex" ? WORD_ACCEPTED : WORD_UNDECIDED;
+    return REC_OK;
+  };
+  zone.cbData = &host;
+  ASSERT_TRUE(page->InsertUserZone(0, zone));
+  ASSERT_EQ(Read(*page), "Quorvex Brindlemash");
+
+  EXPECT_TRUE(host.on_callers_thread);
+  EXPECT_THAT(host.words, ::testing::Contains(u"Quorvex"));
+  std::string known;
+  for (const LETTER& letter : page->GetLetters()) {
+    if (letter.code != ' ' && letter.charInfo & CHARINFO_IN_DICTIONARY) known += static_cast<char>(letter.code);
+  }
+  EXPECT_EQ(known, "Quorvex");
+}
+
 // A training file asks the engine module to fix the letters; ours has no such entry, which the page's result says
 // while its text stays as read.
 TEST_F(Reading, ATrainingFileNeedsTheModulesFix) {
