@@ -159,17 +159,25 @@ TEST_F(Reading, WordsOfTheUserDictionaryAreMarkedKnown) {
   const TempFolder folder;
   const std::string dictionary = folder.Write("user.txt", "Zorblat\r\n");
   ASSERT_EQ(kRecSetUserDictionaryU8(0, dictionary.c_str(), nullptr), REC_OK);
+  const auto known_letters = [](const CPage& page) {
+    std::string known, unknown;
+    for (const LETTER& letter : page.GetLetters()) {
+      if (letter.code == ' ' || letter.width == 0) continue;
+      (letter.charInfo & CHARINFO_IN_DICTIONARY ? known : unknown) += static_cast<char>(letter.code);
+    }
+    return known + "|" + unknown;
+  };
   const auto page = LinePage("Zorblat Qwvxkj");
   ASSERT_EQ(Read(*page), "Zorblat Qwvxkj");
-  kRecSetUserDictionaryU8(0, nullptr, nullptr);
+  EXPECT_EQ(known_letters(*page), "Zorblat|Qwvxkj");
 
-  std::string known, unknown;
-  for (const LETTER& letter : page->GetLetters()) {
-    if (letter.code == ' ' || letter.width == 0) continue;
-    (letter.charInfo & CHARINFO_IN_DICTIONARY ? known : unknown) += static_cast<char>(letter.code);
-  }
-  EXPECT_EQ(known, "Zorblat");
-  EXPECT_EQ(unknown, "Qwvxkj");
+  // Without the full post-processing no word is checked.
+  ASSERT_EQ(kRecSetIntSettingU8(0, "Kernel.OcrMgr.DisableFullPostProc", 1), REC_OK);
+  const auto quick = LinePage("Zorblat Qwvxkj");
+  ASSERT_EQ(Read(*quick), "Zorblat Qwvxkj");
+  kRecSetIntSettingU8(0, "Kernel.OcrMgr.DisableFullPostProc", -1);
+  kRecSetUserDictionaryU8(0, nullptr, nullptr);
+  EXPECT_EQ(known_letters(*quick), "|ZorblatQwvxkj");
 }
 
 // The page's words reach a user zone's check callback on the caller's thread, and the words it accepts are marked.
