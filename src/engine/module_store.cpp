@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/spell_setup.h"
+#include "engine/training_fix.h"
 #include "engine/worker.h"
 #include "engine/wrappers/core.h"
 #include "engine/wrappers/single_copy.h"
@@ -123,6 +124,7 @@ RECERR OcrInit() {
 
 void OcrQuit() {
   ShutdownOcrThreads();
+  ReleaseZemIF();
   ModuleStore().Quit();
 }
 

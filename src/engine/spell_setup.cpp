@@ -298,8 +298,7 @@ bool ZoneAcceptsWord(CPage& page, int zone, std::u16string_view word) {
   if (!handle) return false;
   const std::u16string text(word);
   int verdict = 0;
-  const RECERR result =
-      ChkZoneWord(page.Handle(), zone, handle, static_cast<LANGUAGES>(LANG_NO), text.c_str(), &verdict, nullptr, 1);
+  const RECERR result = ChkZoneWord(page.Handle(), zone, handle, LANG_AUTO, text.c_str(), &verdict, nullptr, 1);
   return result == REC_OK && verdict >= kVerdictAccepted;
 }
 

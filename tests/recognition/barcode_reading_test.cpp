@@ -124,6 +124,7 @@ TEST_F(BarcodeReading, ReadsEachTypeInAUserZoneInAnyQuarterTurn) {
       EXPECT_NEAR(box.bottom, ink.bottom, 6) << symbol.zint_type << " at " << degrees;
       EXPECT_EQ(BarcodeType(letters[0]), symbol.type) << symbol.zint_type;
       EXPECT_TRUE(EndsParagraph(letters.Last())) << symbol.zint_type;
+      EXPECT_TRUE(HasLayout(letters.Last(), POS_PAGE_END)) << symbol.zint_type;
     }
   }
 }

@@ -21,6 +21,7 @@
 #include "tests/support/images.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
+#include "tests/support/temp_folder.h"
 
 namespace velmora::test {
 namespace {
@@ -158,6 +159,77 @@ TEST_F(Reading, ProtectedTextLosesCaseAndPlace) {
   ASSERT_EQ(kRecRecognizeU8(0, page.get(), nullptr), TXT_PROTECTED_WARN);
   EXPECT_EQ(page->GetLetters()[0].code, 's');
   EXPECT_EQ(page->GetLetters()[0].width, 0);
+}
+
+// The words that a dictionary of the collection knows are marked on the page's letters; the others are not.
+TEST_F(Reading, WordsOfTheUserDictionaryAreMarkedKnown) {
+  const TempFolder folder;
+  const std::string dictionary = folder.Write("user.txt", "Zorblat\r\n");
+  ASSERT_EQ(kRecSetUserDictionaryU8(0, dictionary.c_str(), nullptr), REC_OK);
+  const auto known_letters = [](const CPage& page) {
+    std::string known, unknown;
+    for (const LETTER& letter : page.GetLetters()) {
+      if (letter.code == ' ' || letter.width == 0) continue;
+      (letter.charInfo & CHARINFO_IN_DICTIONARY ? known : unknown) += static_cast<char>(letter.code);
+    }
+    return known + "|" + unknown;
+  };
+  const auto page = LinePage("Zorblat Qwvxkj");
+  ASSERT_EQ(Read(*page), "Zorblat Qwvxkj");
+  EXPECT_EQ(known_letters(*page), "Zorblat|Qwvxkj");
+
+  // Without the full post-processing no word is checked.
+  ASSERT_EQ(kRecSetIntSettingU8(0, "Kernel.OcrMgr.DisableFullPostProc", 1), REC_OK);
+  const auto quick = LinePage("Zorblat Qwvxkj");
+  ASSERT_EQ(Read(*quick), "Zorblat Qwvxkj");
+  kRecSetIntSettingU8(0, "Kernel.OcrMgr.DisableFullPostProc", -1);
+  kRecSetUserDictionaryU8(0, nullptr, nullptr);
+  EXPECT_EQ(known_letters(*quick), "|ZorblatQwvxkj");
+}
+
+// The page's words reach a user zone's check callback on the caller's thread, and the words it accepts are marked.
+TEST_F(Reading, AZonesCheckCallbackJudgesItsWords) {
+  struct Host {
+    std::thread::id thread = std::this_thread::get_id();
+    std::vector<std::u16string> words;
+    bool on_callers_thread = true;
+  } host;
+  kRecSetPageDescription(0, LZ_COLUMN_NO | LZ_TABLE_NO | LZ_GRAPHICS_NO);
+  PagePainter painter(1200, 300);
+  painter.Line(100, 160, "Quorvex Brindlemash");
+  const auto page = PageOf(painter);
+  CZone zone;
+  zone.rect = {50, 80, 1150, 220};
+  zone.type = ZT_FLOW;
+  zone.chkfn = [](int user_zone, const WCHAR* word, CHECKWORDRETURNCODE* verdict, void* context) -> uint32_t {
+    Host& self = *static_cast<Host*>(context);
+    self.on_callers_thread &= std::this_thread::get_id() == self.thread && user_zone == 0;
+    self.words.emplace_back(word);
+    *verdict = std::u16string_view(word) == u"Quorvex" ? WORD_ACCEPTED : WORD_UNDECIDED;
+    return REC_OK;
+  };
+  zone.cbData = &host;
+  ASSERT_TRUE(page->InsertUserZone(0, zone));
+  ASSERT_EQ(Read(*page), "Quorvex Brindlemash");
+
+  EXPECT_TRUE(host.on_callers_thread);
+  EXPECT_THAT(host.words, ::testing::Contains(u"Quorvex"));
+  std::string known;
+  for (const LETTER& letter : page->GetLetters()) {
+    if (letter.code != ' ' && letter.charInfo & CHARINFO_IN_DICTIONARY) known += static_cast<char>(letter.code);
+  }
+  EXPECT_EQ(known, "Quorvex");
+}
+
+// A training file asks the engine module to fix the letters; ours has no such entry, which the page's result says
+// while its text stays as read.
+TEST_F(Reading, ATrainingFileNeedsTheModulesFix) {
+  const TemporaryCollection trained;
+  ASSERT_EQ(kRecSetStringSettingU8(trained.Sid(), "Kernel.OcrMgr.Training.FileName", "shapes.trn"), REC_OK);
+  const auto page = LinePage("Trained text");
+  EXPECT_EQ(kRecRecognizeU8(trained.Sid(), page.get(), nullptr), API_MODULEENTRY_ERR);
+  EXPECT_FALSE(page->GetLetters().Empty());
+  EXPECT_EQ(Read(*LinePage("Untrained text")), "Untrained text");
 }
 
 TEST_F(Reading, ProgressIsReportedOnTheCallersThreadAndCanAbort) {

@@ -108,6 +108,13 @@ TEST_F(PageSpelling, MarksTheLettersOfKnownWordsAcrossLineBreaks) {
   EXPECT_EQ(first, LANG_ENG);
   EXPECT_EQ(second, LANG_NO);
 
+  // An unknown word broken across lines is checked, whole and in halves, and stays unknown.
+  CPage broken;
+  broken.InsertOCRZone(0, OcrZone());
+  broken.GetLetters().Attach(LettersOf(u"xqz-\nvbn -\n"));
+  ASSERT_EQ(ChkText(broken.Handle(), SetUp(broken)), REC_OK);
+  for (const LETTER& letter : broken.GetLetters().Letters().first(7)) EXPECT_FALSE(letter.charInfo & kInDictionary);
+
   // Spell checking off: every letter gets the first enabled language and loses both marks.
   kRecSetSpell(0, 0);
   ASSERT_EQ(ChkText(page_.Handle(), handle), REC_OK);

@@ -173,7 +173,8 @@ class TextChecker {
       pair = Ask(hard, zone);
       if (pair.first != -1) word[begin + text.rfind(kSoftHyphen)] = kHyphen;
     }
-    if (pair.first == -1 && soft && text.find(kHyphen) == std::u16string_view::npos) {
+    // Split at the last soft hyphen, unless the text starts with it: that half is the plain word already asked.
+    if (pair.first == -1 && soft && text.find(kHyphen) == std::u16string_view::npos && text.rfind(kSoftHyphen) > 0) {
       const size_t split = begin + text.rfind(kSoftHyphen);
       std::u16string left(word.substr(begin, split - begin));
       std::replace(left.begin(), left.end(), kSoftHyphen, kHyphen);

@@ -7,20 +7,27 @@
 #include "core/settings/keys/times.h"
 #include "engine/engine_choice.h"
 #include "engine/module_store.h"
+#include "engine/spell_setup.h"
+#include "engine/training_fix.h"
 #include "engine/wrappers/zelto.h"
 #include "engine/zoning_services.h"
 #include "layout/order/sort_zones.h"
 #include "page/characters/page_scripts.h"
+#include "page/form/form_field.h"
 #include "page/letters/cell_order.h"
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
+#include "page/page.h"
+#include "page/spellcheck/page_spell.h"
 #include "page/zones/zone.h"
+#include "recognition/combined/combined_engines.h"
 #include "recognition/dumps.h"
 #include "recognition/lexorin/lexorin.h"
 #include "recognition/post/letter_flags.h"
 #include "recognition/post/paragraphs.h"
 #include "recognition/post/strict.h"
 #include "recognition/results.h"
+#include "support/critical_section.h"
 #include "support/settings/collection.h"
 
 namespace velmora {
@@ -28,6 +35,7 @@ namespace {
 
 LetterDump consolidated_dump("_save_lcsC", "_save_txtC");
 LetterDump finished_dump("_save_lcsP", "_save_txtP");
+LetterDump trained_dump("_save_lcsIF", "_save_txtIF");
 
 // Barcodes, marks and handprint need none of the steps for running text.
 bool HasPrintedText(const CPage& page) {
@@ -44,28 +52,31 @@ class PostProcessor {
   explicit PostProcessor(CPage& page) : page_(page) {}
 
   RECERR Run() {
+    PurifyLettersNull("OcrMainRecognize (orgocr)", &page_, nullptr);
+    PostCheckPage();
     if (!IsFullPostProcDisabled() && sts_ocrTradeoff != TO_FAST && !asian_ && !arabic_) {
       WithZelto([&](OZelto& zelto) { return zelto.PCON1(RmGetSID(), page_); });
     }
-    if (letters_.Empty()) result_ = NO_TXT_WARN;
+    if (result_ == REC_OK && letters_.Empty()) result_ = NO_TXT_WARN;
     if (IsFullPostProcDisabled()) {
       OrderWithoutZelto();
+      SpellClearPageCache(page_);
       return result_;
     }
     if (letters_.Empty()) ZeltoPostProcess();  // which may still find some
     SetEndOfParagraphs(letters_.Letters());
 
-    if (HasPrintedText(page_)) {
-      PostCheckPage();
-      CheckText();
-      if (sts_OcrMgrFontSizeCon) FontsizeConsolidation(letters_.Letters());
-      consolidated_dump.Write(page_, letters_);
-      Order();
-      PostCheckLetters();
-      finished_dump.Write(page_, letters_);
-      FixWithTrainingData();
+    if (!HasPrintedText(page_)) return FinishWithoutText();
+    CheckText();
+    if (sts_OcrMgrFontSizeCon && !page_.isTextualPdf()) {
+      FontsizeConsolidation(letters_.Letters());
+      Show("FontsizeConsolidation");
     }
-    if (!sts_bMRCEnableKeepZeltodata) ZeltoFreePageData(page_);
+    consolidated_dump.Write(page_, letters_);
+    Order();
+    finished_dump.Write(page_, letters_);
+    if (const RECERR trained = FixWithTrainingData(); Failed(trained)) return trained;
+    SpellClearPageCache(page_);
     return result_;
   }
 
@@ -83,33 +94,65 @@ class PostProcessor {
         [&](OZelto& zelto) { return zelto.PostProcess(RmGetSID(), page_, asian_, arabic_, IsHebrewPage(page_), 0); });
   }
 
-  // The later steps run even when these throw.
+  // Each run of steps is tried on its own: an exception in one leaves API_EXCEPTION_ERR and the next still runs.
   void Attempt(FunctionRef<void()> steps) {
     result_ = Combined(result_, Contained("OcrMainPostprocess", [&] { return steps(), REC_OK; }));
   }
 
+  // Barcodes, marks and handprint: only the comb clean-up, and the page's end on its last letter.
+  RECERR FinishWithoutText() {
+    ImgFormCleanCombLetters(page_);
+    if (!letters_.Empty()) SetLayout(letters_.Last(), POS_PAGE_END);
+    ReleaseZeltoData();
+    return result_;
+  }
+
+  // The dictionaries confirm words and give letters and zones their languages; then come the flags, strict matching
+  // against the zones' sections, the comb clean-up and the data rules.
   void CheckText() {
-    if (asian_ || arabic_) return;
+    if (asian_ || arabic_) {
+      Attempt([&] {
+        const SectionLock section(Section::kCollections);
+        ChkAsianText(page_.Handle());
+      });
+      return;
+    }
+    Attempt([&] {
+      const SectionLock section(Section::kCollections);
+      ChkText(page_.Handle(), page_.GetHCHK());
+    });
     Attempt([&] {
       FlagDropCapLetters(letters_);
+      Show("FlagDropCapLetters");
       FlagIndexLetters(letters_.Letters());
+      Show("FlagIndexLetters");
+      PostCheckLetters();
       DoStrict(page_);
+      Show("DoStrict");
+    });
+    Attempt([&] {
+      ImgFormCleanCombLetters(page_);
+      Show("CombLetters");
+      ChkDataRules(page_.Handle());
     });
   }
 
-  // The semantic post-check: zeros and O's and e-mail addresses first, the repairs of letter runs last.
+  // The semantic post-check of the whole page: zeros and O's, and e-mail addresses.
   void PostCheckPage() {
     if (!sts_OcrMgrPostProcLexorin) return;
-    if (sts_OcrMgrPostProcLexorinO0) {
-      result_ = Combined(result_, LexorinPostCheckPage(page_, page_.GetHCHK(), letters_));
-    }
+    if (sts_OcrMgrPostProcLexorinO0) LexorinPostCheckPage(page_, page_.GetHCHK(), letters_);
     if (sts_OcrMgrPostProcLexorinEmailCheck) Attempt([&] { LexorinCheckEmail(page_); });
   }
 
+  // The repairs of letter runs.
   void PostCheckLetters() {
     if (!sts_OcrMgrPostProcLexorin) return;
-    result_ = Combined(result_, LexorinPostCheckLetters(page_, page_.GetHCHK(), letters_));
+    LexorinPostCheckLetters(page_, page_.GetHCHK(), letters_);
+    Show("PostCheck (Lexorin)");
   }
+
+  // The page's letters after a step, on the debug display when it is switched on.
+  void Show(const char* step) const { PurifyLettersNull(step, &page_, &letters_); }
 
   void OrderWithoutZelto() const {
     SortLettersByCells(page_);
@@ -118,14 +161,28 @@ class PostProcessor {
 
   void Order() {
     const std::optional<RECERR> processed = ZeltoPostProcess();
-    if (!processed || processed == API_MODULEMISSING_ERR) return OrderWithoutZelto();
-    if (processed == REC_OK) DecompSortZones(page_, false);
-    result_ = Combined(result_, *processed);
+    if (!processed || processed == API_MODULEMISSING_ERR) {
+      OrderWithoutZelto();
+    } else {
+      if (processed == REC_OK) DecompSortZones(page_, false);
+      result_ = Combined(result_, *processed);
+    }
+    ReleaseZeltoData();
   }
 
-  void FixWithTrainingData() {
-    if (sts_trainingInEditor || sts_OcrMgrTrainingFileName.Get().empty() || letters_.Empty()) return;
-    result_ = Combined(result_, NotAvailable("training files"));
+  void ReleaseZeltoData() const {
+    if (!sts_bMRCEnableKeepZeltodata) ZeltoFreePageData(page_);
+  }
+
+  // A failure ends the post-processing at once; success leaves the result as it was.
+  RECERR FixWithTrainingData() {
+    if (sts_trainingInEditor || sts_OcrMgrTrainingFileName.Get().empty() || letters_.Empty()) return REC_OK;
+    const RECERR fixed = FixWithTrainingFile(page_, sts_OcrMgrTrainingFileName.Get());
+    if (fixed == REC_OK) {
+      trained_dump.Write(page_, letters_);
+      Trace(LogModule::kRecognition, "Train OK");
+    }
+    return fixed;
   }
 
   CPage& page_;
