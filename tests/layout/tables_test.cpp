@@ -22,6 +22,7 @@
 #include "page/letters/letter_store.h"
 #include "page/page.h"
 #include "page/page_flags.h"
+#include "page/pdf/pdf_info.h"
 #include "page/table/table.h"
 #include "page/zones/zone.h"
 #include "tests/support/hand_letters.h"
@@ -287,6 +288,21 @@ TEST_F(Tables, ThePleadingLineNumbersBecomeAZoneOfTheirOwn) {
   EXPECT_EQ(page->OCRZone(numbers_zone)->type, ZT_FLOW);
 }
 
+TEST_F(Tables, APageThatIsOneTableIsSearchedOverTheWholeImage) {
+  PagePainter painter = PagePainter::A4(300);
+  painter.Line(300, 250, "Stock", {.points = 14});
+  const DrawnTable truth = DrawUnruledTable(painter, {300, 400}, 12, 4, 5);
+  auto page = test::RecognisedPage(painter);
+  page->SetPageDescriptor(LZ_COLUMN_NO | LZ_TABLE_ONE | LZ_GRAPHICS_NO);
+  ASSERT_EQ(FindNonGriddedTables(*page, kAutoPage), REC_OK);
+  const std::vector<int> zones = TableZones(*page);
+  ASSERT_EQ(zones.size(), 1u);
+  int rows = 0, columns = 0;
+  page->OCRZone(zones[0])->table->GetDimensions(&rows, &columns);
+  EXPECT_EQ(columns, truth.Columns());
+  EXPECT_GE(rows, truth.Rows());
+}
+
 TEST_F(Tables, EveryAutomaticZoneIsSearchedAfterOneWithoutATable) {
   PagePainter painter = PagePainter::A4(300);
   painter.Paragraph({300, 300, 2200, 900}, test::Prose(150, 2));
@@ -365,6 +381,36 @@ TEST_F(Tables, TheRotatedTextPassKeepsTheFirstError) {
   auto page = test::RecognisedPage(painter);
   int cells = 0;
   EXPECT_EQ(FindRotatedCells(*page, IMG_NOIMAGE_ERR, cells), IMG_NOIMAGE_ERR);
+}
+
+TEST_F(Tables, OnAPdfPageTheRotatedTextPassDropsOnlyTheGridsItFoundItself) {
+  PagePainter painter(1000, 1400, 300);
+  auto page = test::RecognisedPage(painter);
+  auto info = createPDFINFO({});
+  info->image_size = {1000, 1400};
+  LETTER letter = MakeLetter(u'x');
+  letter.left = 50, letter.top = 50, letter.width = 20, letter.height = 30;
+  info->Layer(PDF_GTLAYER::kVisible).AddLetter(letter);
+  page->SetPdfInfo(info);
+  ASSERT_TRUE(page->isTextualPdf());
+  // A grid from the rules or the host, and one that the search found: neither holds turned letters.
+  for (const bool found : {false, true}) {
+    CZone zone;
+    zone.type = ZT_TABLE;
+    zone.rect = found ? RECT{100, 800, 900, 1200} : RECT{100, 200, 900, 600};
+    ASSERT_TRUE(page->InsertOCRZone(page->OCRZoneCount(), zone));
+    auto grid = ImgNewTable({800, 400}, {300, 300}, 8);
+    grid->SplitCells(true, 400, {1, LS_SOLID});
+    grid->SplitCells(false, 200, {1, LS_SOLID});
+    const int index = page->OCRZoneCount() - 1;
+    page->AttachTable2OCRZone(index, grid.release());
+    page->SetOCRZoneZflags(index, kZoneAutoTable, found);
+  }
+  const int count = page->OCRZoneCount();
+  int cells = 0;
+  EXPECT_EQ(FindRotatedCells(*page, REC_OK, cells), REC_OK);
+  EXPECT_NE(page->OCRZone(count - 2)->table, nullptr) << "a grid of the rules stays";
+  EXPECT_EQ(page->OCRZone(count - 1)->table, nullptr) << "a found grid without turned text goes";
 }
 
 // The caption of a pleading: the parties on the left, a column of parentheses, and the case on the right.
