@@ -5,6 +5,7 @@
 #include <velmora/zoning.h>
 
 #include <algorithm>
+#include <cctype>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,12 +14,15 @@
 #include "image/image.h"
 #include "layout/decomp/decomp.h"
 #include "layout/page_description.h"
+#include "layout/tables/ng_analysis.h"
 #include "layout/tables/ng_search.h"
+#include "layout/tables/ng_table.h"
 #include "layout/tables/table_zones.h"
 #include "page/letters/cell_order.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
 #include "page/page_flags.h"
+#include "page/pdf/pdf_info.h"
 #include "page/table/table.h"
 #include "page/zones/zone.h"
 #include "tests/support/hand_letters.h"
@@ -284,6 +288,21 @@ TEST_F(Tables, ThePleadingLineNumbersBecomeAZoneOfTheirOwn) {
   EXPECT_EQ(page->OCRZone(numbers_zone)->type, ZT_FLOW);
 }
 
+TEST_F(Tables, APageThatIsOneTableIsSearchedOverTheWholeImage) {
+  PagePainter painter = PagePainter::A4(300);
+  painter.Line(300, 250, "Stock", {.points = 14});
+  const DrawnTable truth = DrawUnruledTable(painter, {300, 400}, 12, 4, 5);
+  auto page = test::RecognisedPage(painter);
+  page->SetPageDescriptor(LZ_COLUMN_NO | LZ_TABLE_ONE | LZ_GRAPHICS_NO);
+  ASSERT_EQ(FindNonGriddedTables(*page, kAutoPage), REC_OK);
+  const std::vector<int> zones = TableZones(*page);
+  ASSERT_EQ(zones.size(), 1u);
+  int rows = 0, columns = 0;
+  page->OCRZone(zones[0])->table->GetDimensions(&rows, &columns);
+  EXPECT_EQ(columns, truth.Columns());
+  EXPECT_GE(rows, truth.Rows());
+}
+
 TEST_F(Tables, EveryAutomaticZoneIsSearchedAfterOneWithoutATable) {
   PagePainter painter = PagePainter::A4(300);
   painter.Paragraph({300, 300, 2200, 900}, test::Prose(150, 2));
@@ -364,6 +383,36 @@ TEST_F(Tables, TheRotatedTextPassKeepsTheFirstError) {
   EXPECT_EQ(FindRotatedCells(*page, IMG_NOIMAGE_ERR, cells), IMG_NOIMAGE_ERR);
 }
 
+TEST_F(Tables, OnAPdfPageTheRotatedTextPassDropsOnlyTheGridsItFoundItself) {
+  PagePainter painter(1000, 1400, 300);
+  auto page = test::RecognisedPage(painter);
+  auto info = createPDFINFO({});
+  info->image_size = {1000, 1400};
+  LETTER letter = MakeLetter(u'x');
+  letter.left = 50, letter.top = 50, letter.width = 20, letter.height = 30;
+  info->Layer(PDF_GTLAYER::kVisible).AddLetter(letter);
+  page->SetPdfInfo(info);
+  ASSERT_TRUE(page->isTextualPdf());
+  // A grid from the rules or the host, and one that the search found: neither holds turned letters.
+  for (const bool found : {false, true}) {
+    CZone zone;
+    zone.type = ZT_TABLE;
+    zone.rect = found ? RECT{100, 800, 900, 1200} : RECT{100, 200, 900, 600};
+    ASSERT_TRUE(page->InsertOCRZone(page->OCRZoneCount(), zone));
+    auto grid = ImgNewTable({800, 400}, {300, 300}, 8);
+    grid->SplitCells(true, 400, {1, LS_SOLID});
+    grid->SplitCells(false, 200, {1, LS_SOLID});
+    const int index = page->OCRZoneCount() - 1;
+    page->AttachTable2OCRZone(index, grid.release());
+    page->SetOCRZoneZflags(index, kZoneAutoTable, found);
+  }
+  const int count = page->OCRZoneCount();
+  int cells = 0;
+  EXPECT_EQ(FindRotatedCells(*page, REC_OK, cells), REC_OK);
+  EXPECT_NE(page->OCRZone(count - 2)->table, nullptr) << "a grid of the rules stays";
+  EXPECT_EQ(page->OCRZone(count - 1)->table, nullptr) << "a found grid without turned text goes";
+}
+
 // The caption of a pleading: the parties on the left, a column of parentheses, and the case on the right.
 PagePainter CaptionPage(const std::string& second_party) {
   PagePainter painter = PagePainter::A4(300);
@@ -394,6 +443,178 @@ TEST_F(Tables, ACaptionOfTwoPartiesBecomesATableOfThreeColumns) {
       columns = std::max(columns, found_columns);
     }
     EXPECT_EQ(columns, std::string(party) == "Defendant" ? 3 : 0) << party;
+  }
+}
+
+RLINE RuleLine(int x1, int y1, int x2, int y2) {
+  RLINE rule{};
+  rule.x1 = x1, rule.y1 = y1, rule.x2 = x2, rule.y2 = y2, rule.width = 3, rule.style = LS_SOLID;
+  rule.flags = y1 == y2 ? RL_HORIZONTAL : RL_VERTICAL;
+  return rule;
+}
+
+// The court's title centred over the caption, with a note on a row of its own between the title and the parties.
+void PutTitleOverCaption(PagePainter& painter) {
+  const std::string title = "SUPERIOR COURT OF THE STATE FOR THE COUNTY OF ALAMEDA";
+  TextStyle style{.points = 10};
+  while (painter.TextWidth(title, style) < 2100) style.points += 0.5;
+  painter.Line(1100 - painter.TextWidth(title, style) / 2, 700, title, style);
+  painter.Line(300, 800, "Filed on behalf of the estate");
+}
+
+TEST_F(Tables, TheCaptionBoxReachesUpToATitleOrARuleAndDownToTheRuleUnderIt) {
+  const int rule_under = 1000 + 8 * 60 + 40, rule_over = 740;
+  for (const bool ruled_top : {false, true}) {
+    PagePainter painter = CaptionPage("Defendant");
+    PutTitleOverCaption(painter);
+    auto page = test::RecognisedPage(painter);
+    page->InsertLine(-1, RuleLine(250, rule_under, 2000, rule_under));
+    if (ruled_top) page->InsertLine(-1, RuleLine(250, rule_over, 2000, rule_over));
+    sts_LegalPleading.Set(true);
+    const RECERR result = FindNonGriddedTables(*page, kAutoPage);
+    sts_LegalPleading.Set(false);
+    ASSERT_EQ(result, REC_OK);
+    const std::vector<int> zones = TableZones(*page);
+    ASSERT_EQ(zones.size(), 1u) << ruled_top;
+    const RECT box = page->OCRZone(zones[0])->rect;
+    EXPECT_EQ(box.bottom, rule_under);
+    if (ruled_top) {
+      EXPECT_EQ(box.top, rule_over);
+    } else {
+      EXPECT_LE(box.top, 800 - 20) << "the note between the title and the parties belongs to the caption";
+      EXPECT_GT(box.top, 700) << "the title does not";
+    }
+    // The rule under the caption is the bottom border of the cells that it runs under.
+    const CTable& grid = *page->OCRZone(zones[0])->table;
+    int bordered = 0;
+    for (const CTableCell& cell : grid.Cells()) {
+      if (cell.rect.bottom != box.bottom - box.top) continue;
+      EXPECT_EQ(cell.Border(kBottomSide).width, 1) << cell.rect.left;
+      EXPECT_EQ(cell.Border(kBottomSide).style, LS_SOLID) << cell.rect.left;
+      ++bordered;
+    }
+    EXPECT_EQ(bordered, 3);
+  }
+}
+
+// Two tables side by side under one title, each with a rule under its first row, and rules across both under the
+// title and under the tables.
+TEST_F(Tables, RulesFramingTwoTablesSideBySideKeepThemApart) {
+  PagePainter painter = PagePainter::A4(300);
+  painter.Line(150, 850, "Stock of the two yards");
+  const DrawnTable left = DrawUnruledTable(painter, {150, 900}, 6, 2, 21);
+  const DrawnTable right = DrawUnruledTable(painter, {1300, 900}, 6, 2, 22);
+  auto page = test::RecognisedPage(painter);
+  const int under_first_rows = 900 + 100 + 15, under_title = 885, under_tables = 900 + 6 * 100 + 40;
+  page->InsertLine(-1, RuleLine(140, under_first_rows, 1000, under_first_rows));
+  page->InsertLine(-1, RuleLine(1290, under_first_rows, 2150, under_first_rows));
+  page->InsertLine(-1, RuleLine(140, under_title, 2150, under_title));
+  page->InsertLine(-1, RuleLine(140, under_tables, 2150, under_tables));
+  ASSERT_EQ(FindNonGriddedTables(*page, kAutoPage), REC_OK);
+  const std::vector<int> zones = TableZones(*page);
+  ASSERT_EQ(zones.size(), 2u);
+  for (const int zone : zones) {
+    const RECT box = page->OCRZone(zone)->rect;
+    const DrawnTable& truth = box.left < 1000 ? left : right;
+    EXPECT_TRUE(box.right < 1200 || box.left > 1000) << "each table keeps to its half";
+    int rows = 0, columns = 0;
+    page->OCRZone(zone)->table->GetDimensions(&rows, &columns);
+    EXPECT_EQ(columns, truth.Columns());
+    EXPECT_GE(rows, truth.Rows()) << "the title may join the left table as a row";
+  }
+}
+
+// Lines of hand-placed words for the row cutter, each line a list of (column left, word) pairs, and the words as the
+// search would have made them.
+struct HandRows {
+  static constexpr int kLetterWidth = 20, kLetterHeight = 30;
+  std::vector<LETTER> letters;
+  NGTABLE table;
+
+  HandRows(const std::vector<std::vector<std::pair<int, std::string>>>& lines, int pitch) {
+    table.mode = 2;  // every letter takes part
+    table.resolutionX = table.resolutionY = 300;
+    for (size_t l = 0; l < lines.size(); ++l) {
+      const int top = 100 + static_cast<int>(l) * pitch;
+      for (size_t w = 0; w < lines[l].size(); ++w) {
+        const auto& [left, text] = lines[l][w];
+        NGWORD word;
+        word.firstLetter = static_cast<int>(letters.size());
+        word.letterCount = static_cast<int>(text.size());
+        word.rect = {left, top, left + kLetterWidth * static_cast<int>(text.size()), top + kLetterHeight};
+        for (size_t i = 0; i < text.size(); ++i) {
+          LETTER letter = MakeLetter(static_cast<char16_t>(text[i]));
+          letter.left = static_cast<uint16_t>(left + kLetterWidth * static_cast<int>(i));
+          letter.top = static_cast<uint16_t>(top);
+          letter.width = kLetterWidth - 4, letter.height = kLetterHeight, letter.textSize = kLetterHeight;
+          letters.push_back(letter);
+          const char c = text[i];
+          word.alphaCount += std::isalpha(static_cast<unsigned char>(c)) ? 1 : 0;
+          word.upperCount += std::isupper(static_cast<unsigned char>(c)) ? 1 : 0;
+          word.digitCount += std::isdigit(static_cast<unsigned char>(c)) ? 1 : 0;
+        }
+        if (w + 1 < lines[l].size()) {
+          LETTER space = MakeLetter(u' ');
+          space.left = static_cast<uint16_t>(word.rect.right), space.top = static_cast<uint16_t>(top);
+          space.width = 1, space.height = kLetterHeight;
+          letters.push_back(space);
+        } else {
+          letters.back().layout |= POS_LINE_END;
+        }
+        // A word ends its line of the cell when no word of the same cell follows it.
+        const bool last_of_cell = w + 1 == lines[l].size() || lines[l][w + 1].first > word.rect.right + 100;
+        word.flags = last_of_cell ? NGWORD::kLineEnd : 0;
+        table.words.push_back(word);
+      }
+    }
+    table.letters = letters.data();
+    table.letterCount = static_cast<int>(letters.size());
+  }
+
+  // The rows that the cutter gives a grid split between the columns at `columns`; -1 when it refuses the table.
+  int Rows(const std::vector<int>& columns) {
+    const RECT rect{50, 50, 1200, 100 + 40 * static_cast<int>(table.words.size()) + 200};
+    auto grid = ImgNewTable({rect.right - rect.left, rect.bottom - rect.top}, {300, 300}, 32);
+    for (const int x : columns) grid->SplitCells(true, x - rect.left, {});
+    if (!NGTableBuildCells(table, *grid, rect)) return -1;
+    return grid->GetNumRows();
+  }
+};
+
+TEST_F(Tables, RowsStartWhereTheLeadingColumnStartsACell) {
+  using Lines = std::vector<std::vector<std::pair<int, std::string>>>;
+  struct Case {
+    const char* what;
+    Lines lines;
+    int pitch, rows;
+  };
+  const Case cases[] = {
+      {"lower-case names beside figures: every line a row",
+       {{{100, "oak"}, {600, "120"}},
+        {{100, "birch"}, {600, "75"}},
+        {{100, "cedar"}, {600, "310"}},
+        {{100, "elm"}, {600, "42"}}},
+       50,
+       4},
+      {"a capitalised cell and its wrapped lines",
+       {{{100, "Oak"}, {100 + 4 * 20, "logs"}, {600, "120"}},
+        {{100, "from"}, {100 + 5 * 20, "the"}, {100 + 9 * 20, "north"}},
+        {{100, "Birch"}, {100 + 6 * 20, "panel"}, {600, "75"}},
+        {{100, "sawn"}, {100 + 5 * 20, "thin"}}},
+       50,
+       2},
+      {"lines that overlap leave no gap to cut",
+       {{{100, "oak"}, {600, "120"}},
+        {{100, "birch"}, {600, "75"}},
+        {{100, "cedar"}, {600, "310"}},
+        {{100, "elm"}, {600, "42"}},
+        {{100, "ash"}, {600, "9"}}},
+       26,
+       -1},
+  };
+  for (const Case& c : cases) {
+    HandRows rows(c.lines, c.pitch);
+    EXPECT_EQ(rows.Rows({550}), c.rows) << c.what;
   }
 }
 

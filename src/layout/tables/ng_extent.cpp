@@ -10,8 +10,11 @@
 namespace velmora {
 namespace {
 
-constexpr int kHeaderLineSlack = 15;  // pixels around the table's top and bottom for a header rule line
-constexpr int kMostRowGap = 3;        // character sizes between the rows of one table
+constexpr int kHeaderLineSlack = 15;      // pixels around the table's top and bottom for a header rule line
+constexpr int kMostRowGap = 3;            // character sizes between the rows of one table
+constexpr int kMostCrossingLines = 2;     // rule lines across both halves of a double table
+constexpr int kMostFrameLines = 2;        // text lines above and below the band of those rules
+constexpr int kMostFrameLinesPerRow = 1;  // text lines of one row above that band
 
 enum TransitionCode { kNoTransition = 0, kLeftStart = 1, kInnerStart = 2, kInnerAfterLeft = 3, kLeftAfterLeft = 4 };
 
@@ -319,7 +322,32 @@ void ExtendTableUpward(NGTABLE& table, std::span<const NGROWSTAT> rows, std::spa
   if (table.pageIsOneTable && smallest_depth < std::max(2, table.tallBlocks / 3)) table.headerTop = smallest_top;
 }
 
-bool SplitDoubleTable(NGTABLE& table, std::span<const NGROWSTAT> /*rows*/, std::span<const NGCOLSTAT> events,
+namespace {
+
+// Rule lines that run across both halves of a double table are allowed only as its frame: the rows above the band of
+// those lines hold at most a short title, one line a row, and below it the first row is a single block and the rows
+// together hold at most a short note.
+bool RowsAroundBandNearlyEmpty(const NGTABLE& table, std::span<const NGROWSTAT> rows, int band_top, int band_bottom) {
+  int lines_above = 0, lines_below = 0;
+  bool first_below = true;
+  for (const NGROWSTAT& row : rows) {
+    if (row.item == kNoIndex || row.inside != 0) continue;
+    const RECT& r = table.Item(row.item).rect;
+    if (r.bottom <= band_top) {
+      if (row.activeLines > kMostFrameLinesPerRow) return false;
+      lines_above += row.activeLines;
+    } else if (r.top >= band_bottom) {
+      if (first_below && row.depth != 1) return false;
+      first_below = false;
+      lines_below += row.activeLines;
+    }
+  }
+  return lines_above <= kMostFrameLines && lines_below <= kMostFrameLines;
+}
+
+}  // namespace
+
+bool SplitDoubleTable(NGTABLE& table, std::span<const NGROWSTAT> rows, std::span<const NGCOLSTAT> events,
                       RECT (&regions)[2]) {
   const RECT area = table.tableRect;
   const int rx = table.resolutionX;
@@ -366,19 +394,22 @@ bool SplitDoubleTable(NGTABLE& table, std::span<const NGROWSTAT> /*rows*/, std::
     if (item.rect.left < split && 3 * item.Width() > 2 * (split - area.left)) left_marked = true;
     if (item.rect.left > split && 3 * item.Width() > 2 * (area.right - split)) right_marked = true;
   }
-  int crossing = 0;
+  int crossing = 0, band_top = INT32_MAX, band_bottom = INT32_MIN;
   bool left_side_line = false, right_side_line = false;
   for (const RECLINE& line : table.hLines) {
     if (line.y1 < area.top || line.y1 > area.bottom) continue;
     if (line.x1 < split && line.x2 > split) {
       ++crossing;
+      band_top = std::min(band_top, std::min(line.y1, line.y2));
+      band_bottom = std::max(band_bottom, std::max(line.y1, line.y2));
     } else if (line.x2 <= split && 4 * (line.x2 - line.x1) > 3 * (split - area.left)) {
       left_side_line = true;
     } else if (line.x1 >= split && 4 * (line.x2 - line.x1) > 3 * (area.right - split)) {
       right_side_line = true;
     }
   }
-  if (crossing > 2 || crossing > 0) return false;
+  if (crossing > kMostCrossingLines) return false;
+  if (crossing > 0 && !RowsAroundBandNearlyEmpty(table, rows, band_top, band_bottom)) return false;
   const bool both_marked = left_marked && right_marked;
   const bool both_lined = left_side_line && right_side_line;
   if (!both_marked && !both_lined) {

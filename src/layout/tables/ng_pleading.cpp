@@ -2,6 +2,7 @@
 #include <velmora/characters.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,63 @@ constexpr int kTopWords = 6;
 constexpr int kLineOneOffset = 22;  // pixels from the estimated top of line 1 to that of its number
 constexpr int kColumnReach = 22;
 constexpr int kTableCellRoom = 32;
+constexpr int kMostTitleLetters = 2;  // a centred block needs more letters than this to be a title
+
+// A block centred over the caption and reaching well past it on both sides: the court's title above the caption.
+bool IsTitleOver(const NGTABLE& table, const NGITEM& item, int left, int right) {
+  const int rx = table.resolutionX;
+  const int centre = (item.rect.left + item.rect.right) / 2;
+  return std::abs(centre - (left + right) / 2) <= rx && item.rect.left < left - rx / 2 &&
+         item.rect.right > right + rx / 2 && item.letterCount > kMostTitleLetters && item.letterCount > item.lineCount;
+}
+
+// The blocks that run at the top of a block, itself included: 1 where its row holds no other.
+int DepthAt(const NGTABLE& table, int index) {
+  const int top = table.Item(index).rect.top;
+  int count = 0;
+  for (int i = table.yHead; i != kNoIndex; i = table.Item(i).nextY) {
+    const RECT& other = table.Item(i).rect;
+    if (table.Item(i).kind != kLineNumbers && other.top <= top && other.bottom > top) ++count;
+  }
+  return count;
+}
+
+// The caption's top: over the blocks above the plaintiff that have their rows to themselves, up to a title, but no
+// higher than a rule line that spans the plaintiff, or a dashed line as long as the rule under the caption, between
+// them.
+int CaptionTop(const NGTABLE& table, const RECT& p, int top, int caption_left, int caption_right, int bottom_length) {
+  int title_bottom = INT32_MIN;
+  std::vector<int> above;
+  for (int i = table.yHead; i != kNoIndex; i = table.Item(i).nextY) {
+    const NGITEM& item = table.Item(i);
+    if (item.kind != kLineNumbers && item.rect.top < top) above.push_back(i);
+  }
+  std::ranges::sort(above, [&](int a, int b) { return table.Item(a).rect.top > table.Item(b).rect.top; });
+  for (const int i : above) {
+    if (IsTitleOver(table, table.Item(i), caption_left, caption_right)) {
+      title_bottom = table.Item(i).rect.bottom;
+      break;
+    }
+  }
+  int rule = INT32_MIN;
+  for (const RECLINE& line : table.hLines) {
+    const int y = (line.y1 + line.y2) / 2;
+    if (y < top && y > title_bottom && line.x1 <= p.left && line.x2 >= p.right) rule = std::max(rule, y);
+  }
+  if (bottom_length > 0) {
+    for (const RECLINE& line : table.thirdLines) {
+      const int y = (line.y1 + line.y2) / 2;
+      if (y < top && y > title_bottom && std::abs((line.x2 - line.x1) - bottom_length) <= table.resolutionX / 4)
+        rule = std::max(rule, y);
+    }
+  }
+  for (const int i : above) {
+    const RECT& r = table.Item(i).rect;
+    if (r.bottom <= title_bottom || r.top <= rule) break;
+    if (DepthAt(table, i) < 2) top = std::min(top, r.top - 1);
+  }
+  return rule > INT32_MIN ? rule : top;
+}
 
 int NumberOf(const NGTABLE& table, const NGWORD& word) {
   std::u16string digits;
@@ -183,18 +241,28 @@ RECERR BuildCaptionTable(NGTABLE& table) {
   if (separator_left < 0) return REC_OK;
   RECT box{INT32_MAX, std::min(p.top, separator_top) - 1, INT32_MIN,
            std::min(std::max(d.bottom, separator_bottom) + 1, d.bottom + table.resolutionY / 6)};
-  // A rule under the defendant closes the box.
-  for (const RECLINE& line : table.hLines) {
-    const int y = (line.y1 + line.y2) / 2;
-    if (y > d.bottom && y < d.bottom + table.resolutionY && line.x1 <= d.left && line.x2 >= d.right) box.bottom = y;
+  // The first rule under the defendant closes the box.
+  int rule_left = -1, rule_right = -1;
+  for (auto line = table.hLines.rbegin(); line != table.hLines.rend(); ++line) {
+    const int y = (line->y1 + line->y2) / 2;
+    if (y > d.bottom && y < d.bottom + table.resolutionY && line->x1 <= d.left && line->x2 >= d.right) {
+      box.bottom = y, rule_left = line->x1, rule_right = line->x2;
+      break;
+    }
   }
-  for (int i = table.yHead; i != kNoIndex; i = table.Item(i).nextY) {
-    const NGITEM& item = table.Item(i);
-    if (item.kind == kLineNumbers || item.rect.bottom < box.top || item.rect.top > box.bottom) continue;
-    box.left = std::min(box.left, item.rect.left);
-    box.right = std::max(box.right, item.rect.right);
-  }
-  if (box.right <= box.left || separator_left <= box.left || separator_right >= box.right) return REC_OK;
+  auto widen = [&] {
+    for (int i = table.yHead; i != kNoIndex; i = table.Item(i).nextY) {
+      const NGITEM& item = table.Item(i);
+      if (item.kind == kLineNumbers || item.rect.bottom < box.top || item.rect.top > box.bottom) continue;
+      box.left = std::min(box.left, item.rect.left);
+      box.right = std::max(box.right, item.rect.right);
+    }
+  };
+  widen();
+  if (box.right <= box.left) return REC_OK;
+  box.top = CaptionTop(table, p, box.top, box.left, box.right, rule_left >= 0 ? rule_right - rule_left : 0);
+  widen();
+  if (separator_left <= box.left || separator_right >= box.right) return REC_OK;
   auto grid =
       ImgNewTable({box.right - box.left, box.bottom - box.top}, {table.resolutionX, table.resolutionY}, kTableCellRoom);
   if (separator_left < separator_right) {
@@ -202,6 +270,16 @@ RECERR BuildCaptionTable(NGTABLE& table) {
     grid->SplitCells(true, separator_right - box.left, {});
   } else {
     grid->SplitCells(true, separator_left - box.left, {1, LS_SOLID});
+  }
+  // The rule under the caption becomes the bottom border of the cells above it.
+  if (rule_left >= 0) {
+    const int inset = table.resolutionX / 3, band = table.resolutionX / 12;
+    const int height = box.bottom - box.top;
+    if (Split(grid->SelectCells({rule_left + inset - box.left, height - band, rule_right - inset - box.left, height},
+                                false))) {
+      grid->SplitCells(false, height, {1, LS_SOLID});
+    }
+    grid->EndSelection();
   }
   return InsertTableZone(table, box, std::move(grid), false);
 }

@@ -3,16 +3,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <span>
+#include <vector>
 
 #include "core/tools/sort.h"
 #include "layout/tables/ng_analysis.h"
 #include "layout/tables/ng_words.h"
+#include "page/page.h"
 #include "page/table/table.h"
+#include "support/log.h"
 
 namespace velmora {
 namespace {
 
-constexpr int kStartSlack = 3;  // pixels by which a segment may start left of the one before it on its line
+constexpr int kStartSlack = 3;         // pixels by which a segment may start left of the one before it on its line
+constexpr double kSnapInches = 0.055;  // four times the distance at which a cut snaps to a splitter of the grid
+constexpr int kTextShare = 64;         // a column's mixed-case words must be more than this share of its letters
 
 // A run of letters of one word group on one text line.
 struct Segment {
@@ -77,6 +84,69 @@ struct TextLine {
   int Base() const { return count ? static_cast<int>(baseSum / count) : 0; }
   int Size() const { return count ? static_cast<int>(sizeSum / count) : 0; }
 };
+
+// How the lines of a column start, which tells whether a lower-case start continues the cell above.
+enum class ColumnKind {
+  kNoCapitals,     // no line starts with a capital: a lower-case start says nothing
+  kWrappedText,    // capitals and lower-case starts: a lower-case start continues the cell
+  kSentenceCells,  // every line starts with a capital, in words of mixed case: a capital starts a cell
+  kCapitals,       // words in capitals only
+};
+
+struct ColumnInfo {
+  int position = 0;  // the column's right boundary, relative to the table's left
+  ColumnKind kind = ColumnKind::kNoCapitals;
+  bool numeric = false;  // few alphabetic letters, and digits among them
+};
+
+// What the words below the header tell of each column: one record per column, the last one ending at the table's
+// right edge.
+std::vector<ColumnInfo> HSplitColumnInfo(const NGTABLE& table, const RECT& rect, std::span<const int> boundaries) {
+  struct Counts {
+    int letters = 0, alpha = 0, digits = 0;
+    int lowerStarts = 0, capitalStarts = 0, mixedWords = 0;
+    bool lineStart = true;
+  };
+  const int width = rect.right - rect.left;
+  std::vector<Counts> counts(boundaries.size() + 1);
+  auto column_of = [&](int x) {
+    size_t c = 0;
+    while (c < boundaries.size() && x - rect.left >= boundaries[c]) ++c;
+    return c;
+  };
+  for (const NGWORD& word : table.words) {
+    const int cx = (word.rect.left + word.rect.right) / 2, cy = (word.rect.top + word.rect.bottom) / 2;
+    if (word.letterCount == 0 || cx < rect.left || cx >= rect.right || cy < rect.top || cy >= rect.bottom) continue;
+    if (word.rect.top < table.headerBottom - 1) continue;
+    Counts& column = counts[column_of(cx)];
+    column.letters += word.letterCount, column.alpha += word.alphaCount, column.digits += word.digitCount;
+    if (column.lineStart) {
+      if (word.upperCount < 1 && word.alphaCount > 0) ++column.lowerStarts;
+      if (word.upperCount >= 1) ++column.capitalStarts;
+    }
+    if (word.upperCount < word.alphaCount) ++column.mixedWords;
+    column.lineStart = (word.flags & NGWORD::kLineEnd) != 0;
+  }
+  std::vector<ColumnInfo> info(counts.size());
+  for (size_t c = 0; c < counts.size(); ++c) {
+    const Counts& column = counts[c];
+    info[c].position = c < boundaries.size() ? std::abs(boundaries[c]) : width;
+    if (column.capitalStarts == 0) {
+      info[c].kind = ColumnKind::kNoCapitals;
+    } else if (column.lowerStarts >= 1) {
+      info[c].kind = ColumnKind::kWrappedText;
+    } else if (column.mixedWords >= 1 && column.mixedWords > column.letters / kTextShare) {
+      info[c].kind = ColumnKind::kSentenceCells;
+    } else {
+      info[c].kind = ColumnKind::kCapitals;
+    }
+    info[c].numeric = 4 * column.alpha <= column.letters && column.digits != 0;
+  }
+  return info;
+}
+
+// What the gap between two lines holds.
+enum class Boundary { kNone, kTentative, kConfirmed };
 
 struct ColumnText {
   bool present = false;
@@ -215,8 +285,18 @@ bool NGTableBuildCells(NGTABLE& table, CTable& grid, const RECT& rect) {
     }
   }
   // A new row starts where the first column that the next line uses gets a new start; a cell that goes on (a
-  // lower-case start, a hyphen before it, an empty first column) keeps the row, and a wide gap always ends it.
-  std::vector<int> cuts;
+  // lower-case start in a column where that means a wrapped line, a hyphen before it, an empty first column) keeps
+  // the row, and a wide gap always ends it. A boundary is sure where the gap is wide, a title ends with a colon, the
+  // column holds figures or its cells start with capitals; any other is tentative.
+  const std::vector<ColumnInfo> info = HSplitColumnInfo(table, rect, columns);
+  const int snap = static_cast<int>(kSnapInches * table.resolutionY + 0.5) / 4;
+  struct Cut {
+    int y = 0;
+    bool sure = false;
+    bool onSplitter = false;  // already a row line of the grid
+  };
+  std::vector<Cut> cuts;
+  int confirmed = 0, tentative = 0, open = 0;
   for (size_t l = 0; l + 1 < lines.size(); ++l) {
     const TextLine& line = lines[l];
     const TextLine& next = lines[l + 1];
@@ -224,28 +304,59 @@ bool NGTableBuildCells(NGTABLE& table, CTable& grid, const RECT& rect) {
     const int gap = next.top - line.bottom;
     int lead = 0;
     while (lead < column_count && !text[l + 1][lead].present) ++lead;
-    bool boundary;
-    if (lead == column_count) {
-      boundary = false;
-    } else {
+    Boundary boundary = Boundary::kNone;
+    if (lead < column_count) {
       const ColumnText& upper = text[l][lead];
       const ColumnText& lower = text[l + 1][lead];
-      const bool goes_on = upper.present && (lower.startsLower || upper.endsHyphen) && !upper.endsColon;
+      const bool wraps = info[lead].kind == ColumnKind::kWrappedText || info[lead].kind == ColumnKind::kCapitals;
+      const bool goes_on = upper.present && ((lower.startsLower && wraps) || upper.endsHyphen) && !upper.endsColon;
       const bool first_column_empty = lead > 0 && !text[l + 1][0].present && text[l][0].present;
-      boundary = !goes_on && !(first_column_empty && gap < size);
+      if (!goes_on && !(first_column_empty && gap < size)) {
+        const bool sure = upper.endsColon || info[lead].numeric || info[lead].kind == ColumnKind::kSentenceCells;
+        boundary = sure ? Boundary::kConfirmed : Boundary::kTentative;
+      }
     }
-    if (gap > 3 * size / 2) boundary = true;
-    if (!boundary) continue;
-    // A splitter that already lies in the gap is the cut; otherwise its middle.
+    if (gap > 3 * size / 2) boundary = Boundary::kConfirmed;
+    if (boundary == Boundary::kNone) continue;
+    // A splitter that already lies in the gap is the cut; otherwise its middle. Lines that overlap leave no gap to
+    // cut, and the boundary stays open.
     const int g1 = line.bottom - rect.top, g2 = next.top - rect.top;
-    int cut = (std::min(g1, g2) + std::max(g1, g2)) / 2;
+    int cut = -1;
     for (const int y : grid.GetHSplitters()) {
-      if (y >= std::min(g1, g2) - 2 && y <= std::max(g1, g2) + 2) cut = y;
+      if (y >= std::min(g1, g2) - snap && y <= std::max(g1, g2) + snap) cut = y;
     }
+    if (cut < 0 && g1 >= g2) {
+      ++open;
+      continue;
+    }
+    const bool on_splitter = cut >= 0;
+    if (!on_splitter) cut = (g1 + g2) / 2;
     cut = std::clamp(cut, 1, static_cast<int>(rect.bottom - rect.top) - 1);
-    cuts.push_back(cut);
+    const bool sure = boundary == Boundary::kConfirmed;
+    ++(sure ? confirmed : tentative);
+    cuts.push_back({cut, sure, on_splitter});
   }
-  for (const int cut : cuts) grid.SplitCells(false, cut, CellLine{});
+  // Where many boundaries are unsure but some are sure, only the sure ones are cut.
+  const int quarter = static_cast<int>(cuts.size()) / 4;
+  const bool sure_only = confirmed > 0 && tentative > quarter;
+  int splits = 0;
+  for (const Cut& cut : cuts) {
+    if (sure_only && !cut.sure) {
+      ++open;
+    } else if (Split(grid.SplitCells(false, cut.y, CellLine{})) || cut.onSplitter) {
+      ++splits;
+    } else {
+      ++open;
+    }
+  }
+  const int line_count = static_cast<int>(lines.size());
+  if (open > splits && open > line_count / 3) {
+    const char* path = table.page ? table.page->GetPathName() : nullptr;
+    Log(LogModule::kLayout, LogLevel::kTrace,
+        "TABLE / HorizSplitter() / Cuts Error %s nline: %d, nsplit: %d, ncutline %d", path ? path : "", line_count,
+        splits, open);
+    return false;
+  }
   return true;
 }
 

@@ -7,7 +7,9 @@
 #include "core/tools/trimmed_mean.h"
 #include "layout/tables/ng_analysis.h"
 #include "layout/tables/ng_words.h"
+#include "page/page.h"
 #include "page/table/table.h"
+#include "support/log.h"
 
 namespace velmora {
 namespace {
@@ -20,6 +22,20 @@ CellLine LineOf(const RECLINE& line) { return {static_cast<uint8_t>(line.width &
 constexpr CellLine kTextSplitter{1, LS_NO};
 
 int EighthInch(int resolution) { return static_cast<int>(std::lround(resolution * 0.125)); }
+
+// A block of signs only (currency, percent), which a column of amounts often keeps apart from its figures.
+bool IsSymbolBlock(const NGITEM& item) { return item.letterCount > 0 && item.alphaCount == 0 && item.digitCount == 0; }
+
+// Notes a splitter that lands in front of a run of sign blocks just left of event `k`: such a column of signs is
+// easily parted from the amounts it belongs to.
+void NoteSplitterBeforeSigns(const NGTABLE& table, std::span<const NGCOLSTAT> events, int k, int x) {
+  int first = k - 1;
+  if (first < 1 || !IsSymbolBlock(table.Item(events[first].item))) return;
+  while (first > 1 && IsSymbolBlock(table.Item(events[first - 1].item))) --first;
+  if (x < events[first].reach || x > table.Item(events[first].item).rect.left) return;
+  const char* path = table.page ? table.page->GetPathName() : nullptr;
+  Log(LogModule::kLayout, LogLevel::kTrace, "TABLE / SetVSplitter() - $% misc %s", path ? path : "");
+}
 
 }  // namespace
 
@@ -239,6 +255,7 @@ void SetVSplitter(NGTABLE& table, CTable& grid, std::span<NGCOLSTAT> events, std
       }
     }
     if (Split(grid.SplitCells(true, relative, kTextSplitter))) {
+      NoteSplitterBeforeSigns(table, events, k, x);
       event.splitX = -relative;
       letters = alpha = 0;
       most_lines = 0;
