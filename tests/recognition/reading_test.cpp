@@ -221,13 +221,13 @@ TEST_F(Reading, AZonesCheckCallbackJudgesItsWords) {
   EXPECT_EQ(known, "Quorvex");
 }
 
-// A training file asks the engine module to fix the letters; ours has no such entry, which the page's result says
+// A training file asks the engine module to fix the letters; ours cannot be trained, which the page's result says
 // while its text stays as read.
-TEST_F(Reading, ATrainingFileNeedsTheModulesFix) {
+TEST_F(Reading, ATrainingFileIsRefusedByTheEngineModule) {
   const TemporaryCollection trained;
   ASSERT_EQ(kRecSetStringSettingU8(trained.Sid(), "Kernel.OcrMgr.Training.FileName", "shapes.trn"), REC_OK);
   const auto page = LinePage("Trained text");
-  EXPECT_EQ(kRecRecognizeU8(trained.Sid(), page.get(), nullptr), API_MODULEENTRY_ERR);
+  EXPECT_EQ(kRecRecognizeU8(trained.Sid(), page.get(), nullptr), API_NOTSUPPORTED_ERR);
   EXPECT_FALSE(page->GetLetters().Empty());
   EXPECT_EQ(Read(*LinePage("Untrained text")), "Untrained text");
 }

@@ -91,8 +91,9 @@ void CoreFreeMem(void* block) { D_RmFree(block); }
 void* CoreLockMem(void* block) { return block; }
 void CoreUnlockMem(void*) {}
 
-// The recogniser cannot be trained on single characters.
+// The recogniser cannot be trained on single characters, so no training file can fix a page's letters either.
 RECERR CoreGetTree() { return NoTraining(); }
+int FixWithTrainingData(CPage*) { return static_cast<int>(NoTraining()); }
 RECERR CoreSaveTree() { return NoTraining(); }
 RECERR CoreEmptyTree() { return NoTraining(); }
 RECERR CoreGetTreeInfo() { return NoTraining(); }
