@@ -7,6 +7,7 @@
 #include "image/image.h"
 #include "page/page.h"
 #include "tests/support/images.h"
+#include "tests/support/layouts.h"
 #include "tests/support/library.h"
 #include "tests/support/page_painter.h"
 
@@ -43,11 +44,6 @@ struct Form {
 
 class DropOut : public ::testing::Test {
  protected:
-  static std::unique_ptr<CPage> PageWith(ImagePtr image) {
-    auto page = std::make_unique<CPage>();
-    page->Attach(II_ORIGINAL, std::move(image));
-    return page;
-  }
   StartedLibrary library;
 };
 

@@ -8,6 +8,7 @@
 #include "image/image.h"
 #include "page/page.h"
 #include "tests/support/images.h"
+#include "tests/support/layouts.h"
 #include "tests/support/library.h"
 #include "tests/support/page_painter.h"
 
@@ -18,11 +19,6 @@ using Color = std::array<int, 3>;
 
 class Whiteboard : public ::testing::Test {
  protected:
-  static std::unique_ptr<CPage> PageWith(ImagePtr image) {
-    auto page = std::make_unique<CPage>();
-    page->Attach(II_ORIGINAL, std::move(image));
-    return page;
-  }
   static Color At(const CImage& image, int x, int y) {
     const uint8_t* p = image.Row(y) + 3 * x;
     return image.IsBlueFirst() ? Color{p[2], p[1], p[0]} : Color{p[0], p[1], p[2]};
