@@ -34,8 +34,7 @@ struct Form {
     for (int y = 0; y < 800; ++y) {
       for (int x = 0; x < 1200; ++x) {
         const Color& c = writing.Pixels().At(x, y) < 128 ? kWriting : form.Pixels().At(x, y) < 128 ? kRedInk : kPaper;
-        uint8_t* pixel = image->Row(y) + 3 * x;
-        for (int i = 0; i < 3; ++i) pixel[i] = c[image->IsBlueFirst() ? 2 - i : i];
+        PutRgb(*image, x, y, c);
       }
     }
     return image;
@@ -82,7 +81,7 @@ TEST_F(DropOut, MeasuresWeightsAndRefusesWhatHasNoColour) {
   for (int y = 0; y < 20; ++y) {
     for (int x = 0; x < 100; ++x) {
       const Color& c = x < 50 ? kRedInk : Color{250, 250, 240};
-      for (int i = 0; i < 3; ++i) image->Row(y)[3 * x + i] = c[image->IsBlueFirst() ? 2 - i : i];
+      PutRgb(*image, x, y, c);
     }
   }
   const auto page = PageWith(std::move(image));

@@ -20,12 +20,11 @@ using Color = std::array<int, 3>;
 class Whiteboard : public ::testing::Test {
  protected:
   static Color At(const CImage& image, int x, int y) {
-    const uint8_t* p = image.Row(y) + 3 * x;
-    return image.IsBlueFirst() ? Color{p[2], p[1], p[0]} : Color{p[0], p[1], p[2]};
+    const auto rgb = RgbAt(image, x, y);
+    return {rgb[0], rgb[1], rgb[2]};
   }
   static void Put(CImage& image, int x, int y, Color c) {
-    uint8_t* p = image.Row(y) + 3 * x;
-    for (int i = 0; i < 3; ++i) p[i] = static_cast<uint8_t>(c[static_cast<size_t>(image.IsBlueFirst() ? 2 - i : i)]);
+    PutRgb(image, x, y, {static_cast<uint8_t>(c[0]), static_cast<uint8_t>(c[1]), static_cast<uint8_t>(c[2])});
   }
   static void WritePpm(const CImage& image, const std::string& path) { WritePnm(image, path); }
 
