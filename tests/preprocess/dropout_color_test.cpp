@@ -54,7 +54,6 @@ TEST_F(DropOut, RemovesARedFormAndKeepsTheWriting) {
     const RECT sample = {60, 55, 400, 130};  // a rule, a label and paper
     ASSERT_EQ(kRecDropOutColor(0, page.get(), color, &sample, II_CURRENT), REC_OK);
     const Picture bw = ToPicture(*page->GetImage(II_BW));
-    if (color == DROPOUT_RED) WritePnm(*page->GetImage(II_BW), "/tmp/dropout_red.pgm");
     int64_t form_pixels = 0, form_kept = 0, writing_pixels = 0, writing_kept = 0;
     for (int y = 0; y < 800; ++y) {
       for (int x = 0; x < 1200; ++x) {

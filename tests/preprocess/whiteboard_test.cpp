@@ -26,7 +26,6 @@ class Whiteboard : public ::testing::Test {
   static void Put(CImage& image, int x, int y, Color c) {
     PutRgb(image, x, y, {static_cast<uint8_t>(c[0]), static_cast<uint8_t>(c[1]), static_cast<uint8_t>(c[2])});
   }
-  static void WritePpm(const CImage& image, const std::string& path) { WritePnm(image, path); }
 
   StartedLibrary library;
 };
@@ -49,10 +48,8 @@ TEST_F(Whiteboard, WhitensAShadedBoardAndKeepsThePens) {
     }
   }
   const auto page = PageWith(std::move(image));
-  WritePpm(*page->GetImage(II_CURRENT), "/tmp/whiteboard_before.ppm");
   ASSERT_EQ(kRecEnhanceWhiteboardImg(page.get()), REC_OK);
   const CImage& result = *page->GetImage(II_CURRENT);
-  WritePpm(result, "/tmp/whiteboard_after.ppm");
 
   int64_t board = 0, whitened = 0, blue_ink = 0, blue_kept = 0, black_ink = 0, black_kept = 0;
   for (int y = 0; y < kHeight; ++y) {
