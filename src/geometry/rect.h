@@ -74,6 +74,8 @@ constexpr bool HorizontalMatch(const RECT& a, const RECT& b) {
   return std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
 }
 constexpr bool IsOverlapRects(const RECT& a, const RECT& b) { return VerticalMatch(a, b) && HorizontalMatch(a, b); }
+/// Whether the rectangles span the same columns.
+constexpr bool SameColumns(const RECT& a, const RECT& b) { return a.left == b.left && a.right == b.right; }
 
 /// Whether `inner` lies within `outer`, edges included.
 constexpr bool Inside(const RECT& outer, const RECT& inner) {

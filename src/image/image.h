@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cassert>
 #include <memory>
+#include <type_traits>
 
 #include "image/image_error.h"
 
@@ -48,6 +49,12 @@ constexpr bool IsStandardDepth(int bits) { return bits == 1 || bits == 4 || bits
 // The bytes that hold `width` pixels, without padding.
 constexpr size_t PackedBytes(int width, int bits_per_pixel) {
   return (static_cast<size_t>(width) * static_cast<size_t>(bits_per_pixel) + 7) / 8;
+}
+
+// `value` raised to the next multiple of `unit`.
+template <class Number>
+constexpr Number RoundUp(Number value, std::type_identity_t<Number> unit) {
+  return (value + unit - 1) / unit * unit;
 }
 
 // The plain description with which pixels enter and leave a CImage.

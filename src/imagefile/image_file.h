@@ -35,7 +35,7 @@ inline constexpr size_t kSpareLineBytes = 4;
 
 // The length of a line that is padded to a multiple of `boundary` bytes.
 constexpr size_t PaddedBytes(int width, int bits_per_pixel, size_t boundary = 4) {
-  return (PackedBytes(width, bits_per_pixel) + boundary - 1) / boundary * boundary;
+  return RoundUp(PackedBytes(width, bits_per_pixel), boundary);
 }
 
 class CIMF : public tagIMGFILEHANDLE {

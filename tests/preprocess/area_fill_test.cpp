@@ -7,16 +7,11 @@
 #include "image/image.h"
 #include "page/page.h"
 #include "tests/support/images.h"
+#include "tests/support/layouts.h"
 #include "tests/support/library.h"
 
 namespace velmora::test {
 namespace {
-
-std::unique_ptr<CPage> PageWith(ImagePtr image) {
-  auto page = std::make_unique<CPage>();
-  page->Attach(II_ORIGINAL, std::move(image));
-  return page;
-}
 
 class AreaFill : public ::testing::Test {
  protected:

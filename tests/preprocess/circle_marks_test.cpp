@@ -55,7 +55,6 @@ TEST_F(CircleMarks, FindsAndErasesTheHolesOfAPunch) {
   for (uint8_t& pixel : painter.Pixels().pixels) pixel = pixel < 128 ? 0 : kPaper;
   for (const POINT hole : kHoles) Disc(painter.Pixels(), hole.x, hole.y, kRadius);
   const auto page = PageOf(painter.Pixels(), 8);
-  WritePnm(*page->GetImage(II_CURRENT), "/tmp/punch_before.pgm");
 
   RECT* holes = nullptr;
   int count = 0;
@@ -70,7 +69,6 @@ TEST_F(CircleMarks, FindsAndErasesTheHolesOfAPunch) {
   kRecFree(holes);
 
   const Picture erased = ToPicture(*page->GetImage(II_CURRENT));
-  WritePnm(*page->GetImage(II_CURRENT), "/tmp/punch_after.pgm");
   for (const POINT hole : kHoles) {
     for (const int dx : {-30, 0, 30}) EXPECT_NEAR(erased.At(hole.x + dx, hole.y), kPaper, 3);
   }
@@ -176,7 +174,6 @@ TEST_F(CircleMarks, FindsTheRingsOfRadioButtonsAndNoBullets) {
     painter.Line(bullet.x + 40, bullet.y + 12, "Bullet");
   }
   const auto page = PageOf(painter.Pixels(), 8);
-  WritePnm(*page->GetImage(II_CURRENT), "/tmp/buttons_before.pgm");
 
   RECT* buttons = nullptr;
   int count = 0;
@@ -192,7 +189,6 @@ TEST_F(CircleMarks, FindsTheRingsOfRadioButtonsAndNoBullets) {
     EXPECT_NEAR(buttons[i].right - buttons[i].left, 46, 2);  // the ring's outer edge, and 2 pixels
   }
   kRecFree(buttons);
-  WritePnm(*page->GetImage(II_CURRENT), "/tmp/buttons_after.pgm");
   const Picture erased = ToPicture(*page->GetImage(II_CURRENT));
   for (const POINT ring : rings) EXPECT_EQ(erased.At(ring.x + 20, ring.y), 255);
   for (const POINT bullet : bullets) EXPECT_EQ(erased.At(bullet.x, bullet.y), 0);

@@ -7,6 +7,7 @@
 #include "image/image.h"
 #include "page/page.h"
 #include "tests/support/images.h"
+#include "tests/support/layouts.h"
 #include "tests/support/library.h"
 #include "tests/support/page_painter.h"
 
@@ -33,8 +34,7 @@ struct Form {
     for (int y = 0; y < 800; ++y) {
       for (int x = 0; x < 1200; ++x) {
         const Color& c = writing.Pixels().At(x, y) < 128 ? kWriting : form.Pixels().At(x, y) < 128 ? kRedInk : kPaper;
-        uint8_t* pixel = image->Row(y) + 3 * x;
-        for (int i = 0; i < 3; ++i) pixel[i] = c[image->IsBlueFirst() ? 2 - i : i];
+        PutRgb(*image, x, y, c);
       }
     }
     return image;
@@ -43,11 +43,6 @@ struct Form {
 
 class DropOut : public ::testing::Test {
  protected:
-  static std::unique_ptr<CPage> PageWith(ImagePtr image) {
-    auto page = std::make_unique<CPage>();
-    page->Attach(II_ORIGINAL, std::move(image));
-    return page;
-  }
   StartedLibrary library;
 };
 
@@ -59,7 +54,6 @@ TEST_F(DropOut, RemovesARedFormAndKeepsTheWriting) {
     const RECT sample = {60, 55, 400, 130};  // a rule, a label and paper
     ASSERT_EQ(kRecDropOutColor(0, page.get(), color, &sample, II_CURRENT), REC_OK);
     const Picture bw = ToPicture(*page->GetImage(II_BW));
-    if (color == DROPOUT_RED) WritePnm(*page->GetImage(II_BW), "/tmp/dropout_red.pgm");
     int64_t form_pixels = 0, form_kept = 0, writing_pixels = 0, writing_kept = 0;
     for (int y = 0; y < 800; ++y) {
       for (int x = 0; x < 1200; ++x) {
@@ -86,7 +80,7 @@ TEST_F(DropOut, MeasuresWeightsAndRefusesWhatHasNoColour) {
   for (int y = 0; y < 20; ++y) {
     for (int x = 0; x < 100; ++x) {
       const Color& c = x < 50 ? kRedInk : Color{250, 250, 240};
-      for (int i = 0; i < 3; ++i) image->Row(y)[3 * x + i] = c[image->IsBlueFirst() ? 2 - i : i];
+      PutRgb(*image, x, y, c);
     }
   }
   const auto page = PageWith(std::move(image));

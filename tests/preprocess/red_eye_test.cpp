@@ -26,14 +26,8 @@ class RedEye : public ::testing::Test {
     }
     page->Attach(II_ORIGINAL, std::move(image));
   }
-  void Put(int x, int y, Color c) {
-    uint8_t* p = photo->Row(y) + 3 * x;
-    for (int i = 0; i < 3; ++i) p[i] = c[static_cast<size_t>(photo->IsBlueFirst() ? 2 - i : i)];
-  }
-  Color At(int x, int y) const {
-    const uint8_t* p = page->GetImage(II_CURRENT)->Row(y) + 3 * x;
-    return page->GetImage(II_CURRENT)->IsBlueFirst() ? Color{p[2], p[1], p[0]} : Color{p[0], p[1], p[2]};
-  }
+  void Put(int x, int y, Color c) { PutRgb(*photo, x, y, c); }
+  Color At(int x, int y) const { return RgbAt(*page->GetImage(II_CURRENT), x, y); }
   void Eye(int cx, int cy) {
     for (int y = cy - 12; y <= cy + 12; ++y) {
       for (int x = cx - 12; x <= cx + 12; ++x) {

@@ -6,6 +6,7 @@
 #include "image/image.h"
 #include "page/page.h"
 #include "tests/support/images.h"
+#include "tests/support/layouts.h"
 #include "tests/support/library.h"
 
 namespace velmora::test {
@@ -13,11 +14,6 @@ namespace {
 
 class Tones : public ::testing::Test {
  protected:
-  static std::unique_ptr<CPage> PageWith(ImagePtr image) {
-    auto page = std::make_unique<CPage>();
-    page->Attach(II_ORIGINAL, std::move(image));
-    return page;
-  }
   static unsigned Rgb(int red, int green, int blue) { return static_cast<unsigned>(red | green << 8 | blue << 16); }
   StartedLibrary library;
 };

@@ -8,6 +8,7 @@
 #include "image/image.h"
 #include "page/page.h"
 #include "tests/support/images.h"
+#include "tests/support/layouts.h"
 #include "tests/support/library.h"
 #include "tests/support/page_painter.h"
 
@@ -18,20 +19,13 @@ using Color = std::array<int, 3>;
 
 class Whiteboard : public ::testing::Test {
  protected:
-  static std::unique_ptr<CPage> PageWith(ImagePtr image) {
-    auto page = std::make_unique<CPage>();
-    page->Attach(II_ORIGINAL, std::move(image));
-    return page;
-  }
   static Color At(const CImage& image, int x, int y) {
-    const uint8_t* p = image.Row(y) + 3 * x;
-    return image.IsBlueFirst() ? Color{p[2], p[1], p[0]} : Color{p[0], p[1], p[2]};
+    const auto rgb = RgbAt(image, x, y);
+    return {rgb[0], rgb[1], rgb[2]};
   }
   static void Put(CImage& image, int x, int y, Color c) {
-    uint8_t* p = image.Row(y) + 3 * x;
-    for (int i = 0; i < 3; ++i) p[i] = static_cast<uint8_t>(c[static_cast<size_t>(image.IsBlueFirst() ? 2 - i : i)]);
+    PutRgb(image, x, y, {static_cast<uint8_t>(c[0]), static_cast<uint8_t>(c[1]), static_cast<uint8_t>(c[2])});
   }
-  static void WritePpm(const CImage& image, const std::string& path) { WritePnm(image, path); }
 
   StartedLibrary library;
 };
@@ -54,10 +48,8 @@ TEST_F(Whiteboard, WhitensAShadedBoardAndKeepsThePens) {
     }
   }
   const auto page = PageWith(std::move(image));
-  WritePpm(*page->GetImage(II_CURRENT), "/tmp/whiteboard_before.ppm");
   ASSERT_EQ(kRecEnhanceWhiteboardImg(page.get()), REC_OK);
   const CImage& result = *page->GetImage(II_CURRENT);
-  WritePpm(result, "/tmp/whiteboard_after.ppm");
 
   int64_t board = 0, whitened = 0, blue_ink = 0, blue_kept = 0, black_ink = 0, black_kept = 0;
   for (int y = 0; y < kHeight; ++y) {

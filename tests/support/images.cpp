@@ -67,4 +67,14 @@ void WritePnm(const CImage& image, const std::string& path) {
   if (!(std::ofstream(path, std::ios::binary) << AsPnm(image))) throw std::runtime_error("cannot write " + path);
 }
 
+std::array<uint8_t, 3> RgbAt(const CImage& image, int x, int y) {
+  const uint8_t* pixel = image.Row(y) + 3 * x;
+  return image.IsBlueFirst() ? std::array{pixel[2], pixel[1], pixel[0]} : std::array{pixel[0], pixel[1], pixel[2]};
+}
+
+void PutRgb(CImage& image, int x, int y, const std::array<uint8_t, 3>& rgb) {
+  uint8_t* pixel = image.Row(y) + 3 * x;
+  for (size_t i = 0; i < 3; ++i) pixel[i] = rgb[image.IsBlueFirst() ? 2 - i : i];
+}
+
 }  // namespace velmora::test

@@ -42,6 +42,12 @@ std::unique_ptr<CPage> PageOf(const PagePainter& painter) {
   return page;
 }
 
+std::unique_ptr<CPage> PageWith(ImagePtr image) {
+  auto page = std::make_unique<CPage>();
+  page->Attach(II_ORIGINAL, std::move(image));
+  return page;
+}
+
 int ZoneOf(const CPage& page, const RECT& box) {
   for (int i = 0; i < page.OCRZoneCount(); ++i) {
     if (page.OCRZone(i)->PntInZone(Center(box)) >= 0) return i;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "image/image.h"
 #include "page/page.h"
 #include "page/zones/zone.h"
 #include "tests/support/page_painter.h"
@@ -24,6 +25,9 @@ void DrawTable(PagePainter& painter, const RECT& area, int rows, int columns, bo
 
 // A page with the drawing as its 1-bit image.
 std::unique_ptr<CPage> PageOf(const PagePainter& painter);
+
+// A page with the image as its original.
+std::unique_ptr<CPage> PageWith(ImagePtr image);
 
 // The index of the first OCR zone that holds the middle of the box, or -1.
 int ZoneOf(const CPage& page, const RECT& box);

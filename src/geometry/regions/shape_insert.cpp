@@ -4,8 +4,6 @@
 namespace velmora {
 namespace {
 
-bool SameColumns(const RECT& a, const RECT& b) { return a.left == b.left && a.right == b.right; }
-
 // Rectangles that touch side by side are not apart: they fuse.
 bool ColumnsApart(const RECT& a, const RECT& b) { return a.right < b.left || b.right < a.left; }
 

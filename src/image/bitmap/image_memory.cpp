@@ -26,8 +26,6 @@ bool IsValidResolution(SIZE resolution) { return resolution.cx > 0 && resolution
 // Positions in a line are counted in bits, in an int.
 bool LineFits(uint64_t bytes) { return bytes * 8 <= INT32_MAX; }
 
-uint64_t RoundUp(uint64_t value, uint64_t unit) { return (value + unit - 1) / unit * unit; }
-
 uint32_t Background(int bits_per_pixel) { return bits_per_pixel == 1 ? 0 : kWhiteColor; }
 
 bool OutOfMemory(const char* message, SourcePlace place = SourcePlace::Here()) {

@@ -6,6 +6,7 @@
 
 #include "core/tunables/tunable.h"
 #include "image/convert/color_cells.h"
+#include "image/kernels/gray.h"
 
 namespace velmora {
 namespace {
@@ -28,9 +29,7 @@ Cell CentreOf(const Cell& cell) {
   return {CentreValue(cell[0], kShift[0]), CentreValue(cell[1], kShift[1]), CentreValue(cell[2], kShift[2])};
 }
 
-void AddShare(uint8_t& value, int error, int sixteenths) {
-  value = static_cast<uint8_t>(std::clamp(value + error * sixteenths / 16, 0, 255));
-}
+void AddShare(uint8_t& value, int error, int sixteenths) { value = ClampToByte(value + error * sixteenths / 16); }
 
 }  // namespace
 

@@ -28,6 +28,9 @@ struct GrayWeights {
   friend constexpr bool operator==(const GrayWeights&, const GrayWeights&) = default;
 };
 
+// A level cut to the range of a byte.
+constexpr uint8_t ClampToByte(int value) { return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value); }
+
 // The neutral weights.
 constexpr GrayWeights GetRGB() { return {}; }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "image/kernels/gray.h"
+
 namespace velmora {
 
 INT_THRESHOLD img_bin_resEnhRunCharsizedet("img_bin_resEnhRunCharsizedet", 1);
@@ -27,8 +29,6 @@ FilterWeights ChooseFilter(unsigned mode, FilterWeights first, FilterWeights sec
   if (mode & kFilterSet2) return second;
   return img_bin_resEnhRunCharsizedet != 0 ? first : kMildFilter;
 }
-
-uint8_t ClampToByte(int value) { return static_cast<uint8_t>(std::clamp(value, 0, 255)); }
 
 // These give the new sample between `sample` and the same channel of the next pixel.
 

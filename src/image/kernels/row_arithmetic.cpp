@@ -4,10 +4,10 @@
 #include <cstring>
 #include <utility>
 
+#include "image/kernels/gray.h"
+
 namespace velmora {
 namespace {
-
-uint8_t Clamped(int value) { return static_cast<uint8_t>(std::clamp(value, 0, 255)); }
 
 template <class Folded, class Fold>
 void ReduceLine4(Folded* __restrict folded, const uint8_t* __restrict line, int count, Fold fold) {
@@ -24,7 +24,7 @@ void ReduceLine4(Folded* __restrict folded, const uint8_t* __restrict line, int 
 
 void SumRows16Div16(const int16_t* row0, const int16_t* row1, uint8_t* target, const int16_t* row2, const int16_t* row3,
                     int count) {
-  for (int i = 0; i < count; ++i) target[i] = Clamped((row0[i] + row1[i] + row2[i] + row3[i]) >> 4);
+  for (int i = 0; i < count; ++i) target[i] = ClampToByte((row0[i] + row1[i] + row2[i] + row3[i]) >> 4);
 }
 
 void WeightedMean4Rows8(const uint8_t* row0, int weight0, const uint8_t* row1, int weight1, const uint8_t* row2,
@@ -33,7 +33,7 @@ void WeightedMean4Rows8(const uint8_t* row0, int weight0, const uint8_t* row1, i
   const double total = weight0 + weight1 + weight2 + weight3;
   for (int i = 0; i < count; ++i) {
     const int sum = row0[i] * weight0 + row1[i] * weight1 + row2[i] * weight2 + row3[i] * weight3;
-    target[i] = Clamped(static_cast<int>(sum / total));
+    target[i] = ClampToByte(static_cast<int>(sum / total));
   }
 }
 
@@ -72,7 +72,7 @@ void ConvKernelDiv16(int16_t* sums, size_t count, int divisor) {
 }
 
 void ConvKernelStore16to8(uint8_t* target, const int16_t* sums, size_t count) {
-  for (size_t i = 0; i < count; ++i) target[i] = Clamped(sums[i]);
+  for (size_t i = 0; i < count; ++i) target[i] = ClampToByte(sums[i]);
 }
 
 void AddBlockHistograms(const uint8_t* line, int count, int block_width, GrayHistogram* histograms) {

@@ -32,8 +32,7 @@ constexpr int kSmallestCorrectedSide = 80;
 constexpr int kPrintWindow = 3;
 constexpr int kShadingWindow = 15;
 
-constexpr int RoundedUp(int length, int step) { return (length + step - 1) / step * step; }
-constexpr SIZE RoundedUp(SIZE size, int step) { return {RoundedUp(size.cx, step), RoundedUp(size.cy, step)}; }
+constexpr SIZE RoundedUp(SIZE size, int step) { return {RoundUp(size.cx, step), RoundUp(size.cy, step)}; }
 
 // The result for each pair of pixel and background, the background first.
 using PairTable = std::vector<std::array<uint8_t, 256>>;
@@ -121,7 +120,7 @@ ImagePtr InGray(const CImage& source) {
 }
 
 bool IsTooSmallToCorrect(const CImage& image) {
-  return RoundedUp(std::max(image.Width(), image.Height()), kReduction) < kSmallestCorrectedSide;
+  return RoundUp(std::max(image.Width(), image.Height()), kReduction) < kSmallestCorrectedSide;
 }
 
 // The gray image with the print closed over, padded to a multiple of kReduction.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "image/image.h"
+#include "image/kernels/gray.h"
 
 namespace velmora {
 namespace {
@@ -39,7 +40,7 @@ std::array<uint8_t, 3> RestoreChroma(std::array<int, 3> color, int gray) {
   const int least = std::min({color[0], color[1], color[2]});
   std::array<int, 3> chroma = {color[0] - least, color[1] - least, color[2] - least};
   if (std::ranges::all_of(chroma, [](int d) { return d < kChromaLeast; })) {
-    const auto level = static_cast<uint8_t>(std::clamp(gray, 0, 255));
+    const auto level = ClampToByte(gray);
     return {level, level, level};
   }
   const int weighted = 77 * chroma[0] + 150 * chroma[1] + 29 * chroma[2] + 128;
@@ -57,8 +58,7 @@ std::array<uint8_t, 3> RestoreChroma(std::array<int, 3> color, int gray) {
       }
     }
   }
-  return {static_cast<uint8_t>(std::clamp(chroma[0], 0, 255)), static_cast<uint8_t>(std::clamp(chroma[1], 0, 255)),
-          static_cast<uint8_t>(std::clamp(chroma[2], 0, 255))};
+  return {ClampToByte(chroma[0]), ClampToByte(chroma[1]), ClampToByte(chroma[2])};
 }
 
 // A valley below three quarters of the peak, then a second peak at least 3 above the valley, walking from `from`

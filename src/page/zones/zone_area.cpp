@@ -20,8 +20,6 @@ bool Refuse(SourcePlace place = SourcePlace::Here()) {
 
 bool IsAlwaysOneRect(ZONETYPE type) { return type == ZT_TABLE || type == ZT_LEFTTEXT || type == ZT_RIGHTTEXT; }
 
-bool HaveSameColumns(const RECT& a, const RECT& b) { return a.left == b.left && a.right == b.right; }
-
 RECT BoundOf(std::span<const RECT> rects) {
   return std::accumulate(rects.begin(), rects.end(), rects.front(), BoundingBox);
 }
@@ -46,7 +44,7 @@ std::vector<RECT> AsStack(std::span<const RECT> rects) {
     if (!stack.empty()) {
       RECT& above = stack.back();
       if (rect.top != above.bottom || rect.left > above.right || rect.right < above.left) return {};
-      if (HaveSameColumns(rect, above)) {
+      if (SameColumns(rect, above)) {
         above.bottom = rect.bottom;
         continue;
       }
@@ -85,7 +83,7 @@ std::vector<RECT> DisjointBoxes(std::span<const RECT> rects) {
   for (size_t i = 1; i < rows.size(); ++i) {
     const std::vector<RECT> runs = RunsOfBand(by_left, rows[i - 1], rows[i]);
     const std::span band = std::span(boxes).subspan(band_start);
-    if (std::ranges::equal(band, runs, HaveSameColumns)) {
+    if (std::ranges::equal(band, runs, SameColumns)) {
       for (RECT& box : band) box.bottom = rows[i];
     } else {
       band_start = boxes.size();
@@ -101,10 +99,6 @@ RECT PixelsOf(RECT tested) {
   if (tested.bottom <= tested.top) tested.bottom = tested.top + 1;
   if (tested.right <= tested.left) tested.right = tested.left + 1;
   return tested;
-}
-
-bool BoxesMeet(const RECT& a, const RECT& b) {
-  return a.left < b.right && a.right > b.left && a.top < b.bottom && a.bottom > b.top;
 }
 
 // Follows one side of the outline past a rectangle, from `from` to `to`.
@@ -149,7 +143,7 @@ bool CZone::AddRect(const RECT& added, bool pizza) {
 
   if (RECT& last = area.back(); added.top == last.bottom) {
     if (added.right <= last.left || added.left >= last.right) return Refuse();
-    if (HaveSameColumns(added, last)) {
+    if (SameColumns(added, last)) {
       last.bottom = added.bottom;
     } else {
       area.push_back(added);
@@ -223,7 +217,7 @@ bool CZone::CompareRects(std::span<const RECT> rects) const { return DisjointBox
 bool CZone::operator==(const CZone& other) const { return rect == other.rect && CompareRects(other.Rects()); }
 
 bool CZone::RectInZone(const RECT& tested) const {
-  if (!BoxesMeet(rect, tested)) return false;
+  if (!IsOverlapRects(rect, tested)) return false;
   const RECT pixels = PixelsOf(tested);
   int64_t covered = 0;
   for (const RECT& part : Rects()) covered += Area(Intersection(part, pixels));
@@ -231,7 +225,7 @@ bool CZone::RectInZone(const RECT& tested) const {
 }
 
 bool CZone::IntersectRect(const RECT& tested) const {
-  if (!BoxesMeet(rect, tested)) return false;
+  if (!IsOverlapRects(rect, tested)) return false;
   const RECT pixels = PixelsOf(tested);
   return std::ranges::any_of(Rects(), [&](const RECT& part) { return IsOverlapRects(part, pixels); });
 }

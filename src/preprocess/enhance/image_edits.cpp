@@ -50,8 +50,7 @@ void ForgetDerived(CPage& page) {
 }
 
 bool Overlap(const CPage& a, const RECT& first, const CPage& b, const RECT& second) {
-  return &a == &b && first.left < second.right && second.left < first.right && first.top < second.bottom &&
-         second.top < first.bottom;
+  return &a == &b && IsOverlapRects(first, second);
 }
 
 RECERR CheckedPair(CPage& target, CPage& source, CImage*& to, const CImage*& from) {
