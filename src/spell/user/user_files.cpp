@@ -33,7 +33,7 @@ constexpr size_t kEntryByteLimit = 4080;
 constexpr size_t kListSectionNameLimit = 15;
 constexpr size_t kListByteLimit = 128;
 constexpr const char* kPlaceholderName = "tmptmp";
-constexpr std::string_view kSectionedMark = "#XWL";
+constexpr std::u16string_view kSectionedMark = u"#XWL";
 constexpr std::string_view kSectionedHeader = "#XWL 1.0\r\n";
 constexpr std::u16string_view kSectionLine = u"#SEC ";
 constexpr std::u16string_view kExpressionLine = u"#REG ";
@@ -476,7 +476,7 @@ RECERR UdReader::ReadList8(const char* code_page_name) {
     if (end) return CHK_NOSECTION_ERR;
     if (const RECERR result = ReadLine8(code_page, line, &end); Failed(result)) return result;
   }
-  const bool sectioned = StartsWith(line, u"#XWL");
+  const bool sectioned = StartsWith(line, kSectionedMark);
   std::string section = kDefaultSectionName;
   if (!sectioned) {
     if (const RECERR result = dictionary_.CreateSection(kDefaultSectionName); Failed(result)) return result;
@@ -502,7 +502,7 @@ RECERR UdReader::ReadListUtf16() {
   bool end = false;
   if (const RECERR result = ReadLineUtf16(line, &end); Failed(result)) return result;
   std::string section = kDefaultSectionName;
-  if (StartsWith(line, u"#XWL")) {
+  if (StartsWith(line, kSectionedMark)) {
     while (!end) {
       if (const RECERR result = ReadLineUtf16(line, &end); Failed(result)) return result;
       const RECERR result = SectionedLine(line, section);
