@@ -29,6 +29,11 @@ function(velmora_add_module target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/modules)
   target_link_libraries(${target} PRIVATE velmora ${arg_LIBRARIES})
   velmora_require_symbols(${target})
+  if(VELMORA_FUZZERS)
+    # libFuzzer keeps the coverage counters of every instrumented object it has seen, so a module that the library
+    # unloads must stay mapped.
+    target_link_options(${target} PRIVATE LINKER:-z,nodelete)
+  endif()
   add_dependencies(velmora_runtime ${target})
   set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN:$ORIGIN/..")
   install(TARGETS ${target} LIBRARY DESTINATION ${VELMORA_INSTALL_MODULE_DIR})
