@@ -76,6 +76,10 @@ RECERR NotAvailable(std::string_view feature, SourcePlace place) {
   return SetError(API_NOTAVAILABLE_ERR, feature, place);
 }
 
+RECERR ServiceNotConnected(std::string_view service, SourcePlace place) {
+  return SetError(API_INTERNAL_ERR, std::string(service) + " is not connected", place);
+}
+
 void ResetErrors() {
   ErrorRecord& record = ThreadError();
   record = {.serial = record.serial};

@@ -48,6 +48,10 @@ RECERR SetErrorEx(RECERR code, int extended, std::string_view info = {}, SourceP
 // The answer of a call into a feature that this library does not have yet.
 RECERR NotAvailable(std::string_view feature, SourcePlace place = SourcePlace::Here());
 
+// The answer of a lower layer whose service from a higher one has not been connected, which happens only when code
+// runs before the library has started: API_INTERNAL_ERR, naming the service.
+RECERR ServiceNotConnected(std::string_view service, SourcePlace place = SourcePlace::Here());
+
 inline RECERR LastError() { return ThreadError().last; }
 void ResetErrors();
 

@@ -40,7 +40,7 @@ RECERR GetSubstitutePage(HPAGE* page, RECERR load_error) {
   if (!page) return kNoPlaceForPage;
   *page = nullptr;
   const PageMakerPort* maker = PageMaker();
-  if (!maker) return NotAvailable("substitution pages");
+  if (!maker) return ServiceNotConnected("the making of substitution pages");
   if (choice != kEmptyPage && LoadSubstitute(*maker, choice, page)) return REC_OK;
 
   Trace(LogModule::kKernel, "Take an empty substitution page, A4 bw 300dpi");

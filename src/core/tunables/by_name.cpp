@@ -157,7 +157,8 @@ bool PreloadModule(std::string_view name) {
   const std::optional<int> module = et_KRECMODULES.GetIndexOfName(name);
   if (!module || *module == INFO_SIZE) return false;
   const ModulePreloadPort* preloader = ModulePreloader();
-  return !Failed(preloader ? preloader->Preload(static_cast<KRECMODULES>(*module)) : NotAvailable("module preloading"));
+  return !Failed(preloader ? preloader->Preload(static_cast<KRECMODULES>(*module))
+                           : ServiceNotConnected("module preloading"));
 }
 
 void attach_debugger() {

@@ -88,7 +88,7 @@ RECERR MakeDerivedImage(CPage& page, IMAGEINDEX ii) {
   if (const DerivedImagePort* port = InstalledPagePorts().derived_images) return port->MakeImage(page, ii);
   CImage* current = page.GetImage(II_CURRENT);
   if (!current) return SetImgErrorCode(IMG_NOIMAGE_ERR);
-  if (ii != II_BW || current->GetBitsPerPixel() != 1) return NotAvailable("derived page images");
+  if (ii != II_BW || current->GetBitsPerPixel() != 1) return ServiceNotConnected("the making of derived page images");
   return ImgResult(page.Attach(II_BW, current));
 }
 

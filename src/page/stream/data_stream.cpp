@@ -44,7 +44,7 @@ std::shared_ptr<const Bytes> StreamBytes(const CPage& page) {
 // The host hears no progress of this, and its wish for converted images does not apply.
 RECERR Decode(ByteSpan bytes, ImagePtr& image) {
   const StreamDecoderPort* decoder = InstalledPagePorts().stream_decoder;
-  if (!decoder) return NotAvailable("decoding of data streams");
+  if (!decoder) return ServiceNotConnected("the decoding of data streams");
   try {
     TemporaryCollection settings;
     settings.SilenceProgress();

@@ -91,7 +91,7 @@ int CheckSplittinessNew(CPage* page) {
 }
 
 RECERR LocateZonesQuiet(CPage* page) {
-  if (!ScratchZoning()) return NotAvailable("zoning");
+  if (!ScratchZoning()) return ServiceNotConnected("zoning");
   TemporaryCollection quiet;
   quiet.SilenceProgress();
   return ScratchZoning()->LocateFast(*page);
