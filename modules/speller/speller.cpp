@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "spell/speller_entries.h"
+#include "spell/speller_suggestions.h"
 
 using namespace velmora;
 
@@ -309,25 +310,6 @@ class Speller {
   std::array<Shard, kCacheShards> shards_;
 };
 
-// The state of one caller: the word last checked and its suggestions.
-struct Suggestions {
-  std::u16string word;
-  std::vector<std::u16string> list;
-  size_t next = 0;
-};
-
-int HandOut(Suggestions& data, void* word, int32_t* more) {
-  auto* output = static_cast<char16_t*>(word);
-  output[0] = 0;
-  *more = 0;
-  if (data.next >= data.list.size()) return 0;
-  const std::u16string& suggestion = data.list[data.next++];
-  std::copy(suggestion.begin(), suggestion.end(), output);
-  output[suggestion.size()] = 0;
-  *more = 1;
-  return 0;
-}
-
 }  // namespace
 
 extern "C" {
@@ -380,7 +362,7 @@ int SP_GetCodePage(void*, char* name) {
 int SP_IsGoodWord(void* speller, const void* word, int32_t* found, void* suggestions) try {
   if (!speller || !word || !found) return kFailure;
   std::u16string text(static_cast<const char16_t*>(word));
-  if (auto* data = static_cast<Suggestions*>(suggestions)) {
+  if (auto* data = static_cast<SpellerSuggestions*>(suggestions)) {
     data->word = text;
     data->list.clear();
     data->next = 0;
@@ -392,19 +374,19 @@ int SP_IsGoodWord(void* speller, const void* word, int32_t* found, void* suggest
 }
 
 int SP_SuggFirst(void* speller, void* word, int32_t* more, void* suggestions) try {
-  auto* data = static_cast<Suggestions*>(suggestions);
+  auto* data = static_cast<SpellerSuggestions*>(suggestions);
   if (!speller || !word || !more || !data) return kFailure;
   data->list = static_cast<Speller*>(speller)->Suggest(data->word);
   data->next = 0;
-  return HandOut(*data, word, more);
+  return HandOutSuggestion(*data, word, more);
 } catch (...) {
   return kFailure;
 }
 
 int SP_SuggNext(void* speller, void* word, int32_t* more, void* suggestions) {
-  auto* data = static_cast<Suggestions*>(suggestions);
+  auto* data = static_cast<SpellerSuggestions*>(suggestions);
   if (!speller || !word || !more || !data) return kFailure;
-  return HandOut(*data, word, more);
+  return HandOutSuggestion(*data, word, more);
 }
 
 int SP_WildFirst(void*, const void*, void*, int32_t* more, void*) {
@@ -419,14 +401,14 @@ int SP_WildNext(void*, void*, int32_t* more, void*) {
 
 int SP_CreateSuggData(void* speller, void** suggestions) try {
   if (!speller || !suggestions) return kFailure;
-  *suggestions = new Suggestions();
+  *suggestions = new SpellerSuggestions();
   return 0;
 } catch (...) {
   return kFailure;
 }
 
 int SP_FreeSuggData(void* suggestions) {
-  delete static_cast<Suggestions*>(suggestions);
+  delete static_cast<SpellerSuggestions*>(suggestions);
   return 0;
 }
 

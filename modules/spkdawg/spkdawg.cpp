@@ -10,6 +10,7 @@
 
 #include "spell/machines/dmd.h"
 #include "spell/speller_entries.h"
+#include "spell/speller_suggestions.h"
 
 using namespace velmora;
 
@@ -79,24 +80,6 @@ struct DawgSpeller {
   }
 };
 
-struct Suggestions {
-  std::u16string word;
-  std::vector<std::u16string> list;
-  size_t next = 0;
-};
-
-int HandOut(Suggestions& data, void* word, int32_t* more) {
-  auto* output = static_cast<char16_t*>(word);
-  output[0] = 0;
-  *more = 0;
-  if (data.next >= data.list.size()) return 0;
-  const std::u16string& suggestion = data.list[data.next++];
-  std::copy(suggestion.begin(), suggestion.end(), output);
-  output[suggestion.size()] = 0;
-  *more = 1;
-  return 0;
-}
-
 }  // namespace
 
 extern "C" {
@@ -144,7 +127,7 @@ int SP_GetMDMD(void* speller, void** multi_dictionary) {
 int SP_IsGoodWord(void* speller, const void* word, int32_t* found, void* suggestions) try {
   if (!speller || !word || !found) return kFailure;
   const std::u16string text(static_cast<const char16_t*>(word));
-  if (auto* data = static_cast<Suggestions*>(suggestions)) {
+  if (auto* data = static_cast<SpellerSuggestions*>(suggestions)) {
     data->word = text;
     data->list.clear();
     data->next = 0;
@@ -156,7 +139,7 @@ int SP_IsGoodWord(void* speller, const void* word, int32_t* found, void* suggest
 }
 
 int SP_SuggFirst(void* speller, void* word, int32_t* more, void* suggestions) try {
-  auto* data = static_cast<Suggestions*>(suggestions);
+  auto* data = static_cast<SpellerSuggestions*>(suggestions);
   if (!speller || !word || !more || !data) return kFailure;
   const auto& dawg = *static_cast<DawgSpeller*>(speller);
   data->list.clear();
@@ -165,27 +148,27 @@ int SP_SuggFirst(void* speller, void* word, int32_t* more, void* suggestions) tr
     std::u16string path;
     dawg.Near(root, root, data->word, 0, false, path, data->list);
   }
-  return HandOut(*data, word, more);
+  return HandOutSuggestion(*data, word, more);
 } catch (...) {
   return kFailure;
 }
 
 int SP_SuggNext(void* speller, void* word, int32_t* more, void* suggestions) {
-  auto* data = static_cast<Suggestions*>(suggestions);
+  auto* data = static_cast<SpellerSuggestions*>(suggestions);
   if (!speller || !word || !more || !data) return kFailure;
-  return HandOut(*data, word, more);
+  return HandOutSuggestion(*data, word, more);
 }
 
 int SP_CreateSuggData(void* speller, void** suggestions) try {
   if (!speller || !suggestions) return kFailure;
-  *suggestions = new Suggestions();
+  *suggestions = new SpellerSuggestions();
   return 0;
 } catch (...) {
   return kFailure;
 }
 
 int SP_FreeSuggData(void* suggestions) {
-  delete static_cast<Suggestions*>(suggestions);
+  delete static_cast<SpellerSuggestions*>(suggestions);
   return 0;
 }
 
