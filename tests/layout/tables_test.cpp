@@ -288,19 +288,63 @@ TEST_F(Tables, ThePleadingLineNumbersBecomeAZoneOfTheirOwn) {
   EXPECT_EQ(page->OCRZone(numbers_zone)->type, ZT_FLOW);
 }
 
+// The recognised letters of a drawn page that is declared one table, after the search.
+std::unique_ptr<CPage> SearchedOneTablePage(const PagePainter& painter) {
+  auto page = test::RecognisedPage(painter);
+  page->SetPageDescriptor(LZ_COLUMN_NO | LZ_TABLE_ONE | LZ_GRAPHICS_NO);
+  EXPECT_EQ(FindNonGriddedTables(*page, kAutoPage), REC_OK);
+  return page;
+}
+
 TEST_F(Tables, APageThatIsOneTableIsSearchedOverTheWholeImage) {
   PagePainter painter = PagePainter::A4(300);
   painter.Line(300, 250, "Stock", {.points = 14});
   const DrawnTable truth = DrawUnruledTable(painter, {300, 400}, 12, 4, 5);
-  auto page = test::RecognisedPage(painter);
-  page->SetPageDescriptor(LZ_COLUMN_NO | LZ_TABLE_ONE | LZ_GRAPHICS_NO);
-  ASSERT_EQ(FindNonGriddedTables(*page, kAutoPage), REC_OK);
+  auto page = SearchedOneTablePage(painter);
   const std::vector<int> zones = TableZones(*page);
   ASSERT_EQ(zones.size(), 1u);
   int rows = 0, columns = 0;
   page->OCRZone(zones[0])->table->GetDimensions(&rows, &columns);
   EXPECT_EQ(columns, truth.Columns());
   EXPECT_GE(rows, truth.Rows());
+}
+
+// A page that is one table, under titles set at the left of columns whose figures stand to the right. The gaps alone
+// part "Birch" from "panel"; the wide "pending" asks twice for the column that its title starts, and the titles then
+// give the columns.
+TEST_F(Tables, OnAPageThatIsOneTableTheTitlesPlaceTheColumns) {
+  PagePainter painter = PagePainter::A4(300);
+  painter.Line(300, 250, "Stock", {.points = 14});
+  const TextStyle body{.font = "LiberationMono-Regular", .points = 10};
+  const std::vector<std::string> names = {"Oak", "Birch panel", "Ash", "Maple board",
+                                          "Elm", "Cedar strip", "Yew", "Fir"};
+  const int lefts[] = {300, 1000, 1450, 1900}, column_width = 300;
+  std::vector<std::vector<std::string>> truth = {{"Timber", "Length", "Count", "Price"}};
+  for (int column = 0; column < 4; ++column) painter.Line(lefts[column], 450, truth[0][column]);
+  for (int row = 0; row < 8; ++row) {
+    std::vector<std::string> texts = {names[row]};
+    for (int column = 1; column < 4; ++column) {
+      const bool pending = column == 2 && row == 7;
+      const std::string text = pending ? "pending" : std::to_string(37 * row + 100 * column + 11);
+      painter.Line(lefts[column] + column_width - painter.TextWidth(text, body), 550 + row * 100, text, body);
+      texts.push_back(text);
+    }
+    painter.Line(lefts[0], 550 + row * 100, names[row], body);
+    truth.push_back(texts);
+  }
+  auto page = SearchedOneTablePage(painter);
+  const std::vector<int> zones = TableZones(*page);
+  ASSERT_EQ(zones.size(), 1u);
+  int rows = 0, columns = 0;
+  page->OCRZone(zones[0])->table->GetDimensions(&rows, &columns);
+  ASSERT_EQ(columns, 4) << "one column for each title";
+  ASSERT_EQ(rows, 9);
+  ASSERT_TRUE(SortLettersByCells(*page));
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      EXPECT_EQ(ReadCell(*page, zones[0], row * columns + column), truth[row][column]) << row << ", " << column;
+    }
+  }
 }
 
 TEST_F(Tables, EveryAutomaticZoneIsSearchedAfterOneWithoutATable) {
