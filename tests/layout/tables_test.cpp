@@ -17,6 +17,7 @@
 #include "layout/tables/ng_analysis.h"
 #include "layout/tables/ng_search.h"
 #include "layout/tables/ng_table.h"
+#include "layout/tables/ng_words.h"
 #include "layout/tables/table_zones.h"
 #include "page/letters/cell_order.h"
 #include "page/letters/letter_store.h"
@@ -288,19 +289,63 @@ TEST_F(Tables, ThePleadingLineNumbersBecomeAZoneOfTheirOwn) {
   EXPECT_EQ(page->OCRZone(numbers_zone)->type, ZT_FLOW);
 }
 
+// The recognised letters of a drawn page that is declared one table, after the search.
+std::unique_ptr<CPage> SearchedOneTablePage(const PagePainter& painter) {
+  auto page = test::RecognisedPage(painter);
+  page->SetPageDescriptor(LZ_COLUMN_NO | LZ_TABLE_ONE | LZ_GRAPHICS_NO);
+  EXPECT_EQ(FindNonGriddedTables(*page, kAutoPage), REC_OK);
+  return page;
+}
+
 TEST_F(Tables, APageThatIsOneTableIsSearchedOverTheWholeImage) {
   PagePainter painter = PagePainter::A4(300);
   painter.Line(300, 250, "Stock", {.points = 14});
   const DrawnTable truth = DrawUnruledTable(painter, {300, 400}, 12, 4, 5);
-  auto page = test::RecognisedPage(painter);
-  page->SetPageDescriptor(LZ_COLUMN_NO | LZ_TABLE_ONE | LZ_GRAPHICS_NO);
-  ASSERT_EQ(FindNonGriddedTables(*page, kAutoPage), REC_OK);
+  auto page = SearchedOneTablePage(painter);
   const std::vector<int> zones = TableZones(*page);
   ASSERT_EQ(zones.size(), 1u);
   int rows = 0, columns = 0;
   page->OCRZone(zones[0])->table->GetDimensions(&rows, &columns);
   EXPECT_EQ(columns, truth.Columns());
   EXPECT_GE(rows, truth.Rows());
+}
+
+// A page that is one table, under titles set at the left of columns whose figures stand to the right. The gaps alone
+// part "Birch" from "panel"; the wide "pending" asks twice for the column that its title starts, and the titles then
+// give the columns.
+TEST_F(Tables, OnAPageThatIsOneTableTheTitlesPlaceTheColumns) {
+  PagePainter painter = PagePainter::A4(300);
+  painter.Line(300, 250, "Stock", {.points = 14});
+  const TextStyle body{.font = "LiberationMono-Regular", .points = 10};
+  const std::vector<std::string> names = {"Oak", "Birch panel", "Ash", "Maple board",
+                                          "Elm", "Cedar strip", "Yew", "Fir"};
+  const int lefts[] = {300, 1000, 1450, 1900}, column_width = 300;
+  std::vector<std::vector<std::string>> truth = {{"Timber", "Length", "Count", "Price"}};
+  for (int column = 0; column < 4; ++column) painter.Line(lefts[column], 450, truth[0][column]);
+  for (int row = 0; row < 8; ++row) {
+    std::vector<std::string> texts = {names[row]};
+    for (int column = 1; column < 4; ++column) {
+      const bool pending = column == 2 && row == 7;
+      const std::string text = pending ? "pending" : std::to_string(37 * row + 100 * column + 11);
+      painter.Line(lefts[column] + column_width - painter.TextWidth(text, body), 550 + row * 100, text, body);
+      texts.push_back(text);
+    }
+    painter.Line(lefts[0], 550 + row * 100, names[row], body);
+    truth.push_back(texts);
+  }
+  auto page = SearchedOneTablePage(painter);
+  const std::vector<int> zones = TableZones(*page);
+  ASSERT_EQ(zones.size(), 1u);
+  int rows = 0, columns = 0;
+  page->OCRZone(zones[0])->table->GetDimensions(&rows, &columns);
+  ASSERT_EQ(columns, 4) << "one column for each title";
+  ASSERT_EQ(rows, 9);
+  ASSERT_TRUE(SortLettersByCells(*page));
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      EXPECT_EQ(ReadCell(*page, zones[0], row * columns + column), truth[row][column]) << row << ", " << column;
+    }
+  }
 }
 
 TEST_F(Tables, EveryAutomaticZoneIsSearchedAfterOneWithoutATable) {
@@ -376,11 +421,56 @@ TEST_F(Tables, ARuleThatRunsIntoALetterStopsHalfALetterShortOfIt) {
   EXPECT_EQ(lines[2].y2, 800);
 }
 
+RLINE RuleLine(int x1, int y1, int x2, int y2) {
+  RLINE rule{};
+  rule.x1 = x1, rule.y1 = y1, rule.x2 = x2, rule.y2 = y2, rule.width = 3, rule.style = LS_SOLID;
+  rule.flags = y1 == y2 ? RL_HORIZONTAL : RL_VERTICAL;
+  return rule;
+}
+
 TEST_F(Tables, TheRotatedTextPassKeepsTheFirstError) {
   PagePainter painter(800, 600, 300);
   auto page = test::RecognisedPage(painter);
+  // A table zone of one cell, whose search runs after the failed gridded one and succeeds.
+  CZone zone;
+  zone.type = ZT_TABLE;
+  zone.rect = {100, 100, 700, 500};
+  ASSERT_TRUE(page->InsertOCRZone(page->OCRZoneCount(), zone));
+  const int index = page->OCRZoneCount() - 1;
+  page->AttachTable2OCRZone(index, ImgNewTable({600, 400}, {300, 300}, 1).release());
   int cells = 0;
   EXPECT_EQ(FindRotatedCells(*page, IMG_NOIMAGE_ERR, cells), IMG_NOIMAGE_ERR);
+  EXPECT_TRUE(page->OCRZone(index)->Has(kZoneAutoTable)) << "the zone was searched";
+}
+
+// The gridded search of an automatic zone of two rectangles masks the rest of its box, and that of the page outside
+// the user zones clears them: both give the image back as it was.
+TEST_F(Tables, TheGriddedSearchesGiveThePageImageBack) {
+  PagePainter painter = PagePainter::A4(300);
+  painter.Paragraph({300, 300, 2200, 900}, test::Prose(100, 1));
+  const RECT grid{300, 1200, 1300, 1800};
+  test::DrawTable(painter, grid, 2, 2);
+  auto page = test::PageOf(painter);
+  const int middle_x = (grid.left + grid.right) / 2, middle_y = (grid.top + grid.bottom) / 2;
+  for (const int x : {static_cast<int>(grid.left), middle_x, static_cast<int>(grid.right)})
+    page->InsertLine(-1, RuleLine(x, grid.top, x, grid.bottom));
+  for (const int y : {static_cast<int>(grid.top), middle_y, static_cast<int>(grid.bottom)})
+    page->InsertLine(-1, RuleLine(grid.left, y, grid.right, y));
+  CZone automatic;
+  automatic.type = ZT_AUTO;
+  const RECT parts[] = {{250, 1150, 1350, 1850}, {1350, 250, 2250, 1850}};
+  automatic.AssignRects(parts);
+  ASSERT_TRUE(page->InsertUserZone(0, automatic));
+  test::AddUserZone(*page, {250, 250, 1300, 950}, ZT_FLOW);
+  const CImage* image = page->CreateImage(II_BW);
+  ASSERT_TRUE(image);
+  const std::string before = test::AsPnm(*image);
+  int cells = 0;
+  ASSERT_EQ(FindGriddedTables(*page, kAutoPage, false, cells), REC_OK);
+  EXPECT_EQ(test::AsPnm(*page->GetImage(II_BW)), before);
+  const std::vector<int> zones = TableZones(*page);
+  ASSERT_EQ(zones.size(), 1u) << "the ruled table of the automatic zone";
+  EXPECT_TRUE(Within(page->OCRZone(zones[0])->rect, parts[0]));
 }
 
 TEST_F(Tables, OnAPdfPageTheRotatedTextPassDropsOnlyTheGridsItFoundItself) {
@@ -444,13 +534,6 @@ TEST_F(Tables, ACaptionOfTwoPartiesBecomesATableOfThreeColumns) {
     }
     EXPECT_EQ(columns, std::string(party) == "Defendant" ? 3 : 0) << party;
   }
-}
-
-RLINE RuleLine(int x1, int y1, int x2, int y2) {
-  RLINE rule{};
-  rule.x1 = x1, rule.y1 = y1, rule.x2 = x2, rule.y2 = y2, rule.width = 3, rule.style = LS_SOLID;
-  rule.flags = y1 == y2 ? RL_HORIZONTAL : RL_VERTICAL;
-  return rule;
 }
 
 // The court's title centred over the caption, with a note on a row of its own between the title and the parties.
@@ -616,6 +699,57 @@ TEST_F(Tables, RowsStartWhereTheLeadingColumnStartsACell) {
     HandRows rows(c.lines, c.pitch);
     EXPECT_EQ(rows.Rows({550}), c.rows) << c.what;
   }
+}
+
+// Text blocks of one line set under each other by hand, as the column chains meet them.
+struct HandChain {
+  NGTABLE table;
+  std::vector<int> blocks;
+
+  explicit HandChain(int char_size) : char_size_(char_size) { table.resolutionX = table.resolutionY = 300; }
+
+  int Add(int left, int indent, int lines = 1) {
+    const int block = table.NewItem();
+    NGITEM& item = table.Item(block);
+    const int top = 100 + 50 * static_cast<int>(blocks.size());
+    item.rect = {left, top, 900, top + lines * char_size_};
+    item.avgLeft = left, item.avgRight = 900, item.indent = indent;
+    item.lineCount = lines, item.charSize = char_size_, item.textual = 1, item.letterCount = item.alphaCount = 8;
+    blocks.push_back(block);
+    table.SetYList(blocks);
+    return block;
+  }
+
+ private:
+  int char_size_;
+};
+
+// An indent far below the unit found so far is no step of it: the unit stays, and a block without a period or comma
+// leaves the decimal point alone.
+TEST_F(Tables, AnIndentBelowHalfTheUnitLeavesTheUnitOfAColumnChain) {
+  HandChain merged(30);
+  const int head = merged.Add(100, 0);
+  const int second = merged.Add(160, 0);  // set in by 60 pixels: the unit
+  const int third = merged.Add(100, 20);  // an indent of a third of it
+  for (const int block : merged.blocks) merged.table.Item(block).avgPointX = 500;
+  merged.table.Item(head).firstBelow = second, merged.table.Item(second).columnAbove = head;
+  merged.table.Item(second).firstBelow = third, merged.table.Item(third).columnAbove = second;
+  ASSERT_TRUE(NgMergeColumnChains(merged.table, true));
+  const std::vector<int> left = merged.table.YList();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(merged.table.Item(left[0]).lineCount, 3);
+  EXPECT_EQ(merged.table.Item(left[0]).indent, 60);
+  EXPECT_EQ(merged.table.Item(left[0]).avgPointX, 500);
+
+  // Blocks of two lines set in by 100 pixels, by 5 and then at twice the unit: the 5 pixels are no step of the unit,
+  // so the unit is still 100 when the third block steps two units in.
+  HandChain aligned(40);
+  const int a = aligned.Add(100, 100, 2), b = aligned.Add(100, 5, 2), c = aligned.Add(300, 100, 2);
+  for (const int block : aligned.blocks) aligned.table.Item(block).align = kAlignIndent;
+  aligned.table.Item(a).mergeMark = b, aligned.table.Item(b).mergeMark = c;
+  NgAlignChain(aligned.table, a);
+  EXPECT_TRUE(aligned.table.Item(a).stepSum & kAlignIndent);
+  EXPECT_TRUE(aligned.table.Item(b).stepSum & kAlignIndent);
 }
 
 TEST_F(Tables, SubtractingRectanglesLeavesTheFreeParts) {

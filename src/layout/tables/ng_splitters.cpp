@@ -37,6 +37,81 @@ void NoteSplitterBeforeSigns(const NGTABLE& table, std::span<const NGCOLSTAT> ev
   Log(LogModule::kLayout, LogLevel::kTrace, "TABLE / SetVSplitter() - $% misc %s", path ? path : "");
 }
 
+// The header's column start that belongs to a body block whose column gap runs from `reach` to `left`: the nearest
+// header event at or left of the block. A page that is one table has its titles set freely over the columns, so there
+// the nearer of that event and the next one counts, nearness being the distance from the gap: a title that starts in
+// the gap belongs to the column, wherever its neighbour starts. -1 when the header has no event there.
+int AlignedHeaderEvent(const NGTABLE& table, std::span<const NGCOLSTAT> header_events, int reach, int left) {
+  int at_or_left = -1;
+  for (size_t h = 0; h < header_events.size(); ++h) {
+    if (table.Item(header_events[h].item).rect.left <= left) at_or_left = static_cast<int>(h);
+  }
+  if (!table.pageIsOneTable) return at_or_left;
+  const int next = at_or_left + 1;
+  if (next >= static_cast<int>(header_events.size())) return at_or_left;
+  auto distance = [&](int h) {
+    const int start = table.Item(header_events[h].item).rect.left;
+    return start < reach ? reach - start : std::max(start - left, 0);
+  };
+  return at_or_left < 0 || distance(next) < distance(at_or_left) ? next : at_or_left;
+}
+
+// How far the text splitters of a table agree with the column starts of its header.
+//
+// A header position counts when the header's column start aligned with a body column lies in that column's gap,
+// between the right end of the column before it and the block's left edge: there a title starts its column, and a cut
+// at its left edge parts no block of the body column. A title that starts inside a body block, or far from any gap,
+// says nothing about where the columns part, and a gap without a title in it disagrees with the header.
+struct HeaderAgreement {
+  struct Position {
+    int x;      // relative to the table
+    int event;  // the body event that asked for it
+  };
+  std::vector<Position> positions;
+  int placed = 0, placedApart = 0;      // text splitters placed, and those in a gap where the header has no start
+  int failures = 0, failuresApart = 0;  // splits refused, and those not asked at the header's start
+
+  // The header's start in the gap from `reach` to `left`, relative to the table; -1 when there is none.
+  static int PositionIn(const NGTABLE& table, std::span<const NGCOLSTAT> header_events, int header, int reach, int left,
+                        const RECT& rect) {
+    if (header < 0) return -1;
+    const int start = table.Item(header_events[header].item).rect.left;
+    return start > reach && start <= left ? start - static_cast<int>(rect.left) : -1;
+  }
+
+  void Note(int event, int x, int header_x, bool split) {
+    if (header_x >= 0 && std::ranges::none_of(positions, [&](const Position& p) { return p.x == header_x; })) {
+      positions.push_back({header_x, event});
+    }
+    if (split) {
+      ++placed;
+      if (header_x < 0) ++placedApart;
+    } else {
+      ++failures;
+      if (x != header_x) ++failuresApart;
+    }
+  }
+
+  // The text gave way where the header stands (its refused splits were asked at the header's starts), and most of the
+  // splitters it placed have a title starting in their gap: the header then holds the columns better than the gaps,
+  // whose few disagreements are words of one cell set apart, or a column started twice.
+  bool HeaderHolds() const {
+    return failures > 0 && 2 * failuresApart < failures && 2 * placedApart < placed && !positions.empty();
+  }
+};
+
+// On a page that is one table, replaces the text splitters by the header's column starts.
+void RealignToHeader(CTable& grid, std::span<NGCOLSTAT> events, const HeaderAgreement& agreement, int height) {
+  for (size_t k = 1; k < events.size(); ++k) {
+    if (events[k].splitX >= 0) continue;
+    grid.DeleteVSplitter(-events[k].splitX, 0, height);
+    events[k].splitX = 0;
+  }
+  for (const HeaderAgreement::Position& position : agreement.positions) {
+    if (Split(grid.SplitCells(true, position.x, kTextSplitter))) events[position.event].splitX = -position.x;
+  }
+}
+
 }  // namespace
 
 void SetLineSplitters(NGTABLE& table, CTable& grid, std::span<NGCOLSTAT> events, const RECT& rect, int& min_gap,
@@ -205,6 +280,7 @@ void SetVSplitter(NGTABLE& table, CTable& grid, std::span<NGCOLSTAT> events, std
   const int width = rect.right - rect.left;
   int letters = 0, alpha = 0, most_lines = 0;
   int letters_since_start = 0, alpha_since_start = 0;
+  HeaderAgreement agreement;
   for (int k = n - 1; k >= 1; --k) {
     NGCOLSTAT& event = events[k];
     const NGITEM& item = table.Item(event.item);
@@ -238,13 +314,10 @@ void SetVSplitter(NGTABLE& table, CTable& grid, std::span<NGCOLSTAT> events, std
     if (!takes) continue;
     // The splitter goes to a rule line's end in the gap, to the header's column start, or midway.
     const int left = item.rect.left;
-    int header_left = -1;
-    for (const NGCOLSTAT& header : header_events) {
-      const int hl = table.Item(header.item).rect.left;
-      if (hl <= left) header_left = hl;
-    }
+    const int header = AlignedHeaderEvent(table, header_events, event.reach, left);
+    const int header_x = HeaderAgreement::PositionIn(table, header_events, header, event.reach, left, rect);
     int x = FindLineEndBetween(table, event.reach, left, rect);
-    if (x < 0 && header_left > event.reach && header_left <= left) x = header_left;
+    if (x < 0 && header_x >= 0) x = header_x + rect.left;
     if (x < 0) x = (event.reach + left) / 2;
     const int relative = x - rect.left;
     if (relative <= 0 || relative >= width) continue;
@@ -254,7 +327,9 @@ void SetVSplitter(NGTABLE& table, CTable& grid, std::span<NGCOLSTAT> events, std
         entry = -entry;
       }
     }
-    if (Split(grid.SplitCells(true, relative, kTextSplitter))) {
+    const bool split = Split(grid.SplitCells(true, relative, kTextSplitter));
+    agreement.Note(k, relative, header_x, split);
+    if (split) {
       NoteSplitterBeforeSigns(table, events, k, x);
       event.splitX = -relative;
       letters = alpha = 0;
@@ -274,6 +349,7 @@ void SetVSplitter(NGTABLE& table, CTable& grid, std::span<NGCOLSTAT> events, std
       }
     }
   }
+  if (table.pageIsOneTable && agreement.HeaderHolds()) RealignToHeader(grid, events, agreement, height);
   events[0].splitX = -1;
 }
 
