@@ -316,7 +316,10 @@ void SetVSplitter(NGTABLE& table, CTable& grid, std::span<NGCOLSTAT> events, std
     const int left = item.rect.left;
     const int header = AlignedHeaderEvent(table, header_events, event.reach, left);
     const int header_x = HeaderAgreement::PositionIn(table, header_events, header, event.reach, left, rect);
-    int x = FindLineEndBetween(table, event.reach, left, rect);
+    // A rule under the header that starts within the title's span also marks where its column begins.
+    const RECT* title = header >= 0 ? &table.Item(header_events[header].item).rect : nullptr;
+    int x = title ? FindLineEndBetween(table, event.reach, left, rect, title->left, title->right)
+                  : FindLineEndBetween(table, event.reach, left, rect);
     if (x < 0 && header_x >= 0) x = header_x + rect.left;
     if (x < 0) x = (event.reach + left) / 2;
     const int relative = x - rect.left;
