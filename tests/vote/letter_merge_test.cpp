@@ -2,6 +2,9 @@
 
 #include <velmora/languages.h>
 
+#include <random>
+#include <utility>
+
 #include "page/letters/letter_store.h"
 #include "tests/support/library.h"
 #include "tests/vote/vote_fixture.h"
@@ -160,6 +163,39 @@ TEST_F(InnerMarks, TheMergePlacesEachMarkOnce) {
   move_zlt_letters_to_tsh(&out, Letters(), Marks());
   // Linked across, the left letter would follow both marks that already stand for its place.
   EXPECT_EQ(Text(out), (std::u16string{kHamza, kSukun, u' '}));
+}
+
+// Two lines of large letters and the marks on them, damaged at random: deleted, swapped, emptied or moved letters.
+TEST_F(InnerMarks, SeededDamageIsHandledSafely) {
+  std::mt19937 random(18);
+  for (int round = 0; round < 60; ++round) {
+    CLetterCont sides[2];
+    for (int line = 0; line < 2; ++line) {
+      const int top = 100 + 100 * line;
+      for (int k = 0; k < 6; ++k) {
+        // The first side reads right to left, the second left to right.
+        const int left = 500 - 50 * k;
+        const int markLeft = 255 + 50 * k;  // on the letter that the first side reads (5 - k)th
+        const int markTop = k % 2 ? top : top + 52;
+        Add(sides[0], k == 3 ? u' ' : kBeh, {left, top, left + 40, top + 60});
+        Add(sides[1], k == 2 ? u' ' : kHamza, {markLeft, markTop, markLeft + 10, markTop + 8});
+      }
+      for (CLetterCont& side : sides) SetLayout(side.Last(), POS_LINE_END | POS_WORD_END);
+    }
+    for (CLetterCont& side : sides) {
+      for (int k = side.Count() - 1; k >= 0; --k) {
+        const unsigned dice = random() % 12;
+        if (dice == 0) side.DeleteLetters(k, 1);
+        if (dice == 1 && k + 1 < side.Count()) std::swap(side[k], side[k + 1]);
+        if (dice == 2) side[k].width = side[k].height = 0;
+        if (dice == 3) side[k].left = static_cast<uint16_t>(side[k].left + random() % 80);
+      }
+    }
+    CLetterCont out;
+    const int count = move_zlt_letters_to_tsh(&out, sides[0], sides[1]);
+    EXPECT_EQ(count, out.Count()) << round;
+    EXPECT_LE(count, sides[0].Count() + sides[1].Count()) << round;
+  }
 }
 
 }  // namespace

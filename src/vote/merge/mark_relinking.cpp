@@ -79,7 +79,10 @@ std::vector<MarkedCrossing> FindMarkedCrossings(CVoteSync& sync) {
     crossing.firstB = view.GetDiff(k, *sync.GetB(), countB);
     crossing.endA = crossing.firstA + countA;
     crossing.endB = crossing.firstB + countB;
-    if (FindMarkPairs(sync, crossing)) found.push_back(std::move(crossing));
+    // The copy walks both results once, so a crossing must follow the last one taken on both sides.
+    const bool follows =
+        found.empty() || (crossing.firstA >= found.back().endA && crossing.firstB >= found.back().endB);
+    if (follows && FindMarkPairs(sync, crossing)) found.push_back(std::move(crossing));
   }
   return found;
 }
