@@ -1,15 +1,27 @@
 #include <gmock/gmock.h>
 
 #include <velmora/languages.h>
+#include <velmora/velmora.h>
 
+#include <algorithm>
+#include <array>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "core/tunables/by_name.h"
 #include "page/letters/letter.h"
+#include "page/letters/letter_file.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
 #include "recognition/combined/combined_engines.h"
 #include "recognition/combined/pass_choice.h"
+#include "tests/support/images.h"
+#include "tests/support/layouts.h"
 #include "tests/support/library.h"
+#include "tests/support/page_painter.h"
+#include "tests/support/temp_folder.h"
 
 namespace velmora::test {
 namespace {
@@ -100,6 +112,109 @@ TEST(CombinedEngines, DropATallOneOnARuleLine) {
   DropTallOnes(page, letters);
   ASSERT_EQ(letters.Count(), 2);
   EXPECT_TRUE(EndsWord(letters[1]));
+}
+
+// ---- The readings before the vote, judged by what was drawn ----
+
+using WordList = std::vector<std::u16string>;
+
+WordList WordsOf(const CLetterCont& letters) {
+  WordList words(1);
+  for (const LETTER& letter : letters) {
+    if (letter.code != u' ') words.back() += letter.code;
+    if ((letter.code == u' ' || EndsWord(letter)) && !words.back().empty()) words.emplace_back();
+  }
+  if (words.back().empty()) words.pop_back();
+  return words;
+}
+
+// For each true word, the word that the reading holds in its place (empty where it holds none), by the least number
+// of words to change, drop or add; *errors receives that number.
+WordList AlignedToTruth(const WordList& read, const WordList& truth, int* errors) {
+  const size_t n = truth.size();
+  const size_t m = read.size();
+  std::vector<std::vector<int>> cost(n + 1, std::vector<int>(m + 1));
+  for (size_t i = 0; i <= n; ++i) cost[i][0] = static_cast<int>(i);
+  for (size_t j = 0; j <= m; ++j) cost[0][j] = static_cast<int>(j);
+  for (size_t i = 1; i <= n; ++i)
+    for (size_t j = 1; j <= m; ++j)
+      cost[i][j] =
+          std::min({cost[i - 1][j - 1] + (truth[i - 1] != read[j - 1]), cost[i - 1][j] + 1, cost[i][j - 1] + 1});
+  *errors = cost[n][m];
+  WordList aligned(n);
+  for (size_t i = n, j = m; i > 0;) {
+    if (j > 0 && cost[i][j] == cost[i - 1][j - 1] + (truth[i - 1] != read[j - 1])) {
+      aligned[--i] = read[--j];
+    } else if (cost[i][j] == cost[i - 1][j] + 1) {
+      --i;
+    } else {
+      --j;
+    }
+  }
+  return aligned;
+}
+
+class ReadingsBeforeTheVote : public ::testing::Test {
+ protected:
+  // The letter dumps of the three engines' passes and of the vote.
+  static constexpr const char* kDumps[] = {"save_lcs1T", "save_lcs1Z", "save_lcs2", "save_lcs3"};
+
+  ReadingsBeforeTheVote() {
+    for (const char* dump : kDumps) EXPECT_TRUE(set_value(dump, ('"' + DumpPath(dump) + '"').c_str())) << dump;
+  }
+  ~ReadingsBeforeTheVote() override {
+    for (const char* dump : kDumps) set_value(dump, "");
+  }
+
+  // The words of the three readings and of the vote, in the order of kDumps.
+  std::vector<WordList> Readings(CPage& page) {
+    EXPECT_EQ(kRecRecognizeU8(0, &page, nullptr), REC_OK);
+    std::vector<WordList> readings;
+    for (const char* dump : kDumps) {
+      CLetterCont letters;
+      EXPECT_EQ(OcrReadLcs(letters, DumpPath(dump)), REC_OK) << dump;
+      std::filesystem::remove(DumpPath(dump));  // so that a pass left out on the next page shows
+      readings.push_back(WordsOf(letters));
+    }
+    return readings;
+  }
+
+  std::string DumpPath(const char* dump) const { return folder.Path(std::string(dump) + ".lcs"); }
+
+  StartedLibrary library;
+  TempFolder folder;
+};
+
+// Small gray print with noise: the engines, each reading in its own way, do not agree on every word, and the vote
+// of their readings has no more word errors than the best of them.
+TEST_F(ReadingsBeforeTheVote, EnginesDisagreeOnSomeWordsAndTheVoteIsNoWorseThanTheBest) {
+  constexpr int kPages = 3;
+  int disputed = 0;
+  int words = 0;
+  std::array<int, 4> errors{};
+  for (int seed = 0; seed < kPages; ++seed) {
+    PagePainter painter(2000, 1000, 200);
+    painter.Paragraph({60, 60, 1940, 940}, Prose(260, static_cast<unsigned>(seed)), {.points = 7});
+    WordList truth;
+    for (const DrawnWord& word : painter.Words()) truth.emplace_back(word.text.begin(), word.text.end());
+    const auto page = PageWith(ToImage(WithNoise(Blurred(painter.Pixels()), 30, static_cast<unsigned>(seed)), 8, 200));
+    const std::vector<WordList> readings = Readings(*page);
+    std::vector<WordList> aligned;
+    for (size_t k = 0; k < readings.size(); ++k) {
+      int wrong = 0;
+      aligned.push_back(AlignedToTruth(readings[k], truth, &wrong));
+      errors[k] += wrong;
+    }
+    for (size_t w = 0; w < truth.size(); ++w)
+      disputed += aligned[0][w] != aligned[1][w] || aligned[0][w] != aligned[2][w];
+    words += static_cast<int>(truth.size());
+  }
+  RecordProperty("words", words);
+  RecordProperty("disputed", disputed);
+  RecordProperty("errors", std::to_string(errors[0]) + " " + std::to_string(errors[1]) + " " +
+                               std::to_string(errors[2]) + " voted " + std::to_string(errors[3]));
+  EXPECT_GT(disputed, 0);
+  EXPECT_LE(errors[3], std::min({errors[0], errors[1], errors[2]}));
 }
 
 }  // namespace

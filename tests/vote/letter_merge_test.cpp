@@ -2,10 +2,16 @@
 
 #include <velmora/languages.h>
 
+#include <random>
+#include <utility>
+
 #include "page/letters/letter_store.h"
 #include "tests/support/library.h"
 #include "tests/vote/vote_fixture.h"
+#include "vote/align/synch_manager.h"
+#include "vote/align/vote_sync.h"
 #include "vote/merge/letter_merge.h"
+#include "vote/merge/mark_relinking.h"
 
 namespace velmora::test {
 namespace {
@@ -67,6 +73,129 @@ TEST(LetterMerge, RightToLeftTextKeepsOneSpaceOfEach) {
   move_zlt_letters_to_tsh(&out, first.Letters(), second.Letters());
   EXPECT_EQ(Text(out), u"ab cd ef ");
   for (const LETTER& letter : out) EXPECT_NE(letter.zone, 0xFFFF);
+}
+
+// A right-to-left engine reads two large letters from right to left; another engine reads only the small marks at
+// their tops, from left to right. The geometric links of the pairs cross both reading orders.
+class InnerMarks : public ::testing::Test {
+ protected:
+  static constexpr RECT kRightLetter = {200, 100, 240, 160};
+  static constexpr RECT kLeftLetter = {150, 100, 190, 160};
+  static constexpr char16_t kBeh = u'\u0628';
+  static constexpr char16_t kTeh = u'\u062A';
+  static constexpr char16_t kHamza = u'\u0621';
+  static constexpr char16_t kSukun = u'\u0652';
+
+  static void Add(CLetterCont& cont, char16_t code, const RECT& box, unsigned layout = 0) {
+    LETTER letter = MakeLetter(code);
+    SetBox(letter, box);
+    letter.baseLine = 160;
+    letter.textSize = 60;
+    letter.language = LANG_ARA;
+    SetLayout(letter, layout);
+    cont.AddLetter(letter);
+  }
+  static CLetterCont Letters() {
+    CLetterCont cont;
+    Add(cont, kBeh, kRightLetter);
+    Add(cont, kTeh, kLeftLetter, POS_WORD_END);
+    Add(cont, u' ', {150, 100, 150, 160}, POS_LINE_END);
+    return cont;
+  }
+  // Marks of `height` at the left edges of the letters, `drop` below their tops.
+  static CLetterCont Marks(int height = 8, int drop = 0, int width = 10) {
+    CLetterCont cont;
+    Add(cont, kHamza, {160, 100 + drop, 160 + width, 100 + drop + height});
+    Add(cont, kSukun, {210, 100 + drop, 210 + width, 100 + drop + height}, POS_WORD_END);
+    Add(cont, u' ', {240, 100, 240, 160}, POS_LINE_END);
+    return cont;
+  }
+  StartedLibrary library;
+};
+
+TEST_F(InnerMarks, CrossingMarksAreLinkedInOrder) {
+  CVoteRes letters, marks;
+  letters.readLetters(Letters());
+  marks.readLetters(Marks());
+  CVSynchManager synchs;
+  CVoteSync* old = synchs.getSynch(&letters, &marks, CVSynchManager::kHalfArea);
+  ASSERT_EQ(old->GetLinksA()->FirstPartner(0), 1);
+  ASSERT_TRUE(old->GetLinksA()->Has(0, DIFF_ORDER));
+
+  const CVoteSync* fresh = relinkInnerMarks(synchs, *old);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(synchs.GetUsedSlots(), 1);
+  EXPECT_EQ(synchs.GetSlot(0), fresh);
+  const CVSyncArray& own = *fresh->GetLinksA();
+  const CVSyncArray& theirs = *fresh->GetLinksB();
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_THAT(own.Partners(k), ::testing::ElementsAre(k)) << k;
+    EXPECT_THAT(theirs.Partners(k), ::testing::ElementsAre(k)) << k;
+    EXPECT_FALSE(own.Has(k, DIFF_CROSSING)) << k;
+    EXPECT_FALSE(theirs.Has(k, DIFF_CROSSING)) << k;
+    EXPECT_TRUE(own.Has(k, DIFF_TEXT | DIFF_REGION)) << k;
+  }
+  EXPECT_FALSE(own.HasPartners(2));
+  EXPECT_FALSE(theirs.HasPartners(2));
+  EXPECT_EQ(own.List()[own.GetListLength()], marks.GetCount());
+}
+
+TEST_F(InnerMarks, OnlySmallMarksAtATopOrBottomAreLinkedAgain) {
+  struct Case {
+    const char* name;
+    int height, drop, width;
+    bool relinked;
+  };
+  for (const Case& c : {Case{"at the bottom", 8, 52, 10, true}, Case{"in the middle", 8, 20, 10, false},
+                        Case{"a fifth of the letter", 24, 0, 20, false}}) {
+    CVoteRes letters, marks;
+    letters.readLetters(Letters());
+    marks.readLetters(Marks(c.height, c.drop, c.width));
+    CVSynchManager synchs;
+    CVoteSync* old = synchs.getSynch(&letters, &marks, CVSynchManager::kHalfArea);
+    ASSERT_TRUE(old->GetLinksA()->Has(0, DIFF_ORDER)) << c.name;
+    EXPECT_EQ(relinkInnerMarks(synchs, *old) != nullptr, c.relinked) << c.name;
+  }
+}
+
+TEST_F(InnerMarks, TheMergePlacesEachMarkOnce) {
+  CLetterCont out;
+  move_zlt_letters_to_tsh(&out, Letters(), Marks());
+  // Linked across, the left letter would follow both marks that already stand for its place.
+  EXPECT_EQ(Text(out), (std::u16string{kHamza, kSukun, u' '}));
+}
+
+// Two lines of large letters and the marks on them, damaged at random: deleted, swapped, emptied or moved letters.
+TEST_F(InnerMarks, SeededDamageIsHandledSafely) {
+  std::mt19937 random(18);
+  for (int round = 0; round < 60; ++round) {
+    CLetterCont sides[2];
+    for (int line = 0; line < 2; ++line) {
+      const int top = 100 + 100 * line;
+      for (int k = 0; k < 6; ++k) {
+        // The first side reads right to left, the second left to right.
+        const int left = 500 - 50 * k;
+        const int markLeft = 255 + 50 * k;  // on the letter that the first side reads (5 - k)th
+        const int markTop = k % 2 ? top : top + 52;
+        Add(sides[0], k == 3 ? u' ' : kBeh, {left, top, left + 40, top + 60});
+        Add(sides[1], k == 2 ? u' ' : kHamza, {markLeft, markTop, markLeft + 10, markTop + 8});
+      }
+      for (CLetterCont& side : sides) SetLayout(side.Last(), POS_LINE_END | POS_WORD_END);
+    }
+    for (CLetterCont& side : sides) {
+      for (int k = side.Count() - 1; k >= 0; --k) {
+        const unsigned dice = random() % 12;
+        if (dice == 0) side.DeleteLetters(k, 1);
+        if (dice == 1 && k + 1 < side.Count()) std::swap(side[k], side[k + 1]);
+        if (dice == 2) side[k].width = side[k].height = 0;
+        if (dice == 3) side[k].left = static_cast<uint16_t>(side[k].left + random() % 80);
+      }
+    }
+    CLetterCont out;
+    const int count = move_zlt_letters_to_tsh(&out, sides[0], sides[1]);
+    EXPECT_EQ(count, out.Count()) << round;
+    EXPECT_LE(count, sides[0].Count() + sides[1].Count()) << round;
+  }
 }
 
 }  // namespace

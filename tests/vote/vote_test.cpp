@@ -294,18 +294,36 @@ class VoteCases : public ::testing::Test {
   StartedLibrary library;
 };
 
+// "When the|it|" under a capital W as tall as both lines. Read late, the W stands at the start of the second line.
+CLetterCont TallCapital(bool readLate, int module) {
+  LetterLines lines(module);
+  lines.Line(u"hen the", 140, 100).Line(u"it", 140, 160);
+  CLetterCont cont = lines.Letters();
+  LETTER capital = MakeLetter(u'W');
+  SetBox(capital, {100, 100, 136, 190});
+  capital.baseLine = 190;
+  capital.textSize = 90;
+  SetModuleId(capital, module);
+  SetLayout(capital, POS_WORD_END);
+  constexpr int kSecondLine = 8;
+  cont.InsertLetter(readLate ? kSecondLine : 0, capital);
+  return cont;
+}
+
 TEST_F(VoteCases, RepairsWhatOneEngineMisread) {
   struct Case {
     const char* name;
-    std::u16string_view strong, weak, voted;
+    CLetterCont strong, weak;
+    std::u16string_view voted;
   };
-  for (const Case& c : {
-           Case{"reject", u"a t\uFFFDxt here", u"a text here", u"a text here "},
-           Case{"at sign", u"mail userQhost now", u"mail user@host now", u"mail user@host now "},
-           Case{"grave accent", u"we don`t go", u"we don't go", u"we don't go "},
-       }) {
-    EXPECT_EQ(Voted(Read(c.strong, kZelto), Read(c.weak, kTindral)), c.voted) << c.name;
-  }
+  const Case cases[] = {
+      {"reject", Read(u"a t\uFFFDxt here", kZelto), Read(u"a text here", kTindral), u"a text here "},
+      {"at sign", Read(u"mail userQhost now", kZelto), Read(u"mail user@host now", kTindral), u"mail user@host now "},
+      {"grave accent", Read(u"we don`t go", kZelto), Read(u"we don't go", kTindral), u"we don't go "},
+      // The strong engine takes the capital into the line below; it moves back up to where the other reads it.
+      {"capital read a line late", TallCapital(true, kZelto), TallCapital(false, kTindral), u"When the it "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Voted(c.strong, c.weak), c.voted) << c.name;
 }
 
 TEST_F(VoteCases, DeletesASpeckThatTheOtherEngineDoesNotSee) {

@@ -222,6 +222,18 @@ void CVoteSync::Append(const CVoteSync& other, int fromA, int nA, int fromB, int
   }
 }
 
+void CVoteSync::AppendLinkedPair() {
+  const int a = linksA_->GetUsed();
+  const int b = linksB_->GetUsed();
+  if (a >= a_->GetCount() || b >= b_->GetCount()) ThrowVoteErr(VOTE_ARRAYINDEX_INVALID);
+  linksA_->OpenEntry();
+  linksA_->AppendToCurr(b);
+  linksA_->CloseOpen();
+  linksB_->OpenEntry();
+  linksB_->AppendToCurr(a);
+  linksB_->CloseOpen();
+}
+
 CVSyncArray* CVoteSync::GetArray(const CVoteRes* res, const CVoteRes** other) const {
   if (res == a_) {
     if (other) *other = b_;

@@ -51,6 +51,8 @@ class CVoteSync {
   bool SyncronizeFrom(int fromA, int nA, int fromB, int nB);
   // Appends other's links of those objects, renumbered into this synchronisation.
   void Append(const CVoteSync& other, int fromA, int nA, int fromB, int nB);
+  // Appends the next object of A and the next of B, linked to each other and to nothing else.
+  void AppendLinkedPair();
   void FindSyncLines(const CVRect* rect);
   void FindMatchLineObjs(CVSyncArray* links, const CVoteObj* obj);
   bool MatchObj(const CVRect& r, const CVoteObj* o) const;

@@ -10,6 +10,7 @@
 #include "vote/align/linked_sets.h"
 #include "vote/align/synch_manager.h"
 #include "vote/align/vote_sync.h"
+#include "vote/merge/mark_relinking.h"
 #include "vote/results/vote_result.h"
 
 namespace velmora {
@@ -36,6 +37,9 @@ class CLetterMerge {
       }
     }
     sync_ = synchs_.getSynch(&results_[0], &results_[1], CVSynchManager::kHalfArea);
+    if (arabic_) {
+      if (CVoteSync* relinked = relinkInnerMarks(synchs_, *sync_)) sync_ = relinked;
+    }
     links_[0] = sync_->GetArray(&results_[0], nullptr);
     links_[1] = sync_->GetArray(&results_[1], nullptr);
   }

@@ -9,6 +9,7 @@
 #include "spell/spell.h"
 #include "support/memory.h"
 #include "tests/support/library.h"
+#include "vote/align/vote_sync.h"
 #include "vote/experts/expert_statics.h"
 #include "vote/experts/spell_expert.h"
 #include "vote/results/vote_result.h"
@@ -104,6 +105,12 @@ TEST_F(SpellExpert, AccentsOfAnotherLanguageAreReplacedByOwnLetters) {
   EXPECT_EQ(spell().searchCorrectAccentedWord(&found, res_, 0, false, u"caf\u00E9", 4, LANG_FRE, 0), 1);
   EXPECT_EQ(std::u16string_view(found.GetBuffer(), found.GetLength()), u"cafe");
   EXPECT_EQ(spell().searchCorrectAccentedWord(&found, res_, 0, false, u"", 0, LANG_FRE, 0), 0);
+  // An empty run of an aligned result has no word to mend either.
+  CVoteRes other = res_;
+  CVoteSync sync;
+  sync.Syncronize(&res_, &other);
+  EXPECT_EQ(spell().searchCorrectAccentedWord(&found, false, sync, res_, 0, 0), 0);
+  EXPECT_EQ(found.GetLength(), 0);
 }
 
 // A result of one line, one object a character, on the fixture's page.
