@@ -5,6 +5,7 @@
 #include "engine/module_progress.h"
 #include "geometry/rect.h"
 #include "image/image.h"
+#include "image/image_rows.h"
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
@@ -21,12 +22,10 @@ constexpr int kMarkedInkShare = 25;  // a box is marked when more than one in so
 // The wrapper sets the callback just before each recognition, on the thread that recognises.
 thread_local ModuleProgress progress;
 
-bool IsInk(const CImage& image, int x, int y) { return (image.Row(y)[x / 8] & 0x80 >> x % 8) != 0; }
-
 int64_t InkIn(const CImage& image, const RECT& area) {
   int64_t ink = 0;
   for (int y = area.top; y < area.bottom; ++y) {
-    for (int x = area.left; x < area.right; ++x) ink += IsInk(image, x, y);
+    for (int x = area.left; x < area.right; ++x) ink += IsBlackPixel(image, x, y);
   }
   return ink;
 }
@@ -35,7 +34,7 @@ RECT InkBox(const CImage& image, const RECT& area) {
   RECT box = kInvertedRect;
   for (int y = area.top; y < area.bottom; ++y) {
     for (int x = area.left; x < area.right; ++x) {
-      if (IsInk(image, x, y)) box = BoundingBox(box, {x, y, x + 1, y + 1});
+      if (IsBlackPixel(image, x, y)) box = BoundingBox(box, {x, y, x + 1, y + 1});
     }
   }
   return box;

@@ -31,7 +31,7 @@ using namespace velmora;
 namespace {
 
 constexpr const char* kStandardFolders[] = {"/usr/share/hunspell", "/usr/share/myspell/dicts", "/usr/share/myspell"};
-constexpr int kFailure = 1;
+constexpr int kFailure = kSpellerFailure;
 constexpr size_t kCacheShards = 64;
 constexpr size_t kCacheShardLimit = 16384;
 
@@ -362,11 +362,7 @@ int SP_GetCodePage(void*, char* name) {
 int SP_IsGoodWord(void* speller, const void* word, int32_t* found, void* suggestions) try {
   if (!speller || !word || !found) return kFailure;
   std::u16string text(static_cast<const char16_t*>(word));
-  if (auto* data = static_cast<SpellerSuggestions*>(suggestions)) {
-    data->word = text;
-    data->list.clear();
-    data->next = 0;
-  }
+  StartSuggestions(suggestions, text);
   *found = static_cast<Speller*>(speller)->IsGood(text) ? 1 : 0;
   return 0;
 } catch (...) {
@@ -384,9 +380,7 @@ int SP_SuggFirst(void* speller, void* word, int32_t* more, void* suggestions) tr
 }
 
 int SP_SuggNext(void* speller, void* word, int32_t* more, void* suggestions) {
-  auto* data = static_cast<SpellerSuggestions*>(suggestions);
-  if (!speller || !word || !more || !data) return kFailure;
-  return HandOutSuggestion(*data, word, more);
+  return SpellerSuggNext(speller, word, more, suggestions);
 }
 
 int SP_WildFirst(void*, const void*, void*, int32_t* more, void*) {
@@ -399,17 +393,8 @@ int SP_WildNext(void*, void*, int32_t* more, void*) {
   return kFailure;
 }
 
-int SP_CreateSuggData(void* speller, void** suggestions) try {
-  if (!speller || !suggestions) return kFailure;
-  *suggestions = new SpellerSuggestions();
-  return 0;
-} catch (...) {
-  return kFailure;
-}
+int SP_CreateSuggData(void* speller, void** suggestions) { return SpellerCreateSuggData(speller, suggestions); }
 
-int SP_FreeSuggData(void* suggestions) {
-  delete static_cast<SpellerSuggestions*>(suggestions);
-  return 0;
-}
+int SP_FreeSuggData(void* suggestions) { return SpellerFreeSuggData(suggestions); }
 
 }  // extern "C"

@@ -16,7 +16,7 @@ using namespace velmora;
 
 namespace {
 
-constexpr int kFailure = 1;
+constexpr int kFailure = kSpellerFailure;
 constexpr size_t kMostSuggestions = 40;
 
 struct DawgSpeller {
@@ -127,11 +127,7 @@ int SP_GetMDMD(void* speller, void** multi_dictionary) {
 int SP_IsGoodWord(void* speller, const void* word, int32_t* found, void* suggestions) try {
   if (!speller || !word || !found) return kFailure;
   const std::u16string text(static_cast<const char16_t*>(word));
-  if (auto* data = static_cast<SpellerSuggestions*>(suggestions)) {
-    data->word = text;
-    data->list.clear();
-    data->next = 0;
-  }
+  StartSuggestions(suggestions, text);
   *found = static_cast<DawgSpeller*>(speller)->Accepts(text) ? 1 : 0;
   return 0;
 } catch (...) {
@@ -154,22 +150,11 @@ int SP_SuggFirst(void* speller, void* word, int32_t* more, void* suggestions) tr
 }
 
 int SP_SuggNext(void* speller, void* word, int32_t* more, void* suggestions) {
-  auto* data = static_cast<SpellerSuggestions*>(suggestions);
-  if (!speller || !word || !more || !data) return kFailure;
-  return HandOutSuggestion(*data, word, more);
+  return SpellerSuggNext(speller, word, more, suggestions);
 }
 
-int SP_CreateSuggData(void* speller, void** suggestions) try {
-  if (!speller || !suggestions) return kFailure;
-  *suggestions = new SpellerSuggestions();
-  return 0;
-} catch (...) {
-  return kFailure;
-}
+int SP_CreateSuggData(void* speller, void** suggestions) { return SpellerCreateSuggData(speller, suggestions); }
 
-int SP_FreeSuggData(void* suggestions) {
-  delete static_cast<SpellerSuggestions*>(suggestions);
-  return 0;
-}
+int SP_FreeSuggData(void* suggestions) { return SpellerFreeSuggData(suggestions); }
 
 }  // extern "C"

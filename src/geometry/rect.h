@@ -110,6 +110,12 @@ constexpr RECT Intersection(const RECT& a, const RECT& b) {
   return IsEmpty(common) ? RECT{} : common;
 }
 
+/// Each edge moved inward to that of `bounds`; unlike Intersection, what lies outside comes out inverted, not zero.
+constexpr RECT ClippedTo(const RECT& rect, const RECT& bounds) {
+  return {std::max(rect.left, bounds.left), std::max(rect.top, bounds.top), std::min(rect.right, bounds.right),
+          std::min(rect.bottom, bounds.bottom)};
+}
+
 /// The outermost edges of the two, whether they are empty or not.
 constexpr RECT BoundingBox(const RECT& a, const RECT& b) {
   return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};

@@ -15,6 +15,12 @@ inline ConstPixelRows RowsOf(const CImage& image) {
 }
 inline PixelRows RowsOf(CImage& image) { return {image.Height() > 0 ? image.Row(0) : nullptr, image.Stride()}; }
 
+// Whether a pixel of a 1-bit image is black; the caller holds a lock on the image.
+inline bool IsBlackPixel(const CImage& image, int x, int y) { return IsBitSet(image.Row(y), x); }
+
+// The bytes of a pixel of an 8-bit or a 24-bit image.
+inline int ByteChannels(const CImage& image) { return image.GetBitsPerPixel() == 24 ? 3 : 1; }
+
 // The weights in the order in which the bytes of the image's 24-bit pixels lie.
 inline GrayWeights WeightsInByteOrder(const CImage& image, GrayWeights weights) {
   return image.GetBitsPerPixel() == 24 && image.IsBlueFirst() ? weights.Reversed() : weights;

@@ -75,8 +75,6 @@ CTable* GridOf(const CZone* zone) {
                                                                                            : nullptr;
 }
 
-RECT CellRect(const CZone& zone, const CELL_INFO& cell) { return Offset(cell.rect, zone.rect.left, zone.rect.top); }
-
 GridLines::GridLines(const CZone& table_zone) {
   // Finding the splitters reorders the cells, and the letters know theirs by index.
   CTable grid(*table_zone.table);

@@ -33,9 +33,6 @@ RECT MapRect(const CPage& page, IMAGEINDEX ii, RECT rect);
 // Null unless the zone is a table with cells.
 CTable* GridOf(const CZone* zone);
 
-// A cell's rectangle in the OCR image.
-RECT CellRect(const CZone& zone, const CELL_INFO& cell);
-
 // The first and the last row or column that a cell covers.
 struct GridSpan {
   int first;

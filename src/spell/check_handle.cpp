@@ -8,8 +8,10 @@
 
 #include "core/tunables/array_tunable.h"
 #include "spell/registry.h"
+#include "spell/spell_call.h"
 #include "spell/user/user_dictionary.h"
 #include "support/file.h"
+#include "support/text.h"
 
 using velmora::CheckSlot;
 using velmora::ChkDict;
@@ -46,6 +48,11 @@ bool InList(char16_t unit, const char16_t* list) {
 }
 
 }  // namespace
+
+bool Unjudgeable(const char16_t* word) {
+  const std::u16string_view text(word ? word : u"");
+  return text.size() > kMaxCheckedWord || text.find(kReplacementCharacter) != std::u16string_view::npos;
+}
 
 TokenParts CutToken(std::u16string_view token, int mode, const char16_t* extra) {
   const auto cut = [&](char16_t unit) {
@@ -380,3 +387,13 @@ RECERR CHKSTRUCT::SuggestNext(char16_t* output, size_t size) {
   }
   return SuggestFrom(suggestion_slot + 1, output, size);
 }
+
+namespace velmora {
+
+RECERR GuardHandle(HCHK handle, const char* name) {
+  if (!handle) return Refuse(name, CHK_NOMEMORY_ERR);
+  if (!CHKSTRUCT::IsValid(handle)) return Refuse(name, CHK_HANDLE_ERR);
+  return REC_OK;
+}
+
+}  // namespace velmora

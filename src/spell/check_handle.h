@@ -91,3 +91,14 @@ struct CHKSTRUCT {
   void ReleaseSlot(velmora::CheckSlot& slot, velmora::ChkDict* dictionary);
   RECERR SuggestFrom(size_t first_slot, char16_t* output, size_t size);
 };
+
+namespace velmora {
+
+// Words that never reach a dictionary: too long, or holding an unrecognised character.
+bool Unjudgeable(const char16_t* word);
+
+// The guard of a call that takes a check handle: CHK_NOMEMORY_ERR without one, CHK_HANDLE_ERR for one that is not
+// live, each reported under the call's name.
+RECERR GuardHandle(HCHK handle, const char* name);
+
+}  // namespace velmora

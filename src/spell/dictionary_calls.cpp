@@ -21,12 +21,6 @@ Registry* TheRegistry() { return Registry::Get(); }
   Registry* registry = TheRegistry(); \
   if (!registry) return CHK_NOMEMORY_ERR
 
-RECERR CheckHandle(HCHK handle, const char* name) {
-  if (!handle) return Refuse(name, CHK_NOMEMORY_ERR);
-  if (!CHKSTRUCT::IsValid(handle)) return Refuse(name, CHK_HANDLE_ERR);
-  return REC_OK;
-}
-
 RECERR UserDictionary(HDICT handle, const char* name, ChkUserDict** dictionary) {
   *dictionary = nullptr;
   if (!handle) return Refuse(name, CHK_NOMEMORY_ERR);
@@ -325,7 +319,7 @@ RECERR ChkAttachDictSet(HCHK source, HCHK* handle) {
       [&]() -> RECERR {
         if (!handle) return Refuse("ChkAttachDictSet", API_PARAMETER_ERR);
         *handle = nullptr;
-        if (const RECERR result = CheckHandle(source, "ChkAttachDictSet"); Failed(result)) return result;
+        if (const RECERR result = GuardHandle(source, "ChkAttachDictSet"); Failed(result)) return result;
         auto created = std::make_unique<CHKSTRUCT>();
         for (size_t i = 0; i < source->count; ++i) {
           if (source->slots[i].id < 0) continue;
@@ -346,7 +340,7 @@ RECERR ChkAddEnabledLangDicts(const int languages[LANG_SIZE], HCHK* handle) {
         std::unique_ptr<CHKSTRUCT> created;
         if (!*handle) {
           created = std::make_unique<CHKSTRUCT>();
-        } else if (const RECERR result = CheckHandle(*handle, "ChkAddEnabledLangDicts"); Failed(result)) {
+        } else if (const RECERR result = GuardHandle(*handle, "ChkAddEnabledLangDicts"); Failed(result)) {
           return result;
         }
         CHKSTRUCT& target = created ? *created : **handle;
@@ -397,8 +391,8 @@ RECERR ChkConcatDictSet(HCHK target, HCHK source, const int* languages) {
   return SpellCall(
       "ChkConcatDictSet", "dst=%p, src=%p, langs=%p",
       [&]() -> RECERR {
-        if (const RECERR result = CheckHandle(target, "ChkConcatDictSet"); Failed(result)) return result;
-        if (const RECERR result = CheckHandle(source, "ChkConcatDictSet"); Failed(result)) return result;
+        if (const RECERR result = GuardHandle(target, "ChkConcatDictSet"); Failed(result)) return result;
+        if (const RECERR result = GuardHandle(source, "ChkConcatDictSet"); Failed(result)) return result;
         return target->Append(*source, languages);
       },
       target, source, languages);
@@ -408,7 +402,7 @@ RECERR ChkReAttachDicts(HCHK handle, HDICT* dictionaries, size_t count) {
   return SpellCall(
       "ChkReAttachDicts", "hc=%p, pHd=%p, nNumDictHandles=%i",
       [&]() -> RECERR {
-        if (const RECERR result = CheckHandle(handle, "ChkReAttachDicts"); Failed(result)) return result;
+        if (const RECERR result = GuardHandle(handle, "ChkReAttachDicts"); Failed(result)) return result;
         handle->DetachAll();
         handle->word_cache.Clear();
         handle->pair_cache.Clear();
@@ -427,7 +421,7 @@ RECERR ChkRemoveDict(HCHK handle, HDICT dictionary) {
   return SpellCall(
       "ChkRemoveDict", "hc=%p, hd=%p",
       [&]() -> RECERR {
-        if (const RECERR result = CheckHandle(handle, "ChkRemoveDict"); Failed(result)) return result;
+        if (const RECERR result = GuardHandle(handle, "ChkRemoveDict"); Failed(result)) return result;
         NEED_REGISTRY(registry);
         const int64_t id = registry->IdOf(ChkDict::From(dictionary));
         if (id < 0) return REC_OK;
@@ -440,7 +434,7 @@ RECERR ChkRemoveAllVertDicts(HCHK handle) {
   return SpellCall(
       "ChkRemoveAllVertDicts", "hc=%p",
       [&]() -> RECERR {
-        if (const RECERR result = CheckHandle(handle, "ChkRemoveAllVertDicts"); Failed(result)) return result;
+        if (const RECERR result = GuardHandle(handle, "ChkRemoveAllVertDicts"); Failed(result)) return result;
         for (size_t i = 0; i < handle->count; ++i) {
           const CheckSlot& slot = handle->slots[i];
           if (slot.id < 0) continue;
@@ -459,7 +453,7 @@ RECERR ChkGetFirstDict(HCHK handle, HDICT* dictionary, size_t* count) {
   return SpellCall(
       "ChkGetFirstDict", "hc=%p, pHd=%p, nDict=%p",
       [&]() -> RECERR {
-        if (const RECERR result = CheckHandle(handle, "ChkGetFirstDict"); Failed(result)) return result;
+        if (const RECERR result = GuardHandle(handle, "ChkGetFirstDict"); Failed(result)) return result;
         int64_t id = -1;
         const RECERR result = handle->FirstId(&id, count);
         const Registry* registry = TheRegistry();
@@ -474,7 +468,7 @@ RECERR ChkGetNextDict(HCHK handle, HDICT* dictionary) {
   return SpellCall(
       "ChkGetNextDict", "hc=%p, pHd=%p",
       [&]() -> RECERR {
-        if (const RECERR result = CheckHandle(handle, "ChkGetNextDict"); Failed(result)) return result;
+        if (const RECERR result = GuardHandle(handle, "ChkGetNextDict"); Failed(result)) return result;
         int64_t id = -1;
         const RECERR result = handle->NextId(&id);
         const Registry* registry = TheRegistry();
@@ -506,7 +500,7 @@ RECERR ChkFreeCheckHandle(HCHK handle) {
   return SpellCall(
       "ChkFreeCheckHandle", "hc=%p",
       [&]() -> RECERR {
-        if (const RECERR result = CheckHandle(handle, "ChkFreeCheckHandle"); Failed(result)) return result;
+        if (const RECERR result = GuardHandle(handle, "ChkFreeCheckHandle"); Failed(result)) return result;
         delete handle;
         return REC_OK;
       },

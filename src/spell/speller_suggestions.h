@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmora {
+
+// What a speller module's entries answer when they fail; success is 0.
+inline constexpr int kSpellerFailure = 1;
 
 struct SpellerSuggestions {
   std::u16string word;
@@ -26,6 +30,35 @@ inline int HandOutSuggestion(SpellerSuggestions& data, void* word, int32_t* more
   std::copy(suggestion.begin(), suggestion.end(), output);
   output[suggestion.size()] = 0;
   *more = 1;
+  return 0;
+}
+
+// Starts over for a newly checked word, when the caller keeps suggestion data.
+inline void StartSuggestions(void* suggestions, std::u16string_view word) {
+  auto* data = static_cast<SpellerSuggestions*>(suggestions);
+  if (!data) return;
+  data->word = word;
+  data->list.clear();
+  data->next = 0;
+}
+
+// The bodies of the entries SP_SuggNext, SP_CreateSuggData and SP_FreeSuggData, which every module answers alike.
+inline int SpellerSuggNext(void* speller, void* word, int32_t* more, void* suggestions) {
+  auto* data = static_cast<SpellerSuggestions*>(suggestions);
+  if (!speller || !word || !more || !data) return kSpellerFailure;
+  return HandOutSuggestion(*data, word, more);
+}
+
+inline int SpellerCreateSuggData(void* speller, void** suggestions) try {
+  if (!speller || !suggestions) return kSpellerFailure;
+  *suggestions = new SpellerSuggestions();
+  return 0;
+} catch (...) {
+  return kSpellerFailure;
+}
+
+inline int SpellerFreeSuggData(void* suggestions) {
+  delete static_cast<SpellerSuggestions*>(suggestions);
   return 0;
 }
 

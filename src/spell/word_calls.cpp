@@ -10,20 +10,6 @@
 namespace velmora {
 namespace {
 
-constexpr char16_t kUnrecognised = 0xFFFD;
-
-// Words that never reach a dictionary: too long, or holding an unrecognised character.
-bool Unjudgeable(const char16_t* word) {
-  const std::u16string_view text(word ? word : u"");
-  return text.size() > kMaxCheckedWord || text.find(kUnrecognised) != std::u16string_view::npos;
-}
-
-RECERR GuardHandle(HCHK handle, const char* name) {
-  if (!handle) return Refuse(name, CHK_NOMEMORY_ERR);
-  if (!CHKSTRUCT::IsValid(handle)) return Refuse(name, CHK_HANDLE_ERR);
-  return REC_OK;
-}
-
 // The guards of the word calls, in their order; `done` when the verdict is settled without a dictionary.
 RECERR Guards(HCHK handle, const char16_t* word, int* verdict, const char* name, bool* done) {
   *done = false;

@@ -98,6 +98,12 @@ bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
   return std::ranges::equal(a, b, {}, AsciiLower<char16_t>, AsciiLower<char16_t>);
 }
 
+bool TakePrefixNoCase(std::string_view& text, std::string_view prefix) {
+  if (!EqualsNoCase(text.substr(0, prefix.size()), prefix)) return false;
+  text.remove_prefix(prefix.size());
+  return true;
+}
+
 std::string_view Trim(std::string_view text) { return Trimmed(text); }
 
 std::u16string_view Trim(std::u16string_view text) { return Trimmed(text); }

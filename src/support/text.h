@@ -74,6 +74,8 @@ inline bool EqualsNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && !CompareNoCase(a, b);
 }
 bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
+// Takes the prefix off the front of the text, whatever its case; false, with the text as it was, when it is not there.
+bool TakePrefixNoCase(std::string_view& text, std::string_view prefix);
 std::string_view Trim(std::string_view text);
 std::u16string_view Trim(std::u16string_view text);
 

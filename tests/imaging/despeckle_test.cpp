@@ -32,7 +32,7 @@ double BlackShare(const CImage& image, const Picture& among, const Picture* exce
   ForEachCell(image.Bounds(), [&](int x, int y) {
     if (among.At(x, y) >= 128 || (except && except->At(x, y) < 128)) return;
     ++all;
-    black += IsSet(image, x, y);
+    black += IsBlackPixel(image, x, y);
   });
   return static_cast<double>(black) / all;
 }

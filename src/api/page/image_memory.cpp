@@ -17,15 +17,13 @@ struct HostBitmap {
 
 constinit SessionSlot<HostBitmap, OnCopy::kInherit> host_bitmap;
 
-bool IsHostDepth(int bits) { return bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32; }
-
 }  // namespace
 
 RECERR kRecCheckImgMemory(const uint8_t* lpBitmap, const IMG_INFO* lpImg, bool aligned) {
   if (!lpBitmap || !lpImg) return API_PARAMETER_ERR;
   const IMG_INFO info = *lpImg;
   if (info.Size.cx < 1 || info.Size.cy < 1 || info.DPI.cx < 1 || info.DPI.cy < 1) return API_PARAMETER_ERR;
-  if (!IsHostDepth(info.BitsPerPixel)) return IMG_BITSPERPIXEL_ERR;
+  if (!IsStandardDepth(info.BitsPerPixel)) return IMG_BITSPERPIXEL_ERR;
   if (info.BytesPerLine < PackedBytes(info.Size.cx, info.BitsPerPixel)) {
     LogError(LogModule::kApi, "BytesPerLine is not valid");
     return API_PARAMETER_ERR;

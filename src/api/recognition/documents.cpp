@@ -7,6 +7,7 @@
 #include "core/settings/keys/output.h"
 #include "core/settings/keys/times.h"
 #include "output/output.h"
+#include "page/images/image_slots.h"
 #include "page/page_ref.h"
 #include "support/file.h"
 #include "support/text.h"
@@ -16,8 +17,6 @@ using namespace velmora;
 namespace {
 
 std::string ThreadDocumentName() { return Format("*dtxtmf_%u", CurrentThreadId()); }
-
-bool IsImageIndex(IMAGEINDEX ii) { return static_cast<unsigned>(ii) < II_SIZE; }
 
 RECERR Convert(const HPAGE* pages, int count, IMAGEINDEX ii, const char* name) {
   if (!pages || count < 1 || !name) return API_PARAMETER_ERR;
@@ -73,7 +72,7 @@ RECERR kRecConvert2DTXTW(int sid, const HPAGE* ahPage, int nPage, const WCHAR* p
 
 RECERR kRecConvert2DTXTExU8(int sid, const HPAGE* ahPage, int nPage, IMAGEINDEX iiImg, const char* pFilename) {
   return ApiCall(sid, "sid=%i, ahPage=%p, nPage=%i, iiImg=%i, pFilename=%s", sid, ahPage, nPage, iiImg, pFilename)
-      .Needs(IsImageIndex(iiImg) && ahPage)
+      .Needs(IsImageSlot(iiImg) && ahPage)
       .Run([&] {
         for (int i = 0; i < nPage; ++i) RETURN_IF_FAILED(CheckPage(ahPage[i], iiImg));
         return Convert(ahPage, nPage, iiImg, pFilename);
@@ -107,7 +106,7 @@ RECERR kRecMakePagesSearchableU8(int sid, const char* pFilename, int fromPage, c
                                  IMAGEINDEX iiImg) {
   return ApiCall(sid, "sid=%i, pFilename=%s, fromPage=%i, ahPage=%p, nPage=%i, iiImg=%i", sid, pFilename, fromPage,
                  ahPage, nPage, iiImg)
-      .Needs(IsImageIndex(iiImg))
+      .Needs(IsImageSlot(iiImg))
       .Run([&] { return DoMakePageSearchable(pFilename, fromPage, ahPage, nPage, iiImg); });
 }
 

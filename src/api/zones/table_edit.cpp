@@ -7,6 +7,7 @@
 #include "geometry/rect.h"
 #include "image/bitmap/rotation.h"
 #include "page/images/page_geometry.h"
+#include "page/table/table_axis.h"
 #include "page/table/zone_tables.h"
 #include "support/format.h"
 
@@ -61,8 +62,6 @@ RECERR WithSelection(CPage& page, int zone, const Coords& coords, const RECT* ar
   TableEndSelection(page, zone);
   return result;
 }
-
-bool IsVertical(BORDERINDEX border) { return border == BORDER_LEFT || border == BORDER_RIGHT; }
 
 RECERR GetSplitters(HPAGE hPage, IMAGEINDEX iiImg, int xZone, int** pSplitters, int* nSplitter, bool vertical,
                     const char* function = __builtin_FUNCTION()) {
@@ -128,7 +127,7 @@ RECERR kRecDragCellBorder(HPAGE hPage, IMAGEINDEX iiImg, int xZone, int CellInde
     BorderDrag drag;
     RETURN_IF_FAILED(TableDragBorder(page, zone, CellIndex, BorderIndex, &drag));
     const auto at = [&](int across, int along) {
-      return coords.Out(IsVertical(BorderIndex) ? POINT{across, along} : POINT{along, across});
+      return coords.Out(IsVerticalBorder(BorderIndex) ? POINT{across, along} : POINT{along, across});
     };
     const int middle = (drag.from + drag.to) / 2;
     *xy = at(drag.xy, middle);
@@ -149,7 +148,7 @@ RECERR kRecMoveCellBorder(HPAGE hPage, IMAGEINDEX iiImg, int xZone, int CellInde
   return OnGrid(call, hPage, iiImg, xZone, [&](CPage& page, int zone, Coords coords) -> RECERR {
     if (BorderIndex < BORDER_LEFT || BorderIndex > BORDER_BOTTOM) return REC_OK;
     const POINT point = coords.In(NewPosition);
-    return TableMoveBorder(page, zone, CellIndex, BorderIndex, IsVertical(BorderIndex) ? point.x : point.y);
+    return TableMoveBorder(page, zone, CellIndex, BorderIndex, IsVerticalBorder(BorderIndex) ? point.x : point.y);
   });
 }
 

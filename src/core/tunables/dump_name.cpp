@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/tunables/scan.h"
 #include "support/paths.h"
 #include "support/text.h"
 
@@ -12,12 +13,6 @@ namespace velmora {
 namespace {
 
 std::atomic<unsigned> auto_number = 0;
-
-bool Take(std::string_view& text, char expected) {
-  if (!text.starts_with(expected)) return false;
-  text.remove_prefix(1);
-  return true;
-}
 
 std::string Padded(std::string_view text, size_t width) {
   return std::string(width - std::min(width, text.size()), '0').append(text);
@@ -27,21 +22,21 @@ std::string Padded(std::string_view text, size_t width) {
 std::optional<std::string> ParseDumpNameField(std::string_view& pattern, std::string_view stem, unsigned value) {
   std::string_view rest = pattern, prefix;
   unsigned number = 0;
-  if (Take(rest, '/')) {
+  if (scan::Take(rest, '/')) {
     const size_t end = rest.find('/');
     if (end == rest.npos) return {};
     prefix = rest.substr(0, end);
     rest.remove_prefix(end + 1);
-    while (Take(rest, '/')) ++number;
+    while (scan::Take(rest, '/')) ++number;
   }
   size_t width = 0;
   for (; !rest.empty() && IsAsciiDigit(static_cast<uint8_t>(rest[0])); rest.remove_prefix(1), ++width) {
     number = number * 10 + static_cast<unsigned>(rest[0] - '0');
   }
   unsigned counted = 0;
-  while (Take(rest, '+')) ++counted;
-  const bool named = number == 0 && Take(rest, '*');
-  if (!Take(rest, '%')) return {};
+  while (scan::Take(rest, '+')) ++counted;
+  const bool named = number == 0 && scan::Take(rest, '*');
+  if (!scan::Take(rest, '%')) return {};
   pattern = rest;
 
   if (counted) value = auto_number.fetch_add(counted);
@@ -67,7 +62,7 @@ std::string ExpandDebugFileName(std::string_view pattern, std::string_view page_
       name += ParseDumpNameField(pattern, stem, static_cast<unsigned>(page_number)).value_or("%");
     } else if (character != '*') {
       name += character;
-    } else if (Take(pattern, '/')) {
+    } else if (scan::Take(pattern, '/')) {
       name += page_path.substr(0, page_path.size() - file.size());
     } else {
       name += previous == '.' ? file.substr(std::min(file.size(), stem.size() + 1)) : stem;

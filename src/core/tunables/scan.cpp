@@ -27,11 +27,7 @@ bool Take(std::string_view& text, char character) {
   return true;
 }
 
-bool TakeKeyword(std::string_view& text, std::string_view keyword) {
-  if (!EqualsNoCase(text.substr(0, keyword.size()), keyword)) return false;
-  text.remove_prefix(keyword.size());
-  return true;
-}
+bool TakeKeyword(std::string_view& text, std::string_view keyword) { return TakePrefixNoCase(text, keyword); }
 
 std::string_view TakeUntil(std::string_view& text, std::string_view stops) {
   const std::string_view taken = text.substr(0, text.find_first_of(stops));

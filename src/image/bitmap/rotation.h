@@ -15,6 +15,8 @@ constexpr IMG_ROTATE WithoutMirror(IMG_ROTATE rotation) {
 constexpr bool IsQuarterTurn(IMG_ROTATE rotation) {
   return WithoutMirror(rotation) == ROT_RIGHT || WithoutMirror(rotation) == ROT_LEFT;
 }
+// The size after the turn; a quarter turn exchanges width and height, and turning back is the same.
+constexpr SIZE Turned(SIZE size, IMG_ROTATE turn) { return IsQuarterTurn(turn) ? SIZE{size.cy, size.cx} : size; }
 // False for ROT_AUTO and for what is no turn at all.
 constexpr bool IsDefiniteTurn(IMG_ROTATE rotation) {
   return WithoutMirror(rotation) >= ROT_NO && WithoutMirror(rotation) <= ROT_LEFT;

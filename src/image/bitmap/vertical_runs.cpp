@@ -26,9 +26,7 @@ RECERR VerticalRuns::VRunsOpenRect(const RECT& rect) {
 int VerticalRuns::VRuns(PixelRun* runs, int capacity) {
   const uint8_t* column = reader_ ? reader_->NextTurnedLine() : nullptr;
   if (!column) return kRunListFull;
-  const int count = GetRuns(column, runs, capacity, 0, reader_->LineWidth());
-  for (int i = 0; i < count; ++i) runs[i] = {runs[i].start + top_, runs[i].end + top_};
-  return count;
+  return GetRunsMoved(column, runs, capacity, reader_->LineWidth(), top_);
 }
 
 void VerticalRuns::VRunsCloseRect() { reader_.reset(); }

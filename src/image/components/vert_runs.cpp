@@ -11,9 +11,7 @@ VertRuns::VertRuns(const CImage* image, const RECT* area) : top_(area ? area->to
 int VertRuns::GetVertRuns(PixelRun* runs, int capacity) {
   const uint8_t* column = reader_ ? reader_->NextTurnedLine() : nullptr;
   if (column) ++columns_read_;
-  const int count = GetRuns(column, runs, capacity, 0, column ? reader_->LineWidth() : 0);
-  for (int i = 0; i < count; ++i) runs[i] = {runs[i].start + top_, runs[i].end + top_};
-  return count;
+  return GetRunsMoved(column, runs, capacity, column ? reader_->LineWidth() : 0, top_);
 }
 
 }  // namespace velmora

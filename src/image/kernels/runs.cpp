@@ -69,6 +69,12 @@ int GetRuns(const uint8_t* row, PixelRun* runs, int capacity, int from, int to) 
   return ExtractRuns(row, kBlackRuns, Room(runs, capacity), from, to, kRunTerminator);
 }
 
+int GetRunsMoved(const uint8_t* row, PixelRun* runs, int capacity, int to, int offset) {
+  const int count = GetRuns(row, runs, capacity, 0, to);
+  for (int i = 0; i < count; ++i) runs[i] = {runs[i].start + offset, runs[i].end + offset};
+  return count;
+}
+
 int GetRuns0(const uint8_t* row, PixelRun* runs, int capacity, int from, int to) {
   return ExtractRuns(row, kWhiteRuns, Room(runs, capacity), from, to, kRunTerminator);
 }

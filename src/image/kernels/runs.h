@@ -35,6 +35,10 @@ int GetRuns(const uint8_t* row, PixelRun* runs, int capacity, int from, int to);
 int GetRuns0(const uint8_t* row, PixelRun* runs, int capacity, int from, int to);
 int GetRunsShrt(const uint8_t* row, ShortRun* runs, int capacity, int from, int to);
 
+// GetRuns of the pixels [0, to), each run moved by `offset`: the runs of a column read from a rectangle, in rows of the
+// image.
+int GetRunsMoved(const uint8_t* row, PixelRun* runs, int capacity, int to, int offset);
+
 // The black runs, joined across gaps of up to `max_gap` pixels, without those no longer than `min_length`.
 // `bridged_gaps[2 * i]` receives the number of gaps inside run i.
 int GetRuns(const uint8_t* row, PixelRun* runs, int capacity, int from, int to, int max_gap, int min_length,

@@ -76,7 +76,7 @@ void TraceLines(const CImage& mass, const CImage& density, const CImage& full, b
       line.mass[i] = Cell(mass, x, y);
       line.ink[i] = Cell(density, x, y);
       line.area[i] = Cell(area, x, y);
-      line.full[i] = IsSet(full, x, y);
+      line.full[i] = IsBlackPixel(full, x, y);
     }
     line.TraceForward();
     line.TraceBackward();
@@ -130,7 +130,7 @@ ImagePtr MeasureCloudStrength(const SpeckMasses& masses, const CImage& noisy) {
     int sum = 0, count = 0;
     ForEachCell(Intersection(cells, noisy.Bounds()), [&](int x, int y) {
       const int medium = Cell(*masses.total, x, y) - Cell(*masses.small, x, y);
-      if (medium <= 0 || !IsSet(noisy, x, y)) return;
+      if (medium <= 0 || !IsBlackPixel(noisy, x, y)) return;
       sum += std::min(medium * kStrongCloud, 255);
       ++count;
     });

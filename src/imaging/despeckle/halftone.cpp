@@ -156,7 +156,7 @@ void ConfirmByNeighbours(CImage& classes, const CImage& density) {
   });
   ImgDilatation8(confirmed.get());
   ForEachCell(classes.Bounds(), [&](int x, int y) {
-    if (Cell(classes, x, y) == kLightTexture && !IsSet(*confirmed, x, y)) Cell(classes, x, y) = kPlain;
+    if (Cell(classes, x, y) == kLightTexture && !IsBlackPixel(*confirmed, x, y)) Cell(classes, x, y) = kPlain;
   });
 }
 

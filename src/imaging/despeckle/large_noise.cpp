@@ -79,7 +79,7 @@ RECERR FindSpecks(const CImage& image, const CImage* noise_map, const CImage& to
   }
   return Segment4(searched.get(), nullptr, kSpeckSide, kSpeckOutline, [&](const ObjData& object) {
     const POINT cell = BlockOfCentre(object.box);
-    if (IsSet(touched, cell.x, cell.y)) specks.push_back(Speck::Of(object.box, object.start, object.area));
+    if (IsBlackPixel(touched, cell.x, cell.y)) specks.push_back(Speck::Of(object.box, object.start, object.area));
     return true;
   });
 }
@@ -111,7 +111,7 @@ RECERR FlagLeaders(const CImage& image, SpeckList& specks) {
   }
   const ImagePtr unstacked = PrivateCopy(*leaders);
   for (const POINT dot : dots) {
-    if (IsSet(*leaders, dot.x, dot.y) && IsCrowded(image, dot)) ClearRowBit(leaders->Row(dot.y), dot.x);
+    if (IsBlackPixel(*leaders, dot.x, dot.y) && IsCrowded(image, dot)) ClearRowBit(leaders->Row(dot.y), dot.x);
   }
   // A crowded dot comes back when the one beside it is free.
   RETURN_IF_FAILED(ImgCustomFilt9(leaders.get(), kWidenRows.data()));
@@ -120,7 +120,7 @@ RECERR FlagLeaders(const CImage& image, SpeckList& specks) {
     RETURN_IF_FAILED(ImgCustomFilt9(leaders.get(), table->data()));
   for (Speck& speck : specks) {
     const POINT place = LeaderPlace(speck);
-    if (ClassOf(speck) != kDust && IsSet(*leaders, place.x, place.y)) speck.flags |= kLeaderFlag;
+    if (ClassOf(speck) != kDust && IsBlackPixel(*leaders, place.x, place.y)) speck.flags |= kLeaderFlag;
   }
   return REC_OK;
 }
@@ -157,7 +157,7 @@ SpeckMasses WeighSpecks(const SpeckList& specks, SIZE cells) {
 
 void RaiseLevels(const CImage& noisy, const CImage& strength, CImage& noise_map) {
   ForEachCell(noisy.Bounds(), [&](int x, int y) {
-    if (!IsSet(noisy, x, y)) return;
+    if (!IsBlackPixel(noisy, x, y)) return;
     const bool strong = Cell(strength, x / kStrengthSide, y / kStrengthSide) > kStrongCloud;
     Cell(noise_map, x, y) = std::max<uint8_t>(Cell(noise_map, x, y), strong ? kPepper4 : kPepper3);
   });
@@ -169,7 +169,7 @@ void EraseSpecks(const SpeckList& specks, const CImage& noise_map, CImage& image
   ImgDilatation8(doomed.get());
   for (const Speck& speck : specks) {
     const POINT cell = BlockOfCentre(speck.Box());
-    if (!(speck.flags & kLeaderFlag) && IsSet(*doomed, cell.x, cell.y)) FillBox(image, speck.Box(), false);
+    if (!(speck.flags & kLeaderFlag) && IsBlackPixel(*doomed, cell.x, cell.y)) FillBox(image, speck.Box(), false);
   }
 }
 

@@ -126,7 +126,7 @@ PepperMap MakePepperMap(const CImage& image) {
   }
   pepper.areas = FindPepperAreas(image, specks);
   ForEachCell({0, 0, pepper.areas->Width(), specks.Height()}, [&](int byte, int y) {
-    if (!IsSet(*pepper.areas, byte, y / kBlockSide)) specks.Row(y)[byte] = 0;
+    if (!IsBlackPixel(*pepper.areas, byte, y / kBlockSide)) specks.Row(y)[byte] = 0;
   });
   pepper.level = KeepFreeSpecks(image, specks);
   if (pepper.level == 1 && search == kRemoveAfterMapping) pepper.level = 2;

@@ -55,7 +55,7 @@ void MergeScreenBlocks(const CImage& screens, bool low_resolution, CImage& map) 
 void Relevel(CImage& map, const CImage& mask, int lowest, int highest, NoiseLevel level) {
   ForEachCell(mask.Bounds(), [&](int x, int y) {
     uint8_t& own = Cell(map, x, y);
-    if (own >= lowest && own <= highest && IsSet(mask, x, y)) own = level;
+    if (own >= lowest && own <= highest && IsBlackPixel(mask, x, y)) own = level;
   });
 }
 

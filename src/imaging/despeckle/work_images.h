@@ -3,6 +3,7 @@
 #pragma once
 
 #include "geometry/rect.h"
+#include "image/image_rows.h"
 #include "imaging/filters/padded_bits.h"
 #include "support/function_ref.h"
 
@@ -16,7 +17,6 @@ ImagePtr BlockDensities(const CImage& image);
 // The byte of an 8-bit map.
 inline uint8_t& Cell(CImage& map, int x, int y) { return map.Row(y)[x]; }
 inline uint8_t Cell(const CImage& map, int x, int y) { return map.Row(y)[x]; }
-inline bool IsSet(const CImage& mask, int x, int y) { return IsBitSet(mask.Row(y), x); }
 
 // In raster order.
 template <class Visit>

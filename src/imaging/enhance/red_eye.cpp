@@ -4,6 +4,7 @@
 #include <bit>
 #include <vector>
 
+#include "geometry/rect.h"
 #include "image/components/segmentation.h"
 #include "image/image.h"
 #include "image/kernels/bit_words.h"
@@ -66,8 +67,6 @@ Blobs SegmentBlobs(const CImage& mask, auto keep) {
 void Erase(CImage& mask, const std::vector<RECT>& rects) {
   for (const RECT& rect : rects) mask.ClearRect(&rect);
 }
-
-int Area(const RECT& r) { return (r.right - r.left) * (r.bottom - r.top); }
 
 // Grows the seeds into the loosely red pixels that touch them.
 void GrowSeeds(CImage& seed, const CImage& grow) {

@@ -19,8 +19,6 @@ constexpr int kMostSmoothThreads = 8;
 constexpr int kFewestSmearSamples = 9;
 constexpr int kSmallestSmearSide = 3;
 
-int Channels(const CImage& layer) { return layer.GetBitsPerPixel() == 24 ? 3 : 1; }
-
 // Smooths the rows [first_row, end_row) of `out_layer`, which holds the layer with its open pixels at 0, and marks in
 // `out_selector` what is known afterwards. The window sums run down the rows, with the open pixels left out.
 RECERR MaskedSmoothBand(const CImage& layer, const CImage& selector, int side, CImage& out_layer, CImage& out_selector,
@@ -40,7 +38,7 @@ RECERR MaskedSmoothBand(const CImage& layer, const CImage& selector, int side, C
   for (int y = start; y < first_row + half; ++y) RETURN_IF_FAILED(advance());
 
   const int width = layer.Width();
-  const int channels = Channels(layer);
+  const int channels = ByteChannels(layer);
   const int pad = counts.Pad();
   for (int y = first_row; y < end_row; ++y) {
     RETURN_IF_FAILED(advance());
@@ -128,7 +126,7 @@ RECERR Smooth(const CImage* layer, const CImage* selector, int side, int threads
 
 // Sums of each channel over the pixels left of x and above y, (width + 1) x (height + 1) cells.
 std::vector<uint32_t> LayerIntegral32(const CImage& layer) {
-  const int channels = Channels(layer);
+  const int channels = ByteChannels(layer);
   const size_t stride = static_cast<size_t>(layer.Width() + 1) * channels;
   std::vector<uint32_t> sums(stride * (layer.Height() + 1), 0);
   for (int y = 0; y < layer.Height(); ++y) {
@@ -184,7 +182,7 @@ RECERR SmearLayer(CImage* layer, int window, CImage* selector) {
   const ImageWriteLock writing_selector(*selector);
   if (!reading_counts || !writing_selector) return GetImgErrorCode();
 
-  const int channels = Channels(*layer);
+  const int channels = ByteChannels(*layer);
   const size_t stride = static_cast<size_t>(width + 1) * channels;
   ParallelFor(height, ThreadsForArea(width, height), [&](int y) {
     const int centre_y = std::clamp(y, half, height - half - 1);

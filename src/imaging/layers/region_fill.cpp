@@ -13,8 +13,6 @@ namespace {
 
 constexpr int kReduction = 8;
 
-int Channels(const CImage& layer) { return layer.GetBitsPerPixel() == 24 ? 3 : 1; }
-
 bool EverythingKnown(const CImage& selector) {
   const int whole = selector.Width() / 8;
   for (int y = 0; y < selector.Height(); ++y) {
@@ -28,7 +26,7 @@ bool EverythingKnown(const CImage& selector) {
 // Each coarse pixel is the mean of the known pixels of its 8 x 8 block, and known when there are any. The open pixels
 // hold 0, so the whole block can be summed.
 void DownsampleKnown8(const CImage& layer, const CImage& selector, CImage& coarse, CImage& coarse_selector) {
-  const int channels = Channels(layer);
+  const int channels = ByteChannels(layer);
   ParallelFor(coarse.Height(), kAllThreads, [&](int coarse_y) {
     const int top = coarse_y * kReduction, bottom = std::min(top + kReduction, layer.Height());
     uint8_t* out = coarse.Row(coarse_y);
@@ -53,7 +51,7 @@ void DownsampleKnown8(const CImage& layer, const CImage& selector, CImage& coars
 }
 
 void ExpandCoarseFill(CImage& layer, const CImage& selector, const CImage& coarse) {
-  const int channels = Channels(layer);
+  const int channels = ByteChannels(layer);
   ParallelFor(layer.Height(), ThreadsForArea(layer.Width(), layer.Height()), [&](int y) {
     uint8_t* pixels = layer.Row(y);
     const uint8_t* bits = selector.Row(y);
@@ -67,7 +65,7 @@ void ExpandCoarseFill(CImage& layer, const CImage& selector, const CImage& coars
 // A layer too small to reduce: the open pixels take the colour of a known or filled neighbour, sweeping down and
 // right, then up and left, until nothing more can be reached.
 void FillBySweeps(CImage& layer, CImage& selector) {
-  const int width = layer.Width(), height = layer.Height(), channels = Channels(layer);
+  const int width = layer.Width(), height = layer.Height(), channels = ByteChannels(layer);
   const auto known = [&](int x, int y) { return IsBitSet(selector.Row(y), x); };
   const auto take = [&](int x, int y, int from_x, int from_y) {
     if (known(x, y) || !known(from_x, from_y)) return false;

@@ -5,6 +5,7 @@
 
 #include "core/tunables/tunable.h"
 #include "image/convert/transform.h"
+#include "image/kernels/bit_words.h"
 #include "image/kernels/runs.h"
 #include "imaging/binarize/threshold.h"
 #include "imaging/screen/screen_image.h"
@@ -35,8 +36,6 @@ void Create(CImage& target, const CImage& source, int scale, int bits_per_pixel)
   }
 }
 
-void SetBit(uint8_t* row, int x) { row[x / 8] |= 0x80 >> x % 8; }
-
 // A gray pixel for each colour stripe of the screen, which keeps the detail of text that was rendered on them.
 void MakeGray3(const CScreenImage& screen, CImage& gray) {
   Create(gray, screen.image, kScale, 8);
@@ -63,7 +62,7 @@ void MakeScreenMask(const CScreenImage& screen, CImage& mask) {
   Create(mask, screen.image, 1, 1);
   screen.ForEachRow([&](int y) {
     for (int x = 0; x < screen.width; ++x) {
-      if (!IsLabelled(screen.labels[y][x])) SetBit(mask.Row(y), x);
+      if (!IsLabelled(screen.labels[y][x])) SetRowBit(mask.Row(y), x);
     }
   });
 }
@@ -142,7 +141,7 @@ void ThresholdScreenRuns(const CScreenImage& screen, const CImage& mask, const C
         if (!threshold) continue;
         const bool light_text = *threshold > sides.light;
         for (int x = begin; x < end; ++x) {
-          if (light_text ? grays[x] > *threshold : grays[x] < *threshold) SetBit(result.Row(line), x);
+          if (light_text ? grays[x] > *threshold : grays[x] < *threshold) SetRowBit(result.Row(line), x);
         }
       }
     }

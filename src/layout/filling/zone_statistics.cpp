@@ -7,6 +7,7 @@
 #include "image/components/segmentation.h"
 #include "image/contour/object_at.h"
 #include "image/image.h"
+#include "image/image_rows.h"
 #include "image/kernels/runs.h"
 #include "layout/filling/filling_context.h"
 #include "support/error.h"
@@ -22,8 +23,6 @@ constexpr int kCompressedCodes = 8;
 int Bin(const std::vector<int>& histogram, int value) {
   return std::clamp(value, 0, static_cast<int>(histogram.size()) - 1);
 }
-
-bool IsBlack(const CImage& image, int x, int y) { return (image.Row(y)[x / 8] & 0x80 >> x % 8) != 0; }
 
 // The runs of one row of the zone image within the columns of `box`; kRunListFull when there are too many.
 int RowRuns(const CImage& image, int y, const RECT& box, int capacity, std::vector<PixelRun>& runs) {
@@ -225,7 +224,7 @@ void BottomProfile(FillingContext& context) {
   context.profile.assign(columns, height);
   for (int x = 0; x < columns; ++x) {
     for (int depth = 0; depth < height; ++depth) {
-      if (IsBlack(image, x, height - 1 - depth)) {
+      if (IsBlackPixel(image, x, height - 1 - depth)) {
         context.profile[x] = depth;
         break;
       }

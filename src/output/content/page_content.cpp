@@ -86,7 +86,7 @@ TextBlock& PageContent::BlockOf(const LETTER& letter) {
   if (table->cells.empty() || table->cells.back().index != letter.cellIndex) {
     const CTable* grid = GridOf(zone);
     const bool known = grid && grid->HasCell(letter.cellIndex);
-    const RECT rect = known ? MapRect(page_, ii_, CellRect(*zone, grid->Cells()[letter.cellIndex])) : table->rect;
+    const RECT rect = known ? MapRect(page_, ii_, CellOnPage(*zone, grid->Cells()[letter.cellIndex])) : table->rect;
     table->cells.push_back({letter.cellIndex, TextBlock{.rect = rect}});
   }
   return std::get<TextBlock>(table->cells.back().content);
@@ -101,7 +101,7 @@ void PageContent::AddPictureCells(int zone_index) {
     const CELL_INFO& cell = zone.table->Cells()[index];
     if (cell.type != ZT_GRAPHIC) continue;
     const auto later = std::ranges::find_if(cells, [&](const CoutTable::Cell& other) { return other.index > index; });
-    cells.insert(later, {index, CoutImage{MapRect(page_, ii_, CellRect(zone, cell))}});
+    cells.insert(later, {index, CoutImage{MapRect(page_, ii_, CellOnPage(zone, cell))}});
   }
 }
 

@@ -7,7 +7,6 @@
 namespace velmora {
 namespace {
 
-bool HasOcrCoordinates(IMAGEINDEX ii) { return ii == II_BW || ii == II_OCR; }
 IMAGEINDEX StandIn(IMAGEINDEX ii) { return ii == II_ORIGINAL ? II_ORIGINAL : II_CURRENT; }
 
 // A thickness is measured on a square, which a turn or a perspective may change differently in each direction.
@@ -18,7 +17,7 @@ RECT SquareAround(POINT centre, int side) {
 }  // namespace
 
 RECERR TransformCellInfo(const CPage& page, IMAGEINDEX ii, CELL_INFO& cell, CellDirection direction) {
-  if (HasOcrCoordinates(ii)) return REC_OK;
+  if (IsOcrSpace(ii)) return REC_OK;
   IMAGEINDEX source = II_OCR, target = StandIn(ii);
   if (direction == CellDirection::kImageToOcr) std::swap(source, target);
   RETURN_IF_FAILED(ImgTransformRect(page, target, source, cell.rect));
@@ -38,7 +37,7 @@ RECERR TransformCellInfo(const CPage& page, IMAGEINDEX ii, CELL_INFO& cell, Cell
 }
 
 RECERR TransformLineFromOcr(const CPage& page, IMAGEINDEX ii, RLINE& line) {
-  if (HasOcrCoordinates(ii)) return REC_OK;
+  if (IsOcrSpace(ii)) return REC_OK;
   if (line.width != 0) {
     const RECT span = {line.x1, line.y1, line.x2, line.y2};
     RECT square = SquareAround(Center(span), line.width);

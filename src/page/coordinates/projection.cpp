@@ -62,8 +62,6 @@ RECERR MapRect(const RECT& in, RECT& out, MapCorners map) {
   return REC_OK;
 }
 
-SIZE Turned(SIZE size, IMG_ROTATE turn) { return IsQuarterTurn(turn) ? SIZE{size.cy, size.cx} : size; }
-
 // The corner of an image that a turn brings to the top left.
 POINT CornerTurnedToOrigin(SIZE size, IMG_ROTATE turn) {
   switch (turn) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "geometry/rect.h"
 #include "page/form/form_object.h"
 
 namespace velmora {
@@ -16,12 +17,6 @@ struct FormPageData {
   SIZE maximum = {kUnlimited, kUnlimited};
   POINT offset{};
 };
-
-// Each edge is moved inward to that of `bounds`; what lies outside comes out inverted.
-inline RECT ClippedTo(const RECT& rect, const RECT& bounds) {
-  return {std::max(rect.left, bounds.left), std::max(rect.top, bounds.top), std::min(rect.right, bounds.right),
-          std::min(rect.bottom, bounds.bottom)};
-}
 
 inline int FormCoordinate(int64_t value) {
   return static_cast<int>(std::clamp<int64_t>(value, -kFarthestFormCoordinate, kFarthestFormCoordinate));

@@ -6,8 +6,6 @@
 namespace velmora {
 namespace {
 
-bool IsOcrSpace(IMAGEINDEX ii) { return ii == II_BW || ii == II_OCR; }
-
 // By way of the current image. `data` are the arguments of the page's conversions.
 template <class... Data>
 RECERR Convert(const CPage& page, IMAGEINDEX target, IMAGEINDEX source, Data&... data) {

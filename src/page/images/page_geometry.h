@@ -6,6 +6,9 @@
 
 namespace velmora {
 
+// The black-and-white and the OCR image share the coordinates of zones and letters.
+constexpr bool IsOcrSpace(IMAGEINDEX ii) { return ii == II_BW || ii == II_OCR; }
+
 // These convert in place, from the coordinates of one slot to those of another. The thumbnail has none that could be
 // converted: IMG_NOIMAGE_ERR.
 RECERR ImgTransformPoints(const CPage& page, IMAGEINDEX target, IMAGEINDEX source, POINT* points, int count);

@@ -37,20 +37,14 @@ struct Options {
   int code_page = CODEPAGE_AUTO;
 };
 
-bool TakePrefix(std::string_view& target, std::string_view prefix) {
-  if (!EqualsNoCase(target.substr(0, prefix.size()), prefix)) return false;
-  target.remove_prefix(prefix.size());
-  return true;
-}
-
 void TakePrefixes(std::string_view& target, Options& options) {
   for (size_t before = 0; before != target.size();) {
     before = target.size();
-    options.rich |= TakePrefix(target, "quv:");
-    options.choices |= TakePrefix(target, "cho:");
-    options.word_ends |= TakePrefix(target, "eow:");
-    if (TakePrefix(target, "uni:")) options.code_page = CODEPAGE_UNICODE;
-    if (TakePrefix(target, "utf8:")) options.code_page = CODEPAGE_UTF8;
+    options.rich |= TakePrefixNoCase(target, "quv:");
+    options.choices |= TakePrefixNoCase(target, "cho:");
+    options.word_ends |= TakePrefixNoCase(target, "eow:");
+    if (TakePrefixNoCase(target, "uni:")) options.code_page = CODEPAGE_UNICODE;
+    if (TakePrefixNoCase(target, "utf8:")) options.code_page = CODEPAGE_UTF8;
   }
 }
 

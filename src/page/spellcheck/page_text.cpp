@@ -22,6 +22,7 @@
 #include "spell/user/user_dictionary.h"
 #include "support/critical_section.h"
 #include "support/log.h"
+#include "text/languages/language_table.h"
 
 namespace velmora {
 namespace {
@@ -31,8 +32,6 @@ constexpr size_t kWordBuffer = 128;
 constexpr int16_t kNoLanguage = -1;
 
 using LanguagePair = std::pair<int, int>;
-
-bool IsLanguage(int language) { return language >= 0 && language < LANG_SIZE; }
 
 std::array<int, LANG_SIZE> EnabledOf(const CPage& page) {
   std::array<int, LANG_SIZE> enabled{};

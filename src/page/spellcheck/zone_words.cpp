@@ -31,21 +31,9 @@ enum CheckControl : uint32_t {
   kUsedExtensionDictionaries = 0x80000,
 };
 
-constexpr char16_t kUnrecognised = 0xFFFD;
 constexpr uint32_t kZoneIndexMask = 0xFFFF;
 
 CHECKWORD_CB zone_check_relay = nullptr;
-
-bool Unjudgeable(const char16_t* word) {
-  const std::u16string_view text(word ? word : u"");
-  return text.size() > kMaxCheckedWord || text.find(kUnrecognised) != std::u16string_view::npos;
-}
-
-RECERR GuardHandle(HCHK handle, const char* name) {
-  if (!handle) return Refuse(name, CHK_NOMEMORY_ERR);
-  if (!CHKSTRUCT::IsValid(handle)) return Refuse(name, CHK_HANDLE_ERR);
-  return REC_OK;
-}
 
 void SetUsed(uint32_t& flags, uint32_t bit, bool used) { flags = used ? flags | bit : flags & ~bit; }
 

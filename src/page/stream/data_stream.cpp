@@ -14,9 +14,6 @@
 namespace velmora {
 namespace {
 
-// Also the way back.
-SIZE Turned(SIZE size, IMG_ROTATE turn) { return IsQuarterTurn(turn) ? SIZE{size.cy, size.cx} : size; }
-
 bool Describes(const COMPRESSED_IMG_INFO& info, const CImage& image) {
   return image.GetSize() == info.Size && image.GetResolution() == info.DPI &&
          image.GetBitsPerPixel() == info.BitsPerPixel;

@@ -9,6 +9,7 @@
 
 #include "core/settings/keys/barcode.h"
 #include "core/settings/keys/recognition.h"
+#include "geometry/rect.h"
 #include "page/anchors/anchor.h"
 #include "page/table/table.h"
 #include "page/zones/bar_types.h"
@@ -153,6 +154,8 @@ FILLINGMETHOD CZone::GetFillingMethod() const {
 void ClearZONE(ZONE& record) { record = {}; }
 
 char ZoneTypeToChar(ZONETYPE type) { return kZoneLetters[type >= 0 && type < ZT_SIZE ? type : ZT_FLOW]; }
+
+RECT CellOnPage(const CZone& zone, const CELL_INFO& cell) { return Offset(cell.rect, zone.rect.left, zone.rect.top); }
 
 ZONETYPE CharToZoneType(char letter) {
   if (letter == 'S' || letter == 'g' || static_cast<unsigned char>(letter) >= 0x80) return ZT_GRAPHIC;

@@ -218,6 +218,12 @@ class CZone : public ZONE, public ZoneProperties {
 
 void ClearZONE(ZONE& record);
 
+// The text zones whose lines run up or down the page, read after a quarter turn.
+constexpr bool IsTurnedText(ZONETYPE type) { return type == ZT_LEFTTEXT || type == ZT_RIGHTTEXT; }
+
+// A cell of a table zone in the coordinates of its page: the cells are kept relative to the zone's top left corner.
+RECT CellOnPage(const CZone& zone, const CELL_INFO& cell);
+
 // The one-letter codes of the plain-text and the older binary zone files.
 char ZoneTypeToChar(ZONETYPE type);
 ZONETYPE CharToZoneType(char letter);

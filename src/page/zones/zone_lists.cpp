@@ -17,8 +17,6 @@
 namespace velmora {
 namespace {
 
-bool SharesZoneCoords(IMAGEINDEX ii) { return ii == II_BW || ii == II_OCR; }
-
 RECERR ResultOf(bool succeeded) { return succeeded ? REC_OK : LastError(); }
 
 enum class Emptiness { kAllowed, kRefused };
@@ -59,24 +57,24 @@ void SetRecordProperties(CPage& page, int index, const ZONE& record) {
 
 RECERR ToZoneCoords(const CPage& page, IMAGEINDEX ii, RECT& rect) {
   if (ii == II_ORIGINAL) RETURN_IF_FAILED(page.TransOr2Pre(rect, rect));
-  return SharesZoneCoords(ii) ? REC_OK : page.TransPre2Ocr(rect, rect);
+  return IsOcrSpace(ii) ? REC_OK : page.TransPre2Ocr(rect, rect);
 }
 
 RECERR ToZoneCoords(const CPage& page, IMAGEINDEX ii, std::span<POINT> points) {
   const int count = static_cast<int>(points.size());
-  if (SharesZoneCoords(ii) || count == 0) return REC_OK;
+  if (IsOcrSpace(ii) || count == 0) return REC_OK;
   if (ii == II_ORIGINAL) RETURN_IF_FAILED(page.TransOr2Pre(points.data(), count));
   return page.TransPre2Ocr(points.data(), count);
 }
 
 RECERR FromZoneCoords(const CPage& page, IMAGEINDEX ii, RECT& rect) {
-  if (!SharesZoneCoords(ii)) RETURN_IF_FAILED(page.TransOcr2Pre(rect, rect));
+  if (!IsOcrSpace(ii)) RETURN_IF_FAILED(page.TransOcr2Pre(rect, rect));
   return ii == II_ORIGINAL ? page.TransPre2Or(rect, rect) : REC_OK;
 }
 
 RECERR FromZoneCoords(const CPage& page, IMAGEINDEX ii, std::span<POINT> points) {
   const int count = static_cast<int>(points.size());
-  if (SharesZoneCoords(ii) || count == 0) return REC_OK;
+  if (IsOcrSpace(ii) || count == 0) return REC_OK;
   RETURN_IF_FAILED(page.TransOcr2Pre(points.data(), count));
   return ii == II_ORIGINAL ? page.TransPre2Or(points.data(), count) : REC_OK;
 }

@@ -37,8 +37,6 @@ INT_THRESHOLD zconv_enable_inversion("zconv_enable_inversion", 1);
 FILLINGMETHOD MethodOf(const CZone& zone) {
   return zone.fm == FM_DEFAULT ? sts_OcrMgrDefaultFillingMethod.As<FILLINGMETHOD>() : zone.fm;
 }
-bool IsTurned(ZONETYPE type) { return type == ZT_LEFTTEXT || type == ZT_RIGHTTEXT; }
-RECT CellOnPage(const CZone& zone, const CELL_INFO& cell) { return Offset(cell.rect, zone.rect.left, zone.rect.top); }
 
 // The Asian engine reads the black-and-white image itself, unless the Zelto engine has zoned for it.
 bool IsLeftToAsianEngine(const CPage& page) {
@@ -111,12 +109,12 @@ class OcrImagePainter {
     if (page_.FindRecord<ZeltoPageData>()) RETURN_IF_FAILED(RenderByZelto());
     for (int i = 0; i < page_.OCRZoneCount(); ++i) {
       const CZone& zone = *page_.OCRZone(i);
-      if (zone.type == ZT_GRAPHIC || IsTurned(zone.type) || zone.fm == FM_NO_OCR) continue;
+      if (zone.type == ZT_GRAPHIC || IsTurnedText(zone.type) || zone.fm == FM_NO_OCR) continue;
       if (page_.DoNotImgCopyZoneAutoHandprintProcess(i)) continue;
       if (!rendered_ || !zone.region || has_background_) RETURN_IF_FAILED(DrawZone(zone, i));
       for (const CTableCell& cell : CellsOf(zone)) {
         const RECT box = CellOnPage(zone, cell);
-        if (IsTurned(cell.type)) target_.ClearRect(&box);
+        if (IsTurnedText(cell.type)) target_.ClearRect(&box);
       }
     }
     return REC_OK;

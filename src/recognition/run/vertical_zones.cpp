@@ -26,7 +26,6 @@ DumpSwitch save_vertimage("_save_vertimage");
 
 constexpr int kWholeZone = -1;
 
-bool IsTurned(ZONETYPE type) { return type == ZT_LEFTTEXT || type == ZT_RIGHTTEXT; }
 IMG_ROTATE TurnOf(ZONETYPE type) { return type == ZT_LEFTTEXT ? ROT_RIGHT : ROT_LEFT; }
 
 // A zone or a cell of turned text.
@@ -55,7 +54,7 @@ struct StripLayout {
       const CZone& zone = *page.OCRZone(index);
       const RECT strip = RectOfSize({Height(zone.rect), Width(zone.rect)}, {0, size.cy});
       const size_t before = items.size();
-      if (IsTurned(zone.type)) items.push_back({index, kWholeZone, TurnOf(zone.type), zone.rect, strip});
+      if (IsTurnedText(zone.type)) items.push_back({index, kWholeZone, TurnOf(zone.type), zone.rect, strip});
       if (zone.type == ZT_TABLE && zone.table) AddCells(zone, index, strip);
       if (items.size() > before) size = {std::max(size.cx, strip.right), strip.bottom + 1};
     }
@@ -63,9 +62,9 @@ struct StripLayout {
 
   void AddCells(const CZone& zone, int index, const RECT& strip) {
     const std::span<const CTableCell> cells = zone.table->Cells();
-    const auto first = std::ranges::find_if(cells, IsTurned, &CTableCell::type);
+    const auto first = std::ranges::find_if(cells, IsTurnedText, &CTableCell::type);
     for (auto cell = first; cell != cells.end(); ++cell) {
-      if (!IsTurned(cell->type)) continue;
+      if (!IsTurnedText(cell->type)) continue;
       const RECT& box = cell->rect;
       const RECT place =
           first->type == ZT_LEFTTEXT
@@ -82,7 +81,7 @@ void DeleteVerticalCellLetters(CPage& page) {
   std::erase_if(letters, [&](const LETTER& letter) {
     const CZone* zone = page.OCRZone(letter.zone);
     if (!zone || zone->type != ZT_TABLE || !zone->table) return false;
-    return !zone->table->HasCell(letter.cellIndex) || IsTurned(zone->table->GetCellType(letter.cellIndex));
+    return !zone->table->HasCell(letter.cellIndex) || IsTurnedText(zone->table->GetCellType(letter.cellIndex));
   });
   page.GetLetters().Attach(std::move(letters));
 }

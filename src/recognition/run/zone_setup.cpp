@@ -92,7 +92,7 @@ void SetUpZones(CPage& page) {
     const CZone& zone = *page.OCRZone(i);
     if (zone.fm == FM_DEFAULT) page.SetOCRZoneFM(i, method);
     if (zone.filter == FILTER_DEFAULT) page.SetOCRZoneFilter(i, filter);
-    const bool is_turned = zone.type == ZT_LEFTTEXT || zone.type == ZT_RIGHTTEXT;
+    const bool is_turned = IsTurnedText(zone.type);
     if (zone.rm == RM_AUTO && zone.fm != FM_NO_OCR && !is_turned) page.SetOCRZoneRM(i, OcrGetZoneEngine(page, zone));
   }
   BuildCharacterSets(page, page.OCRZones(), &CPage::SetOCRZoneCharSetMask);

@@ -16,6 +16,7 @@
 #include "image/image.h"
 #include "page/page.h"
 #include "page/zones/zone.h"
+#include "preprocess/lines/rule_line.h"
 #include "support/error.h"
 
 namespace velmora {
@@ -33,7 +34,6 @@ constexpr int kSearchInches = 2;        // the height of one field row at most
 constexpr int kFieldHeightTenths = 13;  // of the mean cell width, for a field without a top line
 constexpr unsigned kCombLineFlags = kOnlyFindLines | kCombTeeth;
 
-bool IsHorizontal(const RLINE& line) { return (line.flags & RL_DIRECTION_MASK) == RL_HORIZONTAL; }
 int HalfThickness(const RLINE& line) { return line.width / 2; }
 
 // The height of a level line at `x`, which may slant.

@@ -174,6 +174,8 @@ class UdReader {
 
  private:
   RECERR ReadSection(CUDSect& section);
+  // The next little-endian unit, and what the read answered; false when the data ends before a whole unit.
+  bool ReadUnit(uint16_t* unit, RECERR* result);
   // A string of units up to its 0x0000 unit; *section_end when the section's closing units came instead.
   RECERR ReadUnits(std::u16string& text, size_t& bytes, bool* section_end);
   // A line of at most kListLineLimit characters; the rest of a longer line is skipped. *end at the end of the data.
@@ -190,15 +192,22 @@ class UdReader {
   bool first_unit_ = true;
 };
 
+bool UdReader::ReadUnit(uint16_t* unit, RECERR* result) {
+  uint8_t pair[2];
+  size_t got = 0;
+  *result = reader_.Read(2, pair, &got);
+  if (got < 2) return false;
+  *unit = static_cast<uint16_t>(pair[0] | pair[1] << 8);
+  return true;
+}
+
 RECERR UdReader::ReadUnits(std::u16string& text, size_t& bytes, bool* section_end) {
   *section_end = false;
   uint16_t previous = 0;
   for (;;) {
-    uint8_t pair[2];
-    size_t got = 0;
-    const RECERR result = reader_.Read(2, pair, &got);
-    if (got < 2) return result == REC_OK ? CHK_NOMORE_WARN : result;
-    const auto unit = static_cast<uint16_t>(pair[0] | pair[1] << 8);
+    uint16_t unit = 0;
+    RECERR result = REC_OK;
+    if (!ReadUnit(&unit, &result)) return result == REC_OK ? CHK_NOMORE_WARN : result;
     bytes += 2;
     if (bytes > kEntryByteLimit) return CHK_FORMAT_ERR;
     if (previous == kLineEndUnit && unit == kSectionEndUnit && text.size() == 1) {
@@ -293,14 +302,12 @@ RECERR UdReader::ReadLineCodes(std::u16string& line, bool* end) {
   line.clear();
   *end = false;
   for (;;) {
-    uint8_t pair[2];
-    size_t got = 0;
-    const RECERR result = reader_.Read(2, pair, &got);
-    if (got < 2) {
+    uint16_t code = 0;
+    RECERR result = REC_OK;
+    if (!ReadUnit(&code, &result)) {
       *end = true;
       return Failed(result) ? result : REC_OK;
     }
-    const auto code = static_cast<uint16_t>(pair[0] | pair[1] << 8);
     if (code == kLineEndUnit) return REC_OK;
     const char16_t unit = I2U(code);
     if (unit == CHR_MISSING_UNICODE || unit == 0) return CHK_FORMAT_ERR;
@@ -375,14 +382,12 @@ RECERR UdReader::ReadLineUtf16(std::u16string& line, bool* end) {
   bool skipping = false;
   bool after_cr = false;
   for (;;) {
-    uint8_t pair[2];
-    size_t got = 0;
-    const RECERR result = reader_.Read(2, pair, &got);
-    if (got < 2) {
+    uint16_t unit = 0;
+    RECERR result = REC_OK;
+    if (!ReadUnit(&unit, &result)) {
       *end = true;
       return Failed(result) ? result : REC_OK;
     }
-    uint16_t unit = static_cast<uint16_t>(pair[0] | pair[1] << 8);
     if (first_unit_) {
       first_unit_ = false;
       // A file that begins with the swapped mark holds its units in the other byte order.

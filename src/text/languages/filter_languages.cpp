@@ -55,7 +55,7 @@ constexpr SpecificTag kSpecificTags[] = {
 };
 
 bool Matches(std::string_view pattern, std::string_view tag) {
-  if (pattern.ends_with('*')) return RemovePrefixNoCase(tag, pattern.substr(0, pattern.size() - 1));
+  if (pattern.ends_with('*')) return TakePrefixNoCase(tag, pattern.substr(0, pattern.size() - 1));
   return std::ranges::equal(pattern, tag, [](char wanted, char c) { return wanted == '?' || wanted == AsciiLower(c); });
 }
 
@@ -110,10 +110,10 @@ class LanguageFilter {
 
   // The name may be an id, a locale, an ambiguous code or a tag.
   void SortOutName() {
-    if (!RemovePrefixNoCase(id_, kLanguageIdPrefix) && !name_.empty()) {
-      if (RemovePrefixNoCase(name_, kLanguageIdPrefix)) {
+    if (!TakePrefixNoCase(id_, kLanguageIdPrefix) && !name_.empty()) {
+      if (TakePrefixNoCase(name_, kLanguageIdPrefix)) {
         id_ = std::exchange(name_, {});
-      } else if (RemovePrefixNoCase(name_, kLocalePrefix) || IsAsciiDigit(name_.front())) {
+      } else if (TakePrefixNoCase(name_, kLocalePrefix) || IsAsciiDigit(name_.front())) {
         lcid_ = static_cast<uint16_t>(std::strtoul(std::exchange(name_, {}).data(), nullptr, 0));
       }
     }

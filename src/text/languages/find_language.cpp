@@ -250,9 +250,9 @@ uint32_t WholeNumber(std::string_view text, int base) {
 }
 
 LocaleReadings ReadLocale(std::string_view name) {
-  const bool prefixed = RemovePrefixNoCase(name, kLocalePrefix);
+  const bool prefixed = TakePrefixNoCase(name, kLocalePrefix);
   if (name.empty() || !IsAsciiDigit(name.front())) return {};
-  if (RemovePrefixNoCase(name, "0x")) return {WholeNumber(name, 16), 0};
+  if (TakePrefixNoCase(name, "0x")) return {WholeNumber(name, 16), 0};
   return {prefixed ? 0 : WholeNumber(name, 16), WholeNumber(name, 10)};
 }
 

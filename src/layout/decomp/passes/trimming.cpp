@@ -73,8 +73,7 @@ void DecompTrimBlockMargins(DECOMPSTATE& state) {
   const RECT& area = state.area;
   for (auto [i, block] : LiveBlocks(state)) {
     RECT& rect = block.rect;
-    rect = {std::max(rect.left, area.left), std::max(rect.top, area.top), std::min(rect.right, area.right),
-            std::min(rect.bottom, area.bottom)};
+    rect = ClippedTo(rect, area);
     if (Width(rect) < 0 || Height(rect) < 0) DecompDropBlock(state, i);
   }
 }

@@ -10,9 +10,9 @@ namespace {
 RECT BandOf(const DECOMPSTATE& state, const DECOMPWORD& word) {
   return Inflate(word.rect, 0, word.flags & kWordFlat ? state.inchY / 30 : 0);
 }
-int SharedRows(const RECT& a, const RECT& b) { return std::min(a.bottom, b.bottom) - std::max(a.top, b.top); }
+
 bool OnSameLine(const RECT& band, const RECT& box) {
-  return SharedRows(band, box) > std::min(Height(band), Height(box)) / 2;
+  return OverlapHeight(band, box) > std::min(Height(band), Height(box)) / 2;
 }
 
 // The line of the nearest word to the left that is level with this one; failing that, of the one that overlaps it most.
@@ -21,11 +21,11 @@ int LineFromTheLeft(std::span<const DECOMPWORD> earlier, const RECT& band) {
     const DECOMPWORD *upper = nullptr, *lower = nullptr;
     for (auto word = earlier.rbegin(); word != earlier.rend() && !(upper && lower); ++word) {
       if (OnSameLine(band, word->rect)) return word->line;
-      if (SharedRows(band, word->rect) <= least) continue;
+      if (OverlapHeight(band, word->rect) <= least) continue;
       if (!upper && word->rect.top <= band.top) upper = &*word;
       if (!lower && word->rect.bottom >= band.bottom) lower = &*word;
     }
-    if (upper && (!lower || SharedRows(band, upper->rect) > SharedRows(band, lower->rect))) return upper->line;
+    if (upper && (!lower || OverlapHeight(band, upper->rect) > OverlapHeight(band, lower->rect))) return upper->line;
     if (lower) return lower->line;
   }
   return earlier.front().line;

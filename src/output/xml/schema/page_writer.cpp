@@ -139,7 +139,7 @@ void HPAGEW3CXMLWriter::WriteTable(const CZone& zone, const ZoneAttributes& attr
                  attributes);
   for (int i = 0; const CELL_INFO& cell : zone.table->Cells()) {
     const GridSpan rows = grid.RowsOf(cell), columns = grid.ColumnsOf(cell);
-    BeginZoneCell(Place(CellRect(zone, cell)), LookOf(cell, false), {rows.first, rows.last},
+    BeginZoneCell(Place(CellOnPage(zone, cell)), LookOf(cell, false), {rows.first, rows.last},
                   {columns.first, columns.last}, {});
     WriteLines(LettersOfCell(letters, i++));
     EndZoneCell();
