@@ -115,6 +115,21 @@ TEST_F(Reading, EachEngineReadsAZone) {
   }
 }
 
+// A running head: its page number stands far from its title, and neither may be read into the gap.
+TEST_F(Reading, WordsFarApartAreReadApart) {
+  kRecSetPageDescription(0, LZ_COLUMN_NO | LZ_TABLE_NO | LZ_GRAPHICS_NO);
+  PagePainter painter(1400, 300);
+  painter.Line(100, 160, "9");
+  painter.Line(460, 160, "THE CHILD OF THE MOAT");
+  painter.Line(1240, 160, "37");
+  auto page = PageOf(painter);
+  AddUserZone(*page, {50, 80, 1350, 220}, ZT_FLOW);
+  for (const RECOGNITIONMODULE engine : {RM_PLIXFONT_TND, RM_PLIXFONT_ZEM, RM_PLIXFONT_ZLT}) {
+    kRecSetDefaultRecognitionModule(0, engine);
+    EXPECT_EQ(Read(*page), "9 THE CHILD OF THE MOAT 37") << engine;
+  }
+}
+
 TEST_F(Reading, TheCombinedEngineCanFirstTellPrintFromDotMatrix) {
   sts_OcrMgrDetectFillingMethod.Set(true);
   const auto page = LinePage("The harbour opened in 1874.");

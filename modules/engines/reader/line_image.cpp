@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "engines/reader/lines.h"
 #include "image/image.h"
@@ -9,16 +10,23 @@
 namespace velmora::reader {
 namespace {
 
-constexpr int kBorder = 8;  // pixels of white around the ink
+// Pixels of white around the ink. The recogniser is shown the line as it is framed here, and reads it better with
+// this margin than with a tighter one.
+constexpr int kBorder = 8;
+// The recogniser's own layout of a line: the descenders reach half an x-height below the baseline, and the ascenders
+// as far above the x-height, so the descent is a third of the ascent.
+constexpr double kDescentPerAscent = 1.0 / 3;
+// The recogniser reads a wide gap as letters. In heights of the line.
+constexpr double kWidestGap = 2;
 constexpr double kRescaledWidth = 1.0;
 constexpr double kRescaledHeight = 0.87;
 constexpr int kEdgeReach = 2;       // pixels around the ink in which its gray edge lies
 constexpr int kLeastContrast = 24;  // gray levels between ink and paper
 
-// Draws the line's ink, each pixel grown by `before` to the left and up and by `after` to the right and down.
-void DrawInk(const TextLine& line, int top, int before, int after, LineImage& image) {
-  for (const Blob& blob : line.blobs) {
-    for (const InkRun& run : blob.runs) {
+// Draws the ink, each pixel grown by `before` to the left and up and by `after` to the right and down.
+void DrawInk(std::span<const Blob* const> blobs, int top, int before, int after, LineImage& image) {
+  for (const Blob* blob : blobs) {
+    for (const InkRun& run : blob->runs) {
       for (int y = run.y - before; y <= run.y + after; ++y) {
         std::fill_n(image.Row(y - top) + run.left - before - image.left, run.right - run.left + before + after, 0);
       }
@@ -54,15 +62,15 @@ int GrayAt(const GraySource& gray, int x, int y) {
 
 // Replaces each blob's hard edge by the gray image's soft one. Ink and paper are measured around every blob, which
 // evens out shading and turns light print on dark paper round.
-void DrawFromGray(const TextLine& line, const GraySource& gray, int top, LineImage& image) {
+void DrawFromGray(std::span<const Blob* const> blobs, const GraySource& gray, int top, LineImage& image) {
   LineImage near_ink(image.width, image.height);
   near_ink.left = image.left;
-  DrawInk(line, top, kEdgeReach, kEdgeReach, near_ink);
+  DrawInk(blobs, top, kEdgeReach, kEdgeReach, near_ink);
 
-  for (const Blob& blob : line.blobs) {
-    const RECT around = Inflate(blob.box, kEdgeReach + 1, kEdgeReach + 1);
+  for (const Blob* blob : blobs) {
+    const RECT around = Inflate(blob->box, kEdgeReach + 1, kEdgeReach + 1);
     int64_t ink_sum = 0, paper_sum = 0, paper_count = 0;
-    for (const InkRun& run : blob.runs) {
+    for (const InkRun& run : blob->runs) {
       for (int x = run.left; x < run.right; ++x) ink_sum += GrayAt(gray, x, run.y);
     }
     for (int y = around.top; y < around.bottom; ++y) {
@@ -71,7 +79,7 @@ void DrawFromGray(const TextLine& line, const GraySource& gray, int top, LineIma
       }
     }
     if (paper_count == 0) continue;
-    const int ink = static_cast<int>(ink_sum / blob.ink), paper = static_cast<int>(paper_sum / paper_count);
+    const int ink = static_cast<int>(ink_sum / blob->ink), paper = static_cast<int>(paper_sum / paper_count);
     if (std::abs(paper - ink) < kLeastContrast) continue;
     for (int y = around.top; y < around.bottom; ++y) {
       for (int x = around.left; x < around.right; ++x) {
@@ -103,18 +111,43 @@ LineImage Resampled(const LineImage& source, double x_scale, double y_scale) {
   return target;
 }
 
+// The ink, and at least the height that the line's letters take, so that a line without ascenders or descenders
+// shows its letters in their usual size.
+RECT FrameOf(const TextLine& line, const Stretch& stretch, const RECT& initial) {
+  RECT frame = Union(stretch.box, initial);
+  const int baseline = line.BaselineAt(Center(frame).x), ascent = line.Ascent();
+  frame.top = std::min(frame.top, baseline - ascent);
+  frame.bottom = std::max(frame.bottom, baseline + static_cast<int>(std::lround(kDescentPerAscent * ascent)));
+  return Inflate(frame, kBorder, kBorder);
+}
+
 }  // namespace
 
-LineImage RenderLine(const TextLine& line, Rendering rendering, const GraySource& gray) {
-  const RECT initial = line.drop_capital ? PlaceOfInitial(line) : RECT{};
-  const RECT frame = Inflate(Union(line.box, initial), kBorder, kBorder);
+std::vector<Stretch> StretchesOf(const TextLine& line) {
+  std::vector<const Blob*> blobs;
+  for (const Blob& blob : line.blobs) blobs.push_back(&blob);
+  std::ranges::stable_sort(blobs, {}, [](const Blob* blob) { return blob->box.left; });
+  const int widest_gap = static_cast<int>(kWidestGap * (1 + kDescentPerAscent) * line.Ascent());
+  std::vector<Stretch> stretches;
+  for (const Blob* blob : blobs) {
+    if (stretches.empty() || blob->box.left - stretches.back().box.right > widest_gap) stretches.emplace_back();
+    stretches.back().blobs.push_back(blob);
+    stretches.back().box = Union(stretches.back().box, blob->box);
+  }
+  if (line.drop_capital && !stretches.empty()) stretches.front().initial = true;
+  return stretches;
+}
+
+LineImage RenderLine(const TextLine& line, const Stretch& stretch, Rendering rendering, const GraySource& gray) {
+  const RECT initial = stretch.initial ? PlaceOfInitial(line) : RECT{};
+  const RECT frame = FrameOf(line, stretch, initial);
   LineImage image(Width(frame), Height(frame));
   image.left = frame.left;
-  DrawInk(line, frame.top, 0, rendering == Rendering::kHeavier ? 1 : 0, image);
-  if (line.drop_capital) DrawInitial(*line.drop_capital, initial, frame.top, image);
+  DrawInk(stretch.blobs, frame.top, 0, rendering == Rendering::kHeavier ? 1 : 0, image);
+  if (stretch.initial) DrawInitial(*line.drop_capital, initial, frame.top, image);
   if (rendering != Rendering::kRescaled) return image;
 
-  if (gray.image) DrawFromGray(line, gray, frame.top, image);
+  if (gray.image) DrawFromGray(stretch.blobs, gray, frame.top, image);
   return Resampled(image, kRescaledWidth, kRescaledHeight);
 }
 

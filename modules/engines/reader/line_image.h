@@ -5,12 +5,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/rect.h"
+
 namespace velmora {
 class CImage;
 }
 
 namespace velmora::reader {
 
+struct Blob;
 struct TextLine;
 
 // Each engine shows the line in another way, so that they do not all make the same mistakes.
@@ -42,6 +45,16 @@ struct GraySource {
   double scale = 1;
 };
 
-LineImage RenderLine(const TextLine& line, Rendering rendering, const GraySource& gray);
+// Blobs of a line that the recogniser is shown together, from left to right.
+struct Stretch {
+  std::vector<const Blob*> blobs;
+  RECT box{};            // of their ink
+  bool initial = false;  // the line's drop capital leads them
+};
+
+// The recogniser reads a wide gap as letters, so a line is cut where words stand far apart.
+std::vector<Stretch> StretchesOf(const TextLine& line);
+
+LineImage RenderLine(const TextLine& line, const Stretch& stretch, Rendering rendering, const GraySource& gray);
 
 }  // namespace velmora::reader

@@ -49,13 +49,17 @@ bool Alphabet::Allows(char16_t code) const {
 
 std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Rendering rendering,
                              const GraySource& gray) {
-  const LineImage image = RenderLine(line, rendering, gray);
-  std::vector<Symbol> symbols = RecognizeLine(image, alphabet.languages, {});
-  // A whitelist spoils the recogniser's confidences, so it is given one only when it has strayed.
-  if (!FitToAlphabet(symbols, alphabet)) {
-    std::vector<Symbol> confined = RecognizeLine(image, alphabet.languages, WhitelistOf(alphabet));
-    FitToAlphabet(confined, alphabet);
-    if (!confined.empty()) symbols = std::move(confined);
+  std::vector<Symbol> symbols;
+  for (const Stretch& stretch : StretchesOf(line)) {
+    const LineImage image = RenderLine(line, stretch, rendering, gray);
+    std::vector<Symbol> read = RecognizeLine(image, alphabet.languages, {});
+    // A whitelist spoils the recogniser's confidences, so it is given one only when it has strayed.
+    if (!FitToAlphabet(read, alphabet)) {
+      std::vector<Symbol> confined = RecognizeLine(image, alphabet.languages, WhitelistOf(alphabet));
+      FitToAlphabet(confined, alphabet);
+      if (!confined.empty()) read = std::move(confined);
+    }
+    symbols.insert(symbols.end(), read.begin(), read.end());
   }
   SnapToInk(line, symbols);
   return symbols;

@@ -45,12 +45,9 @@ std::unique_ptr<Recognizer> Load(const std::string& languages) {
     if (!std::ranges::count(loaded, language)) ThrowError(API_MODULEMISSING_ERR, "tesseract-ocr-" + language);
     start += language.size() + 1;
   }
-  api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+  // The image is a line framed for the network, so the recogniser neither searches it for rows and words nor crops it.
+  api.SetPageSegMode(tesseract::PSM_RAW_LINE);
   api.SetVariable("tessedit_do_invert", "0");
-  // The network reads the whole line and finds the spaces itself, so the search for a fixed pitch that would cut the
-  // line into words is wasted; it took a twentieth of the time.
-  api.SetVariable("textord_all_prop", "1");
-  api.SetVariable("textord_force_make_prop_words", "1");
   // Keeps the network's outputs for the alternatives, without the further searches that refine them.
   api.SetVariable("lstm_choice_mode", "1");
   api.SetVariable("lstm_choice_iterations", "0");
