@@ -333,7 +333,7 @@ RECERR ChkSpellerDict::SuggestFirst(const char16_t* word, char16_t* output, size
     return REC_OK;
   }
   if (language_ == LANG_NO || !speller_) return REC_OK;
-  alignas(2) char suggestion[kSpellerWordBytes] = {};
+  alignas(2) char suggestion[kSpellerWordRoom] = {};
   bool more = false;
   if (const RECERR result = BeginSuggestions(state, suggestion, &more); result != REC_OK) return result;
   if (!more) return CHK_NOMORE_WARN;
@@ -343,7 +343,7 @@ RECERR ChkSpellerDict::SuggestFirst(const char16_t* word, char16_t* output, size
 RECERR ChkSpellerDict::SuggestNext(char16_t* output, size_t size, ChkWordState& state) {
   if (output && size) output[0] = 0;
   if (language_ == LANG_NO || !speller_) return CHK_NOMORE_WARN;
-  alignas(2) char suggestion[kSpellerWordBytes] = {};
+  alignas(2) char suggestion[kSpellerWordRoom] = {};
   for (;;) {
     bool more = false;
     const RECERR result =

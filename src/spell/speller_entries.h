@@ -12,6 +12,9 @@ namespace velmora {
 // Room for a word that a module hands out: 63 UTF-16 units and a NUL, or 67 bytes and a NUL.
 inline constexpr int kSpellerWordUnits = 64;
 inline constexpr int kSpellerWordBytes = 68;
+// The buffer that holds a word of either form.
+inline constexpr int kSpellerWordRoom = 2 * kSpellerWordUnits;
+static_assert(kSpellerWordRoom >= kSpellerWordBytes);
 inline constexpr int kSpellerCodePageBytes = 80;
 inline constexpr int kSpellerDescriptionBytes = 65;
 

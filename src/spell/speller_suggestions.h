@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "spell/speller_entries.h"
+
 namespace velmora {
 
 // What a speller module's entries answer when they fail; success is 0.
@@ -19,12 +21,15 @@ struct SpellerSuggestions {
   size_t next = 0;
 };
 
-// Writes the next suggestion, terminated, into the caller's buffer and sets *more to 1; past the last one the buffer
-// is empty and *more is 0. The answer is always success.
+// Writes the next suggestion, terminated, into the caller's buffer of kSpellerWordUnits units and sets *more to 1;
+// past the last one the buffer is empty and *more is 0. A suggestion too long for the buffer is passed over, since a
+// part of it would be another word. The answer is always success.
 inline int HandOutSuggestion(SpellerSuggestions& data, void* word, int32_t* more) {
   auto* output = static_cast<char16_t*>(word);
   output[0] = 0;
   *more = 0;
+  while (data.next < data.list.size() && data.list[data.next].size() >= static_cast<size_t>(kSpellerWordUnits))
+    ++data.next;
   if (data.next >= data.list.size()) return 0;
   const std::u16string& suggestion = data.list[data.next++];
   std::copy(suggestion.begin(), suggestion.end(), output);

@@ -204,5 +204,27 @@ TEST(Dawg, ServesAFileAsAnExtensionDictionary) {
   SpellQuit();
 }
 
+// The library hands a Unicode speller room for 63 units and a NUL: a long suggestion arrives whole, and one that
+// would not fit is passed over rather than written past the room.
+TEST(Dawg, SuggestsLongWordsWithinTheRoomOfAWord) {
+  const test::StartedLibrary library(INIT_CHARACTERS);
+  const test::TempFolder folder;
+  ASSERT_EQ(SpellInit(), REC_OK);
+  const std::u16string fits = u"pneumonoultramicroscopicsilicovolcanoconiosis";
+  const std::u16string too_long(64, u'q');
+  const std::string path = BuildFile(folder, {fits, too_long}, true);
+  HDICT dictionary = nullptr;
+  ASSERT_EQ(ChkLoadLangExtDictFile(path.c_str(), &dictionary), REC_OK);
+  HCHK handle = nullptr;
+  ASSERT_EQ(ChkAttachDicts(&dictionary, 1, &handle), REC_OK);
+  WCHAR suggestion[80];
+  ASSERT_EQ(ChkSuggestFirst(handle, fits.substr(1).c_str(), suggestion, 80), REC_OK);
+  EXPECT_EQ(std::u16string(suggestion), fits);
+  EXPECT_EQ(ChkSuggestFirst(handle, too_long.substr(1).c_str(), suggestion, 80), CHK_NOMORE_WARN);
+  EXPECT_EQ(std::u16string(suggestion), u"");
+  ChkFreeCheckHandle(handle);
+  SpellQuit();
+}
+
 }  // namespace
 }  // namespace velmora
