@@ -163,7 +163,7 @@ RECERR ChkSpellerDict::ReadCodePage() {
   char name[kSpellerCodePageBytes] = {};
   if (!get_code_page_ || get_code_page_(speller_, name) != 0) return CHK_LOAD_ERR;
   name[sizeof name - 1] = 0;
-  if (strcasecmp(name, "Unicode") == 0) {
+  if (strcasecmp(name, kSpellerUnicode) == 0) {
     unicode_ = true;
     return REC_OK;
   }
