@@ -34,6 +34,17 @@ inline constexpr uint16_t kLanguageUndefined = 0xFFFD;
 
 inline bool isLetterOrDigit(char16_t c) { return ChrUIsAlpha(c) || ChrUIsDigit(c); }
 
+// A running mean in whole pixels, 0 before the first value.
+struct RunningMean {
+  int sum = 0;
+  int n = 0;
+  void add(int value) {
+    sum += value;
+    ++n;
+  }
+  int mean() const { return n > 0 ? sum / n : 0; }
+};
+
 inline int count(const CVoteRes& res) { return res.GetCount(); }
 inline bool inside(const CVoteRes& res, int i) { return i >= 0 && i < count(res); }
 
