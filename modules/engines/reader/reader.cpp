@@ -222,7 +222,10 @@ class PageReading {
 
 }  // namespace
 
-void Start() { ++start_count; }
+RECERR Start() {
+  ++start_count;
+  return REC_OK;
+}
 
 void Stop() {
   // A module may be stopped without having been started.
