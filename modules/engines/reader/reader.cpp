@@ -75,7 +75,7 @@ std::vector<std::vector<RECT>> TextAreasOf(const CZone& zone) {
   }
   std::vector<std::vector<RECT>> areas;
   for (const CTableCell& cell : zone.table->Cells()) {
-    if (HoldsUprightText(cell.type)) areas.push_back({Offset(cell.rect, zone.rect.left, zone.rect.top)});
+    if (HoldsUprightText(cell.type)) areas.push_back({CellOnPage(zone, cell)});
   }
   return areas;
 }
