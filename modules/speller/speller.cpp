@@ -354,10 +354,7 @@ int SP_Close(void* speller) {
   return 0;
 }
 
-int SP_GetCodePage(void*, char* name) {
-  std::strcpy(name, "Unicode");
-  return 0;
-}
+int SP_GetCodePage(void* speller, char* name) { return SpellerUnicodeCodePage(speller, name); }
 
 int SP_IsGoodWord(void* speller, const void* word, int32_t* found, void* suggestions) try {
   if (!speller || !word || !found) return kFailure;

@@ -113,10 +113,7 @@ int SP_Close(void* speller) {
   return 0;
 }
 
-int SP_GetCodePage(void*, char* name) {
-  std::strcpy(name, "Unicode");
-  return 0;
-}
+int SP_GetCodePage(void* speller, char* name) { return SpellerUnicodeCodePage(speller, name); }
 
 int SP_GetMDMD(void* speller, void** multi_dictionary) {
   if (!speller || !multi_dictionary) return kFailure;

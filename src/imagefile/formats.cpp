@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "support/paths.h"
 #include "support/text.h"
 
 namespace velmora {
@@ -123,11 +124,11 @@ std::optional<IMF_FORMAT> FormatOfType(IMF_TYPE type) {
 
 std::optional<IMF_FORMAT> FormatOfFileName(std::string_view path) {
   constexpr size_t kSignificant = 3;
-  const size_t dot = path.rfind('.');
-  if (dot == path.npos) return std::nullopt;
+  const std::string_view extension = ExtensionOf(path);
+  if (extension.empty()) return std::nullopt;
   for (const IMF_FORMAT format : {FF_TIFNO, FF_PCX, FF_DCX, FF_SIM, FF_BMP_NO, FF_JPG_LOSSLESS, FF_PNG, FF_GIF,
                                   FF_MAX_LOSSLESS, FF_PDF_MIN, FF_JPG2K_LOSSLESS, FF_JBIG2_LOSSLESS}) {
-    if (EqualsNoCase(path.substr(dot + 1, kSignificant), ExtensionsOfFormat(format).substr(0, kSignificant))) {
+    if (EqualsNoCase(extension.substr(1, kSignificant), ExtensionsOfFormat(format).substr(0, kSignificant))) {
       return format;
     }
   }

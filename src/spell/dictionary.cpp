@@ -15,6 +15,7 @@
 #include "support/critical_section.h"
 #include "support/log.h"
 #include "support/shared_module.h"
+#include "support/text.h"
 
 namespace velmora {
 namespace {
@@ -22,7 +23,6 @@ namespace {
 constexpr uint32_t kLiveTag = 0x54434944;  // "DICT"
 constexpr uint16_t kFirstSuggestionRoom = 30;
 constexpr uint16_t kSuggestionGrowth = 10;
-constexpr char16_t kUnrecognised = 0xFFFD;
 
 // Bits of the dictionary ID.
 constexpr uint32_t kVendorInso = 0x8000;
@@ -163,7 +163,7 @@ RECERR ChkSpellerDict::ReadCodePage() {
   char name[kSpellerCodePageBytes] = {};
   if (!get_code_page_ || get_code_page_(speller_, name) != 0) return CHK_LOAD_ERR;
   name[sizeof name - 1] = 0;
-  if (strcasecmp(name, "Unicode") == 0) {
+  if (strcasecmp(name, kSpellerUnicode) == 0) {
     unicode_ = true;
     return REC_OK;
   }
@@ -197,7 +197,7 @@ RECERR ChkSpellerDict::CheckWord(const char16_t* word, int* verdict, ChkWordStat
   } else {
     size_t length = 0;
     for (; word[length] && length < kMaxCheckedWord; ++length) {
-      if (word[length] == kUnrecognised) {
+      if (word[length] == kReplacementCharacter) {
         state.accepted = false;
         return REC_OK;
       }

@@ -16,6 +16,8 @@ inline constexpr int kSpellerWordBytes = 68;
 inline constexpr int kSpellerWordRoom = 2 * kSpellerWordUnits;
 static_assert(kSpellerWordRoom >= kSpellerWordBytes);
 inline constexpr int kSpellerCodePageBytes = 80;
+// The code page of a module whose words pass as UTF-16.
+inline constexpr char kSpellerUnicode[] = "Unicode";
 inline constexpr int kSpellerDescriptionBytes = 65;
 
 // A dictionary that a module serves; the extension flag marks a vertical (subject) dictionary of a language.

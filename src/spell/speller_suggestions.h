@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,12 @@ inline int SpellerCreateSuggData(void* speller, void** suggestions) try {
 
 inline int SpellerFreeSuggData(void* suggestions) {
   delete static_cast<SpellerSuggestions*>(suggestions);
+  return 0;
+}
+
+// The body of SP_GetCodePage for a module that takes its words as UTF-16.
+inline int SpellerUnicodeCodePage(void*, char* name) {
+  std::strcpy(name, kSpellerUnicode);
   return 0;
 }
 

@@ -66,6 +66,8 @@ template <class Char>
 constexpr Char AsciiUpper(Char c) {
   return c >= 'a' && c <= 'z' ? static_cast<Char>(c - 'a' + 'A') : c;
 }
+// Whether `c` is one of the characters of `set`.
+constexpr bool IsIn(std::u16string_view set, char16_t c) { return set.find(c) != std::u16string_view::npos; }
 constexpr bool IsAsciiDigit(char32_t c) { return c >= '0' && c <= '9'; }
 constexpr bool IsAsciiSpace(char32_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 std::string ToAsciiLower(std::string_view text);

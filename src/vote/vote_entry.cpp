@@ -46,11 +46,13 @@ constexpr uint32_t kCatchLevel = 0x31601;
 
 std::string DumpName(const char* file) { return std::string(save_votes_path.c_str()) + file; }
 
-void SaveContainer(const CLetterCont& cont, const char* file) {
-  const std::string name = DumpName(file);
+// Writes a letter file for study, making its folder first; a dump that cannot be written is only logged.
+void WriteDump(const CLetterCont& cont, const std::string& name) {
   if (const size_t slash = name.find_last_of('/'); slash != std::string::npos) (void)MakeFolder(name.substr(0, slash));
   if (Failed(OcrWriteLcs(&cont, name))) LogError(LogModule::kVote, "Vote: cannot write %s", name.c_str());
 }
+
+void SaveContainer(const CLetterCont& cont, const char* file) { WriteDump(cont, DumpName(file)); }
 
 // Converts the exception in flight into a result code, with the error line of the place.
 RECERR CodeOfVoteException(const char* place) {
@@ -341,9 +343,7 @@ RECERR VoteUltoB(CLetterCont* result, CPage* page, void* check, CLetterCont* str
 void VoteSaveResLcs(const char* path, const CVoteRes* res, bool markChanged) {
   CLetterCont cont;
   res->write2Letters(&cont, markChanged);
-  const std::string name = path;
-  if (const size_t slash = name.find_last_of('/'); slash != std::string::npos) (void)MakeFolder(name.substr(0, slash));
-  if (Failed(OcrWriteLcs(&cont, name))) LogError(LogModule::kVote, "Vote: cannot write %s", path);
+  WriteDump(cont, path);
 }
 
 void VoteSaveLettersLcs(const char* path, int count, LETTER* letters, const CLetterCont* model) {
@@ -353,9 +353,7 @@ void VoteSaveLettersLcs(const char* path, int count, LETTER* letters, const CLet
     cont.DeleteLetters();
   }
   cont.Attach(std::vector<LETTER>(letters, letters + std::max(count, 0)));
-  const std::string name = path;
-  if (const size_t slash = name.find_last_of('/'); slash != std::string::npos) (void)MakeFolder(name.substr(0, slash));
-  if (Failed(OcrWriteLcs(&cont, name))) LogError(LogModule::kVote, "Vote: cannot write %s", path);
+  WriteDump(cont, path);
 }
 
 }  // namespace velmora

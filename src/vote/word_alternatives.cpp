@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/rect.h"
 #include "page/letters/letter_store.h"
 #include "support/memory.h"
 #include "vote/align/differences.h"
@@ -39,17 +40,6 @@ char16_t* NewText(int length) {
 }
 
 int RoundUp(int n) { return (n + kRecordBlock - 1) / kRecordBlock * kRecordBlock; }
-
-bool Overlap(const RECT& a, const RECT& b) {
-  return std::max(a.left, b.left) < std::min(a.right, b.right) && std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
-}
-
-void Widen(RECT& area, const RECT& box) {
-  area.left = std::min(area.left, box.left);
-  area.top = std::min(area.top, box.top);
-  area.right = std::max(area.right, box.right);
-  area.bottom = std::max(area.bottom, box.bottom);
-}
 
 bool Acceptable(const char16_t* text, int length) {
   if (!text || length < 1 || text[0] == 0) return false;
@@ -361,7 +351,7 @@ int getRangeText(char16_t** text, RECT* area, int* wordEnds, const CVoteRes* res
   std::copy(res->GetText() + res->GetObjOffset(from), res->GetText() + res->GetObjOffset(to), *text);
   for (int k = from; k < to; ++k) {
     const CVoteObj& obj = res->GetObj(k);
-    Widen(*area, {obj.Left(), obj.Top(), obj.Right(), obj.Bottom()});
+    *area = BoundingBox(*area, {obj.Left(), obj.Top(), obj.Right(), obj.Bottom()});
     if (obj.EndsLine()) break;
   }
   for (int k = from; k + 1 < to; ++k) *wordEnds += res->GetObj(k).EndsWord();
@@ -371,8 +361,8 @@ int getRangeText(char16_t** text, RECT* area, int* wordEnds, const CVoteRes* res
 void addAlternatives(WordAlternRecords* records, int length1, char16_t** text1, const RECT& area1, int length2,
                      char16_t** text2, const RECT& area2, int length3, char16_t** text3, const RECT* area3) {
   if (!records) return;
-  if (!Overlap(area1, area2)) return;
-  if (area3 && (!Overlap(area1, *area3) || !Overlap(area2, *area3))) return;
+  if (!IsOverlapRects(area1, area2)) return;
+  if (area3 && (!IsOverlapRects(area1, *area3) || !IsOverlapRects(area2, *area3))) return;
   resizeAlternRecords(*records, records->count + 1);
   WORDALTERN& record = records->records[records->count - 1];
   const struct {
@@ -385,7 +375,7 @@ void addAlternatives(WordAlternRecords* records, int length1, char16_t** text1, 
                   {length3, text3, area3, kReadingOfThird}};
   for (const auto& reading : readings) {
     if (!reading.text || !reading.area || !Acceptable(*reading.text, reading.length)) continue;
-    Widen(record.area, *reading.area);
+    record.area = BoundingBox(record.area, *reading.area);
     AppendReading(record, reading.text, reading.length, reading.source);
   }
 }
@@ -417,7 +407,7 @@ void insertWordAlternatives(CLetterCont* cont, const WordAlternRecords& records)
     const RECT box = Box(letter);
     for (int r = records.count - 1; r >= 0; --r) {
       WORDALTERN& record = records.records[r];
-      if (!Overlap(box, record.area)) continue;
+      if (!IsOverlapRects(box, record.area)) continue;
       if (record.taker) {
         letter.cntSuggestions = record.taker->cntSuggestions;
         letter.suggestionOffset = record.taker->suggestionOffset;

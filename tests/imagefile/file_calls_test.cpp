@@ -4,6 +4,7 @@
 
 #include "core/settings/keys/image.h"
 #include "imagefile/camera_exif.h"
+#include "imagefile/formats.h"
 #include "imagefile/line_routines.h"
 #include "imagefile/loading.h"
 #include "support/settings/tree.h"
@@ -108,6 +109,15 @@ TEST_F(FileCalls, SerializedPageImageKeepsPixelsAndAttributes) {
   ASSERT_EQ(ImfGetPageInfoEx(File::OverBytes(BytesOf(stream)), &info, nullptr), REC_OK);
   EXPECT_EQ(+info.Size.cx, kSize.cx);
   EXPECT_EQ(copy->Load(folder_.Write("cut", stream.substr(0, 50)).c_str(), 0, II_CURRENT), FILE_READ_ERR);
+}
+
+// Only the file's own name tells its format: a dot in a folder's name says nothing.
+TEST(FormatOfFileName, ReadsTheExtensionOfTheFileName) {
+  const std::pair<std::string_view, std::optional<IMF_FORMAT>> kCases[] = {
+      {"page.TIF", FF_TIFNO},           {"scans/page.tiff", FF_TIFNO}, {"scans.png/page.bmp", FF_BMP_NO},
+      {"scans.png/page", std::nullopt}, {"v1.2/page", std::nullopt},   {"page", std::nullopt},
+      {"page.", std::nullopt},          {"page.xyz", std::nullopt},    {"a.b/c.jpg", FF_JPG_LOSSLESS}};
+  for (const auto& [path, expected] : kCases) EXPECT_EQ(FormatOfFileName(path), expected) << path;
 }
 
 TEST(CameraExif, TellsCamerasFromScanners) {

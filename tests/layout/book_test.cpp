@@ -100,5 +100,18 @@ TEST_F(Books, CutsIntoPagesOfTheHalvesOrOfTheBooksSize) {
   EXPECT_EQ(kRecCreateBookPages(0, page.get(), &left, &right, &cut), API_PARAMETER_ERR);
 }
 
+TEST_F(Books, AnImageWithoutResolutionHasNoBookSize) {
+  auto page = Spread(false);
+  for (const IMAGEINDEX ii : {II_ORIGINAL, II_CURRENT}) {
+    if (CImage* image = page->GetImage(ii)) image->SetResolution({0, 0});
+  }
+  const CUT_INFO cut = {1300, CUT_BOTH_PAGES, 150, kWidth - 150, 300};
+  HPAGE left = nullptr, right = nullptr;
+  ASSERT_EQ(kRecResetBookSize(0), REC_OK);
+  EXPECT_EQ(kRecCreateBookPages(0, page.get(), &left, &right, &cut), API_PARAMETER_ERR);
+  EXPECT_EQ(left, nullptr);
+  EXPECT_EQ(right, nullptr);
+}
+
 }  // namespace
 }  // namespace velmora::test

@@ -75,7 +75,7 @@ std::vector<std::vector<RECT>> TextAreasOf(const CZone& zone) {
   }
   std::vector<std::vector<RECT>> areas;
   for (const CTableCell& cell : zone.table->Cells()) {
-    if (HoldsUprightText(cell.type)) areas.push_back({Offset(cell.rect, zone.rect.left, zone.rect.top)});
+    if (HoldsUprightText(cell.type)) areas.push_back({CellOnPage(zone, cell)});
   }
   return areas;
 }
@@ -222,7 +222,10 @@ class PageReading {
 
 }  // namespace
 
-void Start() { ++start_count; }
+RECERR Start() {
+  ++start_count;
+  return REC_OK;
+}
 
 void Stop() {
   // A module may be stopped without having been started.

@@ -37,8 +37,9 @@ struct Request {
   Progress progress;
 };
 
-// Count the modules' starts. Recognisers are loaded on first use and kept until the last stop.
-void Start();
+// Count the modules' starts. Recognisers are loaded on first use and kept until the last stop, so a start cannot
+// fail: it answers REC_OK, as a module's start entry does.
+RECERR Start();
 void Stop();
 
 // Appends the text of the page's OCR image to `letters`; NO_TXT_WARN when there is none. An answer of the progress

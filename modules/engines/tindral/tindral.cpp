@@ -4,10 +4,7 @@
 
 namespace velmora {
 
-RECERR TindralInit() {
-  reader::Start();
-  return REC_OK;
-}
+RECERR TindralInit() { return reader::Start(); }
 
 void TindralQuit() { reader::Stop(); }
 

@@ -5,10 +5,7 @@
 
 namespace velmora {
 
-RECERR InitZelto() {
-  reader::Start();
-  return REC_OK;
-}
+RECERR InitZelto() { return reader::Start(); }
 
 void ShutdownRecognition() { reader::Stop(); }
 

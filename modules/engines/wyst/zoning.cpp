@@ -48,7 +48,7 @@ bool DrawZone(const CImage& source, const CZone& zone, CImage& target) {
     return DrawArea(source, {zone.Rects().begin(), zone.Rects().end()}, target);
   }
   return std::ranges::all_of(zone.table->Cells(), [&](const CTableCell& cell) {
-    return cell.type == ZT_GRAPHIC || DrawArea(source, {Offset(cell.rect, zone.rect.left, zone.rect.top)}, target);
+    return cell.type == ZT_GRAPHIC || DrawArea(source, {CellOnPage(zone, cell)}, target);
   });
 }
 

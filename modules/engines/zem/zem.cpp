@@ -32,10 +32,7 @@ RECERR NoTraining() { return SetError(API_NOTSUPPORTED_ERR, "character training"
 
 }  // namespace
 
-RECERR CoreInit(void*, void*) {
-  reader::Start();
-  return REC_OK;
-}
+RECERR CoreInit(void*, void*) { return reader::Start(); }
 
 void CoreQuit() { reader::Stop(); }
 

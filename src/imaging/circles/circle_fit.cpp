@@ -41,8 +41,6 @@ constexpr ProfileMargins MarginsOf(ProfileVariant variant) {
                                           : ProfileMargins{10, 9, 6, 7, 10, 10};
 }
 
-int Floor(double value) { return static_cast<int>(value); }  // truncates toward zero, as the spans are defined
-
 // The weighted mean of the points where pairs of lines meet within the window around (x0, y0).
 template <class Visit>
 void ForEachMeeting(std::span<const WeightedLine> lines, double x0, double y0, Visit visit) {
@@ -78,7 +76,7 @@ std::optional<RowSpan> DiscSpan(double cx, double cy, double radius, int y, int 
   const double reach = radius * radius - (cy - y) * (cy - y);
   if (reach < 0) return std::nullopt;
   const double s = std::sqrt(reach);
-  const RowSpan span = {std::max(Floor(cx - s + 1), 0), std::min(Floor(cx - 1 + s), width - 1)};
+  const RowSpan span = {std::max(TruncateToPixel(cx - s + 1), 0), std::min(TruncateToPixel(cx - 1 + s), width - 1)};
   if (span.to <= span.from) return std::nullopt;
   return span;
 }
@@ -176,8 +174,8 @@ bool CircleInnerBlackTest(const CImage& image, const Circle& circle, double rati
   if (inner > 0) {
     const ImageReadLock reading(image);
     if (!reading) return false;
-    const int first = std::max(Floor(circle.y - inner + 1), 0);
-    const int last = std::min(Floor(circle.y + inner - 1), image.Height() - 1);
+    const int first = std::max(TruncateToPixel(circle.y - inner + 1), 0);
+    const int last = std::min(TruncateToPixel(circle.y + inner - 1), image.Height() - 1);
     for (int y = first; y <= last; ++y) {
       if (const std::optional<RowSpan> span = DiscSpan(circle.x, circle.y, inner, y, image.Width())) {
         black += CountRowBits(image.Row(y), span->from, span->to);
@@ -189,11 +187,11 @@ bool CircleInnerBlackTest(const CImage& image, const Circle& circle, double rati
 
 bool CircleRadialProfileTest(const CImage& image, const Circle& circle, ProfileVariant variant) {
   const ProfileMargins margins = MarginsOf(variant);
-  const int radius = Floor(circle.r);
-  const int left = std::max(Floor(circle.x - circle.r - margins.left), 0);
-  const int right = std::min(Floor(circle.x + circle.r + margins.right), image.Width());
-  const int top = std::max(Floor(circle.y - circle.r - margins.top), 0);
-  const int bottom = std::min(Floor(circle.y + circle.r + margins.bottom), image.Height());
+  const int radius = TruncateToPixel(circle.r);
+  const int left = std::max(TruncateToPixel(circle.x - circle.r - margins.left), 0);
+  const int right = std::min(TruncateToPixel(circle.x + circle.r + margins.right), image.Width());
+  const int top = std::max(TruncateToPixel(circle.y - circle.r - margins.top), 0);
+  const int bottom = std::min(TruncateToPixel(circle.y + circle.r + margins.bottom), image.Height());
   const int last = radius + margins.extra_bins;
   std::vector<int> bins(static_cast<size_t>(std::max(last, 0)) + 1);
   int far_rows = 0;  // black in the last bin from rows well above or below the ring: text lines of a form
@@ -206,7 +204,7 @@ bool CircleRadialProfileTest(const CImage& image, const Circle& circle, ProfileV
       for (int x = left; x < right; ++x) {
         if (!IsBitSet(row, x)) continue;
         const int bin =
-            std::min(Floor(std::hypot(x - circle.x, y - circle.y) + 0.5), static_cast<int>(bins.size()) - 1);
+            std::min(TruncateToPixel(std::hypot(x - circle.x, y - circle.y) + 0.5), static_cast<int>(bins.size()) - 1);
         ++bins[static_cast<size_t>(bin)];
         if (variant == ProfileVariant::kButton && far_row && bin == static_cast<int>(bins.size()) - 1) ++far_rows;
       }
@@ -235,9 +233,9 @@ bool CircleRadialProfileTest(const CImage& image, const Circle& circle, ProfileV
 std::optional<Circle> LocalCircleSearch(const CImage& image, const Circle& expected, ProfileVariant variant,
                                         double inner_ratio) {
   const double reach = std::floor(kLocalReach + expected.r);
-  const RECT area = {std::max(Floor(expected.x - reach), 0), std::max(Floor(expected.y - reach), 0),
-                     std::min(Floor(expected.x + reach + 0.5), image.Width()),
-                     std::min(Floor(expected.y + reach + 0.5), image.Height())};
+  const RECT area = {std::max(TruncateToPixel(expected.x - reach), 0), std::max(TruncateToPixel(expected.y - reach), 0),
+                     std::min(TruncateToPixel(expected.x + reach + 0.5), image.Width()),
+                     std::min(TruncateToPixel(expected.y + reach + 0.5), image.Height())};
   if (expected.r > area.right - area.left || expected.r > area.bottom - area.top) return std::nullopt;
 
   std::vector<CTPoint> pieces;

@@ -18,6 +18,9 @@ struct Circle {
   double x = 0, y = 0, r = 0;
 };
 
+// A coordinate of a circle to whole pixels, toward zero, as the spans and boxes around circles are cut.
+inline int TruncateToPixel(double value) { return static_cast<int>(value); }
+
 // The margins around a ring that the radial profile looks at: wide for punch holes, narrow for radio buttons, whose
 // box may hold the text lines above and below.
 enum class ProfileVariant { kHole, kButton };

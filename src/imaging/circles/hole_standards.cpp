@@ -43,8 +43,6 @@ struct HoleSet {
   unsigned score = 0;
 };
 
-int Floor(double value) { return static_cast<int>(value); }
-
 void Report(CircleFinder& finder, int candidate) {
   finder.candidates[static_cast<size_t>(candidate)].status |= kCircleUsed;
   finder.found.push_back(CircleFinder::ReportRect(finder.candidates[static_cast<size_t>(candidate)].circle));
@@ -113,12 +111,14 @@ bool HoleGapsClear(const CircleFinder& finder, const HoleSet& set) {
     const Circle& a = holes[i - 1];
     const Circle& b = holes[i];
     const double h = std::max(a.r, b.r) + 1;
-    RECT gap = {std::min(Floor(a.x - h), Floor(b.x - h)), std::min(Floor(a.y - h), Floor(b.y - h)),
-                std::max(Floor(a.x + h + 1), Floor(b.x + h + 1)), std::max(Floor(a.y + h + 1), Floor(b.y + h + 1))};
+    RECT gap = {std::min(TruncateToPixel(a.x - h), TruncateToPixel(b.x - h)),
+                std::min(TruncateToPixel(a.y - h), TruncateToPixel(b.y - h)),
+                std::max(TruncateToPixel(a.x + h + 1), TruncateToPixel(b.x + h + 1)),
+                std::max(TruncateToPixel(a.y + h + 1), TruncateToPixel(b.y + h + 1))};
     if (std::abs(b.x - a.x) > std::abs(b.y - a.y)) {
-      gap.left = Floor(gap.left + 2 * h), gap.right = Floor(gap.right - 2 * h);
+      gap.left = TruncateToPixel(gap.left + 2 * h), gap.right = TruncateToPixel(gap.right - 2 * h);
     } else {
-      gap.top = Floor(gap.top + 2 * h), gap.bottom = Floor(gap.bottom - 2 * h);
+      gap.top = TruncateToPixel(gap.top + 2 * h), gap.bottom = TruncateToPixel(gap.bottom - 2 * h);
     }
     gap = {std::max<int>(gap.left, 0), std::max<int>(gap.top, 0), std::min<int>(gap.right, finder.image.Width()),
            std::min<int>(gap.bottom, finder.image.Height())};
@@ -181,11 +181,13 @@ void FillCircle(CImage& image, double cx, double cy, double r) {
     int y, from, to;
   };
   std::vector<Span> spans;
-  const int first = std::max(Floor(cy - r + 1), 0), last = std::min(Floor(cy + r - 1), image.Height() - 1);
+  const int first = std::max(TruncateToPixel(cy - r + 1), 0),
+            last = std::min(TruncateToPixel(cy + r - 1), image.Height() - 1);
   for (int y = first; y <= last; ++y) {
     const double reach = r * r - (cy - y) * (cy - y);
     const double s = std::sqrt(std::max(reach, 0.0));
-    const int from = std::max(Floor(cx - s + 1), 0), to = std::min(Floor(cx + s - 1), image.Width() - 1);
+    const int from = std::max(TruncateToPixel(cx - s + 1), 0),
+              to = std::min(TruncateToPixel(cx + s - 1), image.Width() - 1);
     if (to > from) spans.push_back({y, from, to});
   }
   if (spans.empty()) return;
@@ -196,8 +198,8 @@ void FillCircle(CImage& image, double cx, double cy, double r) {
 
   // The mean of each byte of the pixels in the box around the disc that the disc does not cover.
   const int bytes = depth / 8;
-  const RECT box = {std::max(Floor(cx - r + 1 - kFillRing), 0), std::max(first - kFillRing, 0),
-                    std::min(Floor(cx + r - 1 + kFillRing), image.Width()),
+  const RECT box = {std::max(TruncateToPixel(cx - r + 1 - kFillRing), 0), std::max(first - kFillRing, 0),
+                    std::min(TruncateToPixel(cx + r - 1 + kFillRing), image.Width()),
                     std::min(last + kFillRing, image.Height() - 1) + 1};
   std::array<std::array<int64_t, 256>, 3> histograms = {};
   for (int y = box.top; y < box.bottom; ++y) {

@@ -10,6 +10,7 @@
 #include "image/image.h"
 #include "layout/decomp/decomp.h"
 #include "layout/segment/segmentation.h"
+#include "page/coordinates/twips.h"
 #include "page/page.h"
 #include "page/zones/zone.h"
 #include "support/error.h"
@@ -17,7 +18,6 @@
 namespace velmora {
 namespace {
 
-constexpr int kTwipsPerInch = 1440;
 constexpr int kMostZones = 4096;
 constexpr int kBesideContent = 200;     // pixels searched beside content that leaves one half empty
 constexpr int kFallbackCandidate = 15;  // pixels right of the last zone
@@ -26,7 +26,6 @@ constexpr int kNoSize = -1;             // a book-size setting that fixes no siz
 constexpr unsigned kWholePageFast = kFastWithoutOrder | kFastWithoutColumns;
 
 int ToPixels(int twips, int resolution) { return twips <= 0 ? 0 : (twips * resolution + 720) / kTwipsPerInch; }
-int ToTwips(int pixels, int resolution) { return (resolution / 2 + pixels * kTwipsPerInch) / resolution; }
 
 struct ZoneRect {
   RECT rect;

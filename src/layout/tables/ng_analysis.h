@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "layout/tables/ng_table.h"
+#include "page/table/table.h"
 #include "support/error.h"
 
 namespace velmora {
@@ -16,6 +17,9 @@ class CTable;
 
 // Marks that a split of a CTable succeeded.
 inline bool Split(RECERR result) { return result == REC_OK; }
+
+// The cell border that a rule line draws: its width in the low byte, and its style.
+inline CellLine LineOf(const RECLINE& line) { return {static_cast<uint8_t>(line.width & 0xFF), line.style}; }
 
 // The candidate regions of a whole page; a removed one has left -1.
 struct RegionList {

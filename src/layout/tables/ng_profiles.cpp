@@ -24,8 +24,6 @@ constexpr int kMaxCutDepth = 3;
 constexpr int kNewRegionTolerance = 9;
 constexpr int kRemovedKey = 0x1FFFFFFF;
 
-bool IsPointCode(char16_t code) { return code == u'.' || code == u','; }
-
 // The letters of a text block that are neither letters, digits nor points.
 int SymbolLetters(const NGTABLE& table, int item) {
   int count = 0;
@@ -33,7 +31,7 @@ int SymbolLetters(const NGTABLE& table, int item) {
     const NGWORD& word = table.Word(w);
     for (int i = 0; i < word.letterCount; ++i) {
       const char16_t code = table.letters[word.firstLetter + i].code;
-      if (!ChrUIsAlpha(code) && !ChrUIsDigit(code) && !IsPointCode(code)) ++count;
+      if (!ChrUIsAlpha(code) && !ChrUIsDigit(code) && !IsPoint(code)) ++count;
     }
   }
   return count;

@@ -10,6 +10,7 @@
 #include "core/tools/sort.h"
 #include "layout/tables/ng_analysis.h"
 #include "layout/tables/ng_words.h"
+#include "page/letters/letter.h"
 #include "page/page.h"
 #include "page/table/table.h"
 #include "support/log.h"
@@ -45,8 +46,6 @@ int LetterBase(const LETTER& letter) {
   }
 }
 
-int Median3(int a, int b, int c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
-
 Segment MakeSegment(const std::vector<LETTER>& letters, int first, int count) {
   Segment segment{.first = first, .count = count};
   segment.left = INT32_MAX, segment.right = INT32_MIN, segment.top = INT32_MAX, segment.bottom = INT32_MIN;
@@ -68,9 +67,9 @@ Segment MakeSegment(const std::vector<LETTER>& letters, int first, int count) {
     segment.startBase = segment.endBase = (base(first) + base(first + 1)) / 2;
     segment.size = (size(first) + size(first + 1)) / 2;
   } else {
-    segment.startBase = Median3(base(first), base(first + 1), base(first + 2));
-    segment.endBase = Median3(base(last), base(last - 1), base(last - 2));
-    segment.size = Median3(size(first), size((first + last) / 2), size(last));
+    segment.startBase = MedianOfThree(base(first), base(first + 1), base(first + 2));
+    segment.endBase = MedianOfThree(base(last), base(last - 1), base(last - 2));
+    segment.size = MedianOfThree(size(first), size((first + last) / 2), size(last));
   }
   return segment;
 }

@@ -11,7 +11,6 @@ namespace {
 
 constexpr int kMostCellRounds = 4;
 
-CellLine LineOf(const RECLINE& line) { return {static_cast<uint8_t>(line.width & 0xFF), line.style}; }
 bool IsUnstyled(RLSTYLE style) { return style == LS_NO || style == LS_OTHER; }
 int Overlap(int a1, int a2, int b1, int b2) { return std::min(a2, b2) - std::max(a1, b1); }
 

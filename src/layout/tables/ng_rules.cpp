@@ -4,6 +4,7 @@
 
 #include "layout/tables/ng_words.h"
 #include "page/page.h"
+#include "preprocess/lines/rule_line.h"
 
 namespace velmora {
 namespace {
@@ -12,7 +13,6 @@ constexpr int kCoverTolerance = 10;  // pixels
 constexpr int kWidthClassSpread = 2;
 constexpr int kLookedAtWidths = 64;
 
-bool IsHorizontal(const RLINE& line) { return (line.flags & RL_DIRECTION_MASK) == RL_HORIZONTAL; }
 int MiddleY(const RECLINE& line) { return (line.y1 + line.y2) / 2; }
 int MiddleX(const RECLINE& line) { return (line.x1 + line.x2) / 2; }
 bool IsBroken(RLSTYLE style) { return style == LS_DASHED || style == LS_DOTTED; }

@@ -18,7 +18,6 @@ constexpr int kFewestRows = 3;
 constexpr int kMostWordsPerCellRow = 3;
 constexpr int kMostCrossingShare = 10;  // one word in this many lines may run across a column's edge
 
-CellLine LineOf(const RECLINE& line) { return {static_cast<uint8_t>(line.width & 0xFF), line.style}; }
 constexpr CellLine kTextSplitter{1, LS_NO};
 
 int EighthInch(int resolution) { return static_cast<int>(std::lround(resolution * 0.125)); }

@@ -19,7 +19,6 @@ constexpr int kMinPartyLength = 7;
 constexpr int kPartyCompared = 9;
 constexpr int kPartyMatches = 6;
 
-bool IsPoint(char16_t code) { return code == u'.' || code == u','; }
 bool IsDash(char16_t code) {
   return code == u'-' || code == u'_' || code == u'\u00AD' || code == u'\u2013' || code == u'\u2014';
 }

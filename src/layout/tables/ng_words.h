@@ -22,6 +22,9 @@ bool NgVerticalLineBetween(const NGTABLE& table, const RECT& a, const RECT& b);
 
 // ---- Words
 
+// A full stop or a comma, which may stand inside a number.
+inline bool IsPoint(char16_t code) { return code == u'.' || code == u','; }
+
 bool NgTakesPart(const NGTABLE& table, const LETTER& letter);
 bool NgBuildWords(NGTABLE& table);
 bool NgLinkWordLines(NGTABLE& table);

@@ -7,6 +7,7 @@
 #include "image/image.h"
 #include "layout/tables/ng_search.h"
 #include "layout/tables/table_zones.h"
+#include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
 #include "page/table/table.h"
@@ -24,8 +25,6 @@ constexpr int kOrientationFlags = 112;
 constexpr int kFewestLetters = 2;
 
 bool IsAutoTableZone(const CZone& zone) { return zone.type == ZT_TABLE && zone.table && zone.Has(kZoneAutoTable); }
-
-int DirectionCode(const LETTER& letter) { return (letter.layout & POS_DIR_MASK) >> POS_DIR_SHIFT; }
 
 bool Holds(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 

@@ -17,6 +17,7 @@
 #include "page/table/table.h"
 #include "page/zones/zone.h"
 #include "preprocess/derived_images.h"
+#include "preprocess/lines/rule_line.h"
 #include "support/error.h"
 
 namespace velmora {
@@ -26,8 +27,6 @@ constexpr unsigned kTableField = 0xFF00;
 constexpr int kGrownBox = 3;  // pixels around a table zone whose rule lines take part in its search
 
 unsigned TableField(unsigned descriptor) { return descriptor & kTableField; }
-
-bool IsHorizontal(const RLINE& line) { return (line.flags & RL_DIRECTION_MASK) == RL_HORIZONTAL; }
 
 bool LetterMeets(const LETTER& letter, const RECT& rect) {
   return letter.left <= rect.right && letter.top <= rect.bottom && Right(letter) >= rect.left &&

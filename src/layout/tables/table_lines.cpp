@@ -22,6 +22,7 @@
 #include "page/zones/zone.h"
 #include "preprocess/derived_images.h"
 #include "preprocess/lines/page_lines.h"
+#include "preprocess/lines/rule_line.h"
 #include "support/error.h"
 #include "support/settings/collection.h"
 
@@ -48,7 +49,6 @@ constexpr int kShortLineWidths = 5;  // average letter widths
 // The removal modes of the engine: horizontal rules, and rules of both directions.
 enum RemovalMode : int { kHorizontalRules = 2, kAllRules = 10 };
 
-bool IsHorizontal(const RLINE& line) { return (line.flags & RL_DIRECTION_MASK) == RL_HORIZONTAL; }
 bool IsVertical(const RLINE& line) { return (line.flags & RL_DIRECTION_MASK) == RL_VERTICAL; }
 
 bool HasLongLine(const CPage& page) {

@@ -45,8 +45,6 @@ int LetterBaseline(const LETTER& letter) {
   }
 }
 
-int Median(int a, int b, int c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
-
 // The last letter is usually the space that closed the segment, and is left out.
 void Measure(LetterSegment& segment, std::span<const LETTER> letters) {
   const auto base = [&](int i) { return LetterBaseline(letters[i]); };
@@ -57,9 +55,10 @@ void Measure(LetterSegment& segment, std::span<const LETTER> letters) {
     segment.start_baseline = segment.end_baseline = (base(0) + base(second)) / 2;
     return;
   }
-  segment.text_height = Median(letters[0].textSize, letters[last - 1].textSize, letters[(last - 1) / 2].textSize);
-  segment.start_baseline = Median(base(0), base(1), base(2));
-  segment.end_baseline = Median(base(last - 1), base(last - 2), base(last - 3));
+  segment.text_height =
+      MedianOfThree(letters[0].textSize, letters[last - 1].textSize, letters[(last - 1) / 2].textSize);
+  segment.start_baseline = MedianOfThree(base(0), base(1), base(2));
+  segment.end_baseline = MedianOfThree(base(last - 1), base(last - 2), base(last - 3));
 }
 
 bool BaselinesAgree(const LetterSegment& left, const LetterSegment& right) {

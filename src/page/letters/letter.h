@@ -3,6 +3,7 @@
 
 #include <velmora/letters.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -100,6 +101,9 @@ inline int DirectionCode(const LETTER& letter) { return (letter.layout & POS_DIR
 inline void SetDirectionCode(LETTER& letter, int code) {
   letter.layout = static_cast<uint16_t>((letter.layout & ~POS_DIR_MASK) | (code << POS_DIR_SHIFT & POS_DIR_MASK));
 }
+// The middle one of three measurements, by which a run of letters gives its baseline or size despite one outlier.
+constexpr int MedianOfThree(int a, int b, int c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
+
 inline bool IsVertical(const LETTER& letter) { return HasLayout(letter, POS_VERTICAL_MASK); }
 inline bool IsRightToLeft(const LETTER& letter) { return (letter.layout & POS_DIR_MASK) == POS_RTL; }
 

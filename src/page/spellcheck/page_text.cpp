@@ -22,12 +22,13 @@
 #include "spell/user/user_dictionary.h"
 #include "support/critical_section.h"
 #include "support/log.h"
+#include "support/text.h"
 #include "text/languages/language_table.h"
 
 namespace velmora {
 namespace {
 
-constexpr char16_t kSpace = u' ', kHyphen = u'-', kSoftHyphen = 0xAD, kUnrecognised = 0xFFFD;
+constexpr char16_t kSpace = u' ', kHyphen = u'-', kSoftHyphen = 0xAD;
 constexpr size_t kWordBuffer = 128;
 constexpr int16_t kNoLanguage = -1;
 
@@ -233,7 +234,7 @@ void ClearSpellMarks(CPage& page) {
   for (LETTER& letter : page.GetLetters()) {
     letter.language = static_cast<int16_t>(language);
     letter.secondLanguage = kNoLanguage;
-    if (letter.code != kUnrecognised) letter.uncertainty &= ~UNC_SUSPECT;
+    if (letter.code != kReplacementCharacter) letter.uncertainty &= ~UNC_SUSPECT;
     letter.charInfo &= ~CHARINFO_IN_DICTIONARY;
   }
 }

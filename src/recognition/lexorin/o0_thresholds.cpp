@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "recognition/lexorin/o0_page.h"
+#include "support/text.h"
 #include "text/characters/classify.h"
 
 namespace velmora {
@@ -16,8 +17,6 @@ constexpr std::u16string_view kTallDigits = u"2689";
 constexpr std::u16string_view kWideCapitals = u"BCDGKMPQRVX";
 constexpr std::u16string_view kNarrowCapitals = u"ES";
 constexpr HeightRange kAnyHeight = {0, INT_MAX};
-
-bool IsIn(std::u16string_view set, char16_t c) { return set.find(c) != std::u16string_view::npos; }
 
 // Counts of widths from `low` on.
 class WidthCounts {

@@ -12,6 +12,7 @@
 #include "page/letters/letter_store.h"
 #include "page/page.h"
 #include "page/zones/zone.h"
+#include "support/text.h"
 
 namespace velmora {
 namespace {
@@ -86,8 +87,6 @@ constexpr char16_t kEmDash = u'\u2014';
 constexpr int kMostSizeClasses = 32;
 constexpr int kMostGaps = 8;
 
-inline bool In(std::u16string_view set, char16_t c) { return set.find(c) != std::u16string_view::npos; }
-
 class WordChecks {
  public:
   WordChecks(const LexorinWord& run, LexorinEditList& edits) : run_(run), edits_(edits) {}
@@ -158,7 +157,7 @@ class WordChecks {
           if (letter.width >= limit) continue;
           record->hyphens.resize(static_cast<size_t>(limit), 0);
           ++record->hyphens[letter.width];
-        } else if (In(kReferenceLetters, Code(i))) {
+        } else if (IsIn(kReferenceLetters, Code(i))) {
           const bool hyphen_before =
               i > word.begin && Code(i - 1) == u'-' && letter.left - Right(Letter(i - 1)) < letter.width;
           const bool hyphen_after =
@@ -662,14 +661,14 @@ class AsianQuotes {
       if (c == u'.' && next == u',' && At(i + 1).left <= Right(At(i)) && At(i + 1).top > At(i).top) {
         pairs_.push_back({i, 2, QuoteSide::kStackedStop, kInner});
         ++i;
-      } else if (In(kSingleMarks, c) && next != 0 && In(kSingleMarks, next)) {
+      } else if (IsIn(kSingleMarks, c) && next != 0 && IsIn(kSingleMarks, next)) {
         const bool raised = Bottom(At(i)) < At(i).baseLine && Bottom(At(i + 1)) < At(i + 1).baseLine;
         AddPair(i, raised ? PairPlace(i) : kLow);
         ++i;
       } else if (c == kLowSingle && (next == kLowSingle || next == u',')) {
         AddPair(i, Bottom(At(i)) <= At(i + 1).baseLine ? kLow : PairPlace(i));
         ++i;
-      } else if (In(kQuoteMarks, c)) {
+      } else if (IsIn(kQuoteMarks, c)) {
         const int place = LexorinQuotePosition(i);
         if (place == kInnerWord) continue;
         const QuoteSide side = c == kGrave || c == kLeftSingle || c == kLeftQuote ? QuoteSide::kOpening
@@ -714,8 +713,8 @@ class AsianQuotes {
                  ((a.place == kInner && b.place == kClosingPlace) ||
                   (a.place == kOpeningPlace && (b.place == kInner || b.place == kClosingPlace)))) {
         if (cb != PartnerOf(ca)) {
-          const bool a_single = In(kSingleFamily, ca);
-          const bool b_single = In(kSingleFamily, cb);
+          const bool a_single = IsIn(kSingleFamily, ca);
+          const bool b_single = IsIn(kSingleFamily, cb);
           if (a_single && !b_single && cb != u',') {
             Replace(a, PartnerOf(cb));
           } else if (!a_single && (cb == u',' || b_single)) {

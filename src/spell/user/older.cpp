@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "support/file.h"
+#include "support/text.h"
 #include "text/characters/character_table.h"
 
 namespace velmora {
@@ -17,7 +18,7 @@ constexpr size_t kLoadLine = 199;
 constexpr size_t kTestLine = 119;
 constexpr char kLineFeed = '\n';
 constexpr std::string_view kOldestHeader("Tolvarine internal user dictionary\n\r", 36);
-constexpr char16_t kSoftHyphen = 0xAD, kUnrecognised = 0xFFFD;
+constexpr char16_t kSoftHyphen = 0xAD;
 
 // Unit order over the shorter length, then the shorter first.
 bool Before(const std::u16string& a, const std::u16string& b) {
@@ -325,7 +326,7 @@ uint16_t CSpellCheck::RunShape(std::span<const LETTER> letters) {
   uint16_t shape = kNoLower | kNoUpper;
   for (size_t i = 0; i < letters.size(); ++i) {
     const char16_t c = letters[i].code;
-    if (c == kUnrecognised) shape |= kUnrecognisedLetter;
+    if (c == kReplacementCharacter) shape |= kUnrecognisedLetter;
     if (ChrUIsLower(c)) shape &= ~kNoLower;
     if (ChrUIsUpper(c)) {
       shape &= ~kNoUpper;

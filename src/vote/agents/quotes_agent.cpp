@@ -69,19 +69,18 @@ CharPlace PlaceOf(const CVoteRes& res, const CVChrExpert& chr, int offset) {
   return {begins && !ends, ends};
 }
 
-// The partner of the quote at `offset`: walking away from it, opening quotes deepen the nesting and closing ones at
-// depth 0 are the partner (backwards, the roles swap). -1 after too many quotes or at the end of the text.
-int PartnerQuote(const CVoteRes& res, const CVChrExpert& chr, int offset, bool forward, char16_t q1, char16_t q2) {
+// The partner of the mark at `offset`: walking away from it over the marks that `is_mark` accepts, those that
+// `deepens` names deepen the nesting and another at depth 0 is the partner. -1 after more than `most_passed` marks or
+// at the end of the text.
+template <class IsMark, class Deepens>
+int PartnerMark(const CVoteRes& res, int offset, bool forward, int most_passed, IsMark is_mark, Deepens deepens) {
   int depth = 0;
   int passed = 0;
   for (int o = forward ? offset + 1 : offset - 1; o >= 0 && o < res.GetTextLength(); o += forward ? 1 : -1) {
     const char16_t c = CharAt(res, o);
-    if (c != q1 && c != q2) continue;
-    if (++passed > kMaxQuotesPassed) return -1;
-    const CharPlace place = PlaceOf(res, chr, o);
-    const bool opening = place.begins && !place.ends;
-    const bool deepens = forward ? opening : !opening;
-    if (deepens) {
+    if (!is_mark(c)) continue;
+    if (++passed > most_passed) return -1;
+    if (deepens(o, c)) {
       ++depth;
     } else if (depth == 0) {
       return o;
@@ -92,22 +91,20 @@ int PartnerQuote(const CVoteRes& res, const CVChrExpert& chr, int offset, bool f
   return -1;
 }
 
+// Opening quotes deepen the nesting (backwards, the roles swap).
+int PartnerQuote(const CVoteRes& res, const CVChrExpert& chr, int offset, bool forward, char16_t q1, char16_t q2) {
+  return PartnerMark(
+      res, offset, forward, kMaxQuotesPassed, [&](char16_t c) { return c == q1 || c == q2; },
+      [&](int o, char16_t) {
+        const CharPlace place = PlaceOf(res, chr, o);
+        const bool opening = place.begins && !place.ends;
+        return forward ? opening : !opening;
+      });
+}
+
 int PartnerBracket(const CVoteRes& res, int offset, bool forward) {
-  int depth = 0;
-  int passed = 0;
-  for (int o = forward ? offset + 1 : offset - 1; o >= 0 && o < res.GetTextLength(); o += forward ? 1 : -1) {
-    const char16_t c = CharAt(res, o);
-    if (!IsBracket(c)) continue;
-    if (++passed > kMaxBracketsPassed) return -1;
-    if (forward ? Opens(c) : Closes(c)) {
-      ++depth;
-    } else if (depth == 0) {
-      return o;
-    } else {
-      --depth;
-    }
-  }
-  return -1;
+  return PartnerMark(res, offset, forward, kMaxBracketsPassed, IsBracket,
+                     [&](int, char16_t c) { return forward ? Opens(c) : Closes(c); });
 }
 
 bool StandsApart(const CVoteRes& res, int i) {

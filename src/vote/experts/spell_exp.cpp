@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "support/memory.h"
+#include "support/text.h"
 #include "vote/experts/chr_expert.h"
 
 namespace velmora {
@@ -28,8 +29,6 @@ constexpr int kHighRank = 97;
 constexpr int kHighRankOfPairs = 56;  // two-letter words must rank higher still
 constexpr int kShortWord = 5;
 constexpr int kLongestCommonWord = 64;
-
-bool IsIn(std::u16string_view set, char16_t c) { return set.find(c) != std::u16string_view::npos; }
 
 // Initials: "U.S." or "U.S.A.", capitals each followed by a full stop.
 bool IsInitials(const char16_t* word, int length) {

@@ -25,8 +25,6 @@ constexpr int kCandidateReach = 200;
 constexpr int kCandidateNear = 40;
 constexpr int kLineTolerance = 8;
 
-bool isLetterOrDigit(char16_t c) { return ChrUIsAlpha(c) || ChrUIsDigit(c); }
-
 }  // namespace
 
 // The words of A beside a capital whose objects are [first, end) of x.

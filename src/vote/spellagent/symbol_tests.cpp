@@ -18,8 +18,6 @@ constexpr int kDropCapitalMaxRatio = 13;
 
 bool isOpeningQuote(char16_t c) { return c == u'"' || c == u'\'' || c == u'`' || c == u'\u201E' || c == u'\u201C'; }
 
-bool isLetterOrDigit(char16_t c) { return ChrUIsAlpha(c) || ChrUIsDigit(c); }
-
 bool startsLine(const CVoteRes& res, int pos) {
   return pos == 0 || endsLine(res, pos - 1) || (pos >= 2 && endsLine(res, pos - 2));
 }

@@ -3,6 +3,8 @@
 // object", never as memory.
 #pragma once
 
+#include <velmora/characters.h>
+
 #include <cstdint>
 #include <string_view>
 
@@ -29,6 +31,19 @@ inline constexpr uint16_t kStyleDropCap = 0x2000;
 // Languages that mark no language or an undefined one.
 inline constexpr uint16_t kLanguageNone = 0xFFFF;
 inline constexpr uint16_t kLanguageUndefined = 0xFFFD;
+
+inline bool isLetterOrDigit(char16_t c) { return ChrUIsAlpha(c) || ChrUIsDigit(c); }
+
+// A running mean in whole pixels, 0 before the first value.
+struct RunningMean {
+  int sum = 0;
+  int n = 0;
+  void add(int value) {
+    sum += value;
+    ++n;
+  }
+  int mean() const { return n > 0 ? sum / n : 0; }
+};
 
 inline int count(const CVoteRes& res) { return res.GetCount(); }
 inline bool inside(const CVoteRes& res, int i) { return i >= 0 && i < count(res); }

@@ -14,18 +14,10 @@ using namespace spellagent;
 
 namespace {
 
-// A running mean of gaps.
-struct GapMean {
-  int sum = 0;
-  int n = 0;
-  void add(int gap) {
-    sum += std::max(0, gap);
-    ++n;
-  }
-  int mean() const { return n > 0 ? sum / n : 0; }
-};
-
 int gapAfter(const CVoteRes& res, int i) { return left(res, i + 1) - left(res, i) - width(res, i); }
+
+// Overlapping neighbours count as touching.
+int spaceAfter(const CVoteRes& res, int i) { return std::max(0, gapAfter(res, i)); }
 
 void countDifference(SpellWordStats& stats, char16_t c) {
   static constexpr std::u16string_view kBrackets = u"()[]{}";
@@ -50,7 +42,7 @@ void CVAgentSpell::GetWordStats(const Side& xSide, const Side& ySide, const CVot
   if (first < 0 || n < 1) return;
   int end = std::min(first + n, count(x));
   int partner = -1;  // the first partner of the last object so far that has partners
-  GapMean breakGaps, ordinaryGaps;
+  RunningMean breakGaps, ordinaryGaps;
   int widthSum = 0;
   auto storeBreak = [&](int i) {
     if (stats->breaks < breakListSize) breakList[stats->breaks++] = i;
@@ -84,11 +76,11 @@ void CVAgentSpell::GetWordStats(const Side& xSide, const Side& ySide, const CVot
         ordinary = true;
     } else if (spaceAfterDisagrees(xSide, ySide, x, y, i)) {
       storeBreak(i);
-      if (!lastOfRun) breakGaps.add(gapAfter(x, i));
+      if (!lastOfRun) breakGaps.add(spaceAfter(x, i));
     } else {
       ordinary = true;
     }
-    if (ordinary && !lastOfRun && !endsLine(x, i)) ordinaryGaps.add(gapAfter(x, i));
+    if (ordinary && !lastOfRun && !endsLine(x, i)) ordinaryGaps.add(spaceAfter(x, i));
     if (letter(x, i).charInfo & kDecidedLetter) {
       if (unmatched || partner < 0 || c != firstChar(y, partner)) ++stats->marked;
     }

@@ -214,11 +214,7 @@ int widthClass(char16_t c, int w, int h) {
 namespace {
 
 // A running mean of one size class.
-struct SizeClass {
-  int sum = 0;
-  int n = 0;
-  int mean() const { return n > 0 ? sum / n : 0; }
-};
+using SizeClass = RunningMean;
 
 constexpr int kWidthClasses = 3;
 constexpr int kHeightClasses = 3;
@@ -259,8 +255,7 @@ int scoreAgainstMean(SizeClass& cls, int size) {
   }
   int m = cls.mean();
   if (std::abs(size - m) > 2 * m) return 1;
-  cls.sum += size;
-  ++cls.n;
+  cls.add(size);
   return 0;
 }
 
@@ -305,8 +300,7 @@ int runShapeScore(const CVAgentSpell& agent, const CVoteRes& res, int first, int
       int dash = wideDashScore(res, i, first);
       score += dash;
       if (dash == 0) {
-        wc.sum += w;
-        ++wc.n;
+        wc.add(w);
       }
     } else {
       score += scoreAgainstMean(wc, w);

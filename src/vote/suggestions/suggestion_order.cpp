@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/text.h"
+
 namespace velmora {
 
 namespace {
@@ -28,8 +30,6 @@ constexpr std::u16string_view kUpperLetters =
     u"QWERTYUIOPASDFGHJKLZXCVBNM\u00C0\u00C1\u00C2\u00C3\u00C4\u00C5\u00C6\u00C7\u00C8\u00C9\u00CA\u00CB\u00CC"
     u"\u00CD\u00CE\u00CF\u00D0\u00D1\u00D2\u00D3\u00D4\u00D5\u00D6\u00D8\u00D9\u00DA\u00DB\u00DC\u00DD\u00DE\u00DF"
     u"RCSO\u0160UUZ\u017DLN";
-
-bool In(std::u16string_view set, char16_t c) { return set.find(c) != std::u16string_view::npos; }
 
 int Positional(std::u16string_view a, std::u16string_view b) {
   int matches = 0;
@@ -66,7 +66,7 @@ int LongestConsonantRun(std::u16string_view text) {
   int longest = 0;
   int run = 0;
   for (const char16_t c : text) {
-    run = In(kConsonants, c) ? run + 1 : 0;
+    run = IsIn(kConsonants, c) ? run + 1 : 0;
     longest = std::max(longest, run);
   }
   return longest;
@@ -91,7 +91,7 @@ int CaseChanges(std::u16string_view text) {
   int changes = 0;
   int last = 0;  // 1 lower, 2 upper
   for (const char16_t c : text) {
-    const int now = In(kLowerLetters, c) ? 1 : In(kUpperLetters, c) ? 2 : last;
+    const int now = IsIn(kLowerLetters, c) ? 1 : IsIn(kUpperLetters, c) ? 2 : last;
     if (last != 0 && now != last) ++changes;
     last = now;
   }

@@ -7,6 +7,7 @@
 #include "image/image.h"
 #include "output/writers.h"
 #include "output/xml/markup.h"
+#include "page/coordinates/twips.h"
 #include "page/page.h"
 #include "support/file.h"
 #include "support/log.h"
@@ -25,8 +26,6 @@ CUStringSetting sts_Company("Kernel.DTxt.txt.Company", 0, u"");
 CUStringSetting sts_Comment("Kernel.DTxt.txt.Comment", 0, u"");
 CBoolSetting sts_UsePixels("Kernel.DTxt.xml.UsePixels", 0, false);
 CBoolSetting sts_UseTwips("Kernel.DTxt.xml.UseTwips", 0, false);
-
-int ToTwips(int pixels, int dpi) { return dpi ? static_cast<int>((int64_t{pixels} * 1440 + dpi / 2) / dpi) : 0; }
 
 SIZE ResolutionOr(const IMG_INFO& info, SIZE fallback) { return info.DPI.cx && info.DPI.cy ? info.DPI : fallback; }
 
