@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "geometry/rect.h"
@@ -40,6 +41,23 @@ char16_t* NewText(int length) {
 }
 
 int RoundUp(int n) { return (n + kRecordBlock - 1) / kRecordBlock * kRecordBlock; }
+
+// Sets the count of a record list that grows in blocks: new records start empty, and `release` frees what the
+// records beyond the new count own.
+template <typename Records, typename Release>
+void ResizeRecords(Records& records, int n, Release release) {
+  using Record = std::remove_pointer_t<decltype(records.records)>;
+  n = std::max(n, 0);
+  if (n > RoundUp(records.count) || !records.records) {
+    auto* grown = static_cast<Record*>(
+        D_RmReAlloc(records.records, static_cast<size_t>(std::max(RoundUp(n), kRecordBlock)) * sizeof(Record)));
+    if (!grown) throw RECERR{MEM_NOMEMORY_ERR};
+    records.records = grown;
+  }
+  for (int k = records.count; k < n; ++k) records.records[k] = Record{};
+  for (int k = n; k < records.count; ++k) release(records.records[k]);
+  records.count = n;
+}
 
 bool Acceptable(const char16_t* text, int length) {
   if (!text || length < 1 || text[0] == 0) return false;
@@ -307,16 +325,7 @@ void ThreeResults(WordAlternRecords* records, CVArray<ADAPTWORD>* words, CVSynch
 }  // namespace
 
 void resizeAlternRecords(WordAlternRecords& records, int n) {
-  n = std::max(n, 0);
-  if (n > RoundUp(records.count) || !records.records) {
-    auto* grown = static_cast<WORDALTERN*>(
-        D_RmReAlloc(records.records, static_cast<size_t>(std::max(RoundUp(n), kRecordBlock)) * sizeof(WORDALTERN)));
-    if (!grown) throw RECERR{MEM_NOMEMORY_ERR};
-    records.records = grown;
-  }
-  for (int k = records.count; k < n; ++k) records.records[k] = WORDALTERN{};
-  for (int k = n; k < records.count; ++k) D_RmFree(records.records[k].readings);
-  records.count = n;
+  ResizeRecords(records, n, [](WORDALTERN& record) { D_RmFree(record.readings); });
 }
 
 void freeAlternRecords(WordAlternRecords& records) {
@@ -330,16 +339,7 @@ void freeAlternRecords(WordAlternRecords& records) {
 }
 
 void ResizeBufferRecords(BufferRecords& records, int n) {
-  n = std::max(n, 0);
-  if (n > RoundUp(records.count) || !records.records) {
-    auto* grown = static_cast<BufferRecord*>(
-        D_RmReAlloc(records.records, static_cast<size_t>(std::max(RoundUp(n), kRecordBlock)) * sizeof(BufferRecord)));
-    if (!grown) throw RECERR{MEM_NOMEMORY_ERR};
-    records.records = grown;
-  }
-  for (int k = records.count; k < n; ++k) records.records[k] = BufferRecord{};
-  for (int k = n; k < records.count; ++k) D_RmFree(records.records[k].buffer);
-  records.count = n;
+  ResizeRecords(records, n, [](BufferRecord& record) { D_RmFree(record.buffer); });
 }
 
 int getRangeText(char16_t** text, RECT* area, int* wordEnds, const CVoteRes* res, int from, int to) {

@@ -37,25 +37,24 @@ int SymbolLetters(const NGTABLE& table, int item) {
   return count;
 }
 
+// For each item of `order` (sorted by its `start` edge), the place in `order` of the first item that starts at or
+// beyond the item's `end` edge.
+void LinkToFirstBeyond(NGTABLE& table, const std::vector<int>& order, int32_t RECT::*end, int32_t RECT::*start,
+                       int NGITEM::*first_beyond) {
+  for (const int item : order) {
+    const int32_t reach = table.Item(item).rect.*end;
+    const auto beyond =
+        std::ranges::partition_point(order, [&](int other) { return table.Item(other).rect.*start < reach; });
+    table.Item(item).*first_beyond = static_cast<int>(beyond - order.begin());
+  }
+}
+
 }  // namespace
 
 void LinkItemsBelow(NGTABLE& table, std::span<NGROWSTAT> rows) {
   const std::vector<int> order = table.YList();
-  const int n = static_cast<int>(order.size());
-  for (int i = 0; i < n; ++i) rows[i].item = order[i];
-  for (int i = 0; i < n; ++i) {
-    const int bottom = table.Item(order[i]).rect.bottom;
-    int low = 0, high = n;
-    while (low < high) {
-      const int middle = (low + high) / 2;
-      if (table.Item(order[middle]).rect.top >= bottom) {
-        high = middle;
-      } else {
-        low = middle + 1;
-      }
-    }
-    table.Item(order[i]).firstBelow = low;
-  }
+  for (size_t i = 0; i < order.size(); ++i) rows[i].item = order[i];
+  LinkToFirstBeyond(table, order, &RECT::bottom, &RECT::top, &NGITEM::firstBelow);
 }
 
 void SortItemsByLeft(NGTABLE& table) {
@@ -72,21 +71,8 @@ void SortItemsByLeft(NGTABLE& table) {
 
 void LinkItemsRight(NGTABLE& table, std::span<NGCOLACC> columns) {
   const std::vector<int> order = table.XList();
-  const int n = static_cast<int>(order.size());
-  for (int i = 0; i < n; ++i) columns[i].item = order[i];
-  for (int i = 0; i < n; ++i) {
-    const int right = table.Item(order[i]).rect.right;
-    int low = 0, high = n;
-    while (low < high) {
-      const int middle = (low + high) / 2;
-      if (table.Item(order[middle]).rect.left >= right) {
-        high = middle;
-      } else {
-        low = middle + 1;
-      }
-    }
-    table.Item(order[i]).firstRight = low;
-  }
+  for (size_t i = 0; i < order.size(); ++i) columns[i].item = order[i];
+  LinkToFirstBeyond(table, order, &RECT::right, &RECT::left, &NGITEM::firstRight);
 }
 
 int FindSeedRow(const NGTABLE& table, std::span<const NGROWSTAT> rows) {
