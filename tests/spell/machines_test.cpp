@@ -156,11 +156,19 @@ TEST_F(Machines, BuildThePunctuationListsOnce) {
   EXPECT_EQ(punctuation.List(7).count(), nodes);
 }
 
+// A word factory set up over one dictionary, for every language.
+struct FactoryOver {
+  explicit FactoryOver(Dictionary& dictionary) : index(dictionary.Index()) {
+    factory.setup(LANG_AUTO, &index, 1, nullptr, nullptr);
+  }
+  _tagMDMD_Index* index;
+  PFSM_FACTORY factory;
+};
+
 TEST_F(Machines, FactoryTellsWordsNumbersAndTheirKinds) {
   Dictionary english("English", {u"house", u"mouse", u"cat"});
-  _tagMDMD_Index* indexes[] = {english.Index()};
-  PFSM_FACTORY factory;
-  factory.setup(LANG_AUTO, indexes, 1, nullptr, nullptr);
+  FactoryOver over(english);
+  PFSM_FACTORY& factory = over.factory;
   EXPECT_TRUE(factory.dictionary_word(u"house"));
   EXPECT_TRUE(factory.dictionary_word(u"House"));
   EXPECT_TRUE(factory.dictionary_word(u"house's"));
@@ -188,7 +196,7 @@ TEST_F(Machines, FactoryTellsWordsNumbersAndTheirKinds) {
   EXPECT_TRUE(factory.dictionary_word(u"(house),"));
   {
     PFSM_FACTORY passing;
-    passing.setup(LANG_ENG, indexes, 1, nullptr, nullptr);
+    passing.setup(LANG_ENG, &over.index, 1, nullptr, nullptr);
   }
   EXPECT_TRUE(factory.dictionary_word(u"(house),"));
   EXPECT_TRUE(factory.number_word(u"$12.50"));
@@ -196,9 +204,8 @@ TEST_F(Machines, FactoryTellsWordsNumbersAndTheirKinds) {
 
 TEST_F(Machines, FactoryElidesFrenchWords) {
   Dictionary french("French", {u"homme", u"alors", u"il", u"table"});
-  _tagMDMD_Index* indexes[] = {french.Index()};
-  PFSM_FACTORY factory;
-  factory.setup(LANG_AUTO, indexes, 1, nullptr, nullptr);
+  FactoryOver over(french);
+  PFSM_FACTORY& factory = over.factory;
   for (const std::u16string_view word : {u"homme", u"l'homme", u"L'Homme", u"jusqu'alors", u"qu'il"}) {
     EXPECT_TRUE(factory.dictionary_word(std::u16string(word).c_str())) << std::string(word.begin(), word.end());
   }
@@ -207,9 +214,8 @@ TEST_F(Machines, FactoryElidesFrenchWords) {
 
 TEST_F(Machines, FactoryJoinsGermanCompounds) {
   Dictionary german("German", {u"haus", u"tür", u"Schloss"});
-  _tagMDMD_Index* indexes[] = {german.Index()};
-  PFSM_FACTORY factory;
-  factory.setup(LANG_AUTO, indexes, 1, nullptr, nullptr);
+  FactoryOver over(german);
+  PFSM_FACTORY& factory = over.factory;
   EXPECT_TRUE(factory.dictionary_word(u"haus"));
   EXPECT_TRUE(factory.dictionary_word(u"haus|tür"));
   EXPECT_TRUE(factory.dictionary_word(u"haus|ntür"));

@@ -27,32 +27,33 @@ struct Aligned {
     xSide = Side(sync.GetArray(&x, &other));
     ySide = Side(sync.GetArray(&y, &other));
   }
+  // The statistics of `count` objects of X from `from` on, against Y.
+  SpellWordStats Stats(int from, int count, SpellWordStats stats = {}) {
+    agent.GetWordStats(xSide, ySide, x, y, from, count, &stats, breaks, kBreakListSize);
+    return stats;
+  }
   CVoteRes x, y;
   CVoteSync sync;
   Side xSide, ySide;
+  CVAgentSpell agent;
+  int breaks[kBreakListSize];
 };
 
 TEST(SpellWordStats, EqualWordsHaveNoDifferences) {
   const StartedLibrary library(INIT_CHARACTERS);
   Aligned run(u"the fox", u"the fox");
-  CVAgentSpell agent;
-  SpellWordStats stats;
-  int breaks[kBreakListSize];
-  agent.GetWordStats(run.xSide, run.ySide, run.x, run.y, 0, 3, &stats, breaks, kBreakListSize);
+  const SpellWordStats stats = run.Stats(0, 3);
   EXPECT_EQ(stats.differing, 0);
   EXPECT_EQ(stats.breaks, 0);
   EXPECT_EQ(stats.unmatched, 0);
   EXPECT_EQ(stats.meanWidth, LetterLines::kPitch - 4);
-  EXPECT_EQ(breaks[0], -1);
+  EXPECT_EQ(run.breaks[0], -1);
 }
 
 TEST(SpellWordStats, ALetterReadDifferentlyCountsAsALetterDifference) {
   const StartedLibrary library(INIT_CHARACTERS);
   Aligned run(u"the fox", u"the fax");
-  CVAgentSpell agent;
-  SpellWordStats stats;
-  int breaks[kBreakListSize];
-  agent.GetWordStats(run.xSide, run.ySide, run.x, run.y, 4, 3, &stats, breaks, kBreakListSize);
+  const SpellWordStats stats = run.Stats(4, 3);
   EXPECT_EQ(stats.differing, 1);
   EXPECT_EQ(stats.alphaDiffs, 1);
   EXPECT_EQ(stats.otherDiffs, 0);
@@ -61,14 +62,11 @@ TEST(SpellWordStats, ALetterReadDifferentlyCountsAsALetterDifference) {
 TEST(SpellWordStats, AnEmptyOrNegativeRunLeavesTheStatisticsZero) {
   const StartedLibrary library(INIT_CHARACTERS);
   Aligned run(u"the fox", u"the fox");
-  CVAgentSpell agent;
-  SpellWordStats stats;
-  stats.differing = 7;
-  int breaks[kBreakListSize];
-  agent.GetWordStats(run.xSide, run.ySide, run.x, run.y, -1, 3, &stats, breaks, kBreakListSize);
-  EXPECT_EQ(stats.differing, 0);
-  agent.GetWordStats(run.xSide, run.ySide, run.x, run.y, 0, 0, &stats, breaks, kBreakListSize);
-  EXPECT_EQ(stats.unmatched, 0);
+  SpellWordStats stale;
+  stale.differing = 7;
+  stale.unmatched = 7;
+  EXPECT_EQ(run.Stats(-1, 3, stale).differing, 0);
+  EXPECT_EQ(run.Stats(0, 0, stale).unmatched, 0);
 }
 
 // Objects of X that have no partner in a much shorter Y: the partner's successor is looked up in Y, not in any
@@ -76,10 +74,7 @@ TEST(SpellWordStats, AnEmptyOrNegativeRunLeavesTheStatisticsZero) {
 TEST(SpellWordStats, UnmatchedObjectsAgainstAShortReadingStayInsideIt) {
   const StartedLibrary library(INIT_CHARACTERS);
   Aligned run(u"the foxes jumped", u"the");
-  CVAgentSpell agent;
-  SpellWordStats stats;
-  int breaks[kBreakListSize];
-  agent.GetWordStats(run.xSide, run.ySide, run.x, run.y, 0, run.x.GetCount(), &stats, breaks, kBreakListSize);
+  const SpellWordStats stats = run.Stats(0, run.x.GetCount());
   EXPECT_GT(stats.unmatched, 0);
   EXPECT_EQ(stats.unmatched, stats.otherDiffs);
 }
