@@ -172,6 +172,9 @@ TEST_F(Tables, DrawnUnruledTablesGetTheirGridAndCellTexts) {
       }
     }
   }
+  RecordProperty("exact_grids", exact);
+  RecordProperty("cells_read_right", right);
+  RecordProperty("cells", cells);
   EXPECT_GE(exact * 10, tables * 8) << exact << " of " << tables << " grids exact";
   EXPECT_GE(right * 10, cells * 9) << right << " of " << cells << " cells read right";
 }
