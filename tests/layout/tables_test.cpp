@@ -365,6 +365,33 @@ TEST_F(Tables, EveryAutomaticZoneIsSearchedAfterOneWithoutATable) {
   EXPECT_EQ(page->OCRZone(zones[0])->table->GetCellNumber(), truth.Rows() * truth.Columns());
 }
 
+// An automatic zone that holds two tables: each is cut out of the text once, and its letters leave the text zone.
+TEST_F(Tables, TwoTablesOfOneAutomaticZoneAreEachCutOutOfTheText) {
+  PagePainter painter = PagePainter::A4(300);
+  painter.Paragraph({300, 300, 2200, 650}, test::Prose(60, 5));
+  const DrawnTable upper = DrawUnruledTable(painter, {300, 800}, 6, 4, 31);
+  painter.Paragraph({300, 1550, 2200, 1900}, test::Prose(60, 6));
+  const DrawnTable lower = DrawUnruledTable(painter, {300, 2050}, 6, 4, 32);
+  painter.Paragraph({300, 2800, 2200, 3150}, test::Prose(60, 7));
+  auto page = test::RecognisedPage(painter);
+  test::AddUserZone(*page, {250, 250, 2250, 3250}, ZT_AUTO);
+  ASSERT_EQ(FindNonGriddedTables(*page, LZ_COLUMN_AUTO | LZ_TABLE_NO | LZ_GRAPHICS_AUTO), REC_OK);
+  const std::vector<int> zones = TableZones(*page);
+  ASSERT_EQ(zones.size(), 2u);
+  for (const DrawnTable* truth : {&upper, &lower}) {
+    int inside = 0, in_table = 0;
+    for (const LETTER& letter : page->GetLetters()) {
+      const RECT box{letter.left, letter.top, Right(letter), Bottom(letter)};
+      if (letter.code == u' ' || !Within(box, truth->area)) continue;
+      ++inside;
+      const CZone* zone = page->OCRZone(letter.zone);
+      if (zone->type == ZT_TABLE && Within(box, zone->rect)) ++in_table;
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(in_table, inside) << "the letters of the table at " << truth->area.top;
+  }
+}
+
 TEST_F(Tables, ShortRulesInsideTablesGoUnlessARuleCrossesThem) {
   PagePainter painter(1000, 1000, 300);
   auto page = test::RecognisedPage(painter);
