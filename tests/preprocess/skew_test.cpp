@@ -12,6 +12,7 @@
 #include "page/page.h"
 #include "page/zones/zone.h"
 #include "preprocess/deskew/page_warp.h"
+#include "preprocess/skew/ports.h"
 #include "preprocess/skew/skew_detection.h"
 #include "tests/support/bit_grid.h"
 #include "tests/support/layouts.h"
@@ -191,6 +192,35 @@ TEST_F(Skew, OneLineHasItsSlope) {
   for (int i = 0; i < 5; ++i) boxes.push_back(RectOfSize({4, 4}, {10 * i, i}));
   EXPECT_NEAR(LineSkewdetect(boxes), 0.1, 1e-9);
   EXPECT_EQ(LineSkewdetect(std::span(boxes).first(4)), 0);
+}
+
+// An engine that cannot find the letters of Asian text.
+class NoAsianLetters final : public SkewEnginePort {
+ public:
+  RECERR SegmentLetters(const CImage&, FunctionRef<void(const RECT&, bool)>) const override {
+    return API_MODULEMISSING_ERR;
+  }
+  RECERR RecognizeTestPage(CPage&, std::span<const LANGUAGES>, std::vector<LETTER>&) const override {
+    return API_MODULEMISSING_ERR;
+  }
+};
+
+// A page whose letters cannot be collected keeps the turn it was given, level, with full confidence.
+TEST_F(Skew, APageWhoseLettersCannotBeCollectedKeepsItsTurnWithFullConfidence) {
+  const auto page = PageOf(Text(), 1);
+  page->ChrStrucInit();
+  page->GetEnabledLanguages()[LANG_JPN] = 1;
+  const NoAsianLetters engine;
+  const SkewEnginePort* installed = std::exchange(InstalledSkewEngines(), &engine);
+  for (const auto& [rotation, point] : {std::pair{ROT_AUTO, POINT{0, 1000}}, std::pair{ROT_LEFT, POINT{1000, 0}}}) {
+    POINT slope{1, 1};
+    int confidence = -1;
+    EXPECT_TRUE(ImageSkewDetect(page.get(), page->GetImage(II_ORIGINAL), rotation, &slope, &confidence, 0));
+    EXPECT_EQ(slope.x, point.x);
+    EXPECT_EQ(slope.y, point.y);
+    EXPECT_EQ(confidence, 100);
+  }
+  InstalledSkewEngines() = installed;
 }
 
 }  // namespace
