@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
 #include "core/library_state.h"
 #include "core/settings/keys/recognition.h"
+#include "core/tunables/by_name.h"
 #include "engine/engine_choice.h"
 #include "engine/worker.h"
 #include "geometry/rect.h"
@@ -16,6 +18,7 @@
 #include "page/letters/letter_store.h"
 #include "page/page.h"
 #include "page/zones/zone.h"
+#include "recognition/skew_engines.h"
 #include "support/settings/collection.h"
 #include "support/threads.h"
 #include "tests/support/images.h"
@@ -97,6 +100,31 @@ TEST_F(Reading, LettersMapBackIntoATurnedAndSkewedOriginal) {
   kRecFree(letters);
   EXPECT_GT(printed, 500);
   EXPECT_GE(inside, printed * 95 / 100);
+}
+
+// The test reading that orientation detection makes writes none of the images that a recognition dumps for diagnosis,
+// and leaves the dump switch as it was.
+TEST_F(Reading, ATestReadingDumpsNoEngineImage) {
+  TempFolder folder;
+  const auto files = [&] {
+    return std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator());
+  };
+  constexpr char kDump[] = "save_tiff";
+  const std::string pattern = "\"" + folder.Path("engine.tif") + "\"";
+  ASSERT_TRUE(set_value(kDump, pattern.c_str()));
+  const auto page = LinePage("The harbour opened in 1874.");
+  const CZone zone = *page->UserZone(0);
+  page->FreeUserZoneBuffer();
+  page->InsertOCRZone(0, zone);
+  std::vector<LETTER> letters;
+  const LANGUAGES english[] = {LANG_ENG};
+  EXPECT_EQ(SkewEngines().RecognizeTestPage(*page, english, letters), REC_OK);
+  EXPECT_FALSE(letters.empty());
+  EXPECT_EQ(files(), 0);
+  EXPECT_EQ(get_value(kDump), pattern);
+  Read(*LinePage("The harbour opened in 1874."));
+  EXPECT_EQ(files(), 1) << "an ordinary recognition dumps its engine image";
+  set_value(kDump, "");
 }
 
 TEST_F(Reading, EachEngineReadsAZone) {
