@@ -353,6 +353,27 @@ TEST_F(Reading, LanguagesAreManaged) {
   EXPECT_TRUE(found[LANG_GER]);
 }
 
+// The Asian module is not installed here: a set with Japanese loses it, keeps English and is refused.
+TEST_F(Reading, LanguageSetsAreCheckedAgainstTheirModules) {
+  ASSERT_NE(ModulesInfo()[INFO_ASN].InitError, REC_OK);
+  LANG_ENA languages = {}, readable = {};
+  languages[LANG_ENG] = languages[LANG_JPN] = 1;
+  EXPECT_FALSE(IsLangSetValid(languages, readable));
+  EXPECT_TRUE(readable[LANG_ENG]);
+  EXPECT_FALSE(readable[LANG_JPN]);
+  EXPECT_TRUE(IsLangSetValid(LANG_ENG));
+  EXPECT_FALSE(IsLangSetValid(LANG_JPN));
+  ASSERT_EQ(kRecManageLanguages(0, SET_LANG, LANG_FRE), REC_OK);
+  EXPECT_TRUE(IsLangSetValid(nullptr, nullptr)) << "the collection's languages";
+
+  std::vector<RECOGNITIONMODULE> engines;
+  for (RECOGNITIONMODULE engine = OcrGetFirstEngine(FM_PLIXFONT); engine != RM_SIZE; engine = OcrGetNextEngine())
+    engines.push_back(engine);
+  EXPECT_FALSE(engines.empty());
+  EXPECT_THAT(engines, testing::ElementsAreArray(EnginesFor(FM_PLIXFONT)));
+  EXPECT_EQ(OcrGetNextEngine(), RM_SIZE);
+}
+
 TEST_F(Reading, BadHandlesAndIndexesAreRefused) {
   const auto page = LinePage("x");
   RECPAGESTRUCT foreign;
