@@ -135,6 +135,42 @@ TEST(MapDecisions, AnUndecidedCellTakesTheQuieterThreshold) {
   EXPECT_EQ(map.cells[1].chosenThr, 140);
 }
 
+// Two cells of one background with a threshold that both ranges hold: the neighbour agrees and its threshold spreads,
+// unless one of the conditions fails.
+TEST(MapDecisions, AThresholdSpreadsOnlyToANeighbourOfLikeBackgroundAndRange) {
+  cinf3 accepted{.flags = cinf3::kDecided, .gradThr = 120, .run = {90, 150}, .chosenThr = 120, .mode = 200};
+  accepted.edge = {80, 170};
+  accepted.edgeCenter = 125;
+  cinf3 open = accepted;
+  open.flags = cinf3::kUndecided, open.chosenThr = kNoLevel, open.gradThr = 118, open.mode = 205;
+  struct Case {
+    const char* what;
+    void (*change)(cinf3& cell, cinf3& neighbour);
+    bool agrees, spreads;
+  };
+  const Case cases[] = {
+      {"alike", [](cinf3&, cinf3&) {}, true, true},
+      {"backgrounds 15 apart", [](cinf3& cell, cinf3&) { cell.mode = 215; }, true, false},
+      {"backgrounds 17 apart", [](cinf3& cell, cinf3&) { cell.mode = 217; }, false, false},
+      {"threshold outside the range",
+       [](cinf3& cell, cinf3&) {
+         cell.run = {125, 150};
+       },
+       false, false},
+      {"too active there",
+       [](cinf3& cell, cinf3& neighbour) { cell.activity[120] = neighbour.activity[120] = kTooActive; }, false, false},
+      {"neighbour undecided", [](cinf3&, cinf3& neighbour) { neighbour.flags = cinf3::kUndecided; }, false, false},
+  };
+  for (const Case& c : cases) {
+    cinf3 cell = open, neighbour = accepted;
+    c.change(cell, neighbour);
+    EXPECT_EQ(GBinNeighbourAgrees(cell, neighbour), c.agrees) << c.what;
+    GBinTakeFromNeighbour(SpreadPhase::kLikeEdges, cell, neighbour);
+    EXPECT_EQ(cell.chosenThr, c.spreads ? 120 : kNoLevel) << c.what;
+    EXPECT_EQ(cell.Is(cinf3::kDecided), c.spreads) << c.what;
+  }
+}
+
 TEST(CameraCells, AnEmptyLowerClassGivesAnEvenRatio) {
   GrayHistogram histogram{};
   histogram[200] = 9;
