@@ -6,6 +6,7 @@
 #include "imaging/binarize/bradley.h"
 #include "imaging/binarize/camera.h"
 #include "imaging/binarize/camera_cells.h"
+#include "imaging/binarize/gradient/edge_profile.h"
 #include "imaging/binarize/gradient/map_decisions.h"
 #include "imaging/binarize/gradient/run_histogram.h"
 #include "imaging/binarize/shading.h"
@@ -168,6 +169,32 @@ TEST(MapDecisions, AThresholdSpreadsOnlyToANeighbourOfLikeBackgroundAndRange) {
     GBinTakeFromNeighbour(SpreadPhase::kLikeEdges, cell, neighbour);
     EXPECT_EQ(cell.chosenThr, c.spreads ? 120 : kNoLevel) << c.what;
     EXPECT_EQ(cell.Is(cinf3::kDecided), c.spreads) << c.what;
+  }
+}
+
+// Stripes of ink 40 and paper 220: every edge runs between the two grays, so the edge range spans them (within the
+// 11 levels of the profile's smoothing) and the threshold lies a quarter into it. Stripes too faint for edges leave
+// the cell as it was.
+TEST(EdgeProfile, StripesGiveTheRangeOfTheirGraysAndAThresholdAQuarterIntoIt) {
+  constexpr int kSide = kMapCellSize, kStripe = 8;
+  for (const auto& [ink, paper] : {std::pair{40, 220}, std::pair{120, 124}}) {
+    std::vector<uint8_t> pixels(kSide * kSide);
+    for (int y = 0; y < kSide; ++y) {
+      for (int x = 0; x < kSide; ++x) pixels[y * kSide + x] = static_cast<uint8_t>(x / kStripe % 2 ? paper : ink);
+    }
+    cinf3 cell;
+    std::vector<EdgeRecord> edges;
+    GBinEdgeProfile({pixels.data(), kSide}, {kSide, kSide}, AnalysisMode::kSimple, cell, edges);
+    if (paper - ink < 10) {
+      EXPECT_EQ(cell.edge.low, kNoLevel);
+      EXPECT_EQ(cell.gradThr, kNoLevel);
+      continue;
+    }
+    EXPECT_GE(cell.edge.low, ink - 6);
+    EXPECT_LE(cell.edge.low, ink + 6);
+    EXPECT_GE(cell.edge.high, paper - 6);
+    EXPECT_LE(cell.edge.high, paper + 6);
+    EXPECT_EQ(cell.gradThr, (3 * cell.edge.low + cell.edge.high) / 4);
   }
 }
 
