@@ -220,6 +220,8 @@ int32_t IPWrap_PixrCreate(IPWState* state, int32_t width, int32_t height, int32_
   return kDgpOk;
 }
 
+int32_t PixrDestroy(IPWState* state, PIXR** rasterAddress, bool keepBuffers);
+
 // Destroys a raster's header, channels and colormap; its buffer too unless `keepBuffers` or another member of its
 // sharing ring still uses it. The caller's pointer is cleared whatever happens.
 int32_t PixrDestroy(IPWState* state, PIXR** rasterAddress, bool keepBuffers) {
@@ -442,6 +444,14 @@ int32_t IPWrap_PixrGetPrimaryChannel(IPWState* state, PIXR* raster, PIXR** out) 
   if (primary >= raster->channelCount || !raster->channels[primary]) return IPWrap_Fail(state, kDgpInternalError);
   *out = raster->channels[primary];
   return kDgpOk;
+}
+
+}  // namespace velmora
+
+namespace velmora {
+
+int32_t IPWrap_PixrDestroyHeader(IPWState* state, PIXR** rasterAddress) {
+  return PixrDestroy(state, rasterAddress, true);
 }
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "raster/wrap/tc_internal.h"
@@ -178,9 +179,15 @@ int32_t tcBuildClassMap(IPWState* state, TcContext* context, TcClassMapEntry* cl
       ChooseRepresentative(state, context, klass);
     }
   }
-  std::vector<TcClass*> representatives;
+  // The survivors, in an array of the state's (its failure leaves the map unfilled and says so).
+  size_t survivors = 0;
+  for (TcClass* klass = context->listHead; klass; klass = klass->listNext) survivors += klass->memberCount != 0;
+  auto** array = static_cast<TcClass**>(IPWrap_StateAlloc(state, sizeof(TcClass*) * (survivors + 1)));
+  if (!array) return kDgpNoMemory;
+  std::span<TcClass*> representatives(array, survivors);
+  size_t filled = 0;
   for (TcClass* klass = context->listHead; klass; klass = klass->listNext) {
-    if (klass->memberCount) representatives.push_back(klass);
+    if (klass->memberCount) representatives[filled++] = klass;
   }
   RankClasses(context);
   std::sort(representatives.begin(), representatives.end(), [](const TcClass* a, const TcClass* b) {
@@ -210,6 +217,7 @@ int32_t tcBuildClassMap(IPWState* state, TcContext* context, TcClassMapEntry* cl
   }
   context->classCount = static_cast<int32_t>(representatives.size());
   context->classesRemoved = false;
+  IPWrap_StateFree(state, array);
   return kDgpOk;
 }
 
