@@ -375,6 +375,22 @@ int32_t IPWrap_PixrPrepareOutput(IPWState* state, int32_t width, int32_t height,
                  widthShortfallOut, heightShortfallOut, createdOut, false);
 }
 
+int32_t IPWrap_PixrPrepareClearedOutput(IPWState* state, int32_t width, int32_t height, int32_t depth,
+                                        int32_t xResolution, int32_t yResolution, int32_t frame, PIXR** out,
+                                        int32_t* widthShortfallOut, int32_t* heightShortfallOut, int32_t* createdOut) {
+  PIXR* given = out ? *out : nullptr;
+  if (const int32_t code =
+          Prepare(state, width, height, depth, xResolution, yResolution, frame, 1, kPixrDefaultColorModel, nullptr, out,
+                  widthShortfallOut, heightShortfallOut, createdOut, true)) {
+    return code;
+  }
+  if (!given) return kDgpOk;
+  const int32_t code =
+      IPWrap_PixrRasterOp(state, 0, 0, nullptr, kRopCodeClear, 0, 0, static_cast<int32_t>(given->width),
+                          static_cast<int32_t>(given->height), given);
+  return code ? IPWrap_Fail(state, code) : kDgpOk;
+}
+
 int32_t IPWrap_PixrPrepareOutputLike(IPWState* state, const PIXR* source, PIXR** out, int32_t* widthShortfallOut,
                                      int32_t* heightShortfallOut, int32_t* createdOut) {
   return PrepareLike(state, source, out, widthShortfallOut, heightShortfallOut, createdOut, false);

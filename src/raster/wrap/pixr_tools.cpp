@@ -56,34 +56,4 @@ int32_t IPWrap_PixrCheckOutput(IPWState* state, int32_t width, int32_t height, i
   return kDgpOk;
 }
 
-int32_t IPWrap_PixrPrepareClearedOutput(IPWState* state, int32_t width, int32_t height, int32_t depth,
-                                        int32_t xResolution, int32_t yResolution, int32_t frame, PIXR** out,
-                                        int32_t* widthShortfallOut, int32_t* heightShortfallOut, int32_t* createdOut) {
-  if (const int32_t code = IPWrap_Yield(state)) return code;
-  if (!out) return IPWrap_Fail(state, kDgpNullPointer);
-  if (!widthShortfallOut || !heightShortfallOut) return IPWrap_Fail(state, kDgpBadParameter);
-  if (*out) {
-    if (const int32_t code = IPWrap_ValidatePixr(state, *out, kAcceptByteOrder0, kAcceptKnownDepths, kAcceptAnyChannels,
-                                                 kAcceptAnyFrame)) {
-      return IPWrap_Fail(state, code);
-    }
-    if (const int32_t code =
-            IPWrap_PixrCheckOutput(state, width, height, depth, xResolution, yResolution, frame, 1,
-                                   kPixrDefaultColorModel, nullptr, *out, widthShortfallOut, heightShortfallOut)) {
-      return IPWrap_Fail(state, code);
-    }
-    if (createdOut) *createdOut = 0;
-    const int32_t code =
-        IPWrap_PixrRasterOp(state, 0, 0, nullptr, kRopCodeClear, 0, 0, static_cast<int32_t>((*out)->width),
-                            static_cast<int32_t>((*out)->height), *out);
-    return code ? IPWrap_Fail(state, code) : kDgpOk;
-  }
-  if (const int32_t code = IPWrap_PixrCreate(state, width, height, depth, xResolution, yResolution, frame, out)) {
-    return IPWrap_Fail(state, code);
-  }
-  *widthShortfallOut = *heightShortfallOut = 0;
-  if (createdOut) *createdOut = 1;
-  return kDgpOk;
-}
-
 }  // namespace velmora
