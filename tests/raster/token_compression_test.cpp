@@ -273,5 +273,21 @@ TEST_F(TokenCompression, FeatureClassesMergeLookAlikesAndRemapTheBlob) {
   EXPECT_LT(differing, black / 5) << differing << " of " << black;
 }
 
+// A template never rejects the component it was made from, whose neighbouring runs lie close to its windows: two
+// copies of any glyph share one feature class, as they share one exact class.
+TEST_F(TokenCompression, CopiesOfAGlyphShareOneFeatureClass) {
+  for (const char glyph : std::string("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789%&@")) {
+    PagePainter painter(300, 100, 300);
+    painter.Line(10, 60, std::string(1, glyph) + "  " + std::string(1, glyph));
+    PIXR* page = Keep(Framed(painter.Pixels()));
+    Compress(page, kTcExactClasses);
+    const int32_t exact = Classes();
+    IPWrap_tcDestroy(state_, &context_);
+    Compress(page, kTcFeatureClasses);
+    EXPECT_EQ(Classes(), exact) << glyph;
+    IPWrap_tcDestroy(state_, &context_);
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test

@@ -154,6 +154,7 @@ class TemplateBuilder {
                                CursorOf(static_cast<ptrdiff_t>(middleIndex) - 1)};
     parity_ = static_cast<uint16_t>(middleIndex & 1 ? kTcItemOddRow : 0);
     bottomWindow_ = middleIndex == 0;
+    lastMiddle_ = nullptr;
     while (true) {
       // The rightmost remaining run opens a cluster; on equal ends the middle row's first, then the row above's.
       int opener = -1;
@@ -162,6 +163,7 @@ class TemplateBuilder {
       }
       if (opener < 0) return kDgpOk;
       std::array<std::vector<const TcRun*>, 3> cluster;
+      const TcRun* middleBefore = lastMiddle_;
       cluster[opener].push_back(rows[opener].next);
       rows[opener].next = rows[opener].next->next;
       const int32_t right = cluster[opener][0]->end + (opener == kMiddle ? t_.t1 : t_.t0);
@@ -177,6 +179,11 @@ class TemplateBuilder {
           }
         }
       }
+      // The windows of a cluster stop short of the middle row's runs on either side of it, which other items
+      // take: overlapping them would make a template reject the very component it was built from.
+      leftBound_ = rows[kMiddle].Has() ? rows[kMiddle].next->end + 2 : -kUnreachable;
+      rightBound_ = middleBefore ? middleBefore->start - 2 : kUnreachable;
+      if (!cluster[kMiddle].empty()) lastMiddle_ = cluster[kMiddle].back();
       if (const int32_t code = Emit(cluster, right)) return code;
     }
   }
@@ -186,6 +193,11 @@ class TemplateBuilder {
     TcTemplateItem* item = nullptr;
     if (const int32_t code = PoolTake(state_, context_->templatePool, &item)) return code;
     const auto narrow = [](int32_t value) { return static_cast<int16_t>(std::clamp(value, -32768, 32767)); };
+    if (o1 <= o2) {
+      o1 = std::max(o1, leftBound_);
+      lim = std::max(lim, leftBound_);
+      o2 = std::min(o2, rightBound_);
+    }
     *item = TcTemplateItem{nullptr,    narrow(o1),  narrow(i1),
                            narrow(i2), narrow(o2),  narrow(rs),
                            narrow(re), narrow(lim), static_cast<uint16_t>(type | parity_ | extra)};
@@ -291,6 +303,9 @@ class TemplateBuilder {
   TcTemplateItem** tail_ = nullptr;
   uint16_t parity_ = 0;
   bool bottomWindow_ = false;
+  const TcRun* lastMiddle_ = nullptr;  // the middle row's last run taken by an earlier cluster of the window
+  int32_t leftBound_ = -kUnreachable;
+  int32_t rightBound_ = kUnreachable;
 };
 
 void GiveItems(IPWState* state, TcContext* context, TcTemplateItem* items) {
