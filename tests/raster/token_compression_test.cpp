@@ -273,6 +273,34 @@ TEST_F(TokenCompression, FeatureClassesMergeLookAlikesAndRemapTheBlob) {
   EXPECT_LT(differing, black / 5) << differing << " of " << black;
 }
 
+TEST_F(TokenCompression, ClassDictionariesCarryTheClassesToAnotherContext) {
+  const Picture text = Text(150);
+  PIXR* page = Keep(Framed(text));
+  const std::vector<uint8_t> blob = Compress(page, kTcExactClasses);
+  uint8_t* dictionary = nullptr;
+  int32_t written = 0;
+  ASSERT_EQ(IPWrap_tcSaveClasses(state_, context_, 0, &dictionary, &written), 0);
+  uint8_t small[8];
+  uint8_t* given = small;
+  int32_t ignored = 0;
+  EXPECT_EQ(IPWrap_tcSaveClasses(state_, context_, sizeof small, &given, &ignored), 7);
+  TcContext* other = nullptr;
+  ASSERT_EQ(IPWrap_tcCreate(state_, &other), 0);
+  ASSERT_EQ(IPWrap_tcLoadClasses(state_, other, dictionary, static_cast<size_t>(written)), 0);
+  PIXR* back = nullptr;
+  ASSERT_EQ(IPWrap_tcDecompress(state_, other, blob.data(), blob.size(), &back), 0);
+  Keep(back);
+  EXPECT_EQ(Bytes(back), Bytes(page));
+  dictionary[0] ^= 1;
+  TcContext* empty = nullptr;
+  ASSERT_EQ(IPWrap_tcCreate(state_, &empty), 0);
+  EXPECT_EQ(IPWrap_tcLoadClasses(state_, empty, dictionary, static_cast<size_t>(written)), 15);
+  EXPECT_EQ(IPWrap_tcLoadClasses(state_, empty, dictionary + 6, static_cast<size_t>(written) - 6), 15);
+  IPWrap_tcDestroy(state_, &empty);
+  IPWrap_tcDestroy(state_, &other);
+  state_->Free(kIPWObjects, dictionary);
+}
+
 // A template never rejects the component it was made from, whose neighbouring runs lie close to its windows: two
 // copies of any glyph share one feature class, as they share one exact class.
 TEST_F(TokenCompression, CopiesOfAGlyphShareOneFeatureClass) {
