@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "raster/wrap/block_pool.h"
 #include "raster/wrap/raster_op.h"
 #include "raster/wrap/tc_internal.h"
 #include "tests/raster/raster_fixture.h"
@@ -299,6 +300,55 @@ TEST_F(TokenCompression, ClassDictionariesCarryTheClassesToAnotherContext) {
   IPWrap_tcDestroy(state_, &empty);
   IPWrap_tcDestroy(state_, &other);
   state_->Free(kIPWObjects, dictionary);
+}
+
+// Instances at one x take the same-row restart, nine bytes each: a row flush makes sure of room for that, so an
+// output exactly large enough for seven bytes each is refused rather than overrun.
+TEST_F(TokenCompression, RowFlushesReserveRoomForTheRestartForm) {
+  ASSERT_EQ(IPWrap_tcCreate(state_, &context_), 0);
+  ASSERT_EQ(tcEnsurePools(state_, context_, true), 0);
+  constexpr int kInstances = 20;
+  for (const int32_t spare : {0, 2 * kInstances}) {
+    std::vector<uint8_t> output(kTcBlobHeaderSize + 7 * kInstances + 7 + spare);
+    context_->sink = TcSink{nullptr, nullptr, output.data(), static_cast<int32_t>(output.size()), 0, 0, -1};
+    tcWriteHeader(context_->sink, 100, 100);
+    tcResetPending(context_);
+    TcClass klass;
+    klass.width = klass.height = 3;
+    klass.index = 200;
+    TcComponentDesc component;
+    component.width = component.height = 3;
+    component.left = 10;
+    component.top = 4;
+    for (int i = 0; i < kInstances; ++i) ASSERT_EQ(tcPlaceInstance(state_, context_, component, klass), 0);
+    int32_t length = 0;
+    EXPECT_EQ(tcFinishLossy(state_, context_, &length), spare ? 0 : 7) << spare;
+    if (spare) {
+      TcBlobReader reader(output.data(), static_cast<size_t>(length));
+      TcBlobInstance instance;
+      int count = 0;
+      while (reader.Next(&instance)) count += instance.x == 12 && instance.classIndex == 200;
+      EXPECT_EQ(count, kInstances);
+    }
+  }
+}
+
+TEST_F(TokenCompression, AShortBufferGrowsBeforeTheHeaderIsWritten) {
+  ASSERT_EQ(IPWrap_tcCreate(state_, &context_), 0);
+  Picture dot(20, 20);
+  dot.At(5, 7) = 0;
+  PIXR* page = Keep(Framed(dot));
+  blob_ = static_cast<uint8_t*>(state_->Malloc(kIPWObjects, 4));
+  int32_t size = 4;
+  int32_t written = 0;
+  ASSERT_EQ(IPWrap_tcCompress(state_, page, context_, &size, kTcExactClasses, 0, 0, &blob_, &written), 0);
+  EXPECT_GE(size, 49);
+  EXPECT_EQ(written, 49);
+  void* block = state_->Malloc(kIPWObjects, 8);
+  std::memset(block, 7, 8);
+  ASSERT_EQ(IPWrap_StateResize(state_, &block, 4096), 0);  // grows without reading past the old block
+  EXPECT_EQ(static_cast<uint8_t*>(block)[7], 7);
+  state_->Free(kIPWObjects, block);
 }
 
 // A template never rejects the component it was made from, whose neighbouring runs lie close to its windows: two
