@@ -8,7 +8,8 @@
 namespace velmora {
 
 // A run of set pixels, columns start to end included. Inside a component's run list the rows go from the bottom
-// up and the runs of a row from right to left; `rowTag` is the token compression's row parity mark.
+// up and the runs of a row from right to left. The labeller leaves each run's buffer row in `rowTag`; token
+// compression replaces it with its row parity mark.
 struct TcRun {
   TcRun* next = nullptr;
   int16_t start = 0;
