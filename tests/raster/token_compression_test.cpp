@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "raster/wrap/block_pool.h"
@@ -349,6 +352,66 @@ TEST_F(TokenCompression, AShortBufferGrowsBeforeTheHeaderIsWritten) {
   ASSERT_EQ(IPWrap_StateResize(state_, &block, 4096), 0);  // grows without reading past the old block
   EXPECT_EQ(static_cast<uint8_t*>(block)[7], 7);
   state_->Free(kIPWObjects, block);
+}
+
+// On a drawn 12-point page, whose every letter is known, no merged class stands for two characters.
+TEST_F(TokenCompression, MergedClassesNeverMixTwoCharacters) {
+  for (const bool scanned : {false, true}) {
+    PagePainter painter(1400, 900, 300);
+    TextStyle style;
+    style.points = 12;
+    painter.Paragraph({60, 60, 1340, 860}, Prose(400, 3), style);
+    const Picture picture = scanned ? WithNoise(Blurred(painter.Pixels()), 20) : painter.Pixels();
+    PIXR* page = Keep(Framed(picture));
+    if (context_) IPWrap_tcDestroy(state_, &context_);
+    std::vector<uint8_t> blob = Compress(page, kTcFeatureClasses);
+    std::vector<TcClassMapEntry> map(Classes());
+    ASSERT_EQ(IPWrap_tcBuildClassMap(state_, context_, map.data()), 0);
+    std::vector<uint8_t> remapped(2 * blob.size() + 256);
+    int32_t length = 0;
+    while (IPWrap_tcRemapCompressed(state_, context_, blob.data(), static_cast<int32_t>(blob.size()), map.data(),
+                                    remapped.data(), static_cast<int32_t>(remapped.size()), &length) == 7) {
+      remapped.resize(2 * remapped.size());
+    }
+    remapped.resize(length);
+    TcSymbolTable table = nullptr;
+    ASSERT_EQ(IPWrap_tcNewSymbolTable(state_, context_, &table), 0);
+    int32_t count = Classes();
+    std::vector<TcSymbolRecord> symbols(count);
+    ASSERT_EQ(IPWrap_tcGetSymbolRecords(state_, table, context_, symbols.data(), &count), 0);
+    int32_t instanceCount = 0;
+    ASSERT_EQ(IPWrap_tcCountInstances(state_, table, context_, remapped.data(), remapped.size(), &instanceCount), 0);
+    std::vector<TcInstanceRecord> instances(instanceCount);
+    ASSERT_EQ(IPWrap_tcGetInstances(state_, table, symbols.data(), context_, remapped.data(), remapped.size(),
+                                    instances.data(), instanceCount),
+              0);
+    // Each instance that stands for a whole letter, judged by the letter boxes the painter drew.
+    std::map<int64_t, std::set<char>> characters;
+    int judged = 0;
+    for (const TcInstanceRecord& instance : instances) {
+      const TcBitmap& bitmap = instance.symbol->bitmap;
+      const int centreX = instance.x + bitmap.width / 2;
+      const int centreY = instance.y + bitmap.height / 2;
+      for (const DrawnWord& word : painter.Words()) {
+        for (size_t i = 0; i < word.letters.size() && i < word.text.size(); ++i) {
+          const RECT& box = word.letters[i];
+          if (centreX < box.left || centreX >= box.right || centreY < box.top || centreY >= box.bottom) continue;
+          if (std::abs((box.right - box.left) - bitmap.width) > 2 ||
+              std::abs((box.bottom - box.top) - bitmap.height) > 2) {
+            continue;
+          }
+          characters[instance.symbol->classIndex].insert(word.text[i]);
+          ++judged;
+        }
+      }
+    }
+    EXPECT_GT(judged, instanceCount / 2);
+    for (const auto& [index, set] : characters) {
+      EXPECT_EQ(set.size(), 1u) << "class " << index << " stands for " << std::string(set.begin(), set.end())
+                                << (scanned ? " on the scanned page" : "");
+    }
+    IPWrap_tcFreeSymbolTable(state_, &table);
+  }
 }
 
 // A template never rejects the component it was made from, whose neighbouring runs lie close to its windows: two
