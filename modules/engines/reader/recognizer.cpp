@@ -6,12 +6,12 @@
 #include <velmora/letters.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <utility>
 
 #include "support/error.h"
-#include "support/system.h"
 #include "support/text.h"
 
 namespace velmora::reader {
@@ -54,31 +54,97 @@ std::unique_ptr<Recognizer> Load(const std::string& languages) {
   return recognizer;
 }
 
+// Keeps the loaded recognisers, shared by all engines and pages, since a load costs as much as reading a few lines.
+// No more are loaded than threads may read at once; a thread that finds none free waits for one, and an idle one of
+// other languages makes room for the languages that are wanted.
 class Pool {
  public:
   std::unique_ptr<Recognizer> Take(const std::string& languages) {
     std::unique_lock lock(mutex_);
-    const auto found = std::ranges::find(idle_, languages, &Recognizer::languages);
-    if (found == idle_.end()) return lock.unlock(), Load(languages);
-    std::unique_ptr<Recognizer> recognizer = std::move(*found);
-    idle_.erase(found);
-    return recognizer;
+    for (;;) {
+      const auto found = std::ranges::find(idle_, languages, &Recognizer::languages);
+      if (found != idle_.end()) {
+        std::unique_ptr<Recognizer> recognizer = std::move(*found);
+        idle_.erase(found);
+        return recognizer;
+      }
+      std::unique_ptr<Recognizer> unwanted;
+      if (loaded_ >= limit_ && !idle_.empty()) {
+        unwanted = std::move(idle_.front());
+        idle_.erase(idle_.begin());
+        --loaded_;
+      }
+      if (loaded_ < limit_) {
+        ++loaded_;
+        lock.unlock();
+        unwanted.reset();
+        return LoadCounted(languages);
+      }
+      returned_.wait(lock);
+    }
   }
 
   void Return(std::unique_ptr<Recognizer> recognizer) {
+    {
+      const std::lock_guard lock(mutex_);
+      if (loaded_ > limit_) {
+        --loaded_;
+      } else {
+        idle_.push_back(std::move(recognizer));
+      }
+    }
+    returned_.notify_all();
+  }
+
+  int Spare() {
     const std::lock_guard lock(mutex_);
-    if (std::ssize(idle_) >= 2 * RmGetnCores()) idle_.erase(idle_.begin());
-    idle_.push_back(std::move(recognizer));
+    return static_cast<int>(idle_.size());
+  }
+
+  void Limit(int copies) {
+    std::vector<std::unique_ptr<Recognizer>> released;
+    {
+      const std::lock_guard lock(mutex_);
+      limit_ = std::max(copies, 1);
+      while (loaded_ > limit_ && !idle_.empty()) {
+        released.push_back(std::move(idle_.front()));
+        idle_.erase(idle_.begin());
+        --loaded_;
+      }
+    }
+    returned_.notify_all();
   }
 
   void Clear() {
-    const std::lock_guard lock(mutex_);
-    idle_.clear();
+    std::vector<std::unique_ptr<Recognizer>> released;
+    {
+      const std::lock_guard lock(mutex_);
+      loaded_ -= static_cast<int>(idle_.size());
+      released.swap(idle_);
+    }
+    returned_.notify_all();
   }
 
  private:
+  // A failed load gives its place back.
+  std::unique_ptr<Recognizer> LoadCounted(const std::string& languages) {
+    try {
+      return Load(languages);
+    } catch (...) {
+      {
+        const std::lock_guard lock(mutex_);
+        --loaded_;
+      }
+      returned_.notify_all();
+      throw;
+    }
+  }
+
   std::mutex mutex_;
+  std::condition_variable returned_;
   std::vector<std::unique_ptr<Recognizer>> idle_;  // the longest idle first
+  int loaded_ = 0;                                 // idle or reading
+  int limit_ = 1;
 };
 
 // Never destroyed: an abandoned worker may still be reading when the process ends.
@@ -181,6 +247,10 @@ std::vector<Symbol> RecognizeLine(const LineImage& image, const std::string& lan
   Recognizers().Return(std::move(recognizer));
   return symbols;
 }
+
+int SpareRecognizers() { return Recognizers().Spare(); }
+
+void LimitRecognizers(int copies) { Recognizers().Limit(copies); }
 
 void UnloadRecognizers() { Recognizers().Clear(); }
 
