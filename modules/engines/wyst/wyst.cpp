@@ -1,4 +1,5 @@
-// The second engine: reads again, at another scale and from the gray image, the lines with doubtful words.
+// The second engine: reads again, at another scale and from the gray image, the doubtful words.
+#include "core/settings/keys/recognition.h"
 #include "engine/entries.h"
 #include "engines/reader/reader.h"
 #include "page/letters/letter_store.h"
@@ -11,10 +12,12 @@ void ShutdownRecognition() { reader::Stop(); }
 
 RECERR ZeltoRecognize(CPage* page, PROGMON_CB* progress, void* context, const CLetterCont* reference,
                       CLetterCont* letters, int /*mode*/) {
+  // The library hands this engine no trade-off of its own, so it follows the settings'.
   const reader::Request request = {RM_PLIXFONT_ZLT,
                                    reader::Rendering::kRescaled,
                                    {reference},
                                    reader::Reread::kDoubtfulLines,
+                                   sts_ocrTradeoff.As<RMTRADEOFF>(),
                                    {progress, context, PID_RECOGNITION1}};
   return reader::ReadPage(*page, request, *letters);
 }
