@@ -5,6 +5,10 @@
 #include <cmath>
 #include <optional>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "engines/reader/idle_cores.h"
 #include "engines/reader/line_reader.h"
 #include "engines/reader/references.h"
@@ -304,6 +308,15 @@ class PageReading {
   std::vector<Job> jobs_;
 };
 
+// Each thread that reads keeps the memory that the recogniser worked in, and many threads read in a batch. Giving it
+// back once a page is read keeps a batch from holding it for every thread; doing so after every engine would cost
+// more time than it saves memory.
+void ReleaseFreedMemory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
+
 }  // namespace
 
 RECERR Start() {
@@ -323,7 +336,9 @@ RECERR ReadPage(CPage& page, const Request& request, CLetterCont& letters) try {
   if (!image || image->GetBitsPerPixel() != 1) return SetError(IMG_NOIMAGE_ERR);
   const ImageReadLock reading(*image);
   if (!reading) return GetImgErrorCode();
-  return PageReading(page, *image, request).Run(letters);
+  const RECERR result = PageReading(page, *image, request).Run(letters);
+  if (request.reads_last) ReleaseFreedMemory();
+  return result;
 } catch (...) {
   return CodeOfCurrentException();
 }

@@ -39,6 +39,7 @@ struct Request {
   // TO_FAST copies every line of a reference, TO_BALANCED reads again only the words that it nearly gave up on.
   RMTRADEOFF trade_off = TO_ACCURATE;
   Progress progress;
+  bool reads_last = false;  // no engine reads the page after this one, so the memory of the reading can go
 };
 
 // Count the modules' starts. Recognisers are loaded on first use and kept until the last stop, so a start cannot

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "support/error.h"
@@ -28,6 +29,7 @@ constexpr size_t kMostAlternatives = 3;
 struct Recognizer {
   std::string languages;
   tesseract::TessBaseAPI api;
+  std::thread::id last_reader;
 };
 
 std::unique_ptr<Recognizer> Load(const std::string& languages) {
@@ -62,7 +64,7 @@ class Pool {
   std::unique_ptr<Recognizer> Take(const std::string& languages) {
     std::unique_lock lock(mutex_);
     for (;;) {
-      const auto found = std::ranges::find(idle_, languages, &Recognizer::languages);
+      const auto found = FindIdle(languages);
       if (found != idle_.end()) {
         std::unique_ptr<Recognizer> recognizer = std::move(*found);
         idle_.erase(found);
@@ -85,6 +87,7 @@ class Pool {
   }
 
   void Return(std::unique_ptr<Recognizer> recognizer) {
+    recognizer->last_reader = std::this_thread::get_id();
     {
       const std::lock_guard lock(mutex_);
       if (loaded_ > limit_) {
@@ -126,6 +129,16 @@ class Pool {
   }
 
  private:
+  // The one that this thread read with last, if it is idle, else the longest idle. A recogniser keeps its working
+  // memory from line to line, and the allocator keeps memory for each thread, so a recogniser that wanders from thread
+  // to thread spreads its memory over all of them.
+  std::vector<std::unique_ptr<Recognizer>>::iterator FindIdle(const std::string& languages) {
+    const auto own = std::ranges::find_if(idle_, [&](const std::unique_ptr<Recognizer>& recognizer) {
+      return recognizer->languages == languages && recognizer->last_reader == std::this_thread::get_id();
+    });
+    return own != idle_.end() ? own : std::ranges::find(idle_, languages, &Recognizer::languages);
+  }
+
   // A failed load gives its place back.
   std::unique_ptr<Recognizer> LoadCounted(const std::string& languages) {
     try {

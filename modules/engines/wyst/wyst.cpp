@@ -13,12 +13,12 @@ void ShutdownRecognition() { reader::Stop(); }
 RECERR ZeltoRecognize(CPage* page, PROGMON_CB* progress, void* context, const CLetterCont* reference,
                       CLetterCont* letters, int /*mode*/) {
   // The library hands this engine no trade-off of its own, so it follows the settings'.
-  const reader::Request request = {RM_PLIXFONT_ZLT,
-                                   reader::Rendering::kRescaled,
-                                   {reference},
-                                   reader::Reread::kDoubtfulLines,
-                                   sts_ocrTradeoff.As<RMTRADEOFF>(),
-                                   {progress, context, PID_RECOGNITION1}};
+  const reader::Request request = {.module = RM_PLIXFONT_ZLT,
+                                   .rendering = reader::Rendering::kRescaled,
+                                   .references = {reference},
+                                   .reread = reader::Reread::kDoubtfulLines,
+                                   .trade_off = sts_ocrTradeoff.As<RMTRADEOFF>(),
+                                   .progress = {progress, context, PID_RECOGNITION1}};
   return reader::ReadPage(*page, request, *letters);
 }
 

@@ -49,9 +49,14 @@ RECERR CorePutLetters(const CLetterCont* reference) {
 }
 
 RECERR CoreRecognize(CPage* page, CLetterCont* letters, RMTRADEOFF trade_off) {
-  const reader::Request request = {RM_PLIXFONT_ZEM,  reader::Rendering::kHeavier,
-                                   setup.references, reader::Reread::kDisputedLines,
-                                   trade_off,        setup.progress};
+  // This engine reads last, after those whose letters it is given.
+  const reader::Request request = {.module = RM_PLIXFONT_ZEM,
+                                   .rendering = reader::Rendering::kHeavier,
+                                   .references = setup.references,
+                                   .reread = reader::Reread::kDisputedLines,
+                                   .trade_off = trade_off,
+                                   .progress = setup.progress,
+                                   .reads_last = true};
   return reader::ReadPage(*page, request, *letters);
 }
 
