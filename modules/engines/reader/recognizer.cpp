@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -22,6 +23,10 @@ using tesseract::RIL_SYMBOL;
 using tesseract::RIL_WORD;
 
 constexpr int kNominalDpi = 300;
+// The height in pixels to which the networks of the installed languages scale a line before they read it. A taller
+// picture is scaled down here, so that the recogniser's own work around the network, which grows with the picture,
+// handles a quarter of the pixels.
+constexpr int kNetworkHeight = 36;
 constexpr int kLargestImage = INT16_MAX;    // pixels either way
 constexpr float kLeastAlternative = 0.03f;  // probability
 constexpr size_t kMostAlternatives = 3;
@@ -249,12 +254,14 @@ std::vector<Symbol> RecognizeLine(const LineImage& image, const std::string& lan
   std::unique_ptr<Recognizer> recognizer = Recognizers().Take(languages);
   tesseract::TessBaseAPI& api = recognizer->api;
   api.SetVariable("tessedit_char_whitelist", whitelist.c_str());
-  ShowImage(image, api);
+  const std::optional<LineImage> smaller = AtMostHigh(image, kNetworkHeight);
+  const LineImage& shown = smaller ? *smaller : image;
+  ShowImage(shown, api);
 
   std::vector<Symbol> symbols;
   if (api.Recognize(nullptr) == 0) {
     const std::unique_ptr<tesseract::ResultIterator> result(api.GetIterator());
-    if (result && !result->Empty(RIL_WORD)) symbols = SymbolsOf(*result, image);
+    if (result && !result->Empty(RIL_WORD)) symbols = SymbolsOf(*result, shown);
   }
   api.Clear();
   Recognizers().Return(std::move(recognizer));
