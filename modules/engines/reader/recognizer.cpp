@@ -6,6 +6,7 @@
 #include <velmora/letters.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -30,6 +31,8 @@ constexpr int kNetworkHeight = 36;
 constexpr int kLargestImage = INT16_MAX;    // pixels either way
 constexpr float kLeastAlternative = 0.03f;  // probability
 constexpr size_t kMostAlternatives = 3;
+// The longest that the longest line takes to read.
+constexpr auto kPatience = std::chrono::seconds(10);
 
 struct Recognizer {
   std::string languages;
@@ -81,13 +84,13 @@ class Pool {
         idle_.erase(idle_.begin());
         --loaded_;
       }
-      if (loaded_ < limit_) {
+      // One that is not given back in good time may be held by a worker that hangs, which must not stop the others.
+      if (loaded_ < limit_ || (!unwanted && returned_.wait_for(lock, kPatience) == std::cv_status::timeout)) {
         ++loaded_;
         lock.unlock();
         unwanted.reset();
         return LoadCounted(languages);
       }
-      returned_.wait(lock);
     }
   }
 
