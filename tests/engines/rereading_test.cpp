@@ -46,8 +46,8 @@ class Rereading : public ::testing::Test {
     return ReadPage(*page, request, letters);
   }
 
-  // Overwrites the letters of a word, with the given doubt.
-  static void Spoil(CLetterCont& letters, int word, int uncertainty) {
+  // Overwrites the letters of a word, with the given doubt and another character that the recogniser considered.
+  static void Spoil(CLetterCont& letters, int word, int uncertainty, std::u16string_view alternative = {}) {
     int at = 0;
     for (LETTER& letter : letters) {
       if (IsSpace(letter)) {
@@ -55,6 +55,7 @@ class Rereading : public ::testing::Test {
       } else if (at == word) {
         letter.code = u'x';
         letter.uncertainty = static_cast<uint8_t>(uncertainty);
+        if (!alternative.empty()) letters.AddChoice(letter, alternative);
       }
     }
   }
@@ -66,15 +67,16 @@ class Rereading : public ::testing::Test {
 
 TEST_F(Rereading, TheTradeOffSetsHowDoubtfulAWordMustBe) {
   ASSERT_EQ(TextOf(reference), kLine);
-  Spoil(reference, 1, 0);   // sure, though wrong: no engine doubts it
-  Spoil(reference, 3, 30);  // not quite sure
-  Spoil(reference, 5, 90);  // given up
+  Spoil(reference, 1, 0);        // sure, though wrong: no engine doubts it
+  Spoil(reference, 3, 30);       // not quite sure
+  Spoil(reference, 5, 90);       // given up
+  Spoil(reference, 6, 0, u"o");  // sure, though the recogniser considered another letter
   const struct {
     RMTRADEOFF trade_off;
     std::string_view text;
   } cases[] = {{TO_ACCURATE, "quick xxxxx foxes jumped over lazy dogs"},
-               {TO_BALANCED, "quick xxxxx foxes xxxxxx over lazy dogs"},
-               {TO_FAST, "quick xxxxx foxes xxxxxx over xxxx dogs"}};
+               {TO_BALANCED, "quick xxxxx foxes xxxxxx over lazy xxxx"},
+               {TO_FAST, "quick xxxxx foxes xxxxxx over xxxx xxxx"}};
   for (const auto& [trade_off, text] : cases) {
     SCOPED_TRACE(trade_off);
     CLetterCont letters;

@@ -9,8 +9,6 @@ namespace {
 constexpr int kDoubtfulGrade = 25;
 constexpr int kHopelessGrade = 50;
 
-int GradeOf(Doubt doubt) { return doubt == Doubt::kSome ? kDoubtfulGrade : kHopelessGrade; }
-
 // The runs of letters between spaces.
 std::vector<Words> WordsOf(std::span<const LETTER> line) {
   std::vector<Words> words;
@@ -33,10 +31,12 @@ std::vector<Words> WordsOf(std::span<const LETTER> line) {
 }
 
 // The recogniser is sure of a letter when it considered no other at all, and a sure reading that another engine
-// disputes nearly always has a letter with an alternative; the grade alone misses many of those.
-bool IsDoubtful(std::span<const LETTER> line, const Words& word, int grade) {
+// disputes nearly always has a letter with an alternative; the grade alone misses many of those. A letter that it
+// nearly gave up on has a high grade whatever its alternatives.
+bool IsDoubtful(std::span<const LETTER> line, const Words& word, Doubt doubt) {
   return std::ranges::any_of(line.subspan(word.first, word.last + 1 - word.first), [&](const LETTER& letter) {
-    return Uncertainty(letter) >= grade || letter.cntChoices > 0;
+    return doubt == Doubt::kSome ? Uncertainty(letter) >= kDoubtfulGrade || letter.cntChoices > 0
+                                 : Uncertainty(letter) >= kHopelessGrade;
   });
 }
 
@@ -74,14 +74,14 @@ std::span<const LETTER> Reference::Find(int zone, const TextLine& line) const {
 
 std::vector<Words> DoubtfulWords(std::span<const LETTER> line, Doubt doubt) {
   std::vector<Words> words = WordsOf(line);
-  std::erase_if(words, [&](const Words& word) { return !IsDoubtful(line, word, GradeOf(doubt)); });
+  std::erase_if(words, [&](const Words& word) { return !IsDoubtful(line, word, doubt); });
   return words;
 }
 
 std::vector<Words> DisputedWords(std::span<const LETTER> first, std::span<const LETTER> second, Doubt doubt) {
   std::vector<Words> words = WordsOf(first);
   std::erase_if(words, [&](const Words& word) {
-    if (doubt != Doubt::kSome && !IsDoubtful(first, word, kDoubtfulGrade)) return true;
+    if (doubt != Doubt::kSome && !IsDoubtful(first, word, Doubt::kSome)) return true;
     return TextWithin(first, word.box) == TextWithin(second, word.box);
   });
   return words;

@@ -40,7 +40,7 @@ struct Words {
 
 // How sure a reference must be of a word to keep it without another reading.
 enum class Doubt {
-  kSome,  // any letter that is not quite sure
+  kSome,  // any letter that is not quite sure, or for which the recogniser considered another
   kMuch,  // only letters that the recogniser nearly gave up on
 };
 
