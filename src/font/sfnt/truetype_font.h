@@ -15,22 +15,13 @@
 #include "font/sfnt/code_page_ranges.h"
 #include "font/sfnt/encoding.h"
 #include "font/sfnt/font_exceptions.h"
+#include "font/sfnt/glyph_bounding_box.h"
 #include "font/sfnt/glyph_substitution.h"
 #include "font/sfnt/panose.h"
 #include "font/sfnt/unicode_ranges.h"
 #include "font/sfnt/western_style_flags.h"
 
 namespace velmora::font {
-
-// In font units, y growing upwards.
-struct GlyphBoundingBox {
-  double left = 0.0;    // smallest x
-  double top = 0.0;     // largest y
-  double right = 0.0;   // largest x
-  double bottom = 0.0;  // smallest y
-
-  bool operator==(const GlyphBoundingBox&) const = default;
-};
 
 // The languages of a font's Asian names.
 enum class AsianFontNameLanguage : int {

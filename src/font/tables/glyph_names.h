@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
 
 extern "C" {
 
@@ -42,3 +45,14 @@ struct Glyph2Uni_r {
 
   bool g2u(const char* name);
 };
+
+namespace velmora::font {
+
+// The Unicode value of a glyph name of the dictionary, looked up by exact bytes; none for a name that is not in it, or
+// that stands for several characters or for U+0000.
+std::optional<uint32_t> UnicodeOfGlyphName(std::string_view name);
+
+// The 258 glyph names of the standard Macintosh order, spelt as the dictionary spells them.
+std::span<const char* const> MacintoshGlyphOrder();
+
+}  // namespace velmora::font
