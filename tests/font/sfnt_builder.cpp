@@ -12,8 +12,9 @@ std::string BuildCollection(const std::vector<std::string>& fonts) {
     // Table offsets count from the start of the file: shift each member's.
     std::string shifted = font;
     const uint32_t base = offset + static_cast<uint32_t>(members.size());
-    const uint16_t tables = static_cast<uint16_t>(static_cast<uint8_t>(font[4]) << 8 | static_cast<uint8_t>(font[5]));
-    for (uint16_t i = 0; i < tables; ++i) {
+    const size_t tables =
+        font.size() < 12 ? 0 : static_cast<size_t>(static_cast<uint8_t>(font[4]) << 8 | static_cast<uint8_t>(font[5]));
+    for (size_t i = 0; i < tables && 12 + 16 * (i + 1) <= font.size(); ++i) {
       const size_t at = 12 + 16 * i + 8;
       uint32_t value = 0;
       for (int k = 0; k < 4; ++k) value = value << 8 | static_cast<uint8_t>(font[at + k]);
