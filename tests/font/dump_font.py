@@ -3,6 +3,9 @@
    N <nameID> <text>          the first non-empty Windows English name of IDs 1, 4 and 6
    C <code> <glyph>           the default character map (Windows UCS-4, else Windows Unicode, else Macintosh Roman)
    G <glyph> <advance> <xMin> <yMin> <xMax> <yMax>   per glyph; no box for an empty glyph
+   S <tag>                    the GSUB script tags, in order
+   F <tag> <lookup>...        the GSUB feature records, in order
+   L <lookup> <in> <out>      the pairs of each single-substitution lookup, the first subtable winning
 """
 
 import sys
@@ -41,4 +44,18 @@ for i, name in enumerate(order):
         if glyph.numberOfContours != 0 and hasattr(glyph, "xMin"):
             line += f" {glyph.xMin} {glyph.yMin} {glyph.xMax} {glyph.yMax}"
     out.append(line)
+if "GSUB" in font and font["GSUB"].table.ScriptList is not None:
+    gsub = font["GSUB"].table
+    for record in gsub.ScriptList.ScriptRecord:
+        out.append(f"S {record.ScriptTag.encode().hex()}")
+    for record in gsub.FeatureList.FeatureRecord:
+        out.append(" ".join(["F", record.FeatureTag.encode().hex()] + [str(i) for i in record.Feature.LookupListIndex]))
+    for index, lookup in enumerate(gsub.LookupList.Lookup):
+        if lookup.LookupType != 1:
+            continue
+        pairs = {}
+        for subtable in lookup.SubTable:
+            for source, target in subtable.mapping.items():
+                pairs.setdefault(ids[source], ids[target])
+        out += [f"L {index} {source} {target}" for source, target in sorted(pairs.items())]
 print("\n".join(out))

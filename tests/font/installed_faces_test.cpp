@@ -53,6 +53,9 @@ struct Judged {
     font::GlyphBoundingBox box;
   };
   std::vector<Glyph> glyphs;
+  std::vector<std::string> scripts;
+  std::vector<std::pair<std::string, std::vector<unsigned>>> features;
+  std::map<unsigned long, std::map<uint16_t, uint16_t>> singleLookups;
 };
 
 std::string FromHex(const std::string& hex) {
@@ -91,6 +94,23 @@ Judged AskFontTools(const Face& face) {
       if (box >> x_min >> y_min >> x_max >> y_max) values.empty = false, values.box = {x_min, y_max, x_max, y_min};
       judged.glyphs.resize(std::max(judged.glyphs.size(), glyph + 1));
       judged.glyphs[glyph] = values;
+    } else if (kind == "S") {
+      std::string hex;
+      lines >> hex;
+      judged.scripts.push_back(FromHex(hex));
+    } else if (kind == "F") {
+      std::string rest, hex;
+      std::getline(lines, rest);
+      std::istringstream fields(rest);
+      fields >> hex;
+      std::vector<unsigned> lookups;
+      for (unsigned lookup; fields >> lookup;) lookups.push_back(lookup);
+      judged.features.emplace_back(FromHex(hex), lookups);
+    } else if (kind == "L") {
+      unsigned long lookup = 0;
+      unsigned source = 0, target = 0;
+      lines >> lookup >> source >> target;
+      judged.singleLookups[lookup][static_cast<uint16_t>(source)] = static_cast<uint16_t>(target);
     }
   }
   return judged;
@@ -130,6 +150,21 @@ TEST_P(InstalledFace, AgreesWithFontTools) {
                     << wanted_box.bottom << ' ' << wanted_box.right << ' ' << wanted_box.top;
   }
   EXPECT_EQ(metric_misses, 0u);
+
+  const font::GlyphSubstitution& substitution = font.getGlyphSubsititution();
+  std::vector<std::string> scripts;
+  substitution.getScriptNames(scripts);
+  EXPECT_EQ(scripts, judged.scripts);
+  for (unsigned long i = 0; i < judged.features.size(); ++i) {
+    std::vector<unsigned> lookups;
+    substitution.getFeature(i, lookups);
+    EXPECT_EQ(lookups, judged.features[i].second) << "feature " << judged.features[i].first;
+  }
+  for (const auto& [lookup, pairs] : judged.singleLookups) {
+    std::map<uint16_t, uint16_t> read;
+    substitution.getLookup(lookup, read);
+    EXPECT_EQ(read, pairs) << "lookup " << lookup;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, InstalledFace, testing::ValuesIn(InstalledFaces()),
