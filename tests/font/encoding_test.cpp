@@ -70,6 +70,12 @@ TEST(TrueTypeEncoding, SegmentMapping) {
   bool taken = true;
   Parsed(3, 1, mapped.substr(0, mapped.size() - 1), &taken);
   EXPECT_FALSE(taken) << "the last glyph-array entry lies past the end";
+
+  // Overlapping segments that each cover the whole plane would claim more codes than Unicode has.
+  Parsed(3, 1, Format4(std::vector<Segment>(17, {0, 0xFFFF, 0, 0})), &taken);
+  EXPECT_TRUE(taken);
+  Parsed(3, 1, Format4(std::vector<Segment>(18, {0, 0xFFFF, 0, 0})), &taken);
+  EXPECT_FALSE(taken);
 }
 
 TEST(TrueTypeEncoding, TrimmedTableAndGroups) {
