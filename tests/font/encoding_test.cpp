@@ -272,6 +272,17 @@ TEST(TrueTypeEncodingList, ReadsOnlyTheRecordsThatTheTableHolds) {
   }
 }
 
+TEST(TrueTypeEncodingList, ManyRecordsOfOneHugeMapAreReadOnlyUntilABound) {
+  // Ten records name one subtable that maps all of Unicode: reading each would take hundreds of megabytes.
+  const std::string everything = Format12({{0, 0x10FFFF, 1}});
+  BigEndian cmap;
+  cmap.U16(0).U16(10);
+  for (uint16_t encoding = 0; encoding < 10; ++encoding) cmap.U16(0).U16(encoding).U32(4 + 8 * 10);
+  TrueTypeEncodingList list;
+  list.init(Loaded(cmap.Bytes() + everything), TableLoader());
+  EXPECT_EQ(list.getEncodingCount(), 2u);
+}
+
 TEST(TrueTypeEncodingList, SymbolFontsWithGlyphNamesAreReadThroughTheNames) {
   const std::string symbol_cmap = Cmap({{3, 0, Format4({{0xF041, 0xF042, 0x10000 - 0xF041 + 5, 0}})}});
   TrueTypeEncodingList named;

@@ -7,9 +7,11 @@
 
 #include "font/sfnt/font_identifier.h"
 #include "font/sfnt/glyph_outline.h"
+#include "font/sfnt/glyph_substitution.h"
 #include "font/sfnt/glyph_table.h"
 #include "font/sfnt/memory_stream.h"
 #include "font/sfnt/offset_table.h"
+#include "font/sfnt/table_loader.h"
 #include "font/sfnt/truetype_font.h"
 #include "tests/font/sfnt_builder.h"
 #include "tests/support/mutations.h"
@@ -331,6 +333,27 @@ TEST(TrueTypeFont, CollectionsChooseTheirMember) {
   std::string too_many = collection;
   too_many[11] = 101;
   EXPECT_THROW(FromBytes(too_many, 0), font::TrueTypeFontInitializationFailedException);
+}
+
+TEST(GlyphSubstitution, SharedCoveragesAreReadOnlyUntilABound) {
+  // One lookup of 30000 subtables that all name one subtable covering every glyph: 2^31 pairs unless bounded.
+  constexpr uint16_t kSubtables = 30000;
+  BigEndian gsub;
+  gsub.U32(0x00010000).U16(10).U16(12).U16(14).U16(0).U16(0).U16(1).U16(4);
+  const uint32_t lookup_start = 18, shared = 6 + 2 * kSubtables;
+  gsub.U16(1).U16(0).U16(kSubtables);
+  for (uint16_t i = 0; i < kSubtables; ++i) gsub.U16(shared);
+  gsub.U16(1).U16(6).U16(1);                     // format 1, coverage at 6, delta 1
+  gsub.U16(2).U16(1).U16(0).U16(0xFFFF).U16(0);  // coverage format 2: glyphs 0 to 65535
+  ASSERT_EQ(gsub.Size(), lookup_start + shared + 16);
+  font::TableLoader loader;
+  loader.load(gsub.Bytes().data(), static_cast<uint32_t>(gsub.Size()));
+  font::GlyphSubstitution substitution;
+  substitution.init(loader);
+  std::map<uint16_t, uint16_t> pairs;
+  substitution.getLookup(0, pairs);
+  EXPECT_EQ(pairs.size(), 65536u);
+  EXPECT_EQ(pairs[65535], 0);
 }
 
 TEST(OffsetTable, KeepsTheRecordsReadBeforeACut) {
