@@ -15,6 +15,7 @@
 #include "font/sfnt/truetype_font.h"
 #include "tests/font/sfnt_builder.h"
 #include "tests/support/mutations.h"
+#include "tests/support/program.h"
 #include "tests/support/temp_folder.h"
 
 namespace velmora {
@@ -292,6 +293,14 @@ TEST(GlyphTable, BoxesAdvancesAndSynthesizedVerticalMetrics) {
   EXPECT_EQ(extent, (GlyphBoundingBox{-250, -50, 250, -750}));
 }
 
+TEST(GlyphTable, AnUpsideDownHeaderBoxGivesNoNegativeAdvance) {
+  BigEndian empty;
+  empty.U16(0).U16(0).U16(3000).U16(100).U16(static_cast<uint16_t>(-3000));
+  const TrueTypeFont font =
+      FromBytes(BuildFont(GlyphFont({empty.Bytes()}, {0, 10}, BigEndian().U16(600).U16(0).Bytes())));
+  EXPECT_EQ(font.getGlyphVerticalAdvanceSize(0), 0.0);
+}
+
 TEST(GlyphTable, DamagedLocationsEmptyTheirGlyphs) {
   const std::string glyph = SimpleGlyph({{0, 0}, {10, 0}, {10, 10}}, 3);
   const auto size = static_cast<uint32_t>(glyph.size());
@@ -387,6 +396,30 @@ TEST(TrueTypeFont, CacheRecordReadsBackEqual) {
   EXPECT_THROW(unchanged.readCache(cut), font::DeserializationException);
   EXPECT_EQ(cut.tellg(), 0);
   EXPECT_EQ(unchanged.getFamily(), "");
+}
+
+TEST(TrueTypeFont, OpensAFontInsideAnArchive) {
+  SKIP_WITHOUT(kSmallFont);
+  const test::TempFolder folder;
+  const std::string archive = folder.Path("fonts.duz");
+  ASSERT_TRUE(test::RunProgram("/usr/bin/python3 -c \"import zipfile; zipfile.ZipFile('" + archive + "', 'w').write('" +
+                               kSmallFont + "', 'hand.ttf')\"")
+                  .Succeeded());
+  const TrueTypeFont zipped("zip:" + archive + "/hand.ttf", kPlainFontIndex, true);
+  const TrueTypeFont plain(kSmallFont, kPlainFontIndex, true);
+  EXPECT_EQ(zipped.getFullName(), plain.getFullName());
+  EXPECT_EQ(zipped.getGlyphIndexByUnicode('a'), plain.getGlyphIndexByUnicode('a'));
+}
+
+TEST(TrueTypeFont, ACopyTakesTheTablesThatAreNotReadYet) {
+  const std::string box = SimpleGlyph({{0, 0}, {500, 0}, {500, 700}});
+  const auto size = static_cast<uint32_t>(box.size());
+  TrueTypeFont original = FromBytes(BuildFont(GlyphFont({box}, {0, size}, BigEndian().U16(600).U16(0).Bytes())));
+  const TrueTypeFont copy(original);
+  EXPECT_EQ(copy.getGlyphAdvanceSize(0), 600);
+  EXPECT_FALSE(original.isValid()) << "its table sources went to the copy";
+  const TrueTypeFont moved(std::move(original));
+  EXPECT_EQ(moved.getFontUnit(), 1000);
 }
 
 int deletions = 0;
