@@ -384,9 +384,10 @@ void RankCandidateRegions(NGTABLE& table, RegionList& list) {
     int inner_h = 0, inner_v = 0;
     bool crossing = false;
     for (auto line = table.hLines.rbegin(); line != table.hLines.rend(); ++line) {
-      if (line->y1 > region.top || line->y1 < half_inch) continue;
+      // Only lines from the region's top down count; the first that leaves the region below ends the scan.
+      if (line->y1 < region.top || line->y1 < half_inch) continue;
       if (line->y2 > region.bottom || line->y2 > table.imageHeight - half_inch) break;
-      if (line->x1 >= region.left - e && line->x2 <= region.right + e && line->y1 >= region.top - e) {
+      if (line->x1 >= region.left - e && line->x2 <= region.right + e) {
         inner_h = std::max(inner_h, line->x2 - line->x1);
       } else if (line->x1 < region.right && line->x2 > region.left) {
         crossing = true;
