@@ -61,3 +61,50 @@ TEST(TableRegions, ARuleInsideARegionRaisesItAndARuleAcrossItLowersIt) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Two tables side by side under one table area, parted by a long rule in the middle. Where no rule at the edges cuts
+// into their text, each half is the extent of its own text; otherwise the halves run from rule to rule.
+TEST(TableRegions, ADoubleTableSplitAtItsMiddleRuleHugsItsTextUnlessAnEdgeRuleCutsIn) {
+  struct Case {
+    std::vector<RECLINE> rules;  // by falling x, as the search keeps them
+    RECT left, right;
+  };
+  const RECLINE middle{.x1 = 1500, .y1 = 100, .x2 = 1500, .y2 = 1100, .width = 2};
+  const RECLINE outer_right{.x1 = 2650, .y1 = 100, .x2 = 2650, .y2 = 1100, .width = 2};
+  const RECLINE outer_left{.x1 = 150, .y1 = 100, .x2 = 150, .y2 = 1100, .width = 2};
+  const Case cases[] = {
+      {{middle}, {200, 100, 1301, 1100}, {1600, 100, 2701, 1100}},
+      {{middle, outer_left}, {200, 100, 1301, 1100}, {1600, 100, 2701, 1100}},
+      {{outer_right, middle}, {100, 100, 1500, 1100}, {1501, 100, 2650, 1100}},
+  };
+  for (const Case& c : cases) {
+    NGTABLE table;
+    table.resolutionX = table.resolutionY = 300;
+    table.imageWidth = table.imageHeight = 3000;
+    table.tableRect = {100, 100, 2900, 1100};
+    table.vLines = c.rules;
+    struct Block {
+      int left, right, depth, reach;
+    };
+    std::vector<NGCOLSTAT> events;
+    std::vector<int> order;
+    for (const Block& block :
+         {Block{200, 600, 1, 0}, Block{700, 1300, 2, 600}, Block{1600, 2000, 1, 1300}, Block{2100, 2700, 2, 2000}}) {
+      const int index = table.NewItem();
+      table.Item(index).rect = {block.left, 150, block.right, 1050};
+      order.push_back(index);
+      events.push_back({.item = index, .depth = block.depth, .lines = 5, .reach = block.reach});
+    }
+    table.SetYList(order);
+    RECT halves[2];
+    ASSERT_TRUE(SplitDoubleTable(table, {}, events, halves));
+    EXPECT_EQ(halves[0], c.left) << c.rules.size();
+    EXPECT_EQ(halves[1], c.right) << c.rules.size();
+  }
+}
+
+}  // namespace
+}  // namespace velmora

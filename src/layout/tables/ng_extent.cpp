@@ -381,8 +381,16 @@ bool SplitDoubleTable(NGTABLE& table, std::span<const NGROWSTAT> rows, std::span
     }
   }
   if (middle_line >= 0) {
-    regions[0] = {left_line >= 0 ? left_line : area.left, area.top, middle_line, area.bottom};
-    regions[1] = {middle_line + 1, area.top, right_line >= 0 ? right_line : area.right, area.bottom};
+    // Where the text parts at the middle line too and no edge line cuts into the text, the halves hug their text.
+    const bool text_agrees = clean_starts > 0 && split_reach <= middle_line && middle_line <= split_left;
+    const bool edges_clear = (left_line < 0 || left_line < first_left) && (right_line < 0 || right_line >= right_end);
+    if (text_agrees && edges_clear) {
+      regions[0] = {first_left, area.top, split_reach + 1, area.bottom};
+      regions[1] = {split_left, area.top, right_end + 1, area.bottom};
+    } else {
+      regions[0] = {left_line >= 0 ? left_line : area.left, area.top, middle_line, area.bottom};
+      regions[1] = {middle_line + 1, area.top, right_line >= 0 ? right_line : area.right, area.bottom};
+    }
     return true;
   }
   if (!(first_left > 0 && split_reach > first_left && split_left > split_reach && right_end > split_left)) return false;
