@@ -293,6 +293,33 @@ TEST_F(Tables, ThePleadingLineNumbersBecomeAZoneOfTheirOwn) {
   EXPECT_EQ(page->OCRZone(numbers_zone)->type, ZT_FLOW);
 }
 
+// A page number in the margin above the line numbers joins their column, but the number 1 keeps the column's top.
+TEST_F(Tables, TheLineNumberOneKeepsTheTopOfTheColumnThatAPageNumberJoins) {
+  PagePainter painter = PagePainter::A4(300);
+  const int pitch = 80, first = 600;
+  painter.Line(200 - painter.TextWidth("7"), first - 5 * pitch, "7");
+  for (int line = 1; line <= 28; ++line) {
+    const std::string number = std::to_string(line);
+    painter.Line(200 - painter.TextWidth(number), first + line * pitch, number);
+    painter.Line(400, first + line * pitch, test::Prose(9, line).substr(0, 60));
+  }
+  auto page = test::RecognisedPage(painter);
+  int one_top = -1;
+  for (const LETTER& letter : page->GetLetters()) {
+    if (letter.code == u'1' && letter.left < 250 && one_top < 0) one_top = letter.top;
+  }
+  sts_LegalPleading.Set(true);
+  const RECERR result = FindNonGriddedTables(*page, kAutoPage);
+  sts_LegalPleading.Set(false);
+  ASSERT_EQ(result, REC_OK);
+  int numbers_zone = -1;
+  for (const LETTER& letter : page->GetLetters()) {
+    if (letter.code == u'1' && letter.left < 250) numbers_zone = letter.zone;
+  }
+  ASSERT_GE(numbers_zone, 0);
+  EXPECT_EQ(page->OCRZone(numbers_zone)->rect.top, one_top);
+}
+
 // The recognised letters of a drawn page that is declared one table, after the search.
 std::unique_ptr<CPage> SearchedOneTablePage(const PagePainter& painter) {
   auto page = test::RecognisedPage(painter);

@@ -171,7 +171,8 @@ RECERR FindPleadingLineNumbers(NGTABLE& table) {
     tops.Add(word.rect.top - (word.number - 1) * best_pitch);
     if (++taken >= kTopWords) break;
   }
-  if (top < 0) top = tops.Get(0, 1, 33, 1) - kLineOneOffset;
+  const bool line_one_found = top >= 0;
+  if (!line_one_found) top = tops.Get(0, 1, 33, 1) - kLineOneOffset;
   if (top < 0) return REC_OK;
   NGITEM& column = table.Item(best);
   column.kind = kLineNumbers;
@@ -188,7 +189,8 @@ RECERR FindPleadingLineNumbers(NGTABLE& table) {
     item.kind = kLineNumbers;
     numbers.rect.left = std::min(numbers.rect.left, item.rect.left);
     numbers.rect.right = std::max(numbers.rect.right, item.rect.right);
-    if (item.rect.top < numbers.rect.top) {
+    // The number 1 fixes the column's top: what stands above it, such as a page number, only widens the column.
+    if (!line_one_found && item.rect.top < numbers.rect.top) {
       numbers.rect.top = item.rect.top;
     } else {
       numbers.rect.bottom = std::max(numbers.rect.bottom, item.rect.bottom);
