@@ -264,14 +264,19 @@ TEST_F(Tables, ARuledTableKeepsItsTwentyCellsAndComesOutAsCsv) {
   }
 }
 
-TEST_F(Tables, ThePleadingLineNumbersBecomeAZoneOfTheirOwn) {
-  PagePainter painter = PagePainter::A4(300);
-  const int pitch = 100, first = 400;
+// Pleading paper: 28 numbered lines of prose, the numbers right-aligned in the left margin.
+void DrawNumberedLines(PagePainter& painter, int first, int pitch) {
   for (int line = 1; line <= 28; ++line) {
     const std::string number = std::to_string(line);
     painter.Line(200 - painter.TextWidth(number), first + line * pitch, number);
     painter.Line(400, first + line * pitch, test::Prose(9, line).substr(0, 60));
   }
+}
+
+TEST_F(Tables, ThePleadingLineNumbersBecomeAZoneOfTheirOwn) {
+  PagePainter painter = PagePainter::A4(300);
+  const int pitch = 100, first = 400;
+  DrawNumberedLines(painter, first, pitch);
   auto page = test::RecognisedPage(painter);
   sts_LegalPleading.Set(true);
   const RECERR result = FindNonGriddedTables(*page, kAutoPage);
@@ -298,11 +303,7 @@ TEST_F(Tables, TheLineNumberOneKeepsTheTopOfTheColumnThatAPageNumberJoins) {
   PagePainter painter = PagePainter::A4(300);
   const int pitch = 80, first = 600;
   painter.Line(200 - painter.TextWidth("7"), first - 5 * pitch, "7");
-  for (int line = 1; line <= 28; ++line) {
-    const std::string number = std::to_string(line);
-    painter.Line(200 - painter.TextWidth(number), first + line * pitch, number);
-    painter.Line(400, first + line * pitch, test::Prose(9, line).substr(0, 60));
-  }
+  DrawNumberedLines(painter, first, pitch);
   auto page = test::RecognisedPage(painter);
   int one_top = -1;
   for (const LETTER& letter : page->GetLetters()) {
