@@ -6,6 +6,7 @@
 #include "geometry/rect.h"
 #include "layout/tables/ng_analysis.h"
 #include "layout/tables/ng_table.h"
+#include "layout/tables/ng_words.h"
 
 namespace velmora {
 namespace {
@@ -104,6 +105,46 @@ TEST(TableRegions, ADoubleTableSplitAtItsMiddleRuleHugsItsTextUnlessAnEdgeRuleCu
     EXPECT_EQ(halves[0], c.left) << c.rules.size();
     EXPECT_EQ(halves[1], c.right) << c.rules.size();
   }
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// A page that is one table: a title row, a wide gap, and 25 rows at an even pitch of 40 pixels. The header is proposed
+// to end where the rows under the gap begin, at the top of the first of them.
+TEST(TableRegions, TheHeaderOfAOneTablePageIsProposedAtTheTopOfTheRowsUnderItsGap) {
+  NGTABLE table;
+  table.resolutionX = table.resolutionY = 300;
+  table.imageWidth = 2400, table.imageHeight = 1800;
+  table.pageIsOneTable = true;
+  std::vector<LETTER> letters(1);
+  letters[0].code = u'x';
+  table.letters = letters.data();
+  table.letterCount = 1;
+  std::vector<int> order;
+  auto add_row = [&](int baseline) {
+    const int w = table.NewWord();
+    NGWORD& word = table.Word(w);
+    word.rect = {100, baseline - 20, 400, baseline};
+    word.baseline = baseline;
+    word.letterCount = 1;
+    word.flags = NGWORD::kLineEnd;
+    const int block = table.NewItem();
+    table.Item(block).rect = word.rect;
+    table.Item(block).charSize = 20;
+    table.AppendB(table.Item(block).words, w);
+    order.push_back(block);
+  };
+  add_row(100);
+  constexpr int kFirstBody = 200, kPitch = 40;
+  for (int row = 0; row < 25; ++row) add_row(kFirstBody + kPitch * row);
+  table.SetYList(order);
+  NgBlockStatistics(table);
+  EXPECT_EQ(table.rowPitch, kPitch);
+  EXPECT_EQ(table.headerHint, kFirstBody - 20);
 }
 
 }  // namespace

@@ -541,9 +541,10 @@ void NgBlockStatistics(NGTABLE& table) {
     int gap_start = 0, gap_end = 0;
     bool found = false;
     for (size_t i = 1; i < rows.size() && pitch > 0; ++i) {
-      const int r = rows[i - 1].first, m = rows[i].first, t = rows[i - 1].second;
+      // A wide step from row r down to row m: the top of m's last word is where the rows under the gap begin.
+      const int r = rows[i - 1].first, m = rows[i].first, t = rows[i].second;
       if (r <= 0) continue;
-      if (2 * (m - r) >= 3 * pitch && (gap_start == 0 || t < gap_start)) {
+      if (2 * (m - r) >= 3 * pitch && t > gap_start) {
         if (t < zone_middle) {
           gap_start = t;
           if (t > gap_end) gap_end = 0;
