@@ -149,3 +149,57 @@ TEST(TableRegions, TheHeaderOfAOneTablePageIsProposedAtTheTopOfTheRowsUnderItsGa
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// One column of one-line blocks whose upper three share their left edge and whose lower two share their right edge.
+// The longer, upper run becomes one column chain; the two blocks under it become a chain of their own.
+TEST(TableRegions, TheBlocksUnderTheLongestAlignedRunOfAColumnFormAChainOfTheirOwn) {
+  NGTABLE table;
+  table.resolutionX = table.resolutionY = 300;
+  table.imageWidth = table.imageHeight = 3000;
+  struct Edges {
+    int left, right;
+  };
+  const Edges edges[] = {{100, 500}, {100, 440}, {100, 380}, {360, 600}, {450, 600}};
+  std::vector<LETTER> letters(std::size(edges));
+  std::vector<int> order;
+  for (size_t k = 0; k < std::size(edges); ++k) {
+    const RECT rect{edges[k].left, static_cast<int>(100 + 40 * k), edges[k].right, static_cast<int>(130 + 40 * k)};
+    letters[k].code = u'x';
+    letters[k].left = static_cast<uint16_t>(rect.left), letters[k].top = static_cast<uint16_t>(rect.top);
+    letters[k].width = static_cast<uint16_t>(rect.right - rect.left), letters[k].height = 30;
+    const int w = table.NewWord();
+    NGWORD& word = table.Word(w);
+    word.rect = rect;
+    word.firstLetter = static_cast<int>(k);
+    word.letterCount = word.alphaCount = 1;
+    word.flags = NGWORD::kLineEnd;
+    const int block = table.NewItem();
+    NGITEM& item = table.Item(block);
+    item.rect = rect;
+    item.avgLeft = rect.left, item.avgRight = rect.right;
+    item.charSize = 20;
+    item.lineCount = item.wordCount = item.letterCount = item.alphaCount = 1;
+    item.textual = 1;
+    table.AppendB(item.words, w);
+    order.push_back(block);
+  }
+  table.letters = letters.data();
+  table.letterCount = static_cast<int>(letters.size());
+  table.SetYList(order);
+  NgLinkVerticalNeighbours(table);
+  NgFindColumnChains(table);
+  std::vector<int> below;
+  for (const int block : order) {
+    const int next = table.Item(block).firstBelow;
+    below.push_back(next == kNoIndex ? -1 : static_cast<int>(std::ranges::find(order, next) - order.begin()));
+  }
+  EXPECT_EQ(below, (std::vector<int>{1, 2, -1, 4, -1}));
+  EXPECT_EQ(table.Item(order[0]).align, kAlignLeft);
+  EXPECT_EQ(table.Item(order[3]).align, kAlignRight);
+}
+
+}  // namespace
+}  // namespace velmora

@@ -292,10 +292,7 @@ bool NgSelectAlignedRun(NGTABLE& table, int head) {
       s = e + 1;
     }
   }
-  if (best_start < 0) {
-    for (const int m : chain) table.Item(m).mergeMark = kNoIndex;
-    return false;
-  }
+  if (best_start < 0) return false;
   uint32_t align = kAlignAll;
   bool by_anchor = false;
   for (int p = best_start; p < best_start + best_pairs; ++p) {
@@ -311,14 +308,11 @@ bool NgSelectAlignedRun(NGTABLE& table, int head) {
   }
   for (int p = best_start; p <= best_start + best_pairs; ++p) table.Item(chain[p]).mergeMark = kTaken;
   table.Item(chain[best_start]).align = by_anchor ? kAlignUnknown : align;
-  // The blocks after the run start a chain of their own only through a later call; those before it are cut off.
+  // The blocks before the run are cut off and looked at again; those after it keep their links, so that the walk
+  // down the block list takes them as a chain of their own.
   if (best_start > 0) {
     table.Item(chain[best_start - 1]).mergeMark = kNoIndex;
     return true;
-  }
-  const size_t after = static_cast<size_t>(best_start + best_pairs + 1);
-  if (after < chain.size()) {
-    for (size_t p = after; p < chain.size(); ++p) table.Item(chain[p]).mergeMark = kNoIndex;
   }
   return false;
 }
