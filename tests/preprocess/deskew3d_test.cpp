@@ -6,10 +6,15 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/settings/keys/image.h"
 #include "geometry/transform/transform.h"
 #include "image/image.h"
 #include "imaging/warp/warp.h"
 #include "page/page.h"
+#include "preprocess/deskew/page_warp.h"
+#include "preprocess/deskew3d/deskew3d.h"
+#include "preprocess/deskew3d/deskew3d_driver.h"
+#include "preprocess/deskew3d/page_analysis.h"
 #include "tests/support/images.h"
 #include "tests/support/library.h"
 #include "tests/support/page_painter.h"
@@ -24,7 +29,7 @@ Picture FlatPage() {
   PagePainter painter(kWidth, kHeight);
   TextStyle style;
   style.points = 12;
-  painter.Paragraph({200, 200, kWidth - 200, kHeight - 200}, Prose(900, 3), style);
+  painter.Paragraph({200, 200, kWidth - 200, kHeight - 200}, Prose(900), style);
   return painter.Pixels();
 }
 
@@ -172,6 +177,189 @@ TEST_P(DistortedPages, ComeOutLevelAndStraight) {
   EXPECT_LT(after.degrees, 0.5);
   EXPECT_LE(after.sag, before.sag / 2);
   EXPECT_EQ(page->Has(PageFlag::k3DDeskewApplied), GetParam().page_shape);
+}
+
+// Every ink pixel of the corrected page, carried back, lands within 3 pixels of ink of the page as it was loaded.
+TEST_F(Deskew3D, CarriesPointsBackToTheSource) {
+  const Picture photo = Warped(FlatPage(), Photographed(0.05, 2));
+  const auto page = PageOf(photo);
+  ASSERT_EQ(kRec3DDeskewImg(0, page.get()), REC_OK);
+  const Picture corrected = ToPicture(*page->GetImage(II_CURRENT));
+  std::vector<POINT> points;
+  for (int y = 0; y < corrected.height; y += 5) {
+    for (int x = 0; x < corrected.width; x += 5) {
+      if (corrected.At(x, y) < 64) points.push_back({x, y});
+    }
+  }
+  std::vector<POINT> back = points;
+  ASSERT_EQ(kRecTransformCoordinates(page.get(), II_ORIGINAL, II_CURRENT, static_cast<int>(back.size()), back.data()),
+            REC_OK);
+  const auto ink_near = [&](POINT p) {
+    for (int dy = -3; dy <= 3; ++dy) {
+      for (int dx = -3; dx <= 3; ++dx) {
+        if (photo.Contains(p.x + dx, p.y + dy) && photo.At(p.x + dx, p.y + dy) < 128) return true;
+      }
+    }
+    return false;
+  };
+  const auto hits = std::count_if(back.begin(), back.end(), ink_near);
+  EXPECT_GE(hits, static_cast<ptrdiff_t>(back.size() * 99 / 100)) << back.size() << " points";
+}
+
+class Preprocessed3D : public Deskew3D, public ::testing::WithParamInterface<IMG_DESKEW> {
+ protected:
+  std::unique_ptr<CPage> Preprocess(const Picture& picture) {
+    auto page = PageOf(picture);
+    page->SetPageFlag(PageFlag::kCameraImage, GetParam() == DSK_AUTO3D);
+    EXPECT_EQ(kRecSetImgDeskew(0, GetParam()), REC_OK);
+    EXPECT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
+    EXPECT_EQ(kRecSetImgDeskew(0, DSK_AUTO), REC_OK);
+    return page;
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Modes, Preprocessed3D, ::testing::Values(DSK_3D, DSK_AUTO3D));
+
+TEST_P(Preprocessed3D, LeavesAFlatStraightPageAsItWas) {
+  const Picture flat = FlatPage();
+  const auto page = Preprocess(flat);
+  const Picture result = ToPicture(*page->GetImage(II_CURRENT));
+  ASSERT_EQ(result.width, flat.width);
+  ASSERT_EQ(result.height, flat.height);
+  // Within a pixel: a rotation by the measured residual, a small fraction of a degree, may move ink edges by one.
+  const auto ink_near = [](const Picture& picture, int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        if (picture.Contains(x + dx, y + dy) && picture.At(x + dx, y + dy) < 128) return true;
+      }
+    }
+    return false;
+  };
+  size_t moved = 0, ink = 0;
+  for (int y = 0; y < flat.height; ++y) {
+    for (int x = 0; x < flat.width; ++x) {
+      if (result.At(x, y) >= 128) continue;
+      ++ink;
+      moved += !ink_near(flat, x, y);
+    }
+  }
+  EXPECT_LE(moved, ink / 200) << ink << " ink pixels";
+}
+
+TEST_P(Preprocessed3D, DeskewsASkewedFlatPageAsPlainDeskewDoes) {
+  const Picture skewed = Skewed(FlatPage(), 3);
+  const auto page = Preprocess(skewed);
+  EXPECT_LT(MeasureLines(ToPicture(*page->GetImage(II_CURRENT))).degrees, 0.5);
+  int slope = 0;
+  IMG_ROTATE turn = ROT_NO;
+  ASSERT_EQ(kRecDetectImgSkew(0, page.get(), &slope, &turn), REC_OK);
+  EXPECT_LE(std::abs(slope), 6);
+}
+
+TEST(Deskew3DParts, ClassifiesTheIdentityAsNoCorrection) {
+  const TransformClass c = ClassifyTransform3D({1000, 1000}, CTransform(), CTPoint(500, 500));
+  EXPECT_EQ(c.kind, Correction3D::kRotation);
+  EXPECT_EQ(c.axesCos, 0);
+  EXPECT_TRUE(c.hvp.AtInfinity() && c.vvp.AtInfinity());
+}
+
+TEST(Deskew3DParts, GivesTheSlopeOfTheNearerAxis) {
+  struct Case {
+    double angle;
+    int slope;
+  };
+  const int quarter = static_cast<int>(-1000 * std::cos(1.4) / std::sin(1.4) - 0.5);
+  for (const Case& c : {Case{0.1, 100}, Case{-0.1, -100}, Case{std::numbers::pi + 0.1, 100}, Case{1.4, quarter}}) {
+    EXPECT_EQ(SlopePerMille(c.angle), c.slope) << c.angle;
+  }
+}
+
+// The border colour is the mean of the pixels themselves at every depth, so a white 1-bit page is padded with white.
+TEST(Deskew3DParts, AveragesTheBorderPixelsAtEveryDepth) {
+  struct Case {
+    int depth;
+    uint32_t fill, expected;
+  };
+  for (const Case& c :
+       {Case{1, 0, 0}, Case{1, 1, 1}, Case{4, 0x7, 0x7}, Case{8, 0xC8, 0xC8}, Case{24, 0x102030, 0x102030}}) {
+    SCOPED_TRACE(c.depth);
+    CImage image;
+    ASSERT_TRUE(image.Create({203, 97}, {300, 300}, c.depth));
+    ImageFillColor(image, c.fill);
+    EXPECT_EQ(ImageBorderMeanColor(image), c.expected);
+  }
+  CImage page;
+  ASSERT_TRUE(page.CreateWhite({200, 200}, {300, 300}, 1));
+  {
+    const ImageWriteLock lock(page);
+    page.Row(0)[0] = 0xFF;  // a few black pixels in the first byte of a band line
+  }
+  EXPECT_EQ(ImageBorderMeanColor(page), 0u);
+}
+
+TEST(Deskew3DParts, FillsAGreyColourWholeAndOtherColoursPixelByPixel) {
+  for (const uint32_t color : {0x404040u, 0x102030u}) {
+    CImage image;
+    ASSERT_TRUE(image.Create({5, 3}, {300, 300}, 24));
+    {
+      const ImageWriteLock lock(image);
+      for (int y = 0; y < 3; ++y) std::fill_n(image.Row(y), image.GetBytesPerLine(), uint8_t{0xAB});
+    }
+    ImageFillColor(image, color);
+    const uint8_t* row = image.Row(1);
+    EXPECT_EQ(row[0], color & 0xFF);
+    EXPECT_EQ(row[14], (color >> 16) & 0xFF);
+    EXPECT_EQ(row[15], color == 0x404040u ? 0x40 : 0xAB) << "padding";
+  }
+}
+
+TEST_F(Deskew3D, AnImageWithNothingToCorrectComesBackAsACopy) {
+  const auto page = PageOf(Picture(600, 400));
+  ImagePtr result;
+  ASSERT_EQ(Img3DDeskew(page->GetImage(II_CURRENT), &result), REC_OK);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(ToPicture(*result).pixels, Picture(600, 400).pixels);
+}
+
+TEST_F(Deskew3D, DetectionChangesNothingOnThePage) {
+  std::array<double, 8> matrix = {};
+  EXPECT_EQ(ImgDetect3DDeskew(nullptr, matrix.data(), nullptr), API_PARAMETER_ERR);
+  EXPECT_EQ(matrix, (std::array<double, 8>{1, 1, 1, 1, 1, 1, 1, 1}));
+
+  Picture inverse = Warped(FlatPage(), Photographed(0.05, 2));
+  for (uint8_t& p : inverse.pixels) p = static_cast<uint8_t>(255 - p);
+  const auto page = PageOf(inverse);
+  const std::vector<uint8_t> before = ToPicture(*page->GetImage(II_CURRENT)).pixels;
+  ASSERT_EQ(kRecSetImgInvert(0, INV_AUTO), REC_OK);
+  float x_height = 0;
+  const RECERR result = ImgDetect3DDeskew(page.get(), matrix.data(), &x_height);
+  ASSERT_EQ(kRecSetImgInvert(0, INV_NO), REC_OK);
+  ASSERT_EQ(result, REC_OK);
+  EXPECT_EQ(page->GetInversion(), 0);
+  EXPECT_EQ(ToPicture(*page->GetImage(II_CURRENT)).pixels, before);
+  EXPECT_GT(x_height, 10);
+  EXPECT_NE(matrix[6], 0);  // a perspective was found
+}
+
+TEST_F(Deskew3D, RefusesAMatrixWithoutInverse) {
+  const auto page = PageOf(FlatPage());
+  const std::vector<double> original(page->GetTransformMatrix(), page->GetTransformMatrix() + 8);
+  const double singular[] = {1, 2, 0, 2, 4, 0, 0, 0};
+  EXPECT_EQ(Img3DDeskew(*page, nullptr, singular, false), API_PARAMETER_ERR);
+  EXPECT_EQ(std::vector<double>(page->GetTransformMatrix(), page->GetTransformMatrix() + 8), original);
+}
+
+TEST_F(Deskew3D, AMatrixWarpKeepsAPreservedOriginal) {
+  sts_imgKeepOriginalImage = true;
+  const Picture flat = FlatPage();
+  const auto page = PageOf(flat);
+  const double shift[] = {1, 0, 25, 0, 1, 10, 0, 0};
+  const RECERR result = Img3DDeskew(*page, nullptr, shift, false);
+  sts_imgKeepOriginalImage = false;
+  ASSERT_EQ(result, REC_OK);
+  ASSERT_NE(page->GetImage(II_ORIGINAL), nullptr);
+  EXPECT_NE(page->GetImage(II_ORIGINAL), page->GetImage(II_CURRENT));
+  EXPECT_EQ(ToPicture(*page->GetImage(II_ORIGINAL)).pixels, flat.pixels);
+  EXPECT_NE(ToPicture(*page->GetImage(II_CURRENT)).pixels, flat.pixels);
 }
 
 }  // namespace
