@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "image/image.h"
+#include "imaging/dewarp/base_lines.h"
 #include "imaging/dewarp/frame_fit.h"
 #include "imaging/dewarp/strokes.h"
 #include "imaging/dewarp/text_model.h"
@@ -27,7 +28,9 @@ TEST(TextDirection, CollectsComponentsBySize) {
     Cimg3d model;
     ASSERT_TRUE(CollectComponent({10, 20, 10 + c.width, 20 + c.height}, 10, 20, 40, model));
     ASSERT_EQ(model.comps.size(), c.collected ? 1u : 0u);
-    if (c.collected) EXPECT_EQ(model.comps[0].state, c.state);
+    if (c.collected) {
+      EXPECT_EQ(model.comps[0].state, c.state);
+    }
   }
 }
 
@@ -123,6 +126,52 @@ TEST(Strokes, ParallelStrokesGiveADirection) {
   EXPECT_EQ(model.noResult, 0);
   EXPECT_TRUE(model.vvp.AtInfinity());
   EXPECT_TRUE(std::isfinite(model.vvp.x) && std::isfinite(model.vvp.y));
+}
+
+// A page drawn with its lines turned by a known angle: the text direction and the base lines come out of its
+// components, and the rotation that BaseLines hands back levels them.
+TEST(BaseLines, FindTheLinesOfADrawnPage) {
+  PagePainter painter(1700, 1400);
+  painter.Paragraph({150, 150, 1550, 1250}, Prose(500), {});
+  constexpr double kDegrees = 2;
+  const ImagePtr image = ToImage(Skewed(painter.Pixels(), kDegrees), 1);
+  Cimg3d model;
+  CTransform map;
+  model.image = image.get();
+  model.srcImage = image.get();
+  model.transform = &map;
+  model.center = CTPoint(850, 700);
+  ASSERT_EQ(FindHorizontalModel(&model, true), REC_OK);
+  ASSERT_EQ(model.noResult, 0);
+  EXPECT_NEAR(model.angle, kDegrees * kPi / 180, 0.002);
+  int lines = 0;
+  for (const DrawnWord& word : painter.Words()) lines = std::max(lines, word.line + 1);
+  int heads = 0;
+  for (const IMG3DOBJ& o : model.objects) heads += (o.flags & kLineHead) != 0;
+  EXPECT_GE(heads, lines * 9 / 10);
+  EXPECT_GT(model.xHeight, 15);
+  EXPECT_GT(model.lineUnit, 20);
+  double u = 0, v = 0, u2 = 0, v2 = 0;
+  map.UV2XY(200, 700, u, v);
+  map.UV2XY(1500, 700 + 1300 * std::tan(kDegrees * kPi / 180), u2, v2);
+  EXPECT_NEAR(v2 - v, 0, 2) << "a skewed baseline comes out level";
+}
+
+TEST(BaseLines, AnObjectOnePixelHighHasNoBandFits) {
+  CBaseLineModel model(false);
+  IMG3DOBJ o;
+  const std::vector<HullPoint> flat = {{0, 5, -1}, {10, 5, -1}, {10, 6, -1}, {0, 6, -1}};
+  o.chain = model.points.NewChain(flat);
+  ChainHull(model.points, o.chain);
+  EXPECT_TRUE(model.FitBand(o, Band::kTop)) << "the top edge of a box fits";
+  EXPECT_DOUBLE_EQ(o.topSeg.y0, 5);
+  EXPECT_DOUBLE_EQ(o.topSeg.y1, 5);
+  IMG3DOBJ line;
+  const std::vector<HullPoint> one_line = {{0, 5, -1}, {10, 5, -1}, {20, 5, -1}};
+  line.chain = model.points.NewChain(one_line);
+  ChainHull(model.points, line.chain);
+  EXPECT_FALSE(model.FitBand(line, Band::kTop));
+  EXPECT_FALSE(model.FitBand(line, Band::kBottom));
 }
 
 }  // namespace
