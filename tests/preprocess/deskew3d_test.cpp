@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <sstream>
+#include <string>
 
 #include "core/settings/keys/image.h"
 #include "geometry/transform/transform.h"
@@ -25,12 +27,42 @@ namespace {
 constexpr int kWidth = 1700, kHeight = 2200;
 constexpr int kStrips = 5;
 
-Picture FlatPage() {
+PagePainter FlatPainter() {
   PagePainter painter(kWidth, kHeight);
   TextStyle style;
   style.points = 12;
   painter.Paragraph({200, 200, kWidth - 200, kHeight - 200}, Prose(900), style);
-  return painter.Pixels();
+  return painter;
+}
+
+Picture FlatPage() { return FlatPainter().Pixels(); }
+
+std::string Squeezed(const std::string& text) {
+  std::istringstream words(text);
+  std::string result;
+  for (std::string word; words >> word;) result += (result.empty() ? "" : " ") + word;
+  return result;
+}
+
+// The characters to change, drop or add to turn one text into the other.
+size_t CharacterErrors(const std::string& read, const std::string& truth) {
+  std::vector<size_t> row(truth.size() + 1), next = row;
+  for (size_t j = 0; j < row.size(); ++j) row[j] = j;
+  for (size_t i = 0; i < read.size(); ++i, row.swap(next)) {
+    next[0] = i + 1;
+    for (size_t j = 0; j < truth.size(); ++j)
+      next[j + 1] = std::min({row[j] + (read[i] != truth[j]), row[j + 1] + 1, next[j] + 1});
+  }
+  return row.back();
+}
+
+std::string Read(CPage& page) {
+  EXPECT_EQ(kRecRecognizeU8(0, &page, "."), REC_OK);
+  int size = 0;
+  kRecGetText(nullptr, &size);
+  std::string text(static_cast<size_t>(size), ' ');
+  kRecGetText(text.data(), &size);
+  return Squeezed(text);
 }
 
 // Where the flat page is seen: `squeeze` of the width narrower on each side at the top, turned by `degrees`.
@@ -163,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Distortion{"curl of 40 pixels", [](const Picture& flat) { return Curled(flat, 40); }, true}));
 
 TEST_P(DistortedPages, ComeOutLevelAndStraight) {
-  const Picture photo = GetParam().photograph(FlatPage());
+  const PagePainter flat = FlatPainter();
+  const Picture photo = GetParam().photograph(flat.Pixels());
   const LineShape before = MeasureLines(photo);
   const auto page = PageOf(photo);
   ASSERT_EQ(kRec3DDeskewImg(0, page.get()), REC_OK);
@@ -177,6 +210,11 @@ TEST_P(DistortedPages, ComeOutLevelAndStraight) {
   EXPECT_LT(after.degrees, 0.5);
   EXPECT_LE(after.sag, before.sag / 2);
   EXPECT_EQ(page->Has(PageFlag::k3DDeskewApplied), GetParam().page_shape);
+
+  const std::string truth = Squeezed(flat.Text());
+  const size_t errors = CharacterErrors(Read(*page), truth);
+  RecordProperty("character errors", ::testing::PrintToString(std::pair(errors, truth.size())));
+  EXPECT_LE(errors, truth.size() / 20);
 }
 
 // Every ink pixel of the corrected page, carried back, lands within 3 pixels of ink of the page as it was loaded.
