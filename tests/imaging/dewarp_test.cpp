@@ -6,8 +6,10 @@
 #include "image/image.h"
 #include "imaging/dewarp/base_lines.h"
 #include "imaging/dewarp/frame_fit.h"
+#include "imaging/dewarp/gradient_model.h"
 #include "imaging/dewarp/strokes.h"
 #include "imaging/dewarp/text_model.h"
+#include "imaging/warp/warp.h"
 #include "tests/support/images.h"
 #include "tests/support/page_painter.h"
 
@@ -172,6 +174,49 @@ TEST(BaseLines, AnObjectOnePixelHighHasNoBandFits) {
   ChainHull(model.points, line.chain);
   EXPECT_FALSE(model.FitBand(line, Band::kTop));
   EXPECT_FALSE(model.FitBand(line, Band::kBottom));
+}
+
+TEST(GradientModel, GivesABoundaryItsEdgeDirection) {
+  struct Case {
+    bool vertical;
+    F4COORD dir;
+  };
+  for (const Case& c : {Case{true, {0, 1}}, Case{false, {1, 0}}}) {
+    Picture picture(48, 48);
+    for (int y = 0; y < 48; ++y) {
+      for (int x = 0; x < 48; ++x) picture.At(x, y) = (c.vertical ? x < 20 : y < 20) ? 0 : 255;
+    }
+    const ImagePtr image = ToImage(picture, 8);
+    BlockGrid grid{6, 6, std::vector<IMG3DBLOCK>(36)};
+    BlockGradientGray(*image, grid);
+    const IMG3DBLOCK& block = grid.At(2, 2);
+    EXPECT_EQ(block.flags, BLK_VALID);
+    EXPECT_NEAR(block.dir.x, c.dir.x, 1e-6);
+    EXPECT_NEAR(block.dir.y, c.dir.y, 1e-6);
+    EXPECT_EQ(grid.At(1, 1).flags, 0) << "a uniform block";
+  }
+}
+
+// A ruled grid seen from below: its verticals meet far above the page, its horizontals stay parallel.
+TEST(GradientModel, FindsTheVanishingPointOfARuledGrid) {
+  PagePainter painter(1600, 2000);
+  painter.Grid({100, 100, 1500, 1900}, 12, 10, 4);
+  const double w = 1600, h = 2000, d = 80;
+  const std::array<CTPoint, 4> photo = {CTPoint(d, 0), CTPoint(w - d, 0), CTPoint(0, h), CTPoint(w, h)};
+  const std::array<CTPoint, 4> flat = {CTPoint(0, 0), CTPoint(w, 0), CTPoint(0, h), CTPoint(w, h)};
+  CTransform keystone;
+  keystone.SetAnchorCoords(photo, flat);
+  const ImagePtr source = ToImage(painter.Pixels(), 8);
+  CImage seen;
+  ASSERT_TRUE(seen.CreateWhite(source->GetSize(), source->GetResolution(), 8));
+  ASSERT_TRUE(Image3DTransform(*source, seen, nullptr, POINT{0, 0}, keystone));
+  CTPoint vvp, hvp;
+  bool hvp_found = false;
+  ASSERT_TRUE(GradientModel({0, 0}, &seen, &vvp, &hvp, &hvp_found));
+  ASSERT_FALSE(vvp.AtInfinity());
+  // The sides run from (80, 0) to (0, 2000) and from (1520, 0) to (1600, 2000): they meet at (800, -18000).
+  EXPECT_NEAR(vvp.x, 800, 100);
+  EXPECT_NEAR(vvp.y, -18000, 1000);
 }
 
 }  // namespace

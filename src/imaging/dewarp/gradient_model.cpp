@@ -92,6 +92,19 @@ void ForInnerBlocks(BlockGrid& grid, int from, Visit visit) {
   });
 }
 
+// A marking pass decides every block on the flags as the previous passes left them: the decisions are gathered first
+// and applied afterwards, so no thread reads a block while another one writes it.
+template <class Decide>
+void MarkBlocks(BlockGrid& grid, int from, int set, int clear, Decide decide) {
+  std::vector<uint8_t> marked(grid.blocks.size(), 0);
+  ForInnerBlocks(grid, from, [&](int r, int k) {
+    marked[static_cast<size_t>(r) * static_cast<size_t>(grid.columns) + k] = decide(r, k) ? 1 : 0;
+  });
+  for (size_t i = 0; i < marked.size(); ++i) {
+    if (marked[i]) grid.blocks[i].flags = (grid.blocks[i].flags | set) & ~clear;
+  }
+}
+
 struct Table3 {
   std::array<int, 512> tx{}, ty{};
 };
@@ -154,9 +167,9 @@ void BlockGradientBinary(const CImage& codes, BlockGrid& grid) {
 void ConfirmBlocks(BlockGrid& grid) {
   const double limit = img_3d_grad_maxvdiff1;
   const int least_length = img_3d_grad_minlen;
-  ForInnerBlocks(grid, 1, [&](int r, int k) {
-    IMG3DBLOCK& block = grid.At(r, k);
-    if ((block.flags & BLK_ONLINE) == 0) return;
+  MarkBlocks(grid, 1, BLK_CONFIRMED, 0, [&](int r, int k) {
+    const IMG3DBLOCK& block = grid.At(r, k);
+    if ((block.flags & BLK_ONLINE) == 0) return false;
     int count = 0;
     double sum = 0;
     for (int dr = -1; dr <= 1; ++dr) {
@@ -165,15 +178,15 @@ void ConfirmBlocks(BlockGrid& grid) {
         if ((other.flags & BLK_VALID) && Agreement(block.dir, other.dir) < limit) ++count, sum += other.strength;
       }
     }
-    if (count >= kLeastConfirming && sum > least_length) block.flags |= BLK_CONFIRMED;
+    return count >= kLeastConfirming && sum > least_length;
   });
 }
 
 void AgreeBlocks(BlockGrid& grid) {
   const double low = img_3d_grad_maxvdiff2l, high = img_3d_grad_maxvdiff2h;
-  ForInnerBlocks(grid, 1, [&](int r, int k) {
-    IMG3DBLOCK& block = grid.At(r, k);
-    if ((block.flags & BLK_CONFIRMED) == 0) return;
+  MarkBlocks(grid, 1, BLK_AGREED, 0, [&](int r, int k) {
+    const IMG3DBLOCK& block = grid.At(r, k);
+    if ((block.flags & BLK_CONFIRMED) == 0) return false;
     int agree = 0, disagree = 0;
     for (int dr = -1; dr <= 1; ++dr) {
       for (int dk = -1; dk <= 1; ++dk) {
@@ -187,19 +200,16 @@ void AgreeBlocks(BlockGrid& grid) {
           ++agree;
       }
     }
-    if (agree > disagree + 1) block.flags |= BLK_AGREED;
+    return agree > disagree + 1;
   });
 }
 
 void SelectBlocks(BlockGrid& grid) {
   const double limit = img_3d_grad_maxvdiff3;
-  ForInnerBlocks(grid, 1, [&](int r, int k) {
-    IMG3DBLOCK& block = grid.At(r, k);
-    if (block.flags & BLK_AGREED) {
-      block.flags |= BLK_SELECTED;
-      return;
-    }
-    if ((block.flags & BLK_ONLINE) == 0) return;
+  MarkBlocks(grid, 1, BLK_SELECTED, 0, [&](int r, int k) {
+    const IMG3DBLOCK& block = grid.At(r, k);
+    if (block.flags & BLK_AGREED) return true;
+    if ((block.flags & BLK_ONLINE) == 0) return false;
     int count = 0;
     for (int dr = -1; dr <= 1; ++dr) {
       for (int dk = -1; dk <= 1; ++dk) {
@@ -207,18 +217,16 @@ void SelectBlocks(BlockGrid& grid) {
         if ((other.flags & BLK_CONFIRMED) && Agreement(block.dir, other.dir) < limit) ++count;
       }
     }
-    if (count >= kLeastSelecting) block.flags |= BLK_SELECTED;
+    return count >= kLeastSelecting;
   });
 }
 
 void PruneBlocks(BlockGrid& grid) {
   if (grid.columns * kBlockSide < kLeastPruneWidth) return;
   const double high = img_3d_grad_maxvdiff4h, low = img_3d_grad_maxvdiff4l;
-  // Every block decides on the selection as the pass found it, so the result does not depend on the row order.
-  std::vector<uint8_t> cleared(grid.blocks.size(), 0);
-  ForInnerBlocks(grid, 2, [&](int r, int k) {
+  MarkBlocks(grid, 2, 0, BLK_SELECTED, [&](int r, int k) {
     const IMG3DBLOCK& block = grid.At(r, k);
-    if ((block.flags & BLK_SELECTED) == 0) return;
+    if ((block.flags & BLK_SELECTED) == 0) return false;
     int agree = 0, disagree = 0;
     for (int dr = -2; dr <= 2; ++dr) {
       for (int dk = -2; dk <= 2; ++dk) {
@@ -229,11 +237,8 @@ void PruneBlocks(BlockGrid& grid) {
         if (x < low) ++agree;
       }
     }
-    if (disagree > agree + 1) cleared[static_cast<size_t>(r) * static_cast<size_t>(grid.columns) + k] = 1;
+    return disagree > agree + 1;
   });
-  for (size_t i = 0; i < cleared.size(); ++i) {
-    if (cleared[i]) grid.blocks[i].flags &= ~BLK_SELECTED;
-  }
 }
 
 bool GradientModel(F4COORD dir, const CImage* image, CTPoint* vvp, CTPoint* hvp, bool* hvp_found) {
