@@ -7,6 +7,7 @@
 #include "imaging/dewarp/base_lines.h"
 #include "imaging/dewarp/frame_fit.h"
 #include "imaging/dewarp/gradient_model.h"
+#include "imaging/dewarp/straightening.h"
 #include "imaging/dewarp/strokes.h"
 #include "imaging/dewarp/text_model.h"
 #include "imaging/warp/warp.h"
@@ -217,6 +218,52 @@ TEST(GradientModel, FindsTheVanishingPointOfARuledGrid) {
   // The sides run from (80, 0) to (0, 2000) and from (1520, 0) to (1600, 2000): they meet at (800, -18000).
   EXPECT_NEAR(vvp.x, 800, 100);
   EXPECT_NEAR(vvp.y, -18000, 1000);
+}
+
+// A line of objects 20 pixels high whose bottoms lie at the given heights, 50 pixels apart.
+Cimg3d LineOfObjects(std::span<const double> bottoms, CTransform& map, CTransform& measured) {
+  Cimg3d model;
+  model.transform = &map;
+  model.transform2 = &measured;
+  for (size_t i = 0; i < bottoms.size(); ++i) {
+    IMG3DOBJ o;
+    o.minY = bottoms[i] - 20, o.maxY = bottoms[i];
+    o.bottomSeg = {50.0 * i, bottoms[i], 50.0 * i + 30, bottoms[i]};
+    o.next = i + 1 < bottoms.size() ? static_cast<int>(i + 1) : -1;
+    o.flags = i == 0 ? kLineHead : 0;
+    model.objects.push_back(o);
+  }
+  return model;
+}
+
+TEST(BasePoints, FollowTheBottomsOfALine) {
+  struct Case {
+    std::vector<double> bottoms;
+    std::vector<bool> base_points;
+    std::vector<bool> baselines;
+  };
+  const std::vector<Case> cases = {
+      {{100, 100}, {true, true}, {false, false}},
+      {{100, 100, 100, 100}, {true, true, true, true}, {false, false, false, true}},
+      {{100, 100, 100, 104, 100}, {true, true, true, false, true}, {false, false, false, false, true}},
+      // 3.9 pixels off is taken, and tilts the window so much that the next level bottom is not.
+      {{100, 100, 100, 103.9, 100}, {true, true, true, true, false}, {false, false, false, true, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bottoms));
+    CTransform map, measured;
+    Cimg3d model = LineOfObjects(c.bottoms, map, measured);
+    BasePointSearchV1(&model);
+    for (size_t i = 0; i < c.bottoms.size(); ++i) {
+      EXPECT_EQ((model.objects[i].flags & kBasePoint) != 0, c.base_points[i]) << i;
+      EXPECT_EQ(model.objects[i].upperPoint[0] != kAbsent3D, c.baselines[i]) << i;
+    }
+  }
+  CTransform map, measured;
+  const std::vector<double> level = {100, 100, 100, 100};
+  Cimg3d model = LineOfObjects(level, map, measured);
+  BasePointSearchV1(&model);
+  EXPECT_DOUBLE_EQ(model.objects[3].lowerPoint[0], 15) << "the first object's base point is the reference";
 }
 
 }  // namespace
