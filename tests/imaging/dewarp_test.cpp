@@ -266,5 +266,45 @@ TEST(BasePoints, FollowTheBottomsOfALine) {
   EXPECT_DOUBLE_EQ(model.objects[3].lowerPoint[0], 15) << "the first object's base point is the reference";
 }
 
+// Strips of 64 pixels across a page 2560 pixels wide; in the first `curved` strips the baselines bend, in the others
+// they are level. `empty` strips get no baseline at all.
+bool StraightensWith(int curved, std::vector<int> empty = {}) {
+  CImage source;
+  source.CreateWhite({2560, 2000}, {300, 300}, 1);
+  Cimg3d model;
+  model.srcImage = &source;
+  model.outSize = {2560, 2000};
+  model.nStripsX = 40, model.nStripsY = 32;
+  model.strips.resize(40);
+  for (int s = 0; s < 40; ++s) {
+    if (std::find(empty.begin(), empty.end(), s) != empty.end()) continue;
+    for (int y = 200; y <= 1800; y += 200) {
+      IMG3DOBJ o;
+      o.flags = kBasePoint;
+      const double middle = 64.0 * s + 32, slope = s < curved ? 0.0001 * (y - 1000) : 0;
+      o.upperPoint = {slope, y - slope * middle};
+      o.lowerPoint = {64.0 * s + 4, static_cast<double>(y)};
+      o.bottomSeg = {64.0 * s + 40, 0, 64.0 * s + 40, 0};
+      o.maxY = y;
+      model.objects.push_back(o);
+    }
+  }
+  FitStripSlopeModels(&model);
+  for (const STRIP3D& strip : model.strips) EXPECT_TRUE(!model.straighten || strip.HasModel());
+  return model.straighten;
+}
+
+TEST(StripModels, StraightenOnlyAPageCurvedEnough) {
+  EXPECT_FALSE(StraightensWith(0));
+  EXPECT_FALSE(StraightensWith(4)) << "4 of 40 curved strips";
+  EXPECT_TRUE(StraightensWith(6)) << "6 of 40";
+  EXPECT_TRUE(StraightensWith(40, {0, 1, 10, 11, 12}));
+  EXPECT_FALSE(StraightensWith(40, [] {
+    std::vector<int> all(40);
+    for (int i = 0; i < 40; ++i) all[static_cast<size_t>(i)] = i;
+    return all;
+  }()));
+}
+
 }  // namespace
 }  // namespace velmora::test
