@@ -11,6 +11,7 @@
 #include "core/settings/keys/image.h"
 #include "geometry/transform/transform.h"
 #include "image/image.h"
+#include "imaging/dewarp/tunables.h"
 #include "imaging/warp/warp.h"
 #include "page/page.h"
 #include "preprocess/deskew/page_warp.h"
@@ -398,6 +399,21 @@ TEST_F(Deskew3D, AMatrixWarpKeepsAPreservedOriginal) {
   EXPECT_NE(page->GetImage(II_ORIGINAL), page->GetImage(II_CURRENT));
   EXPECT_EQ(ToPicture(*page->GetImage(II_ORIGINAL)).pixels, flat.pixels);
   EXPECT_NE(ToPicture(*page->GetImage(II_CURRENT)).pixels, flat.pixels);
+}
+
+class BasePointVersions : public Deskew3D, public ::testing::WithParamInterface<int> {};
+INSTANTIATE_TEST_SUITE_P(Versions, BasePointVersions, ::testing::Values(1, 2, 3));
+
+TEST_P(BasePointVersions, StraightenACurledPage) {
+  const Picture photo = Curled(FlatPage(), 40);
+  const LineShape before = MeasureLines(photo);
+  img_3d_bpsrchver = GetParam();
+  const auto page = PageOf(photo);
+  const RECERR result = kRec3DDeskewImg(0, page.get());
+  img_3d_bpsrchver = 1;
+  ASSERT_EQ(result, REC_OK);
+  EXPECT_TRUE(page->Has(PageFlag::k3DDeskewApplied));
+  EXPECT_LE(MeasureLines(ToPicture(*page->GetImage(II_CURRENT))).sag, before.sag / 2);
 }
 
 }  // namespace
