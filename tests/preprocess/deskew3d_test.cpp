@@ -416,5 +416,33 @@ TEST_P(BasePointVersions, StraightenACurledPage) {
   EXPECT_LE(MeasureLines(ToPicture(*page->GetImage(II_CURRENT))).sag, before.sag / 2);
 }
 
+struct Variant {
+  const char* name;
+  void (*set)(bool on);
+};
+void PrintTo(const Variant& v, std::ostream* out) { *out << v.name; }
+
+class Variants : public Deskew3D, public ::testing::WithParamInterface<Variant> {};
+INSTANTIATE_TEST_SUITE_P(
+    Settings, Variants,
+    ::testing::Values(Variant{"text lines alone", [](bool on) { img_3d_onlyhorizontal = on ? 1 : 0; }},
+                      Variant{"frame fit by shifts", [](bool on) { img_3d_szamolgat = on ? 1 : 2; }},
+                      Variant{"no frame fit", [](bool on) { img_3d_szamolgat = on ? 0 : 2; }},
+                      Variant{"curves from base points", [](bool on) { img_3d_straightenline_cellinput = on ? 0 : 1; }},
+                      Variant{"rotation only", [](bool on) { sts_ImgDeskew3DEnablePerspectiveCorrection = !on; }}));
+
+// Every way of running the correction levels a keystoned page that is turned by 2 degrees.
+TEST_P(Variants, LevelAKeystonedPage) {
+  const Picture photo = Warped(FlatPage(), Photographed(0.05, 2));
+  GetParam().set(true);
+  const auto page = PageOf(photo);
+  const RECERR result = kRec3DDeskewImg(0, page.get());
+  GetParam().set(false);
+  ASSERT_EQ(result, REC_OK);
+  const LineShape after = MeasureLines(ToPicture(*page->GetImage(II_CURRENT)));
+  EXPECT_GT(after.lines, 20);
+  EXPECT_LT(after.degrees, 0.5);
+}
+
 }  // namespace
 }  // namespace velmora::test
