@@ -1,0 +1,164 @@
+// JBIG2 in the codec layer: decoding reads a stream to the end of the wanted page and hands its rows out; encoding
+// collects the rows of a page and writes it as page information, a generic region and an end of page.
+#include <cmath>
+
+#include "codec/coder.h"
+#include "codec/jbig2/page_decoder.h"
+
+namespace velmora {
+namespace {
+
+using namespace jbig2;
+
+constexpr double kMetresPerInch = 0.0254;
+
+uint32_t DotsPerInch(uint32_t pixels_per_metre) {
+  return static_cast<uint32_t>(std::lround(pixels_per_metre * kMetresPerInch));
+}
+uint32_t PixelsPerMetre(uint32_t dots_per_inch) {
+  return static_cast<uint32_t>(std::lround(dots_per_inch / kMetresPerInch));
+}
+
+RECERR ResultOf(int code) {
+  switch (code) {
+    case kOk: return REC_OK;
+    case kNotSupported: return IMF_NOTSUPPORTED_ERR;
+    case kNoMemory: return IMF_NOMEMORY_ERR;
+    default: return IMF_READ_ERR;
+  }
+}
+
+class CCJBIG2Decoder final : public LineDecoder {
+ public:
+  explicit CCJBIG2Decoder(const CODEC_INFO& info) : input_(info) {}
+
+  RECERR Start(CODEC_INFO& info) override {
+    CODEC_JBIG2_INFO& params = info.params.jbig2;
+    DataSource source([this](ByteSpan* next) {
+      input_.Drop();
+      *next = input_.Available();
+      return kOk;
+    });
+    const PageRequest request{params.page + 1, params.organisation == 1, params.allowArith != 0};
+    if (const RECERR result = ResultOf(decoder_.Decode(source, request)); result != REC_OK) return result;
+    const Bitmap& page = decoder_.Page();
+    const PageInfo& page_info = decoder_.Info();
+    params.width = page.Width();
+    params.height = page.Height();
+    params.xRes = DotsPerInch(page_info.x_resolution);
+    params.yRes = DotsPerInch(page_info.y_resolution);
+    params.lossless = page_info.eventually_lossless;
+    params.lossyMode = -1;
+    params.losslessMode = -1;
+    params.area = {0, 0, static_cast<int32_t>(page.Width()), static_cast<int32_t>(page.Height())};
+    SetLineFormat(page.Width(), 1, info);
+    return REC_OK;
+  }
+
+ private:
+  // Rows go out with 1 for white.
+  RECERR DecodeLine(uint8_t* line) override {
+    const Bitmap& page = decoder_.Page();
+    if (row_ >= page.Height()) return IMG_NOMORE_WARN;
+    const uint32_t* words = page.Row(row_++);
+    for (size_t i = 0; i < LineBytes(); ++i) line[i] = static_cast<uint8_t>(~(words[i / 4] >> (24 - 8 * (i % 4))));
+    return REC_OK;
+  }
+
+  CodedInput input_;
+  PageDecoder decoder_;
+  uint32_t row_ = 0;
+};
+
+class CCJBIG2Encoder final : public Encoder {
+ public:
+  explicit CCJBIG2Encoder(const CODEC_INFO& info) : params_(info.params.jbig2), output_(info) {}
+
+  RECERR Start() override {
+    if (!Bitmap::Fits(params_.width, params_.height)) return IMG_SIZE_ERR;
+    return Bitmap::Create(params_.width, params_.height, &page_) == kOk ? REC_OK : IMG_SIZE_ERR;
+  }
+
+  RECERR PutData(const uint8_t* line, uint32_t, uint32_t& done) override {
+    done = 0;
+    if (rows_ >= page_.Height()) return IMF_CODEC_ERR;
+    uint32_t* words = page_.Row(rows_++);
+    const size_t bytes = (size_t{page_.Width()} + 7) / 8;
+    for (size_t i = 0; i < bytes; ++i) words[i / 4] |= uint32_t{line[i]} << (24 - 8 * (i % 4));
+    if (page_.Width() % 32 != 0) words[page_.WordsPerRow() - 1] &= ~(~0u >> (page_.Width() % 32));
+    return REC_OK;
+  }
+
+  RECERR Finish(uint32_t& total) override {
+    total = 0;
+    if (rows_ == 0) return REC_OK;
+    DataSink headers, data;
+    const bool sequential = params_.organisation == 1;
+    JB2File file;
+    file.header_sink = &headers;
+    file.data_sink = sequential ? &headers : &data;
+    file.next_number = params_.firstSegment;
+    file.defaults.symbol_arith = file.defaults.text_arith = params_.allowArith != 0;
+    if (WritePage(file) != kOk) return IMF_CODEC_ERR;
+    if (!output_.Write(headers.Contents()) || (!sequential && !output_.Write(data.Contents()))) return IMF_WRITE_ERR;
+    total = output_.Total();
+    return REC_OK;
+  }
+
+ private:
+  int WritePage(JB2File& file) {
+    Segment page;
+    page.page = params_.page;
+    PageInfo info;
+    info.width = page_.Width();
+    info.height = page_.Height();
+    info.x_resolution = PixelsPerMetre(params_.xRes);
+    info.y_resolution = PixelsPerMetre(params_.yRes);
+    info.eventually_lossless = params_.lossless != 0;
+    JB2_TRY(file.reporter, "compress_end", EncodePageInfo(file, page, info));
+    JB2_TRY(file.reporter, "compress_end", WriteGenericRegion(file));
+    Segment end;
+    end.page = params_.page;
+    return EncodeEndOfPage(file, end);
+  }
+
+  // The page's content as one region: the area given, or the whole page.
+  int WriteGenericRegion(JB2File& file) {
+    // The left edge moves 2 pixels further out, so that the region's template sees white there.
+    constexpr int32_t kLeftMargin = 2;
+    const RECT& area = params_.area;
+    RegionInfo region{page_.Width(), page_.Height(), 0, 0, CombinationOperator::kOr};
+    if (area.right > area.left && area.bottom > area.top && area.left >= 0 && area.top >= 0 &&
+        static_cast<uint32_t>(area.right) <= page_.Width() && static_cast<uint32_t>(area.bottom) <= page_.Height()) {
+      region.x = static_cast<uint32_t>(std::max(area.left - kLeftMargin, 0));
+      region.y = static_cast<uint32_t>(area.top);
+      region.width = static_cast<uint32_t>(area.right) - region.x;
+      region.height = static_cast<uint32_t>(area.bottom - area.top);
+    }
+    Bitmap content;
+    JB2_TRY(file.reporter, "compress_end", Bitmap::Create(region.width, region.height, &content));
+    Compose(content, page_, -int64_t{region.x}, -int64_t{region.y}, RasterOp::kCopy);
+    Segment segment;
+    segment.type = kImmediateLosslessGeneric;
+    segment.page = params_.page;
+    segment.region = region;
+    GenericParams generic;
+    generic.template_id = 2;
+    generic.at_x = {2, -3, 2, -2};
+    generic.at_y = {-1, -1, -2, -2};
+    generic.typical_prediction = true;
+    return EncodeGenericRegion(file, segment, content, params_.allowArith == 0, generic);
+  }
+
+  const CODEC_JBIG2_INFO params_;
+  CodedOutput output_;
+  Bitmap page_;
+  uint32_t rows_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Decoder> NewJbig2Decoder(const CODEC_INFO& info) { return std::make_unique<CCJBIG2Decoder>(info); }
+std::unique_ptr<Encoder> NewJbig2Encoder(const CODEC_INFO& info) { return std::make_unique<CCJBIG2Encoder>(info); }
+
+}  // namespace velmora

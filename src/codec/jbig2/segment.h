@@ -1,0 +1,246 @@
+// The segments of a JBIG2 stream: the segment record, its header in the stream, the file object that a coding run
+// shares, and the routes from a segment's type to its decoder and renderer.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "codec/jbig2/bitmap.h"
+#include "codec/jbig2/generic_coding.h"
+#include "codec/jbig2/huffman_table.h"
+#include "codec/jbig2/status.h"
+#include "codec/jbig2/streams.h"
+
+namespace velmora::jbig2 {
+
+enum SegmentType : uint8_t {
+  kSymbolDictionary = 0,
+  kIntermediateText = 4,
+  kImmediateText = 6,
+  kImmediateLosslessText = 7,
+  kPatternDictionary = 16,
+  kIntermediateHalftone = 20,
+  kImmediateHalftone = 22,
+  kImmediateLosslessHalftone = 23,
+  kIntermediateGeneric = 36,
+  kImmediateGeneric = 38,
+  kImmediateLosslessGeneric = 39,
+  kIntermediateRefinement = 40,
+  kImmediateRefinement = 42,
+  kImmediateLosslessRefinement = 43,
+  kPageInformation = 48,
+  kEndOfPage = 49,
+  kEndOfStripe = 50,
+  kEndOfFile = 51,
+  kProfiles = 52,
+  kTables = 53,
+  kExtension = 62,
+};
+
+// A data length that the stream leaves open; only immediate generic regions may do this.
+inline constexpr uint32_t kUnknownLength = 0xFFFFFFFF;
+inline constexpr size_t kRegionInfoBytes = 17;
+
+bool IsRegion(uint8_t type);
+bool IsIntermediateRegion(uint8_t type);
+bool IsTextRegion(uint8_t type);
+bool IsHalftoneRegion(uint8_t type);
+bool IsGenericRegion(uint8_t type);
+bool IsRefinementRegion(uint8_t type);
+
+struct RegionInfo {
+  uint32_t width = 0, height = 0, x = 0, y = 0;
+  CombinationOperator op = CombinationOperator::kOr;
+  bool operator==(const RegionInfo&) const = default;
+};
+
+struct PageInfo {
+  uint32_t width = 0, height = 0;
+  uint32_t x_resolution = 0, y_resolution = 0;  // pixels per metre
+  bool eventually_lossless = false;
+  bool might_refine = false;
+  uint8_t default_pixel = 0;
+  CombinationOperator default_op = CombinationOperator::kOr;
+  bool auxiliary_buffers = false;
+  bool op_overridden = false;
+  bool striped = false;
+  uint16_t max_stripe = 0;
+};
+inline constexpr uint32_t kUnknownHeight = 0xFFFFFFFF;
+
+using SymbolBitmap = std::shared_ptr<const Bitmap>;
+
+struct SymbolDictionary {
+  std::vector<SymbolBitmap> exported;
+  // The contexts that a later dictionary may start from, when this one retains them.
+  std::vector<uint8_t> generic_contexts;
+  std::vector<uint8_t> refinement_contexts;
+  bool contexts_retained = false;
+  uint8_t generic_template = 0, refinement_template = 0;
+  bool refinement_aggregate = false;
+};
+
+struct SymbolInstance {
+  int64_t x = 0, y = 0;  // of the top-left corner, in the region
+  SymbolBitmap symbol;
+  std::shared_ptr<Bitmap> refined;  // drawn in place of the symbol when present
+  const Bitmap& Drawn() const { return refined ? *refined : *symbol; }
+};
+
+struct TextRegion {
+  std::vector<SymbolInstance> instances;
+  CombinationOperator op = CombinationOperator::kOr;
+  uint8_t default_pixel = 0;
+};
+
+struct PatternDictionary {
+  uint32_t width = 0, height = 0;
+  std::vector<Bitmap> patterns;
+};
+
+struct HalftoneRegion {
+  uint32_t grid_width = 0, grid_height = 0;
+  int32_t grid_x = 0, grid_y = 0;
+  uint16_t vector_x = 0, vector_y = 0;
+  std::vector<uint16_t> gray;  // the pattern index of each grid cell, row after row
+  CombinationOperator op = CombinationOperator::kOr;
+  uint8_t default_pixel = 0;
+  std::shared_ptr<const PatternDictionary> patterns;
+};
+
+struct GenericRegion {
+  bool mmr = false;
+  GenericParams params;
+  Bytes coded;
+};
+
+struct RefinementRegion {
+  RefinementParams params;
+  Bytes coded;
+  struct Segment* reference = nullptr;  // null when the page is refined; kept alive by the caller's list
+};
+
+struct Comment {
+  std::vector<std::pair<std::string, std::string>> pairs;
+};
+
+struct Segment {
+  uint32_t number = 0;
+  uint32_t data_length = 0;
+  uint32_t page = 0;
+  std::vector<uint32_t> referred;
+  std::vector<uint8_t> referred_retain;
+  uint8_t type = 0;
+  bool retain = false;
+  bool deferred_non_retain = false;
+  RegionInfo region;
+  bool rendered = false;
+  Bitmap bitmap;
+  std::variant<std::monostate, PageInfo, uint32_t, HuffTable, std::shared_ptr<SymbolDictionary>, TextRegion,
+               std::shared_ptr<const PatternDictionary>, HalftoneRegion, GenericRegion, RefinementRegion, Comment>
+      data;
+};
+
+// The coding parameters that the encoders take unless told otherwise.
+struct RegionDefaults {
+  bool symbol_arith = false;
+  uint8_t symbol_template = 2;
+  std::array<int32_t, kAdaptivePixels> symbol_at_x = {2, -3, 2, -2};
+  std::array<int32_t, kAdaptivePixels> symbol_at_y = {-1, -1, -2, -2};
+  bool text_arith = false;
+};
+
+// What one coding run shares: the next segment number, the sinks, the error hook and the defaults. Decoding has no
+// sinks. With one sink the output is sequential; with two, the header sink's bytes and then the data sink's make the
+// random-access organisation.
+struct JB2File {
+  uint32_t next_number = 0;
+  DataSink* header_sink = nullptr;
+  DataSink* data_sink = nullptr;
+  Reporter reporter;
+  RegionDefaults defaults;
+  bool allow_arith = true;  // decoding: arithmetic-coded segments are refused with kNotSupported otherwise
+
+  int RefuseArith(bool arith, std::string_view function) const {
+    return arith && !allow_arith ? reporter.Fail(kNotSupported, function, "arithmetic coding is not allowed") : kOk;
+  }
+
+  uint32_t TakeSegmentNumber() { return next_number++; }
+  int Fail(int code, std::string_view function, std::string_view message = {}) const {
+    return reporter.Fail(code, function, message);
+  }
+};
+
+using Referred = std::span<Segment* const>;
+
+[[nodiscard]] int DecodeSegmentHeader(JB2File& file, DataSource& source, Segment* segment);
+// Writes the header and reserves its data length; returns where the length goes.
+size_t EncodeSegmentHeader(JB2File& file, const Segment& segment);
+void EncodeSegmentDataLength(JB2File& file, const Segment& segment, size_t mark);
+
+[[nodiscard]] int DecodeSegment(JB2File& file, DataSource& source, Segment& segment, Referred referred);
+[[nodiscard]] int RenderRegion(JB2File& file, Segment& segment);
+[[nodiscard]] int RenderRegionIntoPage(JB2File& file, Segment& segment, Bitmap& page);
+
+// The referred-to segments of `segment` among those retained, in the order of its header. kMissing for a number
+// that is not there.
+template <class Retained>
+[[nodiscard]] int MarshalSegments(const Segment& segment, Retained& retained, std::vector<Segment*>* referred) {
+  referred->clear();
+  for (const uint32_t number : segment.referred) {
+    Segment* found = nullptr;
+    for (auto& kept : retained) {
+      if (kept->number == number) found = &*kept;
+    }
+    if (found == nullptr) return kMissing;
+    referred->push_back(found);
+  }
+  return kOk;
+}
+
+// The Huffman tables of the tables segments among `referred`, in order; kInvalidParameter unless there are `wanted`.
+[[nodiscard]] int FindUserTables(Referred referred, size_t wanted, std::vector<const HuffTable*>* tables);
+
+[[nodiscard]] int DecodeRegionInfo(JB2File& file, DataSource& source, RegionInfo* info);
+void EncodeRegionInfo(DataSink& sink, const RegionInfo& info);
+// Whether a region lies inside the page, in unsigned arithmetic that cannot wrap.
+bool RegionFitsPage(const RegionInfo& region, const Bitmap& page);
+
+// The decoders and renderers of the segment types.
+int DecodePageInfo(JB2File& file, DataSource& source, Segment& segment, Referred referred);
+int DecodeEndOfPage(JB2File& file, Segment& segment, Referred referred);
+int DecodeEndOfStripe(JB2File& file, DataSource& source, Segment& segment, Referred referred);
+int DecodeEndOfFile(JB2File& file, Segment& segment, Referred referred);
+int DecodeExtension(JB2File& file, DataSource& source, Segment& segment);
+int DecodeTablesSegment(JB2File& file, DataSource& source, Segment& segment, Referred referred);
+int DecodeGenericRegion(JB2File& file, DataSource& source, Segment& segment, Referred referred);
+int RenderGenericRegion(JB2File& file, Segment& segment);
+int RenderGenericRegionIntoPage(JB2File& file, Segment& segment, Bitmap& page);
+int DecodeRefinementRegion(JB2File& file, DataSource& source, Segment& segment, Referred referred);
+int RenderRefinementRegion(JB2File& file, Segment& segment);
+int RenderRefinementRegionIntoPage(JB2File& file, Segment& segment, Bitmap& page);
+int DecodeSymbolDictionary(JB2File& file, DataSource& source, Segment& segment, Referred referred);
+int DecodeTextRegion(JB2File& file, DataSource& source, Segment& segment, Referred referred);
+int RenderTextRegion(JB2File& file, Segment& segment);
+int RenderTextRegionIntoPage(JB2File& file, Segment& segment, Bitmap& page);
+int DecodePatternDictionary(JB2File& file, DataSource& source, Segment& segment);
+int DecodeHalftoneRegion(JB2File& file, DataSource& source, Segment& segment, Referred referred);
+int RenderHalftoneRegion(JB2File& file, Segment& segment);
+
+int DecodeRefinementAdaptivePixels(JB2File& file, DataSource& source, RefinementParams& params);
+
+// The generic region decoding procedure with MMR data in memory; `consumed` receives the bytes that it used.
+int DecodeMmrBitmap(JB2File& file, ByteSpan coded, Bitmap& target, size_t* consumed);
+
+// The encoders.
+int EncodePageInfo(JB2File& file, Segment& segment, const PageInfo& info);
+int EncodeEndOfPage(JB2File& file, Segment& segment);
+// Writes `bitmap` as a generic region segment of the record's type, page and region information.
+int EncodeGenericRegion(JB2File& file, Segment& segment, const Bitmap& bitmap, bool mmr, const GenericParams& params);
+
+}  // namespace velmora::jbig2

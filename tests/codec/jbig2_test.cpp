@@ -1,0 +1,176 @@
+// The JBIG2 coder: its arithmetic and Huffman coding, and whole pages judged by an outside decoder.
+#include <gtest/gtest.h>
+
+#include "tests/codec/jbig2_streams.h"
+
+namespace velmora::test {
+namespace {
+
+TEST(Jbig2Mq, EndsEveryCodeWithTheMarker) {
+  const auto code = [](std::vector<int> decisions) {
+    Bytes coded;
+    MqEncoder encoder(&coded);
+    uint8_t context = 0;
+    for (const int decision : decisions) encoder.Encode(context, decision);
+    encoder.Flush();
+    return coded;
+  };
+  EXPECT_EQ(code({}), (Bytes{0xFF, 0xAC}));
+  EXPECT_EQ(code({0}), (Bytes{0x7F, 0xFF, 0xAC}));
+  EXPECT_EQ(code({1}), (Bytes{0xFF, 0xAC}));
+}
+
+TEST(Jbig2Mq, DecodesWhatItCodes) {
+  std::mt19937 random(7);
+  for (const int skew : {2, 5, 50}) {
+    std::vector<int> decisions(20000);
+    std::vector<int> contexts(decisions.size());
+    for (size_t i = 0; i < decisions.size(); ++i) {
+      contexts[i] = static_cast<int>(random() % 4);
+      decisions[i] = random() % skew == 0 ? 1 - contexts[i] % 2 : contexts[i] % 2;
+    }
+    Bytes coded;
+    MqEncoder encoder(&coded);
+    uint8_t states[4] = {};
+    for (size_t i = 0; i < decisions.size(); ++i) encoder.Encode(states[contexts[i]], decisions[i]);
+    encoder.Flush();
+    coded.push_back(0x55);  // what follows the code
+    MqDecoder decoder(coded.data(), coded.size());
+    uint8_t decoding[4] = {};
+    for (size_t i = 0; i < decisions.size(); ++i) ASSERT_EQ(decoder.Decode(decoding[contexts[i]]), decisions[i]) << i;
+    EXPECT_EQ(decoder.Finish(), coded.data() + coded.size() - 1);
+  }
+}
+
+TEST(Jbig2Mq, RunsOutOfInputWithoutEnding) {
+  const uint8_t nothing = 0;
+  MqDecoder decoder(&nothing, 0);
+  uint8_t context = 0;
+  for (int i = 0; i < 100000 && !decoder.Overrun(); ++i) decoder.Decode(context);
+  EXPECT_TRUE(decoder.Overrun());
+  EXPECT_EQ(decoder.Finish(), nullptr);
+}
+
+// Each standard table's codes fill the code space exactly, and its lines cover consecutive ranges.
+TEST(Jbig2Huffman, StandardTablesAreComplete) {
+  for (int number = 1; number <= kStandardTables; ++number) {
+    SCOPED_TRACE(number);
+    const StandardTableRows& rows = StandardTableRowsOf(number);
+    const HuffTable& table = StandardTable(number);
+    double kraft = 0;
+    for (const HuffLine& line : table.Lines()) kraft += line.prefix_length ? std::ldexp(1.0, -line.prefix_length) : 0;
+    EXPECT_DOUBLE_EQ(kraft, 1.0);
+    for (size_t i = 1; i < rows.normal.size(); ++i) {
+      EXPECT_EQ(int64_t{rows.normal[i - 1].low} + (int64_t{1} << rows.normal[i - 1].range_length), rows.normal[i].low);
+    }
+    const TableEntry& last = rows.normal.back();
+    if (rows.has_upper) {
+      EXPECT_EQ(int64_t{last.low} + (int64_t{1} << last.range_length), rows.upper.low);
+    }
+    if (rows.has_lower) {
+      EXPECT_EQ(rows.lower.low, rows.normal.front().low - 1);
+    }
+  }
+}
+
+TEST(Jbig2Huffman, RefusesOverFullTablesAndUnknownCodes) {
+  HuffTable table;
+  EXPECT_EQ(HuffTable::Build({{0, 1, 0}, {1, 1, 0}, {2, 2, 0}}, false, false, false, &table), kInvalidParameter);
+  EXPECT_EQ(HuffTable::Build({{0, 32, 0}}, false, false, false, &table), kInvalidParameter);
+  ASSERT_EQ(HuffTable::Build({{0, 1, 0}, {1, 2, 0}}, false, false, false, &table), kOk);
+  // The code 11 belongs to no line.
+  const Bytes data = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  DataSource source(data);
+  SourceBitReader bits(source);
+  int line = 0;
+  EXPECT_EQ(table.ReadCode(bits, &line), kBadStream);
+}
+
+TEST(Jbig2Integers, ArithmeticValuesSurviveEveryRange) {
+  const std::vector<int32_t> values = {0,    1,  3,  4,  19,  20,  83,    84,      339,      340,       4435,
+                                       4436, -1, -3, -4, -19, -20, -4436, 1000000, -2000000, INT32_MAX, -INT32_MAX};
+  Bytes coded;
+  MqEncoder mq(&coded);
+  IntEncoder encoder(mq);
+  for (const int32_t value : values) encoder.Encode(value);
+  encoder.EncodeOutOfBand();
+  mq.Flush();
+  MqDecoder mq_decoder(coded.data(), coded.size());
+  IntDecoder decoder = IntDecoder::Arith(mq_decoder);
+  for (const int32_t value : values) {
+    int32_t decoded = 0;
+    bool oob = true;
+    ASSERT_EQ(decoder.Decode(&decoded, &oob), kOk);
+    EXPECT_FALSE(oob);
+    EXPECT_EQ(decoded, value);
+  }
+  int32_t decoded = 0;
+  bool oob = false;
+  ASSERT_EQ(decoder.Decode(&decoded, &oob), kOk);
+  EXPECT_TRUE(oob);
+}
+
+struct GenericCase {
+  const char* name;
+  bool mmr;
+  uint8_t template_id;
+  bool typical;
+  std::array<int32_t, kAdaptivePixels> at_x, at_y;
+};
+
+const GenericCase kGenericCases[] = {
+    {"template 0", false, 0, false, {3, -3, 2, -2}, {-1, -1, -2, -2}},
+    {"template 0, moved pixels", false, 0, true, {-5, 4, -1, 7}, {0, -3, -1, -8}},
+    {"template 1", false, 1, false, {3}, {-1}},
+    {"template 1, typical rows", false, 1, true, {-2}, {-2}},
+    {"template 2", false, 2, true, {2}, {-1}},
+    {"template 3", false, 3, false, {2}, {-1}},
+    {"template 3, typical rows", false, 3, true, {-4}, {0}},
+    {"MMR", true, 0, false, {}, {}},
+};
+
+TEST(Jbig2Generic, OutsideDecoderReadsEveryCoding) {
+  const Bitmap page = DrawnPage(333, 97, 3);
+  for (const GenericCase& example : kGenericCases) {
+    SCOPED_TRACE(example.name);
+    GenericParams params;
+    params.template_id = example.template_id;
+    params.typical_prediction = example.typical;
+    params.at_x = example.at_x;
+    params.at_y = example.at_y;
+    StreamWriter writer;
+    writer.PageInfo(page.Width(), page.Height());
+    writer.Generic(page, 0, 0, example.mmr, params);
+    writer.EndOfPage();
+    Bitmap outside, ours;
+    ASSERT_TRUE(OutsideDecode(writer.File(), &outside));
+    EXPECT_TRUE(outside == page);
+    ASSERT_EQ(DecodeStream(writer.Stream(), &ours), kOk);
+    EXPECT_TRUE(ours == page);
+  }
+}
+
+// Regions that overlap, with every operator, on a page that starts black.
+TEST(Jbig2Generic, CombinesRegionsIntoThePage) {
+  const Bitmap first = DrawnPage(70, 40, 5), second = DrawnPage(50, 30, 6);
+  GenericParams params;
+  params.template_id = 2;
+  params.at_x = {2};
+  params.at_y = {-1};
+  for (const auto op : {CombinationOperator::kOr, CombinationOperator::kAnd, CombinationOperator::kXor,
+                        CombinationOperator::kXnor, CombinationOperator::kReplace}) {
+    SCOPED_TRACE(static_cast<int>(op));
+    StreamWriter writer;
+    writer.PageInfo(100, 60, 1);
+    writer.Generic(first, 3, 2, false, params, kImmediateGeneric, op);
+    writer.Generic(second, 37, 21, true, params, kImmediateGeneric, op);
+    writer.EndOfPage();
+    Bitmap outside, ours;
+    ASSERT_TRUE(OutsideDecode(writer.File(), &outside));
+    ASSERT_EQ(DecodeStream(writer.Stream(), &ours), kOk);
+    EXPECT_TRUE(ours == outside);
+  }
+}
+
+}  // namespace
+}  // namespace velmora::test
