@@ -107,6 +107,190 @@ class StreamWriter {
   JB2File file_;
 };
 
+// Bits gathered the most significant first, for Huffman-coded data parts.
+class BitSink {
+ public:
+  void Put(uint64_t value, int count) {
+    for (int i = count - 1; i >= 0; --i) {
+      if (used_ % 8 == 0) bytes_.push_back(0);
+      if (value >> i & 1) bytes_.back() |= static_cast<uint8_t>(0x80 >> (used_ % 8));
+      ++used_;
+    }
+  }
+  void Align() { used_ = (used_ + 7) / 8 * 8; }
+  // A value through a table; `oob` writes its out-of-band code.
+  void Huffman(const HuffTable& table, int64_t value, bool oob = false) {
+    const auto& lines = table.Lines();
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+      const HuffLine& line = lines[i];
+      const LineKind kind = table.KindOf(i);
+      bool fits = false;
+      uint64_t offset = 0;
+      if (oob) {
+        fits = kind == LineKind::kOutOfBand;
+      } else if (kind == LineKind::kNormal) {
+        fits = value >= line.low && value < int64_t{line.low} + (int64_t{1} << line.range_length);
+        offset = static_cast<uint64_t>(value - line.low);
+      } else if (kind == LineKind::kLower) {
+        fits = value <= line.low;
+        offset = static_cast<uint64_t>(line.low - value);
+      } else if (kind == LineKind::kUpper) {
+        fits = value >= line.low;
+        offset = static_cast<uint64_t>(value - line.low);
+      }
+      if (!fits) continue;
+      Put(line.code, line.prefix_length);
+      Put(offset, kind == LineKind::kOutOfBand ? 0 : line.range_length);
+      return;
+    }
+    ADD_FAILURE() << "no line for " << value;
+  }
+  const Bytes& Contents() const { return bytes_; }
+
+ private:
+  Bytes bytes_;
+  size_t used_ = 0;
+};
+
+inline void PutU32(Bytes& data, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) data.push_back(static_cast<uint8_t>(value >> shift));
+}
+inline void PutU16(Bytes& data, uint16_t value) {
+  data.push_back(static_cast<uint8_t>(value >> 8));
+  data.push_back(static_cast<uint8_t>(value));
+}
+inline void PutRegionInfo(Bytes& data, uint32_t width, uint32_t height, uint32_t x = 0, uint32_t y = 0,
+                          uint8_t op = 0) {
+  for (const uint32_t value : {width, height, x, y}) PutU32(data, value);
+  data.push_back(op);
+}
+
+// A symbol dictionary that exports all its symbols, which come in order of height.
+inline Bytes SymbolDictionaryData(const std::vector<Bitmap>& symbols, bool huffman) {
+  Bytes data;
+  PutU16(data, huffman ? 0x0001 : 0x0000);
+  GenericParams params;
+  params.at_x = {3, -3, 2, -2};
+  params.at_y = {-1, -1, -2, -2};
+  if (!huffman) {
+    for (int i = 0; i < kAdaptivePixels; ++i) {
+      data.push_back(static_cast<uint8_t>(params.at_x[i]));
+      data.push_back(static_cast<uint8_t>(params.at_y[i]));
+    }
+  }
+  const auto count = static_cast<uint32_t>(symbols.size());
+  PutU32(data, count);
+  PutU32(data, count);
+  std::vector<std::vector<const Bitmap*>> classes;
+  for (const Bitmap& symbol : symbols) {
+    if (classes.empty() || classes.back().front()->Height() != symbol.Height()) classes.emplace_back();
+    classes.back().push_back(&symbol);
+  }
+  if (huffman) {
+    BitSink bits;
+    uint32_t height = 0;
+    for (const auto& members : classes) {
+      bits.Huffman(StandardTable(4), members.front()->Height() - height);
+      height = members.front()->Height();
+      uint32_t width = 0, total = 0;
+      for (const Bitmap* symbol : members) {
+        bits.Huffman(StandardTable(2), int64_t{symbol->Width()} - width);
+        width = symbol->Width();
+        total += width;
+      }
+      bits.Huffman(StandardTable(2), 0, true);
+      bits.Huffman(StandardTable(1), 0);  // the collective bitmap, stored
+      bits.Align();
+      for (uint32_t y = 0; y < height; ++y) {
+        for (const Bitmap* symbol : members) {
+          for (uint32_t x = 0; x < symbol->Width(); ++x) bits.Put(static_cast<uint64_t>(symbol->Pixel(x, y)), 1);
+        }
+        bits.Align();
+      }
+    }
+    bits.Huffman(StandardTable(1), 0);
+    bits.Huffman(StandardTable(1), count);
+    data.insert(data.end(), bits.Contents().begin(), bits.Contents().end());
+    return data;
+  }
+  Bytes coded;
+  MqEncoder mq(&coded);
+  IntEncoder heights(mq), widths(mq), exports(mq);
+  std::vector<uint8_t> contexts(GenericContextCount(0));
+  uint32_t height = 0;
+  for (const auto& members : classes) {
+    heights.Encode(static_cast<int32_t>(members.front()->Height() - height));
+    height = members.front()->Height();
+    uint32_t width = 0;
+    for (const Bitmap* symbol : members) {
+      widths.Encode(static_cast<int32_t>(symbol->Width()) - static_cast<int32_t>(width));
+      width = symbol->Width();
+      EncodeGenericArith(*symbol, params, contexts, mq);
+    }
+    widths.EncodeOutOfBand();
+  }
+  exports.Encode(0);
+  exports.Encode(static_cast<int32_t>(count));
+  mq.Flush();
+  data.insert(data.end(), coded.begin(), coded.end());
+  return data;
+}
+
+struct Placement {
+  uint32_t symbol;
+  int32_t x, y;
+};
+
+// A text region with its reference corner at the top left; each instance is a strip of its own, so the placements
+// come in order of their strip coordinate (y upright, x transposed), which for Huffman coding must rise.
+inline Bytes TextRegionData(uint32_t width, uint32_t height, uint32_t symbols, const std::vector<Placement>& placements,
+                            bool huffman, bool transposed) {
+  constexpr uint16_t kTopLeft = 1 << 4;
+  Bytes data;
+  PutRegionInfo(data, width, height);
+  PutU16(data, static_cast<uint16_t>((huffman ? 1 : 0) | kTopLeft | (transposed ? 0x40 : 0)));
+  if (huffman) PutU16(data, 0);
+  PutU32(data, static_cast<uint32_t>(placements.size()));
+  const auto strip = [&](const Placement& placement) { return transposed ? placement.x : placement.y; };
+  const auto along = [&](const Placement& placement) { return transposed ? placement.y : placement.x; };
+  if (huffman) {
+    BitSink bits;
+    const uint32_t length = std::max<uint32_t>(1, CeilLog2(symbols));
+    for (uint32_t code = 0; code < 35; ++code) bits.Put(code == length ? 1 : 0, 4);
+    for (uint32_t i = 0; i < symbols; ++i) bits.Put(0, 1);  // run code `length`, the only one
+    bits.Align();
+    int64_t strip_t = -1, first_s = 0;
+    bits.Huffman(StandardTable(11), 1);
+    for (const Placement& placement : placements) {
+      bits.Huffman(StandardTable(11), strip(placement) - strip_t);
+      strip_t = strip(placement);
+      bits.Huffman(StandardTable(6), along(placement) - first_s);
+      first_s = along(placement);
+      bits.Put(placement.symbol, static_cast<int>(length));
+      bits.Huffman(StandardTable(8), 0, true);
+    }
+    data.insert(data.end(), bits.Contents().begin(), bits.Contents().end());
+    return data;
+  }
+  Bytes coded;
+  MqEncoder mq(&coded);
+  IntEncoder strips(mq), firsts(mq), deltas(mq);
+  SymbolIdEncoder ids(mq, symbols);
+  strips.Encode(0);
+  int32_t strip_t = 0, first_s = 0;
+  for (const Placement& placement : placements) {
+    strips.Encode(strip(placement) - strip_t);
+    strip_t = strip(placement);
+    firsts.Encode(along(placement) - first_s);
+    first_s = along(placement);
+    ids.Encode(placement.symbol);
+    deltas.EncodeOutOfBand();
+  }
+  mq.Flush();
+  data.insert(data.end(), coded.begin(), coded.end());
+  return data;
+}
+
 // The page as the library decodes it.
 inline int DecodeStream(const Bytes& stream, Bitmap* page) {
   DataSource source(stream);

@@ -172,5 +172,46 @@ TEST(Jbig2Generic, CombinesRegionsIntoThePage) {
   }
 }
 
+// Symbols of a dictionary placed by a text region, in both codings and both orientations, on a page whose pixels
+// are known.
+TEST(Jbig2Text, OutsideDecoderPlacesTheSymbols) {
+  std::mt19937 random(11);
+  std::vector<Bitmap> symbols;
+  for (const auto& [width, height] : {std::pair{5u, 7u}, {9u, 7u}, {12u, 7u}, {3u, 10u}, {17u, 10u}, {40u, 13u}}) {
+    symbols.push_back(RandomSymbol(width, height, random));
+  }
+  std::vector<Placement> placements;
+  for (int32_t strip = 0; strip < 150; strip += 4 + static_cast<int32_t>(random() % 5)) {
+    placements.push_back(
+        {static_cast<uint32_t>(random() % symbols.size()), static_cast<int32_t>(random() % 160) - 5, strip});
+  }
+  for (const bool huffman : {false, true}) {
+    for (const bool transposed : {false, true}) {
+      SCOPED_TRACE(std::string(huffman ? "Huffman" : "arithmetic") + (transposed ? ", transposed" : ""));
+      std::vector<Placement> placed = placements;
+      if (transposed) {
+        for (Placement& placement : placed) std::swap(placement.x, placement.y);
+      }
+      Bitmap truth = MakeBitmap(180, 170);
+      for (const Placement& placement : placed) {
+        Compose(truth, symbols[placement.symbol], placement.x, placement.y, RasterOp::kOr);
+      }
+      StreamWriter writer;
+      writer.PageInfo(truth.Width(), truth.Height());
+      const uint32_t dictionary = writer.Raw(kSymbolDictionary, SymbolDictionaryData(symbols, huffman), {}, true);
+      writer.Raw(kImmediateText,
+                 TextRegionData(truth.Width(), truth.Height(), static_cast<uint32_t>(symbols.size()), placed, huffman,
+                                transposed),
+                 {dictionary});
+      writer.EndOfPage();
+      Bitmap outside, ours;
+      ASSERT_TRUE(OutsideDecode(writer.File(), &outside));
+      EXPECT_TRUE(outside == truth);
+      ASSERT_EQ(DecodeStream(writer.Stream(), &ours), kOk);
+      EXPECT_TRUE(ours == truth);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test
