@@ -73,6 +73,19 @@ class StreamWriter {
     ASSERT_EQ(EncodeGenericRegion(file_, segment, bitmap, mmr, params), kOk);
   }
 
+  // The data part alone of a generic region segment.
+  static Bytes GenericData(const Bitmap& bitmap, uint32_t x, uint32_t y, const GenericParams& params) {
+    DataSink headers, data;
+    JB2File scratch;
+    scratch.header_sink = &headers;
+    scratch.data_sink = &data;
+    Segment segment;
+    segment.type = kIntermediateGeneric;
+    segment.region = {bitmap.Width(), bitmap.Height(), x, y, CombinationOperator::kOr};
+    EXPECT_EQ(EncodeGenericRegion(scratch, segment, bitmap, false, params), kOk);
+    return data.Contents();
+  }
+
   void EndOfPage() {
     Segment segment;
     segment.page = 1;
@@ -291,11 +304,94 @@ inline Bytes TextRegionData(uint32_t width, uint32_t height, uint32_t symbols, c
   return data;
 }
 
+// A refinement region's data part: `target` coded against `reference` with template 0 and adaptive pixels at
+// (-1, -1) in both, which the decoder must find; the contexts are formed here on their own.
+inline Bytes RefinementData(const Bitmap& target, const Bitmap& reference, uint32_t x, uint32_t y,
+                            CombinationOperator op) {
+  Bytes data;
+  PutRegionInfo(data, target.Width(), target.Height(), x, y, static_cast<uint8_t>(op));
+  data.push_back(0);  // template 0, no typical prediction
+  for (const int8_t offset : {-1, -1, -1, -1}) data.push_back(static_cast<uint8_t>(offset));
+  Bytes coded;
+  MqEncoder mq(&coded);
+  std::vector<uint8_t> contexts(1 << 13);
+  for (int64_t row = 0; row < target.Height(); ++row) {
+    for (int64_t column = 0; column < target.Width(); ++column) {
+      const auto t = [&](int dx, int dy) { return static_cast<uint32_t>(target.Pixel(column + dx, row + dy)); };
+      const auto r = [&](int dx, int dy) { return static_cast<uint32_t>(reference.Pixel(column + dx, row + dy)); };
+      const uint32_t context = t(-1, -1) << 12 | t(0, -1) << 11 | t(1, -1) << 10 | r(-1, -1) << 9 | r(0, -1) << 8 |
+                               r(1, -1) << 7 | t(-1, 0) << 6 | r(-1, 0) << 5 | r(0, 0) << 4 | r(1, 0) << 3 |
+                               r(-1, 1) << 2 | r(0, 1) << 1 | r(1, 1);
+      mq.Encode(contexts[context], t(0, 0));
+    }
+  }
+  mq.Flush();
+  data.insert(data.end(), coded.begin(), coded.end());
+  return data;
+}
+
+// A pattern dictionary of `count` patterns of 4 x 4 pixels, arithmetically coded, and its patterns.
+inline Bytes PatternDictionaryData(uint32_t count, std::vector<Bitmap>* patterns, std::mt19937& random) {
+  constexpr uint32_t kSide = 4;
+  Bitmap collective = MakeBitmap(kSide * count, kSide);
+  for (uint32_t i = 0; i < count; ++i) {
+    patterns->push_back(RandomSymbol(kSide, kSide, random));
+    Compose(collective, patterns->back(), i * kSide, 0, RasterOp::kOr);
+  }
+  Bytes data = {0, kSide, kSide};  // arithmetic, template 0
+  PutU32(data, count - 1);
+  GenericParams params;
+  params.at_x = {-static_cast<int32_t>(kSide), -3, 2, -2};
+  params.at_y = {0, -1, -2, -2};
+  Bytes coded;
+  MqEncoder mq(&coded);
+  std::vector<uint8_t> contexts(GenericContextCount(0));
+  EncodeGenericArith(collective, params, contexts, mq);
+  mq.Flush();
+  data.insert(data.end(), coded.begin(), coded.end());
+  return data;
+}
+
+// A halftone region whose grid of `columns` x `rows` cells, 4 pixels apart, holds `indexes`.
+inline Bytes HalftoneData(uint32_t columns, uint32_t rows, uint32_t patterns, const std::vector<uint32_t>& indexes) {
+  Bytes data;
+  PutRegionInfo(data, 4 * columns, 4 * rows);
+  data.push_back(0);  // arithmetic, template 0, no skipping, OR, white
+  PutU32(data, columns);
+  PutU32(data, rows);
+  PutU32(data, 0);
+  PutU32(data, 0);
+  PutU16(data, 4 * 256);
+  PutU16(data, 0);
+  GenericParams params;
+  params.at_x = {3, -3, 2, -2};
+  params.at_y = {-1, -1, -2, -2};
+  Bytes coded;
+  MqEncoder mq(&coded);
+  std::vector<uint8_t> contexts(GenericContextCount(0));
+  for (uint32_t plane = CeilLog2(patterns); plane-- > 0;) {
+    Bitmap bits = MakeBitmap(columns, rows);
+    for (uint32_t i = 0; i < indexes.size(); ++i) {
+      const uint32_t gray = indexes[i] ^ (indexes[i] >> 1);
+      if (gray >> plane & 1) bits.SetPixel(i % columns, i / columns);
+    }
+    EncodeGenericArith(bits, params, contexts, mq);
+  }
+  mq.Flush();
+  data.insert(data.end(), coded.begin(), coded.end());
+  return data;
+}
+
+// The library's default limit of a page's side.
+inline constexpr uint32_t kMostSide = 8400;
+
 // The page as the library decodes it.
 inline int DecodeStream(const Bytes& stream, Bitmap* page) {
   DataSource source(stream);
   PageDecoder decoder;
-  const int result = decoder.Decode(source, {});
+  PageRequest request;
+  request.max_width = request.max_height = kMostSide;
+  const int result = decoder.Decode(source, request);
   if (result == kOk) *page = decoder.Page();
   return result;
 }

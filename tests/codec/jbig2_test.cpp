@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/codec/jbig2_streams.h"
+#include "tests/support/mutations.h"
 
 namespace velmora::test {
 namespace {
@@ -210,6 +211,114 @@ TEST(Jbig2Text, OutsideDecoderPlacesTheSymbols) {
       ASSERT_EQ(DecodeStream(writer.Stream(), &ours), kOk);
       EXPECT_TRUE(ours == truth);
     }
+  }
+}
+
+// A region refined against the page under it, and against an intermediate region. The outside decoder judges the
+// first; it takes the whole page as the reference, which is the page under the region only at the page's origin, and
+// it reads no intermediate regions.
+TEST(Jbig2Refinement, RefinesThePageAndIntermediateRegions) {
+  const Bitmap reference = DrawnPage(90, 50, 8);
+  Bitmap target = reference;
+  std::mt19937 random(12);
+  for (int i = 0; i < 300; ++i) target.SetPixel(random() % 90, random() % 50);
+  GenericParams params;
+  params.template_id = 1;
+  params.at_x = {3};
+  params.at_y = {-1};
+  for (const uint32_t x : {0u, 10u}) {
+    const bool intermediate = x != 0;
+    SCOPED_TRACE(intermediate);
+    Bitmap truth = MakeBitmap(120, 70);
+    Compose(truth, target, x, x, RasterOp::kOr);
+    StreamWriter writer;
+    writer.PageInfo(120, 70, 0, intermediate);
+    if (intermediate) {
+      const uint32_t number =
+          writer.Raw(kIntermediateGeneric, StreamWriter::GenericData(reference, x, x, params), {}, true);
+      writer.Raw(kImmediateRefinement, RefinementData(target, reference, x, x, CombinationOperator::kOr), {number});
+    } else {
+      writer.Generic(reference, x, x, false, params);
+      writer.Raw(kImmediateRefinement, RefinementData(target, reference, x, x, CombinationOperator::kReplace));
+    }
+    writer.EndOfPage();
+    Bitmap outside, ours;
+    if (!intermediate) {
+      ASSERT_TRUE(OutsideDecode(writer.File(), &outside));
+      EXPECT_TRUE(outside == truth);
+    }
+    ASSERT_EQ(DecodeStream(writer.Stream(), &ours), kOk);
+    EXPECT_TRUE(ours == truth);
+  }
+}
+
+TEST(Jbig2Halftone, OutsideDecoderDrawsTheGrid) {
+  std::mt19937 random(13);
+  std::vector<Bitmap> patterns;
+  constexpr uint32_t kPatterns = 6, kColumns = 23, kRows = 11;
+  const Bytes dictionary = PatternDictionaryData(kPatterns, &patterns, random);
+  std::vector<uint32_t> indexes(kColumns * kRows);
+  for (uint32_t& index : indexes) index = random() % kPatterns;
+  Bitmap truth = MakeBitmap(4 * kColumns, 4 * kRows);
+  for (uint32_t i = 0; i < indexes.size(); ++i) {
+    Compose(truth, patterns[indexes[i]], 4 * (i % kColumns), 4 * (i / kColumns), RasterOp::kOr);
+  }
+  StreamWriter writer;
+  writer.PageInfo(truth.Width(), truth.Height());
+  const uint32_t number = writer.Raw(kPatternDictionary, dictionary, {}, true);
+  writer.Raw(kImmediateHalftone, HalftoneData(kColumns, kRows, kPatterns, indexes), {number});
+  writer.EndOfPage();
+  Bitmap outside, ours;
+  ASSERT_TRUE(OutsideDecode(writer.File(), &outside));
+  EXPECT_TRUE(outside == truth);
+  ASSERT_EQ(DecodeStream(writer.Stream(), &ours), kOk);
+  EXPECT_TRUE(ours == truth);
+}
+
+// Streams of every kind, cut short and with bytes changed: each ends, with a page or with an error.
+TEST(Jbig2Damage, DecodingSurvivesDamagedStreams) {
+  std::mt19937 random(14);
+  std::vector<Bytes> streams;
+  GenericParams params;
+  params.at_x = {3, -3, 2, -2};
+  params.at_y = {-1, -1, -2, -2};
+  params.typical_prediction = true;
+  const Bitmap page = DrawnPage(120, 40, 15);
+  for (const bool mmr : {false, true}) {
+    StreamWriter writer;
+    writer.PageInfo(120, 40);
+    writer.Generic(page, 0, 0, mmr, params);
+    writer.EndOfPage();
+    streams.push_back(writer.Stream());
+  }
+  std::vector<Bitmap> symbols = {RandomSymbol(4, 5, random), RandomSymbol(9, 5, random), RandomSymbol(6, 8, random)};
+  const std::vector<Placement> placements = {{0, 3, 2}, {1, 20, 9}, {2, 7, 15}, {1, 30, 22}};
+  for (const bool huffman : {false, true}) {
+    StreamWriter writer;
+    writer.PageInfo(60, 40);
+    const uint32_t dictionary = writer.Raw(kSymbolDictionary, SymbolDictionaryData(symbols, huffman), {}, true);
+    writer.Raw(kImmediateText, TextRegionData(60, 40, 3, placements, huffman, false), {dictionary});
+    writer.EndOfPage();
+    streams.push_back(writer.Stream());
+  }
+  std::vector<Bitmap> patterns;
+  StreamWriter halftone;
+  halftone.PageInfo(40, 20);
+  const uint32_t number = halftone.Raw(kPatternDictionary, PatternDictionaryData(4, &patterns, random), {}, true);
+  halftone.Raw(kImmediateHalftone, HalftoneData(10, 5, 4, std::vector<uint32_t>(50, 3)), {number});
+  halftone.EndOfPage();
+  streams.push_back(halftone.Stream());
+  StreamWriter refinement;
+  refinement.PageInfo(120, 40);
+  refinement.Generic(page, 0, 0, false, params);
+  refinement.Raw(kImmediateRefinement, RefinementData(page, page, 0, 0, CombinationOperator::kReplace));
+  refinement.EndOfPage();
+  streams.push_back(refinement.Stream());
+  for (const Bytes& stream : streams) {
+    ForEachDamagedCopy(std::string(stream.begin(), stream.end()), 300, [](const std::string& damaged) {
+      Bitmap decoded;
+      (void)DecodeStream(Bytes(damaged.begin(), damaged.end()), &decoded);
+    });
   }
 }
 

@@ -22,6 +22,9 @@ constexpr std::array<TemplateShape, kGenericTemplates> kShapes = {{
     {4, 1, 5, 5, 0, 0, 0, {4, -1, -1, -1}, 0x0195},
 }};
 
+// How often a long row looks whether the decoder has run far past its data.
+constexpr uint32_t kOverrunCheckMask = 0xFFF;
+
 inline uint32_t RowPixel(const uint32_t* row, int64_t x, int64_t width) {
   if (row == nullptr || x < 0 || x >= width) return 0;
   return row[x >> 5] >> (31 - (x & 31)) & 1;
@@ -121,6 +124,7 @@ void DecodeGenericArith(Bitmap& target, const GenericParams& params, std::span<u
     RowContext row(target, params, y);
     uint32_t* pixels = target.Row(y);
     for (uint32_t x = 0; x < target.Width(); ++x) {
+      if ((x & kOverrunCheckMask) == kOverrunCheckMask && decoder.Overrun()) return;
       uint32_t pixel = 0;
       if (skip == nullptr || !skip->Pixel(x, y)) {
         pixel = static_cast<uint32_t>(decoder.Decode(contexts[row.Context(x)]));
@@ -194,6 +198,7 @@ void DecodeRefinementArith(Bitmap& target, const Bitmap& reference, int32_t dx, 
     const int64_t ry = int64_t{y} - dy;
     uint32_t* pixels = target.Row(y);
     for (uint32_t x = 0; x < target.Width(); ++x) {
+      if ((x & kOverrunCheckMask) == kOverrunCheckMask && decoder.Overrun()) return;
       const int64_t rx = int64_t{x} - dx;
       int pixel = typical ? UniformBlock(reference, rx, ry) : -1;
       if (pixel < 0) pixel = decoder.Decode(contexts[RefinementContext(target, reference, x, y, rx, ry, params)]);

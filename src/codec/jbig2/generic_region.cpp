@@ -93,9 +93,7 @@ int DecodeGenericRegion(JB2File& file, DataSource& source, Segment& segment, Ref
   } else {
     if (segment.data_length < header_bytes) return file.Fail(kShortData, kDecode, "data length below the header's");
     const uint32_t size = segment.data_length - header_bytes;
-    if (size > source.LimitLeft()) return file.Fail(kShortData, kDecode);
-    region.coded.resize(size);
-    JB2_TRY(file.reporter, kDecode, source.Read(size, region.coded.data()));
+    JB2_TRY(file.reporter, kDecode, source.ReadBytes(size, &region.coded));
   }
   segment.data = std::move(region);
   return kOk;

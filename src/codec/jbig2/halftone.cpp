@@ -26,9 +26,8 @@ int DecodeCollective(JB2File& file, DataSource& source, Segment& segment, bool m
       return file.Fail(kShortData, kDictionary, "bad data length");
     }
     const uint32_t size = segment.data_length - kDictionaryHeaderBytes;
-    if (size > source.LimitLeft()) return file.Fail(kShortData, kDictionary);
-    Bytes coded(size);
-    JB2_TRY(file.reporter, kDictionary, source.Read(size, coded.data()));
+    Bytes coded;
+    JB2_TRY(file.reporter, kDictionary, source.ReadBytes(size, &coded));
     size_t consumed = 0;
     if (const int failure = DecodeMmrBitmap(file, coded, collective, &consumed); failure != kOk) {
       return file.Fail(failure, kDictionary, "bad G4 data");
@@ -74,9 +73,15 @@ int DecodePatternDictionary(JB2File& file, DataSource& source, Segment& segment)
   JB2_TRY(file.reporter, kDictionary, source.ReadU32(&gray_max));
   const uint64_t count = uint64_t{gray_max} + 1;
   const uint64_t total_width = count * width;
-  if (count > INT32_MAX || total_width > INT32_MAX || !Bitmap::Fits(total_width, height)) {
+  // The patterns' records count too, so that a dictionary of empty patterns cannot ask for much.
+  const uint64_t pattern_bytes = sizeof(Bitmap) + (uint64_t{width} + 31) / 32 * 4 * height;
+  if (count > INT32_MAX || total_width > INT32_MAX || !Bitmap::Fits(total_width, height) ||
+      count * pattern_bytes >= Bitmap::kMaxBytes) {
     return file.Fail(kBadStream, kDictionary, "pattern dictionary too large");
   }
+  // A halftone region cannot use more patterns than its planes can number.
+  if (count > (uint64_t{1} << kMostPlanes))
+    return file.Fail(kBadStream, kDictionary, "unimplemented number of patterns");
   Bitmap collective;
   JB2_TRY(file.reporter, kDictionary, Bitmap::Create(total_width, height, &collective));
   JB2_TRY(file.reporter, kDictionary, DecodeCollective(file, source, segment, mmr, template_id, collective, width));
@@ -125,6 +130,10 @@ int DecodeHalftoneRegion(JB2File& file, DataSource& source, Segment& segment, Re
       uint64_t{region.grid_width} * region.grid_height * sizeof(uint16_t) >= Bitmap::kMaxBytes) {
     return file.Fail(kBadStream, kRegion, "halftone region too large");
   }
+  // More cells than the region has pixels would each draw over the others.
+  if (uint64_t{region.grid_width} * region.grid_height > uint64_t{segment.region.width} * segment.region.height) {
+    return file.Fail(kBadStream, kRegion, "halftone grid larger than its region");
+  }
   const uint32_t planes = CeilLog2(region.patterns->patterns.size());
   if (planes > kMostPlanes) return file.Fail(kBadStream, kPlanes, "unimplemented number of planes");
   std::vector<Bitmap> bits(planes);
@@ -135,9 +144,8 @@ int DecodeHalftoneRegion(JB2File& file, DataSource& source, Segment& segment, Re
       return file.Fail(kShortData, kPlanes, "bad data length");
     }
     const uint32_t size = segment.data_length - kRegionHeaderBytes;
-    if (size > source.LimitLeft()) return file.Fail(kShortData, kPlanes);
-    Bytes coded(size);
-    JB2_TRY(file.reporter, kPlanes, source.Read(size, coded.data()));
+    Bytes coded;
+    JB2_TRY(file.reporter, kPlanes, source.ReadBytes(size, &coded));
     ByteSpan rest = coded;
     for (uint32_t j = planes; j-- > 0;) {
       size_t consumed = 0;
@@ -170,6 +178,7 @@ int DecodeHalftoneRegion(JB2File& file, DataSource& source, Segment& segment, Re
     MqDecoder decoder = source.StartMq();
     for (uint32_t j = planes; j-- > 0;)
       DecodeGenericArith(bits[j], params, contexts, decoder, skip_enabled ? &skip : nullptr);
+    if (decoder.Overrun()) return file.Fail(kBadStream, kPlanes, "arithmetic data overrun");
     if (source.FinishMq(decoder) != kOk) return file.Fail(kMissing, kPlanes, "problem syncing MQ decoder");
   }
   region.gray.assign(size_t{region.grid_width} * region.grid_height, 0);

@@ -4,6 +4,7 @@
 
 #include "codec/coder.h"
 #include "codec/jbig2/page_decoder.h"
+#include "core/settings/keys/image.h"
 
 namespace velmora {
 namespace {
@@ -39,7 +40,9 @@ class CCJBIG2Decoder final : public LineDecoder {
       *next = input_.Available();
       return kOk;
     });
-    const PageRequest request{params.page + 1, params.organisation == 1, params.allowArith != 0};
+    const PageRequest request{params.page + 1, params.organisation == 1, params.allowArith != 0,
+                              static_cast<uint32_t>(std::max<int>(sts_ImgMaxPixX, 0)),
+                              static_cast<uint32_t>(std::max<int>(sts_ImgMaxPixY, 0))};
     if (const RECERR result = ResultOf(decoder_.Decode(source, request)); result != REC_OK) return result;
     const Bitmap& page = decoder_.Page();
     const PageInfo& page_info = decoder_.Info();

@@ -195,6 +195,7 @@ void MqDecoder::Renormalize() {
 }
 
 int MqDecoder::Decode(uint8_t& context) {
+  if (input_ != Input::kReading) ++past_end_;
   const uint32_t qe = StateOf(context).qe;
   const int mps = MpsOf(context);
   a_ -= qe;

@@ -46,7 +46,7 @@ class MqDecoder {
 
   // Whether decoding has gone far beyond the end of the code, which a sound stream never does: what follows is
   // decided by fill bytes alone.
-  bool Overrun() const { return fill_bytes_ > kMostFillBytes; }
+  bool Overrun() const { return fill_bytes_ > kMostFillBytes || past_end_ > kMostDecisionsPastEnd; }
 
  private:
   enum class Input { kMarker, kExhausted, kReading };
@@ -65,7 +65,10 @@ class MqDecoder {
   int ct_ = 0;
   uint8_t last_ = 0;
   uint32_t fill_bytes_ = 0;
+  uint64_t past_end_ = 0;  // decisions decoded once the input had ended
   static constexpr uint32_t kMostFillBytes = 4096;
+  // A sound code that has ended can still hold a few hundred thousand very probable decisions in its last bits.
+  static constexpr uint64_t kMostDecisionsPastEnd = uint64_t{1} << 24;
 };
 
 }  // namespace velmora::jbig2

@@ -8,6 +8,9 @@ constexpr std::string_view kWhere = "CCJBIG2::decompress_init";
 }  // namespace
 
 int PageDecoder::Decode(DataSource& source, const PageRequest& request) {
+  if (request.max_width != 0 && request.max_height != 0) {
+    file_.most_region_pixels = uint64_t{request.max_width} * request.max_height;
+  }
   if (request.sequential) {
     while (!page_done_ && !source.AtEnd()) {
       auto segment = std::make_unique<Segment>();
@@ -67,7 +70,7 @@ int PageDecoder::DecodeOne(DataSource& source, Segment& segment, const PageReque
   }
   source.ClearLimit();
   if (result != kOk) return result;
-  if (segment.type == kPageInformation) return HandlePageInfo(segment);
+  if (segment.type == kPageInformation) return HandlePageInfo(segment, request);
   if (segment.type == kEndOfStripe) return HandleEndOfStripe(segment);
   if (segment.type == kEndOfPage && have_page_) {
     page_done_ = true;
@@ -77,16 +80,23 @@ int PageDecoder::DecodeOne(DataSource& source, Segment& segment, const PageReque
   return kOk;
 }
 
-int PageDecoder::HandlePageInfo(const Segment& segment) {
+int PageDecoder::HandlePageInfo(const Segment& segment, const PageRequest& request) {
   if (have_page_) return file_.Fail(kBadStream, kWhere, "second page information");
   info_ = std::get<PageInfo>(segment.data);
+  const auto beyond = [](uint32_t length, uint32_t most) { return most != 0 && length > most; };
+  if (beyond(info_.width, request.max_width) ||
+      (info_.height != kUnknownHeight && beyond(info_.height, request.max_height))) {
+    return file_.Fail(kBadStream, kWhere, "page beyond the size limits");
+  }
   have_page_ = true;
   unknown_height_ = info_.height == kUnknownHeight;
   if (unknown_height_) {
     if (!info_.striped) return file_.Fail(kBadStream, kWhere, "page of unknown height is not striped");
+    file_.most_region_pixels = uint64_t{info_.width} * (request.max_height ? request.max_height : UINT32_MAX);
     return Bitmap::Fits(info_.width, 1) ? kOk : file_.Fail(kBadStream, kWhere, "page too large");
   }
   if (!Bitmap::Fits(info_.width, info_.height)) return file_.Fail(kBadStream, kWhere, "page too large");
+  file_.most_region_pixels = uint64_t{info_.width} * info_.height;
   JB2_TRY(file_.reporter, kWhere, Bitmap::Create(info_.width, info_.height, &page_));
   if (info_.default_pixel) page_.FillOnes();
   return kOk;

@@ -12,6 +12,8 @@ struct PageRequest {
   uint32_t page = 1;        // the page association of the wanted page
   bool sequential = true;   // else all headers come first
   bool allow_arith = true;  // arithmetic-coded segments are refused unless allowed
+  uint32_t max_width = 0;   // larger pages are refused before anything is made for them; 0: no limit
+  uint32_t max_height = 0;
 };
 
 // The outcome of reading a stream, beyond its code.
@@ -31,7 +33,7 @@ class PageDecoder {
  private:
   int DecodeOne(DataSource& source, Segment& segment, const PageRequest& request);
   int HandleRegion(Segment& segment);
-  int HandlePageInfo(const Segment& segment);
+  int HandlePageInfo(const Segment& segment, const PageRequest& request);
   int HandleEndOfStripe(const Segment& segment);
   int FinishPage();
   void Retire(const Segment& segment, std::unique_ptr<Segment> owned);

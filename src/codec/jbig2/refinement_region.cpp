@@ -69,9 +69,7 @@ int DecodeRefinementRegion(JB2File& file, DataSource& source, Segment& segment, 
     return file.Fail(kShortData, kDecode, "bad data length");
   }
   const uint32_t size = segment.data_length - header_bytes;
-  if (size > source.LimitLeft()) return file.Fail(kShortData, kDecode);
-  region.coded.resize(size);
-  JB2_TRY(file.reporter, kDecode, source.Read(size, region.coded.data()));
+  JB2_TRY(file.reporter, kDecode, source.ReadBytes(size, &region.coded));
   segment.data = std::move(region);
   return kOk;
 }

@@ -152,7 +152,7 @@ int DecodeRegionInfo(JB2File& file, DataSource& source, RegionInfo* info) {
   }
   if (flags & kRegionFlagsReserved) return file.Fail(kBadStream, kWhere, "bad region flags");
   info->op = static_cast<CombinationOperator>(flags & kOperatorBits);
-  return kOk;
+  return file.CheckRegionSize(*info, kWhere);
 }
 
 void EncodeRegionInfo(DataSink& sink, const RegionInfo& info) {

@@ -165,6 +165,14 @@ struct JB2File {
   Reporter reporter;
   RegionDefaults defaults;
   bool allow_arith = true;  // decoding: arithmetic-coded segments are refused with kNotSupported otherwise
+  // Decoding: the most pixels that a region may have, those of its page; a larger one could never be drawn.
+  uint64_t most_region_pixels = UINT64_MAX;
+
+  int CheckRegionSize(const RegionInfo& region, std::string_view function) const {
+    return uint64_t{region.width} * region.height > most_region_pixels
+               ? reporter.Fail(kBadStream, function, "region larger than its page")
+               : kOk;
+  }
 
   int RefuseArith(bool arith, std::string_view function) const {
     return arith && !allow_arith ? reporter.Fail(kNotSupported, function, "arithmetic coding is not allowed") : kOk;

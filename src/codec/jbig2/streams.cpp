@@ -52,6 +52,20 @@ int DataSource::Read(size_t count, uint8_t* out) {
   return kOk;
 }
 
+int DataSource::ReadBytes(uint64_t count, Bytes* bytes) {
+  bytes->clear();
+  while (count > 0) {
+    ByteSpan visible;
+    if (const int failure = Visible(&visible); failure != kOk) return failure;
+    if (visible.empty()) return kShortData;
+    const size_t taken = static_cast<size_t>(std::min<uint64_t>(count, visible.size()));
+    bytes->insert(bytes->end(), visible.begin(), visible.begin() + static_cast<ptrdiff_t>(taken));
+    Consume(taken);
+    count -= taken;
+  }
+  return kOk;
+}
+
 int DataSource::Skip(uint64_t count) {
   while (count > 0) {
     ByteSpan bytes;

@@ -26,6 +26,9 @@ class DataSource {
   // The next byte without consuming it; -1 at the end.
   [[nodiscard]] int Peek(int* value);
   [[nodiscard]] int Read(size_t count, uint8_t* bytes);
+  // `count` bytes into `bytes`, which grows only as they arrive, so that a count from the stream allocates nothing
+  // that the input does not fill.
+  [[nodiscard]] int ReadBytes(uint64_t count, Bytes* bytes);
   [[nodiscard]] int Skip(uint64_t count);
   [[nodiscard]] int ReadU32(uint32_t* value);
   [[nodiscard]] int ReadU16(uint16_t* value);

@@ -225,10 +225,10 @@ int DecodeRefinedSymbol(JB2File& file, DataSource& source, Decoding& decoding, B
     if (decoding.bits) {
       int32_t size = 0;
       JB2_TRY(file.reporter, kSymbols, instances.size.DecodeValue(&size));
-      if (size < 1 || uint64_t(size) > source.LimitLeft()) return file.Fail(kBadStream, kSymbols, "bad RSIZE");
+      if (size < 1) return file.Fail(kBadStream, kSymbols, "bad RSIZE");
       decoding.bits->Align();
-      Bytes coded(static_cast<size_t>(size));
-      JB2_TRY(file.reporter, kSymbols, source.Read(coded.size(), coded.data()));
+      Bytes coded;
+      JB2_TRY(file.reporter, kSymbols, source.ReadBytes(static_cast<uint32_t>(size), &coded));
       MqDecoder own(coded.data(), coded.size());
       DecodeRefinementArith(*instance.refined, *instance.symbol, x_delta, y_delta, instances.refinement,
                             decoding.refinement_contexts, own);
@@ -247,13 +247,15 @@ int DecodeCollectiveBitmap(JB2File& file, DataSource& source, Decoding& decoding
                            std::span<const uint32_t> widths) {
   int32_t size = 0;
   JB2_TRY(file.reporter, kSymbols, decoding.size.DecodeValue(&size));
-  if (size < 0 || uint64_t(size) > source.LimitLeft()) return file.Fail(kBadStream, kSymbols, "bad BMSIZE");
+  if (size < 0) return file.Fail(kBadStream, kSymbols, "bad BMSIZE");
   decoding.bits->Align();
+  if (uint64_t{total_width} * height > file.most_region_pixels)
+    return file.Fail(kBadStream, kSymbols, "symbol too large");
   Bitmap collective;
   JB2_TRY(file.reporter, kSymbols, Bitmap::Create(total_width, height, &collective));
   if (size > 0) {
-    Bytes coded(static_cast<size_t>(size));
-    JB2_TRY(file.reporter, kSymbols, source.Read(coded.size(), coded.data()));
+    Bytes coded;
+    JB2_TRY(file.reporter, kSymbols, source.ReadBytes(static_cast<uint32_t>(size), &coded));
     size_t consumed = 0;
     if (const int failure = DecodeMmrBitmap(file, coded, collective, &consumed); failure != kOk) {
       return file.Fail(failure, kSymbols, "bad G4 data");
@@ -315,8 +317,10 @@ int DecodeSymbols(JB2File& file, DataSource& source, Decoding& decoding) {
       if (decoding.input.size() - decoding.imported + widths.size() >= header.new_symbols) {
         return file.Fail(kBadStream, kSymbols, "too many symbols");
       }
-      if (!Bitmap::Fits(static_cast<uint64_t>(width), height))
+      if (!Bitmap::Fits(static_cast<uint64_t>(width), height) ||
+          static_cast<uint64_t>(width) * height > file.most_region_pixels) {
         return file.Fail(kBadStream, kSymbols, "symbol too large");
+      }
       widths.push_back(static_cast<uint32_t>(width));
       if (collective) continue;
       auto symbol = std::make_shared<Bitmap>();

@@ -52,10 +52,10 @@ int DecodeRefinedBitmap(JB2File& file, DataSource& source, InstanceDecoders& dec
   if (decoders.bits != nullptr) {
     int32_t size = 0;
     JB2_TRY(file.reporter, kInstances, decoders.size.DecodeValue(&size));
-    if (size < 0 || uint64_t(size) > source.LimitLeft()) return file.Fail(kBadStream, kInstances, "bad RSIZE");
+    if (size < 0) return file.Fail(kBadStream, kInstances, "bad RSIZE");
     decoders.bits->Align();
-    Bytes coded(static_cast<size_t>(size));
-    JB2_TRY(file.reporter, kInstances, source.Read(coded.size(), coded.data()));
+    Bytes coded;
+    JB2_TRY(file.reporter, kInstances, source.ReadBytes(static_cast<uint32_t>(size), &coded));
     MqDecoder own(coded.data(), coded.size());
     DecodeRefinementArith(*target, symbol, static_cast<int32_t>(dx), static_cast<int32_t>(dy), decoders.refinement,
                           *decoders.refinement_contexts, own);
