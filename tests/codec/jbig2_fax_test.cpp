@@ -1,6 +1,8 @@
 // The MMR coder of JBIG2, judged by libtiff through its programs.
 #include <gtest/gtest.h>
 
+#include "codec/codec.h"
+#include "codec/jbig2/fax/fax_page.h"
 #include "codec/jbig2/fax/g4.h"
 #include "tests/codec/jbig2_streams.h"
 
@@ -9,14 +11,17 @@ namespace {
 
 constexpr uint16_t kNoCompression = 1, kGroup4 = 4;
 
+constexpr uint16_t kGroup3 = 3;
+
 // A one-strip TIFF file; a set bit is black.
-std::string TiffOf(uint32_t width, uint32_t height, uint16_t compression, const Bytes& strip) {
+std::string TiffOf(uint32_t width, uint32_t height, uint16_t compression, const Bytes& strip,
+                   uint32_t group3_options = 0) {
   std::string file = "II*";
   file.push_back(0);
   const auto put = [&](uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) file.push_back(static_cast<char>(value >> (8 * i)));
   };
-  constexpr uint16_t kEntries = 9;
+  const uint16_t kEntries = compression == kGroup3 ? 10 : 9;
   const uint32_t data_offset = 8 + 2 + kEntries * 12 + 4;
   put(8, 4);
   put(kEntries, 2);
@@ -36,6 +41,7 @@ std::string TiffOf(uint32_t width, uint32_t height, uint16_t compression, const 
   entry(277, kShort, 1);
   entry(278, kLong, height);
   entry(279, kLong, static_cast<uint32_t>(strip.size()));
+  if (compression == kGroup3) entry(292, kLong, group3_options);
   put(0, 4);
   file.append(strip.begin(), strip.end());
   return file;
@@ -133,6 +139,75 @@ TEST(Jbig2Fax, EndsOnBrokenData) {
   EXPECT_EQ(consumed, coded.size() / 2);
   const Bytes unusable = {0x02, 0xFF, 0xFF, 0xFF};  // six zeros, then a code that is none
   EXPECT_EQ(g4Decode(unusable, 200, 60, rows, true, &consumed), kBadStream);
+}
+
+// The page coded in two strips of one context.
+Bytes FaxCode(const Bitmap& page, int32_t k, FaxOptions options) {
+  FaxPageEncoder encoder(page.Width());
+  Bytes coded;
+  const uint32_t half = page.Height() / 2;
+  for (const auto& [first, count] : {std::pair{0u, half}, std::pair{half, page.Height() - half}}) {
+    FaxOptions strip = options;
+    strip.end_of_page = options.end_of_page && first > 0;
+    uint32_t size = 1 << 22;
+    Bytes out(size);
+    EXPECT_EQ(encoder.DoPage(page.Row(first), page.WordsPerRow(), count, k, strip, out.data(), &size), kOk);
+    coded.insert(coded.end(), out.begin(), out.begin() + size);
+  }
+  return coded;
+}
+
+TEST(Jbig2Fax, LibtiffDecodesPagesInEveryCoding) {
+  constexpr uint32_t kTwoDimensional = 1, kFillBits = 4;
+  const struct {
+    const char* name;
+    int32_t k;
+    bool align;
+  } kCases[] = {{"group 4", -1, false},
+                {"group 3", 0, false},
+                {"group 3, aligned", 0, true},
+                {"group 3, two-dimensional", 3, false},
+                {"group 3, two-dimensional, aligned", 2, true}};
+  for (const Bitmap& page : FaxPages()) {
+    for (const auto& example : kCases) {
+      SCOPED_TRACE(std::string(example.name) + " " + std::to_string(page.Width()));
+      FaxOptions options;
+      options.end_of_line = example.k >= 0;
+      options.end_of_page = true;
+      options.align = example.align;
+      const Bytes coded = FaxCode(page, example.k, options);
+      TempFolder folder;
+      const uint32_t group3 = (example.k > 0 ? kTwoDimensional : 0) | (example.align ? kFillBits : 0);
+      folder.Write("fax.tif", TiffOf(page.Width(), page.Height(), example.k < 0 ? kGroup4 : kGroup3, coded, group3));
+      const ProgramResult decoded = RunProgram("tifftopnm fax.tif 2>/dev/null", folder.Path());
+      Bitmap seen;
+      ASSERT_TRUE(decoded.Succeeded() && ReadPbm(decoded.output, &seen));
+      EXPECT_TRUE(seen == page);
+    }
+  }
+}
+
+// Lines of single pixels over white ones take more than 5 bits a pixel and go uncompressed; the codec layer's CCITT
+// decoder reads them.
+TEST(Jbig2Fax, CodesCostlyLinesUncompressed) {
+  Bitmap page = MakeBitmap(64, 12);
+  for (uint32_t y = 0; y < 12; y += 2) {
+    for (uint32_t x = y % 4; x < 64; x += 2) page.SetPixel(x, y);
+  }
+  FaxOptions options;
+  options.end_of_page = true;
+  options.uncompressed = true;
+  const Bytes coded = FaxCode(page, -1, options);
+  FaxOptions plain = options;
+  plain.uncompressed = false;
+  EXPECT_LT(coded.size(), FaxCode(page, -1, plain).size());
+  Bytes rows(8 * 12);
+  const COMP_IMAGEINFO image = {rows.data(), 64, 12, 8, 1};
+  ASSERT_EQ(DecompressImage(coded, image, Group4Codec(64)), REC_OK);
+  for (uint32_t y = 0; y < 12; ++y) {
+    for (uint32_t x = 0; x < 64; ++x)
+      EXPECT_EQ(rows[8 * y + x / 8] >> (7 - x % 8) & 1, page.Pixel(x, y)) << x << "," << y;
+  }
 }
 
 }  // namespace
