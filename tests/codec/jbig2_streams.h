@@ -109,9 +109,10 @@ class StreamWriter {
 
   const Bytes& Stream() const { return sink_.Contents(); }
   // The stream as a file with its header: sequential, one page.
-  Bytes File() const {
+  Bytes File() const { return FileOf(Stream()); }
+  static Bytes FileOf(const Bytes& stream) {
     Bytes file = {0x97, 0x4A, 0x42, 0x32, 0x0D, 0x0A, 0x1A, 0x0A, 0x01, 0, 0, 0, 1};
-    file.insert(file.end(), Stream().begin(), Stream().end());
+    file.insert(file.end(), stream.begin(), stream.end());
     return file;
   }
 

@@ -1,8 +1,11 @@
 // The JBIG2 coder: its arithmetic and Huffman coding, and whole pages judged by an outside decoder.
 #include <gtest/gtest.h>
 
+#include "codec/codec.h"
+#include "codec/jbig2/symbol_encoding.h"
 #include "tests/codec/jbig2_streams.h"
 #include "tests/support/mutations.h"
+#include "tests/support/scans.h"
 
 namespace velmora::test {
 namespace {
@@ -273,6 +276,76 @@ TEST(Jbig2Halftone, OutsideDecoderDrawsTheGrid) {
   EXPECT_TRUE(outside == truth);
   ASSERT_EQ(DecodeStream(writer.Stream(), &ours), kOk);
   EXPECT_TRUE(ours == truth);
+}
+
+// A text page through the codec: each class of identical letters becomes one symbol of a dictionary.
+TEST(Jbig2Symbols, CodecWritesTextPagesAsSymbols) {
+  const Picture text = Text(150);
+  Bitmap truth = MakeBitmap(text.width, text.height);
+  Bytes rows((text.width + 7) / 8 * text.height);
+  const uint32_t row_bytes = (text.width + 7) / 8;
+  for (int y = 0; y < text.height; ++y) {
+    for (int x = 0; x < text.width; ++x) {
+      if (text.At(x, y) >= 128) continue;
+      truth.SetPixel(x, y);
+      rows[y * row_bytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    }
+  }
+  const COMP_IMAGEINFO image = {rows.data(), static_cast<uint32_t>(text.width), text.height, row_bytes, 1};
+  const auto code = [&](int32_t mode) {
+    CODEC_INFO info = CodecOfType(CODEC_JBIG2);
+    info.params.jbig2 = {
+        static_cast<uint32_t>(text.width), static_cast<uint32_t>(text.height), 150, 150, 1, 0, mode, {}, 1, 1, 1, 0};
+    Bytes coded;
+    EXPECT_EQ(CompressImage(image, info, &coded), REC_OK);
+    return coded;
+  };
+  const Bytes symbols = code(0);
+  std::vector<uint8_t> types;
+  JB2File file;
+  DataSource source(symbols);
+  for (Segment segment; !source.AtEnd() && DecodeSegmentHeader(file, source, &segment) == kOk;) {
+    types.push_back(segment.type);
+    ASSERT_EQ(source.Skip(segment.data_length), kOk);
+  }
+  EXPECT_EQ(types, (std::vector<uint8_t>{kPageInformation, kSymbolDictionary, kImmediateLosslessText, kEndOfPage}));
+  EXPECT_LT(symbols.size(), code(2).size());
+  Bitmap outside, ours;
+  ASSERT_TRUE(OutsideDecode(StreamWriter::FileOf(symbols), &outside));
+  EXPECT_TRUE(outside == truth);
+  ASSERT_EQ(DecodeStream(symbols, &ours), kOk);
+  EXPECT_TRUE(ours == truth);
+}
+
+// The choices that only cost or save bits: orientation, the S offset, the strip size and the first strip.
+TEST(Jbig2Symbols, PlansTextRegionsFromThePositions) {
+  TcSymbolRecord narrow, tall;
+  narrow.bitmap = {5, 4, nullptr, 1};
+  tall.bitmap = {10, 4, nullptr, 1};
+  const auto at = [](TcSymbolRecord& symbol, int32_t x, int32_t y) {
+    TcInstanceRecord instance;
+    instance.x = x;
+    instance.y = y;
+    instance.symbol = &symbol;
+    return instance;
+  };
+  const std::vector<TcInstanceRecord> row = {at(narrow, 0, 10), at(narrow, 20, 10), at(narrow, 40, 10)};
+  EXPECT_FALSE(PlanTextRegion(100, 100, row).transposed);
+  EXPECT_EQ(PlanTextRegion(100, 100, row).corner, 0);
+  const std::vector<TcInstanceRecord> column = {at(narrow, 7, 0), at(narrow, 7, 20), at(narrow, 7, 40)};
+  EXPECT_TRUE(PlanTextRegion(100, 100, column).transposed);
+  EXPECT_EQ(PlanTextRegion(100, 100, column).corner, 1);
+  EXPECT_EQ(PlanTextRegion(100, 100, {row.data(), 1}).ds_offset, -16);
+  const std::vector<TcInstanceRecord> spaced = {at(tall, 0, 0), at(tall, 12, 0), at(tall, 24, 0), at(tall, 36, 0)};
+  EXPECT_EQ(PlanTextRegion(100, 100, spaced).ds_offset, 3);
+  // Bottom rows 3, 4, 3 and 4: strips of 8 rows cost least.
+  const std::vector<TcInstanceRecord> mixed = {at(narrow, 0, 0), at(narrow, 10, 1), at(narrow, 20, 0),
+                                               at(narrow, 30, 1)};
+  const TextRegionPlan plan = PlanTextRegion(100, 100, mixed);
+  EXPECT_EQ(plan.ds_offset, 6);
+  EXPECT_EQ(plan.log_strips, 3u);
+  EXPECT_EQ(plan.first_strip, -1);
+  EXPECT_EQ(plan.order, (std::vector<size_t>{0, 1, 2, 3}));
 }
 
 // Streams of every kind, cut short and with bytes changed: each ends, with a page or with an error.

@@ -4,6 +4,7 @@
 
 #include "codec/coder.h"
 #include "codec/jbig2/page_decoder.h"
+#include "codec/jbig2/symbol_encoding.h"
 #include "core/settings/keys/image.h"
 
 namespace velmora {
@@ -73,6 +74,92 @@ class CCJBIG2Decoder final : public LineDecoder {
   uint32_t row_ = 0;
 };
 
+// A page through the token coder of the raster library: its classes as symbol records, and their instances.
+class TokenPage {
+ public:
+  TokenPage() = default;
+  TokenPage(const TokenPage&) = delete;
+  TokenPage& operator=(const TokenPage&) = delete;
+  ~TokenPage() {
+    if (table_) IPWrap_tcFreeSymbolTable(state_, &table_);
+    if (context_) IPWrap_tcDestroy(state_, &context_);
+    if (blob_) state_->Free(kIPWObjects, blob_);
+    if (raster_) IPWrap_PixrDestroy(state_, &raster_);
+    if (state_) IPWrap_DestroyState(&state_);
+  }
+
+  bool Compress(const Bitmap& page) {
+    if (IPWrap_CreateState(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                           nullptr, nullptr, 0, nullptr, nullptr, &state_) != 0 ||
+        page.Width() > static_cast<uint32_t>(kTcMaxPageSide) || page.Height() > static_cast<uint32_t>(kTcMaxPageSide) ||
+        IPWrap_PixrCreate(state_, static_cast<int32_t>(page.Width()), static_cast<int32_t>(page.Height()), 1, 0, 0,
+                          kFrame, &raster_) != 0) {
+      return false;
+    }
+    for (uint32_t y = 0; y < page.Height(); ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(raster_->origin + size_t{kFrame + y} * raster_->bytesPerLine);
+      std::copy_n(page.Row(y), page.WordsPerRow(), row + kFrame / 32);
+    }
+    int32_t size = 0;
+    int32_t written = 0;
+    if (IPWrap_tcCreate(state_, &context_) != 0 ||
+        IPWrap_tcCompress(state_, raster_, context_, &size, kTcExactClasses, 0, 0, &blob_, &written) != 0) {
+      return false;
+    }
+    blob_size_ = static_cast<size_t>(written);
+    return true;
+  }
+
+  // A blank page has no classes and no instances.
+  bool Records(std::vector<TcSymbolRecord>* records, std::vector<TcInstanceRecord>* instances) {
+    int32_t count = 0;
+    if (IPWrap_tcGetClassCount(state_, context_, kTcAllClasses, 0, &count) != 0 ||
+        IPWrap_tcNewSymbolTable(state_, context_, &table_) != 0) {
+      return false;
+    }
+    records->assign(static_cast<size_t>(count), {});
+    instances->clear();
+    if (count == 0) return true;
+    if (IPWrap_tcGetSymbolRecords(state_, table_, context_, records->data(), &count) != 0) return false;
+    records->resize(static_cast<size_t>(count));
+    rows_.resize(records->size());
+    struct Storage {
+      std::vector<std::vector<uint32_t>>* rows;
+      TcSymbolRecord* first;
+    } storage{&rows_, records->data()};
+    return IPWrap_tcRenderSymbols(state_, table_, context_, records->data(), count, &storage,
+                                  [](void* user, TcSymbolRecord* record) {
+                                    auto* storage = static_cast<Storage*>(user);
+                                    auto& rows = (*storage->rows)[record - storage->first];
+                                    rows.assign(size_t(record->bitmap.wordsPerRow) * record->bitmap.height, 0);
+                                    record->bitmap.rows = rows.data();
+                                  }) == 0;
+  }
+
+  bool Instances(std::vector<TcSymbolRecord>& records, std::vector<TcInstanceRecord>* instances) {
+    if (records.empty()) return true;
+    int32_t count = 0;
+    if (IPWrap_tcIndexSymbols(state_, table_, records.data(), static_cast<int32_t>(records.size())) != 0 ||
+        IPWrap_tcCountInstances(state_, table_, context_, blob_, blob_size_, &count) != 0) {
+      return false;
+    }
+    instances->assign(static_cast<size_t>(count), {});
+    return IPWrap_tcGetInstances(state_, table_, records.data(), context_, blob_, blob_size_, instances->data(),
+                                 count) == 0;
+  }
+
+ private:
+  static constexpr uint32_t kFrame = 32;
+
+  IPWState* state_ = nullptr;
+  PIXR* raster_ = nullptr;
+  TcContext* context_ = nullptr;
+  uint8_t* blob_ = nullptr;
+  size_t blob_size_ = 0;
+  TcSymbolTable table_ = nullptr;
+  std::vector<std::vector<uint32_t>> rows_;
+};
+
 class CCJBIG2Encoder final : public Encoder {
  public:
   explicit CCJBIG2Encoder(const CODEC_INFO& info) : params_(info.params.jbig2), output_(info) {}
@@ -119,10 +206,37 @@ class CCJBIG2Encoder final : public Encoder {
     info.y_resolution = PixelsPerMetre(params_.yRes);
     info.eventually_lossless = params_.lossless != 0;
     JB2_TRY(file.reporter, "compress_end", EncodePageInfo(file, page, info));
-    JB2_TRY(file.reporter, "compress_end", WriteGenericRegion(file));
+    // Symbols are coded arithmetically; without it, and for the generic mode, the page is one region.
+    constexpr int32_t kGenericMode = 2;
+    const int symbols = params_.losslessMode != kGenericMode && params_.allowArith ? WriteSymbols(file) : kNotSupported;
+    if (symbols == kNotSupported) {
+      JB2_TRY(file.reporter, "compress_end", WriteGenericRegion(file));
+    } else if (symbols != kOk) {
+      return symbols;
+    }
     Segment end;
     end.page = params_.page;
     return EncodeEndOfPage(file, end);
+  }
+
+  // The page's connected components grouped into classes of identical ones: one symbol a class, then the instances.
+  // kNotSupported for a page that the token coder cannot take.
+  int WriteSymbols(JB2File& file) {
+    TokenPage tokens;
+    if (!tokens.Compress(page_)) return kNotSupported;
+    std::vector<TcSymbolRecord> records;
+    std::vector<TcInstanceRecord> instances;
+    if (!tokens.Records(&records, &instances)) return kNotSupported;
+    Segment dictionary;
+    dictionary.page = params_.page;
+    // The dictionary leaves the records in its coding order; the instances are found again for that order.
+    JB2_TRY(file.reporter, "compress_end", EncodeSymbolDictionary(file, dictionary, records));
+    if (!tokens.Instances(records, &instances)) return kNoMemory;
+    Segment region;
+    region.type = params_.lossless ? kImmediateLosslessText : kImmediateText;
+    region.page = params_.page;
+    region.region = {page_.Width(), page_.Height(), 0, 0, CombinationOperator::kOr};
+    return EncodeTextRegion(file, region, dictionary.number, records, instances);
   }
 
   // The page's content as one region: the area given, or the whole page.

@@ -314,7 +314,9 @@ int DecodeSymbols(JB2File& file, DataSource& source, Decoding& decoding) {
       if (width < 0 || width > kMostWidth) return file.Fail(kBadStream, kSymbols, "bad symbol width");
       total_width += static_cast<uint64_t>(width);
       if (total_width > kMostWidth) return file.Fail(kBadStream, kSymbols, "too wide symbol class");
-      if (decoding.input.size() - decoding.imported + widths.size() >= header.new_symbols) {
+      // Symbols of a collective class are counted in `widths` until the class ends.
+      const size_t decoded = decoding.input.size() - decoding.imported + (collective ? widths.size() : 0);
+      if (decoded >= header.new_symbols) {
         return file.Fail(kBadStream, kSymbols, "too many symbols");
       }
       if (!Bitmap::Fits(static_cast<uint64_t>(width), height) ||

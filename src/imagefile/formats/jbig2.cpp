@@ -4,6 +4,7 @@
 
 #include "codec/codec.h"
 #include "codec/jbig2/segment.h"
+#include "core/settings/keys/image_file.h"
 #include "imagefile/format_classes.h"
 #include "imagefile/formats/file_codec.h"
 #include "imagefile/layer_switches.h"
@@ -113,8 +114,12 @@ class CJBIG2 final : public CIMF {
     params.height = static_cast<uint32_t>(description->size.cy);
     params.xRes = static_cast<uint32_t>(std::max(description->resolution.cx, 0));
     params.yRes = static_cast<uint32_t>(std::max(description->resolution.cy, 0));
-    params.lossless = 1;  // the page is coded as a generic region, which loses nothing
-    params.losslessMode = 2;
+    // Lossy coding is not there yet, so every page is coded losslessly and says so.
+    params.lossless = 1;
+    const int forced = sts_nJBIG2ForceLosslessMode;
+    const int mode = (forced != 0 ? forced : int{sts_nJBIG2DefaultLosslessMode}) - 1;
+    constexpr int kModes = 3;
+    params.losslessMode = mode >= 0 && mode < kModes ? mode : 0;
     params.area = {0, 0, description->size.cx, description->size.cy};
     params.allowArith = arithmetic_;
     params.organisation = kSequential;
