@@ -315,6 +315,24 @@ TEST(Jbig2Symbols, CodecWritesTextPagesAsSymbols) {
   EXPECT_TRUE(outside == truth);
   ASSERT_EQ(DecodeStream(symbols, &ours), kOk);
   EXPECT_TRUE(ours == truth);
+
+  // Lossy coding merges look-alike classes: the page is close to the original, and both decoders agree on it.
+  CODEC_INFO info = CodecOfType(CODEC_JBIG2);
+  info.params.jbig2 = {
+      static_cast<uint32_t>(text.width), static_cast<uint32_t>(text.height), 150, 150, 0, 0, 0, {}, 1, 1, 1, 0};
+  Bytes lossy;
+  ASSERT_EQ(CompressImage(image, info, &lossy), REC_OK);
+  ASSERT_TRUE(OutsideDecode(StreamWriter::FileOf(lossy), &outside));
+  ASSERT_EQ(DecodeStream(lossy, &ours), kOk);
+  EXPECT_TRUE(ours == outside);
+  int differing = 0, black = 0;
+  for (uint32_t y = 0; y < truth.Height(); ++y) {
+    for (uint32_t x = 0; x < truth.Width(); ++x) {
+      differing += ours.Pixel(x, y) != truth.Pixel(x, y);
+      black += truth.Pixel(x, y);
+    }
+  }
+  EXPECT_LT(differing, black / 5);
 }
 
 // The choices that only cost or save bits: orientation, the S offset, the strip size and the first strip.

@@ -88,7 +88,8 @@ class TokenPage {
     if (state_) IPWrap_DestroyState(&state_);
   }
 
-  bool Compress(const Bitmap& page) {
+  // Lossy coding merges similar classes into one, whose instances all draw its bitmap.
+  bool Compress(const Bitmap& page, bool lossy, int32_t lossy_mode, int32_t lossless_mode) {
     if (IPWrap_CreateState(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                            nullptr, nullptr, 0, nullptr, nullptr, &state_) != 0 ||
         page.Width() > static_cast<uint32_t>(kTcMaxPageSide) || page.Height() > static_cast<uint32_t>(kTcMaxPageSide) ||
@@ -103,11 +104,12 @@ class TokenPage {
     int32_t size = 0;
     int32_t written = 0;
     if (IPWrap_tcCreate(state_, &context_) != 0 ||
-        IPWrap_tcCompress(state_, raster_, context_, &size, kTcExactClasses, 0, 0, &blob_, &written) != 0) {
+        IPWrap_tcCompress(state_, raster_, context_, &size, lossy ? kTcFeatureClasses : kTcExactClasses, lossy_mode,
+                          lossless_mode == 1 ? 1 : 0, &blob_, &written) != 0) {
       return false;
     }
     blob_size_ = static_cast<size_t>(written);
-    return true;
+    return !lossy || MergeClasses(size);
   }
 
   // A blank page has no classes and no instances.
@@ -150,6 +152,30 @@ class TokenPage {
 
  private:
   static constexpr uint32_t kFrame = 32;
+  static constexpr int32_t kMostBlobBytes = 104857599;
+
+  // Rewrites the blob in place through the map of merged classes, growing it while it does not fit.
+  bool MergeClasses(int32_t capacity) {
+    int32_t classes = 0;
+    if (IPWrap_tcGetClassCount(state_, context_, kTcAllClasses, 0, &classes) != 0) return false;
+    if (classes == 0) return true;
+    std::vector<TcClassMapEntry> map(static_cast<size_t>(classes));
+    if (IPWrap_tcBuildClassMap(state_, context_, map.data()) != 0) return false;
+    for (;;) {
+      int32_t length = 0;
+      const int32_t code = IPWrap_tcRemapCompressed(state_, context_, blob_, static_cast<int32_t>(blob_size_),
+                                                    map.data(), blob_, capacity, &length);
+      if (code == 0) {
+        blob_size_ = static_cast<size_t>(length);
+        return true;
+      }
+      if (code != kBufferOverflow || capacity > kMostBlobBytes / 2) return false;
+      capacity = std::max(2 * capacity, 1024);
+      auto* grown = static_cast<uint8_t*>(state_->Realloc(kIPWObjects, blob_, static_cast<size_t>(capacity)));
+      if (grown == nullptr) return false;
+      blob_ = grown;
+    }
+  }
 
   IPWState* state_ = nullptr;
   PIXR* raster_ = nullptr;
@@ -208,7 +234,8 @@ class CCJBIG2Encoder final : public Encoder {
     JB2_TRY(file.reporter, "compress_end", EncodePageInfo(file, page, info));
     // Symbols are coded arithmetically; without it, and for the generic mode, the page is one region.
     constexpr int32_t kGenericMode = 2;
-    const int symbols = params_.losslessMode != kGenericMode && params_.allowArith ? WriteSymbols(file) : kNotSupported;
+    const bool symbol_coding = !params_.lossless || params_.losslessMode != kGenericMode;
+    const int symbols = symbol_coding && params_.allowArith ? WriteSymbols(file) : kNotSupported;
     if (symbols == kNotSupported) {
       JB2_TRY(file.reporter, "compress_end", WriteGenericRegion(file));
     } else if (symbols != kOk) {
@@ -223,7 +250,7 @@ class CCJBIG2Encoder final : public Encoder {
   // kNotSupported for a page that the token coder cannot take.
   int WriteSymbols(JB2File& file) {
     TokenPage tokens;
-    if (!tokens.Compress(page_)) return kNotSupported;
+    if (!tokens.Compress(page_, !params_.lossless, params_.lossyMode, params_.losslessMode)) return kNotSupported;
     std::vector<TcSymbolRecord> records;
     std::vector<TcInstanceRecord> instances;
     if (!tokens.Records(&records, &instances)) return kNotSupported;

@@ -114,9 +114,9 @@ class CJBIG2 final : public CIMF {
     params.height = static_cast<uint32_t>(description->size.cy);
     params.xRes = static_cast<uint32_t>(std::max(description->resolution.cx, 0));
     params.yRes = static_cast<uint32_t>(std::max(description->resolution.cy, 0));
-    // Lossy coding is not there yet, so every page is coded losslessly and says so.
-    params.lossless = 1;
     const int forced = sts_nJBIG2ForceLosslessMode;
+    params.lossless = format == FF_JBIG2_LOSSLESS || forced != 0;
+    params.lossyMode = sts_nJBIG2LossyMode != 0 ? 1 : 0;
     const int mode = (forced != 0 ? forced : int{sts_nJBIG2DefaultLosslessMode}) - 1;
     constexpr int kModes = 3;
     params.losslessMode = mode >= 0 && mode < kModes ? mode : 0;
