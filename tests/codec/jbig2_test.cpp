@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "codec/codec.h"
+#include "codec/jbig2/huffman_coding.h"
 #include "codec/jbig2/symbol_encoding.h"
 #include "tests/codec/jbig2_streams.h"
 #include "tests/support/mutations.h"
@@ -88,6 +89,25 @@ TEST(Jbig2Huffman, RefusesOverFullTablesAndUnknownCodes) {
   SourceBitReader bits(source);
   int line = 0;
   EXPECT_EQ(table.ReadCode(bits, &line), kBadStream);
+}
+
+TEST(Jbig2Huffman, CodeLengthsFollowTheCounts) {
+  using Lengths = std::vector<uint8_t>;
+  const auto lengths = [](std::vector<uint64_t> counts) { return HuffmanCodeLengths(counts); };
+  EXPECT_EQ(lengths({5}), Lengths{1});
+  EXPECT_EQ(lengths({1, 1}), (Lengths{1, 1}));
+  EXPECT_EQ(lengths({1, 1, 2}), (Lengths{2, 2, 1}));
+  EXPECT_EQ(lengths({0, 3, 0}), (Lengths{0, 1, 0}));
+  // Counts that grow like Fibonacci numbers make a code as deep as it is long; the limit evens them out.
+  std::vector<uint64_t> skewed = {1, 1};
+  while (skewed.size() < 40) skewed.push_back(skewed[skewed.size() - 1] + skewed[skewed.size() - 2]);
+  const Lengths deep = lengths(skewed);
+  EXPECT_GT(*std::max_element(deep.begin(), deep.end()), 31);
+  const Lengths limited = LimitedCodeLengths(skewed, 15);
+  EXPECT_LE(*std::max_element(limited.begin(), limited.end()), 15);
+  double kraft = 0;
+  for (const uint8_t length : limited) kraft += std::ldexp(1.0, -length);
+  EXPECT_LE(kraft, 1.0);
 }
 
 TEST(Jbig2Integers, ArithmeticValuesSurviveEveryRange) {
@@ -292,14 +312,33 @@ TEST(Jbig2Symbols, CodecWritesTextPagesAsSymbols) {
     }
   }
   const COMP_IMAGEINFO image = {rows.data(), static_cast<uint32_t>(text.width), text.height, row_bytes, 1};
-  const auto code = [&](int32_t mode) {
+  const auto code = [&](int32_t mode, uint8_t arithmetic = 1) {
     CODEC_INFO info = CodecOfType(CODEC_JBIG2);
-    info.params.jbig2 = {
-        static_cast<uint32_t>(text.width), static_cast<uint32_t>(text.height), 150, 150, 1, 0, mode, {}, 1, 1, 1, 0};
+    info.params.jbig2 = {static_cast<uint32_t>(text.width),
+                         static_cast<uint32_t>(text.height),
+                         150,
+                         150,
+                         1,
+                         0,
+                         mode,
+                         {},
+                         arithmetic,
+                         1,
+                         1,
+                         0};
     Bytes coded;
     EXPECT_EQ(CompressImage(image, info, &coded), REC_OK);
     return coded;
   };
+  // With Huffman coding the symbols share code lengths and tables chosen from their counts.
+  const Bytes huffman = code(0, 0);
+  Bitmap outside, ours;
+  ASSERT_TRUE(OutsideDecode(StreamWriter::FileOf(huffman), &outside));
+  EXPECT_TRUE(outside == truth);
+  ASSERT_EQ(DecodeStream(huffman, &ours), kOk);
+  EXPECT_TRUE(ours == truth);
+  EXPECT_LT(huffman.size(), code(2, 0).size());
+
   const Bytes symbols = code(0);
   std::vector<uint8_t> types;
   JB2File file;
@@ -310,7 +349,6 @@ TEST(Jbig2Symbols, CodecWritesTextPagesAsSymbols) {
   }
   EXPECT_EQ(types, (std::vector<uint8_t>{kPageInformation, kSymbolDictionary, kImmediateLosslessText, kEndOfPage}));
   EXPECT_LT(symbols.size(), code(2).size());
-  Bitmap outside, ours;
   ASSERT_TRUE(OutsideDecode(StreamWriter::FileOf(symbols), &outside));
   EXPECT_TRUE(outside == truth);
   ASSERT_EQ(DecodeStream(symbols, &ours), kOk);

@@ -232,10 +232,10 @@ class CCJBIG2Encoder final : public Encoder {
     info.y_resolution = PixelsPerMetre(params_.yRes);
     info.eventually_lossless = params_.lossless != 0;
     JB2_TRY(file.reporter, "compress_end", EncodePageInfo(file, page, info));
-    // Symbols are coded arithmetically; without it, and for the generic mode, the page is one region.
+    // Symbols are coded arithmetically when that is allowed, else with Huffman tables.
     constexpr int32_t kGenericMode = 2;
     const bool symbol_coding = !params_.lossless || params_.losslessMode != kGenericMode;
-    const int symbols = symbol_coding && params_.allowArith ? WriteSymbols(file) : kNotSupported;
+    const int symbols = symbol_coding ? WriteSymbols(file) : kNotSupported;
     if (symbols == kNotSupported) {
       JB2_TRY(file.reporter, "compress_end", WriteGenericRegion(file));
     } else if (symbols != kOk) {
