@@ -110,6 +110,47 @@ TEST(Jbig2Huffman, CodeLengthsFollowTheCounts) {
   EXPECT_LE(kraft, 1.0);
 }
 
+// A tuned table written as a tables segment comes back line for line, and decodes what it codes.
+TEST(Jbig2Huffman, TablesSegmentsCarryTunedTables) {
+  std::vector<uint64_t> counts(StandardTable(8).Lines().size());
+  for (size_t i = 0; i < counts.size(); ++i) counts[i] = (i * 7) % 5;
+  counts[StandardTable(8).LineOf(LineKind::kLower)] = 0;
+  counts[StandardTable(8).LineOf(LineKind::kOutOfBand)] = 3;
+  const std::shared_ptr<HuffTable> tuned = TunedCopy(StandardTable(8), counts);
+  ASSERT_TRUE(tuned);
+  DataSink sink;
+  JB2File file;
+  file.header_sink = file.data_sink = &sink;
+  Segment written;
+  ASSERT_EQ(EncodeTablesSegment(file, written, *tuned), kOk);
+  DataSource source(sink.Contents());
+  Segment read;
+  ASSERT_EQ(DecodeSegmentHeader(file, source, &read), kOk);
+  ASSERT_EQ(DecodeSegment(file, source, read, {}), kOk);
+  EXPECT_TRUE(source.AtEnd());
+  const HuffTable& table = std::get<HuffTable>(read.data);
+  ASSERT_EQ(table.Lines().size(), tuned->Lines().size() - 1);  // the lower line has no code, so it is left out
+  DataSink values;
+  {
+    SinkBitWriter bits(values);
+    HuffmanWriter writer(*tuned, bits);
+    for (const int64_t value : {-7, 0, 3, 25, 1000}) ASSERT_EQ(writer.Write(value), kOk);
+    ASSERT_EQ(writer.WriteOutOfBand(), kOk);
+  }
+  DataSource coded(values.Contents());
+  SourceBitReader reader(coded);
+  IntDecoder decoder = IntDecoder::Huffman(table, reader);
+  for (const int32_t value : {-7, 0, 3, 25, 1000}) {
+    int32_t decoded = 0;
+    ASSERT_EQ(decoder.DecodeValue(&decoded), kOk);
+    EXPECT_EQ(decoded, value);
+  }
+  int32_t decoded = 0;
+  bool oob = false;
+  ASSERT_EQ(decoder.Decode(&decoded, &oob), kOk);
+  EXPECT_TRUE(oob);
+}
+
 TEST(Jbig2Integers, ArithmeticValuesSurviveEveryRange) {
   const std::vector<int32_t> values = {0,    1,  3,  4,  19,  20,  83,    84,      339,      340,       4435,
                                        4436, -1, -3, -4, -19, -20, -4436, 1000000, -2000000, INT32_MAX, -INT32_MAX};
