@@ -93,14 +93,16 @@ class StreamWriter {
   }
 
   // A segment of any type, with its data as given.
-  uint32_t Raw(uint8_t type, const Bytes& data, std::vector<uint32_t> referred = {}, bool retain = false) {
+  // With `open_length` the header leaves the data length open.
+  uint32_t Raw(uint8_t type, const Bytes& data, std::vector<uint32_t> referred = {}, bool retain = false,
+               bool open_length = false) {
     Segment segment;
     segment.number = file_.TakeSegmentNumber();
     segment.type = type;
     segment.page = 1;
     segment.retain = retain;
     segment.referred = std::move(referred);
-    segment.data_length = static_cast<uint32_t>(data.size());
+    segment.data_length = open_length ? kUnknownLength : static_cast<uint32_t>(data.size());
     const size_t mark = EncodeSegmentHeader(file_, segment);
     sink_.Write(data);
     EncodeSegmentDataLength(file_, segment, mark);

@@ -110,6 +110,30 @@ TEST(Jbig2Huffman, CodeLengthsFollowTheCounts) {
   EXPECT_LE(kraft, 1.0);
 }
 
+// Tables segments whose lengths do not fit the table's records, or whose ranges cannot reach their end, are refused.
+TEST(Jbig2Huffman, RefusesTablesBeyondTheirFields) {
+  const auto decode = [](uint8_t flags, int32_t low, int32_t high, std::vector<std::pair<uint32_t, int>> fields) {
+    Bytes data = {flags};
+    PutU32(data, static_cast<uint32_t>(low));
+    PutU32(data, static_cast<uint32_t>(high));
+    BitSink bits;
+    for (const auto& [value, width] : fields) bits.Put(value, width);
+    data.insert(data.end(), bits.Contents().begin(), bits.Contents().end());
+    StreamWriter writer;
+    writer.Raw(kTables, data);
+    JB2File file;
+    DataSource source(writer.Stream());
+    Segment segment;
+    EXPECT_EQ(DecodeSegmentHeader(file, source, &segment), kOk);
+    return DecodeSegment(file, source, segment, {});
+  };
+  constexpr uint8_t kWidePrefixes = 5 << 1 | 5 << 4;  // 6-bit prefix and range lengths
+  EXPECT_EQ(decode(kWidePrefixes, 0, 1, {{40, 6}, {0, 6}, {0, 6}, {0, 6}}), kInvalidParameter);
+  EXPECT_EQ(decode(kWidePrefixes, 0, 1, {{1, 6}, {40, 6}, {0, 6}, {0, 6}}), kInvalidParameter);
+  // A range of 32 bits covers the whole span at once.
+  EXPECT_EQ(decode(kWidePrefixes, INT32_MIN, INT32_MAX, {{1, 6}, {32, 6}, {0, 6}, {0, 6}}), kOk);
+}
+
 // A tuned table written as a tables segment comes back line for line, and decodes what it codes.
 TEST(Jbig2Huffman, TablesSegmentsCarryTunedTables) {
   std::vector<uint64_t> counts(StandardTable(8).Lines().size());
@@ -212,6 +236,36 @@ TEST(Jbig2Generic, OutsideDecoderReadsEveryCoding) {
     EXPECT_TRUE(outside == page);
     ASSERT_EQ(DecodeStream(writer.Stream(), &ours), kOk);
     EXPECT_TRUE(ours == page);
+  }
+}
+
+// A region of open length ends with its row count, which is that of the region and may only shorten it.
+TEST(Jbig2Generic, TakesTheRowCountOfOpenLengthRegions) {
+  const Bitmap page = DrawnPage(64, 40, 9);
+  GenericParams params;
+  params.template_id = 2;
+  params.at_x = {2};
+  params.at_y = {-1};
+  for (const uint32_t rows : {30u, 40u, 41u}) {
+    SCOPED_TRACE(rows);
+    Bytes data = StreamWriter::GenericData(page, 0, 5, params);
+    PutU32(data, rows);
+    StreamWriter writer;
+    writer.PageInfo(64, 60);
+    writer.Raw(kImmediateGeneric, data, {}, false, true);
+    writer.EndOfPage();
+    Bitmap ours;
+    const int result = DecodeStream(writer.Stream(), &ours);
+    if (rows > page.Height()) {
+      EXPECT_EQ(result, kBadStream);
+      continue;
+    }
+    ASSERT_EQ(result, kOk);
+    Bitmap truth = MakeBitmap(64, 60);
+    Bitmap top = MakeBitmap(64, rows);
+    Compose(top, page, 0, 0, RasterOp::kCopy);
+    Compose(truth, top, 0, 5, RasterOp::kOr);
+    EXPECT_TRUE(ours == truth);
   }
 }
 
