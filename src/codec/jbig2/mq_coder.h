@@ -68,7 +68,7 @@ class MqDecoder {
   uint64_t past_end_ = 0;  // decisions decoded once the input had ended
   static constexpr uint32_t kMostFillBytes = 4096;
   // A sound code that has ended can still hold a few hundred thousand very probable decisions in its last bits.
-  static constexpr uint64_t kMostDecisionsPastEnd = uint64_t{1} << 24;
+  static constexpr uint64_t kMostDecisionsPastEnd = uint64_t{1} << 22;
 };
 
 }  // namespace velmora::jbig2
