@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "raster/wrap/block_pool.h"
 #include "tests/raster/raster_fixture.h"
 #include "tests/support/bit_grid.h"
 
@@ -153,6 +154,26 @@ TEST_F(Components, CountsBitsOfARectangle) {
   EXPECT_EQ(count, 33);
   ASSERT_EQ(IPWrap_CountBits(state_, reinterpret_cast<const uint8_t*>(words), 3, 0, 4, 1, 4, 8, &count), 0);
   EXPECT_EQ(count, 16);
+}
+
+}  // namespace
+}  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+TEST_F(Components, RowRunsReuseTheirList) {
+  IPWrap_BlockPool* pool = nullptr;
+  ASSERT_EQ(
+      IPWrap_PoolCreate(state_, &pool, sizeof(TcRun), 4, 0, nullptr, nullptr, IPWrap_StateAlloc, IPWrap_StateFree), 0);
+  TcRun head{nullptr, -kRunListEnd, -kRunListEnd, 0};
+  const uint32_t row[2] = {0xF00000FFu, 0x80000001u};
+  ASSERT_EQ(IPWrap_ExtractRowRuns(state_, reinterpret_cast<const uint8_t*>(row), 62, 2, &head, pool), 0);
+  std::vector<std::pair<int, int>> runs;
+  for (const TcRun* run = head.next; run; run = run->next) runs.push_back({run->start, run->end});
+  EXPECT_EQ(runs, (std::vector<std::pair<int, int>>{{2, 3}, {24, 32}, {kRunListEnd, kRunListEnd}}));
+  EXPECT_EQ(IPWrap_ExtractRowRuns(state_, reinterpret_cast<const uint8_t*>(row), 62, 2, &head, nullptr), 2);
+  IPWrap_PoolDestroy(state_, &pool);
 }
 
 }  // namespace

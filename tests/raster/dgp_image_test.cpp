@@ -125,6 +125,28 @@ TEST_F(DgpImages, NetpbmFilesAgreeWithTheNetpbmPrograms) {
   }
 }
 
+TEST_F(DgpImages, TheWideTypesComeBackFromTheirOwnFiles) {
+  for (const uint16_t tag : {kDgpFloat, kDgpDouble, kDgpInt, kDgpShort, kDgpFloatRGB}) {
+    DgpImage* image = nullptr;
+    ASSERT_EQ(DgpImage_new(state_, tag, 5, 3, &image), 0);
+    Keep(image);
+    std::mt19937 random(tag);
+    const size_t rowBytes = static_cast<size_t>(5 * DgpImage_bytesPerPixel(tag));
+    for (int y = 0; y < 3; ++y) {
+      for (size_t i = 0; i < rowBytes; ++i) image->Row(y)[i] = static_cast<uint8_t>(random() % 64);
+    }
+    const std::string path = folder_.Path("wide.q");
+    ASSERT_EQ(DgpImage_pSave_(image, path.c_str()), 0);
+    const DgpImage* back = Load(tag, path);
+    ASSERT_NE(back, nullptr);
+    for (int y = 0; y < 3; ++y) EXPECT_EQ(std::memcmp(back->Row(y), image->Row(y), rowBytes), 0) << tag;
+    // Most significant byte first in the file.
+    const std::string text = folder_.Read("wide.q");
+    const size_t element = tag == kDgpFloatRGB ? 4 : static_cast<size_t>(DgpImage_bytesPerPixel(tag));
+    EXPECT_EQ(static_cast<uint8_t>(text[text.size() - rowBytes * 3 + element - 1]), image->Row(0)[0]) << tag;
+  }
+}
+
 TEST_F(DgpImages, PackedImagesSaveAsPbm) {
   DgpImage* binary = Random(kDgpBinary, 45, 7, 3);
   DgpImage* packed = nullptr;

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <set>
 #include <vector>
 
+#include "raster/wrap/block_pool.h"
 #include "raster/wrap/raster_op.h"
 #include "raster/wrap/tc_internal.h"
 #include "tests/raster/raster_fixture.h"
@@ -271,6 +275,143 @@ TEST_F(TokenCompression, FeatureClassesMergeLookAlikesAndRemapTheBlob) {
     }
   }
   EXPECT_LT(differing, black / 5) << differing << " of " << black;
+}
+
+TEST_F(TokenCompression, ClassDictionariesCarryTheClassesToAnotherContext) {
+  const Picture text = Text(150);
+  PIXR* page = Keep(Framed(text));
+  const std::vector<uint8_t> blob = Compress(page, kTcExactClasses);
+  uint8_t* dictionary = nullptr;
+  int32_t written = 0;
+  ASSERT_EQ(IPWrap_tcSaveClasses(state_, context_, 0, &dictionary, &written), 0);
+  uint8_t small[8];
+  uint8_t* given = small;
+  int32_t ignored = 0;
+  EXPECT_EQ(IPWrap_tcSaveClasses(state_, context_, sizeof small, &given, &ignored), 7);
+  TcContext* other = nullptr;
+  ASSERT_EQ(IPWrap_tcCreate(state_, &other), 0);
+  ASSERT_EQ(IPWrap_tcLoadClasses(state_, other, dictionary, static_cast<size_t>(written)), 0);
+  PIXR* back = nullptr;
+  ASSERT_EQ(IPWrap_tcDecompress(state_, other, blob.data(), blob.size(), &back), 0);
+  Keep(back);
+  EXPECT_EQ(Bytes(back), Bytes(page));
+  dictionary[0] ^= 1;
+  TcContext* empty = nullptr;
+  ASSERT_EQ(IPWrap_tcCreate(state_, &empty), 0);
+  EXPECT_EQ(IPWrap_tcLoadClasses(state_, empty, dictionary, static_cast<size_t>(written)), 15);
+  EXPECT_EQ(IPWrap_tcLoadClasses(state_, empty, dictionary + 6, static_cast<size_t>(written) - 6), 15);
+  IPWrap_tcDestroy(state_, &empty);
+  IPWrap_tcDestroy(state_, &other);
+  state_->Free(kIPWObjects, dictionary);
+}
+
+// Instances at one x take the same-row restart, nine bytes each: a row flush makes sure of room for that, so an
+// output exactly large enough for seven bytes each is refused rather than overrun.
+TEST_F(TokenCompression, RowFlushesReserveRoomForTheRestartForm) {
+  ASSERT_EQ(IPWrap_tcCreate(state_, &context_), 0);
+  ASSERT_EQ(tcEnsurePools(state_, context_, true), 0);
+  constexpr int kInstances = 20;
+  for (const int32_t spare : {0, 2 * kInstances}) {
+    std::vector<uint8_t> output(kTcBlobHeaderSize + 7 * kInstances + 7 + spare);
+    context_->sink = TcSink{nullptr, nullptr, output.data(), static_cast<int32_t>(output.size()), 0, 0, -1};
+    tcWriteHeader(context_->sink, 100, 100);
+    tcResetPending(context_);
+    TcClass klass;
+    klass.width = klass.height = 3;
+    klass.index = 200;
+    TcComponentDesc component;
+    component.width = component.height = 3;
+    component.left = 10;
+    component.top = 4;
+    for (int i = 0; i < kInstances; ++i) ASSERT_EQ(tcPlaceInstance(state_, context_, component, klass), 0);
+    int32_t length = 0;
+    EXPECT_EQ(tcFinishLossy(state_, context_, &length), spare ? 0 : 7) << spare;
+    if (spare) {
+      TcBlobReader reader(output.data(), static_cast<size_t>(length));
+      TcBlobInstance instance;
+      int count = 0;
+      while (reader.Next(&instance)) count += instance.x == 12 && instance.classIndex == 200;
+      EXPECT_EQ(count, kInstances);
+    }
+  }
+}
+
+TEST_F(TokenCompression, AShortBufferGrowsBeforeTheHeaderIsWritten) {
+  ASSERT_EQ(IPWrap_tcCreate(state_, &context_), 0);
+  Picture dot(20, 20);
+  dot.At(5, 7) = 0;
+  PIXR* page = Keep(Framed(dot));
+  blob_ = static_cast<uint8_t*>(state_->Malloc(kIPWObjects, 4));
+  int32_t size = 4;
+  int32_t written = 0;
+  ASSERT_EQ(IPWrap_tcCompress(state_, page, context_, &size, kTcExactClasses, 0, 0, &blob_, &written), 0);
+  EXPECT_GE(size, 49);
+  EXPECT_EQ(written, 49);
+  void* block = state_->Malloc(kIPWObjects, 8);
+  std::memset(block, 7, 8);
+  ASSERT_EQ(IPWrap_StateResize(state_, &block, 4096), 0);  // grows without reading past the old block
+  EXPECT_EQ(static_cast<uint8_t*>(block)[7], 7);
+  state_->Free(kIPWObjects, block);
+}
+
+// On a drawn 12-point page, whose every letter is known, no merged class stands for two characters.
+TEST_F(TokenCompression, MergedClassesNeverMixTwoCharacters) {
+  for (const bool scanned : {false, true}) {
+    PagePainter painter(1400, 900, 300);
+    TextStyle style;
+    style.points = 12;
+    painter.Paragraph({60, 60, 1340, 860}, Prose(400, 3), style);
+    const Picture picture = scanned ? WithNoise(Blurred(painter.Pixels()), 20) : painter.Pixels();
+    PIXR* page = Keep(Framed(picture));
+    if (context_) IPWrap_tcDestroy(state_, &context_);
+    std::vector<uint8_t> blob = Compress(page, kTcFeatureClasses);
+    std::vector<TcClassMapEntry> map(Classes());
+    ASSERT_EQ(IPWrap_tcBuildClassMap(state_, context_, map.data()), 0);
+    std::vector<uint8_t> remapped(2 * blob.size() + 256);
+    int32_t length = 0;
+    while (IPWrap_tcRemapCompressed(state_, context_, blob.data(), static_cast<int32_t>(blob.size()), map.data(),
+                                    remapped.data(), static_cast<int32_t>(remapped.size()), &length) == 7) {
+      remapped.resize(2 * remapped.size());
+    }
+    remapped.resize(length);
+    TcSymbolTable table = nullptr;
+    ASSERT_EQ(IPWrap_tcNewSymbolTable(state_, context_, &table), 0);
+    int32_t count = Classes();
+    std::vector<TcSymbolRecord> symbols(count);
+    ASSERT_EQ(IPWrap_tcGetSymbolRecords(state_, table, context_, symbols.data(), &count), 0);
+    int32_t instanceCount = 0;
+    ASSERT_EQ(IPWrap_tcCountInstances(state_, table, context_, remapped.data(), remapped.size(), &instanceCount), 0);
+    std::vector<TcInstanceRecord> instances(instanceCount);
+    ASSERT_EQ(IPWrap_tcGetInstances(state_, table, symbols.data(), context_, remapped.data(), remapped.size(),
+                                    instances.data(), instanceCount),
+              0);
+    // Each instance that stands for a whole letter, judged by the letter boxes the painter drew.
+    std::map<int64_t, std::set<char>> characters;
+    int judged = 0;
+    for (const TcInstanceRecord& instance : instances) {
+      const TcBitmap& bitmap = instance.symbol->bitmap;
+      const int centreX = instance.x + bitmap.width / 2;
+      const int centreY = instance.y + bitmap.height / 2;
+      for (const DrawnWord& word : painter.Words()) {
+        for (size_t i = 0; i < word.letters.size() && i < word.text.size(); ++i) {
+          const RECT& box = word.letters[i];
+          if (centreX < box.left || centreX >= box.right || centreY < box.top || centreY >= box.bottom) continue;
+          if (std::abs((box.right - box.left) - bitmap.width) > 2 ||
+              std::abs((box.bottom - box.top) - bitmap.height) > 2) {
+            continue;
+          }
+          characters[instance.symbol->classIndex].insert(word.text[i]);
+          ++judged;
+        }
+      }
+    }
+    EXPECT_GT(judged, instanceCount / 2);
+    for (const auto& [index, set] : characters) {
+      EXPECT_EQ(set.size(), 1u) << "class " << index << " stands for " << std::string(set.begin(), set.end())
+                                << (scanned ? " on the scanned page" : "");
+    }
+    IPWrap_tcFreeSymbolTable(state_, &table);
+  }
 }
 
 // A template never rejects the component it was made from, whose neighbouring runs lie close to its windows: two

@@ -180,6 +180,11 @@ int32_t DgpImage_unp_SetComment_(DgpImage* image, const char* text) {
   return kDgpOk;
 }
 
+int32_t DgpImage_getGeometry(const DgpImage* image, const int32_t** geometryOut) {
+  *geometryOut = &image->width;
+  return kDgpOk;
+}
+
 DgpImage* binaryToPacked(const DgpImage* binary) {
   DGP_ASSERT(nullptr, "binaryToPacked", binary != nullptr);
   DgpImage* packed = nullptr;

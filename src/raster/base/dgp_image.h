@@ -62,6 +62,8 @@ int32_t DgpImage_wrap(DgpState* state, uint32_t* buffer, int32_t width, int32_t 
                       DgpImage** out);
 int32_t DgpImage_unwrap(DgpImage* image, uint32_t** bufferOut);
 int32_t DgpImage_unp_SetComment_(DgpImage* image, const char* text);
+// The address of the width field, which height, bytes per row, x offset, y offset and tag follow.
+int32_t DgpImage_getGeometry(const DgpImage* image, const int32_t** geometryOut);
 
 DgpImage* binaryToPacked(const DgpImage* binary);
 DgpImage* packedToBinary(const DgpImage* packed);

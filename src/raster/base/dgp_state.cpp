@@ -34,10 +34,13 @@ constexpr PoolShape kPoolShapes[kDgpSmallPoolCount] = {{16, 1000}, {32, 1000}, {
 constexpr uint32_t kInitialPoolMask = 1u << 0 | 1u << 1 | 1u << 3 | 1u << 6;
 constexpr int kLargestPool = kDgpSmallPoolCount - 1;
 
-void* PlatformAlloc(uint64_t size) { return std::malloc(size); }
+// A request for 0 bytes still gets a block, so that a null result always means a failure.
+void* PlatformAlloc(uint64_t size) { return std::malloc(size ? size : 1); }
 void PlatformFree(void* block) { std::free(block); }
-void* PlatformCalloc(uint64_t count, uint64_t size) { return std::calloc(count, size); }
-void* PlatformRealloc(void* block, uint64_t size) { return std::realloc(block, size); }
+void* PlatformCalloc(uint64_t count, uint64_t size) {
+  return count && size ? std::calloc(count, size) : std::calloc(1, 1);
+}
+void* PlatformRealloc(void* block, uint64_t size) { return std::realloc(block, size ? size : 1); }
 
 constexpr DgpAllocFuncs kPlatformAllocators{PlatformAlloc, PlatformFree, PlatformCalloc, PlatformRealloc};
 

@@ -269,6 +269,30 @@ int32_t IPWrap_ExtractComponents(IPWState* state, const uint8_t* buffer, int32_t
   return kDgpOk;
 }
 
+int32_t IPWrap_ExtractRowRuns(IPWState* state, const uint8_t* row, int32_t lastColumn, int32_t firstColumn,
+                              TcRun* runList, IPWrap_BlockPool* pool) {
+  if (!runList || !pool) return kDgpBadParameter;
+  std::vector<RowRun> runs;
+  FindRowRuns(row, firstColumn, lastColumn, runs);
+  TcRun* at = runList;
+  const auto next = [&](int16_t start, int16_t end) -> int32_t {
+    if (!at->next) {
+      TcRun* fresh = nullptr;
+      if (const int32_t code = PoolTake(state, pool, &fresh)) return code;
+      *fresh = TcRun{};
+      at->next = fresh;
+    }
+    at = at->next;
+    at->start = start;
+    at->end = end;
+    return kDgpOk;
+  };
+  for (const RowRun& run : runs) {
+    if (const int32_t code = next(static_cast<int16_t>(run.start), static_cast<int16_t>(run.end))) return code;
+  }
+  return next(kRunListEnd, kRunListEnd);
+}
+
 int32_t IPWrap_CountBits(IPWState*, const uint8_t* buffer, int32_t x0, int32_t y0, int32_t width, int32_t height,
                          int32_t depth, int32_t bytesPerLine, int64_t* countOut) {
   *countOut = 0;

@@ -8,7 +8,8 @@
 namespace velmora {
 
 // A run of set pixels, columns start to end included. Inside a component's run list the rows go from the bottom
-// up and the runs of a row from right to left; `rowTag` is the token compression's row parity mark.
+// up and the runs of a row from right to left. The labeller leaves each run's buffer row in `rowTag`; token
+// compression replaces it with its row parity mark.
 struct TcRun {
   TcRun* next = nullptr;
   int16_t start = 0;
@@ -29,6 +30,13 @@ inline constexpr int32_t kMaxComponentColumns = 32751;
 int32_t IPWrap_ExtractComponents(IPWState* state, const uint8_t* buffer, int32_t bytesPerLine, int32_t x0, int32_t y0,
                                  int32_t width, int32_t height, int32_t minWidth, int32_t minHeight,
                                  int32_t connectivity, void* context, ComponentFn callback, int32_t* callbackResultOut);
+// Replaces the runs of `runList` (a head record, the runs, then a sentinel record at kRunListEnd) by the runs of
+// set pixels of one row between two columns, both included, reusing the list's records and taking new ones from
+// `pool`.
+struct IPWrap_BlockPool;
+inline constexpr int16_t kRunListEnd = 32752;
+int32_t IPWrap_ExtractRowRuns(IPWState* state, const uint8_t* row, int32_t lastColumn, int32_t firstColumn,
+                              TcRun* runList, IPWrap_BlockPool* pool);
 // The set bits of a rectangle of pixels of `depth` bits.
 int32_t IPWrap_CountBits(IPWState* state, const uint8_t* buffer, int32_t x0, int32_t y0, int32_t width, int32_t height,
                          int32_t depth, int32_t bytesPerLine, int64_t* countOut);

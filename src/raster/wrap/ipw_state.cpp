@@ -10,9 +10,12 @@
 namespace velmora {
 namespace {
 
-void* PlatformMalloc(size_t size, uint32_t, void*) { return std::malloc(size); }
-void* PlatformCalloc(size_t count, size_t size, uint32_t, void*) { return std::calloc(count, size); }
-void* PlatformRealloc(void* block, size_t size, uint32_t, void*) { return std::realloc(block, size); }
+// A request for 0 bytes still gets a block, so that a null result always means a failure.
+void* PlatformMalloc(size_t size, uint32_t, void*) { return std::malloc(size ? size : 1); }
+void* PlatformCalloc(size_t count, size_t size, uint32_t, void*) {
+  return count && size ? std::calloc(count, size) : std::calloc(1, 1);
+}
+void* PlatformRealloc(void* block, size_t size, uint32_t, void*) { return std::realloc(block, size ? size : 1); }
 void PlatformFree(void* block, uint32_t, void*) { std::free(block); }
 
 constexpr size_t kReportSize = 200;

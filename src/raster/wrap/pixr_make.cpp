@@ -454,27 +454,32 @@ int32_t IPWrap_ClearMarginsWorker(IPWState* state, uint8_t* origin, int32_t fram
   return kDgpOk;
 }
 
-int32_t IPWrap_ClearRowPadding(IPWState*, uint8_t* rowStart, int32_t width, int32_t height, int32_t bytesPerLine,
+int32_t IPWrap_ClearRowPadding(IPWState* state, uint8_t* rowStart, int32_t width, int32_t height, int32_t bytesPerLine,
                                int32_t depth) {
   if (depth != 1 && depth != 2 && depth != 4 && depth != 8) return kDgpBadParameter;
   const int64_t bits = int64_t{width} * depth;
   if (bits % 32 == 0) return kDgpOk;
   const uint32_t keep = ~0u << (32 - bits % 32);
-  for (int32_t y = 0; y < height; ++y) {
-    uint8_t* at = rowStart + static_cast<ptrdiff_t>(y) * bytesPerLine + bits / 32 * 4;
-    uint32_t word;
-    std::memcpy(&word, at, sizeof word);
-    if (word & ~keep) {
-      word &= keep;
-      std::memcpy(at, &word, sizeof word);
-    }
-  }
-  return kDgpOk;
+  return IPWrap_MaskColumnWords(state, rowStart + bits / 32 * 4, bytesPerLine, height, keep, ~keep);
 }
 
 void IPWrap_CopyRowBytes(IPWState*, uint8_t* target, const uint8_t* source, int32_t byteCount) {
   // Whole words; the rows of a raster are word aligned, so a plain copy serves.
   std::memmove(target, source, static_cast<size_t>((byteCount + 3) / 4 * 4));
+}
+
+int32_t IPWrap_MaskColumnWords(IPWState*, uint8_t* firstWord, int32_t strideBytes, int32_t count, uint32_t keepMask,
+                               uint32_t testMask) {
+  for (int32_t i = 0; i < count; ++i) {
+    uint8_t* at = firstWord + static_cast<ptrdiff_t>(i) * strideBytes;
+    uint32_t word;
+    std::memcpy(&word, at, sizeof word);
+    if (word & testMask) {
+      word &= keepMask;
+      std::memcpy(at, &word, sizeof word);
+    }
+  }
+  return kDgpOk;
 }
 
 void IPWrap_CopyRowIntoFrame(IPWState*, uint8_t* targetRow, const uint8_t* sourceRow, int32_t byteCount,

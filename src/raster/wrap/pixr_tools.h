@@ -82,6 +82,10 @@ int32_t IPWrap_CopyFramedInterior(IPWState* state, const uint8_t* source, int32_
                                   int32_t depth, int32_t sourceBytesPerLine, uint8_t* target,
                                   int32_t targetBytesPerLine);
 void IPWrap_CopyRowBytes(IPWState* state, uint8_t* target, const uint8_t* source, int32_t byteCount);
+// In `count` words `strideBytes` apart, a word with any bit of testMask set is ANDed with keepMask; clean words
+// are not written.
+int32_t IPWrap_MaskColumnWords(IPWState* state, uint8_t* firstWord, int32_t strideBytes, int32_t count,
+                               uint32_t keepMask, uint32_t testMask);
 void IPWrap_CopyRowIntoFrame(IPWState* state, uint8_t* targetRow, const uint8_t* sourceRow, int32_t byteCount,
                              int32_t frameBytes, uint32_t lastWordMask);
 

@@ -195,7 +195,6 @@ struct TcContext {
   IPWrap_BlockPool* templatePool = nullptr;
   IPWrap_BlockPool* classPool = nullptr;
   IPWrap_BlockPool* groupPool = nullptr;
-  bool bitmapsCached = false;
 };
 
 // Context and classes.

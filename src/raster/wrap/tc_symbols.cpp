@@ -12,9 +12,9 @@ namespace {
 
 int32_t WordsPerRow(int32_t width) { return (width + 31) / 32; }
 
-// Renders each class's bitmap once, into a block of its own, for the blob renderer.
+// Renders each class's bitmap once, into a block of its own, for the blob renderer; classes added by a later
+// compression get theirs on the next rendering.
 int32_t CacheBitmaps(IPWState* state, TcContext* context) {
-  if (context->bitmapsCached) return kDgpOk;
   for (TcClass* klass = context->listHead; klass; klass = klass->listNext) {
     if (klass->bitmap) continue;
     const int32_t stride = 4 * WordsPerRow(klass->width);
@@ -26,7 +26,6 @@ int32_t CacheBitmaps(IPWState* state, TcContext* context) {
     klass->bitmap = bitmap;
     klass->bitmapStride = stride;
   }
-  context->bitmapsCached = true;
   return kDgpOk;
 }
 

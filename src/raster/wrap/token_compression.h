@@ -107,6 +107,15 @@ int32_t IPWrap_tcRemapCompressed(IPWState* state, TcContext* context, const uint
 int32_t IPWrap_tcDecompress(IPWState* state, TcContext* context, const uint8_t* blob, size_t blobSize,
                             PIXR** rasterInOut);
 
+// Class dictionaries: the classes of a context as bytes, and back into an empty context. The first bytes are the
+// magic 0x70615243 ("CRap") and the version 1; a wrong one is 15.
+int32_t IPWrap_tcGetClassesSize(IPWState* state, TcContext* context, int32_t* sizeOut);
+// *bufferInOut null: the call allocates, growing the buffer until the dictionary fits; else it writes once (7 when
+// the size is too small).
+int32_t IPWrap_tcSaveClasses(IPWState* state, TcContext* context, int32_t size, uint8_t** bufferInOut,
+                             int32_t* writtenOut);
+int32_t IPWrap_tcLoadClasses(IPWState* state, TcContext* context, const uint8_t* data, size_t dataSize);
+
 int32_t IPWrap_tcReadBlobHeader(IPWState* state, const uint8_t* blob, size_t blobSize, int32_t* widthOut,
                                 int32_t* heightOut);
 // ORs every instance's class bitmap into a framed 1-bit raster (origin = first buffer byte, sizes with the frame)
