@@ -55,7 +55,7 @@ Bytes Stream(const Bitmap& page, bool mmr) {
   PageInfo info;
   info.width = page.Width();
   info.height = page.Height();
-  if (EncodePageInfo(file, info_segment, info) != kOk) std::abort();
+  if (jb2EncodePageInfo(file, info_segment, info) != kOk) std::abort();
   Segment region;
   region.type = kImmediateLosslessGeneric;
   region.page = 1;
@@ -65,10 +65,10 @@ Bytes Stream(const Bitmap& page, bool mmr) {
   params.at_x = {2};
   params.at_y = {-1};
   params.typical_prediction = true;
-  if (EncodeGenericRegion(file, region, page, mmr, params) != kOk) std::abort();
+  if (jb2EncodeGenRegion(file, region, page, mmr, params) != kOk) std::abort();
   Segment end;
   end.page = 1;
-  if (EncodeEndOfPage(file, end) != kOk) std::abort();
+  if (jb2EncodeEOPage(file, end) != kOk) std::abort();
   return sink.Contents();
 }
 

@@ -61,7 +61,7 @@ class StreamWriter {
     info.default_pixel = default_pixel;
     info.auxiliary_buffers = auxiliary;
     info.op_overridden = true;
-    ASSERT_EQ(EncodePageInfo(file_, segment, info), kOk);
+    ASSERT_EQ(jb2EncodePageInfo(file_, segment, info), kOk);
   }
 
   void Generic(const Bitmap& bitmap, uint32_t x, uint32_t y, bool mmr, const GenericParams& params,
@@ -70,7 +70,7 @@ class StreamWriter {
     segment.type = type;
     segment.page = 1;
     segment.region = {bitmap.Width(), bitmap.Height(), x, y, op};
-    ASSERT_EQ(EncodeGenericRegion(file_, segment, bitmap, mmr, params), kOk);
+    ASSERT_EQ(jb2EncodeGenRegion(file_, segment, bitmap, mmr, params), kOk);
   }
 
   // The data part alone of a generic region segment.
@@ -82,14 +82,14 @@ class StreamWriter {
     Segment segment;
     segment.type = kIntermediateGeneric;
     segment.region = {bitmap.Width(), bitmap.Height(), x, y, CombinationOperator::kOr};
-    EXPECT_EQ(EncodeGenericRegion(scratch, segment, bitmap, false, params), kOk);
+    EXPECT_EQ(jb2EncodeGenRegion(scratch, segment, bitmap, false, params), kOk);
     return data.Contents();
   }
 
   void EndOfPage() {
     Segment segment;
     segment.page = 1;
-    ASSERT_EQ(EncodeEndOfPage(file_, segment), kOk);
+    ASSERT_EQ(jb2EncodeEOPage(file_, segment), kOk);
   }
 
   // A segment of any type, with its data as given.
@@ -103,9 +103,9 @@ class StreamWriter {
     segment.retain = retain;
     segment.referred = std::move(referred);
     segment.data_length = open_length ? kUnknownLength : static_cast<uint32_t>(data.size());
-    const size_t mark = EncodeSegmentHeader(file_, segment);
+    const size_t mark = jb2EncodeSegmentHeader(file_, segment);
     sink_.Write(data);
-    EncodeSegmentDataLength(file_, segment, mark);
+    jb2EncodeSegmentHeaderDataLength(file_, segment, mark);
     return segment.number;
   }
 
@@ -232,7 +232,7 @@ inline Bytes SymbolDictionaryData(const std::vector<Bitmap>& symbols, bool huffm
   Bytes coded;
   MqEncoder mq(&coded);
   IntEncoder heights(mq), widths(mq), exports(mq);
-  std::vector<uint8_t> contexts(GenericContextCount(0));
+  std::vector<uint8_t> contexts(jb2GenRegNumContexts(0));
   uint32_t height = 0;
   for (const auto& members : classes) {
     heights.Encode(static_cast<int32_t>(members.front()->Height() - height));
@@ -241,7 +241,7 @@ inline Bytes SymbolDictionaryData(const std::vector<Bitmap>& symbols, bool huffm
     for (const Bitmap* symbol : members) {
       widths.Encode(static_cast<int32_t>(symbol->Width()) - static_cast<int32_t>(width));
       width = symbol->Width();
-      EncodeGenericArith(*symbol, params, contexts, mq);
+      jb2ArithEncodeImagePacked(*symbol, params, contexts, mq);
     }
     widths.EncodeOutOfBand();
   }
@@ -271,7 +271,7 @@ inline Bytes TextRegionData(uint32_t width, uint32_t height, uint32_t symbols, c
   const auto along = [&](const Placement& placement) { return transposed ? placement.y : placement.x; };
   if (huffman) {
     BitSink bits;
-    const uint32_t length = std::max<uint32_t>(1, CeilLog2(symbols));
+    const uint32_t length = std::max<uint32_t>(1, ceillog2(symbols));
     for (uint32_t code = 0; code < 35; ++code) bits.Put(code == length ? 1 : 0, 4);
     for (uint32_t i = 0; i < symbols; ++i) bits.Put(0, 1);  // run code `length`, the only one
     bits.Align();
@@ -339,7 +339,7 @@ inline Bytes PatternDictionaryData(uint32_t count, std::vector<Bitmap>* patterns
   Bitmap collective = MakeBitmap(kSide * count, kSide);
   for (uint32_t i = 0; i < count; ++i) {
     patterns->push_back(RandomSymbol(kSide, kSide, random));
-    Compose(collective, patterns->back(), i * kSide, 0, RasterOp::kOr);
+    DgpBlat_blitPackedOp(collective, patterns->back(), i * kSide, 0, RasterOp::kOr);
   }
   Bytes data = {0, kSide, kSide};  // arithmetic, template 0
   PutU32(data, count - 1);
@@ -348,8 +348,8 @@ inline Bytes PatternDictionaryData(uint32_t count, std::vector<Bitmap>* patterns
   params.at_y = {0, -1, -2, -2};
   Bytes coded;
   MqEncoder mq(&coded);
-  std::vector<uint8_t> contexts(GenericContextCount(0));
-  EncodeGenericArith(collective, params, contexts, mq);
+  std::vector<uint8_t> contexts(jb2GenRegNumContexts(0));
+  jb2ArithEncodeImagePacked(collective, params, contexts, mq);
   mq.Flush();
   data.insert(data.end(), coded.begin(), coded.end());
   return data;
@@ -371,14 +371,14 @@ inline Bytes HalftoneData(uint32_t columns, uint32_t rows, uint32_t patterns, co
   params.at_y = {-1, -1, -2, -2};
   Bytes coded;
   MqEncoder mq(&coded);
-  std::vector<uint8_t> contexts(GenericContextCount(0));
-  for (uint32_t plane = CeilLog2(patterns); plane-- > 0;) {
+  std::vector<uint8_t> contexts(jb2GenRegNumContexts(0));
+  for (uint32_t plane = ceillog2(patterns); plane-- > 0;) {
     Bitmap bits = MakeBitmap(columns, rows);
     for (uint32_t i = 0; i < indexes.size(); ++i) {
       const uint32_t gray = indexes[i] ^ (indexes[i] >> 1);
       if (gray >> plane & 1) bits.SetPixel(i % columns, i / columns);
     }
-    EncodeGenericArith(bits, params, contexts, mq);
+    jb2ArithEncodeImagePacked(bits, params, contexts, mq);
   }
   mq.Flush();
   data.insert(data.end(), coded.begin(), coded.end());

@@ -93,7 +93,7 @@ TEST(Jbig2Huffman, RefusesOverFullTablesAndUnknownCodes) {
 
 TEST(Jbig2Huffman, CodeLengthsFollowTheCounts) {
   using Lengths = std::vector<uint8_t>;
-  const auto lengths = [](std::vector<uint64_t> counts) { return HuffmanCodeLengths(counts); };
+  const auto lengths = [](std::vector<uint64_t> counts) { return jhtGetCodeLengths(counts); };
   EXPECT_EQ(lengths({5}), Lengths{1});
   EXPECT_EQ(lengths({1, 1}), (Lengths{1, 1}));
   EXPECT_EQ(lengths({1, 1, 2}), (Lengths{2, 2, 1}));
@@ -124,8 +124,8 @@ TEST(Jbig2Huffman, RefusesTablesBeyondTheirFields) {
     JB2File file;
     DataSource source(writer.Stream());
     Segment segment;
-    EXPECT_EQ(DecodeSegmentHeader(file, source, &segment), kOk);
-    return DecodeSegment(file, source, segment, {});
+    EXPECT_EQ(jb2DecodeSegmentHeader(file, source, &segment), kOk);
+    return jb2DecodeSegment(file, source, segment, {});
   };
   constexpr uint8_t kWidePrefixes = 5 << 1 | 5 << 4;  // 6-bit prefix and range lengths
   EXPECT_EQ(decode(kWidePrefixes, 0, 1, {{40, 6}, {0, 6}, {0, 6}, {0, 6}}), kInvalidParameter);
@@ -140,17 +140,17 @@ TEST(Jbig2Huffman, TablesSegmentsCarryTunedTables) {
   for (size_t i = 0; i < counts.size(); ++i) counts[i] = (i * 7) % 5;
   counts[StandardTable(8).LineOf(LineKind::kLower)] = 0;
   counts[StandardTable(8).LineOf(LineKind::kOutOfBand)] = 3;
-  const std::shared_ptr<HuffTable> tuned = TunedCopy(StandardTable(8), counts);
+  const std::shared_ptr<HuffTable> tuned = jhtTuneStandardTable(StandardTable(8), counts);
   ASSERT_TRUE(tuned);
   DataSink sink;
   JB2File file;
   file.header_sink = file.data_sink = &sink;
   Segment written;
-  ASSERT_EQ(EncodeTablesSegment(file, written, *tuned), kOk);
+  ASSERT_EQ(jb2EncodeHuffTable(file, written, *tuned), kOk);
   DataSource source(sink.Contents());
   Segment read;
-  ASSERT_EQ(DecodeSegmentHeader(file, source, &read), kOk);
-  ASSERT_EQ(DecodeSegment(file, source, read, {}), kOk);
+  ASSERT_EQ(jb2DecodeSegmentHeader(file, source, &read), kOk);
+  ASSERT_EQ(jb2DecodeSegment(file, source, read, {}), kOk);
   EXPECT_TRUE(source.AtEnd());
   const HuffTable& table = std::get<HuffTable>(read.data);
   ASSERT_EQ(table.Lines().size(), tuned->Lines().size() - 1);  // the lower line has no code, so it is left out
@@ -263,8 +263,8 @@ TEST(Jbig2Generic, TakesTheRowCountOfOpenLengthRegions) {
     ASSERT_EQ(result, kOk);
     Bitmap truth = MakeBitmap(64, 60);
     Bitmap top = MakeBitmap(64, rows);
-    Compose(top, page, 0, 0, RasterOp::kCopy);
-    Compose(truth, top, 0, 5, RasterOp::kOr);
+    DgpBlat_blitPackedOp(top, page, 0, 0, RasterOp::kCopy);
+    DgpBlat_blitPackedOp(truth, top, 0, 5, RasterOp::kOr);
     EXPECT_TRUE(ours == truth);
   }
 }
@@ -313,7 +313,7 @@ TEST(Jbig2Text, OutsideDecoderPlacesTheSymbols) {
       }
       Bitmap truth = MakeBitmap(180, 170);
       for (const Placement& placement : placed) {
-        Compose(truth, symbols[placement.symbol], placement.x, placement.y, RasterOp::kOr);
+        DgpBlat_blitPackedOp(truth, symbols[placement.symbol], placement.x, placement.y, RasterOp::kOr);
       }
       StreamWriter writer;
       writer.PageInfo(truth.Width(), truth.Height());
@@ -348,7 +348,7 @@ TEST(Jbig2Refinement, RefinesThePageAndIntermediateRegions) {
     const bool intermediate = x != 0;
     SCOPED_TRACE(intermediate);
     Bitmap truth = MakeBitmap(120, 70);
-    Compose(truth, target, x, x, RasterOp::kOr);
+    DgpBlat_blitPackedOp(truth, target, x, x, RasterOp::kOr);
     StreamWriter writer;
     writer.PageInfo(120, 70, 0, intermediate);
     if (intermediate) {
@@ -379,7 +379,7 @@ TEST(Jbig2Halftone, OutsideDecoderDrawsTheGrid) {
   for (uint32_t& index : indexes) index = random() % kPatterns;
   Bitmap truth = MakeBitmap(4 * kColumns, 4 * kRows);
   for (uint32_t i = 0; i < indexes.size(); ++i) {
-    Compose(truth, patterns[indexes[i]], 4 * (i % kColumns), 4 * (i / kColumns), RasterOp::kOr);
+    DgpBlat_blitPackedOp(truth, patterns[indexes[i]], 4 * (i % kColumns), 4 * (i / kColumns), RasterOp::kOr);
   }
   StreamWriter writer;
   writer.PageInfo(truth.Width(), truth.Height());
@@ -438,7 +438,7 @@ TEST(Jbig2Symbols, CodecWritesTextPagesAsSymbols) {
   std::vector<uint8_t> types;
   JB2File file;
   DataSource source(symbols);
-  for (Segment segment; !source.AtEnd() && DecodeSegmentHeader(file, source, &segment) == kOk;) {
+  for (Segment segment; !source.AtEnd() && jb2DecodeSegmentHeader(file, source, &segment) == kOk;) {
     types.push_back(segment.type);
     ASSERT_EQ(source.Skip(segment.data_length), kOk);
   }
@@ -481,18 +481,18 @@ TEST(Jbig2Symbols, PlansTextRegionsFromThePositions) {
     return instance;
   };
   const std::vector<TcInstanceRecord> row = {at(narrow, 0, 10), at(narrow, 20, 10), at(narrow, 40, 10)};
-  EXPECT_FALSE(PlanTextRegion(100, 100, row).transposed);
-  EXPECT_EQ(PlanTextRegion(100, 100, row).corner, 0);
+  EXPECT_FALSE(decideSREncoding(100, 100, row).transposed);
+  EXPECT_EQ(decideSREncoding(100, 100, row).corner, 0);
   const std::vector<TcInstanceRecord> column = {at(narrow, 7, 0), at(narrow, 7, 20), at(narrow, 7, 40)};
-  EXPECT_TRUE(PlanTextRegion(100, 100, column).transposed);
-  EXPECT_EQ(PlanTextRegion(100, 100, column).corner, 1);
-  EXPECT_EQ(PlanTextRegion(100, 100, {row.data(), 1}).ds_offset, -16);
+  EXPECT_TRUE(decideSREncoding(100, 100, column).transposed);
+  EXPECT_EQ(decideSREncoding(100, 100, column).corner, 1);
+  EXPECT_EQ(decideSREncoding(100, 100, {row.data(), 1}).ds_offset, -16);
   const std::vector<TcInstanceRecord> spaced = {at(tall, 0, 0), at(tall, 12, 0), at(tall, 24, 0), at(tall, 36, 0)};
-  EXPECT_EQ(PlanTextRegion(100, 100, spaced).ds_offset, 3);
+  EXPECT_EQ(decideSREncoding(100, 100, spaced).ds_offset, 3);
   // Bottom rows 3, 4, 3 and 4: strips of 8 rows cost least.
   const std::vector<TcInstanceRecord> mixed = {at(narrow, 0, 0), at(narrow, 10, 1), at(narrow, 20, 0),
                                                at(narrow, 30, 1)};
-  const TextRegionPlan plan = PlanTextRegion(100, 100, mixed);
+  const TextRegionPlan plan = decideSREncoding(100, 100, mixed);
   EXPECT_EQ(plan.ds_offset, 6);
   EXPECT_EQ(plan.log_strips, 3u);
   EXPECT_EQ(plan.first_strip, -1);

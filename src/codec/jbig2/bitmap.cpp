@@ -53,9 +53,9 @@ void Bitmap::FillOnes() {
 
 void Bitmap::Clear() { std::fill(words_.begin(), words_.end(), 0); }
 
-void ComposeRows(Bitmap& target, const uint32_t* source, uint32_t source_words_per_row, uint32_t source_width,
-                 uint32_t source_height, int64_t x, int64_t y, RasterOp op, int64_t left, int64_t top, int64_t right,
-                 int64_t bottom) {
+void DgpBlat_blitBitsRectOp(Bitmap& target, const uint32_t* source, uint32_t source_words_per_row,
+                            uint32_t source_width, uint32_t source_height, int64_t x, int64_t y, RasterOp op,
+                            int64_t left, int64_t top, int64_t right, int64_t bottom) {
   const int64_t x0 = std::max({x, left, int64_t{0}});
   const int64_t x1 = std::min({x + source_width, right, int64_t{target.Width()}});
   const int64_t y0 = std::max({y, top, int64_t{0}});
@@ -72,12 +72,12 @@ void ComposeRows(Bitmap& target, const uint32_t* source, uint32_t source_words_p
   }
 }
 
-void Compose(Bitmap& target, const Bitmap& source, int64_t x, int64_t y, RasterOp op) {
-  ComposeRows(target, source.Words(), source.WordsPerRow(), source.Width(), source.Height(), x, y, op, 0, 0,
-              target.Width(), target.Height());
+void DgpBlat_blitPackedOp(Bitmap& target, const Bitmap& source, int64_t x, int64_t y, RasterOp op) {
+  DgpBlat_blitBitsRectOp(target, source.Words(), source.WordsPerRow(), source.Width(), source.Height(), x, y, op, 0, 0,
+                         target.Width(), target.Height());
 }
 
-int ExtractColumns(const Bitmap& source, uint32_t x, uint32_t width, Bitmap* columns) {
+int extractColumns(const Bitmap& source, uint32_t x, uint32_t width, Bitmap* columns) {
   if (const int failure = Bitmap::Create(width, source.Height(), columns); failure != kOk) return failure;
   const uint32_t words = columns->WordsPerRow();
   const uint32_t tail = width % 32 == 0 ? ~0u : ~(~0u >> (width % 32));

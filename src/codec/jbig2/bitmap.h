@@ -74,13 +74,13 @@ constexpr RasterOp RasterOpOf(CombinationOperator op) {
 
 // Combines `source` into `target` with its top-left pixel at (x, y), which may lie outside; only the pixels of the
 // target under the source change.
-void Compose(Bitmap& target, const Bitmap& source, int64_t x, int64_t y, RasterOp op);
+void DgpBlat_blitPackedOp(Bitmap& target, const Bitmap& source, int64_t x, int64_t y, RasterOp op);
 // The same for a source given as rows, clipped to the rectangle [left, right) x [top, bottom) of the target.
-void ComposeRows(Bitmap& target, const uint32_t* source, uint32_t source_words_per_row, uint32_t source_width,
-                 uint32_t source_height, int64_t x, int64_t y, RasterOp op, int64_t left, int64_t top, int64_t right,
-                 int64_t bottom);
+void DgpBlat_blitBitsRectOp(Bitmap& target, const uint32_t* source, uint32_t source_words_per_row,
+                            uint32_t source_width, uint32_t source_height, int64_t x, int64_t y, RasterOp op,
+                            int64_t left, int64_t top, int64_t right, int64_t bottom);
 
 // Columns [x, x + width) of `source` as a bitmap of their own.
-[[nodiscard]] int ExtractColumns(const Bitmap& source, uint32_t x, uint32_t width, Bitmap* columns);
+[[nodiscard]] int extractColumns(const Bitmap& source, uint32_t x, uint32_t width, Bitmap* columns);
 
 }  // namespace velmora::jbig2

@@ -18,7 +18,7 @@ int ReadString(DataSource& source, std::string* text) {
 
 }  // namespace
 
-int DecodeExtension(JB2File& file, DataSource& source, Segment& segment) {
+int jb2DecodeExtension(JB2File& file, DataSource& source, Segment& segment) {
   constexpr std::string_view kWhere = "jb2DecodeExtension()";
   uint32_t kind = 0;
   JB2_TRY(file.reporter, kWhere, source.ReadU32(&kind));

@@ -94,7 +94,7 @@ void CopyRowAbove(Bitmap& bitmap, uint32_t y) {
 
 }  // namespace
 
-size_t GenericContextCount(int template_id) {
+size_t jb2GenRegNumContexts(int template_id) {
   constexpr size_t kCounts[] = {1 << 16, 1 << 13, 1 << 10, 1 << 10};
   return template_id >= 0 && template_id < kGenericTemplates ? kCounts[template_id] : 1;
 }
@@ -108,9 +108,9 @@ bool AdaptivePixelsValid(const GenericParams& params) {
   return true;
 }
 
-void DecodeGenericArith(Bitmap& target, const GenericParams& params, std::span<uint8_t> contexts, MqDecoder& decoder,
-                        const Bitmap* skip) {
-  if (params.template_id >= kGenericTemplates || contexts.size() < GenericContextCount(params.template_id)) return;
+void jb2ArithDecodeImagePacked(Bitmap& target, const GenericParams& params, std::span<uint8_t> contexts,
+                               MqDecoder& decoder, const Bitmap* skip) {
+  if (params.template_id >= kGenericTemplates || contexts.size() < jb2GenRegNumContexts(params.template_id)) return;
   const uint16_t typical_context = kShapes[params.template_id].typical_context;
   int typical = 0;
   for (uint32_t y = 0; y < target.Height() && !decoder.Overrun(); ++y) {
@@ -135,9 +135,9 @@ void DecodeGenericArith(Bitmap& target, const GenericParams& params, std::span<u
   }
 }
 
-void EncodeGenericArith(const Bitmap& source, const GenericParams& params, std::span<uint8_t> contexts,
-                        MqEncoder& encoder) {
-  if (params.template_id >= kGenericTemplates || contexts.size() < GenericContextCount(params.template_id)) return;
+void jb2ArithEncodeImagePacked(const Bitmap& source, const GenericParams& params, std::span<uint8_t> contexts,
+                               MqEncoder& encoder) {
+  if (params.template_id >= kGenericTemplates || contexts.size() < jb2GenRegNumContexts(params.template_id)) return;
   const uint16_t typical_context = kShapes[params.template_id].typical_context;
   int previous_typical = 0;
   for (uint32_t y = 0; y < source.Height(); ++y) {
@@ -157,7 +157,7 @@ void EncodeGenericArith(const Bitmap& source, const GenericParams& params, std::
   }
 }
 
-size_t RefinementContextCount(int template_id) { return template_id == 0 ? 1 << 13 : 1 << 10; }
+size_t jb2GenRefRegNumContexts(int template_id) { return template_id == 0 ? 1 << 13 : 1 << 10; }
 
 namespace {
 
@@ -188,9 +188,9 @@ int UniformBlock(const Bitmap& reference, int64_t rx, int64_t ry) {
 
 }  // namespace
 
-void DecodeRefinementArith(Bitmap& target, const Bitmap& reference, int32_t dx, int32_t dy,
-                           const RefinementParams& params, std::span<uint8_t> contexts, MqDecoder& decoder) {
-  if (contexts.size() < RefinementContextCount(params.template_id)) return;
+void jb2ArithDecodeRefinementPacked(Bitmap& target, const Bitmap& reference, int32_t dx, int32_t dy,
+                                    const RefinementParams& params, std::span<uint8_t> contexts, MqDecoder& decoder) {
+  if (contexts.size() < jb2GenRefRegNumContexts(params.template_id)) return;
   const uint32_t typical_context = params.template_id == 0 ? 0x0010 : 0x0008;
   int typical = 0;
   for (uint32_t y = 0; y < target.Height() && !decoder.Overrun(); ++y) {

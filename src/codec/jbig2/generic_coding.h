@@ -24,17 +24,17 @@ struct GenericParams {
 };
 
 // The number of contexts of a template; 1 for a template that does not exist.
-size_t GenericContextCount(int template_id);
+size_t jb2GenRegNumContexts(int template_id);
 int AdaptivePixelCount(int template_id);
 // Whether every adaptive pixel in use lies before the coded pixel.
 bool AdaptivePixelsValid(const GenericParams& params);
 
 // `target` is all 0. A skipped pixel (1 in `skip`) stays 0 and is not decoded. `contexts` holds
-// GenericContextCount bytes and carries over from one bitmap to the next.
-void DecodeGenericArith(Bitmap& target, const GenericParams& params, std::span<uint8_t> contexts, MqDecoder& decoder,
-                        const Bitmap* skip = nullptr);
-void EncodeGenericArith(const Bitmap& source, const GenericParams& params, std::span<uint8_t> contexts,
-                        MqEncoder& encoder);
+// jb2GenRegNumContexts bytes and carries over from one bitmap to the next.
+void jb2ArithDecodeImagePacked(Bitmap& target, const GenericParams& params, std::span<uint8_t> contexts,
+                               MqDecoder& decoder, const Bitmap* skip = nullptr);
+void jb2ArithEncodeImagePacked(const Bitmap& source, const GenericParams& params, std::span<uint8_t> contexts,
+                               MqEncoder& encoder);
 
 struct RefinementParams {
   uint8_t template_id = 0;
@@ -43,10 +43,10 @@ struct RefinementParams {
   bool typical_prediction = false;
 };
 
-size_t RefinementContextCount(int template_id);
+size_t jb2GenRefRegNumContexts(int template_id);
 
 // Pixel (x, y) of `target` corresponds to pixel (x - dx, y - dy) of `reference`.
-void DecodeRefinementArith(Bitmap& target, const Bitmap& reference, int32_t dx, int32_t dy,
-                           const RefinementParams& params, std::span<uint8_t> contexts, MqDecoder& decoder);
+void jb2ArithDecodeRefinementPacked(Bitmap& target, const Bitmap& reference, int32_t dx, int32_t dy,
+                                    const RefinementParams& params, std::span<uint8_t> contexts, MqDecoder& decoder);
 
 }  // namespace velmora::jbig2

@@ -53,15 +53,15 @@ int ReadOpenLengthData(JB2File& file, DataSource& source, Segment& segment, Gene
 }
 
 int DecodeArithBitmap(const GenericRegion& region, Bitmap& bitmap) {
-  std::vector<uint8_t> contexts(GenericContextCount(region.params.template_id));
+  std::vector<uint8_t> contexts(jb2GenRegNumContexts(region.params.template_id));
   MqDecoder decoder(region.coded.data(), region.coded.size());
-  DecodeGenericArith(bitmap, region.params, contexts, decoder);
+  jb2ArithDecodeImagePacked(bitmap, region.params, contexts, decoder);
   return kOk;
 }
 
 }  // namespace
 
-int DecodeMmrBitmap(JB2File& file, ByteSpan coded, Bitmap& target, size_t* consumed) {
+int jb2MMRDecodeImageMemory(JB2File& file, ByteSpan coded, Bitmap& target, size_t* consumed) {
   const G4Target rows{target.Words(), static_cast<int32_t>(target.WordsPerRow()), 0,
                       target.Width() == 0 ? 0 : target.Width() - 1, target.Height() == 0 ? 0 : target.Height() - 1};
   const int result = target.Empty()
@@ -71,9 +71,9 @@ int DecodeMmrBitmap(JB2File& file, ByteSpan coded, Bitmap& target, size_t* consu
   return file.reporter.Pass(result, "jb2MMRDecodeImageMemory()");
 }
 
-int DecodeGenericRegion(JB2File& file, DataSource& source, Segment& segment, Referred referred) {
+int jb2DecodeGenReg(JB2File& file, DataSource& source, Segment& segment, Referred referred) {
   if (!referred.empty()) return file.Fail(kBadStream, kDecode, "generic region segment can't refer to anything");
-  JB2_TRY(file.reporter, kDecode, DecodeRegionInfo(file, source, &segment.region));
+  JB2_TRY(file.reporter, kDecode, jb2DecodeRegSegment(file, source, &segment.region));
   uint8_t flags = 0;
   JB2_TRY(file.reporter, kDecode, source.GetByte(&flags));
   GenericRegion region;
@@ -99,14 +99,14 @@ int DecodeGenericRegion(JB2File& file, DataSource& source, Segment& segment, Ref
   return kOk;
 }
 
-int RenderGenericRegion(JB2File& file, Segment& segment) {
+int jb2RenderGenReg(JB2File& file, Segment& segment) {
   if (segment.rendered) return kOk;
   const GenericRegion& region = std::get<GenericRegion>(segment.data);
   Bitmap bitmap;
   JB2_TRY(file.reporter, kRender, Bitmap::Create(segment.region.width, segment.region.height, &bitmap));
   if (region.mmr) {
     size_t consumed = 0;
-    if (const int failure = DecodeMmrBitmap(file, region.coded, bitmap, &consumed); failure != kOk) {
+    if (const int failure = jb2MMRDecodeImageMemory(file, region.coded, bitmap, &consumed); failure != kOk) {
       return file.Fail(failure, kRender, "can't render MMR-encoded generic region segment");
     }
     if (consumed != region.coded.size()) return file.Fail(kBadStream, kRender, "not all MMR-encoded data consumed");
@@ -118,22 +118,22 @@ int RenderGenericRegion(JB2File& file, Segment& segment) {
   return kOk;
 }
 
-int RenderGenericRegionIntoPage(JB2File& file, Segment& segment, Bitmap& page) {
-  JB2_TRY(file.reporter, "jb2RenderGenRegIntoPage()", RenderGenericRegion(file, segment));
-  Compose(page, segment.bitmap, segment.region.x, segment.region.y, RasterOpOf(segment.region.op));
+int jb2RenderGenRegIntoPage(JB2File& file, Segment& segment, Bitmap& page) {
+  JB2_TRY(file.reporter, "jb2RenderGenRegIntoPage()", jb2RenderGenReg(file, segment));
+  DgpBlat_blitPackedOp(page, segment.bitmap, segment.region.x, segment.region.y, RasterOpOf(segment.region.op));
   return kOk;
 }
 
-int EncodeGenericRegion(JB2File& file, Segment& segment, const Bitmap& bitmap, bool mmr, const GenericParams& params) {
+int jb2EncodeGenRegion(JB2File& file, Segment& segment, const Bitmap& bitmap, bool mmr, const GenericParams& params) {
   constexpr std::string_view kWhere = "jb2EncodeGenRegion()";
   segment.number = file.TakeSegmentNumber();
   segment.referred.clear();
   segment.referred_retain.clear();
   segment.retain = false;
-  const size_t mark = EncodeSegmentHeader(file, segment);
+  const size_t mark = jb2EncodeSegmentHeader(file, segment);
   DataSink& sink = *file.data_sink;
   sink.ResetCount();
-  EncodeRegionInfo(sink, segment.region);
+  jb2EncodeRegSegment(sink, segment.region);
   sink.Put(mmr ? kMmr
                : static_cast<uint8_t>(params.template_id << kTemplateShift |
                                       (params.typical_prediction ? kTypicalPrediction : 0)));
@@ -150,14 +150,14 @@ int EncodeGenericRegion(JB2File& file, Segment& segment, const Bitmap& bitmap, b
     }
     Bytes coded;
     MqEncoder encoder(&coded);
-    std::vector<uint8_t> contexts(GenericContextCount(params.template_id));
-    EncodeGenericArith(bitmap, params, contexts, encoder);
+    std::vector<uint8_t> contexts(jb2GenRegNumContexts(params.template_id));
+    jb2ArithEncodeImagePacked(bitmap, params, contexts, encoder);
     encoder.Flush();
     sink.Write(coded);
   }
   if (sink.Count() >= kUnknownLength) return file.Fail(kWriteFailed, kWhere, "segment too long");
   segment.data_length = static_cast<uint32_t>(sink.Count());
-  EncodeSegmentDataLength(file, segment, mark);
+  jb2EncodeSegmentHeaderDataLength(file, segment, mark);
   return kOk;
 }
 

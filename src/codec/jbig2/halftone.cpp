@@ -29,7 +29,7 @@ int DecodeCollective(JB2File& file, DataSource& source, Segment& segment, bool m
     Bytes coded;
     JB2_TRY(file.reporter, kDictionary, source.ReadBytes(size, &coded));
     size_t consumed = 0;
-    if (const int failure = DecodeMmrBitmap(file, coded, collective, &consumed); failure != kOk) {
+    if (const int failure = jb2MMRDecodeImageMemory(file, coded, collective, &consumed); failure != kOk) {
       return file.Fail(failure, kDictionary, "bad G4 data");
     }
     if (consumed != coded.size()) return file.Fail(kBadStream, kDictionary, "not all MMR-encoded data consumed");
@@ -39,9 +39,9 @@ int DecodeCollective(JB2File& file, DataSource& source, Segment& segment, bool m
   params.template_id = template_id;
   params.at_x = {-static_cast<int32_t>(pattern_width), -3, 2, -2};
   params.at_y = {0, -1, -2, -2};
-  std::vector<uint8_t> contexts(GenericContextCount(template_id));
+  std::vector<uint8_t> contexts(jb2GenRegNumContexts(template_id));
   MqDecoder decoder = source.StartMq();
-  DecodeGenericArith(collective, params, contexts, decoder);
+  jb2ArithDecodeImagePacked(collective, params, contexts, decoder);
   if (source.FinishMq(decoder) != kOk) return file.Fail(kMissing, kDictionary, "problem syncing MQ decoder");
   return kOk;
 }
@@ -56,7 +56,7 @@ void CellPosition(const HalftoneRegion& region, uint32_t row, uint32_t column, i
 
 }  // namespace
 
-int DecodePatternDictionary(JB2File& file, DataSource& source, Segment& segment) {
+int jb2DecodeHTDict(JB2File& file, DataSource& source, Segment& segment) {
   uint8_t flags = 0, width = 0, height = 0;
   uint32_t gray_max = 0;
   JB2_TRY(file.reporter, kDictionary, source.GetByte(&flags));
@@ -91,17 +91,17 @@ int DecodePatternDictionary(JB2File& file, DataSource& source, Segment& segment)
   dictionary->patterns.resize(count);
   for (uint64_t i = 0; i < count; ++i) {
     JB2_TRY(file.reporter, kDictionary,
-            ExtractColumns(collective, static_cast<uint32_t>(i * width), width, &dictionary->patterns[i]));
+            extractColumns(collective, static_cast<uint32_t>(i * width), width, &dictionary->patterns[i]));
   }
   segment.data = std::shared_ptr<const PatternDictionary>(std::move(dictionary));
   return kOk;
 }
 
-int DecodeHalftoneRegion(JB2File& file, DataSource& source, Segment& segment, Referred referred) {
+int jb2DecodeHTReg(JB2File& file, DataSource& source, Segment& segment, Referred referred) {
   if (referred.size() != 1 || referred[0]->type != kPatternDictionary) {
     return file.Fail(kBadStream, kRegion, "bad reference list for halftone region");
   }
-  JB2_TRY(file.reporter, kRegion, DecodeRegionInfo(file, source, &segment.region));
+  JB2_TRY(file.reporter, kRegion, jb2DecodeRegSegment(file, source, &segment.region));
   uint8_t flags = 0;
   JB2_TRY(file.reporter, kRegion, source.GetByte(&flags));
   const bool mmr = flags & kRegionMmr;
@@ -134,7 +134,7 @@ int DecodeHalftoneRegion(JB2File& file, DataSource& source, Segment& segment, Re
   if (uint64_t{region.grid_width} * region.grid_height > uint64_t{segment.region.width} * segment.region.height) {
     return file.Fail(kBadStream, kRegion, "halftone grid larger than its region");
   }
-  const uint32_t planes = CeilLog2(region.patterns->patterns.size());
+  const uint32_t planes = ceillog2(region.patterns->patterns.size());
   if (planes > kMostPlanes) return file.Fail(kBadStream, kPlanes, "unimplemented number of planes");
   std::vector<Bitmap> bits(planes);
   for (Bitmap& plane : bits)
@@ -149,7 +149,7 @@ int DecodeHalftoneRegion(JB2File& file, DataSource& source, Segment& segment, Re
     ByteSpan rest = coded;
     for (uint32_t j = planes; j-- > 0;) {
       size_t consumed = 0;
-      if (const int failure = DecodeMmrBitmap(file, rest, bits[j], &consumed); failure != kOk) {
+      if (const int failure = jb2MMRDecodeImageMemory(file, rest, bits[j], &consumed); failure != kOk) {
         return file.Fail(failure, kPlanes, "can't MMR-decode halftone region plane");
       }
       rest = rest.subspan(consumed);
@@ -174,10 +174,10 @@ int DecodeHalftoneRegion(JB2File& file, DataSource& source, Segment& segment, Re
         }
       }
     }
-    std::vector<uint8_t> contexts(GenericContextCount(template_id));
+    std::vector<uint8_t> contexts(jb2GenRegNumContexts(template_id));
     MqDecoder decoder = source.StartMq();
     for (uint32_t j = planes; j-- > 0;)
-      DecodeGenericArith(bits[j], params, contexts, decoder, skip_enabled ? &skip : nullptr);
+      jb2ArithDecodeImagePacked(bits[j], params, contexts, decoder, skip_enabled ? &skip : nullptr);
     if (decoder.Overrun()) return file.Fail(kBadStream, kPlanes, "arithmetic data overrun");
     if (source.FinishMq(decoder) != kOk) return file.Fail(kMissing, kPlanes, "problem syncing MQ decoder");
   }
@@ -197,7 +197,7 @@ int DecodeHalftoneRegion(JB2File& file, DataSource& source, Segment& segment, Re
   return kOk;
 }
 
-int RenderHalftoneRegion(JB2File& file, Segment& segment) {
+int jb2RenderHTReg(JB2File& file, Segment& segment) {
   constexpr std::string_view kWhere = "jb2RenderHTReg()";
   if (segment.rendered) return kOk;
   const HalftoneRegion& region = std::get<HalftoneRegion>(segment.data);
@@ -211,7 +211,7 @@ int RenderHalftoneRegion(JB2File& file, Segment& segment) {
       if (index >= patterns.size()) return file.Fail(kBadStream, kWhere, "bad halftone index");
       int64_t x = 0, y = 0;
       CellPosition(region, m, n, &x, &y);
-      Compose(bitmap, patterns[index], x, y, RasterOpOf(region.op));
+      DgpBlat_blitPackedOp(bitmap, patterns[index], x, y, RasterOpOf(region.op));
     }
   }
   segment.bitmap = std::move(bitmap);

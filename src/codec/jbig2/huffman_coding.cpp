@@ -53,7 +53,7 @@ int HuffmanWriter::WriteOutOfBand() {
   return kOk;
 }
 
-std::vector<uint8_t> HuffmanCodeLengths(std::span<const uint64_t> counts) {
+std::vector<uint8_t> jhtGetCodeLengths(std::span<const uint64_t> counts) {
   struct Node {
     uint64_t weight;
     size_t index;  // a leaf's line, an inner node's smallest line below it
@@ -108,20 +108,20 @@ std::vector<uint8_t> HuffmanCodeLengths(std::span<const uint64_t> counts) {
 std::vector<uint8_t> LimitedCodeLengths(std::span<const uint64_t> counts, int most) {
   std::vector<uint64_t> evened(counts.begin(), counts.end());
   for (;;) {
-    std::vector<uint8_t> lengths = HuffmanCodeLengths(evened);
+    std::vector<uint8_t> lengths = jhtGetCodeLengths(evened);
     if (lengths.empty() || *std::max_element(lengths.begin(), lengths.end()) <= most) return lengths;
     for (uint64_t& count : evened) count = count == 0 ? 0 : (count + 1) / 2;
   }
 }
 
-void CountValue(const HuffTable& table, std::vector<uint64_t>& counts, int64_t value, bool out_of_band) {
+void eiCount(const HuffTable& table, std::vector<uint64_t>& counts, int64_t value, bool out_of_band) {
   counts.resize(table.Lines().size());
   const int line = LineFor(table, value, out_of_band);
   if (line >= 0) ++counts[line];
 }
 
-std::shared_ptr<HuffTable> TunedCopy(const HuffTable& table, std::span<const uint64_t> counts) {
-  const std::vector<uint8_t> lengths = HuffmanCodeLengths(counts);
+std::shared_ptr<HuffTable> jhtTuneStandardTable(const HuffTable& table, std::span<const uint64_t> counts) {
+  const std::vector<uint8_t> lengths = jhtGetCodeLengths(counts);
   std::vector<HuffLine> lines = table.Lines();
   for (size_t i = 0; i < lines.size(); ++i) lines[i].prefix_length = lengths[i];
   auto tuned = std::make_shared<HuffTable>();
@@ -132,8 +132,8 @@ std::shared_ptr<HuffTable> TunedCopy(const HuffTable& table, std::span<const uin
   return tuned;
 }
 
-TableChoice DecideTable(std::span<const HuffTable* const> candidates, std::span<const std::vector<uint64_t>> counts,
-                        bool allow_tuning) {
+TableChoice jhtDecideTable(std::span<const HuffTable* const> candidates, std::span<const std::vector<uint64_t>> counts,
+                           bool allow_tuning) {
   TableChoice choice;
   uint64_t best = UINT64_MAX;
   std::vector<uint64_t> tuned_costs;
@@ -145,7 +145,7 @@ TableChoice DecideTable(std::span<const HuffTable* const> candidates, std::span<
       best = as_is;
       choice.candidate = static_cast<int>(i);
     }
-    const std::vector<uint8_t> lengths = HuffmanCodeLengths(used);
+    const std::vector<uint8_t> lengths = jhtGetCodeLengths(used);
     tuned_costs.push_back(BitsOf(*candidates[i], used, lengths) + kTableLineBits * used.size() + kTableHeaderBits);
   }
   choice.table = candidates[choice.candidate];
@@ -160,7 +160,7 @@ TableChoice DecideTable(std::span<const HuffTable* const> candidates, std::span<
   if (tuned_candidate < 0) return choice;
   std::vector<uint64_t> used = counts[tuned_candidate];
   used.resize(candidates[tuned_candidate]->Lines().size());
-  if (auto tuned = TunedCopy(*candidates[tuned_candidate], used)) {
+  if (auto tuned = jhtTuneStandardTable(*candidates[tuned_candidate], used)) {
     choice.candidate = tuned_candidate;
     choice.tuned = std::move(tuned);
     choice.table = choice.tuned.get();
@@ -168,14 +168,14 @@ TableChoice DecideTable(std::span<const HuffTable* const> candidates, std::span<
   return choice;
 }
 
-int EncodeTablesSegment(JB2File& file, Segment& segment, const HuffTable& table) {
+int jb2EncodeHuffTable(JB2File& file, Segment& segment, const HuffTable& table) {
   segment.number = file.TakeSegmentNumber();
   segment.referred.clear();
   segment.referred_retain.clear();
   segment.type = kTables;
   segment.retain = true;
   segment.deferred_non_retain = false;
-  const size_t mark = EncodeSegmentHeader(file, segment);
+  const size_t mark = jb2EncodeSegmentHeader(file, segment);
   DataSink& sink = *file.data_sink;
   sink.ResetCount();
   const auto& lines = table.Lines();
@@ -202,7 +202,7 @@ int EncodeTablesSegment(JB2File& file, Segment& segment, const HuffTable& table)
     if (table.HasOutOfBand()) bits.WriteBits(lines[table.LineOf(LineKind::kOutOfBand)].prefix_length, prefix_bits);
   }
   segment.data_length = static_cast<uint32_t>(sink.Count());
-  EncodeSegmentDataLength(file, segment, mark);
+  jb2EncodeSegmentHeaderDataLength(file, segment, mark);
   return kOk;
 }
 

@@ -30,7 +30,7 @@ class HuffmanWriter {
 
 // Huffman code lengths for the counts; 0 for a count of 0, and 1 for a single used line. Equal weights are taken in
 // line order, so the lengths are the same on every run.
-std::vector<uint8_t> HuffmanCodeLengths(std::span<const uint64_t> counts);
+std::vector<uint8_t> jhtGetCodeLengths(std::span<const uint64_t> counts);
 
 // The same, made no longer than `most` bits by evening out the counts.
 std::vector<uint8_t> LimitedCodeLengths(std::span<const uint64_t> counts, int most);
@@ -43,16 +43,16 @@ struct TableChoice {
   const HuffTable* table = nullptr;
 };
 // `counts[i]` holds, for candidate i, how often each of its lines is used.
-TableChoice DecideTable(std::span<const HuffTable* const> candidates, std::span<const std::vector<uint64_t>> counts,
-                        bool allow_tuning);
+TableChoice jhtDecideTable(std::span<const HuffTable* const> candidates, std::span<const std::vector<uint64_t>> counts,
+                           bool allow_tuning);
 
 // Counts a value against a table's lines.
-void CountValue(const HuffTable& table, std::vector<uint64_t>& counts, int64_t value, bool out_of_band = false);
+void eiCount(const HuffTable& table, std::vector<uint64_t>& counts, int64_t value, bool out_of_band = false);
 
 // A copy of `table` whose prefix lengths come from the counts; empty when such a code cannot be built.
-std::shared_ptr<HuffTable> TunedCopy(const HuffTable& table, std::span<const uint64_t> counts);
+std::shared_ptr<HuffTable> jhtTuneStandardTable(const HuffTable& table, std::span<const uint64_t> counts);
 
 // Writes the table as a tables segment of the page; returns its number through the segment.
-int EncodeTablesSegment(JB2File& file, Segment& segment, const HuffTable& table);
+int jb2EncodeHuffTable(JB2File& file, Segment& segment, const HuffTable& table);
 
 }  // namespace velmora::jbig2

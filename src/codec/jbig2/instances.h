@@ -32,12 +32,12 @@ struct InstanceDecoders {
 // Text regions and symbol dictionaries refuse larger counts, whose records would take 2^31 bytes.
 inline constexpr uint64_t kMostInstances = (uint64_t{1} << 31) / 32;
 
-[[nodiscard]] int DecodeInstances(JB2File& file, DataSource& source, InstanceDecoders& decoders,
-                                  const InstanceLayout& layout, std::span<const SymbolBitmap> symbols, uint32_t count,
-                                  std::vector<SymbolInstance>* instances);
+[[nodiscard]] int jb2DecodeInstances(JB2File& file, DataSource& source, InstanceDecoders& decoders,
+                                     const InstanceLayout& layout, std::span<const SymbolBitmap> symbols,
+                                     uint32_t count, std::vector<SymbolInstance>* instances);
 
 // Draws each instance with the operator, clipped to the target.
-void RenderInstances(Bitmap& target, std::span<const SymbolInstance> instances, CombinationOperator op);
+void renderInstances(Bitmap& target, std::span<const SymbolInstance> instances, CombinationOperator op);
 
 // The Huffman table of a selector, or the next of the user tables.
 const HuffTable* SelectTable(uint32_t selector, std::initializer_list<int> standard,

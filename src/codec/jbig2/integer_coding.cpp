@@ -20,7 +20,7 @@ uint32_t NextPrev(uint32_t prev, uint32_t bit) {
 
 }  // namespace
 
-uint32_t CeilLog2(uint64_t n) {
+uint32_t ceillog2(uint64_t n) {
   uint32_t length = 0;
   while ((uint64_t{1} << length) < n) ++length;
   return length;
@@ -119,7 +119,7 @@ void IntEncoder::EncodeOutOfBand() {
 SymbolIdDecoder SymbolIdDecoder::Arith(MqDecoder& decoder, uint32_t symbols) {
   SymbolIdDecoder made;
   made.mq_ = &decoder;
-  made.code_length_ = CeilLog2(symbols);
+  made.code_length_ = ceillog2(symbols);
   made.contexts_.assign(size_t{2} << made.code_length_, 0);
   return made;
 }
@@ -150,7 +150,7 @@ int SymbolIdDecoder::Decode(uint32_t* id) {
 }
 
 SymbolIdEncoder::SymbolIdEncoder(MqEncoder& encoder, uint32_t symbols)
-    : mq_(encoder), code_length_(CeilLog2(symbols)), contexts_(size_t{2} << code_length_, 0) {}
+    : mq_(encoder), code_length_(ceillog2(symbols)), contexts_(size_t{2} << code_length_, 0) {}
 
 void SymbolIdEncoder::Encode(uint32_t id) {
   uint32_t prev = 1;

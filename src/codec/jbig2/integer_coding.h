@@ -78,6 +78,6 @@ class SymbolIdEncoder {
 };
 
 // 0 for 0 and 1, else the smallest L with 2^L >= n.
-uint32_t CeilLog2(uint64_t n);
+uint32_t ceillog2(uint64_t n);
 
 }  // namespace velmora::jbig2

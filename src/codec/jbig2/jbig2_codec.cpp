@@ -231,7 +231,7 @@ class CCJBIG2Encoder final : public Encoder {
     info.x_resolution = PixelsPerMetre(params_.xRes);
     info.y_resolution = PixelsPerMetre(params_.yRes);
     info.eventually_lossless = params_.lossless != 0;
-    JB2_TRY(file.reporter, "compress_end", EncodePageInfo(file, page, info));
+    JB2_TRY(file.reporter, "compress_end", jb2EncodePageInfo(file, page, info));
     // Symbols are coded arithmetically when that is allowed, else with Huffman tables.
     constexpr int32_t kGenericMode = 2;
     const bool symbol_coding = !params_.lossless || params_.losslessMode != kGenericMode;
@@ -243,7 +243,7 @@ class CCJBIG2Encoder final : public Encoder {
     }
     Segment end;
     end.page = params_.page;
-    return EncodeEndOfPage(file, end);
+    return jb2EncodeEOPage(file, end);
   }
 
   // The page's connected components grouped into classes of identical ones: one symbol a class, then the instances.
@@ -257,13 +257,13 @@ class CCJBIG2Encoder final : public Encoder {
     Segment dictionary;
     dictionary.page = params_.page;
     // The dictionary leaves the records in its coding order; the instances are found again for that order.
-    JB2_TRY(file.reporter, "compress_end", EncodeSymbolDictionary(file, dictionary, records));
+    JB2_TRY(file.reporter, "compress_end", jb2EncodeSymDict(file, dictionary, records));
     if (!tokens.Instances(records, &instances)) return kNoMemory;
     Segment region;
     region.type = params_.lossless ? kImmediateLosslessText : kImmediateText;
     region.page = params_.page;
     region.region = {page_.Width(), page_.Height(), 0, 0, CombinationOperator::kOr};
-    return EncodeTextRegion(file, region, dictionary.number, records, instances);
+    return jb2EncodeSymRegion(file, region, dictionary.number, records, instances);
   }
 
   // The page's content as one region: the area given, or the whole page.
@@ -281,7 +281,7 @@ class CCJBIG2Encoder final : public Encoder {
     }
     Bitmap content;
     JB2_TRY(file.reporter, "compress_end", Bitmap::Create(region.width, region.height, &content));
-    Compose(content, page_, -int64_t{region.x}, -int64_t{region.y}, RasterOp::kCopy);
+    DgpBlat_blitPackedOp(content, page_, -int64_t{region.x}, -int64_t{region.y}, RasterOp::kCopy);
     Segment segment;
     segment.type = kImmediateLosslessGeneric;
     segment.page = params_.page;
@@ -291,7 +291,7 @@ class CCJBIG2Encoder final : public Encoder {
     generic.at_x = {2, -3, 2, -2};
     generic.at_y = {-1, -1, -2, -2};
     generic.typical_prediction = true;
-    return EncodeGenericRegion(file, segment, content, params_.allowArith == 0, generic);
+    return jb2EncodeGenRegion(file, segment, content, params_.allowArith == 0, generic);
   }
 
   const CODEC_JBIG2_INFO params_;

@@ -14,7 +14,7 @@ int PageDecoder::Decode(DataSource& source, const PageRequest& request) {
   if (request.sequential) {
     while (!page_done_ && !source.AtEnd()) {
       auto segment = std::make_unique<Segment>();
-      if (DecodeSegmentHeader(file_, source, segment.get()) != kOk) break;
+      if (jb2DecodeSegmentHeader(file_, source, segment.get()) != kOk) break;
       if (segment->type == kEndOfFile) break;
       if (segment->page != 0 && segment->page != request.page) {
         if (segment->data_length == kUnknownLength)
@@ -30,7 +30,7 @@ int PageDecoder::Decode(DataSource& source, const PageRequest& request) {
     std::vector<std::unique_ptr<Segment>> headers;
     for (;;) {
       auto segment = std::make_unique<Segment>();
-      JB2_TRY(file_.reporter, kWhere, DecodeSegmentHeader(file_, source, segment.get()));
+      JB2_TRY(file_.reporter, kWhere, jb2DecodeSegmentHeader(file_, source, segment.get()));
       const bool last = segment->type == kEndOfFile;
       if (segment->data_length == kUnknownLength) return file_.Fail(kBadStream, kWhere, "open length in random access");
       headers.push_back(std::move(segment));
@@ -58,11 +58,11 @@ int PageDecoder::DecodeOne(DataSource& source, Segment& segment, const PageReque
   const uint64_t start = source.Consumed();
   file_.allow_arith = request.allow_arith;
   std::vector<Segment*> referred;
-  if (MarshalSegments(segment, retained_, &referred) != kOk) {
+  if (jb2MarshalSegments(segment, retained_, &referred) != kOk) {
     source.ClearLimit();
     return file_.Fail(kMissing, kWhere, "couldn't locate segment on active list");
   }
-  int result = DecodeSegment(file_, source, segment, referred);
+  int result = jb2DecodeSegment(file_, source, segment, referred);
   if (result == kOk && known_length) {
     // Bytes that a decoder left, such as the end marker of arithmetic data, are passed over.
     const uint64_t used = source.Consumed() - start;
@@ -124,7 +124,7 @@ int PageDecoder::HandleRegion(Segment& segment) {
       return file_.Fail(kBadStream, kWhere, "intermediate region on a page that can't have aux buffers");
     }
     // Rendered now, while what it refers to is still at hand.
-    return RenderRegion(file_, segment);
+    return jb2RenderRegion(file_, segment);
   }
   if (!info_.op_overridden && segment.region.op != info_.default_op) {
     return file_.Fail(kBadStream, kWhere, "region combination operator doesn't match page combination operator");
@@ -141,7 +141,7 @@ int PageDecoder::HandleRegion(Segment& segment) {
     lowest_row_ = std::max(lowest_row_, bottom);
   }
   if (unknown_height_) {
-    JB2_TRY(file_.reporter, kWhere, RenderRegion(file_, segment));
+    JB2_TRY(file_.reporter, kWhere, jb2RenderRegion(file_, segment));
     if (uint64_t{segment.region.x} + segment.region.width > info_.width) {
       return file_.Fail(kBadStream, kWhere, "region extends off page");
     }
@@ -149,7 +149,7 @@ int PageDecoder::HandleRegion(Segment& segment) {
     segment.rendered = false;
     return kOk;
   }
-  return RenderRegionIntoPage(file_, segment, page_);
+  return jb2RenderRegionIntoPage(file_, segment, page_);
 }
 
 int PageDecoder::FinishPage() {
@@ -160,7 +160,7 @@ int PageDecoder::FinishPage() {
   info_.height = static_cast<uint32_t>(height);
   if (info_.default_pixel) page_.FillOnes();
   for (const Stripe& stripe : stripes_) {
-    Compose(page_, stripe.bitmap, stripe.region.x, stripe.region.y, RasterOpOf(stripe.region.op));
+    DgpBlat_blitPackedOp(page_, stripe.bitmap, stripe.region.x, stripe.region.y, RasterOpOf(stripe.region.op));
   }
   stripes_.clear();
   return kOk;

@@ -23,7 +23,7 @@ int RefuseReferences(JB2File& file, Referred referred, std::string_view where, s
 
 }  // namespace
 
-int DecodePageInfo(JB2File& file, DataSource& source, Segment& segment, Referred referred) {
+int jb2DecodePageInfo(JB2File& file, DataSource& source, Segment& segment, Referred referred) {
   constexpr std::string_view kWhere = "jb2DecodePageInfo()";
   JB2_TRY(file.reporter, kWhere,
           RefuseReferences(file, referred, kWhere, "page info segment referencing another segment"));
@@ -51,14 +51,14 @@ int DecodePageInfo(JB2File& file, DataSource& source, Segment& segment, Referred
   return kOk;
 }
 
-int DecodeEndOfPage(JB2File& file, Segment& segment, Referred referred) {
+int jb2DecodeEOPage(JB2File& file, Segment& segment, Referred referred) {
   constexpr std::string_view kWhere = "jb2DecodeEOPage()";
   JB2_TRY(file.reporter, kWhere,
           RefuseReferences(file, referred, kWhere, "end of page segment referencing another segment"));
   return segment.data_length == 0 ? kOk : file.Fail(kBadStream, kWhere, "end of page segment has data!");
 }
 
-int DecodeEndOfStripe(JB2File& file, DataSource& source, Segment& segment, Referred referred) {
+int jb2DecodeEOStripe(JB2File& file, DataSource& source, Segment& segment, Referred referred) {
   constexpr std::string_view kWhere = "jb2DecodeEOStripe()";
   JB2_TRY(file.reporter, kWhere,
           RefuseReferences(file, referred, kWhere, "end of stripe segment referencing another segment"));
@@ -68,20 +68,20 @@ int DecodeEndOfStripe(JB2File& file, DataSource& source, Segment& segment, Refer
   return kOk;
 }
 
-int DecodeEndOfFile(JB2File& file, Segment& segment, Referred referred) {
+int jb2DecodeEOFile(JB2File& file, Segment& segment, Referred referred) {
   constexpr std::string_view kWhere = "jb2DecodeEOFile()";
   JB2_TRY(file.reporter, kWhere,
           RefuseReferences(file, referred, kWhere, "end of file segment referencing another segment"));
   return segment.data_length == 0 ? kOk : file.Fail(kBadStream, kWhere, "end of file segment has data!");
 }
 
-int EncodePageInfo(JB2File& file, Segment& segment, const PageInfo& info) {
+int jb2EncodePageInfo(JB2File& file, Segment& segment, const PageInfo& info) {
   segment.number = file.TakeSegmentNumber();
   segment.referred.clear();
   segment.referred_retain.clear();
   segment.type = kPageInformation;
   segment.deferred_non_retain = false;
-  const size_t mark = EncodeSegmentHeader(file, segment);
+  const size_t mark = jb2EncodeSegmentHeader(file, segment);
   DataSink& sink = *file.data_sink;
   sink.ResetCount();
   for (const uint32_t field : {info.width, info.height, info.x_resolution, info.y_resolution}) sink.PutU32(field);
@@ -94,19 +94,19 @@ int EncodePageInfo(JB2File& file, Segment& segment, const PageInfo& info) {
   sink.Put(flags);
   sink.PutU16(info.striped ? static_cast<uint16_t>(kStriped | (info.max_stripe & kStripeSizeMask)) : 0);
   segment.data_length = static_cast<uint32_t>(sink.Count());
-  EncodeSegmentDataLength(file, segment, mark);
+  jb2EncodeSegmentHeaderDataLength(file, segment, mark);
   return kOk;
 }
 
-int EncodeEndOfPage(JB2File& file, Segment& segment) {
+int jb2EncodeEOPage(JB2File& file, Segment& segment) {
   segment.number = file.TakeSegmentNumber();
   segment.referred.clear();
   segment.referred_retain.clear();
   segment.type = kEndOfPage;
   segment.deferred_non_retain = false;
   segment.data_length = 0;
-  const size_t mark = EncodeSegmentHeader(file, segment);
-  EncodeSegmentDataLength(file, segment, mark);
+  const size_t mark = jb2EncodeSegmentHeader(file, segment);
+  jb2EncodeSegmentHeaderDataLength(file, segment, mark);
   return kOk;
 }
 

@@ -15,15 +15,15 @@ constexpr std::string_view kRender = "jb2RenderGenRefReg()";
 int DecodeCodedBitmap(JB2File& file, Segment& segment, const Bitmap& reference, Bitmap* target) {
   const RefinementRegion& region = std::get<RefinementRegion>(segment.data);
   JB2_TRY(file.reporter, kRender, Bitmap::Create(segment.region.width, segment.region.height, target));
-  std::vector<uint8_t> contexts(RefinementContextCount(region.params.template_id));
+  std::vector<uint8_t> contexts(jb2GenRefRegNumContexts(region.params.template_id));
   MqDecoder decoder(region.coded.data(), region.coded.size());
-  DecodeRefinementArith(*target, reference, 0, 0, region.params, contexts, decoder);
+  jb2ArithDecodeRefinementPacked(*target, reference, 0, 0, region.params, contexts, decoder);
   return kOk;
 }
 
 }  // namespace
 
-int DecodeRefinementAdaptivePixels(JB2File& file, DataSource& source, RefinementParams& params) {
+int jb2DecodeRABParams(JB2File& file, DataSource& source, RefinementParams& params) {
   if (params.template_id != 0) {
     params.at_x = {};
     params.at_y = {};
@@ -39,7 +39,7 @@ int DecodeRefinementAdaptivePixels(JB2File& file, DataSource& source, Refinement
   return kOk;
 }
 
-int DecodeRefinementRegion(JB2File& file, DataSource& source, Segment& segment, Referred referred) {
+int jb2DecodeGenRefReg(JB2File& file, DataSource& source, Segment& segment, Referred referred) {
   JB2_TRY(file.reporter, kDecode, file.RefuseArith(true, kDecode));
   if (segment.type == kIntermediateRefinement && referred.size() != 1) {
     return file.Fail(kBadStream, kDecode, "intermediate refinement refers to != 1 segments");
@@ -52,7 +52,7 @@ int DecodeRefinementRegion(JB2File& file, DataSource& source, Segment& segment, 
     }
     region.reference = referred[0];
   }
-  JB2_TRY(file.reporter, kDecode, DecodeRegionInfo(file, source, &segment.region));
+  JB2_TRY(file.reporter, kDecode, jb2DecodeRegSegment(file, source, &segment.region));
   if (region.reference != nullptr && !(region.reference->region == segment.region)) {
     return file.Fail(kBadStream, kDecode, "refinement segment doesn't match segment it's refining");
   }
@@ -63,7 +63,7 @@ int DecodeRefinementRegion(JB2File& file, DataSource& source, Segment& segment, 
   JB2_TRY(file.reporter, kDecode, source.GetByte(&flags));
   region.params.template_id = flags & kRefinementTemplate;
   region.params.typical_prediction = flags & kRefinementTypical;
-  JB2_TRY(file.reporter, kDecode, DecodeRefinementAdaptivePixels(file, source, region.params));
+  JB2_TRY(file.reporter, kDecode, jb2DecodeRABParams(file, source, region.params));
   const uint32_t header_bytes = kHeaderBytes + (region.params.template_id == 0 ? kAdaptiveBytes : 0);
   if (segment.data_length == kUnknownLength || segment.data_length < header_bytes) {
     return file.Fail(kShortData, kDecode, "bad data length");
@@ -74,11 +74,11 @@ int DecodeRefinementRegion(JB2File& file, DataSource& source, Segment& segment, 
   return kOk;
 }
 
-int RenderRefinementRegion(JB2File& file, Segment& segment) {
+int jb2RenderGenRefReg(JB2File& file, Segment& segment) {
   if (segment.rendered) return kOk;
   Segment* reference = std::get<RefinementRegion>(segment.data).reference;
   if (reference == nullptr) return file.Fail(kBadStream, kRender, "refinement of the page has no bitmap of its own");
-  JB2_TRY(file.reporter, kRender, RenderRegion(file, *reference));
+  JB2_TRY(file.reporter, kRender, jb2RenderRegion(file, *reference));
   Bitmap target;
   JB2_TRY(file.reporter, kRender, DecodeCodedBitmap(file, segment, reference->bitmap, &target));
   segment.bitmap = std::move(target);
@@ -86,11 +86,11 @@ int RenderRefinementRegion(JB2File& file, Segment& segment) {
   return kOk;
 }
 
-int RenderRefinementRegionIntoPage(JB2File& file, Segment& segment, Bitmap& page) {
+int jb2RenderGenRefRegIntoPage(JB2File& file, Segment& segment, Bitmap& page) {
   constexpr std::string_view kWhere = "jb2RenderGenRefRegIntoPage()";
   if (std::get<RefinementRegion>(segment.data).reference != nullptr) {
-    JB2_TRY(file.reporter, kWhere, RenderRefinementRegion(file, segment));
-    Compose(page, segment.bitmap, segment.region.x, segment.region.y, RasterOpOf(segment.region.op));
+    JB2_TRY(file.reporter, kWhere, jb2RenderGenRefReg(file, segment));
+    DgpBlat_blitPackedOp(page, segment.bitmap, segment.region.x, segment.region.y, RasterOpOf(segment.region.op));
     return kOk;
   }
   if (segment.region.op != CombinationOperator::kReplace) {
@@ -98,10 +98,10 @@ int RenderRefinementRegionIntoPage(JB2File& file, Segment& segment, Bitmap& page
   }
   Bitmap reference;
   JB2_TRY(file.reporter, kWhere, Bitmap::Create(segment.region.width, segment.region.height, &reference));
-  Compose(reference, page, -int64_t{segment.region.x}, -int64_t{segment.region.y}, RasterOp::kOr);
+  DgpBlat_blitPackedOp(reference, page, -int64_t{segment.region.x}, -int64_t{segment.region.y}, RasterOp::kOr);
   Bitmap target;
   JB2_TRY(file.reporter, kWhere, DecodeCodedBitmap(file, segment, reference, &target));
-  Compose(page, target, segment.region.x, segment.region.y, RasterOp::kCopy);
+  DgpBlat_blitPackedOp(page, target, segment.region.x, segment.region.y, RasterOp::kCopy);
   return kOk;
 }
 

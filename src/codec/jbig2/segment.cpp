@@ -95,7 +95,7 @@ bool IsRefinementRegion(uint8_t type) {
   return type == kIntermediateRefinement || type == kImmediateRefinement || type == kImmediateLosslessRefinement;
 }
 
-int DecodeSegmentHeader(JB2File& file, DataSource& source, Segment* segment) {
+int jb2DecodeSegmentHeader(JB2File& file, DataSource& source, Segment* segment) {
   *segment = Segment();
   const int result = ReadHeader(file, source, segment);
   if (result != kOk) {
@@ -106,7 +106,7 @@ int DecodeSegmentHeader(JB2File& file, DataSource& source, Segment* segment) {
   return kOk;
 }
 
-size_t EncodeSegmentHeader(JB2File& file, const Segment& segment) {
+size_t jb2EncodeSegmentHeader(JB2File& file, const Segment& segment) {
   DataSink& sink = *file.header_sink;
   sink.PutU32(segment.number);
   sink.Put(static_cast<uint8_t>((segment.type & kTypeBits) | (segment.page > 255 ? kLongPageAssociation : 0) |
@@ -136,11 +136,11 @@ size_t EncodeSegmentHeader(JB2File& file, const Segment& segment) {
   return sink.Mark(4);
 }
 
-void EncodeSegmentDataLength(JB2File& file, const Segment& segment, size_t mark) {
+void jb2EncodeSegmentHeaderDataLength(JB2File& file, const Segment& segment, size_t mark) {
   file.header_sink->FillMarkU32(mark, segment.data_length);
 }
 
-int DecodeRegionInfo(JB2File& file, DataSource& source, RegionInfo* info) {
+int jb2DecodeRegSegment(JB2File& file, DataSource& source, RegionInfo* info) {
   constexpr std::string_view kWhere = "jb2DecodeRegSegment()";
   uint8_t flags = 0;
   for (uint32_t* field : {&info->width, &info->height, &info->x, &info->y}) {
@@ -155,7 +155,7 @@ int DecodeRegionInfo(JB2File& file, DataSource& source, RegionInfo* info) {
   return file.CheckRegionSize(*info, kWhere);
 }
 
-void EncodeRegionInfo(DataSink& sink, const RegionInfo& info) {
+void jb2EncodeRegSegment(DataSink& sink, const RegionInfo& info) {
   for (const uint32_t field : {info.width, info.height, info.x, info.y}) sink.PutU32(field);
   sink.Put(static_cast<uint8_t>(info.op));
 }
@@ -164,7 +164,7 @@ bool RegionFitsPage(const RegionInfo& region, const Bitmap& page) {
   return uint64_t{region.x} + region.width <= page.Width() && uint64_t{region.y} + region.height <= page.Height();
 }
 
-int FindUserTables(Referred referred, size_t wanted, std::vector<const HuffTable*>* tables) {
+int findUserTables(Referred referred, size_t wanted, std::vector<const HuffTable*>* tables) {
   tables->clear();
   for (const Segment* segment : referred) {
     if (segment->type == kTables) tables->push_back(&std::get<HuffTable>(segment->data));
@@ -172,71 +172,71 @@ int FindUserTables(Referred referred, size_t wanted, std::vector<const HuffTable
   return tables->size() == wanted ? kOk : kInvalidParameter;
 }
 
-int DecodeSegment(JB2File& file, DataSource& source, Segment& segment, Referred referred) {
+int jb2DecodeSegment(JB2File& file, DataSource& source, Segment& segment, Referred referred) {
   constexpr std::string_view kWhere = "jb2DecodeSegment()";
   int result = kOk;
   const uint8_t type = segment.type;
   if (type == kSymbolDictionary) {
-    result = DecodeSymbolDictionary(file, source, segment, referred);
+    result = jb2DecodeSymDict(file, source, segment, referred);
   } else if (IsTextRegion(type)) {
-    result = DecodeTextRegion(file, source, segment, referred);
+    result = jb2DecodeSymReg(file, source, segment, referred);
   } else if (type == kPatternDictionary) {
-    result = DecodePatternDictionary(file, source, segment);
+    result = jb2DecodeHTDict(file, source, segment);
   } else if (IsHalftoneRegion(type)) {
-    result = DecodeHalftoneRegion(file, source, segment, referred);
+    result = jb2DecodeHTReg(file, source, segment, referred);
   } else if (IsGenericRegion(type)) {
-    result = DecodeGenericRegion(file, source, segment, referred);
+    result = jb2DecodeGenReg(file, source, segment, referred);
   } else if (IsRefinementRegion(type)) {
-    result = DecodeRefinementRegion(file, source, segment, referred);
+    result = jb2DecodeGenRefReg(file, source, segment, referred);
   } else if (type == kPageInformation) {
-    result = DecodePageInfo(file, source, segment, referred);
+    result = jb2DecodePageInfo(file, source, segment, referred);
   } else if (type == kEndOfPage) {
-    result = DecodeEndOfPage(file, segment, referred);
+    result = jb2DecodeEOPage(file, segment, referred);
   } else if (type == kEndOfStripe) {
-    result = DecodeEndOfStripe(file, source, segment, referred);
+    result = jb2DecodeEOStripe(file, source, segment, referred);
   } else if (type == kEndOfFile) {
-    result = DecodeEndOfFile(file, segment, referred);
+    result = jb2DecodeEOFile(file, segment, referred);
   } else if (type == kProfiles) {
     result = kOk;  // nothing of it is read
   } else if (type == kTables) {
-    result = DecodeTablesSegment(file, source, segment, referred);
+    result = jb2DecodeHuffTable(file, source, segment, referred);
   } else if (type == kExtension) {
-    result = DecodeExtension(file, source, segment);
+    result = jb2DecodeExtension(file, source, segment);
   } else {
     return file.Fail(kBadStream, kWhere, "bad segment type");
   }
   return file.reporter.Pass(result, kWhere);
 }
 
-int RenderRegion(JB2File& file, Segment& segment) {
+int jb2RenderRegion(JB2File& file, Segment& segment) {
   constexpr std::string_view kWhere = "jb2RenderRegion()";
   int result = kBadStream;
   if (IsTextRegion(segment.type)) {
-    result = RenderTextRegion(file, segment);
+    result = jb2RenderSymReg(file, segment);
   } else if (IsHalftoneRegion(segment.type)) {
-    result = RenderHalftoneRegion(file, segment);
+    result = jb2RenderHTReg(file, segment);
   } else if (IsGenericRegion(segment.type)) {
-    result = RenderGenericRegion(file, segment);
+    result = jb2RenderGenReg(file, segment);
   } else if (IsRefinementRegion(segment.type)) {
-    result = RenderRefinementRegion(file, segment);
+    result = jb2RenderGenRefReg(file, segment);
   }
   return file.reporter.Pass(result, kWhere);
 }
 
-int RenderRegionIntoPage(JB2File& file, Segment& segment, Bitmap& page) {
+int jb2RenderRegionIntoPage(JB2File& file, Segment& segment, Bitmap& page) {
   constexpr std::string_view kWhere = "jb2RenderRegion()";
   if (!RegionFitsPage(segment.region, page)) return file.Fail(kBadStream, kWhere, "region extends off page");
   int result = kOk;
   if (IsTextRegion(segment.type)) {
-    result = RenderTextRegionIntoPage(file, segment, page);
+    result = jb2RenderSymRegIntoPage(file, segment, page);
   } else if (IsGenericRegion(segment.type)) {
-    result = RenderGenericRegionIntoPage(file, segment, page);
+    result = jb2RenderGenRegIntoPage(file, segment, page);
   } else if (IsRefinementRegion(segment.type)) {
-    result = RenderRefinementRegionIntoPage(file, segment, page);
+    result = jb2RenderGenRefRegIntoPage(file, segment, page);
   } else {
-    result = RenderRegion(file, segment);
+    result = jb2RenderRegion(file, segment);
     if (result == kOk) {
-      Compose(page, segment.bitmap, segment.region.x, segment.region.y, RasterOpOf(segment.region.op));
+      DgpBlat_blitPackedOp(page, segment.bitmap, segment.region.x, segment.region.y, RasterOpOf(segment.region.op));
     }
   }
   return file.reporter.Pass(result, kWhere);

@@ -186,19 +186,19 @@ struct JB2File {
 
 using Referred = std::span<Segment* const>;
 
-[[nodiscard]] int DecodeSegmentHeader(JB2File& file, DataSource& source, Segment* segment);
+[[nodiscard]] int jb2DecodeSegmentHeader(JB2File& file, DataSource& source, Segment* segment);
 // Writes the header and reserves its data length; returns where the length goes.
-size_t EncodeSegmentHeader(JB2File& file, const Segment& segment);
-void EncodeSegmentDataLength(JB2File& file, const Segment& segment, size_t mark);
+size_t jb2EncodeSegmentHeader(JB2File& file, const Segment& segment);
+void jb2EncodeSegmentHeaderDataLength(JB2File& file, const Segment& segment, size_t mark);
 
-[[nodiscard]] int DecodeSegment(JB2File& file, DataSource& source, Segment& segment, Referred referred);
-[[nodiscard]] int RenderRegion(JB2File& file, Segment& segment);
-[[nodiscard]] int RenderRegionIntoPage(JB2File& file, Segment& segment, Bitmap& page);
+[[nodiscard]] int jb2DecodeSegment(JB2File& file, DataSource& source, Segment& segment, Referred referred);
+[[nodiscard]] int jb2RenderRegion(JB2File& file, Segment& segment);
+[[nodiscard]] int jb2RenderRegionIntoPage(JB2File& file, Segment& segment, Bitmap& page);
 
 // The referred-to segments of `segment` among those retained, in the order of its header. kMissing for a number
 // that is not there.
 template <class Retained>
-[[nodiscard]] int MarshalSegments(const Segment& segment, Retained& retained, std::vector<Segment*>* referred) {
+[[nodiscard]] int jb2MarshalSegments(const Segment& segment, Retained& retained, std::vector<Segment*>* referred) {
   referred->clear();
   for (const uint32_t number : segment.referred) {
     Segment* found = nullptr;
@@ -212,43 +212,43 @@ template <class Retained>
 }
 
 // The Huffman tables of the tables segments among `referred`, in order; kInvalidParameter unless there are `wanted`.
-[[nodiscard]] int FindUserTables(Referred referred, size_t wanted, std::vector<const HuffTable*>* tables);
+[[nodiscard]] int findUserTables(Referred referred, size_t wanted, std::vector<const HuffTable*>* tables);
 
-[[nodiscard]] int DecodeRegionInfo(JB2File& file, DataSource& source, RegionInfo* info);
-void EncodeRegionInfo(DataSink& sink, const RegionInfo& info);
+[[nodiscard]] int jb2DecodeRegSegment(JB2File& file, DataSource& source, RegionInfo* info);
+void jb2EncodeRegSegment(DataSink& sink, const RegionInfo& info);
 // Whether a region lies inside the page, in unsigned arithmetic that cannot wrap.
 bool RegionFitsPage(const RegionInfo& region, const Bitmap& page);
 
 // The decoders and renderers of the segment types.
-int DecodePageInfo(JB2File& file, DataSource& source, Segment& segment, Referred referred);
-int DecodeEndOfPage(JB2File& file, Segment& segment, Referred referred);
-int DecodeEndOfStripe(JB2File& file, DataSource& source, Segment& segment, Referred referred);
-int DecodeEndOfFile(JB2File& file, Segment& segment, Referred referred);
-int DecodeExtension(JB2File& file, DataSource& source, Segment& segment);
-int DecodeTablesSegment(JB2File& file, DataSource& source, Segment& segment, Referred referred);
-int DecodeGenericRegion(JB2File& file, DataSource& source, Segment& segment, Referred referred);
-int RenderGenericRegion(JB2File& file, Segment& segment);
-int RenderGenericRegionIntoPage(JB2File& file, Segment& segment, Bitmap& page);
-int DecodeRefinementRegion(JB2File& file, DataSource& source, Segment& segment, Referred referred);
-int RenderRefinementRegion(JB2File& file, Segment& segment);
-int RenderRefinementRegionIntoPage(JB2File& file, Segment& segment, Bitmap& page);
-int DecodeSymbolDictionary(JB2File& file, DataSource& source, Segment& segment, Referred referred);
-int DecodeTextRegion(JB2File& file, DataSource& source, Segment& segment, Referred referred);
-int RenderTextRegion(JB2File& file, Segment& segment);
-int RenderTextRegionIntoPage(JB2File& file, Segment& segment, Bitmap& page);
-int DecodePatternDictionary(JB2File& file, DataSource& source, Segment& segment);
-int DecodeHalftoneRegion(JB2File& file, DataSource& source, Segment& segment, Referred referred);
-int RenderHalftoneRegion(JB2File& file, Segment& segment);
+int jb2DecodePageInfo(JB2File& file, DataSource& source, Segment& segment, Referred referred);
+int jb2DecodeEOPage(JB2File& file, Segment& segment, Referred referred);
+int jb2DecodeEOStripe(JB2File& file, DataSource& source, Segment& segment, Referred referred);
+int jb2DecodeEOFile(JB2File& file, Segment& segment, Referred referred);
+int jb2DecodeExtension(JB2File& file, DataSource& source, Segment& segment);
+int jb2DecodeHuffTable(JB2File& file, DataSource& source, Segment& segment, Referred referred);
+int jb2DecodeGenReg(JB2File& file, DataSource& source, Segment& segment, Referred referred);
+int jb2RenderGenReg(JB2File& file, Segment& segment);
+int jb2RenderGenRegIntoPage(JB2File& file, Segment& segment, Bitmap& page);
+int jb2DecodeGenRefReg(JB2File& file, DataSource& source, Segment& segment, Referred referred);
+int jb2RenderGenRefReg(JB2File& file, Segment& segment);
+int jb2RenderGenRefRegIntoPage(JB2File& file, Segment& segment, Bitmap& page);
+int jb2DecodeSymDict(JB2File& file, DataSource& source, Segment& segment, Referred referred);
+int jb2DecodeSymReg(JB2File& file, DataSource& source, Segment& segment, Referred referred);
+int jb2RenderSymReg(JB2File& file, Segment& segment);
+int jb2RenderSymRegIntoPage(JB2File& file, Segment& segment, Bitmap& page);
+int jb2DecodeHTDict(JB2File& file, DataSource& source, Segment& segment);
+int jb2DecodeHTReg(JB2File& file, DataSource& source, Segment& segment, Referred referred);
+int jb2RenderHTReg(JB2File& file, Segment& segment);
 
-int DecodeRefinementAdaptivePixels(JB2File& file, DataSource& source, RefinementParams& params);
+int jb2DecodeRABParams(JB2File& file, DataSource& source, RefinementParams& params);
 
 // The generic region decoding procedure with MMR data in memory; `consumed` receives the bytes that it used.
-int DecodeMmrBitmap(JB2File& file, ByteSpan coded, Bitmap& target, size_t* consumed);
+int jb2MMRDecodeImageMemory(JB2File& file, ByteSpan coded, Bitmap& target, size_t* consumed);
 
 // The encoders.
-int EncodePageInfo(JB2File& file, Segment& segment, const PageInfo& info);
-int EncodeEndOfPage(JB2File& file, Segment& segment);
+int jb2EncodePageInfo(JB2File& file, Segment& segment, const PageInfo& info);
+int jb2EncodeEOPage(JB2File& file, Segment& segment);
 // Writes `bitmap` as a generic region segment of the record's type, page and region information.
-int EncodeGenericRegion(JB2File& file, Segment& segment, const Bitmap& bitmap, bool mmr, const GenericParams& params);
+int jb2EncodeGenRegion(JB2File& file, Segment& segment, const Bitmap& bitmap, bool mmr, const GenericParams& params);
 
 }  // namespace velmora::jbig2

@@ -76,7 +76,7 @@ int ReadHeader(JB2File& file, DataSource& source, Referred referred, Header* hea
     }
   }
   if (header->refine_aggregate) {
-    JB2_TRY(file.reporter, kDecode, DecodeRefinementAdaptivePixels(file, source, header->refinement));
+    JB2_TRY(file.reporter, kDecode, jb2DecodeRABParams(file, source, header->refinement));
   }
   JB2_TRY(file.reporter, kDecode, source.ReadU32(&header->exported));
   if (header->exported & kTopBit) return file.Fail(kBadStream, kDecode, "bad number of exported symbols");
@@ -88,7 +88,7 @@ int ReadHeader(JB2File& file, DataSource& source, Referred referred, Header* hea
   }
   const size_t wanted = (height == kUser) + (width == kUser) + size_user + aggregate_user;
   std::vector<const HuffTable*> user;
-  if (FindUserTables(referred, wanted, &user) != kOk) {
+  if (findUserTables(referred, wanted, &user) != kOk) {
     return file.Fail(kInvalidParameter, kDecode, "wrong number of Huffman table segments referenced");
   }
   if (header->huffman) {
@@ -177,7 +177,7 @@ int StartDecoders(JB2File& file, DataSource& source, Referred referred, Decoding
     SourceBitReader& bits = *decoding.bits;
     instances.bits = &bits;
     JB2_TRY(file.reporter, kDecode,
-            SymbolIdDecoder::Huffman(bits, std::vector<uint8_t>(symbols, static_cast<uint8_t>(CeilLog2(symbols))),
+            SymbolIdDecoder::Huffman(bits, std::vector<uint8_t>(symbols, static_cast<uint8_t>(ceillog2(symbols))),
                                      &instances.ids));
     instances.first_s = IntDecoder::Huffman(StandardTable(6), bits);
     instances.delta_s = IntDecoder::Huffman(StandardTable(8), bits);
@@ -210,7 +210,7 @@ int DecodeRefinedSymbol(JB2File& file, DataSource& source, Decoding& decoding, B
     InstanceLayout layout;
     layout.refine = true;
     JB2_TRY(file.reporter, kSymbols,
-            DecodeInstances(file, source, instances, layout, decoding.input, static_cast<uint32_t>(count), &placed));
+            jb2DecodeInstances(file, source, instances, layout, decoding.input, static_cast<uint32_t>(count), &placed));
   } else {
     uint32_t id = 0;
     JB2_TRY(file.reporter, kSymbols, instances.ids.Decode(&id));
@@ -230,15 +230,15 @@ int DecodeRefinedSymbol(JB2File& file, DataSource& source, Decoding& decoding, B
       Bytes coded;
       JB2_TRY(file.reporter, kSymbols, source.ReadBytes(static_cast<uint32_t>(size), &coded));
       MqDecoder own(coded.data(), coded.size());
-      DecodeRefinementArith(*instance.refined, *instance.symbol, x_delta, y_delta, instances.refinement,
-                            decoding.refinement_contexts, own);
+      jb2ArithDecodeRefinementPacked(*instance.refined, *instance.symbol, x_delta, y_delta, instances.refinement,
+                                     decoding.refinement_contexts, own);
     } else {
-      DecodeRefinementArith(*instance.refined, *instance.symbol, x_delta, y_delta, instances.refinement,
-                            decoding.refinement_contexts, *decoding.mq);
+      jb2ArithDecodeRefinementPacked(*instance.refined, *instance.symbol, x_delta, y_delta, instances.refinement,
+                                     decoding.refinement_contexts, *decoding.mq);
     }
     placed.push_back(std::move(instance));
   }
-  RenderInstances(symbol, placed, CombinationOperator::kOr);
+  renderInstances(symbol, placed, CombinationOperator::kOr);
   return kOk;
 }
 
@@ -257,7 +257,7 @@ int DecodeCollectiveBitmap(JB2File& file, DataSource& source, Decoding& decoding
     Bytes coded;
     JB2_TRY(file.reporter, kSymbols, source.ReadBytes(static_cast<uint32_t>(size), &coded));
     size_t consumed = 0;
-    if (const int failure = DecodeMmrBitmap(file, coded, collective, &consumed); failure != kOk) {
+    if (const int failure = jb2MMRDecodeImageMemory(file, coded, collective, &consumed); failure != kOk) {
       return file.Fail(failure, kSymbols, "bad G4 data");
     }
     if (consumed != coded.size()) return file.Fail(kBadStream, kSymbols, "not all MMR-encoded data consumed");
@@ -281,7 +281,7 @@ int DecodeCollectiveBitmap(JB2File& file, DataSource& source, Decoding& decoding
   uint32_t x = 0;
   for (const uint32_t width : widths) {
     auto symbol = std::make_shared<Bitmap>();
-    JB2_TRY(file.reporter, kSymbols, ExtractColumns(collective, x, width, symbol.get()));
+    JB2_TRY(file.reporter, kSymbols, extractColumns(collective, x, width, symbol.get()));
     decoding.input.push_back(std::move(symbol));
     x += width;
   }
@@ -330,7 +330,7 @@ int DecodeSymbols(JB2File& file, DataSource& source, Decoding& decoding) {
       if (header.refine_aggregate) {
         JB2_TRY(file.reporter, kSymbols, DecodeRefinedSymbol(file, source, decoding, *symbol));
       } else {
-        DecodeGenericArith(*symbol, header.generic, decoding.generic_contexts, *decoding.mq);
+        jb2ArithDecodeImagePacked(*symbol, header.generic, decoding.generic_contexts, *decoding.mq);
       }
       decoding.input.push_back(std::move(symbol));
     }
@@ -375,13 +375,13 @@ int ExportSymbols(JB2File& file, Decoding& decoding, std::vector<SymbolBitmap>* 
 
 }  // namespace
 
-int DecodeSymbolDictionary(JB2File& file, DataSource& source, Segment& segment, Referred referred) {
+int jb2DecodeSymDict(JB2File& file, DataSource& source, Segment& segment, Referred referred) {
   Decoding decoding;
   JB2_TRY(file.reporter, kDecode, ReadHeader(file, source, referred, &decoding.header));
   const Header& header = decoding.header;
-  if (!header.huffman) decoding.generic_contexts.assign(GenericContextCount(header.generic.template_id), 0);
+  if (!header.huffman) decoding.generic_contexts.assign(jb2GenRegNumContexts(header.generic.template_id), 0);
   if (header.refine_aggregate)
-    decoding.refinement_contexts.assign(RefinementContextCount(header.refinement.template_id), 0);
+    decoding.refinement_contexts.assign(jb2GenRefRegNumContexts(header.refinement.template_id), 0);
   if (header.context_used) JB2_TRY(file.reporter, kDecode, UseRetainedContexts(file, referred, decoding));
   JB2_TRY(file.reporter, kDecode, StartDecoders(file, source, referred, decoding));
   if (!header.refine_aggregate) {

@@ -138,7 +138,7 @@ uint32_t DecideLogStrips(std::span<const StripEntry> entries, int64_t min_t, int
 
 }  // namespace
 
-TextRegionPlan PlanTextRegion(uint32_t width, uint32_t height, std::span<const TcInstanceRecord> instances) {
+TextRegionPlan decideSREncoding(uint32_t width, uint32_t height, std::span<const TcInstanceRecord> instances) {
   TextRegionPlan plan;
   plan.transposed = DecideTransposed(width, height, instances);
   plan.corner = plan.transposed ? kTopLeft : kBottomLeft;
@@ -178,7 +178,7 @@ void WriteCollectiveBitmap(DataSink& sink, std::unique_ptr<SinkBitWriter>& bits,
   (void)Bitmap::Create(total, height, &collective);
   uint32_t x = 0;
   for (const TcSymbolRecord* symbol : members) {
-    Compose(collective, BitmapOf(*symbol), x, 0, RasterOp::kOr);
+    DgpBlat_blitPackedOp(collective, BitmapOf(*symbol), x, 0, RasterOp::kOr);
     x += static_cast<uint32_t>(symbol->bitmap.width);
   }
   const size_t row_bytes = (size_t{total} + 7) / 8;
@@ -222,7 +222,7 @@ void WalkClasses(std::span<const TcSymbolRecord*> ordered, Height height, Width 
 
 }  // namespace
 
-int EncodeSymbolDictionary(JB2File& file, Segment& segment, std::span<TcSymbolRecord> symbols) {
+int jb2EncodeSymDict(JB2File& file, Segment& segment, std::span<TcSymbolRecord> symbols) {
   constexpr std::string_view kWhere = "jb2EncodeSymDict()";
   std::vector<size_t> order(symbols.size());
   std::iota(order.begin(), order.end(), size_t{0});
@@ -244,23 +244,23 @@ int EncodeSymbolDictionary(JB2File& file, Segment& segment, std::span<TcSymbolRe
     WalkClasses(
         ordered,
         [&](int32_t delta, const TcSymbolRecord*) {
-          for (int i = 0; i < 2; ++i) CountValue(*heights[i], height_counts[i], delta);
+          for (int i = 0; i < 2; ++i) eiCount(*heights[i], height_counts[i], delta);
         },
         [&](int32_t delta, const TcSymbolRecord*) {
-          for (int i = 0; i < 2; ++i) CountValue(*widths[i], width_counts[i], delta);
+          for (int i = 0; i < 2; ++i) eiCount(*widths[i], width_counts[i], delta);
         },
         [&](std::span<const TcSymbolRecord*>) {
-          for (int i = 0; i < 2; ++i) CountValue(*widths[i], width_counts[i], 0, true);
+          for (int i = 0; i < 2; ++i) eiCount(*widths[i], width_counts[i], 0, true);
         });
-    tables[0] = DecideTable(heights, height_counts, true);
-    tables[1] = DecideTable(widths, width_counts, true);
+    tables[0] = jhtDecideTable(heights, height_counts, true);
+    tables[1] = jhtDecideTable(widths, width_counts, true);
     segment.referred.clear();
     segment.referred_retain.clear();
     for (const TableChoice& choice : tables) {
       if (!choice.tuned) continue;
       Segment table;
       table.page = segment.page;
-      JB2_TRY(file.reporter, kWhere, EncodeTablesSegment(file, table, *choice.tuned));
+      JB2_TRY(file.reporter, kWhere, jb2EncodeHuffTable(file, table, *choice.tuned));
       segment.referred.push_back(table.number);
       segment.referred_retain.push_back(0);
     }
@@ -274,7 +274,7 @@ int EncodeSymbolDictionary(JB2File& file, Segment& segment, std::span<TcSymbolRe
   segment.type = kSymbolDictionary;
   segment.retain = true;
   segment.deferred_non_retain = false;
-  const size_t mark = EncodeSegmentHeader(file, segment);
+  const size_t mark = jb2EncodeSegmentHeader(file, segment);
   DataSink& sink = *file.data_sink;
   sink.ResetCount();
   const auto selector = [&](const TableChoice& choice) { return choice.tuned ? 3 : choice.candidate; };
@@ -310,12 +310,12 @@ int EncodeSymbolDictionary(JB2File& file, Segment& segment, std::span<TcSymbolRe
     Bytes coded;
     MqEncoder mq(&coded);
     IntEncoder heights(mq), widths(mq), exports(mq);
-    std::vector<uint8_t> contexts(GenericContextCount(params.template_id));
+    std::vector<uint8_t> contexts(jb2GenRegNumContexts(params.template_id));
     WalkClasses(
         ordered, [&](int32_t delta, const TcSymbolRecord*) { heights.Encode(delta); },
         [&](int32_t delta, const TcSymbolRecord* symbol) {
           widths.Encode(delta);
-          EncodeGenericArith(BitmapOf(*symbol), params, contexts, mq);
+          jb2ArithEncodeImagePacked(BitmapOf(*symbol), params, contexts, mq);
         },
         [&](std::span<const TcSymbolRecord*>) { widths.EncodeOutOfBand(); });
     exports.Encode(0);  // no input symbols
@@ -329,7 +329,7 @@ int EncodeSymbolDictionary(JB2File& file, Segment& segment, std::span<TcSymbolRe
   std::copy(reordered.begin(), reordered.end(), symbols.begin());
   if (sink.Count() >= kUnknownLength) return file.Fail(kWriteFailed, kWhere, "segment too long");
   segment.data_length = static_cast<uint32_t>(sink.Count());
-  EncodeSegmentDataLength(file, segment, mark);
+  jb2EncodeSegmentHeaderDataLength(file, segment, mark);
   return kOk;
 }
 
@@ -428,10 +428,10 @@ void WalkStrips(const TextRegionPlan& plan, std::span<const TcInstanceRecord> in
 
 }  // namespace
 
-int EncodeTextRegion(JB2File& file, Segment& segment, uint32_t dictionary, std::span<const TcSymbolRecord> symbols,
-                     std::span<const TcInstanceRecord> instances) {
+int jb2EncodeSymRegion(JB2File& file, Segment& segment, uint32_t dictionary, std::span<const TcSymbolRecord> symbols,
+                       std::span<const TcInstanceRecord> instances) {
   constexpr std::string_view kWhere = "jb2EncodeSymRegion()";
-  const TextRegionPlan plan = PlanTextRegion(segment.region.width, segment.region.height, instances);
+  const TextRegionPlan plan = decideSREncoding(segment.region.width, segment.region.height, instances);
   const bool huffman = !file.defaults.text_arith;
   segment.referred = {dictionary};
   segment.referred_retain = {0};
@@ -444,7 +444,7 @@ int EncodeTextRegion(JB2File& file, Segment& segment, uint32_t dictionary, std::
     std::vector<std::vector<uint64_t>> first_counts(2), delta_counts(3), strip_counts(3);
     const auto count = [](std::span<const HuffTable* const> candidates, std::vector<std::vector<uint64_t>>& counts,
                           int64_t value, bool oob = false) {
-      for (size_t i = 0; i < candidates.size(); ++i) CountValue(*candidates[i], counts[i], value, oob);
+      for (size_t i = 0; i < candidates.size(); ++i) eiCount(*candidates[i], counts[i], value, oob);
     };
     count(strips, strip_counts, -plan.first_strip);
     struct Counter {
@@ -463,13 +463,13 @@ int EncodeTextRegion(JB2File& file, Segment& segment, uint32_t dictionary, std::
               },
               [&] { count(deltas, delta_counts, 0, true); }};
     WalkStrips(plan, instances, counter);
-    tables = {DecideTable(firsts, first_counts, true), DecideTable(deltas, delta_counts, true),
-              DecideTable(strips, strip_counts, true)};
+    tables = {jhtDecideTable(firsts, first_counts, true), jhtDecideTable(deltas, delta_counts, true),
+              jhtDecideTable(strips, strip_counts, true)};
     for (const TableChoice& choice : tables) {
       if (!choice.tuned) continue;
       Segment table;
       table.page = segment.page;
-      JB2_TRY(file.reporter, kWhere, EncodeTablesSegment(file, table, *choice.tuned));
+      JB2_TRY(file.reporter, kWhere, jb2EncodeHuffTable(file, table, *choice.tuned));
       segment.referred.push_back(table.number);
       segment.referred_retain.push_back(0);
     }
@@ -477,10 +477,10 @@ int EncodeTextRegion(JB2File& file, Segment& segment, uint32_t dictionary, std::
   segment.number = file.TakeSegmentNumber();
   segment.retain = false;
   segment.deferred_non_retain = false;
-  const size_t mark = EncodeSegmentHeader(file, segment);
+  const size_t mark = jb2EncodeSegmentHeader(file, segment);
   DataSink& sink = *file.data_sink;
   sink.ResetCount();
-  EncodeRegionInfo(sink, segment.region);
+  jb2EncodeRegSegment(sink, segment.region);
   constexpr int kLogStripsShift = 2, kCornerShift = 4, kTransposedShift = 6, kOffsetShift = 10;
   constexpr uint16_t kOffsetMask = 0x1F;
   sink.PutU16(static_cast<uint16_t>((huffman ? 1 : 0) | plan.log_strips << kLogStripsShift |
@@ -564,7 +564,7 @@ int EncodeTextRegion(JB2File& file, Segment& segment, uint32_t dictionary, std::
   if (failure != kOk) return file.Fail(failure, kWhere, "bad value to encode!");
   if (sink.Count() >= kUnknownLength) return file.Fail(kWriteFailed, kWhere, "segment too long");
   segment.data_length = static_cast<uint32_t>(sink.Count());
-  EncodeSegmentDataLength(file, segment, mark);
+  jb2EncodeSegmentHeaderDataLength(file, segment, mark);
   return kOk;
 }
 

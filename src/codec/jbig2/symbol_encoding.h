@@ -11,12 +11,12 @@ namespace velmora::jbig2 {
 
 // Writes every symbol as new and exported. The symbols are coded in order of height and width, and `symbols` is
 // left in that order, so that their places are their IDs: pointers into it are stale afterwards.
-int EncodeSymbolDictionary(JB2File& file, Segment& segment, std::span<TcSymbolRecord> symbols);
+int jb2EncodeSymDict(JB2File& file, Segment& segment, std::span<TcSymbolRecord> symbols);
 
 // Writes the instances, whose symbols lie in `symbols`, the dictionary of segment `dictionary`. The segment's type,
 // page and region information are the caller's.
-int EncodeTextRegion(JB2File& file, Segment& segment, uint32_t dictionary, std::span<const TcSymbolRecord> symbols,
-                     std::span<const TcInstanceRecord> instances);
+int jb2EncodeSymRegion(JB2File& file, Segment& segment, uint32_t dictionary, std::span<const TcSymbolRecord> symbols,
+                       std::span<const TcInstanceRecord> instances);
 
 // The coding decisions of a text region, from the instance positions alone.
 struct TextRegionPlan {
@@ -27,6 +27,6 @@ struct TextRegionPlan {
   int32_t ds_offset = -16;
   std::vector<size_t> order;  // of the instances
 };
-TextRegionPlan PlanTextRegion(uint32_t width, uint32_t height, std::span<const TcInstanceRecord> instances);
+TextRegionPlan decideSREncoding(uint32_t width, uint32_t height, std::span<const TcInstanceRecord> instances);
 
 }  // namespace velmora::jbig2

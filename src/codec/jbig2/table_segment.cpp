@@ -11,7 +11,7 @@ constexpr uint8_t kFieldSizeMask = 0x07;
 
 }  // namespace
 
-int DecodeTablesSegment(JB2File& file, DataSource& source, Segment& segment, Referred referred) {
+int jb2DecodeHuffTable(JB2File& file, DataSource& source, Segment& segment, Referred referred) {
   constexpr std::string_view kWhere = "jb2DecodeHuffTable()";
   if (!referred.empty()) return file.Fail(kBadStream, kWhere, "tables segment referencing another segment");
   uint8_t flags = 0;

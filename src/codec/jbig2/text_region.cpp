@@ -57,11 +57,11 @@ int DecodeRefinedBitmap(JB2File& file, DataSource& source, InstanceDecoders& dec
     Bytes coded;
     JB2_TRY(file.reporter, kInstances, source.ReadBytes(static_cast<uint32_t>(size), &coded));
     MqDecoder own(coded.data(), coded.size());
-    DecodeRefinementArith(*target, symbol, static_cast<int32_t>(dx), static_cast<int32_t>(dy), decoders.refinement,
-                          *decoders.refinement_contexts, own);
+    jb2ArithDecodeRefinementPacked(*target, symbol, static_cast<int32_t>(dx), static_cast<int32_t>(dy),
+                                   decoders.refinement, *decoders.refinement_contexts, own);
   } else {
-    DecodeRefinementArith(*target, symbol, static_cast<int32_t>(dx), static_cast<int32_t>(dy), decoders.refinement,
-                          *decoders.refinement_contexts, *decoders.mq);
+    jb2ArithDecodeRefinementPacked(*target, symbol, static_cast<int32_t>(dx), static_cast<int32_t>(dy),
+                                   decoders.refinement, *decoders.refinement_contexts, *decoders.mq);
   }
   *refined = std::move(target);
   return kOk;
@@ -118,8 +118,8 @@ const HuffTable* SelectTable(uint32_t selector, std::initializer_list<int> stand
   return selector < standard.size() ? &StandardTable(standard.begin()[selector]) : nullptr;
 }
 
-int DecodeInstances(JB2File& file, DataSource& source, InstanceDecoders& decoders, const InstanceLayout& layout,
-                    std::span<const SymbolBitmap> symbols, uint32_t count, std::vector<SymbolInstance>* instances) {
+int jb2DecodeInstances(JB2File& file, DataSource& source, InstanceDecoders& decoders, const InstanceLayout& layout,
+                       std::span<const SymbolBitmap> symbols, uint32_t count, std::vector<SymbolInstance>* instances) {
   const int64_t strips = int64_t{1} << layout.log_strips;
   int32_t value = 0;
   JB2_TRY(file.reporter, kInstances, decoders.delta_t.DecodeValue(&value));
@@ -196,13 +196,13 @@ int DecodeInstances(JB2File& file, DataSource& source, InstanceDecoders& decoder
   return kOk;
 }
 
-void RenderInstances(Bitmap& target, std::span<const SymbolInstance> instances, CombinationOperator op) {
+void renderInstances(Bitmap& target, std::span<const SymbolInstance> instances, CombinationOperator op) {
   for (const SymbolInstance& instance : instances)
-    Compose(target, instance.Drawn(), instance.x, instance.y, RasterOpOf(op));
+    DgpBlat_blitPackedOp(target, instance.Drawn(), instance.x, instance.y, RasterOpOf(op));
 }
 
-int DecodeTextRegion(JB2File& file, DataSource& source, Segment& segment, Referred referred) {
-  JB2_TRY(file.reporter, kDecode, DecodeRegionInfo(file, source, &segment.region));
+int jb2DecodeSymReg(JB2File& file, DataSource& source, Segment& segment, Referred referred) {
+  JB2_TRY(file.reporter, kDecode, jb2DecodeRegSegment(file, source, &segment.region));
   uint16_t flags = 0;
   JB2_TRY(file.reporter, kDecode, source.ReadU16(&flags));
   const bool huffman = flags & kHuffman;
@@ -236,7 +236,7 @@ int DecodeTextRegion(JB2File& file, DataSource& source, Segment& segment, Referr
     for (const int shift : {0, 2, 4, 6, 8, 10, 12}) wanted += field(shift) == kUserTable;
     wanted += (selectors >> 14) & 1;
     std::vector<const HuffTable*> user;
-    if (FindUserTables(referred, wanted, &user) != kOk) {
+    if (findUserTables(referred, wanted, &user) != kOk) {
       return file.Fail(kInvalidParameter, kDecode, "wrong number of Huffman table segments referenced");
     }
     size_t next = 0;
@@ -251,8 +251,8 @@ int DecodeTextRegion(JB2File& file, DataSource& source, Segment& segment, Referr
       }
     }
   }
-  if (layout.refine) JB2_TRY(file.reporter, kDecode, DecodeRefinementAdaptivePixels(file, source, decoders.refinement));
-  std::vector<uint8_t> refinement_contexts(RefinementContextCount(decoders.refinement.template_id));
+  if (layout.refine) JB2_TRY(file.reporter, kDecode, jb2DecodeRABParams(file, source, decoders.refinement));
+  std::vector<uint8_t> refinement_contexts(jb2GenRefRegNumContexts(decoders.refinement.template_id));
   decoders.refinement_contexts = &refinement_contexts;
   uint32_t count = 0;
   JB2_TRY(file.reporter, kDecode, source.ReadU32(&count));
@@ -289,39 +289,40 @@ int DecodeTextRegion(JB2File& file, DataSource& source, Segment& segment, Referr
       *coder = IntDecoder::Arith(*mq);
     }
   }
-  JB2_TRY(file.reporter, kDecode, DecodeInstances(file, source, decoders, layout, symbols, count, &region.instances));
+  JB2_TRY(file.reporter, kDecode,
+          jb2DecodeInstances(file, source, decoders, layout, symbols, count, &region.instances));
   if (mq && source.FinishMq(*mq) != kOk) return file.Fail(kMissing, kDecode, "problem syncing MQ decoder");
   segment.data = std::move(region);
   return kOk;
 }
 
-int RenderTextRegion(JB2File& file, Segment& segment) {
+int jb2RenderSymReg(JB2File& file, Segment& segment) {
   if (segment.rendered) return kOk;
   const TextRegion& region = std::get<TextRegion>(segment.data);
   Bitmap bitmap;
   JB2_TRY(file.reporter, "jb2RenderSymReg()", Bitmap::Create(segment.region.width, segment.region.height, &bitmap));
   if (region.default_pixel) bitmap.FillOnes();
-  RenderInstances(bitmap, region.instances, region.op);
+  renderInstances(bitmap, region.instances, region.op);
   segment.bitmap = std::move(bitmap);
   segment.rendered = true;
   return kOk;
 }
 
-int RenderTextRegionIntoPage(JB2File& file, Segment& segment, Bitmap& page) {
+int jb2RenderSymRegIntoPage(JB2File& file, Segment& segment, Bitmap& page) {
   const TextRegion& region = std::get<TextRegion>(segment.data);
   const RegionInfo& info = segment.region;
   if (info.op == CombinationOperator::kOr && region.op == CombinationOperator::kOr && region.default_pixel == 0) {
     // The instances go straight into the page, each cut at the region's edges.
     for (const SymbolInstance& instance : region.instances) {
       const Bitmap& drawn = instance.Drawn();
-      ComposeRows(page, drawn.Words(), drawn.WordsPerRow(), drawn.Width(), drawn.Height(), info.x + instance.x,
-                  info.y + instance.y, RasterOp::kOr, info.x, info.y, int64_t{info.x} + info.width,
-                  int64_t{info.y} + info.height);
+      DgpBlat_blitBitsRectOp(page, drawn.Words(), drawn.WordsPerRow(), drawn.Width(), drawn.Height(),
+                             info.x + instance.x, info.y + instance.y, RasterOp::kOr, info.x, info.y,
+                             int64_t{info.x} + info.width, int64_t{info.y} + info.height);
     }
     return kOk;
   }
-  JB2_TRY(file.reporter, "jb2RenderSymRegIntoPage()", RenderTextRegion(file, segment));
-  Compose(page, segment.bitmap, info.x, info.y, RasterOpOf(info.op));
+  JB2_TRY(file.reporter, "jb2RenderSymRegIntoPage()", jb2RenderSymReg(file, segment));
+  DgpBlat_blitPackedOp(page, segment.bitmap, info.x, info.y, RasterOpOf(info.op));
   return kOk;
 }
 

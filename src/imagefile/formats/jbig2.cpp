@@ -170,7 +170,7 @@ class CJBIG2 final : public CIMF {
     bool found = false;
     for (;;) {
       jbig2::Segment segment;
-      if (jbig2::DecodeSegmentHeader(file, source, &segment) != jbig2::kOk) break;
+      if (jbig2::jb2DecodeSegmentHeader(file, source, &segment) != jbig2::kOk) break;
       if (segment.type == jbig2::kEndOfPage && segment.page == page) {
         *number = segment.number;
         found = true;
