@@ -468,6 +468,30 @@ TEST(Jbig2Symbols, CodecWritesTextPagesAsSymbols) {
   EXPECT_LT(differing, black / 5);
 }
 
+// Beyond the settings' limit of components a page is one generic region.
+TEST(Jbig2Symbols, CodesPagesOfManyComponentsAsOneRegion) {
+  constexpr uint32_t kSide = 402;
+  Bytes rows(kSide / 8 + 1);
+  const uint32_t row_bytes = static_cast<uint32_t>(rows.size());
+  rows.assign(size_t{row_bytes} * kSide, 0);
+  for (uint32_t y = 0; y < kSide; y += 2) {
+    for (uint32_t x = 0; x < kSide; x += 2) rows[y * row_bytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+  }
+  const COMP_IMAGEINFO image = {rows.data(), kSide, static_cast<int32_t>(kSide), row_bytes, 1};
+  CODEC_INFO info = CodecOfType(CODEC_JBIG2);
+  info.params.jbig2 = {kSide, kSide, 300, 300, 1, 0, 0, {}, 1, 1, 1, 0};
+  Bytes coded;
+  ASSERT_EQ(CompressImage(image, info, &coded), REC_OK);
+  std::vector<uint8_t> types;
+  JB2File file;
+  DataSource source(coded);
+  for (Segment segment; !source.AtEnd() && jb2DecodeSegmentHeader(file, source, &segment) == kOk;) {
+    types.push_back(segment.type);
+    ASSERT_EQ(source.Skip(segment.data_length), kOk);
+  }
+  EXPECT_EQ(types, (std::vector<uint8_t>{kPageInformation, kImmediateLosslessGeneric, kEndOfPage}));
+}
+
 // The choices that only cost or save bits: orientation, the S offset, the strip size and the first strip.
 TEST(Jbig2Symbols, PlansTextRegionsFromThePositions) {
   TcSymbolRecord narrow, tall;

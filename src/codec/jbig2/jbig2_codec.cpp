@@ -6,6 +6,7 @@
 #include "codec/jbig2/page_decoder.h"
 #include "codec/jbig2/symbol_encoding.h"
 #include "core/settings/keys/image.h"
+#include "core/settings/keys/image_file.h"
 
 namespace velmora {
 namespace {
@@ -110,6 +111,12 @@ class TokenPage {
     }
     blob_size_ = static_cast<size_t>(written);
     return !lossy || MergeClasses(size);
+  }
+
+  // The page's connected components, one instance each.
+  int64_t Components() const {
+    int32_t count = 0;
+    return IPWrap_tcCountInstances(state_, nullptr, context_, blob_, blob_size_, &count) == 0 ? count : -1;
   }
 
   // A blank page has no classes and no instances.
@@ -249,18 +256,30 @@ class CCJBIG2Encoder final : public Encoder {
   // The page's connected components grouped into classes of identical ones: one symbol a class, then the instances.
   // kNotSupported for a page that the token coder cannot take.
   int WriteSymbols(JB2File& file) {
-    TokenPage tokens;
-    if (!tokens.Compress(page_, !params_.lossless, params_.lossyMode, params_.losslessMode)) return kNotSupported;
+    // A page of many components is coded losslessly instead of lossily, and as one generic region instead of
+    // symbols, beyond the limits of the settings.
+    auto tokens = std::make_unique<TokenPage>();
+    const bool lossy = !params_.lossless;
+    if (!tokens->Compress(page_, lossy, params_.lossyMode, params_.losslessMode)) return kNotSupported;
+    const int64_t components = tokens->Components();
+    const int32_t lossy_limit = params_.lossyMode != 0 ? sts_nJBIG2MaxCCNumLossy1 : sts_nJBIG2MaxCCNumLossy0;
+    coded_lossless_ = !lossy || components > lossy_limit;
+    if (lossy && coded_lossless_) {
+      tokens = std::make_unique<TokenPage>();
+      if (!tokens->Compress(page_, false, params_.lossyMode, params_.losslessMode)) return kNotSupported;
+    }
+    const int32_t symbol_limit = params_.losslessMode == 1 ? sts_nJBIG2MaxCCNumLossless2 : sts_nJBIG2MaxCCNumLossless1;
+    if (coded_lossless_ && tokens->Components() > symbol_limit) return kNotSupported;
     std::vector<TcSymbolRecord> records;
     std::vector<TcInstanceRecord> instances;
-    if (!tokens.Records(&records, &instances)) return kNotSupported;
+    if (!tokens->Records(&records, &instances)) return kNotSupported;
     Segment dictionary;
     dictionary.page = params_.page;
     // The dictionary leaves the records in its coding order; the instances are found again for that order.
     JB2_TRY(file.reporter, "compress_end", jb2EncodeSymDict(file, dictionary, records));
-    if (!tokens.Instances(records, &instances)) return kNoMemory;
+    if (!tokens->Instances(records, &instances)) return kNoMemory;
     Segment region;
-    region.type = params_.lossless ? kImmediateLosslessText : kImmediateText;
+    region.type = coded_lossless_ ? kImmediateLosslessText : kImmediateText;
     region.page = params_.page;
     region.region = {page_.Width(), page_.Height(), 0, 0, CombinationOperator::kOr};
     return jb2EncodeSymRegion(file, region, dictionary.number, records, instances);
@@ -298,6 +317,7 @@ class CCJBIG2Encoder final : public Encoder {
   CodedOutput output_;
   Bitmap page_;
   uint32_t rows_ = 0;
+  bool coded_lossless_ = true;
 };
 
 }  // namespace
