@@ -1,5 +1,6 @@
-// JBIG2 generic-region coding of a 300 dpi page, arithmetic (template 2 with typical prediction, as the codec writes
-// pages) and MMR, beside the outside decoder `jbig2dec` on the same file in the same run. The page is the first of
+// JBIG2 coding of a 300 dpi page: one generic region, arithmetic (template 2 with typical prediction, as the codec
+// writes pages) and MMR, and the symbol coder through the codec; beside the outside decoder `jbig2dec` on the same
+// files in the same run. The page is the first of
 // the image file that VELMORA_BENCH_PAGE names, or a page of strokes. The outside decoder's time includes starting
 // its process and writing its output file.
 #include <benchmark/benchmark.h>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "codec/codec.h"
 #include "codec/jbig2/page_decoder.h"
 #include "image/image.h"
 #include "imagefile/loading.h"
@@ -102,6 +104,43 @@ void OutsideDecode(benchmark::State& state, bool mmr) {
   }
 }
 
+// The page through the codec, as symbols and a text region.
+Bytes SymbolStream(const Bitmap& page, bool arithmetic) {
+  Bytes rows;
+  const uint32_t row_bytes = (page.Width() + 7) / 8;
+  for (uint32_t y = 0; y < page.Height(); ++y) {
+    for (uint32_t i = 0; i < row_bytes; ++i)
+      rows.push_back(static_cast<uint8_t>(page.Row(y)[i / 4] >> (24 - 8 * (i % 4))));
+  }
+  const COMP_IMAGEINFO image = {rows.data(), page.Width(), static_cast<int32_t>(page.Height()), row_bytes, 1};
+  CODEC_INFO info = CodecOfType(CODEC_JBIG2);
+  info.params.jbig2 = {page.Width(), page.Height(), 300, 300, 1, 0, 0, {}, arithmetic, 1, 1, 0};
+  Bytes coded;
+  if (CompressImage(image, info, &coded) != REC_OK) std::abort();
+  return coded;
+}
+
+void EncodeSymbols(benchmark::State& state, bool arithmetic) {
+  const Bitmap page = Page();
+  size_t size = 0;
+  for (auto _ : state) size = SymbolStream(page, arithmetic).size();
+  state.counters["bytes"] = static_cast<double>(size);
+}
+
+void DecodeSymbols(benchmark::State& state, bool arithmetic) {
+  const Bitmap page = Page();
+  const Bytes stream = SymbolStream(page, arithmetic);
+  for (auto _ : state) {
+    DataSource source(stream);
+    PageDecoder decoder;
+    if (decoder.Decode(source, {}) != kOk || !(decoder.Page() == page)) state.SkipWithError("decoding failed");
+  }
+}
+
+BENCHMARK_CAPTURE(EncodeSymbols, Arithmetic, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EncodeSymbols, Huffman, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DecodeSymbols, Arithmetic, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DecodeSymbols, Huffman, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Encode, Arithmetic, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Encode, Mmr, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Decode, Arithmetic, false)->Unit(benchmark::kMillisecond);

@@ -52,13 +52,17 @@ class RowContext {
         current_mask_((1u << shape_.current_pixels) - 1) {
     above_bits_ = Register(above_, shape_.above_right, shape_.above_pixels, width_);
     second_bits_ = Register(second_, shape_.second_right, shape_.second_pixels, width_);
+    for (int i = 0; i < kAdaptivePixels && shape_.adaptive_shift[i] >= 0; ++i) {
+      const int64_t row = int64_t{y} + params.at_y[i];
+      adaptive_rows_[i] = row >= 0 && row < bitmap.Height() ? bitmap.Row(static_cast<uint32_t>(row)) : nullptr;
+      ++adaptive_pixels_;
+    }
   }
 
   uint32_t Context(int64_t x) const {
     uint32_t context = current_bits_ | above_bits_ << shape_.above_shift | second_bits_ << shape_.second_shift;
-    for (int i = 0; i < kAdaptivePixels && shape_.adaptive_shift[i] >= 0; ++i) {
-      context |= static_cast<uint32_t>(bitmap_.Pixel(x + params_.at_x[i], int64_t{y_} + params_.at_y[i]))
-                 << shape_.adaptive_shift[i];
+    for (int i = 0; i < adaptive_pixels_; ++i) {
+      context |= RowPixel(adaptive_rows_[i], x + params_.at_x[i], width_) << shape_.adaptive_shift[i];
     }
     return context;
   }
@@ -79,6 +83,8 @@ class RowContext {
   const uint32_t* second_;
   const uint32_t above_mask_, second_mask_, current_mask_;
   uint32_t above_bits_ = 0, second_bits_ = 0, current_bits_ = 0;
+  std::array<const uint32_t*, kAdaptivePixels> adaptive_rows_ = {};
+  int adaptive_pixels_ = 0;
 };
 
 bool RowIsTypical(const Bitmap& bitmap, uint32_t y) {

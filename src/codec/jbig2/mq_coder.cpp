@@ -32,7 +32,8 @@ constexpr uint8_t kMpsBit = 0x80;
 constexpr uint8_t kStateBits = 0x7F;
 constexpr uint8_t kFirstMarkerByte = 0xA0;  // after 0xFF, a byte from here on is a marker
 
-const ProbabilityState& StateOf(uint8_t context) { return kStates[(context & kStateBits) % kStates.size()]; }
+// Contexts start at state 0 and move only along the table, so the index is always one of its states.
+const ProbabilityState& StateOf(uint8_t context) { return kStates[context & kStateBits]; }
 int MpsOf(uint8_t context) { return context >> 7; }
 
 void AfterMps(uint8_t& context) { context = static_cast<uint8_t>((context & kMpsBit) | StateOf(context).next_mps); }
