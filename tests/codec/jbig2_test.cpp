@@ -239,6 +239,49 @@ TEST(Jbig2Generic, OutsideDecoderReadsEveryCoding) {
   }
 }
 
+// In the random-access organisation every header comes first, closed by the end of file, and then the data parts.
+TEST(Jbig2Generic, ReadsTheRandomAccessOrganisation) {
+  const Bitmap page = DrawnPage(120, 50, 10);
+  DataSink headers, data;
+  JB2File file;
+  file.header_sink = &headers;
+  file.data_sink = &data;
+  Segment info;
+  info.page = 1;
+  PageInfo page_info;
+  page_info.width = page.Width();
+  page_info.height = page.Height();
+  ASSERT_EQ(jb2EncodePageInfo(file, info, page_info), kOk);
+  Segment region;
+  region.type = kImmediateLosslessGeneric;
+  region.page = 1;
+  region.region = {page.Width(), page.Height(), 0, 0, CombinationOperator::kOr};
+  GenericParams params;
+  params.at_x = {3, -3, 2, -2};
+  params.at_y = {-1, -1, -2, -2};
+  ASSERT_EQ(jb2EncodeGenRegion(file, region, page, false, params), kOk);
+  Segment end;
+  end.page = 1;
+  ASSERT_EQ(jb2EncodeEOPage(file, end), kOk);
+  Segment last;
+  last.number = file.TakeSegmentNumber();
+  last.type = kEndOfFile;
+  jb2EncodeSegmentHeaderDataLength(file, last, jb2EncodeSegmentHeader(file, last));
+  Bytes stream = headers.Contents();
+  stream.insert(stream.end(), data.Contents().begin(), data.Contents().end());
+  DataSource source(stream);
+  PageDecoder decoder;
+  PageRequest request;
+  request.sequential = false;
+  ASSERT_EQ(decoder.Decode(source, request), kOk);
+  EXPECT_TRUE(decoder.Page() == page);
+  Bytes file_bytes = {0x97, 0x4A, 0x42, 0x32, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0, 0, 0, 1};
+  file_bytes.insert(file_bytes.end(), stream.begin(), stream.end());
+  Bitmap outside;
+  ASSERT_TRUE(OutsideDecode(file_bytes, &outside));
+  EXPECT_TRUE(outside == page);
+}
+
 // A region of open length ends with its row count, which is that of the region and may only shorten it.
 TEST(Jbig2Generic, TakesTheRowCountOfOpenLengthRegions) {
   const Bitmap page = DrawnPage(64, 40, 9);
