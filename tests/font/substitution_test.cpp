@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "font/installed/font_table.h"
+#include "font/select/font_match_request.h"
 #include "font/select/font_names.h"
 #include "font/select/font_selectors.h"
 #include "font/select/font_substitution.h"
@@ -232,6 +233,52 @@ TEST_F(Substitution, SelectorStepsOverTheInstalledFonts) {
   EXPECT_TRUE(fonts.getFont(best)->font->getCodePageRanges().hasJapaneseCodePage());
   EXPECT_TRUE(asian.checkFontForCharacterSet(best, {}));
   EXPECT_EQ(CodePointsOf({0xD83D, 0xDE00, 0xDC00, u'a'}), (std::vector<char32_t>{0x1F600, u'a'}));
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+class Description final : public FontDescriptionSource {
+ public:
+  Description(std::u16string postscript, uint32_t code_pages)
+      : postscript_(std::move(postscript)), pages_(code_pages) {}
+  void getName(char* buffer, int, int, int) override { buffer[0] = 0; }
+  void getNameW(char16_t* buffer, int capacity, int nameId, int) override {
+    const std::u16string name = nameId == 6 ? postscript_ : u"";
+    std::copy_n(name.c_str(), std::min<size_t>(name.size() + 1, capacity), buffer);
+  }
+  unsigned short getStyleBits() override { return 0x0020; }
+  void getPanose(uint8_t* ten) override { std::fill_n(ten, 10, 0); }
+  void getCodePageRanges(uint32_t* two) override { two[0] = pages_, two[1] = 0; }
+  void getLatinWidths(uint16_t* widths) override { std::fill_n(widths, 62, 0); }
+
+ private:
+  std::u16string postscript_;
+  uint32_t pages_;
+};
+
+TEST_F(Substitution, MatchRequestsTakeTheWesternOrTheAsianPath) {
+  Description latin(u"DejaVuSans-Bold", 0x00000001);
+  FontMatchRequest western(&latin);
+  bool is_western = false;
+  unsigned properties = 0;
+  const int chosen = western.SelectFont(is_western, properties);
+  EXPECT_TRUE(is_western);
+  ASSERT_GE(chosen, 0);
+  const SystemFontList fonts(kFontFilesOnly);
+  EXPECT_EQ(fonts.getFont(chosen)->font->getPostScriptName(), "DejaVuSans-Bold")
+      << fonts.getFont(chosen)->font->getPostScriptName() << " " << western.postScriptName;
+
+  Description japanese(u"", 0x00020001);
+  FontMatchRequest asian(&japanese);
+  const int cjk = asian.SelectFont(is_western, properties);
+  EXPECT_FALSE(is_western);
+  EXPECT_EQ(asian.language, kAsianJapanese);
+  ASSERT_GE(cjk, 0);
+  EXPECT_TRUE(fonts.getFont(cjk)->font->getCodePageRanges().hasJapaneseCodePage());
 }
 
 }  // namespace
