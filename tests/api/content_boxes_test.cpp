@@ -13,6 +13,7 @@
 #include "page/letters/letter_store.h"
 #include "page/page.h"
 #include "support/file.h"
+#include "support/paths.h"
 #include "tests/support/library.h"
 #include "tests/support/page_painter.h"
 #include "tests/support/program.h"
@@ -38,6 +39,8 @@ class ContentBoxes : public testing::Test {
         !HasFont("/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf")) {
       GTEST_SKIP() << "the metric-compatible fonts are not installed";
     }
+    // The installed-font table keeps its cache in this test's own home.
+    RmSetSandboxHomePath(home_.Path());
     ASSERT_EQ(kRecCreateImg(0, 2480, 3508, kDpi, kDpi, 1, &page_), REC_OK);
   }
   void TearDown() override {
@@ -61,6 +64,7 @@ class ContentBoxes : public testing::Test {
     return zone;
   }
 
+  test::TempFolder home_;
   test::StartedLibrary library_;
   HPAGE page_ = nullptr;
 };
