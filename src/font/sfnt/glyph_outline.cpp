@@ -131,7 +131,8 @@ bool OutlineInitializer::DecodeSimple(size_t glyph, GlyphOutline& out) {
   if (ends.empty()) return false;
   const size_t point_count = size_t{ends.back()} + 1;
   points_ += point_count;
-  if (points_ > kMostOutlinePoints) return overflow_ = true, false;
+  fontPoints_ += point_count;
+  if (points_ > kMostOutlinePoints || fontPoints_ > kMostFontOutlinePoints) return overflow_ = true, false;
   reader.Skip(reader.Read<uint16_t>());  // the instructions
 
   std::vector<uint8_t> flags;
@@ -180,7 +181,7 @@ bool OutlineInitializer::DecodeComposite(size_t glyph, GlyphOutline& out) {
 
   GlyphOutline accumulated, component;
   for (;;) {
-    if (++components_ > kMostComponents) return overflow_ = true, false;
+    if (++components_ > kMostComponents || ++fontComponents_ > kMostFontComponents) return overflow_ = true, false;
     const uint16_t flags = reader.Read<uint16_t>();
     const uint16_t component_glyph = reader.Read<uint16_t>();
     double argument1 = 0, argument2 = 0;
@@ -218,8 +219,10 @@ bool OutlineInitializer::DecodeComposite(size_t glyph, GlyphOutline& out) {
     } else {
       // Matched points: the component's point lands on the accumulated outline's point. Points outside either
       // outline are malformed data, and the component stays where it is.
-      const auto base = static_cast<size_t>(argument1), own = static_cast<size_t>(argument2);
-      if (base < accumulated.size() && own < component.size())
+      const bool inside = argument1 >= 0 && argument2 >= 0 && argument1 < static_cast<double>(accumulated.size()) &&
+                          argument2 < static_cast<double>(component.size());
+      const auto base = inside ? static_cast<size_t>(argument1) : 0, own = inside ? static_cast<size_t>(argument2) : 0;
+      if (inside)
         component.translate(accumulated.point(base).x - component.point(own).x,
                             accumulated.point(base).y - component.point(own).y);
     }
