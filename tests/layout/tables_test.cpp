@@ -604,6 +604,39 @@ void PutTitleOverCaption(PagePainter& painter) {
   painter.Line(300, 800, "Filed on behalf of the estate");
 }
 
+// Without a solid rule under the parties, a dashed one in the band under them closes the caption box.
+TEST_F(Tables, ADashedRuleUnderTheCaptionClosesItsBox) {
+  const int rule_under = 1000 + 8 * 60 + 40;
+  auto page = test::RecognisedPage(CaptionPage("Defendant"));
+  RLINE dashed = RuleLine(250, rule_under, 2000, rule_under);
+  dashed.style = LS_DASHED;
+  page->InsertLine(-1, dashed);
+  sts_LegalPleading.Set(true);
+  const RECERR result = FindNonGriddedTables(*page, kAutoPage);
+  sts_LegalPleading.Set(false);
+  ASSERT_EQ(result, REC_OK);
+  const std::vector<int> zones = TableZones(*page);
+  ASSERT_EQ(zones.size(), 1u);
+  EXPECT_EQ(page->OCRZone(zones[0])->rect.bottom, rule_under);
+}
+
+// Without any rule under the parties, the text beside the separator that runs on below them still belongs to the
+// caption.
+TEST_F(Tables, AnUnruledCaptionTakesInTheTextBesideItsSeparatorBelowTheParties) {
+  PagePainter painter = CaptionPage("Defendant");
+  const int row = 1000 + 9 * 60;
+  painter.Line(1150, row, ")");
+  painter.Line(1300, row, "JURY TRIAL DEMANDED");
+  auto page = test::RecognisedPage(painter);
+  sts_LegalPleading.Set(true);
+  const RECERR result = FindNonGriddedTables(*page, kAutoPage);
+  sts_LegalPleading.Set(false);
+  ASSERT_EQ(result, REC_OK);
+  const std::vector<int> zones = TableZones(*page);
+  ASSERT_EQ(zones.size(), 1u);
+  EXPECT_GE(page->OCRZone(zones[0])->rect.bottom, row);
+}
+
 TEST_F(Tables, TheCaptionBoxReachesUpToATitleOrARuleAndDownToTheRuleUnderIt) {
   const int rule_under = 1000 + 8 * 60 + 40, rule_over = 740;
   for (const bool ruled_top : {false, true}) {

@@ -81,6 +81,25 @@ int CaptionTop(const NGTABLE& table, const RECT& p, int top, int caption_left, i
   return rule > INT32_MIN ? rule : top;
 }
 
+// Without a solid rule under the defendant, a dashed or dotted one in the same band closes the caption; otherwise the
+// caption takes in the rows of several blocks that follow within an inch, up to the first row of one block.
+void CloseCaptionBelow(const NGTABLE& table, const RECT& d, int& bottom, int& dashed_length) {
+  for (const RECLINE& line : table.thirdLines) {
+    const int y = (line.y1 + line.y2) / 2;
+    if (y > d.bottom && y < d.bottom + table.resolutionY && line.x1 <= d.right && line.x2 >= d.left) {
+      bottom = y;
+      dashed_length = line.x2 - line.x1;
+      return;
+    }
+  }
+  for (int i = table.yHead; i != kNoIndex; i = table.Item(i).nextY) {
+    const NGITEM& item = table.Item(i);
+    if (item.kind == kLineNumbers || item.rect.top <= d.bottom) continue;
+    if (item.rect.top > d.bottom + table.resolutionX || DepthAt(table, i) < 2) break;
+    bottom = std::max(bottom, static_cast<int>(item.rect.bottom));
+  }
+}
+
 int NumberOf(const NGTABLE& table, const NGWORD& word) {
   std::u16string digits;
   for (int i = 0; i < std::min(word.letterCount, kNumberLetters); ++i) {
@@ -244,14 +263,15 @@ RECERR BuildCaptionTable(NGTABLE& table) {
   RECT box{INT32_MAX, std::min(p.top, separator_top) - 1, INT32_MIN,
            std::min(std::max(d.bottom, separator_bottom) + 1, d.bottom + table.resolutionY / 6)};
   // The first rule under the defendant closes the box.
-  int rule_left = -1, rule_right = -1;
+  int rule_left = -1, rule_right = -1, bottom_length = 0;
   for (auto line = table.hLines.rbegin(); line != table.hLines.rend(); ++line) {
     const int y = (line->y1 + line->y2) / 2;
     if (y > d.bottom && y < d.bottom + table.resolutionY && line->x1 <= d.left && line->x2 >= d.right) {
-      box.bottom = y, rule_left = line->x1, rule_right = line->x2;
+      box.bottom = y, rule_left = line->x1, rule_right = line->x2, bottom_length = rule_right - rule_left;
       break;
     }
   }
+  if (rule_left < 0) CloseCaptionBelow(table, d, box.bottom, bottom_length);
   auto widen = [&] {
     for (int i = table.yHead; i != kNoIndex; i = table.Item(i).nextY) {
       const NGITEM& item = table.Item(i);
@@ -262,7 +282,7 @@ RECERR BuildCaptionTable(NGTABLE& table) {
   };
   widen();
   if (box.right <= box.left) return REC_OK;
-  box.top = CaptionTop(table, p, box.top, box.left, box.right, rule_left >= 0 ? rule_right - rule_left : 0);
+  box.top = CaptionTop(table, p, box.top, box.left, box.right, bottom_length);
   widen();
   if (separator_left <= box.left || separator_right >= box.right) return REC_OK;
   auto grid =
