@@ -604,6 +604,18 @@ void PutTitleOverCaption(PagePainter& painter) {
   painter.Line(300, 800, "Filed on behalf of the estate");
 }
 
+// The box of the one caption table that the search of a pleading page finds; an empty box when it finds another
+// number of tables.
+RECT PleadingCaptionBox(CPage& page) {
+  sts_LegalPleading.Set(true);
+  const RECERR result = FindNonGriddedTables(page, kAutoPage);
+  sts_LegalPleading.Set(false);
+  EXPECT_EQ(result, REC_OK);
+  const std::vector<int> zones = TableZones(page);
+  EXPECT_EQ(zones.size(), 1u);
+  return zones.size() == 1 ? page.OCRZone(zones[0])->rect : RECT{};
+}
+
 // Without a solid rule under the parties, a dashed one in the band under them closes the caption box.
 TEST_F(Tables, ADashedRuleUnderTheCaptionClosesItsBox) {
   const int rule_under = 1000 + 8 * 60 + 40;
@@ -611,13 +623,7 @@ TEST_F(Tables, ADashedRuleUnderTheCaptionClosesItsBox) {
   RLINE dashed = RuleLine(250, rule_under, 2000, rule_under);
   dashed.style = LS_DASHED;
   page->InsertLine(-1, dashed);
-  sts_LegalPleading.Set(true);
-  const RECERR result = FindNonGriddedTables(*page, kAutoPage);
-  sts_LegalPleading.Set(false);
-  ASSERT_EQ(result, REC_OK);
-  const std::vector<int> zones = TableZones(*page);
-  ASSERT_EQ(zones.size(), 1u);
-  EXPECT_EQ(page->OCRZone(zones[0])->rect.bottom, rule_under);
+  EXPECT_EQ(PleadingCaptionBox(*page).bottom, rule_under);
 }
 
 // Without any rule under the parties, the text beside the separator that runs on below them still belongs to the
@@ -628,13 +634,7 @@ TEST_F(Tables, AnUnruledCaptionTakesInTheTextBesideItsSeparatorBelowTheParties) 
   painter.Line(1150, row, ")");
   painter.Line(1300, row, "JURY TRIAL DEMANDED");
   auto page = test::RecognisedPage(painter);
-  sts_LegalPleading.Set(true);
-  const RECERR result = FindNonGriddedTables(*page, kAutoPage);
-  sts_LegalPleading.Set(false);
-  ASSERT_EQ(result, REC_OK);
-  const std::vector<int> zones = TableZones(*page);
-  ASSERT_EQ(zones.size(), 1u);
-  EXPECT_GE(page->OCRZone(zones[0])->rect.bottom, row);
+  EXPECT_GE(PleadingCaptionBox(*page).bottom, row);
 }
 
 TEST_F(Tables, TheCaptionBoxReachesUpToATitleOrARuleAndDownToTheRuleUnderIt) {
