@@ -41,6 +41,9 @@ TEST(SpellTokens, DatesAndPhoneNumbersNeedTheirContext) {
   EXPECT_TRUE(NumberAfter(u"was held on Jan ", u"12"));
   EXPECT_TRUE(NumberAfter(u"was held in  May ", u"1998"));
   EXPECT_FALSE(NumberAfter(u"was held in  May ", u"1898"));
+  // A number and a year in a list stay apart after a month too.
+  EXPECT_FALSE(NumberAfter(u"was held in  May ", u"2019,2020"));
+  EXPECT_FALSE(NumberAfter(u"was held in  May ", u"2019.5,20"));
   EXPECT_TRUE(NumberAfter(u"please call Tel ", u"(555)"));
   EXPECT_FALSE(NumberAfter(u"please call Tel ", u"555-12"));
   // Too near the start of the text to be judged.
