@@ -144,7 +144,7 @@ typedef struct Collected {
 
 static int collect(WCHAR* word, void* context) {
   Collected* collected = context;
-  if (collected->count == kMostWords) return 1;
+  if (collected->count == kMostWords) return -1;
   size_t n = 0;
   for (; word[n] && n + 1 < kLongestLine; ++n) collected->words[collected->count][n] = word[n];
   collected->words[collected->count++][n] = 0;

@@ -96,8 +96,9 @@ RECERR DMD_SaveMDMD(_tagMDMD_Index* index, const char* path);
 RECERR DMD_FindSectionInMDMD(_tagMDMD_Index* index, DMDSECT_TYPE type, char* name, _tagMDMD_SectEntry** entry);
 /* The language that the header names; LANG_AUTO for an empty name. */
 RECERR DMD_GetLanguageFromHeader(_tagDMD_Header* header, LANGUAGES* language);
-/* Calls `callback` with every word of every DAWG section, with `context`; a callback that answers non-zero stops the
-   walk with CHK_SPELLER_ERR. One enumeration runs at a time in the process; others wait. */
+/* Calls `callback` with every word of every DAWG section, depth first and with `context`; the word buffer is the
+   library's and holds the word only during the call. A callback that answers a negative value makes the result
+   CHK_SPELLER_ERR, but the walk goes on over every word. One enumeration runs at a time in the process; others wait. */
 RECERR DMD_EnumerateDict(_tagMDMD_Index* index, int (*callback)(WCHAR* word, void* context), void* context);
 
 VELMORA_END_DECLS
