@@ -9,6 +9,7 @@
 #include "imagefile/loading.h"
 #include "imagefile/opening.h"
 #include "imagefile/page_editing.h"
+#include "imagefile/pdf/karvo_library.h"
 #include "support/memory.h"
 #include "support/settings/tree.h"
 #include "support/text.h"
@@ -46,7 +47,12 @@ RECERR ImfInit() {
   return REC_OK;
 }
 
-RECERR ImfQuit() { return ApiCall("void").Run(ForgetFilterModules); }
+RECERR ImfQuit() {
+  return ApiCall("void").Run([] {
+    ForgetFilterModules();
+    return PdfQuit();
+  });
+}
 
 int ImfGetVer() { return 1000; }
 
