@@ -17,7 +17,8 @@ constexpr double kPointsPerInch = 72.0;
 constexpr int kGlyphWidth = 500, kAscent = 800, kDescent = -200;
 constexpr double kEm = 1000.0;
 constexpr double kSmallestSize = 1.0;
-constexpr const char* kTextFontResource = "/FVText";
+// The reach of the fonts grows in steps of this many thousandths of an em, up to the longest that a reader takes.
+constexpr int kReachStep = 25, kLongestReach = 2975;
 constexpr const char* kDefaultTextFont = "Helvetica";
 constexpr int kInvisibleRenderMode = 3;
 
@@ -36,24 +37,46 @@ struct Word {
   }
 };
 
-std::vector<Word> WordsOf(const LETTER* letters, int count) {
+// A line of words that share one base line and one size, so that a reader keeps them together.
+struct Line {
   std::vector<Word> words;
+  double base_line = 0;  // pixels
+  int base_lines = 0;
+};
+
+std::vector<Line> LinesOf(const LETTER* letters, int count) {
+  std::vector<Line> lines(1);
   Word word;
-  const auto finish = [&] {
-    if (!word.Empty() && word.right > word.left && word.bottom > word.top) words.push_back(word);
+  double base_sum = 0;
+  const auto finish_word = [&] {
+    if (!word.Empty() && word.right > word.left && word.bottom > word.top) lines.back().words.push_back(word);
     word = Word();
+  };
+  const auto finish_line = [&] {
+    finish_word();
+    Line& line = lines.back();
+    if (line.base_lines > 0) line.base_line = base_sum / line.base_lines;
+    base_sum = 0;
+    if (!line.words.empty()) lines.emplace_back();
   };
   for (int i = 0; i < count; ++i) {
     const LETTER& letter = letters[i];
     if (letter.code == u' ' || letter.code < 0x20) {
-      finish();
+      finish_word();
     } else {
       word.Add(letter);
+      base_sum += letter.baseLine;
+      ++lines.back().base_lines;
     }
-    if (letter.layout & (POS_WORD_END | POS_END_MASK)) finish();
+    if (letter.layout & POS_END_MASK) {
+      finish_line();
+    } else if (letter.layout & POS_WORD_END) {
+      finish_word();
+    }
   }
-  finish();
-  return words;
+  finish_line();
+  if (lines.back().words.empty()) lines.pop_back();
+  return lines;
 }
 
 std::string HexUnits(const std::u16string& text) {
@@ -83,25 +106,35 @@ std::string UnicodeMap() {
 
 TextLayerFont FindTextLayerFont(const std::vector<std::string>&) { return {kDefaultTextFont}; }
 
-QPDFObjectHandle MakeTextLayerFont(QPDF& qpdf, const TextLayerFont& font) {
-  const std::string name = "/" + font.base_name;
-  QPDFObjectHandle descriptor = qpdf.makeIndirectObject(QPDFObjectHandle::parse(Format(
+FontReach ReachOf(double ascent, double descent) {
+  const auto step = [](double ems) { return static_cast<int>(std::lround(ems * kEm / kReachStep)) * kReachStep; };
+  // A reader takes no reach of nought, nor one of three ems or more.
+  const int above = std::clamp(step(ascent), kReachStep, kLongestReach);
+  const int below = std::clamp(step(descent), -kLongestReach, -kReachStep);
+  return {above, std::min(below, above - kReachStep)};
+}
+
+QPDFObjectHandle TextLayerFonts::Font(FontReach reach) {
+  if (const auto found = fonts_.find(reach); found != fonts_.end()) return found->second;
+  if (unicode_map_.isNull()) unicode_map_ = qpdf_.newStream(UnicodeMap());
+  const std::string name = "/" + font_.base_name;
+  QPDFObjectHandle descriptor = qpdf_.makeIndirectObject(QPDFObjectHandle::parse(Format(
       "<< /Type /FontDescriptor /FontName %s /Flags 32 /FontBBox [0 %i %i %i] /ItalicAngle 0 /Ascent %i /Descent %i "
       "/CapHeight %i /StemV 80 >>",
-      name, kDescent, kGlyphWidth, kAscent, kAscent, kDescent, kAscent)));
-  QPDFObjectHandle descendant = qpdf.makeIndirectObject(QPDFObjectHandle::parse(Format(
+      name, reach.descent, kGlyphWidth, reach.ascent, reach.ascent, reach.descent, reach.ascent)));
+  QPDFObjectHandle descendant = qpdf_.makeIndirectObject(QPDFObjectHandle::parse(Format(
       "<< /Type /Font /Subtype /CIDFontType2 /BaseFont %s /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
       "/Supplement 0 >> /DW %i /CIDToGIDMap /Identity >>",
       name, kGlyphWidth)));
   descendant.replaceKey("/FontDescriptor", descriptor);
-  QPDFObjectHandle type0 = qpdf.makeIndirectObject(
+  QPDFObjectHandle type0 = qpdf_.makeIndirectObject(
       QPDFObjectHandle::parse(Format("<< /Type /Font /Subtype /Type0 /BaseFont %s /Encoding /Identity-H >>", name)));
   type0.replaceKey("/DescendantFonts", QPDFObjectHandle::newArray({descendant}));
-  type0.replaceKey("/ToUnicode", qpdf.newStream(UnicodeMap()));
-  return type0;
+  type0.replaceKey("/ToUnicode", unicode_map_);
+  return fonts_[reach] = type0;
 }
 
-std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double page_height, QPDFObjectHandle font,
+std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double page_height, TextLayerFonts& fonts,
                           QPDFObjectHandle page_object) {
   LETTER* letters = nullptr;
   int count = 0;
@@ -109,9 +142,9 @@ std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double pag
     if (letters) kRecFree(letters);
     return {};
   }
-  const std::vector<Word> words = WordsOf(letters, count);
+  const std::vector<Line> lines = LinesOf(letters, count);
   kRecFree(letters);
-  if (words.empty()) return {};
+  if (lines.empty()) return {};
 
   QPDFObjectHandle resources = page_object.getKey("/Resources");
   if (!resources.isDictionary()) {
@@ -119,19 +152,30 @@ std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double pag
     page_object.replaceKey("/Resources", resources);
   }
   if (!resources.getKey("/Font").isDictionary()) resources.replaceKey("/Font", QPDFObjectHandle::newDictionary());
-  resources.getKey("/Font").replaceKey(kTextFontResource, font);
+  QPDFObjectHandle page_fonts = resources.getKey("/Font");
+  const auto resource_of = [&](FontReach reach) {
+    const std::string name = Format("/FVText%i_%i", reach.ascent, -reach.descent);
+    if (!page_fonts.hasKey(name)) page_fonts.replaceKey(name, fonts.Font(reach));
+    return name;
+  };
 
   const double x_scale = kPointsPerInch / resolution.cx, y_scale = kPointsPerInch / resolution.cy;
   std::string content = Format("BT %i Tr\n", kInvisibleRenderMode);
-  for (const Word& word : words) {
-    const double size = std::max(kSmallestSize, (word.bottom - word.top) * y_scale);
-    const double width = (word.right - word.left) * x_scale;
-    const double natural = word.text.size() * kGlyphWidth / kEm * size;
-    const double stretch = 100.0 * width / natural;
-    const double x = word.left * x_scale;
-    const double base_line = page_height - word.bottom * y_scale - kDescent / kEm * size;
-    content += Format("%s %.3f Tf %.3f Tz 1 0 0 1 %.3f %.3f Tm %s Tj\n", kTextFontResource, size, stretch, x, base_line,
-                      HexUnits(word.text));
+  for (const Line& line : lines) {
+    double top = line.base_line, bottom = line.base_line;
+    for (const Word& word : line.words) top = std::min(top, word.top), bottom = std::max(bottom, word.bottom);
+    const double size = std::max(kSmallestSize, (bottom - top) * y_scale);
+    const double base_line = page_height - line.base_line * y_scale;
+    for (const Word& word : line.words) {
+      // The word's own height, as the reach of a font above and below the line's base line.
+      const FontReach reach =
+          ReachOf((line.base_line - word.top) * y_scale / size, (line.base_line - word.bottom) * y_scale / size);
+      const std::string resource = resource_of(reach);
+      const double width = (word.right - word.left) * x_scale;
+      const double natural = word.text.size() * kGlyphWidth / kEm * size;
+      content += Format("%s %.3f Tf %.3f Tz 1 0 0 1 %.3f %.3f Tm %s Tj\n", resource, size, 100.0 * width / natural,
+                        word.left * x_scale, base_line, HexUnits(word.text));
+    }
   }
   return content + "ET\n";
 }

@@ -5,6 +5,7 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,12 +21,31 @@ struct TextLayerFont {
 };
 TextLayerFont FindTextLayerFont(const std::vector<std::string>& usable_fonts);
 
-// A font whose codes are the Unicode units themselves, every glyph half an em wide.
-QPDFObjectHandle MakeTextLayerFont(QPDF& qpdf, const TextLayerFont& font);
+// How far a text font reaches above and below its base line, in thousandths of an em.
+struct FontReach {
+  int ascent = 800, descent = -200;
+  auto operator<=>(const FontReach&) const = default;
+};
+// The reach nearest to the given one, in ems, in the steps that the fonts are made in.
+FontReach ReachOf(double ascent, double descent);
+
+// The fonts of a document's text layer: codes are the Unicode units themselves and every glyph is half an em wide;
+// one font for each reach, so that a reader finds each word's box where the picture shows it.
+class TextLayerFonts {
+ public:
+  TextLayerFonts(QPDF& qpdf, TextLayerFont font) : qpdf_(qpdf), font_(std::move(font)) {}
+  QPDFObjectHandle Font(FontReach reach);
+
+ private:
+  QPDF& qpdf_;
+  TextLayerFont font_;
+  QPDFObjectHandle unicode_map_ = QPDFObjectHandle::newNull();
+  std::map<FontReach, QPDFObjectHandle> fonts_;
+};
 
 // The content that puts the page's words, in pixels of the image `ii` at `resolution`, on a page `page_height`
-// points high; the font joins the page's resources.
-std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double page_height, QPDFObjectHandle font,
+// points high; the fonts join the page's resources.
+std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double page_height, TextLayerFonts& fonts,
                           QPDFObjectHandle page_object);
 
 }  // namespace velmora::karvo

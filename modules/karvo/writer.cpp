@@ -172,7 +172,12 @@ RECERR CodePicture(const CImage& source, int code, CodedPicture* picture) {
     picture->bits_per_component = 1;
     picture->colour_space = "/DeviceGray";
     if (code == Karvo::kJbig2Lossless || code == Karvo::kJbig2Lossy) {
-      const RECERR coded = CodeJbig2(rows, *image, code == Karvo::kJbig2Lossless, picture);
+      RECERR coded = REC_OK;
+      {
+        // A refusal of the JBIG2 coder is no failure of the page.
+        const SavedError saved;
+        coded = CodeJbig2(rows, *image, code == Karvo::kJbig2Lossless, picture);
+      }
       if (coded == REC_OK) return REC_OK;
       // Until the JBIG2 coder is there, the page is coded as losslessly in G4.
       Trace(LogModule::kImageFile, "JBIG2 coding refused (%#x): the picture is coded in G4", coded);
@@ -180,6 +185,12 @@ RECERR CodePicture(const CImage& source, int code, CodedPicture* picture) {
     return CodeG4(rows, *image, picture);
   }
   return CodeColour(rows, *image, bits, code, picture);
+}
+
+// The image of a page that is written: the one asked for, or else its current image, or else its original.
+IMAGEINDEX PageImageIndex(const CPage& page, IMAGEINDEX ii) {
+  if (ii >= II_BGLAYER && ii < II_SIZE && page.GetImage(ii)) return ii;
+  return page.GetImage(II_CURRENT) ? II_CURRENT : II_ORIGINAL;
 }
 
 class PageGenerator;
@@ -208,7 +219,7 @@ class Document final : public Karvo::APDFDocument {
   RECERR WriteFile();
   void SetInformation();
   void SetEncryption(QPDFWriter& writer);
-  QPDFObjectHandle TextFont();
+  TextLayerFonts& TextFonts();
 
   std::string path_;
   Karvo::CProperties properties_;
@@ -218,7 +229,7 @@ class Document final : public Karvo::APDFDocument {
   std::string content_;
   double page_height_ = 0;
   std::vector<QPDFObjectHandle> pictures_;  // by reference, from 1
-  QPDFObjectHandle font_ = QPDFObjectHandle::newNull();
+  std::unique_ptr<TextLayerFonts> fonts_;
   int picture_number_ = 0;
   bool closed_ = false;
 };
@@ -313,17 +324,16 @@ RECERR Document::AddPicture(const std::string& name, const CImage& image, const 
   return REC_OK;
 }
 
-QPDFObjectHandle Document::TextFont() {
-  if (font_.isNull()) font_ = MakeTextLayerFont(qpdf_, FindTextLayerFont(properties_.GetUsableFonts()));
-  return font_;
+TextLayerFonts& Document::TextFonts() {
+  if (!fonts_) fonts_ = std::make_unique<TextLayerFonts>(qpdf_, FindTextLayerFont(properties_.GetUsableFonts()));
+  return *fonts_;
 }
 
 int Document::WritePage(HPAGE handle, IMAGEINDEX ii, int, int, Karvo::CImageCompression* compressions) {
   const CPageRef page(handle);
   if (!page) return 1;
+  ii = PageImageIndex(*page, ii);
   CImage* image = page->GetImage(ii);
-  if (!image) image = page->GetImage(II_CURRENT);
-  if (!image) image = page->GetImage(II_ORIGINAL);
   if (!image || image->Width() <= 0 || image->GetResolution().cx <= 0 || image->GetResolution().cy <= 0) return 1;
   const SIZE resolution = image->GetResolution();
   const double width = image->Width() * kPointsPerInch / resolution.cx;
@@ -334,7 +344,7 @@ int Document::WritePage(HPAGE handle, IMAGEINDEX ii, int, int, Karvo::CImageComp
   const Karvo::CPDF_Rectangle rect{0, height, width, 0};
   int reference = 0;
   if (Failed(AddPicture("image", *image, rect, 2, 0, &block, &reference, Karvo::kNoColour))) return 1;
-  content_ += InvisibleText(handle, ii, resolution, height, TextFont(), page_);
+  content_ += InvisibleText(handle, ii, resolution, height, TextFonts(), page_);
   return 0;
 }
 
@@ -346,8 +356,8 @@ int Document::MergeTextToPage(HPAGE* pages, IMAGEINDEX ii, const Karvo::APageOrd
   if (number < 1 || number > static_cast<int>(all.size())) return SetError(IMF_PAGENUMBER_ERR), 0;
   const CPageRef page(pages[0]);
   if (!page) return 0;
+  ii = PageImageIndex(*page, ii);
   CImage* image = page->GetImage(ii);
-  if (!image) image = page->GetImage(II_ORIGINAL);
   if (!image || image->GetResolution().cy <= 0) return 0;
   QPDFPageObjectHelper target = all[number - 1];
   const QPDFObjectHandle::Rectangle box = target.getMediaBox().getArrayAsRectangle();
@@ -355,7 +365,7 @@ int Document::MergeTextToPage(HPAGE* pages, IMAGEINDEX ii, const Karvo::APageOrd
   // The recognised page and the PDF page cover the same paper.
   const SIZE resolution = {static_cast<int32_t>(std::lround(image->Width() * kPointsPerInch / (box.urx - box.llx))),
                            static_cast<int32_t>(std::lround(image->Height() * kPointsPerInch / height))};
-  const std::string text = InvisibleText(pages[0], ii, resolution, height, TextFont(), target.getObjectHandle());
+  const std::string text = InvisibleText(pages[0], ii, resolution, height, TextFonts(), target.getObjectHandle());
   target.addPageContents(qpdf_.newStream(text), false);
   return 0;
 }
