@@ -1,5 +1,6 @@
 // The exported Imf* functions.
 #include <velmora/imf.h>
+#include <velmora/pdf.h>
 
 #include "core/api_call.h"
 #include "core/settings/keys/image_file.h"
@@ -10,6 +11,7 @@
 #include "imagefile/opening.h"
 #include "imagefile/page_editing.h"
 #include "imagefile/pdf/karvo_library.h"
+#include "imagefile/pdf/pdf_output.h"
 #include "support/memory.h"
 #include "support/settings/tree.h"
 #include "support/text.h"
@@ -197,6 +199,8 @@ RECERR ImfBatchSaveOpen(const char* pFilename, IMF_FORMAT format, void** phBatch
   return Guarded(pFilename && phBatch, [&] {
     *phBatch = nullptr;
     const bool plain_pdf = TypeOfFormat(format) == FT_PDF && !IsMrcFormat(format);
-    return plain_pdf ? NotAvailable("PDF files") : SetError(IMF_FILETYPE_ERR, pFilename);
+    return plain_pdf ? PDFOutputOpen(pFilename, phBatch) : SetError(IMF_FILETYPE_ERR, pFilename);
   });
 }
+
+RECERR ImfBatchSaveClose(void* hBatch) { return PDFOutputClose(hBatch); }

@@ -71,6 +71,7 @@ RECERR CPDF::PagesInImage(int* count) {
   }
   if (IsXps()) {
     int counted = 0;
+    *count = 0;
     RETURN_IF_FAILED(VornGetPageCount(szFileName, &counted));
     nPages = counted;
     *count = counted;
