@@ -19,7 +19,10 @@ class TemporaryFile {
     const char* folder = std::getenv("TMPDIR");
     path_ = std::string(folder ? folder : "/tmp") + "/velmora-pdf-fuzz-XXXXXX";
     const int file = mkstemp(path_.data());
-    if (file < 0) return path_.clear();
+    if (file < 0) {
+      path_.clear();
+      return;
+    }
     const bool written = write(file, data, size) == static_cast<ssize_t>(size);
     close(file);
     if (!written) std::remove(path_.c_str());
