@@ -70,7 +70,10 @@ void Document::ReadEncryption() {
   unicode_passwords_ = false;
   XRef* xref = doc_ ? doc_->getXRef() : nullptr;
   if (!xref) return;
-  Object encrypt = xref->getTrailerDict()->dictLookup("Encrypt");
+  // A damaged file may have no trailer at all.
+  Object* trailer = xref->getTrailerDict();
+  if (!trailer || !trailer->isDict()) return;
+  Object encrypt = trailer->dictLookup("Encrypt");
   if (!encrypt.isDict()) return;
   const Object filter = encrypt.dictLookup("Filter");
   if (!filter.isName("Standard")) status_ |= kUnknownSecurity;
