@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
 
 #include "support/format.h"
 
@@ -18,7 +22,8 @@ constexpr int kGlyphWidth = 500, kAscent = 800, kDescent = -200;
 constexpr double kEm = 1000.0;
 constexpr double kSmallestSize = 1.0;
 // The reach of the fonts grows in steps of this many thousandths of an em, up to the longest that a reader takes.
-constexpr int kReachStep = 25, kLongestReach = 2975;
+constexpr int kReachStep = 100, kLongestReach = 2900;
+constexpr std::string_view kResourcePrefix = "/FVText";
 constexpr const char* kDefaultTextFont = "Helvetica";
 constexpr int kInvisibleRenderMode = 3;
 
@@ -79,10 +84,20 @@ std::vector<Line> LinesOf(const LETTER* letters, int count) {
   return lines;
 }
 
-std::string HexUnits(const std::u16string& text) {
-  std::string hex = "<";
-  for (const char16_t unit : text) hex += Format("%04X", static_cast<unsigned>(unit));
-  return hex + ">";
+// A string of two-byte codes, the bytes that a literal string must escape escaped.
+std::string LiteralUnits(const std::u16string& text) {
+  std::string literal = "(";
+  for (const char16_t unit : text) {
+    for (const char byte : {static_cast<char>(unit >> 8), static_cast<char>(unit & 0xFF)}) {
+      if (byte == '(' || byte == ')' || byte == '\\') literal += '\\';
+      if (byte == '\r') {
+        literal += "\\r";
+        continue;
+      }
+      literal += byte;
+    }
+  }
+  return literal + ")";
 }
 
 std::string UnicodeMap() {
@@ -114,6 +129,29 @@ FontReach ReachOf(double ascent, double descent) {
   return {above, std::min(below, above - kReachStep)};
 }
 
+std::string TextLayerFonts::ResourceName(FontReach reach) {
+  return Format("%s%i_%i", kResourcePrefix, reach.ascent, -reach.descent);
+}
+
+void TextLayerFonts::AdoptFontsOf(QPDF& document) {
+  for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(document).getAllPages()) {
+    QPDFObjectHandle fonts = page.getObjectHandle().getKey("/Resources").getKey("/Font");
+    if (!fonts.isDictionary()) continue;
+    for (const std::string& key : fonts.getKeys()) {
+      FontReach reach;
+      int below = 0;
+      if (!key.starts_with(kResourcePrefix) ||
+          std::sscanf(key.c_str() + kResourcePrefix.size(), "%d_%d", &reach.ascent, &below) != 2) {
+        continue;
+      }
+      reach.descent = -below;
+      QPDFObjectHandle font = fonts.getKey(key);
+      if (unicode_map_.isNull() && font.getKey("/ToUnicode").isStream()) unicode_map_ = font.getKey("/ToUnicode");
+      fonts_.try_emplace(reach, font);
+    }
+  }
+}
+
 QPDFObjectHandle TextLayerFonts::Font(FontReach reach) {
   if (const auto found = fonts_.find(reach); found != fonts_.end()) return found->second;
   if (unicode_map_.isNull()) unicode_map_ = qpdf_.newStream(UnicodeMap());
@@ -134,8 +172,8 @@ QPDFObjectHandle TextLayerFonts::Font(FontReach reach) {
   return fonts_[reach] = type0;
 }
 
-std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double page_height, TextLayerFonts& fonts,
-                          QPDFObjectHandle page_object) {
+std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double page_height, int precision,
+                          TextLayerFonts& fonts, QPDFObjectHandle page_object) {
   LETTER* letters = nullptr;
   int count = 0;
   if (REC_FAILED(kRecGetLetters(page, ii, &letters, &count)) || !letters || count <= 0) {
@@ -154,14 +192,21 @@ std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double pag
   if (!resources.getKey("/Font").isDictionary()) resources.replaceKey("/Font", QPDFObjectHandle::newDictionary());
   QPDFObjectHandle page_fonts = resources.getKey("/Font");
   const auto resource_of = [&](FontReach reach) {
-    const std::string name = Format("/FVText%i_%i", reach.ascent, -reach.descent);
+    const std::string name = TextLayerFonts::ResourceName(reach);
     if (!page_fonts.hasKey(name)) page_fonts.replaceKey(name, fonts.Font(reach));
     return name;
   };
 
   const double x_scale = kPointsPerInch / resolution.cx, y_scale = kPointsPerInch / resolution.cy;
+  const auto number = [precision](double value) { return Format("%.*f", precision, value); };
+  // Scales and steps between words take a place less: a tenth of a point or of a percent stays far below a pixel.
+  const auto step = [precision](double value) { return Format("%.*f", std::max(1, precision - 1), value); };
   std::string content = Format("BT %i Tr\n", kInvisibleRenderMode);
+  std::string last_font;
   for (const Line& line : lines) {
+    // The first word of a line is placed on the page, the others from the one before them.
+    bool first = true;
+    double last_left = 0;
     double top = line.base_line, bottom = line.base_line;
     for (const Word& word : line.words) top = std::min(top, word.top), bottom = std::max(bottom, word.bottom);
     const double size = std::max(kSmallestSize, (bottom - top) * y_scale);
@@ -170,11 +215,18 @@ std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double pag
       // The word's own height, as the reach of a font above and below the line's base line.
       const FontReach reach =
           ReachOf((line.base_line - word.top) * y_scale / size, (line.base_line - word.bottom) * y_scale / size);
-      const std::string resource = resource_of(reach);
-      const double width = (word.right - word.left) * x_scale;
+      // A font and size that the word before set already stay.
+      const std::string font = resource_of(reach) + " " + number(size) + " Tf ";
       const double natural = word.text.size() * kGlyphWidth / kEm * size;
-      content += Format("%s %.3f Tf %.3f Tz 1 0 0 1 %.3f %.3f Tm %s Tj\n", resource, size, 100.0 * width / natural,
-                        word.left * x_scale, base_line, HexUnits(word.text));
+      const double left = word.left * x_scale;
+      const std::string place =
+          first ? "1 0 0 1 " + number(left) + " " + number(base_line) + " Tm " : step(left - last_left) + " 0 Td ";
+      content += (font == last_font ? std::string() : font) +
+                 step(100.0 * (word.right - word.left) * x_scale / natural) + " Tz " + place + LiteralUnits(word.text) +
+                 " Tj\n";
+      last_font = font;
+      last_left = left;
+      first = false;
     }
   }
   return content + "ET\n";

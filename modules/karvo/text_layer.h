@@ -35,6 +35,10 @@ class TextLayerFonts {
  public:
   TextLayerFonts(QPDF& qpdf, TextLayerFont font) : qpdf_(qpdf), font_(std::move(font)) {}
   QPDFObjectHandle Font(FontReach reach);
+  // Takes over the text fonts of a document that is being continued, so that its pages share them.
+  void AdoptFontsOf(QPDF& document);
+  // The name of a font's resource, which tells its reach.
+  static std::string ResourceName(FontReach reach);
 
  private:
   QPDF& qpdf_;
@@ -44,8 +48,8 @@ class TextLayerFonts {
 };
 
 // The content that puts the page's words, in pixels of the image `ii` at `resolution`, on a page `page_height`
-// points high; the fonts join the page's resources.
-std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double page_height, TextLayerFonts& fonts,
-                          QPDFObjectHandle page_object);
+// points high, with numbers of `precision` decimal places; the fonts join the page's resources.
+std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double page_height, int precision,
+                          TextLayerFonts& fonts, QPDFObjectHandle page_object);
 
 }  // namespace velmora::karvo

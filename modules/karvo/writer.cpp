@@ -220,6 +220,8 @@ class Document final : public Karvo::APDFDocument {
   void SetInformation();
   void SetEncryption(QPDFWriter& writer);
   TextLayerFonts& TextFonts();
+  // The text is placed to a hundredth of a point at least.
+  int TextPrecision() const { return std::clamp(properties_.GetRealPrecision(), 2, 5); }
 
   std::string path_;
   Karvo::CProperties properties_;
@@ -247,9 +249,11 @@ class PageGenerator final : public Karvo::CPDFGen {
 RECERR Document::Open() {
   generator_ = std::make_unique<PageGenerator>(*this);
   const std::string& existing = properties_.GetAppendFromFile();
-  if (!existing.empty() && std::filesystem::exists(existing)) {
+  std::error_code unknown;
+  if (!existing.empty() && std::filesystem::exists(existing) && std::filesystem::file_size(existing, unknown) > 0) {
     const ProtectedText::Open password(properties_.GetAppendPassword());
     qpdf_.processFile(existing.c_str(), password.view().empty() ? nullptr : password.c_str());
+    TextFonts().AdoptFontsOf(qpdf_);
   } else {
     qpdf_.emptyPDF();
   }
@@ -344,7 +348,7 @@ int Document::WritePage(HPAGE handle, IMAGEINDEX ii, int, int, Karvo::CImageComp
   const Karvo::CPDF_Rectangle rect{0, height, width, 0};
   int reference = 0;
   if (Failed(AddPicture("image", *image, rect, 2, 0, &block, &reference, Karvo::kNoColour))) return 1;
-  content_ += InvisibleText(handle, ii, resolution, height, TextFonts(), page_);
+  content_ += InvisibleText(handle, ii, resolution, height, TextPrecision(), TextFonts(), page_);
   return 0;
 }
 
@@ -365,7 +369,8 @@ int Document::MergeTextToPage(HPAGE* pages, IMAGEINDEX ii, const Karvo::APageOrd
   // The recognised page and the PDF page cover the same paper.
   const SIZE resolution = {static_cast<int32_t>(std::lround(image->Width() * kPointsPerInch / (box.urx - box.llx))),
                            static_cast<int32_t>(std::lround(image->Height() * kPointsPerInch / height))};
-  const std::string text = InvisibleText(pages[0], ii, resolution, height, TextFonts(), target.getObjectHandle());
+  const std::string text =
+      InvisibleText(pages[0], ii, resolution, height, TextPrecision(), TextFonts(), target.getObjectHandle());
   target.addPageContents(qpdf_.newStream(text), false);
   return 0;
 }
