@@ -86,7 +86,9 @@ int Split(const char* input, const std::string& output, const Job& job) {
       --end;
     }
     const std::unique_ptr<QPDF> part = PartOf(pages, first, end);
-    QPDFWriter writer(*part, PartName(output, ++number).c_str());
+    // The writer keeps the name until it writes.
+    const std::string name = PartName(output, ++number);
+    QPDFWriter writer(*part, name.c_str());
     writer.write();
     first = end;
   }
