@@ -107,9 +107,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path root = argv[2];
-  for (const char* target :
-       {"image_file_fuzzer", "page_file_fuzzer", "zone_file_fuzzer", "letter_file_fuzzer", "xml_fuzzer",
-        "settings_file_fuzzer", "regex_fuzzer", "user_dictionary_fuzzer", "dawg_dictionary_fuzzer"}) {
+  for (const char* target : {"image_file_fuzzer", "page_file_fuzzer", "zone_file_fuzzer", "letter_file_fuzzer",
+                             "xml_fuzzer", "settings_file_fuzzer", "regex_fuzzer", "user_dictionary_fuzzer",
+                             "dawg_dictionary_fuzzer", "font_file_fuzzer"}) {
     fs::create_directories(root / target);
   }
   if (!Check(kRecInitU8("Velmora", "Fuzzing"), "start")) return 1;
@@ -134,6 +134,12 @@ int main(int argc, char** argv) {
   good = Check(kRecSaveSettingsU8(0, settings.c_str()), "settings") && good;
   good = WriteUserDictionaries(root / "user_dictionary_fuzzer") && good;
   good = WriteDawgDictionary(root / "dawg_dictionary_fuzzer") && good;
+  for (const char* font :
+       {"/usr/share/fonts/truetype/sjfonts/Delphine.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"}) {
+    std::error_code ignored;  // a machine without these fonts starts from the kept inputs alone
+    fs::copy_file(font, root / "font_file_fuzzer" / fs::path(font).filename(), fs::copy_options::overwrite_existing,
+                  ignored);
+  }
   int number = 0;
   for (const char* expression : kExpressions) WriteText(root / "regex_fuzzer" / std::to_string(number++), expression);
   kRecQuit();
