@@ -70,6 +70,12 @@ TEST(TrueTypeEncoding, SegmentMapping) {
   bool taken = true;
   Parsed(3, 1, mapped.substr(0, mapped.size() - 1), &taken);
   EXPECT_FALSE(taken) << "the last glyph-array entry lies past the end";
+
+  // Overlapping segments that each cover the whole plane would claim more codes than Unicode has.
+  Parsed(3, 1, Format4(std::vector<Segment>(17, {0, 0xFFFF, 0, 0})), &taken);
+  EXPECT_TRUE(taken);
+  Parsed(3, 1, Format4(std::vector<Segment>(18, {0, 0xFFFF, 0, 0})), &taken);
+  EXPECT_FALSE(taken);
 }
 
 TEST(TrueTypeEncoding, TrimmedTableAndGroups) {
@@ -264,6 +270,17 @@ TEST(TrueTypeEncodingList, ReadsOnlyTheRecordsThatTheTableHolds) {
     none.init(Loaded(tiny), TableLoader());
     EXPECT_EQ(none.getEncodingCount(), 0u);
   }
+}
+
+TEST(TrueTypeEncodingList, ManyRecordsOfOneHugeMapAreReadOnlyUntilABound) {
+  // Ten records name one subtable that maps all of Unicode: reading each would take hundreds of megabytes.
+  const std::string everything = Format12({{0, 0x10FFFF, 1}});
+  BigEndian cmap;
+  cmap.U16(0).U16(10);
+  for (uint16_t encoding = 0; encoding < 10; ++encoding) cmap.U16(0).U16(encoding).U32(4 + 8 * 10);
+  TrueTypeEncodingList list;
+  list.init(Loaded(cmap.Bytes() + everything), TableLoader());
+  EXPECT_EQ(list.getEncodingCount(), 2u);
 }
 
 TEST(TrueTypeEncodingList, SymbolFontsWithGlyphNamesAreReadThroughTheNames) {

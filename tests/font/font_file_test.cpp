@@ -7,12 +7,15 @@
 
 #include "font/sfnt/font_identifier.h"
 #include "font/sfnt/glyph_outline.h"
+#include "font/sfnt/glyph_substitution.h"
 #include "font/sfnt/glyph_table.h"
 #include "font/sfnt/memory_stream.h"
 #include "font/sfnt/offset_table.h"
+#include "font/sfnt/table_loader.h"
 #include "font/sfnt/truetype_font.h"
 #include "tests/font/sfnt_builder.h"
 #include "tests/support/mutations.h"
+#include "tests/support/program.h"
 #include "tests/support/temp_folder.h"
 
 namespace velmora {
@@ -290,6 +293,14 @@ TEST(GlyphTable, BoxesAdvancesAndSynthesizedVerticalMetrics) {
   EXPECT_EQ(extent, (GlyphBoundingBox{-250, -50, 250, -750}));
 }
 
+TEST(GlyphTable, AnUpsideDownHeaderBoxGivesNoNegativeAdvance) {
+  BigEndian empty;
+  empty.U16(0).U16(0).U16(3000).U16(100).U16(static_cast<uint16_t>(-3000));
+  const TrueTypeFont font =
+      FromBytes(BuildFont(GlyphFont({empty.Bytes()}, {0, 10}, BigEndian().U16(600).U16(0).Bytes())));
+  EXPECT_EQ(font.getGlyphVerticalAdvanceSize(0), 0.0);
+}
+
 TEST(GlyphTable, DamagedLocationsEmptyTheirGlyphs) {
   const std::string glyph = SimpleGlyph({{0, 0}, {10, 0}, {10, 10}}, 3);
   const auto size = static_cast<uint32_t>(glyph.size());
@@ -333,6 +344,27 @@ TEST(TrueTypeFont, CollectionsChooseTheirMember) {
   EXPECT_THROW(FromBytes(too_many, 0), font::TrueTypeFontInitializationFailedException);
 }
 
+TEST(GlyphSubstitution, SharedCoveragesAreReadOnlyUntilABound) {
+  // One lookup of 30000 subtables that all name one subtable covering every glyph: 2^31 pairs unless bounded.
+  constexpr uint16_t kSubtables = 30000;
+  BigEndian gsub;
+  gsub.U32(0x00010000).U16(10).U16(12).U16(14).U16(0).U16(0).U16(1).U16(4);
+  const uint32_t lookup_start = 18, shared = 6 + 2 * kSubtables;
+  gsub.U16(1).U16(0).U16(kSubtables);
+  for (uint16_t i = 0; i < kSubtables; ++i) gsub.U16(shared);
+  gsub.U16(1).U16(6).U16(1);                     // format 1, coverage at 6, delta 1
+  gsub.U16(2).U16(1).U16(0).U16(0xFFFF).U16(0);  // coverage format 2: glyphs 0 to 65535
+  ASSERT_EQ(gsub.Size(), lookup_start + shared + 16);
+  font::TableLoader loader;
+  loader.load(gsub.Bytes().data(), static_cast<uint32_t>(gsub.Size()));
+  font::GlyphSubstitution substitution;
+  substitution.init(loader);
+  std::map<uint16_t, uint16_t> pairs;
+  substitution.getLookup(0, pairs);
+  EXPECT_EQ(pairs.size(), 65536u);
+  EXPECT_EQ(pairs[65535], 0);
+}
+
 TEST(OffsetTable, KeepsTheRecordsReadBeforeACut) {
   const std::string font = BuildFont(MinimalTables());
   std::istringstream cut(font.substr(0, 12 + 16 * 2 + 8));
@@ -364,6 +396,30 @@ TEST(TrueTypeFont, CacheRecordReadsBackEqual) {
   EXPECT_THROW(unchanged.readCache(cut), font::DeserializationException);
   EXPECT_EQ(cut.tellg(), 0);
   EXPECT_EQ(unchanged.getFamily(), "");
+}
+
+TEST(TrueTypeFont, OpensAFontInsideAnArchive) {
+  SKIP_WITHOUT(kSmallFont);
+  const test::TempFolder folder;
+  const std::string archive = folder.Path("fonts.duz");
+  ASSERT_TRUE(test::RunProgram("/usr/bin/python3 -c \"import zipfile; zipfile.ZipFile('" + archive + "', 'w').write('" +
+                               kSmallFont + "', 'hand.ttf')\"")
+                  .Succeeded());
+  const TrueTypeFont zipped("zip:" + archive + "/hand.ttf", kPlainFontIndex, true);
+  const TrueTypeFont plain(kSmallFont, kPlainFontIndex, true);
+  EXPECT_EQ(zipped.getFullName(), plain.getFullName());
+  EXPECT_EQ(zipped.getGlyphIndexByUnicode('a'), plain.getGlyphIndexByUnicode('a'));
+}
+
+TEST(TrueTypeFont, ACopyTakesTheTablesThatAreNotReadYet) {
+  const std::string box = SimpleGlyph({{0, 0}, {500, 0}, {500, 700}});
+  const auto size = static_cast<uint32_t>(box.size());
+  TrueTypeFont original = FromBytes(BuildFont(GlyphFont({box}, {0, size}, BigEndian().U16(600).U16(0).Bytes())));
+  const TrueTypeFont copy(original);
+  EXPECT_EQ(copy.getGlyphAdvanceSize(0), 600);
+  EXPECT_FALSE(original.isValid()) << "its table sources went to the copy";
+  const TrueTypeFont moved(std::move(original));
+  EXPECT_EQ(moved.getFontUnit(), 1000);
 }
 
 int deletions = 0;

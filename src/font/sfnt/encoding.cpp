@@ -294,6 +294,8 @@ uint32_t TrueTypeEncoding::getUnicodeByGlyphIndex(uint32_t glyph) const {
   return found == impl_->unicodeToGlyph.end() ? 0 : found->first;
 }
 
+size_t TrueTypeEncoding::getCountOfCodes() const { return impl_->codeToGlyph.size(); }
+
 size_t TrueTypeEncoding::getCountOfBMPUnicodes() const {
   return std::ranges::count_if(impl_->unicodeToGlyph, [](const auto& pair) { return pair.first < kBmpEnd; });
 }

@@ -38,6 +38,8 @@ class TrueTypeEncoding : public ISerializable {
   uint32_t getUnicode(uint32_t code) const;
   uint32_t getGlyphIndexByUnicode(uint32_t unicode) const;
   uint32_t getUnicodeByGlyphIndex(uint32_t glyph) const;
+  // The codes that the subtable maps.
+  size_t getCountOfCodes() const;
   size_t getCountOfBMPUnicodes() const;
   size_t getCountOfHighUnicodes() const;
   // Where the codes of a Windows Symbol map lie: 0xF0, 0xF1, 0xF2 (their high byte), 0 (single bytes) or 0xFF.

@@ -17,6 +17,10 @@ constexpr uint32_t kPostVersion1 = 0x00010000;
 constexpr uint32_t kPostVersion2 = 0x00020000;
 constexpr size_t kMostBmpCodesOfExtensionFont = 999;
 constexpr size_t kHighToBmpRatio = 5;
+// Many records may name one subtable that maps all of Unicode: past this many codes in all, the rest are not read.
+constexpr size_t kMostCodesOfAFont = 2 * 0x110000;
+// Fonts carry a handful of maps; each kept one also takes the glyph names, so their number is bounded too.
+constexpr size_t kMostEncodings = 256;
 
 struct EncodingId {
   uint16_t platform;
@@ -95,12 +99,15 @@ void TrueTypeEncodingList::readCmapTable(const TableLoader& cmap, const TableLoa
     encodings_->push_back(std::move(names));
     return;
   }
+  size_t codes = 0;
   for (const EncodingRecord& record : records) {
+    if (codes > kMostCodesOfAFont || encodings_->size() >= kMostEncodings) break;
     try {
       TrueTypeEncoding encoding;
       const auto* data = reinterpret_cast<const char*>(cmap.data()) + record.offset;
-      if (encoding.setCmapSubtable(record.platform, record.encoding, data, cmap.size() - record.offset))
-        encodings_->push_back(std::move(encoding));
+      const bool taken = encoding.setCmapSubtable(record.platform, record.encoding, data, cmap.size() - record.offset);
+      codes += encoding.getCountOfCodes();
+      if (taken && codes <= kMostCodesOfAFont) encodings_->push_back(std::move(encoding));
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }

@@ -131,7 +131,8 @@ bool OutlineInitializer::DecodeSimple(size_t glyph, GlyphOutline& out) {
   if (ends.empty()) return false;
   const size_t point_count = size_t{ends.back()} + 1;
   points_ += point_count;
-  if (points_ > kMostOutlinePoints) return overflow_ = true, false;
+  fontPoints_ += point_count;
+  if (points_ > kMostOutlinePoints || fontPoints_ > kMostFontOutlinePoints) return overflow_ = true, false;
   reader.Skip(reader.Read<uint16_t>());  // the instructions
 
   std::vector<uint8_t> flags;
@@ -180,7 +181,7 @@ bool OutlineInitializer::DecodeComposite(size_t glyph, GlyphOutline& out) {
 
   GlyphOutline accumulated, component;
   for (;;) {
-    if (++components_ > kMostComponents) return overflow_ = true, false;
+    if (++components_ > kMostComponents || ++fontComponents_ > kMostFontComponents) return overflow_ = true, false;
     const uint16_t flags = reader.Read<uint16_t>();
     const uint16_t component_glyph = reader.Read<uint16_t>();
     double argument1 = 0, argument2 = 0;

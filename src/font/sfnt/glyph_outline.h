@@ -61,6 +61,9 @@ class IOutlineProvider {
 inline constexpr int kMostCompositeDepth = 16;
 inline constexpr size_t kMostComponents = 4096;
 inline constexpr size_t kMostOutlinePoints = 65535;
+// And past this many points or components decoded for a whole font, the remaining glyphs have none either.
+inline constexpr size_t kMostFontOutlinePoints = size_t{1} << 26;
+inline constexpr size_t kMostFontComponents = size_t{1} << 22;
 
 class OutlineInitializer : public IOutlineProvider {
  public:
@@ -76,6 +79,8 @@ class OutlineInitializer : public IOutlineProvider {
   std::vector<size_t> placing_;
   size_t components_ = 0;
   size_t points_ = 0;
+  size_t fontPoints_ = 0;
+  size_t fontComponents_ = 0;
   bool overflow_ = false;
 };
 

@@ -16,6 +16,12 @@ constexpr uint16_t kSingleSubstitution = 1;
 constexpr size_t kSingleSubtableHeaderSize = 6;
 constexpr size_t kRangeRecordSize = 6;
 
+// Records of a table may all point at one large structure. Past these many entries in all (lookup indices of the
+// features, glyphs of the coverages), the rest of the table is left unread, so that a few kilobytes cannot ask for
+// gigabytes.
+constexpr size_t kMostFeatureLookups = size_t{1} << 20;
+constexpr size_t kMostCoveredGlyphs = size_t{1} << 22;
+
 enum class SingleFormat : uint16_t { kDelta = 1, kList = 2 };
 enum class CoverageFormat : uint16_t { kGlyphs = 1, kRanges = 2 };
 
@@ -41,23 +47,25 @@ std::vector<std::string> ReadTags(const Table& table, uint64_t list) {
   return tags;
 }
 
-std::vector<uint32_t> ReadFeatureLookups(const Table& table, uint64_t feature) {
+std::vector<uint32_t> ReadFeatureLookups(const Table& table, uint64_t feature, size_t& budget) {
   std::vector<uint32_t> lookups;
   if (!table.Fits(feature, 4)) return lookups;
   const uint16_t count = table.U16(feature + 2);
-  if (!table.Fits(feature + 4, uint64_t{2} * count)) return lookups;
+  if (!table.Fits(feature + 4, uint64_t{2} * count) || count > budget) return lookups;
+  budget -= count;
   for (uint16_t i = 0; i < count; ++i) lookups.push_back(table.U16(feature + 4 + 2 * i));
   return lookups;
 }
 
-std::vector<uint16_t> ReadCoverage(const Table& table, uint64_t coverage) {
+std::vector<uint16_t> ReadCoverage(const Table& table, uint64_t coverage, size_t& budget) {
   std::vector<uint16_t> glyphs;
   if (!table.Fits(coverage, 2)) return glyphs;
   switch (static_cast<CoverageFormat>(table.U16(coverage))) {
     case CoverageFormat::kGlyphs: {
       if (!table.Fits(coverage, 4)) return glyphs;
       const uint16_t count = table.U16(coverage + 2);
-      if (!table.Fits(coverage + 4, uint64_t{2} * count)) return glyphs;
+      if (!table.Fits(coverage + 4, uint64_t{2} * count) || count > budget) return glyphs;
+      budget -= count;
       for (uint16_t i = 0; i < count; ++i) glyphs.push_back(table.U16(coverage + 4 + 2 * i));
       return glyphs;
     }
@@ -71,6 +79,8 @@ std::vector<uint16_t> ReadCoverage(const Table& table, uint64_t coverage) {
         if (end < start) continue;
         // Coverage indexes are 16-bit, so the list stays below 128K entries.
         const size_t needed = size_t{first_index} + (end - start) + 1;
+        if (size_t{end} - start + 1 > budget) return glyphs;
+        budget -= size_t{end} - start + 1;
         if (glyphs.size() < needed) glyphs.resize(needed, 0);
         for (uint32_t k = 0; k <= uint32_t{end} - start; ++k)
           glyphs[first_index + k] = static_cast<uint16_t>(start + k);
@@ -81,12 +91,13 @@ std::vector<uint16_t> ReadCoverage(const Table& table, uint64_t coverage) {
   return glyphs;
 }
 
-void ReadSingleSubtable(const Table& table, uint64_t subtable, std::vector<GlyphSubstitution::Pair>& pairs) {
+void ReadSingleSubtable(const Table& table, uint64_t subtable, std::vector<GlyphSubstitution::Pair>& pairs,
+                        size_t& budget) {
   if (!table.Fits(subtable, 2)) return;
   const auto format = static_cast<SingleFormat>(table.U16(subtable));
   if (format != SingleFormat::kDelta && format != SingleFormat::kList) return;
   if (!table.Fits(subtable, kSingleSubtableHeaderSize)) return;
-  const std::vector<uint16_t> covered = ReadCoverage(table, subtable + table.U16(subtable + 2));
+  const std::vector<uint16_t> covered = ReadCoverage(table, subtable + table.U16(subtable + 2), budget);
   const uint16_t third = table.U16(subtable + 4);
   if (format == SingleFormat::kDelta) {
     for (const uint16_t glyph : covered) pairs.emplace_back(glyph, static_cast<uint16_t>(glyph + third));
@@ -97,12 +108,13 @@ void ReadSingleSubtable(const Table& table, uint64_t subtable, std::vector<Glyph
     pairs.emplace_back(covered[i], table.U16(subtable + kSingleSubtableHeaderSize + 2 * i));
 }
 
-std::vector<GlyphSubstitution::Pair> ReadLookup(const Table& table, uint64_t lookup) {
+std::vector<GlyphSubstitution::Pair> ReadLookup(const Table& table, uint64_t lookup, size_t& budget) {
   std::vector<GlyphSubstitution::Pair> pairs;
   if (!table.Fits(lookup, kLookupHeaderSize) || table.U16(lookup) != kSingleSubstitution) return pairs;
   const uint16_t subtables = table.U16(lookup + 4);
   if (!table.Fits(lookup + 6, uint64_t{2} * subtables)) return pairs;
-  for (uint16_t i = 0; i < subtables; ++i) ReadSingleSubtable(table, lookup + table.U16(lookup + 6 + 2 * i), pairs);
+  for (uint16_t i = 0; i < subtables; ++i)
+    ReadSingleSubtable(table, lookup + table.U16(lookup + 6 + 2 * i), pairs, budget);
   // Where two subtables map one glyph, the first applies, as a shaper would apply it.
   std::ranges::stable_sort(pairs, {}, &GlyphSubstitution::Pair::first);
   const auto repeated = std::ranges::unique(pairs, {}, &GlyphSubstitution::Pair::first);
@@ -142,15 +154,17 @@ void GlyphSubstitution::init(const TableLoader& gsub) {
     if (scripts < table.Size()) data->scriptTags = ReadTags(table, scripts);
     if (features < table.Size()) {
       data->featureTags = ReadTags(table, features);
+      size_t budget = kMostFeatureLookups;
       for (size_t i = 0; i < data->featureTags.size(); ++i)
         data->featureLookupIndices.push_back(
-            ReadFeatureLookups(table, features + table.U16(features + 2 + kListRecordSize * i + 4)));
+            ReadFeatureLookups(table, features + table.U16(features + 2 + kListRecordSize * i + 4), budget));
     }
     if (lookups < table.Size() && table.Fits(lookups, 2)) {
       const uint16_t count = table.U16(lookups);
+      size_t budget = kMostCoveredGlyphs;
       if (table.Fits(lookups + 2, uint64_t{2} * count))
         for (uint16_t i = 0; i < count; ++i)
-          data->lookups.push_back(ReadLookup(table, lookups + table.U16(lookups + 2 + 2 * i)));
+          data->lookups.push_back(ReadLookup(table, lookups + table.U16(lookups + 2 + 2 * i), budget));
     }
   }
   data_ = std::move(data);

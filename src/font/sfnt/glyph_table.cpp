@@ -26,6 +26,14 @@ uint16_t U16At(const TableLoader& table, size_t offset) {
   return static_cast<uint16_t>(table.data()[offset] << 8 | table.data()[offset + 1]);
 }
 
+// A measure as a 16-bit unsigned value. A damaged header box can make it negative, or the sum of many deltas too large;
+// such values stop at the ends of the range.
+uint16_t ToUnsigned16(double value) {
+  constexpr double kLargest = 65535.0;
+  if (!(value > 0.0)) return 0;
+  return static_cast<uint16_t>(std::min(std::trunc(value), kLargest));
+}
+
 struct OpenTable {
   ITableInputStreamSource& source;
   const char* tag;
@@ -202,11 +210,11 @@ double GlyphTable::boxHeight(size_t glyph) const { return boxes_[glyph].top - bo
 
 uint16_t GlyphTable::horizontalWhiteSpace(size_t glyph) const {
   const double ink = std::max(0.0, std::trunc(boxWidth(glyph)));
-  return static_cast<uint16_t>(std::max(0.0, advanceWidth(glyph) - ink));
+  return ToUnsigned16(advanceWidth(glyph) - ink);
 }
 
 uint16_t GlyphTable::advanceHeight(size_t glyph) const {
-  if (!hasVerticalMetrics()) return static_cast<uint16_t>(std::trunc(boxHeight(glyph) + horizontalWhiteSpace(glyph)));
+  if (!hasVerticalMetrics()) return ToUnsigned16(boxHeight(glyph) + horizontalWhiteSpace(glyph));
   if (advanceHeights_.empty()) return defaultAdvanceHeight_;
   return advanceHeights_[std::min(glyph, advanceHeights_.size() - 1)];
 }

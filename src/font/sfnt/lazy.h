@@ -44,10 +44,12 @@ template <class Value, class Parameter>
 class lazy {
  public:
   lazy() = default;
+  // A copy takes the value built so far and the record, whose stream source cannot be shared: the holder copied from
+  // can build no more and answers as one that was never set up.
   lazy(lazy& other) {
     const std::scoped_lock lock(other.mutex_);
     if (other.value_) value_ = std::make_unique<Value>(*other.value_);
-    if (other.parameter_) parameter_ = std::make_unique<Parameter>(std::move(*other.parameter_));
+    parameter_ = std::move(other.parameter_);
   }
   lazy(lazy&& other) noexcept : value_(std::move(other.value_)), parameter_(std::move(other.parameter_)) {}
 
