@@ -5,7 +5,7 @@
 #include <velmora/types.h>
 
 /* True for an error; false for success and for a warning. */
-#define REC_FAILED(code) (((RECERR)(code) & 0x80000000u) != 0)
+#define REC_FAILED(code) (((RECERR)(code)&0x80000000u) != 0)
 
 /* clang-format off */
 

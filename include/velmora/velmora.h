@@ -25,8 +25,8 @@
 #include <velmora/lines.h>
 #include <velmora/output.h>
 #include <velmora/page.h>
-#include <velmora/page_files.h>
 #include <velmora/page_content.h>
+#include <velmora/page_files.h>
 #include <velmora/page_images.h>
 #include <velmora/page_source.h>
 #include <velmora/pdf.h>

@@ -10,6 +10,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include "font/select/font_substitution.h"
 #include "support/format.h"
 
 namespace velmora::karvo {
@@ -26,6 +27,8 @@ constexpr int kReachStep = 100, kLongestReach = 2900;
 constexpr std::string_view kResourcePrefix = "/FVText";
 constexpr const char* kDefaultTextFont = "Helvetica";
 constexpr int kInvisibleRenderMode = 3;
+// The Western property word of an upright font of normal weight.
+constexpr int kRegularStyle = 0;
 
 struct Word {
   double left = 0, top = 0, right = 0, bottom = 0;  // pixels
@@ -119,7 +122,23 @@ std::string UnicodeMap() {
 
 }  // namespace
 
-TextLayerFont FindTextLayerFont(const std::vector<std::string>&) { return {kDefaultTextFont}; }
+TextLayerFont FindTextLayerFont(const std::vector<std::string>& usable_fonts) {
+  for (const std::string& usable : usable_fonts) {
+    // A CID collection may stand before the name, as in "Japan1:MS Mincho".
+    const size_t colon = usable.find(':');
+    const std::string name = colon == std::string::npos ? usable : usable.substr(colon + 1);
+    std::string file;
+    int member = 0;
+    if (name.empty() || !FindInstalledFontFile(name, kRegularStyle, file, member)) continue;
+    // A PDF name holds no blanks.
+    std::string base_name;
+    for (const char c : name) {
+      if (c > ' ' && c != '/' && c != '(' && c != ')' && c != '<' && c != '>' && c != '[' && c != ']') base_name += c;
+    }
+    if (!base_name.empty()) return {base_name};
+  }
+  return {kDefaultTextFont};
+}
 
 FontReach ReachOf(double ascent, double descent) {
   const auto step = [](double ems) { return static_cast<int>(std::lround(ems * kEm / kReachStep)) * kReachStep; };

@@ -14,8 +14,8 @@
 
 namespace velmora::karvo {
 
-// The font that the text layer names. It is never drawn, so it needs no file: the one point where the layer could
-// take an installed font for a name and a style.
+// The font that the text layer names: the first of the usable fonts for which an installed font stands in, else a
+// standard font. It is never drawn, so it needs no file: this is the one point where the layer meets the fonts.
 struct TextLayerFont {
   std::string base_name;
 };

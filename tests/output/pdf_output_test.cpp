@@ -59,6 +59,14 @@ TEST_F(PdfOutput, EachFormatGivesTheTextBackOnItsWords) {
   }
 }
 
+TEST_F(PdfOutput, NamesAUsableFontThatIsInstalled) {
+  ASSERT_EQ(kRecSetStringSettingU8(0, "Kernel.Imf.PDF.Font.UsableFonts", " , Liberation Serif"), REC_OK);
+  Written(DTXT_PDFIOT);
+  EXPECT_NE(Judge("pdffonts out").find("LiberationSerif"), std::string::npos);
+  EXPECT_EQ(Judge("pdftotext out - | tr -s ' \\n\\f' ' '"),
+            "Quick brown fox jumps over Caf\u00e9 \u0416\u0438\u0437\u043d\u044c ");
+}
+
 TEST_F(PdfOutput, PutsTextOnThePagesOfAnExistingDocument) {
   Written(DTXT_PDFIOT);
   // Text on page 2 of a document of two pages that have none of their own.
