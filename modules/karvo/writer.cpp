@@ -288,15 +288,16 @@ RECERR Document::AddPicture(const std::string& name, const CImage& image, const 
   const bool stencil = kind == kSelectorKind && image.GetBitsPerPixel() == 1;
   QPDFObjectHandle dictionary = QPDFObjectHandle::parse(
       Format("<< /Type /XObject /Subtype /Image /Width %i /Height %i >>", image.Width(), image.Height()));
+  // The library's bilevel pixels have a set bit for black. The G4 filter gives them back as 0, which is black and
+  // which a stencil paints; the JBIG2 filter gives them back as 1, which must be turned round.
+  const bool inverted = picture.bits_per_component == 1 && picture.filter == "/JBIG2Decode";
   if (stencil) {
-    // A stencil paints its colour where a bit is 0; the library's masks have a set bit there.
     dictionary.replaceKey("/ImageMask", QPDFObjectHandle::newBool(true));
-    dictionary.replaceKey("/Decode", QPDFObjectHandle::parse("[1 0]"));
   } else {
     dictionary.replaceKey("/ColorSpace", QPDFObjectHandle::newName(picture.colour_space));
     dictionary.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(picture.bits_per_component));
-    if (picture.bits_per_component == 1) dictionary.replaceKey("/Decode", QPDFObjectHandle::parse("[1 0]"));
   }
+  if (inverted) dictionary.replaceKey("/Decode", QPDFObjectHandle::parse("[1 0]"));
   if (!picture.filter.empty()) {
     dictionary.replaceKey("/Filter", QPDFObjectHandle::newName(picture.filter));
     if (!picture.parameters.isNull()) dictionary.replaceKey("/DecodeParms", picture.parameters);

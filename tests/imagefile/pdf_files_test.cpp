@@ -178,7 +178,7 @@ TEST_F(PdfFiles, WritesPagesThatComeBackThroughPdfimages) {
     if (std::string_view(name) == "bw") {
       // Black-and-white pages lose nothing, whatever the format.
       Shell("rm -f got-*; pdfimages out.pdf got");
-      EXPECT_EQ(Shell("pnmtopnm < got-000.pbm | pnminvert | pnmnoraw"), Shell("pnmnoraw < bw")) << format;
+      EXPECT_EQ(Shell("pnmnoraw < got-000.pbm"), Shell("pnmnoraw < bw")) << format;
     }
   }
 }

@@ -45,6 +45,12 @@ TEST_F(PdfOutput, EachFormatGivesTheTextBackOnItsWords) {
   for (const DTXTOUTPUTFORMATS format : {DTXT_PDFIOT, DTXT_IOTPDF, DTXT_IOTPDF_MRC}) {
     Written(format);
     EXPECT_NE(Judge("qpdf --check out").find("No syntax or stream encoding errors"), std::string::npos) << format;
+    // The blank page stays white: no pixel of it is drawn dark.
+    EXPECT_EQ(
+        Judge("pdftoppm -gray -r 10 -singlefile out seen && pamthreshold -simple -threshold 0.5 seen.pgm | pnmnoraw"
+              " | tail -n +3 | tr -d ' 0\\n' | wc -c"),
+        "0\n")
+        << format;
     EXPECT_EQ(Judge("pdftotext out - | tr -s ' \\n\\f' ' '"),
               "Quick brown fox jumps over Caf\u00e9 \u0416\u0438\u0437\u043d\u044c ")
         << format;
