@@ -141,6 +141,44 @@ TEST_F(PdfFiles, AcceptsOnlyTheRightPasswordAndReportsRestrictions) {
   }
 }
 
+TEST_F(PdfFiles, TellsPagesOfPixelsFromPagesWithText) {
+  folder_.Write("text.ps", "%!PS\n/Helvetica findfont 20 scalefont setfont 72 700 moveto (Some text) show showpage\n");
+  Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=text.pdf text.ps");
+  for (const auto& [name, image_only] : {std::pair{"bars.pdf", 1}, std::pair{"text.pdf", 0}}) {
+    HIMGFILE file = nullptr;
+    ASSERT_EQ(kRecOpenImgFileU8(Path(name).c_str(), &file, IMGF_READ, FF_ASFILE), REC_OK);
+    int answer = -1;
+    EXPECT_EQ(kRecIsPdfImageOnly(file, 0, 0, &answer), REC_OK);
+    EXPECT_EQ(answer, image_only) << name;
+    kRecCloseImgFile(file);
+  }
+  HIMGFILE tiff = nullptr;
+  Shell("pnmtotiff bw > bw.tif");
+  ASSERT_EQ(kRecOpenImgFileU8(Path("bw.tif").c_str(), &tiff, IMGF_READ, FF_ASFILE), REC_OK);
+  int answer = -1;
+  EXPECT_EQ(kRecIsPdfImageOnly(tiff, 0, 0, &answer), IMF_FILETYPE_ERR);
+  int restrictions = -1;
+  EXPECT_EQ(kRecGetPDFRestrictions(0, tiff, 0, &restrictions), REC_OK);
+  EXPECT_EQ(restrictions, 0);
+  kRecCloseImgFile(tiff);
+}
+
+TEST_F(PdfFiles, KeepsSavingPasswordsInTheCollection) {
+  HIMGFILE file = nullptr;
+  ASSERT_EQ(kRecOpenImgFileU8(Path("bars.pdf").c_str(), &file, IMGF_READ, FF_ASFILE), REC_OK);
+  EXPECT_EQ(kRecSetPdfPasswordExW(0, file, reinterpret_cast<const WCHAR*>(u"user"), 0x20000003), REC_OK);
+  EXPECT_EQ(sts_ImfPDFSecurityType, 3);
+  EXPECT_EQ(sts_ImfPDFSecurityUserPassword.Get(), u"user");
+  EXPECT_EQ(sts_ImfPDFSecurityUserPassword8Bit.Get(), "");
+  EXPECT_EQ(kRecSetPdfPasswordExA(0, nullptr, "own\xE9r", static_cast<int>(0x90000000)), REC_OK);
+  EXPECT_EQ(sts_ImfPDFSecurityOwnerPassword8Bit.Get(), "own\xE9r");
+  EXPECT_EQ(sts_ImfPDFSecurityOwnerPassword.Get(), u"");
+  EXPECT_EQ(kRecSetPdfPasswordExW(0, nullptr, reinterpret_cast<const WCHAR*>(u"user"), 0x20000001), API_PARAMETER_ERR);
+  // A password that opens a file without one keeps nothing wrong: the file opens as it did.
+  EXPECT_EQ(kRecSetPdfPasswordW(file, nullptr), REC_OK);
+  kRecCloseImgFile(file);
+}
+
 TEST_F(PdfFiles, GivesVerdictsOnRestrictions) {
   struct Verdict {
     uint32_t restrictions, mode;

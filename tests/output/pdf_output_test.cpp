@@ -1,10 +1,13 @@
 // Searchable PDF documents, judged by qpdf and by pdftotext, which reads the invisible text back with its boxes.
 #include <sstream>
 
+#include <velmora/image_files.h>
 #include "core/settings/keys/image_file.h"
 #include "image/image.h"
 #include "imagefile/pdf/writer_properties.h"
+
 #include "output/pdf/pdf_document.h"
+#include "page/pdf/pdf_info.h"
 #include "tests/output/typed_page.h"
 
 namespace velmora::test {
@@ -63,6 +66,26 @@ TEST_F(PdfOutput, EachFormatGivesTheTextBackOnItsWords) {
     EXPECT_NEAR(words[1].top, 100 * kPointsPerPixel, kBoxTolerancePoints);
     EXPECT_NEAR(words[1].bottom, 130 * kPointsPerPixel, kBoxTolerancePoints);
   }
+}
+
+TEST_F(PdfOutput, LoadsItsOwnPageWithTheTextHiddenOnIt) {
+  Written(DTXT_PDFIOT);
+  ASSERT_EQ(kRecInitPart(INIT_IMAGE_FILES), REC_OK);
+  HPAGE handle = nullptr;
+  ASSERT_EQ(kRecLoadImgFU8(0, folder_.Path("out").c_str(), &handle, 0), REC_OK);
+  const std::unique_ptr<CPage> loaded(static_cast<CPage*>(handle));
+  const PDFINFO* info = loaded->GetPdfInfo();
+  ASSERT_NE(info, nullptr);
+  // The text is drawn invisibly on a page that looks the same without it: an earlier text layer.
+  EXPECT_TRUE(info->Layer(PDF_GTLAYER::kVisible).Empty());
+  std::u16string hidden;
+  for (const LETTER& letter : info->Layer(PDF_GTLAYER::kHidden)) hidden += letter.code;
+  EXPECT_EQ(hidden, u"QuickbrownfoxjumpsoverCaf\u00e9\u0416\u0438\u0437\u043d\u044c");
+  // Its letters lie on the boxes of the typed ones, within a pixel at 300 dpi.
+  const LETTER& q = info->Layer(PDF_GTLAYER::kHidden)[0];
+  EXPECT_NEAR(q.left, 100, 1);
+  EXPECT_NEAR(q.left + q.width, 120, 2);
+  kRecQuit();
 }
 
 TEST_F(PdfOutput, NamesAUsableFontThatIsInstalled) {
