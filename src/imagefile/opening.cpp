@@ -21,6 +21,7 @@ std::unique_ptr<CIMF> NewFileOfType(IMF_TYPE type) {
     case FT_JPEG2000: return NewJpeg2000File();
     case FT_QVL: return NewStoredPageFile();
     case FT_PDF: return NewPdfFile(FT_PDF);
+    case FT_JBIG2: return NewJbig2File();
     default: return nullptr;
   }
 }
@@ -29,7 +30,6 @@ std::unique_ptr<CIMF> NewFileOfType(IMF_TYPE type) {
 RECERR MakeHandle(IMF_TYPE type, const std::string& path, RECERR refusal, ImageFilePtr* handle) {
   // XPS pages are read only through the PDF class itself.
   if (type == FT_XPS) return SetError(IMF_FILETYPE_ERR, path);
-  if (type == FT_JBIG2) return NotAvailable("JBIG2 files");
   handle->reset(NewFileOfType(type).release());
   if (!*handle) return SetError(refusal, path);
   (*handle)->nType = type;

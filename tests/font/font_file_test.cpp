@@ -230,6 +230,11 @@ TEST(GlyphOutline, SimpleAndCompositeGlyphs) {
   ASSERT_EQ(matched.size(), 6u);
   EXPECT_EQ(matched.point(3), (font::OutlinePoint{100, 0}));
 
+  // Point numbers outside either outline, a negative one among them, leave the component where it is.
+  const font::GlyphOutline unmatched =
+      OutlineOf({triangle, CompositeGlyph({{0, kOffsets, {0x0000}}, {0, kWords, {0xFFFF, 0}}})}, 1);
+  EXPECT_EQ(unmatched.point(3), (font::OutlinePoint{0, 0}));
+
   const std::string claims_more = CompositeGlyph({{0, kOffsets | 0x0020, {0}}});
   EXPECT_TRUE(OutlineOf({triangle, claims_more}, 1).isEmpty());
   EXPECT_TRUE(OutlineOf({std::string(9, '\1')}, 0).isEmpty());

@@ -219,8 +219,10 @@ bool OutlineInitializer::DecodeComposite(size_t glyph, GlyphOutline& out) {
     } else {
       // Matched points: the component's point lands on the accumulated outline's point. Points outside either
       // outline are malformed data, and the component stays where it is.
-      const auto base = static_cast<size_t>(argument1), own = static_cast<size_t>(argument2);
-      if (base < accumulated.size() && own < component.size())
+      const bool inside = argument1 >= 0 && argument2 >= 0 && argument1 < static_cast<double>(accumulated.size()) &&
+                          argument2 < static_cast<double>(component.size());
+      const auto base = inside ? static_cast<size_t>(argument1) : 0, own = inside ? static_cast<size_t>(argument2) : 0;
+      if (inside)
         component.translate(accumulated.point(base).x - component.point(own).x,
                             accumulated.point(base).y - component.point(own).y);
     }
