@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -95,15 +96,69 @@ RECERR CodeG4(const std::vector<uint8_t>& rows, const CImage& image, CodedPictur
   return REC_OK;
 }
 
+// The JBIG2 segment types that a PDF stream must not hold, and the file header that it must not begin with.
+constexpr uint8_t kEndOfPage = 49, kEndOfFile = 51;
+constexpr uint8_t kJbig2FileId[8] = {0x97, 0x4A, 0x42, 0x32, 0x0D, 0x0A, 0x1A, 0x0A};
+constexpr uint8_t kKnownPageCount = 0x02;
+constexpr uint32_t kUnknownLength = 0xFFFFFFFF;
+constexpr int32_t kJbig2GenericRegion = 2;
+
+uint32_t BigEndian(const std::string& data, size_t at, int bytes) {
+  uint32_t value = 0;
+  for (int i = 0; i < bytes; ++i) value = value << 8 | static_cast<uint8_t>(data[at + i]);
+  return value;
+}
+
+// JBIG2 data of sequential segments as a PDF stream holds it: without a file header and without the segments that end
+// a page or the file. Empty when the data are not such segments.
+std::string EmbeddedJbig2(const std::string& file) {
+  size_t at = 0;
+  if (file.size() >= 9 && std::memcmp(file.data(), kJbig2FileId, sizeof kJbig2FileId) == 0) {
+    at = 9 + ((static_cast<uint8_t>(file[8]) & kKnownPageCount) ? 0 : 4);
+  }
+  std::string embedded;
+  while (at < file.size()) {
+    const size_t start = at;
+    if (at + 6 > file.size()) return {};
+    const uint32_t number = BigEndian(file, at, 4);
+    const uint8_t segment_flags = static_cast<uint8_t>(file[at + 4]);
+    at += 5;
+    uint32_t referred = static_cast<uint8_t>(file[at]) >> 5;
+    if (referred == 7) {
+      if (at + 4 > file.size()) return {};
+      referred = BigEndian(file, at, 4) & 0x1FFFFFFF;
+      at += 4 + (referred + 8) / 8;
+    } else {
+      at += 1;
+    }
+    at += referred * (number <= 256 ? 1 : number <= 65536 ? 2 : 4);
+    at += (segment_flags & 0x40) ? 4 : 1;
+    if (at + 4 > file.size()) return {};
+    const uint32_t length = BigEndian(file, at, 4);
+    at += 4;
+    if (length == kUnknownLength || at + length > file.size()) return {};
+    at += length;
+    const uint8_t type = segment_flags & 0x3F;
+    if (type != kEndOfPage && type != kEndOfFile) embedded.append(file, start, at - start);
+  }
+  return embedded;
+}
+
 RECERR CodeJbig2(const std::vector<uint8_t>& rows, const CImage& image, bool lossless, CodedPicture* picture) {
   CODEC_INFO info = CodecOfType(CODEC_JBIG2);
   info.params.jbig2.width = image.Width();
   info.params.jbig2.height = image.Height();
   info.params.jbig2.xRes = image.GetResolution().cx;
   info.params.jbig2.yRes = image.GetResolution().cy;
-  info.params.jbig2.lossless = lossless;
+  // Pages are coded as one generic region, which loses nothing whatever was asked for.
+  (void)lossless;
+  info.params.jbig2.lossless = 1;
+  info.params.jbig2.losslessMode = kJbig2GenericRegion;
   info.params.jbig2.organisation = 1;
-  RETURN_IF_FAILED(Encode(rows, image, 1, info, &picture->data));
+  std::string file;
+  RETURN_IF_FAILED(Encode(rows, image, 1, info, &file));
+  picture->data = EmbeddedJbig2(file);
+  if (picture->data.empty()) return IMF_CODEC_ERR;
   picture->filter = "/JBIG2Decode";
   return REC_OK;
 }
@@ -288,16 +343,14 @@ RECERR Document::AddPicture(const std::string& name, const CImage& image, const 
   const bool stencil = kind == kSelectorKind && image.GetBitsPerPixel() == 1;
   QPDFObjectHandle dictionary = QPDFObjectHandle::parse(
       Format("<< /Type /XObject /Subtype /Image /Width %i /Height %i >>", image.Width(), image.Height()));
-  // The library's bilevel pixels have a set bit for black. The G4 filter gives them back as 0, which is black and
-  // which a stencil paints; the JBIG2 filter gives them back as 1, which must be turned round.
-  const bool inverted = picture.bits_per_component == 1 && picture.filter == "/JBIG2Decode";
+  // The library's bilevel pixels have a set bit for black. The G4 and JBIG2 filters both give them back as 0, which
+  // is black, and which a stencil paints.
   if (stencil) {
     dictionary.replaceKey("/ImageMask", QPDFObjectHandle::newBool(true));
   } else {
     dictionary.replaceKey("/ColorSpace", QPDFObjectHandle::newName(picture.colour_space));
     dictionary.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(picture.bits_per_component));
   }
-  if (inverted) dictionary.replaceKey("/Decode", QPDFObjectHandle::parse("[1 0]"));
   if (!picture.filter.empty()) {
     dictionary.replaceKey("/Filter", QPDFObjectHandle::newName(picture.filter));
     if (!picture.parameters.isNull()) dictionary.replaceKey("/DecodeParms", picture.parameters);
