@@ -13,7 +13,9 @@
 #include "page/letters/letter_store.h"
 #include "page/page.h"
 #include "support/file.h"
+#include "support/paths.h"
 #include "tests/support/library.h"
+#include "tests/support/page_painter.h"
 #include "tests/support/program.h"
 #include "tests/support/temp_folder.h"
 
@@ -37,6 +39,8 @@ class ContentBoxes : public testing::Test {
         !HasFont("/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf")) {
       GTEST_SKIP() << "the metric-compatible fonts are not installed";
     }
+    // The installed-font table keeps its cache in this test's own home.
+    RmSetSandboxHomePath(home_.Path());
     ASSERT_EQ(kRecCreateImg(0, 2480, 3508, kDpi, kDpi, 1, &page_), REC_OK);
   }
   void TearDown() override {
@@ -60,6 +64,7 @@ class ContentBoxes : public testing::Test {
     return zone;
   }
 
+  test::TempFolder home_;
   test::StartedLibrary library_;
   HPAGE page_ = nullptr;
 };
@@ -152,6 +157,26 @@ TEST_F(ContentBoxes, LinesOfOneFontAreOneFontLineApartAndWrapAtSpaces) {
     if (letter.layout & POS_LINE_END) {
       EXPECT_EQ(letter.code, u' ');
     }
+  }
+}
+
+// FreeType draws the same line independently; each letter's box must lie where its ink does.
+TEST_F(ContentBoxes, LettersSitWhereFreeTypeDrawsThem) {
+  RECT box = {200, 200, 2200, 600};
+  ASSERT_EQ(kRecAddTextBoxU8(0, page_, &box, 0, "Handgloves"), REC_OK);
+  const LETTER first = Letters()[0];
+  test::PagePainter painter(2480, 800, kDpi);
+  painter.Line(first.left - 1, first.baseLine, "Handgloves", {.font = "LiberationSerif-Regular", .points = 12});
+  ASSERT_EQ(painter.Words().size(), 1u);
+  const std::vector<RECT>& drawn = painter.Words()[0].letters;
+  ASSERT_EQ(drawn.size(), 10u);
+  const int shift = drawn[0].left - first.left;
+  for (int i = 0; i < 10; ++i) {
+    const LETTER& letter = Letters()[i];
+    EXPECT_NEAR(letter.left, drawn[i].left - shift, 3) << i;
+    EXPECT_NEAR(letter.left + letter.width, drawn[i].right - shift, 3) << i;
+    EXPECT_NEAR(letter.top, drawn[i].top, 2) << i;
+    EXPECT_NEAR(letter.top + letter.height, drawn[i].bottom, 2) << i;
   }
 }
 

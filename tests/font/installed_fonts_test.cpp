@@ -119,6 +119,9 @@ class FontCacheFiles : public testing::Test {
     std::filesystem::create_directories(data_.Path("fonts"));
     std::filesystem::copy_file(source, data_.Path("fonts/Copied.ttf"));
     data_.Write("fontdirectories.txt", "# extra fonts\n  " + data_.Path("fonts") + "/  \n/\n");
+    // A link to a font of the same folder is found there; a folder that links to itself must not trap the walk.
+    std::filesystem::create_symlink(data_.Path("fonts/Copied.ttf"), data_.Path("fonts/Near.ttf"));
+    std::filesystem::create_directory_symlink(data_.Path("fonts"), data_.Path("fonts/loop"));
   }
 
   // The body runs in a child that sees this test's data and cache folders.
@@ -164,6 +167,8 @@ TEST_F(FontCacheFiles, ALaterProcessReadsTheCacheUntilSomethingChanges) {
   const std::string cache = CachePath();
   const std::string first = Dump();
   ASSERT_NE(first.find("Copied.ttf"), std::string::npos);
+  EXPECT_EQ(first.find("Near.ttf"), std::string::npos);
+  EXPECT_EQ(first.find("loop/"), std::string::npos);
   const std::string written = CacheInode(cache);
   ASSERT_FALSE(written.empty());
   EXPECT_EQ(Dump(), first);
@@ -197,6 +202,36 @@ TEST_F(FontCacheFiles, ALaterProcessReadsTheCacheUntilSomethingChanges) {
   const std::string shared = CacheInode(cache);
   EXPECT_EQ(Dump(), first);
   EXPECT_NE(CacheInode(cache), shared);
+}
+
+TEST_F(FontCacheFiles, DescriptionArchivesFollowTheFontFilesAndNameTheCache) {
+  const std::string archive = data_.Path("fonts7.duz");
+  const test::ProgramResult zipped = test::RunProgram(
+      "python3 -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1], \"w\"); z.write(sys.argv[2], "
+      "\"Described.duf\"); "
+      "z.write(sys.argv[2], \"copied.duf\"); z.write(sys.argv[2], \"readme.txt\")' " +
+      archive + " " + data_.Path("fonts/Copied.ttf"));
+  if (!zipped.Succeeded()) GTEST_SKIP() << "python3 cannot write the archive";
+  ASSERT_EQ(Child([&] {
+              const SF_FONT* table = nullptr;
+              int files = 0, all = 0;
+              GetSysFontInfoTable(table, &files, kFontFilesOnly);
+              GetSysFontInfoTable(table, &all, kAllFonts);
+              std::ofstream out(home_.Path("counts"));
+              out << all - files << ' ' << table[all - 1].name << ' ' << (table[all - 1].font != nullptr) << ' '
+                  << CreateFontListFullPath();
+              return 0;
+            }),
+            0);
+  std::istringstream counts(home_.Read("counts"));
+  int descriptions = 0, readable = 0;
+  std::string last, cache;
+  counts >> descriptions >> last >> readable >> cache;
+  // Copied.ttf is installed already, and readme.txt is no font.
+  EXPECT_EQ(descriptions, 1);
+  EXPECT_EQ(last, "zip:" + archive + "/Described.duf");
+  EXPECT_TRUE(readable);
+  EXPECT_TRUE(cache.ends_with("fontlist6-7.qvf")) << cache;
 }
 
 TEST_F(FontCacheFiles, MutatedCachesAreRejectedOrReadWithoutHarm) {

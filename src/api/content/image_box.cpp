@@ -31,8 +31,9 @@ RECERR kRecAddLine(int sid, HPAGE hPage, RLINE* pLine) {
   return ApiCall(sid, "sid=%d, hPage=%p, pLine=%p", sid, hPage, pLine)
       .WithLockedPage(hPage, [&](CPage& page) -> RECERR {
         if (!pLine) return SetError(API_PARAMETER_ERR, "pLine");
-        ApiCall::Detail("pLine: start=[%i,%i] end=[%i,%i] width=%i style=%i color=0x%x", pLine->x1, pLine->y1,
-                        pLine->x2, pLine->y2, pLine->width, pLine->style, pLine->colour);
+        // The record is packed: its fields are read as values, never bound by reference.
+        ApiCall::Detail("pLine: start=[%i,%i] end=[%i,%i] width=%i style=%i color=0x%x", +pLine->x1, +pLine->y1,
+                        +pLine->x2, +pLine->y2, +pLine->width, +pLine->style, +pLine->colour);
         return page.InsertLine(-1, *pLine) ? REC_OK : LastError();
       });
 }
