@@ -30,6 +30,7 @@
 #include <velmora/page_files.h>
 #include <velmora/page_images.h>
 #include <velmora/page_source.h>
+#include <velmora/pdf.h>
 #include <velmora/preprocessing.h>
 #include <velmora/progress.h>
 #include <velmora/recognition.h>
