@@ -94,14 +94,7 @@ class CG3G4Encoder final : public Encoder {
 
   // The run that ends at the line's change of this index.
   void PutRun(int change_index, int length) {
-    const RunCodes& codes = change_index % 2 == 0 ? kWhite : kBlack;
-    for (; length >= kLongestMakeUp + kMakeUpStep; length -= kLongestMakeUp) PutCode(kExtendedMakeUp.back());
-    if (length >= kFirstExtendedRun) {
-      PutCode(kExtendedMakeUp[(length - kFirstExtendedRun) / kMakeUpStep]);
-    } else if (length >= kMakeUpStep) {
-      PutCode(codes.make_up[length / kMakeUpStep - 1]);
-    }
-    PutCode(codes.terminating[length % kMakeUpStep]);
+    ForEachRunCode(change_index % 2 != 0, length, [this](Code code) { PutCode(code); });
   }
 
   void PutCode(Code code) { bits_.Put(code.bits, code.length); }
