@@ -25,6 +25,7 @@
 #include <velmora/lines.h>
 #include <velmora/output.h>
 #include <velmora/page.h>
+#include <velmora/page_content.h>
 #include <velmora/page_files.h>
 #include <velmora/page_images.h>
 #include <velmora/page_source.h>

@@ -19,6 +19,7 @@ std::unique_ptr<CIMF> NewFileOfType(IMF_TYPE type) {
     case FT_GIF: return NewGifFile();
     case FT_JPEG2000: return NewJpeg2000File();
     case FT_QVL: return NewStoredPageFile();
+    case FT_JBIG2: return NewJbig2File();
     default: return nullptr;
   }
 }
@@ -26,7 +27,6 @@ std::unique_ptr<CIMF> NewFileOfType(IMF_TYPE type) {
 // `refusal` is the answer for a type that has no class.
 RECERR MakeHandle(IMF_TYPE type, const std::string& path, RECERR refusal, ImageFilePtr* handle) {
   if (type == FT_PDF) return NotAvailable("PDF files");
-  if (type == FT_JBIG2) return NotAvailable("JBIG2 files");
   handle->reset(NewFileOfType(type).release());
   if (!*handle) return SetError(refusal, path);
   (*handle)->nType = type;
