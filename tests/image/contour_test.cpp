@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <optional>
+
 #include "image/contour/contours.h"
 #include "image/contour/holes.h"
 #include "image/contour/kontur.h"
@@ -208,6 +210,118 @@ TEST(Thinning, KeepsAnObjectConnectedAndItsHolesOpen) {
     EXPECT_EQ(WhiteRegions(grid).size(), wide_regions) << seed;
     EXPECT_LT(Objects(grid)[0].pixels.size(), object.pixels.size());
     EXPECT_TRUE(grid.At(end.x, end.y));
+  }
+}
+
+// A plain model of one peeling walk round an object's outer outline, written from the walk's rules: the walk follows
+// the pixel edges clockwise with the object on its right, turning left before going straight before turning right;
+// the pixel it passes is tested against the table unless the step turned right or ran along the top, right or bottom
+// edge of the start pixel. Crossing the start row left of the start gives the walk up for one from that run.
+struct PeelModel {
+  enum Direction { kUp, kRight, kDown, kLeft };
+
+  // The pixel on the walk's right when a step in `d` ends at `corner`.
+  static POINT Passed(POINT corner, int d) {
+    switch (d) {
+      case kUp: return corner;
+      case kRight: return {corner.x - 1, corner.y};
+      case kDown: return {corner.x - 1, corner.y - 1};
+      default: return {corner.x, corner.y - 1};
+    }
+  }
+  static POINT Moved(POINT corner, int d) {
+    static constexpr POINT kSteps[] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+    return {corner.x + kSteps[d].x, corner.y + kSteps[d].y};
+  }
+
+  uint8_t Code(POINT p) const {
+    static constexpr POINT kRing[] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+    uint8_t code = 0;
+    for (const POINT offset : kRing) code = static_cast<uint8_t>(code << 1 | grid.At(p.x + offset.x, p.y + offset.y));
+    return code;
+  }
+
+  // One walk from (s, y); the column to restart from when it was given up.
+  std::optional<int> Walk(int s, int y) {
+    POINT corner{s, y};
+    int previous = kUp;
+    int d = kRight;
+    for (bool first = true; first || corner != POINT{s, y}; first = false) {
+      if (!first) {
+        const int left = (d + 3) % 4, right = (d + 1) % 4;
+        d = grid.At(Passed(Moved(corner, left), left).x, Passed(Moved(corner, left), left).y) ? left
+            : grid.At(Passed(Moved(corner, d), d).x, Passed(Moved(corner, d), d).y)           ? d
+                                                                                              : right;
+      }
+      corner = Moved(corner, d);
+      const POINT p = Passed(corner, d);
+      if (corner.y == y + 1) {
+        if (d == kDown && corner.x < s) {
+          grid.Set(p.x, p.y);
+          return p.x;
+        }
+        if ((d == kLeft && corner.x == s) || (d == kDown && corner.x == s + 1)) {
+          previous = d;
+          continue;
+        }
+      }
+      if ((d - previous + 4) % 4 != 1) {
+        const uint8_t mask = grid.At(p.x, p.y) && ThinDeleteTable[Code(p)] ? uint8_t(0x80 >> (p.x % 8)) : 0;
+        const bool keep = d == kRight && mask && corner.y == y && corner.x == s + 1;
+        if (!keep && mask) {
+          changed |= mask;
+          grid.Set(p.x, p.y, false);
+        }
+      }
+      previous = d;
+    }
+    return std::nullopt;
+  }
+
+  int RunStart(int x, int y) const {
+    while (x > 0 && grid.At(x - 1, y)) --x;
+    return x;
+  }
+
+  POINT Pass(POINT start) {
+    int s = start.x;
+    while (const std::optional<int> restart = Walk(s, start.y)) s = RunStart(*restart, start.y);
+    for (const POINT offset : {POINT{0, 0}, {1, 0}, {-1, -1}, {0, -1}, {1, -1}, {-1, 1}, {0, 1}, {1, 1}}) {
+      const POINT p{s + offset.x, start.y + offset.y};
+      if (grid.At(p.x, p.y)) return {RunStart(p.x, p.y), p.y};
+    }
+    return start;
+  }
+
+  BitGrid grid;
+  int changed = 0;
+};
+
+TEST(Thinning, APeelingPassEqualsAPlainModelOfItsWalk) {
+  std::vector<BitGrid> shapes = {
+      {"..........", ".########.", ".########.", ".########.", ".########.", ".........."},
+      {".....", ".###.", ".###.", ".###.", "....."},
+      {"......", ".#..#.", ".####.", "......"},  // the walk crosses the start row left of the start
+      {".......", ".#####.", ".#...#.", ".#####.", "......."},
+      {".......", "...#...", ".#####.", "...#...", "...#...", "......."},
+  };
+  for (unsigned seed = 0; seed < 200; ++seed) {
+    const BitGrid noise = BitGrid::Random(14, 10, 50 + seed % 30, seed);
+    const Blob object = std::ranges::max(Objects(noise), {}, [](const Blob& blob) { return blob.pixels.size(); });
+    shapes.push_back(Drawn(noise.Bounds(), object));
+  }
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    BitGrid grid = shapes[i];
+    const std::vector<Blob> objects = Objects(grid);
+    ASSERT_FALSE(objects.empty());
+    // The topmost run start of the object, as the thinning's own driver begins.
+    POINT start = std::ranges::min(objects[0].pixels, {}, [](POINT p) { return std::pair(p.y, p.x); });
+    PeelModel model{grid};
+    const POINT expected = model.Pass(start);
+    const int changed = ThinPass(grid.Rows(), start, ThinOutline::Object, grid.Bounds(), ThinDeleteTable, true);
+    ASSERT_EQ(grid.Text(), model.grid.Text()) << i << shapes[i].Text();
+    EXPECT_EQ(changed, model.changed) << i;
+    EXPECT_EQ(start, expected) << i;
   }
 }
 

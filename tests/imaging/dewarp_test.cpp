@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -35,6 +36,35 @@ TEST(TextDirection, CollectsComponentsBySize) {
       EXPECT_EQ(model.comps[0].state, c.state);
     }
   }
+}
+
+TEST(TextDirection, CollectsTheComponentsOfARectangleOrOfTheWholeImage) {
+  Picture picture(200, 60);
+  const int lefts[] = {10, 50, 110, 150};
+  for (int left : lefts) {
+    for (int y = 20; y < 32; ++y) {
+      for (int x = left; x < left + 10; ++x) picture.At(x, y) = 0;
+    }
+  }
+  const ImagePtr image = ToImage(picture, 1);
+  const auto collectedLefts = [&](const RECT* rect) {
+    Cimg3d model;
+    model.image = image.get();
+    EXPECT_EQ(CollectComponents(&model, rect), REC_OK);
+    EXPECT_EQ(model.noResult, 0);
+    std::vector<int> found;
+    for (const IMG3DCOMP& c : model.comps) found.push_back(c.box.left);
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  const RECT leftHalf = {0, 0, 100, 60};
+  EXPECT_EQ(collectedLefts(&leftHalf), (std::vector<int>{10, 50}));
+  EXPECT_EQ(collectedLefts(nullptr), (std::vector<int>(std::begin(lefts), std::end(lefts))));
+  const RECT empty = {60, 0, 100, 60};
+  Cimg3d model;
+  model.image = image.get();
+  ASSERT_EQ(CollectComponents(&model, &empty), REC_OK);
+  EXPECT_EQ(model.noResult, 1);
 }
 
 TEST(TextDirection, ClustersLinkAnglesAcrossTheHalfTurn) {

@@ -200,6 +200,8 @@ TEST_P(DistortedPages, ComeOutLevelAndStraight) {
   const Picture photo = GetParam().photograph(flat.Pixels());
   const LineShape before = MeasureLines(photo);
   const auto page = PageOf(photo);
+  // Left over from an earlier correction: a correction without a page shape must clear it.
+  page->SetPageFlag(PageFlag::k3DDeskewApplied, true);
   ASSERT_EQ(kRec3DDeskewImg(0, page.get()), REC_OK);
   const Picture corrected = ToPicture(*page->GetImage(II_CURRENT));
   // The driver gives up silently, so a page left as it was must not pass.
@@ -333,6 +335,40 @@ TEST(Deskew3DParts, AveragesTheBorderPixelsAtEveryDepth) {
     page.Row(0)[0] = 0xFF;  // a few black pixels in the first byte of a band line
   }
   EXPECT_EQ(ImageBorderMeanColor(page), 0u);
+}
+
+TEST(Deskew3DParts, SumsTheChannelsOfARectangle) {
+  CImage colour;
+  ASSERT_TRUE(colour.Create({6, 4}, {300, 300}, 24));
+  {
+    const ImageWriteLock lock(colour);
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 6; ++x) {
+        uint8_t* pixel = colour.Row(y) + 3 * x;
+        pixel[0] = static_cast<uint8_t>(x), pixel[1] = static_cast<uint8_t>(y), pixel[2] = 100;
+      }
+    }
+  }
+  ChannelSums sums;
+  // Columns 4 and 5 of lines 2 and 3; the rest of the rectangle lies outside the image.
+  ASSERT_TRUE(AccumulateChannelSums(colour, {4, 2, 9, 7}, sums));
+  EXPECT_EQ(sums.count, 4u);
+  EXPECT_EQ(sums.sums, (std::array<uint64_t, 3>{4 + 5 + 4 + 5, 2 + 2 + 3 + 3, 400}));
+  ASSERT_TRUE(AccumulateChannelSums(colour, {0, 0, 1, 1}, sums));
+  EXPECT_EQ(sums.count, 5u) << "the sums go on accumulating";
+
+  CImage grey;
+  ASSERT_TRUE(grey.CreateWhite({5, 5}, {300, 300}, 8));
+  ChannelSums white;
+  ASSERT_TRUE(AccumulateChannelSums(grey, {1, 1, 3, 4}, white));
+  EXPECT_EQ(white.count, 6u);
+  EXPECT_EQ(white.sums, (std::array<uint64_t, 3>{6 * 255, 0, 0}));
+
+  CImage bilevel;
+  ASSERT_TRUE(bilevel.CreateWhite({5, 5}, {300, 300}, 1));
+  ChannelSums none;
+  EXPECT_FALSE(AccumulateChannelSums(bilevel, {0, 0, 5, 5}, none));
+  EXPECT_EQ(none.count, 0u);
 }
 
 TEST(Deskew3DParts, FillsAGreyColourWholeAndOtherColoursPixelByPixel) {

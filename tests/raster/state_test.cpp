@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -69,6 +70,24 @@ TEST_F(State, ConfigurationChecks) {
   EXPECT_EQ(IPWrap_GetErrorPrinter(state_, &print, nullptr), 118);
   EXPECT_EQ(IPWrap_SetOption1(nullptr, 1), 121);
   EXPECT_EQ(IPWrap_DestroyState(nullptr), 121);
+}
+
+TEST(StateQueries, PrintsFormattedTextAndFixedAnswers) {
+  Reports reports;
+  EXPECT_EQ(ipwPrintToCallback(0, Reports::Print, &reports, "%s at %d", "page", 3), 0);
+  EXPECT_EQ(ipwPrintToCallback(0, nullptr, &reports, "%s", "lost"), 0);
+  const std::string longText(400, 'x');
+  EXPECT_EQ(ipwPrintToCallback(0, Reports::Print, &reports, "%s", longText.c_str()), 0);
+  ASSERT_EQ(reports.lines.size(), 2u);
+  EXPECT_EQ(reports.lines[0], "page at 3");
+  EXPECT_EQ(reports.lines[1], std::string(255, 'x'));
+  int32_t values[5] = {};
+  ipwGetFixedSix(&values[0]);
+  ipwGetFixedTwo(&values[1]);
+  ipwGetFixedFour(&values[2]);
+  ipwGetFixedTwelve(&values[3]);
+  EXPECT_EQ(ipwGetTextRecordSize("abc", &values[4]), 0);
+  EXPECT_EQ(std::vector<int32_t>(values, values + 5), (std::vector<int32_t>{6, 2, 4, 12, 12}));
 }
 
 TEST_F(State, AllocatorLayersNestAndForward) {

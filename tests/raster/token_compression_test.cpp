@@ -130,6 +130,38 @@ TEST_F(TokenCompression, ComponentsThatAreNotIdenticalGetClassesOfTheirOwn) {
   EXPECT_EQ(Classes(), 3);
 }
 
+TEST_F(TokenCompression, TheIdentityLookupFindsTheFirstClassWithTheSameRuns) {
+  Picture picture(40, 10);
+  for (int x : {2, 12, 22}) {
+    for (int y = 2; y < 6; ++y) picture.At(x, y) = picture.At(x + 1, y) = 0;
+  }
+  picture.At(23, 6) = 0;
+  int32_t size = 0, written = 0;
+  ASSERT_EQ(IPWrap_tcCreate(state_, &context_), 0);
+  // Every component gets a class of its own.
+  ASSERT_EQ(IPWrap_tcCompress(state_, Keep(Framed(picture)), context_, &size, kTcExactClasses, 0, 1, &blob_, &written),
+            0);
+  TcClass* first = context_->listHead;
+  ASSERT_NE(first, nullptr);
+  TcComponentDesc component;
+  component.width = first->width;
+  component.height = first->height;
+  component.twicePixels = first->twicePixels;
+  component.runCount = first->runCount;
+  component.rows = first->runs;
+  TcClass* found = nullptr;
+  // The second bar is identical to the first and comes before it in the bucket.
+  EXPECT_EQ(tcFindIdenticalClass(context_, component, *tcBucket(context_, 2, 4), &found), 0);
+  EXPECT_EQ(found, first->listNext);
+  EXPECT_EQ(tcFindIdenticalClass(context_, component, first, &found), 0);
+  EXPECT_EQ(found, first);
+  TcRun changed = *first->runs;
+  changed.end = static_cast<int16_t>(changed.end - 2);
+  component.rows = &changed;
+  EXPECT_EQ(tcFindIdenticalClass(context_, component, *tcBucket(context_, 2, 4), &found), 0);
+  EXPECT_EQ(found, nullptr);
+}
+
 TEST_F(TokenCompression, TheBytesOfSmallPages) {
   PIXR* blank = Keep(Framed(Picture(20, 20)));
   int32_t estimate = 0;

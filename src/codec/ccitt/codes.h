@@ -60,6 +60,20 @@ inline constexpr std::array<Code, 13> kExtendedMakeUp = {
     "00000001000",  "00000001100",  "00000001101",  "000000010010", "000000010011", "000000010100", "000000010101",
     "000000010110", "000000010111", "000000011100", "000000011101", "000000011110", "000000011111"};
 
+// Hands `put` the codes of one run: make-up codes of 2560 while more remains, one make-up code of a multiple of 64,
+// then the terminating code of the rest.
+template <class Put>
+void ForEachRunCode(bool black, int length, Put put) {
+  const RunCodes& codes = black ? kBlack : kWhite;
+  for (; length >= kLongestMakeUp + kMakeUpStep; length -= kLongestMakeUp) put(kExtendedMakeUp.back());
+  if (length >= kFirstExtendedRun) {
+    put(kExtendedMakeUp[(length - kFirstExtendedRun) / kMakeUpStep]);
+  } else if (length >= kMakeUpStep) {
+    put(codes.make_up[length / kMakeUpStep - 1]);
+  }
+  put(codes.terminating[length % kMakeUpStep]);
+}
+
 // An EOL is these zeros, any number of fill zeros, and a one.
 inline constexpr Code kEolPrefix = "00000000000";
 inline constexpr Code kEol = "000000000001";

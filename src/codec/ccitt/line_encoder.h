@@ -72,14 +72,7 @@ void LineEncoder::Encode2D(Writer& bits) const {
 
 template <class Writer>
 void LineEncoder::PutRun(Writer& bits, int change_index, int length) {
-  const RunCodes& codes = change_index % 2 == 0 ? kWhite : kBlack;
-  for (; length >= kLongestMakeUp + kMakeUpStep; length -= kLongestMakeUp) PutCode(bits, kExtendedMakeUp.back());
-  if (length >= kFirstExtendedRun) {
-    PutCode(bits, kExtendedMakeUp[(length - kFirstExtendedRun) / kMakeUpStep]);
-  } else if (length >= kMakeUpStep) {
-    PutCode(bits, codes.make_up[length / kMakeUpStep - 1]);
-  }
-  PutCode(bits, codes.terminating[length % kMakeUpStep]);
+  ForEachRunCode(change_index % 2 != 0, length, [&bits](Code code) { PutCode(bits, code); });
 }
 
 }  // namespace velmora::ccitt

@@ -11,6 +11,7 @@
 #include "image/image_error.h"
 #include "imaging/dewarp/base_lines.h"
 #include "imaging/dewarp/text_model.h"
+#include "support/error.h"
 
 namespace velmora {
 namespace {
@@ -243,10 +244,10 @@ int RefineLinkAngle(std::span<IMG3DCOMP> comps, double* angle, double tolerance)
   return RefineAngles(values, angle, tolerance, [&](size_t i) { comps[i].state = kCompDropped; });
 }
 
-RECERR FindHorizontalModel(Cimg3d* model, bool no_perspective) {
+RECERR CollectComponents(Cimg3d* model, const RECT* rect) {
   const RECT whole = {0, 0, model->image->Width(), model->image->Height()};
   bool out_of_memory = false;
-  ImageSegmentation(model->image, &whole, [&](const ImageObject& object) {
+  ImageSegmentation(model->image, rect ? rect : &whole, [&](const ImageObject& object) {
     if (CollectComponent(object.box, object.start.x, object.start.y, object.steps, *model)) return true;
     out_of_memory = true;
     return false;
@@ -257,6 +258,11 @@ RECERR FindHorizontalModel(Cimg3d* model, bool no_perspective) {
     return REC_OK;
   }
   model->comps.shrink_to_fit();
+  return REC_OK;
+}
+
+RECERR FindHorizontalModel(Cimg3d* model, bool no_perspective) {
+  RETURN_IF_FAILED(CollectComponents(model, nullptr));
   if (model->noResult) return REC_OK;
 
   QSort(model->comps, [](const IMG3DCOMP& a, const IMG3DCOMP& b) { return a.box.left < b.box.left ? -1 : 1; });

@@ -13,6 +13,9 @@ namespace velmora {
 
 // Collects a component for the text direction; false when memory runs out.
 bool CollectComponent(const RECT& box, int x, int y, int contour_length, Cimg3d& model);
+// Collects the components of the model's image inside `rect`, or of the whole image when it is null; sets `noResult`
+// when there is none.
+RECERR CollectComponents(Cimg3d* model, const RECT* rect);
 // Links each component to its nearest neighbour of similar size; they must be sorted by their left edges.
 void LinkNeighbours(Cimg3d& model);
 void ComputeLinkAngles(std::span<IMG3DCOMP> comps);

@@ -39,6 +39,24 @@ uint32_t PixelValue(const uint8_t* row, int x, int depth) {
   return (row[bit / 8] >> shift) & ((1u << depth) - 1);
 }
 
+// Adds the pixels of columns x0 to x1 (exclusive) of one line: the three bytes of a 24-bit pixel apart, the value of
+// any other pixel to the first sum. The caller holds a read lock.
+void AddSpanSums(const CImage& image, int y, int x0, int x1, ChannelSums& sums) {
+  if (y < 0 || y >= image.Height()) return;
+  const int depth = image.GetBitsPerPixel();
+  const uint8_t* row = image.Row(y);
+  for (int x = std::max(0, x0); x < std::min(image.Width(), x1); ++x) {
+    if (depth == 24) {
+      for (size_t c = 0; c < sums.sums.size(); ++c) sums.sums[c] += row[3 * x + static_cast<int>(c)];
+    } else if (depth < 8) {
+      sums.sums[0] += PixelValue(row, x, depth);
+    } else {
+      sums.sums[0] += row[x * (depth / 8)];
+    }
+    ++sums.count;
+  }
+}
+
 }  // namespace
 
 uint32_t DeskewPaddingValue(const CImage& image) {
@@ -72,23 +90,8 @@ uint32_t ImageBorderMeanColor(const CImage& image) {
   const ImageReadLock lock(image);
   const int w = image.Width(), h = image.Height();
   const int band_h = std::max(kLeastBand, h / kBandDivisor), band_w = std::max(kLeastBand, w / kBandDivisor);
-  const int depth = image.GetBitsPerPixel();
-  std::array<uint64_t, 3> sums = {};
-  uint64_t count = 0;
-  const auto add_span = [&](int y, int x0, int x1) {
-    if (y < 0 || y >= h) return;
-    const uint8_t* row = image.Row(y);
-    for (int x = std::max(0, x0); x < std::min(w, x1); ++x) {
-      if (depth == 24) {
-        for (int c = 0; c < 3; ++c) sums[static_cast<size_t>(c)] += row[3 * x + c];
-      } else if (depth < 8) {
-        sums[0] += PixelValue(row, x, depth);
-      } else {
-        sums[0] += row[x * (depth / 8)];
-      }
-      ++count;
-    }
-  };
+  ChannelSums sums;
+  const auto add_span = [&](int y, int x0, int x1) { AddSpanSums(image, y, x0, x1, sums); };
   if (!lock) return DeskewPaddingValue(image);
   for (int y = 0; y < std::min(band_h, h); ++y) add_span(y, 0, w);
   for (int y = std::max(band_h, h - band_h); y < h; ++y) add_span(y, 0, w);
@@ -96,10 +99,23 @@ uint32_t ImageBorderMeanColor(const CImage& image) {
     add_span(y, 0, band_w);
     add_span(y, std::max(band_w, w - band_w), w);
   }
-  if (count == 0) return DeskewPaddingValue(image);
+  if (sums.count == 0) return DeskewPaddingValue(image);
   uint32_t color = 0;
-  for (int c = 0; c < 3; ++c) color |= static_cast<uint32_t>((sums[static_cast<size_t>(c)] / count) & 0xFF) << (8 * c);
+  for (size_t c = 0; c < sums.sums.size(); ++c) {
+    color |= static_cast<uint32_t>((sums.sums[c] / sums.count) & 0xFF) << (8 * c);
+  }
   return color;
+}
+
+bool AccumulateChannelSums(const CImage& image, const RECT& rect, ChannelSums& sums) {
+  const int depth = image.GetBitsPerPixel();
+  if (depth != 8 && depth != 24) return false;
+  const ImageReadLock lock(image);
+  if (!lock) return false;
+  for (int y = std::max(0, rect.top); y < std::min(image.Height(), rect.bottom); ++y) {
+    AddSpanSums(image, y, rect.left, rect.right, sums);
+  }
+  return true;
 }
 
 RECERR Image3DDeskew(CImage* source, CImage* target, CTransform* transform, float* x_height, bool no_perspective,

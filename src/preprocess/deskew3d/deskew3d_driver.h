@@ -4,6 +4,7 @@
 
 #include <velmora/errors.h>
 
+#include <array>
 #include <cstdint>
 
 #include "geometry/transform/transform.h"
@@ -17,6 +18,15 @@ class CImage;
 RECERR Image3DDeskew(CImage* source, CImage* target, CTransform* transform, float* x_height, bool no_perspective,
                      int* slope, bool* rotation_only, bool detection_only = false);
 
+// Sums of the channels of a set of pixels: the three bytes of a 24-bit pixel apart, any other pixel in the first.
+struct ChannelSums {
+  std::array<uint64_t, 3> sums = {};
+  uint64_t count = 0;
+};
+
+// Adds the pixels of `rect`, clipped to the image, to `sums`; false for a depth other than 8 and 24 bits, or an image
+// without pixels.
+bool AccumulateChannelSums(const CImage& image, const RECT& rect, ChannelSums& sums);
 // The mean colour of the four border bands of an image, in the value space of its pixels.
 uint32_t ImageBorderMeanColor(const CImage& image);
 // The padding of a new result image: the setting, or the image's own.

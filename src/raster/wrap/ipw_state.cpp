@@ -1,8 +1,10 @@
 // Creation, destruction and configuration of the packed-raster layer's state, its error reports and yield polls.
 #include "raster/wrap/ipw_state.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "raster/wrap/strel.h"
@@ -19,6 +21,19 @@ void* PlatformRealloc(void* block, size_t size, uint32_t, void*) { return std::r
 void PlatformFree(void* block, uint32_t, void*) { std::free(block); }
 
 constexpr size_t kReportSize = 200;
+constexpr size_t kPrintSize = 256;
+
+// The fixed answers of the query interface.
+constexpr int32_t kFixedSix = 6;
+constexpr int32_t kFixedTwo = 2;
+constexpr int32_t kFixedFour = 4;
+constexpr int32_t kFixedTwelve = 12;
+constexpr int32_t kTextRecordOverhead = 9;
+
+int32_t StoreFixed(int32_t* valueOut, int32_t value) {
+  *valueOut = value;
+  return kDgpOk;
+}
 
 // A family's callbacks saved beneath a pushed layer, in the order of the state's fields.
 struct AllocatorLayer {
@@ -244,6 +259,25 @@ void* IPWrap_PrevRealloc(void* block, size_t size, uint32_t hint, void* layer) {
 void IPWrap_PrevFree(void* block, uint32_t hint, void* layer) {
   const auto* saved = static_cast<const AllocatorLayer*>(layer);
   if (saved->free) saved->free(block, hint, saved->user);
+}
+
+int32_t ipwPrintToCallback(uint32_t, IPWErrorPrintFn print, void* user, const char* format, ...) {
+  char text[kPrintSize];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  if (print) print(user, text);
+  return kDgpOk;
+}
+
+int32_t ipwGetFixedSix(int32_t* valueOut) { return StoreFixed(valueOut, kFixedSix); }
+int32_t ipwGetFixedTwo(int32_t* valueOut) { return StoreFixed(valueOut, kFixedTwo); }
+int32_t ipwGetFixedFour(int32_t* valueOut) { return StoreFixed(valueOut, kFixedFour); }
+int32_t ipwGetFixedTwelve(int32_t* valueOut) { return StoreFixed(valueOut, kFixedTwelve); }
+
+int32_t ipwGetTextRecordSize(const char* text, int32_t* sizeOut) {
+  return StoreFixed(sizeOut, static_cast<int32_t>(std::strlen(text)) + kTextRecordOverhead);
 }
 
 }  // namespace velmora

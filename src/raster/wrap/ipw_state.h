@@ -93,6 +93,19 @@ int32_t IPWrap_GetOption1(IPWState* state, uint32_t* valueOut);
 int32_t IPWrap_SetOption2(IPWState* state, uint32_t value);
 int32_t IPWrap_GetOption2(IPWState* state, uint32_t* valueOut);
 
+// Formats into a text of at most 255 characters and hands it to `print` when there is one; the first argument is not
+// used. Always 0.
+int32_t ipwPrintToCallback(uint32_t unused, IPWErrorPrintFn print, void* user, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+
+// Fixed answers of the layer's query interface, which no routine of the layer asks itself.
+int32_t ipwGetFixedSix(int32_t* valueOut);
+int32_t ipwGetFixedTwo(int32_t* valueOut);
+int32_t ipwGetFixedFour(int32_t* valueOut);
+int32_t ipwGetFixedTwelve(int32_t* valueOut);
+// The length of `text` plus 9.
+int32_t ipwGetTextRecordSize(const char* text, int32_t* sizeOut);
+
 // For pushed callbacks, whose user value is the layer record: reach the callbacks beneath.
 void* IPWrap_PrevMalloc(size_t size, uint32_t hint, void* layer);
 void* IPWrap_PrevCalloc(size_t count, size_t size, uint32_t hint, void* layer);

@@ -61,13 +61,7 @@ int32_t OnComponentLossless(IPWState* state, void* user, int32_t left, int32_t t
   TcClass* found = nullptr;
   if (context->losslessParameter == 0) {
     TcClass* candidates = InBucket(width, height) ? *tcBucket(context, width, height) : context->largeClasses;
-    for (TcClass* klass = candidates; klass; klass = klass->bucketNext) {
-      if (klass->width == width && klass->height == height && klass->twicePixels == component.twicePixels &&
-          klass->runCount == runCount && SameRuns(klass->runs, runs)) {
-        found = klass;
-        break;
-      }
-    }
+    tcFindIdenticalClass(context, component, candidates, &found);
   }
   if (found) {
     ++found->memberCount;
@@ -89,6 +83,19 @@ void CountRuns(const TcRun* runs, int32_t* twicePixels, int32_t* runCount) {
 }
 
 }  // namespace
+
+int32_t tcFindIdenticalClass(const TcContext*, const TcComponentDesc& component, TcClass* list, TcClass** classOut) {
+  *classOut = nullptr;
+  for (TcClass* klass = list; klass; klass = klass->bucketNext) {
+    if (klass->width == component.width && klass->height == component.height &&
+        klass->twicePixels == component.twicePixels && klass->runCount == component.runCount &&
+        SameRuns(klass->runs, component.rows)) {
+      *classOut = klass;
+      break;
+    }
+  }
+  return kDgpOk;
+}
 
 TcClass** tcBucket(TcContext* context, int32_t width, int32_t height) {
   return &context->buckets[width * kTcBucketSide + height];

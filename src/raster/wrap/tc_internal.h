@@ -210,6 +210,9 @@ int32_t tcRemoveClass(IPWState* state, TcContext* context, TcClass* klass);
 void tcRenderRuns(uint8_t* base, int32_t bytesPerRow, int32_t left, int32_t top, const TcClass& klass);
 int32_t tcCreateClass(IPWState* state, TcContext* context, const TcComponentDesc& component, TcClass** out);
 TcClass** tcBucket(TcContext* context, int32_t width, int32_t height);
+// The first class of a bucket or of the large-class list that holds exactly the component's runs, or null.
+int32_t tcFindIdenticalClass(const TcContext* context, const TcComponentDesc& component, TcClass* list,
+                             TcClass** classOut);
 int32_t tcEnsurePools(IPWState* state, TcContext* context, bool lossy);
 // Converts a labeller's run list, in place, into doubled, centred coordinates with row tags.
 void tcCenterRuns(TcRun* runs, int32_t left, int32_t width);
