@@ -1,6 +1,8 @@
 // The JBIG2 coder: its arithmetic and Huffman coding, and whole pages judged by an outside decoder.
 #include <gtest/gtest.h>
 
+#include <queue>
+
 #include "codec/codec.h"
 #include "codec/jbig2/huffman_coding.h"
 #include "codec/jbig2/symbol_encoding.h"
@@ -108,6 +110,76 @@ TEST(Jbig2Huffman, CodeLengthsFollowTheCounts) {
   double kraft = 0;
   for (const uint8_t length : limited) kraft += std::ldexp(1.0, -length);
   EXPECT_LE(kraft, 1.0);
+}
+
+// Codes of every length up to the longest that fits, written bit by bit and read back, the last ones with fewer
+// than a byte of lookahead left.
+TEST(Jbig2Huffman, ReadsCodesOfEveryLength) {
+  std::vector<uint64_t> counts = {1, 1};
+  while (counts.size() < 31) counts.push_back(counts[counts.size() - 1] + counts[counts.size() - 2]);
+  const std::vector<uint8_t> lengths = jhtGetCodeLengths(counts);
+  ASSERT_EQ(*std::max_element(lengths.begin(), lengths.end()), kMaxPrefixLength - 1);
+  std::vector<HuffLine> lines;
+  for (const uint8_t length : lengths) lines.push_back({static_cast<int32_t>(lines.size()), length, 0});
+  lines.push_back({0, kMaxPrefixLength, 0});  // a single code of the longest length completes the table
+  lines.front().prefix_length = kMaxPrefixLength;
+  HuffTable table;
+  ASSERT_EQ(HuffTable::Build(lines, false, false, false, &table), kOk);
+  std::mt19937 random(5);
+  std::vector<int> sent;
+  for (int i = 0; i < 400; ++i) sent.push_back(static_cast<int>(random() % table.Lines().size()));
+  for (int line = 0; line < static_cast<int>(table.Lines().size()); ++line) sent.push_back(line);
+  sent.push_back(static_cast<int>(table.Lines().size()) - 1);
+  std::string bits;
+  for (const int line : sent) {
+    const HuffLine& entry = table.Lines()[line];
+    for (int bit = entry.prefix_length - 1; bit >= 0; --bit) bits.push_back('0' + (entry.code >> bit & 1));
+  }
+  while (bits.size() % 8) bits.push_back('0');
+  Bytes data;
+  for (size_t i = 0; i < bits.size(); i += 8)
+    data.push_back(static_cast<uint8_t>(std::stoi(bits.substr(i, 8), nullptr, 2)));
+  DataSource source(data);
+  SourceBitReader reader(source);
+  for (size_t i = 0; i < sent.size(); ++i) {
+    int line = -1;
+    ASSERT_EQ(table.ReadCode(reader, &line), kOk) << i;
+    ASSERT_EQ(line, sent[i]) << i;
+  }
+}
+
+// The lengths cost as few bits as any Huffman code of the counts, whatever the ties, and fill the code space.
+TEST(Jbig2Huffman, CodeLengthsAreOptimal) {
+  std::mt19937 random(9);
+  for (int trial = 0; trial < 300; ++trial) {
+    std::vector<uint64_t> counts(2 + random() % 30);
+    for (uint64_t& count : counts) count = random() % 4 == 0 ? 0 : 1 + random() % (trial % 2 ? 6 : 2000);
+    counts[random() % counts.size()] = 1;
+    counts[random() % counts.size()] = 1;
+    std::priority_queue<uint64_t, std::vector<uint64_t>, std::greater<>> queue;
+    for (const uint64_t count : counts) {
+      if (count > 0) queue.push(count);
+    }
+    uint64_t optimal = 0;
+    while (queue.size() > 1) {
+      const uint64_t a = queue.top();
+      queue.pop();
+      const uint64_t b = queue.top();
+      queue.pop();
+      optimal += a + b;
+      queue.push(a + b);
+    }
+    const std::vector<uint8_t> lengths = jhtGetCodeLengths(counts);
+    uint64_t cost = 0;
+    double kraft = 0;
+    for (size_t i = 0; i < counts.size(); ++i) {
+      cost += counts[i] * lengths[i];
+      if (lengths[i]) kraft += std::ldexp(1.0, -lengths[i]);
+      EXPECT_EQ(lengths[i] == 0, counts[i] == 0);
+    }
+    EXPECT_EQ(cost, optimal) << trial;
+    EXPECT_DOUBLE_EQ(kraft, 1.0) << trial;
+  }
 }
 
 // Tables segments whose lengths do not fit the table's records, or whose ranges cannot reach their end, are refused.
