@@ -638,6 +638,93 @@ TEST(Jbig2Symbols, PlansTextRegionsFromThePositions) {
   EXPECT_EQ(plan.order, (std::vector<size_t>{0, 1, 2, 3}));
 }
 
+// The settings that fix the Huffman tables, forbid tuned ones or keep the region upright change only the bits:
+// the outside decoder draws the same page under each.
+TEST(Jbig2Symbols, DefaultsChangeOnlyTheCoding) {
+  std::mt19937 random(13);
+  std::vector<Bitmap> bitmaps;
+  for (const auto& [width, height] : {std::pair{5u, 7u}, {9u, 7u}, {4u, 12u}, {30u, 3u}}) {
+    bitmaps.push_back(RandomSymbol(width, height, random));
+  }
+  // A column of symbols, which the encoder would code transposed.
+  std::vector<std::pair<uint32_t, std::pair<int32_t, int32_t>>> placed;
+  for (int32_t y = 0; y < 280; y += 14) placed.push_back({static_cast<uint32_t>(random() % 4), {3, y}});
+  for (int32_t y = 0; y < 280; y += 20) placed.push_back({static_cast<uint32_t>(random() % 4), {60, y + 5}});
+  Bitmap truth = MakeBitmap(100, 300);
+  for (const auto& [symbol, at] : placed) {
+    DgpBlat_blitPackedOp(truth, bitmaps[symbol], at.first, at.second, RasterOp::kOr);
+  }
+  struct Case {
+    const char* name;
+    void (*set)(RegionDefaults&);
+    bool tables_allowed;
+  };
+  const Case cases[] = {
+      {"as made", [](RegionDefaults&) {}, true},
+      {"standard tables", [](RegionDefaults& d) { d.symbol_standard_tables = d.text_standard_tables = true; }, false},
+      {"no tuning", [](RegionDefaults& d) { d.symbol_allow_tuning = d.text_allow_tuning = false; }, false},
+      {"upright", [](RegionDefaults& d) { d.text_upright = true; }, true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    std::vector<TcSymbolRecord> records(bitmaps.size());
+    for (size_t i = 0; i < bitmaps.size(); ++i) {
+      Bitmap& bitmap = bitmaps[i];
+      records[i].bitmap = {static_cast<int32_t>(bitmap.Width()), static_cast<int32_t>(bitmap.Height()), bitmap.Words(),
+                           static_cast<int32_t>(bitmap.WordsPerRow())};
+    }
+    DataSink sink;
+    JB2File file;
+    file.header_sink = file.data_sink = &sink;
+    test.set(file.defaults);
+    Segment page;
+    page.page = 1;
+    PageInfo info;
+    info.width = truth.Width();
+    info.height = truth.Height();
+    ASSERT_EQ(jb2EncodePageInfo(file, page, info), kOk);
+    Segment dictionary;
+    dictionary.page = 1;
+    ASSERT_EQ(jb2EncodeSymDict(file, dictionary, records), kOk);
+    std::vector<TcInstanceRecord> instances;
+    for (const auto& [symbol, at] : placed) {
+      TcInstanceRecord instance;
+      instance.x = at.first;
+      instance.y = at.second;
+      for (TcSymbolRecord& record : records) {
+        if (record.bitmap.rows == bitmaps[symbol].Words()) instance.symbol = &record;
+      }
+      instances.push_back(instance);
+    }
+    if (test.set == cases[3].set) {
+      EXPECT_FALSE(decideSREncoding(truth.Width(), truth.Height(), instances, file.defaults).transposed);
+      EXPECT_TRUE(decideSREncoding(truth.Width(), truth.Height(), instances).transposed);
+    }
+    Segment region;
+    region.type = kImmediateLosslessText;
+    region.page = 1;
+    region.region = {truth.Width(), truth.Height(), 0, 0, CombinationOperator::kOr};
+    ASSERT_EQ(jb2EncodeSymRegion(file, region, dictionary.number, records, instances), kOk);
+    Segment end;
+    end.page = 1;
+    ASSERT_EQ(jb2EncodeEOPage(file, end), kOk);
+    const Bytes stream = sink.Contents();
+    JB2File reader;
+    DataSource source(stream);
+    bool tables = false;
+    for (Segment segment; !source.AtEnd() && jb2DecodeSegmentHeader(reader, source, &segment) == kOk;) {
+      tables |= segment.type == kTables;
+      ASSERT_EQ(source.Skip(segment.data_length), kOk);
+    }
+    if (!test.tables_allowed) {
+      EXPECT_FALSE(tables);
+    }
+    Bitmap outside;
+    ASSERT_TRUE(OutsideDecode(StreamWriter::FileOf(stream), &outside));
+    EXPECT_TRUE(outside == truth);
+  }
+}
+
 // Streams of every kind, cut short and with bytes changed: each ends, with a page or with an error.
 TEST(Jbig2Damage, DecodingSurvivesDamagedStreams) {
   std::mt19937 random(14);

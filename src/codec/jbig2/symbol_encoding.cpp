@@ -138,9 +138,10 @@ uint32_t DecideLogStrips(std::span<const StripEntry> entries, int64_t min_t, int
 
 }  // namespace
 
-TextRegionPlan decideSREncoding(uint32_t width, uint32_t height, std::span<const TcInstanceRecord> instances) {
+TextRegionPlan decideSREncoding(uint32_t width, uint32_t height, std::span<const TcInstanceRecord> instances,
+                                const RegionDefaults& defaults) {
   TextRegionPlan plan;
-  plan.transposed = DecideTransposed(width, height, instances);
+  plan.transposed = !defaults.text_upright && DecideTransposed(width, height, instances);
   plan.corner = plan.transposed ? kTopLeft : kBottomLeft;
   std::vector<StripEntry> entries;
   int64_t min_t = 0;
@@ -252,8 +253,13 @@ int jb2EncodeSymDict(JB2File& file, Segment& segment, std::span<TcSymbolRecord> 
         [&](std::span<const TcSymbolRecord*>) {
           for (int i = 0; i < 2; ++i) eiCount(*widths[i], width_counts[i], 0, true);
         });
-    tables[0] = jhtDecideTable(heights, height_counts, true);
-    tables[1] = jhtDecideTable(widths, width_counts, true);
+    if (defaults.symbol_standard_tables) {
+      tables[0] = {0, nullptr, heights[0]};
+      tables[1] = {0, nullptr, widths[0]};
+    } else {
+      tables[0] = jhtDecideTable(heights, height_counts, defaults.symbol_allow_tuning);
+      tables[1] = jhtDecideTable(widths, width_counts, defaults.symbol_allow_tuning);
+    }
     segment.referred.clear();
     segment.referred_retain.clear();
     for (const TableChoice& choice : tables) {
@@ -431,8 +437,9 @@ void WalkStrips(const TextRegionPlan& plan, std::span<const TcInstanceRecord> in
 int jb2EncodeSymRegion(JB2File& file, Segment& segment, uint32_t dictionary, std::span<const TcSymbolRecord> symbols,
                        std::span<const TcInstanceRecord> instances) {
   constexpr std::string_view kWhere = "jb2EncodeSymRegion()";
-  const TextRegionPlan plan = decideSREncoding(segment.region.width, segment.region.height, instances);
-  const bool huffman = !file.defaults.text_arith;
+  const RegionDefaults& defaults = file.defaults;
+  const TextRegionPlan plan = decideSREncoding(segment.region.width, segment.region.height, instances, defaults);
+  const bool huffman = !defaults.text_arith;
   segment.referred = {dictionary};
   segment.referred_retain = {0};
   // Huffman coding: first S, instance S and strip deltas, each with the cheapest table.
@@ -463,8 +470,14 @@ int jb2EncodeSymRegion(JB2File& file, Segment& segment, uint32_t dictionary, std
               },
               [&] { count(deltas, delta_counts, 0, true); }};
     WalkStrips(plan, instances, counter);
-    tables = {jhtDecideTable(firsts, first_counts, true), jhtDecideTable(deltas, delta_counts, true),
-              jhtDecideTable(strips, strip_counts, true)};
+    if (defaults.text_standard_tables) {
+      tables = {TableChoice{0, nullptr, firsts[0]}, TableChoice{0, nullptr, deltas[0]},
+                TableChoice{0, nullptr, strips[0]}};
+    } else {
+      const bool tuning = defaults.text_allow_tuning;
+      tables = {jhtDecideTable(firsts, first_counts, tuning), jhtDecideTable(deltas, delta_counts, tuning),
+                jhtDecideTable(strips, strip_counts, tuning)};
+    }
     for (const TableChoice& choice : tables) {
       if (!choice.tuned) continue;
       Segment table;

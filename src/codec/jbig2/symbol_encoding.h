@@ -27,6 +27,7 @@ struct TextRegionPlan {
   int32_t ds_offset = -16;
   std::vector<size_t> order;  // of the instances
 };
-TextRegionPlan decideSREncoding(uint32_t width, uint32_t height, std::span<const TcInstanceRecord> instances);
+TextRegionPlan decideSREncoding(uint32_t width, uint32_t height, std::span<const TcInstanceRecord> instances,
+                                const RegionDefaults& defaults = {});
 
 }  // namespace velmora::jbig2
