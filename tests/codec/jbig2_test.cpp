@@ -638,22 +638,82 @@ TEST(Jbig2Symbols, PlansTextRegionsFromThePositions) {
   EXPECT_EQ(plan.order, (std::vector<size_t>{0, 1, 2, 3}));
 }
 
+// A page of a few symbols in two columns, which the encoder would code transposed.
+struct SymbolPage {
+  std::vector<Bitmap> bitmaps;
+  std::vector<Placement> placed;
+  Bitmap truth;
+
+  SymbolPage() {
+    std::mt19937 random(13);
+    for (const auto& [width, height] : {std::pair{5u, 7u}, {9u, 7u}, {4u, 12u}, {30u, 3u}}) {
+      bitmaps.push_back(RandomSymbol(width, height, random));
+    }
+    for (int32_t y = 0; y < 280; y += 14) placed.push_back({static_cast<uint32_t>(random() % 4), 3, y});
+    for (int32_t y = 0; y < 280; y += 20) placed.push_back({static_cast<uint32_t>(random() % 4), 60, y + 5});
+    truth = MakeBitmap(100, 300);
+    for (const Placement& at : placed) DgpBlat_blitPackedOp(truth, bitmaps[at.symbol], at.x, at.y, RasterOp::kOr);
+  }
+
+  // The page as a dictionary and a text region; `stream` receives it, tables segments included.
+  int Code(const RegionDefaults& defaults, bool keep_order, const InstanceOrderCallback& order, Bytes* stream,
+           bool* tables) {
+    std::vector<TcSymbolRecord> records(bitmaps.size());
+    for (size_t i = 0; i < bitmaps.size(); ++i) {
+      Bitmap& bitmap = bitmaps[i];
+      records[i].bitmap = {static_cast<int32_t>(bitmap.Width()), static_cast<int32_t>(bitmap.Height()), bitmap.Words(),
+                           static_cast<int32_t>(bitmap.WordsPerRow())};
+    }
+    DataSink sink;
+    JB2File file;
+    file.header_sink = file.data_sink = &sink;
+    file.defaults = defaults;
+    Segment page;
+    page.page = 1;
+    PageInfo info;
+    info.width = truth.Width();
+    info.height = truth.Height();
+    EXPECT_EQ(jb2EncodePageInfo(file, page, info), kOk);
+    Segment dictionary;
+    dictionary.page = 1;
+    EXPECT_EQ(jb2EncodeSymDict(file, dictionary, records), kOk);
+    std::vector<TcInstanceRecord> instances;
+    for (const Placement& at : placed) {
+      TcInstanceRecord instance;
+      instance.x = at.x;
+      instance.y = at.y;
+      for (TcSymbolRecord& record : records) {
+        if (record.bitmap.rows == bitmaps[at.symbol].Words()) instance.symbol = &record;
+      }
+      instances.push_back(instance);
+    }
+    Segment region;
+    region.type = kImmediateLosslessText;
+    region.page = 1;
+    region.region = {truth.Width(), truth.Height(), 0, 0, CombinationOperator::kOr};
+    if (const int failure = jb2EncodeSymRegion(file, region, dictionary.number, records, instances, order, keep_order);
+        failure != kOk) {
+      return failure;
+    }
+    Segment end;
+    end.page = 1;
+    EXPECT_EQ(jb2EncodeEOPage(file, end), kOk);
+    *stream = sink.Contents();
+    JB2File reader;
+    DataSource source(*stream);
+    *tables = false;
+    for (Segment segment; !source.AtEnd() && jb2DecodeSegmentHeader(reader, source, &segment) == kOk;) {
+      *tables |= segment.type == kTables;
+      EXPECT_EQ(source.Skip(segment.data_length), kOk);
+    }
+    return kOk;
+  }
+};
+
 // The settings that fix the Huffman tables, forbid tuned ones or keep the region upright change only the bits:
 // the outside decoder draws the same page under each.
 TEST(Jbig2Symbols, DefaultsChangeOnlyTheCoding) {
-  std::mt19937 random(13);
-  std::vector<Bitmap> bitmaps;
-  for (const auto& [width, height] : {std::pair{5u, 7u}, {9u, 7u}, {4u, 12u}, {30u, 3u}}) {
-    bitmaps.push_back(RandomSymbol(width, height, random));
-  }
-  // A column of symbols, which the encoder would code transposed.
-  std::vector<std::pair<uint32_t, std::pair<int32_t, int32_t>>> placed;
-  for (int32_t y = 0; y < 280; y += 14) placed.push_back({static_cast<uint32_t>(random() % 4), {3, y}});
-  for (int32_t y = 0; y < 280; y += 20) placed.push_back({static_cast<uint32_t>(random() % 4), {60, y + 5}});
-  Bitmap truth = MakeBitmap(100, 300);
-  for (const auto& [symbol, at] : placed) {
-    DgpBlat_blitPackedOp(truth, bitmaps[symbol], at.first, at.second, RasterOp::kOr);
-  }
+  SymbolPage page;
   struct Case {
     const char* name;
     void (*set)(RegionDefaults&);
@@ -667,62 +727,65 @@ TEST(Jbig2Symbols, DefaultsChangeOnlyTheCoding) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    std::vector<TcSymbolRecord> records(bitmaps.size());
-    for (size_t i = 0; i < bitmaps.size(); ++i) {
-      Bitmap& bitmap = bitmaps[i];
-      records[i].bitmap = {static_cast<int32_t>(bitmap.Width()), static_cast<int32_t>(bitmap.Height()), bitmap.Words(),
-                           static_cast<int32_t>(bitmap.WordsPerRow())};
-    }
-    DataSink sink;
-    JB2File file;
-    file.header_sink = file.data_sink = &sink;
-    test.set(file.defaults);
-    Segment page;
-    page.page = 1;
-    PageInfo info;
-    info.width = truth.Width();
-    info.height = truth.Height();
-    ASSERT_EQ(jb2EncodePageInfo(file, page, info), kOk);
-    Segment dictionary;
-    dictionary.page = 1;
-    ASSERT_EQ(jb2EncodeSymDict(file, dictionary, records), kOk);
-    std::vector<TcInstanceRecord> instances;
-    for (const auto& [symbol, at] : placed) {
-      TcInstanceRecord instance;
-      instance.x = at.first;
-      instance.y = at.second;
-      for (TcSymbolRecord& record : records) {
-        if (record.bitmap.rows == bitmaps[symbol].Words()) instance.symbol = &record;
-      }
-      instances.push_back(instance);
-    }
-    if (test.set == cases[3].set) {
-      EXPECT_FALSE(decideSREncoding(truth.Width(), truth.Height(), instances, file.defaults).transposed);
-      EXPECT_TRUE(decideSREncoding(truth.Width(), truth.Height(), instances).transposed);
-    }
-    Segment region;
-    region.type = kImmediateLosslessText;
-    region.page = 1;
-    region.region = {truth.Width(), truth.Height(), 0, 0, CombinationOperator::kOr};
-    ASSERT_EQ(jb2EncodeSymRegion(file, region, dictionary.number, records, instances), kOk);
-    Segment end;
-    end.page = 1;
-    ASSERT_EQ(jb2EncodeEOPage(file, end), kOk);
-    const Bytes stream = sink.Contents();
-    JB2File reader;
-    DataSource source(stream);
+    RegionDefaults defaults;
+    test.set(defaults);
+    Bytes stream;
     bool tables = false;
-    for (Segment segment; !source.AtEnd() && jb2DecodeSegmentHeader(reader, source, &segment) == kOk;) {
-      tables |= segment.type == kTables;
-      ASSERT_EQ(source.Skip(segment.data_length), kOk);
-    }
+    ASSERT_EQ(page.Code(defaults, false, {}, &stream, &tables), kOk);
     if (!test.tables_allowed) {
       EXPECT_FALSE(tables);
     }
     Bitmap outside;
     ASSERT_TRUE(OutsideDecode(StreamWriter::FileOf(stream), &outside));
-    EXPECT_TRUE(outside == truth);
+    EXPECT_TRUE(outside == page.truth);
   }
+  std::vector<TcInstanceRecord> instances(page.placed.size());
+  TcSymbolRecord symbol;
+  symbol.bitmap = {4, 4, nullptr, 1};
+  for (size_t i = 0; i < instances.size(); ++i) instances[i] = {page.placed[i].x, page.placed[i].y, &symbol};
+  RegionDefaults upright;
+  upright.text_upright = true;
+  EXPECT_TRUE(decideSREncoding(100, 300, instances).transposed);
+  EXPECT_FALSE(decideSREncoding(100, 300, instances, upright).transposed);
+}
+
+// A kept order goes back up the page between the columns: the strips then need the widened table, tuned, and fixed
+// tables cannot code them. The order callback sees the coding order and can stop it.
+TEST(Jbig2Symbols, KeepsTheCallersOrder) {
+  SymbolPage page;
+  for (const bool arithmetic : {false, true}) {
+    SCOPED_TRACE(arithmetic ? "arithmetic" : "Huffman");
+    RegionDefaults defaults;
+    defaults.symbol_arith = defaults.text_arith = arithmetic;
+    std::vector<int32_t> seen;
+    const InstanceOrderCallback watch = [&](std::span<const TcInstanceRecord* const> ordered) {
+      for (const TcInstanceRecord* instance : ordered) seen.push_back(instance->y);
+      return kOk;
+    };
+    Bytes stream;
+    bool tables = false;
+    ASSERT_EQ(page.Code(defaults, true, watch, &stream, &tables), kOk);
+    std::vector<int32_t> given;
+    for (const Placement& at : page.placed) given.push_back(at.y);
+    EXPECT_EQ(seen, given);
+    EXPECT_EQ(tables, !arithmetic);
+    Bitmap outside, ours;
+    ASSERT_TRUE(OutsideDecode(StreamWriter::FileOf(stream), &outside));
+    EXPECT_TRUE(outside == page.truth);
+    ASSERT_EQ(DecodeStream(stream, &ours), kOk);
+    EXPECT_TRUE(ours == page.truth);
+  }
+  RegionDefaults fixed;
+  fixed.text_standard_tables = true;
+  Bytes stream;
+  bool tables = false;
+  EXPECT_EQ(page.Code(fixed, true, {}, &stream, &tables), kInvalidParameter);
+  RegionDefaults refusing;
+  refusing.text_no_kept_order = true;
+  EXPECT_EQ(page.Code(refusing, true, {}, &stream, &tables), kInvalidParameter);
+  EXPECT_EQ(page.Code(
+                {}, false, [](auto) { return kNoMemory; }, &stream, &tables),
+            kNoMemory);
 }
 
 // Streams of every kind, cut short and with bytes changed: each ends, with a page or with an error.

@@ -204,6 +204,9 @@ int jb2EncodeHuffTable(JB2File& file, Segment& segment, const HuffTable& table) 
     bits.WriteBits(lower >= 0 ? lines[lower].prefix_length : 0, prefix_bits);
     bits.WriteBits(upper >= 0 ? lines[upper].prefix_length : 0, prefix_bits);
     if (table.HasOutOfBand()) bits.WriteBits(lines[table.LineOf(LineKind::kOutOfBand)].prefix_length, prefix_bits);
+    // Some decoders refuse lines that fill their last byte exactly, wanting a bit to spare: give them a byte.
+    const int line_bits = normal * (prefix_bits + range_bits) + (table.HasOutOfBand() ? 3 : 2) * prefix_bits;
+    if (line_bits % 8 == 0) bits.WriteBits(0, 8);
   }
   segment.data_length = static_cast<uint32_t>(sink.Count());
   jb2EncodeSegmentHeaderDataLength(file, segment, mark);

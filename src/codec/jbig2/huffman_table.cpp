@@ -351,4 +351,17 @@ const HuffTable& StandardTable(int number) {
   return tables[number - 1];
 }
 
+const HuffTable& ExtendedStripTable() {
+  static const HuffTable table = [] {
+    constexpr int kStripDeltas = 13;
+    StandardTableRows rows = StandardTableRowsOf(kStripDeltas);
+    constexpr uint8_t kShared = 2;  // the first line gives up half of its code to the values from 0 down
+    rows.normal.front().prefix_length = kShared;
+    rows.lower = {kShared, kRangeLineBits, 0};
+    rows.has_lower = true;
+    return BuildStandard(rows);
+  }();
+  return table;
+}
+
 }  // namespace velmora::jbig2

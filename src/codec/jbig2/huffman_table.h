@@ -65,6 +65,10 @@ class HuffTable {
 inline constexpr int kStandardTables = 15;
 const HuffTable& StandardTable(int number);
 
+// The strip-delta table B.13 widened to the values 0 and below, for strips that go back up: a starting point for a
+// tuned table only, since a decoder knows it only as written out.
+const HuffTable& ExtendedStripTable();
+
 // A line of a standard table as listed: prefix length, range length, low.
 struct TableEntry {
   uint8_t prefix_length;

@@ -157,6 +157,7 @@ struct RegionDefaults {
   bool text_arith = false;
   bool text_allow_tuning = true;
   bool text_standard_tables = false;  // B.6, B.8 and B.11 without choosing
+  bool text_no_kept_order = false;    // a caller's instance order is refused
   bool text_upright = false;          // no transposition decision: upright, from the bottom-left corner
 };
 

@@ -2,6 +2,7 @@
 // that refers to it, both arithmetically coded.
 #pragma once
 
+#include <functional>
 #include <span>
 
 #include "codec/jbig2/segment.h"
@@ -15,8 +16,12 @@ int jb2EncodeSymDict(JB2File& file, Segment& segment, std::span<TcSymbolRecord> 
 
 // Writes the instances, whose symbols lie in `symbols`, the dictionary of segment `dictionary`. The segment's type,
 // page and region information are the caller's.
+// `order`, when given, sees the instances in coding order and may stop the coding with a code other than 0. With
+// `keep_order` they are coded in the order given.
+using InstanceOrderCallback = std::function<int(std::span<const TcInstanceRecord* const>)>;
 int jb2EncodeSymRegion(JB2File& file, Segment& segment, uint32_t dictionary, std::span<const TcSymbolRecord> symbols,
-                       std::span<const TcInstanceRecord> instances);
+                       std::span<const TcInstanceRecord> instances, const InstanceOrderCallback& order = {},
+                       bool keep_order = false);
 
 // The coding decisions of a text region, from the instance positions alone.
 struct TextRegionPlan {
@@ -27,7 +32,8 @@ struct TextRegionPlan {
   int32_t ds_offset = -16;
   std::vector<size_t> order;  // of the instances
 };
+// With `keep_order` the instances are coded in their given order, upright from the top-left corner.
 TextRegionPlan decideSREncoding(uint32_t width, uint32_t height, std::span<const TcInstanceRecord> instances,
-                                const RegionDefaults& defaults = {});
+                                const RegionDefaults& defaults = {}, bool keep_order = false);
 
 }  // namespace velmora::jbig2
