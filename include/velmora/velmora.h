@@ -8,6 +8,7 @@
 #include <velmora/characters.h>
 #include <velmora/code_pages.h>
 #include <velmora/codec.h>
+#include <velmora/dictionaries.h>
 #include <velmora/engines.h>
 #include <velmora/errors.h>
 #include <velmora/geometry.h>
@@ -25,6 +26,7 @@
 #include <velmora/lines.h>
 #include <velmora/output.h>
 #include <velmora/page.h>
+#include <velmora/page_content.h>
 #include <velmora/page_files.h>
 #include <velmora/page_images.h>
 #include <velmora/page_source.h>
@@ -33,6 +35,7 @@
 #include <velmora/recognition.h>
 #include <velmora/regex.h>
 #include <velmora/settings.h>
+#include <velmora/spell_check.h>
 #include <velmora/spelling.h>
 #include <velmora/streams.h>
 #include <velmora/tables.h>
