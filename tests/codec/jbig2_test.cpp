@@ -783,9 +783,35 @@ TEST(Jbig2Symbols, KeepsTheCallersOrder) {
   RegionDefaults refusing;
   refusing.text_no_kept_order = true;
   EXPECT_EQ(page.Code(refusing, true, {}, &stream, &tables), kInvalidParameter);
-  EXPECT_EQ(page.Code(
-                {}, false, [](auto) { return kNoMemory; }, &stream, &tables),
-            kNoMemory);
+  const InstanceOrderCallback stop = [](auto) { return kNoMemory; };
+  EXPECT_EQ(page.Code({}, false, stop, &stream, &tables), kNoMemory);
+}
+
+// The dictionary's watcher sees the coding order, by height and then width, and can stop it; without reordering the
+// caller's records stay as they were.
+TEST(Jbig2Symbols, DictionaryShowsItsOrder) {
+  SymbolPage page;
+  std::vector<TcSymbolRecord> records(page.bitmaps.size());
+  for (size_t i = 0; i < records.size(); ++i) {
+    Bitmap& bitmap = page.bitmaps[i];
+    records[i].bitmap = {static_cast<int32_t>(bitmap.Width()), static_cast<int32_t>(bitmap.Height()), bitmap.Words(),
+                         static_cast<int32_t>(bitmap.WordsPerRow())};
+  }
+  const std::vector<TcSymbolRecord> given = records;
+  std::vector<std::pair<int32_t, int32_t>> seen;
+  const SymbolOrderCallback watch = [&](std::span<const TcSymbolRecord* const> ordered) {
+    for (const TcSymbolRecord* symbol : ordered) seen.push_back({symbol->bitmap.height, symbol->bitmap.width});
+    return kOk;
+  };
+  DataSink sink;
+  JB2File file;
+  file.header_sink = file.data_sink = &sink;
+  Segment dictionary;
+  ASSERT_EQ(jb2EncodeSymDict(file, dictionary, records, watch, false), kOk);
+  EXPECT_EQ(seen, (std::vector<std::pair<int32_t, int32_t>>{{3, 30}, {7, 5}, {7, 9}, {12, 4}}));
+  for (size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i].bitmap.rows, given[i].bitmap.rows);
+  const SymbolOrderCallback stop = [](auto) { return kNoMemory; };
+  EXPECT_EQ(jb2EncodeSymDict(file, dictionary, records, stop), kNoMemory);
 }
 
 // Streams of every kind, cut short and with bytes changed: each ends, with a page or with an error.

@@ -235,7 +235,8 @@ void WalkClasses(std::span<const TcSymbolRecord*> ordered, Height height, Width 
 
 }  // namespace
 
-int jb2EncodeSymDict(JB2File& file, Segment& segment, std::span<TcSymbolRecord> symbols) {
+int jb2EncodeSymDict(JB2File& file, Segment& segment, std::span<TcSymbolRecord> symbols,
+                     const SymbolOrderCallback& order_callback, bool reorder) {
   constexpr std::string_view kWhere = "jb2EncodeSymDict()";
   std::vector<size_t> order(symbols.size());
   std::iota(order.begin(), order.end(), size_t{0});
@@ -245,6 +246,9 @@ int jb2EncodeSymDict(JB2File& file, Segment& segment, std::span<TcSymbolRecord> 
   });
   std::vector<const TcSymbolRecord*> ordered;
   for (const size_t index : order) ordered.push_back(&symbols[index]);
+  if (order_callback) {
+    if (const int stopped = order_callback(ordered); stopped != kOk) return file.Fail(stopped, kWhere);
+  }
   const RegionDefaults& defaults = file.defaults;
   const bool huffman = !defaults.symbol_arith;
 
@@ -342,9 +346,11 @@ int jb2EncodeSymDict(JB2File& file, Segment& segment, std::span<TcSymbolRecord> 
     sink.Write(coded);
   }
   if (failure != kOk) return file.Fail(failure, kWhere, "bad value to encode!");
-  std::vector<TcSymbolRecord> reordered;
-  for (const size_t index : order) reordered.push_back(symbols[index]);
-  std::copy(reordered.begin(), reordered.end(), symbols.begin());
+  if (reorder) {
+    std::vector<TcSymbolRecord> reordered;
+    for (const size_t index : order) reordered.push_back(symbols[index]);
+    std::copy(reordered.begin(), reordered.end(), symbols.begin());
+  }
   if (sink.Count() >= kUnknownLength) return file.Fail(kWriteFailed, kWhere, "segment too long");
   segment.data_length = static_cast<uint32_t>(sink.Count());
   jb2EncodeSegmentHeaderDataLength(file, segment, mark);

@@ -10,9 +10,12 @@
 
 namespace velmora::jbig2 {
 
-// Writes every symbol as new and exported. The symbols are coded in order of height and width, and `symbols` is
-// left in that order, so that their places are their IDs: pointers into it are stale afterwards.
-int jb2EncodeSymDict(JB2File& file, Segment& segment, std::span<TcSymbolRecord> symbols);
+// Writes every symbol as new and exported. The symbols are coded in order of height and width; `order`, when given,
+// sees them in that order and may stop the coding with a code other than 0. With `reorder`, `symbols` is left in
+// coding order, so that their places are their IDs: pointers into it are stale afterwards.
+using SymbolOrderCallback = std::function<int(std::span<const TcSymbolRecord* const>)>;
+int jb2EncodeSymDict(JB2File& file, Segment& segment, std::span<TcSymbolRecord> symbols,
+                     const SymbolOrderCallback& order = {}, bool reorder = true);
 
 // Writes the instances, whose symbols lie in `symbols`, the dictionary of segment `dictionary`. The segment's type,
 // page and region information are the caller's.
