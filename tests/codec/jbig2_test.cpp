@@ -691,10 +691,11 @@ struct SymbolPage {
     region.type = kImmediateLosslessText;
     region.page = 1;
     region.region = {truth.Width(), truth.Height(), 0, 0, CombinationOperator::kOr};
-    if (const int failure = jb2EncodeSymRegion(file, region, dictionary.number, records, instances, order, keep_order);
-        failure != kOk) {
-      return failure;
-    }
+    // The region borrows the class-index fields and gives them back.
+    for (size_t i = 0; i < records.size(); ++i) records[i].classIndex = 1000 + static_cast<int64_t>(i);
+    const int coded = jb2EncodeSymRegion(file, region, dictionary.number, records, instances, order, keep_order);
+    for (size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i].classIndex, 1000 + static_cast<int64_t>(i));
+    if (coded != kOk) return coded;
     Segment end;
     end.page = 1;
     EXPECT_EQ(jb2EncodeEOPage(file, end), kOk);

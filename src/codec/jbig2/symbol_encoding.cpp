@@ -452,7 +452,7 @@ void WalkStrips(const TextRegionPlan& plan, std::span<const TcInstanceRecord> in
 
 }  // namespace
 
-int jb2EncodeSymRegion(JB2File& file, Segment& segment, uint32_t dictionary, std::span<const TcSymbolRecord> symbols,
+int jb2EncodeSymRegion(JB2File& file, Segment& segment, uint32_t dictionary, std::span<TcSymbolRecord> symbols,
                        std::span<const TcInstanceRecord> instances, const InstanceOrderCallback& order,
                        bool keep_order) {
   constexpr std::string_view kWhere = "jb2EncodeSymRegion()";
@@ -551,8 +551,22 @@ int jb2EncodeSymRegion(JB2File& file, Segment& segment, uint32_t dictionary, std
   const auto keep = [&](int code) {
     if (failure == kOk) failure = code;
   };
-  const auto id_of = [&](const TcInstanceRecord& instance) {
-    return static_cast<uint32_t>(instance.symbol - symbols.data());
+  // Each symbol carries its ID in its class-index field while the region is coded, so that an instance finds it
+  // through its symbol; the fields get their values back however the coding ends.
+  std::vector<int64_t> saved;
+  for (TcSymbolRecord& symbol : symbols) {
+    saved.push_back(symbol.classIndex);
+    symbol.classIndex = static_cast<int64_t>(saved.size() - 1);
+  }
+  struct Restore {
+    std::span<TcSymbolRecord> symbols;
+    const std::vector<int64_t>& saved;
+    ~Restore() {
+      for (size_t i = 0; i < symbols.size(); ++i) symbols[i].classIndex = saved[i];
+    }
+  } restore{symbols, saved};
+  const auto id_of = [](const TcInstanceRecord& instance) {
+    return static_cast<uint32_t>(instance.symbol->classIndex);
   };
   if (huffman) {
     std::vector<uint64_t> uses(symbols.size());

@@ -20,9 +20,10 @@ int jb2EncodeSymDict(JB2File& file, Segment& segment, std::span<TcSymbolRecord> 
 // Writes the instances, whose symbols lie in `symbols`, the dictionary of segment `dictionary`. The segment's type,
 // page and region information are the caller's.
 // `order`, when given, sees the instances in coding order and may stop the coding with a code other than 0. With
-// `keep_order` they are coded in the order given.
+// `keep_order` they are coded in the order given. The symbols' class-index fields are borrowed while it runs, so
+// nothing else may read the records meanwhile.
 using InstanceOrderCallback = std::function<int(std::span<const TcInstanceRecord* const>)>;
-int jb2EncodeSymRegion(JB2File& file, Segment& segment, uint32_t dictionary, std::span<const TcSymbolRecord> symbols,
+int jb2EncodeSymRegion(JB2File& file, Segment& segment, uint32_t dictionary, std::span<TcSymbolRecord> symbols,
                        std::span<const TcInstanceRecord> instances, const InstanceOrderCallback& order = {},
                        bool keep_order = false);
 
