@@ -210,5 +210,60 @@ TEST(Jbig2Fax, CodesCostlyLinesUncompressed) {
   }
 }
 
+TEST(Jbig2Fax, ReadsUncompressedLines) {
+  Bitmap page = DrawnPage(64, 16, 7);
+  for (uint32_t y = 0; y < 16; y += 2) {
+    for (uint32_t x = y % 4; x < 64; x += 2) page.SetPixel(x, y);
+  }
+  FaxOptions options;
+  options.end_of_page = true;
+  options.uncompressed = true;
+  FaxPageEncoder encoder(64);
+  uint32_t size = 1 << 16;
+  Bytes coded(size);
+  ASSERT_EQ(encoder.DoPage(page.Words(), page.WordsPerRow(), 16, -1, options, coded.data(), &size), kOk);
+  coded.resize(size);
+  Bitmap decoded = MakeBitmap(64, 16);
+  size_t consumed = 0;
+  const G4Target rows{decoded.Words(), static_cast<int32_t>(decoded.WordsPerRow()), 0, 63, 15};
+  ASSERT_EQ(g4Decode(coded, 64, 16, rows, true, &consumed), kOk);
+  EXPECT_EQ(consumed, coded.size());
+  for (uint32_t y = 0; y < 16; ++y) {
+    for (uint32_t x = 0; x < 64; ++x) EXPECT_EQ(decoded.Pixel(x, y), page.Pixel(x, y)) << x << "," << y;
+  }
+}
+
+// Uncompressed codes written by hand: pixels that run past the line's end begin the next line, and the way out sets
+// the colour of the run after it.
+TEST(Jbig2Fax, CarriesUncompressedPixelsIntoTheNextLine) {
+  // Width 4. Line 0: black, white, black, then five white pixels, of which one fits. Line 1: the four that did not.
+  // Line 2: the way out with white next, then a vertical code that ends the line white.
+  const std::string bits =
+      "0000001111"  // into uncompressed mode
+      "1"
+      "01"
+      "000001"  // B W B, then five white: W | W W W W
+      "0000001"
+      "0"  // way out at the start of line 2, next run white
+      "1"  // line 2: V0 against an all-white line
+      "000000000001"
+      "000000000001";  // end of block
+  Bytes coded;
+  for (size_t i = 0; i < bits.size(); i += 8) {
+    std::string byte = bits.substr(i, 8);
+    byte.resize(8, '0');
+    coded.push_back(static_cast<uint8_t>(std::stoi(byte, nullptr, 2)));
+  }
+  Bitmap decoded = MakeBitmap(4, 3);
+  size_t consumed = 0;
+  const G4Target rows{decoded.Words(), static_cast<int32_t>(decoded.WordsPerRow()), 0, 3, 2};
+  ASSERT_EQ(g4Decode(coded, 4, 3, rows, true, &consumed), kOk);
+  EXPECT_EQ(consumed, coded.size());
+  const std::array<std::string, 3> expected = {"1010", "0000", "0000"};
+  for (uint32_t y = 0; y < 3; ++y) {
+    for (uint32_t x = 0; x < 4; ++x) EXPECT_EQ(decoded.Pixel(x, y), expected[y][x] == '1') << x << "," << y;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test

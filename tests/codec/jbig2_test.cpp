@@ -1,6 +1,8 @@
 // The JBIG2 coder: its arithmetic and Huffman coding, and whole pages judged by an outside decoder.
 #include <gtest/gtest.h>
 
+#include <queue>
+
 #include "codec/codec.h"
 #include "codec/jbig2/huffman_coding.h"
 #include "codec/jbig2/symbol_encoding.h"
@@ -108,6 +110,76 @@ TEST(Jbig2Huffman, CodeLengthsFollowTheCounts) {
   double kraft = 0;
   for (const uint8_t length : limited) kraft += std::ldexp(1.0, -length);
   EXPECT_LE(kraft, 1.0);
+}
+
+// Codes of every length up to the longest that fits, written bit by bit and read back, the last ones with fewer
+// than a byte of lookahead left.
+TEST(Jbig2Huffman, ReadsCodesOfEveryLength) {
+  std::vector<uint64_t> counts = {1, 1};
+  while (counts.size() < 31) counts.push_back(counts[counts.size() - 1] + counts[counts.size() - 2]);
+  const std::vector<uint8_t> lengths = jhtGetCodeLengths(counts);
+  ASSERT_EQ(*std::max_element(lengths.begin(), lengths.end()), kMaxPrefixLength - 1);
+  std::vector<HuffLine> lines;
+  for (const uint8_t length : lengths) lines.push_back({static_cast<int32_t>(lines.size()), length, 0});
+  lines.push_back({0, kMaxPrefixLength, 0});  // a single code of the longest length completes the table
+  lines.front().prefix_length = kMaxPrefixLength;
+  HuffTable table;
+  ASSERT_EQ(HuffTable::Build(lines, false, false, false, &table), kOk);
+  std::mt19937 random(5);
+  std::vector<int> sent;
+  for (int i = 0; i < 400; ++i) sent.push_back(static_cast<int>(random() % table.Lines().size()));
+  for (int line = 0; line < static_cast<int>(table.Lines().size()); ++line) sent.push_back(line);
+  sent.push_back(static_cast<int>(table.Lines().size()) - 1);
+  std::string bits;
+  for (const int line : sent) {
+    const HuffLine& entry = table.Lines()[line];
+    for (int bit = entry.prefix_length - 1; bit >= 0; --bit) bits.push_back('0' + (entry.code >> bit & 1));
+  }
+  while (bits.size() % 8) bits.push_back('0');
+  Bytes data;
+  for (size_t i = 0; i < bits.size(); i += 8)
+    data.push_back(static_cast<uint8_t>(std::stoi(bits.substr(i, 8), nullptr, 2)));
+  DataSource source(data);
+  SourceBitReader reader(source);
+  for (size_t i = 0; i < sent.size(); ++i) {
+    int line = -1;
+    ASSERT_EQ(table.ReadCode(reader, &line), kOk) << i;
+    ASSERT_EQ(line, sent[i]) << i;
+  }
+}
+
+// The lengths cost as few bits as any Huffman code of the counts, whatever the ties, and fill the code space.
+TEST(Jbig2Huffman, CodeLengthsAreOptimal) {
+  std::mt19937 random(9);
+  for (int trial = 0; trial < 300; ++trial) {
+    std::vector<uint64_t> counts(2 + random() % 30);
+    for (uint64_t& count : counts) count = random() % 4 == 0 ? 0 : 1 + random() % (trial % 2 ? 6 : 2000);
+    counts[random() % counts.size()] = 1;
+    counts[random() % counts.size()] = 1;
+    std::priority_queue<uint64_t, std::vector<uint64_t>, std::greater<>> queue;
+    for (const uint64_t count : counts) {
+      if (count > 0) queue.push(count);
+    }
+    uint64_t optimal = 0;
+    while (queue.size() > 1) {
+      const uint64_t a = queue.top();
+      queue.pop();
+      const uint64_t b = queue.top();
+      queue.pop();
+      optimal += a + b;
+      queue.push(a + b);
+    }
+    const std::vector<uint8_t> lengths = jhtGetCodeLengths(counts);
+    uint64_t cost = 0;
+    double kraft = 0;
+    for (size_t i = 0; i < counts.size(); ++i) {
+      cost += counts[i] * lengths[i];
+      if (lengths[i]) kraft += std::ldexp(1.0, -lengths[i]);
+      EXPECT_EQ(lengths[i] == 0, counts[i] == 0);
+    }
+    EXPECT_EQ(cost, optimal) << trial;
+    EXPECT_DOUBLE_EQ(kraft, 1.0) << trial;
+  }
 }
 
 // Tables segments whose lengths do not fit the table's records, or whose ranges cannot reach their end, are refused.
@@ -564,6 +636,183 @@ TEST(Jbig2Symbols, PlansTextRegionsFromThePositions) {
   EXPECT_EQ(plan.log_strips, 3u);
   EXPECT_EQ(plan.first_strip, -1);
   EXPECT_EQ(plan.order, (std::vector<size_t>{0, 1, 2, 3}));
+}
+
+// A page of a few symbols in two columns, which the encoder would code transposed.
+struct SymbolPage {
+  std::vector<Bitmap> bitmaps;
+  std::vector<Placement> placed;
+  Bitmap truth;
+
+  SymbolPage() {
+    std::mt19937 random(13);
+    for (const auto& [width, height] : {std::pair{5u, 7u}, {9u, 7u}, {4u, 12u}, {30u, 3u}}) {
+      bitmaps.push_back(RandomSymbol(width, height, random));
+    }
+    for (int32_t y = 0; y < 280; y += 14) placed.push_back({static_cast<uint32_t>(random() % 4), 3, y});
+    for (int32_t y = 0; y < 280; y += 20) placed.push_back({static_cast<uint32_t>(random() % 4), 60, y + 5});
+    truth = MakeBitmap(100, 300);
+    for (const Placement& at : placed) DgpBlat_blitPackedOp(truth, bitmaps[at.symbol], at.x, at.y, RasterOp::kOr);
+  }
+
+  // The page as a dictionary and a text region; `stream` receives it, tables segments included.
+  int Code(const RegionDefaults& defaults, bool keep_order, const InstanceOrderCallback& order, Bytes* stream,
+           bool* tables) {
+    std::vector<TcSymbolRecord> records(bitmaps.size());
+    for (size_t i = 0; i < bitmaps.size(); ++i) {
+      Bitmap& bitmap = bitmaps[i];
+      records[i].bitmap = {static_cast<int32_t>(bitmap.Width()), static_cast<int32_t>(bitmap.Height()), bitmap.Words(),
+                           static_cast<int32_t>(bitmap.WordsPerRow())};
+    }
+    DataSink sink;
+    JB2File file;
+    file.header_sink = file.data_sink = &sink;
+    file.defaults = defaults;
+    Segment page;
+    page.page = 1;
+    PageInfo info;
+    info.width = truth.Width();
+    info.height = truth.Height();
+    EXPECT_EQ(jb2EncodePageInfo(file, page, info), kOk);
+    Segment dictionary;
+    dictionary.page = 1;
+    EXPECT_EQ(jb2EncodeSymDict(file, dictionary, records), kOk);
+    std::vector<TcInstanceRecord> instances;
+    for (const Placement& at : placed) {
+      TcInstanceRecord instance;
+      instance.x = at.x;
+      instance.y = at.y;
+      for (TcSymbolRecord& record : records) {
+        if (record.bitmap.rows == bitmaps[at.symbol].Words()) instance.symbol = &record;
+      }
+      instances.push_back(instance);
+    }
+    Segment region;
+    region.type = kImmediateLosslessText;
+    region.page = 1;
+    region.region = {truth.Width(), truth.Height(), 0, 0, CombinationOperator::kOr};
+    // The region borrows the class-index fields and gives them back.
+    for (size_t i = 0; i < records.size(); ++i) records[i].classIndex = 1000 + static_cast<int64_t>(i);
+    const int coded = jb2EncodeSymRegion(file, region, dictionary.number, records, instances, order, keep_order);
+    for (size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i].classIndex, 1000 + static_cast<int64_t>(i));
+    if (coded != kOk) return coded;
+    Segment end;
+    end.page = 1;
+    EXPECT_EQ(jb2EncodeEOPage(file, end), kOk);
+    *stream = sink.Contents();
+    JB2File reader;
+    DataSource source(*stream);
+    *tables = false;
+    for (Segment segment; !source.AtEnd() && jb2DecodeSegmentHeader(reader, source, &segment) == kOk;) {
+      *tables |= segment.type == kTables;
+      EXPECT_EQ(source.Skip(segment.data_length), kOk);
+    }
+    return kOk;
+  }
+};
+
+// The settings that fix the Huffman tables, forbid tuned ones or keep the region upright change only the bits:
+// the outside decoder draws the same page under each.
+TEST(Jbig2Symbols, DefaultsChangeOnlyTheCoding) {
+  SymbolPage page;
+  struct Case {
+    const char* name;
+    void (*set)(RegionDefaults&);
+    bool tables_allowed;
+  };
+  const Case cases[] = {
+      {"as made", [](RegionDefaults&) {}, true},
+      {"standard tables", [](RegionDefaults& d) { d.symbol_standard_tables = d.text_standard_tables = true; }, false},
+      {"no tuning", [](RegionDefaults& d) { d.symbol_allow_tuning = d.text_allow_tuning = false; }, false},
+      {"upright", [](RegionDefaults& d) { d.text_upright = true; }, true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    RegionDefaults defaults;
+    test.set(defaults);
+    Bytes stream;
+    bool tables = false;
+    ASSERT_EQ(page.Code(defaults, false, {}, &stream, &tables), kOk);
+    if (!test.tables_allowed) {
+      EXPECT_FALSE(tables);
+    }
+    Bitmap outside;
+    ASSERT_TRUE(OutsideDecode(StreamWriter::FileOf(stream), &outside));
+    EXPECT_TRUE(outside == page.truth);
+  }
+  std::vector<TcInstanceRecord> instances(page.placed.size());
+  TcSymbolRecord symbol;
+  symbol.bitmap = {4, 4, nullptr, 1};
+  for (size_t i = 0; i < instances.size(); ++i) instances[i] = {page.placed[i].x, page.placed[i].y, &symbol};
+  RegionDefaults upright;
+  upright.text_upright = true;
+  EXPECT_TRUE(decideSREncoding(100, 300, instances).transposed);
+  EXPECT_FALSE(decideSREncoding(100, 300, instances, upright).transposed);
+}
+
+// A kept order goes back up the page between the columns: the strips then need the widened table, tuned, and fixed
+// tables cannot code them. The order callback sees the coding order and can stop it.
+TEST(Jbig2Symbols, KeepsTheCallersOrder) {
+  SymbolPage page;
+  for (const bool arithmetic : {false, true}) {
+    SCOPED_TRACE(arithmetic ? "arithmetic" : "Huffman");
+    RegionDefaults defaults;
+    defaults.symbol_arith = defaults.text_arith = arithmetic;
+    std::vector<int32_t> seen;
+    const InstanceOrderCallback watch = [&](std::span<const TcInstanceRecord* const> ordered) {
+      for (const TcInstanceRecord* instance : ordered) seen.push_back(instance->y);
+      return kOk;
+    };
+    Bytes stream;
+    bool tables = false;
+    ASSERT_EQ(page.Code(defaults, true, watch, &stream, &tables), kOk);
+    std::vector<int32_t> given;
+    for (const Placement& at : page.placed) given.push_back(at.y);
+    EXPECT_EQ(seen, given);
+    EXPECT_EQ(tables, !arithmetic);
+    Bitmap outside, ours;
+    ASSERT_TRUE(OutsideDecode(StreamWriter::FileOf(stream), &outside));
+    EXPECT_TRUE(outside == page.truth);
+    ASSERT_EQ(DecodeStream(stream, &ours), kOk);
+    EXPECT_TRUE(ours == page.truth);
+  }
+  RegionDefaults fixed;
+  fixed.text_standard_tables = true;
+  Bytes stream;
+  bool tables = false;
+  EXPECT_EQ(page.Code(fixed, true, {}, &stream, &tables), kInvalidParameter);
+  RegionDefaults refusing;
+  refusing.text_no_kept_order = true;
+  EXPECT_EQ(page.Code(refusing, true, {}, &stream, &tables), kInvalidParameter);
+  const InstanceOrderCallback stop = [](auto) { return kNoMemory; };
+  EXPECT_EQ(page.Code({}, false, stop, &stream, &tables), kNoMemory);
+}
+
+// The dictionary's watcher sees the coding order, by height and then width, and can stop it; without reordering the
+// caller's records stay as they were.
+TEST(Jbig2Symbols, DictionaryShowsItsOrder) {
+  SymbolPage page;
+  std::vector<TcSymbolRecord> records(page.bitmaps.size());
+  for (size_t i = 0; i < records.size(); ++i) {
+    Bitmap& bitmap = page.bitmaps[i];
+    records[i].bitmap = {static_cast<int32_t>(bitmap.Width()), static_cast<int32_t>(bitmap.Height()), bitmap.Words(),
+                         static_cast<int32_t>(bitmap.WordsPerRow())};
+  }
+  const std::vector<TcSymbolRecord> given = records;
+  std::vector<std::pair<int32_t, int32_t>> seen;
+  const SymbolOrderCallback watch = [&](std::span<const TcSymbolRecord* const> ordered) {
+    for (const TcSymbolRecord* symbol : ordered) seen.push_back({symbol->bitmap.height, symbol->bitmap.width});
+    return kOk;
+  };
+  DataSink sink;
+  JB2File file;
+  file.header_sink = file.data_sink = &sink;
+  Segment dictionary;
+  ASSERT_EQ(jb2EncodeSymDict(file, dictionary, records, watch, false), kOk);
+  EXPECT_EQ(seen, (std::vector<std::pair<int32_t, int32_t>>{{3, 30}, {7, 5}, {7, 9}, {12, 4}}));
+  for (size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i].bitmap.rows, given[i].bitmap.rows);
+  const SymbolOrderCallback stop = [](auto) { return kNoMemory; };
+  EXPECT_EQ(jb2EncodeSymDict(file, dictionary, records, stop), kNoMemory);
 }
 
 // Streams of every kind, cut short and with bytes changed: each ends, with a page or with an error.

@@ -70,26 +70,30 @@ std::vector<uint8_t> jhtGetCodeLengths(std::span<const uint64_t> counts) {
     return lengths;
   }
   // Leaves by weight, equal weights in line order; each merge goes behind the nodes that are lighter, or as heavy
-  // and of no larger index.
+  // and of no larger index. A merge is never lighter than the one before it, so while that one is still queued the
+  // search starts behind it: the new node goes after it even when the two tie and its index is the larger.
   std::list<int> queue;
   std::vector<int> leaves(nodes.size());
   for (size_t i = 0; i < nodes.size(); ++i) leaves[i] = static_cast<int>(i);
   std::stable_sort(leaves.begin(), leaves.end(), [&](int a, int b) { return nodes[a].weight < nodes[b].weight; });
   queue.assign(leaves.begin(), leaves.end());
+  auto last_merged = queue.end();
   while (queue.size() > 1) {
     const int a = queue.front();
+    if (last_merged == queue.begin()) last_merged = queue.end();
     queue.pop_front();
     const int b = queue.front();
+    if (last_merged == queue.begin()) last_merged = queue.end();
     queue.pop_front();
     nodes.push_back({nodes[a].weight + nodes[b].weight, std::min(nodes[a].index, nodes[b].index), a, b});
     const int merged = static_cast<int>(nodes.size()) - 1;
-    auto at = queue.begin();
+    auto at = last_merged == queue.end() ? queue.begin() : std::next(last_merged);
     while (at != queue.end() &&
            (nodes[*at].weight < nodes[merged].weight ||
             (nodes[*at].weight == nodes[merged].weight && nodes[*at].index <= nodes[merged].index))) {
       ++at;
     }
-    queue.insert(at, merged);
+    last_merged = queue.insert(at, merged);
   }
   std::vector<std::pair<int, int>> stack = {{queue.front(), 0}};
   while (!stack.empty()) {
@@ -200,6 +204,9 @@ int jb2EncodeHuffTable(JB2File& file, Segment& segment, const HuffTable& table) 
     bits.WriteBits(lower >= 0 ? lines[lower].prefix_length : 0, prefix_bits);
     bits.WriteBits(upper >= 0 ? lines[upper].prefix_length : 0, prefix_bits);
     if (table.HasOutOfBand()) bits.WriteBits(lines[table.LineOf(LineKind::kOutOfBand)].prefix_length, prefix_bits);
+    // Some decoders refuse lines that fill their last byte exactly, wanting a bit to spare: give them a byte.
+    const int line_bits = normal * (prefix_bits + range_bits) + (table.HasOutOfBand() ? 3 : 2) * prefix_bits;
+    if (line_bits % 8 == 0) bits.WriteBits(0, 8);
   }
   segment.data_length = static_cast<uint32_t>(sink.Count());
   jb2EncodeSegmentHeaderDataLength(file, segment, mark);

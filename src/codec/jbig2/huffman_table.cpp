@@ -30,6 +30,9 @@ int HuffTable::Build(std::vector<HuffLine> lines, bool lower, bool upper, bool o
     offset += counts[length];
   }
   built.by_code_.resize(offset);
+  for (int length = kMaxPrefixLength; length >= 1; --length) {
+    if (counts[length] > 0) built.shortest_ = length;
+  }
   for (size_t i = 0; i < lines.size(); ++i) {
     HuffLine& line = lines[i];
     if (line.prefix_length == 0) {
@@ -45,18 +48,51 @@ int HuffTable::Build(std::vector<HuffLine> lines, bool lower, bool upper, bool o
   return kOk;
 }
 
+// A code is read in its shortest length and then extended a byte at a time: when the next 8 bits end the code, the
+// length within them is found by halving. Every prefix of a longer code lies above the last code of its length, so a
+// code ends at the first length at which it is no longer above.
 int HuffTable::ReadCode(SourceBitReader& bits, int* line) const {
-  uint32_t code = 0;
-  for (int length = 1; length <= kMaxPrefixLength; ++length) {
-    uint32_t bit = 0;
-    if (const int failure = bits.ReadBit(&bit); failure != kOk) return failure;
-    code = code << 1 | bit;
-    if (codes_[length] > 0 && code >= first_code_[length] && code - first_code_[length] < codes_[length]) {
-      *line = by_code_[offset_[length] + code - first_code_[length]];
-      return kOk;
+  constexpr int kLookahead = 8;
+  constexpr int kLastLookaheadStart = kMaxPrefixLength - kLookahead + 1;  // a lookahead reaches 31 bits at most
+  uint32_t read = 0;
+  if (const int failure = bits.ReadBits(shortest_, &read); failure != kOk) return failure;
+  uint64_t code = read;
+  int length = shortest_;
+  while (!Ends(code, length)) {
+    if (length >= kMaxPrefixLength) return kBadStream;
+    int peeked = -1;
+    if (length < kLastLookaheadStart) {
+      if (const int failure = bits.PeekByte(&peeked); failure != kOk) return failure;
     }
+    if (peeked < 0) {
+      uint32_t bit = 0;
+      if (const int failure = bits.ReadBit(&bit); failure != kOk) return failure;
+      code = code << 1 | bit;
+      ++length;
+      continue;
+    }
+    const uint64_t extended = code << kLookahead | static_cast<uint32_t>(peeked);
+    if (!Ends(extended, length + kLookahead)) {
+      if (const int failure = bits.ReadBits(kLookahead, &read); failure != kOk) return failure;
+      code = extended;
+      length += kLookahead;
+      continue;
+    }
+    int low = 1, high = kLookahead;  // the shortest extension that ends the code
+    while (low < high) {
+      const int middle = (low + high) / 2;
+      if (Ends(extended >> (kLookahead - middle), length + middle)) {
+        high = middle;
+      } else {
+        low = middle + 1;
+      }
+    }
+    if (const int failure = bits.ReadBits(low, &read); failure != kOk) return failure;
+    code = extended >> (kLookahead - low);
+    length += low;
   }
-  return kBadStream;
+  *line = LineAt(code, length);
+  return kOk;
 }
 
 LineKind HuffTable::KindOf(int line) const {
@@ -313,6 +349,19 @@ const HuffTable& StandardTable(int number) {
     return built;
   }();
   return tables[number - 1];
+}
+
+const HuffTable& ExtendedStripTable() {
+  static const HuffTable table = [] {
+    constexpr int kStripDeltas = 13;
+    StandardTableRows rows = StandardTableRowsOf(kStripDeltas);
+    constexpr uint8_t kShared = 2;  // the first line gives up half of its code to the values from 0 down
+    rows.normal.front().prefix_length = kShared;
+    rows.lower = {kShared, kRangeLineBits, 0};
+    rows.has_lower = true;
+    return BuildStandard(rows);
+  }();
+  return table;
 }
 
 }  // namespace velmora::jbig2

@@ -52,11 +52,22 @@ class HuffTable {
   std::array<uint32_t, kMaxPrefixLength + 2> codes_ = {};   // per length
   std::array<uint32_t, kMaxPrefixLength + 2> offset_ = {};  // of a length's lines in by_code_
   std::vector<int> by_code_;                                // line indexes, by length and code
+  int shortest_ = kMaxPrefixLength;                         // the shortest length that has a code
+
+  // True when the code of `length` bits is one of that length's.
+  bool Ends(uint64_t code, int length) const { return code < uint64_t{first_code_[length]} + codes_[length]; }
+  int LineAt(uint64_t code, int length) const {
+    return by_code_[offset_[length] + static_cast<uint32_t>(code) - first_code_[length]];
+  }
 };
 
 // The standard tables, numbered from 1 as in the recommendation.
 inline constexpr int kStandardTables = 15;
 const HuffTable& StandardTable(int number);
+
+// The strip-delta table B.13 widened to the values 0 and below, for strips that go back up: a starting point for a
+// tuned table only, since a decoder knows it only as written out.
+const HuffTable& ExtendedStripTable();
 
 // A line of a standard table as listed: prefix length, range length, low.
 struct TableEntry {

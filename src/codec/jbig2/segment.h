@@ -149,10 +149,16 @@ struct Segment {
 // The coding parameters that the encoders take unless told otherwise.
 struct RegionDefaults {
   bool symbol_arith = false;
+  bool symbol_allow_tuning = true;      // a tuned copy of a standard table may win
+  bool symbol_standard_tables = false;  // B.2 and B.4 without choosing
   uint8_t symbol_template = 2;
   std::array<int32_t, kAdaptivePixels> symbol_at_x = {2, -3, 2, -2};
   std::array<int32_t, kAdaptivePixels> symbol_at_y = {-1, -1, -2, -2};
   bool text_arith = false;
+  bool text_allow_tuning = true;
+  bool text_standard_tables = false;  // B.6, B.8 and B.11 without choosing
+  bool text_no_kept_order = false;    // a caller's instance order is refused
+  bool text_upright = false;          // no transposition decision: upright, from the bottom-left corner
 };
 
 // What one coding run shares: the next segment number, the sinks, the error hook and the defaults. Decoding has no

@@ -161,6 +161,23 @@ int SourceBitReader::ReadBits(int count, uint32_t* value) {
   return kOk;
 }
 
+int SourceBitReader::PeekByte(int* value) {
+  constexpr int kByteBits = 8;
+  if (held_ == kByteBits) {
+    *value = static_cast<int>(byte_);
+    return kOk;
+  }
+  int next = -1;
+  if (const int failure = source_.Peek(&next); failure != kOk) return failure;
+  if (next < 0) {
+    *value = -1;
+    return kOk;
+  }
+  const uint32_t held = byte_ & ((1u << held_) - 1);
+  *value = static_cast<int>((held << (kByteBits - held_) | static_cast<uint32_t>(next) >> held_) & 0xFF);
+  return kOk;
+}
+
 void SinkBitWriter::WriteBits(uint32_t value, int count) {
   if (count < 32) value &= (1u << count) - 1;
   if (count > 16) {

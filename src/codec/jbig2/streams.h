@@ -103,6 +103,8 @@ class SourceBitReader {
   // n from 0 to 32.
   [[nodiscard]] int ReadBits(int count, uint32_t* value);
   [[nodiscard]] int ReadBit(uint32_t* bit) { return ReadBits(1, bit); }
+  // The next 8 bits without consuming them; -1 when fewer are left.
+  [[nodiscard]] int PeekByte(int* value);
   // Drops the bits left of a partly read byte.
   void Align() { held_ = 0; }
   DataSource& Source() { return source_; }

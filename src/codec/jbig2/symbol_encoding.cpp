@@ -34,10 +34,15 @@ struct StripEntry {
   int64_t s, t, w;
 };
 
-StripEntry EntryOf(const TcInstanceRecord& instance, bool transposed) {
+StripEntry EntryOf(const TcInstanceRecord& instance, bool transposed, uint8_t corner) {
   const int64_t width = instance.symbol->bitmap.width, height = instance.symbol->bitmap.height;
   if (transposed) return {instance.y, instance.x, height};
+  if (corner == kTopLeft) return {instance.x, instance.y, width};
   return {instance.x, int64_t{instance.y} + height - 1, width};
+}
+
+StripEntry EntryOf(const TcInstanceRecord& instance, const TextRegionPlan& plan) {
+  return EntryOf(instance, plan.transposed, plan.corner);
 }
 
 bool DecideTransposed(uint32_t width, uint32_t height, std::span<const TcInstanceRecord> instances) {
@@ -138,15 +143,25 @@ uint32_t DecideLogStrips(std::span<const StripEntry> entries, int64_t min_t, int
 
 }  // namespace
 
-TextRegionPlan decideSREncoding(uint32_t width, uint32_t height, std::span<const TcInstanceRecord> instances) {
+TextRegionPlan decideSREncoding(uint32_t width, uint32_t height, std::span<const TcInstanceRecord> instances,
+                                const RegionDefaults& defaults, bool keep_order) {
   TextRegionPlan plan;
-  plan.transposed = DecideTransposed(width, height, instances);
-  plan.corner = plan.transposed ? kTopLeft : kBottomLeft;
+  plan.transposed = !keep_order && !defaults.text_upright && DecideTransposed(width, height, instances);
+  plan.corner = plan.transposed || keep_order ? kTopLeft : kBottomLeft;
   std::vector<StripEntry> entries;
   int64_t min_t = 0;
   for (const TcInstanceRecord& instance : instances) {
-    entries.push_back(EntryOf(instance, plan.transposed));
+    entries.push_back(EntryOf(instance, plan));
     min_t = std::min(min_t, entries.back().t);
+  }
+  plan.order.resize(instances.size());
+  std::iota(plan.order.begin(), plan.order.end(), size_t{0});
+  // The caller's order is coded as it stands, with strips of one row, whatever it costs.
+  if (keep_order) {
+    plan.ds_offset = DecideOffset(entries);
+    plan.log_strips = 0;
+    plan.first_strip = static_cast<int32_t>(min_t - 1);
+    return plan;
   }
   // Groups of eight strip coordinates, then along the strip; entries that tie keep their order.
   std::stable_sort(entries.begin(), entries.end(), [](const StripEntry& a, const StripEntry& b) {
@@ -155,10 +170,8 @@ TextRegionPlan decideSREncoding(uint32_t width, uint32_t height, std::span<const
   plan.ds_offset = DecideOffset(entries);
   plan.log_strips = DecideLogStrips(entries, min_t, plan.ds_offset);
   plan.first_strip = static_cast<int32_t>((min_t >> plan.log_strips) - 1);
-  plan.order.resize(instances.size());
-  std::iota(plan.order.begin(), plan.order.end(), size_t{0});
   const auto key = [&](size_t i) {
-    const StripEntry entry = EntryOf(instances[i], plan.transposed);
+    const StripEntry entry = EntryOf(instances[i], plan);
     return std::tuple(entry.t >> plan.log_strips, entry.s, i);
   };
   std::sort(plan.order.begin(), plan.order.end(), [&](size_t a, size_t b) { return key(a) < key(b); });
@@ -222,7 +235,8 @@ void WalkClasses(std::span<const TcSymbolRecord*> ordered, Height height, Width 
 
 }  // namespace
 
-int jb2EncodeSymDict(JB2File& file, Segment& segment, std::span<TcSymbolRecord> symbols) {
+int jb2EncodeSymDict(JB2File& file, Segment& segment, std::span<TcSymbolRecord> symbols,
+                     const SymbolOrderCallback& order_callback, bool reorder) {
   constexpr std::string_view kWhere = "jb2EncodeSymDict()";
   std::vector<size_t> order(symbols.size());
   std::iota(order.begin(), order.end(), size_t{0});
@@ -232,6 +246,9 @@ int jb2EncodeSymDict(JB2File& file, Segment& segment, std::span<TcSymbolRecord> 
   });
   std::vector<const TcSymbolRecord*> ordered;
   for (const size_t index : order) ordered.push_back(&symbols[index]);
+  if (order_callback) {
+    if (const int stopped = order_callback(ordered); stopped != kOk) return file.Fail(stopped, kWhere);
+  }
   const RegionDefaults& defaults = file.defaults;
   const bool huffman = !defaults.symbol_arith;
 
@@ -252,8 +269,13 @@ int jb2EncodeSymDict(JB2File& file, Segment& segment, std::span<TcSymbolRecord> 
         [&](std::span<const TcSymbolRecord*>) {
           for (int i = 0; i < 2; ++i) eiCount(*widths[i], width_counts[i], 0, true);
         });
-    tables[0] = jhtDecideTable(heights, height_counts, true);
-    tables[1] = jhtDecideTable(widths, width_counts, true);
+    if (defaults.symbol_standard_tables) {
+      tables[0] = {0, nullptr, heights[0]};
+      tables[1] = {0, nullptr, widths[0]};
+    } else {
+      tables[0] = jhtDecideTable(heights, height_counts, defaults.symbol_allow_tuning);
+      tables[1] = jhtDecideTable(widths, width_counts, defaults.symbol_allow_tuning);
+    }
     segment.referred.clear();
     segment.referred_retain.clear();
     for (const TableChoice& choice : tables) {
@@ -324,9 +346,11 @@ int jb2EncodeSymDict(JB2File& file, Segment& segment, std::span<TcSymbolRecord> 
     sink.Write(coded);
   }
   if (failure != kOk) return file.Fail(failure, kWhere, "bad value to encode!");
-  std::vector<TcSymbolRecord> reordered;
-  for (const size_t index : order) reordered.push_back(symbols[index]);
-  std::copy(reordered.begin(), reordered.end(), symbols.begin());
+  if (reorder) {
+    std::vector<TcSymbolRecord> reordered;
+    for (const size_t index : order) reordered.push_back(symbols[index]);
+    std::copy(reordered.begin(), reordered.end(), symbols.begin());
+  }
   if (sink.Count() >= kUnknownLength) return file.Fail(kWriteFailed, kWhere, "segment too long");
   segment.data_length = static_cast<uint32_t>(sink.Count());
   jb2EncodeSegmentHeaderDataLength(file, segment, mark);
@@ -412,7 +436,7 @@ void WalkStrips(const TextRegionPlan& plan, std::span<const TcInstanceRecord> in
   int64_t strip_t = int64_t{plan.first_strip} << plan.log_strips, first_s = 0, expected_s = 0;
   for (size_t n = 0; n < plan.order.size(); ++n) {
     const TcInstanceRecord& instance = instances[plan.order[n]];
-    const StripEntry entry = EntryOf(instance, plan.transposed);
+    const StripEntry entry = EntryOf(instance, plan);
     if (n > 0 && (entry.t >> plan.log_strips) == (strip_t >> plan.log_strips)) {
       visit.SameStrip(entry.s - expected_s);
     } else {
@@ -428,11 +452,22 @@ void WalkStrips(const TextRegionPlan& plan, std::span<const TcInstanceRecord> in
 
 }  // namespace
 
-int jb2EncodeSymRegion(JB2File& file, Segment& segment, uint32_t dictionary, std::span<const TcSymbolRecord> symbols,
-                       std::span<const TcInstanceRecord> instances) {
+int jb2EncodeSymRegion(JB2File& file, Segment& segment, uint32_t dictionary, std::span<TcSymbolRecord> symbols,
+                       std::span<const TcInstanceRecord> instances, const InstanceOrderCallback& order,
+                       bool keep_order) {
   constexpr std::string_view kWhere = "jb2EncodeSymRegion()";
-  const TextRegionPlan plan = decideSREncoding(segment.region.width, segment.region.height, instances);
-  const bool huffman = !file.defaults.text_arith;
+  const RegionDefaults& defaults = file.defaults;
+  if (keep_order && defaults.text_no_kept_order) {
+    return file.Fail(file.Fail(kInvalidParameter, "decideSREncoding()"), kWhere);
+  }
+  const TextRegionPlan plan =
+      decideSREncoding(segment.region.width, segment.region.height, instances, defaults, keep_order);
+  if (order) {
+    std::vector<const TcInstanceRecord*> ordered;
+    for (const size_t index : plan.order) ordered.push_back(&instances[index]);
+    if (const int stopped = order(ordered); stopped != kOk) return file.Fail(stopped, kWhere);
+  }
+  const bool huffman = !defaults.text_arith;
   segment.referred = {dictionary};
   segment.referred_retain = {0};
   // Huffman coding: first S, instance S and strip deltas, each with the cheapest table.
@@ -446,7 +481,15 @@ int jb2EncodeSymRegion(JB2File& file, Segment& segment, uint32_t dictionary, std
                           int64_t value, bool oob = false) {
       for (size_t i = 0; i < candidates.size(); ++i) eiCount(*candidates[i], counts[i], value, oob);
     };
-    count(strips, strip_counts, -plan.first_strip);
+    // Strips that go back up, which only a kept order has, need the widened table, tuned.
+    std::vector<uint64_t> extended_counts;
+    bool upward = false;
+    const auto count_strip = [&](int64_t dt) {
+      upward |= dt < 0;
+      if (!upward) count(strips, strip_counts, dt);
+      eiCount(ExtendedStripTable(), extended_counts, dt);
+    };
+    count_strip(-plan.first_strip);
     struct Counter {
       std::function<void(int64_t)> same;
       std::function<void(bool, int64_t, int64_t)> strip;
@@ -458,13 +501,26 @@ int jb2EncodeSymRegion(JB2File& file, Segment& segment, uint32_t dictionary, std
     } counter{[&](int64_t ds) { count(deltas, delta_counts, ds); },
               [&](bool ends, int64_t dt, int64_t dfs) {
                 if (ends) count(deltas, delta_counts, 0, true);
-                count(strips, strip_counts, dt);
+                count_strip(dt);
                 count(firsts, first_counts, dfs);
               },
               [&] { count(deltas, delta_counts, 0, true); }};
     WalkStrips(plan, instances, counter);
-    tables = {jhtDecideTable(firsts, first_counts, true), jhtDecideTable(deltas, delta_counts, true),
-              jhtDecideTable(strips, strip_counts, true)};
+    if (defaults.text_standard_tables) {
+      if (upward) return file.Fail(file.Fail(kInvalidParameter, "decideTables()"), kWhere);
+      tables = {TableChoice{0, nullptr, firsts[0]}, TableChoice{0, nullptr, deltas[0]},
+                TableChoice{0, nullptr, strips[0]}};
+    } else {
+      const bool tuning = defaults.text_allow_tuning;
+      tables = {jhtDecideTable(firsts, first_counts, tuning), jhtDecideTable(deltas, delta_counts, tuning),
+                jhtDecideTable(strips, strip_counts, tuning)};
+      if (upward) {
+        TableChoice& deltas_of_strips = tables[2];
+        deltas_of_strips.tuned = jhtTuneStandardTable(ExtendedStripTable(), extended_counts);
+        if (!deltas_of_strips.tuned) return file.Fail(file.Fail(kInvalidParameter, "decideTables()"), kWhere);
+        deltas_of_strips.table = deltas_of_strips.tuned.get();
+      }
+    }
     for (const TableChoice& choice : tables) {
       if (!choice.tuned) continue;
       Segment table;
@@ -495,8 +551,22 @@ int jb2EncodeSymRegion(JB2File& file, Segment& segment, uint32_t dictionary, std
   const auto keep = [&](int code) {
     if (failure == kOk) failure = code;
   };
-  const auto id_of = [&](const TcInstanceRecord& instance) {
-    return static_cast<uint32_t>(instance.symbol - symbols.data());
+  // Each symbol carries its ID in its class-index field while the region is coded, so that an instance finds it
+  // through its symbol; the fields get their values back however the coding ends.
+  std::vector<int64_t> saved;
+  for (TcSymbolRecord& symbol : symbols) {
+    saved.push_back(symbol.classIndex);
+    symbol.classIndex = static_cast<int64_t>(saved.size() - 1);
+  }
+  struct Restore {
+    std::span<TcSymbolRecord> symbols;
+    const std::vector<int64_t>& saved;
+    ~Restore() {
+      for (size_t i = 0; i < symbols.size(); ++i) symbols[i].classIndex = saved[i];
+    }
+  } restore{symbols, saved};
+  const auto id_of = [](const TcInstanceRecord& instance) {
+    return static_cast<uint32_t>(instance.symbol->classIndex);
   };
   if (huffman) {
     std::vector<uint64_t> uses(symbols.size());

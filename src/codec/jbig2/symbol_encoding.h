@@ -2,6 +2,7 @@
 // that refers to it, both arithmetically coded.
 #pragma once
 
+#include <functional>
 #include <span>
 
 #include "codec/jbig2/segment.h"
@@ -9,14 +10,22 @@
 
 namespace velmora::jbig2 {
 
-// Writes every symbol as new and exported. The symbols are coded in order of height and width, and `symbols` is
-// left in that order, so that their places are their IDs: pointers into it are stale afterwards.
-int jb2EncodeSymDict(JB2File& file, Segment& segment, std::span<TcSymbolRecord> symbols);
+// Writes every symbol as new and exported. The symbols are coded in order of height and width; `order`, when given,
+// sees them in that order and may stop the coding with a code other than 0. With `reorder`, `symbols` is left in
+// coding order, so that their places are their IDs: pointers into it are stale afterwards.
+using SymbolOrderCallback = std::function<int(std::span<const TcSymbolRecord* const>)>;
+int jb2EncodeSymDict(JB2File& file, Segment& segment, std::span<TcSymbolRecord> symbols,
+                     const SymbolOrderCallback& order = {}, bool reorder = true);
 
 // Writes the instances, whose symbols lie in `symbols`, the dictionary of segment `dictionary`. The segment's type,
 // page and region information are the caller's.
-int jb2EncodeSymRegion(JB2File& file, Segment& segment, uint32_t dictionary, std::span<const TcSymbolRecord> symbols,
-                       std::span<const TcInstanceRecord> instances);
+// `order`, when given, sees the instances in coding order and may stop the coding with a code other than 0. With
+// `keep_order` they are coded in the order given. The symbols' class-index fields are borrowed while it runs, so
+// nothing else may read the records meanwhile.
+using InstanceOrderCallback = std::function<int(std::span<const TcInstanceRecord* const>)>;
+int jb2EncodeSymRegion(JB2File& file, Segment& segment, uint32_t dictionary, std::span<TcSymbolRecord> symbols,
+                       std::span<const TcInstanceRecord> instances, const InstanceOrderCallback& order = {},
+                       bool keep_order = false);
 
 // The coding decisions of a text region, from the instance positions alone.
 struct TextRegionPlan {
@@ -27,6 +36,8 @@ struct TextRegionPlan {
   int32_t ds_offset = -16;
   std::vector<size_t> order;  // of the instances
 };
-TextRegionPlan decideSREncoding(uint32_t width, uint32_t height, std::span<const TcInstanceRecord> instances);
+// With `keep_order` the instances are coded in their given order, upright from the top-left corner.
+TextRegionPlan decideSREncoding(uint32_t width, uint32_t height, std::span<const TcInstanceRecord> instances,
+                                const RegionDefaults& defaults = {}, bool keep_order = false);
 
 }  // namespace velmora::jbig2

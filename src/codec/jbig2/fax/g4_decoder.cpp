@@ -1,5 +1,6 @@
 // T.6 decoding into packed rows. A line is decoded into the columns at which its colour changes, against those of the
 // line before, and its black runs are then ORed into the row.
+#include <bit>
 #include <vector>
 
 #include "codec/ccitt/code_tables.h"
@@ -50,7 +51,7 @@ class G4LineDecoder {
   int NextLine() {
     changes_ = 0;
     a0_ = 0;
-    if (!ended_ && !ReadEndOfBlock()) {
+    if (!ended_ && (uncompressed_.Pending() || !ReadEndOfBlock())) {
       if (const int failure = DecodeLine(); failure != kOk) return failure;
     }
     last_changes_ = changes_;
@@ -116,6 +117,11 @@ class G4LineDecoder {
     const int* const reference = reference_.data();
     int b = 0;
     bool begun = false;
+    if (uncompressed_.Pending()) {
+      if (!ReadUncompressed()) return StopLine();
+      b = Colour();
+      begun = true;
+    }
     while (a0_ < width_) {
       b = FindB1(reference, b, begun ? a0_ : -1);
       const int mode = tables_.modes.Read(input_);
@@ -134,12 +140,62 @@ class G4LineDecoder {
         ChangeColourAt(std::min(a1 + second, width_));
       } else if (mode == kPassMode) {
         a0_ = reference[b + 1];
+      } else if (mode == kUncompressed) {
+        uncompressed_.active = true;
+        if (!ReadUncompressed()) return StopLine();
+        b = Colour();
       } else {
         return StopLine();
       }
       begun = true;
     }
     return kOk;
+  }
+
+  // Uncompressed mode, and the pixels of its last code that did not fit into their line: they begin the next one.
+  struct UncompressedState {
+    bool active = false;
+    int white_left = 0;
+    bool black_left = false;
+    int next_colour = 0;  // given by the way out, for the run after the pixels left
+    bool Pending() const { return active || white_left > 0 || black_left; }
+  };
+
+  // Pixels of one colour from a0 on; returns how many did not fit into the line.
+  int AddPixels(int colour, int count) {
+    const int fitting = std::min(count, width_ - a0_);
+    if (fitting > 0 && Colour() != colour) ChangeColourAt(a0_);
+    a0_ += fitting;
+    return count - fitting;
+  }
+
+  // Reads uncompressed codes up to the way out or the line's end. Each code is a number of zeros and a one: up to four
+  // white pixels and a black one, five white pixels, or up to four white pixels and the way out, followed by the colour
+  // of the next run. False when the data holds no code here (an end of line, or the end of the data).
+  bool ReadUncompressed() {
+    constexpr int kFiveWhite = 5;
+    constexpr int kFirstExit = 6;
+    constexpr int kLongestCode = kFirstExit + 4 + 1;
+    UncompressedState& state = uncompressed_;
+    for (;;) {
+      state.white_left = AddPixels(0, state.white_left);
+      state.black_left = AddPixels(1, state.black_left ? 1 : 0) != 0;
+      if (!state.active || a0_ == width_) break;
+      const int zeros = kLongestCode - std::bit_width(input_.Peek(kLongestCode));
+      if (zeros == kLongestCode) {
+        state = {};
+        return false;
+      }
+      input_.Skip(zeros + 1);
+      const bool exits = zeros >= kFirstExit;
+      state = {!exits, exits ? zeros - kFirstExit : std::min(zeros, kFiveWhite), zeros < kFiveWhite, 0};
+      if (exits) {
+        state.next_colour = static_cast<int>(input_.Peek(1));
+        input_.Skip(1);
+      }
+    }
+    if (a0_ < width_ && Colour() != state.next_colour) ChangeColourAt(a0_);
+    return true;
   }
 
   const CodeTables& tables_ = Tables();
@@ -151,6 +207,7 @@ class G4LineDecoder {
   int last_changes_ = 0;
   int a0_ = 0;
   bool ended_ = false;
+  UncompressedState uncompressed_;
 };
 
 void OrRun(uint32_t* row, uint32_t start, uint32_t end) {
