@@ -234,7 +234,7 @@ RECERR CodePicture(const CImage& source, int code, CodedPicture* picture) {
         coded = CodeJbig2(rows, *image, code == Karvo::kJbig2Lossless, picture);
       }
       if (coded == REC_OK) return REC_OK;
-      // Until the JBIG2 coder is there, the page is coded as losslessly in G4.
+      // A page that the JBIG2 coder refuses is coded as losslessly in G4.
       Trace(LogModule::kImageFile, "JBIG2 coding refused (%#x): the picture is coded in G4", coded);
     }
     return CodeG4(rows, *image, picture);
