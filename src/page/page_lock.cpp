@@ -1,5 +1,7 @@
 #include "page/page_lock.h"
 
+#include <algorithm>
+
 #include "image/bitmap/page_mutex.h"
 #include "page/page_state.h"
 #include "support/error.h"
@@ -33,8 +35,10 @@ int PAGELOCK::Release(int holds) {
 }
 
 bool PAGELOCK::Try(uint64_t thread) {
-  if (!valid_ || (count_ > 0 && owner_ != thread)) return false;
-  owner_ = thread;
+  if (!valid_) return false;
+  const bool guest = guest_ != 0 && guest_ == thread;
+  if (count_ > 0 && owner_ != thread && !guest) return false;
+  if (count_ == 0) owner_ = thread;
   ++count_;
   return true;
 }
@@ -53,17 +57,41 @@ void PAGELOCK::Invalidate() {
   CCrS::Broadcast();
 }
 
+bool PAGELOCK::Lend(uint64_t holder, uint64_t guest) {
+  CCrS section;
+  if (!valid_ || count_ <= 0 || owner_ != holder || guest_ != 0) return false;
+  guest_ = guest;
+  count_at_loan_ = count_;
+  return true;
+}
+
+void PAGELOCK::EndLoan(uint64_t guest) {
+  CCrS section;
+  if (guest_ != guest) return;
+  guest_ = 0;
+  count_ = std::min(count_, count_at_loan_);
+}
+
 bool CPage::Lock() const { return state_->lock.Acquire(); }
 int CPage::Unlock() const { return state_->lock.Release(); }
 bool CPage::TryLock(uint64_t thread) const { return state_->lock.Try(thread); }
 int CPage::UndoLock() const { return state_->lock.Undo(); }
 uint64_t CPage::GetTid() const { return state_->lock.Owner(); }
+bool CPage::LendLock(uint64_t holder, uint64_t guest) const { return state_->lock.Lend(holder, guest); }
+void CPage::EndLockLoan(uint64_t guest) const { state_->lock.EndLoan(guest); }
 
 bool CPage::Wait(CCrS& held, unsigned milliseconds) { return held.Wait(static_cast<int>(milliseconds)); }
 void CPage::Broadcast() { CCrS::Broadcast(); }
 
 PageLock::PageLock(const CPage& page) : page_(page) {
   if (!page.Lock()) ThrowError(IMG_LOCKED_ERR);
+}
+
+PageLockLoan::PageLockLoan(const CPage& page, uint64_t holder)
+    : page_(page), guest_(CurrentThreadId()), lent_(page.LendLock(holder, guest_)) {}
+
+PageLockLoan::~PageLockLoan() {
+  if (lent_) page_.EndLockLoan(guest_);
 }
 
 }  // namespace velmora

@@ -22,10 +22,18 @@ class PAGELOCK {
   // Makes every waiting and later acquisition fail.
   void Invalidate();
 
+  // While `holder` holds the lock, `guest` may take it too: the holder hands its work to the guest's thread and waits
+  // for it. False, and nothing lent, when `holder` does not hold the lock.
+  bool Lend(uint64_t holder, uint64_t guest);
+  // Takes back what the guest still holds, so that a guest that never ends cannot keep the page.
+  void EndLoan(uint64_t guest);
+
  private:
   std::atomic<uint64_t> owner_ = 0;
   int count_ = 0;
   bool valid_ = true;
+  uint64_t guest_ = 0;
+  int count_at_loan_ = 0;
 };
 
 }  // namespace velmora

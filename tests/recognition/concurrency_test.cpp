@@ -1,0 +1,140 @@
+// Host threads that share pages, or that work beside one another: the results are those of one call after the other.
+// The thread-sanitizer build runs these tests too.
+#include <gmock/gmock.h>
+#include <velmora/velmora.h>
+
+#include <array>
+#include <barrier>
+#include <functional>
+#include <thread>
+
+#include "core/settings/keys/layout.h"
+#include "page/page.h"
+#include "tests/support/images.h"
+#include "tests/support/layouts.h"
+#include "tests/support/library.h"
+#include "tests/support/temp_folder.h"
+
+namespace velmora::test {
+namespace {
+
+constexpr int kDpi = 300;
+
+using Box = std::array<int64_t, 4>;
+
+struct Outcome {
+  RECERR result = REC_OK;
+  std::vector<Box> zones;
+  std::string text;
+
+  bool operator==(const Outcome&) const = default;
+};
+
+std::vector<Box> ZoneRects(CPage& page) {
+  std::vector<Box> boxes;
+  for (int i = 0; i < page.OCRZoneCount(); ++i) {
+    const RECT& rect = page.OCRZone(i)->rect;
+    boxes.push_back({rect.left, rect.top, rect.right, rect.bottom});
+  }
+  return boxes;
+}
+
+std::string LetterText(HPAGE page) {
+  LETTER* letters = nullptr;
+  int count = 0;
+  if (Failed(kRecGetLetters(page, II_CURRENT, &letters, &count))) return {};
+  std::string text;
+  for (int i = 0; i < count; ++i) text += letters[i].code < 128 ? static_cast<char>(letters[i].code) : '?';
+  kRecFree(letters);
+  return text;
+}
+
+Outcome Located(CPage& page) { return {kRecLocateZones(0, &page), ZoneRects(page), {}}; }
+
+Outcome Recognised(CPage& page) {
+  const RECERR result = kRecRecognizeU8(0, &page, nullptr);
+  return {result, ZoneRects(page), LetterText(&page)};
+}
+
+// Runs the step on the page from `threads` threads that start together, and returns what each of them saw after all
+// were done.
+std::vector<Outcome> Together(CPage& page, int threads, const std::function<Outcome(CPage&)>& step) {
+  std::vector<Outcome> outcomes(threads);
+  std::barrier start(threads);
+  {
+    std::vector<std::jthread> running;
+    for (int t = 0; t < threads; ++t) {
+      running.emplace_back([&, t] {
+        start.arrive_and_wait();
+        outcomes[t].result = step(page).result;
+      });
+    }
+  }
+  for (Outcome& outcome : outcomes) {
+    outcome.zones = ZoneRects(page);
+    outcome.text = LetterText(&page);
+  }
+  return outcomes;
+}
+
+class Concurrency : public ::testing::Test {
+ protected:
+  Concurrency() { sts_DecompMethod = DCM_LEGACY; }
+
+  StartedLibrary library;
+  const ColumnPage drawn{2, kDpi};
+};
+
+// A host that reads a page again while a worker still reads it: the page's lock makes the calls wait for each other.
+TEST_F(Concurrency, TwoThreadsOnOnePageGiveTheResultOfOneAfterTheOther) {
+  const auto one_after_the_other = PageOf(drawn.painter);
+  const Outcome zoned_once = Located(*one_after_the_other);
+  ASSERT_FALSE(zoned_once.zones.empty()) << std::hex << zoned_once.result;
+  const Outcome read_once = Recognised(*one_after_the_other);
+  ASSERT_FALSE(read_once.text.empty());
+
+  const auto shared = PageOf(drawn.painter);
+  for (const Outcome& outcome : Together(*shared, 2, Located)) {
+    EXPECT_EQ(outcome.result, zoned_once.result);
+    EXPECT_EQ(outcome.zones, zoned_once.zones);
+  }
+  for (const Outcome& outcome : Together(*shared, 2, Recognised)) {
+    EXPECT_EQ(outcome.result, read_once.result);
+    EXPECT_EQ(outcome.text, read_once.text);
+  }
+}
+
+TEST_F(Concurrency, EightThreadsOnTheirOwnPagesReadWhatOneReads) {
+  constexpr int kThreads = 8;
+  const Outcome alone = Recognised(*PageOf(drawn.painter));
+  std::vector<Outcome> outcomes(kThreads);
+  {
+    std::vector<std::jthread> running;
+    for (int t = 0; t < kThreads; ++t)
+      running.emplace_back([&, t] { outcomes[t] = Recognised(*PageOf(drawn.painter)); });
+  }
+  for (const Outcome& outcome : outcomes) EXPECT_EQ(outcome, alone);
+}
+
+// The threaded batch runs its own threads, beside a host thread that reads pages of its own meanwhile.
+TEST_F(Concurrency, ABatchRunsBesideSinglePageCalls) {
+  const TempFolder folder;
+  const std::string image = folder.Path("page.pbm");
+  WritePnm(*ToImage(drawn.painter.Pixels(), 1, kDpi), image);
+  const Outcome alone = Recognised(*PageOf(drawn.painter));
+
+  kRecSetDTXTFormat(0, DTXT_TXTS);
+  const char* files[] = {image.c_str(), image.c_str(), image.c_str(), nullptr};
+  RECERR batch = REC_OK;
+  std::vector<Outcome> beside;
+  {
+    const std::jthread batching(
+        [&] { batch = kRecProcessPagesExU8(0, folder.Path("out.txt").c_str(), files, nullptr, nullptr, nullptr); });
+    for (int i = 0; i < 3; ++i) beside.push_back(Recognised(*PageOf(drawn.painter)));
+  }
+  EXPECT_EQ(batch, REC_OK);
+  for (const Outcome& outcome : beside) EXPECT_EQ(outcome, alone);
+}
+
+}  // namespace
+}  // namespace velmora::test
