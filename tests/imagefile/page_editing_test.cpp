@@ -56,7 +56,7 @@ TEST_F(PageEditing, AFailedSaveKeepsTheEarlierFile) {
   rlimit usual;
   getrlimit(RLIMIT_FSIZE, &usual);
   std::signal(SIGXFSZ, SIG_IGN);
-  for (const IMF_FORMAT format : {FF_TIFNO, FF_TIFLZW, FF_PNG, FF_BMP_NO, FF_PCX}) {
+  for (const IMF_FORMAT format : {FF_TIFNO, FF_TIFLZW, FF_PNG, FF_BMP_NO, FF_PCX, FF_JPG}) {
     SCOPED_TRACE(format);
     const std::string path = Path("earlier");
     ASSERT_EQ(kRecSaveImgForceFU8(0, path.c_str(), format, small.get(), II_CURRENT, false), REC_OK);

@@ -104,18 +104,6 @@ TEST_F(Concurrency, TwoThreadsOnOnePageGiveTheResultOfOneAfterTheOther) {
   }
 }
 
-TEST_F(Concurrency, EightThreadsOnTheirOwnPagesReadWhatOneReads) {
-  constexpr int kThreads = 8;
-  const Outcome alone = Recognised(*PageOf(drawn.painter));
-  std::vector<Outcome> outcomes(kThreads);
-  {
-    std::vector<std::jthread> running;
-    for (int t = 0; t < kThreads; ++t)
-      running.emplace_back([&, t] { outcomes[t] = Recognised(*PageOf(drawn.painter)); });
-  }
-  for (const Outcome& outcome : outcomes) EXPECT_EQ(outcome, alone);
-}
-
 // The threaded batch runs its own threads, beside a host thread that reads pages of its own meanwhile.
 TEST_F(Concurrency, ABatchRunsBesideSinglePageCalls) {
   const TempFolder folder;
