@@ -34,10 +34,12 @@ int PAGELOCK::Release(int holds) {
   return 0;
 }
 
+bool PAGELOCK::Holds(uint64_t thread) const {
+  return owner_ == thread || std::ranges::any_of(loans_, [&](const Loan& loan) { return loan.guest == thread; });
+}
+
 bool PAGELOCK::Try(uint64_t thread) {
-  if (!valid_) return false;
-  const bool guest = guest_ != 0 && guest_ == thread;
-  if (count_ > 0 && owner_ != thread && !guest) return false;
+  if (!valid_ || (count_ > 0 && !Holds(thread))) return false;
   if (count_ == 0) owner_ = thread;
   ++count_;
   return true;
@@ -59,17 +61,17 @@ void PAGELOCK::Invalidate() {
 
 bool PAGELOCK::Lend(uint64_t holder, uint64_t guest) {
   CCrS section;
-  if (!valid_ || count_ <= 0 || owner_ != holder || guest_ != 0) return false;
-  guest_ = guest;
-  count_at_loan_ = count_;
+  if (!valid_ || count_ <= 0 || !Holds(holder) || Holds(guest)) return false;
+  loans_.push_back({guest, count_});
   return true;
 }
 
 void PAGELOCK::EndLoan(uint64_t guest) {
   CCrS section;
-  if (guest_ != guest) return;
-  guest_ = 0;
-  count_ = std::min(count_, count_at_loan_);
+  const auto loan = std::ranges::find(loans_, guest, &Loan::guest);
+  if (loan == loans_.end()) return;
+  count_ = std::min(count_, loan->count_before);
+  loans_.erase(loan);
 }
 
 bool CPage::Lock() const { return state_->lock.Acquire(); }

@@ -5,6 +5,9 @@
 #include <velmora/streams.h>
 #include <velmora/zoning.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <random>
 #include <thread>
 
@@ -223,6 +226,23 @@ TEST_F(Settings, ACutFileChangesNothing) {
   EXPECT_EQ(kRecLoadSettingsU8(target, file_.c_str()), REC_OK);
   EXPECT_EQ(kRecLoadSettingsU8(target, folder_.Write("hand.sts", "Kernel.Timeout = 5").c_str()), REC_OK);
   EXPECT_EQ(Text(target, "Kernel.Timeout"), "5");
+}
+
+// A full disk, through a file-size limit: the earlier file stays as it was.
+TEST_F(Settings, AFailedSaveKeepsTheEarlierFile) {
+  ASSERT_EQ(kRecSaveSettingsU8(0, file_.c_str()), REC_OK);
+  const std::string before = folder_.Read("saved.sts");
+  const int changed = kRecCreateSettingsCollection(-1);
+  ChangeEveryKey(changed);
+  rlimit usual;
+  getrlimit(RLIMIT_FSIZE, &usual);
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit tight = {before.size() + 16, usual.rlim_max};
+  setrlimit(RLIMIT_FSIZE, &tight);
+  const RECERR result = kRecSaveSettingsU8(changed, file_.c_str());
+  setrlimit(RLIMIT_FSIZE, &usual);
+  EXPECT_TRUE(REC_FAILED(result));
+  EXPECT_EQ(folder_.Read("saved.sts"), before);
 }
 
 // Every call that takes a collection refuses one that is not in use, and sets nothing in it.

@@ -6,6 +6,7 @@
 #include <array>
 #include <barrier>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "core/settings/keys/layout.h"
@@ -122,6 +123,23 @@ TEST_F(Concurrency, ABatchRunsBesideSinglePageCalls) {
   }
   EXPECT_EQ(batch, REC_OK);
   for (const Outcome& outcome : beside) EXPECT_EQ(outcome, alone);
+}
+
+// One part of a host stops the library that another part still reads with: the other's pages are read to the end.
+TEST_F(Concurrency, AQuitWhilePagesAreReadLeavesThemAlone) {
+  const Outcome alone = Recognised(*PageOf(drawn.painter));
+  auto second_start = std::make_unique<StartedLibrary>();
+  std::barrier reading(2);
+  std::vector<Outcome> outcomes;
+  {
+    const std::jthread reader([&] {
+      reading.arrive_and_wait();
+      for (int i = 0; i < 3; ++i) outcomes.push_back(Recognised(*PageOf(drawn.painter)));
+    });
+    reading.arrive_and_wait();
+    second_start.reset();
+  }
+  for (const Outcome& outcome : outcomes) EXPECT_EQ(outcome, alone);
 }
 
 }  // namespace
