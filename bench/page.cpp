@@ -82,5 +82,23 @@ void ReadWholePage(benchmark::State& state) {
 }
 BENCHMARK(ReadWholePage)->Arg(1)->Arg(8)->Arg(24)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// A bilevel two-column page recognised under each trade-off (TO_ACCURATE 0, TO_BALANCED 1, TO_FAST 2). The time is
+// the processor time of the whole process, so that the threads that read lines count too.
+void RecognizeByTradeOff(benchmark::State& state) {
+  const StartedLibrary library;
+  PagePainter painter = PagePainter::A4();
+  painter.Columns({200, 200, 2280, 3300}, 2, 80, Prose(900));
+  kRecSetRMTradeoff(0, static_cast<RMTRADEOFF>(state.range(0)));
+  for (auto _ : state) {
+    CPage page;
+    page.Attach(II_ORIGINAL, ToImage(painter.Pixels(), 1));
+    kRecPreprocessImg(0, &page);
+    kRecLocateZones(0, &page);
+    kRecRecognizeU8(0, &page, nullptr);
+  }
+  kRecSetRMTradeoff(0, TO_ACCURATE);
+}
+BENCHMARK(RecognizeByTradeOff)->DenseRange(0, 2)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace velmora::test

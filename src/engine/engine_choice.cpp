@@ -3,6 +3,7 @@
 #include <velmora/characters.h>
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 
 #include "core/library_state.h"
@@ -83,19 +84,54 @@ RECOGNITIONMODULE DotMatrixEngine(const CPage& page) {
   return reads_dots ? engine : FirstPresent(EnginesFor(FM_DRAFTDOT9), engine);
 }
 
-KRECMODULES ModuleFor(int language) {
-  switch (language) {
-    case LANG_THA:
-    case LANG_HEB: return INFO_YOD;
-    case LANG_VIE: return INFO_ZEM;
-    case LANG_ARA: return INFO_ARA;
-    case LANG_JPN:
-    case LANG_KRN:
-    case LANG_CHS:
-    case LANG_CHT: return INFO_ASN;
-    default: return INFO_TND;
+// The languages that one module reads, in the order in which they are checked. The Latin group is every language
+// from English to Zulu.
+struct ModuleGroup {
+  std::span<const LANGUAGES> members;
+  KRECMODULES module;
+};
+constexpr LANGUAGES kThai[] = {LANG_THA}, kHebrew[] = {LANG_HEB}, kVietnamese[] = {LANG_VIE}, kArabic[] = {LANG_ARA};
+constexpr LANGUAGES kCjk[] = {LANG_JPN, LANG_KRN, LANG_CHS, LANG_CHT};
+constexpr auto kLatin = [] {
+  std::array<LANGUAGES, LANG_ZUL + 1> latin{};
+  for (int language = LANG_ENG; language <= LANG_ZUL; ++language) latin[language] = static_cast<LANGUAGES>(language);
+  return latin;
+}();
+constexpr ModuleGroup kModuleGroups[] = {{kThai, INFO_YOD},   {kHebrew, INFO_YOD}, {kVietnamese, INFO_ZEM},
+                                         {kArabic, INFO_ARA}, {kCjk, INFO_ASN},    {kLatin, INFO_TND}};
+
+// Checks each group that the languages concern against its module. With `readable`, every language whose module is
+// missing is cleared there and the check goes on; without, the first missing module ends it. `single` ends it at the
+// first language whose module is there.
+bool CheckLanguageGroups(const LANG_ENA languages, LANG_ENA readable, bool single) {
+  Trace(LogModule::kRecognition, "IsLangSetValid");
+  if (readable && readable != languages) std::copy_n(languages, LANG_SIZE, readable);
+  bool valid = true;
+  for (size_t group = 0; group < std::size(kModuleGroups); ++group) {
+    const KRECMODULES module = kModuleGroups[group].module;
+    for (const LANGUAGES language : kModuleGroups[group].members) {
+      if (!languages[language]) continue;
+      if (ModulesInfo()[module].InitError != REC_OK) {
+        Trace(LogModule::kRecognition, "%i/%i: Module %d Missing!", static_cast<int>(group), language, module);
+        if (!readable) return false;
+        readable[language] = 0;
+        valid = false;
+        continue;
+      }
+      Trace(LogModule::kRecognition, "%i/%i: Module %d OK", static_cast<int>(group), language, module);
+      if (single) return true;
+      break;
+    }
   }
+  return valid;
 }
+
+// The library-wide position of the engine enumeration: only one runs at a time.
+struct EngineEnumeration {
+  FILLINGMETHOD method = FM_DEFAULT;
+  size_t next = 0;
+};
+EngineEnumeration engine_enumeration;
 
 // The languages whose pages are turned by the shapes of their letters.
 template <class IsEnabled>
@@ -184,18 +220,30 @@ RECOGNITIONMODULE OcrGetZoneEngine(const CPage& page, const ZONE& zone) {
 }
 
 bool IsLangSetValid(const LANG_ENA languages, LANG_ENA readable) {
-  bool valid = true;
-  for (int language = 0; language < LANG_SIZE; ++language) {
-    const KRECMODULES module = ModuleFor(language);
-    const bool missing = languages[language] && ModulesInfo()[module].InitError != REC_OK;
-    if (missing) Trace(LogModule::kRecognition, "%i: Module %d Missing!", language, module);
-    if (readable) readable[language] = missing ? 0 : languages[language];
-    valid &= !missing;
-  }
-  return valid;
+  if (languages) return CheckLanguageGroups(languages, readable, false);
+  LANG_ENA current = {};
+  ChrGetLanguages(current);
+  return CheckLanguageGroups(current, readable, false);
 }
 
-bool OcrManageLanguages(LANGUAGES language) { return ModulesInfo()[ModuleFor(language)].InitError == REC_OK; }
+bool IsLangSetValid(LANGUAGES language) {
+  LANG_ENA one = {};
+  if (language < 0 || language >= LANG_SIZE) return true;
+  one[language] = 1;
+  return CheckLanguageGroups(one, nullptr, true);
+}
+
+bool OcrManageLanguages(LANGUAGES language) { return IsLangSetValid(language); }
+
+RECOGNITIONMODULE OcrGetFirstEngine(FILLINGMETHOD method) {
+  engine_enumeration = {method, 0};
+  return OcrGetNextEngine();
+}
+
+RECOGNITIONMODULE OcrGetNextEngine() {
+  const std::span<const RECOGNITIONMODULE> engines = EnginesFor(engine_enumeration.method);
+  return engine_enumeration.next < engines.size() ? engines[engine_enumeration.next++] : kNoEngine;
+}
 
 bool is_PreferFast_fastest() { return sts_PreferFastEngine && sts_EmbeddedEngine; }
 

@@ -27,9 +27,16 @@ KRECMODULES SlotOf(RECOGNITIONMODULE engine);
 RECOGNITIONMODULE OcrGetZoneEngine(const CPage& page, const ZONE& zone);
 
 // False when the module of one of the languages is missing. `readable`, which may be null or `languages` itself,
-// receives the languages without those.
+// receives the languages without those. Null `languages` stands for those of the current collection.
 bool IsLangSetValid(const LANG_ENA languages, LANG_ENA readable);
+// Whether the module of one language is there.
+bool IsLangSetValid(LANGUAGES language);
 bool OcrManageLanguages(LANGUAGES language);
+
+// The engines that may read a filling method, one by one in order of preference; RM_SIZE after the last. One
+// enumeration at a time, for the whole library.
+RECOGNITIONMODULE OcrGetFirstEngine(FILLINGMETHOD method);
+RECOGNITIONMODULE OcrGetNextEngine();
 
 bool is_PreferFast_fastest();
 bool IsLatinLanguageEnabled(const LANG_ENA languages);

@@ -38,6 +38,7 @@ std::vector<RECT> RodGetEngineFrames(CPage& page) {
 
 void ZeltoFreePageData(CPage& page) {
   if (!page.FindRecord<ZeltoPageData>()) return;
+  page.SetMoreFlag(MoreFlag::kKeepsEngineData, false);
   const ModuleUse use(ModuleStore().Zelto());
   ModuleStore().Zelto().FreeZeltoData(page, true);
 }

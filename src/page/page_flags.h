@@ -32,6 +32,7 @@ enum class MoreFlag {
   kRecognised = 1,
   kUserZonesHidden = 2,  // the host is told that there are none
   kOcrZonesHidden = 3,
+  kKeepsEngineData = 4,  // the Zelto engine's data of the page outlives its recognition, where a setting allows it
 };
 
 // Bit numbers: what a page file keeps only on request.

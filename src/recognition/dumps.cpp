@@ -148,4 +148,14 @@ void SaveDebugPage(const CPage& page, const std::string& path) {
   if (!Failed(copy.OpenFile(path.c_str()))) copy.Save();
 }
 
+EngineImageDumpPause::EngineImageDumpPause() {
+  if (save_tiff.empty()) return;
+  saved_ = save_tiff.get_value();
+  save_tiff.set_value("");
+}
+
+EngineImageDumpPause::~EngineImageDumpPause() {
+  if (!saved_.empty()) save_tiff.set_value(saved_.c_str());
+}
+
 }  // namespace velmora

@@ -41,6 +41,19 @@ void DumpEngineInput(CPage& page);
 void DumpResult(CPage& page);
 void DumpFinalZones(CPage& page);
 
+// Holds the dump of the engines' input image off while it lives: a recognition that the library makes on its own
+// behalf, such as a test reading during preprocessing, writes no image.
+class EngineImageDumpPause {
+ public:
+  EngineImageDumpPause();
+  ~EngineImageDumpPause();
+  EngineImageDumpPause(const EngineImageDumpPause&) = delete;
+  EngineImageDumpPause& operator=(const EngineImageDumpPause&) = delete;
+
+ private:
+  std::string saved_;
+};
+
 // Writes a copy of the page as a page file; nothing for an empty name.
 void SaveDebugPage(const CPage& page, const std::string& path);
 

@@ -9,7 +9,9 @@
 #include "page/characters/page_languages.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
+#include "recognition/dumps.h"
 #include "recognition/recognize.h"
+#include "spell/spell_settings.h"
 #include "support/settings/collection.h"
 
 namespace velmora {
@@ -40,13 +42,18 @@ RECERR SkewEngines::RecognizeTestPage(CPage& page, std::span<const LANGUAGES> la
   sts_ImgScreenCapture = 0;
   sts_Timeout = kNoTimeout;
   sts_OcrMgrDisableFullPostProc = 1;
+  sts_UserDictionaryFileName = "";
+  sts_UserDictionaryDefSection = "";
 
   page.SetResEnhBW(false);
   CImage* image = page.CreateImage(II_BW);
   if (!image || !page.Attach(II_OCR, image)) return LastError();
   page.SetMoreFlag(MoreFlag::kOcrImageGiven, true);
   STATISTIC statistics;
-  RETURN_IF_FAILED(OcrRecognize(page, statistics));
+  {
+    const EngineImageDumpPause no_dump;
+    RETURN_IF_FAILED(OcrRecognize(page, statistics));
+  }
   page.DropImage(II_OCR);
   page.DropImage(II_BW);
   letters = page.GetLetters().Detach();

@@ -65,8 +65,7 @@ void markCharacterSets(CVoteRes* res) {
   for (int i = 0; i < res->GetCount(); ++i) {
     CVoteObj& obj = res->GetObj(i);
     const CZone* zone = ZoneOf(page, obj.Zone());
-    // A zone without character sets of its own enables everything.
-    if (!zone || zone->charSetMask == 0) continue;
+    if (!zone) continue;
     for (const char16_t unit : res->GetObjText(i))
       if (unit != CODE_REJECTED && (ChrPageUIsEnabledInSet(*page, unit) & zone->charSetMask) == 0)
         obj.letter.charInfo |= kVoteFontCopied;

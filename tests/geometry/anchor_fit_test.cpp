@@ -184,6 +184,15 @@ TEST(AnchorFit, DegenerateInputIsRefusedAndLeavesTheIdentity) {
   }
   EXPECT_EQ(CTransform().Choose(PointList(217), PointList(217)), 0);
 
+  // More than three pairs, but no triple of them can be fitted: no fit, the identity and a quality of 0.
+  CTransform robust;
+  double quality = -1;
+  int triple[3] = {};
+  const PointList far(5, CTPoint::Direction(1, 0));
+  EXPECT_FALSE(robust.SetAnchorCoordsR(far, PagePoints(far.size()), triple, &quality));
+  EXPECT_EQ(quality, 0);
+  EXPECT_TRUE(robust.IsIdentity());
+
   CTransform crossed;
   EXPECT_FALSE(Exact(crossed, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{0, 0}, {10, 1}, {2, 9}, {12, 11}}));
 }

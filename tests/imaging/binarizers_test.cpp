@@ -6,6 +6,7 @@
 #include "imaging/binarize/bradley.h"
 #include "imaging/binarize/camera.h"
 #include "imaging/binarize/camera_cells.h"
+#include "imaging/binarize/gradient/edge_profile.h"
 #include "imaging/binarize/gradient/map_decisions.h"
 #include "imaging/binarize/gradient/run_histogram.h"
 #include "imaging/binarize/shading.h"
@@ -133,6 +134,68 @@ TEST(MapDecisions, AnUndecidedCellTakesTheQuieterThreshold) {
   map.cells[1].runHist[140] = 10;
   EXPECT_TRUE(GBinSetThrNO(map));
   EXPECT_EQ(map.cells[1].chosenThr, 140);
+}
+
+// Two cells of one background with a threshold that both ranges hold: the neighbour agrees and its threshold spreads,
+// unless one of the conditions fails.
+TEST(MapDecisions, AThresholdSpreadsOnlyToANeighbourOfLikeBackgroundAndRange) {
+  cinf3 accepted{.flags = cinf3::kDecided, .gradThr = 120, .run = {90, 150}, .chosenThr = 120, .mode = 200};
+  accepted.edge = {80, 170};
+  accepted.edgeCenter = 125;
+  cinf3 open = accepted;
+  open.flags = cinf3::kUndecided, open.chosenThr = kNoLevel, open.gradThr = 118, open.mode = 205;
+  struct Case {
+    const char* what;
+    void (*change)(cinf3& cell, cinf3& neighbour);
+    bool agrees, spreads;
+  };
+  const Case cases[] = {
+      {"alike", [](cinf3&, cinf3&) {}, true, true},
+      {"backgrounds 15 apart", [](cinf3& cell, cinf3&) { cell.mode = 215; }, true, false},
+      {"backgrounds 17 apart", [](cinf3& cell, cinf3&) { cell.mode = 217; }, false, false},
+      {"threshold outside the range",
+       [](cinf3& cell, cinf3&) {
+         cell.run = {125, 150};
+       },
+       false, false},
+      {"too active there",
+       [](cinf3& cell, cinf3& neighbour) { cell.activity[120] = neighbour.activity[120] = kTooActive; }, false, false},
+      {"neighbour undecided", [](cinf3&, cinf3& neighbour) { neighbour.flags = cinf3::kUndecided; }, false, false},
+  };
+  for (const Case& c : cases) {
+    cinf3 cell = open, neighbour = accepted;
+    c.change(cell, neighbour);
+    EXPECT_EQ(GBinNeighbourAgrees(cell, neighbour), c.agrees) << c.what;
+    GBinTakeFromNeighbour(SpreadPhase::kLikeEdges, cell, neighbour);
+    EXPECT_EQ(cell.chosenThr, c.spreads ? 120 : kNoLevel) << c.what;
+    EXPECT_EQ(cell.Is(cinf3::kDecided), c.spreads) << c.what;
+  }
+}
+
+// Stripes of ink 40 and paper 220: every edge runs between the two grays, so the edge range spans them (within the
+// 11 levels of the profile's smoothing) and the threshold lies a quarter into it. Stripes too faint for edges leave
+// the cell as it was.
+TEST(EdgeProfile, StripesGiveTheRangeOfTheirGraysAndAThresholdAQuarterIntoIt) {
+  constexpr int kSide = kMapCellSize, kStripe = 8;
+  for (const auto& [ink, paper] : {std::pair{40, 220}, std::pair{120, 124}}) {
+    std::vector<uint8_t> pixels(kSide * kSide);
+    for (int y = 0; y < kSide; ++y) {
+      for (int x = 0; x < kSide; ++x) pixels[y * kSide + x] = static_cast<uint8_t>(x / kStripe % 2 ? paper : ink);
+    }
+    cinf3 cell;
+    std::vector<EdgeRecord> edges;
+    GBinEdgeProfile({pixels.data(), kSide}, {kSide, kSide}, AnalysisMode::kSimple, cell, edges);
+    if (paper - ink < 10) {
+      EXPECT_EQ(cell.edge.low, kNoLevel);
+      EXPECT_EQ(cell.gradThr, kNoLevel);
+      continue;
+    }
+    EXPECT_GE(cell.edge.low, ink - 6);
+    EXPECT_LE(cell.edge.low, ink + 6);
+    EXPECT_GE(cell.edge.high, paper - 6);
+    EXPECT_LE(cell.edge.high, paper + 6);
+    EXPECT_EQ(cell.gradThr, (3 * cell.edge.low + cell.edge.high) / 4);
+  }
 }
 
 TEST(CameraCells, AnEmptyLowerClassGivesAnEvenRatio) {

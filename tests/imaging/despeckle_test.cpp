@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/settings/keys/image.h"
+#include "core/tunables/tunable.h"
 #include "imaging/despeckle/detectors.h"
 #include "imaging/despeckle/halftone.h"
 #include "imaging/despeckle/large_noise.h"
@@ -10,6 +12,9 @@
 #include "imaging/despeckle/patterns4x4.h"
 #include "imaging/despeckle/row_doubling.h"
 #include "imaging/despeckle/small_noise.h"
+#include "imaging/despeckle/state.h"
+#include "imaging/despeckle/work_images.h"
+#include "imaging/filters/padded_bits.h"
 #include "imaging/filters/separable_filter.h"
 #include "support/file.h"
 #include "tests/support/bit_grid.h"
@@ -35,6 +40,31 @@ double BlackShare(const CImage& image, const Picture& among, const Picture* exce
     black += IsBlackPixel(image, x, y);
   });
   return static_cast<double>(black) / all;
+}
+
+// In blocks of the second noise level the smallest-speck step takes out specks of at most 2 by 2 pixels and keeps
+// anything longer, however thin.
+TEST(Despeckle, TheSmallestSpeckStepTakesOnlySpecksOfTwoByTwo) {
+  StartedLibrary library;
+  Picture picture(64, 64);
+  const RECT speck{10, 10, 12, 12}, upright{30, 10, 31, 13}, flat{40, 30, 43, 31};
+  for (const RECT& box : {speck, upright, flat}) {
+    ForEachCell(box, [&](int x, int y) { picture.At(x, y) = 0; });
+  }
+  const ImagePtr image = ToImage(picture);
+  DESPECKLESTATE state(0);
+  state.image = image.get();
+  state.threeWay = 0, state.inverseWay = 1, state.erosion1x1 = 0;
+  state.noiseMap = NewClearedImage(BlocksOf(image->GetSize()), 8);
+  ForEachCell(state.noiseMap->Bounds(), [&](int x, int y) { Cell(*state.noiseMap, x, y) = kPepper2; });
+  // Without the automatic choice the second level has no filter of its own, so only the speck step acts there.
+  const ScopedSetting manual(sts_ImgDespeckleFlags, 1);
+  const ScopedSetting smallest(*INT_THRESHOLD::find_by_name("img_despeckle_2x2"), 1);
+  ASSERT_EQ(DespeckleFilterBank(state), REC_OK);
+  EXPECT_FALSE(IsBlackPixel(*image, speck.left, speck.top));
+  for (const RECT& kept : {upright, flat}) {
+    ForEachCell(kept, [&](int x, int y) { EXPECT_TRUE(IsBlackPixel(*image, x, y)) << x << "," << y; });
+  }
 }
 
 TEST(Despeckle, RemovesPepperAndKeepsTheInk) {

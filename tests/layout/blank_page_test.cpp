@@ -78,5 +78,21 @@ TEST_F(BlankPage, TheQuickTestCountsPaper) {
   }
 }
 
+// An invalid page handle leaves the thorough answer blank and the quick one not blank. A page that cannot be tested is
+// never called blank, so a host that overlooks the error keeps the sheet.
+TEST_F(BlankPage, AFailedTestKeepsTheSheet) {
+  int not_a_page = 0;
+  INTBOOL blank = false;
+  EXPECT_EQ(kRecDetectBlankPage(0, reinterpret_cast<HPAGE>(&not_a_page), &blank), API_PARAMETER_ERR);
+  EXPECT_TRUE(blank);
+  blank = true;
+  EXPECT_EQ(kRecDetectBlankPageEx(0, reinterpret_cast<HPAGE>(&not_a_page), 90, nullptr, &blank), API_PARAMETER_ERR);
+  EXPECT_FALSE(blank);
+  CPage without_image;
+  blank = true;
+  EXPECT_TRUE(Failed(kRecDetectBlankPage(0, &without_image, &blank)));
+  EXPECT_FALSE(blank);
+}
+
 }  // namespace
 }  // namespace velmora::test

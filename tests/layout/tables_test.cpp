@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -172,6 +173,9 @@ TEST_F(Tables, DrawnUnruledTablesGetTheirGridAndCellTexts) {
       }
     }
   }
+  RecordProperty("exact_grids", exact);
+  RecordProperty("cells_read_right", right);
+  RecordProperty("cells", cells);
   EXPECT_GE(exact * 10, tables * 8) << exact << " of " << tables << " grids exact";
   EXPECT_GE(right * 10, cells * 9) << right << " of " << cells << " cells read right";
 }
@@ -359,6 +363,33 @@ TEST_F(Tables, EveryAutomaticZoneIsSearchedAfterOneWithoutATable) {
   const std::vector<int> zones = TableZones(*page);
   ASSERT_EQ(zones.size(), 1u);
   EXPECT_EQ(page->OCRZone(zones[0])->table->GetCellNumber(), truth.Rows() * truth.Columns());
+}
+
+// An automatic zone that holds two tables: each is cut out of the text once, and its letters leave the text zone.
+TEST_F(Tables, TwoTablesOfOneAutomaticZoneAreEachCutOutOfTheText) {
+  PagePainter painter = PagePainter::A4(300);
+  painter.Paragraph({300, 300, 2200, 650}, test::Prose(60, 5));
+  const DrawnTable upper = DrawUnruledTable(painter, {300, 800}, 6, 4, 31);
+  painter.Paragraph({300, 1550, 2200, 1900}, test::Prose(60, 6));
+  const DrawnTable lower = DrawUnruledTable(painter, {300, 2050}, 6, 4, 32);
+  painter.Paragraph({300, 2800, 2200, 3150}, test::Prose(60, 7));
+  auto page = test::RecognisedPage(painter);
+  test::AddUserZone(*page, {250, 250, 2250, 3250}, ZT_AUTO);
+  ASSERT_EQ(FindNonGriddedTables(*page, LZ_COLUMN_AUTO | LZ_TABLE_NO | LZ_GRAPHICS_AUTO), REC_OK);
+  const std::vector<int> zones = TableZones(*page);
+  ASSERT_EQ(zones.size(), 2u);
+  for (const DrawnTable* truth : {&upper, &lower}) {
+    int inside = 0, in_table = 0;
+    for (const LETTER& letter : page->GetLetters()) {
+      const RECT box{letter.left, letter.top, Right(letter), Bottom(letter)};
+      if (letter.code == u' ' || !Within(box, truth->area)) continue;
+      ++inside;
+      const CZone* zone = page->OCRZone(letter.zone);
+      if (zone->type == ZT_TABLE && Within(box, zone->rect)) ++in_table;
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(in_table, inside) << "the letters of the table at " << truth->area.top;
+  }
 }
 
 TEST_F(Tables, ShortRulesInsideTablesGoUnlessARuleCrossesThem) {
@@ -608,19 +639,20 @@ TEST_F(Tables, RulesFramingTwoTablesSideBySideKeepThemApart) {
 }
 
 // Lines of hand-placed words for the row cutter, each line a list of (column left, word) pairs, and the words as the
-// search would have made them.
+// search would have made them. A line may drop by `drop` pixels for each 100 pixels to the right, as on a skewed scan.
 struct HandRows {
   static constexpr int kLetterWidth = 20, kLetterHeight = 30;
   std::vector<LETTER> letters;
   NGTABLE table;
 
-  HandRows(const std::vector<std::vector<std::pair<int, std::string>>>& lines, int pitch) {
+  HandRows(const std::vector<std::vector<std::pair<int, std::string>>>& lines, int pitch, int drop = 0) {
     table.mode = 2;  // every letter takes part
     table.resolutionX = table.resolutionY = 300;
     for (size_t l = 0; l < lines.size(); ++l) {
-      const int top = 100 + static_cast<int>(l) * pitch;
+      const int line_top = 100 + static_cast<int>(l) * pitch;
       for (size_t w = 0; w < lines[l].size(); ++w) {
         const auto& [left, text] = lines[l][w];
+        const int top = line_top + (left - 100) * drop / 100;
         NGWORD word;
         word.firstLetter = static_cast<int>(letters.size());
         word.letterCount = static_cast<int>(text.size());
@@ -654,13 +686,20 @@ struct HandRows {
     table.letterCount = static_cast<int>(letters.size());
   }
 
-  // The rows that the cutter gives a grid split between the columns at `columns`; -1 when it refuses the table.
+  static constexpr RECT kArea{50, 50, 1500, 1500};
+
+  // The row lines, relative to the table's top, that the cutter gives a grid split between the columns at `columns`;
+  // nothing when it refuses the table.
+  std::optional<std::vector<int>> RowLines(const std::vector<int>& columns) {
+    auto grid = ImgNewTable({kArea.right - kArea.left, kArea.bottom - kArea.top}, {300, 300}, 32);
+    for (const int x : columns) grid->SplitCells(true, x - kArea.left, {});
+    if (!NGTableBuildCells(table, *grid, kArea)) return std::nullopt;
+    return grid->GetHSplitters();
+  }
+  // The rows of that grid; -1 when the cutter refuses the table.
   int Rows(const std::vector<int>& columns) {
-    const RECT rect{50, 50, 1200, 100 + 40 * static_cast<int>(table.words.size()) + 200};
-    auto grid = ImgNewTable({rect.right - rect.left, rect.bottom - rect.top}, {300, 300}, 32);
-    for (const int x : columns) grid->SplitCells(true, x - rect.left, {});
-    if (!NGTableBuildCells(table, *grid, rect)) return -1;
-    return grid->GetNumRows();
+    const auto lines = RowLines(columns);
+    return lines ? static_cast<int>(lines->size()) + 1 : -1;
   }
 };
 
@@ -698,6 +737,47 @@ TEST_F(Tables, RowsStartWhereTheLeadingColumnStartsACell) {
   for (const Case& c : cases) {
     HandRows rows(c.lines, c.pitch);
     EXPECT_EQ(rows.Rows({550}), c.rows) << c.what;
+  }
+}
+
+// A row of a skewed scan rises from column to column: each word goes on from the one beside it, so the row stays one
+// line of text however far its last column lies above its first.
+TEST_F(Tables, ARowOfASkewedScanStaysOneLine) {
+  std::vector<std::vector<std::pair<int, std::string>>> lines;
+  for (const char* name : {"oak", "birch", "cedar", "elm"}) lines.push_back({{100, name}, {500, "120"}, {900, "75"}});
+  for (const int drop : {4, -4}) {
+    HandRows skewed(lines, 100, drop);
+    EXPECT_EQ(skewed.Rows({450, 850}), 4) << drop << " pixels down for each 100 to the right";
+  }
+}
+
+// The row cut lies midway between a line's base line and the next line's top; where the table's rules delimit its
+// rows, a rule in the gap is the cut.
+TEST_F(Tables, RowCutsLieMidwayInTheGapOrOnTheRuleThere) {
+  const std::vector<std::vector<std::pair<int, std::string>>> lines = {{{100, "oak"}, {600, "120"}},
+                                                                       {{100, "birch"}, {600, "75"}}};
+  for (const bool use_rules : {false, true}) {
+    HandRows rows(lines, 100);
+    rows.table.useRules = use_rules;
+    rows.table.hLines.push_back({.x1 = 60, .y1 = 190, .x2 = 1100, .y2 = 191, .width = 2, .style = LS_SOLID});
+    const int base = 100 + HandRows::kLetterHeight - 1, next_top = 200;
+    const int expected = use_rules ? (190 + 191 + 1) / 2 : (base + next_top) / 2;
+    EXPECT_EQ(rows.RowLines({550}), std::vector<int>{expected - HandRows::kArea.top}) << "rule mode " << use_rules;
+  }
+}
+
+// A rule counts as long against the width of the table, or, where the rules delimit the rows, against the shortest
+// rule of a row.
+TEST_F(Tables, ARowRuleIsLongAgainstTheTableOrTheShortestRowRule) {
+  for (const bool ruled : {false, true}) {
+    NGTABLE table;
+    table.resolutionX = table.resolutionY = 300;
+    table.ruled = ruled, table.minRuleLength = 75;
+    table.hLines.push_back({.x1 = 100, .y1 = 300, .x2 = 300, .y2 = 300, .width = 2, .style = LS_SOLID});
+    auto grid = ImgNewTable({1000, 600}, {300, 300}, 32);
+    int long_rules = -1;
+    EXPECT_EQ(NGTableSplitCells(table, *grid, {0, 0, 1000, 600}, long_rules), 1);
+    EXPECT_EQ(long_rules, ruled ? 1 : 0) << "ruled " << ruled;
   }
 }
 

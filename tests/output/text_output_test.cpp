@@ -30,6 +30,23 @@ TEST_F(TextOutput, DecodesExactlyInEachEncodingAndAppends) {
   }
 }
 
+// With the code page left automatic on an 8-bit default, a page that the default cannot hold goes out as UTF-16; one
+// that it can hold stays 8-bit.
+TEST_F(TextOutput, AnAutomaticCodePageTurnsToUnicodeForTextItCannotHold) {
+  int ansi = 0;
+  ASSERT_EQ(ChrFindCodePage("Windows ANSI", &ansi), REC_OK);
+  Set("Kernel.Chr.CodePage.Default", ansi);
+  ASSERT_EQ(kRecSetCodePageU8(0, "Auto"), REC_OK);
+  ASSERT_TRUE(ChrActCPIsAuto());
+  ASSERT_EQ(ChrGetActCP(), ansi);
+  AddText({100, 100}, u"Grüße");
+  EXPECT_FALSE(Written(DTXT_TXTS).starts_with("\xFF\xFE"));
+  AddText({100, 200}, u"Ωμέγα");
+  EXPECT_TRUE(Written(DTXT_TXTS).starts_with("\xFF\xFE"));
+  ASSERT_EQ(Convert(DTXT_TXTS, folder_.Path("out")), REC_OK);
+  EXPECT_THAT(Judge("iconv -t UTF-8 -f UTF-16 out"), testing::HasSubstr("Ωμέγα"));
+}
+
 TEST_F(TextOutput, KeepsTextInOrderAroundBreaksAndAtThePagesEnd) {
   for (const char16_t code : std::u16string_view(u"ab\rcd")) Letters().AddLetter(MakeLetter(code));
   SetLayout(Letters()[2], POS_LINE_END);

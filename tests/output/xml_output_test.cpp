@@ -76,7 +76,7 @@ TEST_F(XmlOutput, TheOlderFormsHoldTheTextAndTheGrid) {
 
 TEST_F(XmlOutput, AltoHoldsTheWordsWithTheirBoxes) {
   Written(DTXT_ALTO);
-  Judge("xmllint --noout out");
+  Judge("xmllint --noout --quiet --nonet --schema " + test::SourceFolder() + "tests/data/alto/alto-4-0.xsd out");
   EXPECT_EQ(
       Select(".//{*}PrintSpace/{*}TextBlock//{*}String", "*map(e.get, \"CONTENT HPOS VPOS WIDTH HEIGHT\".split())"),
       "a<b 100 100 60 30\n&\"c' 180 100 80 30\nx2 100 150 40 30\n");

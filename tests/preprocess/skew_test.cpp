@@ -12,7 +12,9 @@
 #include "page/page.h"
 #include "page/zones/zone.h"
 #include "preprocess/deskew/page_warp.h"
+#include "preprocess/skew/ports.h"
 #include "preprocess/skew/skew_detection.h"
+#include "preprocess/skew/up_down.h"
 #include "tests/support/bit_grid.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
@@ -191,6 +193,59 @@ TEST_F(Skew, OneLineHasItsSlope) {
   for (int i = 0; i < 5; ++i) boxes.push_back(RectOfSize({4, 4}, {10 * i, i}));
   EXPECT_NEAR(LineSkewdetect(boxes), 0.1, 1e-9);
   EXPECT_EQ(LineSkewdetect(std::span(boxes).first(4)), 0);
+}
+
+// Two readings of one line, the second made of the image turned round: a letter is paired only with the nearest letter
+// of the other reading that starts at or left of its mirrored right end, and only when that one reaches back over it.
+TEST_F(Skew, ATestLetterPairsOnlyWithTheNearestMirroredLetter) {
+  constexpr int kWidth = 100;
+  const auto letter = [](char16_t code, int left, int width) {
+    LETTER made{};
+    made.code = code, made.left = static_cast<uint16_t>(left), made.width = static_cast<uint16_t>(width);
+    made.height = 20;
+    return made;
+  };
+  const std::vector<LETTER> upright = {letter(u'a', 10, 10), letter(u' ', 20, 5), letter(u'b', 40, 10)};
+  struct Case {
+    const char* what;
+    std::vector<LETTER> turned;
+    int unmatched;
+  };
+  const Case cases[] = {
+      {"each mirrored letter over its partner", {letter(u'q', 50, 10), letter(u'e', 80, 10)}, 0},
+      {"a wide letter over both, but a narrow one nearer", {letter(u'x', 50, 40), letter(u'i', 60, 5)}, 1},
+      {"nothing turned", {}, 2},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CountUnmatched(upright, c.turned, kWidth), c.unmatched) << c.what;
+}
+
+// An engine that cannot find the letters of Asian text.
+class NoAsianLetters final : public SkewEnginePort {
+ public:
+  RECERR SegmentLetters(const CImage&, FunctionRef<void(const RECT&, bool)>) const override {
+    return API_MODULEMISSING_ERR;
+  }
+  RECERR RecognizeTestPage(CPage&, std::span<const LANGUAGES>, std::vector<LETTER>&) const override {
+    return API_MODULEMISSING_ERR;
+  }
+};
+
+// A page whose letters cannot be collected keeps the turn it was given, level, with full confidence.
+TEST_F(Skew, APageWhoseLettersCannotBeCollectedKeepsItsTurnWithFullConfidence) {
+  const auto page = PageOf(Text(), 1);
+  page->ChrStrucInit();
+  page->GetEnabledLanguages()[LANG_JPN] = 1;
+  const NoAsianLetters engine;
+  const SkewEnginePort* installed = std::exchange(InstalledSkewEngines(), &engine);
+  for (const auto& [rotation, point] : {std::pair{ROT_AUTO, POINT{0, 1000}}, std::pair{ROT_LEFT, POINT{1000, 0}}}) {
+    POINT slope{1, 1};
+    int confidence = -1;
+    EXPECT_TRUE(ImageSkewDetect(page.get(), page->GetImage(II_ORIGINAL), rotation, &slope, &confidence, 0));
+    EXPECT_EQ(slope.x, point.x);
+    EXPECT_EQ(slope.y, point.y);
+    EXPECT_EQ(confidence, 100);
+  }
+  InstalledSkewEngines() = installed;
 }
 
 }  // namespace

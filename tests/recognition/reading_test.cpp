@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
 #include "core/library_state.h"
 #include "core/settings/keys/recognition.h"
+#include "core/tunables/by_name.h"
 #include "engine/engine_choice.h"
 #include "engine/worker.h"
 #include "geometry/rect.h"
@@ -16,6 +18,7 @@
 #include "page/letters/letter_store.h"
 #include "page/page.h"
 #include "page/zones/zone.h"
+#include "recognition/skew_engines.h"
 #include "support/settings/collection.h"
 #include "support/threads.h"
 #include "tests/support/images.h"
@@ -97,6 +100,31 @@ TEST_F(Reading, LettersMapBackIntoATurnedAndSkewedOriginal) {
   kRecFree(letters);
   EXPECT_GT(printed, 500);
   EXPECT_GE(inside, printed * 95 / 100);
+}
+
+// The test reading that orientation detection makes writes none of the images that a recognition dumps for diagnosis,
+// and leaves the dump switch as it was.
+TEST_F(Reading, ATestReadingDumpsNoEngineImage) {
+  TempFolder folder;
+  const auto files = [&] {
+    return std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator());
+  };
+  constexpr char kDump[] = "save_tiff";
+  const std::string pattern = "\"" + folder.Path("engine.tif") + "\"";
+  ASSERT_TRUE(set_value(kDump, pattern.c_str()));
+  const auto page = LinePage("The harbour opened in 1874.");
+  const CZone zone = *page->UserZone(0);
+  page->FreeUserZoneBuffer();
+  page->InsertOCRZone(0, zone);
+  std::vector<LETTER> letters;
+  const LANGUAGES english[] = {LANG_ENG};
+  EXPECT_EQ(SkewEngines().RecognizeTestPage(*page, english, letters), REC_OK);
+  EXPECT_FALSE(letters.empty());
+  EXPECT_EQ(files(), 0);
+  EXPECT_EQ(get_value(kDump), pattern);
+  Read(*LinePage("The harbour opened in 1874."));
+  EXPECT_EQ(files(), 1) << "an ordinary recognition dumps its engine image";
+  set_value(kDump, "");
 }
 
 TEST_F(Reading, EachEngineReadsAZone) {
@@ -326,6 +354,27 @@ TEST_F(Reading, LanguagesAreManaged) {
   LANG_ENA found = {};
   EXPECT_EQ(kRecFindLanguages(&german, found), REC_OK);
   EXPECT_TRUE(found[LANG_GER]);
+}
+
+// The Asian module is not installed here: a set with Japanese loses it, keeps English and is refused.
+TEST_F(Reading, LanguageSetsAreCheckedAgainstTheirModules) {
+  ASSERT_NE(ModulesInfo()[INFO_ASN].InitError, REC_OK);
+  LANG_ENA languages = {}, readable = {};
+  languages[LANG_ENG] = languages[LANG_JPN] = 1;
+  EXPECT_FALSE(IsLangSetValid(languages, readable));
+  EXPECT_TRUE(readable[LANG_ENG]);
+  EXPECT_FALSE(readable[LANG_JPN]);
+  EXPECT_TRUE(IsLangSetValid(LANG_ENG));
+  EXPECT_FALSE(IsLangSetValid(LANG_JPN));
+  ASSERT_EQ(kRecManageLanguages(0, SET_LANG, LANG_FRE), REC_OK);
+  EXPECT_TRUE(IsLangSetValid(nullptr, nullptr)) << "the collection's languages";
+
+  std::vector<RECOGNITIONMODULE> engines;
+  for (RECOGNITIONMODULE engine = OcrGetFirstEngine(FM_PLIXFONT); engine != RM_SIZE; engine = OcrGetNextEngine())
+    engines.push_back(engine);
+  EXPECT_FALSE(engines.empty());
+  EXPECT_THAT(engines, testing::ElementsAreArray(EnginesFor(FM_PLIXFONT)));
+  EXPECT_EQ(OcrGetNextEngine(), RM_SIZE);
 }
 
 TEST_F(Reading, BadHandlesAndIndexesAreRefused) {

@@ -11,8 +11,10 @@ namespace velmora::reader {
 namespace {
 
 // Pixels of white around the ink. The recogniser is shown the line as it is framed here, and reads it better with
-// this margin than with a tighter one.
-constexpr int kBorder = 8;
+// these margins than with tighter ones. It scales the line to its own height, so the white above and below also sets
+// how many columns it reads: with this much it reads as well as with less, at a tenth less work.
+constexpr int kSideBorder = 8;
+constexpr int kBorderAboveAndBelow = 11;
 // The recogniser's own layout of a line: the descenders reach half an x-height below the baseline, and the ascenders
 // as far above the x-height, so the descent is a third of the ascent.
 constexpr double kDescentPerAscent = 1.0 / 3;
@@ -118,10 +120,50 @@ RECT FrameOf(const TextLine& line, const Stretch& stretch, const RECT& initial) 
   const int baseline = line.BaselineAt(Center(frame).x), ascent = line.Ascent();
   frame.top = std::min(frame.top, baseline - ascent);
   frame.bottom = std::max(frame.bottom, baseline + static_cast<int>(std::lround(kDescentPerAscent * ascent)));
-  return Inflate(frame, kBorder, kBorder);
+  return Inflate(frame, kSideBorder, kBorderAboveAndBelow);
+}
+
+// How much of each source pixel from `first` on lies within the span [from, to) of source coordinates.
+struct Coverage {
+  int first;
+  std::vector<double> shares;
+};
+
+Coverage CoverageOf(double from, double to, int size) {
+  Coverage coverage{static_cast<int>(from), {}};
+  for (int i = coverage.first; i < size && i < to; ++i)
+    coverage.shares.push_back(std::min<double>(i + 1, to) - std::max<double>(i, from));
+  return coverage;
 }
 
 }  // namespace
+
+std::optional<LineImage> AtMostHigh(const LineImage& image, int height) {
+  if (image.height <= height) return std::nullopt;
+  const double scale = 1.0 * height / image.height;
+  LineImage target(std::max(static_cast<int>(image.width * scale), 1), height);
+  target.bilevel = false;
+  target.left = image.left;
+  target.x_scale = image.x_scale * scale;
+  std::vector<Coverage> columns;
+  for (int x = 0; x < target.width; ++x) columns.push_back(CoverageOf(x / scale, (x + 1) / scale, image.width));
+  for (int y = 0; y < height; ++y) {
+    const Coverage rows = CoverageOf(y / scale, (y + 1) / scale, image.height);
+    for (int x = 0; x < target.width; ++x) {
+      double sum = 0, area = 0;
+      for (size_t i = 0; i < rows.shares.size(); ++i) {
+        const uint8_t* row = image.Row(rows.first + static_cast<int>(i));
+        for (size_t j = 0; j < columns[x].shares.size(); ++j) {
+          const double share = rows.shares[i] * columns[x].shares[j];
+          sum += share * row[columns[x].first + j];
+          area += share;
+        }
+      }
+      target.Row(y)[x] = static_cast<uint8_t>(area > 0 ? sum / area + 0.5 : 255);
+    }
+  }
+  return target;
+}
 
 std::vector<Stretch> StretchesOf(const TextLine& line) {
   std::vector<const Blob*> blobs;

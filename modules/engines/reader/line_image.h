@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "geometry/rect.h"
@@ -56,5 +57,8 @@ struct Stretch {
 std::vector<Stretch> StretchesOf(const TextLine& line);
 
 LineImage RenderLine(const TextLine& line, const Stretch& stretch, Rendering rendering, const GraySource& gray);
+
+// The picture scaled down to `height` in gray, each pixel the mean of the area it covers; nothing when it is no taller.
+std::optional<LineImage> AtMostHigh(const LineImage& image, int height);
 
 }  // namespace velmora::reader

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <optional>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "engines/reader/idle_cores.h"
 #include "engines/reader/line_reader.h"
 #include "engines/reader/references.h"
@@ -20,6 +24,11 @@ namespace {
 
 constexpr double kAscentPerEm = 0.69;
 constexpr double kPointsPerInch = 72;
+// A word is read again with the ink of its neighbours this far on either side, in ascents of the line, so that the
+// recogniser sees it in its context; what it reads there is left out.
+constexpr double kContextAscents = 1.5;
+// When the words to read again take this share of a line, the whole line is read.
+constexpr double kMostOfALine = 0.6;
 
 std::atomic<int> start_count = 0;
 
@@ -30,12 +39,27 @@ struct Zone {
   Alphabet alphabet;
 };
 
-// A line of the page, and either what was read in it or the reference's letters for it.
+// Words of a reference that are read again, and what was read in their place.
+struct Piece {
+  Words words;
+  std::vector<Symbol> symbols;
+};
+
+// A line of the page, and either what was read in it or the reference's letters for it, with the pieces of them that
+// were read again.
 struct Job {
   size_t zone;
   TextLine line;
   std::vector<Symbol> symbols;
   std::span<const LETTER> copied;
+  std::vector<Piece> pieces;
+};
+
+// One reading: a whole line, or a piece of one.
+struct Task {
+  Job* job;
+  Piece* piece;
+  size_t length;  // blobs of a line, letters of a piece
 };
 
 bool HoldsUprightText(ZONETYPE type) {
@@ -116,41 +140,86 @@ class PageReading {
       zones_.push_back(DescribeZone(page_, index));
       for (const std::vector<RECT>& area : TextAreasOf(zone)) {
         for (TextLine& line : FindLines(FindBlobs(image_, area))) {
-          const std::span<const LETTER> settled = SettledLetters(index, line);
-          jobs_.push_back({.zone = zones_.size() - 1, .line = std::move(line), .copied = settled});
+          Job& job = jobs_.emplace_back(Job{.zone = zones_.size() - 1, .line = std::move(line)});
+          if (references_.empty()) continue;
+          job.copied = references_.front().Find(index, job.line);
+          if (job.copied.empty()) continue;
+          for (const Words& words : Joined(WordsToReadAgain(index, job), 2 * ContextOf(job.line)))
+            job.pieces.push_back({words, {}});
+          if (ReadsWholeLine(job)) job.copied = {}, job.pieces.clear();
         }
       }
     }
   }
 
-  // The first reference's letters for a line that needs no further reading.
-  std::span<const LETTER> SettledLetters(int zone, const TextLine& line) const {
-    if (references_.empty()) return {};
-    const std::span<const LETTER> first = references_.front().Find(zone, line);
+  // The words of the first reference's line that this engine reads itself.
+  std::vector<Words> WordsToReadAgain(int zone, const Job& job) const {
+    if (request_.trade_off == TO_FAST) return {};
+    const Doubt doubt = request_.trade_off == TO_BALANCED ? Doubt::kMuch : Doubt::kSome;
     const bool compare = request_.reread == Reread::kDisputedLines && references_.size() > 1;
-    const bool settled = compare ? SameText(first, references_[1].Find(zone, line)) : !HasDoubtfulWord(first);
-    return settled ? first : std::span<const LETTER>();
+    return compare ? DisputedWords(job.copied, references_[1].Find(zone, job.line), doubt)
+                   : DoubtfulWords(job.copied, doubt);
+  }
+
+  static int ContextOf(const TextLine& line) { return static_cast<int>(kContextAscents * line.Ascent()); }
+
+  // A line is read whole when most of it is in doubt, and when a piece would have to show its drop capital.
+  static bool ReadsWholeLine(const Job& job) {
+    int64_t doubtful = 0;
+    for (const Piece& piece : job.pieces) {
+      doubtful += Width(piece.words.box);
+      const auto letters = job.copied.subspan(piece.words.first, piece.words.last + 1 - piece.words.first);
+      if (std::ranges::any_of(letters, [](const LETTER& letter) { return HasStyle(letter, STY_DROPCAP); })) return true;
+    }
+    return doubtful > kMostOfALine * Width(job.line.box);
   }
 
   RECERR ReadLines() {
-    std::vector<Job*> unread;
+    std::vector<Task> tasks;
     for (Job& job : jobs_) {
-      if (job.copied.empty()) unread.push_back(&job);
+      if (job.copied.empty()) tasks.push_back({&job, nullptr, job.line.blobs.size()});
+      for (Piece& piece : job.pieces) tasks.push_back({&job, &piece, piece.words.last + 1 - piece.words.first});
     }
     // The longest first, so that the cores finish together.
-    std::ranges::stable_sort(unread, std::greater(), [](const Job* job) { return job->line.blobs.size(); });
+    std::ranges::stable_sort(tasks, std::greater(), &Task::length);
 
-    const CImage* gray_image = unread.empty() ? nullptr : GrayImage();
+    const CImage* gray_image = tasks.empty() ? nullptr : GrayImage();
     std::optional<ImageReadLock> reading_gray;
     GraySource gray;
     if (gray_image && reading_gray.emplace(*gray_image))
       gray = {gray_image, 1.0 * gray_image->Width() / image_.Width()};
 
-    const int count = static_cast<int>(unread.size());
+    const int count = static_cast<int>(tasks.size());
     const auto read = [&](int i) {
-      unread[i]->symbols = ReadLine(unread[i]->line, zones_[unread[i]->zone].alphabet, request_.rendering, gray);
+      Job& job = *tasks[i].job;
+      const Alphabet& alphabet = zones_[job.zone].alphabet;
+      if (Piece* piece = tasks[i].piece) {
+        piece->symbols = ReadLine(PartOf(job.line, *piece), alphabet, request_.rendering, gray);
+        std::erase_if(piece->symbols, [&](const Symbol& symbol) { return !Within(symbol.box, piece->words); });
+      } else {
+        job.symbols = ReadLine(job.line, alphabet, request_.rendering, gray);
+      }
     };
     return RunOnIdleCores(count, read, [&](int started) { return Report(count ? 100 * started / count : 100); });
+  }
+
+  // The blobs of a line around a piece, with as much context as the words are given.
+  static TextLine PartOf(const TextLine& line, const Piece& piece) {
+    const int context = ContextOf(line);
+    const int from = piece.words.box.left - context, to = piece.words.box.right + context;
+    TextLine part;
+    part.spine = line.spine;
+    part.size = line.size;
+    for (const Blob& blob : line.blobs) {
+      if (blob.box.right > from && blob.box.left < to) part.Add(blob);
+    }
+    return part;
+  }
+
+  // A symbol belongs to the words whose columns hold its middle, up to the neighbouring words.
+  static bool Within(const RECT& symbol, const Words& words) {
+    const int middle = (symbol.left + symbol.right) / 2;
+    return middle > words.from && middle < words.to;
   }
 
   const CImage* GrayImage() const {
@@ -165,17 +234,31 @@ class PageReading {
     return progress.callback ? progress.callback(&monitor, progress.context) : REC_OK;
   }
 
+  // The reference's letters, with the pieces that were read again in place of their words.
   void CopyLine(const Job& job, CLetterCont& letters) const {
-    for (const LETTER& original : job.copied) {
-      LETTER letter = original;
-      letter.cntChoices = letter.cntSuggestions = 0;
-      letter.choiceOffset = letter.ext = letter.fontFace = letter.fgColour = letter.bgColour = 0;
-      if (!IsSpace(letter)) letter.suggestionOffset = 0;
-      for (const std::u16string_view choice : references_.front().Store().Choices(original))
-        letters.AddChoice(letter, choice);
-      SetModuleId(letter, request_.module);
-      letters.AddLetter(letter);
+    auto piece = job.pieces.begin();
+    for (size_t i = 0; i < job.copied.size(); ++i) {
+      if (piece != job.pieces.end() && i == piece->words.first && !piece->symbols.empty()) {
+        AddSymbols(job, piece->symbols, letters);
+        // The last word keeps the end marks of those it stands for.
+        SetLayout(letters.Last(), job.copied[piece->words.last].layout & (POS_END_MASK | POS_WORD_END));
+        i = piece->words.last;
+      } else {
+        CopyLetter(job.copied[i], letters);
+      }
+      if (piece != job.pieces.end() && i >= piece->words.last) ++piece;
     }
+  }
+
+  void CopyLetter(const LETTER& original, CLetterCont& letters) const {
+    LETTER letter = original;
+    letter.cntChoices = letter.cntSuggestions = 0;
+    letter.choiceOffset = letter.ext = letter.fontFace = letter.fgColour = letter.bgColour = 0;
+    if (!IsSpace(letter)) letter.suggestionOffset = 0;
+    for (const std::u16string_view choice : references_.front().Store().Choices(original))
+      letters.AddChoice(letter, choice);
+    SetModuleId(letter, request_.module);
+    letters.AddLetter(letter);
   }
 
   // What all letters of a line have in common.
@@ -192,10 +275,11 @@ class PageReading {
     return letter;
   }
 
-  void AddLine(const Job& job, CLetterCont& letters) const {
+  // Letters of what was read, with spaces between its words but none before the first.
+  void AddSymbols(const Job& job, std::span<const Symbol> symbols, CLetterCont& letters) const {
     const LETTER model = ModelLetter(job);
-    for (const Symbol& symbol : job.symbols) {
-      if (symbol.starts_word && &symbol != &job.symbols.front()) {
+    for (const Symbol& symbol : symbols) {
+      if (symbol.starts_word && &symbol != &symbols.front()) {
         SetLayout(letters.Last(), POS_WORD_END);
         letters.AddSpace(LetterCoordinate(symbol.box.left), 1, false);
       }
@@ -208,6 +292,10 @@ class PageReading {
       for (const char16_t& alternative : symbol.alternatives) letters.AddChoice(letter, {&alternative, 1});
       letters.AddLetter(letter);
     }
+  }
+
+  void AddLine(const Job& job, CLetterCont& letters) const {
+    AddSymbols(job, job.symbols, letters);
     SetLayout(letters.Last(), POS_WORD_END);
     letters.AddLineEnd();
   }
@@ -219,6 +307,15 @@ class PageReading {
   std::vector<Zone> zones_;
   std::vector<Job> jobs_;
 };
+
+// Each thread that reads keeps the memory that the recogniser worked in, and many threads read in a batch. Giving it
+// back once a page is read keeps a batch from holding it for every thread; doing so after every engine would cost
+// more time than it saves memory.
+void ReleaseFreedMemory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
 
 }  // namespace
 
@@ -239,7 +336,9 @@ RECERR ReadPage(CPage& page, const Request& request, CLetterCont& letters) try {
   if (!image || image->GetBitsPerPixel() != 1) return SetError(IMG_NOIMAGE_ERR);
   const ImageReadLock reading(*image);
   if (!reading) return GetImgErrorCode();
-  return PageReading(page, *image, request).Run(letters);
+  const RECERR result = PageReading(page, *image, request).Run(letters);
+  if (request.reads_last) ReleaseFreedMemory();
+  return result;
 } catch (...) {
   return CodeOfCurrentException();
 }

@@ -2,6 +2,7 @@
 // and makes letters of the answers.
 #pragma once
 
+#include <velmora/engines.h>
 #include <velmora/progress.h>
 #include <velmora/zones.h>
 
@@ -23,9 +24,10 @@ struct Progress {
   PROCESSID stage = PID_RECOGNITION1;
 };
 
-// The lines that an engine with references reads itself. It copies the others from the first reference.
+// The words that an engine with references reads itself, with some of their neighbours' ink around them. It copies
+// the others from the first reference.
 enum class Reread {
-  kDoubtfulLines,  // those with a word of which the reference is not sure
+  kDoubtfulLines,  // those of which the reference is not sure
   kDisputedLines,  // those on which the references differ; with a single reference, the doubtful ones
 };
 
@@ -34,7 +36,10 @@ struct Request {
   Rendering rendering = Rendering::kPlain;
   std::vector<const CLetterCont*> references;  // other engines' letters for the same page
   Reread reread = Reread::kDoubtfulLines;
+  // TO_FAST copies every line of a reference, TO_BALANCED reads again only the words that it nearly gave up on.
+  RMTRADEOFF trade_off = TO_ACCURATE;
   Progress progress;
+  bool reads_last = false;  // no engine reads the page after this one, so the memory of the reading can go
 };
 
 // Count the modules' starts. Recognisers are loaded on first use and kept until the last stop, so a start cannot

@@ -24,6 +24,12 @@ struct Symbol {
 // Throws API_MODULEMISSING_ERR when a language's data is not installed.
 std::vector<Symbol> RecognizeLine(const LineImage& image, const std::string& languages, const std::string& whitelist);
 
+// The loaded instances that no thread is reading with.
+int SpareRecognizers();
+
+// Lets no more than `copies` instances be loaded at once; those beyond are freed as they come back.
+void LimitRecognizers(int copies);
+
 // Frees the instances that are not in use.
 void UnloadRecognizers();
 

@@ -5,7 +5,50 @@
 namespace velmora::reader {
 namespace {
 
+// Uncertainty grades of a letter. A sure word scores below 10 and nonsense above 70.
 constexpr int kDoubtfulGrade = 25;
+constexpr int kHopelessGrade = 50;
+
+// The runs of letters between spaces.
+std::vector<Words> WordsOf(std::span<const LETTER> line) {
+  std::vector<Words> words;
+  bool in_word = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (IsSpace(line[i])) {
+      in_word = false;
+      continue;
+    }
+    if (!in_word) words.push_back({i, i, Box(line[i])});
+    words.back().last = i;
+    words.back().box = Union(words.back().box, Box(line[i]));
+    in_word = !EndsWord(line[i]);
+  }
+  for (size_t i = 1; i < words.size(); ++i) {
+    words[i - 1].to = words[i].box.left;
+    words[i].from = words[i - 1].box.right;
+  }
+  return words;
+}
+
+// The recogniser is sure of a letter when it considered no other at all, and a sure reading that another engine
+// disputes nearly always has a letter with an alternative; the grade alone misses many of those. A letter that it
+// nearly gave up on has a high grade whatever its alternatives.
+bool IsDoubtful(std::span<const LETTER> line, const Words& word, Doubt doubt) {
+  return std::ranges::any_of(line.subspan(word.first, word.last + 1 - word.first), [&](const LETTER& letter) {
+    return doubt == Doubt::kSome ? Uncertainty(letter) >= kDoubtfulGrade || letter.cntChoices > 0
+                                 : Uncertainty(letter) >= kHopelessGrade;
+  });
+}
+
+// The letters of `line` whose middles lie within the columns of `box`.
+std::u16string TextWithin(std::span<const LETTER> line, const RECT& box) {
+  std::u16string text;
+  for (const LETTER& letter : line) {
+    const int middle = (letter.left + Right(letter)) / 2;
+    if (!IsSpace(letter) && middle >= box.left && middle < box.right) text += letter.code;
+  }
+  return text;
+}
 
 }  // namespace
 
@@ -29,12 +72,33 @@ std::span<const LETTER> Reference::Find(int zone, const TextLine& line) const {
   return {};
 }
 
-bool HasDoubtfulWord(std::span<const LETTER> line) {
-  return std::ranges::any_of(line, [](const LETTER& letter) { return Uncertainty(letter) >= kDoubtfulGrade; });
+std::vector<Words> DoubtfulWords(std::span<const LETTER> line, Doubt doubt) {
+  std::vector<Words> words = WordsOf(line);
+  std::erase_if(words, [&](const Words& word) { return !IsDoubtful(line, word, doubt); });
+  return words;
 }
 
-bool SameText(std::span<const LETTER> a, std::span<const LETTER> b) {
-  return std::ranges::equal(a, b, {}, &LETTER::code, &LETTER::code);
+std::vector<Words> DisputedWords(std::span<const LETTER> first, std::span<const LETTER> second, Doubt doubt) {
+  std::vector<Words> words = WordsOf(first);
+  std::erase_if(words, [&](const Words& word) {
+    if (doubt != Doubt::kSome && !IsDoubtful(first, word, Doubt::kSome)) return true;
+    return TextWithin(first, word.box) == TextWithin(second, word.box);
+  });
+  return words;
+}
+
+std::vector<Words> Joined(std::vector<Words> words, int reach) {
+  std::vector<Words> joined;
+  for (const Words& word : words) {
+    if (!joined.empty() && word.box.left - joined.back().box.right < reach) {
+      joined.back().last = word.last;
+      joined.back().box = Union(joined.back().box, word.box);
+      joined.back().to = word.to;
+    } else {
+      joined.push_back(word);
+    }
+  }
+  return joined;
 }
 
 }  // namespace velmora::reader

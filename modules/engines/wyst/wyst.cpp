@@ -1,4 +1,5 @@
-// The second engine: reads again, at another scale and from the gray image, the lines with doubtful words.
+// The second engine: reads again, at another scale and from the gray image, the doubtful words.
+#include "core/settings/keys/recognition.h"
 #include "engine/entries.h"
 #include "engines/reader/reader.h"
 #include "page/letters/letter_store.h"
@@ -11,11 +12,13 @@ void ShutdownRecognition() { reader::Stop(); }
 
 RECERR ZeltoRecognize(CPage* page, PROGMON_CB* progress, void* context, const CLetterCont* reference,
                       CLetterCont* letters, int /*mode*/) {
-  const reader::Request request = {RM_PLIXFONT_ZLT,
-                                   reader::Rendering::kRescaled,
-                                   {reference},
-                                   reader::Reread::kDoubtfulLines,
-                                   {progress, context, PID_RECOGNITION1}};
+  // The library hands this engine no trade-off of its own, so it follows the settings'.
+  const reader::Request request = {.module = RM_PLIXFONT_ZLT,
+                                   .rendering = reader::Rendering::kRescaled,
+                                   .references = {reference},
+                                   .reread = reader::Reread::kDoubtfulLines,
+                                   .trade_off = sts_ocrTradeoff.As<RMTRADEOFF>(),
+                                   .progress = {progress, context, PID_RECOGNITION1}};
   return reader::ReadPage(*page, request, *letters);
 }
 

@@ -1,4 +1,4 @@
-// The third engine: reads again, with heavier strokes, the lines on which its references differ.
+// The third engine: reads again, with heavier strokes, the words on which its references differ.
 #include <utility>
 
 #include "core/library_state.h"
@@ -48,9 +48,15 @@ RECERR CorePutLetters(const CLetterCont* reference) {
   return REC_OK;
 }
 
-RECERR CoreRecognize(CPage* page, CLetterCont* letters, RMTRADEOFF /*trade_off*/) {
-  const reader::Request request = {RM_PLIXFONT_ZEM, reader::Rendering::kHeavier, setup.references,
-                                   reader::Reread::kDisputedLines, setup.progress};
+RECERR CoreRecognize(CPage* page, CLetterCont* letters, RMTRADEOFF trade_off) {
+  // This engine reads last, after those whose letters it is given.
+  const reader::Request request = {.module = RM_PLIXFONT_ZEM,
+                                   .rendering = reader::Rendering::kHeavier,
+                                   .references = setup.references,
+                                   .reread = reader::Reread::kDisputedLines,
+                                   .trade_off = trade_off,
+                                   .progress = setup.progress,
+                                   .reads_last = true};
   return reader::ReadPage(*page, request, *letters);
 }
 

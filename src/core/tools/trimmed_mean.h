@@ -15,6 +15,8 @@ class TrimmedSamples {
   void Add(Sample sample);
   TrimmedSamples& operator+=(TrimmedSamples other);
   int Count() const { return count_; }
+  /// The smallest sample, 0 without samples.
+  Sample Smallest() const { return count_ > 0 ? ends_[0] : Sample{}; }
 
  protected:
   /// How many samples to drop at each end.

@@ -64,11 +64,22 @@ class Peeler {
         earlier_run_end = step.corner.x;
         return false;
       }
-      if (step.direction != TurnedRight(previous) && pixel != anchor) RemoveIfMarked(pixel);
+      if (step.direction != TurnedRight(previous) && !AlongKeptEdge(step, anchor)) RemoveIfMarked(pixel);
       previous = step.direction;
       return true;
     });
     return earlier_run_end;
+  }
+
+  // The walk starts along the anchor's top edge and may run round its right and bottom edges: the anchor is kept on
+  // those steps, or the walk could not come back to it. Coming up its left edge at the end of the walk, it is tested
+  // like any other pixel.
+  static bool AlongKeptEdge(const OutlineStep& step, POINT anchor) {
+    const POINT end = step.corner;
+    const bool top = step.direction == ChainCode::Right && end.y == anchor.y && end.x == anchor.x + 1;
+    const bool right = step.direction == ChainCode::Down && end.y == anchor.y + 1 && end.x == anchor.x + 1;
+    const bool bottom = step.direction == ChainCode::Left && end.y == anchor.y + 1 && end.x == anchor.x;
+    return top || right || bottom;
   }
 
   // Where the next pass can start: the anchor or, if that is gone, a run that touched it.

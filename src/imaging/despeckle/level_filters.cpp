@@ -83,7 +83,9 @@ RECERR RemoveLonePixels(CImage* image, int method) {
 RECERR RemoveSmallestSpecks(CImage& image, const CImage& noise_map) {
   const ImageWriteLock writing(image);
   if (!writing) return GetImgErrorCode();
-  return Segment4(PrivateCopy(image).get(), nullptr, 2, 8, [&](const ObjData& speck) {
+  constexpr int kLargestSpeck = 2;  // pixels across, either way
+  return Segment4(PrivateCopy(image).get(), nullptr, kLargestSpeck, 8, [&](const ObjData& speck) {
+    if (Width(speck.box) > kLargestSpeck || Height(speck.box) > kLargestSpeck) return true;
     const POINT block = BlockOfCentre(speck.box);
     if (Cell(noise_map, block.x, block.y) == kPepper2) FillBox(image, speck.box, false);
     return true;
@@ -125,10 +127,12 @@ RECERR DespeckleFilterBank(DESPECKLESTATE& state) {
 
   RETURN_IF_FAILED(CustomFilt9ForMapValue(map, image, kDilation2x2.data(), kSalt3));
   RETURN_IF_FAILED(CustomFilt9(image, map, tables));
-  RETURN_IF_FAILED(RemoveLonePixels(image, state.erosion1x1));
+  // The steps over the whole image go on after a failure of the lone-pixel filter, whose code is kept.
+  RECERR pending = RemoveLonePixels(image, state.erosion1x1);
   if (img_despeckle_2x2) RETURN_IF_FAILED(RemoveSmallestSpecks(*image, *map));
-  if (!sts_ImgDespeckleOpening) return REC_OK;
-  return CustomFilt9ForMapValue(map, image, kDilation3x3.data(), LevelOfErosion3x3(state));
+  if (sts_ImgDespeckleOpening)
+    pending = CustomFilt9ForMapValue(map, image, kDilation3x3.data(), LevelOfErosion3x3(state));
+  return pending;
 }
 
 RECERR FilterByNoiseMap(DESPECKLESTATE& state) {

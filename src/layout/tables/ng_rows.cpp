@@ -21,6 +21,9 @@ namespace {
 constexpr int kStartSlack = 3;         // pixels by which a segment may start left of the one before it on its line
 constexpr double kSnapInches = 0.055;  // four times the distance at which a cut snaps to a splitter of the grid
 constexpr int kTextShare = 64;         // a column's mixed-case words must be more than this share of its letters
+constexpr int kSlantedSegment = 8;     // pixels between the base lines at a segment's ends that make its box unsure
+
+constexpr CellLine kRowSplitter{1, LS_NO};
 
 // A run of letters of one word group on one text line.
 struct Segment {
@@ -28,7 +31,7 @@ struct Segment {
   int left = 0, right = 0;
   int size = 0;
   int startBase = 0, endBase = 0;
-  int top = 0, bottom = 0;
+  int top = 0, bottom = 0;  // a slanted segment has no bottom (0), and a top from its base line and size
   int Base() const { return (startBase + endBase) / 2; }
 };
 
@@ -71,10 +74,14 @@ Segment MakeSegment(const std::vector<LETTER>& letters, int first, int count) {
     segment.endBase = MedianOfThree(base(last), base(last - 1), base(last - 2));
     segment.size = MedianOfThree(size(first), size((first + last) / 2), size(last));
   }
+  if (std::abs(segment.startBase - segment.endBase) > kSlantedSegment) {
+    segment.bottom = 0;
+    segment.top = segment.Base() - segment.size;
+  }
   return segment;
 }
 
-// A text line across the table, and what each column holds of it.
+// A text line across the table: its segments from left to right.
 struct TextLine {
   std::vector<int> segments;
   int top = INT32_MAX, bottom = INT32_MIN;
@@ -82,7 +89,93 @@ struct TextLine {
   int count = 0;
   int Base() const { return count ? static_cast<int>(baseSum / count) : 0; }
   int Size() const { return count ? static_cast<int>(sizeSum / count) : 0; }
+  // The lowest letter bottom, or the base line when every segment is slanted.
+  int Bottom() const { return bottom > 0 ? bottom : Base(); }
+
+  void Insert(size_t position, int index, const Segment& segment) {
+    segments.insert(segments.begin() + static_cast<std::ptrdiff_t>(position), index);
+    top = std::min(top, segment.top), bottom = std::max(bottom, segment.bottom);
+    baseSum += segment.Base(), sizeSum += segment.size, ++count;
+  }
 };
+
+// Two base lines belong to one line of text when they differ by less than two thirds of the smaller letter size.
+bool BaseLinesAgree(int a, int b, int size_a, int size_b) {
+  return 3 * std::abs(a - b) <= 2 * std::min(size_a, size_b);
+}
+
+// Gathers the segments, taken in order of their base lines, into text lines. A segment joins the current line at its
+// place from left to right when it does not run into the segment before it and its base lines go on from that
+// segment's end and into the start of the one after it; otherwise it starts the next line.
+std::vector<TextLine> GroupSegmentsIntoLines(std::span<const Segment> segments, std::span<const int> order) {
+  std::vector<TextLine> lines;
+  for (const int s : order) {
+    const Segment& segment = segments[s];
+    if (!lines.empty()) {
+      TextLine& line = lines.back();
+      const auto place = std::ranges::find_if(
+          line.segments, [&](int other) { return segments[other].left + kStartSlack >= segment.right; });
+      const size_t position = static_cast<size_t>(place - line.segments.begin());
+      bool stays = true;
+      if (position > 0) {
+        const Segment& before = segments[line.segments[position - 1]];
+        stays = segment.left >= before.right - kStartSlack &&
+                BaseLinesAgree(segment.startBase, before.endBase, segment.size, before.size);
+      }
+      if (stays && place != line.segments.end()) {
+        const Segment& after = segments[*place];
+        stays = BaseLinesAgree(segment.endBase, after.startBase, segment.size, after.size);
+      }
+      if (stays) {
+        line.Insert(position, s, segment);
+        continue;
+      }
+    }
+    lines.emplace_back().Insert(0, s, segment);
+  }
+  return lines;
+}
+
+// Where the cells are cut in the gap between two text lines, relative to the table's top, and the style of the line
+// already lying there (LS_NO when there is none).
+struct RowCut {
+  int y = 0;
+  RLSTYLE style = LS_NO;
+  bool onSplitter = false;  // already a row line of the grid
+};
+
+// The cut for a row boundary in the gap from `g1` to `g2`, page coordinates. A row line of the grid in the gap is the
+// cut. Otherwise the middle of the gap, moved down halfway from `preferred` to the gap's end when `preferred` (the
+// lowest letter bottom above) lies below the middle: the cut then keeps clear of the descenders. In rule mode a rule
+// in the gap is the cut.
+RowCut HSplitFindCut(const NGTABLE& table, const RECT& rect, CTable& grid, int g1, int g2, int preferred) {
+  const int snap = static_cast<int>(kSnapInches * table.resolutionY + 0.5) / 4;
+  const int width = rect.right - rect.left;
+  if (g1 > g2) g1 = g2 = (g1 + g2) / 2;
+  HSplitterSegment splitter;
+  if (grid.StartNextHSplitter() == REC_OK) {
+    while (grid.GetNextHSplitter(splitter) == REC_OK) {
+      if (splitter.y > g2 - rect.top + snap) break;
+      if (splitter.y >= g1 - rect.top - snap) {
+        const bool across = splitter.x1 == 0 && splitter.x2 == width;
+        return {splitter.y, across ? splitter.style : LS_OTHER, true};
+      }
+    }
+  }
+  RowCut cut{(g1 + g2) / 2};
+  if (cut.y < preferred && (preferred + g2) / 2 <= g2) cut.y = (preferred + g2) / 2;
+  if (table.useRules) {
+    for (auto rule = table.hLines.rbegin(); rule != table.hLines.rend(); ++rule) {
+      if (std::min(rule->y1, rule->y2) > g2) break;
+      if (rule->x1 <= rect.right && rule->x2 >= rect.left && std::max(rule->y1, rule->y2) >= g1) {
+        cut.y = (rule->y1 + rule->y2 + 1) / 2, cut.style = rule->style;
+        break;
+      }
+    }
+  }
+  cut.y = std::clamp(cut.y, static_cast<int>(rect.top), static_cast<int>(rect.bottom)) - rect.top;
+  return cut;
+}
 
 // How the lines of a column start, which tells whether a lower-case start continues the cell above.
 enum class ColumnKind {
@@ -187,7 +280,8 @@ int NGTableSplitCells(NGTABLE& table, CTable& grid, const RECT& rect, int& long_
     int y = static_cast<int>(y_sum / static_cast<int64_t>(group.size()));
     if (y >= rect.bottom) y = rect.bottom - 1;
     if (y < rect.top) y = rect.top;
-    if (y > rect.top + u20 && y < rect.bottom - u20 && 3 * length > 2 * width) ++long_rules;
+    const bool long_rule = table.ruled ? length > 2 * table.minRuleLength : 3 * length > 2 * width;
+    if (y > rect.top + u20 && y < rect.bottom - u20 && long_rule) ++long_rules;
     for (const RECLINE* member : group) {
       if (member->x2 <= rect.left) continue;
       grid.SelectCells(
@@ -235,26 +329,7 @@ bool NGTableBuildCells(NGTABLE& table, CTable& grid, const RECT& rect) {
     const int ka = segments[a].startBase + segments[a].endBase, kb = segments[b].startBase + segments[b].endBase;
     return ka < kb ? -1 : (ka > kb ? 1 : 0);
   });
-  // Segments whose base lines agree form one text line.
-  std::vector<TextLine> lines;
-  for (const int s : order) {
-    const Segment& segment = segments[s];
-    if (!lines.empty()) {
-      TextLine& line = lines.back();
-      const int difference = std::abs(segment.startBase - line.Base());
-      if (3 * difference <= 2 * std::min(segment.size, std::max(line.Size(), 1))) {
-        line.segments.push_back(s);
-        line.top = std::min(line.top, segment.top), line.bottom = std::max(line.bottom, segment.bottom);
-        line.baseSum += segment.Base(), line.sizeSum += segment.size, ++line.count;
-        continue;
-      }
-    }
-    TextLine line;
-    line.segments.push_back(s);
-    line.top = segment.top, line.bottom = segment.bottom;
-    line.baseSum = segment.Base(), line.sizeSum = segment.size, line.count = 1;
-    lines.push_back(line);
-  }
+  const std::vector<TextLine> lines = GroupSegmentsIntoLines(segments, order);
   if (lines.size() < 2) return true;
   // What each column holds of each line.
   std::vector<int> columns = grid.GetVSplitters();
@@ -267,9 +342,7 @@ bool NGTableBuildCells(NGTABLE& table, CTable& grid, const RECT& rect) {
   const int column_count = static_cast<int>(columns.size()) + 1;
   std::vector<std::vector<ColumnText>> text(lines.size(), std::vector<ColumnText>(column_count));
   for (size_t l = 0; l < lines.size(); ++l) {
-    std::vector<int> in_order = lines[l].segments;
-    std::ranges::sort(in_order, [&](int a, int b) { return segments[a].left < segments[b].left; });
-    for (const int s : in_order) {
+    for (const int s : lines[l].segments) {
       const Segment& segment = segments[s];
       ColumnText& column = text[l][column_of((segment.left + segment.right) / 2)];
       const LETTER& first = letters[segment.first];
@@ -288,7 +361,6 @@ bool NGTableBuildCells(NGTABLE& table, CTable& grid, const RECT& rect) {
   // the row, and a wide gap always ends it. A boundary is sure where the gap is wide, a title ends with a colon, the
   // column holds figures or its cells start with capitals; any other is tentative.
   const std::vector<ColumnInfo> info = HSplitColumnInfo(table, rect, columns);
-  const int snap = static_cast<int>(kSnapInches * table.resolutionY + 0.5) / 4;
   struct Cut {
     int y = 0;
     bool sure = false;
@@ -300,7 +372,9 @@ bool NGTableBuildCells(NGTABLE& table, CTable& grid, const RECT& rect) {
     const TextLine& line = lines[l];
     const TextLine& next = lines[l + 1];
     const int size = std::max(1, (line.Size() + next.Size()) / 2);
-    const int gap = next.top - line.bottom;
+    const int gap = next.top - line.Bottom();
+    // Base lines this close make one line of text that the grouping took apart.
+    if (3 * std::abs(next.Base() - line.Base()) < 2 * size) continue;
     int lead = 0;
     while (lead < column_count && !text[l + 1][lead].present) ++lead;
     Boundary boundary = Boundary::kNone;
@@ -317,23 +391,16 @@ bool NGTableBuildCells(NGTABLE& table, CTable& grid, const RECT& rect) {
     }
     if (gap > 3 * size / 2) boundary = Boundary::kConfirmed;
     if (boundary == Boundary::kNone) continue;
-    // A splitter that already lies in the gap is the cut; otherwise its middle. Lines that overlap leave no gap to
-    // cut, and the boundary stays open.
-    const int g1 = line.bottom - rect.top, g2 = next.top - rect.top;
-    int cut = -1;
-    for (const int y : grid.GetHSplitters()) {
-      if (y >= std::min(g1, g2) - snap && y <= std::max(g1, g2) + snap) cut = y;
-    }
-    if (cut < 0 && g1 >= g2) {
+    // The gap runs from the line's base line to the next line's top. Lines that overlap leave no gap to cut, and the
+    // boundary stays open, unless a row line of the grid already lies there.
+    const RowCut cut = HSplitFindCut(table, rect, grid, line.Base(), next.top, line.Bottom());
+    if (!cut.onSplitter && line.Bottom() >= next.top) {
       ++open;
       continue;
     }
-    const bool on_splitter = cut >= 0;
-    if (!on_splitter) cut = (g1 + g2) / 2;
-    cut = std::clamp(cut, 1, static_cast<int>(rect.bottom - rect.top) - 1);
     const bool sure = boundary == Boundary::kConfirmed;
     ++(sure ? confirmed : tentative);
-    cuts.push_back({cut, sure, on_splitter});
+    cuts.push_back({cut.y, sure, cut.onSplitter});
   }
   // Where many boundaries are unsure but some are sure, only the sure ones are cut.
   const int quarter = static_cast<int>(cuts.size()) / 4;
@@ -342,7 +409,7 @@ bool NGTableBuildCells(NGTABLE& table, CTable& grid, const RECT& rect) {
   for (const Cut& cut : cuts) {
     if (sure_only && !cut.sure) {
       ++open;
-    } else if (Split(grid.SplitCells(false, cut.y, CellLine{})) || cut.onSplitter) {
+    } else if (Split(grid.SplitCells(false, cut.y, kRowSplitter)) || cut.onSplitter) {
       ++splits;
     } else {
       ++open;

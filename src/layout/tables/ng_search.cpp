@@ -25,6 +25,7 @@ INT_THRESHOLD img_table_legal("img_table_legal", 0, "treats every page as a lega
 constexpr unsigned kLayoutMask = 0xFFFFFF;
 constexpr unsigned kOneTablePage = 0x10201;  // no columns, one table, no graphics
 constexpr uint16_t kAnalyseFromTextOnly = 0x8;
+constexpr int kShortestRowRuleDivisor = 4;  // a rule shorter than a quarter inch delimits no row of a cell
 
 // The letters of a whole-page search must lie in zones the page has, in zone order.
 bool LettersInZoneOrder(const NGTABLE& table) {
@@ -85,6 +86,8 @@ RECERR Search(NGTABLE& table, CPage& page, int zone, SearchMode mode) {
     table.zoneFlagged = (given->zflags & kAnalyseFromTextOnly) != 0;
   }
   table.pageIsOneTable = (page.GetPageDescriptor() & kLayoutMask) == kOneTablePage;
+  // A zone refined in place keeps every rule it holds: those rules delimit its rows.
+  table.useRules = table.ruled = mode == SearchMode::kRefine && table.zoneGiven;
   if (!table.zoneGiven && !table.zoneFlagged && !LettersInZoneOrder(table)) return REC_OK;
   const CImage* image = page.GetImage(II_OCR);
   if (!image) image = page.GetImage(II_BW);
@@ -92,6 +95,7 @@ RECERR Search(NGTABLE& table, CPage& page, int zone, SearchMode mode) {
   table.imageWidth = image->GetSize().cx, table.imageHeight = image->GetSize().cy;
   table.resolutionX = image->GetResolution().cx, table.resolutionY = image->GetResolution().cy;
   if (table.resolutionX <= 0 || table.resolutionY <= 0) return SetError(IMG_NOIMAGE_ERR);
+  table.minRuleLength = table.resolutionX / kShortestRowRuleDivisor;
   if (page.LineCount() > 0) {
     try {
       table.hLines.reserve(page.LineCount());

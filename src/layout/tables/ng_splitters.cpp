@@ -20,6 +20,16 @@ constexpr int kMostCrossingShare = 10;  // one word in this many lines may run a
 
 constexpr CellLine kTextSplitter{1, LS_NO};
 
+constexpr int kMostOtherLines = 6;            // the other lines that a deeper column start may have beside it
+constexpr int kMostOtherLinesOfDepthTwo = 2;  // the same for a start under one block, whose gap is checked again
+
+// Why a column event may take a text splitter.
+enum class Candidate {
+  kNone,
+  kColumn,    // a clean start, or a deeper one that enough lines of its own column carry
+  kDepthTwo,  // a start under one block, which a clean start to its left may still claim
+};
+
 int EighthInch(int resolution) { return static_cast<int>(std::lround(resolution * 0.125)); }
 
 // A block of signs only (currency, percent), which a column of amounts often keeps apart from its figures.
@@ -34,6 +44,31 @@ void NoteSplitterBeforeSigns(const NGTABLE& table, std::span<const NGCOLSTAT> ev
   if (x < events[first].reach || x > table.Item(events[first].item).rect.left) return;
   const char* path = table.page ? table.page->GetPathName() : nullptr;
   Log(LogModule::kLayout, LogLevel::kTrace, "TABLE / SetVSplitter() - $% misc %s", path ? path : "");
+}
+
+// Whether the clean column start left of event `k` (the walk goes back to it) takes the gap of `k` for itself: its
+// block reaches past the start of that gap and its own gap is wide enough for a splitter. A start under one block is
+// then part of that column.
+bool CleanStartCoversGap(const NGTABLE& table, std::span<const NGCOLSTAT> events, int k, int gap_threshold) {
+  for (int j = k - 1; j >= 0; --j) {
+    const NGCOLSTAT& left = events[j];
+    if (left.depth >= 2) continue;
+    return table.Item(left.item).rect.right > events[k].reach && left.gap >= gap_threshold;
+  }
+  return false;
+}
+
+// A dashed or dotted rule below the header that ends inside the gap from `reach` to `left` marks where its column
+// starts: the end, kept inside the table; -1 when no such rule ends there.
+int BrokenLineEndInGap(const NGTABLE& table, int reach, int left, const RECT& rect) {
+  for (const RECLINE& line : table.thirdLines) {
+    const int y = (line.y1 + line.y2) / 2;
+    if (y < table.headerBottom || y > rect.bottom) continue;
+    for (const int x : {line.x1, line.x2}) {
+      if (x > reach && x < left) return std::min(x, static_cast<int>(rect.right));
+    }
+  }
+  return -1;
 }
 
 // The header's column start that belongs to a body block whose column gap runs from `reach` to `left`: the nearest
@@ -184,21 +219,25 @@ void SetLineSplitters(NGTABLE& table, CTable& grid, std::span<NGCOLSTAT> events,
 
 int FindLineEndBetween(const NGTABLE& table, int a, int b, const RECT& rect, int span_first, int span_last) {
   const int low = std::min(a, b), high = std::max(a, b);
-  for (auto it = table.hLines.rbegin(); it != table.hLines.rend(); ++it) {
-    if (it->y1 < rect.top) continue;
-    if (it->y1 > rect.bottom) break;
-    for (const int x : {it->x1, it->x2}) {
+  // The lines lie lowest first: the walk goes up the table from its bottom.
+  auto in_band = [&](auto&& take) {
+    for (const RECLINE& line : table.hLines) {
+      if (line.y1 > rect.bottom) continue;
+      if (line.y1 < rect.top) break;
+      if (const int x = take(line); x >= 0) return x;
+    }
+    return -1;
+  };
+  const int end = in_band([&](const RECLINE& line) {
+    for (const int x : {line.x1, line.x2}) {
       if (x >= low && x <= high) return x;
     }
-  }
-  if (span_first >= 0) {
-    for (auto it = table.hLines.rbegin(); it != table.hLines.rend(); ++it) {
-      if (it->y1 < rect.top) continue;
-      if (it->y1 > rect.bottom) break;
-      if (it->x1 < low && it->x2 > high && it->x1 >= span_first && it->x1 <= span_last) return it->x1;
-    }
-  }
-  return -1;
+    return -1;
+  });
+  if (end >= 0 || span_first < 0) return end;
+  return in_band([&](const RECLINE& line) {
+    return line.x1 < low && line.x2 > high && line.x1 >= span_first && line.x1 <= span_last ? line.x1 : -1;
+  });
 }
 
 void SetVSplitter(NGTABLE& table, CTable& grid, std::span<NGCOLSTAT> events, std::span<const NGCOLSTAT> header_events,
@@ -262,10 +301,10 @@ void SetVSplitter(NGTABLE& table, CTable& grid, std::span<NGCOLSTAT> events, std
     other_maximum = all_starts.Get(25, 1, 25, 1);
     gap_threshold = 0;
   } else {
-    const int smallest_start = all_starts.Get(0, 0, 99, 1);
-    line_minimum = ((all_starts.Get(0, 0, 66, 1) + smallest_start) / 3) & ~1;
-    other_maximum = std::min(smallest_start / 3, 6);
-    const int g = gaps.Get(0, 0, 50, 1), s = gaps.Get(0, 0, 99, 1);
+    const int smallest_start = all_starts.Smallest();
+    line_minimum = ((all_starts.Get(0, 0, 66, 1) + smallest_start) & ~1) / 3;
+    other_maximum = std::min(smallest_start / 3, kMostOtherLines);
+    const int g = gaps.Get(0, 0, 50, 1), s = gaps.Smallest();
     const int e = EighthInch(table.resolutionX);
     if (2 * s >= g) {
       gap_threshold = static_cast<int>(0.7 * s);
@@ -290,19 +329,23 @@ void SetVSplitter(NGTABLE& table, CTable& grid, std::span<NGCOLSTAT> events, std
     letters += item.letterCount, alpha += item.alphaCount;
     letters_since_start += item.letterCount, alpha_since_start += item.alphaCount;
     most_lines = std::max(most_lines, event.lines + event.otherLines);
-    bool candidate;
+    Candidate candidate = Candidate::kNone;
     if (no_clean_starts && table.zoneGiven) {
-      candidate =
-          event.otherLines <= other_maximum && item.IsNumeric() && event.lines >= line_minimum && event.depth < 4;
+      if (event.otherLines <= other_maximum && item.IsNumeric() && event.lines >= line_minimum && event.depth < 4)
+        candidate = Candidate::kColumn;
     } else if (event.depth == 1) {
-      candidate = true;
-    } else {
-      candidate = (most_lines >= line_minimum && event.otherLines <= other_maximum &&
-                   2 * event.otherLines <= 3 * (event.depth - 1)) ||
-                  (event.depth == 2 && event.otherLines <= 2 && event.otherLines <= other_maximum &&
-                   most_lines >= line_minimum);
+      candidate = Candidate::kColumn;
+    } else if (most_lines >= line_minimum && event.otherLines <= other_maximum &&
+               2 * event.otherLines <= 3 * (event.depth - 1)) {
+      candidate = Candidate::kColumn;
+    } else if (event.depth == 2 && event.otherLines <= kMostOtherLinesOfDepthTwo && event.otherLines <= other_maximum &&
+               most_lines >= line_minimum) {
+      candidate = Candidate::kDepthTwo;
     }
-    if (!candidate) continue;
+    if (candidate == Candidate::kDepthTwo && CleanStartCoversGap(table, events, k, gap_threshold)) {
+      candidate = Candidate::kNone;
+    }
+    if (candidate == Candidate::kNone) continue;
     const int e = EighthInch(table.resolutionX);
     bool takes = event.gap >= gap_threshold && event.gap > 0;
     if (!takes && event.gap > 0) {
@@ -321,6 +364,7 @@ void SetVSplitter(NGTABLE& table, CTable& grid, std::span<NGCOLSTAT> events, std
                   : FindLineEndBetween(table, event.reach, left, rect);
     if (x < 0 && header_x >= 0) x = header_x + rect.left;
     if (x < 0) x = (event.reach + left) / 2;
+    if (const int end = BrokenLineEndInGap(table, event.reach, left, rect); end >= 0) x = end;
     const int relative = x - rect.left;
     if (relative <= 0 || relative >= width) continue;
     for (int& entry : splitters) {
@@ -337,7 +381,7 @@ void SetVSplitter(NGTABLE& table, CTable& grid, std::span<NGCOLSTAT> events, std
       letters = alpha = 0;
       most_lines = 0;
     } else {
-      event.splitX = 0;
+      event.splitX = -relative;
     }
   }
   // Dashed rule lines that run across a column gap below the header.

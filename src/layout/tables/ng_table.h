@@ -169,6 +169,11 @@ struct NGTABLE {
   bool pageIsOneTable = false;
   bool zoneGiven = false;
   bool zoneFlagged = false;
+  // Rule mode: the table's rows are delimited by its own rules, which then place the row cuts. `ruled` counts a rule
+  // as long against `minRuleLength` rather than against the table's width.
+  bool useRules = false;
+  bool ruled = false;
+  int minRuleLength = 0;
 
   std::vector<NGLINK> linksA;
   int freeA = kNoIndex;

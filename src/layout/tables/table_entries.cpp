@@ -56,6 +56,17 @@ void MarkLetters(CPage& page, const RECT& rect, uint32_t mark) {
 
 bool IsAutoZone(const CZone* zone) { return zone && zone->type == ZT_AUTO; }
 
+// Cuts the last `added` OCR zones, the new tables, out of the text zones they lie in, and hands each to `then`. A cut
+// inserts and deletes text zones before the tables, so the tables stay the last zones and are counted from the end.
+template <class Then>
+void CutNewTablesOutOfText(CPage& page, int added, Then then) {
+  for (int k = 0; k < added; ++k) {
+    int index = page.OCRZoneCount() - 1 - k;
+    CutTableOutOfTextZones(page, index);
+    then(index);
+  }
+}
+
 RECERR FindNonGriddedTablesInAutoZones(CPage& page) {
   bool prepared = false;
   for (int u = 0; u < page.UserZoneCount(); ++u) {
@@ -73,15 +84,12 @@ RECERR FindNonGriddedTablesInAutoZones(CPage& page) {
     }
     const int before = page.OCRZoneCount();
     RETURN_IF_FAILED(DecompFindNonGriddedTables(page, kSearchWholePageWithoutUserZones, SearchMode::kMarked));
-    // An automatic zone without a table leaves the others still to be searched.
+    // Tables found outside the automatic zone are not its own. One without a table leaves the others still to be
+    // searched.
     for (int z = page.OCRZoneCount() - 1; z >= before; --z) {
-      if (!page.UserZone(u)->RectInZone(page.OCRZone(z)->rect)) {
-        page.DeleteOCRZone(z);
-        continue;
-      }
-      int index = z;
-      CutTableOutOfTextZones(page, index);
+      if (!page.UserZone(u)->RectInZone(page.OCRZone(z)->rect)) page.DeleteOCRZone(z);
     }
+    CutNewTablesOutOfText(page, page.OCRZoneCount() - before, [](int) {});
   }
   return REC_OK;
 }
@@ -104,17 +112,14 @@ RECERR FindNonGriddedTablesOnPage(CPage& page) {
   }
   const int before = page.OCRZoneCount();
   RETURN_IF_FAILED(DecompFindNonGriddedTables(page, kSearchWholePage, SearchMode::kMarked));
-  const int added = page.OCRZoneCount() - before;
-  for (int k = 0; k < added; ++k) {
-    int index = page.OCRZoneCount() - 1 - k;
-    CutTableOutOfTextZones(page, index);
+  CutNewTablesOutOfText(page, page.OCRZoneCount() - before, [&](int index) {
     const CZone* zone = page.OCRZone(index);
     if (sts_LegalPleading && zone && zone->table && zone->Has(kZoneLineNumbers) && zone->table->GetCellNumber() == 1) {
       page.SetOCRZoneType(index, ZT_FLOW);
       page.AttachTable2OCRZone(index, nullptr);
       ApplyPleadingMargin(page, index);
     }
-  }
+  });
   return REC_OK;
 }
 

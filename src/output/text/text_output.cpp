@@ -42,9 +42,34 @@ Bytes Encoded(const std::u16string& text, int code_page) {
   return bytes;
 }
 
+// Whether the first page's letters hold a character that the active code page cannot write.
+bool OutgrowsActiveCodePage(Pages pages) {
+  if (pages.empty() || !pages.front()) return false;
+  const PageLock lock(*pages.front());
+  for (const LETTER& letter : pages.front()->GetLetters().Letters()) {
+    uint8_t byte = 0;
+    if (letter.code != 0 && ChrConvUnicode2ActCP(letter.code, &byte) != REC_OK) return true;
+  }
+  return false;
+}
+
+// The text goes out as UTF-16 when that is the active code page, and also when the code page is left to the system
+// and the text does not fit the 8-bit page that it chose, which would lose letters.
+bool WritesUnicode(Pages pages) {
+  const int active = ChrGetActCP();
+  if (active == CODEPAGE_UNICODE) return true;
+  if (!ChrActCPIsAuto() || active == CODEPAGE_UTF8) return false;
+  CODEPAGE_TYPE kind = CODEPAGE_TYPE_OTHER;
+  if (ChrGetActCPInfo(nullptr, 0, nullptr, 0, &kind, nullptr, nullptr) != REC_OK) {
+    LogError(LogModule::kOutput, "Can't get the codepage!! I write as unicode!!");
+    return true;
+  }
+  return kind != CODEPAGE_TYPE_CJK && OutgrowsActiveCodePage(pages);
+}
+
 // The whole addition is written at once, so that a failure leaves the file as it was.
-RECERR AppendText(const std::string& path, const std::u16string& text, bool new_file) {
-  if (ChrGetActCP() != CODEPAGE_UNICODE) return AppendToFile(path, Encoded(text, ChrGetActCP()));
+RECERR AppendText(const std::string& path, const std::u16string& text, bool new_file, bool unicode) {
+  if (!unicode) return AppendToFile(path, Encoded(text, ChrGetActCP()));
   const std::u16string header = new_file ? sts_UnicodeFileHeader.Get().substr(0, 1) : u"";
   Bytes bytes = Encoded(text, CODEPAGE_UNICODE);
   bytes.insert(bytes.begin(), BytesOf(header).begin(), BytesOf(header).end());
@@ -86,7 +111,7 @@ RECERR DTXT_TXT_Write2File(DTXTOUTPUTFORMATS format, Pages pages, const std::str
   std::u16string text;
   const RECERR result =
       format == DTXT_TXTCSV ? WriteCsv(pages, new_file, text) : WritePages(format, pages, new_file, text);
-  RETURN_IF_FAILED(AppendText(path, text, new_file));
+  RETURN_IF_FAILED(AppendText(path, text, new_file, WritesUnicode(pages)));
   return result;
 }
 

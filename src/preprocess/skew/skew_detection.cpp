@@ -23,6 +23,8 @@ CIntSetting sts_ForceTestRecognition("Kernel.Img.ForceTestRecognition", 0, 0);
 INT_THRESHOLD img_deskew_test("img_deskew_test", 0);
 INT_THRESHOLD img_deskew_linebased("img_deskew_linebased", 0);  // read by nothing, but threshold files may name it
 
+constexpr int kFullConfidence = 100;
+
 struct Detection {
   IMG_ROTATE turn = ROT_NO;
   int slope = 0;
@@ -49,9 +51,15 @@ class DetectionPass {
     if (!sets && GetImgErrorCode() != REC_OK) return {};
     Progress();
     result_.slope = slope;
-    if (!sets || !Measure(*sets)) {
+    const IMG_ROTATE given_turn = rotation_ == ROT_AUTO ? ROT_NO : rotation_;
+    if (!sets) {
+      // No letters could be taken from the page: nothing speaks against the turn it was given.
       NoteFailure();
-      return Detection{.turn = rotation_ == ROT_AUTO ? ROT_NO : rotation_};
+      return Detection{.turn = given_turn, .confidence = kFullConfidence};
+    }
+    if (!Measure(*sets)) {
+      NoteFailure();
+      return Detection{.turn = given_turn};
     }
     Progress();
     DeskewLetterCentres(letters_, result_.landscape ? -result_.slope : result_.slope);
@@ -128,7 +136,7 @@ class DetectionPass {
 
   void Orient() {
     constexpr int kSureStrength = 300;
-    result_.confidence = 100;
+    result_.confidence = kFullConfidence;
     result_.turn = rotation_ == ROT_AUTO ? ROT_NO : rotation_;
     if (rotation_ != ROT_AUTO || (!result_.landscape && flags_ & kSkewTrustPortrait)) return;
 

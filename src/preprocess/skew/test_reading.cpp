@@ -63,14 +63,14 @@ std::optional<Score> ScoreTestLetters(std::span<const LETTER> letters) {
   return score.letters > 10 && commonest >= score.letters / 2 ? std::nullopt : std::optional(score);
 }
 
-// The letters for which the other reading, of the same image turned round, has nothing.
-int CountUnmatched(std::span<const LETTER> letters, std::span<const LETTER> others, int width) {
-  return static_cast<int>(std::ranges::count_if(letters, [&](const LETTER& letter) {
-    const auto overlaps = [&](const LETTER& other) {
-      return other.left <= width - letter.left && width - Right(letter) <= Right(other);
-    };
-    return !IsSpace(letter) && std::ranges::none_of(others, overlaps);
-  }));
+// The letters ordered by left edge, then by width.
+std::vector<const LETTER*> ByLeftEdge(std::span<const LETTER> letters) {
+  std::vector<const LETTER*> order;
+  for (const LETTER& letter : letters) order.push_back(&letter);
+  std::ranges::stable_sort(order, [](const LETTER* a, const LETTER* b) {
+    return a->left != b->left ? a->left < b->left : a->width < b->width;
+  });
+  return order;
 }
 
 class RecognitionTest {
@@ -254,6 +254,21 @@ TestVerdict OrientationByRecognition(const MeasuredPage& page, const UpDownEvide
   RecognitionTest test(page, evidence);
   const TestVerdict verdict = test.Run(single_try);
   return verdict.confidence < 50 && !single_try && test.PrepareRetry(verdict.sense) ? test.Run(false) : verdict;
+}
+
+int CountUnmatched(std::span<const LETTER> letters, std::span<const LETTER> others, int width) {
+  // The other reading mirrors this one. Both walks go one way, so each letter meets only the nearest letter of the
+  // other reading that starts at or left of its mirrored right end: that one must reach back over it.
+  const std::vector<const LETTER*> mine = ByLeftEdge(letters), theirs = ByLeftEdge(others);
+  size_t scan = theirs.size();
+  int unmatched = 0;
+  for (const LETTER* letter : mine) {
+    if (IsSpace(*letter)) continue;
+    const int mirrored_right = width - letter->left;
+    while (scan > 0 && theirs[scan - 1]->left > mirrored_right) --scan;
+    if (scan == 0 || mirrored_right - letter->width > Right(*theirs[scan - 1])) ++unmatched;
+  }
+  return unmatched;
 }
 
 }  // namespace velmora

@@ -1,9 +1,11 @@
 // Whether text stands upright or on its head.
 #pragma once
 
+#include <velmora/letters.h>
 #include <velmora/zones.h>
 
 #include <climits>
+#include <span>
 
 #include "preprocess/skew/skew_letters.h"
 
@@ -45,6 +47,9 @@ struct TestVerdict {
 };
 // Reads sample lines both ways up. With `single_try`, a small image is also tried along its other axis; without, a
 // doubtful test is repeated on shorter lines.
+// The letters of one reading for which the other reading, of the same image turned round in `width`, has no partner.
+int CountUnmatched(std::span<const LETTER> letters, std::span<const LETTER> others, int width);
+
 TestVerdict OrientationByRecognition(const MeasuredPage& page, const UpDownEvidence& evidence, bool single_try);
 
 }  // namespace velmora

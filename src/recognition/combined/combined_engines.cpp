@@ -262,6 +262,8 @@ RECERR OUlto3W::i_Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_
 RECERR OUlto3W::__Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_off, bool three_way) {
   RECERR running = REC_OK;
   int keptPass = 0;
+  // Whether a PDF page keeps most of its own text is told by its PDF information, which cannot be read yet.
+  if (page.isTextualPdf() && sts_PdfRecMode == kPdfMostlyGetText) return NotAvailable("PDF text layer");
   const int mask = SelectUltoPasses(&keptPass, &page, trade_off, three_way);
   const int order = SelectUltoOrder(page);
   Trace(LogModule::kRecognition, "Act: %x, %x, %d", mask, order, three_way ? 1 : 0);

@@ -43,8 +43,6 @@ constexpr int kThreeWay = kPassPreTarnelBoth | kPassTarnel3 | kPassTindral | kPa
 constexpr uint64_t kWesternModuleBit = 2;
 constexpr int kScriptsOfEurope = SCRIPT_LATIN | SCRIPT_GREEK | SCRIPT_CYRILLIC;
 
-enum PdfRecognitionMode { kPdfAlwaysRecognize = 0, kPdfMostlyGetText = 1, kPdfAlwaysGetText = 2 };
-
 bool Enabled(const int* enabled, int language) { return enabled && enabled[language] == 1; }
 
 // The single pass that reads a textual PDF page: Tindral, unless only the letters the page carries are wanted.
@@ -123,10 +121,6 @@ int SelectUltoPasses(int* kept, CPage* page, RMTRADEOFF tradeOff, bool threeWay)
     }
   }
   switch (sts_PdfRecMode.As<int>()) {
-    case kPdfMostlyGetText:
-      // Which PDF pages carry text worth keeping is told by the PDF information, which this library cannot read
-      // yet: such a page is recognised.
-      break;
     case kPdfAlwaysGetText:
       mask = tradeOff == TO_FAST || pdfTradeOff == TO_FAST ? kPassNone : SinglePdfPass(mask);
       if (kept && mask != kPassNone) *kept = mask;

@@ -41,6 +41,9 @@ struct PageLanguageClass {
 PageLanguageClass ClassifyPageLanguages(const CPage& page);
 
 // The pass mask for the page. *kept (when given) receives 0, or a single pass bit in the text mode of PDF pages.
+// The values of Kernel.OcrMgr.PDF.RecognitionMode.
+enum PdfRecognitionMode { kPdfAlwaysRecognize = 0, kPdfMostlyGetText = 1, kPdfAlwaysGetText = 2 };
+
 int SelectUltoPasses(int* kept, CPage* page, RMTRADEOFF tradeOff, bool threeWay);
 // The order value: four priorities of four bits (Orlet, Tindral, Sumbrak, Zelto from the top), smaller preferred.
 int SelectUltoOrder(const CPage& page);

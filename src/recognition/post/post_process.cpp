@@ -161,17 +161,18 @@ class PostProcessor {
 
   void Order() {
     const std::optional<RECERR> processed = ZeltoPostProcess();
-    if (!processed || processed == API_MODULEMISSING_ERR) {
+    if (!processed) {
       OrderWithoutZelto();
-    } else {
+    } else if (processed != API_MODULEMISSING_ERR) {  // a missing file of the engine's own is no failure of the page
       if (processed == REC_OK) DecompSortZones(page_, false);
       result_ = Combined(result_, *processed);
     }
     ReleaseZeltoData();
   }
 
+  // A page may ask to keep the engine's data for what comes after recognition, where the setting allows that.
   void ReleaseZeltoData() const {
-    if (!sts_bMRCEnableKeepZeltodata) ZeltoFreePageData(page_);
+    if (!sts_bMRCEnableKeepZeltodata || !page_.Has(MoreFlag::kKeepsEngineData)) ZeltoFreePageData(page_);
   }
 
   // A failure ends the post-processing at once; success leaves the result as it was.

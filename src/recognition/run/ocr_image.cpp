@@ -216,7 +216,11 @@ bool CPage::CreateOCRImg() {
   if (IsAsianOrArabicPage(*this)) {
     const bool analysed = Has(PageFlag::kTablesAndLinesDetected);
     if (analysed && GetImage(II_OCR)) return true;
-    if (IsLeftToAsianEngine(*this)) return analysed || DropImage(II_OCR);
+    if (IsLeftToAsianEngine(*this)) {
+      // The Asian engine reads the page images itself; a stale OCR image that cannot go is no failure of the page.
+      if (!analysed) DropImage(II_OCR);
+      return true;
+    }
   }
   if (!DropImage(II_OCR) || !CreateImage(II_BW)) return false;
   if (const Rezoning how = CheckZones(*this); how != Rezoning::kNone) {

@@ -498,6 +498,17 @@ bool CLinkExp::WordPasses(int side, int object) const {
   return end > start && spell.CheckHyphenWord(&res, start, nullptr, end - start, 0);
 }
 
+// Whether the nearest linked object before `other_object` of the other side links last to the nearest linked object
+// before `object` of `side`: the two then follow one link.
+bool CLinkExp::FollowsSameLink(int side, int object, int other_object) const {
+  const int other_side = 3 - side;
+  const int linked = NearestLinked(side, object);
+  const int other_linked = NearestLinked(other_side, other_object);
+  const HASH* map = Map(other_side);
+  return map[other_linked].first != map[other_linked + 1].first &&
+         Targets(other_side)[map[other_linked + 1].first - 1] == linked;
+}
+
 // The nearest object before `before` that links to something (objects down to 1 are asked; 0 when none does).
 int CLinkExp::NearestLinked(int side, int before) const {
   const HASH* map = Map(side);
@@ -577,13 +588,11 @@ bool CLinkExp::OneAgainstMany(int x_side, int p, int* best, CVArray<int, int>& s
         kOverhanging.find(best_text[0]) == std::u16string_view::npos && !WordPasses(y_side, ys[b]->first)) {
       ys[b]->kind = PieceKind::kSpace;
     }
-    const int a_linked = NearestLinked(x_side, single.first);
-    const int b_linked = NearestLinked(y_side, ys[b]->first);
+    // The pieces lie under the single one in order, so the first of them stands for its start, unless it was just
+    // emptied.
+    b = set[0] == b && ys[b]->kind == PieceKind::kSpace && set.GetCount() > 1 ? set[1] : set[0];
     if (!(single.first == 0 && ys[b]->first == 0)) {
-      const HASH* y_map = Map(y_side);
-      const bool links_back = y_map[b_linked].first != y_map[b_linked + 1].first &&
-                              Targets(y_side)[y_map[b_linked + 1].first - 1] == a_linked;
-      if ((single.first == 0) != (ys[b]->first == 0) || !links_back) {
+      if ((single.first == 0) != (ys[b]->first == 0) || !FollowsSameLink(x_side, single.first, ys[b]->first)) {
         *best = b;
         return true;
       }
@@ -633,9 +642,7 @@ bool CLinkExp::OneAgainstMany(int x_side, int p, int* best, CVArray<int, int>& s
     return false;
   }
   // Noise: pieces that lie mostly over the best one and make no word.
-  if (std::all_of(y_res.GetRunText(ys[b]->first, ys[b]->first + ys[b]->count).begin(),
-                  y_res.GetRunText(ys[b]->first, ys[b]->first + ys[b]->count).end(),
-                  [](char16_t c) { return c == u'\uFFFD'; })) {
+  if (y_res.GetRunText(ys[b]->first, ys[b]->first + ys[b]->count) == u"\uFFFD") {
     ys[b]->kind = PieceKind::kAbsorbed;
   } else {
     for (int k = set.GetCount() - 1; k >= 0; --k) {
@@ -648,21 +655,32 @@ bool CLinkExp::OneAgainstMany(int x_side, int p, int* best, CVArray<int, int>& s
       }
     }
   }
-  if (ys[b]->kind == PieceKind::kAbsorbed || ys[b]->kind == PieceKind::kSpace) {
-    int best_other = -1;
-    for (const int k : set) {
-      const LINKPIECE& other = *ys[k];
-      if (k == b || other.kind == PieceKind::kAbsorbed || other.kind == PieceKind::kSpace || other.rect.Area() == 0) {
-        continue;
+  const auto gone = [](const LINKPIECE& piece) {
+    return piece.kind == PieceKind::kAbsorbed || piece.kind == PieceKind::kSpace;
+  };
+  if (gone(*ys[b])) {
+    // The best piece went as noise. When its run of pieces follows the same link as the single piece, the single
+    // piece stands for another of the pieces, the largest one outside that run.
+    int from = b, to = b;
+    while (Contains(set, from - 1)) --from;
+    while (Contains(set, to + 1)) ++to;
+    const int run_first = ys[from]->first;
+    const bool both_start = single.first == 0 && run_first == 0;
+    const bool neither_starts = single.first != 0 && run_first != 0;
+    if (both_start || (neither_starts && FollowsSameLink(x_side, single.first, run_first))) {
+      int best_other = -1;
+      for (const int k : set) {
+        const LINKPIECE& other = *ys[k];
+        if ((k >= from && k <= to) || gone(other) || other.rect.Area() == 0) continue;
+        if (best_other < 0 || other.rect.Area() > ys[best_other]->rect.Area()) best_other = k;
       }
-      if (best_other < 0 || other.rect.Area() > ys[best_other]->rect.Area()) best_other = k;
+      if (best_other < 0) {
+        if (single.kind == PieceKind::kOpen) single.kind = PieceKind::kLinked;
+        open_members_linked();
+        return false;
+      }
+      b = best_other;
     }
-    if (best_other < 0) {
-      if (single.kind == PieceKind::kOpen) single.kind = PieceKind::kLinked;
-      open_members_linked();
-      return false;
-    }
-    b = best_other;
   }
   *best = b;
   if (single.kind == PieceKind::kAbsorbed || single.kind == PieceKind::kSpace) return false;

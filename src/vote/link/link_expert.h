@@ -147,6 +147,7 @@ class CLinkExp {
   void DropOversizePieces(int side, CVArray<int, int>& set);
   void MarkLineBreaks(int side);
   int NearestLinked(int side, int before) const;
+  bool FollowsSameLink(int side, int object, int other_object) const;
   void MarkOuterGaps(int side);
   static void SortSpacePieces(PieceArray& pieces);
   CVRect LineRect(int side, int line) const;

@@ -3,6 +3,7 @@
 #include <velmora/page_images.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "page/anchors/anchor.h"
 #include "page/file/container.h"
@@ -234,6 +235,28 @@ TEST_F(PageFile, ADataStreamIsDecodedAndTurnedOnFirstUse) {
   EXPECT_GT(PeakSignalToNoise(ToPicture(*Open()->GetImage(II_CURRENT)), TurnedRight(Scan())), 40);
 }
 
+// The file with a directory of 29 sound entries, its own ones and copies of its first: one more than a page keeps.
+// The streams move up by the entry added after the 28 places of the directory.
+std::string OneEntryTooMany(const std::string& intact) {
+  constexpr size_t kSlots = 28, kEntry = 12, kDirectory = 12;
+  const auto word = [](const std::string& text, size_t at) {
+    uint32_t value = 0;
+    std::memcpy(&value, text.data() + at, sizeof value);
+    return value;
+  };
+  const auto put = [](std::string& text, size_t at, uint32_t value) {
+    std::memcpy(text.data() + at, &value, sizeof value);
+  };
+  std::string file = intact;
+  const uint32_t used = word(file, 8);
+  put(file, 8, kSlots + 1);
+  for (size_t e = 0; e < used; ++e)
+    put(file, kDirectory + e * kEntry + 4, word(file, kDirectory + e * kEntry + 4) + kEntry);
+  for (size_t e = used; e < kSlots; ++e) file.replace(kDirectory + e * kEntry, kEntry, file.substr(kDirectory, kEntry));
+  file.insert(kDirectory + kSlots * kEntry, file.substr(kDirectory, kEntry));
+  return file;
+}
+
 TEST_F(PageFile, DamagedFilesGiveAnErrorOrAUsablePage) {
   FillPage();
   page.DropImage(II_BW);
@@ -252,6 +275,8 @@ TEST_F(PageFile, DamagedFilesGiveAnErrorOrAUsablePage) {
   for (int i = 0; i < 29; ++i) overfull += intact.substr(12, 12);
   HPAGE handle = nullptr;
   EXPECT_EQ(kRecOpenPageFile(0, folder.Write("overfull", overfull + intact).c_str(), &handle), API_FILEFORMAT_ERR);
+  EXPECT_EQ(kRecOpenPageFile(0, folder.Write("one more", OneEntryTooMany(intact)).c_str(), &handle),
+            API_FILEFORMAT_ERR);
 }
 
 }  // namespace

@@ -79,11 +79,34 @@ TEST(SpellWordStats, UnmatchedObjectsAgainstAShortReadingStayInsideIt) {
   EXPECT_EQ(stats.unmatched, stats.otherDiffs);
 }
 
+// The third reading of a vote is often the shortest: a word that it cuts short leaves objects of the first without
+// partners at its very end, and the partner's successor is looked up in the third reading itself, which the second,
+// longer reading would overrun.
+TEST(SpellWordStats, AWordCutShortByTheThirdReadingGivesNoBreak) {
+  const StartedLibrary library(INIT_CHARACTERS);
+  const CVoteRes second = Read(u"the foxes ran");
+  Aligned third(u"the fox", u"the f");
+  ASSERT_LT(third.y.GetCount(), second.GetCount());
+  const SpellWordStats stats = third.Stats(4, 3);
+  EXPECT_EQ(stats.unmatched, 2);
+  EXPECT_EQ(stats.breaks, 0);
+  EXPECT_EQ(third.breaks[0], -1);
+}
+
+// An object without partners maps to the object after the last partner so far.
 TEST(SpellWordStats, MappedPositionOfAnUnlinkedObject) {
   const StartedLibrary library(INIT_CHARACTERS);
-  Aligned run(u"the fox", u"the fox");
-  // Every object is linked one to one here, so each maps to itself.
-  for (int i = 0; i < run.x.GetCount(); ++i) EXPECT_EQ(mappedPosition(run.xSide, i), i) << i;
+  Aligned linked(u"the fox", u"the fox");
+  for (int i = 0; i < linked.x.GetCount(); ++i) EXPECT_EQ(mappedPosition(linked.xSide, i), i) << i;
+  // The last letter of "foox" and the space after "the" have no partner: each maps one past the partner of the
+  // object before it.
+  Aligned inserted(u"the foox", u"the fox");
+  ASSERT_EQ(inserted.xSide.linkCount(7), 0);
+  ASSERT_EQ(inserted.xSide.link(6, 0), 6);
+  EXPECT_EQ(mappedPosition(inserted.xSide, 7), 7);
+  Aligned cut(u"the fox", u"the");
+  ASSERT_EQ(cut.xSide.linkCount(3), 0);
+  EXPECT_EQ(mappedPosition(cut.xSide, 3), 3);
 }
 
 }  // namespace

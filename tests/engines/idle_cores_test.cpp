@@ -1,0 +1,98 @@
+// How many threads the reader lets read at once.
+#include "engines/reader/idle_cores.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "core/settings/keys/process.h"
+#include "support/system.h"
+#include "tests/support/library.h"
+
+namespace velmora::reader {
+namespace {
+
+struct Census {
+  std::mutex mutex;
+  std::set<std::thread::id> threads;
+  std::atomic<int> running = 0;
+  std::atomic<int> most_at_once = 0;
+  std::atomic<int> done = 0;
+};
+
+// Runs many short tasks, and counts the threads that ran them and how many ran at the same time.
+void RunTasks(int count, Census& census) {
+  const auto task = [&](int) {
+    const int now = ++census.running;
+    for (int most = census.most_at_once; now > most && !census.most_at_once.compare_exchange_weak(most, now);) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    {
+      const std::lock_guard lock(census.mutex);
+      census.threads.insert(std::this_thread::get_id());
+    }
+    --census.running;
+    ++census.done;
+  };
+  ASSERT_EQ(RunOnIdleCores(count, task, [](int) { return REC_OK; }), REC_OK);
+}
+
+TEST(IdleCores, TheHostsThreadCountAndThrottleBoundTheReaders) {
+  const test::StartedLibrary library;
+  const int cores = RmGetnCores();
+  const struct {
+    int threads;
+    int throttle;
+    int readers;
+  } cases[] = {
+      {1, 100, 1},                             // one recognition thread is one core
+      {-1, 0, 1},                              // no share of the processors still leaves one
+      {2, 100, std::min(2, cores)},            //
+      {-1, 100, cores},                        // all of them
+      {-2, 50, std::max((cores + 1) / 2, 1)},  // half, rounded
+      {1000, 100, cores},                      // no more than there are
+  };
+  for (const auto& [threads, throttle, readers] : cases) {
+    SCOPED_TRACE(std::to_string(threads) + " threads at " + std::to_string(throttle) + " %");
+    const ScopedSetting thread_count(sts_RPPEx_RecThreadCount, threads);
+    const ScopedSetting share(sts_CPUThrottle, throttle);
+    EXPECT_EQ(ReadingCores(), readers);
+    Census census;
+    RunTasks(200, census);
+    EXPECT_EQ(census.done, 200);
+    EXPECT_LE(census.most_at_once, readers);
+    EXPECT_LE(static_cast<int>(census.threads.size()), readers);
+    if (readers == 1) {
+      EXPECT_TRUE(census.threads.contains(std::this_thread::get_id()));
+    }
+  }
+}
+
+TEST(IdleCores, AFewTasksStayOnTheCallingThread) {
+  const test::StartedLibrary library;
+  Census census;
+  RunTasks(3, census);
+  EXPECT_EQ(census.done, 3);
+  EXPECT_EQ(census.threads, std::set{std::this_thread::get_id()});
+}
+
+TEST(IdleCores, ATaskThatThrowsEndsTheWork) {
+  const test::StartedLibrary library;
+  std::atomic<int> done = 0;
+  const auto task = [&](int index) {
+    if (index == 5) ThrowError(IMG_NOIMAGE_ERR);
+    ++done;
+  };
+  EXPECT_EQ(RunOnIdleCores(100, task, [](int) { return REC_OK; }), IMG_NOIMAGE_ERR);
+  EXPECT_LT(done, 100);
+  EXPECT_EQ(RunOnIdleCores(10, task, [](int started) { return started == 2 ? API_USERABORT_ERR : REC_OK; }),
+            API_USERABORT_ERR);
+}
+
+}  // namespace
+}  // namespace velmora::reader

@@ -1,0 +1,151 @@
+// Small GIF, BMP and PCX files edited by hand where their headers or records are unusual or wrong, judged by netpbm.
+#include <velmora/imf.h>
+
+#include <random>
+
+#include "imagefile/loading.h"
+#include "imagefile/opening.h"
+#include "imagefile/saving.h"
+#include "tests/imagefile/loaded_page.h"
+
+namespace velmora::test {
+namespace {
+
+using namespace std::string_literals;
+class FormatDamage : public LoadedPage {
+ protected:
+  // An 8-bit BMP of 256 by 16 pixels with the given RLE8 records.
+  std::string Rle8Bmp(const std::string& records) {
+    Shell("pgmramp -lr 256 16 | ppmtobmp -bpp 8 > file");
+    std::string file = folder_.Read("file").substr(0, 14 + 40 + 1024);
+    file[30] = 1;  // RLE8
+    return file + records;
+  }
+};
+
+const std::string kFewColours = "pamdepth 1 colour | pamdepth 255";
+
+uint8_t Byte(const std::string& file, size_t at) { return static_cast<uint8_t>(file.at(at)); }
+
+// The bytes of a GIF colour table that a flags byte announces.
+size_t GifTableSize(uint8_t flags) { return flags & 0x80 ? 3u << ((flags & 7) + 1) : 0; }
+
+// Where the first image descriptor of a GIF file starts, past the screen's table and any extensions.
+size_t GifImageDescriptor(const std::string& gif) {
+  size_t at = 13 + GifTableSize(Byte(gif, 10));
+  while (Byte(gif, at) == 0x21) {
+    at += 2;
+    while (Byte(gif, at) != 0) at += 1 + Byte(gif, at);
+    ++at;
+  }
+  return at;
+}
+
+// An LZW code size outside 1 to 8 would overrun the decoder's table of 4096 codes.
+TEST_F(FormatDamage, AGifCodeSizeOutsideOneToEightIsRefused) {
+  Shell("pamtogif bw > file");
+  std::string gif = folder_.Read("file");
+  const size_t image = GifImageDescriptor(gif);
+  ASSERT_EQ(gif[image], ',');
+  const size_t code_size = image + 10 + GifTableSize(Byte(gif, image + 9));
+  ASSERT_TRUE(Load("file"));
+  for (const int size : {0, 9, 12}) {
+    gif[code_size] = static_cast<char>(size);
+    folder_.Write("bad", gif);
+    EXPECT_FALSE(Load("bad")) << size;
+    EXPECT_EQ(result_, IMF_FILETYPE_ERR) << size;
+  }
+}
+
+// The screen has two colours, the image a table of eight of its own: the image is read at the depth of its table.
+TEST_F(FormatDamage, AGifImageWithALocalColourTableTakesItsDepth) {
+  Shell(kFewColours + " | pamtogif > file");
+  const std::string gif = folder_.Read("file");
+  const uint8_t flags = Byte(gif, 10);
+  ASSERT_TRUE(flags & 0x80);
+  const std::string table = gif.substr(13, GifTableSize(flags));
+  std::string moved =
+      gif.substr(0, 10) + "\x80"s + gif.substr(11, 2) + "\0\0\0\xFF\xFF\xFF"s + gif.substr(13 + table.size());
+  const size_t image = GifImageDescriptor(moved);
+  ASSERT_EQ(moved[image], ',');
+  moved[image + 9] = static_cast<char>(Byte(moved, image + 9) | 0x80 | (flags & 7));
+  moved.insert(image + 10, table);
+  folder_.Write("local", moved);
+  ASSERT_EQ(Colours("giftopnm local"), Colours(kFewColours)) << "the edited file is sound";
+  EXPECT_TRUE(Colours(Load("local")) == Colours(kFewColours)) << std::hex << result_;
+}
+
+Bytes BodyOf(const std::string& path) {
+  ImageFilePtr opened;
+  Bytes body;
+  EXPECT_EQ(ImfOpenForRead(path, &opened), REC_OK);
+  if (!opened) return body;
+  EXPECT_EQ(ImfLoadHeader(*opened, 0, nullptr), REC_OK);
+  EXPECT_EQ(ImfLoadBody(*opened, &body), REC_OK);
+  return body;
+}
+
+// Every row is filled to its end and then closed by an end-of-line record, which must not count as a row of its own.
+TEST_F(FormatDamage, AnEndOfLineAfterAFullBmpRowEndsThatRow) {
+  std::string records;
+  for (int row = 0; row < 16; ++row)
+    records += "\xFF"s + static_cast<char>(row) + "\x01"s + static_cast<char>(row) + "\0\0"s;
+  records += "\0\x01"s;
+  folder_.Write("file", Rle8Bmp(records));
+  Bytes expected(256 * 16);
+  for (int row = 0; row < 16; ++row) std::fill_n(expected.begin() + row * 256, 256, static_cast<uint8_t>(row));
+  EXPECT_EQ(BodyOf(Path("file")), expected);
+  EXPECT_EQ(Colours("bmptopnm file"), Colours(Load("file")));
+}
+
+// A delta record of RLE4 moves the position right and down, as in RLE8.
+TEST_F(FormatDamage, Rle4DeltaRecordsMoveThePosition) {
+  Shell("pgmramp -lr 64 16 | pamdepth 15 | pamdepth 255 | ppmtobmp -bpp 4 > file");
+  std::string file = folder_.Read("file").substr(0, 14 + 40 + 64);
+  file[30] = 2;  // RLE4
+  folder_.Write("file", file + "\x04\x12\0\x02\x03\x01\x02\x33\0\x01"s);
+  constexpr int kRow = 32;  // bytes of a row of 64 pixels
+  Bytes expected(kRow * 16);
+  expected[0] = expected[1] = 0x12;  // 1, 2, 1, 2
+  expected[kRow + 3] = 0x03;         // 3 at x 7 of the next row
+  expected[kRow + 4] = 0x30;         // and at x 8
+  EXPECT_EQ(BodyOf(Path("file")), expected);
+}
+
+// The RLE8 writer ends the bitmap with its end record, and the header counts it.
+TEST_F(FormatDamage, AnRle8BmpEndsWithItsEndOfBitmapRecord) {
+  ASSERT_EQ(SaveImageFile(Path("file"), FF_BMP_RLE8, RandomImage({37, 29}, 8).get()), REC_OK);
+  const std::string file = folder_.Read("file");
+  const auto word = [&](size_t at) {
+    return Byte(file, at) | Byte(file, at + 1) << 8 | Byte(file, at + 2) << 16 | Byte(file, at + 3) << 24;
+  };
+  ASSERT_GE(file.size(), 2u);
+  EXPECT_EQ(file.substr(file.size() - 2), "\0\x01"s);
+  EXPECT_EQ(word(2), file.size());
+  EXPECT_EQ(word(34), file.size() - word(10));
+}
+
+// A line of the header's bytes per line must hold the image's width, or the decoder writes past its line.
+TEST_F(FormatDamage, APcxLineTooShortForTheWidthIsRefused) {
+  Shell("ppmtopcx colour > file");
+  std::string pcx = folder_.Read("file");
+  ASSERT_TRUE(Load("file"));
+  pcx[66] = 4, pcx[67] = 0;  // 37 pixels need 37 bytes a plane
+  folder_.Write("bad", pcx);
+  EXPECT_FALSE(Load("bad"));
+  EXPECT_EQ(result_, IMF_FILETYPE_ERR);
+}
+
+// A 4-bit PCX keeps its sixteen colours through saving and loading.
+TEST_F(FormatDamage, A4BitPcxKeepsItsColours) {
+  uint8_t palette[IMG_PALETTE_BYTES];
+  std::ranges::generate(palette, std::mt19937(3));
+  const ImagePtr image = RandomImage({37, 29}, 4);
+  image->SetPalette(palette);
+  ASSERT_EQ(SaveImageFile(Path("file"), FF_PCX, image.get()), REC_OK);
+  EXPECT_TRUE(Colours("pcxtoppm file") == Colours(*image));
+  EXPECT_TRUE(Colours(Load("file")) == Colours(*image));
+}
+
+}  // namespace
+}  // namespace velmora::test

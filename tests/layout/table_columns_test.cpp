@@ -1,0 +1,143 @@
+// The text splitters between the columns of a table without ruling, placed from hand-made column events.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "layout/tables/ng_analysis.h"
+#include "layout/tables/ng_table.h"
+#include "page/table/table.h"
+
+namespace velmora {
+namespace {
+
+// Column events of a table, as the column profile of the search would have made them, and the grid they split.
+struct HandColumns {
+  struct Start {
+    int left, right;
+    int depth, lines, otherLines = 0;
+    int gap = 0, reach = 0;
+  };
+
+  NGTABLE table;
+  std::vector<NGCOLSTAT> events;
+  RECT rect;
+
+  explicit HandColumns(int width = 3000) : rect{0, 0, width, 600} {
+    table.resolutionX = table.resolutionY = 300;
+    table.headerBottom = rect.top;
+  }
+
+  void Add(const Start& start) {
+    const int index = table.NewItem();
+    NGITEM& item = table.Item(index);
+    item.rect = {start.left, 100, start.right, 500};
+    item.letterCount = item.alphaCount = 8;
+    item.textual = 1;
+    NGCOLSTAT event;
+    event.item = index;
+    event.depth = start.depth, event.lines = start.lines, event.otherLines = start.otherLines;
+    event.height = 400;
+    event.gap = start.gap, event.reach = start.reach;
+    events.push_back(event);
+  }
+
+  // The text splitters that the events get in a grid already split at `existing`; each event's mark.
+  std::vector<int> Place(const std::vector<int>& existing = {}) {
+    auto grid = ImgNewTable({rect.right - rect.left, rect.bottom - rect.top}, {300, 300}, 32);
+    for (const int x : existing) grid->SplitCells(true, x, {});
+    for (NGCOLSTAT& event : events) event.splitX = event.splitExtent = 0;
+    std::vector<int> splitters{-1};
+    SetVSplitter(table, *grid, events, {}, splitters, rect, 0);
+    std::vector<int> marks;
+    for (const NGCOLSTAT& event : events) marks.push_back(event.splitX);
+    return marks;
+  }
+};
+
+// A start under one block, between two clean column starts of six lines each: it is no column where its block lies
+// under fewer lines than a third of the starts' lines, rounded down from an even count.
+TEST(TableColumns, AStartUnderOneBlockNeedsAThirdOfTheColumnLines) {
+  struct Case {
+    int starts_lines, candidate_lines;
+    bool split;
+  };
+  // Starts of 5 lines ask for (10 & ~1) / 3 = 3 lines; starts of 6 lines for 4.
+  for (const Case c : {Case{5, 2, false}, Case{5, 3, true}, Case{6, 3, false}, Case{6, 4, true}}) {
+    HandColumns columns;
+    columns.Add({.left = 100, .right = 300, .depth = 0, .lines = c.starts_lines});
+    columns.Add({.left = 500, .right = 700, .depth = 2, .lines = c.candidate_lines, .gap = 100, .reach = 400});
+    columns.Add({.left = 900, .right = 1100, .depth = 1, .lines = c.starts_lines, .gap = 100, .reach = 800});
+    columns.Add({.left = 1300, .right = 1500, .depth = 1, .lines = c.starts_lines, .gap = 100, .reach = 1200});
+    const std::vector<int> marks = columns.Place();
+    EXPECT_EQ(marks[1], c.split ? -450 : 0) << c.starts_lines << " lines at the starts, " << c.candidate_lines;
+    EXPECT_EQ(marks[2], -850);
+    EXPECT_EQ(marks[3], -1250);
+  }
+}
+
+// A start under one block whose gap the clean start left of it covers belongs to that start's column.
+TEST(TableColumns, ACleanStartThatCoversTheGapClaimsAStartUnderOneBlock) {
+  for (const int clean_right : {1000, 650}) {
+    HandColumns columns;
+    columns.Add({.left = 100, .right = 300, .depth = 0, .lines = 6});
+    columns.Add({.left = 500, .right = clean_right, .depth = 1, .lines = 6, .gap = 150, .reach = 350});
+    columns.Add({.left = 800, .right = 1000, .depth = 2, .lines = 4, .otherLines = 2, .gap = 100, .reach = 700});
+    columns.Add({.left = 1300, .right = 1500, .depth = 1, .lines = 6, .gap = 100, .reach = 1100});
+    const std::vector<int> marks = columns.Place();
+    EXPECT_EQ(marks[1], -425);
+    EXPECT_EQ(marks[2], clean_right > 700 ? 0 : -750) << "the clean start ends at " << clean_right;
+  }
+}
+
+TEST(TableColumns, ASplitThatTheGridRefusesIsMarkedWithItsPosition) {
+  HandColumns columns;
+  columns.Add({.left = 100, .right = 400, .depth = 0, .lines = 5});
+  columns.Add({.left = 600, .right = 900, .depth = 1, .lines = 5, .gap = 200, .reach = 400});
+  EXPECT_EQ(columns.Place()[1], -500);
+  EXPECT_EQ(columns.Place({500})[1], -500) << "a refused split keeps its place, negated";
+}
+
+TEST(TableColumns, ADashedRuleEndingInTheGapPlacesTheSplitter) {
+  HandColumns columns;
+  columns.Add({.left = 100, .right = 500, .depth = 0, .lines = 5});
+  columns.Add({.left = 900, .right = 1200, .depth = 1, .lines = 5, .gap = 400, .reach = 500});
+  EXPECT_EQ(columns.Place()[1], -700) << "midway without a rule";
+  columns.table.thirdLines.push_back({.x1 = 100, .y1 = 300, .x2 = 620, .y2 = 300, .width = 2, .style = LS_DASHED});
+  EXPECT_EQ(columns.Place()[1], -620);
+}
+
+// The gap threshold follows the narrowest gap, however many columns the table has.
+TEST(TableColumns, TheNarrowestOfManyGapsStillTakesASplitter) {
+  for (const int count : {10, 70}) {
+    constexpr int kPitch = 150, kNarrow = 60;
+    HandColumns columns(100 + kPitch * (count + 1));
+    columns.Add({.left = 50, .right = 80, .depth = 0, .lines = 1});
+    const int narrow = count / 2;
+    for (int k = 1; k < count; ++k) {
+      const int left = 100 + kPitch * k, gap = k == narrow ? kNarrow : 100;
+      columns.Add({.left = left, .right = left + 20, .depth = 1, .lines = 1, .gap = gap, .reach = left - gap});
+    }
+    const std::vector<int> marks = columns.Place();
+    const int left = 100 + kPitch * narrow;
+    EXPECT_EQ(marks[narrow], -(left - kNarrow / 2)) << count << " columns";
+  }
+}
+
+// The rules lie lowest first, and the search for a rule's end in a gap goes up the table from its bottom.
+TEST(TableColumns, TheLowestRuleEndingInTheGapIsTaken) {
+  NGTABLE table;
+  table.hLines.push_back({.x1 = 100, .y1 = 500, .x2 = 450, .y2 = 500, .width = 2});
+  table.hLines.push_back({.x1 = 100, .y1 = 200, .x2 = 480, .y2 = 200, .width = 2});
+  table.hLines.push_back({.x1 = 100, .y1 = 100, .x2 = 900, .y2 = 100, .width = 2});
+  const RECT rect{0, 150, 1000, 600};
+  EXPECT_EQ(FindLineEndBetween(table, 400, 500, rect), 450);
+  EXPECT_EQ(FindLineEndBetween(table, 460, 500, rect), 480);
+  EXPECT_EQ(FindLineEndBetween(table, 600, 700, rect), -1) << "the rule above the band does not count";
+  EXPECT_EQ(FindLineEndBetween(table, 600, 700, rect, 50, 150), -1);
+  EXPECT_EQ(FindLineEndBetween(table, 600, 700, {0, 50, 1000, 600}, 50, 150), 100)
+      << "a rule across the gap that starts inside the title's span";
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,245 @@
+// Rasters: their layout, accessors, shared buffers and colormaps, constructors, fills, copies, lines and rectangles.
+#include "raster/wrap/pixr.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include "raster/wrap/pixr_tools.h"
+#include "raster/wrap/raster_op.h"
+#include "raster/wrap/rect_ops.h"
+#include "tests/raster/raster_fixture.h"
+
+namespace velmora::test {
+namespace {
+
+class Rasters : public RasterTest {
+ protected:
+  PIXR* Make(int width, int height, int depth = 1, int frame = 32) {
+    PIXR* raster = nullptr;
+    EXPECT_EQ(IPWrap_PixrCreate(state_, width, height, depth, 300, 300, frame, &raster), 0);
+    return raster;
+  }
+  static uint8_t Byte8(PIXR* raster, int x, int y) {  // a pixel of an 8-bit framed raster
+    const int at = static_cast<int>(raster->frame) + x;
+    return raster->origin[(raster->frame + y) * raster->bytesPerLine + (at ^ 3)];
+  }
+};
+
+TEST_F(Rasters, LayoutOfRowsAndBuffers) {
+  struct Case {
+    int width, height, depth, frame, bytesPerLine, bufferSize;
+  };
+  for (const Case& c : {Case{1, 1, 1, 32, 12, 1156}, Case{1, 1, 1, 0, 4, 132}, Case{5, 3, 8, 0, 8, 36}}) {
+    int32_t bytesPerLine = 0, size = 0;
+    ASSERT_EQ(IPWrap_ComputeLayout(c.width, c.height, c.depth, c.frame, &bytesPerLine, &size), 0);
+    EXPECT_EQ(std::tie(bytesPerLine, size), std::tie(c.bytesPerLine, c.bufferSize));
+  }
+  PIXR* raster = Make(1, 1);
+  uint8_t* data = nullptr;
+  ASSERT_EQ(IPWrap_PixrGetDataPointer(state_, raster, &data), 0);
+  EXPECT_EQ(data - raster->origin, 388);
+  IPWrap_PixrDestroy(state_, &raster);
+  // Sizes whose buffer does not fit 32 bits, or that are negative, are refused before anything is allocated.
+  int32_t bytesPerLine = 0, size = 0;
+  for (const auto& [width, height, depth] :
+       {std::tuple{-1, 5, 1}, {5, -1, 1}, {100000, 100000, 8}, {2000000000, 1, 32}}) {
+    EXPECT_EQ(IPWrap_ComputeLayout(width, height, depth, 32, &bytesPerLine, &size), 2) << width << "x" << height;
+    PIXR* refused = nullptr;
+    EXPECT_EQ(IPWrap_PixrCreate(state_, width, height, depth, 300, 300, 32, &refused), 2);
+    EXPECT_EQ(refused, nullptr);
+  }
+}
+
+TEST_F(Rasters, AccessorsValidateTheirRaster) {
+  PIXR* deep = Make(4, 4, 32);
+  int32_t value = 0;
+  EXPECT_EQ(IPWrap_PixrGetWidth(state_, deep, &value), 1001);
+  EXPECT_EQ(IPWrap_PixrDestroy(state_, &deep), 0);
+  EXPECT_EQ(deep, nullptr);
+  PIXR* refused = nullptr;
+  EXPECT_EQ(IPWrap_PixrCreate(state_, 4, 4, 1, 300, 300, 16, &refused), 2);
+  EXPECT_EQ(IPWrap_PixrCreate(state_, 4, 4, 3, 300, 300, 32, &refused), 2);
+  PIXR* raster = Make(4, 4);
+  PIXR* channel = nullptr;
+  EXPECT_EQ(IPWrap_PixrGetChannel(state_, raster, 0, &channel), 0);
+  EXPECT_EQ(channel, raster);
+  EXPECT_EQ(IPWrap_PixrGetChannel(state_, raster, 1, &channel), 2);
+  EXPECT_EQ(IPWrap_PixrSetByteOrder(state_, raster, 2), 2);
+  EXPECT_EQ(IPWrap_PixrGetWidth(state_, raster, nullptr), 118);
+  EXPECT_EQ(IPWrap_PixrDestroy(state_, nullptr), 118);
+  PIXR* none = nullptr;
+  EXPECT_EQ(IPWrap_PixrDestroy(state_, &none), 0);
+  IPWrap_PixrDestroy(state_, &raster);
+}
+
+TEST_F(Rasters, SharedBuffersAndColormapsGoWithTheirLastHolder) {
+  auto* colormap = static_cast<PixrColormap*>(state_->Calloc(kIPWObjects, 1, sizeof(PixrColormap)));
+  colormap->entries = static_cast<uint32_t*>(state_->Calloc(kIPWObjects, 4, sizeof(uint32_t)));
+  for (int order = 0; order < 2; ++order) {
+    PIXR* source = Make(40, 20, 8);
+    if (order == 0) {
+      ASSERT_EQ(IPWrap_PixrSetColormap(state_, source, colormap), 0);
+      EXPECT_EQ(IPWrap_PixrSetColormap(state_, source, colormap), 1006);
+    }
+    PIXR* view = nullptr;
+    PIXR* alias = nullptr;
+    PIXR* like = nullptr;
+    ASSERT_EQ(IPWrap_PixrCreateRowView(state_, source, 5, 10, &view), 0);
+    ASSERT_EQ(IPWrap_PixrCreateAlias(state_, source, &alias), 0);
+    ASSERT_EQ(IPWrap_PixrCreateLike(state_, source, &like), 0);
+    EXPECT_EQ(view->height, 10u);
+    EXPECT_EQ(view->origin, source->origin + 5 * source->bytesPerLine);
+    // A raster that shares its buffer cannot move it.
+    EXPECT_EQ(IPWrap_PixrReallocBuffers(state_, source), 2);
+    EXPECT_EQ(IPWrap_PixrReallocBuffers(state_, like), 0);
+    // Whichever goes first, the buffer goes with the last of the ring, from the address it was allocated at.
+    if (order == 0) {
+      IPWrap_PixrDestroy(state_, &source);
+      IPWrap_PixrDestroy(state_, &alias);
+      IPWrap_PixrDestroy(state_, &view);
+    } else {
+      IPWrap_PixrDestroy(state_, &view);
+      IPWrap_PixrDestroy(state_, &source);
+      IPWrap_PixrDestroy(state_, &alias);
+    }
+    IPWrap_PixrDestroy(state_, &like);
+  }
+}
+
+TEST_F(Rasters, OutputPreparation) {
+  PIXR* given = Make(9, 10, 1, 32);
+  int32_t widthShortfall = 0, heightShortfall = 0, created = 1;
+  EXPECT_EQ(
+      IPWrap_PixrPrepareOutput(state_, 10, 10, 1, 300, 300, 32, &given, &widthShortfall, &heightShortfall, &created),
+      0);
+  EXPECT_EQ(std::tie(widthShortfall, created), std::tuple(1, 0));
+  EXPECT_EQ(
+      IPWrap_PixrPrepareOutput(state_, 42, 10, 1, 300, 300, 32, &given, &widthShortfall, &heightShortfall, &created),
+      112);
+  EXPECT_EQ(
+      IPWrap_PixrPrepareOutput(state_, 9, 10, 8, 300, 300, 32, &given, &widthShortfall, &heightShortfall, &created),
+      112);
+  EXPECT_EQ(
+      IPWrap_PixrPrepareOutput(state_, 9, 10, 1, 400, 400, 32, &given, &widthShortfall, &heightShortfall, &created), 0);
+  EXPECT_EQ(IPWrap_PixrClearMargins(state_, given, 40, 0), 2);
+  EXPECT_EQ(IPWrap_PixrClearMargins(state_, nullptr, 0, 0), 0);
+  IPWrap_PixrDestroy(state_, &given);
+  PIXR* uncleared = nullptr;
+  ASSERT_EQ(IPWrap_PixrCreateUncleared(state_, 50, 3, 1, 300, 300, 32, &uncleared), 0);
+  for (int x = -32; x < 82; ++x) EXPECT_FALSE(Bit(uncleared, x, -1) || Bit(uncleared, x, 3)) << x;
+  IPWrap_PixrDestroy(state_, &uncleared);
+}
+
+TEST_F(Rasters, FillsInversionCopiesAndCrops) {
+  PIXR* raster = Make(33, 2);
+  ASSERT_EQ(IPWrap_PixrInvertInPlace(state_, raster), 0);
+  for (int x = -32; x < 96; ++x) EXPECT_EQ(Bit(raster, x, 0), x >= 0 && x < 33) << x;
+  PIXR* same = raster;
+  ASSERT_EQ(IPWrap_PixrInvert(state_, raster, &same), 0);
+  EXPECT_FALSE(Bit(raster, 0, 0));
+  ASSERT_EQ(IPWrap_PixrFillFrame(state_, raster, 1), 0);
+  EXPECT_TRUE(Bit(raster, -1, 0) && Bit(raster, 33, 1) && Bit(raster, 0, -32) && Bit(raster, 64, 33));
+  EXPECT_FALSE(Bit(raster, 0, 0));
+  IPWrap_PixrDestroy(state_, &raster);
+
+  // A 10 x 10 raster copied centred into a 14 x 6 one: its rows 2 to 7 land in columns 2 to 11.
+  PIXR* source = Make(10, 10);
+  for (int y = 0; y < 10; ++y) SetBit(source, y, y);
+  PIXR* target = Make(14, 6);
+  ASSERT_EQ(IPWrap_PixrCopyCentered(state_, source, target), 0);
+  for (int y = 0; y < 6; ++y) {
+    for (int x = 0; x < 14; ++x) EXPECT_EQ(Bit(target, x, y), x == y + 4) << x << "," << y;
+  }
+  IPWRect crop{nullptr, nullptr, 6, 6, 10, 10, 0};
+  PIXR* cropped = nullptr;
+  ASSERT_EQ(IPWrap_PixrCrop(state_, source, &crop, &cropped), 0);
+  EXPECT_EQ(std::tie(cropped->width, cropped->height), std::tuple(4u, 4u));
+  EXPECT_TRUE(Bit(cropped, 0, 0) && Bit(cropped, 3, 3) && !Bit(cropped, 1, 0));
+  PIXR* copy = nullptr;
+  ASSERT_EQ(IPWrap_PixrCrop(state_, source, nullptr, &copy), 0);
+  for (int y = -32; y < 42; ++y) {
+    for (int x = -32; x < 42; ++x) EXPECT_EQ(Bit(copy, x, y), Bit(source, x, y)) << x << "," << y;
+  }
+  for (PIXR* doomed : {source, target, cropped, copy}) IPWrap_PixrDestroy(state_, &doomed);
+}
+
+TEST_F(Rasters, LinesAndOutlines) {
+  PIXR* gray = Make(8, 6, 8);
+  ASSERT_EQ(IPWrap_DrawLine(state_, gray->origin, 72, 70, 8, static_cast<int32_t>(gray->bytesPerLine), 32, 32, 5, 3, 1,
+                            3, 200),
+            0);
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(Byte8(gray, x, 3), x >= 1 && x <= 5 ? 200 : 0) << x;
+  IPWrap_PixrDestroy(state_, &gray);
+  // A diagonal from corner to corner, and one clipped to the image from far outside it.
+  PIXR* raster = Make(20, 20);
+  ASSERT_EQ(IPWrap_PixrDrawLine(state_, raster, 0, 0, 19, 19, 1), 0);
+  ASSERT_EQ(IPWrap_PixrDrawLine(state_, raster, -100, 10, 100, 10, 1), 0);
+  for (int i = 0; i < 20; ++i) EXPECT_TRUE(Bit(raster, i, i) && Bit(raster, i, 10)) << i;
+  IPWrap_PixrDestroy(state_, &raster);
+  PIXR* rising = Make(20, 6);
+  ASSERT_EQ(IPWrap_PixrDrawLine(state_, rising, 0, 5, 19, 0, 1), 0);
+  for (int x = 0; x < 20; ++x) {
+    int count = 0;
+    for (int y = 0; y < 6; ++y) count += Bit(rising, x, y);
+    EXPECT_EQ(count, 1) << x;
+  }
+  EXPECT_TRUE(Bit(rising, 0, 5) && Bit(rising, 19, 0));
+  IPWrap_PixrDestroy(state_, &rising);
+
+  for (const auto& [thickness, filled] : {std::pair{6, 100}, {5, 100}, {2, 64}}) {
+    PIXR* outlined = Make(30, 30);
+    IPWRect box{nullptr, nullptr, 3, 4, 10, 10, 0};
+    ASSERT_EQ(IPWrap_PixrDrawRectOutline(state_, outlined, &box, thickness, 1), 0);
+    int count = 0;
+    for (int y = 0; y < 30; ++y) {
+      for (int x = 0; x < 30; ++x) count += Bit(outlined, x, y);
+    }
+    EXPECT_EQ(count, filled) << thickness;
+    IPWrap_PixrDestroy(state_, &outlined);
+  }
+  uint32_t word = 0;
+  IPWrap_FillSpan1(state_, reinterpret_cast<uint8_t*>(&word), 4, 4, true);
+  EXPECT_EQ(word, 0x08000000u);
+}
+
+TEST_F(Rasters, RectangleOperations) {
+  IPWRect* rect = nullptr;
+  EXPECT_EQ(IPWrap_RectCreate(state_, 0, 0, -1, 5, &rect), 2);
+  ASSERT_EQ(IPWrap_RectCreate(state_, 0, 0, 10, 10, &rect), 0);
+  EXPECT_EQ(IPWrap_RectCreate(state_, 0, 0, 0, 0, &rect), 120);
+  IPWRect* grown = nullptr;
+  ASSERT_EQ(IPWrap_RectGrow(state_, rect, -20, -20, &grown), 0);
+  EXPECT_EQ(std::tie(grown->x, grown->y, grown->width, grown->height), std::tuple(5, 5, 1, 1));
+  IPWRect small{nullptr, nullptr, 3, 3, 1, 1, 0};
+  ASSERT_EQ(IPWrap_RectTransform(state_, 0, 0, &small, 0.5f, 0.5f), 0);
+  EXPECT_EQ(std::tie(small.x, small.y, small.width, small.height), std::tuple(2, 2, 1, 1));
+  for (const auto& [in, out] : {std::pair{std::array{-5, -5, 10, 10}, std::array{0, 0, 5, 5}},
+                                {std::array{10, 10, 5, 5}, std::array{7, 7, 0, 0}}}) {
+    IPWRect clip{nullptr, nullptr, in[0], in[1], in[2], in[3], 0};
+    IPWRect* same = &clip;
+    ASSERT_EQ(IPWrap_RectClipToSize(state_, &clip, 8, 8, &same), 0);
+    EXPECT_EQ((std::array{clip.x, clip.y, clip.width, clip.height}), out);
+  }
+  IPWRect apart{nullptr, nullptr, 20, 20, 3, 3, 0};
+  IPWRect result;
+  IPWrap_RectIntersect(state_, rect, &apart, &result);
+  EXPECT_EQ(result.width, 0);
+  IPWrap_RectUnion(state_, rect, &apart, &result);
+  EXPECT_EQ(std::tie(result.x, result.width, result.height), std::tuple(0, 23, 23));
+  PIXR* raster = Make(10, 10);
+  uint8_t inside = 0;
+  IPWrap_PixrRectInside(state_, raster, rect, &inside);
+  EXPECT_EQ(inside, 1);
+  rect->width = 11;
+  IPWrap_PixrRectInside(state_, raster, rect, &inside);
+  EXPECT_EQ(inside, 0);
+  IPWrap_PixrDestroy(state_, &raster);
+  IPWRect* list = rect;
+  EXPECT_EQ(IPWrap_RectListRemove(state_, rect, &list), 0);
+  EXPECT_EQ(list, nullptr);
+  IPWrap_RectDestroy(state_, &grown);
+}
+
+}  // namespace
+}  // namespace velmora::test
