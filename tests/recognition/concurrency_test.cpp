@@ -5,7 +5,6 @@
 
 #include <array>
 #include <barrier>
-#include <functional>
 #include <memory>
 #include <thread>
 
@@ -57,9 +56,12 @@ Outcome Recognised(CPage& page) {
   return {result, ZoneRects(page), LetterText(&page)};
 }
 
-// Runs the step on the page from `threads` threads that start together, and returns what each of them saw after all
-// were done.
-std::vector<Outcome> Together(CPage& page, int threads, const std::function<Outcome(CPage&)>& step) {
+RECERR Locate(CPage& page) { return kRecLocateZones(0, &page); }
+RECERR Recognise(CPage& page) { return kRecRecognizeU8(0, &page, nullptr); }
+
+// Makes the call on the page from `threads` threads that start together, and returns what each of them saw, with the
+// page as all of them left it: reading it while another thread still calls would race.
+std::vector<Outcome> Together(CPage& page, int threads, RECERR (*call)(CPage&)) {
   std::vector<Outcome> outcomes(threads);
   std::barrier start(threads);
   {
@@ -67,7 +69,7 @@ std::vector<Outcome> Together(CPage& page, int threads, const std::function<Outc
     for (int t = 0; t < threads; ++t) {
       running.emplace_back([&, t] {
         start.arrive_and_wait();
-        outcomes[t].result = step(page).result;
+        outcomes[t].result = call(page);
       });
     }
   }
@@ -95,11 +97,11 @@ TEST_F(Concurrency, TwoThreadsOnOnePageGiveTheResultOfOneAfterTheOther) {
   ASSERT_FALSE(read_once.text.empty());
 
   const auto shared = PageOf(drawn.painter);
-  for (const Outcome& outcome : Together(*shared, 2, Located)) {
+  for (const Outcome& outcome : Together(*shared, 2, Locate)) {
     EXPECT_EQ(outcome.result, zoned_once.result);
     EXPECT_EQ(outcome.zones, zoned_once.zones);
   }
-  for (const Outcome& outcome : Together(*shared, 2, Recognised)) {
+  for (const Outcome& outcome : Together(*shared, 2, Recognise)) {
     EXPECT_EQ(outcome.result, read_once.result);
     EXPECT_EQ(outcome.text, read_once.text);
   }
