@@ -10,17 +10,17 @@
 enum { kSettings = 0, kUsageError = 2, kLongestPath = 4096 };
 
 static const char kUsage[] =
-    "usage: velmora-ocr [-l LANGUAGE] [-o FILE] [-f text|csv|alto|hocr|xml] IMAGE...\n"
+    "usage: velmora-ocr [-l LANGUAGE] [-o FILE] [-f text|csv|alto|hocr|xml|pdf] IMAGE...\n"
     "Reads every page of the images.\n"
     "  -l LANGUAGE  a name or code, such as German, de or deu; may be repeated (default: English)\n"
     "  -o FILE      write to FILE instead of standard output\n"
-    "  -f FORMAT    the kind of document (default: text)\n";
+    "  -f FORMAT    the kind of document (default: text); pdf is the images made searchable\n";
 
 static const struct {
   const char* name;
   DTXTOUTPUTFORMATS format;
-} kFormats[] = {
-    {"text", DTXT_TXTS}, {"csv", DTXT_TXTCSV}, {"alto", DTXT_ALTO}, {"hocr", DTXT_HOCR}, {"xml", DTXT_XMLCOORD}};
+} kFormats[] = {{"text", DTXT_TXTS}, {"csv", DTXT_TXTCSV},   {"alto", DTXT_ALTO},
+                {"hocr", DTXT_HOCR}, {"xml", DTXT_XMLCOORD}, {"pdf", DTXT_PDFIOT}};
 
 static int complain(const char* subject, RECERR code) {
   char text[256] = "";

@@ -158,6 +158,7 @@
 #define BAR_NOTFOUND_WARN            0x0004CB08u /* No barcode was found */
 #define BAR_COMBINATION_ERR          0x8004CB09u /* These barcode types cannot be enabled together */
 #define BAR_NOTSUPPORTED_ERR         0x8004CB0Au /* The barcode type is not supported */
+#define BAR_BOXSIZE_ERR              0x8004CB0Cu /* The box is too small for the barcode */
 #define BAR_SKIPPED_WARN             0x0004CB0Du /* A character cannot be drawn as a barcode */
 
 /* Dictionaries and regular expressions */

@@ -10,11 +10,11 @@ typedef enum DTXTOUTPUTFORMATS VELMORA_INT_ENUM {
   DTXT_TXTS = 0,       /* plain text */
   DTXT_TXTCSV = 1,     /* delimited records and fields */
   DTXT_TXTF = 2,       /* text that keeps the page's layout in a monospaced view */
-  DTXT_PDFIOT = 3,     /* PDF; not available yet */
+  DTXT_PDFIOT = 3,     /* PDF of the page images with their text in an invisible layer */
   DTXT_XMLCOORD = 4,   /* schema XML, or with Kernel.DTxt.xml.XSD off, coordinate XML */
   DTXT_BINARY = 5,     /* a byte for each character */
-  DTXT_IOTPDF = 6,     /* PDF; not available yet */
-  DTXT_IOTPDF_MRC = 7, /* PDF; not available yet */
+  DTXT_IOTPDF = 6,     /* the same, compressed by Kernel.IMF.CompressionLevel */
+  DTXT_IOTPDF_MRC = 7, /* the same, colour pages as MRC layers */
   DTXT_ALTO = 8,
   DTXT_HOCR = 9,
   DTXT_GTXML = 1001 /* zones and lines of text, as a start for ground truth */
@@ -38,13 +38,21 @@ RECERR kRecConvert2DTXTExW(int sid, const HPAGE* ahPage, int nPage, IMAGEINDEX i
    bytes, unterminated, and forgets the document. */
 RECERR kRecGetText(void* memBuff, int* pBuffLen);
 
-/* Adds the pages' text to those of a PDF file. Not available yet. */
+/* Puts the pages' text, invisibly, on pages fromPage + 1 and on of a PDF file. */
 RECERR kRecMakePagesSearchableU8(int sid, const char* pFilename, int fromPage, const HPAGE* ahPage, int nPage,
                                  IMAGEINDEX iiImg);
 RECERR kRecMakePagesSearchableA(int sid, const char* pFilename, int fromPage, const HPAGE* ahPage, int nPage,
                                 IMAGEINDEX iiImg);
 RECERR kRecMakePagesSearchableW(int sid, const WCHAR* pFilename, int fromPage, const HPAGE* ahPage, int nPage,
                                 IMAGEINDEX iiImg);
+
+/* A PDF document built in several calls: opened (with makeSearchable, an existing file whose pages get text), given
+   pages, and closed. The pages of the open are read only for their resolution and languages. */
+RECERR DTXT_PDF_OpenFile2Write(void** phFile, INTBOOL makeSearchable, int format, HPAGE* ahPage, int nPage,
+                               const char* pFilename);
+RECERR DTXT_PDF_Write2File_Pages(void* hFile, HPAGE* ahPage, int nPage, IMAGEINDEX iiImg, int format);
+RECERR DTXT_PDF_MakePageSearchable_Pages(void* hFile, int fromPage, HPAGE* ahPage, int nPage, IMAGEINDEX iiImg);
+RECERR DTXT_PDF_CloseFile(void* hFile);
 
 VELMORA_END_DECLS
 

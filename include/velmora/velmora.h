@@ -8,6 +8,7 @@
 #include <velmora/characters.h>
 #include <velmora/code_pages.h>
 #include <velmora/codec.h>
+#include <velmora/dictionaries.h>
 #include <velmora/engines.h>
 #include <velmora/errors.h>
 #include <velmora/geometry.h>
@@ -25,14 +26,17 @@
 #include <velmora/lines.h>
 #include <velmora/output.h>
 #include <velmora/page.h>
+#include <velmora/page_content.h>
 #include <velmora/page_files.h>
 #include <velmora/page_images.h>
 #include <velmora/page_source.h>
+#include <velmora/pdf.h>
 #include <velmora/preprocessing.h>
 #include <velmora/progress.h>
 #include <velmora/recognition.h>
 #include <velmora/regex.h>
 #include <velmora/settings.h>
+#include <velmora/spell_check.h>
 #include <velmora/spelling.h>
 #include <velmora/streams.h>
 #include <velmora/tables.h>

@@ -28,6 +28,7 @@ std::unique_ptr<Decoder> NewDecoder(const CODEC_INFO& info) {
     case CODEC_LZW: return NewLzwDecoder(info);
     case CODEC_PACKBITS: return NewPackBitsDecoder(info);
     case CODEC_CCITT: return NewCcittDecoder(info);
+    case CODEC_JBIG2: return NewJbig2Decoder(info);
     case CODEC_JPEG: return NewJpegDecoder(info);
     case CODEC_JPEG2000: return NewJpeg2000Decoder(info);
     default: return nullptr;
@@ -39,6 +40,7 @@ std::unique_ptr<Encoder> NewEncoder(const CODEC_INFO& info) {
     case CODEC_LZW: return NewLzwEncoder(info);
     case CODEC_PACKBITS: return NewPackBitsEncoder(info);
     case CODEC_CCITT: return NewCcittEncoder(info);
+    case CODEC_JBIG2: return NewJbig2Encoder(info);
     case CODEC_JPEG: return NewJpegEncoder(info);
     case CODEC_JPEG2000: return NewJpeg2000Encoder(info);
     default: return nullptr;
@@ -127,7 +129,6 @@ Decompressor::~Decompressor() = default;
 
 RECERR Decompressor::Init(CODEC_INFO& info) {
   End();
-  if (info.type == CODEC_JBIG2) return NotAvailable("JBIG2 decoding");
   const RECERR result = Guarded(decoder_, [&] {
     decoder_ = NewDecoder(info);
     return decoder_ ? decoder_->Start(info) : REC_OK;
@@ -155,7 +156,6 @@ Compressor::~Compressor() = default;
 
 RECERR Compressor::Init(const CODEC_INFO& info) {
   Abandon();
-  if (info.type == CODEC_JBIG2) return NotAvailable("JBIG2 encoding");
   const RECERR result = Guarded(encoder_, [&] {
     encoder_ = NewEncoder(info);
     return encoder_ ? encoder_->Start() : IMF_NOTSUPPORTED_ERR;

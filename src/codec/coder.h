@@ -57,11 +57,13 @@ class Encoder : public CDecodeBase {
 std::unique_ptr<Decoder> NewLzwDecoder(const CODEC_INFO& info);
 std::unique_ptr<Decoder> NewPackBitsDecoder(const CODEC_INFO& info);
 std::unique_ptr<Decoder> NewCcittDecoder(const CODEC_INFO& info);
+std::unique_ptr<Decoder> NewJbig2Decoder(const CODEC_INFO& info);
 std::unique_ptr<Decoder> NewJpegDecoder(const CODEC_INFO& info);
 std::unique_ptr<Decoder> NewJpeg2000Decoder(const CODEC_INFO& info);
 std::unique_ptr<Encoder> NewLzwEncoder(const CODEC_INFO& info);
 std::unique_ptr<Encoder> NewPackBitsEncoder(const CODEC_INFO& info);
 std::unique_ptr<Encoder> NewCcittEncoder(const CODEC_INFO& info);
+std::unique_ptr<Encoder> NewJbig2Encoder(const CODEC_INFO& info);
 std::unique_ptr<Encoder> NewJpegEncoder(const CODEC_INFO& info);
 std::unique_ptr<Encoder> NewJpeg2000Encoder(const CODEC_INFO& info);
 

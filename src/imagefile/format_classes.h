@@ -20,6 +20,7 @@ std::unique_ptr<CIMF> NewGifFile();
 std::unique_ptr<CIMF> NewPngFile();
 std::unique_ptr<CIMF> NewSimFile();
 std::unique_ptr<CIMF> NewStoredPageFile();
+std::unique_ptr<CIMF> NewJbig2File();
 
 // Whether a file that begins with `head` is of the format. The other signatures are in detection.cpp.
 bool IsBMP(ByteSpan head);

@@ -2,6 +2,7 @@
 
 #include "imagefile/format_classes.h"
 #include "imagefile/formats.h"
+#include "imagefile/pdf/pdf_file.h"
 
 namespace velmora {
 namespace {
@@ -19,14 +20,16 @@ std::unique_ptr<CIMF> NewFileOfType(IMF_TYPE type) {
     case FT_GIF: return NewGifFile();
     case FT_JPEG2000: return NewJpeg2000File();
     case FT_QVL: return NewStoredPageFile();
+    case FT_PDF: return NewPdfFile(FT_PDF);
+    case FT_JBIG2: return NewJbig2File();
     default: return nullptr;
   }
 }
 
 // `refusal` is the answer for a type that has no class.
 RECERR MakeHandle(IMF_TYPE type, const std::string& path, RECERR refusal, ImageFilePtr* handle) {
-  if (type == FT_PDF) return NotAvailable("PDF files");
-  if (type == FT_JBIG2) return NotAvailable("JBIG2 files");
+  // XPS pages are read only through the PDF class itself.
+  if (type == FT_XPS) return SetError(IMF_FILETYPE_ERR, path);
   handle->reset(NewFileOfType(type).release());
   if (!*handle) return SetError(refusal, path);
   (*handle)->nType = type;

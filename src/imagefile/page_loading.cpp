@@ -1,5 +1,7 @@
 #include "imagefile/page_loading.h"
 
+#include "imagefile/pdf/page_content.h"
+
 #include "core/settings/keys/image_file.h"
 #include "image/bitmap/rotation.h"
 #include "image/convert/transform.h"
@@ -76,6 +78,8 @@ class PageBuilder {
     return REC_OK;
   }
 
+  CPage& Page() { return *page_; }
+
   // A page that is incomplete says so rather than that its resolution is odd.
   RECERR HandOut(RECERR warning, PagePtr* loaded) {
     page_->SetImfType(file_.nType);
@@ -131,6 +135,7 @@ RECERR LoadPage(CIMF& file, int page, PagePtr* loaded) {
   if (!image) return result;
   PageBuilder builder(file);
   RETURN_IF_FAILED(builder.AttachImage(std::move(image)));
+  if (CPDF* pdf = AsPdf(&file)) RETURN_IF_FAILED(TakePdfPageContent(*pdf, page, builder.Page()));
   return builder.HandOut(result, loaded);
 }
 

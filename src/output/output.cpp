@@ -1,9 +1,11 @@
 #include "output/output.h"
 
 #include <deque>
+#include <mutex>
 #include <vector>
 
 #include "core/settings/keys/output.h"
+#include "output/pdf/pdf_document.h"
 #include "output/writers.h"
 #include "page/page.h"
 #include "page/page_ref.h"
@@ -13,6 +15,11 @@ namespace velmora {
 namespace {
 
 CBoolSetting sts_xml_XSD("Kernel.DTxt.xml.XSD", 0, true);
+
+std::mutex& PdfOutputLock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
 
 RECERR WriteDocument(DTXTOUTPUTFORMATS format, Pages pages, IMAGEINDEX ii, const std::string& path) {
   Trace(LogModule::kOutput, "DTXT Format:%d, nPages=%i, iiImg=%i, pFilename=%s", format, pages.size(), ii, path);
@@ -28,7 +35,11 @@ RECERR WriteDocument(DTXTOUTPUTFORMATS format, Pages pages, IMAGEINDEX ii, const
     case DTXT_HOCR: return DTXT_Common_Write2File(format, pages, ii, path);
     case DTXT_PDFIOT:
     case DTXT_IOTPDF:
-    case DTXT_IOTPDF_MRC: return NotAvailable("PDF output");
+    case DTXT_IOTPDF_MRC: {
+      // One PDF document is produced at a time.
+      const std::lock_guard lock(PdfOutputLock());
+      return DTXT_PDF_Write2File(format, pages, ii, format, path.c_str());
+    }
   }
   return API_PARAMETER_ERR;
 }
@@ -58,7 +69,14 @@ RECERR DoConvert2DTXT(const HPAGE* handles, int count, IMAGEINDEX ii, const char
   return API_EXCEPTION_ERR;
 }
 
-RECERR DoMakePageSearchable(const char*, int, const HPAGE*, int, IMAGEINDEX) { return NotAvailable("PDF output"); }
+RECERR DoMakePageSearchable(const char* path, int from_page, const HPAGE* pages, int count, IMAGEINDEX ii) try {
+  if (!path || !*path) return FILE_OPEN_ERR;
+  const std::lock_guard lock(PdfOutputLock());
+  return DTXT_PDF_MakePageSearchable(path, from_page, pages, count, ii);
+} catch (...) {
+  LogError(LogModule::kOutput, "An unexpected exception occur!! Error=%x", CodeOfCurrentException());
+  return API_EXCEPTION_ERR;
+}
 
 RECERR WriteEachPage(Pages pages, FunctionRef<void(CPage&)> write, RECERR failure) {
   RECERR result = REC_OK;

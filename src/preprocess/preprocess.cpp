@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "core/library_state.h"
+#include "core/settings/keys/image.h"
 #include "core/tunables/array_tunable.h"
 #include "image/image_settings.h"
 #include "imagefile/saving.h"
@@ -12,6 +13,7 @@
 #include "page/characters/page_scripts.h"
 #include "page/images/page_image_edit.h"
 #include "preprocess/derived_images.h"
+#include "preprocess/deskew3d/deskew3d.h"
 #include "preprocess/driver/upright_run.h"
 #include "support/log.h"
 #include "support/settings/settings_file.h"
@@ -93,7 +95,11 @@ RECERR EditImages(CPage& page) {
   CPageImageEdit edit;
   RETURN_IF_FAILED(edit.Begin(page, false));
   if (page.OCRZoneCount() > 0) page.FreeOCRZoneBuffer();
-  if (Wants3DDeskew(page)) return NotAvailable("3D deskew");
+  if (Wants3DDeskew(page)) {
+    edit.SetModified();
+    int slope = 0;
+    return Img3DDeskew(page, !sts_ImgDeskew3DEnablePerspectiveCorrection, &slope);
+  }
 
   const bool had_thumbnail = page.GetImage(II_THUMBNAIL) != nullptr;
   PreprocProgress progress(page.GetImage(II_CURRENT)->GetBitsPerPixel() == 1 ? kBitonalSteps : kGraySteps);

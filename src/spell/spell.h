@@ -10,6 +10,9 @@
 
 namespace velmora {
 
+// The C entries of the public header, declared here too so that the library's own callers reach the same bodies.
+extern "C" {
+
 // ---- The dictionary registry ----
 
 // *has_dictionary := 1 when a language or extension dictionary of the language is installed. Always 0.
@@ -141,6 +144,8 @@ RECERR ChkGetUDEnaChars(HDICT dictionary, const char* section, void** characters
 // The section's words, one a line, in memory that the caller frees with the library's free call; *attributes := the
 // flags of the words OR-ed together (8 becomes 10, 0 becomes 2).
 RECERR ChkGetSectionContent(HDICT dictionary, const char* section, WCHAR** text, uint32_t* attributes);
+
+}  // extern "C"
 
 // ---- The service ----
 

@@ -22,6 +22,7 @@ enum class LogModule {
   kOutput,
   kBatch,
   kTools,
+  kFont,
 };
 
 enum class LogLevel { kError = 1, kSevere = 2, kWarning = 3, kInfo = 4, kDetail = 5, kTrace = 6 };

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,13 +27,15 @@ struct SavedForm {
 };
 
 // Each form at the depths where it is usual; the black-and-white ones take the codecs of bilevel scans.
-constexpr SavedForm kImageForms[] = {
-    {"g4.tif", FF_TIFG4, 1},           {"g31.tif", FF_TIFG31, 1},       {"g32.tif", FF_TIFG32, 1},
-    {"bw-lzw.tif", FF_TIFLZW, 1},      {"bw-pb.tif", FF_TIFPB, 1},      {"gray-lzw.tif", FF_TIFLZW, 8},
-    {"gray-jpg.tif", FF_TIFJPGNEW, 8}, {"color.tif", FF_TIFNO, 24},     {"bw.bmp", FF_BMP_NO, 1},
-    {"gray-rle.bmp", FF_BMP_RLE8, 8},  {"gray.png", FF_PNG, 8},         {"color.png", FF_PNG, 24},
-    {"gray.gif", FF_GIF, 8},           {"bw.pcx", FF_PCX, 1},           {"color.dcx", FF_DCX, 24},
-    {"gray.jpg", FF_JPG_GOOD, 8},      {"color.jp2", FF_JPG2K_GOOD, 24}};
+constexpr SavedForm kImageForms[] = {{"g4.tif", FF_TIFG4, 1},           {"g31.tif", FF_TIFG31, 1},
+                                     {"g32.tif", FF_TIFG32, 1},         {"bw-lzw.tif", FF_TIFLZW, 1},
+                                     {"bw-pb.tif", FF_TIFPB, 1},        {"gray-lzw.tif", FF_TIFLZW, 8},
+                                     {"gray-jpg.tif", FF_TIFJPGNEW, 8}, {"color.tif", FF_TIFNO, 24},
+                                     {"bw.bmp", FF_BMP_NO, 1},          {"gray-rle.bmp", FF_BMP_RLE8, 8},
+                                     {"gray.png", FF_PNG, 8},           {"color.png", FF_PNG, 24},
+                                     {"gray.gif", FF_GIF, 8},           {"bw.pcx", FF_PCX, 1},
+                                     {"color.dcx", FF_DCX, 24},         {"gray.jpg", FF_JPG_GOOD, 8},
+                                     {"color.jp2", FF_JPG2K_GOOD, 24},  {"bw.jb2", FF_JBIG2_LOSSLESS, 1}};
 
 bool Check(RECERR result, const std::string& what) {
   if (!REC_FAILED(result)) return true;
@@ -137,6 +140,15 @@ bool WriteCodedData(const fs::path& folder) {
   return good;
 }
 
+// The JBIG2 file's stream, for the decoder's own target: its first byte asks for a sequential stream with
+// arithmetic coding allowed.
+void WriteJbig2Stream(const fs::path& file, const fs::path& seed) {
+  constexpr size_t kFileHeaderBytes = 13;
+  std::ifstream input(file, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(input), {}};
+  if (bytes.size() > kFileHeaderBytes) WriteText(seed, std::string(1, '\0') + bytes.substr(kFileHeaderBytes));
+}
+
 const char16_t* const kWords[] = {u"velmora", u"reads", u"pages", u"page", u"reader", u"Zürich", u"naïve", u"[0-9]+"};
 
 // A user dictionary with a plain and a named section, in each save style.
@@ -190,9 +202,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path root = argv[2];
-  for (const char* target : {"image_file_fuzzer", "page_file_fuzzer", "zone_file_fuzzer", "letter_file_fuzzer",
-                             "xml_fuzzer", "settings_file_fuzzer", "regex_fuzzer", "user_dictionary_fuzzer",
-                             "dawg_dictionary_fuzzer", "decoder_fuzzer", "page_pipeline_fuzzer"}) {
+  for (const char* target :
+       {"image_file_fuzzer", "page_file_fuzzer", "zone_file_fuzzer", "letter_file_fuzzer", "xml_fuzzer",
+        "settings_file_fuzzer", "regex_fuzzer", "user_dictionary_fuzzer", "dawg_dictionary_fuzzer", "font_file_fuzzer",
+        "jbig2_fuzzer", "decoder_fuzzer", "page_pipeline_fuzzer"}) {
     fs::create_directories(root / target);
   }
   if (!Check(kRecInitU8("Velmora", "Fuzzing"), "start")) return 1;
@@ -202,6 +215,7 @@ int main(int argc, char** argv) {
     WriteImages(page, root / "image_file_fuzzer");
     fs::copy(root / "image_file_fuzzer", root / "page_pipeline_fuzzer",
              fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+    WriteJbig2Stream(root / "image_file_fuzzer" / "bw.jb2", root / "jbig2_fuzzer" / "generic.bin");
     good = Check(kRecPreprocessImg(0, page), "preprocess") && Check(kRecLocateZones(0, page), "zones") &&
            Check(kRecRecognizeU8(0, page, nullptr), "recognition");
   }
@@ -220,6 +234,12 @@ int main(int argc, char** argv) {
   good = WriteUserDictionaries(root / "user_dictionary_fuzzer") && good;
   good = WriteDawgDictionary(root / "dawg_dictionary_fuzzer") && good;
   good = WriteCodedData(root / "decoder_fuzzer") && good;
+  for (const char* font :
+       {"/usr/share/fonts/truetype/sjfonts/Delphine.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"}) {
+    std::error_code ignored;  // a machine without these fonts starts from the kept inputs alone
+    fs::copy_file(font, root / "font_file_fuzzer" / fs::path(font).filename(), fs::copy_options::overwrite_existing,
+                  ignored);
+  }
   int number = 0;
   for (const char* expression : kExpressions) WriteText(root / "regex_fuzzer" / std::to_string(number++), expression);
   kRecQuit();

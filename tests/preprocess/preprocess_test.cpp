@@ -187,7 +187,7 @@ TEST_F(Preprocess, GivenModesReplaceDetectionAndDownsamplingSparesTheBitmap) {
   EXPECT_EQ(ToPicture(*page.GetImage(II_BW)).At(mark.x, mark.y), 0);
 
   kRecSetImgDeskew(0, DSK_3D);
-  EXPECT_EQ(kRecPreprocessImg(0, &page), API_NOTAVAILABLE_ERR);
+  EXPECT_EQ(kRecPreprocessImg(0, &page), REC_OK);
 }
 
 TEST_F(Preprocess, SettingsAreCheckedAndWeightsScaled) {

@@ -6,6 +6,7 @@
 #include "core/settings/keys/image_file.h"
 #include "core/settings/keys/mrc.h"
 #include "core/settings/keys/pdf.h"
+#include "imagefile/pdf/mrc_layers.h"
 
 using namespace velmora;
 
@@ -240,5 +241,5 @@ RECERR kRecGetImfLoadFlags(int sid, int* pfFlag) {
 RECERR kRecSetMRCCompressionSettingsFromLevel(int sid, int CompressionLevel, COMPRESSION_TRADEOFF CompressionTradeOff) {
   return ApiCall(sid, "sid=%i, CompressionLevel=%i, CompressionTradeOff=%i", sid, CompressionLevel, CompressionTradeOff)
       .Needs(IsLevel(CompressionLevel) && sts_nCompressionLevel == 0)
-      .Run([] { return NotAvailable("MRC compression"); });
+      .Run([&] { return SetMRCSettingsfromLevel(CompressionLevel, CompressionTradeOff); });
 }

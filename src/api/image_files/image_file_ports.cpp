@@ -1,6 +1,8 @@
 #include "api/image_files/image_file_ports.h"
 
 #include "core/ports.h"
+#include "engine/module_store.h"
+#include "engine/wrappers/zelto.h"
 #include "imagefile/page_loading.h"
 #include "imagefile/ports.h"
 #include "imaging/binarize/threshold.h"
@@ -33,9 +35,34 @@ class PageMaking final : public PageMakerPort {
   }
 };
 
+// The engine module separates a page into the layers of an MRC page.
+class MrcSeparation final : public MrcLayerPort {
+  RECERR SeparateLayers(CPage& page, const RECT* area, std::vector<PdfMrcLayer>* layers) const override {
+    OZelto& zelto = ModuleStore().Zelto();
+    const ModuleUse use(zelto);
+    if (!use) return API_MODULELOAD_ERR;
+    MrcLayers separated;
+    RETURN_IF_FAILED(zelto.GetMrcLayersNew(page, kAllMrcLayers, area, separated));
+    layers->clear();
+    for (MrcLayer& layer : separated) {
+      layers->push_back({.picture = std::move(layer.picture),
+                         .left = layer.left,
+                         .top = layer.top,
+                         .right = layer.right,
+                         .bottom = layer.bottom,
+                         .mask = std::move(layer.mask),
+                         .colour = layer.color,
+                         .kind = layer.kind});
+    }
+    return REC_OK;
+  }
+};
+
 }  // namespace
 
 void InstallImageFilePorts() {
+  static constexpr MrcSeparation mrc_separation;
+  InstallMrcLayerPort(&mrc_separation);
   static constexpr Binarizing binarizing;
   InstallBinarizerPort(&binarizing);
   static constexpr PageMaking page_making;

@@ -1,5 +1,6 @@
 // The exported Imf* functions.
 #include <velmora/imf.h>
+#include <velmora/pdf.h>
 
 #include "core/api_call.h"
 #include "core/settings/keys/image_file.h"
@@ -9,6 +10,8 @@
 #include "imagefile/loading.h"
 #include "imagefile/opening.h"
 #include "imagefile/page_editing.h"
+#include "imagefile/pdf/karvo_library.h"
+#include "imagefile/pdf/pdf_output.h"
 #include "support/memory.h"
 #include "support/settings/tree.h"
 #include "support/text.h"
@@ -46,7 +49,12 @@ RECERR ImfInit() {
   return REC_OK;
 }
 
-RECERR ImfQuit() { return ApiCall("void").Run(ForgetFilterModules); }
+RECERR ImfQuit() {
+  return ApiCall("void").Run([] {
+    ForgetFilterModules();
+    return PdfQuit();
+  });
+}
 
 int ImfGetVer() { return 1000; }
 
@@ -191,6 +199,8 @@ RECERR ImfBatchSaveOpen(const char* pFilename, IMF_FORMAT format, void** phBatch
   return Guarded(pFilename && phBatch, [&] {
     *phBatch = nullptr;
     const bool plain_pdf = TypeOfFormat(format) == FT_PDF && !IsMrcFormat(format);
-    return plain_pdf ? NotAvailable("PDF files") : SetError(IMF_FILETYPE_ERR, pFilename);
+    return plain_pdf ? PDFOutputOpen(pFilename, phBatch) : SetError(IMF_FILETYPE_ERR, pFilename);
   });
 }
+
+RECERR ImfBatchSaveClose(void* hBatch) { return PDFOutputClose(hBatch); }

@@ -8,6 +8,7 @@
 #include "geometry/rect.h"
 #include "imagefile/formats.h"
 #include "imagefile/page_editing.h"
+#include "imagefile/pdf/pdf_file.h"
 #include "page/images/page_geometry.h"
 
 using namespace velmora;
@@ -31,6 +32,22 @@ RECERR SaveByName(const char* path, IMF_FORMAT format, FunctionRef<RECERR(HIMGFI
   return saved == REC_OK || (Failed(closed) && !Failed(saved)) ? closed : saved;
 }
 
+// An MRC page of a PDF file takes its layers from the page whose image it writes.
+class ParentOfPdfPage {
+ public:
+  ParentOfPdfPage(CIMF& file, CPage& page, IMAGEINDEX ii) : pdf_(AsPdf(&file)) {
+    if (pdf_) pdf_->SetParentPage(&page, ii);
+  }
+  ~ParentOfPdfPage() {
+    if (pdf_) pdf_->SetParentPage(nullptr, II_UNDEFINED);
+  }
+  ParentOfPdfPage(const ParentOfPdfPage&) = delete;
+  ParentOfPdfPage& operator=(const ParentOfPdfPage&) = delete;
+
+ private:
+  CPDF* pdf_;
+};
+
 bool IsWholeImage(const CPage& page, IMAGEINDEX ii, const RECT* rect) {
   SIZE size = {};
   return !rect || (!Failed(GetImgSize(page, ii, size)) && *rect == RectOfSize(size));
@@ -41,6 +58,7 @@ bool IsWholeImage(const CPage& page, IMAGEINDEX ii, const RECT* rect) {
 RECERR kRecSaveImg(int sid, HIMGFILE hIFile, IMF_FORMAT format, HPAGE hPage, IMAGEINDEX iiImg, INTBOOL bAppend) {
   return ApiCall(sid, kByHandle, sid, hIFile, format, hPage, iiImg, bAppend).WithPage(hPage, [&](CPage& page) {
     CIMF& file = FileOf(hIFile);
+    const ParentOfPdfPage parent(file, page, iiImg);
     if (!page.ImgProtected() && CanSaveDataStream(page, iiImg, format))
       return ImfSaveStream(file, format, &page, iiImg, bAppend);
     return ImfSave(file, format, &ImageToExport(page, format == FF_QVL ? II_CURRENT : iiImg), bAppend);

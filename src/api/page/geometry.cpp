@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "api/page_call.h"
+#include "core/settings/keys/image.h"
 #include "page/images/page_geometry.h"
 #include "page/images/page_image_edit.h"
 #include "preprocess/deskew/page_deskew.h"
 #include "preprocess/deskew/page_warp.h"
+#include "preprocess/deskew3d/deskew3d.h"
 #include "preprocess/enhance/reshape.h"
 
 using namespace velmora;
@@ -59,7 +61,12 @@ RECERR kRecModifyResolution(int sid, HPAGE hPage, double Ratio) {
 }
 
 RECERR kRec3DDeskewImg(int sid, HPAGE hPage) {
-  return ApiCall(sid, "sid=%i, hPage=%p", sid, hPage).WithPage(hPage, [](CPage&) { return NotAvailable("3D deskew"); });
+  return ApiCall(sid, "sid=%i, hPage=%p", sid, hPage).WithPage(hPage, [](CPage& page) -> RECERR {
+    CPageImageEdit edit;
+    RETURN_IF_FAILED(edit.Begin(page, true));
+    int slope = 0;
+    return Img3DDeskew(page, !sts_ImgDeskew3DEnablePerspectiveCorrection, &slope);
+  });
 }
 
 RECERR kRecTransformImgByMatrix(int sid, HPAGE hPage, const SIZE* newsize, const double* matrix) {

@@ -10,6 +10,10 @@ constexpr double kNoiseShare = 1e-10;
 
 void CLMSX::Init(const CTLine& line, double distance) {
   Init();
+  UseReference(line, distance);
+}
+
+void CLMSX::UseReference(const CTLine& line, double distance) {
   use_reference_ = true;
   reference_ = line.Normalized();
   reference_distance_ = distance;

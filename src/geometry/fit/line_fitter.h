@@ -13,6 +13,10 @@ class CLMSX {
   void Init(const CTLine& line, double distance);
   void Init(double k, double c, double distance) { Init(CTLine{-k, 1, c}, distance); }
 
+  // From now on only points within `distance` of `line` are accepted; the points so far are kept.
+  void UseReference(const CTLine& line, double distance);
+  bool UsesReference() const { return use_reference_; }
+
   // False when the point is refused. Sub takes back a point that was added with the same weight.
   bool Add(double x, double y, int weight = 1);
   bool Sub(double x, double y, int weight = 1) { return Add(x, y, -weight); }
@@ -21,6 +25,8 @@ class CLMSX {
 
   // The total weight.
   int Count() const { return count_; }
+  // The weighted mean of the x of the points; 0 without points.
+  double MeanX() const { return count_ != 0 ? sum_x_ / count_ : 0; }
 
   // False when the points give no direction; the line is then the horizontal through their mean.
   bool Calc(CTLine& line, double& angle) const;

@@ -7,6 +7,8 @@
 
 namespace velmora {
 
+extern "C" {
+
 // The verdict on a word under the checks that an OCR zone allows (`zone`'s low 16 bits are its index): its
 // check callback, the user-dictionary section it names, and the language and extension dictionaries of the handle.
 // *dictionary (when given) receives the dictionary that decided. `cut_punctuation` cuts punctuation around the word
@@ -16,9 +18,12 @@ RECERR ChkZoneWord(HPAGE page, int zone, HCHK handle, LANGUAGES language, const 
 // The (at most two) languages whose dictionaries accept the word under the zone's checks; -1 for none.
 RECERR ChkZoneWord2(HPAGE page, int zone, HCHK handle, const WCHAR* word, int* language1, int* language2,
                     int cut_punctuation);
+}  // extern "C"
+
 // Names the recognition manager's relay of zone callbacks, which takes OCR-zone indexes instead of user-zone ones.
 void SetZoneCheckRelay(CHECKWORD_CB relay);
 
+extern "C" {
 // Checks the recognised words of a page: marks the letters of accepted words, gives letters and OCR zones the
 // languages their words were found in.
 RECERR ChkText(HPAGE page, HCHK handle);
@@ -29,5 +34,6 @@ RECERR ChkConsolidateLang(HPAGE page);
 // Tests the text of each zone that names a check section against the data rules of the current user dictionary and
 // marks the zones whose text fails.
 RECERR ChkDataRules(HPAGE page);
+}  // extern "C"
 
 }  // namespace velmora

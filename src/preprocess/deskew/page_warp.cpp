@@ -86,8 +86,9 @@ bool Image3DTransformT(CPage& page, const RECT* rect, const CTransform& map) {
 }
 
 RECERR Img3DDeskew(CPage& page, const SIZE* size, const double* matrix, bool keep_user_zones) {
+  // A matrix without an inverse would leave the picture unwarped while the page's matrix took it in.
   const std::optional<TransformMatrix> inverse = InverseMatrix(matrix);
-  if (!inverse) return SetImgErrorCode(IMG_TRANSFORM_ERR);
+  if (!inverse) return SetImgErrorCode(API_PARAMETER_ERR);
   return ReplaceByWarp(page, size, keep_user_zones, [&](const CImage& source, CImage& target, TransformMatrix& used) {
     used = *inverse;
     return Image3DTransform(source, target, nullptr, CTransform(used.data()));
@@ -96,6 +97,9 @@ RECERR Img3DDeskew(CPage& page, const SIZE* size, const double* matrix, bool kee
 
 RECERR Image3DTransformP(CPage& page, const SIZE* size, std::span<const POINT> original,
                          std::span<const POINT> transformed) {
+  CTransform fit;
+  if (original.size() != transformed.size() || !fit.SetAnchorCoords(original, transformed))
+    return SetImgErrorCode(API_PARAMETER_ERR);
   return ReplaceByWarp(page, size, false, [&](const CImage& source, CImage& target, TransformMatrix& used) {
     return Image3DTransform(source, target, nullptr, transformed, original, &used);
   });

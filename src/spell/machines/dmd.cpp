@@ -105,6 +105,8 @@ std::mutex enumeration_lock;
 
 }  // namespace
 
+}  // namespace velmora
+
 // ---- Nodes ----
 
 DAWG_NODE* DAWG_NODE::child_node(DAWG_NODE* root) {
@@ -173,6 +175,8 @@ void DMD_IdxTableHandler::copy_map_to_idxtable() {
   if (!pending_ || !root_) return;
   for (const auto& [node, slot] : *pending_) reinterpret_cast<unsigned*>(root_)[slot] = node;
 }
+
+namespace velmora {
 
 // ---- Files ----
 
@@ -334,7 +338,7 @@ RECERR DMD_FindSectionInMDMD(_tagMDMD_Index* index, DMDSECT_TYPE type, char* nam
   if (!index || type == DMDSECT_NONE || !entry) return API_PARAMETER_ERR;
   for (int i = 0; i < index->entry_count; ++i) {
     _tagMDMD_SectEntry& candidate = index->entries[i];
-    if (candidate.header.type != type) continue;
+    if (candidate.header.type != static_cast<uint32_t>(type)) continue;
     if (name && std::strncmp(candidate.header.name, name, sizeof candidate.header.name) != 0) continue;
     *entry = &candidate;
     break;

@@ -1,7 +1,10 @@
 // DMD files: one or more word dictionaries of a language, each a DAWG (a minimised trie) of 4-byte nodes, behind a
-// 96-byte header. Engine modules build, save and search them; the word machines read their sections.
+// 96-byte header. Engine modules build, save and search them; the word machines read their sections. The file
+// structures and the calls are public; the nodes and the section builder are the library's own classes, which the
+// public header names without their contents.
 #pragma once
 
+#include <velmora/dictionaries.h>
 #include <velmora/languages.h>
 #include <velmora/types.h>
 
@@ -9,35 +12,7 @@
 #include <map>
 #include <vector>
 
-namespace velmora {
-
-struct _tagDMD_Header {
-  char magic[3];  // "DMD"
-  uint8_t version;
-  uint32_t unused;
-  char language[24];  // names of the language, or empty for any
-  char description[64];
-};
 static_assert(sizeof(_tagDMD_Header) == 96);
-
-enum DMDSECT_TYPE : uint32_t {
-  DMDSECT_NONE = 0,
-  DMDSECT_MAIN = 1,    // a language's main word list
-  DMDSECT_SECOND = 2,  // a second word list of the language
-  DMDSECT_DAWG3 = 3,
-  DMDSECT_EXTRA = 4,  // an extra list, used in English dictionaries
-};
-
-struct _tagDMD_SectHeader {
-  uint32_t type;
-  uint32_t size;  // bytes of the section's data
-  uint32_t pass_through;
-  uint8_t char_bits;     // 14 for the current node form, 10 for the older packed one
-  uint8_t link_bits;     // 16 for the current form, 20 for the older one
-  uint16_t table_words;  // index-table words before the root (current form)
-  uint8_t unused[16];
-  char name[32];
-};
 static_assert(sizeof(_tagDMD_SectHeader) == 64);
 
 // A node: a 14-bit character, the tail bit (last of its siblings), the end-of-word bit, and a link to its first child
@@ -65,7 +40,7 @@ struct DAWG_NODE {
 static_assert(sizeof(DAWG_NODE) == 4);
 
 // Builds and owns the node array of one section: the index table, then the nodes.
-class DMD_IdxTableHandler {
+struct DMD_IdxTableHandler {
  public:
   DMD_IdxTableHandler() = default;
   // Copies `count` words; the root lies `table_words` words into them.
@@ -92,21 +67,23 @@ class DMD_IdxTableHandler {
   short slots_ = 0;
 };
 
-struct _tagMDMD_SectEntry {
-  _tagDMD_SectHeader header;
-  DMD_IdxTableHandler* handler;  // null for a section appended by DMD_AddSectionToMDMD
-  DAWG_NODE* root;
-  uint32_t nodes;  // the nodes from the root on
-};
+namespace velmora {
 
-struct _tagMDMD_Index {
-  _tagDMD_Header header;
-  _tagMDMD_SectEntry* entries;
-  int entry_count;
-  uint8_t* body;  // every section, header and data, as in the file
-  int body_size;
-};
+using ::_tagDMD_Header;
+using ::_tagDMD_SectHeader;
+using ::_tagMDMD_Index;
+using ::_tagMDMD_SectEntry;
+using ::DAWG_NODE;
+using ::DMD_IdxTableHandler;
+using ::DMDSECT_DAWG3;
+using ::DMDSECT_EXTRA;
+using ::DMDSECT_MAIN;
+using ::DMDSECT_NONE;
+using ::DMDSECT_SECOND;
+using ::DMDSECT_TYPE;
 
+// The C entries of the public header, declared here too so that the library's own callers reach the same bodies.
+extern "C" {
 bool DMD_IsDawg(DMDSECT_TYPE type);
 void DMD_InitMDMD(_tagMDMD_Index* index);
 void DMD_ReleaseMDMD(_tagMDMD_Index* index);
@@ -118,9 +95,10 @@ RECERR DMD_AddSectionToMDMD(_tagMDMD_Index* index, DMDSECT_TYPE type, unsigned n
 RECERR DMD_SaveMDMD(_tagMDMD_Index* index, const char* path);
 RECERR DMD_FindSectionInMDMD(_tagMDMD_Index* index, DMDSECT_TYPE type, char* name, _tagMDMD_SectEntry** entry);
 RECERR DMD_GetLanguageFromHeader(_tagDMD_Header* header, LANGUAGES* language);
-// Calls `callback` with every word of every DAWG section; the longest word has kMaxDawgWord characters.
 RECERR DMD_EnumerateDict(_tagMDMD_Index* index, int (*callback)(WCHAR* word, void* context), void* context);
+}  // extern "C"
 
-inline constexpr int kMaxDawgWord = 255;
+// The longest word that DMD_EnumerateDict hands out, in characters.
+inline constexpr int kMaxDawgWord = DMD_MAX_WORD;
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #include "vote/link/link_agent.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "vote/align/merge_views.h"
 #include "vote/align/sync_array.h"
@@ -314,36 +315,89 @@ void CLinkAgent::OrderByOther(CVArray<int, int>& objects, CVArray<uint32_t, uint
   }
 }
 
-// Objects of A that link to nothing go to the line of listed objects that they overlap most, before the first
-// listed object to their right.
+// Objects of A that link to nothing are placed by geometry. Runs of them form boxes; a box that meets a line of the
+// listed objects widens that line, and a box above a line that it does not meet opens a line of its own before it.
+// Each object then goes to the line that it overlaps most, before the first listed object to its right.
 void CLinkAgent::PlaceUnlinked(CVArray<int, int>& objects, CVArray<uint32_t, uint32_t>& gaps, const CVSyncArray& linksA,
                                int first, int count) {
   const CVoteRes& a = *GetA();
+  const auto unlinked = [&](int o) {
+    return !linksA.HasPartners(o) && std::find(objects.begin(), objects.end(), o) == objects.end();
+  };
+  // Each line: the positions [start, end) in `objects` and the vertical span of its box.
+  struct Line {
+    int start = 0;
+    int end = 0;
+    int top = 0;
+    int bottom = 0;
+  };
+  std::vector<Line> lines;
+  for (int start = 0; start < objects.GetCount();) {
+    Line line{start, start, INT32_MAX, INT32_MIN};
+    do {
+      const CVoteObj& obj = a.GetObj(objects[line.end]);
+      line.top = std::min(line.top, obj.Top());
+      line.bottom = std::max(line.bottom, obj.Bottom());
+      ++line.end;
+    } while (line.end < objects.GetCount() && (gaps[line.end] & kGapLineEnd) == 0);
+    lines.push_back(line);
+    start = line.end;
+  }
+  std::vector<std::pair<int, int>> boxes;  // vertical spans of the runs of unlinked objects
   for (int o = first; o < first + count; ++o) {
-    if (linksA.HasPartners(o) || std::find(objects.begin(), objects.end(), o) != objects.end()) continue;
-    const CVoteObj& obj = a.GetObj(o);
-    int best_start = objects.GetCount(), best_end = objects.GetCount();
-    int best_overlap = INT32_MIN;
-    for (int start = 0; start < objects.GetCount();) {
-      int end = start;
-      while (end + 1 < objects.GetCount() && (gaps[end + 1] & kGapLineEnd) == 0) ++end;
-      int top = INT32_MAX, bottom = INT32_MIN;
-      for (int m = start; m <= end; ++m) {
-        top = std::min(top, a.GetObj(objects[m]).Top());
-        bottom = std::max(bottom, a.GetObj(objects[m]).Bottom());
+    if (!unlinked(o)) continue;
+    int top = a.GetObj(o).Top(), bottom = a.GetObj(o).Bottom();
+    while (!a.GetObj(o).EndsLine() && o + 1 < first + count && unlinked(o + 1)) {
+      ++o;
+      top = std::min(top, a.GetObj(o).Top());
+      bottom = std::max(bottom, a.GetObj(o).Bottom());
+    }
+    boxes.emplace_back(top, bottom);
+  }
+  for (auto box = boxes.rbegin(); box != boxes.rend(); ++box) {
+    const auto [top, bottom] = *box;
+    for (size_t l = 0; l < lines.size(); ++l) {
+      Line& line = lines[l];
+      if (std::max(top, line.top) < std::min(bottom, line.bottom)) {
+        line.top = std::min(line.top, top);
+        line.bottom = std::max(line.bottom, bottom);
+        break;
       }
-      const int overlap = std::min(bottom, obj.Bottom()) - std::max(top, obj.Top());
+      if (top < line.top) {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(l), Line{line.start, line.start, top, bottom});
+        break;
+      }
+    }
+  }
+  for (int o = first; o < first + count; ++o) {
+    if (!unlinked(o) || lines.empty()) continue;
+    const CVoteObj& obj = a.GetObj(o);
+    size_t best = 0;
+    int best_overlap = INT32_MIN;
+    for (size_t l = 0; l < lines.size(); ++l) {
+      const int overlap = std::min(lines[l].bottom, obj.Bottom()) - std::max(lines[l].top, obj.Top());
       if (overlap > best_overlap) {
         best_overlap = overlap;
-        best_start = start;
-        best_end = end + 1;
+        best = l;
       }
-      start = end + 1;
     }
-    int at = best_start;
-    while (at < best_end && a.GetObj(objects[at]).Left() <= obj.Left()) ++at;
+    int at = lines[best].start;
+    while (at < lines[best].end && a.GetObj(objects[at]).Left() <= obj.Left()) ++at;
     objects.InsertAt(at, o);
     gaps.InsertAt(at + 1, LineEndGap(obj));
+    ++lines[best].end;
+    for (size_t l = best + 1; l < lines.size(); ++l) {
+      ++lines[l].start;
+      ++lines[l].end;
+    }
+  }
+  if (lines.empty()) {
+    // Nothing of the run links to the other result: it keeps its own order.
+    for (int o = first; o < first + count; ++o) {
+      if (!unlinked(o)) continue;
+      objects.Add(o);
+      gaps.Add(LineEndGap(a.GetObj(o)));
+    }
   }
 }
 

@@ -161,8 +161,9 @@ bool CVAgentSpell::breakInsideA(CVSpellExpert& spell, const SpellWord& w, const 
   }
   bool b1Ok = dictionaryVerdict(spell, b, w.bStart, b1End, w.aText);
   bool b2Ok = dictionaryVerdict(spell, b, b2First, b2End, w.aText);
-  bool tinyWords = !aOk && b1Ok && b2Ok && l1 >= 2 && l2 >= 2 && wc1.letters >= l1 - 1 && wc2.letters >= l2 - 1 &&
-                   (l1 <= 1 || l2 <= 1);
+  // B's two dictionary words, each all letters but for at most one character, outweigh a third reading that
+  // shares A's non-word.
+  bool tinyWords = !aOk && b1Ok && b2Ok && l1 >= 2 && l2 >= 2 && wc1.letters >= l1 - 1 && wc2.letters >= l2 - 1;
   int bPrime = mappedPosition(ab_, s.b);
 
   if (c_ && 2 * w.wcA.digits < la && w.ac.unmatched < w.aCount && (s.breakAC < 0 || s.breakAC == s.b) && !tinyWords) {

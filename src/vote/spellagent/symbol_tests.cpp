@@ -73,7 +73,10 @@ bool hasSmallTrailingMark(const CVoteRes& res, const CVChrExpert& chr, int wordS
       auto scale = [](char16_t s) { return s == u'C' || s == u'F' || s == u'K'; };
       bool unit = (!after.empty() && scale(after[0])) || (after.size() > 1 && after[0] == u' ' && scale(after[1]));
       int o = holder(at);
-      if (unit && inside(res, o) && 2 * capitalHeight(res, o) / 3 > height(res, o)) return chr.IsDigit(text[at - 1]);
+      // A small degree sign after a letter settles nothing: a trade mark may still follow.
+      if (unit && inside(res, o) && 2 * capitalHeight(res, o) / 3 > height(res, o) && chr.IsDigit(text[at - 1])) {
+        return true;
+      }
     }
   }
   if (census.tmPairs > 0) {

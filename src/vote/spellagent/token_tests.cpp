@@ -55,7 +55,8 @@ struct Separator {
   int position;
 };
 
-enum class Shape { kNumber, kNotNumber };
+// kRefused: the separators rule out a number whatever the context says.
+enum class Shape { kNumber, kNotNumber, kRefused };
 
 // The shape of the digit groups and separators, without looking at the context.
 Shape numberShape(std::u16string_view token, const wc& census) {
@@ -66,10 +67,10 @@ Shape numberShape(std::u16string_view token, const wc& census) {
     char16_t c = token[i];
     if (c == u',') {
       if (static_cast<int>(seps.size()) < kMaxSeparators) seps.push_back({1, i});
-      if (periodSeen && i != n - 1) return Shape::kNotNumber;
+      if (periodSeen && i != n - 1) return Shape::kRefused;
       // "3,1998" is a list of a number and a year, not one number.
       if (i + 4 < n && startsWithCentury(token.substr(i + 1)) && isDigit(token[i + 3]) && isDigit(token[i + 4]))
-        return Shape::kNotNumber;
+        return Shape::kRefused;
     } else if (c == u'.') {
       if (static_cast<int>(seps.size()) < kMaxSeparators) seps.push_back({0, i});
       periodSeen = true;
@@ -111,7 +112,9 @@ bool isNumberInContext(std::u16string_view token, const wc& census, int offset, 
   int known = census.digits + census.periods + census.dashes + census.commas + census.brackets + census.letters +
               census.currencies + census.percents;
   if (census.digits == 0 || known < n) return false;
-  bool shape = numberShape(token, census) == Shape::kNumber;
+  const Shape verdict = numberShape(token, census);
+  if (verdict == Shape::kRefused) return false;
+  bool shape = verdict == Shape::kNumber;
   if (offset < kContextLength || offset > static_cast<int>(text.size())) return false;
   std::u16string_view context = text.substr(offset - kContextLength, kContextLength);
   if (!containsAny(context, kMonths)) {

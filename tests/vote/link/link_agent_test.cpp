@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <random>
+#include <vector>
 
 #include "tests/support/library.h"
 #include "tests/vote/vote_fixture.h"
@@ -80,6 +81,30 @@ TEST_F(LinkAgent, ReadingOrdersThatCrossAreWeighed) {
   FindLinkExpert(&index, expert->View(), expert->Diff());
   EXPECT_EQ(index, 0);
   EXPECT_EQ(experts.GetCount(), made);
+}
+
+// An object that the other engine did not read goes where its box puts it among the objects taken in the other
+// result's order: into the line that it meets, or into a line of its own before a line that it stands above.
+TEST_F(LinkAgent, UnreadObjectsArePlacedByTheirBoxes) {
+  struct Case {
+    int top;
+    std::vector<int> order;
+  };
+  for (const Case& c : {Case{40, {3, 0, 1, 2, 4}}, Case{105, {0, 1, 2, 3, 4}}}) {
+    SCOPED_TRACE(c.top);
+    a_ = Line({{u"x", 100}, {u"a", 120}, {u"b", 140}, {u"q", 150}, {u"y", 160}});
+    a_.GetObj(3).letter.top = static_cast<uint16_t>(c.top);
+    a_.GetObj(3).letter.height = 20;
+    b_ = Line({{u"x", 100}, {u"a", 120}, {u"b", 140}, {u"y", 160}});
+    agent_.Conduct(&synchs_, &a_, &b_, nullptr);
+    CVArray<int, int> objects;
+    CVArray<uint32_t, uint32_t> gaps;
+    agent_.OrderByOther(objects, gaps, &b_, 0, b_.GetCount(), 0, a_.GetCount());
+    EXPECT_THAT(std::vector<int>(objects.begin(), objects.end()), ::testing::ElementsAreArray(c.order));
+    EXPECT_EQ(gaps.GetCount(), objects.GetCount() + 1);
+    agent_.Reset();
+    VoteFreeExperts();
+  }
 }
 
 // Seeded damage: objects moved, split, dropped and emptied. The agent must stay inside A and finish.

@@ -314,6 +314,8 @@ TEST(SpellAgent, TableOfAlignedReadings) {
       {"a glued stop", u"the lazy~ Dog|", u"the lazy. Dog|", {}, u"the lazy. Dog "},
       {"a contact label", u"call Tel.;|", u"call tel.:|", {}, u"call tel.: "},
       {"B and C read a lower-case word", u"the Quick fox|", u"the quick fox|", u"the quick fox|", u"the quick fox "},
+      {"two dictionary words of B against a glued non-word that C shares", u"the lazy~dog jumps|",
+       u"the lazy dog jumps|", u"the lazy~dog jumps|", u"the lazy dog jumps "},
   };
   for (const AlignedCase& c : cases) {
     SpellAgentCase vote(kWords);

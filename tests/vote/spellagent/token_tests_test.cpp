@@ -41,6 +41,9 @@ TEST(SpellTokens, DatesAndPhoneNumbersNeedTheirContext) {
   EXPECT_TRUE(NumberAfter(u"was held on Jan ", u"12"));
   EXPECT_TRUE(NumberAfter(u"was held in  May ", u"1998"));
   EXPECT_FALSE(NumberAfter(u"was held in  May ", u"1898"));
+  // A number and a year in a list stay apart after a month too.
+  EXPECT_FALSE(NumberAfter(u"was held in  May ", u"2019,2020"));
+  EXPECT_FALSE(NumberAfter(u"was held in  May ", u"2019.5,20"));
   EXPECT_TRUE(NumberAfter(u"please call Tel ", u"(555)"));
   EXPECT_FALSE(NumberAfter(u"please call Tel ", u"555-12"));
   // Too near the start of the text to be judged.
@@ -85,7 +88,7 @@ TEST(SpellWords, WidthClasses) {
 }
 
 // A line of one-character objects whose heights are given, 20 pixels apart, ending the line.
-CVoteRes Tall(std::u16string_view text, std::initializer_list<int> heights) {
+CVoteRes Tall(std::u16string_view text, const std::vector<int>& heights) {
   CVoteRes res;
   int x = 100;
   auto h = heights.begin();
@@ -126,6 +129,24 @@ TEST(SpellSymbols, SmallTrailingMarks) {
   EXPECT_TRUE(hasSmallTrailingMark(small, chr, 0, brand, Census(brand)));
   EXPECT_FALSE(hasSmallTrailingMark(full, chr, 0, brand, Census(brand)));
   EXPECT_FALSE(hasSmallTrailingMark(inner, chr, 0, u"a\u00AEbc", Census(u"a\u00AEbc")));
+
+  // A degree sign: small after a number before a scale; a small one after a letter leaves the word to the trade mark.
+  struct Case {
+    std::u16string_view text;
+    std::vector<int> heights;
+    int length;  // of the word at the start of the text
+    bool small;
+  } cases[] = {
+      {u"25\u00B0 C", {30, 30, 10, 30, 30}, 3, true},       {u"\u00B0C", {10, 30}, 1, false},
+      {u"25\u00B0X", {30, 30, 10, 30}, 3, false},           {u"aTM\u00B0 C", {30, 12, 12, 10, 30, 30}, 4, true},
+      {u"aTM\u00B0 C", {30, 30, 30, 10, 30, 30}, 4, false},
+  };
+  for (const Case& c : cases) {
+    CVoteRes res = Tall(c.text, c.heights);
+    const std::u16string_view word = c.text.substr(0, static_cast<size_t>(c.length));
+    EXPECT_EQ(hasSmallTrailingMark(res, chr, 0, word, Census(word)), c.small)
+        << std::string(c.text.begin(), c.text.end());
+  }
 }
 
 TEST(SpellSymbols, BulletWords) {

@@ -1,0 +1,404 @@
+// The reading entries of the PDF module, over Poppler: documents and their passwords, the page count, the page's
+// letters in their three layers, its images, fields and links, and the document's information.
+#include <GfxFont.h>
+#include <GfxState.h>
+#include <Link.h>
+#include <Page.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "imagefile/pdf/karvo_interface.h"
+#include "imagefile/render/glyph_letters.h"
+#include "karvo/karvo_entry.h"
+#include "pdfread/glyph_collector.h"
+#include "pdfread/poppler_document.h"
+#include "support/format.h"
+#include "support/settings/record.h"
+#include "support/settings/tree.h"
+#include "support/text.h"
+
+namespace velmora {
+
+// What the module keeps of one open document and of the page processed last.
+struct KarvoDocument {
+  std::unique_ptr<pdfread::Document> document;
+  int page = -1;
+  SIZE resolution{};
+  std::array<CLetterCont, 3> layers;
+  std::vector<PDBITMAP> bitmaps;
+  std::vector<RECT> shapes;
+  std::vector<KarvoFormField> fields;
+  std::vector<KarvoLinkField> links;
+  std::vector<std::string> texts;  // what the field and link records point at
+};
+
+namespace karvo {
+namespace {
+
+constexpr double kPointsPerInch = 72.0;
+constexpr unsigned kMetadataFlags = STS_READONLY | STS_RESOURCE;
+// Whether a letter's font can be drawn: its description's second field.
+constexpr int kFontAvailable = 1, kFontMissing = 0;
+constexpr int kLayerHidden = 0, kLayerVisible = 1, kLayerAnnotations = 2;
+
+bool IsOpen(const KarvoDocument* document) { return document && document->document && document->document->IsOpen(); }
+
+bool ValidPage(const KarvoDocument* document, int page) {
+  return IsOpen(document) && page >= 0 && page < document->document->Doc()->getNumPages();
+}
+
+// The font of a letter: its name, then a description whose fields say whether it can be drawn and how its codes
+// become Unicode.
+std::string FontFace(const pdfread::GlyphEvent& event) {
+  const std::string& name = event.font.empty() ? std::string("unnamed") : event.font;
+  const char* kind = event.font_type == fontType3 ? "Type 3" : event.embedded ? "TT" : "Base";
+  return Format("%s\n%s\t%i\t%s-%s\tx-x\t/%s %s\t%g\t%u\t%s\t%i", name, name,
+                event.embedded ? kFontAvailable : kFontMissing, kind, kind,
+                event.has_to_unicode ? "ToUnicode" : "Encoding", "1", 1.0, 0u, "2", 48);
+}
+
+// The glyph with its code in the font as the letter's first reading.
+VORN_CHAR WithGlyphCode(VORN_CHAR glyph) {
+  const int count = glyph.count & kVornUnitCountMask;
+  if (count < kVornMaxUnits) {
+    glyph.units[count] = glyph.glyph;
+    glyph.count = static_cast<uint16_t>(count | kVornAlternativeFollows);
+  }
+  return glyph;
+}
+
+void AddSetting(CStsTreeNode* node, std::string_view key, std::string value) {
+  if (CStsTreeNode* existing = node->SearchChildNode(key)) node->DeleteChildNode(existing);
+  node->AddChildNode(key, std::make_unique<CStringSettingData>(kMetadataFlags, std::move(value)));
+}
+
+std::string TextOf(const GooString* text) {
+  if (!text) return {};
+  const std::string& bytes = text->toStr();
+  // A text with a byte-order mark is UTF-16, big-endian; any other is taken as Latin-1.
+  if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFE && static_cast<uint8_t>(bytes[1]) == 0xFF) {
+    std::u16string wide;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+      wide.push_back(static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) << 8 | static_cast<uint8_t>(bytes[i + 1])));
+    }
+    return ToUtf8(wide);
+  }
+  std::u16string wide(bytes.begin(), bytes.end());
+  for (char16_t& unit : wide) unit &= 0xFF;
+  return ToUtf8(wide);
+}
+
+// The device space of a page at a resolution: pixels from the top left, turned as the page says.
+GfxState PageState(Page* page, SIZE resolution) {
+  return GfxState(resolution.cx, resolution.cy, page->getCropBox(), page->getRotate(), true);
+}
+
+RECT PixelRect(const GfxState& state, double x1, double y1, double x2, double y2) {
+  double ax = 0, ay = 0, bx = 0, by = 0;
+  state.transform(x1, y1, &ax, &ay);
+  state.transform(x2, y2, &bx, &by);
+  return {static_cast<int32_t>(std::floor(std::min(ax, bx))), static_cast<int32_t>(std::floor(std::min(ay, by))),
+          static_cast<int32_t>(std::ceil(std::max(ax, bx))), static_cast<int32_t>(std::ceil(std::max(ay, by)))};
+}
+
+void ReadLetters(KarvoDocument& document, int page_number) {
+  PDFDoc* doc = document.document->Doc();
+  struct Layer {
+    CLetterCont* letters;
+    GlyphLetterBuilder builder;
+  };
+  Layer hidden{&document.layers[kLayerHidden], GlyphLetterBuilder(document.resolution.cy)};
+  Layer visible{&document.layers[kLayerVisible], GlyphLetterBuilder(document.resolution.cy)};
+  uint32_t ordinal = 0;
+  pdfread::GlyphCollector collector(
+      [&](const pdfread::GlyphEvent& event) {
+        ++ordinal;
+        if (!IsReadableGlyph(event.glyph)) return;
+        Layer& layer = pdfread::IsInvisible(event.render_mode) ? hidden : visible;
+        const VORN_CHAR glyph = WithGlyphCode(event.glyph);
+        layer.builder.MarkEnds(glyph, *layer.letters);
+        const int first = layer.letters->Count();
+        layer.builder.Add(glyph, *layer.letters, FontFace(event));
+        layer.builder.Remember(glyph);
+        for (int i = first; i < layer.letters->Count(); ++i) {
+          LETTER& letter = (*layer.letters)[i];
+          LETTEREXT& ext = layer.letters->CreateExt(letter);
+          ext.runIndex = ordinal;
+          ext.SetOrigin(
+              {static_cast<int32_t>(std::lround(glyph.originX)), static_cast<int32_t>(std::lround(glyph.originY))});
+        }
+      },
+      [&](const pdfread::ImagePlacement& placement) {
+        PDBITMAP& bitmap = document.bitmaps.emplace_back();
+        for (int i = 0; i < 4; ++i) {
+          bitmap.corners[i] = {static_cast<int32_t>(std::lround(placement.corners[2 * i])),
+                               static_cast<int32_t>(std::lround(placement.corners[2 * i + 1]))};
+        }
+        bitmap.size = {placement.width, placement.height};
+      });
+  doc->displayPage(&collector, page_number, document.resolution.cx, document.resolution.cy, 0, true, false, false);
+  // The last letter of a page ends its line.
+  for (CLetterCont* letters : {hidden.letters, visible.letters}) {
+    if (!letters->Empty()) letters->Last().layout |= POS_LINE_END | POS_WORD_END;
+  }
+}
+
+void ReadLinks(KarvoDocument& document, Page* page, const GfxState& state) {
+  const std::unique_ptr<Links> links = page->getLinks();
+  if (!links) return;
+  for (AnnotLink* link : links->getLinks()) {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    link->getRect(&x1, &y1, &x2, &y2);
+    KarvoLinkField field{};
+    field.rect = PixelRect(state, x1, y1, x2, y2);
+    const LinkAction* action = link->getAction();
+    if (action && action->getKind() == actionURI) {
+      document.texts.push_back(static_cast<const LinkURI*>(action)->getURI());
+    } else {
+      document.texts.emplace_back();
+    }
+    document.links.push_back(field);
+  }
+}
+
+void ReadFields(KarvoDocument& document, Page* page, const GfxState& state) {
+  const std::unique_ptr<FormPageWidgets> widgets = page->getFormWidgets();
+  if (!widgets) return;
+  for (int i = 0; i < widgets->getNumWidgets(); ++i) {
+    FormWidget* widget = widgets->getWidget(i);
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    widget->getRect(&x1, &y1, &x2, &y2);
+    KarvoFormField field{};
+    switch (widget->getType()) {
+      case formButton: field.kind = PDACROFORMFIELD::kButton; break;
+      case formText: field.kind = PDACROFORMFIELD::kText; break;
+      default: field.kind = 0; break;
+    }
+    field.rect = PixelRect(state, x1, y1, x2, y2);
+    document.texts.push_back(TextOf(widget->getFullyQualifiedName()));
+    document.fields.push_back(field);
+  }
+}
+
+// The record pointers into the texts, once the texts no longer move.
+void PointAtTexts(KarvoDocument& document) {
+  size_t text = 0;
+  for (KarvoLinkField& link : document.links) link.text = document.texts[text++].c_str();
+  for (KarvoFormField& field : document.fields) field.text = document.texts[text++].c_str();
+}
+
+}  // namespace
+}  // namespace karvo
+
+using namespace karvo;
+
+KARVO_ENTRY RECERR InitLib() { return REC_OK; }
+
+KARVO_ENTRY RECERR PdInit() {
+  pdfread::StartPoppler();
+  return REC_OK;
+}
+
+KARVO_ENTRY void PdQuit() {}
+
+KARVO_ENTRY RECERR PdIsPDF(const char* path) {
+  return KarvoGuarded(
+      [&] { return path && pdfread::Document::Open(path, "")->IsPdfFile() ? REC_OK : IMF_FILETYPE_ERR; });
+}
+
+KARVO_ENTRY RECERR PdOpen(const char* path, const char* password, KarvoDocument** document, uint32_t* restrictions) {
+  return KarvoGuarded([&] {
+    if (!path || !document) return API_PARAMETER_ERR;
+    auto opened = std::make_unique<KarvoDocument>();
+    opened->document = pdfread::Document::Open(path, password);
+    if (!opened->document->IsPdfFile()) return IMF_FILETYPE_ERR;
+    if (restrictions) *restrictions = opened->document->Restrictions();
+    const bool open = opened->document->IsOpen();
+    // A damaged file is no document; a locked one is kept for its password.
+    if (!open && !(opened->document->Status() & pdfread::kUserPassword)) return IMF_OPEN_ERR;
+    *document = opened.release();
+    return open ? REC_OK : IMF_PROTECTED_ERR;
+  });
+}
+
+KARVO_ENTRY RECERR PdClose(KarvoDocument* document) {
+  delete document;
+  return REC_OK;
+}
+
+KARVO_ENTRY RECERR PdGetPwdStatus(KarvoDocument* document, uint32_t* status, uint32_t* restrictions,
+                                  uint8_t* unicode_passwords) {
+  return KarvoGuarded([&] {
+    if (!document || !document->document) return API_PARAMETER_ERR;
+    if (status) *status = document->document->Status();
+    if (restrictions) *restrictions = document->document->Restrictions();
+    if (unicode_passwords) *unicode_passwords = document->document->HasUnicodePasswords() ? 1 : 0;
+    return REC_OK;
+  });
+}
+
+KARVO_ENTRY RECERR PdTryPassword(KarvoDocument* document, const char* password, uint32_t* restrictions) {
+  return KarvoGuarded([&] {
+    if (!document || !document->document) return API_PARAMETER_ERR;
+    if (!document->document->IsOpen() || password) {
+      document->document->TryPassword(password ? password : "");
+      document->page = -1;
+    }
+    if (restrictions) *restrictions = document->document->Restrictions();
+    return REC_OK;
+  });
+}
+
+KARVO_ENTRY RECERR PdGetPageCount(KarvoDocument* document, int* count, uint8_t* tagged) {
+  return KarvoGuarded([&] {
+    if (!document || !document->document || !count) return API_PARAMETER_ERR;
+    *count = 0;
+    if (tagged) *tagged = 0;
+    if (!IsOpen(document)) return IMF_UNKNOWNCOUNT_WARN;
+    PDFDoc* doc = document->document->Doc();
+    *count = doc->getNumPages();
+    if (tagged) *tagged = doc->getCatalog()->getMarkInfo() & Catalog::markInfoMarked ? 1 : 0;
+    return REC_OK;
+  });
+}
+
+KARVO_ENTRY RECERR PdGetDocumentInfo2STS(CStsTreeNode* node, KarvoDocument* document) {
+  return KarvoGuarded([&] {
+    if (!node || !IsOpen(document)) return node ? REC_OK : API_PARAMETER_ERR;
+    PDFDoc* doc = document->document->Doc();
+    const std::pair<const char*, std::unique_ptr<GooString>> entries[] = {
+        {"Title", doc->getDocInfoTitle()},
+        {"Author", doc->getDocInfoAuthor()},
+        {"Subject", doc->getDocInfoSubject()},
+        {"Keywords", doc->getDocInfoKeywords()},
+        {"Creator", doc->getDocInfoCreator()},
+        {"Producer", doc->getDocInfoProducer()},
+        {"CreationDate", doc->getDocInfoCreatDate()},
+        {"ModDate", doc->getDocInfoModDate()},
+    };
+    for (const auto& [key, value] : entries) {
+      if (value) AddSetting(node, key, TextOf(value.get()));
+    }
+    AddSetting(node, "Version", Format("%i.%i", doc->getPDFMajorVersion(), doc->getPDFMinorVersion()));
+    return REC_OK;
+  });
+}
+
+KARVO_ENTRY RECERR PdGetPageInfo2STS(CStsTreeNode* node, KarvoDocument* document, int page) {
+  return KarvoGuarded([&] {
+    if (!node) return API_PARAMETER_ERR;
+    if (!ValidPage(document, page)) return IMF_PAGENUMBER_ERR;
+    PDFDoc* doc = document->document->Doc();
+    AddSetting(node, "Width", Format("%g", doc->getPageMediaWidth(page + 1)));
+    AddSetting(node, "Height", Format("%g", doc->getPageMediaHeight(page + 1)));
+    AddSetting(node, "Rotate", Format("%i", doc->getPageRotate(page + 1)));
+    return REC_OK;
+  });
+}
+
+KARVO_ENTRY RECERR PdProcessPage(KarvoDocument* document, int page, SIZE resolution) {
+  return KarvoGuarded([&] {
+    if (!ValidPage(document, page) || resolution.cx <= 0 || resolution.cy <= 0) return IMF_PAGENUMBER_ERR;
+    if (document->page == page && document->resolution.cx == resolution.cx &&
+        document->resolution.cy == resolution.cy) {
+      return REC_OK;
+    }
+    document->page = -1;
+    for (CLetterCont& layer : document->layers) layer.Free();
+    document->bitmaps.clear(), document->shapes.clear(), document->fields.clear();
+    document->links.clear(), document->texts.clear();
+    document->resolution = resolution;
+    Page* pdf_page = document->document->Doc()->getPage(page + 1);
+    if (!pdf_page) return IMF_PAGENUMBER_ERR;
+    ReadLetters(*document, page + 1);
+    const GfxState state = PageState(pdf_page, resolution);
+    ReadLinks(*document, pdf_page, state);
+    ReadFields(*document, pdf_page, state);
+    PointAtTexts(*document);
+    document->page = page;
+    return REC_OK;
+  });
+}
+
+KARVO_ENTRY RECERR PdGetLetters(KarvoDocument* document, int page, CLetterCont** letters, int layer) {
+  if (!document || !letters || layer < kLayerHidden || layer > kLayerAnnotations) return API_PARAMETER_ERR;
+  *letters = document->page == page ? &document->layers[layer] : nullptr;
+  return document->page == page ? REC_OK : IMF_PAGENUMBER_ERR;
+}
+
+KARVO_ENTRY RECERR PdGetBitmaps(KarvoDocument* document, int page, const PDBITMAP** bitmaps, int* count,
+                                const RECT** shapes, int* shape_count) {
+  if (!document || document->page != page) return IMF_PAGENUMBER_ERR;
+  if (bitmaps) *bitmaps = document->bitmaps.data();
+  if (count) *count = static_cast<int>(document->bitmaps.size());
+  if (shapes) *shapes = document->shapes.data();
+  if (shape_count) *shape_count = static_cast<int>(document->shapes.size());
+  return REC_OK;
+}
+
+KARVO_ENTRY RECERR PdGetAcroFormFields(KarvoDocument* document, int page, const KarvoFormField** fields, int* count) {
+  if (!document || document->page != page) return IMF_PAGENUMBER_ERR;
+  if (fields) *fields = document->fields.data();
+  if (count) *count = static_cast<int>(document->fields.size());
+  return REC_OK;
+}
+
+KARVO_ENTRY RECERR PdGetLinkFields(KarvoDocument* document, int page, const KarvoLinkField** links, int* count) {
+  if (!document || document->page != page) return IMF_PAGENUMBER_ERR;
+  if (links) *links = document->links.data();
+  if (count) *count = static_cast<int>(document->links.size());
+  return REC_OK;
+}
+
+// The structure tree is not read: a page has no tags.
+KARVO_ENTRY RECERR PdGetTags(KarvoDocument* document, int page, const PDTAG** tags, int* count) {
+  if (!document || document->page != page) return IMF_PAGENUMBER_ERR;
+  if (tags) *tags = nullptr;
+  if (count) *count = 0;
+  return REC_OK;
+}
+
+KARVO_ENTRY RECERR PdGetImgSize(SIZE* size, SIZE* resolution, KarvoDocument* document, int page) {
+  return KarvoGuarded([&] {
+    if (!ValidPage(document, page)) return IMF_PAGENUMBER_ERR;
+    const SIZE used = document->resolution.cx > 0 ? document->resolution : SIZE{300, 300};
+    Page* pdf_page = document->document->Doc()->getPage(page + 1);
+    const GfxState state = PageState(pdf_page, used);
+    if (size) {
+      *size = {static_cast<int32_t>(std::ceil(state.getPageWidth())),
+               static_cast<int32_t>(std::ceil(state.getPageHeight()))};
+    }
+    if (resolution) *resolution = used;
+    return REC_OK;
+  });
+}
+
+KARVO_ENTRY RECERR PdGetPageAttr(KarvoPageAttributes* record, KarvoDocument* document, int page, SIZE) {
+  return KarvoGuarded([&] {
+    if (!record) return API_PARAMETER_ERR;
+    if (!ValidPage(document, page)) return IMF_PAGENUMBER_ERR;
+    Page* pdf_page = document->document->Doc()->getPage(page + 1);
+    const PDFRectangle* media = pdf_page->getMediaBox();
+    const PDFRectangle* crop = pdf_page->getCropBox();
+    *record = {};
+    const double media_box[4] = {media->x1, media->y1, media->x2, media->y2};
+    const double crop_box[4] = {crop->x1, crop->y1, crop->x2, crop->y2};
+    std::copy(std::begin(media_box), std::end(media_box), record->media);
+    std::copy(std::begin(crop_box), std::end(crop_box), record->crop);
+    record->rotation = pdf_page->getRotate();
+    return REC_OK;
+  });
+}
+
+// Drops what was read of the last page.
+KARVO_ENTRY RECERR PdSemiFree(KarvoDocument* document, int) {
+  if (!document) return API_PARAMETER_ERR;
+  document->page = -1;
+  for (CLetterCont& layer : document->layers) layer.Free();
+  return REC_OK;
+}
+
+}  // namespace velmora

@@ -1,0 +1,254 @@
+#include "karvo/text_layer.h"
+
+#include <velmora/letters.h>
+#include <velmora/library.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include "font/select/font_substitution.h"
+#include "support/format.h"
+
+namespace velmora::karvo {
+namespace {
+
+constexpr double kPointsPerInch = 72.0;
+// The metrics of the text font in thousandths of an em: every glyph is as wide as kGlyphWidth, and the em reaches
+// from kDescent below the base line to kAscent above it, so that a word of size s covers s points of height.
+constexpr int kGlyphWidth = 500, kAscent = 800, kDescent = -200;
+constexpr double kEm = 1000.0;
+constexpr double kSmallestSize = 1.0;
+// The reach of the fonts grows in steps of this many thousandths of an em, up to the longest that a reader takes.
+constexpr int kReachStep = 100, kLongestReach = 2900;
+constexpr std::string_view kResourcePrefix = "/FVText";
+constexpr const char* kDefaultTextFont = "Helvetica";
+constexpr int kInvisibleRenderMode = 3;
+// The Western property word of an upright font of normal weight.
+constexpr int kRegularStyle = 0;
+
+struct Word {
+  double left = 0, top = 0, right = 0, bottom = 0;  // pixels
+  std::u16string text;
+  bool Empty() const { return text.empty(); }
+  void Add(const LETTER& letter) {
+    const double l = letter.left, t = letter.top, r = letter.left + letter.width, b = letter.top + letter.height;
+    if (text.empty()) {
+      left = l, top = t, right = r, bottom = b;
+    } else {
+      left = std::min(left, l), top = std::min(top, t), right = std::max(right, r), bottom = std::max(bottom, b);
+    }
+    text.push_back(letter.code);
+  }
+};
+
+// A line of words that share one base line and one size, so that a reader keeps them together.
+struct Line {
+  std::vector<Word> words;
+  double base_line = 0;  // pixels
+  int base_lines = 0;
+};
+
+std::vector<Line> LinesOf(const LETTER* letters, int count) {
+  std::vector<Line> lines(1);
+  Word word;
+  double base_sum = 0;
+  const auto finish_word = [&] {
+    if (!word.Empty() && word.right > word.left && word.bottom > word.top) lines.back().words.push_back(word);
+    word = Word();
+  };
+  const auto finish_line = [&] {
+    finish_word();
+    Line& line = lines.back();
+    if (line.base_lines > 0) line.base_line = base_sum / line.base_lines;
+    base_sum = 0;
+    if (!line.words.empty()) lines.emplace_back();
+  };
+  for (int i = 0; i < count; ++i) {
+    const LETTER& letter = letters[i];
+    if (letter.code == u' ' || letter.code < 0x20) {
+      finish_word();
+    } else {
+      word.Add(letter);
+      base_sum += letter.baseLine;
+      ++lines.back().base_lines;
+    }
+    if (letter.layout & POS_END_MASK) {
+      finish_line();
+    } else if (letter.layout & POS_WORD_END) {
+      finish_word();
+    }
+  }
+  finish_line();
+  if (lines.back().words.empty()) lines.pop_back();
+  return lines;
+}
+
+// A string of two-byte codes, the bytes that a literal string must escape escaped.
+std::string LiteralUnits(const std::u16string& text) {
+  std::string literal = "(";
+  for (const char16_t unit : text) {
+    for (const char byte : {static_cast<char>(unit >> 8), static_cast<char>(unit & 0xFF)}) {
+      if (byte == '(' || byte == ')' || byte == '\\') literal += '\\';
+      if (byte == '\r') {
+        literal += "\\r";
+        continue;
+      }
+      literal += byte;
+    }
+  }
+  return literal + ")";
+}
+
+std::string UnicodeMap() {
+  std::string map =
+      "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+  // Each range stays within one high byte, as a CMap requires.
+  for (int block = 0; block < 256; block += 100) {
+    const int count = std::min(100, 256 - block);
+    map += Format("%i beginbfrange\n", count);
+    for (int high = block; high < block + count; ++high)
+      map += Format("<%02X00> <%02XFF> <%02X00>\n", high, high, high);
+    map += "endbfrange\n";
+  }
+  return map + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+}
+
+}  // namespace
+
+TextLayerFont FindTextLayerFont(const std::vector<std::string>& usable_fonts) {
+  for (const std::string& usable : usable_fonts) {
+    // A CID collection may stand before the name, as in "Japan1:MS Mincho".
+    const size_t colon = usable.find(':');
+    const std::string name = colon == std::string::npos ? usable : usable.substr(colon + 1);
+    std::string file;
+    int member = 0;
+    if (name.empty() || !FindInstalledFontFile(name, kRegularStyle, file, member)) continue;
+    // A PDF name holds no blanks.
+    std::string base_name;
+    for (const char c : name) {
+      if (c > ' ' && c != '/' && c != '(' && c != ')' && c != '<' && c != '>' && c != '[' && c != ']') base_name += c;
+    }
+    if (!base_name.empty()) return {base_name};
+  }
+  return {kDefaultTextFont};
+}
+
+FontReach ReachOf(double ascent, double descent) {
+  const auto step = [](double ems) { return static_cast<int>(std::lround(ems * kEm / kReachStep)) * kReachStep; };
+  // A reader takes no reach of nought, nor one of three ems or more.
+  const int above = std::clamp(step(ascent), kReachStep, kLongestReach);
+  const int below = std::clamp(step(descent), -kLongestReach, -kReachStep);
+  return {above, std::min(below, above - kReachStep)};
+}
+
+std::string TextLayerFonts::ResourceName(FontReach reach) {
+  return Format("%s%i_%i", kResourcePrefix, reach.ascent, -reach.descent);
+}
+
+void TextLayerFonts::AdoptFontsOf(QPDF& document) {
+  for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(document).getAllPages()) {
+    QPDFObjectHandle fonts = page.getObjectHandle().getKey("/Resources").getKey("/Font");
+    if (!fonts.isDictionary()) continue;
+    for (const std::string& key : fonts.getKeys()) {
+      FontReach reach;
+      int below = 0;
+      if (!key.starts_with(kResourcePrefix) ||
+          std::sscanf(key.c_str() + kResourcePrefix.size(), "%d_%d", &reach.ascent, &below) != 2) {
+        continue;
+      }
+      reach.descent = -below;
+      QPDFObjectHandle font = fonts.getKey(key);
+      if (unicode_map_.isNull() && font.getKey("/ToUnicode").isStream()) unicode_map_ = font.getKey("/ToUnicode");
+      fonts_.try_emplace(reach, font);
+    }
+  }
+}
+
+QPDFObjectHandle TextLayerFonts::Font(FontReach reach) {
+  if (const auto found = fonts_.find(reach); found != fonts_.end()) return found->second;
+  if (unicode_map_.isNull()) unicode_map_ = qpdf_.newStream(UnicodeMap());
+  const std::string name = "/" + font_.base_name;
+  QPDFObjectHandle descriptor = qpdf_.makeIndirectObject(QPDFObjectHandle::parse(Format(
+      "<< /Type /FontDescriptor /FontName %s /Flags 32 /FontBBox [0 %i %i %i] /ItalicAngle 0 /Ascent %i /Descent %i "
+      "/CapHeight %i /StemV 80 >>",
+      name, reach.descent, kGlyphWidth, reach.ascent, reach.ascent, reach.descent, reach.ascent)));
+  QPDFObjectHandle descendant = qpdf_.makeIndirectObject(QPDFObjectHandle::parse(Format(
+      "<< /Type /Font /Subtype /CIDFontType2 /BaseFont %s /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
+      "/Supplement 0 >> /DW %i /CIDToGIDMap /Identity >>",
+      name, kGlyphWidth)));
+  descendant.replaceKey("/FontDescriptor", descriptor);
+  QPDFObjectHandle type0 = qpdf_.makeIndirectObject(
+      QPDFObjectHandle::parse(Format("<< /Type /Font /Subtype /Type0 /BaseFont %s /Encoding /Identity-H >>", name)));
+  type0.replaceKey("/DescendantFonts", QPDFObjectHandle::newArray({descendant}));
+  type0.replaceKey("/ToUnicode", unicode_map_);
+  return fonts_[reach] = type0;
+}
+
+std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double page_height, int precision,
+                          TextLayerFonts& fonts, QPDFObjectHandle page_object) {
+  LETTER* letters = nullptr;
+  int count = 0;
+  if (REC_FAILED(kRecGetLetters(page, ii, &letters, &count)) || !letters || count <= 0) {
+    if (letters) kRecFree(letters);
+    return {};
+  }
+  const std::vector<Line> lines = LinesOf(letters, count);
+  kRecFree(letters);
+  if (lines.empty()) return {};
+
+  QPDFObjectHandle resources = page_object.getKey("/Resources");
+  if (!resources.isDictionary()) {
+    resources = QPDFObjectHandle::newDictionary();
+    page_object.replaceKey("/Resources", resources);
+  }
+  if (!resources.getKey("/Font").isDictionary()) resources.replaceKey("/Font", QPDFObjectHandle::newDictionary());
+  QPDFObjectHandle page_fonts = resources.getKey("/Font");
+  const auto resource_of = [&](FontReach reach) {
+    const std::string name = TextLayerFonts::ResourceName(reach);
+    if (!page_fonts.hasKey(name)) page_fonts.replaceKey(name, fonts.Font(reach));
+    return name;
+  };
+
+  const double x_scale = kPointsPerInch / resolution.cx, y_scale = kPointsPerInch / resolution.cy;
+  const auto number = [precision](double value) { return Format("%.*f", precision, value); };
+  // Scales and steps between words take a place less: a tenth of a point or of a percent stays far below a pixel.
+  const auto step = [precision](double value) { return Format("%.*f", std::max(1, precision - 1), value); };
+  std::string content = Format("BT %i Tr\n", kInvisibleRenderMode);
+  std::string last_font;
+  for (const Line& line : lines) {
+    // The first word of a line is placed on the page, the others from the one before them.
+    bool first = true;
+    double last_left = 0;
+    double top = line.base_line, bottom = line.base_line;
+    for (const Word& word : line.words) top = std::min(top, word.top), bottom = std::max(bottom, word.bottom);
+    const double size = std::max(kSmallestSize, (bottom - top) * y_scale);
+    const double base_line = page_height - line.base_line * y_scale;
+    for (const Word& word : line.words) {
+      // The word's own height, as the reach of a font above and below the line's base line.
+      const FontReach reach =
+          ReachOf((line.base_line - word.top) * y_scale / size, (line.base_line - word.bottom) * y_scale / size);
+      // A font and size that the word before set already stay.
+      const std::string font = resource_of(reach) + " " + number(size) + " Tf ";
+      const double natural = word.text.size() * kGlyphWidth / kEm * size;
+      const double left = word.left * x_scale;
+      const std::string place =
+          first ? "1 0 0 1 " + number(left) + " " + number(base_line) + " Tm " : step(left - last_left) + " 0 Td ";
+      content += (font == last_font ? std::string() : font) +
+                 step(100.0 * (word.right - word.left) * x_scale / natural) + " Tz " + place + LiteralUnits(word.text) +
+                 " Tj\n";
+      last_font = font;
+      last_left = left;
+      first = false;
+    }
+  }
+  return content + "ET\n";
+}
+
+}  // namespace velmora::karvo

@@ -1,0 +1,55 @@
+// The invisible text layer of a written page: every recognised word in a font that is never drawn, scaled so that it
+// covers the word's box on the page image, so that a reader finds the text where the picture shows it.
+#pragma once
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <velmora/image_types.h>
+#include <velmora/page.h>
+
+namespace velmora::karvo {
+
+// The font that the text layer names: the first of the usable fonts for which an installed font stands in, else a
+// standard font. It is never drawn, so it needs no file: this is the one point where the layer meets the fonts.
+struct TextLayerFont {
+  std::string base_name;
+};
+TextLayerFont FindTextLayerFont(const std::vector<std::string>& usable_fonts);
+
+// How far a text font reaches above and below its base line, in thousandths of an em.
+struct FontReach {
+  int ascent = 800, descent = -200;
+  auto operator<=>(const FontReach&) const = default;
+};
+// The reach nearest to the given one, in ems, in the steps that the fonts are made in.
+FontReach ReachOf(double ascent, double descent);
+
+// The fonts of a document's text layer: codes are the Unicode units themselves and every glyph is half an em wide;
+// one font for each reach, so that a reader finds each word's box where the picture shows it.
+class TextLayerFonts {
+ public:
+  TextLayerFonts(QPDF& qpdf, TextLayerFont font) : qpdf_(qpdf), font_(std::move(font)) {}
+  QPDFObjectHandle Font(FontReach reach);
+  // Takes over the text fonts of a document that is being continued, so that its pages share them.
+  void AdoptFontsOf(QPDF& document);
+  // The name of a font's resource, which tells its reach.
+  static std::string ResourceName(FontReach reach);
+
+ private:
+  QPDF& qpdf_;
+  TextLayerFont font_;
+  QPDFObjectHandle unicode_map_ = QPDFObjectHandle::newNull();
+  std::map<FontReach, QPDFObjectHandle> fonts_;
+};
+
+// The content that puts the page's words, in pixels of the image `ii` at `resolution`, on a page `page_height`
+// points high, with numbers of `precision` decimal places; the fonts join the page's resources.
+std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double page_height, int precision,
+                          TextLayerFonts& fonts, QPDFObjectHandle page_object);
+
+}  // namespace velmora::karvo

@@ -1,0 +1,579 @@
+// The writing entries of the PDF module, over qpdf: documents created from a property set, pages of pictures coded
+// through the library's codecs, an invisible text layer on the words of recognised pages, encryption and metadata.
+#include <zlib.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+#include <qpdf/QUtil.hh>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "codec/codec.h"
+#include "core/settings/keys/image_file.h"
+#include "image/image.h"
+#include "imagefile/pdf/karvo_interface.h"
+#include "karvo/karvo_entry.h"
+#include "karvo/text_layer.h"
+#include "page/page_ref.h"
+#include "support/format.h"
+#include "support/log.h"
+#include "support/text.h"
+
+namespace velmora::karvo {
+namespace {
+
+constexpr double kPointsPerInch = 72.0;
+// The JPEG qualities of the colour codes: minimum, good, and the five compression levels.
+constexpr int kJpegMinQuality = 30, kJpegGoodQuality = 60;
+constexpr int kJpegLevelQuality[5] = {85, 75, 60, 45, 30};
+// The JPEG 2000 quality that codes without loss.
+constexpr int kJpeg2000Lossless = 100;
+constexpr int kJpeg2000LevelQuality[5] = {90, 70, 50, 35, 20};
+constexpr int kJpeg2000MinQuality = 20, kJpeg2000GoodQuality = 50;
+// The kind of a picture that AddCIMAGE places as a stencil in its colour.
+constexpr int kSelectorKind = 1;
+
+std::string PdfVersionText(int version) { return version >= Karvo::kPdf20 ? "2.0" : Format("1.%i", version); }
+
+// The bytes of a picture with what the PDF filter needs to know of them.
+struct CodedPicture {
+  std::string data;
+  std::string filter;  // empty: raw samples, which qpdf compresses
+  QPDFObjectHandle parameters = QPDFObjectHandle::newNull();
+  int bits_per_component = 8;
+  const char* colour_space = "/DeviceRGB";
+};
+
+// Rows from the top, red first, without padding.
+std::vector<uint8_t> PackedRows(const CImage& image, int bits) {
+  const size_t row_bytes = PackedBytes(image.Width(), bits);
+  std::vector<uint8_t> rows(row_bytes * image.Height());
+  for (int y = 0; y < image.Height(); ++y) {
+    const int source_row = image.IsBottomUp() ? image.Height() - 1 - y : y;
+    uint8_t* target = rows.data() + row_bytes * y;
+    std::memcpy(target, image.Row(source_row), row_bytes);
+    if (bits == 24 && image.IsBlueFirst()) {
+      for (size_t x = 0; x + 2 < row_bytes; x += 3) std::swap(target[x], target[x + 2]);
+    }
+  }
+  return rows;
+}
+
+bool IsGrayPalette(const CImage& image) {
+  if (!image.IsPalette()) return true;
+  const uint8_t* palette = image.GetPaletteAddress();
+  for (int i = 0; i < 256; ++i) {
+    if (palette[3 * i] != i || palette[3 * i + 1] != i || palette[3 * i + 2] != i) return false;
+  }
+  return true;
+}
+
+RECERR Encode(const std::vector<uint8_t>& rows, const CImage& image, int bits, CODEC_INFO info, std::string* data) {
+  COMP_IMAGEINFO description{.pixels = const_cast<uint8_t*>(rows.data()),
+                             .width = static_cast<uint32_t>(image.Width()),
+                             .lines = image.Height(),
+                             .stride = static_cast<uint32_t>(PackedBytes(image.Width(), bits)),
+                             .bits = static_cast<uint16_t>(bits)};
+  Bytes coded;
+  RETURN_IF_FAILED(CompressImage(description, info, &coded));
+  data->assign(coded.begin(), coded.end());
+  return REC_OK;
+}
+
+RECERR CodeG4(const std::vector<uint8_t>& rows, const CImage& image, CodedPicture* picture) {
+  RETURN_IF_FAILED(Encode(rows, image, 1, Group4Codec(image.Width()), &picture->data));
+  picture->filter = "/CCITTFaxDecode";
+  picture->parameters =
+      QPDFObjectHandle::parse(Format("<< /K -1 /Columns %i /Rows %i >>", image.Width(), image.Height()));
+  return REC_OK;
+}
+
+// The JBIG2 segment types that a PDF stream must not hold, and the file header that it must not begin with.
+constexpr uint8_t kEndOfPage = 49, kEndOfFile = 51;
+constexpr uint8_t kJbig2FileId[8] = {0x97, 0x4A, 0x42, 0x32, 0x0D, 0x0A, 0x1A, 0x0A};
+constexpr uint8_t kKnownPageCount = 0x02;
+constexpr uint32_t kUnknownLength = 0xFFFFFFFF;
+constexpr int32_t kJbig2GenericRegion = 2;
+
+uint32_t BigEndian(const std::string& data, size_t at, int bytes) {
+  uint32_t value = 0;
+  for (int i = 0; i < bytes; ++i) value = value << 8 | static_cast<uint8_t>(data[at + i]);
+  return value;
+}
+
+// JBIG2 data of sequential segments as a PDF stream holds it: without a file header and without the segments that end
+// a page or the file. Empty when the data are not such segments.
+std::string EmbeddedJbig2(const std::string& file) {
+  size_t at = 0;
+  if (file.size() >= 9 && std::memcmp(file.data(), kJbig2FileId, sizeof kJbig2FileId) == 0) {
+    at = 9 + ((static_cast<uint8_t>(file[8]) & kKnownPageCount) ? 0 : 4);
+  }
+  std::string embedded;
+  while (at < file.size()) {
+    const size_t start = at;
+    if (at + 6 > file.size()) return {};
+    const uint32_t number = BigEndian(file, at, 4);
+    const uint8_t segment_flags = static_cast<uint8_t>(file[at + 4]);
+    at += 5;
+    uint32_t referred = static_cast<uint8_t>(file[at]) >> 5;
+    if (referred == 7) {
+      if (at + 4 > file.size()) return {};
+      referred = BigEndian(file, at, 4) & 0x1FFFFFFF;
+      at += 4 + (referred + 8) / 8;
+    } else {
+      at += 1;
+    }
+    at += referred * (number <= 256 ? 1 : number <= 65536 ? 2 : 4);
+    at += (segment_flags & 0x40) ? 4 : 1;
+    if (at + 4 > file.size()) return {};
+    const uint32_t length = BigEndian(file, at, 4);
+    at += 4;
+    if (length == kUnknownLength || at + length > file.size()) return {};
+    at += length;
+    const uint8_t type = segment_flags & 0x3F;
+    if (type != kEndOfPage && type != kEndOfFile) embedded.append(file, start, at - start);
+  }
+  return embedded;
+}
+
+RECERR CodeJbig2(const std::vector<uint8_t>& rows, const CImage& image, bool lossless, CodedPicture* picture) {
+  CODEC_INFO info = CodecOfType(CODEC_JBIG2);
+  info.params.jbig2.width = image.Width();
+  info.params.jbig2.height = image.Height();
+  info.params.jbig2.xRes = image.GetResolution().cx;
+  info.params.jbig2.yRes = image.GetResolution().cy;
+  // Pages are coded as one generic region, which loses nothing whatever was asked for.
+  (void)lossless;
+  info.params.jbig2.lossless = 1;
+  info.params.jbig2.losslessMode = kJbig2GenericRegion;
+  info.params.jbig2.organisation = 1;
+  std::string file;
+  RETURN_IF_FAILED(Encode(rows, image, 1, info, &file));
+  picture->data = EmbeddedJbig2(file);
+  if (picture->data.empty()) return IMF_CODEC_ERR;
+  picture->filter = "/JBIG2Decode";
+  return REC_OK;
+}
+
+int JpegQuality(int code) {
+  // A quality that the caller set for the picture wins.
+  if (const int set = sts_ImfJPGQuality; set >= 0 && set <= 100) return set;
+  if (code == Karvo::kJpegMin) return kJpegMinQuality;
+  if (code == Karvo::kJpegGood) return kJpegGoodQuality;
+  if (code >= Karvo::kJpegLevel1 && code < Karvo::kJpegLevel1 + 5) return kJpegLevelQuality[code - Karvo::kJpegLevel1];
+  return kJpegGoodQuality;
+}
+
+int Jpeg2000Quality(int code) {
+  if (code == Karvo::kJpeg2000Min) return kJpeg2000MinQuality;
+  if (code == Karvo::kJpeg2000Good) return kJpeg2000GoodQuality;
+  if (code == Karvo::kJpeg2000Lossless) return kJpeg2000Lossless;
+  if (code >= Karvo::kJpeg2000Level1 && code < Karvo::kJpeg2000Level1 + 5) {
+    return kJpeg2000LevelQuality[code - Karvo::kJpeg2000Level1];
+  }
+  return kJpeg2000GoodQuality;
+}
+
+RECERR CodeColour(const std::vector<uint8_t>& rows, const CImage& image, int bits, int code, CodedPicture* picture) {
+  picture->colour_space = bits == 8 ? "/DeviceGray" : "/DeviceRGB";
+  if (code == Karvo::kJpegLossless || code == Karvo::kOtherImages || code == Karvo::kUnset) {
+    // Lossless colour is kept as samples, which the writer compresses without loss.
+    picture->data.assign(rows.begin(), rows.end());
+    return REC_OK;
+  }
+  if (Karvo::IsJpeg2000Codec(code)) {
+    CODEC_INFO info = CodecOfType(CODEC_JPEG2000);
+    info.params.jpeg2000.width = image.Width();
+    info.params.jpeg2000.height = image.Height();
+    info.params.jpeg2000.bitsPerPixel = bits;
+    info.params.jpeg2000.resolution = image.GetResolution().cx;
+    info.params.jpeg2000.quality = Jpeg2000Quality(code);
+    info.params.jpeg2000.rawCodestream = 0;
+    RETURN_IF_FAILED(Encode(rows, image, bits, info, &picture->data));
+    picture->filter = "/JPXDecode";
+    return REC_OK;
+  }
+  CODEC_INFO info = CodecOfType(CODEC_JPEG);
+  info.params.jpeg.width = image.Width();
+  info.params.jpeg.height = image.Height();
+  info.params.jpeg.bitsPerPixel = bits;
+  info.params.jpeg.xRes = image.GetResolution().cx;
+  info.params.jpeg.yRes = image.GetResolution().cy;
+  info.params.jpeg.quality = JpegQuality(code);
+  RETURN_IF_FAILED(Encode(rows, image, bits, info, &picture->data));
+  picture->filter = "/DCTDecode";
+  return REC_OK;
+}
+
+RECERR CodePicture(const CImage& source, int code, CodedPicture* picture) {
+  const CImage* image = &source;
+  CImage converted;
+  int bits = source.GetBitsPerPixel();
+  if (bits != 1 && !(bits == 8 && IsGrayPalette(source)) && bits != 24) {
+    if (!converted.ConvertImageArea(&source, 24)) return IMG_BITSPERPIXEL_ERR;
+    image = &converted;
+    bits = 24;
+  }
+  const std::vector<uint8_t> rows = PackedRows(*image, bits);
+  if (bits == 1) {
+    picture->bits_per_component = 1;
+    picture->colour_space = "/DeviceGray";
+    if (code == Karvo::kJbig2Lossless || code == Karvo::kJbig2Lossy) {
+      RECERR coded = REC_OK;
+      {
+        // A refusal of the JBIG2 coder is no failure of the page.
+        const SavedError saved;
+        coded = CodeJbig2(rows, *image, code == Karvo::kJbig2Lossless, picture);
+      }
+      if (coded == REC_OK) return REC_OK;
+      // Until the JBIG2 coder is there, the page is coded as losslessly in G4.
+      Trace(LogModule::kImageFile, "JBIG2 coding refused (%#x): the picture is coded in G4", coded);
+    }
+    return CodeG4(rows, *image, picture);
+  }
+  return CodeColour(rows, *image, bits, code, picture);
+}
+
+// The image of a page that is written: the one asked for, or else its current image, or else its original.
+IMAGEINDEX PageImageIndex(const CPage& page, IMAGEINDEX ii) {
+  if (ii >= II_BGLAYER && ii < II_SIZE && page.GetImage(ii)) return ii;
+  return page.GetImage(II_CURRENT) ? II_CURRENT : II_ORIGINAL;
+}
+
+class PageGenerator;
+
+// A document being written.
+class Document final : public Karvo::APDFDocument {
+ public:
+  Document(std::string path, const Karvo::CProperties& properties) : path_(std::move(path)), properties_(properties) {}
+
+  RECERR Open();
+  Karvo::CPDFGen* GetPageGenerator() override;
+  int Close() override;
+  int AddPage(int, int, int, double width, double height) override;
+  void GetProperties(const Karvo::CProperties** properties) override { *properties = &properties_; }
+  int WritePage(HPAGE page, IMAGEINDEX ii, int, int format, Karvo::CImageCompression* compressions) override;
+  int MergeTextToPage(HPAGE* pages, IMAGEINDEX ii, const Karvo::APageOrderParams* order) override;
+  int BeginTaggedDocument(int) override { return 0; }
+  int EndTaggedDocument(int) override { return 0; }
+
+  RECERR AddPicture(const std::string& name, const CImage& image, const Karvo::CPDF_Rectangle& rect, int kind,
+                    int mask_reference, const Karvo::CompressionBlock* block, int* reference, uint32_t colour);
+  const Karvo::CProperties& Properties() const { return properties_; }
+
+ private:
+  void FinishPage();
+  RECERR WriteFile();
+  void SetInformation();
+  void SetEncryption(QPDFWriter& writer);
+  TextLayerFonts& TextFonts();
+  // The text is placed to a hundredth of a point at least.
+  int TextPrecision() const { return std::clamp(properties_.GetRealPrecision(), 2, 5); }
+
+  std::string path_;
+  Karvo::CProperties properties_;
+  QPDF qpdf_;
+  std::unique_ptr<PageGenerator> generator_;
+  QPDFObjectHandle page_ = QPDFObjectHandle::newNull();
+  std::string content_;
+  double page_height_ = 0;
+  std::vector<QPDFObjectHandle> pictures_;  // by reference, from 1
+  std::unique_ptr<TextLayerFonts> fonts_;
+  int picture_number_ = 0;
+  bool closed_ = false;
+};
+
+class PageGenerator final : public Karvo::CPDFGen {
+ public:
+  explicit PageGenerator(Document& document) : document_(document) {}
+  const Karvo::CProperties& Properties() const override { return document_.Properties(); }
+  Document& Owner() { return document_; }
+
+ private:
+  Document& document_;
+};
+
+RECERR Document::Open() {
+  generator_ = std::make_unique<PageGenerator>(*this);
+  const std::string& existing = properties_.GetAppendFromFile();
+  std::error_code unknown;
+  if (!existing.empty() && std::filesystem::exists(existing) && std::filesystem::file_size(existing, unknown) > 0) {
+    const ProtectedText::Open password(properties_.GetAppendPassword());
+    qpdf_.processFile(existing.c_str(), password.view().empty() ? nullptr : password.c_str());
+    TextFonts().AdoptFontsOf(qpdf_);
+  } else {
+    qpdf_.emptyPDF();
+  }
+  return REC_OK;
+}
+
+Karvo::CPDFGen* Document::GetPageGenerator() { return generator_.get(); }
+
+int Document::AddPage(int, int, int, double width, double height) {
+  if (closed_ || width <= 0 || height <= 0) return 1;
+  FinishPage();
+  page_ = qpdf_.makeIndirectObject(QPDFObjectHandle::parse(
+      Format("<< /Type /Page /MediaBox [0 0 %.4f %.4f] /Resources << /XObject << >> >> >>", width, height)));
+  page_height_ = height;
+  QPDFPageDocumentHelper(qpdf_).addPage(QPDFPageObjectHelper(page_), false);
+  return 0;
+}
+
+void Document::FinishPage() {
+  if (page_.isNull()) return;
+  page_.replaceKey("/Contents", qpdf_.newStream(content_));
+  content_.clear();
+  page_ = QPDFObjectHandle::newNull();
+}
+
+RECERR Document::AddPicture(const std::string& name, const CImage& image, const Karvo::CPDF_Rectangle& rect, int kind,
+                            int mask_reference, const Karvo::CompressionBlock* block, int* reference, uint32_t colour) {
+  if (page_.isNull()) return IMF_WRITE_ERR;
+  const int code = block && block->compression ? block->compression->Code() : Karvo::kUnset;
+  CodedPicture picture;
+  RETURN_IF_FAILED(CodePicture(image, code, &picture));
+  const bool stencil = kind == kSelectorKind && image.GetBitsPerPixel() == 1;
+  QPDFObjectHandle dictionary = QPDFObjectHandle::parse(
+      Format("<< /Type /XObject /Subtype /Image /Width %i /Height %i >>", image.Width(), image.Height()));
+  // The library's bilevel pixels have a set bit for black. The G4 and JBIG2 filters both give them back as 0, which
+  // is black, and which a stencil paints.
+  if (stencil) {
+    dictionary.replaceKey("/ImageMask", QPDFObjectHandle::newBool(true));
+  } else {
+    dictionary.replaceKey("/ColorSpace", QPDFObjectHandle::newName(picture.colour_space));
+    dictionary.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(picture.bits_per_component));
+  }
+  if (!picture.filter.empty()) {
+    dictionary.replaceKey("/Filter", QPDFObjectHandle::newName(picture.filter));
+    if (!picture.parameters.isNull()) dictionary.replaceKey("/DecodeParms", picture.parameters);
+  }
+  if (mask_reference > 0 && mask_reference <= static_cast<int>(pictures_.size()) && !stencil) {
+    dictionary.replaceKey("/Mask", pictures_[mask_reference - 1]);
+  }
+  QPDFObjectHandle stream = qpdf_.newStream();
+  const bool filtered = !picture.filter.empty();
+  stream.replaceStreamData(picture.data, filtered ? dictionary.getKey("/Filter") : QPDFObjectHandle::newNull(),
+                           filtered ? dictionary.getKey("/DecodeParms") : QPDFObjectHandle::newNull());
+  for (const std::string& key : dictionary.getKeys()) {
+    if (key != "/Filter" && key != "/DecodeParms") stream.getDict().replaceKey(key, dictionary.getKey(key));
+  }
+  pictures_.push_back(stream);
+  const std::string resource = Format("/Im%i", ++picture_number_);
+  page_.getKey("/Resources").getKey("/XObject").replaceKey(resource, stream);
+
+  const double width = rect.right - rect.left, height = rect.top - rect.bottom;
+  std::string colour_operator;
+  if (stencil && colour < Karvo::kNoColour) {
+    colour_operator = Format("%.4f %.4f %.4f rg ", (colour & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
+                             ((colour >> 16) & 0xFF) / 255.0);
+  }
+  content_ += Format("q %s%.4f 0 0 %.4f %.4f %.4f cm %s Do Q\n", colour_operator, width, height, rect.left, rect.bottom,
+                     resource);
+  if (reference) *reference = static_cast<int>(pictures_.size());
+  (void)name;
+  return REC_OK;
+}
+
+TextLayerFonts& Document::TextFonts() {
+  if (!fonts_) fonts_ = std::make_unique<TextLayerFonts>(qpdf_, FindTextLayerFont(properties_.GetUsableFonts()));
+  return *fonts_;
+}
+
+int Document::WritePage(HPAGE handle, IMAGEINDEX ii, int, int, Karvo::CImageCompression* compressions) {
+  const CPageRef page(handle);
+  if (!page) return 1;
+  ii = PageImageIndex(*page, ii);
+  CImage* image = page->GetImage(ii);
+  if (!image || image->Width() <= 0 || image->GetResolution().cx <= 0 || image->GetResolution().cy <= 0) return 1;
+  const SIZE resolution = image->GetResolution();
+  const double width = image->Width() * kPointsPerInch / resolution.cx;
+  const double height = image->Height() * kPointsPerInch / resolution.cy;
+  if (AddPage(0, 0, 0, width, height) != 0) return 1;
+  Karvo::CImageCompression* compression = compressions ? &compressions[image->GetBitsPerPixel() == 1 ? 0 : 1] : nullptr;
+  const Karvo::CompressionBlock block{.compression = compression};
+  const Karvo::CPDF_Rectangle rect{0, height, width, 0};
+  int reference = 0;
+  if (Failed(AddPicture("image", *image, rect, 2, 0, &block, &reference, Karvo::kNoColour))) return 1;
+  content_ += InvisibleText(handle, ii, resolution, height, TextPrecision(), TextFonts(), page_);
+  return 0;
+}
+
+int Document::MergeTextToPage(HPAGE* pages, IMAGEINDEX ii, const Karvo::APageOrderParams* order) {
+  if (!pages || !order || order->GetCount() < 1) return 1;
+  FinishPage();
+  std::vector<QPDFPageObjectHelper> all = QPDFPageDocumentHelper(qpdf_).getAllPages();
+  const int number = order->GetTo(0);
+  if (number < 1 || number > static_cast<int>(all.size())) return SetError(IMF_PAGENUMBER_ERR), 0;
+  const CPageRef page(pages[0]);
+  if (!page) return 0;
+  ii = PageImageIndex(*page, ii);
+  CImage* image = page->GetImage(ii);
+  if (!image || image->GetResolution().cy <= 0) return 0;
+  QPDFPageObjectHelper target = all[number - 1];
+  const QPDFObjectHandle::Rectangle box = target.getMediaBox().getArrayAsRectangle();
+  const double height = box.ury - box.lly;
+  // The recognised page and the PDF page cover the same paper.
+  const SIZE resolution = {static_cast<int32_t>(std::lround(image->Width() * kPointsPerInch / (box.urx - box.llx))),
+                           static_cast<int32_t>(std::lround(image->Height() * kPointsPerInch / height))};
+  const std::string text =
+      InvisibleText(pages[0], ii, resolution, height, TextPrecision(), TextFonts(), target.getObjectHandle());
+  target.addPageContents(qpdf_.newStream(text), false);
+  return 0;
+}
+
+void Document::SetInformation() {
+  QPDFObjectHandle trailer = qpdf_.getTrailer();
+  QPDFObjectHandle info = trailer.getKey("/Info");
+  if (!info.isDictionary()) {
+    info = qpdf_.makeIndirectObject(QPDFObjectHandle::newDictionary());
+    trailer.replaceKey("/Info", info);
+  }
+  const std::pair<const char*, const std::u16string*> entries[] = {
+      {"/Title", &properties_.title},       {"/Author", &properties_.author},   {"/Subject", &properties_.subject},
+      {"/Keywords", &properties_.keywords}, {"/Creator", &properties_.creator}, {"/Producer", &properties_.producer},
+  };
+  for (const auto& [key, value] : entries) {
+    if (!value->empty()) info.replaceKey(key, QPDFObjectHandle::newUnicodeString(ToUtf8(*value)));
+  }
+  info.replaceKey("/CreationDate",
+                  QPDFObjectHandle::newString(QUtil::qpdf_time_to_pdf_time(QUtil::get_current_qpdf_time())));
+}
+
+void Document::SetEncryption(QPDFWriter& writer) {
+  if (!properties_.IsEncrypted()) return;
+  const ProtectedText::Open user(properties_.GetUserPassword());
+  const ProtectedText::Open owner(properties_.GetOwnerPassword());
+  const auto allowed = [&](Karvo::Permission bit) { return properties_.Permitted(bit); };
+  const qpdf_r3_print_e print = allowed(Karvo::kPrintHighQuality) ? qpdf_r3p_full
+                                : allowed(Karvo::kPrint)          ? qpdf_r3p_low
+                                                                  : qpdf_r3p_none;
+  const bool accessibility = allowed(Karvo::kExtract), extract = allowed(Karvo::kCopy);
+  const bool assemble = allowed(Karvo::kAssemble), annotate = allowed(Karvo::kAdd), forms = allowed(Karvo::kForms);
+  const bool modify = allowed(Karvo::kModify), metadata = allowed(Karvo::kEncryptMetadata);
+  const int key = properties_.GetKeyLength();
+  if (properties_.GetEncryptMethod() == Karvo::kAes && key >= 32) {
+    writer.setR6EncryptionParameters(user.c_str(), owner.c_str(), accessibility, extract, assemble, annotate, forms,
+                                     modify, print, metadata);
+  } else if (properties_.GetEncryptMethod() == Karvo::kAes) {
+    writer.setR4EncryptionParametersInsecure(user.c_str(), owner.c_str(), accessibility, extract, assemble, annotate,
+                                             forms, modify, print, metadata, true);
+  } else if (key > 5) {
+    writer.setR3EncryptionParametersInsecure(user.c_str(), owner.c_str(), accessibility, extract, assemble, annotate,
+                                             forms, modify, print);
+  } else {
+    writer.setR2EncryptionParametersInsecure(user.c_str(), owner.c_str(), print != qpdf_r3p_none, modify, extract,
+                                             annotate);
+  }
+}
+
+RECERR Document::WriteFile() {
+  SetInformation();
+  // The document goes beside its name and replaces it only when complete.
+  const std::string partial = path_ + ".partial";
+  {
+    QPDFWriter writer(qpdf_, partial.c_str());
+    writer.setMinimumPDFVersion(PdfVersionText(properties_.GetVersion()));
+    writer.setCompressStreams(!properties_.GetStreamCompression(0).Codes().empty());
+    const bool object_streams = properties_.GetCompressedXref() && properties_.GetVersion() >= Karvo::kPdf15;
+    writer.setObjectStreamMode(object_streams ? qpdf_o_generate : qpdf_o_disable);
+    SetEncryption(writer);
+    if (properties_.GetLinearized()) writer.setLinearization(true);
+    writer.write();
+  }
+  std::error_code failed;
+  std::filesystem::rename(partial, path_, failed);
+  if (failed) {
+    std::filesystem::remove(partial, failed);
+    return SetError(FILE_WRITE_ERR, path_);
+  }
+  return REC_OK;
+}
+
+int Document::Close() {
+  if (closed_) return 0;
+  closed_ = true;
+  try {
+    FinishPage();
+    if (QPDFPageDocumentHelper(qpdf_).getAllPages().empty()) return 0;
+    return WriteFile() == REC_OK ? 0 : 1;
+  } catch (const std::exception& error) {
+    Trace(LogModule::kImageFile, "PDF writing failed: %s", error.what());
+    SetError(FILE_WRITE_ERR, path_);
+    return 1;
+  }
+}
+
+Document* DocumentOf(Karvo::CPDFGen* generator) {
+  auto* ours = dynamic_cast<PageGenerator*>(generator);
+  return ours ? &ours->Owner() : nullptr;
+}
+
+}  // namespace
+}  // namespace velmora::karvo
+
+using namespace velmora;
+using namespace velmora::karvo;
+
+KARVO_ENTRY int CreatePDFCapiInstance(const char* path, Karvo::AProperties* properties, Karvo::APDFDocument** document,
+                                      int* library_error) {
+  if (library_error) *library_error = 0;
+  auto* given = dynamic_cast<Karvo::CProperties*>(properties);
+  if (!path || !given || !document) return 1;
+  // A password that could not be converted would lock the document with an unknown key.
+  if (given->PasswordRefused()) return 1;
+  try {
+    auto created = std::make_unique<karvo::Document>(path, *given);
+    if (created->Open() != REC_OK) return 1;
+    *document = created.release();
+    return 0;
+  } catch (const std::exception& error) {
+    Trace(LogModule::kImageFile, "PDF document refused: %s", error.what());
+    if (library_error) *library_error = 1;
+    return 1;
+  }
+}
+
+// The module keeps no settings collection of its own: its pages are written in the caller's.
+KARVO_ENTRY int GetPDFLIB_SID() { return -1; }
+
+KARVO_ENTRY RECERR AddCIMAGE(int, const char* name, CImage* image, const Karvo::CPDF_Rectangle* rect, int kind,
+                             int mask_reference, const Karvo::CompressionBlock* block, Karvo::CPDFGen* generator,
+                             int* reference, uint32_t colour) {
+  return KarvoGuarded([&] {
+    karvo::Document* document = DocumentOf(generator);
+    if (!document || !image || !rect) return API_PARAMETER_ERR;
+    return document->AddPicture(name ? name : "", *image, *rect, kind, mask_reference, block, reference, colour);
+  });
+}
+
+KARVO_ENTRY RECERR AddHPAGE(int, const char* name, HPAGE handle, IMAGEINDEX ii, const Karvo::CPDF_Rectangle* rect,
+                            int kind, int mask_reference, const Karvo::CompressionBlock* block,
+                            Karvo::CPDFGen* generator, int* reference, uint32_t colour) {
+  return KarvoGuarded([&] {
+    karvo::Document* document = DocumentOf(generator);
+    const CPageRef page(handle);
+    if (!document || !page || !rect) return API_PARAMETER_ERR;
+    CImage* image = page->GetImage(ii);
+    if (!image) return IMG_NOIMAGE_ERR;
+    return document->AddPicture(name ? name : "", *image, *rect, kind, mask_reference, block, reference, colour);
+  });
+}
+
+// Marked content is written only for tagged documents, which this module does not make.
+KARVO_ENTRY RECERR AddArtifactMC(int, int, Karvo::CPDFGen* generator) { return generator ? REC_OK : API_PARAMETER_ERR; }
+KARVO_ENTRY RECERR EndCurrentArtifactMC(int, Karvo::CPDFGen* generator) {
+  return generator ? REC_OK : API_PARAMETER_ERR;
+}
+
+// The text layer's one font covers all of Unicode, so no language needs fonts of its own.
+KARVO_ENTRY int AddDefaultLanguageFonts(Karvo::AProperties* properties, const uint8_t*, int) {
+  return dynamic_cast<Karvo::CProperties*>(properties) ? 0 : 1;
+}

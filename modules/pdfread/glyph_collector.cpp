@@ -1,0 +1,105 @@
+#include "pdfread/glyph_collector.h"
+
+#include <GfxFont.h>
+#include <GfxState.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace velmora::pdfread {
+namespace {
+
+// What a font without usable metrics is taken to reach above and below its base line, in ems.
+constexpr double kDefaultAscent = 0.95, kDefaultDescent = -0.35;
+// Metrics beyond these are the font's mistakes.
+constexpr double kMaxAscent = 1.5, kMinDescent = -1.0;
+// The advance of a glyph that reports none, in ems.
+constexpr double kEmptyAdvance = 0.5;
+
+void AppendUnit(VORN_CHAR& glyph, char16_t unit) {
+  const int count = glyph.count & kVornUnitCountMask;
+  if (count >= kVornMaxUnits - 1) return;  // one place stays for the alternative
+  glyph.units[count] = unit;
+  glyph.count = static_cast<uint16_t>(count + 1);
+}
+
+void AppendCodePoint(VORN_CHAR& glyph, Unicode point) {
+  if (point < 0x10000) return AppendUnit(glyph, static_cast<char16_t>(point));
+  if (point > 0x10FFFF) return AppendUnit(glyph, u'\uFFFD');
+  point -= 0x10000;
+  AppendUnit(glyph, static_cast<char16_t>(0xD800 + (point >> 10)));
+  AppendUnit(glyph, static_cast<char16_t>(0xDC00 + (point & 0x3FF)));
+}
+
+}  // namespace
+
+void GlyphCollector::drawChar(GfxState* state, double x, double y, double dx, double dy, double, double, CharCode code,
+                              int, const Unicode* units, int count) {
+  GlyphEvent event;
+  VORN_CHAR& glyph = event.glyph;
+  const GfxFont* font = state->getFont().get();
+  const double size = state->getFontSize();
+  double ascent = font ? font->getAscent() : kDefaultAscent;
+  double descent = font ? font->getDescent() : kDefaultDescent;
+  if (ascent <= 0 || ascent > kMaxAscent) ascent = kDefaultAscent;
+  if (descent >= 0 || descent < kMinDescent) descent = kDefaultDescent;
+
+  // The em square's axes in user space, then in pixels.
+  double across_x = 0, across_y = 0, up_x = 0, up_y = 0;
+  state->textTransformDelta(size * state->getHorizScaling(), 0, &across_x, &across_y);
+  state->textTransformDelta(0, size, &up_x, &up_y);
+  state->transformDelta(across_x, across_y, &glyph.a, &glyph.b);
+  state->transformDelta(up_x, up_y, &glyph.c, &glyph.d);
+  if (dx == 0 && dy == 0) {
+    dx = across_x * kEmptyAdvance;
+    dy = across_y * kEmptyAdvance;
+  }
+  state->transform(x, y, &glyph.originX, &glyph.originY);
+
+  double xs[4], ys[4];
+  const double along[4] = {0, 1, 1, 0}, height[4] = {descent, descent, ascent, ascent};
+  for (int i = 0; i < 4; ++i) {
+    state->transform(x + along[i] * dx + height[i] * up_x, y + along[i] * dy + height[i] * up_y, &xs[i], &ys[i]);
+  }
+  glyph.left = *std::min_element(xs, xs + 4);
+  glyph.right = *std::max_element(xs, xs + 4);
+  glyph.top = *std::min_element(ys, ys + 4);
+  glyph.bottom = *std::max_element(ys, ys + 4);
+
+  for (int i = 0; i < count; ++i) AppendCodePoint(glyph, units[i]);
+  glyph.glyph = static_cast<uint16_t>(code);
+  if (font) {
+    if (font->getName()) event.font = *font->getName();
+    Ref embedded;
+    event.embedded = font->getEmbeddedFontID(&embedded);
+    event.has_to_unicode = font->hasToUnicodeCMap();
+    event.font_type = font->getType();
+  }
+  event.render_mode = state->getRender();
+  glyph.font = event.font.c_str();
+  glyphs_(event);
+}
+
+void GlyphCollector::ReportImage(GfxState* state, int width, int height) {
+  if (!images_) return;
+  ImagePlacement placement;
+  // The image space runs from (0, 1) at its top left to (1, 0) at its bottom right.
+  const double unit_x[4] = {0, 1, 1, 0}, unit_y[4] = {1, 1, 0, 0};
+  for (int i = 0; i < 4; ++i)
+    state->transform(unit_x[i], unit_y[i], &placement.corners[2 * i], &placement.corners[2 * i + 1]);
+  placement.width = width;
+  placement.height = height;
+  images_(placement);
+}
+
+void GlyphCollector::drawImage(GfxState* state, Object*, Stream*, int width, int height, GfxImageColorMap*, bool,
+                               const int*, bool) {
+  ReportImage(state, width, height);
+}
+
+void GlyphCollector::drawImageMask(GfxState* state, Object*, Stream*, int width, int height, bool, bool, bool) {
+  ReportImage(state, width, height);
+}
+
+}  // namespace velmora::pdfread

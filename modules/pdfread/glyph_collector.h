@@ -1,0 +1,62 @@
+// An output device that draws nothing and reports every glyph of a page, as the rendering module hands glyphs to the
+// library, and the placement of every image.
+#pragma once
+
+#include <OutputDev.h>
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "imagefile/render/vorn_interface.h"
+
+namespace velmora::pdfread {
+
+// The text rendering modes that leave the glyph invisible.
+inline constexpr int kRenderInvisible = 3, kRenderInvisibleClip = 7;
+inline bool IsInvisible(int render_mode) {
+  return render_mode == kRenderInvisible || render_mode == kRenderInvisibleClip;
+}
+
+struct GlyphEvent {
+  VORN_CHAR glyph{};
+  int render_mode = 0;
+  std::string font;  // what glyph.font points at
+  bool embedded = false;
+  bool has_to_unicode = false;
+  int font_type = 0;
+};
+
+// The four corners of a drawn image in device pixels, from its top left, and its own size.
+struct ImagePlacement {
+  std::array<double, 8> corners{};
+  int width = 0, height = 0;
+};
+
+class GlyphCollector : public OutputDev {
+ public:
+  using GlyphSink = std::function<void(const GlyphEvent&)>;
+  using ImageSink = std::function<void(const ImagePlacement&)>;
+
+  explicit GlyphCollector(GlyphSink glyphs, ImageSink images = {})
+      : glyphs_(std::move(glyphs)), images_(std::move(images)) {}
+
+  bool upsideDown() override { return true; }
+  bool useDrawChar() override { return true; }
+  bool interpretType3Chars() override { return false; }
+  bool needNonText() override { return static_cast<bool>(images_); }
+  void drawChar(GfxState* state, double x, double y, double dx, double dy, double origin_x, double origin_y,
+                CharCode code, int bytes, const Unicode* units, int count) override;
+  void drawImage(GfxState* state, Object* ref, Stream* stream, int width, int height, GfxImageColorMap* colours,
+                 bool interpolate, const int* mask_colours, bool inline_image) override;
+  void drawImageMask(GfxState* state, Object* ref, Stream* stream, int width, int height, bool invert, bool interpolate,
+                     bool inline_image) override;
+
+ private:
+  void ReportImage(GfxState* state, int width, int height);
+
+  GlyphSink glyphs_;
+  ImageSink images_;
+};
+
+}  // namespace velmora::pdfread

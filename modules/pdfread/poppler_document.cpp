@@ -1,0 +1,103 @@
+#include "pdfread/poppler_document.h"
+
+#include <ErrorCodes.h>
+#include <GlobalParams.h>
+#include <XRef.h>
+
+#include <cstdio>
+#include <mutex>
+
+namespace velmora::pdfread {
+namespace {
+
+// The revisions from which a password is taken in UTF-8.
+constexpr int kFirstUnicodeRevision = 5;
+constexpr int kStrongKeyBits = 128;
+constexpr int kDefaultKeyBits = 40;
+
+void DropMessage(ErrorCategory, Goffset, const char*) {}
+
+bool StartsAsPdf(const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  char head[1024] = {};
+  const size_t got = std::fread(head, 1, sizeof head, file);
+  std::fclose(file);
+  return std::string_view(head, got).find("%PDF-") != std::string_view::npos;
+}
+
+bool OpensWithoutPassword(const std::string& path) { return PDFDoc(std::make_unique<GooString>(path)).isOk(); }
+
+}  // namespace
+
+void StartPoppler() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (!globalParams) globalParams = std::make_unique<GlobalParams>();
+    setErrorCallback(DropMessage);
+  });
+}
+
+std::unique_ptr<Document> Document::Open(const std::string& path, const char* password) {
+  StartPoppler();
+  auto document = std::make_unique<Document>();
+  document->path_ = path;
+  document->is_pdf_ = StartsAsPdf(path);
+  if (!document->is_pdf_) return document;
+  std::optional<GooString> given;
+  if (password) given.emplace(password);
+  document->doc_ = std::make_unique<PDFDoc>(std::make_unique<GooString>(path), given, given);
+  document->ReadEncryption();
+  return document;
+}
+
+bool Document::TryPassword(const char* password) {
+  if (!is_pdf_) return false;
+  std::optional<GooString> given;
+  if (password) given.emplace(password);
+  auto doc = std::make_unique<PDFDoc>(std::make_unique<GooString>(path_), given, given);
+  if (!doc->isOk()) {
+    if (!doc_ || !doc_->isOk()) doc_ = std::move(doc);
+    return false;
+  }
+  doc_ = std::move(doc);
+  ReadEncryption();
+  return true;
+}
+
+void Document::ReadEncryption() {
+  status_ = 0;
+  unicode_passwords_ = false;
+  XRef* xref = doc_ ? doc_->getXRef() : nullptr;
+  if (!xref) return;
+  // A damaged file may have no trailer at all.
+  Object* trailer = xref->getTrailerDict();
+  if (!trailer || !trailer->isDict()) return;
+  Object encrypt = trailer->dictLookup("Encrypt");
+  if (!encrypt.isDict()) return;
+  const Object filter = encrypt.dictLookup("Filter");
+  if (!filter.isName("Standard")) status_ |= kUnknownSecurity;
+  const Object version = encrypt.dictLookup("V");
+  const Object revision = encrypt.dictLookup("R");
+  const Object length = encrypt.dictLookup("Length");
+  const int v = version.isInt() ? version.getInt() : 0;
+  const int r = revision.isInt() ? revision.getInt() : 0;
+  const int bits = length.isInt() ? length.getInt() : (v >= 4 ? kStrongKeyBits : kDefaultKeyBits);
+  if (v >= 4 || bits >= kStrongKeyBits) status_ |= kStrongKey;
+  unicode_passwords_ = r >= kFirstUnicodeRevision;
+  if (!doc_->isOk() || !OpensWithoutPassword(path_)) status_ |= kUserPassword;
+}
+
+uint32_t Document::Restrictions() const {
+  if (!IsOpen()) return kLocked;
+  uint32_t restrictions = 0;
+  if (!doc_->okToPrint()) restrictions |= kNoPrinting;
+  if (!doc_->okToChange()) restrictions |= kNoChanges;
+  if (!doc_->okToCopy()) restrictions |= kNoImageCopy | kNoCopying;
+  if (!doc_->okToAccessibility()) restrictions |= kNoAccessibility;
+  if (!doc_->okToAssemble()) restrictions |= kNoAssembly;
+  if (!doc_->okToAddNotes() && !doc_->okToFillForm()) restrictions |= kNoAnnotations;
+  return restrictions;
+}
+
+}  // namespace velmora::pdfread

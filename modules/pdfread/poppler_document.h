@@ -1,0 +1,59 @@
+// Poppler's documents as the PDF modules use them: opened with a password or none, with the state of their
+// encryption in the terms of the library.
+#pragma once
+
+#include <PDFDoc.h>
+
+#include <memory>
+#include <string>
+
+namespace velmora::pdfread {
+
+// Poppler's process-wide parameters, made once; its messages are dropped.
+void StartPoppler();
+
+// Status bits of a document's encryption.
+enum PasswordStatus : uint32_t {
+  kUnknownSecurity = 0x1,  // a security handler that cannot be read
+  kStrongKey = 0x2,        // a key of 128 bits or more
+  kUserPassword = 0x4,     // the document does not open without a password
+};
+
+// Restriction bits; a set bit forbids.
+enum Restriction : uint32_t {
+  kNoPrinting = 0x1,
+  kNoChanges = 0x2,
+  kNoImageCopy = 0x4,
+  kLocked = 0x100,  // the document is still closed
+  kNoCopying = 0x400,
+  kNoAccessibility = 0x800,
+  kNoAssembly = 0x2000,
+  kNoAnnotations = 0x8000,
+};
+
+class Document {
+ public:
+  // A document that stays locked is still made: a password can be tried on it.
+  static std::unique_ptr<Document> Open(const std::string& path, const char* password);
+
+  bool IsOpen() const { return doc_ && doc_->isOk(); }
+  bool IsPdfFile() const { return is_pdf_; }
+  // Opens the document again with another password; false, with the document unchanged, when it stays locked.
+  bool TryPassword(const char* password);
+  uint32_t Status() const { return status_; }
+  uint32_t Restrictions() const;
+  bool HasUnicodePasswords() const { return unicode_passwords_; }
+  PDFDoc* Doc() const { return doc_.get(); }
+  const std::string& Path() const { return path_; }
+
+ private:
+  void ReadEncryption();
+
+  std::string path_;
+  std::unique_ptr<PDFDoc> doc_;
+  bool is_pdf_ = false;
+  uint32_t status_ = 0;
+  bool unicode_passwords_ = false;
+};
+
+}  // namespace velmora::pdfread

@@ -1,0 +1,128 @@
+// The PDF optimiser module: rewrites a PDF file linearised, or splits it into files of limited pages and size.
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <charconv>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "imagefile/render/optimiser_interface.h"
+
+#define OPTIMISER_ENTRY extern "C" __attribute__((visibility("default")))
+
+namespace velmora::pdlin {
+namespace {
+
+constexpr int kSucceeded = 0, kFailed = 1;
+
+struct Job {
+  bool linearize = false;
+  long split_size = 0;
+  int split_pages = 0;
+  std::string producer;
+};
+
+bool ParseNumber(std::string_view text, auto* value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseOptions(int count, const char* const* options, Job* job) {
+  for (int i = 0; i < count; ++i) {
+    const std::string_view option = options[i] ? options[i] : "";
+    if (option == "Linearize") {
+      job->linearize = true;
+    } else if (option.starts_with("SplitSize:")) {
+      if (!ParseNumber(option.substr(10), &job->split_size)) return false;
+    } else if (option.starts_with("SplitPages:")) {
+      if (!ParseNumber(option.substr(11), &job->split_pages)) return false;
+    } else if (option.starts_with("MagicComment:")) {
+      job->producer = option.substr(13);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The name of split part n: the output's name with the number before its extension.
+std::string PartName(const std::string& output, int number) {
+  const std::filesystem::path path(output);
+  return (path.parent_path() / (path.stem().string() + "_" + std::to_string(number) + path.extension().string()))
+      .string();
+}
+
+std::unique_ptr<QPDF> PartOf(const std::vector<QPDFPageObjectHelper>& pages, size_t first, size_t end) {
+  auto part = std::make_unique<QPDF>();
+  part->emptyPDF();
+  QPDFPageDocumentHelper helper(*part);
+  for (size_t i = first; i < end; ++i) helper.addPage(pages[i], false);
+  return part;
+}
+
+size_t WrittenSize(QPDF& part) {
+  QPDFWriter writer(part);
+  writer.setOutputMemory();
+  writer.write();
+  return writer.getBufferSharedPointer()->getSize();
+}
+
+int Split(const char* input, const std::string& output, const Job& job) {
+  QPDF source;
+  source.processFile(input);
+  const std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(source).getAllPages();
+  size_t first = 0;
+  int number = 0;
+  while (first < pages.size()) {
+    size_t end = job.split_pages > 0 ? std::min(pages.size(), first + job.split_pages) : pages.size();
+    // Fewer pages until the part fits the size, though a part holds at least one page.
+    while (job.split_size > 0 && end > first + 1 &&
+           WrittenSize(*PartOf(pages, first, end)) > static_cast<size_t>(job.split_size)) {
+      --end;
+    }
+    const std::unique_ptr<QPDF> part = PartOf(pages, first, end);
+    // The writer keeps the name until it writes.
+    const std::string name = PartName(output, ++number);
+    QPDFWriter writer(*part, name.c_str());
+    writer.write();
+    first = end;
+  }
+  return kSucceeded;
+}
+
+int Linearize(const char* input, const char* output) {
+  QPDF source;
+  source.processFile(input);
+  // The output is written beside itself and then replaces what was there, which may be the input.
+  const std::string partial = std::string(output) + ".partial";
+  {
+    QPDFWriter writer(source, partial.c_str());
+    writer.setLinearization(true);
+    writer.write();
+  }
+  std::filesystem::rename(partial, output);
+  return kSucceeded;
+}
+
+}  // namespace
+}  // namespace velmora::pdlin
+
+using namespace velmora;
+
+OPTIMISER_ENTRY int SavePDFOpt(const PDFOPT_CALLBACKS* callbacks, const char* input, const char* output, const char*,
+                               int count, const char* const* options) {
+  if (!callbacks || callbacks->tag != kOptimiserInterfaceTag || !input || !output) return pdlin::kFailed;
+  pdlin::Job job;
+  if (!pdlin::ParseOptions(count, options, &job)) return pdlin::kFailed;
+  try {
+    if (job.linearize) return pdlin::Linearize(input, output);
+    return pdlin::Split(input, output, job);
+  } catch (...) {
+    return pdlin::kFailed;
+  }
+}

@@ -1,0 +1,501 @@
+// The rendering module: draws one page of a PDF file through Poppler, or of an XPS file through libgxps, into the
+// library's page sink, and reports the glyphs that it draws. Each loaded copy serves one job at a time; a job is the
+// callback block of Vorn_DLL_Init, the arguments of Vorn_DLL_Passarg and one Vorn_DLL_Do.
+#include <Annot.h>
+#include <SplashOutputDev.h>
+#include <cairo.h>
+#include <libgxps/gxps.h>
+#include <splash/SplashBitmap.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pdfread/glyph_collector.h"
+#include "pdfread/poppler_document.h"
+
+#define VORN_ENTRY extern "C" __attribute__((visibility("default")))
+
+namespace velmora::vorn {
+namespace {
+
+constexpr int kDefaultResolution = 300;
+constexpr double kPointsPerInch = 72.0;
+constexpr double kXpsUnitsPerInch = 96.0;
+constexpr int kRgbDepth = 24, kGrayDepth = 8, kBilevelDepth = 1;
+constexpr int kGrayThreshold = 128;
+constexpr int kSucceeded = 0;
+
+enum class VornError : int { kNone = 0, kArguments = 1, kOpen = 2, kPage = 3, kRender = 4, kSink = 5, kLocked = 6 };
+
+enum class MapKind { kNone, kCharacters, kObjectsBilevel, kObjects24, kObjectsText };
+
+struct Options {
+  std::string file;
+  int res_x = kDefaultResolution, res_y = kDefaultResolution;
+  bool xps = false;
+  bool page_count = false;
+  bool slice = false;
+  double slice_x = 0, slice_y = 0, slice_width = 0, slice_height = 0;  // points, from the top left
+  int from = 1;
+  std::optional<std::string> password;
+  MapKind map = MapKind::kNone;
+  bool cache = false, reuse = false;
+  uint32_t annotations = 0;  // bits by subtype: 4 << (subtype - 1)
+  bool text_only = false;
+};
+
+// Everything that a copy keeps between the calls of one job.
+struct CopyState {
+  VORN_CALLBACKS callbacks{};
+  std::vector<std::string> arguments;
+};
+
+CopyState& State() {
+  static CopyState state;
+  return state;
+}
+
+void Message(const std::string& text) {
+  if (State().callbacks.message)
+    State().callbacks.message(kVornMessageInfo, text.data(), static_cast<int>(text.size()));
+}
+
+template <class Number>
+bool ParseNumber(std::string_view text, Number* value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+constexpr std::pair<const char*, Annot::AnnotSubtype> kAnnotationNames[] = {
+    {"Text", Annot::typeText},
+    {"Link", Annot::typeLink},
+    {"FreeText", Annot::typeFreeText},
+    {"Line", Annot::typeLine},
+    {"Square", Annot::typeSquare},
+    {"Circle", Annot::typeCircle},
+    {"Polygon", Annot::typePolygon},
+    {"PolyLine", Annot::typePolyLine},
+    {"Highlight", Annot::typeHighlight},
+    {"Underline", Annot::typeUnderline},
+    {"Squiggly", Annot::typeSquiggly},
+    {"StrikeOut", Annot::typeStrikeOut},
+    {"Stamp", Annot::typeStamp},
+    {"Caret", Annot::typeCaret},
+    {"Ink", Annot::typeInk},
+    {"Popup", Annot::typePopup},
+    {"FileAttachment", Annot::typeFileAttachment},
+    {"Sound", Annot::typeSound},
+    {"Movie", Annot::typeMovie},
+    {"Widget", Annot::typeWidget},
+    {"Screen", Annot::typeScreen},
+    {"PrinterMark", Annot::typePrinterMark},
+    {"TrapNet", Annot::typeTrapNet},
+    {"Watermark", Annot::typeWatermark},
+    {"3D", Annot::type3D},
+};
+
+constexpr uint32_t AnnotationBit(Annot::AnnotSubtype subtype) { return 4u << (subtype - 1); }
+constexpr uint32_t kAllAnnotations = 0x7FFFFFC;
+
+uint32_t AnnotationList(std::string_view list) {
+  uint32_t bits = 0;
+  while (!list.empty()) {
+    const size_t comma = list.find(',');
+    const std::string_view name = list.substr(0, comma);
+    for (const auto& [known, subtype] : kAnnotationNames) {
+      if (name == known) bits |= AnnotationBit(subtype);
+    }
+    list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+  }
+  return bits;
+}
+
+bool ParseOption(std::string_view option, Options& options) {
+  const size_t equals = option.find('=');
+  const std::string_view name = option.substr(0, equals);
+  const std::string_view value = equals == std::string_view::npos ? std::string_view() : option.substr(equals + 1);
+  if (name == "r") return ParseNumber(value, &options.res_x) && ParseNumber(value, &options.res_y);
+  if (name == "rx") return ParseNumber(value, &options.res_x);
+  if (name == "ry") return ParseNumber(value, &options.res_y);
+  if (name == "xps") return options.xps = true;
+  if (name == "pdf") return !(options.xps = false);
+  if (name == "npages") return options.page_count = true;
+  if (name == "noset") return options.slice = true;
+  if (name == "xm") return ParseNumber(value, &options.slice_x);
+  if (name == "ym") return ParseNumber(value, &options.slice_y);
+  if (name == "x") return ParseNumber(value, &options.slice_width);
+  if (name == "y") return ParseNumber(value, &options.slice_height);
+  if (name == "from") return ParseNumber(value, &options.from);
+  if (name == "pass") return options.password.emplace(value), true;
+  if (name == "charmap") return options.map = MapKind::kCharacters, true;
+  if (name == "objmap") {
+    options.map = value == "1,1"   ? MapKind::kObjectsBilevel
+                  : value == "1,6" ? MapKind::kObjects24
+                                   : MapKind::kObjectsText;
+    return true;
+  }
+  if (name == "cachexref") return options.cache = true;
+  if (name == "reusexref") return options.reuse = true;
+  if (name == "annots") return options.annotations = value.empty() ? kAllAnnotations : AnnotationList(value), true;
+  if (name == "textonly") return options.text_only = true;
+  // Options whose work Poppler does in its own way, or that change nothing here.
+  return name == "to" || name == "rgb" || name == "incminalpha" || name == "utf8" || name == "ttwidth" ||
+         name == "resample" || name == "allchars" || name == "spec" || name == "freetype";
+}
+
+bool ParseArguments(const std::vector<std::string>& arguments, Options* options) {
+  for (const std::string& argument : arguments) {
+    // A file name that begins with a slash comes with a second one in front.
+    if (argument.starts_with("//") || !argument.starts_with("/")) {
+      options->file = argument.starts_with("//") ? argument.substr(1) : argument;
+    } else if (!ParseOption(std::string_view(argument).substr(1), *options)) {
+      Message("unknown option " + argument);
+      return false;
+    }
+  }
+  return !options->file.empty() && options->res_x > 0 && options->res_y > 0 && options->from >= 1;
+}
+
+// A glyph's box in pixels.
+struct Box {
+  int32_t left, top, right, bottom;
+};
+
+// A rendered page: rows of red, green and blue from the top.
+struct Raster {
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;
+  const uint8_t* Row(int y) const { return pixels.data() + static_cast<size_t>(y) * width * 3; }
+};
+
+Raster RasterOfSplash(SplashBitmap* bitmap) {
+  Raster raster;
+  raster.width = bitmap->getWidth();
+  raster.height = bitmap->getHeight();
+  raster.pixels.resize(static_cast<size_t>(raster.width) * raster.height * 3);
+  for (int y = 0; y < raster.height; ++y) {
+    std::memcpy(raster.pixels.data() + static_cast<size_t>(y) * raster.width * 3,
+                bitmap->getDataPtr() + static_cast<size_t>(y) * bitmap->getRowSize(), raster.width * 3);
+  }
+  return raster;
+}
+
+// Which annotations the job draws.
+bool DrawAnnotation(Annot* annotation, void* data) {
+  const uint32_t wanted = *static_cast<const uint32_t*>(data);
+  const Annot::AnnotSubtype subtype = annotation->getType();
+  return subtype > Annot::typeUnknown && subtype <= Annot::type3D && (wanted & AnnotationBit(subtype)) != 0;
+}
+
+struct Slice {
+  int x = 0, y = 0, width = -1, height = -1;
+};
+
+// The slice of a page in pixels from its top left; the options give it in points from the bottom left.
+Slice SliceOf(const Options& options, double page_height) {
+  if (!options.slice) return {};
+  const auto pixels = [](double points, int resolution) {
+    return static_cast<int>(std::lround(points * resolution / kPointsPerInch));
+  };
+  const double top = page_height - options.slice_y - options.slice_height;
+  return {pixels(options.slice_x, options.res_x), pixels(top, options.res_y),
+          std::max(1, pixels(options.slice_width, options.res_x)),
+          std::max(1, pixels(options.slice_height, options.res_y))};
+}
+
+// The whole page covers every pixel that the page touches, as the usual PDF rasterisers take it.
+Slice WholePage(PDFDoc* doc, const Options& options) {
+  double width = doc->getPageMediaWidth(options.from) * options.res_x / kPointsPerInch;
+  double height = doc->getPageMediaHeight(options.from) * options.res_y / kPointsPerInch;
+  const int rotation = doc->getPageRotate(options.from);
+  if (rotation == 90 || rotation == 270) {
+    width = doc->getPageMediaHeight(options.from) * options.res_x / kPointsPerInch;
+    height = doc->getPageMediaWidth(options.from) * options.res_y / kPointsPerInch;
+  }
+  return {0, 0, static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
+}
+
+Raster RenderPdfPage(PDFDoc* doc, const Options& options, bool skip_text) {
+  SplashColor paper = {255, 255, 255};
+  SplashOutputDev device(splashModeRGB8, 4, false, paper);
+  device.setFontAntialias(true);
+  device.setVectorAntialias(true);
+  if (skip_text) device.setSkipText(true, true);
+  device.startDoc(doc);
+  const Slice slice = options.slice ? SliceOf(options, doc->getPageMediaHeight(options.from)) : WholePage(doc, options);
+  uint32_t annotations = options.annotations;
+  doc->displayPageSlice(&device, options.from, options.res_x, options.res_y, 0, true, false, false, slice.x, slice.y,
+                        slice.width, slice.height, nullptr, nullptr, DrawAnnotation, &annotations);
+  SplashBitmap* bitmap = device.getBitmap();
+  return bitmap ? RasterOfSplash(bitmap) : Raster();
+}
+
+void ReportGlyphs(PDFDoc* doc, const Options& options, std::vector<Box>* text_boxes) {
+  const VornCharacterProc report = State().callbacks.character;
+  const Slice slice = SliceOf(options, doc->getPageMediaHeight(options.from));
+  pdfread::GlyphCollector collector([&](const pdfread::GlyphEvent& event) {
+    VORN_CHAR glyph = event.glyph;
+    glyph.originX -= slice.x;
+    glyph.left -= slice.x;
+    glyph.right -= slice.x;
+    glyph.originY -= slice.y;
+    glyph.top -= slice.y;
+    glyph.bottom -= slice.y;
+    if (report) report(&glyph);
+    if (text_boxes) {
+      text_boxes->push_back({static_cast<int32_t>(std::floor(glyph.left)), static_cast<int32_t>(std::floor(glyph.top)),
+                             static_cast<int32_t>(std::ceil(glyph.right)),
+                             static_cast<int32_t>(std::ceil(glyph.bottom))});
+    }
+  });
+  uint32_t annotations = options.annotations;
+  doc->displayPage(&collector, options.from, options.res_x, options.res_y, 0, true, false, false, nullptr, nullptr,
+                   DrawAnnotation, &annotations);
+}
+
+// The cached document of the job, or one of its own.
+class JobDocument {
+ public:
+  VornError Open(const Options& options) {
+    VORN_CALLBACKS& callbacks = State().callbacks;
+    if (options.reuse && callbacks.getXref) cached_ = static_cast<pdfread::Document*>(callbacks.getXref());
+    if (!cached_) {
+      owned_ = pdfread::Document::Open(options.file, options.password ? options.password->c_str() : nullptr);
+      if (!owned_->IsPdfFile()) return VornError::kOpen;
+      if (options.cache && callbacks.setXref) {
+        cached_ = owned_.release();
+        callbacks.setXref(cached_);
+      }
+    }
+    return Get()->IsOpen() ? VornError::kNone : VornError::kLocked;
+  }
+  pdfread::Document* Get() const { return cached_ ? cached_ : owned_.get(); }
+
+ private:
+  pdfread::Document* cached_ = nullptr;
+  std::unique_ptr<pdfread::Document> owned_;
+};
+
+// ---- XPS pages
+
+struct GObjectRelease {
+  void operator()(void* object) const {
+    if (object) g_object_unref(object);
+  }
+};
+template <class Type>
+using GPtr = std::unique_ptr<Type, GObjectRelease>;
+
+GPtr<GXPSDocument> OpenXps(const std::string& path) {
+  GPtr<GFile> file(g_file_new_for_path(path.c_str()));
+  GError* error = nullptr;
+  GPtr<GXPSFile> xps(gxps_file_new(file.get(), &error));
+  if (!xps) return g_clear_error(&error), nullptr;
+  GPtr<GXPSDocument> document(gxps_file_get_document(xps.get(), 0, &error));
+  if (error) g_clear_error(&error);
+  return document;
+}
+
+Raster RenderXpsPage(GXPSDocument* document, const Options& options) {
+  GError* error = nullptr;
+  GPtr<GXPSPage> page(gxps_document_get_page(document, options.from - 1, &error));
+  if (!page) return g_clear_error(&error), Raster();
+  double width = 0, height = 0;
+  gxps_page_get_size(page.get(), &width, &height);
+  Raster raster;
+  raster.width = static_cast<int>(std::ceil(width * options.res_x / kXpsUnitsPerInch));
+  raster.height = static_cast<int>(std::ceil(height * options.res_y / kXpsUnitsPerInch));
+  if (raster.width <= 0 || raster.height <= 0) return {};
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, raster.width, raster.height);
+  cairo_t* cairo = cairo_create(surface);
+  cairo_set_source_rgb(cairo, 1, 1, 1);
+  cairo_paint(cairo);
+  cairo_scale(cairo, options.res_x / kXpsUnitsPerInch, options.res_y / kXpsUnitsPerInch);
+  const bool drawn = gxps_page_render(page.get(), cairo, &error);
+  if (error) g_clear_error(&error);
+  cairo_destroy(cairo);
+  cairo_surface_flush(surface);
+  if (drawn) {
+    raster.pixels.resize(static_cast<size_t>(raster.width) * raster.height * 3);
+    const uint8_t* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < raster.height; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+      uint8_t* target = raster.pixels.data() + static_cast<size_t>(y) * raster.width * 3;
+      for (int x = 0; x < raster.width; ++x) {
+        target[3 * x] = static_cast<uint8_t>(row[x] >> 16);
+        target[3 * x + 1] = static_cast<uint8_t>(row[x] >> 8);
+        target[3 * x + 2] = static_cast<uint8_t>(row[x]);
+      }
+    }
+  }
+  cairo_surface_destroy(surface);
+  return drawn ? raster : Raster();
+}
+
+// ---- The page sink
+
+int LineBytes(int width, int depth) { return (width * depth + 7) / 8; }
+
+// One rendered row at the depth of the job. Bilevel rows have a set bit for white.
+void LineAtDepth(const uint8_t* rgb, int width, int depth, std::vector<uint8_t>& line) {
+  line.assign(LineBytes(width, depth) + 4, 0);
+  if (depth == kRgbDepth) return void(std::memcpy(line.data(), rgb, static_cast<size_t>(width) * 3));
+  for (int x = 0; x < width; ++x) {
+    const int gray = (rgb[3 * x] * 299 + rgb[3 * x + 1] * 587 + rgb[3 * x + 2] * 114) / 1000;
+    if (depth == kGrayDepth) {
+      line[x] = static_cast<uint8_t>(gray);
+    } else if (gray >= kGrayThreshold) {
+      line[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+    }
+  }
+}
+
+void SetSinkGeometry(TIFF_PROXY& sink, int width, int height, int depth) {
+  sink.width = width;
+  sink.height = static_cast<uint32_t>(height);
+  sink.bitsPerSample = static_cast<uint8_t>(depth == kRgbDepth ? 8 : depth);
+  sink.samplesPerPixel = static_cast<uint8_t>(depth == kRgbDepth ? 3 : 1);
+}
+
+bool SendPage(TIFF_PROXY& sink, const Raster& page, const Raster* map, int depth) {
+  SetSinkGeometry(sink, page.width, map ? 2 * page.height : page.height, depth);
+  if (!sink.WriteHeader()) return false;
+  std::vector<uint8_t> line;
+  for (int y = 0; y < page.height; ++y) {
+    if (map) {
+      LineAtDepth(map->Row(y), page.width, depth, line);
+      if (!sink.WriteLines(line.data())) return false;
+    }
+    LineAtDepth(page.Row(y), page.width, depth, line);
+    if (!sink.WriteLines(line.data())) return false;
+  }
+  return sink.WriteEnd() != 0;
+}
+
+// An object map before the page: one signed 32-bit value a pixel, negative where a glyph lies.
+bool SendObjectMap(TIFF_PROXY& sink, int width, int height, const std::vector<Box>& text_boxes) {
+  sink.width = width;
+  sink.height = static_cast<uint32_t>(height);
+  sink.bitsPerSample = 8;
+  sink.samplesPerPixel = 4;
+  if (!sink.WriteHeader()) return false;
+  std::vector<int32_t> row(static_cast<size_t>(width) + 1);
+  for (int y = 0; y < height; ++y) {
+    std::fill(row.begin(), row.end(), 0);
+    for (size_t i = 0; i < text_boxes.size(); ++i) {
+      const Box& box = text_boxes[i];
+      if (y < box.top || y >= box.bottom) continue;
+      for (int x = std::max(0, box.left); x < std::min(width, box.right); ++x) row[x] = -1 - static_cast<int32_t>(i);
+    }
+    if (!sink.WriteLines(reinterpret_cast<uint8_t*>(row.data()))) return false;
+  }
+  return sink.WriteEnd() != 0;
+}
+
+int DepthOfJob() {
+  const VornColourDepthProc depth = State().callbacks.colourDepth;
+  const int chosen = depth ? depth(kRgbDepth) : kRgbDepth;
+  return chosen == kBilevelDepth || chosen == kGrayDepth ? chosen : kRgbDepth;
+}
+
+VornError CountPages(const Options& options) {
+  int count = 0;
+  if (options.xps) {
+    const GPtr<GXPSDocument> document = OpenXps(options.file);
+    if (!document) return VornError::kOpen;
+    count = static_cast<int>(gxps_document_get_n_pages(document.get()));
+  } else {
+    const auto document = pdfread::Document::Open(options.file, nullptr);
+    if (!document->IsOpen()) return VornError::kOpen;
+    count = document->Doc()->getNumPages();
+  }
+  if (State().callbacks.pageCount) *State().callbacks.pageCount = count;
+  return VornError::kNone;
+}
+
+VornError RenderXps(const Options& options, TIFF_PROXY& sink) {
+  const GPtr<GXPSDocument> document = OpenXps(options.file);
+  if (!document) return VornError::kOpen;
+  if (options.from > static_cast<int>(gxps_document_get_n_pages(document.get()))) return VornError::kPage;
+  const Raster page = RenderXpsPage(document.get(), options);
+  if (page.pixels.empty()) return VornError::kRender;
+  // libgxps reports no glyphs, so the map holds no text: it is the page itself.
+  const bool with_map = options.map == MapKind::kCharacters;
+  return SendPage(sink, page, with_map ? &page : nullptr, DepthOfJob()) ? VornError::kNone : VornError::kSink;
+}
+
+VornError RenderPdf(const Options& options, TIFF_PROXY& sink) {
+  JobDocument document;
+  if (const VornError opened = document.Open(options); opened != VornError::kNone) return opened;
+  PDFDoc* doc = document.Get()->Doc();
+  if (options.from > doc->getNumPages()) return VornError::kPage;
+  const int depth = DepthOfJob();
+
+  const bool object_map = options.map != MapKind::kNone && options.map != MapKind::kCharacters;
+  std::vector<Box> text_boxes;
+  ReportGlyphs(doc, options, object_map ? &text_boxes : nullptr);
+  const Raster page = RenderPdfPage(doc, options, false);
+  if (page.pixels.empty()) return VornError::kRender;
+  if (object_map && !SendObjectMap(sink, page.width, page.height, text_boxes)) return VornError::kSink;
+  if (options.map == MapKind::kCharacters) {
+    const Raster background = RenderPdfPage(doc, options, true);
+    if (background.width != page.width || background.height != page.height) return VornError::kRender;
+    return SendPage(sink, page, &background, depth) ? VornError::kNone : VornError::kSink;
+  }
+  return SendPage(sink, page, nullptr, depth) ? VornError::kNone : VornError::kSink;
+}
+
+VornError RunJob() {
+  Options options;
+  if (!ParseArguments(State().arguments, &options)) return VornError::kArguments;
+  if (options.page_count) return CountPages(options);
+  TIFF_PROXY* sink = State().callbacks.sink;
+  if (!sink) return VornError::kArguments;
+  return options.xps ? RenderXps(options, *sink) : RenderPdf(options, *sink);
+}
+
+}  // namespace
+}  // namespace velmora::vorn
+
+using namespace velmora;
+using namespace velmora::vorn;
+
+VORN_ENTRY int Vorn_DLL_Init(const VORN_CALLBACKS* callbacks) {
+  if (!callbacks || callbacks->tag != kVornInterfaceTag) return static_cast<int>(VornError::kArguments);
+  pdfread::StartPoppler();
+  State().callbacks = *callbacks;
+  State().arguments.clear();
+  return kSucceeded;
+}
+
+VORN_ENTRY void Vorn_DLL_Passarg(const char* argument) {
+  if (argument) State().arguments.emplace_back(argument);
+}
+
+VORN_ENTRY int Vorn_DLL_Do() {
+  int result = static_cast<int>(VornError::kRender);
+  try {
+    result = static_cast<int>(RunJob());
+  } catch (...) {
+    Message("exception while rendering");
+  }
+  State().arguments.clear();
+  return result;
+}
+
+// Releases the document that the last job left in the cache of its document.
+VORN_ENTRY void Vorn_DLL_Free() {
+  VORN_CALLBACKS& callbacks = State().callbacks;
+  if (!callbacks.getXref || !callbacks.setXref) return;
+  delete static_cast<pdfread::Document*>(callbacks.getXref());
+  callbacks.setXref(nullptr);
+}
+
+VORN_ENTRY void Vorn_DLL_Quit() { State() = CopyState(); }

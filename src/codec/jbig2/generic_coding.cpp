@@ -1,0 +1,216 @@
+#include "codec/jbig2/generic_coding.h"
+
+#include <algorithm>
+
+namespace velmora::jbig2 {
+namespace {
+
+// Where the pixels of a template go in its context word. The rows above are held in shift registers whose lowest bit
+// is their rightmost pixel; the current row's register holds the pixels left of the coded one, the nearest lowest.
+struct TemplateShape {
+  int current_pixels;
+  int above_right, above_pixels, above_shift;       // the row above
+  int second_right, second_pixels, second_shift;    // the row above that; 0 pixels when unused
+  std::array<int, kAdaptivePixels> adaptive_shift;  // -1 when unused
+  uint16_t typical_context;                         // in which row typicality is coded
+};
+
+constexpr std::array<TemplateShape, kGenericTemplates> kShapes = {{
+    {4, 2, 5, 5, 1, 3, 12, {4, 10, 11, 15}, 0x9B25},
+    {3, 2, 5, 4, 2, 4, 9, {3, -1, -1, -1}, 0x0795},
+    {2, 1, 4, 3, 1, 3, 7, {2, -1, -1, -1}, 0x00E5},
+    {4, 1, 5, 5, 0, 0, 0, {4, -1, -1, -1}, 0x0195},
+}};
+
+// How often a long row looks whether the decoder has run far past its data.
+constexpr uint32_t kOverrunCheckMask = 0xFFF;
+
+inline uint32_t RowPixel(const uint32_t* row, int64_t x, int64_t width) {
+  if (row == nullptr || x < 0 || x >= width) return 0;
+  return row[x >> 5] >> (31 - (x & 31)) & 1;
+}
+
+uint32_t Register(const uint32_t* row, int64_t right, int pixels, int64_t width) {
+  uint32_t bits = 0;
+  for (int64_t x = right - pixels + 1; x <= right; ++x) bits = bits << 1 | RowPixel(row, x, width);
+  return bits;
+}
+
+// The context words of one row, from pixel to pixel.
+class RowContext {
+ public:
+  RowContext(const Bitmap& bitmap, const GenericParams& params, uint32_t y)
+      : bitmap_(bitmap),
+        shape_(kShapes[params.template_id]),
+        params_(params),
+        y_(y),
+        width_(bitmap.Width()),
+        above_(y >= 1 ? bitmap.Row(y - 1) : nullptr),
+        second_(y >= 2 ? bitmap.Row(y - 2) : nullptr),
+        above_mask_((1u << shape_.above_pixels) - 1),
+        second_mask_((1u << shape_.second_pixels) - 1),
+        current_mask_((1u << shape_.current_pixels) - 1) {
+    above_bits_ = Register(above_, shape_.above_right, shape_.above_pixels, width_);
+    second_bits_ = Register(second_, shape_.second_right, shape_.second_pixels, width_);
+    for (int i = 0; i < kAdaptivePixels && shape_.adaptive_shift[i] >= 0; ++i) {
+      const int64_t row = int64_t{y} + params.at_y[i];
+      adaptive_rows_[i] = row >= 0 && row < bitmap.Height() ? bitmap.Row(static_cast<uint32_t>(row)) : nullptr;
+      ++adaptive_pixels_;
+    }
+  }
+
+  uint32_t Context(int64_t x) const {
+    uint32_t context = current_bits_ | above_bits_ << shape_.above_shift | second_bits_ << shape_.second_shift;
+    for (int i = 0; i < adaptive_pixels_; ++i) {
+      context |= RowPixel(adaptive_rows_[i], x + params_.at_x[i], width_) << shape_.adaptive_shift[i];
+    }
+    return context;
+  }
+
+  void Advance(int64_t x, uint32_t pixel) {
+    current_bits_ = (current_bits_ << 1 | pixel) & current_mask_;
+    above_bits_ = (above_bits_ << 1 | RowPixel(above_, x + 1 + shape_.above_right, width_)) & above_mask_;
+    second_bits_ = (second_bits_ << 1 | RowPixel(second_, x + 1 + shape_.second_right, width_)) & second_mask_;
+  }
+
+ private:
+  const Bitmap& bitmap_;
+  const TemplateShape& shape_;
+  const GenericParams& params_;
+  const uint32_t y_;
+  const int64_t width_;
+  const uint32_t* above_;
+  const uint32_t* second_;
+  const uint32_t above_mask_, second_mask_, current_mask_;
+  uint32_t above_bits_ = 0, second_bits_ = 0, current_bits_ = 0;
+  std::array<const uint32_t*, kAdaptivePixels> adaptive_rows_ = {};
+  int adaptive_pixels_ = 0;
+};
+
+bool RowIsTypical(const Bitmap& bitmap, uint32_t y) {
+  const uint32_t* row = bitmap.Row(y);
+  const uint32_t words = bitmap.WordsPerRow();
+  if (y == 0) return std::all_of(row, row + words, [](uint32_t word) { return word == 0; });
+  return std::equal(row, row + words, bitmap.Row(y - 1));
+}
+
+void CopyRowAbove(Bitmap& bitmap, uint32_t y) {
+  if (y > 0) std::copy_n(bitmap.Row(y - 1), bitmap.WordsPerRow(), bitmap.Row(y));
+}
+
+}  // namespace
+
+size_t jb2GenRegNumContexts(int template_id) {
+  constexpr size_t kCounts[] = {1 << 16, 1 << 13, 1 << 10, 1 << 10};
+  return template_id >= 0 && template_id < kGenericTemplates ? kCounts[template_id] : 1;
+}
+
+int AdaptivePixelCount(int template_id) { return template_id == 0 ? kAdaptivePixels : 1; }
+
+bool AdaptivePixelsValid(const GenericParams& params) {
+  for (int i = 0; i < AdaptivePixelCount(params.template_id); ++i) {
+    if (params.at_y[i] > 0 || (params.at_y[i] == 0 && params.at_x[i] >= 0)) return false;
+  }
+  return true;
+}
+
+void jb2ArithDecodeImagePacked(Bitmap& target, const GenericParams& params, std::span<uint8_t> contexts,
+                               MqDecoder& decoder, const Bitmap* skip) {
+  if (params.template_id >= kGenericTemplates || contexts.size() < jb2GenRegNumContexts(params.template_id)) return;
+  const uint16_t typical_context = kShapes[params.template_id].typical_context;
+  int typical = 0;
+  for (uint32_t y = 0; y < target.Height() && !decoder.Overrun(); ++y) {
+    if (params.typical_prediction) {
+      typical ^= decoder.Decode(contexts[typical_context]);
+      if (typical) {
+        CopyRowAbove(target, y);
+        continue;
+      }
+    }
+    RowContext row(target, params, y);
+    uint32_t* pixels = target.Row(y);
+    for (uint32_t x = 0; x < target.Width(); ++x) {
+      if ((x & kOverrunCheckMask) == kOverrunCheckMask && decoder.Overrun()) return;
+      uint32_t pixel = 0;
+      if (skip == nullptr || !skip->Pixel(x, y)) {
+        pixel = static_cast<uint32_t>(decoder.Decode(contexts[row.Context(x)]));
+        pixels[x >> 5] |= pixel << (31 - (x & 31));
+      }
+      row.Advance(x, pixel);
+    }
+  }
+}
+
+void jb2ArithEncodeImagePacked(const Bitmap& source, const GenericParams& params, std::span<uint8_t> contexts,
+                               MqEncoder& encoder) {
+  if (params.template_id >= kGenericTemplates || contexts.size() < jb2GenRegNumContexts(params.template_id)) return;
+  const uint16_t typical_context = kShapes[params.template_id].typical_context;
+  int previous_typical = 0;
+  for (uint32_t y = 0; y < source.Height(); ++y) {
+    if (params.typical_prediction) {
+      const int typical = RowIsTypical(source, y) ? 1 : 0;
+      encoder.Encode(contexts[typical_context], typical ^ previous_typical);
+      previous_typical = typical;
+      if (typical) continue;
+    }
+    RowContext row(source, params, y);
+    const uint32_t* pixels = source.Row(y);
+    for (uint32_t x = 0; x < source.Width(); ++x) {
+      const uint32_t pixel = pixels[x >> 5] >> (31 - (x & 31)) & 1;
+      encoder.Encode(contexts[row.Context(x)], static_cast<int>(pixel));
+      row.Advance(x, pixel);
+    }
+  }
+}
+
+size_t jb2GenRefRegNumContexts(int template_id) { return template_id == 0 ? 1 << 13 : 1 << 10; }
+
+namespace {
+
+// The refinement context of target pixel (x, y), whose reference pixel is (rx, ry).
+uint32_t RefinementContext(const Bitmap& target, const Bitmap& reference, int64_t x, int64_t y, int64_t rx, int64_t ry,
+                           const RefinementParams& params) {
+  const auto t = [&](int dx, int dy) { return static_cast<uint32_t>(target.Pixel(x + dx, y + dy)); };
+  const auto r = [&](int dx, int dy) { return static_cast<uint32_t>(reference.Pixel(rx + dx, ry + dy)); };
+  if (params.template_id == 0) {
+    return r(1, 1) | r(0, 1) << 1 | r(-1, 1) << 2 | r(1, 0) << 3 | r(0, 0) << 4 | r(-1, 0) << 5 | t(-1, 0) << 6 |
+           r(1, -1) << 7 | r(0, -1) << 8 |
+           static_cast<uint32_t>(reference.Pixel(rx + params.at_x[1], ry + params.at_y[1])) << 9 | t(1, -1) << 10 |
+           t(0, -1) << 11 | static_cast<uint32_t>(target.Pixel(x + params.at_x[0], y + params.at_y[0])) << 12;
+  }
+  return r(1, 1) | r(0, 1) << 1 | r(1, 0) << 2 | r(0, 0) << 3 | r(-1, 0) << 4 | t(-1, 0) << 5 | r(0, -1) << 6 |
+         t(1, -1) << 7 | t(0, -1) << 8 | t(-1, -1) << 9;
+}
+
+// 0 or 1 when the 3 x 3 block of reference pixels around (rx, ry) is of one colour, else -1.
+int UniformBlock(const Bitmap& reference, int64_t rx, int64_t ry) {
+  int ones = 0;
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) ones += reference.Pixel(rx + dx, ry + dy);
+  }
+  constexpr int kBlock = 9;
+  return ones == 0 ? 0 : ones == kBlock ? 1 : -1;
+}
+
+}  // namespace
+
+void jb2ArithDecodeRefinementPacked(Bitmap& target, const Bitmap& reference, int32_t dx, int32_t dy,
+                                    const RefinementParams& params, std::span<uint8_t> contexts, MqDecoder& decoder) {
+  if (contexts.size() < jb2GenRefRegNumContexts(params.template_id)) return;
+  const uint32_t typical_context = params.template_id == 0 ? 0x0010 : 0x0008;
+  int typical = 0;
+  for (uint32_t y = 0; y < target.Height() && !decoder.Overrun(); ++y) {
+    if (params.typical_prediction) typical ^= decoder.Decode(contexts[typical_context]);
+    const int64_t ry = int64_t{y} - dy;
+    uint32_t* pixels = target.Row(y);
+    for (uint32_t x = 0; x < target.Width(); ++x) {
+      if ((x & kOverrunCheckMask) == kOverrunCheckMask && decoder.Overrun()) return;
+      const int64_t rx = int64_t{x} - dx;
+      int pixel = typical ? UniformBlock(reference, rx, ry) : -1;
+      if (pixel < 0) pixel = decoder.Decode(contexts[RefinementContext(target, reference, x, y, rx, ry, params)]);
+      pixels[x >> 5] |= static_cast<uint32_t>(pixel) << (31 - (x & 31));
+    }
+  }
+}
+
+}  // namespace velmora::jbig2

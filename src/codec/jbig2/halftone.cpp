@@ -1,0 +1,222 @@
+// Pattern dictionaries and halftone regions: a grid of patterns chosen by a gray-scale value per cell.
+#include "codec/jbig2/integer_coding.h"
+#include "codec/jbig2/segment.h"
+
+namespace velmora::jbig2 {
+namespace {
+
+constexpr uint8_t kDictionaryMmr = 0x01;
+constexpr uint8_t kDictionaryReserved = 0xF8;
+constexpr uint32_t kDictionaryHeaderBytes = 7;
+constexpr uint8_t kRegionMmr = 0x01;
+constexpr uint8_t kEnableSkip = 0x08;
+constexpr uint8_t kRegionDefaultPixel = 0x80;
+constexpr uint32_t kRegionHeaderBytes = kRegionInfoBytes + 21;
+constexpr uint32_t kMostPlanes = 15;
+constexpr int kGridFractionBits = 8;
+
+constexpr std::string_view kDictionary = "jb2DecodeHTDict()";
+constexpr std::string_view kRegion = "jb2DecodeHTReg()";
+constexpr std::string_view kPlanes = "decodePlanes()";
+
+int DecodeCollective(JB2File& file, DataSource& source, Segment& segment, bool mmr, uint8_t template_id,
+                     Bitmap& collective, uint32_t pattern_width) {
+  if (mmr) {
+    if (segment.data_length == kUnknownLength || segment.data_length < kDictionaryHeaderBytes) {
+      return file.Fail(kShortData, kDictionary, "bad data length");
+    }
+    const uint32_t size = segment.data_length - kDictionaryHeaderBytes;
+    Bytes coded;
+    JB2_TRY(file.reporter, kDictionary, source.ReadBytes(size, &coded));
+    size_t consumed = 0;
+    if (const int failure = jb2MMRDecodeImageMemory(file, coded, collective, &consumed); failure != kOk) {
+      return file.Fail(failure, kDictionary, "bad G4 data");
+    }
+    if (consumed != coded.size()) return file.Fail(kBadStream, kDictionary, "not all MMR-encoded data consumed");
+    return kOk;
+  }
+  GenericParams params;
+  params.template_id = template_id;
+  params.at_x = {-static_cast<int32_t>(pattern_width), -3, 2, -2};
+  params.at_y = {0, -1, -2, -2};
+  std::vector<uint8_t> contexts(jb2GenRegNumContexts(template_id));
+  MqDecoder decoder = source.StartMq();
+  jb2ArithDecodeImagePacked(collective, params, contexts, decoder);
+  if (source.FinishMq(decoder) != kOk) return file.Fail(kMissing, kDictionary, "problem syncing MQ decoder");
+  return kOk;
+}
+
+// The position of a grid cell's pattern in the region.
+void CellPosition(const HalftoneRegion& region, uint32_t row, uint32_t column, int64_t* x, int64_t* y) {
+  *x = (int64_t{region.grid_x} + int64_t{row} * region.vector_y + int64_t{column} * region.vector_x) >>
+       kGridFractionBits;
+  *y = (int64_t{region.grid_y} + int64_t{row} * region.vector_x - int64_t{column} * region.vector_y) >>
+       kGridFractionBits;
+}
+
+}  // namespace
+
+int jb2DecodeHTDict(JB2File& file, DataSource& source, Segment& segment) {
+  uint8_t flags = 0, width = 0, height = 0;
+  uint32_t gray_max = 0;
+  JB2_TRY(file.reporter, kDictionary, source.GetByte(&flags));
+  const bool mmr = flags & kDictionaryMmr;
+  JB2_TRY(file.reporter, kDictionary, file.RefuseArith(!mmr, kDictionary));
+  const uint8_t template_id = (flags >> 1) & 3;
+  if (mmr && template_id != 0)
+    return file.Fail(kBadStream, kDictionary, "MMR halftone dictionary has non-zero template");
+  if (flags & kDictionaryReserved) {
+    return file.Fail(kBadStream, kDictionary, "reserved bits in halftone dictionary flags aren't zero");
+  }
+  JB2_TRY(file.reporter, kDictionary, source.GetByte(&width));
+  JB2_TRY(file.reporter, kDictionary, source.GetByte(&height));
+  JB2_TRY(file.reporter, kDictionary, source.ReadU32(&gray_max));
+  const uint64_t count = uint64_t{gray_max} + 1;
+  const uint64_t total_width = count * width;
+  // The patterns' records count too, so that a dictionary of empty patterns cannot ask for much.
+  const uint64_t pattern_bytes = sizeof(Bitmap) + (uint64_t{width} + 31) / 32 * 4 * height;
+  if (count > INT32_MAX || total_width > INT32_MAX || !Bitmap::Fits(total_width, height) ||
+      count * pattern_bytes >= Bitmap::kMaxBytes) {
+    return file.Fail(kBadStream, kDictionary, "pattern dictionary too large");
+  }
+  // A halftone region cannot use more patterns than its planes can number.
+  if (count > (uint64_t{1} << kMostPlanes))
+    return file.Fail(kBadStream, kDictionary, "unimplemented number of patterns");
+  Bitmap collective;
+  JB2_TRY(file.reporter, kDictionary, Bitmap::Create(total_width, height, &collective));
+  JB2_TRY(file.reporter, kDictionary, DecodeCollective(file, source, segment, mmr, template_id, collective, width));
+  auto dictionary = std::make_shared<PatternDictionary>();
+  dictionary->width = width;
+  dictionary->height = height;
+  dictionary->patterns.resize(count);
+  for (uint64_t i = 0; i < count; ++i) {
+    JB2_TRY(file.reporter, kDictionary,
+            extractColumns(collective, static_cast<uint32_t>(i * width), width, &dictionary->patterns[i]));
+  }
+  segment.data = std::shared_ptr<const PatternDictionary>(std::move(dictionary));
+  return kOk;
+}
+
+int jb2DecodeHTReg(JB2File& file, DataSource& source, Segment& segment, Referred referred) {
+  if (referred.size() != 1 || referred[0]->type != kPatternDictionary) {
+    return file.Fail(kBadStream, kRegion, "bad reference list for halftone region");
+  }
+  JB2_TRY(file.reporter, kRegion, jb2DecodeRegSegment(file, source, &segment.region));
+  uint8_t flags = 0;
+  JB2_TRY(file.reporter, kRegion, source.GetByte(&flags));
+  const bool mmr = flags & kRegionMmr;
+  JB2_TRY(file.reporter, kRegion, file.RefuseArith(!mmr, kRegion));
+  const uint8_t template_id = (flags >> 1) & 3;
+  const bool skip_enabled = flags & kEnableSkip;
+  const uint8_t op = (flags >> 4) & 7;
+  if (mmr && template_id != 0)
+    return file.Fail(kBadStream, kRegion, "non-zero template in MMR halftone region segment");
+  if (mmr && skip_enabled) return file.Fail(kBadStream, kRegion, "skip enabled in MMR halftone region segment");
+  if (op > kLastCombinationOperator) {
+    return file.Fail(kBadStream, kRegion, "bad combination operator in halftone region segment");
+  }
+  HalftoneRegion region;
+  region.op = static_cast<CombinationOperator>(op);
+  region.default_pixel = flags & kRegionDefaultPixel ? 1 : 0;
+  region.patterns = std::get<std::shared_ptr<const PatternDictionary>>(referred[0]->data);
+  JB2_TRY(file.reporter, kRegion, source.ReadU32(&region.grid_width));
+  JB2_TRY(file.reporter, kRegion, source.ReadU32(&region.grid_height));
+  JB2_TRY(file.reporter, kRegion, source.ReadI32(&region.grid_x));
+  JB2_TRY(file.reporter, kRegion, source.ReadI32(&region.grid_y));
+  JB2_TRY(file.reporter, kRegion, source.ReadU16(&region.vector_x));
+  JB2_TRY(file.reporter, kRegion, source.ReadU16(&region.vector_y));
+  if (!Bitmap::Fits(segment.region.width, segment.region.height) ||
+      !Bitmap::Fits(region.grid_width, region.grid_height) ||
+      uint64_t{region.grid_width} * region.grid_height * sizeof(uint16_t) >= Bitmap::kMaxBytes) {
+    return file.Fail(kBadStream, kRegion, "halftone region too large");
+  }
+  // More cells than the region has pixels would each draw over the others.
+  if (uint64_t{region.grid_width} * region.grid_height > uint64_t{segment.region.width} * segment.region.height) {
+    return file.Fail(kBadStream, kRegion, "halftone grid larger than its region");
+  }
+  const uint32_t planes = ceillog2(region.patterns->patterns.size());
+  if (planes > kMostPlanes) return file.Fail(kBadStream, kPlanes, "unimplemented number of planes");
+  std::vector<Bitmap> bits(planes);
+  for (Bitmap& plane : bits)
+    JB2_TRY(file.reporter, kPlanes, Bitmap::Create(region.grid_width, region.grid_height, &plane));
+  if (mmr) {
+    if (segment.data_length == kUnknownLength || segment.data_length < kRegionHeaderBytes) {
+      return file.Fail(kShortData, kPlanes, "bad data length");
+    }
+    const uint32_t size = segment.data_length - kRegionHeaderBytes;
+    Bytes coded;
+    JB2_TRY(file.reporter, kPlanes, source.ReadBytes(size, &coded));
+    ByteSpan rest = coded;
+    for (uint32_t j = planes; j-- > 0;) {
+      size_t consumed = 0;
+      if (const int failure = jb2MMRDecodeImageMemory(file, rest, bits[j], &consumed); failure != kOk) {
+        return file.Fail(failure, kPlanes, "can't MMR-decode halftone region plane");
+      }
+      rest = rest.subspan(consumed);
+    }
+  } else {
+    GenericParams params;
+    params.template_id = template_id;
+    params.at_x = {template_id <= 1 ? 3 : 2, -3, 2, -2};
+    params.at_y = {-1, -1, -2, -2};
+    Bitmap skip;
+    if (skip_enabled) {
+      JB2_TRY(file.reporter, kPlanes, Bitmap::Create(region.grid_width, region.grid_height, &skip));
+      const int64_t pattern_width = region.patterns->width, pattern_height = region.patterns->height;
+      for (uint32_t m = 0; m < region.grid_height; ++m) {
+        for (uint32_t n = 0; n < region.grid_width; ++n) {
+          int64_t x = 0, y = 0;
+          CellPosition(region, m, n, &x, &y);
+          if (x + pattern_width <= 0 || x >= segment.region.width || y + pattern_height <= 0 ||
+              y >= segment.region.height) {
+            skip.SetPixel(n, m);
+          }
+        }
+      }
+    }
+    std::vector<uint8_t> contexts(jb2GenRegNumContexts(template_id));
+    MqDecoder decoder = source.StartMq();
+    for (uint32_t j = planes; j-- > 0;)
+      jb2ArithDecodeImagePacked(bits[j], params, contexts, decoder, skip_enabled ? &skip : nullptr);
+    if (decoder.Overrun()) return file.Fail(kBadStream, kPlanes, "arithmetic data overrun");
+    if (source.FinishMq(decoder) != kOk) return file.Fail(kMissing, kPlanes, "problem syncing MQ decoder");
+  }
+  region.gray.assign(size_t{region.grid_width} * region.grid_height, 0);
+  for (uint32_t m = 0; m < region.grid_height; ++m) {
+    for (uint32_t n = 0; n < region.grid_width; ++n) {
+      // The planes hold the Gray code of the index, the most significant plane first.
+      uint32_t value = 0, running = 0;
+      for (uint32_t j = planes; j-- > 0;) {
+        running ^= static_cast<uint32_t>(bits[j].Pixel(n, m));
+        value |= running << j;
+      }
+      region.gray[size_t{m} * region.grid_width + n] = static_cast<uint16_t>(value);
+    }
+  }
+  segment.data = std::move(region);
+  return kOk;
+}
+
+int jb2RenderHTReg(JB2File& file, Segment& segment) {
+  constexpr std::string_view kWhere = "jb2RenderHTReg()";
+  if (segment.rendered) return kOk;
+  const HalftoneRegion& region = std::get<HalftoneRegion>(segment.data);
+  Bitmap bitmap;
+  JB2_TRY(file.reporter, kWhere, Bitmap::Create(segment.region.width, segment.region.height, &bitmap));
+  if (region.default_pixel) bitmap.FillOnes();
+  const auto& patterns = region.patterns->patterns;
+  for (uint32_t m = 0; m < region.grid_height; ++m) {
+    for (uint32_t n = 0; n < region.grid_width; ++n) {
+      const uint16_t index = region.gray[size_t{m} * region.grid_width + n];
+      if (index >= patterns.size()) return file.Fail(kBadStream, kWhere, "bad halftone index");
+      int64_t x = 0, y = 0;
+      CellPosition(region, m, n, &x, &y);
+      DgpBlat_blitPackedOp(bitmap, patterns[index], x, y, RasterOpOf(region.op));
+    }
+  }
+  segment.bitmap = std::move(bitmap);
+  segment.rendered = true;
+  return kOk;
+}
+
+}  // namespace velmora::jbig2

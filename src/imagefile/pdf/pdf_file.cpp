@@ -1,0 +1,204 @@
+#include "imagefile/pdf/pdf_file.h"
+
+#include <cstring>
+
+#include "core/settings/keys/pdf.h"
+#include "image/image_error.h"
+#include "imagefile/pdf/karvo_library.h"
+#include "imagefile/pdf/pdf_access.h"
+#include "imagefile/render/vorn_bridge.h"
+#include "support/log.h"
+#include "support/scope_exit.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::string_view kPdfMarker = "%PDF-";
+// The least that a buffer holds to be a PDF: the marker, a version digit and more.
+constexpr int kMinPdfBuffer = 8;
+
+}  // namespace
+
+CPDF::CPDF(IMF_TYPE type) {
+  nType = type;
+  nFormat = type == FT_PDF ? FF_PDF : FF_XPS;
+}
+
+CPDF::~CPDF() {
+  if (!bRead && (sts_ImfPDFSplitMaxSize != 0 || sts_ImfPDFSplitMaxPages != 0) && bOwnFile) {
+    // The pages went to the split files; the file opened for them stays empty.
+    hFile.Close();
+    RemoveFile(szFileName);
+    bOwnFile = false;
+  }
+  reset_vornimgs();
+  VornFreePdf(*this);
+  if (karvo_document && KarvoModule().PdClose) KarvoModule().PdClose(karvo_document);
+  karvo_document = nullptr;
+  if (document_instance) {
+    document_instance->Close();
+    delete document_instance;
+    document_instance = nullptr;
+  }
+  first_page = false;
+  write_image_.reset();
+  password.Clear();
+}
+
+RECERR CPDF::IsPDF(const char* path) {
+  const RECERR loaded = PDFLibInit();
+  if (Failed(loaded) || !KarvoModule().PdIsPDF) return API_MODULELOAD_ERR;
+  return KarvoModule().PdIsPDF(path);
+}
+
+RECERR CPDF::IsPDF(const uint8_t* buffer, int length) {
+  if (!buffer || length < kMinPdfBuffer) return IMF_FILETYPE_ERR;
+  const std::string_view text(reinterpret_cast<const char*>(buffer), static_cast<size_t>(length));
+  // At least one byte follows the marker.
+  const size_t found = text.find(kPdfMarker);
+  return found != std::string_view::npos && found + kPdfMarker.size() < text.size() ? REC_OK : IMF_FILETYPE_ERR;
+}
+
+RECERR CPDF::PagesInImage(int* count) {
+  Trace(LogModule::kImageFile, "---IMF--- PagesInPdf be");
+  const ScopeExit traced([] { Trace(LogModule::kImageFile, "---IMF--- PagesInPdf ki"); });
+  RECERR result = PDFLibInit();
+  if (Failed(result)) return result;
+  if (nPages == 0) return API_MODULELOAD_ERR;
+  if (nPages != -1 && page_count_known) {
+    *count = nPages;
+    return REC_OK;
+  }
+  if (IsXps()) {
+    int counted = 0;
+    *count = 0;
+    RETURN_IF_FAILED(VornGetPageCount(szFileName, &counted));
+    nPages = counted;
+    *count = counted;
+    return counted != 0 ? REC_OK : IMF_FILETYPE_ERR;
+  }
+  const KarvoEntries& karvo = KarvoModule();
+  if (!karvo_document) {
+    const RECERR opened = karvo.PdOpen(szFileName.c_str(), nullptr, &karvo_document, nullptr);
+    if (Failed(opened) && opened != IMF_PROTECTED_ERR) return opened;
+    if (opened == IMF_PROTECTED_ERR) result = opened;
+  }
+  if (CStsTreeNode* node = GetDocPropertyNode(false))
+    RETURN_IF_FAILED(karvo.PdGetDocumentInfo2STS(node, karvo_document));
+  uint8_t unicode = 0;
+  RETURN_IF_FAILED(karvo.PdGetPwdStatus(karvo_document, &password_status, &restrictions, &unicode));
+  unicode_passwords = unicode != 0;
+  status_read = true;
+
+  int counted = 0;
+  uint8_t is_tagged = 0;
+  const RECERR answer = karvo.PdGetPageCount(karvo_document, &counted, &is_tagged);
+  nPages = counted;
+  tagged = is_tagged != 0;
+  if (answer == REC_OK) {
+    page_count_known = true;
+  } else if (answer == IMF_UNKNOWNCOUNT_WARN) {
+    const bool locked_hard =
+        (password_status & (kKarvoUnknownSecurity | kKarvoStrongKey)) != 0 ||
+        ((password_status & kKarvoUserPassword) && (restrictions & (kKarvoLocked | kKarvoNoCopying)));
+    if (password_given || !locked_hard) {
+      page_count_known = true;
+    } else {
+      result = IMF_UNKNOWNCOUNT_WARN;
+    }
+  } else {
+    result = answer;
+  }
+  // A document that stays locked has no pages to hand out yet.
+  if (result == IMF_PROTECTED_ERR) result = IMF_UNKNOWNCOUNT_WARN;
+  *count = nPages;
+  return result;
+}
+
+RECERR CPDF::PreSetting(int page) {
+  SetForceDPI({0, 0});
+  std::shared_ptr<PDFINFO> info;
+  GetPdfInfo(*this, page, &info);
+  Trace(LogModule::kImageFile, "---IMF--- FreePdfInfo be\n");
+  info.reset();
+  Trace(LogModule::kImageFile, "---IMF--- FreePdfInfo ki\n");
+  return REC_OK;
+}
+
+RECERR CPDF::LoadImageHeader(int page, tagIMAGE* description) {
+  Trace(LogModule::kImageFile, "---IMF--- LoadImageHeader be");
+  const ScopeExit traced([] { Trace(LogModule::kImageFile, "---IMF--- LoadImageHeader ki"); });
+  RETURN_IF_FAILED(PDFLibInit());
+  reset_vornletter();
+  reset_vornimgs();
+  RECERR rendered = REC_OK;
+  try {
+    rendered = VornRenderPage(*this, page);
+  } catch (...) {
+    rendered = API_EXCEPTION_ERR;
+  }
+  if (rendered != REC_OK) return SetError(rendered, szFileName);
+  if (!page_image) return SetError(IMF_CODEC_ERR, szFileName);
+
+  const int bits = page_image->GetBitsPerPixel();
+  SetGeometry(page_image->Width(), page_image->Height(), bits);
+  const SIZE resolution = page_image->GetResolution();
+  SetResolution(resolution.cx, resolution.cy);
+  nPhotometric = bits == 1 ? kMinIsWhite : kMinIsBlack;
+  nOrientation = kLinesTopDown;
+  pPalette.clear();
+  if (page_image->IsPalette()) {
+    pPalette.assign(IMG_PALETTE_BYTES, 0);
+    page_image->GetPalette(pPalette.data());
+  }
+  unsigned line_bytes = 0;
+  reader_ = page_image->StartRead(nullptr, &line_bytes, ROT_NO, page_image->IsBlueFirst());
+  if (!reader_) return GetImgErrorCode();
+  nFileLineBytes = std::max<uint32_t>(nFileLineBytes, line_bytes);
+  nFormat = IsXps() ? FF_XPS : FF_PDF;
+  Describe(description);
+  return REC_OK;
+}
+
+RECERR CPDF::LoadImgLine(uint8_t* line, size_t) {
+  if (!reader_) return IMF_CODEC_ERR;
+  if (reader_->LineRead(line) > 0) return REC_OK;
+  reader_.reset();
+  return GetImgErrorCode();
+}
+
+RECERR CPDF::GetPageSize(SIZE* size, SIZE* resolution, int page) {
+  if (!KarvoModule().PdGetImgSize) return API_MODULELOAD_ERR;
+  if (!karvo_document) return IMF_CODEC_ERR;
+  return KarvoModule().PdGetImgSize(size, resolution, karvo_document, page);
+}
+
+RECERR CPDF::SetExif(CStsTreeNode** node, int page) {
+  if (!node || !karvo_document) return REC_OK;
+  if (CStsTreeNode* document = GetDocPropertyNode(false)) {
+    RETURN_IF_FAILED(KarvoModule().PdGetDocumentInfo2STS(document, karvo_document));
+  }
+  *node = GetPageMetaNode(page);
+  return *node ? KarvoModule().PdGetPageInfo2STS(*node, karvo_document, page) : REC_OK;
+}
+
+void CPDF::reset_vornletter() {
+  character_boxes.clear();
+  character_ordinals.clear();
+  glyph_origins.clear();
+  letters.Free();
+}
+
+void CPDF::reset_vornimgs() {
+  reader_.reset();
+  page_image.reset();
+  map_image.reset();
+}
+
+CPDF* AsPdf(CIMF* file) {
+  return file && (file->nType == FT_PDF || file->nType == FT_XPS) ? static_cast<CPDF*>(file) : nullptr;
+}
+
+std::unique_ptr<CIMF> NewPdfFile(IMF_TYPE type) { return std::make_unique<CPDF>(type); }
+
+}  // namespace velmora

@@ -1,0 +1,651 @@
+#include "imagefile/render/vorn_bridge.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include "core/modules.h"
+#include "core/settings/keys/pdf.h"
+#include "core/tunables/tunable.h"
+#include "imagefile/line_routines.h"
+#include "imagefile/line_streams.h"
+#include "imagefile/pdf/karvo_library.h"
+#include "imagefile/pdf/pdf_file.h"
+#include "imagefile/render/glyph_letters.h"
+#include "support/format.h"
+#include "support/log.h"
+#include "support/shared_module.h"
+
+namespace velmora {
+namespace {
+
+CIntSetting sts_nVornCopies("Kernel.OcrMgr.NVorn", 0, CMultiModMng::kMaxCopies);
+CBoolSetting sts_DecompFindRotatedText("Kernel.Decomp.FindRotatedText", 0, true);
+
+INT_THRESHOLD imf_PdfCreateMap("imf_PdfCreateMap", 2);
+INT_THRESHOLD imf_PdfFitGlyph("imf_PdfFitGlyph", 0);
+INT_THRESHOLD imf_PdfResample("imf_PdfResample", 0);
+INT_THRESHOLD imf_PdfResampleLimit("imf_PdfResampleLimit", 10);
+
+constexpr const char* kVornModuleName = "vorndll1.dll";
+constexpr double kPointsPerInch = 72.0;
+
+// The map that the module sends beside the page.
+enum class MapMode { kTextTest = 0, kBilevelObjects = 1, kCharacters = 2, kObjects24 = 3 };
+
+MapMode CurrentMapMode() {
+  switch (imf_PdfCreateMap.Get()) {
+    case 1: return MapMode::kBilevelObjects;
+    case 2: return MapMode::kCharacters;
+    case 3: return MapMode::kObjects24;
+    default: return MapMode::kTextTest;
+  }
+}
+
+// Bit 0 of Kernel.Imf.PDF.LoadFlags: pages are loaded without their text.
+constexpr int kLoadWithoutText = 0x1;
+constexpr uint32_t kFirstAnnotationBit = 0x4, kAnnotationBits = 0x7FFFFFC;
+
+constexpr std::pair<uint32_t, const char*> kAnnotationNames[] = {
+    {0x4, "Text"},
+    {0x8, "Link"},
+    {0x10, "FreeText"},
+    {0x20, "Line"},
+    {0x40, "Square"},
+    {0x80, "Circle"},
+    {0x100, "Polygon"},
+    {0x200, "PolyLine"},
+    {0x400, "Highlight"},
+    {0x800, "Underline"},
+    {0x1000, "Squiggly"},
+    {0x2000, "StrikeOut"},
+    {0x4000, "Stamp"},
+    {0x8000, "Caret"},
+    {0x10000, "Ink"},
+    {0x20000, "Popup"},
+    {0x40000, "FileAttachment"},
+    {0x80000, "Sound"},
+    {0x100000, "Movie"},
+    {0x200000, "Widget"},
+    {0x400000, "Screen"},
+    {0x800000, "PrinterMark"},
+    {0x1000000, "TrapNet"},
+    {0x2000000, "Watermark"},
+    {0x4000000, "3D"},
+};
+
+// The support library's plain file calls, which the module may use for its files.
+long ReadFile(int file, void* buffer, size_t size) { return static_cast<long>(::read(file, buffer, size)); }
+long WriteFile(int file, const void* data, size_t size) { return static_cast<long>(::write(file, data, size)); }
+long SeekFile(int file, long offset, int origin) { return static_cast<long>(::lseek(file, offset, origin)); }
+long TellFile(int file) { return static_cast<long>(::lseek(file, 0, SEEK_CUR)); }
+long FileLength(int file) {
+  const off_t here = ::lseek(file, 0, SEEK_CUR);
+  const off_t end = ::lseek(file, 0, SEEK_END);
+  ::lseek(file, here, SEEK_SET);
+  return static_cast<long>(end);
+}
+int OpenFile(const char* path, int flags, int mode) { return ::open(path, flags | O_CLOEXEC, mode); }
+int CloseFile(int file) { return ::close(file); }
+
+struct VornCopyState;
+
+// Receives the rendered lines of one job.
+class BW_TIFF_IMPLEMENT : public TIFF_PROXY {
+ public:
+  int WriteHeader() override;
+  int WriteLines(uint8_t* line) override;
+  int WriteEnd() override;
+
+  void Reset() {
+    height = 0, width = 0, bitsPerSample = 0, samplesPerPixel = 0;
+    page_converter.reset();
+    map_converter.reset();
+    map_phase = true;
+    map_lines = page_lines = 0;
+    map_line_next = true;
+    converter_failed = false;
+    scratch.clear();
+    error = REC_OK;
+  }
+
+  LineConvPtr page_converter, map_converter;
+  bool map_phase = true;
+  uint32_t map_lines = 0, page_lines = 0;
+  bool map_line_next = true;
+  bool converter_failed = false;
+  VornCopyState* owner = nullptr;
+  std::vector<uint8_t> scratch;
+  RECERR error = REC_OK;
+
+ private:
+  int Fail(RECERR code) {
+    error = code;
+    return 0;
+  }
+  int BitsPerPixel() const { return bitsPerSample * samplesPerPixel; }
+  RECERR Start(LineConvPtr* converter, uint32_t lines, int bits);
+  int Feed(LineConvPtr& converter, const uint8_t* line);
+  bool Stop(LineConvPtr& converter, ImagePtr* image);
+};
+
+struct VornCopyState {
+  BW_TIFF_IMPLEMENT sink;
+  CPDF* pdf = nullptr;
+  uint32_t char_ordinal = 0;
+  int page = -1;
+  int res_x = 0, res_y = 0;
+  int colour_depth = 0;  // what the colour-depth callback answers in this copy's job
+  std::unique_ptr<GlyphLetterBuilder> builder;
+
+  void ResetFor(CPDF* document, int page_index) {
+    sink.Reset();
+    char_ordinal = 0;
+    page = page_index;
+    pdf = document;
+    res_x = res_y = 0;
+    builder.reset();
+    if (pdf) pdf->image_only = true;
+  }
+};
+
+std::array<VornCopyState, CMultiModMng::kMaxCopies>& CopyStates() {
+  static auto* states = [] {
+    auto* made = new std::array<VornCopyState, CMultiModMng::kMaxCopies>;
+    for (VornCopyState& state : *made) state.sink.owner = &state;
+    return made;
+  }();
+  return *states;
+}
+
+// ---- The page sink
+
+RECERR BW_TIFF_IMPLEMENT::Start(LineConvPtr* converter, uint32_t lines, int bits) {
+  LineConvSetup setup;
+  setup.size = {width, static_cast<int32_t>(lines)};
+  setup.bits_per_pixel = bits;
+  setup.resolution = {owner->res_x, owner->res_y};
+  setup.mode = CNV_NO;
+  return StartConv(setup, converter);
+}
+
+int BW_TIFF_IMPLEMENT::Feed(LineConvPtr& converter, const uint8_t* line) {
+  if (!converter) return 1;
+  const RECERR fed = LineConv(converter.get(), line);
+  return Failed(fed) ? Fail(fed) : 1;
+}
+
+bool BW_TIFF_IMPLEMENT::Stop(LineConvPtr& converter, ImagePtr* image) {
+  if (!converter) return true;
+  return ImgStopConv(std::move(converter), image) == REC_OK;
+}
+
+int BW_TIFF_IMPLEMENT::WriteHeader() {
+  const int bits = BitsPerPixel();
+  if (width <= 0 || height == 0 || bits == 0) return Fail(IMG_SIZE_ERR);
+  const MapMode mode = CurrentMapMode();
+  const bool with_text = (sts_imfLoadPdfFlags & kLoadWithoutText) == 0;
+  if (mode == MapMode::kCharacters) {
+    const uint32_t page_height = with_text ? (height + 1) / 2 : height;
+    if (!with_text) map_line_next = false;
+    if (Failed(Start(&page_converter, page_height, bits)) ||
+        (with_text && Failed(Start(&map_converter, page_height, bits)))) {
+      converter_failed = true;
+      return 0;
+    }
+    return 1;
+  }
+  if (map_phase && mode == MapMode::kObjects24) {
+    if (Failed(Start(&map_converter, height, std::min(bits, 24)))) converter_failed = true;
+    return converter_failed ? 0 : 1;
+  }
+  if (map_phase && mode == MapMode::kBilevelObjects) {
+    if (Failed(Start(&map_converter, height, 1))) converter_failed = true;
+    return converter_failed ? 0 : 1;
+  }
+  if (map_phase) return 1;
+  if (Failed(Start(&page_converter, height, bits))) converter_failed = true;
+  return converter_failed ? 0 : 1;
+}
+
+int BW_TIFF_IMPLEMENT::WriteLines(uint8_t* line) {
+  const MapMode mode = CurrentMapMode();
+  const int bits = BitsPerPixel();
+  // The module's bilevel lines have a set bit for white; the library's for black.
+  if (bits == 1 && !(map_phase && mode != MapMode::kCharacters)) InvertBuffer(line, (width + 7) / 8);
+  if (mode == MapMode::kCharacters) {
+    if (map_line_next && map_converter) {
+      map_line_next = false;
+      ++map_lines;
+      return Feed(map_converter, line);
+    }
+    if (map_converter) map_line_next = true;
+    ++page_lines;
+    return Feed(page_converter, line);
+  }
+  if (!map_phase) {
+    ++page_lines;
+    return Feed(page_converter, line);
+  }
+  ++map_lines;
+  auto* values = reinterpret_cast<int32_t*>(line);
+  if (mode == MapMode::kObjects24) {
+    for (int x = 0; x < width; ++x) std::memcpy(line + 3 * x, &values[x], 3);
+    return Feed(map_converter, line);
+  }
+  if (mode == MapMode::kBilevelObjects) {
+    scratch.assign(RoundUp(static_cast<size_t>(width), 32) / 8, 0);
+    for (int x = 0; x < width; ++x) {
+      if (values[x] >= 0) continue;
+      scratch[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+      if (owner->pdf) owner->pdf->image_only = false;
+    }
+    return Feed(map_converter, scratch.data());
+  }
+  if (mode == MapMode::kTextTest && owner->pdf && owner->pdf->image_only) {
+    for (int x = 0; x < width; ++x) {
+      if (values[x] < 0) owner->pdf->image_only = false;
+    }
+  }
+  return 1;
+}
+
+int BW_TIFF_IMPLEMENT::WriteEnd() {
+  const MapMode mode = CurrentMapMode();
+  CPDF* pdf = owner->pdf;
+  if (mode == MapMode::kCharacters) {
+    map_phase = false;
+    if (!pdf) return 0;
+    if (!Stop(map_converter, &pdf->map_image)) return 0;
+    return Stop(page_converter, &pdf->page_image) ? 1 : 0;
+  }
+  if (map_phase) {
+    map_phase = false;
+    if (mode == MapMode::kObjects24 && pdf) return Stop(map_converter, &pdf->map_image) ? 1 : 0;
+    if (mode == MapMode::kBilevelObjects) {
+      // The one-bit object map serves diagnostics only.
+      ImagePtr dropped;
+      Stop(map_converter, &dropped);
+    }
+    return 1;
+  }
+  if (!pdf) return 0;
+  return Stop(page_converter, &pdf->page_image) ? 1 : 0;
+}
+
+// ---- Callbacks, one set for each copy, since the module passes no context
+
+template <int kCopy>
+struct CopyCallbacks {
+  static VornCopyState& State() { return CopyStates()[kCopy]; }
+
+  static void Message(int kind, const char* text, int length) {
+    static std::mutex lock;
+    if (kind != kVornMessageInfo && kind != kVornMessageWarning) return;
+    const std::lock_guard guard(lock);
+    Trace(LogModule::kImageFile, "MIDD(%i)-%s", kCopy, std::string(text, std::max(0, length)));
+  }
+
+  static int ColourDepth(int proposed) {
+    const int depth = State().colour_depth;
+    return depth != 0 ? depth : proposed;
+  }
+
+  // Fonts are found by the module itself; the library is only told of the name.
+  static int FontSubstitute(const char* psname, char* subfile, double* x_scale, double* y_scale) {
+    if (subfile) *subfile = 0;
+    if (x_scale) *x_scale = 1.0;
+    if (y_scale) *y_scale = 1.0;
+    if (psname) Trace(LogModule::kImageFile, "Font substitution pn=%i psname=\"%s\"", State().page, psname);
+    return 0;
+  }
+
+  static void Character(const VORN_CHAR* glyph) {
+    VornCopyState& state = State();
+    CPDF* pdf = state.pdf;
+    if (!pdf || !glyph || std::memcmp(glyph, kVornSkipMarker, sizeof kVornSkipMarker) == 0) return;
+    ++state.char_ordinal;
+    if (!IsReadableGlyph(*glyph)) return;
+    pdf->image_only = false;
+    pdf->character_boxes.push_back(GlyphBox(*glyph));
+    pdf->character_ordinals.push_back(static_cast<int32_t>(state.char_ordinal));
+    pdf->glyph_origins.push_back(
+        {static_cast<int32_t>(std::lround(glyph->originX)), static_cast<int32_t>(std::lround(glyph->originY))});
+    if ((glyph->count & kVornUnitCountMask) == 0 && (glyph->count & kVornAlternativeFollows) == 0) return;
+    if (!state.builder) state.builder = std::make_unique<GlyphLetterBuilder>(state.res_y > 0 ? state.res_y : 300);
+    state.builder->MarkEnds(*glyph, pdf->letters);
+    state.builder->Add(*glyph, pdf->letters, {});
+    state.builder->Remember(*glyph);
+  }
+
+  static void SetXref(void* cache) {
+    if (State().pdf) State().pdf->xref_cache = cache;
+  }
+  static void* GetXref() { return State().pdf ? State().pdf->xref_cache : nullptr; }
+
+  static VORN_CALLBACKS Block(int* page_count, bool with_characters) {
+    return {.context = &State(),
+            .pageCount = page_count,
+            .sink = &State().sink,
+            .message = Message,
+            .idle = [] {},
+            .idleQuery = [] { return 0; },
+            .colourDepth = ColourDepth,
+            .fontSubst = FontSubstitute,
+            .character = with_characters ? Character : nullptr,
+            .tag = kVornInterfaceTag,
+            .read = ReadFile,
+            .write = WriteFile,
+            .lseek = SeekFile,
+            .tell = TellFile,
+            .filelength = FileLength,
+            .open = OpenFile,
+            .close = CloseFile,
+            .setXref = SetXref,
+            .getXref = GetXref};
+  }
+};
+
+VORN_CALLBACKS CallbacksOf(int copy, int* page_count, bool with_characters) {
+  switch (copy) {
+    case 0: return CopyCallbacks<0>::Block(page_count, with_characters);
+    case 1: return CopyCallbacks<1>::Block(page_count, with_characters);
+    case 2: return CopyCallbacks<2>::Block(page_count, with_characters);
+    default: return CopyCallbacks<3>::Block(page_count, with_characters);
+  }
+}
+
+// ---- Module status
+
+struct ModuleStatus {
+  std::mutex lock;
+  CVornModMng* active = nullptr;
+  RECERR status = REC_OK;
+};
+
+ModuleStatus& Status() {
+  static auto* status = new ModuleStatus;
+  return *status;
+}
+
+RECERR StartManager() {
+  ModuleStatus& status = Status();
+  const std::lock_guard lock(status.lock);
+  if (status.active) return status.status;
+  status.active = &GetVornModMng();
+  const RECERR started = status.active->Init();
+  status.status = started == REC_OK && status.active->Use() == REC_OK ? REC_OK : API_MODULELOAD_ERR;
+  return status.status;
+}
+
+// Holds a copy of the module for one job.
+class CopyLease {
+ public:
+  CopyLease() { taken_ = GetVornModMng().Enter(&copy_); }
+  ~CopyLease() {
+    if (taken_) GetVornModMng().Leave(copy_);
+  }
+  CopyLease(const CopyLease&) = delete;
+  CopyLease& operator=(const CopyLease&) = delete;
+  bool Taken() const { return taken_; }
+  int Copy() const { return copy_; }
+
+ private:
+  int copy_ = 0;
+  bool taken_ = false;
+};
+
+std::string AnnotationArgument(uint32_t flags) {
+  const uint32_t wanted = flags & kAnnotationBits;
+  if (wanted == 0) return {};
+  if (wanted == kAnnotationBits) return "/annots";
+  std::string list;
+  for (const auto& [bit, name] : kAnnotationNames) {
+    if (wanted & bit) list += std::string(name) + ",";
+  }
+  list.pop_back();
+  return "/annots=" + list;
+}
+
+std::string MapArgument() {
+  switch (CurrentMapMode()) {
+    case MapMode::kObjects24: return "/objmap=1,6";
+    case MapMode::kCharacters: return sts_DecompFindRotatedText ? "/charmap=11" : "/charmap=1";
+    case MapMode::kBilevelObjects: return "/objmap=1,1";
+    case MapMode::kTextTest: return "/objmap=8,1";
+  }
+  return {};
+}
+
+void StopOpenConverters(BW_TIFF_IMPLEMENT& sink, CPDF& document) {
+  sink.page_converter.reset();
+  sink.map_converter.reset();
+  document.page_image.reset();
+  document.map_image.reset();
+}
+
+}  // namespace
+
+// ---- The manager
+
+CVornModMng::CVornModMng() : CMultiModMng(kVornModuleName, true) {}
+
+CVornModMng::~CVornModMng() = default;
+
+int CVornModMng::MaxCopies() const { return sts_nVornCopies; }
+
+void CVornModMng::StartCopy(int copy) {
+  if (!IsVornCopy(copy)) ThrowError(API_PARAMETER_ERR);
+  void* handle = CopyHandle(copy);
+  Entries& entries = entries_[copy];
+  const auto require = [&](const char* name, auto& entry) {
+    entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(FindModuleEntry(handle, name));
+    if (!entry) ThrowError(API_MODULEENTRY_ERR, name);
+  };
+  require("Vorn_DLL_Init", entries.init);
+  require("Vorn_DLL_Passarg", entries.passarg);
+  require("Vorn_DLL_Do", entries.run);
+  require("Vorn_DLL_Quit", entries.quit);
+  require("Vorn_DLL_Free", entries.free);
+}
+
+bool CVornModMng::CopyReady(int copy) const { return IsVornCopy(copy) && entries_[copy].init != nullptr; }
+
+RECERR CVornModMng::Unuse() {
+  for (int copy = 0; copy < kMaxCopies; ++copy) {
+    if (entries_[copy].quit && initialised_[copy]) {
+      initialised_[copy] = false;
+      entries_[copy].quit();
+    }
+    entries_[copy] = {};
+  }
+  return CMultiModMng::Unuse();
+}
+
+int CVornModMng::DllInit(int copy, const VORN_CALLBACKS* callbacks) {
+  if (!CopyReady(copy)) return static_cast<int>(API_PARAMETER_ERR);
+  initialised_[copy] = true;
+  return entries_[copy].init(callbacks);
+}
+
+void CVornModMng::DllPassarg(int copy, const char* argument) {
+  if (CopyReady(copy)) entries_[copy].passarg(argument);
+}
+
+int CVornModMng::DllDo(int copy) {
+  return CopyReady(copy) ? entries_[copy].run() : static_cast<int>(API_PARAMETER_ERR);
+}
+
+void CVornModMng::DllFree(int copy) {
+  if (CopyReady(copy)) entries_[copy].free();
+}
+
+void CVornModMng::DllQuit(int copy) {
+  if (!CopyReady(copy) || !initialised_[copy]) return;
+  initialised_[copy] = false;
+  entries_[copy].quit();
+}
+
+int PdfMapMode() { return imf_PdfCreateMap; }
+
+CVornModMng& GetVornModMng() {
+  static auto* manager = new CVornModMng;
+  return *manager;
+}
+
+RECERR PDFInit2() {
+  RETURN_IF_FAILED(PDFLibInit());
+  return StartManager();
+}
+
+void QuitDerimakDll() {
+  ModuleStatus& status = Status();
+  const std::lock_guard lock(status.lock);
+  if (status.active) {
+    status.active->SetResident(false);
+    if (status.active->Unuse() == REC_OK) status.active->UnInit();
+    for (VornCopyState& state : CopyStates()) state.ResetFor(nullptr, -1);
+  }
+  status.active = nullptr;
+  status.status = API_INTERNAL_ERR;
+}
+
+std::vector<std::string> VornRenderArguments(CPDF& document, int page, bool* lock_document) {
+  std::vector<std::string> arguments;
+  arguments.push_back(document.szFileName.starts_with("/") ? "/" + document.szFileName : document.szFileName);
+  const SIZE resolution = document.GetUseDPI();
+  if (resolution.cy != resolution.cx) {
+    arguments.push_back(Format("/ry=%d", resolution.cy));
+    arguments.push_back(Format("/rx=%d", resolution.cx));
+  } else {
+    arguments.push_back(Format("/r=%d", resolution.cx));
+  }
+  arguments.push_back("/rgb");
+  if (document.IsXps()) {
+    arguments.push_back("/xps");
+    arguments.push_back("/incminalpha");
+  } else {
+    arguments.push_back("/pdf");
+  }
+  if (document.load_rect.left != -1) {
+    SIZE size{}, page_resolution{};
+    document.GetPageSize(&size, &page_resolution, page);
+    const RECT& area = document.load_rect;
+    arguments.push_back("/noset");
+    // Whole numbers of points with their fraction: the module reads them as numbers.
+    arguments.push_back(Format("/xm=%f", area.left * kPointsPerInch / resolution.cx));
+    arguments.push_back(Format("/ym=%f", (size.cy - area.bottom) * kPointsPerInch / resolution.cy));
+    arguments.push_back(Format("/y=%f", (area.bottom - area.top) * kPointsPerInch / resolution.cy));
+    arguments.push_back(Format("/x=%f", (area.right - area.left) * kPointsPerInch / resolution.cx));
+  }
+  arguments.push_back("/utf8");
+  if (imf_PdfFitGlyph) arguments.push_back("/ttwidth");
+  if (imf_PdfResample) arguments.push_back("/resample");
+  arguments.push_back(Format("/from=%d", page + 1));
+  arguments.push_back(Format("/to=%d", page + 1));
+  if ((sts_imfLoadPdfFlags & kLoadWithoutText) == 0) {
+    arguments.push_back(MapArgument());
+    arguments.push_back("/allchars");
+  }
+  *lock_document = document.xref_cache == nullptr;
+  arguments.push_back(document.xref_cache ? "/reusexref" : "/cachexref");
+  if (std::string annotations = AnnotationArgument(sts_imfLoadPdfFlags); !annotations.empty()) {
+    arguments.push_back(std::move(annotations));
+  }
+  if (sts_ImfPDFFontRendering & 1) arguments.push_back("/spec");
+  if (sts_ImfPDFFontRendering & 2) arguments.push_back("/freetype");
+  if (sts_ImfPDFTextOnly & 1) arguments.push_back("/textonly");
+  if (sts_ImfPDFBitmapResample == 1) {
+    arguments.push_back(imf_PdfResampleLimit ? Format("/resample=%f", imf_PdfResampleLimit / 1000.0) : "/resample");
+  }
+  return arguments;
+}
+
+RECERR VornRenderPage(CPDF& document, int page) {
+  RETURN_IF_FAILED(StartManager());
+  const CopyLease lease;
+  if (!lease.Taken()) return API_MODULELOAD_ERR;
+  CVornModMng& manager = GetVornModMng();
+  VornCopyState& state = CopyStates()[lease.Copy()];
+  state.ResetFor(&document, page);
+  state.colour_depth = sts_nPDFColorDepth;
+  const SIZE resolution = document.GetUseDPI();
+  state.res_x = resolution.cx;
+  state.res_y = resolution.cy;
+  const VORN_CALLBACKS callbacks = CallbacksOf(lease.Copy(), nullptr, true);
+  manager.DllInit(lease.Copy(), &callbacks);
+
+  bool lock_document = false;
+  std::vector<std::string> arguments = VornRenderArguments(document, page, &lock_document);
+  // The first job of a document builds the module's cache of it while the others wait.
+  std::unique_lock<std::mutex> document_lock;
+  if (lock_document) {
+    document_lock = std::unique_lock(document.document_lock);
+    if (document.xref_cache) arguments[arguments.size() - 1] = "/reusexref";
+  }
+  for (const std::string& argument : arguments) {
+    if (!argument.empty()) manager.DllPassarg(lease.Copy(), argument.c_str());
+  }
+  if (!document.password.Empty()) {
+    const ProtectedText::Open clear(document.password);
+    std::string argument = "/pass=" + std::string(clear.view());
+    manager.DllPassarg(lease.Copy(), argument.c_str());
+    WipeText(argument);
+  }
+
+  RECERR result = REC_OK;
+  try {
+    const int answer = manager.DllDo(lease.Copy());
+    if (state.sink.converter_failed) {
+      result = IMG_SIZE_ERR;
+    } else if (state.sink.error != REC_OK) {
+      result = Failed(state.sink.error) ? state.sink.error : REC_OK;
+    } else if (answer != 0) {
+      LogError(LogModule::kImageFile, "Vornerr=%i", answer);
+      result = IMF_CODEC_ERR;
+    }
+  } catch (...) {
+    LogError(LogModule::kImageFile, "Exception in Vorn");
+    result = IMF_CODEC_ERR;
+  }
+  if (Failed(result)) StopOpenConverters(state.sink, document);
+  state.pdf = nullptr;
+  return result;
+}
+
+RECERR VornGetPageCount(const std::string& path, int* count) {
+  *count = 0;
+  RETURN_IF_FAILED(StartManager());
+  const CopyLease lease;
+  if (!lease.Taken()) return API_MODULELOAD_ERR;
+  CVornModMng& manager = GetVornModMng();
+  CopyStates()[lease.Copy()].ResetFor(nullptr, 0);
+  int counted = 0;
+  const VORN_CALLBACKS callbacks = CallbacksOf(lease.Copy(), &counted, false);
+  manager.DllInit(lease.Copy(), &callbacks);
+  for (const char* argument : {"/utf8", path.c_str(), "/npages", "/xps"}) manager.DllPassarg(lease.Copy(), argument);
+  // A file that the module cannot read is no success with no pages.
+  if (manager.DllDo(lease.Copy()) != 0) return IMF_CODEC_ERR;
+  *count = counted;
+  return REC_OK;
+}
+
+RECERR VornFreePdf(CPDF& document) {
+  if (!document.xref_cache) return REC_OK;
+  RETURN_IF_FAILED(StartManager());
+  const CopyLease lease;
+  if (!lease.Taken()) return API_MODULELOAD_ERR;
+  VornCopyState& state = CopyStates()[lease.Copy()];
+  state.ResetFor(&document, -1);
+  // The module finds the document through the callbacks of the block it received last: they are this copy's.
+  const VORN_CALLBACKS callbacks = CallbacksOf(lease.Copy(), nullptr, false);
+  GetVornModMng().DllInit(lease.Copy(), &callbacks);
+  GetVornModMng().DllFree(lease.Copy());
+  state.pdf = nullptr;
+  return REC_OK;
+}
+
+}  // namespace velmora

@@ -1,0 +1,214 @@
+// The MMR coder of JBIG2, judged by libtiff through its programs.
+#include <gtest/gtest.h>
+
+#include "codec/codec.h"
+#include "codec/jbig2/fax/fax_page.h"
+#include "codec/jbig2/fax/g4.h"
+#include "tests/codec/jbig2_streams.h"
+
+namespace velmora::test {
+namespace {
+
+constexpr uint16_t kNoCompression = 1, kGroup4 = 4;
+
+constexpr uint16_t kGroup3 = 3;
+
+// A one-strip TIFF file; a set bit is black.
+std::string TiffOf(uint32_t width, uint32_t height, uint16_t compression, const Bytes& strip,
+                   uint32_t group3_options = 0) {
+  std::string file = "II*";
+  file.push_back(0);
+  const auto put = [&](uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) file.push_back(static_cast<char>(value >> (8 * i)));
+  };
+  const uint16_t kEntries = compression == kGroup3 ? 10 : 9;
+  const uint32_t data_offset = 8 + 2 + kEntries * 12 + 4;
+  put(8, 4);
+  put(kEntries, 2);
+  const auto entry = [&](uint16_t tag, uint16_t type, uint32_t value) {
+    put(tag, 2);
+    put(type, 2);
+    put(1, 4);
+    put(value, 4);
+  };
+  constexpr uint16_t kShort = 3, kLong = 4;
+  entry(256, kLong, width);
+  entry(257, kLong, height);
+  entry(258, kShort, 1);
+  entry(259, kShort, compression);
+  entry(262, kShort, 0);  // white is zero
+  entry(273, kLong, data_offset);
+  entry(277, kShort, 1);
+  entry(278, kLong, height);
+  entry(279, kLong, static_cast<uint32_t>(strip.size()));
+  if (compression == kGroup3) entry(292, kLong, group3_options);
+  put(0, 4);
+  file.append(strip.begin(), strip.end());
+  return file;
+}
+
+// The only strip of a TIFF file.
+Bytes StripOf(const std::string& file) {
+  const auto number = [&](size_t at, int bytes) {
+    uint64_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(file.at(at + i));
+    return value;
+  };
+  const size_t directory = number(4, 4);
+  uint64_t offset = 0, size = 0;
+  for (size_t i = 0; i < number(directory, 2); ++i) {
+    const size_t at = directory + 2 + 12 * i;
+    const uint64_t value = number(at + 2, 2) == 3 ? number(at + 8, 2) : number(at + 8, 4);
+    if (number(at, 2) == 273) offset = value;
+    if (number(at, 2) == 279) size = value;
+  }
+  return Bytes(file.begin() + static_cast<ptrdiff_t>(offset), file.begin() + static_cast<ptrdiff_t>(offset + size));
+}
+
+// Pages with runs longer than the longest make-up code, and with widths that end inside a word.
+std::vector<Bitmap> FaxPages() {
+  std::vector<Bitmap> pages = {DrawnPage(1728, 300, 1), DrawnPage(37, 50, 2), DrawnPage(6000, 20, 3)};
+  Bitmap& wide = pages.back();
+  for (uint32_t x = 100; x < 5900; ++x) wide.SetPixel(x, 7);
+  return pages;
+}
+
+TEST(Jbig2Fax, LibtiffDecodesWhatItEncodes) {
+  for (const Bitmap& page : FaxPages()) {
+    SCOPED_TRACE(page.Width());
+    Bytes coded;
+    ASSERT_EQ(g4Encode(page.Words(), page.Width(), static_cast<int32_t>(page.Height()),
+                       static_cast<int32_t>(page.WordsPerRow()), &coded, true),
+              kOk);
+    TempFolder folder;
+    folder.Write("g4.tif", TiffOf(page.Width(), page.Height(), kGroup4, coded));
+    const ProgramResult decoded = RunProgram("tifftopnm g4.tif 2>/dev/null", folder.Path());
+    Bitmap seen;
+    ASSERT_TRUE(decoded.Succeeded() && ReadPbm(decoded.output, &seen));
+    EXPECT_TRUE(seen == page);
+  }
+}
+
+TEST(Jbig2Fax, ReadsWhatLibtiffEncodes) {
+  for (const Bitmap& page : FaxPages()) {
+    SCOPED_TRACE(page.Width());
+    Bytes plain;
+    for (uint32_t y = 0; y < page.Height(); ++y) {
+      for (size_t i = 0; i < (page.Width() + 7) / 8; ++i)
+        plain.push_back(static_cast<uint8_t>(page.Row(y)[i / 4] >> (24 - 8 * (i % 4))));
+    }
+    TempFolder folder;
+    folder.Write("plain.tif", TiffOf(page.Width(), page.Height(), kNoCompression, plain));
+    ASSERT_TRUE(RunProgram("tiffcp -c g4 -r 1000000 plain.tif g4.tif", folder.Path()).Succeeded());
+    const Bytes strip = StripOf(folder.Read("g4.tif"));
+    Bitmap decoded = MakeBitmap(page.Width(), page.Height());
+    size_t consumed = 0;
+    const G4Target target{decoded.Words(), static_cast<int32_t>(decoded.WordsPerRow()), 0, page.Width() - 1,
+                          page.Height() - 1};
+    ASSERT_EQ(g4Decode(strip, page.Width(), static_cast<int32_t>(page.Height()), target, true, &consumed), kOk);
+    EXPECT_TRUE(decoded == page);
+    EXPECT_EQ(consumed, strip.size());
+  }
+}
+
+TEST(Jbig2Fax, DecodesIntoPartOfARow) {
+  const Bitmap page = DrawnPage(10, 8, 4);
+  Bytes coded;
+  ASSERT_EQ(g4Encode(page.Words(), 10, 8, 1, &coded, false), kOk);
+  Bitmap target = MakeBitmap(40, 8);
+  target.SetPixel(39, 0);
+  size_t consumed = 0;
+  ASSERT_EQ(g4Decode(coded, 10, 8, {target.Words(), 2, 5, 11, 7}, false, &consumed), kOk);
+  for (uint32_t y = 0; y < 8; ++y) {
+    for (uint32_t x = 0; x < 40; ++x) {
+      const int expected = x >= 5 && x <= 11 ? page.Pixel(x - 5, y) : (x == 39 && y == 0);
+      EXPECT_EQ(target.Pixel(x, y), expected) << x << "," << y;
+    }
+  }
+}
+
+// Data cut short gives white lines; a code that fits nowhere, with no end of line after it, is refused.
+TEST(Jbig2Fax, EndsOnBrokenData) {
+  const Bitmap page = DrawnPage(200, 60, 5);
+  Bytes coded;
+  ASSERT_EQ(g4Encode(page.Words(), 200, 60, static_cast<int32_t>(page.WordsPerRow()), &coded, false), kOk);
+  Bitmap target = MakeBitmap(200, 60);
+  size_t consumed = 0;
+  const G4Target rows{target.Words(), static_cast<int32_t>(target.WordsPerRow()), 0, 199, 59};
+  EXPECT_EQ(g4Decode(ByteSpan(coded).first(coded.size() / 2), 200, 60, rows, true, &consumed), kOk);
+  EXPECT_EQ(consumed, coded.size() / 2);
+  const Bytes unusable = {0x02, 0xFF, 0xFF, 0xFF};  // six zeros, then a code that is none
+  EXPECT_EQ(g4Decode(unusable, 200, 60, rows, true, &consumed), kBadStream);
+}
+
+// The page coded in two strips of one context.
+Bytes FaxCode(const Bitmap& page, int32_t k, FaxOptions options) {
+  FaxPageEncoder encoder(page.Width());
+  Bytes coded;
+  const uint32_t half = page.Height() / 2;
+  for (const auto& [first, count] : {std::pair{0u, half}, std::pair{half, page.Height() - half}}) {
+    FaxOptions strip = options;
+    strip.end_of_page = options.end_of_page && first > 0;
+    uint32_t size = 1 << 22;
+    Bytes out(size);
+    EXPECT_EQ(encoder.DoPage(page.Row(first), page.WordsPerRow(), count, k, strip, out.data(), &size), kOk);
+    coded.insert(coded.end(), out.begin(), out.begin() + size);
+  }
+  return coded;
+}
+
+TEST(Jbig2Fax, LibtiffDecodesPagesInEveryCoding) {
+  constexpr uint32_t kTwoDimensional = 1, kFillBits = 4;
+  const struct {
+    const char* name;
+    int32_t k;
+    bool align;
+  } kCases[] = {{"group 4", -1, false},
+                {"group 3", 0, false},
+                {"group 3, aligned", 0, true},
+                {"group 3, two-dimensional", 3, false},
+                {"group 3, two-dimensional, aligned", 2, true}};
+  for (const Bitmap& page : FaxPages()) {
+    for (const auto& example : kCases) {
+      SCOPED_TRACE(std::string(example.name) + " " + std::to_string(page.Width()));
+      FaxOptions options;
+      options.end_of_line = example.k >= 0;
+      options.end_of_page = true;
+      options.align = example.align;
+      const Bytes coded = FaxCode(page, example.k, options);
+      TempFolder folder;
+      const uint32_t group3 = (example.k > 0 ? kTwoDimensional : 0) | (example.align ? kFillBits : 0);
+      folder.Write("fax.tif", TiffOf(page.Width(), page.Height(), example.k < 0 ? kGroup4 : kGroup3, coded, group3));
+      const ProgramResult decoded = RunProgram("tifftopnm fax.tif 2>/dev/null", folder.Path());
+      Bitmap seen;
+      ASSERT_TRUE(decoded.Succeeded() && ReadPbm(decoded.output, &seen));
+      EXPECT_TRUE(seen == page);
+    }
+  }
+}
+
+// Lines of single pixels over white ones take more than 5 bits a pixel and go uncompressed; the codec layer's CCITT
+// decoder reads them.
+TEST(Jbig2Fax, CodesCostlyLinesUncompressed) {
+  Bitmap page = MakeBitmap(64, 12);
+  for (uint32_t y = 0; y < 12; y += 2) {
+    for (uint32_t x = y % 4; x < 64; x += 2) page.SetPixel(x, y);
+  }
+  FaxOptions options;
+  options.end_of_page = true;
+  options.uncompressed = true;
+  const Bytes coded = FaxCode(page, -1, options);
+  FaxOptions plain = options;
+  plain.uncompressed = false;
+  EXPECT_LT(coded.size(), FaxCode(page, -1, plain).size());
+  Bytes rows(8 * 12);
+  const COMP_IMAGEINFO image = {rows.data(), 64, 12, 8, 1};
+  ASSERT_EQ(DecompressImage(coded, image, Group4Codec(64)), REC_OK);
+  for (uint32_t y = 0; y < 12; ++y) {
+    for (uint32_t x = 0; x < 64; ++x)
+      EXPECT_EQ(rows[8 * y + x / 8] >> (7 - x % 8) & 1, page.Pixel(x, y)) << x << "," << y;
+  }
+}
+
+}  // namespace
+}  // namespace velmora::test

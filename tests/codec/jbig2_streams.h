@@ -1,0 +1,451 @@
+// JBIG2 streams for the tests: pages drawn with known pixels, the segments that code them, and the outside decoder
+// that judges them.
+#pragma once
+
+#include <random>
+#include <string>
+
+#include "codec/jbig2/integer_coding.h"
+#include "codec/jbig2/page_decoder.h"
+#include "support/file.h"
+#include "tests/support/program.h"
+#include "tests/support/temp_folder.h"
+
+namespace velmora::test {
+
+using namespace jbig2;
+
+inline Bitmap MakeBitmap(uint32_t width, uint32_t height) {
+  Bitmap bitmap;
+  EXPECT_EQ(Bitmap::Create(width, height, &bitmap), kOk);
+  return bitmap;
+}
+
+// Blocks, strokes and specks, so that every context and both typical and untypical rows occur.
+inline Bitmap DrawnPage(uint32_t width, uint32_t height, uint32_t seed) {
+  Bitmap page = MakeBitmap(width, height);
+  std::mt19937 random(seed);
+  for (int i = 0; i < 40; ++i) {
+    const uint32_t x = random() % width, y = random() % height;
+    const uint32_t w = 1 + random() % (width / 4 + 1), h = 1 + random() % (height / 6 + 1);
+    for (uint32_t yy = y; yy < std::min(height, y + h); ++yy) {
+      for (uint32_t xx = x; xx < std::min(width, x + w); ++xx) page.SetPixel(xx, yy);
+    }
+  }
+  for (uint32_t i = 0; i < width * height / 50; ++i) page.SetPixel(random() % width, random() % height);
+  return page;
+}
+
+inline Bitmap RandomSymbol(uint32_t width, uint32_t height, std::mt19937& random) {
+  Bitmap symbol = MakeBitmap(width, height);
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      if (random() % 3 == 0) symbol.SetPixel(x, y);
+    }
+  }
+  return symbol;
+}
+
+// Collects segments into a stream: one sink, so each header is followed by its data.
+class StreamWriter {
+ public:
+  StreamWriter() { file_.header_sink = file_.data_sink = &sink_; }
+
+  void PageInfo(uint32_t width, uint32_t height, uint8_t default_pixel = 0, bool auxiliary = false) {
+    Segment segment;
+    segment.page = 1;
+    jbig2::PageInfo info;
+    info.width = width;
+    info.height = height;
+    info.eventually_lossless = true;
+    info.default_pixel = default_pixel;
+    info.auxiliary_buffers = auxiliary;
+    info.op_overridden = true;
+    ASSERT_EQ(jb2EncodePageInfo(file_, segment, info), kOk);
+  }
+
+  void Generic(const Bitmap& bitmap, uint32_t x, uint32_t y, bool mmr, const GenericParams& params,
+               uint8_t type = kImmediateLosslessGeneric, CombinationOperator op = CombinationOperator::kOr) {
+    Segment segment;
+    segment.type = type;
+    segment.page = 1;
+    segment.region = {bitmap.Width(), bitmap.Height(), x, y, op};
+    ASSERT_EQ(jb2EncodeGenRegion(file_, segment, bitmap, mmr, params), kOk);
+  }
+
+  // The data part alone of a generic region segment.
+  static Bytes GenericData(const Bitmap& bitmap, uint32_t x, uint32_t y, const GenericParams& params) {
+    DataSink headers, data;
+    JB2File scratch;
+    scratch.header_sink = &headers;
+    scratch.data_sink = &data;
+    Segment segment;
+    segment.type = kIntermediateGeneric;
+    segment.region = {bitmap.Width(), bitmap.Height(), x, y, CombinationOperator::kOr};
+    EXPECT_EQ(jb2EncodeGenRegion(scratch, segment, bitmap, false, params), kOk);
+    return data.Contents();
+  }
+
+  void EndOfPage() {
+    Segment segment;
+    segment.page = 1;
+    ASSERT_EQ(jb2EncodeEOPage(file_, segment), kOk);
+  }
+
+  // A segment of any type, with its data as given.
+  // With `open_length` the header leaves the data length open.
+  uint32_t Raw(uint8_t type, const Bytes& data, std::vector<uint32_t> referred = {}, bool retain = false,
+               bool open_length = false) {
+    Segment segment;
+    segment.number = file_.TakeSegmentNumber();
+    segment.type = type;
+    segment.page = 1;
+    segment.retain = retain;
+    segment.referred = std::move(referred);
+    segment.data_length = open_length ? kUnknownLength : static_cast<uint32_t>(data.size());
+    const size_t mark = jb2EncodeSegmentHeader(file_, segment);
+    sink_.Write(data);
+    jb2EncodeSegmentHeaderDataLength(file_, segment, mark);
+    return segment.number;
+  }
+
+  const Bytes& Stream() const { return sink_.Contents(); }
+  // The stream as a file with its header: sequential, one page.
+  Bytes File() const { return FileOf(Stream()); }
+  static Bytes FileOf(const Bytes& stream) {
+    Bytes file = {0x97, 0x4A, 0x42, 0x32, 0x0D, 0x0A, 0x1A, 0x0A, 0x01, 0, 0, 0, 1};
+    file.insert(file.end(), stream.begin(), stream.end());
+    return file;
+  }
+
+ private:
+  DataSink sink_;
+  JB2File file_;
+};
+
+// Bits gathered the most significant first, for Huffman-coded data parts.
+class BitSink {
+ public:
+  void Put(uint64_t value, int count) {
+    for (int i = count - 1; i >= 0; --i) {
+      if (used_ % 8 == 0) bytes_.push_back(0);
+      if (value >> i & 1) bytes_.back() |= static_cast<uint8_t>(0x80 >> (used_ % 8));
+      ++used_;
+    }
+  }
+  void Align() { used_ = (used_ + 7) / 8 * 8; }
+  // A value through a table; `oob` writes its out-of-band code.
+  void Huffman(const HuffTable& table, int64_t value, bool oob = false) {
+    const auto& lines = table.Lines();
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+      const HuffLine& line = lines[i];
+      const LineKind kind = table.KindOf(i);
+      bool fits = false;
+      uint64_t offset = 0;
+      if (oob) {
+        fits = kind == LineKind::kOutOfBand;
+      } else if (kind == LineKind::kNormal) {
+        fits = value >= line.low && value < int64_t{line.low} + (int64_t{1} << line.range_length);
+        offset = static_cast<uint64_t>(value - line.low);
+      } else if (kind == LineKind::kLower) {
+        fits = value <= line.low;
+        offset = static_cast<uint64_t>(line.low - value);
+      } else if (kind == LineKind::kUpper) {
+        fits = value >= line.low;
+        offset = static_cast<uint64_t>(value - line.low);
+      }
+      if (!fits) continue;
+      Put(line.code, line.prefix_length);
+      Put(offset, kind == LineKind::kOutOfBand ? 0 : line.range_length);
+      return;
+    }
+    ADD_FAILURE() << "no line for " << value;
+  }
+  const Bytes& Contents() const { return bytes_; }
+
+ private:
+  Bytes bytes_;
+  size_t used_ = 0;
+};
+
+inline void PutU32(Bytes& data, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) data.push_back(static_cast<uint8_t>(value >> shift));
+}
+inline void PutU16(Bytes& data, uint16_t value) {
+  data.push_back(static_cast<uint8_t>(value >> 8));
+  data.push_back(static_cast<uint8_t>(value));
+}
+inline void PutRegionInfo(Bytes& data, uint32_t width, uint32_t height, uint32_t x = 0, uint32_t y = 0,
+                          uint8_t op = 0) {
+  for (const uint32_t value : {width, height, x, y}) PutU32(data, value);
+  data.push_back(op);
+}
+
+// A symbol dictionary that exports all its symbols, which come in order of height.
+inline Bytes SymbolDictionaryData(const std::vector<Bitmap>& symbols, bool huffman) {
+  Bytes data;
+  PutU16(data, huffman ? 0x0001 : 0x0000);
+  GenericParams params;
+  params.at_x = {3, -3, 2, -2};
+  params.at_y = {-1, -1, -2, -2};
+  if (!huffman) {
+    for (int i = 0; i < kAdaptivePixels; ++i) {
+      data.push_back(static_cast<uint8_t>(params.at_x[i]));
+      data.push_back(static_cast<uint8_t>(params.at_y[i]));
+    }
+  }
+  const auto count = static_cast<uint32_t>(symbols.size());
+  PutU32(data, count);
+  PutU32(data, count);
+  std::vector<std::vector<const Bitmap*>> classes;
+  for (const Bitmap& symbol : symbols) {
+    if (classes.empty() || classes.back().front()->Height() != symbol.Height()) classes.emplace_back();
+    classes.back().push_back(&symbol);
+  }
+  if (huffman) {
+    BitSink bits;
+    uint32_t height = 0;
+    for (const auto& members : classes) {
+      bits.Huffman(StandardTable(4), members.front()->Height() - height);
+      height = members.front()->Height();
+      uint32_t width = 0, total = 0;
+      for (const Bitmap* symbol : members) {
+        bits.Huffman(StandardTable(2), int64_t{symbol->Width()} - width);
+        width = symbol->Width();
+        total += width;
+      }
+      bits.Huffman(StandardTable(2), 0, true);
+      bits.Huffman(StandardTable(1), 0);  // the collective bitmap, stored
+      bits.Align();
+      for (uint32_t y = 0; y < height; ++y) {
+        for (const Bitmap* symbol : members) {
+          for (uint32_t x = 0; x < symbol->Width(); ++x) bits.Put(static_cast<uint64_t>(symbol->Pixel(x, y)), 1);
+        }
+        bits.Align();
+      }
+    }
+    bits.Huffman(StandardTable(1), 0);
+    bits.Huffman(StandardTable(1), count);
+    data.insert(data.end(), bits.Contents().begin(), bits.Contents().end());
+    return data;
+  }
+  Bytes coded;
+  MqEncoder mq(&coded);
+  IntEncoder heights(mq), widths(mq), exports(mq);
+  std::vector<uint8_t> contexts(jb2GenRegNumContexts(0));
+  uint32_t height = 0;
+  for (const auto& members : classes) {
+    heights.Encode(static_cast<int32_t>(members.front()->Height() - height));
+    height = members.front()->Height();
+    uint32_t width = 0;
+    for (const Bitmap* symbol : members) {
+      widths.Encode(static_cast<int32_t>(symbol->Width()) - static_cast<int32_t>(width));
+      width = symbol->Width();
+      jb2ArithEncodeImagePacked(*symbol, params, contexts, mq);
+    }
+    widths.EncodeOutOfBand();
+  }
+  exports.Encode(0);
+  exports.Encode(static_cast<int32_t>(count));
+  mq.Flush();
+  data.insert(data.end(), coded.begin(), coded.end());
+  return data;
+}
+
+struct Placement {
+  uint32_t symbol;
+  int32_t x, y;
+};
+
+// A text region with its reference corner at the top left; each instance is a strip of its own, so the placements
+// come in order of their strip coordinate (y upright, x transposed), which for Huffman coding must rise.
+inline Bytes TextRegionData(uint32_t width, uint32_t height, uint32_t symbols, const std::vector<Placement>& placements,
+                            bool huffman, bool transposed) {
+  constexpr uint16_t kTopLeft = 1 << 4;
+  Bytes data;
+  PutRegionInfo(data, width, height);
+  PutU16(data, static_cast<uint16_t>((huffman ? 1 : 0) | kTopLeft | (transposed ? 0x40 : 0)));
+  if (huffman) PutU16(data, 0);
+  PutU32(data, static_cast<uint32_t>(placements.size()));
+  const auto strip = [&](const Placement& placement) { return transposed ? placement.x : placement.y; };
+  const auto along = [&](const Placement& placement) { return transposed ? placement.y : placement.x; };
+  if (huffman) {
+    BitSink bits;
+    const uint32_t length = std::max<uint32_t>(1, ceillog2(symbols));
+    for (uint32_t code = 0; code < 35; ++code) bits.Put(code == length ? 1 : 0, 4);
+    for (uint32_t i = 0; i < symbols; ++i) bits.Put(0, 1);  // run code `length`, the only one
+    bits.Align();
+    int64_t strip_t = -1, first_s = 0;
+    bits.Huffman(StandardTable(11), 1);
+    for (const Placement& placement : placements) {
+      bits.Huffman(StandardTable(11), strip(placement) - strip_t);
+      strip_t = strip(placement);
+      bits.Huffman(StandardTable(6), along(placement) - first_s);
+      first_s = along(placement);
+      bits.Put(placement.symbol, static_cast<int>(length));
+      bits.Huffman(StandardTable(8), 0, true);
+    }
+    data.insert(data.end(), bits.Contents().begin(), bits.Contents().end());
+    return data;
+  }
+  Bytes coded;
+  MqEncoder mq(&coded);
+  IntEncoder strips(mq), firsts(mq), deltas(mq);
+  SymbolIdEncoder ids(mq, symbols);
+  strips.Encode(0);
+  int32_t strip_t = 0, first_s = 0;
+  for (const Placement& placement : placements) {
+    strips.Encode(strip(placement) - strip_t);
+    strip_t = strip(placement);
+    firsts.Encode(along(placement) - first_s);
+    first_s = along(placement);
+    ids.Encode(placement.symbol);
+    deltas.EncodeOutOfBand();
+  }
+  mq.Flush();
+  data.insert(data.end(), coded.begin(), coded.end());
+  return data;
+}
+
+// A refinement region's data part: `target` coded against `reference` with template 0 and adaptive pixels at
+// (-1, -1) in both, which the decoder must find; the contexts are formed here on their own.
+inline Bytes RefinementData(const Bitmap& target, const Bitmap& reference, uint32_t x, uint32_t y,
+                            CombinationOperator op) {
+  Bytes data;
+  PutRegionInfo(data, target.Width(), target.Height(), x, y, static_cast<uint8_t>(op));
+  data.push_back(0);  // template 0, no typical prediction
+  for (const int8_t offset : {-1, -1, -1, -1}) data.push_back(static_cast<uint8_t>(offset));
+  Bytes coded;
+  MqEncoder mq(&coded);
+  std::vector<uint8_t> contexts(1 << 13);
+  for (int64_t row = 0; row < target.Height(); ++row) {
+    for (int64_t column = 0; column < target.Width(); ++column) {
+      const auto t = [&](int dx, int dy) { return static_cast<uint32_t>(target.Pixel(column + dx, row + dy)); };
+      const auto r = [&](int dx, int dy) { return static_cast<uint32_t>(reference.Pixel(column + dx, row + dy)); };
+      const uint32_t context = t(-1, -1) << 12 | t(0, -1) << 11 | t(1, -1) << 10 | r(-1, -1) << 9 | r(0, -1) << 8 |
+                               r(1, -1) << 7 | t(-1, 0) << 6 | r(-1, 0) << 5 | r(0, 0) << 4 | r(1, 0) << 3 |
+                               r(-1, 1) << 2 | r(0, 1) << 1 | r(1, 1);
+      mq.Encode(contexts[context], t(0, 0));
+    }
+  }
+  mq.Flush();
+  data.insert(data.end(), coded.begin(), coded.end());
+  return data;
+}
+
+// A pattern dictionary of `count` patterns of 4 x 4 pixels, arithmetically coded, and its patterns.
+inline Bytes PatternDictionaryData(uint32_t count, std::vector<Bitmap>* patterns, std::mt19937& random) {
+  constexpr uint32_t kSide = 4;
+  Bitmap collective = MakeBitmap(kSide * count, kSide);
+  for (uint32_t i = 0; i < count; ++i) {
+    patterns->push_back(RandomSymbol(kSide, kSide, random));
+    DgpBlat_blitPackedOp(collective, patterns->back(), i * kSide, 0, RasterOp::kOr);
+  }
+  Bytes data = {0, kSide, kSide};  // arithmetic, template 0
+  PutU32(data, count - 1);
+  GenericParams params;
+  params.at_x = {-static_cast<int32_t>(kSide), -3, 2, -2};
+  params.at_y = {0, -1, -2, -2};
+  Bytes coded;
+  MqEncoder mq(&coded);
+  std::vector<uint8_t> contexts(jb2GenRegNumContexts(0));
+  jb2ArithEncodeImagePacked(collective, params, contexts, mq);
+  mq.Flush();
+  data.insert(data.end(), coded.begin(), coded.end());
+  return data;
+}
+
+// A halftone region whose grid of `columns` x `rows` cells, 4 pixels apart, holds `indexes`.
+inline Bytes HalftoneData(uint32_t columns, uint32_t rows, uint32_t patterns, const std::vector<uint32_t>& indexes) {
+  Bytes data;
+  PutRegionInfo(data, 4 * columns, 4 * rows);
+  data.push_back(0);  // arithmetic, template 0, no skipping, OR, white
+  PutU32(data, columns);
+  PutU32(data, rows);
+  PutU32(data, 0);
+  PutU32(data, 0);
+  PutU16(data, 4 * 256);
+  PutU16(data, 0);
+  GenericParams params;
+  params.at_x = {3, -3, 2, -2};
+  params.at_y = {-1, -1, -2, -2};
+  Bytes coded;
+  MqEncoder mq(&coded);
+  std::vector<uint8_t> contexts(jb2GenRegNumContexts(0));
+  for (uint32_t plane = ceillog2(patterns); plane-- > 0;) {
+    Bitmap bits = MakeBitmap(columns, rows);
+    for (uint32_t i = 0; i < indexes.size(); ++i) {
+      const uint32_t gray = indexes[i] ^ (indexes[i] >> 1);
+      if (gray >> plane & 1) bits.SetPixel(i % columns, i / columns);
+    }
+    jb2ArithEncodeImagePacked(bits, params, contexts, mq);
+  }
+  mq.Flush();
+  data.insert(data.end(), coded.begin(), coded.end());
+  return data;
+}
+
+// The library's default limit of a page's side.
+inline constexpr uint32_t kMostSide = 8400;
+
+// The page as the library decodes it.
+inline int DecodeStream(const Bytes& stream, Bitmap* page) {
+  DataSource source(stream);
+  PageDecoder decoder;
+  PageRequest request;
+  request.max_width = request.max_height = kMostSide;
+  const int result = decoder.Decode(source, request);
+  if (result == kOk) *page = decoder.Page();
+  return result;
+}
+
+// A bitmap read from a P4 file.
+inline bool ReadPbm(const std::string& text, Bitmap* bitmap) {
+  size_t at = 0;
+  const auto number = [&] {
+    while (at < text.size() && (std::isspace(static_cast<unsigned char>(text[at])) || text[at] == '#')) {
+      if (text[at] == '#') {
+        while (at < text.size() && text[at] != '\n') ++at;
+      } else {
+        ++at;
+      }
+    }
+    uint32_t value = 0;
+    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])))
+      value = value * 10 + (text[at++] - '0');
+    return value;
+  };
+  if (text.compare(0, 2, "P4") != 0) return false;
+  at = 2;
+  const uint32_t width = number(), height = number();
+  ++at;
+  *bitmap = MakeBitmap(width, height);
+  const size_t row_bytes = (width + 7) / 8;
+  if (text.size() < at + row_bytes * height) return false;
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      if (static_cast<uint8_t>(text[at + y * row_bytes + x / 8]) & (0x80 >> (x % 8))) bitmap->SetPixel(x, y);
+    }
+  }
+  return true;
+}
+
+inline std::string WritePbm(const Bitmap& bitmap) {
+  std::string text = "P4\n" + std::to_string(bitmap.Width()) + " " + std::to_string(bitmap.Height()) + "\n";
+  const size_t row_bytes = (bitmap.Width() + 7) / 8;
+  for (uint32_t y = 0; y < bitmap.Height(); ++y) {
+    for (size_t i = 0; i < row_bytes; ++i)
+      text.push_back(static_cast<char>(bitmap.Row(y)[i / 4] >> (24 - 8 * (i % 4))));
+  }
+  return text;
+}
+
+// The page as the outside decoder reads the file; false when it refuses the file.
+inline bool OutsideDecode(const Bytes& file, Bitmap* page) {
+  TempFolder folder;
+  folder.Write("page.jb2", std::string(file.begin(), file.end()));
+  const ProgramResult result = RunProgram("jbig2dec -q -t pbm -o page.pbm page.jb2 2>&1", folder.Path());
+  return result.Succeeded() && ReadPbm(folder.Read("page.pbm"), page);
+}
+
+}  // namespace velmora::test

@@ -1,0 +1,617 @@
+// The JBIG2 coder: its arithmetic and Huffman coding, and whole pages judged by an outside decoder.
+#include <gtest/gtest.h>
+
+#include "codec/codec.h"
+#include "codec/jbig2/huffman_coding.h"
+#include "codec/jbig2/symbol_encoding.h"
+#include "tests/codec/jbig2_streams.h"
+#include "tests/support/mutations.h"
+#include "tests/support/scans.h"
+
+namespace velmora::test {
+namespace {
+
+TEST(Jbig2Mq, EndsEveryCodeWithTheMarker) {
+  const auto code = [](std::vector<int> decisions) {
+    Bytes coded;
+    MqEncoder encoder(&coded);
+    uint8_t context = 0;
+    for (const int decision : decisions) encoder.Encode(context, decision);
+    encoder.Flush();
+    return coded;
+  };
+  EXPECT_EQ(code({}), (Bytes{0xFF, 0xAC}));
+  EXPECT_EQ(code({0}), (Bytes{0x7F, 0xFF, 0xAC}));
+  EXPECT_EQ(code({1}), (Bytes{0xFF, 0xAC}));
+}
+
+TEST(Jbig2Mq, DecodesWhatItCodes) {
+  std::mt19937 random(7);
+  for (const int skew : {2, 5, 50}) {
+    std::vector<int> decisions(20000);
+    std::vector<int> contexts(decisions.size());
+    for (size_t i = 0; i < decisions.size(); ++i) {
+      contexts[i] = static_cast<int>(random() % 4);
+      decisions[i] = random() % skew == 0 ? 1 - contexts[i] % 2 : contexts[i] % 2;
+    }
+    Bytes coded;
+    MqEncoder encoder(&coded);
+    uint8_t states[4] = {};
+    for (size_t i = 0; i < decisions.size(); ++i) encoder.Encode(states[contexts[i]], decisions[i]);
+    encoder.Flush();
+    coded.push_back(0x55);  // what follows the code
+    MqDecoder decoder(coded.data(), coded.size());
+    uint8_t decoding[4] = {};
+    for (size_t i = 0; i < decisions.size(); ++i) ASSERT_EQ(decoder.Decode(decoding[contexts[i]]), decisions[i]) << i;
+    EXPECT_EQ(decoder.Finish(), coded.data() + coded.size() - 1);
+  }
+}
+
+TEST(Jbig2Mq, RunsOutOfInputWithoutEnding) {
+  const uint8_t nothing = 0;
+  MqDecoder decoder(&nothing, 0);
+  uint8_t context = 0;
+  for (int i = 0; i < 100000 && !decoder.Overrun(); ++i) decoder.Decode(context);
+  EXPECT_TRUE(decoder.Overrun());
+  EXPECT_EQ(decoder.Finish(), nullptr);
+}
+
+// Each standard table's codes fill the code space exactly, and its lines cover consecutive ranges.
+TEST(Jbig2Huffman, StandardTablesAreComplete) {
+  for (int number = 1; number <= kStandardTables; ++number) {
+    SCOPED_TRACE(number);
+    const StandardTableRows& rows = StandardTableRowsOf(number);
+    const HuffTable& table = StandardTable(number);
+    double kraft = 0;
+    for (const HuffLine& line : table.Lines()) kraft += line.prefix_length ? std::ldexp(1.0, -line.prefix_length) : 0;
+    EXPECT_DOUBLE_EQ(kraft, 1.0);
+    for (size_t i = 1; i < rows.normal.size(); ++i) {
+      EXPECT_EQ(int64_t{rows.normal[i - 1].low} + (int64_t{1} << rows.normal[i - 1].range_length), rows.normal[i].low);
+    }
+    const TableEntry& last = rows.normal.back();
+    if (rows.has_upper) {
+      EXPECT_EQ(int64_t{last.low} + (int64_t{1} << last.range_length), rows.upper.low);
+    }
+    if (rows.has_lower) {
+      EXPECT_EQ(rows.lower.low, rows.normal.front().low - 1);
+    }
+  }
+}
+
+TEST(Jbig2Huffman, RefusesOverFullTablesAndUnknownCodes) {
+  HuffTable table;
+  EXPECT_EQ(HuffTable::Build({{0, 1, 0}, {1, 1, 0}, {2, 2, 0}}, false, false, false, &table), kInvalidParameter);
+  EXPECT_EQ(HuffTable::Build({{0, 32, 0}}, false, false, false, &table), kInvalidParameter);
+  ASSERT_EQ(HuffTable::Build({{0, 1, 0}, {1, 2, 0}}, false, false, false, &table), kOk);
+  // The code 11 belongs to no line.
+  const Bytes data = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  DataSource source(data);
+  SourceBitReader bits(source);
+  int line = 0;
+  EXPECT_EQ(table.ReadCode(bits, &line), kBadStream);
+}
+
+TEST(Jbig2Huffman, CodeLengthsFollowTheCounts) {
+  using Lengths = std::vector<uint8_t>;
+  const auto lengths = [](std::vector<uint64_t> counts) { return jhtGetCodeLengths(counts); };
+  EXPECT_EQ(lengths({5}), Lengths{1});
+  EXPECT_EQ(lengths({1, 1}), (Lengths{1, 1}));
+  EXPECT_EQ(lengths({1, 1, 2}), (Lengths{2, 2, 1}));
+  EXPECT_EQ(lengths({0, 3, 0}), (Lengths{0, 1, 0}));
+  // Counts that grow like Fibonacci numbers make a code as deep as it is long; the limit evens them out.
+  std::vector<uint64_t> skewed = {1, 1};
+  while (skewed.size() < 40) skewed.push_back(skewed[skewed.size() - 1] + skewed[skewed.size() - 2]);
+  const Lengths deep = lengths(skewed);
+  EXPECT_GT(*std::max_element(deep.begin(), deep.end()), 31);
+  const Lengths limited = LimitedCodeLengths(skewed, 15);
+  EXPECT_LE(*std::max_element(limited.begin(), limited.end()), 15);
+  double kraft = 0;
+  for (const uint8_t length : limited) kraft += std::ldexp(1.0, -length);
+  EXPECT_LE(kraft, 1.0);
+}
+
+// Tables segments whose lengths do not fit the table's records, or whose ranges cannot reach their end, are refused.
+TEST(Jbig2Huffman, RefusesTablesBeyondTheirFields) {
+  const auto decode = [](uint8_t flags, int32_t low, int32_t high, std::vector<std::pair<uint32_t, int>> fields) {
+    Bytes data = {flags};
+    PutU32(data, static_cast<uint32_t>(low));
+    PutU32(data, static_cast<uint32_t>(high));
+    BitSink bits;
+    for (const auto& [value, width] : fields) bits.Put(value, width);
+    data.insert(data.end(), bits.Contents().begin(), bits.Contents().end());
+    StreamWriter writer;
+    writer.Raw(kTables, data);
+    JB2File file;
+    DataSource source(writer.Stream());
+    Segment segment;
+    EXPECT_EQ(jb2DecodeSegmentHeader(file, source, &segment), kOk);
+    return jb2DecodeSegment(file, source, segment, {});
+  };
+  constexpr uint8_t kWidePrefixes = 5 << 1 | 5 << 4;  // 6-bit prefix and range lengths
+  EXPECT_EQ(decode(kWidePrefixes, 0, 1, {{40, 6}, {0, 6}, {0, 6}, {0, 6}}), kInvalidParameter);
+  EXPECT_EQ(decode(kWidePrefixes, 0, 1, {{1, 6}, {40, 6}, {0, 6}, {0, 6}}), kInvalidParameter);
+  // A range of 32 bits covers the whole span at once.
+  EXPECT_EQ(decode(kWidePrefixes, INT32_MIN, INT32_MAX, {{1, 6}, {32, 6}, {0, 6}, {0, 6}}), kOk);
+}
+
+// A tuned table written as a tables segment comes back line for line, and decodes what it codes.
+TEST(Jbig2Huffman, TablesSegmentsCarryTunedTables) {
+  std::vector<uint64_t> counts(StandardTable(8).Lines().size());
+  for (size_t i = 0; i < counts.size(); ++i) counts[i] = (i * 7) % 5;
+  counts[StandardTable(8).LineOf(LineKind::kLower)] = 0;
+  counts[StandardTable(8).LineOf(LineKind::kOutOfBand)] = 3;
+  const std::shared_ptr<HuffTable> tuned = jhtTuneStandardTable(StandardTable(8), counts);
+  ASSERT_TRUE(tuned);
+  DataSink sink;
+  JB2File file;
+  file.header_sink = file.data_sink = &sink;
+  Segment written;
+  ASSERT_EQ(jb2EncodeHuffTable(file, written, *tuned), kOk);
+  DataSource source(sink.Contents());
+  Segment read;
+  ASSERT_EQ(jb2DecodeSegmentHeader(file, source, &read), kOk);
+  ASSERT_EQ(jb2DecodeSegment(file, source, read, {}), kOk);
+  EXPECT_TRUE(source.AtEnd());
+  const HuffTable& table = std::get<HuffTable>(read.data);
+  ASSERT_EQ(table.Lines().size(), tuned->Lines().size() - 1);  // the lower line has no code, so it is left out
+  DataSink values;
+  {
+    SinkBitWriter bits(values);
+    HuffmanWriter writer(*tuned, bits);
+    for (const int64_t value : {-7, 0, 3, 25, 1000}) ASSERT_EQ(writer.Write(value), kOk);
+    ASSERT_EQ(writer.WriteOutOfBand(), kOk);
+  }
+  DataSource coded(values.Contents());
+  SourceBitReader reader(coded);
+  IntDecoder decoder = IntDecoder::Huffman(table, reader);
+  for (const int32_t value : {-7, 0, 3, 25, 1000}) {
+    int32_t decoded = 0;
+    ASSERT_EQ(decoder.DecodeValue(&decoded), kOk);
+    EXPECT_EQ(decoded, value);
+  }
+  int32_t decoded = 0;
+  bool oob = false;
+  ASSERT_EQ(decoder.Decode(&decoded, &oob), kOk);
+  EXPECT_TRUE(oob);
+}
+
+TEST(Jbig2Integers, ArithmeticValuesSurviveEveryRange) {
+  const std::vector<int32_t> values = {0,    1,  3,  4,  19,  20,  83,    84,      339,      340,       4435,
+                                       4436, -1, -3, -4, -19, -20, -4436, 1000000, -2000000, INT32_MAX, -INT32_MAX};
+  Bytes coded;
+  MqEncoder mq(&coded);
+  IntEncoder encoder(mq);
+  for (const int32_t value : values) encoder.Encode(value);
+  encoder.EncodeOutOfBand();
+  mq.Flush();
+  MqDecoder mq_decoder(coded.data(), coded.size());
+  IntDecoder decoder = IntDecoder::Arith(mq_decoder);
+  for (const int32_t value : values) {
+    int32_t decoded = 0;
+    bool oob = true;
+    ASSERT_EQ(decoder.Decode(&decoded, &oob), kOk);
+    EXPECT_FALSE(oob);
+    EXPECT_EQ(decoded, value);
+  }
+  int32_t decoded = 0;
+  bool oob = false;
+  ASSERT_EQ(decoder.Decode(&decoded, &oob), kOk);
+  EXPECT_TRUE(oob);
+}
+
+struct GenericCase {
+  const char* name;
+  bool mmr;
+  uint8_t template_id;
+  bool typical;
+  std::array<int32_t, kAdaptivePixels> at_x, at_y;
+};
+
+const GenericCase kGenericCases[] = {
+    {"template 0", false, 0, false, {3, -3, 2, -2}, {-1, -1, -2, -2}},
+    {"template 0, moved pixels", false, 0, true, {-5, 4, -1, 7}, {0, -3, -1, -8}},
+    {"template 1", false, 1, false, {3}, {-1}},
+    {"template 1, typical rows", false, 1, true, {-2}, {-2}},
+    {"template 2", false, 2, true, {2}, {-1}},
+    {"template 3", false, 3, false, {2}, {-1}},
+    {"template 3, typical rows", false, 3, true, {-4}, {0}},
+    {"MMR", true, 0, false, {}, {}},
+};
+
+TEST(Jbig2Generic, OutsideDecoderReadsEveryCoding) {
+  const Bitmap page = DrawnPage(333, 97, 3);
+  for (const GenericCase& example : kGenericCases) {
+    SCOPED_TRACE(example.name);
+    GenericParams params;
+    params.template_id = example.template_id;
+    params.typical_prediction = example.typical;
+    params.at_x = example.at_x;
+    params.at_y = example.at_y;
+    StreamWriter writer;
+    writer.PageInfo(page.Width(), page.Height());
+    writer.Generic(page, 0, 0, example.mmr, params);
+    writer.EndOfPage();
+    Bitmap outside, ours;
+    ASSERT_TRUE(OutsideDecode(writer.File(), &outside));
+    EXPECT_TRUE(outside == page);
+    ASSERT_EQ(DecodeStream(writer.Stream(), &ours), kOk);
+    EXPECT_TRUE(ours == page);
+  }
+}
+
+// In the random-access organisation every header comes first, closed by the end of file, and then the data parts.
+TEST(Jbig2Generic, ReadsTheRandomAccessOrganisation) {
+  const Bitmap page = DrawnPage(120, 50, 10);
+  DataSink headers, data;
+  JB2File file;
+  file.header_sink = &headers;
+  file.data_sink = &data;
+  Segment info;
+  info.page = 1;
+  PageInfo page_info;
+  page_info.width = page.Width();
+  page_info.height = page.Height();
+  ASSERT_EQ(jb2EncodePageInfo(file, info, page_info), kOk);
+  Segment region;
+  region.type = kImmediateLosslessGeneric;
+  region.page = 1;
+  region.region = {page.Width(), page.Height(), 0, 0, CombinationOperator::kOr};
+  GenericParams params;
+  params.at_x = {3, -3, 2, -2};
+  params.at_y = {-1, -1, -2, -2};
+  ASSERT_EQ(jb2EncodeGenRegion(file, region, page, false, params), kOk);
+  Segment end;
+  end.page = 1;
+  ASSERT_EQ(jb2EncodeEOPage(file, end), kOk);
+  Segment last;
+  last.number = file.TakeSegmentNumber();
+  last.type = kEndOfFile;
+  jb2EncodeSegmentHeaderDataLength(file, last, jb2EncodeSegmentHeader(file, last));
+  Bytes stream = headers.Contents();
+  stream.insert(stream.end(), data.Contents().begin(), data.Contents().end());
+  DataSource source(stream);
+  PageDecoder decoder;
+  PageRequest request;
+  request.sequential = false;
+  ASSERT_EQ(decoder.Decode(source, request), kOk);
+  EXPECT_TRUE(decoder.Page() == page);
+  Bytes file_bytes = {0x97, 0x4A, 0x42, 0x32, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0, 0, 0, 1};
+  file_bytes.insert(file_bytes.end(), stream.begin(), stream.end());
+  Bitmap outside;
+  ASSERT_TRUE(OutsideDecode(file_bytes, &outside));
+  EXPECT_TRUE(outside == page);
+}
+
+// A region of open length ends with its row count, which is that of the region and may only shorten it.
+TEST(Jbig2Generic, TakesTheRowCountOfOpenLengthRegions) {
+  const Bitmap page = DrawnPage(64, 40, 9);
+  GenericParams params;
+  params.template_id = 2;
+  params.at_x = {2};
+  params.at_y = {-1};
+  for (const uint32_t rows : {30u, 40u, 41u}) {
+    SCOPED_TRACE(rows);
+    Bytes data = StreamWriter::GenericData(page, 0, 5, params);
+    PutU32(data, rows);
+    StreamWriter writer;
+    writer.PageInfo(64, 60);
+    writer.Raw(kImmediateGeneric, data, {}, false, true);
+    writer.EndOfPage();
+    Bitmap ours;
+    const int result = DecodeStream(writer.Stream(), &ours);
+    if (rows > page.Height()) {
+      EXPECT_EQ(result, kBadStream);
+      continue;
+    }
+    ASSERT_EQ(result, kOk);
+    Bitmap truth = MakeBitmap(64, 60);
+    Bitmap top = MakeBitmap(64, rows);
+    DgpBlat_blitPackedOp(top, page, 0, 0, RasterOp::kCopy);
+    DgpBlat_blitPackedOp(truth, top, 0, 5, RasterOp::kOr);
+    EXPECT_TRUE(ours == truth);
+  }
+}
+
+// Regions that overlap, with every operator, on a page that starts black.
+TEST(Jbig2Generic, CombinesRegionsIntoThePage) {
+  const Bitmap first = DrawnPage(70, 40, 5), second = DrawnPage(50, 30, 6);
+  GenericParams params;
+  params.template_id = 2;
+  params.at_x = {2};
+  params.at_y = {-1};
+  for (const auto op : {CombinationOperator::kOr, CombinationOperator::kAnd, CombinationOperator::kXor,
+                        CombinationOperator::kXnor, CombinationOperator::kReplace}) {
+    SCOPED_TRACE(static_cast<int>(op));
+    StreamWriter writer;
+    writer.PageInfo(100, 60, 1);
+    writer.Generic(first, 3, 2, false, params, kImmediateGeneric, op);
+    writer.Generic(second, 37, 21, true, params, kImmediateGeneric, op);
+    writer.EndOfPage();
+    Bitmap outside, ours;
+    ASSERT_TRUE(OutsideDecode(writer.File(), &outside));
+    ASSERT_EQ(DecodeStream(writer.Stream(), &ours), kOk);
+    EXPECT_TRUE(ours == outside);
+  }
+}
+
+// Symbols of a dictionary placed by a text region, in both codings and both orientations, on a page whose pixels
+// are known.
+TEST(Jbig2Text, OutsideDecoderPlacesTheSymbols) {
+  std::mt19937 random(11);
+  std::vector<Bitmap> symbols;
+  for (const auto& [width, height] : {std::pair{5u, 7u}, {9u, 7u}, {12u, 7u}, {3u, 10u}, {17u, 10u}, {40u, 13u}}) {
+    symbols.push_back(RandomSymbol(width, height, random));
+  }
+  std::vector<Placement> placements;
+  for (int32_t strip = 0; strip < 150; strip += 4 + static_cast<int32_t>(random() % 5)) {
+    placements.push_back(
+        {static_cast<uint32_t>(random() % symbols.size()), static_cast<int32_t>(random() % 160) - 5, strip});
+  }
+  for (const bool huffman : {false, true}) {
+    for (const bool transposed : {false, true}) {
+      SCOPED_TRACE(std::string(huffman ? "Huffman" : "arithmetic") + (transposed ? ", transposed" : ""));
+      std::vector<Placement> placed = placements;
+      if (transposed) {
+        for (Placement& placement : placed) std::swap(placement.x, placement.y);
+      }
+      Bitmap truth = MakeBitmap(180, 170);
+      for (const Placement& placement : placed) {
+        DgpBlat_blitPackedOp(truth, symbols[placement.symbol], placement.x, placement.y, RasterOp::kOr);
+      }
+      StreamWriter writer;
+      writer.PageInfo(truth.Width(), truth.Height());
+      const uint32_t dictionary = writer.Raw(kSymbolDictionary, SymbolDictionaryData(symbols, huffman), {}, true);
+      writer.Raw(kImmediateText,
+                 TextRegionData(truth.Width(), truth.Height(), static_cast<uint32_t>(symbols.size()), placed, huffman,
+                                transposed),
+                 {dictionary});
+      writer.EndOfPage();
+      Bitmap outside, ours;
+      ASSERT_TRUE(OutsideDecode(writer.File(), &outside));
+      EXPECT_TRUE(outside == truth);
+      ASSERT_EQ(DecodeStream(writer.Stream(), &ours), kOk);
+      EXPECT_TRUE(ours == truth);
+    }
+  }
+}
+
+// A region refined against the page under it, and against an intermediate region. The outside decoder judges the
+// first; it takes the whole page as the reference, which is the page under the region only at the page's origin, and
+// it reads no intermediate regions.
+TEST(Jbig2Refinement, RefinesThePageAndIntermediateRegions) {
+  const Bitmap reference = DrawnPage(90, 50, 8);
+  Bitmap target = reference;
+  std::mt19937 random(12);
+  for (int i = 0; i < 300; ++i) target.SetPixel(random() % 90, random() % 50);
+  GenericParams params;
+  params.template_id = 1;
+  params.at_x = {3};
+  params.at_y = {-1};
+  for (const uint32_t x : {0u, 10u}) {
+    const bool intermediate = x != 0;
+    SCOPED_TRACE(intermediate);
+    Bitmap truth = MakeBitmap(120, 70);
+    DgpBlat_blitPackedOp(truth, target, x, x, RasterOp::kOr);
+    StreamWriter writer;
+    writer.PageInfo(120, 70, 0, intermediate);
+    if (intermediate) {
+      const uint32_t number =
+          writer.Raw(kIntermediateGeneric, StreamWriter::GenericData(reference, x, x, params), {}, true);
+      writer.Raw(kImmediateRefinement, RefinementData(target, reference, x, x, CombinationOperator::kOr), {number});
+    } else {
+      writer.Generic(reference, x, x, false, params);
+      writer.Raw(kImmediateRefinement, RefinementData(target, reference, x, x, CombinationOperator::kReplace));
+    }
+    writer.EndOfPage();
+    Bitmap outside, ours;
+    if (!intermediate) {
+      ASSERT_TRUE(OutsideDecode(writer.File(), &outside));
+      EXPECT_TRUE(outside == truth);
+    }
+    ASSERT_EQ(DecodeStream(writer.Stream(), &ours), kOk);
+    EXPECT_TRUE(ours == truth);
+  }
+}
+
+TEST(Jbig2Halftone, OutsideDecoderDrawsTheGrid) {
+  std::mt19937 random(13);
+  std::vector<Bitmap> patterns;
+  constexpr uint32_t kPatterns = 6, kColumns = 23, kRows = 11;
+  const Bytes dictionary = PatternDictionaryData(kPatterns, &patterns, random);
+  std::vector<uint32_t> indexes(kColumns * kRows);
+  for (uint32_t& index : indexes) index = random() % kPatterns;
+  Bitmap truth = MakeBitmap(4 * kColumns, 4 * kRows);
+  for (uint32_t i = 0; i < indexes.size(); ++i) {
+    DgpBlat_blitPackedOp(truth, patterns[indexes[i]], 4 * (i % kColumns), 4 * (i / kColumns), RasterOp::kOr);
+  }
+  StreamWriter writer;
+  writer.PageInfo(truth.Width(), truth.Height());
+  const uint32_t number = writer.Raw(kPatternDictionary, dictionary, {}, true);
+  writer.Raw(kImmediateHalftone, HalftoneData(kColumns, kRows, kPatterns, indexes), {number});
+  writer.EndOfPage();
+  Bitmap outside, ours;
+  ASSERT_TRUE(OutsideDecode(writer.File(), &outside));
+  EXPECT_TRUE(outside == truth);
+  ASSERT_EQ(DecodeStream(writer.Stream(), &ours), kOk);
+  EXPECT_TRUE(ours == truth);
+}
+
+// A text page through the codec: each class of identical letters becomes one symbol of a dictionary.
+TEST(Jbig2Symbols, CodecWritesTextPagesAsSymbols) {
+  const Picture text = Text(150);
+  Bitmap truth = MakeBitmap(text.width, text.height);
+  Bytes rows((text.width + 7) / 8 * text.height);
+  const uint32_t row_bytes = (text.width + 7) / 8;
+  for (int y = 0; y < text.height; ++y) {
+    for (int x = 0; x < text.width; ++x) {
+      if (text.At(x, y) >= 128) continue;
+      truth.SetPixel(x, y);
+      rows[y * row_bytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    }
+  }
+  const COMP_IMAGEINFO image = {rows.data(), static_cast<uint32_t>(text.width), text.height, row_bytes, 1};
+  const auto code = [&](int32_t mode, uint8_t arithmetic = 1) {
+    CODEC_INFO info = CodecOfType(CODEC_JBIG2);
+    info.params.jbig2 = {static_cast<uint32_t>(text.width),
+                         static_cast<uint32_t>(text.height),
+                         150,
+                         150,
+                         1,
+                         0,
+                         mode,
+                         {},
+                         arithmetic,
+                         1,
+                         1,
+                         0};
+    Bytes coded;
+    EXPECT_EQ(CompressImage(image, info, &coded), REC_OK);
+    return coded;
+  };
+  // With Huffman coding the symbols share code lengths and tables chosen from their counts.
+  const Bytes huffman = code(0, 0);
+  Bitmap outside, ours;
+  ASSERT_TRUE(OutsideDecode(StreamWriter::FileOf(huffman), &outside));
+  EXPECT_TRUE(outside == truth);
+  ASSERT_EQ(DecodeStream(huffman, &ours), kOk);
+  EXPECT_TRUE(ours == truth);
+  EXPECT_LT(huffman.size(), code(2, 0).size());
+
+  const Bytes symbols = code(0);
+  std::vector<uint8_t> types;
+  JB2File file;
+  DataSource source(symbols);
+  for (Segment segment; !source.AtEnd() && jb2DecodeSegmentHeader(file, source, &segment) == kOk;) {
+    types.push_back(segment.type);
+    ASSERT_EQ(source.Skip(segment.data_length), kOk);
+  }
+  EXPECT_EQ(types, (std::vector<uint8_t>{kPageInformation, kSymbolDictionary, kImmediateLosslessText, kEndOfPage}));
+  EXPECT_LT(symbols.size(), code(2).size());
+  ASSERT_TRUE(OutsideDecode(StreamWriter::FileOf(symbols), &outside));
+  EXPECT_TRUE(outside == truth);
+  ASSERT_EQ(DecodeStream(symbols, &ours), kOk);
+  EXPECT_TRUE(ours == truth);
+
+  // Lossy coding merges look-alike classes: the page is close to the original, and both decoders agree on it.
+  CODEC_INFO info = CodecOfType(CODEC_JBIG2);
+  info.params.jbig2 = {
+      static_cast<uint32_t>(text.width), static_cast<uint32_t>(text.height), 150, 150, 0, 0, 0, {}, 1, 1, 1, 0};
+  Bytes lossy;
+  ASSERT_EQ(CompressImage(image, info, &lossy), REC_OK);
+  ASSERT_TRUE(OutsideDecode(StreamWriter::FileOf(lossy), &outside));
+  ASSERT_EQ(DecodeStream(lossy, &ours), kOk);
+  EXPECT_TRUE(ours == outside);
+  int differing = 0, black = 0;
+  for (uint32_t y = 0; y < truth.Height(); ++y) {
+    for (uint32_t x = 0; x < truth.Width(); ++x) {
+      differing += ours.Pixel(x, y) != truth.Pixel(x, y);
+      black += truth.Pixel(x, y);
+    }
+  }
+  EXPECT_LT(differing, black / 5);
+}
+
+// Beyond the settings' limit of components a page is one generic region.
+TEST(Jbig2Symbols, CodesPagesOfManyComponentsAsOneRegion) {
+  constexpr uint32_t kSide = 402;
+  Bytes rows(kSide / 8 + 1);
+  const uint32_t row_bytes = static_cast<uint32_t>(rows.size());
+  rows.assign(size_t{row_bytes} * kSide, 0);
+  for (uint32_t y = 0; y < kSide; y += 2) {
+    for (uint32_t x = 0; x < kSide; x += 2) rows[y * row_bytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+  }
+  const COMP_IMAGEINFO image = {rows.data(), kSide, static_cast<int32_t>(kSide), row_bytes, 1};
+  CODEC_INFO info = CodecOfType(CODEC_JBIG2);
+  info.params.jbig2 = {kSide, kSide, 300, 300, 1, 0, 0, {}, 1, 1, 1, 0};
+  Bytes coded;
+  ASSERT_EQ(CompressImage(image, info, &coded), REC_OK);
+  std::vector<uint8_t> types;
+  JB2File file;
+  DataSource source(coded);
+  for (Segment segment; !source.AtEnd() && jb2DecodeSegmentHeader(file, source, &segment) == kOk;) {
+    types.push_back(segment.type);
+    ASSERT_EQ(source.Skip(segment.data_length), kOk);
+  }
+  EXPECT_EQ(types, (std::vector<uint8_t>{kPageInformation, kImmediateLosslessGeneric, kEndOfPage}));
+}
+
+// The choices that only cost or save bits: orientation, the S offset, the strip size and the first strip.
+TEST(Jbig2Symbols, PlansTextRegionsFromThePositions) {
+  TcSymbolRecord narrow, tall;
+  narrow.bitmap = {5, 4, nullptr, 1};
+  tall.bitmap = {10, 4, nullptr, 1};
+  const auto at = [](TcSymbolRecord& symbol, int32_t x, int32_t y) {
+    TcInstanceRecord instance;
+    instance.x = x;
+    instance.y = y;
+    instance.symbol = &symbol;
+    return instance;
+  };
+  const std::vector<TcInstanceRecord> row = {at(narrow, 0, 10), at(narrow, 20, 10), at(narrow, 40, 10)};
+  EXPECT_FALSE(decideSREncoding(100, 100, row).transposed);
+  EXPECT_EQ(decideSREncoding(100, 100, row).corner, 0);
+  const std::vector<TcInstanceRecord> column = {at(narrow, 7, 0), at(narrow, 7, 20), at(narrow, 7, 40)};
+  EXPECT_TRUE(decideSREncoding(100, 100, column).transposed);
+  EXPECT_EQ(decideSREncoding(100, 100, column).corner, 1);
+  EXPECT_EQ(decideSREncoding(100, 100, {row.data(), 1}).ds_offset, -16);
+  const std::vector<TcInstanceRecord> spaced = {at(tall, 0, 0), at(tall, 12, 0), at(tall, 24, 0), at(tall, 36, 0)};
+  EXPECT_EQ(decideSREncoding(100, 100, spaced).ds_offset, 3);
+  // Bottom rows 3, 4, 3 and 4: strips of 8 rows cost least.
+  const std::vector<TcInstanceRecord> mixed = {at(narrow, 0, 0), at(narrow, 10, 1), at(narrow, 20, 0),
+                                               at(narrow, 30, 1)};
+  const TextRegionPlan plan = decideSREncoding(100, 100, mixed);
+  EXPECT_EQ(plan.ds_offset, 6);
+  EXPECT_EQ(plan.log_strips, 3u);
+  EXPECT_EQ(plan.first_strip, -1);
+  EXPECT_EQ(plan.order, (std::vector<size_t>{0, 1, 2, 3}));
+}
+
+// Streams of every kind, cut short and with bytes changed: each ends, with a page or with an error.
+TEST(Jbig2Damage, DecodingSurvivesDamagedStreams) {
+  std::mt19937 random(14);
+  std::vector<Bytes> streams;
+  GenericParams params;
+  params.at_x = {3, -3, 2, -2};
+  params.at_y = {-1, -1, -2, -2};
+  params.typical_prediction = true;
+  const Bitmap page = DrawnPage(120, 40, 15);
+  for (const bool mmr : {false, true}) {
+    StreamWriter writer;
+    writer.PageInfo(120, 40);
+    writer.Generic(page, 0, 0, mmr, params);
+    writer.EndOfPage();
+    streams.push_back(writer.Stream());
+  }
+  std::vector<Bitmap> symbols = {RandomSymbol(4, 5, random), RandomSymbol(9, 5, random), RandomSymbol(6, 8, random)};
+  const std::vector<Placement> placements = {{0, 3, 2}, {1, 20, 9}, {2, 7, 15}, {1, 30, 22}};
+  for (const bool huffman : {false, true}) {
+    StreamWriter writer;
+    writer.PageInfo(60, 40);
+    const uint32_t dictionary = writer.Raw(kSymbolDictionary, SymbolDictionaryData(symbols, huffman), {}, true);
+    writer.Raw(kImmediateText, TextRegionData(60, 40, 3, placements, huffman, false), {dictionary});
+    writer.EndOfPage();
+    streams.push_back(writer.Stream());
+  }
+  std::vector<Bitmap> patterns;
+  StreamWriter halftone;
+  halftone.PageInfo(40, 20);
+  const uint32_t number = halftone.Raw(kPatternDictionary, PatternDictionaryData(4, &patterns, random), {}, true);
+  halftone.Raw(kImmediateHalftone, HalftoneData(10, 5, 4, std::vector<uint32_t>(50, 3)), {number});
+  halftone.EndOfPage();
+  streams.push_back(halftone.Stream());
+  StreamWriter refinement;
+  refinement.PageInfo(120, 40);
+  refinement.Generic(page, 0, 0, false, params);
+  refinement.Raw(kImmediateRefinement, RefinementData(page, page, 0, 0, CombinationOperator::kReplace));
+  refinement.EndOfPage();
+  streams.push_back(refinement.Stream());
+  for (const Bytes& stream : streams) {
+    ForEachDamagedCopy(std::string(stream.begin(), stream.end()), 300, [](const std::string& damaged) {
+      Bitmap decoded;
+      (void)DecodeStream(Bytes(damaged.begin(), damaged.end()), &decoded);
+    });
+  }
+}
+
+}  // namespace
+}  // namespace velmora::test

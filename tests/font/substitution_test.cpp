@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+
+#include "font/installed/font_table.h"
+#include "font/select/font_match_request.h"
+#include "font/select/font_names.h"
+#include "font/select/font_selectors.h"
+#include "font/select/font_substitution.h"
+#include "font/sfnt/truetype_font.h"
+#include "support/file.h"
+#include "support/paths.h"
+#include "tests/support/program.h"
+#include "tests/support/temp_folder.h"
+
+namespace velmora {
+namespace {
+
+TEST(FontNames, CleaningAndLookups) {
+  EXPECT_EQ(nameStyleBits("Arial-BoldItalicMT"), 0x06);
+  EXPECT_EQ(nameStyleBits("TimesNewRomanPS-BoldMT"), 0x04);
+  EXPECT_EQ(nameStyleBits("ArialNarrow"), 0x10);
+  EXPECT_EQ(nameStyleBits("NotoSerif-Regular"), 0x01);
+  std::string out;
+  EXPECT_EQ(dotsToSpaces("Times.New.Roman", out), 2);
+  EXPECT_EQ(out, "Times New Roman");
+  removeNameSeparators("A-B-C", out);
+  EXPECT_EQ(out, "AB-C");
+  struct Cut {
+    const char* name;
+    const char* cut;
+    bool changed;
+  };
+  for (const Cut& c : {Cut{"Arial,Bold", "Arial", true}, Cut{"Arial-BoldMT", "Arial", true},
+                       Cut{"T-Roman", "Roman", true}, Cut{"Arial", "Arial", false}}) {
+    EXPECT_EQ(cutStyleSuffix(c.name, out), c.changed) << c.name;
+    EXPECT_EQ(out, c.cut) << c.name;
+  }
+  stripSubsetTag("ABCDEF+", out);
+  EXPECT_EQ(out, "ABCDEF+");
+  stripSubsetTag("ABCDEF+X", out);
+  EXPECT_EQ(out, "X");
+  searchUsualFontName("HelveticaNeue-Bold", out);
+  EXPECT_EQ(out, "Helvetica");
+  searchStandardFontName("ABCDEF+Times-BoldItalic", out);
+  EXPECT_EQ(out, "TimesNewRoman,BoldItalic");
+  unsigned flags = 0;
+  EXPECT_TRUE(getStandardFontFlags("Times-Bold", flags));
+  EXPECT_EQ(flags, 0x05u);
+  std::vector<unsigned short> widths;
+  EXPECT_FALSE(getStandardFontWidths("Symbol", widths));
+  ASSERT_TRUE(getStandardFontWidths("Times-Roman", widths));
+  EXPECT_EQ(std::vector<unsigned short>(widths.begin() + 10, widths.begin() + 15),
+            (std::vector<unsigned short>{722, 667, 667, 722, 611}));
+  ASSERT_TRUE(getStandardFontWidths("Helvetica-Oblique", widths));
+  EXPECT_EQ(widths[36], 556);
+  EXPECT_FALSE(hasAsianFontWord("MS Mincho"));
+  EXPECT_TRUE(hasAsianFontWord("ＭＳ 明朝"));
+  std::string pgothic = "MS PGothic";
+  EXPECT_TRUE(normalizeMsPGothicName(pgothic));
+  EXPECT_EQ(pgothic, "MS-PGothic");
+
+  int properties = 0;
+  std::vector<uint16_t> mono(62, 600);
+  detectMonospaceWidths(mono, properties);
+  EXPECT_EQ(properties, 0x20);
+  properties = 0;
+  mono[20] = 500;
+  detectMonospaceWidths(mono, properties);
+  EXPECT_EQ(properties, 0);
+}
+
+TEST(FontNames, AsianNameLikeness) {
+  int likeness = 0, longest = 0;
+  bool standard = false;
+  asianNameLikeness("ＭＳ 明朝", "MS Mincho", likeness, longest, standard);
+  EXPECT_EQ(likeness, 2);
+  EXPECT_EQ(longest, 2);
+  EXPECT_TRUE(standard);
+  likeness = longest = 0;
+  asianNameLikeness("\uFF72", "\u30A4", likeness, longest, standard);  // half-width and full-width katakana I
+  EXPECT_EQ(likeness, 2);
+  likeness = longest = 7;
+  asianNameLikeness("", "", likeness, longest, standard);
+  EXPECT_EQ(likeness, 7);
+}
+
+// What fontconfig says of a font file: "weight spacing" and the covered characters.
+std::string FcQuery(const std::string& file, int member, const char* format) {
+  const test::ProgramResult result =
+      test::RunProgram("fc-query -i " + std::to_string(member) + " --format '" + format + "' '" + file + "'");
+  return result.Succeeded() ? result.output : std::string();
+}
+
+bool CoversAll(const std::string& charset, const std::u16string& text) {
+  std::vector<std::pair<unsigned, unsigned>> ranges;
+  std::istringstream words(charset);
+  for (std::string word; words >> word;) {
+    const size_t dash = word.find('-');
+    const unsigned first = std::stoul(word.substr(0, dash), nullptr, 16);
+    ranges.emplace_back(first, dash == std::string::npos ? first : std::stoul(word.substr(dash + 1), nullptr, 16));
+  }
+  return std::ranges::all_of(text, [&](char16_t c) {
+    return std::ranges::any_of(ranges, [c](const auto& range) { return c >= range.first && c <= range.second; });
+  });
+}
+
+struct Substituted {
+  int result = 2;
+  std::string family, file;
+  int collection = -1, quality = -1;
+};
+
+class Substitution : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!IsFolder("/usr/share/fonts")) GTEST_SKIP() << "no fonts";
+    RmSetSandboxHomePath(home_.Path());
+    if (!test::RunProgram("fc-query --version").Succeeded()) GTEST_SKIP() << "fontconfig is not installed";
+  }
+
+  static Substituted Substitute(FontSpecification spec) {
+    char family[256] = {}, file[1024] = {};
+    spec.familyNameBuffer = family;
+    spec.familyNameBufferSize = sizeof family;
+    spec.fileNameBuffer = file;
+    spec.fileNameBufferSize = sizeof file;
+    Substituted out;
+    out.result = substituteFont(&spec);
+    out.family = family;
+    out.file = file;
+    out.collection = spec.collectionIndex;
+    out.quality = spec.matchQuality;
+    return out;
+  }
+
+  static FontSpecification Named(int type, const char* name) {
+    FontSpecification spec{};
+    spec.fontType = type;
+    spec.baseFontName = name;
+    spec.baseFontNameLength = static_cast<int>(std::strlen(name));
+    return spec;
+  }
+
+  test::TempFolder home_;
+};
+
+TEST_F(Substitution, StandardFontsGetFontsOfTheirKind) {
+  const Substituted bold = Substitute(Named(kType1, "Times-Bold"));
+  ASSERT_EQ(bold.result, 0);
+  const std::string bold_facts = FcQuery(bold.file, bold.collection, "%{weight}");
+  EXPECT_GE(std::atoi(bold_facts.c_str()), 200) << bold.family;  // fontconfig's bold
+  EXPECT_NE(bold.family.find("Serif"), std::string::npos) << bold.family;
+
+  const Substituted courier = Substitute(Named(kType1, "Courier"));
+  ASSERT_EQ(courier.result, 0);
+  EXPECT_EQ(FcQuery(courier.file, courier.collection, "%{spacing}"), "100") << courier.family;  // monospaced
+
+  FontSpecification type3 = Named(kType3, "T3Font");
+  type3.descriptorFlags = 2;  // serif
+  type3.weight = 700;
+  const Substituted plain = Substitute(type3);
+  EXPECT_EQ(plain.result, 0);
+  EXPECT_EQ(Substitute(Named(3, "Unsupported")).result, 2);
+}
+
+TEST_F(Substitution, AJapaneseCidFontGetsAFontThatCoversItsText) {
+  const std::u16string text = u"日本語のテキスト";
+  FontSpecification spec = Named(kCid0, "ABCDEF+KozMinPr6N-Regular");
+  spec.registry2 = "Adobe";
+  spec.registry2Length = 5;
+  spec.ordering2 = "Japan1";
+  spec.ordering2Length = 6;
+  spec.usedCharacters = reinterpret_cast<const uint16_t*>(text.data());
+  spec.usedCharacterCount = static_cast<int>(text.size());
+  const Substituted japanese = Substitute(spec);
+  ASSERT_EQ(japanese.result, 0);
+  EXPECT_EQ(japanese.quality, kPropertiesFit);
+  const std::string charset = FcQuery(japanese.file, japanese.collection, "%{charset}");
+  ASSERT_FALSE(charset.empty()) << japanese.file;
+  EXPECT_TRUE(CoversAll(charset, text)) << japanese.family;
+}
+
+TEST_F(Substitution, ABufferOfExactlyTheNameLengthReceivesNothing) {
+  FontSpecification spec = Named(kTrueType, "DejaVuSans");
+  char family[256] = {};
+  spec.familyNameBuffer = family;
+  spec.familyNameBufferSize = sizeof family;
+  ASSERT_EQ(substituteFont(&spec), 0);
+  const std::string name = family;
+  ASSERT_FALSE(name.empty());
+  char exact[256];
+  std::memset(exact, 'q', sizeof exact);
+  spec.familyNameBuffer = exact;
+  spec.familyNameBufferSize = static_cast<int>(name.size());
+  ASSERT_EQ(substituteFont(&spec), 0);
+  EXPECT_EQ(exact[0], 'q');
+  spec.familyNameBufferSize = static_cast<int>(name.size() + 1);
+  ASSERT_EQ(substituteFont(&spec), 0);
+  EXPECT_EQ(std::string(exact), name);
+  std::string file;
+  int member = -1;
+  EXPECT_TRUE(FindInstalledFontFile("Helvetica-Bold", 0, file, member));
+  EXPECT_TRUE(FileExists(file));
+  EXPECT_EQ(member, 0);
+}
+
+TEST_F(Substitution, SelectorStepsOverTheInstalledFonts) {
+  const SystemFontList fonts(kFontFilesOnly);
+  ASSERT_GT(fonts.getFontTableLength(), 0);
+  const int dejavu = fonts.findFont("DEJAVU SANS");
+  ASSERT_GE(dejavu, 0);
+  WesternFontSelector selector(fonts);
+  selector.selectCorrectProperties(0, false, kWesternItalic);
+  const int selected = selector.unselectIfPSNameDoesntContains("DejaVuSans");
+  EXPECT_GE(selected, 1);
+  WesternFontSelector copy(selector);
+  EXPECT_EQ(copy.copyFrom(selector), selected);
+  WesternFontSelector other(copy);
+  other.clearFontSelection();
+  EXPECT_EQ(other.synchronize(copy), selected);
+  const SystemFontList elsewhere(kFontFilesOnly);
+  WesternFontSelector foreign(elsewhere);
+  EXPECT_THROW(foreign = selector, IncompatibleFontSelectorsException);
+  EXPECT_GE(selector.selectTheBestName("DejaVuSans", selected), 0);
+
+  AsianFontSelector asian(fonts);
+  asian.selectLanguage(kAsianJapanese);
+  asian.selectSimilarStyle(0);
+  const int best = asian.selectBestValue();
+  ASSERT_GE(best, 0);
+  EXPECT_TRUE(fonts.getFont(best)->font->getCodePageRanges().hasJapaneseCodePage());
+  EXPECT_TRUE(asian.checkFontForCharacterSet(best, {}));
+  EXPECT_EQ(CodePointsOf({0xD83D, 0xDE00, 0xDC00, u'a'}), (std::vector<char32_t>{0x1F600, u'a'}));
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+class Description final : public FontDescriptionSource {
+ public:
+  Description(std::u16string postscript, uint32_t code_pages)
+      : postscript_(std::move(postscript)), pages_(code_pages) {}
+  void getName(char* buffer, int, int, int) override { buffer[0] = 0; }
+  void getNameW(char16_t* buffer, int capacity, int nameId, int) override {
+    const std::u16string name = nameId == 6 ? postscript_ : u"";
+    std::copy_n(name.c_str(), std::min<size_t>(name.size() + 1, capacity), buffer);
+  }
+  unsigned short getStyleBits() override { return 0x0020; }
+  void getPanose(uint8_t* ten) override { std::fill_n(ten, 10, 0); }
+  void getCodePageRanges(uint32_t* two) override { two[0] = pages_, two[1] = 0; }
+  void getLatinWidths(uint16_t* widths) override { std::fill_n(widths, 62, 0); }
+
+ private:
+  std::u16string postscript_;
+  uint32_t pages_;
+};
+
+TEST_F(Substitution, MatchRequestsTakeTheWesternOrTheAsianPath) {
+  Description latin(u"DejaVuSans-Bold", 0x00000001);
+  FontMatchRequest western(&latin);
+  bool is_western = false;
+  unsigned properties = 0;
+  const int chosen = western.SelectFont(is_western, properties);
+  EXPECT_TRUE(is_western);
+  ASSERT_GE(chosen, 0);
+  const SystemFontList fonts(kFontFilesOnly);
+  EXPECT_EQ(fonts.getFont(chosen)->font->getPostScriptName(), "DejaVuSans-Bold")
+      << fonts.getFont(chosen)->font->getPostScriptName() << " " << western.postScriptName;
+
+  Description japanese(u"", 0x00020001);
+  FontMatchRequest asian(&japanese);
+  const int cjk = asian.SelectFont(is_western, properties);
+  EXPECT_FALSE(is_western);
+  EXPECT_EQ(asian.language, kAsianJapanese);
+  ASSERT_GE(cjk, 0);
+  EXPECT_TRUE(fonts.getFont(cjk)->font->getCodePageRanges().hasJapaneseCodePage());
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,61 @@
+// PDF files, mutated and truncated: each is opened, counted, and its first pages rendered at a low resolution. A PDF
+// is opened by name only, so each input goes to a file of its own.
+#include <unistd.h>
+#include <velmora/velmora.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr int kMostPages = 2;
+constexpr int kLowResolution = 36;
+
+class TemporaryFile {
+ public:
+  TemporaryFile(const uint8_t* data, size_t size) {
+    const char* folder = std::getenv("TMPDIR");
+    path_ = std::string(folder ? folder : "/tmp") + "/velmora-pdf-fuzz-XXXXXX";
+    const int file = mkstemp(path_.data());
+    if (file < 0) {
+      path_.clear();
+      return;
+    }
+    const bool written = write(file, data, size) == static_cast<ssize_t>(size);
+    close(file);
+    if (!written) std::remove(path_.c_str());
+    if (!written) path_.clear();
+  }
+  ~TemporaryFile() {
+    if (!path_.empty()) std::remove(path_.c_str());
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  kRecSetPDFResolution(0, kLowResolution);
+  const TemporaryFile input(data, size);
+  if (input.Path().empty()) return 0;
+  HIMGFILE file = nullptr;
+  if (REC_FAILED(kRecOpenImgFileU8(input.Path().c_str(), &file, IMGF_READ, FF_ASFILE))) return 0;
+  int pages = 0;
+  if (kRecGetImgFilePageCount(file, &pages) != REC_OK) kRecSetPdfPasswordU8(file, "");
+  kRecGetImgFilePageCount(file, &pages);
+  for (int page_index = 0; page_index < std::min(pages, kMostPages); ++page_index) {
+    HPAGE page = nullptr;
+    if (!REC_FAILED(kRecLoadImg(0, file, &page, page_index))) kRecFreeImg(page);
+  }
+  int restrictions = 0;
+  kRecGetPDFRestrictions(0, file, 0, &restrictions);
+  kRecCloseImgFile(file);
+  return 0;
+}

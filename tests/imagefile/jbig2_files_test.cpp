@@ -1,0 +1,79 @@
+// JBIG2 files through the exported calls, judged by an outside decoder.
+#include <velmora/imf.h>
+
+#include "imagefile/saving.h"
+#include "tests/imagefile/loaded_page.h"
+
+namespace velmora::test {
+namespace {
+
+using Jbig2Files = LoadedPage;
+
+TEST_F(Jbig2Files, SavesPagesThatTheOutsideDecoderReadsExactly) {
+  for (const bool arithmetic : {true, false}) {
+    SCOPED_TRACE(arithmetic);
+    ImfEA(arithmetic);
+    const ImagePtr image = RandomImage({301, 77}, 1, 9);
+    image->SetResolution({200, 100});
+    ASSERT_EQ(SaveImageFile(Path("page.jb2"), FF_JBIG2_LOSSLESS, image.get()), REC_OK);
+    EXPECT_TRUE(Colours("jbig2dec -t pbm -o out.pbm page.jb2 && cat out.pbm") == Colours(*image));
+    const auto page = Load("page.jb2");
+    ASSERT_TRUE(page) << std::hex << result_;
+    EXPECT_TRUE(Colours(page) == Colours(*image));
+    EXPECT_EQ(page->GetOriginalDPI().cx, 200);
+    EXPECT_EQ(page->GetOriginalDPI().cy, 100);
+  }
+  ImfEA(true);
+}
+
+TEST_F(Jbig2Files, AppendsPagesAndLoadsEachOne) {
+  std::vector<ImagePtr> images;
+  for (int i = 0; i < 3; ++i) {
+    images.push_back(RandomImage({static_cast<int>(40 + 13 * i), static_cast<int>(30 + 7 * i)}, 1, i + 20));
+    ASSERT_EQ(SaveImageFile(Path("book.jb2"), FF_JBIG2_LOSSLESS, images.back().get(), i > 0), REC_OK);
+  }
+  HIMGFILE file = nullptr;
+  ASSERT_EQ(kRecOpenImgFileU8(Path("book.jb2").c_str(), &file, IMGF_READ, FF_ASFILE), REC_OK);
+  int count = 0;
+  ASSERT_EQ(kRecGetImgFilePageCount(file, &count), REC_OK);
+  EXPECT_EQ(count, 3);
+  // Each page described is the one asked for, whatever was read before.
+  for (const int number : {0, 2, 1}) {
+    IMG_INFO info = {};
+    IMF_FORMAT format = FF_TIFNO;
+    ASSERT_EQ(kRecGetImgFilePageInfo(0, file, number, &info, &format), REC_OK);
+    EXPECT_EQ(info.Size.cx, 40 + 13 * number);
+    EXPECT_EQ(info.Size.cy, 30 + 7 * number);
+    EXPECT_EQ(format, FF_JBIG2_LOSSLESS);
+  }
+  HPAGE loaded = nullptr;
+  EXPECT_EQ(kRecLoadImg(0, file, &loaded, 3), IMF_PAGENUMBER_ERR);
+  EXPECT_EQ(kRecCloseImgFile(file), REC_OK);
+  for (int i = 0; i < 3; ++i) {
+    const auto page = Load("book.jb2", i);
+    ASSERT_TRUE(page) << std::hex << result_;
+    EXPECT_TRUE(Colours(page) == Colours(*images[i]));
+  }
+}
+
+TEST_F(Jbig2Files, RefusesCountsAndFlagsThatCannotBe) {
+  const ImagePtr image = RandomImage({20, 10}, 1);
+  ASSERT_EQ(SaveImageFile(Path("page.jb2"), FF_JBIG2_LOSSLESS, image.get()), REC_OK);
+  std::string file = folder_.Read("page.jb2");
+  std::string counted = file;
+  counted[9] = counted[10] = '\x7F';
+  folder_.Write("counted.jb2", counted);
+  EXPECT_FALSE(Load("counted.jb2"));
+  EXPECT_EQ(result_, IMF_FILETYPE_ERR);
+  std::string flagged = file;
+  flagged[8] = 2;
+  folder_.Write("flagged.jb2", flagged);
+  EXPECT_FALSE(Load("flagged.jb2"));
+  EXPECT_EQ(result_, IMF_NOTSUPPORTED_ERR);
+  flagged[8] = 0;  // random access: appending is refused
+  folder_.Write("random.jb2", flagged);
+  EXPECT_EQ(SaveImageFile(Path("random.jb2"), FF_JBIG2_LOSSLESS, image.get(), true), IMF_NOTSUPPORTED_ERR);
+}
+
+}  // namespace
+}  // namespace velmora::test

@@ -1,0 +1,316 @@
+// PDF files read, protected, written, linearised and split, with Poppler's and qpdf's programs as the judges.
+#include <velmora/imf.h>
+#include <velmora/pdf.h>
+
+#include <filesystem>
+
+#include <velmora/page_images.h>
+
+#include "core/settings/keys/mrc.h"
+#include "core/settings/keys/pdf.h"
+#include "core/settings/keys/pdf_security.h"
+#include "imagefile/pdf/karvo_library.h"
+#include "imagefile/pdf/mrc_layers.h"
+#include "imagefile/pdf/password_forms.h"
+#include "imagefile/pdf/pdf_access.h"
+#include "imagefile/render/vorn_bridge.h"
+#include "tests/imagefile/loaded_page.h"
+
+namespace velmora::test {
+namespace {
+
+// A page of A6 with three black bars and a gray one: its pixels are known at any resolution.
+constexpr std::string_view kBars = R"(%!PS
+<< /PageSize [298 420] >> setpagedevice
+0 setgray 20 300 100 40 rectfill 150 100 120 200 rectfill 20 20 260 10 rectfill
+0.5 setgray 180 350 90 50 rectfill
+showpage
+<< /PageSize [298 420] >> setpagedevice
+0 setgray 50 50 50 50 rectfill showpage
+<< /PageSize [420 298] >> setpagedevice
+0 setgray 10 10 30 30 rectfill showpage
+)";
+
+class PdfFiles : public LoadedPage {
+ protected:
+  PdfFiles() {
+    folder_.Write("bars.ps", kBars);
+    Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=bars.pdf bars.ps");
+  }
+
+  int PagesOf(const std::string& name) { return std::stoi(Shell("pdfinfo " + name + " | sed -n 's/^Pages: *//p'")); }
+
+  // The share of pixels that lie within one level of those that pdftoppm draws.
+  double ShareLikeRasteriser(const std::string& pdf, int page, int dpi) {
+    sts_nPDFResolution = dpi;
+    const std::unique_ptr<CPage> ours = Load(pdf, page);
+    if (!ours) return 0;
+    const std::string number = std::to_string(page + 1);
+    Shell("pdftoppm -gray -r " + std::to_string(dpi) + " -f " + number + " -l " + number + " -singlefile " + pdf +
+          " theirs");
+    const std::unique_ptr<CPage> theirs = Load("theirs.pgm");
+    if (!theirs) return 0;
+    const CImage& a = *ours->GetImage(II_ORIGINAL);
+    const CImage& b = *theirs->GetImage(II_ORIGINAL);
+    if (a.Width() != b.Width() || a.Height() != b.Height() || b.GetBitsPerPixel() != 8) return 0;
+    size_t same = 0;
+    for (int y = 0; y < a.Height(); ++y) {
+      for (int x = 0; x < a.Width(); ++x) same += std::abs(GrayAt(a, x, y) - b.Row(y)[x]) <= 1;
+    }
+    return static_cast<double>(same) / (static_cast<double>(a.Width()) * a.Height());
+  }
+
+  static int GrayAt(const CImage& image, int x, int y) {
+    const uint8_t* row = image.Row(y);
+    switch (image.GetBitsPerPixel()) {
+      case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1 ? 0 : 255;
+      case 8: return row[x];
+      default: return (row[3 * x] * 299 + row[3 * x + 1] * 587 + row[3 * x + 2] * 114 + 500) / 1000;
+    }
+  }
+};
+
+TEST_F(PdfFiles, CountsPagesAsPdfinfoDoes) {
+  HIMGFILE file = nullptr;
+  ASSERT_EQ(kRecOpenImgFileU8(Path("bars.pdf").c_str(), &file, IMGF_READ, FF_ASFILE), REC_OK);
+  int count = 0;
+  EXPECT_EQ(kRecGetImgFilePageCount(file, &count), REC_OK);
+  EXPECT_EQ(count, PagesOf("bars.pdf"));
+  IMF_TYPE type = FT_NONE;
+  EXPECT_EQ(ImfGetFileType(file, &type), REC_OK);
+  EXPECT_EQ(type, FT_PDF);
+  EXPECT_EQ(kRecCloseImgFile(file), REC_OK);
+}
+
+TEST_F(PdfFiles, RendersPagesAsPdftoppmDoes) {
+  for (const auto& [page, dpi] : {std::pair{0, 150}, std::pair{2, 100}, std::pair{1, 72}}) {
+    EXPECT_GE(ShareLikeRasteriser("bars.pdf", page, dpi), 0.98) << "page " << page << " at " << dpi;
+  }
+}
+
+TEST_F(PdfFiles, TellsPdfBuffersByTheirMarker) {
+  const std::pair<std::string_view, RECERR> kCases[] = {
+      {"%PDF-1.", IMF_FILETYPE_ERR},   // seven bytes are never a PDF
+      {"%PDF-1.4", REC_OK},            // a version digit follows the marker
+      {"abc%PDF-", IMF_FILETYPE_ERR},  // nothing follows the marker
+      {"xx%PDF-1.7 xx", REC_OK},      {"%PDX-1.4 hello", IMF_FILETYPE_ERR},
+  };
+  for (const auto& [text, expected] : kCases) {
+    EXPECT_EQ(CPDF::IsPDF(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size())), expected)
+        << text;
+  }
+}
+
+struct EncryptionCase {
+  const char* qpdf_options;
+  int restriction_bits;  // what the library reports, with the password given
+};
+
+TEST_F(PdfFiles, AcceptsOnlyTheRightPasswordAndReportsRestrictions) {
+  const EncryptionCase kCases[] = {
+      {"--allow-weak-crypto --encrypt secret owner 40 --extract=n --", 0x400},
+      {"--encrypt secret owner 128 --use-aes=y --extract=n --", 0x400},
+      {"--encrypt secret owner 256 --extract=n --", 0x400},
+      {"--allow-weak-crypto --encrypt secret owner 128 --use-aes=n --", 0},
+  };
+  for (const EncryptionCase& encryption : kCases) {
+    Shell(std::string("qpdf ") + encryption.qpdf_options + " bars.pdf locked.pdf");
+    // qpdf's own view of the restriction: text may not be extracted.
+    const bool qpdf_forbids =
+        Shell("qpdf --password=secret --show-encryption locked.pdf").find("extract for any purpose: not allowed") !=
+        std::string::npos;
+    EXPECT_EQ(qpdf_forbids, encryption.restriction_bits != 0) << encryption.qpdf_options;
+
+    HIMGFILE file = nullptr;
+    ASSERT_EQ(kRecOpenImgFileU8(Path("locked.pdf").c_str(), &file, IMGF_READ, FF_ASFILE), IMF_UNKNOWNCOUNT_WARN)
+        << encryption.qpdf_options;
+    EXPECT_EQ(kRecSetPdfPasswordU8(file, "wrong"), IMF_PROTECTED_ERR) << encryption.qpdf_options;
+    EXPECT_EQ(kRecSetPdfPasswordW(file, reinterpret_cast<const WCHAR*>(u"")), IMF_PROTECTED_ERR);
+    const RECERR accepted = kRecSetPdfPasswordU8(file, "secret");
+    EXPECT_EQ(accepted, encryption.restriction_bits ? IMF_UNKNOWNCOUNT_WARN : REC_OK) << encryption.qpdf_options;
+    int count = 0;
+    EXPECT_EQ(kRecGetImgFilePageCount(file, &count), REC_OK);
+    EXPECT_EQ(count, 3);
+    int restrictions = -1;
+    kRecGetPDFRestrictions(0, file, 0, &restrictions);
+    EXPECT_EQ(restrictions & 0x400, encryption.restriction_bits) << encryption.qpdf_options;
+    HPAGE page = nullptr;
+    EXPECT_FALSE(REC_FAILED(kRecLoadImg(0, file, &page, 0)));
+    kRecFreeImg(page);
+    kRecCloseImgFile(file);
+  }
+}
+
+TEST_F(PdfFiles, TellsPagesOfPixelsFromPagesWithText) {
+  folder_.Write("text.ps", "%!PS\n/Helvetica findfont 20 scalefont setfont 72 700 moveto (Some text) show showpage\n");
+  Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=text.pdf text.ps");
+  for (const auto& [name, image_only] : {std::pair{"bars.pdf", 1}, std::pair{"text.pdf", 0}}) {
+    HIMGFILE file = nullptr;
+    ASSERT_EQ(kRecOpenImgFileU8(Path(name).c_str(), &file, IMGF_READ, FF_ASFILE), REC_OK);
+    int answer = -1;
+    EXPECT_EQ(kRecIsPdfImageOnly(file, 0, 0, &answer), REC_OK);
+    EXPECT_EQ(answer, image_only) << name;
+    kRecCloseImgFile(file);
+  }
+  HIMGFILE tiff = nullptr;
+  Shell("pnmtotiff bw > bw.tif");
+  ASSERT_EQ(kRecOpenImgFileU8(Path("bw.tif").c_str(), &tiff, IMGF_READ, FF_ASFILE), REC_OK);
+  int answer = -1;
+  EXPECT_EQ(kRecIsPdfImageOnly(tiff, 0, 0, &answer), IMF_FILETYPE_ERR);
+  int restrictions = -1;
+  EXPECT_EQ(kRecGetPDFRestrictions(0, tiff, 0, &restrictions), REC_OK);
+  EXPECT_EQ(restrictions, 0);
+  kRecCloseImgFile(tiff);
+}
+
+TEST_F(PdfFiles, KeepsSavingPasswordsInTheCollection) {
+  HIMGFILE file = nullptr;
+  ASSERT_EQ(kRecOpenImgFileU8(Path("bars.pdf").c_str(), &file, IMGF_READ, FF_ASFILE), REC_OK);
+  EXPECT_EQ(kRecSetPdfPasswordExW(0, file, reinterpret_cast<const WCHAR*>(u"user"), 0x20000003), REC_OK);
+  EXPECT_EQ(sts_ImfPDFSecurityType, 3);
+  EXPECT_EQ(sts_ImfPDFSecurityUserPassword.Get(), u"user");
+  EXPECT_EQ(sts_ImfPDFSecurityUserPassword8Bit.Get(), "");
+  EXPECT_EQ(kRecSetPdfPasswordExA(0, nullptr, "own\xE9r", static_cast<int>(0x90000000)), REC_OK);
+  EXPECT_EQ(sts_ImfPDFSecurityOwnerPassword8Bit.Get(), "own\xE9r");
+  EXPECT_EQ(sts_ImfPDFSecurityOwnerPassword.Get(), u"");
+  EXPECT_EQ(kRecSetPdfPasswordExW(0, nullptr, reinterpret_cast<const WCHAR*>(u"user"), 0x20000001), API_PARAMETER_ERR);
+  // A password that opens a file without one keeps nothing wrong: the file opens as it did.
+  EXPECT_EQ(kRecSetPdfPasswordW(file, nullptr), REC_OK);
+  kRecCloseImgFile(file);
+}
+
+TEST_F(PdfFiles, GivesVerdictsOnRestrictions) {
+  struct Verdict {
+    uint32_t restrictions, mode;
+    bool extract;
+    RECERR expected;
+  };
+  const Verdict kCases[] = {
+      {0x400, kPdfModeLoading, false, IMF_UNKNOWNCOUNT_WARN},
+      {0x400, kPdfModeLoading, true, REC_OK},
+      {0x0D00, kPdfModeLoading, false, IMF_PROTECTED_ERR},
+      {0x0D00, kPdfModeLoading, true, IMF_PROTECTED_ERR},
+      {0x2000, kPdfModeExtractCheck, false, IMF_PROTECTED_ERR},
+      {0x2000, 0, false, REC_OK},
+      {0, kPdfModeLoading, false, REC_OK},
+  };
+  for (const Verdict& verdict : kCases) {
+    sts_ImfPDFEnableExtract = verdict.extract;
+    EXPECT_EQ(GetPdfProhibition(verdict.restrictions, verdict.mode), verdict.expected) << verdict.restrictions;
+  }
+}
+
+TEST_F(PdfFiles, WritesPagesThatComeBackThroughPdfimages) {
+  const std::pair<IMF_FORMAT, const char*> kFormats[] = {
+      {FF_PDF_MIN, "bw"},          {FF_PDF_GOOD, "bw"},     {FF_PDF_LOSSLESS, "bw"},     {FF_PDF, "bw"},
+      {FF_PDF_MRC_MIN, "bw"},      {FF_PDF_MRC_GOOD, "bw"}, {FF_PDF_MRC_LOSSLESS, "bw"}, {FF_PDF_MRC, "bw"},
+      {FF_PDF_LOSSLESS, "colour"}, {FF_PDF, "gray"},        {FF_PDF_MRC, "colour"},
+  };
+  for (const auto& [format, name] : kFormats) {
+    const std::unique_ptr<CPage> page = Load(name);
+    ASSERT_TRUE(page) << name;
+    std::filesystem::remove(Path("out.pdf"));
+    ASSERT_EQ(kRecSaveImgFU8(0, Path("out.pdf").c_str(), format, page.get(), II_CURRENT, false), REC_OK)
+        << "format " << format;
+    EXPECT_NE(Shell("qpdf --check out.pdf").find("No syntax or stream encoding errors"), std::string::npos) << format;
+    if (std::string_view(name) == "bw") {
+      // Black-and-white pages lose nothing, whatever the format.
+      Shell("rm -f got-*; pdfimages out.pdf got");
+      EXPECT_EQ(Shell("pnmnoraw < got-000.pbm"), Shell("pnmnoraw < bw")) << format;
+    }
+  }
+}
+
+TEST_F(PdfFiles, AppendsPagesToAnExistingDocument) {
+  const std::unique_ptr<CPage> page = Load("bw");
+  ASSERT_TRUE(page);
+  std::filesystem::remove(Path("two.pdf"));
+  ASSERT_EQ(kRecSaveImgFU8(0, Path("two.pdf").c_str(), FF_PDF, page.get(), II_CURRENT, false), REC_OK);
+  ASSERT_EQ(kRecSaveImgFU8(0, Path("two.pdf").c_str(), FF_PDF, page.get(), II_CURRENT, true), REC_OK);
+  EXPECT_EQ(PagesOf("two.pdf"), 2);
+}
+
+TEST_F(PdfFiles, EncryptsWhatItWrites) {
+  const std::unique_ptr<CPage> page = Load("bw");
+  ASSERT_TRUE(page);
+  for (int type = 1; type <= 5; ++type) {
+    sts_ImfPDFSecurityType = type;
+    sts_ImfPDFSecurityUserPassword = u"user";
+    sts_ImfPDFSecurityOwnerPassword = u"owner";
+    std::filesystem::remove(Path("safe.pdf"));
+    ASSERT_EQ(kRecSaveImgFU8(0, Path("safe.pdf").c_str(), FF_PDF, page.get(), II_CURRENT, false), REC_OK);
+    EXPECT_NE(Shell("qpdf --password=user --check safe.pdf").find("No syntax"), std::string::npos) << type;
+    EXPECT_FALSE(RunProgram("qpdf --password=wrong --check safe.pdf >/dev/null 2>&1", folder_.Path()).Succeeded());
+  }
+}
+
+TEST_F(PdfFiles, RefusesToLockWithAPasswordThatCannotBeConverted) {
+  const std::unique_ptr<CPage> page = Load("bw");
+  ASSERT_TRUE(page);
+  sts_ImfPDFSecurityType = 1;  // RC4 takes one byte a character
+  sts_ImfPDFSecurityUserPassword = u"\u4E2D\u6587";
+  std::filesystem::remove(Path("never.pdf"));
+  EXPECT_TRUE(REC_FAILED(kRecSaveImgFU8(0, Path("never.pdf").c_str(), FF_PDF, page.get(), II_CURRENT, false)));
+  EXPECT_FALSE(std::filesystem::exists(Path("never.pdf")));
+}
+
+TEST_F(PdfFiles, LinearisesAndSplitsKeepingEveryPage) {
+  ASSERT_EQ(ImfLinearizePDF(Path("bars.pdf").c_str(), Path("linear.pdf").c_str(), nullptr), REC_OK);
+  EXPECT_TRUE(RunProgram("qpdf --check-linearization linear.pdf", folder_.Path()).Succeeded());
+  ASSERT_EQ(ImfSplitPDF(Path("bars.pdf").c_str(), Path("part.pdf").c_str(), nullptr, 0, 2), REC_OK);
+  EXPECT_EQ(PagesOf("part_1.pdf") + PagesOf("part_2.pdf"), 3);
+  EXPECT_EQ(ImfLinearizePDF(Path("missing.pdf").c_str(), Path("no.pdf").c_str(), nullptr), IMF_OPERATION_ERR);
+}
+
+TEST_F(PdfFiles, RefusesXpsAtOpenButReadsItThroughTheClass) {
+  HIMGFILE file = nullptr;
+  folder_.Write("empty.xps", "PK\3\4 not really a document");
+  CPDF xps(FT_XPS);
+  xps.szFileName = Path("empty.xps");
+  xps.bRead = true;
+  int count = -1;
+  // A file that the renderer cannot read is no success with no pages.
+  EXPECT_EQ(xps.PagesInImage(&count), IMF_CODEC_ERR);
+  EXPECT_EQ(count, 0);
+  EXPECT_NE(kRecOpenImgFileU8(Path("empty.xps").c_str(), &file, IMGF_READ, FF_ASFILE), REC_OK);
+}
+
+TEST_F(PdfFiles, IgnoresCopyIdsOutsideThePool) {
+  for (const int miid : {-1, 4, 1000}) {
+    EXPECT_EQ(kRecVornModMngUnUseModInst(0, miid), API_PARAMETER_ERR);
+    EXPECT_EQ(kRecVornDo(0, miid), API_PARAMETER_ERR);
+    kRecVornInit(0, miid, nullptr);
+    kRecVornPassarg(0, miid, "/npages");
+    kRecVornQuit(0, miid);
+  }
+}
+
+TEST_F(PdfFiles, ReadsMrcLevelsOnlyFromTheTable) {
+  sts_nMRCVersion = 99;
+  SetMRCLevelsSettings(6, kMrcLevelAll, GetMRCLevelTable(COMPRESSION_ADVANCED));
+  SetMRCLevelsSettings(-1, kMrcLevelAll, GetMRCLevelTable(COMPRESSION_ADVANCED));
+  EXPECT_EQ(sts_nMRCVersion, 99);
+  SetMRCLevelsSettings(5, kMrcLevelAll, GetMRCLevelTable(COMPRESSION_ADVANCED));
+  EXPECT_EQ(sts_nMRCVersion, 22);
+  EXPECT_EQ(SetJPGQuality(3, false), 5);
+  EXPECT_EQ(SetJPGQuality(6, true), 0);
+  EXPECT_EQ(SetJPGQuality(0, true), 9);
+}
+
+TEST_F(PdfFiles, KeepsAPasswordOnlyMasked) {
+  ProtectedText kept("secret");
+  const ProtectedText::Open clear(kept);
+  EXPECT_EQ(clear.view(), "secret");
+  std::string copy = "secret";
+  WipeText(copy);
+  EXPECT_TRUE(copy.empty());
+  std::string converted;
+  EXPECT_EQ(ConvertPdfPasswordWTo8BitP(true, u"a\u00A0b", &converted), REC_OK);
+  EXPECT_EQ(converted, "a b");
+  EXPECT_EQ(ConvertPdfPasswordWTo8BitP(true, std::u16string(200, u'x'), &converted), REC_OK);
+  EXPECT_EQ(converted.size(), kMaxUnicodePasswordBytes);
+  EXPECT_EQ(ConvertPdfPasswordWTo8BitP(false, u"\u4E2D", &converted), IMF_PASSWORD_WARN);
+}
+
+}  // namespace
+}  // namespace velmora::test

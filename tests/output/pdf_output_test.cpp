@@ -1,0 +1,181 @@
+// Searchable PDF documents, judged by qpdf and by pdftotext, which reads the invisible text back with its boxes.
+#include <sstream>
+
+#include <velmora/image_files.h>
+#include "core/settings/keys/image_file.h"
+#include "image/image.h"
+#include "imagefile/pdf/writer_properties.h"
+
+#include "output/pdf/pdf_document.h"
+#include "page/pdf/pdf_info.h"
+#include "tests/output/typed_page.h"
+
+namespace velmora::test {
+namespace {
+
+constexpr double kPointsPerPixel = 72.0 / 300;
+constexpr double kBoxTolerancePoints = 2;
+
+class PdfOutput : public TypedPage {
+ protected:
+  PdfOutput() {
+    AddText({100, 100}, u"Quick brown fox\njumps over");
+    AddText({100, 400}, u"Caf\u00e9 \u0416\u0438\u0437\u043d\u044c");
+  }
+
+  struct Box {
+    std::string word;
+    double left, top, right, bottom;
+  };
+
+  // The words that pdftotext finds, with their boxes in points from the top left.
+  std::vector<Box> WordsRead() {
+    const std::string html = Judge("pdftotext -bbox out -");
+    std::vector<Box> words;
+    for (size_t at = html.find("<word"); at != std::string::npos; at = html.find("<word", at + 1)) {
+      Box box;
+      std::sscanf(html.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &box.left, &box.top,
+                  &box.right, &box.bottom);
+      const size_t start = html.find('>', at) + 1;
+      box.word = html.substr(start, html.find("</word>", start) - start);
+      words.push_back(box);
+    }
+    return words;
+  }
+};
+
+TEST_F(PdfOutput, EachFormatGivesTheTextBackOnItsWords) {
+  for (const DTXTOUTPUTFORMATS format : {DTXT_PDFIOT, DTXT_IOTPDF, DTXT_IOTPDF_MRC}) {
+    Written(format);
+    EXPECT_NE(Judge("qpdf --check out").find("No syntax or stream encoding errors"), std::string::npos) << format;
+    // The blank page stays white: no pixel of it is drawn dark.
+    EXPECT_EQ(
+        Judge("pdftoppm -gray -r 10 -singlefile out seen && pamthreshold -simple -threshold 0.5 seen.pgm | pnmnoraw"
+              " | tail -n +3 | tr -d ' 0\\n' | wc -c"),
+        "0\n")
+        << format;
+    EXPECT_EQ(Judge("pdftotext out - | tr -s ' \\n\\f' ' '"),
+              "Quick brown fox jumps over Caf\u00e9 \u0416\u0438\u0437\u043d\u044c ")
+        << format;
+    const std::vector<Box> words = WordsRead();
+    ASSERT_EQ(words.size(), 7u) << format;
+    // "brown" follows "Quick" and a space on the first line: x 220 to 320, y 100 to 130 pixels.
+    EXPECT_EQ(words[1].word, "brown");
+    EXPECT_NEAR(words[1].left, 220 * kPointsPerPixel, kBoxTolerancePoints);
+    EXPECT_NEAR(words[1].right, 320 * kPointsPerPixel, kBoxTolerancePoints);
+    EXPECT_NEAR(words[1].top, 100 * kPointsPerPixel, kBoxTolerancePoints);
+    EXPECT_NEAR(words[1].bottom, 130 * kPointsPerPixel, kBoxTolerancePoints);
+  }
+}
+
+TEST_F(PdfOutput, LoadsItsOwnPageWithTheTextHiddenOnIt) {
+  Written(DTXT_PDFIOT);
+  ASSERT_EQ(kRecInitPart(INIT_IMAGE_FILES), REC_OK);
+  HPAGE handle = nullptr;
+  ASSERT_EQ(kRecLoadImgFU8(0, folder_.Path("out").c_str(), &handle, 0), REC_OK);
+  const std::unique_ptr<CPage> loaded(static_cast<CPage*>(handle));
+  const PDFINFO* info = loaded->GetPdfInfo();
+  ASSERT_NE(info, nullptr);
+  // The text is drawn invisibly on a page that looks the same without it: an earlier text layer.
+  EXPECT_TRUE(info->Layer(PDF_GTLAYER::kVisible).Empty());
+  std::u16string hidden;
+  for (const LETTER& letter : info->Layer(PDF_GTLAYER::kHidden)) hidden += letter.code;
+  EXPECT_EQ(hidden, u"QuickbrownfoxjumpsoverCaf\u00e9\u0416\u0438\u0437\u043d\u044c");
+  // Its letters lie on the boxes of the typed ones, within a pixel at 300 dpi.
+  const LETTER& q = info->Layer(PDF_GTLAYER::kHidden)[0];
+  EXPECT_NEAR(q.left, 100, 1);
+  EXPECT_NEAR(q.left + q.width, 120, 2);
+  kRecQuit();
+}
+
+TEST_F(PdfOutput, NamesAUsableFontThatIsInstalled) {
+  ASSERT_EQ(kRecSetStringSettingU8(0, "Kernel.Imf.PDF.Font.UsableFonts", " , Liberation Serif"), REC_OK);
+  Written(DTXT_PDFIOT);
+  EXPECT_NE(Judge("pdffonts out").find("LiberationSerif"), std::string::npos);
+  EXPECT_EQ(Judge("pdftotext out - | tr -s ' \\n\\f' ' '"),
+            "Quick brown fox jumps over Caf\u00e9 \u0416\u0438\u0437\u043d\u044c ");
+}
+
+TEST_F(PdfOutput, PutsTextOnThePagesOfAnExistingDocument) {
+  Written(DTXT_PDFIOT);
+  // Text on page 2 of a document of two pages that have none of their own.
+  Judge("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=blank.pdf -c showpage showpage");
+  const HPAGE handle = page_->Handle();
+  ASSERT_EQ(DTXT_PDF_MakePageSearchable(folder_.Path("blank.pdf").c_str(), 1, &handle, 1, II_CURRENT), REC_OK);
+  EXPECT_EQ(Judge("pdftotext -f 2 -l 2 blank.pdf - | tr -s ' \\n\\f' ' '"),
+            "Quick brown fox jumps over Caf\u00e9 \u0416\u0438\u0437\u043d\u044c ");
+  EXPECT_EQ(Judge("pdftotext -f 1 -l 1 blank.pdf - | tr -d ' \\n\\f'"), "");
+  EXPECT_EQ(DTXT_PDF_MakePageSearchable(folder_.Path("absent.pdf").c_str(), 0, &handle, 1, II_CURRENT),
+            FILE_NOTFOUND_ERR);
+}
+
+TEST_F(PdfOutput, AnErrorOfOnePageIsNotHiddenByTheNext) {
+  void* document = nullptr;
+  std::unique_ptr<CPage> empty = std::make_unique<CPage>();
+  HPAGE pages[] = {empty->Handle(), page_->Handle()};
+  ASSERT_EQ(DTXT_PDF_OpenFile2Write(&document, false, DTXT_PDFIOT, pages, 2, folder_.Path("out").c_str()), REC_OK);
+  EXPECT_EQ(DTXT_PDF_Write2File_Pages(document, pages, 2, II_CURRENT, DTXT_PDFIOT), FILE_WRITE_ERR);
+  EXPECT_EQ(DTXT_PDF_CloseFile(document), REC_OK);
+  EXPECT_EQ(Judge("pdfinfo out | sed -n 's/^Pages: *//p'"), "1\n");
+  EXPECT_EQ(DTXT_PDF_CloseFile(nullptr), API_PARAMETER_ERR);
+}
+
+TEST_F(PdfOutput, ChoosesPrecisionByTheLargestResolution) {
+  const std::pair<int, int> kCases[] = {{72, 0},  {36, 0},   {24, 0},   {240, 1},  {96, 2},  {100, 2}, {150, 2},
+                                        {300, 2}, {1200, 2}, {2400, 2}, {110, 3},  {145, 3}, {250, 3}, {146, 4},
+                                        {350, 4}, {700, 4},  {1700, 5}, {2500, 5}, {7, 3}};
+  for (const auto& [resolution, digits] : kCases) EXPECT_EQ(PrecisionForResolution(resolution), digits) << resolution;
+  // Pages whose images have no resolution give no digits, as no page does.
+  page_->GetImage(II_ORIGINAL)->SetResolution({0, 0});
+  const HPAGE handle = page_->Handle();
+  EXPECT_EQ(PdfPrecisionOfPages({&handle, 1}), 0);
+  EXPECT_EQ(PdfPrecisionOfPages({}), 0);
+}
+
+TEST_F(PdfOutput, ChoosesTheDocumentLanguage) {
+  const auto language_of = [](std::initializer_list<LANGUAGES> languages) {
+    std::array<uint8_t, LANG_SIZE> present{};
+    for (const LANGUAGES language : languages) present[language] = 1;
+    return PdfDocumentLanguage(present);
+  };
+  EXPECT_EQ(language_of({LANG_GER, LANG_RUS}), LANG_RUS);
+  EXPECT_EQ(language_of({LANG_FRE, LANG_GER}), LANG_GER);
+  EXPECT_EQ(language_of({LANG_ENG}), LANG_ENG);
+  EXPECT_EQ(language_of({LANG_JPN, LANG_ARA}), LANG_ARA);
+  EXPECT_EQ(language_of({}), LANG_ENG);
+}
+
+TEST_F(PdfOutput, FitsTheVersionToTheFeatures) {
+  Karvo::CProperties fresh;
+  EXPECT_EQ(fresh.GetVersion(), Karvo::kPdf15);
+  Karvo::CProperties aes;
+  aes.SetVersion(Karvo::kPdf10);
+  aes.SetSecurityAES256(false);
+  aes.FitPdfVersion();
+  EXPECT_EQ(aes.GetVersion(), Karvo::kPdf17);
+  Karvo::CProperties archive;
+  archive.SetVersion(Karvo::kPdf17);
+  archive.SetPdfAKind(1);
+  archive.SetSecurityAES();
+  archive.FitPdfVersion();
+  EXPECT_EQ(archive.GetVersion(), Karvo::kPdf14);
+  EXPECT_FALSE(archive.GetCompressedXref());
+  EXPECT_FALSE(archive.IsEncrypted());
+  Karvo::CProperties old;
+  old.SetVersion(Karvo::kPdf13);
+  old.SetSecurityAES();
+  old.ApplyVersionLimits();
+  EXPECT_EQ(old.GetEncryptMethod(), Karvo::kRc4);
+  EXPECT_EQ(old.GetKeyLength(), 5);
+  Karvo::CProperties keys;
+  keys.SetKeyLength(40);
+  EXPECT_EQ(keys.GetKeyLength(), 32);
+  keys.SetKeyLength(8);
+  EXPECT_EQ(keys.GetKeyLength(), 5);
+  Karvo::CCompression filters;
+  filters.Add(3);
+  EXPECT_EQ(filters.First(), Karvo::CCompression::kEnd);
+}
+
+}  // namespace
+}  // namespace velmora::test

@@ -1,0 +1,448 @@
+#include <gtest/gtest.h>
+#include <velmora/velmora.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <sstream>
+#include <string>
+
+#include "core/settings/keys/image.h"
+#include "geometry/transform/transform.h"
+#include "image/image.h"
+#include "imaging/dewarp/tunables.h"
+#include "imaging/warp/warp.h"
+#include "page/page.h"
+#include "preprocess/deskew/page_warp.h"
+#include "preprocess/deskew3d/deskew3d.h"
+#include "preprocess/deskew3d/deskew3d_driver.h"
+#include "preprocess/deskew3d/page_analysis.h"
+#include "tests/support/images.h"
+#include "tests/support/library.h"
+#include "tests/support/page_painter.h"
+
+namespace velmora::test {
+namespace {
+
+constexpr int kWidth = 1700, kHeight = 2200;
+constexpr int kStrips = 5;
+
+PagePainter FlatPainter() {
+  PagePainter painter(kWidth, kHeight);
+  TextStyle style;
+  style.points = 12;
+  painter.Paragraph({200, 200, kWidth - 200, kHeight - 200}, Prose(900), style);
+  return painter;
+}
+
+Picture FlatPage() { return FlatPainter().Pixels(); }
+
+std::string Squeezed(const std::string& text) {
+  std::istringstream words(text);
+  std::string result;
+  for (std::string word; words >> word;) result += (result.empty() ? "" : " ") + word;
+  return result;
+}
+
+// The characters to change, drop or add to turn one text into the other.
+size_t CharacterErrors(const std::string& read, const std::string& truth) {
+  std::vector<size_t> row(truth.size() + 1), next = row;
+  for (size_t j = 0; j < row.size(); ++j) row[j] = j;
+  for (size_t i = 0; i < read.size(); ++i, row.swap(next)) {
+    next[0] = i + 1;
+    for (size_t j = 0; j < truth.size(); ++j)
+      next[j + 1] = std::min({row[j] + (read[i] != truth[j]), row[j + 1] + 1, next[j] + 1});
+  }
+  return row.back();
+}
+
+std::string Read(CPage& page) {
+  EXPECT_EQ(kRecRecognizeU8(0, &page, "."), REC_OK);
+  int size = 0;
+  kRecGetText(nullptr, &size);
+  std::string text(static_cast<size_t>(size), ' ');
+  kRecGetText(text.data(), &size);
+  return Squeezed(text);
+}
+
+// Where the flat page is seen: `squeeze` of the width narrower on each side at the top, turned by `degrees`.
+CTransform Photographed(double squeeze, double degrees) {
+  const double w = kWidth, h = kHeight, d = squeeze * w;
+  const double a = degrees * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
+  const auto turned = [&](double x, double y) {
+    return CTPoint(w / 2 + c * (x - w / 2) - s * (y - h / 2), h / 2 + s * (x - w / 2) + c * (y - h / 2));
+  };
+  const std::array<CTPoint, 4> photo = {turned(d, 0), turned(w - d, 0), turned(0, h), turned(w, h)};
+  const std::array<CTPoint, 4> flat = {CTPoint(0, 0), CTPoint(w, 0), CTPoint(0, h), CTPoint(w, h)};
+  CTransform map;
+  map.SetAnchorCoords(photo, flat);
+  return map;
+}
+
+Picture Warped(const Picture& flat, const CTransform& map) {
+  Picture photo(flat.width, flat.height);
+  for (int y = 0; y < photo.height; ++y) {
+    for (int x = 0; x < photo.width; ++x) {
+      double u = 0, v = 0;
+      map.XY2UV(x + 0.5, y + 0.5, u, v);
+      const int fx = static_cast<int>(std::floor(u)), fy = static_cast<int>(std::floor(v));
+      if (flat.Contains(fx, fy)) photo.At(x, y) = flat.At(fx, fy);
+    }
+  }
+  return photo;
+}
+
+// The lines of a thick book's page bow down toward its middle by `sag` pixels.
+Picture Curled(const Picture& flat, double sag) {
+  Picture photo(flat.width, flat.height);
+  for (int x = 0; x < photo.width; ++x) {
+    const double t = (x - photo.width / 2.0) / (photo.width / 2.0);
+    const int shift = static_cast<int>(std::lround(sag * (1 - t * t)));
+    for (int y = 0; y < photo.height; ++y) {
+      if (flat.Contains(x, y - shift)) photo.At(x, y) = flat.At(x, y - shift);
+    }
+  }
+  return photo;
+}
+
+// The baselines of the text lines in vertical strips across the text block, found from the ink profile of each strip:
+// the lowest row of a band of text whose ink reaches a quarter of the band's busiest row.
+std::vector<std::vector<double>> BaselinesByStrip(const Picture& page) {
+  std::vector<std::vector<double>> strips(kStrips);
+  const int from = page.width / 5, to = page.width * 4 / 5, width = (to - from) / kStrips;
+  for (int s = 0; s < kStrips; ++s) {
+    std::vector<int> profile(static_cast<size_t>(page.height), 0);
+    for (int y = 0; y < page.height; ++y) {
+      for (int x = from + s * width; x < from + (s + 1) * width; ++x)
+        profile[static_cast<size_t>(y)] += page.At(x, y) < 128;
+    }
+    const int busy = width / 50;
+    for (int y = 0; y < page.height;) {
+      if (profile[static_cast<size_t>(y)] <= busy) {
+        ++y;
+        continue;
+      }
+      const int top = y;
+      while (y < page.height && profile[static_cast<size_t>(y)] > busy) ++y;
+      if (y - top < 10) continue;
+      const int most = *std::max_element(profile.begin() + top, profile.begin() + y);
+      int base = y - 1;
+      while (base > top && profile[static_cast<size_t>(base)] < most / 4) --base;
+      strips[static_cast<size_t>(s)].push_back(base);
+    }
+  }
+  return strips;
+}
+
+// Medians over the lines, so that a short last line of a paragraph does not decide.
+struct LineShape {
+  double degrees = 0;  // of the line from the first to the last strip
+  double sag = 0;      // of the middle strip from that line
+  int lines = 0;
+};
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::nth_element(values.begin(), values.begin() + static_cast<ptrdiff_t>(values.size() / 2), values.end());
+  return values[values.size() / 2];
+}
+
+// A line of the middle strip is matched with the nearest baseline of the outer strips, within half a line.
+LineShape MeasureLines(const Picture& page) {
+  constexpr double kMatch = 30;
+  const auto strips = BaselinesByStrip(page);
+  const auto nearest = [&](const std::vector<double>& strip, double y) {
+    double best = -1e9;
+    for (const double b : strip) {
+      if (std::abs(b - y) < std::abs(best - y)) best = b;
+    }
+    return best;
+  };
+  std::vector<double> degrees, sags;
+  const double span = (kStrips - 1) * (page.width * 3 / 5) / kStrips;
+  for (const double middle : strips[kStrips / 2]) {
+    const double left = nearest(strips.front(), middle), right = nearest(strips.back(), middle);
+    if (std::abs(left - middle) > kMatch || std::abs(right - middle) > kMatch) continue;
+    degrees.push_back(std::abs(std::atan((right - left) / span)) * 180 / std::numbers::pi);
+    sags.push_back(std::abs(middle - (left + right) / 2));
+  }
+  return {Median(degrees), Median(sags), static_cast<int>(degrees.size())};
+}
+
+class Deskew3D : public ::testing::Test {
+ protected:
+  static std::unique_ptr<CPage> PageOf(const Picture& picture) {
+    auto page = std::make_unique<CPage>();
+    page->Attach(II_ORIGINAL, ToImage(picture, 8));
+    return page;
+  }
+  StartedLibrary library;
+};
+
+struct Distortion {
+  const char* name;
+  Picture (*photograph)(const Picture& flat);
+  bool page_shape;  // the correction needs a model of the curved page
+};
+
+void PrintTo(const Distortion& d, std::ostream* out) { *out << d.name; }
+
+class DistortedPages : public Deskew3D, public ::testing::WithParamInterface<Distortion> {};
+INSTANTIATE_TEST_SUITE_P(
+    Drawn, DistortedPages,
+    ::testing::Values(Distortion{"keystone of 10 % turned by 2 degrees",
+                                 [](const Picture& flat) { return Warped(flat, Photographed(0.05, 2)); }, false},
+                      Distortion{"curl of 40 pixels", [](const Picture& flat) { return Curled(flat, 40); }, true}));
+
+TEST_P(DistortedPages, ComeOutLevelAndStraight) {
+  const PagePainter flat = FlatPainter();
+  const Picture photo = GetParam().photograph(flat.Pixels());
+  const LineShape before = MeasureLines(photo);
+  const auto page = PageOf(photo);
+  ASSERT_EQ(kRec3DDeskewImg(0, page.get()), REC_OK);
+  const Picture corrected = ToPicture(*page->GetImage(II_CURRENT));
+  // The driver gives up silently, so a page left as it was must not pass.
+  ASSERT_NE(corrected.pixels, photo.pixels);
+  const LineShape after = MeasureLines(corrected);
+  RecordProperty("degrees", ::testing::PrintToString(std::pair(before.degrees, after.degrees)));
+  RecordProperty("sag", ::testing::PrintToString(std::pair(before.sag, after.sag)));
+  EXPECT_GE(after.lines, before.lines * 9 / 10);
+  EXPECT_LT(after.degrees, 0.5);
+  EXPECT_LE(after.sag, before.sag / 2);
+  EXPECT_EQ(page->Has(PageFlag::k3DDeskewApplied), GetParam().page_shape);
+
+  const std::string truth = Squeezed(flat.Text());
+  const size_t errors = CharacterErrors(Read(*page), truth);
+  RecordProperty("character errors", ::testing::PrintToString(std::pair(errors, truth.size())));
+  EXPECT_LE(errors, truth.size() / 20);
+}
+
+// Every ink pixel of the corrected page, carried back, lands within 3 pixels of ink of the page as it was loaded.
+TEST_F(Deskew3D, CarriesPointsBackToTheSource) {
+  const Picture photo = Warped(FlatPage(), Photographed(0.05, 2));
+  const auto page = PageOf(photo);
+  ASSERT_EQ(kRec3DDeskewImg(0, page.get()), REC_OK);
+  const Picture corrected = ToPicture(*page->GetImage(II_CURRENT));
+  std::vector<POINT> points;
+  for (int y = 0; y < corrected.height; y += 5) {
+    for (int x = 0; x < corrected.width; x += 5) {
+      if (corrected.At(x, y) < 64) points.push_back({x, y});
+    }
+  }
+  std::vector<POINT> back = points;
+  ASSERT_EQ(kRecTransformCoordinates(page.get(), II_ORIGINAL, II_CURRENT, static_cast<int>(back.size()), back.data()),
+            REC_OK);
+  const auto ink_near = [&](POINT p) {
+    for (int dy = -3; dy <= 3; ++dy) {
+      for (int dx = -3; dx <= 3; ++dx) {
+        if (photo.Contains(p.x + dx, p.y + dy) && photo.At(p.x + dx, p.y + dy) < 128) return true;
+      }
+    }
+    return false;
+  };
+  const auto hits = std::count_if(back.begin(), back.end(), ink_near);
+  EXPECT_GE(hits, static_cast<ptrdiff_t>(back.size() * 99 / 100)) << back.size() << " points";
+}
+
+class Preprocessed3D : public Deskew3D, public ::testing::WithParamInterface<IMG_DESKEW> {
+ protected:
+  std::unique_ptr<CPage> Preprocess(const Picture& picture) {
+    auto page = PageOf(picture);
+    page->SetPageFlag(PageFlag::kCameraImage, GetParam() == DSK_AUTO3D);
+    EXPECT_EQ(kRecSetImgDeskew(0, GetParam()), REC_OK);
+    EXPECT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
+    EXPECT_EQ(kRecSetImgDeskew(0, DSK_AUTO), REC_OK);
+    return page;
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Modes, Preprocessed3D, ::testing::Values(DSK_3D, DSK_AUTO3D));
+
+TEST_P(Preprocessed3D, LeavesAFlatStraightPageAsItWas) {
+  const Picture flat = FlatPage();
+  const auto page = Preprocess(flat);
+  const Picture result = ToPicture(*page->GetImage(II_CURRENT));
+  ASSERT_EQ(result.width, flat.width);
+  ASSERT_EQ(result.height, flat.height);
+  // Within a pixel: a rotation by the measured residual, a small fraction of a degree, may move ink edges by one.
+  const auto ink_near = [](const Picture& picture, int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        if (picture.Contains(x + dx, y + dy) && picture.At(x + dx, y + dy) < 128) return true;
+      }
+    }
+    return false;
+  };
+  size_t moved = 0, ink = 0;
+  for (int y = 0; y < flat.height; ++y) {
+    for (int x = 0; x < flat.width; ++x) {
+      if (result.At(x, y) >= 128) continue;
+      ++ink;
+      moved += !ink_near(flat, x, y);
+    }
+  }
+  EXPECT_LE(moved, ink / 200) << ink << " ink pixels";
+}
+
+TEST_P(Preprocessed3D, DeskewsASkewedFlatPageAsPlainDeskewDoes) {
+  const Picture skewed = Skewed(FlatPage(), 3);
+  const auto page = Preprocess(skewed);
+  EXPECT_LT(MeasureLines(ToPicture(*page->GetImage(II_CURRENT))).degrees, 0.5);
+  int slope = 0;
+  IMG_ROTATE turn = ROT_NO;
+  ASSERT_EQ(kRecDetectImgSkew(0, page.get(), &slope, &turn), REC_OK);
+  EXPECT_LE(std::abs(slope), 6);
+}
+
+TEST(Deskew3DParts, ClassifiesTheIdentityAsNoCorrection) {
+  const TransformClass c = ClassifyTransform3D({1000, 1000}, CTransform(), CTPoint(500, 500));
+  EXPECT_EQ(c.kind, Correction3D::kRotation);
+  EXPECT_EQ(c.axesCos, 0);
+  EXPECT_TRUE(c.hvp.AtInfinity() && c.vvp.AtInfinity());
+}
+
+TEST(Deskew3DParts, GivesTheSlopeOfTheNearerAxis) {
+  struct Case {
+    double angle;
+    int slope;
+  };
+  const int quarter = static_cast<int>(-1000 * std::cos(1.4) / std::sin(1.4) - 0.5);
+  for (const Case& c : {Case{0.1, 100}, Case{-0.1, -100}, Case{std::numbers::pi + 0.1, 100}, Case{1.4, quarter}}) {
+    EXPECT_EQ(SlopePerMille(c.angle), c.slope) << c.angle;
+  }
+}
+
+// The border colour is the mean of the pixels themselves at every depth, so a white 1-bit page is padded with white.
+TEST(Deskew3DParts, AveragesTheBorderPixelsAtEveryDepth) {
+  struct Case {
+    int depth;
+    uint32_t fill, expected;
+  };
+  for (const Case& c :
+       {Case{1, 0, 0}, Case{1, 1, 1}, Case{4, 0x7, 0x7}, Case{8, 0xC8, 0xC8}, Case{24, 0x102030, 0x102030}}) {
+    SCOPED_TRACE(c.depth);
+    CImage image;
+    ASSERT_TRUE(image.Create({203, 97}, {300, 300}, c.depth));
+    ImageFillColor(image, c.fill);
+    EXPECT_EQ(ImageBorderMeanColor(image), c.expected);
+  }
+  CImage page;
+  ASSERT_TRUE(page.CreateWhite({200, 200}, {300, 300}, 1));
+  {
+    const ImageWriteLock lock(page);
+    page.Row(0)[0] = 0xFF;  // a few black pixels in the first byte of a band line
+  }
+  EXPECT_EQ(ImageBorderMeanColor(page), 0u);
+}
+
+TEST(Deskew3DParts, FillsAGreyColourWholeAndOtherColoursPixelByPixel) {
+  for (const uint32_t color : {0x404040u, 0x102030u}) {
+    CImage image;
+    ASSERT_TRUE(image.Create({5, 3}, {300, 300}, 24));
+    {
+      const ImageWriteLock lock(image);
+      for (int y = 0; y < 3; ++y) std::fill_n(image.Row(y), image.GetBytesPerLine(), uint8_t{0xAB});
+    }
+    ImageFillColor(image, color);
+    const uint8_t* row = image.Row(1);
+    EXPECT_EQ(row[0], color & 0xFF);
+    EXPECT_EQ(row[14], (color >> 16) & 0xFF);
+    EXPECT_EQ(row[15], color == 0x404040u ? 0x40 : 0xAB) << "padding";
+  }
+}
+
+TEST_F(Deskew3D, AnImageWithNothingToCorrectComesBackAsACopy) {
+  const auto page = PageOf(Picture(600, 400));
+  ImagePtr result;
+  ASSERT_EQ(Img3DDeskew(page->GetImage(II_CURRENT), &result), REC_OK);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(ToPicture(*result).pixels, Picture(600, 400).pixels);
+}
+
+TEST_F(Deskew3D, DetectionChangesNothingOnThePage) {
+  std::array<double, 8> matrix = {};
+  EXPECT_EQ(ImgDetect3DDeskew(nullptr, matrix.data(), nullptr), API_PARAMETER_ERR);
+  EXPECT_EQ(matrix, (std::array<double, 8>{1, 1, 1, 1, 1, 1, 1, 1}));
+
+  Picture inverse = Warped(FlatPage(), Photographed(0.05, 2));
+  for (uint8_t& p : inverse.pixels) p = static_cast<uint8_t>(255 - p);
+  const auto page = PageOf(inverse);
+  const std::vector<uint8_t> before = ToPicture(*page->GetImage(II_CURRENT)).pixels;
+  ASSERT_EQ(kRecSetImgInvert(0, INV_AUTO), REC_OK);
+  float x_height = 0;
+  const RECERR result = ImgDetect3DDeskew(page.get(), matrix.data(), &x_height);
+  ASSERT_EQ(kRecSetImgInvert(0, INV_NO), REC_OK);
+  ASSERT_EQ(result, REC_OK);
+  EXPECT_EQ(page->GetInversion(), 0);
+  EXPECT_EQ(ToPicture(*page->GetImage(II_CURRENT)).pixels, before);
+  EXPECT_GT(x_height, 10);
+  EXPECT_NE(matrix[6], 0);  // a perspective was found
+}
+
+TEST_F(Deskew3D, RefusesAMatrixWithoutInverse) {
+  const auto page = PageOf(FlatPage());
+  const std::vector<double> original(page->GetTransformMatrix(), page->GetTransformMatrix() + 8);
+  const double singular[] = {1, 2, 0, 2, 4, 0, 0, 0};
+  EXPECT_EQ(Img3DDeskew(*page, nullptr, singular, false), API_PARAMETER_ERR);
+  EXPECT_EQ(std::vector<double>(page->GetTransformMatrix(), page->GetTransformMatrix() + 8), original);
+}
+
+TEST_F(Deskew3D, AMatrixWarpKeepsAPreservedOriginal) {
+  sts_imgKeepOriginalImage = true;
+  const Picture flat = FlatPage();
+  const auto page = PageOf(flat);
+  const double shift[] = {1, 0, 25, 0, 1, 10, 0, 0};
+  const RECERR result = Img3DDeskew(*page, nullptr, shift, false);
+  sts_imgKeepOriginalImage = false;
+  ASSERT_EQ(result, REC_OK);
+  ASSERT_NE(page->GetImage(II_ORIGINAL), nullptr);
+  EXPECT_NE(page->GetImage(II_ORIGINAL), page->GetImage(II_CURRENT));
+  EXPECT_EQ(ToPicture(*page->GetImage(II_ORIGINAL)).pixels, flat.pixels);
+  EXPECT_NE(ToPicture(*page->GetImage(II_CURRENT)).pixels, flat.pixels);
+}
+
+class BasePointVersions : public Deskew3D, public ::testing::WithParamInterface<int> {};
+INSTANTIATE_TEST_SUITE_P(Versions, BasePointVersions, ::testing::Values(1, 2, 3));
+
+TEST_P(BasePointVersions, StraightenACurledPage) {
+  const Picture photo = Curled(FlatPage(), 40);
+  const LineShape before = MeasureLines(photo);
+  img_3d_bpsrchver = GetParam();
+  const auto page = PageOf(photo);
+  const RECERR result = kRec3DDeskewImg(0, page.get());
+  img_3d_bpsrchver = 1;
+  ASSERT_EQ(result, REC_OK);
+  EXPECT_TRUE(page->Has(PageFlag::k3DDeskewApplied));
+  EXPECT_LE(MeasureLines(ToPicture(*page->GetImage(II_CURRENT))).sag, before.sag / 2);
+}
+
+struct Variant {
+  const char* name;
+  void (*set)(bool on);
+};
+void PrintTo(const Variant& v, std::ostream* out) { *out << v.name; }
+
+class Variants : public Deskew3D, public ::testing::WithParamInterface<Variant> {};
+INSTANTIATE_TEST_SUITE_P(
+    Settings, Variants,
+    ::testing::Values(Variant{"text lines alone", [](bool on) { img_3d_onlyhorizontal = on ? 1 : 0; }},
+                      Variant{"frame fit by shifts", [](bool on) { img_3d_szamolgat = on ? 1 : 2; }},
+                      Variant{"no frame fit", [](bool on) { img_3d_szamolgat = on ? 0 : 2; }},
+                      Variant{"curves from base points", [](bool on) { img_3d_straightenline_cellinput = on ? 0 : 1; }},
+                      Variant{"rotation only", [](bool on) { sts_ImgDeskew3DEnablePerspectiveCorrection = !on; }}));
+
+// Every way of running the correction levels a keystoned page that is turned by 2 degrees.
+TEST_P(Variants, LevelAKeystonedPage) {
+  const Picture photo = Warped(FlatPage(), Photographed(0.05, 2));
+  GetParam().set(true);
+  const auto page = PageOf(photo);
+  const RECERR result = kRec3DDeskewImg(0, page.get());
+  GetParam().set(false);
+  ASSERT_EQ(result, REC_OK);
+  const LineShape after = MeasureLines(ToPicture(*page->GetImage(II_CURRENT)));
+  EXPECT_GT(after.lines, 20);
+  EXPECT_LT(after.degrees, 0.5);
+}
+
+}  // namespace
+}  // namespace velmora::test
