@@ -204,6 +204,7 @@
 #define DOC_PARTIAL_WARN             0x0004DA04u /* The document was written only in part */
 #define DOC_FIRST_ERR                0x8004DA06u /* The document could not be written */
 #define DOC_CONVERT_ERR              0x8004DA0Du /* The document could not be converted */
+#define DOC_PAGESMISSING_ERR         0x8004DA0Eu /* Pages of the input are missing from the document */
 #define DOC_LAST_ERR                 0x8004DB09u /* The document could not be completed */
 
 /* Document classifier */

@@ -55,8 +55,8 @@ RECERR kRecSetDefaults(int sid);
 
 /* ---- Files and profiles ---- */
 
-/* Returns the collection to its defaults and reads the file; one that cannot be read gives a file error and changes
-   nothing. Otherwise as kRecSettingLoadU8. */
+/* Returns the collection to its defaults and reads the file. A file that cannot be read, or that was cut short, gives
+   a file error, and a malformed line API_SYNTAX_ERR: these change nothing. Otherwise as kRecSettingLoadU8. */
 RECERR kRecLoadSettingsU8(int sid, const char* pFileName);
 RECERR kRecLoadSettingsA(int sid, const char* pFileName);
 RECERR kRecLoadSettingsW(int sid, const WCHAR* pFileName);

@@ -6,6 +6,8 @@
 //   }
 #pragma once
 
+#include <utility>
+
 #include "support/error.h"
 #include "support/function_ref.h"
 #include "support/log.h"
@@ -28,15 +30,15 @@ struct CallSite {
 
 class [[nodiscard]] ApiCall {
  public:
-  // A call that works in the collection `sid`.
+  // A call that works in the collection `sid`. An id that is not in use refuses it with API_COLLECTION_ERR before any
+  // other check, so that no value is set in, or read from, a collection that does not exist.
   template <class... Args>
-  ApiCall(int sid, CallSite site, const Args&... args) : site_(site), collection_(sid) {
-    Enter();
-    if (LogEnabled()) TraceEntry({FormatArg(args)...});
+  ApiCall(int sid, CallSite site, const Args&... args) : ApiCall(kInCollection, sid, site, args...) {
+    NeedsCollection();
   }
   // A call that stays in the thread's current collection.
   template <class... Args>
-  explicit ApiCall(CallSite site, const Args&... args) : ApiCall(RmGetSID(), site, args...) {}
+  explicit ApiCall(CallSite site, const Args&... args) : ApiCall(kInCollection, RmGetSID(), site, args...) {}
   ~ApiCall();
   ApiCall(const ApiCall&) = delete;
   ApiCall& operator=(const ApiCall&) = delete;
@@ -54,16 +56,17 @@ class [[nodiscard]] ApiCall {
     return RunBody([&]() -> RECERR { return ResultOf(body); });
   }
 
-  // As Run, for a body that takes a CPage&. These need the library started, and keep the page alive (PAGE_HANDLE_ERR
-  // for a handle that is no live page); WithLockedPage holds the page's lock too. The library and the handle
-  // are checked after the collection and before the arguments.
+  // As Run, for a body that takes a CPage&. This needs the library started, keeps the page alive (PAGE_HANDLE_ERR
+  // for a handle that is no live page) and holds the page's lock, so that two threads on one page run one after the
+  // other. The library and the handle are checked after the collection and before the arguments.
   template <class Body>
   RECERR WithPage(HPAGE handle, Body&& body) {
-    return RunOnPage(handle, false, [&](CPage& page) -> RECERR { return ResultOf(body, page); });
+    return RunOnPage(handle, [&](CPage& page) -> RECERR { return ResultOf(body, page); });
   }
+  // The same as WithPage, for the calls that were written when only some page calls held the lock.
   template <class Body>
   RECERR WithLockedPage(HPAGE handle, Body&& body) {
-    return RunOnPage(handle, true, [&](CPage& page) -> RECERR { return ResultOf(body, page); });
+    return WithPage(handle, std::forward<Body>(body));
   }
 
   // Write a line under the name of the thread's innermost call: a result, and the reason for a refusal.
@@ -77,6 +80,13 @@ class [[nodiscard]] ApiCall {
   }
 
  private:
+  enum InCollection { kInCollection };
+  template <class... Args>
+  ApiCall(InCollection, int sid, CallSite site, const Args&... args) : site_(site), collection_(sid) {
+    Enter();
+    if (LogEnabled()) TraceEntry({FormatArg(args)...});
+  }
+
   void Enter();
 
   template <class Body, class... Args>
@@ -91,7 +101,7 @@ class [[nodiscard]] ApiCall {
 
   RECERR RunBody(FunctionRef<RECERR()> body);
   // Defined with the page handles, in api/page_call.cpp.
-  RECERR RunOnPage(HPAGE handle, bool lock, FunctionRef<RECERR(CPage&)> body);
+  RECERR RunOnPage(HPAGE handle, FunctionRef<RECERR(CPage&)> body);
 
   std::string_view Name() const;
   void TraceEntry(std::initializer_list<FormatArg> args) const;

@@ -43,6 +43,8 @@ struct Job {
   std::function<RECERR()> body;
   std::optional<CPageRef> page;
   int sid = RmGetSID();
+  // The caller holds the page's lock for its whole call, and the worker works in its name.
+  uint64_t caller = CurrentThreadId();
 
   std::mutex mutex;
   std::condition_variable changed;
@@ -120,6 +122,8 @@ void RunOnThisWorker(Job& job, JobKind kind) {
   RelayThreadProgress(RelayProgress);
   RECERR result;
   try {
+    std::optional<PageLockLoan> loan;
+    if (*job.page) loan.emplace(**job.page, job.caller);
     std::optional<RelayedWordChecks> checks;
     if (kind == JobKind::kRecognition) checks.emplace(**job.page);
     result = job.body();

@@ -143,6 +143,9 @@ class CIMF : public tagIMGFILEHANDLE {
   bool bWriting = false;
   std::string szFileName;  // empty for a caller's file
   File hFile;
+  // A page saved over an own file is written beside it until it is complete.
+  FileReplacement replacement;
+  bool replaces_empty_file = false;
   bool bOwnFile = false;  // opened by name
   IMF_TYPE nType = FT_UNKNOWN;
   bool bSwapBytes = false;  // the file is big-endian

@@ -39,10 +39,13 @@ RECERR CheckSaveAsItIs(const CIMF& file, IMF_FORMAT format, const CImage* image,
   return DepthInFormat(format, depth) == depth ? REC_OK : SetError(IMF_FILETYPE_ERR, file.szFileName);
 }
 
+// An own file is written anew beside itself, so that a save that fails leaves the earlier file whole.
 RECERR StartFileAnew(CIMF& file) {
   if (file.bOwnFile) {
+    file.replaces_empty_file = file.hFile.Size() == 0;
     file.hFile.Close();
-    if (Failed(file.hFile.Open(file.szFileName, OpenMode::kCreate))) return SetError(IMF_OPEN_ERR, file.szFileName);
+    if (Failed(file.replacement.Open(file.szFileName))) return SetError(IMF_OPEN_ERR, file.szFileName);
+    file.hFile = file.replacement.Output().AtOffset(0);
   } else if (Failed(file.hFile.Resize(0))) {
     return SetError(IMF_WRITE_ERR);
   }
@@ -76,13 +79,11 @@ RECERR WriteLines(CIMF& file, IMF_FORMAT format, tagIMAGE* description, TurnedLi
 }
 
 // The reader is started first, so that a bad rectangle or a locked image leaves the file as it is.
-RECERR SaveImage(CIMF& file, IMF_FORMAT format, const CImage& image, const RECT* rect, bool append,
-                 bool* file_touched = nullptr) {
+RECERR WritePage(CIMF& file, IMF_FORMAT format, const CImage& image, const RECT* rect, bool append) {
   if (format == FF_QVL) return static_cast<CQVL&>(file).WritePage(image.GetParentPage());
   const auto reader = image.StartRead(rect, nullptr, ROT_NO, image.IsBlueFirst());
   if (!reader) return GetImgErrorCode();
   if (!append) RETURN_IF_FAILED(StartFileAnew(file));
-  if (file_touched) *file_touched = true;
 
   tagIMAGE description = image;
   description.size = description.rendered_size = {reader->LineWidth(), reader->LineCount()};
@@ -104,6 +105,28 @@ RECERR SaveImage(CIMF& file, IMF_FORMAT format, const CImage& image, const RECT*
   file.SetGeometry(description.size.cx, description.size.cy, description.bits_per_pixel);
   file.SetResolution(description.resolution.cx, description.resolution.cy);
   return REC_OK;
+}
+
+// A new file takes the old one's place once its first page is complete; later pages are added to it in place.
+RECERR FinishFile(CIMF& file, RECERR result) {
+  if (!file.replacement.Output().IsOpen()) return result;
+  if (result == REC_OK) return Failed(file.replacement.Commit()) ? SetError(IMF_WRITE_ERR, file.szFileName) : REC_OK;
+
+  // The handle goes back to the earlier file, which a failed save leaves as it was, or removes when it was created
+  // empty for this save.
+  const SavedError kept;
+  file.replacement.Abandon();
+  file.hFile.Close();
+  if (file.replaces_empty_file) {
+    RemoveFile(file.szFileName);
+  } else {
+    static_cast<void>(file.hFile.Open(file.szFileName, OpenMode::kUpdate));
+  }
+  return result;
+}
+
+RECERR SaveImage(CIMF& file, IMF_FORMAT format, const CImage& image, const RECT* rect, bool append) {
+  return FinishFile(file, WritePage(file, format, image, rect, append));
 }
 
 RECERR ConvertDepth(const CImage& image, int depth, ImagePtr* converted) {
@@ -130,14 +153,7 @@ void InstallBinarizerPort(const BinarizerPort* port) { binarizer = port; }
 
 RECERR ImfSave(CIMF& file, IMF_FORMAT format, const CImage* image, bool append) {
   RETURN_IF_FAILED(CheckSaveAsItIs(file, format, image, append));
-  bool touched = false;
-  const RECERR result = SaveImage(file, format, *image, nullptr, append, &touched);
-  if (result != REC_OK && touched && !append && file.bOwnFile) {
-    const SavedError kept;
-    file.hFile.Close();
-    RemoveFile(file.szFileName);
-  }
-  return result;
+  return SaveImage(file, format, *image, nullptr, append);
 }
 
 RECERR ImfSaveRect(CIMF& file, IMF_FORMAT format, const CImage* image, const RECT* rect, bool append) {
@@ -201,7 +217,7 @@ RECERR ImfSaveStream(CIMF& file, IMF_FORMAT format, CPage* page, IMAGEINDEX ii, 
   const ScopeExit forget_rotation([&] { file.nStreamRotation = ROT_NO; });
   if (!sts_DataStreamSave || !FormatCarries(format, kind)) return SetError(IMF_FILETYPE_ERR, file.szFileName);
   if (!append) RETURN_IF_FAILED(StartFileAnew(file));
-  return FinishPage(file, file.WriteImgStream(page, ii, append, format));
+  return FinishFile(file, FinishPage(file, file.WriteImgStream(page, ii, append, format)));
 }
 
 RECERR ImfSaveHeader(CIMF& file, tagIMAGE* description, bool append, IMF_FORMAT format, uint16_t bw_photometric) {

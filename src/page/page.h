@@ -116,6 +116,9 @@ class CPage : public RECPAGESTRUCT {
   bool TryLock(uint64_t thread) const;
   int UndoLock() const;
   uint64_t GetTid() const;  // the holder, or 0
+  // PageLockLoan, below, is the scoped form.
+  bool LendLock(uint64_t holder, uint64_t guest) const;
+  void EndLockLoan(uint64_t guest) const;
   // Drops what a thread holds on the page's images.
   void UnlockThreadLocks(uint64_t thread);
   static bool Wait(CCrS& held, unsigned milliseconds);
@@ -662,6 +665,21 @@ class [[nodiscard]] PageLock {
 
  private:
   const CPage& page_;
+};
+
+// For a scope, lets the calling thread share the hold that `holder` has on the page, when it has one: the holder has
+// handed its work to this thread and waits for it.
+class [[nodiscard]] PageLockLoan {
+ public:
+  PageLockLoan(const CPage& page, uint64_t holder);
+  ~PageLockLoan();
+  PageLockLoan(const PageLockLoan&) = delete;
+  PageLockLoan& operator=(const PageLockLoan&) = delete;
+
+ private:
+  const CPage& page_;
+  const uint64_t guest_;
+  const bool lent_;
 };
 
 // The start and stop of the layer. Pages that are still alive at the stop are only logged.

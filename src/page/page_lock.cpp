@@ -1,5 +1,7 @@
 #include "page/page_lock.h"
 
+#include <algorithm>
+
 #include "image/bitmap/page_mutex.h"
 #include "page/page_state.h"
 #include "support/error.h"
@@ -32,9 +34,13 @@ int PAGELOCK::Release(int holds) {
   return 0;
 }
 
+bool PAGELOCK::Holds(uint64_t thread) const {
+  return owner_ == thread || std::ranges::any_of(loans_, [&](const Loan& loan) { return loan.guest == thread; });
+}
+
 bool PAGELOCK::Try(uint64_t thread) {
-  if (!valid_ || (count_ > 0 && owner_ != thread)) return false;
-  owner_ = thread;
+  if (!valid_ || (count_ > 0 && !Holds(thread))) return false;
+  if (count_ == 0) owner_ = thread;
   ++count_;
   return true;
 }
@@ -53,17 +59,41 @@ void PAGELOCK::Invalidate() {
   CCrS::Broadcast();
 }
 
+bool PAGELOCK::Lend(uint64_t holder, uint64_t guest) {
+  CCrS section;
+  if (!valid_ || count_ <= 0 || !Holds(holder) || Holds(guest)) return false;
+  loans_.push_back({guest, count_});
+  return true;
+}
+
+void PAGELOCK::EndLoan(uint64_t guest) {
+  CCrS section;
+  const auto loan = std::ranges::find(loans_, guest, &Loan::guest);
+  if (loan == loans_.end()) return;
+  count_ = std::min(count_, loan->count_before);
+  loans_.erase(loan);
+}
+
 bool CPage::Lock() const { return state_->lock.Acquire(); }
 int CPage::Unlock() const { return state_->lock.Release(); }
 bool CPage::TryLock(uint64_t thread) const { return state_->lock.Try(thread); }
 int CPage::UndoLock() const { return state_->lock.Undo(); }
 uint64_t CPage::GetTid() const { return state_->lock.Owner(); }
+bool CPage::LendLock(uint64_t holder, uint64_t guest) const { return state_->lock.Lend(holder, guest); }
+void CPage::EndLockLoan(uint64_t guest) const { state_->lock.EndLoan(guest); }
 
 bool CPage::Wait(CCrS& held, unsigned milliseconds) { return held.Wait(static_cast<int>(milliseconds)); }
 void CPage::Broadcast() { CCrS::Broadcast(); }
 
 PageLock::PageLock(const CPage& page) : page_(page) {
   if (!page.Lock()) ThrowError(IMG_LOCKED_ERR);
+}
+
+PageLockLoan::PageLockLoan(const CPage& page, uint64_t holder)
+    : page_(page), guest_(CurrentThreadId()), lent_(page.LendLock(holder, guest_)) {}
+
+PageLockLoan::~PageLockLoan() {
+  if (lent_) page_.EndLockLoan(guest_);
 }
 
 }  // namespace velmora

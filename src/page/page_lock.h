@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace velmora {
 
@@ -22,10 +23,23 @@ class PAGELOCK {
   // Makes every waiting and later acquisition fail.
   void Invalidate();
 
+  // While `holder` holds the lock, `guest` may take it too: the holder hands its work to the guest's thread and waits
+  // for it. A guest may lend it on in turn. False, and nothing lent, when `holder` does not hold the lock.
+  bool Lend(uint64_t holder, uint64_t guest);
+  // Takes back what the guest still holds, so that a guest that never ends cannot keep the page.
+  void EndLoan(uint64_t guest);
+
  private:
+  struct Loan {
+    uint64_t guest;
+    int count_before;
+  };
+  bool Holds(uint64_t thread) const;
+
   std::atomic<uint64_t> owner_ = 0;
   int count_ = 0;
   bool valid_ = true;
+  std::vector<Loan> loans_;  // mostly empty: only while a call waits for a worker of its own
 };
 
 }  // namespace velmora

@@ -50,13 +50,24 @@ class DiskStorage final : public FileStorage {
   int descriptor_;
 };
 
+// The reason to refuse a file of this kind, or 0. A file that is only read must be a regular one: a pipe would keep
+// its reader waiting for a writer for ever, and a device has no size.
+int RefusalOf(const struct stat& status, bool reading) {
+  if (S_ISDIR(status.st_mode)) return EISDIR;
+  return reading && !S_ISREG(status.st_mode) ? EINVAL : 0;
+}
+
 std::shared_ptr<FileStorage> Open(const std::string& path, int flags, mode_t permissions) {
-  const int descriptor = open(path.c_str(), flags | O_CLOEXEC, permissions);
+  const bool reading = (flags & O_ACCMODE) == O_RDONLY;
+  // So that opening a pipe returns at once; a regular file ignores the flag.
+  const int descriptor = open(path.c_str(), flags | O_CLOEXEC | (reading ? O_NONBLOCK : 0), permissions);
   if (descriptor < 0) return nullptr;
   auto storage = std::make_shared<DiskStorage>(descriptor);
-  if (struct stat status; fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
+  struct stat status;
+  if (fstat(descriptor, &status) != 0) return storage;
+  if (const int refusal = RefusalOf(status, reading)) {
     storage.reset();
-    errno = EISDIR;
+    errno = refusal;
   }
   return storage;
 }

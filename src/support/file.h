@@ -87,6 +87,28 @@ class File {
 [[nodiscard]] RECERR ReadWholeFile(const std::string& path, Bytes* content);
 [[nodiscard]] RECERR ReadWholeFile(const std::string& path, std::string* content);
 
+// The new content of a file, written beside it, which takes the file's place only when it is committed: until then,
+// and after any failure, the file keeps its old content. A memory file, a host stream, a device or a pipe is written
+// in place, since it must stay what it is.
+class FileReplacement {
+ public:
+  FileReplacement() = default;
+  // Removes what was written beside the file, unless it was committed.
+  ~FileReplacement() { Abandon(); }
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  [[nodiscard]] RECERR Open(const std::string& path);
+  File& Output() { return output_; }
+  [[nodiscard]] RECERR Commit();
+  void Abandon();
+
+ private:
+  File output_;
+  std::string path_;    // as the caller named it
+  std::string target_;  // the file that the new one replaces; empty when it is written in place
+};
+
 // Writes beside the file and renames, so a failure leaves the old content.
 [[nodiscard]] RECERR ReplaceFile(const std::string& path, ByteSpan content);
 // A failure leaves the file at its old length.

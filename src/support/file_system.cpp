@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <utility>
 
 #include "support/disk_file.h"
 #include "support/file.h"
@@ -47,12 +48,6 @@ RECERR CreateNumberedFile(std::string_view stem, std::string_view suffix, mode_t
   return SetFileError(FILE_CREATE_ERR, path);
 }
 
-RECERR WriteInPlace(const std::string& path, ByteSpan content) {
-  File file;
-  RETURN_IF_FAILED(file.Open(path, OpenMode::kCreate));
-  return file.Write(content);
-}
-
 std::vector<std::string> NamesInFolder(const std::string& folder) {
   if (const std::optional<ZipPath> zipped = SplitZipPath(folder)) {
     std::vector<std::string> names;
@@ -76,25 +71,54 @@ RECERR ReadWholeFile(const std::string& path, Bytes* content) { return ReadAll(p
 
 RECERR ReadWholeFile(const std::string& path, std::string* content) { return ReadAll(path, content); }
 
-RECERR ReplaceFile(const std::string& path, ByteSpan content) {
-  if (auto stream = OpenHostStream(path, OpenMode::kCreate)) return File(stream, path, true).Write(content);
+RECERR FileReplacement::Open(const std::string& path) {
+  Abandon();
+  path_ = path;
+  if (auto stream = OpenHostStream(path, OpenMode::kCreate)) {
+    output_ = File(stream, path, true);
+    return REC_OK;
+  }
   struct stat old;
   const bool exists = !IsMemoryFileName(path) && stat(path.c_str(), &old) == 0;
-  // A device or a pipe must stay what it is.
-  if (IsMemoryFileName(path) || (exists && !S_ISREG(old.st_mode))) return WriteInPlace(path, content);
+  if (IsMemoryFileName(path) || (exists && !S_ISREG(old.st_mode))) return output_.Open(path, OpenMode::kCreate);
   if (exists && access(path.c_str(), W_OK) != 0) return SetFileError(FILE_ACCESS_ERR, path);
 
   std::error_code error;
-  const std::string target = exists ? std::filesystem::canonical(path, error).string() : path;
+  // A link stays a link: the file that it names is replaced.
+  std::string target = exists ? std::filesystem::canonical(path, error).string() : path;
   if (error) return SetErrorEx(FILE_OPEN_ERR, error.value(), path);
-  File beside;
   const mode_t permissions = exists ? old.st_mode & ACCESSPERMS : kOrdinaryPermissions;
-  RECERR result = CreateNumberedFile(std::string(FolderOf(target)) + ".velmora", ".tmp", permissions, &beside);
-  if (!Failed(result)) result = beside.Write(content);
-  if (!Failed(result)) result = RenameFile(beside.Path(), target);
+  const RECERR result = CreateNumberedFile(std::string(FolderOf(target)) + ".velmora", ".tmp", permissions, &output_);
+  if (Failed(result)) return SetErrorEx(result, ThreadError().extended, path);
+  target_ = std::move(target);
+  return REC_OK;
+}
+
+RECERR FileReplacement::Commit() {
+  if (!output_.IsOpen()) return SetError(FILE_WRITE_ERR, path_);
+  const std::string beside = output_.Path();
+  output_.Close();
+  if (target_.empty()) return REC_OK;
+  const RECERR result = RenameFile(beside, std::exchange(target_, {}));
   if (!Failed(result)) return result;
-  if (beside.IsOpen()) unlink(beside.Path().c_str());
-  return SetErrorEx(result, ThreadError().extended, path);
+  unlink(beside.c_str());
+  return SetErrorEx(result, ThreadError().extended, path_);
+}
+
+void FileReplacement::Abandon() {
+  const std::string beside = output_.Path();
+  output_.Close();
+  if (!target_.empty()) unlink(beside.c_str());
+  target_.clear();
+}
+
+RECERR ReplaceFile(const std::string& path, ByteSpan content) {
+  FileReplacement replacement;
+  RETURN_IF_FAILED(replacement.Open(path));
+  if (const RECERR result = replacement.Output().Write(content); Failed(result)) {
+    return SetErrorEx(result, ThreadError().extended, path);
+  }
+  return replacement.Commit();
 }
 
 RECERR AppendToFile(const std::string& path, ByteSpan content) {

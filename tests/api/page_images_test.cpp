@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <velmora/image_files.h>
 #include <velmora/page_images.h>
 
 #include "api/page/bitmap_dump.h"
+#include "tests/support/images.h"
 #include "tests/support/library.h"
 #include "tests/support/temp_folder.h"
 
@@ -20,6 +22,8 @@ TEST(PageImageCalls, DescribeFlagAndDropImages) {
   const StartedLibrary library;
   HPAGE page = nullptr;
   EXPECT_TRUE(REC_FAILED(kRecCreateImg(0, 100, 0, 300, 300, 1, &page)));
+  for (const int depth : {0, 2, 7, 16, 33})
+    EXPECT_EQ(kRecCreateImg(0, 10, 10, 300, 300, depth, &page), IMG_BITSPERPIXEL_ERR);
   ASSERT_EQ(kRecCreateImg(0, 100, 50, 200, 300, 24, &page), REC_OK);
 
   IMG_INFO info;
@@ -42,6 +46,25 @@ TEST(PageImageCalls, DescribeFlagAndDropImages) {
   EXPECT_EQ(metadata, nullptr);
   EXPECT_EQ(kRecFreeImgDataStream(0, page), REC_OK);
   EXPECT_EQ(kRecFreeImg(page), REC_OK);
+}
+
+// A page is made only by the started library: not before it starts, nor after it stops.
+TEST(PageImageCalls, NeedTheStartedLibrary) {
+  const test::TempFolder folder;
+  const std::string image = folder.Path("page.pbm");
+  WritePnm(*test::RandomImage({200, 100}, 1), image);
+  const auto load = [&] {
+    HPAGE page = nullptr;
+    const RECERR result = kRecLoadImgFU8(0, image.c_str(), &page, 0);
+    if (page) kRecFreeImg(page);
+    return result;
+  };
+  EXPECT_EQ(load(), API_NOTINIT_ERR);
+  {
+    const test::StartedLibrary library;
+    EXPECT_EQ(load(), REC_OK);
+  }
+  EXPECT_EQ(load(), API_NOTINIT_ERR);
 }
 
 TEST(PageImageCalls, AHostsBitmapIsCheckedAndKept) {

@@ -1,14 +1,20 @@
 #include <gmock/gmock.h>
+#include <velmora/code_pages.h>
 #include <velmora/progress.h>
 #include <velmora/settings.h>
 #include <velmora/streams.h>
+#include <velmora/zoning.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <random>
 #include <thread>
 
 #include "core/ports.h"
 #include "core/settings/keys/language.h"
 #include "core/settings/keys/process.h"
+#include "core/settings/keys/times.h"
 #include "core/tunables/threshold_file.h"
 #include "core/tunables/tunable.h"
 #include "support/file.h"
@@ -195,6 +201,55 @@ TEST_F(Settings, ABadLineIsNamed) {
   }
   EXPECT_EQ(file_tunable, 9);
   EXPECT_EQ(kRecLoadSettingsU8(0, folder_.Write("empty", "").c_str()), STS_NOTHINGLOADED_WARN);
+}
+
+// A saved file cut at any byte is refused and changes nothing; the whole file, and what the library never saved, load.
+TEST_F(Settings, ACutFileChangesNothing) {
+  const int saved = kRecCreateSettingsCollection(-1);
+  ChangeEveryKey(saved);
+  {
+    const ScopedCollection measuring(saved);
+    sts_TimesLoad = 5;
+  }
+  ASSERT_EQ(kRecSaveSettingsU8(saved, file_.c_str()), REC_OK);
+  const std::string whole = folder_.Read("saved.sts");
+  EXPECT_THAT(whole, Not(HasSubstr("Kernel.Statistics.Times"))) << "run-time statistics are no settings";
+
+  const int target = kRecCreateSettingsCollection(-1);
+  ASSERT_EQ(kRecSetIntSettingU8(target, "Kernel.Timeout", 1234), REC_OK);
+  for (size_t size = 1; size + 1 < whole.size(); ++size) {
+    const std::string path = folder_.Write("cut.sts", whole.substr(0, size));
+    const RECERR result = kRecLoadSettingsU8(target, path.c_str());
+    EXPECT_EQ(result, FILE_EOF_ERR) << size;
+    ASSERT_EQ(Text(target, "Kernel.Timeout"), "1234") << size;
+  }
+  EXPECT_EQ(kRecLoadSettingsU8(target, file_.c_str()), REC_OK);
+  EXPECT_EQ(kRecLoadSettingsU8(target, folder_.Write("hand.sts", "Kernel.Timeout = 5").c_str()), REC_OK);
+  EXPECT_EQ(Text(target, "Kernel.Timeout"), "5");
+}
+
+// A full disk, through a file-size limit: the earlier file stays as it was.
+TEST_F(Settings, AFailedSaveKeepsTheEarlierFile) {
+  ASSERT_EQ(kRecSaveSettingsU8(0, file_.c_str()), REC_OK);
+  const std::string before = folder_.Read("saved.sts");
+  const int changed = kRecCreateSettingsCollection(-1);
+  ChangeEveryKey(changed);
+  rlimit usual;
+  getrlimit(RLIMIT_FSIZE, &usual);
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit tight = {before.size() + 16, usual.rlim_max};
+  setrlimit(RLIMIT_FSIZE, &tight);
+  const RECERR result = kRecSaveSettingsU8(changed, file_.c_str());
+  setrlimit(RLIMIT_FSIZE, &usual);
+  EXPECT_TRUE(REC_FAILED(result));
+  EXPECT_EQ(folder_.Read("saved.sts"), before);
+}
+
+// Every call that takes a collection refuses one that is not in use, and sets nothing in it.
+TEST_F(Settings, AnUnusedCollectionIsRefused) {
+  EXPECT_EQ(kRecSetCodePageU8(77, "Windows ANSI"), API_COLLECTION_ERR);
+  EXPECT_EQ(kRecSetIntSettingU8(77, "Kernel.Timeout", 5), API_COLLECTION_ERR);
+  EXPECT_EQ(kRecSetTimeOut(77, 5), API_COLLECTION_ERR);
 }
 
 TEST_F(Settings, ADetachedTreeSurvivesItsFileAndDamageToIt) {

@@ -5,6 +5,7 @@
 #include <barrier>
 #include <thread>
 
+#include "support/settings/collection.h"
 #include "tests/support/library.h"
 #include "tests/support/program.h"
 #include "tests/support/temp_folder.h"
@@ -20,10 +21,11 @@ RECERR kRecTryU8(int sid, const char* text, FunctionRef<RECERR()> body) {
 
 TEST(ApiCall, TurnsExceptionsIntoRecordedCodes) {
   const test::StartedLibrary library(INIT_SETTINGS);
-  EXPECT_EQ(kRecTryU8(3, "", []() -> RECERR { throw std::runtime_error("broken"); }), API_EXCEPTION_ERR);
+  const int sid = RmCreateSettingsCollection(kGlobalCollection);
+  EXPECT_EQ(kRecTryU8(sid, "", []() -> RECERR { throw std::runtime_error("broken"); }), API_EXCEPTION_ERR);
   EXPECT_EQ(ThreadError().info, "broken");
-  EXPECT_EQ(kRecTryU8(3, "", []() -> RECERR { throw std::bad_alloc(); }), MEM_NOMEMORY_ERR);
-  EXPECT_EQ(kRecTryU8(3, "", []() -> RECERR { throw IMG_RECT_ERR; }), IMG_RECT_ERR);
+  EXPECT_EQ(kRecTryU8(sid, "", []() -> RECERR { throw std::bad_alloc(); }), MEM_NOMEMORY_ERR);
+  EXPECT_EQ(kRecTryU8(sid, "", []() -> RECERR { throw IMG_RECT_ERR; }), IMG_RECT_ERR);
   EXPECT_EQ(LastError(), IMG_RECT_ERR);
   EXPECT_EQ(RmGetSID(), kGlobalCollection);
 }
@@ -33,7 +35,10 @@ TEST(ApiCall, RefusesInOrderWithoutRunningTheBody) {
   EXPECT_EQ(kRecTryU8(0, nullptr, body), API_NOTINIT_ERR);
   const test::StartedLibrary library(INIT_SETTINGS);
   EXPECT_EQ(kRecTryU8(0, nullptr, body), API_PARAMETER_ERR);
-  EXPECT_EQ(ApiCall(99, "").NeedsCollection().Run(body), API_COLLECTION_ERR);
+  // An unused collection is refused before anything else, by every call that takes one.
+  EXPECT_EQ(kRecTryU8(99, nullptr, body), API_COLLECTION_ERR);
+  EXPECT_EQ(ApiCall(99, "").Run(body), API_COLLECTION_ERR);
+  EXPECT_EQ(RmGetSID(), kGlobalCollection);
 }
 
 TEST(ApiCall, KeepsCollectionsAndErrorsApartByThread) {
@@ -48,18 +53,23 @@ TEST(ApiCall, KeepsCollectionsAndErrorsApartByThread) {
     });
     EXPECT_EQ(kRecGetLastErrorU8(nullptr, nullptr, 0), code);
   };
-  const std::jthread other(fail_with, 1, FILE_READ_ERR);
-  fail_with(2, FILE_WRITE_ERR);
+  const int first = RmCreateSettingsCollection(kGlobalCollection);
+  const int second = RmCreateSettingsCollection(kGlobalCollection);
+  const std::jthread other(fail_with, first, FILE_READ_ERR);
+  fail_with(second, FILE_WRITE_ERR);
 }
 
 TEST(ApiCall, TracesEntryDetailAndReturn) {
   const test::StartedLibrary library(INIT_SETTINGS);
   const test::TempFolder folder;
   ASSERT_TRUE(SetLogFile(folder.Path("log")));
-  kRecTryU8(4, "hello", [] { return ApiCall::Detail("n=%i", 2), NO_TXT_WARN; });
+  const int sid = RmCreateSettingsCollection(kGlobalCollection);
+  kRecTryU8(sid, "hello", [] { return ApiCall::Detail("n=%i", 2), NO_TXT_WARN; });
   SetLogFile("");
-  EXPECT_THAT(folder.Read("log"), AllOf(HasSubstr("[4]>kRecTry(sid=4, text=hello);"), HasSubstr("[4] kRecTry:n=2"),
-                                        HasSubstr("[4] kRecTry Return 0x4c902"), HasSubstr("api_call_test.cpp")));
+  const std::string in = "[" + std::to_string(sid) + "]";
+  EXPECT_THAT(folder.Read("log"), AllOf(HasSubstr(in + ">kRecTry(sid=" + std::to_string(sid) + ", text=hello);"),
+                                        HasSubstr(in + " kRecTry:n=2"), HasSubstr(in + " kRecTry Return 0x4c902"),
+                                        HasSubstr("api_call_test.cpp")));
 }
 
 TEST(Layers, AnUpwardIncludeIsRefused) {

@@ -3,11 +3,13 @@
 //   fuzz_seeds PAGE-IMAGE FOLDER       makes FOLDER/<target>/
 #include <velmora/velmora.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "page/letters/letter_file.h"
 #include "spell/machines/dmd.h"
@@ -55,6 +57,87 @@ void WriteImages(HPAGE page, const fs::path& folder) {
     Check(kRecSaveImgFU8(0, (folder / form.name).c_str(), form.format, small, II_CURRENT, 0), form.name);
     kRecFreeImg(small);
   }
+}
+
+// Coded data for the decoder target, behind the header that chooses the codec: see decoder_fuzzer.cpp.
+struct CodedForm {
+  const char* name;
+  std::array<uint8_t, 8> header;
+  CODEC_TYPE type;
+  uint16_t bits;
+  void (*set)(CODEC_INFO&);
+};
+
+constexpr uint32_t kCodedWidth = 240, kCodedLines = 64;
+
+uint32_t Append(void* context, const uint8_t* data, uint32_t size) {
+  static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(data), size);
+  return size;
+}
+
+const CodedForm kCodedForms[] = {
+    {"lzw",
+     {0, LZW_TIFF, 7, 2, 0, 0, 0, 0},
+     CODEC_LZW,
+     8,
+     [](CODEC_INFO& info) { info.params.lzw = {.lzwVariant = LZW_TIFF, .rootBits = 8, .dataBits = 8}; }},
+    {"packbits", {1, 0, 0, 0, 0, 0, 0, 0}, CODEC_PACKBITS, 8, [](CODEC_INFO&) {}},
+    {"g3",
+     {2, 0, kCodedWidth - 1, 0, 1, 0, 0, 0},
+     CODEC_CCITT,
+     1,
+     [](CODEC_INFO& info) { info.params.ccitt.kind = CCITT_T4; }},
+    {"g3-2d",
+     {2, 0, kCodedWidth - 1, 0, 4, CCITT_OPTION_2D, 0, 0},
+     CODEC_CCITT,
+     1,
+     [](CODEC_INFO& info) { info.params.ccitt.kind = CCITT_WRITE_T4_2D; }},
+    {"g4",
+     {2, 0, kCodedWidth - 1, 0, 3, 0, 0, 0},
+     CODEC_CCITT,
+     1,
+     [](CODEC_INFO& info) { info.params.ccitt.kind = CCITT_T6; }},
+    {"jpeg",
+     {4, 0, 0, 0, 0, 0, 0, 0},
+     CODEC_JPEG,
+     8,
+     [](CODEC_INFO& info) {
+       info.params.jpeg.bitsPerPixel = 8;
+       info.params.jpeg.quality = 75;
+     }},
+    {"jpeg2000", {5, 0, 0, 0, 0, 0, 0, 0}, CODEC_JPEG2000, 8, [](CODEC_INFO& info) {
+       info.params.jpeg2000.bitsPerPixel = 8;
+       info.params.jpeg2000.quality = 50;
+     }}};
+
+// Stripes and a ramp, so that every codec has runs, edges and gradients to code.
+bool WriteCodedData(const fs::path& folder) {
+  bool good = true;
+  for (const CodedForm& form : kCodedForms) {
+    const uint32_t stride = (kCodedWidth * form.bits + 7) / 8;
+    std::vector<uint8_t> pixels(size_t{stride} * kCodedLines);
+    for (uint32_t y = 0; y < kCodedLines; ++y) {
+      for (uint32_t x = 0; x < stride; ++x) pixels[y * stride + x] = form.bits == 1 ? (x + y / 8) % 3 * 0x5A : x + y;
+    }
+    CODEC_INFO info = {};
+    info.type = form.type;
+    if (form.type == CODEC_CCITT) info.params.ccitt.width = kCodedWidth;
+    if (form.type == CODEC_JPEG) info.params.jpeg.width = kCodedWidth, info.params.jpeg.height = kCodedLines;
+    if (form.type == CODEC_JPEG2000)
+      info.params.jpeg2000.width = kCodedWidth, info.params.jpeg2000.height = kCodedLines;
+    form.set(info);
+    std::string coded(form.header.begin(), form.header.end());
+    info.writeProc = Append;
+    info.context = &coded;
+    COMP_IMAGEINFO image = {pixels.data(), kCodedWidth, kCodedLines, stride, form.bits};
+    uint32_t written = 0;
+    if (Check(compress_image(&image, &info, &written), form.name)) {
+      WriteText(folder / form.name, coded);
+    } else {
+      good = false;
+    }
+  }
+  return good;
 }
 
 // The JBIG2 file's stream, for the decoder's own target: its first byte asks for a sequential stream with
@@ -119,9 +202,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path root = argv[2];
-  for (const char* target : {"image_file_fuzzer", "page_file_fuzzer", "zone_file_fuzzer", "letter_file_fuzzer",
-                             "xml_fuzzer", "settings_file_fuzzer", "regex_fuzzer", "user_dictionary_fuzzer",
-                             "dawg_dictionary_fuzzer", "font_file_fuzzer", "jbig2_fuzzer"}) {
+  for (const char* target :
+       {"image_file_fuzzer", "page_file_fuzzer", "zone_file_fuzzer", "letter_file_fuzzer", "xml_fuzzer",
+        "settings_file_fuzzer", "regex_fuzzer", "user_dictionary_fuzzer", "dawg_dictionary_fuzzer", "font_file_fuzzer",
+        "jbig2_fuzzer", "decoder_fuzzer", "page_pipeline_fuzzer"}) {
     fs::create_directories(root / target);
   }
   if (!Check(kRecInitU8("Velmora", "Fuzzing"), "start")) return 1;
@@ -129,6 +213,8 @@ int main(int argc, char** argv) {
   bool good = Check(kRecLoadImgFU8(0, argv[1], &page, 0), argv[1]);
   if (good) {
     WriteImages(page, root / "image_file_fuzzer");
+    fs::copy(root / "image_file_fuzzer", root / "page_pipeline_fuzzer",
+             fs::copy_options::overwrite_existing | fs::copy_options::recursive);
     WriteJbig2Stream(root / "image_file_fuzzer" / "bw.jb2", root / "jbig2_fuzzer" / "generic.bin");
     good = Check(kRecPreprocessImg(0, page), "preprocess") && Check(kRecLocateZones(0, page), "zones") &&
            Check(kRecRecognizeU8(0, page, nullptr), "recognition");
@@ -147,6 +233,7 @@ int main(int argc, char** argv) {
   good = Check(kRecSaveSettingsU8(0, settings.c_str()), "settings") && good;
   good = WriteUserDictionaries(root / "user_dictionary_fuzzer") && good;
   good = WriteDawgDictionary(root / "dawg_dictionary_fuzzer") && good;
+  good = WriteCodedData(root / "decoder_fuzzer") && good;
   for (const char* font :
        {"/usr/share/fonts/truetype/sjfonts/Delphine.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"}) {
     std::error_code ignored;  // a machine without these fonts starts from the kept inputs alone

@@ -49,6 +49,28 @@ TEST_F(PageEditing, FullDiskIsReportedAndSparesEarlierPages) {
   EXPECT_TRUE(Shell("tifftopnm book.tif") == Shell("cat bw"));
 }
 
+// A save over an existing file that runs out of room reports the write error and leaves the earlier file whole.
+TEST_F(PageEditing, AFailedSaveKeepsTheEarlierFile) {
+  const auto small = Load("bw");
+  const auto large = Load("colour");
+  rlimit usual;
+  getrlimit(RLIMIT_FSIZE, &usual);
+  std::signal(SIGXFSZ, SIG_IGN);
+  for (const IMF_FORMAT format : {FF_TIFNO, FF_TIFLZW, FF_PNG, FF_BMP_NO, FF_PCX, FF_JPG}) {
+    SCOPED_TRACE(format);
+    const std::string path = Path("earlier");
+    ASSERT_EQ(kRecSaveImgForceFU8(0, path.c_str(), format, small.get(), II_CURRENT, false), REC_OK);
+    const std::string before = folder_.Read("earlier");
+    const rlimit tight = {before.size() + 16, usual.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &tight);
+    const RECERR result = kRecSaveImgForceFU8(0, path.c_str(), format, large.get(), II_CURRENT, false);
+    setrlimit(RLIMIT_FSIZE, &usual);
+    EXPECT_EQ(result, IMF_WRITE_ERR);
+    EXPECT_TRUE(folder_.Read("earlier") == before);
+    RemoveFile(path);
+  }
+}
+
 TEST_F(PageEditing, LoadsThroughDataStreams) {
   Shell("pnmtotiff -g4 bw > white.tif; pnmtotiff -g4 -minisblack bw > black.tif; cjpeg colour > a.jpg");
   EXPECT_TRUE(Colours(Load("white.tif")) == Colours("cat bw"));

@@ -1,5 +1,10 @@
 #include <velmora/code_pages.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include "support/file.h"
 #include "tests/output/typed_page.h"
 
 namespace velmora {
@@ -101,6 +106,37 @@ TEST_F(TextOutput, EveryFormatReportsAFileThatCannotBeWritten) {
          {DTXT_TXTS, DTXT_TXTCSV, DTXT_TXTF, DTXT_XMLCOORD, DTXT_BINARY, DTXT_ALTO, DTXT_HOCR, DTXT_GTXML}) {
       EXPECT_EQ(Convert(format, "/dev/full"), FILE_WRITE_ERR) << format;
       EXPECT_TRUE(REC_FAILED(Convert(format, folder_.Path("missing/out")))) << format;
+    }
+  }
+}
+
+// A full disk, through a file-size limit: a format that replaces its document leaves the earlier one, and one that
+// appends leaves everything that it wrote before.
+TEST_F(TextOutput, EveryFormatKeepsTheEarlierDocumentWhenAWriteFails) {
+  AddText({100, 100}, u"first");
+  const int letters = Letters().Count();
+  const std::string out = folder_.Path("out");
+  rlimit usual;
+  getrlimit(RLIMIT_FSIZE, &usual);
+  std::signal(SIGXFSZ, SIG_IGN);
+  for (const bool schema : {true, false}) {
+    Set("Kernel.DTxt.xml.XSD", schema);
+    for (const auto format :
+         {DTXT_TXTS, DTXT_TXTCSV, DTXT_TXTF, DTXT_XMLCOORD, DTXT_BINARY, DTXT_ALTO, DTXT_HOCR, DTXT_GTXML}) {
+      SCOPED_TRACE(testing::Message() << format << (schema ? " with the schema" : ""));
+      RemoveFile(out);
+      ASSERT_EQ(Convert(format, out), REC_OK);
+      const std::string before = folder_.Read("out");
+      AddText({100, 400}, std::u16string(2000, u'w'));
+
+      const rlimit tight = {before.size() + 64, usual.rlim_max};
+      setrlimit(RLIMIT_FSIZE, &tight);
+      const RECERR result = Convert(format, out);
+      setrlimit(RLIMIT_FSIZE, &usual);
+      EXPECT_EQ(result, FILE_WRITE_ERR);
+      EXPECT_TRUE(folder_.Read("out") == before);
+      page_->DeleteOCRZone(page_->OCRZoneCount() - 1);
+      Letters().DeleteLetters(letters, Letters().Count() - letters);
     }
   }
 }

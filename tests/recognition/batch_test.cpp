@@ -126,6 +126,55 @@ TEST_F(Batches, ACorruptFileEndsOnlyThePlainForm) {
   EXPECT_THAT(ListedFiles(), ::testing::ElementsAre(files[1]));
 }
 
+// A multi-page file cut in half: the pages that it still holds are read, and the result tells that others are missing.
+TEST_F(Batches, AFileCutShortFailsWithThePagesThatItStillHolds) {
+  const std::string book = folder.Path("book.tif");
+  for (int i = 0; i < 4; ++i) {
+    HPAGE page = nullptr;
+    ASSERT_EQ(kRecLoadImgFU8(0, files[i % 3].c_str(), &page, 0), REC_OK);
+    ASSERT_EQ(kRecSaveImgFU8(0, book.c_str(), FF_TIFG4, page, II_CURRENT, i > 0), REC_OK);
+    kRecFreeImg(page);
+  }
+  const std::string whole = folder.Read("book.tif");
+  ASSERT_EQ(ReplaceFile(book, BytesOf(whole.substr(0, whole.size() / 2))), REC_OK);
+  files = {book};
+  for (BatchCall* batch : {kRecProcessPagesU8, kRecProcessPagesExU8}) {
+    EXPECT_EQ(Run(batch, "document"), DOC_PAGESMISSING_ERR);
+    EXPECT_THAT(folder.Read("document"), ContainsRegex("first page.*second page"));
+    EXPECT_THAT(ListedFiles(), ::testing::Contains(book));
+    RemoveFile(folder.Path("document"));
+  }
+}
+
+// In the threaded form a page's record carries its place in its load thread's work, and recognition's result takes
+// the place of the zones' one.
+TEST_F(Batches, TheThreadedFormListsWhatBecameOfEachPage) {
+  const std::string blank = folder.Path("blank.pbm");
+  WritePnm(*ToImage(PagePainter(1400, 600).Pixels()), blank);
+  files = {files[0], blank, blank};
+  kRecSetIntSettingU8(0, "Kernel.RPP.LoadThreadCount", 1);
+  const std::vector<const char*> names = {files[0].c_str(), blank.c_str(), blank.c_str(), nullptr};
+  const RECERR result = kRecProcessPagesExU8(0, folder.Path("document").c_str(), names.data(), nullptr, nullptr,
+                                             folder.Path("missing.zon").c_str());
+  EXPECT_FALSE(REC_FAILED(result)) << std::hex << result;
+  std::vector<std::pair<int, std::string>> listed;
+  RPPERRORS* errors = nullptr;
+  ASSERT_EQ(kRecGetRPPErrorList(&errors), REC_OK);
+  for (; errors; errors = errors->next) {
+    EXPECT_FALSE(REC_FAILED(errors->code)) << std::hex << errors->code;
+    listed.emplace_back(errors->page, ToUtf8(errors->file));
+  }
+  EXPECT_THAT(listed, ::testing::UnorderedElementsAre(std::pair(2, blank), std::pair(3, blank)));
+  EXPECT_THAT(folder.Read("document"), ContainsRegex("first page"));
+}
+
+// Without a list, only a step callback can bring pages: both forms refuse a batch that has neither.
+TEST_F(Batches, ANullListIsRefusedWithoutAScanner) {
+  for (BatchCall* batch : {kRecProcessPagesU8, kRecProcessPagesExU8}) {
+    EXPECT_EQ(batch(0, folder.Path("document").c_str(), nullptr, nullptr, nullptr, nullptr), API_MODULEMISSING_ERR);
+  }
+}
+
 TEST_F(Batches, EachFileCanHaveItsOwnDocument) {
   kRecSetIntSettingU8(0, "Kernel.RPP.OutputFileName", 1);
   kRecSetDTXTFormat(0, DTXT_TXTCSV);

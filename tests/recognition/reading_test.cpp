@@ -207,6 +207,9 @@ TEST_F(Reading, ProtectedTextLosesCaseAndPlace) {
 // The words that a dictionary of the collection knows are marked on the page's letters; the others are not.
 TEST_F(Reading, WordsOfTheUserDictionaryAreMarkedKnown) {
   const TempFolder folder;
+  // A dictionary that is not there is refused, and recognition goes on without it.
+  EXPECT_EQ(kRecSetUserDictionaryU8(0, folder.Path("missing.txt").c_str(), nullptr), FILE_NOTFOUND_ERR);
+  ASSERT_EQ(Read(*LinePage("Zorblat")), "Zorblat");
   const std::string dictionary = folder.Write("user.txt", "Zorblat\r\n");
   ASSERT_EQ(kRecSetUserDictionaryU8(0, dictionary.c_str(), nullptr), REC_OK);
   const auto known_letters = [](const CPage& page) {

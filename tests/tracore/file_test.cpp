@@ -1,6 +1,7 @@
 #include "support/file.h"
 
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include "support/zip.h"
 #include "tests/support/program.h"
@@ -45,6 +46,18 @@ TEST(File, BehavesAlikeOnDiskAndInMemory) {
 }
 
 TEST(File, ReportsAFullDisk) { EXPECT_EQ(ReplaceFile("/dev/full", Bytes{1}), FILE_WRITE_ERR); }
+
+// A pipe without a writer, or a device, is no file to read: refused at once, where opening a pipe would wait for ever.
+TEST(File, ReadsOnlyRegularFiles) {
+  const test::TempFolder folder;
+  const std::string pipe = folder.Path("pipe");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  File file;
+  EXPECT_EQ(file.Open(pipe, OpenMode::kRead), FILE_OPEN_ERR);
+  EXPECT_EQ(file.Open("/dev/zero", OpenMode::kRead), FILE_OPEN_ERR);
+  EXPECT_EQ(file.Open(folder.Path(""), OpenMode::kRead), FILE_OPEN_ERR);
+  EXPECT_EQ(file.Open("/dev/null", OpenMode::kUpdate), REC_OK) << "written to, a device stays usable";
+}
 
 TEST(File, OpensZipMembersThatStayInsideTheArchive) {
   const test::TempFolder folder;

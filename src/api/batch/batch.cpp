@@ -15,6 +15,7 @@
 #include "page/page.h"
 #include "page/page_ref.h"
 #include "support/file.h"
+#include "support/format.h"
 #include "support/log.h"
 #include "support/paths.h"
 #include "support/settings/collection.h"
@@ -51,15 +52,21 @@ bool IsWrittenInOnePiece(DTXTOUTPUTFORMATS format) {
 
 void PageFreer::operator()(HPAGE page) const { kRecFreeImg(page); }
 
-RECERR OpenInput(const std::string& path, OwnedImageFile& file, int& page_count) {
+RECERR OpenInput(const std::string& path, OwnedImageFile& file, int& page_count, int listed_as) {
   HIMGFILE handle = nullptr;
   RECERR result = kRecOpenImgFileU8(path.c_str(), &handle, 0, FF_ASFILE);
+  const bool pages_lost = result == IMF_PARTIAL_WARN;
   if (!Failed(result)) {
     file.reset(handle);
     result = kRecGetImgFilePageCount(handle, &page_count);
   }
   if (!Failed(result)) result = page_count > 0 ? REC_OK : SetError(IMF_PAGENUMBER_ERR);
-  AddRPPError(path, result, 0);
+  // The pages that a damaged file still holds are read, and the batch's result tells that the document lacks others.
+  if (!Failed(result) && pages_lost) {
+    AddRPPError(path, SetError(DOC_PAGESMISSING_ERR, path), page_count);
+    return REC_OK;
+  }
+  AddRPPError(path, result, listed_as);
   return result;
 }
 
@@ -75,6 +82,10 @@ RECERR LoadInputPage(const std::string& path, HIMGFILE file, int index, OwnedPag
 
 RECERR ProvideZones(HPAGE page, const char* zone_file) {
   return zone_file ? kRecLoadZonesU8(page, zone_file) : kRecLocateZones(RmGetSID(), page);
+}
+
+std::string PageSection(const std::string& file, int page, int in_batch) {
+  return Format("%s, page %d, page %d of the batch", file, page + 1, in_batch);
 }
 
 void ExpandInput(const std::string& name, std::vector<std::string>& files) {
@@ -114,7 +125,7 @@ void Batch::Count(HPAGE handle) const {
   sts_Words += static_cast<int>(std::ranges::count_if(page->GetLetters(), EndsWord));
 }
 
-RECERR Batch::Export(OwnedPage page, const std::string& input, int index) {
+RECERR Batch::Export(OwnedPage page, const std::string& input, int index, int listed_as) {
   HPAGE handle = page.get();
   Count(handle);
   if (document_data_) kRecSetDocData(handle, document_data_.get());
@@ -126,7 +137,7 @@ RECERR Batch::Export(OwnedPage page, const std::string& input, int index) {
   } else {
     result = kRecConvert2DTXTU8(RmGetSID(), &handle, 1, document_.c_str());
   }
-  AddRPPError(input, result, index);
+  AddRPPError(input, result, listed_as);
   return result;
 }
 

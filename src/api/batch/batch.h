@@ -23,14 +23,18 @@ struct ImageFileCloser {
 };
 using OwnedImageFile = std::unique_ptr<tagIMGFILEHANDLE, ImageFileCloser>;
 
-// A file without pages gives IMF_PAGENUMBER_ERR. A failure goes into the error list.
-RECERR OpenInput(const std::string& path, OwnedImageFile& file, int& page_count);
+// A file without pages gives IMF_PAGENUMBER_ERR. A failure goes into the error list, as on page `listed_as`.
+RECERR OpenInput(const std::string& path, OwnedImageFile& file, int& page_count, int listed_as = 0);
 // Likewise; after a failure `page` is the substitute that the settings ask for, if any.
 RECERR LoadInputPage(const std::string& path, HIMGFILE file, int index, OwnedPage& page);
 RECERR ProvideZones(HPAGE page, const char* zone_file);
 
 inline std::string AsUtf8(const char* text) { return std::string(ViewOf(text)); }
 inline std::string AsUtf8(const WCHAR* text) { return ToUtf8(ViewOf(text)); }
+
+// The subject under which the errors of one page are recorded: its file, and the page's numbers, from 0, in the file
+// (or in its load thread's work) and in the batch.
+std::string PageSection(const std::string& file, int page, int in_batch);
 
 // Appends the files that a name or pattern stands for; none is recorded as FILE_NOTFOUND_ERR.
 void ExpandInput(const std::string& name, std::vector<std::string>& files);
@@ -53,8 +57,8 @@ class Batch {
 
   // Before the first page of each input file.
   void BeginFile(const std::string& input);
-  // A failure goes into the error list, under `input` and `index`.
-  RECERR Export(OwnedPage page, const std::string& input, int index);
+  // A failure goes into the error list, under `input` and `listed_as`.
+  RECERR Export(OwnedPage page, const std::string& input, int index, int listed_as);
   // Writes the pages that were held back.
   RECERR Flush();
 

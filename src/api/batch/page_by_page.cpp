@@ -52,6 +52,7 @@ class PageByPage {
 
   // False for a page that is left out.
   bool ReadPage(const std::string& path, HIMGFILE file, int index) {
+    const ErrorSection section(PageSection(path, index, ++running_));
     const auto survives = [&](RECERR result) {
       AddRPPError(path, Noted(result), index);
       return !Failed(result);
@@ -64,7 +65,7 @@ class PageByPage {
     const RECERR read = kRecRecognizeU8(RmGetSID(), page.get(), nullptr);
     if (read != NO_TXT_WARN && read != ZONE_NOTFOUND_WARN) survives(read);
     if (read == API_HARDTIMEOUT_ERR) return false;
-    Noted(batch_.Export(std::move(page), path, index));
+    Noted(batch_.Export(std::move(page), path, index, index));
     Trace(LogModule::kBatch, "page: %d", ++pages_);
     return true;
   }
@@ -79,6 +80,7 @@ class PageByPage {
   const PageDone page_done_;
   std::vector<std::string> files_;
   int pages_ = 0;
+  int running_ = 0;  // pages begun in the batch
   bool stopped_ = false;
   RECERR last_trouble_ = REC_OK;
 };

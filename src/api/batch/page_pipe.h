@@ -13,6 +13,8 @@ struct PAGESLOT {
   OwnedPage page;
   int file_index = 0;
   int page_index = 0;  // in its file
+  // Among the page indexes that its load thread went through in this batch, loaded or not.
+  int sequence = 0;
   RECERR code = REC_OK;
   enum class State { kLoaded, kBusy, kRecognized } state = State::kLoaded;
 

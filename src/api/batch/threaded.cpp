@@ -86,23 +86,26 @@ class ThreadedBatch {
 
   void Load() {
     const ScopeExit leave([&] { pipe_.EndLoader(); });
+    int sequence = 0;
     while (const std::optional<int> index = pipe_.TakeFile()) {
       const ScopeExit end([&] { pipe_.EndFile(*index); });
-      if (!LoadFile(*index)) break;
+      if (!LoadFile(*index, sequence)) break;
     }
   }
 
-  // False when the thread is to load no more.
-  bool LoadFile(int file_index) {
+  // False when the thread is to load no more. `sequence` counts the page indexes that the thread went through.
+  bool LoadFile(int file_index, int& sequence) {
     const std::string& path = files_[file_index];
     const STEPACTION opening = Report(BEFORE_OPENIMGFILE, nullptr, ToUtf16(path).data(), file_index << 16);
     if (opening != SA_CONTINUE && opening != SA_SKIP_STEP) return true;
     OwnedImageFile file;
     int count = INT_MAX;
-    if (opening == SA_CONTINUE && Failed(file_codes_[file_index] = OpenInput(path, file, count))) return true;
+    if (opening == SA_CONTINUE && Failed(file_codes_[file_index] = OpenInput(path, file, count, sequence))) return true;
 
+    const int first = sequence;
     for (int index = 0; index < count; ++index) {
-      PAGESLOT slot = {.page = nullptr, .file_index = file_index, .page_index = index};
+      sequence = first + index + 1;
+      PAGESLOT slot = {.page = nullptr, .file_index = file_index, .page_index = index, .sequence = first + index};
       HPAGE supplied = nullptr;
       const STEPACTION before = Report(BEFORE_LOADIMGPAGE, nullptr, &supplied, slot.Position());
       slot.page.reset(supplied);
@@ -145,15 +148,13 @@ class ThreadedBatch {
     // A page whose worker was given up is still in that worker's hands.
     RECERR code = REC_OK;
     if (wanted(BEFORE_PREPROCESS)) code = kRecPreprocessImg(sid, page);
-    if (Failed(code) && code != API_HARDTIMEOUT_ERR) AddRPPError(path, std::exchange(code, REC_OK), slot.page_index);
+    if (Failed(code) && code != API_HARDTIMEOUT_ERR) AddRPPError(path, std::exchange(code, REC_OK), slot.sequence);
     wanted(AFTER_PREPROCESS, wide_path.data());
     if (wanted(BEFORE_LOCATEZONE) && !Failed(code)) code = ProvideZones(page, request_.zone_file);
     wanted(AFTER_LOCATEZONE);
-    if (wanted(BEFORE_RECOGNIZE) && code != API_HARDTIMEOUT_ERR) {
-      const RECERR read = kRecRecognizeU8(sid, page, nullptr);
-      code = Failed(code) ? code : read;
-    }
-    AddRPPError(path, code, slot.page_index);
+    // Recognition's result takes the place of zone location's: it tells what became of the page.
+    if (wanted(BEFORE_RECOGNIZE) && code != API_HARDTIMEOUT_ERR) code = kRecRecognizeU8(sid, page, nullptr);
+    AddRPPError(path, code, slot.sequence);
     wanted(AFTER_RECOGNIZE, wide_path.data());
     slot.code = Combined(slot.code, code);
     if (code == API_HARDTIMEOUT_ERR) slot.page.reset();
@@ -162,9 +163,9 @@ class ThreadedBatch {
 
   void Export(PAGESLOT slot) {
     const std::string& path = files_[slot.file_index];
-    const ErrorSection section(path);
     if (std::exchange(exported_file_, slot.file_index) != slot.file_index) batch_.BeginFile(path);
     ++popped_;
+    const ErrorSection section(PageSection(path, slot.sequence, popped_));
     SetError(slot.code);
     if (!exporting_ || !slot.page) return;
     const bool lacks_text = Failed(slot.code) || slot.code == ZONE_NOTFOUND_WARN || slot.code == NO_TXT_WARN;
@@ -173,8 +174,8 @@ class ThreadedBatch {
 
     const STEPACTION answer = Report(BEFORE_ADDPAGE, slot.page.get(), request_.step_data, slot.Position());
     exporting_ = !EndsWork(answer);
-    status_ = answer == SA_CONTINUE || answer == SA_FINISH ? batch_.Export(std::move(slot.page), path, slot.page_index)
-                                                           : REC_OK;
+    const bool exported = answer == SA_CONTINUE || answer == SA_FINISH;
+    status_ = exported ? batch_.Export(std::move(slot.page), path, slot.page_index, popped_) : REC_OK;
   }
 
   bool ConfirmDocument(HPAGE page) {
@@ -209,6 +210,8 @@ RECERR ProcessPages(int sid, const Char* document, const Char* const* inputs, Re
   return ApiCall(sid, site, sid, document, inputs, request.zone_file, request.step_callback, request.step_context,
                  request.step_data)
       .NeedsLibrary()
+      // Without a list, only a step callback can supply pages, as a scanner does.
+      .Needs(inputs || request.step_callback, "(scanner)", API_MODULEMISSING_ERR)
       .Needs(document)
       .Run([&]() -> RECERR {
         const std::lock_guard lock(one_batch);

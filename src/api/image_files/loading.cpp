@@ -29,8 +29,9 @@ constexpr intptr_t kMemoryHandle = -2, kScannerHandle = -1;
 using FileLoader = RECERR (*)(CIMF&, int, PagePtr*);
 
 // The frame of every load: it is timed, and hands out its page or null.
+// A page needs the started library, as every page call does.
 RECERR LoadInto(ApiCall&& call, HPAGE* result, bool source_given, FunctionRef<RECERR(PagePtr*)> load) {
-  return call.NeedsCollection().Run([&] {
+  return call.NeedsLibrary().Run([&] {
     if (!result) return SetError(API_PARAMETER_ERR);
     *result = nullptr;
     if (!source_given) return SetError(MEM_NULLPTR_ERR);

@@ -13,6 +13,7 @@
 #include "spell/spell.h"
 #include "spell/spell_settings.h"
 #include "support/critical_section.h"
+#include "support/file.h"
 #include "support/settings/collection.h"
 #include "support/text.h"
 
@@ -150,6 +151,8 @@ RECERR kRecSetUserDictionaryU8(int sid, const char* pFilename, const char* pDefa
       sts_UserDictionaryDefSection = "";
       return REC_OK;
     }
+    // Recognition would fail on every page with a dictionary that it cannot read.
+    if (!FileExists(file)) return SetError(FILE_NOTFOUND_ERR, file);
     if (file != sts_UserDictionaryFileName.Get()) {
       sts_UserDictionaryFileName = file;
       sts_UserDictionaryDefSection = wanted;

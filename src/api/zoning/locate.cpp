@@ -131,7 +131,7 @@ RECERR kRecLocateZones(int sid, HPAGE hPage) {
 }
 
 RECERR kRecLocateZonesEx(int sid, HPAGE hPage, unsigned fm_mode) {
-  return ApiCall("sid=%i, hPage=%p, fm_mode=%#x", sid, hPage, fm_mode).WithPage(hPage, [&](CPage& page) -> RECERR {
+  return ApiCall(sid, "sid=%i, hPage=%p, fm_mode=%#x", sid, hPage, fm_mode).WithPage(hPage, [&](CPage& page) -> RECERR {
     if (page.UserZoneCount() > 0) return API_PARAMETER_ERR;
     page.DropImage(II_EXTRA);
     if (page.isPdfInfo() && page.GetPdfGraphicsMode() == PdfGraphicsMode::kUndecided) return API_PARAMETER_ERR;

@@ -169,20 +169,23 @@ class CCJPGEncoder final : public Encoder {
   }
 
   RECERR Start() override {
-    return jpeg_.Attempt([&] { StartCompressor(); }) ? REC_OK : IMF_CODEC_ERR;
+    return jpeg_.Attempt([&] { StartCompressor(); }) ? REC_OK : Failure();
   }
 
   RECERR PutData(const uint8_t* source, uint32_t, uint32_t&) override {
     if (jpeg_.next_scanline >= jpeg_.image_height) return IMF_CODEC_ERR;
     auto* line = const_cast<uint8_t*>(source);
-    return jpeg_.Attempt([&] { jpeg_write_scanlines(&jpeg_, &line, 1); }) ? REC_OK : IMF_CODEC_ERR;
+    return jpeg_.Attempt([&] { jpeg_write_scanlines(&jpeg_, &line, 1); }) ? REC_OK : Failure();
   }
 
   RECERR Finish(uint32_t&) override {
-    return jpeg_.Attempt([&] { jpeg_finish_compress(&jpeg_); }) ? REC_OK : IMF_CODEC_ERR;
+    return jpeg_.Attempt([&] { jpeg_finish_compress(&jpeg_); }) ? REC_OK : Failure();
   }
 
  private:
+  // A coder that stopped because its output could not be written reports that.
+  RECERR Failure() const { return write_failed_ ? IMF_WRITE_ERR : IMF_CODEC_ERR; }
+
   void StartCompressor() {
     jpeg_create_compress(&jpeg_);
     jpeg_.dest = &destination_;
@@ -202,7 +205,10 @@ class CCJPGEncoder final : public Encoder {
 
   static boolean WriteBlock(j_compress_ptr jpeg, size_t size) {
     auto& self = *static_cast<CCJPGEncoder*>(jpeg->client_data);
-    if (!self.output_.Write({self.block_.data(), size})) ERREXIT(jpeg, JERR_FILE_WRITE);
+    if (!self.output_.Write({self.block_.data(), size})) {
+      self.write_failed_ = true;
+      ERREXIT(jpeg, JERR_FILE_WRITE);
+    }
     jpeg->dest->next_output_byte = self.block_.data();
     jpeg->dest->free_in_buffer = self.block_.size();
     return TRUE;
@@ -212,6 +218,7 @@ class CCJPGEncoder final : public Encoder {
   CodedOutput output_;
   std::array<uint8_t, kCodedBlockBytes> block_;
   jpeg_destination_mgr destination_ = {};
+  bool write_failed_ = false;
   Guarded<jpeg_compress_struct> jpeg_{this};
 };
 

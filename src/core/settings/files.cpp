@@ -37,8 +37,7 @@ RECERR MergeSettingsFile(const std::string& path) { return LoadSubtree(StsManRoo
 RECERR LoadSettingsFile(const std::string& path) {
   std::string text;
   RETURN_IF_FAILED(ReadWholeFile(path, &text));
-  StsManRoot().SetSubtreeToDefault();
-  return LoadSubtreeFromText(StsManRoot(), text, path, ApplyForeignEntry);
+  return LoadSubtreeFromText(StsManRoot(), text, path, ApplyForeignEntry, true);
 }
 
 RECERR UseProfile(const std::string& profile) {

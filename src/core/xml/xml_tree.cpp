@@ -90,11 +90,15 @@ bool XMLDOM_READER::BuildTree() {
     const DOM_ELEMENT** next_link;  // where its next child is to hang
   };
   std::vector<OpenElement> open;
+  complete_ = false;
 
   for (ELEMENT element;;) {
     const Item item = get_element(&element);
     if (item < 0) return false;
-    if (item == kEndOfDocument) return true;
+    if (item == kEndOfDocument) {
+      complete_ = open.empty() && root();
+      return true;
+    }
     if (item == kInstruction) continue;
     if (item == kEndTag) {
       if (open.empty() || open.back().name != element.text) return false;

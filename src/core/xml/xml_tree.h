@@ -60,11 +60,14 @@ class XMLDOM_READER : public XML_READER {
 
   /// Null for a document without any element.
   const DOM_ELEMENT* root() const { return nodes_.empty() ? nullptr : &nodes_.front(); }
+  /// Whether every element was closed: a file that was cut short is not.
+  bool is_complete() const { return complete_; }
 
  private:
   bool BuildTree();
 
   std::deque<DOM_ELEMENT> nodes_;  // in document order
+  bool complete_ = false;
 };
 
 using DOM_ELEMENT = XMLDOM_READER::DOM_ELEMENT;

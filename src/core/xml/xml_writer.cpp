@@ -79,9 +79,9 @@ XMLFileWriter::~XMLFileWriter() { Close(); }
 void XMLFileWriter::Open(const std::string& path, CODEPAGE code_page, Name node) {
   Close();
   if (!node.empty()) return Continue(path, code_page);
-  File file;
-  const RECERR result = file.Open(path, OpenMode::kCreate);
-  Open(std::move(file), code_page);
+  // A failed document leaves the earlier one whole.
+  const RECERR result = replacement_.Open(path);
+  Begin(replacement_.Output().AtOffset(0), code_page);
   error_ = result;
 }
 
@@ -91,6 +91,10 @@ void XMLFileWriter::Open(std::u16string_view path, CODEPAGE code_page, Name node
 
 void XMLFileWriter::Open(File file, CODEPAGE code_page) {
   Close();
+  Begin(std::move(file), code_page);
+}
+
+void XMLFileWriter::Begin(File file, CODEPAGE code_page) {
   file_ = std::move(file);
   code_page_ = code_page;
   if (code_page == CODEPAGE::kUtf8 || code_page == CODEPAGE::kUtf16) Encode(kByteOrderMark);
@@ -105,9 +109,9 @@ void XMLFileWriter::Continue(const std::string& path, CODEPAGE code_page) {
   ThrowIfFailed(file.Open(path, OpenMode::kUpdate));
   if (const Bytes start = ReadAt(file, 0, 3); !start.empty()) {
     const std::optional<std::endian> utf16_order = Utf16ByteOrder(start);
-    const uint64_t insertion_point = FindLastTag(file, utf16_order);
-    tail_ = ReadAt(file, insertion_point, file.Size());
-    file.Seek(insertion_point);
+    insertion_point_ = FindLastTag(file, utf16_order);
+    tail_ = ReadAt(file, *insertion_point_, file.Size());
+    file.Seek(*insertion_point_);
 
     // Units of two widths must not meet in one file; the 7-bit form suits any 8-bit encoding.
     if (utf16_order) {
@@ -136,13 +140,29 @@ RECERR XMLFileWriter::Close() {
   if (!tail_.empty()) {
     if (const RECERR result = file_.Write(tail_); Failed(result)) error_ = result;
   }
+  if (Failed(error_) && insertion_point_) RestoreContinuedFile();
   file_.Close();
+  if (Failed(error_) || !replacement_.Output().IsOpen()) {
+    replacement_.Abandon();
+  } else if (const RECERR result = replacement_.Commit(); Failed(result)) {
+    error_ = result;
+  }
   tail_.clear();
+  insertion_point_.reset();
   code_page_ = CODEPAGE::kAscii;
   byte_order_ = std::endian::little;
   start_tag_open_ = false;
   language_ = kNoLanguage;
   return std::exchange(error_, REC_OK);
+}
+
+// A continued document is written in place, since copying it for every page it gains would cost more the longer it
+// grows; a failure cuts off what this writer added and puts back the end that it had.
+void XMLFileWriter::RestoreContinuedFile() {
+  const SavedError write_error;
+  if (Failed(file_.Resize(*insertion_point_))) return;
+  file_.Seek(*insertion_point_);
+  static_cast<void>(file_.Write(tail_));
 }
 
 bool XMLFileWriter::CanHold(char32_t character) const {

@@ -1,6 +1,7 @@
 // Writes an XML document as a stream of markup pieces. Every line ends in CR LF.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,14 +109,18 @@ class XMLFileWriter {
   int language_ = kNoLanguage;  // for derived writers: the language of the text being written
 
  private:
+  void Begin(File file, CODEPAGE code_page);
   void Continue(const std::string& path, CODEPAGE code_page);
+  void RestoreContinuedFile();
   void Encode(char32_t character);
   void WriteReference(const char* format, char32_t character);
   bool CanHold(char32_t character) const;
 
+  FileReplacement replacement_;
   File file_;
   std::string buffer_;
-  Bytes tail_;  // of a continued file: what followed the insertion point
+  std::optional<uint64_t> insertion_point_;  // of a continued file
+  Bytes tail_;                               // of a continued file: what followed the insertion point
   RECERR error_ = REC_OK;
   CODEPAGE code_page_ = CODEPAGE::kAscii;
   std::endian byte_order_ = std::endian::little;

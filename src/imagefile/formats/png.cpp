@@ -78,7 +78,9 @@ class CPNG final : public SinglePageFile {
                               .bytes_per_line = nInvertBytes,
                               .palette = indexed ? 1u << depth : 0,
                               .bits_per_pixel = depth == 32 ? 24 : depth};
-    RETURN_IF_FAILED(Call(filter_->start_save, Path(), &saving_));
+    // The module writes into memory, and the file receives the whole image through this class, so that a failed
+    // write is reported as one and leaves the earlier file to the caller's rules.
+    RETURN_IF_FAILED(Call(filter_->start_save, StandInPath(), &saving_));
     return Call(filter_->save_header, saving_, &header, 0, indexed ? pPalette.data() : nullptr);
   }
 
@@ -97,9 +99,8 @@ class CPNG final : public SinglePageFile {
 
   RECERR WriteImEnd(tagIMAGE* description, IMF_FORMAT format) override {
     RETURN_IF_FAILED(Call(filter_->close_save, std::exchange(saving_, nullptr), description, format));
-    if (bOwnFile) return REC_OK;
     Bytes content;
-    RETURN_IF_FAILED(ReadWholeFile(Path(), &content));
+    RETURN_IF_FAILED(ReadWholeFile(StandInPath(), &content));
     return Write(content);
   }
 
@@ -108,9 +109,9 @@ class CPNG final : public SinglePageFile {
   }
 
  private:
-  // The module needs a name, so a memory file stands in for a caller's file.
-  const char* Path() {
-    if (bOwnFile) return szFileName.c_str();
+  // The module needs a name, so a memory file stands in for a caller's file, and for every file that is saved.
+  const char* Path() { return bOwnFile ? szFileName.c_str() : StandInPath(); }
+  const char* StandInPath() {
     if (!stand_in_) stand_in_.emplace();
     return stand_in_->Path().c_str();
   }

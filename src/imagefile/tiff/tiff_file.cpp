@@ -21,7 +21,8 @@ class CTIF final : public CIMF {
     RETURN_IF_FAILED(chain_.Read(hFile));
     bSwapBytes = chain_.order == std::endian::big;
     *count = static_cast<int>(chain_.pages.size());
-    return REC_OK;
+    // A chain that breaks off leaves the pages behind the break unknown: the file was cut short or damaged.
+    return chain_.closed ? REC_OK : IMF_PARTIAL_WARN;
   }
 
   RECERR LoadImageHeader(int page, tagIMAGE* description) override {

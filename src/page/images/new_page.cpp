@@ -20,6 +20,7 @@ bool Describe(CImage& image, SIZE size, SIZE resolution, int bits_per_pixel) {
 RECERR ImgNew(SIZE size, SIZE resolution, int bits_per_pixel, ImagePtr* image) {
   image->reset();
   if (size.cy < 1) return SetImgErrorCode(API_PARAMETER_ERR);
+  if (!IsStandardDepth(bits_per_pixel)) return SetImgErrorCode(IMG_BITSPERPIXEL_ERR);
   auto made = std::make_unique<CImage>();
   const bool succeeded = sts_ImgCreateDummy ? Describe(*made, size, resolution, bits_per_pixel)
                                             : made->CreateCleared(size, resolution, bits_per_pixel);

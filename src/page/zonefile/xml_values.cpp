@@ -119,6 +119,8 @@ RECERR StoreXmlFile(const std::string& path, CODEPAGE code_page, FunctionRef<voi
 RECERR ReadXmlFile(const std::string& path, XML_READER::Table tokens, FunctionRef<RECERR(const DOM_ELEMENT&)> read) {
   XMLDOM_READER document(tokens);
   RETURN_IF_FAILED(document.read(path));
+  // What a file cut short still holds would pass for all that it had.
+  if (document.root() && !document.is_complete()) return SetError(FILE_EOF_ERR, path);
   try {
     if (!document.root()) RefuseContent();
     return read(*document.root());

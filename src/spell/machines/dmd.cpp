@@ -164,7 +164,8 @@ bool DMD_IdxTableHandler::create_final_idxtable(DAWG_NODE* nodes, int count) {
   words_ = count + table;
   array_ = new unsigned[static_cast<size_t>(std::max(words_, 1))]();
   root_ = reinterpret_cast<DAWG_NODE*>(array_ + table);
-  std::memcpy(root_, nodes, sizeof(DAWG_NODE) * static_cast<size_t>(count));
+  // A section without nodes may come with no node array at all.
+  if (count > 0) std::memcpy(root_, nodes, sizeof(DAWG_NODE) * static_cast<size_t>(count));
   copy_map_to_idxtable();
   delete std::exchange(pending_, nullptr);
   return true;
@@ -307,7 +308,7 @@ RECERR DMD_AddSectionToMDMD(_tagMDMD_Index* index, DMDSECT_TYPE type, unsigned n
   index->body = body;
   index->body_size = static_cast<int>(old_size + added);
   std::memcpy(body + old_size, &entry.header, sizeof entry.header);
-  std::memcpy(body + old_size + sizeof entry.header, handler->Array(), entry.header.size);
+  if (entry.header.size > 0) std::memcpy(body + old_size + sizeof entry.header, handler->Array(), entry.header.size);
   // The body may have moved: renew the roots of every section that lives in it.
   size_t offset = 0;
   for (int i = 0; i < index->entry_count; ++i) {

@@ -1,3 +1,5 @@
+#include <cctype>
+
 #include "support/file.h"
 #include "support/log.h"
 #include "support/settings/settings_file.h"
@@ -177,12 +179,26 @@ RECERR Apply(CStsTreeNode& root, Entry& entry, ForeignEntryCallback callback) {
   return REC_OK;
 }
 
+// A file that this library wrote ends with its closing line, also when others were appended to it. Files written by
+// hand need not.
+bool IsCutShort(std::string_view text) {
+  const std::string_view start = kSettingsFileStart.substr(0, kSettingsFileStart.size() - 1);
+  const std::string_view end = kSettingsFileEnd.substr(0, kSettingsFileEnd.size() - 1);
+  const std::string_view first_line = text.substr(0, text.find_first_of("\r\n"));
+  // Cut within its first line.
+  if (first_line.size() == text.size()) return !text.empty() && start.starts_with(text);
+  if (first_line != start) return false;
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  return !text.ends_with(end);
+}
+
 }  // namespace
 
 // The messages name a line by its number and key alone, as its text may hold a password.
 RECERR LoadSubtreeFromText(CStsTreeNode& root, std::string_view text, std::string_view origin,
-                           ForeignEntryCallback callback) {
+                           ForeignEntryCallback callback, bool to_defaults) {
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  if (IsCutShort(text)) return SetError(FILE_EOF_ERR, std::string(origin));
   const unsigned extra_flags = &root == &StsManRoot() ? STS_USER : 0;
   std::vector<Entry> entries;
   int line_number = 0;
@@ -195,6 +211,7 @@ RECERR LoadSubtreeFromText(CStsTreeNode& root, std::string_view text, std::strin
     entries.emplace_back(std::move(*entry)).line_number = line_number;
   }
 
+  if (to_defaults) root.SetSubtreeToDefault();
   RECERR outcome = entries.empty() ? STS_NOTHINGLOADED_WARN : REC_OK;
   for (Entry& entry : entries) {
     const RECERR result = Apply(root, entry, callback);

@@ -58,7 +58,7 @@ std::string Quoted(std::string_view text) {
 
 std::string SubtreeText(CStsTreeNode& subtree, bool save_all) {
   const bool declare_all = !IsInLibraryTree(&subtree);
-  std::string text = "# Velmora settings\nformat 1\n";
+  std::string text = std::string(kSettingsFileStart) + "format 1\n";
   subtree.ForEachSetting([&](CStsTreeNode& node, CBaseSettingData& setting) {
     if (setting.GetType() == STS_REFERENCE) return;  // its targets are written under their own keys
     const std::string key = Word(node.Key());
@@ -67,7 +67,7 @@ std::string SubtreeText(CStsTreeNode& subtree, bool save_all) {
     if (setting.IsSecret() || setting.IsSetFlg(STS_READONLY) || (!save_all && setting.IsDefault())) return;
     text += Format("%s = %s\n", key, ValueWords(setting, setting.GetValueAsString()));
   });
-  return text;
+  return text += kSettingsFileEnd;
 }
 
 RECERR SaveSubtree(CStsTreeNode& subtree, const std::string& path, bool save_all, bool append) {

@@ -303,6 +303,19 @@ TEST_F(ZoneFile, DamagedFilesLeaveAValidPage) {
   }
 }
 
+// A file cut short at any byte is refused, or else still gives every zone: it never loads a part silently.
+TEST_F(ZoneFile, ACutFileLosesNoZoneSilently) {
+  AddZonesOfEveryKind();
+  for (const std::string& whole : {SavedXml(*source_), SavedBinary()}) {
+    for (size_t size = 0; size < whole.size(); ++size) {
+      const RECERR result = Load(whole.substr(0, size));
+      if (!Failed(result)) {
+        ASSERT_EQ(page_->UserZoneCount(), source_->UserZoneCount()) << size << " of " << whole.size();
+      }
+    }
+  }
+}
+
 TEST_F(ZoneFile, SimpleVocabularyLoads) {
   const auto file = [](const std::string& attributes) {
     return "<?xml version=\"1.0\"?><Page><Zones>\n<Zone " + attributes +

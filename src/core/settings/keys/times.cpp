@@ -2,7 +2,8 @@
 
 namespace velmora {
 
-constexpr unsigned kStatistic = STS_TRANSIENT | STS_RESOURCE;
+// Measured while the process runs and written only by the library, so they are never kept in settings files.
+constexpr unsigned kStatistic = STS_READONLY | STS_TRANSIENT | STS_RESOURCE;
 
 CIntSetting sts_TimesLoad("Kernel.Statistics.Times.Load", kStatistic, 0);
 CIntSetting sts_TimesPreprocess("Kernel.Statistics.Times.Preprocess", kStatistic, 0);
