@@ -112,7 +112,7 @@ void ApplyViewerSettings(Karvo::CProperties& properties) {
 }
 
 RECERR FillWriterProperties(Karvo::CProperties& properties, const WriterPropertyRequest& request) {
-  // Step 1: streams and images.
+  // Streams and images.
   properties.SetCompressedXref(sts_pdfEnableObjStm);
   properties.SetMaxObjectsPerObjectStream(sts_pdfNumOfObjInStm);
   properties.SetAddFlateToJPEG(sts_pdfAddFlateToJPEG);
