@@ -1,0 +1,63 @@
+// Arabic zones. The Asian module reads the Arabic text; at the accurate setting the Tindral engine first reads the
+// page's Latin words, and the improvements that recognition installs merge both readings and repair the letters.
+#pragma once
+
+#include <velmora/zones.h>
+
+#include "engine/module.h"
+#include "spell/spell_types.h"
+
+namespace velmora {
+
+class CImage;
+
+// What a letter repair works on: the page, its letters, and the OCR image they were read from.
+struct ArabicLetters {
+  CPage& page;
+  CLetterCont& letters;
+  const CImage* ocr_image;
+};
+
+// The improvements of Arabic results, which live in the recognition layer. Each answers REC_OK when it has nothing
+// to do.
+class ArabicImprovementPort {
+ public:
+  virtual ~ArabicImprovementPort() = default;
+  // Letter fixes: look-alikes told apart by their dots and strokes in the image, and letters the engine split.
+  virtual RECERR FixArabicLetters(const ArabicLetters& target) const = 0;
+  // Puts the Latin engine's words in place of the Arabic reading where the ink is Latin.
+  virtual RECERR MergeArabicLatinRuns(CPage& page, const CLetterCont& latin, CLetterCont& letters) const = 0;
+  // Spacing and joining rules.
+  virtual RECERR FixArabicByRules(const ArabicLetters& target) const = 0;
+  // Words that the dictionary does not know, replaced by a near one that it does.
+  virtual RECERR FixWordsBySpell(CPage& page, CLetterCont& letters) const = 0;
+};
+// Null until the library is wired; without it the Arabic text is returned as the module read it.
+extern const ArabicImprovementPort* arabic_improvement_port;
+
+// Values of Kernel.OcrMgr.Arabic.ImproveLatin.
+enum LATIN_IMPROVE { LATIN_AUTO = 0, LATIN_YES = 1, LATIN_NO = 2 };
+
+class OArabic final : public OModule {
+ public:
+  OArabic();
+
+  RECERR Use() override;
+  RECERR Unuse() override;
+  RECERR PreInit() override;
+  bool IsLoaded() const override;
+
+ private:
+  RECERR _Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_off) override;
+  RECERR AttachEnglishDict();
+  RECERR RecognizeLatinRuns(CPage& page, CLetterCont& latin, RMTRADEOFF trade_off);
+
+  bool started_ = true;
+  HCHK english_ = nullptr;  // the dictionary "Basic English", for the Latin engine's words
+};
+
+// Whether a page (or, without one, any page) in `module` has its Latin words read by the Latin engine first: only
+// for RM_ARABIC, with Arabic enabled, at the accurate setting that prefers the accurate engine, and not switched off.
+bool WillArabicImproveLatinRun(const CPage* page, RECOGNITIONMODULE module);
+
+}  // namespace velmora
