@@ -4,12 +4,19 @@
 
 #include <velmora/zones.h>
 
+#include "core/settings/keys/engines.h"
+#include "core/tunables/tunable.h"
 #include "engine/module.h"
 #include "spell/spell_types.h"
 
 namespace velmora {
 
 class CImage;
+
+// The master switch of the Arabic improvements (0 turns them off), and the settings of the wrapper.
+extern INT_THRESHOLD arabic_Zelto;
+extern CIntSetting sts_ArabicEnableEnglish;     // Kernel.OcrMgr.Arabic.EnableEnglish
+extern CIntSetting sts_ArabicEnableFixBySpell;  // Kernel.OcrMgr.Arabic.EnableFixBySpell
 
 // What a letter repair works on: the page, its letters, and the OCR image they were read from.
 struct ArabicLetters {

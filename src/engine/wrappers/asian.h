@@ -39,9 +39,6 @@ class OAsian final : public OLoadedModule {
   // Either output may be null.
   RECERR DetectSkewAndOrientation(const CImage& image, int* skew, IMG_ROTATE* orientation);
 
-  // Registers the settings that the Asian module and the callers of this wrapper read.
-  static void RegisterSettings();
-
  private:
   std::unique_ptr<ModuleCopy> StartCopy(Module module) override;
   RECERR _Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_off) override;

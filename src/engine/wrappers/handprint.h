@@ -3,7 +3,6 @@
 // sees one thread.
 #pragma once
 
-#include <array>
 #include <memory>
 
 #include "engine/module.h"
@@ -27,18 +26,19 @@ class OIcr2_DLL final : public OModule {
 
  private:
   class Copy;
+  class Pool;
   struct Request;
 
   RECERR _Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_off) override;
-  // A free copy, started if it was only found; null with the failure in `result`.
+  // A free copy, its thread started if the copy was only found; null with the failure in `result`, and then no
+  // request may be posted.
   std::shared_ptr<Copy> EnterS(RECERR& result);
   void LeaveS(std::shared_ptr<Copy> copy);
-  RECERR StartCopy(int index, std::shared_ptr<Copy>& copy);
   void StopCopies();
 
-  class Pool;
   std::shared_ptr<Pool> pool_;
   RECERR state_ = REC_OK;  // a start-up or answer failure, returned at once until the next Use
+  int version_ = kNoVersion;
 };
 
 // The front wrapper: it gives the handprint zones (FM_HANDPRINT) to "hndrec.dll" and the other zones of RM_YOD to

@@ -1,0 +1,371 @@
+#include "engines/reader/block_reader.h"
+
+#include <omp.h>
+#include <tesseract/baseapi.h>
+#include <tesseract/osdetect.h>
+#include <tesseract/resultiterator.h>
+#include <velmora/letters.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "image/image.h"
+#include "image/kernels/runs.h"
+#include "page/letters/letter.h"
+#include "page/letters/letter_store.h"
+#include "page/page.h"
+#include "page/zones/zone.h"
+#include "support/format.h"
+#include "support/text.h"
+#include "text/languages/language_table.h"
+
+namespace velmora::reader {
+namespace {
+
+using tesseract::RIL_BLOCK;
+using tesseract::RIL_SYMBOL;
+using tesseract::RIL_TEXTLINE;
+using tesseract::RIL_WORD;
+
+constexpr int kNominalDpi = 300;
+// A symbol of which the recogniser is less sure than this, in its own percent, is marked as rejected.
+constexpr float kLeastConfidence = 20;
+// Below this share of sure orientation votes the page is taken as it stands.
+constexpr float kLeastOrientationConfidence = 1.5f;
+constexpr double kPerThousand = 1000;
+
+struct LanguageData {
+  LANGUAGES language;
+  const char* horizontal;
+  const char* vertical;
+};
+constexpr LanguageData kAsianData[] = {{LANG_CHS, "chi_sim", "chi_sim_vert"},
+                                       {LANG_CHT, "chi_tra", "chi_tra_vert"},
+                                       {LANG_JPN, "jpn", "jpn_vert"},
+                                       {LANG_KRN, "kor", "kor_vert"}};
+
+// The Debian package that installs a language's data: tesseract-ocr-chi-sim-vert for chi_sim_vert.
+std::string PackageOf(std::string language) {
+  std::ranges::replace(language, '_', '-');
+  return "tesseract-ocr-" + language;
+}
+
+// Loaded recognisers, kept per language set and page-segmentation mode, since a load costs a second or more for the
+// Asian data.
+class Recognizers {
+ public:
+  using Api = std::unique_ptr<tesseract::TessBaseAPI>;
+
+  Api Take(const std::string& languages, tesseract::PageSegMode mode) {
+    const std::string key = Format("%s/%d", languages, static_cast<int>(mode));
+    {
+      const std::lock_guard lock(mutex_);
+      std::vector<Api>& idle = idle_[key];
+      if (!idle.empty()) {
+        Api api = std::move(idle.back());
+        idle.pop_back();
+        return api;
+      }
+    }
+    return Load(languages, mode);
+  }
+
+  void Return(const std::string& languages, tesseract::PageSegMode mode, Api api) {
+    api->Clear();
+    const std::lock_guard lock(mutex_);
+    idle_[Format("%s/%d", languages, static_cast<int>(mode))].push_back(std::move(api));
+  }
+
+  void Clear() {
+    std::map<std::string, std::vector<Api>> released;
+    const std::lock_guard lock(mutex_);
+    released.swap(idle_);
+  }
+
+ private:
+  static Api Load(const std::string& languages, tesseract::PageSegMode mode) {
+    auto api = std::make_unique<tesseract::TessBaseAPI>();
+    static std::once_flag silenced;
+    std::call_once(silenced, [&] { api->SetVariable("debug_file", "/dev/null"); });
+    const tesseract::OcrEngineMode engine =
+        languages == "osd" ? tesseract::OEM_TESSERACT_ONLY : tesseract::OEM_LSTM_ONLY;
+    std::vector<std::string> loaded;
+    if (api->Init(nullptr, languages.c_str(), engine) == 0) api->GetLoadedLanguagesAsVector(&loaded);
+    for (size_t start = 0; start < languages.size();) {
+      const std::string language = languages.substr(start, languages.find('+', start) - start);
+      if (!std::ranges::count(loaded, language)) {
+        ThrowError(API_MODULEMISSING_ERR, PackageOf(language));
+      }
+      start += language.size() + 1;
+    }
+    api->SetPageSegMode(mode);
+    api->SetVariable("tessedit_do_invert", "0");
+    return api;
+  }
+
+  std::mutex mutex_;
+  std::map<std::string, std::vector<Api>> idle_;
+};
+
+Recognizers& Pool() {
+  static auto* pool = new Recognizers;
+  return *pool;
+}
+
+// Holds a recogniser for a scope and hands it back.
+class Borrowed {
+ public:
+  Borrowed(std::string languages, tesseract::PageSegMode mode)
+      : languages_(std::move(languages)), mode_(mode), api_(Pool().Take(languages_, mode)) {
+    // Pages are spread over the cores by the caller; the recogniser's own threads would only spin against them.
+    omp_set_max_active_levels(0);
+  }
+  ~Borrowed() { Pool().Return(languages_, mode_, std::move(api_)); }
+  Borrowed(const Borrowed&) = delete;
+  Borrowed& operator=(const Borrowed&) = delete;
+  tesseract::TessBaseAPI& operator*() const { return *api_; }
+  tesseract::TessBaseAPI* operator->() const { return api_.get(); }
+
+ private:
+  const std::string languages_;
+  const tesseract::PageSegMode mode_;
+  Recognizers::Api api_;
+};
+
+// The area of a bilevel image in gray, 0 for ink, as the recogniser takes it.
+struct GrayArea {
+  GrayArea(const CImage& image, const RECT& wanted) : box(Intersection(wanted, image.Bounds())) {
+    if (IsEmpty(box)) return;
+    width = box.right - box.left, height = box.bottom - box.top;
+    pixels.assign(static_cast<size_t>(width) * height, 255);
+    RunReader reader(box.left, box.right);
+    for (int y = box.top; y < box.bottom; ++y) {
+      uint8_t* row = pixels.data() + static_cast<size_t>(y - box.top) * width;
+      for (const PixelRun run : reader.Black(image.Row(y))) std::fill(row + run.start - box.left, row + run.end - box.left, 0);
+    }
+  }
+  void Show(tesseract::TessBaseAPI& api) const {
+    api.SetImage(pixels.data(), width, height, 1, width);
+    api.SetSourceResolution(kNominalDpi);
+  }
+
+  RECT box;
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;
+};
+
+std::vector<LANGUAGES> LanguagesOfZone(const CPage& page, const CZone& zone) {
+  std::vector<LANGUAGES> languages;
+  std::ranges::copy_if(zone.langs, std::back_inserter(languages), IsLanguage);
+  const int* enabled = languages.empty() ? page.GetEnabledLanguages() : nullptr;
+  for (int language = 0; enabled && language < LANG_SIZE; ++language) {
+    if (enabled[language]) languages.push_back(static_cast<LANGUAGES>(language));
+  }
+  return languages;
+}
+
+std::string LanguagesFor(const CPage& page, const CZone& zone, bool vertical, const std::string& fallback) {
+  std::string joined;
+  for (const LANGUAGES language : LanguagesOfZone(page, zone)) {
+    const std::string data = TesseractLanguage(language, vertical);
+    if (data.empty() || joined.find(data) != std::string::npos) continue;
+    if (!joined.empty()) joined += '+';
+    joined += data;
+  }
+  return joined.empty() ? fallback : joined;
+}
+
+bool IsRead(const CZone& zone, RECOGNITIONMODULE module) {
+  return zone.rm == module && zone.fm != FM_NO_OCR && zone.type != ZT_GRAPHIC && zone.type != ZT_IGNORE;
+}
+
+class BlockReading {
+ public:
+  BlockReading(const CPage& page, const CZone& zone, int index, const BlockRequest& request, CLetterCont& letters)
+      : zone_(zone), index_(index), request_(request), letters_(letters), vertical_(zone.type == ZT_VERTTEXT),
+        languages_(LanguagesFor(page, zone, vertical_, request.fallback_languages)) {}
+
+  void Read(const CImage& image) {
+    const GrayArea area(image, zone_.rect);
+    if (area.pixels.empty()) return;
+    const Borrowed api(languages_, vertical_ ? tesseract::PSM_SINGLE_BLOCK_VERT_TEXT : tesseract::PSM_SINGLE_BLOCK);
+    area.Show(*api);
+    if (api->Recognize(nullptr) != 0) return;
+    const std::unique_ptr<tesseract::ResultIterator> result(api->GetIterator());
+    if (!result || result->Empty(RIL_SYMBOL)) return;
+    origin_ = {area.box.left, area.box.top};
+    do AddSymbol(*result);
+    while (result->Next(RIL_SYMBOL));
+    EndLine();
+  }
+
+ private:
+  RECT PageBox(const tesseract::PageIterator& result, tesseract::PageIteratorLevel level) const {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    result.BoundingBox(level, &left, &top, &right, &bottom);
+    return {left + origin_.x, top + origin_.y, right + origin_.x, bottom + origin_.y};
+  }
+
+  // What all letters of the current line share: its baseline (a column in vertical text) and its height above it.
+  void StartLine(const tesseract::ResultIterator& result) {
+    const RECT line = PageBox(result, RIL_TEXTLINE);
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    const bool has_baseline = result.Baseline(RIL_TEXTLINE, &x1, &y1, &x2, &y2);
+    if (vertical_) {
+      baseline_ = (line.left + line.right) / 2;
+      text_size_ = line.right - line.left;
+    } else {
+      baseline_ = has_baseline ? (y1 + y2) / 2 + origin_.y : line.bottom;
+      text_size_ = std::max(baseline_ - static_cast<int>(line.top), 1);
+    }
+  }
+
+  void EndWord() {
+    if (letters_.Count() == first_of_line_ || IsSpace(letters_.Last())) return;
+    SetLayout(letters_.Last(), POS_WORD_END);
+  }
+
+  void EndLine() {
+    if (letters_.Count() == first_of_line_) return;
+    EndWord();
+    letters_.AddLineEnd();
+    first_of_line_ = letters_.Count();
+  }
+
+  void AddSymbol(const tesseract::ResultIterator& result) {
+    if (result.IsAtBeginningOf(RIL_TEXTLINE)) {
+      EndLine();
+      StartLine(result);
+    } else if (result.IsAtBeginningOf(RIL_WORD) && letters_.Count() > first_of_line_) {
+      EndWord();
+      const RECT word = PageBox(result, RIL_WORD);
+      letters_.AddSpace(LetterCoordinate(vertical_ ? word.top : word.left), 1, false);
+    }
+    const std::unique_ptr<char[]> owned(result.GetUTF8Text(RIL_SYMBOL));
+    const std::string_view text = Trim(ViewOf(owned.get()));
+    const RECT box = PageBox(result, RIL_SYMBOL);
+    const float confidence = result.Confidence(RIL_SYMBOL);
+    for (std::string_view rest = text; !rest.empty();) {
+      const char32_t character = TakeCharacter(rest);
+      LETTER letter = MakeLetter(character <= UINT16_MAX ? static_cast<char16_t>(character) : char16_t{CODE_REJECTED});
+      SetBox(letter, box);
+      letter.zone = static_cast<uint16_t>(index_);
+      letter.baseLine = LetterCoordinate(baseline_);
+      letter.textSize = LetterCoordinate(text_size_);
+      letter.uncertainty = static_cast<uint8_t>(
+          confidence < kLeastConfidence ? int{UNC_REJECTED} : std::clamp(static_cast<int>(100 - confidence), 0, 100));
+      SetModuleId(letter, request_.marked_as);
+      SetFillingMethodId(letter, zone_.fm);
+      letters_.AddLetter(letter);
+    }
+  }
+
+  const CZone& zone_;
+  const int index_;
+  const BlockRequest& request_;
+  CLetterCont& letters_;
+  const bool vertical_;
+  const std::string languages_;
+  POINT origin_{};
+  int first_of_line_ = letters_.Count();
+  int baseline_ = 0;
+  int text_size_ = 1;
+};
+
+RECERR Report(const Progress& progress, int percent) {
+  PROGRESSMONITOR monitor = {.ProcessId = progress.stage, .Percent = percent};
+  return progress.callback ? progress.callback(&monitor, progress.context) : REC_OK;
+}
+
+}  // namespace
+
+std::string TesseractLanguage(LANGUAGES language, bool vertical) {
+  const LanguageData* asian = std::ranges::find(kAsianData, language, &LanguageData::language);
+  if (asian != std::end(kAsianData)) return vertical ? asian->vertical : asian->horizontal;
+  const auto* row = GetLanguageRow(language);
+  return row && row->iso_639_2t ? row->iso_639_2t : "";
+}
+
+RECERR ReadBlocks(CPage& page, const BlockRequest& request, CLetterCont& letters) try {
+  const CImage* image = page.GetImage(II_OCR);
+  if (!image || image->GetBitsPerPixel() != 1) return SetError(IMG_NOIMAGE_ERR);
+  const ImageReadLock reading(*image);
+  if (!reading) return GetImgErrorCode();
+  const int before = letters.Count();
+  const int count = page.OCRZoneCount();
+  for (int index = 0; index < count; ++index) {
+    const CZone& zone = *page.OCRZone(index);
+    if (!IsRead(zone, request.module)) continue;
+    BlockReading(page, zone, index, request, letters).Read(*image);
+    RETURN_IF_FAILED(Report(request.progress, 100 * (index + 1) / count));
+  }
+  return letters.Count() == before ? NO_TXT_WARN : REC_OK;
+} catch (...) {
+  return CodeOfCurrentException();
+}
+
+std::vector<TextBlock> FindTextBlocks(const CImage& image) {
+  const GrayArea area(image, image.Bounds());
+  std::vector<TextBlock> blocks;
+  if (area.pixels.empty()) return blocks;
+  const Borrowed api("eng", tesseract::PSM_AUTO);
+  area.Show(*api);
+  const std::unique_ptr<tesseract::PageIterator> layout(api->AnalyseLayout());
+  if (!layout || layout->Empty(RIL_BLOCK)) return blocks;
+  do {
+    if (!PTIsTextType(layout->BlockType())) continue;
+    tesseract::Orientation orientation;
+    tesseract::WritingDirection direction;
+    tesseract::TextlineOrder order;
+    float deskew = 0;
+    layout->Orientation(&orientation, &direction, &order, &deskew);
+    int left = 0, top = 0, right = 0, bottom = 0;
+    layout->BoundingBox(RIL_BLOCK, &left, &top, &right, &bottom);
+    blocks.push_back({{left, top, right, bottom}, order == tesseract::TEXTLINE_ORDER_RIGHT_TO_LEFT});
+  } while (layout->Next(RIL_BLOCK));
+  return blocks;
+}
+
+RECERR AnalyseOrientation(const CImage& image, int* skew, IMG_ROTATE* orientation) try {
+  const ImageReadLock reading(image);
+  if (!reading) return GetImgErrorCode();
+  const GrayArea area(image, image.Bounds());
+  if (area.pixels.empty()) return SetError(IMG_NOIMAGE_ERR);
+  if (orientation) {
+    const Borrowed api("osd", tesseract::PSM_OSD_ONLY);
+    area.Show(*api);
+    int degrees = 0;
+    float confidence = 0;
+    const char* script = nullptr;
+    float script_confidence = 0;
+    const bool found = api->DetectOrientationScript(&degrees, &confidence, &script, &script_confidence);
+    // The recogniser names the clockwise turn that would set the text upright; the page has the opposite one.
+    *orientation = !found || confidence < kLeastOrientationConfidence ? ROT_NO
+                   : degrees == 90                                   ? ROT_LEFT
+                   : degrees == 180                                  ? ROT_DOWN
+                   : degrees == 270                                  ? ROT_RIGHT
+                                                                     : ROT_NO;
+  }
+  if (skew) {
+    const Borrowed api("eng", tesseract::PSM_AUTO);
+    area.Show(*api);
+    const std::unique_ptr<tesseract::PageIterator> layout(api->AnalyseLayout());
+    *skew = 0;
+    if (layout && !layout->Empty(RIL_BLOCK)) {
+      tesseract::Orientation turn;
+      tesseract::WritingDirection direction;
+      tesseract::TextlineOrder order;
+      float deskew = 0;
+      layout->Orientation(&turn, &direction, &order, &deskew);
+      *skew = static_cast<int>(std::lround(-std::tan(deskew) * kPerThousand));
+    }
+  }
+  return REC_OK;
+} catch (...) {
+  return CodeOfCurrentException();
+}
+
+}  // namespace velmora::reader
