@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "image/image.h"
 #include "image/kernels/runs.h"
@@ -135,16 +136,22 @@ class Borrowed {
   Recognizers::Api api_;
 };
 
-// The area of a bilevel image in gray, 0 for ink, as the recogniser takes it.
+// The area of a bilevel or gray image in gray, 0 for ink, as the recogniser takes it.
 struct GrayArea {
   GrayArea(const CImage& image, const RECT& wanted) : box(Intersection(wanted, image.Bounds())) {
     if (IsEmpty(box)) return;
     width = box.right - box.left, height = box.bottom - box.top;
     pixels.assign(static_cast<size_t>(width) * height, 255);
+    if (image.GetBitsPerPixel() == 8) {
+      for (int y = box.top; y < box.bottom; ++y)
+        std::copy_n(image.Row(y) + box.left, width, pixels.data() + static_cast<size_t>(y - box.top) * width);
+      return;
+    }
     RunReader reader(box.left, box.right);
     for (int y = box.top; y < box.bottom; ++y) {
       uint8_t* row = pixels.data() + static_cast<size_t>(y - box.top) * width;
-      for (const PixelRun run : reader.Black(image.Row(y))) std::fill(row + run.start - box.left, row + run.end - box.left, 0);
+      for (const PixelRun run : reader.Black(image.Row(y)))
+        std::fill(row + run.start - box.left, row + run.end - box.left, 0);
     }
   }
   void Show(tesseract::TessBaseAPI& api) const {
@@ -185,11 +192,22 @@ bool IsRead(const CZone& zone, RECOGNITIONMODULE module) {
 class BlockReading {
  public:
   BlockReading(const CPage& page, const CZone& zone, int index, const BlockRequest& request, CLetterCont& letters)
-      : zone_(zone), index_(index), request_(request), letters_(letters), vertical_(zone.type == ZT_VERTTEXT),
+      : zone_(zone),
+        index_(index),
+        request_(request),
+        letters_(letters),
+        vertical_(zone.type == ZT_VERTTEXT),
         languages_(LanguagesFor(page, zone, vertical_, request.fallback_languages)) {}
 
-  void Read(const CImage& image) {
-    const GrayArea area(image, zone_.rect);
+  // `sharper` is the same page in gray or at a higher resolution, or null: the OCR image may have been scaled down for
+  // the engines that read blobs, and the recogniser reads large script better at the size that it was printed.
+  void Read(const CImage& image, const CImage* sharper) {
+    const CImage& source = sharper ? *sharper : image;
+    scale_ = 1.0 * image.Width() / source.Width();
+    const RECT wanted = {static_cast<int>(zone_.rect.left / scale_), static_cast<int>(zone_.rect.top / scale_),
+                         static_cast<int>(std::ceil(zone_.rect.right / scale_)),
+                         static_cast<int>(std::ceil(zone_.rect.bottom / scale_))};
+    const GrayArea area(source, wanted);
     if (area.pixels.empty()) return;
     const Borrowed api(languages_, vertical_ ? tesseract::PSM_SINGLE_BLOCK_VERT_TEXT : tesseract::PSM_SINGLE_BLOCK);
     area.Show(*api);
@@ -206,8 +224,10 @@ class BlockReading {
   RECT PageBox(const tesseract::PageIterator& result, tesseract::PageIteratorLevel level) const {
     int left = 0, top = 0, right = 0, bottom = 0;
     result.BoundingBox(level, &left, &top, &right, &bottom);
-    return {left + origin_.x, top + origin_.y, right + origin_.x, bottom + origin_.y};
+    return {ToPage(left + origin_.x), ToPage(top + origin_.y), ToPage(right + origin_.x), ToPage(bottom + origin_.y)};
   }
+
+  int ToPage(int coordinate) const { return static_cast<int>(std::lround(coordinate * scale_)); }
 
   // What all letters of the current line share: its baseline (a column in vertical text) and its height above it.
   void StartLine(const tesseract::ResultIterator& result) {
@@ -218,7 +238,7 @@ class BlockReading {
       baseline_ = (line.left + line.right) / 2;
       text_size_ = line.right - line.left;
     } else {
-      baseline_ = has_baseline ? (y1 + y2) / 2 + origin_.y : line.bottom;
+      baseline_ = has_baseline ? ToPage((y1 + y2) / 2 + origin_.y) : line.bottom;
       text_size_ = std::max(baseline_ - static_cast<int>(line.top), 1);
     }
   }
@@ -269,7 +289,8 @@ class BlockReading {
   CLetterCont& letters_;
   const bool vertical_;
   const std::string languages_;
-  POINT origin_{};
+  POINT origin_{};    // of the area read, on the image read
+  double scale_ = 1;  // from the image read to the OCR image
   int first_of_line_ = letters_.Count();
   int baseline_ = 0;
   int text_size_ = 1;
@@ -294,12 +315,22 @@ RECERR ReadBlocks(CPage& page, const BlockRequest& request, CLetterCont& letters
   if (!image || image->GetBitsPerPixel() != 1) return SetError(IMG_NOIMAGE_ERR);
   const ImageReadLock reading(*image);
   if (!reading) return GetImgErrorCode();
+  // The gray page keeps the strokes that binarization thins or breaks; a bilevel page may be sharper than the OCR
+  // image.
+  const CImage* sharper = page.GetImage(II_CURRENT);
+  if (!sharper || page.IsPalette(II_CURRENT) || sharper->GetBitsPerPixel() != 8) sharper = page.GetImage(II_BW);
+  if (!sharper || sharper == image || (sharper->GetBitsPerPixel() == 1 && sharper->Width() <= image->Width()) ||
+      (sharper->GetBitsPerPixel() != 1 && sharper->GetBitsPerPixel() != 8)) {
+    sharper = nullptr;
+  }
+  std::optional<ImageReadLock> reading_sharper;
+  if (sharper && !reading_sharper.emplace(*sharper)) sharper = nullptr;
   const int before = letters.Count();
   const int count = page.OCRZoneCount();
   for (int index = 0; index < count; ++index) {
     const CZone& zone = *page.OCRZone(index);
     if (!IsRead(zone, request.module)) continue;
-    BlockReading(page, zone, index, request, letters).Read(*image);
+    BlockReading(page, zone, index, request, letters).Read(*image, sharper);
     RETURN_IF_FAILED(Report(request.progress, 100 * (index + 1) / count));
   }
   return letters.Count() == before ? NO_TXT_WARN : REC_OK;
@@ -344,10 +375,10 @@ RECERR AnalyseOrientation(const CImage& image, int* skew, IMG_ROTATE* orientatio
     const bool found = api->DetectOrientationScript(&degrees, &confidence, &script, &script_confidence);
     // The recogniser names the clockwise turn that would set the text upright; the page has the opposite one.
     *orientation = !found || confidence < kLeastOrientationConfidence ? ROT_NO
-                   : degrees == 90                                   ? ROT_LEFT
-                   : degrees == 180                                  ? ROT_DOWN
-                   : degrees == 270                                  ? ROT_RIGHT
-                                                                     : ROT_NO;
+                   : degrees == 90                                    ? ROT_LEFT
+                   : degrees == 180                                   ? ROT_DOWN
+                   : degrees == 270                                   ? ROT_RIGHT
+                                                                      : ROT_NO;
   }
   if (skew) {
     const Borrowed api("eng", tesseract::PSM_AUTO);

@@ -97,9 +97,9 @@ bool OArabic::IsLoaded() const { return ModuleStore().Asian().IsLoaded(); }
 
 RECERR OArabic::PreInit() {
   CModuleStore& store = ModuleStore();
-  const std::pair<OModule*, const char*> needed[] = {
-      {&store.Asian(), "Asian::PreInit error: %d"}, {&store.Tindral(), "TND::PreInit error: %d"},
-      {&store.Zelto(), "ZLT::PreInit error: %d"}};
+  const std::pair<OModule*, const char*> needed[] = {{&store.Asian(), "Asian::PreInit error: %d"},
+                                                     {&store.Tindral(), "TND::PreInit error: %d"},
+                                                     {&store.Zelto(), "ZLT::PreInit error: %d"}};
   bool all_there = true;
   for (const auto& [wrapper, message] : needed) {
     const RECERR result = wrapper->PreInit();

@@ -30,8 +30,8 @@ CEnumSetting sts_AsianEngine("Kernel.OcrMgr.Asian.Engine", 0, 0,
                              {{"AE_AUTO", 0}, {"AE_FULL", 1}, {"AE_FAST", 2}, {"AE_VOTE", 3}});
 CIntSetting sts_AsianSeparateEnglishSegments("Kernel.OcrMgr.Asian.SeparateEnglishSegments", 0, 0);
 
-constexpr std::initializer_list<const char*> kEntries = {"AsianInit",        "AsianRec_v2",     "AsianQuit",
-                                                         "AsianDecomp",      "AsianSetCallBack", "AsianImgAnalyse"};
+constexpr std::initializer_list<const char*> kEntries = {"AsianInit",   "AsianRec_v2",      "AsianQuit",
+                                                         "AsianDecomp", "AsianSetCallBack", "AsianImgAnalyse"};
 
 }  // namespace
 

@@ -17,8 +17,9 @@
 #include "page/page.h"
 #include "page/page_ref.h"
 #include "page/zones/zone.h"
-#include "support/log.h"
 #include "support/file.h"
+#include "support/log.h"
+#include "support/system.h"
 #include "support/thread_state.h"
 #include "support/threads.h"
 
@@ -34,8 +35,7 @@ constexpr char kHandprintFile[] = "hndrec.dll";
 constexpr auto kNoEngine = static_cast<RECOGNITIONMODULE>(18);
 
 // Read by the engine modules by name.
-CEnumSetting sts_yod_accuracy("Kernel.Ocr.YOD.Accuracy", 0, 0,
-                              {{"POOR", 0}, {"FIRM", 1}, {"DEPENDONERRPARAM", 2}});
+CEnumSetting sts_yod_accuracy("Kernel.Ocr.YOD.Accuracy", 0, 0, {{"POOR", 0}, {"FIRM", 1}, {"DEPENDONERRPARAM", 2}});
 CIntSetting sts_yod_reject_level("Kernel.Ocr.YOD.reject_level", 0, -1);
 CBoolSetting sts_yod_noise_reduct("Kernel.Ocr.YOD.Typo.NoiseReduct", 0, true);
 CEnumSetting sts_yod_char_space("Kernel.Ocr.YOD.Typo.CharSpace", 0, 0,
@@ -78,6 +78,8 @@ struct OIcr2_DLL::Request {
   RMTRADEOFF trade_off = TO_ACCURATE;
   int sid = 0;
   HCHK check_handle = nullptr;
+  // The caller holds the page's lock while it waits, and the copy thread works in its name.
+  uint64_t caller = CurrentThreadId();
   RECERR result = REC_OK;
 };
 
@@ -246,6 +248,7 @@ void OIcr2_DLL::Copy::Run() {
     lock.unlock();
     try {
       const ScopedCollection collection(request->sid);
+      const PageLockLoan loan(**request->page, request->caller);
       set_callback_(context, SilentProgress, this);
       set_check_handle_(context, request->check_handle);
       request->result = recognize_(context, request->page->Get(), &request->letters, request->trade_off);
@@ -271,11 +274,13 @@ void OIcr2_DLL::Copy::GiveBackAbandoned(std::unique_lock<std::mutex>& lock) {
   if (pool) pool->Return(index_, std::move(self));
   // Without a pool the last reference may be this one; the thread then ends by itself as the copy is destroyed
   // elsewhere, never here, since the wrapper's Unuse holds its own.
-  else self.reset();
+  else
+    self.reset();
   lock.lock();
 }
 
-OIcr2_DLL::OIcr2_DLL(const char* file_name) : OModule(file_name ? file_name : kHandprintFile, INFO_YOD, {FM_HANDPRINT}) {}
+OIcr2_DLL::OIcr2_DLL(const char* file_name)
+    : OModule(file_name ? file_name : kHandprintFile, INFO_YOD, {FM_HANDPRINT}) {}
 
 OIcr2_DLL::~OIcr2_DLL() { StopCopies(); }
 
@@ -391,13 +396,14 @@ std::shared_ptr<OIcr2_DLL::Copy> OIcr2_DLL::EnterS(RECERR& result) {
 }
 
 void OIcr2_DLL::LeaveS(std::shared_ptr<Copy> copy) {
-  Trace(LogModule::kRecognition, "YOD::LeaveS: %d.", copy->Index());
+  const int index = copy->Index();
+  Trace(LogModule::kRecognition, "YOD::LeaveS: %d.", index);
   std::shared_ptr<Pool> pool;
   {
     const std::lock_guard lock(lock_);
     pool = pool_;
   }
-  if (pool) pool->Return(copy->Index(), std::move(copy));
+  if (pool) pool->Return(index, std::move(copy));
 }
 
 RECERR OIcr2_DLL::_Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_off) {
