@@ -345,7 +345,7 @@ TEST_F(Reading, LanguagesAreManaged) {
   EXPECT_EQ(kRecManageLanguages(0, IS_LANG_ENABLED, LANG_ENG), CHR_LANGUAGEDISABLED_WARN);
   EXPECT_EQ(kRecManageLanguages(0, ADD_LANG, LANG_ALL_LATIN), REC_OK);
   EXPECT_EQ(kRecManageLanguages(0, IS_LANG_ENABLED, LANG_GER), REC_OK);
-  EXPECT_EQ(kRecManageLanguages(0, ADD_LANG, LANG_JPN), API_LANGUAGESET_ERR);
+  EXPECT_EQ(kRecManageLanguages(0, ADD_LANG, LANG_JPN), REC_OK) << "the Asian module reads Japanese";
   EXPECT_EQ(kRecManageLanguages(0, ADD_LANG, static_cast<LANGUAGES>(200)), API_PARAMETER_ERR);
 
   LANGUAGE_DESCRIPTION german;
@@ -356,9 +356,11 @@ TEST_F(Reading, LanguagesAreManaged) {
   EXPECT_TRUE(found[LANG_GER]);
 }
 
-// The Asian module is not installed here: a set with Japanese loses it, keeps English and is refused.
+// Without the Asian module a set with Japanese loses it, keeps English and is refused.
 TEST_F(Reading, LanguageSetsAreCheckedAgainstTheirModules) {
-  ASSERT_NE(ModulesInfo()[INFO_ASN].InitError, REC_OK);
+  ASSERT_EQ(ModulesInfo()[INFO_ASN].InitError, REC_OK);
+  EXPECT_TRUE(IsLangSetValid(LANG_JPN));
+  ModulesInfo()[INFO_ASN].InitError = API_MODULEMISSING_ERR;
   LANG_ENA languages = {}, readable = {};
   languages[LANG_ENG] = languages[LANG_JPN] = 1;
   EXPECT_FALSE(IsLangSetValid(languages, readable));

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/wrappers/asian.h"
 #include "page/page.h"
 #include "support/format.h"
 #include "support/text.h"
@@ -51,11 +52,6 @@ struct Script {
 
 const Script kScripts[] = {
     {"Hebrew", LANG_HEB, "Noto Sans Hebrew", "הילד הלך לבית הספר בבוקר\nוקרא את הספר עם חבריו", "heb"},
-};
-
-// Not yet as good as the command line: the zones of these pages are read from an image on which the recogniser
-// makes more mistakes than on the drawn file.
-const Script kScriptsBehind[] = {
     {"Japanese", LANG_JPN, "Noto Sans CJK JP", "日本語の文章を読みます。今日は良い天気です。\n東京は日本の首都です。",
      "jpn"},
     {"VerticalJapanese", LANG_JPN, "Noto Sans CJK JP", "日本語の文章を縦に書きます。\n東京は日本の首都です。",
@@ -64,6 +60,11 @@ const Script kScriptsBehind[] = {
     {"TraditionalChinese", LANG_CHT, "Noto Sans CJK TC", "我們今天學習中文。\n臺北是臺灣的城市。", "chi_tra"},
     {"Korean", LANG_KRN, "Noto Sans CJK KR", "오늘은 날씨가 좋습니다.\n서울은 한국의 수도입니다.", "kor"},
     {"Arabic", LANG_ARA, "Noto Naskh Arabic", "ذهب الولد إلى المدرسة صباحا\nوقرأ الكتاب مع أصدقائه", "ara"},
+};
+
+// Not yet as good as the command line: on a zone cut to one line the recogniser misreads a Thai vowel that it reads
+// right with the whole page around it.
+const Script kScriptsBehind[] = {
     {"Thai", LANG_THA, "Noto Sans Thai", "วันนี้อากาศดีมาก\nเด็กไปโรงเรียนทุกวัน", "tha"},
 };
 
@@ -138,6 +139,58 @@ TEST_P(ScriptReading, ReadsAsWellAsTheCommandLine) {
 const auto kNameOf = [](const auto& info) { return std::string(info.param.name); };
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptReading, ::testing::ValuesIn(kScripts), kNameOf);
 INSTANTIATE_TEST_SUITE_P(DISABLED_ScriptsBehind, ScriptReading, ::testing::ValuesIn(kScriptsBehind), kNameOf);
+
+// A page of Chinese, Japanese, Korean or Arabic, turned, is set upright by preprocessing and then read.
+class TurnedScriptPage : public ScriptReading {};
+
+// Preprocessing asks the Asian engine for the turn only of a page that script detection finds Asian, and without
+// script detection it takes every page for Latin.
+TEST_P(TurnedScriptPage, DISABLED_IsSetUprightByPreprocessing) {
+  const Script& script = GetParam();
+  const std::string image = Draw(script);
+  int upright = 0, turns = 0;
+  std::string misses;
+  for (const IMG_ROTATE turn : {ROT_RIGHT, ROT_DOWN, ROT_LEFT}) {
+    const HPAGE page = Load(image, script);
+    ASSERT_EQ(kRecRotateImg(0, page, turn), REC_OK);
+    ASSERT_EQ(kRecSetImgRotation(0, ROT_AUTO), REC_OK);
+    ASSERT_EQ(kRecPreprocessImg(0, page), REC_OK);
+    const std::string read = ReadPage(page, script);
+    ++turns;
+    if (CharacterErrors(read, script.text) <= Characters(script.text).size() / 5) {
+      ++upright;
+    } else {
+      misses += Format("turn %d: %s\n", static_cast<int>(turn), read);
+    }
+    kRecFreeImg(page);
+  }
+  RecordProperty("upright", upright);
+  EXPECT_EQ(upright, turns) << misses;
+}
+
+// The Asian module names the turn that sets a turned page upright.
+TEST_P(TurnedScriptPage, OrientationIsTheTurnBack) {
+  const Script& script = GetParam();
+  const std::string image = Draw(script);
+  std::string answers;
+  int right = 0;
+  for (const auto& [turn, back] : {std::pair(ROT_NO, ROT_NO), std::pair(ROT_RIGHT, ROT_LEFT),
+                                   std::pair(ROT_DOWN, ROT_DOWN), std::pair(ROT_LEFT, ROT_RIGHT)}) {
+    const HPAGE page = Load(image, script);
+    ASSERT_EQ(kRecRotateImg(0, page, turn), REC_OK);
+    CPage& turned = *static_cast<CPage*>(page);
+    IMG_ROTATE found = ROT_AUTO;
+    int skew = 1;
+    ASSERT_EQ(OcrAsianDetectSkewAndOrientation(*turned.CreateImage(II_BW), &skew, &found), REC_OK);
+    right += found == back;
+    answers += Format("turned %d: found %d, skew %d\n", static_cast<int>(turn), static_cast<int>(found), skew);
+    kRecFreeImg(page);
+  }
+  EXPECT_EQ(right, 4) << answers;
+}
+
+const Script kTurnedScripts[] = {kScripts[1], kScripts[3], kScripts[5], kScripts[6]};
+INSTANTIATE_TEST_SUITE_P(Scripts, TurnedScriptPage, ::testing::ValuesIn(kTurnedScripts), kNameOf);
 
 }  // namespace
 }  // namespace velmora::test

@@ -4,6 +4,7 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/osdetect.h>
 #include <tesseract/resultiterator.h>
+#include <velmora/languages.h>
 #include <velmora/letters.h>
 
 #include <algorithm>
@@ -37,6 +38,11 @@ constexpr float kLeastConfidence = 20;
 // Below this share of sure orientation votes the page is taken as it stands.
 constexpr float kLeastOrientationConfidence = 1.5f;
 constexpr double kPerThousand = 1000;
+constexpr double kZoneMarginInches = 0.1;
+// The side of the square of the page that orientation is judged on.
+constexpr int kSampleInches = 3;
+// How many points of mean confidence a turned reading must gain over the upright one.
+constexpr int kClearlyBetter = 10;
 
 struct LanguageData {
   LANGUAGES language;
@@ -204,9 +210,13 @@ class BlockReading {
   void Read(const CImage& image, const CImage* sharper) {
     const CImage& source = sharper ? *sharper : image;
     scale_ = 1.0 * image.Width() / source.Width();
-    const RECT wanted = {static_cast<int>(zone_.rect.left / scale_), static_cast<int>(zone_.rect.top / scale_),
-                         static_cast<int>(std::ceil(zone_.rect.right / scale_)),
-                         static_cast<int>(std::ceil(zone_.rect.bottom / scale_))};
+    // Zones are cut close around the main body of the letters, and the marks above and below them, or a small
+    // full stop at the end of a line, may fall just outside.
+    const int margin = static_cast<int>(kZoneMarginInches * std::max(source.GetResolution().cy, 1));
+    const RECT wanted = {static_cast<int>(zone_.rect.left / scale_) - margin,
+                         static_cast<int>(zone_.rect.top / scale_) - margin,
+                         static_cast<int>(std::ceil(zone_.rect.right / scale_)) + margin,
+                         static_cast<int>(std::ceil(zone_.rect.bottom / scale_)) + margin};
     const GrayArea area(source, wanted);
     if (area.pixels.empty()) return;
     const Borrowed api(languages_, vertical_ ? tesseract::PSM_SINGLE_BLOCK_VERT_TEXT : tesseract::PSM_SINGLE_BLOCK);
@@ -296,6 +306,102 @@ class BlockReading {
   int text_size_ = 1;
 };
 
+// The languages enabled in the current collection that the orientation is judged by: those whose letters have no
+// upright form that the shape of a Latin page would tell.
+std::string OrientationLanguages() {
+  LANG_ENA enabled = {};
+  ChrGetLanguages(enabled);
+  std::string joined;
+  for (int language = 0; language < LANG_SIZE; ++language) {
+    const LANGUAGE_INFO* row = GetLanguageRow(language);
+    if (!enabled[language] || !row || !(row->script & (SCRIPT_ASIAN | SCRIPT_RIGHT_TO_LEFT))) continue;
+    const std::string data = TesseractLanguage(static_cast<LANGUAGES>(language), false);
+    if (data.empty()) continue;
+    if (!joined.empty()) joined += '+';
+    joined += data;
+  }
+  return joined;
+}
+
+// A window of the page around the middle of its ink, large enough for a few lines: reading the whole page four
+// times would cost as much as recognising it four times.
+RECT InkSample(const CImage& image) {
+  RECT ink = {image.Width(), image.Height(), 0, 0};
+  RunReader reader(0, image.Width());
+  for (int y = 0; y < image.Height(); ++y) {
+    const auto runs = reader.Black(image.Row(y));
+    if (runs.empty()) continue;
+    ink = {std::min<int>(ink.left, runs.front().start), std::min<int>(ink.top, y),
+           std::max<int>(ink.right, runs.back().end), y + 1};
+  }
+  if (IsEmpty(ink)) return ink;
+  const POINT middle = Center(ink);
+  const int half = kSampleInches * std::max(image.GetResolution().cy, 1) / 2;
+  return Intersection(ink, {middle.x - half, middle.y - half, middle.x + half, middle.y + half});
+}
+
+// The area turned clockwise by quarter turns.
+GrayArea Turned(const GrayArea& area, int quarter_turns) {
+  GrayArea turned = area;
+  if (quarter_turns % 2) std::swap(turned.width, turned.height);
+  for (int y = 0; y < area.height; ++y) {
+    for (int x = 0; x < area.width; ++x) {
+      const auto [tx, ty] = quarter_turns == 1   ? std::pair(area.height - 1 - y, x)
+                            : quarter_turns == 2 ? std::pair(area.width - 1 - x, area.height - 1 - y)
+                            : quarter_turns == 3 ? std::pair(y, area.width - 1 - x)
+                                                 : std::pair(x, y);
+      turned.pixels[static_cast<size_t>(ty) * turned.width + tx] = area.pixels[static_cast<size_t>(y) * area.width + x];
+    }
+  }
+  return turned;
+}
+
+// Reads the sample in each of the four turns and keeps the turn whose reading the recogniser is surest of; the page
+// stays as it is unless another turn reads clearly better.
+IMG_ROTATE OrientationByTrial(const GrayArea& sample, const std::string& languages) {
+  constexpr IMG_ROTATE kTurnBack[] = {ROT_NO, ROT_RIGHT, ROT_DOWN, ROT_LEFT};
+  // As one block of horizontal lines: with its own layout the recogniser would read a turned page of Chinese as
+  // columns of vertical text.
+  const Borrowed api(languages, tesseract::PSM_SINGLE_BLOCK);
+  int best = 0, best_confidence = -1, upright_confidence = 0;
+  for (int quarter_turns = 0; quarter_turns < 4; ++quarter_turns) {
+    Turned(sample, quarter_turns).Show(*api);
+    const int confidence = api->Recognize(nullptr) == 0 ? api->MeanTextConf() : 0;
+    api->Clear();
+    if (quarter_turns == 0) upright_confidence = confidence;
+    if (confidence > best_confidence) best = quarter_turns, best_confidence = confidence;
+  }
+  return best_confidence >= upright_confidence + kClearlyBetter ? kTurnBack[best] : ROT_NO;
+}
+
+IMG_ROTATE OrientationByScriptDetector(const GrayArea& sample) {
+  const Borrowed api("osd", tesseract::PSM_OSD_ONLY);
+  sample.Show(*api);
+  int degrees = 0;
+  float confidence = 0;
+  const char* script = nullptr;
+  float script_confidence = 0;
+  if (!api->DetectOrientationScript(&degrees, &confidence, &script, &script_confidence) ||
+      confidence < kLeastOrientationConfidence) {
+    return ROT_NO;
+  }
+  // The detector names the page's own turn, clockwise; the answer is the turn that sets it upright.
+  return degrees == 90 ? ROT_LEFT : degrees == 180 ? ROT_DOWN : degrees == 270 ? ROT_RIGHT : ROT_NO;
+}
+
+int SkewOf(const GrayArea& page) {
+  const Borrowed api("eng", tesseract::PSM_AUTO);
+  page.Show(*api);
+  const std::unique_ptr<tesseract::PageIterator> layout(api->AnalyseLayout());
+  if (!layout || layout->Empty(RIL_BLOCK)) return 0;
+  tesseract::Orientation turn;
+  tesseract::WritingDirection direction;
+  tesseract::TextlineOrder order;
+  float deskew = 0;
+  layout->Orientation(&turn, &direction, &order, &deskew);
+  return static_cast<int>(std::lround(-std::tan(deskew) * kPerThousand));
+}
+
 RECERR Report(const Progress& progress, int percent) {
   PROGRESSMONITOR monitor = {.ProcessId = progress.stage, .Percent = percent};
   return progress.callback ? progress.callback(&monitor, progress.context) : REC_OK;
@@ -311,15 +417,18 @@ std::string TesseractLanguage(LANGUAGES language, bool vertical) {
 }
 
 RECERR ReadBlocks(CPage& page, const BlockRequest& request, CLetterCont& letters) try {
+  // A page that only the Asian engine reads gets no OCR image: its letters are placed on the black-and-white one,
+  // which is made here when the page has none yet, so that the steps after recognition find it too.
   const CImage* image = page.GetImage(II_OCR);
+  if (!image) image = page.CreateImage(II_BW);
   if (!image || image->GetBitsPerPixel() != 1) return SetError(IMG_NOIMAGE_ERR);
   const ImageReadLock reading(*image);
   if (!reading) return GetImgErrorCode();
-  // The gray page keeps the strokes that binarization thins or breaks; a bilevel page may be sharper than the OCR
-  // image.
+  // The gray page keeps the strokes that binarization thins or breaks, and the black-and-white page those that the
+  // OCR image loses with the rule lines: the upright strokes of Hangul and of many Chinese characters look like them.
   const CImage* sharper = page.GetImage(II_CURRENT);
   if (!sharper || page.IsPalette(II_CURRENT) || sharper->GetBitsPerPixel() != 8) sharper = page.GetImage(II_BW);
-  if (!sharper || sharper == image || (sharper->GetBitsPerPixel() == 1 && sharper->Width() <= image->Width()) ||
+  if (!sharper || sharper == image || sharper->Width() < image->Width() ||
       (sharper->GetBitsPerPixel() != 1 && sharper->GetBitsPerPixel() != 8)) {
     sharper = nullptr;
   }
@@ -363,37 +472,17 @@ std::vector<TextBlock> FindTextBlocks(const CImage& image) {
 RECERR AnalyseOrientation(const CImage& image, int* skew, IMG_ROTATE* orientation) try {
   const ImageReadLock reading(image);
   if (!reading) return GetImgErrorCode();
-  const GrayArea area(image, image.Bounds());
-  if (area.pixels.empty()) return SetError(IMG_NOIMAGE_ERR);
+  const GrayArea area(image, InkSample(image));
+  if (area.pixels.empty()) {
+    if (skew) *skew = 0;
+    if (orientation) *orientation = ROT_NO;
+    return REC_OK;
+  }
   if (orientation) {
-    const Borrowed api("osd", tesseract::PSM_OSD_ONLY);
-    area.Show(*api);
-    int degrees = 0;
-    float confidence = 0;
-    const char* script = nullptr;
-    float script_confidence = 0;
-    const bool found = api->DetectOrientationScript(&degrees, &confidence, &script, &script_confidence);
-    // The recogniser names the clockwise turn that would set the text upright; the page has the opposite one.
-    *orientation = !found || confidence < kLeastOrientationConfidence ? ROT_NO
-                   : degrees == 90                                    ? ROT_LEFT
-                   : degrees == 180                                   ? ROT_DOWN
-                   : degrees == 270                                   ? ROT_RIGHT
-                                                                      : ROT_NO;
+    const std::string languages = OrientationLanguages();
+    *orientation = languages.empty() ? OrientationByScriptDetector(area) : OrientationByTrial(area, languages);
   }
-  if (skew) {
-    const Borrowed api("eng", tesseract::PSM_AUTO);
-    area.Show(*api);
-    const std::unique_ptr<tesseract::PageIterator> layout(api->AnalyseLayout());
-    *skew = 0;
-    if (layout && !layout->Empty(RIL_BLOCK)) {
-      tesseract::Orientation turn;
-      tesseract::WritingDirection direction;
-      tesseract::TextlineOrder order;
-      float deskew = 0;
-      layout->Orientation(&turn, &direction, &order, &deskew);
-      *skew = static_cast<int>(std::lround(-std::tan(deskew) * kPerThousand));
-    }
-  }
+  if (skew) *skew = SkewOf(GrayArea(image, image.Bounds()));
   return REC_OK;
 } catch (...) {
   return CodeOfCurrentException();
