@@ -83,100 +83,108 @@ struct OIcr2_DLL::Request {
   RECERR result = REC_OK;
 };
 
-// A loaded module copy and the thread that makes every call into it.
+// A loaded module copy and the thread that makes every call into it. The thread shares the copy's state, not the
+// copy: the last hold on a copy may go on its own thread, when a caller stopped waiting and the wrapper went.
 class OIcr2_DLL::Copy {
  public:
   Copy(Module module, std::weak_ptr<Pool> pool, int index)
-      : module_(std::move(module)), pool_(std::move(pool)), index_(index) {}
+      : state_(std::make_shared<State>(std::move(module), std::move(pool), index)) {}
   ~Copy() { Stop(); }
+  Copy(const Copy&) = delete;
+  Copy& operator=(const Copy&) = delete;
 
   // Resolves the entries and starts the thread, which starts the module. Throws API_MODULEENTRY_ERR.
   RECERR Start(int& version) {
-    module_.Require("ICRRecognize2", recognize_);
-    module_.Require("ICRSetCallback2", set_callback_);
-    module_.Require("ICRInit2", init_);
-    module_.Require("ICRGetVer2", get_version_);
-    module_.Require("ICRQuit2", quit_);
-    module_.Require("ICRTTSet2", set_parameters_);
-    module_.Require("SetICR2HCHK", set_check_handle_);
+    State& state = *state_;
+    state.Resolve();
     try {
-      thread_ = std::thread([this] { Run(); });
+      thread_ = std::thread([state = state_] { state->Run(); });
     } catch (...) {
       return SetError(API_INTERNAL_ERR, "copy thread");
     }
-    std::unique_lock lock(mutex_);
-    if (!changed_.wait_for(lock, kStartPatience, [&] { return started_; })) {
+    std::unique_lock lock(state.mutex);
+    if (!state.changed.wait_for(lock, kStartPatience, [&] { return state.started; })) {
       return SetError(API_TIMEOUT_ERR, "copy thread");
     }
-    if (init_result_ == REC_OK) version = version_;
-    return init_result_;
+    if (state.init_result == REC_OK) version = state.version;
+    return state.init_result;
   }
 
-  // Waits until the request is answered or `milliseconds` have passed (kWaitForever: no limit).
+  // Waits until the request is answered or `milliseconds` have passed (kWaitForever: no limit). A request that is
+  // not answered in time keeps the copy, which its thread gives back to the pool once it has answered.
   bool Answer(const std::shared_ptr<Request>& request, int milliseconds, std::shared_ptr<Copy> self) {
-    std::unique_lock lock(mutex_);
-    request_ = request;
-    self_ = std::move(self);
-    changed_.notify_all();
-    const auto answered = [&] { return !request_; };
+    State& state = *state_;
+    std::unique_lock lock(state.mutex);
+    state.request = request;
+    state.self = std::move(self);
+    state.changed.notify_all();
+    const auto answered = [&] { return !state.request; };
     if (milliseconds == kWaitForever) {
-      changed_.wait(lock, answered);
-      self_.reset();
-      return true;
+      state.changed.wait(lock, answered);
+    } else if (!state.changed.wait_for(lock, std::chrono::milliseconds(milliseconds), answered)) {
+      state.abandoned = true;
+      return false;
     }
-    if (changed_.wait_for(lock, std::chrono::milliseconds(milliseconds), answered)) {
-      self_.reset();
-      return true;
-    }
-    // The thread gives the copy back to the pool itself once it has answered.
-    abandoned_ = true;
-    return false;
+    state.self.reset();
+    return true;
   }
 
-  int Index() const { return index_; }
+  int Index() const { return state_->index; }
 
  private:
-  void Run();
-  void GiveBackAbandoned(std::unique_lock<std::mutex>& lock);
+  struct State {
+    State(Module module, std::weak_ptr<Pool> pool, int index)
+        : module(std::move(module)), pool(std::move(pool)), index(index) {}
+    void Resolve();
+    void Run();
+    void GiveBackAbandoned(std::unique_lock<std::mutex>& lock);
+
+    Module module;
+    const std::weak_ptr<Pool> pool;
+    const int index;
+    decltype(&ICRRecognize2) recognize = nullptr;
+    decltype(&ICRSetCallback2) set_callback = nullptr;
+    decltype(&ICRInit2) init = nullptr;
+    decltype(&ICRGetVer2) get_version = nullptr;
+    decltype(&ICRQuit2) quit = nullptr;
+    decltype(&ICRTTSet2) set_parameters = nullptr;
+    decltype(&SetICR2HCHK) set_check_handle = nullptr;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false, stop = false, ended = false, abandoned = false;
+    RECERR init_result = REC_OK;
+    int version = kNoVersion;
+    std::shared_ptr<Request> request;
+    std::shared_ptr<Copy> self;  // keeps the copy while a request that its caller gave up is out
+  };
 
   void Stop() {
     if (!thread_.joinable()) return;
+    State& state = *state_;
     {
-      const std::lock_guard lock(mutex_);
-      stop_ = true;
+      const std::lock_guard lock(state.mutex);
+      state.stop = true;
     }
-    changed_.notify_all();
-    std::unique_lock lock(mutex_);
-    if (changed_.wait_for(lock, kStopPatience, [&] { return ended_; })) {
+    state.changed.notify_all();
+    if (thread_.get_id() == std::this_thread::get_id()) {
+      thread_.detach();
+      return;
+    }
+    std::unique_lock lock(state.mutex);
+    if (state.changed.wait_for(lock, kStopPatience, [&] { return state.ended; })) {
       lock.unlock();
       thread_.join();
     } else {
-      // A module that hangs keeps its thread; the process ends it.
+      // A module that hangs keeps its thread, and the thread the state; the process ends them.
       LogError(LogModule::kRecognition, "A handprint module copy did not stop in time");
       lock.unlock();
       thread_.detach();
     }
   }
 
-  Module module_;
-  const std::weak_ptr<Pool> pool_;
-  const int index_;
-  decltype(&ICRRecognize2) recognize_ = nullptr;
-  decltype(&ICRSetCallback2) set_callback_ = nullptr;
-  decltype(&ICRInit2) init_ = nullptr;
-  decltype(&ICRGetVer2) get_version_ = nullptr;
-  decltype(&ICRQuit2) quit_ = nullptr;
-  decltype(&ICRTTSet2) set_parameters_ = nullptr;
-  decltype(&SetICR2HCHK) set_check_handle_ = nullptr;
-
+  std::shared_ptr<State> state_;
   std::thread thread_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool started_ = false, stop_ = false, ended_ = false, abandoned_ = false;
-  RECERR init_result_ = REC_OK;
-  int version_ = kNoVersion;
-  std::shared_ptr<Request> request_;
-  std::shared_ptr<Copy> self_;  // keeps the copy while a request is out
 };
 
 // The copies that are free, and those only found, which are loaded when they are first taken.
@@ -221,61 +229,70 @@ class OIcr2_DLL::Pool {
   Semaphore free_count_;
 };
 
-void OIcr2_DLL::Copy::Run() {
-  void* context = nullptr;
-  {
-    const std::lock_guard lock(mutex_);
-    try {
-      init_result_ = init_(&context);
-      if (init_result_ == REC_OK) get_version_(&version_);
-    } catch (...) {
-      init_result_ = API_EXCEPTION_ERR;
-    }
-    started_ = true;
-  }
-  changed_.notify_all();
-  if (init_result_ != REC_OK) {
-    const std::lock_guard lock(mutex_);
-    ended_ = true;
-    changed_.notify_all();
-    return;
-  }
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    changed_.wait(lock, [&] { return stop_ || request_; });
-    if (stop_) break;
-    const std::shared_ptr<Request> request = request_;
-    lock.unlock();
-    try {
-      const ScopedCollection collection(request->sid);
-      const PageLockLoan loan(**request->page, request->caller);
-      set_callback_(context, SilentProgress, this);
-      set_check_handle_(context, request->check_handle);
-      request->result = recognize_(context, request->page->Get(), &request->letters, request->trade_off);
-    } catch (...) {
-      request->result = API_EXCEPTION_ERR;
-    }
-    lock.lock();
-    request_.reset();
-    changed_.notify_all();
-    if (abandoned_) GiveBackAbandoned(lock);
-  }
-  quit_(context);
-  ended_ = true;
-  changed_.notify_all();
+void OIcr2_DLL::Copy::State::Resolve() {
+  module.Require("ICRRecognize2", recognize);
+  module.Require("ICRSetCallback2", set_callback);
+  module.Require("ICRInit2", init);
+  module.Require("ICRGetVer2", get_version);
+  module.Require("ICRQuit2", quit);
+  module.Require("ICRTTSet2", set_parameters);
+  module.Require("SetICR2HCHK", set_check_handle);
 }
 
-// A caller that stopped waiting left the copy out of the pool; it goes back only now that it is free again.
-void OIcr2_DLL::Copy::GiveBackAbandoned(std::unique_lock<std::mutex>& lock) {
-  abandoned_ = false;
-  std::shared_ptr<Copy> self = std::move(self_);
-  const std::shared_ptr<Pool> pool = pool_.lock();
+void OIcr2_DLL::Copy::State::Run() {
+  void* context = nullptr;
+  {
+    const std::lock_guard lock(mutex);
+    try {
+      init_result = init(&context);
+      if (init_result == REC_OK) get_version(&version);
+    } catch (...) {
+      init_result = API_EXCEPTION_ERR;
+    }
+    started = true;
+    ended = init_result != REC_OK;
+  }
+  changed.notify_all();
+  if (init_result != REC_OK) return;
+
+  std::unique_lock lock(mutex);
+  for (;;) {
+    changed.wait(lock, [&] { return stop || request; });
+    if (stop) break;
+    const std::shared_ptr<Request> posted = request;
+    lock.unlock();
+    try {
+      const ScopedCollection collection(posted->sid);
+      const PageLockLoan loan(**posted->page, posted->caller);
+      set_callback(context, SilentProgress, this);
+      set_check_handle(context, posted->check_handle);
+      posted->result = recognize(context, posted->page->Get(), &posted->letters, posted->trade_off);
+    } catch (...) {
+      posted->result = API_EXCEPTION_ERR;
+    }
+    lock.lock();
+    request.reset();
+    changed.notify_all();
+    if (abandoned) GiveBackAbandoned(lock);
+  }
+  try {
+    quit(context);
+  } catch (...) {
+    LogError(LogModule::kRecognition, "A handprint module copy threw while it stopped");
+  }
+  ended = true;
+  changed.notify_all();
+}
+
+// A caller that stopped waiting left the copy out of the pool; it goes back only now that it is free again. When the
+// wrapper has gone meanwhile, dropping the hold ends the copy, and with it this loop.
+void OIcr2_DLL::Copy::State::GiveBackAbandoned(std::unique_lock<std::mutex>& lock) {
+  abandoned = false;
+  std::shared_ptr<Copy> copy = std::move(self);
+  const std::shared_ptr<Pool> owner = pool.lock();
   lock.unlock();
-  if (pool) pool->Return(index_, std::move(self));
-  // Without a pool the last reference may be this one; the thread then ends by itself as the copy is destroyed
-  // elsewhere, never here, since the wrapper's Unuse holds its own.
-  else
-    self.reset();
+  if (owner) owner->Return(index, std::move(copy));
+  copy.reset();
   lock.lock();
 }
 
