@@ -14,6 +14,7 @@
 #include "page/page_ref.h"
 #include "page/zones/zone.h"
 #include "support/format.h"
+#include "tests/support/edit_distance.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
 
@@ -22,17 +23,6 @@ namespace {
 
 constexpr const char* kHandFont = "/usr/share/fonts/truetype/sjfonts/SteveHand.ttf";
 constexpr const char* kFields[] = {"JOHN SMITH", "42 MAIN STREET", "SPRINGFIELD", "MARCH 2024", "BLUE CAR"};
-
-size_t EditDistance(std::string_view a, std::string_view b) {
-  std::vector<size_t> row(b.size() + 1), next = row;
-  for (size_t j = 0; j < row.size(); ++j) row[j] = j;
-  for (size_t i = 0; i < a.size(); ++i, row.swap(next)) {
-    next[0] = i + 1;
-    for (size_t j = 0; j < b.size(); ++j)
-      next[j + 1] = std::min({row[j] + (a[i] != b[j]), row[j + 1] + 1, next[j] + 1});
-  }
-  return row.back();
-}
 
 std::string WithoutSpaces(std::string text) {
   std::erase_if(text, [](char c) { return c == ' ' || c == '\n' || c == '\r'; });

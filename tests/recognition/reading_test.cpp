@@ -21,6 +21,7 @@
 #include "recognition/skew_engines.h"
 #include "support/settings/collection.h"
 #include "support/threads.h"
+#include "tests/support/edit_distance.h"
 #include "tests/support/images.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
@@ -36,17 +37,6 @@ std::string Squeezed(const std::string& text) {
   std::string result;
   for (std::string word; words >> word;) result += (result.empty() ? "" : " ") + word;
   return result;
-}
-
-size_t EditDistance(const std::string& a, const std::string& b) {
-  std::vector<size_t> row(b.size() + 1), next = row;
-  for (size_t j = 0; j < row.size(); ++j) row[j] = j;
-  for (size_t i = 0; i < a.size(); ++i, row.swap(next)) {
-    next[0] = i + 1;
-    for (size_t j = 0; j < b.size(); ++j)
-      next[j + 1] = std::min({row[j] + (a[i] != b[j]), row[j + 1] + 1, next[j] + 1});
-  }
-  return row.back();
 }
 
 class Reading : public ::testing::Test {

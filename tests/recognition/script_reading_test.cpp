@@ -11,6 +11,7 @@
 #include "page/page.h"
 #include "support/format.h"
 #include "support/text.h"
+#include "tests/support/edit_distance.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
 #include "tests/support/program.h"
@@ -31,14 +32,7 @@ std::u32string Characters(std::string_view text) {
 
 size_t CharacterErrors(std::string_view read, std::string_view truth) {
   const std::u32string a = Characters(read), b = Characters(truth);
-  std::vector<size_t> row(b.size() + 1), next = row;
-  for (size_t j = 0; j < row.size(); ++j) row[j] = j;
-  for (size_t i = 0; i < a.size(); ++i, row.swap(next)) {
-    next[0] = i + 1;
-    for (size_t j = 0; j < b.size(); ++j)
-      next[j + 1] = std::min({row[j] + (a[i] != b[j]), row[j + 1] + 1, next[j] + 1});
-  }
-  return row.back();
+  return EditDistance<char32_t>(a, b);
 }
 
 struct Script {
