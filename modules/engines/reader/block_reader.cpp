@@ -261,18 +261,35 @@ class BlockReading {
   void EndLine() {
     if (letters_.Count() == first_of_line_) return;
     EndWord();
-    letters_.AddLineEnd();
+    if (vertical_) {
+      letters_.AddAsianVerticalLineEnd();
+    } else if (right_to_left_) {
+      letters_.AddBiDiLineEnd();
+    } else {
+      letters_.AddLineEnd();
+    }
     first_of_line_ = letters_.Count();
+  }
+
+  // Spaces of vertical lines stand above the next word, and those of right-to-left lines right of it.
+  void AddSpaceBefore(const RECT& word) {
+    if (vertical_) {
+      letters_.AddAsianVerticalSpace(LetterCoordinate(word.top), 1, false);
+    } else if (right_to_left_) {
+      letters_.AddBiDiSpace(LetterCoordinate(word.right), 1, false);
+    } else {
+      letters_.AddSpace(LetterCoordinate(word.left), 1, false);
+    }
   }
 
   void AddSymbol(const tesseract::ResultIterator& result) {
     if (result.IsAtBeginningOf(RIL_TEXTLINE)) {
       EndLine();
+      right_to_left_ = !result.ParagraphIsLtr();
       StartLine(result);
     } else if (result.IsAtBeginningOf(RIL_WORD) && letters_.Count() > first_of_line_) {
       EndWord();
-      const RECT word = PageBox(result, RIL_WORD);
-      letters_.AddSpace(LetterCoordinate(vertical_ ? word.top : word.left), 1, false);
+      AddSpaceBefore(PageBox(result, RIL_WORD));
     }
     const std::unique_ptr<char[]> owned(result.GetUTF8Text(RIL_SYMBOL));
     const std::string_view text = Trim(ViewOf(owned.get()));
@@ -298,6 +315,7 @@ class BlockReading {
   const BlockRequest& request_;
   CLetterCont& letters_;
   const bool vertical_;
+  bool right_to_left_ = false;
   const std::string languages_;
   POINT origin_{};    // of the area read, on the image read
   double scale_ = 1;  // from the image read to the OCR image
