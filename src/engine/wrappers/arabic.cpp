@@ -8,6 +8,7 @@
 #include "core/settings/keys/recognition.h"
 #include "core/tunables/array_tunable.h"
 #include "core/tunables/tunable.h"
+#include "engine/arabic/word_fixes.h"
 #include "engine/module_store.h"
 #include "engine/wrappers/asian.h"
 #include "engine/wrappers/tindral.h"
@@ -28,7 +29,7 @@ namespace velmora {
 INT_THRESHOLD arabic_Zelto("arabic_Zelto", 1);
 CIntSetting sts_ArabicEnableEnglish("Kernel.OcrMgr.Arabic.EnableEnglish", 0, 1);
 CIntSetting sts_ArabicEnableFixBySpell("Kernel.OcrMgr.Arabic.EnableFixBySpell", 0, 1);
-const ArabicImprovementPort* arabic_improvement_port = nullptr;
+const ArabicMergePort* arabic_merge_port = nullptr;
 
 namespace {
 
@@ -200,14 +201,14 @@ RECERR OArabic::_Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_o
   }
   parameters.SetLetters(AsianRecParams::kShownLetters, &letters);
 
-  if (!Failed(result) && arabic_improvement_port) {
-    const ArabicImprovementPort& improve = *arabic_improvement_port;
-    const ArabicLetters target = {page, letters, page.GetImage(II_OCR)};
-    const bool improve_arabic = arabic_Zelto != 0 && sts_ImproveArabic;
-    if (improve_arabic) improve.FixArabicLetters(target), result = REC_OK;
-    if (latin_run) improve.MergeArabicLatinRuns(page, latin, letters), result = REC_OK;
-    if (improve_arabic) result = improve.FixArabicByRules(target);
-    if (!Failed(result) && sts_ArabicEnableFixBySpell != 0) improve.FixWordsBySpell(page, letters), result = REC_OK;
+  if (Failed(result)) return result;
+  if (latin_run) {
+    if (arabic_merge_port) arabic_merge_port->MergeArabicLatinRuns(page, latin, letters);
+    result = REC_OK;
+  }
+  if (sts_ArabicEnableFixBySpell != 0) {
+    FixWordsBySpell(page, letters);
+    result = REC_OK;
   }
   return result;
 }

@@ -18,29 +18,16 @@ extern INT_THRESHOLD arabic_Zelto;
 extern CIntSetting sts_ArabicEnableEnglish;     // Kernel.OcrMgr.Arabic.EnableEnglish
 extern CIntSetting sts_ArabicEnableFixBySpell;  // Kernel.OcrMgr.Arabic.EnableFixBySpell
 
-// What a letter repair works on: the page, its letters, and the OCR image they were read from.
-struct ArabicLetters {
-  CPage& page;
-  CLetterCont& letters;
-  const CImage* ocr_image;
-};
-
-// The improvements of Arabic results, which live in the recognition layer. Each answers REC_OK when it has nothing
-// to do.
-class ArabicImprovementPort {
+// The merge of the Latin engine's words into the Arabic reading, which lives in the recognition layer.
+class ArabicMergePort {
  public:
-  virtual ~ArabicImprovementPort() = default;
-  // Letter fixes: look-alikes told apart by their dots and strokes in the image, and letters the engine split.
-  virtual RECERR FixArabicLetters(const ArabicLetters& target) const = 0;
+  virtual ~ArabicMergePort() = default;
   // Puts the Latin engine's words in place of the Arabic reading where the ink is Latin.
-  virtual RECERR MergeArabicLatinRuns(CPage& page, const CLetterCont& latin, CLetterCont& letters) const = 0;
-  // Spacing and joining rules.
-  virtual RECERR FixArabicByRules(const ArabicLetters& target) const = 0;
-  // Words that the dictionary does not know, replaced by a near one that it does.
-  virtual RECERR FixWordsBySpell(CPage& page, CLetterCont& letters) const = 0;
+  virtual RECERR MergeArabicLatinRuns(CPage& page, CLetterCont& latin, CLetterCont& letters) const = 0;
 };
-// Null until the library is wired; without it the Arabic text is returned as the module read it.
-extern const ArabicImprovementPort* arabic_improvement_port;
+// Null until the library is wired; without it the Latin words of an Arabic page are left as the Asian module read
+// them.
+extern const ArabicMergePort* arabic_merge_port;
 
 // Values of Kernel.OcrMgr.Arabic.ImproveLatin.
 enum LATIN_IMPROVE { LATIN_AUTO = 0, LATIN_YES = 1, LATIN_NO = 2 };
