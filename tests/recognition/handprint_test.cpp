@@ -11,7 +11,6 @@
 #include "engine/wrappers/handprint.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
-#include "page/page_ref.h"
 #include "page/zones/zone.h"
 #include "support/format.h"
 #include "tests/support/edit_distance.h"
@@ -102,7 +101,7 @@ TEST_F(HandprintCopies, ATimedOutCopyComesBackOnlyWhenItHasAnswered) {
   {
     auto page = ZonedPage();
     EXPECT_EQ(wrapper.Recognize(*page, letters, TO_ACCURATE), API_TIMEOUT_ERR);
-    EXPECT_EQ(ImgPageFree(page.release()), REC_OK);
+    EXPECT_EQ(kRecFreeImg(page.release()), REC_OK) << "the host frees its page while the copy still reads it";
   }
   EXPECT_EQ(letters.Count(), 0) << "the late answer goes to the copy's own store";
   auto page = ZonedPage();
