@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <velmora/velmora.h>
 
+#include <cstdlib>
+
 #include "engine/arabic/word_fixes.h"
 #include "engine/wrappers/arabic.h"
 #include "page/letters/letter.h"
@@ -13,6 +15,7 @@
 #include "support/text.h"
 #include "tests/support/library.h"
 #include "tests/support/program.h"
+#include "tests/support/temp_folder.h"
 
 namespace velmora::test {
 namespace {
@@ -48,6 +51,33 @@ bool HunspellKnows(std::string_view word) {
   return result.Succeeded() && result.output.find("\n*") != std::string::npos;
 }
 
+// The words of the tests in a small dictionary of their own: loading the whole Arabic dictionary takes seconds, and
+// much longer under the sanitizers. `hunspell` with the whole one confirms each verdict that a test relies on.
+constexpr std::string_view kWords[] = {"بيت", "مدرسة", "كبيرة", "كتاب"};
+
+// The speller's only folder, for the whole program: the speller reads its folders once.
+class SmallArabicDictionary {
+ public:
+  SmallArabicDictionary() {
+    std::string words = Format("%zu\n", std::size(kWords));
+    for (const std::string_view word : kWords) words += Format("%s\n", word);
+    folder_.Write("ar.aff", "SET UTF-8\n");
+    folder_.Write("ar.dic", words);
+    setenv("DICPATH", folder_.Path().c_str(), 1);
+  }
+  SmallArabicDictionary(const SmallArabicDictionary&) = delete;
+  SmallArabicDictionary& operator=(const SmallArabicDictionary&) = delete;
+
+ private:
+  TempFolder folder_;
+};
+
+// Made before the library starts.
+bool UseSmallArabicDictionary() {
+  static const SmallArabicDictionary dictionary;
+  return true;
+}
+
 class ArabicWordFixes : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -58,6 +88,7 @@ class ArabicWordFixes : public ::testing::Test {
     page_.ReplaceHCHK(handle);
   }
 
+  const bool small_dictionary_ = UseSmallArabicDictionary();
   StartedLibrary library_;
   CPage page_;
 };
@@ -81,6 +112,7 @@ TEST_F(ArabicWordFixes, AWordIsSplitAfterATehMarbutaInside) {
 }
 
 TEST_F(ArabicWordFixes, KnownWordsAndSwitchedOffFixesChangeNothing) {
+  ASSERT_TRUE(HunspellKnows("كتاب"));
   CLetterCont letters;
   AddWords(letters, u"كتاب مدرسة");
   ASSERT_EQ(FixWordsBySpell(page_, letters), REC_OK);

@@ -4,6 +4,7 @@
 #include <velmora/velmora.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -62,6 +63,14 @@ const Script kScriptsBehind[] = {
     {"Thai", LANG_THA, "Noto Sans Thai", "วันนี้อากาศดีมาก\nเด็กไปโรงเรียนทุกวัน", "tha"},
 };
 
+// The readings are judged as the engines make them: the speller gets no dictionaries, whose loading (the Arabic one
+// takes seconds, and far longer under the sanitizers) would only slow the tests. The speller reads its folders once.
+bool UseNoDictionaries() {
+  static const TempFolder empty;
+  setenv("DICPATH", empty.Path().c_str(), 1);
+  return true;
+}
+
 class ScriptReading : public ::testing::TestWithParam<Script> {
  protected:
   // Draws the script's text; returns the image file.
@@ -111,6 +120,7 @@ class ScriptReading : public ::testing::TestWithParam<Script> {
     return read;
   }
 
+  const bool no_dictionaries_ = UseNoDictionaries();
   StartedLibrary library_;
   TempFolder folder_;
 };
