@@ -82,7 +82,14 @@ std::string LanguageNames(int language, int second) {
   return text + "\n";
 }
 
-std::string AutoRotationLine(const char* source, HPAGE copy) {
+// The quarter turns, clockwise, between two rotations of a page: what preprocessing did to it.
+int TurnBetween(IMG_ROTATE before, IMG_ROTATE after) {
+  constexpr int kMirrorBit = 0x80, kQuarters = 4;
+  const int from = (before & ~kMirrorBit) - ROT_NO, to = (after & ~kMirrorBit) - ROT_NO;
+  return ((to - from) % kQuarters + kQuarters) % kQuarters;
+}
+
+std::string AutoRotationLine(const char* source, HPAGE copy, IMG_ROTATE before) {
   std::string line;
   const int language = TunableInt("Info_rotation_detected_lang");
   const int second = TunableInt("Info_rotation_detected_lang2");
@@ -91,7 +98,9 @@ std::string AutoRotationLine(const char* source, HPAGE copy) {
                                     : Format("%s_language, ", LanguageGroupName(language, second));
   }
   CPage* page = PageOf(copy);
-  const char* detected = OrientationName(page ? page->GetRotation() - 1 : -1);
+  // The page keeps the sum of all its turns, the test's own among them; the turn that preprocessing found is the
+  // difference.
+  const char* detected = OrientationName(page ? TurnBetween(before, page->GetRotation()) : -1);
   if (autorotate_return_lang && TunableInt("Info_rotation_detected_dir") == 0) detected = "UNKNOWN";
   line += Format("BeforePreproc_%s_AfterPreproc_%s", source, detected);
   if (autorotate_return_skew && page) line += Format(" slope=%d", page->GetSlope());
@@ -316,8 +325,11 @@ RECERR AutoRotationTest(const std::string& output_name) {
   RECERR result = REC_OK;
   for (const char* source : kOrientations) {
     HPAGE copy = nullptr;
-    if (kRecDuplicateImg(0, page, &copy) == REC_OK && PreprocessTestPage(0, copy) == REC_OK) {
-      std::fputs(AutoRotationLine(source, copy).c_str(), output.get());
+    if (kRecDuplicateImg(0, page, &copy) == REC_OK) {
+      const CPage* duplicate = PageOf(copy);
+      const IMG_ROTATE before = duplicate ? duplicate->GetRotation() : ROT_NO;
+      if (PreprocessTestPage(0, copy) == REC_OK)
+        std::fputs(AutoRotationLine(source, copy, before).c_str(), output.get());
     }
     if (copy) kRecFreeImg(copy);
     result = kRecRotateImg(0, page, ROT_RIGHT);

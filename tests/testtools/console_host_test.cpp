@@ -1,0 +1,118 @@
+// The test tools end to end, through their console host in a process of its own: drawn pages whose text is known go
+// in, and the host's text, tables and reports come out.
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/page_painter.h"
+#include "tests/support/program.h"
+#include "tests/support/temp_folder.h"
+
+namespace velmora::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
+using ::testing::StartsWith;
+
+std::string Squeezed(const std::string& text) {
+  std::istringstream words(text);
+  std::string result;
+  for (std::string word; words >> word;) result += (result.empty() ? "" : " ") + word;
+  return result;
+}
+
+size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1), next = row;
+  for (size_t j = 0; j < row.size(); ++j) row[j] = j;
+  for (size_t i = 0; i < a.size(); ++i, row.swap(next)) {
+    next[0] = i + 1;
+    for (size_t j = 0; j < b.size(); ++j)
+      next[j + 1] = std::min({row[j] + (a[i] != b[j]), row[j + 1] + 1, next[j] + 1});
+  }
+  return row.back();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+class ConsoleHost : public ::testing::Test {
+ protected:
+  // A page of prose, written as a TIFF by netpbm, so that the library reads a file it did not write itself.
+  std::string DrawPage(const std::string& name, unsigned seed) {
+    PagePainter painter(1700, 1100);
+    painter.Paragraph({120, 120, 1580, 980}, Prose(120, seed));
+    truths_.push_back(Squeezed(painter.Text()));
+    folder_.Write(name + ".pgm", painter.Pixels().AsPgm());
+    EXPECT_TRUE(RunProgram("pnmtotiff " + name + ".pgm > " + name + ".tif", folder_.Path()).Succeeded());
+    return folder_.Path(name + ".tif");
+  }
+
+  ProgramResult Host(const std::string& arguments, const std::string& input = {}) {
+    const std::string host = ProgramFolder() + "velmora-test";
+    if (input.empty()) return RunProgram(host + " " + arguments, folder_.Path());
+    folder_.Write("commands", input);
+    return RunProgram(host + " " + arguments + " < commands", folder_.Path());
+  }
+
+  TempFolder folder_;
+  std::vector<std::string> truths_;
+};
+
+TEST_F(ConsoleHost, TheShellReadsADrawnPage) {
+  const std::string page = DrawPage("page", 3);
+  const ProgramResult run = Host("shell", "source " + page + "\nrecognize read.txt\nquit\n");
+  ASSERT_TRUE(run.Succeeded()) << run.output;
+  EXPECT_THAT(run.output, Not(HasSubstr("report")));
+  const std::string read = Squeezed(folder_.Read("read.txt"));
+  const std::string& truth = truths_.front();
+  ASSERT_FALSE(truth.empty());
+  EXPECT_LE(EditDistance(read, truth), truth.size() * 2 / 100) << read;
+}
+
+TEST_F(ConsoleHost, TheRunnerPrintsAHeaderARowForEachPageAndATotal) {
+  for (unsigned seed = 0; seed < 3; ++seed) DrawPage("page" + std::to_string(seed), seed);
+  ASSERT_TRUE(RunProgram("tiffcp page0.tif page1.tif page2.tif book.tif", folder_.Path()).Succeeded());
+  const ProgramResult run = Host("pages -O \"page_number=-1 print_csv_times=1\" book.tif");
+  ASSERT_TRUE(run.Succeeded()) << run.output;
+  EXPECT_THAT(
+      Lines(run.output),
+      ElementsAre("FileName\tFullTime\tLoad\tPreProc\tZoning\tRecognition\tExport",
+                  MatchesRegex("book\\.tif(\t[0-9]+){6}"), MatchesRegex("book\\.tif p1(\t[0-9]+){6}"),
+                  MatchesRegex("book\\.tif p2(\t[0-9]+){6}"), MatchesRegex("Total time:\t[0-9]+\t[0-9]+\t{4}")));
+}
+
+TEST_F(ConsoleHost, AutoRotationNamesTheTurnThatRightsEachOrientation) {
+  const std::string page = DrawPage("page", 5);
+  const ProgramResult run = Host("shell", "sts coretest_testing=1\nsource " + page + "\nrecognize -\nquit\n");
+  ASSERT_TRUE(run.Succeeded()) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("BeforePreproc_UP_AfterPreproc_UP\n"
+                                    "BeforePreproc_RIGHT_AfterPreproc_LEFT\n"
+                                    "BeforePreproc_DOWN_AfterPreproc_DOWN\n"
+                                    "BeforePreproc_LEFT_AfterPreproc_RIGHT\n"));
+}
+
+TEST_F(ConsoleHost, APageIsExportedThroughTheDocumentLibrary) {
+  const std::string page = DrawPage("page", 7);
+  const ProgramResult run =
+      Host("shell", "sts output_format=\"Converters.Text.Text\"\nsource " + page + "\nrecognize export.txt\nquit\n");
+  ASSERT_TRUE(run.Succeeded()) << run.output;
+  const std::string exported = Squeezed(folder_.Read("export.txt"));
+  EXPECT_LE(EditDistance(exported, truths_.front()), truths_.front().size() * 2 / 100) << run.output;
+}
+
+TEST_F(ConsoleHost, ARecognitionWithoutAPageIsRefused) {
+  const ProgramResult run = Host("shell", "recognize out.txt\nquit\n");
+  EXPECT_THAT(run.output, StartsWith("report 1f9: \nresult 2\n"));
+}
+
+}  // namespace
+}  // namespace velmora::test
