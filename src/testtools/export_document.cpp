@@ -6,7 +6,6 @@
 #include <velmora/settings_tree.h>
 
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 
 #include "core/tunables/by_name.h"
@@ -39,6 +38,7 @@ struct DocumentLibrary {
   RecSetOutputLevel_t RecSetOutputLevel = nullptr;
   RecGetOutputSettingsHandle_t RecGetOutputSettingsHandle = nullptr;
 
+  bool started = false;
   HDOC document = nullptr;
   std::string temporary_path;
 };
@@ -128,29 +128,51 @@ RECERR Convert(DocumentLibrary& library, const char* output_format, const char* 
 
 }  // namespace
 
-void LoadExportLibrary() {
+RECERR LoadExportLibrary() {
   DocumentLibrary& library = Library();
-  if (library.module) return;
-  HMODULE module = nullptr;
-  if (kRecLoadInternalModule(kDocumentLibrary, &module) != REC_OK) FatalTestEvent("Vantor");
-  library.module = module;
-  if (!ResolveAll(library)) FatalTestEvent("Vantor");
-  if (library.RecInitPlusA(nullptr, nullptr) != REC_OK) throw std::runtime_error("Vantor init");
+  if (library.started) return REC_OK;
+  if (!library.module) {
+    HMODULE module = nullptr;
+    if (const RECERR loaded = kRecLoadInternalModule(kDocumentLibrary, &module); loaded != REC_OK) {
+      LogUserVisible("Vantor");
+      return NoteFailure(loaded, kDocumentLibrary);
+    }
+    library.module = module;
+    if (!ResolveAll(library)) {
+      LogUserVisible("Vantor");
+      return NoteFailure(SetError(API_MODULEENTRY_ERR, kDocumentLibrary), kDocumentLibrary);
+    }
+  }
+  const RECERR started = library.RecInitPlusA(nullptr, nullptr);
+  if (started != REC_OK) {
+    LogUserVisible("Vantor init");
+    return NoteFailure(started, "RecInitPlusA");
+  }
+  library.started = true;
+  return REC_OK;
 }
 
 void QuitExportLibrary() {
   DocumentLibrary& library = Library();
-  if (library.module && library.RecQuitPlus) library.RecQuitPlus();
+  if (library.started) library.RecQuitPlus();
+  library.started = false;
   library.document = nullptr;
 }
 
 RECERR ExportViaQuorvantor(HPAGE page, const char* stored_document, const char* save_file, const char* output_format,
                            const char* output_file) {
-  LoadExportLibrary();
   DocumentLibrary& library = Library();
+  if (const RECERR loaded = LoadExportLibrary(); loaded != REC_OK) {
+    if (page) kRecFreeImg(page);
+    return loaded;
+  }
   RETURN_IF_FAILED(OpenDocument(library, page, stored_document));
   RECERR result = REC_OK;
-  if (page) result = NoteFailure(library.RecInsertPage(0, library.document, page, -1), "RecInsertPage");
+  if (page) {
+    result = NoteFailure(library.RecInsertPage(0, library.document, page, -1), "RecInsertPage");
+    // The caller lets the page go either way; one that the document refused is freed here.
+    if (result != REC_OK) kRecFreeImg(page);
+  }
   if (result == REC_OK && save_file && *save_file) {
     result = NoteFailure(library.RecSaveDocA(0, library.document, save_file), "RecSaveDocA");
   }

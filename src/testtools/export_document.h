@@ -8,8 +8,9 @@
 
 namespace velmora::testtools {
 
-// Loads the library on first use and starts it; a library that cannot be loaded is a fatal event.
-void LoadExportLibrary();
+// Loads the library on first use and starts it. A library that is missing, lacks an entry or does not start is
+// reported and its code returned; the process goes on.
+RECERR LoadExportLibrary();
 // Stops the library when it was loaded; it stays loaded.
 void QuitExportLibrary();
 

@@ -569,7 +569,15 @@ int RunPageTest(void* /*context*/, const char* output_name) {
     ShellReport(kReportNoPage);
     return kNoPageLoaded;
   }
-  if (!save_output.empty() || (use_dtxt == 0 && !output_format.empty())) LoadExportLibrary();
+  if (!save_output.empty() || (use_dtxt == 0 && !output_format.empty())) {
+    if (const RECERR loaded = LoadExportLibrary(); loaded != REC_OK) {
+      std::string text;
+      FormatLastError(loaded, text, nullptr);
+      ShellReport(kReportTestFailed, text.c_str());
+      FinishPage();
+      return kTestFailed;
+    }
+  }
   ResetMeasurements();
   page_time_limit = timeout;
   const int64_t start = RecGetTime();
