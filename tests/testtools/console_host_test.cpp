@@ -109,6 +109,28 @@ TEST_F(ConsoleHost, APageIsExportedThroughTheDocumentLibrary) {
   EXPECT_LE(EditDistance(exported, truths_.front()), truths_.front().size() * 2 / 100) << run.output;
 }
 
+TEST_F(ConsoleHost, AStoredDocumentConvertsAgain) {
+  const std::string page = DrawPage("page", 9);
+  const std::string text = "sts output_format=\"Converters.Text.Text\"\n";
+  const ProgramResult first =
+      Host("shell", text + "sts save_logdoc=\"stored\"\nsource " + page + "\nrecognize first.txt\nquit\n");
+  ASSERT_TRUE(first.Succeeded()) << first.output;
+  const ProgramResult again =
+      Host("shell", text + "sts load_logdoc=\"stored\"\nsource " + page + "\nrecognize again.txt\nquit\n");
+  ASSERT_TRUE(again.Succeeded()) << again.output;
+  EXPECT_FALSE(folder_.Read("first.txt").empty());
+  EXPECT_EQ(folder_.Read("again.txt"), folder_.Read("first.txt"));
+}
+
+TEST_F(ConsoleHost, ImgInfoDescribesTheFile) {
+  const std::string page = DrawPage("page", 1);
+  const ProgramResult run = Host("shell", "sts coretest_testing=4\nsource " + page + "\nrecognize info.txt\nquit\n");
+  ASSERT_TRUE(run.Succeeded()) << run.output;
+  EXPECT_THAT(folder_.Read("info.txt"), StartsWith("File: " + page +
+                                                   "\nFormat: 0 FF_TIFNO\nSize: 1700 x 1100\nResolution: 300 x 300\n"
+                                                   "BPP: 8 non-paletta\nBPL: "));
+}
+
 TEST_F(ConsoleHost, ARecognitionWithoutAPageIsRefused) {
   const ProgramResult run = Host("shell", "recognize out.txt\nquit\n");
   EXPECT_THAT(run.output, StartsWith("report 1f9: \nresult 2\n"));

@@ -18,6 +18,7 @@
 #include "tests/support/temp_folder.h"
 #include "testtools/page_functions.h"
 #include "testtools/raw_bitmap.h"
+#include "testtools/runner.h"
 #include "testtools/test_setup.h"
 
 namespace velmora::test {
@@ -119,6 +120,27 @@ TEST(RawBitmap, ASavedBitmapLoadsBackThroughItsDescription) {
 
   Bytes content;
   EXPECT_EQ(ReadWholeTestFile(folder.Path("missing.raw"), content), FILE_NOTFOUND_ERR);
+}
+
+TEST(Runner, ChoosesPagesByPageNumber) {
+  struct Case {
+    int requested, count;
+    int first, last;
+    bool quiet;
+  };
+  const Case cases[] = {
+      {2, -1, 2, 2, true},     // one page, without opening the file
+      {-1, 3, 0, 2, false},    // every page
+      {-3, 5, 2, 4, false},    // from the third page on
+      {9999, 4, 3, 3, true},   // the last page
+      {-1, -1, -1, -1, true},  // a file that does not open
+  };
+  for (const Case& test : cases) {
+    const PageRange range = ChoosePages(test.requested, test.count);
+    EXPECT_EQ(range.first, test.first) << test.requested;
+    EXPECT_EQ(range.last, test.last) << test.requested;
+    EXPECT_EQ(range.quiet, test.quiet) << test.requested;
+  }
 }
 
 TEST(Bidi, ARightToLeftRunIsShownReversed) {
