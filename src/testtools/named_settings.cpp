@@ -26,6 +26,12 @@ bool SetTunableText(const char* name, std::string_view text) {
   return set_value(name, text.empty() ? "" : ("-- " + std::string(text)).c_str());
 }
 
+std::string TunableText(const char* name) {
+  std::string text = get_value(name).value_or("");
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+  return text;
+}
+
 std::optional<int> GetIntSetting(const char* name, int sid) {
   const HSETTING node = FindSetting(name);
   int value = 0;

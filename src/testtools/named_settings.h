@@ -2,12 +2,16 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace velmora::testtools {
 
 // Sets a text tunable that another part of the library registers, by its name; the empty text restores its default.
 bool SetTunableText(const char* name, std::string_view text);
+
+// The text of such a tunable, without the quotes of its text form; empty when it has none.
+std::string TunableText(const char* name);
 
 std::optional<int> GetIntSetting(const char* name, int sid = 0);
 bool SetIntSetting(const char* name, int value, int sid = 0);

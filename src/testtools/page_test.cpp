@@ -154,9 +154,9 @@ RECERR ExportText(HPAGE page, const TextOutput& text) {
 
 RECERR ZoneOnly(HPAGE page, const TextOutput& text) {
   RECERR result = REC_OK;
-  if (const std::optional<std::string> regions = get_value("save_tndrgn"); regions && !regions->empty()) {
+  if (const std::string regions = TunableText("save_tndrgn"); !regions.empty()) {
     result = kRecLocateZones(0, page);
-    const std::string path = DumpName(regions->c_str());
+    const std::string path = DumpName(regions.c_str());
     if (CPage* current = PageOf(page); !current || !OCRZoneSaveRgn(*current, path, false)) {
       RemoveFile(path);
       FatalTestEvent(path);

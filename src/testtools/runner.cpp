@@ -61,8 +61,7 @@ int CountPages(const char* file) {
 // Clears the dump patterns that would name one file for every page.
 void ClearPatternSaveTiff() {
   for (const char* name : {"save_tiff", "save_tiffA"}) {
-    const std::optional<std::string> pattern = get_value(name);
-    if (pattern && pattern->find('*') != std::string::npos) SetTunableText(name, "");
+    if (TunableText(name).find('*') != std::string::npos) SetTunableText(name, "");
   }
 }
 

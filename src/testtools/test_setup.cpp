@@ -17,6 +17,7 @@
 #include "support/format.h"
 #include "support/memory.h"
 #include "support/threads.h"
+#include "testtools/named_settings.h"
 #include "testtools/test_session.h"
 #include "testtools/test_tunables.h"
 #include "text/languages/language_table.h"
@@ -82,7 +83,7 @@ std::string TakeText(char*& text) {
 }
 
 std::string ForceFailPart(const char* format) {
-  const std::string engine = get_value("force_fail_engine").value_or("");
+  const std::string engine = TunableText("force_fail_engine");
   return engine.empty() ? std::string() : Format(format, engine);
 }
 

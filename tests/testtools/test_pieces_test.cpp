@@ -16,6 +16,8 @@
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
 #include "tests/support/temp_folder.h"
+#include "testtools/export_document.h"
+#include "testtools/named_settings.h"
 #include "testtools/page_functions.h"
 #include "testtools/raw_bitmap.h"
 #include "testtools/runner.h"
@@ -141,6 +143,26 @@ TEST(Runner, ChoosesPagesByPageNumber) {
     EXPECT_EQ(range.last, test.last) << test.requested;
     EXPECT_EQ(range.quiet, test.quiet) << test.requested;
   }
+}
+
+TEST(Export, FailuresNameTheirEntry) {
+  const StartedLibrary library;
+  const TempFolder folder;
+  HPAGE page = PageOf(PagePainter(400, 300)).release();
+  EXPECT_EQ(ExportViaQuorvantor(page, nullptr, nullptr, "Converters.Text.Text", ""), PDF_NOFILE_ERR);
+  EXPECT_EQ(TunableText("force_fail_engine"), "VantorNoFile");
+
+  page = PageOf(PagePainter(400, 300)).release();
+  const std::string output = folder.Path("out.txt");
+  EXPECT_EQ(ExportViaQuorvantor(page, nullptr, nullptr, "Converters.No.Such", output.c_str()), API_PARAMETER_ERR);
+  EXPECT_EQ(TunableText("force_fail_engine"), "RecSetOutputFormatA");
+  std::string text;
+  FormatLastError(REC_OK, text, nullptr);
+  EXPECT_THAT(text, ::testing::HasSubstr(", force_fail RecSetOutputFormatA"));
+
+  EXPECT_EQ(ExportViaQuorvantor(nullptr, folder.Path("no-document").c_str(), nullptr, nullptr, output.c_str()),
+            FILE_NOTFOUND_ERR);
+  EXPECT_EQ(TunableText("force_fail_engine"), "RecOpenDocA");
 }
 
 TEST(Bidi, ARightToLeftRunIsShownReversed) {
