@@ -131,6 +131,20 @@ TEST_F(ConsoleHost, ImgInfoDescribesTheFile) {
                                                    "BPP: 8 non-paletta\nBPL: "));
 }
 
+TEST_F(ConsoleHost, MemoryLayoutsAreLoggedAtTheFixedPointsOfAPage) {
+  const std::string page = DrawPage("page", 2);
+  folder_.Write("commands", "source " + page + "\nrecognize out.txt\nquit\n");
+  const ProgramResult run = RunProgram("VELMORA_LOG=log.txt VELMORA_LOG_LEVEL=1 " + ProgramFolder() +
+                                           "velmora-test shell log_memory_layout=2 < commands",
+                                       folder_.Path());
+  ASSERT_TRUE(run.Succeeded()) << run.output;
+  const std::string log = folder_.Read("log.txt");
+  for (const char* label :
+       {"memory Load heap", "memory Page heap", "memory Prep heap", "memory LocZ heap", "memory      heap"}) {
+    EXPECT_THAT(log, HasSubstr(label));
+  }
+}
+
 TEST_F(ConsoleHost, ARecognitionWithoutAPageIsRefused) {
   const ProgramResult run = Host("shell", "recognize out.txt\nquit\n");
   EXPECT_THAT(run.output, StartsWith("report 1f9: \nresult 2\n"));
