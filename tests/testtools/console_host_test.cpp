@@ -14,6 +14,7 @@
 namespace velmora::test {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
@@ -88,6 +89,16 @@ TEST_F(ConsoleHost, TheRunnerPrintsAHeaderARowForEachPageAndATotal) {
       ElementsAre("FileName\tFullTime\tLoad\tPreProc\tZoning\tRecognition\tExport",
                   MatchesRegex("book\\.tif(\t[0-9]+){6}"), MatchesRegex("book\\.tif p1(\t[0-9]+){6}"),
                   MatchesRegex("book\\.tif p2(\t[0-9]+){6}"), MatchesRegex("Total time:\t[0-9]+\t[0-9]+\t{4}")));
+}
+
+TEST_F(ConsoleHost, TheRunnerPrintsTheTimesTreeAfterEachPage) {
+  DrawPage("page", 4);
+  const ProgramResult run = Host("pages -O \"print_sts_times=1 print_sts_max=1\" page.tif");
+  ASSERT_TRUE(run.Succeeded()) << run.output;
+  const std::vector<std::string> lines = Lines(run.output);
+  EXPECT_THAT(lines, Contains(MatchesRegex("Recognize = 0/[0-9]+ \\(\\+[0-9]+\\)")));
+  EXPECT_THAT(lines, Contains(MatchesRegex("     Rec = 0/[0-9]+ \\(\\+[0-9]+\\)")));
+  EXPECT_THAT(lines, Contains(MatchesRegex("Max time: +[0-9]+")));
 }
 
 TEST_F(ConsoleHost, AutoRotationNamesTheTurnThatRightsEachOrientation) {
