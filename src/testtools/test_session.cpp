@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "core/log_control.h"
+#include "support/diagnostics.h"
 
 namespace velmora::testtools {
 
@@ -50,7 +51,11 @@ std::atomic<int64_t> page_clock_start{0};
 int64_t ProcessorClock() { return static_cast<int64_t>(std::clock()) * 1'000'000 / CLOCKS_PER_SEC; }
 
 TestSession& Session() {
-  static TestSession session;
+  static TestSession session = [] {
+    TestSession fresh;
+    fresh.statistics_clock = RecGetTime4Stat();
+    return fresh;
+  }();
   return session;
 }
 

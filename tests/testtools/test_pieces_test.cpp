@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base64.h"
 #include "core/pack_bits.h"
 #include "core/tunables/by_name.h"
 #include "core/tunables/threshold_file.h"
@@ -120,8 +121,17 @@ TEST(RawBitmap, ASavedBitmapLoadsBackThroughItsDescription) {
   kRecFreeImg(loaded);
   EXPECT_EQ(get_value("raw_size"), "123, 45");
 
-  Bytes content;
-  EXPECT_EQ(ReadWholeTestFile(folder.Path("missing.raw"), content), FILE_NOTFOUND_ERR);
+  // The same bytes as a text dump.
+  Bytes bytes;
+  ASSERT_EQ(ReadWholeTestFile(path, bytes), REC_OK);
+  const std::string dump = folder.Write("page.imgm", "### dump\nraw_bpp=8\n# ---\n" + Base64Encode(bytes) + "\n");
+  ASSERT_EQ(LoadRawImage(dump, info, &loaded), REC_OK);
+  const CPage* from_dump = CPage::CheckHandle(loaded);
+  ASSERT_TRUE(from_dump && from_dump->GetImage(II_CURRENT));
+  EXPECT_EQ(AsPnm(*from_dump->GetImage(II_CURRENT)), AsPnm(*image));
+  kRecFreeImg(loaded);
+
+  EXPECT_EQ(ReadWholeTestFile(folder.Path("missing.raw"), bytes), FILE_NOTFOUND_ERR);
 }
 
 TEST(Runner, ChoosesPagesByPageNumber) {
