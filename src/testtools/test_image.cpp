@@ -431,7 +431,8 @@ void Recompress() {
   }
   ConvertDepth();
   {
-    const SettingChange method("Kernel.Img.Binarization.Method", BinarizationMethodOf(recompress_save_bin_method));
+    const SettingChange method("Kernel.Img.Binarization.SecondaryMode.AutoMethod",
+                               BinarizationMethodOf(recompress_save_bin_method));
     if (recompress_format == kMrcMemoryFormat) {
       RecompressThroughMemoryLayers();
     } else {

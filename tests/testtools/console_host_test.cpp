@@ -120,6 +120,19 @@ TEST_F(ConsoleHost, APageIsExportedThroughTheDocumentLibrary) {
   EXPECT_LE(EditDistance(exported, truths_.front()), truths_.front().size() * 2 / 100) << run.output;
 }
 
+TEST_F(ConsoleHost, ARecompressedPageReadsTheSame) {
+  const std::string page = DrawPage("page", 6);
+  // Group 4 after binarisation through a file, and the engine's MRC layers in memory.
+  for (const char* recompression : {"sts recompress_format=5\nsts recompress_bps=1\n", "sts recompress_format=67\n"}) {
+    const ProgramResult run = Host(
+        "shell", std::string(recompression) + "source " + page + "\nrecognize read.txt\ngetinfo file_size\nquit\n");
+    ASSERT_TRUE(run.Succeeded()) << run.output;
+    EXPECT_THAT(run.output, MatchesRegex("(.|\n)*value: [1-9][0-9]*\n(.|\n)*")) << recompression;
+    const std::string read = Squeezed(folder_.Read("read.txt"));
+    EXPECT_LE(EditDistance(read, truths_.front()), truths_.front().size() * 2 / 100) << recompression << read;
+  }
+}
+
 TEST_F(ConsoleHost, AStoredDocumentConvertsAgain) {
   const std::string page = DrawPage("page", 9);
   const std::string text = "sts output_format=\"Converters.Text.Text\"\n";
