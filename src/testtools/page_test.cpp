@@ -28,6 +28,7 @@
 #include "core/testing/info_values.h"
 #include "core/testing/test_areas.h"
 #include "core/tunables/by_name.h"
+#include "geometry/rect.h"
 #include "page/letters/letter_file.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
@@ -483,7 +484,14 @@ RECERR ZonesFromLetters(HPAGE page, std::span<const LETTER> letters) {
   auto insert = [&](const RECT& box, int index) {
     ZONE zone = {};
     zone.rect = box;
-    const RECERR result = kRecInsertZone(page, II_BW, &zone, index);
+    RECERR result = REC_OK;
+    if (IsEmpty(box)) {
+      // The C interface refuses a zone without area; the page keeps one, so that the later zones keep their indexes.
+      CPage* target = PageOf(page);
+      result = target && target->InsertUserZone(index, zone) ? REC_OK : SetError(ZONE_RECT_ERR);
+    } else {
+      result = kRecInsertZone(page, II_BW, &zone, index);
+    }
     if (Failed(result)) FatalTestEvent(Format("Zone insertion is failed (0x%08x)\n", static_cast<unsigned>(result)));
   };
   for (size_t i = 0; i < letters.size();) {

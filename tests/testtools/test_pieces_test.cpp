@@ -4,6 +4,7 @@
 #include <velmora/image_files.h>
 #include <velmora/page_images.h>
 #include <velmora/test_tools.h>
+#include <velmora/zone_calls.h>
 
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "core/pack_bits.h"
 #include "core/tunables/by_name.h"
 #include "core/tunables/threshold_file.h"
+#include "geometry/rect.h"
 #include "page/diagnostics/memory_layout.h"
 #include "tests/support/images.h"
 #include "tests/support/layouts.h"
@@ -20,6 +22,7 @@
 #include "testtools/export_document.h"
 #include "testtools/named_settings.h"
 #include "testtools/page_functions.h"
+#include "testtools/page_test.h"
 #include "testtools/raw_bitmap.h"
 #include "testtools/runner.h"
 #include "testtools/test_setup.h"
@@ -173,6 +176,30 @@ TEST(Export, FailuresNameTheirEntry) {
   EXPECT_EQ(ExportViaQuorvantor(nullptr, folder.Path("no-document").c_str(), nullptr, nullptr, output.c_str()),
             FILE_NOTFOUND_ERR);
   EXPECT_EQ(TunableText("force_fail_engine"), "RecOpenDocA");
+}
+
+TEST(Letters, ZonesAreRebuiltAtTheIndexesOfTheirLetters) {
+  const StartedLibrary library;
+  const auto page = PageOf(PagePainter(600, 400));
+  auto letter = [](int left, int top, int zone) {
+    LETTER made = {};
+    made.left = static_cast<uint16_t>(left);
+    made.top = static_cast<uint16_t>(top);
+    made.width = 10;
+    made.height = 20;
+    made.zone = static_cast<uint16_t>(zone);
+    return made;
+  };
+  const LETTER letters[] = {letter(10, 10, 0), letter(40, 15, 0), letter(300, 200, 2)};
+  ASSERT_EQ(ZonesFromLetters(page.get(), letters), REC_OK);
+  int count = 0;
+  kRecGetZoneCount(page.get(), &count);
+  ASSERT_EQ(count, 3);
+  ZONE zone = {};
+  kRecGetZoneInfo(page.get(), II_BW, &zone, 0);
+  EXPECT_EQ(zone.rect, (RECT{10, 10, 50, 35}));
+  kRecGetZoneInfo(page.get(), II_BW, &zone, 2);
+  EXPECT_EQ(zone.rect, (RECT{300, 200, 310, 220}));
 }
 
 TEST(Bidi, ARightToLeftRunIsShownReversed) {
