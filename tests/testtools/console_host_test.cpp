@@ -169,6 +169,17 @@ TEST_F(ConsoleHost, MemoryLayoutsAreLoggedAtTheFixedPointsOfAPage) {
   }
 }
 
+TEST_F(ConsoleHost, TheWatchdogEndsAPageThatTakesTooLong) {
+  // The deskew test preprocesses a large page 21 times, which takes longer than one second of processor time.
+  PagePainter painter(6000, 3300);
+  painter.Paragraph({300, 300, 5700, 3000}, Prose(1500), {.points = 30});
+  folder_.Write("large.pgm", painter.Pixels().AsPgm());
+  const ProgramResult run =
+      Host("shell", "sts coretest_testing=5\nsts Timeout=1\nsource large.pgm\nrecognize -\nquit\n");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_THAT(run.output, HasSubstr("report 8102: Timeout\n"));
+}
+
 TEST_F(ConsoleHost, ARecognitionWithoutAPageIsRefused) {
   const ProgramResult run = Host("shell", "recognize out.txt\nquit\n");
   EXPECT_THAT(run.output, StartsWith("report 1f9: \nresult 2\n"));
