@@ -465,9 +465,11 @@ TEST_F(TokenCompression, AShortBufferGrowsBeforeTheHeaderIsWritten) {
   state_->Free(kIPWObjects, block);
 }
 
-// On a drawn 12-point page, whose every letter is known, no merged class stands for two characters.
+// On a drawn 12-point page, whose every letter is known, no merged class stands for two characters, with either
+// option of the feature classes.
 TEST_F(TokenCompression, MergedClassesNeverMixTwoCharacters) {
-  for (const bool scanned : {false, true}) {
+  for (const auto& [scanned, parameter] : {std::pair{false, 0}, {true, 0}, {false, 1}, {true, 1}}) {
+    SCOPED_TRACE(std::to_string(parameter) + (scanned ? " scanned" : " drawn"));
     PagePainter painter(1400, 900, 300);
     TextStyle style;
     style.points = 12;
@@ -475,7 +477,7 @@ TEST_F(TokenCompression, MergedClassesNeverMixTwoCharacters) {
     const Picture picture = scanned ? WithNoise(Blurred(painter.Pixels()), 20) : painter.Pixels();
     PIXR* page = Keep(Framed(picture));
     if (context_) IPWrap_tcDestroy(state_, &context_);
-    std::vector<uint8_t> blob = Compress(page, kTcFeatureClasses);
+    std::vector<uint8_t> blob = Compress(page, kTcFeatureClasses, parameter);
     std::vector<TcClassMapEntry> map(Classes());
     ASSERT_EQ(IPWrap_tcBuildClassMap(state_, context_, map.data()), 0);
     std::vector<uint8_t> remapped(2 * blob.size() + 256);
