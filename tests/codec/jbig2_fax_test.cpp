@@ -113,7 +113,9 @@ Bytes BytesOf(const std::string& bits) {
   return coded;
 }
 
+// Also through one context of the caller's for every page, with bytes after the code that stay unread.
 TEST(Jbig2Fax, ReadsWhatLibtiffEncodes) {
+  ExpandData context;
   for (const Bitmap& page : FaxPages()) {
     SCOPED_TRACE(page.Width());
     const Bytes strip = LibtiffStrip(page, "g4");
@@ -124,6 +126,16 @@ TEST(Jbig2Fax, ReadsWhatLibtiffEncodes) {
     ASSERT_EQ(g4Decode(strip, page.Width(), static_cast<int32_t>(page.Height()), target, true, &consumed), kOk);
     EXPECT_TRUE(decoded == page);
     EXPECT_EQ(consumed, strip.size());
+    Bytes followed = strip;
+    followed.insert(followed.end(), {0xAB, 0xCD});
+    Bitmap again = MakeBitmap(page.Width(), page.Height());
+    const G4Target rows{again.Words(), static_cast<int32_t>(again.WordsPerRow()), 0, page.Width() - 1,
+                        page.Height() - 1};
+    size_t remaining = 0;
+    ASSERT_EQ(g4DecodeC(context, followed, page.Width(), static_cast<int32_t>(page.Height()), rows, true, &remaining),
+              kOk);
+    EXPECT_TRUE(again == page);
+    EXPECT_EQ(remaining, 2u);
   }
 }
 

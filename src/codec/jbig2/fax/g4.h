@@ -114,6 +114,11 @@ class ExpandData {
   UncompressedState uncompressed_;
 };
 
+// Decodes `height` lines of T.6 code with a context of the caller's, which may serve many images. `remaining`
+// receives the bytes that were not read.
+int g4DecodeC(ExpandData& context, ByteSpan coded, uint32_t width, int32_t height, const G4Target& target,
+              bool end_of_block, size_t* remaining);
+
 // Decodes `height` lines of `width` pixels. Black runs are ORed into the target. With `end_of_block`, an end-of-block
 // code after the lines is consumed. `consumed` receives the bytes read, a byte read in part counted whole. Data that
 // ends early decodes as white lines; an unusable code that is not followed by an end of line fails with 107.

@@ -284,24 +284,34 @@ void ExpandData::TransToLineReplace(uint32_t* row, uint32_t x_offset, uint32_t f
   }
 }
 
-int g4Decode(ByteSpan coded, uint32_t width, int32_t height, const G4Target& target, bool end_of_block,
-             size_t* consumed) {
+int g4DecodeC(ExpandData& context, ByteSpan coded, uint32_t width, int32_t height, const G4Target& target,
+              bool end_of_block, size_t* remaining) {
   const int64_t lines = std::min<int64_t>(height, int64_t{target.last_row} + 1);
   const int64_t columns =
       std::min<int64_t>(int64_t{target.x_offset} + width, int64_t{target.last_column} + 1) - target.x_offset;
-  ExpandData decoder;
-  if (const int failure = decoder.DecodeInit(coded, width, -1); failure != kOk) return failure;
+  if (const int failure = context.DecodeInit(coded, width, -1); failure != kOk) return failure;
   for (int64_t y = 0; y < lines; ++y) {
     if (width > 0) {
-      if (const int failure = decoder.NextLine(); failure != kOk) return failure;
+      if (const int failure = context.NextLine(); failure != kOk) return failure;
     }
     if (columns > 0) {
-      decoder.TransToLine(target.rows + static_cast<ptrdiff_t>(y) * target.words_per_row, target.x_offset, 0,
+      context.TransToLine(target.rows + static_cast<ptrdiff_t>(y) * target.words_per_row, target.x_offset, 0,
                           static_cast<uint32_t>(columns));
     }
   }
-  if (end_of_block) decoder.CountEols();
-  if (consumed) *consumed = decoder.BytesConsumed();
+  if (end_of_block) context.CountEols();
+  if (remaining) *remaining = coded.size() - context.BytesConsumed();
+  return kOk;
+}
+
+int g4Decode(ByteSpan coded, uint32_t width, int32_t height, const G4Target& target, bool end_of_block,
+             size_t* consumed) {
+  ExpandData context;
+  size_t remaining = 0;
+  if (const int failure = g4DecodeC(context, coded, width, height, target, end_of_block, &remaining); failure != kOk) {
+    return failure;
+  }
+  if (consumed) *consumed = coded.size() - remaining;
   return kOk;
 }
 
