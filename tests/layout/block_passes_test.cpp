@@ -181,6 +181,26 @@ TEST_F(BlockPasses, StackedColumnGroupsAreSeparatedByARule) {
   }
 }
 
+// The runs right of the first bound a row by their free space, and one that an earlier row took away has none.
+TEST_F(BlockPasses, ARowOfRunsIsBoundedByTheRunsStillThere) {
+  const RECT left{100, 1000, 400, 1400}, right{600, 820, 900, 1500};
+  Fill({{left}, {right}});
+  state.blockLimit = kMaxBlocks - 3;
+  state.blocks[999] = {
+      .rect = left, .rect2 = left, .group = 0, .scratch = 998, .type = kColumnRun, .level = kLevelLive};
+  state.blocks[998] = {.rect = {600, 300, 900, 700}, .rect2 = {0, 0, 2400, 3300}, .group = kChainEnd, .scratch = 997};
+  state.blocks[997] = {.rect = right,
+                       .rect2 = {0, 950, 2400, 1450},
+                       .group = 1,
+                       .scratch = kChainEnd,
+                       .type = kColumnRun,
+                       .level = kLevelLive};
+  for (const int member : {0, 1}) state.blocks[member].group = kChainEnd;
+
+  EXPECT_TRUE(DecompJoinColumnRow(state, 999));
+  EXPECT_EQ(Survivors(), (Blocks{{Union(left, right), kTable}}));
+}
+
 // A heading set across two columns takes in the text just under it, but not a block of the fixed part there.
 TEST_F(BlockPasses, AStraddlingHeadingTakesInOnlyOpenTextUnderIt) {
   const RECT left_column{200, 500, 1150, 2800}, right_column{1250, 500, 2200, 2800};

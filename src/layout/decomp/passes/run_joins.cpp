@@ -118,6 +118,8 @@ bool MergeIntoRows(DECOMPSTATE& state, int run, std::vector<int> blocks, BlockKi
   return rows.size() < blocks.size();
 }
 
+}  // namespace
+
 bool DecompJoinColumnRow(DECOMPSTATE& state, int first) {
   const DECOMPBLOCK& run = state.blocks[first];
   RECT area = run.rect;
@@ -144,6 +146,8 @@ bool DecompJoinColumnRow(DECOMPSTATE& state, int first) {
   }
   return MergeIntoRows(state, first, collected, BlockKind::kTable);
 }
+
+namespace {
 
 // Links a run to the one on its right, through `scratch`, and that one back through `ruledTable`.
 void LinkToRightRun(DECOMPSTATE& state, int a) {
