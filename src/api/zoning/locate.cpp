@@ -17,6 +17,7 @@
 #include "layout/filling/filling_method.h"
 #include "layout/handwriting/handwriting.h"
 #include "page/zones/zone.h"
+#include "recognition/langdetect/language_detection.h"
 #include "recognition/recognize.h"
 #include "recognition/run/zone_setup.h"
 #include "recognition/zoning/zone_locate.h"
