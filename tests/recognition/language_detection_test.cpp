@@ -8,6 +8,7 @@
 
 #include "core/settings/keys/language.h"
 #include "core/tunables/by_name.h"
+#include "image/image.h"
 #include "page/page.h"
 #include "recognition/langdetect/language_detection.h"
 #include "recognition/langdetect/pdf_text_scripts.h"
@@ -241,6 +242,34 @@ TEST_F(DrawnPages, ShapesTellHowThePageIsTurned) {
     EXPECT_EQ(direction, ROT_LEFT) << c.name;
   }
   set_value("_langdetect_hebrew", "0");
+}
+
+// With single-language detection the preprocessing takes the orientation that the Han outlines show: the page
+// comes back the size it was drawn, and its glyphs then read upright.
+TEST_F(DrawnPages, PreprocessingTurnsAChinesePageUpright) {
+  const ScriptCase& chinese = kScriptCases[3];
+  ASSERT_EQ(kRecSetSingleLanguageDetection(0, 1), REC_OK);
+  Enable({LANG_CHS});
+  const Picture drawn = Drawn(chinese.sentence, chinese.font).Pixels();
+  for (int turns = 1; turns < 4; ++turns) {
+    PagePainter turned(1, 1);
+    turned.Pixels() = TurnedRight(drawn, turns);
+    const std::unique_ptr<CPage> page = PageOf(turned);
+    ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK) << turns;
+    const CImage* image = page->GetImage(II_CURRENT);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->Width(), drawn.width) << turns;
+    EXPECT_EQ(image->Height(), drawn.height) << turns;
+
+    CPage upright;
+    upright.Attach(II_CURRENT, image->Copy());
+    const std::array<int, LANG_SIZE> candidates = Enabled({LANG_ENG, LANG_CHS});
+    int found = LANG_NO, second = LANG_NO;
+    IMG_ROTATE direction = ROT_AUTO;
+    ASSERT_EQ(DetectPageLanguageByShape(upright, &found, &second, &direction, candidates.data(), false), REC_OK);
+    EXPECT_EQ(direction, ROT_NO) << turns;
+  }
+  kRecSetSingleLanguageDetection(0, 0);
 }
 
 // Hebrew is left out of the candidates unless it is asked for.
