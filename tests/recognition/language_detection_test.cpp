@@ -293,10 +293,11 @@ TEST_F(DrawnPages, SelectionsOfOneNonLatinScriptNeedNoAnalysis) {
   }
 }
 
+// Specks large enough to count, but all of them box-like: nothing is left to measure the shapes by.
 TEST_F(DrawnPages, APageOfSpecksHasNoScript) {
   PagePainter painter(2480, 1200);
   for (int y = 100; y < 1100; y += 40) {
-    for (int x = 100; x < 2380; x += 40) painter.Fill({x, y, x + 4, y + 4});
+    for (int x = 100; x < 2380; x += 40) painter.Fill({x, y, x + 8, y + 8});
   }
   const std::unique_ptr<CPage> page = PageOf(painter);
   const std::array<int, LANG_SIZE> candidates = Enabled({LANG_ENG, LANG_JPN, LANG_CHS});

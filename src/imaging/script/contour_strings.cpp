@@ -101,6 +101,9 @@ int BuildDirectionSegments(CLangShapeDetector& detector, std::span<const Contour
     SetSides(segment, extremes);
     detector.raw_string.push_back(kLetters[runs[first].code]);
   }
+  // Tests read a fixed number of segments whatever the glyph has: those beyond its last are zero, not an earlier
+  // glyph's.
+  std::fill(detector.raw_segments.begin() + segments, detector.raw_segments.end(), Segment{});
   // An outline that starts on a top edge going right ends with the rest of that edge.
   if (count > 0 && runs[count - 1].code == static_cast<int>(ChainCode::Right) && segments > 1) {
     const Segment& last = detector.raw_segments[segments - 1];
@@ -108,7 +111,7 @@ int BuildDirectionSegments(CLangShapeDetector& detector, std::span<const Contour
     first.sx = last.sx, first.sy = last.sy;
     first.ax = last.ax, first.ay = last.ay, first.bx = last.bx, first.by = last.by;
     detector.raw_string.pop_back();
-    --segments;
+    detector.raw_segments[--segments] = {};
   }
   return segments;
 }

@@ -1,5 +1,6 @@
 #include "imaging/script/glyph_rotation.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -101,6 +102,7 @@ void RotateSegments(CLangShapeDetector& detector, int turns, int start) {
     const POINT b = RotatePoint(detector, turns, {raw.bx, raw.by});
     turned = {from.x, from.y, to.x, to.y, a.x, a.y, b.x, b.y, (raw.direction - turns) % 4 + 4};
   }
+  std::fill(detector.segments.begin() + count, detector.segments.end(), Segment{});
   if (start > 0) {
     Segment& first_of_list = detector.segments[count - start];
     const Segment& before = detector.segments[count - start - 1];
