@@ -10,6 +10,8 @@
 #include "engine/zoning_services.h"
 #include "imagefile/loading.h"
 #include "layout/decomp/decomp.h"
+#include "layout/pdfzones/decomp_pdf.h"
+#include "layout/pdfzones/graphics_zone.h"
 #include "layout/ports.h"
 #include "page/page.h"
 #include "page/ports.h"
@@ -17,6 +19,7 @@
 #include "preprocess/despeckle/ports.h"
 #include "recognition/combined/combined_engines.h"
 #include "recognition/skew_engines.h"
+#include "recognition/zoning/zone_locate.h"
 
 namespace velmora {
 namespace {
@@ -52,6 +55,19 @@ class ScratchZoner final : public ScratchZoningPort {
   }
 };
 
+class PdfLayout final : public PdfLayoutPort {
+  RECERR DecompPdf(CPage& page, CLetterCont& letters) const override {
+    return velmora::DecompPdf(page, {.makeMarks = true, .hiddenText = true, .letters = &letters});
+  }
+  RECERR DetectPdfGraphicsMode(CPage& page, bool* graphics_only) const override {
+    return ImgDetectPdfGraphicsMode(page, graphics_only);
+  }
+};
+
+class ZeltoTextSegmentation final : public PdfTextSegmentationPort {
+  RECERR SegmentText(CPage& page, const CLetterCont* letters) const override { return DecompText(page, letters); }
+};
+
 }  // namespace
 
 void InstallPorts() {
@@ -73,6 +89,10 @@ void InstallPorts() {
   ModuleStore().Adopt(std::make_unique<OUlto3W>());
   static constexpr ZeltoRuleLineRemoval zelto_rule_line_removal;
   InstallRuleLineRemovalPort(&zelto_rule_line_removal);
+  static constexpr PdfLayout pdf_layout;
+  InstalledPagePorts().pdf_layout = &pdf_layout;
+  static constexpr ZeltoTextSegmentation zelto_text_segmentation;
+  InstallPdfTextSegmentationPort(&zelto_text_segmentation);
 }
 
 }  // namespace velmora
