@@ -92,6 +92,34 @@ TEST_F(PdfZones, ZoneLocationTakesTheTextLayerOfAPageWithoutPixels) {
   for (const auto& zone : page->OCRZones()) EXPECT_EQ(zone->type, ZT_FLOW);
 }
 
+std::u16string TextOf(const CLetterCont& letters) {
+  std::u16string text;
+  for (const LETTER& letter : letters) {
+    if (letter.code != 0) text.push_back(letter.code);
+  }
+  return text;
+}
+
+TEST_F(PdfZones, MoveWhiteTextToTheHiddenLayer) {
+  const std::unique_ptr<CPage> page = Drawn(R"(%!PS
+/Helvetica findfont 20 scalefont setfont
+72 700 moveto (Shown) show
+1 setgray 72 650 moveto (Unseen) show
+0 setgray 72 600 moveto (Below) show
+showpage
+)");
+  ASSERT_TRUE(page) << result_;
+  if (!page->GetImage(II_BGLAYER)) GTEST_SKIP() << "the page has no background layer";
+  ASSERT_EQ(Send_Whites_2_Pdf_hiddenlayer(*page), REC_OK);
+  const PDFINFO& info = *page->GetPdfInfo();
+  const std::u16string shown = TextOf(info.Layer(PDF_GTLAYER::kVisible));
+  const std::u16string hidden = TextOf(info.Layer(PDF_GTLAYER::kHidden));
+  EXPECT_EQ(shown.find(u"Unseen"), std::u16string::npos) << std::string(shown.begin(), shown.end());
+  EXPECT_NE(shown.find(u"Shown"), std::u16string::npos);
+  EXPECT_NE(shown.find(u"Below"), std::u16string::npos);
+  EXPECT_NE(hidden.find(u"Unseen"), std::u16string::npos) << std::string(hidden.begin(), hidden.end());
+}
+
 // ---- Letters laid by hand
 
 LETTER At(char16_t code, int left, int top, int width, int height, unsigned layout = 0) {
