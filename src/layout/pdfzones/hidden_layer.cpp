@@ -159,8 +159,8 @@ RECERR Send_Whites_2_Pdf_hiddenlayer(CPage& page) {
   if (!info) return REC_OK;
   CLetterCont* text = nullptr;
   if (const RECERR code = GetTextFromPdfInfo(info, PDF_GTLAYER::kVisible, &text, true)) {
-    const bool take_hidden = sts_PdfProcMode.As<PdfProcessingMode>() == PdfProcessingMode::kTextOnlyExt ||
-                             sts_OcrMgrPDFGetHiddenText;
+    const bool take_hidden =
+        sts_PdfProcMode.As<PdfProcessingMode>() == PdfProcessingMode::kTextOnlyExt || sts_OcrMgrPDFGetHiddenText;
     if (!(code == NO_TXT_WARN && take_hidden)) return code;
   }
   CLetterCont* hidden = nullptr;
