@@ -14,6 +14,7 @@
 #include "imagefile/pdf/password_forms.h"
 #include "imagefile/pdf/pdf_access.h"
 #include "imagefile/render/vorn_bridge.h"
+#include "support/text.h"
 #include "tests/imagefile/loaded_page.h"
 
 namespace velmora::test {
@@ -310,6 +311,37 @@ TEST_F(PdfFiles, KeepsAPasswordOnlyMasked) {
   EXPECT_EQ(ConvertPdfPasswordWTo8BitP(true, std::u16string(200, u'x'), &converted), REC_OK);
   EXPECT_EQ(converted.size(), kMaxUnicodePasswordBytes);
   EXPECT_EQ(ConvertPdfPasswordWTo8BitP(false, u"\u4E2D", &converted), IMF_PASSWORD_WARN);
+}
+
+// The older encryptions take a password in the one Windows code page that holds all of it; iconv knows the bytes.
+TEST_F(PdfFiles, ConvertsEightBitPasswordsInTheWindowsPageThatHoldsThem) {
+  const std::pair<std::u16string, std::string> cases[] = {
+      {u"Caf\u00E9 \u20AC5", "CP1252"},
+      {u"\u0141\u00F3d\u017A", "CP1250"},
+      {u"\u03BA\u03BB\u03B5\u03B9\u03B4\u03AF", "CP1253"},
+      {u"\u0433\u0435\u0441\u043B\u043E1", "CP1251"},
+  };
+  for (const auto& [password, page] : cases) {
+    folder_.Write("password.txt", ToUtf8(password));
+    std::string converted;
+    ASSERT_EQ(ConvertPdfPasswordWTo8BitP(false, password, &converted), REC_OK) << page;
+    EXPECT_EQ(converted, Shell("iconv -f UTF-8 -t " + page + " password.txt")) << page;
+  }
+  // qpdf locks a file with the Cyrillic password's bytes; the wide password opens it.
+  Shell(
+      "qpdf --allow-weak-crypto --encrypt \"$(iconv -f UTF-8 -t CP1251 password.txt)\" owner 128 --use-aes=n -- "
+      "bars.pdf locked.pdf");
+  HIMGFILE file = nullptr;
+  ASSERT_EQ(kRecOpenImgFileU8(Path("locked.pdf").c_str(), &file, IMGF_READ, FF_ASFILE), IMF_UNKNOWNCOUNT_WARN);
+  EXPECT_EQ(kRecSetPdfPasswordW(file, reinterpret_cast<const WCHAR*>(u"\u0433\u0435\u0441\u043B\u043E2")),
+            IMF_PROTECTED_ERR);
+  EXPECT_EQ(kRecSetPdfPasswordW(file, reinterpret_cast<const WCHAR*>(cases[3].first.c_str())), REC_OK);
+  kRecCloseImgFile(file);
+
+  std::string converted = "left";
+  // Greek and Cyrillic letters share no Windows code page.
+  EXPECT_EQ(ConvertPdfPasswordWTo8BitP(false, u"\u03BA\u0433", &converted), IMF_PASSWORD_WARN);
+  EXPECT_TRUE(converted.empty());
 }
 
 }  // namespace

@@ -53,6 +53,8 @@ class PdfZones : public LoadedPage {
     sts_nPDFResolution = kDpi;
     return Load("page.pdf");
   }
+
+  StartedLibrary everything_;  // zone location needs the recognition manager
 };
 
 TEST_F(PdfZones, ZoneEveryLetterOfTwoColumnsAndATurnedLabel) {
@@ -85,11 +87,13 @@ TEST_F(PdfZones, ZoneLocationTakesTheTextLayerOfAPageWithoutPixels) {
   const std::unique_ptr<CPage> page = Drawn(kTwoColumns);
   ASSERT_TRUE(page) << result_;
   page->SetPreprocFlags(Preproc::kNoPixels, Preproc::kNoPixels);
-  ASSERT_EQ(DecompPdf(*page), REC_OK);
-  EXPECT_EQ(page->GetPageDescriptor(), LZ_COLUMN_AUTO | LZ_TABLE_AUTO | LZ_GRAPHICS_AUTO);
+  ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
   // Both columns, and no turned text without the extras.
   EXPECT_GE(page->OCRZoneCount(), 2);
   for (const auto& zone : page->OCRZones()) EXPECT_EQ(zone->type, ZT_FLOW);
+
+  ASSERT_EQ(DecompPdf(*page), REC_OK);
+  EXPECT_EQ(page->GetPageDescriptor(), LZ_COLUMN_AUTO | LZ_TABLE_AUTO | LZ_GRAPHICS_AUTO);
 }
 
 std::u16string TextOf(const CLetterCont& letters) {

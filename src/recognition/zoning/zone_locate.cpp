@@ -108,7 +108,7 @@ class ZoneLocator {
 
     RETURN_IF_FAILED(SettleSpecialZones());
     if (IsOneBarcode()) return InsertWholePageBarcode();
-    if (page_.GetPreprocFlags(Preproc::kNoPixels)) return DecompPdf(page_);
+    if (page_.GetPreprocFlags(Preproc::kNoPixels)) return DecompPdf(page_, {.noExtras = true});
     if (sts_LegalPleading && !page_.GetPdfLegalMode()) ImgPreprocess(page_);
     if (page_.UserZoneCount() > 0) SetUpZoneCharSets(page_);
     if (sts_DecompFindCheckboxes) return NotAvailable("check-box finding");
