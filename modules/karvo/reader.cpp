@@ -4,9 +4,12 @@
 #include <GfxState.h>
 #include <Link.h>
 #include <Page.h>
+#include <Stream.h>
+#include <XRef.h>
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,7 +35,8 @@ struct KarvoDocument {
   std::vector<RECT> shapes;
   std::vector<KarvoFormField> fields;
   std::vector<KarvoLinkField> links;
-  std::vector<std::string> texts;  // what the field and link records point at
+  std::vector<std::string> texts;     // what the field and link records point at
+  std::vector<uint8_t> stream_bytes;  // of the page image handed out last
 };
 
 namespace karvo {
@@ -390,6 +394,105 @@ KARVO_ENTRY RECERR PdGetPageAttr(KarvoPageAttributes* record, KarvoDocument* doc
     std::copy(std::begin(crop_box), std::end(crop_box), record->crop);
     record->rotation = pdf_page->getRotate();
     return REC_OK;
+  });
+}
+
+namespace karvo {
+namespace {
+
+// The one image in a page's resources, when the page holds nothing else that draws: a scanned page. Only a JPEG image
+// is a stream that a page can carry and decode as it is.
+std::optional<Ref> SoleImage(Page* page) {
+  Dict* resources = page->getResourceDict();
+  if (!resources) return std::nullopt;
+  const Object xobjects = resources->lookup("XObject");
+  if (!xobjects.isDict()) return std::nullopt;
+  std::optional<Ref> found;
+  for (int i = 0; i < xobjects.dictGetLength(); ++i) {
+    const Object& reference = xobjects.dictGetValNF(i);
+    const Object value = xobjects.dictGetVal(i);
+    if (!value.isStream()) continue;
+    const Object subtype = value.streamGetDict()->lookup("Subtype");
+    if (!subtype.isName("Image") || found || !reference.isRef()) return std::nullopt;
+    found = reference.getRef();
+  }
+  return found;
+}
+
+int IntegerOf(Dict* dict, const char* key, int otherwise) {
+  const Object value = dict->lookup(key);
+  return value.isInt() ? value.getInt() : otherwise;
+}
+
+int ColourBits(Dict* image) {
+  const Object space = image->lookup("ColorSpace");
+  if (space.isName("DeviceRGB")) return 24;
+  return space.isName("DeviceGray") ? 8 : 0;
+}
+
+RECERR DescribeStream(PDFDoc* doc, int page_number, const Ref& reference, COMPRESSED_IMG_INFO* info) {
+  const Object image = doc->getXRef()->fetch(reference);
+  if (!image.isStream()) return IMF_FILETYPE_ERR;
+  Stream* stream = image.getStream();
+  Dict* dict = stream->getDict();
+  const int width = IntegerOf(dict, "Width", 0), height = IntegerOf(dict, "Height", 0);
+  if (width <= 0 || height <= 0) return IMF_FILETYPE_ERR;
+  COMPRESSED_IMG_INFO described{};
+  if (stream->getKind() == strDCT && IntegerOf(dict, "BitsPerComponent", 8) == 8 && ColourBits(dict) != 0) {
+    described.Compression = SC_JPEG;
+    described.BitsPerPixel = static_cast<uint16_t>(ColourBits(dict));
+  } else {
+    return IMF_FILETYPE_ERR;
+  }
+  Page* page = doc->getPage(page_number + 1);
+  const PDFRectangle* crop = page->getCropBox();
+  const bool turned = page->getRotate() % 180 != 0;
+  const double across = turned ? crop->y2 - crop->y1 : crop->x2 - crop->x1;
+  const double down = turned ? crop->x2 - crop->x1 : crop->y2 - crop->y1;
+  if (across <= 0 || down <= 0) return IMF_FILETYPE_ERR;
+  described.Size = {width, height};
+  described.DPI = {static_cast<int32_t>(std::lround(width * kPointsPerInch / across)),
+                   static_cast<int32_t>(std::lround(height * kPointsPerInch / down))};
+  if (info) *info = described;
+  return REC_OK;
+}
+
+}  // namespace
+}  // namespace karvo
+
+KARVO_ENTRY RECERR PdBitmapStmInfo(KarvoDocument* document, int page, KarvoImageStream* stream,
+                                   COMPRESSED_IMG_INFO* info, int* orientation) {
+  return KarvoGuarded([&] {
+    if (!ValidPage(document, page) || !stream) return IMF_PAGENUMBER_ERR;
+    PDFDoc* doc = document->document->Doc();
+    const std::optional<Ref> image = SoleImage(doc->getPage(page + 1));
+    if (!image) return IMF_FILETYPE_ERR;
+    RETURN_IF_FAILED(DescribeStream(doc, page, *image, info));
+    *stream = {page, image->num, image->gen};
+    if (orientation) *orientation = doc->getPage(page + 1)->getRotate();
+    return REC_OK;
+  });
+}
+
+KARVO_ENTRY RECERR PdLoadStm(KarvoDocument* document, const KarvoImageStream* stream, const uint8_t** data,
+                             size_t* size, COMPRESSED_IMG_INFO* info) {
+  return KarvoGuarded([&] {
+    if (!stream || !data || !size || !ValidPage(document, stream->page)) return API_PARAMETER_ERR;
+    PDFDoc* doc = document->document->Doc();
+    const Ref reference{stream->object, stream->generation};
+    RETURN_IF_FAILED(DescribeStream(doc, stream->page, reference, info));
+    const Object image = doc->getXRef()->fetch(reference);
+    // The stream under the image's last filter holds the compressed picture itself.
+    Stream* compressed = image.getStream()->getNextStream();
+    if (!compressed) return IMF_READ_ERR;
+    compressed->reset();
+    std::vector<uint8_t>& bytes = document->stream_bytes;
+    bytes.clear();
+    for (int c = compressed->getChar(); c != EOF; c = compressed->getChar()) bytes.push_back(static_cast<uint8_t>(c));
+    compressed->close();
+    *data = bytes.data();
+    *size = bytes.size();
+    return bytes.empty() ? IMF_READ_ERR : REC_OK;
   });
 }
 

@@ -222,6 +222,28 @@ TEST_F(PdfFiles, WritesPagesThatComeBackThroughPdfimages) {
   }
 }
 
+// A page that is one JPEG image, as tiff2pdf writes it, comes as that stream without being rendered: written out
+// again it is the file's own JPEG, as pdfimages takes it out.
+TEST_F(PdfFiles, GivesThePageStreamOfAScannedPage) {
+  Shell("pgmramp -lr 64 40 > ramp.pgm && pnmtotiff ramp.pgm > ramp.tif && tiff2pdf -j -q 90 -o jpeg.pdf ramp.tif");
+  Shell("pdfimages -j jpeg.pdf got");
+  HPAGE streamed = nullptr;
+  ASSERT_EQ(kRecLoadImgDataStreamFU8(0, Path("jpeg.pdf").c_str(), &streamed, 0), REC_OK);
+  const std::unique_ptr<CPage> page(static_cast<CPage*>(streamed));
+  ASSERT_EQ(kRecSaveImgFU8(0, Path("again.jpg").c_str(), FF_JPG, streamed, II_CURRENT, false), REC_OK);
+  EXPECT_TRUE(folder_.Read("again.jpg") == folder_.Read("got-000.jpg"));
+  ASSERT_EQ(kRecDecompressImgDataStream(0, streamed), REC_OK);
+  EXPECT_EQ(page->GetImage(II_CURRENT)->GetResolution().cx, 300);
+  EXPECT_EQ(Colours(*page->GetImage(II_CURRENT)), Colours("djpeg got-000.jpg"));
+
+  // Pages drawn otherwise, or of another compression, are no stream.
+  Shell("pbmmake -gray 64 40 > bw.pbm && pnmtotiff -g4 bw.pbm > bw.tif && tiff2pdf -o g4.pdf bw.tif");
+  for (const char* name : {"bars.pdf", "g4.pdf"}) {
+    HPAGE drawn = nullptr;
+    EXPECT_EQ(kRecLoadImgDataStreamFU8(0, Path(name).c_str(), &drawn, 0), IMF_FILETYPE_ERR) << name;
+  }
+}
+
 TEST_F(PdfFiles, AppendsPagesToAnExistingDocument) {
   const std::unique_ptr<CPage> page = Load("bw");
   ASSERT_TRUE(page);
