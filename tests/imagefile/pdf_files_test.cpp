@@ -244,6 +244,23 @@ TEST_F(PdfFiles, GivesThePageStreamOfAScannedPage) {
   }
 }
 
+// A JPEG or JPEG 2000 page written to a PDF keeps the picture that it came in, byte for byte as pdfimages finds it.
+TEST_F(PdfFiles, WritesAKeptPictureWithoutCodingItAgain) {
+  Shell("cjpeg -quality 97 gray > a.jpg && pnmtopnm gray > gray.pgm && opj_compress -i gray.pgm -o a.jp2 -r 20 -n 2");
+  for (const auto& [source, extension] : {std::pair{"a.jpg", "jpg"}, std::pair{"a.jp2", "jp2"}}) {
+    HPAGE streamed = nullptr;
+    ASSERT_EQ(kRecLoadImgDataStreamFU8(0, Path(source).c_str(), &streamed, 0), REC_OK) << source;
+    const std::unique_ptr<CPage> page(static_cast<CPage*>(streamed));
+    for (const IMF_FORMAT format : {FF_PDF_MIN, FF_PDF_LOSSLESS}) {
+      std::filesystem::remove(Path("out.pdf"));
+      ASSERT_EQ(kRecSaveImgFU8(0, Path("out.pdf").c_str(), format, streamed, II_CURRENT, false), REC_OK) << format;
+      Shell("rm -f got-*; pdfimages -all out.pdf got");
+      EXPECT_TRUE(folder_.Read(std::string("got-000.") + extension) == folder_.Read(source))
+          << source << " " << format << ": " << Shell("ls got-*");
+    }
+  }
+}
+
 TEST_F(PdfFiles, AppendsPagesToAnExistingDocument) {
   const std::unique_ptr<CPage> page = Load("bw");
   ASSERT_TRUE(page);
