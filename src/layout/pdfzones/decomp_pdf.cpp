@@ -306,7 +306,8 @@ class PdfDecomposer {
   RECERR ZoneWithoutTextLayer() {
     if (!PixelImage(page_, II_CURRENT)) {
       const PdfTextSegmentationPort* segmentation = PdfTextSegmentation();
-      return segmentation ? segmentation->SegmentText(page_, letters_) : NotAvailable("text segmentation");
+      return segmentation ? segmentation->SegmentText(page_, letters_)
+                          : ServiceNotConnected("the text segmentation of PDF pages");
     }
     return DecompPdfWordZones(&page_, nullptr);
   }
