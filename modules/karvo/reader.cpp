@@ -1,5 +1,6 @@
 // The reading entries of the PDF module, over Poppler: documents and their passwords, the page count, the page's
 // letters in their three layers, its images, fields and links, and the document's information.
+#include <Annot.h>
 #include <GfxFont.h>
 #include <GfxState.h>
 #include <Link.h>
@@ -108,6 +109,18 @@ RECT PixelRect(const GfxState& state, double x1, double y1, double x2, double y2
           static_cast<int32_t>(std::ceil(std::max(ax, bx))), static_cast<int32_t>(std::ceil(std::max(ay, by)))};
 }
 
+// The glyphs that the page's content draws, without its annotations; all of them when it has none.
+uint32_t ContentGlyphCount(PDFDoc* doc, int page_number, SIZE resolution) {
+  Annots* annots = doc->getPage(page_number)->getAnnots();
+  if (!annots || annots->getAnnots().empty()) return UINT32_MAX;
+  uint32_t count = 0;
+  pdfread::GlyphCollector counter([&](const pdfread::GlyphEvent&) { ++count; });
+  const auto without_annotations = [](Annot*, void*) { return false; };
+  doc->displayPage(&counter, page_number, resolution.cx, resolution.cy, 0, true, false, false, nullptr, nullptr,
+                   without_annotations, nullptr);
+  return count;
+}
+
 void ReadLetters(KarvoDocument& document, int page_number) {
   PDFDoc* doc = document.document->Doc();
   struct Layer {
@@ -116,12 +129,18 @@ void ReadLetters(KarvoDocument& document, int page_number) {
   };
   Layer hidden{&document.layers[kLayerHidden], GlyphLetterBuilder(document.resolution.cy)};
   Layer visible{&document.layers[kLayerVisible], GlyphLetterBuilder(document.resolution.cy)};
+  Layer annotations{&document.layers[kLayerAnnotations], GlyphLetterBuilder(document.resolution.cy)};
+  // Annotations and form fields are drawn after the page's own content: the glyphs beyond those of the content are
+  // theirs.
+  const uint32_t content_glyphs = ContentGlyphCount(doc, page_number, document.resolution);
   uint32_t ordinal = 0;
   pdfread::GlyphCollector collector(
       [&](const pdfread::GlyphEvent& event) {
         ++ordinal;
         if (!IsReadableGlyph(event.glyph)) return;
-        Layer& layer = pdfread::IsInvisible(event.render_mode) ? hidden : visible;
+        Layer& layer = ordinal > content_glyphs                  ? annotations
+                       : pdfread::IsInvisible(event.render_mode) ? hidden
+                                                                 : visible;
         const VORN_CHAR glyph = WithGlyphCode(event.glyph);
         layer.builder.MarkEnds(glyph, *layer.letters);
         const int first = layer.letters->Count();
@@ -145,7 +164,7 @@ void ReadLetters(KarvoDocument& document, int page_number) {
       });
   doc->displayPage(&collector, page_number, document.resolution.cx, document.resolution.cy, 0, true, false, false);
   // The last letter of a page ends its line.
-  for (CLetterCont* letters : {hidden.letters, visible.letters}) {
+  for (CLetterCont* letters : {hidden.letters, visible.letters, annotations.letters}) {
     if (!letters->Empty()) letters->Last().layout |= POS_LINE_END | POS_WORD_END;
   }
 }

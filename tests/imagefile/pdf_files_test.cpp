@@ -261,6 +261,42 @@ TEST_F(PdfFiles, WritesAKeptPictureWithoutCodingItAgain) {
   }
 }
 
+// A page's own text and the text that an annotation draws on it come in separate layers; pdftotext reads both.
+TEST_F(PdfFiles, KeepsTheTextOfAnnotationsInALayerOfItsOwn) {
+  folder_.Write("annotated.pdf", R"(%PDF-1.4
+1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj
+2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj
+3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << /Font << /F1 4 0 R >> >>
+   /Contents 5 0 R /Annots [6 0 R] >> endobj
+4 0 obj << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> endobj
+5 0 obj << /Length 0 >> stream
+BT /F1 20 Tf 20 150 Td (Printed) Tj ET
+endstream endobj
+6 0 obj << /Type /Annot /Subtype /FreeText /Rect [20 40 200 80] /Contents (Noted) /DA (/F1 20 Tf)
+   /AP << /N 7 0 R >> >> endobj
+7 0 obj << /Type /XObject /Subtype /Form /BBox [0 0 180 40] /Resources << /Font << /F1 4 0 R >> >> /Length 0 >>
+stream
+BT /F1 20 Tf 5 12 Td (Noted) Tj ET
+endstream endobj
+trailer << /Root 1 0 R /Size 8 >>
+%%EOF
+)");
+  // qpdf mends the offsets that a hand-written file lacks, and says so.
+  Shell("qpdf annotated.pdf mended.pdf || [ $? -eq 3 ]");
+  const std::string judged = Shell("pdftotext mended.pdf -");
+  ASSERT_NE(judged.find("Printed"), std::string::npos);
+  ASSERT_NE(judged.find("Noted"), std::string::npos);
+  const std::unique_ptr<CPage> page = Load("mended.pdf");
+  ASSERT_TRUE(page) << result_;
+  const auto text = [&](PDF_GTLAYER layer) {
+    std::string codes;
+    for (const LETTER& letter : page->GetPdfInfo()->Layer(layer)) codes.push_back(static_cast<char>(letter.code));
+    return codes;
+  };
+  EXPECT_EQ(text(PDF_GTLAYER::kVisible), "Printed");
+  EXPECT_EQ(text(PDF_GTLAYER::kAnnotations), "Noted");
+}
+
 TEST_F(PdfFiles, AppendsPagesToAnExistingDocument) {
   const std::unique_ptr<CPage> page = Load("bw");
   ASSERT_TRUE(page);
