@@ -8,7 +8,9 @@
 #include <Stream.h>
 #include <XRef.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +40,10 @@ struct KarvoDocument {
   std::vector<KarvoLinkField> links;
   std::vector<std::string> texts;     // what the field and link records point at
   std::vector<uint8_t> stream_bytes;  // of the page image handed out last
+  // Of the page's fonts that have ToUnicode maps: each code used, with its Unicode units.
+  std::map<std::string, std::map<uint32_t, std::u16string>> unicode_of_codes;
+  std::vector<std::u16string> pair_texts;
+  std::vector<KarvoUnicodePairs> pair_sets;
 };
 
 namespace karvo {
@@ -109,6 +115,32 @@ RECT PixelRect(const GfxState& state, double x1, double y1, double x2, double y2
           static_cast<int32_t>(std::ceil(std::max(ax, bx))), static_cast<int32_t>(std::ceil(std::max(ay, by)))};
 }
 
+void RememberUnicode(KarvoDocument& document, const pdfread::GlyphEvent& event) {
+  const int count = event.glyph.count & kVornUnitCountMask;
+  if (count == 0) return;
+  std::u16string units(count, u'\0');
+  std::copy_n(event.glyph.units, count, units.begin());
+  document.unicode_of_codes[event.font].emplace(event.glyph.glyph, std::move(units));
+}
+
+// The pairs in their stored form: for each code a length, the code, a length and the Unicode units.
+void MakePairSets(KarvoDocument& document) {
+  document.pair_texts.clear();
+  document.pair_sets.clear();
+  for (const auto& [font, codes] : document.unicode_of_codes) {
+    std::u16string& text = document.pair_texts.emplace_back();
+    for (const auto& [code, units] : codes) {
+      text += {u'\1', static_cast<char16_t>(code), static_cast<char16_t>(units.size())};
+      text += units;
+    }
+  }
+  size_t i = 0;
+  for (const auto& [font, codes] : document.unicode_of_codes) {
+    const std::u16string& text = document.pair_texts[i++];
+    document.pair_sets.push_back({font.c_str(), static_cast<int>(codes.size()), text.data(), text.size()});
+  }
+}
+
 // The glyphs that the page's content draws, without its annotations; all of them when it has none.
 uint32_t ContentGlyphCount(PDFDoc* doc, int page_number, SIZE resolution) {
   Annots* annots = doc->getPage(page_number)->getAnnots();
@@ -123,6 +155,7 @@ uint32_t ContentGlyphCount(PDFDoc* doc, int page_number, SIZE resolution) {
 
 void ReadLetters(KarvoDocument& document, int page_number) {
   PDFDoc* doc = document.document->Doc();
+  document.unicode_of_codes.clear();
   struct Layer {
     CLetterCont* letters;
     GlyphLetterBuilder builder;
@@ -137,6 +170,7 @@ void ReadLetters(KarvoDocument& document, int page_number) {
   pdfread::GlyphCollector collector(
       [&](const pdfread::GlyphEvent& event) {
         ++ordinal;
+        if (event.has_to_unicode) RememberUnicode(document, event);
         if (!IsReadableGlyph(event.glyph)) return;
         Layer& layer = ordinal > content_glyphs                  ? annotations
                        : pdfread::IsInvisible(event.render_mode) ? hidden
@@ -377,6 +411,14 @@ KARVO_ENTRY RECERR PdGetLinkFields(KarvoDocument* document, int page, const Karv
 }
 
 // The structure tree is not read: a page has no tags.
+KARVO_ENTRY RECERR PdGetToUnicodePairs(KarvoDocument* document, int page, const KarvoUnicodePairs** sets, int* count) {
+  if (!document || document->page != page || !sets || !count) return IMF_PAGENUMBER_ERR;
+  MakePairSets(*document);
+  *sets = document->pair_sets.data();
+  *count = static_cast<int>(document->pair_sets.size());
+  return REC_OK;
+}
+
 KARVO_ENTRY RECERR PdGetTags(KarvoDocument* document, int page, const PDTAG** tags, int* count) {
   if (!document || document->page != page) return IMF_PAGENUMBER_ERR;
   if (tags) *tags = nullptr;

@@ -297,6 +297,37 @@ trailer << /Root 1 0 R /Size 8 >>
   EXPECT_EQ(text(PDF_GTLAYER::kAnnotations), "Noted");
 }
 
+// The codes that a font with a ToUnicode map draws on the page come with their Unicode values, as pdftotext reads them.
+TEST_F(PdfFiles, ReportsTheToUnicodePairsOfTheCodesOnAPage) {
+  folder_.Write("mapped.pdf", R"(%PDF-1.4
+1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj
+2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj
+3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << /Font << /F1 4 0 R >> >>
+   /Contents 5 0 R >> endobj
+4 0 obj << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 6 0 R >> endobj
+5 0 obj << /Length 0 >> stream
+BT /F1 20 Tf 20 150 Td (ABA) Tj ET
+endstream endobj
+6 0 obj << /Length 0 >> stream
+/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Mapped def
+1 begincodespacerange <00> <FF> endcodespacerange
+2 beginbfchar <41> <00C5> <42> <00660066> endbfchar
+endcmap CMapName currentdict /CMap defineresource pop end end
+endstream endobj
+trailer << /Root 1 0 R /Size 7 >>
+%%EOF
+)");
+  Shell("qpdf mapped.pdf mended.pdf || [ $? -eq 3 ]");
+  EXPECT_NE(Shell("pdftotext mended.pdf -").find("\u00C5ff\u00C5"), std::string::npos);
+  const std::unique_ptr<CPage> page = Load("mended.pdf");
+  ASSERT_TRUE(page) << result_;
+  const ToUniCodePairs* pairs = nullptr;
+  ASSERT_EQ(GetToUniCodePairsFromPdfInfo(*page->GetPdfInfo(), "Helvetica", &pairs), REC_OK);
+  EXPECT_EQ(pairs->count, 2);
+  EXPECT_EQ(pairs->pairs, (std::u16string{1, u'A', 1, u'\u00C5', 1, u'B', 2, u'f', u'f'}));
+  EXPECT_EQ(GetToUniCodePairsFromPdfInfo(*page->GetPdfInfo(), "Courier", &pairs), PDF_NOUNICODE_WARN);
+}
+
 TEST_F(PdfFiles, AppendsPagesToAnExistingDocument) {
   const std::unique_ptr<CPage> page = Load("bw");
   ASSERT_TRUE(page);

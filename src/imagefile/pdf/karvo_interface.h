@@ -53,6 +53,14 @@ struct KarvoPageAttributes {
 };
 static_assert(sizeof(KarvoPageAttributes) == 104);
 
+// The code pairs of one font with a ToUnicode map, as ToUniCodePairs holds them, for the codes that a page uses.
+struct KarvoUnicodePairs {
+  const char* font;
+  int count;
+  const char16_t* pairs;
+  size_t length;
+};
+
 // The token by which the module names the one compressed image that makes a page, between PdBitmapStmInfo and
 // PdLoadStm.
 struct KarvoImageStream {
@@ -141,6 +149,8 @@ using KarvoPdGetTags = RECERR (*)(KarvoDocument* document, int page, const PDTAG
 using KarvoPdGetImgSize = RECERR (*)(SIZE* size, SIZE* resolution, KarvoDocument* document, int page);
 using KarvoPdGetPageAttr = RECERR (*)(KarvoPageAttributes* record, KarvoDocument* document, int page, SIZE resolution);
 using KarvoPdSemiFree = RECERR (*)(KarvoDocument* document, int mode);
+using KarvoPdGetToUnicodePairs = RECERR (*)(KarvoDocument* document, int page, const KarvoUnicodePairs** sets,
+                                            int* count);
 // IMF_FILETYPE_ERR when the page is not one JPEG image, the only compression that a page stream carries as it is.
 using KarvoPdBitmapStmInfo = RECERR (*)(KarvoDocument* document, int page, KarvoImageStream* stream,
                                         COMPRESSED_IMG_INFO* info, int* orientation);

@@ -45,6 +45,7 @@ void ResolveAll(const Module& module, KarvoEntries& entries) {
   module.Require("PdGetImgSize", entries.PdGetImgSize);
   module.Require("PdGetPageAttr", entries.PdGetPageAttr);
   module.Require("PdSemiFree", entries.PdSemiFree);
+  module.Require("PdGetToUnicodePairs", entries.PdGetToUnicodePairs);
   module.Require("PdBitmapStmInfo", entries.PdBitmapStmInfo);
   module.Require("PdLoadStm", entries.PdLoadStm);
   module.Require("CreatePDFCapiInstance", entries.CreatePDFCapiInstance);

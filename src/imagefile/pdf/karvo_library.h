@@ -26,6 +26,7 @@ struct KarvoEntries {
   KarvoPdGetImgSize PdGetImgSize = nullptr;
   KarvoPdGetPageAttr PdGetPageAttr = nullptr;
   KarvoPdSemiFree PdSemiFree = nullptr;
+  KarvoPdGetToUnicodePairs PdGetToUnicodePairs = nullptr;
   KarvoPdBitmapStmInfo PdBitmapStmInfo = nullptr;
   KarvoPdLoadStm PdLoadStm = nullptr;
   KarvoCreatePDFCapiInstance CreatePDFCapiInstance = nullptr;
