@@ -145,11 +145,10 @@ INSTANTIATE_TEST_SUITE_P(Scripts, ScriptReading, ::testing::ValuesIn(kScripts), 
 INSTANTIATE_TEST_SUITE_P(DISABLED_ScriptsBehind, ScriptReading, ::testing::ValuesIn(kScriptsBehind), kNameOf);
 
 // A page of Chinese, Japanese, Korean or Arabic, turned, is set upright by preprocessing and then read.
+class PreprocessedScriptPage : public ScriptReading {};
 class TurnedScriptPage : public ScriptReading {};
 
-// Preprocessing asks the Asian engine for the turn only of a page that script detection finds Asian, and without
-// script detection it takes every page for Latin.
-TEST_P(TurnedScriptPage, DISABLED_IsSetUprightByPreprocessing) {
+TEST_P(PreprocessedScriptPage, IsSetUprightAndRead) {
   const Script& script = GetParam();
   const std::string image = Draw(script);
   int upright = 0, turns = 0;
@@ -195,6 +194,12 @@ TEST_P(TurnedScriptPage, OrientationIsTheTurnBack) {
 
 const Script kTurnedScripts[] = {kScripts[1], kScripts[3], kScripts[5], kScripts[6]};
 INSTANTIATE_TEST_SUITE_P(Scripts, TurnedScriptPage, ::testing::ValuesIn(kTurnedScripts), kNameOf);
+const Script kTurnedAsianScripts[] = {kScripts[1], kScripts[3], kScripts[5]};
+INSTANTIATE_TEST_SUITE_P(Scripts, PreprocessedScriptPage, ::testing::ValuesIn(kTurnedAsianScripts), kNameOf);
+// Script detection takes this Arabic page for Latin when it is turned down or left, and preprocessing then asks the
+// Latin orientation detector, which cannot tell.
+const Script kTurnedArabic[] = {kScripts[6]};
+INSTANTIATE_TEST_SUITE_P(DISABLED_ScriptsBehind, PreprocessedScriptPage, ::testing::ValuesIn(kTurnedArabic), kNameOf);
 
 }  // namespace
 }  // namespace velmora::test
