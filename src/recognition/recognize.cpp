@@ -158,7 +158,7 @@ RECERR OcrRecognize(CPage& page, STATISTIC& statistics) {
     page.FreeOCRZoneBuffer();
     return SetErrorEx(API_NOTSUPPORTED_ERR, ZT_FORM);
   }
-  if (page.isPdfInfo() || page.GetPreprocFlags(Preproc::kNoPixels)) return NotAvailable("PDF text layers");
+  if (page.GetPreprocFlags(Preproc::kNoPixels)) return NotAvailable("PDF text layers");
 
   const RECERR result = ReadPage(page, statistics);
   return result == API_HARDTIMEOUT_ERR ? result
