@@ -3,8 +3,6 @@
 // shows to be wrong, converts symbol fonts and corrects font attributes, before the word merge.
 #pragma once
 
-#include <memory>
-
 #include "recognition/pdfmerge/merge_model.h"
 
 namespace velmora {
@@ -14,8 +12,9 @@ class CVoteSync;
 struct PDFINFO;
 
 // Runs every pass over the PDF result (the first result of *sync), against the recognised result when a
-// synchronisation is given. Passes that change the PDF result rebuild the synchronisation in *sync. With a PDF information record, the bits that tell later merges of the page how far its text
-// layer can be trusted are added to its attribute word. Returns true; an exception of a pass passes on.
-bool run_code_matrix(PDFINFO* info, std::unique_ptr<CVoteSync>* sync, CVoteRes& pdf, MergeMode mode);
+// synchronisation is given (*sync not null, allocated with new). Passes that change the PDF result delete it and
+// leave a rebuilt one in its place. With a PDF information record, the bits that tell later merges of the page how far
+// its text layer can be trusted are added to its attribute word. Returns true; an exception of a pass passes on.
+bool run_code_matrix(PDFINFO* info, CVoteSync** sync, CVoteRes& pdf, MergeMode mode);
 
 }  // namespace velmora

@@ -9,7 +9,8 @@ int ffcma::find_or_add(uint16_t font) {
   const auto place =
       std::ranges::lower_bound(rows_, font, {}, [](const std::unique_ptr<ff>& row) { return row->font; });
   if (place == rows_.end() || (*place)->font != font) {
-    return static_cast<int>(rows_.insert(place, std::make_unique<ff>(font)) - rows_.begin());
+    const auto made = rows_.insert(place, std::make_unique<ff>(font));
+    return static_cast<int>(made - rows_.begin());
   }
   return static_cast<int>(place - rows_.begin());
 }
@@ -23,7 +24,7 @@ uint32_t RecognisedClass(ccod rec) {
   return mask;
 }
 
-ccodp& add_code_pair(CodeTable& table, ccod pdf, ccod code, int position, bool pdfMark, ccod rec, bool recMark) {
+ccodp& add_code_pair(FontCodeTable& table, ccod pdf, ccod code, int position, bool pdfMark, ccod rec, bool recMark) {
   ccodp candidate{.pdf = pdf, .code = code, .rec = rec};
   candidate.pdf.counter = candidate.code.counter = candidate.rec.counter = 0;
   auto& records = table.RowOf(code).codes.items;
@@ -68,7 +69,7 @@ std::span<const std::unique_ptr<ccodp>> GroupRecords(const ccodp_matrix_row& row
   return {records.data() + row.groups[g].first, static_cast<size_t>(row.groups[g + 1].first - row.groups[g].first)};
 }
 
-std::span<ccodp* const> find_codes_by_rec_text(CodeTable& table, ccod rec) {
+std::span<ccodp* const> find_codes_by_rec_text(FontCodeTable& table, ccod rec) {
   if (!table.indexed) {
     table.indexed = true;
     for (int r = kRowsPerTable - 1; r >= 0; --r) {

@@ -42,7 +42,7 @@ enum MatrixTable : int {
 inline constexpr int kRowsPerTable = 256;
 
 // One table: its rows, chosen by the low byte of a code's first unit, and its index by recognised text.
-struct CodeTable {
+struct FontCodeTable {
   std::array<ccodp_matrix_row, kRowsPerTable> rows;
   // Built on the first search by recognised text and never rebuilt.
   std::vector<ccodp*> byRecognisedText;
@@ -66,11 +66,11 @@ constexpr int HeightClass(int height) { return height <= 4 ? 0 : height > 64 ? k
 struct ff {
   explicit ff(uint16_t font) : font(font) {}
 
-  CodeTable& Table(MatrixTable table) { return tables[table]; }
+  FontCodeTable& Table(MatrixTable table) { return tables[table]; }
   bool Hkscs() const { return (flags & kRowHkscs) != 0; }
 
   uint16_t font;
-  std::array<CodeTable, kMatrixTables> tables;
+  std::array<FontCodeTable, kMatrixTables> tables;
   std::vector<std::pair<int, int>> runs;  // [first, end) of the font's PDF letters, in page order
 
   uint32_t nl = 0;       // observations
@@ -114,11 +114,11 @@ class ffcma {
 
 // Adds one observation to the row of the code's first unit in `table`: finds or makes the record of (code,
 // recognised text), appends the PDF object and counts the marks.
-ccodp& add_code_pair(CodeTable& table, ccod pdf, ccod code, int position, bool pdfMark, ccod rec, bool recMark);
+ccodp& add_code_pair(FontCodeTable& table, ccod pdf, ccod code, int position, bool pdfMark, ccod rec, bool recMark);
 // Sorts the row by code string, most frequent first, and builds its group table.
 void group_row_codes(ccodp_matrix_row& row);
 // The records of the table with that recognised text, most frequent first; empty when there is none.
-std::span<ccodp* const> find_codes_by_rec_text(CodeTable& table, ccod rec);
+std::span<ccodp* const> find_codes_by_rec_text(FontCodeTable& table, ccod rec);
 // The group of a row whose records have that code string; -1 when none.
 int FindCodeGroup(const ccodp_matrix_row& row, ccod code, bool fromLast = false);
 // The records of group g of a row.

@@ -177,8 +177,21 @@ struct ccodp {
   ccod rec;               // may be empty; counter: occurrences with the caller's second mark
   std::vector<int> occ;   // the PDF object of each occurrence, in order of arrival
   uint32_t uniclass = 0;  // the script and class bits of the recognised text
+  uint8_t flags = 0;      // CodePairFlag bits, set by the code analysis
+  uint32_t decision = 0;  // a CodeDecision of the code analysis
 
   int n() const { return static_cast<int>(occ.size()); }
+};
+
+// What the code analysis decides for the PDF letters of a code.
+enum CodeDecision : uint32_t {
+  kNoDecision = 0,
+  kTakeReading = 1,  // the letters take the recognised text
+  kKeepPdfText = 2,  // the letters keep their own text, normalised
+};
+enum CodePairFlag : uint8_t {
+  kPairSmallCapitals = 0x01,  // the PDF text is the lower-case form of a capital read in a small-capitals font
+  kPairCarriedMark = 0x02,    // carried into the rewritten letters' small-capitals mark
 };
 
 // Orders of code-pair records.
