@@ -50,23 +50,6 @@ bool IsControlUnit(char16_t unit) { return unit < 0x20 || (unit >= 0x7F && unit 
 bool HoldsControl(const ccod& text) { return std::ranges::any_of(text.view(), IsControlUnit); }
 bool IsPrivateUseUnit(char16_t unit) { return unit >= 0xE000 && unit <= 0xF8FF; }
 
-// The texts of the comparison with quotes and dashes made plain and NUL as U+FFFD.
-std::u16string PlainForComparison(std::u16string_view text) {
-  std::u16string plain(text);
-  for (char16_t& unit : plain) {
-    if (unit == 0) {
-      unit = kReplacement;
-    } else if (merge_chars::kSingleQuotes.find(unit) != std::u16string_view::npos) {
-      unit = u'\'';
-    } else if (merge_chars::kDoubleQuotes.find(unit) != std::u16string_view::npos) {
-      unit = u'"';
-    } else if (merge_chars::kDashes.find(unit) != std::u16string_view::npos) {
-      unit = u'-';
-    }
-  }
-  return plain;
-}
-
 // The loose table takes pairs whose boxes are both large enough to compare and differ in size both ways.
 bool BoxesDifferInSize(const CVoteObj& pdf, const CVRect& rec) {
   const int recWidth = static_cast<int>(rec.right - rec.left);
@@ -175,7 +158,7 @@ void codeconv::confirm_same_runs() {
           const int wordFirst = pdf_word_bounds(*pdf_, &wordStart, kPdfWordsPlain);
           const bool oneWord = wordFirst <= pdfLetters.front() && wordStart > pdfLetters.back();
           if (oneWord && pdfText.size() == recText.size() && pdfText.size() <= kLongestConfirmedWord &&
-              PlainForComparison(pdfText) == recText) {
+              NormalizeForCheck(pdfText) == recText) {
             for (int r = first; r < end; ++r) ClearRecDoubt(r);
             SetAgreementSeen(pdfLetters.front());
             if (!mode_.Has(CHK_ALL_DIFF_WORDS)) continue;

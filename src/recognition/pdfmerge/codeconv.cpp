@@ -10,6 +10,7 @@
 #include "page/letters/letter_store.h"
 #include "page/page.h"
 #include "recognition/pdfmerge/word_tools.h"
+#include "vote/align/linked_sets.h"
 #include "vote/align/vote_sync.h"
 #include "vote/experts/chr_expert.h"
 #include "vote/experts/spell_expert.h"
@@ -194,6 +195,24 @@ bool codeconv::PageHasArabic() const {
   return page && IsArabicPage(*page);
 }
 
+// A PDF word linked to a run of recognised letters with the same text: their other readings go.
+bool codeconv::RecognisedAlike(int first, int end) {
+  CVArray<int, int> pdfSet;
+  CVArray<int, int> recSet;
+  for (int i = first; i < end; ++i) pdfSet.Add(i);
+  collectLinkedSets(pdfSet, recSet, *pdfLinks_, *recLinks_);
+  if (pdfSet.GetCount() != end - first || recSet.GetCount() == 0) return false;
+  const int recFirst = recSet[0];
+  const int recEnd = recSet[recSet.GetCount() - 1] + 1;
+  if (recEnd - recFirst != recSet.GetCount()) return false;
+  const std::u16string_view pdfText = pdf_->GetRunText(first, end);
+  const std::u16string_view recText = rec_->GetRunText(recFirst, recEnd);
+  if (pdfText.size() != recText.size() || pdfText.size() > kMaxCheckedWord) return false;
+  if (NormalizeForCheck(pdfText) != recText) return false;
+  for (int r = recFirst; r < recEnd; ++r) CloseDifference((*rec_)[r]);
+  return true;
+}
+
 void codeconv::check_pdf_words(int from, int to) {
   const CVChrExpert characters;
   for (int position = from; position < to && position < pdf_->GetCount();) {
@@ -202,6 +221,7 @@ void codeconv::check_pdf_words(int from, int to) {
     while (end > first && pdf_->IsSingleSpace(end - 1)) --end;
     if (end <= first) continue;
     const std::u16string_view text = pdf_->GetRunText(first, end);
+    if (sync_ && RecognisedAlike(first, end)) continue;
     if (text.size() > kMaxCheckedWord || is_web_address(text)) continue;
     const std::u16string word = NormalizeForCheck(text);
     const wc census = characters.MapWord(word);

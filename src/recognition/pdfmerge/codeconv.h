@@ -146,6 +146,7 @@ class codeconv {
   void ConvertOneByteCode(int i, ff& font);
   bool ConvertSymbolFont(ff& font, bool wingdings);
   void BlankFontName(const ff& font);
+  bool RecognisedAlike(int first, int end);
   void RefreshLinks();
   void ComputeDominantModule();
   void CountFontRuns();
