@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "page/letters/letter.h"
@@ -109,6 +110,59 @@ TEST_F(CodeMatrix, IntactTextLayerStaysAndOutweighsRecognitionErrors) {
   std::u16string text;
   EXPECT_EQ(RightAfterAnalysis(page, &text), 1.0);
   EXPECT_EQ(text, page.truth);
+}
+
+// A base letter with its accent drawn as a glyph of its own, read as one accented letter, becomes that letter.
+TEST_F(CodeMatrix, BaseAndAccentGlyphsBecomeOneLetter) {
+  CLetterCont pdfLetters;
+  CLetterCont recLetters;
+  LETTER font{};
+  pdfLetters.AddFontFace(font, kFontRecord, false);
+  const auto letter = [](char16_t code, int left, int top, int width, int height) {
+    LETTER made = MakeLetter(code);
+    made.left = static_cast<uint16_t>(left);
+    made.top = static_cast<uint16_t>(top);
+    made.width = static_cast<uint16_t>(width);
+    made.height = static_cast<uint16_t>(height);
+    made.baseLine = 140;
+    made.textSize = 36;
+    return made;
+  };
+  const std::u16string word = u"caf";
+  for (size_t k = 0; k < word.size(); ++k) {
+    LETTER pdf = letter(word[k], 100 + 30 * static_cast<int>(k), 110, 26, 30);
+    recLetters.AddLetter(pdf);
+    pdf.uncertainty = kPdfLetterError;
+    pdf.fontFace = font.fontFace;
+    pdfLetters.AddChoice(pdf, std::u16string(1, word[k]));
+    pdfLetters.AddLetter(pdf);
+  }
+  for (const auto& [code, top, height] : {std::tuple{u'e', 110, 30}, std::tuple{u'\u00B4', 96, 10}}) {
+    LETTER pdf = letter(code, 190, top, 26, height);
+    pdf.uncertainty = kPdfLetterError;
+    pdf.fontFace = font.fontFace;
+    pdfLetters.AddChoice(pdf, std::u16string(1, code));
+    pdfLetters.AddLetter(pdf);
+  }
+  pdfLetters.CreateExts();
+  LETTER accented = letter(u'\u00E9', 190, 96, 26, 44);
+  accented.layout = POS_LINE_END;
+  recLetters.AddLetter(accented);
+  CVoteRes pdf;
+  CVoteRes recognised;
+  pdf.readLetters(pdfLetters);
+  recognised.readLetters(recLetters);
+  auto owned = std::make_unique<CVoteSync>();
+  owned->Syncronize(&pdf, &recognised);
+  owned->Differ();
+  CVoteSync* sync = owned.release();
+  EXPECT_TRUE(run_code_matrix(nullptr, &sync, pdf, MergeModeOf(false, 301, kPdfAlwaysRecognize)));
+  EXPECT_EQ(pdf.GetRunText(0, pdf.GetCount()), u"caf\u00E9");
+  ASSERT_EQ(pdf.GetCount(), 4);
+  EXPECT_EQ(pdf[3].Top(), 96);
+  EXPECT_EQ(pdf[3].Height(), 44);
+  EXPECT_EQ(sync->GetA(), &pdf);
+  delete sync;
 }
 
 TEST_F(CodeMatrix, EmptyPdfResultBuildsNothing) {
