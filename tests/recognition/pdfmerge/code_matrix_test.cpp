@@ -8,7 +8,9 @@
 
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
+#include "page/page.h"
 #include "recognition/pdfmerge/merge_model.h"
+#include "tests/support/images.h"
 #include "tests/support/library.h"
 #include "tests/support/page_painter.h"
 #include "vote/align/vote_sync.h"
@@ -18,11 +20,13 @@ namespace velmora {
 namespace {
 
 // A font record as the PDF text extraction writes it: the name, then TAB-separated fields.
-constexpr std::string_view kFontRecord = "Tinos\0Tinos\t1\tWinAnsiEncoding-Identity\t/ToUnicode 12 0 R\t\t\t\t\t40";
+using namespace std::string_view_literals;
+constexpr std::string_view kFontRecord = "Tinos\0Tinos\t1\tWinAnsiEncoding-Identity\t/ToUnicode 12 0 R\t\t\t\t\t40"sv;
 constexpr int kPlantedErrorEvery = 53;
 constexpr uint8_t kPdfLetterError = 1;
 
 struct Page {
+  CPage image;
   CLetterCont pdf;
   CLetterCont recognised;
   std::u16string truth;  // the drawn text, letter by letter
@@ -30,10 +34,12 @@ struct Page {
 
 // Draws prose and makes its text layer, whose codes show the drawn letters and whose text maps each code through
 // `mapping`, and its recognition, which reads the letters right but for a planted error now and then.
-Page MakePage(char16_t (*mapping)(char16_t)) {
+std::unique_ptr<Page> MakePage(char16_t (*mapping)(char16_t), const std::string& face = "LiberationSerif-Regular") {
   test::PagePainter painter(2480, 1400, 300);
-  painter.Paragraph({100, 100, 2380, 1300}, test::Prose(220, 5), {.font = "LiberationSerif-Regular", .points = 12});
-  Page page;
+  painter.Paragraph({100, 100, 2380, 1300}, test::Prose(220, 5), {.font = face, .points = 12});
+  auto made = std::make_unique<Page>();
+  Page& page = *made;
+  page.image.Attach(II_OCR, test::ToImage(painter.Pixels()));
   LETTER font{};
   page.pdf.AddFontFace(font, kFontRecord, false);
   const auto& words = painter.Words();
@@ -63,7 +69,7 @@ Page MakePage(char16_t (*mapping)(char16_t)) {
     }
   }
   page.pdf.CreateExts();
-  return page;
+  return made;
 }
 
 char16_t Intact(char16_t c) { return c; }
@@ -71,10 +77,11 @@ char16_t Intact(char16_t c) { return c; }
 char16_t Permuted(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(u'a' + (c - u'a' + 7) % 26) : c; }
 
 // The share of letters whose text is the drawn letter after the code analysis.
-double RightAfterAnalysis(Page& page, std::u16string* text = nullptr) {
+double RightAfterAnalysis(Page& page, std::u16string* text = nullptr, uint16_t* style = nullptr) {
   CVoteRes pdf;
   CVoteRes recognised;
   pdf.readLetters(page.pdf);
+  pdf.SetPage(&page.image);
   recognised.readLetters(page.recognised);
   auto owned = std::make_unique<CVoteSync>();
   owned->Syncronize(&pdf, &recognised);
@@ -89,6 +96,7 @@ double RightAfterAnalysis(Page& page, std::u16string* text = nullptr) {
     right += own.size() == 1 && own[0] == page.truth[static_cast<size_t>(i)];
     if (text) *text += own;
   }
+  if (style && count > 0) *style = pdf[0].letter.style;
   return page.truth.empty() ? 0 : static_cast<double>(right) / static_cast<double>(page.truth.size());
 }
 
@@ -98,18 +106,29 @@ class CodeMatrix : public testing::Test {
 };
 
 TEST_F(CodeMatrix, PermutedToUnicodeMapIsCorrectedFromRecognition) {
-  Page page = MakePage(Permuted);
-  const double right = RightAfterAnalysis(page);
+  const auto page = MakePage(Permuted);
+  const double right = RightAfterAnalysis(*page);
   RecordProperty("right", std::to_string(right));
   std::printf("permuted map: %.2f %% right\n", 100 * right);
   EXPECT_GE(right, 0.95);
 }
 
 TEST_F(CodeMatrix, IntactTextLayerStaysAndOutweighsRecognitionErrors) {
-  Page page = MakePage(Intact);
+  const auto page = MakePage(Intact);
   std::u16string text;
-  EXPECT_EQ(RightAfterAnalysis(page, &text), 1.0);
-  EXPECT_EQ(text, page.truth);
+  EXPECT_EQ(RightAfterAnalysis(*page, &text), 1.0);
+  EXPECT_EQ(text, page->truth);
+}
+
+// The letters of the page image tell the serif face of the PDF font, which its letters then carry.
+TEST_F(CodeMatrix, FaceOfTheFontFromItsLetterImages) {
+  for (const auto& [face, expected] :
+       {std::pair{"LiberationSerif-Regular", STY_SERIF}, std::pair{"LiberationSans-Regular", STY_SANS_SERIF}}) {
+    const auto page = MakePage(Intact, face);
+    uint16_t style = 0;
+    RightAfterAnalysis(*page, nullptr, &style);
+    EXPECT_EQ(style & STY_SERIF_MASK, expected) << face;
+  }
 }
 
 // A base letter with its accent drawn as a glyph of its own, read as one accented letter, becomes that letter.
