@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include "core/tunables/by_name.h"
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
@@ -130,6 +131,21 @@ TEST_F(Merge, ASecondMergeOfThePageDoesNotParseAgain) {
   CLetterCont again;
   ASSERT_EQ(mergePD(&merged_, &page_, nullptr, nullptr, false, &other, &rec, {}), REC_OK);
   EXPECT_EQ(TextOf(merged_), u"first text\n");
+}
+
+// The word-end merge keeps the PDF's letters and takes the word ends from recognition.
+TEST_F(Merge, WordEndMergeKeepsThePdfLettersAndTakesRecognisedWordEnds) {
+  ASSERT_TRUE(set_value("pdmerge_mode", "264"));
+  // The PDF states no space between the first two words, though it leaves the gap.
+  WriteLine(pdf_, u"hello", 20, 60, true);
+  ClearLayout(pdf_.Last(), POS_LINE_END);
+  WriteLine(pdf_, u"world again", 20 + 5 * (kLetterWidth + kLetterGap) + kSpaceWidth + kLetterGap, 60, true);
+  CLetterCont rec;
+  WriteLine(rec, u"hellc world agaln", 20, 60, false);
+  const RECERR merged = Run(&rec);
+  set_value("pdmerge_mode", "");
+  ASSERT_EQ(merged, REC_OK);
+  EXPECT_EQ(TextOf(merged_), u"hello world again\n");
 }
 
 // pdf_lparse alone: what the PDF draws twice comes out once, and text drawn from right to left comes out ordered.
