@@ -6,11 +6,13 @@
 #include "page/letters/letter_store.h"
 #include "page/page.h"
 #include "page/zones/zone.h"
+#include "recognition/pdfmerge/kashida.h"
 #include "recognition/pdfmerge/merge_steps.h"
 #include "recognition/pdfmerge/word_tools.h"
 #include "support/text.h"
 #include "tests/support/images.h"
 #include "tests/support/library.h"
+#include "vote/align/vote_sync.h"
 #include "vote/results/vote_result.h"
 
 namespace velmora::test {
@@ -194,6 +196,75 @@ TEST(MergeRightToLeft, MirroredCharactersOfRightToLeftLettersAreSwapped) {
   CLetterCont sorted;
   sort_RTL_to_LTR(sorted, logical);
   EXPECT_EQ(sorted[0].code, u')');
+}
+
+}  // namespace
+}  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+// PDF objects with tatweels among Arabic letters, synchronised with a reading that has no tatweels.
+class Kashidas : public testing::Test {
+ protected:
+  // `pdf` and `rec` as texts of one line, one object per unit, 12 pixels apart; 'T' stands for a tatweel.
+  void Build(std::u16string_view pdf, std::u16string_view rec) {
+    for (size_t i = 0; i < pdf.size(); ++i) {
+      const char16_t code = pdf[i] == u'T' ? char16_t{0x0640} : pdf[i];
+      LETTER letter = At(code, static_cast<int>(12 * i));
+      pdf_.Append(letter, store_, 0, 0);
+      if (pdf[i] == u'T') tatweel_.occ.push_back(static_cast<int>(i));
+    }
+    for (size_t i = 0; i < rec.size(); ++i) {
+      if (rec[i] == u'.') continue;  // nothing read here
+      rec_.Append(At(rec[i], static_cast<int>(12 * i)), store_, 0, 0);
+    }
+    sync_.Syncronize(&pdf_, &rec_);
+  }
+
+  ch_cdms Runs(KashidaPolicy policy) {
+    ch_cdms runs;
+    handle_kashidas(runs, tatweel_, policy, pdf_, *sync_.GetLinksA(), rec_.GetCount());
+    return runs;
+  }
+
+  StartedLibrary library_;
+  CLetterCont store_;
+  CVoteRes pdf_;
+  CVoteRes rec_;
+  CVoteSync sync_;
+  ccodp tatweel_;
+};
+
+TEST_F(Kashidas, RunsOfNeighboursAndWhatStaysOfThem) {
+  Build(u"abTTc dTe", u"ab..c d.e");
+  std::ranges::reverse(tatweel_.occ);  // the sort must not care
+  ch_cdms runs = Runs(ARA_ABREV_TATWEEL);
+  ASSERT_EQ(runs.items.size(), 2u);
+  EXPECT_EQ(runs.items[0].first, 2);
+  EXPECT_EQ(runs.items[0].end, 4);
+  EXPECT_EQ(runs.items[1].first, 7);
+  EXPECT_EQ(runs.items[1].end, 8);
+  // Inside words nothing stays under the default policy; one stays under ARA_1KASHIDA.
+  EXPECT_EQ(runs.items[0].kept_to, runs.items[0].kept_from);
+  EXPECT_EQ(runs.items[0].replacement, nullptr);
+  const ch_cdms one = Runs(ARA_1KASHIDA);
+  EXPECT_EQ(one.items[0].kept_to, one.items[0].first + 1);
+  EXPECT_EQ(one.items[0].replacement, &TatweelString());
+  EXPECT_TRUE(Runs(ARA_TATWEELS).items.empty());
+}
+
+TEST_F(Kashidas, UnlinkedRunsAtThePageEndsGetEmptyRanges) {
+  Build(u"TTab TT", u"..ab ..");
+  const ch_cdms runs = Runs(ARA_ABREV_TATWEEL);
+  ASSERT_EQ(runs.items.size(), 2u);
+  EXPECT_EQ(runs.items[0].linked_from, 0);
+  EXPECT_EQ(runs.items[0].linked_to, 0);
+  EXPECT_EQ(runs.items[1].linked_from, rec_.GetCount());
+  EXPECT_EQ(runs.items[1].linked_to, rec_.GetCount());
+  // At a word's start and after a space one tatweel stays.
+  EXPECT_NE(runs.items[0].replacement, nullptr);
+  EXPECT_NE(runs.items[1].replacement, nullptr);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/settings/keys/output.h"
+#include "output/output.h"
 #include "page/page.h"
 #include "support/error.h"
 #include "support/text.h"
@@ -66,12 +68,17 @@ class PdfText : public testing::Test {
     return result.output;
   }
 
-  // The text of the recognised page, a blank at every space and line end.
-  std::string Recognise(const std::string& pdf) {
+  // The text of the recognised page, a blank at every space and line end. With `searchable`, the page is also
+  // written as a searchable PDF of that name.
+  std::string Recognise(const std::string& pdf, const char* searchable = nullptr) {
     HPAGE page = nullptr;
     EXPECT_EQ(kRecLoadImgFU8(0, folder_.Path(pdf).c_str(), &page, 0), REC_OK);
     if (!page) return {};
     EXPECT_FALSE(Failed(kRecRecognizeU8(0, page, nullptr)));
+    if (searchable) {
+      sts_DTxtDirectTxtFormat = DTXT_PDFIOT;
+      EXPECT_FALSE(Failed(DoConvert2DTXT(&page, 1, II_CURRENT, folder_.Path(searchable).c_str())));
+    }
     LETTER* letters = nullptr;
     int count = 0;
     std::u16string text;
@@ -94,11 +101,15 @@ TEST_F(PdfText, BornDigitalPageGivesTheTextThatPdftotextFinds) {
   folder_.Write("letter.ps", kLetterPage);
   Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=letter.pdf letter.ps");
   const std::vector<std::string> theirs = Words(Shell("pdftotext -layout letter.pdf -"));
-  const std::vector<std::string> ours = Words(Recognise("letter.pdf"));
+  const std::vector<std::string> ours = Words(Recognise("letter.pdf", "searchable.pdf"));
   const double share = ShareInOrder(ours, theirs);
   EXPECT_GE(share, 0.995) << "ours: " << testing::PrintToString(ours);
   std::cout << "words in pdftotext order: " << share << "\n";
   RecordProperty("share_in_order", std::to_string(share));
+  // The searchable PDF made from it holds its text once.
+  const std::vector<std::string> written = Words(Shell("pdftotext -layout searchable.pdf -"));
+  EXPECT_EQ(written.size(), theirs.size());
+  EXPECT_GE(ShareInOrder(written, theirs), 0.995);
 }
 
 }  // namespace
