@@ -22,6 +22,7 @@
 #include "page/spellcheck/page_spell.h"
 #include "page/zones/zone.h"
 #include "recognition/combined/combined_engines.h"
+#include "recognition/combined/pass_choice.h"
 #include "recognition/dumps.h"
 #include "recognition/lexorin/lexorin.h"
 #include "recognition/pdfmerge/merge_model.h"
@@ -63,7 +64,8 @@ bool HasPrintedText(const CPage& page) {
 
 class PostProcessor {
  public:
-  explicit PostProcessor(CPage& page) : page_(page) {}
+  PostProcessor(CPage& page, bool* restart, int* merges)
+      : page_(page), restart_(restart), merges_(merges ? *merges : own_merges_) {}
 
   RECERR Run() {
     PurifyLettersNull("OcrMainRecognize (orgocr)", &page_, nullptr);
@@ -72,6 +74,7 @@ class PostProcessor {
       WithZelto([&](OZelto& zelto) { return zelto.PCON1(RmGetSID(), page_); });
     }
     MergePdfText();
+    if (restart_ && *restart_) return REC_OK;
     ConnectPdfLinks();
     if (result_ == REC_OK && letters_.Empty()) result_ = NO_TXT_WARN;
     if (IsFullPostProcDisabled()) {
@@ -165,6 +168,12 @@ class PostProcessor {
     const PDFINFO* info = page_.GetPdfInfo();
     const bool needs_full = info && (info->attribs & kPdfNeedsFullMerge) != 0;
     if (!Failed(merge) && sts_PdfRecMode == kPdfMostlyGetText && needs_full && merges_ == 1) {
+      // A page read by a single pass is read again by all of them; one read by all is merged once more.
+      if (restart_ && PageKeptLetters(page_).pass != kPassNone) {
+        letters_.Free();
+        *restart_ = true;
+        return;
+      }
       merge = Merge(merged, pdf_letters, rule_lines);
     }
     if (Failed(merge)) {
@@ -246,12 +255,17 @@ class PostProcessor {
   const bool asian_ = GetPageAsianKind(page_) != AsianKind::kNone;
   const bool arabic_ = IsArabicPage(page_);
   RECERR result_ = REC_OK;
-  int merges_ = 0;  // the merges with the page's PDF text layer in this run
+  bool* restart_;
+  int own_merges_ = 0;
+  int& merges_;  // the merges with the page's PDF text layer over the caller's passes
 };
 
 }  // namespace
 
-RECERR OcrMainPostprocess(CPage& page) { return PostProcessor(page).Run(); }
+RECERR OcrMainPostprocess(CPage& page, bool* restart, int* merges) {
+  if (restart) *restart = false;
+  return PostProcessor(page, restart, merges).Run();
+}
 
 bool IsFullPostProcDisabled() {
   constexpr int kAsTheEngineChoice = -1;
