@@ -2,12 +2,17 @@
 
 #include "page/letters/letter_store.h"
 #include "recognition/pdfmerge/codeconv.h"
+#include "recognition/pdfmerge/kashida.h"
+#include "recognition/pdfmerge/merge_tunables.h"
 #include "vote/align/vote_sync.h"
 
 namespace velmora {
 namespace {
 
 constexpr int kReplacedError = 6;
+constexpr char16_t kTatweel = 0x0640;
+// A code of the loose table seen this often as a low wide bar on an Arabic page is a tatweel.
+constexpr int kFrequentBar = 10;
 
 }  // namespace
 
@@ -136,6 +141,47 @@ void codeconv::replace_mark_runs() {
   const int oldCount = PdfCount();
   replace_pdf_runs(kept);
   resync_changed_runs(kept, oldCount);
+}
+
+}  // namespace velmora
+
+namespace velmora {
+
+void codeconv::replace_kashidas() {
+  if (!mode_.Has(CHG_WRONGCHARS)) return;
+  const bool arabic = PageHasArabic();
+  const auto policy = static_cast<KashidaPolicy>(PdfArabicKashida());
+  ch_cdms runs;
+  for (int k = 0; k < fonts_.size(); ++k) {
+    for (ccodp_matrix_row& row : fonts_[k].Table(kLooseTable).rows) {
+      for (auto& record : row.codes.items) {
+        ccodp& entry = *record;
+        if (entry.occ.empty()) continue;
+        const bool decidedBar = entry.decision == kTakeReading && entry.rec.view() == std::u16string_view(&kTatweel, 1);
+        const CVoteObj& bar = Pdf()[entry.occ.front()];
+        const bool lowWideBar = bar.Height() * 100 < bar.Width() * 50 && bar.Height() * 100 < bar.letter.textSize * 15;
+        const bool undecidedBar = entry.decision == kNoDecision && arabic && entry.n() >= kFrequentBar && lowWideBar;
+        if (decidedBar || undecidedBar) handle_kashidas(runs, entry, policy, Pdf(), *pdfLinks_, rec_->GetCount());
+      }
+    }
+  }
+  if (runs.items.empty()) return;
+  QuickSortRange(runs, 0, runs.size() - 1);
+  const int oldCount = PdfCount();
+  for (auto run = runs.items.rbegin(); run != runs.items.rend(); ++run) {
+    int removeFrom = run->first;
+    if (run->replacement) {
+      CVoteObj& kept = Pdf()[run->first];
+      kept.letter.width = static_cast<uint16_t>(Pdf()[run->end - 1].Right() - kept.Left());
+      Pdf().ChgObjStr(run->first, run->replacement->text, run->replacement->length);
+      kept.mergeFlags |= kObjTextRewritten;
+      CloseDifference(kept);
+      removeFrom = run->kept_to;
+    }
+    if (run->end > removeFrom) Pdf().RemoveObjs(removeFrom, run->end - removeFrom);
+  }
+  std::vector<CodeChange> changes;
+  resync_changed_runs(changes, oldCount);
 }
 
 }  // namespace velmora

@@ -578,6 +578,7 @@ bool run_code_matrix(PDFINFO* info, CVoteSync** sync, CVoteRes& pdf, MergeMode m
   if (given) {
     context.fix_font_attribs();
     context.replace_mark_runs();
+    context.replace_kashidas();
   }
   return true;
 }

@@ -66,6 +66,7 @@ class codeconv {
   void apply_substitutions();
   void fix_font_attribs();
   void replace_mark_runs();
+  void replace_kashidas();
 
   // ---- What the passes share ----
 
