@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <cstdint>
 
 #include "page/letters/letter_store.h"
 #include "recognition/pdfmerge/codeconv.h"
 #include "recognition/pdfmerge/kashida.h"
+#include "recognition/pdfmerge/merge_steps.h"
 #include "recognition/pdfmerge/merge_tunables.h"
 #include "vote/align/vote_sync.h"
 
@@ -77,8 +79,11 @@ void codeconv::replace_pdf_runs(std::vector<CodeChange>& changes) {
 void codeconv::resync_changed_runs(std::vector<CodeChange>& changes, int oldPdfCount) {
   (void)changes;
   (void)oldPdfCount;
+  // The changed PDF result is synchronised anew as a whole, tiny boxes grown for it as for the first synchronisation.
   auto fresh = std::make_unique<CVoteSync>();
+  const bool grown = GrowTinyBoxes(*pdf_, 0, pdf_->GetCount());
   fresh->Syncronize(pdf_, rec_);
+  if (grown) RestoreTinyBoxes(*pdf_, 0, pdf_->GetCount());
   fresh->Differ();
   delete *holder_;
   *holder_ = fresh.release();
@@ -172,7 +177,9 @@ void codeconv::replace_kashidas() {
     int removeFrom = run->first;
     if (run->replacement) {
       CVoteObj& kept = Pdf()[run->first];
-      kept.letter.width = static_cast<uint16_t>(Pdf()[run->end - 1].Right() - kept.Left());
+      // Boxes are 16 bits wide: a run whose last letter lies left of its first keeps its width.
+      const int reach = Pdf()[run->end - 1].Right() - kept.Left();
+      if (reach > kept.Width() && reach <= UINT16_MAX) kept.letter.width = static_cast<uint16_t>(reach);
       Pdf().ChgObjStr(run->first, run->replacement->text, run->replacement->length);
       kept.mergeFlags |= kObjTextRewritten;
       CloseDifference(kept);
