@@ -109,7 +109,7 @@ TEST_F(CodeMatrix, PermutedToUnicodeMapIsCorrectedFromRecognition) {
   const auto page = MakePage(Permuted);
   const double right = RightAfterAnalysis(*page);
   RecordProperty("right", std::to_string(right));
-  std::printf("permuted map: %.2f %% right\n", 100 * right);
+  std::printf("permuted map: %.2f %% of %zu letters right\n", 100 * right, page->truth.size());
   EXPECT_GE(right, 0.95);
 }
 
