@@ -112,5 +112,59 @@ TEST_F(PdfText, BornDigitalPageGivesTheTextThatPdftotextFinds) {
   EXPECT_GE(ShareInOrder(written, theirs), 0.995);
 }
 
+// A page in a standard font whose ToUnicode map names each glyph's character, written by hand.
+constexpr std::string_view kMappedPage = R"(
+lines = ["The quarterly report describes how the northern office handled",
+         "its shipments during the winter, when several roads were closed",
+         "and the warehouse moved part of its stock to a second building."]
+chars = sorted(set("".join(lines)))
+cmap = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Map def\n"
+cmap += "1 begincodespacerange <00> <FF> endcodespacerange\n%d beginbfchar\n" % len(chars)
+cmap += "".join("<%02X> <%04X>\n" % (ord(c), ord(c)) for c in chars)
+cmap += "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end\n"
+content = "BT /F1 12 Tf 14 TL 72 760 Td\n" + "\n".join("(%s) '" % line for line in lines) + "\nET\n"
+objects = ["<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R >> >> "
+           "/Contents 5 0 R >>",
+           "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding /ToUnicode 6 0 R >>",
+           "<< /Length %d >>\nstream\n%sendstream" % (len(content), content),
+           "<< /Length %d >>\nstream\n%sendstream" % (len(cmap), cmap)]
+out, offsets = "%PDF-1.4\n", []
+for number, body in enumerate(objects, 1):
+    offsets.append(len(out))
+    out += "%d 0 obj\n%s\nendobj\n" % (number, body)
+xref = len(out)
+out += "xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1) + "".join("%010d 00000 n \n" % o for o in offsets)
+out += "trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+open("mapped.pdf", "w").write(out)
+)";
+
+// Sends every small letter of the ToUnicode maps in the QDF form of a file seven letters on.
+constexpr std::string_view kPermuteMaps = R"(
+import re
+text = open("mapped.qdf", "rb").read().decode("latin-1")
+def turned(pair):
+    unit = int(pair.group(2), 16)
+    if 0x61 <= unit <= 0x7A:
+        unit = 0x61 + (unit - 0x61 + 7) % 26
+    return "<%s> <%04X>" % (pair.group(1), unit)
+open("permuted.qdf", "wb").write(re.sub(r"<([0-9A-F]{2})> <([0-9A-F]{4})>", turned, text).encode("latin-1"))
+)";
+
+TEST_F(PdfText, PermutedToUnicodeMapsAreCorrectedByTheMerge) {
+  folder_.Write("make.py", kMappedPage);
+  folder_.Write("permute.py", kPermuteMaps);
+  Shell("python3 make.py && qpdf --qdf --object-streams=disable mapped.pdf mapped.qdf && python3 permute.py");
+  Shell("fix-qdf permuted.qdf > fixed.qdf && qpdf fixed.qdf permuted.pdf && qpdf --check permuted.pdf");
+  const std::vector<std::string> truth = Words(Shell("pdftotext -layout mapped.pdf -"));
+  // The permuted file's text layer is wrong for the judge too.
+  EXPECT_LT(ShareInOrder(Words(Shell("pdftotext -layout permuted.pdf -")), truth), 0.2);
+  const double corrected = ShareInOrder(Words(Recognise("permuted.pdf")), truth);
+  EXPECT_GE(corrected, 0.95);
+  EXPECT_GE(ShareInOrder(Words(Recognise("mapped.pdf")), truth), 0.995);
+  std::cout << "words right after the merge of the permuted file: " << corrected << "\n";
+  RecordProperty("permuted_share_in_order", std::to_string(corrected));
+}
+
 }  // namespace
 }  // namespace velmora::test
