@@ -133,6 +133,30 @@ TEST_F(Merge, ASecondMergeOfThePageDoesNotParseAgain) {
   EXPECT_EQ(TextOf(merged_), u"first text\n");
 }
 
+// In a zone of marks the recognised mark replaces the PDF letters drawn there.
+TEST_F(Merge, RecognisedMarksReplaceThePdfLettersOfMarkZones) {
+  CZone marks;
+  marks.rect = {0, 150, kPageWidth, kPageHeight};
+  marks.fm = FM_OMR;
+  page_.InsertOCRZone(1, marks);
+  CZone text = *page_.OCRZone(0);
+  text.rect = {0, 0, kPageWidth, 150};
+  page_.SetOCRZone(0, text);
+  WriteLine(pdf_, u"name", 20, 60, true);
+  WriteLine(pdf_, u"[]", 20, 200, true);
+  CLetterCont rec;
+  WriteLine(rec, u"name", 20, 60, false);
+  LETTER mark = MakeLetter(u'X');
+  SetBox(mark, {20, 180, 20 + 2 * kLetterWidth + kLetterGap, 200});
+  mark.baseLine = 200;
+  mark.textSize = kLetterHeight;
+  mark.zone = 1;
+  SetLayout(mark, POS_LINE_END);
+  rec.AddLetter(mark);
+  ASSERT_EQ(Run(&rec), REC_OK);
+  EXPECT_EQ(TextOf(merged_), u"name\nX\n");
+}
+
 // The word-end merge keeps the PDF's letters and takes the word ends from recognition.
 TEST_F(Merge, WordEndMergeKeepsThePdfLettersAndTakesRecognisedWordEnds) {
   ASSERT_TRUE(set_value("pdmerge_mode", "264"));
