@@ -305,6 +305,22 @@ class FullMerge {
     return answer;
   }
 
+  // Whether nothing may part PDF letters k and k + 1: a line end, no word end, spaces, joiners, a symbol.
+  bool NeverParted(int k) const {
+    const CVoteObj& left = pdf_[k];
+    if (left.EndsLine() || IsSpaceObject(pdf_, k) || IsSpaceObject(pdf_, k + 1)) return true;
+    const bool space_after = HasSpaceAfter(pdf_, k);
+    if (mode_.Has(SURE_SPC) ? (!left.EndsWord() && space_after) : !left.EndsWord()) return true;
+    const std::u16string_view left_text = pdf_.GetObjText(k);
+    const std::u16string_view right_text = pdf_.GetObjText(k + 1);
+    if ((!left_text.empty() && IsIn(merge_chars::kJoiners, left_text[0])) ||
+        (!right_text.empty() && IsIn(merge_chars::kJoiners, right_text[0]))) {
+      return true;
+    }
+    const int q = pdf_links_.HasPartners(k + 1) ? pdf_links_.FirstPartner(k + 1) : -1;
+    return isStandaloneSymbol(pdf_, k + 1, q > 0 && IsSpaceObject(rec_, q - 1));
+  }
+
   // Word ends between the inserted letters, from the last gap to the first; returns the spaces inserted.
   int DecideWordEnds(int sa, int na, int at) {
     int inserted = 0;
@@ -312,36 +328,36 @@ class FullMerge {
     for (int k = sa + na - 2; k >= sa; --k) {
       const CVoteObj& left = pdf_[k];
       const CVoteObj& right = pdf_[k + 1];
-      if (left.EndsLine() || IsSpaceObject(pdf_, k) || IsSpaceObject(pdf_, k + 1)) continue;
-      const bool space_after = HasSpaceAfter(pdf_, k);
-      if (mode_.Has(SURE_SPC) ? (!left.EndsWord() && space_after) || (!left.EndsWord() && !space_after)
-                              : !left.EndsWord()) {
-        continue;
-      }
-      const std::u16string_view left_text = pdf_.GetObjText(k);
-      const std::u16string_view right_text = pdf_.GetObjText(k + 1);
-      if ((!left_text.empty() && IsIn(merge_chars::kJoiners, left_text[0])) ||
-          (!right_text.empty() && IsIn(merge_chars::kJoiners, right_text[0])) ||
-          isStandaloneSymbol(pdf_, k + 1, false)) {
-        continue;
-      }
       const WordAnswer answer = checkRecWords(k + 1, sa);
-      const bool whole_word = answer.score != kNoWord && answer.flags == 0;
-      if (whole_word && answer.pdf_first <= k && k + 1 < answer.pdf_end) continue;
+      const int score = answer.score;
+      const bool scored = score != kNoWord || previous_score != kNoWord;
+      previous_score = score;
+      // A real word that the PDF holds is not split inside.
+      if (score != kNoWord && answer.flags == 0 && answer.pdf_first <= k && k + 1 < answer.pdf_end) continue;
+      if (NeverParted(k)) continue;
+      const bool space_after = HasSpaceAfter(pdf_, k);
       const bool sizes_differ = std::abs(left.letter.textSize - right.letter.textSize) > 1 ||
                                 std::abs(left.letter.baseLine - right.letter.baseLine) > 1;
-      if (sizes_differ && !(mode_.Has(SURE_SPC) && space_after && answer.score != kNoWord)) continue;
-      const bool apart =
-          std::min(left.Right(), right.Right()) < std::max(left.Left(), right.Left()) || right.Left() >= left.Right();
-      const std::u16string_view word = pdf_.GetRunText(answer.pdf_first >= 0 ? answer.pdf_first : sa, sa + na);
-      const int split = pdf_.GetObjOffset(k + 1) - 1 - pdf_.GetObjOffset(answer.pdf_first >= 0 ? answer.pdf_first : sa);
-      if (!apart || hasAcronymAt(word, split)) continue;
-      if (!(space_after || answer.score != kNoWord || previous_score != kNoWord || left.EndsWord())) continue;
+      const bool sure = mode_.Has(SURE_SPC) && left.EndsWord() && space_after && scored;
+      if (sizes_differ && !sure) continue;
+      const int q = pdf_links_.HasPartners(k + 1) ? pdf_links_.FirstPartner(k + 1) : -1;
+      bool space = false;
+      if (q > 0 && IsSpaceObject(rec_, q - 1) && !rec_[q - 1].EndsLine() && left.Right() < rec_[q].Left()) {
+        space = true;
+      } else if (answer.rec_end <= answer.rec_first) {
+        space = true;
+      } else {
+        space = q > 0 && !IsSpaceObject(rec_, q - 1) && (scored || space_after);
+      }
+      const bool apart = std::min(left.Right(), right.Right()) < std::max(left.Left(), right.Left());
+      const int word_first = answer.pdf_first >= 0 ? answer.pdf_first : sa;
+      const std::u16string_view word = pdf_.GetRunText(word_first, sa + na);
+      const int split = pdf_.GetObjOffset(k + 1) - 1 - pdf_.GetObjOffset(word_first);
+      if (!space || !apart || hasAcronymAt(word, split)) continue;
       const int position = at + (k - sa) + 1;
-      out_[position - 1].letter.layout |= POS_WORD_END;
+      if (scored) out_[position - 1].letter.layout |= POS_WORD_END;
       out_.insertSPC(position, right.letter.left, right.letter.top, false);
       ++inserted;
-      previous_score = answer.score;
     }
     return inserted;
   }
