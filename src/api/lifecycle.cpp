@@ -8,6 +8,7 @@
 
 #include "api/settings/ui_language.h"
 #include "api/wiring.h"
+#include "core/api_call.h"
 #include "core/library_state.h"
 #include "core/regex/pattern.h"
 #include "engine/module_store.h"
@@ -120,15 +121,22 @@ RECERR StartLibrary(int level) {
 
 RECERR StopLibrary() {
   const ScopedCollection collection(kGlobalCollection);
-  const std::lock_guard lock(init_lock);
-  Trace(LogModule::kKernel, "InitCount: %d", InitCount());
-  if (!LibraryStarted()) return API_INIT_WARN;
-  SetInitCount(InitCount() - 1);
-  if (LibraryStarted()) {
-    Trace(LogModule::kKernel, "Init count > 0");
-    return REC_OK;
+  {
+    const std::lock_guard lock(init_lock);
+    Trace(LogModule::kKernel, "InitCount: %d", InitCount());
+    if (!LibraryStarted()) return API_INIT_WARN;
+    SetInitCount(InitCount() - 1);
+    if (LibraryStarted()) {
+      Trace(LogModule::kKernel, "Init count > 0");
+      return REC_OK;
+    }
   }
+  // Other threads of the host may still be in calls that read pages with what the stop frees: they end first.
+  ApiCall::WaitForOtherThreads();
 
+  const std::lock_guard lock(init_lock);
+  // A start while the stop waited keeps the library up.
+  if (LibraryStarted() || started_level == kNotStarted) return REC_OK;
   Trace(LogModule::kKernel, "UnInitializing...");
   try {
     StopLayers(started_level);

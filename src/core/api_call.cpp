@@ -1,5 +1,8 @@
 #include "core/api_call.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 
 #include "core/library_state.h"
@@ -10,11 +13,45 @@ namespace {
 
 thread_local const ApiCall* innermost_call = nullptr;
 
+// The threads that are inside an exported call, each counted once however deeply its calls nest, and the stops that
+// wait for them to leave.
+constinit std::atomic<int> threads_in_calls = 0;
+constinit std::atomic<int> waiting_stops = 0;
+
+std::mutex& CallsLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::condition_variable& CallsLeft() {
+  static std::condition_variable left;
+  return left;
+}
+
 }  // namespace
 
-void ApiCall::Enter() { outer_ = std::exchange(innermost_call, this); }
+void ApiCall::Enter() {
+  outer_ = std::exchange(innermost_call, this);
+  if (!outer_) threads_in_calls.fetch_add(1);
+}
 
-ApiCall::~ApiCall() { innermost_call = outer_; }
+ApiCall::~ApiCall() {
+  innermost_call = outer_;
+  if (outer_) return;
+  threads_in_calls.fetch_sub(1);
+  if (waiting_stops.load() > 0) {
+    const std::lock_guard lock(CallsLock());
+    CallsLeft().notify_all();
+  }
+}
+
+void ApiCall::WaitForOtherThreads() {
+  const int own = innermost_call ? 1 : 0;
+  std::unique_lock lock(CallsLock());
+  waiting_stops.fetch_add(1);
+  CallsLeft().wait(lock, [own] { return threads_in_calls.load() <= own; });
+  waiting_stops.fetch_sub(1);
+}
 
 ApiCall& ApiCall::NeedsLibrary() {
   if (refusal_ == REC_OK && !LibraryStarted()) refusal_ = API_NOTINIT_ERR;

@@ -69,6 +69,10 @@ class [[nodiscard]] ApiCall {
     return WithPage(handle, std::forward<Body>(body));
   }
 
+  // Waits until no other thread is inside an exported call. The last stop waits so, because the pages, settings and
+  // modules that it frees are what those calls use; a call that begins meanwhile finds the library stopped.
+  static void WaitForOtherThreads();
+
   // Write a line under the name of the thread's innermost call: a result, and the reason for a refusal.
   template <class... Args>
   static void Detail(PlacedFormat format, const Args&... args) {

@@ -80,7 +80,12 @@ CHKSTRUCT::CHKSTRUCT() {
 
 CHKSTRUCT::~CHKSTRUCT() {
   DetachAll();
+  if (holds_registry_) Registry::Unhold();
   tag = 0;
+}
+
+void CHKSTRUCT::HoldRegistry() {
+  if (!holds_registry_) holds_registry_ = Registry::Hold();
 }
 
 RECERR CHKSTRUCT::SlotDictionary(const CheckSlot& slot, ChkDict** dictionary) const {
@@ -101,6 +106,7 @@ void CHKSTRUCT::ReleaseSlot(CheckSlot& slot, ChkDict* dictionary) {
 
 RECERR CHKSTRUCT::Attach(int64_t id) {
   if (id < 0) return CHK_HANDLE_ERR;
+  HoldRegistry();
   for (size_t i = 0; i < count; ++i) {
     if (slots[i].id == id) return REC_OK;
   }
@@ -191,6 +197,7 @@ RECERR CHKSTRUCT::MarkActive() {
 }
 
 RECERR CHKSTRUCT::Append(const CHKSTRUCT& other, const int* languages) {
+  HoldRegistry();
   const size_t first = count;
   slots.resize(std::max(slots.size(), count + other.count));
   for (size_t i = 0; i < other.count; ++i) {

@@ -88,7 +88,10 @@ struct CHKSTRUCT {
   char16_t suggestion_word[128] = {};
 
  private:
+  bool holds_registry_ = false;
   void ReleaseSlot(velmora::CheckSlot& slot, velmora::ChkDict* dictionary);
+  // Keeps the registry, and so the attached dictionaries, alive until the handle is destroyed.
+  void HoldRegistry();
   RECERR SuggestFrom(size_t first_slot, char16_t* output, size_t size);
 };
 

@@ -3,7 +3,9 @@
 #include <velmora/errors.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "spell/service.h"
@@ -12,28 +14,61 @@
 namespace velmora {
 namespace {
 
-Registry* registry = nullptr;
+std::atomic<Registry*> registry = nullptr;
+
+// Guards the counts and the hand-over of the registry. Dictionaries are built and destroyed outside it, because they
+// take the collections' lock, which a handle may hold when it lets go of the registry.
+std::mutex& LifetimeLock() {
+  static std::mutex lock;
+  return lock;
+}
 
 }  // namespace
 
-Registry* Registry::Get() { return registry; }
+Registry* Registry::Get() { return registry.load(std::memory_order_acquire); }
 
 RECERR Registry::Start() {
-  if (!registry) {
-    auto created = std::make_unique<Registry>();
+  std::unique_ptr<Registry> created;
+  if (!Get()) {
+    created = std::make_unique<Registry>();
     if (const RECERR result = created->RegisterSpellerDictionaries(); Failed(result)) return result;
-    registry = created.release();
   }
-  ++registry->references_;
+  const std::lock_guard lock(LifetimeLock());
+  if (!Get()) {
+    // Another start may have found no registry either and installed its own first: then this one is dropped.
+    if (!created) return CHK_NOMEMORY_ERR;
+    registry.store(created.release(), std::memory_order_release);
+  }
+  ++Get()->references_;
   return REC_OK;
 }
 
-void Registry::Stop() {
-  if (!registry) return;
-  if (--registry->references_ > 0) return;
-  registry->DestroyAll();
-  delete std::exchange(registry, nullptr);
+Registry* Registry::TakeWhenUnheld() {
+  Registry* current = Get();
+  if (!current || current->references_ > 0 || current->holders_ > 0) return nullptr;
+  return registry.exchange(nullptr, std::memory_order_acq_rel);
 }
+
+void Registry::LetGo(uint32_t Registry::*count) {
+  std::unique_ptr<Registry> finished;  // declared first, so destroyed after the lock is given back
+  const std::lock_guard lock(LifetimeLock());
+  Registry* current = Get();
+  if (!current || current->*count == 0) return;
+  --(current->*count);
+  finished.reset(TakeWhenUnheld());
+}
+
+void Registry::Stop() { LetGo(&Registry::references_); }
+
+bool Registry::Hold() {
+  const std::lock_guard lock(LifetimeLock());
+  Registry* current = Get();
+  if (!current) return false;
+  ++current->holders_;
+  return true;
+}
+
+void Registry::Unhold() { LetGo(&Registry::holders_); }
 
 RECERR Registry::RegisterSpellerDictionaries() {
   for (const SpellerLanguageRecord& record : SpellerLanguages()) {

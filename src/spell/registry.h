@@ -1,6 +1,8 @@
 // The process-wide registry of dictionaries. A dictionary's place in it is its dictionary id; released dictionaries
 // leave holes that later ones fill. The registry takes no lock: registering and releasing must not overlap with checks
-// that use the dictionaries concerned.
+// that use the dictionaries concerned. Its lifetime is shared: the starts count, and so do the check handles that
+// have dictionaries attached, so that a handle that outlives the last stop still finds the dictionaries that lent it
+// their suggestion data; the last of them destroys it.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +21,11 @@ class Registry {
 
   // Starting: creates the registry on the first start and registers the speller dictionaries. Counted.
   static RECERR Start();
-  // Stopping: at the last stop all dictionaries are destroyed.
+  // Stopping: at the last stop all dictionaries are destroyed, or when the last handle that holds the registry lets go.
   static void Stop();
+  // A check handle holds the registry while dictionaries are attached to it; false when there is none to hold.
+  static bool Hold();
+  static void Unhold();
   // Null before the first start and after the last stop.
   static Registry* Get();
 
@@ -52,7 +57,14 @@ class Registry {
   RECERR Enumerate(size_t& cursor, bool extensions, DICTDESC* descriptor, uint32_t* id);
   void DestroyAll();
 
+  // Destroys the registry when neither a start nor a handle holds it any more. Called under the lifetime lock; the
+  // registry to destroy comes back, to be destroyed outside it.
+  static Registry* TakeWhenUnheld();
+  // Gives up one start or one hold.
+  static void LetGo(uint32_t Registry::*count);
+
   uint32_t references_ = 0;
+  uint32_t holders_ = 0;
   std::vector<ChkDict*> records_;
   size_t language_count_ = 0;
   size_t extension_count_ = 0;

@@ -89,18 +89,36 @@ TEST(Jbig2Fax, LibtiffDecodesWhatItEncodes) {
   }
 }
 
+// The page coded by tiffcp in one strip.
+Bytes LibtiffStrip(const Bitmap& page, const std::string& compression) {
+  Bytes plain;
+  for (uint32_t y = 0; y < page.Height(); ++y) {
+    for (size_t i = 0; i < (page.Width() + 7) / 8; ++i)
+      plain.push_back(static_cast<uint8_t>(page.Row(y)[i / 4] >> (24 - 8 * (i % 4))));
+  }
+  TempFolder folder;
+  folder.Write("plain.tif", TiffOf(page.Width(), page.Height(), kNoCompression, plain));
+  EXPECT_TRUE(RunProgram("tiffcp -c " + compression + " -r 1000000 plain.tif coded.tif", folder.Path()).Succeeded());
+  return StripOf(folder.Read("coded.tif"));
+}
+
+// Bytes of a string of binary digits, the last byte completed with zeros.
+Bytes BytesOf(const std::string& bits) {
+  Bytes coded;
+  for (size_t i = 0; i < bits.size(); i += 8) {
+    std::string byte = bits.substr(i, 8);
+    byte.resize(8, '0');
+    coded.push_back(static_cast<uint8_t>(std::stoi(byte, nullptr, 2)));
+  }
+  return coded;
+}
+
+// Also through one context of the caller's for every page, with bytes after the code that stay unread.
 TEST(Jbig2Fax, ReadsWhatLibtiffEncodes) {
+  ExpandData context;
   for (const Bitmap& page : FaxPages()) {
     SCOPED_TRACE(page.Width());
-    Bytes plain;
-    for (uint32_t y = 0; y < page.Height(); ++y) {
-      for (size_t i = 0; i < (page.Width() + 7) / 8; ++i)
-        plain.push_back(static_cast<uint8_t>(page.Row(y)[i / 4] >> (24 - 8 * (i % 4))));
-    }
-    TempFolder folder;
-    folder.Write("plain.tif", TiffOf(page.Width(), page.Height(), kNoCompression, plain));
-    ASSERT_TRUE(RunProgram("tiffcp -c g4 -r 1000000 plain.tif g4.tif", folder.Path()).Succeeded());
-    const Bytes strip = StripOf(folder.Read("g4.tif"));
+    const Bytes strip = LibtiffStrip(page, "g4");
     Bitmap decoded = MakeBitmap(page.Width(), page.Height());
     size_t consumed = 0;
     const G4Target target{decoded.Words(), static_cast<int32_t>(decoded.WordsPerRow()), 0, page.Width() - 1,
@@ -108,6 +126,16 @@ TEST(Jbig2Fax, ReadsWhatLibtiffEncodes) {
     ASSERT_EQ(g4Decode(strip, page.Width(), static_cast<int32_t>(page.Height()), target, true, &consumed), kOk);
     EXPECT_TRUE(decoded == page);
     EXPECT_EQ(consumed, strip.size());
+    Bytes followed = strip;
+    followed.insert(followed.end(), {0xAB, 0xCD});
+    Bitmap again = MakeBitmap(page.Width(), page.Height());
+    const G4Target rows{again.Words(), static_cast<int32_t>(again.WordsPerRow()), 0, page.Width() - 1,
+                        page.Height() - 1};
+    size_t remaining = 0;
+    ASSERT_EQ(g4DecodeC(context, followed, page.Width(), static_cast<int32_t>(page.Height()), rows, true, &remaining),
+              kOk);
+    EXPECT_TRUE(again == page);
+    EXPECT_EQ(remaining, 2u);
   }
 }
 
@@ -127,6 +155,82 @@ TEST(Jbig2Fax, DecodesIntoPartOfARow) {
   }
 }
 
+// Each line of T.4 or T.6 data through the line decoder, then the EOLs that close the data.
+struct DecodedLines {
+  Bitmap page;
+  int closing_eols = 0;
+  size_t consumed = 0;
+  bool at_end = false;
+};
+DecodedLines DecodeLines(const Bytes& coded, uint32_t width, uint32_t height, int32_t k) {
+  DecodedLines result{MakeBitmap(width, height)};
+  ExpandData decoder;
+  EXPECT_EQ(decoder.DecodeInit(coded, width, k), kOk);
+  for (uint32_t y = 0; y < height; ++y) {
+    EXPECT_EQ(decoder.NextLine(), kOk) << y;
+    decoder.TransToLine(result.page.Words() + y * result.page.WordsPerRow(), 0, 0, width);
+  }
+  result.closing_eols = decoder.CountEols();
+  result.consumed = decoder.BytesConsumed();
+  result.at_end = decoder.DecodeAtEnd();
+  return result;
+}
+
+// One-dimensional lines, and lines whose EOL's tag bit says how they are coded, with and without fill bits before
+// the EOLs.
+TEST(Jbig2Fax, ReadsGroup3StripsOfLibtiff) {
+  const struct {
+    const char* compression;
+    int32_t k;
+  } kCases[] = {{"g3:1d", 0}, {"g3:2d", 2}, {"g3:1d:fill", 0}, {"g3:2d:fill", 2}};
+  for (const Bitmap& page : FaxPages()) {
+    for (const auto& example : kCases) {
+      SCOPED_TRACE(std::string(example.compression) + " " + std::to_string(page.Width()));
+      const Bytes strip = LibtiffStrip(page, example.compression);
+      const DecodedLines decoded = DecodeLines(strip, page.Width(), page.Height(), example.k);
+      EXPECT_TRUE(decoded.page == page);
+      EXPECT_EQ(decoded.consumed, strip.size());
+      EXPECT_TRUE(decoded.at_end);
+    }
+  }
+}
+
+// An EOL in the middle of a line ends it in the colour at which it stopped; the next line begins by reading the EOL.
+// Then both colours of part of a line go into a row whose other bits stay.
+TEST(Jbig2Fax, EndsALineAtAnEolAndReplacesPartOfARow) {
+  const std::string bits =
+      "001"
+      "0111"
+      "10"            // horizontal: two white, three black
+      "000000000001"  // end of line 0
+      "1"
+      "1"
+      "1"  // line 1: three times V0, as line 0
+      "000000000001"
+      "000000000001";  // end of block
+  const Bytes coded = BytesOf(bits);
+  ExpandData decoder;
+  ASSERT_EQ(decoder.DecodeInit(coded, 8, -1), kOk);
+  for (int line = 0; line < 2; ++line) {
+    ASSERT_EQ(decoder.NextLine(), kOk);
+    EXPECT_EQ(std::vector<int>(decoder.Changes().begin(), decoder.Changes().end()), (std::vector<int>{2, 5})) << line;
+  }
+  EXPECT_FALSE(decoder.DecodeAtEnd());
+  EXPECT_EQ(decoder.CountEols(), 2);
+  EXPECT_TRUE(decoder.DecodeAtEnd());
+  EXPECT_EQ(decoder.BytesConsumed(), coded.size());
+  // Pixels 1 to 6 of 00111000 to bits 4 to 9.
+  uint32_t row = ~0u;
+  decoder.TransToLineReplace(&row, 4, 1, 7, false);
+  EXPECT_EQ(row, 0b1111'011100'1111111111111111111111u);
+  row = 0;
+  decoder.TransToLineReplace(&row, 4, 1, 7, true);
+  EXPECT_EQ(row, 0b0000'100011'0000000000000000000000u);
+  row = 0;
+  decoder.TransToLine(&row, 4, 1, 7);
+  EXPECT_EQ(row, 0b0000'011100'0000000000000000000000u);
+}
+
 // Data cut short gives white lines; a code that fits nowhere, with no end of line after it, is refused.
 TEST(Jbig2Fax, EndsOnBrokenData) {
   const Bitmap page = DrawnPage(200, 60, 5);
@@ -138,7 +242,18 @@ TEST(Jbig2Fax, EndsOnBrokenData) {
   EXPECT_EQ(g4Decode(ByteSpan(coded).first(coded.size() / 2), 200, 60, rows, true, &consumed), kOk);
   EXPECT_EQ(consumed, coded.size() / 2);
   const Bytes unusable = {0x02, 0xFF, 0xFF, 0xFF};  // six zeros, then a code that is none
-  EXPECT_EQ(g4Decode(unusable, 200, 60, rows, true, &consumed), kBadStream);
+  std::vector<std::string> heard;
+  const Reporter reporter([&](int code, std::string_view function, std::string_view message) {
+    heard.push_back(std::to_string(code) + " " + std::string(function) + ": " + std::string(message));
+  });
+  EXPECT_EQ(g4Decode(unusable, 200, 60, rows, true, &consumed, &reporter), kBadStream);
+  // The failure is heard where it is found, then from the caller that gives up, with the line it stopped at.
+  EXPECT_EQ(heard, (std::vector<std::string>{"107 NextLine: error in line transitions",
+                                             "107 g4Encode: failed expanding line 0 of image"}));
+  heard.clear();
+  ExpandData context(&reporter);
+  EXPECT_EQ(g4DecodeC(context, unusable, UINT32_MAX, 60, rows, true, nullptr), kInvalidParameter);
+  EXPECT_EQ(heard.back(), "2 g4EncodeC: failed intializing expand data struct");
 }
 
 // The page coded in two strips of one context.
@@ -183,6 +298,25 @@ TEST(Jbig2Fax, LibtiffDecodesPagesInEveryCoding) {
       Bitmap seen;
       ASSERT_TRUE(decoded.Succeeded() && ReadPbm(decoded.output, &seen));
       EXPECT_TRUE(seen == page);
+    }
+  }
+}
+
+// Its T.4 data ends with six EOLs.
+TEST(Jbig2Fax, ReadsGroup3PagesOfItsOwnEncoder) {
+  const Bitmap page = FaxPages().front();
+  for (const int32_t k : {0, 3}) {
+    for (const bool align : {false, true}) {
+      SCOPED_TRACE(std::to_string(k) + (align ? " aligned" : ""));
+      FaxOptions options;
+      options.end_of_line = true;
+      options.end_of_page = true;
+      options.align = align;
+      const Bytes coded = FaxCode(page, k, options);
+      const DecodedLines decoded = DecodeLines(coded, page.Width(), page.Height(), k);
+      EXPECT_TRUE(decoded.page == page);
+      EXPECT_EQ(decoded.closing_eols, 6);  // RTC
+      EXPECT_EQ(decoded.consumed, coded.size());
     }
   }
 }
@@ -248,12 +382,7 @@ TEST(Jbig2Fax, CarriesUncompressedPixelsIntoTheNextLine) {
       "1"  // line 2: V0 against an all-white line
       "000000000001"
       "000000000001";  // end of block
-  Bytes coded;
-  for (size_t i = 0; i < bits.size(); i += 8) {
-    std::string byte = bits.substr(i, 8);
-    byte.resize(8, '0');
-    coded.push_back(static_cast<uint8_t>(std::stoi(byte, nullptr, 2)));
-  }
+  const Bytes coded = BytesOf(bits);
   Bitmap decoded = MakeBitmap(4, 3);
   size_t consumed = 0;
   const G4Target rows{decoded.Words(), static_cast<int32_t>(decoded.WordsPerRow()), 0, 3, 2};

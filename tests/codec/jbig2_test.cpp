@@ -638,6 +638,33 @@ TEST(Jbig2Symbols, PlansTextRegionsFromThePositions) {
   EXPECT_EQ(plan.order, (std::vector<size_t>{0, 1, 2, 3}));
 }
 
+// The placements as instances of the symbols of the referred dictionaries, found by their pixels' address.
+std::vector<TcInstanceRecord> InstancesOf(const std::vector<Placement>& placed, std::vector<Bitmap>& bitmaps,
+                                          std::span<const ReferredSegment> referred) {
+  std::vector<TcInstanceRecord> instances;
+  for (const Placement& at : placed) {
+    TcInstanceRecord instance;
+    instance.x = at.x;
+    instance.y = at.y;
+    for (const ReferredSegment& dictionary : referred) {
+      for (TcSymbolRecord& record : dictionary.symbols) {
+        if (record.bitmap.rows == bitmaps[at.symbol].Words()) instance.symbol = &record;
+      }
+    }
+    instances.push_back(instance);
+  }
+  return instances;
+}
+
+// A lossless text region over the whole page.
+Segment TextRegionOver(const Bitmap& page) {
+  Segment region;
+  region.type = kImmediateLosslessText;
+  region.page = 1;
+  region.region = {page.Width(), page.Height(), 0, 0, CombinationOperator::kOr};
+  return region;
+}
+
 // A page of a few symbols in two columns, which the encoder would code transposed.
 struct SymbolPage {
   std::vector<Bitmap> bitmaps;
@@ -677,23 +704,12 @@ struct SymbolPage {
     Segment dictionary;
     dictionary.page = 1;
     EXPECT_EQ(jb2EncodeSymDict(file, dictionary, records), kOk);
-    std::vector<TcInstanceRecord> instances;
-    for (const Placement& at : placed) {
-      TcInstanceRecord instance;
-      instance.x = at.x;
-      instance.y = at.y;
-      for (TcSymbolRecord& record : records) {
-        if (record.bitmap.rows == bitmaps[at.symbol].Words()) instance.symbol = &record;
-      }
-      instances.push_back(instance);
-    }
-    Segment region;
-    region.type = kImmediateLosslessText;
-    region.page = 1;
-    region.region = {truth.Width(), truth.Height(), 0, 0, CombinationOperator::kOr};
+    const ReferredSegment referred[] = {{dictionary.number, kSymbolDictionary, records}};
+    const std::vector<TcInstanceRecord> instances = InstancesOf(placed, bitmaps, referred);
+    Segment region = TextRegionOver(truth);
     // The region borrows the class-index fields and gives them back.
     for (size_t i = 0; i < records.size(); ++i) records[i].classIndex = 1000 + static_cast<int64_t>(i);
-    const int coded = jb2EncodeSymRegion(file, region, dictionary.number, records, instances, order, keep_order);
+    const int coded = jb2EncodeSymRegion(file, region, referred, instances, order, keep_order);
     for (size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i].classIndex, 1000 + static_cast<int64_t>(i));
     if (coded != kOk) return coded;
     Segment end;
@@ -808,11 +824,89 @@ TEST(Jbig2Symbols, DictionaryShowsItsOrder) {
   JB2File file;
   file.header_sink = file.data_sink = &sink;
   Segment dictionary;
-  ASSERT_EQ(jb2EncodeSymDict(file, dictionary, records, watch, false), kOk);
+  ASSERT_EQ(jb2EncodeSymDict(file, dictionary, records, {}, watch, false), kOk);
   EXPECT_EQ(seen, (std::vector<std::pair<int32_t, int32_t>>{{3, 30}, {7, 5}, {7, 9}, {12, 4}}));
   for (size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i].bitmap.rows, given[i].bitmap.rows);
   const SymbolOrderCallback stop = [](auto) { return kNoMemory; };
-  EXPECT_EQ(jb2EncodeSymDict(file, dictionary, records, stop), kNoMemory);
+  EXPECT_EQ(jb2EncodeSymDict(file, dictionary, records, {}, stop), kNoMemory);
+}
+
+// Symbols of two dictionaries, the second of which takes the first as its input and exports only its own: the IDs
+// of the second run on from the first, and a referred segment of another kind between them (a tables segment, which
+// arithmetic coding does not use) shifts none. An instance of a symbol that no referred dictionary holds is refused.
+TEST(Jbig2Symbols, ARegionTakesSymbolsFromTwoDictionaries) {
+  std::mt19937 random(21);
+  std::vector<Bitmap> bitmaps;
+  for (const auto& [width, height] : {std::pair{5u, 7u}, {9u, 7u}, {4u, 12u}, {30u, 3u}, {6u, 9u}}) {
+    bitmaps.push_back(RandomSymbol(width, height, random));
+  }
+  const auto records_of = [&](size_t first, size_t count) {
+    std::vector<TcSymbolRecord> records(count);
+    for (size_t i = 0; i < count; ++i) {
+      Bitmap& bitmap = bitmaps[first + i];
+      records[i].bitmap = {static_cast<int32_t>(bitmap.Width()), static_cast<int32_t>(bitmap.Height()), bitmap.Words(),
+                           static_cast<int32_t>(bitmap.WordsPerRow())};
+      records[i].classIndex = 500 + static_cast<int64_t>(first + i);
+    }
+    return records;
+  };
+  std::vector<Placement> placed;
+  for (int32_t y = 0; y < 200; y += 13) placed.push_back({static_cast<uint32_t>(random() % bitmaps.size()), 4, y});
+  for (int32_t y = 0; y < 200; y += 17) placed.push_back({static_cast<uint32_t>(random() % bitmaps.size()), 50, y});
+  Bitmap truth = MakeBitmap(90, 215);
+  for (const Placement& at : placed) DgpBlat_blitPackedOp(truth, bitmaps[at.symbol], at.x, at.y, RasterOp::kOr);
+  for (const bool arithmetic : {false, true}) {
+    SCOPED_TRACE(arithmetic ? "arithmetic" : "Huffman");
+    DataSink sink;
+    JB2File file;
+    file.header_sink = file.data_sink = &sink;
+    file.defaults.symbol_arith = file.defaults.text_arith = arithmetic;
+    Segment page;
+    page.page = 1;
+    PageInfo info;
+    info.width = truth.Width();
+    info.height = truth.Height();
+    ASSERT_EQ(jb2EncodePageInfo(file, page, info), kOk);
+    std::vector<TcSymbolRecord> first = records_of(0, 3), second = records_of(3, 2);
+    Segment first_dictionary, second_dictionary, table;
+    first_dictionary.page = second_dictionary.page = table.page = 1;
+    ASSERT_EQ(jb2EncodeSymDict(file, first_dictionary, first), kOk);
+    const ReferredSegment input[] = {{first_dictionary.number, kSymbolDictionary, first}};
+    ASSERT_EQ(jb2EncodeSymDict(file, second_dictionary, second, input), kOk);
+    std::vector<ReferredSegment> referred = {{first_dictionary.number, kSymbolDictionary, first},
+                                             {second_dictionary.number, kSymbolDictionary, second}};
+    if (arithmetic) {
+      ASSERT_EQ(jb2EncodeHuffTable(file, table, StandardTable(6)), kOk);
+      referred.insert(referred.begin() + 1, {table.number, kTables, {}});
+    }
+    const std::vector<TcInstanceRecord> instances = InstancesOf(placed, bitmaps, referred);
+    Segment region = TextRegionOver(truth);
+    ASSERT_EQ(jb2EncodeSymRegion(file, region, referred, instances), kOk);
+    std::vector<uint32_t> numbers;
+    for (const ReferredSegment& segment : referred) numbers.push_back(segment.number);
+    EXPECT_EQ(region.referred, numbers);
+    // The class-index fields that the region borrowed are given back.
+    std::vector<int64_t> indices;
+    for (const auto* records : {&first, &second}) {
+      for (const TcSymbolRecord& record : *records) indices.push_back(record.classIndex);
+    }
+    std::sort(indices.begin(), indices.end());
+    EXPECT_EQ(indices, (std::vector<int64_t>{500, 501, 502, 503, 504}));
+    Segment end;
+    end.page = 1;
+    ASSERT_EQ(jb2EncodeEOPage(file, end), kOk);
+    const Bytes stream = sink.Contents();
+    Bitmap outside, ours;
+    ASSERT_TRUE(OutsideDecode(StreamWriter::FileOf(stream), &outside));
+    EXPECT_TRUE(outside == truth);
+    ASSERT_EQ(DecodeStream(stream, &ours), kOk);
+    EXPECT_TRUE(ours == truth);
+
+    Segment stray;
+    stray.page = 1;
+    const ReferredSegment only_first[] = {referred[0]};
+    EXPECT_EQ(jb2EncodeSymRegion(file, stray, only_first, instances), kInvalidParameter);
+  }
 }
 
 // Streams of every kind, cut short and with bytes changed: each ends, with a page or with an error.

@@ -48,9 +48,12 @@ if "GSUB" in font and font["GSUB"].table.ScriptList is not None:
     gsub = font["GSUB"].table
     for record in gsub.ScriptList.ScriptRecord:
         out.append(f"S {record.ScriptTag.encode().hex()}")
-    for record in gsub.FeatureList.FeatureRecord:
+    # A table may leave its feature or lookup list out (a null offset): it then has none.
+    features = gsub.FeatureList.FeatureRecord if gsub.FeatureList is not None else []
+    lookups = gsub.LookupList.Lookup if gsub.LookupList is not None else []
+    for record in features:
         out.append(" ".join(["F", record.FeatureTag.encode().hex()] + [str(i) for i in record.Feature.LookupListIndex]))
-    for index, lookup in enumerate(gsub.LookupList.Lookup):
+    for index, lookup in enumerate(lookups):
         if lookup.LookupType != 1:
             continue
         pairs = {}

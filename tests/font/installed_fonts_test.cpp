@@ -18,6 +18,7 @@
 #include "font/installed/font_cache.h"
 #include "font/installed/font_table.h"
 #include "font/sfnt/truetype_font.h"
+#include "support/error.h"
 #include "support/file.h"
 #include "support/paths.h"
 #include "tests/support/program.h"
@@ -108,6 +109,11 @@ TEST(InstalledFonts, ListEveryFaceThatFontconfigFindsAndGiveItsFile) {
   EXPECT_EQ(GetFontPath(-1, tiny, sizeof tiny), -1);
   const font::TrueTypeFont* font = nullptr;
   EXPECT_EQ(GetFontClass(count + 1000, &font), IMF_MISSINGFONT_ERR);
+  EXPECT_EQ(ThreadError().latest, IMF_MISSINGFONT_ERR);
+  // A good answer is recorded as well, while the thread's last error stays.
+  EXPECT_EQ(GetFontClass(0, &font), REC_OK);
+  EXPECT_EQ(ThreadError().latest, REC_OK);
+  EXPECT_EQ(ThreadError().last, IMF_MISSINGFONT_ERR);
 }
 
 // A copy of one installed font in a folder that the data folder's list names, so that the test can change it.

@@ -10,6 +10,7 @@
 #include "font/select/font_substitution.h"
 #include "font/sfnt/truetype_font.h"
 #include "support/file.h"
+#include "support/log.h"
 #include "support/paths.h"
 #include "tests/support/program.h"
 #include "tests/support/temp_folder.h"
@@ -204,6 +205,26 @@ TEST_F(Substitution, ABufferOfExactlyTheNameLengthReceivesNothing) {
   EXPECT_TRUE(FindInstalledFontFile("Helvetica-Bold", 0, file, member));
   EXPECT_TRUE(FileExists(file));
   EXPECT_EQ(member, 0);
+}
+
+// A name that only holds a usual family is found at the usual-name stage, which narrates its search in the font trace.
+TEST_F(Substitution, TheUsualNameStageTracesItsSearch) {
+  std::string file;
+  int member = -1;
+  if (!FindInstalledFontFile("FreeSans", 0, file, member)) GTEST_SKIP() << "FreeSans is not installed";
+  const test::TempFolder folder;
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  const Substituted found = Substitute(Named(kTrueType, "QQFreeSansZZ"));
+  SetLogFile("");
+  EXPECT_EQ(found.result, 0);
+  const std::string log = folder.Read("log");
+  size_t at = 0;
+  for (const char* line : {"Find fonts by UsualName.", "-- start the search -- ", "-- found something -- ",
+                           "-- selected ", "-- end of found something -- ", "-- end of usual names -- "}) {
+    const size_t next = log.find(line, at);
+    ASSERT_NE(next, std::string::npos) << line << "\n" << log;
+    at = next;
+  }
 }
 
 TEST_F(Substitution, SelectorStepsOverTheInstalledFonts) {

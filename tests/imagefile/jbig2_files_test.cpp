@@ -1,5 +1,8 @@
 // JBIG2 files through the exported calls, judged by an outside decoder.
+#include <sys/resource.h>
 #include <velmora/imf.h>
+
+#include <csignal>
 
 #include "imagefile/saving.h"
 #include "tests/imagefile/loaded_page.h"
@@ -54,6 +57,35 @@ TEST_F(Jbig2Files, AppendsPagesAndLoadsEachOne) {
     ASSERT_TRUE(page) << std::hex << result_;
     EXPECT_TRUE(Colours(page) == Colours(*images[i]));
   }
+}
+
+// A page whose segments cannot be written is a failure, and the file keeps the page count it had: the earlier pages
+// stay readable. The writes fail because the file may grow no further.
+TEST_F(Jbig2Files, AFailedPageLeavesTheEarlierPageCount) {
+  const ImagePtr first = RandomImage({60, 40}, 1, 31);
+  ASSERT_EQ(SaveImageFile(Path("book.jb2"), FF_JBIG2_LOSSLESS, first.get()), REC_OK);
+  const std::string before = folder_.Read("book.jb2");
+  rlimit given = {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &given), 0);
+  const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit no_growth = given;
+  no_growth.rlim_cur = before.size();
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &no_growth), 0);
+  const ImagePtr second = RandomImage({50, 30}, 1, 32);
+  const RECERR appended = SaveImageFile(Path("book.jb2"), FF_JBIG2_LOSSLESS, second.get(), true);
+  setrlimit(RLIMIT_FSIZE, &given);
+  std::signal(SIGXFSZ, previous_handler);
+  EXPECT_TRUE(Failed(appended)) << std::hex << appended;
+  EXPECT_EQ(folder_.Read("book.jb2"), before);
+  HIMGFILE file = nullptr;
+  ASSERT_EQ(kRecOpenImgFileU8(Path("book.jb2").c_str(), &file, IMGF_READ, FF_ASFILE), REC_OK);
+  int count = 0;
+  EXPECT_EQ(kRecGetImgFilePageCount(file, &count), REC_OK);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(kRecCloseImgFile(file), REC_OK);
+  const auto page = Load("book.jb2");
+  ASSERT_TRUE(page) << std::hex << result_;
+  EXPECT_TRUE(Colours(page) == Colours(*first));
 }
 
 TEST_F(Jbig2Files, RefusesCountsAndFlagsThatCannotBe) {

@@ -6,11 +6,13 @@
 
 #include "geometry/rect.h"
 #include "image/image.h"
+#include "image/image_error.h"
 #include "imaging/lines/line_repair.h"
 #include "imaging/rotate/shear.h"
 #include "imaging/warp/warp.h"
 #include "page/page.h"
 #include "page/zones/zone.h"
+#include "preprocess/deskew/page_deskew.h"
 #include "preprocess/deskew/page_warp.h"
 #include "preprocess/skew/ports.h"
 #include "preprocess/skew/skew_detection.h"
@@ -97,6 +99,43 @@ TEST_F(Skew, MarksAndZonesFollowTurnDeskewAndEnlargement) {
     EXPECT_NEAR(mark.y, 100, 3);
   }
   EXPECT_EQ(kRecDeskewImg(0, PageOf(Picture(99, 99), 1).get(), 579), API_PARAMETER_ERR);
+}
+
+// What the deskew cannot do it refuses with the page's images as they were, and says why in the image error.
+TEST_F(Skew, ADeskewThatCannotBeDoneLeavesThePageAndSaysWhy) {
+  struct Refusal {
+    const char* what;
+    int depth;  // 0: no image at all
+    POINT slope;
+    RECERR code;
+  };
+  for (const Refusal& refusal : {Refusal{"no current image", 0, {50, 1000}, IMG_NOIMAGE_ERR},
+                                 Refusal{"the zero vector", 1, {0, 0}, API_PARAMETER_ERR},
+                                 Refusal{"steeper than 578 per 1000", 8, {579, 1000}, API_PARAMETER_ERR},
+                                 Refusal{"a depth it cannot shear", 2, {50, 1000}, IMG_BITSPERPIXEL_ERR}}) {
+    SCOPED_TRACE(refusal.what);
+    CPage page;
+    if (refusal.depth > 0) {
+      auto image = std::make_unique<CImage>();
+      ASSERT_TRUE(image->CreateWhite({120, 80}, {300, 300}, refusal.depth));
+      page.Attach(II_ORIGINAL, std::move(image));
+    }
+    const SIZE before = page.GetImage(II_CURRENT) ? page.GetImage(II_CURRENT)->GetSize() : SIZE{};
+    EXPECT_FALSE(ImageRotateAndDeskew(&page, &refusal.slope, nullptr, kUsualMinSlope, false, false));
+    EXPECT_EQ(GetImgErrorCode(), refusal.code);
+    if (refusal.depth > 0) {
+      EXPECT_EQ(page.GetImage(II_CURRENT)->GetSize(), before);
+      EXPECT_EQ(page.GetSlope(), 0);
+    }
+  }
+
+  // The turn by an angle takes only gray and colour images, and no page at all gives a failure too.
+  EXPECT_FALSE(ImageRotateA(nullptr, II_CURRENT, 10));
+  const auto bilevel = PageOf(Picture(40, 40), 1);
+  EXPECT_FALSE(ImageRotateA(bilevel.get(), II_CURRENT, 10));
+  EXPECT_EQ(GetImgErrorCode(), IMG_BITSPERPIXEL_ERR);
+  const auto gray = PageOf(Text(), 8);
+  EXPECT_TRUE(ImageRotateA(gray.get(), II_CURRENT, 10));
 }
 
 TEST_F(Skew, AMarkMapsBackAfterCropAngleAndShrinking) {

@@ -90,6 +90,20 @@ TEST(StateQueries, PrintsFormattedTextAndFixedAnswers) {
   EXPECT_EQ(std::vector<int32_t>(values, values + 5), (std::vector<int32_t>{6, 2, 4, 12, 12}));
 }
 
+// The tracked value keeps the highest value recorded beside the last one.
+TEST_F(State, KeepsTheRunningMaximumOfATrackedValue) {
+  uint32_t value = 1, maximum = 1;
+  EXPECT_EQ(ipwGetTrackedValue(state_, &value, &maximum), 0);
+  EXPECT_EQ(value, 0u);
+  EXPECT_EQ(maximum, 0u);
+  for (const uint32_t recorded : {5u, 9u, 3u}) EXPECT_EQ(ipwSetTrackedValue(state_, recorded), 0);
+  EXPECT_EQ(ipwGetTrackedValue(state_, &value, &maximum), 0);
+  EXPECT_EQ(value, 3u);
+  EXPECT_EQ(maximum, 9u);
+  EXPECT_EQ(ipwSetTrackedValue(nullptr, 1), 121);
+  EXPECT_EQ(ipwGetTrackedValue(state_, &value, nullptr), 118);
+}
+
 TEST_F(State, AllocatorLayersNestAndForward) {
   static void* seenUser = nullptr;
   const IPWMallocFn layered = [](size_t size, uint32_t hint, void* layer) {

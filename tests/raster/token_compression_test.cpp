@@ -309,6 +309,85 @@ TEST_F(TokenCompression, FeatureClassesMergeLookAlikesAndRemapTheBlob) {
   EXPECT_LT(differing, black / 5) << differing << " of " << black;
 }
 
+// Copies every block of the context's ring to a new place, one after the other, lets the ring's relocation routines
+// follow each copy and frees the old place. The context moves too; its new address is returned.
+TcContext* MoveEveryBlock(IPWState* state, TcContext* context) {
+  std::vector<IPWrap_RingNode*> members = {&context->ring};
+  for (IPWrap_RingNode* member = context->ring.next; member != &context->ring; member = member->next) {
+    members.push_back(member);
+  }
+  for (IPWrap_RingNode* member : members) {
+    const uint32_t size = member->size;
+    auto* copy = static_cast<IPWrap_RingNode*>(state->Malloc(kIPWObjects, size));
+    std::memcpy(static_cast<void*>(copy), member, size);
+    EXPECT_EQ(IPWrap_RingRelink(state, member, copy), 0);
+    if (member == &context->ring) context = reinterpret_cast<TcContext*>(copy);
+    std::memset(static_cast<void*>(member), 0xA5, size);
+    state->Free(kIPWObjects, member);
+  }
+  return context;
+}
+
+// A context whose every block moved goes on as one that stayed where it was: the same blobs, classes and class map.
+TEST_F(TokenCompression, AMovedContextGoesOnAsOneThatStayed) {
+  PIXR* first = Keep(Framed(Text(150)));
+  PIXR* second = Keep(Framed(WithNoise(Blurred(Text(200)), 20)));
+  for (const int32_t mode : {kTcExactClasses, kTcFeatureClasses}) {
+    SCOPED_TRACE(mode);
+    struct Outcome {
+      std::vector<std::vector<uint8_t>> blobs;
+      int32_t classes = 0;
+      std::vector<uint32_t> map;
+    };
+    const auto run = [&](bool move) {
+      Outcome outcome;
+      TcContext* context = nullptr;
+      EXPECT_EQ(IPWrap_tcCreate(state_, &context), 0);
+      for (PIXR* page : {first, second}) {
+        uint8_t* blob = nullptr;
+        int32_t size = 0, written = 0;
+        EXPECT_EQ(IPWrap_tcCompress(state_, page, context, &size, mode, 0, 0, &blob, &written), 0);
+        outcome.blobs.emplace_back(blob, blob + written);
+        state_->Free(kIPWObjects, blob);
+        if (move) context = MoveEveryBlock(state_, context);
+      }
+      EXPECT_EQ(IPWrap_tcGetClassCount(state_, context, kTcAllClasses, 0, &outcome.classes), 0);
+      if (mode == kTcFeatureClasses) {
+        std::vector<TcClassMapEntry> map(outcome.classes);
+        EXPECT_EQ(IPWrap_tcBuildClassMap(state_, context, map.data()), 0);
+        for (const TcClassMapEntry& entry : map) outcome.map.push_back(entry.newIndex);
+      }
+      IPWrap_tcDestroy(state_, &context);
+      return outcome;
+    };
+    const Outcome stayed = run(false), moved = run(true);
+    EXPECT_EQ(moved.blobs, stayed.blobs);
+    EXPECT_EQ(moved.classes, stayed.classes);
+    EXPECT_EQ(moved.map, stayed.map);
+  }
+}
+
+// The setters that no routine calls: parameters set on a used context rule its later compressions.
+TEST_F(TokenCompression, SetParametersRuleTheCompressionsThatFollow) {
+  PIXR* page = Keep(Framed(Text(150)));
+  Compress(page, kTcExactClasses);
+  const int32_t shared = Classes();
+  context_->flags = 7;
+  ASSERT_EQ(tcSetModeParameters(context_, -1, 1), 0);
+  EXPECT_EQ(context_->flags, 0u);
+  Compress(page, kTcExactClasses);
+  int32_t components = 0;
+  const std::vector<uint8_t> blob = Compress(page, kTcExactClasses);
+  TcBlobReader reader(blob.data(), blob.size());
+  for (TcBlobInstance instance; reader.Next(&instance);) ++components;
+  // Every component of the third pass has a class of its own, beside those of the two passes before.
+  EXPECT_EQ(Classes(), shared + 2 * components);
+  ASSERT_EQ(tcSetImageSize(context_, 40, 30), 0);
+  EXPECT_EQ(context_->imageWidth, 40);
+  EXPECT_EQ(context_->imageHeight, 30);
+  EXPECT_EQ(tcSetModeParameters(nullptr, 0, 0), 2);
+}
+
 TEST_F(TokenCompression, ClassDictionariesCarryTheClassesToAnotherContext) {
   const Picture text = Text(150);
   PIXR* page = Keep(Framed(text));
@@ -386,9 +465,11 @@ TEST_F(TokenCompression, AShortBufferGrowsBeforeTheHeaderIsWritten) {
   state_->Free(kIPWObjects, block);
 }
 
-// On a drawn 12-point page, whose every letter is known, no merged class stands for two characters.
+// On a drawn 12-point page, whose every letter is known, no merged class stands for two characters, with either
+// option of the feature classes.
 TEST_F(TokenCompression, MergedClassesNeverMixTwoCharacters) {
-  for (const bool scanned : {false, true}) {
+  for (const auto& [scanned, parameter] : {std::pair{false, 0}, {true, 0}, {false, 1}, {true, 1}}) {
+    SCOPED_TRACE(std::to_string(parameter) + (scanned ? " scanned" : " drawn"));
     PagePainter painter(1400, 900, 300);
     TextStyle style;
     style.points = 12;
@@ -396,7 +477,7 @@ TEST_F(TokenCompression, MergedClassesNeverMixTwoCharacters) {
     const Picture picture = scanned ? WithNoise(Blurred(painter.Pixels()), 20) : painter.Pixels();
     PIXR* page = Keep(Framed(picture));
     if (context_) IPWrap_tcDestroy(state_, &context_);
-    std::vector<uint8_t> blob = Compress(page, kTcFeatureClasses);
+    std::vector<uint8_t> blob = Compress(page, kTcFeatureClasses, parameter);
     std::vector<TcClassMapEntry> map(Classes());
     ASSERT_EQ(IPWrap_tcBuildClassMap(state_, context_, map.data()), 0);
     std::vector<uint8_t> remapped(2 * blob.size() + 256);

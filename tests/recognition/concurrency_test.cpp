@@ -5,6 +5,7 @@
 
 #include <array>
 #include <barrier>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -142,6 +143,30 @@ TEST_F(Concurrency, AQuitWhilePagesAreReadLeavesThemAlone) {
     second_start.reset();
   }
   for (const Outcome& outcome : outcomes) EXPECT_EQ(outcome, alone);
+}
+
+// The host's last stop comes while another of its threads still reads pages: the reading ends, with its result or an
+// error, and the dictionaries that the reading used are freed with everything they lent it.
+TEST(ConcurrencyAtTheLastStop, AQuitDuringRecognitionLeavesNothingBehind) {
+  sts_DecompMethod = DCM_LEGACY;
+  const ColumnPage drawn{2, kDpi};
+  for (const int delay_ms : {0, 100, 300, 600, 1000}) {
+    auto only_start = std::make_unique<StartedLibrary>();
+    const auto page = PageOf(drawn.painter);
+    std::barrier reading(2);
+    RECERR result = REC_OK;
+    {
+      const std::jthread reader([&] {
+        reading.arrive_and_wait();
+        result = Recognise(*page);
+      });
+      reading.arrive_and_wait();
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+      only_start.reset();
+    }
+    // A reading that began before the stop ends normally; one that begins after it is refused.
+    EXPECT_THAT(result, ::testing::AnyOf(REC_OK, API_NOTINIT_ERR)) << std::hex << result << " after " << delay_ms;
+  }
 }
 
 }  // namespace

@@ -27,19 +27,25 @@ class CodeTable {
     for (Entry& entry : Beginning(code.bits, code.length)) entry = {static_cast<int16_t>(meaning), code.length};
   }
 
-  template <class Reader>
-  int Read(Reader& input) const {
-    const Entry entry = entries_[input.Peek(kBits)];
-    input.Skip(entry.length);
-    return entry.meaning;
-  }
-
- private:
   struct Entry {
     int16_t meaning = kInvalid;
     uint8_t length = 0;
   };
 
+  // The code at the read position, left unread.
+  template <class Reader>
+  Entry Look(Reader& input) const {
+    return entries_[input.Peek(kBits)];
+  }
+
+  template <class Reader>
+  int Read(Reader& input) const {
+    const Entry entry = Look(input);
+    input.Skip(entry.length);
+    return entry.meaning;
+  }
+
+ private:
   std::span<Entry> Beginning(int bits, int length) {
     return std::span(entries_).subspan(bits << (kBits - length), 1 << (kBits - length));
   }

@@ -282,7 +282,8 @@ class CCJBIG2Encoder final : public Encoder {
     region.type = coded_lossless_ ? kImmediateLosslessText : kImmediateText;
     region.page = params_.page;
     region.region = {page_.Width(), page_.Height(), 0, 0, CombinationOperator::kOr};
-    return jb2EncodeSymRegion(file, region, dictionary.number, records, instances);
+    const ReferredSegment symbols[] = {{dictionary.number, kSymbolDictionary, records}};
+    return jb2EncodeSymRegion(file, region, symbols, instances);
   }
 
   // The page's content as one region: the area given, or the whole page.

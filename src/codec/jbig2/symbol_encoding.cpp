@@ -11,6 +11,8 @@
 namespace velmora::jbig2 {
 namespace {
 
+// Symbol counts and IDs are coded as signed 32-bit numbers.
+constexpr size_t kMostSymbols = INT32_MAX;
 constexpr uint16_t kTemplateShift = 10;
 constexpr int kStripGroup = 8;  // the strip sizes compared: 1, 2, 4 and 8 rows
 constexpr int kStripSizes = 4;
@@ -235,8 +237,16 @@ void WalkClasses(std::span<const TcSymbolRecord*> ordered, Height height, Width 
 
 }  // namespace
 
+size_t ReferredSymbolCount(std::span<const ReferredSegment> referred) {
+  size_t count = 0;
+  for (const ReferredSegment& segment : referred) {
+    if (segment.type == kSymbolDictionary) count += segment.symbols.size();
+  }
+  return count;
+}
+
 int jb2EncodeSymDict(JB2File& file, Segment& segment, std::span<TcSymbolRecord> symbols,
-                     const SymbolOrderCallback& order_callback, bool reorder) {
+                     std::span<const ReferredSegment> inputs, const SymbolOrderCallback& order_callback, bool reorder) {
   constexpr std::string_view kWhere = "jb2EncodeSymDict()";
   std::vector<size_t> order(symbols.size());
   std::iota(order.begin(), order.end(), size_t{0});
@@ -252,6 +262,15 @@ int jb2EncodeSymDict(JB2File& file, Segment& segment, std::span<TcSymbolRecord> 
   const RegionDefaults& defaults = file.defaults;
   const bool huffman = !defaults.symbol_arith;
 
+  const size_t input_symbols = ReferredSymbolCount(inputs);
+  if (input_symbols + symbols.size() > kMostSymbols) return file.Fail(kInvalidParameter, kWhere, "too many symbols");
+  segment.referred.clear();
+  segment.referred_retain.clear();
+  // The input dictionaries stay retained: the regions that take this dictionary's symbols take theirs too.
+  for (const ReferredSegment& input : inputs) {
+    segment.referred.push_back(input.number);
+    segment.referred_retain.push_back(1);
+  }
   // Huffman coding: the cheaper standard tables for the deltas, or tuned copies written before the dictionary.
   std::array<TableChoice, 2> tables;  // height deltas, width deltas
   if (huffman) {
@@ -276,8 +295,6 @@ int jb2EncodeSymDict(JB2File& file, Segment& segment, std::span<TcSymbolRecord> 
       tables[0] = jhtDecideTable(heights, height_counts, defaults.symbol_allow_tuning);
       tables[1] = jhtDecideTable(widths, width_counts, defaults.symbol_allow_tuning);
     }
-    segment.referred.clear();
-    segment.referred_retain.clear();
     for (const TableChoice& choice : tables) {
       if (!choice.tuned) continue;
       Segment table;
@@ -326,7 +343,8 @@ int jb2EncodeSymDict(JB2File& file, Segment& segment, std::span<TcSymbolRecord> 
           keep(HuffmanWriter(*tables[1].table, *bits).WriteOutOfBand());
           WriteCollectiveBitmap(sink, bits, members);
         });
-    keep(HuffmanWriter(StandardTable(1), *bits).Write(0));  // no input symbols
+    // The export flags: the input symbols are not exported, the new ones are.
+    keep(HuffmanWriter(StandardTable(1), *bits).Write(static_cast<int64_t>(input_symbols)));
     keep(HuffmanWriter(StandardTable(1), *bits).Write(count));
   } else {
     Bytes coded;
@@ -340,7 +358,7 @@ int jb2EncodeSymDict(JB2File& file, Segment& segment, std::span<TcSymbolRecord> 
           jb2ArithEncodeImagePacked(BitmapOf(*symbol), params, contexts, mq);
         },
         [&](std::span<const TcSymbolRecord*>) { widths.EncodeOutOfBand(); });
-    exports.Encode(0);  // no input symbols
+    exports.Encode(static_cast<int32_t>(input_symbols));
     exports.Encode(static_cast<int32_t>(count));
     mq.Flush();
     sink.Write(coded);
@@ -452,10 +470,12 @@ void WalkStrips(const TextRegionPlan& plan, std::span<const TcInstanceRecord> in
 
 }  // namespace
 
-int jb2EncodeSymRegion(JB2File& file, Segment& segment, uint32_t dictionary, std::span<TcSymbolRecord> symbols,
+int jb2EncodeSymRegion(JB2File& file, Segment& segment, std::span<const ReferredSegment> dictionaries,
                        std::span<const TcInstanceRecord> instances, const InstanceOrderCallback& order,
                        bool keep_order) {
   constexpr std::string_view kWhere = "jb2EncodeSymRegion()";
+  const size_t symbol_count = ReferredSymbolCount(dictionaries);
+  if (symbol_count > kMostSymbols) return file.Fail(kInvalidParameter, kWhere, "too many symbols");
   const RegionDefaults& defaults = file.defaults;
   if (keep_order && defaults.text_no_kept_order) {
     return file.Fail(file.Fail(kInvalidParameter, "decideSREncoding()"), kWhere);
@@ -468,8 +488,12 @@ int jb2EncodeSymRegion(JB2File& file, Segment& segment, uint32_t dictionary, std
     if (const int stopped = order(ordered); stopped != kOk) return file.Fail(stopped, kWhere);
   }
   const bool huffman = !defaults.text_arith;
-  segment.referred = {dictionary};
-  segment.referred_retain = {0};
+  segment.referred.clear();
+  segment.referred_retain.clear();
+  for (const ReferredSegment& dictionary : dictionaries) {
+    segment.referred.push_back(dictionary.number);
+    segment.referred_retain.push_back(0);
+  }
   // Huffman coding: first S, instance S and strip deltas, each with the cheapest table.
   std::array<TableChoice, 3> tables;
   if (huffman) {
@@ -553,23 +577,37 @@ int jb2EncodeSymRegion(JB2File& file, Segment& segment, uint32_t dictionary, std
   };
   // Each symbol carries its ID in its class-index field while the region is coded, so that an instance finds it
   // through its symbol; the fields get their values back however the coding ends.
+  // A symbol's ID is its place in the symbols of the referred dictionaries, one dictionary after the other.
+  std::vector<TcSymbolRecord*> by_id;
   std::vector<int64_t> saved;
-  for (TcSymbolRecord& symbol : symbols) {
-    saved.push_back(symbol.classIndex);
-    symbol.classIndex = static_cast<int64_t>(saved.size() - 1);
+  by_id.reserve(symbol_count);
+  saved.reserve(symbol_count);
+  for (const ReferredSegment& dictionary : dictionaries) {
+    if (dictionary.type != kSymbolDictionary) continue;
+    for (TcSymbolRecord& symbol : dictionary.symbols) {
+      saved.push_back(symbol.classIndex);
+      symbol.classIndex = static_cast<int64_t>(by_id.size());
+      by_id.push_back(&symbol);
+    }
   }
   struct Restore {
-    std::span<TcSymbolRecord> symbols;
+    const std::vector<TcSymbolRecord*>& by_id;
     const std::vector<int64_t>& saved;
     ~Restore() {
-      for (size_t i = 0; i < symbols.size(); ++i) symbols[i].classIndex = saved[i];
+      for (size_t i = 0; i < by_id.size(); ++i) by_id[i]->classIndex = saved[i];
     }
-  } restore{symbols, saved};
+  } restore{by_id, saved};
   const auto id_of = [](const TcInstanceRecord& instance) {
     return static_cast<uint32_t>(instance.symbol->classIndex);
   };
+  for (const TcInstanceRecord& instance : instances) {
+    const int64_t id = instance.symbol ? instance.symbol->classIndex : -1;
+    if (id < 0 || static_cast<size_t>(id) >= by_id.size() || by_id[static_cast<size_t>(id)] != instance.symbol) {
+      return file.Fail(kInvalidParameter, kWhere, "instance of a symbol that no referred dictionary holds");
+    }
+  }
   if (huffman) {
-    std::vector<uint64_t> uses(symbols.size());
+    std::vector<uint64_t> uses(symbol_count);
     for (const TcInstanceRecord& instance : instances) ++uses[id_of(instance)];
     HuffTable ids;
     {
@@ -605,7 +643,7 @@ int jb2EncodeSymRegion(JB2File& file, Segment& segment, uint32_t dictionary, std
     Bytes coded;
     MqEncoder mq(&coded);
     IntEncoder strip_deltas(mq), first_deltas(mq), instance_deltas(mq), strip_offsets(mq);
-    SymbolIdEncoder ids(mq, static_cast<uint32_t>(symbols.size()));
+    SymbolIdEncoder ids(mq, static_cast<uint32_t>(symbol_count));
     strip_deltas.Encode(-plan.first_strip);
     struct Writer {
       std::function<void(int64_t)> same;

@@ -10,20 +10,33 @@
 
 namespace velmora::jbig2 {
 
-// Writes every symbol as new and exported. The symbols are coded in order of height and width; `order`, when given,
-// sees them in that order and may stop the coding with a code other than 0. With `reorder`, `symbols` is left in
-// coding order, so that their places are their IDs: pointers into it are stale afterwards.
+// A segment that a dictionary or a text region refers to. A symbol dictionary brings its symbols, in the order in
+// which it coded them, so that their places are their IDs; a segment of another kind brings none.
+struct ReferredSegment {
+  uint32_t number = 0;
+  uint8_t type = kSymbolDictionary;
+  std::span<TcSymbolRecord> symbols;
+};
+
+// The symbols of those segments that are symbol dictionaries.
+size_t ReferredSymbolCount(std::span<const ReferredSegment> referred);
+
+// Writes every symbol as new and exported; the symbols of the input dictionaries are not exported again. The symbols
+// are coded in order of height and width; `order`, when given, sees them in that order and may stop the coding with a
+// code other than 0. With `reorder`, `symbols` is left in coding order, so that their places are their IDs: pointers
+// into it are stale afterwards.
 using SymbolOrderCallback = std::function<int(std::span<const TcSymbolRecord* const>)>;
 int jb2EncodeSymDict(JB2File& file, Segment& segment, std::span<TcSymbolRecord> symbols,
-                     const SymbolOrderCallback& order = {}, bool reorder = true);
+                     std::span<const ReferredSegment> inputs = {}, const SymbolOrderCallback& order = {},
+                     bool reorder = true);
 
-// Writes the instances, whose symbols lie in `symbols`, the dictionary of segment `dictionary`. The segment's type,
-// page and region information are the caller's.
+// Writes the instances, whose symbols lie in the referred dictionaries: a symbol's ID is its place in their symbols
+// one after the other, in the order given. The segment's type, page and region information are the caller's.
 // `order`, when given, sees the instances in coding order and may stop the coding with a code other than 0. With
 // `keep_order` they are coded in the order given. The symbols' class-index fields are borrowed while it runs, so
 // nothing else may read the records meanwhile.
 using InstanceOrderCallback = std::function<int(std::span<const TcInstanceRecord* const>)>;
-int jb2EncodeSymRegion(JB2File& file, Segment& segment, uint32_t dictionary, std::span<TcSymbolRecord> symbols,
+int jb2EncodeSymRegion(JB2File& file, Segment& segment, std::span<const ReferredSegment> dictionaries,
                        std::span<const TcInstanceRecord> instances, const InstanceOrderCallback& order = {},
                        bool keep_order = false);
 

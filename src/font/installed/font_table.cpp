@@ -108,12 +108,13 @@ RECERR GetSysFontInfoTable(const SF_FONT*& table, int* count, int filter) {
   if (count) *count = found;
   scope.Trace("itemCount=%d", found);
   scope.SetResult(result);
-  return Failed(result) ? SetError(result, "no system fonts") : result;
+  // Success is recorded too, so that the thread's latest code says where the table came from.
+  return SetError(result, Failed(result) ? "no system fonts" : "");
 }
 
 RECERR GetFontClass(int index, const font::TrueTypeFont** font) {
   const RECERR result = GetFontUtil().GetFontClass(index, font);
-  return Failed(result) ? SetError(result, "font index") : result;
+  return SetError(result, Failed(result) ? "font index" : "");
 }
 
 int FindFontIndexByFullName(const std::string& name, int filter) {

@@ -198,32 +198,59 @@ int FontMatching(int& matchQuality, int tableFilter, int fontType, const std::st
     scope.Trace("Find fonts by UsualName.");
     r = cascade.Stage(
         [&](Side& side) {
+          // Side A narrates its search step by step; side B only says that it follows.
+          const bool narrate = &side == &a;
+          const auto say = [&](const char* line) {
+            if (narrate) scope.Trace(PlacedFormat(line));
+          };
+          if (!narrate) scope.Trace("-- use both names -- ");
+          say("-- start the search -- ");
           side.work = side.name;
           searchUsualFontName(side.work, side.name);
-          if (side.name.empty()) return;
-          side.applied = true;
-          const int found = side.selector.unselectIfPSNameDoesntContains(side.name);
-          side.result = found;
-          if (found == 1) scope.Trace("Selected by UsualName: \"%s\"", side.name);
-          if (found < 2) return;
-          side.selector.set_2to0_FontSelection();
-          cascade.Probe(side, Step::kIsNotIn, side.name, "Selected by Usual(Family)Name: \"%s\"");
+          if (!side.name.empty()) {
+            say("-- found something -- ");
+            side.applied = true;
+            const int found = side.selector.unselectIfPSNameDoesntContains(side.name);
+            side.result = found;
+            if (narrate) scope.Trace("-- selected %i pcs -- ", found);
+            if (found == 1) scope.Trace("Selected by UsualName: \"%s\"", side.name);
+            if (found >= 2) {
+              say("-- more than one -- ");
+              side.selector.set_2to0_FontSelection();
+              say("-- select by name 1 -- ");
+              const int kept = cascade.Probe(side, Step::kIsNotIn, side.name, "Selected by Usual(Family)Name: \"%s\"");
+              if (kept == 0) say("-- not found -- ");
+              say("-- end of current search -- ");
+            }
+            say("-- end of found something -- ");
+          }
+          say("-- end of usual names -- ");
         },
         true);
   }
+
+  // Choosing one font among several that are left: by the character widths when there are any, else by the names.
+  // The first choice says what it found; the last resort only how it chose.
+  const auto ChooseAmong = [&](int left, bool say_choice) {
+    if (widths.empty()) {
+      scope.Trace("Find fonts by bestName.");
+      const int best = selector_a.selectTheBestName(a.name, b.name, left);
+      if (say_choice && best >= 0)
+        scope.Trace("Selected by bestName (\"%s\" or \"%s\") from %d fonts", a.name, b.name, left);
+      return best;
+    }
+    scope.Trace("Find fonts by charWiths.");
+    const int best = selector_a.selectTheBestMean(kWidthUnits, widths);
+    if (say_choice && best >= 0) scope.Trace("Selected by charWidths from %d fonts", left);
+    return best;
+  };
 
   // Choosing one font.
   int index = -1;
   int n = r;
   bool chosen = false;
   if (r >= 2) {
-    if (widths.empty()) {
-      scope.Trace("Find fonts by bestName.");
-      index = selector_a.selectTheBestName(a.name, b.name, r);
-    } else {
-      scope.Trace("Find fonts by charWiths.");
-      index = selector_a.selectTheBestMean(kWidthUnits, widths);
-    }
+    index = ChooseAmong(r, true);
     chosen = index >= 0;
   }
   chosen = chosen || r == 1;
@@ -292,10 +319,7 @@ int FontMatching(int& matchQuality, int tableFilter, int fontType, const std::st
   if (n == 0) {
     scope.Trace("Select by properties.");
     n = select_properties();
-    if (n >= 2) {
-      index = widths.empty() ? selector_a.selectTheBestName(a.name, b.name, n)
-                             : selector_a.selectTheBestMean(kWidthUnits, widths);
-    }
+    if (n >= 2) index = ChooseAmong(n, false);
   }
   bool grade = index >= 0 && selector_a.check_properties_in_selected(wanted, index);
   if (!grade) {

@@ -144,6 +144,27 @@ int32_t IPWrap_PoolDestroy(IPWState* state, IPWrap_BlockPool** poolAddress) {
   return kDgpOk;
 }
 
+void IPWrap_RebaseAt(void* field, const void* from, const void* to, uint32_t size) {
+  uintptr_t at = 0;
+  std::memcpy(&at, field, sizeof at);
+  const auto old = reinterpret_cast<uintptr_t>(from);
+  if (at < old || at - old >= size) return;
+  const uintptr_t moved = reinterpret_cast<uintptr_t>(to) + (at - old);
+  std::memcpy(field, &moved, sizeof moved);
+}
+
+void IPWrap_RebaseFreeBlocks(IPWrap_BlockPool* pool, const void* from, const void* to, uint32_t size) {
+  if (!pool) return;
+  void* link = &pool->freeHead;
+  for (;;) {
+    IPWrap_RebaseAt(link, from, to, size);
+    void* block = nullptr;
+    std::memcpy(&block, link, sizeof block);
+    if (!block) return;
+    link = block;
+  }
+}
+
 void* IPWrap_StateAlloc(IPWState* state, size_t byteSize, int32_t) {
   return state ? state->Malloc(kIPWObjects, byteSize) : nullptr;
 }

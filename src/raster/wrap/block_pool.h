@@ -48,6 +48,32 @@ int32_t IPWrap_RingUnlink(IPWState* state, IPWrap_RingNode* node);
 int32_t IPWrap_RingReset(IPWState* state, IPWrap_RingNode* head);
 int32_t IPWrap_RingRelink(IPWState* state, IPWrap_RingNode* head, IPWrap_RingNode* node);
 
+// Relocation. A routine registered with a ring member is called by IPWrap_RingRelink once a member of size `size`
+// was copied from `from` to `to`: it moves every pointer of its own block that points into the copied block.
+void IPWrap_RebaseAt(void* field, const void* from, const void* to, uint32_t size);
+template <class T>
+void IPWrap_Rebase(T*& pointer, const void* from, const void* to, uint32_t size) {
+  IPWrap_RebaseAt(&pointer, from, to, size);
+}
+// Follows a pool's chain of free blocks from its first chunk, moving each link.
+void IPWrap_RebaseFreeBlocks(IPWrap_BlockPool* pool, const void* from, const void* to, uint32_t size);
+
+// The relocation routine of a pool chunk whose records hold pointers at the given byte offsets: the chunk's own
+// links, then those fields of every block. A free block's first word links the free chain, so a record whose first
+// word is no pointer leaves its chain to IPWrap_RebaseFreeBlocks.
+template <size_t... kPointerOffsets>
+int32_t IPWrap_RelocateChunk(IPWState*, IPWrap_RingNode* member, IPWrap_RingNode* from, IPWrap_RingNode* to,
+                             uint32_t size) {
+  auto* chunk = reinterpret_cast<IPWrap_BlockPool*>(member);
+  IPWrap_Rebase(chunk->nextChunk, from, to, size);
+  IPWrap_Rebase(chunk->freeHead, from, to, size);
+  auto* block = reinterpret_cast<uint8_t*>(chunk + 1);
+  for (uint32_t i = 0; i < chunk->blocksPerChunk; ++i, block += chunk->blockSize) {
+    (IPWrap_RebaseAt(block + kPointerOffsets, from, to, size), ...);
+  }
+  return 0;
+}
+
 // The pools' adapters to the state's object family.
 void* IPWrap_StateAlloc(IPWState* state, size_t byteSize, int32_t flag = 0);
 void IPWrap_StateFree(IPWState* state, void* pointer, size_t byteSize = 0);

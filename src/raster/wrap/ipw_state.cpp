@@ -1,6 +1,7 @@
 // Creation, destruction and configuration of the packed-raster layer's state, its error reports and yield polls.
 #include "raster/wrap/ipw_state.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -240,6 +241,24 @@ int32_t IPWrap_SetOption2(IPWState* state, uint32_t value) {
 int32_t IPWrap_GetOption2(IPWState* state, uint32_t* valueOut) {
   return Configure(state, valueOut != nullptr, [&](IPWState& s) { *valueOut = s.option2; });
 }
+
+int32_t ipwSetTrackedValue(IPWState* state, uint32_t value) {
+  return Configure(state, true, [&](IPWState& s) {
+    s.trackedValue = value;
+    s.trackedMaximum = std::max(s.trackedMaximum, value);
+  });
+}
+
+int32_t ipwGetTrackedValue(IPWState* state, uint32_t* valueOut, uint32_t* maximumOut) {
+  return Configure(state, valueOut != nullptr && maximumOut != nullptr, [&](IPWState& s) {
+    *valueOut = s.trackedValue;
+    *maximumOut = s.trackedMaximum;
+  });
+}
+
+int32_t ipwReservedEntry1(IPWState*) { return kDgpOk; }
+int32_t ipwReservedEntry2(IPWState*) { return kDgpOk; }
+int32_t ipwReservedEntry3(IPWState*) { return kDgpOk; }
 
 void* IPWrap_PrevMalloc(size_t size, uint32_t hint, void* layer) {
   const auto* saved = static_cast<const AllocatorLayer*>(layer);

@@ -43,6 +43,9 @@ struct IPWState {
   void* yieldUser = nullptr;
   uint32_t option1 = 0;
   uint32_t option2 = 0;
+  // A value that the client records, and the highest it has recorded; no routine of the layer reads them.
+  uint32_t trackedValue = 0;
+  uint32_t trackedMaximum = 0;
 
   void* Malloc(IPWFamily family, size_t size) const { return mallocFn[family](size, 0, allocUser[family]); }
   void* Calloc(IPWFamily family, size_t count, size_t size) const {
@@ -105,6 +108,14 @@ int32_t ipwGetFixedFour(int32_t* valueOut);
 int32_t ipwGetFixedTwelve(int32_t* valueOut);
 // The length of `text` plus 9.
 int32_t ipwGetTextRecordSize(const char* text, int32_t* sizeOut);
+
+// Records a value of the client's and raises the running maximum of those recorded; gives both back.
+int32_t ipwSetTrackedValue(IPWState* state, uint32_t value);
+int32_t ipwGetTrackedValue(IPWState* state, uint32_t* valueOut, uint32_t* maximumOut);
+// Entries of the layer's interface that have nothing to do; always 0.
+int32_t ipwReservedEntry1(IPWState* state);
+int32_t ipwReservedEntry2(IPWState* state);
+int32_t ipwReservedEntry3(IPWState* state);
 
 // For pushed callbacks, whose user value is the layer record: reach the callbacks beneath.
 void* IPWrap_PrevMalloc(size_t size, uint32_t hint, void* layer);

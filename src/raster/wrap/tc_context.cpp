@@ -1,6 +1,7 @@
 // The token-compression context: its classes in size buckets and in creation order, their pools, the class index
 // table, the exact (lossless) class identity and the lossless pass.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -13,11 +14,50 @@ constexpr uint32_t kRunsPerChunk = 256;
 constexpr uint32_t kTemplateItemsPerChunk = 256;
 constexpr uint32_t kClassesPerChunk = 128;
 
+// Pools record their chunks' sizes in the context's ring, so that a moved chunk can be found again.
+constexpr int32_t kRecordChunkSizes = 1;
+
 template <class Record>
-int32_t EnsurePool(IPWState* state, TcContext* context, IPWrap_BlockPool** pool, uint32_t perChunk) {
+int32_t EnsurePool(IPWState* state, TcContext* context, IPWrap_BlockPool** pool, uint32_t perChunk,
+                   RingCallback relocate) {
   if (*pool) return kDgpOk;
-  return IPWrap_PoolCreate(state, pool, sizeof(Record), perChunk, 0, &context->ring, nullptr, IPWrap_StateAlloc,
-                           IPWrap_StateFree);
+  return IPWrap_PoolCreate(state, pool, sizeof(Record), perChunk, kRecordChunkSizes, &context->ring, relocate,
+                           IPWrap_StateAlloc, IPWrap_StateFree);
+}
+
+// The relocation routines of the pools, by the pointer fields of their records.
+constexpr RingCallback kRelocateRuns = IPWrap_RelocateChunk<offsetof(TcRun, next)>;
+constexpr RingCallback kRelocatePending = IPWrap_RelocateChunk<offsetof(TcPending, next)>;
+constexpr RingCallback kRelocateTemplates = IPWrap_RelocateChunk<offsetof(TcTemplateItem, next)>;
+constexpr RingCallback kRelocateClasses =
+    IPWrap_RelocateChunk<offsetof(TcClass, bucketNext), offsetof(TcClass, bucketPrev), offsetof(TcClass, runs),
+                         offsetof(TcClass, group), offsetof(TcClass, ringNext), offsetof(TcClass, listNext),
+                         offsetof(TcClass, listPrev), offsetof(TcClass, rankNext), offsetof(TcClass, templateA),
+                         offsetof(TcClass, templateA2), offsetof(TcClass, templateB), offsetof(TcClass, templateB2)>;
+// Merge groups hold no pointers; their free chain moves with the context.
+constexpr RingCallback kRelocateGroups = IPWrap_RelocateChunk<>;
+
+// The context's own pointers, and the free chains of its pools, whose links lie in blocks of any chunk.
+int32_t RelocateContext(IPWState*, IPWrap_RingNode* member, IPWrap_RingNode* from, IPWrap_RingNode* to, uint32_t size) {
+  auto* context = reinterpret_cast<TcContext*>(member);
+  const auto rebase = [&](auto*& pointer) { IPWrap_Rebase(pointer, from, to, size); };
+  rebase(context->buckets);
+  rebase(context->indexTable);
+  rebase(context->largeClasses);
+  rebase(context->listHead);
+  rebase(context->listTail);
+  rebase(context->pendingHead.next);
+  rebase(context->pendingTail.next);
+  rebase(context->insertionHint);
+  rebase(context->columnHeads);
+  rebase(context->columnTails);
+  rebase(context->mapMatch);
+  for (IPWrap_BlockPool** pool :
+       {&context->runPool, &context->pendingPool, &context->templatePool, &context->classPool, &context->groupPool}) {
+    rebase(*pool);
+    IPWrap_RebaseFreeBlocks(*pool, from, to, size);
+  }
+  return kDgpOk;
 }
 
 bool InBucket(int32_t width, int32_t height) {
@@ -101,12 +141,54 @@ TcClass** tcBucket(TcContext* context, int32_t width, int32_t height) {
   return &context->buckets[width * kTcBucketSide + height];
 }
 
+void* tcAllocRingBlock(IPWState* state, TcContext* context, size_t bytes, RingCallback relocate) {
+  const size_t total = sizeof(IPWrap_RingNode) + bytes;
+  if (total > UINT32_MAX) return nullptr;
+  void* block = IPWrap_StateAlloc(state, total);
+  if (!block) return nullptr;
+  auto* node = new (block) IPWrap_RingNode{};
+  IPWrap_RingInsert(state, node, static_cast<uint32_t>(total), &context->ring, relocate);
+  return node + 1;
+}
+
+void tcFreeRingBlock(IPWState* state, void* block) {
+  if (!block) return;
+  auto* node = static_cast<IPWrap_RingNode*>(block) - 1;
+  IPWrap_RingUnlink(state, node);
+  IPWrap_StateFree(state, node);
+}
+
+int32_t tcRelocatePointerArray(IPWState*, IPWrap_RingNode* member, IPWrap_RingNode* from, IPWrap_RingNode* to,
+                               uint32_t size) {
+  auto* entries = reinterpret_cast<void**>(member + 1);
+  const size_t count = (member->size - sizeof(IPWrap_RingNode)) / sizeof(void*);
+  for (size_t i = 0; i < count; ++i) IPWrap_Rebase(entries[i], from, to, size);
+  return kDgpOk;
+}
+
+int32_t tcSetModeParameters(TcContext* context, int32_t lossyParameter, int32_t losslessParameter) {
+  if (!context) return kDgpBadParameter;
+  context->lossyParameter = lossyParameter;
+  context->losslessParameter = losslessParameter;
+  context->flags = 0;
+  return kDgpOk;
+}
+
+int32_t tcSetImageSize(TcContext* context, int32_t width, int32_t height) {
+  if (!context) return kDgpBadParameter;
+  context->imageWidth = width;
+  context->imageHeight = height;
+  context->flags = 0;
+  return kDgpOk;
+}
+
 int32_t tcCreateContext(IPWState* state, TcContext** out) {
   void* block = IPWrap_StateAlloc(state, sizeof(TcContext));
   if (!block) return kDgpNoMemory;
   auto* context = new (block) TcContext{};
-  IPWrap_RingInsert(state, &context->ring, sizeof(TcContext), nullptr, nullptr);
-  void* buckets = IPWrap_StateAlloc(state, sizeof(TcClass*) * kTcBucketSide * kTcBucketSide);
+  IPWrap_RingInsert(state, &context->ring, sizeof(TcContext), nullptr, RelocateContext);
+  void* buckets =
+      tcAllocRingBlock(state, context, sizeof(TcClass*) * kTcBucketSide * kTcBucketSide, tcRelocatePointerArray);
   if (!buckets) {
     IPWrap_StateFree(state, context);
     return kDgpNoMemory;
@@ -129,22 +211,31 @@ int32_t tcDestroyContext(IPWState* state, TcContext* context) {
   IPWrap_PoolDestroy(state, &context->groupPool);
   IPWrap_RingReset(state, &context->ring);
   tcFreeIndexTable(state, context);
-  IPWrap_StateFree(state, context->buckets);
-  IPWrap_StateFree(state, context->columnHeads);
-  IPWrap_StateFree(state, context->columnTails);
+  tcFreeRingBlock(state, context->buckets);
+  tcFreeRingBlock(state, context->columnHeads);
+  tcFreeRingBlock(state, context->columnTails);
   IPWrap_StateFree(state, context);
   return kDgpOk;
 }
 
 int32_t tcEnsurePools(IPWState* state, TcContext* context, bool lossy) {
-  if (const int32_t code = EnsurePool<TcRun>(state, context, &context->runPool, kRunsPerChunk)) return code;
-  if (const int32_t code = EnsurePool<TcClass>(state, context, &context->classPool, kClassesPerChunk)) return code;
-  if (!lossy) return kDgpOk;
-  if (const int32_t code = EnsurePool<TcPending>(state, context, &context->pendingPool, kRunsPerChunk)) return code;
-  if (const int32_t code = EnsurePool<TcTemplateItem>(state, context, &context->templatePool, kTemplateItemsPerChunk)) {
+  if (const int32_t code = EnsurePool<TcRun>(state, context, &context->runPool, kRunsPerChunk, kRelocateRuns)) {
     return code;
   }
-  return EnsurePool<TcMergeGroup>(state, context, &context->groupPool, kClassesPerChunk);
+  if (const int32_t code =
+          EnsurePool<TcClass>(state, context, &context->classPool, kClassesPerChunk, kRelocateClasses)) {
+    return code;
+  }
+  if (!lossy) return kDgpOk;
+  if (const int32_t code =
+          EnsurePool<TcPending>(state, context, &context->pendingPool, kRunsPerChunk, kRelocatePending)) {
+    return code;
+  }
+  if (const int32_t code = EnsurePool<TcTemplateItem>(state, context, &context->templatePool, kTemplateItemsPerChunk,
+                                                      kRelocateTemplates)) {
+    return code;
+  }
+  return EnsurePool<TcMergeGroup>(state, context, &context->groupPool, kClassesPerChunk, kRelocateGroups);
 }
 
 int32_t tcCountClasses(const TcContext* context, int32_t query, int32_t tag, int32_t* countOut) {
@@ -174,7 +265,7 @@ int32_t tcClassMapSize(const TcContext* context, int32_t* sizeOut) {
 }
 
 void tcFreeIndexTable(IPWState* state, TcContext* context) {
-  IPWrap_StateFree(state, context->indexTable);
+  tcFreeRingBlock(state, context->indexTable);
   context->indexTable = nullptr;
   context->indexCount = -1;
 }
@@ -182,7 +273,8 @@ void tcFreeIndexTable(IPWState* state, TcContext* context) {
 int32_t tcBuildIndexTable(IPWState* state, TcContext* context) {
   tcFreeIndexTable(state, context);
   const size_t slots = static_cast<size_t>(std::max(context->classCount, 1));
-  auto* table = static_cast<TcClass**>(IPWrap_StateAlloc(state, sizeof(TcClass*) * slots));
+  auto* table =
+      static_cast<TcClass**>(tcAllocRingBlock(state, context, sizeof(TcClass*) * slots, tcRelocatePointerArray));
   if (!table) return kDgpNoMemory;
   std::fill_n(table, slots, nullptr);
   for (TcClass* klass = context->listHead; klass; klass = klass->listNext) {

@@ -159,7 +159,8 @@ struct TcSink {
 };
 
 struct TcContext {
-  IPWrap_RingNode ring;
+  IPWrap_RingNode ring;         // the context heads the ring of every block that it allocates
+  uint32_t flags = 0;           // read by no routine; the parameter setters clear it
   TcClass** buckets = nullptr;  // kTcBucketSide * kTcBucketSide heads, [width][height]
   TcClass** indexTable = nullptr;
   int32_t indexCount = -1;  // the class count the index table was built for
@@ -199,6 +200,19 @@ struct TcContext {
 
 // Context and classes.
 int32_t tcCreateContext(IPWState* state, TcContext** out);
+// A block of the context's ring: `bytes` behind a ring header, moved along by `relocate`. Null when there is no
+// memory.
+void* tcAllocRingBlock(IPWState* state, TcContext* context, size_t bytes, RingCallback relocate);
+void tcFreeRingBlock(IPWState* state, void* block);
+// The relocation routine of the context's blocks that are arrays of pointers: its size table, index table and scan
+// arrays.
+int32_t tcRelocatePointerArray(IPWState* state, IPWrap_RingNode* member, IPWrap_RingNode* from, IPWrap_RingNode* to,
+                               uint32_t size);
+// Setters that no routine of the layer calls: the parameters of the feature and of the exact classes for the
+// compressions that follow, and the image size of the current pass. Each clears the context's flags; 2 without a
+// context.
+int32_t tcSetModeParameters(TcContext* context, int32_t lossyParameter, int32_t losslessParameter);
+int32_t tcSetImageSize(TcContext* context, int32_t width, int32_t height);
 int32_t tcDestroyContext(IPWState* state, TcContext* context);
 int32_t tcCountClasses(const TcContext* context, int32_t query, int32_t tag, int32_t* countOut);
 int32_t tcClassMapSize(const TcContext* context, int32_t* sizeOut);

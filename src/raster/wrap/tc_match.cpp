@@ -376,11 +376,12 @@ int32_t BuildTemplate(IPWState* state, TcContext* context, const TcComponentDesc
 int32_t Transpose(IPWState* state, TcContext* context, const TcComponentDesc& component, TcRun** out) {
   const int32_t width = component.width;
   if (context->scanCount < width + 1) {
-    IPWrap_StateFree(state, context->columnHeads);
-    IPWrap_StateFree(state, context->columnTails);
+    tcFreeRingBlock(state, context->columnHeads);
+    tcFreeRingBlock(state, context->columnTails);
     context->scanCount = 0;
-    context->columnHeads = static_cast<TcRun**>(IPWrap_StateAlloc(state, sizeof(TcRun*) * (width + 1)));
-    context->columnTails = static_cast<TcRun**>(IPWrap_StateAlloc(state, sizeof(TcRun*) * (width + 1)));
+    const size_t bytes = sizeof(TcRun*) * (static_cast<size_t>(width) + 1);
+    context->columnHeads = static_cast<TcRun**>(tcAllocRingBlock(state, context, bytes, tcRelocatePointerArray));
+    context->columnTails = static_cast<TcRun**>(tcAllocRingBlock(state, context, bytes, tcRelocatePointerArray));
     if (!context->columnHeads || !context->columnTails) return kDgpNoMemory;
     context->scanCount = width + 1;
   }
