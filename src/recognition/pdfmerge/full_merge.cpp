@@ -258,6 +258,7 @@ class FullMerge {
       first.letter.left = static_cast<uint16_t>(out_[at - 1].Right());
       first.letter.width = 0;
     }
+    SettleUntrustedLetters(sa, na, at);
     const int inserted_spaces = DecideWordEnds(sa, na, at);
     shift_ += na + inserted_spaces - (core_end - core_first);
   }
@@ -303,6 +304,70 @@ class FullMerge {
     answer.rec_first = b_start;
     answer.rec_end = b_end;
     return answer;
+  }
+
+  // Trusted inserted letters take the word ends of the recognised letters they end; an untrusted letter alone in
+  // its linked group takes what recognition read in its place.
+  void SettleUntrustedLetters(int sa, int na, int at) {
+    CVArray<int, int> pdf_set;
+    CVArray<int, int> rec_set;
+    for (int p = sa; p < sa + na; ++p) {
+      CVoteObj& obj = out_[at + (p - sa)];
+      const bool trusted = !IsUntrusted(pdf_[p].letter) && !HasInfo(pdf_[p].letter, kInfoKeptFont);
+      if (trusted) {
+        for (const int r : pdf_links_.Partners(p)) {
+          if (rec_[r].EndsWord() && rec_links_.LastPartner(r) == p) obj.letter.layout |= POS_WORD_END;
+        }
+        continue;
+      }
+      pdf_set.SetSize(0);
+      pdf_set.Add(p);
+      collectLinkedSets(pdf_set, rec_set, pdf_links_, rec_links_);
+      if (!WholeGroup(pdf_set, rec_set)) continue;
+      int untrusted = 0;
+      for (int k = 0; k < pdf_set.GetCount(); ++k) untrusted += IsUntrusted(pdf_[pdf_set[k]].letter);
+      if (untrusted != 1 || !IsUntrusted(pdf_[p].letter)) continue;
+      std::u16string_view stated = pdf_.GetRunText(pdf_set[0], pdf_set[pdf_set.GetCount() - 1] + 1);
+      std::u16string_view read = rec_.GetRunText(rec_set[0], rec_set[rec_set.GetCount() - 1] + 1);
+      // What the group's texts share at both ends stays; the rest of the reading is this letter's.
+      const std::u16string_view own = pdf_.GetObjText(p);
+      const size_t own_offset = static_cast<size_t>(pdf_.GetObjOffset(p) - pdf_.GetObjOffset(pdf_set[0]));
+      size_t head = 0;
+      while (head < own_offset && head < read.size() && stated[head] == read[head]) ++head;
+      size_t tail = 0;
+      const size_t after_own = stated.size() - own_offset - own.size();
+      while (tail < after_own && tail + head < read.size() &&
+             stated[stated.size() - 1 - tail] == read[read.size() - 1 - tail]) {
+        ++tail;
+      }
+      if (head != own_offset || tail != after_own || head + tail > read.size()) continue;
+      const std::u16string reading(read.substr(head, read.size() - head - tail));
+      if (reading.empty() || reading == own) continue;
+      out_.ChgObjStr(at + (p - sa), reading.data(), static_cast<int>(reading.size()));
+      out_[at + (p - sa)].mergeFlags |= kObjReplacedInMerge;
+    }
+  }
+
+  // The recognised part covers whole words, and neither part holds an unlinked letter or an inner line end.
+  bool WholeGroup(const CVArray<int, int>& pdf_set, const CVArray<int, int>& rec_set) {
+    if (pdf_set.IsEmpty() || rec_set.IsEmpty()) return false;
+    for (int k = 0; k < pdf_set.GetCount(); ++k) {
+      if (!pdf_links_.HasPartners(pdf_set[k]) || (k + 1 < pdf_set.GetCount() && pdf_[pdf_set[k]].EndsLine())) {
+        return false;
+      }
+    }
+    for (int k = 0; k < rec_set.GetCount(); ++k) {
+      if (!rec_links_.HasPartners(rec_set[k]) || (k + 1 < rec_set.GetCount() && rec_[rec_set[k]].EndsLine())) {
+        return false;
+      }
+    }
+    int position = rec_set[0];
+    const int word_first = rec_word_bounds(rec_, &position);
+    int last = rec_set[rec_set.GetCount() - 1];
+    rec_word_bounds(rec_, &last);
+    int end = rec_set[rec_set.GetCount() - 1] + 1;
+    while (end < rec_.GetCount() && IsSpaceObject(rec_, end)) ++end;
+    return word_first == rec_set[0] && (last <= end || last == rec_set[rec_set.GetCount() - 1] + 1);
   }
 
   // Whether nothing may part PDF letters k and k + 1: a line end, no word end, spaces, joiners, a symbol.

@@ -93,6 +93,16 @@ TEST_F(Merge, PlantedRecognitionErrorsAreRestoredFromTheTextLayer) {
   EXPECT_EQ(TextOf(merged_), u"hello brave world\nsecond line here\n");
 }
 
+TEST_F(Merge, AnUntrustedPdfLetterTakesWhatRecognitionRead) {
+  WriteLine(pdf_, u"the brxvo team", 20, 60, true);
+  pdf_[6].uncertainty = 127;  // the code analysis distrusts this glyph's code
+  CLetterCont rec;
+  WriteLine(rec, u"the brave team", 20, 60, false);
+  ASSERT_EQ(Run(&rec), REC_OK);
+  // The trusted "o" of the PDF stands against the reading, the untrusted "x" gives way to it.
+  EXPECT_EQ(TextOf(merged_), u"the bravo team\n");
+}
+
 TEST_F(Merge, OneSideMissingTakesTheOther) {
   CLetterCont rec;
   WriteLine(rec, u"only read", 20, 60, false);
