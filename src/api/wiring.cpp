@@ -16,6 +16,7 @@
 #include "preprocess/despeckle/page_port.h"
 #include "preprocess/despeckle/ports.h"
 #include "recognition/combined/combined_engines.h"
+#include "recognition/langdetect/language_detection.h"
 #include "recognition/skew_engines.h"
 
 namespace velmora {
@@ -73,6 +74,7 @@ void InstallPorts() {
   ModuleStore().Adopt(std::make_unique<OUlto3W>());
   static constexpr ZeltoRuleLineRemoval zelto_rule_line_removal;
   InstallRuleLineRemovalPort(&zelto_rule_line_removal);
+  InstallLanguageDetection();
 }
 
 }  // namespace velmora

@@ -12,6 +12,7 @@
 #include "imagefile/loading.h"
 #include "imagefile/opening.h"
 #include "imaging/measure/content_depth.h"
+#include "page/diagnostics/memory_layout.h"
 #include "page/page.h"
 #include "support/log.h"
 #include "support/settings/tree.h"
@@ -86,6 +87,7 @@ class PageBuilder {
     if (origin_.camera) page_->SetPageFlag(PageFlag::kCameraImage, true);
     if (resolution_is_default_) page_->SetPreprocFlags(Preproc::kDefaultResolution, Preproc::kDefaultResolution);
     *loaded = std::move(page_);
+    LogMemoryLayoutHPAGE(loaded->get());
     if (warning == REC_OK) warning = ResolutionWarning(resolution_);
     return warning == REC_OK ? REC_OK : SetErrorEx(warning, file_.nCurPage, file_.szFileName);
   }
@@ -153,6 +155,7 @@ RECERR HostColourFlags(int bits_per_pixel, unsigned* flags) {
 
 RECERR ImgLoad(CIMF& file, int page, PagePtr* loaded) {
   Trace(LogModule::kImage, "ImgLoad");
+  LogMemoryLayout("Load", nullptr);
   ResetErrors();
   loaded->reset();
   try {
