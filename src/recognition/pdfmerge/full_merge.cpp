@@ -258,6 +258,7 @@ class FullMerge {
       first.letter.left = static_cast<uint16_t>(out_[at - 1].Right());
       first.letter.width = 0;
     }
+    SettleUntrustedLetters(sa, na, at);
     const int inserted_spaces = DecideWordEnds(sa, na, at);
     shift_ += na + inserted_spaces - (core_end - core_first);
   }
@@ -305,6 +306,86 @@ class FullMerge {
     return answer;
   }
 
+  // Trusted inserted letters take the word ends of the recognised letters they end; an untrusted letter alone in
+  // its linked group takes what recognition read in its place.
+  void SettleUntrustedLetters(int sa, int na, int at) {
+    CVArray<int, int> pdf_set;
+    CVArray<int, int> rec_set;
+    for (int p = sa; p < sa + na; ++p) {
+      CVoteObj& obj = out_[at + (p - sa)];
+      const bool trusted = !IsUntrusted(pdf_[p].letter) && !HasInfo(pdf_[p].letter, kInfoKeptFont);
+      if (trusted) {
+        for (const int r : pdf_links_.Partners(p)) {
+          if (rec_[r].EndsWord() && rec_links_.LastPartner(r) == p) obj.letter.layout |= POS_WORD_END;
+        }
+        continue;
+      }
+      pdf_set.SetSize(0);
+      pdf_set.Add(p);
+      collectLinkedSets(pdf_set, rec_set, pdf_links_, rec_links_);
+      if (!WholeGroup(pdf_set, rec_set)) continue;
+      int untrusted = 0;
+      for (int k = 0; k < pdf_set.GetCount(); ++k) untrusted += IsUntrusted(pdf_[pdf_set[k]].letter);
+      if (untrusted != 1 || !IsUntrusted(pdf_[p].letter)) continue;
+      std::u16string_view stated = pdf_.GetRunText(pdf_set[0], pdf_set[pdf_set.GetCount() - 1] + 1);
+      std::u16string_view read = rec_.GetRunText(rec_set[0], rec_set[rec_set.GetCount() - 1] + 1);
+      // What the group's texts share at both ends stays; the rest of the reading is this letter's.
+      const std::u16string_view own = pdf_.GetObjText(p);
+      const size_t own_offset = static_cast<size_t>(pdf_.GetObjOffset(p) - pdf_.GetObjOffset(pdf_set[0]));
+      size_t head = 0;
+      while (head < own_offset && head < read.size() && stated[head] == read[head]) ++head;
+      size_t tail = 0;
+      const size_t after_own = stated.size() - own_offset - own.size();
+      while (tail < after_own && tail + head < read.size() &&
+             stated[stated.size() - 1 - tail] == read[read.size() - 1 - tail]) {
+        ++tail;
+      }
+      if (head != own_offset || tail != after_own || head + tail > read.size()) continue;
+      const std::u16string reading(read.substr(head, read.size() - head - tail));
+      if (reading.empty() || reading == own) continue;
+      out_.ChgObjStr(at + (p - sa), reading.data(), static_cast<int>(reading.size()));
+      out_[at + (p - sa)].mergeFlags |= kObjReplacedInMerge;
+    }
+  }
+
+  // The recognised part covers whole words, and neither part holds an unlinked letter or an inner line end.
+  bool WholeGroup(const CVArray<int, int>& pdf_set, const CVArray<int, int>& rec_set) {
+    if (pdf_set.IsEmpty() || rec_set.IsEmpty()) return false;
+    for (int k = 0; k < pdf_set.GetCount(); ++k) {
+      if (!pdf_links_.HasPartners(pdf_set[k]) || (k + 1 < pdf_set.GetCount() && pdf_[pdf_set[k]].EndsLine())) {
+        return false;
+      }
+    }
+    for (int k = 0; k < rec_set.GetCount(); ++k) {
+      if (!rec_links_.HasPartners(rec_set[k]) || (k + 1 < rec_set.GetCount() && rec_[rec_set[k]].EndsLine())) {
+        return false;
+      }
+    }
+    int position = rec_set[0];
+    const int word_first = rec_word_bounds(rec_, &position);
+    int last = rec_set[rec_set.GetCount() - 1];
+    rec_word_bounds(rec_, &last);
+    int end = rec_set[rec_set.GetCount() - 1] + 1;
+    while (end < rec_.GetCount() && IsSpaceObject(rec_, end)) ++end;
+    return word_first == rec_set[0] && (last <= end || last == rec_set[rec_set.GetCount() - 1] + 1);
+  }
+
+  // Whether nothing may part PDF letters k and k + 1: a line end, no word end, spaces, joiners, a symbol.
+  bool NeverParted(int k) const {
+    const CVoteObj& left = pdf_[k];
+    if (left.EndsLine() || IsSpaceObject(pdf_, k) || IsSpaceObject(pdf_, k + 1)) return true;
+    const bool space_after = HasSpaceAfter(pdf_, k);
+    if (mode_.Has(SURE_SPC) ? (!left.EndsWord() && space_after) : !left.EndsWord()) return true;
+    const std::u16string_view left_text = pdf_.GetObjText(k);
+    const std::u16string_view right_text = pdf_.GetObjText(k + 1);
+    if ((!left_text.empty() && IsIn(merge_chars::kJoiners, left_text[0])) ||
+        (!right_text.empty() && IsIn(merge_chars::kJoiners, right_text[0]))) {
+      return true;
+    }
+    const int q = pdf_links_.HasPartners(k + 1) ? pdf_links_.FirstPartner(k + 1) : -1;
+    return isStandaloneSymbol(pdf_, k + 1, q > 0 && IsSpaceObject(rec_, q - 1));
+  }
+
   // Word ends between the inserted letters, from the last gap to the first; returns the spaces inserted.
   int DecideWordEnds(int sa, int na, int at) {
     int inserted = 0;
@@ -312,36 +393,36 @@ class FullMerge {
     for (int k = sa + na - 2; k >= sa; --k) {
       const CVoteObj& left = pdf_[k];
       const CVoteObj& right = pdf_[k + 1];
-      if (left.EndsLine() || IsSpaceObject(pdf_, k) || IsSpaceObject(pdf_, k + 1)) continue;
-      const bool space_after = HasSpaceAfter(pdf_, k);
-      if (mode_.Has(SURE_SPC) ? (!left.EndsWord() && space_after) || (!left.EndsWord() && !space_after)
-                              : !left.EndsWord()) {
-        continue;
-      }
-      const std::u16string_view left_text = pdf_.GetObjText(k);
-      const std::u16string_view right_text = pdf_.GetObjText(k + 1);
-      if ((!left_text.empty() && IsIn(merge_chars::kJoiners, left_text[0])) ||
-          (!right_text.empty() && IsIn(merge_chars::kJoiners, right_text[0])) ||
-          isStandaloneSymbol(pdf_, k + 1, false)) {
-        continue;
-      }
       const WordAnswer answer = checkRecWords(k + 1, sa);
-      const bool whole_word = answer.score != kNoWord && answer.flags == 0;
-      if (whole_word && answer.pdf_first <= k && k + 1 < answer.pdf_end) continue;
+      const int score = answer.score;
+      const bool scored = score != kNoWord || previous_score != kNoWord;
+      previous_score = score;
+      // A real word that the PDF holds is not split inside.
+      if (score != kNoWord && answer.flags == 0 && answer.pdf_first <= k && k + 1 < answer.pdf_end) continue;
+      if (NeverParted(k)) continue;
+      const bool space_after = HasSpaceAfter(pdf_, k);
       const bool sizes_differ = std::abs(left.letter.textSize - right.letter.textSize) > 1 ||
                                 std::abs(left.letter.baseLine - right.letter.baseLine) > 1;
-      if (sizes_differ && !(mode_.Has(SURE_SPC) && space_after && answer.score != kNoWord)) continue;
-      const bool apart =
-          std::min(left.Right(), right.Right()) < std::max(left.Left(), right.Left()) || right.Left() >= left.Right();
-      const std::u16string_view word = pdf_.GetRunText(answer.pdf_first >= 0 ? answer.pdf_first : sa, sa + na);
-      const int split = pdf_.GetObjOffset(k + 1) - 1 - pdf_.GetObjOffset(answer.pdf_first >= 0 ? answer.pdf_first : sa);
-      if (!apart || hasAcronymAt(word, split)) continue;
-      if (!(space_after || answer.score != kNoWord || previous_score != kNoWord || left.EndsWord())) continue;
+      const bool sure = mode_.Has(SURE_SPC) && left.EndsWord() && space_after && scored;
+      if (sizes_differ && !sure) continue;
+      const int q = pdf_links_.HasPartners(k + 1) ? pdf_links_.FirstPartner(k + 1) : -1;
+      bool space = false;
+      if (q > 0 && IsSpaceObject(rec_, q - 1) && !rec_[q - 1].EndsLine() && left.Right() < rec_[q].Left()) {
+        space = true;
+      } else if (answer.rec_end <= answer.rec_first) {
+        space = true;
+      } else {
+        space = q > 0 && !IsSpaceObject(rec_, q - 1) && (scored || space_after);
+      }
+      const bool apart = std::min(left.Right(), right.Right()) < std::max(left.Left(), right.Left());
+      const int word_first = answer.pdf_first >= 0 ? answer.pdf_first : sa;
+      const std::u16string_view word = pdf_.GetRunText(word_first, sa + na);
+      const int split = pdf_.GetObjOffset(k + 1) - 1 - pdf_.GetObjOffset(word_first);
+      if (!space || !apart || hasAcronymAt(word, split)) continue;
       const int position = at + (k - sa) + 1;
-      out_[position - 1].letter.layout |= POS_WORD_END;
+      if (scored) out_[position - 1].letter.layout |= POS_WORD_END;
       out_.insertSPC(position, right.letter.left, right.letter.top, false);
       ++inserted;
-      previous_score = answer.score;
     }
     return inserted;
   }

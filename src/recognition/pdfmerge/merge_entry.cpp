@@ -186,6 +186,7 @@ RECERR MergeBoth(CLetterCont& merged, PDFINFO* info, CPage& page, void* check, C
   } else {
     MarkLinkedToPdf(pdf_res, rec_res, *sync);
     if (kind == MergeKind::kFull) TransferPdfFontAttribs(*sync);
+    merge_omr_zones(sync, page);
     if (mode.Has(SURE_SPC)) MarkSureSpaces(pdf_res);
     switch (kind) {
       case MergeKind::kFull:

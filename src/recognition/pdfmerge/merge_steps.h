@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <span>
+#include <string>
 
 #include "recognition/pdfmerge/merge_model.h"
 
@@ -70,6 +71,8 @@ void replaceRunWordEnds(int& shift, CVoteRes& out, int pdf_start, int pdf_count,
                         CVoteSync& sync, const GOODWORDS::good_words& lists, MergeMode mode);
 // Inside mark zones the recognised marks replace the PDF letters; false when memory ran out on the way.
 bool merge_omr_zones(std::unique_ptr<CVoteSync>& sync, const CPage& page);
+// Puts the pieces of a packed code of several PDF letters into one order, whatever the order of the letters.
+void sort_code_pieces(std::u16string& packed);
 // Whether the page's PDF text is mostly small text that recognition contradicts.
 bool check_small_text(CVoteSync& sync, const CPage& page);
 // Groups the PDF letters into runs of one font, attribute word and height.

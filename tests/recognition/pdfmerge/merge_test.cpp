@@ -93,6 +93,16 @@ TEST_F(Merge, PlantedRecognitionErrorsAreRestoredFromTheTextLayer) {
   EXPECT_EQ(TextOf(merged_), u"hello brave world\nsecond line here\n");
 }
 
+TEST_F(Merge, AnUntrustedPdfLetterTakesWhatRecognitionRead) {
+  WriteLine(pdf_, u"the brxvo team", 20, 60, true);
+  pdf_[6].uncertainty = 127;  // the code analysis distrusts this glyph's code
+  CLetterCont rec;
+  WriteLine(rec, u"the brave team", 20, 60, false);
+  ASSERT_EQ(Run(&rec), REC_OK);
+  // The trusted "o" of the PDF stands against the reading, the untrusted "x" gives way to it.
+  EXPECT_EQ(TextOf(merged_), u"the bravo team\n");
+}
+
 TEST_F(Merge, OneSideMissingTakesTheOther) {
   CLetterCont rec;
   WriteLine(rec, u"only read", 20, 60, false);
@@ -131,6 +141,30 @@ TEST_F(Merge, ASecondMergeOfThePageDoesNotParseAgain) {
   CLetterCont again;
   ASSERT_EQ(mergePD(&merged_, &page_, nullptr, nullptr, false, &other, &rec, {}), REC_OK);
   EXPECT_EQ(TextOf(merged_), u"first text\n");
+}
+
+// In a zone of marks the recognised mark replaces the PDF letters drawn there.
+TEST_F(Merge, RecognisedMarksReplaceThePdfLettersOfMarkZones) {
+  CZone marks;
+  marks.rect = {0, 150, kPageWidth, kPageHeight};
+  marks.fm = FM_OMR;
+  page_.InsertOCRZone(1, marks);
+  CZone text = *page_.OCRZone(0);
+  text.rect = {0, 0, kPageWidth, 150};
+  page_.SetOCRZone(0, text);
+  WriteLine(pdf_, u"name", 20, 60, true);
+  WriteLine(pdf_, u"[]", 20, 200, true);
+  CLetterCont rec;
+  WriteLine(rec, u"name", 20, 60, false);
+  LETTER mark = MakeLetter(u'X');
+  SetBox(mark, {20, 180, 20 + 2 * kLetterWidth + kLetterGap, 200});
+  mark.baseLine = 200;
+  mark.textSize = kLetterHeight;
+  mark.zone = 1;
+  SetLayout(mark, POS_LINE_END);
+  rec.AddLetter(mark);
+  ASSERT_EQ(Run(&rec), REC_OK);
+  EXPECT_EQ(TextOf(merged_), u"name\nX\n");
 }
 
 // The word-end merge keeps the PDF's letters and takes the word ends from recognition.

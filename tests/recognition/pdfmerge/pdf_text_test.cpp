@@ -39,6 +39,22 @@ constexpr std::string_view kLetterPage = R"(%!PS
 showpage
 )";
 
+// Gives the small letters of every ToUnicode map of a file in qpdf's editable form each other's meaning: each
+// letter's entry takes the meaning of the next small letter that the map holds.
+constexpr std::string_view kPermuteToUnicode = R"(import re, sys
+data = open(sys.argv[1], 'rb').read()
+def permute(block):
+    entry = re.compile(rb'<([0-9a-f]{2})><([0-9a-f]{2})><00(6[1-9a-f]|7[0-9a])>')
+    found = entry.findall(block)
+    meanings = [m[2] for m in found]
+    rotated = meanings[1:] + meanings[:1]
+    it = iter(rotated)
+    return entry.sub(lambda m: b'<' + m.group(1) + b'><' + m.group(2) + b'><00' + next(it) + b'>', block)
+parts = re.split(rb'(beginbfrange.*?endbfrange)', data, flags=re.S)
+out = b''.join(permute(p) if p.startswith(b'beginbfrange') else p for p in parts)
+open(sys.argv[2], 'wb').write(out)
+)";
+
 std::vector<std::string> Words(const std::string& text) {
   std::vector<std::string> words;
   std::istringstream stream(text);
@@ -164,6 +180,27 @@ TEST_F(PdfText, PermutedToUnicodeMapsAreCorrectedByTheMerge) {
   EXPECT_GE(ShareInOrder(Words(Recognise("mapped.pdf")), truth), 0.995);
   std::cout << "words right after the merge of the permuted file: " << corrected << "\n";
   RecordProperty("permuted_share_in_order", std::to_string(corrected));
+}
+
+// The same page in embedded TrueType faces whose ToUnicode maps were permuted: the text layer says nonsense for
+// every small letter, and the merge must give the page's words back.
+TEST_F(PdfText, PermutedToUnicodeMapsAreCorrectedFromRecognition) {
+  std::string page(kLetterPage);
+  page.replace(page.find("/Times-Roman"), 12, "/LiberationSerif");
+  page.replace(page.find("/Helvetica"), 10, "/LiberationSans");
+  folder_.Write("faces.ps", page);
+  folder_.Write("permute.py", kPermuteToUnicode);
+  Shell(
+      "gs -q -dNOPAUSE -dBATCH -sFONTPATH=/usr/share/fonts/truetype/liberation -sDEVICE=pdfwrite "
+      "-sOutputFile=faces.pdf faces.ps");
+  Shell("qpdf --qdf --object-streams=disable faces.pdf editable.pdf");
+  Shell("python3 permute.py editable.pdf permuted-qdf.pdf && fix-qdf permuted-qdf.pdf > permuted.pdf");
+  const std::vector<std::string> truth = Words(Shell("pdftotext -layout faces.pdf -"));
+  const std::vector<std::string> stated = Words(Shell("pdftotext -layout permuted.pdf -"));
+  ASSERT_LT(ShareInOrder(stated, truth), 0.5) << "the permutation must garble the text layer";
+  const double share = ShareInOrder(Words(Recognise("permuted.pdf")), truth);
+  std::cout << "words right after permuting the ToUnicode maps: " << share << "\n";
+  EXPECT_GE(share, 0.95);
 }
 
 }  // namespace
