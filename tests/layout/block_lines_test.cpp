@@ -112,6 +112,32 @@ TEST_F(BlockLines, AnAlleyPartsColumns) {
   EXPECT_GT(state.blocks[1].rect.left, left.right);
 }
 
+// The alley's floor must be a twentieth of an inch wide, counted in columns, after each word's margin is added.
+TEST_F(BlockLines, TheNarrowestAlleyThatPartsColumns) {
+  constexpr int kMargin = 300 / 50, kNarrowest = 300 / 20;
+  for (const auto& [floor, parts] : {std::pair(kNarrowest, 2u), std::pair(kNarrowest - 1, 1u)}) {
+    words.clear();
+    state.blockCount = 0;
+    const RECT left = Write({200, 200}, 10, 5);
+    const RECT right = Write({left.right + 2 * kMargin + floor, 200}, 10, 5);
+    AddBlock(BoundingBox(left, right));
+    FindLines();
+    DecompFindColumnGaps(state);
+    EXPECT_EQ(Blocks().size(), parts) << floor;
+  }
+}
+
+// A wide gap is confirmed by a neighbour line with a wide gap over it, even when a long word of that line reaches
+// over a shorter one before it.
+TEST_F(BlockLines, AGapOverAGapIsTabularPastOverlappingWords) {
+  words = {
+      {200, 200, 400, 236}, {600, 200, 700, 236}, {200, 250, 900, 286}, {250, 250, 400, 286}, {1000, 250, 1100, 286}};
+  AddBlock({200, 200, 1100, 286});
+  FindLines();
+  ASSERT_EQ(state.blocks[0].lineCount, 2);
+  EXPECT_TRUE(state.textLines[0].flags & kTextTabular);
+}
+
 TEST_F(BlockLines, TextOnBothSidesOfAFixedPictureKeepsItsBlocks) {
   const RECT above = Write({200, 200}, 4, 12), left = Write({200, 400}, 6, 3), right = Write({1550, 400}, 6, 3);
   AddBlock(BoundingBox(above, right));

@@ -102,8 +102,11 @@ unsigned ClassifyAlignment(const DECOMPSTATE& state, const RECT& block, Lines li
 
 bool ConfirmsGap(Words neighbour, int from, int to, int wide) {
   if (from < neighbour.front().rect.left || to > neighbour.back().rect.right) return true;
-  for (size_t i = 1; i < neighbour.size() && neighbour[i - 1].rect.right <= to; ++i) {
-    if (neighbour[i].rect.left >= from && neighbour[i].rect.left - neighbour[i - 1].rect.right > wide) return true;
+  // Only the pairs that close at or after the gap's start can hold a gap over it.
+  for (size_t i = 1; i < neighbour.size(); ++i) {
+    if (neighbour[i].rect.left < from) continue;
+    if (neighbour[i - 1].rect.right > to) break;
+    if (neighbour[i].rect.left - neighbour[i - 1].rect.right > wide) return true;
   }
   return false;
 }
