@@ -138,6 +138,25 @@ TEST_F(BlockLines, AGapOverAGapIsTabularPastOverlappingWords) {
   EXPECT_TRUE(state.textLines[0].flags & kTextTabular);
 }
 
+// The walk along a side takes at most ten rules. Of rules that begin at one point ahead of it, it takes the first;
+// here each short one costs a step, so the walk covers five of the six long rules, which is not half the side.
+TEST_F(BlockLines, ASideIsMeasuredWithTheFirstOfRulesThatBeginTogether) {
+  constexpr RECT kBlock{200, 200, 1200, 400};
+  for (int start = kBlock.left; start < kBlock.left + 6 * 150; start += 150) {
+    for (const int length : {10, 90}) {
+      DECOMPRULE& rule = state.hLines.emplace_back();
+      static_cast<RECT&>(rule) = {start, kBlock.top - 1, start + length, kBlock.top + 1};
+      rule.x = start;
+      rule.y = kBlock.top;
+      rule.length = length;
+    }
+  }
+  Write({250, 250}, 2, 5);
+  AddBlock(kBlock);
+  FindLines();
+  EXPECT_FALSE(state.blocks[0].markFlags & kTextRuledTop);
+}
+
 TEST_F(BlockLines, TextOnBothSidesOfAFixedPictureKeepsItsBlocks) {
   const RECT above = Write({200, 200}, 4, 12), left = Write({200, 400}, 6, 3), right = Write({1550, 400}, 6, 3);
   AddBlock(BoundingBox(above, right));

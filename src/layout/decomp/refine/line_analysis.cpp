@@ -173,7 +173,8 @@ bool IsSideRuled(const DECOMPSTATE& state, bool vertical, int position, int from
       const int start = vertical ? rule.y : rule.x, end = start + rule.length;
       if (std::abs((vertical ? rule.x : rule.y) - position) > across || start > to || end <= cursor) continue;
       const int reached = std::max(start, cursor);
-      if (reached < best_start || (reached == best_start && end > best_end)) {
+      // Of the rules ahead the nearest is taken, the first of equals; of those over the cursor, the longest.
+      if (reached < best_start || (reached == cursor && end > best_end)) {
         best_start = reached;
         best_end = end;
       }
