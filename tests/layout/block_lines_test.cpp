@@ -157,6 +157,25 @@ TEST_F(BlockLines, ASideIsMeasuredWithTheFirstOfRulesThatBeginTogether) {
   EXPECT_FALSE(state.blocks[0].markFlags & kTextRuledTop);
 }
 
+// A plain left-aligned head over tabular lines is split off; a justified line under it belongs to the head only
+// when nothing else marks it.
+TEST_F(BlockLines, AHeadTakesInOnlyPlainJustifiedLines) {
+  for (const auto& [second, blocks] :
+       {std::pair(+kTextJustified, 2u), std::pair(kTextJustified | kTextUnderlined, 1u)}) {
+    words.clear();
+    state.blockCount = 0;
+    AddBlock(Write({200, 200}, 8, 1));
+    FindLines();
+    state.blocks[0].markFlags = 0;
+    std::vector<uint32_t> flags(8, kTextTabular);
+    flags[0] = kTextLeft;
+    flags[1] = second;
+    for (size_t i = 0; i < flags.size(); ++i) state.textLines[i].flags = flags[i];
+    SplitBlocksByLines(state);
+    EXPECT_EQ(Blocks().size(), blocks) << second;
+  }
+}
+
 TEST_F(BlockLines, TextOnBothSidesOfAFixedPictureKeepsItsBlocks) {
   const RECT above = Write({200, 200}, 4, 12), left = Write({200, 400}, 6, 3), right = Write({1550, 400}, 6, 3);
   AddBlock(BoundingBox(above, right));
