@@ -9,12 +9,14 @@
 #include "core/settings/keys/times.h"
 #include "engine/engine_choice.h"
 #include "engine/zoning_services.h"
+#include "layout/checkbox/checkbox_finder.h"
 #include "layout/decomp/decomp.h"
 #include "layout/fit/fit_zones.h"
 #include "layout/order/sort_zones.h"
 #include "layout/page_description.h"
 #include "page/characters/page_languages.h"
 #include "page/characters/page_scripts.h"
+#include "page/formpasses/checkbox_results.h"
 #include "page/images/machine_page.h"
 #include "page/images/page_geometry.h"
 #include "page/zones/zone.h"
@@ -110,7 +112,10 @@ class ZoneLocator {
     if (page_.GetPreprocFlags(Preproc::kNoPixels)) return NotAvailable("zoning from a PDF text layer");
     if (sts_LegalPleading && !page_.GetPdfLegalMode()) ImgPreprocess(page_);
     if (page_.UserZoneCount() > 0) SetUpZoneCharSets(page_);
-    if (sts_DecompFindCheckboxes) return NotAvailable("check-box finding");
+    if (sts_DecompFindCheckboxes) {
+      RETURN_IF_FAILED(FindCheckboxes(page_));
+      RETURN_IF_FAILED(ImgFormStoreCheckboxInfo(page_));
+    }
     if (sts_DecompAdjustZones) RETURN_IF_FAILED(FitUserZonesToContent(page_));
     if (PageUsesFormZones(page_)) return NotAvailable("form zoning");
 
