@@ -96,16 +96,16 @@ bool ZonesLeavePage(const CFormTemplate& tmpl, const CTransform& transform, SIZE
   for (const auto& zone : tmpl.zones) {
     if (!IsOrdinaryZone(*zone)) continue;
     const RECT& r = zone->rect;
-    for (const CTPoint corner : {CTPoint(r.left, r.top), CTPoint(r.right, r.top), CTPoint(r.left, r.bottom),
-                                 CTPoint(r.right, r.bottom)}) {
+    for (const CTPoint corner :
+         {CTPoint(r.left, r.top), CTPoint(r.right, r.top), CTPoint(r.left, r.bottom), CTPoint(r.right, r.bottom)}) {
       const CTPoint mapped = transform.UV2XY(corner);
       const int x = static_cast<int>(mapped.x), y = static_cast<int>(mapped.y);
       box = box ? RECT{std::min(box->left, x), std::min(box->top, y), std::max(box->right, x), std::max(box->bottom, y)}
                 : RECT{x, y, x, y};
     }
   }
-  return box && (box->left < -kOutsideMargin || box->right > page.cx + kOutsideMargin ||
-                 box->top < -kOutsideMargin || box->bottom > page.cy + kOutsideMargin);
+  return box && (box->left < -kOutsideMargin || box->right > page.cx + kOutsideMargin || box->top < -kOutsideMargin ||
+                 box->bottom > page.cy + kOutsideMargin);
 }
 
 double TurnTerm(double closeness) { return std::pow(std::min(1.0, closeness), kTurnExponent); }
@@ -116,7 +116,8 @@ void SelfCheck(const CMatchTemplate& result, const std::vector<CTPoint>& templat
   const double* m = product.GetMatrix();
   for (int i = 0; i < 8; ++i)
     if (std::abs(m[i] - kIdentityMatrix[i]) > kSelfCheckMatrix) {
-      Log(LogModule::kImage, LogLevel::kDetail, "Transform error (m_pTransformTotal != m_pTransformZone * m_pTransform)");
+      Log(LogModule::kImage, LogLevel::kDetail,
+          "Transform error (m_pTransformTotal != m_pTransformZone * m_pTransform)");
       break;
     }
   const auto near = [](const CTPoint& a, const CTPoint& b) {
@@ -176,8 +177,8 @@ RECERR FitTransform(CMatchTemplate& result, const CFormTemplateMatching& entry, 
   const int page_width = first_page.right - first_page.left;
   if (merged == 1 && page.cameraImage && page_width != 0) {
     CTransform stretch;
-    stretch.Stretch(static_cast<double>(first_template.right - first_template.left) / page_width,
-                    template_points[0].x, template_points[0].y);
+    stretch.Stretch(static_cast<double>(first_template.right - first_template.left) / page_width, template_points[0].x,
+                    template_points[0].y);
     *result.m_pTransformTotal = stretch * *result.m_pTransformTotal;
   }
   *result.m_pTransform = *result.m_pTransformTotal;
@@ -247,10 +248,9 @@ TransformRating TransformQuality(const FitPage& page, const CTransform& transfor
   const CTVector left = VectorBetween(q3, q1), right = VectorBetween(q4, q2);
   const double sides = std::pow(
       Ratio(VectorLength(top), VectorLength(bottom)) * Ratio(VectorLength(left), VectorLength(right)), exponents.side);
-  const double corners =
-      std::pow((1 - std::abs(Cosine(top, left))) * (1 - std::abs(Cosine(top, right))) *
-                   (1 - std::abs(Cosine(bottom, left))) * (1 - std::abs(Cosine(bottom, right))),
-               exponents.angle);
+  const double corners = std::pow((1 - std::abs(Cosine(top, left))) * (1 - std::abs(Cosine(top, right))) *
+                                      (1 - std::abs(Cosine(bottom, left))) * (1 - std::abs(Cosine(bottom, right))),
+                                  exponents.angle);
 
   const double* m = transform.GetMatrix();
   rating.aspect = m[0] / m[4];
@@ -265,8 +265,7 @@ TransformRating TransformQuality(const FitPage& page, const CTransform& transfor
   const CTVector mapped_across = VectorBetween(map(east.x, east.y), map(west.x, west.y));
   const CTVector mapped_down = VectorBetween(map(south.x, south.y), map(north.x, north.y));
   double turn_h = 0, turn_v = 0;
-  if (!page.textualPdf && !relaxed &&
-      (page.curvatureDone || std::abs(page.slope) > kTurnedSlope || page.cameraImage)) {
+  if (!page.textualPdf && !relaxed && (page.curvatureDone || std::abs(page.slope) > kTurnedSlope || page.cameraImage)) {
     turn_h = TurnTerm(std::abs(Cosine(across, mapped_across)) / kFreeTurn);
     turn_v = TurnTerm(std::abs(Cosine(down, mapped_down)) / kFreeTurn);
   } else {
