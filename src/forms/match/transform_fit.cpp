@@ -143,7 +143,8 @@ FitPage DescribeForFit(const CPage& page, SIZE image_size) {
 
 RECERR FitTransform(CMatchTemplate& result, const CFormTemplateMatching& entry) {
   const CFormTemplateCollection* collection = result.collection;
-  if (!collection || !collection->page) return FitTransform(result, entry, FitPage{});
+  if (!collection) return FitTransform(result, entry, FitPage{});
+  if (!collection->page) return FitTransform(result, entry, FitPage{.size = collection->bwSize});
   return FitTransform(result, entry, DescribeForFit(*collection->page, collection->bwSize));
 }
 
