@@ -16,22 +16,10 @@ namespace {
 using testing_forms::TemplateBuilder;
 using testing_forms::TextAnchorZone;
 
-constexpr int kLetterWidth = 10, kLetterHeight = 20;
 constexpr SearchImage kImage = {{2480, 3508}, {300, 300}};
 
-// Appends a line of letters, one unit each, closed as recognition closes lines: by a blank that carries the line end.
 void AddLine(std::vector<LETTER>& letters, std::u16string_view text, int x, int y) {
-  for (const char16_t unit : std::u16string(text) + u" ") {
-    LETTER letter = {};
-    letter.left = static_cast<uint16_t>(x);
-    letter.top = static_cast<uint16_t>(y);
-    letter.width = kLetterWidth;
-    letter.height = kLetterHeight;
-    letter.code = unit;
-    letters.push_back(letter);
-    x += kLetterWidth;
-  }
-  letters.back().layout |= POS_LINE_END;
+  testing_forms::AddLetterLine(letters, text, x, y);
 }
 
 class AnchorSearchTest : public ::testing::Test {
