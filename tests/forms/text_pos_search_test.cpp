@@ -5,25 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/forms/template_fixture.h"
+
 namespace velmora::TextPosSearch {
 namespace {
 
-constexpr int kLetterWidth = 10, kLetterHeight = 20;
-
 TextPosWord Word(std::u16string_view text, int left, int top) {
   std::vector<LETTER> letters;
-  int x = left;
-  for (const char16_t unit : text) {
-    LETTER letter = {};
-    letter.left = static_cast<uint16_t>(x);
-    letter.top = static_cast<uint16_t>(top);
-    letter.width = kLetterWidth;
-    letter.height = kLetterHeight;
-    letter.baseLine = static_cast<uint16_t>(top + kLetterHeight);
-    letter.code = unit;
-    letters.push_back(letter);
-    x += kLetterWidth;
-  }
+  testing_forms::AddLetterLine(letters, text, left, top);
+  letters.pop_back();  // the line's closing blank
   TextPosWord word;
   word.AddLetters(letters.data(), static_cast<int>(letters.size()));
   word.allowedDistance = AllowedDistance(static_cast<int>(word.text.size()));
