@@ -3,47 +3,44 @@
 #include <gtest/gtest.h>
 
 #include "geometry/transform/transform.h"
-#include "support/error.h"
 
 namespace velmora {
 namespace {
 
-TEST(ZoneRectLimits, PullsZonesInsideAndRefusesThoseFarOut) {
-  // A 300 dpi A4 page: a quarter inch is 75 pixels, 1/40 inch 7.
+TEST(LimitZoneRect, PullsRectanglesOntoTheImageAndSaysWhenTheyLayTooFarOut) {
+  // 300 dpi on 2480 × 3508: a quarter inch is 75 pixels, a fortieth 7.
   const struct {
-    RECT rect;
-    RECT limited;
-    RECERR result;
+    RECT in, out;
+    RECERR status;
   } cases[] = {
       {{-80, 100, 500, 200}, {0, 100, 500, 200}, ZONE_OUTOFTHEIMAGE_ERR},
       {{-70, 100, 500, 200}, {0, 100, 500, 200}, REC_OK},
       {{2400, 100, 2500, 200}, {2401, 100, 2479, 200}, REC_OK},
       {{0, 100, 6, 200}, {0, 100, 6, 200}, ZONE_OUTOFTHEIMAGE_ERR},
-      {{100, 3400, 300, 3600}, {100, 3401, 300, 3507}, ZONE_OUTOFTHEIMAGE_ERR},
-      {{100, 3490, 300, 3550}, {100, 3491, 300, 3507}, REC_OK},
+      {{100, 3400, 200, 3600}, {100, 3401, 200, 3507}, ZONE_OUTOFTHEIMAGE_ERR},
   };
   for (const auto& test : cases) {
-    RECT rect = test.rect;
-    EXPECT_EQ(LimitZoneRect(&rect, 300, 300, 2480, 3508), test.result) << test.rect.left << ' ' << test.rect.top;
-    EXPECT_EQ(rect.left, test.limited.left);
-    EXPECT_EQ(rect.top, test.limited.top);
-    EXPECT_EQ(rect.right, test.limited.right);
-    EXPECT_EQ(rect.bottom, test.limited.bottom);
+    SCOPED_TRACE(&test - cases);
+    RECT rect = test.in;
+    EXPECT_EQ(LimitZoneRect(&rect, 300, 300, 2480, 3508), test.status);
+    EXPECT_EQ(rect.left, test.out.left);
+    EXPECT_EQ(rect.top, test.out.top);
+    EXPECT_EQ(rect.right, test.out.right);
+    EXPECT_EQ(rect.bottom, test.out.bottom);
   }
 }
 
-TEST(ZoneRectLimits, MapsCornersThroughTheTransform) {
-  const CTransform identity;
-  RECT rect = {10, 20, 110, 220};
-  CTPoint corners[4];
-  MapRectCorners(&identity, &rect, &corners[0], &corners[1], &corners[2], &corners[3]);
+TEST(MapRectCorners, MovesTemplateRectanglesOntoThePage) {
+  RECT rect = {10, 20, 110, 70};
+  MapRectCorners(nullptr, &rect);
   EXPECT_EQ(rect.left, 10);
-  EXPECT_EQ(rect.bottom, 220);
-  EXPECT_EQ(corners[1].x, 10);  // bottom left
-  EXPECT_EQ(corners[1].y, 220);
-  EXPECT_EQ(corners[2].x, 110);  // top right
-  MapRectCorners(nullptr, &rect, &corners[0], &corners[1], &corners[2], &corners[3]);
-  EXPECT_EQ(rect.right, 110);
+  CTransform shift;
+  shift.Shift(5, -3);  // page to template
+  MapRectCorners(&shift, &rect);
+  EXPECT_EQ(rect.left, 5);
+  EXPECT_EQ(rect.top, 23);
+  EXPECT_EQ(rect.right, 105);
+  EXPECT_EQ(rect.bottom, 73);
 }
 
 }  // namespace

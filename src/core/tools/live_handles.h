@@ -25,6 +25,11 @@ class LiveHandles {
     const auto found = Set().objects.find(static_cast<const Object*>(handle));
     return found == Set().objects.end() ? nullptr : const_cast<Object*>(*found);
   }
+  // For diagnostics.
+  static size_t Count() {
+    const std::lock_guard lock(Set().mutex);
+    return Set().objects.size();
+  }
 
  private:
   struct Registry {

@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "core/tools/live_handles.h"
+#include "forms/match/match_anchor.h"
 #include "forms/match/rec_word.h"
 #include "geometry/transform/transform.h"
 
 namespace velmora {
 
 class CFormTemplateCollection;
+class CMatchTemplate;
+using MatchList = std::vector<std::unique_ptr<CMatchTemplate>>;
 
 class CMatchTemplate {
  public:
@@ -22,6 +25,12 @@ class CMatchTemplate {
   CMatchTemplate(CFormTemplateCollection* owner, int template_index);
   // A bare score.
   CMatchTemplate(CFormTemplateCollection* owner, int template_index, double match_confidence);
+  // Pairs each template anchor with the page word at the position of the first record that stands for it.
+  CMatchTemplate(CFormTemplateCollection* owner, const std::vector<CMatchAnchor>* anchors,
+                 const std::vector<CRecWord>& page_words, int template_index, double match_confidence);
+  // Pairs each template anchor with the best candidate of the first record that stands for it.
+  CMatchTemplate(CFormTemplateCollection* owner, const std::vector<CMatchAnchor>& anchors, int template_index,
+                 double match_confidence);
   CMatchTemplate(const CMatchTemplate&) = delete;
   CMatchTemplate& operator=(const CMatchTemplate&) = delete;
   ~CMatchTemplate();
@@ -33,6 +42,14 @@ class CMatchTemplate {
   void CreateTransforms();
   // Releases the transforms, the anchor statuses and the words.
   void Free();
+  // Everything but the words as a new result has it; nothing is released.
+  void ResetFields();
+  // A second pairing: the reference anchors' words and the page words found for them.
+  void SetAlternative(const std::vector<CMatchAnchor>& anchors, const std::vector<CRecWord>& page_words,
+                      int template_index, double score);
+
+  // Confidence as callers see it: a whole percentage.
+  int ConfidencePercent() const { return static_cast<int>(confidence * 100 + 0.5); }
 
   CFormTemplateCollection* collection = nullptr;
   std::vector<CRecWord> templateWords;
@@ -60,5 +77,36 @@ class CMatchTemplate {
  private:
   LiveHandle<CMatchTemplate> live_{this};
 };
+
+// Best first: higher confidence, then more anchors.
+inline bool BetterMatch(const CMatchTemplate* a, const CMatchTemplate* b) {
+  if (a->confidence != b->confidence) return a->confidence > b->confidence;
+  return a->anchorCount > b->anchorCount;
+}
+
+// The template rectangle on the page: the bounding box of its corners mapped template to page, rounded.
+RECT RectToPage(const CTransform& transform, const RECT& rect);
+// Appends the page words' rectangles at `count` onwards and advances it.
+void AppendPageRects(const CMatchTemplate& result, RECT* rects, int& count);
+
+// Marks with `code` each anchor of the given role that no record stands for, in every result, unless its status
+// already holds a code; with `skip_checks`, every check anchor is marked as not evaluated.
+RECERR MarkMissingAnchors(const std::vector<CMatchAnchor>& found, const MatchList& results,
+                          const CFormTemplateCollection& collection, int template_index, RECERR code, bool skip_checks);
+RECERR MarkMissingReferenceAnchors(const std::vector<CMatchAnchor>& found, const MatchList& results,
+                                   const CFormTemplateCollection& collection, int template_index, RECERR code,
+                                   bool skip_checks);
+// Not found, and check anchors not evaluated.
+RECERR MarkMissingAnchors(const std::vector<CMatchAnchor>& found, const MatchList& results,
+                          const CFormTemplateCollection& collection, int template_index);
+RECERR MarkMissingAnchors(const std::vector<CMatchAnchor>& found, CMatchTemplate& result,
+                          const CFormTemplateCollection& collection, int template_index, RECERR code);
+
+// A result that shares page words with a more confident one loses confidence for each, when both clear the
+// threshold well: one page word should not make two matches.
+RECERR PenaliseSharedWords(const MatchList& results, const CFormTemplateCollection& collection, int template_index,
+                           double threshold);
+// Logs the anchors whose mapped template rectangle misses the page word by more than a pixel; changes nothing.
+RECERR CheckAnchorFit(const MatchList& results, const CFormTemplateCollection& collection, int template_index);
 
 }  // namespace velmora

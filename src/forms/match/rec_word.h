@@ -32,7 +32,14 @@ struct CRecWord {
         locationQuality(location_quality) {}
 
   void Clear() { *this = CRecWord(); }
+  // Takes everything of `other`; the rectangle grows to hold both, unless this word has none yet (a bottom of 0).
+  void Merge(const CRecWord& other);
+  // From `reference_dpi` to the resolution of the page's black-and-white image.
+  void ScaleToDpi(const CPage& page, SIZE reference_dpi);
 };
+
+// The smallest rectangle that holds both.
+RECT RectUnion(const RECT& a, const RECT& b);
 
 // A run of page letters that the finder searches as one text: its first and last letter, and how many it holds.
 struct LetterRun {

@@ -3,59 +3,61 @@
 #include <algorithm>
 
 #include "geometry/transform/transform.h"
-#include "support/error.h"
 
 namespace velmora {
 namespace {
 
-constexpr int kQuarterInch = 4;    // an edge may lie a quarter inch outside
-constexpr int kFortiethInch = 40;  // a far edge must lie 1/40 inch inside
-constexpr int kSmallestInside = 3;
+constexpr int kOutsideParts = 4;  // a quarter inch may stick out
+constexpr int kNearParts = 40;    // a far edge within a fortieth of an inch of the near border is out
+constexpr int kLeastExtent = 3;   // pixels that a pulled-in rectangle keeps
 
-// One axis: the near edge `low` and the far edge `high` on an image of `size` pixels.
-bool LimitAxis(int& low, int& high, int dpi, int size) {
-  const int quarter = dpi / kQuarterInch, fortieth = dpi / kFortiethInch;
-  bool outside = false;
-  int moved_low;
+struct AxisLimit {
+  int outside;
+  int near;
+  int extent;
+};
+
+// One axis: the near edge `low` and the far edge `high`.
+RECERR LimitAxis(int& low, int& high, const AxisLimit& limit) {
+  RECERR status = REC_OK;
+  int low_if_pulled = 0;
   if (low < 0) {
-    outside |= low < -quarter;
+    if (low < -limit.outside) status = ZONE_OUTOFTHEIMAGE_ERR;
     low = 0;
-    moved_low = 1;
+    low_if_pulled = 1;
   } else {
-    outside |= low > size + fortieth;
-    moved_low = low + 1;
+    if (low > limit.extent + limit.near) status = ZONE_OUTOFTHEIMAGE_ERR;
+    low_if_pulled = low + 1;
   }
-  if (high > size) {
-    outside |= high > size + quarter;
-    high = size - 1;
-    low = std::min(moved_low, size - kSmallestInside);
-  } else {
-    outside |= high < fortieth;
+  if (high > limit.extent) {
+    if (high > limit.extent + limit.outside) status = ZONE_OUTOFTHEIMAGE_ERR;
+    high = limit.extent - 1;
+    low = std::min(low_if_pulled, limit.extent - kLeastExtent);
+  } else if (high < limit.near) {
+    status = ZONE_OUTOFTHEIMAGE_ERR;
   }
-  return outside;
+  return status;
 }
-
-int Rounded(double value) { return static_cast<int>(value + 0.5); }
 
 }  // namespace
 
 RECERR LimitZoneRect(RECT* rect, int dpi_x, int dpi_y, int width, int height) {
-  const bool out_x = LimitAxis(rect->left, rect->right, dpi_x, width);
-  const bool out_y = LimitAxis(rect->top, rect->bottom, dpi_y, height);
-  return out_x || out_y ? ZONE_OUTOFTHEIMAGE_ERR : REC_OK;
+  const RECERR horizontal = LimitAxis(rect->left, rect->right, {dpi_x / kOutsideParts, dpi_x / kNearParts, width});
+  const RECERR vertical = LimitAxis(rect->top, rect->bottom, {dpi_y / kOutsideParts, dpi_y / kNearParts, height});
+  return horizontal != REC_OK ? horizontal : vertical;
 }
 
-void MapRectCorners(const CTransform* transform, RECT* rect, CTPoint* top_left, CTPoint* bottom_left,
-                    CTPoint* top_right, CTPoint* bottom_right) {
+void MapRectCorners(const CTransform* transform, RECT* rect) {
   if (!transform) return;
-  *top_left = transform->UV2XY(CTPoint(rect->left, rect->top));
-  *top_right = transform->UV2XY(CTPoint(rect->right, rect->top));
-  *bottom_right = transform->UV2XY(CTPoint(rect->right, rect->bottom));
-  *bottom_left = transform->UV2XY(CTPoint(rect->left, rect->bottom));
-  rect->left = Rounded(std::min(top_left->x, bottom_left->x));
-  rect->top = Rounded(std::min(top_left->y, top_right->y));
-  rect->right = Rounded(std::max(top_right->x, bottom_right->x));
-  rect->bottom = Rounded(std::max(bottom_left->y, bottom_right->y));
+  const CTPoint top_left = transform->UV2XY(CTPoint(rect->left, rect->top));
+  const CTPoint top_right = transform->UV2XY(CTPoint(rect->right, rect->top));
+  const CTPoint bottom_right = transform->UV2XY(CTPoint(rect->right, rect->bottom));
+  const CTPoint bottom_left = transform->UV2XY(CTPoint(rect->left, rect->bottom));
+  const auto round = [](double value) { return static_cast<int>(value + 0.5); };
+  rect->left = round(std::min(top_left.x, bottom_left.x));
+  rect->top = round(std::min(top_left.y, top_right.y));
+  rect->right = round(std::max(top_right.x, bottom_right.x));
+  rect->bottom = round(std::max(bottom_left.y, bottom_right.y));
 }
 
 }  // namespace velmora

@@ -1,21 +1,19 @@
-// Keeping a zone that a transform moved on the image, and moving rectangles from a template onto a page.
+// Zone rectangles that a transform moved: pulled back onto the image, and mapped from template to page.
 #pragma once
 
+#include <velmora/errors.h>
 #include <velmora/types.h>
 
 namespace velmora {
 
 class CTransform;
-struct CTPoint;
 
-// Pulls a rectangle that sticks out of a `width` by `height` image by up to a quarter inch back inside it. Gives
-// ZONE_OUTOFTHEIMAGE_ERR when an edge lay further out, or when a far edge lies within 1/40 inch of the image's near
-// border or a near edge that far beyond its far border; the rectangle is changed in any case.
+// Pulls the rectangle onto a width × height image at dpi_x × dpi_y. ZONE_OUTOFTHEIMAGE_ERR when an edge lay more than
+// a quarter inch outside, or a far edge within a fortieth of an inch of the near border; the rectangle is changed
+// either way.
 RECERR LimitZoneRect(RECT* rect, int dpi_x, int dpi_y, int width, int height);
 
-// Maps the corners of a rectangle in template coordinates to the page, and makes the rectangle their bounding box.
-// Nothing happens without a transform.
-void MapRectCorners(const CTransform* transform, RECT* rect, CTPoint* top_left, CTPoint* bottom_left,
-                    CTPoint* top_right, CTPoint* bottom_right);
+// The bounding box of the corners mapped template to page, rounded; nothing happens without a transform.
+void MapRectCorners(const CTransform* transform, RECT* rect);
 
 }  // namespace velmora

@@ -40,6 +40,8 @@ class CFormTemplate {
 
   // Null, with PAGE_HANDLE_ERR recorded, for anything but a live template.
   static CFormTemplate* CheckHandle(const void* handle);
+  // The number of live templates, for diagnostics.
+  static size_t LiveCount() { return LiveHandles<CFormTemplate>::Count(); }
 
   // Deletes the zones and the name and empties the attributes.
   void Free();
