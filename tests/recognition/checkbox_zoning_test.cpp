@@ -81,5 +81,49 @@ TEST(CheckboxZoning, StoringKeepsEachZonesMarkAndDropsTheLetters) {
   EXPECT_FALSE(AnyBlack(*page->GetImage(II_BW), box.rect));
 }
 
+// A page with one text zone holding the line "ab" and three check-box zones: level with the line right of it, above
+// the line, and outside the text zone.
+TEST(CheckboxZoning, PostProcessingPutsEachMarkWhereItStands) {
+  const test::StartedLibrary library;
+  test::PagePainter painter(1000, 600);
+  const auto page = test::PageOf(painter);
+  _ZONE text = {};
+  text.rect = {100, 100, 600, 400};
+  ASSERT_TRUE(page->InsertOCRZone(0, text));
+  const RECT boxes[] = {{400, 302, 440, 342}, {150, 150, 190, 190}, {700, 100, 740, 140}};
+  const char16_t marks[] = {u'1', u'0', u'1'};
+  for (int b = 0; b < 3; ++b) {
+    _ZONE box = {};
+    box.rect = boxes[b];
+    box.rm = RM_OMR;
+    box.fm = FM_NO_OCR;
+    box.userdata = marks[b];
+    ASSERT_TRUE(page->InsertOCRZone(b + 1, box));
+    page->OCRZone(b + 1)->type = ZT_IGNORE;  // as parked by zone location
+  }
+  CLetterCont& letters = page->GetLetters();
+  for (int i = 0; i < 2; ++i) {
+    LETTER letter = MakeLetter(static_cast<char16_t>(u'a' + i));
+    SetBox(letter, {120 + 40 * i, 300, 150 + 40 * i, 340});
+    letter.baseLine = 340;
+    letters.AddLetter(letter);
+  }
+  letters.AddLineEnd();
+
+  ASSERT_EQ(ImgFormPostProcessCheckboxInfo(*page), REC_OK);
+  std::u16string zone_text, own_text;
+  for (const LETTER& letter : letters) {
+    if (letter.zone == 0 && letter.code != CODE_SPACE) zone_text += letter.code;
+    if (letter.zone == 3) own_text += letter.code;
+  }
+  EXPECT_EQ(zone_text, u"0ab1");  // the box above is a line of its own before the line it stands over
+  EXPECT_EQ(own_text.substr(0, 1), u"1");
+  EXPECT_EQ(page->OCRZone(3)->type, ZT_FLOW);
+  EXPECT_EQ(page->OCRZone(3)->fm, FM_OMR);
+  int line_ends = 0;
+  for (const LETTER& letter : letters) line_ends += letter.zone == 0 && (letter.layout & POS_LINE_END) != 0;
+  EXPECT_EQ(line_ends, 2);
+}
+
 }  // namespace
 }  // namespace velmora

@@ -12,4 +12,9 @@ class CPage;
 // that it does not disturb the text around it, and drops the letters.
 RECERR ImgFormStoreCheckboxInfo(CPage& page);
 
+// After recognition, turns each check-box zone back into one letter: within another zone the letter joins that zone's
+// text where it stands (in its line by position, or as a line of its own), and a box outside every other zone becomes
+// a zone of its own with its one letter. Always succeeds.
+RECERR ImgFormPostProcessCheckboxInfo(CPage& page);
+
 }  // namespace velmora
