@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "geometry/rect.h"
 #include "page/form/form_field.h"
@@ -93,6 +94,42 @@ TEST(FormZonePosition, CircleTextExpectsNoLines) {
   EXPECT_EQ(dy, kNoFormLine);
   EXPECT_EQ(sides.left, kNoFormLine);
   EXPECT_EQ(page->UserZone(0)->rect.left, 110);
+}
+
+// A fill-text field on an underline: its input line draws only the bottom border.
+FormFieldPtr Underlined(int width, int height) {
+  FormFieldPtr field = CFormField::Create(EFormFieldType::kFillText);
+  auto* text = static_cast<CFormFillTextField*>(field.get());
+  text->rect = {0, 0, width, height};
+  CFormFieldComponent line;
+  line.rect = text->rect;
+  line.appearance = Framed(CFormFieldAppearance::kBottom);
+  text->inputLines.push_back(line);
+  return field;
+}
+
+TEST(FormZonePosition, PageMovesFillTextsOntoTheirUnderlines) {
+  const test::StartedLibrary library;
+  constexpr int kDrop = 8;  // pixels that the printed underlines lie below the template's
+  test::PagePainter painter(1200, 1200);
+  std::vector<RECT> zones;
+  for (int i = 0; i < 6; ++i) {
+    const RECT zone = {200, 150 + 150 * i, 800, 210 + 150 * i};
+    zones.push_back(zone);
+    painter.Fill({zone.left, zone.bottom + kDrop - 2, zone.right, zone.bottom + kDrop + 2});
+  }
+  const auto page = test::PageOf(painter);
+  for (const RECT& zone : zones) {
+    test::AddUserZone(*page, zone, ZT_FLOW);
+    page->UserZone(page->UserZoneCount() - 1)->SetField(Underlined(Width(zone), Height(zone)));
+  }
+  ASSERT_EQ(ImgFormZonePosition(*page), REC_OK);
+  for (int i = 0; i < 6; ++i) {
+    const RECT& moved = page->UserZone(i)->rect;
+    EXPECT_EQ(moved.left, zones[i].left) << "zone " << i;
+    EXPECT_LE(std::abs(moved.top - (zones[i].top + kDrop)), 2) << "zone " << i << " top " << moved.top;
+    EXPECT_FALSE(page->UserZone(i)->formLines.empty()) << "zone " << i;
+  }
 }
 
 }  // namespace
