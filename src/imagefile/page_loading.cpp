@@ -12,6 +12,7 @@
 #include "imagefile/loading.h"
 #include "imagefile/opening.h"
 #include "imaging/measure/content_depth.h"
+#include "page/diagnostics/memory_layout.h"
 #include "page/page.h"
 #include "support/log.h"
 #include "support/settings/tree.h"
@@ -86,6 +87,7 @@ class PageBuilder {
     if (origin_.camera) page_->SetPageFlag(PageFlag::kCameraImage, true);
     if (resolution_is_default_) page_->SetPreprocFlags(Preproc::kDefaultResolution, Preproc::kDefaultResolution);
     *loaded = std::move(page_);
+    LogMemoryLayoutHPAGE(loaded->get());
     if (warning == REC_OK) warning = ResolutionWarning(resolution_);
     return warning == REC_OK ? REC_OK : SetErrorEx(warning, file_.nCurPage, file_.szFileName);
   }
@@ -126,7 +128,8 @@ RECERR LoadPage(CIMF& file, int page, PagePtr* loaded) {
   if (file.nType == FT_QVL) return static_cast<CQVL&>(file).TakePage(loaded);
 
   const StreamUse use = StreamUseOfSettings();
-  if (PageStream stream; use != StreamUse::kNone && TryPageStream(file, page, &stream)) {
+  // A PDF page is rendered, so that its text layer and background come with it.
+  if (PageStream stream; use != StreamUse::kNone && !AsPdf(&file) && TryPageStream(file, page, &stream)) {
     // A damaged stream is read again line by line, which saves what can be saved.
     if (const RECERR result = PageOfStream(file, std::move(stream), use, loaded); *loaded) return result;
   }
@@ -153,6 +156,7 @@ RECERR HostColourFlags(int bits_per_pixel, unsigned* flags) {
 
 RECERR ImgLoad(CIMF& file, int page, PagePtr* loaded) {
   Trace(LogModule::kImage, "ImgLoad");
+  LogMemoryLayout("Load", nullptr);
   ResetErrors();
   loaded->reset();
   try {

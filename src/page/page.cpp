@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "image/image.h"
+#include "page/diagnostics/memory_layout.h"
 #include "page/file/open_serializer.h"
 #include "page/page_register.h"
 #include "page/page_state.h"
@@ -86,6 +87,7 @@ CPage::CPage(const CPage* source, bool format_only) : CPage(false) {
 }
 
 CPage::~CPage() {
+  LogMemoryLayout(nullptr, this);
   if (IsOpened()) SaveBeforeDestruction(*this);
   // A record's deleter may still look at the page.
   while (!state_->records.empty()) {

@@ -7,6 +7,7 @@
 #include "page/letters/letter_file.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
+#include "page/zonefile/unlv_zones.h"
 #include "page/zonefile/zone_files.h"
 #include "page/zones/zone.h"
 #include "support/file.h"
@@ -32,17 +33,9 @@ void DiscardIfFailed(bool failed, const std::string& path) {
   RemoveFile(path);
 }
 
-// A line for each zone: left, top, width, height and kind.
-void SaveZoneList(const CPage& page, const std::string& path, bool black_and_white, bool append) {
-  if (path.empty()) return;
-  std::string text;
-  for (const auto& zone : page.OCRZones()) {
-    RECT box = zone->rect;
-    if (!black_and_white) page.TransOcr2Pre(box, box);
-    const char* kind = zone->type == ZT_TABLE ? "Table" : zone->type == ZT_GRAPHIC ? "Graphic" : "Text";
-    text += Format("%d %d %d %d %s\n", box.left, box.top, Width(box), Height(box), kind);
-  }
-  DiscardIfFailed(Failed(append ? AppendToFile(path, BytesOf(text)) : ReplaceFile(path, BytesOf(text))), path);
+// The zones as a UNLV zone file, removed again when it cannot be written whole.
+void SaveZoneList(CPage& page, const std::string& path, bool black_and_white, bool append) {
+  if (!path.empty()) DiscardIfFailed(!save_UNLV_zones(path.c_str(), &page, black_and_white, append), path);
 }
 
 void SaveRegions(CPage& page, DumpSwitch& dump, bool black_and_white) {

@@ -242,7 +242,18 @@ TEST(Jbig2Fax, EndsOnBrokenData) {
   EXPECT_EQ(g4Decode(ByteSpan(coded).first(coded.size() / 2), 200, 60, rows, true, &consumed), kOk);
   EXPECT_EQ(consumed, coded.size() / 2);
   const Bytes unusable = {0x02, 0xFF, 0xFF, 0xFF};  // six zeros, then a code that is none
-  EXPECT_EQ(g4Decode(unusable, 200, 60, rows, true, &consumed), kBadStream);
+  std::vector<std::string> heard;
+  const Reporter reporter([&](int code, std::string_view function, std::string_view message) {
+    heard.push_back(std::to_string(code) + " " + std::string(function) + ": " + std::string(message));
+  });
+  EXPECT_EQ(g4Decode(unusable, 200, 60, rows, true, &consumed, &reporter), kBadStream);
+  // The failure is heard where it is found, then from the caller that gives up, with the line it stopped at.
+  EXPECT_EQ(heard, (std::vector<std::string>{"107 NextLine: error in line transitions",
+                                             "107 g4Encode: failed expanding line 0 of image"}));
+  heard.clear();
+  ExpandData context(&reporter);
+  EXPECT_EQ(g4DecodeC(context, unusable, UINT32_MAX, 60, rows, true, nullptr), kInvalidParameter);
+  EXPECT_EQ(heard.back(), "2 g4EncodeC: failed intializing expand data struct");
 }
 
 // The page coded in two strips of one context.

@@ -88,6 +88,14 @@ TEST_F(BlockPasses, JoinSplitAndClassify) {
        DecompSplitAtLines,
        {{{50, 500, 900, 502}, kRule}, {{100, 100, 1000, 1000}}},
        {{{50, 500, 900, 502}, kRule}, {{100, 100, 1000, 498}}, {{100, 504, 1000, 1000}}}},
+      {"an underline of part of a block joins it",
+       DecompJoinRuleUnder,
+       {{{300, 205, 800, 207}, kRule}, {{100, 100, 1000, 200}}},
+       {{{100, 100, 1000, 207}}}},
+      {"a rule under the whole block, reaching a tenth of a unit past it, stays apart",
+       DecompJoinRuleUnder,
+       {{{70, 205, 1000, 207}, kRule}, {{100, 100, 1000, 200}}},
+       {{{70, 205, 1000, 207}, kRule}, {{100, 100, 1000, 200}}}},
       {"stacked blocks join or even out",
        DecompJoinStackedBlocks,
        {{{100, 100, 900, 300}}, {{100, 305, 905, 500}}, {{100, 515, 910, 700}}},
@@ -149,6 +157,70 @@ TEST_F(BlockPasses, ColumnsAreFoundAndReadInOrder) {
                                  {upper_right, kColumnText},
                                  {lower_right, kColumnText},
                                  footer}));
+}
+
+// Three columns under two of another width: a rule just under the upper ones sends the reading through them first.
+// A block in the gap that reaches down to the lower columns, but not into them, does not close the gap.
+TEST_F(BlockPasses, StackedColumnGroupsAreSeparatedByARule) {
+  const Blocks upper{{{200, 300, 1100, 1300}}, {{1200, 300, 2100, 1300}}};
+  const Blocks lower{{{200, 1500, 800, 2500}}, {{900, 1500, 1500, 2500}}, {{1600, 1500, 2200, 2500}}};
+  for (const int gap_block_bottom : {0, 1500, 1501}) {
+    Blocks blocks = upper;
+    blocks.insert(blocks.end(), lower.begin(), lower.end());
+    if (gap_block_bottom != 0) blocks.push_back({{1000, 1302, 1200, gap_block_bottom}});
+    Fill(blocks);
+    DecompFindColumnLayout(state);
+    ASSERT_EQ(state.headerCount, 2) << gap_block_bottom;
+    EXPECT_EQ(state.colGroups[0].rect, (RECT{200, 300, 2100, 1300}));
+    const bool separated = gap_block_bottom != 1501;
+    ASSERT_EQ(state.fixedCount, separated ? 1 : 0) << gap_block_bottom;
+    if (separated) {
+      EXPECT_EQ(state.blocks[0].rect, (RECT{200, 1303, 2100, 1305}));
+      EXPECT_TRUE(IsHorizontalRule(state.blocks[0]));
+    }
+  }
+}
+
+// The runs right of the first bound a row by their free space, and one that an earlier row took away has none.
+TEST_F(BlockPasses, ARowOfRunsIsBoundedByTheRunsStillThere) {
+  const RECT left{100, 1000, 400, 1400}, right{600, 820, 900, 1500};
+  Fill({{left}, {right}});
+  state.blockLimit = kMaxBlocks - 3;
+  state.blocks[999] = {
+      .rect = left, .rect2 = left, .group = 0, .scratch = 998, .type = kColumnRun, .level = kLevelLive};
+  state.blocks[998] = {.rect = {600, 300, 900, 700}, .rect2 = {0, 0, 2400, 3300}, .group = kChainEnd, .scratch = 997};
+  state.blocks[997] = {.rect = right,
+                       .rect2 = {0, 950, 2400, 1450},
+                       .group = 1,
+                       .scratch = kChainEnd,
+                       .type = kColumnRun,
+                       .level = kLevelLive};
+  for (const int member : {0, 1}) state.blocks[member].group = kChainEnd;
+
+  EXPECT_TRUE(DecompJoinColumnRow(state, 999));
+  EXPECT_EQ(Survivors(), (Blocks{{Union(left, right), kTable}}));
+}
+
+// A heading set across two columns takes in the text just under it, but not a block of the fixed part there.
+TEST_F(BlockPasses, AStraddlingHeadingTakesInOnlyOpenTextUnderIt) {
+  const RECT left_column{200, 500, 1150, 2800}, right_column{1250, 500, 2200, 2800};
+  const RECT heading{600, 1000, 1800, 1100}, piece{700, 1145, 1700, 1180};
+  for (const bool open : {true, false}) {
+    Fill({{piece, open ? kPlain : kGraphic}, {{200, 1000, 550, 1100}, kColumnText}, {heading}});
+    state.blocks[0].type = kPlain;  // as graphics are demoted on a page of too many
+    state.layoutMode = kLayoutColumns;
+    state.headerCount = 1;
+    state.colGroups[0] = {.rect = Union(left_column, right_column), .columnCount = 2, .firstColumn = 0, .endColumn = 2};
+    state.columns[0].rect = left_column;
+    state.columns[1].rect = right_column;
+    DECOMPBLOCK& straddler = state.blocks[2];
+    straddler.mark = 1;
+
+    DecompResolveStraddlers(state);
+    EXPECT_EQ(straddler.level, kLevelStraddler) << open;
+    EXPECT_EQ(straddler.rect, open ? Union(heading, piece) : heading) << open;
+    EXPECT_EQ(state.blocks[0].IsDead(), open) << open;
+  }
 }
 
 TEST_F(BlockPasses, OutlinesGiveRulesAndBoxes) {

@@ -8,6 +8,7 @@
 #include "core/settings/dump.h"
 #include "core/settings/keys/times.h"
 #include "engine/worker.h"
+#include "page/diagnostics/memory_layout.h"
 #include "page/images/page_image_settings.h"
 #include "preprocess/enhance/page_colors.h"
 #include "preprocess/preprocess.h"
@@ -20,6 +21,7 @@ namespace {
 
 RECERR PreprocessTimed(CPage& page) {
   DumpAllSettings("preproc");
+  LogMemoryLayout("Prep", &page);
   const TimedStep time(sts_TimesPreprocess);
   const RECERR result = RunOcrJob(JobKind::kPreprocessing, page, [&page] { return ImgPreprocess(page); });
   if (SessionRecord* session = SessionData(RmGetSID())) {

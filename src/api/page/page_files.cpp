@@ -2,6 +2,7 @@
 #include <velmora/page_files.h>
 
 #include "api/page_call.h"
+#include "page/diagnostics/memory_layout.h"
 #include "support/file.h"
 #include "support/text.h"
 
@@ -10,6 +11,7 @@ using namespace velmora;
 namespace {
 
 RECERR OpenPage(const char* path, unsigned flags, HPAGE* handle) try {
+  LogMemoryLayoutQVL(flags ? "Op" : "O", nullptr, path);
   *handle = new CPage(path, flags & PAGEFILE_READONLY, flags & PAGEFILE_LOADALL);
   ApiCall::Detail("hPage=%p\n", *handle);
   return *handle ? REC_OK : MEM_NOMEMORY_ERR;
@@ -36,6 +38,7 @@ RECERR LoadSerializedImage(HPAGE* handle, IMAGEINDEX ii, FunctionRef<RECERR(CPag
 
 RECERR kRecCreatePageFile(int sid, HPAGE hPage, const char* pFilename) {
   return ApiCall(sid, "sid=%i, hPage=%p, pFilename=%s", sid, hPage, pFilename).WithPage(hPage, [&](CPage& page) {
+    LogMemoryLayoutQVL("Cr", &page, pFilename);
     return page.OpenFile(pFilename);
   });
 }
@@ -68,21 +71,29 @@ RECERR kRecLoadPageFile(int sid, const char* pFilename, HPAGE* phPage) {
 }
 
 RECERR kRecSavePageFile(int sid, HPAGE hPage) {
-  return ApiCall(sid, "sid=%i, hPage=%p", sid, hPage).WithPage(hPage, [](CPage& page) { return page.Save(); });
+  return ApiCall(sid, "sid=%i, hPage=%p", sid, hPage).WithPage(hPage, [](CPage& page) {
+    LogMemoryLayout("Sv  ", &page);
+    return page.Save();
+  });
 }
 
 RECERR kRecClosePageFile(int sid, HPAGE hPage) {
   return ApiCall(sid, "sid=%i, hPage=%p", sid, hPage).WithPage(hPage, [](CPage& page) {
+    LogMemoryLayout("Cl+S", &page);
     return page.CloseFile(false);
   });
 }
 
 RECERR kRecClosePageFileNoSave(int sid, HPAGE hPage) {
-  return ApiCall(sid, "sid=%i, hPage=%p", sid, hPage).WithPage(hPage, [](CPage& page) { return page.CloseFile(true); });
+  return ApiCall(sid, "sid=%i, hPage=%p", sid, hPage).WithPage(hPage, [](CPage& page) {
+    LogMemoryLayout("Cl  ", &page);
+    return page.CloseFile(true);
+  });
 }
 
 RECERR kRecReOpenPageFile(int sid, HPAGE hPage, const char* pFilename) {
   return ApiCall(sid, "sid=%i, pFilename=%s, hPage=%p", sid, pFilename, hPage).WithPage(hPage, [&](CPage& page) {
+    LogMemoryLayoutQVL("Re", &page, pFilename);
     return page.ReOpenFile(pFilename);
   });
 }

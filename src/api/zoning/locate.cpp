@@ -16,7 +16,9 @@
 #include "imagefile/diagnostic_image.h"
 #include "layout/filling/filling_method.h"
 #include "layout/handwriting/handwriting.h"
+#include "page/diagnostics/memory_layout.h"
 #include "page/zones/zone.h"
+#include "recognition/langdetect/language_detection.h"
 #include "recognition/recognize.h"
 #include "recognition/run/zone_setup.h"
 #include "recognition/zoning/zone_locate.h"
@@ -41,6 +43,7 @@ RECERR LocateInWorker(CPage& page) {
 
 RECERR LocateTimed(CPage& page) {
   constexpr int kNoTimeout = -1;
+  LogMemoryLayout("LocZ", &page);
   const int64_t start = RecGetTime();
   const RECERR result = sts_Timeout == kNoTimeout ? ZoneLocate(page) : LocateInWorker(page);
   const int elapsed = static_cast<int>(RecGetTime() - start);

@@ -64,9 +64,9 @@ int DecodeArithBitmap(const GenericRegion& region, Bitmap& bitmap) {
 int jb2MMRDecodeImageMemory(JB2File& file, ByteSpan coded, Bitmap& target, size_t* consumed) {
   const G4Target rows{target.Words(), static_cast<int32_t>(target.WordsPerRow()), 0,
                       target.Width() == 0 ? 0 : target.Width() - 1, target.Height() == 0 ? 0 : target.Height() - 1};
-  const int result = target.Empty()
-                         ? kOk
-                         : g4Decode(coded, target.Width(), static_cast<int32_t>(target.Height()), rows, true, consumed);
+  const int result = target.Empty() ? kOk
+                                    : g4Decode(coded, target.Width(), static_cast<int32_t>(target.Height()), rows, true,
+                                               consumed, &file.reporter);
   if (target.Empty()) *consumed = 0;
   return file.reporter.Pass(result, "jb2MMRDecodeImageMemory()");
 }

@@ -10,8 +10,6 @@
 namespace velmora {
 namespace {
 
-constexpr size_t kMaxLineLength = 1023;
-
 // Where the value ends: at a comment that is neither quoted nor escaped. Nothing when a quote is left open.
 std::optional<size_t> ValueLength(std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
@@ -76,8 +74,8 @@ std::optional<std::vector<EntryLine>> ReadEntryLines(const std::string& path) {
   for (std::string_view rest = content; !rest.empty(); scan::Take(rest, '\n')) {
     const std::string_view whole = scan::TakeUntil(rest, "\n");
     const size_t first = lines.size();
-    for (size_t start = 0; start < whole.size(); start += kMaxLineLength) {
-      lines.push_back(ParseLine(whole.substr(start, kMaxLineLength)));
+    for (size_t start = 0; start < whole.size(); start += kLongestEntryLine) {
+      lines.push_back(ParseLine(whole.substr(start, kLongestEntryLine)));
       if (start > 0 && lines[first].shown.ends_with(kSecretMask)) Mask(lines.back(), "");
     }
   }

@@ -25,7 +25,11 @@ struct EntryLine {
   std::string shown_entry;
 };
 
-// A line of more than 1023 characters counts as several. Nothing, and no error recorded, when the file does not open.
+// The longest line that a reader takes as one.
+inline constexpr size_t kLongestEntryLine = 1023;
+
+// A line of more than kLongestEntryLine characters counts as several. Nothing, and no error recorded, when the file
+// does not open.
 std::optional<std::vector<EntryLine>> ReadEntryLines(const std::string& path);
 
 // "name=value", both taken as they stand.

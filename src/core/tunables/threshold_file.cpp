@@ -1,5 +1,6 @@
 #include "core/tunables/threshold_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 
@@ -78,10 +79,13 @@ class ThresholdWriter {
     }
     if (tunable.get_type()) DefineType(tunable.get_type());
     for (const std::string& value : ValuesOf(tunable)) {
-      text_ += Format("%s%s\t%s\t", tunable.get_name(), *tunable.watch() ? "*" : "", value);
-      if (tunable.get_type()) text_ += Format("# %s ", tunable.get_type());
-      if (tunable.get_comment()) text_ += Format("# %s", tunable.get_comment());
-      text_ += '\n';
+      const std::string entry = Format("%s%s\t%s\t", tunable.get_name(), *tunable.watch() ? "*" : "", value);
+      std::string comment;
+      if (tunable.get_type()) comment += Format("# %s ", tunable.get_type());
+      if (tunable.get_comment()) comment += Format("# %s", tunable.get_comment());
+      // The comment only describes, and is cut where a reader would otherwise take the rest for a line of its own.
+      if (entry.size() < kLongestEntryLine) comment.resize(std::min(comment.size(), kLongestEntryLine - entry.size()));
+      text_ += entry + comment + '\n';
     }
   }
 

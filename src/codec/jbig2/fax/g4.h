@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "codec/jbig2/status.h"
 #include "support/bytes.h"
 
 namespace velmora::jbig2 {
@@ -63,6 +64,9 @@ class FaxBitReader {
 // one-dimensional line (1) or a two-dimensional one (0) follows. T.4 data ends with six EOLs (RTC).
 class ExpandData {
  public:
+  // Failures are reported to `reporter` where they are found; null reports nothing.
+  explicit ExpandData(const Reporter* reporter = nullptr) : reporter_(reporter) {}
+
   int DecodeInit(ByteSpan data, uint32_t width, int32_t k);
   // Decodes the next line; after an end of block or RTC every line is white and nothing more is read. An unusable code
   // ends the line when an EOL or the end of the data follows it, and fails with 107 otherwise.
@@ -71,6 +75,10 @@ class ExpandData {
   void TransToLine(uint32_t* row, uint32_t x_offset, uint32_t from, uint32_t to) const;
   // Writes both colours of those pixels: black as 1, or white as 1 when `invert` is set. The row's other bits stay.
   void TransToLineReplace(uint32_t* row, uint32_t x_offset, uint32_t from, uint32_t to, bool invert) const;
+  // Tells the reporter of a failure, found here or passed on by a caller; returns the code.
+  int Report(int code, std::string_view function, std::string_view message = {}) const {
+    return reporter_ ? reporter_->Fail(code, function, message) : code;
+  }
   // Consumes the EOLs at the read position, at most those of an end of block (2) or of an RTC (6), and counts them.
   int CountEols();
   // True once the end of block or RTC was read, or when no bit left to read is 1.
@@ -97,10 +105,11 @@ class ExpandData {
   int StopLine();
   int DecodeLine();
   int Decode2D();
-  void FastScan1D();
+  int FastScan1D();
   int AddPixels(int colour, int count);
   bool ReadUncompressed();
 
+  const Reporter* reporter_ = nullptr;
   FaxBitReader input_;
   int width_ = 0;
   int32_t k_ = -1;
@@ -115,14 +124,15 @@ class ExpandData {
 };
 
 // Decodes `height` lines of T.6 code with a context of the caller's, which may serve many images. `remaining`
-// receives the bytes that were not read.
+// receives the bytes that were not read. A failure is reported to the context's reporter.
 int g4DecodeC(ExpandData& context, ByteSpan coded, uint32_t width, int32_t height, const G4Target& target,
               bool end_of_block, size_t* remaining);
 
 // Decodes `height` lines of `width` pixels. Black runs are ORed into the target. With `end_of_block`, an end-of-block
 // code after the lines is consumed. `consumed` receives the bytes read, a byte read in part counted whole. Data that
 // ends early decodes as white lines; an unusable code that is not followed by an end of line fails with 107.
+// Failures are reported to `reporter`, when given, from the innermost step outwards.
 int g4Decode(ByteSpan coded, uint32_t width, int32_t height, const G4Target& target, bool end_of_block,
-             size_t* consumed);
+             size_t* consumed, const Reporter* reporter = nullptr);
 
 }  // namespace velmora::jbig2

@@ -2,6 +2,7 @@
 // of the line before, and its black runs are then written into the row.
 #include <algorithm>
 #include <bit>
+#include <string>
 
 #include "codec/ccitt/code_tables.h"
 #include "codec/jbig2/fax/g4.h"
@@ -18,6 +19,7 @@ constexpr int kEndOfBlockEols = 2;
 constexpr int kReturnToControlEols = 6;
 // No run code begins with this many zeros, so a one-dimensional line ends where they stand.
 constexpr int kScanStopZeros = 8;
+constexpr const char* kLineTransitionsError = "error in line transitions";
 
 // Sets the row's pixels from `start` to `end` - 1 to 1, or to 0 when `ones` is false.
 void SetRun(uint32_t* row, uint32_t start, uint32_t end, bool ones) {
@@ -61,7 +63,7 @@ bool FaxBitReader::OnlyZerosLeft() const {
 size_t FaxBitReader::BytesConsumed() const { return std::min<size_t>((used_ + 7) / 8, data_.size()); }
 
 int ExpandData::DecodeInit(ByteSpan data, uint32_t width, int32_t k) {
-  if (width > static_cast<uint32_t>(kMaxWidth)) return kInvalidParameter;
+  if (width > static_cast<uint32_t>(kMaxWidth)) return Report(kInvalidParameter, "DecodeInit");
   input_ = FaxBitReader(data);
   width_ = static_cast<int>(width);
   k_ = k;
@@ -155,14 +157,18 @@ int ExpandData::StopLine() {
 }
 
 int ExpandData::DecodeLine() {
-  if (!one_dimensional_) return Decode2D();
+  if (!one_dimensional_) {
+    const int result = Decode2D();
+    return result == kOk ? kOk : Report(result, "NextLine", kLineTransitionsError);
+  }
   while (a0_ < width_) {
     if (uncompressed_.Pending()) {
-      if (!ReadUncompressed()) return StopLine();
+      if (!ReadUncompressed()) {
+        if (const int failure = StopLine(); failure != kOk) return Report(failure, "NextLine", kLineTransitionsError);
+      }
       continue;
     }
-    FastScan1D();
-    if (a0_ < width_ && !uncompressed_.active) return StopLine();
+    if (const int failure = FastScan1D(); failure != kOk) return Report(failure, "NextLine", "failed doing 1D scan");
   }
   return kOk;
 }
@@ -214,7 +220,7 @@ int ExpandData::Decode2D() {
 // The runs of a one-dimensional line from a0 on, alternating in colour. The scan ends at the line's end, before eight
 // zeros (an EOL, uncompressed mode, or the end of the data) or before a code that is none; fill bits after it are
 // dropped so that an EOL stands at the read position.
-void ExpandData::FastScan1D() {
+int ExpandData::FastScan1D() {
   while (a0_ < width_ && input_.Peek(kScanStopZeros) != 0) {
     const int run = ReadRun(Colour());
     if (run < 0) break;
@@ -223,9 +229,13 @@ void ExpandData::FastScan1D() {
   if (a0_ < width_ && input_.Peek(kUncompressed1D.length) == kUncompressed1D.bits) {
     input_.Skip(kUncompressed1D.length);
     uncompressed_.active = true;
-  } else {
-    SkipFillBits();
+    return kOk;
   }
+  SkipFillBits();
+  if (a0_ < width_) {
+    if (const int failure = StopLine(); failure != kOk) return Report(failure, "FastScan1D", kLineTransitionsError);
+  }
+  return kOk;
 }
 
 // Pixels of one colour from a0 on; returns how many did not fit into the line.
@@ -284,15 +294,23 @@ void ExpandData::TransToLineReplace(uint32_t* row, uint32_t x_offset, uint32_t f
   }
 }
 
-int g4DecodeC(ExpandData& context, ByteSpan coded, uint32_t width, int32_t height, const G4Target& target,
-              bool end_of_block, size_t* remaining) {
+namespace {
+
+// The lines of one image into the target; failures are reported again under `caller`, the name under which the
+// decoder has always been known to the hook.
+int DecodeLines(ExpandData& context, const char* caller, ByteSpan coded, uint32_t width, int32_t height,
+                const G4Target& target, bool end_of_block, size_t* remaining) {
   const int64_t lines = std::min<int64_t>(height, int64_t{target.last_row} + 1);
   const int64_t columns =
       std::min<int64_t>(int64_t{target.x_offset} + width, int64_t{target.last_column} + 1) - target.x_offset;
-  if (const int failure = context.DecodeInit(coded, width, -1); failure != kOk) return failure;
+  if (const int failure = context.DecodeInit(coded, width, -1); failure != kOk) {
+    return context.Report(failure, caller, "failed intializing expand data struct");
+  }
   for (int64_t y = 0; y < lines; ++y) {
     if (width > 0) {
-      if (const int failure = context.NextLine(); failure != kOk) return failure;
+      if (const int failure = context.NextLine(); failure != kOk) {
+        return context.Report(failure, caller, "failed expanding line " + std::to_string(y) + " of image");
+      }
     }
     if (columns > 0) {
       context.TransToLine(target.rows + static_cast<ptrdiff_t>(y) * target.words_per_row, target.x_offset, 0,
@@ -304,15 +322,20 @@ int g4DecodeC(ExpandData& context, ByteSpan coded, uint32_t width, int32_t heigh
   return kOk;
 }
 
+}  // namespace
+
+int g4DecodeC(ExpandData& context, ByteSpan coded, uint32_t width, int32_t height, const G4Target& target,
+              bool end_of_block, size_t* remaining) {
+  return DecodeLines(context, "g4EncodeC", coded, width, height, target, end_of_block, remaining);
+}
+
 int g4Decode(ByteSpan coded, uint32_t width, int32_t height, const G4Target& target, bool end_of_block,
-             size_t* consumed) {
-  ExpandData context;
+             size_t* consumed, const Reporter* reporter) {
+  ExpandData context(reporter);
   size_t remaining = 0;
-  if (const int failure = g4DecodeC(context, coded, width, height, target, end_of_block, &remaining); failure != kOk) {
-    return failure;
-  }
-  if (consumed) *consumed = coded.size() - remaining;
-  return kOk;
+  const int result = DecodeLines(context, "g4Encode", coded, width, height, target, end_of_block, &remaining);
+  if (result == kOk && consumed) *consumed = coded.size() - remaining;
+  return result;
 }
 
 }  // namespace velmora::jbig2

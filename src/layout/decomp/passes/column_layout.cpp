@@ -166,7 +166,9 @@ bool AddDominantGroup(DECOMPSTATE& state) {
   return true;
 }
 
-// Pushes a band on in its direction until no block crosses its edge.
+// Pushes a band on in its direction until no block crosses its far edge. Both bands lie on the first row of their
+// group, so a block that reaches into the upper group from below counts, and one that only touches the lower group
+// from above does not.
 RECT DecompExtendRowEdge(const DECOMPSTATE& state, Direction direction, const RECT& start) {
   RECT band = Looking(direction, start);
   for (bool moved = true; std::exchange(moved, false);) {
@@ -186,7 +188,7 @@ void DecompAddGroupSeparator(DECOMPSTATE& state, const RECT& upper, const RECT& 
   const int left = std::max(upper.left, lower.left), right = std::min(upper.right, lower.right);
   if (left >= right || upper.bottom >= lower.top - kRoom) return;
   const int top = DecompExtendRowEdge(state, Direction::kDown, {left, upper.bottom, right, upper.bottom + 1}).bottom;
-  const int bottom = DecompExtendRowEdge(state, Direction::kUp, {left, lower.top - 1, right, lower.top}).top;
+  const int bottom = DecompExtendRowEdge(state, Direction::kUp, {left, lower.top, right, lower.top + 1}).top;
   if (top >= bottom - kRoom) return;
 
   DECOMPBLOCK rule;

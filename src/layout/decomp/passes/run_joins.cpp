@@ -118,15 +118,18 @@ bool MergeIntoRows(DECOMPSTATE& state, int run, std::vector<int> blocks, BlockKi
   return rows.size() < blocks.size();
 }
 
+}  // namespace
+
 bool DecompJoinColumnRow(DECOMPSTATE& state, int first) {
   const DECOMPBLOCK& run = state.blocks[first];
   RECT area = run.rect;
-  int free_top = area.top, free_bottom = state.pageHeight;
+  // Only the runs that are still there count: one that an earlier row took is gone with its blocks.
+  int free_top = INT32_MIN, free_bottom = state.pageHeight;
   for (const int r : BlockChain(state, run.scratch)) {
     const DECOMPBLOCK& other = state.blocks[r];
     if (other.IsDead()) continue;
     DecompGrowRect(area, other.rect);
-    free_top = r == run.scratch ? other.rect2.top : std::max(free_top, other.rect2.top);
+    free_top = std::max(free_top, other.rect2.top);
     free_bottom = std::min(free_bottom, other.rect2.bottom);
   }
   area.top = std::max(area.top, free_top);
@@ -143,6 +146,8 @@ bool DecompJoinColumnRow(DECOMPSTATE& state, int first) {
   }
   return MergeIntoRows(state, first, collected, BlockKind::kTable);
 }
+
+namespace {
 
 // Links a run to the one on its right, through `scratch`, and that one back through `ruledTable`.
 void LinkToRightRun(DECOMPSTATE& state, int a) {

@@ -47,6 +47,10 @@ int DecompNearestRule(const DECOMPSTATE& state, Direction direction, int block);
 // The rule, widened by the other rules at its height that share columns with `block`.
 RECT DecompRuleSpan(const DECOMPSTATE& state, int block, int rule);
 
+// Merges the blocks of a run and of the runs chained to it on its right, through `scratch`, into rows within the free
+// space of those runs. True when a row joined blocks.
+bool DecompJoinColumnRow(DECOMPSTATE& state, int first);
+
 // Grows the tables over the rules and captions around them, and joins stacked ones. True when one grew.
 bool DecompGrowTables(DECOMPSTATE& state);
 

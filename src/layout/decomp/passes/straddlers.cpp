@@ -74,11 +74,13 @@ bool MayContinue(const DECOMPSTATE& state, int straddler, const DECOMPBLOCK& pie
   return straddler < state.fixedCount ? piece.IsGraphic() : IsPlain(piece);
 }
 
+// The pieces right under a straddler come from the same part of the table: graphics of a picture, text of a heading.
 void DecompAbsorbBelowStraddler(DECOMPSTATE& state, int straddler) {
   const RECT& rect = state.blocks[straddler].rect;
+  const bool fixed = straddler < state.fixedCount;
   for (bool grew = true; std::exchange(grew, false);) {
     for (auto [j, piece] : LiveBlocks(state)) {
-      if (j == straddler || !MayContinue(state, straddler, piece)) continue;
+      if (j == straddler || (j < state.fixedCount) != fixed || !MayContinue(state, straddler, piece)) continue;
       if (!StrictlyBetween(0, piece.rect.top - rect.bottom, state.unitDiv5)) continue;
       if (piece.rect.left <= rect.left - state.unitDiv20 || piece.rect.right >= rect.right + state.unitDiv20) continue;
       piece.mark = 0;

@@ -56,12 +56,15 @@ BlockKind JoinedKind(BlockKind a, BlockKind b) {
   return BlockKind::kPlain;
 }
 
-// A rule that underlines part of the block, or -1.
+// A rule that underlines part of the block, or -1. One that runs under the whole of it separates it from what follows.
 int DecompFindRuleUnder(const DECOMPSTATE& state, const RECT& text) {
   const int slack = state.unitDiv10;
   const RECT reach{text.left - slack, text.top, text.right + slack, text.bottom + state.unitDiv20};
+  const auto underlines_part = [&](const RECT& rule) {
+    return rule.left >= text.left + slack || rule.right <= text.right - slack;
+  };
   for (auto [r, rule] : PresentFixed(state)) {
-    if (IsHorizontalRule(rule) && Contains(reach, rule.rect) && !SidesNear(rule.rect, text, slack)) return r;
+    if (IsHorizontalRule(rule) && Contains(reach, rule.rect) && underlines_part(rule.rect)) return r;
   }
   return -1;
 }
