@@ -9,31 +9,13 @@
 #include "page/zones/zone.h"
 #include "support/error.h"
 #include "support/format.h"
-#include "tests/support/library.h"
+#include "tests/forms/template_page.h"
 
 namespace velmora {
 namespace {
 
-class TemplateCheck : public testing::Test {
+class TemplateCheck : public test::TemplatePageTest {
  protected:
-  TemplateCheck() { EXPECT_EQ(ImgNewPage({2400, 3300}, {300, 300}, 1, &page_), REC_OK); }
-
-  int AddZone(ZONETYPE type, RECT rect) {
-    ZONE zone;
-    kRecInitZone(&zone);
-    zone.type = type;
-    zone.rect = rect;
-    EXPECT_EQ(kRecInsertZone(page_.get(), II_CURRENT, &zone, -1), REC_OK);
-    return page_->UserZoneCount() - 1;
-  }
-  int AddAnchor(RECT rect, std::unique_ptr<CAnchor> anchor, ANCHOR_TYPE role) {
-    const int index = AddZone(ZT_IGNORE, rect);
-    anchor->type = role;
-    anchor->SetResolution({300, 300});
-    anchor->SetDefaultDrift();
-    EXPECT_EQ(page_->SetUserZoneAnchorInfo(index, std::move(anchor)), REC_OK);
-    return index;
-  }
   std::unique_ptr<CAnchor> Text(std::u16string_view text) {
     auto anchor = std::make_unique<CTextAnchor>();
     anchor->SetText(text);
@@ -56,9 +38,6 @@ class TemplateCheck : public testing::Test {
     }
     return false;
   }
-
-  test::StartedLibrary library_;
-  std::unique_ptr<CPage> page_;
 };
 
 TEST_F(TemplateCheck, APageWithoutZonesOrAnchors) {
