@@ -4,6 +4,7 @@
 
 #include "engine/form/form_zoning.h"
 #include "geometry/rect.h"
+#include "image/image.h"
 #include "page/form/form_object.h"
 #include "page/form/form_page.h"
 #include "page/zones/zone.h"
@@ -117,6 +118,42 @@ TEST(FormZoning, TemporaryNames) {
   EXPECT_NE(std::string_view(name).find("QTM_1P2Z"), std::string_view::npos);
   EXPECT_NE(std::string_view(name).find(".tif"), std::string_view::npos);
   std::remove(name);
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+int BlackIn(const CImage& image, const RECT& rect) {
+  int black = 0;
+  for (int y = rect.top; y < rect.bottom; ++y)
+    for (int x = rect.left; x < rect.right; ++x) black += (image.Row(y)[x / 8] >> (7 - x % 8)) & 1;
+  return black;
+}
+
+// The OCR image of a form zone keeps what is written and drops the printed frames.
+TEST(FormZoning, TheOcrImageKeepsTheTextAndDropsTheFrames) {
+  const test::StartedLibrary library;
+  DrawnForm drawn;
+  const RECT written = drawn.painter.Line(560, 200, "John Smith", {.points = 14});
+  auto page = test::PageOf(drawn.painter);
+  ZONE form;
+  kRecInitZone(&form);
+  form.type = ZT_FORM;
+  form.rect = {0, 0, 2400, 1200};
+  ASSERT_EQ(kRecInsertZone(page.get(), II_CURRENT, &form, -1), REC_OK);
+  ASSERT_EQ(ZoneLocateForm(*page), REC_OK);
+  ASSERT_TRUE(page->CreateOCRImg());
+  const CImage* ocr = page->GetImage(II_OCR);
+  ASSERT_NE(ocr, nullptr);
+  const CImage& bw = *page->GetImage(II_BW);
+  EXPECT_EQ(BlackIn(*ocr, written), BlackIn(bw, written));
+  const RECT top_edge = {drawn.name_box.left, drawn.name_box.top, drawn.name_box.right, drawn.name_box.top + 3};
+  EXPECT_GT(BlackIn(bw, top_edge), 2000);
+  EXPECT_EQ(BlackIn(*ocr, top_edge), 0);
+  EXPECT_EQ(BlackIn(*ocr, drawn.check_boxes[0]), 0);
 }
 
 }  // namespace

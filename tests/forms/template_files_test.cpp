@@ -12,50 +12,22 @@
 #include "page/zones/zone.h"
 #include "support/error.h"
 #include "support/text.h"
+#include "tests/forms/template_page.h"
 #include "tests/support/library.h"
+#include "tests/support/mutations.h"
 #include "tests/support/program.h"
 #include "tests/support/temp_folder.h"
 
 namespace velmora {
 namespace {
 
-// A template page at 300 dpi: fields, and anchors of the kinds asked for.
-class TemplatePage : public testing::Test {
+class TemplatePage : public test::TemplatePageTest {
  protected:
-  TemplatePage() { EXPECT_EQ(ImgNewPage({2400, 3300}, {300, 300}, 1, &page_), REC_OK); }
-
-  int AddZone(ZONETYPE type, RECT rect) {
-    ZONE zone;
-    kRecInitZone(&zone);
-    zone.type = type;
-    zone.rect = rect;
-    EXPECT_EQ(kRecInsertZone(page_.get(), II_CURRENT, &zone, -1), REC_OK);
-    return page_->UserZoneCount() - 1;
-  }
-
-  int AddAnchor(RECT rect, std::unique_ptr<CAnchor> anchor, ANCHOR_TYPE role = AT_POSITIONAL) {
-    const int index = AddZone(ZT_IGNORE, rect);
-    anchor->type = role;
-    anchor->SetResolution({300, 300});
-    anchor->SetDefaultDrift();
-    EXPECT_EQ(page_->SetUserZoneAnchorInfo(index, std::move(anchor)), REC_OK);
-    return index;
-  }
-
-  int AddTextAnchor(RECT rect, std::u16string_view text, ANCHOR_TYPE role = AT_POSITIONAL) {
-    auto anchor = std::make_unique<CTextAnchor>();
-    anchor->SetText(text);
-    return AddAnchor(rect, std::move(anchor), role);
-  }
-
   std::string SaveAs(const test::TempFolder& folder, const std::string& name) {
     const std::string path = folder.Path(name);
     EXPECT_EQ(kRecSaveFormTemplateU8(0, page_.get(), path.c_str()), REC_OK);
     return path;
   }
-
-  test::StartedLibrary library_;
-  std::unique_ptr<CPage> page_;
 };
 
 TEST_F(TemplatePage, OnlyIgnoreZonesWithAnAnchorAreAnchorZones) {
@@ -256,6 +228,42 @@ TEST_F(TemplateLibrary, ALibraryThatCannotBeSearchedLeavesNothingLoaded) {
             IMG_ANCHORCONTENT_ERR);
   EXPECT_EQ(array, nullptr);
   EXPECT_EQ(CFormTemplate::LiveCount(), 0);
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Damaged template files and libraries end in an error, or load what they still hold, and leave nothing behind.
+TEST_F(TemplateLibrary, DamagedFilesAndArchivesEndInAnError) {
+  const test::TempFolder folder;
+  WriteLibrary(folder);
+  ASSERT_TRUE(test::RunProgram("cd lib && zip -qr ../lib.zip .", folder.Path()).Succeeded());
+  const std::string intact_template = folder.Read("lib/letter.zon");
+  const std::string intact_archive = folder.Read("lib.zip");
+  int failures = 0;
+  test::ForEachDamagedCopy(intact_template, 60, [&](const std::string& damaged) {
+    const std::string path = folder.Write("damaged.zon", damaged);
+    HFORMTEMPLATE loaded = nullptr;
+    const RECERR result = kRecLoadFormTemplateU8(0, &loaded, path.c_str());
+    failures += Failed(result);
+    EXPECT_EQ(Failed(result), loaded == nullptr);
+    if (loaded) kRecFreeFormTemplate(loaded);
+  });
+  EXPECT_GT(failures, 30);
+  test::ForEachDamagedCopy(intact_archive, 60, [&](const std::string& damaged) {
+    const std::string path = folder.Write("damaged.zip", damaged);
+    HFORMTEMPLATE* array = nullptr;
+    int length = 0;
+    if (kRecLoadFormTemplateLibraryU8(0, path.c_str(), true, &array, &length) == REC_OK) {
+      kRecFreeFormTemplateArray(array, length, true);
+    } else {
+      EXPECT_EQ(array, nullptr);
+    }
+  });
+  EXPECT_EQ(CFormTemplate::LiveCount(), 0u);
 }
 
 }  // namespace
