@@ -19,22 +19,9 @@ using testing_forms::FieldZone;
 using testing_forms::TemplateBuilder;
 using testing_forms::TextAnchorZone;
 
-class SearchTest : public ::testing::Test {
+class SearchTest : public testing_forms::TemplateWithArea {
  protected:
-  void Make(TemplateBuilder builder) {
-    const CFormTemplate tmpl = builder.Add(FieldZone({300, 400, 1700, 2200})).Build();
-    collection.AddTemplate(&tmpl, true);
-    collection.bwSize = {2480, 3508};
-    collection.bwResolution = {300, 300};
-    collection.areas.push_back(std::make_unique<AnchorOcrArea>());
-    for (CZone* zone : Entry().anchorZones) zone->GetAnchorInfo()->data->areaIndex = 0;
-  }
-  void Letters(std::u16string_view text, int x, int y) {
-    AnchorOcrArea& area = *collection.areas[0];
-    AddLetterLine(area.letters, text, x, y);
-    area.runs = BuildLetterRuns(area.letters, false);
-  }
-  CFormTemplateMatching& Entry() { return *collection.Template(0); }
+  void Make(TemplateBuilder builder) { TemplateWithArea::Make(builder.Add(FieldZone({300, 400, 1700, 2200}))); }
 
   static TemplateBuilder ThreeAnchors() {
     return std::move(TemplateBuilder()
@@ -44,7 +31,6 @@ class SearchTest : public ::testing::Test {
   }
 
   test::StartedLibrary library{1};
-  CFormTemplateCollection collection;
 };
 
 TEST_F(SearchTest, ASelectorOnlyTemplateMatchesWithTheIdentity) {
