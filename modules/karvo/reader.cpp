@@ -1,12 +1,18 @@
 // The reading entries of the PDF module, over Poppler: documents and their passwords, the page count, the page's
 // letters in their three layers, its images, fields and links, and the document's information.
+#include <Annot.h>
 #include <GfxFont.h>
 #include <GfxState.h>
 #include <Link.h>
 #include <Page.h>
+#include <Stream.h>
+#include <XRef.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,7 +38,12 @@ struct KarvoDocument {
   std::vector<RECT> shapes;
   std::vector<KarvoFormField> fields;
   std::vector<KarvoLinkField> links;
-  std::vector<std::string> texts;  // what the field and link records point at
+  std::vector<std::string> texts;     // what the field and link records point at
+  std::vector<uint8_t> stream_bytes;  // of the page image handed out last
+  // Of the page's fonts that have ToUnicode maps: each code used, with its Unicode units.
+  std::map<std::string, std::map<uint32_t, std::u16string>> unicode_of_codes;
+  std::vector<std::u16string> pair_texts;
+  std::vector<KarvoUnicodePairs> pair_sets;
 };
 
 namespace karvo {
@@ -104,20 +115,66 @@ RECT PixelRect(const GfxState& state, double x1, double y1, double x2, double y2
           static_cast<int32_t>(std::ceil(std::max(ax, bx))), static_cast<int32_t>(std::ceil(std::max(ay, by)))};
 }
 
+void RememberUnicode(KarvoDocument& document, const pdfread::GlyphEvent& event) {
+  const int count = event.glyph.count & kVornUnitCountMask;
+  if (count == 0) return;
+  std::u16string units(count, u'\0');
+  std::copy_n(event.glyph.units, count, units.begin());
+  document.unicode_of_codes[event.font].emplace(event.glyph.glyph, std::move(units));
+}
+
+// The pairs in their stored form: for each code a length, the code, a length and the Unicode units.
+void MakePairSets(KarvoDocument& document) {
+  document.pair_texts.clear();
+  document.pair_sets.clear();
+  for (const auto& [font, codes] : document.unicode_of_codes) {
+    std::u16string& text = document.pair_texts.emplace_back();
+    for (const auto& [code, units] : codes) {
+      text += {u'\1', static_cast<char16_t>(code), static_cast<char16_t>(units.size())};
+      text += units;
+    }
+  }
+  size_t i = 0;
+  for (const auto& [font, codes] : document.unicode_of_codes) {
+    const std::u16string& text = document.pair_texts[i++];
+    document.pair_sets.push_back({font.c_str(), static_cast<int>(codes.size()), text.data(), text.size()});
+  }
+}
+
+// The glyphs that the page's content draws, without its annotations; all of them when it has none.
+uint32_t ContentGlyphCount(PDFDoc* doc, int page_number, SIZE resolution) {
+  Annots* annots = doc->getPage(page_number)->getAnnots();
+  if (!annots || annots->getAnnots().empty()) return UINT32_MAX;
+  uint32_t count = 0;
+  pdfread::GlyphCollector counter([&](const pdfread::GlyphEvent&) { ++count; });
+  const auto without_annotations = [](Annot*, void*) { return false; };
+  doc->displayPage(&counter, page_number, resolution.cx, resolution.cy, 0, true, false, false, nullptr, nullptr,
+                   without_annotations, nullptr);
+  return count;
+}
+
 void ReadLetters(KarvoDocument& document, int page_number) {
   PDFDoc* doc = document.document->Doc();
+  document.unicode_of_codes.clear();
   struct Layer {
     CLetterCont* letters;
     GlyphLetterBuilder builder;
   };
   Layer hidden{&document.layers[kLayerHidden], GlyphLetterBuilder(document.resolution.cy)};
   Layer visible{&document.layers[kLayerVisible], GlyphLetterBuilder(document.resolution.cy)};
+  Layer annotations{&document.layers[kLayerAnnotations], GlyphLetterBuilder(document.resolution.cy)};
+  // Annotations and form fields are drawn after the page's own content: the glyphs beyond those of the content are
+  // theirs.
+  const uint32_t content_glyphs = ContentGlyphCount(doc, page_number, document.resolution);
   uint32_t ordinal = 0;
   pdfread::GlyphCollector collector(
       [&](const pdfread::GlyphEvent& event) {
         ++ordinal;
+        if (event.has_to_unicode) RememberUnicode(document, event);
         if (!IsReadableGlyph(event.glyph)) return;
-        Layer& layer = pdfread::IsInvisible(event.render_mode) ? hidden : visible;
+        Layer& layer = ordinal > content_glyphs                  ? annotations
+                       : pdfread::IsInvisible(event.render_mode) ? hidden
+                                                                 : visible;
         const VORN_CHAR glyph = WithGlyphCode(event.glyph);
         layer.builder.MarkEnds(glyph, *layer.letters);
         const int first = layer.letters->Count();
@@ -141,7 +198,7 @@ void ReadLetters(KarvoDocument& document, int page_number) {
       });
   doc->displayPage(&collector, page_number, document.resolution.cx, document.resolution.cy, 0, true, false, false);
   // The last letter of a page ends its line.
-  for (CLetterCont* letters : {hidden.letters, visible.letters}) {
+  for (CLetterCont* letters : {hidden.letters, visible.letters, annotations.letters}) {
     if (!letters->Empty()) letters->Last().layout |= POS_LINE_END | POS_WORD_END;
   }
 }
@@ -354,6 +411,14 @@ KARVO_ENTRY RECERR PdGetLinkFields(KarvoDocument* document, int page, const Karv
 }
 
 // The structure tree is not read: a page has no tags.
+KARVO_ENTRY RECERR PdGetToUnicodePairs(KarvoDocument* document, int page, const KarvoUnicodePairs** sets, int* count) {
+  if (!document || document->page != page || !sets || !count) return IMF_PAGENUMBER_ERR;
+  MakePairSets(*document);
+  *sets = document->pair_sets.data();
+  *count = static_cast<int>(document->pair_sets.size());
+  return REC_OK;
+}
+
 KARVO_ENTRY RECERR PdGetTags(KarvoDocument* document, int page, const PDTAG** tags, int* count) {
   if (!document || document->page != page) return IMF_PAGENUMBER_ERR;
   if (tags) *tags = nullptr;
@@ -390,6 +455,105 @@ KARVO_ENTRY RECERR PdGetPageAttr(KarvoPageAttributes* record, KarvoDocument* doc
     std::copy(std::begin(crop_box), std::end(crop_box), record->crop);
     record->rotation = pdf_page->getRotate();
     return REC_OK;
+  });
+}
+
+namespace karvo {
+namespace {
+
+// The one image in a page's resources, when the page holds nothing else that draws: a scanned page. Only a JPEG image
+// is a stream that a page can carry and decode as it is.
+std::optional<Ref> SoleImage(Page* page) {
+  Dict* resources = page->getResourceDict();
+  if (!resources) return std::nullopt;
+  const Object xobjects = resources->lookup("XObject");
+  if (!xobjects.isDict()) return std::nullopt;
+  std::optional<Ref> found;
+  for (int i = 0; i < xobjects.dictGetLength(); ++i) {
+    const Object& reference = xobjects.dictGetValNF(i);
+    const Object value = xobjects.dictGetVal(i);
+    if (!value.isStream()) continue;
+    const Object subtype = value.streamGetDict()->lookup("Subtype");
+    if (!subtype.isName("Image") || found || !reference.isRef()) return std::nullopt;
+    found = reference.getRef();
+  }
+  return found;
+}
+
+int IntegerOf(Dict* dict, const char* key, int otherwise) {
+  const Object value = dict->lookup(key);
+  return value.isInt() ? value.getInt() : otherwise;
+}
+
+int ColourBits(Dict* image) {
+  const Object space = image->lookup("ColorSpace");
+  if (space.isName("DeviceRGB")) return 24;
+  return space.isName("DeviceGray") ? 8 : 0;
+}
+
+RECERR DescribeStream(PDFDoc* doc, int page_number, const Ref& reference, COMPRESSED_IMG_INFO* info) {
+  const Object image = doc->getXRef()->fetch(reference);
+  if (!image.isStream()) return IMF_FILETYPE_ERR;
+  Stream* stream = image.getStream();
+  Dict* dict = stream->getDict();
+  const int width = IntegerOf(dict, "Width", 0), height = IntegerOf(dict, "Height", 0);
+  if (width <= 0 || height <= 0) return IMF_FILETYPE_ERR;
+  COMPRESSED_IMG_INFO described{};
+  if (stream->getKind() == strDCT && IntegerOf(dict, "BitsPerComponent", 8) == 8 && ColourBits(dict) != 0) {
+    described.Compression = SC_JPEG;
+    described.BitsPerPixel = static_cast<uint16_t>(ColourBits(dict));
+  } else {
+    return IMF_FILETYPE_ERR;
+  }
+  Page* page = doc->getPage(page_number + 1);
+  const PDFRectangle* crop = page->getCropBox();
+  const bool turned = page->getRotate() % 180 != 0;
+  const double across = turned ? crop->y2 - crop->y1 : crop->x2 - crop->x1;
+  const double down = turned ? crop->x2 - crop->x1 : crop->y2 - crop->y1;
+  if (across <= 0 || down <= 0) return IMF_FILETYPE_ERR;
+  described.Size = {width, height};
+  described.DPI = {static_cast<int32_t>(std::lround(width * kPointsPerInch / across)),
+                   static_cast<int32_t>(std::lround(height * kPointsPerInch / down))};
+  if (info) *info = described;
+  return REC_OK;
+}
+
+}  // namespace
+}  // namespace karvo
+
+KARVO_ENTRY RECERR PdBitmapStmInfo(KarvoDocument* document, int page, KarvoImageStream* stream,
+                                   COMPRESSED_IMG_INFO* info, int* orientation) {
+  return KarvoGuarded([&] {
+    if (!ValidPage(document, page) || !stream) return IMF_PAGENUMBER_ERR;
+    PDFDoc* doc = document->document->Doc();
+    const std::optional<Ref> image = SoleImage(doc->getPage(page + 1));
+    if (!image) return IMF_FILETYPE_ERR;
+    RETURN_IF_FAILED(DescribeStream(doc, page, *image, info));
+    *stream = {page, image->num, image->gen};
+    if (orientation) *orientation = doc->getPage(page + 1)->getRotate();
+    return REC_OK;
+  });
+}
+
+KARVO_ENTRY RECERR PdLoadStm(KarvoDocument* document, const KarvoImageStream* stream, const uint8_t** data,
+                             size_t* size, COMPRESSED_IMG_INFO* info) {
+  return KarvoGuarded([&] {
+    if (!stream || !data || !size || !ValidPage(document, stream->page)) return API_PARAMETER_ERR;
+    PDFDoc* doc = document->document->Doc();
+    const Ref reference{stream->object, stream->generation};
+    RETURN_IF_FAILED(DescribeStream(doc, stream->page, reference, info));
+    const Object image = doc->getXRef()->fetch(reference);
+    // The stream under the image's last filter holds the compressed picture itself.
+    Stream* compressed = image.getStream()->getNextStream();
+    if (!compressed) return IMF_READ_ERR;
+    compressed->reset();
+    std::vector<uint8_t>& bytes = document->stream_bytes;
+    bytes.clear();
+    for (int c = compressed->getChar(); c != EOF; c = compressed->getChar()) bytes.push_back(static_cast<uint8_t>(c));
+    compressed->close();
+    *data = bytes.data();
+    *size = bytes.size();
+    return bytes.empty() ? IMF_READ_ERR : REC_OK;
   });
 }
 

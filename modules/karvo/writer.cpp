@@ -18,10 +18,13 @@
 
 #include "codec/codec.h"
 #include "core/settings/keys/image_file.h"
+#include "geometry/rect.h"
 #include "image/image.h"
 #include "imagefile/pdf/karvo_interface.h"
 #include "karvo/karvo_entry.h"
 #include "karvo/text_layer.h"
+#include "page/page.h"
+#include "page/page_flags.h"
 #include "page/page_ref.h"
 #include "support/format.h"
 #include "support/log.h"
@@ -242,6 +245,28 @@ RECERR CodePicture(const CImage& source, int code, CodedPicture* picture) {
   return CodeColour(rows, *image, bits, code, picture);
 }
 
+// A page that still holds the JPEG or JPEG 2000 picture that it came in, unchanged, gives that picture: coding it
+// again would only lose more of it.
+bool KeptPicture(const CPage& page, IMAGEINDEX ii, const CImage& image, CodedPicture* picture) {
+  std::span<const uint8_t> bytes;
+  COMPRESSED_IMG_INFO info{};
+  TrInfo relation = TrInfo::kUnrelated;
+  const STREAM_COMPRESSION kind = page.GetDataStreamCompression(ii, &relation, nullptr, nullptr, true);
+  if ((kind != SC_JPEG && kind != SC_JPEG2000) || relation != TrInfo::kSame ||
+      !page.GetDataStream(ii, &bytes, &info, true)) {
+    return false;
+  }
+  const int bits = image.GetBitsPerPixel();
+  if (info.Size != image.GetSize() || info.BitsPerPixel != bits || (bits != 8 && bits != 24) || bytes.empty()) {
+    return false;
+  }
+  picture->data.assign(bytes.begin(), bytes.end());
+  picture->filter = kind == SC_JPEG ? "/DCTDecode" : "/JPXDecode";
+  picture->bits_per_component = 8;
+  picture->colour_space = bits == 8 ? "/DeviceGray" : "/DeviceRGB";
+  return true;
+}
+
 // The image of a page that is written: the one asked for, or else its current image, or else its original.
 IMAGEINDEX PageImageIndex(const CPage& page, IMAGEINDEX ii) {
   if (ii >= II_BGLAYER && ii < II_SIZE && page.GetImage(ii)) return ii;
@@ -265,8 +290,10 @@ class Document final : public Karvo::APDFDocument {
   int BeginTaggedDocument(int) override { return 0; }
   int EndTaggedDocument(int) override { return 0; }
 
+  // `coded`, when given, is the picture as it is to be stored; otherwise the image is coded as the block says.
   RECERR AddPicture(const std::string& name, const CImage& image, const Karvo::CPDF_Rectangle& rect, int kind,
-                    int mask_reference, const Karvo::CompressionBlock* block, int* reference, uint32_t colour);
+                    int mask_reference, const Karvo::CompressionBlock* block, int* reference, uint32_t colour,
+                    const CodedPicture* coded = nullptr);
   const Karvo::CProperties& Properties() const { return properties_; }
 
  private:
@@ -335,11 +362,16 @@ void Document::FinishPage() {
 }
 
 RECERR Document::AddPicture(const std::string& name, const CImage& image, const Karvo::CPDF_Rectangle& rect, int kind,
-                            int mask_reference, const Karvo::CompressionBlock* block, int* reference, uint32_t colour) {
+                            int mask_reference, const Karvo::CompressionBlock* block, int* reference, uint32_t colour,
+                            const CodedPicture* coded) {
   if (page_.isNull()) return IMF_WRITE_ERR;
   const int code = block && block->compression ? block->compression->Code() : Karvo::kUnset;
   CodedPicture picture;
-  RETURN_IF_FAILED(CodePicture(image, code, &picture));
+  if (coded) {
+    picture = *coded;
+  } else {
+    RETURN_IF_FAILED(CodePicture(image, code, &picture));
+  }
   const bool stencil = kind == kSelectorKind && image.GetBitsPerPixel() == 1;
   QPDFObjectHandle dictionary = QPDFObjectHandle::parse(
       Format("<< /Type /XObject /Subtype /Image /Width %i /Height %i >>", image.Width(), image.Height()));
@@ -563,7 +595,13 @@ KARVO_ENTRY RECERR AddHPAGE(int, const char* name, HPAGE handle, IMAGEINDEX ii, 
     if (!document || !page || !rect) return API_PARAMETER_ERR;
     CImage* image = page->GetImage(ii);
     if (!image) return IMG_NOIMAGE_ERR;
-    return document->AddPicture(name ? name : "", *image, *rect, kind, mask_reference, block, reference, colour);
+    // The page's stream is written as it is; without one, the picture is coded from its pixels.
+    CodedPicture kept;
+    const bool reused = KeptPicture(*page, ii, *image, &kept);
+    if (!reused && !image->HasPixels() && Failed(page->DecompressDataStream())) return IMG_NOIMAGE_ERR;
+    if (!reused && !image->HasPixels()) return IMG_NOIMAGE_ERR;
+    return document->AddPicture(name ? name : "", *image, *rect, kind, mask_reference, block, reference, colour,
+                                reused ? &kept : nullptr);
   });
 }
 

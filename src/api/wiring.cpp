@@ -10,13 +10,17 @@
 #include "engine/zoning_services.h"
 #include "imagefile/loading.h"
 #include "layout/decomp/decomp.h"
+#include "layout/pdfzones/decomp_pdf.h"
+#include "layout/pdfzones/graphics_zone.h"
 #include "layout/ports.h"
 #include "page/page.h"
 #include "page/ports.h"
 #include "preprocess/despeckle/page_port.h"
 #include "preprocess/despeckle/ports.h"
 #include "recognition/combined/combined_engines.h"
+#include "recognition/langdetect/language_detection.h"
 #include "recognition/skew_engines.h"
+#include "recognition/zoning/zone_locate.h"
 
 namespace velmora {
 namespace {
@@ -52,6 +56,19 @@ class ScratchZoner final : public ScratchZoningPort {
   }
 };
 
+class PdfLayout final : public PdfLayoutPort {
+  RECERR DecompPdf(CPage& page, CLetterCont& letters) const override {
+    return velmora::DecompPdf(page, {.makeMarks = true, .hiddenText = true, .letters = &letters});
+  }
+  RECERR DetectPdfGraphicsMode(CPage& page, bool* graphics_only) const override {
+    return ImgDetectPdfGraphicsMode(page, graphics_only);
+  }
+};
+
+class ZeltoTextSegmentation final : public PdfTextSegmentationPort {
+  RECERR SegmentText(CPage& page, const CLetterCont* letters) const override { return DecompText(page, letters); }
+};
+
 }  // namespace
 
 void InstallPorts() {
@@ -73,6 +90,11 @@ void InstallPorts() {
   ModuleStore().Adopt(std::make_unique<OUlto3W>());
   static constexpr ZeltoRuleLineRemoval zelto_rule_line_removal;
   InstallRuleLineRemovalPort(&zelto_rule_line_removal);
+  InstallLanguageDetection();
+  static constexpr PdfLayout pdf_layout;
+  InstalledPagePorts().pdf_layout = &pdf_layout;
+  static constexpr ZeltoTextSegmentation zelto_text_segmentation;
+  InstallPdfTextSegmentationPort(&zelto_text_segmentation);
 }
 
 }  // namespace velmora

@@ -266,6 +266,4 @@ bool IsAsianPageForPreprocess(const CPage& page) {
   return AnyToldByShape([&](LANGUAGES language) { return IsLanguageEnabled(page, language); });
 }
 
-RECERR OcrSuggestAsianLanguage(CPage&, LANGUAGES*) { return NotAvailable("language detection"); }
-
 }  // namespace velmora

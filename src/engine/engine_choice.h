@@ -44,7 +44,4 @@ bool IsLatinLanguageEnabled(const LANG_ENA languages);
 bool IsNonLatinLanguageSet();
 bool IsAsianPageForPreprocess(const CPage& page);
 
-// The best of English, Japanese, Chinese and Korean by the shapes on the page.
-RECERR OcrSuggestAsianLanguage(CPage& page, LANGUAGES* language);
-
 }  // namespace velmora

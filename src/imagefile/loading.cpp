@@ -8,6 +8,7 @@
 #include "imagefile/line_streams.h"
 #include "imagefile/opening.h"
 #include "imagefile/page_image_stream.h"
+#include "imagefile/pdf/pdf_file.h"
 #include "support/scope_exit.h"
 #include "support/settings/tree.h"
 
@@ -178,8 +179,17 @@ RECERR ImfLoadBody(CIMF& file, Bytes* body) {
   return REC_OK;
 }
 
+// A PDF page that is one compressed image gives that image as it is.
+RECERR LoadPdfPageStream(CPDF& file, int page, PageStream* stream) {
+  RETURN_IF_FAILED(ResolvePage(file, &page));
+  RETURN_IF_FAILED(Recorded(file.LoadImgStream(page, &stream->data, &stream->info), file));
+  stream->resolution = stream->info.DPI;
+  return REC_OK;
+}
+
 RECERR ImfLoadPageStream(CIMF& file, int page, PageStream* stream) {
   *stream = {};
+  if (file.nType == FT_PDF) return LoadPdfPageStream(static_cast<CPDF&>(file), page, stream);
   if (file.nType != FT_TIFF && file.nType != FT_JPEG && file.nType != FT_JPEG2000) return SetError(API_PARAMETER_ERR);
   RETURN_IF_FAILED(ResolvePage(file, &page));
   tagIMAGE description;

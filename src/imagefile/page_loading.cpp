@@ -128,7 +128,8 @@ RECERR LoadPage(CIMF& file, int page, PagePtr* loaded) {
   if (file.nType == FT_QVL) return static_cast<CQVL&>(file).TakePage(loaded);
 
   const StreamUse use = StreamUseOfSettings();
-  if (PageStream stream; use != StreamUse::kNone && TryPageStream(file, page, &stream)) {
+  // A PDF page is rendered, so that its text layer and background come with it.
+  if (PageStream stream; use != StreamUse::kNone && !AsPdf(&file) && TryPageStream(file, page, &stream)) {
     // A damaged stream is read again line by line, which saves what can be saved.
     if (const RECERR result = PageOfStream(file, std::move(stream), use, loaded); *loaded) return result;
   }

@@ -10,6 +10,7 @@
 namespace velmora {
 
 class CImage;
+class CLetterCont;
 class CPage;
 
 // For the reading order: the frames that the Zelto engine has found on a page; none when it cannot be used.
@@ -39,5 +40,19 @@ class RuleLineRemovalPort {
 void InstallRuleLineRemovalPort(const RuleLineRemovalPort* port);
 // Null until it is installed.
 const RuleLineRemovalPort* RuleLineRemoval();
+
+// For PDF pages whose text layer cuts them into far too many zones and that have no pixels: the Zelto engine segments
+// the page's letters into zones.
+class PdfTextSegmentationPort {
+ public:
+  virtual RECERR SegmentText(CPage& page, const CLetterCont* letters) const = 0;
+
+ protected:
+  ~PdfTextSegmentationPort() = default;
+};
+
+void InstallPdfTextSegmentationPort(const PdfTextSegmentationPort* port);
+// Null until it is installed.
+const PdfTextSegmentationPort* PdfTextSegmentation();
 
 }  // namespace velmora

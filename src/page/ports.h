@@ -31,7 +31,7 @@ class ScreenCapturePort {
   ~ScreenCapturePort() = default;
 };
 
-// Without it, filling a page's languages by detection is not available.
+// Fills a page's languages by detection; installed as the library starts.
 class LanguageDetectionPort {
  public:
   struct Result {

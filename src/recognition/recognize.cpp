@@ -18,6 +18,7 @@
 #include "page/letters/letter_store.h"
 #include "page/zones/zone.h"
 #include "recognition/dumps.h"
+#include "recognition/pdf_text/pdf_text_road.h"
 #include "recognition/post/display_order.h"
 #include "recognition/post/text_protection.h"
 #include "recognition/results.h"
@@ -158,7 +159,7 @@ RECERR OcrRecognize(CPage& page, STATISTIC& statistics) {
     page.FreeOCRZoneBuffer();
     return SetErrorEx(API_NOTSUPPORTED_ERR, ZT_FORM);
   }
-  if (page.isPdfInfo() || page.GetPreprocFlags(Preproc::kNoPixels)) return NotAvailable("PDF text layers");
+  if (TakesPdfTextRoad(page)) return SetError(RecognizePdfText(page));
 
   const RECERR result = ReadPage(page, statistics);
   return result == API_HARDTIMEOUT_ERR ? result

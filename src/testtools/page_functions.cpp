@@ -379,7 +379,7 @@ RECERR LanguageDetectionTest(const std::string& output_name) {
     case LanguageStep::kDetectLanguage: {
       target->ChrStrucInit();
       const LanguageDetectionPort* detector = InstalledPagePorts().language_detection;
-      if (!detector) return NotAvailable("language detection");
+      if (!detector) return ServiceNotConnected("language detection");
       LanguageDetectionPort::Result detected;
       result = detector->DetectPageLanguage(*target, detected);
       language = detected.first;

@@ -14,6 +14,7 @@
 #include "imagefile/pdf/password_forms.h"
 #include "imagefile/pdf/pdf_access.h"
 #include "imagefile/render/vorn_bridge.h"
+#include "support/text.h"
 #include "tests/imagefile/loaded_page.h"
 
 namespace velmora::test {
@@ -221,6 +222,112 @@ TEST_F(PdfFiles, WritesPagesThatComeBackThroughPdfimages) {
   }
 }
 
+// A page that is one JPEG image, as tiff2pdf writes it, comes as that stream without being rendered: written out
+// again it is the file's own JPEG, as pdfimages takes it out.
+TEST_F(PdfFiles, GivesThePageStreamOfAScannedPage) {
+  Shell("pgmramp -lr 64 40 > ramp.pgm && pnmtotiff ramp.pgm > ramp.tif && tiff2pdf -j -q 90 -o jpeg.pdf ramp.tif");
+  Shell("pdfimages -j jpeg.pdf got");
+  HPAGE streamed = nullptr;
+  ASSERT_EQ(kRecLoadImgDataStreamFU8(0, Path("jpeg.pdf").c_str(), &streamed, 0), REC_OK);
+  const std::unique_ptr<CPage> page(static_cast<CPage*>(streamed));
+  ASSERT_EQ(kRecSaveImgFU8(0, Path("again.jpg").c_str(), FF_JPG, streamed, II_CURRENT, false), REC_OK);
+  EXPECT_TRUE(folder_.Read("again.jpg") == folder_.Read("got-000.jpg"));
+  ASSERT_EQ(kRecDecompressImgDataStream(0, streamed), REC_OK);
+  EXPECT_EQ(page->GetImage(II_CURRENT)->GetResolution().cx, 300);
+  EXPECT_EQ(Colours(*page->GetImage(II_CURRENT)), Colours("djpeg got-000.jpg"));
+
+  // Pages drawn otherwise, or of another compression, are no stream.
+  Shell("pbmmake -gray 64 40 > bw.pbm && pnmtotiff -g4 bw.pbm > bw.tif && tiff2pdf -o g4.pdf bw.tif");
+  for (const char* name : {"bars.pdf", "g4.pdf"}) {
+    HPAGE drawn = nullptr;
+    EXPECT_EQ(kRecLoadImgDataStreamFU8(0, Path(name).c_str(), &drawn, 0), IMF_FILETYPE_ERR) << name;
+  }
+}
+
+// A JPEG or JPEG 2000 page written to a PDF keeps the picture that it came in, byte for byte as pdfimages finds it.
+TEST_F(PdfFiles, WritesAKeptPictureWithoutCodingItAgain) {
+  Shell("cjpeg -quality 97 gray > a.jpg && pnmtopnm gray > gray.pgm && opj_compress -i gray.pgm -o a.jp2 -r 20 -n 2");
+  for (const auto& [source, extension] : {std::pair{"a.jpg", "jpg"}, std::pair{"a.jp2", "jp2"}}) {
+    HPAGE streamed = nullptr;
+    ASSERT_EQ(kRecLoadImgDataStreamFU8(0, Path(source).c_str(), &streamed, 0), REC_OK) << source;
+    const std::unique_ptr<CPage> page(static_cast<CPage*>(streamed));
+    for (const IMF_FORMAT format : {FF_PDF_MIN, FF_PDF_LOSSLESS}) {
+      std::filesystem::remove(Path("out.pdf"));
+      ASSERT_EQ(kRecSaveImgFU8(0, Path("out.pdf").c_str(), format, streamed, II_CURRENT, false), REC_OK) << format;
+      Shell("rm -f got-*; pdfimages -all out.pdf got");
+      EXPECT_TRUE(folder_.Read(std::string("got-000.") + extension) == folder_.Read(source))
+          << source << " " << format << ": " << Shell("ls got-*");
+    }
+  }
+}
+
+// A page's own text and the text that an annotation draws on it come in separate layers; pdftotext reads both.
+TEST_F(PdfFiles, KeepsTheTextOfAnnotationsInALayerOfItsOwn) {
+  folder_.Write("annotated.pdf", R"(%PDF-1.4
+1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj
+2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj
+3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << /Font << /F1 4 0 R >> >>
+   /Contents 5 0 R /Annots [6 0 R] >> endobj
+4 0 obj << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> endobj
+5 0 obj << /Length 0 >> stream
+BT /F1 20 Tf 20 150 Td (Printed) Tj ET
+endstream endobj
+6 0 obj << /Type /Annot /Subtype /FreeText /Rect [20 40 200 80] /Contents (Noted) /DA (/F1 20 Tf)
+   /AP << /N 7 0 R >> >> endobj
+7 0 obj << /Type /XObject /Subtype /Form /BBox [0 0 180 40] /Resources << /Font << /F1 4 0 R >> >> /Length 0 >>
+stream
+BT /F1 20 Tf 5 12 Td (Noted) Tj ET
+endstream endobj
+trailer << /Root 1 0 R /Size 8 >>
+%%EOF
+)");
+  // qpdf mends the offsets that a hand-written file lacks, and says so.
+  Shell("qpdf annotated.pdf mended.pdf || [ $? -eq 3 ]");
+  const std::string judged = Shell("pdftotext mended.pdf -");
+  ASSERT_NE(judged.find("Printed"), std::string::npos);
+  ASSERT_NE(judged.find("Noted"), std::string::npos);
+  const std::unique_ptr<CPage> page = Load("mended.pdf");
+  ASSERT_TRUE(page) << result_;
+  const auto text = [&](PDF_GTLAYER layer) {
+    std::string codes;
+    for (const LETTER& letter : page->GetPdfInfo()->Layer(layer)) codes.push_back(static_cast<char>(letter.code));
+    return codes;
+  };
+  EXPECT_EQ(text(PDF_GTLAYER::kVisible), "Printed");
+  EXPECT_EQ(text(PDF_GTLAYER::kAnnotations), "Noted");
+}
+
+// The codes that a font with a ToUnicode map draws on the page come with their Unicode values, as pdftotext reads them.
+TEST_F(PdfFiles, ReportsTheToUnicodePairsOfTheCodesOnAPage) {
+  folder_.Write("mapped.pdf", R"(%PDF-1.4
+1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj
+2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj
+3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << /Font << /F1 4 0 R >> >>
+   /Contents 5 0 R >> endobj
+4 0 obj << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 6 0 R >> endobj
+5 0 obj << /Length 0 >> stream
+BT /F1 20 Tf 20 150 Td (ABA) Tj ET
+endstream endobj
+6 0 obj << /Length 0 >> stream
+/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Mapped def
+1 begincodespacerange <00> <FF> endcodespacerange
+2 beginbfchar <41> <00C5> <42> <00660066> endbfchar
+endcmap CMapName currentdict /CMap defineresource pop end end
+endstream endobj
+trailer << /Root 1 0 R /Size 7 >>
+%%EOF
+)");
+  Shell("qpdf mapped.pdf mended.pdf || [ $? -eq 3 ]");
+  EXPECT_NE(Shell("pdftotext mended.pdf -").find("\u00C5ff\u00C5"), std::string::npos);
+  const std::unique_ptr<CPage> page = Load("mended.pdf");
+  ASSERT_TRUE(page) << result_;
+  const ToUniCodePairs* pairs = nullptr;
+  ASSERT_EQ(GetToUniCodePairsFromPdfInfo(*page->GetPdfInfo(), "Helvetica", &pairs), REC_OK);
+  EXPECT_EQ(pairs->count, 2);
+  EXPECT_EQ(pairs->pairs, (std::u16string{1, u'A', 1, u'\u00C5', 1, u'B', 2, u'f', u'f'}));
+  EXPECT_EQ(GetToUniCodePairsFromPdfInfo(*page->GetPdfInfo(), "Courier", &pairs), PDF_NOUNICODE_WARN);
+}
+
 TEST_F(PdfFiles, AppendsPagesToAnExistingDocument) {
   const std::unique_ptr<CPage> page = Load("bw");
   ASSERT_TRUE(page);
@@ -310,6 +417,37 @@ TEST_F(PdfFiles, KeepsAPasswordOnlyMasked) {
   EXPECT_EQ(ConvertPdfPasswordWTo8BitP(true, std::u16string(200, u'x'), &converted), REC_OK);
   EXPECT_EQ(converted.size(), kMaxUnicodePasswordBytes);
   EXPECT_EQ(ConvertPdfPasswordWTo8BitP(false, u"\u4E2D", &converted), IMF_PASSWORD_WARN);
+}
+
+// The older encryptions take a password in the one Windows code page that holds all of it; iconv knows the bytes.
+TEST_F(PdfFiles, ConvertsEightBitPasswordsInTheWindowsPageThatHoldsThem) {
+  const std::pair<std::u16string, std::string> cases[] = {
+      {u"Caf\u00E9 \u20AC5", "CP1252"},
+      {u"\u0141\u00F3d\u017A", "CP1250"},
+      {u"\u03BA\u03BB\u03B5\u03B9\u03B4\u03AF", "CP1253"},
+      {u"\u0433\u0435\u0441\u043B\u043E1", "CP1251"},
+  };
+  for (const auto& [password, page] : cases) {
+    folder_.Write("password.txt", ToUtf8(password));
+    std::string converted;
+    ASSERT_EQ(ConvertPdfPasswordWTo8BitP(false, password, &converted), REC_OK) << page;
+    EXPECT_EQ(converted, Shell("iconv -f UTF-8 -t " + page + " password.txt")) << page;
+  }
+  // qpdf locks a file with the Cyrillic password's bytes; the wide password opens it.
+  Shell(
+      "qpdf --allow-weak-crypto --encrypt \"$(iconv -f UTF-8 -t CP1251 password.txt)\" owner 128 --use-aes=n -- "
+      "bars.pdf locked.pdf");
+  HIMGFILE file = nullptr;
+  ASSERT_EQ(kRecOpenImgFileU8(Path("locked.pdf").c_str(), &file, IMGF_READ, FF_ASFILE), IMF_UNKNOWNCOUNT_WARN);
+  EXPECT_EQ(kRecSetPdfPasswordW(file, reinterpret_cast<const WCHAR*>(u"\u0433\u0435\u0441\u043B\u043E2")),
+            IMF_PROTECTED_ERR);
+  EXPECT_EQ(kRecSetPdfPasswordW(file, reinterpret_cast<const WCHAR*>(cases[3].first.c_str())), REC_OK);
+  kRecCloseImgFile(file);
+
+  std::string converted = "left";
+  // Greek and Cyrillic letters share no Windows code page.
+  EXPECT_EQ(ConvertPdfPasswordWTo8BitP(false, u"\u03BA\u0433", &converted), IMF_PASSWORD_WARN);
+  EXPECT_TRUE(converted.empty());
 }
 
 }  // namespace

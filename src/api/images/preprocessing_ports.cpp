@@ -8,6 +8,7 @@
 #include "preprocess/derived_images.h"
 #include "preprocess/driver/ports.h"
 #include "preprocess/screen_capture.h"
+#include "recognition/langdetect/language_detection.h"
 
 namespace velmora {
 namespace {
@@ -21,7 +22,12 @@ class PreprocessEngines final : public PreprocessEnginePort {
   }
   bool IsAsianPageForPreprocess(const CPage& page) const override { return velmora::IsAsianPageForPreprocess(page); }
   bool IsNonLatinLanguageSet() const override { return velmora::IsNonLatinLanguageSet(); }
-  bool DetectPageAsianScript(CPage&) const override { return !Failed(NotAvailable("script detection")); }
+  bool DetectPageAsianScript(CPage& page) const override {
+    int language = LANG_NO;
+    IMG_ROTATE direction = ROT_AUTO;
+    if (Failed(velmora::DetectPageAsianScript(page, &language, &direction))) return false;
+    return !(language == LANG_ENG && direction == ROT_AUTO);
+  }
   RECERR AsianDetectSkewAndOrientation(const CImage&, int*, IMG_ROTATE*) const override {
     return NotAvailable("orientation of Asian and Arabic pages");
   }

@@ -18,6 +18,7 @@
 #include "layout/handwriting/handwriting.h"
 #include "page/diagnostics/memory_layout.h"
 #include "page/zones/zone.h"
+#include "recognition/langdetect/language_detection.h"
 #include "recognition/recognize.h"
 #include "recognition/run/zone_setup.h"
 #include "recognition/zoning/zone_locate.h"

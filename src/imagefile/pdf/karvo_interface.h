@@ -53,6 +53,21 @@ struct KarvoPageAttributes {
 };
 static_assert(sizeof(KarvoPageAttributes) == 104);
 
+// The code pairs of one font with a ToUnicode map, as ToUniCodePairs holds them, for the codes that a page uses.
+struct KarvoUnicodePairs {
+  const char* font;
+  int count;
+  const char16_t* pairs;
+  size_t length;
+};
+
+// The token by which the module names the one compressed image that makes a page, between PdBitmapStmInfo and
+// PdLoadStm.
+struct KarvoImageStream {
+  int32_t page = -1;
+  int32_t object = 0, generation = 0;
+};
+
 namespace Karvo {
 
 // A page-number list for the merge of text into existing pages.
@@ -134,6 +149,14 @@ using KarvoPdGetTags = RECERR (*)(KarvoDocument* document, int page, const PDTAG
 using KarvoPdGetImgSize = RECERR (*)(SIZE* size, SIZE* resolution, KarvoDocument* document, int page);
 using KarvoPdGetPageAttr = RECERR (*)(KarvoPageAttributes* record, KarvoDocument* document, int page, SIZE resolution);
 using KarvoPdSemiFree = RECERR (*)(KarvoDocument* document, int mode);
+using KarvoPdGetToUnicodePairs = RECERR (*)(KarvoDocument* document, int page, const KarvoUnicodePairs** sets,
+                                            int* count);
+// IMF_FILETYPE_ERR when the page is not one JPEG image, the only compression that a page stream carries as it is.
+using KarvoPdBitmapStmInfo = RECERR (*)(KarvoDocument* document, int page, KarvoImageStream* stream,
+                                        COMPRESSED_IMG_INFO* info, int* orientation);
+// The compressed bytes stay the module's until the next call on the document.
+using KarvoPdLoadStm = RECERR (*)(KarvoDocument* document, const KarvoImageStream* stream, const uint8_t** data,
+                                  size_t* size, COMPRESSED_IMG_INFO* info);
 
 using KarvoCreatePDFCapiInstance = int (*)(const char* path, Karvo::AProperties* properties,
                                            Karvo::APDFDocument** document, int* library_error);

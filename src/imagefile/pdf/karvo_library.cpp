@@ -45,6 +45,9 @@ void ResolveAll(const Module& module, KarvoEntries& entries) {
   module.Require("PdGetImgSize", entries.PdGetImgSize);
   module.Require("PdGetPageAttr", entries.PdGetPageAttr);
   module.Require("PdSemiFree", entries.PdSemiFree);
+  module.Require("PdGetToUnicodePairs", entries.PdGetToUnicodePairs);
+  module.Require("PdBitmapStmInfo", entries.PdBitmapStmInfo);
+  module.Require("PdLoadStm", entries.PdLoadStm);
   module.Require("CreatePDFCapiInstance", entries.CreatePDFCapiInstance);
   module.Require("GetPDFLIB_SID", entries.GetPDFLIB_SID);
   module.Require("AddCIMAGE", entries.AddCIMAGE);

@@ -26,6 +26,9 @@ struct KarvoEntries {
   KarvoPdGetImgSize PdGetImgSize = nullptr;
   KarvoPdGetPageAttr PdGetPageAttr = nullptr;
   KarvoPdSemiFree PdSemiFree = nullptr;
+  KarvoPdGetToUnicodePairs PdGetToUnicodePairs = nullptr;
+  KarvoPdBitmapStmInfo PdBitmapStmInfo = nullptr;
+  KarvoPdLoadStm PdLoadStm = nullptr;
   KarvoCreatePDFCapiInstance CreatePDFCapiInstance = nullptr;
   KarvoGetPDFLIB_SID GetPDFLIB_SID = nullptr;
   KarvoAddCIMAGE AddCIMAGE = nullptr;

@@ -41,6 +41,15 @@ RECERR ReadPdfPage(CPDF& file, int page, PDFINFO& info) {
   }
   if (!info.HasPageText()) info.attribs |= PDFINFO::kNoText;
 
+  const KarvoUnicodePairs* sets = nullptr;
+  int set_count = 0;
+  RETURN_IF_FAILED(karvo.PdGetToUnicodePairs(document, page, &sets, &set_count));
+  for (int i = 0; i < set_count; ++i) {
+    AddToUniCodePairsToPdfInfo(
+        info,
+        {.font_id = sets[i].font, .count = sets[i].count, .pairs = std::u16string(sets[i].pairs, sets[i].length)});
+  }
+
   const PDBITMAP* bitmaps = nullptr;
   const RECT* shapes = nullptr;
   int bitmap_count = 0, shape_count = 0;

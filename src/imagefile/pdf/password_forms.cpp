@@ -4,6 +4,8 @@
 
 #include "imagefile/pdf/protected_text.h"
 #include "support/text.h"
+#include "text/characters/character_table.h"
+#include "text/code_pages/code_page_table.h"
 
 namespace velmora {
 namespace {
@@ -13,20 +15,20 @@ bool IsOtherSpace(char16_t unit) {
          unit == u'\u205F' || unit == u'\u3000';
 }
 
-// The characters of the Windows Western code page above 0x7F that are not Latin-1, from 0x80.
-constexpr char16_t kWesternHigh[32] = {u'\u20AC', 0,         u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020',
-                                       u'\u2021', u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', 0,
-                                       u'\u017D', 0,         0,         u'\u2018', u'\u2019', u'\u201C', u'\u201D',
-                                       u'\u2022', u'\u2013', u'\u2014', u'\u02DC', u'\u2122', u'\u0161', u'\u203A',
-                                       u'\u0153', 0,         u'\u017E', u'\u0178'};
-
-// The byte of a character in the Western code page, or none.
-bool WesternByte(char16_t unit, char* byte) {
-  if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) return *byte = static_cast<char>(unit), true;
-  const auto* found = std::find(std::begin(kWesternHigh), std::end(kWesternHigh), unit);
-  if (unit == 0 || found == std::end(kWesternHigh)) return false;
-  *byte = static_cast<char>(0x80 + (found - std::begin(kWesternHigh)));
-  return true;
+// The Windows code page that holds every character of the password: the Western one if it does, else the first of
+// the others. The older encryptions know no code page of their own, so the reader must type on the same one.
+const CHR_CP_MAP* WindowsPageHolding(std::u16string_view password) {
+  const auto holds_all = [&](const CHR_CP_MAP* map) {
+    return map && map->unit_size == 1 && std::ranges::all_of(password, [&](char16_t unit) {
+             return unit != 0 && (unit < 0x80 || map->Holds(ChrUnicodeToIndex(unit)));
+           });
+  };
+  if (const CHR_CP_MAP* western = ChrGetCPMap(CODEPAGE_WINDOWS_ANSI); holds_all(western)) return western;
+  for (int id = 0; id < CodePageCount(); ++id) {
+    const CHR_CP_MAP* map = ChrGetCPMap(id);
+    if (map && map->row && map->row->kind == CODEPAGE_TYPE_WINDOWS && holds_all(map)) return map;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -43,14 +45,11 @@ RECERR ConvertPdfPasswordWTo8BitP(bool unicode, std::u16string_view password, st
     WipeText(copy);
     return REC_OK;
   }
+  const CHR_CP_MAP* page = WindowsPageHolding(password);
+  if (!page) return IMF_PASSWORD_WARN;
   std::string narrow;
   for (const char16_t unit : password) {
-    char byte = 0;
-    if (!WesternByte(unit, &byte)) {
-      WipeText(narrow);
-      return IMF_PASSWORD_WARN;
-    }
-    narrow.push_back(byte);
+    narrow.push_back(static_cast<char>(unit < 0x80 ? unit : page->value[ChrUnicodeToIndex(unit)]));
   }
   if (!check_only) *out = narrow;
   WipeText(narrow);

@@ -5,9 +5,10 @@
 #include "page/pdf/pdf_settings.h"
 
 namespace velmora {
-namespace {
 
 CBoolSetting sts_ImfPDFLoadNULL("Kernel.IMF.PDF.LoadNULL", STS_HIDDEN, false);
+
+namespace {
 
 // Bit 0 of Kernel.Imf.PDF.LoadFlags: pages are loaded without their text.
 constexpr int kLoadWithoutText = 0x1;

@@ -30,6 +30,9 @@ enum PdfMode : uint32_t {
 
 enum ENCRYPT_LEVEL : int { kEncryptNone = 0 };
 
+// Kernel.IMF.PDF.LoadNULL.
+extern CBoolSetting sts_ImfPDFLoadNULL;
+
 RECERR GetPdfEncLevel(CPDF& file, int* level);
 // The verdict for the document's restrictions under `mode`: 0, the warning IMF_UNKNOWNCOUNT_WARN (the text is
 // protected) or IMF_PROTECTED_ERR.

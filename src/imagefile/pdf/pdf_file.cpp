@@ -182,6 +182,31 @@ RECERR CPDF::SetExif(CStsTreeNode** node, int page) {
   return *node ? KarvoModule().PdGetPageInfo2STS(*node, karvo_document, page) : REC_OK;
 }
 
+RECERR CPDF::BitmapStmInfo(int page, KarvoImageStream* stream, COMPRESSED_IMG_INFO* info) {
+  if (!KarvoModule().PdBitmapStmInfo) return SetError(API_MODULELOAD_ERR);
+  if (!karvo_document) return SetError(IMF_CODEC_ERR);
+  uint32_t flags = 0;
+  GetPDFRestrictions(*this, kPdfModeLoading, &flags);
+  if (flags & kKarvoImageStreamGuard) return SetError(IMF_PROTECTED_ERR, "Protected");
+  int rotation = 0;  // the page's own turn, which the stream's pixels do not show
+  return KarvoModule().PdBitmapStmInfo(karvo_document, page, stream, info, &rotation);
+}
+
+RECERR CPDF::LoadImgStream(int page, Bytes* stream, COMPRESSED_IMG_INFO* info) {
+  if (!KarvoModule().PdLoadStm) return SetError(API_MODULELOAD_ERR);
+  if (sts_ImfPDFLoadNULL) return SetError(IMF_PROTECTED_ERR);
+  KarvoImageStream token;
+  RETURN_IF_FAILED(BitmapStmInfo(page, &token, info));
+  // The metadata comes along as with a rendered page; the stream is what was asked for, whatever it costs.
+  CStsTreeNode* node = nullptr;
+  SetExif(&node, page);
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  RETURN_IF_FAILED(KarvoModule().PdLoadStm(karvo_document, &token, &data, &size, info));
+  stream->assign(data, data + size);
+  return REC_OK;
+}
+
 void CPDF::reset_vornletter() {
   character_boxes.clear();
   character_ordinals.clear();

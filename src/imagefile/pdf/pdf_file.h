@@ -31,6 +31,9 @@ class CPDF : public CIMF {
   RECERR PagesInImage(int* count) override;
   RECERR LoadImageHeader(int page, tagIMAGE* description) override;
   RECERR LoadImgLine(uint8_t* line, size_t size) override;
+  // The compressed bytes of a page that is one JPEG image, as the file holds them.
+  RECERR LoadImgStream(int page, Bytes* stream, COMPRESSED_IMG_INFO* info) override;
+  RECERR BitmapStmInfo(int page, KarvoImageStream* stream, COMPRESSED_IMG_INFO* info);
 
   RECERR WriteImHeader(tagIMAGE* description, bool append, IMF_FORMAT format) override;
   RECERR WriteImLines(tagIMAGE* description, const uint8_t* lines, int count, IMF_FORMAT format) override;

@@ -20,6 +20,29 @@ double GlyphSize(const VORN_CHAR& glyph) { return std::sqrt(std::abs(glyph.a * g
 
 void MarkLineEnd(CLetterCont& letters) { letters.Last().layout |= POS_LINE_END; }
 
+// How a glyph's text runs on the page.
+enum class Run { kUpright, kUpward, kDownward };
+
+Run RunOf(const VORN_CHAR& glyph) {
+  const double tolerance = GlyphSize(glyph) * kAxisTolerance;
+  if (std::abs(glyph.b) <= tolerance) return Run::kUpright;
+  return glyph.b < 0 ? Run::kUpward : Run::kDownward;
+}
+
+// A glyph's pen position and extent in the frame of its own text: along the line, and across it downward.
+struct TextFrame {
+  double along, across, extent;
+};
+
+TextFrame FrameOf(const VORN_CHAR& glyph, Run run) {
+  switch (run) {
+    case Run::kUpward: return {-glyph.originY, glyph.originX, glyph.bottom - glyph.top};
+    case Run::kDownward: return {glyph.originY, -glyph.originX, glyph.bottom - glyph.top};
+    case Run::kUpright: break;
+  }
+  return {glyph.originX, glyph.originY, glyph.right - glyph.left};
+}
+
 void MarkWordEnd(CLetterCont& letters) {
   for (int i = letters.Count() - 1; i >= 0; --i) {
     if (letters[i].code != u' ') {
@@ -49,8 +72,15 @@ void GlyphLetterBuilder::MarkEnds(const VORN_CHAR& glyph, CLetterCont& letters) 
   if (letters.Empty()) return;
   const double previous = GlyphSize(last_), current = GlyphSize(glyph);
   const double size = std::max(previous, current);
-  const double dy = glyph.originY - last_.originY;
-  const double gap = glyph.originX - (last_.originX + (last_.right - last_.left));
+  const Run run = RunOf(glyph);
+  if (run != RunOf(last_)) {
+    MarkWordEnd(letters);
+    MarkLineEnd(letters);
+    return;
+  }
+  const TextFrame now = FrameOf(glyph, run), before = FrameOf(last_, run);
+  const double dy = now.across - before.across;
+  const double gap = now.along - (before.along + before.extent);
   if (size == 0) {
     if (dy != 0) MarkLineEnd(letters);
     return;
@@ -79,7 +109,12 @@ void GlyphLetterBuilder::Add(const VORN_CHAR& glyph, CLetterCont& letters, std::
   letter.height = static_cast<uint16_t>(std::clamp(box.bottom - box.top, 0, 0xFFFF));
   letter.fontSize = static_cast<float>(size * kPointsPerInch / resolution_y_);
   letter.textSize = static_cast<uint16_t>(size * kPointsPerInch / 100);
-  letter.baseLine = static_cast<uint16_t>(std::clamp<long>(std::lround(glyph.originY), 0, 0xFFFF));
+  // Turned text has its base line across the page.
+  const Run run = RunOf(glyph);
+  const double baseline = run == Run::kUpright ? glyph.originY : glyph.originX;
+  letter.baseLine = static_cast<uint16_t>(std::clamp<long>(std::lround(baseline), 0, 0xFFFF));
+  if (run == Run::kUpward) SetDirectionCode(letter, POS_DIR_UPWARD >> POS_DIR_SHIFT);
+  if (run == Run::kDownward) SetDirectionCode(letter, POS_DIR_DOWNWARD >> POS_DIR_SHIFT);
   letter.uncertainty = uncertainty ? uncertainty : kPdfLetterUncertainty;
   if (!font_face.empty()) letters.AddFontFace(letter, font_face);
 

@@ -53,7 +53,8 @@ RECERR StoreLanguages(CPage& page, const LanguageFlags& languages, LanguageLevel
 
 RECERR FillByDetection(CPage& page, LanguageLevel level, IMG_ROTATE* orientation) {
   const LanguageDetectionPort* detector = InstalledPagePorts().language_detection;
-  if (!detector) return NotAvailable("language detection");
+  // The library installs it as it starts.
+  if (!detector) return SetError(API_INTERNAL_ERR, "no language detection installed");
   LanguageDetectionPort::Result detected{.level = static_cast<int>(level)};
   const RECERR status = detector->DetectPageLanguage(page, detected);
   if (orientation && !Failed(status)) *orientation = detected.orientation;

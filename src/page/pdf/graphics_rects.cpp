@@ -100,7 +100,7 @@ std::vector<RECT> make_bounds_to_area(const PDFINFO& info) {
   CPage page;
   if (letters.Count() < fewest || !DescribePage(info, page)) return {};
   const PdfLayoutPort* layout = InstalledPagePorts().pdf_layout;
-  if (Failed(layout ? layout->DecompPdf(page, letters) : NotAvailable("layout of PDF pages"))) return {};
+  if (Failed(layout ? layout->DecompPdf(page, letters) : ServiceNotConnected("the layout of PDF pages"))) return {};
   std::vector<RECT> areas;
   for (const auto& zone : page.OCRZones()) areas.push_back(zone->rect);
   return areas;

@@ -35,7 +35,7 @@ bool IsGraphicsOnly(CPage& page) {
   const PdfLayoutPort* layout = InstalledPagePorts().pdf_layout;
   bool graphics_only = false;
   const RECERR result =
-      layout ? layout->DetectPdfGraphicsMode(page, &graphics_only) : NotAvailable("layout of PDF pages");
+      layout ? layout->DetectPdfGraphicsMode(page, &graphics_only) : ServiceNotConnected("the layout of PDF pages");
   return !Failed(result) && graphics_only;
 }
 

@@ -21,9 +21,11 @@
 #include "support/settings/collection.h"
 
 namespace velmora {
-namespace {
 
 INT_THRESHOLD ocrpurerec_calls_zem("ocrpurerec_calls_zem", 0);
+
+namespace {
+
 LetterDump asian_dump("_save_lcsA", "_save_txtA");
 
 struct Pass {

@@ -3,7 +3,12 @@
 
 #include <velmora/progress.h>
 
+#include "core/tunables/tunable.h"
+
 namespace velmora {
+
+// Non-zero: the trial reading of language detection uses the Core engine with all enabled languages.
+extern INT_THRESHOLD ocrpurerec_calls_zem;
 
 class CLetterCont;
 class CPage;

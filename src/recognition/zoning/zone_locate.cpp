@@ -13,6 +13,7 @@
 #include "layout/fit/fit_zones.h"
 #include "layout/order/sort_zones.h"
 #include "layout/page_description.h"
+#include "layout/pdfzones/decomp_pdf.h"
 #include "page/characters/page_languages.h"
 #include "page/characters/page_scripts.h"
 #include "page/images/machine_page.h"
@@ -107,7 +108,7 @@ class ZoneLocator {
 
     RETURN_IF_FAILED(SettleSpecialZones());
     if (IsOneBarcode()) return InsertWholePageBarcode();
-    if (page_.GetPreprocFlags(Preproc::kNoPixels)) return NotAvailable("zoning from a PDF text layer");
+    if (page_.GetPreprocFlags(Preproc::kNoPixels)) return DecompPdf(page_, {.noExtras = true});
     if (sts_LegalPleading && !page_.GetPdfLegalMode()) ImgPreprocess(page_);
     if (page_.UserZoneCount() > 0) SetUpZoneCharSets(page_);
     if (sts_DecompFindCheckboxes) return NotAvailable("check-box finding");

@@ -1,0 +1,16 @@
+// A glyph re-expressed as it looks on the page turned by a number of quarter turns, so that the tests written for
+// upright glyphs tell how the page is turned.
+#pragma once
+
+#include <velmora/types.h>
+
+namespace velmora {
+
+struct CLangShapeDetector;
+
+POINT RotatePoint(const CLangShapeDetector& detector, int turns, POINT point);
+RECT RotateRect(const CLangShapeDetector& detector, int turns, const RECT& rect);
+// The whole glyph for `turns` 1..3; the index of the raw segment where its string starts, -1 when it has no start.
+int RotateGlyph(CLangShapeDetector& detector, int turns);
+
+}  // namespace velmora

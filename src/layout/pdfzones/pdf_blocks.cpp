@@ -1,0 +1,251 @@
+#include "layout/pdfzones/pdf_blocks.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/settings/keys/layout.h"
+#include "geometry/rect.h"
+
+namespace velmora {
+namespace {
+
+// Letters whose bottom is the base line of the text, and the ones among them that reach the cap height.
+constexpr std::string_view kBaselineCharacters = "!#%&.?0123456789ABCDEFGHIKLMNOPRSTUVWXYZabcdehiklmnorstuvwxz";
+constexpr std::string_view kTallCharacters = "!#%&?0123456789ABCDEFGHIKLMNOPRSTUVWXYZbdhklt";
+constexpr char16_t kFirstAscii = 0x20, kLastAscii = 0x7F;
+
+// Below this many base-line letters a block's base line is the mean bottom of all its letters, and below that many
+// tall letters its letter height is its own height.
+constexpr int kFewestBaselineLetters = 4;
+constexpr int kFewestTallLetters = 4;
+// A row of one character repeated is a rule drawn with letters once it is longer than this.
+constexpr int kLongestRealRow = 5;
+// A block that covers this share of the previous one, by the Dice measure, is the same text drawn again.
+constexpr double kSameTextCover = 0.8;
+// A large initial is over half an inch high and more than eight times the letter after it.
+constexpr int kInitialToLetter = 8;
+constexpr int kInitialReach = 3;  // pixels by which the next letter may start right of the block's left
+
+// The header of a legal pleading's form: a block near the top of the page with the word "field".
+constexpr int kPleadingHeaderTop = 300, kPleadingHeaderBottom = 600;  // pixels
+constexpr size_t kPleadingHeaderShortest = 40, kPleadingHeaderLongest = 100;
+constexpr char kNotLatin1 = '\xFF';
+
+bool IsIn(std::string_view set, char16_t code) {
+  return code < 0x80 && set.find(static_cast<char>(code)) != std::string_view::npos;
+}
+
+bool IsSpace(char16_t code) { return code == u' '; }
+
+int RoundedMean(int64_t sum, int64_t count) { return static_cast<int>((sum + count / 2) / count); }
+
+bool IsRepeatedRow(std::span<const LETTER> letters) {
+  if (std::ssize(letters) <= kLongestRealRow) return false;
+  size_t i = 0;
+  while (i < letters.size() && IsSpace(letters[i].code)) ++i;
+  if (i == letters.size()) return false;
+  const char16_t repeated = letters[i].code;
+  while (i < letters.size() && letters[i].code == repeated) ++i;
+  while (i < letters.size() && IsSpace(letters[i].code)) ++i;
+  return i == letters.size();
+}
+
+PdfBlock MakeRecord(std::span<const LETTER> letters, const RECT& box, int first, int end) {
+  PdfBlock block{.box = box, .first = first, .end = end, .zone = letters[first].zone};
+  int64_t all_sum = 0, all_count = 0, baseline_sum = 0, baseline_count = 0, height_sum = 0, tall_count = 0;
+  for (const LETTER& letter : letters.subspan(first, end - first)) {
+    if (letter.code < kFirstAscii || letter.code > kLastAscii) continue;
+    all_sum += Bottom(letter);
+    ++all_count;
+    if (!IsIn(kBaselineCharacters, letter.code)) continue;
+    baseline_sum += Bottom(letter);
+    ++baseline_count;
+    if (!IsIn(kTallCharacters, letter.code)) continue;
+    height_sum += letter.height;
+    ++tall_count;
+  }
+  if (baseline_count >= kFewestBaselineLetters) {
+    block.baseline = RoundedMean(baseline_sum, baseline_count);
+  } else if (all_count > 0) {
+    block.baseline = RoundedMean(all_sum, all_count);
+  }
+  block.letterHeight = tall_count >= kFewestTallLetters ? RoundedMean(height_sum, tall_count) : Height(box);
+  block.repeated = IsRepeatedRow(letters.subspan(first, end - first));
+  return block;
+}
+
+double DiceCover(const RECT& a, const RECT& b) {
+  const int64_t common_width = std::min(a.right, b.right) - std::max(a.left, b.left);
+  const int64_t common_height = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+  if (common_width <= 0 || common_height <= 0) return 0;
+  return 2.0 * static_cast<double>(common_width * common_height) / static_cast<double>(Area(a) + Area(b));
+}
+
+class BlockMaker {
+ public:
+  explicit BlockMaker(const PdfBlockContext& context) : context_(context), units_(context.units) {}
+
+  PdfBlockList Run() {
+    const std::span<const LETTER> letters = context_.letters;
+    const int count = static_cast<int>(letters.size());
+    int first = 0;
+    while (IsSpace(letters[first].code)) ++first;
+    StartBlock(first);
+    const LETTER* previous = &letters[first];
+    RECT last_seen = Box(letters[first]);
+
+    for (int k = first + 1; k < count; ++k) {
+      const LETTER& letter = letters[k];
+      const RECT box = Box(letter);
+      if (IsSpace(letter.code) || box == last_seen) continue;
+      last_seen = box;
+      if (box.right > context_.pageSize.cx || box.bottom > context_.pageSize.cy) continue;
+
+      if (letter.zone != letters[k - 1].zone) {
+        CloseAsRecord(k);
+        StartBlock(k);
+      } else if (ContinuesLine(box, *previous)) {
+        block_ = BoundingBox(block_, box);
+      } else if (IsAbsorbed(box)) {
+        block_ = {block_.left, std::min(block_.top, box.top), std::max(block_.right, box.right),
+                  std::max(block_.bottom, box.bottom)};
+      } else {
+        Close(k);
+        StartBlock(k);
+      }
+      previous = &letter;
+    }
+    CloseAsRecord(count);
+    return std::move(blocks_);
+  }
+
+ private:
+  void StartBlock(int first) {
+    block_ = Box(context_.letters[first]);
+    block_first_ = first;
+  }
+
+  void CloseAsRecord(int end) {
+    blocks_.push_back(MakeRecord(context_.letters, block_, block_first_, end));
+    last_closed_ = &blocks_.back();
+  }
+
+  // The same text drawn twice joins the block before it.
+  void Close(int end) {
+    if (last_closed_ && DiceCover(block_, last_closed_->box) >= kSameTextCover) {
+      last_closed_->box = BoundingBox(last_closed_->box, block_);
+      last_closed_->end = end;
+      return;
+    }
+    CloseAsRecord(end);
+  }
+
+  bool OnTheLine(const RECT& box) const {
+    const bool beside = box.top < block_.bottom && block_.top < box.bottom;
+    if (!beside) return false;
+    return block_.right < box.left || (block_.left < box.left && block_.bottom - box.top > Height(box) / 4);
+  }
+
+  bool ContinuesLine(const RECT& box, const LETTER& previous) const {
+    if (!OnTheLine(box)) return false;
+    if (PdfRuleParts(context_.lines, block_, box)) return false;
+    if (IsTallLetterUnderTheBlockBefore(box)) return false;
+    return !FollowsLargeInitial(box, previous);
+  }
+
+  // A letter twice the block's height that would reach up into the block closed before, above and left of it.
+  bool IsTallLetterUnderTheBlockBefore(const RECT& box) const {
+    if (!(block_.top > box.top && 2 * Height(block_) <= Height(box) && last_closed_)) return false;
+    const RECT& before = last_closed_->box;
+    return before.bottom < block_.top && before.right < box.left && IsOverlapRects(before, BoundingBox(block_, box));
+  }
+
+  bool FollowsLargeInitial(const RECT& box, const LETTER& previous) const {
+    return box.left < block_.left + kInitialReach && box.right < previous.left + previous.width / 2 &&
+           previous.height > units_.y2 && kInitialToLetter * Height(box) < previous.height;
+  }
+
+  // Dots, accents and small signs beside a block belong to it.
+  bool IsAbsorbed(const RECT& box) const {
+    const int width = Width(box), height = Height(box);
+    const bool mark_beside = box.bottom > block_.top - units_.y15 && block_.bottom > box.top &&
+                             box.left < block_.right + units_.x10 && block_.left < box.left && width <= units_.x30 &&
+                             height <= units_.y30;
+    const bool tiny_block = Width(block_) <= units_.x30 && Height(block_) <= units_.y30 &&
+                            box.top - units_.y15 < block_.bottom && block_.left < box.left &&
+                            box.left < block_.right + units_.x10 && box.bottom > block_.top;
+    const bool small_to_the_right = block_.left < box.left && width < units_.x10 && height < units_.y30 &&
+                                    box.left < block_.right + units_.x120 && box.top < block_.bottom + units_.y15 &&
+                                    box.bottom > block_.top;
+    return mark_beside || tiny_block || small_to_the_right;
+  }
+
+  const PdfBlockContext& context_;
+  const PdfUnits& units_;
+  PdfBlockList blocks_;
+  PdfBlock* last_closed_ = nullptr;
+  RECT block_{};
+  int block_first_ = 0;
+};
+
+void DropRepeatedRowsOnRules(PdfBlockList& blocks, const PdfRuleLines& lines) {
+  std::erase_if(blocks, [&](const PdfBlock& block) {
+    if (!block.repeated) return false;
+    return std::ranges::any_of(lines.HorizontalBetween(block.box.top, block.box.bottom), [&](const RLINE* line) {
+      return line->x1 < block.box.right && line->x2 > block.box.left;
+    });
+  });
+}
+
+// Blocks without Latin letters, such as CJK text, are cut at every character gap; the line joins them again.
+void JoinLineNeighbours(PdfBlockList& blocks, const PdfRuleLines& lines) {
+  for (auto a = blocks.begin(); a != blocks.end();) {
+    const auto next = std::next(a);
+    if (next == blocks.end()) return;
+    const RECT& left = a->box;
+    const RECT& right = next->box;
+    const bool joins = left.right < right.left && right.top < left.bottom && left.top < right.bottom &&
+                       !PdfRuleParts(lines, left, right) && (a->baseline < 0 || next->baseline < 0) &&
+                       a->zone == next->zone;
+    if (!joins) {
+      a = next;
+      continue;
+    }
+    a->box = BoundingBox(left, right);
+    blocks.erase(next);
+  }
+}
+
+std::string Latin1Text(std::span<const LETTER> letters) {
+  std::string text;
+  for (const LETTER& letter : letters) {
+    const bool latin1 = letter.code >= kFirstAscii && letter.code <= 0xFF;
+    text.push_back(latin1 ? static_cast<char>(letter.code) : kNotLatin1);
+  }
+  return text;
+}
+
+void DropPleadingHeader(PdfBlockList& blocks, std::span<const LETTER> letters) {
+  const auto top = std::ranges::min_element(blocks, {}, [](const PdfBlock& block) { return block.box.top; });
+  if (top == blocks.end() || top->box.top > kPleadingHeaderTop || top->box.bottom > kPleadingHeaderBottom) return;
+  std::string text = Latin1Text(letters.subspan(top->first, top->end - top->first));
+  if (text.size() < kPleadingHeaderShortest || text.size() > kPleadingHeaderLongest) return;
+  std::ranges::transform(text, text.begin(),
+                         [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  if (text.find("field") != std::string::npos) blocks.erase(top);
+}
+
+}  // namespace
+
+PdfBlockList MakePdfBlocks(const PdfBlockContext& context) { return BlockMaker(context).Run(); }
+
+void CleanPdfBlocks(const PdfBlockContext& context, PdfBlockList& blocks, bool extras) {
+  if (extras && !context.lines.Horizontal().empty()) DropRepeatedRowsOnRules(blocks, context.lines);
+  JoinLineNeighbours(blocks, context.lines);
+  if (extras && sts_LegalPleading) DropPleadingHeader(blocks, context.letters);
+}
+
+}  // namespace velmora

@@ -1,0 +1,238 @@
+#include "layout/pdfzones/rotated_text.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "geometry/rect.h"
+#include "image/bitmap/rotation.h"
+#include "image/image.h"
+#include "layout/pdfzones/decomp_pdf.h"
+#include "page/letters/letter.h"
+#include "page/page.h"
+#include "page/zones/zone.h"
+#include "preprocess/deskew/page_deskew.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kUpright = 0, kColumn = 1, kUpward = 2, kDownward = 3;
+// Upright snippets of more letters than this inside a column are text of their own.
+constexpr int kLongestSnippet = 3;
+
+constexpr int kFrameGlyphSize = 300;  // pixels
+constexpr int kFrameMargin = 5;       // pixels
+
+bool HasArea(const LETTER& letter) { return letter.width != 0 && letter.height != 0; }
+
+struct TurnedPass {
+  IMG_ROTATE turn, turn_back;
+  ZONETYPE zone_type;
+};
+
+constexpr TurnedPass PassOf(PdfTurnedText kind) {
+  switch (kind) {
+    case PdfTurnedText::kUpward: return {ROT_RIGHT, ROT_LEFT, ZT_LEFTTEXT};
+    case PdfTurnedText::kDownward: return {ROT_LEFT, ROT_RIGHT, ZT_RIGHTTEXT};
+    case PdfTurnedText::kVertical: break;
+  }
+  return {ROT_LEFT, ROT_RIGHT, ZT_VERTTEXT};
+}
+
+bool IsTaken(PdfTurnedText kind, const LETTER& letter, bool marked) {
+  if (kind == PdfTurnedText::kUpward) return DirectionCode(letter) == kUpward;
+  return DirectionCode(letter) == kDownward || marked;
+}
+
+// A snippet lies in the column of the letter above it, or starts the next column to the left, or heads that column.
+bool SnippetInColumn(const RECT& snippet, const LETTER& above, const LETTER& below) {
+  const bool under_above = snippet.top >= above.top && snippet.right > above.left && snippet.left < Right(above);
+  const bool over_below = Bottom(below) >= snippet.bottom && snippet.right > below.left && snippet.left < Right(below);
+  const bool below_starts_next_column = below.top <= above.top && Right(below) <= above.left;
+  const bool heads_next_column = snippet.top <= above.top && snippet.right <= above.left;
+  return (under_above && over_below) || (under_above && below_starts_next_column) || (heads_next_column && over_below);
+}
+
+void MarkSnippet(std::span<const LETTER> letters, std::vector<uint8_t>& marks, int k) {
+  const int n = static_cast<int>(letters.size());
+  const int above = HasArea(letters[k - 1]) ? k - 1 : k - 2;
+  if (above < 0 || DirectionCode(letters[above]) != kColumn) return;
+  int upright = 1, below = -1;
+  for (int m = k + 1; m < n; ++m) {
+    if (!HasArea(letters[m])) continue;
+    if (DirectionCode(letters[m]) != kUpright) {
+      below = m;
+      break;
+    }
+    if (++upright > kLongestSnippet) return;
+  }
+  if (below < 0 || DirectionCode(letters[below]) != kColumn) return;
+  RECT snippet = kInvertedRect;
+  for (int i = k; i < below; ++i) {
+    if (HasArea(letters[i])) snippet = BoundingBox(snippet, Box(letters[i]));
+  }
+  if (!SnippetInColumn(snippet, letters[above], letters[below])) return;
+  std::fill(marks.begin() + k, marks.begin() + below, 1);
+}
+
+std::unique_ptr<CImage> ImageFor(CPage& page, SIZE& size) {
+  auto image = std::make_unique<CImage>();
+  if (page.GetImage(II_BGLAYER)) {
+    const CImage* bw = page.CreateImage(II_BW);
+    if (!bw || !image->GetImageArea(bw, nullptr)) return nullptr;
+    size = image->GetSize();
+    return image;
+  }
+  size = page.GetOriginalSize();
+  _IMG_INFO info{};
+  page.GetOriginalImgInfo(&info);
+  const tagIMAGE turned{
+      .size = {info.Size.cy, info.Size.cx}, .resolution = {info.DPI.cy, info.DPI.cx}, .bits_per_pixel = 1};
+  return image->Attach(turned) ? std::move(image) : nullptr;
+}
+
+bool AttachTwice(CPage& turned, std::unique_ptr<CImage> image) {
+  auto copy = std::make_unique<CImage>();
+  if (!copy->GetImageArea(image.get(), nullptr) &&
+      !copy->Attach(tagIMAGE{.size = image->GetSize(), .resolution = image->GetResolution(), .bits_per_pixel = 1})) {
+    return false;
+  }
+  return turned.Attach(II_CURRENT, std::move(image)) && turned.Attach(II_BW, std::move(copy));
+}
+
+// The page's OCR zones are done already, and its automatic and ignore zones keep their part. Without a background
+// layer the temporary page is not turned, so the zones are turned here with its letters.
+bool CopyZones(const CPage& page, CPage& turned, SIZE size, const TurnedPass& pass, bool turn_zones) {
+  const auto insert = [&](ZONETYPE type, RECT rect, uint32_t userdata) {
+    if (turn_zones) ImgRotateRect(size, &rect, pass.turn);
+    CZone zone;
+    zone.type = type;
+    zone.userdata = userdata;
+    zone.rect = rect;
+    return turned.InsertUserZone(0, zone);
+  };
+  for (const auto& zone : page.OCRZones()) {
+    for (const RECT& rect : zone->Rects()) {
+      if (!insert(ZT_IGNORE, rect, 0)) return false;
+    }
+  }
+  for (int i = 0; i < page.UserZoneCount(); ++i) {
+    const CZone& zone = *page.UserZone(i);
+    if (zone.type != ZT_AUTO && zone.type != ZT_IGNORE) continue;
+    for (const RECT& rect : zone.Rects()) {
+      if (!insert(zone.type, rect, static_cast<uint32_t>(i))) return false;
+    }
+  }
+  return true;
+}
+
+void CopyLetters(PdfTurnedText kind, const CLetterCont& letters, std::span<const uint8_t> marks, SIZE size,
+                 IMG_ROTATE turn, CLetterCont& target) {
+  const std::span<const LETTER> all = letters.Letters();
+  for (int i = 0; i < std::ssize(all); ++i) {
+    const bool marked = i < std::ssize(marks) && marks[i] != 0;
+    if (!HasArea(all[i]) || IsFrameGlyph(all, i) || !IsTaken(kind, all[i], marked)) continue;
+    LETTER letter = all[i];
+    RECT box = Box(letter);
+    ImgRotateRect(size, &box, turn);
+    SetBox(letter, box);
+    SetDirectionCode(letter, kUpright);
+    letter.ext = 0;
+    target.AddLetter(letter);
+  }
+}
+
+void CopyLines(const CPage& page, CPage& turned, SIZE size, IMG_ROTATE turn) {
+  constexpr uint16_t kDirectionBits = 3;
+  for (RLINE line : page.Lines()) {
+    RECT ends{line.x1, line.y1, line.x2, line.y2};
+    ImgRotateRect(size, &ends, turn);
+    line.x1 = ends.left;
+    line.y1 = ends.top;
+    line.x2 = ends.right;
+    line.y2 = ends.bottom;
+    line.flags ^= kDirectionBits;
+    turned.InsertLine(turned.LineCount(), line);
+  }
+}
+
+void TakeZonesBack(const CPage& turned, CPage& page, const TurnedPass& pass) {
+  const CImage* bw = turned.GetImage(II_BW);
+  const SIZE size = bw ? bw->GetSize() : SIZE{};
+  for (const auto& found : turned.OCRZones()) {
+    if (found->type != ZT_FLOW) continue;
+    CZone zone = *found;
+    RECT box = zone.rect;
+    ImgRotateRect(size, &box, pass.turn_back);
+    zone.type = pass.zone_type;
+    zone.SetRects(std::span(&box, 1), 0);
+    if (zone.u_zone_ind >= 0) {
+      const CZone* source = turned.UserZone(zone.u_zone_ind);
+      zone.u_zone_ind = source ? static_cast<int>(source->userdata) : ZoneProperties::kNoZone;
+    }
+    page.InsertOCRZone(page.OCRZoneCount(), zone);
+  }
+}
+
+}  // namespace
+
+bool IsFrameGlyph(std::span<const LETTER> letters, int i) {
+  const LETTER& frame = letters[i];
+  if (frame.width < kFrameGlyphSize && frame.height < kFrameGlyphSize) return false;
+  for (int m = 0; m < std::ssize(letters); ++m) {
+    const LETTER& inner = letters[m];
+    if (m == i || inner.width > frame.width || inner.height > frame.height) continue;
+    if (inner.left <= Right(frame) - kFrameMargin && inner.top <= Bottom(frame) - kFrameMargin &&
+        Right(inner) >= frame.left + kFrameMargin && Bottom(inner) >= frame.top + kFrameMargin) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<uint8_t> MarkVerticalColumns(std::span<const LETTER> letters) {
+  const int n = static_cast<int>(letters.size());
+  std::vector<uint8_t> marks(n);
+  for (int i = 0; i < n; ++i) marks[i] = DirectionCode(letters[i]) == kColumn;
+  if (n < 3 || std::ranges::find(marks, 1) == marks.end()) return marks;
+  for (int k = 1; k + 1 < n; ++k) {
+    if (DirectionCode(letters[k]) == kUpright) MarkSnippet(letters, marks, k);
+  }
+  return marks;
+}
+
+void ZoneTurnedText(CPage& page, const PdfTurnedNotes& notes, std::span<const uint8_t> marks, bool hidden_text,
+                    const CLetterCont& letters) {
+  if (notes.vertical) {
+    DecompPdfRotatedText(page, PdfTurnedText::kVertical, marks, hidden_text, letters);
+    return;
+  }
+  RECERR upward = REC_OK;
+  if (notes.upward) upward = DecompPdfRotatedText(page, PdfTurnedText::kUpward, marks, hidden_text, letters);
+  if (notes.downward && (!Failed(upward) || upward == ZONE_NOTFOUND_ERR)) {
+    DecompPdfRotatedText(page, PdfTurnedText::kDownward, marks, hidden_text, letters);
+  }
+}
+
+RECERR DecompPdfRotatedText(CPage& page, PdfTurnedText kind, std::span<const uint8_t> marks, bool hidden_text,
+                            const CLetterCont& letters) {
+  const TurnedPass pass = PassOf(kind);
+  CPage turned;
+  turned.SetPageDescriptor(page.GetPageDescriptor());
+  SIZE size{};
+  std::unique_ptr<CImage> image = ImageFor(page, size);
+  if (!image || !AttachTwice(turned, std::move(image))) return MEM_NOMEMORY_ERR;
+  const bool has_background = page.GetImage(II_BGLAYER) != nullptr;
+  if (!CopyZones(page, turned, size, pass, !has_background)) return LastError();
+  if (has_background) RETURN_IF_FAILED(ImgRotate(turned, pass.turn));
+  CopyLetters(kind, letters, marks, size, pass.turn, turned.GetLetters());
+  CopyLines(page, turned, size, pass.turn);
+
+  const CLetterCont turned_letters = turned.GetLetters();
+  if (const RECERR result = DecompPdf(turned, {.hiddenText = hidden_text, .letters = &turned_letters})) {
+    return result;
+  }
+  TakeZonesBack(turned, page, pass);
+  return REC_OK;
+}
+
+}  // namespace velmora

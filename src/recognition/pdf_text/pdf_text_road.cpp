@@ -1,0 +1,230 @@
+#include "recognition/pdf_text/pdf_text_road.h"
+
+#include <velmora/zoning.h>
+
+#include <memory>
+#include <string>
+
+#include "core/settings/keys/recognition.h"
+#include "image/image.h"
+#include "layout/order/sort_zones.h"
+#include "layout/pdfzones/decomp_pdf.h"
+#include "layout/tables/table_zones.h"
+#include "page/characters/page_scripts.h"
+#include "page/letters/cell_order.h"
+#include "page/letters/letter.h"
+#include "page/page.h"
+#include "page/page_flags.h"
+#include "page/pdf/pdf_info.h"
+#include "page/pdf/pdf_settings.h"
+#include "page/spellcheck/page_spell.h"
+#include "page/zones/zone.h"
+#include "recognition/combined/combined_engines.h"
+#include "recognition/pdf_text/text_layer_merge.h"
+#include "recognition/post/display_order.h"
+#include "recognition/post/paragraphs.h"
+#include "recognition/post/pdf_links.h"
+#include "recognition/post/post_process.h"
+#include "recognition/post/text_protection.h"
+#include "recognition/results.h"
+#include "recognition/run/zone_setup.h"
+#include "support/critical_section.h"
+#include "support/log.h"
+
+namespace velmora {
+namespace {
+
+constexpr unsigned kAllAutomatic = LZ_COLUMN_AUTO | LZ_TABLE_AUTO | LZ_GRAPHICS_AUTO;
+// Letters of hidden text that the PDF drew without size, and with so little uncertainty, get a box of one pixel.
+constexpr uint8_t kMostSizelessUncertainty = 8;
+
+PdfProcessingMode ProcessingMode() { return sts_PdfProcMode.As<PdfProcessingMode>(); }
+
+// The text layer, and the recognised letters if any, merged under the one lock that all merges share.
+RECERR MergeUnderLock(CLetterCont& merged, CPage& page, HCHK check, PDFINFO* info, const CLetterCont* pdf_letters) {
+  const SectionLock section(Section::kVoting);
+  return Contained("mergePD",
+                   [&] { return mergePD(merged, page, check, info, true, pdf_letters, nullptr, nullptr, 0); });
+}
+
+void RemoveNullLetters(const char* label, const CPage& page, CLetterCont& letters) {
+  std::vector<LETTER> kept = letters.Detach();
+  std::erase_if(kept, [](const LETTER& letter) { return letter.code == 0; });
+  letters.Attach(std::move(kept));
+  PurifyLettersNull(label, &page, &letters);
+}
+
+// Tables without ruling from the letters, and the reading order again when letters went into cells.
+RECERR OrderTables(CPage& page) {
+  const RECERR result = FindNonGriddedTables(page, kAllAutomatic);
+  if (Failed(result)) return result;
+  if (SortLettersByCells(page)) DecompSortZones(page, false);
+  return result;
+}
+
+std::vector<PdfLinkField> LinksOf(const PDFINFO& info) {
+  std::vector<PdfLinkField> links;
+  for (const PDLINKFIELD& link : info.links) {
+    const std::string target = link.text.value_or("");
+    links.push_back({link.rect, HasUrlScheme(target, false) ? PdfLinkField::kUri : PdfLinkField::kOther, target});
+  }
+  return links;
+}
+
+std::unique_ptr<CImage> GeometryOnly(SIZE size, SIZE resolution) {
+  auto image = std::make_unique<CImage>();
+  if (!image->Attach(tagIMAGE{.size = size, .resolution = resolution, .bits_per_pixel = 1})) return nullptr;
+  return image;
+}
+
+// The page's name with "-h" before its extension.
+std::string HiddenPathName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  const size_t stem = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? path.size() : dot;
+  return path.substr(0, stem) + "-h" + path.substr(stem);
+}
+
+RECERR DescribeHiddenPage(CPage& hidden, const CPage& page, const PDFINFO& info) {
+  hidden.SetPageDescriptor(page.GetPageDescriptor());
+  hidden.SetPreprocFlags(Preproc::kNoPixels, Preproc::kNoPixels);
+  std::unique_ptr<CImage> original = GeometryOnly(info.image_size, info.resolution);
+  const CImage* current = page.GetImage(II_CURRENT);
+  std::unique_ptr<CImage> described = current ? GeometryOnly(current->GetSize(), current->GetResolution())
+                                              : GeometryOnly(info.image_size, info.resolution);
+  if (!original || !described || !hidden.Attach(II_ORIGINAL, std::move(original)) ||
+      !hidden.Attach(II_CURRENT, std::move(described))) {
+    return SetError(MEM_NOMEMORY_ERR);
+  }
+  hidden.AdjustTransformMatrix(page.GetTransformMatrix());
+  return REC_OK;
+}
+
+void GiveSizelessLettersAPixel(CLetterCont& letters) {
+  for (LETTER& letter : letters) {
+    if (letter.code != u' ' && letter.uncertainty <= kMostSizelessUncertainty && letter.width == 0 &&
+        letter.height == 0) {
+      letter.width = letter.height = 1;
+    }
+  }
+}
+
+RECERR MergeHiddenTextOnTextRoad(CPage& page, RECERR result) {
+  CPage hidden;
+  const RECERR built = BuildHiddenTextPage(hidden, page);
+  if (Failed(built)) return built;
+  MergeHiddenTextPage(page, hidden);
+  if (result == NO_TXT_WARN) return page.GetLetters().Empty() ? NO_TXT_WARN : REC_OK;
+  return result;
+}
+
+RECERR Finish(CPage& page, RECERR result) {
+  FixBiDiLines(page);
+  MarkLineStartBullets(page);
+  if (result != REC_OK && result != TXT_PROTECTED_WARN) {
+    LogError(LogModule::kRecognition, "NULL-img-merge: 0x%x", result);
+  }
+  return result;
+}
+
+}  // namespace
+
+bool TakesPdfTextRoad(const CPage& page) {
+  if (page.GetPreprocFlags(Preproc::kNoPixels)) return true;
+  const PdfProcessingMode mode = ProcessingMode();
+  const bool text_only = mode == PdfProcessingMode::kTextOnly || mode == PdfProcessingMode::kTextOnlyExt;
+  return page.isPdfInfo() && !page.GetPdMergeLetters() && text_only;
+}
+
+RECERR RecognizePdfText(CPage& page) {
+  PDFINFO* info = page.GetPdfInfo();
+  CLetterCont* text = nullptr;
+  RECERR result = GetTextFromPdfInfo(info, PDF_GTLAYER::kVisible, &text, true);
+  if (result == REC_OK) {
+    result = MergeUnderLock(page.GetLetters(), page, page.GetHCHK(), info, text);
+    if (!Failed(result)) {
+      PurifyLettersNull("NULL-img-merge Txt", &page, &page.GetLetters());
+      result = OrderTables(page);
+    }
+  }
+  if (sts_OcrMgrPDFGetHiddenText) {
+    if (Failed(result)) return Finish(page, result);
+    result = MergeHiddenTextOnTextRoad(page, result);
+  } else if (!Failed(result) && ProcessingMode() == PdfProcessingMode::kTextOnlyExt) {
+    result = MergeHiddenTextOnTextRoad(page, result);
+  }
+  if (!Failed(result) && info) OOPP_ConnectPDFlinks2LETTERS(LinksOf(*info), page.GetLetters());
+  if (const RECERR checked = CheckPageText(page); Failed(checked)) result = checked;
+  if (!Failed(result) && result != NO_TXT_WARN) result = ApplyTextProtection(page);
+  return Finish(page, result);
+}
+
+RECERR MergeHiddenText(CPage& page) {
+  if (!page.isPdfInfo() || ProcessingMode() != PdfProcessingMode::kTextOnlyExt) return REC_OK;
+  CPage hidden;
+  RETURN_IF_FAILED(BuildHiddenTextPage(hidden, page));
+  RETURN_IF_FAILED(CheckPageText(hidden));
+  MergeHiddenTextPage(page, hidden);
+  return REC_OK;
+}
+
+RECERR BuildHiddenTextPage(CPage& hidden, CPage& page) {
+  PDFINFO* info = page.GetPdfInfo();
+  CLetterCont* layer = nullptr;
+  if (const RECERR read = GetTextFromPdfInfo(info, PDF_GTLAYER::kHidden, &layer, true)) return read;
+  RETURN_IF_FAILED(DescribeHiddenPage(hidden, page, *info));
+
+  CLetterCont transformed;
+  CLetterCont mapped(*hidden.TransOr2Ocr_PDFINFO_LETTERS(&transformed, *layer));
+  GiveSizelessLettersAPixel(mapped);
+  hidden.CopyUserZones(&page, false);
+  hidden.CopyLangDataFrom(page);
+  if (const char* path = page.GetPathName()) hidden.SetPathName(HiddenPathName(path).c_str(), page.GetPage());
+
+  const RECERR zoned = DecompPdf(hidden, {.makeMarks = true, .hiddenText = true, .letters = &mapped});
+  if (Failed(zoned) && zoned != ZONE_NOTFOUND_ERR) return zoned;
+  CopyUserZonesToOCRZones(hidden, false);
+  SetUpZones(hidden);
+
+  RECERR result = MergeUnderLock(hidden.GetLetters(), hidden, page.GetHCHK(), info, &mapped);
+  if (Failed(result)) return result;
+  RemoveNullLetters("NULL-img-merge hidden Txt", hidden, hidden.GetLetters());
+  return OrderTables(hidden);
+}
+
+void MergeHiddenTextPage(CPage& page, CPage& hidden) {
+  CLetterCont& letters = hidden.GetLetters();
+  if (letters.Empty()) return;
+  const int base = page.OCRZoneCount();
+  for (int j = 0; j < hidden.OCRZoneCount(); ++j) {
+    CZone zone = *hidden.OCRZone(j);
+    zone.zflags |= kZoneHiddenText;
+    page.InsertOCRZone(base + j, zone);
+  }
+  for (LETTER& letter : letters) letter.zone = static_cast<uint16_t>(letter.zone + base);
+  page.GetLetters().MoveFromAndMerge(letters);
+  RemoveNullLetters("hidden-pdf-merge All Txt", page, page.GetLetters());
+}
+
+RECERR CheckPageText(CPage& page) {
+  if (page.GetLetters().Empty()) return REC_OK;
+  if (!IsFullPostProcDisabled()) {
+    const RECERR checked = Contained("CheckPageText", [&] {
+      const SectionLock section(Section::kCollections);
+      if (GetPageAsianKind(page) == AsianKind::kNone && !IsArabicPage(page)) {
+        Trace(LogModule::kRecognition, "ChkText...");
+        ChkText(page.Handle(), page.GetHCHK());
+      } else {
+        Trace(LogModule::kRecognition, "ChkAsianText...");
+        ChkAsianText(page.Handle());
+      }
+      Trace(LogModule::kRecognition, "OK");
+      return REC_OK;
+    });
+    if (Failed(checked)) return checked;
+  }
+  SetEndOfParagraphs(page.GetLetters().Letters());
+  return REC_OK;
+}
+
+}  // namespace velmora

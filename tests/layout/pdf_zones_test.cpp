@@ -1,0 +1,304 @@
+// Zoning from the text layer of PDF pages: drawn by Ghostscript, whose layout is known, and letters laid by hand.
+#include <gtest/gtest.h>
+#include <velmora/zoning.h>
+
+#include <memory>
+
+#include "core/settings/keys/pdf.h"
+#include "geometry/rect.h"
+#include "image/image.h"
+#include "layout/pdfzones/decomp_pdf.h"
+#include "layout/pdfzones/letter_repairs.h"
+#include "page/letters/letter.h"
+#include "page/page.h"
+#include "page/page_flags.h"
+#include "page/pdf/pdf_info.h"
+#include "page/zones/zone.h"
+#include "tests/imagefile/loaded_page.h"
+
+namespace velmora::test {
+namespace {
+
+// Letter size: two columns of twenty lines of 11 point text, and a label turned to read upward in the left margin.
+constexpr std::string_view kTwoColumns = R"(%!PS
+<< /PageSize [612 792] >> setpagedevice
+/Helvetica findfont 11 scalefont setfont
+/line { moveto show } def
+0 1 19 { /i exch def (Left column text of line number) 80 700 i 14 mul sub line } for
+0 1 19 { /i exch def (Right column words here) 340 700 i 14 mul sub line } for
+gsave 40 320 translate 90 rotate 0 0 moveto (TURNED LABEL) show grestore
+showpage
+)";
+
+constexpr int kDpi = 300;
+constexpr int kGutterLeft = 300 * kDpi / 72, kGutterRight = 335 * kDpi / 72;  // pixels
+
+bool LiesInZone(const CPage& page, const RECT& box, ZONETYPE* type) {
+  for (const auto& zone : page.OCRZones()) {
+    for (const RECT& rect : zone->Rects()) {
+      if (Inside(Inflate(rect, 1, 1), box)) {
+        *type = zone->type;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+class PdfZones : public LoadedPage {
+ protected:
+  std::unique_ptr<CPage> Drawn(std::string_view program) {
+    folder_.Write("page.ps", program);
+    Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=page.pdf page.ps");
+    sts_nPDFResolution = kDpi;
+    return Load("page.pdf");
+  }
+
+  StartedLibrary everything_;  // zone location needs the recognition manager
+};
+
+TEST_F(PdfZones, ZoneEveryLetterOfTwoColumnsAndATurnedLabel) {
+  const std::unique_ptr<CPage> page = Drawn(kTwoColumns);
+  ASSERT_TRUE(page) << result_;
+  CLetterCont* layer = nullptr;
+  ASSERT_EQ(GetTextFromPdfInfo(page->GetPdfInfo(), PDF_GTLAYER::kVisible, &layer, true), REC_OK);
+  CLetterCont mapped;
+  const CLetterCont& letters = *page->TransOr2Ocr_PDFINFO_LETTERS(&mapped, *layer);
+
+  page->SetPageDescriptor(LZ_COLUMN_AUTO | LZ_TABLE_AUTO | LZ_GRAPHICS_AUTO);
+  ASSERT_EQ(DecompPdf(*page, {}), REC_OK);
+  int turned = 0;
+  for (const LETTER& letter : letters) {
+    if (IsSpace(letter) || letter.width == 0) continue;
+    ZONETYPE type = ZT_FLOW;
+    ASSERT_TRUE(LiesInZone(*page, Box(letter), &type)) << static_cast<char>(letter.code) << " at " << letter.left;
+    if (DirectionCode(letter) != 0) {
+      ++turned;
+      EXPECT_TRUE(type == ZT_LEFTTEXT || type == ZT_RIGHTTEXT) << type;
+    }
+  }
+  EXPECT_EQ(turned, 11);  // TURNEDLABEL
+  for (const auto& zone : page->OCRZones()) {
+    EXPECT_FALSE(zone->rect.left < kGutterLeft && zone->rect.right > kGutterRight) << zone->rect.left;
+  }
+}
+
+TEST_F(PdfZones, ZoneLocationTakesTheTextLayerOfAPageWithoutPixels) {
+  const std::unique_ptr<CPage> page = Drawn(kTwoColumns);
+  ASSERT_TRUE(page) << result_;
+  page->SetPreprocFlags(Preproc::kNoPixels, Preproc::kNoPixels);
+  ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+  // Both columns, and no turned text without the extras.
+  EXPECT_GE(page->OCRZoneCount(), 2);
+  for (const auto& zone : page->OCRZones()) EXPECT_EQ(zone->type, ZT_FLOW);
+
+  ASSERT_EQ(DecompPdf(*page), REC_OK);
+  EXPECT_EQ(page->GetPageDescriptor(), LZ_COLUMN_AUTO | LZ_TABLE_AUTO | LZ_GRAPHICS_AUTO);
+}
+
+std::u16string TextOf(const CLetterCont& letters) {
+  std::u16string text;
+  for (const LETTER& letter : letters) {
+    if (letter.code != 0) text.push_back(letter.code);
+  }
+  return text;
+}
+
+TEST_F(PdfZones, MoveWhiteTextToTheHiddenLayer) {
+  const std::unique_ptr<CPage> page = Drawn(R"(%!PS
+/Helvetica findfont 20 scalefont setfont
+72 700 moveto (Shown) show
+1 setgray 72 650 moveto (Unseen) show
+0 setgray 72 600 moveto (Below) show
+showpage
+)");
+  ASSERT_TRUE(page) << result_;
+  if (!page->GetImage(II_BGLAYER)) GTEST_SKIP() << "the page has no background layer";
+  ASSERT_EQ(Send_Whites_2_Pdf_hiddenlayer(*page), REC_OK);
+  const PDFINFO& info = *page->GetPdfInfo();
+  const std::u16string shown = TextOf(info.Layer(PDF_GTLAYER::kVisible));
+  const std::u16string hidden = TextOf(info.Layer(PDF_GTLAYER::kHidden));
+  EXPECT_EQ(shown.find(u"Unseen"), std::u16string::npos) << std::string(shown.begin(), shown.end());
+  EXPECT_NE(shown.find(u"Shown"), std::u16string::npos);
+  EXPECT_NE(shown.find(u"Below"), std::u16string::npos);
+  EXPECT_NE(hidden.find(u"Unseen"), std::u16string::npos) << std::string(hidden.begin(), hidden.end());
+}
+
+// ---- Letters laid by hand
+
+LETTER At(char16_t code, int left, int top, int width, int height, unsigned layout = 0) {
+  LETTER letter = MakeLetter(code);
+  SetBox(letter, {left, top, left + width, top + height});
+  letter.baseLine = static_cast<uint16_t>(top + height);
+  letter.fontSize = 10;
+  letter.layout = static_cast<uint16_t>(layout);
+  return letter;
+}
+
+CLetterCont Store(std::initializer_list<LETTER> letters) {
+  CLetterCont store;
+  for (const LETTER& letter : letters) store.AddLetter(letter);
+  return store;
+}
+
+std::u16string Codes(const CLetterCont& letters) {
+  std::u16string codes;
+  for (const LETTER& letter : letters) codes.push_back(letter.code);
+  return codes;
+}
+
+TEST(PdfLetterRepairs, ThaiMarksJoinTheLetterBeforeThemAndALeadingMarkStays) {
+  constexpr char16_t kKoKai = 0x0E01, kMaiEk = 0x0E48, kSaraI = 0x0E34;
+  CLetterCont letters = Store({At(kMaiEk, 0, 0, 4, 4), At(kKoKai, 10, 10, 10, 20),
+                               At(kMaiEk, 12, 2, 5, 6, POS_WORD_END), At(u'x', 30, 10, 10, 20)});
+  JoinThaiMarks(letters);
+  EXPECT_EQ(Codes(letters), (std::u16string{kMaiEk, kKoKai, u'x'}));
+  EXPECT_EQ(Box(letters[1]), (RECT{10, 2, 20, 30}));
+  EXPECT_TRUE(EndsWord(letters[1]));
+
+  CLetterCont plain = Store({At(kKoKai, 0, 0, 5, 5), At(kSaraI, 1, 0, 3, 2)});
+  JoinThaiMarks(plain);
+  EXPECT_EQ(plain.Count(), 1);
+}
+
+TEST(PdfLetterRepairs, StackedCjkCharactersBecomeAColumnUnlessInkParts) {
+  constexpr char16_t kYama = 0x5C71, kKawa = 0x5DDD;
+  const CLetterCont stacked =
+      Store({At(kYama, 100, 100, 40, 40, POS_LINE_END), At(kKawa, 102, 150, 40, 40, POS_LINE_END)});
+  CLetterCont column = stacked;
+  JoinVerticalColumns(column, nullptr);
+  EXPECT_EQ(DirectionCode(column[0]), 1);
+  EXPECT_EQ(DirectionCode(column[1]), 1);
+  EXPECT_FALSE(EndsLine(column[0]));
+  EXPECT_TRUE(EndsLine(column[1]));
+  EXPECT_EQ(column[0].baseLine, (100 + 142) / 2);
+
+  // A wide gap with a rule drawn in it.
+  CLetterCont apart = Store({At(kYama, 100, 100, 40, 40, POS_LINE_END), At(kKawa, 100, 200, 40, 40, POS_LINE_END)});
+  CImage bw;
+  ASSERT_TRUE(bw.CreateWhite({400, 400}, {300, 300}, 1));
+  bw.Row(170)[115 / 8] = 0xFF;
+  JoinVerticalColumns(apart, &bw);
+  EXPECT_EQ(DirectionCode(apart[0]), 0);
+}
+
+TEST(PdfLetterRepairs, PiecesOfALineComeInReadingOrderWithWordEndsAtGaps) {
+  // "cd" first, then "ab" far to its left, then "ef": each letter its own piece.
+  CLetterCont letters = Store({At(u'c', 200, 0, 10, 20), At(u'd', 210, 0, 10, 20), At(u'a', 100, 0, 10, 20),
+                               At(u'b', 110, 0, 10, 20), At(u'e', 220, 0, 10, 20, POS_LINE_END)});
+  OrderLinePieces(letters);
+  EXPECT_EQ(Codes(letters), u"abcde");
+  EXPECT_TRUE(EndsWord(letters[1]));  // 80 pixels from b to c
+  EXPECT_FALSE(EndsWord(letters[2]));
+  EXPECT_TRUE(EndsLine(letters[4]));
+  EXPECT_FALSE(EndsLine(letters[1]));
+
+  // The last line without its end stays as it came.
+  CLetterCont open = Store({At(u'b', 100, 0, 10, 20), At(u'a', 50, 0, 10, 20)});
+  OrderLinePieces(open);
+  EXPECT_EQ(Codes(open), u"ba");
+}
+
+TEST(PdfLetterRepairs, APieceThatOnlyTheFirstPassLeavesInPlaceIsOrderedToo) {
+  CLetterCont letters =
+      Store({At(u'b', 110, 0, 10, 20), At(u'a', 100, 0, 10, 20), At(u'c', 120, 0, 10, 20, POS_LINE_END)});
+  OrderLinePieces(letters);
+  EXPECT_EQ(Codes(letters), u"abc");
+}
+
+// A page of 2480 by 3508 pixels at 300 dpi whose pixels are not there: its letters are all it has.
+std::unique_ptr<CPage> LetterPage() {
+  auto page = std::make_unique<CPage>();
+  auto image = std::make_unique<CImage>();
+  EXPECT_TRUE(image->Attach(tagIMAGE{.size = {2480, 3508}, .resolution = {300, 300}, .bits_per_pixel = 1}));
+  page->Attach(II_ORIGINAL, std::move(image));
+  page->SetPreprocFlags(Preproc::kNoPixels, Preproc::kNoPixels);
+  page->SetPageDescriptor(LZ_COLUMN_AUTO | LZ_TABLE_AUTO | LZ_GRAPHICS_AUTO);
+  return page;
+}
+
+// Lines of letters 30 pixels apart, from `top` down.
+void AddParagraph(CLetterCont& letters, int left, int top, int lines, int length) {
+  for (int line = 0; line < lines; ++line) {
+    for (int i = 0; i < length; ++i) {
+      letters.AddLetter(At(u'n', left + 20 * i, top + 40 * line, 18, 30, i + 1 == length ? POS_LINE_END : 0));
+    }
+  }
+}
+
+class PdfLetterZones : public testing::Test {
+ protected:
+  StartedLibrary library_;
+};
+
+TEST_F(PdfLetterZones, AParagraphIsOneZoneAndAWideRuleParts) {
+  const auto page = LetterPage();
+  CLetterCont letters;
+  AddParagraph(letters, 200, 200, 4, 20);
+  AddParagraph(letters, 200, 400, 3, 20);
+  ASSERT_EQ(DecompPdf(*page, {.letters = &letters}), REC_OK);
+  EXPECT_EQ(page->OCRZoneCount(), 1);
+
+  RLINE rule{};
+  rule.x1 = 0;
+  rule.x2 = 1200;
+  rule.y1 = rule.y2 = 365;
+  rule.width = 4;
+  rule.flags = RL_HORIZONTAL;
+  page->InsertLine(0, rule);
+  ASSERT_EQ(DecompPdf(*page, {.letters = &letters}), REC_OK);
+  ASSERT_EQ(page->OCRZoneCount(), 2);
+  EXPECT_EQ(page->OCRZone(0)->rect.bottom, 350);
+  EXPECT_EQ(page->OCRZone(1)->rect.top, 400);
+}
+
+TEST_F(PdfLetterZones, ALineGapGivesAShapeOfThreeRectangles) {
+  const auto page = LetterPage();
+  CLetterCont letters;
+  AddParagraph(letters, 200, 200, 1, 20);
+  AddParagraph(letters, 260, 250, 1, 20);
+  ASSERT_EQ(DecompPdf(*page, {.letters = &letters}), REC_OK);
+  ASSERT_EQ(page->OCRZoneCount(), 1);
+  const std::span<const RECT> shape = page->OCRZone(0)->Rects();
+  ASSERT_EQ(shape.size(), 3u);
+  EXPECT_EQ(shape[1], (RECT{260, 230, 598, 250}));
+}
+
+TEST_F(PdfLetterZones, TurnedTextKeepsItsAutomaticZoneOnAPageWithoutBackground) {
+  const auto page = LetterPage();
+  page->SetPageDescriptor(LZ_COLUMN_NO | LZ_TABLE_AUTO | LZ_GRAPHICS_AUTO);
+  CZone automatic;
+  automatic.type = ZT_AUTO;
+  automatic.rect = {80, 900, 200, 1500};
+  ASSERT_TRUE(page->InsertUserZone(0, automatic));
+  CLetterCont letters;
+  for (int i = 0; i < 10; ++i) {
+    letters.AddLetter(At(u'n', 120, 1400 - 30 * i, 30, 28, POS_DIR_UPWARD | (i == 9 ? POS_LINE_END : 0)));
+  }
+  ASSERT_EQ(DecompPdf(*page, {.letters = &letters}), REC_OK);
+  ASSERT_EQ(page->OCRZoneCount(), 1);
+  const CZone& zone = *page->OCRZone(0);
+  EXPECT_EQ(zone.type, ZT_LEFTTEXT);
+  EXPECT_EQ(zone.u_zone_ind, 0);
+  EXPECT_TRUE(Inside(zone.rect, RECT{120, 1130, 150, 1428}));
+}
+
+TEST_F(PdfLetterZones, CountingGivesTheBlocksAndTheirBound) {
+  const auto page = LetterPage();
+  CLetterCont letters;
+  AddParagraph(letters, 200, 200, 3, 10);
+  int blocks = -1;
+  RECT bounds{};
+  ASSERT_EQ(DecompPdf(*page, {.blockCount = &blocks, .textBounds = &bounds, .letters = &letters}), REC_OK);
+  EXPECT_EQ(blocks, 3);
+  EXPECT_EQ(bounds, (RECT{200, 200, 398, 310}));
+  EXPECT_EQ(page->OCRZoneCount(), 0);
+
+  CLetterCont spaces = Store({At(u' ', 10, 10, 5, 5)});
+  EXPECT_EQ(DecompPdf(*page, {.letters = &spaces}), REC_OK);
+  const CLetterCont none;
+  EXPECT_EQ(DecompPdf(*page, {.letters = &none}), ZONE_NOTFOUND_WARN);
+}
+
+}  // namespace
+}  // namespace velmora::test

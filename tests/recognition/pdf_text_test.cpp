@@ -1,0 +1,74 @@
+// The finishing steps of text that comes from a PDF text layer, and the hand-over of a hidden text layer.
+#include <gtest/gtest.h>
+#include <velmora/errors.h>
+#include <velmora/settings.h>
+
+#include "page/letters/letter.h"
+#include "page/letters/letter_store.h"
+#include "page/page.h"
+#include "page/page_flags.h"
+#include "page/zones/zone.h"
+#include "recognition/pdf_text/pdf_text_road.h"
+#include "recognition/post/text_protection.h"
+#include "tests/support/library.h"
+
+namespace velmora::test {
+namespace {
+
+LETTER At(char16_t code, int left, int zone, unsigned layout = 0) {
+  LETTER letter = MakeLetter(code);
+  SetBox(letter, {left, 100, left + 20, 130});
+  letter.zone = static_cast<uint16_t>(zone);
+  letter.layout = static_cast<uint16_t>(layout);
+  return letter;
+}
+
+class PdfTextRoad : public testing::Test {
+ protected:
+  StartedLibrary library_;
+};
+
+TEST_F(PdfTextRoad, ProtectionOfAPageWithoutLettersTouchesNothingAndStillWarns) {
+  CPage page;
+  page.SetPreprocFlags(Preproc::kTextProtected, Preproc::kTextProtected);
+  ASSERT_EQ(kRecSetIntSettingU8(0, "Kernel.IMF.PDF.EnableExtract", 1), REC_OK);
+  EXPECT_EQ(ApplyTextProtection(page), TXT_PROTECTED_WARN);
+  EXPECT_TRUE(page.GetLetters().Empty());
+}
+
+TEST_F(PdfTextRoad, WithoutFullPostProcessingTheCheckStillMarksTheEnds) {
+  CPage page;
+  page.GetLetters().AddLetter(At(u'a', 10, 0));
+  page.GetLetters().AddLetter(At(u'b', 30, 0, POS_LINE_END));
+  ASSERT_EQ(kRecSetIntSettingU8(0, "Kernel.OcrMgr.DisableFullPostProc", 1), REC_OK);
+  EXPECT_EQ(CheckPageText(page), REC_OK);
+  EXPECT_TRUE(HasLayout(page.GetLetters().Last(), POS_PAGE_END));
+  CPage empty;
+  EXPECT_EQ(CheckPageText(empty), REC_OK);
+}
+
+TEST_F(PdfTextRoad, HiddenZonesAndLettersFollowThePageOwn) {
+  CPage page, hidden;
+  CZone zone;
+  zone.rect = {0, 0, 100, 100};
+  ASSERT_TRUE(page.InsertOCRZone(0, zone));
+  ASSERT_TRUE(page.InsertOCRZone(1, zone));
+  page.GetLetters().AddLetter(At(u'p', 10, 1, POS_LINE_END));
+  MergeHiddenTextPage(page, hidden);  // no letters: nothing moves
+  EXPECT_EQ(page.OCRZoneCount(), 2);
+
+  zone.rect = {200, 0, 300, 100};
+  ASSERT_TRUE(hidden.InsertOCRZone(0, zone));
+  hidden.GetLetters().AddLetter(At(u'h', 210, 0));
+  hidden.GetLetters().AddLetter(At(0, 230, 0, POS_LINE_END));
+  MergeHiddenTextPage(page, hidden);
+  ASSERT_EQ(page.OCRZoneCount(), 3);
+  EXPECT_TRUE(page.OCRZone(2)->zflags & kZoneHiddenText);
+  EXPECT_FALSE(page.OCRZone(1)->zflags & kZoneHiddenText);
+  ASSERT_EQ(page.GetLetters().Count(), 2);  // the letter without a code is gone
+  EXPECT_EQ(page.GetLetters()[1].code, u'h');
+  EXPECT_EQ(page.GetLetters()[1].zone, 2);
+}
+
+}  // namespace
+}  // namespace velmora::test
