@@ -13,6 +13,7 @@
 #include "support/error.h"
 #include "support/text.h"
 #include "tests/support/library.h"
+#include "tests/support/mutations.h"
 #include "tests/support/program.h"
 #include "tests/support/temp_folder.h"
 
@@ -256,6 +257,42 @@ TEST_F(TemplateLibrary, ALibraryThatCannotBeSearchedLeavesNothingLoaded) {
             IMG_ANCHORCONTENT_ERR);
   EXPECT_EQ(array, nullptr);
   EXPECT_EQ(CFormTemplate::LiveCount(), 0);
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Damaged template files and libraries end in an error, or load what they still hold, and leave nothing behind.
+TEST_F(TemplateLibrary, DamagedFilesAndArchivesEndInAnError) {
+  const test::TempFolder folder;
+  WriteLibrary(folder);
+  ASSERT_TRUE(test::RunProgram("cd lib && zip -qr ../lib.zip .", folder.Path()).Succeeded());
+  const std::string intact_template = folder.Read("lib/letter.zon");
+  const std::string intact_archive = folder.Read("lib.zip");
+  int failures = 0;
+  test::ForEachDamagedCopy(intact_template, 60, [&](const std::string& damaged) {
+    const std::string path = folder.Write("damaged.zon", damaged);
+    HFORMTEMPLATE loaded = nullptr;
+    const RECERR result = kRecLoadFormTemplateU8(0, &loaded, path.c_str());
+    failures += Failed(result);
+    EXPECT_EQ(Failed(result), loaded == nullptr);
+    if (loaded) kRecFreeFormTemplate(loaded);
+  });
+  EXPECT_GT(failures, 30);
+  test::ForEachDamagedCopy(intact_archive, 60, [&](const std::string& damaged) {
+    const std::string path = folder.Write("damaged.zip", damaged);
+    HFORMTEMPLATE* array = nullptr;
+    int length = 0;
+    if (kRecLoadFormTemplateLibraryU8(0, path.c_str(), true, &array, &length) == REC_OK) {
+      kRecFreeFormTemplateArray(array, length, true);
+    } else {
+      EXPECT_EQ(array, nullptr);
+    }
+  });
+  EXPECT_EQ(CFormTemplate::LiveCount(), 0u);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "recognition/zoning/zone_locate.h"
+#include "engine/form/form_zoning.h"
 
 #include <algorithm>
 #include <bit>
@@ -113,10 +114,17 @@ class ZoneLocator {
     if (page_.UserZoneCount() > 0) SetUpZoneCharSets(page_);
     if (sts_DecompFindCheckboxes) return NotAvailable("check-box finding");
     if (sts_DecompAdjustZones) RETURN_IF_FAILED(FitUserZonesToContent(page_));
-    if (PageUsesFormZones(page_)) return NotAvailable("form zoning");
+    RECERR form_result = REC_OK;
+    if (PageUsesFormZones(page_)) {
+      ShowBackground(false);
+      form_result = ZoneLocateForm(page_);
+      if (form_result != REC_OK && form_result != ZONE_TEMPLATE_WARN) return form_result;
+      // A page that is one form is zoned by the form module alone.
+      if ((page_.GetPageDescriptor() & LZ_FORM) != 0) return form_result;
+    }
 
     if (const RECERR result = RunEngine()) return result;
-    return page_.OCRZoneCount() > 0 ? REC_OK : ZONE_NOTFOUND_WARN;
+    return page_.OCRZoneCount() > 0 ? form_result : ZONE_NOTFOUND_WARN;
   }
 
  private:
