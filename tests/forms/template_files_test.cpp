@@ -12,6 +12,7 @@
 #include "page/zones/zone.h"
 #include "support/error.h"
 #include "support/text.h"
+#include "tests/forms/template_page.h"
 #include "tests/support/library.h"
 #include "tests/support/mutations.h"
 #include "tests/support/program.h"
@@ -20,43 +21,13 @@
 namespace velmora {
 namespace {
 
-// A template page at 300 dpi: fields, and anchors of the kinds asked for.
-class TemplatePage : public testing::Test {
+class TemplatePage : public test::TemplatePageTest {
  protected:
-  TemplatePage() { EXPECT_EQ(ImgNewPage({2400, 3300}, {300, 300}, 1, &page_), REC_OK); }
-
-  int AddZone(ZONETYPE type, RECT rect) {
-    ZONE zone;
-    kRecInitZone(&zone);
-    zone.type = type;
-    zone.rect = rect;
-    EXPECT_EQ(kRecInsertZone(page_.get(), II_CURRENT, &zone, -1), REC_OK);
-    return page_->UserZoneCount() - 1;
-  }
-
-  int AddAnchor(RECT rect, std::unique_ptr<CAnchor> anchor, ANCHOR_TYPE role = AT_POSITIONAL) {
-    const int index = AddZone(ZT_IGNORE, rect);
-    anchor->type = role;
-    anchor->SetResolution({300, 300});
-    anchor->SetDefaultDrift();
-    EXPECT_EQ(page_->SetUserZoneAnchorInfo(index, std::move(anchor)), REC_OK);
-    return index;
-  }
-
-  int AddTextAnchor(RECT rect, std::u16string_view text, ANCHOR_TYPE role = AT_POSITIONAL) {
-    auto anchor = std::make_unique<CTextAnchor>();
-    anchor->SetText(text);
-    return AddAnchor(rect, std::move(anchor), role);
-  }
-
   std::string SaveAs(const test::TempFolder& folder, const std::string& name) {
     const std::string path = folder.Path(name);
     EXPECT_EQ(kRecSaveFormTemplateU8(0, page_.get(), path.c_str()), REC_OK);
     return path;
   }
-
-  test::StartedLibrary library_;
-  std::unique_ptr<CPage> page_;
 };
 
 TEST_F(TemplatePage, OnlyIgnoreZonesWithAnAnchorAreAnchorZones) {

@@ -1,5 +1,6 @@
 // The exported calls that save, load and free form templates, and name them.
 #include "forms/template/template_files.h"
+#include "forms/template/template_check.h"
 
 #include "api/forms/form_call.h"
 
@@ -169,4 +170,10 @@ RECERR kRecSetFormTemplateNameA(HPAGE hPage, const char* pTemplateName) {
 }
 RECERR kRecSetFormTemplateNameU8(HPAGE hPage, const char* pTemplateName) {
   return SetTemplateName(hPage, pTemplateName);
+}
+
+RECERR kRecCheckFormTemplate(int sid, HPAGE hPage) {
+  return ApiCall(sid, "sid=%i, hPage=%p", sid, hPage).WithPage(hPage, [&](CPage& page) {
+    return CheckFormTemplate(page);
+  });
 }
