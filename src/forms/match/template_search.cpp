@@ -30,23 +30,6 @@ struct TemplateAnchors {
   bool hasSelector = false;
 };
 
-CMatchAnchor MatchAnchorFor(const CFormTemplateCollection& collection, const CZone& zone, const CAnchor& anchor,
-                            int index) {
-  const CReadableAnchor* readable = AsReadable(&anchor);
-  const AnchorOcrArea* area = nullptr;
-  if (anchor.data && anchor.data->areaIndex >= 0 && anchor.data->areaIndex < static_cast<int>(collection.areas.size()))
-    area = collection.areas[anchor.data->areaIndex].get();
-  const bool has_letters = area && !area->letters.empty();
-  const REE_HPATTERN pattern =
-      anchor.GetFlag(AnchorFlag::kHasRegExp) && anchor.data ? anchor.data->pattern.get() : nullptr;
-  CMatchAnchor made(readable ? readable->GetText() : std::u16string(), zone.rect, 0, CRecWord::kNoIndex, index, 1.0,
-                    1.0, has_letters ? &area->runs : nullptr, has_letters ? area->letters.data() : nullptr,
-                    anchor.GetDrift(collection.bwResolution), pattern);
-  made.isBarcode = anchor.GetType() == AC_BARCODE;
-  made.barcodeOption = made.isBarcode && zone.binary ? 1 : 0;
-  return made;
-}
-
 TemplateAnchors ReadAnchors(const CFormTemplateCollection& collection, const CFormTemplateMatching& entry) {
   TemplateAnchors anchors;
   for (int u = 0; u < entry.AnchorCount(); ++u) {
@@ -55,7 +38,8 @@ TemplateAnchors ReadAnchors(const CFormTemplateCollection& collection, const CFo
     if (anchor.type == AT_REFERENCE) ++anchors.references;
     const ANCHOR_CONTENT content = anchor.GetType();
     if (content != AC_TEXT && content != AC_BARCODE) continue;
-    if (anchor.type == AT_POSITIONAL) anchors.positional.push_back(MatchAnchorFor(collection, zone, anchor, u));
+    if (anchor.type == AT_POSITIONAL)
+      anchors.positional.push_back(AnchorForSearch(collection, zone, anchor, u, CRecWord::kNoIndex, 1.0));
     anchors.hasCheck |= anchor.type == AT_CHECK;
     anchors.hasSelector |= anchor.type == AT_SELECTOR;
   }
