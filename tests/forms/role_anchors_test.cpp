@@ -17,26 +17,7 @@ using testing_forms::AddLetterLine;
 using testing_forms::TemplateBuilder;
 using testing_forms::TextAnchorZone;
 
-class RoleAnchorTest : public ::testing::Test {
- protected:
-  // A template with these anchors, all read from one area of the page.
-  void Make(TemplateBuilder builder) {
-    const CFormTemplate tmpl = builder.Build();
-    collection.AddTemplate(&tmpl, true);
-    collection.bwSize = {2480, 3508};
-    collection.bwResolution = {300, 300};
-    collection.areas.push_back(std::make_unique<AnchorOcrArea>());
-    for (CZone* zone : Entry().anchorZones) zone->GetAnchorInfo()->data->areaIndex = 0;
-  }
-  void Letters(std::u16string_view text, int x, int y) {
-    AnchorOcrArea& area = *collection.areas[0];
-    AddLetterLine(area.letters, text, x, y);
-    area.runs = BuildLetterRuns(area.letters, false);
-  }
-  CFormTemplateMatching& Entry() { return *collection.Template(0); }
-
-  CFormTemplateCollection collection;
-};
+using RoleAnchorTest = testing_forms::TemplateWithArea;
 
 TEST_F(RoleAnchorTest, WindowsFollowTheDriftAndStayOnThePage) {
   const RECT window = SearchWindow({100, 200, 300, 240}, {-1, 50}, {2480, 3508});

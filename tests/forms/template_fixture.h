@@ -7,8 +7,13 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "forms/match/anchor_search.h"
+#include "forms/template/anchor_area.h"
 #include "forms/template/form_template.h"
 #include "page/anchors/anchor.h"
+#include "page/anchors/anchor_data.h"
 #include "page/zones/zone.h"
 
 namespace velmora::testing_forms {
@@ -62,6 +67,27 @@ class TemplateBuilder {
 
  private:
   CFormTemplate made_;
+};
+
+// A collection with one template on a 300 dpi page, whose anchors all read the letters of one area.
+class TemplateWithArea : public ::testing::Test {
+ protected:
+  void Make(const TemplateBuilder& builder) {
+    const CFormTemplate tmpl = builder.Build();
+    collection.AddTemplate(&tmpl, true);
+    collection.bwSize = {2480, 3508};
+    collection.bwResolution = {300, 300};
+    collection.areas.push_back(std::make_unique<AnchorOcrArea>());
+    for (CZone* zone : Entry().anchorZones) zone->GetAnchorInfo()->data->areaIndex = 0;
+  }
+  void Letters(std::u16string_view text, int x, int y) {
+    AnchorOcrArea& area = *collection.areas[0];
+    AddLetterLine(area.letters, text, x, y);
+    area.runs = BuildLetterRuns(area.letters, false);
+  }
+  CFormTemplateMatching& Entry() { return *collection.Template(0); }
+
+  CFormTemplateCollection collection;
 };
 
 }  // namespace velmora::testing_forms

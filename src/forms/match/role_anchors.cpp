@@ -15,12 +15,29 @@ SearchImage PageImage(const CFormTemplateCollection& collection) {
   return {collection.bwSize, collection.bwResolution};
 }
 
-const AnchorOcrArea* AreaOf(const CFormTemplateCollection& collection, const ANCHORDATA& data) {
-  if (data.areaIndex < 0 || data.areaIndex >= static_cast<int>(collection.areas.size())) return nullptr;
-  return collection.areas[data.areaIndex].get();
+}  // namespace
+
+const AnchorOcrArea* AreaOf(const CFormTemplateCollection& collection, const CAnchor& anchor) {
+  if (!anchor.data) return nullptr;
+  const int index = anchor.data->areaIndex;
+  if (index < 0 || index >= static_cast<int>(collection.areas.size())) return nullptr;
+  return collection.areas[index].get();
 }
 
-}  // namespace
+CMatchAnchor AnchorForSearch(const CFormTemplateCollection& collection, const CZone& zone, const CAnchor& anchor,
+                             int index, int tag, double text_quality) {
+  const CReadableAnchor* readable = AsReadable(&anchor);
+  const AnchorOcrArea* area = AreaOf(collection, anchor);
+  const bool has_letters = area && !area->letters.empty();
+  const REE_HPATTERN pattern =
+      anchor.GetFlag(AnchorFlag::kHasRegExp) && anchor.data ? anchor.data->pattern.get() : nullptr;
+  CMatchAnchor made(readable ? readable->GetText() : std::u16string(), zone.rect, 0, tag, index, text_quality, 1.0,
+                    has_letters ? &area->runs : nullptr, has_letters ? area->letters.data() : nullptr,
+                    anchor.GetDrift(collection.bwResolution), pattern);
+  made.isBarcode = anchor.GetType() == AC_BARCODE;
+  made.barcodeOption = made.isBarcode && zone.binary ? 1 : 0;
+  return made;
+}
 
 std::vector<CMatchAnchor> BuildRoleAnchors(const CFormTemplateCollection& collection, int template_index,
                                            ANCHOR_TYPE role, SIZE resolution) {
@@ -30,18 +47,10 @@ std::vector<CMatchAnchor> BuildRoleAnchors(const CFormTemplateCollection& collec
   for (int k = 0; k < entry->AnchorCount(); ++k) {
     const CZone& zone = *entry->anchorZones[k];
     const CAnchor& anchor = *zone.GetAnchorInfo();
-    if (anchor.type != role || !anchor.data) continue;
-    const AnchorOcrArea* area = AreaOf(collection, *anchor.data);
-    if (!area) continue;
-    const CReadableAnchor* readable = AsReadable(&anchor);
-    const bool has_letters = !area->letters.empty();
-    CMatchAnchor& made =
-        anchors.emplace_back(readable ? readable->GetText() : std::u16string(), zone.rect, 0,
-                             role == AT_CHECK ? CRecWord::kNoIndex : anchor.data->zoneIndex, k, 0.0, 1.0,
-                             has_letters ? &area->runs : nullptr, has_letters ? area->letters.data() : nullptr,
-                             anchor.GetDrift(resolution), anchor.data->pattern.get());
-    made.isBarcode = anchor.GetType() == AC_BARCODE;
-    made.barcodeOption = made.isBarcode && zone.binary ? 1 : 0;
+    if (anchor.type != role || !AreaOf(collection, anchor)) continue;
+    const int tag = role == AT_CHECK ? CRecWord::kNoIndex : anchor.data->zoneIndex;
+    CMatchAnchor& made = anchors.emplace_back(AnchorForSearch(collection, zone, anchor, k, tag, 0.0));
+    made.drift = anchor.GetDrift(resolution);
   }
   return anchors;
 }

@@ -13,6 +13,15 @@
 namespace velmora {
 
 class CFormTemplateCollection;
+class CZone;
+struct AnchorOcrArea;
+
+// The search record of anchor `index` of a template, reading the letters of its recognition area (none when it has
+// no area or the area no letters); a pattern only for an anchor with a regular expression.
+CMatchAnchor AnchorForSearch(const CFormTemplateCollection& collection, const CZone& zone, const CAnchor& anchor,
+                             int index, int tag, double text_quality);
+// The recognition area of an anchor, or null.
+const AnchorOcrArea* AreaOf(const CFormTemplateCollection& collection, const CAnchor& anchor);
 
 // The anchors of one role that have a recognition area, in anchor order, with their drift at `resolution`.
 std::vector<CMatchAnchor> BuildRoleAnchors(const CFormTemplateCollection& collection, int template_index,
