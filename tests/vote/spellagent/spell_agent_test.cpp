@@ -309,6 +309,12 @@ TEST(SpellAgent, TableOfAlignedReadings) {
       {"a split word", u"the fox jum ps|", u"the fox jum~ps|", {}, u"the fox jumps "},
       {"a glued word", u"the quick~fox jumps|", u"the quick fox jumps|", {}, u"the quick fox jumps "},
       {"a missing line", u"the quick fox|~~~~~~~~~~|", u"the quick fox|jumps over|", {}, u"the quick fox jumps over "},
+      // Two thirds of two words, counted in whole words, is one.
+      {"a missing line with one dictionary word of two",
+       u"the quick fox|~~~~~~~~~~~|",
+       u"the quick fox|jumps qzxwv|",
+       {},
+       u"the quick fox jumps qzxwv "},
       {"a drop capital", u"~er Hund|~schläft|", u"Der Hund|~schläft|", {}, u"Der Hund schläft ", 0},
       {"a letter o for a zero", u"the 1o5 dog|", u"the 105 dog|", {}, u"the 105 dog "},
       {"a glued stop", u"the lazy~ Dog|", u"the lazy. Dog|", {}, u"the lazy. Dog "},
