@@ -359,6 +359,45 @@ TEST_F(LinkRules, ATallLetterOverTwoLinesGivesWayToTheLettersOfThoseLines) {
   }
 }
 
+// ---- One piece against several ----
+
+// "xyl ab|cd|" with a tall l that reaches into the second line. The other engine reads y and x in the other order,
+// a reject where the l stands, and an l at the end of the second line. The reject goes as noise; since the readings
+// do not arrive at it by the same link, the l of the second line is not taken for the tall one, and both stand as
+// they were read.
+TEST_F(LinkRules, ANoisyBestPieceReachedByAnotherLinkKeepsTheOtherPiecesApart) {
+  a_ = Draw({{u"x", 80},
+             {u"y", 100},
+             {u"l", 120, 100, 16, 70, kWordEnd},
+             {u" ", 136},
+             {u"a", 150},
+             {u"b", 170, 100, 16, 30, kLineEnd},
+             {u"c", 150, 140},
+             {u"d", 170, 140, 16, 30, kLineEnd}});
+  b_ = Draw({{u"y", 100},
+             {u"x", 80},
+             {u"\uFFFD", 120, 100, 16, 30, kWordEnd},
+             {u" ", 136},
+             {u"a", 150},
+             {u"b", 170, 100, 16, 30, kLineEnd},
+             {u"c", 150, 140},
+             {u"d", 170, 140, 16, 30, kWordEnd},
+             {u"l", 120, 140, 16, 30, kLineEnd}});
+  Conduct();
+  ASSERT_GT(Experts().GetCount(), 0);
+  const CLinkExp& expert = *Experts()[0];
+  const auto kind_at = [&](int side, int object) {
+    for (const LINKPIECE* piece : expert.Pieces(side)) {
+      if (piece->first == object && piece->count > 0) return piece->kind;
+    }
+    return PieceKind::kPlaceholder;
+  };
+  EXPECT_EQ(kind_at(2, 2), PieceKind::kAbsorbed);  // the reject
+  EXPECT_EQ(kind_at(1, 2), PieceKind::kGivenUp);   // the tall l
+  EXPECT_EQ(kind_at(2, 8), PieceKind::kGivenUp);   // the l of the second line
+  EXPECT_EQ(Applied(), Lines(a_));
+}
+
 // ---- Seeded damage over several lines ----
 
 // Lines of letters, drop capitals and tall blots; the second reading moves words to neighbouring lines, reorders,
