@@ -250,8 +250,8 @@ TEST_F(LinkRules, WordsReadInTheOtherLineLeaveTheRightReadingAlone) {
 
 // "When the|it|" with a drop capital W over both lines. The second engine reads the W after the first line, as the
 // start of the second.
-CVoteRes DropCapitalFirst() {
-  return Draw({{u"W", 100, 100, 50, 70, kWordEnd, STY_DROPCAP},
+CVoteRes DropCapitalFirst(int capital_left = 100) {
+  return Draw({{u"W", capital_left, 100, 50, 70, kWordEnd, STY_DROPCAP},
                {u"h", 156},
                {u"e", 176},
                {u"n", 196, 100, 16, 30, kWordEnd},
@@ -313,6 +313,20 @@ TEST_F(LinkRules, ADropCapitalMisreadInTheNextLineGetsAPlaceholder) {
   agent_.Reset();
   agent_.Conduct(&synchs_, &b_, &a_, nullptr);
   EXPECT_EQ(Applied(), u"When the|it|");
+}
+
+// A capital set apart from its lines still starts them: the lines that it spans stand at its height.
+TEST_F(LinkRules, ADropCapitalSetApartFromItsLinesGetsAPlaceholder) {
+  a_ = DropCapitalFirst(60);  // 46 pixels left of its text, most of its own width
+  b_ = DropCapitalLater(140, 30);
+  Conduct();
+  int placeholders = 0;
+  for (CLinkExp* expert : Experts()) {
+    for (const LINKPIECE* piece : expert->Pieces(2)) {
+      if (piece->kind == PieceKind::kPlaceholder && piece->sourceFirst == 0 && piece->sourceCount == 1) ++placeholders;
+    }
+  }
+  EXPECT_EQ(placeholders, 1);
 }
 
 // ---- A tall letter against letters of two lines ----
