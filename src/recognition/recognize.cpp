@@ -160,7 +160,6 @@ RECERR OcrRecognize(CPage& page, STATISTIC& statistics) {
     return SetErrorEx(API_NOTSUPPORTED_ERR, ZT_FORM);
   }
   if (TakesPdfTextRoad(page)) return SetError(RecognizePdfText(page));
-  if (page.isPdfInfo()) return NotAvailable("PDF text layers");
 
   const RECERR result = ReadPage(page, statistics);
   return result == API_HARDTIMEOUT_ERR ? result

@@ -28,6 +28,8 @@ bool SaveVotes();
 const char* SaveVotesPath();
 // Bits of _pdmerge_mode, read by the merge with a PDF's text layer.
 int PdfMergeMode();
+// Kernel.OcrMgr.PDF.ConverterMode: the PDF's text is kept as it stands.
+bool PdfConverterMode();
 
 // ---- Life of the voting layer ----
 

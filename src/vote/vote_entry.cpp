@@ -144,6 +144,7 @@ int FontAttributeCopyMode() { return tarnel_fontattrib_copy; }
 bool SaveVotes() { return save_votes != 0; }
 const char* SaveVotesPath() { return save_votes_path.c_str(); }
 int PdfMergeMode() { return pdmerge_mode; }
+bool PdfConverterMode() { return sts_PdfConverterMode; }
 
 CVAgentManager* VoteAgentManager() { return g_manager; }
 

@@ -23,12 +23,12 @@ LETTER At(char16_t code, int left, int zone, unsigned layout = 0) {
   return letter;
 }
 
-class PdfText : public testing::Test {
+class PdfTextRoad : public testing::Test {
  protected:
   StartedLibrary library_;
 };
 
-TEST_F(PdfText, ProtectionOfAPageWithoutLettersTouchesNothingAndStillWarns) {
+TEST_F(PdfTextRoad, ProtectionOfAPageWithoutLettersTouchesNothingAndStillWarns) {
   CPage page;
   page.SetPreprocFlags(Preproc::kTextProtected, Preproc::kTextProtected);
   ASSERT_EQ(kRecSetIntSettingU8(0, "Kernel.IMF.PDF.EnableExtract", 1), REC_OK);
@@ -36,7 +36,7 @@ TEST_F(PdfText, ProtectionOfAPageWithoutLettersTouchesNothingAndStillWarns) {
   EXPECT_TRUE(page.GetLetters().Empty());
 }
 
-TEST_F(PdfText, WithoutFullPostProcessingTheCheckStillMarksTheEnds) {
+TEST_F(PdfTextRoad, WithoutFullPostProcessingTheCheckStillMarksTheEnds) {
   CPage page;
   page.GetLetters().AddLetter(At(u'a', 10, 0));
   page.GetLetters().AddLetter(At(u'b', 30, 0, POS_LINE_END));
@@ -47,7 +47,7 @@ TEST_F(PdfText, WithoutFullPostProcessingTheCheckStillMarksTheEnds) {
   EXPECT_EQ(CheckPageText(empty), REC_OK);
 }
 
-TEST_F(PdfText, HiddenZonesAndLettersFollowThePageOwn) {
+TEST_F(PdfTextRoad, HiddenZonesAndLettersFollowThePageOwn) {
   CPage page, hidden;
   CZone zone;
   zone.rect = {0, 0, 100, 100};

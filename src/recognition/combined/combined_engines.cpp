@@ -33,6 +33,20 @@ constexpr RECOGNITIONMODULE kNoEngineModule = static_cast<RECOGNITIONMODULE>(18)
 // The filling method of a page that has not been examined yet.
 constexpr FILLINGMETHOD kUnexaminedMethod = static_cast<FILLINGMETHOD>(19);
 
+// The single pass that a textual PDF page kept from its last reading fills that pass's slot, when still empty.
+void TakeKeptLetters(UltoResultSet& set, CPage& page) {
+  KeptPassLetters& kept = PageKeptLetters(page);
+  if (kept.letters.Empty() || (kept.pass != kPassOrlet && kept.pass != kPassTindral)) return;
+  const int slot = kept.pass == kPassOrlet ? UltoResultSet::kOrlet : UltoResultSet::kTindral;
+  if (!set.Holds(slot)) {
+    auto letters = std::make_unique<CLetterCont>();
+    letters->MoveFromAndMerge(kept.letters);
+    set.Set(slot, std::move(letters));
+  }
+  kept.letters.Free();
+  kept.pass = kPassNone;
+}
+
 INT_THRESHOLD wyst_show_page("wyst_show_page", 0);
 constexpr int kShowPurify = 2;
 
@@ -262,8 +276,6 @@ RECERR OUlto3W::i_Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_
 RECERR OUlto3W::__Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_off, bool three_way) {
   RECERR running = REC_OK;
   int keptPass = 0;
-  // Whether a PDF page keeps most of its own text is told by its PDF information, which cannot be read yet.
-  if (page.isTextualPdf() && sts_PdfRecMode == kPdfMostlyGetText) return NotAvailable("PDF text layer");
   const int mask = SelectUltoPasses(&keptPass, &page, trade_off, three_way);
   const int order = SelectUltoOrder(page);
   Trace(LogModule::kRecognition, "Act: %x, %x, %d", mask, order, three_way ? 1 : 0);
@@ -289,6 +301,7 @@ RECERR OUlto3W::__Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_
   set.Init(&page, order);
   set.RankEnabled(mask);
   set.TakeStoredLetters(page);
+  TakeKeptLetters(set, page);
   void* check = page.GetHCHK();
 
   bool go = true;
@@ -389,6 +402,11 @@ RECERR OUlto3W::__Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_
       running = SetError(API_ERRORSHAPPENED_WARN);
     std::unique_ptr<CLetterCont> result = set.Take(final);
     PurifyLettersNull("Ulto3", &page, result.get());
+    if (!Failed(running) && keptPass != kPassNone) {
+      KeptPassLetters& kept = PageKeptLetters(page);
+      kept.letters.CopyFrom(*result);
+      kept.pass = keptPass;
+    }
     letters.MoveFromAndMerge(*result);
   }
   set.Clear();

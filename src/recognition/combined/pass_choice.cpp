@@ -10,7 +10,9 @@
 #include "core/tunables/tunable.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
+#include "page/pdf/pdf_info.h"
 #include "page/zones/zone.h"
+#include "recognition/pdfmerge/merge_model.h"
 #include "text/languages/language_table.h"
 
 namespace velmora {
@@ -121,6 +123,16 @@ int SelectUltoPasses(int* kept, CPage* page, RMTRADEOFF tradeOff, bool threeWay)
     }
   }
   switch (sts_PdfRecMode.As<int>()) {
+    case kPdfMostlyGetText: {
+      // A text layer that no merge has found wanting is read by one pass.
+      const PDFINFO* info = kept ? page->GetPdfInfo() : nullptr;
+      if (info && !(info->attribs & kPdfNeedsFullMerge)) {
+        mask = SinglePdfPass(mask);
+        PageKeptLetters(*page).letters.Free();
+        *kept = mask;
+      }
+      break;
+    }
     case kPdfAlwaysGetText:
       mask = tradeOff == TO_FAST || pdfTradeOff == TO_FAST ? kPassNone : SinglePdfPass(mask);
       if (kept && mask != kPassNone) *kept = mask;
@@ -129,6 +141,8 @@ int SelectUltoPasses(int* kept, CPage* page, RMTRADEOFF tradeOff, bool threeWay)
   }
   return mask;
 }
+
+KeptPassLetters& PageKeptLetters(const CPage& page) { return page.GetRecord<KeptPassLetters>(); }
 
 int SelectUltoOrder(const CPage& page) {
   if (sts_QVConfiguration == kFixedConfiguration) return kFixedOrder;

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "page/letters/letter_store.h"
+
 namespace velmora {
 
 class CLetterCont;
@@ -45,6 +47,15 @@ PageLanguageClass ClassifyPageLanguages(const CPage& page);
 enum PdfRecognitionMode { kPdfAlwaysRecognize = 0, kPdfMostlyGetText = 1, kPdfAlwaysGetText = 2 };
 
 int SelectUltoPasses(int* kept, CPage* page, RMTRADEOFF tradeOff, bool threeWay);
+
+// The letters of a single pass that a textual PDF page keeps from one recognition to the next, with the pass bit
+// that read them: when the merge with the page's text layer finds that it needs every pass, the page is read again
+// and this result takes its slot.
+struct KeptPassLetters {
+  CLetterCont letters;
+  int pass = kPassNone;
+};
+KeptPassLetters& PageKeptLetters(const CPage& page);
 // The order value: four priorities of four bits (Orlet, Tindral, Sumbrak, Zelto from the top), smaller preferred.
 int SelectUltoOrder(const CPage& page);
 

@@ -18,13 +18,18 @@
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
+#include "page/pdf/pdf_info.h"
 #include "page/spellcheck/page_spell.h"
 #include "page/zones/zone.h"
 #include "recognition/combined/combined_engines.h"
+#include "recognition/combined/pass_choice.h"
 #include "recognition/dumps.h"
 #include "recognition/lexorin/lexorin.h"
+#include "recognition/pdfmerge/merge_model.h"
+#include "recognition/pdfmerge/pdf_merge.h"
 #include "recognition/post/letter_flags.h"
 #include "recognition/post/paragraphs.h"
+#include "recognition/post/pdf_links.h"
 #include "recognition/post/strict.h"
 #include "recognition/results.h"
 #include "support/critical_section.h"
@@ -36,6 +41,16 @@ namespace {
 LetterDump consolidated_dump("_save_lcsC", "_save_txtC");
 LetterDump finished_dump("_save_lcsP", "_save_txtP");
 LetterDump trained_dump("_save_lcsIF", "_save_txtIF");
+LetterDump merged_dump("_save_lcsSPDM", "_save_txtSPDM");
+
+// The link annotations of a PDF page as the links pass takes them.
+std::vector<PdfLinkField> LinkFields(const PDFINFO& info) {
+  std::vector<PdfLinkField> fields;
+  for (const PDLINKFIELD& link : info.links) {
+    fields.push_back({link.rect, static_cast<PdfLinkField::Type>(link.module_code), link.text.value_or("")});
+  }
+  return fields;
+}
 
 // Barcodes, marks and handprint need none of the steps for running text.
 bool HasPrintedText(const CPage& page) {
@@ -49,7 +64,8 @@ bool HasPrintedText(const CPage& page) {
 
 class PostProcessor {
  public:
-  explicit PostProcessor(CPage& page) : page_(page) {}
+  PostProcessor(CPage& page, bool* restart, int* merges)
+      : page_(page), restart_(restart), merges_(merges ? *merges : own_merges_) {}
 
   RECERR Run() {
     PurifyLettersNull("OcrMainRecognize (orgocr)", &page_, nullptr);
@@ -57,6 +73,9 @@ class PostProcessor {
     if (!IsFullPostProcDisabled() && sts_ocrTradeoff != TO_FAST && !asian_ && !arabic_) {
       WithZelto([&](OZelto& zelto) { return zelto.PCON1(RmGetSID(), page_); });
     }
+    MergePdfText();
+    if (restart_ && *restart_) return REC_OK;
+    ConnectPdfLinks();
     if (result_ == REC_OK && letters_.Empty()) result_ = NO_TXT_WARN;
     if (IsFullPostProcDisabled()) {
       OrderWithoutZelto();
@@ -137,6 +156,51 @@ class PostProcessor {
     });
   }
 
+  // The letters of a PDF page's text layer are merged word by word with what the engines read.
+  void MergePdfText() {
+    const CLetterCont* pdf_letters = page_.isPdfInfo() ? page_.GetPdMergeLetters() : nullptr;
+    if (!pdf_letters) return;
+    std::vector<RECT> rule_lines;
+    WithZelto([&](OZelto& zelto) { return zelto.CreateHorLineRects(page_, rule_lines), REC_OK; });
+    CLetterCont merged;
+    RECERR merge = Merge(merged, pdf_letters, rule_lines);
+    // A page that mostly keeps its own text, whose text layer turned out to need the full merge, is merged again.
+    const PDFINFO* info = page_.GetPdfInfo();
+    const bool needs_full = info && (info->attribs & kPdfNeedsFullMerge) != 0;
+    if (!Failed(merge) && sts_PdfRecMode == kPdfMostlyGetText && needs_full && merges_ == 1) {
+      // A page read by a single pass is read again by all of them; one read by all is merged once more.
+      if (restart_ && PageKeptLetters(page_).pass != kPassNone) {
+        letters_.Free();
+        *restart_ = true;
+        return;
+      }
+      merge = Merge(merged, pdf_letters, rule_lines);
+    }
+    if (Failed(merge)) {
+      result_ = merge;
+      return;
+    }
+    Show("mergePD");
+    letters_.Free();
+    letters_.MoveFromAndMerge(merged);
+    Trace(LogModule::kRecognition, "PDF Merge Ok");
+    merged_dump.Write(page_, letters_);
+    result_ = REC_OK;
+  }
+
+  RECERR Merge(CLetterCont& merged, const CLetterCont* pdf_letters, std::span<const RECT> rule_lines) {
+    ++merges_;
+    const SectionLock lock(Section::kVoting);
+    return Contained("mergePD", [&] {
+      return mergePD(&merged, &page_, page_.GetHCHK(), page_.GetPdfInfo(), true, pdf_letters, &letters_, rule_lines);
+    });
+  }
+
+  void ConnectPdfLinks() {
+    if (!page_.isTextualPdf() || !page_.GetPdfInfo()) return;
+    OOPP_ConnectPDFlinks2LETTERS(LinkFields(*page_.GetPdfInfo()), letters_);
+  }
+
   // The semantic post-check of the whole page: zeros and O's, and e-mail addresses.
   void PostCheckPage() {
     if (!sts_OcrMgrPostProcLexorin) return;
@@ -191,11 +255,17 @@ class PostProcessor {
   const bool asian_ = GetPageAsianKind(page_) != AsianKind::kNone;
   const bool arabic_ = IsArabicPage(page_);
   RECERR result_ = REC_OK;
+  bool* restart_;
+  int own_merges_ = 0;
+  int& merges_;  // the merges with the page's PDF text layer over the caller's passes
 };
 
 }  // namespace
 
-RECERR OcrMainPostprocess(CPage& page) { return PostProcessor(page).Run(); }
+RECERR OcrMainPostprocess(CPage& page, bool* restart, int* merges) {
+  if (restart) *restart = false;
+  return PostProcessor(page, restart, merges).Run();
+}
 
 bool IsFullPostProcDisabled() {
   constexpr int kAsTheEngineChoice = -1;

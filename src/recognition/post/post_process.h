@@ -7,8 +7,10 @@ namespace velmora {
 
 class CPage;
 
-// Checks, flags and orders the page's letters. NO_TXT_WARN when it has none.
-RECERR OcrMainPostprocess(CPage& page);
+// Checks, flags and orders the page's letters. NO_TXT_WARN when it has none. *restart (when given) becomes true when
+// the page is to be recognised again with every pass: its text layer turned out to need the full merge. *merges
+// counts the merges with the page's PDF text layer over the caller's passes.
+RECERR OcrMainPostprocess(CPage& page, bool* restart = nullptr, int* merges = nullptr);
 
 bool IsFullPostProcDisabled();
 

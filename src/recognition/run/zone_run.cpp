@@ -74,13 +74,17 @@ RECERR OcrRecognizeHorizontal(CPage& page, STATISTIC& statistics) {
 
   page.SelectZonesForRec();
   const ScopeExit restore([&] { page.RestoreZonesAfterRec(); });
-  const RECERR read = ReadZones(page, statistics);
-  if (read == NO_TXT_WARN || EndsRecognition(read) || stop_at_beginning_postproc) return SetError(read);
-
-  const TimedStep timed(sts_TimesRecognizePostProc);
-  const RECERR finished = Contained("OcrRecognizeHorizontal", [&] { return OcrMainPostprocess(page); });
-  page.GetRecord<PostProcessed>();
-  return SetError(Combined(read, finished));
+  int merges = 0;
+  for (;;) {
+    const RECERR read = ReadZones(page, statistics);
+    if (read == NO_TXT_WARN || EndsRecognition(read) || stop_at_beginning_postproc) return SetError(read);
+    const TimedStep timed(sts_TimesRecognizePostProc);
+    bool restart = false;
+    const RECERR finished =
+        Contained("OcrRecognizeHorizontal", [&] { return OcrMainPostprocess(page, &restart, &merges); });
+    page.GetRecord<PostProcessed>();
+    if (!restart) return SetError(Combined(read, finished));
+  }
 }
 
 }  // namespace velmora

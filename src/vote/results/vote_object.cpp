@@ -45,7 +45,11 @@ CVoteObj::CVoteObj(const CVRect& rect, uint16_t baseline, const CVStrI& text, ui
 }
 
 CVoteObj::CVoteObj(const CVoteObj& other)
-    : letter(other.letter), textOffset(other.textOffset), changeMark(other.changeMark), source(other.source) {}
+    : letter(other.letter),
+      textOffset(other.textOffset),
+      changeMark(other.changeMark),
+      mergeFlags(other.mergeFlags),
+      source(other.source) {}
 
 CVoteObj& CVoteObj::operator=(const CVoteObj& other) {
   if (this == &other) return *this;
@@ -53,12 +57,17 @@ CVoteObj& CVoteObj::operator=(const CVoteObj& other) {
   letter = other.letter;
   textOffset = other.textOffset;
   changeMark = other.changeMark;
+  mergeFlags = other.mergeFlags;
   source = other.source;
   return *this;
 }
 
 CVoteObj::CVoteObj(CVoteObj&& other) noexcept
-    : letter(other.letter), textOffset(other.textOffset), changeMark(other.changeMark), source(other.source) {
+    : letter(other.letter),
+      textOffset(other.textOffset),
+      changeMark(other.changeMark),
+      mergeFlags(other.mergeFlags),
+      source(other.source) {
   readings_[0] = std::exchange(other.readings_[0], nullptr);
   readings_[1] = std::exchange(other.readings_[1], nullptr);
 }
@@ -69,6 +78,7 @@ CVoteObj& CVoteObj::operator=(CVoteObj&& other) noexcept {
   letter = other.letter;
   textOffset = other.textOffset;
   changeMark = other.changeMark;
+  mergeFlags = other.mergeFlags;
   source = other.source;
   readings_[0] = std::exchange(other.readings_[0], nullptr);
   readings_[1] = std::exchange(other.readings_[1], nullptr);

@@ -107,6 +107,7 @@ class CVoteObj {
   LETTER letter{};
   int textOffset = 0;       // where the text begins in the owning result's pool; it runs up to the next object's
   uint32_t changeMark = 0;  // bits of the agents whose objections changed this object
+  uint32_t mergeFlags = 0;  // the marks of the merge with a PDF's text layer
   const CLetterCont* source = nullptr;  // the container of the letter's side data; null for made objects
 
  private:

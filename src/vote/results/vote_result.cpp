@@ -367,6 +367,7 @@ void CVoteRes::insertSPC(int pos, uint16_t nextLeft, uint16_t nextTop, bool hori
   s.charInfo &= CHARINFO_MODULE_MASK;
   s.layout = static_cast<uint16_t>((prev.letter.layout & kSpaceTakesEnds) | (prev.letter.layout & kVoteSpaceShared));
   space.changeMark = 0;
+  space.mergeFlags = 0;
   prev.letter.layout &= kPreviousKeeps;
   InsertObj(pos, space, u" ", 1);
 }

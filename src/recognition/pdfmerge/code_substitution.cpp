@@ -1,0 +1,703 @@
+#include <velmora/characters.h>
+#include <velmora/code_pages.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/settings/keys/recognition.h"
+#include "page/letters/letter.h"
+#include "page/letters/letter_store.h"
+#include "recognition/pdfmerge/bad_code_pairs.h"
+#include "recognition/pdfmerge/code_strings.h"
+#include "recognition/pdfmerge/codeconv.h"
+#include "recognition/pdfmerge/matrix_dump.h"
+#include "support/error.h"
+#include "support/unicode.h"
+#include "text/align_strings.h"
+#include "text/characters/character_table.h"
+#include "text/characters/classify.h"
+#include "vote/align/vote_sync.h"
+
+namespace velmora {
+namespace {
+
+constexpr char16_t kTatweel = 0x0640;
+constexpr char16_t kReplacement = 0xFFFD;
+constexpr int kRareCount = 9;
+constexpr int kKashidaRatio = 5;
+constexpr int kNearCount = 3;
+constexpr int kCaseShiftsNeeded = 2;
+constexpr int kSeenOften = 3;
+constexpr int kFewObservations = 3;
+constexpr int kUntrustedError = 122;
+constexpr int kTallLetter = 20;
+constexpr int kUntrustedLetter = 127;
+constexpr int kSureError = 0;
+constexpr int kNearError = 6;
+constexpr int kLooseError = 8;
+constexpr int kStrangeErrorBits = 8 | 16 | 32 | 64;
+constexpr int kConvertedErrorBits = 32 | 64;
+constexpr size_t kLongestAligned = 14;
+constexpr uint16_t kSmallCapitalStyle = STY_SMALLCAPS;
+constexpr int kModuleTnd = 12;
+constexpr int kModuleLumeq = 1;
+constexpr std::u16string_view kCaseShiftLetters = u"copsuvwxz";
+// The accents that a base letter may carry in a mark-table reading, as marks of the character table.
+constexpr std::string_view kAccentShapes = "'\":;o^`~v-*/,?<>$=n{}&#u.";
+
+bool IsSurrogatePdfText(const ccod& pdf) {
+  return pdf.length == 2 && pdf.text[0] >= 0xD800 && pdf.text[0] <= 0xDFFF && pdf.text[1] >= 0xD800;
+}
+bool Holds(const ccod& text, char16_t unit) { return text.view().find(unit) != std::u16string_view::npos; }
+bool IsPrivateUse(char16_t unit) { return unit >= 0xE000 && unit <= 0xF8FF; }
+bool AllUnits(std::u16string_view text, uint32_t bit) {
+  return !text.empty() && std::ranges::all_of(text, [&](char16_t u) { return (classifyUni(u) & bit) != 0; });
+}
+bool EqualIgnoringCase(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() && ChrUCompIMem(reinterpret_cast<const WCHAR*>(a.data()),
+                                              reinterpret_cast<const WCHAR*>(b.data()), a.size()) == 0;
+}
+char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+bool LettersOnly(uint32_t mask) { return (mask & 0xF0) == kUniLetter; }
+bool DigitsOnly(uint32_t mask) { return (mask & 0x60) == kUniDigit; }
+
+// The mirror image of a character; 0 when it has none.
+char16_t MirrorOf(char16_t c) {
+  if (!ismirror_uni(c)) return 0;
+  const char32_t mirrored = mirror_uni(c);
+  return mirrored != c && mirrored <= 0xFFFF ? static_cast<char16_t>(mirrored) : 0;
+}
+
+// The double form of a single quote.
+char16_t DoubleQuoteOf(char16_t quote) {
+  constexpr std::pair<char16_t, char16_t> kDoubles[] = {
+      {0x0027, 0x0022}, {0x0060, 0x030F}, {0x3001, 0x030F}, {0x0300, 0x030F}, {0x0301, 0x030B}, {0x201B, 0x201F},
+      {0x2032, 0x2033}, {0x00B4, 0x02DD}, {0x2018, 0x201C}, {0x2019, 0x201D}, {0x201A, 0x201E},
+  };
+  for (const auto& [single, twice] : kDoubles) {
+    if (single == quote) return twice;
+  }
+  return 0;
+}
+
+bool IsDoubleQuoteLike(char16_t c) {
+  return std::u16string_view(u"\"\u030B\u030F\u02DD\u2033\u201F\uFF02\u05F2\u05F4\u201C\u201D\u201E").find(c) !=
+         std::u16string_view::npos;
+}
+
+// A letter of the character table that carries one of the accent shapes.
+bool IsAccentedLetter(char16_t c) {
+  const CHR_CHAR_INFO* info = ChrUGetChrInfo(c);
+  if (!info) return false;
+  const uint8_t mark = MarkOf(info->code);
+  return mark != kNoMark && kAccentShapes.find(static_cast<char>(mark)) != std::string_view::npos;
+}
+
+}  // namespace
+
+// ---- The choice of each code's reading ----
+
+namespace {
+
+struct GroupChoice {
+  codeconv& context;
+  ff& font;
+
+  bool Agrees(const ccodp& e) const { return codes_match_aligned(font, e.pdf, e.rec); }
+  bool Accepted(const ccodp& e) const { return codes_equivalent(font, e.pdf.view(), e.rec.view()); }
+  bool CodeAgrees(const ccodp& e) const { return codes_match_aligned(font, e.code, e.rec); }
+  bool CodeAccepted(const ccodp& e) const { return codes_equivalent(font, e.code.view(), e.rec.view()); }
+  bool Suspicious(const ccodp& e) const { return is_bad_code_pair(font, e); }
+  bool Weak() const { return font.groups >= 5 && (font.nl * 15 > font.nsl * 100 || font.nw < 2 * font.nnaw); }
+  bool Status(uint32_t status) const { return font.status == status; }
+  bool Open() const { return IsOpenStatus(font.status); }
+
+  bool SmallCapitals(const ccodp& e) const {
+    if (!LettersOnly(e.uniclass) || font.nplwr == 0) return false;
+    if (!(font.nr2uppr == font.nplwr || (font.nr2uppr >= 3 && font.nr2uppr < font.nplwr))) return false;
+    const std::u16string pdf = NormalizedCodeText(e.pdf.view(), font.Hkscs());
+    const std::u16string_view rec = e.rec.view();
+    if (rec.size() != pdf.size() || !AllUnits(rec, kUniUpper)) return false;
+    if (!EqualIgnoringCase(rec, pdf) && !codes_differ_by_diacritic(font, pdf, rec, false)) return false;
+    return e.code.view() != rec;
+  }
+};
+
+}  // namespace
+
+void codeconv::choose_substitutions() {
+  for (int k = fonts_.size() - 1; k >= 0; --k) {
+    ff& font = fonts_[k];
+    const GroupChoice choice{*this, font};
+    FontCodeTable& pairs = font.Table(kPairTable);
+    bool spaceReadingSeen = false;
+    int spaceReadings = 0;
+    for (const ccodp_matrix_row& row : pairs.rows) {
+      for (int g = 0; g < row.GroupCount(); ++g) spaceReadings += GroupRecords(row, g)[0]->rec.view() == u" ";
+    }
+    for (int bucket = kRowsPerTable - 1; bucket >= 0; --bucket) {
+      ccodp_matrix_row& row = pairs.rows[bucket];
+      auto& items = row.codes.items;
+      for (int g = row.GroupCount() - 1; g >= 0; --g) {
+        const int lo = row.groups[g].first;
+        const int hi = row.groups[g + 1].first;
+        const auto moveInto = [&](ccodp& target) {
+          for (int i = lo; i < hi; ++i) {
+            if (items[i].get() == &target) continue;
+            target.occ.insert(target.occ.end(), items[i]->occ.begin(), items[i]->occ.end());
+            items[i]->occ.clear();
+          }
+        };
+        if (IsFinalStatus(font.status)) {
+          moveInto(*items[lo]);
+          continue;
+        }
+        int total = 0;
+        for (int i = lo; i < hi; ++i) total += items[i]->n();
+        // Bars of stretched Arabic words: a code mostly seen with boxes unlike its readings' is a tatweel.
+        ccodp_matrix_row& looseRow = font.Table(kLooseTable).RowOf(items[lo]->code);
+        const int looseGroup = FindCodeGroup(looseRow, items[lo]->code);
+        if (items[lo]->n() <= kRareCount && total <= kRareCount && looseGroup >= 0) {
+          ccodp& loose = *GroupRecords(looseRow, looseGroup)[0];
+          if (loose.n() > kKashidaRatio * total) {
+            const CVoteObj& bar = Pdf()[loose.occ.front()];
+            if (PageHasArabic() && bar.Width() * 50 > bar.Height() * 100 &&
+                bar.Height() * 100 < bar.letter.textSize * 15) {
+              loose.rec = KeepText(std::u16string(1, kTatweel));
+              loose.decision = kTakeReading;
+              for (int i = lo; i < hi; ++i) {
+                loose.occ.insert(loose.occ.end(), items[i]->occ.begin(), items[i]->occ.end());
+                items[i]->occ.clear();
+              }
+            }
+            continue;
+          }
+        }
+        // Readings of one ideograph and of a few ideographs that hold it are one reading.
+        for (int a = lo; a < hi; ++a) {
+          for (int b = lo; b < hi; ++b) {
+            ccodp& one = *items[a];
+            ccodp& more = *items[b];
+            if (a == b || one.occ.empty() || more.occ.empty()) continue;
+            if ((one.uniclass & kUniScriptMask & kUniCjk) == 0 || (more.uniclass & kUniScriptMask & kUniCjk) == 0)
+              continue;
+            if (one.rec.length != 1 || more.rec.length > 4 || more.rec.length <= 1 ||
+                !Holds(more.rec, one.rec.text[0])) {
+              continue;
+            }
+            one.occ.insert(one.occ.end(), more.occ.begin(), more.occ.end());
+            more.occ.clear();
+          }
+        }
+        uint32_t pdfMarks = items[lo]->pdf.counter;
+        if (hi - lo >= 2 && choice.Open() && !choice.SmallCapitals(*items[lo])) {
+          int c = lo;
+          bool agrees = false, variant = false, codeAgrees = false, codeVariant = false;
+          bool swappedSmallCapitals = false;
+          bool walked = false;
+          const ccodp& e0 = *items[lo];
+          agrees = choice.Agrees(e0);
+          variant = !agrees && choice.Accepted(e0);
+          bool decided = (agrees || variant) && font.nr2uppr != font.nplwr;
+          if (!decided && choice.Status(kFontIdentical)) {
+            codeAgrees = choice.CodeAgrees(e0);
+            codeVariant = !codeAgrees && choice.CodeAccepted(e0);
+            decided = codeAgrees || codeVariant;
+          }
+          if (!decided) {
+            walked = true;
+            for (int i = lo + 1; i < hi; ++i) {
+              const ccodp& candidate = *items[i];
+              if (choice.SmallCapitals(candidate)) {
+                std::swap(items[i], items[lo]);
+                swappedSmallCapitals = true;
+                break;
+              }
+              if (agrees || variant) continue;
+              const bool a = choice.Agrees(candidate);
+              const bool v = !a && choice.Accepted(candidate);
+              const bool ca = !a && !v && choice.Status(kFontIdentical) && choice.CodeAgrees(candidate);
+              const bool cv = !a && !v && !ca && choice.Status(kFontIdentical) && choice.CodeAccepted(candidate);
+              if (a || v || ca || cv) {
+                if (candidate.rec.length == 1 && e0.rec.length == 1 &&
+                    MirrorOf(candidate.rec.text[0]) == e0.rec.text[0] && e0.rec.text[0] != 0) {
+                  agrees = variant = codeAgrees = codeVariant = false;
+                  break;
+                }
+                c = i;
+                agrees = a, variant = v, codeAgrees = ca, codeVariant = cv;
+                break;
+              }
+              if (std::abs(candidate.n() - items[c]->n()) < kNearCount && candidate.rec.length < items[c]->rec.length)
+                c = i;
+              if (candidate.code.view() == candidate.rec.view()) {
+                c = i;
+                break;
+              }
+            }
+          }
+          if (!swappedSmallCapitals) {
+            if (walked && c == lo) {
+              pdfMarks = items[lo]->pdf.counter;
+              for (int j = hi - 1; j > lo; --j) {
+                const ccodp& other = *items[j];
+                pdfMarks += choice.Agrees(other)
+                                ? static_cast<uint32_t>(std::ranges::count_if(
+                                      other.occ,
+                                      [&](int i) { return (Pdf()[i].letter.charInfo & CHARINFO_IN_DICTIONARY) != 0; }))
+                                : other.pdf.counter;
+                const ccodp& current = *items[c];
+                if ((current.uniclass & kUniLetter) == 0 || (other.uniclass & kUniLetter) == 0) continue;
+                const bool moreMarks = other.rec.counter > current.rec.counter;
+                const bool asManyAndPlain =
+                    other.rec.counter == current.rec.counter &&
+                    (other.pdf.view() == other.rec.view() || codes_lookalike(other.pdf.view(), other.rec.view()) ||
+                     (choice.Status(kFontIdentical) &&
+                      (other.code.view() == other.rec.view() || codes_lookalike(other.code.view(), other.rec.view()))));
+                const bool trusted = (clearScan_ && font.conflicts > 0) || !choice.Suspicious(other);
+                if ((moreMarks || asManyAndPlain) && trusted) c = j;
+              }
+            }
+            if (variant && !agrees) {
+              for (int i = c + 1; i < hi; ++i) {
+                if (choice.Agrees(*items[i])) {
+                  c = i;
+                  break;
+                }
+              }
+            } else if (codeVariant && !codeAgrees) {
+              for (int i = c + 1; i < hi; ++i) {
+                if (choice.CodeAgrees(*items[i])) {
+                  c = i;
+                  break;
+                }
+              }
+            }
+            std::swap(items[c], items[lo]);
+          }
+        }
+        ccodp& e0 = *items[lo];
+        bool takeForSmallCapitals = false;
+        if (choice.SmallCapitals(e0)) {
+          e0.flags |= kPairSmallCapitals;
+          const std::u16string pdf = NormalizedCodeText(e0.pdf.view(), font.Hkscs());
+          if (!EqualIgnoringCase(pdf, e0.rec.view()) && e0.pdf.length == 1) {
+            // A capital of the PDF's letter stands for its small capital.
+            const CHR_CHAR_INFO* info = ChrUGetChrInfo(e0.pdf.text[0]);
+            WCHAR capital = 0;
+            const bool converted = info && !Failed(ChrConvInternal2Unicode(info->partner_code, &capital));
+            e0.rec =
+                KeepText(converted ? std::u16string(1, static_cast<char16_t>(capital)) : std::u16string(e0.pdf.view()));
+          }
+          takeForSmallCapitals = AllUnits(pdf, kUniLower);
+        }
+        uint32_t decision = kNoDecision;
+        const bool agreesBeforeMove = choice.Agrees(e0);
+        if (!Holds(e0.rec, kReplacement)) {
+          bool euroWithToUnicode = e0.pdf.view() == u"\u20AC" && (font.flags & kRowHasToUnicode) != 0 &&
+                                   std::ranges::any_of(e0.occ, [&](int i) {
+                                     const auto partners = RecPartners(i);
+                                     return !partners.empty() && (*rec_)[partners.front()].Module() == kModuleLumeq;
+                                   });
+          if (!euroWithToUnicode) {
+            std::vector<ccodp*> group;
+            for (int i = lo; i < hi; ++i) group.push_back(items[i].get());
+            if (check_arabic_yeh_forms(font, group)) {
+              for (int i = lo; i < hi; ++i) {
+                if (items[i].get() == group.front()) std::swap(items[i], items[lo]);
+              }
+            }
+          }
+          decision = DecideCode(font, *items[lo], agreesBeforeMove, takeForSmallCapitals, pdfMarks, spaceReadings,
+                                spaceReadingSeen);
+        }
+        ccodp& chosen = *items[lo];
+        chosen.decision = decision;
+        moveInto(chosen);
+        if (decision == kTakeReading) DumpSubstitution(*this, font, chosen);
+      }
+    }
+    DumpCaseCounts(*this, font);
+    DecideMarkGroups(font);
+  }
+  CloseSubstitutionDump(*this);
+}
+
+uint32_t codeconv::DecideCode(ff& font, const ccodp& e0, bool agrees, bool smallCapitalsTake, uint32_t pdfMarks,
+                              int spaceReadings, bool& spaceReadingSeen) {
+  const GroupChoice choice{*this, font};
+  const bool accepted = choice.Accepted(e0);
+  const bool surrogate = IsSurrogatePdfText(e0.pdf);
+  const bool codeDiffers = e0.code.view() != e0.rec.view();
+  const bool open = choice.Open();
+  const bool weak = choice.Weak();
+  const auto keepWhenAgreeing = [&](uint32_t otherwise) { return agrees ? kKeepPdfText : otherwise; };
+  if ((e0.flags & kPairSmallCapitals) && smallCapitalsTake) return keepWhenAgreeing(kTakeReading);
+  if (clearScan_) {
+    if (agrees) return kKeepPdfText;
+    if (e0.n() == 1 && e0.rec.counter == 0) return accepted ? kNoDecision : kTakeReading;
+    return kTakeReading;
+  }
+  if (e0.rec.view() == u" " && spaceReadings >= 2) {
+    const bool first = !spaceReadingSeen;
+    spaceReadingSeen = true;
+    if (!first) return keepWhenAgreeing(kNoDecision);
+  }
+  if (agrees) return kKeepPdfText;
+  bool toMirrorRule = false;
+  if (codeDiffers && open && accepted) {
+    const bool caseShiftLetter = e0.n() >= kSeenOften && e0.pdf.length == 1 && e0.rec.length == 1 &&
+                                 kCaseShiftLetters.find(e0.pdf.text[0]) != std::u16string_view::npos &&
+                                 e0.rec.text[0] == AsciiUpper(e0.pdf.text[0]);
+    if (caseShiftLetter) {
+      toMirrorRule = true;
+    } else if (e0.n() >= kSeenOften && font.nr2lwr >= kCaseShiftsNeeded) {
+      if (choice.Suspicious(e0)) return kNoDecision;
+      if (e0.pdf.length == 1 && e0.rec.length == 1 && AsciiUpper(e0.pdf.text[0]) == AsciiUpper(e0.rec.text[0])) {
+        if (e0.pdf.text[0] == u'l' && e0.rec.text[0] == u'L') {
+          const auto partners = RecPartners(e0.occ.front());
+          if (!partners.empty() && (*rec_)[partners.front()].Module() == kModuleTnd) return kKeepPdfText;
+        }
+        return kTakeReading;
+      }
+      return kKeepPdfText;
+    } else {
+      return kKeepPdfText;
+    }
+  }
+  if ((codeDiffers || toMirrorRule) && !(clearScan_ && font.conflicts > 0) && choice.Suspicious(e0)) {
+    return surrogate ? kKeepPdfText : kNoDecision;
+  }
+  if ((font.status == kFontUndecided || font.status == kFontIdentical || font.status == kFontClearScan) &&
+      (e0.uniclass & kUniScriptMask & kUniCjk) != 0) {
+    return Error(Pdf()[e0.occ.front()]) >= kUntrustedError ? kTakeReading : kNoDecision;
+  }
+  if (open) {
+    if (font.nSpSr > 0 && (e0.uniclass & kUniLetter) && e0.pdf.length == 1 && e0.pdf.text[0] <= 0x7F &&
+        e0.rec.length == 1 && e0.rec.text[0] > 0x7F) {
+      return kTakeReading;
+    }
+    if (!EqualIgnoringCase(e0.pdf.view(), e0.rec.view()) && pdfMarks > 0 && font.nsl * 100 >= font.nl * 20 &&
+        pdfMarks >= e0.rec.counter) {
+      return kNoDecision;
+    }
+  }
+  if (LettersOnly(e0.uniclass)) {
+    if (surrogate) return kKeepPdfText;
+    if (open && e0.rec.counter == 0 && e0.n() <= kFewObservations && !weak) return kNoDecision;
+    return kTakeReading;
+  }
+  if (DigitsOnly(e0.uniclass)) {
+    if (surrogate) return kKeepPdfText;
+    if (!open || e0.n() > 1 || weak) return kTakeReading;
+    return check_digit_confusion(*this, e0) < 0 ? kTakeReading : kNoDecision;
+  }
+  if (surrogate) return kKeepPdfText;
+  if (!open) return kTakeReading;
+  if (accepted) return kNoDecision;
+  if (e0.n() > 1 || weak) return kTakeReading;
+  if (e0.rec.length == 1) {
+    if (const char16_t mirror = MirrorOf(e0.rec.text[0])) {
+      if (e0.pdf.length == 1 && (e0.pdf.text[0] == mirror || MirrorOf(e0.pdf.text[0]) == 0)) return kTakeReading;
+    }
+  }
+  return std::ranges::all_of(e0.pdf.view(), IsPrivateUse) ? kTakeReading : kNoDecision;
+}
+
+// Several PDF letters read as one: a base letter with its accent drawn apart, or two quotes for a double one.
+void codeconv::DecideMarkGroups(ff& font) {
+  for (ccodp_matrix_row& row : font.Table(kMarkTable).rows) {
+    auto& items = row.codes.items;
+    for (int g = 0; g < row.GroupCount(); ++g) {
+      const int lo = row.groups[g].first;
+      const int hi = row.groups[g + 1].first;
+      ccodp& first = *items[lo];
+      bool accept = font.status == kFontClearScan;
+      if (font.status != kFontBadRec && font.status != kFontClearScan) {
+        for (int i = lo; i < hi && !accept; ++i) {
+          ccodp& e = *items[i];
+          if (e.rec.length != 1 || e.rec.text[0] == kReplacement) continue;
+          const char16_t reading = e.rec.text[0];
+          if (reading != u'i' && reading != u'j' && !Holds(e.pdf, reading) && IsAccentedLetter(reading)) {
+            accept = true;
+          } else if (e.pdf.length == 2 && e.pdf.text[0] == e.pdf.text[1] && DoubleQuoteOf(e.pdf.text[0]) != 0 &&
+                     IsDoubleQuoteLike(reading)) {
+            e.rec = KeepText(std::u16string(1, DoubleQuoteOf(e.pdf.text[0])));
+            accept = true;
+          }
+          break;
+        }
+        // A code of the one-to-one pairs that spells the whole joined code where it stands makes the pairs right.
+        if (accept) {
+          const ccodp_matrix_row& pairRow = font.Table(kPairTable).RowOf(first.code);
+          for (const auto& pair : pairRow.codes.items) {
+            if (!first.code.view().starts_with(pair->code.view()) || !accept) continue;
+            for (const int i : pair->occ) {
+              std::u16string spelt;
+              for (int k = i; k < PdfCount() && spelt.size() < first.code.length; ++k) spelt += Code(k).view();
+              if (spelt == first.code.view()) {
+                accept = false;
+                break;
+              }
+            }
+          }
+        }
+      }
+      if (accept) {
+        for (int i = lo + 1; i < hi; ++i) {
+          first.occ.insert(first.occ.end(), items[i]->occ.begin(), items[i]->occ.end());
+          items[i]->occ.clear();
+        }
+        first.decision = kTakeReading;
+        DumpMarkGroup(*this, font, first);
+        continue;
+      }
+      for (int i = lo; i < hi; ++i) {
+        for (const int position : items[i]->occ) {
+          for (int k = position, spelt = 0; k < PdfCount() && spelt < items[i]->code.length; ++k) {
+            add_code_pair(font.Table(kLooseTable), {}, Code(k), k, false, {}, false);
+            spelt += std::max<int>(Code(k).length, 1);
+          }
+        }
+        items[i]->occ.clear();
+      }
+    }
+  }
+}
+
+void codeconv::merge_size_table() {
+  for (int k = 0; k < fonts_.size(); ++k) {
+    ff& font = fonts_[k];
+    for (ccodp_matrix_row& row : font.Table(kPairTable).rows) {
+      for (int g = 0; g < row.GroupCount(); ++g) {
+        ccodp& first = *GroupRecords(row, g)[0];
+        if (first.occ.empty()) continue;
+        ccodp_matrix_row& loose = font.Table(kLooseTable).RowOf(first.code);
+        for (auto& record : loose.codes.items) {
+          if (CompareCodeStrings(record->code, first.code) != 0) continue;
+          first.occ.insert(first.occ.end(), record->occ.begin(), record->occ.end());
+          record->occ.clear();
+        }
+      }
+    }
+  }
+}
+
+// ---- Rewriting the PDF letters ----
+
+namespace {
+
+// The pair-table entry that decides a code: the first record of its group.
+ccodp* DecidingEntry(ff& font, const ccod& code) {
+  ccodp_matrix_row& row = font.Table(kPairTable).RowOf(code);
+  const int g = FindCodeGroup(row, code);
+  return g >= 0 ? GroupRecords(row, g)[0].get() : nullptr;
+}
+
+ccodp* LooseEntry(ff& font, const ccod& code) {
+  ccodp_matrix_row& row = font.Table(kLooseTable).RowOf(code);
+  for (auto& record : row.codes.items) {
+    if (CompareCodeStrings(record->code, code) == 0 && !record->occ.empty()) return record.get();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void codeconv::WriteLetterText(int i, std::u16string_view text, int error) {
+  CVoteObj& letter = Pdf()[i];
+  if (!text.empty() && text != Pdf().GetObjText(i)) {
+    Pdf().ChgObjStr(i, text.data(), static_cast<int>(text.size()));
+    letter.mergeFlags |= kObjTextRewritten;
+  }
+  if (error >= 0) SetError(letter, error);
+  if (!sts_UseDisplayOrder) SetRightToLeft(i, text.empty() ? Pdf().GetObjText(i) : text);
+}
+
+// Right-to-left text keeps its letters marked so; anything else clears the mark.
+void codeconv::SetRightToLeft(int i, std::u16string_view text) {
+  bool rightToLeft = false;
+  bool decided = false;
+  for (auto unit = text.rbegin(); unit != text.rend(); ++unit) {
+    const uint32_t cls = classifyUni(*unit);
+    if ((cls & (kUniLetter | kUniDigit)) == 0) continue;
+    const uint32_t script = cls & kUniScriptMask;
+    if (script == kUniHebrew || (script == kUniArabic && (cls & kUniDigit) == 0)) {
+      if (!decided) rightToLeft = true;
+      decided = true;
+      continue;
+    }
+    rightToLeft = false;
+    decided = true;
+    break;
+  }
+  CVoteObj& letter = Pdf()[i];
+  letter.letter.layout =
+      static_cast<uint16_t>(rightToLeft ? letter.letter.layout | POS_RTL : letter.letter.layout & ~POS_RTL);
+}
+
+void codeconv::apply_substitutions() {
+  const bool correcting = mode_.Has(CHG_WRONGCHARS);
+  std::vector<bool> handled(static_cast<size_t>(PdfCount()), false);
+  for (int i = PdfCount() - 1; i >= 0; --i) {
+    if (handled[i] || !OpenDifference(Pdf()[i])) continue;
+    ff* font = FontOf(i);
+    if (!font) continue;
+    const ccod code = Code(i);
+    ccodp* entry = DecidingEntry(*font, code);
+    const bool positioned = entry && std::ranges::find(entry->occ, i) != entry->occ.end();
+    if (entry && positioned) {
+      const int tall =
+          static_cast<int>(std::ranges::count_if(entry->occ, [&](int k) { return Pdf()[k].Height() > kTallLetter; }));
+      const std::u16string pdfText = NormalizedCodeText(entry->pdf.view(), font->Hkscs());
+      std::u16string text;
+      int error = -1;
+      bool write = false;
+      if (IsFinalStatus(font->status)) {
+        if (correcting) {
+          write = true;
+          text = pdfText;
+          if (font->status == kFontStandard14 || entry->pdf.view() == entry->rec.view()) {
+            error = kSureError;
+          } else if (entry->code.view() == entry->rec.view()) {
+            error = kNearError;
+          } else {
+            error = Holds(entry->pdf, kReplacement) ? kUntrustedLetter : kLooseError;
+          }
+        }
+      } else if (correcting && entry->decision == kKeepPdfText) {
+        write = true;
+        text = pdfText;
+        error = kSureError;
+      } else if (correcting && entry->decision == kTakeReading &&
+                 (tall > 0 || clearScan_ || font->nSpSr > 0 || (Error(Pdf()[i]) & kStrangeErrorBits) != 0)) {
+        write = true;
+        text = NormalizedCodeText(entry->rec.view(), font->Hkscs());
+        error =
+            (entry->flags & kPairSmallCapitals) || entry->code.view() == entry->rec.view() ? kSureError : kNearError;
+      } else if (font->status == kFontIdentical) {
+        const GroupChoice choice{*this, *font};
+        if (!codes_equivalent(*font, entry->rec.view(), entry->pdf.view())) {
+          if (entry->rec.view() == entry->pdf.view() || codes_lookalike(entry->rec.view(), entry->pdf.view())) {
+            write = true;
+            text = pdfText;
+            error = kSureError;
+          } else if (!codes_equivalent(*font, entry->code.view(), entry->pdf.view())) {
+            write = true;
+            text = NormalizedCodeText(entry->code.view(), font->Hkscs());
+            error = entry->code.view() == entry->rec.view() ? kSureError
+                    : choice.CodeAccepted(*entry)           ? kNearError
+                                                            : kLooseError;
+          }
+        }
+      } else if (font->status == kFontUndecided && correcting && Error(Pdf()[i]) < kUntrustedError) {
+        write = true;
+        text = pdfText;
+        error = kLooseError;
+      }
+      for (const int k : entry->occ) {
+        if (k < 0 || k >= PdfCount() || handled[k]) continue;
+        handled[k] = true;
+        CVoteObj& letter = Pdf()[k];
+        if (write) WriteLetterText(k, text, error);
+        CloseDifference(letter);
+        if (rec_) {
+          for (const int p : RecPartners(k)) {
+            if (rec_->GetObjText(p) == entry->rec.view()) ClearRecDoubt(p);
+          }
+        }
+        if (write && (entry->flags & kPairSmallCapitals) && entry->decision == kTakeReading) {
+          letter.letter.style |= kSmallCapitalStyle;
+        }
+        if (write && (entry->flags & (kPairSmallCapitals | kPairCarriedMark)))
+          letter.letter.charInfo |= CHARINFO_PDF_SMALLCAPS;
+      }
+      continue;
+    }
+    if (ccodp* loose = font->status != kFontIdentical ? LooseEntry(*font, code) : nullptr) {
+      const int error =
+          Holds(loose->pdf, kReplacement) || Holds(PdfText(i), kReplacement) ? kUntrustedLetter : kLooseError;
+      for (const int k : loose->occ) {
+        if (k < 0 || k >= PdfCount() || handled[k]) continue;
+        handled[k] = true;
+        const std::u16string normal = NormalizedCodeText(Pdf().GetObjText(k), font->Hkscs());
+        WriteLetterText(k, normal, error);
+        CloseDifference(Pdf()[k]);
+      }
+      continue;
+    }
+    handled[i] = true;
+    CVoteObj& letter = Pdf()[i];
+    const std::u16string_view own = Pdf().GetObjText(i);
+    if ((letter.mergeFlags & (kObjOnlyPdfBadRec | kObjOnlyPdfSureFont)) || GoodWord(letter) || !AgreementSeen(i)) {
+      if (correcting) WriteLetterText(i, NormalizedCodeText(own, font->Hkscs()), -1);
+    } else if ((mode_.Has(SET_REJECTCHARS) || correcting) && Error(letter) >= kUntrustedError) {
+      RejectOrConfirm(i, *font);
+    } else if (correcting && (Error(letter) & kConvertedErrorBits) != 0) {
+      ConvertOneByteCode(i, *font);
+    }
+    CloseDifference(letter);
+  }
+}
+
+// An untrusted letter: confirmed by its partners, or rejected.
+void codeconv::RejectOrConfirm(int i, ff& font) {
+  CVoteObj& letter = Pdf()[i];
+  const std::u16string own(Pdf().GetObjText(i));
+  std::u16string recognised;
+  bool oneToOne = rec_ != nullptr;
+  if (rec_) {
+    for (const int p : RecPartners(i)) {
+      recognised += rec_->GetObjText(p);
+      oneToOne = oneToOne && PdfPartners(p).size() == 1;
+    }
+    oneToOne = oneToOne && !RecPartners(i).empty();
+  }
+  const std::u16string normal = NormalizedCodeText(own, font.Hkscs());
+  if (oneToOne && recognised == own) {
+    SetError(letter, kSureError);
+  } else if (!recognised.empty() && normal == recognised) {
+    WriteLetterText(i, normal, kSureError);
+  } else if (!recognised.empty() && own.size() + recognised.size() <= kLongestAligned &&
+             std::ranges::count(AlignStrings(own, recognised, {}).a, kEditEqual) > 0) {
+    WriteLetterText(i, normal, kNearError);
+  } else {
+    if (mode_.Has(SET_REJECTCHARS)) {
+      const char16_t rejected = kReplacement;
+      Pdf().ChgObjStr(i, &rejected, 1);
+      letter.mergeFlags |= kObjTextRewritten;
+      letter.letter.fontFace = 0;
+    }
+    SetError(letter, kUntrustedLetter);
+  }
+}
+
+// A one-byte code that the PDF could not map, read through the page's code page.
+void codeconv::ConvertOneByteCode(int i, ff& font) {
+  CVoteObj& letter = Pdf()[i];
+  const ccod code = Code(i);
+  const std::u16string_view own = Pdf().GetObjText(i);
+  if (!own.empty() && std::ranges::all_of(own, IsPrivateUse) && code.length > 0) {
+    WriteLetterText(i, code.view(), -1);
+    return;
+  }
+  if (code.length == 1 &&
+      ((code.text[0] >= 32 && code.text[0] <= 126) || (code.text[0] >= 160 && code.text[0] <= 255))) {
+    WCHAR unicode = 0;
+    if (!Failed(ChrConvCP2Unicode(codePage_, static_cast<uint8_t>(code.text[0]), &unicode)) && unicode >= 0x20) {
+      WriteLetterText(
+          i, NormalizedCodeText(std::u16string_view(reinterpret_cast<const char16_t*>(&unicode), 1), font.Hkscs()),
+          kNearError);
+      return;
+    }
+  }
+  if (mode_.Has(SET_REJECTCHARS)) {
+    const char16_t rejected = kReplacement;
+    Pdf().ChgObjStr(i, &rejected, 1);
+    letter.mergeFlags |= kObjTextRewritten;
+    letter.letter.fontFace = 0;
+  }
+  SetError(letter, kUntrustedLetter);
+}
+
+}  // namespace velmora

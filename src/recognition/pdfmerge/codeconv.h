@@ -1,0 +1,176 @@
+// The context of one code analysis: the two results and their links, the PDF letters' code strings, the spell
+// experts, and the code matrices of the page's fonts. It lives on the stack of one run of the analysis.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "recognition/pdfmerge/font_matrix.h"
+#include "recognition/pdfmerge/merge_model.h"
+#include "vote/align/merge_views.h"
+#include "vote/align/sync_array.h"
+#include "vote/results/vote_result.h"
+
+namespace velmora {
+
+class CVSpellExpert;
+class CVoteSync;
+class CLetterCont;
+struct LETTEREXT;
+struct PDFINFO;
+
+// The code pages of one-byte codes: Windows ANSI, and the one of pages with Asian, Arabic, Thai or Hebrew text.
+inline constexpr int kDefaultOneByteCodePage = 2;
+inline constexpr int kAsianOneByteCodePage = 18;
+
+// The module id that stands for "no dominant recognition module".
+inline constexpr int kNoDominantModule = kEngineCount;
+
+// A change of the PDF result: the PDF letters [pdfFirst, pdfEnd) give way to the recognised letters [recFirst,
+// recEnd), spelt as the entry's reading; without an entry the recognised letters are inserted.
+struct CodeChange {
+  int pdfFirst = 0;
+  int pdfEnd = 0;
+  int newFirst = 0;
+  int newEnd = 0;
+  int recFirst = 0;
+  int recEnd = 0;
+  const ccodp* entry = nullptr;
+};
+
+class codeconv {
+ public:
+  // The synchronisation, when there is one, stays the holder's; a pass that rebuilds it replaces the holder's.
+  // Throws the integer 1 when the code strings cannot be copied.
+  codeconv(CVoteRes& pdf, CVoteSync** holder, MergeMode mode);
+  ~codeconv();
+  codeconv(const codeconv&) = delete;
+  codeconv& operator=(const codeconv&) = delete;
+
+  // ---- The passes, in the order of the driver ----
+
+  void confirm_same_runs();
+  void build_matrix();
+  void make_font_rows();
+  void count_font_char_codes_status();
+  void set_font_status();
+  uint32_t pdf_attrib_flags() const;
+  void count_case_shifts();
+  void mark_font_letters();
+  void choose_substitutions();
+  void veto_small_fonts();
+  void merge_size_table();
+  void apply_substitutions();
+  void fix_font_attribs();
+  void replace_mark_runs();
+  void replace_kashidas();
+
+  // ---- What the passes share ----
+
+  CVoteRes& Pdf() { return *pdf_; }
+  CVoteRes* Rec() { return rec_; }
+  CVoteSync* Sync() { return sync_; }
+  bool HasSync() const { return sync_ != nullptr; }
+  MergeMode Mode() const { return mode_; }
+  int PdfCount() const { return pdf_->GetCount(); }
+  ffcma& Fonts() { return fonts_; }
+  int DominantModule() const { return dominantModule_; }
+  bool ClearScan() const { return clearScan_; }
+  // The open file of the substitution dump, while one is written.
+  std::FILE*& SubstitutionDump() { return substitutionDump_; }
+  void SetCodePage(int codePage) { codePage_ = codePage; }
+
+  // The PDF letter's code string (its first alternative in its letter store).
+  ccod Code(int i) const;
+  // Object texts as counted strings; the PDF texts point into the object's own copy of the pool.
+  ccod PdfText(int i) const;
+  ccod PdfText(int first, int end) const;
+  ccod RecText(int first, int end) const;
+  // An owned text that lives as long as the object.
+  ccod KeepText(std::u16string text);
+
+  // The partners of an object in the other result.
+  std::span<const int> RecPartners(int pdfIndex) const;
+  std::span<const int> PdfPartners(int recIndex) const;
+  uint32_t PdfDiffer(int pdfIndex) const;
+  uint32_t RecDiffer(int recIndex) const;
+
+  // The PDF letter's extension record, or null when it has none.
+  LETTEREXT* PdfExt(int i);
+  bool AgreementSeen(int i);
+  void SetAgreementSeen(int i);
+
+  ff* FontOf(int pdfIndex);
+  const char* FontName(const ff& font) const;
+  // Field k of the font's attribute record (the TAB-separated text after its name); empty when missing.
+  std::string_view FontField(const ff& font, int k) const;
+
+  // Spell-checks the PDF words of [from, to) and marks the letters of the words that the dictionary knows.
+  void check_pdf_words(int from, int to);
+  // The error value and open-difference mark of recognised letters.
+  void ClearRecDoubt(int recIndex);
+  static bool GoodWord(const CVoteObj& obj) { return (obj.letter.charInfo & CHARINFO_IN_DICTIONARY) != 0; }
+  static bool OpenDifference(const CVoteObj& obj) { return obj.letter.cntChoices != 0; }
+  static void CloseDifference(CVoteObj& obj) {
+    obj.letter.cntChoices = 0;
+    obj.letter.cntSuggestions = 0;
+  }
+  static int Error(const CVoteObj& obj) { return obj.letter.uncertainty & UNC_GRADE_MASK; }
+  static void SetError(CVoteObj& obj, int error) {
+    obj.letter.uncertainty = static_cast<uint8_t>((obj.letter.uncertainty & ~UNC_GRADE_MASK) | error);
+  }
+  bool PageHasArabic() const;
+
+  // The PDF letters of a font's runs, in page order.
+  template <class Visit>
+  void ForFontLetters(const ff& font, Visit visit) {
+    for (const auto& [first, end] : font.runs) {
+      for (int i = first; i < end; ++i) visit(i);
+    }
+  }
+
+  // Rebuilds the synchronisation over the changed PDF result (also after a removal or insertion of objects).
+  void resync_changed_runs(std::vector<CodeChange>& changes, int oldPdfCount);
+  void replace_pdf_runs(std::vector<CodeChange>& changes);
+
+ private:
+  uint32_t DecideCode(ff& font, const ccodp& e0, bool agrees, bool smallCapitalsTake, uint32_t pdfMarks,
+                      int spaceReadings, bool& spaceReadingSeen);
+  void DecideMarkGroups(ff& font);
+  // Writes a letter's new text (when it differs) and error value (unless negative), and its right-to-left mark.
+  void WriteLetterText(int i, std::u16string_view text, int error);
+  void SetRightToLeft(int i, std::u16string_view text);
+  void RejectOrConfirm(int i, ff& font);
+  void ConvertOneByteCode(int i, ff& font);
+  bool ConvertSymbolFont(ff& font, bool wingdings);
+  void BlankFontName(const ff& font);
+  bool RecognisedAlike(int first, int end);
+  void RefreshLinks();
+  void ComputeDominantModule();
+  void CountFontRuns();
+
+  CVoteRes* pdf_;
+  CVoteRes* rec_ = nullptr;
+  CVoteSync** holder_;
+  CVoteSync* sync_;
+  MergeMode mode_;
+  const CVSyncArray* pdfLinks_ = nullptr;
+  const CVSyncArray* recLinks_ = nullptr;
+  std::u16string pdfTextCopy_;
+  std::vector<uint32_t> codeOffsets_;
+  std::u16string codeStore_;
+  std::vector<std::unique_ptr<std::u16string>> keptTexts_;
+  void* savedCheck_ = nullptr;
+  std::unique_ptr<CVSpellExpert> pdfSpeller_;
+  std::unique_ptr<CVSpellExpert> recSpeller_;
+  ffcma fonts_;
+  int codePage_ = 2;
+  bool clearScan_ = false;
+  int dominantModule_ = kNoDominantModule;
+  std::FILE* substitutionDump_ = nullptr;
+};
+
+}  // namespace velmora

@@ -1,0 +1,153 @@
+#include <algorithm>
+
+#include "recognition/pdfmerge/codeconv.h"
+#include "recognition/pdfmerge/merge_tunables.h"
+
+namespace velmora {
+namespace {
+
+// Modules whose readings of one font agree less, so that fewer of its groups need to be read consistently.
+constexpr int kModuleLessConsistent = 7;
+constexpr int kModuleFewGroupsLenient = 14;
+
+// Observations below this many are a small sample.
+constexpr uint32_t kSmallSample = 6;
+constexpr int kLargeLetter = 64;
+constexpr char16_t kBeyondAscii = 0x0080;
+// Fonts with fewer observations do not count towards the page's verdict.
+constexpr uint32_t kCountedFontLetters = 21;
+constexpr uint32_t kUselessLetters = 100;
+constexpr uint32_t kUntrustedLetters = 21;
+constexpr int kUntrustedLetter = 127;
+
+// The share of low-entropy groups (percent) that a font needs to count as consistently read.
+int ConsistencyThreshold(int module, uint32_t groups) {
+  if (module == kModuleLessConsistent) return 55;
+  if (module == kModuleFewGroupsLenient) return groups < 36 ? 55 : 65;
+  return groups < 11 ? 65 : 76;
+}
+
+bool MostlyReadable(const ff& font) { return font.nrpl * 100 <= font.nl * 70; }
+
+// Whether recognition reads the font's codes too inconsistently for its readings to count.
+bool FailsConsistency(const ff& font, int module) {
+  if (!MostlyReadable(font)) return font.lowEntropyGroups * 100 < 62 * font.groups;
+  return static_cast<int64_t>(font.lowEntropyGroups) * 100 <
+         static_cast<int64_t>(ConsistencyThreshold(module, font.groups)) * font.groups;
+}
+
+}  // namespace
+
+void codeconv::set_font_status() {
+  for (int k = fonts_.size() - 1; k >= 0; --k) {
+    ff& font = fonts_[k];
+    if (IsFinalStatus(font.status)) continue;
+    if (!sync_) {
+      font.status = kFontSmallSample;
+      continue;
+    }
+    font.status = kFontUndecided;
+    bool checkAgreement = true;
+    if (font.nl < kSmallSample) {
+      bool large = false;
+      bool beyondAscii = false;
+      ForFontLetters(font, [&](int i) {
+        large = large || Pdf()[i].Height() > kLargeLetter;
+        for (const char16_t unit : Pdf().GetObjText(i)) beyondAscii = beyondAscii || unit > kBeyondAscii;
+      });
+      if (large && !beyondAscii && font.nsl == 0) {
+        font.status = kFontLarge;
+        checkAgreement = false;
+      } else {
+        font.status = kFontSmallSample;
+      }
+    } else if (font.groups >= 3 && FailsConsistency(font, dominantModule_)) {
+      font.status = kFontBadRec;
+      continue;
+    } else if (MostlyReadable(font) && font.conflicts * 100 > 30 * font.groups) {
+      font.status = kFontClearScan;
+      clearScan_ = true;
+    } else if ((font.nrrl + font.npi) * 100 > font.nl * 70) {
+      font.status = kFontSmallSample;
+    } else {
+      const uint32_t agreeing = font.npi + font.nsl;
+      bool distrusted = false;
+      if (font.nctrl * 2 > font.nl || agreeing * 100 < font.nl * 10) {
+        distrusted = true;
+      } else if (agreeing * 100 >= font.nl * 40) {
+        distrusted = false;
+      } else if (font.ngw * 100 < font.nw * 20 && font.nnaw * 100 > font.nw * 75) {
+        distrusted = true;
+      } else {
+        distrusted = !(font.ngw * 100 >= font.nw * 40 || font.nnaw * 100 >= (font.nw - font.ngw) * 50);
+      }
+      if (distrusted) {
+        font.status = (font.npi + font.nsol) * 100 >= font.nl * 40 ? kFontIdentical : kFontDistrusted;
+        continue;
+      }
+    }
+    if (checkAgreement && font.nl / 100 + font.nsl < font.nsol) font.status = kFontIdentical;
+  }
+}
+
+uint32_t codeconv::pdf_attrib_flags() const {
+  const uint32_t start = clearScan_ ? uint32_t{kPdfNeedsFullMerge} : 0u;
+  uint32_t bad = 0;
+  uint32_t changed = 0;
+  for (int k = 0; k < fonts_.size(); ++k) {
+    const ff& font = fonts_[k];
+    if (font.nl < kCountedFontLetters) continue;
+    if (FailsConsistency(font, dominantModule_)) bad += font.nl;
+    if (font.status == kFontDistrusted || font.status == kFontClearScan) {
+      changed += font.nl;
+    } else if ((font.status == kFontUndecided || font.status == kFontIdentical) && font.nsl * 100 < font.nl * 20) {
+      changed += font.nl;
+    }
+  }
+  if (bad > kUselessLetters) return kPdfNeedsFullMerge | kPdfTextPartUseless;
+  return changed >= kUntrustedLetters ? kPdfNeedsFullMerge : start;
+}
+
+void codeconv::mark_font_letters() {
+  const uint32_t forced = static_cast<uint32_t>(PdfSignUseOnlyPdf());
+  for (int k = fonts_.size() - 1; k >= 0; --k) {
+    ff& font = fonts_[k];
+    ForFontLetters(font, [&](int i) {
+      CVoteObj& letter = Pdf()[i];
+      letter.mergeFlags |= forced;
+      switch (font.status) {
+        case kFontNoChange:
+        case kFontStandard14: letter.mergeFlags |= kObjOnlyPdfSureFont; break;
+        case kFontBadRec:
+          if (MostlyReadable(font)) letter.mergeFlags |= kObjOnlyPdfBadRec;
+          break;
+        case kFontDistrusted:
+        case kFontClearScan: SetError(letter, kUntrustedLetter); break;
+        case kFontLarge: letter.letter.charInfo |= kInfoKeptFont; break;
+        default: break;
+      }
+    });
+  }
+}
+
+void codeconv::veto_small_fonts() {
+  for (int k = 0; k < fonts_.size(); ++k) {
+    ff& font = fonts_[k];
+    if (!(font.nminiCH * 100 > font.nl * 50 && (font.nminiCH + font.npi) * 100 > font.nl * 99)) continue;
+    FontCodeTable& pairs = font.Table(kPairTable);
+    if (pairs.entries < 0) {
+      pairs.entries = 0;
+      for (const ccodp_matrix_row& row : pairs.rows) pairs.entries += static_cast<int>(row.codes.items.size());
+    }
+    int undecided = 0;
+    for (const ccodp_matrix_row& row : pairs.rows) {
+      for (int g = 0; g < row.GroupCount(); ++g) undecided += GroupRecords(row, g)[0]->decision == kNoDecision;
+    }
+    if (undecided * 100 <= pairs.entries * 50) continue;
+    for (ccodp_matrix_row& row : pairs.rows) {
+      for (int g = 0; g < row.GroupCount(); ++g) GroupRecords(row, g)[0]->decision = kNoDecision;
+    }
+  }
+}
+
+}  // namespace velmora

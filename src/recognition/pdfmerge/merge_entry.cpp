@@ -1,0 +1,352 @@
+// The entries of the merge: which of the four outcomes applies (nothing to merge, no PDF text, no recognised text,
+// both), the parse of the PDF letters once per page, the word merge, and the finishing of the merged letters.
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "core/settings/keys/recognition.h"
+#include "page/characters/page_scripts.h"
+#include "page/letters/letter.h"
+#include "page/letters/letter_file.h"
+#include "page/letters/letter_store.h"
+#include "page/page.h"
+#include "page/pdf/pdf_info.h"
+#include "recognition/pdfmerge/code_matrix.h"
+#include "recognition/pdfmerge/merge_steps.h"
+#include "recognition/pdfmerge/pdf_merge.h"
+#include "recognition/pdfmerge/word_tools.h"
+#include "support/file.h"
+#include "support/format.h"
+#include "support/log.h"
+#include "vote/align/vote_sync.h"
+#include "vote/results/vote_result.h"
+#include "vote/vote.h"
+#include "vote/vote_error.h"
+
+namespace velmora {
+namespace {
+
+// A PDF font most of whose letters contradict the page in their spacing has nothing to do with it.
+constexpr int kUselessFontLetters = 50;
+constexpr int kUselessPercent = 50;
+
+// Graphics modes of a PDF page that ask for the full merge whatever the mode bits say.
+bool ForcesFullMerge(int graphics_mode) {
+  return graphics_mode == -7 || graphics_mode == -4 || graphics_mode == -3 || graphics_mode > 0;
+}
+
+enum class MergeKind { kFull, kWordEnds, kCopy };
+
+MergeKind ChooseMerge(const CPage& page, const PDFINFO* info, MergeMode mode) {
+  if (ForcesFullMerge(page.GetPdfGraphicsMode())) return MergeKind::kFull;
+  const bool full = mode.Has(FULL_MERGE);
+  const bool word_ends = mode.Has(WE_MERGE);
+  if (full != word_ends) return full ? MergeKind::kFull : MergeKind::kWordEnds;
+  if (!full) return MergeKind::kCopy;
+  switch (sts_PdfRecMode.As<int>()) {
+    case kPdfAlwaysRecognize: return MergeKind::kFull;
+    case kPdfAlwaysGetText: return MergeKind::kWordEnds;
+    case kPdfMostlyGetText: return (PdfAttributes(info) & kPdfNeedsFullMerge) ? MergeKind::kFull : MergeKind::kWordEnds;
+    default: return MergeKind::kCopy;
+  }
+}
+
+// The letter files of a merge for study, in sub-folders of _save_votes_path.
+class MergeDumps {
+ public:
+  MergeDumps(const CPage* page, bool repeated) {
+    const char* path = nullptr;
+    int index = 0;
+    if (!SaveVotes() || !page || !page->GetPathName(&path, &index) || !path) return;
+    std::string base = path;
+    if (const size_t slash = base.find_last_of("/\\"); slash != std::string::npos) base.erase(0, slash + 1);
+    if (const size_t dot = base.find_last_of('.'); dot != std::string::npos) base.erase(dot);
+    name_ = Format("%s-%i%s.lcs", base.c_str(), index, repeated ? "-2" : "");
+  }
+  const char* Name() const { return name_.empty() ? nullptr : name_.c_str(); }
+
+  void Write(const char* folder, const CLetterCont& letters) const {
+    if (name_.empty()) return;
+    const std::string target = Format("%s%s", SaveVotesPath(), folder);
+    (void)MakeFolder(target);
+    if (Failed(OcrWriteLcs(&letters, target + "/" + name_)))
+      LogError(LogModule::kVote, "merge: cannot write %s", folder);
+  }
+
+ private:
+  std::string name_;
+};
+
+// The runs of one font in the PDF result, and how many of its letters disagree in their spacing.
+struct FontGroup {
+  uint16_t face = 0;
+  std::vector<std::pair<int, int>> runs;
+  int total = 0;
+  int disagreeing = 0;
+};
+
+// Cuts the fonts that have nothing to do with the page out of the PDF result; true when any went.
+bool RemoveUselessFonts(CVoteRes& pdf, const CVoteSync& sync) {
+  std::vector<FontGroup> groups;
+  const CVSyncArray& links = *sync.GetLinksA();
+  for (int first = 0; first < pdf.GetCount();) {
+    const uint16_t face = pdf[first].letter.fontFace;
+    int end = first + 1;
+    while (end < pdf.GetCount() && pdf[end].letter.fontFace == face) ++end;
+    auto group = std::ranges::find(groups, face, &FontGroup::face);
+    if (group == groups.end()) group = groups.insert(groups.end(), FontGroup{face, {}, 0, 0});
+    group->runs.emplace_back(first, end);
+    group->total += end - first;
+    for (int k = first; k < end; ++k) group->disagreeing += links.Has(k, DIFF_ORDER) && links.Has(k, DIFF_MULTI);
+    first = end;
+  }
+  std::vector<std::pair<int, int>> cut;
+  for (const FontGroup& group : groups) {
+    if (group.total > kUselessFontLetters && group.disagreeing * 100 > group.total * kUselessPercent) {
+      cut.insert(cut.end(), group.runs.begin(), group.runs.end());
+    }
+  }
+  std::ranges::sort(cut, std::greater<>());
+  for (const auto& [first, end] : cut) pdf.RemoveObjs(first, end - first);
+  return !cut.empty();
+}
+
+std::unique_ptr<CVoteSync> Synchronise(CVoteRes& pdf, CVoteRes& rec) {
+  auto sync = std::make_unique<CVoteSync>();
+  const bool grown = GrowTinyBoxes(pdf, 0, pdf.GetCount());
+  sync->Syncronize(&pdf, &rec);
+  sync->Differ();
+  if (grown) RestoreTinyBoxes(pdf, 0, pdf.GetCount());
+  return sync;
+}
+
+void MarkLinkedToPdf(CVoteRes& pdf, CVoteRes& rec, const CVoteSync& sync) {
+  for (int p = 0; p < pdf.GetCount(); ++p) SetInfo(pdf[p].letter, CHARINFO_FROM_PDF);
+  for (int r = 0; r < rec.GetCount(); ++r) {
+    if (sync.GetLinksB()->HasPartners(r)) SetInfo(rec[r].letter, CHARINFO_FROM_PDF);
+  }
+}
+
+// Converts the exception in flight into the merge's result, with a line that names the entry.
+RECERR MergeFailure(const char* entry) {
+  try {
+    throw;
+  } catch (RECERR code) {
+    LogError(LogModule::kVote, "merge: CatchRECERR in %s (%x)", entry, code);
+    return code;
+  } catch (const voteerr& error) {
+    LogError(LogModule::kVote, "merge: CatchVoteErr in %s", entry);
+    return VoteErr2RecErr(error.code);
+  } catch (const std::bad_alloc&) {
+    LogError(LogModule::kVote, "merge: CatchRECERR in %s (%x)", entry, MEM_NOMEMORY_ERR);
+    return MEM_NOMEMORY_ERR;
+  } catch (...) {
+    LogError(LogModule::kVote, "merge: CatchAll in %s", entry);
+    return API_EXCEPTION_ERR;
+  }
+}
+
+RECERR MergeBoth(CLetterCont& merged, PDFINFO* info, CPage& page, void* check, CLetterCont& parsed, CLetterCont& rec,
+                 const MergeDumps& dumps) {
+  const MergeMode mode = CurrentMergeMode();
+  const MergeKind kind = ChooseMerge(page, info, mode);
+  RETURN_IF_FAILED(initVote());
+  if (kind == MergeKind::kFull) rec.CreateExts();
+  CVoteRes pdf_res;
+  CVoteRes rec_res;
+  pdf_res.readLetters(parsed);
+  rec_res.readLetters(rec);
+  for (CVoteRes* res : {&pdf_res, &rec_res}) {
+    res->SetPage(&page);
+    res->SetCheck(check);
+  }
+  std::unique_ptr<CVoteSync> sync = Synchronise(pdf_res, rec_res);
+  if (RemoveUselessFonts(pdf_res, *sync)) {
+    AddPdfAttributes(info, kPdfNeedsFullMerge | kPdfTextPartUseless);
+    if (pdf_res.IsEmpty()) {
+      merged.CopyFrom(rec);
+      Log(LogModule::kVote, LogLevel::kTrace, "merge: USELESS PDF");
+      return REC_OK;
+    }
+    sync = Synchronise(pdf_res, rec_res);
+  }
+  CopyRtlFlags(pdf_res, *sync);
+  CVoteSync* analysed = sync.release();
+  run_code_matrix(info, &analysed, pdf_res, mode);
+  sync.reset(analysed);
+  CopyRtlFlags(rec_res, *sync);
+  CVoteRes out;
+  out.SetPage(&page);
+  out.SetCheck(check);
+  const bool wrong_recognition = check_small_text(*sync, page);
+  if (wrong_recognition) {
+    out.AddObjs(pdf_res, 0, pdf_res.GetCount(), nullptr);
+    InsertWordSpaces(out);
+    Log(LogModule::kVote, LogLevel::kTrace, "merge: WRONG REC");
+  } else {
+    MarkLinkedToPdf(pdf_res, rec_res, *sync);
+    if (kind == MergeKind::kFull) TransferPdfFontAttribs(*sync);
+    merge_omr_zones(sync, page);
+    if (mode.Has(SURE_SPC)) MarkSureSpaces(pdf_res);
+    switch (kind) {
+      case MergeKind::kFull:
+        mergeFullWords(out, *sync, mode);
+        Log(LogModule::kVote, LogLevel::kTrace, "merge: pdf_merge");
+        break;
+      case MergeKind::kWordEnds:
+        mergeWordEnds(out, *sync, mode);
+        Log(LogModule::kVote, LogLevel::kTrace, "merge: pdf_mergeWE");
+        break;
+      case MergeKind::kCopy:
+        out.AddObjs(pdf_res, 0, pdf_res.GetCount(), nullptr);
+        Log(LogModule::kVote, LogLevel::kTrace, "merge: copied");
+        break;
+    }
+  }
+  sync.reset();
+  WriteMergedLetters(merged, out);
+  NormalizeLineSpaces(merged);
+  if (!wrong_recognition && kind == MergeKind::kFull) {
+    // Past the tag that told the faces of the two readings apart.
+    constexpr uint16_t kFaceTag = 4;
+    for (LETTER& letter : merged) {
+      if (letter.fontFace != 0) letter.fontFace = static_cast<uint16_t>(letter.fontFace + kFaceTag);
+    }
+    for (LETTEREXT& ext : rec.Exts()) ext.runIndex = 0;
+  }
+  for (LETTEREXT& ext : parsed.Exts()) ext.extFlags &= ~kExtAgreementSeen;
+  dumps.Write("merge_res", merged);
+  return REC_OK;
+}
+
+// The PDF letters alone, corrected only by the code analysis.
+RECERR TakePdfText(CLetterCont& merged, CPage& page, void* check, CLetterCont& parsed) {
+  RETURN_IF_FAILED(initVote());
+  CVoteRes pdf_res;
+  pdf_res.readLetters(parsed);
+  pdf_res.SetPage(&page);
+  pdf_res.SetCheck(check);
+  CVoteSync* no_sync = nullptr;
+  run_code_matrix(nullptr, &no_sync, pdf_res, CurrentMergeMode());
+  delete no_sync;
+  for (int p = 0; p < pdf_res.GetCount(); ++p) SetInfo(pdf_res[p].letter, CHARINFO_FROM_PDF);
+  InsertWordSpaces(pdf_res);
+  WriteMergedLetters(merged, pdf_res);
+  NormalizeLineSpaces(merged);
+  Log(LogModule::kVote, LogLevel::kTrace, "No rec text");
+  return REC_OK;
+}
+
+bool IsRightToLeftPage(const CPage& page) { return (IsArabicPage(page) || IsHebrewPage(page)) && !sts_UseDisplayOrder; }
+
+}  // namespace
+
+RECERR pdf_merge(CLetterCont* merged, PDFINFO* pdfInfo, CPage* page, void* check, CLetterCont* parsed, CLetterCont* rec,
+                 const char* dumpName) {
+  if (!merged || !page || !parsed || !rec) return SetError(API_PARAMETER_ERR);
+  try {
+    (void)dumpName;
+    return MergeBoth(*merged, pdfInfo, *page, check, *parsed, *rec, MergeDumps(nullptr, false));
+  } catch (...) {
+    return MergeFailure("pdf_merge");
+  }
+}
+
+RECERR mergePD(CLetterCont* merged, CPage* page, void* check, PDFINFO* pdfInfo, bool vertical,
+               const CLetterCont* alter_pdf, CLetterCont* rec, std::span<const RECT> horlines) {
+  Log(LogModule::kVote, LogLevel::kInfo, "mergePD(merged=%p,page=%p,check=%p,alter_pdf=%p,rec=%p,nhorline=%i)", merged,
+      page, check, alter_pdf, rec, static_cast<int>(horlines.size()));
+  if (!merged) {
+    LogError(LogModule::kVote, "Parameter error");
+    return SetError(API_PARAMETER_ERR);
+  }
+  const CLetterCont* pdf = alter_pdf ? alter_pdf : page ? page->GetPdMergeLetters() : nullptr;
+  const bool no_pdf = !pdf || pdf->Empty();
+  const bool no_rec = !rec || rec->Empty();
+  if (no_pdf && no_rec) {
+    merged->Free();
+    Log(LogModule::kVote, LogLevel::kTrace, "Both res are empty");
+    return REC_OK;
+  }
+  if (no_pdf) {
+    merged->CopyFrom(*rec);
+    Log(LogModule::kVote, LogLevel::kTrace, "No pdf text");
+    return REC_OK;
+  }
+  if (!page) {
+    LogError(LogModule::kVote, "Parameter error");
+    return SetError(API_PARAMETER_ERR);
+  }
+  RECERR result = REC_OK;
+  try {
+    CLetterCont& parsed = ParsedPdfLetters(*page);
+    const MergeDumps dumps(page, !parsed.Empty());
+    if (!no_rec) dumps.Write("rec", *rec);
+    if (parsed.Empty()) {
+      dumps.Write("pdf", *pdf);
+      result = pdf_parse(parsed, *page, check, *pdf, vertical, horlines, dumps.Name());
+      if (!Failed(result) && PdfLettersOutOfOrder(pdfInfo, parsed)) ClearIsolatedBold(parsed);
+    }
+    const bool right_to_left = IsRightToLeftPage(*page);
+    CLetterCont sorted;
+    CLetterCont* recognised = rec;
+    if (!Failed(result) && right_to_left && !no_rec) {
+      sort_RTL_to_LTR(sorted, *rec);
+      recognised = &sorted;
+      dumps.Write("rec_ltr", sorted);
+    }
+    bool finish = false;
+    if (Failed(result)) {
+      // the parse's failure is the merge's
+    } else if (parsed.Empty()) {
+      if (no_rec) {
+        merged->Free();
+        Log(LogModule::kVote, LogLevel::kTrace, "Parsed pdf & rec: zone problem");
+      } else {
+        merged->CopyFrom(*recognised);
+        Log(LogModule::kVote, LogLevel::kTrace, "Parsed pdf: zone problem");
+      }
+    } else if (no_rec) {
+      result = TakePdfText(*merged, *page, check, parsed);
+      finish = true;
+    } else {
+      result = MergeBoth(*merged, pdfInfo, *page, check, parsed, *recognised, dumps);
+      finish = true;
+    }
+    if (finish && !Failed(result)) {
+      SpreadUnknownLanguage(*merged);
+      ClipLettersToZones(*merged, *page);
+      SetLineAndZoneEnds(*merged, *page);
+      FixSmallCapitals(*merged);
+    }
+    if (!Failed(result) && right_to_left && !merged->Empty()) {
+      dumps.Write("merge_ltr", *merged);
+      RestoreLogicalOrder(*merged, *page);
+      dumps.Write("merge", *merged);
+    }
+  } catch (...) {
+    result = MergeFailure("mergePD/b");
+  }
+  if (Failed(result)) merged->Free();
+  Log(LogModule::kVote, LogLevel::kInfo, "mergePD()-quit (%x)", result);
+  return result;
+}
+
+RECERR pdf_lparse(CLetterCont* parsed, CPage* page, void* check, const CLetterCont* pdf, std::span<const RECT> horlines,
+                  const char* lcsName) {
+  Log(LogModule::kVote, LogLevel::kInfo, "pdf_lparse(parsed=%p,page=%p,check=%p,&pdf=%p,nhorline=%i,lcsName=%p)",
+      parsed, page, check, pdf, static_cast<int>(horlines.size()), lcsName);
+  if (!parsed || !page || !pdf) return SetError(API_PARAMETER_ERR);
+  try {
+    RETURN_IF_FAILED(pdf_parse(*parsed, *page, check, *pdf, true, horlines, lcsName));
+    ClearIsolatedBold(*parsed);
+    NormalizeLineSpaces(*parsed);
+    SetLineAndZoneEnds(*parsed, *page);
+  } catch (...) {
+    return MergeFailure("pdf_lparse");
+  }
+  Log(LogModule::kVote, LogLevel::kInfo, "pdf_lparse()-quit (ok)");
+  return REC_OK;
+}
+
+}  // namespace velmora

@@ -1,0 +1,309 @@
+// Small passes that prepare the two readings of a page before and around the word merge.
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "core/tunables/tunable.h"
+#include "page/letters/letter.h"
+#include "page/letters/letter_store.h"
+#include "page/pdf/pdf_info.h"
+#include "recognition/pdfmerge/aligned_view.h"
+#include "recognition/pdfmerge/merge_steps.h"
+#include "recognition/pdfmerge/word_tools.h"
+#include "support/format.h"
+#include "support/text.h"
+#include "vote/align/linked_sets.h"
+#include "vote/align/vote_sync.h"
+#include "vote/results/vote_result.h"
+
+namespace velmora {
+namespace {
+
+// Non-zero: the renderer's boxes of PDF letters are good enough to synchronise even when tiny.
+INT_THRESHOLD use_vorn_rects_for_pdftext("_pdfinfo_use_vorn_rects_for_pdftext", 1);
+
+// Boxes below this extent are grown by one pixel on each side for the synchronisation.
+constexpr int kTinyExtent = 3;
+constexpr int kGrowth = 1;
+
+constexpr uint16_t kDirectionBits = 0x0700;
+
+LETTEREXT* MutableExt(const CVoteObj& obj) {
+  if (!obj.source || obj.letter.ext == 0) return nullptr;
+  const std::span<LETTEREXT> exts = const_cast<CLetterCont*>(obj.source)->Exts();
+  return obj.letter.ext < exts.size() ? &exts[obj.letter.ext] : nullptr;
+}
+
+}  // namespace
+
+bool GrowTinyBoxes(CVoteRes& pdf, int first, int end) {
+  if (use_vorn_rects_for_pdftext != 0) return false;
+  for (int i = first; i < end; ++i) {
+    LETTER& letter = pdf[i].letter;
+    LETTEREXT* ext = MutableExt(pdf[i]);
+    if (!ext) continue;
+    ext->extFlags &= ~(kExtGrownHeight | kExtGrownWidth);
+    if (letter.top != 0 && letter.height < kTinyExtent) {
+      letter.top = static_cast<uint16_t>(letter.top - kGrowth);
+      letter.height = static_cast<uint16_t>(letter.height + 2 * kGrowth);
+      ext->extFlags |= kExtGrownHeight;
+    }
+    if (letter.left != 0 && letter.width < kTinyExtent) {
+      letter.left = static_cast<uint16_t>(letter.left - kGrowth);
+      letter.width = static_cast<uint16_t>(letter.width + 2 * kGrowth);
+      ext->extFlags |= kExtGrownWidth;
+    }
+  }
+  return true;
+}
+
+void RestoreTinyBoxes(CVoteRes& pdf, int first, int end) {
+  for (int i = first; i < end; ++i) {
+    LETTER& letter = pdf[i].letter;
+    LETTEREXT* ext = MutableExt(pdf[i]);
+    if (!ext) continue;
+    if (ext->extFlags & kExtGrownHeight) {
+      letter.top = static_cast<uint16_t>(letter.top + kGrowth);
+      letter.height = static_cast<uint16_t>(letter.height - 2 * kGrowth);
+    }
+    if (ext->extFlags & kExtGrownWidth) {
+      letter.left = static_cast<uint16_t>(letter.left + kGrowth);
+      letter.width = static_cast<uint16_t>(letter.width - 2 * kGrowth);
+    }
+    ext->extFlags &= ~(kExtGrownHeight | kExtGrownWidth);
+  }
+}
+
+void MarkSureSpaces(CVoteRes& pdf) {
+  // A gap wider than twice the character height is a sure space; a letter narrower than 10/45 of it is narrow.
+  constexpr int kSureGapHeights = 2;
+  constexpr int kNarrowTimes = 45;
+  constexpr int kNarrowHeights = 10;
+  constexpr int kTouching = 1;
+  for (int i = pdf.GetCount() - 2; i >= 0; --i) {
+    const CVoteObj& obj = pdf[i];
+    const CVoteObj& next = pdf[i + 1];
+    if (!obj.EndsWord() || obj.EndsLine()) continue;
+    LETTEREXT* ext = MutableExt(obj);
+    if (!ext) continue;
+    const int height = std::max(obj.letter.textSize, next.letter.textSize);
+    const bool top_down = (obj.letter.layout & POS_VERTICAL_MASK) == POS_DIR_COLUMN;
+    const int gap = top_down ? next.Top() - obj.Bottom() : next.Left() - obj.Right();
+    if ((ext->extFlags & kExtSpaceAfter) == 0) {
+      if (gap > kSureGapHeights * height) ext->extFlags |= kExtSureSpace;
+    } else if (obj.IsVertical()) {
+      if (next.Top() <= obj.Bottom() + kTouching) ext->extFlags &= ~kExtSpaceAfter;
+    } else if (!IsSpaceObject(pdf, i + 1)) {
+      const bool narrow =
+          kNarrowTimes * obj.Width() < kNarrowHeights * height && kNarrowTimes * next.Width() < kNarrowHeights * height;
+      if (next.Left() <= obj.Right() + kTouching || (gap <= height && narrow)) ext->extFlags &= ~kExtSpaceAfter;
+    }
+  }
+}
+
+void CopyRtlFlags(CVoteRes& res, const CVoteSync& sync) {
+  const CVoteRes* other = nullptr;
+  sync.GetArray(&res, &other);
+  const CVSyncArray* other_links = sync.GetArray(other, nullptr);
+  if (!other || !other_links) return;
+  for (int o = 0; o < other->GetCount(); ++o) {
+    const bool right_to_left = IsRightToLeft((*other)[o].letter);
+    for (const int partner : other_links->Partners(o)) {
+      LETTER& letter = res[partner].letter;
+      letter.layout = static_cast<uint16_t>((letter.layout & ~POS_RTL) | (right_to_left ? POS_RTL : 0));
+    }
+  }
+}
+
+namespace {
+
+// The faces registered for one pass: a face of a source container maps to its entry in the target container.
+class FaceCache {
+ public:
+  uint16_t Register(CLetterCont& target, const CLetterCont& source, uint16_t face, const std::string& name) {
+    const auto key = std::make_pair(&source, face);
+    if (const auto found = known_.find(key); found != known_.end()) return found->second;
+    LETTER carrier{};
+    if (!target.AddFontFace(carrier, name)) return 0;
+    known_.emplace(key, carrier.fontFace);
+    return carrier.fontFace;
+  }
+
+ private:
+  std::map<std::pair<const CLetterCont*, uint16_t>, uint16_t> known_;
+};
+
+void CopyFontAttribs(CVoteObj& target, const CVoteObj& source, FaceCache& faces) {
+  LETTER& to = target.letter;
+  const LETTER& from = source.letter;
+  to.textSize = from.textSize;
+  to.fontSize = from.fontSize;
+  to.baseLine = from.baseLine;
+  to.style = from.style;
+  to.layout = static_cast<uint16_t>((to.layout & ~kDirectionBits) | (from.layout & kDirectionBits));
+  SetInfo(to, CHARINFO_PDF_SMALLCAPS, HasInfo(from, CHARINFO_PDF_SMALLCAPS));
+  if (from.fontFace == 0 || !source.source || !target.source) {
+    to.fontFace = 0;
+    return;
+  }
+  to.fontFace = faces.Register(*const_cast<CLetterCont*>(target.source), *source.source, from.fontFace,
+                               source.source->GetFontFace(from));
+}
+
+// Faces with a four-character tag in front of the name, which the write-back steps over again.
+void TagFaces(CVoteRes& res, bool pdf_side) {
+  std::map<uint16_t, uint16_t> tagged;
+  for (int i = 0; i < res.GetCount(); ++i) {
+    CVoteObj& obj = res[i];
+    if (obj.letter.fontFace == 0 || !obj.source) continue;
+    const uint16_t old_face = obj.letter.fontFace;
+    if (const auto found = tagged.find(old_face); found != tagged.end()) {
+      obj.letter.fontFace = found->second;
+      continue;
+    }
+    const std::string name = obj.source->GetFontFace(obj.letter);
+    const std::string tag = pdf_side ? Format("%04hx", old_face) : std::string(4, ' ');
+    LETTER carrier{};
+    if (!const_cast<CLetterCont*>(obj.source)->AddFontFace(carrier, tag + name)) continue;
+    tagged.emplace(old_face, carrier.fontFace);
+    obj.letter.fontFace = carrier.fontFace;
+  }
+}
+
+// Punctuation of the PDF takes the character height of the letter before it when the two are of one font.
+void EvenPunctuationHeights(CVoteRes& pdf) {
+  constexpr int kSameHeight = 2;
+  for (int i = 1; i < pdf.GetCount(); ++i) {
+    const std::u16string_view text = pdf.GetObjText(i);
+    if (text.size() != 1 || !IsIn(merge_chars::kWordEdges, text[0])) continue;
+    LETTER& letter = pdf[i].letter;
+    const LETTER& before = pdf[i - 1].letter;
+    if (letter.style == before.style && letter.fontSize == before.fontSize &&
+        std::abs(letter.textSize - before.textSize) < kSameHeight) {
+      letter.textSize = before.textSize;
+    }
+  }
+}
+
+void CopyLinkedAttributes(CVoteSync& sync, FaceCache& faces) {
+  CVoteRes& pdf = const_cast<CVoteRes&>(*sync.GetA());
+  CVoteRes& rec = const_cast<CVoteRes&>(*sync.GetB());
+  const CVSyncArray& pdf_links = *sync.GetLinksA();
+  const CVSyncArray& rec_links = *sync.GetLinksB();
+  CVArray<int, int> pdf_set;
+  CVArray<int, int> rec_set;
+  for (int p = pdf.GetCount() - 1; p >= 0; --p) {
+    if (HasInfo(pdf[p].letter, CHARINFO_KEEP_CODE)) continue;
+    pdf_set.SetSize(0);
+    pdf_set.Add(p);
+    collectLinkedSets(pdf_set, rec_set, pdf_links, rec_links);
+    if (pdf_set.IsEmpty()) continue;
+    for (int k = 0; k < rec_set.GetCount(); ++k) {
+      const CVoteObj& source = pdf[pdf_set[std::min(k, pdf_set.GetCount() - 1)]];
+      CVoteObj& target = rec[rec_set[k]];
+      CopyFontAttribs(target, source, faces);
+      LETTEREXT* target_ext = MutableExt(target);
+      if (target_ext) target_ext->runIndex = ObjectExt(pdf, pdf_set[std::min(k, pdf_set.GetCount() - 1)]).runIndex;
+    }
+  }
+}
+
+// Recognised objects without a link inside runs where only partners are missing take the attributes of a near
+// linked neighbour.
+void CopyToUnlinked(CVoteSync& sync, FaceCache& faces) {
+  CVoteRes& pdf = const_cast<CVoteRes&>(*sync.GetA());
+  CVoteRes& rec = const_cast<CVoteRes&>(*sync.GetB());
+  const CVSyncArray& rec_links = *sync.GetLinksB();
+  const CGetAlignedWSync view(sync);
+  constexpr uint32_t kSpacing = DIFF_ORDER | DIFF_MULTI | DIFF_SKIPPED;
+  for (int run = 0; run < view.GetRunCount(); ++run) {
+    const uint32_t kind = view.GetDiffType(run);
+    if (!(kind & DIFF_UNLINKED) || (kind & kSpacing)) continue;
+    int count_a = 0;
+    int count_b = 0;
+    const int first_a = view.GetDiff(run, pdf, count_a);
+    const int first_b = view.GetDiff(run, rec, count_b);
+    if (count_a <= 0 || count_b <= 0) continue;
+    for (int r = first_b; r < first_b + count_b; ++r) {
+      if (rec_links.HasPartners(r)) continue;
+      int source = first_a + count_a - 1;
+      int before = r - 1;
+      while (before >= 0 && !rec_links.HasPartners(before)) --before;
+      int after = r + 1;
+      while (after < rec.GetCount() && !rec_links.HasPartners(after)) ++after;
+      if (before >= 0 && rec_links.LastPartner(before) >= first_a) {
+        source = rec_links.LastPartner(before);
+      } else if (after < rec.GetCount() && rec_links.FirstPartner(after) < first_a + count_a) {
+        source = rec_links.FirstPartner(after);
+      }
+      CopyFontAttribs(rec[r], pdf[source], faces);
+    }
+  }
+}
+
+}  // namespace
+
+void TransferPdfFontAttribs(CVoteSync& sync) {
+  CVoteRes& pdf = const_cast<CVoteRes&>(*sync.GetA());
+  CVoteRes& rec = const_cast<CVoteRes&>(*sync.GetB());
+  EvenPunctuationHeights(pdf);
+  TagFaces(rec, false);
+  TagFaces(pdf, true);
+  FaceCache faces;
+  CopyLinkedAttributes(sync, faces);
+  CopyToUnlinked(sync, faces);
+}
+
+bool PdfLettersOutOfOrder(PDFINFO* info, const CLetterCont& parsed) {
+  if (!info) return true;
+  constexpr int kSameBaseLine = 2;
+  constexpr int kBreakHeights = 5;
+  constexpr int kJumpPercent = 100;
+  constexpr int kBreakPercent = 10;
+  int breaks = 0;
+  int jumps = 0;
+  const std::span<const LETTEREXT> exts = parsed.Exts();
+  const auto run_of = [&](const LETTER& letter) { return letter.ext < exts.size() ? exts[letter.ext].runIndex : 0u; };
+  for (int i = 0; i + 1 < parsed.Count(); ++i) {
+    const LETTER& first = parsed[i];
+    const LETTER& second = parsed[i + 1];
+    const uint32_t step = run_of(second) - run_of(first);
+    const bool steps_on = step <= 1;
+    const bool same_line = std::abs(first.baseLine - second.baseLine) < kSameBaseLine && !EndsLine(first) &&
+                           (!EndsWord(first) || !steps_on);
+    if (!same_line) {
+      ++breaks;
+      continue;
+    }
+    const int gap = second.left - Right(first);
+    if (gap > kBreakHeights * std::min(first.textSize, second.textSize)) {
+      ++breaks;
+    } else if (!IsSpace(first) && !IsSpace(second) && !steps_on) {
+      ++jumps;
+    }
+  }
+  if (jumps * kJumpPercent <= breaks * kBreakPercent) return false;
+  AddPdfAttributes(info, kPdfOutOfOrder);
+  return true;
+}
+
+void ClearIsolatedBold(CLetterCont& parsed) {
+  const std::span<const LETTEREXT> exts = parsed.Exts();
+  const auto not_bold = [&](int i) {
+    return i < 0 || i >= parsed.Count() || IsSpace(parsed[i]) || !HasStyle(parsed[i], STY_BOLD);
+  };
+  for (int i = 0; i < parsed.Count(); ++i) {
+    LETTER& letter = parsed[i];
+    if (letter.ext >= exts.size() || !(exts[letter.ext].extFlags & kExtBoldFromOverprint)) continue;
+    if (not_bold(i - 1) && not_bold(i + 1))
+      letter.style = static_cast<uint16_t>((letter.style & ~STY_WEIGHT_MASK) | STY_NORMAL);
+  }
+}
+
+uint32_t PdfAttributes(const PDFINFO* info) { return info ? info->attribs : 0; }
+
+void AddPdfAttributes(PDFINFO* info, uint32_t bits) {
+  if (info) info->attribs |= bits;
+}
+
+}  // namespace velmora

@@ -1,0 +1,95 @@
+// The steps of the merge of a PDF page's text layer with its recognised letters, as the entries call them.
+#pragma once
+
+#include <velmora/types.h>
+
+#include <memory>
+#include <span>
+#include <string>
+
+#include "recognition/pdfmerge/merge_model.h"
+
+namespace velmora {
+
+class CLetterCont;
+class CPage;
+class CVoteRes;
+class CVoteSync;
+class sfaruns;
+struct PDFINFO;
+
+namespace GOODWORDS {
+class good_words;
+}
+
+// ---- Finishing a merge result ----
+
+// Inserts a space object after every word end inside a line that no space follows.
+void InsertWordSpaces(CVoteRes& res);
+// Spreads the suspect mark over words and writes the objects into `merged`, which is emptied first.
+void WriteMergedLetters(CLetterCont& merged, CVoteRes& res);
+// Per line: leading spaces go, runs of spaces fold into one, spaces are sized and take their letters' attributes.
+void NormalizeLineSpaces(CLetterCont& letters);
+// A letter of unknown language makes its whole word so.
+void SpreadUnknownLanguage(CLetterCont& letters);
+void ClipLettersToZones(CLetterCont& letters, const CPage& page);
+// The end of the text, the zone ends and a line-end space after every line end.
+void SetLineAndZoneEnds(CLetterCont& letters, const CPage& page);
+// Small capitals marked for whole words, or not at all.
+void FixSmallCapitals(CLetterCont& letters);
+
+// ---- Right-to-left order ----
+
+// dst becomes a copy of src whose lines run left to right; src's last letter ends a line afterwards.
+void sort_RTL_to_LTR(CLetterCont& dst, CLetterCont& src);
+// Puts merged letters that run left to right back into logical order.
+void RestoreLogicalOrder(CLetterCont& letters, const CPage& page);
+// Reverses every run of neighbouring letters that share one box.
+void ReverseSameBoxRuns(std::span<LETTER> letters);
+// Gives the neutral letters of one line the direction of their strong neighbours.
+void set_BiDi_RTL_in(std::span<LETTER> line);
+
+// ---- Preparation ----
+
+bool GrowTinyBoxes(CVoteRes& pdf, int first, int end);
+void RestoreTinyBoxes(CVoteRes& pdf, int first, int end);
+void MarkSureSpaces(CVoteRes& pdf);
+// The objects of `res` take the right-to-left mark of the objects of the other result linked to them.
+void CopyRtlFlags(CVoteRes& res, const CVoteSync& sync);
+void TransferPdfFontAttribs(CVoteSync& sync);
+bool PdfLettersOutOfOrder(PDFINFO* info, const CLetterCont& parsed);
+void ClearIsolatedBold(CLetterCont& parsed);
+
+// ---- The merges ----
+
+// Recognised text with the PDF's words, letters and word ends put in where the PDF can be trusted.
+void mergeFullWords(CVoteRes& out, CVoteSync& sync, MergeMode mode);
+// The PDF's text with the word ends, and with WE_CHG_REJECTS the untrusted letters, taken from recognition.
+void mergeWordEnds(CVoteRes& out, CVoteSync& sync, MergeMode mode);
+// Puts one differing PDF run into `out` in place of the recognised run and settles its word ends.
+void replaceRunWordEnds(int& shift, CVoteRes& out, int pdf_start, int pdf_count, int rec_start, int rec_count,
+                        CVoteSync& sync, const GOODWORDS::good_words& lists, MergeMode mode);
+// Inside mark zones the recognised marks replace the PDF letters; false when memory ran out on the way.
+bool merge_omr_zones(std::unique_ptr<CVoteSync>& sync, const CPage& page);
+// Puts the pieces of a packed code of several PDF letters into one order, whatever the order of the letters.
+void sort_code_pieces(std::u16string& packed);
+// Whether the page's PDF text is mostly small text that recognition contradicts.
+bool check_small_text(CVoteSync& sync, const CPage& page);
+// Groups the PDF letters into runs of one font, attribute word and height.
+void build_font_attrib_runs(sfaruns& list, const CVoteRes& pdf);
+
+// ---- The parse ----
+
+// Turns the PDF's letters into clean lines of the page's zones, in reading order.
+RECERR pdf_parse(CLetterCont& parsed, CPage& page, void* check, const CLetterCont& pdf, bool vertical,
+                 std::span<const RECT> horlines, const char* dump_name);
+
+// ---- Page data of the merge ----
+
+// The page's PDF letters as parsed by its first merge.
+CLetterCont& ParsedPdfLetters(const CPage& page);
+// The attribute word of the page's PDF information; 0 without one.
+uint32_t PdfAttributes(const PDFINFO* info);
+void AddPdfAttributes(PDFINFO* info, uint32_t bits);
+
+}  // namespace velmora

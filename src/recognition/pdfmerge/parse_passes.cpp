@@ -1,0 +1,670 @@
+// The passes of the parse that give the PDF letters their zones, fold what the PDF draws twice, regroup the letters
+// of each zone into ordered lines, and clean up rule lines, runs of spaces, strays and lines that lie on one another.
+#include <algorithm>
+#include <numeric>
+
+#include "image/image.h"
+#include "page/characters/letter_area.h"
+#include "page/letters/letter_store.h"
+#include "page/page.h"
+#include "page/table/table.h"
+#include "page/zones/zone.h"
+#include "recognition/pdfmerge/merge_records.h"
+#include "recognition/pdfmerge/parse_context.h"
+#include "support/text.h"
+
+namespace velmora {
+namespace {
+
+int64_t Area(const LETTER& letter) { return int64_t{letter.width} * letter.height; }
+
+// More than a quarter of the letter lies in the box.
+bool MostlyIn(const LETTER& letter, const RECT& box) {
+  const int64_t width = std::min<int64_t>(Right(letter), box.right) - std::max<int64_t>(letter.left, box.left);
+  const int64_t height = std::min<int64_t>(Bottom(letter), box.bottom) - std::max<int64_t>(letter.top, box.top);
+  return width > 0 && height > 0 && 4 * width * height > Area(letter);
+}
+
+bool SkippedForZoning(const LETTER& letter, const CZone& zone) {
+  if (zone.type == ZT_GRAPHIC || zone.type == ZT_IGNORE || zone.type == ZT_LEFTTEXT || zone.type == ZT_RIGHTTEXT) {
+    return true;
+  }
+  if (zone.type != ZT_TABLE || !zone.table) return false;
+  return std::ranges::any_of(zone.table->Cells(), [&](const CTableCell& cell) {
+    return (cell.type == ZT_LEFTTEXT || cell.type == ZT_RIGHTTEXT) && MostlyIn(letter, CellOnPage(zone, cell));
+  });
+}
+
+constexpr uint16_t kLineAndWordEnd = POS_LINE_END | POS_WORD_END;
+
+}  // namespace
+
+void AssignPdfZones(const ParseContext& context, Letters& letters) {
+  const int zones = context.zone_count;
+  for (size_t i = 0; i < letters.size(); ++i) {
+    LETTER& letter = letters[i];
+    if (IsSpace(letter) && EndsLine(letter) && i > 0) {
+      letter.zone = letters[i - 1].zone;
+      continue;
+    }
+    const auto area_in = [&](int z) { return LetterAreaInZone(letter, context.Zone(z)); };
+    int candidate = zones;
+    for (int z = 0; z < zones; ++z) {
+      if (SkippedForZoning(letter, context.Zone(z))) continue;
+      if (4 * int64_t{area_in(z)} > Area(letter)) {
+        candidate = z;
+        break;
+      }
+    }
+    const int previous = i > 0 ? letters[i - 1].zone : zones;
+    if (previous < zones && candidate < previous && 4 * int64_t{area_in(previous)} > Area(letter) &&
+        area_in(candidate) <= area_in(previous)) {
+      candidate = previous;
+    }
+    letter.zone = static_cast<uint16_t>(candidate);
+  }
+  // A line end that falls outside every zone goes back to the end of the zoned letters before it.
+  for (size_t i = 1; i < letters.size(); ++i) {
+    if (context.InZone(letters[i]) || !context.InZone(letters[i - 1])) continue;
+    size_t end = i;
+    while (end < letters.size() && !context.InZone(letters[end])) ++end;
+    for (size_t k = i; k < end; ++k) {
+      if (!IsSpace(letters[k]) || !EndsLine(letters[k])) continue;
+      LETTER moved = letters[k];
+      const LETTER& before = letters[i - 1];
+      if (HasLayout(before, POS_VERTICAL_MASK)) {
+        moved.top = LetterCoordinate(Bottom(before));
+        moved.height = 0;
+      } else {
+        moved.left = LetterCoordinate(Right(before));
+        moved.width = 0;
+      }
+      letters.erase(letters.begin() + static_cast<ptrdiff_t>(k));
+      letters.insert(letters.begin() + static_cast<ptrdiff_t>(i), moved);
+      break;
+    }
+    i = end;
+  }
+  for (size_t i = 0; i + 1 < letters.size(); ++i) {
+    if (letters[i].zone != letters[i + 1].zone) SetLayout(letters[i], kLineAndWordEnd);
+  }
+}
+
+namespace {
+
+constexpr std::u16string_view kRuleDashes =
+    u"_-.\uFF3F\u2026\u02D7\u05BE\u0640\u1173\u2212\u2015\uFF0D\u4E00\u30FC\u2010\u2011\u2012\u203E\u2043\u207B"
+    u"\u208B\u3161\u3192\u4E00\uFE58\uFE63\uFF0D\uFF3F\u2013\u2014\u00AD\u00AF";
+
+bool Meets(const LETTER& letter, const RECT& rect) {
+  return letter.left <= rect.right && Right(letter) >= rect.left && letter.top <= rect.bottom &&
+         Bottom(letter) >= rect.top;
+}
+
+}  // namespace
+
+void MergeRuleLineDashes(const ParseContext& context, Letters& letters) {
+  // The rule line under each dash letter, or none.
+  std::vector<int> rule(letters.size(), -1);
+  for (size_t i = 0; i < letters.size(); ++i) {
+    if (!IsIn(kRuleDashes, letters[i].code)) continue;
+    for (size_t r = 0; r < context.horlines.size(); ++r) {
+      if (Meets(letters[i], context.horlines[r])) {
+        rule[i] = static_cast<int>(r);
+        break;
+      }
+    }
+  }
+  for (size_t first = 0; first < letters.size(); ++first) {
+    if (rule[first] < 0) continue;
+    std::vector<size_t> run = {first};
+    for (size_t k = first;;) {
+      const LETTER& letter = letters[k];
+      if (EndsLine(letter)) break;
+      if (k + 1 < letters.size() && rule[k + 1] == rule[first]) {
+        run.push_back(++k);
+      } else if (k + 2 < letters.size() && IsSpace(letters[k + 1]) && !EndsLine(letters[k + 1]) &&
+                 rule[k + 2] == rule[first]) {
+        k += 2;
+        run.push_back(k);
+      } else {
+        break;
+      }
+    }
+    LETTER& head = letters[first];
+    if (run.size() == 1 && (head.code == u'.' || head.code == u'_')) continue;
+    const LETTER& tail = letters[run.back()];
+    head.code = CODE_SPACE;
+    if (HasLayout(head, POS_VERTICAL_MASK)) {
+      head.height = LetterCoordinate(int64_t{Bottom(tail)} - head.top);
+    } else {
+      head.width = LetterCoordinate(int64_t{Right(tail)} - head.left);
+    }
+    head.spaceCount = static_cast<uint16_t>(run.size());
+    context.Ext(head).extFlags &= ~kExtSpaceAfter;
+    for (size_t k = first + 1; k <= run.back(); ++k) {
+      head.layout |= letters[k].layout;
+      letters[k].zone = kRemovedLetter;
+      rule[k] = -1;
+    }
+    first = run.back();
+  }
+}
+
+void MergeSpaceRuns(const ParseContext& context, Letters& letters) {
+  constexpr int kColumnSpace = 1;
+  for (size_t first = 0; first < letters.size();) {
+    size_t end = first;
+    while (end < letters.size() && !EndsLine(letters[end])) ++end;
+    end = std::min(end + 1, letters.size());
+    size_t i = first;
+    for (; i < end && IsSpace(letters[i]); ++i) letters[i].zone = static_cast<uint16_t>(context.zone_count);
+    for (; i < end; ++i) {
+      LETTER& space = letters[i];
+      if (!IsSpace(space) || !context.InZone(space)) continue;
+      if ((space.uncertainty & kUncParseDropSpace) && !EndsLine(space)) {
+        space.zone = static_cast<uint16_t>(context.zone_count);
+        if (i > 0) context.Ext(letters[i - 1]).extFlags &= ~kExtSpaceAfter;
+        continue;
+      }
+      if (((space.layout & POS_VERTICAL_MASK) >> POS_DIR_SHIFT) == kColumnSpace) continue;
+      if (3 * space.textSize > 4 * space.height) {
+        space.top = LetterCoordinate(int64_t{space.baseLine} - space.textSize);
+        space.height = space.textSize;
+      }
+      space.spaceCount = static_cast<uint16_t>(BlankCount(space));
+      size_t k = i + 1;
+      const LETTER* last_folded = nullptr;
+      for (; k < end; ++k) {
+        LETTER& other = letters[k];
+        if (!context.InZone(other)) continue;
+        if (!IsSpace(other)) break;
+        space.spaceCount = static_cast<uint16_t>(std::min(space.spaceCount + BlankCount(other), 0xFFFF));
+        space.layout |= other.layout;
+        other.zone = static_cast<uint16_t>(context.zone_count);
+        context.Ext(space).extFlags &= ~kExtSpaceAfter;
+        last_folded = &other;
+      }
+      if (last_folded) space.width = LetterCoordinate(std::max<int64_t>(0, int64_t{Right(*last_folded)} - space.left));
+      i = k - 1;
+    }
+    first = end;
+  }
+}
+
+namespace {
+
+// ---- Duplicate glyphs ----
+
+bool SameGlyph(const ParseContext& context, const LETTER& a, const LETTER& b) {
+  if (a.code != b.code || (a.layout & POS_VERTICAL_MASK) != (b.layout & POS_VERTICAL_MASK) ||
+      std::abs(a.textSize - b.textSize) > 1) {
+    return false;
+  }
+  const auto first = context.parsed.Choices(a);
+  const auto second = context.parsed.Choices(b);
+  return first.empty() == second.empty() && (first.empty() || first[0] == second[0]);
+}
+
+int64_t OverlapArea(const LETTER& a, const LETTER& b) {
+  const int64_t width = std::min(Right(a), Right(b)) - std::max(a.left, b.left);
+  const int64_t height = std::min(Bottom(a), Bottom(b)) - std::max(a.top, b.top);
+  return width > 0 && height > 0 ? width * height : 0;
+}
+
+bool Within(int a, int b, int percent) { return 100 * std::abs(a - b) <= percent * std::max(a, b); }
+
+// The share of the smaller box that an overprint covers, in percent.
+int OverprintShare(char16_t code) {
+  if (code == u'-' || code == 0x00AD) return 45;
+  return code == u'.' ? 55 : 75;
+}
+
+enum class Overprint { kNone, kByOverlap, kByOrigin };
+
+Overprint FindOverprint(const ParseContext& context, const LETTER& earlier, const LETTER& later) {
+  if (!SameGlyph(context, earlier, later)) return Overprint::kNone;
+  constexpr int kSizeTolerance = 10;
+  const bool sizes =
+      Within(earlier.height, later.height, kSizeTolerance) && Within(earlier.width, later.width, kSizeTolerance);
+  const int64_t smaller = std::min(Area(earlier), Area(later));
+  if (sizes && smaller > 0 && 100 * OverlapArea(earlier, later) > OverprintShare(later.code) * smaller) {
+    return Overprint::kByOverlap;
+  }
+  const uint32_t a = context.Ext(earlier).origin;
+  const uint32_t b = context.Ext(later).origin;
+  constexpr int kSameOrigin = 1;
+  if (a != 0 && b != 0 && std::abs(int(a >> 16) - int(b >> 16)) <= kSameOrigin &&
+      std::abs(int(a & 0xFFFF) - int(b & 0xFFFF)) <= kSameOrigin) {
+    return Overprint::kByOrigin;
+  }
+  return Overprint::kNone;
+}
+
+// The later letter takes the earlier one's place, with both boxes and both ends.
+void FoldOverprint(const ParseContext& context, LETTER& kept, const LETTER& later, Overprint how) {
+  const LETTER earlier = kept;
+  kept = later;
+  const RECT a = Box(earlier);
+  const RECT b = Box(later);
+  SetBox(kept,
+         {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)});
+  kept.layout |= earlier.layout & kLineAndWordEnd;
+  LETTEREXT& ext = context.Ext(kept);
+  ext.extFlags |= kExtOverprintFolded;
+  const bool shifted_across =
+      earlier.top == later.top && earlier.height == later.height && std::abs(earlier.left - later.left) < 3;
+  const bool shifted_down =
+      earlier.left == later.left && earlier.width == later.width && std::abs(earlier.top - later.top) < 2;
+  if (shifted_across || shifted_down) ext.extFlags |= kExtBoldFromOverprint;
+  if (how == Overprint::kByOverlap) kept.style = static_cast<uint16_t>((kept.style & ~STY_WEIGHT_MASK) | STY_BOLD);
+}
+
+// The letters of a zone looked back over for an overprint.
+constexpr size_t kOverprintWindow = 64;
+
+// ---- Lines of a zone ----
+
+struct ZoneLine {
+  size_t first = 0;
+  size_t end = 0;
+};
+
+int TopOf(const LETTER& letter) {
+  return letter.textSize == 0 ? letter.top : std::max(0, letter.baseLine - letter.textSize);
+}
+
+lineparms ParamsOf(const Letters& letters, const ZoneLine& line) {
+  uint32_t top = UINT32_MAX;
+  uint64_t bases = 0;
+  for (size_t k = line.first; k < line.end; ++k) {
+    top = std::min<uint32_t>(top, static_cast<uint32_t>(TopOf(letters[k])));
+    bases += letters[k].baseLine;
+  }
+  const auto count = static_cast<uint32_t>(line.end - line.first);
+  return {top, static_cast<uint32_t>(bases / count), letters.data() + line.first, letters.data() + line.end};
+}
+
+// Whether `letter` starts a new line after `previous`, given the extent [top, bottom) of the line so far.
+bool StartsNewLine(const LETTER& previous, const LETTER& letter, int top, int bottom) {
+  const int extent = bottom - top;
+  if (letter.baseLine != previous.baseLine) {
+    int raised_top = letter.top;
+    if (3 * letter.height < extent) raised_top -= extent / 2;
+    const bool below = raised_top > previous.baseLine + 1;
+    const bool above = letter.baseLine + 1 < previous.top;
+    const int shared = std::min(bottom, Bottom(letter)) - std::max(top, int{letter.top});
+    if ((below || above) && 24 * shared <= 7 * std::min(extent, int{letter.height})) return true;
+  }
+  const int gap = letter.left - Right(previous);
+  const int size = std::max({previous.height, letter.height, previous.textSize, letter.textSize});
+  if (gap <= 3 * size) return false;
+  if (!IsSpace(previous) && !IsSpace(letter)) return EndsWord(previous) && !EndsLine(previous);
+  return !(EndsLine(previous) && !EndsWord(previous));
+}
+
+std::vector<ZoneLine> CutLines(Letters& taken) {
+  std::vector<ZoneLine> lines;
+  size_t first = 0;
+  int top = 0;
+  int bottom = 0;
+  for (size_t i = 0; i < taken.size(); ++i) {
+    if (i == first) {
+      top = taken[i].top;
+      bottom = Bottom(taken[i]);
+      continue;
+    }
+    if (EndsLine(taken[i - 1]) || StartsNewLine(taken[i - 1], taken[i], top, bottom)) {
+      SetLayout(taken[i - 1], POS_LINE_END);
+      lines.push_back({first, i});
+      first = i;
+      top = taken[i].top;
+      bottom = Bottom(taken[i]);
+    } else {
+      top = std::min(top, int{taken[i].top});
+      bottom = std::max(bottom, Bottom(taken[i]));
+    }
+  }
+  if (first < taken.size()) lines.push_back({first, taken.size()});
+  return lines;
+}
+
+// Puts the letters of a joined line in order of their left edges; with sure spaces a PDF word moves as a whole.
+void OrderJoinedLine(const ParseContext& context, std::span<LETTER> line) {
+  if (std::ranges::is_sorted(line, {}, &LETTER::left)) return;
+  if (!context.mode.Has(SURE_SPC)) {
+    std::ranges::stable_sort(line, {}, &LETTER::left);
+    return;
+  }
+  std::vector<std::pair<size_t, size_t>> words;
+  for (size_t i = 0; i < line.size();) {
+    size_t end = i + 1;
+    while (end < line.size() && !(context.Ext(line[end - 1]).extFlags & kExtSpaceAfter) && !IsSpace(line[end]) &&
+           !IsSpace(line[end - 1])) {
+      ++end;
+    }
+    words.emplace_back(i, end);
+    i = end;
+  }
+  std::ranges::stable_sort(words, {}, [&](const auto& word) { return line[word.first].left; });
+  Letters ordered;
+  ordered.reserve(line.size());
+  for (const auto& [first, end] : words) ordered.insert(ordered.end(), line.begin() + first, line.begin() + end);
+  std::ranges::copy(ordered, line.begin());
+}
+
+void RegroupZone(const ParseContext& context, const Letters& letters, int zone, Letters& out) {
+  Letters taken;
+  for (const LETTER& letter : letters) {
+    if (letter.zone != zone) {
+      if (!taken.empty() && letter.zone != kRemovedLetter) taken.back().layout |= letter.layout & kLineAndWordEnd;
+      continue;
+    }
+    bool folded = false;
+    for (size_t back = 0; back < std::min(taken.size(), kOverprintWindow) && !folded; ++back) {
+      LETTER& earlier = taken[taken.size() - 1 - back];
+      const Overprint how = FindOverprint(context, earlier, letter);
+      if (how != Overprint::kNone) {
+        FoldOverprint(context, earlier, letter, how);
+        folded = true;
+      }
+    }
+    if (!folded) taken.push_back(letter);
+  }
+  if (taken.empty()) return;
+  const std::vector<ZoneLine> lines = CutLines(taken);
+  std::vector<lineparms> params;
+  params.reserve(lines.size());
+  for (const ZoneLine& line : lines) params.push_back(ParamsOf(taken, line));
+  szonelines order(params);
+  QuickSortAll(order);
+  // Join neighbours that lie on one another, then write the lines out.
+  for (size_t k = 0; k < params.size();) {
+    size_t last = k;
+    while (last + 1 < params.size()) {
+      const lineparms& earlier = params[last];
+      const lineparms& later = params[last + 1];
+      const LETTER& end_letter = earlier.end[-1];
+      const bool lies_on = earlier.bottom > later.top && (std::abs(int(earlier.bottom) - int(later.bottom)) <= 1 ||
+                                                          Right(*later.first) > end_letter.left);
+      if (!lies_on) break;
+      ++last;
+    }
+    const size_t start = out.size();
+    for (size_t j = k; j <= last; ++j) {
+      if (j > k) {
+        LETTER& end_letter = out.back();
+        const LETTER& next = *params[j].first;
+        ClearLayout(end_letter, POS_LINE_END);
+        const int gap = next.left - Right(end_letter);
+        if (!IsSpace(end_letter) && 2 * gap > std::min(end_letter.textSize, next.textSize)) {
+          SetLayout(end_letter, POS_WORD_END);
+          context.Ext(end_letter).extFlags |= kExtSureSpace;
+        } else if (IsSpace(end_letter)) {
+          end_letter.width = static_cast<uint16_t>(gap >= 3 ? gap : 3);
+        }
+      }
+      out.insert(out.end(), params[j].first, params[j].end);
+    }
+    if (last > k) OrderJoinedLine(context, std::span(out).subspan(start));
+    SetLayout(out.back(), POS_LINE_END);
+    k = last + 1;
+  }
+}
+
+}  // namespace
+
+void RegroupPdfZones(const ParseContext& context, Letters& letters) {
+  Letters out;
+  out.reserve(letters.size());
+  for (int zone = 0; zone < context.zone_count; ++zone) RegroupZone(context, letters, zone, out);
+  letters = std::move(out);
+}
+
+void ClipPdfLettersToImage(const ParseContext& context, Letters& letters) {
+  const CImage* image = context.page.GetImage(II_OCR);
+  if (!image) return;
+  const int width = image->Width();
+  const int height = image->Height();
+  for (LETTER& letter : letters) {
+    if (Right(letter) > width) letter.width = LetterCoordinate(std::max(0, width - letter.left));
+    if (Bottom(letter) > height) letter.height = LetterCoordinate(std::max(0, height - letter.top));
+  }
+}
+
+namespace {
+
+// Takes out a space that ends a line right after another line end.
+void DropRepeatedLineEnds(Letters& letters) {
+  Letters kept;
+  kept.reserve(letters.size());
+  for (const LETTER& letter : letters) {
+    if (IsSpace(letter) && EndsLine(letter) && !kept.empty() && EndsLine(kept.back())) continue;
+    kept.push_back(letter);
+  }
+  letters = std::move(kept);
+}
+
+}  // namespace
+
+void DropUnzonedPdfLetters(const ParseContext& context, Letters& letters) {
+  for (LETTER& letter : letters) {
+    if (!context.InZone(letter)) continue;
+    const FILLINGMETHOD method = context.Zone(letter.zone).fm;
+    if (method == FM_BARCODE || method == FM_BARCODE2D) letter.zone = static_cast<uint16_t>(context.zone_count);
+  }
+  DropRemovedLetters(context, letters, true);
+  DropRepeatedLineEnds(letters);
+}
+
+namespace {
+
+// The share of the smaller box that a shadow covers, in percent.
+int ShadowShare(char16_t code) {
+  switch (code) {
+    case u'f': return 50;
+    case u'i':
+    case u'l':
+    case u'|':
+    case u'I': return 20;
+    case u'-': return 15;
+    case u'.': return 18;
+    default: return 40;
+  }
+}
+
+// Of two overlapping copies of one glyph, the one that goes.
+LETTER& ShadowOf(const ParseContext& context, LETTER& a, LETTER& b) {
+  if (context.Ext(a).extFlags & kExtShadow) return a;
+  if (context.Ext(b).extFlags & kExtShadow) return b;
+  constexpr int kSizeTolerance = 25;
+  if (!Within(static_cast<int>(Area(a)), static_cast<int>(Area(b)), kSizeTolerance)) return Area(a) < Area(b) ? a : b;
+  // A shadow is drawn offset down and to the right of its glyph.
+  return a.left + a.top > b.left + b.top ? a : b;
+}
+
+bool IsShadowPair(const ParseContext& context, const LETTER& a, const LETTER& b) {
+  if (IsSpace(a) || IsSpace(b) || !SameGlyph(context, a, b)) return false;
+  const int64_t smaller = std::min(Area(a), Area(b));
+  return smaller > 0 && 100 * OverlapArea(a, b) > ShadowShare(b.code) * smaller;
+}
+
+RECT LineBox(const Letters& letters, size_t first, size_t end) {
+  RECT box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (size_t k = first; k < end; ++k) {
+    box.left = std::min(box.left, int32_t{letters[k].left});
+    box.top = std::min(box.top, int32_t{letters[k].top});
+    box.right = std::max(box.right, Right(letters[k]));
+    box.bottom = std::max(box.bottom, Bottom(letters[k]));
+  }
+  return box;
+}
+
+bool BoxesMeet(const RECT& a, const RECT& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+}  // namespace
+
+void RemoveShadowText(const ParseContext& context, Letters& letters) {
+  std::vector<ZoneLine> lines;
+  for (size_t first = 0; first < letters.size();) {
+    size_t end = first;
+    while (end < letters.size() && !EndsLine(letters[end])) ++end;
+    end = std::min(end + 1, letters.size());
+    lines.push_back({first, end});
+    first = end;
+  }
+  std::vector<RECT> boxes;
+  for (const ZoneLine& line : lines) boxes.push_back(LineBox(letters, line.first, line.end));
+  for (size_t l = 0; l < lines.size(); ++l) {
+    for (size_t i = lines[l].first; i < lines[l].end; ++i) {
+      if (letters[i].zone == kRemovedLetter) continue;
+      const auto compare_with = [&](size_t first, size_t end) {
+        for (size_t k = first; k < end && letters[i].zone != kRemovedLetter; ++k) {
+          if (letters[k].zone == kRemovedLetter || !IsShadowPair(context, letters[k], letters[i])) continue;
+          ShadowOf(context, letters[k], letters[i]).zone = kRemovedLetter;
+        }
+      };
+      compare_with(lines[l].first, i);
+      for (size_t earlier = 0; earlier < l; ++earlier) {
+        if (BoxesMeet(boxes[earlier], boxes[l])) compare_with(lines[earlier].first, lines[earlier].end);
+      }
+    }
+  }
+  for (size_t k = 0; k < letters.size(); ++k) {
+    if (letters[k].zone != kRemovedLetter || !EndsLine(letters[k])) continue;
+    // A removed line end passes to the letter before it.
+    for (size_t before = k; before > 0; --before) {
+      if (letters[before - 1].zone == kRemovedLetter) continue;
+      letters[before - 1].layout |= letters[k].layout & kLineAndWordEnd;
+      break;
+    }
+  }
+  DropRemovedLetters(context, letters, false);
+  DropRepeatedLineEnds(letters);
+}
+
+void JoinPdfLines(const ParseContext&, Letters& letters) {
+  for (size_t run = 0; run < letters.size();) {
+    size_t run_end = run;
+    while (run_end < letters.size() && letters[run_end].zone == letters[run].zone) ++run_end;
+    std::vector<ZoneLine> lines;
+    for (size_t first = run; first < run_end;) {
+      size_t end = first;
+      while (end < run_end && !EndsLine(letters[end])) ++end;
+      end = std::min(end + 1, run_end);
+      lines.push_back({first, end});
+      first = end;
+    }
+    for (size_t l = 1; l < lines.size(); ++l) {
+      const lineparms previous = ParamsOf(letters, lines[l - 1]);
+      const lineparms line = ParamsOf(letters, lines[l]);
+      LETTER& last = letters[lines[l - 1].end - 1];
+      const LETTER& first = letters[lines[l].first];
+      if (line.top < previous.bottom && Right(first) > last.left) {
+        ClearLayout(last, POS_LINE_END);
+        if (IsSpace(last) && last.width == 0 && last.left < first.left) {
+          last.width = LetterCoordinate(int64_t{first.left} - last.left);
+        }
+      }
+    }
+    for (size_t k = run; k < run_end; ++k) {
+      if (IsSpace(letters[k]) && EndsLine(letters[k])) {
+        letters[k].width = 0;
+        letters[k].spaceCount = 0;
+      }
+    }
+    run = run_end;
+  }
+}
+
+namespace {
+
+// ---- Vertical text ----
+
+// The letters of one vertical area sorted into columns from right to left, each read from top to bottom; letters of
+// one column at one place become one letter that carries the others as alternatives.
+class ColumnOrder : public issdata<LETTER, LETTER> {
+ public:
+  using issdata::issdata;
+  int compare(const LETTER& a, const LETTER& b) const override {
+    const bool same_column = std::min(Right(a), Right(b)) > std::max(a.left, b.left);
+    if (!same_column) return Right(b) - Right(a);
+    return a.top - b.top;
+  }
+  LETTER key_of(const LETTER& element) const override { return element; }
+};
+
+void OrderColumns(const ParseContext& context, Letters& area) {
+  ColumnOrder order(area);
+  QuickSortAll(order);
+  Letters joined;
+  for (LETTER& letter : area) {
+    if (!joined.empty() && Box(joined.back()).left == letter.left && joined.back().top == letter.top &&
+        joined.back().width == letter.width && joined.back().height == letter.height && !IsSpace(letter)) {
+      const char16_t code[] = {letter.code};
+      context.parsed.insertAltern(CLetterCont::Alternatives::kChoices, joined.back(), 255, {code, 1});
+      continue;
+    }
+    joined.push_back(letter);
+  }
+  for (size_t k = 0; k + 1 < joined.size(); ++k) {
+    const bool next_column =
+        std::min(Right(joined[k]), Right(joined[k + 1])) <= std::max(joined[k].left, joined[k + 1].left);
+    if (next_column) SetLayout(joined[k], kLineAndWordEnd);
+  }
+  if (!joined.empty()) SetLayout(joined.back(), POS_LINE_END);
+  area = std::move(joined);
+}
+
+// The vertical cell of a table zone that holds the letter, or the cell count.
+int CellOf(const CZone& zone, const LETTER& letter) {
+  const auto cells = zone.table->Cells();
+  for (size_t c = 0; c < cells.size(); ++c) {
+    if (MostlyIn(letter, CellOnPage(zone, cells[c]))) return static_cast<int>(c);
+  }
+  return static_cast<int>(cells.size());
+}
+
+}  // namespace
+
+void RegroupVerticalText(const ParseContext& context, Letters& letters) {
+  Letters out;
+  out.reserve(letters.size());
+  std::vector<bool> done(letters.size(), false);
+  for (size_t i = 0; i < letters.size(); ++i) {
+    if (done[i]) continue;
+    const LETTER& letter = letters[i];
+    if (!context.InZone(letter)) {
+      out.push_back(letter);
+      continue;
+    }
+    const CZone& zone = context.Zone(letter.zone);
+    const bool table = zone.type == ZT_TABLE && zone.table;
+    if (zone.type != ZT_VERTTEXT && !table) {
+      out.push_back(letter);
+      continue;
+    }
+    // The whole area of the letter's zone, or of its cell, in one go.
+    const int cell = table ? CellOf(zone, letter) : -1;
+    const bool vertical_cell = table && cell < zone.table->GetCellNumber() &&
+                               zone.table->Cells()[static_cast<size_t>(cell)].type == ZT_VERTTEXT;
+    if (table && !vertical_cell) {
+      out.push_back(letter);
+      continue;
+    }
+    Letters area;
+    for (size_t k = i; k < letters.size(); ++k) {
+      if (done[k] || letters[k].zone != letter.zone || (table && CellOf(zone, letters[k]) != cell)) continue;
+      area.push_back(letters[k]);
+      area.back().cellIndex = static_cast<uint16_t>(std::max(cell, 0));
+      done[k] = true;
+    }
+    OrderColumns(context, area);
+    out.insert(out.end(), area.begin(), area.end());
+  }
+  letters = std::move(out);
+}
+
+}  // namespace velmora

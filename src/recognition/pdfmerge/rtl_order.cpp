@@ -1,0 +1,248 @@
+// Right-to-left lines in the merge: recognition keeps them in logical order, the PDF parse in visual order from
+// left to right. The recognised letters are sorted left to right before merging, and the merged letters are put
+// back into logical order afterwards.
+#include <algorithm>
+#include <vector>
+
+#include "page/letters/letter.h"
+#include "page/letters/letter_store.h"
+#include "recognition/pdfmerge/merge_records.h"
+#include "recognition/pdfmerge/merge_steps.h"
+#include "support/unicode.h"
+
+namespace velmora {
+namespace {
+
+constexpr uint16_t kOrientation = POS_VERTICAL_MASK;
+
+bool SameBox(const LETTER& a, const LETTER& b) {
+  return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height;
+}
+
+int Centre(const LETTER& letter) { return letter.left + letter.width / 2; }
+
+char16_t Mirrored(char16_t code) {
+  const char32_t image = mirror_uni(code);
+  return image <= 0xFFFF ? static_cast<char16_t>(image) : code;
+}
+
+void MirrorRightToLeft(std::span<LETTER> letters) {
+  for (LETTER& letter : letters) {
+    if (IsRightToLeft(letter) && ismirror_uni(letter.code)) letter.code = Mirrored(letter.code);
+  }
+}
+
+// The word end of a right-to-left word moves from its first letter in the sorted order to its last.
+void MoveWordEnds(std::span<LETTER> segment) {
+  size_t word_first = 0;
+  const auto settle = [&](size_t end) {
+    size_t first = word_first;
+    while (first < end && (IsSpace(segment[first]) || (IsRightToLeft(segment[first]) && first + 1 < end &&
+                                                       SameBox(segment[first], segment[first + 1])))) {
+      ++first;
+    }
+    if (first >= end || !IsRightToLeft(segment[first])) return;
+    bool word_end = false;
+    for (size_t k = first; k < end; ++k) {
+      word_end = word_end || EndsWord(segment[k]);
+      ClearLayout(segment[k], POS_WORD_END);
+    }
+    if (word_end) SetLayout(segment[end - 1], POS_WORD_END);
+  };
+  for (size_t k = 0; k < segment.size(); ++k) {
+    if (!IsSpace(segment[k])) continue;
+    settle(k);
+    word_first = k + 1;
+  }
+  settle(segment.size());
+}
+
+}  // namespace
+
+void ReverseSameBoxRuns(std::span<LETTER> letters) {
+  for (size_t i = 1; i < letters.size(); ++i) {
+    if (!SameBox(letters[i], letters[i - 1])) continue;
+    size_t end = i + 1;
+    while (end < letters.size() && SameBox(letters[end], letters[i - 1])) ++end;
+    std::reverse(letters.begin() + static_cast<ptrdiff_t>(i - 1), letters.begin() + static_cast<ptrdiff_t>(end));
+    i = end;
+  }
+}
+
+void sort_RTL_to_LTR(CLetterCont& dst, CLetterCont& src) {
+  if (src.Empty()) {
+    dst.CopyFrom(src);
+    return;
+  }
+  SetLayout(src.Last(), POS_LINE_END);
+  dst.CopyFrom(src);
+  std::span<LETTER> letters = dst.Letters();
+  for (size_t first = 0; first < letters.size();) {
+    size_t end = first;
+    const uint16_t orientation = letters[first].layout & kOrientation;
+    while (end < letters.size() && (letters[end].layout & kOrientation) == orientation) {
+      if (EndsLine(letters[end++])) break;
+    }
+    std::span<LETTER> segment = letters.subspan(first, end - first);
+    std::span<LETTER> sorted = segment;
+    if (!sorted.empty() && IsSpace(sorted.back())) sorted = sorted.first(sorted.size() - 1);
+    const bool ordered = std::ranges::is_sorted(sorted, {}, Centre);
+    if (!ordered && !sorted.empty()) {
+      const uint16_t line_end = sorted.back().layout & POS_LINE_END;
+      ClearLayout(sorted.back(), POS_LINE_END);
+      std::ranges::stable_sort(sorted, {}, Centre);
+      SetLayout(sorted.back(), line_end);
+      if (line_end) SetLayout(src[static_cast<int>(first + sorted.size() - 1)], POS_LINE_END);
+      MoveWordEnds(segment);
+    }
+    for (size_t k = sorted.size(); k < segment.size() && k > 0; ++k) {
+      segment[k].left = LetterCoordinate(Right(segment[k - 1]));
+    }
+    ReverseSameBoxRuns(segment);
+    MirrorRightToLeft(segment);
+    first = end;
+  }
+}
+
+namespace {
+
+bool IsNeutral(const LETTER& letter) {
+  if (IsSpace(letter) || ismirror_uni(letter.code)) return true;
+  const BidiClass kind = bidiclass_uni(letter.code);
+  return kind == BidiClass::kEuropeanSeparator || kind == BidiClass::kCommonSeparator;
+}
+
+void SetRtl(LETTER& letter, bool on) { on ? MarkRightToLeft(letter) : ClearRightToLeft(letter); }
+
+// For an opening bracket the distance to its closing partner.
+int BracketDistance(char16_t code) {
+  if (!isbracket_uni(code)) return 0;
+  return static_cast<int>(mirror_uni(code)) - static_cast<int>(code);
+}
+
+}  // namespace
+
+void set_BiDi_RTL_in(std::span<LETTER> line) {
+  size_t i = 0;
+  for (; i < line.size() && IsSpace(line[i]); ++i) MarkRightToLeft(line[i]);
+  std::vector<size_t> mirrored;
+  int anchor = -1;
+  size_t pending = i;  // the first neutral letter since the anchor
+  for (; i < line.size(); ++i) {
+    LETTER& letter = line[i];
+    if (ismirror_uni(letter.code)) mirrored.push_back(i);
+    const bool wide_space = IsSpace(letter) && letter.width > letter.textSize;
+    if (wide_space) {
+      for (size_t k = pending; k < i; ++k)
+        SetRtl(line[k], anchor >= 0 && IsRightToLeft(line[static_cast<size_t>(anchor)]));
+      MarkRightToLeft(letter);
+      anchor = static_cast<int>(i);
+      pending = i + 1;
+      continue;
+    }
+    if (IsNeutral(letter) && anchor >= 0) continue;
+    if (IsNeutral(letter)) {
+      anchor = static_cast<int>(i);
+      pending = i + 1;
+      continue;
+    }
+    const bool rtl = IsRightToLeft(letter) || (anchor >= 0 && IsRightToLeft(line[static_cast<size_t>(anchor)]));
+    for (size_t k = pending; k < i; ++k) SetRtl(line[k], rtl);
+    anchor = static_cast<int>(i);
+    pending = i + 1;
+  }
+  for (size_t k = pending; k < line.size(); ++k) MarkRightToLeft(line[k]);
+  // Bracket pairs take one direction.
+  for (bool found = true; found;) {
+    found = false;
+    for (size_t k = 0; k + 1 < mirrored.size(); ++k) {
+      LETTER& open = line[mirrored[k]];
+      LETTER& close = line[mirrored[k + 1]];
+      const int distance = BracketDistance(open.code);
+      if (distance <= 0 || static_cast<int>(close.code) - static_cast<int>(open.code) != distance) continue;
+      if (IsRightToLeft(open)) {
+        MarkRightToLeft(close);
+      } else if (IsRightToLeft(close)) {
+        MarkRightToLeft(open);
+      }
+      mirrored.erase(mirrored.begin() + static_cast<ptrdiff_t>(k), mirrored.begin() + static_cast<ptrdiff_t>(k) + 2);
+      found = true;
+      break;
+    }
+  }
+}
+
+void RestoreLogicalOrder(CLetterCont& letters, const CPage&) {
+  std::vector<LETTER> all = letters.Detach();
+  std::vector<LETTER> out;
+  out.reserve(all.size());
+  for (size_t first = 0; first < all.size();) {
+    size_t end = first;
+    while (end < all.size() && !EndsLine(all[end])) ++end;
+    end = std::min(end + 1, all.size());
+    std::span<LETTER> line(all.data() + first, end - first);
+    set_BiDi_RTL_in(line);
+    size_t last = line.size();
+    while (last > 0 && IsSpace(line[last - 1])) --last;
+    const size_t line_start = out.size();
+    if (last > 0) {
+      const uint16_t line_end = line[last - 1].layout & POS_LINE_END;
+      ClearLayout(line[last - 1], POS_LINE_END);
+      // Runs of one direction, from the right end of the line to its left.
+      for (size_t run_end = last; run_end > 0;) {
+        size_t run_first = run_end - 1;
+        const bool rtl = IsRightToLeft(line[run_first]);
+        while (run_first > 0 && IsRightToLeft(line[run_first - 1]) == rtl) --run_first;
+        std::span<LETTER> run = line.subspan(run_first, run_end - run_first);
+        if (!rtl) {
+          out.insert(out.end(), run.begin(), run.end());
+        } else {
+          if (IsSpace(run.back()) && !out.empty() && !IsSpace(out.back())) SetLayout(out.back(), POS_WORD_END);
+          const size_t at = out.size();
+          out.insert(out.end(), run.rbegin(), run.rend());
+          std::span<LETTER> appended(out.data() + at, run.size());
+          ReverseSameBoxRuns(appended);
+          for (LETTER& letter : appended) {
+            if (ismirror_uni(letter.code)) letter.code = Mirrored(letter.code);
+          }
+          // Word ends move from each word's first letter to its last.
+          for (size_t k = 0; k < appended.size();) {
+            size_t word_end = k;
+            while (word_end < appended.size() && !IsSpace(appended[word_end])) ++word_end;
+            bool ends = false;
+            for (size_t w = k; w < word_end; ++w) {
+              ends = ends || EndsWord(appended[w]);
+              ClearLayout(appended[w], POS_WORD_END);
+            }
+            if (ends && word_end > k) SetLayout(appended[word_end - 1], POS_WORD_END);
+            k = word_end + 1;
+          }
+        }
+        run_end = run_first;
+      }
+      SetLayout(out[line_start + last - 1], line_end);
+    }
+    for (size_t k = last; k < line.size(); ++k) {
+      LETTER space = line[k];
+      const LETTER& before = out.empty() ? space : out.back();
+      space.left = before.left;
+      space.baseLine = before.baseLine;
+      space.top = LetterCoordinate(int64_t{space.baseLine} - space.height);
+      out.push_back(space);
+    }
+    if (last > 0) {
+      const size_t p = line_start + last - 1;
+      if (!IsRightToLeft(out[p])) {
+        size_t last_rtl = SIZE_MAX;
+        for (size_t k = line_start; k < p; ++k) {
+          if (IsRightToLeft(out[k])) last_rtl = k;
+        }
+        if (last_rtl != SIZE_MAX && last_rtl + 1 < out.size()) out.back().left = out[last_rtl + 1].left;
+      }
+    }
+    first = end;
+  }
+  letters.Attach(std::move(out));
+}
+
+}  // namespace velmora

@@ -1,0 +1,195 @@
+#include "recognition/pdfmerge/code_matrix.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "page/letters/letter.h"
+#include "page/letters/letter_store.h"
+#include "page/page.h"
+#include "recognition/pdfmerge/merge_model.h"
+#include "tests/support/images.h"
+#include "tests/support/library.h"
+#include "tests/support/page_painter.h"
+#include "vote/align/vote_sync.h"
+#include "vote/results/vote_result.h"
+
+namespace velmora {
+namespace {
+
+// A font record as the PDF text extraction writes it: the name, then TAB-separated fields.
+using namespace std::string_view_literals;
+constexpr std::string_view kFontRecord = "Tinos\0Tinos\t1\tWinAnsiEncoding-Identity\t/ToUnicode 12 0 R\t\t\t\t\t40"sv;
+constexpr int kPlantedErrorEvery = 53;
+constexpr uint8_t kPdfLetterError = 1;
+
+struct Page {
+  CPage image;
+  CLetterCont pdf;
+  CLetterCont recognised;
+  std::u16string truth;  // the drawn text, letter by letter
+};
+
+// Draws prose and makes its text layer, whose codes show the drawn letters and whose text maps each code through
+// `mapping`, and its recognition, which reads the letters right but for a planted error now and then.
+std::unique_ptr<Page> MakePage(char16_t (*mapping)(char16_t), const std::string& face = "LiberationSerif-Regular") {
+  test::PagePainter painter(2480, 1400, 300);
+  painter.Paragraph({100, 100, 2380, 1300}, test::Prose(220, 5), {.font = face, .points = 12});
+  auto made = std::make_unique<Page>();
+  Page& page = *made;
+  page.image.Attach(II_OCR, test::ToImage(painter.Pixels()));
+  LETTER font{};
+  page.pdf.AddFontFace(font, kFontRecord, false);
+  const auto& words = painter.Words();
+  for (size_t w = 0; w < words.size(); ++w) {
+    const test::DrawnWord& word = words[w];
+    const bool lineEnds = w + 1 == words.size() || words[w + 1].line != word.line;
+    for (size_t k = 0; k < word.letters.size(); ++k) {
+      const char16_t drawn = static_cast<char16_t>(word.text[k]);
+      LETTER letter = MakeLetter(mapping(drawn));
+      const RECT& box = word.letters[k];
+      letter.left = static_cast<uint16_t>(box.left);
+      letter.top = static_cast<uint16_t>(box.top);
+      letter.width = static_cast<uint16_t>(box.right - box.left);
+      letter.height = static_cast<uint16_t>(box.bottom - box.top);
+      letter.baseLine = static_cast<uint16_t>(word.baseline);
+      letter.textSize = 36;
+      if (k + 1 == word.letters.size()) letter.layout = lineEnds ? POS_LINE_END : POS_WORD_END;
+      LETTER read = letter;
+      letter.uncertainty = kPdfLetterError;
+      letter.fontFace = font.fontFace;
+      page.pdf.AddChoice(letter, std::u16string(1, drawn));
+      page.pdf.AddLetter(letter);
+      read.code = page.truth.size() % kPlantedErrorEvery == 7 ? u'#' : drawn;
+      read.charInfo = kEngineTnd << CHARINFO_MODULE_SHIFT;
+      page.recognised.AddLetter(read);
+      page.truth += drawn;
+    }
+  }
+  page.pdf.CreateExts();
+  return made;
+}
+
+char16_t Intact(char16_t c) { return c; }
+// A ToUnicode map whose entries for the small letters were permuted.
+char16_t Permuted(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(u'a' + (c - u'a' + 7) % 26) : c; }
+
+// The share of letters whose text is the drawn letter after the code analysis.
+double RightAfterAnalysis(Page& page, std::u16string* text = nullptr, uint16_t* style = nullptr) {
+  CVoteRes pdf;
+  CVoteRes recognised;
+  pdf.readLetters(page.pdf);
+  pdf.SetPage(&page.image);
+  recognised.readLetters(page.recognised);
+  auto owned = std::make_unique<CVoteSync>();
+  owned->Syncronize(&pdf, &recognised);
+  owned->Differ();
+  CVoteSync* sync = owned.release();
+  EXPECT_TRUE(run_code_matrix(nullptr, &sync, pdf, MergeModeOf(false, 301, kPdfAlwaysRecognize)));
+  delete sync;
+  int right = 0;
+  const int count = std::min<int>(pdf.GetCount(), static_cast<int>(page.truth.size()));
+  for (int i = 0; i < count; ++i) {
+    const std::u16string_view own = pdf.GetObjText(i);
+    right += own.size() == 1 && own[0] == page.truth[static_cast<size_t>(i)];
+    if (text) *text += own;
+  }
+  if (style && count > 0) *style = pdf[0].letter.style;
+  return page.truth.empty() ? 0 : static_cast<double>(right) / static_cast<double>(page.truth.size());
+}
+
+class CodeMatrix : public testing::Test {
+ protected:
+  test::StartedLibrary library;
+};
+
+TEST_F(CodeMatrix, PermutedToUnicodeMapIsCorrectedFromRecognition) {
+  const auto page = MakePage(Permuted);
+  const double right = RightAfterAnalysis(*page);
+  RecordProperty("right", std::to_string(right));
+  std::printf("permuted map: %.2f %% of %zu letters right\n", 100 * right, page->truth.size());
+  EXPECT_GE(right, 0.95);
+}
+
+TEST_F(CodeMatrix, IntactTextLayerStaysAndOutweighsRecognitionErrors) {
+  const auto page = MakePage(Intact);
+  std::u16string text;
+  EXPECT_EQ(RightAfterAnalysis(*page, &text), 1.0);
+  EXPECT_EQ(text, page->truth);
+}
+
+// The letters of the page image tell the serif face of the PDF font, which its letters then carry.
+TEST_F(CodeMatrix, FaceOfTheFontFromItsLetterImages) {
+  for (const auto& [face, expected] :
+       {std::pair{"LiberationSerif-Regular", STY_SERIF}, std::pair{"LiberationSans-Regular", STY_SANS_SERIF}}) {
+    const auto page = MakePage(Intact, face);
+    uint16_t style = 0;
+    RightAfterAnalysis(*page, nullptr, &style);
+    EXPECT_EQ(style & STY_SERIF_MASK, expected) << face;
+  }
+}
+
+// A base letter with its accent drawn as a glyph of its own, read as one accented letter, becomes that letter.
+TEST_F(CodeMatrix, BaseAndAccentGlyphsBecomeOneLetter) {
+  CLetterCont pdfLetters;
+  CLetterCont recLetters;
+  LETTER font{};
+  pdfLetters.AddFontFace(font, kFontRecord, false);
+  const auto letter = [](char16_t code, int left, int top, int width, int height) {
+    LETTER made = MakeLetter(code);
+    made.left = static_cast<uint16_t>(left);
+    made.top = static_cast<uint16_t>(top);
+    made.width = static_cast<uint16_t>(width);
+    made.height = static_cast<uint16_t>(height);
+    made.baseLine = 140;
+    made.textSize = 36;
+    return made;
+  };
+  const std::u16string word = u"caf";
+  for (size_t k = 0; k < word.size(); ++k) {
+    LETTER pdf = letter(word[k], 100 + 30 * static_cast<int>(k), 110, 26, 30);
+    recLetters.AddLetter(pdf);
+    pdf.uncertainty = kPdfLetterError;
+    pdf.fontFace = font.fontFace;
+    pdfLetters.AddChoice(pdf, std::u16string(1, word[k]));
+    pdfLetters.AddLetter(pdf);
+  }
+  for (const auto& [code, top, height] : {std::tuple{u'e', 110, 30}, std::tuple{u'\u00B4', 96, 10}}) {
+    LETTER pdf = letter(code, 190, top, 26, height);
+    pdf.uncertainty = kPdfLetterError;
+    pdf.fontFace = font.fontFace;
+    pdfLetters.AddChoice(pdf, std::u16string(1, code));
+    pdfLetters.AddLetter(pdf);
+  }
+  pdfLetters.CreateExts();
+  LETTER accented = letter(u'\u00E9', 190, 96, 26, 44);
+  accented.layout = POS_LINE_END;
+  recLetters.AddLetter(accented);
+  CVoteRes pdf;
+  CVoteRes recognised;
+  pdf.readLetters(pdfLetters);
+  recognised.readLetters(recLetters);
+  auto owned = std::make_unique<CVoteSync>();
+  owned->Syncronize(&pdf, &recognised);
+  owned->Differ();
+  CVoteSync* sync = owned.release();
+  EXPECT_TRUE(run_code_matrix(nullptr, &sync, pdf, MergeModeOf(false, 301, kPdfAlwaysRecognize)));
+  EXPECT_EQ(pdf.GetRunText(0, pdf.GetCount()), u"caf\u00E9");
+  ASSERT_EQ(pdf.GetCount(), 4);
+  EXPECT_EQ(pdf[3].Top(), 96);
+  EXPECT_EQ(pdf[3].Height(), 44);
+  EXPECT_EQ(sync->GetA(), &pdf);
+  delete sync;
+}
+
+TEST_F(CodeMatrix, EmptyPdfResultBuildsNothing) {
+  CVoteRes pdf;
+  CVoteSync* none = nullptr;
+  EXPECT_TRUE(run_code_matrix(nullptr, &none, pdf, MergeModeOf(false, 301, kPdfAlwaysRecognize)));
+  EXPECT_EQ(pdf.GetCount(), 0);
+}
+
+}  // namespace
+}  // namespace velmora

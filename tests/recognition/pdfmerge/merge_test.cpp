@@ -1,0 +1,221 @@
+// The merge of a page's PDF letters with recognised letters, on pages whose truth is known: the PDF states the
+// text, recognition reads it with planted errors, and the merge must give the stated text back.
+#include "recognition/pdfmerge/pdf_merge.h"
+
+#include <gmock/gmock.h>
+
+#include "core/tunables/by_name.h"
+#include "page/letters/letter.h"
+#include "page/letters/letter_store.h"
+#include "page/page.h"
+#include "page/zones/zone.h"
+#include "recognition/pdfmerge/merge_steps.h"
+#include "tests/support/images.h"
+#include "tests/support/library.h"
+
+namespace velmora::test {
+namespace {
+
+constexpr int kLetterWidth = 10;
+constexpr int kLetterHeight = 20;
+constexpr int kLetterGap = 2;
+constexpr int kSpaceWidth = 8;
+constexpr int kPageWidth = 800;
+constexpr int kPageHeight = 300;
+
+// Letters of one line as a reader of the PDF or an engine gives them: 10 wide and 20 high, 2 apart; a space ends
+// the word before it, the last letter ends the line.
+void WriteLine(CLetterCont& letters, std::u16string_view text, int left, int base_line, bool from_pdf) {
+  for (const char16_t c : text) {
+    const int width = c == u' ' ? kSpaceWidth : kLetterWidth;
+    LETTER letter = MakeLetter(c);
+    SetBox(letter, {left, base_line - kLetterHeight, left + width, base_line});
+    letter.baseLine = static_cast<uint16_t>(base_line);
+    letter.textSize = kLetterHeight;
+    letter.language = LANG_ENG;
+    if (!from_pdf) SetModuleId(letter, 12);
+    if (c == u' ' && !letters.Empty() && !from_pdf) SetLayout(letters.Last(), POS_WORD_END);
+    letters.AddLetter(letter);
+    left += width + kLetterGap;
+  }
+  SetLayout(letters.Last(), POS_LINE_END);
+}
+
+std::u16string TextOf(const CLetterCont& letters) {
+  std::u16string text;
+  for (const LETTER& letter : letters) {
+    if (letter.code == u' ' && EndsLine(letter)) {
+      text += u'\n';
+      continue;
+    }
+    text += letter.code;
+    if (EndsLine(letter)) text += u'\n';
+  }
+  return text;
+}
+
+class Merge : public testing::Test {
+ protected:
+  Merge() {
+    page_.Attach(II_OCR, ToImage(Picture(kPageWidth, kPageHeight)));
+    CZone zone;
+    zone.rect = {0, 0, kPageWidth, kPageHeight};
+    zone.langs = {LANG_ENG, LANG_NO};
+    page_.InsertOCRZone(0, zone);
+  }
+
+  RECERR Run(CLetterCont* rec) { return mergePD(&merged_, &page_, nullptr, nullptr, false, &pdf_, rec, {}); }
+
+  StartedLibrary library_;
+  CPage page_;
+  CLetterCont pdf_;
+  CLetterCont merged_;
+};
+
+TEST_F(Merge, IntactTextStaysAsItIs) {
+  WriteLine(pdf_, u"hello brave world", 20, 60, true);
+  WriteLine(pdf_, u"second line here", 20, 100, true);
+  CLetterCont rec;
+  WriteLine(rec, u"hello brave world", 20, 60, false);
+  WriteLine(rec, u"second line here", 20, 100, false);
+  ASSERT_EQ(Run(&rec), REC_OK);
+  EXPECT_EQ(TextOf(merged_), u"hello brave world\nsecond line here\n");
+  for (const LETTER& letter : merged_) EXPECT_EQ(Uncertainty(letter), 0);
+}
+
+TEST_F(Merge, PlantedRecognitionErrorsAreRestoredFromTheTextLayer) {
+  WriteLine(pdf_, u"hello brave world", 20, 60, true);
+  WriteLine(pdf_, u"second line here", 20, 100, true);
+  CLetterCont rec;
+  WriteLine(rec, u"hellc brave wor1d", 20, 60, false);
+  WriteLine(rec, u"seccnd line herc", 20, 100, false);
+  ASSERT_EQ(Run(&rec), REC_OK);
+  EXPECT_EQ(TextOf(merged_), u"hello brave world\nsecond line here\n");
+}
+
+TEST_F(Merge, AnUntrustedPdfLetterTakesWhatRecognitionRead) {
+  WriteLine(pdf_, u"the brxvo team", 20, 60, true);
+  pdf_[6].uncertainty = 127;  // the code analysis distrusts this glyph's code
+  CLetterCont rec;
+  WriteLine(rec, u"the brave team", 20, 60, false);
+  ASSERT_EQ(Run(&rec), REC_OK);
+  // The trusted "o" of the PDF stands against the reading, the untrusted "x" gives way to it.
+  EXPECT_EQ(TextOf(merged_), u"the bravo team\n");
+}
+
+TEST_F(Merge, OneSideMissingTakesTheOther) {
+  CLetterCont rec;
+  WriteLine(rec, u"only read", 20, 60, false);
+  // No PDF text: the recognised letters whole.
+  ASSERT_EQ(Run(&rec), REC_OK);
+  EXPECT_EQ(TextOf(merged_), u"only read\n");
+  // Neither side: nothing.
+  CLetterCont none;
+  ASSERT_EQ(Run(&none), REC_OK);
+  EXPECT_TRUE(merged_.Empty());
+  // No recognised text: the PDF's letters, parsed into words.
+  WriteLine(pdf_, u"only stated", 20, 60, true);
+  ASSERT_EQ(Run(&none), REC_OK);
+  EXPECT_EQ(TextOf(merged_), u"only stated\n");
+  EXPECT_EQ(mergePD(nullptr, &page_, nullptr, nullptr, false, &pdf_, &rec, {}), API_PARAMETER_ERR);
+}
+
+TEST_F(Merge, PdfTextOutsideEveryZoneLeavesTheRecognisedText) {
+  CZone zone = *page_.OCRZone(0);
+  zone.rect = {0, 200, kPageWidth, kPageHeight};
+  page_.SetOCRZone(0, zone);
+  WriteLine(pdf_, u"stated above", 20, 60, true);
+  CLetterCont rec;
+  WriteLine(rec, u"read below", 20, 250, false);
+  ASSERT_EQ(Run(&rec), REC_OK);
+  EXPECT_EQ(TextOf(merged_), u"read below\n");
+}
+
+TEST_F(Merge, ASecondMergeOfThePageDoesNotParseAgain) {
+  WriteLine(pdf_, u"first text", 20, 60, true);
+  CLetterCont rec;
+  WriteLine(rec, u"first text", 20, 60, false);
+  ASSERT_EQ(Run(&rec), REC_OK);
+  CLetterCont other;
+  WriteLine(other, u"other text", 20, 60, true);
+  CLetterCont again;
+  ASSERT_EQ(mergePD(&merged_, &page_, nullptr, nullptr, false, &other, &rec, {}), REC_OK);
+  EXPECT_EQ(TextOf(merged_), u"first text\n");
+}
+
+// In a zone of marks the recognised mark replaces the PDF letters drawn there.
+TEST_F(Merge, RecognisedMarksReplaceThePdfLettersOfMarkZones) {
+  CZone marks;
+  marks.rect = {0, 150, kPageWidth, kPageHeight};
+  marks.fm = FM_OMR;
+  page_.InsertOCRZone(1, marks);
+  CZone text = *page_.OCRZone(0);
+  text.rect = {0, 0, kPageWidth, 150};
+  page_.SetOCRZone(0, text);
+  WriteLine(pdf_, u"name", 20, 60, true);
+  WriteLine(pdf_, u"[]", 20, 200, true);
+  CLetterCont rec;
+  WriteLine(rec, u"name", 20, 60, false);
+  LETTER mark = MakeLetter(u'X');
+  SetBox(mark, {20, 180, 20 + 2 * kLetterWidth + kLetterGap, 200});
+  mark.baseLine = 200;
+  mark.textSize = kLetterHeight;
+  mark.zone = 1;
+  SetLayout(mark, POS_LINE_END);
+  rec.AddLetter(mark);
+  ASSERT_EQ(Run(&rec), REC_OK);
+  EXPECT_EQ(TextOf(merged_), u"name\nX\n");
+}
+
+// The word-end merge keeps the PDF's letters and takes the word ends from recognition.
+TEST_F(Merge, WordEndMergeKeepsThePdfLettersAndTakesRecognisedWordEnds) {
+  ASSERT_TRUE(set_value("pdmerge_mode", "264"));
+  // The PDF states no space between the first two words, though it leaves the gap.
+  WriteLine(pdf_, u"hello", 20, 60, true);
+  ClearLayout(pdf_.Last(), POS_LINE_END);
+  WriteLine(pdf_, u"world again", 20 + 5 * (kLetterWidth + kLetterGap) + kSpaceWidth + kLetterGap, 60, true);
+  CLetterCont rec;
+  WriteLine(rec, u"hellc world agaln", 20, 60, false);
+  const RECERR merged = Run(&rec);
+  set_value("pdmerge_mode", "");
+  ASSERT_EQ(merged, REC_OK);
+  EXPECT_EQ(TextOf(merged_), u"hello world again\n");
+}
+
+// pdf_lparse alone: what the PDF draws twice comes out once, and text drawn from right to left comes out ordered.
+TEST_F(Merge, ParseFoldsOverprintAndOrdersReversedText) {
+  CLetterCont drawn;
+  WriteLine(drawn, u"bold", 20, 60, true);
+  drawn.DeleteLetter(drawn.Count() - 1);
+  WriteLine(drawn, u"d", 20 + 3 * (kLetterWidth + kLetterGap), 60, true);
+  // The same word drawn again one pixel to the right, as fake bold.
+  CLetterCont again;
+  WriteLine(again, u"bold", 21, 60, true);
+  drawn.AddFrom(again);
+  for (LETTER& letter : drawn) ClearLayout(letter, POS_LINE_END);
+  SetLayout(drawn.Last(), POS_WORD_END);  // the reader's word end
+  // A word whose glyphs come last letter first.
+  const std::u16string_view reversed = u"olleh";
+  int left = 20 + 4 * (kLetterWidth + kLetterGap) - kLetterGap + 30 + 4 * (kLetterWidth + kLetterGap);
+  for (const char16_t c : reversed) {
+    LETTER letter = MakeLetter(c);
+    SetBox(letter, {left, 40, left + kLetterWidth, 60});
+    letter.baseLine = 60;
+    letter.textSize = kLetterHeight;
+    drawn.AddLetter(letter);
+    left -= kLetterWidth + kLetterGap;
+  }
+  SetLayout(drawn.Last(), POS_LINE_END);
+  CLetterCont parsed;
+  ASSERT_EQ(pdf_lparse(&parsed, &page_, nullptr, &drawn, {}, nullptr), REC_OK);
+  // The parse marks word ends; the merge puts spaces there.
+  EXPECT_EQ(TextOf(parsed), u"boldhello\n");
+  ASSERT_GT(parsed.Count(), 4);
+  EXPECT_TRUE(EndsWord(parsed[3]));
+  const std::span<const LETTEREXT> exts = parsed.Exts();
+  EXPECT_NE(exts[parsed[0].ext].extFlags & kExtOverprintFolded, 0u);
+  EXPECT_TRUE(HasStyle(parsed[0], STY_BOLD));
+}
+
+}  // namespace
+}  // namespace velmora::test

@@ -1,0 +1,271 @@
+// The tools of the merge on small fixtures: finishing passes over merged letters, word bounds and web addresses,
+// and the right-to-left order.
+#include <gmock/gmock.h>
+
+#include "page/letters/letter.h"
+#include "page/letters/letter_store.h"
+#include "page/page.h"
+#include "page/zones/zone.h"
+#include "recognition/pdfmerge/kashida.h"
+#include "recognition/pdfmerge/merge_steps.h"
+#include "recognition/pdfmerge/word_tools.h"
+#include "support/text.h"
+#include "tests/support/images.h"
+#include "tests/support/library.h"
+#include "vote/align/vote_sync.h"
+#include "vote/results/vote_result.h"
+
+namespace velmora::test {
+namespace {
+
+LETTER At(char16_t code, int left, int width = 10) {
+  LETTER letter = MakeLetter(code);
+  SetBox(letter, {left, 40, left + width, 60});
+  letter.baseLine = 60;
+  letter.textSize = 20;
+  return letter;
+}
+
+std::u16string Codes(const CLetterCont& letters) {
+  std::u16string text;
+  for (const LETTER& letter : letters) text += letter.code;
+  return text;
+}
+
+TEST(MergeCleanup, SpaceRunsFoldIntoOneReachingTheNextLetter) {
+  CLetterCont letters;
+  letters.AddLetter(At(u'a', 0));
+  letters.AddLetter(At(u' ', 12, 5));
+  letters.AddLetter(At(u' ', 20, 5));
+  letters.AddLetter(At(u' ', 28, 5));
+  letters.AddLetter(At(u'b', 50));
+  SetLayout(letters.Last(), POS_LINE_END);
+  NormalizeLineSpaces(letters);
+  ASSERT_EQ(Codes(letters), u"a b");
+  EXPECT_EQ(letters[1].spaceCount, 3);
+  EXPECT_EQ(letters[1].left + letters[1].width, 50);
+  EXPECT_TRUE(EndsWord(letters[0]));
+}
+
+TEST(MergeCleanup, LinesOfSpacesGoAndAHyphenEndsItsLine) {
+  CLetterCont letters;
+  for (int i = 0; i < 3; ++i) letters.AddLetter(At(u' ', 12 * i, 5));
+  SetLayout(letters.Last(), POS_LINE_END);
+  for (const char16_t c : std::u16string_view(u"co-")) letters.AddLetter(At(c, 12 * letters.Count()));
+  letters.AddLetter(At(u' ', 100, 5));
+  SetLayout(letters.Last(), POS_LINE_END);
+  NormalizeLineSpaces(letters);
+  EXPECT_EQ(Codes(letters), u"co-");
+  EXPECT_TRUE(EndsLine(letters.Last()));
+}
+
+TEST(MergeCleanup, SmallCapitalsAreMadeWholeForAWord) {
+  CLetterCont letters;
+  letters.AddLetter(At(u'P', 0));
+  letters.AddLetter(At(u'd', 12));
+  letters.AddLetter(At(u'f', 24));
+  SetStyle(letters[1], STY_SMALLCAPS);
+  SetStyle(letters[2], STY_SMALLCAPS);
+  SetLayout(letters.Last(), POS_WORD_END | POS_LINE_END);
+  FixSmallCapitals(letters);
+  EXPECT_TRUE(HasStyle(letters[0], STY_SMALLCAPS));
+  EXPECT_TRUE(HasInfo(letters[0], CHARINFO_PDF_SMALLCAPS));
+  // A word in which only one letter is small loses the mark.
+  CLetterCont mixed;
+  mixed.AddLetter(At(u'a', 0));
+  mixed.AddLetter(At(u'b', 12));
+  mixed.AddLetter(At(u'c', 24));
+  SetStyle(mixed[1], STY_SMALLCAPS);
+  SetInfo(mixed[1], CHARINFO_PDF_SMALLCAPS);
+  FixSmallCapitals(mixed);
+  EXPECT_FALSE(HasStyle(mixed[1], STY_SMALLCAPS));
+}
+
+TEST(MergeCleanup, LettersAreClippedToTheirZoneAndLinesEndWithSpaces) {
+  StartedLibrary library;
+  CPage page;
+  page.Attach(II_OCR, ToImage(Picture(200, 100)));
+  CZone zone;
+  zone.rect = {0, 0, 100, 50};
+  page.InsertOCRZone(0, zone);
+  CLetterCont letters;
+  letters.AddLetter(At(u'a', 10));
+  letters.AddLetter(At(u'b', 95));  // half outside
+  SetLayout(letters.Last(), POS_LINE_END);
+  ClipLettersToZones(letters, page);
+  EXPECT_EQ(Right(letters[1]), 100);
+  EXPECT_EQ(Bottom(letters[0]), 50);
+  SetLineAndZoneEnds(letters, page);
+  ASSERT_EQ(Codes(letters), u"ab ");
+  EXPECT_TRUE(EndsLine(letters.Last()) && EndsZone(letters.Last()));
+}
+
+CVoteRes Result(std::u16string_view text) {
+  static CLetterCont store;
+  CVoteRes res;
+  int left = 0;
+  for (const char16_t c : text) {
+    LETTER letter = At(c, left);
+    left += 12;
+    res.Append(letter, store, 0, 0);
+  }
+  return res;
+}
+
+TEST(MergeWords, WordBoundsFollowWordEndsAndScripts) {
+  CVoteRes res = Result(u"ab cd");
+  int position = 3;
+  // Without a word end before the space, the space lies inside the word.
+  EXPECT_EQ(rec_word_bounds(res, &position), 0);
+  res[1].letter.layout |= POS_WORD_END;
+  position = 3;
+  EXPECT_EQ(rec_word_bounds(res, &position), 3);
+  EXPECT_EQ(position, 5);
+  CVoteRes mixed = Result(u"ab\u0434\u0435");
+  position = 0;
+  EXPECT_EQ(rec_word_bounds(mixed, &position), 0);
+  EXPECT_EQ(position, 2);
+  CVoteRes ideographs = Result(u"\u4E00\u4E8C");
+  position = 0;
+  EXPECT_EQ(rec_word_bounds(ideographs, &position), 0);
+  EXPECT_EQ(position, 1);
+}
+
+TEST(MergeWords, WebAddressesAndAcronyms) {
+  struct Case {
+    std::u16string_view text;
+    bool address;
+  };
+  const Case cases[] = {
+      {u"(example.com).", true},
+      {u"example.c", false},
+      {u"example.Co", false},
+      {u"someone@example.de", true},
+      {u"http://", true},
+      {u"http://example.org:80/path", true},
+      {u"http://example.org:8a/path", false},
+      {u"mailto:someone@host.info", true},
+      {u"word", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_web_address(c.text), c.address) << ToUtf8(c.text);
+  EXPECT_TRUE(hasAcronymAt(u"mySQLserver", 2));
+  EXPECT_TRUE(hasAcronymAt(u"mySQLserver", 3));
+  EXPECT_FALSE(hasAcronymAt(u"mySQLserver", 5));
+}
+
+TEST(MergeWords, GoodWordsAreFoundAlsoWithATrailingMark) {
+  GOODWORDS::good_words lists;
+  const std::u16string word = u"page";
+  lists.List(4).words.push_back(word.data());
+  EXPECT_TRUE(is_good_word(lists, u"page"));
+  EXPECT_TRUE(is_good_word(lists, u"page."));
+  EXPECT_FALSE(is_good_word(lists, u"pages"));
+  EXPECT_FALSE(is_good_word(lists, u"p"));
+  EXPECT_FALSE(is_good_word(lists, std::u16string(26, u'a')));
+}
+
+TEST(MergeRightToLeft, SortAndRestoreGiveTheLogicalOrderBack) {
+  // Hebrew letters in logical order, their boxes running from right to left, a space between two words.
+  CLetterCont logical;
+  const std::u16string_view word = u"\u05D0\u05D1 \u05D2";
+  int right = 200;
+  for (const char16_t c : word) {
+    LETTER letter = At(c, right - 10);
+    SetLayout(letter, POS_RTL);
+    logical.AddLetter(letter);
+    right -= 12;
+  }
+  SetLayout(logical[1], POS_WORD_END);
+  CLetterCont sorted;
+  sort_RTL_to_LTR(sorted, logical);
+  EXPECT_EQ(Codes(sorted), u"\u05D2 \u05D1\u05D0");
+  EXPECT_TRUE(EndsLine(logical.Last()));
+  EXPECT_TRUE(EndsLine(sorted.Last()));
+  StartedLibrary library;
+  CPage page;
+  RestoreLogicalOrder(sorted, page);
+  EXPECT_EQ(Codes(sorted), word);
+  EXPECT_TRUE(EndsLine(sorted.Last()));
+}
+
+TEST(MergeRightToLeft, MirroredCharactersOfRightToLeftLettersAreSwapped) {
+  CLetterCont logical;
+  LETTER open = At(u'(', 100);
+  SetLayout(open, POS_RTL);
+  logical.AddLetter(open);
+  CLetterCont sorted;
+  sort_RTL_to_LTR(sorted, logical);
+  EXPECT_EQ(sorted[0].code, u')');
+}
+
+}  // namespace
+}  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+// PDF objects with tatweels among Arabic letters, synchronised with a reading that has no tatweels.
+class Kashidas : public testing::Test {
+ protected:
+  // `pdf` and `rec` as texts of one line, one object per unit, 12 pixels apart; 'T' stands for a tatweel.
+  void Build(std::u16string_view pdf, std::u16string_view rec) {
+    for (size_t i = 0; i < pdf.size(); ++i) {
+      const char16_t code = pdf[i] == u'T' ? char16_t{0x0640} : pdf[i];
+      LETTER letter = At(code, static_cast<int>(12 * i));
+      pdf_.Append(letter, store_, 0, 0);
+      if (pdf[i] == u'T') tatweel_.occ.push_back(static_cast<int>(i));
+    }
+    for (size_t i = 0; i < rec.size(); ++i) {
+      if (rec[i] == u'.') continue;  // nothing read here
+      rec_.Append(At(rec[i], static_cast<int>(12 * i)), store_, 0, 0);
+    }
+    sync_.Syncronize(&pdf_, &rec_);
+  }
+
+  ch_cdms Runs(KashidaPolicy policy) {
+    ch_cdms runs;
+    handle_kashidas(runs, tatweel_, policy, pdf_, *sync_.GetLinksA(), rec_.GetCount());
+    return runs;
+  }
+
+  StartedLibrary library_;
+  CLetterCont store_;
+  CVoteRes pdf_;
+  CVoteRes rec_;
+  CVoteSync sync_;
+  ccodp tatweel_;
+};
+
+TEST_F(Kashidas, RunsOfNeighboursAndWhatStaysOfThem) {
+  Build(u"abTTc dTe", u"ab..c d.e");
+  std::ranges::reverse(tatweel_.occ);  // the sort must not care
+  ch_cdms runs = Runs(ARA_ABREV_TATWEEL);
+  ASSERT_EQ(runs.items.size(), 2u);
+  EXPECT_EQ(runs.items[0].first, 2);
+  EXPECT_EQ(runs.items[0].end, 4);
+  EXPECT_EQ(runs.items[1].first, 7);
+  EXPECT_EQ(runs.items[1].end, 8);
+  // Inside words nothing stays under the default policy; one stays under ARA_1KASHIDA.
+  EXPECT_EQ(runs.items[0].kept_to, runs.items[0].kept_from);
+  EXPECT_EQ(runs.items[0].replacement, nullptr);
+  const ch_cdms one = Runs(ARA_1KASHIDA);
+  EXPECT_EQ(one.items[0].kept_to, one.items[0].first + 1);
+  EXPECT_EQ(one.items[0].replacement, &TatweelString());
+  EXPECT_TRUE(Runs(ARA_TATWEELS).items.empty());
+}
+
+TEST_F(Kashidas, UnlinkedRunsAtThePageEndsGetEmptyRanges) {
+  Build(u"TTab TT", u"..ab ..");
+  const ch_cdms runs = Runs(ARA_ABREV_TATWEEL);
+  ASSERT_EQ(runs.items.size(), 2u);
+  EXPECT_EQ(runs.items[0].linked_from, 0);
+  EXPECT_EQ(runs.items[0].linked_to, 0);
+  EXPECT_EQ(runs.items[1].linked_from, rec_.GetCount());
+  EXPECT_EQ(runs.items[1].linked_to, rec_.GetCount());
+  // At a word's start and after a space one tatweel stays.
+  EXPECT_NE(runs.items[0].replacement, nullptr);
+  EXPECT_NE(runs.items[1].replacement, nullptr);
+}
+
+}  // namespace
+}  // namespace velmora::test

@@ -1,0 +1,207 @@
+// Born-digital PDF pages read through the exported calls: the text that comes out is judged against what pdftotext
+// finds in the same file.
+#include <velmora/image_files.h>
+#include <velmora/letters.h>
+#include <velmora/library.h>
+#include <velmora/page_images.h>
+#include <velmora/recognition.h>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/settings/keys/output.h"
+#include "output/output.h"
+#include "page/page.h"
+#include "support/error.h"
+#include "support/text.h"
+#include "tests/support/library.h"
+#include "tests/support/program.h"
+#include "tests/support/temp_folder.h"
+
+namespace velmora::test {
+namespace {
+
+// Two paragraphs of running text in a serif and a sans-serif face.
+constexpr std::string_view kLetterPage = R"(%!PS
+<< /PageSize [595 842] >> setpagedevice
+/Times-Roman findfont 12 scalefont setfont
+72 760 moveto (The quarterly report describes how the northern office handled) show
+72 745 moveto (its shipments during the winter, when several roads were closed) show
+72 730 moveto (and the warehouse moved part of its stock to a second building.) show
+/Helvetica findfont 11 scalefont setfont
+72 700 moveto (Customers received their orders within four days on average,) show
+72 686 moveto (while returns fell by nine percent compared with last year.) show
+72 672 moveto (Questions about this summary go to the planning department.) show
+showpage
+)";
+
+// Gives the small letters of every ToUnicode map of a file in qpdf's editable form each other's meaning: each
+// letter's entry takes the meaning of the next small letter that the map holds.
+constexpr std::string_view kPermuteToUnicode = R"(import re, sys
+data = open(sys.argv[1], 'rb').read()
+def permute(block):
+    entry = re.compile(rb'<([0-9a-f]{2})><([0-9a-f]{2})><00(6[1-9a-f]|7[0-9a])>')
+    found = entry.findall(block)
+    meanings = [m[2] for m in found]
+    rotated = meanings[1:] + meanings[:1]
+    it = iter(rotated)
+    return entry.sub(lambda m: b'<' + m.group(1) + b'><' + m.group(2) + b'><00' + next(it) + b'>', block)
+parts = re.split(rb'(beginbfrange.*?endbfrange)', data, flags=re.S)
+out = b''.join(permute(p) if p.startswith(b'beginbfrange') else p for p in parts)
+open(sys.argv[2], 'wb').write(out)
+)";
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream stream(text);
+  for (std::string word; stream >> word;) words.push_back(word);
+  return words;
+}
+
+// The share of the judge's words that come out in the same order (a longest common subsequence of words).
+double ShareInOrder(const std::vector<std::string>& ours, const std::vector<std::string>& theirs) {
+  if (theirs.empty()) return 0;
+  std::vector<int> previous(ours.size() + 1, 0);
+  std::vector<int> current(ours.size() + 1, 0);
+  for (const std::string& word : theirs) {
+    for (size_t i = 0; i < ours.size(); ++i) {
+      current[i + 1] = ours[i] == word ? previous[i] + 1 : std::max(current[i], previous[i + 1]);
+    }
+    std::swap(previous, current);
+  }
+  return static_cast<double>(previous.back()) / static_cast<double>(theirs.size());
+}
+
+class PdfText : public testing::Test {
+ protected:
+  std::string Shell(const std::string& command) const {
+    const ProgramResult result = RunProgram("(" + command + ") 2>/dev/null", folder_.Path());
+    EXPECT_TRUE(result.Succeeded()) << command;
+    return result.output;
+  }
+
+  // The text of the recognised page, a blank at every space and line end. With `searchable`, the page is also
+  // written as a searchable PDF of that name.
+  std::string Recognise(const std::string& pdf, const char* searchable = nullptr) {
+    HPAGE page = nullptr;
+    EXPECT_EQ(kRecLoadImgFU8(0, folder_.Path(pdf).c_str(), &page, 0), REC_OK);
+    if (!page) return {};
+    EXPECT_FALSE(Failed(kRecRecognizeU8(0, page, nullptr)));
+    if (searchable) {
+      sts_DTxtDirectTxtFormat = DTXT_PDFIOT;
+      EXPECT_FALSE(Failed(DoConvert2DTXT(&page, 1, II_CURRENT, folder_.Path(searchable).c_str())));
+    }
+    LETTER* letters = nullptr;
+    int count = 0;
+    std::u16string text;
+    if (!Failed(kRecGetLetters(page, II_CURRENT, &letters, &count))) {
+      for (int i = 0; i < count; ++i) {
+        text += letters[i].code;
+        if (letters[i].layout & POS_LINE_END) text += u' ';
+      }
+      kRecFree(letters);
+    }
+    kRecFreeImg(page);
+    return ToUtf8(text);
+  }
+
+  StartedLibrary library_;
+  TempFolder folder_;
+};
+
+TEST_F(PdfText, BornDigitalPageGivesTheTextThatPdftotextFinds) {
+  folder_.Write("letter.ps", kLetterPage);
+  Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=letter.pdf letter.ps");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext -layout letter.pdf -"));
+  const std::vector<std::string> ours = Words(Recognise("letter.pdf", "searchable.pdf"));
+  const double share = ShareInOrder(ours, theirs);
+  EXPECT_GE(share, 0.995) << "ours: " << testing::PrintToString(ours);
+  std::cout << "words in pdftotext order: " << share << "\n";
+  RecordProperty("share_in_order", std::to_string(share));
+  // The searchable PDF made from it holds its text once.
+  const std::vector<std::string> written = Words(Shell("pdftotext -layout searchable.pdf -"));
+  EXPECT_EQ(written.size(), theirs.size());
+  EXPECT_GE(ShareInOrder(written, theirs), 0.995);
+}
+
+// A page in a standard font whose ToUnicode map names each glyph's character, written by hand.
+constexpr std::string_view kMappedPage = R"(
+lines = ["The quarterly report describes how the northern office handled",
+         "its shipments during the winter, when several roads were closed",
+         "and the warehouse moved part of its stock to a second building."]
+chars = sorted(set("".join(lines)))
+cmap = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Map def\n"
+cmap += "1 begincodespacerange <00> <FF> endcodespacerange\n%d beginbfchar\n" % len(chars)
+cmap += "".join("<%02X> <%04X>\n" % (ord(c), ord(c)) for c in chars)
+cmap += "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end\n"
+content = "BT /F1 12 Tf 14 TL 72 760 Td\n" + "\n".join("(%s) '" % line for line in lines) + "\nET\n"
+objects = ["<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R >> >> "
+           "/Contents 5 0 R >>",
+           "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding /ToUnicode 6 0 R >>",
+           "<< /Length %d >>\nstream\n%sendstream" % (len(content), content),
+           "<< /Length %d >>\nstream\n%sendstream" % (len(cmap), cmap)]
+out, offsets = "%PDF-1.4\n", []
+for number, body in enumerate(objects, 1):
+    offsets.append(len(out))
+    out += "%d 0 obj\n%s\nendobj\n" % (number, body)
+xref = len(out)
+out += "xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1) + "".join("%010d 00000 n \n" % o for o in offsets)
+out += "trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+open("mapped.pdf", "w").write(out)
+)";
+
+// Sends every small letter of the ToUnicode maps in the QDF form of a file seven letters on.
+constexpr std::string_view kPermuteMaps = R"(
+import re
+text = open("mapped.qdf", "rb").read().decode("latin-1")
+def turned(pair):
+    unit = int(pair.group(2), 16)
+    if 0x61 <= unit <= 0x7A:
+        unit = 0x61 + (unit - 0x61 + 7) % 26
+    return "<%s> <%04X>" % (pair.group(1), unit)
+open("permuted.qdf", "wb").write(re.sub(r"<([0-9A-F]{2})> <([0-9A-F]{4})>", turned, text).encode("latin-1"))
+)";
+
+TEST_F(PdfText, PermutedToUnicodeMapsAreCorrectedByTheMerge) {
+  folder_.Write("make.py", kMappedPage);
+  folder_.Write("permute.py", kPermuteMaps);
+  Shell("python3 make.py && qpdf --qdf --object-streams=disable mapped.pdf mapped.qdf && python3 permute.py");
+  Shell("fix-qdf permuted.qdf > fixed.qdf && qpdf fixed.qdf permuted.pdf && qpdf --check permuted.pdf");
+  const std::vector<std::string> truth = Words(Shell("pdftotext -layout mapped.pdf -"));
+  // The permuted file's text layer is wrong for the judge too.
+  EXPECT_LT(ShareInOrder(Words(Shell("pdftotext -layout permuted.pdf -")), truth), 0.2);
+  const double corrected = ShareInOrder(Words(Recognise("permuted.pdf")), truth);
+  EXPECT_GE(corrected, 0.95);
+  EXPECT_GE(ShareInOrder(Words(Recognise("mapped.pdf")), truth), 0.995);
+  std::cout << "words right after the merge of the permuted file: " << corrected << "\n";
+  RecordProperty("permuted_share_in_order", std::to_string(corrected));
+}
+
+// The same page in embedded TrueType faces whose ToUnicode maps were permuted: the text layer says nonsense for
+// every small letter, and the merge must give the page's words back.
+TEST_F(PdfText, PermutedToUnicodeMapsAreCorrectedFromRecognition) {
+  std::string page(kLetterPage);
+  page.replace(page.find("/Times-Roman"), 12, "/LiberationSerif");
+  page.replace(page.find("/Helvetica"), 10, "/LiberationSans");
+  folder_.Write("faces.ps", page);
+  folder_.Write("permute.py", kPermuteToUnicode);
+  Shell(
+      "gs -q -dNOPAUSE -dBATCH -sFONTPATH=/usr/share/fonts/truetype/liberation -sDEVICE=pdfwrite "
+      "-sOutputFile=faces.pdf faces.ps");
+  Shell("qpdf --qdf --object-streams=disable faces.pdf editable.pdf");
+  Shell("python3 permute.py editable.pdf permuted-qdf.pdf && fix-qdf permuted-qdf.pdf > permuted.pdf");
+  const std::vector<std::string> truth = Words(Shell("pdftotext -layout faces.pdf -"));
+  const std::vector<std::string> stated = Words(Shell("pdftotext -layout permuted.pdf -"));
+  ASSERT_LT(ShareInOrder(stated, truth), 0.5) << "the permutation must garble the text layer";
+  const double share = ShareInOrder(Words(Recognise("permuted.pdf")), truth);
+  std::cout << "words right after permuting the ToUnicode maps: " << share << "\n";
+  EXPECT_GE(share, 0.95);
+}
+
+}  // namespace
+}  // namespace velmora::test
