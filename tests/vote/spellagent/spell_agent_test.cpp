@@ -231,8 +231,8 @@ struct VoteCase {
 };
 
 constexpr std::initializer_list<std::u16string_view> kWords = {
-    u"the",   u"quick", u"brown", u"fox", u"jumps", u"over",    u"lazy", u"dog",  u"today", u"to",        u"day",
-    u"write", u"mail",  u"at",    u"Der", u"Hund",  u"schläft", u"word", u"well", u"known", u"well-known"};
+    u"the",   u"quick", u"brown", u"fox", u"jumps", u"over",    u"lazy", u"dog",  u"today", u"to",         u"day",
+    u"write", u"mail",  u"at",    u"Der", u"Hund",  u"schläft", u"word", u"well", u"known", u"well-known", u"window"};
 
 // The words that the random readings are made of.
 const std::vector<std::u16string_view> kVocabulary = {u"the",  u"quick", u"brown", u"fox",   u"jumps", u"over",
@@ -281,6 +281,11 @@ TEST(SpellAgent, TableOfReadings) {
        u"the quick brown fox "},
       {"B and C agree", {u"the qvick fox"}, {u"the quick fox"}, {u"the quick fox"}, u"the quick fox "},
       {"the dictionary word of C", {u"the lazv dog"}, {u"the lazx dog"}, {u"the lazy dog"}, u"the lazy dog "},
+      {"C reads A's word letter for letter",
+       {u"the windov fox"},
+       {u"the window fox"},
+       {u"the windov fox"},
+       u"the windov fox "},
   };
   for (const VoteCase& c : cases) {
     SpellAgentCase vote(kWords);
