@@ -227,7 +227,10 @@ std::optional<bool> CVAgentSpell::takeRangeToWordEnd(const SpellWord& w, const R
     n = newCount;
   }
   std::u16string_view range = runText(b, s, s + n);
-  *rangeAllLetters = !range.empty() && CVChrExpert().MapWord(range).letters == static_cast<int>(range.size());
+  // Letters only, apart from the spaces between B's words.
+  const wc rangeCensus = CVChrExpert().MapWord(range);
+  *rangeAllLetters =
+      rangeCensus.letters > 0 && rangeCensus.letters + rangeCensus.spaces == static_cast<int>(range.size());
   for (int p = s; p < s + n;) {
     int end = p;
     int start = wordSP(b, p, &end);
