@@ -60,6 +60,32 @@ TEST(TableRegions, ARuleInsideARegionRaisesItAndARuleAcrossItLowersIt) {
   }
 }
 
+// A band across the last region cuts it into the piece above and the piece below; the piece above takes the slot that
+// the region leaves, so the list holds the two pieces and no dead entry.
+TEST(TableRegions, ThePiecesOfTheLastRegionTakeItsSlot) {
+  HandRegions regions;
+  regions.table.tableRect = {0, 0, 3000, 3000};
+  regions.AddBlocks({0, 0, 3000, 1300}, 200);
+  regions.AddBlocks({0, 1700, 3000, 3000}, 200);
+  regions.list.regions = {{0, 0, 3000, 3000}};
+  regions.list.capacity = 8;
+  CutRegionsAround(regions.table, 0, regions.list, 0, {0, 1400, 3000, 1600}, 300);
+  const std::vector<RECT> pieces = {{0, 0, 3000, 1399}, {0, 1601, 3000, 3000}};
+  EXPECT_EQ(regions.list.regions, pieces);
+}
+
+// A zone's text box grows to a rule above it whose first end lies within an inch of the text, even where the rule
+// rises so that its middle lies further up.
+TEST(TableRegions, ARuleAboveTheTextCountsFromItsFirstEnd) {
+  HandRegions regions;
+  regions.AddBlocks({1000, 1000, 2000, 1500}, 200);
+  const RECT text{1100, 1100, 1799, 1300};
+  const RECT zone{0, 0, 3000, 3000};
+  EXPECT_EQ(GrowBoxToRuleLines(regions.table, zone), text);
+  regions.table.hLines = {{.x1 = 900, .y1 = 800, .x2 = 1900, .y2 = 780, .width = 2}};
+  EXPECT_EQ(GrowBoxToRuleLines(regions.table, zone), (RECT{900, 780, 1900, 1300}));
+}
+
 }  // namespace
 }  // namespace velmora
 
