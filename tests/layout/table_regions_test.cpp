@@ -86,6 +86,33 @@ TEST(TableRegions, ARuleAboveTheTextCountsFromItsFirstEnd) {
   EXPECT_EQ(GrowBoxToRuleLines(regions.table, zone), (RECT{900, 780, 1900, 1300}));
 }
 
+// On a page that is one table, the proposed header bottom stands when it lies under the first text line and above the
+// search limit, also when no change of layout comes before that limit: the first line keeps its bottom then.
+TEST(TableRegions, AHeaderHintUnderTheFirstLineStandsWithoutAChangeOfLayout) {
+  NGTABLE table;
+  table.resolutionX = table.resolutionY = 300;
+  table.imageWidth = table.imageHeight = 3000;
+  table.pageIsOneTable = 1;
+  table.headerHint = 200;
+  const struct {
+    RECT rect;
+    int depth;
+  } blocks[] = {{{0, 0, 500, 30}, 1}, {{600, 100, 1000, 130}, 2}, {{1100, 100, 1500, 130}, 3}, {{0, 600, 500, 900}, 1}};
+  std::vector<NGROWSTAT> rows;
+  for (const auto& block : blocks) {
+    const int index = table.NewItem();
+    NGITEM& item = table.Item(index);
+    item.rect = block.rect;
+    item.kind = kTextBlock;
+    item.textual = 1;
+    item.charSize = 30;
+    item.lineCount = 1;
+    rows.push_back({.item = index, .depth = block.depth});
+  }
+  rows.emplace_back();
+  EXPECT_EQ(CheckHeader(table, rows, {0, 0, 2000, 3000}), 200);
+}
+
 }  // namespace
 }  // namespace velmora
 

@@ -145,6 +145,7 @@ int CheckHeader(NGTABLE& table, std::span<const NGROWSTAT> rows, const RECT& rec
   int code = kNoTransition, depth_before = 0, max_lines = 0, max_depth = 0;
   for (const int i : RowsOfTable(table, rows, rect)) {
     const NGITEM& item = table.Item(rows[i].item);
+    const bool after_first = have_first;
     if (!have_first) {
       have_first = true;
       first_line_bottom = item.rect.top + item.charSize;
@@ -154,12 +155,11 @@ int CheckHeader(NGTABLE& table, std::span<const NGROWSTAT> rows, const RECT& rec
     }
     const bool at_left = std::abs(item.rect.left - rect.left) <= item.charSize;
     max_lines = std::max(max_lines, item.lineCount);
-    max_depth = std::max(max_depth, rows[i].depth);
-    if (code == kNoTransition && i > 0 && have_first) {
+    if (code == kNoTransition && after_first) {
       if (item.rect.top > search_limit) {
+        // No change of layout near the top: the search ends here, and the first text line keeps its bottom.
         code = kLeftAfterLeft;
         depth_before = rows[i].depth - 1;
-        first_line_bottom = item.rect.top - 1;
       } else if (item.rect.top > first_line_bottom && item.rect.bottom > text_limit) {
         first_line_bottom = item.rect.top - 1;
         depth_before = rows[i].depth - 1;
@@ -170,6 +170,7 @@ int CheckHeader(NGTABLE& table, std::span<const NGROWSTAT> rows, const RECT& rec
         }
       }
     }
+    max_depth = std::max(max_depth, rows[i].depth);
     if (at_left) {
       if ((item.align & kAlignIndent) && item.indent > 0) indented = true;
       if (item.rect.top < first_line_bottom && code == kNoTransition) left_block_above = true;
