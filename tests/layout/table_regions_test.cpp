@@ -160,6 +160,31 @@ TEST(TableRegions, ADoubleTableSplitAtItsMiddleRuleHugsItsTextUnlessAnEdgeRuleCu
   }
 }
 
+// Without a middle rule, a long rule over each half parts the table at the gap between the halves' text, and each half
+// reaches to the ends of its rule.
+TEST(TableRegions, TheRulesOverEachHalfOfADoubleTableWidenTheirHalf) {
+  NGTABLE table;
+  table.resolutionX = table.resolutionY = 300;
+  table.imageWidth = table.imageHeight = 3000;
+  table.tableRect = {100, 100, 2900, 1100};
+  table.hLines = {{.x1 = 1550, .y1 = 140, .x2 = 2800, .y2 = 140, .width = 2},
+                  {.x1 = 150, .y1 = 140, .x2 = 1400, .y2 = 140, .width = 2}};
+  std::vector<NGCOLSTAT> events;
+  std::vector<int> order;
+  const int blocks[][4] = {{200, 600, 1, 0}, {700, 1300, 2, 600}, {1600, 2000, 1, 1300}, {2100, 2700, 2, 2000}};
+  for (const auto& [left, right, depth, reach] : blocks) {
+    const int index = table.NewItem();
+    table.Item(index).rect = {left, 150, right, 1050};
+    order.push_back(index);
+    events.push_back({.item = index, .depth = depth, .lines = 5, .reach = reach});
+  }
+  table.SetYList(order);
+  RECT halves[2];
+  ASSERT_TRUE(SplitDoubleTable(table, {}, events, halves));
+  EXPECT_EQ(halves[0], (RECT{100, 100, 1401, 1100}));
+  EXPECT_EQ(halves[1], (RECT{1550, 100, 2801, 1100}));
+}
+
 }  // namespace
 }  // namespace velmora
 
