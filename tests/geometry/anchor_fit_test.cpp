@@ -117,6 +117,26 @@ TEST(AnchorFit, RobustFitsIgnoreAnOutlier) {
   }
 }
 
+// The robust fit scores its triple by how near the map comes to a similarity: the cube of the scale ratio times the
+// fourth power of one less the axes' cosine. Scales of 1.5 and 0.75 on perpendicular axes give 0.5 cubed.
+TEST(AnchorFit, RobustQualityScoresTheChosenTriple) {
+  const struct {
+    TransformMatrix truth;
+    size_t pairs;
+    double quality;
+  } cases[] = {{kSimilar, 6, 1}, {kAxes, 6, 0.125}, {kAxes, 3, 1}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(&test - cases);
+    CTransform transform;
+    double quality = -1;
+    int triple[3] = {};
+    EXPECT_TRUE(transform.SetAnchorCoordsR(PagePoints(test.pairs), Mapped(test.truth, PagePoints(test.pairs)), triple,
+                                           &quality));
+    EXPECT_NEAR(quality, test.quality, 1e-9);
+    EXPECT_LT(Error(transform, test.truth), kTolerance);
+  }
+}
+
 TEST(AnchorFit, TheModelLimitAndThePointsCapTheFit) {
   const PointList object = PagePoints(5);
   CTransform transform;

@@ -159,5 +159,31 @@ TEST_F(FillingMethod, TellsDotMatrixPrintFromType) {
   EXPECT_EQ(method, FM_OMR) << "nothing is decided unless asked for";
 }
 
+// A zone whose image cannot be made (two thin strips whose box is a million pixels wide and high) ends the measuring:
+// both detections still decide from the zone measured before it, and report the failure rather than success.
+TEST_F(FillingMethod, AZoneThatCannotBeMeasuredFailsTheCallAfterTheDecision) {
+  sts_OcrMgrDetectFillingMethod = true;
+  TextStyle style;
+  style.font = "LiberationMono-Regular";
+  style.points = 12;
+  PagePainter painter(2400, 1500);
+  for (int line = 0; line < 3; ++line) painter.Line(100, 150 + 60 * line, Prose(12, line), style);
+  auto page = PageOf(painter);
+  AddUserZone(*page, {50, 50, 2350, 1150}, ZT_FLOW);
+  CZone scattered;
+  scattered.type = ZT_FLOW;
+  const RECT strips[] = {{100, 1300, 1'000'000, 1301}, {100, 1301, 101, 1'000'000}};
+  ASSERT_TRUE(scattered.SetRects(strips));
+  ASSERT_TRUE(page->InsertUserZone(1, scattered));
+
+  FILLINGMETHOD method = FM_OMR;
+  EXPECT_TRUE(Failed(OcrTypeDetection(*page, &method)));
+  EXPECT_EQ(method, FM_PLIXFONT);
+  method = FM_OMR;
+  EXPECT_TRUE(Failed(DotTypeDetection(*page, &method, nullptr)));
+  EXPECT_EQ(method, FM_PLIXFONT);
+  sts_OcrMgrDetectFillingMethod = false;
+}
+
 }  // namespace
 }  // namespace velmora::test

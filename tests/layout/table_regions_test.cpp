@@ -60,6 +60,59 @@ TEST(TableRegions, ARuleInsideARegionRaisesItAndARuleAcrossItLowersIt) {
   }
 }
 
+// A band across the last region cuts it into the piece above and the piece below; the piece above takes the slot that
+// the region leaves, so the list holds the two pieces and no dead entry.
+TEST(TableRegions, ThePiecesOfTheLastRegionTakeItsSlot) {
+  HandRegions regions;
+  regions.table.tableRect = {0, 0, 3000, 3000};
+  regions.AddBlocks({0, 0, 3000, 1300}, 200);
+  regions.AddBlocks({0, 1700, 3000, 3000}, 200);
+  regions.list.regions = {{0, 0, 3000, 3000}};
+  regions.list.capacity = 8;
+  CutRegionsAround(regions.table, 0, regions.list, 0, {0, 1400, 3000, 1600}, 300);
+  const std::vector<RECT> pieces = {{0, 0, 3000, 1399}, {0, 1601, 3000, 3000}};
+  EXPECT_EQ(regions.list.regions, pieces);
+}
+
+// A zone's text box grows to a rule above it whose first end lies within an inch of the text, even where the rule
+// rises so that its middle lies further up.
+TEST(TableRegions, ARuleAboveTheTextCountsFromItsFirstEnd) {
+  HandRegions regions;
+  regions.AddBlocks({1000, 1000, 2000, 1500}, 200);
+  const RECT text{1100, 1100, 1799, 1300};
+  const RECT zone{0, 0, 3000, 3000};
+  EXPECT_EQ(GrowBoxToRuleLines(regions.table, zone), text);
+  regions.table.hLines = {{.x1 = 900, .y1 = 800, .x2 = 1900, .y2 = 780, .width = 2}};
+  EXPECT_EQ(GrowBoxToRuleLines(regions.table, zone), (RECT{900, 780, 1900, 1300}));
+}
+
+// On a page that is one table, the proposed header bottom stands when it lies under the first text line and above the
+// search limit, also when no change of layout comes before that limit: the first line keeps its bottom then.
+TEST(TableRegions, AHeaderHintUnderTheFirstLineStandsWithoutAChangeOfLayout) {
+  NGTABLE table;
+  table.resolutionX = table.resolutionY = 300;
+  table.imageWidth = table.imageHeight = 3000;
+  table.pageIsOneTable = 1;
+  table.headerHint = 200;
+  const struct {
+    RECT rect;
+    int depth;
+  } blocks[] = {{{0, 0, 500, 30}, 1}, {{600, 100, 1000, 130}, 2}, {{1100, 100, 1500, 130}, 3}, {{0, 600, 500, 900}, 1}};
+  std::vector<NGROWSTAT> rows;
+  for (const auto& block : blocks) {
+    const int index = table.NewItem();
+    NGITEM& item = table.Item(index);
+    item.rect = block.rect;
+    item.kind = kTextBlock;
+    item.textual = 1;
+    item.charSize = 30;
+    item.lineCount = 1;
+    rows.push_back({.item = index, .depth = block.depth});
+  }
+  rows.emplace_back();
+  EXPECT_EQ(CheckHeader(table, rows, {0, 0, 2000, 3000}), 200);
+}
+
 }  // namespace
 }  // namespace velmora
 
@@ -105,6 +158,31 @@ TEST(TableRegions, ADoubleTableSplitAtItsMiddleRuleHugsItsTextUnlessAnEdgeRuleCu
     EXPECT_EQ(halves[0], c.left) << c.rules.size();
     EXPECT_EQ(halves[1], c.right) << c.rules.size();
   }
+}
+
+// Without a middle rule, a long rule over each half parts the table at the gap between the halves' text, and each half
+// reaches to the ends of its rule.
+TEST(TableRegions, TheRulesOverEachHalfOfADoubleTableWidenTheirHalf) {
+  NGTABLE table;
+  table.resolutionX = table.resolutionY = 300;
+  table.imageWidth = table.imageHeight = 3000;
+  table.tableRect = {100, 100, 2900, 1100};
+  table.hLines = {{.x1 = 1550, .y1 = 140, .x2 = 2800, .y2 = 140, .width = 2},
+                  {.x1 = 150, .y1 = 140, .x2 = 1400, .y2 = 140, .width = 2}};
+  std::vector<NGCOLSTAT> events;
+  std::vector<int> order;
+  const int blocks[][4] = {{200, 600, 1, 0}, {700, 1300, 2, 600}, {1600, 2000, 1, 1300}, {2100, 2700, 2, 2000}};
+  for (const auto& [left, right, depth, reach] : blocks) {
+    const int index = table.NewItem();
+    table.Item(index).rect = {left, 150, right, 1050};
+    order.push_back(index);
+    events.push_back({.item = index, .depth = depth, .lines = 5, .reach = reach});
+  }
+  table.SetYList(order);
+  RECT halves[2];
+  ASSERT_TRUE(SplitDoubleTable(table, {}, events, halves));
+  EXPECT_EQ(halves[0], (RECT{100, 100, 1401, 1100}));
+  EXPECT_EQ(halves[1], (RECT{1550, 100, 2801, 1100}));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "page/page.h"
 #include "page/zones/zone.h"
 #include "recognition/skew_engines.h"
+#include "spell/spell_settings.h"
 #include "support/settings/collection.h"
 #include "support/threads.h"
 #include "tests/support/edit_distance.h"
@@ -115,6 +116,26 @@ TEST_F(Reading, ATestReadingDumpsNoEngineImage) {
   Read(*LinePage("The harbour opened in 1874."));
   EXPECT_EQ(files(), 1) << "an ordinary recognition dumps its engine image";
   set_value(kDump, "");
+}
+
+// The test reading runs without the caller's user dictionary: a dictionary file that cannot be loaded fails an
+// ordinary recognition, but neither the test reading nor the caller's choice of dictionary.
+TEST_F(Reading, ATestReadingLeavesTheUserDictionaryOut) {
+  TempFolder folder;
+  const std::string missing = folder.Path("missing.ud");
+  sts_UserDictionaryFileName = missing;
+  const auto page = LinePage("The harbour opened in 1874.");
+  const CZone zone = *page->UserZone(0);
+  page->FreeUserZoneBuffer();
+  page->InsertOCRZone(0, zone);
+  std::vector<LETTER> letters;
+  const LANGUAGES english[] = {LANG_ENG};
+  EXPECT_EQ(SkewEngines().RecognizeTestPage(*page, english, letters), REC_OK);
+  EXPECT_FALSE(letters.empty());
+  EXPECT_EQ(sts_UserDictionaryFileName.Get(), missing);
+  const auto ordinary = LinePage("The harbour opened in 1874.");
+  EXPECT_TRUE(Failed(kRecRecognizeU8(0, ordinary.get(), nullptr))) << "the ordinary reading loads the dictionary";
+  sts_UserDictionaryFileName = "";
 }
 
 TEST_F(Reading, EachEngineReadsAZone) {

@@ -154,16 +154,19 @@ void StartTotals(FillingContext& context, bool single_zone) {
   }
 }
 
-// Measures the zones of the range (one zone, or all for -1) and decides for them together.
+// Measures the zones of the range (one zone, or all for -1) and decides for them together. A zone whose image cannot
+// be made ends the measuring; the decision from the zones measured before it is still made, and the failure is the
+// result.
 RECERR DetectZones(FillingContext& context, const CImage& page_image, const FillingZones& zones, int only,
                    FILLINGMETHOD& result) {
   result = FM_DEFAULT;
   StartTotals(context, only >= 0);
+  RECERR failure = REC_OK;
   for (int i = only >= 0 ? only : 0; i < (only >= 0 ? only + 1 : zones.Count()); ++i) {
     const CZone& zone = zones.Zone(i);
     if (zone.fm != FM_DEFAULT || IsEmpty(zone.rect)) continue;
     CImage image;
-    RETURN_IF_FAILED(ZoneImage(page_image, zone, image));
+    if (Failed(failure = ZoneImage(page_image, zone, image))) break;
     context.image = &image;
     context.zone_rect = RectOfSize(image.GetSize());
     RETURN_IF_FAILED(MeasureZone(context));
@@ -171,9 +174,9 @@ RECERR DetectZones(FillingContext& context, const CImage& page_image, const Fill
   }
   context.level_steps =
       static_cast<int>(std::ranges::count_if(context.steps, [](int step) { return std::abs(step) <= 1; }));
-  result = kMethodOfClass[Classify(context, only >= 0)];
   context.image = nullptr;
-  return REC_OK;
+  result = kMethodOfClass[Classify(context, only >= 0)];
+  return failure;
 }
 
 }  // namespace

@@ -145,6 +145,7 @@ int CheckHeader(NGTABLE& table, std::span<const NGROWSTAT> rows, const RECT& rec
   int code = kNoTransition, depth_before = 0, max_lines = 0, max_depth = 0;
   for (const int i : RowsOfTable(table, rows, rect)) {
     const NGITEM& item = table.Item(rows[i].item);
+    const bool after_first = have_first;
     if (!have_first) {
       have_first = true;
       first_line_bottom = item.rect.top + item.charSize;
@@ -154,12 +155,11 @@ int CheckHeader(NGTABLE& table, std::span<const NGROWSTAT> rows, const RECT& rec
     }
     const bool at_left = std::abs(item.rect.left - rect.left) <= item.charSize;
     max_lines = std::max(max_lines, item.lineCount);
-    max_depth = std::max(max_depth, rows[i].depth);
-    if (code == kNoTransition && i > 0 && have_first) {
+    if (code == kNoTransition && after_first) {
       if (item.rect.top > search_limit) {
+        // No change of layout near the top: the search ends here, and the first text line keeps its bottom.
         code = kLeftAfterLeft;
         depth_before = rows[i].depth - 1;
-        first_line_bottom = item.rect.top - 1;
       } else if (item.rect.top > first_line_bottom && item.rect.bottom > text_limit) {
         first_line_bottom = item.rect.top - 1;
         depth_before = rows[i].depth - 1;
@@ -170,6 +170,7 @@ int CheckHeader(NGTABLE& table, std::span<const NGROWSTAT> rows, const RECT& rec
         }
       }
     }
+    max_depth = std::max(max_depth, rows[i].depth);
     if (at_left) {
       if ((item.align & kAlignIndent) && item.indent > 0) indented = true;
       if (item.rect.top < first_line_bottom && code == kNoTransition) left_block_above = true;
@@ -404,6 +405,13 @@ bool SplitDoubleTable(NGTABLE& table, std::span<const NGROWSTAT> rows, std::span
   }
   int crossing = 0, band_top = INT32_MAX, band_bottom = INT32_MIN;
   bool left_side_line = false, right_side_line = false;
+  // A half reaches as far as the long rules drawn over it, such as the rule under its header.
+  RECT left_half{area.left, area.top, split_reach + 1, area.bottom};
+  RECT right_half{split_left, area.top, right_end + 1, area.bottom};
+  auto widen_to = [](RECT& half, const RECLINE& line) {
+    half.left = std::min(half.left, line.x1);
+    half.right = std::max(half.right, line.x2 + 1);
+  };
   for (const RECLINE& line : table.hLines) {
     if (line.y1 < area.top || line.y1 > area.bottom) continue;
     if (line.x1 < split && line.x2 > split) {
@@ -412,8 +420,10 @@ bool SplitDoubleTable(NGTABLE& table, std::span<const NGROWSTAT> rows, std::span
       band_bottom = std::max(band_bottom, std::max(line.y1, line.y2));
     } else if (line.x2 <= split && 4 * (line.x2 - line.x1) > 3 * (split - area.left)) {
       left_side_line = true;
+      widen_to(left_half, line);
     } else if (line.x1 >= split && 4 * (line.x2 - line.x1) > 3 * (area.right - split)) {
       right_side_line = true;
+      widen_to(right_half, line);
     }
   }
   if (crossing > kMostCrossingLines) return false;
@@ -424,8 +434,8 @@ bool SplitDoubleTable(NGTABLE& table, std::span<const NGROWSTAT> rows, std::span
     if (clean_starts != 1 || best_distance > rx / 8) return false;
     if (!(left_marked || right_marked || left_side_line || right_side_line)) return false;
   }
-  regions[0] = {area.left, area.top, split_reach + 1, area.bottom};
-  regions[1] = {split_left, area.top, right_end + 1, area.bottom};
+  regions[0] = left_half;
+  regions[1] = right_half;
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/settings/keys/layout.h"
 #include "core/tools/sort.h"
+#include "geometry/rect.h"
 #include "image/image.h"
 #include "imaging/lines/frames.h"
 #include "layout/tables/ng_analysis.h"
@@ -334,6 +335,8 @@ void CutRegionsAround(NGTABLE& table, int depth, RegionList& list, int first, co
     const RECT region = list.regions[g];
     if (region.left == kRemovedRegion || !Touches(region, obstacle)) continue;
     list.regions[g].left = kRemovedRegion;
+    // The pieces of the last region take its place, so that a list cut again and again does not grow by dead slots.
+    int free_slot = g == list.Count() - 1 ? g : -1;
     if (table.cutCount > kMaxCuts) return;
     if (list.Count() + 4 >= list.capacity) {
       if (list.capacity > kMaxRegions) return;
@@ -361,11 +364,23 @@ void CutRegionsAround(NGTABLE& table, int depth, RegionList& list, int first, co
     };
     for (const Piece& piece : pieces) {
       if (!piece.possible) continue;
-      list.regions.push_back(piece.rect);
-      const int index = list.Count() - 1;
-      if (!AcceptCutPiece(table, piece.deeper ? depth + 1 : depth, list, index, min_size) ||
-          !IsRegionNew(list, index)) {
+      int index = free_slot;
+      if (index >= 0) {
+        list.regions[index] = piece.rect;
+      } else {
+        list.regions.push_back(piece.rect);
+        index = list.Count() - 1;
+      }
+      const bool kept = AcceptCutPiece(table, piece.deeper ? depth + 1 : depth, list, index, min_size);
+      // A piece that was cut again has left its own pieces behind, one of them perhaps in its slot.
+      if (!kept && list.regions[index] != piece.rect) {
+        if (list.regions[index].left != kRemovedRegion) free_slot = -1;
+        continue;
+      }
+      if (!kept || !IsRegionNew(list, index)) {
         list.regions[index].left = kRemovedRegion;
+      } else {
+        free_slot = -1;
       }
     }
   }
@@ -471,7 +486,8 @@ RECT GrowBoxToRuleLines(const NGTABLE& table, const RECT& zone) {
   const int bottom_limit = std::min(static_cast<int>(zone.bottom), static_cast<int>(start.bottom) + ry);
   for (const RECLINE& line : table.hLines) {
     if (line.x2 - line.x1 < rx) continue;
-    const int y = (line.y1 + line.y2) / 2;
+    // A line is placed by its first end.
+    const int y = line.y1;
     if (y < top_limit || y > bottom_limit || line.x2 < start.left || line.x1 > start.right) continue;
     if (line.x1 < left_limit || line.x2 > right_limit) continue;
     box.left = std::min(box.left, line.x1), box.right = std::max(box.right, line.x2);
@@ -480,7 +496,7 @@ RECT GrowBoxToRuleLines(const NGTABLE& table, const RECT& zone) {
   }
   for (const RECLINE& line : table.vLines) {
     if (line.y2 - line.y1 < ry) continue;
-    const int x = (line.x1 + line.x2) / 2;
+    const int x = line.x1;
     if (x < left_limit || x > right_limit || line.y2 < start.top || line.y1 > start.bottom) continue;
     if (line.y1 < top_limit || line.y2 > bottom_limit) continue;
     box.top = std::min(box.top, line.y1), box.bottom = std::max(box.bottom, line.y2);

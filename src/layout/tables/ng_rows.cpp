@@ -297,18 +297,18 @@ int NGTableSplitCells(NGTABLE& table, CTable& grid, const RECT& rect, int& long_
 }
 
 bool NGTableBuildCells(NGTABLE& table, CTable& grid, const RECT& rect) {
-  // The table's letters, cut into segments at spaces and line ends.
+  // The letters, cut into segments at spaces and line ends; a segment belongs to the table when its centre lies inside.
   std::vector<LETTER> letters;
   for (int i = 0; i < table.letterCount; ++i) {
-    const LETTER& letter = table.letters[i];
-    const POINT centre{letter.left + letter.width / 2, letter.top + letter.height / 2};
-    if (!NgTakesPart(table, letter) || centre.x < rect.left || centre.x >= rect.right || centre.y < rect.top ||
-        centre.y >= rect.bottom) {
-      continue;
-    }
-    letters.push_back(letter);
+    if (NgTakesPart(table, table.letters[i])) letters.push_back(table.letters[i]);
   }
   if (letters.empty()) return false;
+  auto inside = [&](const Segment& segment) {
+    const LETTER& first = letters[segment.first];
+    const LETTER& last = letters[segment.first + segment.count - 1];
+    const POINT centre{(first.left + Right(last)) / 2, (2 * first.top + first.height + 2 * last.top + last.height) / 4};
+    return centre.x >= rect.left && centre.x < rect.right && centre.y >= rect.top && centre.y < rect.bottom;
+  };
   std::vector<Segment> segments;
   for (int i = 0; i < static_cast<int>(letters.size());) {
     if (letters[i].code == u' ') {
@@ -320,7 +320,7 @@ bool NGTableBuildCells(NGTABLE& table, CTable& grid, const RECT& rect) {
            !(letters[end].layout & POS_LINE_END) && letters[end + 1].left + kStartSlack >= letters[end].left) {
       ++end;
     }
-    segments.push_back(MakeSegment(letters, i, end - i + 1));
+    if (Segment segment = MakeSegment(letters, i, end - i + 1); inside(segment)) segments.push_back(segment);
     i = end + 1;
   }
   std::vector<int> order(segments.size());
