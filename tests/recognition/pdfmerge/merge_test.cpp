@@ -10,6 +10,7 @@
 #include "page/page.h"
 #include "page/zones/zone.h"
 #include "recognition/pdfmerge/merge_steps.h"
+#include "support/text.h"
 #include "tests/support/images.h"
 #include "tests/support/library.h"
 
@@ -101,6 +102,30 @@ TEST_F(Merge, AnUntrustedPdfLetterTakesWhatRecognitionRead) {
   ASSERT_EQ(Run(&rec), REC_OK);
   // The trusted "o" of the PDF stands against the reading, the untrusted "x" gives way to it.
   EXPECT_EQ(TextOf(merged_), u"the bravo team\n");
+}
+
+// Recognition's spacing differs from the PDF's: the PDF's word ends decide.
+TEST_F(Merge, WordEndsFollowThePdfWhereOnlySpacingDiffers) {
+  struct Case {
+    std::u16string_view stated, read;
+  };
+  for (const Case& c :
+       {Case{u"hello brave world", u"hellobrave world"}, Case{u"the northern office", u"the north ern office"},
+        Case{u"a well-known team", u"a well- known team"}}) {
+    pdf_.Free();
+    merged_.Free();
+    CPage page;
+    page.Attach(II_OCR, ToImage(Picture(kPageWidth, kPageHeight)));
+    CZone zone;
+    zone.rect = {0, 0, kPageWidth, kPageHeight};
+    zone.langs = {LANG_ENG, LANG_NO};
+    page.InsertOCRZone(0, zone);
+    WriteLine(pdf_, c.stated, 20, 60, true);
+    CLetterCont rec;
+    WriteLine(rec, c.read, 20, 60, false);
+    ASSERT_EQ(mergePD(&merged_, &page, nullptr, nullptr, false, &pdf_, &rec, {}), REC_OK);
+    EXPECT_EQ(TextOf(merged_), std::u16string(c.stated) + u"\n") << ToUtf8(c.read);
+  }
 }
 
 TEST_F(Merge, OneSideMissingTakesTheOther) {
