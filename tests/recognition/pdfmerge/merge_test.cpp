@@ -10,6 +10,7 @@
 #include "page/page.h"
 #include "page/zones/zone.h"
 #include "recognition/pdfmerge/merge_steps.h"
+#include "spell/spell.h"
 #include "support/text.h"
 #include "tests/support/images.h"
 #include "tests/support/library.h"
@@ -240,6 +241,46 @@ TEST_F(Merge, ParseFoldsOverprintAndOrdersReversedText) {
   const std::span<const LETTEREXT> exts = parsed.Exts();
   EXPECT_NE(exts[parsed[0].ext].extFlags & kExtOverprintFolded, 0u);
   EXPECT_TRUE(HasStyle(parsed[0], STY_BOLD));
+}
+
+// A producer that draws its glyphs wider than their advance: the letters overlap, and its word breaks are spaces
+// without a box inside the letter before them. One such space stands inside a word, where the word check finds it.
+TEST_F(Merge, ParseKeepsOnlyTheOverlappingSpacesThatTheWordChecksBearOut) {
+  ASSERT_EQ(SpellInit(), REC_OK);
+  LANG_ENA english{};
+  english[LANG_ENG] = 1;
+  HCHK check = nullptr;
+  ASSERT_EQ(ChkAddEnabledLangDicts(english, &check), REC_OK);
+  constexpr int kAdvance = kLetterWidth - 2;
+  constexpr int kBreakAdvance = 4;
+  CLetterCont drawn;
+  int left = 20;
+  const auto space_inside_last = [&] {
+    LETTER space = MakeLetter(u' ');
+    SetBox(space, {drawn.Last().left + kLetterWidth / 2, 60, drawn.Last().left + kLetterWidth / 2, 60});
+    space.baseLine = 60;
+    drawn.AddLetter(space);
+  };
+  for (const char16_t c : std::u16string_view(u"the northern office handled its shipm|ents to the west")) {
+    if (c == u' ' || c == u'|') {
+      space_inside_last();
+      if (c == u' ') left += kBreakAdvance;
+      continue;
+    }
+    LETTER letter = MakeLetter(c);
+    SetBox(letter, {left, 60 - kLetterHeight, left + kLetterWidth, 60});
+    letter.baseLine = 60;
+    letter.textSize = kLetterHeight;
+    letter.zone = 0;
+    drawn.AddLetter(letter);
+    left += kAdvance;
+  }
+  SetLayout(drawn.Last(), POS_LINE_END);
+  CLetterCont parsed;
+  ASSERT_EQ(pdf_lparse(&parsed, &page_, check, &drawn, {}, nullptr), REC_OK);
+  EXPECT_EQ(TextOf(parsed), u"the northern office handled its shipments to the west\n");
+  ChkFreeCheckHandle(check);
+  SpellQuit();
 }
 
 }  // namespace
