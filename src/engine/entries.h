@@ -3,6 +3,7 @@
 #pragma once
 
 #include <velmora/engines.h>
+#include <velmora/image_types.h>
 #include <velmora/page.h>
 #include <velmora/progress.h>
 #include <velmora/zones.h>
@@ -135,6 +136,26 @@ void QTMQuit();
 int QTMGetVer();
 void QTMSetCallback(PROGMON_CB* progress, void* context);
 RECERR QTMRecognize(void*, void*, void*);
+
+// ---- cjkrec.dll. The parameter block is an AsianRecParams (engine/wrappers/asian.h).
+RECERR AsianInit(int copy);
+RECERR AsianRec_v2(CPage* page, CLetterCont* letters, int* answer, void* parameters);
+void AsianQuit();
+// Adds the page's OCR zones, a vertical column of text as a zone of vertical text.
+RECERR AsianDecomp(CPage* page);
+void AsianSetCallBack(PROGMON_CB* progress, void* context);
+// Either output may be null.
+RECERR AsianImgAnalyse(const CImage* image, int* skew, IMG_ROTATE* orientation);
+
+// ---- hndrec.dll (handprint) and hndrecc.dll (the print of other scripts). Each copy is called from one thread.
+int ICRInit2(void** context);
+void ICRGetVer2(int* version);
+void ICRQuit2(void* context);
+void ICRSetCallback2(void* context, PROGMON_CB* progress, void* data);
+void SetICR2HCHK(void* context, void* check_handle);
+int ICRRecognize2(void* context, CPage* page, CLetterCont* letters, int trade_off);
+// Engine parameters as a text of key=value lines.
+int ICRTTSet2(void* context, const char* parameters);
 
 }  // extern "C"
 

@@ -88,10 +88,9 @@ OLoadedModule::OLoadedModule(std::string file_name, KRECMODULES slot, std::vecto
                              Copies copies)
     : OModule(std::move(file_name), slot, std::move(filling_methods)), copies_(copies) {}
 
-// A numbered copy lies beside the module or in a folder named for its number; empty when it is in neither.
-std::string OLoadedModule::PathOfCopy(int index) const {
-  if (index == 0) return InternalModulePath(FileName());
-  const std::string name = Format("%s%d%s", WithoutExtension(FileName()), index + 1, ExtensionOf(FileName()));
+std::string PathOfCopy(const std::string& file_name, int index) {
+  if (index == 0) return InternalModulePath(file_name);
+  const std::string name = Format("%s%d%s", WithoutExtension(file_name), index + 1, ExtensionOf(file_name));
   for (const std::string& path : {InternalModulePath(name), InternalModulePath(Format("%d/%s", index + 1, name))}) {
     if (FileExists(path)) return path;
   }
@@ -101,7 +100,7 @@ std::string OLoadedModule::PathOfCopy(int index) const {
 RECERR OLoadedModule::LoadCopy(int index, std::shared_ptr<ModuleCopy>& copy) try {
   Trace(LogModule::kRecognition, "OModule::m_DLLname=%s, instindex=%i", FileName(), index);
   Module module;
-  RETURN_IF_FAILED(module.Load(PathOfCopy(index)));
+  RETURN_IF_FAILED(module.Load(PathOfCopy(FileName(), index)));
   copy = StartCopy(std::move(module));
   return REC_OK;
 } catch (...) {
@@ -118,7 +117,7 @@ RECERR OLoadedModule::Use() {
 
   const int wanted = copies_ == Copies::kPool ? std::clamp<int>(sts_OcrMgrNWYST, 1, kMostCopies) : 1;
   int count = 1;
-  while (count < wanted && !PathOfCopy(count).empty()) ++count;
+  while (count < wanted && !PathOfCopy(FileName(), count).empty()) ++count;
   pool_ = std::make_shared<Pool>(std::move(first), count);
   return REC_OK;
 }

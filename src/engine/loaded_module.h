@@ -16,6 +16,10 @@ struct ModuleCopy {
   int version = 0;
 };
 
+// The path of copy `index` of a module file (name.dll, then name2.dll beside it or in the folder 2); empty when a
+// numbered copy is in neither place.
+std::string PathOfCopy(const std::string& file_name, int index);
+
 class OLoadedModule : public OModule {
  public:
   RECERR Use() override;
@@ -46,7 +50,6 @@ class OLoadedModule : public OModule {
   class Lease;
 
   std::shared_ptr<Pool> CurrentPool() const;
-  std::string PathOfCopy(int index) const;
   RECERR LoadCopy(int index, std::shared_ptr<ModuleCopy>& copy);
 
   const Copies copies_;

@@ -50,7 +50,7 @@ class OModule {
   void SetCallback(PROGMON_CB* function, void* context);
   Callback GetCallback() const;
 
-  void SetResident(bool resident);
+  virtual void SetResident(bool resident);
   virtual bool IsLoaded() const = 0;
   const std::string& FileName() const { return m_DLLname; }
   KRECMODULES Slot() const { return slot_; }

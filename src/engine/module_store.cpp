@@ -5,7 +5,10 @@
 #include "engine/spell_setup.h"
 #include "engine/training_fix.h"
 #include "engine/worker.h"
+#include "engine/wrappers/arabic.h"
+#include "engine/wrappers/asian.h"
 #include "engine/wrappers/core.h"
+#include "engine/wrappers/handprint.h"
 #include "engine/wrappers/single_copy.h"
 #include "engine/wrappers/tindral.h"
 #include "engine/wrappers/zelto.h"
@@ -36,24 +39,6 @@ constexpr Engine kEngines[] = {
 constexpr KRECMODULES kStartOrder[] = {INFO_DCM, INFO_SPL,    INFO_ZEM,    INFO_TND, INFO_WYST, INFO_BAR, INFO_OMR,
                                        INFO_YOD, INFO_ULTO2W, INFO_ULTO3W, INFO_ASN, INFO_ARA,  INFO_QTM};
 
-// An engine that this library has no module for.
-class OMissingEngine final : public OModule {
- public:
-  OMissingEngine(const char* file_name, KRECMODULES slot, std::vector<FILLINGMETHOD> filling_methods,
-                 const char* feature)
-      : OModule(file_name, slot, std::move(filling_methods)), feature_(feature) {}
-
-  RECERR PreInit() override { return SetError(API_MODULEMISSING_ERR, FileName()); }
-  RECERR Use() override { return PreInit(); }
-  RECERR Unuse() override { return REC_OK; }
-  bool IsLoaded() const override { return false; }
-
- private:
-  RECERR _Recognize(CPage&, CLetterCont&, RMTRADEOFF) override { return NotAvailable(feature_); }
-
-  const char* const feature_;
-};
-
 }  // namespace
 
 CModuleStore::CModuleStore() {
@@ -65,11 +50,9 @@ CModuleStore::CModuleStore() {
   Adopt(std::make_unique<ODecomp>());
   Adopt(std::make_unique<OQTM>());
   Adopt(std::make_unique<OSpell>());
-  Adopt(std::make_unique<OMissingEngine>("hndrec.dll", INFO_YOD, std::vector{FM_HANDPRINT}, "handprint recognition"));
-  Adopt(std::make_unique<OMissingEngine>("cjkrec.dll", INFO_ASN,
-                                         std::vector{FM_PLIXFONT, FM_DRAFTDOT9, FM_DRAFDOT24, FM_OCRA, FM_OCRB},
-                                         "Asian recognition"));
-  Adopt(std::make_unique<OMissingEngine>("rtlrec.dll", INFO_ARA, std::vector{FM_PLIXFONT}, "Arabic recognition"));
+  Adopt(std::make_unique<OIcr2>());
+  Adopt(std::make_unique<OAsian>());
+  Adopt(std::make_unique<OArabic>());
 }
 
 CModuleStore::~CModuleStore() = default;
@@ -81,6 +64,9 @@ OBar& CModuleStore::Bar() const { return static_cast<OBar&>(*wrappers_[INFO_BAR]
 OOmr& CModuleStore::Omr() const { return static_cast<OOmr&>(*wrappers_[INFO_OMR]); }
 ODecomp& CModuleStore::Decomp() const { return static_cast<ODecomp&>(*wrappers_[INFO_DCM]); }
 OQTM& CModuleStore::Forms() const { return static_cast<OQTM&>(*wrappers_[INFO_QTM]); }
+OAsian& CModuleStore::Asian() const { return static_cast<OAsian&>(*wrappers_[INFO_ASN]); }
+OArabic& CModuleStore::Arabic() const { return static_cast<OArabic&>(*wrappers_[INFO_ARA]); }
+OIcr2& CModuleStore::Yod() const { return static_cast<OIcr2&>(*wrappers_[INFO_YOD]); }
 
 OModule* CModuleStore::WrapperOf(RECOGNITIONMODULE module) const {
   const Engine* engine = std::ranges::find(kEngines, module, &Engine::module);

@@ -7,7 +7,10 @@
 
 namespace velmora {
 
+class OArabic;
+class OAsian;
 class OBar;
+class OIcr2;
 class OCore;
 class ODecomp;
 class OOmr;
@@ -27,6 +30,9 @@ class CModuleStore {
   OOmr& Omr() const;
   ODecomp& Decomp() const;
   OQTM& Forms() const;
+  OAsian& Asian() const;
+  OArabic& Arabic() const;
+  OIcr2& Yod() const;
 
   // Null for a value without an engine, or a slot without a wrapper.
   OModule* WrapperOf(RECOGNITIONMODULE module) const;

@@ -3,6 +3,7 @@
 #include "engine/module_store.h"
 #include "engine/spell_setup.h"
 #include "engine/worker.h"
+#include "engine/wrappers/asian.h"
 #include "engine/wrappers/single_copy.h"
 #include "engine/wrappers/zelto.h"
 #include "page/letters/letter_store.h"
@@ -43,7 +44,13 @@ void ZeltoFreePageData(CPage& page) {
   ModuleStore().Zelto().FreeZeltoData(page, true);
 }
 
-RECERR AsianLocateZones(CPage&) { return NotAvailable("Asian recognition"); }
+RECERR AsianLocateZones(CPage& page) {
+  OAsian& asian = ModuleStore().Asian();
+  const ModuleUse use(asian);
+  RETURN_IF_FAILED(use.Result());
+  asian.SetCallback(ThreadProgress, nullptr);
+  return asian.LocateZones(page);
+}
 
 RECERR ReadBarcodeZones(CPage& page, CLetterCont& letters) {
   OBar& bar = ModuleStore().Bar();

@@ -112,6 +112,70 @@ TEST_F(BlockLines, AnAlleyPartsColumns) {
   EXPECT_GT(state.blocks[1].rect.left, left.right);
 }
 
+// The alley's floor must be a twentieth of an inch wide, counted in columns, after each word's margin is added.
+TEST_F(BlockLines, TheNarrowestAlleyThatPartsColumns) {
+  constexpr int kMargin = 300 / 50, kNarrowest = 300 / 20;
+  for (const auto& [floor, parts] : {std::pair(kNarrowest, 2u), std::pair(kNarrowest - 1, 1u)}) {
+    words.clear();
+    state.blockCount = 0;
+    const RECT left = Write({200, 200}, 10, 5);
+    const RECT right = Write({left.right + 2 * kMargin + floor, 200}, 10, 5);
+    AddBlock(BoundingBox(left, right));
+    FindLines();
+    DecompFindColumnGaps(state);
+    EXPECT_EQ(Blocks().size(), parts) << floor;
+  }
+}
+
+// A wide gap is confirmed by a neighbour line with a wide gap over it, even when a long word of that line reaches
+// over a shorter one before it.
+TEST_F(BlockLines, AGapOverAGapIsTabularPastOverlappingWords) {
+  words = {
+      {200, 200, 400, 236}, {600, 200, 700, 236}, {200, 250, 900, 286}, {250, 250, 400, 286}, {1000, 250, 1100, 286}};
+  AddBlock({200, 200, 1100, 286});
+  FindLines();
+  ASSERT_EQ(state.blocks[0].lineCount, 2);
+  EXPECT_TRUE(state.textLines[0].flags & kTextTabular);
+}
+
+// The walk along a side takes at most ten rules. Of rules that begin at one point ahead of it, it takes the first;
+// here each short one costs a step, so the walk covers five of the six long rules, which is not half the side.
+TEST_F(BlockLines, ASideIsMeasuredWithTheFirstOfRulesThatBeginTogether) {
+  constexpr RECT kBlock{200, 200, 1200, 400};
+  for (int start = kBlock.left; start < kBlock.left + 6 * 150; start += 150) {
+    for (const int length : {10, 90}) {
+      DECOMPRULE& rule = state.hLines.emplace_back();
+      static_cast<RECT&>(rule) = {start, kBlock.top - 1, start + length, kBlock.top + 1};
+      rule.x = start;
+      rule.y = kBlock.top;
+      rule.length = length;
+    }
+  }
+  Write({250, 250}, 2, 5);
+  AddBlock(kBlock);
+  FindLines();
+  EXPECT_FALSE(state.blocks[0].markFlags & kTextRuledTop);
+}
+
+// A plain left-aligned head over tabular lines is split off; a justified line under it belongs to the head only
+// when nothing else marks it.
+TEST_F(BlockLines, AHeadTakesInOnlyPlainJustifiedLines) {
+  for (const auto& [second, blocks] :
+       {std::pair(+kTextJustified, 2u), std::pair(kTextJustified | kTextUnderlined, 1u)}) {
+    words.clear();
+    state.blockCount = 0;
+    AddBlock(Write({200, 200}, 8, 1));
+    FindLines();
+    state.blocks[0].markFlags = 0;
+    std::vector<uint32_t> flags(8, kTextTabular);
+    flags[0] = kTextLeft;
+    flags[1] = second;
+    for (size_t i = 0; i < flags.size(); ++i) state.textLines[i].flags = flags[i];
+    SplitBlocksByLines(state);
+    EXPECT_EQ(Blocks().size(), blocks) << second;
+  }
+}
+
 TEST_F(BlockLines, TextOnBothSidesOfAFixedPictureKeepsItsBlocks) {
   const RECT above = Write({200, 200}, 4, 12), left = Write({200, 400}, 6, 3), right = Write({1550, 400}, 6, 3);
   AddBlock(BoundingBox(above, right));

@@ -6,6 +6,8 @@
 
 #include "layout/decomp/rend/rend.h"
 #include "layout/decomp/rend/zone_entries.h"
+#include "page/letters/letter.h"
+#include "page/letters/letter_store.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
 
@@ -120,14 +122,25 @@ TEST(BlockOrder, ReordersTheZonesOfAPage) {
   const std::vector<Given> article = TwoArticles(2);
   for (const auto reorder : {DecompRendRayZones, DecompRendPDFZones}) {
     const auto page = test::PageOf(test::PagePainter::A4());
-    for (const int i : {5, 1, 3, 2, 4, 0}) {
+    constexpr int kGiven[] = {5, 1, 3, 2, 4, 0};
+    std::vector<LETTER> letters;
+    for (const int i : kGiven) {
       CZone zone;
       zone.SetRects({&article[i].rect, 1});
       page->InsertOCRZone(page->OCRZoneCount(), zone);
+      LETTER& letter = letters.emplace_back(MakeLetter(u'x'));
+      letter.left = static_cast<uint16_t>(Center(article[i].rect).x);
+      letter.top = static_cast<uint16_t>(Center(article[i].rect).y);
+      letter.width = letter.height = 2;
     }
+    page->GetLetters().Attach(std::move(letters));
     reorder(*page);
     ASSERT_EQ(page->OCRZoneCount(), 6);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(page->OCRZone(i)->rect, article[i].rect) << i;
+    // Only the zones of a text layer take their letters along into the new order.
+    const bool grouped = reorder == DecompRendPDFZones;
+    ASSERT_EQ(page->GetLetters().Count(), 6);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(page->GetLetters()[i].zone, grouped ? i : kGiven[i]) << i;
   }
 }
 

@@ -18,6 +18,7 @@
 #include "preprocess/deskew3d/deskew3d.h"
 #include "preprocess/deskew3d/deskew3d_driver.h"
 #include "preprocess/deskew3d/page_analysis.h"
+#include "tests/support/edit_distance.h"
 #include "tests/support/images.h"
 #include "tests/support/library.h"
 #include "tests/support/page_painter.h"
@@ -45,17 +46,7 @@ std::string Squeezed(const std::string& text) {
   return result;
 }
 
-// The characters to change, drop or add to turn one text into the other.
-size_t CharacterErrors(const std::string& read, const std::string& truth) {
-  std::vector<size_t> row(truth.size() + 1), next = row;
-  for (size_t j = 0; j < row.size(); ++j) row[j] = j;
-  for (size_t i = 0; i < read.size(); ++i, row.swap(next)) {
-    next[0] = i + 1;
-    for (size_t j = 0; j < truth.size(); ++j)
-      next[j + 1] = std::min({row[j] + (read[i] != truth[j]), row[j + 1] + 1, next[j] + 1});
-  }
-  return row.back();
-}
+size_t CharacterErrors(const std::string& read, const std::string& truth) { return EditDistance(read, truth); }
 
 std::string Read(CPage& page) {
   EXPECT_EQ(kRecRecognizeU8(0, &page, "."), REC_OK);

@@ -21,6 +21,7 @@
 #include "recognition/skew_engines.h"
 #include "support/settings/collection.h"
 #include "support/threads.h"
+#include "tests/support/edit_distance.h"
 #include "tests/support/images.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
@@ -36,17 +37,6 @@ std::string Squeezed(const std::string& text) {
   std::string result;
   for (std::string word; words >> word;) result += (result.empty() ? "" : " ") + word;
   return result;
-}
-
-size_t EditDistance(const std::string& a, const std::string& b) {
-  std::vector<size_t> row(b.size() + 1), next = row;
-  for (size_t j = 0; j < row.size(); ++j) row[j] = j;
-  for (size_t i = 0; i < a.size(); ++i, row.swap(next)) {
-    next[0] = i + 1;
-    for (size_t j = 0; j < b.size(); ++j)
-      next[j + 1] = std::min({row[j] + (a[i] != b[j]), row[j + 1] + 1, next[j] + 1});
-  }
-  return row.back();
 }
 
 class Reading : public ::testing::Test {
@@ -345,7 +335,7 @@ TEST_F(Reading, LanguagesAreManaged) {
   EXPECT_EQ(kRecManageLanguages(0, IS_LANG_ENABLED, LANG_ENG), CHR_LANGUAGEDISABLED_WARN);
   EXPECT_EQ(kRecManageLanguages(0, ADD_LANG, LANG_ALL_LATIN), REC_OK);
   EXPECT_EQ(kRecManageLanguages(0, IS_LANG_ENABLED, LANG_GER), REC_OK);
-  EXPECT_EQ(kRecManageLanguages(0, ADD_LANG, LANG_JPN), API_LANGUAGESET_ERR);
+  EXPECT_EQ(kRecManageLanguages(0, ADD_LANG, LANG_JPN), REC_OK) << "the Asian module reads Japanese";
   EXPECT_EQ(kRecManageLanguages(0, ADD_LANG, static_cast<LANGUAGES>(200)), API_PARAMETER_ERR);
 
   LANGUAGE_DESCRIPTION german;
@@ -356,9 +346,11 @@ TEST_F(Reading, LanguagesAreManaged) {
   EXPECT_TRUE(found[LANG_GER]);
 }
 
-// The Asian module is not installed here: a set with Japanese loses it, keeps English and is refused.
+// Without the Asian module a set with Japanese loses it, keeps English and is refused.
 TEST_F(Reading, LanguageSetsAreCheckedAgainstTheirModules) {
-  ASSERT_NE(ModulesInfo()[INFO_ASN].InitError, REC_OK);
+  ASSERT_EQ(ModulesInfo()[INFO_ASN].InitError, REC_OK);
+  EXPECT_TRUE(IsLangSetValid(LANG_JPN));
+  ModulesInfo()[INFO_ASN].InitError = API_MODULEMISSING_ERR;
   LANG_ENA languages = {}, readable = {};
   languages[LANG_ENG] = languages[LANG_JPN] = 1;
   EXPECT_FALSE(IsLangSetValid(languages, readable));

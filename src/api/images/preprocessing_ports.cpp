@@ -2,6 +2,7 @@
 
 #include "engine/engine_choice.h"
 #include "engine/module_store.h"
+#include "engine/wrappers/asian.h"
 #include "engine/wrappers/zelto.h"
 #include "image/image.h"
 #include "page/ports.h"
@@ -28,8 +29,8 @@ class PreprocessEngines final : public PreprocessEnginePort {
     if (Failed(velmora::DetectPageAsianScript(page, &language, &direction))) return false;
     return !(language == LANG_ENG && direction == ROT_AUTO);
   }
-  RECERR AsianDetectSkewAndOrientation(const CImage&, int*, IMG_ROTATE*) const override {
-    return NotAvailable("orientation of Asian and Arabic pages");
+  RECERR AsianDetectSkewAndOrientation(const CImage& image, int* skew, IMG_ROTATE* orientation) const override {
+    return OcrAsianDetectSkewAndOrientation(image, skew, orientation);
   }
   ImagePtr MrcBackground(CPage& page) const override {
     OZelto& zelto = ModuleStore().Zelto();

@@ -8,6 +8,7 @@
 #include "core/settings/keys/recognition.h"
 #include "core/settings/keys/times.h"
 #include "engine/engine_choice.h"
+#include "engine/wrappers/arabic.h"
 #include "engine/zoning_services.h"
 #include "layout/decomp/decomp.h"
 #include "layout/fit/fit_zones.h"
@@ -30,7 +31,6 @@
 namespace velmora {
 
 INT_THRESHOLD asian_Zelto("asian_Zelto", 1);
-INT_THRESHOLD arabic_Zelto("arabic_Zelto", 1);
 
 namespace {
 

@@ -12,7 +12,7 @@ class CLetterCont;
 class CPage;
 
 // Whether such pages go to the Zelto engine rather than to the Asian module.
-extern INT_THRESHOLD asian_Zelto, arabic_Zelto;
+extern INT_THRESHOLD asian_Zelto;
 
 // Replaces the page's OCR zones, lines and frames. ZONE_NOTFOUND_WARN when it finds no zone.
 RECERR ZoneLocate(CPage& page);

@@ -102,8 +102,11 @@ unsigned ClassifyAlignment(const DECOMPSTATE& state, const RECT& block, Lines li
 
 bool ConfirmsGap(Words neighbour, int from, int to, int wide) {
   if (from < neighbour.front().rect.left || to > neighbour.back().rect.right) return true;
-  for (size_t i = 1; i < neighbour.size() && neighbour[i - 1].rect.right <= to; ++i) {
-    if (neighbour[i].rect.left >= from && neighbour[i].rect.left - neighbour[i - 1].rect.right > wide) return true;
+  // Only the pairs that close at or after the gap's start can hold a gap over it.
+  for (size_t i = 1; i < neighbour.size(); ++i) {
+    if (neighbour[i].rect.left < from) continue;
+    if (neighbour[i - 1].rect.right > to) break;
+    if (neighbour[i].rect.left - neighbour[i - 1].rect.right > wide) return true;
   }
   return false;
 }
@@ -170,7 +173,8 @@ bool IsSideRuled(const DECOMPSTATE& state, bool vertical, int position, int from
       const int start = vertical ? rule.y : rule.x, end = start + rule.length;
       if (std::abs((vertical ? rule.x : rule.y) - position) > across || start > to || end <= cursor) continue;
       const int reached = std::max(start, cursor);
-      if (reached < best_start || (reached == best_start && end > best_end)) {
+      // Of the rules ahead the nearest is taken, the first of equals; of those over the cursor, the longest.
+      if (reached < best_start || (reached == cursor && end > best_end)) {
         best_start = reached;
         best_end = end;
       }

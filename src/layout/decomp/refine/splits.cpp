@@ -142,17 +142,17 @@ class Splitter {
   void HeadByAlignment() {
     const Lines lines = AllLines();
     if (block_.markFlags & kTextRuledTop || IsIrregular(lines[0]) || !AlignmentOf(lines[0])) return;
-    const auto style = [](const DECOMPTEXTLINE& line) {
-      return AlignmentOf(line) == kTextJustified ? +kTextLeft : AlignmentOf(line);
-    };
-    const auto next = std::ranges::find_if(
-        lines, [&](const DECOMPTEXTLINE& line) { return IsIrregular(line) || style(line) != style(lines[0]); });
+    // A justified line is also left-aligned, but below the first only when nothing else marks it.
+    const unsigned style = AlignmentOf(lines[0]) == kTextJustified ? +kTextLeft : AlignmentOf(lines[0]);
+    const auto next = std::find_if(lines.begin() + 1, lines.end(), [&](const DECOMPTEXTLINE& line) {
+      return IsIrregular(line) || (line.flags == kTextJustified ? +kTextLeft : AlignmentOf(line)) != style;
+    });
     const Lines head(lines.begin(), next);
     if (head.size() > std::min<size_t>(lines.size() / 4, 4)) return;
     if (!IsIrregular(*next)) {
       const int left = std::ranges::max(head, {}, [](const DECOMPTEXTLINE&line) { return line.rect.left; }).rect.left,
                 inset = state_.inchX / 3;
-      if (style(lines[0]) != kTextCentred || left < block_.rect.left + inset ||
+      if (style != kTextCentred || left < block_.rect.left + inset ||
           (left > next->rect.left && left < next->rect.left + inset))
         return;
     }

@@ -136,7 +136,8 @@ class Coverage {
     for (; end + 1 < width_ && At(end + 1) <= At(end); ++end) {
       if (At(end + 1) < At(end)) floor = end + 1;
     }
-    if (end - start <= inch_ && end - floor >= inch_ / 20 &&
+    const int plateau = end - floor + 1;
+    if (end - start <= inch_ && plateau >= inch_ / 20 &&
         std::min(At(start - inch_ / 6), At(end + inch_ / 6)) >= lines_ / 2)
       alleys.push_back(floor);
   }

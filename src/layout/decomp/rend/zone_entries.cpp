@@ -36,7 +36,9 @@ void Order(const CPage& page, std::vector<DECOMPBLOCK>& blocks) {
       RendBlocks({resolution.cx / 5, resolution.cx / 4, size.cx, size.cy}, blocks, static_cast<int>(blocks.size())));
 }
 
-void ReplaceZones(CPage& page, const std::vector<CZone>& zones, bool spaces_follow) {
+// Letters go to the first zone that holds their centre. A PDF's text layer wants its letters grouped by zone, and a
+// space that falls between zones stays with the word before it; otherwise the letters keep their order.
+void ReplaceZones(CPage& page, const std::vector<CZone>& zones, bool from_text_layer) {
   page.FreeOCRZoneBuffer();
   for (const CZone& zone : zones) page.InsertOCRZone(page.OCRZoneCount(), zone);
 
@@ -44,13 +46,13 @@ void ReplaceZones(CPage& page, const std::vector<CZone>& zones, bool spaces_foll
   for (uint16_t previous = LETTER_NO_ZONE; LETTER & letter : letters) {
     const RECT centre = RectOfSize({}, Center(Box(letter)));
     const auto home = std::ranges::find_if(zones, [&](const CZone& zone) { return Contains(zone.rect, centre); });
-    letter.zone = spaces_follow && IsSpace(letter) ? previous : uint16_t{LETTER_NO_ZONE};
+    letter.zone = from_text_layer && IsSpace(letter) ? previous : uint16_t{LETTER_NO_ZONE};
     if (home != zones.end()) letter.zone = static_cast<uint16_t>(home - zones.begin());
     previous = letter.zone;
   }
   std::erase_if(letters, [](const LETTER& letter) { return letter.zone == LETTER_NO_ZONE; });
   page.GetLetters().Attach(std::move(letters));
-  page.GetLetters().StableSortByZone();
+  if (from_text_layer) page.GetLetters().StableSortByZone();
 }
 
 // Plain zones that follow each other down a column make one block.

@@ -1,0 +1,509 @@
+#include "engines/reader/block_reader.h"
+
+#include <omp.h>
+#include <tesseract/baseapi.h>
+#include <tesseract/osdetect.h>
+#include <tesseract/resultiterator.h>
+#include <velmora/languages.h>
+#include <velmora/letters.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "image/image.h"
+#include "image/kernels/runs.h"
+#include "page/letters/letter.h"
+#include "page/letters/letter_store.h"
+#include "page/page.h"
+#include "page/zones/zone.h"
+#include "support/format.h"
+#include "support/text.h"
+#include "text/languages/language_table.h"
+
+namespace velmora::reader {
+namespace {
+
+using tesseract::RIL_BLOCK;
+using tesseract::RIL_SYMBOL;
+using tesseract::RIL_TEXTLINE;
+using tesseract::RIL_WORD;
+
+constexpr int kNominalDpi = 300;
+// A symbol of which the recogniser is less sure than this, in its own percent, is marked as rejected.
+constexpr float kLeastConfidence = 20;
+// Below this share of sure orientation votes the page is taken as it stands.
+constexpr float kLeastOrientationConfidence = 1.5f;
+constexpr double kPerThousand = 1000;
+constexpr double kZoneMarginInches = 0.1;
+// The side of the square of the page that orientation is judged on.
+constexpr int kSampleInches = 3;
+// How many points of mean confidence a turned reading must gain over the upright one.
+constexpr int kClearlyBetter = 10;
+
+struct LanguageData {
+  LANGUAGES language;
+  const char* horizontal;
+  const char* vertical;
+};
+constexpr LanguageData kAsianData[] = {{LANG_CHS, "chi_sim", "chi_sim_vert"},
+                                       {LANG_CHT, "chi_tra", "chi_tra_vert"},
+                                       {LANG_JPN, "jpn", "jpn_vert"},
+                                       {LANG_KRN, "kor", "kor_vert"}};
+
+// The Debian package that installs a language's data: tesseract-ocr-chi-sim-vert for chi_sim_vert.
+std::string PackageOf(std::string language) {
+  std::ranges::replace(language, '_', '-');
+  return "tesseract-ocr-" + language;
+}
+
+// Loaded recognisers, kept per language set and page-segmentation mode, since a load costs a second or more for the
+// Asian data.
+class Recognizers {
+ public:
+  using Api = std::unique_ptr<tesseract::TessBaseAPI>;
+
+  Api Take(const std::string& languages, tesseract::PageSegMode mode) {
+    const std::string key = Format("%s/%d", languages, static_cast<int>(mode));
+    {
+      const std::lock_guard lock(mutex_);
+      std::vector<Api>& idle = idle_[key];
+      if (!idle.empty()) {
+        Api api = std::move(idle.back());
+        idle.pop_back();
+        return api;
+      }
+    }
+    return Load(languages, mode);
+  }
+
+  void Return(const std::string& languages, tesseract::PageSegMode mode, Api api) {
+    api->Clear();
+    const std::lock_guard lock(mutex_);
+    idle_[Format("%s/%d", languages, static_cast<int>(mode))].push_back(std::move(api));
+  }
+
+  void Clear() {
+    std::map<std::string, std::vector<Api>> released;
+    const std::lock_guard lock(mutex_);
+    released.swap(idle_);
+  }
+
+ private:
+  static Api Load(const std::string& languages, tesseract::PageSegMode mode) {
+    auto api = std::make_unique<tesseract::TessBaseAPI>();
+    static std::once_flag silenced;
+    std::call_once(silenced, [&] { api->SetVariable("debug_file", "/dev/null"); });
+    const tesseract::OcrEngineMode engine =
+        languages == "osd" ? tesseract::OEM_TESSERACT_ONLY : tesseract::OEM_LSTM_ONLY;
+    std::vector<std::string> loaded;
+    if (api->Init(nullptr, languages.c_str(), engine) == 0) api->GetLoadedLanguagesAsVector(&loaded);
+    for (size_t start = 0; start < languages.size();) {
+      const std::string language = languages.substr(start, languages.find('+', start) - start);
+      if (!std::ranges::count(loaded, language)) {
+        ThrowError(API_MODULEMISSING_ERR, PackageOf(language));
+      }
+      start += language.size() + 1;
+    }
+    api->SetPageSegMode(mode);
+    api->SetVariable("tessedit_do_invert", "0");
+    return api;
+  }
+
+  std::mutex mutex_;
+  std::map<std::string, std::vector<Api>> idle_;
+};
+
+Recognizers& Pool() {
+  static auto* pool = new Recognizers;
+  return *pool;
+}
+
+// Holds a recogniser for a scope and hands it back.
+class Borrowed {
+ public:
+  Borrowed(std::string languages, tesseract::PageSegMode mode)
+      : languages_(std::move(languages)), mode_(mode), api_(Pool().Take(languages_, mode)) {
+    // Pages are spread over the cores by the caller; the recogniser's own threads would only spin against them.
+    omp_set_max_active_levels(0);
+  }
+  ~Borrowed() { Pool().Return(languages_, mode_, std::move(api_)); }
+  Borrowed(const Borrowed&) = delete;
+  Borrowed& operator=(const Borrowed&) = delete;
+  tesseract::TessBaseAPI& operator*() const { return *api_; }
+  tesseract::TessBaseAPI* operator->() const { return api_.get(); }
+
+ private:
+  const std::string languages_;
+  const tesseract::PageSegMode mode_;
+  Recognizers::Api api_;
+};
+
+// The area of a bilevel or gray image in gray, 0 for ink, as the recogniser takes it.
+struct GrayArea {
+  GrayArea(const CImage& image, const RECT& wanted) : box(Intersection(wanted, image.Bounds())) {
+    if (IsEmpty(box)) return;
+    width = box.right - box.left, height = box.bottom - box.top;
+    pixels.assign(static_cast<size_t>(width) * height, 255);
+    if (image.GetBitsPerPixel() == 8) {
+      for (int y = box.top; y < box.bottom; ++y)
+        std::copy_n(image.Row(y) + box.left, width, pixels.data() + static_cast<size_t>(y - box.top) * width);
+      return;
+    }
+    RunReader reader(box.left, box.right);
+    for (int y = box.top; y < box.bottom; ++y) {
+      uint8_t* row = pixels.data() + static_cast<size_t>(y - box.top) * width;
+      for (const PixelRun run : reader.Black(image.Row(y)))
+        std::fill(row + run.start - box.left, row + run.end - box.left, 0);
+    }
+  }
+  void Show(tesseract::TessBaseAPI& api) const {
+    api.SetImage(pixels.data(), width, height, 1, width);
+    api.SetSourceResolution(kNominalDpi);
+  }
+
+  RECT box;
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;
+};
+
+std::vector<LANGUAGES> LanguagesOfZone(const CPage& page, const CZone& zone) {
+  std::vector<LANGUAGES> languages;
+  std::ranges::copy_if(zone.langs, std::back_inserter(languages), IsLanguage);
+  const int* enabled = languages.empty() ? page.GetEnabledLanguages() : nullptr;
+  for (int language = 0; enabled && language < LANG_SIZE; ++language) {
+    if (enabled[language]) languages.push_back(static_cast<LANGUAGES>(language));
+  }
+  return languages;
+}
+
+std::string LanguagesFor(const CPage& page, const CZone& zone, bool vertical, const std::string& fallback) {
+  std::string joined;
+  for (const LANGUAGES language : LanguagesOfZone(page, zone)) {
+    const std::string data = TesseractLanguage(language, vertical);
+    if (data.empty() || joined.find(data) != std::string::npos) continue;
+    if (!joined.empty()) joined += '+';
+    joined += data;
+  }
+  return joined.empty() ? fallback : joined;
+}
+
+bool IsRead(const CZone& zone, RECOGNITIONMODULE module) {
+  return zone.rm == module && zone.fm != FM_NO_OCR && zone.type != ZT_GRAPHIC && zone.type != ZT_IGNORE;
+}
+
+class BlockReading {
+ public:
+  BlockReading(const CPage& page, const CZone& zone, int index, const BlockRequest& request, CLetterCont& letters)
+      : zone_(zone),
+        index_(index),
+        request_(request),
+        letters_(letters),
+        vertical_(zone.type == ZT_VERTTEXT),
+        languages_(LanguagesFor(page, zone, vertical_, request.fallback_languages)) {}
+
+  // `sharper` is the same page in gray or at a higher resolution, or null: the OCR image may have been scaled down for
+  // the engines that read blobs, and the recogniser reads large script better at the size that it was printed.
+  void Read(const CImage& image, const CImage* sharper) {
+    const CImage& source = sharper ? *sharper : image;
+    scale_ = 1.0 * image.Width() / source.Width();
+    // Zones are cut close around the main body of the letters, and the marks above and below them, or a small
+    // full stop at the end of a line, may fall just outside.
+    const int margin = static_cast<int>(kZoneMarginInches * std::max(source.GetResolution().cy, 1));
+    const RECT wanted = {static_cast<int>(zone_.rect.left / scale_) - margin,
+                         static_cast<int>(zone_.rect.top / scale_) - margin,
+                         static_cast<int>(std::ceil(zone_.rect.right / scale_)) + margin,
+                         static_cast<int>(std::ceil(zone_.rect.bottom / scale_)) + margin};
+    const GrayArea area(source, wanted);
+    if (area.pixels.empty()) return;
+    const Borrowed api(languages_, vertical_ ? tesseract::PSM_SINGLE_BLOCK_VERT_TEXT : tesseract::PSM_SINGLE_BLOCK);
+    area.Show(*api);
+    if (api->Recognize(nullptr) != 0) return;
+    const std::unique_ptr<tesseract::ResultIterator> result(api->GetIterator());
+    if (!result || result->Empty(RIL_SYMBOL)) return;
+    origin_ = {area.box.left, area.box.top};
+    do AddSymbol(*result);
+    while (result->Next(RIL_SYMBOL));
+    EndLine();
+  }
+
+ private:
+  RECT PageBox(const tesseract::PageIterator& result, tesseract::PageIteratorLevel level) const {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    result.BoundingBox(level, &left, &top, &right, &bottom);
+    return {ToPage(left + origin_.x), ToPage(top + origin_.y), ToPage(right + origin_.x), ToPage(bottom + origin_.y)};
+  }
+
+  int ToPage(int coordinate) const { return static_cast<int>(std::lround(coordinate * scale_)); }
+
+  // What all letters of the current line share: its baseline (a column in vertical text) and its height above it.
+  void StartLine(const tesseract::ResultIterator& result) {
+    const RECT line = PageBox(result, RIL_TEXTLINE);
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    const bool has_baseline = result.Baseline(RIL_TEXTLINE, &x1, &y1, &x2, &y2);
+    if (vertical_) {
+      baseline_ = (line.left + line.right) / 2;
+      text_size_ = line.right - line.left;
+    } else {
+      baseline_ = has_baseline ? ToPage((y1 + y2) / 2 + origin_.y) : line.bottom;
+      text_size_ = std::max(baseline_ - static_cast<int>(line.top), 1);
+    }
+  }
+
+  void EndWord() {
+    if (letters_.Count() == first_of_line_ || IsSpace(letters_.Last())) return;
+    SetLayout(letters_.Last(), POS_WORD_END);
+  }
+
+  void EndLine() {
+    if (letters_.Count() == first_of_line_) return;
+    EndWord();
+    if (vertical_) {
+      letters_.AddAsianVerticalLineEnd();
+    } else if (right_to_left_) {
+      letters_.AddBiDiLineEnd();
+    } else {
+      letters_.AddLineEnd();
+    }
+    first_of_line_ = letters_.Count();
+  }
+
+  // Spaces of vertical lines stand above the next word, and those of right-to-left lines right of it.
+  void AddSpaceBefore(const RECT& word) {
+    if (vertical_) {
+      letters_.AddAsianVerticalSpace(LetterCoordinate(word.top), 1, false);
+    } else if (right_to_left_) {
+      letters_.AddBiDiSpace(LetterCoordinate(word.right), 1, false);
+    } else {
+      letters_.AddSpace(LetterCoordinate(word.left), 1, false);
+    }
+  }
+
+  void AddSymbol(const tesseract::ResultIterator& result) {
+    if (result.IsAtBeginningOf(RIL_TEXTLINE)) {
+      EndLine();
+      right_to_left_ = !result.ParagraphIsLtr();
+      StartLine(result);
+    } else if (result.IsAtBeginningOf(RIL_WORD) && letters_.Count() > first_of_line_) {
+      EndWord();
+      AddSpaceBefore(PageBox(result, RIL_WORD));
+    }
+    const std::unique_ptr<char[]> owned(result.GetUTF8Text(RIL_SYMBOL));
+    const std::string_view text = Trim(ViewOf(owned.get()));
+    const RECT box = PageBox(result, RIL_SYMBOL);
+    const float confidence = result.Confidence(RIL_SYMBOL);
+    for (std::string_view rest = text; !rest.empty();) {
+      const char32_t character = TakeCharacter(rest);
+      LETTER letter = MakeLetter(character <= UINT16_MAX ? static_cast<char16_t>(character) : char16_t{CODE_REJECTED});
+      SetBox(letter, box);
+      letter.zone = static_cast<uint16_t>(index_);
+      letter.baseLine = LetterCoordinate(baseline_);
+      letter.textSize = LetterCoordinate(text_size_);
+      letter.uncertainty = static_cast<uint8_t>(
+          confidence < kLeastConfidence ? int{UNC_REJECTED} : std::clamp(static_cast<int>(100 - confidence), 0, 100));
+      SetModuleId(letter, request_.marked_as);
+      SetFillingMethodId(letter, zone_.fm);
+      letters_.AddLetter(letter);
+    }
+  }
+
+  const CZone& zone_;
+  const int index_;
+  const BlockRequest& request_;
+  CLetterCont& letters_;
+  const bool vertical_;
+  bool right_to_left_ = false;
+  const std::string languages_;
+  POINT origin_{};    // of the area read, on the image read
+  double scale_ = 1;  // from the image read to the OCR image
+  int first_of_line_ = letters_.Count();
+  int baseline_ = 0;
+  int text_size_ = 1;
+};
+
+// The languages enabled in the current collection that the orientation is judged by: those whose letters have no
+// upright form that the shape of a Latin page would tell.
+std::string OrientationLanguages() {
+  LANG_ENA enabled = {};
+  ChrGetLanguages(enabled);
+  std::string joined;
+  for (int language = 0; language < LANG_SIZE; ++language) {
+    const LANGUAGE_INFO* row = GetLanguageRow(language);
+    if (!enabled[language] || !row || !(row->script & (SCRIPT_ASIAN | SCRIPT_RIGHT_TO_LEFT))) continue;
+    const std::string data = TesseractLanguage(static_cast<LANGUAGES>(language), false);
+    if (data.empty()) continue;
+    if (!joined.empty()) joined += '+';
+    joined += data;
+  }
+  return joined;
+}
+
+// A window of the page around the middle of its ink, large enough for a few lines: reading the whole page four
+// times would cost as much as recognising it four times.
+RECT InkSample(const CImage& image) {
+  RECT ink = {image.Width(), image.Height(), 0, 0};
+  RunReader reader(0, image.Width());
+  for (int y = 0; y < image.Height(); ++y) {
+    const auto runs = reader.Black(image.Row(y));
+    if (runs.empty()) continue;
+    ink = {std::min<int>(ink.left, runs.front().start), std::min<int>(ink.top, y),
+           std::max<int>(ink.right, runs.back().end), y + 1};
+  }
+  if (IsEmpty(ink)) return ink;
+  const POINT middle = Center(ink);
+  const int half = kSampleInches * std::max(image.GetResolution().cy, 1) / 2;
+  return Intersection(ink, {middle.x - half, middle.y - half, middle.x + half, middle.y + half});
+}
+
+// The area turned clockwise by quarter turns.
+GrayArea Turned(const GrayArea& area, int quarter_turns) {
+  GrayArea turned = area;
+  if (quarter_turns % 2) std::swap(turned.width, turned.height);
+  for (int y = 0; y < area.height; ++y) {
+    for (int x = 0; x < area.width; ++x) {
+      const auto [tx, ty] = quarter_turns == 1   ? std::pair(area.height - 1 - y, x)
+                            : quarter_turns == 2 ? std::pair(area.width - 1 - x, area.height - 1 - y)
+                            : quarter_turns == 3 ? std::pair(y, area.width - 1 - x)
+                                                 : std::pair(x, y);
+      turned.pixels[static_cast<size_t>(ty) * turned.width + tx] = area.pixels[static_cast<size_t>(y) * area.width + x];
+    }
+  }
+  return turned;
+}
+
+// Reads the sample in each of the four turns and keeps the turn whose reading the recogniser is surest of; the page
+// stays as it is unless another turn reads clearly better.
+IMG_ROTATE OrientationByTrial(const GrayArea& sample, const std::string& languages) {
+  constexpr IMG_ROTATE kTurnBack[] = {ROT_NO, ROT_RIGHT, ROT_DOWN, ROT_LEFT};
+  // As one block of horizontal lines: with its own layout the recogniser would read a turned page of Chinese as
+  // columns of vertical text.
+  const Borrowed api(languages, tesseract::PSM_SINGLE_BLOCK);
+  int best = 0, best_confidence = -1, upright_confidence = 0;
+  for (int quarter_turns = 0; quarter_turns < 4; ++quarter_turns) {
+    Turned(sample, quarter_turns).Show(*api);
+    const int confidence = api->Recognize(nullptr) == 0 ? api->MeanTextConf() : 0;
+    api->Clear();
+    if (quarter_turns == 0) upright_confidence = confidence;
+    if (confidence > best_confidence) best = quarter_turns, best_confidence = confidence;
+  }
+  return best_confidence >= upright_confidence + kClearlyBetter ? kTurnBack[best] : ROT_NO;
+}
+
+IMG_ROTATE OrientationByScriptDetector(const GrayArea& sample) {
+  const Borrowed api("osd", tesseract::PSM_OSD_ONLY);
+  sample.Show(*api);
+  int degrees = 0;
+  float confidence = 0;
+  const char* script = nullptr;
+  float script_confidence = 0;
+  if (!api->DetectOrientationScript(&degrees, &confidence, &script, &script_confidence) ||
+      confidence < kLeastOrientationConfidence) {
+    return ROT_NO;
+  }
+  // The detector names the page's own turn, clockwise; the answer is the turn that sets it upright.
+  return degrees == 90 ? ROT_LEFT : degrees == 180 ? ROT_DOWN : degrees == 270 ? ROT_RIGHT : ROT_NO;
+}
+
+int SkewOf(const GrayArea& page) {
+  const Borrowed api("eng", tesseract::PSM_AUTO);
+  page.Show(*api);
+  const std::unique_ptr<tesseract::PageIterator> layout(api->AnalyseLayout());
+  if (!layout || layout->Empty(RIL_BLOCK)) return 0;
+  tesseract::Orientation turn;
+  tesseract::WritingDirection direction;
+  tesseract::TextlineOrder order;
+  float deskew = 0;
+  layout->Orientation(&turn, &direction, &order, &deskew);
+  return static_cast<int>(std::lround(-std::tan(deskew) * kPerThousand));
+}
+
+RECERR Report(const Progress& progress, int percent) {
+  PROGRESSMONITOR monitor = {.ProcessId = progress.stage, .Percent = percent};
+  return progress.callback ? progress.callback(&monitor, progress.context) : REC_OK;
+}
+
+}  // namespace
+
+std::string TesseractLanguage(LANGUAGES language, bool vertical) {
+  const LanguageData* asian = std::ranges::find(kAsianData, language, &LanguageData::language);
+  if (asian != std::end(kAsianData)) return vertical ? asian->vertical : asian->horizontal;
+  const auto* row = GetLanguageRow(language);
+  return row && row->iso_639_2t ? row->iso_639_2t : "";
+}
+
+RECERR ReadBlocks(CPage& page, const BlockRequest& request, CLetterCont& letters) try {
+  // A page that only the Asian engine reads gets no OCR image: its letters are placed on the black-and-white one,
+  // which is made here when the page has none yet, so that the steps after recognition find it too.
+  const CImage* image = page.GetImage(II_OCR);
+  if (!image) image = page.CreateImage(II_BW);
+  if (!image || image->GetBitsPerPixel() != 1) return SetError(IMG_NOIMAGE_ERR);
+  const ImageReadLock reading(*image);
+  if (!reading) return GetImgErrorCode();
+  // The gray page keeps the strokes that binarization thins or breaks, and the black-and-white page those that the
+  // OCR image loses with the rule lines: the upright strokes of Hangul and of many Chinese characters look like them.
+  const CImage* sharper = page.GetImage(II_CURRENT);
+  if (!sharper || page.IsPalette(II_CURRENT) || sharper->GetBitsPerPixel() != 8) sharper = page.GetImage(II_BW);
+  if (!sharper || sharper == image || sharper->Width() < image->Width() ||
+      (sharper->GetBitsPerPixel() != 1 && sharper->GetBitsPerPixel() != 8)) {
+    sharper = nullptr;
+  }
+  std::optional<ImageReadLock> reading_sharper;
+  if (sharper && !reading_sharper.emplace(*sharper)) sharper = nullptr;
+  const int before = letters.Count();
+  const int count = page.OCRZoneCount();
+  for (int index = 0; index < count; ++index) {
+    const CZone& zone = *page.OCRZone(index);
+    if (!IsRead(zone, request.module)) continue;
+    BlockReading(page, zone, index, request, letters).Read(*image, sharper);
+    RETURN_IF_FAILED(Report(request.progress, 100 * (index + 1) / count));
+  }
+  return letters.Count() == before ? NO_TXT_WARN : REC_OK;
+} catch (...) {
+  return CodeOfCurrentException();
+}
+
+std::vector<TextBlock> FindTextBlocks(const CImage& image) {
+  const GrayArea area(image, image.Bounds());
+  std::vector<TextBlock> blocks;
+  if (area.pixels.empty()) return blocks;
+  const Borrowed api("eng", tesseract::PSM_AUTO);
+  area.Show(*api);
+  const std::unique_ptr<tesseract::PageIterator> layout(api->AnalyseLayout());
+  if (!layout || layout->Empty(RIL_BLOCK)) return blocks;
+  do {
+    if (!PTIsTextType(layout->BlockType())) continue;
+    tesseract::Orientation orientation;
+    tesseract::WritingDirection direction;
+    tesseract::TextlineOrder order;
+    float deskew = 0;
+    layout->Orientation(&orientation, &direction, &order, &deskew);
+    int left = 0, top = 0, right = 0, bottom = 0;
+    layout->BoundingBox(RIL_BLOCK, &left, &top, &right, &bottom);
+    blocks.push_back({{left, top, right, bottom}, order == tesseract::TEXTLINE_ORDER_RIGHT_TO_LEFT});
+  } while (layout->Next(RIL_BLOCK));
+  return blocks;
+}
+
+RECERR AnalyseOrientation(const CImage& image, int* skew, IMG_ROTATE* orientation) try {
+  const ImageReadLock reading(image);
+  if (!reading) return GetImgErrorCode();
+  const GrayArea area(image, InkSample(image));
+  if (area.pixels.empty()) {
+    if (skew) *skew = 0;
+    if (orientation) *orientation = ROT_NO;
+    return REC_OK;
+  }
+  if (orientation) {
+    const std::string languages = OrientationLanguages();
+    *orientation = languages.empty() ? OrientationByScriptDetector(area) : OrientationByTrial(area, languages);
+  }
+  if (skew) *skew = SkewOf(GrayArea(image, image.Bounds()));
+  return REC_OK;
+} catch (...) {
+  return CodeOfCurrentException();
+}
+
+}  // namespace velmora::reader

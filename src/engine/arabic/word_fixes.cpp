@@ -1,0 +1,305 @@
+#include "engine/arabic/word_fixes.h"
+
+#include <algorithm>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/wrappers/arabic.h"
+#include "geometry/rect.h"
+#include "page/letters/letter.h"
+#include "page/letters/letter_store.h"
+#include "page/page.h"
+#include "spell/spell.h"
+#include "spell/spell_settings.h"
+
+namespace velmora {
+namespace {
+
+constexpr char16_t kTanween = u'\u064B';     // fathatan, written over a letter
+constexpr char16_t kTehMarbuta = u'\u0629';  // ends a word
+constexpr char16_t kWithTanween = 0x3000;    // added to a letter's code in the word text when tanween follows it
+constexpr char16_t kFirstMark = u'\u064B', kLastMark = u'\u065F';
+constexpr char16_t kFirstArabic = u'\u0621', kLastArabic = u'\u065F';
+constexpr size_t kLongestKnownWord = 63;
+constexpr size_t kShortestRewrite = 3;
+constexpr size_t kMostTanweenCopies = 5;
+
+enum class Kind { kArabic, kArabicWithTanween, kOther, kPunctuation, kLineEnd };
+
+struct WordChar {
+  char16_t code;
+  int letter;  // index in the store
+  Kind kind;
+};
+using Word = std::vector<WordChar>;
+
+struct Rule {
+  std::u16string_view pattern;
+  std::initializer_list<std::u16string_view> replacements;
+};
+
+// The rules are written in the order in which the letters stand on the page, left to right; the word text is in
+// reading order, right to left, so they are read backwards.
+const Rule kGeneralRules[] = {
+    {u"\u0646\u0644", {u"\u0626\u0627", u"\u0626\u062F"}},
+    {u"\u0649\u0646", {u"\u064A\u0636"}},
+    {u"\u0646", {u"\u0626", u"\u0641", u"\u0630", u"\u062A"}},
+    {u"\u0649", {u"\u064A"}},
+    {u"\u0644\u0644", {u"\u064A\u064A"}},
+    {u"\u062F\u0644", {u"\u064A\u064A"}},
+    {u"\u0633", {u"\u064A\u064A"}},
+    {u"\u0623\u0628", {u"\u3627\u064A"}},
+    {u"\u0623", {u"\u3627"}},
+    {u"\u3627", {u"\u062A"}},
+    {u"\u0627\u0627", {u"\u0644\u0627"}},
+    {u"\u0627\u0644", {u"\u0626\u0627"}},
+    {u"\u0627", {u"\u0623"}},
+    {u"\u0645", {u"\u0639"}},
+    {u"\u063A", {u"\u062A\u0639"}},
+    {u"\u0641\u0631", {u"\u0636\u0648"}},
+    {u"\u0631", {u"\u0648"}},
+    {u"\u0632", {u"\u0631"}},
+    {u"\u062B", {u"\u062A"}},
+    {u"\u062A", {u"\u062B"}},
+    {u"\u0623\u064A\u0646", {u"\u3627\u064A\u0626"}},
+};
+const Rule kPunctuationRules[] = {{u"\u061F", {u"\u0643"}}};
+const Rule kOtherRules[] = {{u"\u0660\u0645", {u"\u0633"}}, {u"\u0645\u0660\u0661\u062F", {u"\u0634\u062A"}}};
+// What a teh marbuta inside a word may have been.
+constexpr std::u16string_view kTehMarbutaReadings = u"\u0642\u062C\u0647\u0630\u062A";
+
+constexpr std::u16string_view kPunctuation =
+    u" !\"%'*+,-./:;?\\_()[]{}\u00AB\u00BB\u060C\u061B\u061F\u066A\u06D4\u2013\u2014\u2018\u2019\u201C\u201D";
+
+bool IsArabicLetter(char16_t code) {
+  return (code >= kFirstArabic && code <= kLastArabic) ||
+         (code >= kFirstArabic + kWithTanween && code <= u'\u064A' + kWithTanween);
+}
+bool IsArabicKind(Kind kind) { return kind == Kind::kArabic || kind == Kind::kArabicWithTanween; }
+
+std::u16string Reversed(std::u16string_view text) { return {text.rbegin(), text.rend()}; }
+
+class WordFixer {
+ public:
+  WordFixer(CLetterCont& letters, HCHK speller) : letters_(letters), speller_(speller) {}
+
+  void Run() {
+    Word word;
+    int teh_marbutas = 0;
+    for (int index = 0; index < letters_.Count(); ++index) {
+      const LETTER& letter = letters_[index];
+      if (letter.code >= kFirstMark && letter.code <= kLastMark) {
+        if (letter.code == kTanween && !word.empty() && IsArabicKind(word.back().kind)) {
+          word.back().code = static_cast<char16_t>(word.back().code + kWithTanween);
+          word.back().kind = Kind::kArabicWithTanween;
+        }
+        continue;
+      }
+      if (IsSpace(letter)) {
+        index += EndWord(word, teh_marbutas);
+        continue;
+      }
+      const bool line_end = EndsLine(letter);
+      const Kind kind = line_end                                                 ? Kind::kLineEnd
+                        : kPunctuation.find(letter.code) != std::u16string::npos ? Kind::kPunctuation
+                        : !IsArabicLetter(letter.code)                           ? Kind::kOther
+                                                                                 : Kind::kArabic;
+      word.push_back({letter.code, index, kind});
+      teh_marbutas += letter.code == kTehMarbuta;
+      if (line_end) index += EndWord(word, teh_marbutas);
+    }
+    EndWord(word, teh_marbutas);
+  }
+
+ private:
+  // Returns the letters that the fixes added, so that the walk goes on after them.
+  int EndWord(Word& word, int& teh_marbutas) {
+    int added = 0;
+    const bool plain = std::ranges::none_of(
+        word, [](const WordChar& c) { return c.kind == Kind::kOther || c.kind == Kind::kPunctuation; });
+    if (!word.empty() && !(plain && Known(TextOf(word, 0, word.size())))) added = FixArabicWord(word, teh_marbutas);
+    word.clear();
+    teh_marbutas = 0;
+    return added;
+  }
+
+  static std::u16string TextOf(const Word& word, size_t from, size_t to) {
+    std::u16string text;
+    for (size_t i = from; i < to; ++i) text += word[i].code;
+    return text;
+  }
+
+  bool Known(const std::u16string& text) const {
+    if (text.empty() || text.size() > kLongestKnownWord || text.find(char16_t{CODE_REJECTED}) != std::u16string::npos)
+      return false;
+    // The speller knows the letters without their tanween.
+    std::u16string plain;
+    for (const char16_t code : text) plain += code >= kWithTanween ? static_cast<char16_t>(code - kWithTanween) : code;
+    int verdict = kVerdictUnjudged;
+    return ChkLangWord(speller_, LANG_ARA, plain.c_str(), &verdict, nullptr) == REC_OK && verdict > kVerdictUnjudged;
+  }
+
+  int FixArabicWord(Word& word, int teh_marbutas) {
+    if (teh_marbutas == 0) return CheckPart(word, 0, word.size()).added;
+    std::vector<size_t> splits = SplitAtTehMarbuta(word);
+    std::vector<size_t> bounds = {0};
+    bounds.insert(bounds.end(), splits.begin(), splits.end());
+    bounds.push_back(word.size());
+    // From the last part to the first, so that the letters that a rewrite adds leave the earlier parts in place.
+    std::vector<Outcome> outcomes(bounds.size() - 1);
+    for (size_t part = outcomes.size(); part-- > 0;) outcomes[part] = CheckPart(word, bounds[part], bounds[part + 1]);
+    int added = 0;
+    for (const Outcome& outcome : outcomes) added += outcome.added;
+    // A split point moved with the letters that the rewrites of the parts before it added.
+    int shift = added;
+    for (size_t split = splits.size(); split-- > 0;) {
+      shift -= outcomes[split + 1].added;
+      if (!outcomes[split].passed && !outcomes[split + 1].passed) continue;
+      const int index = word[splits[split]].letter + shift;
+      letters_.InsertSpace(index, letters_[index].left, 1, false);
+      ++added;
+    }
+    return added;
+  }
+
+  // The segments of Arabic letters that the speller does not know, with a teh marbuta before their end: each is read
+  // as another letter until one makes the segment known; where none does, the word is split after it.
+  std::vector<size_t> SplitAtTehMarbuta(Word& word) {
+    std::vector<size_t> splits;
+    for (size_t start = 0; start < word.size();) {
+      if (!IsArabicKind(word[start].kind)) {
+        ++start;
+        continue;
+      }
+      size_t end = start;
+      while (end < word.size() && IsArabicKind(word[end].kind)) ++end;
+      std::u16string segment = TextOf(word, start, end);
+      if (end - start > 1 && !Known(segment)) {
+        const size_t found_before = splits.size();
+        for (size_t position = start; position + 1 < end; ++position) {
+          if (word[position].code != kTehMarbuta) continue;
+          if (ReadTehMarbutaAnew(word, position, segment, start)) {
+            splits.resize(found_before);
+            break;
+          }
+          splits.push_back(position + 1);
+        }
+      }
+      start = end;
+    }
+    return splits;
+  }
+
+  bool ReadTehMarbutaAnew(Word& word, size_t position, std::u16string& segment, size_t start) {
+    for (const char16_t reading : kTehMarbutaReadings) {
+      segment[position - start] = reading;
+      if (!Known(segment)) continue;
+      LETTER& letter = letters_[word[position].letter];
+      const char16_t old = letter.code;
+      letter.code = reading;
+      letters_.AddChoice(letter, {&old, 1});
+      word[position].code = reading;
+      return true;
+    }
+    segment[position - start] = kTehMarbuta;
+    return false;
+  }
+
+  struct Outcome {
+    bool passed = false;
+    int added = 0;
+  };
+
+  Outcome CheckPart(Word& word, size_t from, size_t to) {
+    if (from >= to) return {};
+    if (Known(TextOf(word, from, to))) return {true, 0};
+    const auto holds = [&](Kind kind) {
+      return std::any_of(word.begin() + from, word.begin() + to, [&](const WordChar& c) { return c.kind == kind; });
+    };
+    if (holds(Kind::kPunctuation)) {
+      if (const auto added = RewriteByTable(word, from, to, kPunctuationRules)) return {true, *added};
+    }
+    if (holds(Kind::kOther)) {
+      if (const auto added = RewriteByTable(word, from, to, kOtherRules)) return {true, *added};
+    }
+    for (size_t start = from; start < to;) {
+      if (!IsArabicKind(word[start].kind)) {
+        ++start;
+        continue;
+      }
+      size_t end = start;
+      while (end < to && IsArabicKind(word[end].kind)) ++end;
+      if (end - start < kShortestRewrite || !Known(TextOf(word, start, end))) {
+        if (const auto added = RewriteByTable(word, start, end, kGeneralRules)) return {true, *added};
+      }
+      start = end;
+    }
+    return {};
+  }
+
+  // The first rewrite of the table, occurrence and replacement, that makes the stretch known.
+  std::optional<int> RewriteByTable(Word& word, size_t from, size_t to, std::span<const Rule> rules) {
+    const std::u16string text = TextOf(word, from, to);
+    for (const Rule& rule : rules) {
+      const std::u16string pattern = Reversed(rule.pattern);
+      for (size_t at = text.find(pattern); at != std::u16string::npos; at = text.find(pattern, at + 1)) {
+        for (const std::u16string_view replacement : rule.replacements) {
+          std::u16string candidate = text;
+          candidate.replace(at, pattern.size(), Reversed(replacement));
+          if (candidate.size() < kShortestRewrite || !Known(candidate)) continue;
+          return ApplyRewrite(word, from + at, pattern.size(), Reversed(replacement));
+        }
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Replaces the letters of the word's characters from `at` by one letter for each character of the replacement, in
+  // the box of them all. Returns the letters added.
+  int ApplyRewrite(const Word& word, size_t at, size_t length, const std::u16string& replacement) {
+    const int first = word[at].letter;
+    int last = word[at + length - 1].letter;
+    if (word[at + length - 1].kind == Kind::kArabicWithTanween) ++last;
+    const int covered = last - first + 1;
+    LETTER model = letters_[first];
+    RECT box = Box(model);
+    for (int index = first; index <= last; ++index) box = Union(box, Box(letters_[index]));
+    SetBox(model, box);
+    model.cntChoices = 0;
+    model.choiceOffset = 0;
+    // The ends that the last covered letter carried stay at the end of the replacement.
+    const uint16_t ends = letters_[last].layout & (POS_END_MASK | POS_WORD_END);
+    ClearLayout(model, POS_END_MASK | POS_WORD_END);
+    letters_.DeleteLetters(first, covered);
+    int index = first;
+    size_t tanween_copies = 0;
+    for (const char16_t code : replacement) {
+      LETTER letter = model;
+      const bool with_tanween = code >= kWithTanween;
+      letter.code = with_tanween ? static_cast<char16_t>(code - kWithTanween) : code;
+      letters_.InsertLetter(index++, letter);
+      if (with_tanween && tanween_copies++ < kMostTanweenCopies) {
+        letter.code = kTanween;
+        letters_.InsertLetter(index++, letter);
+      }
+    }
+    SetLayout(letters_[index - 1], ends);
+    return index - first - covered;
+  }
+
+  CLetterCont& letters_;
+  const HCHK speller_;
+};
+
+}  // namespace
+
+RECERR FixWordsBySpell(CPage& page, CLetterCont& letters) {
+  const HCHK speller = page.GetHCHK();
+  if (!sts_SpellEnabled || sts_ArabicEnableFixBySpell == 0 || !speller) return REC_OK;
+  WordFixer(letters, speller).Run();
+  return REC_OK;
+}
+
+}  // namespace velmora

@@ -1,0 +1,144 @@
+// Arabic words fixed with the help of the Arabic dictionary; the `hunspell` program confirms what it knows.
+#include <gmock/gmock.h>
+#include <velmora/velmora.h>
+
+#include <cstdlib>
+
+#include "engine/arabic/word_fixes.h"
+#include "engine/wrappers/arabic.h"
+#include "page/letters/letter.h"
+#include "page/letters/letter_store.h"
+#include "page/page.h"
+#include "spell/spell.h"
+#include "spell/spell_settings.h"
+#include "support/format.h"
+#include "support/text.h"
+#include "tests/support/library.h"
+#include "tests/support/program.h"
+#include "tests/support/temp_folder.h"
+
+namespace velmora::test {
+namespace {
+
+constexpr int kLetterWidth = 20;
+
+// A line of letters in reading order, right to left on the page.
+void AddWords(CLetterCont& letters, std::u16string_view text) {
+  int right = 1000;
+  for (const char16_t code : text) {
+    if (code == u' ') {
+      letters.AddSpace(static_cast<uint16_t>(right), 1, false);
+      right -= kLetterWidth;
+      continue;
+    }
+    LETTER letter = MakeLetter(code);
+    SetBox(letter, {right - kLetterWidth, 100, right, 140});
+    letter.baseLine = 135;
+    letter.textSize = 35;
+    letters.AddLetter(letter);
+    right -= kLetterWidth;
+  }
+}
+
+std::u16string TextOf(const CLetterCont& letters) {
+  std::u16string text;
+  for (const LETTER& letter : letters.Letters()) text += letter.code;
+  return text;
+}
+
+bool HunspellKnows(std::string_view word) {
+  const ProgramResult result = RunProgram(Format("echo '%s' | hunspell -d ar -a 2>/dev/null", word));
+  return result.Succeeded() && result.output.find("\n*") != std::string::npos;
+}
+
+// The words of the tests in a small dictionary of their own: loading the whole Arabic dictionary takes seconds, and
+// much longer under the sanitizers. `hunspell` with the whole one confirms each verdict that a test relies on.
+constexpr std::string_view kWords[] = {"بيت", "مدرسة", "كبيرة", "كتاب"};
+
+// The speller's only folder, for the whole program: the speller reads its folders once.
+class SmallArabicDictionary {
+ public:
+  SmallArabicDictionary() {
+    std::string words = Format("%zu\n", std::size(kWords));
+    for (const std::string_view word : kWords) words += Format("%s\n", word);
+    folder_.Write("ar.aff", "SET UTF-8\n");
+    folder_.Write("ar.dic", words);
+    setenv("DICPATH", folder_.Path().c_str(), 1);
+  }
+  SmallArabicDictionary(const SmallArabicDictionary&) = delete;
+  SmallArabicDictionary& operator=(const SmallArabicDictionary&) = delete;
+
+ private:
+  TempFolder folder_;
+};
+
+// Made before the library starts.
+bool UseSmallArabicDictionary() {
+  static const SmallArabicDictionary dictionary;
+  return true;
+}
+
+class ArabicWordFixes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LANG_ENA arabic = {};
+    arabic[LANG_ARA] = 1;
+    HCHK handle = nullptr;
+    ASSERT_EQ(ChkAddEnabledLangDicts(arabic, &handle), REC_OK);
+    page_.ReplaceHCHK(handle);
+  }
+
+  const bool small_dictionary_ = UseSmallArabicDictionary();
+  StartedLibrary library_;
+  CPage page_;
+};
+
+TEST_F(ArabicWordFixes, AConfusedLetterIsRewrittenToAKnownWord) {
+  ASSERT_TRUE(HunspellKnows("بيت"));
+  ASSERT_FALSE(HunspellKnows("بيث"));
+  CLetterCont letters;
+  AddWords(letters, u"بيث");
+  ASSERT_EQ(FixWordsBySpell(page_, letters), REC_OK);
+  EXPECT_EQ(TextOf(letters), u"بيت");
+}
+
+TEST_F(ArabicWordFixes, AWordIsSplitAfterATehMarbutaInside) {
+  ASSERT_TRUE(HunspellKnows("مدرسة"));
+  ASSERT_TRUE(HunspellKnows("كبيرة"));
+  CLetterCont letters;
+  AddWords(letters, u"مدرسةكبيرة");
+  ASSERT_EQ(FixWordsBySpell(page_, letters), REC_OK);
+  EXPECT_EQ(TextOf(letters), u"مدرسة كبيرة");
+}
+
+TEST_F(ArabicWordFixes, KnownWordsAndSwitchedOffFixesChangeNothing) {
+  ASSERT_TRUE(HunspellKnows("كتاب"));
+  CLetterCont letters;
+  AddWords(letters, u"كتاب مدرسة");
+  ASSERT_EQ(FixWordsBySpell(page_, letters), REC_OK);
+  EXPECT_EQ(TextOf(letters), u"كتاب مدرسة");
+
+  CLetterCont unknown;
+  AddWords(unknown, u"كثاب");
+  sts_ArabicEnableFixBySpell = 0;
+  ASSERT_EQ(FixWordsBySpell(page_, unknown), REC_OK);
+  EXPECT_EQ(TextOf(unknown), u"كثاب");
+  sts_ArabicEnableFixBySpell = 1;
+  sts_SpellEnabled = false;
+  ASSERT_EQ(FixWordsBySpell(page_, unknown), REC_OK);
+  EXPECT_EQ(TextOf(unknown), u"كثاب");
+}
+
+// The word's end stays on its last letter when that letter is rewritten.
+TEST_F(ArabicWordFixes, ARewriteKeepsTheWordsEnd) {
+  CLetterCont letters;
+  AddWords(letters, u"بيث");
+  SetLayout(letters.Last(), POS_WORD_END);
+  letters.AddLineEnd();
+  ASSERT_EQ(FixWordsBySpell(page_, letters), REC_OK);
+  EXPECT_EQ(TextOf(letters).substr(0, 3), u"بيت");
+  EXPECT_TRUE(HasLayout(letters[2], POS_WORD_END));
+}
+
+}  // namespace
+}  // namespace velmora::test
