@@ -88,7 +88,9 @@ class PdfText : public testing::Test {
   // The text of the recognised page, a blank at every space and line end. With `searchable`, the page is also
   // written as a searchable PDF of that name.
   // With `text_only`, the loaded page keeps the description of its images but is read from its text layer alone.
-  std::string Recognise(const std::string& pdf, const char* searchable = nullptr, bool text_only = false) {
+  // With `onto_original`, the recognised text is laid onto the loaded file itself.
+  std::string Recognise(const std::string& pdf, const char* searchable = nullptr, bool text_only = false,
+                        bool onto_original = false) {
     HPAGE page = nullptr;
     EXPECT_EQ(kRecLoadImgFU8(0, folder_.Path(pdf).c_str(), &page, 0), REC_OK);
     if (!page) return {};
@@ -98,6 +100,10 @@ class PdfText : public testing::Test {
     if (searchable) {
       sts_DTxtDirectTxtFormat = DTXT_PDFIOT;
       EXPECT_FALSE(Failed(DoConvert2DTXT(&page, 1, II_CURRENT, folder_.Path(searchable).c_str())));
+    }
+    if (onto_original) {
+      const RECERR laid = DoMakePageSearchable(folder_.Path(pdf).c_str(), 0, &page, 1, II_CURRENT);
+      EXPECT_FALSE(Failed(laid)) << std::hex << laid;
     }
     LETTER* letters = nullptr;
     int count = 0;
@@ -143,6 +149,21 @@ TEST_F(PdfText, PageWithoutPixelsGivesItsTextLayerInReadingOrder) {
   EXPECT_EQ(ours.size(), theirs.size());
   std::cout << "words of the text layer in pdftotext order: " << share << "\n";
   RecordProperty("text_layer_share_in_order", std::to_string(share));
+}
+
+// A PDF that already carries its text, made searchable in place: every word of it is found once, not twice.
+// Disabled while the text laid onto the original still repeats the last word of two lines.
+TEST_F(PdfText, DISABLED_SearchableOriginalKeepsItsTextOnce) {
+  folder_.Write("letter.ps", kLetterPage);
+  Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=letter.pdf letter.ps");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext -layout letter.pdf -"));
+  Recognise("letter.pdf", nullptr, false, true);
+  Shell("qpdf --check letter.pdf");
+  const std::vector<std::string> written = Words(Shell("pdftotext -layout letter.pdf -"));
+  std::string joined;
+  for (const std::string& word : written) joined += word + " ";
+  EXPECT_EQ(written.size(), theirs.size()) << joined;
+  EXPECT_GE(ShareInOrder(written, theirs), 0.995);
 }
 
 // A page in a standard font whose ToUnicode map names each glyph's character, written by hand.
