@@ -16,6 +16,7 @@
 #include "page/characters/page_languages.h"
 #include "page/characters/page_scripts.h"
 #include "page/letters/letter_store.h"
+#include "page/page_flags.h"
 #include "page/zones/zone.h"
 #include "recognition/dumps.h"
 #include "recognition/pdf_text/pdf_text_road.h"
@@ -76,7 +77,9 @@ RECERR ProvideZones(CPage& page, STATISTIC& statistics) {
   }
   const int sid = RmGetSID();
   const RECERR result = sts_ZoningMode ? kRecLocateZonesEx(sid, &page, sts_ZoningMode) : kRecLocateZones(sid, &page);
-  if (result == REC_OK || result == ZONE_TEMPLATE_WARN) {
+  // A page taken from its text layer can be without text and still go on: its hidden layer may bring some.
+  const bool text_layer_page = page.GetPreprocFlags(Preproc::kNoPixels) != 0;
+  if (result == REC_OK || result == ZONE_TEMPLATE_WARN || (result == NO_TXT_WARN && text_layer_page)) {
     statistics.iDecompTime = CollectionStatistics().iDecompTime;
     return REC_OK;
   }
@@ -127,6 +130,15 @@ RECERR ReadPage(CPage& page, STATISTIC& statistics) {
   return turned == REC_OK || turned == BAR_NOTFOUND_WARN || turned == NO_TXT_WARN ? level : turned;
 }
 
+// A PDF page can add its hidden text layer to what was recognised. Its failure replaces a success; a page that
+// found no text has text once the hidden layer brought letters.
+RECERR WithHiddenText(CPage& page, RECERR result) {
+  if (Failed(result) || !MergesHiddenText(page)) return result;
+  const RECERR hidden = MergeHiddenText(page);
+  if (Failed(hidden)) return hidden;
+  return result == NO_TXT_WARN && !page.GetLetters().Empty() ? REC_OK : result;
+}
+
 RECERR Finish(CPage& page, RECERR result) {
   FixBiDiLines(page);
   result = Combined(result, ApplyTextProtection(page));
@@ -162,8 +174,8 @@ RECERR OcrRecognize(CPage& page, STATISTIC& statistics) {
   if (TakesPdfTextRoad(page)) return SetError(RecognizePdfText(page));
 
   const RECERR result = ReadPage(page, statistics);
-  return result == API_HARDTIMEOUT_ERR ? result
-                                       : Finish(page, result);  // a worker that was given up still has the page
+  if (result == API_HARDTIMEOUT_ERR) return result;  // a worker that was given up still has the page
+  return Finish(page, WithHiddenText(page, result));
 }
 
 RECERR FreeRecognitionData(CPage& page, bool after_timeout) {

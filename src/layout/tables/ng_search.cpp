@@ -14,6 +14,7 @@
 #include "layout/tables/ng_words.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
+#include "page/page_flags.h"
 #include "page/zones/zone.h"
 
 namespace velmora {
@@ -89,8 +90,10 @@ RECERR Search(NGTABLE& table, CPage& page, int zone, SearchMode mode) {
   // A zone refined in place keeps every rule it holds: those rules delimit its rows.
   table.useRules = table.ruled = mode == SearchMode::kRefine && table.zoneGiven;
   if (!table.zoneGiven && !table.zoneFlagged && !LettersInZoneOrder(table)) return REC_OK;
+  // Only the page's geometry is read: a page taken from its text layer describes its images without pixels.
   const CImage* image = page.GetImage(II_OCR);
   if (!image) image = page.GetImage(II_BW);
+  if (!image && page.GetPreprocFlags(Preproc::kNoPixels)) image = page.GetImage(II_CURRENT);
   if (!image) return SetError(IMG_NOIMAGE_ERR);
   table.imageWidth = image->GetSize().cx, table.imageHeight = image->GetSize().cy;
   table.resolutionX = image->GetResolution().cx, table.resolutionY = image->GetResolution().cy;

@@ -20,7 +20,7 @@
 #include "page/spellcheck/page_spell.h"
 #include "page/zones/zone.h"
 #include "recognition/combined/combined_engines.h"
-#include "recognition/pdf_text/text_layer_merge.h"
+#include "recognition/pdfmerge/pdf_merge.h"
 #include "recognition/post/display_order.h"
 #include "recognition/post/paragraphs.h"
 #include "recognition/post/pdf_links.h"
@@ -40,11 +40,10 @@ constexpr uint8_t kMostSizelessUncertainty = 8;
 
 PdfProcessingMode ProcessingMode() { return sts_PdfProcMode.As<PdfProcessingMode>(); }
 
-// The text layer, and the recognised letters if any, merged under the one lock that all merges share.
+// The text layer alone, parsed into lines and words, under the one lock that all merges share.
 RECERR MergeUnderLock(CLetterCont& merged, CPage& page, HCHK check, PDFINFO* info, const CLetterCont* pdf_letters) {
   const SectionLock section(Section::kVoting);
-  return Contained("mergePD",
-                   [&] { return mergePD(merged, page, check, info, true, pdf_letters, nullptr, nullptr, 0); });
+  return Contained("mergePD", [&] { return mergePD(&merged, &page, check, info, true, pdf_letters, nullptr, {}); });
 }
 
 void RemoveNullLetters(const char* label, const CPage& page, CLetterCont& letters) {
@@ -159,8 +158,12 @@ RECERR RecognizePdfText(CPage& page) {
   return Finish(page, result);
 }
 
+bool MergesHiddenText(const CPage& page) {
+  return page.isPdfInfo() && ProcessingMode() == PdfProcessingMode::kTextOnlyExt;
+}
+
 RECERR MergeHiddenText(CPage& page) {
-  if (!page.isPdfInfo() || ProcessingMode() != PdfProcessingMode::kTextOnlyExt) return REC_OK;
+  if (!MergesHiddenText(page)) return REC_OK;
   CPage hidden;
   RETURN_IF_FAILED(BuildHiddenTextPage(hidden, page));
   RETURN_IF_FAILED(CheckPageText(hidden));

@@ -16,7 +16,9 @@ bool TakesPdfTextRoad(const CPage& page);
 // protection; then the hidden layer when the settings ask for it.
 RECERR RecognizePdfText(CPage& page);
 
-// After recognition of a PDF page in the text-only-with-hidden-text mode: its hidden text joins its letters.
+// Whether a recognised PDF page takes its hidden text layer too: the text-only-with-hidden-text mode asks for it.
+bool MergesHiddenText(const CPage& page);
+// After recognition of such a page: its hidden text joins its letters; nothing for other pages.
 RECERR MergeHiddenText(CPage& page);
 
 // Fills an empty page with the hidden text of `page`, zoned and merged.

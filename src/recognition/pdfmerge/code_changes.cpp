@@ -1,12 +1,17 @@
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include "page/letters/letter_store.h"
 #include "recognition/pdfmerge/codeconv.h"
 #include "recognition/pdfmerge/kashida.h"
 #include "recognition/pdfmerge/merge_steps.h"
 #include "recognition/pdfmerge/merge_tunables.h"
+#include "vote/align/merge_views.h"
 #include "vote/align/vote_sync.h"
+#include "vote/results/vote_result.h"
 
 namespace velmora {
 namespace {
@@ -15,6 +20,117 @@ constexpr int kReplacedError = 6;
 constexpr char16_t kTatweel = 0x0640;
 // A code of the loose table seen this often as a low wide bar on an Arabic page is a tatweel.
 constexpr int kFrequentBar = 10;
+
+bool Meet(int first_a, int end_a, int first_b, int end_b) { return first_a <= end_b && first_b <= end_a; }
+
+// The piece grown over [first, end) of the old PDF result and [rec_first, rec_end) of the recognised one; the new
+// range grows with the old, since the letters outside the change did not move against each other.
+void Cover(CodeChange& piece, int first, int end, int rec_first, int rec_end) {
+  const int before = std::max(piece.pdfFirst - first, 0);
+  const int after = std::max(end - piece.pdfEnd, 0);
+  piece.pdfFirst -= before;
+  piece.newFirst -= before;
+  piece.pdfEnd += after;
+  piece.newEnd += after;
+  piece.recFirst = std::min(piece.recFirst, rec_first);
+  piece.recEnd = std::max(piece.recEnd, rec_end);
+}
+
+// Whether the old links of a stretch that is kept stay inside it on both sides.
+bool KeptStretchIsClosed(const CVoteSync& old, int pdf_first, int pdf_end, int rec_first, int rec_end) {
+  const auto inside = [](std::span<const int> partners, int first, int end) {
+    return std::ranges::all_of(partners, [&](int partner) { return partner >= first && partner < end; });
+  };
+  for (int p = pdf_first; p < pdf_end; ++p) {
+    if (!inside(old.GetLinksA()->Partners(p), rec_first, rec_end)) return false;
+  }
+  for (int r = rec_first; r < rec_end; ++r) {
+    if (!inside(old.GetLinksB()->Partners(r), pdf_first, pdf_end)) return false;
+  }
+  return true;
+}
+
+// The changes widened to the differing runs of the old synchronisation that they meet, pieces that come to meet
+// joined; none when the pieces cannot be laid out one after the other on both sides.
+std::optional<std::vector<CodeChange>> WidenedPieces(const std::vector<CodeChange>& changes, CVoteSync& old,
+                                                     int old_pdf_count) {
+  // Each piece is a change's stretch, in the old and the new PDF result and in the recognised one.
+  std::vector<CodeChange> pieces;
+  for (const CodeChange& change : changes) {
+    pieces.push_back({change.pdfFirst, std::max(change.pdfEnd, change.pdfFirst), change.newFirst,
+                      std::max(change.newEnd, change.newFirst), change.recFirst,
+                      std::max(change.recEnd, change.recFirst), nullptr});
+  }
+  std::ranges::sort(pieces, {}, &CodeChange::pdfFirst);
+  const CGetVWSync& view = old;
+  for (int k = 0; k < view.GetRunCount(); ++k) {
+    int pdf_length = 0;
+    int rec_length = 0;
+    const int pdf_first = view.GetDiff(k, *old.GetA(), pdf_length);
+    const int rec_first = view.GetDiff(k, *old.GetB(), rec_length);
+    if (pdf_length == 0 && rec_length == 0) continue;
+    for (CodeChange& piece : pieces) {
+      if (Meet(piece.pdfFirst, piece.pdfEnd, pdf_first, pdf_first + pdf_length) ||
+          Meet(piece.recFirst, piece.recEnd, rec_first, rec_first + rec_length)) {
+        Cover(piece, pdf_first, pdf_first + pdf_length, rec_first, rec_first + rec_length);
+      }
+    }
+  }
+  std::ranges::sort(pieces, {}, &CodeChange::pdfFirst);
+  std::vector<CodeChange> joined;
+  for (const CodeChange& piece : pieces) {
+    if (!joined.empty() && (piece.pdfFirst <= joined.back().pdfEnd || piece.recFirst < joined.back().recEnd)) {
+      CodeChange& last = joined.back();
+      last.pdfEnd = std::max(last.pdfEnd, piece.pdfEnd);
+      last.newEnd = std::max(last.newEnd, piece.newEnd);
+      last.recEnd = std::max(last.recEnd, piece.recEnd);
+      last.recFirst = std::min(last.recFirst, piece.recFirst);
+      continue;
+    }
+    joined.push_back(piece);
+  }
+  int pdf_at = 0;
+  int rec_at = 0;
+  for (const CodeChange& piece : joined) {
+    if (piece.pdfFirst < pdf_at || piece.recFirst < rec_at || piece.pdfEnd > old_pdf_count) return std::nullopt;
+    if (!KeptStretchIsClosed(old, pdf_at, piece.pdfFirst, rec_at, piece.recFirst)) return std::nullopt;
+    pdf_at = piece.pdfEnd;
+    rec_at = piece.recEnd;
+  }
+  if (!KeptStretchIsClosed(old, pdf_at, old_pdf_count, rec_at, old.GetB()->GetCount())) return std::nullopt;
+  return joined;
+}
+
+// The new synchronisation: the old links of the unchanged stretches, and the pieces aligned anew. False when a
+// piece cannot be aligned inside its ranges.
+bool CodeChanges(CVoteSync& fresh, const CVoteSync& old, std::span<const CodeChange> pieces, int old_pdf_count,
+                 CVoteRes& pdf, const CVoteRes& rec) {
+  fresh.Initialize(&pdf, &rec);
+  int old_at = 0;
+  int rec_at = 0;
+  const auto keep = [&](int old_end, int rec_end) {
+    if (old_end > old_at || rec_end > rec_at) fresh.Append(old, old_at, old_end - old_at, rec_at, rec_end - rec_at);
+  };
+  for (const CodeChange& piece : pieces) {
+    keep(piece.pdfFirst, piece.recFirst);
+    const int pdf_length = piece.newEnd - piece.newFirst;
+    const int rec_length = piece.recEnd - piece.recFirst;
+    if (fresh.GetLinksA()->GetUsed() != piece.newFirst || fresh.GetLinksB()->GetUsed() != piece.recFirst ||
+        piece.newEnd > pdf.GetCount() || piece.recEnd > rec.GetCount()) {
+      return false;
+    }
+    const bool grown = GrowTinyBoxes(pdf, piece.newFirst, piece.newEnd);
+    const bool aligned = fresh.SyncronizeFrom(piece.newFirst, pdf_length, piece.recFirst, rec_length);
+    if (grown) RestoreTinyBoxes(pdf, piece.newFirst, piece.newEnd);
+    if (!aligned) return false;
+    old_at = piece.pdfEnd;
+    rec_at = piece.recEnd;
+  }
+  keep(old_pdf_count, rec.GetCount());
+  if (fresh.GetLinksA()->GetUsed() != pdf.GetCount() || fresh.GetLinksB()->GetUsed() != rec.GetCount()) return false;
+  fresh.CloseSynchronize();
+  return true;
+}
 
 }  // namespace
 
@@ -77,13 +193,16 @@ void codeconv::replace_pdf_runs(std::vector<CodeChange>& changes) {
 }
 
 void codeconv::resync_changed_runs(std::vector<CodeChange>& changes, int oldPdfCount) {
-  (void)changes;
-  (void)oldPdfCount;
-  // The changed PDF result is synchronised anew as a whole, tiny boxes grown for it as for the first synchronisation.
   auto fresh = std::make_unique<CVoteSync>();
-  const bool grown = GrowTinyBoxes(*pdf_, 0, pdf_->GetCount());
-  fresh->Syncronize(pdf_, rec_);
-  if (grown) RestoreTinyBoxes(*pdf_, 0, pdf_->GetCount());
+  const std::optional<std::vector<CodeChange>> pieces = WidenedPieces(changes, **holder_, oldPdfCount);
+  if (!pieces || !CodeChanges(*fresh, **holder_, *pieces, oldPdfCount, *pdf_, *rec_)) {
+    // The changed PDF result is synchronised anew as a whole, tiny boxes grown for it as for the first
+    // synchronisation.
+    fresh->Free();
+    const bool grown = GrowTinyBoxes(*pdf_, 0, pdf_->GetCount());
+    fresh->Syncronize(pdf_, rec_);
+    if (grown) RestoreTinyBoxes(*pdf_, 0, pdf_->GetCount());
+  }
   fresh->Differ();
   delete *holder_;
   *holder_ = fresh.release();

@@ -10,6 +10,7 @@
 #include "page/letters/letter_store.h"
 #include "page/page.h"
 #include "recognition/pdfmerge/word_tools.h"
+#include "vote/align/differences.h"
 #include "vote/align/linked_sets.h"
 #include "vote/align/vote_sync.h"
 #include "vote/experts/chr_expert.h"
@@ -213,25 +214,59 @@ bool codeconv::RecognisedAlike(int first, int end) {
   return true;
 }
 
-void codeconv::check_pdf_words(int from, int to) {
+// A word of letters that the PDF spells, known to the dictionary; hyphenated words count.
+bool codeconv::IsDictionaryWord(int first, int end) {
+  const std::u16string_view text = pdf_->GetRunText(first, end);
+  if (text.size() > kMaxCheckedWord || is_web_address(text)) return false;
   const CVChrExpert characters;
+  const std::u16string word = NormalizeForCheck(text);
+  const wc census = characters.MapWord(word);
+  if (census.digits >= census.letters || !(census.letters > 3 || (word.size() < 5 && census.letters == 3))) {
+    return false;
+  }
+  const int hyphen = HyphenOffset(*pdf_, first, end);
+  return pdfSpeller_->CheckHyphenWord(pdf_, first, word.data(), static_cast<int>(word.size()), hyphen);
+}
+
+void codeconv::MarkConfirmedWord(int first, int end) {
+  for (int i = first; i < end; ++i) {
+    (*pdf_)[i].letter.charInfo |= CHARINFO_IN_DICTIONARY;
+    SetAgreementSeen(i);
+  }
+}
+
+uint32_t codeconv::FontStyleOf(const CVoteObj& obj) {
+  return static_cast<uint32_t>(obj.letter.fontFace) << 16 | obj.letter.style;
+}
+
+bool codeconv::TakeFontMark(int i) { return markedFontStyles_.erase(FontStyleOf((*pdf_)[i])) != 0; }
+
+void codeconv::MarkFontsOfDifferences(int first, int end) {
+  // Marks of a letter without partner, of a word-end disagreement or of lying in a difference region show no
+  // difference of the letter itself.
+  constexpr uint32_t kNoLetterDifference = DIFF_UNLINKED | DIFF_WORDEND | DIFF_REGION | DIFF_WORDREGION;
+  for (int i = first; i < end; ++i) {
+    if (pdfLinks_->HasPartners(i) && pdfLinks_->Has(i, ~kNoLetterDifference)) {
+      markedFontStyles_.insert(FontStyleOf((*pdf_)[i]));
+    }
+  }
+}
+
+void codeconv::check_pdf_words(int from, int to) {
   for (int position = from; position < to && position < pdf_->GetCount();) {
     const int first = pdf_word_bounds(*pdf_, &position, kPdfWordsPlain);
     int end = position;
     while (end > first && pdf_->IsSingleSpace(end - 1)) --end;
     if (end <= first) continue;
-    const std::u16string_view text = pdf_->GetRunText(first, end);
-    if (sync_ && RecognisedAlike(first, end)) continue;
-    if (text.size() > kMaxCheckedWord || is_web_address(text)) continue;
-    const std::u16string word = NormalizeForCheck(text);
-    const wc census = characters.MapWord(word);
-    if (census.digits >= census.letters || !(census.letters > 3 || (word.size() < 5 && census.letters == 3))) continue;
-    const int hyphen = HyphenOffset(*pdf_, first, end);
-    if (!pdfSpeller_->CheckHyphenWord(pdf_, first, word.data(), static_cast<int>(word.size()), hyphen)) continue;
-    for (int i = first; i < end; ++i) {
-      (*pdf_)[i].letter.charInfo |= CHARINFO_IN_DICTIONARY;
-      SetAgreementSeen(i);
+    if (TakeFontMark(first)) {
+      if (sync_ && pdfLinks_->HasPartners(first) && GoodWord((*rec_)[pdfLinks_->FirstPartner(first)])) {
+        MarkConfirmedWord(first, end);
+      }
+      continue;
     }
+    if (sync_ && RecognisedAlike(first, end)) continue;
+    if (IsDictionaryWord(first, end)) MarkConfirmedWord(first, end);
+    if (sync_) MarkFontsOfDifferences(first, end);
   }
 }
 

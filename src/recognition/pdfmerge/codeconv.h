@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -148,6 +149,13 @@ class codeconv {
   bool ConvertSymbolFont(ff& font, bool wingdings);
   void BlankFontName(const ff& font);
   bool RecognisedAlike(int first, int end);
+  bool IsDictionaryWord(int first, int end);
+  void MarkConfirmedWord(int first, int end);
+  // The font styles (face and style bits) of letters that showed real differences against recognition: the next word
+  // that begins in one of them takes its confirmation from the recognised side, and the mark is spent.
+  static uint32_t FontStyleOf(const CVoteObj& obj);
+  bool TakeFontMark(int i);
+  void MarkFontsOfDifferences(int first, int end);
   void RefreshLinks();
   void ComputeDominantModule();
   void CountFontRuns();
@@ -171,6 +179,7 @@ class codeconv {
   bool clearScan_ = false;
   int dominantModule_ = kNoDominantModule;
   std::FILE* substitutionDump_ = nullptr;
+  std::set<uint32_t> markedFontStyles_;
 };
 
 }  // namespace velmora

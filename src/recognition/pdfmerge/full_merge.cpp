@@ -2,6 +2,8 @@
 // trusted: its letters where recognition differs, its word ends where recognition runs words together, and not
 // where the PDF's own codes are untrusted or where recognition reads a real word that the PDF splits.
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
@@ -109,7 +111,7 @@ class FullMerge {
     }
     if (!(kind & kDifferingKinds)) {
       for (int r = sb; r < sb + nb; ++r) Confirm(Out(r));
-      if (mode_.Has(SURE_SPC)) SpacingOnly(sa, na, sb, nb);
+      if (mode_.Has(SURE_SPC)) SpacingOnly(sa, na);
       return;
     }
     if ((kind & kSpacingKinds) && nb > 0) {
@@ -244,6 +246,7 @@ class FullMerge {
       --na;
       if (na == 0) return;
     }
+    const int count_before = out_.GetCount();
     const int at = core_first + shift_;
     const uint16_t core_line_end = core_end > core_first ? (rec_[core_end - 1].letter.layout & POS_LINE_END) : 0;
     if (core_end > core_first) out_.RemoveObjs(at, core_end - core_first);
@@ -258,9 +261,11 @@ class FullMerge {
       first.letter.left = static_cast<uint16_t>(out_[at - 1].Right());
       first.letter.width = 0;
     }
-    SettleUntrustedLetters(sa, na, at);
-    const int inserted_spaces = DecideWordEnds(sa, na, at);
-    shift_ += na + inserted_spaces - (core_end - core_first);
+    Placement placed(sa, na, at);
+    SettleUntrustedLetters(sa, na, placed);
+    DecideWordEnds(sa, na, placed);
+    AddBoundarySpaces(sa, na, core_first, core_end, placed);
+    shift_ += out_.GetCount() - count_before;
   }
 
   // An inserted PDF letter: marked as put in, and carrying recognition's reading where that stands alone.
@@ -285,6 +290,66 @@ class FullMerge {
     }
   }
 
+  // Where the letters of a PDF run put into the output stand there while its word ends are decided; -1 for a
+  // letter that gave way to recognition's reading.
+  class Placement {
+   public:
+    Placement(int first, int count, int at) : first_(first) {
+      for (int k = 0; k < count; ++k) at_.push_back(at + k);
+    }
+    int Of(int k) const { return at_[static_cast<size_t>(k - first_)]; }
+    bool Holds(int first, int end) const {
+      if (first < first_ || end > first_ + static_cast<int>(at_.size()) || first >= end) return false;
+      for (int k = first; k < end; ++k) {
+        if (Of(k) < 0) return false;
+      }
+      return true;
+    }
+    void Inserted(int position) {
+      for (int& a : at_) a += a >= position ? 1 : 0;
+    }
+    // Output objects [position, position + removed) became `added` others.
+    void Replaced(int position, int removed, int added) {
+      for (int& a : at_) {
+        if (a < position) continue;
+        a = a < position + removed ? -1 : a + added - removed;
+      }
+    }
+
+   private:
+    int first_;
+    std::vector<int> at_;
+  };
+
+  // Where a word end of PDF letter k goes in: after k itself once the run is in the output, else after its last
+  // recognised partner.
+  int AfterOf(int k, const Placement* placed) const {
+    if (placed) return placed->Of(k) < 0 ? -1 : placed->Of(k) + 1;
+    return pdf_links_.HasPartners(k) ? pdf_links_.LastPartner(k) + shift_ + 1 : -1;
+  }
+
+  // A space at output position `at`, unless one stands on either side already.
+  bool InsertSpace(int at, uint16_t left, uint16_t top, Placement* placed) {
+    if (at <= 0 || at > out_.GetCount() || IsSpaceObject(out_, at - 1)) return false;
+    if (at < out_.GetCount() && IsSpaceObject(out_, at)) return false;
+    out_.insertSPC(at, left, top, false);
+    if (placed) placed->Inserted(at);
+    return true;
+  }
+
+  // The box of the first recognised partner of PDF letter k, or of k itself.
+  const LETTER& PartnerOrSelf(int k) const {
+    return pdf_links_.HasPartners(k) ? rec_[pdf_links_.FirstPartner(k)].letter : pdf_[k].letter;
+  }
+
+  // The rest of what was recognised, in place of output objects [first, last].
+  void PutRecognisedIn(int first, int last, int rec_first, int rec_end, Placement& placed) {
+    out_.RemoveObjs(first, last - first + 1);
+    out_.InsertObjs(first, rec_, rec_first, rec_end - rec_first, nullptr);
+    for (int k = 0; k < rec_end - rec_first; ++k) out_[first + k].mergeFlags |= kObjReplacedInMerge;
+    placed.Replaced(first, last - first + 1, rec_end - rec_first);
+  }
+
   WordAnswer checkRecWords(int position, int pdf_low) {
     WordAnswer answer;
     int a_start = -1;
@@ -306,17 +371,18 @@ class FullMerge {
     return answer;
   }
 
-  // Trusted inserted letters take the word ends of the recognised letters they end; an untrusted letter alone in
-  // its linked group takes what recognition read in its place.
-  void SettleUntrustedLetters(int sa, int na, int at) {
+  // Trusted inserted letters take the word ends of the recognised letters they end. Around an untrusted letter the
+  // linked group decides: a lone untrusted letter takes what recognition read in its place, any other group gives
+  // way to the recognised group.
+  void SettleUntrustedLetters(int sa, int na, Placement& placed) {
     CVArray<int, int> pdf_set;
     CVArray<int, int> rec_set;
     for (int p = sa; p < sa + na; ++p) {
-      CVoteObj& obj = out_[at + (p - sa)];
+      if (placed.Of(p) < 0) continue;
       const bool trusted = !IsUntrusted(pdf_[p].letter) && !HasInfo(pdf_[p].letter, kInfoKeptFont);
       if (trusted) {
         for (const int r : pdf_links_.Partners(p)) {
-          if (rec_[r].EndsWord() && rec_links_.LastPartner(r) == p) obj.letter.layout |= POS_WORD_END;
+          if (rec_[r].EndsWord() && rec_links_.LastPartner(r) == p) out_[placed.Of(p)].letter.layout |= POS_WORD_END;
         }
         continue;
       }
@@ -325,29 +391,51 @@ class FullMerge {
       collectLinkedSets(pdf_set, rec_set, pdf_links_, rec_links_);
       if (!WholeGroup(pdf_set, rec_set)) continue;
       int untrusted = 0;
-      for (int k = 0; k < pdf_set.GetCount(); ++k) untrusted += IsUntrusted(pdf_[pdf_set[k]].letter);
-      if (untrusted != 1 || !IsUntrusted(pdf_[p].letter)) continue;
-      std::u16string_view stated = pdf_.GetRunText(pdf_set[0], pdf_set[pdf_set.GetCount() - 1] + 1);
-      std::u16string_view read = rec_.GetRunText(rec_set[0], rec_set[rec_set.GetCount() - 1] + 1);
-      // What the group's texts share at both ends stays; the rest of the reading is this letter's.
-      const std::u16string_view own = pdf_.GetObjText(p);
-      const size_t own_offset = static_cast<size_t>(pdf_.GetObjOffset(p) - pdf_.GetObjOffset(pdf_set[0]));
-      size_t head = 0;
-      while (head < own_offset && head < read.size() && stated[head] == read[head]) ++head;
-      size_t tail = 0;
-      const size_t after_own = stated.size() - own_offset - own.size();
-      while (tail < after_own && tail + head < read.size() &&
-             stated[stated.size() - 1 - tail] == read[read.size() - 1 - tail]) {
-        ++tail;
+      int lone = -1;
+      for (int k = 0; k < pdf_set.GetCount(); ++k) {
+        if (IsUntrusted(pdf_[pdf_set[k]].letter)) {
+          ++untrusted;
+          lone = pdf_set[k];
+        }
       }
-      if (head != own_offset || tail != after_own || head + tail > read.size()) continue;
-      const std::u16string reading(read.substr(head, read.size() - head - tail));
-      if (reading.empty() || reading == own) continue;
-      out_.ChgObjStr(at + (p - sa), reading.data(), static_cast<int>(reading.size()));
-      out_[at + (p - sa)].mergeFlags |= kObjReplacedInMerge;
+      if (untrusted == 0) continue;
+      const int pdf_first = pdf_set[0];
+      const int pdf_last = pdf_set[pdf_set.GetCount() - 1];
+      const int rec_first = rec_set[0];
+      const int rec_end = rec_set[rec_set.GetCount() - 1] + 1;
+      if (untrusted == 1 && TakeReadingInto(lone, pdf_first, pdf_last, rec_first, rec_end, placed)) continue;
+      // The group can only give way where all of its PDF letters stand together in the output.
+      if (!placed.Holds(pdf_first, pdf_last + 1) ||
+          placed.Of(pdf_last) - placed.Of(pdf_first) != pdf_last - pdf_first) {
+        continue;
+      }
+      PutRecognisedIn(placed.Of(pdf_first), placed.Of(pdf_last), rec_first, rec_end, placed);
     }
   }
 
+  // What the group's texts share at both ends stays; when the rest of the PDF's text is the untrusted letter
+  // alone, that letter takes the rest of the reading. Whether the letter was settled so.
+  bool TakeReadingInto(int lone, int pdf_first, int pdf_last, int rec_first, int rec_end, const Placement& placed) {
+    if (placed.Of(lone) < 0) return false;
+    const std::u16string_view stated = pdf_.GetRunText(pdf_first, pdf_last + 1);
+    const std::u16string_view read = rec_.GetRunText(rec_first, rec_end);
+    const std::u16string_view own = pdf_.GetObjText(lone);
+    const size_t own_offset = static_cast<size_t>(pdf_.GetObjOffset(lone) - pdf_.GetObjOffset(pdf_first));
+    if (own_offset + own.size() > stated.size()) return false;
+    size_t head = 0;
+    while (head < own_offset && head < read.size() && stated[head] == read[head]) ++head;
+    size_t tail = 0;
+    const size_t after_own = stated.size() - own_offset - own.size();
+    while (tail < after_own && tail + head < read.size() &&
+           stated[stated.size() - 1 - tail] == read[read.size() - 1 - tail]) {
+      ++tail;
+    }
+    if (head != own_offset || tail != after_own || head + tail >= read.size()) return false;
+    const std::u16string reading(read.substr(head, read.size() - head - tail));
+    if (reading != own) out_.ChgObjStr(placed.Of(lone), reading.data(), static_cast<int>(reading.size()));
+    out_[placed.Of(lone)].mergeFlags |= kObjReplacedInMerge;
+    return true;
+  }
   // The recognised part covers whole words, and neither part holds an unlinked letter or an inner line end.
   bool WholeGroup(const CVArray<int, int>& pdf_set, const CVArray<int, int>& rec_set) {
     if (pdf_set.IsEmpty() || rec_set.IsEmpty()) return false;
@@ -386,45 +474,161 @@ class FullMerge {
     return isStandaloneSymbol(pdf_, k + 1, q > 0 && IsSpaceObject(rec_, q - 1));
   }
 
-  // Word ends between the inserted letters, from the last gap to the first; returns the spaces inserted.
-  int DecideWordEnds(int sa, int na, int at) {
-    int inserted = 0;
+  enum class PairStage { kTakenRun, kSpacingOnly };
+
+  static int StartOf(const CVoteObj& obj) { return IsVertical(obj.letter) ? obj.letter.top : obj.Left(); }
+  static int EndOf(const CVoteObj& obj) {
+    return IsVertical(obj.letter) ? obj.letter.top + obj.letter.height : obj.Right();
+  }
+
+  // Whether a word end goes between PDF letters k and k + 1. `previous_score` is the word check's score at the gap
+  // decided just before, to the right.
+  bool PairGetsSpace(int k, const WordAnswer& answer, int previous_score, PairStage stage) const {
+    if (NeverParted(k)) return false;
+    const CVoteObj& left = pdf_[k];
+    const CVoteObj& right = pdf_[k + 1];
+    const bool taken = stage == PairStage::kTakenRun;
+    // Recognition's own spacing stands unless the PDF ends a word here.
+    if (!taken && !left.EndsWord()) return false;
+    const bool score_here = answer.score != kNoWord;
+    const bool scored = score_here || previous_score != kNoWord;
+    const bool space_after = HasSpaceAfter(pdf_, k);
+    const bool sure_end = mode_.Has(SURE_SPC) && left.EndsWord() && space_after;
+    const std::u16string_view right_text = pdf_.GetObjText(k + 1);
+    const bool clause_next = !right_text.empty() && IsIn(merge_chars::kClauseEnds, right_text[0]);
+    const bool sizes_differ = std::abs(left.letter.textSize - right.letter.textSize) > 1 ||
+                              std::abs(left.letter.baseLine - right.letter.baseLine) > 1;
+    const bool sizes_waived = taken && sure_end && (score_here || (previous_score != kNoWord && !clause_next));
+    if (sizes_differ && !sizes_waived) return false;
+    const int q = pdf_links_.HasPartners(k + 1) ? pdf_links_.FirstPartner(k + 1) : -1;
+    bool space = false;
+    if (q > 0 && IsSpaceObject(rec_, q - 1) && !rec_[q - 1].EndsLine() && EndOf(left) < StartOf(rec_[q])) {
+      space = true;
+    } else if (answer.rec_end <= answer.rec_first) {
+      space = true;
+    } else {
+      space = q > 0 && !IsSpaceObject(rec_, q - 1) && (scored || space_after);
+    }
+    if (!space || !taken) return space;
+    const bool apart = std::min(left.Right(), right.Right()) < std::max(left.Left(), right.Left());
+    const int word_first = answer.pdf_first >= 0 && answer.pdf_first <= k ? answer.pdf_first : k;
+    const int word_end = std::max(answer.pdf_end, k + 2);
+    const std::u16string_view word = pdf_.GetRunText(word_first, std::min(word_end, pdf_.GetCount()));
+    const int split = pdf_.GetObjOffset(k + 1) - 1 - pdf_.GetObjOffset(word_first);
+    return apart && !hasAcronymAt(word, split);
+  }
+
+  // A real word that the PDF holds is not split inside it, and at its edges only before a unit that is not a
+  // letter. Empty when the word check found no such word around the gap.
+  std::optional<bool> KeepsCheckedWord(int k, const WordAnswer& answer) const {
+    if (answer.score == kNoWord || answer.flags != 0 || answer.pdf_first < 0) return std::nullopt;
+    if (answer.pdf_first <= k && k + 1 < answer.pdf_end) return false;
+    if (k + 1 != answer.pdf_end && k + 1 != answer.pdf_first) return std::nullopt;
+    const std::u16string_view next = pdf_.GetObjText(k + 1);
+    const bool not_letter =
+        std::ranges::any_of(next, [](char16_t unit) { return (classifyUni(unit) & kUniLetter) == 0; });
+    const bool sure = !mode_.Has(SURE_SPC) || (pdf_[k].EndsWord() && HasSpaceAfter(pdf_, k));
+    return not_letter && sure;
+  }
+
+  // A space after PDF letter k, before the first recognised partner of k + 1; the letter before it ends a word
+  // when the word check scored here or at the gap before.
+  void PlaceWordEnd(int k, bool scored, Placement* placed) {
+    const int at = AfterOf(k, placed);
+    const LETTER& next = PartnerOrSelf(k + 1);
+    if (InsertSpace(at, next.left, next.top, placed) && scored) out_[at - 1].letter.layout |= POS_WORD_END;
+  }
+
+  // A hyphen that the PDF sets apart from the word before it keeps the space.
+  void SpaceBeforeHyphen(int k, int low, Placement* placed) {
+    const std::u16string_view text = pdf_.GetObjText(k);
+    if (k - 1 < low || text.size() != 1 || !IsIn(merge_chars::kHyphens, text[0])) return;
+    if (IsSpaceObject(pdf_, k - 1) || !pdf_[k - 1].EndsWord() || !HasSpaceAfter(pdf_, k - 1)) return;
+    const LETTER& at = PartnerOrSelf(k);
+    InsertSpace(AfterOf(k - 1, placed), at.left, at.top, placed);
+  }
+
+  // Where the word check confirmed recognition's words and the PDF holds letters that recognition did not see, the
+  // recognised words are put back. Whether they were.
+  bool PutBack(int k, const WordAnswer& answer, Placement& placed) {
+    if (!(answer.flags & kExtraAllConfirmed) || answer.score != kNoWord) return false;
+    const int first = answer.pdf_first;
+    const int end = answer.pdf_end;
+    if (first > k + 1 || end <= k || !placed.Holds(first, end) || answer.rec_end <= answer.rec_first) return false;
+    bool pdf_unpartnered = false;
+    bool spaced = false;
+    bool differs = false;
+    for (int p = first; p < end; ++p) {
+      pdf_unpartnered = pdf_unpartnered || !pdf_links_.HasPartners(p);
+      spaced = spaced || HasSpaceAfter(pdf_, p);
+      differs = differs || pdf_links_.Has(p, DIFF_TEXT);
+    }
+    bool rec_unpartnered = false;
+    for (int r = answer.rec_first; r < answer.rec_end; ++r) {
+      rec_unpartnered = rec_unpartnered || !rec_links_.HasPartners(r);
+      differs = differs || rec_links_.Has(r, DIFF_TEXT);
+    }
+    if ((mode_.Has(SURE_SPC) && spaced) || !pdf_unpartnered || rec_unpartnered || differs) return false;
+    PutRecognisedIn(placed.Of(first), placed.Of(end - 1), answer.rec_first, answer.rec_end, placed);
+    return true;
+  }
+
+  // Word ends between the inserted letters, from the last gap to the first.
+  void DecideWordEnds(int sa, int na, Placement& placed) {
     int previous_score = kNoWord;
     for (int k = sa + na - 2; k >= sa; --k) {
-      const CVoteObj& left = pdf_[k];
-      const CVoteObj& right = pdf_[k + 1];
-      const WordAnswer answer = checkRecWords(k + 1, sa);
-      const int score = answer.score;
-      const bool scored = score != kNoWord || previous_score != kNoWord;
-      previous_score = score;
-      // A real word that the PDF holds is not split inside.
-      if (score != kNoWord && answer.flags == 0 && answer.pdf_first <= k && k + 1 < answer.pdf_end) continue;
-      if (NeverParted(k)) continue;
-      const bool space_after = HasSpaceAfter(pdf_, k);
-      const bool sizes_differ = std::abs(left.letter.textSize - right.letter.textSize) > 1 ||
-                                std::abs(left.letter.baseLine - right.letter.baseLine) > 1;
-      const bool sure = mode_.Has(SURE_SPC) && left.EndsWord() && space_after && scored;
-      if (sizes_differ && !sure) continue;
-      const int q = pdf_links_.HasPartners(k + 1) ? pdf_links_.FirstPartner(k + 1) : -1;
-      bool space = false;
-      if (q > 0 && IsSpaceObject(rec_, q - 1) && !rec_[q - 1].EndsLine() && left.Right() < rec_[q].Left()) {
-        space = true;
-      } else if (answer.rec_end <= answer.rec_first) {
-        space = true;
-      } else {
-        space = q > 0 && !IsSpaceObject(rec_, q - 1) && (scored || space_after);
+      if (placed.Of(k) < 0 || placed.Of(k + 1) < 0) {
+        previous_score = kNoWord;
+        continue;
       }
-      const bool apart = std::min(left.Right(), right.Right()) < std::max(left.Left(), right.Left());
-      const int word_first = answer.pdf_first >= 0 ? answer.pdf_first : sa;
-      const std::u16string_view word = pdf_.GetRunText(word_first, sa + na);
-      const int split = pdf_.GetObjOffset(k + 1) - 1 - pdf_.GetObjOffset(word_first);
-      if (!space || !apart || hasAcronymAt(word, split)) continue;
-      const int position = at + (k - sa) + 1;
-      if (scored) out_[position - 1].letter.layout |= POS_WORD_END;
-      out_.insertSPC(position, right.letter.left, right.letter.top, false);
-      ++inserted;
+      const WordAnswer answer = checkRecWords(k + 1, sa);
+      if (PutBack(k, answer, placed)) {
+        k = std::min(k, answer.pdf_first);
+        previous_score = kNoWord;
+        continue;
+      }
+      const int before = previous_score;
+      previous_score = answer.score;
+      const bool scored = answer.score != kNoWord || before != kNoWord;
+      if (const std::optional<bool> kept = KeepsCheckedWord(k, answer)) {
+        if (*kept) {
+          const uint16_t left = pdf_[k].EndsLine() ? 0 : pdf_[k + 1].letter.left;
+          const uint16_t top = pdf_[k].EndsLine() ? 0 : pdf_[k + 1].letter.top;
+          InsertSpace(AfterOf(k, &placed), left, top, &placed);
+        }
+      } else if (PairGetsSpace(k, answer, before, PairStage::kTakenRun)) {
+        PlaceWordEnd(k, scored, &placed);
+      }
+      SpaceBeforeHyphen(k, sa, &placed);
     }
-    return inserted;
+  }
+
+  // Spaces that recognition had at the edges of the run it lost to the PDF.
+  void AddBoundarySpaces(int sa, int na, int core_first, int core_end, Placement& placed) {
+    const int first_at = placed.Of(sa);
+    const int last_at = placed.Of(sa + na - 1);
+    if (first_at < 0 || last_at < 0) return;
+    const CVoteObj& run_first = pdf_[sa];
+    const CVoteObj& run_last = pdf_[sa + na - 1];
+    if (core_end - core_first == 1 && IsSpaceObject(rec_, core_first)) {
+      // Recognition saw only a space where the PDF has a word: the word keeps a space on either side.
+      const CVoteObj& gap = rec_[core_first];
+      const int gap_start = core_first > 0 ? EndOf(rec_[core_first - 1]) : StartOf(gap);
+      const int gap_end = core_end < rec_.GetCount() ? StartOf(rec_[core_end]) : EndOf(gap);
+      if (StartOf(run_first) < gap_start || EndOf(run_last) > gap_end) return;
+      const int after = last_at + 1;
+      const bool has_next = after < out_.GetCount();
+      InsertSpace(after, has_next ? out_[after].letter.left : static_cast<uint16_t>(run_last.Right()),
+                  has_next ? out_[after].letter.top : run_last.letter.top, &placed);
+      InsertSpace(first_at, run_first.letter.left, run_first.letter.top, &placed);
+      return;
+    }
+    const bool word_before = sa > 0 && pdf_[sa - 1].EndsWord() && !pdf_[sa - 1].EndsLine();
+    const bool line_before = core_first > 0 && rec_[core_first - 1].EndsLine();
+    if (word_before && !IsSpaceObject(pdf_, sa) && !line_before && core_first < core_end &&
+        IsSpaceObject(rec_, core_first) && StartOf(rec_[core_first]) < StartOf(run_first)) {
+      InsertSpace(first_at, run_first.letter.left, run_first.letter.top, &placed);
+    }
   }
 
   // PDF letters that recognition did not see.
@@ -512,26 +716,34 @@ class FullMerge {
     }
   }
 
-  // Recognition's letters stay; the PDF's word ends come in where recognition runs words together.
-  void SpacingOnly(int sa, int na, int sb, int nb) {
-    (void)sb;
-    (void)nb;
+  // Recognition's letters stay; the PDF's word ends come in where recognition runs words together, as the pair
+  // rules and the word checks allow.
+  void SpacingOnly(int sa, int na) {
+    const int count_before = out_.GetCount();
+    WordAnswer covered;
+    bool asked = false;
+    int previous_score = kNoWord;
+    // From right to left, so that each space goes in after every position still to be decided.
     for (int k = sa + na - 2; k >= sa; --k) {
-      const CVoteObj& left = pdf_[k];
-      if (left.EndsLine() || !left.EndsWord() || !HasSpaceAfter(pdf_, k) || IsSpaceObject(pdf_, k) ||
-          IsSpaceObject(pdf_, k + 1) || !pdf_links_.HasPartners(k) || !pdf_links_.HasPartners(k + 1)) {
+      const bool inside = asked && covered.pdf_first < k + 1 && k + 1 < covered.pdf_end;
+      if (!inside) {
+        covered = checkRecWords(k + 1, sa);
+        asked = true;
+      } else if (covered.score == kNoWord && !(covered.flags & kExtraAllConfirmed)) {
+        // The check has nothing to say about this word: the PDF's own word end counts.
+        if (pdf_[k].EndsWord() && HasSpaceAfter(pdf_, k) && !IsSpaceObject(pdf_, k)) {
+          InsertSpace(AfterOf(k, nullptr), pdf_[k + 1].letter.left, pdf_[k + 1].letter.top, nullptr);
+        }
         continue;
       }
-      const WordAnswer answer = checkRecWords(k + 1, sa);
-      if (answer.score != kNoWord || (answer.flags & kExtraAllConfirmed)) continue;
-      const int r = pdf_links_.LastPartner(k);
-      const int q = pdf_links_.FirstPartner(k + 1);
-      if (q != r + 1) continue;  // recognition has something between them already
-      const int at = r + shift_ + 1;
-      if (at >= out_.GetCount() || IsSpaceObject(out_, at)) continue;
-      out_.insertSPC(at, pdf_[k + 1].letter.left, pdf_[k + 1].letter.top, false);
-      ++shift_;
+      const int before = previous_score;
+      previous_score = covered.score;
+      if (PairGetsSpace(k, covered, before, PairStage::kSpacingOnly)) {
+        PlaceWordEnd(k, covered.score != kNoWord || before != kNoWord, nullptr);
+      }
+      SpaceBeforeHyphen(k, sa, nullptr);
     }
+    shift_ += out_.GetCount() - count_before;
   }
 
   CVoteRes& out_;

@@ -54,6 +54,14 @@ void UnrotateVerticalLetters(const ParseContext& context, std::span<LETTER> lett
 // ---- The passes ----
 
 void RepairOverlappingSpaces(const ParseContext& context, Letters& letters);
+
+// The boxless spaces inside the letter before them, by the verdict of the gaps and the word checks: those that are
+// real word breaks and those inside a word. Both empty when the checks bear out too few of the segments.
+struct OverlapBreaks {
+  std::vector<size_t> kept;
+  std::vector<size_t> dropped;
+};
+OverlapBreaks JudgeOverlapBreaks(const ParseContext& context, const Letters& letters);
 void BuildPdfLines(const ParseContext& context, Letters& letters);
 void AssignPdfZones(const ParseContext& context, Letters& letters);
 void MergeRuleLineDashes(const ParseContext& context, Letters& letters);

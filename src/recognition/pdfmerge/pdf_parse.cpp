@@ -380,19 +380,20 @@ void RepairOverlappingSpaces(const ParseContext& context, Letters& letters) {
     }
     if (!IsSpace(a) && IsSpaceInsideLetter(a, b)) ++inside;
   }
-  // Fewer than one such space in fifty letters, or too few of them overall: the PDF's spaces stand.
+  // Fewer than one such space in fifty letters: the PDF's spaces stand.
   constexpr int kRareSpaces = 100;
   constexpr int kSpaceShare = 10;
   constexpr int kOverlapPercent = 8;
   const int count = static_cast<int>(letters.size());
   if (2 * count > kRareSpaces * inside) return;
-  if (kSpaceShare * inside <= count || 100 * overlapping <= kOverlapPercent * count) return;
-  // The boxless spaces inside letters are the PDF's word breaks: each becomes a visible placeholder between its
-  // neighbours, and the boxless spaces right after it go.
-  for (size_t i = 1; i < letters.size(); ++i) {
+  const OverlapBreaks breaks = JudgeOverlapBreaks(context, letters);
+  const int kept = static_cast<int>(breaks.kept.size());
+  if (kSpaceShare * kept <= count || 100 * overlapping <= kOverlapPercent * count) return;
+  // The real word breaks each become a visible placeholder between their neighbours, and the boxless spaces right
+  // after them go; a space inside a word goes too.
+  for (const size_t i : breaks.kept) {
     LETTER& space = letters[i];
     LETTER& before = letters[i - 1];
-    if (IsSpace(before) || !IsSpaceInsideLetter(before, space)) continue;
     const LETTER* next = i + 1 < letters.size() ? &letters[i + 1] : nullptr;
     context.Ext(before).extFlags &= ~kExtOverlapsNext;
     space.code = u'A';
@@ -406,6 +407,7 @@ void RepairOverlappingSpaces(const ParseContext& context, Letters& letters) {
     space.top = LetterCoordinate(int64_t{before.baseLine} - before.textSize);
     for (size_t k = i + 1; k < letters.size() && IsBoxlessSpace(letters[k]); ++k) letters[k].zone = kRemovedLetter;
   }
+  for (const size_t i : breaks.dropped) letters[i].zone = kRemovedLetter;
   std::erase_if(letters, [](const LETTER& letter) { return letter.zone == kRemovedLetter; });
 }
 

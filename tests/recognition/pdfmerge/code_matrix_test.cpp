@@ -9,6 +9,7 @@
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
+#include "recognition/pdfmerge/codeconv.h"
 #include "recognition/pdfmerge/merge_model.h"
 #include "tests/support/images.h"
 #include "tests/support/library.h"
@@ -182,6 +183,43 @@ TEST_F(CodeMatrix, BaseAndAccentGlyphsBecomeOneLetter) {
   EXPECT_EQ(pdf[3].Height(), 44);
   EXPECT_EQ(sync->GetA(), &pdf);
   delete sync;
+}
+
+// A word whose letters differ from the reading marks its font style; the next word in that style is confirmed when
+// recognition confirmed its partner, and the mark is spent on it.
+TEST_F(CodeMatrix, AFontStyleWithDifferencesLetsTheNextWordTakeRecognitionsConfirmation) {
+  CLetterCont stated;
+  CLetterCont read;
+  int left = 20;
+  for (const char16_t c : std::u16string_view(u"abc xyz pqr")) {
+    LETTER letter = MakeLetter(c);
+    SetBox(letter, {left, 40, left + 10, 60});
+    letter.baseLine = 60;
+    letter.textSize = 20;
+    left += 12;
+    LETTER reading = letter;
+    if (c == u'c') reading.code = u'd';
+    if (c != u' ') reading.charInfo |= CHARINFO_IN_DICTIONARY;
+    stated.AddLetter(letter);
+    read.AddLetter(reading);
+  }
+  stated.CreateExts();
+  CVoteRes pdf;
+  CVoteRes recognised;
+  pdf.readLetters(stated);
+  recognised.readLetters(read);
+  auto sync = std::make_unique<CVoteSync>();
+  sync->Syncronize(&pdf, &recognised);
+  sync->Differ();
+  CVoteSync* holder = sync.get();
+  {
+    codeconv context(pdf, &holder, MergeModeOf(false, 301, kPdfAlwaysRecognize));
+    context.check_pdf_words(0, pdf.GetCount());
+  }
+  const auto confirmed = [&](int i) { return (pdf[i].letter.charInfo & CHARINFO_IN_DICTIONARY) != 0; };
+  EXPECT_FALSE(confirmed(0));  // the differing word itself
+  EXPECT_TRUE(confirmed(4) && confirmed(5) && confirmed(6));
+  EXPECT_FALSE(confirmed(8));  // equal to its reading, and the mark was spent
 }
 
 TEST_F(CodeMatrix, EmptyPdfResultBuildsNothing) {

@@ -10,6 +10,8 @@
 #include "page/page.h"
 #include "page/zones/zone.h"
 #include "recognition/pdfmerge/merge_steps.h"
+#include "spell/spell.h"
+#include "support/text.h"
 #include "tests/support/images.h"
 #include "tests/support/library.h"
 
@@ -101,6 +103,30 @@ TEST_F(Merge, AnUntrustedPdfLetterTakesWhatRecognitionRead) {
   ASSERT_EQ(Run(&rec), REC_OK);
   // The trusted "o" of the PDF stands against the reading, the untrusted "x" gives way to it.
   EXPECT_EQ(TextOf(merged_), u"the bravo team\n");
+}
+
+// Recognition's spacing differs from the PDF's: the PDF's word ends decide.
+TEST_F(Merge, WordEndsFollowThePdfWhereOnlySpacingDiffers) {
+  struct Case {
+    std::u16string_view stated, read;
+  };
+  for (const Case& c :
+       {Case{u"hello brave world", u"hellobrave world"}, Case{u"the northern office", u"the north ern office"},
+        Case{u"a well-known team", u"a well- known team"}}) {
+    pdf_.Free();
+    merged_.Free();
+    CPage page;
+    page.Attach(II_OCR, ToImage(Picture(kPageWidth, kPageHeight)));
+    CZone zone;
+    zone.rect = {0, 0, kPageWidth, kPageHeight};
+    zone.langs = {LANG_ENG, LANG_NO};
+    page.InsertOCRZone(0, zone);
+    WriteLine(pdf_, c.stated, 20, 60, true);
+    CLetterCont rec;
+    WriteLine(rec, c.read, 20, 60, false);
+    ASSERT_EQ(mergePD(&merged_, &page, nullptr, nullptr, false, &pdf_, &rec, {}), REC_OK);
+    EXPECT_EQ(TextOf(merged_), std::u16string(c.stated) + u"\n") << ToUtf8(c.read);
+  }
 }
 
 TEST_F(Merge, OneSideMissingTakesTheOther) {
@@ -215,6 +241,46 @@ TEST_F(Merge, ParseFoldsOverprintAndOrdersReversedText) {
   const std::span<const LETTEREXT> exts = parsed.Exts();
   EXPECT_NE(exts[parsed[0].ext].extFlags & kExtOverprintFolded, 0u);
   EXPECT_TRUE(HasStyle(parsed[0], STY_BOLD));
+}
+
+// A producer that draws its glyphs wider than their advance: the letters overlap, and its word breaks are spaces
+// without a box inside the letter before them. One such space stands inside a word, where the word check finds it.
+TEST_F(Merge, ParseKeepsOnlyTheOverlappingSpacesThatTheWordChecksBearOut) {
+  ASSERT_EQ(SpellInit(), REC_OK);
+  LANG_ENA english{};
+  english[LANG_ENG] = 1;
+  HCHK check = nullptr;
+  ASSERT_EQ(ChkAddEnabledLangDicts(english, &check), REC_OK);
+  constexpr int kAdvance = kLetterWidth - 2;
+  constexpr int kBreakAdvance = 4;
+  CLetterCont drawn;
+  int left = 20;
+  const auto space_inside_last = [&] {
+    LETTER space = MakeLetter(u' ');
+    SetBox(space, {drawn.Last().left + kLetterWidth / 2, 60, drawn.Last().left + kLetterWidth / 2, 60});
+    space.baseLine = 60;
+    drawn.AddLetter(space);
+  };
+  for (const char16_t c : std::u16string_view(u"the northern office handled its shipm|ents to the west")) {
+    if (c == u' ' || c == u'|') {
+      space_inside_last();
+      if (c == u' ') left += kBreakAdvance;
+      continue;
+    }
+    LETTER letter = MakeLetter(c);
+    SetBox(letter, {left, 60 - kLetterHeight, left + kLetterWidth, 60});
+    letter.baseLine = 60;
+    letter.textSize = kLetterHeight;
+    letter.zone = 0;
+    drawn.AddLetter(letter);
+    left += kAdvance;
+  }
+  SetLayout(drawn.Last(), POS_LINE_END);
+  CLetterCont parsed;
+  ASSERT_EQ(pdf_lparse(&parsed, &page_, check, &drawn, {}, nullptr), REC_OK);
+  EXPECT_EQ(TextOf(parsed), u"the northern office handled its shipments to the west\n");
+  ChkFreeCheckHandle(check);
+  SpellQuit();
 }
 
 }  // namespace

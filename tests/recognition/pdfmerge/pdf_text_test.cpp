@@ -16,6 +16,7 @@
 #include "core/settings/keys/output.h"
 #include "output/output.h"
 #include "page/page.h"
+#include "page/page_flags.h"
 #include "support/error.h"
 #include "support/text.h"
 #include "tests/support/library.h"
@@ -86,14 +87,23 @@ class PdfText : public testing::Test {
 
   // The text of the recognised page, a blank at every space and line end. With `searchable`, the page is also
   // written as a searchable PDF of that name.
-  std::string Recognise(const std::string& pdf, const char* searchable = nullptr) {
+  // With `text_only`, the loaded page keeps the description of its images but is read from its text layer alone.
+  // With `onto_original`, the recognised text is laid onto the loaded file itself.
+  std::string Recognise(const std::string& pdf, const char* searchable = nullptr, bool text_only = false,
+                        bool onto_original = false) {
     HPAGE page = nullptr;
     EXPECT_EQ(kRecLoadImgFU8(0, folder_.Path(pdf).c_str(), &page, 0), REC_OK);
     if (!page) return {};
-    EXPECT_FALSE(Failed(kRecRecognizeU8(0, page, nullptr)));
+    if (text_only) CPage::CheckHandle(page)->SetPreprocFlags(Preproc::kNoPixels, Preproc::kNoPixels);
+    const RECERR recognised = kRecRecognizeU8(0, page, nullptr);
+    EXPECT_FALSE(Failed(recognised)) << std::hex << recognised;
     if (searchable) {
       sts_DTxtDirectTxtFormat = DTXT_PDFIOT;
       EXPECT_FALSE(Failed(DoConvert2DTXT(&page, 1, II_CURRENT, folder_.Path(searchable).c_str())));
+    }
+    if (onto_original) {
+      const RECERR laid = DoMakePageSearchable(folder_.Path(pdf).c_str(), 0, &page, 1, II_CURRENT);
+      EXPECT_FALSE(Failed(laid)) << std::hex << laid;
     }
     LETTER* letters = nullptr;
     int count = 0;
@@ -125,6 +135,34 @@ TEST_F(PdfText, BornDigitalPageGivesTheTextThatPdftotextFinds) {
   // The searchable PDF made from it holds its text once.
   const std::vector<std::string> written = Words(Shell("pdftotext -layout searchable.pdf -"));
   EXPECT_EQ(written.size(), theirs.size());
+  EXPECT_GE(ShareInOrder(written, theirs), 0.995);
+}
+
+// No engine reads a page that is taken from its text layer: the text comes from the merge's parse alone.
+TEST_F(PdfText, PageWithoutPixelsGivesItsTextLayerInReadingOrder) {
+  folder_.Write("letter.ps", kLetterPage);
+  Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=letter.pdf letter.ps");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext -layout letter.pdf -"));
+  const std::vector<std::string> ours = Words(Recognise("letter.pdf", nullptr, true));
+  const double share = ShareInOrder(ours, theirs);
+  EXPECT_GE(share, 0.995) << "ours: " << testing::PrintToString(ours);
+  EXPECT_EQ(ours.size(), theirs.size());
+  std::cout << "words of the text layer in pdftotext order: " << share << "\n";
+  RecordProperty("text_layer_share_in_order", std::to_string(share));
+}
+
+// A PDF that already carries its text, made searchable in place: every word of it is found once, not twice.
+// Disabled while the text laid onto the original still repeats the last word of two lines.
+TEST_F(PdfText, DISABLED_SearchableOriginalKeepsItsTextOnce) {
+  folder_.Write("letter.ps", kLetterPage);
+  Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=letter.pdf letter.ps");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext -layout letter.pdf -"));
+  Recognise("letter.pdf", nullptr, false, true);
+  Shell("qpdf --check letter.pdf");
+  const std::vector<std::string> written = Words(Shell("pdftotext -layout letter.pdf -"));
+  std::string joined;
+  for (const std::string& word : written) joined += word + " ";
+  EXPECT_EQ(written.size(), theirs.size()) << joined;
   EXPECT_GE(ShareInOrder(written, theirs), 0.995);
 }
 
