@@ -36,9 +36,13 @@ void RendAlignEdges(const RENDSTATE& rend, RECT& upper, RECT& lower) {
            });
   };
   if (rend.Near(upper.left, lower.left)) {
-    RECT& narrow = upper.right < lower.right ? upper : lower;
-    const int right = std::max(upper.right, lower.right);
-    if (flows_around({narrow.right, narrow.top, right, narrow.bottom})) narrow.right = right;
+    // The narrower block takes the wider one's right edge, which may pull it in where its left edge lies further
+    // left.
+    const bool upper_narrower = Width(upper) != Width(lower) ? Width(upper) < Width(lower) : upper.right < lower.right;
+    RECT &narrow = upper_narrower ? upper : lower, &wide = upper_narrower ? lower : upper;
+    const RECT strip = {std::min(narrow.right, wide.right), narrow.top, std::max(narrow.right, wide.right),
+                        narrow.bottom};
+    if (flows_around(strip)) narrow.right = wide.right;
   } else if (rend.Near(upper.right, lower.right)) {
     RECT& narrow = upper.left > lower.left ? upper : lower;
     const int left = std::min(upper.left, lower.left);
@@ -48,15 +52,21 @@ void RendAlignEdges(const RENDSTATE& rend, RECT& upper, RECT& lower) {
 
 void AlignRows(const RENDSTATE& rend, RECT& a, RECT& b) {
   if (!rend.Near(a.top, b.top)) return;
-  const int top = std::min(a.top, b.top), bottom = std::max(a.bottom, b.bottom);
+  const int top = std::min(a.top, b.top);
   if (rend.HitsAny(
           {std::min(a.right, b.right), std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom)}))
     return;
   RECT& later = a.top > b.top ? a : b;
   if (rend.HitsAny({later.left, top, later.right, later.top})) return;
   later.top = top;
-  RECT& shorter = a.bottom < b.bottom ? a : b;
-  if (!rend.HitsAny({shorter.left, shorter.bottom, shorter.right, bottom})) shorter.bottom = bottom;
+  // The first block reaches down to the second when it ends higher and may; otherwise the second is brought to the
+  // first's bottom, which pulls it up when the first is blocked below. Only the working rectangle moves: the
+  // block's output rectangle keeps all of it.
+  if (a.bottom < b.bottom && !rend.HitsAny({a.left, a.bottom, a.right, b.bottom})) {
+    a.bottom = b.bottom;
+  } else if (!rend.HitsAny({b.left, b.bottom, b.right, a.bottom})) {
+    b.bottom = a.bottom;
+  }
 }
 
 void AlignColumns(const RENDSTATE& rend, DECOMPBLOCK& block, const RECT& other) {
