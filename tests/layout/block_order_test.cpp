@@ -168,13 +168,12 @@ TEST(BlockOrder, AlignsTheEdgesOfNeighbours) {
     EXPECT_EQ(rend.blocks[0].rect2, (RECT{250, 100, 1000, 400}));
   }
   {
-    // Two blocks starting in one row: the shorter one is held by the block below it, so the other is brought up to
-    // its bottom.
+    // Two blocks starting in one row: the shorter one is held by the block below it, and the taller one keeps its
+    // bottom rather than being pulled up to the shorter one's.
     RENDSTATE rend = StateOf({{{200, 100, 1000, 400}}, {{1200, 100, 2000, 600}}, {{200, 450, 1000, 800}}});
     RendPrepass(rend);
     EXPECT_EQ(rend.blocks[0].rect.bottom, 400);
-    EXPECT_EQ(rend.blocks[1].rect.bottom, 400);
-    EXPECT_EQ(rend.blocks[1].rect2.bottom, 600);
+    EXPECT_EQ(rend.blocks[1].rect.bottom, 600);
   }
   {
     // Free below, the shorter one reaches down to the other.

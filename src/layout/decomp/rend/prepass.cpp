@@ -52,21 +52,17 @@ void RendAlignEdges(const RENDSTATE& rend, RECT& upper, RECT& lower) {
 
 void AlignRows(const RENDSTATE& rend, RECT& a, RECT& b) {
   if (!rend.Near(a.top, b.top)) return;
-  const int top = std::min(a.top, b.top);
+  const int top = std::min(a.top, b.top), bottom = std::max(a.bottom, b.bottom);
   if (rend.HitsAny(
           {std::min(a.right, b.right), std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom)}))
     return;
   RECT& later = a.top > b.top ? a : b;
   if (rend.HitsAny({later.left, top, later.right, later.top})) return;
   later.top = top;
-  // The first block reaches down to the second when it ends higher and may; otherwise the second is brought to the
-  // first's bottom, which pulls it up when the first is blocked below. Only the working rectangle moves: the
-  // block's output rectangle keeps all of it.
-  if (a.bottom < b.bottom && !rend.HitsAny({a.left, a.bottom, a.right, b.bottom})) {
-    a.bottom = b.bottom;
-  } else if (!rend.HitsAny({b.left, b.bottom, b.right, a.bottom})) {
-    b.bottom = a.bottom;
-  }
+  // Only the shorter block reaches down, and only where it may: a taller one is never pulled up to a neighbour held
+  // by what lies below it, which would put columns that start on one row out of order.
+  RECT& shorter = a.bottom < b.bottom ? a : b;
+  if (!rend.HitsAny({shorter.left, shorter.bottom, shorter.right, bottom})) shorter.bottom = bottom;
 }
 
 void AlignColumns(const RENDSTATE& rend, DECOMPBLOCK& block, const RECT& other) {
