@@ -11,6 +11,7 @@
 #include <velmora/dictionaries.h>
 #include <velmora/engines.h>
 #include <velmora/errors.h>
+#include <velmora/forms.h>
 #include <velmora/geometry.h>
 #include <velmora/handwriting.h>
 #include <velmora/image_compression.h>

@@ -43,6 +43,10 @@ class ZeltoRuleLineRemoval final : public RuleLineRemovalPort {
     std::vector<RLINE> found;
     return ZeltoLineRemoval(image, area, 0, predicted, found, min_length);
   }
+  RECERR RemoveAndReportRuleLines(CImage& image, const RECT& area, unsigned flags,
+                                  std::vector<RLINE>& found) const override {
+    return ZeltoLineRemoval(image, area, flags, {}, found);
+  }
 };
 
 class ScratchZoner final : public ScratchZoningPort {

@@ -2,6 +2,7 @@
 
 #include "geometry/rect.h"
 #include "image/image.h"
+#include "layout/position/form_zone_position.h"
 #include "page/form/field_making.h"
 #include "page/page.h"
 #include "page/zones/zone.h"
@@ -9,27 +10,22 @@
 namespace velmora {
 namespace {
 
-bool Found(int value) { return value != FormLineSearch::kNotFound; }
+bool Found(int value) { return value != kNoFormLine; }
 
 }  // namespace
 
-RECERR ImgFormZonePosition(const CImage&, int, const CZone&, FormLineSearch*, bool) {
-  return NotAvailable("form line search");
-}
-
 RECERR FitFieldToFormLines(CPage& page, int zone_index, CZone& zone) {
-  const CImage* image = page.CreateImage(II_BW);
+  CImage* image = page.CreateImage(II_BW);
   if (!image) return GetImgErrorCode();
   RECT line = RectOfSize(zone.Size());
   zone.SetField(NewSingleLineField(zone.Size(), {}, &line));
 
-  FormLineSearch search;
-  if (Failed(ImgFormZonePosition(*image, zone_index, zone, &search, true)) ||
-      (!Found(search.position.x) && !Found(search.position.y))) {
+  int dx = kNoFormLine, dy = kNoFormLine;
+  RECT distances;
+  if (Failed(ImgFormZonePosition(*image, zone_index, zone, dx, dy, distances, true)) || (!Found(dx) && !Found(dy))) {
     zone.SetField(nullptr);
     return REC_OK;
   }
-  const RECT& distances = search.distances;
   const FieldSides borders = {Found(distances.left), Found(distances.top), Found(distances.right),
                               Found(distances.bottom)};
   if (borders.left) line.left -= distances.left;

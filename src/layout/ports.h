@@ -32,6 +32,9 @@ class RuleLineRemovalPort {
  public:
   virtual RECERR RemoveRuleLines(CImage& image, const RECT& area, std::span<const RLINE> predicted,
                                  int min_length) const = 0;
+  // The same with the engine's removal flags, handing out the lines that were erased.
+  virtual RECERR RemoveAndReportRuleLines(CImage& image, const RECT& area, unsigned flags,
+                                          std::vector<RLINE>& found) const = 0;
 
  protected:
   ~RuleLineRemovalPort() = default;

@@ -100,6 +100,8 @@ SpellSession::~SpellSession() {
   user_dictionary = nullptr;
   if (maintenance && Registry::Get()) ChkReleaseDict(maintenance);
   maintenance = nullptr;
+  if (dataRules && Registry::Get()) ChkDecUserDictRefCounter(&dataRules);
+  dataRules = nullptr;
 }
 
 SpellSession& CurrentSpellSession() { return spell_sessions.Current(); }

@@ -41,6 +41,7 @@ struct SpellSession {
   HDICT user_dictionary = nullptr;  // the collection's default user dictionary, loaded by the spell set-up
   bool reload = false;              // its file or default section changed: the next set-up loads it anew
   HDICT maintenance = nullptr;      // the user dictionary that a host opened for editing
+  HDICT dataRules = nullptr;        // of the form-template library loaded last; held by its reference count
 };
 // The current collection's.
 SpellSession& CurrentSpellSession();

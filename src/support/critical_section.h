@@ -8,6 +8,7 @@ enum class Section {
   kCollections = 2,  // collection records, spell set-up and user dictionaries
   kUiLanguage = 4,
   kSettingsDump = 5,
+  kTemplateLibraries = 6,
   kWorkerSlots = 9,
   kVoting = 12,
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "geometry/rect.h"
 #include "image/image_rows.h"
 #include "image/kernels/bit_rects.h"
 
@@ -24,5 +25,11 @@ bool AndImgs(CImage* target, const CImage* source) { return Combine(*target, *so
 bool OrImgs(CImage* target, const CImage* source) { return Combine(*target, *source, OrBitsRect2); }
 bool XorImgs(CImage* target, const CImage* source) { return Combine(*target, *source, XorBitsRect2); }
 bool NandImgs(CImage* target, const CImage* source) { return Combine(*target, *source, AndNotBitsRect2); }
+
+bool XorImageInto(CImage* target, const CImage* source) {
+  const bool alike = target->GetBitsPerPixel() == source->GetBitsPerPixel() && target->GetSize() == source->GetSize() &&
+                     target->GetBytesPerLine() == source->GetBytesPerLine();
+  return alike && XorImgs(target, source);
+}
 
 }  // namespace velmora

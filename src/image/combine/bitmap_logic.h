@@ -10,5 +10,7 @@ bool OrImgs(CImage* target, const CImage* source);
 bool XorImgs(CImage* target, const CImage* source);
 // Whitens what is black in the source.
 bool NandImgs(CImage* target, const CImage* source);
+// XorImgs for two images of one depth, size and line length; false for any others.
+bool XorImageInto(CImage* target, const CImage* source);
 
 }  // namespace velmora

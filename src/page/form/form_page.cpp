@@ -80,6 +80,11 @@ CXFFormObject* CXFFormPage::Object(int index) const {
   return index >= 1 && index <= std::ssize(objects_) ? objects_[index - 1].get() : nullptr;
 }
 
+CXFFormObject* CXFFormPage::Add(std::unique_ptr<CXFFormObject> object) {
+  object->index = static_cast<int16_t>(objects_.size() + 1);
+  return objects_.emplace_back(std::move(object)).get();
+}
+
 bool CXFFormPage::LoadFile(const std::string& path) {
   *this = CXFFormPage(letters, letter_zone);
   Bytes content;

@@ -34,6 +34,8 @@ class CXFFormPage {
   std::span<const std::unique_ptr<CXFFormObject>> Objects() const { return objects_; }
   // Counts from 1; null for any other index.
   CXFFormObject* Object(int index) const;
+  // Appends an object, numbered after the others, for a page that is being built; its links are set by number.
+  CXFFormObject* Add(std::unique_ptr<CXFFormObject> object);
   template <class Class>
   std::vector<Class*> ObjectsOf() const {
     std::vector<Class*> found;

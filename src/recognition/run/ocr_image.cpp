@@ -17,6 +17,7 @@
 #include "image/image_settings.h"
 #include "layout/page_description.h"
 #include "page/characters/page_scripts.h"
+#include "page/formpasses/form_ocr_image.h"
 #include "page/page_state.h"
 #include "page/table/table.h"
 #include "page/zones/zone.h"
@@ -111,7 +112,8 @@ class OcrImagePainter {
       const CZone& zone = *page_.OCRZone(i);
       if (zone.type == ZT_GRAPHIC || IsTurnedText(zone.type) || zone.fm == FM_NO_OCR) continue;
       if (page_.DoNotImgCopyZoneAutoHandprintProcess(i)) continue;
-      if (!rendered_ || !zone.region || has_background_) RETURN_IF_FAILED(DrawZone(zone, i));
+      // A form zone keeps only its text lines, however the rest was drawn.
+      if (zone.type == ZT_FORM || !rendered_ || !zone.region || has_background_) RETURN_IF_FAILED(DrawZone(zone, i));
       for (const CTableCell& cell : CellsOf(zone)) {
         const RECT box = CellOnPage(zone, cell);
         if (IsTurnedText(cell.type)) target_.ClearRect(&box);
@@ -152,7 +154,10 @@ class OcrImagePainter {
   }
 
   RECERR DrawZone(const CZone& zone, int index) const {
-    if (zone.type == ZT_FORM) return NotAvailable("form zones");
+    if (zone.type == ZT_FORM) {
+      const bool invert = zconv_enable_inversion && sts_ImgInvert == INV_AUTO && !has_background_;
+      return ImgFormFilterOCRInterestArea(target_, page_, nullptr, invert, index);
+    }
     const FILLINGMETHOD method = MethodOf(zone);
     if (method == FM_CMC7 || (has_background_ && method != FM_PLIXFONT)) return DrawFromCurrentImage(zone, method);
 

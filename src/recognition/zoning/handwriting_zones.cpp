@@ -4,6 +4,7 @@
 
 #include "core/settings/keys/image.h"
 #include "core/tunables/tunable.h"
+#include "engine/form/form_cleanup.h"
 #include "geometry/rect.h"
 #include "image/combine/bitmap_logic.h"
 #include "imagefile/diagnostic_image.h"
@@ -98,7 +99,7 @@ RECERR ZoneDetectAutoHandwriteneZones(CPage& page, bool zone_by_zone, bool remov
   CPage handwriting(&page, false);
   if (!zone_by_zone) {
     RETURN_IF_FAILED(LocateHandwritingZones(handwriting, II_BW, nullptr, kKeepOnlyHandwriting, 0));
-    if (remove_lines) return NotAvailable("form line removal");
+    if (remove_lines) RETURN_IF_FAILED(ImgFormRemoveLines(page));
   }
 
   std::optional<DecisionDump> dump;

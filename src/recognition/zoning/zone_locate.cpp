@@ -1,4 +1,5 @@
 #include "recognition/zoning/zone_locate.h"
+#include "engine/form/form_zoning.h"
 
 #include <algorithm>
 #include <bit>
@@ -10,6 +11,7 @@
 #include "engine/engine_choice.h"
 #include "engine/wrappers/arabic.h"
 #include "engine/zoning_services.h"
+#include "layout/checkbox/checkbox_finder.h"
 #include "layout/decomp/decomp.h"
 #include "layout/fit/fit_zones.h"
 #include "layout/order/sort_zones.h"
@@ -17,6 +19,7 @@
 #include "layout/pdfzones/decomp_pdf.h"
 #include "page/characters/page_languages.h"
 #include "page/characters/page_scripts.h"
+#include "page/formpasses/checkbox_results.h"
 #include "page/images/machine_page.h"
 #include "page/images/page_geometry.h"
 #include "page/zones/zone.h"
@@ -111,12 +114,22 @@ class ZoneLocator {
     if (page_.GetPreprocFlags(Preproc::kNoPixels)) return DecompPdf(page_, {.noExtras = true});
     if (sts_LegalPleading && !page_.GetPdfLegalMode()) ImgPreprocess(page_);
     if (page_.UserZoneCount() > 0) SetUpZoneCharSets(page_);
-    if (sts_DecompFindCheckboxes) return NotAvailable("check-box finding");
+    if (sts_DecompFindCheckboxes) {
+      RETURN_IF_FAILED(FindCheckboxes(page_));
+      RETURN_IF_FAILED(ImgFormStoreCheckboxInfo(page_));
+    }
     if (sts_DecompAdjustZones) RETURN_IF_FAILED(FitUserZonesToContent(page_));
-    if (PageUsesFormZones(page_)) return NotAvailable("form zoning");
+    RECERR form_result = REC_OK;
+    if (PageUsesFormZones(page_)) {
+      ShowBackground(false);
+      form_result = ZoneLocateForm(page_);
+      if (form_result != REC_OK && form_result != ZONE_TEMPLATE_WARN) return form_result;
+      // A page that is one form is zoned by the form module alone.
+      if ((page_.GetPageDescriptor() & LZ_FORM) != 0) return form_result;
+    }
 
     if (const RECERR result = RunEngine()) return result;
-    return page_.OCRZoneCount() > 0 ? REC_OK : ZONE_NOTFOUND_WARN;
+    return page_.OCRZoneCount() > 0 ? form_result : ZONE_NOTFOUND_WARN;
   }
 
  private:

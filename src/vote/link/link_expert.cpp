@@ -838,21 +838,19 @@ bool CLinkExp::IsLineStartWord(int side, const LINKPIECE& piece, int other_objec
       static_cast<int64_t>(piece.rect.left) - other_boxes[other_line].left > piece.rect.Width() / 2) {
     return false;
   }
-  // The lines that the piece spans begin at its right, not under it.
+  // The lines that the piece spans go on right beside it: their leading objects stand at its height, and where they
+  // are few, the next word follows close by.
   int64_t distances = 0;
   int lines = 0;
   for (const int l : {line - 1, line, line + 1}) {
     if (l < 0 || l >= starts.GetCount() || (l == line - 1 && !above) || (l == line + 1 && !below)) continue;
-    int o = l == line ? piece.first + piece.count : starts[l];
+    int o = starts[l];
     int counted = 0;
     while (o < line_end(l)) {
       const CVoteObj& obj = res.GetObj(o);
       const int64_t overlap =
           std::min<int64_t>(obj.Bottom(), piece.rect.bottom) - std::max<int64_t>(obj.Top(), piece.rect.top);
-      if (overlap * 2 < obj.Height() ||
-          std::min<int64_t>(obj.Right(), piece.rect.right) <= std::max<int64_t>(obj.Left(), piece.rect.left)) {
-        break;
-      }
+      if (overlap * 2 < obj.Height()) break;
       ++counted;
       ++o;
     }

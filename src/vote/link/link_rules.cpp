@@ -426,7 +426,8 @@ bool CLinkExp::SwapLineCrossers(CVArray<int, int>& listA, int at, CVArray<int, i
   if (fixed_first.first > 0) {
     const int t = LastTarget(Map(3 - moved_side), Targets(3 - moved_side), fixed_first.first - 1);
     d = t >= 0 ? LastPieceHolding(moved_side, t) : -1;
-    while (d >= 0 && d + 1 < moved.GetCount() && (moved[d + 1]->diff & DIFF_UNLINKED) != 0 &&
+    // Unlinked pieces above and left of the group stay before it, also when the group goes to the front.
+    while (d + 1 < moved.GetCount() && (moved[d + 1]->diff & DIFF_UNLINKED) != 0 &&
            moved[d + 1]->rect.bottom <= moved_first.rect.top && moved[d + 1]->rect.left <= moved_first.rect.left) {
       ++d;
     }

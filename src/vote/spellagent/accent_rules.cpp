@@ -175,7 +175,9 @@ bool CVAgentSpell::CheckVietnamese(const SpellWord& w, int* next) {
   recorded = CheckVietnameseHornU(b, ba_, w.bStart, w.bText, w.wcB, kFromB) || recorded;
   if (w.hasC) recorded = CheckVietnameseHornU(*c_, ca_, w.cStart, w.cText, w.wcC, kFromC) || recorded;
   if (!recorded) {
-    if (!w.aOk && w.bOk && w.hasC && w.bCount == w.cCount && w.bText.substr(0, w.cText.size()) == w.cText) {
+    // B and C read the same word when their first units agree, one for each object.
+    const auto units = static_cast<size_t>(std::max(w.bCount, 0));
+    if (!w.aOk && w.bOk && w.hasC && w.bCount == w.cCount && w.bText.substr(0, units) == w.cText.substr(0, units)) {
       AddRunObjection(w.aStart, w.aCount, w.bStart, w.bCount, 0, kFromB);
       *next = w.pos;
       return true;

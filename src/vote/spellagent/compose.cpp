@@ -218,13 +218,18 @@ class LetterSearch {
     alt.length = static_cast<int>(chosen.size());
   }
 
-  bool check(int digitShareNumerator) {
+  // How a word of two thirds digits is taken: the first check leaves it to the dictionary, the second asks whether
+  // it is a number in its context as well.
+  enum class DigitShare { kMoreThanTwoThirds, kAtLeastTwoThirds };
+
+  bool check(DigitShare share) {
     int n = static_cast<int>(buffer_.size());
     if (n < 4 || n >= kSubstitutionBuffer) return false;
     if (!spell_.CheckHyphenWord(&x_, xFirst_, buffer_.data(), n, hyphen_)) return false;
     int digits =
         static_cast<int>(std::count_if(buffer_.begin(), buffer_.end(), [](char16_t c) { return ChrUIsDigit(c); }));
-    if (3 * digits > digitShareNumerator * n) {
+    const bool mostly_digits = share == DigitShare::kMoreThanTwoThirds ? 3 * digits > 2 * n : 3 * digits >= 2 * n;
+    if (mostly_digits) {
       wc census = CVChrExpert().MapWord(buffer_);
       if (!isNumberInContext(buffer_, census, textOffset(x_, xFirst_), std::u16string_view(pool(x_), poolLength(x_))))
         return false;
@@ -236,10 +241,10 @@ class LetterSearch {
     if (static_cast<int>(buffer_.size()) >= kSubstitutionBuffer || k >= alternatives_.size()) return false;
     substitute(k, 1);
     if (search(k + 1) && buffer_.size() > 3) return true;
-    if (check(2)) return true;
+    if (check(DigitShare::kMoreThanTwoThirds)) return true;
     substitute(k, 2);
     if (search(k + 1) && buffer_.size() > 3) return true;
-    return check(2);
+    return check(DigitShare::kAtLeastTwoThirds);
   }
 
   std::u16string& buffer_;
@@ -279,7 +284,8 @@ bool CVAgentSpell::SubstituteLetters(const CVoteRes& x, CVSpellExpert& spell, st
   std::vector<Alternative> alternatives;
   int base = textOffset(x, xFirst);
   for (int i = xFirst; i < xFirst + xCount && static_cast<int>(alternatives.size()) < kMaxAlternatives; ++i) {
-    if (!xSide.has(i, DIFF_TEXT)) continue;
+    // Only linked letters in reading order whose text differs are swapped.
+    if ((xSide.kinds(i) & (DIFF_TEXT | DIFF_ORDER | DIFF_UNLINKED)) != DIFF_TEXT) continue;
     TextSpan inX, inY;
     pieceSpans(x, i, inX, inY);
     int position = inX.offset - base;

@@ -224,7 +224,7 @@ bool CVAgentSpell::secondPieceIsText(CVSpellExpert& spell, int p, int q, int lin
       (q - p == 1 && decided) ||
       (q - p == 2 && ((letter(b, p).charInfo | letter(b, p + 1).charInfo) & kDecidedLetter) && isLoneSpace(b, p + 1));
   int chars = c.length;
-  if (words >= 2 && 3 * d2 >= 2 * words && 3 * (c.letters + c.digits) >= 2 * chars) return true;
+  if (words >= 2 && d2 >= 2 * words / 3 && 3 * (c.letters + c.digits) >= 2 * chars) return true;
   if (d4 >= 4 && 2 * c.letters > chars) return true;
   if (words == 1 && chars >= 3 && c.letters >= chars - 1) return true;
   if (chars == 1 && (confirmed || text[0] == u'%' || piece.bullet || isProtected || piece.attribute)) return true;
@@ -275,7 +275,7 @@ bool CVAgentSpell::offerSecondPiece(CVoteSync& syncAB, CVSpellExpert& spell, int
   int i = std::clamp(mappedPosition(ba_, p), 0, countA_ - 1);
   int after = i;
   if (i + 1 < countA_) after = width(a, i) > 0 ? i : i + 1;
-  if (i > 0 && isLoneSpace(a, i) && width(a, i - 1) != 0) --i;
+  if (i > 0 && isLoneSpace(a, i) && width(a, i) != 0) --i;  // a zero-width space holds its own place
   const CVoteObj& model = object(b, p);
   std::optional<int> pos;
   if (letter(b, p).zone != letter(a, i).zone) {

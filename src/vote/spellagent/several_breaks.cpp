@@ -160,8 +160,9 @@ bool CVAgentSpell::severalInA(CVSpellExpert& spell, const SpellWord& w, const Ru
   }
   if (w.hasC && w.ac.unmatched == 0 && w.ac.differing == 0 && w.ac.breaks == 0 && 2 * w.ba.breakGap < w.ba.meanWidth)
     return stands(aEnd);
+  bool rangeAllLetters = false;
   if (!aFlag2) {
-    if (auto settled = takeRangeToWordEnd(w, r, ta, ca, next)) return *settled;
+    if (auto settled = takeRangeToWordEnd(w, r, ta, ca, next, &rangeAllLetters)) return *settled;
   }
   if (!aFlag2 && la >= kLetteredRun && 3 * ca.letters > 2 * la && !w.aOk && c_ && w.ac.unmatched < w.aCount &&
       w.ac.ordered == 0) {
@@ -175,7 +176,7 @@ bool CVAgentSpell::severalInA(CVSpellExpert& spell, const SpellWord& w, const Ru
       if (SplitLongRun(r.aStart, r.aCount, cStart, *c_, ac_, ca_, kFromC, next, spell)) return true;
     }
   }
-  if (takeWordsOfB(spell, w, r, ta, ca, next)) return true;
+  if (takeWordsOfB(spell, w, r, rangeAllLetters, next)) return true;
   if (ca.letters == la) {
     int cut = r.aStart;
     for (int k = r.aStart + 1; k < aEnd; ++k) {
@@ -209,7 +210,7 @@ bool CVAgentSpell::digitGroupsClosed(int first, int end) const {
 
 // B's reading from A's run to its next word end, when A is letter-spaced text.
 std::optional<bool> CVAgentSpell::takeRangeToWordEnd(const SpellWord& w, const Runs& r, std::u16string_view ta,
-                                                     const wc& ca, int* next) {
+                                                     const wc& ca, int* next, bool* rangeAllLetters) {
   const CVoteRes& b = *b_;
   int la = static_cast<int>(ta.size());
   int s = 0, n = 0;
@@ -226,6 +227,10 @@ std::optional<bool> CVAgentSpell::takeRangeToWordEnd(const SpellWord& w, const R
     n = newCount;
   }
   std::u16string_view range = runText(b, s, s + n);
+  // Letters only, apart from the spaces between B's words.
+  const wc rangeCensus = CVChrExpert().MapWord(range);
+  *rangeAllLetters =
+      rangeCensus.letters > 0 && rangeCensus.letters + rangeCensus.spaces == static_cast<int>(range.size());
   for (int p = s; p < s + n;) {
     int end = p;
     int start = wordSP(b, p, &end);
@@ -245,12 +250,11 @@ std::optional<bool> CVAgentSpell::takeRangeToWordEnd(const SpellWord& w, const R
 }
 
 // The dictionary words of B within A's run, each replacing the part of A that it covers.
-bool CVAgentSpell::takeWordsOfB(CVSpellExpert& spell, const SpellWord& w, const Runs& r, std::u16string_view ta,
-                                const wc& ca, int* next) {
+bool CVAgentSpell::takeWordsOfB(CVSpellExpert& spell, const SpellWord& w, const Runs& r, bool rangeAllLetters,
+                                int* next) {
   const CVoteRes& a = *a_;
   const CVoteRes& b = *b_;
   CVChrExpert chr;
-  int la = static_cast<int>(ta.size());
   int aEnd = r.aStart + r.aCount;
   int limit = std::min(mappedPosition(ab_, aEnd - 1) + 1, countB_);
   bool recorded = false;
@@ -271,7 +275,9 @@ bool CVAgentSpell::takeWordsOfB(CVSpellExpert& spell, const SpellWord& w, const 
       skippedBefore = true;
       continue;
     }
-    if (l < 3 && !(l == 2 && cw.letters == 2 && w.ab.ordered == 0 && 2 * w.ab.breakGap > w.ab.meanWidth)) {
+    // A two-letter word counts only inside letter-spaced text that B reads as letters.
+    if (l < 3 &&
+        !(l == 2 && cw.letters == 2 && w.ab.ordered == 0 && rangeAllLetters && 2 * w.ab.breakGap > w.ab.meanWidth)) {
       skippedBefore = true;
       continue;
     }
@@ -294,8 +300,6 @@ bool CVAgentSpell::takeWordsOfB(CVSpellExpert& spell, const SpellWord& w, const 
     grownEnd = std::max(grownEnd, mFirst + mCount);
     skippedBefore = false;
   }
-  (void)ca;
-  (void)la;
   if (!recorded) return false;
   *next = grownEnd;
   return true;

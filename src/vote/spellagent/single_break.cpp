@@ -272,6 +272,8 @@ bool CVAgentSpell::breakEndsA(CVSpellExpert& spell, const SpellWord& w, const Si
   int lw = static_cast<int>(tw.size()), ln = static_cast<int>(tn.size()), lv = static_cast<int>(tv.size());
   int q = (right(b, vEnd - 1) - left(b, vStart)) / std::max(1, vEnd - vStart);
   int gap = left(a, wEnd < nStart ? nStart : wEnd) - right(a, wEnd - 1);
+  // A stands: B's joined reading is refused here, and A's next word still gets its own turn unless a step says that
+  // it is settled as well.
   auto standsTo = [&](int end) {
     *next = end;
     return true;
@@ -281,12 +283,12 @@ bool CVAgentSpell::breakEndsA(CVSpellExpert& spell, const SpellWord& w, const Si
   };
 
   bool numberW = isNumberShape(cw, tw) || (cw.digits > 0 && cw.digits + cw.periods + cw.commas == lw);
-  if (tn == u"$" && numberW && gap > 3 * w.ab.ordinaryGap) return standsTo(nEnd);
+  if (tn == u"$" && numberW && gap > 3 * w.ab.ordinaryGap) return standsTo(w.pos);
   if (tw == u"$" && (4 * w.ba.breakGap > 5 * w.ba.meanWidth || 4 * w.ba.breakGap > 5 * w.ba.ordinaryGap))
-    return standsTo(nEnd);
+    return standsTo(w.pos);
   bool wordW = lw >= 4 ? cw.letters >= lw - 1 : lettersOnly(cw, tw);
-  if (wordW && (tn == u"!" || tn == u":" || tn == u";") && gap > 4 * w.ab.ordinaryGap) return standsTo(nEnd);
-  if ((lw == 1 && isBulletSign(tw[0])) || (ln == 1 && isBulletSign(tn[0]))) return standsTo(nEnd);
+  if (wordW && (tn == u"!" || tn == u":" || tn == u";") && gap > 4 * w.ab.ordinaryGap) return standsTo(w.pos);
+  if ((lw == 1 && isBulletSign(tw[0])) || (ln == 1 && isBulletSign(tn[0]))) return standsTo(w.pos);
   if (isWebOrPathToken(tv, cv)) {
     replace(w.aStart, nEnd, vStart, vEnd);
     return standsTo(nEnd);
@@ -300,7 +302,7 @@ bool CVAgentSpell::breakEndsA(CVSpellExpert& spell, const SpellWord& w, const Si
       std::u16string_view m = runText(a, mFirst, mFirst + mCount);
       bool spaced = (ln == 2 && lw == 1 && lv == 3 && w.ba.breakGap > 2 * w.ba.ordinaryGap) ||
                     (lw >= 2 && lv >= 4 && 3 * w.ba.breakGap > 2 * w.ba.meanWidth);
-      if (isDigitsDashesSlashes(chr.MapWord(m), m) && spaced) return standsTo(nEnd);
+      if (isDigitsDashesSlashes(chr.MapWord(m), m) && spaced) return standsTo(w.pos);
     }
   }
   if (ln > 0 && lv >= kLeaderRow && leaderHeavy(cv, tv) && !endsLine(a, w.pos - 1) && gap > 3 * q)

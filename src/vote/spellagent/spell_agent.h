@@ -248,10 +248,10 @@ class CVAgentSpell : public CVoteAgent {
   bool severalInA(CVSpellExpert& spell, const SpellWord& w, const Runs& r, int* next);
   bool severalInB(CVSpellExpert& spell, const SpellWord& w, const Runs& r, int* next);
   bool digitGroupsClosed(int first, int end) const;
+  // *rangeAllLetters tells whether B's reading up to its next word end, once found, is letters only.
   std::optional<bool> takeRangeToWordEnd(const SpellWord& w, const Runs& r, std::u16string_view ta, const wc& ca,
-                                         int* next);
-  bool takeWordsOfB(CVSpellExpert& spell, const SpellWord& w, const Runs& r, std::u16string_view ta, const wc& ca,
-                    int* next);
+                                         int* next, bool* rangeAllLetters);
+  bool takeWordsOfB(CVSpellExpert& spell, const SpellWord& w, const Runs& r, bool rangeAllLetters, int* next);
   bool takeThirdWord(const SpellWord& w, const Runs& r, int* next);
   bool ZeltoSingleBreak(CVSpellExpert& spell, const SpellWord& w, int* next);
   bool zeltoSpaceInB(CVSpellExpert& spell, const SpellWord& w, int k, int* next);

@@ -25,6 +25,8 @@ constexpr int kLongestWord = 63;
 constexpr int kLongRun = 64;
 // Words shorter than this are judged by the common-word list.
 constexpr int kShortWordObjects = 6;
+// The confidence bit of a letter that its engine doubted.
+constexpr uint8_t kDoubtedLetter = 0x80;
 
 bool startsWithDoubleI(std::u16string_view text) { return text.starts_with(u"ii"); }
 
@@ -219,9 +221,11 @@ std::optional<int> CVAgentSpell::examineCharacters(CVSpellExpert& spell, CVChrEx
     SwitchGuard noSizeClasses(sizeClassSwitch_, false);
     if (CheckSmallMarks(chr, w)) return nextWord;
   }
-  if (w.wcA.cyrillic + w.wcA.greek + w.wcB.cyrillic + w.wcB.greek > 0 && w.ab.ordered == 0 && w.ba.ordered == 0 &&
-      CheckScriptMix(w, &next))
+  // A word of mixed scripts is settled by the script rule, whatever it records.
+  if (w.wcA.cyrillic + w.wcA.greek + w.wcB.cyrillic + w.wcB.greek > 0 && w.ab.ordered == 0 && w.ba.ordered == 0) {
+    CheckScriptMix(w, &next);
     return next;
+  }
   if (w.aCount < kShortWordObjects && w.ab.breaks == 0) {
     if (w.ab.ordered == 0 && w.ba.ordered == 0 && shortShape && CheckShortWord(spell, w)) return nextWord;
     if (CheckContactLabel(w)) return nextWord;
@@ -278,12 +282,12 @@ bool CVAgentSpell::thirdKeepsA(const CVChrExpert& chr, const SpellWord& w) const
       if (aLen <= bLen) return true;
       return chr.IsPunct(w.aText.back());
     }
-    return false;
-  }
-  if (w.bOk && aLen == cLen && !w.aOk && w.aText == w.cText && w.ab.breaks == 0) {
-    for (int i = w.aStart; i < w.pos; ++i)
-      if (letter(*a_, i).uncertainty & 0x80) return false;
-    return true;
+    // B's dictionary word against A's reading that C shares letter for letter: A stands unless it doubted a letter.
+    if (w.bOk && aLen == cLen && !w.aOk && w.aText == w.cText && w.ab.breaks == 0) {
+      for (int i = w.aStart; i < w.pos; ++i)
+        if (letter(*a_, i).uncertainty & kDoubtedLetter) return false;
+      return true;
+    }
   }
   return false;
 }

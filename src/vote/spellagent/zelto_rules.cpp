@@ -258,6 +258,10 @@ bool CVAgentSpell::zeltoSpaceInA(CVSpellExpert& spell, const SpellWord& w, int* 
                  g >= kWideGap && g > 2 * sa.ordinaryGap;
     if (speck) AddRunObjection(w2Start, 1, -1, 0, 0, kFromB);
     AddRunObjection(w1Start, w1End - w1Start, w.bStart, w.bCount, 0, kFromB);
+    // B's word now stands in W1's place: what A reads for B's later letters beyond W1 goes.
+    for (int k = w.bStart; k < w.bEnd; ++k)
+      for (int l = 0; l < ba_.linkCount(k); ++l)
+        if (ba_.link(k, l) >= w1End) AddRunObjection(ba_.link(k, l), 1, -1, 0, 0, kFromB);
     return stands();
   }
   if (d1 && d2 && c1.letters == static_cast<int>(t1.size()) && c2.letters == static_cast<int>(t2.size()) &&

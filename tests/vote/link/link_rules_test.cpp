@@ -250,8 +250,8 @@ TEST_F(LinkRules, WordsReadInTheOtherLineLeaveTheRightReadingAlone) {
 
 // "When the|it|" with a drop capital W over both lines. The second engine reads the W after the first line, as the
 // start of the second.
-CVoteRes DropCapitalFirst() {
-  return Draw({{u"W", 100, 100, 50, 70, kWordEnd, STY_DROPCAP},
+CVoteRes DropCapitalFirst(int capital_left = 100) {
+  return Draw({{u"W", capital_left, 100, 50, 70, kWordEnd, STY_DROPCAP},
                {u"h", 156},
                {u"e", 176},
                {u"n", 196, 100, 16, 30, kWordEnd},
@@ -315,6 +315,20 @@ TEST_F(LinkRules, ADropCapitalMisreadInTheNextLineGetsAPlaceholder) {
   EXPECT_EQ(Applied(), u"When the|it|");
 }
 
+// A capital set apart from its lines still starts them: the lines that it spans stand at its height.
+TEST_F(LinkRules, ADropCapitalSetApartFromItsLinesGetsAPlaceholder) {
+  a_ = DropCapitalFirst(60);  // 46 pixels left of its text, most of its own width
+  b_ = DropCapitalLater(140, 30);
+  Conduct();
+  int placeholders = 0;
+  for (CLinkExp* expert : Experts()) {
+    for (const LINKPIECE* piece : expert->Pieces(2)) {
+      if (piece->kind == PieceKind::kPlaceholder && piece->sourceFirst == 0 && piece->sourceCount == 1) ++placeholders;
+    }
+  }
+  EXPECT_EQ(placeholders, 1);
+}
+
 // ---- A tall letter against letters of two lines ----
 
 // "xl ab|cd|" with a tall l that reaches into the second line. The other engine reads two short letters there, one
@@ -357,6 +371,45 @@ TEST_F(LinkRules, ATallLetterOverTwoLinesGivesWayToTheLettersOfThoseLines) {
       EXPECT_NE(kind_at(1, 1), PieceKind::kAbsorbed);
     }
   }
+}
+
+// ---- One piece against several ----
+
+// "xyl ab|cd|" with a tall l that reaches into the second line. The other engine reads y and x in the other order,
+// a reject where the l stands, and an l at the end of the second line. The reject goes as noise; since the readings
+// do not arrive at it by the same link, the l of the second line is not taken for the tall one, and both stand as
+// they were read.
+TEST_F(LinkRules, ANoisyBestPieceReachedByAnotherLinkKeepsTheOtherPiecesApart) {
+  a_ = Draw({{u"x", 80},
+             {u"y", 100},
+             {u"l", 120, 100, 16, 70, kWordEnd},
+             {u" ", 136},
+             {u"a", 150},
+             {u"b", 170, 100, 16, 30, kLineEnd},
+             {u"c", 150, 140},
+             {u"d", 170, 140, 16, 30, kLineEnd}});
+  b_ = Draw({{u"y", 100},
+             {u"x", 80},
+             {u"\uFFFD", 120, 100, 16, 30, kWordEnd},
+             {u" ", 136},
+             {u"a", 150},
+             {u"b", 170, 100, 16, 30, kLineEnd},
+             {u"c", 150, 140},
+             {u"d", 170, 140, 16, 30, kWordEnd},
+             {u"l", 120, 140, 16, 30, kLineEnd}});
+  Conduct();
+  ASSERT_GT(Experts().GetCount(), 0);
+  const CLinkExp& expert = *Experts()[0];
+  const auto kind_at = [&](int side, int object) {
+    for (const LINKPIECE* piece : expert.Pieces(side)) {
+      if (piece->first == object && piece->count > 0) return piece->kind;
+    }
+    return PieceKind::kPlaceholder;
+  };
+  EXPECT_EQ(kind_at(2, 2), PieceKind::kAbsorbed);  // the reject
+  EXPECT_EQ(kind_at(1, 2), PieceKind::kGivenUp);   // the tall l
+  EXPECT_EQ(kind_at(2, 8), PieceKind::kGivenUp);   // the l of the second line
+  EXPECT_EQ(Applied(), Lines(a_));
 }
 
 // ---- Seeded damage over several lines ----

@@ -231,8 +231,8 @@ struct VoteCase {
 };
 
 constexpr std::initializer_list<std::u16string_view> kWords = {
-    u"the",   u"quick", u"brown", u"fox", u"jumps", u"over",    u"lazy", u"dog",  u"today", u"to",        u"day",
-    u"write", u"mail",  u"at",    u"Der", u"Hund",  u"schläft", u"word", u"well", u"known", u"well-known"};
+    u"the",   u"quick", u"brown", u"fox", u"jumps", u"over",    u"lazy", u"dog",  u"today", u"to",         u"day",
+    u"write", u"mail",  u"at",    u"Der", u"Hund",  u"schläft", u"word", u"well", u"known", u"well-known", u"window"};
 
 // The words that the random readings are made of.
 const std::vector<std::u16string_view> kVocabulary = {u"the",  u"quick", u"brown", u"fox",   u"jumps", u"over",
@@ -281,6 +281,11 @@ TEST(SpellAgent, TableOfReadings) {
        u"the quick brown fox "},
       {"B and C agree", {u"the qvick fox"}, {u"the quick fox"}, {u"the quick fox"}, u"the quick fox "},
       {"the dictionary word of C", {u"the lazv dog"}, {u"the lazx dog"}, {u"the lazy dog"}, u"the lazy dog "},
+      {"C reads A's word letter for letter",
+       {u"the windov fox"},
+       {u"the window fox"},
+       {u"the windov fox"},
+       u"the windov fox "},
   };
   for (const VoteCase& c : cases) {
     SpellAgentCase vote(kWords);
@@ -309,6 +314,12 @@ TEST(SpellAgent, TableOfAlignedReadings) {
       {"a split word", u"the fox jum ps|", u"the fox jum~ps|", {}, u"the fox jumps "},
       {"a glued word", u"the quick~fox jumps|", u"the quick fox jumps|", {}, u"the quick fox jumps "},
       {"a missing line", u"the quick fox|~~~~~~~~~~|", u"the quick fox|jumps over|", {}, u"the quick fox jumps over "},
+      // Two thirds of two words, counted in whole words, is one.
+      {"a missing line with one dictionary word of two",
+       u"the quick fox|~~~~~~~~~~~|",
+       u"the quick fox|jumps qzxwv|",
+       {},
+       u"the quick fox jumps qzxwv "},
       {"a drop capital", u"~er Hund|~schläft|", u"Der Hund|~schläft|", {}, u"Der Hund schläft ", 0},
       {"a letter o for a zero", u"the 1o5 dog|", u"the 105 dog|", {}, u"the 105 dog "},
       {"a glued stop", u"the lazy~ Dog|", u"the lazy. Dog|", {}, u"the lazy. Dog "},

@@ -1,0 +1,158 @@
+#include "forms/template/template_check.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+
+#include "forms/template/anchor_zones.h"
+#include "page/anchors/anchor.h"
+#include "page/images/page_geometry.h"
+#include "page/page.h"
+#include "page/zones/zone.h"
+#include "support/error.h"
+#include "support/format.h"
+
+namespace velmora {
+namespace {
+
+constexpr size_t kShortestAnchorText = 5;
+constexpr int kFewestSpreadAnchors = 4;  // from this many positional anchors on, each corner should have one
+constexpr int kMostPositionalAnchors = 6;
+constexpr int kCheckDriftParts = 30;  // a check anchor drifts at most a thirtieth of an inch
+
+enum Corner { kTopLeft, kBottomLeft, kTopRight, kBottomRight, kCorners };
+
+std::string ZoneIndexText(int index) { return Format("zoneindex=\"%d\"", index); }
+
+void Record(RECERR code, const std::string& info = {}) { SetError(code, info); }
+
+// The corner third that a point lies in, if any.
+std::optional<Corner> CornerOf(AnchorPoint point, SIZE size) {
+  const int third_x = size.cx / 3, third_y = size.cy / 3;
+  const bool left = point.x<third_x, right = point.x> 2 * third_x;
+  const bool top = point.y<third_y, bottom = point.y> 2 * third_y;
+  if (left && top) return kTopLeft;
+  if (left && bottom) return kBottomLeft;
+  if (right && top) return kTopRight;
+  if (right && bottom) return kBottomRight;
+  return std::nullopt;
+}
+
+struct ZoneCensus {
+  int anchors = 0;
+  int positional = 0;
+  int fields = 0;
+  int referencedFields = 0;
+  std::array<bool, kCorners> corners{};
+  bool badContent = false;
+};
+
+// Only text and barcode anchors have a text to measure.
+bool HasShortText(const CAnchor& anchor) {
+  const CReadableAnchor* readable = AsReadable(&anchor);
+  return readable && readable->GetText().size() < kShortestAnchorText;
+}
+
+ZoneCensus CountZones(const CPage& page, SIZE size) {
+  ZoneCensus census;
+  for (int i = 0; i < page.UserZoneCount(); ++i) {
+    const CZone& zone = *page.UserZone(i);
+    if (!zone.IsAnchorZone()) {
+      ++census.fields;
+      census.referencedFields += zone.refAnchorMode != RAM_NONE;
+      continue;
+    }
+    ++census.anchors;
+    const CAnchor& anchor = *zone.GetAnchorInfo();
+    if (anchor.type != AT_POSITIONAL) continue;
+    ++census.positional;
+    if (const std::optional<Corner> corner = CornerOf(anchor.GetRefPoint(zone.rect), size))
+      census.corners[*corner] = true;
+  }
+  return census;
+}
+
+void CheckSpread(const CPage& page, const ZoneCensus& census) {
+  if (census.fields == 0) Record(IMG_NOFIELDS_WARN);
+  if (census.anchors == 0) Record(IMG_NOANCHORS_ERR);
+  if (census.positional == 0) {
+    if (census.fields <= census.referencedFields) return;
+    for (int i = 0; i < page.UserZoneCount(); ++i) {
+      const CZone& zone = *page.UserZone(i);
+      if (!zone.GetAnchorInfo() && zone.refAnchorMode == RAM_NONE) Record(IMG_UNANCHOREDFIELD_WARN, ZoneIndexText(i));
+    }
+  } else if (census.positional < kFewestSpreadAnchors) {
+    Record(IMG_TOOFEWANCHORS_WARN);
+  } else {
+    if (!std::ranges::all_of(census.corners, std::identity{})) Record(IMG_ANCHORSPREAD_WARN);
+    if (census.positional > kMostPositionalAnchors) Record(IMG_TOOMANYANCHORS_WARN);
+  }
+}
+
+// The contents and roles of the anchors; false when one has a content that cannot be searched for.
+bool CheckAnchors(const CPage& page, SIZE resolution, bool has_positional) {
+  bool searchable = true;
+  for (int i = 0; i < page.UserZoneCount(); ++i) {
+    const CZone& zone = *page.UserZone(i);
+    if (!zone.IsAnchorZone()) continue;
+    const CAnchor& anchor = *zone.GetAnchorInfo();
+    const ANCHOR_CONTENT content = anchor.GetType();
+    if (content != AC_TEXT && content != AC_BARCODE && content != AC_LETTERS) {
+      Record(IMG_ANCHORCONTENT_ERR, ZoneIndexText(i));
+      searchable = false;
+    } else if (HasShortText(anchor)) {
+      Record(IMG_SHORTANCHOR_WARN, ZoneIndexText(i));
+    }
+    if (anchor.type == AT_REFERENCE && !IsReferencedAnchor(page, i)) Record(IMG_UNUSEDANCHOR_WARN, ZoneIndexText(i));
+  }
+  for (int i = 0; i < page.UserZoneCount(); ++i) {
+    const CZone& zone = *page.UserZone(i);
+    if (!zone.IsAnchorZone()) continue;
+    const CAnchor& anchor = *zone.GetAnchorInfo();
+    if (AsReadable(&anchor) && anchor.GetFlag(AnchorFlag::kHasRegExp) && anchor.GetFlag(AnchorFlag::kMismatch))
+      Record(RE_NOMATCH_WARN, ZoneIndexText(i));
+    if (anchor.type != AT_CHECK) continue;
+    const SIZE drift = anchor.GetDrift(resolution);
+    const SIZE limit = {resolution.cx / kCheckDriftParts, resolution.cy / kCheckDriftParts};
+    const bool unbounded = drift.cx == CAnchor::kAutomaticDrift || drift.cy == CAnchor::kAutomaticDrift;
+    if (unbounded || drift.cx > limit.cx || drift.cy > limit.cy) Record(IMG_ANCHORDRIFT_WARN, ZoneIndexText(i));
+    if (!has_positional) Record(IMG_LONECHECKANCHOR_WARN, ZoneIndexText(i));
+  }
+  return searchable;
+}
+
+bool HasSearchedAnchor(const CPage& page) {
+  for (int i = 0; i < page.UserZoneCount(); ++i) {
+    const CZone& zone = *page.UserZone(i);
+    if (!zone.IsAnchorZone()) continue;
+    const CAnchor& anchor = *zone.GetAnchorInfo();
+    if (!anchor.GetFlag(AnchorFlag::kChecked) && anchor.type != AT_SELECTOR && anchor.type != AT_CHECK) return true;
+  }
+  return false;
+}
+
+void CheckZoneStates(const CPage& page) {
+  for (int i = 0; i < page.UserZoneCount(); ++i) {
+    const FTE_ZONE_STATE state = page.UserZone(i)->FTEZoneState;
+    if (state != FTE_OK) Record(ZONE_STATE_WARN, ZoneIndexText(i) + Format(" FTEZoneState=\"%d\"", state));
+  }
+}
+
+}  // namespace
+
+RECERR CheckFormTemplate(CPage& page) {
+  if (page.UserZoneCount() == 0) return SetError(ZONE_NOTFOUND_ERR);
+  SIZE size{}, resolution{};
+  GetImgSize(page, II_BW, size);
+  GetImgDPI(page, II_BW, resolution);
+  const ZoneCensus census = CountZones(page, size);
+  CheckSpread(page, census);
+  const bool searchable = CheckAnchors(page, resolution, census.positional > 0);
+  CheckZoneStates(page);
+  // The test search of the template against its own page, with the anchors that a search would try.
+  if (searchable && HasSearchedAnchor(page)) return NotAvailable("template test search");
+  return REC_OK;
+}
+
+}  // namespace velmora

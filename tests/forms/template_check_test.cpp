@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+#include <velmora/forms.h>
+#include <velmora/zone_calls.h>
+
+#include <string>
+
+#include "page/anchors/anchor.h"
+#include "page/images/new_page.h"
+#include "page/zones/zone.h"
+#include "support/error.h"
+#include "support/format.h"
+#include "tests/forms/template_page.h"
+
+namespace velmora {
+namespace {
+
+class TemplateCheck : public test::TemplatePageTest {
+ protected:
+  std::unique_ptr<CAnchor> Text(std::u16string_view text) {
+    auto anchor = std::make_unique<CTextAnchor>();
+    anchor->SetText(text);
+    return anchor;
+  }
+
+  // The findings recorded by the check, as the error list shows them.
+  std::string Check(RECERR expected) {
+    ResetErrors();
+    EXPECT_EQ(kRecCheckFormTemplate(0, page_.get()), expected);
+    return ThreadError().xml;
+  }
+  static bool Holds(const std::string& findings, RECERR code, int zone = -1) {
+    const std::string entry = Format("code=\"0x%08X\"", code);
+    for (size_t at = findings.find(entry); at != std::string::npos; at = findings.find(entry, at + 1)) {
+      const size_t end = findings.find('\n', at);
+      const std::string line = findings.substr(at, end == std::string::npos ? end : end - at);
+      // The information text of a finding is escaped inside the list's own attribute.
+      if (zone < 0 || line.find(Format("zoneindex=&#34;%d&#34;", zone)) != std::string::npos) return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(TemplateCheck, APageWithoutZonesOrAnchors) {
+  EXPECT_TRUE(Holds(Check(ZONE_NOTFOUND_ERR), ZONE_NOTFOUND_ERR));
+  AddZone(ZT_FLOW, {100, 100, 600, 200});
+  const std::string findings = Check(REC_OK);
+  EXPECT_TRUE(Holds(findings, IMG_NOANCHORS_ERR));
+  EXPECT_TRUE(Holds(findings, IMG_UNANCHOREDFIELD_WARN));
+}
+
+TEST_F(TemplateCheck, SpreadLengthsAndDrifts) {
+  AddZone(ZT_FLOW, {1000, 1500, 1400, 1600});
+  // Three positional anchors, one of them short; a letter anchor has no text to be short.
+  AddAnchor({100, 100, 600, 200}, Text(u"Form"), AT_POSITIONAL);
+  AddAnchor({1800, 100, 2300, 200}, Text(u"Customer"), AT_POSITIONAL);
+  const int letters = AddAnchor({100, 3000, 600, 3100}, std::make_unique<CLetterAnchor>(), AT_POSITIONAL);
+  const int check = AddAnchor({1800, 3000, 2300, 3100}, Text(u"Signature"), AT_CHECK);
+  page_->GetUserZoneAnchorInfo(check)->SetDrift({11, 10}, {300, 300});
+  const int reference = AddAnchor({1000, 1000, 1400, 1100}, Text(u"Reference"), AT_REFERENCE);
+
+  const std::string findings = Check(API_NOTAVAILABLE_ERR);  // the test search needs the template search
+  EXPECT_TRUE(Holds(findings, IMG_TOOFEWANCHORS_WARN));
+  EXPECT_TRUE(Holds(findings, IMG_SHORTANCHOR_WARN, 1));
+  EXPECT_FALSE(Holds(findings, IMG_SHORTANCHOR_WARN, letters));
+  EXPECT_TRUE(Holds(findings, IMG_ANCHORDRIFT_WARN, check));
+  EXPECT_TRUE(Holds(findings, IMG_UNUSEDANCHOR_WARN, reference));
+  EXPECT_FALSE(Holds(findings, IMG_ANCHORCONTENT_ERR));
+}
+
+TEST_F(TemplateCheck, FourCornersAndAnUnsearchableAnchor) {
+  for (const RECT& rect :
+       {RECT{100, 100, 600, 200}, RECT{1800, 100, 2300, 200}, RECT{100, 3000, 600, 3100}, RECT{1800, 3000, 2300, 3100}})
+    AddAnchor(rect, Text(u"Corner text"), AT_POSITIONAL);
+  AddZone(ZT_FLOW, {1000, 1500, 1400, 1600});
+  const int bitmap = AddAnchor({1000, 1000, 1400, 1100}, std::make_unique<CBitmapAnchor>(), AT_POSITIONAL);
+  const std::string findings = Check(REC_OK);  // no test search with a bitmap anchor
+  EXPECT_FALSE(Holds(findings, IMG_ANCHORSPREAD_WARN));
+  EXPECT_TRUE(Holds(findings, IMG_ANCHORCONTENT_ERR, bitmap));
+
+  // Only selector anchors: nothing to search with.
+  page_->FreeUserZoneBuffer();
+  AddZone(ZT_FLOW, {1000, 1500, 1400, 1600});
+  AddAnchor({100, 100, 600, 200}, Text(u"Selector"), AT_SELECTOR);
+  Check(REC_OK);
+}
+
+}  // namespace
+}  // namespace velmora

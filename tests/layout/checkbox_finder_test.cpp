@@ -1,0 +1,127 @@
+#include "layout/checkbox/checkbox_finder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "geometry/rect.h"
+#include "page/letters/letter_store.h"
+#include "tests/support/layouts.h"
+#include "tests/support/library.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kBoxSize = 48;  // pixels at 300 dpi, within the default size range
+constexpr int kStroke = 3;
+
+struct DrawnBox {
+  RECT box;
+  bool crossed;
+};
+
+void DrawCross(test::PagePainter& painter, const RECT& box) {
+  for (int i = 10; i < kBoxSize - 12; ++i) {
+    painter.Fill({box.left + i, box.top + i, box.left + i + 3, box.top + i + 3});
+    painter.Fill({box.right - i - 3, box.top + i, box.right - i, box.top + i + 3});
+  }
+}
+
+// Two rows of ten boxes with a label after each, eight of them crossed, above a paragraph of prose.
+std::vector<DrawnBox> DrawForm(test::PagePainter& painter, RECT& prose) {
+  std::vector<DrawnBox> boxes;
+  for (int i = 0; i < 20; ++i) {
+    const int left = 120 + (i % 10) * 220;
+    const int top = 200 + (i / 10) * 160;
+    const RECT box = {left, top, left + kBoxSize, top + kBoxSize};
+    painter.Grid(box, 1, 1, kStroke);
+    painter.Line(left + kBoxSize + 16, top + 38, i % 2 ? "Yes" : "No", {.points = 12});
+    const bool crossed = i % 5 < 2;
+    if (crossed) DrawCross(painter, box);
+    boxes.push_back({box, crossed});
+  }
+  prose = {120, 700, 2300, 1250};
+  painter.Paragraph(prose,
+                    "The applicant declares that the statements made above are true and complete, and agrees that "
+                    "the office may check them with the records kept by other authorities. Boxes left empty are "
+                    "read as a refusal. Older forms of this kind, with their quaint ruled margins, stay valid until "
+                    "the end of the year in which the new form was first published.",
+                    {.points = 12});
+  return boxes;
+}
+
+bool Near(const RECT& a, const RECT& b, int tolerance) {
+  return std::abs(a.left - b.left) <= tolerance && std::abs(a.top - b.top) <= tolerance &&
+         std::abs(a.right - b.right) <= tolerance && std::abs(a.bottom - b.bottom) <= tolerance;
+}
+
+// The code of the first letter that the mark module gave the zone, or 0.
+char16_t MarkOf(const CPage& page, int zone) {
+  const CLetterCont& letters = page.GetLetters();
+  for (int i = 0; i < letters.Count(); ++i) {
+    if (letters[i].zone == zone) return letters[i].code;
+  }
+  return 0;
+}
+
+TEST(CheckboxFinder, FindsDrawnBoxesAndReadsTheirMarks) {
+  const test::StartedLibrary library;
+  test::PagePainter painter(2480, 1400);
+  RECT prose;
+  const std::vector<DrawnBox> boxes = DrawForm(painter, prose);
+  const auto page = test::PageOf(painter);
+  ASSERT_EQ(FindCheckboxes(*page), REC_OK);
+
+  int found = 0, marks_right = 0;
+  for (const DrawnBox& drawn : boxes) {
+    for (int z = 0; z < page->OCRZoneCount(); ++z) {
+      const CZone& zone = *page->OCRZone(z);
+      if (zone.fm != FM_OMR || zone.rm != RM_OMR || !Near(zone.rect, drawn.box, 3)) continue;
+      ++found;
+      marks_right += MarkOf(*page, z) == (drawn.crossed ? u'1' : u'0');
+      break;
+    }
+  }
+  EXPECT_GE(found, 19);
+  EXPECT_EQ(marks_right, found);
+  for (int z = 0; z < page->OCRZoneCount(); ++z) {
+    EXPECT_TRUE(IsEmpty(Intersection(page->OCRZone(z)->rect, prose))) << "a box in the prose at zone " << z;
+  }
+  EXPECT_EQ(page->LineCount(), 0);
+}
+
+TEST(CheckboxFinder, LeavesBoxesUnderExistingZonesAlone) {
+  const test::StartedLibrary library;
+  test::PagePainter painter(2480, 1400);
+  RECT prose;
+  const std::vector<DrawnBox> boxes = DrawForm(painter, prose);
+  const auto page = test::PageOf(painter);
+  _ZONE taken = {};
+  taken.rect = Inflate(boxes[4].box, 10, 10);
+  ASSERT_TRUE(page->InsertOCRZone(0, taken));
+  ASSERT_EQ(FindCheckboxes(*page), REC_OK);
+  EXPECT_GE(page->OCRZoneCount(), 19);
+  for (int z = 1; z < page->OCRZoneCount(); ++z) {
+    EXPECT_TRUE(IsEmpty(Intersection(page->OCRZone(z)->rect, taken.rect)));
+  }
+}
+
+TEST(CheckboxFinder, TellsDriftingEdgesFromStraightOnes) {
+  const struct {
+    const char* name;
+    std::vector<int> edges;
+    bool drifting;
+  } cases[] = {
+      {"straight", std::vector<int>(40, 100), false},
+      {"a jog of one pixel", {100, 100, 100, 101, 101, 101, 101, 101, 101, 101, 101, 101, 101, 101, 101, 101}, false},
+      {"a slope all the way", {140, 137, 134, 131, 128, 125, 122, 119, 116, 113, 110, 107, 104, 101, 98, 95}, true},
+      {"a round side", {120, 112, 106, 102, 100, 99, 99, 99, 99, 99, 99, 100, 102, 106, 112, 120}, true},
+  };
+  for (const auto& test : cases) {
+    EXPECT_EQ(IsEdgeDrifting(test.edges, static_cast<int>(test.edges.size()) - 1), test.drifting) << test.name;
+  }
+}
+
+}  // namespace
+}  // namespace velmora

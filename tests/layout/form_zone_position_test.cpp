@@ -1,0 +1,136 @@
+#include "layout/position/form_zone_position.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "geometry/rect.h"
+#include "page/form/form_field.h"
+#include "tests/support/layouts.h"
+#include "tests/support/library.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kOff = 12;  // pixels between the template's field and the drawn one
+
+CFormFieldAppearance Framed(uint8_t sides) {
+  CFormFieldAppearance look;
+  look.borders = sides;
+  look.borderWidth = FBW_1POINT;
+  look.leftBorderHeight = look.rightBorderHeight = FBH_FULL;
+  return look;
+}
+
+FormFieldPtr CheckBox(int size) {
+  FormFieldPtr box = CFormField::Create(EFormFieldType::kCheckBox);
+  box->rect = {0, 0, size, size};
+  box->appearance = Framed(CFormFieldAppearance::kAllSides);
+  return box;
+}
+
+FormFieldPtr Comb(int cells, int pitch, int height) {
+  FormFieldPtr field = CFormField::Create(EFormFieldType::kComb);
+  auto* comb = static_cast<CFormCombField*>(field.get());
+  comb->rect = {0, 0, cells * pitch, height};
+  comb->appearance = Framed(CFormFieldAppearance::kAllSides);
+  for (int i = 0; i < cells; ++i) {
+    CFormCombComponent cell(EFormCombComponentType::kFillText);
+    cell.rect = {i * pitch, 0, (i + 1) * pitch, height};
+    cell.appearance = Framed(CFormFieldAppearance::kLeft | CFormFieldAppearance::kRight);
+    comb->cells.push_back(cell);
+  }
+  return field;
+}
+
+TEST(FormZonePosition, FindsTheDisplacementOfDrawnFrames) {
+  const test::StartedLibrary library;
+  const struct {
+    const char* name;
+    FormFieldPtr (*make)();
+    int width, height, columns;
+    int dx, dy;
+  } cases[] = {
+      {"check box", [] { return CheckBox(48); }, 48, 48, 1, kOff, kOff},
+      {"check box up and left", [] { return CheckBox(48); }, 48, 48, 1, -kOff, -kOff},
+      {"comb", [] { return Comb(6, 50, 60); }, 300, 60, 6, kOff, -kOff},
+  };
+  for (const auto& test : cases) {
+    test::PagePainter painter(900, 600);
+    const RECT zone_rect = {300, 250, 300 + test.width, 250 + test.height};
+    painter.Grid(Offset(zone_rect, test.dx, test.dy), 1, test.columns, 4);
+    const auto page = test::PageOf(painter);
+    test::AddUserZone(*page, zone_rect, ZT_FLOW);
+    CZone& zone = *page->UserZone(0);
+    zone.SetField(test.make());
+
+    int dx = kNoFormLine, dy = kNoFormLine;
+    RECT sides;
+    ASSERT_EQ(ImgFormZonePosition(*page->CreateImage(II_BW), 0, zone, dx, dy, sides, false), REC_OK) << test.name;
+    EXPECT_LE(std::abs(dx - test.dx), 2) << test.name << ": dx " << dx;
+    EXPECT_LE(std::abs(dy - test.dy), 2) << test.name << ": dy " << dy;
+    EXPECT_FALSE(zone.formLines.empty()) << test.name;
+    const RECT& moved = page->UserZone(0)->rect;
+    EXPECT_LE(std::abs(moved.left - (zone_rect.left + test.dx)), 2) << test.name;
+    EXPECT_LE(std::abs(moved.top - (zone_rect.top + test.dy)), 2) << test.name;
+  }
+}
+
+TEST(FormZonePosition, CircleTextExpectsNoLines) {
+  const test::StartedLibrary library;
+  test::PagePainter painter(400, 300);
+  painter.Grid({100, 100, 200, 160}, 1, 1, 4);
+  const auto page = test::PageOf(painter);
+  test::AddUserZone(*page, {110, 110, 210, 170}, ZT_FLOW);
+  CZone& zone = *page->UserZone(0);
+  FormFieldPtr circle = CFormField::Create(EFormFieldType::kCircleText);
+  circle->rect = {0, 0, 100, 60};
+  zone.SetField(std::move(circle));
+  int dx = kNoFormLine, dy = kNoFormLine;
+  RECT sides;
+  ASSERT_EQ(ImgFormZonePosition(*page->CreateImage(II_BW), 0, zone, dx, dy, sides, false), REC_OK);
+  EXPECT_EQ(dx, kNoFormLine);
+  EXPECT_EQ(dy, kNoFormLine);
+  EXPECT_EQ(sides.left, kNoFormLine);
+  EXPECT_EQ(page->UserZone(0)->rect.left, 110);
+}
+
+// A fill-text field on an underline: its input line draws only the bottom border.
+FormFieldPtr Underlined(int width, int height) {
+  FormFieldPtr field = CFormField::Create(EFormFieldType::kFillText);
+  auto* text = static_cast<CFormFillTextField*>(field.get());
+  text->rect = {0, 0, width, height};
+  CFormFieldComponent line;
+  line.rect = text->rect;
+  line.appearance = Framed(CFormFieldAppearance::kBottom);
+  text->inputLines.push_back(line);
+  return field;
+}
+
+TEST(FormZonePosition, PageMovesFillTextsOntoTheirUnderlines) {
+  const test::StartedLibrary library;
+  constexpr int kDrop = 8;  // pixels that the printed underlines lie below the template's
+  test::PagePainter painter(1200, 1200);
+  std::vector<RECT> zones;
+  for (int i = 0; i < 6; ++i) {
+    const RECT zone = {200, 150 + 150 * i, 800, 210 + 150 * i};
+    zones.push_back(zone);
+    painter.Fill({zone.left, zone.bottom + kDrop - 2, zone.right, zone.bottom + kDrop + 2});
+  }
+  const auto page = test::PageOf(painter);
+  for (const RECT& zone : zones) {
+    test::AddUserZone(*page, zone, ZT_FLOW);
+    page->UserZone(page->UserZoneCount() - 1)->SetField(Underlined(Width(zone), Height(zone)));
+  }
+  ASSERT_EQ(ImgFormZonePosition(*page), REC_OK);
+  for (int i = 0; i < 6; ++i) {
+    const RECT& moved = page->UserZone(i)->rect;
+    EXPECT_EQ(moved.left, zones[i].left) << "zone " << i;
+    EXPECT_LE(std::abs(moved.top - (zones[i].top + kDrop)), 2) << "zone " << i << " top " << moved.top;
+    EXPECT_FALSE(page->UserZone(i)->formLines.empty()) << "zone " << i;
+  }
+}
+
+}  // namespace
+}  // namespace velmora
