@@ -5,6 +5,7 @@
 #include <random>
 
 #include "layout/decomp/rend/rend.h"
+#include "layout/decomp/rend/rend_state.h"
 #include "layout/decomp/rend/zone_entries.h"
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
@@ -142,6 +143,81 @@ TEST(BlockOrder, ReordersTheZonesOfAPage) {
     ASSERT_EQ(page->GetLetters().Count(), 6);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(page->GetLetters()[i].zone, grouped ? i : kGiven[i]) << i;
   }
+}
+
+// An engine state at 300 dpi holding the given blocks, their output rectangles as they are.
+RENDSTATE StateOf(const std::vector<Given>& given) {
+  RENDSTATE rend;
+  static_cast<RendOptions&>(rend) = {60, 75, 2400, 3300};
+  for (const auto& [rect, type] : given) {
+    DECOMPBLOCK& block = rend.blocks.emplace_back();
+    block.rect = block.rect2 = rect;
+    block.type = type;
+  }
+  return rend;
+}
+
+TEST(BlockOrder, AlignsTheEdgesOfNeighbours) {
+  {
+    // Over a block set across the columns, of two blocks with nearly one left edge the narrower takes the wider
+    // one's right edge, even where that pulls it in.
+    RENDSTATE rend = StateOf({{{250, 100, 1000, 400}}, {{200, 400, 980, 700}}, {{985, 150, 1500, 300}, kCrossColumn}});
+    RendPrepass(rend);
+    ASSERT_EQ(rend.blocks.size(), 2u);
+    EXPECT_EQ(rend.blocks[0].rect, (RECT{200, 100, 980, 400}));
+    EXPECT_EQ(rend.blocks[0].rect2, (RECT{250, 100, 1000, 400}));
+  }
+  {
+    // Two blocks starting in one row: the shorter one is held by the block below it, and the taller one keeps its
+    // bottom rather than being pulled up to the shorter one's.
+    RENDSTATE rend = StateOf({{{200, 100, 1000, 400}}, {{1200, 100, 2000, 600}}, {{200, 450, 1000, 800}}});
+    RendPrepass(rend);
+    EXPECT_EQ(rend.blocks[0].rect.bottom, 400);
+    EXPECT_EQ(rend.blocks[1].rect.bottom, 600);
+  }
+  {
+    // Free below, the shorter one reaches down to the other.
+    RENDSTATE rend = StateOf({{{200, 100, 1000, 400}}, {{1200, 100, 2000, 600}}});
+    RendPrepass(rend);
+    EXPECT_EQ(rend.blocks[0].rect.bottom, 600);
+    EXPECT_EQ(rend.blocks[1].rect.bottom, 600);
+  }
+}
+
+// After joining a block of a row, the walk goes on below it: a block above it in its column that only lines up with
+// the joined block is not taken as well.
+TEST(BlockOrder, JoinsATopRowOnlyOnward) {
+  RENDSTATE rend = StateOf({{{200, 100, 600, 180}}, {{760, 40, 1000, 100}}, {{750, 110, 1000, 170}}});
+  rend.minLeft = 200;
+  rend.maxRight = 1000;
+  rend.columns = {{&rend.blocks[0]}, {&rend.blocks[1], &rend.blocks[2]}};
+  RendRepairColumns(rend);
+  EXPECT_EQ(rend.blocks[0].rect2, (RECT{200, 100, 1000, 180}));
+  EXPECT_EQ(rend.blocks[1].level, kRendLive);
+  EXPECT_EQ(rend.blocks[2].level, kRendGone);
+  EXPECT_EQ(rend.ColumnCount(), 2);
+}
+
+// Three zones of one rank whose places form a cycle: a reads before b (same rows, further left), b before c, and c
+// before a (wholly above it). The order within the rank then depends on where ranking the zones left them.
+TEST(BlockOrder, OrdersZonesByRankThenByPlace) {
+  constexpr RECT a = {200, 800, 500, 1000}, b = {600, 700, 900, 900}, c = {1000, 500, 1300, 750};
+  constexpr RECT top = {200, 100, 1200, 300}, bottom = {200, 2000, 1200, 2100};
+  const struct {
+    std::vector<RECT> rects;
+    std::vector<int> ranks;
+    std::vector<size_t> order;
+  } cases[] = {
+      // Ranking moves the two zones of rank 0 ahead, leaving c, a, b; reading order then picks b, c, a.
+      {{a, b, c, bottom, top}, {1, 1, 1, 0, 0}, {4, 3, 1, 2, 0}},
+      {{a, c, b, bottom, top}, {1, 1, 1, 0, 0}, {4, 3, 1, 0, 2}},
+      // Zones in no result block come last, in reading order.
+      {{bottom, a, top}, {kUnranked, kUnranked, 0}, {2, 1, 0}},
+  };
+  for (const auto& [rects, ranks, order] : cases) {
+    EXPECT_EQ(RankedReadingOrder(rects, ranks), order) << rects[1].left;
+  }
+  EXPECT_TRUE(ReadsBefore(a, b) && ReadsBefore(b, c) && ReadsBefore(c, a));
 }
 
 TEST(BlockOrder, KeepsAStackOfZonesFromTopToBottom) {

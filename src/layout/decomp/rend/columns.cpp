@@ -78,8 +78,15 @@ class RowJoin {
   void Run() {
     if (!first_ || Height(first_->rect) >= 4 * rend_.tol) return;
     row_ = first_->rect;
+    // The walk goes on after each joined block, comparing the entries that follow with the block it joined.
     for (int column = 1; column < rend_.ColumnCount(); ++column) {
-      while (DECOMPBLOCK* second = PartnerIn(column)) {
+      const RendColumn& entries = rend_.columns[column];
+      for (size_t place = 0; place < entries.size();) {
+        DECOMPBLOCK* second = entries[place];
+        if (!IsPartner(*second)) {
+          ++place;
+          continue;
+        }
         for (int later = column + 1; later < rend_.ColumnCount(); ++later) {
           DECOMPBLOCK* third = PartnerIn(later);
           if (!third) continue;
@@ -89,18 +96,20 @@ class RowJoin {
         if (!top_ && (IsCrossed(*second, column, column) || HasTable(*second) || EndsTwoColumns(column, second)))
           return;
         row_ = second->rect;
-        if (!Join(second, second)) return;
+        if (!Join(second, second)) return;  // on success the next entry has moved into its place
       }
     }
   }
 
  private:
+  bool IsPartner(const DECOMPBLOCK& block) const {
+    const RECT& rect = block.rect;
+    return std::abs(rect.top - row_.top) < rend_.rowTol && std::abs(rect.bottom - row_.bottom) < rend_.rowTol &&
+           (!top_ || rect.top < row_.bottom);
+  }
+
   DECOMPBLOCK* PartnerIn(int column) const {
-    return FirstOf(rend_.columns[column], [&](const DECOMPBLOCK* block) {
-      const RECT& rect = block->rect;
-      return std::abs(rect.top - row_.top) < rend_.rowTol && std::abs(rect.bottom - row_.bottom) < rend_.rowTol &&
-             (!top_ || rect.top < row_.bottom);
-    });
+    return FirstOf(rend_.columns[column], [&](const DECOMPBLOCK* block) { return IsPartner(*block); });
   }
 
   bool HasTable(const DECOMPBLOCK& second) const {

@@ -36,9 +36,13 @@ void RendAlignEdges(const RENDSTATE& rend, RECT& upper, RECT& lower) {
            });
   };
   if (rend.Near(upper.left, lower.left)) {
-    RECT& narrow = upper.right < lower.right ? upper : lower;
-    const int right = std::max(upper.right, lower.right);
-    if (flows_around({narrow.right, narrow.top, right, narrow.bottom})) narrow.right = right;
+    // The narrower block takes the wider one's right edge, which may pull it in where its left edge lies further
+    // left.
+    const bool upper_narrower = Width(upper) != Width(lower) ? Width(upper) < Width(lower) : upper.right < lower.right;
+    RECT &narrow = upper_narrower ? upper : lower, &wide = upper_narrower ? lower : upper;
+    const RECT strip = {std::min(narrow.right, wide.right), narrow.top, std::max(narrow.right, wide.right),
+                        narrow.bottom};
+    if (flows_around(strip)) narrow.right = wide.right;
   } else if (rend.Near(upper.right, lower.right)) {
     RECT& narrow = upper.left > lower.left ? upper : lower;
     const int left = std::min(upper.left, lower.left);
@@ -55,6 +59,8 @@ void AlignRows(const RENDSTATE& rend, RECT& a, RECT& b) {
   RECT& later = a.top > b.top ? a : b;
   if (rend.HitsAny({later.left, top, later.right, later.top})) return;
   later.top = top;
+  // Only the shorter block reaches down, and only where it may: a taller one is never pulled up to a neighbour held
+  // by what lies below it, which would put columns that start on one row out of order.
   RECT& shorter = a.bottom < b.bottom ? a : b;
   if (!rend.HitsAny({shorter.left, shorter.bottom, shorter.right, bottom})) shorter.bottom = bottom;
 }

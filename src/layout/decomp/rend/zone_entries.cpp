@@ -1,6 +1,7 @@
 #include "layout/decomp/rend/zone_entries.h"
 
 #include <algorithm>
+#include <numeric>
 #include "core/tunables/tunable.h"
 #include "geometry/rect.h"
 #include "layout/decomp/records.h"
@@ -72,11 +73,38 @@ std::vector<DECOMPBLOCK> StackedBlocks(const ZoneVector& zones) {
   return blocks;
 }
 
-bool ReadsBefore(const CZone& a, const CZone& b) {
-  return HorizontalMatch(a.rect, b.rect) ? a.rect.left <= b.rect.left : a.rect.top < b.rect.top;
+}  // namespace
+
+// Whether zone `candidate` reads before `chosen`: a zone wholly above comes first, and of zones that share rows the
+// one further left.
+bool ReadsBefore(const RECT& candidate, const RECT& chosen) {
+  if (candidate.top >= chosen.bottom) return false;
+  if (chosen.top >= candidate.bottom) return true;
+  return chosen.left >= candidate.left;
 }
 
-}  // namespace
+std::vector<size_t> RankedReadingOrder(std::span<const RECT> rects, std::span<const int> ranks) {
+  std::vector<size_t> order(rects.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  // By selection in two rounds, as reading before is not transitive: the outcome depends on the order that the
+  // first round leaves within each rank.
+  const auto select = [&](auto begin, auto end, auto wins) {
+    for (auto place = begin; place != end; ++place) {
+      auto best = place;
+      for (auto candidate = place + 1; candidate != end; ++candidate) {
+        if (wins(*candidate, *best)) best = candidate;
+      }
+      std::iter_swap(place, best);
+    }
+  };
+  select(order.begin(), order.end(), [&](size_t a, size_t b) { return ranks[a] < ranks[b]; });
+  for (auto run = order.begin(); run != order.end();) {
+    const auto end = std::find_if(run, order.end(), [&](size_t index) { return ranks[index] != ranks[*run]; });
+    select(run, end, [&](size_t a, size_t b) { return ReadsBefore(rects[a], rects[b]); });
+    run = end;
+  }
+  return order;
+}
 
 void DecompRendRayZones(CPage& page) {
   if (page.OCRZones().empty() || page.OCRZones().size() >= kMostBlocks) return;
@@ -108,19 +136,19 @@ void DecompRendPDFZones(CPage& page) {
   if (blocks.empty() || blocks.size() > kMostBlocks) return;
   Order(page, blocks);
 
-  const auto rank = [&](const CZone& zone) {
-    return std::ranges::find_if(blocks, [&](const DECOMPBLOCK& block) { return Contains(block.rect, zone.rect); });
-  };
   std::vector<CZone> zones;
-  for (const auto& zone : page.OCRZones()) zones.push_back(*zone);
-  // By selection, since the order of places is not transitive.
-  for (auto place = zones.begin(); place != zones.end(); ++place) {
-    auto best = place;
-    for (auto zone = place + 1; zone != zones.end(); ++zone) {
-      if (rank(*zone) == rank(*best) ? ReadsBefore(*zone, *best) : rank(*zone) < rank(*best)) best = zone;
-    }
-    if (best != place) std::iter_swap(place, best);
+  std::vector<RECT> rects;
+  std::vector<int> ranks;
+  for (const auto& zone : page.OCRZones()) {
+    const auto home =
+        std::ranges::find_if(blocks, [&](const DECOMPBLOCK& block) { return Contains(block.rect, zone->rect); });
+    ranks.push_back(home == blocks.end() ? kUnranked : static_cast<int>(home - blocks.begin()));
+    rects.push_back(zone->rect);
+    zones.push_back(*zone);
   }
+  std::vector<CZone> ordered;
+  for (const size_t index : RankedReadingOrder(rects, ranks)) ordered.push_back(std::move(zones[index]));
+  zones = std::move(ordered);
   ReplaceZones(page, zones, true);
 }
 

@@ -8,6 +8,9 @@
 namespace velmora {
 namespace {
 
+// How many small holes of one object are listed, so that their outlines can be taken out again.
+constexpr size_t kMostSmallHoleSeeds = 1024;
+
 class LargeObject {
  public:
   LargeObject(DECOMPSTATE& state, CImage& image) : state_(state), image_(image) {}
@@ -92,7 +95,8 @@ class LargeObject {
         hole_box_area_ += GetArea(hole.box);
         largest_hole_ = std::max(largest_hole_, hole.area);
         if (hole.area < state_.unitCell5Sq) {
-          small_holes.push_back({white, y});
+          // Past the listed ones, small holes keep their outlines and are left for the scan like large ones.
+          if (small_holes.size() < kMostSmallHoleSeeds) small_holes.push_back({white, y});
         } else {
           ++large_holes_;
         }
