@@ -4,13 +4,14 @@
 
 #include <velmora/types.h>
 
+#include "classifier/methods/boost/text_lines.h"
+
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace velmora::DC {
 
-class LineReader;
 using KindPercentages = std::vector<int>;
 
 // One document of a stump's training.

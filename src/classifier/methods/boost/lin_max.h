@@ -5,21 +5,19 @@
 
 #include <velmora/types.h>
 
+#include "classifier/methods/boost/text_lines.h"
+
 #include <string>
 #include <vector>
 
 namespace velmora::DC {
 
-class LineReader;
 
 // A feature vector holds K blocks of n percentages (0 to 100): block i is kind i's view of the n classes.
 using KindPercentages = std::vector<int>;
 
 class LinMaxModel {
  public:
-  // With two cycles a first weight vector picks the winner and the second one scores.
-  explicit LinMaxModel(bool oneCycle = true) : oneCycle_(oneCycle) {}
-
   void Clear();
   void SetUniform(int kindCount, int classCount, double value);
   RECERR Train(const std::vector<KindPercentages>& features, const std::vector<int>& labels, int classCount,
@@ -31,16 +29,13 @@ class LinMaxModel {
   std::string Save() const;
   RECERR Load(LineReader& lines);
 
-  bool OneCycle() const { return oneCycle_; }
-  void SetOneCycle(bool oneCycle) { oneCycle_ = oneCycle; }
-
   std::vector<double> firstWeights;
   std::vector<double> weights;
   int feaNum = 0;
   int classCount = 0;
-
- private:
-  bool oneCycle_;
 };
+
+// One weight vector, or two: with two cycles a first weight vector picks the winner and the second one scores.
+bool LinMaxOneCycle();
 
 }  // namespace velmora::DC

@@ -3,6 +3,7 @@
 
 #include "classifier/methods/boost/ada_boost.h"
 #include "classifier/methods/boost/lin_max.h"
+#include "classifier/methods/boost/text_lines.h"
 #include "classifier/train/feature_framework.h"
 
 #include <memory>
@@ -11,18 +12,6 @@
 #include <vector>
 
 namespace velmora::DC {
-
-// Reads a text line by line, for the blocks of Super.dat.
-class LineReader {
- public:
-  explicit LineReader(std::string_view text) : text_(text) {}
-  // The next line without its line end; false at the end of the text.
-  bool Next(std::string& line);
-
- private:
-  std::string_view text_;
-  size_t position_ = 0;
-};
 
 // The spare linear model that the file format leaves room for; nothing stores it.
 struct LinearModel {
