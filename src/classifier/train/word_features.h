@@ -4,7 +4,7 @@
 
 #include <velmora/languages.h>
 
-#include "classifier/text/word_result.h"
+#include "classifier/text/text_result.h"
 #include "classifier/train/feature_framework.h"
 #include "support/file.h"
 
