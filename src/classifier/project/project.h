@@ -11,12 +11,14 @@
 
 #include "classifier/train/feature_framework.h"
 #include "classifier/train/kinds.h"
+#include "support/file.h"
 
 #include <array>
 #include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -72,6 +74,13 @@ inline constexpr uint32_t kProjectFileVersion = 2;
 // The project's classification mode, stored as the public DOCCLASSIFIER.
 constexpr bool UsesTextKinds(DOCCLASSIFIER mode) { return (static_cast<int>(mode) & DC_TEXT) != 0; }
 constexpr bool UsesImageKinds(DOCCLASSIFIER mode) { return (static_cast<int>(mode) & DC_LAYOUT) != 0; }
+
+// Compares wide names ignoring case, as the class lists are ordered.
+int CompareNoCaseWide(std::u16string_view a, std::u16string_view b);
+
+// Iterates an ordered set of languages: LANG_UD starts; a language of the set gives the one after it. False at the
+// end, for an empty set or for a language that is not in it; `next` is LANG_UD then.
+bool NextInSet(const std::set<LANGUAGES>& set, LANGUAGES language, LANGUAGES* next);
 
 // Every model object can be deleted through this base.
 class DCBase : public RECDCSTRUCT {
@@ -357,6 +366,14 @@ class DCClass : public DCBase {
  private:
   void MakeFeatures();
   void FreeDocumentList(std::list<DCDocument*>& list);
+  RECERR StoreNewPage(const std::string& sourcePath, int pageIndex, HPAGE page, DCDocument** document);
+  RECERR StoreNewText(const std::string& sourcePath, DCDocument& document);
+  RECERR StoreNewPageFromFile(const std::string& sourcePath, int pageIndex, const char* pageFilePath,
+                              DCDocument& document);
+  bool FindStoredPage(const std::string& sourcePath, int pageIndex, DCDocument& document);
+  void AppendDocument(DCDocument* document);
+  // After a document joined: the class features and every kind are no longer trained, and the project must be saved.
+  void MarkChangedAndUntrained();
 
   std::list<DCDocument*> documents_;
   DCProject* project_ = nullptr;
@@ -394,7 +411,7 @@ class DCProject : public DCBase {
   RECERR Save();
   RECERR Export(const std::string& zipPath);
   RECERR CreateFromFolder(const std::string& folder, const std::string& projectFile, bool reuse);
-  RECERR OpenProjectFile(const std::string& path, int mode, void** file, bool noByteOrderMark = false) const;
+  RECERR OpenProjectFile(const std::string& path, int mode, File& file, bool noByteOrderMark = false) const;
   RECERR ReadProjectText(const std::string& path, std::u16string& text) const;
 
   DCProjectStorage* GetStorage() const { return storage_.get(); }
@@ -546,6 +563,7 @@ class DCProject : public DCBase {
   bool pageFileMode_ = false;
   std::shared_ptr<DCTextProcessor> textProcessor_;
   std::u16string log_;
+  mutable std::mutex logLock_;
   DCProjectType projectType_ = DCPT_CLOSED;
 };
 
