@@ -11,6 +11,7 @@
 
 #include "classifier/text/project_files.h"
 #include "classifier/text/text_result.h"
+#include "classifier/train/debug_streams.h"
 #include "classifier/train/feature_framework.h"
 #include "classifier/train/kinds.h"
 #include "support/file.h"
@@ -574,10 +575,47 @@ class DCProject : public DCBase, public ProjectFiles {
   bool GetLogFileName(const std::string& path, int pageIndex, std::string& name) const;
   bool GetLogFileName(const DCDocument* document, std::string& name) const;
 
+  // Training (train/training.cpp).
+  enum class ClassLogId { DummyWarning = 0, FewDocuments = 1 };
+  static void AddClassLog(DCClass& owner, ClassLogId id, std::u16string_view text);
+  // The tracker of training progress, made on first use.
+  DCTrainProgress& TrainProgress();
+  RECERR Train(DocClassifier kind);
+  RECERR TrainPass1(DocClassifier kind, std::vector<DocClassifier>& collected, int level);
+  RECERR TrainTraps(DocClassifier kind, unsigned unused, int level);
+  // The kind and, before it, the kinds that it depends on and that the flags admit, dependencies first.
+  void CollectClassifiers(unsigned flags, DocClassifier kind, std::vector<DocClassifier>& out) const;
+  // Classifies the training documents again and notes in their logs where they went wrong.
+  RECERR ClassifyTrainingSet(DocClassifier kind);
+  RECERR ClassifyTrainingSet(DocClassifier kind, const std::vector<DCDocument*>& documents);
+  RECERR Check(char16_t** out);
+  void SetupProjectFeatureTree(const std::vector<DCClass*>& classes, DocClassifier projectKind, DocClassifier classKind,
+                               Extractor extractor, ProjectFeatureTree& tree) const;
+
+  // Classification (train/classification.cpp). `info` has one line per visible class.
+  RECERR Classify(DCDocument* document, DocClassifier kind, DCClass** result, double* confidence, CLASSIFY_INFO* info,
+                  int* accepted) const;
+  RECERR ClassifyFile(int sid, DocClassifier kind, const std::string& path, int pageIndex, int pageCount,
+                      RECDCSTRUCT** result, unsigned* confidence, CLASSIFY_INFO** info, int* count,
+                      int* accepted) const;
+  RECERR ClassifyPages(int sid, DocClassifier kind, const std::vector<HPAGE>& pages, const char* name,
+                       RECDCSTRUCT** result, unsigned* confidence, CLASSIFY_INFO** info, int* count,
+                       int* accepted) const;
+  RECERR ClassifyText(int sid, DocClassifier kind, const std::u16string& text, const char* sourcePath, const char* name,
+                      RECDCSTRUCT** result, unsigned* confidence, CLASSIFY_INFO** info, int* count,
+                      int* accepted) const;
+  // Hands out, with the library's allocator, the lines of the classes that are not trap classes.
+  void CopyClassifyInfo(CLASSIFY_INFO** out, int* count, const std::vector<CLASSIFY_INFO>& full) const;
+  void Log2Csv(const DCClass* best, const std::vector<ClassProb>& probs) const;
+  void SetDebug(int slot, File* file);
+  File* GetDebug(int slot) const;
+
  private:
   RECERR CreateDocFromTextFile(const std::string& path, bool needsText, DCDocument** document) const;
   // A document made for classification takes the stored file's name and loads the features kept beside it.
   void NameMadeDocument(DCDocument& document, const char* name) const;
+  RECERR ClassifyMadeDocument(DCDocument* document, bool owned, DocClassifier kind, RECDCSTRUCT** result,
+                              unsigned* confidence, CLASSIFY_INFO** info, int* count, int* accepted) const;
   void MakeKinds();
   void MakeExtensionMap();
   void Free();
@@ -625,6 +663,7 @@ class DCProject : public DCBase, public ProjectFiles {
   std::u16string log_;
   mutable std::mutex logLock_;
   DCProjectType projectType_ = DCPT_CLOSED;
+  DebugStreams debug_;
 };
 
 }  // namespace velmora::DC
