@@ -1,10 +1,12 @@
 #include "classifier/methods/boost/ada_boost.h"
 
+#include "support/error.h"
 #include "support/format.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <tuple>
 
 namespace velmora::DC {
 namespace {
@@ -113,8 +115,8 @@ RECERR decisionStump::Load(const std::string& line, int featureCount) {
 }
 
 bool decisionStump::Equals(const decisionStump& other) const {
-  return featureA == other.featureA && coefA == other.coefA && featureB == other.featureB &&
-         coefB == other.coefB && threshold == other.threshold && polarity == other.polarity;
+  return featureA == other.featureA && coefA == other.coefA && featureB == other.featureB && coefB == other.coefB &&
+         threshold == other.threshold && polarity == other.polarity;
 }
 
 weakDocClassifier::weakDocClassifier(int classCount, int kindCount, int firstKind, int secondKind)
