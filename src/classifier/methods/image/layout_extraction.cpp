@@ -31,7 +31,7 @@ RECERR FramePage(CPage& copy, PageFrame& frame) {
 }
 
 RECERR WordsOfZones(const CPage& copy, std::span<const RECT> lines, const PageFrame& frame,
-                    std::vector<std::u16string>& words) {
+                    std::vector<std::u16string>& words, TextBlock& block) {
   std::vector<ZoneBox> zones;
   for (int i = 0; i < copy.OCRZoneCount(); ++i) {
     const CZone* zone = copy.OCRZone(i);
@@ -39,12 +39,15 @@ RECERR WordsOfZones(const CPage& copy, std::span<const RECT> lines, const PageFr
   }
   std::vector<TextLine> records = BuildZoneRecords(zones, lines);
   OrderedLines ordered;
-  if (RECERR rc = OrderZoneRecords(lines, records, ordered); rc != REC_OK) return rc;
+  const RECERR rc = OrderZoneRecords(lines, records, ordered);
+  block = ordered.block;
+  if (rc != REC_OK) return rc;
   words = EncodeLayoutWords(records, lines, ordered, LineSource::Zones, frame);
   return REC_OK;
 }
 
-RECERR WordsOfLetters(std::span<const LETTER> letters, const PageFrame& frame, std::vector<std::u16string>& words) {
+RECERR WordsOfLetters(std::span<const LETTER> letters, const PageFrame& frame, std::vector<std::u16string>& words,
+                      TextBlock& block) {
   std::vector<RECT> lines;
   std::vector<TextLine> records;
   for (const LetterLine& line : GroupLettersIntoLines(letters, frame.resolution)) {
@@ -60,12 +63,14 @@ RECERR WordsOfLetters(std::span<const LETTER> letters, const PageFrame& frame, s
     lines.push_back(box);
   }
   OrderedLines ordered;
-  if (RECERR rc = OrderTextLines(lines, records, ordered); rc != REC_OK) return rc;
+  const RECERR rc = OrderTextLines(lines, records, ordered);
+  block = ordered.block;
+  if (rc != REC_OK) return rc;
   words = EncodeLayoutWords(records, lines, ordered, LineSource::Letters, frame);
   return REC_OK;
 }
 
-RECERR ExtractFromCopy(CPage& copy, bool useDecomposition, std::vector<std::u16string>& words) {
+RECERR ExtractFromCopy(CPage& copy, bool useDecomposition, std::vector<std::u16string>& words, TextBlock& block) {
   const TemporaryCollection settings;
   int letterCount = 0;
   const LETTER* letters = copy.GetText(&letterCount);
@@ -79,18 +84,21 @@ RECERR ExtractFromCopy(CPage& copy, bool useDecomposition, std::vector<std::u16s
   }
   PageFrame frame{};
   if (RECERR rc = FramePage(copy, frame); rc != REC_OK) return rc;
-  if (fromZones) return WordsOfZones(copy, layout.lines, frame, words);
-  return WordsOfLetters({letters, static_cast<size_t>(letterCount)}, frame, words);
+  if (fromZones) return WordsOfZones(copy, layout.lines, frame, words, block);
+  return WordsOfLetters({letters, static_cast<size_t>(letterCount)}, frame, words, block);
 }
 
 }  // namespace
 
-RECERR ExtractLayoutWords(CPage& page, bool useDecomposition, std::vector<std::u16string>& words) {
+RECERR ExtractLayoutWords(CPage& page, bool useDecomposition, std::vector<std::u16string>& words, TextBlock* block) {
   std::vector<std::u16string> found;
+  TextBlock measured;
   try {
     const std::unique_ptr<CPage> copy(new CPage(&page, false));
     if (!copy) return SetError(MEM_NOMEMORY_ERR);
-    if (RECERR rc = ExtractFromCopy(*copy, useDecomposition, found); rc != REC_OK) return rc;
+    const RECERR rc = ExtractFromCopy(*copy, useDecomposition, found, measured);
+    if (block) *block = measured;
+    if (rc != REC_OK) return rc;
   } catch (RECERR rc) {
     return rc;
   }

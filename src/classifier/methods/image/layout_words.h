@@ -105,7 +105,9 @@ std::vector<std::u16string> EncodeLayoutWords(std::span<const TextLine> records,
                                               const OrderedLines& ordered, LineSource source, const PageFrame& frame);
 
 // The words of a page, from its letters or, without letters or with `useDecomposition`, from the text lines that the
-// legacy decomposition finds on a copy of the page. The page itself is not changed.
-RECERR ExtractLayoutWords(CPage& page, bool useDecomposition, std::vector<std::u16string>& words);
+// legacy decomposition finds on a copy of the page. The page itself is not changed. `block`, unless null, receives
+// the text block of the lines.
+RECERR ExtractLayoutWords(CPage& page, bool useDecomposition, std::vector<std::u16string>& words,
+                          TextBlock* block = nullptr);
 
 }  // namespace velmora::DC
