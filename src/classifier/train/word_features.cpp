@@ -50,8 +50,8 @@ class NumberCursor {
       const char16_t unit = text_[used];
       const bool sign = used == 0 && (unit == u'-' || unit == u'+');
       const bool digit = unit >= u'0' && unit <= u'9';
-      const bool real = std::is_floating_point_v<Number> && (unit == u'.' || unit == u'e' || unit == u'E' ||
-                                                             (used > 0 && (unit == u'-' || unit == u'+')));
+      const bool real = std::is_floating_point_v<Number> &&
+                        (unit == u'.' || unit == u'e' || unit == u'E' || (used > 0 && (unit == u'-' || unit == u'+')));
       if (!sign && !digit && !real) break;
       if (unit != u'+' || used > 0) digits.push_back(static_cast<char>(unit));
       ++used;

@@ -1,5 +1,6 @@
 #include "classifier/methods/boost/ada_boost.h"
 
+#include "support/error.h"
 #include "support/format.h"
 
 #include <algorithm>
@@ -113,8 +114,8 @@ RECERR decisionStump::Load(const std::string& line, int featureCount) {
 }
 
 bool decisionStump::Equals(const decisionStump& other) const {
-  return featureA == other.featureA && coefA == other.coefA && featureB == other.featureB &&
-         coefB == other.coefB && threshold == other.threshold && polarity == other.polarity;
+  return featureA == other.featureA && coefA == other.coefA && featureB == other.featureB && coefB == other.coefB &&
+         threshold == other.threshold && polarity == other.polarity;
 }
 
 weakDocClassifier::weakDocClassifier(int classCount, int kindCount, int firstKind, int secondKind)

@@ -13,8 +13,8 @@ namespace {
 
 // The agreement rules: a winner that (nearly) all kinds name gains, a close call between two kinds is played down.
 constexpr double kAgreementGain = 1.3;
-constexpr int kCloseCallPoints = 14;    // first kind's two percentages at most this far apart
-constexpr int kClearLeadPoints = 16;    // first kind's lead for the two-kind gain
+constexpr int kCloseCallPoints = 14;  // first kind's two percentages at most this far apart
+constexpr int kClearLeadPoints = 16;  // first kind's lead for the two-kind gain
 constexpr int kFullPercentage = 100;
 constexpr double kCloseCallDivisor = 10.0;
 // Disagreement among three or more kinds divides the results.
@@ -49,7 +49,8 @@ int FirstHighestClass(const KindPercentages& feature, int kind, int classCount) 
 
 // The first class of a kind's block with the highest percentage, leaving `excluded` out; none when that percentage
 // is not above 0.
-std::optional<int> TopClass(const KindPercentages& feature, int kind, int classCount, std::optional<int> excluded = {}) {
+std::optional<int> TopClass(const KindPercentages& feature, int kind, int classCount,
+                            std::optional<int> excluded = {}) {
   std::optional<int> top;
   for (int c = 0; c < classCount; ++c) {
     if (c == excluded) continue;
@@ -217,8 +218,7 @@ RECERR LinMaxModel::Train(const std::vector<KindPercentages>& features, const st
         if (!top || *top != labels[d]) continue;
         bool shared = false;
         for (int c = 0; c < n; ++c) {
-          shared = shared ||
-                   (c != *top && Percentage(features[d], i, n, c) == Percentage(features[d], i, n, *top));
+          shared = shared || (c != *top && Percentage(features[d], i, n, c) == Percentage(features[d], i, n, *top));
         }
         if (!shared) ++correct[i];
       }

@@ -12,7 +12,6 @@
 
 namespace velmora::DC {
 
-
 // A feature vector holds K blocks of n percentages (0 to 100): block i is kind i's view of the n classes.
 using KindPercentages = std::vector<int>;
 
