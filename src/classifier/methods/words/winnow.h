@@ -66,7 +66,4 @@ class DCWinnowClass : public DCClassWords {
   bool wordsResolved = false;  // the words have been filled in from the word list
 };
 
-std::unique_ptr<DCProjectFeature> CreateWinnowProjectFeature();
-std::unique_ptr<DCClassFeature> CreateWinnowClassFeature();
-
 }  // namespace velmora::DC
