@@ -14,10 +14,9 @@
 namespace velmora {
 namespace {
 
-constexpr const char* kModuleNames[] = {"api",         "kernel", "settings", "text",   "image",
-                                        "imagefile",   "spell",  "page",     "layout", "vote",
-                                        "recognition", "output", "batch",    "tools",  "font",
-                                        "classifier"};
+constexpr const char* kModuleNames[] = {"api",   "kernel", "settings", "text",      "image",       "imagefile",
+                                        "spell", "page",   "layout",   "vote",      "recognition", "output",
+                                        "batch", "tools",  "font",     "classifier"};
 static_assert(std::size(kModuleNames) == static_cast<size_t>(LogModule::kClassifier) + 1);
 
 constinit std::mutex log_mutex;

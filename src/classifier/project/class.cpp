@@ -156,7 +156,7 @@ RECERR DCClass::MakeDir() {
   if (IsFolder(path)) return alien_ ? REC_OK : FILE_MODE_ERR;
   if (FileExists(path)) return SetError(FILE_CREATE_ERR, path);
   RETURN_IF_FAILED(MakeFolder(path));
-  if (CreateClassNgramsDB) classNgrams_ = CreateClassNgramsDB(project_, path);
+  MakeClassDatabase();
   new_ = true;
   return REC_OK;
 }

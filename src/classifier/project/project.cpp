@@ -644,9 +644,9 @@ void DCProject::GetAllClassLanguages(std::set<LANGUAGES>& languages) const {
 void DCProject::AddLog(LogId id, std::u16string_view text) {
   const char16_t* prefix = nullptr;
   switch (id) {
-    case LogId::MetawordRegex: prefix = u"Metaword regex problem: "; break;
-    case LogId::OpenDataFile: prefix = u"Failed to open data file: "; break;
-    case LogId::ProcessDataFile: prefix = u"Failed to process data file: "; break;
+    case kMetaWordProblem: prefix = u"Metaword regex problem: "; break;
+    case kDataFileOpen: prefix = u"Failed to open data file: "; break;
+    case kDataFileProcess: prefix = u"Failed to process data file: "; break;
   }
   if (prefix == nullptr) return;
   std::lock_guard guard(logLock_);

@@ -9,6 +9,9 @@
 #include <velmora/progress.h>
 #include <velmora/types.h>
 
+#include "classifier/text/project_files.h"
+#include "classifier/text/text_result.h"
+#include "classifier/train/debug_streams.h"
 #include "classifier/train/feature_framework.h"
 #include "classifier/train/kinds.h"
 #include "support/file.h"
@@ -43,10 +46,6 @@ class DCTextProcessor;
 class DCTrainProgress;
 class ClassNgramsDB;
 
-// The project's text processor and a class's key-phrase database are made by the text databases.
-[[gnu::weak]] std::shared_ptr<DCTextProcessor> CreateTextProcessor(DCProject* project);
-[[gnu::weak]] std::shared_ptr<ClassNgramsDB> CreateClassNgramsDB(DCProject* project, const std::string& classFolder);
-
 // The tags by which a handle tells what it is: "RPCD", "SSLC" and "TMCD" read as little-endian words.
 inline constexpr uint32_t kProjectTag = 0x44435052;
 inline constexpr uint32_t kClassTag = 0x434C5353;
@@ -74,6 +73,14 @@ inline constexpr uint32_t kProjectFileVersion = 2;
 // The project's classification mode, stored as the public DOCCLASSIFIER.
 constexpr bool UsesTextKinds(DOCCLASSIFIER mode) { return (static_cast<int>(mode) & DC_TEXT) != 0; }
 constexpr bool UsesImageKinds(DOCCLASSIFIER mode) { return (static_cast<int>(mode) & DC_LAYOUT) != 0; }
+
+// Loads and preprocesses a page of an open image file, and stores it as a page file at `pageFilePath` when given.
+RECERR LoadPreprocessedPage(int sid, HIMGFILE file, int pageIndex, const char* pageFilePath, HPAGE* page);
+// Creates a page file for the page, whose images it keeps as JPEG 2000.
+RECERR CreateCachePageFile(int sid, HPAGE page, const std::string& path);
+
+// Whether a folder of a project can be a class folder: its last component does not start with '_'.
+bool IsClassFolder(const std::string& path);
 
 // Compares wide names ignoring case, as the class lists are ordered.
 int CompareNoCaseWide(std::u16string_view a, std::u16string_view b);
@@ -239,6 +246,8 @@ class DCDocument : public DCBase {
     lastConfidence_ = confidence;
   }
   int& ClassificationCount() { return classificationCount_; }
+  // True while the project classifies one of its own training documents again.
+  bool IsBeingReclassified() const { return classificationCount_ > 0; }
 
   bool IsNew() const { return new_; }
   void SetNew(bool value) { new_ = value; }
@@ -320,6 +329,7 @@ class DCClass : public DCBase {
   std::list<DCDocument*>& PendingRemoval() { return pendingRemoval_; }
 
   // Saving and opening with the project.
+  RECERR SaveClassDatabase();
   RECERR Save();
   RECERR Open();
   RECERR CreateFromFolder(bool reuse);
@@ -327,6 +337,8 @@ class DCClass : public DCBase {
   DCClassFeature* GetClassFeature(DocClassifier kind) const;
   void SetClassFeature(DocClassifier kind, std::unique_ptr<DCClassFeature> feature);
   ClassNgramsDB* GetClassNgrams() const { return classNgrams_.get(); }
+  // The class's key-phrase database over its folder.
+  void MakeClassDatabase();
   void SetClassNgrams(std::shared_ptr<ClassNgramsDB> database) { classNgrams_ = std::move(database); }
 
   // Languages of the class's documents.
@@ -394,10 +406,8 @@ class DCClass : public DCBase {
 };
 
 // A classification project.
-class DCProject : public DCBase {
+class DCProject : public DCBase, public ProjectFiles {
  public:
-  enum class LogId { MetawordRegex = 0, OpenDataFile = 1, ProcessDataFile = 2 };
-
   DCProject();
   ~DCProject() override;
 
@@ -412,7 +422,17 @@ class DCProject : public DCBase {
   RECERR Export(const std::string& zipPath);
   RECERR CreateFromFolder(const std::string& folder, const std::string& projectFile, bool reuse);
   RECERR OpenProjectFile(const std::string& path, int mode, File& file, bool noByteOrderMark = false) const;
+  // The text databases' access to the project's files.
+  RECERR OpenProjectFile(const std::string& path, OpenMode mode, File* file) override;
+  std::vector<ProjectFiles::FoundFile> FindProjectFiles(const std::string& mask) override;
+  RECERR ArchiveProjectFile(const std::string& path) override;
   RECERR ReadProjectText(const std::string& path, std::u16string& text) const;
+  RECERR ReadProjectFile(const std::string& path);
+  RECERR WriteProjectFile(const std::string& path, bool leaveOutHidden);
+  // The project folder, "/", the project name and ".dcproj".
+  std::string ProjectFilePath() const;
+  // The project file reader's alien class takes the place of the one that the project had.
+  void ReplaceAlienClass(DCClass* alien);
 
   DCProjectStorage* GetStorage() const { return storage_.get(); }
   DCDocumentCache* GetCache() const { return cache_.get(); }
@@ -431,6 +451,7 @@ class DCProject : public DCBase {
 
   // Settings.
   uint32_t GetVersion() const { return version_; }
+  void SetVersion(uint32_t version) { version_ = version; }
   int GetConfidenceLevel() const { return confidenceLevel_; }
   void SetConfidenceLevel(int level);
   double GetTrainRate() const { return trainRate_; }
@@ -439,6 +460,8 @@ class DCProject : public DCBase {
   void SetSecondLearnInd(double index);
   DOCCLASSIFIER GetDcClassifier() const { return mode_; }
   void SetDcClassifier(DOCCLASSIFIER mode);
+  // Stores the mode as read from the project file, before the project has documents to invalidate.
+  void SetDcClassifierDirect(DOCCLASSIFIER mode) { mode_ = mode; }
   DCProjectType GetProjectType() const { return projectType_; }
   void SetProjectType(DCProjectType type) { projectType_ = type; }
   std::string GetPath() const { return path_; }
@@ -505,13 +528,30 @@ class DCProject : public DCBase {
   bool HasProjectLanguages(const DCClass* owner) const;
   void GetAllClassLanguages(std::set<LANGUAGES>& languages) const;
 
+  // The text databases as XML, per language; the setters and clears invalidate the word features that change.
+  RECERR GetMetaWordsToXml(LANGUAGES language, std::u16string& xml) const;
+  RECERR GetStopWordsToXml(LANGUAGES language, std::u16string& xml) const;
+  RECERR GetNGramsToXml(LANGUAGES language, std::u16string& xml) const;
+  RECERR GetClassNGramsToXml(LANGUAGES language, const DCClass* owner, std::u16string& xml) const;
+  static RECERR GetDefaultMetaWordsToXml(LANGUAGES language, std::u16string& xml);
+  static RECERR GetDefaultStopWordsToXml(LANGUAGES language, std::u16string& xml);
+  RECERR SetMetaWordsFromXml(LANGUAGES language, const std::u16string& xml);
+  RECERR SetStopWordsFromXml(LANGUAGES language, const std::u16string& xml);
+  RECERR SetNGramsFromXml(LANGUAGES language, const std::u16string& xml);
+  RECERR SetClassNGramsFromXml(LANGUAGES language, DCClass* owner, const std::u16string& xml);
+  RECERR ClearMetaWords(LANGUAGES language);
+  RECERR ClearStopWords(LANGUAGES language);
+  RECERR ClearNGrams(LANGUAGES language);
+  RECERR ClearClassNGrams(LANGUAGES language, DCClass* owner);
+  bool SyncGlobalNgramsWithClassNgrams(LANGUAGES language);
+
   DCTextProcessor* GetTextProcessor() const { return textProcessor_.get(); }
   void SetTextProcessor(std::shared_ptr<DCTextProcessor> processor) { textProcessor_ = std::move(processor); }
   DCTrainProgress* GetTrainProgress() const { return trainProgress_.get(); }
   void SetTrainProgress(std::shared_ptr<DCTrainProgress> progress) { trainProgress_ = std::move(progress); }
 
   // Logs.
-  void AddLog(LogId id, std::u16string_view text);
+  void AddLog(LogId id, std::u16string_view text) override;
   void GetLog(std::u16string& log) const;
   void ClearLog();
 
@@ -522,13 +562,71 @@ class DCProject : public DCBase {
   RECERR CreateDocFromText(int sid, const std::u16string& text, const char* sourcePath, const char* name,
                            DCDocument** document) const;
   DCDocument* GetTrainingDoc(const std::string& path, int pageIndex) const;
+  // Runs the text processor on a file page up to `phase`, for the host's diagnostics.
+  bool GetDCTextProcessorResult(const std::string& path, int pageIndex, DCTextProcessorPhase phase,
+                                std::u16string& text);
+  // The page files and texts that the page-file mode keeps beside a file, and those of the cache in test mode.
+  RECERR LoadPageBesideFile(int sid, HIMGFILE file, const std::string& path, int pageIndex, HPAGE* page,
+                            std::string& stored, bool& created) const;
+  RECERR LoadTextBesideFile(const std::string& path, std::u16string& text, std::string& stored, bool& found) const;
+  RECERR LoadPageFromCache(int sid, HIMGFILE file, const std::string& path, int pageIndex, HPAGE* page,
+                           std::string& stored, bool& loaded, bool& created) const;
+  RECERR LoadTextFromCache(const std::string& path, std::u16string& text, std::string& stored, bool& found) const;
   bool GetLogFileName(const std::string& path, int pageIndex, std::string& name) const;
   bool GetLogFileName(const DCDocument* document, std::string& name) const;
 
+  // Training (train/training.cpp).
+  enum class ClassLogId { DummyWarning = 0, FewDocuments = 1 };
+  static void AddClassLog(DCClass& owner, ClassLogId id, std::u16string_view text);
+  // The tracker of training progress, made on first use.
+  DCTrainProgress& TrainProgress();
+  RECERR Train(DocClassifier kind);
+  RECERR TrainPass1(DocClassifier kind, std::vector<DocClassifier>& collected, int level);
+  RECERR TrainTraps(DocClassifier kind, unsigned unused, int level);
+  // The kind and, before it, the kinds that it depends on and that the flags admit, dependencies first.
+  void CollectClassifiers(unsigned flags, DocClassifier kind, std::vector<DocClassifier>& out) const;
+  // Classifies the training documents again and notes in their logs where they went wrong.
+  RECERR ClassifyTrainingSet(DocClassifier kind);
+  RECERR ClassifyTrainingSet(DocClassifier kind, const std::vector<DCDocument*>& documents);
+  RECERR Check(char16_t** out);
+  void SetupProjectFeatureTree(const std::vector<DCClass*>& classes, DocClassifier projectKind, DocClassifier classKind,
+                               Extractor extractor, ProjectFeatureTree& tree) const;
+
+  // Classification (train/classification.cpp). `info` has one line per visible class.
+  RECERR Classify(DCDocument* document, DocClassifier kind, DCClass** result, double* confidence, CLASSIFY_INFO* info,
+                  int* accepted) const;
+  RECERR ClassifyFile(int sid, DocClassifier kind, const std::string& path, int pageIndex, int pageCount,
+                      RECDCSTRUCT** result, unsigned* confidence, CLASSIFY_INFO** info, int* count,
+                      int* accepted) const;
+  RECERR ClassifyPages(int sid, DocClassifier kind, const std::vector<HPAGE>& pages, const char* name,
+                       RECDCSTRUCT** result, unsigned* confidence, CLASSIFY_INFO** info, int* count,
+                       int* accepted) const;
+  RECERR ClassifyText(int sid, DocClassifier kind, const std::u16string& text, const char* sourcePath, const char* name,
+                      RECDCSTRUCT** result, unsigned* confidence, CLASSIFY_INFO** info, int* count,
+                      int* accepted) const;
+  // Hands out, with the library's allocator, the lines of the classes that are not trap classes.
+  void CopyClassifyInfo(CLASSIFY_INFO** out, int* count, const std::vector<CLASSIFY_INFO>& full) const;
+  void Log2Csv(const DCClass* best, const std::vector<ClassProb>& probs) const;
+  void SetDebug(int slot, File* file);
+  File* GetDebug(int slot) const;
+
  private:
+  RECERR CreateDocFromTextFile(const std::string& path, bool needsText, DCDocument** document) const;
+  // A document made for classification takes the stored file's name and loads the features kept beside it.
+  void NameMadeDocument(DCDocument& document, const char* name) const;
+  RECERR ClassifyMadeDocument(DCDocument* document, bool owned, DocClassifier kind, RECDCSTRUCT** result,
+                              unsigned* confidence, CLASSIFY_INFO** info, int* count, int* accepted) const;
   void MakeKinds();
   void MakeExtensionMap();
   void Free();
+  RECERR MakeAlienFolder();
+  void MakeTextProcessor();
+  RECERR LoadProjectFeatures();
+  // Writes the languages of the text databases that changed; adds those of the used languages to the export.
+  RECERR SaveTextDatabases();
+  RECERR ArchiveTextDatabases();
+  // After a database of `language` changed: the word features are extracted again.
+  void InvalidateWordFeatures(bool changed);
 
   std::vector<DCClass*> visible_;
   std::shared_ptr<DCTrainProgress> trainProgress_;
@@ -565,6 +663,7 @@ class DCProject : public DCBase {
   std::u16string log_;
   mutable std::mutex logLock_;
   DCProjectType projectType_ = DCPT_CLOSED;
+  DebugStreams debug_;
 };
 
 }  // namespace velmora::DC

@@ -86,8 +86,10 @@ bool IsAlnumIn(LANGUAGES language, char16_t character) {
 }
 
 bool FindLanguage(const char* name, LANGUAGES* language) {
-  *language = LANG_NO;
-  return !Failed(kRecFindLanguageA(name, language));
+  LANGUAGES found = LANG_NO;
+  const bool known = !Failed(kRecFindLanguageA(name, &found));
+  *language = known ? found : LANG_NO;
+  return known;
 }
 
 bool GetLanguageIsoCode(LANGUAGES language, char (&code)[4]) {
