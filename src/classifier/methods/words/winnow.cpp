@@ -8,6 +8,7 @@
 #include "classifier/project/text_files.h"
 #include "classifier/train/class_probs.h"
 #include "classifier/train/feature_files.h"
+#include "classifier/train/train_progress.h"
 #include "classifier/train/word_tunables.h"
 #include "support/format.h"
 #include "support/log.h"
@@ -46,6 +47,7 @@ constexpr double kBoostedFallbackPercent = 20.0;
 constexpr double kBoostedFallbackCap = 33.0;
 constexpr double kWinnerBonus = 1.0;
 constexpr double kPercent = 100.0;
+constexpr int kFullPercent = 100;
 
 std::mutex& WordsLock() {
   static std::mutex lock;
@@ -128,7 +130,14 @@ RECERR TrainWinnowWeights(DCProject& project) {
     }
   }
 
+  RECERR reported = REC_OK;
   for (int round = 0; round < rounds; ++round) {
+    // The rounds fill the last third of the current training item; the host may stop them there.
+    if (DCTrainProgress* progress = project.GetTrainProgress()) {
+      const PROGRESSMONITOR monitor{PID_RECOGNITION3, round * kFullPercent / rounds, 0, nullptr, 0};
+      reported = progress->DCProgMon(monitor);
+      if (Failed(reported)) return reported;
+    }
     bool changed = false;
     // The classes' training documents take turns, so that no class is trained all at once.
     std::vector<size_t> next(owners.size(), 0);
@@ -158,7 +167,7 @@ RECERR TrainWinnowWeights(DCProject& project) {
     feature->SetToSave(true);
     feature->SetExtracted(true);
   }
-  return REC_OK;
+  return reported;
 }
 
 // Fills the words of a class's weights from the word list, once.
