@@ -74,6 +74,22 @@ std::string DCDocumentFeature::GetFileName() const {
   return owner_->GetPath() + "." + project->GetDecoration() + "." + GetFileSuffix();
 }
 
+ProjectFeatureTree MakeProjectFeatureTree(DCProject* project, const std::vector<DCClass*>& classes, DocClassifier kind,
+                                          DocClassifier subKind, Extractor extractor) {
+  ProjectFeatureTree tree;
+  if (project && IsKind(kind)) tree.projectFeature = project->GetProjectFeature(kind);
+  for (DCClass* owner : classes) {
+    ProjectFeatureTree::ClassEntry& entry = tree.classes.emplace_back();
+    entry.owner = owner;
+    entry.classFeature = IsKind(subKind) ? owner->GetClassFeature(subKind) : nullptr;
+    if (extractor == Extractor::All) continue;
+    for (const DCDocument* document : owner->Documents()) {
+      if (DCDocumentFeature* feature = document->GetDocumentFeature(extractor)) entry.documents.push_back(feature);
+    }
+  }
+  return tree;
+}
+
 // Extractors, analysers and classificators.
 
 RECERR DCBaseFeatureExtractor::Init(DCProject* project, Extractor kind) {

@@ -3,6 +3,7 @@
 // classifier, the facade that ties them together and that training, classification and export talk to.
 #pragma once
 
+#include <velmora/errors.h>
 #include <velmora/types.h>
 
 #include "classifier/train/kinds.h"
@@ -119,6 +120,11 @@ struct ProjectFeatureTree {
   DCProjectFeature* projectFeature = nullptr;
   std::vector<ClassEntry> classes;
 };
+
+// The tree of `classes`: the project feature of `kind`, then per class its feature of `subKind` and the features of
+// extractor `extractor` of its documents (none for Extractor::All).
+ProjectFeatureTree MakeProjectFeatureTree(DCProject* project, const std::vector<DCClass*>& classes, DocClassifier kind,
+                                          DocClassifier subKind, Extractor extractor);
 
 // Turns one document into its document feature of one kind. The project owns its six extractors.
 class DCBaseFeatureExtractor {

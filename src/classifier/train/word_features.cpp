@@ -2,6 +2,7 @@
 
 #include "classifier/project/project.h"
 #include "classifier/project/storage.h"
+#include "classifier/project/text_files.h"
 #include "classifier/train/feature_files.h"
 #include "classifier/train/word_tunables.h"
 #include "core/tunables/tunable.h"
@@ -82,9 +83,46 @@ std::u16string_view TakeWord(std::u16string_view& text) {
   return word;
 }
 
-std::string Utf8(std::u16string_view text) { return ToUtf8(text); }
-
 RECERR FormatError(const std::string& path) { return SetError(API_FILEFORMAT_ERR, path); }
+
+bool IsZipBytes(std::string_view bytes) { return bytes.starts_with("PK") || bytes.starts_with("pk"); }
+
+// Zip archives are read and written through files, so the bytes pass through a temporary one.
+class TemporaryFile {
+ public:
+  TemporaryFile() { (void)ReserveTemporaryFile({}, "velmora-words-", ".zip", &path_); }
+  ~TemporaryFile() {
+    if (!path_.empty()) RemoveFile(path_);
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::optional<Bytes> FirstZipMember(std::string_view archive) {
+  TemporaryFile file;
+  if (file.Path().empty() || Failed(WriteBytesFile(file.Path(), archive))) return std::nullopt;
+  const std::vector<std::string> members = ListZipMembers(file.Path());
+  if (members.empty()) return std::nullopt;
+  std::optional<Bytes> content = ReadZipMember(file.Path(), members.front(), ArchivePassword());
+  return content ? content : ReadZipMember(file.Path(), members.front());
+}
+
+RECERR ZipOf(const std::string& member, std::u16string_view text, std::string& archive) {
+  TemporaryFile file;
+  if (file.Path().empty()) return FILE_CREATE_ERR;
+  RemoveFile(file.Path());
+  Bytes content(std::begin(kByteOrderMark), std::end(kByteOrderMark));
+  for (char16_t unit : text) {
+    content.push_back(static_cast<uint8_t>(unit & 0xFF));
+    content.push_back(static_cast<uint8_t>(unit >> 8));
+  }
+  RETURN_IF_FAILED(AddZipMember(file.Path(), member, content, ArchivePassword()));
+  return ReadWholeFile(file.Path(), &archive);
+}
 
 }  // namespace
 
@@ -140,19 +178,16 @@ std::u16string DCMasterWords::Format(bool onlyUsed) const {
 RECERR DCMasterWords::Load() {
   Clear();
   const std::string path = GetFileName();
-  DCProjectStorage* storage = GetStorage();
-  if (!storage) return SetError(API_INTERNAL_ERR, path);
-  std::string mapped;
-  RETURN_IF_FAILED(storage->MapPath(path, static_cast<int>(ProjectFileMode::Read), mapped));
+  std::string bytes;
+  RETURN_IF_FAILED(ReadFeatureBytes(GetProject(), path, bytes));
   std::u16string text;
-  if (IsZipFile(mapped)) {
-    const std::vector<std::string> members = ListZipMembers(mapped);
-    if (members.empty()) return FormatError(path);
-    const std::optional<Bytes> content = ReadZipMember(mapped, members.front(), ArchivePassword());
-    if (!content) return FormatError(path);
-    text = TextOfFileBytes(std::string_view(reinterpret_cast<const char*>(content->data()), content->size()));
+  if (IsZipBytes(bytes)) {
+    // The list is the archive's first member.
+    std::optional<Bytes> member = FirstZipMember(bytes);
+    if (!member) return FormatError(path);
+    AppendText(*member, text);
   } else {
-    RETURN_IF_FAILED(ReadFeatureText(GetProject(), path, text));
+    AppendText(BytesOf(bytes), text);
   }
   if (Failed(Parse(text)) || entries.size() != wordCount) {
     Clear();
@@ -163,20 +198,15 @@ RECERR DCMasterWords::Load() {
 
 RECERR DCMasterWords::Save() {
   const std::string path = GetFileName();
+  RECERR result = REC_OK;
   if (docclfr_save2zip == 0) {
-    const RECERR result = WriteFeatureText(GetProject(), path, Format(false));
-    return Failed(result) ? SetError(result, path) : result;
+    result = WriteFeatureText(GetProject(), path, Format(false));
+  } else {
+    // The archive holds the list alone, under the list's own file name.
+    std::string archive;
+    result = ZipOf(path.substr(path.find_last_of('/') + 1), Format(false), archive);
+    if (!Failed(result)) result = WriteFeatureBytes(GetProject(), path, archive);
   }
-  DCProjectStorage* storage = GetStorage();
-  if (!storage) return SetError(API_INTERNAL_ERR, path);
-  if (GetProject()->IsReadOnly()) return SetError(FILE_ACCESS_ERR, path);
-  std::string mapped;
-  RETURN_IF_FAILED(storage->MapPath(path, static_cast<int>(ProjectFileMode::Create), mapped));
-  const std::string bytes = Utf16FileBytes(Format(false));
-  // The archive holds the list alone, under the list's own file name.
-  const std::string member = path.substr(path.find_last_of('/') + 1);
-  RemoveFile(mapped);
-  const RECERR result = AddZipMember(mapped, member, BytesOf(bytes), ArchivePassword());
   return Failed(result) ? SetError(result, path) : result;
 }
 
@@ -190,7 +220,7 @@ std::vector<int> MakeWordIndexMap(const DCMasterWords& list) {
 }
 
 RECERR WriteWordList(const DCMasterWords& list, const std::string& path, bool onlyUsed) {
-  return WriteUtf16File(path, list.Format(onlyUsed));
+  return WriteTextFile(path, list.Format(onlyUsed));
 }
 
 // A class's word statistics.
@@ -269,7 +299,7 @@ RECERR DCClassWords::Save() {
 RECERR DCClassWords::Remap(const std::string& path, const std::vector<int>& indexMap) {
   std::u16string text;
   if (Failed(Format(&text, &indexMap))) return FormatError(GetFileName());
-  return WriteUtf16File(path, text);
+  return WriteTextFile(path, text);
 }
 
 // A document's words.

@@ -2,6 +2,7 @@
 // holds one decision stump per class.
 #pragma once
 
+#include <velmora/errors.h>
 #include <velmora/types.h>
 
 #include "classifier/methods/boost/text_lines.h"

@@ -1,6 +1,7 @@
 #include "classifier/methods/boost/lin_max.h"
 
 #include "classifier/methods/boost/super_tunables.h"
+#include "support/error.h"
 #include "support/format.h"
 #include "support/log.h"
 

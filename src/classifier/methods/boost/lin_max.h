@@ -3,6 +3,7 @@
 // often each kind alone names the right class of a training document.
 #pragma once
 
+#include <velmora/errors.h>
 #include <velmora/types.h>
 
 #include "classifier/methods/boost/text_lines.h"

@@ -37,6 +37,4 @@ class DCSuperProjectFeature : public DCProjectFeature {
   LinearModel linear;
 };
 
-std::unique_ptr<DCProjectFeature> CreateSuperProjectFeature();
-
 }  // namespace velmora::DC

@@ -2,6 +2,7 @@
 // ignore the host's locale.
 #pragma once
 
+#include <velmora/errors.h>
 #include <velmora/types.h>
 
 #include <optional>

@@ -51,9 +51,6 @@ class DCBayesClassificator : public DCBaseClassificator {
                   std::vector<ClassProb>& probs) override;
 };
 
-std::unique_ptr<DCProjectFeature> CreateBayesProjectFeature();
-std::unique_ptr<DCClassFeature> CreateBayesClassFeature();
-
 // The word limit per class of the Bayes and Winnow kinds.
 int BayesKindWordLimit();
 

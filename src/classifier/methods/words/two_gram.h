@@ -78,7 +78,4 @@ class DC2Grams : public DCClassFeature {
 // The position of the first pair whose first word is `wordIndex`, or -1.
 int FindFirstPair(const std::vector<WordPair>& pairs, int wordIndex);
 
-std::unique_ptr<DCClassFeature> Create2GramClassFeature();
-std::unique_ptr<DCClassFeature> CreateLayout2ClassFeature();
-
 }  // namespace velmora::DC
