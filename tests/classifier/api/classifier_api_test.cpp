@@ -21,11 +21,12 @@ namespace {
 // every kind uses.
 constexpr const char* kKinds[] = {"Invoice", "Letter", "Form"};
 constexpr const char* kOwnWords[][12] = {
-    {"invoice", "amount", "total", "payment", "due", "tax", "price", "quantity", "order", "balance", "paid", "customer"},
+    {"invoice", "amount", "total", "payment", "due", "tax", "price", "quantity", "order", "balance", "paid",
+     "customer"},
     {"dear", "sincerely", "regards", "hope", "family", "visit", "summer", "wishes", "friend", "write", "soon", "love"},
     {"applicant", "signature", "field", "complete", "checkbox", "section", "birth", "address", "office", "submit",
      "form", "required"}};
-constexpr const char* kSharedWords[] = {"with", "please", "number", "date",   "city",  "name",
+constexpr const char* kSharedWords[] = {"with", "please", "number", "date",  "city", "name",
                                         "page", "thank",  "street", "phone", "year", "week"};
 
 std::string DrawnText(int kind, int seed) {
@@ -83,8 +84,8 @@ class ClassifierApi : public testing::Test {
       HDCCLASS made = nullptr;
       ASSERT_EQ(kRecAddDCClassU8(project, kKinds[kind], &made), REC_OK);
       for (int i = 0; i < 12; ++i) {
-        const std::string file = sources.Write(std::string(kKinds[kind]) + std::to_string(i) + ".txt",
-                                               DrawnText(kind, i));
+        const std::string file =
+            sources.Write(std::string(kKinds[kind]) + std::to_string(i) + ".txt", DrawnText(kind, i));
         HDCDOCUMENT document = nullptr;
         ASSERT_EQ(kRecAddDCDocumentU8(0, made, file.c_str(), 0, &document), REC_OK);
       }
