@@ -70,6 +70,24 @@ RECERR kRecSetFormTemplateNameW(HPAGE hPage, const WCHAR* pTemplateName);
 RECERR kRecSetFormTemplateNameA(HPAGE hPage, const char* pTemplateName);
 RECERR kRecSetFormTemplateNameU8(HPAGE hPage, const char* pTemplateName);
 
+/* ---- Search and adaptation ---- */
+
+/* Matches the page against the templates of the array whose name begins with FormPath (all for null) and whose page
+   lies in FirstPage to LastPage (all for negative values). The collection holds the results until it is freed. */
+RECERR kRecFindFormTemplateW(int sid, HPAGE hPage, HFORMTEMPLATE* phFormTmplArray, int Length, const WCHAR* FormPath,
+                             int FirstPage, int LastPage, HFORMTMPLCOLLECTION* phFormTmplCollection,
+                             HMATCHINGID* phBestMatching, int* pConfidence, int* pnMatching);
+RECERR kRecFindFormTemplateA(int sid, HPAGE hPage, HFORMTEMPLATE* phFormTmplArray, int Length, const char* FormPath,
+                             int FirstPage, int LastPage, HFORMTMPLCOLLECTION* phFormTmplCollection,
+                             HMATCHINGID* phBestMatching, int* pConfidence, int* pnMatching);
+RECERR kRecFindFormTemplateU8(int sid, HPAGE hPage, HFORMTEMPLATE* phFormTmplArray, int Length, const char* FormPath,
+                              int FirstPage, int LastPage, HFORMTMPLCOLLECTION* phFormTmplCollection,
+                              HMATCHINGID* phBestMatching, int* pConfidence, int* pnMatching);
+/* The XML report of a search: every template, its results and the verdict on each anchor. */
+RECERR kRecGetFindFormTemplateInfoW(HFORMTMPLCOLLECTION hFormTmplCollection, WCHAR** ppInfo);
+RECERR kRecGetFindFormTemplateInfoA(HFORMTMPLCOLLECTION hFormTmplCollection, char** ppInfo);
+RECERR kRecGetFindFormTemplateInfoU8(HFORMTMPLCOLLECTION hFormTmplCollection, char** ppInfo);
+
 /* ---- Search results ---- */
 
 RECERR kRecGetMatchingInfoW(HMATCHINGID MatchId, WCHAR** pFullName, WCHAR** pFormPath, int* pFormPage, int* pPageCount);

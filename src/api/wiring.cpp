@@ -1,5 +1,7 @@
 #include "api/wiring.h"
 
+#include <velmora/recognition.h>
+
 #include <memory>
 
 #include "api/image_files/image_file_ports.h"
@@ -69,6 +71,10 @@ class PdfLayout final : public PdfLayoutPort {
   }
 };
 
+class HostRecognition final : public PageRecognitionPort {
+  RECERR Recognize(int sid, HPAGE page) const override { return kRecRecognizeU8(sid, page, nullptr); }
+};
+
 class ZeltoTextSegmentation final : public PdfTextSegmentationPort {
   RECERR SegmentText(CPage& page, const CLetterCont* letters) const override { return DecompText(page, letters); }
 };
@@ -99,6 +105,8 @@ void InstallPorts() {
   InstalledPagePorts().pdf_layout = &pdf_layout;
   static constexpr ZeltoTextSegmentation zelto_text_segmentation;
   InstallPdfTextSegmentationPort(&zelto_text_segmentation);
+  static constexpr HostRecognition host_recognition;
+  InstallPageRecognitionPort(&host_recognition);
 }
 
 }  // namespace velmora
