@@ -10,6 +10,7 @@
 #include "forms/register/anchor_text_alignment.h"
 #include "forms/register/form_registration.h"
 #include "forms/register/match_registration.h"
+#include "forms/register/registration_fixups.h"
 #include "forms/register/registration_step.h"
 #include "forms/template/form_template.h"
 #include "geometry/rect.h"
@@ -225,6 +226,57 @@ TEST(AnchorText, EqualCandidatesAreOrderedByTheirDistance) {
   EXPECT_EQ(CompareCandidates(near, near, true), 1);
   far.alignment.matches = 9;
   EXPECT_EQ(CompareCandidates(near, far, true), -1);
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// A printed stroke standing above a field and reaching a few pixels into its top band.
+class StrokeRemovalTest : public Registration {
+ protected:
+  void SetUp() override {
+    image_ = page_->CreateImage(II_BW);
+    ASSERT_NE(image_, nullptr);
+    const RECT stroke = {300, 400, 306, 503};
+    image_->nsW32_SetRect(&stroke);
+    ASSERT_TRUE(work_.Create(kA4, kDpi, 1));
+    work_.ClearRect(nullptr);
+    zone_.type = ZT_FLOW;
+    zone_.rect = {200, 500, 900, 600};
+  }
+
+  LETTER Letter(int top, int bottom) const {
+    LETTER letter = {};
+    letter.left = 290, letter.width = 30;
+    letter.top = static_cast<uint16_t>(top), letter.height = static_cast<uint16_t>(bottom - top);
+    letter.code = u'l';
+    return letter;
+  }
+
+  CImage* image_ = nullptr;
+  CImage work_;
+  CZone zone_;
+};
+
+TEST_F(StrokeRemovalTest, OnlyThePartInsideTheZonesTopBandGoes) {
+  StrokeRemoval context;
+  RemoveStrokesAboveZone(context, *page_, zone_, Letter(400, 503), work_);
+  EXPECT_EQ(context.pointCount, 1);
+  for (int y = 500; y < 503; ++y) EXPECT_EQ(image_->GetPixel(303, y), 0u) << y;
+  EXPECT_EQ(image_->GetPixel(303, 499), 1u);
+  EXPECT_EQ(image_->GetPixel(303, 420), 1u);
+}
+
+TEST_F(StrokeRemovalTest, ALetterMostlyInsideTheZoneOrEndingFarBelowItsTopStays) {
+  for (const LETTER& letter : {Letter(480, 560), Letter(400, 520)}) {
+    StrokeRemoval context;
+    RemoveStrokesAboveZone(context, *page_, zone_, letter, work_);
+    EXPECT_EQ(context.pointCount, 0);
+    EXPECT_EQ(image_->GetPixel(303, 501), 1u);
+  }
 }
 
 }  // namespace
