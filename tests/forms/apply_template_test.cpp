@@ -24,10 +24,12 @@ constexpr double kLeastRead = 0.95;
 std::string TextOfZone(CPage& page, int zone) {
   for (int i = 0; i < page.OCRZoneCount(); ++i) {
     if (page.OCRZone(i)->u_zone_ind != zone) continue;
-    char* text = nullptr;
+    WCHAR* text = nullptr;
     int length = 0;
-    if (kRecGetOCRZoneTextU8(0, &page, i, &text, &length) != REC_OK || !text) return {};
-    std::string read(text);
+    if (kRecGetOCRZoneTextW(0, &page, i, &text, &length) != REC_OK || !text) return {};
+    // The fills are ASCII: anything else counts as a wrong character.
+    std::string read;
+    for (const WCHAR* unit = text; *unit; ++unit) read.push_back(*unit < 0x80 ? static_cast<char>(*unit) : '?');
     kRecFree(text);
     const size_t first = read.find_first_not_of(" \r\n"), last = read.find_last_not_of(" \r\n");
     return first == std::string::npos ? std::string() : read.substr(first, last - first + 1);

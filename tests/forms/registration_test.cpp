@@ -2,7 +2,9 @@
 // check's angle measure, the registration of a matched template, and the texts of letter anchors.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "core/settings/keys/form_registration.h"
@@ -18,6 +20,7 @@
 #include "image/image.h"
 #include "layout/position/form_zone_position.h"
 #include "page/images/new_page.h"
+#include "page/letters/letter_store.h"
 #include "page/page.h"
 #include "page/zones/zone.h"
 #include "tests/support/library.h"
@@ -84,6 +87,40 @@ TEST_F(Registration, TheStepJoinsTheRectanglesOfAZoneAgain) {
   ASSERT_EQ(rects.size(), 2u);
   EXPECT_EQ(rects[0].bottom, 612);
   EXPECT_EQ(rects[1].top, 612);
+}
+
+// Four pairs whose fit would turn the page too far for shears: the first three-pair subset that leaves out the stray
+// pair registers the page.
+TEST_F(Registration, AnUnsuitableTransformIsRetriedWithThreeOfFourAnchors) {
+  sts_FormApplyFormTemplateMethod = 3;
+  const int zone = AddZone({400, 500, 900, 600});
+  std::vector<CTPoint> template_points = {{1800, 2400}, {300, 300}, {2000, 400}, {600, 3000}, {}};
+  std::vector<CTPoint> page_points;
+  for (const CTPoint& point : template_points) page_points.emplace_back(point.x + 30, point.y - 20);
+  page_points[0] = CTPoint(2400, 1500);
+  // The premise: all four together give a transform whose turn and shear differ by more than shears can undo.
+  CTransform all;
+  ASSERT_TRUE(
+      all.SetAnchorCoords(CTransform::kAffine, std::span(page_points.data(), 4), std::span(template_points.data(), 4)));
+  const double* m = all.GetMatrix();
+  EXPECT_GT(std::abs(-m[3] / m[4] - m[1] / m[0]), 0.04);
+  ASSERT_EQ(ApplyRegistration(*page_, 4, page_points, template_points, true, false), REC_OK);
+  EXPECT_EQ(page_->UserZone(zone)->rect, (RECT{430, 480, 930, 580}));
+}
+
+// When the image itself was moved, the page's letters move with its pixels.
+TEST_F(Registration, ThePagesLettersFollowATransformedImage) {
+  LETTER letter = {};
+  letter.left = 100, letter.top = 200, letter.width = 20, letter.height = 30;
+  letter.code = u'x';
+  page_->GetLetters().AddLetter(letter);
+  CTransform shift;
+  shift.Shift(15, -25);
+  TransformEnvLetters(*page_, shift, true);
+  const LETTER& moved = page_->GetLetters()[0];
+  EXPECT_EQ(moved.left, 115);
+  EXPECT_EQ(moved.top, 175);
+  EXPECT_EQ(moved.width, 20);
 }
 
 TEST_F(Registration, TriangleAnglesIgnoreShiftScaleAndMirror) {
