@@ -68,7 +68,7 @@ struct ZoneMapping {
       if (was_outside) {
         outside = ZONE_OUTOFTHEIMAGE_ERR;
         rects[k] = kOffTheImage;
-      } else if (k > 0 && zone.GetFillingMethod() != FM_OMR) {
+      } else if (k > 0 && zone.fm != FM_OMR) {
         // The rectangles of a zone stack downward; a mapping must not let one reach up into the one above.
         rects[k].top = std::max(rects[k].top, rects[k - 1].bottom);
       }

@@ -103,6 +103,8 @@ ShearAmounts ShearOf(const CTransform& transform) {
 
 bool TurnsTooMuch(const CTransform& transform) {
   const double* m = transform.GetMatrix();
+  // A map that flattens an axis has no turn that shears could take out.
+  if (m[0] == 0 || m[4] == 0) return true;
   const double rise = -m[3] / m[4];
   return rise > kMaxTurn || m[1] / (m[0] - m[1] * rise) > kMaxTurn || std::abs(rise - m[1] / m[0]) > kMaxSkewness;
 }
@@ -110,6 +112,7 @@ bool TurnsTooMuch(const CTransform& transform) {
 RECERR ShearRotate(CPage& page, const CTransform& transform, CTransform& rest, CTransform* image_part) {
   if (TurnsTooMuch(transform)) return IMG_TRANSFORM_ERR;
   const ShearAmounts shear = ShearOf(transform);
+  if (!std::isfinite(shear.level) || !std::isfinite(shear.upright)) return IMG_TRANSFORM_ERR;
   TransformMatrix applied = kIdentityMatrix;
   RETURN_IF_FAILED(ImgDetachOriginal(&page));
   const SIZE largest = LargestZone(page);
