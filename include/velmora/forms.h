@@ -88,6 +88,12 @@ RECERR kRecGetFindFormTemplateInfoW(HFORMTMPLCOLLECTION hFormTmplCollection, WCH
 RECERR kRecGetFindFormTemplateInfoA(HFORMTMPLCOLLECTION hFormTmplCollection, char** ppInfo);
 RECERR kRecGetFindFormTemplateInfoU8(HFORMTMPLCOLLECTION hFormTmplCollection, char** ppInfo);
 
+/* Moves the template's zones from the original form, hPageOriForm, to its new edition on hPage. */
+RECERR kRecAdaptFormTemplate(int sid, HPAGE hPage, HFORMTEMPLATE hFormTemplatePage, HPAGE hPageOriForm);
+RECERR kRecAdaptFormTemplateFileU8(int sid, HPAGE hPage, const char* pTemplateFilename, const char* pOriFormFilename);
+RECERR kRecAdaptFormTemplateFileA(int sid, HPAGE hPage, const char* pTemplateFilename, const char* pOriFormFilename);
+RECERR kRecAdaptFormTemplateFileW(int sid, HPAGE hPage, const WCHAR* pTemplateFilename, const WCHAR* pOriFormFilename);
+
 /* ---- Search results ---- */
 
 RECERR kRecGetMatchingInfoW(HMATCHINGID MatchId, WCHAR** pFullName, WCHAR** pFormPath, int* pFormPage, int* pPageCount);
