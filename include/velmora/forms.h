@@ -146,6 +146,8 @@ RECERR kRecGetDropOutColorZoneIndex(HPAGE hPage, int* nZone);
 
 /* Appends every finding to the thread's error list; the result says only whether the check ran. */
 RECERR kRecCheckFormTemplate(int sid, HPAGE hPage);
+/* Turns a page that shows a blank form into a template: a zone for each field, and anchors near the corners. */
+RECERR kRecCreateFormTemplate(int sid, HPAGE hPage);
 
 /* ---- Attributes of a template page and its zones. An empty value removes the key. ---- */
 
