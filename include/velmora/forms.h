@@ -107,6 +107,12 @@ RECERR kRecGetBestMatchingInfoA(HPAGE hPage, char** pFormPath, int* pFormPage, i
 RECERR kRecGetBestMatchingInfoU8(HPAGE hPage, char** pFormPath, int* pFormPage, int* pConfidence);
 RECERR kRecGetNextMatchingTemplate(HMATCHINGID PrevMatchingId, HMATCHINGID* pNextMatchingId, int* pConfidence);
 RECERR kRecFreeFormTemplateCollection(HFORMTMPLCOLLECTION hFormTmplCollection);
+/* The template's zones become the page's user zones, moved onto the filled form. */
+RECERR kRecApplyFormTemplate(int sid, HPAGE hPage, HFORMTEMPLATE hFormTemplatePage);
+RECERR kRecApplyFormTemplateEx(int sid, HPAGE hPage, HMATCHINGID MatchId);
+RECERR kRecApplyFormTemplateFileU8(int sid, HPAGE hPage, const char* pTemplateFilename);
+RECERR kRecApplyFormTemplateFileA(int sid, HPAGE hPage, const char* pTemplateFilename);
+RECERR kRecApplyFormTemplateFileW(int sid, HPAGE hPage, const WCHAR* pTemplateFilename);
 /* The next user zone after nPrevZone (from the first for a negative one) whose field name is pFormFieldName; -1 and
    IMG_NOMORE_WARN when there is none. */
 RECERR kRecGetNextZoneByNameW(HPAGE hPage, const WCHAR* pFormFieldName, int nPrevZone, int* nZone);
