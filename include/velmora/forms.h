@@ -88,6 +88,12 @@ RECERR kRecGetFindFormTemplateInfoW(HFORMTMPLCOLLECTION hFormTmplCollection, WCH
 RECERR kRecGetFindFormTemplateInfoA(HFORMTMPLCOLLECTION hFormTmplCollection, char** ppInfo);
 RECERR kRecGetFindFormTemplateInfoU8(HFORMTMPLCOLLECTION hFormTmplCollection, char** ppInfo);
 
+/* Moves the template's zones from the original form, hPageOriForm, to its new edition on hPage. */
+RECERR kRecAdaptFormTemplate(int sid, HPAGE hPage, HFORMTEMPLATE hFormTemplatePage, HPAGE hPageOriForm);
+RECERR kRecAdaptFormTemplateFileU8(int sid, HPAGE hPage, const char* pTemplateFilename, const char* pOriFormFilename);
+RECERR kRecAdaptFormTemplateFileA(int sid, HPAGE hPage, const char* pTemplateFilename, const char* pOriFormFilename);
+RECERR kRecAdaptFormTemplateFileW(int sid, HPAGE hPage, const WCHAR* pTemplateFilename, const WCHAR* pOriFormFilename);
+
 /* ---- Search results ---- */
 
 RECERR kRecGetMatchingInfoW(HMATCHINGID MatchId, WCHAR** pFullName, WCHAR** pFormPath, int* pFormPage, int* pPageCount);
@@ -146,6 +152,8 @@ RECERR kRecGetDropOutColorZoneIndex(HPAGE hPage, int* nZone);
 
 /* Appends every finding to the thread's error list; the result says only whether the check ran. */
 RECERR kRecCheckFormTemplate(int sid, HPAGE hPage);
+/* Turns a page that shows a blank form into a template: a zone for each field, and anchors near the corners. */
+RECERR kRecCreateFormTemplate(int sid, HPAGE hPage);
 
 /* ---- Attributes of a template page and its zones. An empty value removes the key. ---- */
 

@@ -10,6 +10,7 @@
 #include "engine/line_removal.h"
 #include "engine/module_store.h"
 #include "engine/zoning_services.h"
+#include "forms/create/form_builder.h"
 #include "imagefile/loading.h"
 #include "layout/decomp/decomp.h"
 #include "layout/pdfzones/decomp_pdf.h"
@@ -75,6 +76,12 @@ class HostRecognition final : public PageRecognitionPort {
   RECERR Recognize(int sid, HPAGE page) const override { return kRecRecognizeU8(sid, page, nullptr); }
 };
 
+class FormDocumentAnchors final : public FormDocumentAnchorPort {
+  RECERR ChooseCornerAnchors(CPage& page, const DOM_ELEMENT& root) const override {
+    return LoadFormFieldsFromXML(page, root);
+  }
+};
+
 class ZeltoTextSegmentation final : public PdfTextSegmentationPort {
   RECERR SegmentText(CPage& page, const CLetterCont* letters) const override { return DecompText(page, letters); }
 };
@@ -105,6 +112,8 @@ void InstallPorts() {
   InstalledPagePorts().pdf_layout = &pdf_layout;
   static constexpr ZeltoTextSegmentation zelto_text_segmentation;
   InstallPdfTextSegmentationPort(&zelto_text_segmentation);
+  static constexpr FormDocumentAnchors form_document_anchors;
+  InstalledPagePorts().form_document_anchors = &form_document_anchors;
   static constexpr HostRecognition host_recognition;
   InstallPageRecognitionPort(&host_recognition);
 }

@@ -46,9 +46,9 @@ struct FormField {
 
 inline const std::vector<FormField>& FormFields() {
   static const std::vector<FormField> fields = {
-      {"surname", "Surname:", {560, 720, 1500, 820}},
-      {"city", "City:", {560, 1020, 1500, 1120}},
-      {"amount", "Amount:", {560, 1320, 1500, 1420}},
+      {"surname", "Surname:", {560, 570, 1500, 670}}, {"city", "City:", {560, 820, 1500, 920}},
+      {"amount", "Amount:", {560, 1070, 1500, 1170}}, {"street", "Street:", {560, 1320, 1500, 1420}},
+      {"phone", "Phone:", {560, 1570, 1500, 1670}},   {"country", "Country:", {560, 1820, 1500, 1920}},
   };
   return fields;
 }
@@ -71,7 +71,7 @@ inline DrawnForm DrawForm(int kind, int dx = 0, int dy = 0, const std::vector<st
   DrawnForm form;
   const FormKind& shown = FormKinds()[kind];
   const TextStyle title = {.points = 20};
-  const TextStyle label = {.points = 14};
+  const TextStyle label = {.points = 16};
   form.corners[0] = form.painter.Line(160 + dx, 300 + dy, shown.corners[0], title);
   form.corners[1] = form.painter.Line(1280 + dx, 300 + dy, shown.corners[1], label);
   form.corners[2] = form.painter.Line(160 + dx, 2380 + dy, shown.corners[2], label);

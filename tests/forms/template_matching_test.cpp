@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/tunables/by_name.h"
 #include "forms/match/match_template.h"
 #include "forms/template/form_template.h"
 #include "page/anchors/anchor.h"
@@ -99,6 +100,7 @@ TEST_F(TemplateMatching, AForeignPageIsRefusedAndTheReportIsWellFormedXml) {
   EXPECT_EQ(BestFor(*foreign, library, &confidence, &collection).substr(0, 5), "error");
   EXPECT_EQ(kRecGetMatchingInfoU8(nullptr, nullptr, nullptr, nullptr, nullptr), IMG_MATCHHANDLE_ERR);
   ASSERT_NE(collection, nullptr);
+  EXPECT_EQ(get_int_value("save_enable"), 1);  // the search's recognitions dump nothing, and leave dumps on
   char* report = nullptr;
   ASSERT_EQ(kRecGetFindFormTemplateInfoU8(collection, &report), REC_OK);
   const std::string text = report;
