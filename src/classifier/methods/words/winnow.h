@@ -66,4 +66,7 @@ class DCWinnowClass : public DCClassWords {
   bool wordsResolved = false;  // the words have been filled in from the word list
 };
 
+// The word's place among a class's weighted words, which are in the word list's order; -1 when it is not there.
+int FindWinnowWord(const std::vector<WeightedWord>& words, std::u16string_view word);
+
 }  // namespace velmora::DC

@@ -1,0 +1,155 @@
+// The image kinds in a real project: training on drawn invoices, letters and forms, classifying held-out pages that
+// are shifted and speckled, and reading the trained files back.
+#include <gtest/gtest.h>
+
+#include "classifier/methods/image/matrix_kind.h"
+#include "classifier/methods/image/rlh_kind.h"
+#include "classifier/project/project.h"
+#include "tests/classifier/drawn_documents.h"
+#include "tests/support/images.h"
+#include "tests/support/library.h"
+#include "tests/support/temp_folder.h"
+
+namespace velmora::DC {
+namespace {
+
+constexpr int kTrainingPages = 4;
+constexpr int kHeldOutPages = 4;
+
+class ImageKinds : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(project.Create(folder.Path("pages.dcproj")), REC_OK);
+    const char16_t* names[] = {u"Invoice", u"Letter", u"Form"};
+    for (int kind = 0; kind < 3; ++kind) {
+      DCClass* created = nullptr;
+      ASSERT_EQ(project.CreateClass(names[kind], &created), REC_OK);
+      for (int seed = 0; seed < kTrainingPages; ++seed) {
+        const std::unique_ptr<CPage> page = test::PageOf(test::DrawDocument(test::kDocumentKinds[kind], seed));
+        DCDocument* added = nullptr;
+        ASSERT_EQ(created->AddDocument(page->Handle(), &added), REC_OK);
+      }
+      classes.push_back(created);
+    }
+  }
+
+  // The share of held-out pages that the kind puts in their own class.
+  double HeldOutAccuracy(DCProject& trained, DocClassifier kind) {
+    DCBaseDocumentClassifier* facade = trained.GetDocumentClassifier(kind);
+    int right = 0, total = 0;
+    for (int kindIndex = 0; kindIndex < 3; ++kindIndex) {
+      for (int seed = 0; seed < kHeldOutPages; ++seed) {
+        const test::Picture drawn = test::DrawDocument(test::kDocumentKinds[kindIndex], 100 + seed).Pixels();
+        const std::unique_ptr<CPage> page =
+            test::PageWith(test::ToImage(test::HeldOut(drawn, 6 + 3 * seed, 10), 1, 150));
+        DCDocument* document = nullptr;
+        EXPECT_EQ(trained.CreateDocFromPages(0, {page->Handle()}, "held-out", &document), REC_OK);
+        std::vector<ClassProb> probs(trained.VisibleClasses().size());
+        DCClass* best = nullptr;
+        EXPECT_EQ(facade->Classify(document, trained.VisibleClasses(), best, probs), REC_OK);
+        right += best != nullptr && best->Name() == classes[kindIndex]->Name();
+        ++total;
+        for (const ClassProb& entry : probs) {
+          EXPECT_GE(entry.prob, 0.0);
+          EXPECT_LE(entry.prob, 1.0);
+        }
+        delete document;
+      }
+    }
+    return static_cast<double>(right) / total;
+  }
+
+  const test::StartedLibrary library;
+  test::TempFolder folder;
+  DCProject project;
+  std::vector<DCClass*> classes;
+};
+
+TEST_F(ImageKinds, RunHistogramsTellTheDrawnKindsApart) {
+  DCBaseDocumentClassifier* facade = project.GetDocumentClassifier(DocClassifier::RLH);
+  ASSERT_NE(facade, nullptr);
+  ASSERT_EQ(facade->Train(0), REC_OK);
+  EXPECT_TRUE(facade->IsTrained());
+  for (DCClass* owner : classes) {
+    const auto* feature = dynamic_cast<DCRLHClassFeature*>(owner->GetClassFeature(DocClassifier::RLH));
+    ASSERT_NE(feature, nullptr);
+    EXPECT_TRUE(feature->IsExtracted());
+    EXPECT_GE(feature->spread, 0.0);
+  }
+  EXPECT_GE(HeldOutAccuracy(project, DocClassifier::RLH), 0.8);
+}
+
+TEST_F(ImageKinds, InkMatricesTellTheDrawnKindsApart) {
+  DCBaseDocumentClassifier* facade = project.GetDocumentClassifier(DocClassifier::Matrix);
+  ASSERT_NE(facade, nullptr);
+  ASSERT_EQ(facade->Train(0), REC_OK);
+  for (DCClass* owner : classes) {
+    const auto* feature = dynamic_cast<DCMatClass*>(owner->GetClassFeature(DocClassifier::Matrix));
+    ASSERT_NE(feature, nullptr);
+    EXPECT_FALSE(feature->templates.empty());
+    EXPECT_EQ(feature->trainingDocuments, kTrainingPages);
+  }
+  EXPECT_GE(HeldOutAccuracy(project, DocClassifier::Matrix), 0.8);
+}
+
+TEST_F(ImageKinds, TrainedFilesReadBack) {
+  for (DocClassifier kind : {DocClassifier::RLH, DocClassifier::Matrix})
+    ASSERT_EQ(project.GetDocumentClassifier(kind)->Train(0), REC_OK);
+  for (DCClass* owner : classes) {
+    ASSERT_EQ(owner->GetClassFeature(DocClassifier::RLH)->Save(), REC_OK);
+    ASSERT_EQ(owner->GetClassFeature(DocClassifier::Matrix)->Save(), REC_OK);
+    for (DCDocument* document : owner->Documents())
+      ASSERT_EQ(document->GetDocumentFeature(Extractor::RunLengths)->Save(), REC_OK);
+  }
+  for (DCClass* owner : classes) {
+    auto* runs = dynamic_cast<DCRLHClassFeature*>(owner->GetClassFeature(DocClassifier::RLH));
+    const RunStatistics mean = runs->mean;
+    runs->Clear();
+    ASSERT_EQ(runs->Load(), REC_OK);
+    for (int i = 0; i < kRunStatistics; ++i) EXPECT_NEAR(runs->mean[i], mean[i], 5e-7);
+
+    auto* templates = dynamic_cast<DCMatClass*>(owner->GetClassFeature(DocClassifier::Matrix));
+    const std::vector<InkTemplate> stored = templates->templates;
+    ASSERT_EQ(templates->Load(), REC_OK);
+    ASSERT_EQ(templates->templates.size(), stored.size());
+    for (int i = 0; i < kInkCells; ++i) EXPECT_NEAR(templates->templates[0].matrix[i], stored[0].matrix[i], 1e-4);
+
+    DCDocument* document = owner->Documents().front();
+    auto* feature = dynamic_cast<DCRLHDocumentFeature*>(document->GetDocumentFeature(Extractor::RunLengths));
+    const RunFeatureVector values = feature->values;
+    feature->values.fill(-1);
+    ASSERT_EQ(feature->Load(), REC_OK);
+    EXPECT_NEAR(feature->values[1], values[1], 5e-7);
+  }
+  EXPECT_GE(HeldOutAccuracy(project, DocClassifier::Matrix), 0.8);
+}
+
+TEST_F(ImageKinds, EmptyInputsLeaveTheProbabilitiesAlone) {
+  for (DocClassifier kind : {DocClassifier::RLH, DocClassifier::Matrix}) {
+    DCBaseDocumentClassifier* facade = project.GetDocumentClassifier(kind);
+    ASSERT_EQ(facade->Train(0), REC_OK);
+    const std::unique_ptr<CPage> blank = test::PageOf(test::PagePainter(1240, 1754, 150));
+    DCDocument* document = nullptr;
+    ASSERT_EQ(project.CreateDocFromPages(0, {blank->Handle()}, "blank", &document), REC_OK);
+    std::vector<ClassProb> probs(3, ClassProb{0.25});
+    DCClass* best = classes[0];
+    const RECERR rc = facade->Classify(document, project.VisibleClasses(), best, probs);
+    // A blank page gives no run along its rows, and no ink grid.
+    EXPECT_EQ(rc, kind == DocClassifier::RLH ? REC_OK : DC_NOFEATURES_WARN);
+    EXPECT_EQ(best, nullptr);
+    for (const ClassProb& entry : probs) EXPECT_EQ(entry.prob, 0.25);
+
+    // No candidate class: nothing to choose from, and nothing written.
+    const std::unique_ptr<CPage> page = test::PageOf(test::DrawDocument(test::DocumentKind::Letter, 9));
+    DCDocument* other = nullptr;
+    ASSERT_EQ(project.CreateDocFromPages(0, {page->Handle()}, "other", &other), REC_OK);
+    std::vector<ClassProb> none;
+    EXPECT_EQ(facade->Classify(other, {}, best, none), REC_OK);
+    EXPECT_EQ(best, nullptr);
+    delete other;
+    delete document;
+  }
+}
+
+}  // namespace
+}  // namespace velmora::DC
