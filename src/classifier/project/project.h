@@ -606,6 +606,8 @@ class DCProject : public DCBase, public ProjectFiles {
                       int* accepted) const;
   // Hands out, with the library's allocator, the lines of the classes that are not trap classes.
   void CopyClassifyInfo(CLASSIFY_INFO** out, int* count, const std::vector<CLASSIFY_INFO>& full) const;
+  // The confidence threshold, 0 to 99, with the least weighted error over the training documents' last results.
+  int BestConf(double misclassifiedWeight, double falseNegativeWeight, double falsePositiveWeight) const;
   void Log2Csv(const DCClass* best, const std::vector<ClassProb>& probs) const;
   void SetDebug(int slot, File* file);
   File* GetDebug(int slot) const;

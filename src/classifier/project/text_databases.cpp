@@ -15,12 +15,6 @@
 namespace velmora::DC {
 namespace {
 
-// The shared text processor without a project: its databases hold the built-in data alone.
-const DCTextProcessor& DefaultTextProcessor() {
-  static const std::unique_ptr<DCTextProcessor> processor = std::make_unique<DCTextProcessor>(nullptr, "");
-  return *processor;
-}
-
 template <class Database>
 RECERR DataToXml(Database& database, LANGUAGES language, std::u16string& xml) {
   xml.clear();
