@@ -7,9 +7,9 @@
 
 #include "support/memory.h"
 #include "support/text.h"
+#include "tests/classifier/text/folder_project.h"
 #include "tests/classifier/train/drawn_texts.h"
 #include "tests/support/library.h"
-#include "tests/support/program.h"
 #include "tests/support/temp_folder.h"
 
 namespace velmora {
@@ -44,14 +44,9 @@ TEST(ClassifierTextCalls, DefaultStopWordsReadByAnOutsideParser) {
     ASSERT_EQ(kRecGetDCDefaultStopWords(list.language, &xml), REC_OK);
     folder.Write(list.file, Utf16File(Take(xml)));
   }
-  const test::ProgramResult python = test::RunProgram(
-      "python3 -c \"import xml.etree.ElementTree as ET\n"
-      "for code in ['eng', 'deu', 'fra', 'spa', 'hun', 'ita']:\n"
-      "  words = [e.get('value') for e in ET.parse(code + '.xml').getroot().iter('StopWord')]\n"
-      "  print(len(words), words == sorted(words, key=lambda w: w.encode('utf-16-be')))\"",
-      folder.Path());
-  ASSERT_TRUE(python.Succeeded());
-  EXPECT_EQ(python.output, "174 True\n231 True\n164 True\n308 True\n198 True\n0 True\n");
+  EXPECT_EQ(
+      test::StopWordCountsByPython(folder.Path(), {"eng.xml", "deu.xml", "fra.xml", "spa.xml", "hun.xml", "ita.xml"}),
+      "174 True\n231 True\n164 True\n308 True\n198 True\n0 True\n");
 }
 
 TEST(ClassifierTextCalls, TheTextProcessorsStagesOfAFile) {
