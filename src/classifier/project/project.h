@@ -592,6 +592,10 @@ class DCProject : public DCBase, public ProjectFiles {
   void SetupProjectFeatureTree(const std::vector<DCClass*>& classes, DocClassifier projectKind, DocClassifier classKind,
                                Extractor extractor, ProjectFeatureTree& tree) const;
 
+  // The confidence threshold from 0 to 99 at which the last classification of the training documents errs least,
+  // with the weights of a misclassified document, a false negative and a false positive (train/best_confidence.cpp).
+  int BestConf(double misclassified, double falseNegative, double falsePositive) const;
+
   // Classification (train/classification.cpp). `info` has one line per visible class.
   RECERR Classify(DCDocument* document, DocClassifier kind, DCClass** result, double* confidence, CLASSIFY_INFO* info,
                   int* accepted) const;
