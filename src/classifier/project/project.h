@@ -592,10 +592,6 @@ class DCProject : public DCBase, public ProjectFiles {
   void SetupProjectFeatureTree(const std::vector<DCClass*>& classes, DocClassifier projectKind, DocClassifier classKind,
                                Extractor extractor, ProjectFeatureTree& tree) const;
 
-  // The confidence threshold from 0 to 99 at which the last classification of the training documents errs least,
-  // with the weights of a misclassified document, a false negative and a false positive (train/best_confidence.cpp).
-  int BestConf(double misclassified, double falseNegative, double falsePositive) const;
-
   // Classification (train/classification.cpp). `info` has one line per visible class.
   RECERR Classify(DCDocument* document, DocClassifier kind, DCClass** result, double* confidence, CLASSIFY_INFO* info,
                   int* accepted) const;
@@ -610,6 +606,8 @@ class DCProject : public DCBase, public ProjectFiles {
                       int* accepted) const;
   // Hands out, with the library's allocator, the lines of the classes that are not trap classes.
   void CopyClassifyInfo(CLASSIFY_INFO** out, int* count, const std::vector<CLASSIFY_INFO>& full) const;
+  // The confidence threshold, 0 to 99, with the least weighted error over the training documents' last results.
+  int BestConf(double misclassifiedWeight, double falseNegativeWeight, double falsePositiveWeight) const;
   void Log2Csv(const DCClass* best, const std::vector<ClassProb>& probs) const;
   void SetDebug(int slot, File* file);
   File* GetDebug(int slot) const;

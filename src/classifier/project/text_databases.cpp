@@ -15,7 +15,7 @@
 namespace velmora::DC {
 namespace {
 
-// The shared text processor without a project: its databases hold the built-in data alone.
+// The text processor without a project, whose databases hold the built-in data alone; made on first use.
 const DCTextProcessor& DefaultTextProcessor() {
   static const std::unique_ptr<DCTextProcessor> processor = std::make_unique<DCTextProcessor>(nullptr, "");
   return *processor;

@@ -1,54 +1,72 @@
-#include "classifier/train/best_confidence.h"
-
-#include "classifier/project/project.h"
-
+// The confidence threshold of a trained project with the least weighted error over its training documents.
 #include <algorithm>
 #include <array>
+
+#include "classifier/project/project.h"
 
 namespace velmora::DC {
 namespace {
 
-constexpr int kMaxConfidence = 100;
-constexpr int kThresholds = 100;  // 0 to 99
-// One counter per threshold index and one more, so that a confidence of 100 has a place above the last threshold.
-using Counters = std::array<double, kMaxConfidence + 2>;
+// Thresholds 0 to 100 and, at index t + 1, the documents whose confidence is t.
+constexpr size_t kCounters = 102;
+constexpr int kLastThreshold = 99;
 
-void RunningSums(Counters& counters) {
-  for (int i = 1; i <= kMaxConfidence; ++i) counters[i] += counters[i - 1];
-}
+struct ErrorCounts {
+  std::array<double, kCounters> falseNegatives{};
+  std::array<double, kCounters> misclassified{};
+  std::array<double, kCounters> falsePositives{};
+  double misclassifiedTotal = 0;
+  double falsePositiveTotal = 0;
+
+  void Count(const DCDocument& document, const DCClass* own, const DCClass* alien) {
+    const DCClass* result = document.GetLastResultClass() == alien ? nullptr : document.GetLastResultClass();
+    const int confidence = std::clamp(document.GetLastConfidence(), 0, 100);
+    if (own == alien) {
+      if (result == nullptr) return;
+      falsePositives[confidence + 1] -= 1;
+      falsePositiveTotal += 1;
+      return;
+    }
+    const int reached = result == nullptr ? 0 : confidence;
+    if (result != own) {
+      misclassified[reached + 1] -= 1;
+      misclassifiedTotal += 1;
+    }
+    falseNegatives[reached + 1] += 1;
+  }
+
+  // For threshold t: user documents below t, wrongly classified ones at or above it, alien ones at or above it.
+  void Accumulate() {
+    misclassified[0] = misclassifiedTotal;
+    falsePositives[0] = falsePositiveTotal;
+    falseNegatives[0] = 0;
+    for (size_t t = 1; t <= 100; ++t) {
+      falseNegatives[t] += falseNegatives[t - 1];
+      misclassified[t] += misclassified[t - 1];
+      falsePositives[t] += falsePositives[t - 1];
+    }
+  }
+};
 
 }  // namespace
 
-int BestConfidence(const std::vector<ConfidenceSample>& samples, double misclassified, double falseNegative,
-                   double falsePositive) {
-  Counters negatives{}, wrong{}, positives{};
-  double wrongTotal = 0.0, positiveTotal = 0.0;
-  for (const ConfidenceSample& sample : samples) {
-    const int confidence = std::clamp(sample.confidence, 0, kMaxConfidence);
-    if (sample.alien) {
-      if (!sample.classified) continue;
-      positives[confidence + 1] -= 1;
-      positiveTotal += 1;
-      continue;
-    }
-    const int reached = sample.classified ? confidence : 0;
-    if (!sample.classified || !sample.right) {
-      wrong[reached + 1] -= 1;
-      wrongTotal += 1;
-    }
-    negatives[reached + 1] += 1;
+int DCProject::BestConf(double misclassifiedWeight, double falseNegativeWeight, double falsePositiveWeight) const {
+  ErrorCounts counts;
+  const DCClass* alien = GetAlienClass();
+  for (const DCClass* visible : visible_) {
+    for (const DCDocument* document : visible->Documents()) counts.Count(*document, visible, alien);
   }
-  wrong[0] = wrongTotal;
-  positives[0] = positiveTotal;
-  negatives[0] = 0;
-  RunningSums(negatives);
-  RunningSums(wrong);
-  RunningSums(positives);
-
-  int low = 0, high = 0;
-  double best = 0.0;
-  for (int t = 0; t < kThresholds; ++t) {
-    const double cost = misclassified * wrong[t] + falseNegative * negatives[t] + falsePositive * positives[t];
+  if (alien_ != nullptr) {
+    for (const DCDocument* document : alien_->Documents()) counts.Count(*document, alien_, alien);
+  }
+  counts.Accumulate();
+  // The middle of the first run of thresholds with the least cost.
+  int low = 0;
+  int high = 0;
+  double best = 0;
+  for (int t = 0; t <= kLastThreshold; ++t) {
+    const double cost = misclassifiedWeight * counts.misclassified[t] + falseNegativeWeight * counts.falseNegatives[t] +
+                        falsePositiveWeight * counts.falsePositives[t];
     if (t == 0 || cost < best) {
       best = cost;
       low = high = t;
@@ -57,24 +75,6 @@ int BestConfidence(const std::vector<ConfidenceSample>& samples, double misclass
     }
   }
   return (low + high) / 2;
-}
-
-int DCProject::BestConf(double misclassified, double falseNegative, double falsePositive) const {
-  std::vector<ConfidenceSample> samples;
-  const DCClass* alien = GetAlienClass();
-  auto add = [&](const DCClass* owner, bool isAlien) {
-    for (const DCDocument* document : owner->Documents()) {
-      const DCClass* result = document->GetLastResultClass();
-      ConfidenceSample& sample = samples.emplace_back();
-      sample.alien = isAlien;
-      sample.classified = result != nullptr && result != alien;
-      sample.right = sample.classified && result == owner;
-      sample.confidence = document->GetLastConfidence();
-    }
-  };
-  for (const DCClass* owner : VisibleClasses()) add(owner, false);
-  if (alien) add(alien, true);
-  return BestConfidence(samples, misclassified, falseNegative, falsePositive);
 }
 
 }  // namespace velmora::DC
