@@ -2,6 +2,7 @@
 // are shifted and speckled, and reading the trained files back.
 #include <gtest/gtest.h>
 
+#include "classifier/methods/image/layout_kind.h"
 #include "classifier/methods/image/matrix_kind.h"
 #include "classifier/methods/image/rlh_kind.h"
 #include "classifier/project/project.h"
@@ -90,6 +91,49 @@ TEST_F(ImageKinds, InkMatricesTellTheDrawnKindsApart) {
     EXPECT_EQ(feature->trainingDocuments, kTrainingPages);
   }
   EXPECT_GE(HeldOutAccuracy(project, DocClassifier::Matrix), 0.8);
+}
+
+TEST_F(ImageKinds, LayoutWordsTellTheDrawnKindsApart) {
+  auto* facade = dynamic_cast<DCStringDocumentClassifier*>(project.GetDocumentClassifier(DocClassifier::Layout));
+  ASSERT_NE(facade, nullptr);
+  ASSERT_EQ(facade->Train(0), REC_OK);
+  const auto* words = dynamic_cast<DCMasterWords*>(project.GetProjectFeature(DocClassifier::Layout));
+  ASSERT_NE(words, nullptr);
+  EXPECT_TRUE(words->IsExtracted());
+  EXPECT_FALSE(words->entries.empty());
+  for (const WordEntry& entry : words->entries) EXPECT_EQ(entry.word.size(), 7u);
+  EXPECT_EQ(facade->wordAnalyser.wordLimit, 150);  // fifty words for each of the three classes
+  EXPECT_GE(HeldOutAccuracy(project, DocClassifier::Layout), 0.8);
+
+  // The pair facade stores the pairs and does not classify.
+  DCClass* best = nullptr;
+  std::vector<ClassProb> probs;
+  EXPECT_EQ(facade->pairFacade.Classify(nullptr, {}, best, probs), API_NOTAVAILABLE_ERR);
+  EXPECT_NE(classes[0]->GetClassFeature(DocClassifier::Layout2), nullptr);
+}
+
+TEST(LayoutKind, PairsRaiseTheWinnerTheyConfirm) {
+  struct Case {
+    std::vector<double> bayes, pairs;
+    double raised;  // the Bayes winner's probability afterwards
+  };
+  const Case cases[] = {
+      {{0.85, 0.15}, {0.0, 0.1}, 1.0},         // sure enough: any pair score raises it, whichever class it favours
+      {{0.5, 0.5 - 1e-9}, {0.25, 0.1}, 0.91},  // agreed, with a clear pair score
+      {{0.5, 0.4}, {0.15, 0.1}, 0.5},          // agreed, but the pair score is too weak
+      {{0.5, 0.4}, {0.1, 0.25}, 0.5},          // the pairs favour the other class
+      {{0.9, 0.1}, {0.0, 0.0}, 0.9},           // no pair scores at all
+      {{0.5, 0.4}, {0.25, 0.25}, 0.91},        // equal pair scores count for the Bayes winner
+      {{0.62, 0.38}, {0.3, 0.1}, 0.93},        // raised by half
+  };
+  for (const Case& c : cases) {
+    std::vector<ClassProb> bayes, pairs;
+    for (double p : c.bayes) bayes.push_back({p});
+    for (double p : c.pairs) pairs.push_back({p});
+    RaiseConfirmedWinner(bayes, pairs, 80);
+    EXPECT_NEAR(bayes[0].prob, c.raised, 1e-9) << c.bayes[0] << " " << c.pairs[0];
+    EXPECT_EQ(bayes[1].prob, c.bayes[1]);
+  }
 }
 
 TEST_F(ImageKinds, TrainedFilesReadBack) {
