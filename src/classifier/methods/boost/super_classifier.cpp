@@ -5,13 +5,13 @@
 #include "classifier/methods/method_factories.h"
 #include "classifier/project/project.h"
 #include "classifier/project/project_settings.h"
+#include "classifier/project/project_settings.h"
 #include "classifier/project/text_files.h"
 #include "classifier/train/train_progress.h"
 #include "support/error.h"
 #include "support/format.h"
 #include "support/log.h"
 #include "support/scope_exit.h"
-#include "support/settings/setting.h"
 #include "support/text.h"
 
 #include <array>
