@@ -11,6 +11,7 @@
 #include "support/file.h"
 #include "support/text.h"
 #include "tests/support/library.h"
+#include "tests/support/mutations.h"
 #include "tests/support/program.h"
 #include "tests/support/temp_folder.h"
 
@@ -159,6 +160,21 @@ TEST_F(ClassifierApi, TrainedTextsClassifyHeldOutTextsAndTheExportAgrees) {
   EXPECT_EQ(kRecGetDCConfidenceThreshold(exported, &threshold), REC_OK);
   EXPECT_EQ(threshold, 100);
   EXPECT_EQ(kRecCloseDCProject(exported), REC_OK);
+
+  // Damaged archives open as a project or end in an error.
+  std::string intact;
+  ASSERT_EQ(ReadWholeFile(archive, &intact), REC_OK);
+  const std::string damagedPath = folder.Path("damaged.zip");
+  test::ForEachDamagedCopy(intact, 20, [&](const std::string& damaged) {
+    ASSERT_EQ(ReplaceFile(damagedPath, BytesOf(damaged)), REC_OK);
+    HDCPROJECT opened = nullptr;
+    if (kRecOpenDCProjectU8(0, damagedPath.c_str(), &opened) == REC_OK) {
+      (void)ClassifyText(opened, DrawnText(0, 5));
+      EXPECT_EQ(kRecCloseDCProject(opened), REC_OK);
+    } else {
+      EXPECT_EQ(opened, nullptr);
+    }
+  });
 }
 
 TEST_F(ClassifierApi, DocumentsAddedAndClosedUnsavedLeaveTheProjectFolderAsItWas) {
