@@ -6,6 +6,7 @@
 #include "classifier/methods/image/matrix_kind.h"
 #include "classifier/methods/image/rlh_kind.h"
 #include "classifier/project/project.h"
+#include "support/text.h"
 #include "tests/classifier/drawn_documents.h"
 #include "tests/support/images.h"
 #include "tests/support/library.h"
@@ -15,6 +16,10 @@ namespace velmora::DC {
 namespace {
 
 constexpr int kTrainingPages = 4;
+
+DCMatFeature* MatrixOf(DCDocument& document) {
+  return dynamic_cast<DCMatFeature*>(document.GetDocumentFeature(Extractor::Matrix));
+}
 constexpr int kHeldOutPages = 4;
 
 class ImageKinds : public testing::Test {
@@ -228,6 +233,15 @@ TEST_F(ImageKinds, EmptyInputsLeaveTheProbabilitiesAlone) {
     EXPECT_EQ(rc, kind == DocClassifier::RLH ? REC_OK : DC_NOFEATURES_WARN);
     EXPECT_EQ(best, nullptr);
     for (const ClassProb& entry : probs) EXPECT_EQ(entry.prob, 0.25);
+
+    // A training document classified again keeps a note of why it gave nothing.
+    if (kind == DocClassifier::Matrix) {
+      ++document->ClassificationCount();
+      MatrixOf(*document)->SetExtracted(false);
+      EXPECT_EQ(facade->Classify(document, project.VisibleClasses(), best, probs), DC_NOFEATURES_WARN);
+      EXPECT_TRUE(document->GetLog().ends_with(u": MAT\n")) << ToUtf8(document->GetLog());
+      --document->ClassificationCount();
+    }
 
     // No candidate class: nothing to choose from, and nothing written.
     const std::unique_ptr<CPage> page = test::PageOf(test::DrawDocument(test::DocumentKind::Letter, 9));
