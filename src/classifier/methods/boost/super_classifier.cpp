@@ -4,6 +4,7 @@
 #include "classifier/methods/boost/super_tunables.h"
 #include "classifier/methods/method_factories.h"
 #include "classifier/project/project.h"
+#include "classifier/project/project_settings.h"
 #include "classifier/project/text_files.h"
 #include "classifier/train/train_progress.h"
 #include "support/error.h"
@@ -17,8 +18,6 @@
 #include <cmath>
 
 namespace velmora::DC {
-
-CIntSetting sts_DCLogLevel("Kernel.DC.Log.Level", 0, 1);
 
 namespace {
 
