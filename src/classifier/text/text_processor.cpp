@@ -294,4 +294,9 @@ void DCTextProcessor::CheckMetaWordProblems() const {
   if (project_) metaWords_->CheckMetaWordProblems(*project_);
 }
 
+const DCTextProcessor& DefaultTextProcessor() {
+  static const DCTextProcessor processor(nullptr, std::string());
+  return processor;
+}
+
 }  // namespace velmora::DC

@@ -80,4 +80,7 @@ class DCTextProcessor {
   std::unique_ptr<MetaWordsDB> metaWords_;
 };
 
+// The text processor without a project, which serves the built-in databases; made on first use.
+const DCTextProcessor& DefaultTextProcessor();
+
 }  // namespace velmora::DC

@@ -4,6 +4,7 @@
 
 #include "support/paths.h"
 #include "support/text.h"
+#include "tests/support/program.h"
 
 namespace velmora::test {
 
@@ -54,6 +55,20 @@ void FolderProject::WriteText(const std::string& name, std::u16string_view text)
     bytes += static_cast<char>(unit >> 8);
   }
   folder.Write(name, bytes);
+}
+
+std::string StopWordCountsByPython(const std::string& folder, const std::vector<std::string>& files) {
+  std::string names;
+  for (const std::string& file : files) names += "'" + file + "', ";
+  const ProgramResult python = RunProgram(
+      "python3 -c \"import xml.etree.ElementTree as ET\n"
+      "for name in [" +
+          names +
+          "]:\n"
+          "  words = [e.get('value') for e in ET.parse(name).getroot().iter('StopWord')]\n"
+          "  print(len(words), words == sorted(words, key=lambda w: w.encode('utf-16-be')))\"",
+      folder);
+  return python.Succeeded() ? python.output : "python3 failed";
 }
 
 }  // namespace velmora::test

@@ -27,4 +27,8 @@ class FolderProject : public DC::ProjectFiles {
   std::vector<std::string> archived;
 };
 
+// What an outside XML parser finds in stop-word files of a folder: per file a line of its word count and whether the
+// words are in the order of their 16-bit code units ("174 True").
+std::string StopWordCountsByPython(const std::string& folder, const std::vector<std::string>& files);
+
 }  // namespace velmora::test

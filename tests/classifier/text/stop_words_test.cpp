@@ -8,7 +8,6 @@
 #include "support/text.h"
 #include "tests/classifier/text/folder_project.h"
 #include "tests/support/library.h"
-#include "tests/support/program.h"
 
 namespace velmora {
 namespace {
@@ -30,14 +29,10 @@ TEST(StopWords, BuiltInListsAreWrittenWholeAndSorted) {
     ASSERT_TRUE(db->SaveLanguage(language));
   }
   // An independent XML reader counts the words of each file and checks their order.
-  const test::ProgramResult python = test::RunProgram(
-      "python3 -c \"import sys, xml.etree.ElementTree as ET\n"
-      "for code in ['eng', 'deu', 'fra', 'spa', 'hun']:\n"
-      "  words = [e.get('value') for e in ET.parse('stopwords_' + code + '.lst').getroot().iter('StopWord')]\n"
-      "  print(len(words), words == sorted(words, key=lambda w: w.encode('utf-16-be')))\"",
-      project.Folder());
-  ASSERT_TRUE(python.Succeeded());
-  EXPECT_EQ(python.output, "174 True\n231 True\n164 True\n308 True\n198 True\n");
+  EXPECT_EQ(
+      test::StopWordCountsByPython(project.Folder(), {"stopwords_eng.lst", "stopwords_deu.lst", "stopwords_fra.lst",
+                                                      "stopwords_spa.lst", "stopwords_hun.lst"}),
+      "174 True\n231 True\n164 True\n308 True\n198 True\n");
 }
 
 TEST(StopWords, LookUpIsExactAndPerLanguage) {

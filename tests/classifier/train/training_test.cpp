@@ -2,12 +2,12 @@
 #include <velmora/errors.h>
 
 #include <memory>
-#include <random>
 
 #include "classifier/project/project.h"
 #include "classifier/train/train_progress.h"
 #include "support/memory.h"
 #include "support/text.h"
+#include "tests/classifier/train/drawn_texts.h"
 #include "tests/support/library.h"
 #include "tests/support/temp_folder.h"
 
@@ -18,32 +18,6 @@ using DC::DCClass;
 using DC::DCDocument;
 using DC::DCProject;
 using DC::DocClassifier;
-
-// Texts of three kinds of document whose truth is known: each draws most of its words from its kind's own words and
-// the rest from words that all kinds share.
-struct Corpus {
-  static constexpr const char* kKinds[] = {"Invoices", "Letters", "Forms"};
-  static constexpr const char* kWords[][12] = {{"invoice", "amount", "total", "payment", "due", "tax", "price",
-                                                "quantity", "order", "balance", "paid", "customer"},
-                                               {"dear", "sincerely", "regards", "hope", "family", "visit", "summer",
-                                                "wishes", "friend", "write", "soon", "love"},
-                                               {"applicant", "signature", "field", "complete", "checkbox", "section",
-                                                "birth", "address", "office", "submit", "form", "required"}};
-  static constexpr const char* kShared[] = {"the",  "with", "please", "number", "date",  "city",
-                                            "name", "page", "thank",  "street", "phone", "year"};
-
-  std::u16string Text(int kind, int seed) const {
-    std::mt19937 random(static_cast<unsigned>(seed * 31 + kind));
-    std::uniform_int_distribution<int> pick(0, 11);
-    std::uniform_int_distribution<int> share(0, 9);
-    std::string text;
-    for (int i = 0; i < 40; ++i) {
-      text += share(random) < 4 ? kShared[pick(random)] : kWords[kind][pick(random)];
-      text += i % 9 == 8 ? "\n" : " ";
-    }
-    return ToUtf16(text);
-  }
-};
 
 class Training : public testing::Test {
  protected:
@@ -63,13 +37,13 @@ class Training : public testing::Test {
 
   const test::StartedLibrary library_;
   test::TempFolder folder_;
-  Corpus corpus_;
+  test::Corpus corpus_;
   DCProject project_;
 };
 
 TEST_F(Training, TextsOfThreeKindsAreTrainedAndClassified) {
   std::vector<DCClass*> classes;
-  for (int kind = 0; kind < 3; ++kind) classes.push_back(AddClass(Corpus::kKinds[kind], 12, kind));
+  for (int kind = 0; kind < 3; ++kind) classes.push_back(AddClass(test::Corpus::kKinds[kind], 12, kind));
   ASSERT_LE(project_.Train(DocClassifier::Bayes), REC_OK);
   EXPECT_TRUE(project_.IsTrained(DocClassifier::Bayes));
 
@@ -88,6 +62,7 @@ TEST_F(Training, TextsOfThreeKindsAreTrainedAndClassified) {
     EXPECT_EQ(count, 3);
     D_RmFree(info);
   }
+  RecordProperty("right", right);
   EXPECT_GE(right, 27);
 
   // Every class has twelve documents, so none is warned about.

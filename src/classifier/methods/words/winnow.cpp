@@ -54,11 +54,6 @@ std::mutex& WordsLock() {
   return lock;
 }
 
-int WinnowThreshold(size_t vocabulary) {
-  const int size = static_cast<int>(vocabulary) + kThresholdBase;
-  return size < 2 * kThresholdBase ? kThresholdBase : size / kWordsPerThresholdStep * kThresholdBase;
-}
-
 // Which vocabulary words a document holds.
 std::vector<char> Presence(const DCTextFeature& document, const std::vector<ModelWord>& vocabulary) {
   std::vector<char> present(vocabulary.size(), 0);
@@ -186,6 +181,11 @@ RECERR ResolveWords(DCWinnowClass& feature, const DCMasterWords* list, const std
 }
 
 }  // namespace
+
+int WinnowThreshold(size_t vocabulary) {
+  const int size = static_cast<int>(vocabulary) + kThresholdBase;
+  return size < 2 * kThresholdBase ? kThresholdBase : size / kWordsPerThresholdStep * kThresholdBase;
+}
 
 int FindWinnowWord(const std::vector<WeightedWord>& words, std::u16string_view word) {
   const auto found =

@@ -66,6 +66,9 @@ class DCWinnowClass : public DCClassWords {
   bool wordsResolved = false;  // the words have been filled in from the word list
 };
 
+// The threshold of every class for a vocabulary of that many words.
+int WinnowThreshold(size_t vocabulary);
+
 // The word's place among a class's weighted words, which are in the word list's order; -1 when it is not there.
 int FindWinnowWord(const std::vector<WeightedWord>& words, std::u16string_view word);
 
