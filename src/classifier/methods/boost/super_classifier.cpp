@@ -330,6 +330,7 @@ RECERR DCSuperDocumentClassifier::Classify(DCDocument* document, const std::vect
       target.best = source.best;
     }
   }
+  for (DocClassifier kind : boosted) project->Log2Csv(document->Result(kind).best, document->Result(kind).probs);
   RETURN_IF_FAILED(code);
 
   std::vector<DocClassifier> applicable;
