@@ -6,6 +6,7 @@
 #include "classifier/methods/image/matrix_kind.h"
 #include "classifier/methods/image/rlh_kind.h"
 #include "classifier/project/project.h"
+#include "support/text.h"
 #include "tests/classifier/drawn_documents.h"
 #include "tests/support/images.h"
 #include "tests/support/library.h"
@@ -15,6 +16,10 @@ namespace velmora::DC {
 namespace {
 
 constexpr int kTrainingPages = 4;
+
+DCMatFeature* MatrixOf(DCDocument& document) {
+  return dynamic_cast<DCMatFeature*>(document.GetDocumentFeature(Extractor::Matrix));
+}
 constexpr int kHeldOutPages = 4;
 
 class ImageKinds : public testing::Test {
@@ -112,6 +117,52 @@ TEST_F(ImageKinds, LayoutWordsTellTheDrawnKindsApart) {
   EXPECT_NE(classes[0]->GetClassFeature(DocClassifier::Layout2), nullptr);
 }
 
+// Pages of one, two and three columns that hold the same words: only their layout tells them apart.
+TEST(ImageKindsOnSameWords, TellTheColumnLayoutsApart) {
+  const test::StartedLibrary library;
+  test::TempFolder folder;
+  DCProject project;
+  ASSERT_EQ(project.Create(folder.Path("columns.dcproj")), REC_OK);
+  const auto draw = [](int columns, unsigned seed) {
+    test::PagePainter painter = test::PagePainter::A4(150);
+    painter.Columns({110, 160, 1130, 1600}, columns, 40, test::Prose(500, seed));
+    return painter.Pixels();
+  };
+  std::vector<DCClass*> classes;
+  const char16_t* names[] = {u"One", u"Two", u"Three"};
+  for (int columns = 1; columns <= 3; ++columns) {
+    DCClass* created = nullptr;
+    ASSERT_EQ(project.CreateClass(names[columns - 1], &created), REC_OK);
+    classes.push_back(created);
+    for (unsigned seed = 0; seed < 4; ++seed) {
+      const std::unique_ptr<CPage> page = test::PageWith(test::ToImage(draw(columns, seed), 1, 150));
+      DCDocument* added = nullptr;
+      ASSERT_EQ(created->AddDocument(page->Handle(), &added), REC_OK);
+    }
+  }
+  for (DocClassifier kind : {DocClassifier::RLH, DocClassifier::Matrix, DocClassifier::Layout}) {
+    DCBaseDocumentClassifier* facade = project.GetDocumentClassifier(kind);
+    ASSERT_EQ(facade->Train(0), REC_OK);
+    int right = 0, total = 0;
+    for (int columns = 1; columns <= 3; ++columns) {
+      for (unsigned seed = 10; seed < 14; ++seed) {
+        const test::Picture held = test::HeldOut(draw(columns, seed), 5 + static_cast<int>(seed), 8);
+        const std::unique_ptr<CPage> page = test::PageWith(test::ToImage(held, 1, 150));
+        DCDocument* document = nullptr;
+        ASSERT_EQ(project.CreateDocFromPages(0, {page->Handle()}, "held-out", &document), REC_OK);
+        std::vector<ClassProb> probs(3);
+        DCClass* best = nullptr;
+        EXPECT_EQ(facade->Classify(document, project.VisibleClasses(), best, probs), REC_OK);
+        right += best == classes[columns - 1];
+        ++total;
+        delete document;
+      }
+    }
+    // The run histograms must do best here; every image kind does well.
+    EXPECT_GE(right, (kind == DocClassifier::RLH ? 0.9 : 0.8) * total) << "kind " << static_cast<int>(kind);
+  }
+}
+
 TEST(LayoutKind, PairsRaiseTheWinnerTheyConfirm) {
   struct Case {
     std::vector<double> bayes, pairs;
@@ -182,6 +233,15 @@ TEST_F(ImageKinds, EmptyInputsLeaveTheProbabilitiesAlone) {
     EXPECT_EQ(rc, kind == DocClassifier::RLH ? REC_OK : DC_NOFEATURES_WARN);
     EXPECT_EQ(best, nullptr);
     for (const ClassProb& entry : probs) EXPECT_EQ(entry.prob, 0.25);
+
+    // A training document classified again keeps a note of why it gave nothing.
+    if (kind == DocClassifier::Matrix) {
+      ++document->ClassificationCount();
+      MatrixOf(*document)->SetExtracted(false);
+      EXPECT_EQ(facade->Classify(document, project.VisibleClasses(), best, probs), DC_NOFEATURES_WARN);
+      EXPECT_TRUE(document->GetLog().ends_with(u": MAT\n")) << ToUtf8(document->GetLog());
+      --document->ClassificationCount();
+    }
 
     // No candidate class: nothing to choose from, and nothing written.
     const std::unique_ptr<CPage> page = test::PageOf(test::DrawDocument(test::DocumentKind::Letter, 9));

@@ -65,10 +65,6 @@ DCTrainProgress* StartExtractionStep(const DCBaseDocumentClassifier& facade, int
   return progress;
 }
 
-bool IsBeingReclassified(DCDocument& document) {
-  return document.GetClass() != nullptr && document.ClassificationCount() > 0;
-}
-
 void NoteReclassificationError(DCDocument& document, RECERR code, std::string_view kind) {
   int extended = 0;
   kRecGetLastErrorU8(&extended, nullptr, 0);

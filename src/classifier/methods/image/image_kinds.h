@@ -27,8 +27,6 @@ std::vector<DCDocument*> TrainingDocuments(const DCClass& owner, double trainRat
 // documents as its items. Null when the project reports no progress.
 DCTrainProgress* StartExtractionStep(const DCBaseDocumentClassifier& facade, int level);
 
-// True while the project classifies one of its own training documents again.
-bool IsBeingReclassified(DCDocument& document);
 // Appends the user-interface text of `code` and ": " + `kind` to the document's notes.
 void NoteReclassificationError(DCDocument& document, RECERR code, std::string_view kind);
 

@@ -53,7 +53,7 @@ void LogExtractionFailure(DCDocument& document, RECERR rc) {
   Trace(LogModule::kClassifier, "ExtractFeature error %s: %s (%s)\n", document.GetOriginalPath(), symbol ? symbol : "",
         kTag);
   SetError(rc);
-  if (IsBeingReclassified(document)) NoteReclassificationError(document, rc, kNoteKind);
+  if (document.IsBeingReclassified()) NoteReclassificationError(document, rc, kNoteKind);
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ constexpr double kSimilarityBias = 0.1;
 // A feature file's reader looks at no more of a line than this.
 constexpr size_t kLongestFeatureLine = 1279;
 
+constexpr double kFarthestRunDistance = 1.0;
+
 // Of the four quadrant similarities of a block, the three best make its quadrant score.
 constexpr int kQuadrantsKept = 3;
 
@@ -239,7 +241,9 @@ double RunFeatureDistance(std::span<const double> a, std::span<const double> b) 
     const double quadrantScore = kept / kQuadrantsKept;
     sum += (1 - wholeSimilarity) * (1 - wholeSimilarity) + (1 - quadrantScore) * (1 - quadrantScore);
   }
-  return std::sqrt(sum / (2 * kRunBlocks));
+  // Values read from a damaged file can overflow the similarities; such a document is as far as any can be.
+  const double distance = std::sqrt(sum / (2 * kRunBlocks));
+  return std::isnan(distance) ? kFarthestRunDistance : distance;
 }
 
 std::string RunFeatureText(const RunFeatureVector& feature) {
