@@ -15,12 +15,6 @@
 namespace velmora::DC {
 namespace {
 
-// The text processor without a project, whose databases hold the built-in data alone; made on first use.
-const DCTextProcessor& DefaultTextProcessor() {
-  static const std::unique_ptr<DCTextProcessor> processor = std::make_unique<DCTextProcessor>(nullptr, "");
-  return *processor;
-}
-
 template <class Database>
 RECERR DataToXml(Database& database, LANGUAGES language, std::u16string& xml) {
   xml.clear();
