@@ -104,7 +104,8 @@ int64_t Ink(const test::Picture& picture, const RECT& area) {
   return count;
 }
 
-class BitmapRegistration : public testing::TestWithParam<std::tuple<double, int, int, int>> {
+// Scale, shift, search mode, and whether the template is applied from its file.
+class BitmapRegistration : public testing::TestWithParam<std::tuple<double, int, int, int, bool>> {
  protected:
   // The blank form with its bitmap anchors and field zones, saved and loaded as a template file.
   void MakeTemplate() {
@@ -122,10 +123,11 @@ class BitmapRegistration : public testing::TestWithParam<std::tuple<double, int,
       zone.rect = FieldZone(field);
       ASSERT_EQ(kRecInsertZone(page.get(), II_CURRENT, &zone, -1), REC_OK);
     }
-    const std::string path = folder_.Path("form.zon");
-    ASSERT_EQ(kRecSaveFormTemplateU8(0, page.get(), path.c_str()), REC_OK);
-    ASSERT_EQ(kRecLoadFormTemplateU8(0, &template_, path.c_str()), REC_OK);
+    ASSERT_EQ(kRecSaveFormTemplateU8(0, page.get(), Path().c_str()), REC_OK);
+    ASSERT_EQ(kRecLoadFormTemplateU8(0, &template_, Path().c_str()), REC_OK);
   }
+
+  std::string Path() const { return folder_.Path("form.zon"); }
 
   ~BitmapRegistration() override {
     if (template_) kRecFreeFormTemplate(template_);
@@ -137,7 +139,7 @@ class BitmapRegistration : public testing::TestWithParam<std::tuple<double, int,
 };
 
 TEST_P(BitmapRegistration, EveryZoneCoversItsFieldsInk) {
-  const auto [scale, dx, dy, mode] = GetParam();
+  const auto [scale, dx, dy, mode, from_file] = GetParam();
   QTM_register_mode = mode;
   ASSERT_NO_FATAL_FAILURE(MakeTemplate());
 
@@ -150,7 +152,8 @@ TEST_P(BitmapRegistration, EveryZoneCoversItsFieldsInk) {
                                {.points = kFieldPoints * scale}));
   }
   std::unique_ptr<CPage> page = test::PageOf(filled);
-  const RECERR result = kRecApplyFormTemplate(0, page.get(), template_);
+  const RECERR result = from_file ? kRecApplyFormTemplateFileU8(0, page.get(), Path().c_str())
+                                  : kRecApplyFormTemplate(0, page.get(), template_);
   ASSERT_FALSE(Failed(result)) << std::hex << result;
   EXPECT_TRUE(page->Has(PageFlag::kZonesFromTemplate));
 
@@ -172,12 +175,11 @@ TEST_P(BitmapRegistration, EveryZoneCoversItsFieldsInk) {
   EXPECT_NEAR(QTM_registration_rate, mode == 1 ? scale * 100 : 100, 2) << "the scale found";
 }
 
-// Scale, shift and search mode: the scaled run search follows scales of 96 to 104 %, the exhaustive difference search
-// shifts only.
+// The scaled run search follows scales of 96 to 104 %, the exhaustive difference search shifts only.
 INSTANTIATE_TEST_SUITE_P(ShiftsAndScales, BitmapRegistration,
-                         testing::Values(std::tuple(1.0, 60, -40, 1), std::tuple(0.96, -45, 70, 1),
-                                         std::tuple(1.04, 30, 25, 1), std::tuple(1.02, -30, 40, 1),
-                                         std::tuple(1.0, 50, -30, 0), std::tuple(1.0, -70, 45, 0)));
+                         testing::Values(std::tuple(1.0, 60, -40, 1, false), std::tuple(0.96, -45, 70, 1, false),
+                                         std::tuple(1.04, 30, 25, 1, true), std::tuple(1.02, -30, 40, 1, false),
+                                         std::tuple(1.0, 50, -30, 0, false), std::tuple(1.0, -70, 45, 0, true)));
 
 }  // namespace
 }  // namespace velmora
