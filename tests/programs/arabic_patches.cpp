@@ -5,8 +5,8 @@
 // Arabic fonts (the four cuts of Amiri, Noto Naskh Arabic and Noto Sans Arabic; Noto Naskh Arabic Bold is kept back
 // for the tests) and Latin fonts (Liberation, DejaVu Sans, FreeFont) at several sizes, plain and a pixel bolder,
 // normalised and packed by the library itself. The patches of one answer start far apart from each other and then
-// settle in the middle of the samples that they stand for. A patch's limit reaches three times as far as its farthest
-// training sample, or up to the nearest sample of another answer when that lies farther.
+// settle in the middle of the samples that they stand for. A patch's limit is half the distance to the nearest
+// sample of another answer, the look-alikes that the rules ask about.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -265,20 +265,14 @@ std::vector<Patch> Train(const SetPlan& plan, const std::vector<Sample>& everyth
     const std::vector<size_t> chosen = Spread(samples, answer.patches);
     for (const size_t index : chosen) {
       const PIXELMAP& map = samples[index];
-      // The samples that this patch stands for are those nearer to it than to the other patches of the answer.
-      int reach = 0;
-      for (const PIXELMAP& sample : samples) {
-        const int own = Distance(sample, map);
-        bool nearest = true;
-        for (const size_t other : chosen) nearest = nearest && own <= Distance(sample, samples[other]);
-        if (nearest && patch_class_fits(sample.descriptor, map.descriptor)) reach = std::max(reach, own);
-      }
+      // A patch answers only for shapes much nearer to it than any sample of another answer is: the rules act on
+      // a match, and a wrong match costs a right letter.
       int look_alike = kLargestLimit;
       for (const Sample& other : everything) {
         if (other.answer == code || !patch_class_fits(other.map.descriptor, map.descriptor)) continue;
         look_alike = std::min(look_alike, Distance(other.map, map));
       }
-      const int limit = std::clamp(std::max(3 * reach, look_alike), kSmallestLimit, kLargestLimit);
+      const int limit = std::clamp(look_alike / 2, kSmallestLimit, kLargestLimit);
       patches.push_back({map, code, limit});
     }
   }

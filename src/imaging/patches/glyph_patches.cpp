@@ -224,6 +224,27 @@ RECERR classify_as_patch(const PIXELMAP& map, const PATCHSHAPE* set, PATCHANSWER
   return REC_OK;
 }
 
+bool ClassifyRect(const CImage* image, const RECT& box, const PATCHSHAPE* set, PATCHANSWER& answer) {
+  PIXELMAP map;
+  const bool cut = box.left >= 0 && box.top >= 0 && box.right > box.left && box.bottom > box.top &&
+                   box.right <= UINT16_MAX && box.bottom <= UINT16_MAX &&
+                   get_pixelmap(image, static_cast<unsigned short>(box.left), static_cast<unsigned short>(box.top),
+                                static_cast<unsigned short>(box.right - box.left),
+                                static_cast<unsigned short>(box.bottom - box.top), 0, map) == REC_OK;
+  if (!cut) {
+    classify_as_patch(map, nullptr, answer);
+    return false;
+  }
+  classify_as_patch(map, set, answer);
+  return true;
+}
+
+uint16_t PatchDistance(const CImage* image, const RECT& box, const PATCHSHAPE* set) {
+  PATCHANSWER answer;
+  ClassifyRect(image, box, set, answer);
+  return answer.distance[0];
+}
+
 int get_normalized_buffer_distance(unsigned short width1, unsigned short height1, char extra1, const uint8_t* buffer1,
                                    unsigned short width2, unsigned short height2, char extra2, const uint8_t* buffer2) {
   const PIXELMAP first = pack_pixelmap(buffer1, ClassDescriptor(width1, height1, extra1));

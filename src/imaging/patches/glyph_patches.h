@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include <velmora/types.h>
+
 #include "support/error.h"
 
 namespace velmora {
@@ -85,6 +87,14 @@ RECERR classify_as_patch(const PIXELMAP& map, const PATCHSHAPE* set, PATCHANSWER
 // plays the patch). Heights must not be 0.
 int get_normalized_buffer_distance(unsigned short width1, unsigned short height1, char extra1, const uint8_t* buffer1,
                                    unsigned short width2, unsigned short height2, char extra2, const uint8_t* buffer2);
+
+// A rectangle of the image classified against a set; false, with an empty answer, when the rectangle cannot be cut.
+bool ClassifyRect(const CImage* image, const RECT& box, const PATCHSHAPE* set, PATCHANSWER& answer);
+// The distance of the rectangle to its nearest patch of the set; kNoPatchDistance without a match or a cut.
+uint16_t PatchDistance(const CImage* image, const RECT& box, const PATCHSHAPE* set);
+inline bool MatchesPatches(const CImage* image, const RECT& box, const PATCHSHAPE* set) {
+  return PatchDistance(image, box, set) < kNoPatchDistance;
+}
 
 // ---- The parts, for the patch generator and the tests ----
 
