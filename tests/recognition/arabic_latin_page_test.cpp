@@ -5,8 +5,10 @@
 
 #include <cstdlib>
 
+#include "core/settings/keys/recognition.h"
 #include "engine/wrappers/arabic.h"
 #include "support/format.h"
+#include "support/settings/setting.h"
 #include "support/text.h"
 #include "tests/support/edit_distance.h"
 #include "tests/support/library.h"
@@ -63,13 +65,14 @@ class ArabicLatinPage : public ::testing::Test {
     int extended = 0;
     kRecGetLastErrorU8(&extended, place, sizeof place);
     EXPECT_EQ(recognized, REC_OK) << place;
-    std::string read;
-    int length = 0;
-    char* text = nullptr;
-    for (int zone = 0; kRecGetOCRZoneTextU8(0, page, zone, &text, &length) == REC_OK; ++zone) {
-      read += text ? text : "";
-      kRecFree(text);
-    }
+    // The letters in the order in which recognition leaves them, reading order, judge the reading itself.
+    LETTER* letters = nullptr;
+    int count = 0;
+    EXPECT_EQ(kRecGetLetters(page, II_OCR, &letters, &count), REC_OK);
+    std::u16string codes;
+    for (int i = 0; i < count; ++i) codes += letters[i].code;
+    kRecFree(letters);
+    const std::string read = ToUtf8(codes);
     kRecFreeImg(page);
     arabic_Zelto = 1;
     return read;
@@ -80,9 +83,10 @@ class ArabicLatinPage : public ::testing::Test {
   TempFolder folder_;
 };
 
-// Not yet: the screening drops letters inside the Latin engine's real words ("Python" comes out as "Pon"), and the
-// letter rules rebuild a seen from letters that the module read right.
-TEST_F(ArabicLatinPage, DISABLED_ImprovementsMakeNoMoreErrorsThanTheArabicModuleAlone) {
+TEST_F(ArabicLatinPage, ImprovementsMakeNoMoreErrorsThanTheArabicModuleAlone) {
+  // The letters stay in reading order, as the text is written; display order would set the runs of a line that mixes
+  // directions in their order on the page.
+  const ScopedSetting reading_order(sts_UseDisplayOrder, false);
   const std::string image = Draw();
   const std::string improved = Read(image, true);
   const std::string plain = Read(image, false);

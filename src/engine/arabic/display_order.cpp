@@ -7,6 +7,13 @@
 #include "page/letters/letter_store.h"
 
 namespace velmora {
+
+bool IsRightToLeftCode(char16_t code) {
+  return (code >= u'\u0590' && code <= u'\u08FF' && !(code >= u'\u0660' && code <= u'\u0669') &&
+          !(code >= u'\u06F0' && code <= u'\u06F9')) ||
+         (code >= u'\uFB1D' && code <= u'\uFDFF') || (code >= u'\uFE70' && code <= u'\uFEFC');
+}
+
 namespace {
 
 // Numbers and Latin words keep their own order inside a right-to-left line.
@@ -41,21 +48,14 @@ void TurnLine(std::span<LETTER> line) {
   turned.back().layout |= ends;
 }
 
-}  // namespace
-
-bool IsRightToLeftCode(char16_t code) {
-  return (code >= u'\u0590' && code <= u'\u08FF' && !(code >= u'\u0660' && code <= u'\u0669') &&
-          !(code >= u'\u06F0' && code <= u'\u06F9')) ||
-         (code >= u'\uFB1D' && code <= u'\uFDFF') || (code >= u'\uFE70' && code <= u'\uFEFC');
-}
-
-void TurnRightToLeftLines(CLetterCont& letters) {
+template <class Change>
+void ChangeRightToLeftLines(CLetterCont& letters, Change change) {
   const std::span<LETTER> all = letters.Letters();
   for (size_t start = 0; start < all.size();) {
     size_t end = start;
     while (end + 1 < all.size() && !EndsLine(all[end])) ++end;
     const std::span<LETTER> line = all.subspan(start, end - start + 1);
-    if (std::ranges::any_of(line, [](const LETTER& letter) { return IsRightToLeftCode(letter.code); })) TurnLine(line);
+    if (std::ranges::any_of(line, [](const LETTER& letter) { return IsRightToLeftCode(letter.code); })) change(line);
     start = end + 1;
   }
   for (size_t i = 0; i < all.size(); ++i) {
@@ -63,5 +63,23 @@ void TurnRightToLeftLines(CLetterCont& letters) {
     SetLayout(all[i], POS_WORD_END, i + 1 < all.size() && IsSpace(all[i + 1]));
   }
 }
+
+void SortLineByPlace(std::span<LETTER> line) {
+  const bool carrier_at_end = IsSpace(line.back());
+  std::span<LETTER> sorted = carrier_at_end ? line.first(line.size() - 1) : line;
+  if (sorted.size() < 2) return;
+  const uint16_t ends = sorted.back().layout & POS_END_MASK;
+  sorted.back().layout &= ~POS_END_MASK;
+  // Right to left as read first, so that letters at one place keep their reading order turned.
+  std::ranges::reverse(sorted);
+  std::ranges::stable_sort(sorted, {}, [](const LETTER& letter) { return 2 * letter.left + letter.width; });
+  sorted.back().layout |= ends;
+}
+
+}  // namespace
+
+void TurnRightToLeftLines(CLetterCont& letters) { ChangeRightToLeftLines(letters, TurnLine); }
+
+void SortRightToLeftLinesByPlace(CLetterCont& letters) { ChangeRightToLeftLines(letters, SortLineByPlace); }
 
 }  // namespace velmora
