@@ -19,33 +19,47 @@ namespace {
 // Numbers and Latin words keep their own order inside a right-to-left line.
 bool IsLeftToRight(const LETTER& letter) { return !IsSpace(letter) && !IsRightToLeftCode(letter.code); }
 
+// Reorders a line's letters but its closing space, which stays where it is; the end flags of a line that closes on a
+// letter go with the place, not with the letter.
+template <class Reorder>
+void ReorderLine(std::span<LETTER> line, Reorder reorder) {
+  std::span<LETTER> body = IsSpace(line.back()) ? line.first(line.size() - 1) : line;
+  if (body.size() < 2) return;
+  const uint16_t ends = body.back().layout & POS_END_MASK;
+  body.back().layout &= ~POS_END_MASK;
+  reorder(body);
+  body.back().layout |= ends;
+}
+
 void TurnLine(std::span<LETTER> line) {
-  // A letter that closes the line and carries no character stays where it is; otherwise the end flags go with the
-  // place, not with the letter.
-  const bool carrier_at_end = IsSpace(line.back());
-  std::span<LETTER> turned = carrier_at_end ? line.first(line.size() - 1) : line;
-  if (turned.size() < 2) return;
-  const uint16_t ends = turned.back().layout & POS_END_MASK;
-  turned.back().layout &= ~POS_END_MASK;
-  std::ranges::reverse(turned);
-  for (size_t start = 0; start < turned.size();) {
-    if (!IsLeftToRight(turned[start])) {
-      ++start;
-      continue;
-    }
-    // A run of left-to-right letters, with the spaces between them.
-    size_t end = start + 1, last = start;
-    for (; end < turned.size(); ++end) {
-      if (IsLeftToRight(turned[end])) {
-        last = end;
-      } else if (!IsSpace(turned[end])) {
-        break;
+  ReorderLine(line, [](std::span<LETTER> turned) {
+    std::ranges::reverse(turned);
+    for (size_t start = 0; start < turned.size();) {
+      if (!IsLeftToRight(turned[start])) {
+        ++start;
+        continue;
       }
+      // A run of left-to-right letters, with the spaces between them.
+      size_t last = start;
+      for (size_t end = start + 1; end < turned.size(); ++end) {
+        if (IsLeftToRight(turned[end])) {
+          last = end;
+        } else if (!IsSpace(turned[end])) {
+          break;
+        }
+      }
+      std::reverse(turned.begin() + static_cast<ptrdiff_t>(start), turned.begin() + static_cast<ptrdiff_t>(last) + 1);
+      start = last + 1;
     }
-    std::reverse(turned.begin() + static_cast<ptrdiff_t>(start), turned.begin() + static_cast<ptrdiff_t>(last) + 1);
-    start = last + 1;
-  }
-  turned.back().layout |= ends;
+  });
+}
+
+void SortLineByPlace(std::span<LETTER> line) {
+  ReorderLine(line, [](std::span<LETTER> sorted) {
+    // Right to left as read first, so that letters at one place keep their reading order turned.
+    std::ranges::reverse(sorted);
+    std::ranges::stable_sort(sorted, {}, [](const LETTER& letter) { return 2 * letter.left + letter.width; });
+  });
 }
 
 template <class Change>
@@ -62,18 +76,6 @@ void ChangeRightToLeftLines(CLetterCont& letters, Change change) {
     if (IsSpace(all[i])) continue;
     SetLayout(all[i], POS_WORD_END, i + 1 < all.size() && IsSpace(all[i + 1]));
   }
-}
-
-void SortLineByPlace(std::span<LETTER> line) {
-  const bool carrier_at_end = IsSpace(line.back());
-  std::span<LETTER> sorted = carrier_at_end ? line.first(line.size() - 1) : line;
-  if (sorted.size() < 2) return;
-  const uint16_t ends = sorted.back().layout & POS_END_MASK;
-  sorted.back().layout &= ~POS_END_MASK;
-  // Right to left as read first, so that letters at one place keep their reading order turned.
-  std::ranges::reverse(sorted);
-  std::ranges::stable_sort(sorted, {}, [](const LETTER& letter) { return 2 * letter.left + letter.width; });
-  sorted.back().layout |= ends;
 }
 
 }  // namespace
