@@ -5,8 +5,8 @@
 // Arabic fonts (the four cuts of Amiri, Noto Naskh Arabic and Noto Sans Arabic; Noto Naskh Arabic Bold is kept back
 // for the tests) and Latin fonts (Liberation, DejaVu Sans, FreeFont) at several sizes, plain and a pixel bolder,
 // normalised and packed by the library itself. The patches of one answer start far apart from each other and then
-// settle in the middle of the samples that they stand for. A patch's limit is half the distance to the nearest
-// sample of another answer, the look-alikes that the rules ask about.
+// settle in the middle of the samples that they stand for. A patch's limit is three quarters of the distance to the
+// nearest sample of another answer, the look-alikes that the rules ask about.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -272,7 +272,7 @@ std::vector<Patch> Train(const SetPlan& plan, const std::vector<Sample>& everyth
         if (other.answer == code || !patch_class_fits(other.map.descriptor, map.descriptor)) continue;
         look_alike = std::min(look_alike, Distance(other.map, map));
       }
-      const int limit = std::clamp(look_alike / 2, kSmallestLimit, kLargestLimit);
+      const int limit = std::clamp(look_alike * 3 / 4, kSmallestLimit, kLargestLimit);
       patches.push_back({map, code, limit});
     }
   }
