@@ -33,8 +33,10 @@ constexpr int kRegularStyle = 0;
 struct Word {
   double left = 0, top = 0, right = 0, bottom = 0;  // pixels
   std::u16string text;
+  bool from_file_text = false;  // a letter of it was taken from, or confirmed by, the text of the PDF itself
   bool Empty() const { return text.empty(); }
   void Add(const LETTER& letter) {
+    if (letter.charInfo & CHARINFO_FROM_PDF) from_file_text = true;
     const double l = letter.left, t = letter.top, r = letter.left + letter.width, b = letter.top + letter.height;
     if (text.empty()) {
       left = l, top = t, right = r, bottom = b;
@@ -52,12 +54,13 @@ struct Line {
   int base_lines = 0;
 };
 
-std::vector<Line> LinesOf(const LETTER* letters, int count) {
+std::vector<Line> LinesOf(const LETTER* letters, int count, FileText file_text) {
   std::vector<Line> lines(1);
   Word word;
   double base_sum = 0;
   const auto finish_word = [&] {
-    if (!word.Empty() && word.right > word.left && word.bottom > word.top) lines.back().words.push_back(word);
+    const bool wanted = file_text == FileText::kWrite || !word.from_file_text;
+    if (wanted && !word.Empty() && word.right > word.left && word.bottom > word.top) lines.back().words.push_back(word);
     word = Word();
   };
   const auto finish_line = [&] {
@@ -192,14 +195,14 @@ QPDFObjectHandle TextLayerFonts::Font(FontReach reach) {
 }
 
 std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double page_height, int precision,
-                          TextLayerFonts& fonts, QPDFObjectHandle page_object) {
+                          TextLayerFonts& fonts, QPDFObjectHandle page_object, FileText file_text) {
   LETTER* letters = nullptr;
   int count = 0;
   if (REC_FAILED(kRecGetLetters(page, ii, &letters, &count)) || !letters || count <= 0) {
     if (letters) kRecFree(letters);
     return {};
   }
-  const std::vector<Line> lines = LinesOf(letters, count);
+  const std::vector<Line> lines = LinesOf(letters, count, file_text);
   kRecFree(letters);
   if (lines.empty()) return {};
 

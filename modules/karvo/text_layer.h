@@ -47,9 +47,13 @@ class TextLayerFonts {
   std::map<FontReach, QPDFObjectHandle> fonts_;
 };
 
+// What becomes of the words that the PDF's own text layer gave or confirmed. A page laid onto the file that it was
+// read from holds them already, and a second, invisible copy would make every reader find them twice.
+enum class FileText { kWrite, kLeaveOut };
+
 // The content that puts the page's words, in pixels of the image `ii` at `resolution`, on a page `page_height`
 // points high, with numbers of `precision` decimal places; the fonts join the page's resources.
 std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double page_height, int precision,
-                          TextLayerFonts& fonts, QPDFObjectHandle page_object);
+                          TextLayerFonts& fonts, QPDFObjectHandle page_object, FileText file_text = FileText::kWrite);
 
 }  // namespace velmora::karvo

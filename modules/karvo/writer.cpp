@@ -455,8 +455,8 @@ int Document::MergeTextToPage(HPAGE* pages, IMAGEINDEX ii, const Karvo::APageOrd
   // The recognised page and the PDF page cover the same paper.
   const SIZE resolution = {static_cast<int32_t>(std::lround(image->Width() * kPointsPerInch / (box.urx - box.llx))),
                            static_cast<int32_t>(std::lround(image->Height() * kPointsPerInch / height))};
-  const std::string text =
-      InvisibleText(pages[0], ii, resolution, height, TextPrecision(), TextFonts(), target.getObjectHandle());
+  const std::string text = InvisibleText(pages[0], ii, resolution, height, TextPrecision(), TextFonts(),
+                                         target.getObjectHandle(), FileText::kLeaveOut);
   target.addPageContents(qpdf_.newStream(text), false);
   return 0;
 }

@@ -44,7 +44,7 @@ bool JoinsByLanguage(const ChkDict& dictionary, int32_t language) {
 
 }  // namespace
 
-RECERR ChkLangHasDict(LANGUAGES language, int* has_dictionary) {
+extern "C" RECERR ChkLangHasDict(LANGUAGES language, int* has_dictionary) {
   return SpellCall(
       "ChkLangHasDict", "lang=%i, pbLangHasDict=%p",
       [&] {
@@ -57,7 +57,7 @@ RECERR ChkLangHasDict(LANGUAGES language, int* has_dictionary) {
       language, has_dictionary);
 }
 
-RECERR ChkGetFirstLangDict(DICTDESC* description, size_t* count) {
+extern "C" RECERR ChkGetFirstLangDict(DICTDESC* description, size_t* count) {
   return SpellCall(
       "ChkGetFirstLangDict", "lpDict=%p, pnDict%p",
       [&] {
@@ -67,7 +67,7 @@ RECERR ChkGetFirstLangDict(DICTDESC* description, size_t* count) {
       description, count);
 }
 
-RECERR ChkGetNextLangDict(DICTDESC* description) {
+extern "C" RECERR ChkGetNextLangDict(DICTDESC* description) {
   return SpellCall(
       "ChkGetNextLangDict", "lpDict=%p",
       [&] {
@@ -77,7 +77,7 @@ RECERR ChkGetNextLangDict(DICTDESC* description) {
       description);
 }
 
-RECERR ChkGetFirstLangExtDict(DICTDESC* description, uint32_t* id, size_t* count) {
+extern "C" RECERR ChkGetFirstLangExtDict(DICTDESC* description, uint32_t* id, size_t* count) {
   return SpellCall(
       "ChkGetFirstLangExtDict", "lpDict=%p, pID=%p, pnDict=%p",
       [&] {
@@ -87,7 +87,7 @@ RECERR ChkGetFirstLangExtDict(DICTDESC* description, uint32_t* id, size_t* count
       description, id, count);
 }
 
-RECERR ChkGetNextLangExtDict(DICTDESC* description, uint32_t* id) {
+extern "C" RECERR ChkGetNextLangExtDict(DICTDESC* description, uint32_t* id) {
   return SpellCall(
       "ChkGetNextLangExtDict", "lpDict=%p, pID=%p",
       [&] {
@@ -97,7 +97,7 @@ RECERR ChkGetNextLangExtDict(DICTDESC* description, uint32_t* id) {
       description, id);
 }
 
-RECERR ChkLoadUserDict(const char* file_name, HDICT* dictionary, const char* recommended_code_page) {
+extern "C" RECERR ChkLoadUserDict(const char* file_name, HDICT* dictionary, const char* recommended_code_page) {
   return SpellCall(
       "ChkLoadUserDict", "strUDName=%s, pHd=%p, pRecommendedCodePage=%s",
       [&]() -> RECERR {
@@ -116,7 +116,7 @@ RECERR ChkLoadUserDict(const char* file_name, HDICT* dictionary, const char* rec
       file_name, dictionary, recommended_code_page);
 }
 
-RECERR ChkLoadLangExtDict(const char* name, HDICT* dictionary) {
+extern "C" RECERR ChkLoadLangExtDict(const char* name, HDICT* dictionary) {
   return SpellCall(
       "ChkLoadLangExtDict", "pLangExtName=%s, pHd=%p",
       [&]() -> RECERR {
@@ -137,7 +137,7 @@ RECERR ChkLoadLangExtDict(const char* name, HDICT* dictionary) {
       name, dictionary);
 }
 
-RECERR ChkLoadLangExtDictFile(const char* file_name, HDICT* dictionary) {
+extern "C" RECERR ChkLoadLangExtDictFile(const char* file_name, HDICT* dictionary) {
   return SpellCall(
       "ChkLoadLangExtDictFile", "pLangExtFileName=%s, pHd=%p",
       [&]() -> RECERR {
@@ -154,7 +154,7 @@ RECERR ChkLoadLangExtDictFile(const char* file_name, HDICT* dictionary) {
       file_name, dictionary);
 }
 
-RECERR ChkReleaseDict(HDICT handle) {
+extern "C" RECERR ChkReleaseDict(HDICT handle) {
   return SpellCall(
       "ChkReleaseDict", "hd=%p",
       [&]() -> RECERR {
@@ -169,7 +169,7 @@ RECERR ChkReleaseDict(HDICT handle) {
       handle);
 }
 
-RECERR ChkGetDictDesc(HDICT handle, DICTDESC* description) {
+extern "C" RECERR ChkGetDictDesc(HDICT handle, DICTDESC* description) {
   return SpellCall(
       "ChkGetDictDesc", "hd=%p, lpDict=%p",
       [&]() -> RECERR {
@@ -184,7 +184,7 @@ RECERR ChkGetDictDesc(HDICT handle, DICTDESC* description) {
       handle, description);
 }
 
-RECERR ChkGetDictDescByID(uint32_t id, DICTDESC* description) {
+extern "C" RECERR ChkGetDictDescByID(uint32_t id, DICTDESC* description) {
   return SpellCall(
       "ChkGetDictDescByID", "dictID=%u, lpDict=%p",
       [&]() -> RECERR {
@@ -198,7 +198,7 @@ RECERR ChkGetDictDescByID(uint32_t id, DICTDESC* description) {
       id, description);
 }
 
-RECERR ChkGetDictID(HDICT handle, uint32_t* id) {
+extern "C" RECERR ChkGetDictID(HDICT handle, uint32_t* id) {
   return SpellCall(
       "ChkGetDictID", "hd=%p, lpID=%p",
       [&]() -> RECERR {
@@ -213,7 +213,7 @@ RECERR ChkGetDictID(HDICT handle, uint32_t* id) {
       handle, id);
 }
 
-RECERR ChkGetMDMD(LANGUAGES language, void** multi_dictionary) {
+extern "C" RECERR ChkGetMDMD(LANGUAGES language, void** multi_dictionary) {
   return SpellCall(
       "ChkGetMDMD", "lang=%i, pIndex=%p",
       [&]() -> RECERR {
@@ -226,7 +226,7 @@ RECERR ChkGetMDMD(LANGUAGES language, void** multi_dictionary) {
       language, multi_dictionary);
 }
 
-RECERR ChkGetEquivalentUD(HDICT handle, HDICT* equivalent) {
+extern "C" RECERR ChkGetEquivalentUD(HDICT handle, HDICT* equivalent) {
   return SpellCall(
       "ChkGetEquivalentUD", "hUD=%p, pEquUD=%p",
       [&]() -> RECERR {
@@ -251,7 +251,7 @@ RECERR ChkGetEquivalentUD(HDICT handle, HDICT* equivalent) {
       handle, equivalent);
 }
 
-RECERR ChkIncUserDictRefCounter(HDICT handle) {
+extern "C" RECERR ChkIncUserDictRefCounter(HDICT handle) {
   return SpellCall(
       "ChkIncUserDictRefCounter", "hd=%p",
       [&]() -> RECERR {
@@ -265,7 +265,7 @@ RECERR ChkIncUserDictRefCounter(HDICT handle) {
       handle);
 }
 
-RECERR ChkDecUserDictRefCounter(HDICT* handle) {
+extern "C" RECERR ChkDecUserDictRefCounter(HDICT* handle) {
   return SpellCall(
       "ChkDecUserDictRefCounter", "phd=%p, *phd=%p",
       [&]() -> RECERR {
@@ -285,7 +285,7 @@ RECERR ChkDecUserDictRefCounter(HDICT* handle) {
       handle, handle ? *handle : nullptr);
 }
 
-RECERR ChkFreeUserDict(HDICT handle) {
+extern "C" RECERR ChkFreeUserDict(HDICT handle) {
   return SpellCall(
       "ChkDeleteDict", "hd=%p",
       [&]() -> RECERR {
@@ -297,7 +297,7 @@ RECERR ChkFreeUserDict(HDICT handle) {
       handle);
 }
 
-RECERR ChkAttachDicts(HDICT* dictionaries, size_t count, HCHK* handle) {
+extern "C" RECERR ChkAttachDicts(HDICT* dictionaries, size_t count, HCHK* handle) {
   return SpellCall(
       "ChkAttachDicts", "pHd=%p, nNumDictHandles=%i, pHc=%p",
       [&]() -> RECERR {
@@ -313,7 +313,7 @@ RECERR ChkAttachDicts(HDICT* dictionaries, size_t count, HCHK* handle) {
       dictionaries, count, handle);
 }
 
-RECERR ChkAttachDictSet(HCHK source, HCHK* handle) {
+extern "C" RECERR ChkAttachDictSet(HCHK source, HCHK* handle) {
   return SpellCall(
       "ChkAttachDictSet", "hc=%p, pHc=%p",
       [&]() -> RECERR {
@@ -331,7 +331,7 @@ RECERR ChkAttachDictSet(HCHK source, HCHK* handle) {
       source, handle);
 }
 
-RECERR ChkAddEnabledLangDicts(const int languages[LANG_SIZE], HCHK* handle) {
+extern "C" RECERR ChkAddEnabledLangDicts(const int languages[LANG_SIZE], HCHK* handle) {
   return SpellCall(
       "ChkAddEnabledLangDicts", "langs=%p, pHc=%p",
       [&]() -> RECERR {
@@ -360,7 +360,7 @@ RECERR ChkAddEnabledLangDicts(const int languages[LANG_SIZE], HCHK* handle) {
       languages, handle);
 }
 
-RECERR ChkAddLangDicts(HCHK handle, LANGUAGES language) {
+extern "C" RECERR ChkAddLangDicts(HCHK handle, LANGUAGES language) {
   return SpellCall(
       "ChkAddLangDicts", "hc=%p, Lang=%i",
       [&]() -> RECERR {
@@ -377,7 +377,7 @@ RECERR ChkAddLangDicts(HCHK handle, LANGUAGES language) {
       handle, language);
 }
 
-RECERR ChkAddDict(HCHK handle, HDICT dictionary) {
+extern "C" RECERR ChkAddDict(HCHK handle, HDICT dictionary) {
   return SpellCall(
       "ChkAddDict", "hc=%p, hd=%p",
       [&]() -> RECERR {
@@ -387,7 +387,7 @@ RECERR ChkAddDict(HCHK handle, HDICT dictionary) {
       handle, dictionary);
 }
 
-RECERR ChkConcatDictSet(HCHK target, HCHK source, const int* languages) {
+extern "C" RECERR ChkConcatDictSet(HCHK target, HCHK source, const int* languages) {
   return SpellCall(
       "ChkConcatDictSet", "dst=%p, src=%p, langs=%p",
       [&]() -> RECERR {
@@ -398,7 +398,7 @@ RECERR ChkConcatDictSet(HCHK target, HCHK source, const int* languages) {
       target, source, languages);
 }
 
-RECERR ChkReAttachDicts(HCHK handle, HDICT* dictionaries, size_t count) {
+extern "C" RECERR ChkReAttachDicts(HCHK handle, HDICT* dictionaries, size_t count) {
   return SpellCall(
       "ChkReAttachDicts", "hc=%p, pHd=%p, nNumDictHandles=%i",
       [&]() -> RECERR {
@@ -417,7 +417,7 @@ RECERR ChkReAttachDicts(HCHK handle, HDICT* dictionaries, size_t count) {
       handle, dictionaries, count);
 }
 
-RECERR ChkRemoveDict(HCHK handle, HDICT dictionary) {
+extern "C" RECERR ChkRemoveDict(HCHK handle, HDICT dictionary) {
   return SpellCall(
       "ChkRemoveDict", "hc=%p, hd=%p",
       [&]() -> RECERR {
@@ -430,7 +430,7 @@ RECERR ChkRemoveDict(HCHK handle, HDICT dictionary) {
       handle, dictionary);
 }
 
-RECERR ChkRemoveAllVertDicts(HCHK handle) {
+extern "C" RECERR ChkRemoveAllVertDicts(HCHK handle) {
   return SpellCall(
       "ChkRemoveAllVertDicts", "hc=%p",
       [&]() -> RECERR {
@@ -449,7 +449,7 @@ RECERR ChkRemoveAllVertDicts(HCHK handle) {
       handle);
 }
 
-RECERR ChkGetFirstDict(HCHK handle, HDICT* dictionary, size_t* count) {
+extern "C" RECERR ChkGetFirstDict(HCHK handle, HDICT* dictionary, size_t* count) {
   return SpellCall(
       "ChkGetFirstDict", "hc=%p, pHd=%p, nDict=%p",
       [&]() -> RECERR {
@@ -464,7 +464,7 @@ RECERR ChkGetFirstDict(HCHK handle, HDICT* dictionary, size_t* count) {
       handle, dictionary, count);
 }
 
-RECERR ChkGetNextDict(HCHK handle, HDICT* dictionary) {
+extern "C" RECERR ChkGetNextDict(HCHK handle, HDICT* dictionary) {
   return SpellCall(
       "ChkGetNextDict", "hc=%p, pHd=%p",
       [&]() -> RECERR {
@@ -479,12 +479,12 @@ RECERR ChkGetNextDict(HCHK handle, HDICT* dictionary) {
       handle, dictionary);
 }
 
-int ChkIsEmptyDictSet(HCHK handle) {
+extern "C" int ChkIsEmptyDictSet(HCHK handle) {
   if (!CHKSTRUCT::IsValid(handle)) return 1;
   return handle->UsedSlots() == 0 ? 1 : 0;
 }
 
-RECERR ChkClearCache(HCHK handle) {
+extern "C" RECERR ChkClearCache(HCHK handle) {
   return SpellCall(
       "ChkClearCache", "hc=%p",
       [&]() -> RECERR {
@@ -496,7 +496,7 @@ RECERR ChkClearCache(HCHK handle) {
       handle);
 }
 
-RECERR ChkFreeCheckHandle(HCHK handle) {
+extern "C" RECERR ChkFreeCheckHandle(HCHK handle) {
   return SpellCall(
       "ChkFreeCheckHandle", "hc=%p",
       [&]() -> RECERR {

@@ -45,7 +45,7 @@ RECERR EngineCheck(HCHK handle, int32_t language, bool any_language, const char1
 
 }  // namespace
 
-RECERR ChkInclLang(HCHK handle, LANGUAGES language, int* included) {
+extern "C" RECERR ChkInclLang(HCHK handle, LANGUAGES language, int* included) {
   return SpellCall(
       "ChkInclLang", "hc=%p, lang=%i, pbIncl=%p",
       [&]() -> RECERR {
@@ -57,7 +57,7 @@ RECERR ChkInclLang(HCHK handle, LANGUAGES language, int* included) {
       handle, language, included);
 }
 
-RECERR ChkLangWord(HCHK handle, LANGUAGES language, const WCHAR* word, int* verdict, HDICT* dictionary) {
+extern "C" RECERR ChkLangWord(HCHK handle, LANGUAGES language, const WCHAR* word, int* verdict, HDICT* dictionary) {
   return SpellCall(
       "ChkLangWord", "hc=%p, lang=%i, pWord=%S, pSpRet=%p, pHd=%p",
       [&]() -> RECERR {
@@ -71,7 +71,7 @@ RECERR ChkLangWord(HCHK handle, LANGUAGES language, const WCHAR* word, int* verd
       handle, language, word, verdict, dictionary);
 }
 
-RECERR ChkWord(HCHK handle, const WCHAR* word, int* verdict, HDICT* dictionary) {
+extern "C" RECERR ChkWord(HCHK handle, const WCHAR* word, int* verdict, HDICT* dictionary) {
   return SpellCall(
       "ChkWord", "hc=%p, pWord=%S, pSpRet=%p, pHd=%p",
       [&]() -> RECERR {
@@ -85,8 +85,8 @@ RECERR ChkWord(HCHK handle, const WCHAR* word, int* verdict, HDICT* dictionary) 
       handle, word, verdict, dictionary);
 }
 
-RECERR ChkEngineLangWord(HCHK handle, LANGUAGES language, const WCHAR* word, int* verdict, HDICT* dictionary,
-                         int cut_internal_punctuation, const WCHAR* punctuation) {
+extern "C" RECERR ChkEngineLangWord(HCHK handle, LANGUAGES language, const WCHAR* word, int* verdict, HDICT* dictionary,
+                                    int cut_internal_punctuation, const WCHAR* punctuation) {
   return SpellCall(
       "ChkEngineLangWord", "hc=%p, lang=%i, pWord=%S, pSpRet=%p, pHd=%p, bCutInternalPunct=%i, pPunctChars=%S",
       [&]() -> RECERR {
@@ -100,8 +100,8 @@ RECERR ChkEngineLangWord(HCHK handle, LANGUAGES language, const WCHAR* word, int
       handle, language, word, verdict, dictionary, cut_internal_punctuation, punctuation);
 }
 
-RECERR ChkEngineWord(HCHK handle, const WCHAR* word, int* verdict, HDICT* dictionary, int cut_internal_punctuation,
-                     const WCHAR* punctuation) {
+extern "C" RECERR ChkEngineWord(HCHK handle, const WCHAR* word, int* verdict, HDICT* dictionary,
+                                int cut_internal_punctuation, const WCHAR* punctuation) {
   return SpellCall(
       "ChkEngineWord", "hc=%p, pWord=%S, pSpRet=%p, pHd=%p, bCutInternalPunct=%i, pPunctChars=%S",
       [&]() -> RECERR {
@@ -115,7 +115,7 @@ RECERR ChkEngineWord(HCHK handle, const WCHAR* word, int* verdict, HDICT* dictio
       handle, word, verdict, dictionary, cut_internal_punctuation, punctuation);
 }
 
-RECERR ChkMatchingLangs(HCHK handle, const WCHAR* word, int cut_punctuation, int* languages) {
+extern "C" RECERR ChkMatchingLangs(HCHK handle, const WCHAR* word, int cut_punctuation, int* languages) {
   return SpellCall(
       "ChkMatchingLangs", "hc=%p, pWord=%S, cutPunct=%i, matchingLangs=%p",
       [&]() -> RECERR {
@@ -126,7 +126,7 @@ RECERR ChkMatchingLangs(HCHK handle, const WCHAR* word, int cut_punctuation, int
       handle, word, cut_punctuation, languages);
 }
 
-RECERR ChkSuggestFirst(HCHK handle, const WCHAR* word, WCHAR* suggestion, uint64_t size) {
+extern "C" RECERR ChkSuggestFirst(HCHK handle, const WCHAR* word, WCHAR* suggestion, uint64_t size) {
   return SpellCall(
       "ChkSuggestFirst", "hc=%p, pWord=%S, pSuggWord=%p, iBufSize=%i",
       [&]() -> RECERR {
@@ -139,7 +139,7 @@ RECERR ChkSuggestFirst(HCHK handle, const WCHAR* word, WCHAR* suggestion, uint64
       handle, word, suggestion, size);
 }
 
-RECERR ChkSuggestNext(HCHK handle, WCHAR* suggestion, uint64_t size) {
+extern "C" RECERR ChkSuggestNext(HCHK handle, WCHAR* suggestion, uint64_t size) {
   return SpellCall(
       "ChkSuggestNext", "hc=%p, pSuggWord=%p, iBufSize=%i",
       [&]() -> RECERR {
@@ -149,7 +149,7 @@ RECERR ChkSuggestNext(HCHK handle, WCHAR* suggestion, uint64_t size) {
       handle, suggestion, size);
 }
 
-RECERR ChkWordDirectUD(HDICT handle, const char* section, const WCHAR* word, int* edit_distance) {
+extern "C" RECERR ChkWordDirectUD(HDICT handle, const char* section, const WCHAR* word, int* edit_distance) {
   return SpellCall(
       "ChkWordDirectUD", "hd=%p, section=%s, pWord=%S, pEditDist=%p",
       [&]() -> RECERR {

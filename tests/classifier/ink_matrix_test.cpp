@@ -155,6 +155,13 @@ TEST(InkMatrix, FeatureFileReadsBackAndRefusesACutOne) {
   EXPECT_EQ(read.geometry, feature.geometry);
   EXPECT_NEAR(read.matrix[149], 123.456, 1e-9);
   EXPECT_FALSE(ReadInkFeatureLines(std::span(lines).first(11), read));
+
+  // A cell denser than full, or below empty, is no density.
+  for (const char16_t* row : {u"1000001\t0", u"-5\t0"}) {
+    std::vector<std::u16string> damaged = lines;
+    damaged[4] = row;
+    EXPECT_FALSE(ReadInkFeatureLines(damaged, read)) << ToUtf8(row);
+  }
 }
 
 // The outside judge: pages of three kinds, drawn with other words, then shifted and speckled.

@@ -154,18 +154,18 @@ const char16_t* const kWords[] = {u"velmora", u"reads", u"pages", u"page", u"rea
 // A user dictionary with a plain and a named section, in each save style.
 bool WriteUserDictionaries(const fs::path& folder) {
   HDICT dictionary = nullptr;
-  if (!Check(velmora::SpellInit(), "spelling") || !Check(velmora::ChkLoadUserDict("", &dictionary, nullptr), "new")) {
+  if (!Check(velmora::SpellInit(), "spelling") || !Check(ChkLoadUserDict("", &dictionary, nullptr), "new")) {
     return false;
   }
-  for (const char16_t* word : kWords) velmora::ChkAddUDWord(dictionary, nullptr, word, 0);
-  velmora::ChkAddUDWord(dictionary, "names", u"Ada", 8);
-  velmora::ChkAddUDWord(dictionary, "names", u"[A-Z][a-z]+son", 1);
+  for (const char16_t* word : kWords) ChkAddUDWord(dictionary, nullptr, word, 0);
+  ChkAddUDWord(dictionary, "names", u"Ada", 8);
+  ChkAddUDWord(dictionary, "names", u"[A-Z][a-z]+son", 1);
   bool good = true;
   for (int style = 0; style <= 2; ++style) {
     const fs::path path = folder / ("style" + std::to_string(style) + ".ud");
-    good = Check(velmora::ChkSaveUD(dictionary, path.c_str(), style, nullptr), path.string()) && good;
+    good = Check(ChkSaveUD(dictionary, path.c_str(), style, nullptr), path.string()) && good;
   }
-  velmora::ChkReleaseDict(dictionary);
+  ChkReleaseDict(dictionary);
   velmora::SpellQuit();
   return good;
 }

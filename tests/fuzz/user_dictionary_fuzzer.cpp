@@ -13,8 +13,8 @@ void WalkWords(HDICT dictionary, const char* section) {
   WCHAR word[kNameRoom];
   int flags = 0;
   uint64_t count = 0;
-  if (REC_FAILED(velmora::ChkGetFirstUDWord(dictionary, section, word, kNameRoom, &flags, &count))) return;
-  while (velmora::ChkGetNextUDWord(dictionary, word, kNameRoom, &flags) == REC_OK) {
+  if (REC_FAILED(ChkGetFirstUDWord(dictionary, section, word, kNameRoom, &flags, &count))) return;
+  while (ChkGetNextUDWord(dictionary, word, kNameRoom, &flags) == REC_OK) {
   }
 }
 }  // namespace
@@ -24,16 +24,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!started) return 0;
   const velmora::fuzz::InputFile input(data, size, ".txt");
   HDICT dictionary = nullptr;
-  if (REC_FAILED(velmora::ChkLoadUserDict(input.Path(), &dictionary, nullptr)) || !dictionary) return 0;
+  if (REC_FAILED(ChkLoadUserDict(input.Path(), &dictionary, nullptr)) || !dictionary) return 0;
   char section[kNameRoom];
   uint64_t sections = 0;
-  if (!REC_FAILED(velmora::ChkGetFirstUDSection(dictionary, section, kNameRoom, &sections))) {
+  if (!REC_FAILED(ChkGetFirstUDSection(dictionary, section, kNameRoom, &sections))) {
     do {
       WalkWords(dictionary, section);
-    } while (velmora::ChkGetNextUDSection(dictionary, section, kNameRoom) == REC_OK);
+    } while (ChkGetNextUDSection(dictionary, section, kNameRoom) == REC_OK);
   }
   int distance = 0;
-  velmora::ChkWordDirectUD(dictionary, nullptr, u"velmora", &distance);
-  velmora::ChkReleaseDict(dictionary);
+  ChkWordDirectUD(dictionary, nullptr, u"velmora", &distance);
+  ChkReleaseDict(dictionary);
   return 0;
 }

@@ -88,62 +88,63 @@ RECERR AddListFile(ChkUserDict& dictionary, const char* section, const char16_t*
 
 }  // namespace
 
-RECERR ChkGetSectionAttributes(HDICT handle, const char* section, uint32_t* attributes) {
+extern "C" RECERR ChkGetSectionAttributes(HDICT handle, const char* section, uint32_t* attributes) {
   return OnUserDictionary("ChkGetSectionAttributes", "hd=%p", handle,
                           [&](ChkUserDict& dictionary) { return dictionary.GetAttributes(section, attributes); });
 }
 
-RECERR ChkSetSectionAttributes(HDICT handle, const char* section, uint32_t attributes) {
+extern "C" RECERR ChkSetSectionAttributes(HDICT handle, const char* section, uint32_t attributes) {
   return OnUserDictionary("ChkSetSectionAttributes", "hd=%p", handle,
                           [&](ChkUserDict& dictionary) { return dictionary.SetAttributes(section, attributes); });
 }
 
-RECERR ChkReplaceWord(HDICT handle, const char* section, const WCHAR* word, WCHAR* replacement, uint64_t size,
-                      int* verdict, int* replaced) {
+extern "C" RECERR ChkReplaceWord(HDICT handle, const char* section, const WCHAR* word, WCHAR* replacement,
+                                 uint64_t size, int* verdict, int* replaced) {
   return OnUserDictionary("ChkReplaceWord", "hd=%p", handle, [&](ChkUserDict& dictionary) {
     return dictionary.Replace(section, word, replacement, static_cast<size_t>(size), verdict, replaced);
   });
 }
 
-RECERR ChkGetLastReplacement(HDICT handle, const char* section, WCHAR* replacement, uint64_t size, int* replaced) {
+extern "C" RECERR ChkGetLastReplacement(HDICT handle, const char* section, WCHAR* replacement, uint64_t size,
+                                        int* replaced) {
   return OnUserDictionary("ChkGetLastReplacement", "hd=%p", handle, [&](ChkUserDict& dictionary) {
     return dictionary.LastReplacement(section, replacement, static_cast<size_t>(size), replaced);
   });
 }
 
-RECERR ChkGetSectNum(HDICT handle, uint64_t* count) {
+extern "C" RECERR ChkGetSectNum(HDICT handle, uint64_t* count) {
   return OnUserDictionary("ChkGetSectNum", "hd=%p", handle, [&](ChkUserDict& dictionary) {
     if (count) *count = dictionary.SectionCount();
     return REC_OK;
   });
 }
 
-RECERR ChkGetSect(HDICT handle, uint64_t index, char* name, uint64_t size) {
+extern "C" RECERR ChkGetSect(HDICT handle, uint64_t index, char* name, uint64_t size) {
   return OnUserDictionary("ChkGetSect", "hd=%p", handle, [&](ChkUserDict& dictionary) {
     return dictionary.SectionNameAt(static_cast<size_t>(index), name, static_cast<size_t>(size));
   });
 }
 
-RECERR ChkGetSectWordNum(HDICT handle, uint64_t section, uint64_t* count) {
+extern "C" RECERR ChkGetSectWordNum(HDICT handle, uint64_t section, uint64_t* count) {
   return OnUserDictionary("ChkGetSectWordNum", "hd=%p", handle,
                           [&](ChkUserDict& dictionary) { return dictionary.WordCountAt(section, count); });
 }
 
-RECERR ChkGetSectWord(HDICT handle, uint64_t section, uint64_t index, WCHAR* word, uint64_t size, int* flags,
-                      WCHAR* replacement, uint64_t replacement_size) {
+extern "C" RECERR ChkGetSectWord(HDICT handle, uint64_t section, uint64_t index, WCHAR* word, uint64_t size, int* flags,
+                                 WCHAR* replacement, uint64_t replacement_size) {
   return OnUserDictionary("ChkGetSectWord", "hd=%p", handle, [&](ChkUserDict& dictionary) {
     return dictionary.WordAt(static_cast<size_t>(section), static_cast<size_t>(index), word, static_cast<size_t>(size),
                              flags, replacement, static_cast<size_t>(replacement_size));
   });
 }
 
-RECERR ChkGetSectLatestInsertPos(HDICT handle, uint64_t section, uint32_t* position) {
+extern "C" RECERR ChkGetSectLatestInsertPos(HDICT handle, uint64_t section, uint32_t* position) {
   return OnUserDictionary("ChkGetSectLatestInsertPos", "hd=%p", handle, [&](ChkUserDict& dictionary) {
     return dictionary.LatestInsertAt(static_cast<size_t>(section), position);
   });
 }
 
-RECERR ChkGetSectionIndex(HDICT handle, const char* section, uint32_t* index) {
+extern "C" RECERR ChkGetSectionIndex(HDICT handle, const char* section, uint32_t* index) {
   return OnUserDictionary("ChkGetSectionIndex", "hd=%p", handle, [&](ChkUserDict& dictionary) {
     const ptrdiff_t found = dictionary.IndexOf(section);
     if (index) *index = found < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(found);
@@ -151,7 +152,7 @@ RECERR ChkGetSectionIndex(HDICT handle, const char* section, uint32_t* index) {
   });
 }
 
-RECERR ChkAddUDWord(HDICT handle, const char* section, const WCHAR* word, uint32_t flags) {
+extern "C" RECERR ChkAddUDWord(HDICT handle, const char* section, const WCHAR* word, uint32_t flags) {
   return OnUserDictionary("ChkAddUDWord", "hd=%p", handle, [&](ChkUserDict& dictionary) -> RECERR {
     std::u16string_view text(word ? word : u"");
     if (text.empty()) {
@@ -165,20 +166,20 @@ RECERR ChkAddUDWord(HDICT handle, const char* section, const WCHAR* word, uint32
   });
 }
 
-RECERR ChkDeleteUDWord(HDICT handle, const char* section, const WCHAR* word, uint32_t flags) {
+extern "C" RECERR ChkDeleteUDWord(HDICT handle, const char* section, const WCHAR* word, uint32_t flags) {
   return OnUserDictionary("ChkDeleteUDWord", "hd=%p", handle, [&](ChkUserDict& dictionary) {
     return dictionary.DeleteWord(section, word ? word : u"", flags);
   });
 }
 
-RECERR ChkIsUDChanged(HDICT handle, int* changed) {
+extern "C" RECERR ChkIsUDChanged(HDICT handle, int* changed) {
   return OnUserDictionary("ChkIsUDChanged", "hd=%p", handle, [&](ChkUserDict& dictionary) {
     if (changed) *changed = dictionary.Changed() ? 1 : 0;
     return REC_OK;
   });
 }
 
-RECERR ChkGetUDName(HDICT handle, char* file_name, uint64_t size) {
+extern "C" RECERR ChkGetUDName(HDICT handle, char* file_name, uint64_t size) {
   return OnUserDictionary("ChkGetUDName", "hd=%p", handle, [&](ChkUserDict& dictionary) {
     if (!file_name || size == 0) return REC_OK;
     const std::string& name = dictionary.FileName();
@@ -189,36 +190,37 @@ RECERR ChkGetUDName(HDICT handle, char* file_name, uint64_t size) {
   });
 }
 
-RECERR ChkSaveUD(HDICT handle, const char* file_name, int style, const char* recommended_code_page) {
+extern "C" RECERR ChkSaveUD(HDICT handle, const char* file_name, int style, const char* recommended_code_page) {
   return OnUserDictionary("ChkSaveUD", "hd=%p", handle, [&](ChkUserDict& dictionary) {
     return dictionary.Save(file_name, style, recommended_code_page);
   });
 }
 
-RECERR ChkCreateUDSection(HDICT handle, const char* section) {
+extern "C" RECERR ChkCreateUDSection(HDICT handle, const char* section) {
   return OnUserDictionary("ChkCreateUDSection", "hd=%p", handle,
                           [&](ChkUserDict& dictionary) { return dictionary.CreateSection(section); });
 }
 
-RECERR ChkDeleteUDSection(HDICT handle, const char* section) {
+extern "C" RECERR ChkDeleteUDSection(HDICT handle, const char* section) {
   return OnUserDictionary("ChkDeleteUDSection", "hd=%p", handle,
                           [&](ChkUserDict& dictionary) { return dictionary.DeleteSection(section); });
 }
 
-RECERR ChkGetFirstUDSection(HDICT handle, char* section, uint64_t size, uint64_t* count) {
+extern "C" RECERR ChkGetFirstUDSection(HDICT handle, char* section, uint64_t size, uint64_t* count) {
   return OnUserDictionary("ChkGetFirstUDSection", "hd=%p", handle, [&](ChkUserDict& dictionary) {
     if (count) *count = dictionary.SectionCount();
     return dictionary.FirstSection(section, static_cast<size_t>(size));
   });
 }
 
-RECERR ChkGetNextUDSection(HDICT handle, char* section, uint64_t size) {
+extern "C" RECERR ChkGetNextUDSection(HDICT handle, char* section, uint64_t size) {
   return OnUserDictionary("ChkGetNextUDSection", "hd=%p", handle, [&](ChkUserDict& dictionary) {
     return dictionary.NextSection(section, static_cast<size_t>(size));
   });
 }
 
-RECERR ChkGetFirstUDWord(HDICT handle, const char* section, WCHAR* word, uint64_t size, int* flags, uint64_t* count) {
+extern "C" RECERR ChkGetFirstUDWord(HDICT handle, const char* section, WCHAR* word, uint64_t size, int* flags,
+                                    uint64_t* count) {
   return OnUserDictionary("ChkGetFirstUDWord", "hd=%p", handle, [&](ChkUserDict& dictionary) -> RECERR {
     const ptrdiff_t index = dictionary.IndexOf(section);
     if (index < 0) return CHK_NOMORE_WARN;
@@ -227,13 +229,13 @@ RECERR ChkGetFirstUDWord(HDICT handle, const char* section, WCHAR* word, uint64_
   });
 }
 
-RECERR ChkGetNextUDWord(HDICT handle, WCHAR* word, uint64_t size, int* flags) {
+extern "C" RECERR ChkGetNextUDWord(HDICT handle, WCHAR* word, uint64_t size, int* flags) {
   return OnUserDictionary("ChkGetNextUDWord", "hd=%p", handle, [&](ChkUserDict& dictionary) {
     return dictionary.NextWord(word, static_cast<size_t>(size), flags);
   });
 }
 
-RECERR ChkGetUDEnaChars(HDICT handle, const char* section, void** characters, int recompute) {
+extern "C" RECERR ChkGetUDEnaChars(HDICT handle, const char* section, void** characters, int recompute) {
   return OnUserDictionary("ChkGetUDEnaChars", "hd=%p", handle, [&](ChkUserDict& dictionary) -> RECERR {
     if (!characters) return API_PARAMETER_ERR;
     const char16_t* list = nullptr;
@@ -243,7 +245,7 @@ RECERR ChkGetUDEnaChars(HDICT handle, const char* section, void** characters, in
   });
 }
 
-RECERR ChkGetSectionContent(HDICT handle, const char* section, WCHAR** text, uint32_t* attributes) {
+extern "C" RECERR ChkGetSectionContent(HDICT handle, const char* section, WCHAR** text, uint32_t* attributes) {
   if (!text || !attributes) return Refuse("ChkGetSectionContent", API_PARAMETER_ERR);
   *text = nullptr;
   *attributes = 0;

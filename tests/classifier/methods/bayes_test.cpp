@@ -1,8 +1,11 @@
 #include "classifier/methods/words/bayes.h"
 #include "classifier/methods/words/bayes_training.h"
 #include "classifier/methods/words/word_model.h"
+#include "classifier/project/project.h"
 #include "classifier/train/class_probs.h"
+#include "core/tunables/array_tunable.h"
 #include "support/text.h"
+#include "tests/support/library.h"
 #include "tests/support/program.h"
 #include "tests/support/temp_folder.h"
 
@@ -243,6 +246,51 @@ TEST(Bayes, AddingADocumentMergesItsNewWordsInOrder) {
   EXPECT_EQ(entries.back().occurrences, 2u);
   EXPECT_EQ(corpus.words[0]->documentTotal, 2u);
   EXPECT_EQ(corpus.words[1]->entries.front().wordIndex, static_cast<uint32_t>(corpus.list.FindWord(u"c")));
+}
+
+}  // namespace
+}  // namespace velmora::DC
+
+namespace velmora::DC {
+namespace {
+
+TEST(Bayes, TheWordDumpHoldsTheLastClassificationAlone) {
+  Corpus trained({{{u"alpha", u"beta"}}, {{u"gamma"}}});
+  ASSERT_EQ(trained.Train(), REC_OK);
+  test::TempFolder folder;
+  ARRAY_THRESHOLD* dump = ARRAY_THRESHOLD::find_by_name("docclfr_dumpwords");
+  ASSERT_NE(dump, nullptr);
+  ASSERT_TRUE(dump->set_value(("\"" + folder.Path("dump.txt") + "\"").c_str()));
+  trained.Score({u"alpha"});
+  trained.Score({u"gamma", u"gamma"});
+  ASSERT_TRUE(dump->set_value(""));
+  const std::string text = folder.Read("dump.txt");
+  EXPECT_EQ(text.find("alpha"), std::string::npos);
+  EXPECT_NE(text.find("numofwords: 2 numofmaster: 3\nwords:\n\tgamma\t0\t2\t"), std::string::npos) << text;
+  EXPECT_NE(text.find("numofwords: 1 numofmaster: 3\nwords:\n\tgamma\t1\t2\t"), std::string::npos) << text;
+}
+
+TEST(TextExtraction, AFailedReadLeavesTheWordsToBeExtracted) {
+  const test::StartedLibrary library;
+  test::TempFolder folder;
+  DCProject project;
+  ASSERT_EQ(project.Create(folder.Path("texts.dcproj")), REC_OK);
+  DCDocument document;
+  document.SetProject(&project);
+  document.SetType(DocType::Text);
+  document.SetOriginalPath(folder.Path("missing.txt"));
+  document.SetFileName(folder.Path("missing.0.1"));
+  DCTextFeatureExtractor extractor;
+  ASSERT_EQ(extractor.SetProject(&project), REC_OK);
+  auto* words = dynamic_cast<DCTextFeature*>(document.GetDocumentFeature(Extractor::TextWords));
+  ASSERT_NE(words, nullptr);
+  EXPECT_TRUE(Failed(extractor.Extract(&document, words)));
+  EXPECT_FALSE(words->IsExtracted());
+
+  folder.Write("missing.txt", "invoice total amount");
+  EXPECT_EQ(extractor.Extract(&document, words), REC_OK);
+  EXPECT_TRUE(words->IsExtracted());
+  EXPECT_FALSE(words->words.empty());
 }
 
 }  // namespace

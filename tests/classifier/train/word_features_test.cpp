@@ -127,6 +127,9 @@ TEST_F(WordFeatures, ExportedClassWordsDropTheUnusedWordsAndRenumberTheRest) {
   ASSERT_EQ(ReadWholeFile(remapped, &bytes), REC_OK);
   EXPECT_EQ(bytes, Utf16File(u"4 9\n0 3 2 0 0.500000\n1 3 2 0 0.500000\n"));
 
+  // A write that fails is told, not passed over.
+  EXPECT_TRUE(Failed(words_->Remap(folder_.Path("no such folder/remapped.lst2"), map)));
+
   // An index that the word list does not hold is an error, not a read beyond the map.
   words_->entries[2].wordIndex = 7;
   EXPECT_EQ(words_->Remap(remapped, map), API_FILEFORMAT_ERR);

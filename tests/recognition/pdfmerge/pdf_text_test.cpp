@@ -152,8 +152,7 @@ TEST_F(PdfText, PageWithoutPixelsGivesItsTextLayerInReadingOrder) {
 }
 
 // A PDF that already carries its text, made searchable in place: every word of it is found once, not twice.
-// Disabled while the text laid onto the original still repeats the last word of two lines.
-TEST_F(PdfText, DISABLED_SearchableOriginalKeepsItsTextOnce) {
+TEST_F(PdfText, SearchableOriginalKeepsItsTextOnce) {
   folder_.Write("letter.ps", kLetterPage);
   Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=letter.pdf letter.ps");
   const std::vector<std::string> theirs = Words(Shell("pdftotext -layout letter.pdf -"));

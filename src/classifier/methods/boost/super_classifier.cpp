@@ -5,13 +5,13 @@
 #include "classifier/methods/method_factories.h"
 #include "classifier/project/project.h"
 #include "classifier/project/project_settings.h"
+#include "classifier/project/project_settings.h"
 #include "classifier/project/text_files.h"
 #include "classifier/train/train_progress.h"
 #include "support/error.h"
 #include "support/format.h"
 #include "support/log.h"
 #include "support/scope_exit.h"
-#include "support/settings/setting.h"
 #include "support/text.h"
 
 #include <array>
@@ -330,6 +330,7 @@ RECERR DCSuperDocumentClassifier::Classify(DCDocument* document, const std::vect
       target.best = source.best;
     }
   }
+  for (DocClassifier kind : boosted) project->Log2Csv(document->Result(kind).best, document->Result(kind).probs);
   RETURN_IF_FAILED(code);
 
   std::vector<DocClassifier> applicable;

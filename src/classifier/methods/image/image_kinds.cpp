@@ -7,6 +7,7 @@
 
 #include "classifier/project/project.h"
 #include "classifier/train/feature_files.h"
+#include "classifier/train/train_progress.h"
 #include "support/error.h"
 #include "support/log.h"
 #include "support/text.h"
@@ -52,8 +53,16 @@ std::vector<DCDocument*> TrainingDocuments(const DCClass& owner, double trainRat
   return documents;
 }
 
-bool IsBeingReclassified(DCDocument& document) {
-  return document.GetClass() != nullptr && document.ClassificationCount() > 0;
+DCTrainProgress* StartExtractionStep(const DCBaseDocumentClassifier& facade, int level) {
+  DCProject* project = facade.GetProject();
+  DCTrainProgress* progress = project ? project->GetTrainProgress() : nullptr;
+  if (!progress) return nullptr;
+  size_t total = 0;
+  for (const DCClass* owner : project->VisibleClasses()) total += owner->Documents().size();
+  progress->StartStep(facade.GetName() + "::ExtractAll", level + 1,
+                      total == 0 ? 0 : TrainingDocumentCount(total, project->GetTrainRate()));
+  progress->MarkLevel();
+  return progress;
 }
 
 void NoteReclassificationError(DCDocument& document, RECERR code, std::string_view kind) {

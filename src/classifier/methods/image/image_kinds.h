@@ -16,14 +16,17 @@ namespace velmora::DC {
 class DCProject;
 class DCClass;
 class DCDocument;
+class DCTrainProgress;
 
 // The number of a class's documents that training uses: none of an empty class, else at least one.
 int TrainingDocumentCount(size_t documents, double trainRate);
 // The first TrainingDocumentCount documents of the class, in list order.
 std::vector<DCDocument*> TrainingDocuments(const DCClass& owner, double trainRate);
 
-// True while the project classifies one of its own training documents again.
-bool IsBeingReclassified(DCDocument& document);
+// Opens a facade's extraction step in its project's training progress, with the training share of all visible
+// documents as its items. Null when the project reports no progress.
+DCTrainProgress* StartExtractionStep(const DCBaseDocumentClassifier& facade, int level);
+
 // Appends the user-interface text of `code` and ": " + `kind` to the document's notes.
 void NoteReclassificationError(DCDocument& document, RECERR code, std::string_view kind);
 

@@ -1,7 +1,9 @@
 #include "classifier/methods/image/ink_matrix.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "classifier/methods/image/run_histograms.h"
 #include "image/image.h"
@@ -51,26 +53,43 @@ constexpr double kProbabilitySpan = 62.0;
 constexpr double kFeatureFileScale = 1000.0;
 constexpr double kClassFileScale = 10000.0;
 
+// A number read from a file, as an int; files may hold anything.
+int ClampedInt(double value) {
+  if (!(value > INT_MIN)) return INT_MIN;
+  return value < INT_MAX ? static_cast<int>(value) : INT_MAX;
+}
+
+// A stored cell value: the density scaled and rounded, within what the file's unsigned numbers hold.
+uint32_t StoredCell(double value, double scale) {
+  const double scaled = value * scale + 0.5;
+  if (!(scaled > 0)) return 0;
+  return scaled < UINT32_MAX ? static_cast<uint32_t>(scaled) : UINT32_MAX;
+}
+
 bool FineResolution(int dpi) { return dpi >= kFineResolutionFrom && dpi != kUnthickenedResolution; }
 
 void AppendRows(std::string& text, const InkMatrix& matrix, double scale, std::string_view separator) {
   for (int row = 0; row < kInkRows; ++row) {
     for (int column = 0; column < kInkColumns; ++column) {
       const double value = matrix[row * kInkColumns + column];
-      text += Format("%u", static_cast<uint32_t>(value * scale + 0.5));
+      text += Format("%u", StoredCell(value, scale));
       text += separator;
     }
     text += '\n';
   }
 }
 
-// Reads fifteen rows of ten integers from `lines` at `at`, scaled down into the matrix; false when rows are missing.
+// Reads fifteen rows of ten integers from `lines` at `at`, scaled down into the matrix; false when rows are missing
+// or hold what no density can be.
 bool ReadRows(std::span<const std::u16string> lines, size_t at, double scale, InkMatrix& matrix) {
   if (lines.size() < at + kInkRows) return false;
   for (int row = 0; row < kInkRows; ++row) {
     const std::vector<double> numbers = NumbersOfLine(lines[at + row]);
-    for (int column = 0; column < kInkColumns; ++column)
-      matrix[row * kInkColumns + column] = column < static_cast<int>(numbers.size()) ? numbers[column] / scale : 0.0;
+    for (int column = 0; column < kInkColumns; ++column) {
+      const double value = column < static_cast<int>(numbers.size()) ? numbers[column] / scale : 0.0;
+      if (!(value >= 0 && value <= kFullCell)) return false;
+      matrix[row * kInkColumns + column] = value;
+    }
   }
   return true;
 }
@@ -78,13 +97,13 @@ bool ReadRows(std::span<const std::u16string> lines, size_t at, double scale, In
 bool ReadGeometry(std::u16string_view line, InkGeometry& geometry, int* members) {
   const std::vector<double> numbers = NumbersOfLine(line);
   if (numbers.size() < (members ? 7u : 6u)) return false;
-  geometry.imageWidth = static_cast<int>(numbers[0]);
-  geometry.imageHeight = static_cast<int>(numbers[1]);
-  geometry.contentLeft = static_cast<int>(numbers[2]);
-  geometry.contentTop = static_cast<int>(numbers[3]);
-  geometry.contentWidth = static_cast<int>(numbers[4]);
-  geometry.contentHeight = static_cast<int>(numbers[5]);
-  if (members) *members = static_cast<int>(numbers[6]);
+  geometry.imageWidth = ClampedInt(numbers[0]);
+  geometry.imageHeight = ClampedInt(numbers[1]);
+  geometry.contentLeft = ClampedInt(numbers[2]);
+  geometry.contentTop = ClampedInt(numbers[3]);
+  geometry.contentWidth = ClampedInt(numbers[4]);
+  geometry.contentHeight = ClampedInt(numbers[5]);
+  if (members) *members = ClampedInt(numbers[6]);
   return true;
 }
 
@@ -259,8 +278,8 @@ bool ReadInkClassLines(std::span<const std::u16string> lines, std::vector<InkTem
   if (lines.empty()) return false;
   const std::vector<double> counts = NumbersOfLine(lines[0]);
   if (counts.empty()) return false;
-  const int count = static_cast<int>(counts[0]);
-  trainingDocuments = counts.size() > 1 ? static_cast<int>(counts[1]) : 0;
+  const int count = ClampedInt(counts[0]);
+  trainingDocuments = counts.size() > 1 ? ClampedInt(counts[1]) : 0;
   constexpr size_t kLinesPerTemplate = 1 + kInkRows;
   size_t at = 1;
   for (int i = 0; i < count; ++i, at += kLinesPerTemplate) {

@@ -56,7 +56,7 @@ class NormalisedPage {
 
 void NoteGridFailure(DCDocument& document, RECERR code) {
   Trace(LogModule::kClassifier, "Make matrix error %s (%s)\n", document.GetPath(), kTag);
-  if (IsBeingReclassified(document)) NoteReclassificationError(document, code, kNoteKind);
+  if (document.IsBeingReclassified()) NoteReclassificationError(document, code, kNoteKind);
 }
 
 // Adds a training document to its class's templates, making its matrix first when it has none.
@@ -76,7 +76,7 @@ void AddDocumentToTemplates(DCDocument& document, DCMatClass& templates) {
   }
   if (AddToInkTemplates(templates.templates, feature->ink) == TemplateJoin::TooEmpty) {
     Trace(LogModule::kClassifier, "Make matrix error %s (%s)\n", document.GetPath(), kTag);
-    if (IsBeingReclassified(document)) {
+    if (document.IsBeingReclassified()) {
       SetError(DC_NOFEATURES_WARN);
       NoteReclassificationError(document, DC_NOFEATURES_WARN, kNoteKind);
     }
@@ -145,13 +145,7 @@ RECERR DCMatDocumentClassifier::ExtractAll(int level) {
   DCProject* project = GetProject();
   if (!project) return API_INTERNAL_ERR;
   const double rate = project->GetTrainRate();
-  size_t total = 0;
-  for (const DCClass* owner : project->VisibleClasses()) total += owner->Documents().size();
-  DCTrainProgress* progress = project->GetTrainProgress();
-  if (progress) {
-    progress->StartStep(GetName() + "::ExtractAll", level + 1, total == 0 ? 0 : TrainingDocumentCount(total, rate));
-    progress->MarkLevel();
-  }
+  DCTrainProgress* progress = StartExtractionStep(*this, level);
   RECERR last = REC_OK;
   int handled = 0;
   for (DCClass* owner : project->VisibleClasses()) {

@@ -114,25 +114,13 @@ DCClassFeature* DCRLHDocumentClassifier::GetClassFeature(DCClass* owner) {
   return owner ? RunClassOf(*owner) : nullptr;
 }
 
-RECERR DCRLHDocumentClassifier::ExtractDocument(DCDocument* document) {
-  DCRLHDocumentFeature* feature = RunFeatureOf(*document);
-  if (!feature || feature->IsExtracted() || !GetExtractor()) return REC_OK;
-  return GetExtractor()->Extract(document, feature);
-}
-
 // Unlike the other kinds, every document is visited: those beyond the training share lose their histograms, so
 // that saving deletes their files.
 RECERR DCRLHDocumentClassifier::ExtractAll(int level) {
   DCProject* project = GetProject();
   if (!project) return API_INTERNAL_ERR;
   const double rate = project->GetTrainRate();
-  size_t total = 0;
-  for (const DCClass* owner : project->VisibleClasses()) total += owner->Documents().size();
-  DCTrainProgress* progress = project->GetTrainProgress();
-  if (progress) {
-    progress->StartStep(GetName() + "::ExtractAll", level + 1, total == 0 ? 0 : TrainingDocumentCount(total, rate));
-    progress->MarkLevel();
-  }
+  DCTrainProgress* progress = StartExtractionStep(*this, level);
   RECERR last = REC_OK;
   int handled = 0;
   for (DCClass* owner : project->VisibleClasses()) {

@@ -68,8 +68,8 @@ class DCRLHDocumentClassifier : public DCBaseDocumentClassifier {
   DCClassFeature* GetClassFeature(DCClass* owner) override;
   RECERR Classify(DCDocument* document, const std::vector<DCClass*>& classes, DCClass*& best,
                   std::vector<ClassProb>& probs) override;
+  // Every document is visited: those beyond the training share lose their histograms.
   RECERR ExtractAll(int level) override;
-  RECERR ExtractDocument(DCDocument* document) override;
 };
 
 }  // namespace velmora::DC

@@ -23,6 +23,11 @@ constexpr double kStepPerReferenceLength = 2.0;
 // Below this fraction of a third-moment similarity the two moments have opposite signs.
 constexpr double kOppositeSkewSimilarity = 0.1;
 constexpr double kSimilarityBias = 0.1;
+// A feature file's reader looks at no more of a line than this.
+constexpr size_t kLongestFeatureLine = 1279;
+
+constexpr double kFarthestRunDistance = 1.0;
+
 // Of the four quadrant similarities of a block, the three best make its quadrant score.
 constexpr int kQuadrantsKept = 3;
 
@@ -236,7 +241,9 @@ double RunFeatureDistance(std::span<const double> a, std::span<const double> b) 
     const double quadrantScore = kept / kQuadrantsKept;
     sum += (1 - wholeSimilarity) * (1 - wholeSimilarity) + (1 - quadrantScore) * (1 - quadrantScore);
   }
-  return std::sqrt(sum / (2 * kRunBlocks));
+  // Values read from a damaged file can overflow the similarities; such a document is as far as any can be.
+  const double distance = std::sqrt(sum / (2 * kRunBlocks));
+  return std::isnan(distance) ? kFarthestRunDistance : distance;
 }
 
 std::string RunFeatureText(const RunFeatureVector& feature) {
@@ -255,7 +262,7 @@ void ReadRunFeatureLines(std::span<const std::u16string> lines, RunFeatureVector
   size_t next = 0;
   for (size_t line = 0; line < lines.size() && line <= kRunGroups; ++line) {
     const size_t wanted = line < kRunGroups ? kRunGroupValues : kRunFeatureValues - kRunStatistics;
-    const std::vector<double> numbers = NumbersOfLine(lines[line]);
+    const std::vector<double> numbers = NumbersOfLine(std::u16string_view(lines[line]).substr(0, kLongestFeatureLine));
     for (size_t i = 0; i < std::min(wanted, numbers.size()) && next < feature.size(); ++i) feature[next++] = numbers[i];
   }
 }

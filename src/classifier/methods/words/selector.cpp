@@ -196,7 +196,7 @@ RECERR DCSelectorDocumentClassifier::Classify(DCDocument* document, const std::v
     document->FreePage();
   }
   const bool reclassifying = document->ClassificationCount() > 0;
-  RETURN_IF_FAILED(document->LoadFeatures(Extractor::TextWords));
+  (void)document->LoadFeatures(Extractor::TextWords);
   const RECERR extracted = ExtractDocument(document);
   RETURN_IF_FAILED(extracted);
 
