@@ -5,7 +5,6 @@
 #include "classifier/methods/method_factories.h"
 #include "classifier/project/project.h"
 #include "classifier/project/project_settings.h"
-#include "classifier/project/project_settings.h"
 #include "classifier/project/text_files.h"
 #include "classifier/train/train_progress.h"
 #include "support/error.h"
