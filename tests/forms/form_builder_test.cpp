@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -7,10 +8,12 @@
 #include "geometry/rect.h"
 #include "page/anchors/anchor.h"
 #include "page/page.h"
+#include "page/zonefile/zone_files.h"
 #include "page/zones/zone.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
 #include "tests/support/page_painter.h"
+#include "tests/support/temp_folder.h"
 
 namespace velmora {
 namespace {
@@ -79,6 +82,41 @@ TEST_F(FormBuilder, CandidatesAreOrderedByDistanceThenSize) {
   EXPECT_EQ(top_left[0].rect.left, 50);
   EXPECT_EQ(top_left[1].rect.bottom, 160);
   EXPECT_EQ(top_left[2].rect.bottom, 140);
+}
+
+// A form document names its text lines in twips; those that hold a field and a long enough word become the candidates.
+TEST_F(FormBuilder, AFormDocumentsTextLinesGiveTheCornerAnchors) {
+  const std::vector<RECT> lines = {
+      painter_.Line(150, 250, "Application for a permit", {.points = 14}),
+      painter_.Line(1350, 250, "Office use only", {.points = 14}),
+      painter_.Line(150, 2400, "Signature of applicant", {.points = 14}),
+      painter_.Line(1300, 2400, "Received by clerk", {.points = 14}),
+  };
+  const std::unique_ptr<CPage> page = Page();
+  constexpr double kTwipsPerPixel = 1440.0 / 300;
+  std::string document = "<?xml version=\"1.0\"?><document>";
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const RECT& line = lines[i];
+    const auto twips = [&](int pixels) { return std::to_string(static_cast<int>(pixels * kTwipsPerPixel)); };
+    // The second line's only word is too short to qualify.
+    const std::string word = i == 1 ? "No" : "Words";
+    document += "<ln l=\"" + twips(line.left) + "\" t=\"" + twips(line.top) + "\" r=\"" + twips(line.right) +
+                "\" b=\"" + twips(line.bottom) + "\"><wd>" + word +
+                "</wd><checkBox l=\"480\" t=\"4800\" r=\"576\" b=\"4896\"/></ln>";
+  }
+  document += "</document>";
+  const test::TempFolder folder;
+  ASSERT_EQ(LoadZonesFromXML(*page, folder.Write("form.xml", document), ZoneList::kUser, false), REC_OK);
+  int bitmaps = 0;
+  for (int i = 0; i < page->UserZoneCount(); ++i) {
+    const CAnchor* anchor = page->UserZone(i)->GetAnchorInfo();
+    if (!anchor) continue;
+    EXPECT_EQ(anchor->GetType(), AC_BITMAP);
+    ++bitmaps;
+    EXPECT_FALSE(Contains(Grown(lines[1]), page->UserZone(i)->rect));
+  }
+  // The top-right corner takes the right end of the top-left line: a part of another line is another rectangle.
+  EXPECT_EQ(bitmaps, 4);
 }
 
 TEST(AlphaNumericTable, IsBuiltOnceWhicheverThreadComesFirst) {

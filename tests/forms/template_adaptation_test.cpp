@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <velmora/forms.h>
+#include <velmora/image_files.h>
 
 #include <cstdlib>
 #include <string>
@@ -13,6 +14,7 @@
 #include "page/zones/zone.h"
 #include "tests/forms/form_drawings.h"
 #include "tests/support/library.h"
+#include "tests/support/temp_folder.h"
 
 namespace velmora {
 namespace {
@@ -79,6 +81,23 @@ TEST(TemplateAdaptation, ZonesFollowTheirLabelsOntoAReLaidOutForm) {
   EXPECT_GE(placed * 10, form_template.ZoneCount() * 9) << "misplaced:" << misses;
   EXPECT_EQ(changed->UserZone(4)->name, u"surname");
   EXPECT_TRUE(changed->GetLetters().Empty());
+}
+
+TEST(TemplateAdaptation, TheFileFormsLoadTheTemplateAndTheOriginalForm) {
+  const test::StartedLibrary library;
+  const test::TempFolder folder;
+  const std::unique_ptr<CPage> template_page = test::MakeTemplatePage(0);
+  const std::string template_path = folder.Path("form.zon"), original_path = folder.Path("original.tif");
+  ASSERT_EQ(kRecSaveFormTemplateU8(0, template_page.get(), template_path.c_str()), REC_OK);
+  const std::unique_ptr<CPage> original = test::PageOf(test::DrawForm(0).painter);
+  ASSERT_EQ(kRecSaveImgFU8(0, original_path.c_str(), FF_TIFG4, original.get(), II_CURRENT, false), REC_OK);
+  const std::unique_ptr<CPage> changed = DrawEdition(Edition());
+  EXPECT_EQ(kRecAdaptFormTemplateFileU8(0, changed.get(), template_path.c_str(), nullptr), API_PARAMETER_ERR);
+  EXPECT_EQ(kRecAdaptFormTemplate(0, changed.get(), nullptr, original.get()), API_PARAMETER_ERR);
+  ASSERT_EQ(kRecAdaptFormTemplateFileU8(0, changed.get(), template_path.c_str(), original_path.c_str()), REC_OK);
+  EXPECT_EQ(changed->UserZoneCount(), template_page->UserZoneCount());
+  EXPECT_EQ(kRecAdaptFormTemplateFileU8(0, changed.get(), folder.Path("missing.zon").c_str(), original_path.c_str()),
+            FILE_OPEN_ERR);
 }
 
 TEST(TemplateAdaptation, AZoneWithoutLandmarksIsOnlyRescaled) {

@@ -7,6 +7,7 @@
 #include "forms/create/template_creation.h"
 #include "geometry/rect.h"
 #include "page/anchors/anchor.h"
+#include "page/letters/letter_store.h"
 #include "page/page.h"
 #include "page/zones/zone.h"
 #include "tests/forms/form_drawings.h"
@@ -96,8 +97,37 @@ TEST(TemplateCreation, TheFieldsOfADrawnBlankFormBecomeZonesWithAnchorsThatFindA
       kRecFindFormTemplateU8(0, copy.get(), &loaded, 1, nullptr, -1, -1, &collection, &best, &confidence, &matches),
       REC_OK);
   EXPECT_GE(confidence, 65);
+  ASSERT_EQ(kRecApplyFormTemplateEx(0, copy.get(), best), REC_OK);
+  EXPECT_EQ(copy->UserZoneCount(), page->UserZoneCount());
   kRecFreeFormTemplateCollection(collection);
   kRecFreeFormTemplate(loaded);
+}
+
+TEST(TemplateCreation, WithoutTextAnchorsTheCornersGetBitmapAnchors) {
+  const test::StartedLibrary library;
+  ASSERT_EQ(kRecSetIntSettingU8(0, "Kernel.Form.AnchorSel.CreateTextAnchors", 0), REC_OK);
+  BlankForm blank;
+  const std::unique_ptr<CPage> page = test::PageOf(blank.painter);
+  ASSERT_EQ(kRecCreateFormTemplate(0, page.get()), REC_OK);
+  int bitmaps = 0;
+  for (int i = 0; i < page->UserZoneCount(); ++i) {
+    const CAnchor* anchor = page->UserZone(i)->GetAnchorInfo();
+    if (anchor) {
+      EXPECT_EQ(anchor->GetType(), AC_BITMAP);
+    }
+    bitmaps += anchor != nullptr;
+  }
+  EXPECT_GE(bitmaps, 3);
+  EXPECT_EQ(page->GetLetters().Count(), 0);  // nothing was read for them
+}
+
+TEST(TemplateCreation, PlainProseGivesNoFieldZones) {
+  const test::StartedLibrary library;
+  test::PagePainter painter(test::kFormWidth, test::kFormHeight);
+  painter.Paragraph({160, 200, 1840, 1400}, test::Prose(120, 3), {.points = 12});
+  const std::unique_ptr<CPage> page = test::PageOf(painter);
+  ASSERT_EQ(kRecCreateFormTemplate(0, page.get()), REC_OK);
+  for (int i = 0; i < page->UserZoneCount(); ++i) EXPECT_EQ(page->UserZone(i)->type, ZT_IGNORE) << i;
 }
 
 TEST(TemplateCreation, ZonesAreReadRowByRowAfterTheAnchors) {

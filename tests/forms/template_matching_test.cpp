@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <velmora/forms.h>
 #include <velmora/library.h>
+#include <velmora/recognition.h>
 
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "page/letters/letter_store.h"
 #include "page/zones/zone.h"
 #include "tests/forms/form_drawings.h"
+#include "tests/support/edit_distance.h"
 #include "tests/support/library.h"
 #include "tests/support/program.h"
 #include "tests/support/temp_folder.h"
@@ -201,6 +203,57 @@ TEST_F(TemplateMatching, ThePageRangeAndTheFormPathChooseTheTemplatesThatTakePar
   EXPECT_EQ(form_page, 2);
   kRecFree(path);
   EXPECT_EQ(kRecFreeFormTemplateCollection(collection), REC_OK);
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The OCR zone that reads a user zone.
+int OcrZoneOf(const CPage& page, int user_zone) {
+  for (int i = 0; i < page.OCRZoneCount(); ++i)
+    if (page.OCRZone(i)->u_zone_ind == user_zone) return i;
+  return -1;
+}
+
+TEST_F(TemplateMatching, TheFieldsOfMatchedCopiesAreReadEachInItsOwnZone) {
+  SaveTemplates();
+  Library library;
+  ASSERT_EQ(kRecLoadFormTemplateLibraryU8(0, folder_.Path("lib").c_str(), false, &library.array, &library.length),
+            REC_OK);
+  size_t characters = 0, errors = 0;
+  for (int copy = 0; copy < test::kFormKinds; ++copy) {
+    const std::unique_ptr<CPage> page = test::FilledPage(copy, copy, kShift, -kShift, copy % 2 == 0 ? kTurn : -kTurn);
+    HFORMTMPLCOLLECTION collection = nullptr;
+    HMATCHINGID best = nullptr;
+    int confidence = 0, matches = 0;
+    ASSERT_EQ(kRecFindFormTemplateU8(0, page.get(), library.array, library.length, nullptr, -1, -1, &collection, &best,
+                                     &confidence, &matches),
+              REC_OK);
+    ASSERT_EQ(kRecApplyFormTemplateEx(0, page.get(), best), REC_OK) << copy;
+    kRecFreeFormTemplateCollection(collection);
+    ASSERT_EQ(kRecRecognizeU8(0, page.get(), nullptr), REC_OK) << copy;
+    const std::vector<std::string> fills = test::FillTexts(copy);
+    for (size_t f = 0; f < fills.size(); ++f) {
+      int user_zone = -1;
+      ASSERT_EQ(kRecGetNextZoneByNameU8(page.get(), test::FormFields()[f].name.c_str(), -1, &user_zone), REC_OK);
+      const int ocr_zone = OcrZoneOf(*page, user_zone);
+      std::u16string read;
+      WCHAR* text = nullptr;
+      int length = 0;
+      if (ocr_zone >= 0 && kRecGetOCRZoneTextW(0, page.get(), ocr_zone, &text, &length) == REC_OK && text) {
+        read.assign(text, length);
+        kRecFree(text);
+      }
+      std::erase_if(read, [](char16_t unit) { return unit == u' ' || unit == u'\n' || unit == u'\r'; });
+      const std::u16string truth(fills[f].begin(), fills[f].end());
+      characters += truth.size();
+      errors += std::min(test::EditDistance<char16_t>(read, truth), truth.size());
+    }
+  }
+  EXPECT_LE(errors * 20, characters) << errors << " of " << characters << " characters misread";
 }
 
 }  // namespace

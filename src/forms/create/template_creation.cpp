@@ -82,6 +82,17 @@ bool HasFormOcrZone(const CPage& page) {
   return false;
 }
 
+// A fill-in field whose writing starts after an indent leaves out the printed label that stands in that indent.
+void LeaveOutPrintedText(const CXFFormPage& form, const CXFFormObject& fill, CZone& zone) {
+  for (const auto& object : form.Objects()) {
+    if (!object || object->type != OT_REGTEXT) continue;
+    const POINT centre = {(object->rect.left + object->rect.right) / 2, (object->rect.top + object->rect.bottom) / 2};
+    if (!Contains(fill.rect, centre)) continue;
+    zone.SubRect(object->rect, false, true);
+    return;
+  }
+}
+
 // The zones of the fields of a form page: check boxes that stand alone, combs, groups of check boxes, and fill-in
 // fields.
 void FieldZonesOf(const CXFFormPage& form, std::vector<std::unique_ptr<CZone>>& zones) {
@@ -95,7 +106,11 @@ void FieldZonesOf(const CXFFormPage& form, std::vector<std::unique_ptr<CZone>>& 
     } else if (const auto* group = object.As<CXFGroupObject>()) {
       if (!group->first_member || !group->first_member.Is(OT_CIRTEXT)) zones.push_back(std::make_unique<CZone>(*group));
     } else if (const auto* fill = object.As<CXFSingleFillObject>()) {
-      if (fill->first_child && fill->first_child.Is(OT_FILLTEXT)) zones.push_back(std::make_unique<CZone>(*fill));
+      if (!fill->first_child || !fill->first_child.Is(OT_FILLTEXT)) continue;
+      auto zone = std::make_unique<CZone>(*fill);
+      const auto* text = fill->first_child->As<CXFFillTextObject>();
+      if (text && text->text.first_line_indent != 0) LeaveOutPrintedText(form, *fill, *zone);
+      zones.push_back(std::move(zone));
     }
   }
 }
