@@ -26,6 +26,7 @@ constexpr const char* kClassNames[] = {"Invoice", "Letter", "Form"};
 struct KindCase {
   int kind;
   bool ensemble = false;
+  DOCCLASSIFIER mode = DC_LAYOUT;
 };
 
 class ImageClassification : public testing::TestWithParam<KindCase> {
@@ -55,7 +56,7 @@ TEST_P(ImageClassification, HeldOutPagesFindTheirLayout) {
   DC::docclfr_super_adaboost = GetParam().ensemble ? 1 : 0;
   ASSERT_EQ(SetClassifier(kind), REC_OK);
   ASSERT_EQ(kRecCreateDCProjectU8(0, folder.Path("layouts/layouts.dcproj").c_str(), 0, &project), REC_OK);
-  ASSERT_EQ(kRecSetDCClassifier(project, DC_LAYOUT), REC_OK);
+  ASSERT_EQ(kRecSetDCClassifier(project, GetParam().mode), REC_OK);
   for (int layout = 0; layout < 3; ++layout) {
     HDCCLASS added = nullptr;
     ASSERT_EQ(kRecAddDCClassU8(project, kClassNames[layout], &added), REC_OK);
@@ -115,9 +116,11 @@ TEST_P(ImageClassification, HeldOutPagesFindTheirLayout) {
   }
 }
 
-// Run-length histograms, ink matrices, layout words, and the boosting kind over the three, with either combiner.
+// Run-length histograms, ink matrices, layout words, and the boosting kind over the three, with either combiner;
+// last the boosting kind over every kind, the word kinds reading the recognised pages.
 INSTANTIATE_TEST_SUITE_P(Kinds, ImageClassification,
-                         testing::Values(KindCase{2}, KindCase{3}, KindCase{4}, KindCase{9}, KindCase{9, true}));
+                         testing::Values(KindCase{2}, KindCase{3}, KindCase{4}, KindCase{9}, KindCase{9, true},
+                                         KindCase{9, false, DC_COMBINED}));
 
 }  // namespace
 }  // namespace velmora

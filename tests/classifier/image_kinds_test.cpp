@@ -2,6 +2,8 @@
 // are shifted and speckled, and reading the trained files back.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "classifier/methods/image/layout_kind.h"
 #include "classifier/methods/image/matrix_kind.h"
 #include "classifier/methods/image/rlh_kind.h"
@@ -217,6 +219,17 @@ TEST_F(ImageKinds, TrainedFilesReadBack) {
     EXPECT_NEAR(feature->values[1], values[1], 5e-7);
   }
   EXPECT_GE(HeldOutAccuracy(project, DocClassifier::Matrix), 0.8);
+}
+
+TEST_F(ImageKinds, AFailedWriteIsTold) {
+  for (DocClassifier kind : {DocClassifier::RLH, DocClassifier::Matrix})
+    ASSERT_EQ(project.GetDocumentClassifier(kind)->Train(0), REC_OK);
+  DCDocument* document = classes[0]->Documents().front();
+  std::filesystem::remove_all(classes[0]->GetPath());
+  EXPECT_TRUE(Failed(classes[0]->GetClassFeature(DocClassifier::RLH)->Save()));
+  EXPECT_TRUE(Failed(classes[0]->GetClassFeature(DocClassifier::Matrix)->Save()));
+  EXPECT_TRUE(Failed(document->GetDocumentFeature(Extractor::RunLengths)->Save()));
+  EXPECT_EQ(classes[1]->GetClassFeature(DocClassifier::RLH)->Save(), REC_OK);
 }
 
 TEST_F(ImageKinds, EmptyInputsLeaveTheProbabilitiesAlone) {

@@ -234,6 +234,49 @@ TEST(RunHistogramVote, DecidesAsTheNearestDocumentsAndTheMeansSay) {
   EXPECT_EQ(untrained[0].spread, -1.0);
 }
 
+// The page's run counts scaled by `factor`: the farther the factor from 1, the farther the page.
+RunFeatureVector Counted(const RunFeatureVector& feature, double factor) {
+  RunFeatureVector scaled = feature;
+  for (int i = 0; i < kRunStatistics; i += kRunGroupValues) scaled[i] *= factor;
+  return scaled;
+}
+
+std::vector<const RunFeatureVector*> PointersTo(const std::vector<RunFeatureVector>& features) {
+  std::vector<const RunFeatureVector*> pointers;
+  for (const RunFeatureVector& feature : features) pointers.push_back(&feature);
+  return pointers;
+}
+
+TEST(RunHistogramVote, MeansAndWiderWindowsDecideWhenTheNearestVotesDoNot) {
+  const RunFeatureVector page = Measured(Scribbles(600, 800, 31));
+  const auto many = [&](std::initializer_list<std::pair<double, int>> groups) {
+    std::vector<RunFeatureVector> features;
+    for (const auto& [factor, count] : groups)
+      for (int i = 0; i < count; ++i) features.push_back(Counted(page, factor));
+    return features;
+  };
+
+  // Class 0 lies around the page, its pages on both sides of it; class 1's pages are alike and a little off. The
+  // nearest page is class 0's, but most near ones are class 1's: the means decide for class 0.
+  const std::vector<RunFeatureVector> around = many({{1.3, 1}, {0.5, 2}, {1.8, 2}});
+  const std::vector<RunFeatureVector> off = many({{1.4, 8}});
+  std::vector<RunClassModel> models = {TrainRunClass(PointersTo(around)), TrainRunClass(PointersTo(off))};
+  auto vote = VoteRunClass(page, models, 0.0);
+  ASSERT_TRUE(vote);
+  EXPECT_EQ(vote->best, 0);
+  EXPECT_DOUBLE_EQ(vote->probabilities[0], 1 - RunFeatureDistance(page, models[0].mean));
+  EXPECT_DOUBLE_EQ(vote->probabilities[1], 1 - RunFeatureDistance(page, models[1].mean));
+
+  // Class 0's other pages lie far: among the twenty nearest, class 1 has all its votes and wins.
+  const std::vector<RunFeatureVector> far = many({{1.3, 1}, {3.0, 19}});
+  const std::vector<RunFeatureVector> near = many({{1.4, 8}});
+  models = {TrainRunClass(PointersTo(far)), TrainRunClass(PointersTo(near))};
+  vote = VoteRunClass(page, models, 0.0);
+  ASSERT_TRUE(vote);
+  EXPECT_EQ(vote->best, 1);
+  EXPECT_DOUBLE_EQ(vote->probabilities[1], 1 - RunFeatureDistance(page, near[0]));
+}
+
 TEST(RunHistogramVote, ALoneClassRefusesAFarPage) {
   const RunFeatureVector a = Measured(Scribbles(600, 800, 21));
   RunFeatureVector far = a;

@@ -37,6 +37,10 @@ constexpr uint32_t kImageKinds = 2;  // an image document: the image-based kinds
 constexpr double kPassWeight = 5.0;
 constexpr double kTrapWeight = 5.0;
 constexpr double kEvaluationWeight = 1.0;
+// The run's own step, and how many of its items are done after each part.
+constexpr int kRunLevel = 0;
+constexpr int kPassDone = 1;
+constexpr int kTrapsDone = 2;
 // Trap training is planned for an alien class with more documents than this, which no class ever holds.
 constexpr uint64_t kTrapTrainingDocuments = 2147483647;
 
@@ -137,17 +141,17 @@ RECERR DCProject::Train(DocClassifier kind) {
   DCClass* alien = GetAlienClass();
   const bool trapsPlanned = alien && alien->Documents().size() > kTrapTrainingDocuments;
   if (trapsPlanned) {
-    progress.StartWeightedStep("Project::Train", 0, 3, {kPassWeight, kTrapWeight, kEvaluationWeight});
+    progress.StartWeightedStep("Project::Train", kRunLevel, 3, {kPassWeight, kTrapWeight, kEvaluationWeight});
   } else {
-    progress.StartWeightedStep("Project::Train", 0, 2, {kPassWeight, kEvaluationWeight});
+    progress.StartWeightedStep("Project::Train", kRunLevel, 2, {kPassWeight, kEvaluationWeight});
   }
 
   std::vector<DocClassifier> collected;
   RECERR rc = TrainPass1(kind, collected, 1);
-  if (!Failed(rc)) rc = progress.EndStep(0, 1);
+  if (!Failed(rc)) rc = progress.EndStep(kRunLevel, kPassDone);
   if (!Failed(rc) && trapsPlanned) {
     rc = TrainTraps(kind, 0, 1);
-    if (!Failed(rc)) rc = progress.EndStep(0, 2);
+    if (!Failed(rc)) rc = progress.EndStep(kRunLevel, kTrapsDone);
   }
 
   SetLanguagesChanged(false);
@@ -158,7 +162,7 @@ RECERR DCProject::Train(DocClassifier kind) {
     if (owner->Documents().size() < kOptimalClassSize) AddClassLog(*owner, ClassLogId::FewDocuments, {});
   }
   if (!Failed(rc)) {
-    const RECERR reported = progress.EndStep(0, trapsPlanned ? 3 : 2);
+    const RECERR reported = progress.EndStep(kRunLevel, trapsPlanned ? kTrapsDone + 1 : kPassDone + 1);
     if (Failed(reported)) rc = reported;
   }
   if (DCTextProcessor* processor = GetTextProcessor()) processor->CheckMetaWordProblems();

@@ -3,6 +3,7 @@
 #include "classifier/methods/words/two_gram.h"
 #include "classifier/methods/words/winnow.h"
 #include "classifier/project/project.h"
+#include "classifier/project/text_files.h"
 #include "support/memory.h"
 #include "support/text.h"
 #include "tests/support/library.h"
@@ -125,6 +126,24 @@ TEST_F(TextKinds, TheBoostingKindCombinesTheTextKinds) {
   bool proper = true;
   EXPECT_GE(RightOfThirty(DocClassifier::Super, &proper), 27);
   EXPECT_TRUE(proper);
+}
+
+TEST_F(TextKinds, TheBoostingKindLogsEachKindsPercentagesPerClass) {
+  ASSERT_FALSE(Failed(project_.Train(DocClassifier::Super)));
+  DCBaseDocumentClassifier* super = project_.GetDocumentClassifier(DocClassifier::Super);
+  DCDocument* document = classes_[1]->Documents().front();
+  DCClass* best = nullptr;
+  std::vector<ClassProb> probs(3);
+  ASSERT_FALSE(Failed(super->Classify(document, project_.VisibleClasses(), best, probs)));
+  EXPECT_EQ(best, classes_[1]);
+  std::u16string log;
+  ASSERT_EQ(ReadTextFile(document->GetPath() + ".log", log), REC_OK);
+  const std::string text = ToUtf8(log);
+  EXPECT_TRUE(text.starts_with(std::string(20, ' ') + "       BYS       WNW")) << text;
+  // The name fills 20 columns, each kind 10.
+  EXPECT_NE(text.find("\nReports" + std::string(13 + 7, ' ') + "100" + std::string(7, ' ') + "100"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("       N/A"), std::string::npos) << text;  // the selector found no phrase to rule by
 }
 
 TEST_F(TextKinds, TheBoostedEnsembleGivesFiniteConfidences) {

@@ -74,7 +74,10 @@ TEST_F(Classification, AcceptanceFollowsTheConfidenceLevel) {
       EXPECT_EQ(outcome.accepted, outcome.confidence >= static_cast<unsigned>(level)) << level << " " << i;
       ASSERT_EQ(outcome.info.size(), 3u);
       unsigned best = 0;
-      for (const CLASSIFY_INFO& line : outcome.info) best = std::max(best, line.confidence);
+      for (const CLASSIFY_INFO& line : outcome.info) {
+        const unsigned confidence = line.confidence;
+        best = std::max(best, confidence);
+      }
       EXPECT_EQ(outcome.confidence, best);
     }
   }
@@ -85,10 +88,10 @@ TEST_F(Classification, TrapClassesAreNeverHandedOut) {
   const Outcome form = ClassifyText(corpus_.Text(2, 400));
   EXPECT_EQ(form.result, nullptr);
   ASSERT_EQ(form.count, 2);
-  // The lines are packed, so the handle is copied out before the comparison takes it by reference.
+  // The lines are packed: their fields are read by value.
   for (const CLASSIFY_INFO& line : form.info) {
-    const HDCCLASS handed = line.hClass;
-    EXPECT_NE(handed, classes_[2]);
+    const HDCCLASS owner = line.hClass;
+    EXPECT_NE(owner, classes_[2]);
   }
   EXPECT_EQ(ClassifyText(corpus_.Text(0, 401)).result, classes_[0]);
 }

@@ -67,42 +67,72 @@ TEST(ClassifierTextCalls, TheTextProcessorsStagesOfAFile) {
   EXPECT_EQ(kRecCloseDCProject(project), REC_OK);
 }
 
-TEST(ClassifierTextCalls, AProjectOfThreeKindsOfTextClassifiesHeldOutTexts) {
-  const test::StartedLibrary library;
-  const test::TempFolder folder;
-  const test::Corpus corpus;
-  HDCPROJECT project = nullptr;
-  ASSERT_EQ(kRecCreateDCProjectU8(0, folder.Path("p/project.dcproj").c_str(), 0, &project), REC_OK);
-  HDCCLASS classes[3] = {};
-  for (int kind = 0; kind < 3; ++kind) {
-    ASSERT_EQ(kRecAddDCClassU8(project, test::Corpus::kKinds[kind], &classes[kind]), REC_OK);
-    for (int i = 0; i < 12; ++i) {
-      const std::string file = folder.Write(std::string(test::Corpus::kKinds[kind]) + std::to_string(i) + ".txt",
-                                            ToUtf8(corpus.Text(kind, i)));
-      HDCDOCUMENT document = nullptr;
-      ASSERT_EQ(kRecAddDCDocumentU8(0, classes[kind], file.c_str(), 0, &document), REC_OK);
+// A project of the three drawn kinds of text, twelve texts each, made through the calls.
+class TextProject : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(kRecCreateDCProjectU8(0, folder_.Path("p/project.dcproj").c_str(), 0, &project_), REC_OK);
+    for (int kind = 0; kind < 3; ++kind) {
+      ASSERT_EQ(kRecAddDCClassU8(project_, test::Corpus::kKinds[kind], &classes_[kind]), REC_OK);
+      for (int i = 0; i < 12; ++i) {
+        const std::string file = folder_.Write(std::string(test::Corpus::kKinds[kind]) + std::to_string(i) + ".txt",
+                                               ToUtf8(corpus_.Text(kind, i)));
+        HDCDOCUMENT document = nullptr;
+        ASSERT_EQ(kRecAddDCDocumentU8(0, classes_[kind], file.c_str(), 0, &document), REC_OK);
+      }
     }
   }
-  ASSERT_LE(kRecTrainDCProject(0, project), REC_OK);
+  void TearDown() override { EXPECT_EQ(kRecCloseDCProject(project_), REC_OK); }
 
-  int right = 0;
-  for (int i = 0; i < 30; ++i) {
-    const int kind = i % 3;
+  // The class found for a text, and the confidence of each class by kind.
+  HDCCLASS Classify(const std::u16string& text, unsigned (&confidences)[3]) {
     HDCCLASS found = nullptr;
     unsigned confidence = 0;
     CLASSIFY_INFO* info = nullptr;
     int count = 0;
     INTBOOL accepted = 0;
-    ASSERT_LE(kRecClassifyTextU8(0, project, ToUtf8(corpus.Text(kind, 2000 + i)).c_str(), &found, &confidence, &info,
-                                 &count, &accepted),
+    EXPECT_LE(kRecClassifyTextU8(0, project_, ToUtf8(text).c_str(), &found, &confidence, &info, &count, &accepted),
               REC_OK);
-    right += found == classes[kind];
     EXPECT_EQ(count, 3);
+    for (int i = 0; i < count; ++i) {
+      for (int kind = 0; kind < 3; ++kind) {
+        if (info[i].hClass == classes_[kind]) confidences[kind] = info[i].confidence;
+      }
+    }
     D_RmFree(info);
+    return found;
+  }
+
+  const test::StartedLibrary library_;
+  const test::TempFolder folder_;
+  const test::Corpus corpus_{};
+  HDCPROJECT project_ = nullptr;
+  HDCCLASS classes_[3] = {};
+};
+
+TEST_F(TextProject, HeldOutTextsFindTheirKind) {
+  ASSERT_LE(kRecTrainDCProject(0, project_), REC_OK);
+  int right = 0;
+  for (int i = 0; i < 30; ++i) {
+    unsigned confidences[3] = {};
+    right += Classify(corpus_.Text(i % 3, 2000 + i), confidences) == classes_[i % 3];
   }
   RecordProperty("right", right);
   EXPECT_GE(right, 27);
-  EXPECT_EQ(kRecCloseDCProject(project), REC_OK);
+}
+
+TEST_F(TextProject, AProhibitedPhraseMisspeltStillRulesItsClassOut) {
+  const std::u16string phrases =
+      u"<ClassNgrams><ClassNgram words=\"overdue reminder \" value=\"REMIND\" weight=\"0\"/></ClassNgrams>";
+  ASSERT_EQ(kRecSetDCClassNGrams(classes_[0], LANG_ENG, reinterpret_cast<const WCHAR*>(phrases.c_str())), REC_OK);
+  ASSERT_LE(kRecTrainDCProject(0, project_), REC_OK);
+
+  unsigned plain[3] = {};
+  EXPECT_EQ(Classify(corpus_.Text(0, 3000), plain), classes_[0]);
+  EXPECT_GT(plain[0], 0u);
+  unsigned prohibited[3] = {};
+  EXPECT_NE(Classify(corpus_.Text(0, 3000) + u" overdue remindr", prohibited), classes_[0]);
+  EXPECT_EQ(prohibited[0], 0u);
 }
 
 }  // namespace

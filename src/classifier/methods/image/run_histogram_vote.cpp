@@ -59,6 +59,45 @@ std::vector<double> NearestScores(std::span<const Sample> samples, size_t classC
 
 int MinVotes(const RunClassModel& model, int cap) { return std::min(static_cast<int>(model.training.size()), cap); }
 
+// The accepted class (or none) and the distance that stands for it.
+struct Decision {
+  int accepted = -1;
+  double distance = 1.0;  // 1 for no class
+  bool byMeans = false;   // the class means decided, and they give the probabilities
+};
+
+// The first rule that applies decides: a lone class refuses a far page; a near twin or enough votes of the nearest
+// class accept it; a compact runner-up clearly farther by the means leaves the nearest class; a wider window of
+// votes decides for either; otherwise no class.
+Decision Decide(std::span<const Sample> samples, std::span<const RunClassModel> classes,
+                const std::vector<double>& meanDistance) {
+  const int first = samples.front().owner;
+  const double nearest = samples.front().distance;
+  int second = -1;
+  for (int i = 0; i < std::min<int>(kFirstWindow, static_cast<int>(samples.size())); ++i)
+    if (samples[i].owner != first) {
+      second = samples[i].owner;
+      break;
+    }
+  Window votes = CountVotes(samples, kFirstWindow, first, second);
+
+  if (classes.size() == 1 && nearest > kLoneClassReach) return {};
+  if (nearest <= kSameDocumentDistance || votes.first >= MinVotes(classes[first], kFirstWindowVotes))
+    return {first, nearest};
+  if (second < 0) return {};
+  const double firstMean = meanDistance[first];
+  if (classes[second].spread <= kCompactSpread && meanDistance[second] > kClearlyFarther * firstMean)
+    return {first, firstMean, true};
+  votes = CountVotes(samples, kWideWindow, first, second);
+  if (votes.first >= MinVotes(classes[first], kWideWindowVotes)) return {first, firstMean};
+  if (votes.second >= MinVotes(classes[second], kWideWindowVotes)) {
+    const auto nearestOfSecond =
+        std::find_if(samples.begin(), samples.end(), [&](const Sample& s) { return s.owner == second; });
+    return {second, nearestOfSecond->distance};
+  }
+  return {};
+}
+
 }  // namespace
 
 RunClassModel TrainRunClass(std::vector<const RunFeatureVector*> training) {
@@ -92,49 +131,13 @@ std::optional<RunVote> VoteRunClass(const RunFeatureVector& document, std::span<
   std::stable_sort(samples.begin(), samples.end(),
                    [](const Sample& a, const Sample& b) { return a.distance < b.distance; });
 
-  const int first = samples.front().owner;
-  const double nearest = samples.front().distance;
-  int second = -1;
-  for (int i = 0; i < std::min<int>(kFirstWindow, static_cast<int>(samples.size())); ++i)
-    if (samples[i].owner != first) {
-      second = samples[i].owner;
-      break;
-    }
-  Window votes = CountVotes(samples, kFirstWindow, first, second);
-
-  constexpr double kRejected = 1.0;
-  int accepted = -1;
-  double acceptedDistance = kRejected;
-  bool byMeans = false;
-  if (classes.size() == 1 && nearest > kLoneClassReach) {
-  } else if (nearest <= kSameDocumentDistance || votes.first >= MinVotes(classes[first], kFirstWindowVotes)) {
-    accepted = first;
-    acceptedDistance = nearest;
-  } else if (second >= 0) {
-    const double firstMean = meanDistance[first];
-    if (classes[second].spread <= kCompactSpread && meanDistance[second] > kClearlyFarther * firstMean) {
-      accepted = first;
-      acceptedDistance = firstMean;
-      byMeans = true;
-    } else {
-      votes = CountVotes(samples, kWideWindow, first, second);
-      if (votes.first >= MinVotes(classes[first], kWideWindowVotes)) {
-        accepted = first;
-        acceptedDistance = firstMean;
-      } else if (votes.second >= MinVotes(classes[second], kWideWindowVotes)) {
-        accepted = second;
-        acceptedDistance =
-            std::find_if(samples.begin(), samples.end(), [&](const Sample& s) { return s.owner == second; })->distance;
-      }
-    }
-  }
-
+  const Decision decision = Decide(samples, classes, meanDistance);
   RunVote vote;
-  vote.best = accepted;
-  const std::vector<double> scores = byMeans ? meanDistance : NearestScores(samples, classes.size());
+  vote.best = decision.accepted;
+  const std::vector<double> scores = decision.byMeans ? meanDistance : NearestScores(samples, classes.size());
   for (double score : scores) vote.probabilities.push_back(1.0 - score);
-  vote.probabilities[accepted >= 0 ? accepted : first] = 1.0 - acceptedDistance;
-  if (1.0 - acceptedDistance == 0.0)
+  vote.probabilities[decision.accepted >= 0 ? decision.accepted : samples.front().owner] = 1.0 - decision.distance;
+  if (1.0 - decision.distance == 0.0)
     std::fill(vote.probabilities.begin(), vote.probabilities.end(), rejectedProbability);
   return vote;
 }

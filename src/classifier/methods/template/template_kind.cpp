@@ -34,13 +34,13 @@ void SetRecognitionLanguages(int sid, const DCDocument& document) {
   }
 }
 
-// The template search of a page over a library. The library's search of form templates is not part of this build.
-RECERR FindTemplates(int /*sid*/, CPage& /*page*/, const DCTemplateProjectFeature& /*library*/,
-                     HFORMTMPLCOLLECTION* collection, HMATCHINGID* best, int* confidence) {
-  *collection = nullptr;
-  *best = nullptr;
-  *confidence = 0;
-  return NotAvailable("form template search");
+// Matches the page against every template of the library, of any form path and page.
+RECERR FindTemplates(int sid, CPage& page, const DCTemplateProjectFeature& library, HFORMTMPLCOLLECTION* collection,
+                     HMATCHINGID* best, int* confidence) {
+  constexpr int kAnyPage = -1;
+  int matchings = 0;
+  return kRecFindFormTemplateU8(sid, page.Handle(), library.Templates(), library.Length(), nullptr, kAnyPage, kAnyPage,
+                                collection, best, confidence, &matchings);
 }
 
 // Frees the texts that an info call handed out.

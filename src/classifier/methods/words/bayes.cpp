@@ -42,8 +42,6 @@ double KeyPhraseEvidence(uint32_t count) {
   return kStrongestPhraseEvidence;
 }
 
-bool IsBeingReclassified(DCDocument* document) { return document->ClassificationCount() > 0; }
-
 DCTextFeature* TextFeatureOf(DCDocument* document, Extractor kind) {
   return dynamic_cast<DCTextFeature*>(document->GetDocumentFeature(kind));
 }
@@ -121,7 +119,7 @@ RECERR DCBayesDocumentClassifier::Classify(DCDocument* document, const std::vect
   DCDocumentFeature* feature = document->GetDocumentFeature(Extractor::TextWords);
   const auto* words = dynamic_cast<const DCTextFeature*>(feature);
   if (!words) return API_INTERNAL_ERR;
-  const bool reclassified = IsBeingReclassified(document);
+  const bool reclassified = document->IsBeingReclassified();
   if (reclassified && words->words.empty()) {
     document->AddLog(u"0 length wordlist\n");
     return NO_TXT_WARN;

@@ -195,7 +195,7 @@ RECERR DCSelectorDocumentClassifier::Classify(DCDocument* document, const std::v
     if (Failed(loaded->TransOcr2Twips(info.Size, page.size))) page.size = {0, 0};
     document->FreePage();
   }
-  const bool reclassifying = document->ClassificationCount() > 0;
+  const bool reclassifying = document->IsBeingReclassified();
   (void)document->LoadFeatures(Extractor::TextWords);
   const RECERR extracted = ExtractDocument(document);
   RETURN_IF_FAILED(extracted);

@@ -263,7 +263,7 @@ RECERR DCWinnowClassificator::Classify(DCDocumentFeature* document, const std::v
   if (first->weighted.empty()) {
     Trace(LogModule::kClassifier, "No master word error %s (DC_WIN)\n", documentName);
     DCDocument* owner = words->GetOwner();
-    if (owner && owner->ClassificationCount() > 0) {
+    if (owner && owner->IsBeingReclassified()) {
       const ErrorSymbol* symbol = FindErrSym(DC_NODATA_ERR);
       owner->AddLog(ToUtf16(std::string(symbol ? symbol->text : "") + ": WIN\n"));
     }
