@@ -118,21 +118,25 @@ TEST_F(Decomposition, ARuledTableIsOneZoneWithItsCells) {
 }
 
 // A page framed by a border of fine mesh: the border is one object with many thousands of small holes, more than are
-// listed to be taken out again, and one large hole that holds the text. The text inside stays for the scan.
+// listed to be taken out again, and one large hole that holds the text. The text inside stays for the scan. The
+// mesh's rules reach past the sides of its frame, which must not grow over them and take the text with it.
 TEST_F(Decomposition, TextInsideABorderOfFineMeshIsZoned) {
-  constexpr int kBand = 200, kPitch = 10;
+  constexpr int kPitch = 10;
   constexpr RECT kOuter{100, 100, 2380, 3400};
-  constexpr RECT kInside{kOuter.left + kBand, kOuter.top + kBand, kOuter.right - kBand, kOuter.bottom - kBand};
-  PagePainter painter = PagePainter::A4();
-  const RECT bands[] = {{kOuter.left, kOuter.top, kOuter.right, kInside.top},
-                        {kOuter.left, kInside.bottom, kOuter.right, kOuter.bottom},
-                        {kOuter.left, kInside.top - 2, kInside.left, kInside.bottom + 2},
-                        {kInside.right, kInside.top - 2, kOuter.right, kInside.bottom + 2}};
-  for (const RECT& band : bands) painter.Grid(band, Height(band) / kPitch, Width(band) / kPitch, 2);
-  painter.Paragraph(Inflate(kInside, -100, -100), Prose(400));
-  const auto page = Zoned(painter);
-  EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
-  for (const auto& zone : page->OCRZones()) EXPECT_TRUE(Inside(kInside, zone->rect));
+  for (const int band : {120, 200}) {
+    SCOPED_TRACE(band);
+    const RECT inside{kOuter.left + band, kOuter.top + band, kOuter.right - band, kOuter.bottom - band};
+    PagePainter painter = PagePainter::A4();
+    const RECT bands[] = {{kOuter.left, kOuter.top, kOuter.right, inside.top},
+                          {kOuter.left, inside.bottom, kOuter.right, kOuter.bottom},
+                          {kOuter.left, inside.top - 2, inside.left, inside.bottom + 2},
+                          {inside.right, inside.top - 2, kOuter.right, inside.bottom + 2}};
+    for (const RECT& rect : bands) painter.Grid(rect, Height(rect) / kPitch, Width(rect) / kPitch, 2);
+    painter.Paragraph(Inflate(inside, -100, -100), Prose(400));
+    const auto page = Zoned(painter);
+    EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
+    for (const auto& zone : page->OCRZones()) EXPECT_TRUE(Inside(inside, zone->rect));
+  }
 }
 
 TEST_F(Decomposition, TableEntriesFindTheGridOfOneZone) {

@@ -77,7 +77,9 @@ void GrowToBracket(DECOMPSTATE& state, DECOMPBLOCK& block, const Bracket& bracke
 
 void DecompMergeRuledTextBlocks(DECOMPSTATE& state) {
   for (DECOMPBLOCK& block : state.UsedBlocks()) {
-    if (block.level != kLevelLive || !TakesPart(block)) continue;
+    // A frame side lies along the ends of the rules of a mesh or a border: grown to them it would swallow the text
+    // between them, and frame sides give no zone, so that text would be lost.
+    if (block.level != kLevelLive || !TakesPart(block) || block.type == BlockKind::kFrameSide) continue;
     if (const std::optional<Bracket> bracket = FindBracket(state, block.rect)) GrowToBracket(state, block, *bracket);
   }
   DecompCompactBlocks(state);

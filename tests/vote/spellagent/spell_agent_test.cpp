@@ -14,6 +14,7 @@
 #include "tests/support/library.h"
 #include "tests/support/temp_folder.h"
 #include "tests/vote/vote_fixture.h"
+#include "text/characters/character_state.h"
 #include "vote/align/synch_manager.h"
 #include "vote/spellagent/spell_agent.h"
 #include "vote/vote.h"
@@ -131,10 +132,21 @@ class SlotLayout {
   std::vector<int> xs_, tops_;
 };
 
+// The engine read one more unit into the letter at `index`: a letter with the same box follows it, and the word end
+// moves onto it, so that the result holds both units in one object.
+void AddUnit(CLetterCont& letters, int index, char16_t code) {
+  LETTER unit = letters[index];
+  unit.code = code;
+  SetLayout(letters[index], POS_WORD_END, false);
+  letters.InsertLetter(index + 1, unit);
+}
+
 // The results of one case, their alignment and a dictionary of the given words.
 class SpellAgentCase {
  public:
-  explicit SpellAgentCase(std::initializer_list<std::u16string_view> words) {
+  explicit SpellAgentCase(std::initializer_list<std::u16string_view> words)
+      : SpellAgentCase(std::vector<std::u16string_view>(words)) {}
+  explicit SpellAgentCase(const std::vector<std::u16string_view>& words) {
     EXPECT_EQ(SpellInit(), REC_OK);
     std::string path = folder_.Write("words.txt", "");
     EXPECT_EQ(ChkLoadUserDict(path.c_str(), &dictionary_, nullptr), REC_OK);
@@ -175,17 +187,35 @@ class SpellAgentCase {
   std::u16string VoteAligned(std::u16string_view a, std::u16string_view b, std::u16string_view c = {}, int tall = -1) {
     std::vector<std::u16string_view> readings = {a, b};
     if (!c.empty()) readings.push_back(c);
-    SlotLayout layout(readings);
+    return VoteLetters(Drawn(readings, tall));
+  }
+
+  // The letters of two or three readings at shared places, as the engines of VoteAligned deliver them.
+  static std::vector<CLetterCont> Drawn(const std::vector<std::u16string_view>& readings, int tall = -1) {
+    const SlotLayout layout(readings);
+    const int modules[] = {kEngineSumbrak, kEngineTnd, kEngineLumeq};
+    std::vector<CLetterCont> letters;
+    for (size_t k = 0; k < readings.size(); ++k) letters.push_back(layout.Letters(readings[k], modules[k], tall));
+    return letters;
+  }
+
+  // Lets the page hold text of the language, as its language record says after detection.
+  void EnableLanguage(int language) {
+    page_->ChrStrucInit();
+    page_->GetLangInfo()->languages[static_cast<size_t>(language)] = 1;
+  }
+
+  // Votes two or three letter containers, first one first, as a test has drawn and perhaps changed them.
+  std::u16string VoteLetters(const std::vector<CLetterCont>& letters) {
     CVoteRes* targets[] = {&a_, &b_, &c_};
-    int modules[] = {kEngineSumbrak, kEngineTnd, kEngineLumeq};
-    for (size_t k = 0; k < readings.size(); ++k) {
+    for (size_t k = 0; k < letters.size(); ++k) {
       CVoteRes& res = *targets[k];
       res.FreeObjs();
-      res.readLetters(layout.Letters(readings[k], modules[k], tall));
+      res.readLetters(letters[k]);
       res.SetCheck(handle_);
       res.SetPage(page_);
     }
-    bool third = readings.size() > 2;
+    bool third = letters.size() > 2;
     // The results were refilled in place: their old alignments are stale.
     for (const CVoteRes* res : {&a_, &b_, &c_}) synchs_.deleteSynch(res);
     agent_.Reset();
@@ -547,6 +577,43 @@ TEST(SpellAgent, RandomDamageKeepsObjectionsInsideTheResults) {
         EXPECT_LE(o.sourceFirst + o.sourceCount, src.GetCount());
       }
     }
+  }
+}
+
+// A Vietnamese word that B reads from the dictionary and C reads with the same letters: C's last object holds one
+// more unit, which does not make it a different word.
+TEST(SpellAgent, VietnameseWordOfBThatCReadsWithAnExtraUnit) {
+  const std::vector<std::u16string_view> readings = {u"the ti\u00EAng fox|", u"the ti\u1EBFng fox|",
+                                                     u"the ti\u1EBFng fox|"};
+  for (const bool extraUnit : {false, true}) {
+    SCOPED_TRACE(extraUnit);
+    SpellAgentCase vote({u"the", u"ti\u1EBFng", u"fox"});
+    vote.EnableLanguage(LANG_VIE);
+    std::vector<CLetterCont> letters = SpellAgentCase::Drawn(readings);
+    if (extraUnit) AddUnit(letters[2], 8, u'\u0301');
+    EXPECT_EQ(vote.VoteLetters(letters), u"the ti\u1EBFng fox ");
+  }
+}
+
+// Letter-spaced text that A reads as one word, its gaps holding thin dots, and B as words: B's two-letter words are
+// taken only where B reads letters and spaces up to the word end.
+TEST(SpellAgent, TwoLetterWordsOfBInLetterSpacedText) {
+  struct Case {
+    std::u16string_view a, b, expected;
+  };
+  const Case cases[] = {
+      {u"the t~o.d~a~y.i~s fox|", u"the t~o d~a~y i~s fox|", u"the to day is fox "},
+      {u"the t~o.d~a~y.i~s.5 fox|", u"the t~o d~a~y i~s 5 fox|", u"the to.day is.5 fox "},
+  };
+  for (const Case& c : cases) {
+    SpellAgentCase vote({u"the", u"to", u"day", u"is", u"fox"});
+    std::vector<CLetterCont> letters = SpellAgentCase::Drawn({c.a, c.b});
+    for (LETTER& letter : letters[0]) {
+      if (letter.code != u'.') continue;
+      letter.left = static_cast<decltype(letter.left)>(letter.left + 6);
+      letter.width = 2;
+    }
+    EXPECT_EQ(Utf8(vote.VoteLetters(letters)), Utf8(c.expected)) << Utf8(c.b);
   }
 }
 
