@@ -19,9 +19,9 @@ enum class Reader : uint8_t { SuperModels, OlderSuperModels, WordList, ClassWord
 constexpr uint8_t kReaders = 7;
 
 void UseModels(const DCSuperProjectFeature& feature) {
-  std::vector<double> output(static_cast<size_t>(std::max(feature.combiner.classCount, 1)), 0.0);
   const int classes = feature.combiner.classCount;
   if (classes > 0 && classes < 64 && feature.combiner.feaNum >= classes && feature.combiner.feaNum < 4096) {
+    std::vector<double> output(static_cast<size_t>(classes), 0.0);
     const KindPercentages percentages(static_cast<size_t>(feature.combiner.feaNum), 50);
     (void)feature.combiner.Classify(percentages, feature.combiner.feaNum / classes, output);
   }

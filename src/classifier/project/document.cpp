@@ -200,7 +200,10 @@ RECERR DCDocument::RemoveFiles() {
     page_ = nullptr;
     pageReferences_ = 0;
   }
-  if (storage != nullptr) (void)storage->DeleteFile(GetPath() + kPageFileExtension);
+  // The stored page, or the stored text of a text document, which would otherwise outlive its document.
+  if (storage != nullptr) {
+    (void)storage->DeleteFile(GetPath() + (type_ == DocType::Text ? kTextFileExtension : kPageFileExtension));
+  }
   return REC_OK;
 }
 

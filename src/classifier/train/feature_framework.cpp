@@ -77,16 +77,7 @@ std::string DCDocumentFeature::GetFileName() const {
 ProjectFeatureTree MakeProjectFeatureTree(DCProject* project, const std::vector<DCClass*>& classes, DocClassifier kind,
                                           DocClassifier subKind, Extractor extractor) {
   ProjectFeatureTree tree;
-  if (project && IsKind(kind)) tree.projectFeature = project->GetProjectFeature(kind);
-  for (DCClass* owner : classes) {
-    ProjectFeatureTree::ClassEntry& entry = tree.classes.emplace_back();
-    entry.owner = owner;
-    entry.classFeature = IsKind(subKind) ? owner->GetClassFeature(subKind) : nullptr;
-    if (extractor == Extractor::All) continue;
-    for (const DCDocument* document : owner->Documents()) {
-      if (DCDocumentFeature* feature = document->GetDocumentFeature(extractor)) entry.documents.push_back(feature);
-    }
-  }
+  if (project) project->SetupProjectFeatureTree(classes, kind, subKind, extractor, tree);
   return tree;
 }
 

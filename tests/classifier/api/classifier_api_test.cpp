@@ -122,6 +122,7 @@ TEST_F(ClassifierApi, TrainedTextsClassifyHeldOutTextsAndTheExportAgrees) {
     EXPECT_EQ(answers.back().count, 3);
     if (answers.back().name == kKinds[kind]) ++right;
   }
+  RecordProperty("heldOutRight", right);
   EXPECT_GE(right, 27);
 
   const std::string archive = folder.Path("texts.zip");

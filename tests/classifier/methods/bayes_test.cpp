@@ -279,7 +279,7 @@ TEST(TextExtraction, AFailedReadLeavesTheWordsToBeExtracted) {
   document.SetProject(&project);
   document.SetType(DocType::Text);
   document.SetOriginalPath(folder.Path("missing.txt"));
-  document.SetFileName("missing.0.1");
+  document.SetFileName(folder.Path("missing.0.1"));
   DCTextFeatureExtractor extractor;
   ASSERT_EQ(extractor.SetProject(&project), REC_OK);
   auto* words = dynamic_cast<DCTextFeature*>(document.GetDocumentFeature(Extractor::TextWords));

@@ -203,6 +203,46 @@ TEST_F(ProjectFile, AFailedCommitKeepsTheOldFilesAndTheProjectChanged) {
   EXPECT_EQ(reopened.GetClass(u"Bills")->Documents().size(), 3u);
 }
 
+TEST_F(ProjectFile, AMovedDocumentIsSavedInItsNewClassAndLeavesItsOldFileUntilTheSave) {
+  MakeSavedProject();
+  DCProject project;
+  ASSERT_EQ(Reopen(project), REC_OK);
+  DCClass* bills = project.GetClass(u"Bills");
+  DCClass* notes = project.GetClass(u"Notes");
+  DCDocument* moved = bills->Documents().front();
+  const std::string oldFile = moved->GetPath() + ".qvt";
+  ASSERT_EQ(project.MoveDocument(moved, notes), REC_OK);
+  EXPECT_TRUE(project.IsChanged());
+  EXPECT_EQ(moved->GetClass(), notes);
+  const std::string newFile = moved->GetPath() + ".qvt";
+  EXPECT_NE(newFile, oldFile);
+  EXPECT_TRUE(std::filesystem::is_regular_file(newFile));
+  EXPECT_TRUE(std::filesystem::is_regular_file(oldFile));
+  ASSERT_EQ(project.Save(), REC_OK);
+  EXPECT_FALSE(std::filesystem::exists(oldFile));
+
+  DCProject reopened;
+  ASSERT_EQ(Reopen(reopened), REC_OK);
+  ASSERT_EQ(reopened.GetClass(u"Notes")->Documents().size(), 2u);
+  EXPECT_EQ(reopened.GetClass(u"Bills")->Documents().size(), 1u);
+}
+
+TEST_F(ProjectFile, AddedTextDocumentsMarkTheProjectChangedAndItsKindsUntrained) {
+  MakeSavedProject();
+  DCProject project;
+  ASSERT_EQ(Reopen(project), REC_OK);
+  for (size_t kind = 0; kind < DC::kClassifierKinds; ++kind) project.SetExtracted(DC::KindAt(kind), true);
+  DCDocument* document = nullptr;
+  ASSERT_EQ(project.GetClass(u"Bills")->AddDocument(sources.Write("f.txt", "late"), 0, false, &document, nullptr),
+            REC_OK);
+  EXPECT_TRUE(project.IsChanged());
+  for (size_t kind = 0; kind < DC::kClassifierKinds; ++kind) {
+    if (DC::DCBaseDocumentClassifier* facade = project.GetDocumentClassifier(DC::KindAt(kind))) {
+      EXPECT_FALSE(facade->GetTrainedFlag()) << kind;
+    }
+  }
+}
+
 TEST_F(ProjectFile, AProjectWithoutAFolderPartLivesInTheCurrentFolder) {
   const std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(folder.Path());

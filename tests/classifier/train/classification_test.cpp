@@ -85,7 +85,11 @@ TEST_F(Classification, TrapClassesAreNeverHandedOut) {
   const Outcome form = ClassifyText(corpus_.Text(2, 400));
   EXPECT_EQ(form.result, nullptr);
   ASSERT_EQ(form.count, 2);
-  for (const CLASSIFY_INFO& line : form.info) EXPECT_NE(line.hClass, classes_[2]);
+  // The lines are packed, so the handle is copied out before the comparison takes it by reference.
+  for (const CLASSIFY_INFO& line : form.info) {
+    const HDCCLASS handed = line.hClass;
+    EXPECT_NE(handed, classes_[2]);
+  }
   EXPECT_EQ(ClassifyText(corpus_.Text(0, 401)).result, classes_[0]);
 }
 

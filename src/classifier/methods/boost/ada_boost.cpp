@@ -349,7 +349,8 @@ RECERR AdaBoostModel::Load(LineReader& lines) {
   }
   feaNum = features;
   classCount = classes;
-  classScores.assign(static_cast<size_t>(classes), 0.0);
+  // The counts are the file's word: nothing is sized by them before the lines that they announce have been read.
+  classScores.clear();
   members.clear();
   for (int m = 0; m < memberCount; ++m) {
     auto classifier = std::make_unique<weakDocClassifier>(0, 0, 0, 0);

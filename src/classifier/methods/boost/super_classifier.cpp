@@ -11,7 +11,6 @@
 #include "support/format.h"
 #include "support/log.h"
 #include "support/scope_exit.h"
-#include "support/settings/setting.h"
 #include "support/text.h"
 
 #include <array>
