@@ -20,6 +20,7 @@
 #include "page/ports.h"
 #include "preprocess/despeckle/page_port.h"
 #include "preprocess/despeckle/ports.h"
+#include "recognition/arabic/latin_merge.h"
 #include "recognition/combined/combined_engines.h"
 #include "recognition/langdetect/language_detection.h"
 #include "recognition/skew_engines.h"
@@ -108,6 +109,7 @@ void InstallPorts() {
   static constexpr ZeltoRuleLineRemoval zelto_rule_line_removal;
   InstallRuleLineRemovalPort(&zelto_rule_line_removal);
   InstallLanguageDetection();
+  InstallArabicMerge();
   static constexpr PdfLayout pdf_layout;
   InstalledPagePorts().pdf_layout = &pdf_layout;
   static constexpr ZeltoTextSegmentation zelto_text_segmentation;

@@ -134,12 +134,14 @@ RECERR GetSignatureImage(CPage* page, int index, RECT* box, std::unique_ptr<CIma
   return code;
 }
 
-// A rejected letter for each blob of the OCR image, line by line.
+// A rejected letter for each blob of the OCR image, line by line, on its line's baseline.
 RECERR GetPPClumps(CPage* page, CLetterCont* clumps) try {
   for (const reader::TextLine& line : reader::FindLines(BlobsOf(page->GetImage(II_OCR)))) {
     for (const Blob& blob : line.blobs) {
       LETTER clump = MakeLetter(CODE_REJECTED);
       SetBox(clump, blob.box);
+      clump.baseLine = LetterCoordinate(line.BaselineAt((blob.box.left + blob.box.right) / 2));
+      clump.textSize = LetterCoordinate(line.Ascent());
       clumps->AddLetter(clump);
     }
     SetLayout(clumps->Last(), POS_LINE_END);

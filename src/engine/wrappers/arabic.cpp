@@ -8,6 +8,10 @@
 #include "core/settings/keys/recognition.h"
 #include "core/tunables/array_tunable.h"
 #include "core/tunables/tunable.h"
+#include "engine/arabic/display_order.h"
+#include "engine/arabic/fix_context.h"
+#include "engine/arabic/letter_fixes.h"
+#include "engine/arabic/spacing_rules.h"
 #include "engine/arabic/word_fixes.h"
 #include "engine/module_store.h"
 #include "engine/wrappers/asian.h"
@@ -202,8 +206,14 @@ RECERR OArabic::_Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_o
   parameters.SetLetters(AsianRecParams::kShownLetters, &letters);
 
   if (Failed(result)) return result;
-  if (latin_run) {
-    if (arabic_merge_port) arabic_merge_port->MergeArabicLatinRuns(page, latin, letters);
+  const bool improve_arabic = arabic_Zelto != 0 && sts_ImproveArabic;
+  if (improve_arabic || latin_run) {
+    // The letter rules, the merge and the spacing rules measure a letter against its neighbour to the right.
+    const DisplayOrderScope display_order(letters);
+    AraFixContext context = MakeFixContext(page, letters);
+    if (improve_arabic) FixArabicLetters(context);
+    if (latin_run && arabic_merge_port) arabic_merge_port->MergeArabicLatinRuns(page, latin, letters);
+    if (improve_arabic) RETURN_IF_FAILED(FixArabicByRules(context));
     result = REC_OK;
   }
   if (sts_ArabicEnableFixBySpell != 0) {

@@ -1,0 +1,382 @@
+#include "engine/arabic/number_fixes.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "engine/arabic/letter_shapes.h"
+#include "geometry/rect.h"
+#include "image/image.h"
+#include "imaging/patches/patch_bank.h"
+#include "page/letters/letter.h"
+
+namespace velmora {
+namespace {
+
+constexpr char16_t kZero = u'\u0660', kOne = u'\u0661', kThree = u'\u0663', kFour = u'\u0664', kFive = u'\u0665';
+constexpr char16_t kSix = u'\u0666', kEight = u'\u0668', kNine = u'\u0669', kPercent = u'\u066A';
+constexpr char16_t kDecimal = u'\u066B', kComma = u'\u060C', kQuestion = u'\u061F', kAlef = u'\u0627';
+constexpr char16_t kReh = u'\u0631', kMeem = u'\u0645', kLam = u'\u0644', kHeh = u'\u0647', kAin = u'\u0639';
+constexpr char16_t kGhain = u'\u063A', kWaw = u'\u0648', kReplacement = u'\uFFFD';
+constexpr int kMostListed = 24;
+constexpr int kMostDateLetters = 8;
+constexpr uint8_t kMarkedDoubtful = 128;
+
+bool In(std::u16string_view set, char16_t code) { return set.find(code) != std::u16string_view::npos; }
+bool IsNumberDigit(char16_t code) { return code >= kZero && code <= kPercent; }
+bool IsDigit(char16_t code) { return code >= kZero && code <= kNine; }
+
+// A list of at most 24 letter indexes, as the number keeps them.
+class Listed {
+ public:
+  void Add(int index) {
+    if (std::ssize(indexes_) < kMostListed) indexes_.push_back(index);
+  }
+  const std::vector<int>& All() const { return indexes_; }
+  int Count() const { return static_cast<int>(indexes_.size()); }
+  void Clear() { indexes_.clear(); }
+
+ private:
+  std::vector<int> indexes_;
+};
+
+class NumberFixer {
+ public:
+  explicit NumberFixer(AraFixContext& context) : context_(context), letters_(context.letters) {}
+
+  void Run() {
+    for (int i = 0; i < letters_.Count();) {
+      LETTER& letter = At(i);
+      if (letter.code == u'9' && Bottom(letter) >= letter.baseLine + letter.height / 4) letter.code = kWaw;
+      if (!IsNumberDigit(letter.code)) {
+        ++i;
+        continue;
+      }
+      i = FixNumber(i);
+    }
+    std::ranges::sort(doomed_);
+    const auto repeated = std::ranges::unique(doomed_);
+    doomed_.erase(repeated.begin(), repeated.end());
+    for (auto index = doomed_.rbegin(); index != doomed_.rend(); ++index) {
+      if (*index < letters_.Count()) letters_.DeleteLetter(*index);
+    }
+  }
+
+ private:
+  LETTER& At(int index) { return letters_[index]; }
+  char16_t Code(int index) const { return context_.Code(index); }
+  bool Exists(int index) const { return context_.Exists(index); }
+  bool Doomed(int index) const { return std::ranges::find(doomed_, index) != doomed_.end(); }
+  PATCHANSWER Classify(const RECT& box, const PATCHSHAPE* set) {
+    PATCHANSWER answer;
+    ClassifyRect(context_.image, box, set, answer);
+    return answer;
+  }
+  bool Answers(int index, const PATCHSHAPE* set, char16_t code) {
+    const PATCHANSWER answer = Classify(Box(At(index)), set);
+    return answer.Matched() && answer.First() == code;
+  }
+
+  // What a number may hold besides its digits.
+  bool Belongs(int index, int width_limit) {
+    const LETTER& letter = At(index);
+    if (letter.width == 0 || letter.width >= width_limit) return false;
+    const char16_t code = letter.code;
+    if (IsDigit(code) || In(u"\uFFFD \",-./27:\u060C\u061F\u0639\u0645\u0647\u066A\u066B", code)) return true;
+    return code == kReh && (letter.height > letter.textSize || 2 * letter.height < letter.textSize);
+  }
+
+  // Returns the index after the number.
+  int FixNumber(int start_digit) {
+    const LETTER& digit = At(start_digit);
+    const int width_limit = static_cast<int>(digit.height * (digit.code == kZero ? 2.0 : 1.5));
+    int first = start_digit, last = start_digit;
+    while (first > 0 && Belongs(first - 1, width_limit)) --first;
+    while (last + 1 < letters_.Count() && Belongs(last + 1, width_limit)) ++last;
+    const bool after_other = first > 0;
+    dots_.Clear(), zeros_.Clear(), spaces_.Clear(), rejects_.Clear(), slashes_.Clear();
+    edges_ = 0;
+    const int image_height = context_.image ? context_.image->Height() : UINT16_MAX;
+    zero_top_ = dot_top_ = image_height;
+    first_digit_ = -1;
+    for (int i = first; i <= last && i < letters_.Count(); ++i) {
+      if (Doomed(i)) continue;
+      if (first_digit_ < 0 && IsDigit(Code(i))) first_digit_ = i;
+      const int inserted = FixMember(i, first, last);
+      if (inserted < 0) break;
+      last += inserted;
+      i += inserted;
+    }
+    if (first_digit_ < 0) first_digit_ = start_digit;
+    if (after_other && last > first) AlefBeforeNumber(first);
+    if (dots_.Count() > 0 || zeros_.Count() > 0) ResolveDotsAndZeros(first, last);
+    if (slashes_.Count() == 2) FixSlashDate();
+    for (const int space : spaces_.All()) {
+      if (space <= 0 || space + 1 >= letters_.Count()) continue;
+      const char16_t before = Code(space - 1), after = Code(space + 1);
+      if ((IsNumberDigit(before) && (IsNumberDigit(after) || after == u',' || after == u'/')) ||
+          (IsNumberDigit(after) && (before == u'/' || before == u','))) {
+        doomed_.push_back(space);
+      }
+    }
+    return last + 1;
+  }
+
+  // Returns the letters inserted, or -1 when the number ends here.
+  int FixMember(int i, int first, int last) {
+    LETTER& letter = At(i);
+    const int middle_line = letter.baseLine - letter.textSize / 2;
+    const bool at_edge = i == first || i == last;
+    switch (letter.code) {
+      case kZero:
+        if (letter.height * 2 >= letter.width) {
+          zeros_.Add(i);
+          zero_top_ = std::min<int>(zero_top_, letter.top);
+        } else {
+          letter.code = u'-';
+        }
+        return 0;
+      case kOne:
+        if (letter.top >= middle_line) letter.code = u',';
+        return 0;
+      case u',':
+      case kDecimal:
+        if (letter.top < middle_line) {
+          letter.code = kOne;
+        } else if (letter.code == kDecimal) {
+          letter.code = u',';
+        }
+        return 0;
+      case u' ': spaces_.Add(i); return 0;
+      case kReplacement: rejects_.Add(i); return 0;
+      case u'.':
+        dots_.Add(i);
+        dot_top_ = std::min<int>(dot_top_, letter.top);
+        return 0;
+      case u'"': return DoubleZero(i);
+      case u'-':
+        if (letter.width * 2 > letter.height && letter.height + 2 > letter.width) letter.code = kZero;
+        return 0;
+      case u'/': EightFromPieces(i); return 0;
+      case u'7':
+        if (2 * letter.height < letter.textSize && letter.top < middle_line) {
+          letter.code = u',';
+        } else if (Answers(i, patches_slash, u'/')) {
+          letter.code = u'/';
+          slashes_.Add(i);
+        } else if (Answers(i, patches_digit_six, kSix)) {
+          letter.code = kSix;
+        }
+        return 0;
+      case kQuestion:
+        if (Answers(i, patches_digit_nine, kNine)) letter.code = kNine;
+        return 0;
+      case kReh:
+        if (letter.height <= letter.textSize) {
+          letter.code = u',';
+        } else if (Answers(i, patches_brackets, u')')) {
+          letter.code = u')';
+        }
+        return 0;
+      case kMeem:
+        if (Answers(i, patches_digit_three, kThree)) letter.code = kThree;
+        return 0;
+      case kHeh: return HehInNumber(i);
+      case u'2':
+      case u':':
+      case kAin:
+      case kGhain:
+        if (Answers(i, patches_digit_four, kFour)) {
+          letter.code = kFour;
+        } else if (letter.code == u':' && letter.top > middle_line && MiddleRowsInked(i)) {
+          letter.code = u',';
+        } else if (at_edge) {
+          ++edges_;
+        }
+        return 0;
+      default: return 0;
+    }
+  }
+
+  // A double quote lying flat in a number is two zeros.
+  int DoubleZero(int i) {
+    LETTER& letter = At(i);
+    if (letter.height * 2 >= letter.width) return 0;
+    const LETTER& first = At(first_digit_ >= 0 ? first_digit_ : i);
+    const bool lines_up = first.code == kZero
+                              ? std::abs(letter.top - first.top) <= 2 && std::abs(letter.height - first.height) < 3
+                              : letter.top > first.top && Bottom(letter) < Bottom(first);
+    if (!lines_up) return 0;
+    letter.code = kZero;
+    letters_.InsertLetter(i + 1, At(i));
+    return 1;
+  }
+
+  void EightFromPieces(int i) {
+    if (Code(i + 1) == kMeem && Code(i + 2) == kLam) {
+      const RECT box = Union(Union(Box(At(i)), Box(At(i + 1))), Box(At(i + 2)));
+      const PATCHANSWER answer = Classify(box, patches_digit_eight);
+      if (answer.Matched() && answer.First() == kEight) {
+        SetBox(At(i), box);
+        At(i).code = kEight;
+        doomed_.push_back(i + 1);
+        doomed_.push_back(i + 2);
+        return;
+      }
+    }
+    slashes_.Add(i);
+  }
+
+  // Returns -1 when a heh that touches its neighbours ends the number.
+  int HehInNumber(int i) {
+    if (Code(i + 1) == u' ') spaces_.Add(i + 1);
+    bool free = false;
+    const bool simple = is_simple_blob(context_, i, &free);
+    if (!free) return -1;
+    if (simple) {
+      At(i).code = kZero;
+    } else if (!Classify(Box(At(i)), patches_latin_aden).Matched()) {
+      At(i).code = kFive;
+    }
+    return Code(i + 1) == u' ' ? 1 : 0;
+  }
+
+  bool MiddleRowsInked(int i) {
+    const LETTER& letter = At(i);
+    RowRunFinder finder(context_.image);
+    const int third = letter.height / 3;
+    for (int y = letter.top + third; y < letter.top + 2 * third; ++y) {
+      if (finder.Runs(y, letter.left, Right(letter), 1).empty()) return false;
+    }
+    return true;
+  }
+
+  // An alef before a number, nearer to it than to the word before, is a digit one.
+  void AlefBeforeNumber(int first) {
+    int a = first - 1;
+    if (Code(a) == u' ') --a;
+    if (a <= 0 || Code(a) != kAlef) return;
+    int after = a + 1, gap_after = 0;
+    if (Code(after) == u' ') {
+      if (At(after).width == 0) return;
+      gap_after = At(after).width;
+      ++after;
+    } else {
+      gap_after = At(after).left - Right(At(a));
+    }
+    if (!Exists(after) || !(Code(after) == u'.' || Code(after) == u',' || IsNumberDigit(Code(after)))) return;
+    int gap_before = 0;
+    if (Code(a - 1) == u' ') {
+      if (At(a - 1).width == 0) return;
+      gap_before = At(a - 1).width;
+    } else {
+      gap_before = At(a).left - Right(At(a - 1));
+    }
+    if (gap_after < gap_before) At(a).code = kOne;
+  }
+
+  void ResolveDotsAndZeros(int first, int last) {
+    const int members = last - first + 1;
+    if (zeros_.Count() == 0 && dots_.Count() + spaces_.Count() == members) return;
+    if (zeros_.Count() == 0) {
+      for (const int dot : dots_.All()) {
+        bool free = false;
+        if (is_simple_blob(context_, dot, &free) && free) At(dot).code = kZero;
+      }
+    } else {
+      const int lowest = std::min(zero_top_, dot_top_);
+      const bool plain = dots_.Count() + spaces_.Count() + zeros_.Count() + edges_ == members;
+      if (plain && std::abs(zero_top_ - dot_top_) <= 3) {
+        for (const int zero : zeros_.All()) At(zero).code = u'.';
+      } else if (plain) {
+        for (const int dot : dots_.All()) {
+          if (At(dot).top <= lowest + 4) At(dot).code = kZero;
+        }
+        for (const int zero : zeros_.All()) {
+          if (At(zero).top > lowest + 4) At(zero).code = u'.';
+        }
+      } else if (std::abs(dot_top_ - zero_top_) < 5) {
+        for (const int dot : dots_.All()) At(dot).code = kZero;
+      } else {
+        for (const int dot : dots_.All()) {
+          if (std::abs(At(dot).top - lowest) <= 4) At(dot).code = kZero;
+        }
+        for (const int zero : zeros_.All()) {
+          if (At(zero).top > lowest + 4) At(zero).code = u'.';
+        }
+      }
+    }
+    const int baseline = At(first_digit_).baseLine;
+    for (const int reject : rejects_.All()) {
+      LETTER& letter = At(reject);
+      if (letter.top + 2 >= baseline && (letter.height == 3 || letter.height == 4) &&
+          letter.height * 2 > letter.width) {
+        letter.code = u'.';
+        letter.uncertainty = kMarkedDoubtful;
+      }
+    }
+  }
+
+  // A date of groups of four, two and two characters between two slashes: letters read for digits become them.
+  void FixSlashDate() {
+    const int first_slash = slashes_.All()[0], second_slash = slashes_.All()[1];
+    std::vector<int> collected;
+    int counted = 0;
+    const auto scan = [&](int from, int step, int until) {
+      for (int i = from + step; counted < until; i += step) {
+        if (!Exists(i) || At(i).width == 0) return false;
+        const char16_t code = Code(i);
+        if (code == u' ') continue;
+        if (IsDigit(code) || code == kPercent) {
+          ++counted;
+        } else if (code == u'.' || code == kAlef || code == kHeh) {
+          ++counted;
+          if (std::ssize(collected) < kMostDateLetters) collected.push_back(i);
+        } else {
+          return false;
+        }
+      }
+      return true;
+    };
+    scan(first_slash, -1, 4);
+    if (scan(first_slash, 1, 6)) scan(second_slash, 1, 8);
+    for (const int index : collected) {
+      LETTER& letter = At(index);
+      if (letter.code == kAlef) {
+        letter.code = kOne;
+      } else if (letter.code == u'.') {
+        letter.code = kZero;
+      } else {
+        letter.code = HehLooksRound(index) ? kZero : kFive;
+      }
+    }
+  }
+
+  // At most one row of a heh with two runs or more, and ink in every row.
+  bool HehLooksRound(int index) {
+    const LETTER& letter = At(index);
+    if (letter.height == 0) return true;
+    RowRunFinder finder(context_.image);
+    int split = 0;
+    for (int y = letter.top; y < Bottom(letter); ++y) {
+      const auto runs = finder.Runs(y, letter.left, Right(letter));
+      if (runs.empty()) return false;
+      split += runs.size() > 1;
+    }
+    return split <= 1;
+  }
+
+  AraFixContext& context_;
+  CLetterCont& letters_;
+  Listed dots_, zeros_, spaces_, rejects_, slashes_;
+  int edges_ = 0;
+  int zero_top_ = 0, dot_top_ = 0;
+  int first_digit_ = -1;
+  std::vector<int> doomed_;
+};
+
+}  // namespace
+
+void FixArabicNumbers(AraFixContext& context) { NumberFixer(context).Run(); }
+
+}  // namespace velmora

@@ -1,0 +1,351 @@
+#include "engine/arabic/spacing_rules.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string_view>
+
+#include "page/letters/letter.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kBins = 256;
+using Histogram = std::array<uint16_t, kBins>;
+
+// Letters that do not join the letter to their left.
+constexpr std::u16string_view kNonJoining =
+    u"\u0624\u0631\u0632\u0648\u0676\u0677\u0691\u0692\u0693\u0694\u0695\u0697\u0698\u0699\u06C6\u06C7\u06C8\u06C9"
+    u"\u06CA\u06CB\u06CF\u06EF\u076B\u076C\u0771\u0778\u0779";
+constexpr std::u16string_view kLeftMarks = u"(:\u00AB";
+constexpr std::u16string_view kRightMarks = u"):\u00BB";
+constexpr std::u16string_view kPunctuation = u"():,.\u060C\u066B\u00AB\u00BB";
+constexpr std::u16string_view kAlefs = u"\u0623\u0625\u0627";
+constexpr std::u16string_view kBeforeAlef1 = u"\u0632\u0633\u0641\u0644\u0646\u0649\u064A";
+constexpr std::u16string_view kBeforeAlef2 = u"\u0621\u0639\u0645\u0647";
+constexpr std::u16string_view kBeforeDal = u"\u0623\u0625\u0627\u0629\u0645\u0648\u064A";
+constexpr std::u16string_view kDalThal = u"\u062F\u0630";
+constexpr std::u16string_view kRehZain = u"\u0631\u0632";
+constexpr std::u16string_view kSentenceMarks = u".,\u060C\u061B";
+constexpr char16_t kArabicComma = u'\u060C', kWaw = u'\u0648', kReh = u'\u0631', kAlef = u'\u0627', kLam = u'\u0644';
+constexpr char16_t kTehMarbuta = u'\u0629', kFeh = u'\u0641', kHamza = u'\u0621', kYeh = u'\u064A';
+
+bool In(std::u16string_view set, char16_t code) { return set.find(code) != std::u16string_view::npos; }
+// a < percent % of b, in integers.
+bool Below(int a, int percent, int b) { return 100 * a < percent * b; }
+bool Above(int a, int percent, int b) { return 100 * a > percent * b; }
+
+constexpr uint16_t kSpaceFollows = POS_WORD_END;
+
+// Gaps that all have one width split nowhere: the threshold of such a line would fall below its every gap and put a
+// space into each of them.
+bool HasTwoClasses(std::span<const uint16_t> histogram) {
+  return std::ranges::count_if(histogram, [](uint16_t count) { return count != 0; }) >= 2;
+}
+
+class SpacingPass {
+ public:
+  explicit SpacingPass(AraFixContext& context) : context_(context), letters_(context.letters) {}
+
+  void Run() {
+    DropEmptyTopLines();
+    int start = 0;
+    while (start < letters_.Count() && EndsLine(letters_[start])) ++start;
+    line_start_ = start;
+    for (int k = start + 1; k < letters_.Count();) k = Visit(k);
+  }
+
+ private:
+  LETTER& At(int index) { return letters_[index]; }
+  int PairHeight(int a, int b) { return std::min<int>(At(a).textSize, At(b).textSize); }
+
+  void DropEmptyTopLines() {
+    for (int i = 0; i < letters_.Count() && EndsLine(letters_[i]);) {
+      if (IsSpace(letters_[i])) {
+        letters_.DeleteLetter(i);
+      } else {
+        ++i;
+      }
+    }
+  }
+
+  // The gap between two letters as the histograms count it: measured when open or overlapping, else not at all.
+  struct Gap {
+    bool counted = false;
+    bool open = false;
+    int width = 0;
+  };
+  Gap Measure(int left, int right) {
+    Gap gap;
+    if (Right(At(left)) <= At(right).left) {
+      gap.open = gap_is_open(context_, left, right);
+      gap.counted = gap.open;
+      gap.width = At(right).left - Right(At(left));
+    } else {
+      gap.counted = true;
+    }
+    if (gap.counted) {
+      const int bin = std::clamp(gap.width, 0, kBins - 1);
+      ++all_[bin];
+      if (In(kNonJoining, At(right).code)) ++nonjoining_[bin];
+      maxgap_ = std::max(maxgap_, gap.width + 1);
+    }
+    return gap;
+  }
+
+  // Returns the next letter to visit.
+  int Visit(int k) {
+    if (EndsLine(At(k))) return CloseLine(k);
+    const int p = k - 1;
+    if (!IsSpace(At(k))) {
+      int index = k;
+      if (!IsSpace(At(p)) && InsertByPair(p, k, Measure(p, k))) ++index;
+      return SpaceSentenceMark(index) ? index + 2 : index + 1;
+    }
+    const int n = k + 1;
+    Gap gap;
+    if (n < letters_.Count()) gap = Measure(p, n);
+    if (n < letters_.Count() && SpaceIsWrong(p, k, n, gap)) {
+      letters_.DeleteLetter(k);
+      ClearLayout(At(p), kSpaceFollows);
+      return k;
+    }
+    return k + 1;
+  }
+
+  bool SpaceIsWrong(int p, int k, int n, const Gap& gap) {
+    const LETTER &before = At(p), &space = At(k), &after = At(n);
+    const int height = PairHeight(p, n);
+    if (Right(before) > space.left && !IsSpace(after) && Right(before) + 3 > after.left) {
+      const int overlap = std::min(Bottom(before), Bottom(after)) - std::max(before.top, after.top);
+      if (2 * overlap > height) return true;
+    }
+    const bool doubled = n + 1 < letters_.Count() && SameBox(after, At(n + 1)) && !EndsLine(after) &&
+                         !(after.code == kAlef && At(n + 1).code == kLam);
+    const bool open_mark = In(kLeftMarks, before.code), close_mark = In(kRightMarks, after.code);
+    if ((open_mark || close_mark) && !(close_mark && In(kPunctuation, before.code)) &&
+        !(In(kPunctuation, after.code) && open_mark)) {
+      if (Below(space.width, 35, space.textSize)) return true;
+    }
+    const int width = gap.width;
+    const char16_t x = before.code, y = after.code;
+    if (In(kBeforeAlef1, x) && In(kAlefs, y)) return Below(width, doubled ? 14 : 25, height);
+    if (In(kBeforeAlef2, x) && In(kAlefs, y)) return Below(width, doubled ? 17 : 27, height);
+    if (x == kTehMarbuta && y == kFeh) return Below(width, 12, height);
+    if (x == kHamza && y == kYeh) return Below(width, 10, height);
+    if (In(kBeforeDal, x) && In(kDalThal, y)) return Below(width, In(kAlefs, x) ? 22 : 25, height);
+    if (In(kAlefs, x) && y == kWaw) return Below(width, 20, height) && WawStartsNearAlef(p, n, height);
+    if (In(kAlefs, x) || In(kAlefs, y)) return 100 * width <= (y == kReh ? 12 : 14) * height;
+    return false;
+  }
+
+  // The waw's loop begins close to the alef: over four rows about its middle, the rightmost left end of its ink.
+  bool WawStartsNearAlef(int p, int n, int height) {
+    const LETTER &alef = At(p), &waw = At(n);
+    if (waw.top + 4 > waw.baseLine) return false;
+    RowRunFinder finder(context_.image);
+    int rightmost = -1;
+    const int first_row = (waw.top + waw.baseLine - 4) / 2;
+    for (int y = first_row; y < first_row + 4; ++y) {
+      const auto runs = finder.Runs(y, waw.left, Right(waw), 3);
+      if (runs.size() == 1 || runs.size() == 2) rightmost = std::max(rightmost, runs[0].start);
+    }
+    return rightmost >= 0 && Below(rightmost - Right(alef), 27, height);
+  }
+
+  void InsertSpaceBefore(int index) {
+    letters_.InsertSpace(index, At(index).left, 1, false);
+    SetLayout(At(index - 1), kSpaceFollows);
+  }
+
+  bool InsertByPair(int p, int k, const Gap& gap) {
+    const int height = PairHeight(p, k);
+    const char16_t x = At(p).code, y = At(k).code;
+    bool insert = false;
+    if (y == kArabicComma) {
+      insert = gap.open && Above(gap.width, In(kPunctuation, x) ? 50 : 20, height);
+    } else if (y == u':' && In(kRightMarks, x)) {
+      insert = Above(gap.width, 25, height) && gap.open;
+    } else if (!In(kPunctuation, x) && In(kRehZain, y)) {
+      insert = Above(gap.width, height < 20 ? 24 : 22, height) && gap.open;
+    } else if (y == kWaw) {
+      insert = Above(gap.width, 22, height) && gap.open;
+    }
+    if (insert) InsertSpaceBefore(k);
+    return insert;
+  }
+
+  // A sentence mark with a wide space on one side and a gap nearly as wide on the other gets a space there too.
+  bool SpaceSentenceMark(int k) {
+    const int p = k - 1, n = k + 1;
+    if (!In(kSentenceMarks, At(k).code) || p < 0 || n >= letters_.Count()) return false;
+    const bool space_before = IsSpace(At(p)), space_after = IsSpace(At(n));
+    if (space_before == space_after || (space_after && EndsLine(At(n)))) return false;
+    const int space = space_before ? p : n;
+    const int height = std::min<int>(At(p).textSize, At(n).textSize);
+    const int width = At(space).width;
+    if (height <= 0 || 100 * width <= 25 * height) return false;
+    const int gap = space_before ? At(n).left - Right(At(k)) : At(k).left - Right(At(p));
+    if (100.0 * gap <= std::floor(width * 90.0 / height) * height) return false;
+    InsertSpaceBefore(space_before ? n : k);
+    return true;
+  }
+
+  int SumBelowMaxgap() const {
+    int sum = 0;
+    for (int bin = 0; bin < std::min(maxgap_, kBins); ++bin) sum += nonjoining_[bin];
+    return sum;
+  }
+
+  // The gap threshold of the line for a pair of letters of line height `height`; -1 when none can be had.
+  struct Thresholds {
+    int t1 = -1, t2 = -1, threshold = -1;
+  };
+  Thresholds LineThresholds(int height) const {
+    Thresholds result;
+    const int bins = std::min(maxgap_, kBins);
+    const std::span<const uint16_t> narrow =
+        std::span<const uint16_t>(nonjoining_).first(static_cast<size_t>(std::max(bins, 0)));
+    result.t1 = HasTwoClasses(narrow) ? otsu_split(narrow) : -1;
+    constexpr int kTallLine = 60;
+    const int skip = height >= kTallLine ? height / 20 : 3;
+    const std::span<const uint16_t> wide =
+        bins > skip
+            ? std::span<const uint16_t>(all_).subspan(static_cast<size_t>(skip), static_cast<size_t>(bins - skip))
+            : std::span<const uint16_t>();
+    const int split = HasTwoClasses(wide) ? otsu_split(wide) : -1;
+    result.t2 = split >= 0 ? split + skip : result.t1;
+    if (result.t2 < 0) return result;
+    result.threshold = result.t2;
+    const int t1 = result.t1, t2 = result.t2;
+    if (t1 >= 2 && t2 > t1 && maxgap_ >= 1 && Below(t2 - t1, 7, height) && SumBelowMaxgap() >= 3) {
+      bool agree = true;
+      for (int bin = 0; bin <= (t1 + t2) / 2 && bin < kBins; ++bin) agree = agree && all_[bin] == nonjoining_[bin];
+      if (!agree) result.threshold = ScanNonJoining(t1, t2);
+    }
+    return result;
+  }
+
+  // Between the two splits, the non-joining gaps fall off after the first; where they stop or rise again, the
+  // threshold sits just after the first split.
+  int ScanNonJoining(int t1, int t2) const {
+    bool falling = false;
+    int empty_in_a_row = 0;
+    for (int bin = t1 + 1; bin < t2 && bin < kBins; ++bin) {
+      empty_in_a_row = nonjoining_[bin] == 0 ? empty_in_a_row + 1 : 0;
+      if (empty_in_a_row >= 2) return t1 + 1;
+      if (!falling) {
+        falling = nonjoining_[bin] < nonjoining_[bin - 1];
+      } else if (nonjoining_[bin] > nonjoining_[bin - 1]) {
+        return t1 + 1;
+      }
+    }
+    return t2;
+  }
+
+  // Returns the letter after the line.
+  int CloseLine(int end) {
+    for (int a = line_start_; a + 1 < end;) {
+      const int b = a + 1;
+      const bool a_space = IsSpace(At(a)), b_space = IsSpace(At(b));
+      if (!a_space && b_space) {
+        ++a;
+        continue;
+      }
+      if (!a_space && !(Right(At(a)) <= At(b).left && gap_is_open(context_, a, b))) {
+        ++a;
+        continue;
+      }
+      if (!In(kNonJoining, At(b).code)) {
+        ++a;
+        continue;
+      }
+      const int height = PairHeight(a, b);
+      const Thresholds limits = LineThresholds(height);
+      if (limits.threshold < 0) {
+        ++a;
+        continue;
+      }
+      if (a_space) {
+        const int spread = limits.t2 - limits.t1;
+        const bool close_splits = Below(spread, 6, height) || (Below(spread, 12, height) && SumBelowMaxgap() > 2) ||
+                                  (Above(spread, 11, height) && Below(spread, 20, height));
+        if (limits.t1 >= 2 && At(a).width <= limits.threshold && close_splits) {
+          letters_.DeleteLetter(a);
+          if (a > 0) ClearLayout(At(a - 1), kSpaceFollows);
+          --end;
+          continue;
+        }
+      } else if (Right(At(a)) + limits.threshold < At(b).left) {
+        InsertSpaceBefore(b);
+        ++end;
+        a += 2;
+        continue;
+      }
+      ++a;
+    }
+    all_.fill(0);
+    nonjoining_.fill(0);
+    maxgap_ = 0;
+    int next = end + 1;
+    if (next < letters_.Count() && IsSpace(At(next))) letters_.DeleteLetter(next);
+    line_start_ = next;
+    return next + 1;
+  }
+
+  AraFixContext& context_;
+  CLetterCont& letters_;
+  Histogram all_{}, nonjoining_{};
+  int maxgap_ = 0;
+  int line_start_ = 0;
+};
+
+}  // namespace
+
+int otsu_split(std::span<const uint16_t> histogram) {
+  const int bins = static_cast<int>(histogram.size());
+  if (bins < 1) return -1;
+  double total = 0, weighted_total = 0;
+  for (int bin = 0; bin < bins; ++bin) total += histogram[bin], weighted_total += 1.0 * bin * histogram[bin];
+  if (total == 0) return -1;
+  int best_bin = 0;
+  double best = 0, below = 0, weighted_below = 0;
+  for (int t = 0; t < bins; ++t) {
+    below += histogram[t];
+    weighted_below += 1.0 * t * histogram[t];
+    const double above = total - below;
+    if (above == 0) continue;
+    const double mean_below = below == 0 ? t : weighted_below / below;
+    const double mean_above = (weighted_total - weighted_below) / above;
+    const double score = (mean_above - mean_below) * (mean_above - mean_below) * below * above / (total * total);
+    if (score > best) best = score, best_bin = t;
+  }
+  return best_bin;
+}
+
+bool gap_is_open(AraFixContext& context, int left, int right) {
+  const LETTER &l = context[left], &m = context[right];
+  const int height = std::max(l.textSize, m.textSize);
+  const int baseline = std::max(l.baseLine, m.baseLine);
+  const int first = std::max({int{l.top}, int{m.top}, baseline - height / 6});
+  const int last = std::min(baseline + height / 18, std::max(Bottom(l), Bottom(m)));
+  if (first > last) return true;
+  const int width = m.left - Right(l);
+  RowRunFinder finder(context.image);
+  int bridging = 0;
+  for (int y = first; y <= last; ++y) {
+    if (2 * bridging >= height / 6) return false;
+    const auto runs = finder.Runs(y, Right(l), m.left, 3);
+    const bool bridges = (runs.size() >= 2 && Above(runs[0].Length() + runs[1].Length(), 85, width)) ||
+                         (runs.size() == 1 && Above(runs[0].Length(), 90, width));
+    bridging += bridges;
+  }
+  return 2 * bridging < height / 6 && bridging < 2;
+}
+
+RECERR FixArabicByRules(AraFixContext& context) {
+  SpacingPass(context).Run();
+  return REC_OK;
+}
+
+}  // namespace velmora

@@ -1,0 +1,280 @@
+#include "recognition/arabic/latin_merge.h"
+
+#include <velmora/characters.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/module_store.h"
+#include "engine/wrappers/arabic.h"
+#include "engine/wrappers/zelto.h"
+#include "geometry/rect.h"
+#include "page/letters/letter.h"
+#include "page/letters/letter_store.h"
+#include "page/page.h"
+#include "recognition/arabic/latin_screening.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kLatinModule = RM_PLIXFONT_TND;
+constexpr int kArabicModule = RM_ASIAN;
+
+bool IsBlank(const LETTER& letter) { return ChrUIsSpace(letter.code); }
+
+// A stretch [first, last] of one container's letters.
+struct Run {
+  int first = 0;
+  int last = 0;
+  RECT box{};  // of the letters that are no spaces
+  int zone = 0;
+};
+
+RECT InkBox(const CLetterCont& letters, int first, int last) {
+  RECT box{};
+  for (int i = first; i <= last; ++i) {
+    if (!IsSpace(letters[i]) && letters[i].width > 0) box = Union(box, Box(letters[i]));
+  }
+  return box;
+}
+
+std::vector<Run> LinesOf(const CLetterCont& letters) {
+  std::vector<Run> lines;
+  for (int first = 0; first < letters.Count();) {
+    int last = first;
+    while (last + 1 < letters.Count() && !EndsLine(letters[last])) ++last;
+    lines.push_back({first, last, InkBox(letters, first, last), letters[first].zone});
+    first = last + 1;
+  }
+  return lines;
+}
+
+// The words of a line: letters between spaces.
+std::vector<Run> WordsOf(const CLetterCont& letters, const Run& line) {
+  std::vector<Run> words;
+  for (int i = line.first; i <= line.last;) {
+    if (IsSpace(letters[i])) {
+      ++i;
+      continue;
+    }
+    int last = i;
+    while (last + 1 <= line.last && !IsSpace(letters[last + 1])) ++last;
+    words.push_back({i, last, InkBox(letters, i, last), letters[i].zone});
+    i = last + 1;
+  }
+  return words;
+}
+
+int VerticalOverlap(const RECT& a, const RECT& b) { return std::min(a.bottom, b.bottom) - std::max(a.top, b.top); }
+int CentreX(const RECT& box) { return (box.left + box.right) / 2; }
+
+// The Arabic line that a Latin word stands on: the same zone, and more than half of the lower one's height shared.
+int LineOfWord(const std::vector<Run>& lines, const Run& word) {
+  int best = -1, best_overlap = 0;
+  for (int i = 0; i < std::ssize(lines); ++i) {
+    if (lines[i].zone != word.zone || IsEmpty(lines[i].box)) continue;
+    const int overlap = VerticalOverlap(lines[i].box, word.box);
+    const int lower = std::min(Height(lines[i].box), Height(word.box));
+    if (2 * overlap > lower && overlap > best_overlap) best = i, best_overlap = overlap;
+  }
+  return best;
+}
+
+// The mean uncertainty grade of the letters.
+double MeanUncertainty(const CLetterCont& letters, const std::vector<int>& indexes) {
+  double sum = 0;
+  for (const int i : indexes) sum += Uncertainty(letters[i]);
+  return indexes.empty() ? 0 : sum / static_cast<double>(indexes.size());
+}
+
+// Both engines may have read the same ink: a Latin word takes the place of the Arabic letters under it when it is the
+// surer reading, and is left out otherwise. Marks the Arabic letters that it replaces.
+bool TakesThePlace(const CLetterCont& arabic, const Run& line, const CLetterCont& latin, const Run& word,
+                   std::vector<bool>& replaced) {
+  std::vector<int> under, word_letters;
+  for (int i = line.first; i <= line.last; ++i) {
+    const LETTER& letter = arabic[i];
+    if (IsSpace(letter) || letter.width == 0) continue;
+    const int shared = std::min(Right(letter), static_cast<int>(word.box.right)) -
+                       std::max(static_cast<int>(letter.left), static_cast<int>(word.box.left));
+    if (2 * shared > letter.width) under.push_back(i);
+  }
+  for (int i = word.first; i <= word.last; ++i) {
+    if (!IsSpace(latin[i])) word_letters.push_back(i);
+  }
+  if (!under.empty() && MeanUncertainty(latin, word_letters) >= MeanUncertainty(arabic, under)) return false;
+  for (const int i : under) replaced[i] = true;
+  return true;
+}
+
+// Copies [first, first + count) of `source` and returns the index after them.
+int Append(CLetterCont& target, const CLetterCont& source, int first, int count) {
+  if (count > 0) target.CopyItem(source, first, count);
+  return target.Count();
+}
+
+// The letters [from, Count()) of the target form one line: its end flags go to its last letter.
+void CloseLine(CLetterCont& target, int from) {
+  if (from >= target.Count()) return;
+  uint16_t ends = 0;
+  for (int i = from; i < target.Count(); ++i) {
+    ends |= target[i].layout & POS_END_MASK;
+    target[i].layout &= ~POS_END_MASK;
+  }
+  target.Last().layout |= ends | POS_LINE_END;
+}
+
+class MergeStep final : public ArabicMergePort {
+  RECERR MergeArabicLatinRuns(CPage& page, CLetterCont& latin, CLetterCont& letters) const override {
+    return velmora::MergeArabicLatinRuns(page, latin, letters);
+  }
+};
+
+}  // namespace
+
+void MergeLetterRuns(CLetterCont& target, const CLetterCont& arabic, const CLetterCont& latin) {
+  const std::vector<Run> lines = LinesOf(arabic);
+  std::vector<std::vector<Run>> words_on_line(lines.size());
+  // Latin lines of which no word stood on an Arabic line, after the Arabic line above them in their zone.
+  std::vector<std::vector<Run>> lines_after(lines.size() + 1);
+  for (const Run& latin_line : LinesOf(latin)) {
+    std::vector<Run> homeless;
+    for (const Run& word : WordsOf(latin, latin_line)) {
+      const int line = LineOfWord(lines, word);
+      if (line >= 0) {
+        words_on_line[line].push_back(word);
+      } else {
+        homeless.push_back(word);
+      }
+    }
+    if (homeless.empty()) continue;
+    const RECT box = InkBox(latin, homeless.front().first, homeless.back().last);
+    size_t after = 0;  // 0: before every line
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].zone == latin_line.zone && lines[i].box.top <= box.top) after = i + 1;
+    }
+    if (after == 0) {
+      const auto first_of_zone = std::ranges::find(lines, latin_line.zone, &Run::zone);
+      after = static_cast<size_t>(first_of_zone - lines.begin());
+    }
+    Run joined = latin_line;
+    joined.first = homeless.front().first, joined.last = homeless.back().last;
+    // The space that closes the Latin line comes along.
+    if (joined.last + 1 == latin_line.last && IsSpace(latin[latin_line.last])) joined.last = latin_line.last;
+    lines_after[after].push_back(joined);
+  }
+
+  target.Free();
+  const auto emit_latin_lines = [&](size_t slot) {
+    for (const Run& line : lines_after[slot]) {
+      const int from = target.Count();
+      Append(target, latin, line.first, line.last - line.first + 1);
+      CloseLine(target, from);
+    }
+  };
+  std::vector<bool> replaced(static_cast<size_t>(arabic.Count()), false);
+  // Copies the Arabic letters [from, to) that no Latin word replaced.
+  const auto emit_arabic = [&](int from, int to) {
+    for (int i = from; i < to;) {
+      if (replaced[i]) {
+        ++i;
+        continue;
+      }
+      int end = i;
+      while (end < to && !replaced[end]) ++end;
+      Append(target, arabic, i, end - i);
+      i = end;
+    }
+  };
+  emit_latin_lines(0);
+  for (size_t l = 0; l < lines.size(); ++l) {
+    const Run& line = lines[l];
+    std::vector<Run> words;
+    for (const Run& word : words_on_line[l]) {
+      if (TakesThePlace(arabic, line, latin, word, replaced)) words.push_back(word);
+    }
+    std::ranges::stable_sort(words, {}, [](const Run& word) { return CentreX(word.box); });
+    const int from = target.Count();
+    // The closing space of a line stays last.
+    const int body_end = IsSpace(arabic[line.last]) && line.last > line.first ? line.last : line.last + 1;
+    int next = line.first;
+    for (const Run& word : words) {
+      int place = next;
+      while (place < body_end && CentreX(Box(arabic[place])) <= CentreX(word.box)) ++place;
+      emit_arabic(next, place);
+      Append(target, latin, word.first, word.last - word.first + 1);
+      next = place;
+    }
+    emit_arabic(next, line.last + 1);
+    CloseLine(target, from);
+    emit_latin_lines(l + 1);
+  }
+}
+
+RECERR MergeArabicLatinRuns(CPage& page, CLetterCont& latin, CLetterCont& arabic) {
+  if (latin.Empty() || arabic.Empty() || !page.FindRecord<ZeltoPageData>()) return REC_OK;
+  CLetterCont clumps;
+  if (Failed(ModuleStore().Zelto().GetPPClumps(page, clumps)) || clumps.Empty()) return REC_OK;
+  CLetterCont reading;
+  reading.MoveFrom(arabic);
+  RemoveLatinLookalikes(page, latin, reading, clumps);
+  MergeLetterRuns(arabic, reading, latin);
+  InsertRunChangeSpaces(arabic);
+  DropLoneModuleLetters(arabic);
+  return REC_OK;
+}
+
+void InsertRunChangeSpaces(CLetterCont& letters) {
+  constexpr int kSmallest = 3;
+  if (letters.Count() < kSmallest) return;
+  // Three quarters of a space's width: the gap that makes a change of engine a word boundary.
+  const auto three_quarters = [](int width) { return width * 3 / 4; };
+  std::vector<int> places;
+  const LETTER* last_space = nullptr;
+  for (int i = 0; i + 1 < letters.Count(); ++i) {
+    const LETTER& letter = letters[i];
+    if (IsBlank(letter)) last_space = &letter;
+    if (EndsLine(letter)) {
+      last_space = nullptr;
+      continue;
+    }
+    const LETTER& next = letters[i + 1];
+    if (IsBlank(letter) || ModuleId(next) == ModuleId(letter) || IsBlank(next) || EndsLine(next)) continue;
+    int end = i + 2;
+    while (end < letters.Count() && !EndsLine(letters[end]) && !IsBlank(letters[end])) ++end;
+    const bool found = end < letters.Count();
+    const LETTER& closing = letters[found ? end : letters.Count() - 1];
+    const int gap = next.left - Right(letter);
+    int threshold = 0;
+    if (last_space) {
+      threshold = EndsLine(closing) ? three_quarters(last_space->width)
+                                    : three_quarters((closing.width + last_space->width) / 2);
+    } else if (found && closing.width != 0 && IsBlank(closing)) {
+      threshold = three_quarters(closing.width);
+    } else {
+      continue;
+    }
+    if (gap >= threshold) places.push_back(i + 1);
+  }
+  for (auto place = places.rbegin(); place != places.rend(); ++place) {
+    letters.InsertSpace(*place, letters[*place].left, 1, false);
+  }
+}
+
+void DropLoneModuleLetters(CLetterCont& letters) {
+  std::vector<int> lone;
+  for (int i = 1; i + 2 < letters.Count(); ++i) {
+    const LETTER &before = letters[i - 1], &letter = letters[i], &after = letters[i + 1];
+    if (IsBlank(letter) || ModuleId(letter) != kArabicModule) continue;
+    if (ModuleId(before) != kLatinModule || ModuleId(after) != kLatinModule) continue;
+    if (ChrUIsAlpha(before.code) && ChrUIsAlpha(after.code)) lone.push_back(i);
+  }
+  for (auto index = lone.rbegin(); index != lone.rend(); ++index) letters.DeleteLetter(*index);
+}
+
+void InstallArabicMerge() {
+  static const MergeStep step;
+  arabic_merge_port = &step;
+}
+
+}  // namespace velmora

@@ -1,0 +1,123 @@
+// The letter rules of the Arabic reading: quotes made of two alefs, the digits and marks of numbers, and a shape that
+// the glyph patches know drawn on the page.
+#include <gmock/gmock.h>
+
+#include "engine/arabic/fix_context.h"
+#include "engine/arabic/letter_fixes.h"
+#include "page/letters/letter.h"
+#include "page/letters/letter_store.h"
+#include "page/page.h"
+#include "tests/support/glyph_samples.h"
+#include "tests/support/images.h"
+
+namespace velmora::test {
+namespace {
+
+constexpr int kBaseline = 200, kLineHeight = 40;
+
+LETTER At(char16_t code, int left, int top, int width, int height) {
+  LETTER letter = MakeLetter(code);
+  SetBox(letter, {left, top, left + width, top + height});
+  letter.baseLine = kBaseline;
+  letter.textSize = kLineHeight;
+  return letter;
+}
+
+std::u16string TextOf(const CLetterCont& letters) {
+  std::u16string text;
+  for (const LETTER& letter : letters.Letters()) text += letter.code;
+  return text;
+}
+
+class ArabicLetterFixes : public ::testing::Test {
+ protected:
+  ArabicLetterFixes() : picture_(800, 400) { page_.Attach(II_OCR, ToImage(picture_)); }
+
+  std::u16string Fixed(CLetterCont& letters) {
+    AraFixContext context = MakeFixContext(page_, letters);
+    EXPECT_EQ(FixArabicLetters(context), REC_OK);
+    return TextOf(letters);
+  }
+
+  // Draws a glyph with its ink box at `left`, `top`; returns the box.
+  RECT Draw(const std::string& font, char32_t character, int pixels_per_em, int left, int top) {
+    const GlyphSample glyph = DrawGlyphs(font, std::u32string(1, character), pixels_per_em, false);
+    EXPECT_FALSE(glyph.Empty());
+    for (int y = 0; y < glyph.height; ++y) {
+      for (int x = 0; x < glyph.width; ++x) {
+        if (glyph.pixels[y * glyph.width + x]) picture_.At(left + x, top + y) = 0;
+      }
+    }
+    page_.Attach(II_OCR, ToImage(picture_));
+    return {left, top, left + glyph.width, top + glyph.height};
+  }
+
+  Picture picture_;
+  CPage page_;
+};
+
+TEST_F(ArabicLetterFixes, TwoAlefsHighAboveTheLineAreADoubleQuote) {
+  for (const auto& [above, expected] : {std::pair{6, u"x\""}, std::pair{5, u"x\u0627\u0627"}}) {
+    CLetterCont letters;
+    letters.AddLetter(At(u'x', 100, 160, 20, 40));
+    letters.AddLetter(At(u'\u0627', 200, 170, 4, 30 - above));
+    letters.AddLetter(At(u'\u0627', 206, 170, 4, 30 - above));
+    EXPECT_EQ(Fixed(letters), expected) << above;
+  }
+}
+
+TEST_F(ArabicLetterFixes, AnAlefWithTanweenIsLeftAlone) {
+  CLetterCont letters;
+  letters.AddLetter(At(u'x', 100, 160, 20, 40));
+  letters.AddLetter(At(u'\u0627', 200, 170, 4, 24));
+  letters.AddLetter(At(u'\u064B', 200, 150, 6, 4));
+  EXPECT_EQ(Fixed(letters), u"x\u0627\u064B");
+}
+
+TEST_F(ArabicLetterFixes, RepairsTheMarksOfNumbers) {
+  struct Case {
+    std::vector<LETTER> letters;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      // A flat zero is a dash.
+      {{At(u'\u0661', 100, 170, 10, 30), At(u'\u0660', 112, 190, 12, 4), At(u'\u0662', 126, 170, 10, 30)},
+       u"\u0661-\u0662"},
+      // A small mark on the baseline beside a zero is a full stop.
+      {{At(u'\u0661', 100, 170, 10, 30), At(u'\uFFFD', 112, 198, 7, 4), At(u'\u0660', 121, 185, 6, 6)},
+       u"\u0661.\u0660"},
+      // A one standing low is a comma; a comma standing high is a one.
+      {{At(u'\u0662', 100, 170, 10, 30), At(u'\u0661', 112, 185, 4, 15), At(u',', 118, 170, 4, 30),
+        At(u'\u0663', 124, 170, 10, 30)},
+       u"\u0662,\u0661\u0663"},
+      // In a date of four, two and two digits, a zero read as a full stop is a zero again.
+      {{At(u'\u0661', 100, 170, 10, 30), At(u'\u0669', 112, 170, 10, 30), At(u'\u0669', 124, 170, 10, 30),
+        At(u'\u0669', 136, 170, 10, 30), At(u'/', 148, 170, 6, 30), At(u'\u0661', 156, 170, 10, 30),
+        At(u'.', 168, 196, 4, 4), At(u'/', 174, 170, 6, 30), At(u'\u0662', 182, 170, 10, 30),
+        At(u'\u0665', 194, 170, 10, 30)},
+       u"\u0661\u0669\u0669\u0669/\u0661\u0660/\u0662\u0665"},
+  };
+  for (const Case& c : cases) {
+    CLetterCont letters;
+    for (const LETTER& letter : c.letters) letters.AddLetter(letter);
+    EXPECT_EQ(Fixed(letters), c.expected);
+  }
+  // The full stop that a mark became is marked doubtful.
+  CLetterCont letters;
+  for (const LETTER& letter : cases[1].letters) letters.AddLetter(letter);
+  Fixed(letters);
+  EXPECT_EQ(letters[1].uncertainty, 128);
+}
+
+TEST_F(ArabicLetterFixes, KnowsABoxDrawnOnThePage) {
+  const RECT box = Draw("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", U'\u274F', 44, 300, 160);
+  CLetterCont letters;
+  letters.AddLetter(At(u'x', 100, 160, 20, 40));
+  LETTER lam = At(u'\u0644', 0, 0, 0, 0);
+  SetBox(lam, box);
+  letters.AddLetter(lam);
+  EXPECT_EQ(Fixed(letters), u"x\u274F");
+}
+
+}  // namespace
+}  // namespace velmora::test

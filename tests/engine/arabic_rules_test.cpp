@@ -1,0 +1,132 @@
+// The repairs of the Arabic reading that measure letters against their neighbours: the turn between reading and
+// display order, and the spacing rules.
+#include <gmock/gmock.h>
+
+#include "engine/arabic/display_order.h"
+#include "engine/arabic/fix_context.h"
+#include "engine/arabic/spacing_rules.h"
+#include "page/letters/letter.h"
+#include "page/letters/letter_store.h"
+#include "page/page.h"
+#include "tests/support/images.h"
+
+namespace velmora::test {
+namespace {
+
+constexpr int kTop = 100, kBaseline = 130;
+
+std::u16string TextOf(const CLetterCont& letters) {
+  std::u16string text;
+  for (const LETTER& letter : letters.Letters()) text += letter.code;
+  return text;
+}
+
+LETTER LetterAt(char16_t code, int left, int width, int line_height = 30) {
+  LETTER letter = MakeLetter(code);
+  SetBox(letter, {left, kTop, left + width, kBaseline});
+  letter.baseLine = kBaseline;
+  letter.textSize = static_cast<uint16_t>(line_height);
+  return letter;
+}
+
+// A line of letters laid out left to right: each entry is a code and the gap before it; a space fills its gap.
+struct Placed {
+  char16_t code;
+  int gap;
+  int width = 12;
+};
+CLetterCont DisplayLine(std::initializer_list<Placed> placed, int line_height = 30) {
+  CLetterCont letters;
+  int x = 100;
+  for (const Placed& letter : placed) {
+    if (letter.code == u' ') {
+      letters.AddLetter(LetterAt(u' ', x, letter.gap, line_height));
+      x += letter.gap;
+      continue;
+    }
+    x += letter.gap;
+    letters.AddLetter(LetterAt(letter.code, x, letter.width, line_height));
+    x += letter.width;
+  }
+  letters.AddLineEnd();
+  return letters;
+}
+
+TEST(ArabicDisplayOrder, TurnsRightToLeftLinesAndKeepsNumbersAndLatinWords) {
+  CLetterCont letters;
+  // Reading order: two Arabic letters, the number 12, a Latin word, one more Arabic letter; then a Latin line.
+  const std::u16string reading = u"\u0628\u0627 12 ab \u062C";
+  for (const char16_t code : reading) letters.AddLetter(MakeLetter(code));
+  letters.AddLineEnd();
+  for (const char16_t code : std::u16string_view(u"xy")) letters.AddLetter(MakeLetter(code));
+  letters.AddLineEnd();
+  const std::u16string before = TextOf(letters);
+  TurnRightToLeftLines(letters);
+  EXPECT_EQ(TextOf(letters), u"\u062C 12 ab \u0627\u0628 xy ");
+  EXPECT_TRUE(EndsLine(letters[reading.size()]));
+  EXPECT_TRUE(EndsWord(letters[0]));  // the jeem, before a space
+  TurnRightToLeftLines(letters);
+  EXPECT_EQ(TextOf(letters), before);
+}
+
+class SpacingRules : public ::testing::Test {
+ protected:
+  SpacingRules() { page_.Attach(II_OCR, ToImage(Picture(2000, 400))); }
+
+  std::u16string Fixed(CLetterCont letters) {
+    AraFixContext context = MakeFixContext(page_, letters);
+    EXPECT_EQ(FixArabicByRules(context), REC_OK);
+    std::u16string text = TextOf(letters);
+    while (!text.empty() && text.back() == u' ') text.pop_back();
+    return text;
+  }
+
+  // Ink across the gap, on the base line: a joining stroke.
+  void Stroke(int left, int right) {
+    Picture picture(2000, 400);
+    for (int x = left; x < right; ++x) {
+      for (int y = kBaseline - 4; y < kBaseline; ++y) picture.At(x, y) = 0;
+    }
+    page_.Attach(II_OCR, ToImage(picture));
+  }
+
+  CPage page_;
+};
+
+TEST_F(SpacingRules, DropsASpaceThatTheLetterPairNeverHas) {
+  constexpr char16_t kLam = u'\u0644', kAlef = u'\u0627';
+  // A lam and an alef 6 pixels apart with a space between them, on a line 30 high: 6 is below a quarter of 30.
+  EXPECT_EQ(Fixed(DisplayLine({{kLam, 0}, {u' ', 5}, {kAlef, 1}})), u"\u0644\u0627");
+  EXPECT_EQ(Fixed(DisplayLine({{kLam, 0}, {u' ', 5}, {kAlef, 3}})), u"\u0644 \u0627");
+  // A narrow space before a closing bracket goes; one between two brackets is no business of that rule.
+  EXPECT_EQ(Fixed(DisplayLine({{u'\u0628', 0}, {u' ', 9}, {u')', 1}})), u"\u0628)");
+  EXPECT_EQ(Fixed(DisplayLine({{u'(', 0}, {u' ', 9}, {u')', 1}})), u"( )");
+}
+
+TEST_F(SpacingRules, LearnsTheLineGapsBeforeLettersThatDoNotJoin) {
+  constexpr char16_t kBeh = u'\u0628', kReh = u'\u0631', kWaw = u'\u0648', kDal = u'\u062F';
+  // Equal gaps everywhere: nothing to learn, nothing inserted.
+  EXPECT_EQ(Fixed(DisplayLine({{kBeh, 0}, {kReh, 4}, {kBeh, 4}, {kDal, 4}, {kBeh, 4}, {kReh, 4}}, 100)),
+            u"\u0628\u0631\u0628\u062F\u0628\u0631");
+  // A waw after a gap of more than a fifth of the line height starts a word, unless a stroke joins it.
+  EXPECT_EQ(Fixed(DisplayLine({{kBeh, 0}, {kWaw, 8}})), u"\u0628 \u0648");
+  Stroke(100, 140);
+  EXPECT_EQ(Fixed(DisplayLine({{kBeh, 0}, {kWaw, 8}})), u"\u0628\u0648");
+}
+
+TEST_F(SpacingRules, SpacesBothSidesOfASentenceMark) {
+  // A full stop with a wide space before it and a gap after it nearly as wide gets a space after it too.
+  EXPECT_EQ(Fixed(DisplayLine({{u'\u0628', 0}, {u' ', 12}, {u'.', 0, 4}, {u'\u0628', 12}})), u"\u0628 . \u0628");
+  EXPECT_EQ(Fixed(DisplayLine({{u'\u0628', 0}, {u' ', 12}, {u'.', 0, 4}, {u'\u0628', 2}})), u"\u0628 .\u0628");
+}
+
+TEST(GapSplits, SplitTheHistogramBetweenItsClasses) {
+  const uint16_t two_classes[] = {0, 5, 5, 0, 0, 0, 0, 4, 4, 0};
+  EXPECT_EQ(otsu_split(two_classes), 2);
+  const uint16_t empty[] = {0, 0, 0};
+  EXPECT_EQ(otsu_split(empty), -1);
+  EXPECT_EQ(otsu_split({}), -1);
+}
+
+}  // namespace
+}  // namespace velmora::test

@@ -1,0 +1,133 @@
+// The Latin engine's words on an Arabic page: the screening against the clumps and the Arabic reading, the merge into
+// the Arabic lines, and the two fixes after it.
+#include <gmock/gmock.h>
+
+#include "page/letters/letter.h"
+#include "page/letters/letter_store.h"
+#include "page/page.h"
+#include "recognition/arabic/latin_merge.h"
+#include "recognition/arabic/latin_screening.h"
+#include "tests/support/images.h"
+
+namespace velmora::test {
+namespace {
+
+constexpr int kLatin = RM_PLIXFONT_TND, kArabic = RM_ASIAN;
+
+std::u16string TextOf(const CLetterCont& letters) {
+  std::u16string text;
+  for (const LETTER& letter : letters.Letters()) text += letter.code;
+  return text;
+}
+
+LETTER Letter(char16_t code, int left, int right, int module = kLatin, int top = 100, int bottom = 140) {
+  LETTER letter = MakeLetter(code);
+  SetBox(letter, {left, top, right, bottom});
+  letter.baseLine = static_cast<uint16_t>(bottom);
+  letter.textSize = static_cast<uint16_t>(bottom - top);
+  SetModuleId(letter, module);
+  return letter;
+}
+
+TEST(RunChangeSpaces, SplitAtAGapAsWideAsThreeQuartersOfTheLinesSpace) {
+  for (const auto& [gap, expected] : {std::pair{30, u"a bc \u0628\u0628"}, std::pair{29, u"a bc\u0628\u0628"}}) {
+    CLetterCont letters;
+    letters.AddLetter(Letter(u'a', 0, 20));
+    letters.AddLetter(Letter(u' ', 20, 60));  // a space of width 40
+    letters.AddLetter(Letter(u'b', 60, 80));
+    letters.AddLetter(Letter(u'c', 80, 100));
+    // The Arabic run after the gap ends at the line's last letter.
+    letters.AddLetter(Letter(u'\u0628', 100 + gap, 120 + gap, kArabic));
+    letters.AddLetter(Letter(u'\u0628', 120 + gap, 140 + gap, kArabic));
+    SetLayout(letters.Last(), POS_LINE_END);
+    InsertRunChangeSpaces(letters);
+    EXPECT_EQ(TextOf(letters), expected) << gap;
+  }
+}
+
+TEST(LoneModuleLetters, GoBetweenTwoLatinLetters) {
+  struct Case {
+    std::vector<std::pair<char16_t, int>> letters;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {{{u'x', kLatin}, {u'a', kLatin}, {u'\u0628', kArabic}, {u'b', kLatin}, {u'y', kLatin}}, u"xaby"},
+      {{{u'x', kLatin}, {u' ', kLatin}, {u'\u0628', kArabic}, {u' ', kLatin}, {u'y', kLatin}}, u"x \u0628 y"},
+      {{{u'a', kLatin}, {u'\u0628', kArabic}, {u'b', kLatin}}, u"a\u0628b"},  // three letters: nothing
+  };
+  for (const Case& c : cases) {
+    CLetterCont letters;
+    int x = 0;
+    for (const auto& [code, module] : c.letters) letters.AddLetter(Letter(code, x, x + 10, module)), x += 10;
+    DropLoneModuleLetters(letters);
+    EXPECT_EQ(TextOf(letters), c.expected);
+  }
+}
+
+TEST(LetterRunMerge, PutsLatinWordsIntoTheirArabicLines) {
+  CLetterCont arabic, latin, merged;
+  for (const int left : {100, 300, 500}) arabic.AddLetter(Letter(u'\u0628', left, left + 40, kArabic));
+  arabic.AddLineEnd();
+  latin.AddLetter(Letter(u'A', 200, 220));
+  latin.AddLetter(Letter(u'B', 220, 240));
+  latin.AddLineEnd();
+  // A Latin line below, on no Arabic line.
+  latin.AddLetter(Letter(u'C', 100, 120, kLatin, 300, 340));
+  latin.AddLineEnd();
+  MergeLetterRuns(merged, arabic, latin);
+  EXPECT_EQ(TextOf(merged), u"\u0628AB\u0628\u0628 C ");
+  EXPECT_TRUE(EndsLine(merged[5]));
+  EXPECT_TRUE(EndsLine(merged.Last()));
+}
+
+class LatinScreening : public ::testing::Test {
+ protected:
+  LatinScreening() { page_.Attach(II_OCR, ToImage(Picture(1000, 500))); }
+
+  // Each Latin letter on a clump of its own, unless `clump` names one that covers several.
+  std::u16string Screened(CLetterCont latin, const CLetterCont& clumps, CLetterCont arabic) {
+    RemoveLatinLookalikes(page_, latin, arabic, clumps);
+    return TextOf(latin);
+  }
+
+  CPage page_;
+};
+
+TEST_F(LatinScreening, DropsGarbageReadFromArabicScriptAndKeepsLatinWords) {
+  CLetterCont latin, clumps, arabic;
+  // "IOJ" over one Arabic word part.
+  latin.AddLetter(Letter(u'I', 100, 105));
+  latin.AddLetter(Letter(u'O', 105, 120));
+  latin.AddLetter(Letter(u'J', 120, 170));
+  latin.AddLineEnd();
+  clumps.AddLetter(Letter(CODE_REJECTED, 100, 170, 0));
+  clumps.AddLineEnd();
+  arabic.AddLetter(Letter(u'\u0644', 100, 170, kArabic));
+  arabic.AddLineEnd();
+  // "Hello" on the next line, each letter on its clump, with no Arabic reading there.
+  int x = 100;
+  for (const char16_t code : std::u16string_view(u"Hello")) {
+    latin.AddLetter(Letter(code, x, x + 18, kLatin, 200, 240));
+    clumps.AddLetter(Letter(CODE_REJECTED, x, x + 18, 0, 200, 240));
+    x += 20;
+  }
+  latin.AddLineEnd();
+  clumps.AddLineEnd();
+  EXPECT_EQ(Screened(latin, clumps, arabic), u"Hello ");
+}
+
+TEST_F(LatinScreening, DropsALatinOOnAMarkedClump) {
+  CLetterCont latin, clumps, arabic;
+  latin.AddLetter(Letter(u'O', 100, 120));
+  for (const int left : {130, 150, 170, 190}) latin.AddLetter(Letter(u"kite"[(left - 130) / 20], left, left + 18));
+  latin.AddLineEnd();
+  for (const int left : {100, 130, 150, 170, 190}) clumps.AddLetter(Letter(CODE_REJECTED, left, left + 18, 0));
+  SetStyle(clumps[0], 1u << 9);
+  clumps.AddLineEnd();
+  arabic.AddLetter(Letter(u'\u0647', 100, 120, kArabic));
+  arabic.AddLineEnd();
+  EXPECT_EQ(Screened(latin, clumps, arabic), u"kite ");
+}
+
+}  // namespace
+}  // namespace velmora::test
