@@ -54,6 +54,8 @@ constexpr unsigned kMetadataFlags = STS_READONLY | STS_RESOURCE;
 // Whether a letter's font can be drawn: its description's second field.
 constexpr int kFontAvailable = 1, kFontMissing = 0;
 constexpr int kLayerHidden = 0, kLayerVisible = 1, kLayerAnnotations = 2;
+// The flag of a form-field record that says the field is shown.
+constexpr int kFieldPresent = 0;
 
 bool IsOpen(const KarvoDocument* document) { return document && document->document && document->document->IsOpen(); }
 
@@ -235,6 +237,7 @@ void ReadFields(KarvoDocument& document, Page* page, const GfxState& state) {
       default: field.kind = 0; break;
     }
     field.rect = PixelRect(state, x1, y1, x2, y2);
+    field.flags[kFieldPresent] = 1;  // every widget of the page's list is shown on it
     document.texts.push_back(TextOf(widget->getFullyQualifiedName()));
     document.fields.push_back(field);
   }

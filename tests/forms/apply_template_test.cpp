@@ -9,6 +9,7 @@
 
 #include "page/zones/zone.h"
 #include "tests/forms/form_drawings.h"
+#include "tests/forms/zone_text.h"
 #include "tests/support/edit_distance.h"
 #include "tests/support/library.h"
 #include "tests/support/temp_folder.h"
@@ -19,23 +20,6 @@ namespace {
 constexpr int kShift = 59;  // 5 mm at 300 dpi
 constexpr double kTurn = 1.0;
 constexpr double kLeastRead = 0.95;
-
-// The trimmed text read in the OCR zone that came from user zone `zone`.
-std::string TextOfZone(CPage& page, int zone) {
-  for (int i = 0; i < page.OCRZoneCount(); ++i) {
-    if (page.OCRZone(i)->u_zone_ind != zone) continue;
-    WCHAR* text = nullptr;
-    int length = 0;
-    if (kRecGetOCRZoneTextW(0, &page, i, &text, &length) != REC_OK || !text) return {};
-    // The fills are ASCII: anything else counts as a wrong character.
-    std::string read;
-    for (const WCHAR* unit = text; *unit; ++unit) read.push_back(*unit < 0x80 ? static_cast<char>(*unit) : '?');
-    kRecFree(text);
-    const size_t first = read.find_first_not_of(" \r\n"), last = read.find_last_not_of(" \r\n");
-    return first == std::string::npos ? std::string() : read.substr(first, last - first + 1);
-  }
-  return {};
-}
 
 class ApplyTemplate : public testing::Test {
  protected:
@@ -56,7 +40,7 @@ class ApplyTemplate : public testing::Test {
     for (size_t k = 0; k < fills.size(); ++k) {
       int zone = -1;
       ASSERT_EQ(kRecGetNextZoneByNameU8(&page, test::FormFields()[k].name.c_str(), -1, &zone), REC_OK);
-      const std::string read = TextOfZone(page, zone);
+      const std::string read = test::TextOfZone(page, zone);
       const size_t wrong = std::min(test::EditDistance(read, fills[k]), fills[k].size());
       right += static_cast<int>(fills[k].size() - wrong);
       total += static_cast<int>(fills[k].size());

@@ -9,6 +9,7 @@
 #include "core/settings/keys/layout.h"
 #include "core/settings/keys/recognition.h"
 #include "forms/create/form_builder.h"
+#include "forms/create/pdf_form_fields.h"
 #include "forms/page_recognition.h"
 #include "geometry/rect.h"
 #include "image/image.h"
@@ -221,48 +222,87 @@ void SortZonesInReadingOrder(CPage& page) {
   }
 }
 
+namespace {
+
+// The PDF road: the fields come from the PDF's own form, the anchors from its text layer.
+RECERR TakePdfForm(CPage& page, CFormBuilder& builder, std::vector<std::unique_ptr<CZone>>& field_zones,
+                   bool fields_made) {
+  page.FreeUserZoneBuffer();
+  page.FreeOCRZoneBuffer();
+  if (!fields_made) {
+    const RECERR made = MakeAcroFormZones(page, field_zones);
+    if (made != REC_OK) return made;
+  }
+  if (!builder.SelectTextAnchors(true)) return SetError(IMG_ANCHORNOTFOUND_ERR);
+  return REC_OK;
+}
+
+RECERR AppendFieldZones(CPage& page, const std::vector<std::unique_ptr<CZone>>& field_zones) {
+  for (const auto& zone : field_zones) {
+    KeepFieldName(*zone);
+    if (!page.InsertUserZone(page.UserZoneCount(), *zone)) return LastError();
+  }
+  return REC_OK;
+}
+
+}  // namespace
+
 RECERR CreateFormTemplate(int sid, CPage& page) {
   SIZE bw_size = {0, 0};
   if (const CImage* bw = page.CreateImage(II_BW)) bw_size = bw->GetSize();
   CFormBuilder builder(page);
   const PageForms forms = Survey(page, bw_size);
-  if (!forms.formOcrZone) {
-    RETURN_IF_FAILED(LocateForms(sid, page, forms.formUserZone));
-    DropOtherOcrZones(page);
-    if (!HasFormOcrZone(page)) {
-      if (page.isTextualPdf()) return NotAvailable("templates from the form fields of a PDF");
-      return SetError(ZONE_NOTFOUND_ERR);
-    }
-  }
-  if (!page.CreateImage(II_BW)) return GetImgErrorCode();
-  builder.Reset(page);
   std::vector<std::unique_ptr<CZone>> field_zones;
-  for (int i = 0; i < page.OCRZoneCount(); ++i) {
-    if (page.OCRZone(i)->type != ZT_FORM) continue;
-    if (const CXFFormPage* form = page.GetFormInfoFromOCRZone(i)) FieldZonesOf(*form, field_zones);
+  bool pdf_road = false, fields_made = false;
+  if (!forms.formOcrZone) {
+    if (!forms.formUserZone && page.isTextualPdf()) {
+      fields_made = MakeAcroFormZones(page, field_zones) == REC_OK;
+      if (!fields_made) field_zones.clear();
+      pdf_road = fields_made;
+    }
+    if (!pdf_road) {
+      RETURN_IF_FAILED(LocateForms(sid, page, forms.formUserZone));
+      DropOtherOcrZones(page);
+      if (!HasFormOcrZone(page)) {
+        if (!page.isTextualPdf()) return SetError(ZONE_NOTFOUND_ERR);
+        pdf_road = true;
+      }
+    }
   }
 
-  const bool text_anchors = sts_FormAnchorSelCreateTextAnchors;
   bool choose_corners = false;
-  if (forms.wholePage || sts_FormAnchorSelAlwaysCreateAnchors) {
-    const bool hosts_anchors = DropBareIgnoreZones(page);
-    if (!hosts_anchors && text_anchors) {
-      if (!page.isTextualPdf() && page.GetLetters().Empty()) {
-        const RECERR read = RecognizeInCollection(sid, page);
-        if (Failed(read)) return read;
-      }
-      if (!builder.SelectTextAnchors(page.isTextualPdf())) return SetError(IMG_ANCHORNOTFOUND_ERR);
-    } else if (!hosts_anchors) {
-      builder.ReadFormPageLines();
-      builder.ChooseCorners();
-      choose_corners = true;
+  const bool text_anchors = sts_FormAnchorSelCreateTextAnchors;
+  if (pdf_road) {
+    if (const RECERR taken = TakePdfForm(page, builder, field_zones, fields_made); taken != REC_OK) return taken;
+  } else {
+    if (!page.CreateImage(II_BW)) return GetImgErrorCode();
+    builder.Reset(page);
+    for (int i = 0; i < page.OCRZoneCount(); ++i) {
+      if (page.OCRZone(i)->type != ZT_FORM) continue;
+      if (const CXFFormPage* form = page.GetFormInfoFromOCRZone(i)) FieldZonesOf(*form, field_zones);
     }
+    if (forms.wholePage || sts_FormAnchorSelAlwaysCreateAnchors) {
+      const bool hosts_anchors = DropBareIgnoreZones(page);
+      if (!hosts_anchors && text_anchors) {
+        if (!page.isTextualPdf() && page.GetLetters().Empty()) {
+          const RECERR read = RecognizeInCollection(sid, page);
+          if (Failed(read)) return read;
+        }
+        if (!builder.SelectTextAnchors(page.isTextualPdf())) return SetError(IMG_ANCHORNOTFOUND_ERR);
+      } else if (!hosts_anchors) {
+        builder.ReadFormPageLines();
+        builder.ChooseCorners();
+        choose_corners = true;
+      }
+    }
+    CleanUserZones(page, text_anchors);
+    if (!forms.formOcrZone) page.FreeOCRZoneBuffer();
   }
-  CleanUserZones(page, text_anchors);
-  if (!forms.formOcrZone) page.FreeOCRZoneBuffer();
-  for (const auto& zone : field_zones) {
-    KeepFieldName(*zone);
-    if (!page.InsertUserZone(page.UserZoneCount(), *zone)) return LastError();
+  RETURN_IF_FAILED(AppendFieldZones(page, field_zones));
+  if (pdf_road) {
+    FitCheckMarkZones(page);
+    PullInsideFrameLines(page);
+    KeepSurroundingLetters(page);
   }
   if (choose_corners && !builder.MakeCornerAnchors()) return LastError();
   SortZonesInReadingOrder(page);

@@ -8,6 +8,7 @@
 
 #include "core/settings/keys/form_templates.h"
 #include "forms/create/form_builder.h"
+#include "forms/create/pdf_form_fields.h"
 #include "geometry/rect.h"
 #include "image/image.h"
 #include "page/anchors/anchor.h"
@@ -24,7 +25,7 @@ namespace {
 constexpr int kPositions = 16;  // places in a word beyond this count as the last
 constexpr int kExcludedGrade = 35;
 constexpr int kMostTrustedGrade = 9;     // a word with a letter less sure than this is not used
-constexpr int kDarkestInk = 40;          // mean gray of the ink of a letter printed in black
+constexpr int kDarkestInk = 40;          // mean gray of the darkest of ink and background where both are black
 constexpr double kDuplicateShare = 0.4;  // of two text blocks, or of two letters, that cover the same place
 constexpr uint16_t kTurnedText = POS_DIR_MASK;
 constexpr double kScoreScale = 1e10;
@@ -63,7 +64,9 @@ bool PrintedInBlack(const LETTER& letter, const CImage& bw, const CImage& curren
   if (ink_count == 0) return false;
   const int64_t ink_mean = ink / ink_count;
   const int64_t rest_mean = rest_count > 0 ? rest / rest_count : 255;
-  return ink_mean <= kDarkestInk && ink_mean < rest_mean;
+  // Anti-aliased black print has grey edges: only ink lighter than its background, and not black itself, is
+  // taken for print in colour or for a show-through.
+  return !(ink_mean > rest_mean && (ink_mean > kDarkestInk || rest_mean > kDarkestInk));
 }
 
 void MarkColouredLetters(std::vector<LETTER>& letters, CPage& page) {
@@ -265,9 +268,8 @@ bool CFormBuilder::SelectTextAnchors(bool from_pdf) {
   std::vector<LETTER> source;
   if (from_pdf) {
     if (!page_->isTextualPdf()) return false;
-    CLetterCont converted;
-    const CLetterCont* letters = page_->TransOr2Ocr_PDFINFO_LETTERS(&converted, *page_->GetPdfLetters());
-    if (letters) source.assign(letters->Letters().begin(), letters->Letters().end());
+    // The values filled into the form's fields are what changes from copy to copy: they make no anchors.
+    source = PdfLettersWithoutFieldValues(*page_);
   } else {
     source.assign(page_->GetLetters().Letters().begin(), page_->GetLetters().Letters().end());
   }

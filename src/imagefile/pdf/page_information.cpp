@@ -67,9 +67,11 @@ RECERR ReadPdfPage(CPDF& file, int page, PDFINFO& info) {
     copy.next_kid = field.next_kid;
     copy.rect = field.rect;
     copy.text = CopyText(field.text);
-    copy.module_flags = {field.flags[0] != 0, field.flags[1] != 0};
+    copy.present = field.flags[0] != 0;
+    copy.module_flag = field.flags[1] != 0;
     copy.module_code = field.code;
-    copy.module_data = {field.data[0], field.data[1]};
+    copy.letterStart = field.data[0];
+    copy.letterEnd = field.data[1];
   }
 
   const KarvoLinkField* links = nullptr;

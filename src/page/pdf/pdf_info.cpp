@@ -41,6 +41,21 @@ RECERR GetTextFromPdfInfo(PDFINFO* info, PDF_GTLAYER layer, CLetterCont** letter
   return info->Layer(layer).Empty() ? NO_TXT_WARN : REC_OK;
 }
 
+RECERR GetAcroFormFieldsFromPdfInfo(PDFINFO* info, PDACROFORMFIELD** fields, unsigned* count) {
+  if (fields) *fields = nullptr;
+  if (count) *count = 0;
+  if (!info) return MEM_NULLPTR_ERR;
+  if (fields && !info->form_fields.empty()) *fields = info->form_fields.data();
+  if (count) *count = static_cast<unsigned>(info->form_fields.size());
+  return REC_OK;
+}
+
+RECERR GetLoadFlagsFromPdfInfo(const PDFINFO* info, unsigned* flags) {
+  if (!info) return MEM_NULLPTR_ERR;
+  if (flags) *flags = info->load_flags;
+  return REC_OK;
+}
+
 void CopyTextInsidePdfInfo(PDFINFO& info, PDF_GTLAYER from, PDF_GTLAYER to) {
   info.Layer(to).CopyFrom(info.Layer(from));
 }

@@ -40,10 +40,11 @@ struct PDACROFORMFIELD {
   uint32_t next_kid = 0;  // counts from 1 among the page's fields; 0 ends the chain
   RECT rect{};
   std::optional<std::string> text;  // its name, in UTF-8
-  // The PDF module's own.
-  std::array<bool, 2> module_flags{};
-  uint16_t module_code = 0;
-  std::array<uint32_t, 2> module_data{};
+  bool present = false;             // shown on the page
+  bool module_flag = false;         // the PDF module's own
+  uint16_t module_code = 0;         // the PDF module's own
+  // Where the text layer holds the field's value (PDFINFO::kFieldValuesInText): its letters, a half-open range.
+  uint32_t letterStart = 0, letterEnd = 0;
 };
 
 struct PDLINKFIELD {
@@ -84,6 +85,9 @@ struct PDFINFO {
   std::vector<RECT> filled_shapes;
   SIZE image_size{};
   SIZE resolution{};
+  // The image loader's flags; this one says that the values of the form fields stand in the text layer.
+  static constexpr uint32_t kFieldValuesInText = 0x200000;
+
   uint32_t attribs = 0;     // Attribute bits
   uint32_t load_flags = 0;  // the image loader's
 
@@ -104,6 +108,10 @@ RECERR GetTextFromPdfInfo(PDFINFO* info, PDF_GTLAYER layer, CLetterCont** letter
 void CopyTextInsidePdfInfo(PDFINFO& info, PDF_GTLAYER from, PDF_GTLAYER to);
 // Merges the letters of `from` into `to`.
 void MoveTextInsidePdfInfo(PDFINFO& info, PDF_GTLAYER from, PDF_GTLAYER to);
+
+// The record's own form fields and its load flags; MEM_NULLPTR_ERR without a record.
+RECERR GetAcroFormFieldsFromPdfInfo(PDFINFO* info, PDACROFORMFIELD** fields, unsigned* count);
+RECERR GetLoadFlagsFromPdfInfo(const PDFINFO* info, unsigned* flags);
 
 // Replaces the pairs that the font had.
 void AddToUniCodePairsToPdfInfo(PDFINFO& info, ToUniCodePairs pairs);

@@ -102,9 +102,9 @@ class ChunkWriter {
                         static_cast<uint16_t>(field.next_kid),
                         field.rect,
                         Reference(field.text),
-                        field.module_data,
+                        {field.letterStart, field.letterEnd},
                         field.module_code,
-                        {field.module_flags[0], field.module_flags[1]}});
+                        {field.present, field.module_flag}});
     }
     return stored;
   }
@@ -288,13 +288,9 @@ class ChunkReader {
   PDFINFO Finish() {
     for (StoredField& field : fields_) {
       KeepInRange(field.rect);
-      info_.form_fields.push_back({field.kind,
-                                   field.next_kid,
-                                   field.rect,
-                                   Text(field.text),
-                                   {(field.module_flags[0] & 1) != 0, field.module_flags[1] != 0},
-                                   field.module_code,
-                                   field.module_data});
+      info_.form_fields.push_back({field.kind, field.next_kid, field.rect, Text(field.text),
+                                   (field.module_flags[0] & 1) != 0, field.module_flags[1] != 0, field.module_code,
+                                   field.module_data[0], field.module_data[1]});
     }
     for (const StoredLink& link : links_) info_.links.push_back({link.rect, link.module_code, Text(link.text)});
     for (RECT& shape : info_.filled_shapes) KeepInRange(shape);
