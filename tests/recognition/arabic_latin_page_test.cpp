@@ -50,7 +50,7 @@ class ArabicLatinPage : public ::testing::Test {
     return folder_.Path("page.tif");
   }
 
-  // The zones are located alike both times, so that only the recognition differs.
+  // The page goes the default road: with the improvements off the Asian module zones it, else the Zelto engine.
   static std::string Read(const std::string& image, bool improved) {
     HPAGE page = nullptr;
     EXPECT_EQ(kRecLoadImgFU8(0, image.c_str(), &page, 0), REC_OK);
@@ -58,7 +58,6 @@ class ArabicLatinPage : public ::testing::Test {
     languages[LANG_ARA] = 1;
     EXPECT_EQ(kRecSetLanguages(0, languages), REC_OK);
     kRecSetPageDescription(0, LZ_COLUMN_NO | LZ_TABLE_NO | LZ_GRAPHICS_NO);
-    EXPECT_EQ(kRecLocateZones(0, page), REC_OK);
     arabic_Zelto = improved ? 1 : 0;
     const RECERR recognized = kRecRecognizeU8(0, page, nullptr);
     char place[256] = {};

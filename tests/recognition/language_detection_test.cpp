@@ -226,6 +226,18 @@ TEST_F(DrawnPages, ShapesTellTheScript) {
   set_value("_langdetect_hebrew", "0");
 }
 
+// Not told apart yet: in Liberation Serif the top notch of "и" reaches deeper, and the inner edge of the bar of "л"
+// lies higher, than the Cyrillic forms accept, so too few Cyrillic votes are left and the page passes for Latin.
+TEST_F(DrawnPages, DISABLED_ShapesTellARussianPage) {
+  const std::array<int, LANG_SIZE> candidates = Enabled({LANG_ENG, LANG_RUS});
+  const std::unique_ptr<CPage> page =
+      Page("Мальчик пошёл в школу утром и читал книгу вместе с друзьями около большого дома", kLatinFont);
+  int found = LANG_NO, second = LANG_NO;
+  IMG_ROTATE direction = ROT_AUTO;
+  ASSERT_EQ(DetectPageLanguageByShape(*page, &found, &second, &direction, candidates.data(), false), REC_OK);
+  EXPECT_EQ(found, LANG_RUS);
+}
+
 // The orientation that the Han and Hebrew outlines show: a page turned a quarter to the right is turned back left.
 TEST_F(DrawnPages, ShapesTellHowThePageIsTurned) {
   set_value("_langdetect_hebrew", "1");

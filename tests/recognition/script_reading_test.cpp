@@ -57,8 +57,8 @@ const Script kScripts[] = {
     {"Arabic", LANG_ARA, "Noto Naskh Arabic", "ذهب الولد إلى المدرسة صباحا\nوقرأ الكتاب مع أصدقائه", "ara"},
 };
 
-// Not yet as good as the command line: on a zone cut to one line the recogniser misreads a Thai vowel that it reads
-// right with the whole page around it.
+// Not yet as good as the command line: the recogniser misreads "ดี" as "ดคี" on an image of that one line with white
+// above and below it, as the command line does on such a crop, though it reads it right with the page around it.
 const Script kScriptsBehind[] = {
     {"Thai", LANG_THA, "Noto Sans Thai", "วันนี้อากาศดีมาก\nเด็กไปโรงเรียนทุกวัน", "tha"},
 };
@@ -196,8 +196,9 @@ const Script kTurnedScripts[] = {kScripts[1], kScripts[3], kScripts[5], kScripts
 INSTANTIATE_TEST_SUITE_P(Scripts, TurnedScriptPage, ::testing::ValuesIn(kTurnedScripts), kNameOf);
 const Script kTurnedAsianScripts[] = {kScripts[1], kScripts[3], kScripts[5]};
 INSTANTIATE_TEST_SUITE_P(Scripts, PreprocessedScriptPage, ::testing::ValuesIn(kTurnedAsianScripts), kNameOf);
-// Script detection takes this Arabic page for Latin when it is turned down or left, and preprocessing then asks the
-// Latin orientation detector, which cannot tell.
+// Script detection finds no Arabic glyph on this page in any orientation: its words break into pieces of at most 14
+// outline sides, too few for the Arabic tests to see teeth and the long baseline stroke. The page passes for Latin,
+// and preprocessing then asks the Latin orientation detector, which is right on one turn of three.
 const Script kTurnedArabic[] = {kScripts[6]};
 INSTANTIATE_TEST_SUITE_P(DISABLED_ScriptsBehind, PreprocessedScriptPage, ::testing::ValuesIn(kTurnedArabic), kNameOf);
 

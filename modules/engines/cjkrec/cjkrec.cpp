@@ -35,8 +35,10 @@ RECERR AsianRec_v2(CPage* page, CLetterCont* letters, int* answer, void* /*param
 }
 
 RECERR AsianDecomp(CPage* page) try {
+  // Zone location drops the former OCR image, and a page fresh from its file has no black-and-white image until one
+  // is asked for.
   const CImage* image = page->GetImage(II_OCR);
-  if (!image) image = page->GetImage(II_BW);
+  if (!image) image = page->CreateImage(II_BW);
   if (!image || image->GetBitsPerPixel() != 1) return SetError(IMG_NOIMAGE_ERR);
   std::vector<reader::TextBlock> blocks;
   {
