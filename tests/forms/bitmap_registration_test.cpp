@@ -181,5 +181,19 @@ INSTANTIATE_TEST_SUITE_P(ShiftsAndScales, BitmapRegistration,
                                          std::tuple(1.04, 30, 25, 1, true), std::tuple(1.02, -30, 40, 1, false),
                                          std::tuple(1.0, 50, -30, 0, false), std::tuple(1.0, -70, 45, 0, true)));
 
+using BitmapAnchorMiss = BitmapRegistration;
+
+// On a page too small to hold the anchor, the exhaustive search fits it nowhere: its difference reads as -1, the
+// value that says so, not as a large count.
+TEST_F(BitmapAnchorMiss, ExhaustiveSearchReportsAnAnchorThatFitsNowhere) {
+  QTM_register_mode = 0;
+  ASSERT_NO_FATAL_FAILURE(MakeTemplate());
+  test::PagePainter small(200, 200);
+  std::unique_ptr<CPage> page = test::PageOf(small);
+  QTM_confidence_0 = 12345;
+  (void)kRecApplyFormTemplate(0, page.get(), template_);
+  EXPECT_EQ(static_cast<int>(QTM_confidence_0), -1);
+}
+
 }  // namespace
 }  // namespace velmora

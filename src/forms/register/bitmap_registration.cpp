@@ -91,6 +91,10 @@ int ScaleFromFit(const CTransform& transform, int scale) {
   return static_cast<int>((m[0] + m[4]) * scale * 0.5 + 0.5);
 }
 
+// The difference of the exhaustive search is unsigned and reads as -1 when the anchor fitted nowhere; the score of
+// the scaled search is -1 then too.
+int ConfidenceOutput(int64_t value) { return static_cast<int>(static_cast<uint32_t>(value)); }
+
 struct SearchResult {
   POINT position = {0, 0};
   int64_t value = -1;  // the difference (exhaustive) or the score (scaled runs)
@@ -157,8 +161,7 @@ class BitmapRegistration {
     for (int i = 0; i < n_ && found + (n_ - i) > n_ / 2; ++i) {
       const POINT expected = {static_cast<int>(page_points_[i].x), static_cast<int>(page_points_[i].y)};
       const SearchResult result = Anchor(i) ? Search(i, expected, pass, found) : SearchResult{};
-      if (i < kCheckedAnchors)
-        *kConfidenceOutputs[i] = static_cast<int>(std::clamp<int64_t>(result.value, INT32_MIN, INT32_MAX));
+      if (i < kCheckedAnchors) *kConfidenceOutputs[i] = ConfidenceOutput(result.value);
       if (Accepted(i, result)) {
         Accept(i, result.position, found);
         ++found;
