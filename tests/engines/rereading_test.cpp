@@ -70,11 +70,11 @@ TEST_F(Rereading, TheTradeOffSetsHowDoubtfulAWordMustBe) {
   Spoil(reference, 1, 0);        // sure, though wrong: no engine doubts it
   Spoil(reference, 3, 30);       // not quite sure
   Spoil(reference, 5, 90);       // given up
-  Spoil(reference, 6, 0, u"o");  // sure, though the recogniser considered another letter
+  Spoil(reference, 6, 0, u"o");  // sure, though the recogniser considered another letter: no second reading disputes it
   const struct {
     RMTRADEOFF trade_off;
     std::string_view text;
-  } cases[] = {{TO_ACCURATE, "quick xxxxx foxes jumped over lazy dogs"},
+  } cases[] = {{TO_ACCURATE, "quick xxxxx foxes jumped over lazy xxxx"},
                {TO_BALANCED, "quick xxxxx foxes xxxxxx over lazy xxxx"},
                {TO_FAST, "quick xxxxx foxes xxxxxx over xxxx xxxx"}};
   for (const auto& [trade_off, text] : cases) {

@@ -155,10 +155,16 @@ class PageReading {
   // The words of the first reference's line that this engine reads itself.
   std::vector<Words> WordsToReadAgain(int zone, const Job& job) const {
     if (request_.trade_off == TO_FAST) return {};
-    const Doubt doubt = request_.trade_off == TO_BALANCED ? Doubt::kMuch : Doubt::kSome;
     const bool compare = request_.reread == Reread::kDisputedLines && references_.size() > 1;
-    return compare ? DisputedWords(job.copied, references_[1].Find(zone, job.line), doubt)
-                   : DoubtfulWords(job.copied, doubt);
+    if (request_.trade_off == TO_BALANCED) {
+      return compare ? DisputedWords(job.copied, references_[1].Find(zone, job.line), Doubt::kMuch)
+                     : DoubtfulWords(job.copied, Doubt::kMuch);
+    }
+    // Where a second reading shows the disputes, any letter with an alternative is worth a look. With the first
+    // reading alone, alternatives mark most words, and reading those again rarely changes them: there only the
+    // letters graded unsure are read again.
+    return compare ? DisputedWords(job.copied, references_[1].Find(zone, job.line), Doubt::kSome)
+                   : DoubtfulWords(job.copied, Doubt::kGraded);
   }
 
   static int ContextOf(const TextLine& line) { return static_cast<int>(kContextAscents * line.Ascent()); }

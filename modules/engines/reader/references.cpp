@@ -35,8 +35,12 @@ std::vector<Words> WordsOf(std::span<const LETTER> line) {
 // nearly gave up on has a high grade whatever its alternatives.
 bool IsDoubtful(std::span<const LETTER> line, const Words& word, Doubt doubt) {
   return std::ranges::any_of(line.subspan(word.first, word.last + 1 - word.first), [&](const LETTER& letter) {
-    return doubt == Doubt::kSome ? Uncertainty(letter) >= kDoubtfulGrade || letter.cntChoices > 0
-                                 : Uncertainty(letter) >= kHopelessGrade;
+    switch (doubt) {
+      case Doubt::kSome: return Uncertainty(letter) >= kDoubtfulGrade || letter.cntChoices > 0;
+      case Doubt::kGraded: return Uncertainty(letter) >= kDoubtfulGrade;
+      case Doubt::kMuch: return Uncertainty(letter) >= kHopelessGrade;
+    }
+    return true;
   });
 }
 

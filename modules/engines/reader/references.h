@@ -40,8 +40,9 @@ struct Words {
 
 // How sure a reference must be of a word to keep it without another reading.
 enum class Doubt {
-  kSome,  // any letter that is not quite sure, or for which the recogniser considered another
-  kMuch,  // only letters that the recogniser nearly gave up on
+  kSome,    // any letter that is not quite sure, or for which the recogniser considered another
+  kGraded,  // any letter that is not quite sure, whatever the recogniser considered beside it
+  kMuch,    // only letters that the recogniser nearly gave up on
 };
 
 // The words of which the reference is not sure.
