@@ -54,6 +54,12 @@ class CPDF : public CIMF {
   void reset_vornletter();
   void reset_vornimgs();
 
+  // A 24-bit picture of a map of object numbers, one per pixel in rows of size.cx: numbers of each range get
+  // colours of their own, all others black. An empty size gives an image without pixels.
+  static RECERR MapToHimg(const uint32_t* map, SIZE size, ImagePtr* out, SIZE first_range, SIZE second_range);
+  // x folded into 0 to n - 1 so that it runs up and down again: 0, 1, ..., n - 1, n - 1, ..., 0, 0, 1, ...
+  static int mod1(int x, int n);
+
   // ---- Reading state, shared with the rendering bridge and the page information
 
   KarvoDocument* karvo_document = nullptr;
