@@ -6,10 +6,13 @@
 #include <Link.h>
 #include <Page.h>
 #include <Stream.h>
+#include <StructElement.h>
+#include <StructTreeRoot.h>
 #include <XRef.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -38,6 +41,8 @@ struct KarvoDocument {
   std::vector<RECT> shapes;
   std::vector<KarvoFormField> fields;
   std::vector<KarvoLinkField> links;
+  std::vector<PDTAG> tags;
+  bool tags_read = false;
   std::vector<std::string> texts;     // what the field and link records point at
   std::vector<uint8_t> stream_bytes;  // of the page image handed out last
   // Of the page's fonts that have ToUnicode maps: each code used, with its Unicode units.
@@ -59,6 +64,52 @@ bool IsOpen(const KarvoDocument* document) { return document && document->docume
 
 bool ValidPage(const KarvoDocument* document, int page) {
   return IsOpen(document) && page >= 0 && page < document->document->Doc()->getNumPages();
+}
+
+// The structure tree is deep only in broken files; deeper elements are passed over.
+constexpr int kDeepestTag = 256;
+
+bool OnPage(const StructElement& element, const Ref& page) {
+  Ref placed;
+  return element.getPageRef(placed) && placed == page;
+}
+
+// Adds the element and those of its descendants that lie on the page, an element that lies on no page of its own
+// when any descendant does. True when anything was added.
+bool CollectTag(const StructElement& element, const Ref& page, int parent, int depth, std::vector<PDTAG>& tags) {
+  if (depth > kDeepestTag) return false;
+  const size_t at = tags.size();
+  KarvoTag tag{};
+  tag.index = static_cast<int32_t>(at);
+  tag.parent = parent;
+  tag.depth = depth;
+  tag.marked_content = element.getType() == StructElement::MCID ? element.getMCID() : KarvoTag::kNoMarkedContent;
+  const char* type =
+      element.isContent() ? (element.getType() == StructElement::MCID ? "MCID" : "OBJR") : element.getTypeName();
+  if (type) std::strncpy(tag.type, type, KarvoTag::kTypeCapacity - 1);
+  tags.emplace_back();
+  std::memcpy(tags.back().data(), &tag, sizeof tag);
+  bool any = element.isContent() && OnPage(element, page);
+  for (unsigned i = 0; i < element.getNumChildren(); ++i) {
+    if (const StructElement* child = element.getChild(static_cast<int>(i))) {
+      any = CollectTag(*child, page, tag.index, depth + 1, tags) || any;
+    }
+  }
+  if (!any) tags.resize(at);
+  return any;
+}
+
+void CollectPageTags(KarvoDocument& document, int page) {
+  document.tags.clear();
+  PDFDoc* doc = document.document->Doc();
+  const StructTreeRoot* root = doc->getStructTreeRoot();
+  const Ref* page_ref = doc->getCatalog()->getPageRef(page + 1);
+  if (!root || !page_ref) return;
+  for (unsigned i = 0; i < root->getNumChildren(); ++i) {
+    if (const StructElement* element = root->getChild(static_cast<int>(i))) {
+      CollectTag(*element, *page_ref, KarvoTag::kNoParent, 0, document.tags);
+    }
+  }
 }
 
 // The font of a letter: its name, then a description whose fields say whether it can be drawn and how its codes
@@ -367,6 +418,7 @@ KARVO_ENTRY RECERR PdProcessPage(KarvoDocument* document, int page, SIZE resolut
     for (CLetterCont& layer : document->layers) layer.Free();
     document->bitmaps.clear(), document->shapes.clear(), document->fields.clear();
     document->links.clear(), document->texts.clear();
+    document->tags.clear(), document->tags_read = false;
     document->resolution = resolution;
     Page* pdf_page = document->document->Doc()->getPage(page + 1);
     if (!pdf_page) return IMF_PAGENUMBER_ERR;
@@ -410,7 +462,6 @@ KARVO_ENTRY RECERR PdGetLinkFields(KarvoDocument* document, int page, const Karv
   return REC_OK;
 }
 
-// The structure tree is not read: a page has no tags.
 KARVO_ENTRY RECERR PdGetToUnicodePairs(KarvoDocument* document, int page, const KarvoUnicodePairs** sets, int* count) {
   if (!document || document->page != page || !sets || !count) return IMF_PAGENUMBER_ERR;
   MakePairSets(*document);
@@ -421,9 +472,15 @@ KARVO_ENTRY RECERR PdGetToUnicodePairs(KarvoDocument* document, int page, const 
 
 KARVO_ENTRY RECERR PdGetTags(KarvoDocument* document, int page, const PDTAG** tags, int* count) {
   if (!document || document->page != page) return IMF_PAGENUMBER_ERR;
-  if (tags) *tags = nullptr;
-  if (count) *count = 0;
-  return REC_OK;
+  return KarvoGuarded([&] {
+    if (!document->tags_read) {
+      CollectPageTags(*document, page);
+      document->tags_read = true;
+    }
+    if (tags) *tags = document->tags.empty() ? nullptr : document->tags.data();
+    if (count) *count = static_cast<int>(document->tags.size());
+    return REC_OK;
+  });
 }
 
 KARVO_ENTRY RECERR PdGetImgSize(SIZE* size, SIZE* resolution, KarvoDocument* document, int page) {

@@ -2,7 +2,10 @@
 #include <velmora/imf.h>
 #include <velmora/pdf.h>
 
+#include <cstring>
 #include <filesystem>
+#include <set>
+#include <sstream>
 
 #include <velmora/page_images.h>
 
@@ -326,6 +329,54 @@ trailer << /Root 1 0 R /Size 7 >>
   EXPECT_EQ(pairs->count, 2);
   EXPECT_EQ(pairs->pairs, (std::u16string{1, u'A', 1, u'\u00C5', 1, u'B', 2, u'f', u'f'}));
   EXPECT_EQ(GetToUniCodePairsFromPdfInfo(*page->GetPdfInfo(), "Courier", &pairs), PDF_NOUNICODE_WARN);
+}
+
+// A tagged document's structure elements on the page, with the marked content that its page stream brackets.
+TEST_F(PdfFiles, ReportsTheStructureElementsOfATaggedPage) {
+  folder_.Write("tagged.fodt", R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.2"
+ office:mimetype="application/vnd.oasis.opendocument.text"><office:body><office:text>
+<text:h text:outline-level="1">Quarterly report</text:h>
+<text:p>The northern office handled its shipments.</text:p>
+<text:p>Returns fell by nine percent.</text:p>
+</office:text></office:body></office:document>
+)");
+  Shell("soffice -env:UserInstallation=file://" + folder_.Path("office") +
+        R"( --headless --convert-to 'pdf:writer_pdf_Export:{"UseTaggedPDF":{"type":"boolean","value":"true"}}')"
+        " tagged.fodt >/dev/null");
+  ASSERT_NE(Shell("pdfinfo tagged.pdf").find("Tagged:          yes"), std::string::npos);
+  Shell("qpdf --qdf --object-streams=disable tagged.pdf tagged.qdf");
+  const auto numbers = [](const std::string& text) {
+    std::set<int> found;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) found.insert(std::stoi(line));
+    return found;
+  };
+  const std::set<int> bracketed = numbers(Shell("grep -ao '<</MCID [0-9]*>>BDC' tagged.qdf | tr -dc '0-9\\n'"));
+  const int elements = std::stoi(Shell("grep -ac '/S /' tagged.qdf"));
+  ASSERT_FALSE(bracketed.empty());
+
+  constexpr int kReadTags = ~0x2;  // the structure is read only when the load flags ask for it
+  sts_imfLoadPdfFlags = sts_imfLoadPdfFlags & kReadTags;
+  const std::unique_ptr<CPage> page = Load("tagged.pdf");
+  ASSERT_TRUE(page) << result_;
+  const PDFINFO& info = *page->GetPdfInfo();
+  EXPECT_TRUE(info.attribs & PDFINFO::kTagged);
+  std::set<int> marked;
+  int grouping = 0;
+  for (const PDTAG& record : info.tags) {
+    KarvoTag tag;
+    std::memcpy(&tag, record.data(), sizeof tag);
+    EXPECT_LT(tag.parent, tag.index);  // a parent comes first
+    if (tag.marked_content != KarvoTag::kNoMarkedContent) {
+      marked.insert(tag.marked_content);
+    } else {
+      ++grouping;
+    }
+  }
+  EXPECT_EQ(marked, bracketed);
+  EXPECT_EQ(grouping, elements);
 }
 
 TEST_F(PdfFiles, AppendsPagesToAnExistingDocument) {

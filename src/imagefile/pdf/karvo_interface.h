@@ -43,6 +43,21 @@ struct KarvoLinkField {
 };
 static_assert(sizeof(KarvoLinkField) == 32);
 
+// An element of the document's structure tree that lies on the page, as the module hands it: 56 bytes. The
+// elements come in the tree's order, each after its parent.
+struct KarvoTag {
+  static constexpr int kNoParent = -1;
+  static constexpr int kNoMarkedContent = -1;
+  static constexpr size_t kTypeCapacity = 40;
+
+  int32_t index;             // position in the page's list
+  int32_t parent;            // the parent's position, or kNoParent
+  int32_t depth;             // 0 below the tree's root
+  int32_t marked_content;    // the id of the marked content that the element is, or kNoMarkedContent
+  char type[kTypeCapacity];  // the structure type ("P", "H1", "Figure"), ended by a zero byte
+};
+static_assert(sizeof(KarvoTag) == sizeof(PDTAG));
+
 // The page attributes of PdGetPageAttr: media box at 32, crop box at 64, rotation at 96, in points.
 struct KarvoPageAttributes {
   double reserved[4];
