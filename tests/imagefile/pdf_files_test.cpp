@@ -92,6 +92,54 @@ TEST_F(PdfFiles, RendersPagesAsPdftoppmDoes) {
   }
 }
 
+// The font and picture settings of rendering: glyphs drawn or not, with smooth edges or hard ones, and a small picture
+// enlarged with interpolation or by repeating its pixels.
+TEST_F(PdfFiles, RendersGlyphsAndPicturesAsTheSettingsAsk) {
+  folder_.Write("mixed.ps", R"(%!PS
+<< /PageSize [298 420] >> setpagedevice
+/Helvetica findfont 40 scalefont setfont 20 350 moveto (Glyphs) show
+gsave 20 20 translate 200 200 scale 2 2 8 [2 0 0 -2 0 2] <00ff00ff> image grestore
+showpage
+)");
+  Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=mixed.pdf mixed.ps");
+  struct Rows {
+    int first, end;
+  };
+  constexpr Rows kGlyphRows = {50, 110}, kPictureRows = {290, 550};  // at 100 dpi
+  struct Measures {
+    int levels = 0;  // of gray
+    int dark = 0;    // pixels
+  };
+  const auto measure = [&](Rows rows) {
+    const std::unique_ptr<CPage> page = Load("mixed.pdf");
+    Measures measures;
+    if (!page) return measures;
+    const CImage& image = *page->GetImage(II_ORIGINAL);
+    std::set<int> levels;
+    for (int y = rows.first; y < rows.end; ++y) {
+      for (int x = 0; x < image.Width(); ++x) {
+        levels.insert(GrayAt(image, x, y));
+        measures.dark += GrayAt(image, x, y) < 128;
+      }
+    }
+    measures.levels = static_cast<int>(levels.size());
+    return measures;
+  };
+  sts_nPDFResolution = 100;
+  sts_ImfPDFBitmapResample = 0;
+  EXPECT_GT(measure(kGlyphRows).levels, 50);   // smooth edges
+  EXPECT_EQ(measure(kPictureRows).levels, 2);  // the picture's pixels repeated
+  sts_ImfPDFBitmapResample = 1;
+  EXPECT_GT(measure(kPictureRows).levels, 50);  // interpolated between them
+
+  sts_ImfPDFFontRendering = 2;
+  const Measures hard = measure(kGlyphRows);
+  EXPECT_GT(hard.dark, 500);
+  EXPECT_EQ(hard.levels, 2);
+  sts_ImfPDFFontRendering = 0;
+  EXPECT_EQ(measure(kGlyphRows).dark, 0);  // no glyph is drawn at all
+}
+
 TEST_F(PdfFiles, TellsPdfBuffersByTheirMarker) {
   const std::pair<std::string_view, RECERR> kCases[] = {
       {"%PDF-1.", IMF_FILETYPE_ERR},   // seven bytes are never a PDF
