@@ -2,12 +2,15 @@
 // library's page sink, and reports the glyphs that it draws. Each loaded copy serves one job at a time; a job is the
 // callback block of Vorn_DLL_Init, the arguments of Vorn_DLL_Passarg and one Vorn_DLL_Do.
 #include <Annot.h>
+#include <GfxFont.h>
+#include <GlobalParams.h>
 #include <SplashOutputDev.h>
 #include <cairo.h>
 #include <libgxps/gxps.h>
 #include <splash/SplashBitmap.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "pdfread/glyph_collector.h"
+#include "pdfread/page_fonts.h"
 #include "pdfread/poppler_document.h"
 
 #define VORN_ENTRY extern "C" __attribute__((visibility("default")))
@@ -231,6 +235,25 @@ Slice WholePage(PDFDoc* doc, const Options& options) {
   return {0, 0, static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
 }
 
+// Asks the library for an installed font to stand in for each font that the page names without carrying it, and
+// lets the renderer take the file that it names. The renderer fits a substitute's glyphs to the widths that the file
+// states, so the scales are not needed here.
+void SubstituteMissingFonts(PDFDoc* doc, int page_number) {
+  const VornFontSubstProc substitute = State().callbacks.fontSubst;
+  if (!substitute) return;
+  for (const std::shared_ptr<GfxFont>& font : pdfread::PageFonts(doc, page_number)) {
+    Ref embedded;
+    if (!font || !font->getName() || font->getEmbeddedFontID(&embedded)) continue;
+    std::array<char, kVornSubstituteFileBytes> file{};
+    double x_scale = 1.0, y_scale = 1.0;
+    if (substitute(font->getName()->c_str(), file.data(), &x_scale, &y_scale) != 1 || !file[0]) continue;
+    file.back() = 0;
+    const GooString name(*font->getName());
+    const GooString path(file.data());
+    globalParams->addFontFile(&name, &path);
+  }
+}
+
 // A renderer that interpolates the pictures that the page scales noticeably, when the job asks for it.
 class ResamplingOutputDev : public SplashOutputDev {
  public:
@@ -268,6 +291,7 @@ Raster RenderPdfPage(PDFDoc* doc, const Options& options, bool skip_text) {
   if (skip_text) device.setSkipText(true, true);
   device.startDoc(doc);
   const Slice slice = options.slice ? SliceOf(options, doc->getPageMediaHeight(options.from)) : WholePage(doc, options);
+  if (!skip_text) SubstituteMissingFonts(doc, options.from);
   uint32_t annotations = options.annotations;
   doc->displayPageSlice(&device, options.from, options.res_x, options.res_y, 0, true, false, false, slice.x, slice.y,
                         slice.width, slice.height, nullptr, nullptr, DrawAnnotation, &annotations);

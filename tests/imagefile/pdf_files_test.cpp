@@ -68,7 +68,14 @@ class PdfFiles : public LoadedPage {
     const uint8_t* row = image.Row(y);
     switch (image.GetBitsPerPixel()) {
       case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1 ? 0 : 255;
-      case 8: return row[x];
+      case 8: {
+        // A page of few colours keeps them in a palette of red, green and blue.
+        const uint8_t* palette = image.GetPaletteAddress();
+        return palette
+                   ? (palette[3 * row[x]] * 299 + palette[3 * row[x] + 1] * 587 + palette[3 * row[x] + 2] * 114 + 500) /
+                         1000
+                   : row[x];
+      }
       default: return (row[3 * x] * 299 + row[3 * x + 1] * 587 + row[3 * x + 2] * 114 + 500) / 1000;
     }
   }
@@ -93,7 +100,7 @@ TEST_F(PdfFiles, RendersPagesAsPdftoppmDoes) {
 }
 
 // The font and picture settings of rendering: glyphs drawn or not, with smooth edges or hard ones, and a small picture
-// enlarged with interpolation or by repeating its pixels.
+// enlarged with interpolation or by repeating its pixels. Without interpolation the page is drawn as pdftoppm draws it.
 TEST_F(PdfFiles, RendersGlyphsAndPicturesAsTheSettingsAsk) {
   folder_.Write("mixed.ps", R"(%!PS
 << /PageSize [298 420] >> setpagedevice
@@ -125,8 +132,8 @@ showpage
     measures.levels = static_cast<int>(levels.size());
     return measures;
   };
-  sts_nPDFResolution = 100;
   sts_ImfPDFBitmapResample = 0;
+  EXPECT_GE(ShareLikeRasteriser("mixed.pdf", 0, 100), 0.98);
   EXPECT_GT(measure(kGlyphRows).levels, 50);   // smooth edges
   EXPECT_EQ(measure(kPictureRows).levels, 2);  // the picture's pixels repeated
   sts_ImfPDFBitmapResample = 1;
@@ -310,6 +317,60 @@ TEST_F(PdfFiles, WritesAKeptPictureWithoutCodingItAgain) {
           << source << " " << format << ": " << Shell("ls got-*");
     }
   }
+}
+
+// A font that the page names without carrying it is matched to an installed font file, which fontconfig's own reader
+// takes for the family asked for; a font that the document carries needs none. The page is then drawn as pdftoppm draws
+// it, which finds its substitutes through fontconfig.
+TEST_F(PdfFiles, MatchesFontsThatThePageDoesNotCarryToInstalledFiles) {
+  if (Shell("fc-list | grep -c LiberationSerif-Bold.ttf || true").starts_with("0")) GTEST_SKIP() << "no fonts";
+  folder_.Write("named.pdf", R"(%PDF-1.4
+1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj
+2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj
+3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 300 120] /Resources << /Font << /F1 4 0 R >> >>
+   /Contents 5 0 R >> endobj
+4 0 obj << /Type /Font /Subtype /TrueType /BaseFont /LiberationSerif-Bold /FirstChar 32 /LastChar 32 /Widths [250]
+   /FontDescriptor 6 0 R >> endobj
+6 0 obj << /Type /FontDescriptor /FontName /LiberationSerif-Bold /Flags 34 /FontBBox [0 -200 1000 900]
+   /ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 140 /FontWeight 700 >> endobj
+5 0 obj << /Length 44 >> stream
+BT /F1 36 Tf 20 40 Td (Heavy words) Tj ET
+endstream endobj
+trailer << /Root 1 0 R /Size 7 >>
+%%EOF
+)");
+  Shell("qpdf named.pdf mended.pdf || [ $? -eq 3 ]");
+  folder_.Write("embedded.ps",
+                "%!PS\n/LiberationSans findfont 20 scalefont setfont 20 20 moveto (Carried) show showpage\n");
+  Shell(
+      "gs -q -dNOPAUSE -dBATCH -sFONTPATH=/usr/share/fonts/truetype/liberation -sDEVICE=pdfwrite "
+      "-sOutputFile=embedded.pdf embedded.ps");
+  ASSERT_EQ(PDFLibInit(), REC_OK);
+  const KarvoEntries& karvo = KarvoModule();
+  const auto matched = [&](const std::string& pdf, const char* font, int* type) {
+    KarvoDocument* document = nullptr;
+    EXPECT_EQ(karvo.PdOpen(Path(pdf).c_str(), nullptr, &document, nullptr), REC_OK);
+    std::string file(kMatchedFontFileCapacity, '\0');
+    double x_scale = 0, y_scale = 0;
+    EXPECT_EQ(karvo.PdGetMatchedFontFile(document, font, file.data(), 0, &x_scale, &y_scale, type), REC_OK) << font;
+    EXPECT_GT(x_scale, 0);
+    EXPECT_EQ(y_scale, 1.0);
+    const std::string found = file.c_str();
+    int other_type = 0;
+    EXPECT_NE(karvo.PdGetMatchedFontFile(document, "NoSuchFont", file.data(), 0, &x_scale, &y_scale, &other_type),
+              REC_OK);
+    karvo.PdClose(document);
+    return found;
+  };
+  int type = 0;
+  const std::string file = matched("mended.pdf", "LiberationSerif-Bold", &type);
+  ASSERT_FALSE(file.empty());
+  EXPECT_NE(type, kMatchedFontEmbedded);
+  EXPECT_EQ(Shell("fc-query -f '%{family[0]}' '" + file + "'"), "Liberation Serif");
+  const std::string carried = Shell("pdffonts embedded.pdf | sed -n 3p | cut -d' ' -f1");
+  EXPECT_EQ(matched("embedded.pdf", carried.substr(0, carried.find('\n')).c_str(), &type), "");
+  EXPECT_EQ(type, kMatchedFontEmbedded);
+  EXPECT_GE(ShareLikeRasteriser("mended.pdf", 0, 150), 0.98);
 }
 
 // A page's own text and the text that an annotation draws on it come in separate layers; pdftotext reads both.

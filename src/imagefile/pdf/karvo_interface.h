@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "imagefile/pdf/properties.h"
+#include "imagefile/render/vorn_interface.h"
 #include "page/pdf/pdf_info.h"
 
 namespace velmora {
@@ -162,6 +163,14 @@ using KarvoPdGetAcroFormFields = RECERR (*)(KarvoDocument* document, int page, c
 using KarvoPdGetLinkFields = RECERR (*)(KarvoDocument* document, int page, const KarvoLinkField** links, int* count);
 using KarvoPdGetTags = RECERR (*)(KarvoDocument* document, int page, const PDTAG** tags, int* count);
 using KarvoPdGetImgSize = RECERR (*)(SIZE* size, SIZE* resolution, KarvoDocument* document, int page);
+// The installed font file that stands in for a font of the page that the document names without carrying it:
+// `file` (kMatchedFontFileCapacity bytes) receives its path, empty when none fits, and the scales fit its widths to
+// those that the document states. `type` receives the font's kind, kMatchedFontEmbedded when the document carries the
+// font itself. IMF_PAGENUMBER_ERR for a page outside the document, API_PARAMETER_ERR when the page has no such font.
+inline constexpr size_t kMatchedFontFileCapacity = kVornSubstituteFileBytes;
+inline constexpr int kMatchedFontEmbedded = 1;
+using KarvoPdGetMatchedFontFile = RECERR (*)(KarvoDocument* document, const char* name, char* file, int page,
+                                             double* x_scale, double* y_scale, int* type);
 using KarvoPdGetPageAttr = RECERR (*)(KarvoPageAttributes* record, KarvoDocument* document, int page, SIZE resolution);
 using KarvoPdSemiFree = RECERR (*)(KarvoDocument* document, int mode);
 using KarvoPdGetToUnicodePairs = RECERR (*)(KarvoDocument* document, int page, const KarvoUnicodePairs** sets,

@@ -278,6 +278,31 @@ int BW_TIFF_IMPLEMENT::WriteEnd() {
 
 // ---- Callbacks, one set for each copy, since the module passes no context
 
+// The font substitution of a PDF page: the PDF module matches the font to an installed one. A font that the document
+// carries, and the dingbats for which no installed font has the same symbols, are drawn by the renderer itself.
+int SubstitutePdfFont(const VornCopyState& state, const char* psname, char* subfile, double* x_scale, double* y_scale) {
+  const CPDF* pdf = state.pdf;
+  const KarvoEntries& karvo = KarvoModule();
+  if (!pdf || pdf->IsXps() || !pdf->karvo_document || !karvo.PdGetMatchedFontFile) return 0;
+  int type = 0;
+  const RECERR result =
+      karvo.PdGetMatchedFontFile(pdf->karvo_document, psname, subfile, state.page, x_scale, y_scale, &type);
+  if (result != REC_OK) {
+    Trace(LogModule::kImageFile, "Font substitution PD pn=%i psname=\"%s\" Err=%#x", state.page, psname, result);
+    *subfile = 0;
+    return 0;
+  }
+  Trace(LogModule::kImageFile,
+        "Font substitution PD pn=%i psname=\"%s\" subfile=\"%s\" type=%i (embedded:%i) x/y=%f/%f", state.page, psname,
+        subfile, type, 1, x_scale ? *x_scale : 1.0, y_scale ? *y_scale : 1.0);
+  if (!*subfile) return 0;
+  if (std::strstr(psname, "Zapf") || type == kMatchedFontEmbedded) {
+    *subfile = 0;
+    return 0;
+  }
+  return 1;
+}
+
 template <int kCopy>
 struct CopyCallbacks {
   static VornCopyState& State() { return CopyStates()[kCopy]; }
@@ -294,13 +319,14 @@ struct CopyCallbacks {
     return depth != 0 ? depth : proposed;
   }
 
-  // Fonts are found by the module itself; the library is only told of the name.
+  // An installed font for a font that a PDF page names without carrying it; 1 when the module is to use `subfile`
+  // with the scales.
   static int FontSubstitute(const char* psname, char* subfile, double* x_scale, double* y_scale) {
-    if (subfile) *subfile = 0;
+    if (!psname || !subfile) return 0;
+    *subfile = 0;
     if (x_scale) *x_scale = 1.0;
     if (y_scale) *y_scale = 1.0;
-    if (psname) Trace(LogModule::kImageFile, "Font substitution pn=%i psname=\"%s\"", State().page, psname);
-    return 0;
+    return SubstitutePdfFont(State(), psname, subfile, x_scale, y_scale);
   }
 
   static void Character(const VORN_CHAR* glyph) {
