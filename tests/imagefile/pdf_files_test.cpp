@@ -147,6 +147,39 @@ showpage
   EXPECT_EQ(measure(kGlyphRows).dark, 0);  // no glyph is drawn at all
 }
 
+// A page rendered straight into another image file, which comes back as pdftoppm draws the page.
+TEST_F(PdfFiles, RendersAPageStraightIntoAnotherFile) {
+  sts_nPDFResolution = 100;
+  sts_nPDFColorDepth = 8;
+  HIMGFILE pdf = nullptr, target = nullptr;
+  ASSERT_EQ(kRecOpenImgFileU8(Path("bars.pdf").c_str(), &pdf, IMGF_READ, FF_ASFILE), REC_OK);
+  ASSERT_EQ(kRecOpenImgFileU8(Path("straight.tif").c_str(), &target, IMGF_RDWR, FF_TIFLZW), REC_OK);
+  EXPECT_EQ(ImfConvertFile(target, FF_TIFG4, FF_TIFLZW, FF_TIFLZW, pdf, 0, false), REC_OK);
+  EXPECT_EQ(ImfConvertFile(target, FF_TIFG4, FF_TIFLZW, FF_TIFLZW, pdf, 2, true), REC_OK);
+  EXPECT_EQ(ImfConvertFile(target, FF_TIFG4, FF_TIFLZW, FF_TIFLZW, target, 0, true), API_PARAMETER_ERR);
+  EXPECT_EQ(kRecCloseImgFile(target), REC_OK);
+  // The PDF handle reads its pages as before.
+  const std::unique_ptr<CPage> again = Load("bars.pdf", 1);
+  EXPECT_TRUE(again && again->GetImage(II_ORIGINAL));
+  EXPECT_EQ(kRecCloseImgFile(pdf), REC_OK);
+  EXPECT_EQ(Shell("tiffinfo straight.tif 2>/dev/null | grep -c 'Image Width'"), "2\n");
+  for (const auto& [page, number] : {std::pair{0, "1"}, std::pair{1, "3"}}) {
+    Shell(std::string("pdftoppm -gray -r 100 -f ") + number + " -l " + number + " -singlefile bars.pdf theirs");
+    const std::unique_ptr<CPage> ours = Load("straight.tif", page);
+    const std::unique_ptr<CPage> theirs = Load("theirs.pgm");
+    ASSERT_TRUE(ours && theirs);
+    const CImage& a = *ours->GetImage(II_ORIGINAL);
+    const CImage& b = *theirs->GetImage(II_ORIGINAL);
+    ASSERT_EQ(a.GetSize().cx, b.GetSize().cx) << page;
+    ASSERT_EQ(a.GetSize().cy, b.GetSize().cy) << page;
+    size_t same = 0;
+    for (int y = 0; y < a.Height(); ++y) {
+      for (int x = 0; x < a.Width(); ++x) same += std::abs(GrayAt(a, x, y) - GrayAt(b, x, y)) <= 1;
+    }
+    EXPECT_GE(static_cast<double>(same) / (static_cast<double>(a.Width()) * a.Height()), 0.98) << page;
+  }
+}
+
 TEST_F(PdfFiles, TellsPdfBuffersByTheirMarker) {
   const std::pair<std::string_view, RECERR> kCases[] = {
       {"%PDF-1.", IMF_FILETYPE_ERR},   // seven bytes are never a PDF

@@ -85,6 +85,19 @@ class CPDF : public CIMF {
   std::mutex document_lock;
   void* xref_cache = nullptr;  // the rendering module's cache of this document
 
+  // Direct conversion: while active, a rendered page goes line by line into `output`, in the format given for its
+  // depth, instead of into the page image.
+  struct ConversionTarget {
+    bool active = false;
+    CIMF* output = nullptr;
+    IMF_FORMAT bilevel = FF_TIFG4, gray = FF_TIFLZW, colour = FF_TIFLZW;
+    IMF_FORMAT chosen = FF_TIFG4;  // for a depth that has no format of its own, the one chosen before
+    bool append = false;
+    uint32_t lines_written = 0;
+    tagIMAGE header{};
+  };
+  ConversionTarget conversion;
+
   // ---- Writing state
 
   bool append = false;

@@ -15,6 +15,7 @@
 #include "imagefile/pdf/karvo_library.h"
 #include "imagefile/pdf/pdf_file.h"
 #include "imagefile/render/glyph_letters.h"
+#include "imagefile/saving.h"
 #include "support/format.h"
 #include "support/log.h"
 #include "support/shared_module.h"
@@ -128,6 +129,9 @@ class BW_TIFF_IMPLEMENT : public TIFF_PROXY {
   }
   int BitsPerPixel() const { return bitsPerSample * samplesPerPixel; }
   RECERR Start(LineConvPtr* converter, uint32_t lines, int bits);
+  CPDF::ConversionTarget* Conversion() const;
+  int StartConversion(CPDF::ConversionTarget& target);
+  int ConvertLine(CPDF::ConversionTarget& target, uint8_t* line);
   int Feed(LineConvPtr& converter, const uint8_t* line);
   bool Stop(LineConvPtr& converter, ImagePtr* image);
 };
@@ -183,9 +187,40 @@ bool BW_TIFF_IMPLEMENT::Stop(LineConvPtr& converter, ImagePtr* image) {
   return ImgStopConv(std::move(converter), image) == REC_OK;
 }
 
+// ---- Direct conversion into another image file
+
+CPDF::ConversionTarget* BW_TIFF_IMPLEMENT::Conversion() const {
+  CPDF* pdf = owner->pdf;
+  return pdf && pdf->conversion.active && pdf->conversion.output ? &pdf->conversion : nullptr;
+}
+
+int BW_TIFF_IMPLEMENT::StartConversion(CPDF::ConversionTarget& target) {
+  const int bits = BitsPerPixel();
+  if (bits == 1) target.chosen = target.bilevel;
+  if (bits == 8) target.chosen = target.gray;
+  if (bits == 24) target.chosen = target.colour;
+  target.header = {};
+  target.header.size = {width, static_cast<int32_t>(height)};
+  target.header.bytes_per_line = static_cast<uint32_t>(PackedBytes(width, bits));
+  target.header.resolution = {owner->res_x, owner->res_y};
+  target.header.bits_per_pixel = static_cast<uint16_t>(bits);
+  target.lines_written = 0;
+  const RECERR started = ImfSaveHeader(*target.output, &target.header, target.append, target.chosen);
+  return Failed(started) ? Fail(started) : 1;
+}
+
+int BW_TIFF_IMPLEMENT::ConvertLine(CPDF::ConversionTarget& target, uint8_t* line) {
+  // The module's bilevel lines have a set bit for white; the library's for black.
+  if (BitsPerPixel() == 1) InvertBuffer(line, (width + 7) / 8);
+  const RECERR written = ImfSaveLines(*target.output, &target.header, line, 1, target.chosen);
+  ++target.lines_written;
+  return Failed(written) ? Fail(written) : 1;
+}
+
 int BW_TIFF_IMPLEMENT::WriteHeader() {
   const int bits = BitsPerPixel();
   if (width <= 0 || height == 0 || bits == 0) return Fail(IMG_SIZE_ERR);
+  if (CPDF::ConversionTarget* target = Conversion()) return StartConversion(*target);
   const MapMode mode = CurrentMapMode();
   const bool with_text = (sts_imfLoadPdfFlags & kLoadWithoutText) == 0;
   if (mode == MapMode::kCharacters) {
@@ -212,6 +247,7 @@ int BW_TIFF_IMPLEMENT::WriteHeader() {
 }
 
 int BW_TIFF_IMPLEMENT::WriteLines(uint8_t* line) {
+  if (CPDF::ConversionTarget* target = Conversion()) return ConvertLine(*target, line);
   const MapMode mode = CurrentMapMode();
   const int bits = BitsPerPixel();
   // The module's bilevel lines have a set bit for white; the library's for black.
@@ -254,6 +290,12 @@ int BW_TIFF_IMPLEMENT::WriteLines(uint8_t* line) {
 }
 
 int BW_TIFF_IMPLEMENT::WriteEnd() {
+  if (CPDF::ConversionTarget* target = Conversion()) {
+    map_phase = false;
+    const RECERR ended = ImfSaveEnd(*target->output, &target->header, target->chosen);
+    ++target->lines_written;
+    return Failed(ended) ? Fail(ended) : 1;
+  }
   const MapMode mode = CurrentMapMode();
   CPDF* pdf = owner->pdf;
   if (mode == MapMode::kCharacters) {
@@ -572,7 +614,8 @@ std::vector<std::string> VornRenderArguments(CPDF& document, int page, bool* loc
   if (imf_PdfResample) arguments.push_back("/resample");
   arguments.push_back(Format("/from=%d", page + 1));
   arguments.push_back(Format("/to=%d", page + 1));
-  if ((sts_imfLoadPdfFlags & kLoadWithoutText) == 0) {
+  // A page rendered into another file has no use for its map.
+  if (!document.conversion.active && (sts_imfLoadPdfFlags & kLoadWithoutText) == 0) {
     arguments.push_back(MapArgument());
     arguments.push_back("/allchars");
   }
@@ -601,7 +644,7 @@ RECERR VornRenderPage(CPDF& document, int page) {
   const SIZE resolution = document.GetUseDPI();
   state.res_x = resolution.cx;
   state.res_y = resolution.cy;
-  const VORN_CALLBACKS callbacks = CallbacksOf(lease.Copy(), nullptr, true);
+  const VORN_CALLBACKS callbacks = CallbacksOf(lease.Copy(), nullptr, !document.conversion.active);
   manager.DllInit(lease.Copy(), &callbacks);
 
   bool lock_document = false;
