@@ -70,6 +70,30 @@ RECERR kRecSetFormTemplateNameW(HPAGE hPage, const WCHAR* pTemplateName);
 RECERR kRecSetFormTemplateNameA(HPAGE hPage, const char* pTemplateName);
 RECERR kRecSetFormTemplateNameU8(HPAGE hPage, const char* pTemplateName);
 
+/* ---- Search and adaptation ---- */
+
+/* Matches the page against the templates of the array whose name begins with FormPath (all for null) and whose page
+   lies in FirstPage to LastPage (all for negative values). The collection holds the results until it is freed. */
+RECERR kRecFindFormTemplateW(int sid, HPAGE hPage, HFORMTEMPLATE* phFormTmplArray, int Length, const WCHAR* FormPath,
+                             int FirstPage, int LastPage, HFORMTMPLCOLLECTION* phFormTmplCollection,
+                             HMATCHINGID* phBestMatching, int* pConfidence, int* pnMatching);
+RECERR kRecFindFormTemplateA(int sid, HPAGE hPage, HFORMTEMPLATE* phFormTmplArray, int Length, const char* FormPath,
+                             int FirstPage, int LastPage, HFORMTMPLCOLLECTION* phFormTmplCollection,
+                             HMATCHINGID* phBestMatching, int* pConfidence, int* pnMatching);
+RECERR kRecFindFormTemplateU8(int sid, HPAGE hPage, HFORMTEMPLATE* phFormTmplArray, int Length, const char* FormPath,
+                              int FirstPage, int LastPage, HFORMTMPLCOLLECTION* phFormTmplCollection,
+                              HMATCHINGID* phBestMatching, int* pConfidence, int* pnMatching);
+/* The XML report of a search: every template, its results and the verdict on each anchor. */
+RECERR kRecGetFindFormTemplateInfoW(HFORMTMPLCOLLECTION hFormTmplCollection, WCHAR** ppInfo);
+RECERR kRecGetFindFormTemplateInfoA(HFORMTMPLCOLLECTION hFormTmplCollection, char** ppInfo);
+RECERR kRecGetFindFormTemplateInfoU8(HFORMTMPLCOLLECTION hFormTmplCollection, char** ppInfo);
+
+/* Moves the template's zones from the original form, hPageOriForm, to its new edition on hPage. */
+RECERR kRecAdaptFormTemplate(int sid, HPAGE hPage, HFORMTEMPLATE hFormTemplatePage, HPAGE hPageOriForm);
+RECERR kRecAdaptFormTemplateFileU8(int sid, HPAGE hPage, const char* pTemplateFilename, const char* pOriFormFilename);
+RECERR kRecAdaptFormTemplateFileA(int sid, HPAGE hPage, const char* pTemplateFilename, const char* pOriFormFilename);
+RECERR kRecAdaptFormTemplateFileW(int sid, HPAGE hPage, const WCHAR* pTemplateFilename, const WCHAR* pOriFormFilename);
+
 /* ---- Search results ---- */
 
 RECERR kRecGetMatchingInfoW(HMATCHINGID MatchId, WCHAR** pFullName, WCHAR** pFormPath, int* pFormPage, int* pPageCount);
@@ -83,6 +107,12 @@ RECERR kRecGetBestMatchingInfoA(HPAGE hPage, char** pFormPath, int* pFormPage, i
 RECERR kRecGetBestMatchingInfoU8(HPAGE hPage, char** pFormPath, int* pFormPage, int* pConfidence);
 RECERR kRecGetNextMatchingTemplate(HMATCHINGID PrevMatchingId, HMATCHINGID* pNextMatchingId, int* pConfidence);
 RECERR kRecFreeFormTemplateCollection(HFORMTMPLCOLLECTION hFormTmplCollection);
+/* The template's zones become the page's user zones, moved onto the filled form. */
+RECERR kRecApplyFormTemplate(int sid, HPAGE hPage, HFORMTEMPLATE hFormTemplatePage);
+RECERR kRecApplyFormTemplateEx(int sid, HPAGE hPage, HMATCHINGID MatchId);
+RECERR kRecApplyFormTemplateFileU8(int sid, HPAGE hPage, const char* pTemplateFilename);
+RECERR kRecApplyFormTemplateFileA(int sid, HPAGE hPage, const char* pTemplateFilename);
+RECERR kRecApplyFormTemplateFileW(int sid, HPAGE hPage, const WCHAR* pTemplateFilename);
 /* The next user zone after nPrevZone (from the first for a negative one) whose field name is pFormFieldName; -1 and
    IMG_NOMORE_WARN when there is none. */
 RECERR kRecGetNextZoneByNameW(HPAGE hPage, const WCHAR* pFormFieldName, int nPrevZone, int* nZone);
@@ -122,6 +152,8 @@ RECERR kRecGetDropOutColorZoneIndex(HPAGE hPage, int* nZone);
 
 /* Appends every finding to the thread's error list; the result says only whether the check ran. */
 RECERR kRecCheckFormTemplate(int sid, HPAGE hPage);
+/* Turns a page that shows a blank form into a template: a zone for each field, and anchors near the corners. */
+RECERR kRecCreateFormTemplate(int sid, HPAGE hPage);
 
 /* ---- Attributes of a template page and its zones. An empty value removes the key. ---- */
 

@@ -6,6 +6,7 @@
 #include <velmora/batch.h>
 #include <velmora/books.h>
 #include <velmora/characters.h>
+#include <velmora/classifier.h>
 #include <velmora/code_pages.h>
 #include <velmora/codec.h>
 #include <velmora/dictionaries.h>

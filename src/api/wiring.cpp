@@ -1,5 +1,7 @@
 #include "api/wiring.h"
 
+#include <velmora/recognition.h>
+
 #include <memory>
 
 #include "api/image_files/image_file_ports.h"
@@ -8,6 +10,7 @@
 #include "engine/line_removal.h"
 #include "engine/module_store.h"
 #include "engine/zoning_services.h"
+#include "forms/create/form_builder.h"
 #include "imagefile/loading.h"
 #include "layout/decomp/decomp.h"
 #include "layout/pdfzones/decomp_pdf.h"
@@ -69,6 +72,16 @@ class PdfLayout final : public PdfLayoutPort {
   }
 };
 
+class HostRecognition final : public PageRecognitionPort {
+  RECERR Recognize(int sid, HPAGE page) const override { return kRecRecognizeU8(sid, page, nullptr); }
+};
+
+class FormDocumentAnchors final : public FormDocumentAnchorPort {
+  RECERR ChooseCornerAnchors(CPage& page, const DOM_ELEMENT& root) const override {
+    return LoadFormFieldsFromXML(page, root);
+  }
+};
+
 class ZeltoTextSegmentation final : public PdfTextSegmentationPort {
   RECERR SegmentText(CPage& page, const CLetterCont* letters) const override { return DecompText(page, letters); }
 };
@@ -99,6 +112,10 @@ void InstallPorts() {
   InstalledPagePorts().pdf_layout = &pdf_layout;
   static constexpr ZeltoTextSegmentation zelto_text_segmentation;
   InstallPdfTextSegmentationPort(&zelto_text_segmentation);
+  static constexpr FormDocumentAnchors form_document_anchors;
+  InstalledPagePorts().form_document_anchors = &form_document_anchors;
+  static constexpr HostRecognition host_recognition;
+  InstallPageRecognitionPort(&host_recognition);
 }
 
 }  // namespace velmora

@@ -27,11 +27,23 @@ class PageMakerPort {
   ~PageMakerPort() = default;
 };
 
+// For the form searches, which have pages and page areas recognised as a host would: the whole road of a
+// recognition, in collection `sid`, without an output file.
+class PageRecognitionPort {
+ public:
+  virtual RECERR Recognize(int sid, HPAGE page) const = 0;
+
+ protected:
+  ~PageRecognitionPort() = default;
+};
+
 void InstallModulePreloadPort(const ModulePreloadPort* port);
 void InstallPageMakerPort(const PageMakerPort* port);
+void InstallPageRecognitionPort(const PageRecognitionPort* port);
 
 // Null until they are installed.
 const ModulePreloadPort* ModulePreloader();
 const PageMakerPort* PageMaker();
+const PageRecognitionPort* PageRecognizer();
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "core/xml/xml_tree.h"
 #include "page/page_types.h"
 
 namespace velmora {
@@ -67,12 +68,23 @@ class PdfLayoutPort {
   ~PdfLayoutPort() = default;
 };
 
+// The corner anchors of a form, chosen from the text lines of its form-description document. Without it such a
+// document gives no anchors.
+class FormDocumentAnchorPort {
+ public:
+  virtual RECERR ChooseCornerAnchors(CPage& page, const DOM_ELEMENT& root) const = 0;
+
+ protected:
+  ~FormDocumentAnchorPort() = default;
+};
+
 struct PagePorts {
   const DerivedImagePort* derived_images = nullptr;
   const ScreenCapturePort* screen_capture = nullptr;
   const LanguageDetectionPort* language_detection = nullptr;
   const StreamDecoderPort* stream_decoder = nullptr;
   const PdfLayoutPort* pdf_layout = nullptr;
+  const FormDocumentAnchorPort* form_document_anchors = nullptr;
 };
 
 // Written only while the library starts.

@@ -14,10 +14,10 @@
 namespace velmora {
 namespace {
 
-constexpr const char* kModuleNames[] = {"api",         "kernel", "settings", "text",   "image",
-                                        "imagefile",   "spell",  "page",     "layout", "vote",
-                                        "recognition", "output", "batch",    "tools",  "font"};
-static_assert(std::size(kModuleNames) == static_cast<size_t>(LogModule::kFont) + 1);
+constexpr const char* kModuleNames[] = {"api",   "kernel", "settings", "text",      "image",       "imagefile",
+                                        "spell", "page",   "layout",   "vote",      "recognition", "output",
+                                        "batch", "tools",  "font",     "classifier"};
+static_assert(std::size(kModuleNames) == static_cast<size_t>(LogModule::kClassifier) + 1);
 
 constinit std::mutex log_mutex;
 constinit std::FILE* log_file = nullptr;

@@ -23,6 +23,7 @@ enum class LogModule {
   kBatch,
   kTools,
   kFont,
+  kClassifier,
 };
 
 enum class LogLevel { kError = 1, kSevere = 2, kWarning = 3, kInfo = 4, kDetail = 5, kTrace = 6 };

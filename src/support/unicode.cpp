@@ -17,6 +17,10 @@ bool ispunct_uni(char32_t c) { return u_ispunct(c); }
 bool isbracket_uni(char32_t c) { return u_getIntPropertyValue(c, UCHAR_BIDI_PAIRED_BRACKET_TYPE) != U_BPT_NONE; }
 bool ismirror_uni(char32_t c) { return u_isMirrored(c); }
 char32_t tolower_uni(char32_t c) { return u_tolower(c); }
+char32_t tolower_uni(char32_t c, bool turkish) {
+  constexpr char32_t kDotlessSmallI = 0x0131;
+  return turkish && c == U'I' ? kDotlessSmallI : u_tolower(c);
+}
 char32_t toupper_uni(char32_t c) { return u_toupper(c); }
 char32_t mirror_uni(char32_t c) { return u_charMirror(c); }
 

@@ -15,6 +15,8 @@ bool ispunct_uni(char32_t c);
 bool isbracket_uni(char32_t c);
 bool ismirror_uni(char32_t c);
 char32_t tolower_uni(char32_t c);
+// With `turkish`, capital I becomes dotless i; capital I with a dot becomes i either way.
+char32_t tolower_uni(char32_t c, bool turkish);
 char32_t toupper_uni(char32_t c);
 
 // The character that shows as the mirror image of `c`, or `c` itself.

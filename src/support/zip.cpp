@@ -46,9 +46,10 @@ std::vector<std::string> ListZipMembers(const std::string& archive) {
   return names;
 }
 
-std::optional<Bytes> ReadZipMember(const std::string& archive, const std::string& member) {
+std::optional<Bytes> ReadZipMember(const std::string& archive, const std::string& member, const std::string& password) {
   const Archive zip = OpenArchive(archive);
   if (!zip || !StaysInsideFolder(member)) return std::nullopt;
+  if (!password.empty()) zip_set_default_password(zip.get(), password.c_str());
   const std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(zip_fopen(zip.get(), member.c_str(), 0), zip_fclose);
   if (!file) return std::nullopt;
 
@@ -62,6 +63,28 @@ std::optional<Bytes> ReadZipMember(const std::string& archive, const std::string
     if (count == 0) return content;
   }
   return std::nullopt;
+}
+
+RECERR AddZipMember(const std::string& archive, const std::string& member, ByteSpan content,
+                    const std::string& password) {
+  if (!StaysInsideFolder(member)) return SetError(API_PARAMETER_ERR, member);
+  int failure = 0;
+  Archive zip(zip_open(archive.c_str(), ZIP_CREATE, &failure), zip_discard);
+  if (!zip) return SetError(FILE_OPEN_ERR, archive);
+  zip_source_t* source = zip_source_buffer(zip.get(), content.data(), content.size(), 0);
+  if (source == nullptr) return SetError(MEM_NOMEMORY_ERR, archive);
+  const zip_int64_t index = zip_file_add(zip.get(), member.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+  if (index < 0) {
+    zip_source_free(source);
+    return SetError(FILE_WRITE_ERR, archive);
+  }
+  if (!password.empty() && zip_file_set_encryption(zip.get(), index, ZIP_EM_AES_256, password.c_str()) != 0) {
+    return SetError(FILE_WRITE_ERR, archive);
+  }
+  // Closing writes the archive; the content is read only then, so it must still be there.
+  if (zip_close(zip.get()) != 0) return SetError(FILE_WRITE_ERR, archive);
+  zip.release();
+  return REC_OK;
 }
 
 Bytes kRecStreamZip(ByteSpan plain) {

@@ -22,8 +22,14 @@ std::optional<ZipPath> SplitZipPath(const std::string& path);
 // is no archive.
 std::vector<std::string> ListZipMembers(const std::string& archive);
 
-// Nothing when the member is missing or damaged.
-std::optional<Bytes> ReadZipMember(const std::string& archive, const std::string& member);
+// Nothing when the member is missing or damaged. A member that is encrypted needs its password.
+std::optional<Bytes> ReadZipMember(const std::string& archive, const std::string& member,
+                                   const std::string& password = {});
+
+// Adds `content` to the archive as `member`, in place of a member of that name, creating the archive when it is
+// missing. A password encrypts the member; without one it is only compressed.
+[[nodiscard]] RECERR AddZipMember(const std::string& archive, const std::string& member, ByteSpan content,
+                                  const std::string& password = {});
 
 Bytes kRecStreamZip(ByteSpan plain);
 

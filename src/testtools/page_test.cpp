@@ -1,5 +1,6 @@
 #include "testtools/page_test.h"
 
+#include <velmora/forms.h>
 #include <velmora/geometry.h>
 #include <velmora/handwriting.h>
 #include <velmora/image_editing.h>
@@ -131,11 +132,50 @@ RECERR Deskew(HPAGE page) {
   return kRecDeskewImg(0, page, slope);
 }
 
-// The form steps need form templates, which this library does not offer yet.
-RECERR ApplyForms(RECERR result) {
-  if (result == REC_OK && (!load_form.empty() || !load_pdfform.empty())) result = NotAvailable("form templates");
-  if (!load_formtemplatelibrary.empty()) result = NotAvailable("form template libraries");
-  return result == kNoTemplateMatched ? REC_OK : result;
+RECERR WithoutFewAnchorsWarning(RECERR result) { return result == kNoTemplateMatched ? REC_OK : result; }
+
+// A template made from the first page of a blank form's file, passed through a memory file as a saved one would be.
+RECERR ApplyTemplateOfForm(HPAGE page, const char* form_file) {
+  HPAGE form = nullptr;
+  RECERR result = kRecLoadImgFU8(0, form_file, &form, 0);
+  if (result > 0) std::printf("Warning 0x%x loading %s\n", static_cast<unsigned>(result), form_file);
+  if (Failed(result)) return result;
+  constexpr const char* kMemoryTemplate = "*memfile";
+  result = kRecCreateFormTemplate(0, form);
+  if (result == REC_OK) result = kRecSaveFormTemplateU8(0, form, kMemoryTemplate);
+  kRecFreeImg(form);
+  if (result != REC_OK) return result;
+  HFORMTEMPLATE created = nullptr;
+  result = kRecLoadFormTemplateU8(0, &created, kMemoryTemplate);
+  RemoveFile(kMemoryTemplate);
+  if (result != REC_OK) return result;
+  result = kRecApplyFormTemplate(0, page, created);
+  kRecFreeFormTemplate(created);
+  return WithoutFewAnchorsWarning(result);
+}
+
+// The best template of a library for the page, applied by the match that found it.
+RECERR ApplyBestOfLibrary(HPAGE page, const char* library) {
+  HFORMTEMPLATE* templates = nullptr;
+  int count = 0;
+  RETURN_IF_FAILED(kRecLoadFormTemplateLibraryU8(0, library, 1, &templates, &count));
+  HFORMTMPLCOLLECTION collection = nullptr;
+  HMATCHINGID best = nullptr;
+  int confidence = 0, matches = 0;
+  RECERR result =
+      kRecFindFormTemplateU8(0, page, templates, count, nullptr, -1, -1, &collection, &best, &confidence, &matches);
+  if (result == REC_OK) result = kRecApplyFormTemplateEx(0, page, best);
+  if (collection) kRecFreeFormTemplateCollection(collection);
+  kRecFreeFormTemplateArray(templates, count, true);
+  return WithoutFewAnchorsWarning(result);
+}
+
+RECERR ApplyForms(HPAGE page, RECERR result) {
+  if (result == REC_OK && !load_form.empty())
+    result = WithoutFewAnchorsWarning(kRecApplyFormTemplateFileU8(0, page, load_form.c_str()));
+  if (result == REC_OK && !load_pdfform.empty()) result = ApplyTemplateOfForm(page, load_pdfform.c_str());
+  if (!load_formtemplatelibrary.empty()) result = ApplyBestOfLibrary(page, load_formtemplatelibrary.c_str());
+  return result;
 }
 
 RECERR RemoveLines(HPAGE page) {
@@ -544,7 +584,7 @@ RECERR RecognizeTestPage(const std::string& output_name, PhaseTime& zoning, Phas
     kRecForceDespeckleImgEx(0, page, II_BW, nullptr, static_cast<DESPECKLE_METHOD>(despeckle_force_method.Get()),
                             despeckle_force_level);
   }
-  result = ApplyForms(result);
+  result = ApplyForms(page, result);
   session.preprocess_time = RecGetTime() - preprocess_start;
   ReportTime(Info_RecPreprocTime, session.preprocess_time);
   if (result != REC_OK) return result;

@@ -10,6 +10,8 @@
 #include "support/error.h"
 #include "support/format.h"
 #include "tests/forms/template_page.h"
+#include "tests/support/layouts.h"
+#include "tests/support/page_painter.h"
 
 namespace velmora {
 namespace {
@@ -58,7 +60,7 @@ TEST_F(TemplateCheck, SpreadLengthsAndDrifts) {
   page_->GetUserZoneAnchorInfo(check)->SetDrift({11, 10}, {300, 300});
   const int reference = AddAnchor({1000, 1000, 1400, 1100}, Text(u"Reference"), AT_REFERENCE);
 
-  const std::string findings = Check(API_NOTAVAILABLE_ERR);  // the test search needs the template search
+  const std::string findings = Check(REC_OK);  // the test search of a blank page finds no anchor, which it records
   EXPECT_TRUE(Holds(findings, IMG_TOOFEWANCHORS_WARN));
   EXPECT_TRUE(Holds(findings, IMG_SHORTANCHOR_WARN, 1));
   EXPECT_FALSE(Holds(findings, IMG_SHORTANCHOR_WARN, letters));
@@ -82,6 +84,32 @@ TEST_F(TemplateCheck, FourCornersAndAnUnsearchableAnchor) {
   AddZone(ZT_FLOW, {1000, 1500, 1400, 1600});
   AddAnchor({100, 100, 600, 200}, Text(u"Selector"), AT_SELECTOR);
   Check(REC_OK);
+}
+
+// The test search reads the template's own page: an anchor text printed twice within its drift is ambiguous.
+TEST(TemplateCheckSearch, AnAnchorTextPrintedTwiceNearItsPlaceIsReported) {
+  const test::StartedLibrary library;
+  test::PagePainter painter(2000, 2600);
+  const RECT first = painter.Line(200, 400, "Reference number", {.points = 14});
+  painter.Line(200, 560, "Reference number", {.points = 14});
+  const RECT unique = painter.Line(1200, 2300, "Signature of witness", {.points = 14});
+  const std::unique_ptr<CPage> page = test::PageOf(painter);
+  for (const RECT& rect : {first, unique}) {
+    ASSERT_EQ(kRecInsertAnchorZone(0, page.get(), ANCHOR_CONTENT_TEXT, ANCHOR_TYPE_POSITIONAL, -1), REC_OK);
+    const RECT around = {rect.left - 10, rect.top - 10, rect.right + 10, rect.bottom + 10};
+    ASSERT_EQ(kRecUpdateAnchorZone(0, page.get(), II_CURRENT, &around, -1), REC_OK);
+  }
+  ZONE field;
+  kRecInitZone(&field);
+  field.rect = {800, 1200, 1600, 1300};
+  ASSERT_EQ(kRecInsertZone(page.get(), II_CURRENT, &field, -1), REC_OK);
+
+  ResetErrors();
+  EXPECT_EQ(kRecCheckFormTemplate(0, page.get()), REC_OK);
+  const std::string findings = ThreadError().xml;
+  EXPECT_NE(findings.find(Format("code=\"0x%08X\"", IMG_REPEATEDANCHOR_WARN)), std::string::npos) << findings;
+  EXPECT_NE(findings.find("zoneindex=&#34;0&#34;"), std::string::npos);
+  EXPECT_EQ(findings.find("zoneindex=&#34;1&#34;"), std::string::npos) << findings;
 }
 
 }  // namespace

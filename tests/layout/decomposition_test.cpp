@@ -117,6 +117,24 @@ TEST_F(Decomposition, ARuledTableIsOneZoneWithItsCells) {
   }
 }
 
+// A page framed by a border of fine mesh: the border is one object with many thousands of small holes, more than are
+// listed to be taken out again, and one large hole that holds the text. The text inside stays for the scan.
+TEST_F(Decomposition, TextInsideABorderOfFineMeshIsZoned) {
+  constexpr int kBand = 200, kPitch = 10;
+  constexpr RECT kOuter{100, 100, 2380, 3400};
+  constexpr RECT kInside{kOuter.left + kBand, kOuter.top + kBand, kOuter.right - kBand, kOuter.bottom - kBand};
+  PagePainter painter = PagePainter::A4();
+  const RECT bands[] = {{kOuter.left, kOuter.top, kOuter.right, kInside.top},
+                        {kOuter.left, kInside.bottom, kOuter.right, kOuter.bottom},
+                        {kOuter.left, kInside.top - 2, kInside.left, kInside.bottom + 2},
+                        {kInside.right, kInside.top - 2, kOuter.right, kInside.bottom + 2}};
+  for (const RECT& band : bands) painter.Grid(band, Height(band) / kPitch, Width(band) / kPitch, 2);
+  painter.Paragraph(Inflate(kInside, -100, -100), Prose(400));
+  const auto page = Zoned(painter);
+  EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
+  for (const auto& zone : page->OCRZones()) EXPECT_TRUE(Inside(kInside, zone->rect));
+}
+
 TEST_F(Decomposition, TableEntriesFindTheGridOfOneZone) {
   for (const bool ruled : {true, false}) {
     SCOPED_TRACE(ruled ? "ruled" : "unruled");

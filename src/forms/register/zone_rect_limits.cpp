@@ -47,17 +47,31 @@ RECERR LimitZoneRect(RECT* rect, int dpi_x, int dpi_y, int width, int height) {
   return horizontal != REC_OK ? horizontal : vertical;
 }
 
-void MapRectCorners(const CTransform* transform, RECT* rect) {
-  if (!transform) return;
-  const CTPoint top_left = transform->UV2XY(CTPoint(rect->left, rect->top));
-  const CTPoint top_right = transform->UV2XY(CTPoint(rect->right, rect->top));
-  const CTPoint bottom_right = transform->UV2XY(CTPoint(rect->right, rect->bottom));
-  const CTPoint bottom_left = transform->UV2XY(CTPoint(rect->left, rect->bottom));
+namespace {
+
+// The bounding box of the rectangle's corners, each moved by `map`, rounded.
+template <class Map>
+void MapCorners(RECT* rect, Map map) {
+  const CTPoint top_left = map(CTPoint(rect->left, rect->top));
+  const CTPoint top_right = map(CTPoint(rect->right, rect->top));
+  const CTPoint bottom_right = map(CTPoint(rect->right, rect->bottom));
+  const CTPoint bottom_left = map(CTPoint(rect->left, rect->bottom));
   const auto round = [](double value) { return static_cast<int>(value + 0.5); };
   rect->left = round(std::min(top_left.x, bottom_left.x));
   rect->top = round(std::min(top_left.y, top_right.y));
   rect->right = round(std::max(top_right.x, bottom_right.x));
   rect->bottom = round(std::max(bottom_left.y, bottom_right.y));
+}
+
+}  // namespace
+
+void MapRectCorners(const CTransform* transform, RECT* rect) {
+  if (!transform) return;
+  MapCorners(rect, [&](const CTPoint& point) { return transform->UV2XY(point); });
+}
+
+void MapRectToTemplate(const CTransform& transform, RECT* rect) {
+  MapCorners(rect, [&](const CTPoint& point) { return transform.XY2UV(point); });
 }
 
 }  // namespace velmora

@@ -15,5 +15,7 @@ RECERR LimitZoneRect(RECT* rect, int dpi_x, int dpi_y, int width, int height);
 
 // The bounding box of the corners mapped template to page, rounded; nothing happens without a transform.
 void MapRectCorners(const CTransform* transform, RECT* rect);
+// The same the other way, page to template: where a word found on the page lies on the template.
+void MapRectToTemplate(const CTransform& transform, RECT* rect);
 
 }  // namespace velmora

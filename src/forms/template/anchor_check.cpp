@@ -5,6 +5,7 @@
 #include "forms/match/anchor_search.h"
 #include "forms/match/role_anchors.h"
 #include "forms/template/anchor_area.h"
+#include "forms/template/finding_info.h"
 #include "forms/template/form_template.h"
 #include "page/anchors/anchor_data.h"
 #include "page/page.h"
@@ -21,30 +22,11 @@ bool Apart(const RECT& a, const RECT& zone) {
   return a.right < zone.left || a.left > zone.right || a.bottom < zone.top || a.top > zone.bottom;
 }
 
-void AppendAttribute(std::string& info, const char* name, const std::string& value) {
-  if (!info.empty()) info += ' ';
-  info += Format("%s=\"", name);
-  for (const char c : value) {
-    if (c == '<' || c == '&' || c == '"')
-      info += Format("&#%d;", c);
-    else
-      info += c;
-  }
-  info += '"';
-}
-
 // Where the repeated text lies: its zone, its text and its rectangle on the page as the caller sees it.
 std::string RepeatInfo(const CPage& page, int zone_index, const std::u16string& text, const RECT& rect) {
   RECT shown = rect;
   page.TransOcr2Pre(rect, shown);
-  std::string info;
-  AppendAttribute(info, "zoneindex", Format("%d", zone_index));
-  AppendAttribute(info, "text", ToUtf8(text));
-  AppendAttribute(info, "left", Format("%d", shown.left));
-  AppendAttribute(info, "top", Format("%d", shown.top));
-  AppendAttribute(info, "right", Format("%d", shown.right));
-  AppendAttribute(info, "bottom", Format("%d", shown.bottom));
-  return info;
+  return FindingInfo().ZoneIndex(zone_index).Text(std::u16string_view(text)).Rect(shown).Get();
 }
 
 }  // namespace

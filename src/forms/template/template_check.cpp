@@ -5,7 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "forms/match/template_matching.h"
+#include "forms/template/anchor_check.h"
 #include "forms/template/anchor_zones.h"
+#include "forms/template/finding_info.h"
+#include "forms/template/form_template.h"
 #include "page/anchors/anchor.h"
 #include "page/images/page_geometry.h"
 #include "page/page.h"
@@ -23,7 +27,7 @@ constexpr int kCheckDriftParts = 30;  // a check anchor drifts at most a thirtie
 
 enum Corner { kTopLeft, kBottomLeft, kTopRight, kBottomRight, kCorners };
 
-std::string ZoneIndexText(int index) { return Format("zoneindex=\"%d\"", index); }
+std::string ZoneIndexText(int index) { return FindingInfo().ZoneIndex(index).Get(); }
 
 void Record(RECERR code, const std::string& info = {}) { SetError(code, info); }
 
@@ -122,21 +126,44 @@ bool CheckAnchors(const CPage& page, SIZE resolution, bool has_positional) {
   return searchable;
 }
 
-bool HasSearchedAnchor(const CPage& page) {
-  for (int i = 0; i < page.UserZoneCount(); ++i) {
-    const CZone& zone = *page.UserZone(i);
-    if (!zone.IsAnchorZone()) continue;
-    const CAnchor& anchor = *zone.GetAnchorInfo();
-    if (!anchor.GetFlag(AnchorFlag::kChecked) && anchor.type != AT_SELECTOR && anchor.type != AT_CHECK) return true;
-  }
-  return false;
-}
-
 void CheckZoneStates(const CPage& page) {
   for (int i = 0; i < page.UserZoneCount(); ++i) {
     const FTE_ZONE_STATE state = page.UserZone(i)->FTEZoneState;
-    if (state != FTE_OK) Record(ZONE_STATE_WARN, ZoneIndexText(i) + Format(" FTEZoneState=\"%d\"", state));
+    if (state != FTE_OK) Record(ZONE_STATE_WARN, FindingInfo().ZoneIndex(i).Add("FTEZoneState", state).Get());
   }
+}
+
+// The anchors that a search tries: those that have not passed the check since they last changed, and that place the
+// page rather than choose or confirm the template.
+bool IsSearchedAnchor(const CAnchor& anchor) {
+  return !anchor.GetFlag(AnchorFlag::kChecked) && anchor.type != AT_SELECTOR && anchor.type != AT_CHECK;
+}
+
+void KeepOnlySearchedAnchors(CFormTemplate& form_template) {
+  std::erase_if(form_template.anchorZones, [](CZone* zone) {
+    if (IsSearchedAnchor(*zone->GetAnchorInfo())) return false;
+    zone->anchor.reset();
+    return true;
+  });
+}
+
+// Searches the template on its own page, as a search of a filled copy would read it, and records what its anchors
+// show there. The search's own records are dropped when it ran.
+RECERR TestSearch(const CPage& page) {
+  CPage copy(&page, false);
+  CFormTemplate form_template;
+  RETURN_IF_FAILED(form_template.Init(&copy));
+  KeepOnlySearchedAnchors(form_template);
+  if (form_template.AnchorCount() == 0) return REC_OK;
+  CFormTemplateCollection collection;
+  RETURN_IF_FAILED(collection.AddTemplate(&form_template, true));
+  const ErrorRecord before = ThreadError();
+  MatchOutcome outcome;
+  const RECERR searched = MatchTemplates(copy, collection, outcome, MatchScope::kAreasOnly);
+  if (Failed(searched)) return searched;
+  ThreadError() = before;
+  (void)CheckTemplateAnchors(copy, collection, 0);
+  return REC_OK;
 }
 
 }  // namespace
@@ -149,10 +176,9 @@ RECERR CheckFormTemplate(CPage& page) {
   const ZoneCensus census = CountZones(page, size);
   CheckSpread(page, census);
   const bool searchable = CheckAnchors(page, resolution, census.positional > 0);
+  const RECERR result = searchable ? TestSearch(page) : REC_OK;
   CheckZoneStates(page);
-  // The test search of the template against its own page, with the anchors that a search would try.
-  if (searchable && HasSearchedAnchor(page)) return NotAvailable("template test search");
-  return REC_OK;
+  return result;
 }
 
 }  // namespace velmora

@@ -69,12 +69,13 @@ RECERR DecompLocateByDesc(DECOMPSTATE& state, const CImage& image, unsigned desc
     return REC_OK;
   }
   if (page.UserZoneCount() > 0) {
-    if (undescribed) return LocateByUserZones(state, image, fast);
+    if (undescribed || layout == kFindTextOnly) return LocateByUserZones(state, image, fast);
   } else if (layout == kPageIsOneGraphic) {
     return InsertWholePageGraphic(page);
-  } else if (undescribed || layout == kFindEverything || layout == kFindInOneColumn || layout == kFindAllButGraphics) {
+  } else if (undescribed || layout == kFindEverything || layout == kFindInOneColumn || layout == kFindAllButGraphics ||
+             layout == kFindTextOnly) {
     RETURN_IF_FAILED(DecompRun(state, image, layout == kFindInOneColumn, nullptr, fast));
-    if (layout == kFindAllButGraphics) DropFoundGraphics(page);
+    if (layout == kFindAllButGraphics || layout == kFindTextOnly) DropFoundGraphics(page);
     return REC_OK;
   }
   Trace(LogModule::kLayout,

@@ -633,6 +633,34 @@ class DisplacementFit {
   CLMSP3 fit_;
 };
 
+// On a page with a background layer the frame lines are looked for in the foreground alone: for the scope, the page
+// has a black-and-white image made without the layer and without resolution enhancement.
+class ForegroundImage {
+ public:
+  explicit ForegroundImage(CPage& page) : page_(page), active_(page.GetImage(II_BGLAYER) != nullptr) {
+    if (!active_) return;
+    if (page.GetImage(II_BW) && page.SeparateImage(II_BW)) former_ = page.Detach(II_BW);
+    page.SetPreprocFlags(Preproc::kBackgroundHidden, Preproc::kBackgroundHidden);
+    enhancement_ = page.GetResEnh();
+    page.SetResEnh(RE_NO);
+  }
+  ~ForegroundImage() {
+    if (!active_) return;
+    page_.DropImage(II_BW);
+    page_.SetPreprocFlags(Preproc::kBackgroundHidden, 0);
+    if (former_) page_.Attach(II_BW, std::move(former_));
+    page_.SetResEnh(enhancement_);
+  }
+  ForegroundImage(const ForegroundImage&) = delete;
+  ForegroundImage& operator=(const ForegroundImage&) = delete;
+
+ private:
+  CPage& page_;
+  const bool active_;
+  std::unique_ptr<CImage> former_;
+  IMG_RESENH enhancement_ = RE_NO;
+};
+
 }  // namespace
 
 RECERR ImgFormZonePosition(CImage& image, int zone_index, CZone& zone, int& dx, int& dy, RECT& sides, bool small) {
@@ -664,6 +692,7 @@ RECERR ImgFormZonePosition(CImage& image, int zone_index, CZone& zone, int& dx, 
 }
 
 RECERR ImgFormZonePosition(CPage& page) {
+  const ForegroundImage foreground(page);
   CImage* image = page.CreateImage(II_BW);
   if (!image) return GetImgErrorCode();
   RECERR remembered = REC_OK;

@@ -22,6 +22,8 @@ constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr uint16_t kBackgroundKnown = APPPARM_BACKCLEAR;
 constexpr uint8_t kExcludedTextLines = 0x30;  // bits of a text object's flags that keep its lines from being read
 constexpr char kCombSeparator = '-';
+// The module's word on a text object that tells whether its first-line indent says where the writing goes.
+constexpr uint16_t kIndentMarked = 1;
 
 bool IsPrintedObject(FormObjectType type) {
   switch (type) {
@@ -128,7 +130,17 @@ class InterestArea {
     const CXFFormObject* box = line.related ? line.related.object : nullptr;
     bool tested = true, grows = true, enclosed = false, inverse = false;
     if (!box) {
-      tested = true;
+      // A text whose module marks it as indented is tested over its whole rectangle, without growing; one marked
+      // but not indented is taken as normal print.
+      const CXFTextObject* parent = TextParent(line);
+      if (parent && parent->module_word == kIndentMarked) {
+        if (parent->text.first_line_indent == 0) {
+          tested = false;
+        } else {
+          keep = parent->rect;
+          grows = false;
+        }
+      }
     } else {
       const auto known = box_inverse_.find(box);
       if (known == box_inverse_.end()) {

@@ -5,6 +5,8 @@
 #include "page/page.h"
 #include "page/zonefile/xml_values.h"
 #include "page/zonefile/zone_xml.h"
+
+#include "page/ports.h"
 #include "page/zones/zone.h"
 
 namespace velmora {
@@ -60,7 +62,11 @@ Elements ChainFrom(const Elements& boxes, size_t first) {
 }
 
 // Chooses the corner anchors of the form from the document's text lines.
-RECERR LoadFormFieldsFromXML(CPage&, const DOM_ELEMENT&) { return NotAvailable("anchors from a form document"); }
+RECERR LoadFormFieldsFromXML(CPage& page, const DOM_ELEMENT& root) {
+  const FormDocumentAnchorPort* chooser = InstalledPagePorts().form_document_anchors;
+  if (!chooser) return ServiceNotConnected("the anchors of a form document");
+  return chooser->ChooseCornerAnchors(page, root);
+}
 
 }  // namespace
 

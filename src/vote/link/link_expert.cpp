@@ -1413,16 +1413,22 @@ void CLinkExp::MarkLineBreaks(int side) {
   if (f > l) return;
   if (start > 0 && res.GetObj(start - 1).EndsLine()) pieces[f]->before |= kGapLineEnd;
   if (end >= 0 && end < res.GetCount() && res.GetObj(end).EndsLine()) pieces[l]->after |= kGapLineEnd;
-  // Whether `later` starts a line after `earlier`, which lies wholly left of it on another line.
-  const auto breaks = [&](int later_object, int earlier_object) {
-    const CVoteObj& p = res.GetObj(later_object);
-    const CVoteObj& q = res.GetObj(earlier_object);
-    if (!(q.Right() < p.Left()) || OnSameLine(&res, -1, later_object, earlier_object)) return false;
+  // Whether the later of two neighbours starts a line after the earlier: the reading goes back wholly left of the
+  // earlier one (the right edge of the later one's box left of the left edge of the earlier one's), onto another
+  // line, and not just to a mark set close above or below it. The lines and the marks are judged by first objects.
+  const auto breaks = [&](int64_t earlier_left, int earlier_object, int64_t later_right, int later_object) {
+    if (!(later_right < earlier_left) || OnSameLine(&res, -1, earlier_object, later_object)) return false;
+    const CVoteObj& p = res.GetObj(earlier_object);
+    const CVoteObj& q = res.GetObj(later_object);
     const bool overlap = std::min(p.Right(), q.Right()) > std::max(p.Left(), q.Left());
     const int gap = p.Top() >= q.Bottom() ? p.Top() - q.Bottom() : q.Top() - p.Bottom();
     return !(overlap && gap < std::max(p.Height(), q.Height()));
   };
-  if (start > 0 && breaks(pieces[f]->first, start - 1)) pieces[f]->before |= kGapLineEnd;
+  const LINKPIECE& head = *pieces[f];
+  const LINKPIECE& tail = *pieces[l];
+  if (start > 0 && breaks(res.GetObj(start - 1).Left(), start - 1, head.rect.right, head.first)) {
+    pieces[f]->before |= kGapLineEnd;
+  }
   for (int k = f; k < l; ++k) {
     LINKPIECE& a = *pieces[k];
     if (skipped(&a)) continue;
@@ -1436,12 +1442,14 @@ void CLinkExp::MarkLineBreaks(int side) {
     if (!out_of_order(a) && !out_of_order(b)) continue;
     CVRect over;
     if (over.Intersect(a.rect, b.rect) && over.Area() * 100 >= 50 * std::min(a.rect.Area(), b.rect.Area())) continue;
-    if (breaks(b.first, a.first)) {
+    if (breaks(a.rect.left, a.first, b.rect.right, b.first)) {
       a.after |= kGapLineEnd;
       b.before |= kGapLineEnd;
     }
   }
-  if (end + 1 < res.GetCount() && breaks(end + 1, pieces[l]->first)) pieces[l]->after |= kGapLineEnd;
+  if (end + 1 < res.GetCount() && breaks(tail.rect.left, tail.first, res.GetObj(end + 1).Right(), end + 1)) {
+    pieces[l]->after |= kGapLineEnd;
+  }
 }
 
 // A wide gap to the object just outside the difference counts as a space.

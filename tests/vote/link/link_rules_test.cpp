@@ -329,6 +329,25 @@ TEST_F(LinkRules, ADropCapitalSetApartFromItsLinesGetsAPlaceholder) {
   EXPECT_EQ(placeholders, 1);
 }
 
+// The same capital after a mark of each reading that only it has, each on a line of its own: A's mark stands before
+// the capital, so where A reads the capital nothing links to; B's mark lies above and left of the capital. When the
+// second engine's capital moves to the front of its pieces, where the first engine reads it, B's mark stays before it.
+TEST_F(LinkRules, AMarkAboveADropCapitalStaysBeforeItWhenTheCapitalMovesToTheFront) {
+  const auto after_mark = [](CVoteRes mark, const CVoteRes& text) {
+    for (int k = 0; k < text.GetCount(); ++k) mark.Append(text.GetObj(k), text.GetObjText(k).data(), 1);
+    return mark;
+  };
+  a_ = after_mark(Draw({{u".", 300, 50, 6, 6, kLineEnd}}), DropCapitalFirst());
+  b_ = after_mark(Draw({{u"'", 40, 60, 6, 10, kLineEnd}}), DropCapitalLater(100, 70));
+  Conduct();
+  ASSERT_EQ(Experts().GetCount(), 1);
+  std::vector<int> order;
+  for (const LINKPIECE* piece : Experts()[0]->Pieces(2)) order.push_back(piece->first);
+  ASSERT_GE(order.size(), 3u);
+  EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + 3), (std::vector<int>{0, 8, 1}));  // ', W, "hen the"
+  EXPECT_EQ(Applied(), Lines(a_));
+}
+
 // ---- A tall letter against letters of two lines ----
 
 // "xl ab|cd|" with a tall l that reaches into the second line. The other engine reads two short letters there, one

@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+#include <velmora/classifier.h>
+#include <velmora/library.h>
+
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/file.h"
+#include "support/text.h"
+#include "tests/support/library.h"
+#include "tests/support/mutations.h"
+#include "tests/support/program.h"
+#include "tests/support/temp_folder.h"
+
+namespace velmora {
+namespace {
+
+// Texts of three kinds whose truth is known: most words come from the kind's own list, the rest from words that
+// every kind uses.
+constexpr const char* kKinds[] = {"Invoice", "Letter", "Form"};
+constexpr const char* kOwnWords[][12] = {
+    {"invoice", "amount", "total", "payment", "due", "tax", "price", "quantity", "order", "balance", "paid",
+     "customer"},
+    {"dear", "sincerely", "regards", "hope", "family", "visit", "summer", "wishes", "friend", "write", "soon", "love"},
+    {"applicant", "signature", "field", "complete", "checkbox", "section", "birth", "address", "office", "submit",
+     "form", "required"}};
+constexpr const char* kSharedWords[] = {"with", "please", "number", "date",  "city", "name",
+                                        "page", "thank",  "street", "phone", "year", "week"};
+
+std::string DrawnText(int kind, int seed) {
+  std::mt19937 random(static_cast<unsigned>(seed * 7919 + kind));
+  std::uniform_int_distribution<int> pick(0, 11);
+  std::uniform_int_distribution<int> share(0, 9);
+  std::string text;
+  for (int i = 0; i < 40; ++i) {
+    text += share(random) < 4 ? kSharedWords[pick(random)] : kOwnWords[kind][pick(random)];
+    text += i % 8 == 7 ? "\n" : " ";
+  }
+  return text;
+}
+
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    std::string content;
+    EXPECT_EQ(ReadWholeFile(entry.path().string(), &content), REC_OK);
+    files[std::filesystem::relative(entry.path(), folder).string()] = content;
+  }
+  return files;
+}
+
+struct Classification {
+  RECERR result = REC_OK;
+  HDCCLASS best = nullptr;
+  unsigned confidence = 0;
+  int count = 0;
+  std::string name;
+};
+
+Classification ClassifyText(HDCPROJECT project, const std::string& text) {
+  Classification answer;
+  CLASSIFY_INFO* info = nullptr;
+  INTBOOL accepted = 0;
+  answer.result =
+      kRecClassifyTextU8(0, project, text.c_str(), &answer.best, &answer.confidence, &info, &answer.count, &accepted);
+  if (info != nullptr) kRecFree(info);
+  char* name = nullptr;
+  if (answer.best != nullptr && kRecGetDCClassNameU8(answer.best, &name) == REC_OK) {
+    answer.name = name;
+    kRecFree(name);
+  }
+  return answer;
+}
+
+class ClassifierApi : public testing::Test {
+ protected:
+  // Three classes of twelve texts each, made through the exported calls.
+  void MakeProject() {
+    ASSERT_EQ(kRecCreateDCProjectU8(0, projectFile.c_str(), 0, &project), REC_OK);
+    for (int kind = 0; kind < 3; ++kind) {
+      HDCCLASS made = nullptr;
+      ASSERT_EQ(kRecAddDCClassU8(project, kKinds[kind], &made), REC_OK);
+      for (int i = 0; i < 12; ++i) {
+        const std::string file =
+            sources.Write(std::string(kKinds[kind]) + std::to_string(i) + ".txt", DrawnText(kind, i));
+        HDCDOCUMENT document = nullptr;
+        ASSERT_EQ(kRecAddDCDocumentU8(0, made, file.c_str(), 0, &document), REC_OK);
+      }
+    }
+  }
+
+  void TearDown() override {
+    if (project != nullptr) {
+      EXPECT_EQ(kRecCloseDCProject(project), REC_OK);
+    }
+  }
+
+  const test::StartedLibrary library;
+  const test::TempFolder folder;
+  const test::TempFolder sources;
+  const std::string projectFile = folder.Path("texts.dcproj");
+  HDCPROJECT project = nullptr;
+};
+
+TEST_F(ClassifierApi, TrainedTextsClassifyHeldOutTextsAndTheExportAgrees) {
+  MakeProject();
+  ASSERT_EQ(kRecTrainDCProject(0, project), REC_OK);
+  INTBOOL trained = 0;
+  ASSERT_EQ(kRecIsDCProjectTrained(project, &trained), REC_OK);
+  EXPECT_EQ(trained, 1);
+
+  std::vector<Classification> answers;
+  int right = 0;
+  for (int i = 0; i < 30; ++i) {
+    const int kind = i % 3;
+    answers.push_back(ClassifyText(project, DrawnText(kind, 1000 + i)));
+    EXPECT_EQ(answers.back().result, REC_OK);
+    EXPECT_EQ(answers.back().count, 3);
+    if (answers.back().name == kKinds[kind]) ++right;
+  }
+  RecordProperty("heldOutRight", right);
+  EXPECT_GE(right, 27);
+
+  const std::string archive = folder.Path("texts.zip");
+  HDCCLASS invoices = nullptr;
+  ASSERT_EQ(kRecGetDCClassHandleU8(project, "Invoice", &invoices), REC_OK);
+  ASSERT_EQ(kRecSetDCClassAttributeU8(invoices, "checked", "yes"), REC_OK);
+  EXPECT_EQ(kRecExportDCProjectU8(0, project, archive.c_str()), DC_UNSAVED_ERR);
+  EXPECT_FALSE(std::filesystem::exists(archive));
+  ASSERT_EQ(kRecSaveDCProject(0, project), REC_OK);
+  ASSERT_EQ(kRecExportDCProjectU8(0, project, archive.c_str()), REC_OK);
+  // An independent unzip judges the archive.
+  EXPECT_TRUE(test::RunProgram("unzip -tq '" + archive + "'").Succeeded());
+
+  HDCPROJECT exported = nullptr;
+  ASSERT_EQ(kRecOpenDCProjectU8(0, archive.c_str(), &exported), REC_OK);
+  int count = 0;
+  ASSERT_EQ(kRecGetDCClassCount(exported, &count), REC_OK);
+  EXPECT_EQ(count, 3);
+  for (int i = 0; i < 30; ++i) {
+    const Classification again = ClassifyText(exported, DrawnText(i % 3, 1000 + i));
+    EXPECT_EQ(again.name, answers[i].name) << i;
+    EXPECT_LE(std::abs(static_cast<int>(again.confidence) - static_cast<int>(answers[i].confidence)), 1) << i;
+  }
+  // Every change of an exported project is refused as if its handle were bad.
+  HDCCLASS first = nullptr;
+  ASSERT_EQ(kRecGetFirstDCClass(exported, &first), REC_OK);
+  HDCCLASS made = nullptr;
+  EXPECT_EQ(kRecAddDCClassU8(exported, "New", &made), DC_HANDLE_ERR);
+  EXPECT_EQ(kRecSetDCClassNameU8(first, "Renamed"), DC_HANDLE_ERR);
+  EXPECT_EQ(kRecDeleteDCClass(first), DC_HANDLE_ERR);
+  EXPECT_EQ(kRecSaveDCProject(0, exported), DC_HANDLE_ERR);
+  EXPECT_EQ(kRecTrainDCProject(0, exported), DC_HANDLE_ERR);
+  EXPECT_EQ(kRecSetDCClassAttributeU8(first, "key", "value"), DC_HANDLE_ERR);
+  EXPECT_EQ(kRecSetDCConfidenceThreshold(exported, 150), REC_OK);
+  int threshold = 0;
+  EXPECT_EQ(kRecGetDCConfidenceThreshold(exported, &threshold), REC_OK);
+  EXPECT_EQ(threshold, 100);
+  EXPECT_EQ(kRecCloseDCProject(exported), REC_OK);
+
+  // Damaged archives open as a project or end in an error.
+  std::string intact;
+  ASSERT_EQ(ReadWholeFile(archive, &intact), REC_OK);
+  const std::string damagedPath = folder.Path("damaged.zip");
+  test::ForEachDamagedCopy(intact, 20, [&](const std::string& damaged) {
+    ASSERT_EQ(ReplaceFile(damagedPath, BytesOf(damaged)), REC_OK);
+    HDCPROJECT opened = nullptr;
+    if (kRecOpenDCProjectU8(0, damagedPath.c_str(), &opened) == REC_OK) {
+      (void)ClassifyText(opened, DrawnText(0, 5));
+      EXPECT_EQ(kRecCloseDCProject(opened), REC_OK);
+    } else {
+      EXPECT_EQ(opened, nullptr);
+    }
+  });
+}
+
+TEST_F(ClassifierApi, DocumentsAddedAndClosedUnsavedLeaveTheProjectFolderAsItWas) {
+  MakeProject();
+  ASSERT_EQ(kRecSaveDCProject(0, project), REC_OK);
+  ASSERT_EQ(kRecCloseDCProject(project), REC_OK);
+  project = nullptr;
+  const auto before = Snapshot(folder.Path());
+
+  ASSERT_EQ(kRecOpenDCProjectU8(0, projectFile.c_str(), &project), REC_OK);
+  HDCCLASS letters = nullptr;
+  ASSERT_EQ(kRecGetDCClassHandleU8(project, "Letter", &letters), REC_OK);
+  HDCDOCUMENT document = nullptr;
+  const std::string file = sources.Write("late.txt", DrawnText(1, 77));
+  ASSERT_EQ(kRecAddDCDocumentU8(0, letters, file.c_str(), 0, &document), REC_OK);
+  INTBOOL changed = 0;
+  ASSERT_EQ(kRecIsDCProjectChanged(project, &changed), REC_OK);
+  EXPECT_EQ(changed, 1);
+  ASSERT_EQ(kRecCloseDCProject(project), REC_OK);
+  project = nullptr;
+  EXPECT_EQ(Snapshot(folder.Path()), before);
+}
+
+TEST_F(ClassifierApi, HandlesAreCheckedAndIterationsEndWithTheirWarning) {
+  ASSERT_EQ(kRecCreateDCProjectU8(0, projectFile.c_str(), 0, &project), REC_OK);
+  int notAnObject = 0;
+  auto* bogus = reinterpret_cast<RECDCSTRUCT*>(&notAnObject);
+  HDCCLASS made = nullptr;
+  EXPECT_EQ(kRecAddDCClassU8(bogus, "x", &made), DC_HANDLE_ERR);
+  EXPECT_EQ(kRecUnhideDCClass(bogus), DC_HANDLE_ERR);
+  EXPECT_EQ(kRecUnhideDCDocument(project), DC_HANDLE_ERR);
+  EXPECT_EQ(kRecGetFirstDCClass(project, &made), IMG_NOMORE_WARN);
+  EXPECT_EQ(made, nullptr);
+
+  HDCCLASS alien = nullptr;
+  ASSERT_EQ(kRecGetDCAlienClassHandle(project, &alien), REC_OK);
+  EXPECT_EQ(kRecDeleteDCClass(alien), DC_HANDLE_ERR);
+  ASSERT_EQ(kRecAddDCClassU8(project, "One", &made), REC_OK);
+  HDCCLASS second = nullptr;
+  ASSERT_EQ(kRecAddDCClassU8(project, "Two", &second), REC_OK);
+  EXPECT_EQ(kRecSetDCClassNameU8(made, "Two"), DC_NAMEEXISTS_ERR);
+  HDCCLASS next = nullptr;
+  ASSERT_EQ(kRecGetNextDCClass(made, &next), REC_OK);
+  EXPECT_EQ(next, second);
+  EXPECT_EQ(kRecGetNextDCClass(second, &next), IMG_NOMORE_WARN);
+  HDCDOCUMENT document = nullptr;
+  EXPECT_EQ(kRecGetFirstDCDocument(made, &document), IMG_NOMORE_WARN);
+
+  char* key = reinterpret_cast<char*>(1);
+  char* value = reinterpret_cast<char*>(1);
+  EXPECT_EQ(kRecGetNextDCClassAttributeU8(made, nullptr, &key, &value), REC_OK);
+  EXPECT_EQ(key, nullptr);
+  EXPECT_EQ(value, nullptr);
+  EXPECT_EQ(kRecSetDCClassAttributeU8(made, "absent", ""), DC_NOATTRIBUTE_ERR);
+  ASSERT_EQ(kRecSetDCClassAttributeU8(made, "b", "2"), REC_OK);
+  ASSERT_EQ(kRecSetDCClassAttributeU8(made, "a", "1"), REC_OK);
+  ASSERT_EQ(kRecGetNextDCClassAttributeU8(made, nullptr, &key, &value), REC_OK);
+  EXPECT_STREQ(key, "a");
+  EXPECT_STREQ(value, "1");
+  kRecFree(key);
+  kRecFree(value);
+
+  WCHAR* warnings = reinterpret_cast<WCHAR*>(1);
+  EXPECT_EQ(kRecGetDCProjectWarningsW(project, &warnings), REC_OK);
+  EXPECT_EQ(warnings, nullptr);
+  EXPECT_EQ(kRecSetDCProjectNameU8(project, "Fächer"), REC_OK);
+  char* name = nullptr;
+  ASSERT_EQ(kRecGetDCProjectNameU8(project, &name), REC_OK);
+  EXPECT_STREQ(name, "Fächer");
+  kRecFree(name);
+}
+
+TEST(ClassifierCalls, MatchDecisionsJudgeAgainstTheExpectedClass) {
+  const test::StartedLibrary library;
+  auto* predicted = reinterpret_cast<HDCCLASS>(0x1000);
+  auto* other = reinterpret_cast<HDCCLASS>(0x2000);
+  struct Case {
+    DCProjectType type;
+    HDCCLASS predicted;
+    unsigned confidence;
+    HDCCLASS target;
+    RECERR result;
+    int decision;
+    HDCCLASS selected;
+  };
+  const Case cases[] = {
+      {DCPT_OPEN, predicted, 70, nullptr, REC_OK, 4, predicted},
+      {DCPT_OPEN, predicted, 40, nullptr, REC_OK, 1, nullptr},
+      {DCPT_OPEN, predicted, 40, predicted, REC_OK, 3, nullptr},
+      {DCPT_OPEN, predicted, 50, predicted, REC_OK, 1, predicted},
+      {DCPT_CLOSED, predicted, 50, other, REC_OK, 2, predicted},
+      {DCPT_CLOSED, predicted, 49, other, REC_OK, 5, nullptr},
+      {DCPT_CLOSED, predicted, 90, nullptr, API_PARAMETER_ERR, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    int decision = -1;
+    HDCCLASS selected = reinterpret_cast<HDCCLASS>(1);
+    EXPECT_EQ(kRecEvalDCMatchInfo(c.type, c.predicted, c.confidence, c.target, 50, &decision, &selected), c.result);
+    EXPECT_EQ(decision, c.decision);
+    if (c.result == REC_OK) {
+      EXPECT_EQ(selected, c.selected);
+    }
+  }
+}
+
+TEST(ClassifierCalls, LibraryWideChoicesAndTheExtensionList) {
+  const test::StartedLibrary library;
+  int kind = 0;
+  EXPECT_EQ(SetClassifier(3), REC_OK);
+  EXPECT_EQ(GetClassifier(&kind), REC_OK);
+  EXPECT_EQ(kind, 10);
+  EXPECT_EQ(SetClassifier(9), REC_OK);
+
+  char* list = nullptr;
+  ASSERT_EQ(kRecGetImgFileExtensionsU8(static_cast<IMF_FORMAT>(0), &list), REC_OK);
+  EXPECT_STREQ(list, "tif;tiff;");
+  kRecFree(list);
+  ASSERT_EQ(kRecGetImgFileExtensionsU8(static_cast<IMF_FORMAT>(46), &list), REC_OK);
+  const std::string all = list;
+  kRecFree(list);
+  EXPECT_TRUE(all.starts_with(";"));
+  EXPECT_EQ(all.find("tif;tiff;"), all.rfind("tif;tiff;"));
+  EXPECT_NE(all.find("png;"), std::string::npos);
+}
+
+TEST(ClassifierCalls, TheDefaultStopWordsAreWholeAndSortedForAnOutsideReader) {
+  const test::StartedLibrary library;
+  const test::TempFolder folder;
+  const LANGUAGES languages[] = {LANG_ENG, LANG_GER, LANG_FRE, LANG_SPA, LANG_HUN};
+  for (const LANGUAGES language : languages) {
+    WCHAR* xml = nullptr;
+    ASSERT_EQ(kRecGetDCDefaultStopWords(language, &xml), REC_OK);
+    ASSERT_NE(xml, nullptr);
+    File file;
+    ASSERT_EQ(file.Open(folder.Path(std::to_string(language) + ".xml"), OpenMode::kCreate), REC_OK);
+    const std::string bytes = ToUtf8(xml);
+    ASSERT_EQ(file.Write(bytes), REC_OK);
+    kRecFree(xml);
+  }
+  const test::ProgramResult python = test::RunProgram(
+      "python3 -c \"import xml.etree.ElementTree as ET\n"
+      "for code in [" +
+          std::to_string(LANG_ENG) + "," + std::to_string(LANG_GER) + "," + std::to_string(LANG_FRE) + "," +
+          std::to_string(LANG_SPA) + "," + std::to_string(LANG_HUN) +
+          "]:\n"
+          "  text = open(str(code) + '.xml', encoding='utf-8').read().replace('encoding=\\\"UTF-16\\\"', '')\n"
+          "  words = [e.get('value') for e in ET.fromstring(text).iter('StopWord')]\n"
+          "  print(len(words), words == sorted(words, key=lambda w: w.encode('utf-16-be')))\"",
+      folder.Path());
+  ASSERT_TRUE(python.Succeeded());
+  EXPECT_EQ(python.output, "174 True\n231 True\n164 True\n308 True\n198 True\n");
+}
+
+TEST_F(ClassifierApi, TheTextProcessorShowsMetaWordsAndDropsStopWords) {
+  ASSERT_EQ(kRecCreateDCProjectU8(0, projectFile.c_str(), 0, &project), REC_OK);
+  const std::string file = sources.Write("fax.txt", "Fax 12 a@b.com the");
+  WCHAR* result = nullptr;
+  ASSERT_EQ(kRecGetDCTextProcessorResultW(project, ToUtf16(file).c_str(), 0, 4, &result), REC_OK);
+  ASSERT_NE(result, nullptr);
+  const std::string words = ToUtf8(result);
+  kRecFree(result);
+  EXPECT_NE(words.find("#fax#"), std::string::npos) << words;
+  EXPECT_NE(words.find("#num#"), std::string::npos) << words;
+  EXPECT_NE(words.find("#email#"), std::string::npos) << words;
+  EXPECT_EQ(words.find("the"), std::string::npos) << words;
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,170 @@
+#include "classifier/methods/boost/super_feature.h"
+#include "classifier/methods/boost/super_tunables.h"
+#include "classifier/methods/words/two_gram.h"
+#include "classifier/methods/words/winnow.h"
+#include "classifier/project/project.h"
+#include "support/memory.h"
+#include "support/text.h"
+#include "tests/support/library.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+#include <velmora/errors.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace velmora::DC {
+namespace {
+
+class TunableScope {
+ public:
+  TunableScope(INT_THRESHOLD& tunable, int value) : tunable_(tunable), saved_(tunable) { tunable_ = value; }
+  ~TunableScope() { tunable_ = saved_; }
+
+ private:
+  INT_THRESHOLD& tunable_;
+  int saved_;
+};
+
+// Orders, reports and contracts: each kind writes mostly in its own words, in phrases of two, and partly in words that
+// every kind uses. The truth of every text is the kind it was drawn from.
+constexpr const char* kKindNames[] = {"Orders", "Reports", "Contracts"};
+constexpr const char* kOwnWords[][10] = {
+    {"purchase", "order", "supplier", "delivery", "quantity", "unit", "shipping", "warehouse", "invoice", "item"},
+    {"quarterly", "report", "revenue", "growth", "figures", "analysis", "market", "results", "forecast", "summary"},
+    {"agreement", "party", "clause", "hereby", "obligations", "termination", "liability", "signed", "terms",
+     "witness"}};
+constexpr const char* kCommonWords[] = {"company", "date", "page", "total", "name", "office", "year", "number"};
+
+std::u16string DrawText(int kind, int seed) {
+  std::mt19937 random(static_cast<unsigned>(seed * 7919 + kind * 104729));
+  std::uniform_int_distribution<int> own(0, 4);
+  std::uniform_int_distribution<int> common(0, 7);
+  std::uniform_int_distribution<int> share(0, 9);
+  std::string text;
+  for (int i = 0; i < 24; ++i) {
+    if (share(random) < 3) {
+      text += kCommonWords[common(random)];
+    } else {
+      const int pair = own(random) * 2;
+      text += std::string(kOwnWords[kind][pair]) + " " + kOwnWords[kind][pair + 1];
+    }
+    text += i % 6 == 5 ? "\n" : " ";
+  }
+  return ToUtf16(text);
+}
+
+class TextKinds : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(project_.Create(folder_.Path("project.dcproj")), REC_OK);
+    project_.SetLanguages();  // the recognition languages of the settings: English
+    for (int kind = 0; kind < 3; ++kind) {
+      DCClass* made = nullptr;
+      ASSERT_EQ(project_.CreateClass(ToUtf16(kKindNames[kind]), &made), REC_OK);
+      for (int i = 0; i < 12; ++i) {
+        const std::string file = std::string(kKindNames[kind]) + std::to_string(i) + ".txt";
+        folder_.Write(file, ToUtf8(DrawText(kind, i)));
+        DCDocument* document = nullptr;
+        ASSERT_EQ(made->AddDocument(folder_.Path(file), 0, false, &document, nullptr), REC_OK);
+      }
+      classes_.push_back(made);
+    }
+  }
+
+  // How many of 30 held-out texts the kind puts in their own class, and whether every confidence is a percentage.
+  int RightOfThirty(DocClassifier kind, bool* proper = nullptr) {
+    int right = 0;
+    for (int i = 0; i < 30; ++i) {
+      const int truth = i % 3;
+      RECDCSTRUCT* result = nullptr;
+      unsigned confidence = 0;
+      CLASSIFY_INFO* info = nullptr;
+      int count = 0, accepted = 0;
+      const RECERR code = project_.ClassifyText(0, kind, DrawText(truth, 500 + i), nullptr, nullptr, &result,
+                                                &confidence, &info, &count, &accepted);
+      EXPECT_FALSE(Failed(code)) << std::hex << code;
+      right += result == classes_[truth] ? 1 : 0;
+      if (proper) *proper = *proper && confidence <= 100;
+      D_RmFree(info);
+    }
+    return right;
+  }
+
+  const test::StartedLibrary library_;
+  test::TempFolder folder_;
+  DCProject project_;
+  std::vector<DCClass*> classes_;
+};
+
+TEST_F(TextKinds, WinnowLearnsThresholdsThatSeparateTheKinds) {
+  ASSERT_FALSE(Failed(project_.Train(DocClassifier::Winnow)));
+  EXPECT_TRUE(project_.IsTrained(DocClassifier::Winnow));
+  EXPECT_GE(RightOfThirty(DocClassifier::Winnow), 27);
+  const auto* weights = dynamic_cast<const DCWinnowClass*>(classes_[0]->GetClassFeature(DocClassifier::Winnow));
+  ASSERT_NE(weights, nullptr);
+  EXPECT_EQ(weights->threshold, 200.0);  // a small vocabulary keeps the starting threshold
+  EXPECT_EQ(weights->weighted.size(), weights->wordCount);
+}
+
+TEST_F(TextKinds, WordPairsComeFromTheBayesVocabulary) {
+  ASSERT_FALSE(Failed(project_.Train(DocClassifier::TwoGram)));
+  EXPECT_TRUE(project_.IsTrained(DocClassifier::Bayes));  // trained first, as its dependency
+  const auto* pairs = dynamic_cast<const DC2Grams*>(classes_[1]->GetClassFeature(DocClassifier::TwoGram));
+  ASSERT_NE(pairs, nullptr);
+  EXPECT_FALSE(pairs->pairs.empty());
+  EXPECT_GE(RightOfThirty(DocClassifier::TwoGram), 24);
+}
+
+TEST_F(TextKinds, TheBoostingKindCombinesTheTextKinds) {
+  ASSERT_FALSE(Failed(project_.Train(DocClassifier::Super)));
+  EXPECT_TRUE(project_.IsTrained(DocClassifier::Super));
+  bool proper = true;
+  EXPECT_GE(RightOfThirty(DocClassifier::Super, &proper), 27);
+  EXPECT_TRUE(proper);
+}
+
+TEST_F(TextKinds, TheBoostedEnsembleGivesFiniteConfidences) {
+  TunableScope ensemble(docclfr_super_adaboost, 1);
+  ASSERT_FALSE(Failed(project_.Train(DocClassifier::Super)));
+  const auto* model = dynamic_cast<const DCSuperProjectFeature*>(project_.GetProjectFeature(DocClassifier::Super));
+  ASSERT_NE(model, nullptr);
+  EXPECT_FALSE(model->ensemble.members.empty());
+  bool proper = true;
+  EXPECT_GE(RightOfThirty(DocClassifier::Super, &proper), 24);
+  EXPECT_TRUE(proper);
+}
+
+TEST_F(TextKinds, AProhibitedPhraseRulesItsClassOutEvenMisspelt) {
+  // Contracts may not speak of a purchase order; the text misspells it by one letter.
+  const std::u16string phrases =
+      u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<ClassNgrams>\n"
+      u"<ClassNgram words=\"purchase order form\" value=\"po\" weight=\"0\"/>\n</ClassNgrams>\n";
+  ASSERT_EQ(project_.SetClassNGramsFromXml(LANG_ENG, classes_[2], phrases), REC_OK);
+  project_.Enable(DocClassifier::Selector);
+  ASSERT_FALSE(Failed(project_.Train(DocClassifier::Super)));
+
+  const std::u16string text = u"agreement party clause hereby terms signed purchase ordr form witness liability";
+  RECDCSTRUCT* result = nullptr;
+  unsigned confidence = 0;
+  CLASSIFY_INFO* info = nullptr;
+  int count = 0, accepted = 0;
+  ASSERT_FALSE(Failed(project_.ClassifyText(0, DocClassifier::Super, text, nullptr, nullptr, &result, &confidence,
+                                            &info, &count, &accepted)));
+  ASSERT_EQ(count, 3);
+  bool seen = false;
+  for (int c = 0; c < count; ++c) {
+    if (info[c].hClass != classes_[2]) continue;
+    seen = true;
+    EXPECT_EQ(info[c].confidence, 0u);
+  }
+  EXPECT_TRUE(seen);
+  EXPECT_NE(result, classes_[2]);
+  D_RmFree(info);
+}
+
+}  // namespace
+}  // namespace velmora::DC

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "classifier/project/project.h"
+#include "support/file.h"
+#include "tests/support/library.h"
+#include "tests/support/temp_folder.h"
+
+namespace velmora {
+namespace {
+
+using DC::DCClass;
+using DC::DCProject;
+using DC::DocType;
+
+class ProjectModel : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(project->Create(folder.Path("model.dcproj")), REC_OK); }
+
+  DCClass* Make(const std::u16string& name) {
+    DCClass* made = nullptr;
+    EXPECT_EQ(project->CreateClass(name, &made), REC_OK);
+    return made;
+  }
+
+  std::vector<std::u16string> Names() const {
+    std::vector<std::u16string> names;
+    DCClass* listed = nullptr;
+    while (project->GetNextClass(listed, &listed) == REC_OK) names.push_back(listed->Name());
+    return names;
+  }
+
+  const test::StartedLibrary library;
+  const test::TempFolder folder;
+  std::unique_ptr<DCProject> project = std::make_unique<DCProject>();
+};
+
+TEST_F(ProjectModel, NewProjectHasItsDefaultsAndTheAlienClass) {
+  EXPECT_EQ(project->GetDcClassifier(), DC_COMBINED);
+  EXPECT_EQ(project->GetConfidenceLevel(), 50);
+  EXPECT_EQ(project->GetProjectType(), DCPT_CLOSED);
+  EXPECT_EQ(project->GetVersion(), 2u);
+  EXPECT_TRUE(project->IsChanged());
+  EXPECT_EQ(project->GetClassCount(), 0u);
+  DCClass* alien = project->GetClass(u"_Alien");
+  ASSERT_NE(alien, nullptr);
+  EXPECT_TRUE(alien->IsAlien());
+  EXPECT_EQ(DCClass::CheckDCHandle(alien), alien);
+  EXPECT_TRUE(std::filesystem::is_directory(folder.Path("_Alien")));
+  EXPECT_TRUE(std::filesystem::is_directory(folder.Path("_TestFiles")));
+}
+
+TEST_F(ProjectModel, SettingsAreClampedAndExtensionsMapToDocumentTypes) {
+  project->SetConfidenceLevel(-5);
+  EXPECT_EQ(project->GetConfidenceLevel(), 0);
+  project->SetConfidenceLevel(250);
+  EXPECT_EQ(project->GetConfidenceLevel(), 100);
+  project->SetTrainRate(1.5);
+  EXPECT_EQ(project->GetTrainRate(), 1.0);
+  project->SetSecondLearnInd(-0.5);
+  EXPECT_EQ(project->GetSecondLearnInd(), 0.0);
+
+  const std::pair<const char*, DocType> extensions[] = {
+      {"", DocType::Unknown},  {".", DocType::Unknown}, {".XYZ", DocType::Unknown}, {".TIF", DocType::Image},
+      {"tif", DocType::Image}, {"Txt", DocType::Text},  {"png", DocType::Image},
+  };
+  for (const auto& [extension, type] : extensions) EXPECT_EQ(project->CheckExt(extension), type) << extension;
+}
+
+TEST_F(ProjectModel, ClassNamesAreCheckedAndRefusedWithoutLeavingAnything) {
+  DCClass* made = nullptr;
+  EXPECT_EQ(project->CreateClass(u"", &made), DC_EMPTYNAME_ERR);
+  Make(u"Invoice");
+  const std::u16string refused[] = {u"Invoice", u"_Alien", u"INVOICE", u"invoice"};
+  for (const std::u16string& name : refused) {
+    made = reinterpret_cast<DCClass*>(1);
+    EXPECT_EQ(project->CreateClass(name, &made), DC_NAMEEXISTS_ERR);
+    EXPECT_EQ(made, nullptr);
+  }
+  // A name that differs only in case must not leave a class outside the lists, nor a folder behind.
+  EXPECT_EQ(project->GetClassCount(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("INVOICE")));
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("invoice")));
+}
+
+TEST_F(ProjectModel, FolderNamesEscapeAndAvoidWhatIsThere) {
+  std::filesystem::create_directory(folder.Path("a%3ab"));
+  folder.Write("x%2fy", "a file in the way");
+  EXPECT_EQ(Make(u"a:b")->GetFolderName(), "a%3ab_0");
+  EXPECT_EQ(Make(u"x/y")->GetFolderName(), "x%2fy_0");
+  EXPECT_EQ(Make(u"50%")->GetFolderName(), "50%25");
+  EXPECT_EQ(Make(u"café")->GetFolderName(), "café");
+  EXPECT_TRUE(std::filesystem::is_directory(folder.Path("a%3ab_0")));
+}
+
+TEST_F(ProjectModel, ClassesEnumerateInNameOrderIgnoringCaseHiddenOnesIncluded) {
+  Make(u"cherry");
+  DCClass* banana = Make(u"Banana");
+  Make(u"apple");
+  EXPECT_EQ(Names(), (std::vector<std::u16string>{u"apple", u"Banana", u"cherry"}));
+
+  project->HideClass(banana);
+  project->HideClass(banana);
+  EXPECT_TRUE(banana->IsHidden());
+  EXPECT_EQ(project->GetClassCount(), 3u);
+  EXPECT_EQ(project->VisibleClasses().size(), 2u);
+  project->UnhideClass(banana);
+  project->UnhideClass(banana);
+  EXPECT_EQ(project->VisibleClasses().size(), 3u);
+  EXPECT_EQ(Names(), (std::vector<std::u16string>{u"apple", u"Banana", u"cherry"}));
+}
+
+TEST_F(ProjectModel, RenamingMarksTheProjectChangedAndRefusesANameInUse) {
+  DCClass* first = Make(u"First");
+  Make(u"Second");
+  ASSERT_EQ(project->Save(), REC_OK);
+  ASSERT_FALSE(project->IsChanged());
+  EXPECT_EQ(first->Rename(u"Second"), DC_NAMEEXISTS_ERR);
+  EXPECT_EQ(first->Name(), u"First");
+  EXPECT_FALSE(project->IsChanged());
+  EXPECT_EQ(first->Rename(u"Renamed"), REC_OK);
+  EXPECT_TRUE(project->IsChanged());
+  EXPECT_EQ(first->GetFolderName(), "First");
+}
+
+TEST_F(ProjectModel, DeletedClassesLoseTheirHandleAndTheirFolderGoesOnlyWithTheSave) {
+  DCClass* fresh = Make(u"Fresh");
+  project->DeleteClass(fresh, true);
+  EXPECT_EQ(DCClass::CheckDCHandle(fresh), nullptr);
+
+  DCClass* saved = Make(u"Saved");
+  DCClass* kept = Make(u"Kept");
+  ASSERT_EQ(project->Save(), REC_OK);
+  project->DeleteClass(saved, true);
+  EXPECT_EQ(DCClass::CheckDCHandle(saved), nullptr);
+  EXPECT_TRUE(std::filesystem::is_directory(folder.Path("Saved")));
+  project->DeleteClass(kept, false);
+  EXPECT_TRUE(std::filesystem::is_directory(folder.Path("Kept")));
+  ASSERT_EQ(project->Save(), REC_OK);
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("Saved")));
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("Fresh")));
+  EXPECT_TRUE(std::filesystem::is_directory(folder.Path("Kept")));
+}
+
+TEST_F(ProjectModel, AnUnsavedDeletionIsForgottenAtClose) {
+  Make(u"Saved");
+  ASSERT_EQ(project->Save(), REC_OK);
+  project->DeleteClass(project->GetClass(u"Saved"), true);
+  project.reset();
+  EXPECT_TRUE(std::filesystem::is_directory(folder.Path("Saved")));
+}
+
+TEST_F(ProjectModel, AttributeTextsArePooledOnceAndFreedWithTheirLastHolder) {
+  const std::u16string key = u"pooled key of this test";
+  DCClass* one = Make(u"One");
+  DCClass* two = Make(u"Two");
+  EXPECT_EQ(one->SetAttribute(key.c_str(), u"v"), REC_OK);
+  EXPECT_EQ(two->SetAttribute(key.c_str(), u"w"), REC_OK);
+  EXPECT_EQ(DC::MyString::PoolCount(key), 2);
+  EXPECT_EQ(one->SetAttribute(key.c_str(), u""), REC_OK);
+  EXPECT_EQ(one->SetAttribute(key.c_str(), nullptr), DC_NOATTRIBUTE_ERR);
+  EXPECT_EQ(DC::MyString::PoolCount(key), 1);
+  EXPECT_EQ(two->SetAttribute(key.c_str(), nullptr), REC_OK);
+  EXPECT_EQ(DC::MyString::PoolCount(key), 0);
+}
+
+TEST_F(ProjectModel, HandlesOfFreedObjectsAreRefusedWithoutBeingRead) {
+  DCClass* made = Make(u"Gone");
+  RECDCSTRUCT* classHandle = made;
+  RECDCSTRUCT* projectHandle = project.get();
+  EXPECT_EQ(DCProject::CheckDCHandle(projectHandle), project.get());
+  EXPECT_EQ(DCProject::CheckDCHandle(classHandle), nullptr);
+  project.reset();
+  EXPECT_EQ(DCProject::CheckDCHandle(projectHandle), nullptr);
+  EXPECT_EQ(DCClass::CheckDCHandle(classHandle), nullptr);
+  int unrelated = 0;
+  EXPECT_EQ(DC::DCDocument::CheckDCHandle(reinterpret_cast<RECDCSTRUCT*>(&unrelated)), nullptr);
+}
+
+}  // namespace
+}  // namespace velmora

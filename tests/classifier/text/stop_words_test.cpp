@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "classifier/text/stop_words.h"
+#include "support/paths.h"
+#include "support/text.h"
+#include "tests/classifier/text/folder_project.h"
+#include "tests/support/library.h"
+
+namespace velmora {
+namespace {
+
+using DC::StopWords;
+using DC::StopWordsDB;
+
+std::unique_ptr<StopWordsDB> DatabaseOf(test::FolderProject& project) {
+  return std::unique_ptr<StopWordsDB>(StopWordsDB::CreateDefaultDB(&project, project.Folder()));
+}
+
+TEST(StopWords, BuiltInListsAreWrittenWholeAndSorted) {
+  const test::StartedLibrary library;
+  test::FolderProject project;
+  const auto db = DatabaseOf(project);
+  const LANGUAGES languages[] = {LANG_ENG, LANG_GER, LANG_FRE, LANG_SPA, LANG_HUN};
+  for (const LANGUAGES language : languages) {
+    EXPECT_FALSE(db->IsModified(language));
+    ASSERT_TRUE(db->SaveLanguage(language));
+  }
+  // An independent XML reader counts the words of each file and checks their order.
+  EXPECT_EQ(
+      test::StopWordCountsByPython(project.Folder(), {"stopwords_eng.lst", "stopwords_deu.lst", "stopwords_fra.lst",
+                                                      "stopwords_spa.lst", "stopwords_hun.lst"}),
+      "174 True\n231 True\n164 True\n308 True\n198 True\n");
+}
+
+TEST(StopWords, LookUpIsExactAndPerLanguage) {
+  test::FolderProject project;
+  const auto db = DatabaseOf(project);
+  EXPECT_TRUE(db->IsStopWord(LANG_ENG, u"the"));
+  EXPECT_TRUE(db->IsStopWord(LANG_ENG, u"don't"));
+  EXPECT_FALSE(db->IsStopWord(LANG_ENG, u"The"));
+  EXPECT_FALSE(db->IsStopWord(LANG_GER, u"the"));
+  EXPECT_TRUE(db->IsStopWord(LANG_GER, u"\u00FCber"));
+  EXPECT_FALSE(db->IsStopWord(LANG_ITA, u"il"));
+
+  // Hungarian holds "majd" twice, and keeps it twice.
+  StopWords hungarian;
+  ASSERT_TRUE(db->GetData(LANG_HUN, hungarian));
+  EXPECT_EQ(std::count(hungarian.begin(), hungarian.end(), u"majd"), 2);
+  // Words beyond basic Latin sort after it.
+  StopWords german;
+  ASSERT_TRUE(db->GetData(LANG_GER, german));
+  EXPECT_EQ(german.back(), u"\u00FCber");
+}
+
+TEST(StopWords, ListsAreLoweredSortedAndMarkedOnlyWhenChanged) {
+  test::FolderProject project;
+  const auto db = DatabaseOf(project);
+  ASSERT_TRUE(db->SetData(LANG_ITA, {u"Zwei", u"ALPHA", u"beta"}));
+  EXPECT_EQ(*db->GetDataPtr(LANG_ITA), (StopWords{u"alpha", u"beta", u"zwei"}));
+  EXPECT_TRUE(db->IsModified(LANG_ITA));
+  ASSERT_TRUE(db->SaveModified());
+  EXPECT_FALSE(db->IsModified(LANG_ITA));
+  ASSERT_TRUE(db->SetData(LANG_ITA, {u"beta", u"zwei", u"alpha"}));
+  EXPECT_FALSE(db->IsModified(LANG_ITA));
+
+  // Clearing restores a built-in list, and does nothing for a language without one.
+  ASSERT_TRUE(db->SetData(LANG_ENG, {u"only"}));
+  ASSERT_TRUE(db->ResetLanguage(LANG_ENG));
+  EXPECT_EQ(db->GetDataPtr(LANG_ENG)->size(), 174u);
+  EXPECT_FALSE(db->ResetLanguage(LANG_ITA));
+  EXPECT_EQ(db->GetDataPtr(LANG_ITA)->size(), 3u);
+}
+
+TEST(StopWords, XmlReadsBackWhatWasWritten) {
+  StopWordsDB db(nullptr, {}, "stopwords_", "");
+  const StopWords words = {u"", u"a&b", u"<x>", u"quote\"d", u"tab\there", u"\u0151"};
+  std::u16string xml;
+  ASSERT_TRUE(db.ConvertDataToXml(words, xml));
+  StopWords read;
+  ASSERT_TRUE(db.ConvertXmlToData(xml, read));
+  EXPECT_EQ(read, words);
+
+  std::u16string empty;
+  ASSERT_TRUE(db.ConvertDataToXml({}, empty));
+  EXPECT_EQ(empty, u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<StopWords>\n</StopWords>\n");
+
+  const struct {
+    std::u16string_view xml;
+    bool ok;
+    StopWords words;
+  } cases[] = {
+      {u"", true, {}},
+      {u"  \n ", true, {}},
+      {u"<Other/>", true, {}},
+      {u"<StopWord value=\"a\" value=\"b\"/><StopWord/>", true, {u"b", u""}},
+      {u"<X><StopWord value=\"&amp;&#252;\"/></X>", true, {u"&\u00FC"}},
+      {u"<StopWords><StopWord value=\"a\"/><StopWord value=", false, {u"a"}},
+      {u"<StopWords><!-- open", false, {}},
+  };
+  for (const auto& c : cases) {
+    StopWords got = {u"stale"};
+    EXPECT_EQ(db.ConvertXmlToData(std::u16string(c.xml), got), c.ok) << ToUtf8(c.xml);
+    EXPECT_EQ(got, c.words) << ToUtf8(c.xml);
+  }
+}
+
+TEST(StopWords, ProjectFilesReplaceBuiltInListsAndBadOnesAreSkipped) {
+  const test::StartedLibrary library;
+  test::FolderProject project;
+  const std::u16string list = u"<StopWords><StopWord value=\"Uno\"/></StopWords>";
+  project.WriteText("stopwords_ita.lst", list);
+  project.WriteText("stopwords_eng.lst", list);
+  project.WriteText("stopwords_it.lst", list);
+  project.WriteText("stopwords_xyz.lst", list);
+  project.WriteText("stopwords_deu.lst", u"<StopWords><StopWord value=");
+  std::filesystem::create_directory(project.folder.Path("stopwords_fra.lst"));
+
+  const auto db = DatabaseOf(project);
+  EXPECT_EQ(*db->GetDataPtr(LANG_ITA), StopWords{u"uno"});
+  EXPECT_EQ(*db->GetDataPtr(LANG_ENG), StopWords{u"uno"});
+  EXPECT_EQ(db->GetDataPtr(LANG_GER)->size(), 231u);
+  EXPECT_EQ(db->GetDataPtr(LANG_FRE)->size(), 164u);
+  for (const LANGUAGES language : {LANG_ITA, LANG_ENG, LANG_GER}) EXPECT_FALSE(db->IsModified(language));
+  ASSERT_EQ(project.log.size(), 1u);
+  EXPECT_EQ(project.log[0].first, DC::ProjectFiles::kDataFileProcess);
+  EXPECT_EQ(project.log[0].second, ToUtf16(project.folder.Path("stopwords_deu.lst")));
+}
+
+TEST(StopWords, AFailedWriteKeepsTheLanguageMarked) {
+  const test::StartedLibrary library;
+  test::FolderProject project;
+  const auto db = DatabaseOf(project);
+  ASSERT_TRUE(db->SetData(LANG_ENG, {u"one"}));
+  project.readOnly = true;
+  EXPECT_FALSE(db->SaveModified());
+  EXPECT_TRUE(db->IsModified(LANG_ENG));
+  project.readOnly = false;
+  EXPECT_TRUE(db->SaveModified());
+  EXPECT_FALSE(db->IsModified(LANG_ENG));
+  EXPECT_EQ(project.ReadText("stopwords_eng.lst"),
+            u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<StopWords>\n<StopWord value=\"one\"/>\n</StopWords>\n");
+
+  EXPECT_TRUE(db->ArchiveLanguage(LANG_ENG));
+  EXPECT_FALSE(db->ArchiveLanguage(LANG_ITA));
+  EXPECT_FALSE(db->SaveLanguage(LANG_ITA));
+  StopWords none;
+  EXPECT_FALSE(db->GetData(LANG_ITA, none));
+}
+
+TEST(StopWords, FileNamesUseTheFolderOrTheLibrarysOwn) {
+  const test::StartedLibrary library;
+  std::string name;
+  EXPECT_STREQ(StopWordsDB(nullptr, {}, "stopwords_", "/p/").GetFileName(LANG_GER, name), "/p/stopwords_deu.lst");
+  EXPECT_STREQ(StopWordsDB(nullptr, {}, "stopwords_", "/p\\").GetFileMask(name), "/p\\stopwords_*.lst");
+  StopWordsDB own(nullptr, {}, "stopwords_", "");
+  EXPECT_EQ(own.GetFileName(LANG_ENG, name), RmGetDllPath() + "stopwords_eng.lst");
+  EXPECT_FALSE(own.SaveLanguage(LANG_ENG, {u"x"}));
+}
+
+}  // namespace
+}  // namespace velmora
