@@ -12,6 +12,7 @@
 #include "core/settings/keys/mrc.h"
 #include "core/settings/keys/pdf.h"
 #include "core/settings/keys/pdf_security.h"
+#include "core/tunables/by_name.h"
 #include "imagefile/pdf/karvo_library.h"
 #include "imagefile/pdf/mrc_layers.h"
 #include "imagefile/pdf/password_forms.h"
@@ -100,7 +101,7 @@ TEST_F(PdfFiles, RendersPagesAsPdftoppmDoes) {
 }
 
 // The font and picture settings of rendering: glyphs drawn or not, with smooth edges or hard ones, and a small picture
-// enlarged with interpolation or by repeating its pixels. Without interpolation the page is drawn as pdftoppm draws it.
+// enlarged with interpolation or by repeating its pixels. By default the page is drawn as pdftoppm draws it.
 TEST_F(PdfFiles, RendersGlyphsAndPicturesAsTheSettingsAsk) {
   folder_.Write("mixed.ps", R"(%!PS
 << /PageSize [298 420] >> setpagedevice
@@ -132,12 +133,12 @@ showpage
     measures.levels = static_cast<int>(levels.size());
     return measures;
   };
-  sts_ImfPDFBitmapResample = 0;
   EXPECT_GE(ShareLikeRasteriser("mixed.pdf", 0, 100), 0.98);
   EXPECT_GT(measure(kGlyphRows).levels, 50);   // smooth edges
   EXPECT_EQ(measure(kPictureRows).levels, 2);  // the picture's pixels repeated
-  sts_ImfPDFBitmapResample = 1;
+  ASSERT_TRUE(set_value("imf_PdfResample", "1"));
   EXPECT_GT(measure(kPictureRows).levels, 50);  // interpolated between them
+  ASSERT_TRUE(set_value("imf_PdfResample", "0"));
 
   sts_ImfPDFFontRendering = 2;
   const Measures hard = measure(kGlyphRows);
