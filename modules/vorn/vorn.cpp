@@ -157,7 +157,10 @@ bool ParseOption(std::string_view option, Options& options) {
   if (name == "spec") return options.smooth_glyphs = true;
   if (name == "freetype") return options.freetype = true;
   // The bare option turns interpolation on; with a value it only sets the limit.
-  if (name == "resample") return value.empty() ? options.resample = true : ParseNumber(value, &options.resample_limit);
+  if (name == "resample") {
+    if (value.empty()) return options.resample = true;
+    return ParseNumber(value, &options.resample_limit);
+  }
   // Options whose work Poppler does in its own way, or that change nothing here: a substituted font is always fitted
   // to the widths that the file states ("ttwidth").
   return name == "to" || name == "rgb" || name == "incminalpha" || name == "utf8" || name == "ttwidth" ||
