@@ -52,6 +52,10 @@ RECERR ImfGetPDFRestrictions(HIMGFILE hFile, int mode, unsigned* pFlags);
 RECERR ImfSetPassword8Bit(HIMGFILE hFile, const char* pPassword, int mode);
 RECERR ImfIsPdfTagged(HIMGFILE hFile, INTBOOL* pTagged);
 RECERR ImfIsPdfImageOnly(HIMGFILE hFile, int page, int unused, INTBOOL* pImageOnly);
+/* Renders a page of the PDF file straight into the target file, opened for writing, as one page in the format given
+   for its depth (1, 8 or 24 bits per pixel); with `append` it follows the pages that the target already holds. */
+RECERR ImfConvertFile(HIMGFILE hTarget, IMF_FORMAT bilevelFormat, IMF_FORMAT grayFormat, IMF_FORMAT colourFormat,
+                      HIMGFILE hPdf, int page, INTBOOL append);
 /* IMF_PASSWORD_WARN when the text cannot be a PDF password. */
 RECERR ImfSaveChkPdfPasswordW(const WCHAR* pPassword);
 

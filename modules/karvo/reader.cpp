@@ -6,20 +6,27 @@
 #include <Link.h>
 #include <Page.h>
 #include <Stream.h>
+#include <StructElement.h>
+#include <StructTreeRoot.h>
 #include <XRef.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "font/installed/font_table.h"
+#include "font/select/font_substitution.h"
+#include "font/sfnt/truetype_font.h"
 #include "imagefile/pdf/karvo_interface.h"
 #include "imagefile/render/glyph_letters.h"
 #include "karvo/karvo_entry.h"
 #include "pdfread/glyph_collector.h"
+#include "pdfread/page_fonts.h"
 #include "pdfread/poppler_document.h"
 #include "support/format.h"
 #include "support/settings/record.h"
@@ -38,6 +45,8 @@ struct KarvoDocument {
   std::vector<RECT> shapes;
   std::vector<KarvoFormField> fields;
   std::vector<KarvoLinkField> links;
+  std::vector<PDTAG> tags;
+  bool tags_read = false;
   std::vector<std::string> texts;     // what the field and link records point at
   std::vector<uint8_t> stream_bytes;  // of the page image handed out last
   // Of the page's fonts that have ToUnicode maps: each code used, with its Unicode units.
@@ -61,6 +70,89 @@ bool IsOpen(const KarvoDocument* document) { return document && document->docume
 
 bool ValidPage(const KarvoDocument* document, int page) {
   return IsOpen(document) && page >= 0 && page < document->document->Doc()->getNumPages();
+}
+
+// The page's font of that name, or null.
+std::shared_ptr<GfxFont> PageFont(PDFDoc* doc, int page, std::string_view name) {
+  for (std::shared_ptr<GfxFont>& font : pdfread::PageFonts(doc, page + 1)) {
+    if (font->getName() && *font->getName() == name) return font;
+  }
+  return nullptr;
+}
+
+int SubstitutionType(GfxFontType type) {
+  switch (type) {
+    case fontType1:
+    case fontType1C:
+    case fontType1COT: return kType1;
+    case fontType3: return kType3;
+    case fontTrueType:
+    case fontTrueTypeOT: return kTrueType;
+    case fontCIDType0:
+    case fontCIDType0C:
+    case fontCIDType0COT: return kCid0;
+    default: return kCid2;
+  }
+}
+
+// The widths that the document states for "0"-"9", "A"-"Z" and "a"-"z", in thousandths of an em; 0 where unknown.
+std::vector<uint16_t> LatinWidths(const GfxFont& font) {
+  constexpr std::string_view kLatin = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  constexpr double kThousandths = 1000.0;
+  std::vector<uint16_t> widths(kLatin.size(), 0);
+  if (font.isCIDFont()) return widths;
+  const auto& simple = static_cast<const Gfx8BitFont&>(font);
+  for (size_t i = 0; i < kLatin.size(); ++i) {
+    const double width = simple.getWidth(static_cast<unsigned char>(kLatin[i])) * kThousandths;
+    widths[i] = static_cast<uint16_t>(std::clamp(width, 0.0, 65535.0));
+  }
+  return widths;
+}
+
+// The structure tree is deep only in broken files; deeper elements are passed over.
+constexpr int kDeepestTag = 256;
+
+bool OnPage(const StructElement& element, const Ref& page) {
+  Ref placed;
+  return element.getPageRef(placed) && placed == page;
+}
+
+// Adds the element and those of its descendants that lie on the page, an element that lies on no page of its own
+// when any descendant does. True when anything was added.
+bool CollectTag(const StructElement& element, const Ref& page, int parent, int depth, std::vector<PDTAG>& tags) {
+  if (depth > kDeepestTag) return false;
+  const size_t at = tags.size();
+  KarvoTag tag{};
+  tag.index = static_cast<int32_t>(at);
+  tag.parent = parent;
+  tag.depth = depth;
+  tag.marked_content = element.getType() == StructElement::MCID ? element.getMCID() : KarvoTag::kNoMarkedContent;
+  const char* type =
+      element.isContent() ? (element.getType() == StructElement::MCID ? "MCID" : "OBJR") : element.getTypeName();
+  if (type) std::strncpy(tag.type, type, KarvoTag::kTypeCapacity - 1);
+  tags.emplace_back();
+  std::memcpy(tags.back().data(), &tag, sizeof tag);
+  bool any = element.isContent() && OnPage(element, page);
+  for (unsigned i = 0; i < element.getNumChildren(); ++i) {
+    if (const StructElement* child = element.getChild(static_cast<int>(i))) {
+      any = CollectTag(*child, page, tag.index, depth + 1, tags) || any;
+    }
+  }
+  if (!any) tags.resize(at);
+  return any;
+}
+
+void CollectPageTags(KarvoDocument& document, int page) {
+  document.tags.clear();
+  PDFDoc* doc = document.document->Doc();
+  const StructTreeRoot* root = doc->getStructTreeRoot();
+  const Ref* page_ref = doc->getCatalog()->getPageRef(page + 1);
+  if (!root || !page_ref) return;
+  for (unsigned i = 0; i < root->getNumChildren(); ++i) {
+    if (const StructElement* element = root->getChild(static_cast<int>(i))) {
+      CollectTag(*element, *page_ref, KarvoTag::kNoParent, 0, document.tags);
+    }
+  }
 }
 
 // The font of a letter: its name, then a description whose fields say whether it can be drawn and how its codes
@@ -370,6 +462,7 @@ KARVO_ENTRY RECERR PdProcessPage(KarvoDocument* document, int page, SIZE resolut
     for (CLetterCont& layer : document->layers) layer.Free();
     document->bitmaps.clear(), document->shapes.clear(), document->fields.clear();
     document->links.clear(), document->texts.clear();
+    document->tags.clear(), document->tags_read = false;
     document->resolution = resolution;
     Page* pdf_page = document->document->Doc()->getPage(page + 1);
     if (!pdf_page) return IMF_PAGENUMBER_ERR;
@@ -413,7 +506,6 @@ KARVO_ENTRY RECERR PdGetLinkFields(KarvoDocument* document, int page, const Karv
   return REC_OK;
 }
 
-// The structure tree is not read: a page has no tags.
 KARVO_ENTRY RECERR PdGetToUnicodePairs(KarvoDocument* document, int page, const KarvoUnicodePairs** sets, int* count) {
   if (!document || document->page != page || !sets || !count) return IMF_PAGENUMBER_ERR;
   MakePairSets(*document);
@@ -424,9 +516,65 @@ KARVO_ENTRY RECERR PdGetToUnicodePairs(KarvoDocument* document, int page, const 
 
 KARVO_ENTRY RECERR PdGetTags(KarvoDocument* document, int page, const PDTAG** tags, int* count) {
   if (!document || document->page != page) return IMF_PAGENUMBER_ERR;
-  if (tags) *tags = nullptr;
-  if (count) *count = 0;
-  return REC_OK;
+  return KarvoGuarded([&] {
+    if (!document->tags_read) {
+      CollectPageTags(*document, page);
+      document->tags_read = true;
+    }
+    if (tags) *tags = document->tags.empty() ? nullptr : document->tags.data();
+    if (count) *count = static_cast<int>(document->tags.size());
+    return REC_OK;
+  });
+}
+
+KARVO_ENTRY RECERR PdGetMatchedFontFile(KarvoDocument* document, const char* name, char* file, int page,
+                                        double* x_scale, double* y_scale, int* type) {
+  return KarvoGuarded([&] {
+    if (!name || !file) return API_PARAMETER_ERR;
+    *file = 0;
+    if (x_scale) *x_scale = 1.0;
+    if (y_scale) *y_scale = 1.0;
+    if (!ValidPage(document, page)) return IMF_PAGENUMBER_ERR;
+    const std::shared_ptr<GfxFont> font = PageFont(document->document->Doc(), page, name);
+    if (!font) return API_PARAMETER_ERR;
+    Ref embedded;
+    if (font->getEmbeddedFontID(&embedded)) {
+      if (type) *type = kMatchedFontEmbedded;
+      return REC_OK;
+    }
+    if (type) *type = SubstitutionType(font->getType());
+    const std::vector<uint16_t> widths = LatinWidths(*font);
+    FontSpecification spec{};
+    spec.fontType = SubstitutionType(font->getType());
+    spec.baseFontName = name;
+    spec.baseFontNameLength = static_cast<int>(std::strlen(name));
+    const GooString* family = font->getFamily();
+    if (family) {
+      spec.familyName = family->c_str();
+      spec.familyNameLength = static_cast<int>(family->getLength());
+    }
+    constexpr int kWeightStep = 100;
+    spec.weight = font->getWeight() * kWeightStep;
+    spec.descriptorFlags = static_cast<unsigned>(font->getFlags());
+    spec.latinWidths = widths.data();
+    spec.latinWidthCount = static_cast<int>(widths.size());
+    FontSubstitution::Info info;
+    (void)info.collect(spec);
+    std::string chosen_family, chosen_file;
+    int collection = -1, style = 0, index = -1, quality = 0;
+    font::TrueTypeFont* substitute = nullptr;
+    if (FontSubstitution::substituteFont(kFontFilesOnly, info, chosen_family, chosen_file, collection, style, index,
+                                         quality, substitute) != 0 ||
+        chosen_file.size() >= kMatchedFontFileCapacity) {
+      return REC_OK;
+    }
+    std::memcpy(file, chosen_file.c_str(), chosen_file.size() + 1);
+    constexpr unsigned short kWidthUnits = 1000;
+    if (substitute && x_scale) {
+      *x_scale = substitute->getSubstitutionFontWidthRatioMean(kWidthUnits, {widths.begin(), widths.end()});
+    }
+    return REC_OK;
+  });
 }
 
 KARVO_ENTRY RECERR PdGetImgSize(SIZE* size, SIZE* resolution, KarvoDocument* document, int page) {

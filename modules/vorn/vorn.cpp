@@ -2,12 +2,15 @@
 // library's page sink, and reports the glyphs that it draws. Each loaded copy serves one job at a time; a job is the
 // callback block of Vorn_DLL_Init, the arguments of Vorn_DLL_Passarg and one Vorn_DLL_Do.
 #include <Annot.h>
+#include <GfxFont.h>
+#include <GlobalParams.h>
 #include <SplashOutputDev.h>
 #include <cairo.h>
 #include <libgxps/gxps.h>
 #include <splash/SplashBitmap.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "pdfread/glyph_collector.h"
+#include "pdfread/page_fonts.h"
 #include "pdfread/poppler_document.h"
 
 #define VORN_ENTRY extern "C" __attribute__((visibility("default")))
@@ -48,6 +52,12 @@ struct Options {
   bool cache = false, reuse = false;
   uint32_t annotations = 0;  // bits by subtype: 4 << (subtype - 1)
   bool text_only = false;
+  bool smooth_glyphs = false;  // glyph edges are anti-aliased
+  bool freetype = false;       // glyphs are drawn at all, through FreeType
+  // Pictures drawn at another size than their own are interpolated, not just sampled, when their scale differs from
+  // 1 by more than the limit.
+  bool resample = false;
+  double resample_limit = 0;
 };
 
 // Everything that a copy keeps between the calls of one job.
@@ -144,9 +154,17 @@ bool ParseOption(std::string_view option, Options& options) {
   if (name == "reusexref") return options.reuse = true;
   if (name == "annots") return options.annotations = value.empty() ? kAllAnnotations : AnnotationList(value), true;
   if (name == "textonly") return options.text_only = true;
-  // Options whose work Poppler does in its own way, or that change nothing here.
+  if (name == "spec") return options.smooth_glyphs = true;
+  if (name == "freetype") return options.freetype = true;
+  // The bare option turns interpolation on; with a value it only sets the limit.
+  if (name == "resample") {
+    if (value.empty()) return options.resample = true;
+    return ParseNumber(value, &options.resample_limit);
+  }
+  // Options whose work Poppler does in its own way, or that change nothing here: a substituted font is always fitted
+  // to the widths that the file states ("ttwidth").
   return name == "to" || name == "rgb" || name == "incminalpha" || name == "utf8" || name == "ttwidth" ||
-         name == "resample" || name == "allchars" || name == "spec" || name == "freetype";
+         name == "allchars";
 }
 
 bool ParseArguments(const std::vector<std::string>& arguments, Options* options) {
@@ -221,14 +239,63 @@ Slice WholePage(PDFDoc* doc, const Options& options) {
   return {0, 0, static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
 }
 
+// Asks the library for an installed font to stand in for each font that the page names without carrying it, and
+// lets the renderer take the file that it names. The renderer fits a substitute's glyphs to the widths that the file
+// states, so the scales are not needed here.
+void SubstituteMissingFonts(PDFDoc* doc, int page_number) {
+  const VornFontSubstProc substitute = State().callbacks.fontSubst;
+  if (!substitute) return;
+  for (const std::shared_ptr<GfxFont>& font : pdfread::PageFonts(doc, page_number)) {
+    Ref embedded;
+    if (!font || !font->getName() || font->getEmbeddedFontID(&embedded)) continue;
+    std::array<char, kVornSubstituteFileBytes> file{};
+    double x_scale = 1.0, y_scale = 1.0;
+    if (substitute(font->getName()->c_str(), file.data(), &x_scale, &y_scale) != 1 || !file[0]) continue;
+    file.back() = 0;
+    const GooString name(*font->getName());
+    const GooString path(file.data());
+    globalParams->addFontFile(&name, &path);
+  }
+}
+
+// A renderer that interpolates the pictures that the page scales noticeably, when the job asks for it.
+class ResamplingOutputDev : public SplashOutputDev {
+ public:
+  ResamplingOutputDev(SplashColorPtr paper, const Options& options)
+      : SplashOutputDev(splashModeRGB8, 4, false, paper), options_(options) {}
+
+  void drawImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colorMap,
+                 bool interpolate, const int* maskColors, bool inlineImg) override {
+    SplashOutputDev::drawImage(state, ref, str, width, height, colorMap, Smoothed(state, width, interpolate),
+                               maskColors, inlineImg);
+  }
+  void drawImageMask(GfxState* state, Object* ref, Stream* str, int width, int height, bool invert, bool interpolate,
+                     bool inlineImg) override {
+    SplashOutputDev::drawImageMask(state, ref, str, width, height, invert, Smoothed(state, width, interpolate),
+                                   inlineImg);
+  }
+
+ private:
+  bool Smoothed(const GfxState* state, int width, bool asked) const {
+    if (asked || !options_.resample || width <= 0) return asked;
+    const double* matrix = state->getCTM();
+    const double scale = std::hypot(matrix[0], matrix[1]) / width;
+    return std::abs(scale - 1) > options_.resample_limit;
+  }
+
+  const Options& options_;
+};
+
 Raster RenderPdfPage(PDFDoc* doc, const Options& options, bool skip_text) {
   SplashColor paper = {255, 255, 255};
-  SplashOutputDev device(splashModeRGB8, 4, false, paper);
-  device.setFontAntialias(true);
+  ResamplingOutputDev device(paper, options);
+  device.setEnableFreeType(options.freetype);
+  device.setFontAntialias(options.smooth_glyphs);
   device.setVectorAntialias(true);
   if (skip_text) device.setSkipText(true, true);
   device.startDoc(doc);
   const Slice slice = options.slice ? SliceOf(options, doc->getPageMediaHeight(options.from)) : WholePage(doc, options);
+  if (!skip_text) SubstituteMissingFonts(doc, options.from);
   uint32_t annotations = options.annotations;
   doc->displayPageSlice(&device, options.from, options.res_x, options.res_y, 0, true, false, false, slice.x, slice.y,
                         slice.width, slice.height, nullptr, nullptr, DrawAnnotation, &annotations);

@@ -92,14 +92,22 @@ void SaveZonePicture(const CPage& page) {
 }  // namespace
 
 std::string DumpSwitch::FileFor(const CPage& page) const {
+  return FileFor(page.GetPathName() ? page.GetPathName() : "scanned", page.GetPage());
+}
+
+std::string DumpSwitch::FileFor(std::string_view page_path, int page_number) const {
   if (empty()) return {};
-  return ExpandDebugFileName(text(), page.GetPathName() ? page.GetPathName() : "scanned", page.GetPage());
+  return ExpandDebugFileName(text(), page_path, page_number);
 }
 
 void LetterDump::Write(const CPage& page, const CLetterCont& letters) {
+  Write(page.GetPathName() ? page.GetPathName() : "scanned", page.GetPage(), letters);
+}
+
+void LetterDump::Write(std::string_view page_path, int page_number, const CLetterCont& letters) {
   if (!save_enable) return;
-  OcrWriteLcs(&letters, letters_.FileFor(page));
-  if (!text_.empty()) letters.WriteText(text_.FileFor(page), false, text_.Appends());
+  OcrWriteLcs(&letters, letters_.FileFor(page_path, page_number));
+  if (!text_.empty()) letters.WriteText(text_.FileFor(page_path, page_number), false, text_.Appends());
 }
 
 void DumpEngineInput(CPage& page) {

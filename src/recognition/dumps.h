@@ -18,6 +18,7 @@ class DumpSwitch : public ARRAY_THRESHOLD {
   explicit DumpSwitch(const char* name) : ARRAY_THRESHOLD(name, nullptr, kLongestPattern) {}
   // Empty while the switch is off.
   std::string FileFor(const CPage& page) const;
+  std::string FileFor(std::string_view page_path, int page_number) const;
   // False for the first dump after the switch was set.
   bool Appends() { return !is_changed(); }
 
@@ -30,6 +31,9 @@ class LetterDump {
  public:
   LetterDump(const char* letter_switch, const char* text_switch) : letters_(letter_switch), text_(text_switch) {}
   void Write(const CPage& page, const CLetterCont& letters);
+  // For letters that belong to no page object: the name is made from the path and number given.
+  void Write(std::string_view page_path, int page_number, const CLetterCont& letters);
+  bool Enabled() const { return !letters_.empty() || !text_.empty(); }
 
  private:
   DumpSwitch letters_, text_;

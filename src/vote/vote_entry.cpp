@@ -30,12 +30,6 @@ INT_THRESHOLD pdmerge_mode("_pdmerge_mode", 301, nullptr,
                            "bits:SET_REJECTCHARS,CHG_WRONGCHARS,FULL_MERGE,WE_MERGE,WE_CHG_REJECTS,CHK_DIFF_WORDS,"
                            "CHK_ALL_DIFF_WORDS,CHK_ALL_LANGS,SURE_SPC");
 CBoolSetting sts_PdfConverterMode("Kernel.OcrMgr.PDF.ConverterMode", 1, false);
-ARRAY_THRESHOLD save_lcsPD("_save_lcsPD", nullptr, kPathCapacity);
-ARRAY_THRESHOLD save_txtPD("_save_txtPD", nullptr, kPathCapacity);
-ARRAY_THRESHOLD save_lcsHPD("_save_lcsHPD", nullptr, kPathCapacity);
-ARRAY_THRESHOLD save_txtHPD("_save_txtHPD", nullptr, kPathCapacity);
-ARRAY_THRESHOLD save_lcsSPD("_save_lcsSPD", nullptr, kPathCapacity);
-ARRAY_THRESHOLD save_txtSPD("_save_txtSPD", nullptr, kPathCapacity);
 INT_THRESHOLD tarnel_fontattrib_copy("_tarnel_fontattrib_copy", COPY_FA, nullptr, "bits:COPY_FA,MERGE_FA");
 INT_THRESHOLD save_votes("_save_votes", 0);
 ARRAY_THRESHOLD save_votes_path("_save_votes_path", "c:/temp/", kPathCapacity);

@@ -2,13 +2,17 @@
 #include <velmora/imf.h>
 #include <velmora/pdf.h>
 
+#include <cstring>
 #include <filesystem>
+#include <set>
+#include <sstream>
 
 #include <velmora/page_images.h>
 
 #include "core/settings/keys/mrc.h"
 #include "core/settings/keys/pdf.h"
 #include "core/settings/keys/pdf_security.h"
+#include "core/tunables/by_name.h"
 #include "imagefile/pdf/karvo_library.h"
 #include "imagefile/pdf/mrc_layers.h"
 #include "imagefile/pdf/password_forms.h"
@@ -65,7 +69,14 @@ class PdfFiles : public LoadedPage {
     const uint8_t* row = image.Row(y);
     switch (image.GetBitsPerPixel()) {
       case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1 ? 0 : 255;
-      case 8: return row[x];
+      case 8: {
+        // A page of few colours keeps them in a palette of red, green and blue.
+        const uint8_t* palette = image.GetPaletteAddress();
+        return palette
+                   ? (palette[3 * row[x]] * 299 + palette[3 * row[x] + 1] * 587 + palette[3 * row[x] + 2] * 114 + 500) /
+                         1000
+                   : row[x];
+      }
       default: return (row[3 * x] * 299 + row[3 * x + 1] * 587 + row[3 * x + 2] * 114 + 500) / 1000;
     }
   }
@@ -86,6 +97,87 @@ TEST_F(PdfFiles, CountsPagesAsPdfinfoDoes) {
 TEST_F(PdfFiles, RendersPagesAsPdftoppmDoes) {
   for (const auto& [page, dpi] : {std::pair{0, 150}, std::pair{2, 100}, std::pair{1, 72}}) {
     EXPECT_GE(ShareLikeRasteriser("bars.pdf", page, dpi), 0.98) << "page " << page << " at " << dpi;
+  }
+}
+
+// The font and picture settings of rendering: glyphs drawn or not, with smooth edges or hard ones, and a small picture
+// enlarged with interpolation or by repeating its pixels. By default the page is drawn as pdftoppm draws it.
+TEST_F(PdfFiles, RendersGlyphsAndPicturesAsTheSettingsAsk) {
+  folder_.Write("mixed.ps", R"(%!PS
+<< /PageSize [298 420] >> setpagedevice
+/Helvetica findfont 40 scalefont setfont 20 350 moveto (Glyphs) show
+gsave 20 20 translate 200 200 scale 2 2 8 [2 0 0 -2 0 2] <00ff00ff> image grestore
+showpage
+)");
+  Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=mixed.pdf mixed.ps");
+  struct Rows {
+    int first, end;
+  };
+  constexpr Rows kGlyphRows = {50, 110}, kPictureRows = {290, 550};  // at 100 dpi
+  struct Measures {
+    int levels = 0;  // of gray
+    int dark = 0;    // pixels
+  };
+  const auto measure = [&](Rows rows) {
+    const std::unique_ptr<CPage> page = Load("mixed.pdf");
+    Measures measures;
+    if (!page) return measures;
+    const CImage& image = *page->GetImage(II_ORIGINAL);
+    std::set<int> levels;
+    for (int y = rows.first; y < rows.end; ++y) {
+      for (int x = 0; x < image.Width(); ++x) {
+        levels.insert(GrayAt(image, x, y));
+        measures.dark += GrayAt(image, x, y) < 128;
+      }
+    }
+    measures.levels = static_cast<int>(levels.size());
+    return measures;
+  };
+  EXPECT_GE(ShareLikeRasteriser("mixed.pdf", 0, 100), 0.98);
+  EXPECT_GT(measure(kGlyphRows).levels, 50);   // smooth edges
+  EXPECT_EQ(measure(kPictureRows).levels, 2);  // the picture's pixels repeated
+  ASSERT_TRUE(set_value("imf_PdfResample", "1"));
+  EXPECT_GT(measure(kPictureRows).levels, 50);  // interpolated between them
+  ASSERT_TRUE(set_value("imf_PdfResample", "0"));
+
+  sts_ImfPDFFontRendering = 2;
+  const Measures hard = measure(kGlyphRows);
+  EXPECT_GT(hard.dark, 500);
+  EXPECT_EQ(hard.levels, 2);
+  sts_ImfPDFFontRendering = 0;
+  EXPECT_EQ(measure(kGlyphRows).dark, 0);  // no glyph is drawn at all
+}
+
+// A page rendered straight into another image file, which comes back as pdftoppm draws the page.
+TEST_F(PdfFiles, RendersAPageStraightIntoAnotherFile) {
+  sts_nPDFResolution = 100;
+  sts_nPDFColorDepth = 8;
+  HIMGFILE pdf = nullptr, target = nullptr;
+  ASSERT_EQ(kRecOpenImgFileU8(Path("bars.pdf").c_str(), &pdf, IMGF_READ, FF_ASFILE), REC_OK);
+  ASSERT_EQ(kRecOpenImgFileU8(Path("straight.tif").c_str(), &target, IMGF_RDWR, FF_TIFLZW), REC_OK);
+  EXPECT_EQ(ImfConvertFile(target, FF_TIFG4, FF_TIFLZW, FF_TIFLZW, pdf, 0, false), REC_OK);
+  EXPECT_EQ(ImfConvertFile(target, FF_TIFG4, FF_TIFLZW, FF_TIFLZW, pdf, 2, true), REC_OK);
+  EXPECT_EQ(ImfConvertFile(target, FF_TIFG4, FF_TIFLZW, FF_TIFLZW, target, 0, true), API_PARAMETER_ERR);
+  EXPECT_EQ(kRecCloseImgFile(target), REC_OK);
+  // The PDF handle reads its pages as before.
+  const std::unique_ptr<CPage> again = Load("bars.pdf", 1);
+  EXPECT_TRUE(again && again->GetImage(II_ORIGINAL));
+  EXPECT_EQ(kRecCloseImgFile(pdf), REC_OK);
+  EXPECT_EQ(Shell("tiffinfo straight.tif 2>/dev/null | grep -c 'Image Width'"), "2\n");
+  for (const auto& [page, number] : {std::pair{0, "1"}, std::pair{1, "3"}}) {
+    Shell(std::string("pdftoppm -gray -r 100 -f ") + number + " -l " + number + " -singlefile bars.pdf theirs");
+    const std::unique_ptr<CPage> ours = Load("straight.tif", page);
+    const std::unique_ptr<CPage> theirs = Load("theirs.pgm");
+    ASSERT_TRUE(ours && theirs);
+    const CImage& a = *ours->GetImage(II_ORIGINAL);
+    const CImage& b = *theirs->GetImage(II_ORIGINAL);
+    ASSERT_EQ(a.GetSize().cx, b.GetSize().cx) << page;
+    ASSERT_EQ(a.GetSize().cy, b.GetSize().cy) << page;
+    size_t same = 0;
+    for (int y = 0; y < a.Height(); ++y) {
+      for (int x = 0; x < a.Width(); ++x) same += std::abs(GrayAt(a, x, y) - GrayAt(b, x, y)) <= 1;
+    }
+    EXPECT_GE(static_cast<double>(same) / (static_cast<double>(a.Width()) * a.Height()), 0.98) << page;
   }
 }
 
@@ -261,6 +353,60 @@ TEST_F(PdfFiles, WritesAKeptPictureWithoutCodingItAgain) {
   }
 }
 
+// A font that the page names without carrying it is matched to an installed font file, which fontconfig's own reader
+// takes for the family asked for; a font that the document carries needs none. The page is then drawn as pdftoppm draws
+// it, which finds its substitutes through fontconfig.
+TEST_F(PdfFiles, MatchesFontsThatThePageDoesNotCarryToInstalledFiles) {
+  if (Shell("fc-list | grep -c LiberationSerif-Bold.ttf || true").starts_with("0")) GTEST_SKIP() << "no fonts";
+  folder_.Write("named.pdf", R"(%PDF-1.4
+1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj
+2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj
+3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 300 120] /Resources << /Font << /F1 4 0 R >> >>
+   /Contents 5 0 R >> endobj
+4 0 obj << /Type /Font /Subtype /TrueType /BaseFont /LiberationSerif-Bold /FirstChar 32 /LastChar 32 /Widths [250]
+   /FontDescriptor 6 0 R >> endobj
+6 0 obj << /Type /FontDescriptor /FontName /LiberationSerif-Bold /Flags 34 /FontBBox [0 -200 1000 900]
+   /ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 140 /FontWeight 700 >> endobj
+5 0 obj << /Length 44 >> stream
+BT /F1 36 Tf 20 40 Td (Heavy words) Tj ET
+endstream endobj
+trailer << /Root 1 0 R /Size 7 >>
+%%EOF
+)");
+  Shell("qpdf named.pdf mended.pdf || [ $? -eq 3 ]");
+  folder_.Write("embedded.ps",
+                "%!PS\n/LiberationSans findfont 20 scalefont setfont 20 20 moveto (Carried) show showpage\n");
+  Shell(
+      "gs -q -dNOPAUSE -dBATCH -sFONTPATH=/usr/share/fonts/truetype/liberation -sDEVICE=pdfwrite "
+      "-sOutputFile=embedded.pdf embedded.ps");
+  ASSERT_EQ(PDFLibInit(), REC_OK);
+  const KarvoEntries& karvo = KarvoModule();
+  const auto matched = [&](const std::string& pdf, const char* font, int* type) {
+    KarvoDocument* document = nullptr;
+    EXPECT_EQ(karvo.PdOpen(Path(pdf).c_str(), nullptr, &document, nullptr), REC_OK);
+    std::string file(kMatchedFontFileCapacity, '\0');
+    double x_scale = 0, y_scale = 0;
+    EXPECT_EQ(karvo.PdGetMatchedFontFile(document, font, file.data(), 0, &x_scale, &y_scale, type), REC_OK) << font;
+    EXPECT_GT(x_scale, 0);
+    EXPECT_EQ(y_scale, 1.0);
+    const std::string found = file.c_str();
+    int other_type = 0;
+    EXPECT_NE(karvo.PdGetMatchedFontFile(document, "NoSuchFont", file.data(), 0, &x_scale, &y_scale, &other_type),
+              REC_OK);
+    karvo.PdClose(document);
+    return found;
+  };
+  int type = 0;
+  const std::string file = matched("mended.pdf", "LiberationSerif-Bold", &type);
+  ASSERT_FALSE(file.empty());
+  EXPECT_NE(type, kMatchedFontEmbedded);
+  EXPECT_EQ(Shell("fc-query -f '%{family[0]}' '" + file + "'"), "Liberation Serif");
+  const std::string carried = Shell("pdffonts embedded.pdf | sed -n 3p | cut -d' ' -f1");
+  EXPECT_EQ(matched("embedded.pdf", carried.substr(0, carried.find('\n')).c_str(), &type), "");
+  EXPECT_EQ(type, kMatchedFontEmbedded);
+  EXPECT_GE(ShareLikeRasteriser("mended.pdf", 0, 150), 0.98);
+}
+
 // A page's own text and the text that an annotation draws on it come in separate layers; pdftotext reads both.
 TEST_F(PdfFiles, KeepsTheTextOfAnnotationsInALayerOfItsOwn) {
   folder_.Write("annotated.pdf", R"(%PDF-1.4
@@ -326,6 +472,54 @@ trailer << /Root 1 0 R /Size 7 >>
   EXPECT_EQ(pairs->count, 2);
   EXPECT_EQ(pairs->pairs, (std::u16string{1, u'A', 1, u'\u00C5', 1, u'B', 2, u'f', u'f'}));
   EXPECT_EQ(GetToUniCodePairsFromPdfInfo(*page->GetPdfInfo(), "Courier", &pairs), PDF_NOUNICODE_WARN);
+}
+
+// A tagged document's structure elements on the page, with the marked content that its page stream brackets.
+TEST_F(PdfFiles, ReportsTheStructureElementsOfATaggedPage) {
+  folder_.Write("tagged.fodt", R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.2"
+ office:mimetype="application/vnd.oasis.opendocument.text"><office:body><office:text>
+<text:h text:outline-level="1">Quarterly report</text:h>
+<text:p>The northern office handled its shipments.</text:p>
+<text:p>Returns fell by nine percent.</text:p>
+</office:text></office:body></office:document>
+)");
+  Shell("soffice -env:UserInstallation=file://" + folder_.Path("office") +
+        R"( --headless --convert-to 'pdf:writer_pdf_Export:{"UseTaggedPDF":{"type":"boolean","value":"true"}}')"
+        " tagged.fodt >/dev/null");
+  ASSERT_NE(Shell("pdfinfo tagged.pdf").find("Tagged:          yes"), std::string::npos);
+  Shell("qpdf --qdf --object-streams=disable tagged.pdf tagged.qdf");
+  const auto numbers = [](const std::string& text) {
+    std::set<int> found;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) found.insert(std::stoi(line));
+    return found;
+  };
+  const std::set<int> bracketed = numbers(Shell("grep -ao '<</MCID [0-9]*>>BDC' tagged.qdf | tr -dc '0-9\\n'"));
+  const int elements = std::stoi(Shell("grep -ac '/S /' tagged.qdf"));
+  ASSERT_FALSE(bracketed.empty());
+
+  constexpr int kReadTags = ~0x2;  // the structure is read only when the load flags ask for it
+  sts_imfLoadPdfFlags = sts_imfLoadPdfFlags & kReadTags;
+  const std::unique_ptr<CPage> page = Load("tagged.pdf");
+  ASSERT_TRUE(page) << result_;
+  const PDFINFO& info = *page->GetPdfInfo();
+  EXPECT_TRUE(info.attribs & PDFINFO::kTagged);
+  std::set<int> marked;
+  int grouping = 0;
+  for (const PDTAG& record : info.tags) {
+    KarvoTag tag;
+    std::memcpy(&tag, record.data(), sizeof tag);
+    EXPECT_LT(tag.parent, tag.index);  // a parent comes first
+    if (tag.marked_content != KarvoTag::kNoMarkedContent) {
+      marked.insert(tag.marked_content);
+    } else {
+      ++grouping;
+    }
+  }
+  EXPECT_EQ(marked, bracketed);
+  EXPECT_EQ(grouping, elements);
 }
 
 TEST_F(PdfFiles, AppendsPagesToAnExistingDocument) {

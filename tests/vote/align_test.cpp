@@ -178,6 +178,17 @@ TEST(VoteSync, ViewsCutDifferencesAtObjectsAndWords) {
   k = 0;
   EXPECT_FALSE(words.GetDiffAnd(DIFF_ORDER | DIFF_MULTI, k));
 
+  // A copy holds the same records in storage of its own, no larger than they need.
+  const CGetVWSync copy = words;
+  EXPECT_EQ(copy.GetSync(), sync.get());
+  ASSERT_EQ(copy.GetBoundsCount(), words.GetBoundsCount());
+  EXPECT_EQ(copy.Bounds().GetCapacity(), copy.Bounds().GetSize());
+  EXPECT_EQ(copy.Kinds().GetGrowStep(), words.Kinds().GetGrowStep());
+  EXPECT_NE(copy.Bounds().GetData(), words.Bounds().GetData());
+  for (int i = 0; i < copy.GetBoundsCount(); ++i) EXPECT_EQ(copy.Bounds()[i], words.Bounds()[i]) << i;
+  EXPECT_EQ(copy.GetDiff(0, a, count), 4);
+  EXPECT_EQ(CGetVWSync(CGetVWSync()).Bounds().GetData(), nullptr);  // an empty view copies to no storage
+
   CVoteRes same(a);
   const auto sameSync = Marked(a, same);
   CGetWSync& wordRuns = *sameSync;

@@ -8,6 +8,7 @@
 #include "imagefile/pdf/protected_text.h"
 #include "imagefile/render/pdf_optimiser.h"
 #include "imagefile/render/vorn_bridge.h"
+#include "support/scope_exit.h"
 #include "support/text.h"
 
 using namespace velmora;
@@ -300,6 +301,26 @@ RECERR ImfIsPdfTagged(HIMGFILE hFile, INTBOOL* pTagged) try {
   }
   *pTagged = pdf->tagged;
   return REC_OK;
+} catch (...) {
+  return CodeOfCurrentException();
+}
+
+RECERR ImfConvertFile(HIMGFILE hTarget, IMF_FORMAT bilevelFormat, IMF_FORMAT grayFormat, IMF_FORMAT colourFormat,
+                      HIMGFILE hPdf, int page, INTBOOL append) try {
+  CIMF& target = FileOf(hTarget);
+  CPDF* pdf = AsPdf(&FileOf(hPdf));
+  if (!pdf || &target == pdf) return SetError(API_PARAMETER_ERR);
+  pdf->conversion = {.active = true,
+                     .output = &target,
+                     .bilevel = bilevelFormat,
+                     .gray = grayFormat,
+                     .colour = colourFormat,
+                     .chosen = bilevelFormat,
+                     .append = append != 0};
+  const ScopeExit done([&] { pdf->conversion.active = false; });
+  RETURN_IF_FAILED(pdf->PreSetting(page));
+  tagIMAGE description{};
+  return pdf->LoadImageHeader(page, &description);
 } catch (...) {
   return CodeOfCurrentException();
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "imagefile/pdf/properties.h"
+#include "imagefile/render/vorn_interface.h"
 #include "page/pdf/pdf_info.h"
 
 namespace velmora {
@@ -42,6 +43,21 @@ struct KarvoLinkField {
   const char* text;
 };
 static_assert(sizeof(KarvoLinkField) == 32);
+
+// An element of the document's structure tree that lies on the page, as the module hands it: 56 bytes. The
+// elements come in the tree's order, each after its parent.
+struct KarvoTag {
+  static constexpr int kNoParent = -1;
+  static constexpr int kNoMarkedContent = -1;
+  static constexpr size_t kTypeCapacity = 40;
+
+  int32_t index;             // position in the page's list
+  int32_t parent;            // the parent's position, or kNoParent
+  int32_t depth;             // 0 below the tree's root
+  int32_t marked_content;    // the id of the marked content that the element is, or kNoMarkedContent
+  char type[kTypeCapacity];  // the structure type ("P", "H1", "Figure"), ended by a zero byte
+};
+static_assert(sizeof(KarvoTag) == sizeof(PDTAG));
 
 // The page attributes of PdGetPageAttr: media box at 32, crop box at 64, rotation at 96, in points.
 struct KarvoPageAttributes {
@@ -147,6 +163,14 @@ using KarvoPdGetAcroFormFields = RECERR (*)(KarvoDocument* document, int page, c
 using KarvoPdGetLinkFields = RECERR (*)(KarvoDocument* document, int page, const KarvoLinkField** links, int* count);
 using KarvoPdGetTags = RECERR (*)(KarvoDocument* document, int page, const PDTAG** tags, int* count);
 using KarvoPdGetImgSize = RECERR (*)(SIZE* size, SIZE* resolution, KarvoDocument* document, int page);
+// The installed font file that stands in for a font of the page that the document names without carrying it:
+// `file` (kMatchedFontFileCapacity bytes) receives its path, empty when none fits, and the scales fit its widths to
+// those that the document states. `type` receives the font's kind, kMatchedFontEmbedded when the document carries the
+// font itself. IMF_PAGENUMBER_ERR for a page outside the document, API_PARAMETER_ERR when the page has no such font.
+inline constexpr size_t kMatchedFontFileCapacity = kVornSubstituteFileBytes;
+inline constexpr int kMatchedFontEmbedded = 1;
+using KarvoPdGetMatchedFontFile = RECERR (*)(KarvoDocument* document, const char* name, char* file, int page,
+                                             double* x_scale, double* y_scale, int* type);
 using KarvoPdGetPageAttr = RECERR (*)(KarvoPageAttributes* record, KarvoDocument* document, int page, SIZE resolution);
 using KarvoPdSemiFree = RECERR (*)(KarvoDocument* document, int mode);
 using KarvoPdGetToUnicodePairs = RECERR (*)(KarvoDocument* document, int page, const KarvoUnicodePairs** sets,

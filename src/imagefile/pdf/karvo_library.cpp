@@ -43,6 +43,7 @@ void ResolveAll(const Module& module, KarvoEntries& entries) {
   module.Require("PdGetLinkFields", entries.PdGetLinkFields);
   module.Require("PdGetTags", entries.PdGetTags);
   module.Require("PdGetImgSize", entries.PdGetImgSize);
+  module.Require("PdGetMatchedFontFile", entries.PdGetMatchedFontFile);
   module.Require("PdGetPageAttr", entries.PdGetPageAttr);
   module.Require("PdSemiFree", entries.PdSemiFree);
   module.Require("PdGetToUnicodePairs", entries.PdGetToUnicodePairs);

@@ -24,6 +24,7 @@ struct KarvoEntries {
   KarvoPdGetLinkFields PdGetLinkFields = nullptr;
   KarvoPdGetTags PdGetTags = nullptr;
   KarvoPdGetImgSize PdGetImgSize = nullptr;
+  KarvoPdGetMatchedFontFile PdGetMatchedFontFile = nullptr;
   KarvoPdGetPageAttr PdGetPageAttr = nullptr;
   KarvoPdSemiFree PdSemiFree = nullptr;
   KarvoPdGetToUnicodePairs PdGetToUnicodePairs = nullptr;

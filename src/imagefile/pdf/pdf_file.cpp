@@ -138,6 +138,7 @@ RECERR CPDF::LoadImageHeader(int page, tagIMAGE* description) {
     rendered = API_EXCEPTION_ERR;
   }
   if (rendered != REC_OK) return SetError(rendered, szFileName);
+  if (conversion.active) return REC_OK;  // the page went into the conversion's output file
   if (!page_image) return SetError(IMF_CODEC_ERR, szFileName);
 
   const int bits = page_image->GetBitsPerPixel();

@@ -54,6 +54,12 @@ class CPDF : public CIMF {
   void reset_vornletter();
   void reset_vornimgs();
 
+  // A 24-bit picture of a map of object numbers, one per pixel in rows of size.cx: numbers of each range get
+  // colours of their own, all others black. An empty size gives an image without pixels.
+  static RECERR MapToHimg(const uint32_t* map, SIZE size, ImagePtr* out, SIZE first_range, SIZE second_range);
+  // x folded into 0 to n - 1 so that it runs up and down again: 0, 1, ..., n - 1, n - 1, ..., 0, 0, 1, ...
+  static int mod1(int x, int n);
+
   // ---- Reading state, shared with the rendering bridge and the page information
 
   KarvoDocument* karvo_document = nullptr;
@@ -78,6 +84,19 @@ class CPDF : public CIMF {
   RECT load_rect = {-1, 0, 0, 0};  // left -1: the whole page
   std::mutex document_lock;
   void* xref_cache = nullptr;  // the rendering module's cache of this document
+
+  // Direct conversion: while active, a rendered page goes line by line into `output`, in the format given for its
+  // depth, instead of into the page image.
+  struct ConversionTarget {
+    bool active = false;
+    CIMF* output = nullptr;
+    IMF_FORMAT bilevel = FF_TIFG4, gray = FF_TIFLZW, colour = FF_TIFLZW;
+    IMF_FORMAT chosen = FF_TIFG4;  // for a depth that has no format of its own, the one chosen before
+    bool append = false;
+    uint32_t lines_written = 0;
+    tagIMAGE header{};
+  };
+  ConversionTarget conversion;
 
   // ---- Writing state
 

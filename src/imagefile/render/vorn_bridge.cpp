@@ -15,6 +15,7 @@
 #include "imagefile/pdf/karvo_library.h"
 #include "imagefile/pdf/pdf_file.h"
 #include "imagefile/render/glyph_letters.h"
+#include "imagefile/saving.h"
 #include "support/format.h"
 #include "support/log.h"
 #include "support/shared_module.h"
@@ -128,6 +129,9 @@ class BW_TIFF_IMPLEMENT : public TIFF_PROXY {
   }
   int BitsPerPixel() const { return bitsPerSample * samplesPerPixel; }
   RECERR Start(LineConvPtr* converter, uint32_t lines, int bits);
+  CPDF::ConversionTarget* Conversion() const;
+  int StartConversion(CPDF::ConversionTarget& target);
+  int ConvertLine(CPDF::ConversionTarget& target, uint8_t* line);
   int Feed(LineConvPtr& converter, const uint8_t* line);
   bool Stop(LineConvPtr& converter, ImagePtr* image);
 };
@@ -183,9 +187,40 @@ bool BW_TIFF_IMPLEMENT::Stop(LineConvPtr& converter, ImagePtr* image) {
   return ImgStopConv(std::move(converter), image) == REC_OK;
 }
 
+// ---- Direct conversion into another image file
+
+CPDF::ConversionTarget* BW_TIFF_IMPLEMENT::Conversion() const {
+  CPDF* pdf = owner->pdf;
+  return pdf && pdf->conversion.active && pdf->conversion.output ? &pdf->conversion : nullptr;
+}
+
+int BW_TIFF_IMPLEMENT::StartConversion(CPDF::ConversionTarget& target) {
+  const int bits = BitsPerPixel();
+  if (bits == 1) target.chosen = target.bilevel;
+  if (bits == 8) target.chosen = target.gray;
+  if (bits == 24) target.chosen = target.colour;
+  target.header = {};
+  target.header.size = {width, static_cast<int32_t>(height)};
+  target.header.bytes_per_line = static_cast<uint32_t>(PackedBytes(width, bits));
+  target.header.resolution = {owner->res_x, owner->res_y};
+  target.header.bits_per_pixel = static_cast<uint16_t>(bits);
+  target.lines_written = 0;
+  const RECERR started = ImfSaveHeader(*target.output, &target.header, target.append, target.chosen);
+  return Failed(started) ? Fail(started) : 1;
+}
+
+int BW_TIFF_IMPLEMENT::ConvertLine(CPDF::ConversionTarget& target, uint8_t* line) {
+  // The module's bilevel lines have a set bit for white; the library's for black.
+  if (BitsPerPixel() == 1) InvertBuffer(line, (width + 7) / 8);
+  const RECERR written = ImfSaveLines(*target.output, &target.header, line, 1, target.chosen);
+  ++target.lines_written;
+  return Failed(written) ? Fail(written) : 1;
+}
+
 int BW_TIFF_IMPLEMENT::WriteHeader() {
   const int bits = BitsPerPixel();
   if (width <= 0 || height == 0 || bits == 0) return Fail(IMG_SIZE_ERR);
+  if (CPDF::ConversionTarget* target = Conversion()) return StartConversion(*target);
   const MapMode mode = CurrentMapMode();
   const bool with_text = (sts_imfLoadPdfFlags & kLoadWithoutText) == 0;
   if (mode == MapMode::kCharacters) {
@@ -212,6 +247,7 @@ int BW_TIFF_IMPLEMENT::WriteHeader() {
 }
 
 int BW_TIFF_IMPLEMENT::WriteLines(uint8_t* line) {
+  if (CPDF::ConversionTarget* target = Conversion()) return ConvertLine(*target, line);
   const MapMode mode = CurrentMapMode();
   const int bits = BitsPerPixel();
   // The module's bilevel lines have a set bit for white; the library's for black.
@@ -254,6 +290,12 @@ int BW_TIFF_IMPLEMENT::WriteLines(uint8_t* line) {
 }
 
 int BW_TIFF_IMPLEMENT::WriteEnd() {
+  if (CPDF::ConversionTarget* target = Conversion()) {
+    map_phase = false;
+    const RECERR ended = ImfSaveEnd(*target->output, &target->header, target->chosen);
+    ++target->lines_written;
+    return Failed(ended) ? Fail(ended) : 1;
+  }
   const MapMode mode = CurrentMapMode();
   CPDF* pdf = owner->pdf;
   if (mode == MapMode::kCharacters) {
@@ -278,6 +320,31 @@ int BW_TIFF_IMPLEMENT::WriteEnd() {
 
 // ---- Callbacks, one set for each copy, since the module passes no context
 
+// The font substitution of a PDF page: the PDF module matches the font to an installed one. A font that the document
+// carries, and the dingbats for which no installed font has the same symbols, are drawn by the renderer itself.
+int SubstitutePdfFont(const VornCopyState& state, const char* psname, char* subfile, double* x_scale, double* y_scale) {
+  const CPDF* pdf = state.pdf;
+  const KarvoEntries& karvo = KarvoModule();
+  if (!pdf || pdf->IsXps() || !pdf->karvo_document || !karvo.PdGetMatchedFontFile) return 0;
+  int type = 0;
+  const RECERR result =
+      karvo.PdGetMatchedFontFile(pdf->karvo_document, psname, subfile, state.page, x_scale, y_scale, &type);
+  if (result != REC_OK) {
+    Trace(LogModule::kImageFile, "Font substitution PD pn=%i psname=\"%s\" Err=%#x", state.page, psname, result);
+    *subfile = 0;
+    return 0;
+  }
+  Trace(LogModule::kImageFile,
+        "Font substitution PD pn=%i psname=\"%s\" subfile=\"%s\" type=%i (embedded:%i) x/y=%f/%f", state.page, psname,
+        subfile, type, 1, x_scale ? *x_scale : 1.0, y_scale ? *y_scale : 1.0);
+  if (!*subfile) return 0;
+  if (std::strstr(psname, "Zapf") || type == kMatchedFontEmbedded) {
+    *subfile = 0;
+    return 0;
+  }
+  return 1;
+}
+
 template <int kCopy>
 struct CopyCallbacks {
   static VornCopyState& State() { return CopyStates()[kCopy]; }
@@ -294,13 +361,14 @@ struct CopyCallbacks {
     return depth != 0 ? depth : proposed;
   }
 
-  // Fonts are found by the module itself; the library is only told of the name.
+  // An installed font for a font that a PDF page names without carrying it; 1 when the module is to use `subfile`
+  // with the scales.
   static int FontSubstitute(const char* psname, char* subfile, double* x_scale, double* y_scale) {
-    if (subfile) *subfile = 0;
+    if (!psname || !subfile) return 0;
+    *subfile = 0;
     if (x_scale) *x_scale = 1.0;
     if (y_scale) *y_scale = 1.0;
-    if (psname) Trace(LogModule::kImageFile, "Font substitution pn=%i psname=\"%s\"", State().page, psname);
-    return 0;
+    return SubstitutePdfFont(State(), psname, subfile, x_scale, y_scale);
   }
 
   static void Character(const VORN_CHAR* glyph) {
@@ -546,7 +614,8 @@ std::vector<std::string> VornRenderArguments(CPDF& document, int page, bool* loc
   if (imf_PdfResample) arguments.push_back("/resample");
   arguments.push_back(Format("/from=%d", page + 1));
   arguments.push_back(Format("/to=%d", page + 1));
-  if ((sts_imfLoadPdfFlags & kLoadWithoutText) == 0) {
+  // A page rendered into another file has no use for its map.
+  if (!document.conversion.active && (sts_imfLoadPdfFlags & kLoadWithoutText) == 0) {
     arguments.push_back(MapArgument());
     arguments.push_back("/allchars");
   }
@@ -575,7 +644,7 @@ RECERR VornRenderPage(CPDF& document, int page) {
   const SIZE resolution = document.GetUseDPI();
   state.res_x = resolution.cx;
   state.res_y = resolution.cy;
-  const VORN_CALLBACKS callbacks = CallbacksOf(lease.Copy(), nullptr, true);
+  const VORN_CALLBACKS callbacks = CallbacksOf(lease.Copy(), nullptr, !document.conversion.active);
   manager.DllInit(lease.Copy(), &callbacks);
 
   bool lock_document = false;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/settings/keys/recognition.h"
+#include "page/page.h"
 #include "recognition/pdfmerge/codeconv.h"
 #include "support/file.h"
 #include "support/text.h"
@@ -18,19 +19,32 @@ namespace {
 
 constexpr int kListedPositions = 5;
 
+// The path of the page's image: the name that the letters carry, else the page's own file.
+const char* ImagePath(const CVoteRes& pdf) {
+  if (const char* image = pdf.GetImageName()) return image;
+  const CPage* page = pdf.GetPage();
+  const char* path = page ? page->GetPathName() : nullptr;
+  return path ? path : "";
+}
+
 // The file name part of the page's image, for the dump's file name.
-std::string ImageStem(const codeconv& context) {
-  const char* image = const_cast<codeconv&>(context).Pdf().GetImageName();
-  std::string name = image ? image : "";
+std::string ImageStem(const CVoteRes& pdf) {
+  std::string name = ImagePath(pdf);
   const size_t slash = name.find_last_of("/\\");
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-std::FILE* OpenDump(codeconv& context, const char* extension) {
+std::FILE* OpenDump(const CVoteRes& pdf, const char* extension) {
   const std::string folder = SaveVotesPath();
   (void)MakeFolder(folder);
-  const std::string path = folder + ImageStem(context) + extension;
+  const std::string path = folder + ImageStem(pdf) + extension;
   return std::fopen(path.c_str(), "ab");
+}
+
+// "[image path,page number]" and what follows it: the line with which a page's part of a dump begins.
+void WritePageHeader(const CVoteRes& pdf, std::FILE* file, const char* after) {
+  const CPage* page = pdf.GetPage();
+  std::fprintf(file, "[%s,%i]%s", ImagePath(pdf), page ? page->GetPage() : 0, after);
 }
 
 void WriteUnits(std::FILE* file, std::u16string_view units) {
@@ -218,16 +232,11 @@ void dump_font_matrix(const ff& font, std::FILE* file, bool withCounts) {
 
 void DumpCodeMatrix(codeconv& context) {
   if (!SaveVotes()) return;
-  std::FILE* file = OpenDump(context, ".matrix");
+  std::FILE* file = OpenDump(context.Pdf(), ".matrix");
   if (!file) return;
-  const char* image = context.Pdf().GetImageName();
-  std::fprintf(file, "[%s,%i] ", image ? image : "", 0);
+  WritePageHeader(context.Pdf(), file, " ");
   const int module = context.DominantModule();
-  if (module == kNoDominantModule) {
-    std::fputs("rm:rm_size\n", file);
-  } else {
-    std::fprintf(file, "rm:%d\n", module);
-  }
+  std::fprintf(file, "rm:%s\n", module == kNoDominantModule ? "rm_size" : ModuleShortName(module));
   if (context.ClearScan()) std::fputs("---ClearScan---\n", file);
   ffcma& fonts = context.Fonts();
   for (int k = fonts.size() - 1; k >= 0; --k) {
@@ -254,9 +263,8 @@ namespace {
 std::FILE* SubstitutionFile(codeconv& context) {
   std::FILE*& file = context.SubstitutionDump();
   if (!file && SaveVotes()) {
-    file = OpenDump(context, ".smatrix");
-    const char* image = context.Pdf().GetImageName();
-    if (file) std::fprintf(file, "[%s,%i]\n", image ? image : "", 0);
+    file = OpenDump(context.Pdf(), ".smatrix");
+    if (file) WritePageHeader(context.Pdf(), file, "\n");
   }
   return file;
 }
@@ -283,6 +291,23 @@ void DumpCaseCounts(codeconv& context, const ff& font) {
   std::FILE* file = context.SubstitutionDump();
   if (!file) return;
   std::fprintf(file, "%u\t%u\t%u\nnplwr\tnr2uppr\tnr2lwr\n", font.nplwr, font.nr2uppr, font.nr2lwr);
+}
+
+void DumpOmrEntries(const CVoteRes& pdf, std::span<ccodp* const> entries) {
+  if (!SaveVotes()) return;
+  for (const char* extension : {".matrix", ".smatrix"}) {
+    std::FILE* file = OpenDump(pdf, extension);
+    if (!file) continue;
+    WritePageHeader(pdf, file, "\tOMR\n");
+    for (ccodp* entry : entries) {
+      // The substitution dump lists what was chosen, and in mark zones every pair is.
+      if (extension[1] == 's') entry->decision = kTakeReading;
+      dump_code_pair(*entry, file, false, false);
+      std::fputc('\n', file);
+    }
+    std::fputs("\n\n", file);
+    std::fclose(file);
+  }
 }
 
 void CloseSubstitutionDump(codeconv& context) {

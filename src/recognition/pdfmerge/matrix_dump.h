@@ -3,18 +3,22 @@
 #pragma once
 
 #include <cstdio>
+#include <span>
 
 #include "recognition/pdfmerge/font_matrix.h"
 
 namespace velmora {
 
 class codeconv;
+class CVoteRes;
 
 void DumpCodeMatrix(codeconv& context);
 void DumpSubstitution(codeconv& context, const ff& font, const ccodp& entry);
 void DumpMarkGroup(codeconv& context, const ff& font, const ccodp& entry);
 void DumpCaseCounts(codeconv& context, const ff& font);
 void CloseSubstitutionDump(codeconv& context);
+// The code pairs of the page's mark zones, appended to both dumps.
+void DumpOmrEntries(const CVoteRes& pdf, std::span<ccodp* const> entries);
 
 // One entry: its count, PDF text, code string where it differs, reading, and for a decided entry its first positions.
 void dump_code_pair(const ccodp& entry, std::FILE* file, bool withCounts, bool hkscs);

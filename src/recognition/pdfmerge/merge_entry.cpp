@@ -5,12 +5,15 @@
 #include <string>
 
 #include "core/settings/keys/recognition.h"
+#include "image/image.h"
+#include "imagefile/diagnostic_image.h"
 #include "page/characters/page_scripts.h"
 #include "page/letters/letter.h"
 #include "page/letters/letter_file.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
 #include "page/pdf/pdf_info.h"
+#include "recognition/dumps.h"
 #include "recognition/pdfmerge/code_matrix.h"
 #include "recognition/pdfmerge/merge_steps.h"
 #include "recognition/pdfmerge/pdf_merge.h"
@@ -51,7 +54,33 @@ MergeKind ChooseMerge(const CPage& page, const PDFINFO* info, MergeMode mode) {
   }
 }
 
-// The letter files of a merge for study, in sub-folders of _save_votes_path.
+// The letters given to the merge, the page information's hidden text, and the parsed letters, each dumped where its
+// pair of _save_* tunables names.
+LetterDump pdf_letters_dump("_save_lcsPD", "_save_txtPD");
+LetterDump hidden_text_dump("_save_lcsHPD", "_save_txtHPD");
+LetterDump parsed_letters_dump("_save_lcsSPD", "_save_txtSPD");
+
+void DumpMergeInput(const CPage* page, PDFINFO* info, const CLetterCont* pdf) {
+  const char* path = page ? page->GetPathName() : nullptr;
+  const std::string_view page_path = page ? (path ? path : "scanned") : "";
+  const int page_number = page ? page->GetPage() : 0;
+  if (pdf) pdf_letters_dump.Write(page_path, page_number, *pdf);
+  CLetterCont* hidden = nullptr;
+  if (info && hidden_text_dump.Enabled() && GetTextFromPdfInfo(info, PDF_GTLAYER::kHidden, &hidden, false) == REC_OK &&
+      hidden) {
+    hidden_text_dump.Write(page_path, page_number, *hidden);
+  }
+}
+
+// The image that recognition read, the first of these that the page has.
+const CImage* RecognisedImage(const CPage& page) {
+  for (const IMAGEINDEX ii : {II_OCR, II_BW, II_CURRENT}) {
+    if (const CImage* image = page.GetImage(ii)) return image;
+  }
+  return nullptr;
+}
+
+// The letter files of a merge for study, in sub-folders of _save_votes_path, named for the page and its number.
 class MergeDumps {
  public:
   MergeDumps(const CPage* page, bool repeated) {
@@ -61,9 +90,21 @@ class MergeDumps {
     std::string base = path;
     if (const size_t slash = base.find_last_of("/\\"); slash != std::string::npos) base.erase(0, slash + 1);
     if (const size_t dot = base.find_last_of('.'); dot != std::string::npos) base.erase(dot);
+    image_name_ = Format("%s-%i.tif", base.c_str(), index);
     name_ = Format("%s-%i%s.lcs", base.c_str(), index, repeated ? "-2" : "");
   }
+  // The dumps of a merge that its caller named.
+  explicit MergeDumps(const char* name) : name_(SaveVotes() && name ? name : "") {}
   const char* Name() const { return name_.empty() ? nullptr : name_.c_str(); }
+
+  void WriteImage(const CPage& page) const {
+    const CImage* image = RecognisedImage(page);
+    if (image_name_.empty() || !image || image->Width() <= 0 || image->Height() <= 0) return;
+    const std::string target = Format("%simage", SaveVotesPath());
+    (void)MakeFolder(target);
+    if (Failed(SaveDiagnosticImage(*image, target + "/" + image_name_)))
+      LogError(LogModule::kVote, "merge: cannot write the page image");
+  }
 
   void Write(const char* folder, const CLetterCont& letters) const {
     if (name_.empty()) return;
@@ -74,6 +115,7 @@ class MergeDumps {
   }
 
  private:
+  std::string image_name_;
   std::string name_;
 };
 
@@ -245,8 +287,7 @@ RECERR pdf_merge(CLetterCont* merged, PDFINFO* pdfInfo, CPage* page, void* check
                  const char* dumpName) {
   if (!merged || !page || !parsed || !rec) return SetError(API_PARAMETER_ERR);
   try {
-    (void)dumpName;
-    return MergeBoth(*merged, pdfInfo, *page, check, *parsed, *rec, MergeDumps(nullptr, false));
+    return MergeBoth(*merged, pdfInfo, *page, check, *parsed, *rec, MergeDumps(dumpName));
   } catch (...) {
     return MergeFailure("pdf_merge");
   }
@@ -261,6 +302,7 @@ RECERR mergePD(CLetterCont* merged, CPage* page, void* check, PDFINFO* pdfInfo, 
     return SetError(API_PARAMETER_ERR);
   }
   const CLetterCont* pdf = alter_pdf ? alter_pdf : page ? page->GetPdMergeLetters() : nullptr;
+  DumpMergeInput(page, pdfInfo, pdf);
   const bool no_pdf = !pdf || pdf->Empty();
   const bool no_rec = !rec || rec->Empty();
   if (no_pdf && no_rec) {
@@ -281,12 +323,14 @@ RECERR mergePD(CLetterCont* merged, CPage* page, void* check, PDFINFO* pdfInfo, 
   try {
     CLetterCont& parsed = ParsedPdfLetters(*page);
     const MergeDumps dumps(page, !parsed.Empty());
+    dumps.WriteImage(*page);
     if (!no_rec) dumps.Write("rec", *rec);
     if (parsed.Empty()) {
       dumps.Write("pdf", *pdf);
       result = pdf_parse(parsed, *page, check, *pdf, vertical, horlines, dumps.Name());
       if (!Failed(result) && PdfLettersOutOfOrder(pdfInfo, parsed)) ClearIsolatedBold(parsed);
     }
+    parsed_letters_dump.Write(*page, parsed);
     const bool right_to_left = IsRightToLeftPage(*page);
     CLetterCont sorted;
     CLetterCont* recognised = rec;
@@ -322,8 +366,8 @@ RECERR mergePD(CLetterCont* merged, CPage* page, void* check, PDFINFO* pdfInfo, 
     if (!Failed(result) && right_to_left && !merged->Empty()) {
       dumps.Write("merge_ltr", *merged);
       RestoreLogicalOrder(*merged, *page);
-      dumps.Write("merge", *merged);
     }
+    if (!Failed(result)) dumps.Write("merge", *merged);
   } catch (...) {
     result = MergeFailure("mergePD/b");
   }

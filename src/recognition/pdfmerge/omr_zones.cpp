@@ -9,6 +9,7 @@
 #include "page/page.h"
 #include "page/zones/zone.h"
 #include "recognition/pdfmerge/codeconv.h"
+#include "recognition/pdfmerge/matrix_dump.h"
 #include "recognition/pdfmerge/merge_steps.h"
 #include "recognition/pdfmerge/word_tools.h"
 #include "vote/align/linked_sets.h"
@@ -94,6 +95,11 @@ bool merge_omr_zones(std::unique_ptr<CVoteSync>& sync, const CPage& page) {
       (*same)->pair.occ.insert((*same)->pair.occ.end(), entry.pair.occ.begin(), entry.pair.occ.end());
     }
   }
+  std::ranges::stable_sort(
+      joined, [](const OmrEntry* a, const OmrEntry* b) { return CompareByCodeThenFrequency(a->pair, b->pair) < 0; });
+  std::vector<ccodp*> pairs;
+  for (OmrEntry* entry : joined) pairs.push_back(&entry->pair);
+  DumpOmrEntries(pdf, pairs);
   std::vector<CodeChange> changes;
   for (const OmrEntry* entry : joined) {
     for (const int r : entry->pair.occ) {

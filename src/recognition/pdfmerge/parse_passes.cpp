@@ -196,7 +196,16 @@ namespace {
 
 // ---- Duplicate glyphs ----
 
+// The letters that one glyph stands for, such as a run of tatweels drawn as one stroke, share its box and its place
+// in the content: they are the glyph's text, not a second drawing of it.
+bool OfOneGlyph(const ParseContext& context, const LETTER& a, const LETTER& b) {
+  const uint32_t run = context.Ext(a).runIndex;
+  return run != 0 && run == context.Ext(b).runIndex;
+}
+
+// Whether two letters could be one glyph drawn twice.
 bool SameGlyph(const ParseContext& context, const LETTER& a, const LETTER& b) {
+  if (OfOneGlyph(context, a, b)) return false;
   if (a.code != b.code || (a.layout & POS_VERTICAL_MASK) != (b.layout & POS_VERTICAL_MASK) ||
       std::abs(a.textSize - b.textSize) > 1) {
     return false;

@@ -26,6 +26,8 @@ class CGetVSync {
   CGetVSync();
   // Throws voteerr VOTE_POINTER_INVALID when the synchronisation lacks a result or a link array.
   explicit CGetVSync(CVoteSync& sync);
+  CGetVSync(const CGetVSync& other) = default;
+  CGetVSync& operator=(const CGetVSync& other) = default;
   virtual ~CGetVSync() = default;
 
   // Start of differing run k in res and its length.
@@ -73,6 +75,10 @@ class CGetVWSync : public CGetVSync {
  public:
   CGetVWSync();
   explicit CGetVWSync(CVoteSync& sync);
+  // A copy keeps the synchronisation and the records, in storage of its own that holds just the records, and stays
+  // valid when the synchronisation's own view is rebuilt. A copy that runs out of memory throws and leaves nothing.
+  CGetVWSync(const CGetVWSync& other) = default;
+  CGetVWSync& operator=(const CGetVWSync& other) = default;
 };
 
 }  // namespace velmora

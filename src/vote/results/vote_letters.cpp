@@ -58,6 +58,10 @@ void AddChoiceOnce(CLetterCont& out, LETTER& letter, std::u16string_view text) {
 
 }  // namespace
 
+const char* ModuleShortName(int module) {
+  return module >= 0 && module < kEngineCount ? kModuleNames[static_cast<size_t>(module)] : kUnknownName;
+}
+
 int CVoteRes::getLanguageID(const char* name) {
   const std::string_view wanted = name ? name : "";
   for (int language = 0; language < LANG_SIZE; ++language)
@@ -112,8 +116,7 @@ int CVoteRes::readLetters(const CLetterCont& cont) {
       moduleCount = modules[static_cast<size_t>(k)];
     }
   std::string engine = voted ? kVotedPrefix : "";
-  engine += HistogramName(modules, module, unknownModules,
-                          [](int k) { return std::string(kModuleNames[static_cast<size_t>(k)]); });
+  engine += HistogramName(modules, module, unknownModules, [](int k) { return std::string(ModuleShortName(k)); });
   SetEngine(engine.c_str());
   return count_;
 }

@@ -47,6 +47,9 @@ enum VoteEngine : int {
   kEngineCount = 18,  // ids from here on are unknown
 };
 
+// The short name of a recognition module ("lumeq"), or "unknown" for an id outside the table.
+const char* ModuleShortName(int module);
+
 class CVoteObj {
  public:
   CVoteObj();

@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 #include "core/tunables/by_name.h"
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
@@ -14,6 +16,7 @@
 #include "support/text.h"
 #include "tests/support/images.h"
 #include "tests/support/library.h"
+#include "tests/support/temp_folder.h"
 
 namespace velmora::test {
 namespace {
@@ -191,6 +194,40 @@ TEST_F(Merge, RecognisedMarksReplaceThePdfLettersOfMarkZones) {
   rec.AddLetter(mark);
   ASSERT_EQ(Run(&rec), REC_OK);
   EXPECT_EQ(TextOf(merged_), u"name\nX\n");
+}
+
+// The study dumps of a merge name the page by its file and number, and the engine by its short name.
+TEST_F(Merge, StudyDumpsNameThePageAndTheEngine) {
+  TempFolder folder;
+  ASSERT_TRUE(set_value("save_votes", "1"));
+  const auto quoted = [](const std::string& text) { return '"' + text + '"'; };
+  ASSERT_TRUE(set_value("save_votes_path", quoted(folder.Path()).c_str()));
+  ASSERT_TRUE(set_value("save_lcsPD", quoted(folder.Path("given-%%.lcs")).c_str()));
+  ASSERT_TRUE(set_value("save_txtSPD", quoted(folder.Path("parsed-%%.txt")).c_str()));
+  ASSERT_TRUE(page_.SetPathName("/scans/letter.tif", 3));
+  CZone marks;
+  marks.rect = {0, 150, kPageWidth, kPageHeight};
+  marks.fm = FM_OMR;
+  page_.InsertOCRZone(1, marks);
+  CZone text = *page_.OCRZone(0);
+  text.rect = {0, 0, kPageWidth, 150};
+  page_.SetOCRZone(0, text);
+  WriteLine(pdf_, u"hello brave world", 20, 60, true);
+  WriteLine(pdf_, u"[]", 20, 200, true);
+  CLetterCont rec;
+  WriteLine(rec, u"hellc brave world", 20, 60, false);
+  WriteLine(rec, u"X", 20, 200, false);
+  rec.Last().zone = 1;
+  ASSERT_EQ(Run(&rec), REC_OK);
+  for (const char* dump : {"image/letter-3.tif", "pdf/letter-3.lcs", "rec/letter-3.lcs", "merge/letter-3.lcs",
+                           "given-3.lcs", "parsed-3.txt"}) {
+    EXPECT_TRUE(std::filesystem::exists(folder.Path(dump))) << dump;
+  }
+  const std::string matrix = folder.Read("letter.tif.matrix");
+  EXPECT_THAT(matrix, testing::HasSubstr("[/scans/letter.tif,3] rm:tnd\n"));
+  EXPECT_THAT(matrix, testing::HasSubstr("[/scans/letter.tif,3]\tOMR\n"));
+  EXPECT_THAT(folder.Read("letter.tif.smatrix"), testing::HasSubstr("[/scans/letter.tif,3]\tOMR\n"));
+  EXPECT_THAT(folder.Read("parsed-3.txt"), testing::HasSubstr("hello"));
 }
 
 // The word-end merge keeps the PDF's letters and takes the word ends from recognition.

@@ -1,6 +1,7 @@
 // Born-digital PDF pages read through the exported calls: the text that comes out is judged against what pdftotext
 // finds in the same file.
 #include <velmora/image_files.h>
+#include <velmora/languages.h>
 #include <velmora/letters.h>
 #include <velmora/library.h>
 #include <velmora/page_images.h>
@@ -8,12 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/settings/keys/output.h"
+#include "core/settings/keys/recognition.h"
 #include "output/output.h"
 #include "page/page.h"
 #include "page/page_flags.h"
@@ -238,6 +241,69 @@ TEST_F(PdfText, PermutedToUnicodeMapsAreCorrectedFromRecognition) {
   const double share = ShareInOrder(Words(Recognise("permuted.pdf")), truth);
   std::cout << "words right after permuting the ToUnicode maps: " << share << "\n";
   EXPECT_GE(share, 0.95);
+}
+
+// Two lines of Arabic set by LibreOffice, with a lam-alef in three words and runs of tatweel: in one face a run is one
+// glyph that states three tatweels, in the other each tatweel is a glyph of its own.
+constexpr std::string_view kArabicLines[] = {"لا سلام الكتاب", "جمـــيل كـــبير لاعب"};
+
+std::string ArabicDocument(std::string_view face) {
+  std::string paragraphs;
+  for (std::string_view line : kArabicLines)
+    paragraphs += "<text:p text:style-name=\"P1\">" + std::string(line) + "</text:p>\n";
+  return R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" office:version="1.2"
+ office:mimetype="application/vnd.oasis.opendocument.text">
+<office:font-face-decls><style:font-face style:name="F" svg:font-family=")" +
+         std::string(face) + R"("/></office:font-face-decls>
+<office:automatic-styles><style:style style:name="P1" style:family="paragraph">
+<style:paragraph-properties style:writing-mode="rl-tb" fo:text-align="end"/>
+<style:text-properties style:font-name-complex="F" style:font-size-complex="22pt"/></style:style>
+</office:automatic-styles>
+<office:body><office:text>
+)" + paragraphs +
+         "</office:text></office:body></office:document>\n";
+}
+
+// The words of the known lines, in the order in which they are stored or in the order in which they are shown.
+std::vector<std::string> ExpectedArabic(bool display_order) {
+  std::string text;
+  for (std::string_view line : kArabicLines) {
+    std::u16string units = ToUtf16(line);
+    if (display_order) std::ranges::reverse(units);
+    text += ToUtf8(units) + " ";
+  }
+  return Words(text);
+}
+
+// The text without the embedding marks with which a judge brackets right-to-left lines.
+std::string WithoutEmbeddingMarks(std::string text) {
+  for (const std::string_view mark : {"\u202B", "\u202C"}) {
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark)) text.erase(at, mark.size());
+  }
+  return text;
+}
+
+TEST_F(PdfText, ArabicLinesWithLamAlefAndTatweelRunsComeOutInBothOrders) {
+  LANG_ENA languages = {};
+  languages[LANG_ARA] = 1;
+  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+  for (const std::string_view face : {"Amiri", "Noto Naskh Arabic"}) {
+    folder_.Write("arabic.fodt", ArabicDocument(face));
+    // A profile of its own, so that other runs of the office suite do not hold it.
+    Shell("soffice -env:UserInstallation=file://" + folder_.Path("office") +
+          " --headless --convert-to pdf arabic.fodt >/dev/null");
+    // The judge reads the stored order from the file too.
+    EXPECT_EQ(Words(WithoutEmbeddingMarks(Shell("pdftotext arabic.pdf -"))), ExpectedArabic(false)) << face;
+    for (const bool display_order : {false, true}) {
+      sts_UseDisplayOrder = display_order;
+      EXPECT_EQ(Words(Recognise("arabic.pdf", nullptr, true)), ExpectedArabic(display_order))
+          << face << (display_order ? ", shown order" : ", stored order");
+    }
+  }
 }
 
 }  // namespace
