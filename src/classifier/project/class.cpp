@@ -310,8 +310,9 @@ RECERR DCClass::AddDocument(HIMGFILE file, int pageIndex, DCDocument** document)
   CIMF* image = CIMF::CheckHandle(file);
   if (image == nullptr) return SetError(API_PARAMETER_ERR);
   if (pageIndex < 0) {
+    // The page after the one read last; there is none once the last page was read.
     RETURN_IF_FAILED(kRecGetImgFilePageIndex(file, &pageIndex));
-    pageIndex = std::max(pageIndex, 0);
+    if (pageIndex < 0) return SetError(IMF_PAGENUMBER_ERR, image->szFileName);
   }
   HPAGE page = nullptr;
   RETURN_IF_FAILED(kRecLoadImg(RmGetSID(), file, &page, pageIndex));

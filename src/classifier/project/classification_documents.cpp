@@ -388,8 +388,8 @@ RECERR DCDocument::RecogImg() {
   const int letters = LetterCount(*page_);
   const bool languagesChanged = project_ != nullptr && project_->LanguagesChanged();
   const TemporaryCollection collection;
-  Trace(LogModule::kClassifier, "DCDocument::RecogImg %s (DC_IMAGE), tlen=%d, langChanged=%d\n",
-        project_ == nullptr ? std::string() : project_->GetPath(), letters, languagesChanged ? 1 : 0);
+  Trace(LogModule::kClassifier, "DCDocument::RecogImg %s (DC_IMAGE), tlen=%d, langChanged=%d\n", GetPath(), letters,
+        languagesChanged ? 1 : 0);
   if (letters > 0 && !languagesChanged) return REC_OK;
   if (class_ != nullptr) {
     SelectLanguages(collection.Sid(), class_->Languages());

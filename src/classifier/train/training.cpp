@@ -292,7 +292,10 @@ RECERR DCProject::ClassifyTrainingSet(DocClassifier kind) {
   std::vector<DCDocument*> documents;
   for (DCClass* owner : VisibleClasses())
     documents.insert(documents.end(), owner->Documents().begin(), owner->Documents().end());
-  if (DCClass* alien = GetAlienClass())
+  // In single-class mode the alien class is among the visible ones: its documents are listed once, so that no two
+  // workers classify the same document.
+  DCClass* alien = GetAlienClass();
+  if (alien && std::find(VisibleClasses().begin(), VisibleClasses().end(), alien) == VisibleClasses().end())
     documents.insert(documents.end(), alien->Documents().begin(), alien->Documents().end());
   return ClassifyTrainingSet(kind, documents);
 }

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
+#include <velmora/image_files.h>
+#include <velmora/page_images.h>
 
 #include <filesystem>
 #include <memory>
 
 #include "classifier/project/project.h"
 #include "support/file.h"
+#include "support/log.h"
+#include "tests/support/images.h"
+#include "tests/support/layouts.h"
 #include "tests/support/library.h"
+#include "tests/support/page_painter.h"
 #include "tests/support/temp_folder.h"
 
 namespace velmora {
@@ -150,6 +156,50 @@ TEST_F(ProjectModel, AnUnsavedDeletionIsForgottenAtClose) {
   project->DeleteClass(project->GetClass(u"Saved"), true);
   project.reset();
   EXPECT_TRUE(std::filesystem::is_directory(folder.Path("Saved")));
+}
+
+TEST_F(ProjectModel, ThePageAfterTheLastReadOneOfAnImageFileIsNoPageToAdd) {
+  test::PagePainter painter(400, 300, 150);
+  painter.Fill(RECT{40, 40, 360, 90});
+  const test::Picture& drawn = painter.Pixels();
+  const std::string path = folder.Path("scan.pgm");
+  test::WritePnm(*test::ToImage(drawn, 8, 150), path);
+  DCClass* owner = Make(u"Scans");
+  HIMGFILE file = nullptr;
+  ASSERT_EQ(kRecOpenImgFileU8(path.c_str(), &file, IMGF_READ, FF_ASFILE), REC_OK);
+
+  // Right after opening, the next page is the first.
+  DC::DCDocument* added = nullptr;
+  ASSERT_EQ(owner->AddDocument(file, -1, &added), REC_OK);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->GetPageIndex(), 0);
+
+  // Once the only page was read there is none after it, so nothing is added twice.
+  HPAGE page = nullptr;
+  ASSERT_EQ(kRecLoadImg(0, file, &page, 0), REC_OK);
+  EXPECT_EQ(kRecFreeImg(page), REC_OK);
+  DC::DCDocument* again = nullptr;
+  EXPECT_EQ(owner->AddDocument(file, -1, &again), IMF_PAGENUMBER_ERR);
+  EXPECT_EQ(again, nullptr);
+  EXPECT_EQ(owner->Documents().size(), 1u);
+  EXPECT_EQ(kRecCloseImgFile(file), REC_OK);
+}
+
+TEST_F(ProjectModel, RecognisingADocumentLogsTheDocumentsOwnPath) {
+  test::PagePainter painter(400, 300, 150);
+  painter.Fill(RECT{40, 40, 360, 90});
+  const test::Picture& drawn = painter.Pixels();
+  const std::unique_ptr<CPage> page = test::PageWith(test::ToImage(drawn, 1, 150));
+  DCClass* owner = Make(u"Scans");
+  DC::DCDocument* added = nullptr;
+  ASSERT_EQ(owner->AddDocument(page->Handle(), &added), REC_OK);
+  ASSERT_NE(added->LoadPage(), nullptr);
+  folder.Write("log", "");
+  SetLogFile(folder.Path("log"));
+  (void)added->RecogImg();
+  SetLogFile("");
+  added->FreePage();
+  EXPECT_NE(folder.Read("log").find("DCDocument::RecogImg " + added->GetPath() + " (DC_IMAGE)"), std::string::npos);
 }
 
 TEST_F(ProjectModel, AttributeTextsArePooledOnceAndFreedWithTheirLastHolder) {

@@ -101,6 +101,32 @@ TEST_F(Training, SmallClassesAreWarnedAboutAndMisclassificationsNoted) {
   EXPECT_EQ(stray->GetLog().rfind(u"Misclassified, class: Enough, confidence: ", 0), 0u) << ToUtf8(stray->GetLog());
 }
 
+TEST_F(Training, InSingleClassModeEachAlienDocumentIsClassifiedAndNotedOnce) {
+  DCClass* invoices = AddClass("Invoices", 10, 0);
+  DCClass* alien = project_.GetAlienClass();
+  ASSERT_NE(alien, nullptr);
+  // Alien documents that look like invoices, so that the evaluation notes them as false positives.
+  for (int i = 0; i < 4; ++i) {
+    const std::string file = "alien" + std::to_string(i) + ".txt";
+    folder_.Write(file, ToUtf8(corpus_.Text(0, 300 + i)));
+    DCDocument* document = nullptr;
+    ASSERT_EQ(alien->AddDocument(folder_.Path(file), 0, false, &document, nullptr), REC_OK);
+  }
+  ASSERT_LE(project_.Train(DocClassifier::Bayes), REC_OK);
+  ASSERT_TRUE(project_.IsSingleClassMode());
+  int noted = 0;
+  for (const DCDocument* document : alien->Documents()) {
+    const std::u16string& log = document->GetLog();
+    const std::u16string line = u"False positive, class: Invoices";
+    const size_t first = log.find(line);
+    if (first == std::u16string::npos) continue;
+    ++noted;
+    EXPECT_EQ(log.find(line, first + 1), std::u16string::npos) << ToUtf8(log);
+  }
+  EXPECT_GT(noted, 0);
+  (void)invoices;
+}
+
 TEST_F(Training, KindsAreCollectedDependenciesFirst) {
   AddClass("A", 2, 0);
   std::vector<DocClassifier> collected;
