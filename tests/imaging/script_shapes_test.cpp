@@ -1,6 +1,8 @@
 // The outline strings, turns and layout statistics of the shape detector, on glyphs drawn pixel by pixel.
 #include <gmock/gmock.h>
 
+#include <cstring>
+
 #include "image/contour/object_at.h"
 #include "image/image.h"
 #include "imaging/script/contour_strings.h"
@@ -8,8 +10,10 @@
 #include "imaging/script/glyph_rotation.h"
 #include "imaging/script/glyph_tests.h"
 #include "imaging/script/layout_groups.h"
+#include "imaging/script/rect_components.h"
 #include "tests/support/images.h"
 #include "tests/support/page_painter.h"
+#include "tests/support/temp_folder.h"
 
 namespace velmora::test {
 namespace {
@@ -139,6 +143,123 @@ TEST(SizeHistograms, FewComponentsTellNothing) {
   EXPECT_EQ(ClassifySizeHistogram(detector, histogram, &main_peak, &second_peak), 2);
   EXPECT_EQ(ArgMaxIndex(std::array{1, 5, 5, 2}), 1);
   EXPECT_EQ(ArgMaxIndex(std::span<const int>()), 0);
+}
+
+TEST(ContourStrings, PointsMoveAlongChainDirections) {
+  struct Case {
+    int direction;
+    POINT expected;
+  };
+  for (const Case& c : {Case{0, {10, 13}}, Case{1, {17, 20}}, Case{2, {10, 27}}, Case{3, {3, 20}}, Case{9, {10, 20}}}) {
+    POINT point = {10, 20};
+    MovePointInDirection(point, c.direction, 7);
+    EXPECT_EQ(point.x, c.expected.x) << c.direction;
+    EXPECT_EQ(point.y, c.expected.y) << c.direction;
+  }
+}
+
+// Three columns are read over rows 0..40: x = 10, the middle 20 and 28 (two inside the right end 30).
+TEST(ContourStrings, AVerticalGapIsASingleShortRunInOneColumn) {
+  constexpr int kTop = 0, kBottom = 40;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> middle_runs;  // [start, end) rows of black in the middle column
+    bool gap;
+  };
+  const std::vector<Case> cases = {
+      {"full stroke", {{0, 40}}, false},
+      {"one short bar", {{18, 27}}, true},
+      {"bar of a quarter", {{10, 20}}, false},
+      {"two short bars", {{5, 9}, {30, 34}}, false},
+      {"nothing", {}, false},
+  };
+  for (const Case& c : cases) {
+    Picture picture(50, 50);
+    for (int y = kTop; y < kBottom; ++y) picture.At(10, y) = picture.At(28, y) = 0;
+    for (const auto& [start, end] : c.middle_runs) {
+      for (int y = start; y < end; ++y) picture.At(20, y) = 0;
+    }
+    OneGlyph glyph(picture, {10, 0, 29, 40}, {10, 0});
+    EXPECT_EQ(HasVerticalGap(glyph.detector, 10, 30, kTop, kBottom), c.gap) << c.name;
+  }
+}
+
+TEST(GlyphRotation, DirectionLettersTurnForward) {
+  struct Case {
+    const char* in;
+    int room, turns;
+    const char* out;
+  };
+  for (const Case& c :
+       {Case{"urdl", 8, 1, "rdlu"}, Case{"urdl", 8, 3, "lurd"}, Case{"urdl", 8, -1, "lurd"}, Case{"urdl", 8, 4, "urdl"},
+        Case{"u?d", 8, 1, "rrl"}, Case{"urdl", 3, 0, "ur"}, Case{"", 8, 2, ""}, Case{"urdl", 1, 1, ""}}) {
+    std::array<char, 8> out;
+    out.fill('#');
+    const int written = RotateDirectionLetters(out.data(), c.in, c.room, c.turns);
+    EXPECT_STREQ(out.data(), c.out) << c.in << " by " << c.turns;
+    EXPECT_EQ(written, static_cast<int>(std::strlen(c.out)));
+  }
+}
+
+// Judged by a naive model: a pixel is black when it or one of its two neighbours along the spreading line was.
+TEST(ImageUtilities, DilationSpreadsOnePixelAlongOneLine) {
+  Picture picture(37, 23);
+  unsigned state = 7;
+  for (uint8_t& pixel : picture.pixels) {
+    state = state * 1103515245u + 12345u;
+    pixel = (state >> 16) % 9 == 0 ? 0 : 255;
+  }
+  for (const int mode : {kSpreadAlongColumns, kSpreadAlongRows, 5}) {
+    ImagePtr image = ToImage(picture);
+    ASSERT_EQ(ApplyDilationFilter(image.get(), mode), 0u);
+    const Picture result = ToPicture(*image);
+    const int dx = mode == kSpreadAlongColumns ? 0 : 1, dy = 1 - dx;
+    const auto black = [&](int x, int y) { return picture.Contains(x, y) && picture.At(x, y) == 0; };
+    for (int y = 0; y < picture.height; ++y) {
+      for (int x = 0; x < picture.width; ++x) {
+        const bool expected = black(x, y) || black(x - dx, y - dy) || black(x + dx, y + dy);
+        ASSERT_EQ(result.At(x, y) == 0, expected) << "mode " << mode << " at " << x << "," << y;
+      }
+    }
+  }
+  EXPECT_EQ(ApplyDilationFilter(nullptr, 0), IMG_LOCKED_ERR);
+}
+
+TEST(ImageUtilities, BoxEdgesClusterWithinTenPixels) {
+  CLangShapeDetector detector(Latin().data(), SCRIPT_LATIN);
+  // 100 opens a cluster, 109 joins it, 110 is too far and opens the next; then ten more far apart fill all twelve.
+  for (const int left : {100, 109, 110, 300, 400, 500, 600, 700, 800, 900, 1000, 1100, 1200, 1300, 1301}) {
+    CountEdgeCluster(detector, kSideLeft, left);
+  }
+  const SideClusters& left = detector.edge_clusters[kSideLeft];
+  EXPECT_EQ(left[0].position, 100);
+  EXPECT_EQ(left[0].count, 2);
+  EXPECT_EQ(left[1].position, 110);
+  EXPECT_EQ(left[1].count, 1);
+  EXPECT_EQ(left[11].position, 1200);
+  int counted = 0;
+  for (const EdgeCluster& cluster : left) counted += cluster.count;
+  EXPECT_EQ(counted, 13);  // 1300 and 1301 found no room
+
+  detector.image_box = {5, 6, 7, 8};
+  CountBoxEdges(detector);
+  EXPECT_EQ(detector.edge_clusters[kSideBottom][0].position, 8);
+  EXPECT_EQ(detector.edge_clusters[kSideTop][0].position, 6);
+  EXPECT_EQ(detector.edge_clusters[kSideRight][0].position, 7);
+  // The left side is full and 5 lies near none of its clusters.
+  counted = 0;
+  for (const EdgeCluster& cluster : left) counted += cluster.count;
+  EXPECT_EQ(counted, 13);
+}
+
+TEST(ImageUtilities, CounterLinesAppendValuesUpToTheEndMark) {
+  TempFolder folder;
+  const std::string path = folder.Path("counters.txt");
+  EXPECT_EQ(AppendCounterLine(path.c_str(), "first", {3, 14, -1, 99}), 0);
+  EXPECT_EQ(AppendCounterLine(path.c_str(), nullptr, {7}), 0);
+  EXPECT_EQ(AppendCounterLine(path.c_str(), "text only", {-1, 5}), 0);
+  EXPECT_EQ(folder.Read("counters.txt"), "3\t14\tfirst\n7\t\ntext only\n");
+  EXPECT_EQ(AppendCounterLine(folder.Path("missing/counters.txt").c_str(), "x", {1}), -1);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "imaging/script/contour_strings.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <vector>
 
+#include "image/components/vert_runs.h"
 #include "imaging/script/detector.h"
 #include "imaging/script/glyph_rotation.h"
 #include "imaging/script/glyph_tests.h"
@@ -21,6 +24,23 @@ constexpr int kLargestNotchedGlyph = 30;
 constexpr int kLongestCrossString = 6;
 constexpr int kLongestSmallLoopString = 15;
 constexpr int kLongestScriptTestString = 29;
+// A column whose single run is shorter than this part of the height it is read over has a gap.
+constexpr int kGapRunDivisor = 4;
+// The last of the three columns lies this far inside the right end.
+constexpr int kGapRightInset = 2;
+// Room for the runs of a column that still has a single one, and the terminator.
+constexpr int kGapRunRoom = 3;
+
+// The number of black runs of column x over [top, bottom), and the length of the first; 0 runs outside the image.
+std::pair<int, int> ColumnRuns(const CLangShapeDetector& detector, int x, int top, int bottom) {
+  const RECT column = {x, std::max(top, 0), x + 1, std::min(bottom, detector.page_height)};
+  if (x < 0 || x >= detector.page_width || column.bottom <= column.top) return {0, 0};
+  VertRuns reader(detector.image, &column);
+  if (!reader) return {0, 0};
+  std::array<PixelRun, kGapRunRoom> runs{};
+  const int count = reader.GetVertRuns(runs.data(), static_cast<int>(runs.size()));
+  return {count, count > 0 ? runs[0].Length() : 0};
+}
 
 struct ExtremeTrackers {
   POINT top, bottom, right, left;
@@ -190,6 +210,26 @@ int TraceContourString(CLangShapeDetector& detector) {
     detector.votes.cross_shapes += TestCrossShape(detector, static_cast<int>(detector.dir_string.size()));
   }
   return segments;
+}
+
+void MovePointInDirection(POINT& point, int direction, int distance) {
+  switch (static_cast<ChainCode>(direction)) {
+    case ChainCode::Up: point.y -= distance; break;
+    case ChainCode::Right: point.x += distance; break;
+    case ChainCode::Down: point.y += distance; break;
+    case ChainCode::Left: point.x -= distance; break;
+    default: break;
+  }
+}
+
+bool HasVerticalGap(const CLangShapeDetector& detector, int x, int x2, int top, int bottom) {
+  const int shortest = (bottom - top) / kGapRunDivisor;
+  for (const int column : {x, (x + x2) / 2, x2 - kGapRightInset}) {
+    const auto [count, length] = ColumnRuns(detector, column, top, bottom);
+    // A column of more runs than there is room for answers kRunListFull, never one.
+    if (count == 1 && length < shortest) return true;
+  }
+  return false;
 }
 
 }  // namespace velmora

@@ -23,4 +23,10 @@ int BuildDirectionSegments(CLangShapeDetector& detector, std::span<const Contour
 void CountSideNotches(CLangShapeDetector& detector);
 void RunOrientationTests(CLangShapeDetector& detector, int segments);
 
+// Moves `point` by `distance` in the chain direction `direction` (0 up, 1 right, 2 down, 3 left; y grows downward).
+void MovePointInDirection(POINT& point, int direction, int distance);
+// True when one of the columns x, (x + x2) / 2 and x2 - 2 of the rows [top, bottom) of the detector's image holds a
+// single black run shorter than a quarter of that height.
+bool HasVerticalGap(const CLangShapeDetector& detector, int x, int x2, int top, int bottom);
+
 }  // namespace velmora

@@ -77,6 +77,17 @@ struct EdgeCount {
   int count = 0;
 };
 
+// The sides of glyph boxes whose edges are clustered, and the clusters kept for each.
+enum BoxSide : int { kSideBottom, kSideLeft, kSideTop, kSideRight, kBoxSides };
+inline constexpr int kEdgeClustersPerSide = 12;
+
+// Box edges that lie close together: their first position (-1 while empty) and how many there are.
+struct EdgeCluster {
+  int position = -1;
+  int count = 0;
+};
+using SideClusters = std::array<EdgeCluster, kEdgeClustersPerSide>;
+
 // Components that follow each other closely, as a row or as touching neighbours.
 struct ComponentGroup {
   RECT box{};
@@ -179,6 +190,7 @@ struct CLangShapeDetector {
   LineSet columns;
   std::vector<LineCandidate> selected_lines;
   std::vector<EdgeCount> top_edges, left_edges;
+  std::array<SideClusters, kBoxSides> edge_clusters{};
   std::array<std::vector<ComponentGroup>, 2> groups;  // 0 touch groups, 1 row groups
   RECT previous_component{};
   bool has_previous_component = false;

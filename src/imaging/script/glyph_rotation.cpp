@@ -148,4 +148,14 @@ int RotateGlyph(CLangShapeDetector& detector, int turns) {
   return start;
 }
 
+int RotateDirectionLetters(char* out, const char* in, int room, int quarter_turns) {
+  if (room <= 0) return 0;
+  int written = 0;
+  for (; written < room - 1 && in[written] != '\0'; ++written) {
+    out[written] = kLetters[Turned(CodeOf(in[written]), -quarter_turns)];
+  }
+  out[written] = '\0';
+  return written;
+}
+
 }  // namespace velmora

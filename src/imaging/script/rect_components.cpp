@@ -1,10 +1,21 @@
 #include "imaging/script/rect_components.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "image/contour/contours.h"
+#include "image/image.h"
+#include "imaging/filters/custom_filters.h"
+#include "imaging/filters/table3x3.h"
 #include "imaging/script/detector.h"
 
 namespace velmora {
 namespace {
+
+// Box edges closer than this to a cluster's position count in that cluster.
+constexpr int kEdgeClusterReach = 10;
+// Ends the values of a counter line.
+constexpr int kEndOfValues = -1;
 
 bool SameBox(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -59,6 +70,55 @@ int CollectComponentsInRect(const CLangShapeDetector& detector, const RECT& rect
 int CountContoursInRect(const CLangShapeDetector& detector, const RECT& rect) {
   ComponentRecord record;
   return SegmentRect(detector, rect, record);
+}
+
+RECERR ApplyDilationFilter(CImage* image, int mode) {
+  // Callers take this code for a missing image.
+  if (!image) return IMG_LOCKED_ERR;
+  // A pixel turns black when it or a neighbour on the line it spreads along is black.
+  const unsigned line = mode != kSpreadAlongColumns ? Window3x3::kBeside | Window3x3::kCentre
+                                                    : Window3x3::kAboveAndBelow | Window3x3::kCentre;
+  Table3x3 table{};
+  for (unsigned code = 0; code < table.size(); ++code) table[code] = Window3x3{code}.HasAny(line) ? 1 : 0;
+  return ImgCustomFilt9(image, table.data());
+}
+
+void CountEdgeCluster(CLangShapeDetector& detector, int side, int position) {
+  if (side < 0 || side >= kBoxSides) return;
+  for (EdgeCluster& cluster : detector.edge_clusters[side]) {
+    if (cluster.position == -1) {
+      cluster = {position, 1};
+      return;
+    }
+    if (std::abs(cluster.position - position) < kEdgeClusterReach) {
+      ++cluster.count;
+      return;
+    }
+  }
+}
+
+void CountBoxEdges(CLangShapeDetector& detector) {
+  const RECT& box = detector.image_box;
+  CountEdgeCluster(detector, kSideBottom, box.bottom);
+  CountEdgeCluster(detector, kSideLeft, box.left);
+  CountEdgeCluster(detector, kSideTop, box.top);
+  CountEdgeCluster(detector, kSideRight, box.right);
+}
+
+int AppendCounterLine(const char* file_name, const char* text, std::initializer_list<int> values) {
+  std::FILE* file = file_name ? std::fopen(file_name, "a") : nullptr;
+  if (!file) return -1;
+  for (const int value : values) {
+    if (value == kEndOfValues) break;
+    std::fprintf(file, "%d\t", value);
+  }
+  if (text) {
+    std::fprintf(file, "%s\n", text);
+  } else {
+    std::fputc('\n', file);
+  }
+  std::fclose(file);
+  return 0;
 }
 
 }  // namespace velmora

@@ -4,9 +4,11 @@
 #include <velmora/types.h>
 
 #include <array>
+#include <initializer_list>
 
 namespace velmora {
 
+class CImage;
 struct CLangShapeDetector;
 
 inline constexpr RECT kNoBox = {-1, -1, -1, -1};
@@ -29,5 +31,20 @@ int CountHolesInRect(const CLangShapeDetector& detector, const RECT& rect, RECT*
 int CollectComponentsInRect(const CLangShapeDetector& detector, const RECT& rect, ComponentRecord& record);
 // The outlines in `rect`, holes included.
 int CountContoursInRect(const CLangShapeDetector& detector, const RECT& rect);
+
+// Spreads black pixels by one pixel: along the rows with a non-zero mode, along the columns with mode 0.
+inline constexpr int kSpreadAlongColumns = 0;
+inline constexpr int kSpreadAlongRows = 1;
+RECERR ApplyDilationFilter(CImage* image, int mode);
+
+// Counts the edges of the current glyph's box into the clusters of their sides.
+void CountBoxEdges(CLangShapeDetector& detector);
+// Counts `position` into the first cluster of `side` within reach of it, or opens an empty one; with every cluster
+// taken and none close, it is not counted.
+void CountEdgeCluster(CLangShapeDetector& detector, int side, int position);
+
+// Appends a line to a counter file: the values up to the first -1, each followed by a tab, then the text. Answers 0,
+// or -1 when the file cannot be opened.
+int AppendCounterLine(const char* file_name, const char* text, std::initializer_list<int> values);
 
 }  // namespace velmora
