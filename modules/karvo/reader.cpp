@@ -1,6 +1,7 @@
 // The reading entries of the PDF module, over Poppler: documents and their passwords, the page count, the page's
 // letters in their three layers, its images, fields and links, and the document's information.
 #include <Annot.h>
+#include <Form.h>
 #include <GfxFont.h>
 #include <GfxState.h>
 #include <Link.h>
@@ -22,6 +23,7 @@
 #include "font/installed/font_table.h"
 #include "font/select/font_substitution.h"
 #include "font/sfnt/truetype_font.h"
+#include "geometry/rect.h"
 #include "imagefile/pdf/karvo_interface.h"
 #include "imagefile/render/glyph_letters.h"
 #include "karvo/karvo_entry.h"
@@ -44,6 +46,8 @@ struct KarvoDocument {
   std::vector<PDBITMAP> bitmaps;
   std::vector<RECT> shapes;
   std::vector<KarvoFormField> fields;
+  // The letters of the text layer that each form widget's appearance drew: a half-open range.
+  std::map<const Annot*, std::pair<uint32_t, uint32_t>> widget_letters;
   std::vector<KarvoLinkField> links;
   std::vector<PDTAG> tags;
   bool tags_read = false;
@@ -65,6 +69,8 @@ constexpr int kFontAvailable = 1, kFontMissing = 0;
 constexpr int kLayerHidden = 0, kLayerVisible = 1, kLayerAnnotations = 2;
 // The flag of a form-field record that says the field is shown.
 constexpr int kFieldPresent = 0;
+// The words of a form-field record that hold the letters of its value in the text layer.
+constexpr int kFieldLetterStart = 0, kFieldLetterEnd = 1;
 
 bool IsOpen(const KarvoDocument* document) { return document && document->document && document->document->IsOpen(); }
 
@@ -235,18 +241,6 @@ void MakePairSets(KarvoDocument& document) {
   }
 }
 
-// The glyphs that the page's content draws, without its annotations; all of them when it has none.
-uint32_t ContentGlyphCount(PDFDoc* doc, int page_number, SIZE resolution) {
-  Annots* annots = doc->getPage(page_number)->getAnnots();
-  if (!annots || annots->getAnnots().empty()) return UINT32_MAX;
-  uint32_t count = 0;
-  pdfread::GlyphCollector counter([&](const pdfread::GlyphEvent&) { ++count; });
-  const auto without_annotations = [](Annot*, void*) { return false; };
-  doc->displayPage(&counter, page_number, resolution.cx, resolution.cy, 0, true, false, false, nullptr, nullptr,
-                   without_annotations, nullptr);
-  return count;
-}
-
 void ReadLetters(KarvoDocument& document, int page_number) {
   PDFDoc* doc = document.document->Doc();
   document.unicode_of_codes.clear();
@@ -257,16 +251,24 @@ void ReadLetters(KarvoDocument& document, int page_number) {
   Layer hidden{&document.layers[kLayerHidden], GlyphLetterBuilder(document.resolution.cy)};
   Layer visible{&document.layers[kLayerVisible], GlyphLetterBuilder(document.resolution.cy)};
   Layer annotations{&document.layers[kLayerAnnotations], GlyphLetterBuilder(document.resolution.cy)};
-  // Annotations and form fields are drawn after the page's own content: the glyphs beyond those of the content are
-  // theirs.
-  const uint32_t content_glyphs = ContentGlyphCount(doc, page_number, document.resolution);
+  // Annotations are drawn after the page's own content, one after the other, each announced before it is drawn:
+  // the glyphs that follow an announcement are that annotation's. The values of form fields join the text layer,
+  // where each field's record points at them; the other annotations have a layer of their own.
+  document.widget_letters.clear();
+  const Annot* drawing = nullptr;
+  const auto announce = [](Annot* annot, void* data) {
+    *static_cast<const Annot**>(data) = annot;
+    return true;
+  };
   uint32_t ordinal = 0;
   pdfread::GlyphCollector collector(
       [&](const pdfread::GlyphEvent& event) {
         ++ordinal;
         if (event.has_to_unicode) RememberUnicode(document, event);
         if (!IsReadableGlyph(event.glyph)) return;
-        Layer& layer = ordinal > content_glyphs                  ? annotations
+        const bool widget = drawing && drawing->getType() == Annot::typeWidget;
+        Layer& layer = widget                                    ? visible
+                       : drawing                                 ? annotations
                        : pdfread::IsInvisible(event.render_mode) ? hidden
                                                                  : visible;
         const VORN_CHAR glyph = WithGlyphCode(event.glyph);
@@ -281,6 +283,11 @@ void ReadLetters(KarvoDocument& document, int page_number) {
           ext.SetOrigin(
               {static_cast<int32_t>(std::lround(glyph.originX)), static_cast<int32_t>(std::lround(glyph.originY))});
         }
+        if (widget && layer.letters->Count() > first) {
+          const auto end = static_cast<uint32_t>(layer.letters->Count());
+          auto [range, added] = document.widget_letters.try_emplace(drawing, static_cast<uint32_t>(first), end);
+          if (!added) range->second.second = end;
+        }
       },
       [&](const pdfread::ImagePlacement& placement) {
         PDBITMAP& bitmap = document.bitmaps.emplace_back();
@@ -290,7 +297,8 @@ void ReadLetters(KarvoDocument& document, int page_number) {
         }
         bitmap.size = {placement.width, placement.height};
       });
-  doc->displayPage(&collector, page_number, document.resolution.cx, document.resolution.cy, 0, true, false, false);
+  doc->displayPage(&collector, page_number, document.resolution.cx, document.resolution.cy, 0, true, false, false,
+                   nullptr, nullptr, announce, &drawing);
   // The last letter of a page ends its line.
   for (CLetterCont* letters : {hidden.letters, visible.letters, annotations.letters}) {
     if (!letters->Empty()) letters->Last().layout |= POS_LINE_END | POS_WORD_END;
@@ -315,22 +323,64 @@ void ReadLinks(KarvoDocument& document, Page* page, const GfxState& state) {
   }
 }
 
+// The kind of a field record for one widget; a radio button's own record is a check box of its group.
+uint32_t FieldKind(FormWidget* widget) {
+  switch (widget->getType()) {
+    case formButton:
+      switch (static_cast<FormWidgetButton*>(widget)->getButtonType()) {
+        case formButtonCheck:
+        case formButtonRadio: return PDACROFORMFIELD::kCheckBox;
+        case formButtonPush: return PDACROFORMFIELD::kButton;
+      }
+      return PDACROFORMFIELD::kNone;
+    case formText: return PDACROFORMFIELD::kText;
+    case formChoice:
+      return static_cast<FormWidgetChoice*>(widget)->isCombo() ? PDACROFORMFIELD::kComboBox : PDACROFORMFIELD::kListBox;
+    default: return PDACROFORMFIELD::kNone;
+  }
+}
+
+// One record per widget, in the page's order. A radio group is known by its name, as files may give each of its
+// buttons a field of its own; its record stands before its first button and chains the buttons through 1-based links.
 void ReadFields(KarvoDocument& document, Page* page, const GfxState& state) {
   const std::unique_ptr<FormPageWidgets> widgets = page->getFormWidgets();
   if (!widgets) return;
+  std::map<std::string, size_t> groups;     // a radio group's record
+  std::map<std::string, size_t> last_kids;  // its button chained last
   for (int i = 0; i < widgets->getNumWidgets(); ++i) {
     FormWidget* widget = widgets->getWidget(i);
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     widget->getRect(&x1, &y1, &x2, &y2);
     KarvoFormField field{};
-    switch (widget->getType()) {
-      case formButton: field.kind = PDACROFORMFIELD::kButton; break;
-      case formText: field.kind = PDACROFORMFIELD::kText; break;
-      default: field.kind = 0; break;
-    }
+    field.kind = FieldKind(widget);
     field.rect = PixelRect(state, x1, y1, x2, y2);
     field.flags[kFieldPresent] = 1;  // every widget of the page's list is shown on it
-    document.texts.push_back(TextOf(widget->getFullyQualifiedName()));
+    if (const auto range = document.widget_letters.find(widget->getWidgetAnnotation());
+        range != document.widget_letters.end()) {
+      field.data[kFieldLetterStart] = range->second.first;
+      field.data[kFieldLetterEnd] = range->second.second;
+    }
+    std::string name = TextOf(widget->getFullyQualifiedName());
+    const bool radio =
+        widget->getType() == formButton && static_cast<FormWidgetButton*>(widget)->getButtonType() == formButtonRadio;
+    if (radio) {
+      auto [group, added] = groups.try_emplace(name, document.fields.size());
+      if (added) {
+        KarvoFormField record{};
+        record.kind = PDACROFORMFIELD::kRadioGroup;
+        record.rect = field.rect;
+        record.flags[kFieldPresent] = 1;
+        document.texts.push_back(name);
+        document.fields.push_back(record);
+      }
+      KarvoFormField& record = document.fields[group->second];
+      record.rect = Union(record.rect, field.rect);
+      const auto index = static_cast<uint32_t>(document.fields.size() + 1);
+      const auto last = last_kids.find(name);
+      (last == last_kids.end() ? record : document.fields[last->second]).next_kid = index;
+      last_kids[name] = document.fields.size();
+    }
+    document.texts.push_back(std::move(name));
     document.fields.push_back(field);
   }
 }

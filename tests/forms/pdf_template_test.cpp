@@ -210,5 +210,58 @@ TEST_F(PdfTemplate, TheValuesOfAFilledFormAreNoAnchors) {
   kRecFreeImg(filled);
 }
 
+// A shipping order with a group of three radio buttons beside a text field: the group becomes one zone that holds
+// the three buttons where qpdf puts them, and none of the buttons is a zone of its own.
+constexpr std::string_view kMakeRadioForm = R"(from reportlab.pdfgen import canvas
+c = canvas.Canvas('radio.pdf', pagesize=(612, 792))
+c.setFont('Helvetica', 14)
+c.drawString(40, 750, 'Shipping order for the northern route')
+c.drawString(40, 600, 'Carrier')
+c.acroForm.textfield(name='sender', x=200, y=690, width=300, height=28, fontName='Helvetica', fontSize=14)
+for i, value in enumerate(['road', 'rail', 'sea']):
+    c.drawString(228 + 80 * i, 604, value)
+    c.acroForm.radio(name='carrier', value=value, selected=i == 0, x=200 + 80 * i, y=600, size=20)
+c.showPage()
+c.save()
+)";
+
+TEST_F(PdfTemplate, ARadioGroupBecomesOneGroupZoneOverItsButtons) {
+  folder_.Write("radio.py", kMakeRadioForm);
+  ASSERT_TRUE(test::RunProgram("/usr/bin/python3 radio.py", folder_.Path()).Succeeded());
+  const test::ProgramResult listed = test::RunProgram("/usr/bin/python3 fields.py radio.pdf", folder_.Path());
+  ASSERT_TRUE(listed.Succeeded());
+  std::vector<JudgedField> buttons;
+  std::istringstream lines(listed.output);
+  for (JudgedField field; lines >> field.name;) {
+    std::string kind;
+    lines >> kind >> field.x1 >> field.y1 >> field.x2 >> field.y2;
+    if (field.name == "carrier") buttons.push_back(field);
+  }
+  ASSERT_EQ(buttons.size(), 3u);
+
+  HPAGE handle = Load("radio.pdf");
+  ASSERT_TRUE(handle);
+  CPage& page = *CPage::CheckHandle(handle);
+  ASSERT_EQ(kRecCreateFormTemplate(0, handle), REC_OK);
+  int groups = 0;
+  for (int i = 0; i < page.UserZoneCount(); ++i) {
+    const CZone& zone = *page.UserZone(i);
+    if (!zone.formField || zone.formField->Type() != EFormFieldType::kGroup) continue;
+    ++groups;
+    EXPECT_EQ(ToUtf8(zone.name), "carrier");
+    EXPECT_EQ(zone.fm, FM_OMR);
+    EXPECT_GE(zone.RectCount(), 3);
+    for (const JudgedField& button : buttons) {
+      const RECT truth = PixelsOf(button, page);
+      const bool found =
+          std::ranges::any_of(zone.Rects(), [&](const RECT& rect) { return Overlap(rect, truth) >= kLeastOverlap; });
+      EXPECT_TRUE(found) << button.x1;
+    }
+  }
+  EXPECT_EQ(groups, 1);
+  EXPECT_TRUE(ZoneNamed(page, "sender"));
+  kRecFreeImg(handle);
+}
+
 }  // namespace
 }  // namespace velmora

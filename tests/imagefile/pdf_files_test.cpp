@@ -2,8 +2,11 @@
 #include <velmora/imf.h>
 #include <velmora/pdf.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -13,11 +16,13 @@
 #include "core/settings/keys/pdf.h"
 #include "core/settings/keys/pdf_security.h"
 #include "core/tunables/by_name.h"
+#include "geometry/rect.h"
 #include "imagefile/pdf/karvo_library.h"
 #include "imagefile/pdf/mrc_layers.h"
 #include "imagefile/pdf/password_forms.h"
 #include "imagefile/pdf/pdf_access.h"
 #include "imagefile/render/vorn_bridge.h"
+#include "page/pdf/pdf_info.h"
 #include "support/text.h"
 #include "tests/imagefile/loaded_page.h"
 
@@ -441,6 +446,120 @@ trailer << /Root 1 0 R /Size 8 >>
   };
   EXPECT_EQ(text(PDF_GTLAYER::kVisible), "Printed");
   EXPECT_EQ(text(PDF_GTLAYER::kAnnotations), "Noted");
+}
+
+// A reportlab form with text fields, check boxes, a radio group and a choice field; qpdf, reading the same file, says
+// which fields there are and of what kind. Each widget must arrive as a record of its kind, the radio group as a
+// record that chains its buttons, and the values of the filled fields as letters of the text layer.
+constexpr std::string_view kMakeFieldForm = R"(from reportlab.pdfgen import canvas
+c = canvas.Canvas('fields.pdf', pagesize=(612, 792))
+c.setFont('Helvetica', 12)
+c.drawString(40, 740, 'Shipping order')
+c.acroForm.textfield(name='sender', x=200, y=700, width=300, height=28, value='NORTHWIND', fontName='Helvetica',
+                     fontSize=14)
+c.acroForm.textfield(name='city', x=200, y=650, width=300, height=28, value='HALIFAX', fontName='Helvetica',
+                     fontSize=14)
+c.acroForm.checkbox(name='insured', x=200, y=600, size=20, checked=True)
+for i, value in enumerate(['road', 'rail', 'sea']):
+    c.acroForm.radio(name='carrier', value=value, selected=i == 1, x=200 + 60 * i, y=540, size=20)
+c.acroForm.choice(name='port', value='Antwerp', options=['Antwerp', 'Bremen'], x=200, y=480, width=150, height=24)
+c.showPage()
+c.save()
+)";
+
+// The fields as qpdf reads them, one widget a line: full name, kind and rectangle in points.
+constexpr std::string_view kListFormFields = R"(import json, subprocess, sys
+doc = json.loads(subprocess.run(['qpdf', '--json', sys.argv[1]], capture_output=True, check=True).stdout)
+objects = doc['qpdf'][1]
+for field in doc['acroform']['fields']:
+    x1, y1, x2, y2 = objects['obj:' + field['annotation']['object']]['value']['/Rect']
+    kind = ('radio' if field['isradiobutton'] else 'check' if field['ischeckbox'] else 'text' if field['istext']
+            else 'choice' if field['ischoice'] else 'other')
+    print(field['fullname'], kind, x1, y1, x2, y2)
+)";
+
+TEST_F(PdfFiles, HandsOutEachFormFieldAsARecordOfItsKind) {
+  folder_.Write("make.py", kMakeFieldForm);
+  folder_.Write("list.py", kListFormFields);
+  if (Shell("/usr/bin/python3 make.py >/dev/null 2>&1 && echo made") != "made\n") GTEST_SKIP() << "no reportlab";
+  struct Judged {
+    std::string name, kind;
+    double x1, y1, x2, y2;
+  };
+  std::vector<Judged> judged;
+  std::istringstream lines(Shell("/usr/bin/python3 list.py fields.pdf"));
+  for (Judged field; lines >> field.name >> field.kind >> field.x1 >> field.y1 >> field.x2 >> field.y2;)
+    judged.push_back(field);
+  ASSERT_EQ(judged.size(), 7u);
+
+  const std::unique_ptr<CPage> page = Load("fields.pdf");
+  ASSERT_TRUE(page) << result_;
+  PDFINFO& info = *page->GetPdfInfo();
+  unsigned flags = 0;
+  ASSERT_EQ(GetLoadFlagsFromPdfInfo(&info, &flags), REC_OK);
+  EXPECT_TRUE(flags & PDFINFO::kFieldValuesInText);
+  const std::vector<PDACROFORMFIELD>& records = info.form_fields;
+  const SIZE size = page->GetImage(II_ORIGINAL)->GetSize();
+  const double scale = static_cast<double>(size.cx) / 612;
+  const auto pixels = [&](const Judged& field) {
+    return RECT{static_cast<int32_t>(std::lround(field.x1 * scale)),
+                static_cast<int32_t>(std::lround((792 - field.y2) * scale)),
+                static_cast<int32_t>(std::lround(field.x2 * scale)),
+                static_cast<int32_t>(std::lround((792 - field.y1) * scale))};
+  };
+  const auto near = [](const RECT& a, const RECT& b) {
+    return std::abs(a.left - b.left) <= 1 && std::abs(a.top - b.top) <= 1 && std::abs(a.right - b.right) <= 1 &&
+           std::abs(a.bottom - b.bottom) <= 1;
+  };
+  const std::map<std::string, uint32_t> kinds = {{"text", PDACROFORMFIELD::kText},
+                                                 {"check", PDACROFORMFIELD::kCheckBox},
+                                                 {"radio", PDACROFORMFIELD::kCheckBox},
+                                                 {"choice", PDACROFORMFIELD::kComboBox}};
+  // Every widget that qpdf names has a record of its kind where qpdf puts it; the radio group adds one record.
+  std::string listed;
+  for (const PDACROFORMFIELD& record : records)
+    listed += std::to_string(record.kind) + " " + record.text.value_or("") + " " + std::to_string(record.rect.left) +
+              "," + std::to_string(record.rect.top) + " -> " + std::to_string(record.next_kid) + "\n";
+  ASSERT_EQ(records.size(), judged.size() + 1) << listed;
+  std::vector<size_t> radios;
+  for (const Judged& field : judged) {
+    const RECT where = pixels(field);
+    const auto record = std::ranges::find_if(records, [&](const PDACROFORMFIELD& candidate) {
+      return candidate.kind != PDACROFORMFIELD::kRadioGroup && candidate.text == field.name &&
+             near(candidate.rect, where);
+    });
+    ASSERT_NE(record, records.end()) << field.name;
+    EXPECT_TRUE(record->present) << field.name;
+    EXPECT_EQ(record->kind, kinds.at(field.kind)) << field.name;
+    if (field.kind == "radio") radios.push_back(static_cast<size_t>(record - records.begin()));
+  }
+  ASSERT_EQ(radios.size(), 3u);
+
+  // The group record chains its three buttons, 1-based, and spans them.
+  const auto group = std::ranges::find(records, uint32_t{PDACROFORMFIELD::kRadioGroup}, &PDACROFORMFIELD::kind);
+  ASSERT_NE(group, records.end());
+  EXPECT_EQ(group->text, "carrier");
+  std::vector<size_t> chained;
+  for (uint32_t next = group->next_kid; next != 0 && next <= records.size() && chained.size() <= records.size();
+       next = records[next - 1].next_kid)
+    chained.push_back(next - 1);
+  std::ranges::sort(chained);
+  EXPECT_EQ(chained, radios);
+  RECT span = records[radios[0]].rect;
+  for (size_t radio : radios) span = Union(span, records[radio].rect);
+  EXPECT_TRUE(near(group->rect, span));
+
+  // A filled field's letter range spells its value in the text layer.
+  const CLetterCont& text = page->GetPdfInfo()->Layer(PDF_GTLAYER::kVisible);
+  for (const auto& [name, value] : {std::pair<std::string, std::string>{"sender", "NORTHWIND"}, {"city", "HALIFAX"}}) {
+    const auto record = std::ranges::find(records, std::optional<std::string>(name), &PDACROFORMFIELD::text);
+    ASSERT_NE(record, records.end()) << name;
+    ASSERT_LE(record->letterEnd, static_cast<uint32_t>(text.Count())) << name;
+    std::string spelled;
+    for (uint32_t i = record->letterStart; i < record->letterEnd; ++i)
+      if (text[static_cast<int>(i)].code != ' ') spelled.push_back(static_cast<char>(text[static_cast<int>(i)].code));
+    EXPECT_EQ(spelled, value) << name;
+  }
 }
 
 // The codes that a font with a ToUnicode map draws on the page come with their Unicode values, as pdftotext reads them.

@@ -73,6 +73,8 @@ RECERR ReadPdfPage(CPDF& file, int page, PDFINFO& info) {
     copy.letterStart = field.data[0];
     copy.letterEnd = field.data[1];
   }
+  // The module places the values of the page's form fields in its text layer, where the records point at them.
+  if (!info.form_fields.empty()) info.load_flags |= PDFINFO::kFieldValuesInText;
 
   const KarvoLinkField* links = nullptr;
   int link_count = 0;

@@ -34,7 +34,16 @@ static_assert(sizeof(PDBITMAP) == 88);
 
 // A field of a PDF form, or one of a field's widgets.
 struct PDACROFORMFIELD {
-  enum Kind : uint32_t { kCheckBox = 1, kRadioGroup = 2, kButton = 3, kText = 5, kLastFilledIn = 9 };
+  enum Kind : uint32_t {
+    kNone = 0,
+    kCheckBox = 1,
+    kRadioGroup = 2,
+    kButton = 3,
+    kText = 5,
+    kComboBox = 6,
+    kListBox = 7,
+    kLastFilledIn = 9
+  };
 
   uint32_t kind = 0;
   uint32_t next_kid = 0;  // counts from 1 among the page's fields; 0 ends the chain
