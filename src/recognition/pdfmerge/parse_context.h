@@ -65,6 +65,7 @@ OverlapBreaks JudgeOverlapBreaks(const ParseContext& context, const Letters& let
 void BuildPdfLines(const ParseContext& context, Letters& letters);
 void AssignPdfZones(const ParseContext& context, Letters& letters);
 void MergeRuleLineDashes(const ParseContext& context, Letters& letters);
+void DropZoneLetterDuplicates(const ParseContext& context, Letters& letters);
 void MergeSpaceRuns(const ParseContext& context, Letters& letters);
 void RegroupVerticalText(const ParseContext& context, Letters& letters);
 void RegroupPdfZones(const ParseContext& context, Letters& letters);

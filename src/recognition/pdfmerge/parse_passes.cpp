@@ -1,10 +1,13 @@
 // The passes of the parse that give the PDF letters their zones, fold what the PDF draws twice, regroup the letters
-// of each zone into ordered lines, and clean up rule lines, runs of spaces, strays and lines that lie on one another.
+// of each zone into ordered lines, and clean up rule lines, letters that a zone already carries, runs of spaces,
+// strays and lines that lie on one another.
 #include <algorithm>
 #include <numeric>
 
 #include "image/image.h"
 #include "page/characters/letter_area.h"
+#include "page/form/form_object.h"
+#include "page/form/form_page.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
 #include "page/table/table.h"
@@ -17,6 +20,12 @@ namespace velmora {
 namespace {
 
 int64_t Area(const LETTER& letter) { return int64_t{letter.width} * letter.height; }
+
+int64_t OverlapArea(const LETTER& a, const LETTER& b) {
+  const int64_t width = std::min(Right(a), Right(b)) - std::max(a.left, b.left);
+  const int64_t height = std::min(Bottom(a), Bottom(b)) - std::max(a.top, b.top);
+  return width > 0 && height > 0 ? width * height : 0;
+}
 
 // More than a quarter of the letter lies in the box.
 bool MostlyIn(const LETTER& letter, const RECT& box) {
@@ -151,6 +160,62 @@ void MergeRuleLineDashes(const ParseContext& context, Letters& letters) {
   }
 }
 
+namespace {
+
+// A PDF letter lies under a letter of the zone when that letter covers more than this share of it, in percent.
+constexpr int kZoneLetterCover = 90;
+
+// The letters that a zone carries of its own: the letters of its form page's store that belong to the zone and are
+// tied to one of the form's text lines, such as the printed text that the form describes.
+std::vector<LETTER> ZoneOwnLetters(const CZone& zone, int index) {
+  std::vector<LETTER> own;
+  const CXFFormPage* form = zone.formPage.get();
+  if (!form || !form->letters || form->letter_zone != static_cast<uint32_t>(index)) return own;
+  for (const LETTER& letter : *form->letters) {
+    if (letter.zone != index) continue;
+    const CXFFormObject* line = form->Object(letter.cellIndex);
+    if (line && line->As<CXFTextLineObject>()) own.push_back(letter);
+  }
+  return own;
+}
+
+// The character that the PDF states, with a visible space glyph a space again.
+char16_t StatedCode(const ParseContext& context, const LETTER& letter) {
+  return context.Ext(letter).extFlags & kExtSpacePlaceholder ? char16_t{CODE_SPACE} : letter.code;
+}
+
+// Whether a PDF letter says what a letter of the zone says: the same text, or the same code.
+bool SaysTheSame(const ParseContext& context, const LETTER& pdf, const CLetterCont& own_store, const LETTER& own) {
+  if (StatedCode(context, pdf) == own.code) return true;
+  const auto stated = context.parsed.Choices(pdf);
+  const auto read = own_store.Choices(own);
+  return !stated.empty() && !read.empty() && stated.front() == read.front();
+}
+
+}  // namespace
+
+void DropZoneLetterDuplicates(const ParseContext& context, Letters& letters) {
+  for (int z = 0; z < context.zone_count; ++z) {
+    const CZone& zone = context.Zone(z);
+    const std::vector<LETTER> own = ZoneOwnLetters(zone, z);
+    for (const LETTER& letter : own) {
+      LETTER* best = nullptr;
+      int64_t best_overlap = 0;
+      for (LETTER& pdf : letters) {
+        if (pdf.zone != z || !SaysTheSame(context, pdf, *zone.formPage->letters, letter)) continue;
+        const int64_t overlap = OverlapArea(pdf, letter);
+        if (overlap > best_overlap) {
+          best = &pdf;
+          best_overlap = overlap;
+        }
+      }
+      if (best && 100 * best_overlap > kZoneLetterCover * Area(*best)) {
+        best->zone = static_cast<uint16_t>(context.zone_count);
+      }
+    }
+  }
+}
+
 void MergeSpaceRuns(const ParseContext& context, Letters& letters) {
   constexpr int kColumnSpace = 1;
   for (size_t first = 0; first < letters.size();) {
@@ -213,12 +278,6 @@ bool SameGlyph(const ParseContext& context, const LETTER& a, const LETTER& b) {
   const auto first = context.parsed.Choices(a);
   const auto second = context.parsed.Choices(b);
   return first.empty() == second.empty() && (first.empty() || first[0] == second[0]);
-}
-
-int64_t OverlapArea(const LETTER& a, const LETTER& b) {
-  const int64_t width = std::min(Right(a), Right(b)) - std::max(a.left, b.left);
-  const int64_t height = std::min(Bottom(a), Bottom(b)) - std::max(a.top, b.top);
-  return width > 0 && height > 0 ? width * height : 0;
 }
 
 bool Within(int a, int b, int percent) { return 100 * std::abs(a - b) <= percent * std::max(a, b); }

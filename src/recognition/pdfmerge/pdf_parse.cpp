@@ -491,6 +491,7 @@ RECERR pdf_parse(CLetterCont& parsed, CPage& page, void* check, const CLetterCon
   InHorizontalFrame(context, letters, BuildPdfLines);
   AssignPdfZones(context, letters);
   if (!horlines.empty()) MergeRuleLineDashes(context, letters);
+  DropZoneLetterDuplicates(context, letters);
   InHorizontalFrame(context, letters, MergeSpaceRuns);
   DumpParse(context, letters, "pdfz", dump_name, "");
   if (context.vertical) RegroupVerticalText(context, letters);

@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "core/tunables/by_name.h"
+#include "page/form/form_object.h"
+#include "page/form/form_page.h"
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
@@ -318,6 +320,64 @@ TEST_F(Merge, ParseKeepsOnlyTheOverlappingSpacesThatTheWordChecksBearOut) {
   EXPECT_EQ(TextOf(parsed), u"the northern office handled its shipments to the west\n");
   ChkFreeCheckHandle(check);
   SpellQuit();
+}
+
+// A form zone carries the printed words of its form as letters of its own, tied to the form's text lines; the PDF
+// states the same words again. Only the PDF's copies that such a letter covers almost whole leave the zone; the
+// letters of another zone, and those that say something else or lie too far off, stay.
+TEST_F(Merge, ParseLeavesOutThePdfLettersThatAFormZoneCarriesItself) {
+  constexpr int kFormLine = 60;
+  constexpr int kOtherLine = 200;
+  CZone other;
+  other.rect = {0, 150, kPageWidth, kPageHeight};
+  page_.ResizeOCRZone(0, {0, 0, kPageWidth, 150});
+  page_.InsertOCRZone(1, other);
+  page_.SetOCRZoneType(0, ZT_FORM);
+  CLetterCont& store = page_.GetLetters();
+  auto* form = new CXFFormPage(&store, 0);
+  form->Add(std::make_unique<CXFBoxObject>())->rect = {0, 0, kPageWidth, 150};
+  auto* line = static_cast<CXFTextLineObject*>(form->Add(std::make_unique<CXFTextLineObject>()));
+  line->rect = line->text_box = {20, kFormLine - kLetterHeight, 400, kFormLine};
+  ASSERT_TRUE(page_.AttachForm2OCRZone(0, form));
+
+  // The form's own letters: "Name" where the PDF draws it, "Date" a pixel lower (95 % of each PDF letter covered),
+  // "Sum" a pixel to the right (90 %, not more), and "Zip" where the PDF says "Zap".
+  struct Word {
+    std::u16string_view printed, stated;
+    int dx, dy;
+  };
+  const Word words[] = {
+      {u"Name", u"Name", 0, 0}, {u"Date", u"Date", 0, 1}, {u"Sum", u"Sum", 1, 0}, {u"Zip", u"Zap", 0, 0}};
+  const auto add_own = [&](LETTER letter, int dx, int dy, uint16_t text_line) {
+    SetBox(letter, {letter.left + dx, letter.top + dy, Right(letter) + dx, Bottom(letter) + dy});
+    letter.zone = 0;
+    letter.cellIndex = text_line;
+    store.AddLetter(letter);
+  };
+  const auto on_line = static_cast<uint16_t>(line->index);
+  int left = 20;
+  for (const Word& word : words) {
+    CLetterCont printed;
+    WriteLine(printed, word.printed, left, kFormLine, false);
+    for (const LETTER& letter : printed) add_own(letter, word.dx, word.dy, on_line);
+    WriteLine(pdf_, word.stated, left, kFormLine, true);
+    ClearLayout(pdf_.Last(), POS_LINE_END);
+    SetLayout(pdf_.Last(), POS_WORD_END);
+    left += static_cast<int>(word.stated.size()) * (kLetterWidth + kLetterGap) + 30;
+  }
+  SetLayout(pdf_.Last(), POS_LINE_END);
+  // The same word in the other zone, under a letter of the form zone's line; and a letter of the form zone that no
+  // text line holds, over the "S" of "Sum".
+  WriteLine(pdf_, u"Name", 20, kOtherLine, true);
+  add_own(pdf_[pdf_.Count() - 4], 0, 0, on_line);
+  const LETTER sum = pdf_[8];
+  ASSERT_EQ(sum.code, u'S');
+  add_own(sum, 0, 0, 0);
+
+  CLetterCont parsed;
+  ASSERT_EQ(pdf_lparse(&parsed, &page_, nullptr, &pdf_, {}, nullptr), REC_OK);
+  // Of "Zap" only the letter that the form reads otherwise stays.
+  EXPECT_EQ(TextOf(parsed), u"Suma\nName\n");
 }
 
 }  // namespace
