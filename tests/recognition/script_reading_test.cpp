@@ -57,8 +57,10 @@ const Script kScripts[] = {
     {"Arabic", LANG_ARA, "Noto Naskh Arabic", "ذهب الولد إلى المدرسة صباحا\nوقرأ الكتاب مع أصدقائه", "ara"},
 };
 
-// Not yet as good as the command line: the recogniser misreads "ดี" as "ดคี" on an image of that one line with white
-// above and below it, as the command line does on such a crop, though it reads it right with the page around it.
+// Not yet as good as the command line: the recogniser misreads "ดี" as "ดคี" when its zone holds that one line, however
+// much white is left around the line, as the command line does on such a crop. It reads the same pixels right with
+// the second line beside them: it frames each line of a block by the sizes it measures over all the block's lines,
+// and the marks below the second line give it the depth that the first line alone does not show.
 const Script kScriptsBehind[] = {
     {"Thai", LANG_THA, "Noto Sans Thai", "วันนี้อากาศดีมาก\nเด็กไปโรงเรียนทุกวัน", "tha"},
 };
