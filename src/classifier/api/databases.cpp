@@ -58,6 +58,39 @@ RECERR ClearInProject(HDCPROJECT hDCProject, LANGUAGES lang, ProjectClear clear)
   });
 }
 
+// A path or file name as the project keeps it: UTF-8.
+std::string Utf8Path(const char* path) { return path; }
+std::string Utf8Path(const char16_t* path) { return ToUtf8(path); }
+
+// A path handed out in the form of the call.
+void HandOutPath(const std::string& path, char** out) { HandOut(path, out); }
+void HandOutPath(const std::string& path, char16_t** out) { HandOutAsUtf16(path, out); }
+
+using DefaultGetter = RECERR (*)(LANGUAGES, std::u16string&);
+
+// The built-in data of a language, which need no project.
+RECERR GetDefaults(CallSite site, LANGUAGES lang, WCHAR** out, DefaultGetter getter) {
+  return ApiCall(site, lang, out).Run([&]() -> RECERR {
+    RequireOut(out);
+    *out = nullptr;
+    std::u16string xml;
+    const RECERR result = getter(lang, xml);
+    return HandOutXml(result, xml, out);
+  });
+}
+
+template <class Char>
+RECERR GetLogFileName(CallSite site, HDCPROJECT hDCProject, const Char* pFileName, int nPage, Char** pLogFileName) {
+  return ApiCall(site, hDCProject, pFileName, nPage).Run([&] {
+    RequireOut(pLogFileName);
+    *pLogFileName = nullptr;
+    const DCProject& project = ProjectOf(hDCProject);
+    RequireOut(pFileName);
+    std::string name;
+    if (project.GetLogFileName(Utf8Path(pFileName), nPage, name)) HandOutPath(name, pLogFileName);
+  });
+}
+
 // The extension texts of the formats, each once, in byte order, each followed by ';'.
 RECERR ExtensionList(IMF_FORMAT filetype, std::string& list) {
   std::set<std::string> texts;
@@ -85,13 +118,7 @@ RECERR ExtensionList(IMF_FORMAT filetype, std::string& list) {
 extern "C" {
 
 RECERR kRecGetDCDefaultMetaWords(LANGUAGES lang, WCHAR** ppMetaWords) {
-  return ApiCall("lang=%i, ppMetaWords=%p", lang, ppMetaWords).Run([&]() -> RECERR {
-    RequireOut(ppMetaWords);
-    *ppMetaWords = nullptr;
-    std::u16string xml;
-    const RECERR result = DCProject::GetDefaultMetaWordsToXml(lang, xml);
-    return HandOutXml(result, xml, ppMetaWords);
-  });
+  return GetDefaults({"lang=%i, ppMetaWords=%p"}, lang, ppMetaWords, &DCProject::GetDefaultMetaWordsToXml);
 }
 
 RECERR kRecGetDCMetaWords(HDCPROJECT hDCProject, LANGUAGES lang, WCHAR** ppMetaWords) {
@@ -105,13 +132,7 @@ RECERR kRecClearDCMetaWords(HDCPROJECT hDCProject, LANGUAGES lang) {
 }
 
 RECERR kRecGetDCDefaultStopWords(LANGUAGES lang, WCHAR** ppStopWords) {
-  return ApiCall("lang=%i, ppStopWords=%p", lang, ppStopWords).Run([&]() -> RECERR {
-    RequireOut(ppStopWords);
-    *ppStopWords = nullptr;
-    std::u16string xml;
-    const RECERR result = DCProject::GetDefaultStopWordsToXml(lang, xml);
-    return HandOutXml(result, xml, ppStopWords);
-  });
+  return GetDefaults({"lang=%i, ppStopWords=%p"}, lang, ppStopWords, &DCProject::GetDefaultStopWordsToXml);
 }
 RECERR kRecGetDCStopWords(HDCPROJECT hDCProject, LANGUAGES lang, WCHAR** ppStopWords) {
   return GetFromProject(hDCProject, lang, ppStopWords, &DCProject::GetStopWordsToXml);
@@ -162,27 +183,13 @@ RECERR kRecSetDCLogLevel(int sid, int level) {
 }
 
 RECERR kRecGetDCLogFileNameU8(HDCPROJECT hDCProject, const char* pFileName, int nPage, char** pLogFileName) {
-  return ApiCall("hDCProject=%p, pFileName=%s, nPage=%i", hDCProject, pFileName, nPage).Run([&] {
-    RequireOut(pLogFileName);
-    *pLogFileName = nullptr;
-    const DCProject& project = ProjectOf(hDCProject);
-    RequireOut(pFileName);
-    std::string name;
-    if (project.GetLogFileName(std::string(pFileName), nPage, name)) HandOut(name, pLogFileName);
-  });
+  return GetLogFileName({"hDCProject=%p, pFileName=%s, nPage=%i"}, hDCProject, pFileName, nPage, pLogFileName);
 }
 RECERR kRecGetDCLogFileNameA(HDCPROJECT hDCProject, const char* pFileName, int nPage, char** pLogFileName) {
   return kRecGetDCLogFileNameU8(hDCProject, pFileName, nPage, pLogFileName);
 }
 RECERR kRecGetDCLogFileNameW(HDCPROJECT hDCProject, const WCHAR* pFileName, int nPage, WCHAR** pLogFileName) {
-  return ApiCall("hDCProject=%p, pFileName=%S, nPage=%i", hDCProject, pFileName, nPage).Run([&] {
-    RequireOut(pLogFileName);
-    *pLogFileName = nullptr;
-    const DCProject& project = ProjectOf(hDCProject);
-    RequireOut(pFileName);
-    std::string name;
-    if (project.GetLogFileName(ToUtf8(pFileName), nPage, name)) HandOutAsUtf16(name, pLogFileName);
-  });
+  return GetLogFileName({"hDCProject=%p, pFileName=%S, nPage=%i"}, hDCProject, pFileName, nPage, pLogFileName);
 }
 
 RECERR kRecGetDCTextProcessorResultW(HDCPROJECT hDCProject, const WCHAR* pFileName, int nPage, int phase,
@@ -241,9 +248,11 @@ RECERR kRecGetImgFileExtensionsW(IMF_FORMAT filetype, WCHAR** pExtensions) {
   return ApiCall("filetype=%i, pExtensions=%p", filetype, pExtensions).Run([&]() -> RECERR {
     RequireOut(pExtensions);
     *pExtensions = nullptr;
-    std::string list;
-    RETURN_IF_FAILED(ExtensionList(filetype, list));
-    HandOutAsUtf16(list, pExtensions);
+    char* list = nullptr;
+    RETURN_IF_FAILED(kRecGetImgFileExtensionsU8(filetype, &list));
+    const std::string narrow(list);
+    kRecFree(list);
+    HandOutAsUtf16(narrow, pExtensions);
     return REC_OK;
   });
 }
