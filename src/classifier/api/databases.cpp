@@ -30,8 +30,8 @@ using ProjectGetter = RECERR (DCProject::*)(LANGUAGES, std::u16string&) const;
 using ProjectSetter = RECERR (DCProject::*)(LANGUAGES, const std::u16string&);
 using ProjectClear = RECERR (DCProject::*)(LANGUAGES);
 
-RECERR GetFromProject(HDCPROJECT hDCProject, LANGUAGES lang, WCHAR** out, ProjectGetter getter) {
-  return ApiCall({"hDCProject=%p, lang=%i", "kRecGetDCDatabase"}, hDCProject, lang).Run([&]() -> RECERR {
+RECERR GetFromProject(CallSite site, HDCPROJECT hDCProject, LANGUAGES lang, WCHAR** out, ProjectGetter getter) {
+  return ApiCall(site, hDCProject, lang, out).Run([&]() -> RECERR {
     RequireOut(out);
     *out = nullptr;
     const DCProject& project = ProjectOf(hDCProject);
@@ -41,8 +41,8 @@ RECERR GetFromProject(HDCPROJECT hDCProject, LANGUAGES lang, WCHAR** out, Projec
   });
 }
 
-RECERR SetInProject(HDCPROJECT hDCProject, LANGUAGES lang, const WCHAR* text, ProjectSetter setter) {
-  return ApiCall({"hDCProject=%p, lang=%i", "kRecSetDCDatabase"}, hDCProject, lang).Run([&]() -> RECERR {
+RECERR SetInProject(CallSite site, HDCPROJECT hDCProject, LANGUAGES lang, const WCHAR* text, ProjectSetter setter) {
+  return ApiCall(site, hDCProject, lang).Run([&]() -> RECERR {
     DCProject& project = ProjectOf(hDCProject);
     RequireWritable(project);
     RequireOut(text);
@@ -50,8 +50,8 @@ RECERR SetInProject(HDCPROJECT hDCProject, LANGUAGES lang, const WCHAR* text, Pr
   });
 }
 
-RECERR ClearInProject(HDCPROJECT hDCProject, LANGUAGES lang, ProjectClear clear) {
-  return ApiCall({"hDCProject=%p, lang=%i", "kRecClearDCDatabase"}, hDCProject, lang).Run([&]() -> RECERR {
+RECERR ClearInProject(CallSite site, HDCPROJECT hDCProject, LANGUAGES lang, ProjectClear clear) {
+  return ApiCall(site, hDCProject, lang).Run([&]() -> RECERR {
     DCProject& project = ProjectOf(hDCProject);
     RequireWritable(project);
     return (project.*clear)(lang);
@@ -122,26 +122,28 @@ RECERR kRecGetDCDefaultMetaWords(LANGUAGES lang, WCHAR** ppMetaWords) {
 }
 
 RECERR kRecGetDCMetaWords(HDCPROJECT hDCProject, LANGUAGES lang, WCHAR** ppMetaWords) {
-  return GetFromProject(hDCProject, lang, ppMetaWords, &DCProject::GetMetaWordsToXml);
+  return GetFromProject({"hDCProject=%p, lang=%i, ppMetaWords=%p"}, hDCProject, lang, ppMetaWords,
+                        &DCProject::GetMetaWordsToXml);
 }
 RECERR kRecSetDCMetaWords(HDCPROJECT hDCProject, LANGUAGES lang, const WCHAR* pMetaWords) {
-  return SetInProject(hDCProject, lang, pMetaWords, &DCProject::SetMetaWordsFromXml);
+  return SetInProject({"hDCProject=%p, lang=%i"}, hDCProject, lang, pMetaWords, &DCProject::SetMetaWordsFromXml);
 }
 RECERR kRecClearDCMetaWords(HDCPROJECT hDCProject, LANGUAGES lang) {
-  return ClearInProject(hDCProject, lang, &DCProject::ClearMetaWords);
+  return ClearInProject({"hDCProject=%p, lang=%i"}, hDCProject, lang, &DCProject::ClearMetaWords);
 }
 
 RECERR kRecGetDCDefaultStopWords(LANGUAGES lang, WCHAR** ppStopWords) {
   return GetDefaults({"lang=%i, ppStopWords=%p"}, lang, ppStopWords, &DCProject::GetDefaultStopWordsToXml);
 }
 RECERR kRecGetDCStopWords(HDCPROJECT hDCProject, LANGUAGES lang, WCHAR** ppStopWords) {
-  return GetFromProject(hDCProject, lang, ppStopWords, &DCProject::GetStopWordsToXml);
+  return GetFromProject({"hDCProject=%p, lang=%i, ppStopWords=%p"}, hDCProject, lang, ppStopWords,
+                        &DCProject::GetStopWordsToXml);
 }
 RECERR kRecSetDCStopWords(HDCPROJECT hDCProject, LANGUAGES lang, const WCHAR* pStopWords) {
-  return SetInProject(hDCProject, lang, pStopWords, &DCProject::SetStopWordsFromXml);
+  return SetInProject({"hDCProject=%p, lang=%i"}, hDCProject, lang, pStopWords, &DCProject::SetStopWordsFromXml);
 }
 RECERR kRecClearDCStopWords(HDCPROJECT hDCProject, LANGUAGES lang) {
-  return ClearInProject(hDCProject, lang, &DCProject::ClearStopWords);
+  return ClearInProject({"hDCProject=%p, lang=%i"}, hDCProject, lang, &DCProject::ClearStopWords);
 }
 
 RECERR kRecGetDCClassNGrams(HDCCLASS hDCClass, LANGUAGES lang, WCHAR** ppNGrams) {
