@@ -201,6 +201,34 @@ TEST_F(ClassifierApi, DocumentsAddedAndClosedUnsavedLeaveTheProjectFolderAsItWas
   EXPECT_EQ(Snapshot(folder.Path()), before);
 }
 
+TEST_F(ClassifierApi, TheLogOfACachedFileIsNamedAlikeInBothForms) {
+  MakeProject();
+  ASSERT_EQ(kRecTrainDCProject(0, project), REC_OK);
+  ASSERT_EQ(kRecSetDCCacheMode(project, 1), REC_OK);
+  const std::string file = sources.Write("held.txt", DrawnText(2, 500));
+  char* narrow = reinterpret_cast<char*>(1);
+  WCHAR* wide = reinterpret_cast<WCHAR*>(1);
+  ASSERT_EQ(kRecGetDCLogFileNameU8(project, file.c_str(), 0, &narrow), REC_OK);
+  EXPECT_EQ(narrow, nullptr);  // not classified yet, so not cached
+
+  HDCCLASS best = nullptr;
+  unsigned confidence = 0;
+  CLASSIFY_INFO* info = nullptr;
+  int count = 0;
+  INTBOOL accepted = 0;
+  ASSERT_FALSE(Failed(kRecClassifyDocumentU8(0, project, file.c_str(), 0, &best, &confidence, &info, &count, &accepted)));
+  kRecFree(info);
+  ASSERT_EQ(kRecGetDCLogFileNameU8(project, file.c_str(), 0, &narrow), REC_OK);
+  ASSERT_EQ(kRecGetDCLogFileNameW(project, ToUtf16(file).c_str(), 0, &wide), REC_OK);
+  ASSERT_NE(narrow, nullptr);
+  ASSERT_NE(wide, nullptr);
+  EXPECT_TRUE(std::string_view(narrow).starts_with(folder.Path("_TestFiles/held.txt.0."))) << narrow;
+  EXPECT_TRUE(std::string_view(narrow).ends_with(".log")) << narrow;
+  EXPECT_EQ(ToUtf16(narrow), std::u16string(wide));
+  kRecFree(narrow);
+  kRecFree(wide);
+}
+
 TEST_F(ClassifierApi, HandlesAreCheckedAndIterationsEndWithTheirWarning) {
   ASSERT_EQ(kRecCreateDCProjectU8(0, projectFile.c_str(), 0, &project), REC_OK);
   int notAnObject = 0;
