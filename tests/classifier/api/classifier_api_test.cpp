@@ -216,7 +216,8 @@ TEST_F(ClassifierApi, TheLogOfACachedFileIsNamedAlikeInBothForms) {
   CLASSIFY_INFO* info = nullptr;
   int count = 0;
   INTBOOL accepted = 0;
-  ASSERT_FALSE(Failed(kRecClassifyDocumentU8(0, project, file.c_str(), 0, &best, &confidence, &info, &count, &accepted)));
+  ASSERT_FALSE(
+      Failed(kRecClassifyDocumentU8(0, project, file.c_str(), 0, &best, &confidence, &info, &count, &accepted)));
   kRecFree(info);
   ASSERT_EQ(kRecGetDCLogFileNameU8(project, file.c_str(), 0, &narrow), REC_OK);
   ASSERT_EQ(kRecGetDCLogFileNameW(project, ToUtf16(file).c_str(), 0, &wide), REC_OK);
