@@ -49,8 +49,9 @@ void HandOutAttribute(const char16_t* text, Char** out) {
 }
 
 template <class Char>
-RECERR GetAttribute(Attributed (*reach)(RECDCSTRUCT*), RECDCSTRUCT* handle, const Char* key, Char** pValue) {
-  return ApiCall({"handle=%p, key=%p, pValue=%p", "kRecGetDCAttribute"}, handle, key, pValue).Run([&] {
+RECERR GetAttribute(CallSite site, Attributed (*reach)(RECDCSTRUCT*), RECDCSTRUCT* handle, const Char* key,
+                    Char** pValue) {
+  return ApiCall(site, handle, key, pValue).Run([&] {
     RequireOut(pValue);
     *pValue = nullptr;
     const Attributed attributed = reach(handle);
@@ -60,28 +61,28 @@ RECERR GetAttribute(Attributed (*reach)(RECDCSTRUCT*), RECDCSTRUCT* handle, cons
 }
 
 template <class Char>
-RECERR GetNextAttribute(Attributed (*reach)(RECDCSTRUCT*), RECDCSTRUCT* handle, const Char* prevKey, Char** pKey,
-                        Char** pValue) {
-  return ApiCall({"handle=%p, prevKey=%p, pKey=%p, pValue=%p", "kRecGetNextDCAttribute"}, handle, prevKey, pKey, pValue)
-      .Run([&] {
-        RequireOut(pKey);
-        RequireOut(pValue);
-        *pKey = nullptr;
-        *pValue = nullptr;
-        const Attributed attributed = reach(handle);
-        const std::u16string wideKey = WideOf(prevKey);
-        const char16_t* nextKey = nullptr;
-        const char16_t* value =
-            GetNextMapAttribute(*attributed.map, prevKey == nullptr ? nullptr : wideKey.c_str(), &nextKey);
-        if (value == nullptr) return;
-        HandOutAttribute(nextKey, pKey);
-        HandOutAttribute(value, pValue);
-      });
+RECERR GetNextAttribute(CallSite site, Attributed (*reach)(RECDCSTRUCT*), RECDCSTRUCT* handle, const Char* prevKey,
+                        Char** pKey, Char** pValue) {
+  return ApiCall(site, handle, prevKey, pKey, pValue).Run([&] {
+    RequireOut(pKey);
+    RequireOut(pValue);
+    *pKey = nullptr;
+    *pValue = nullptr;
+    const Attributed attributed = reach(handle);
+    const std::u16string wideKey = WideOf(prevKey);
+    const char16_t* nextKey = nullptr;
+    const char16_t* value =
+        GetNextMapAttribute(*attributed.map, prevKey == nullptr ? nullptr : wideKey.c_str(), &nextKey);
+    if (value == nullptr) return;
+    HandOutAttribute(nextKey, pKey);
+    HandOutAttribute(value, pValue);
+  });
 }
 
 template <class Char>
-RECERR SetAttribute(Attributed (*reach)(RECDCSTRUCT*), RECDCSTRUCT* handle, const Char* key, const Char* value) {
-  return ApiCall({"handle=%p, key=%p, value=%p", "kRecSetDCAttribute"}, handle, key, value).Run([&]() -> RECERR {
+RECERR SetAttribute(CallSite site, Attributed (*reach)(RECDCSTRUCT*), RECDCSTRUCT* handle, const Char* key,
+                    const Char* value) {
+  return ApiCall(site, handle, key, value).Run([&]() -> RECERR {
     const Attributed attributed = reach(handle);
     DCProject* project =
         attributed.owner != nullptr ? attributed.owner->GetProject() : attributed.document->GetProject();
@@ -100,60 +101,66 @@ RECERR SetAttribute(Attributed (*reach)(RECDCSTRUCT*), RECDCSTRUCT* handle, cons
 extern "C" {
 
 RECERR kRecGetDCClassAttributeU8(HDCCLASS hDCClass, const char* key, char** pValue) {
-  return GetAttribute(ClassAttributes, hDCClass, key, pValue);
+  return GetAttribute({"hDCClass=%p, key=%p, pValue=%p"}, ClassAttributes, hDCClass, key, pValue);
 }
 RECERR kRecGetDCClassAttributeA(HDCCLASS hDCClass, const char* key, char** pValue) {
-  return GetAttribute(ClassAttributes, hDCClass, key, pValue);
+  return GetAttribute({"hDCClass=%p, key=%p, pValue=%p"}, ClassAttributes, hDCClass, key, pValue);
 }
 RECERR kRecGetDCClassAttributeW(HDCCLASS hDCClass, const WCHAR* key, WCHAR** pValue) {
-  return GetAttribute(ClassAttributes, hDCClass, key, pValue);
+  return GetAttribute({"hDCClass=%p, key=%p, pValue=%p"}, ClassAttributes, hDCClass, key, pValue);
 }
 RECERR kRecGetDCDocumentAttributeU8(HDCDOCUMENT hDCDocument, const char* key, char** pValue) {
-  return GetAttribute(DocumentAttributes, hDCDocument, key, pValue);
+  return GetAttribute({"hDCDocument=%p, key=%p, pValue=%p"}, DocumentAttributes, hDCDocument, key, pValue);
 }
 RECERR kRecGetDCDocumentAttributeA(HDCDOCUMENT hDCDocument, const char* key, char** pValue) {
-  return GetAttribute(DocumentAttributes, hDCDocument, key, pValue);
+  return GetAttribute({"hDCDocument=%p, key=%p, pValue=%p"}, DocumentAttributes, hDCDocument, key, pValue);
 }
 RECERR kRecGetDCDocumentAttributeW(HDCDOCUMENT hDCDocument, const WCHAR* key, WCHAR** pValue) {
-  return GetAttribute(DocumentAttributes, hDCDocument, key, pValue);
+  return GetAttribute({"hDCDocument=%p, key=%p, pValue=%p"}, DocumentAttributes, hDCDocument, key, pValue);
 }
 
 RECERR kRecGetNextDCClassAttributeU8(HDCCLASS hDCClass, const char* prevKey, char** pKey, char** pValue) {
-  return GetNextAttribute(ClassAttributes, hDCClass, prevKey, pKey, pValue);
+  return GetNextAttribute({"hDCClass=%p, prevKey=%p, pKey=%p, pValue=%p"}, ClassAttributes, hDCClass, prevKey, pKey,
+                          pValue);
 }
 RECERR kRecGetNextDCClassAttributeA(HDCCLASS hDCClass, const char* prevKey, char** pKey, char** pValue) {
-  return GetNextAttribute(ClassAttributes, hDCClass, prevKey, pKey, pValue);
+  return GetNextAttribute({"hDCClass=%p, prevKey=%p, pKey=%p, pValue=%p"}, ClassAttributes, hDCClass, prevKey, pKey,
+                          pValue);
 }
 RECERR kRecGetNextDCClassAttributeW(HDCCLASS hDCClass, const WCHAR* prevKey, WCHAR** pKey, WCHAR** pValue) {
-  return GetNextAttribute(ClassAttributes, hDCClass, prevKey, pKey, pValue);
+  return GetNextAttribute({"hDCClass=%p, prevKey=%p, pKey=%p, pValue=%p"}, ClassAttributes, hDCClass, prevKey, pKey,
+                          pValue);
 }
 RECERR kRecGetNextDCDocumentAttributeU8(HDCDOCUMENT hDCDocument, const char* prevKey, char** pKey, char** pValue) {
-  return GetNextAttribute(DocumentAttributes, hDCDocument, prevKey, pKey, pValue);
+  return GetNextAttribute({"hDCDocument=%p, prevKey=%p, pKey=%p, pValue=%p"}, DocumentAttributes, hDCDocument, prevKey,
+                          pKey, pValue);
 }
 RECERR kRecGetNextDCDocumentAttributeA(HDCDOCUMENT hDCDocument, const char* prevKey, char** pKey, char** pValue) {
-  return GetNextAttribute(DocumentAttributes, hDCDocument, prevKey, pKey, pValue);
+  return GetNextAttribute({"hDCDocument=%p, prevKey=%p, pKey=%p, pValue=%p"}, DocumentAttributes, hDCDocument, prevKey,
+                          pKey, pValue);
 }
 RECERR kRecGetNextDCDocumentAttributeW(HDCDOCUMENT hDCDocument, const WCHAR* prevKey, WCHAR** pKey, WCHAR** pValue) {
-  return GetNextAttribute(DocumentAttributes, hDCDocument, prevKey, pKey, pValue);
+  return GetNextAttribute({"hDCDocument=%p, prevKey=%p, pKey=%p, pValue=%p"}, DocumentAttributes, hDCDocument, prevKey,
+                          pKey, pValue);
 }
 
 RECERR kRecSetDCClassAttributeU8(HDCCLASS hDCClass, const char* key, const char* value) {
-  return SetAttribute(ClassAttributes, hDCClass, key, value);
+  return SetAttribute({"hDCClass=%p, key=%p, value=%p"}, ClassAttributes, hDCClass, key, value);
 }
 RECERR kRecSetDCClassAttributeA(HDCCLASS hDCClass, const char* key, const char* value) {
-  return SetAttribute(ClassAttributes, hDCClass, key, value);
+  return SetAttribute({"hDCClass=%p, key=%p, value=%p"}, ClassAttributes, hDCClass, key, value);
 }
 RECERR kRecSetDCClassAttributeW(HDCCLASS hDCClass, const WCHAR* key, const WCHAR* value) {
-  return SetAttribute(ClassAttributes, hDCClass, key, value);
+  return SetAttribute({"hDCClass=%p, key=%p, value=%p"}, ClassAttributes, hDCClass, key, value);
 }
 RECERR kRecSetDCDocumentAttributeU8(HDCDOCUMENT hDCDocument, const char* key, const char* value) {
-  return SetAttribute(DocumentAttributes, hDCDocument, key, value);
+  return SetAttribute({"hDCDocument=%p, key=%p, value=%p"}, DocumentAttributes, hDCDocument, key, value);
 }
 RECERR kRecSetDCDocumentAttributeA(HDCDOCUMENT hDCDocument, const char* key, const char* value) {
-  return SetAttribute(DocumentAttributes, hDCDocument, key, value);
+  return SetAttribute({"hDCDocument=%p, key=%p, value=%p"}, DocumentAttributes, hDCDocument, key, value);
 }
 RECERR kRecSetDCDocumentAttributeW(HDCDOCUMENT hDCDocument, const WCHAR* key, const WCHAR* value) {
-  return SetAttribute(DocumentAttributes, hDCDocument, key, value);
+  return SetAttribute({"hDCDocument=%p, key=%p, value=%p"}, DocumentAttributes, hDCDocument, key, value);
 }
 
 }  // extern "C"

@@ -44,6 +44,55 @@ enum MatchDecision : int {
   kRejected = 5,
 };
 
+// The wide forms hand out the page's UTF-16 texts as they are, the narrow ones as UTF-8.
+void HandOutPageText(const WCHAR* text, WCHAR** out) { HandOut(std::u16string_view(text), out); }
+void HandOutPageText(const WCHAR* text, char** out) { HandOutAsUtf8(std::u16string_view(text), out); }
+
+template <class Char>
+RECERR GetProjectInfo(CallSite site, HPAGE hPage, Char** pProjectName, int* pConfidenceLevel, int* pClassNumber) {
+  return ApiCall(site, hPage).Run([&]() -> RECERR {
+    Clear(pProjectName);
+    Clear(pConfidenceLevel);
+    Clear(pClassNumber);
+    if (!LibraryStarted()) return SetError(API_NOTINIT_ERR);
+    const CPageRef page(hPage);
+    if (!page) return SetError(PAGE_HANDLE_ERR);
+    const WCHAR* name = page->GetDCProject();
+    if (name == nullptr || *name == 0) return REC_OK;
+    const int level = static_cast<int>(page->GetDCConfidence());
+    const int classes = page->GetDCClassNumber();
+    if (pProjectName != nullptr) HandOutPageText(name, pProjectName);
+    if (pConfidenceLevel != nullptr) *pConfidenceLevel = level;
+    if (pClassNumber != nullptr) *pClassNumber = classes;
+    if constexpr (std::is_same_v<Char, char>) {
+      Trace(LogModule::kClassifier, "*pProjectName = %s, *pConfidenceLevel = %d, *pClassNumber = %d", ToUtf8(name),
+            level, classes);
+    } else {
+      Trace(LogModule::kClassifier, "*pProjectName = %ls, *pConfidenceLevel = %d, *pClassNumber = %d", name, level,
+            classes);
+    }
+    return REC_OK;
+  });
+}
+
+template <class Char>
+RECERR GetClassInfo(CallSite site, HPAGE hPage, int index, Char** pClassName, int* pConfidence) {
+  return ApiCall(site, hPage, index).Run([&]() -> RECERR {
+    Clear(pClassName);
+    Clear(pConfidence);
+    if (!LibraryStarted()) return SetError(API_NOTINIT_ERR);
+    const CPageRef page(hPage);
+    if (!page) return SetError(PAGE_HANDLE_ERR);
+    if (index < 0 || index >= page->GetDCClassNumber()) return REC_OK;
+    unsigned confidence = 0;
+    const WCHAR* name = page->GetDCClassInfo(index, &confidence);
+    if (name == nullptr) return REC_OK;
+    if (pClassName != nullptr) HandOutPageText(name, pClassName);
+    if (pConfidence != nullptr) *pConfidence = static_cast<int>(confidence);
+    return REC_OK;
+  });
+}
+
 }  // namespace
 
 extern "C" {
@@ -180,77 +229,20 @@ RECERR kRecCalculateBestDCConfidence(int sid, HDCPROJECT hDCProject, double wMis
 // ---- The classification result that a page carries ----
 
 RECERR kRecGetDCProjectInfoW(HPAGE hPage, WCHAR** pProjectName, int* pConfidenceLevel, int* pClassNumber) {
-  return ApiCall("hPage=%p", hPage).Run([&]() -> RECERR {
-    Clear(pProjectName);
-    Clear(pConfidenceLevel);
-    Clear(pClassNumber);
-    if (!LibraryStarted()) return SetError(API_NOTINIT_ERR);
-    const CPageRef page(hPage);
-    if (!page) return SetError(PAGE_HANDLE_ERR);
-    const WCHAR* name = page->GetDCProject();
-    if (name == nullptr || *name == 0) return REC_OK;
-    if (pProjectName != nullptr) HandOut(std::u16string_view(name), pProjectName);
-    if (pConfidenceLevel != nullptr) *pConfidenceLevel = static_cast<int>(page->GetDCConfidence());
-    if (pClassNumber != nullptr) *pClassNumber = page->GetDCClassNumber();
-    Trace(LogModule::kClassifier, "*pProjectName = %ls, *pConfidenceLevel = %d, *pClassNumber = %d", name,
-          static_cast<int>(page->GetDCConfidence()), page->GetDCClassNumber());
-    return REC_OK;
-  });
+  return GetProjectInfo({"hPage=%p"}, hPage, pProjectName, pConfidenceLevel, pClassNumber);
 }
 RECERR kRecGetDCProjectInfoU8(HPAGE hPage, char** pProjectName, int* pConfidenceLevel, int* pClassNumber) {
-  return ApiCall("hPage=%p", hPage).Run([&]() -> RECERR {
-    Clear(pProjectName);
-    Clear(pConfidenceLevel);
-    Clear(pClassNumber);
-    if (!LibraryStarted()) return SetError(API_NOTINIT_ERR);
-    const CPageRef page(hPage);
-    if (!page) return SetError(PAGE_HANDLE_ERR);
-    const WCHAR* name = page->GetDCProject();
-    if (name == nullptr || *name == 0) return REC_OK;
-    const std::string narrow = ToUtf8(name);
-    if (pProjectName != nullptr) HandOut(narrow, pProjectName);
-    if (pConfidenceLevel != nullptr) *pConfidenceLevel = static_cast<int>(page->GetDCConfidence());
-    if (pClassNumber != nullptr) *pClassNumber = page->GetDCClassNumber();
-    Trace(LogModule::kClassifier, "*pProjectName = %s, *pConfidenceLevel = %d, *pClassNumber = %d", narrow,
-          static_cast<int>(page->GetDCConfidence()), page->GetDCClassNumber());
-    return REC_OK;
-  });
+  return GetProjectInfo({"hPage=%p"}, hPage, pProjectName, pConfidenceLevel, pClassNumber);
 }
 RECERR kRecGetDCProjectInfoA(HPAGE hPage, char** pProjectName, int* pConfidenceLevel, int* pClassNumber) {
   return kRecGetDCProjectInfoU8(hPage, pProjectName, pConfidenceLevel, pClassNumber);
 }
 
 RECERR kRecGetDCClassInfoW(HPAGE hPage, int ClassIndex, WCHAR** pClassName, int* pConfidence) {
-  return ApiCall("hPage=%p, ClassIndex=%i", hPage, ClassIndex).Run([&]() -> RECERR {
-    Clear(pClassName);
-    Clear(pConfidence);
-    if (!LibraryStarted()) return SetError(API_NOTINIT_ERR);
-    const CPageRef page(hPage);
-    if (!page) return SetError(PAGE_HANDLE_ERR);
-    if (ClassIndex < 0 || ClassIndex >= page->GetDCClassNumber()) return REC_OK;
-    unsigned confidence = 0;
-    const WCHAR* name = page->GetDCClassInfo(ClassIndex, &confidence);
-    if (name == nullptr) return REC_OK;
-    if (pClassName != nullptr) HandOut(std::u16string_view(name), pClassName);
-    if (pConfidence != nullptr) *pConfidence = static_cast<int>(confidence);
-    return REC_OK;
-  });
+  return GetClassInfo({"hPage=%p, ClassIndex=%i"}, hPage, ClassIndex, pClassName, pConfidence);
 }
 RECERR kRecGetDCClassInfoU8(HPAGE hPage, int ClassIndex, char** pClassName, int* pConfidence) {
-  return ApiCall("hPage=%p, ClassIndex=%i", hPage, ClassIndex).Run([&]() -> RECERR {
-    Clear(pClassName);
-    Clear(pConfidence);
-    if (!LibraryStarted()) return SetError(API_NOTINIT_ERR);
-    const CPageRef page(hPage);
-    if (!page) return SetError(PAGE_HANDLE_ERR);
-    if (ClassIndex < 0 || ClassIndex >= page->GetDCClassNumber()) return REC_OK;
-    unsigned confidence = 0;
-    const WCHAR* name = page->GetDCClassInfo(ClassIndex, &confidence);
-    if (name == nullptr) return REC_OK;
-    if (pClassName != nullptr) HandOutAsUtf8(std::u16string_view(name), pClassName);
-    if (pConfidence != nullptr) *pConfidence = static_cast<int>(confidence);
-    return REC_OK;
-  });
+  return GetClassInfo({"hPage=%p, ClassIndex=%i"}, hPage, ClassIndex, pClassName, pConfidence);
 }
 RECERR kRecGetDCClassInfoA(HPAGE hPage, int ClassIndex, char** pClassName, int* pConfidence) {
   return kRecGetDCClassInfoU8(hPage, ClassIndex, pClassName, pConfidence);

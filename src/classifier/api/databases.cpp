@@ -30,8 +30,8 @@ using ProjectGetter = RECERR (DCProject::*)(LANGUAGES, std::u16string&) const;
 using ProjectSetter = RECERR (DCProject::*)(LANGUAGES, const std::u16string&);
 using ProjectClear = RECERR (DCProject::*)(LANGUAGES);
 
-RECERR GetFromProject(HDCPROJECT hDCProject, LANGUAGES lang, WCHAR** out, ProjectGetter getter) {
-  return ApiCall({"hDCProject=%p, lang=%i", "kRecGetDCDatabase"}, hDCProject, lang).Run([&]() -> RECERR {
+RECERR GetFromProject(CallSite site, HDCPROJECT hDCProject, LANGUAGES lang, WCHAR** out, ProjectGetter getter) {
+  return ApiCall(site, hDCProject, lang, out).Run([&]() -> RECERR {
     RequireOut(out);
     *out = nullptr;
     const DCProject& project = ProjectOf(hDCProject);
@@ -41,8 +41,8 @@ RECERR GetFromProject(HDCPROJECT hDCProject, LANGUAGES lang, WCHAR** out, Projec
   });
 }
 
-RECERR SetInProject(HDCPROJECT hDCProject, LANGUAGES lang, const WCHAR* text, ProjectSetter setter) {
-  return ApiCall({"hDCProject=%p, lang=%i", "kRecSetDCDatabase"}, hDCProject, lang).Run([&]() -> RECERR {
+RECERR SetInProject(CallSite site, HDCPROJECT hDCProject, LANGUAGES lang, const WCHAR* text, ProjectSetter setter) {
+  return ApiCall(site, hDCProject, lang).Run([&]() -> RECERR {
     DCProject& project = ProjectOf(hDCProject);
     RequireWritable(project);
     RequireOut(text);
@@ -50,11 +50,44 @@ RECERR SetInProject(HDCPROJECT hDCProject, LANGUAGES lang, const WCHAR* text, Pr
   });
 }
 
-RECERR ClearInProject(HDCPROJECT hDCProject, LANGUAGES lang, ProjectClear clear) {
-  return ApiCall({"hDCProject=%p, lang=%i", "kRecClearDCDatabase"}, hDCProject, lang).Run([&]() -> RECERR {
+RECERR ClearInProject(CallSite site, HDCPROJECT hDCProject, LANGUAGES lang, ProjectClear clear) {
+  return ApiCall(site, hDCProject, lang).Run([&]() -> RECERR {
     DCProject& project = ProjectOf(hDCProject);
     RequireWritable(project);
     return (project.*clear)(lang);
+  });
+}
+
+// A path or file name as the project keeps it: UTF-8.
+std::string Utf8Path(const char* path) { return path; }
+std::string Utf8Path(const char16_t* path) { return ToUtf8(path); }
+
+// A path handed out in the form of the call.
+void HandOutPath(const std::string& path, char** out) { HandOut(path, out); }
+void HandOutPath(const std::string& path, char16_t** out) { HandOutAsUtf16(path, out); }
+
+using DefaultGetter = RECERR (*)(LANGUAGES, std::u16string&);
+
+// The built-in data of a language, which need no project.
+RECERR GetDefaults(CallSite site, LANGUAGES lang, WCHAR** out, DefaultGetter getter) {
+  return ApiCall(site, lang, out).Run([&]() -> RECERR {
+    RequireOut(out);
+    *out = nullptr;
+    std::u16string xml;
+    const RECERR result = getter(lang, xml);
+    return HandOutXml(result, xml, out);
+  });
+}
+
+template <class Char>
+RECERR GetLogFileName(CallSite site, HDCPROJECT hDCProject, const Char* pFileName, int nPage, Char** pLogFileName) {
+  return ApiCall(site, hDCProject, pFileName, nPage).Run([&] {
+    RequireOut(pLogFileName);
+    *pLogFileName = nullptr;
+    const DCProject& project = ProjectOf(hDCProject);
+    RequireOut(pFileName);
+    std::string name;
+    if (project.GetLogFileName(Utf8Path(pFileName), nPage, name)) HandOutPath(name, pLogFileName);
   });
 }
 
@@ -85,42 +118,32 @@ RECERR ExtensionList(IMF_FORMAT filetype, std::string& list) {
 extern "C" {
 
 RECERR kRecGetDCDefaultMetaWords(LANGUAGES lang, WCHAR** ppMetaWords) {
-  return ApiCall("lang=%i, ppMetaWords=%p", lang, ppMetaWords).Run([&]() -> RECERR {
-    RequireOut(ppMetaWords);
-    *ppMetaWords = nullptr;
-    std::u16string xml;
-    const RECERR result = DCProject::GetDefaultMetaWordsToXml(lang, xml);
-    return HandOutXml(result, xml, ppMetaWords);
-  });
+  return GetDefaults({"lang=%i, ppMetaWords=%p"}, lang, ppMetaWords, &DCProject::GetDefaultMetaWordsToXml);
 }
 
 RECERR kRecGetDCMetaWords(HDCPROJECT hDCProject, LANGUAGES lang, WCHAR** ppMetaWords) {
-  return GetFromProject(hDCProject, lang, ppMetaWords, &DCProject::GetMetaWordsToXml);
+  return GetFromProject({"hDCProject=%p, lang=%i, ppMetaWords=%p"}, hDCProject, lang, ppMetaWords,
+                        &DCProject::GetMetaWordsToXml);
 }
 RECERR kRecSetDCMetaWords(HDCPROJECT hDCProject, LANGUAGES lang, const WCHAR* pMetaWords) {
-  return SetInProject(hDCProject, lang, pMetaWords, &DCProject::SetMetaWordsFromXml);
+  return SetInProject({"hDCProject=%p, lang=%i"}, hDCProject, lang, pMetaWords, &DCProject::SetMetaWordsFromXml);
 }
 RECERR kRecClearDCMetaWords(HDCPROJECT hDCProject, LANGUAGES lang) {
-  return ClearInProject(hDCProject, lang, &DCProject::ClearMetaWords);
+  return ClearInProject({"hDCProject=%p, lang=%i"}, hDCProject, lang, &DCProject::ClearMetaWords);
 }
 
 RECERR kRecGetDCDefaultStopWords(LANGUAGES lang, WCHAR** ppStopWords) {
-  return ApiCall("lang=%i, ppStopWords=%p", lang, ppStopWords).Run([&]() -> RECERR {
-    RequireOut(ppStopWords);
-    *ppStopWords = nullptr;
-    std::u16string xml;
-    const RECERR result = DCProject::GetDefaultStopWordsToXml(lang, xml);
-    return HandOutXml(result, xml, ppStopWords);
-  });
+  return GetDefaults({"lang=%i, ppStopWords=%p"}, lang, ppStopWords, &DCProject::GetDefaultStopWordsToXml);
 }
 RECERR kRecGetDCStopWords(HDCPROJECT hDCProject, LANGUAGES lang, WCHAR** ppStopWords) {
-  return GetFromProject(hDCProject, lang, ppStopWords, &DCProject::GetStopWordsToXml);
+  return GetFromProject({"hDCProject=%p, lang=%i, ppStopWords=%p"}, hDCProject, lang, ppStopWords,
+                        &DCProject::GetStopWordsToXml);
 }
 RECERR kRecSetDCStopWords(HDCPROJECT hDCProject, LANGUAGES lang, const WCHAR* pStopWords) {
-  return SetInProject(hDCProject, lang, pStopWords, &DCProject::SetStopWordsFromXml);
+  return SetInProject({"hDCProject=%p, lang=%i"}, hDCProject, lang, pStopWords, &DCProject::SetStopWordsFromXml);
 }
 RECERR kRecClearDCStopWords(HDCPROJECT hDCProject, LANGUAGES lang) {
-  return ClearInProject(hDCProject, lang, &DCProject::ClearStopWords);
+  return ClearInProject({"hDCProject=%p, lang=%i"}, hDCProject, lang, &DCProject::ClearStopWords);
 }
 
 RECERR kRecGetDCClassNGrams(HDCCLASS hDCClass, LANGUAGES lang, WCHAR** ppNGrams) {
@@ -162,27 +185,13 @@ RECERR kRecSetDCLogLevel(int sid, int level) {
 }
 
 RECERR kRecGetDCLogFileNameU8(HDCPROJECT hDCProject, const char* pFileName, int nPage, char** pLogFileName) {
-  return ApiCall("hDCProject=%p, pFileName=%s, nPage=%i", hDCProject, pFileName, nPage).Run([&] {
-    RequireOut(pLogFileName);
-    *pLogFileName = nullptr;
-    const DCProject& project = ProjectOf(hDCProject);
-    RequireOut(pFileName);
-    std::string name;
-    if (project.GetLogFileName(std::string(pFileName), nPage, name)) HandOut(name, pLogFileName);
-  });
+  return GetLogFileName({"hDCProject=%p, pFileName=%s, nPage=%i"}, hDCProject, pFileName, nPage, pLogFileName);
 }
 RECERR kRecGetDCLogFileNameA(HDCPROJECT hDCProject, const char* pFileName, int nPage, char** pLogFileName) {
   return kRecGetDCLogFileNameU8(hDCProject, pFileName, nPage, pLogFileName);
 }
 RECERR kRecGetDCLogFileNameW(HDCPROJECT hDCProject, const WCHAR* pFileName, int nPage, WCHAR** pLogFileName) {
-  return ApiCall("hDCProject=%p, pFileName=%S, nPage=%i", hDCProject, pFileName, nPage).Run([&] {
-    RequireOut(pLogFileName);
-    *pLogFileName = nullptr;
-    const DCProject& project = ProjectOf(hDCProject);
-    RequireOut(pFileName);
-    std::string name;
-    if (project.GetLogFileName(ToUtf8(pFileName), nPage, name)) HandOutAsUtf16(name, pLogFileName);
-  });
+  return GetLogFileName({"hDCProject=%p, pFileName=%S, nPage=%i"}, hDCProject, pFileName, nPage, pLogFileName);
 }
 
 RECERR kRecGetDCTextProcessorResultW(HDCPROJECT hDCProject, const WCHAR* pFileName, int nPage, int phase,
@@ -241,9 +250,11 @@ RECERR kRecGetImgFileExtensionsW(IMF_FORMAT filetype, WCHAR** pExtensions) {
   return ApiCall("filetype=%i, pExtensions=%p", filetype, pExtensions).Run([&]() -> RECERR {
     RequireOut(pExtensions);
     *pExtensions = nullptr;
-    std::string list;
-    RETURN_IF_FAILED(ExtensionList(filetype, list));
-    HandOutAsUtf16(list, pExtensions);
+    char* list = nullptr;
+    RETURN_IF_FAILED(kRecGetImgFileExtensionsU8(filetype, &list));
+    const std::string narrow(list);
+    kRecFree(list);
+    HandOutAsUtf16(narrow, pExtensions);
     return REC_OK;
   });
 }

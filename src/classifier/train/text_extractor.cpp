@@ -1,6 +1,7 @@
 #include "classifier/project/project.h"
 #include "classifier/project/text_files.h"
 #include "classifier/text/text_processor.h"
+#include "classifier/train/feature_files.h"
 #include "classifier/train/word_features.h"
 #include "support/log.h"
 
@@ -12,20 +13,20 @@ namespace {
 // The stored text of a text document, beside its other files.
 constexpr char kStoredTextSuffix[] = ".qvt";
 
-// The text of a text document: the stored copy, else its source file, which is then stored.
-RECERR ReadDocumentText(DCDocument& document) {
+// The text of a text document: the stored copy, else its source file, which is then stored. The stored copy is read
+// and written through the project's files, so that the pending copy of a document added since the last save is
+// found, and a copy written now is kept only when the project is saved.
+RECERR ReadDocumentText(DCDocument& document, const DCProject& project) {
   if (!document.GetText().empty()) return REC_OK;
-  const std::string stored = document.GetPath() + kStoredTextSuffix;
-  std::u16string text;
-  RECERR result = ReadTextFile(stored, text);
-  if (Failed(result)) {
-    text.clear();
-    result = ReadTextFile(document.GetOriginalPath(), text);
-    if (Failed(result)) return result;
-    result = WriteTextFile(stored, text);
+  if (document.GetProject() != nullptr) {
+    const SavedError keep;  // a document without a stored copy yet reads its source instead
+    if (!Failed(document.LoadContent())) return REC_OK;
   }
+  std::u16string text;
+  RETURN_IF_FAILED(ReadTextFile(document.GetOriginalPath(), text));
+  const RECERR stored = WriteFeatureText(&project, document.GetPath() + kStoredTextSuffix, text);
   document.SetText(std::move(text));
-  return result;
+  return stored;
 }
 
 // The language that a text document is read in: the first of the project's, English without any.
@@ -47,7 +48,7 @@ RECERR DCTextFeatureExtractor::Extract(DCDocument* document, DCDocumentFeature* 
   RECERR result = REC_OK;
   if (document->GetType() == DocType::Text) {
     Trace(LogModule::kClassifier, "ExtractFeature %s (DC_TEXT)", document->GetPath());
-    result = ReadDocumentText(*document);
+    result = ReadDocumentText(*document, *project);
     if (Failed(result)) return result;
     words->text = document->GetText();
     processor.ProcessText(words->text, TextLanguage(*project), words->words, words->tokens);

@@ -179,7 +179,7 @@ RECERR DCMasterWords::Load() {
   Clear();
   const std::string path = GetFileName();
   std::string bytes;
-  RETURN_IF_FAILED(ReadFeatureBytes(GetProject(), path, bytes));
+  if (const RECERR opened = ReadFeatureBytes(GetProject(), path, bytes); Failed(opened)) return SetError(opened, path);
   std::u16string text;
   if (IsZipBytes(bytes)) {
     // The list is the archive's first member.
@@ -279,7 +279,7 @@ RECERR DCClassWords::Load() {
   entries.clear();
   const std::string path = GetFileName();
   std::u16string text;
-  RETURN_IF_FAILED(ReadFeatureText(GetProject(), path, text));
+  if (const RECERR opened = ReadFeatureText(GetProject(), path, text); Failed(opened)) return SetError(opened, path);
   if (Failed(Parse(text))) {
     Clear();
     entries.clear();
@@ -361,7 +361,7 @@ void DCTextFeature::Parse(std::u16string_view content) {
 RECERR DCTextFeature::Load() {
   const std::string path = GetFileName();
   std::u16string content;
-  RETURN_IF_FAILED(ReadFeatureText(GetProject(), path, content));
+  if (const RECERR opened = ReadFeatureText(GetProject(), path, content); Failed(opened)) return SetError(opened, path);
   Parse(content);
   return REC_OK;
 }

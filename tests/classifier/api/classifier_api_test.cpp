@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <velmora/classifier.h>
 #include <velmora/library.h>
+#include <velmora/page_images.h>
 
 #include <filesystem>
 #include <map>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "page/page.h"
 #include "support/file.h"
 #include "support/text.h"
 #include "tests/support/library.h"
@@ -199,6 +201,35 @@ TEST_F(ClassifierApi, DocumentsAddedAndClosedUnsavedLeaveTheProjectFolderAsItWas
   EXPECT_EQ(Snapshot(folder.Path()), before);
 }
 
+TEST_F(ClassifierApi, TheLogOfACachedFileIsNamedAlikeInBothForms) {
+  MakeProject();
+  ASSERT_EQ(kRecTrainDCProject(0, project), REC_OK);
+  ASSERT_EQ(kRecSetDCCacheMode(project, 1), REC_OK);
+  const std::string file = sources.Write("held.txt", DrawnText(2, 500));
+  char* narrow = reinterpret_cast<char*>(1);
+  WCHAR* wide = reinterpret_cast<WCHAR*>(1);
+  ASSERT_EQ(kRecGetDCLogFileNameU8(project, file.c_str(), 0, &narrow), REC_OK);
+  EXPECT_EQ(narrow, nullptr);  // not classified yet, so not cached
+
+  HDCCLASS best = nullptr;
+  unsigned confidence = 0;
+  CLASSIFY_INFO* info = nullptr;
+  int count = 0;
+  INTBOOL accepted = 0;
+  ASSERT_FALSE(
+      Failed(kRecClassifyDocumentU8(0, project, file.c_str(), 0, &best, &confidence, &info, &count, &accepted)));
+  kRecFree(info);
+  ASSERT_EQ(kRecGetDCLogFileNameU8(project, file.c_str(), 0, &narrow), REC_OK);
+  ASSERT_EQ(kRecGetDCLogFileNameW(project, ToUtf16(file).c_str(), 0, &wide), REC_OK);
+  ASSERT_NE(narrow, nullptr);
+  ASSERT_NE(wide, nullptr);
+  EXPECT_TRUE(std::string_view(narrow).starts_with(folder.Path("_TestFiles/held.txt.0."))) << narrow;
+  EXPECT_TRUE(std::string_view(narrow).ends_with(".log")) << narrow;
+  EXPECT_EQ(ToUtf16(narrow), std::u16string(wide));
+  kRecFree(narrow);
+  kRecFree(wide);
+}
+
 TEST_F(ClassifierApi, HandlesAreCheckedAndIterationsEndWithTheirWarning) {
   ASSERT_EQ(kRecCreateDCProjectU8(0, projectFile.c_str(), 0, &project), REC_OK);
   int notAnObject = 0;
@@ -299,6 +330,67 @@ TEST(ClassifierCalls, LibraryWideChoicesAndTheExtensionList) {
   EXPECT_TRUE(all.starts_with(";"));
   EXPECT_EQ(all.find("tif;tiff;"), all.rfind("tif;tiff;"));
   EXPECT_NE(all.find("png;"), std::string::npos);
+}
+
+TEST(ClassifierCalls, TheWideAndNarrowFormsReadThePagesClassificationAlike) {
+  const test::StartedLibrary library;
+  HPAGE page = nullptr;
+  ASSERT_EQ(kRecCreateImg(0, 100, 100, 200, 200, 1, &page), REC_OK);
+
+  // A page that was never classified answers with nothing.
+  WCHAR* wide = reinterpret_cast<WCHAR*>(1);
+  char* narrow = reinterpret_cast<char*>(1);
+  int level = -1;
+  int classes = -1;
+  ASSERT_EQ(kRecGetDCProjectInfoW(page, &wide, &level, &classes), REC_OK);
+  EXPECT_EQ(wide, nullptr);
+  EXPECT_EQ(level, 0);
+  EXPECT_EQ(classes, 0);
+
+  const DCRESULT results[] = {{u"Rechnung", 71}, {u"Brief über", 29}};
+  ASSERT_EQ(static_cast<CPage*>(page)->SetDCInfo(u"Fächer", 33, results, 2), REC_OK);
+  ASSERT_EQ(kRecGetDCProjectInfoW(page, &wide, &level, &classes), REC_OK);
+  ASSERT_NE(wide, nullptr);
+  EXPECT_EQ(std::u16string(wide), u"Fächer");
+  kRecFree(wide);
+  level = classes = -1;
+  ASSERT_EQ(kRecGetDCProjectInfoU8(page, &narrow, &level, &classes), REC_OK);
+  ASSERT_NE(narrow, nullptr);
+  EXPECT_STREQ(narrow, "Fächer");
+  kRecFree(narrow);
+  EXPECT_EQ(level, 33);
+  EXPECT_EQ(classes, 2);
+
+  for (int index = -1; index <= 2; ++index) {
+    SCOPED_TRACE(index);
+    int wideConfidence = -1;
+    int narrowConfidence = -1;
+    ASSERT_EQ(kRecGetDCClassInfoW(page, index, &wide, &wideConfidence), REC_OK);
+    ASSERT_EQ(kRecGetDCClassInfoU8(page, index, &narrow, &narrowConfidence), REC_OK);
+    const bool inRange = index >= 0 && index < 2;
+    EXPECT_EQ(wide != nullptr, inRange);
+    EXPECT_EQ(narrow != nullptr, inRange);
+    EXPECT_EQ(wideConfidence, inRange ? static_cast<int>(results[index].confidence) : 0);
+    EXPECT_EQ(narrowConfidence, wideConfidence);
+    if (inRange) {
+      EXPECT_EQ(std::u16string(wide), results[index].name);
+      EXPECT_EQ(narrow, ToUtf8(results[index].name));
+    }
+    kRecFree(wide);
+    kRecFree(narrow);
+  }
+  EXPECT_EQ(kRecGetDCClassInfoU8(nullptr, 0, &narrow, &level), PAGE_HANDLE_ERR);
+  EXPECT_EQ(narrow, nullptr);
+  EXPECT_EQ(kRecFreeImg(page), REC_OK);
+
+  // The wide list of extensions is the narrow one converted.
+  char* list = nullptr;
+  WCHAR* wideList = nullptr;
+  ASSERT_EQ(kRecGetImgFileExtensionsU8(static_cast<IMF_FORMAT>(46), &list), REC_OK);
+  ASSERT_EQ(kRecGetImgFileExtensionsW(static_cast<IMF_FORMAT>(46), &wideList), REC_OK);
+  EXPECT_EQ(ToUtf16(list), std::u16string(wideList));
+  kRecFree(list);
+  kRecFree(wideList);
 }
 
 TEST(ClassifierCalls, TheDefaultStopWordsAreWholeAndSortedForAnOutsideReader) {

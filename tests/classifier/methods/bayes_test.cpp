@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -291,6 +293,31 @@ TEST(TextExtraction, AFailedReadLeavesTheWordsToBeExtracted) {
   EXPECT_EQ(extractor.Extract(&document, words), REC_OK);
   EXPECT_TRUE(words->IsExtracted());
   EXPECT_FALSE(words->words.empty());
+}
+
+TEST(TextExtraction, AnUnsavedDocumentsWordsLeaveNoFileBehindWhenTheProjectIsClosed) {
+  const test::StartedLibrary library;
+  test::TempFolder folder;
+  const std::string source = folder.Write("note.txt", "invoice total amount due");
+  std::string classFolder;
+  {
+    DCProject project;
+    ASSERT_EQ(project.Create(folder.Path("texts.dcproj")), REC_OK);
+    DCClass* owner = nullptr;
+    ASSERT_EQ(project.CreateClass(u"Notes", &owner), REC_OK);
+    ASSERT_EQ(project.Save(), REC_OK);
+    classFolder = owner->GetPath();
+    DCDocument* document = nullptr;
+    ASSERT_EQ(owner->AddDocument(source, 0, false, &document, nullptr), REC_OK);
+    DCTextFeatureExtractor extractor;
+    ASSERT_EQ(extractor.SetProject(&project), REC_OK);
+    auto* words = dynamic_cast<DCTextFeature*>(document->GetDocumentFeature(Extractor::TextWords));
+    ASSERT_NE(words, nullptr);
+    ASSERT_EQ(extractor.Extract(document, words), REC_OK);
+    EXPECT_EQ(words->words, (std::list<std::u16string>{u"invoice", u"total", u"amount", u"due"}));
+  }
+  // The document was never saved, so its stored text goes with the session.
+  for (const auto& entry : std::filesystem::directory_iterator(classFolder)) ADD_FAILURE() << entry.path();
 }
 
 }  // namespace

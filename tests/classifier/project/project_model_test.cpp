@@ -118,6 +118,35 @@ TEST_F(ProjectModel, ClassesEnumerateInNameOrderIgnoringCaseHiddenOnesIncluded) 
   EXPECT_EQ(Names(), (std::vector<std::u16string>{u"apple", u"Banana", u"cherry"}));
 }
 
+TEST_F(ProjectModel, EnteringOrLeavingTheLayoutModeOutdatesTheTextLineFeatures) {
+  auto* document = new DC::DCDocument();
+  document->SetOriginalPath(folder.Path("form.tif"));
+  Make(u"Forms")->AddDocument(document);
+  DC::DCDocumentFeature* lines = document->GetDocumentFeature(DC::Extractor::TextLines);
+  ASSERT_NE(lines, nullptr);
+  struct Change {
+    DOCCLASSIFIER from;
+    DOCCLASSIFIER to;
+    bool outdates;
+  };
+  const Change changes[] = {
+      {DC_COMBINED, DC_LAYOUT, true}, {DC_TEXT, DC_LAYOUT, true},
+      {DC_LAYOUT, DC_TEXT, true},     {DC_LAYOUT, DC_COMBINED, true},
+      {DC_TEXT, DC_COMBINED, false},  {DC_COMBINED, DC_TEXT, false},
+      {DC_LAYOUT, DC_LAYOUT, false},  {static_cast<DOCCLASSIFIER>(-1), DC_LAYOUT, false},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(std::to_string(change.from) + " to " + std::to_string(change.to));
+    project->SetDcClassifier(change.from);
+    lines->SetExtracted(true);
+    lines->SetToSave(false);
+    project->SetDcClassifier(change.to);
+    EXPECT_EQ(project->GetDcClassifier(), change.to);
+    EXPECT_EQ(lines->IsExtracted(), !change.outdates);
+    EXPECT_EQ(lines->IsToSave(), change.outdates);
+  }
+}
+
 TEST_F(ProjectModel, RenamingMarksTheProjectChangedAndRefusesANameInUse) {
   DCClass* first = Make(u"First");
   Make(u"Second");

@@ -121,8 +121,10 @@ TEST_F(Classification, APageCarriesItsResultAndTheDebugStreamALine) {
   unsigned confidence = 0;
   int count = 0;
   int accepted = 0;
-  ASSERT_LE(project_.ClassifyPages(0, DocClassifier::Bayes, {page->Handle()}, "scan", &result, &confidence, nullptr,
-                                   &count, &accepted),
+  // The name is where the classified page's features are kept: inside the test's folder.
+  const std::string name = folder_.Path("scan");
+  ASSERT_LE(project_.ClassifyPages(0, DocClassifier::Bayes, {page->Handle()}, name.c_str(), &result, &confidence,
+                                   nullptr, &count, &accepted),
             REC_OK);
   EXPECT_EQ(result, classes_[0]);
   EXPECT_EQ(page->GetDCConfidence(), 33u);

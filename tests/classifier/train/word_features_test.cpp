@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <velmora/errors.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,23 @@ TEST_F(WordFeatures, ClassWordsReadBackWithTheirLoadDefaults) {
   EXPECT_EQ(entry.entryWeight, 5.0);
   EXPECT_TRUE(entry.common);
   EXPECT_EQ(words_->documentTotal, 2u);
+}
+
+TEST_F(WordFeatures, AWordFileThatCannotBeWrittenIsAnError) {
+  auto* document = new DCDocument();
+  document->SetFileName("letter.0.3");
+  document->SetOriginalPath(folder_.Path("letter.tif"));
+  bills_->AddDocument(document);
+  auto* text = dynamic_cast<DCTextFeature*>(document->GetDocumentFeature(Extractor::TextWords));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->GetFileName(), bills_->GetPath() + "/letter.0.3.scans.wlst");
+  text->words = {u"total"};
+  ASSERT_EQ(text->Save(), REC_OK);
+  ASSERT_EQ(words_->Save(), REC_OK);
+
+  std::filesystem::remove_all(bills_->GetPath());
+  EXPECT_TRUE(Failed(text->Save()));
+  EXPECT_TRUE(Failed(words_->Save()));
 }
 
 TEST(TextFeature, TokensReadBackAndALineWithoutItsClosingMarkIsSkipped) {
