@@ -125,14 +125,12 @@ RECERR TrainWinnowWeights(DCProject& project) {
     }
   }
 
+  // The rounds fill the last third of the current training item. The answer of the last round's report is the
+  // result of the training; the rounds are short, so they all run and the weights are always written.
   RECERR reported = REC_OK;
   for (int round = 0; round < rounds; ++round) {
-    // The rounds fill the last third of the current training item; the host may stop them there.
-    if (DCTrainProgress* progress = project.GetTrainProgress()) {
-      const PROGRESSMONITOR monitor{PID_RECOGNITION3, round * kFullPercent / rounds, 0, nullptr, 0};
-      reported = progress->DCProgMon(monitor);
-      if (Failed(reported)) return reported;
-    }
+    PROGRESSMONITOR monitor{PID_RECOGNITION3, round * kFullPercent / rounds, 0, nullptr, 0};
+    reported = DCProgMonFilter(&monitor, &project);
     bool changed = false;
     // The classes' training documents take turns, so that no class is trained all at once.
     std::vector<size_t> next(owners.size(), 0);
