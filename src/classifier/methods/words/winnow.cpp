@@ -15,7 +15,6 @@
 #include "support/text.h"
 
 #include <algorithm>
-#include <cmath>
 #include <mutex>
 #include <optional>
 
@@ -116,8 +115,7 @@ RECERR TrainWinnowWeights(DCProject& project) {
       if (count >= kStrongPhraseCount) weights[c][j] = threshold * kPhraseStartShare;
       if (count >= kStrongestPhraseCount) weights[c][j] = 2 * threshold * kPhraseStartShare;
     }
-    const size_t documents = owners[c]->Documents().size();
-    const size_t limit = documents == 0 ? 0 : std::max<size_t>(1, static_cast<size_t>(std::trunc(documents * rate)));
+    const auto limit = static_cast<size_t>(TrainingCount(owners[c]->Documents().size(), rate));
     for (DCDocument* document : owners[c]->Documents()) {
       if (presences[c].size() >= limit) break;
       const auto* words = dynamic_cast<const DCTextFeature*>(document->GetDocumentFeature(Extractor::TextWords));
