@@ -18,15 +18,14 @@ constexpr int kTrainItems = 2;
 constexpr int kExtractedItem = 1;
 constexpr int kTrainedItem = 2;
 
-// The share of a class's documents that training uses: at least one of a class that has any.
+std::string TemporaryArchiveName(const void* owner) { return Format("*pdi%p", owner); }
+
+}  // namespace
+
 int TrainingCount(size_t documents, double rate) {
   if (documents == 0) return 0;
   return std::max(1, static_cast<int>(std::trunc(static_cast<double>(documents) * rate)));
 }
-
-std::string TemporaryArchiveName(const void* owner) { return Format("*pdi%p", owner); }
-
-}  // namespace
 
 // Features.
 

@@ -126,6 +126,10 @@ struct ProjectFeatureTree {
 ProjectFeatureTree MakeProjectFeatureTree(DCProject* project, const std::vector<DCClass*>& classes, DocClassifier kind,
                                           DocClassifier subKind, Extractor extractor);
 
+// The share of a class's documents that training uses, the first ones of its list: at least one of a class that
+// has any.
+int TrainingCount(size_t documents, double rate);
+
 // Turns one document into its document feature of one kind. The project owns its six extractors.
 class DCBaseFeatureExtractor {
  public:

@@ -1,11 +1,18 @@
 #include "classifier/methods/boost/ada_boost.h"
+#include "classifier/methods/boost/super_classifier.h"
 #include "classifier/methods/boost/super_feature.h"
 #include "classifier/methods/boost/super_tunables.h"
+#include "classifier/project/project.h"
+#include "page/page.h"
+#include "tests/classifier/drawn_documents.h"
+#include "tests/support/library.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -181,6 +188,84 @@ TEST(SuperFeature, AnUntrainedCombinerHasNoWeightLines) {
   DCSuperProjectFeature read;
   ASSERT_EQ(read.Parse(feature.Format(), 2, nullptr), REC_OK);
   EXPECT_EQ(read.combiner.firstWeights.size(), 2u);
+}
+
+// A filter kind's results for the candidates merged into the entries of every class.
+TEST(SuperFilter, ResultsMergeIntoTheCandidatesAndOnlyDocumentCodesMarkEveryClass) {
+  // Class 1 was no candidate; class 0's result is valid, class 2's is not and drops the class.
+  const std::vector<ClassProb> in = {{0.0, ClassProbStatus::Processed, true, true},
+                                     {0.7, ClassProbStatus::Excluded, false, true},
+                                     {0.3, ClassProbStatus::Processed, true, true}};
+  const std::vector<ClassProb> found = {{0.9, ClassProbStatus::Invalid, true, true},
+                                        {0.1, ClassProbStatus::Invalid, false, false}};
+  const struct {
+    RECERR code;
+    std::optional<ClassProbStatus> every;  // none: the statuses of the merge stand
+  } cases[] = {
+      {REC_OK, std::nullopt},
+      {IMG_NOMORE_WARN, std::nullopt},  // a warning that says nothing of the document
+      {NO_TXT_WARN, ClassProbStatus::NoTxt},
+      {DC_NOFEATURES_WARN, ClassProbStatus::NoInfo},
+      {API_INTERNAL_ERR, ClassProbStatus::Error},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.code);
+    std::vector<ClassProb> out;
+    MergeFilterResults(in, found, test.code, out);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0].prob, 0.9);
+    EXPECT_EQ(out[1].prob, 0.7);
+    EXPECT_FALSE(out[1].candidate);
+    EXPECT_EQ(out[2].prob, 0.3);  // an invalid result keeps the entry's value and takes the candidate flag
+    EXPECT_TRUE(out[2].valid);
+    EXPECT_FALSE(out[2].candidate);
+    const ClassProbStatus expected[] = {ClassProbStatus::Processed, ClassProbStatus::Excluded,
+                                        ClassProbStatus::NotApplicable};
+    for (size_t c = 0; c < 3; ++c) {
+      EXPECT_EQ(out[c].status, test.every.value_or(expected[c])) << c;
+    }
+  }
+}
+
+// Two classes of drawn pages and texts, combined from the run-length kind alone, which reads only page images.
+TEST(SuperTraining, AKindThatDoesNotRunOnADocumentGivesItZeros) {
+  const test::StartedLibrary library;
+  test::TempFolder folder;
+  DCProject project;
+  ASSERT_EQ(project.Create(folder.Path("mixed.dcproj")), REC_OK);
+  const test::DocumentKind kinds[] = {test::DocumentKind::Invoice, test::DocumentKind::Letter};
+  for (int c = 0; c < 2; ++c) {
+    DCClass* created = nullptr;
+    ASSERT_EQ(project.CreateClass(c == 0 ? u"Invoice" : u"Letter", &created), REC_OK);
+    // Pages first, so that each text follows a page that the kind did score.
+    for (unsigned seed = 0; seed < 2; ++seed) {
+      const std::unique_ptr<CPage> page = test::PageOf(test::DrawDocument(kinds[c], seed));
+      DCDocument* added = nullptr;
+      ASSERT_EQ(created->AddDocument(page->Handle(), &added), REC_OK);
+    }
+    const std::string text = folder.Write("text" + std::to_string(c) + ".txt", "total amount due");
+    DCDocument* added = nullptr;
+    ASSERT_EQ(created->AddDocument(text, 0, false, &added, nullptr), REC_OK);
+  }
+  DCBaseDocumentClassifier* rlh = project.GetDocumentClassifier(DocClassifier::RLH);
+  ASSERT_NE(rlh, nullptr);
+  ASSERT_FALSE(rlh->UsesDocumentType(DocType::Text));
+  ASSERT_EQ(rlh->Train(0), REC_OK);
+
+  std::vector<KindPercentages> features;
+  std::vector<int> labels;
+  ASSERT_EQ(CollectBoostedPercentages(project, {DocClassifier::RLH}, "SUP", 0, features, labels), REC_OK);
+  ASSERT_EQ(labels, (std::vector<int>{0, 0, 0, 1, 1, 1}));
+  for (size_t d = 0; d < features.size(); ++d) {
+    SCOPED_TRACE(d);
+    ASSERT_EQ(features[d].size(), 2u);
+    const bool text = d % 3 == 2;
+    if (text) {
+      EXPECT_EQ(features[d], (KindPercentages{0, 0}));
+    } else {
+      EXPECT_GT(features[d][0] + features[d][1], 0);
+    }
+  }
 }
 
 }  // namespace

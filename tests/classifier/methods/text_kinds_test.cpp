@@ -4,6 +4,7 @@
 #include "classifier/methods/words/winnow.h"
 #include "classifier/project/project.h"
 #include "classifier/project/text_files.h"
+#include "classifier/train/train_progress.h"
 #include "support/memory.h"
 #include "support/text.h"
 #include "tests/support/library.h"
@@ -13,6 +14,7 @@
 #include <velmora/errors.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -95,6 +97,15 @@ class TextKinds : public testing::Test {
     return right;
   }
 
+  // Contracts may not speak of a purchase order; the selector then rules by that phrase.
+  void ProhibitPurchaseOrdersInContracts() {
+    const std::u16string phrases =
+        u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<ClassNgrams>\n"
+        u"<ClassNgram words=\"purchase order form\" value=\"po\" weight=\"0\"/>\n</ClassNgrams>\n";
+    ASSERT_EQ(project_.SetClassNGramsFromXml(LANG_ENG, classes_[2], phrases), REC_OK);
+    project_.Enable(DocClassifier::Selector);
+  }
+
   const test::StartedLibrary library_;
   test::TempFolder folder_;
   DCProject project_;
@@ -109,6 +120,39 @@ TEST_F(TextKinds, WinnowLearnsThresholdsThatSeparateTheKinds) {
   ASSERT_NE(weights, nullptr);
   EXPECT_EQ(weights->threshold, 200.0);  // a small vocabulary keeps the starting threshold
   EXPECT_EQ(weights->weighted.size(), weights->wordCount);
+}
+
+// A host that asks to stop at every report.
+struct StoppingHost {
+  int reports = 0;
+  static RECERR Callback(PROGRESSMONITOR*, void* context) {
+    ++static_cast<StoppingHost*>(context)->reports;
+    return API_USERABORT_ERR;
+  }
+};
+
+TEST_F(TextKinds, WinnowRoundsRunToTheEndAndAnswerWithTheLastReport) {
+  ASSERT_FALSE(Failed(project_.Train(DocClassifier::Winnow)));
+  DCBaseDocumentClassifier* winnow = project_.GetDocumentClassifier(DocClassifier::Winnow);
+  ASSERT_NE(winnow, nullptr);
+  for (DCClass* owner : classes_) owner->GetClassFeature(DocClassifier::Winnow)->Clear();
+
+  StoppingHost host;
+  auto progress = std::make_shared<DCTrainProgress>();
+  progress->Reset();
+  progress->SetCallback(StoppingHost::Callback, &host);
+  project_.SetTrainProgress(progress);
+  EXPECT_EQ(winnow->GetAnalyser()->Train(winnow), API_USERABORT_ERR);
+  project_.SetTrainProgress(nullptr);
+  // Three classes train for up to 10 rounds; they need more than one, and every round reports.
+  EXPECT_GT(host.reports, 1);
+  EXPECT_LE(host.reports, 10);
+  for (DCClass* owner : classes_) {
+    const auto* weights = dynamic_cast<const DCWinnowClass*>(owner->GetClassFeature(DocClassifier::Winnow));
+    ASSERT_NE(weights, nullptr);
+    EXPECT_FALSE(weights->weighted.empty());
+    EXPECT_TRUE(weights->IsExtracted());
+  }
 }
 
 TEST_F(TextKinds, WordPairsComeFromTheBayesVocabulary) {
@@ -146,6 +190,23 @@ TEST_F(TextKinds, TheBoostingKindLogsEachKindsPercentagesPerClass) {
   EXPECT_NE(text.find("       N/A"), std::string::npos) << text;  // the selector found no phrase to rule by
 }
 
+TEST_F(TextKinds, TheFilterKindsKeepTheirBestClassThroughTheBoostedKinds) {
+  ASSERT_NO_FATAL_FAILURE(ProhibitPurchaseOrdersInContracts());
+  ASSERT_FALSE(Failed(project_.Train(DocClassifier::Super)));
+  ASSERT_NE(docclfr_super_strong, 0);
+
+  // A contract without the phrase: only Contracts has key phrases, so the selector names it alone.
+  DCDocument* document = classes_[2]->Documents().front();
+  DCClass* best = nullptr;
+  std::vector<ClassProb> probs(3);
+  ASSERT_FALSE(Failed(project_.GetDocumentClassifier(DocClassifier::Super)
+                          ->Classify(document, project_.VisibleClasses(), best, probs)));
+  EXPECT_EQ(best, classes_[2]);
+  EXPECT_EQ(document->Result(DocClassifier::Selector).best, classes_[2]);
+  EXPECT_EQ(document->Result(DocClassifier::TwoGram).best, classes_[2]);
+  EXPECT_EQ(document->Result(DocClassifier::Super).best, classes_[2]);
+}
+
 TEST_F(TextKinds, TheBoostedEnsembleGivesFiniteConfidences) {
   TunableScope ensemble(docclfr_super_adaboost, 1);
   ASSERT_FALSE(Failed(project_.Train(DocClassifier::Super)));
@@ -158,12 +219,8 @@ TEST_F(TextKinds, TheBoostedEnsembleGivesFiniteConfidences) {
 }
 
 TEST_F(TextKinds, AProhibitedPhraseRulesItsClassOutEvenMisspelt) {
-  // Contracts may not speak of a purchase order; the text misspells it by one letter.
-  const std::u16string phrases =
-      u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<ClassNgrams>\n"
-      u"<ClassNgram words=\"purchase order form\" value=\"po\" weight=\"0\"/>\n</ClassNgrams>\n";
-  ASSERT_EQ(project_.SetClassNGramsFromXml(LANG_ENG, classes_[2], phrases), REC_OK);
-  project_.Enable(DocClassifier::Selector);
+  // The text misspells the prohibited phrase by one letter.
+  ASSERT_NO_FATAL_FAILURE(ProhibitPurchaseOrdersInContracts());
   ASSERT_FALSE(Failed(project_.Train(DocClassifier::Super)));
 
   const std::u16string text = u"agreement party clause hereby terms signed purchase ordr form witness liability";

@@ -76,6 +76,32 @@ RECERR ClassifyCatching(DCBaseDocumentClassifier& classifier, DCDocument* docume
   }
 }
 
+}  // namespace
+
+void MergeFilterResults(const std::vector<ClassProb>& in, const std::vector<ClassProb>& found, RECERR code,
+                        std::vector<ClassProb>& out) {
+  out = in;
+  size_t next = 0;
+  for (size_t c = 0; c < in.size(); ++c) {
+    if (!in[c].candidate) continue;
+    const ClassProb result = next < found.size() ? found[next] : ClassProb{};
+    ++next;
+    if (result.valid) {
+      out[c] = result;
+      out[c].status = ClassProbStatus::Processed;
+    } else {
+      out[c].status = ClassProbStatus::NotApplicable;
+      out[c].candidate = result.candidate;
+    }
+  }
+  // An error or a warning about the document speaks for every class; any other code leaves the entries as merged.
+  if (const ClassProbStatus status = StatusOfCode(code); status != ClassProbStatus::Processed) {
+    for (ClassProb& entry : out) entry.status = status;
+  }
+}
+
+namespace {
+
 class SuperClassification {
  public:
   SuperClassification(DCProject& project, DCDocument& document) : project_(project), document_(document) {}
@@ -132,24 +158,7 @@ class SuperClassification {
     }
     std::vector<ClassProb> found;
     const RECERR code = candidates.empty() ? REC_OK : RunOnCandidates(kind, candidates, found, best);
-    size_t next = 0;
-    for (size_t c = 0; c < in.size(); ++c) {
-      if (!in[c].candidate) {
-        out[c] = in[c];
-        continue;
-      }
-      const ClassProb& result = found[next++];
-      if (result.valid) {
-        out[c] = result;
-        out[c].status = ClassProbStatus::Processed;
-      } else {
-        out[c].status = ClassProbStatus::NotApplicable;
-        out[c].candidate = result.candidate;
-      }
-    }
-    if (code != REC_OK) {
-      for (ClassProb& entry : out) entry.status = StatusOfCode(code);
-    }
+    MergeFilterResults(in, found, code, out);
     return code;
   }
 
@@ -402,27 +411,9 @@ RECERR DCSuperDocumentClassifier::Train(int level) {
     return finish();
   }
 
-  DCTrainProgress* progress = project->GetTrainProgress();
-  if (progress) {
-    progress->StartStep(GetName(), level + 1, static_cast<int>(documents));
-    progress->MarkLevel();
-  }
   std::vector<KindPercentages> features;
   std::vector<int> labels;
-  int item = 0;
-  for (int label = 0; label < classCount; ++label) {
-    for (DCDocument* document : classes[label]->Documents()) {
-      if (progress) progress->SetCurrentDocument(document->GetOriginalPath(), document->GetPageIndex());
-      // Fresh results for each document, so that a kind that does not run for it contributes zeros.
-      KindResults results;
-      SuperClassification run(*project, *document);
-      RETURN_IF_FAILED(run.ClassifyWithKinds(boosted, classes, results));
-      ++item;
-      if (progress) RETURN_IF_FAILED(progress->EndStep(level + 1, item));
-      labels.push_back(label);
-      features.push_back(FeatureVector(boosted, results, classes.size()));
-    }
-  }
+  RETURN_IF_FAILED(CollectBoostedPercentages(*project, boosted, GetName(), level, features, labels));
   std::vector<std::unique_ptr<weakDocClassifier>> pool;
   for (int i = 0; i < kinds; ++i) {
     for (int j = 0; j < kinds; ++j) pool.push_back(std::make_unique<weakDocClassifier>(classCount, kinds, i, j));
@@ -430,6 +421,34 @@ RECERR DCSuperDocumentClassifier::Train(int level) {
   if (docclfr_super_adaboost == 1) (void)model->ensemble.Train(features, labels, classCount, pool);
   (void)model->combiner.Train(features, labels, classCount, project->GetConfidenceLevel());
   return finish();
+}
+
+RECERR CollectBoostedPercentages(DCProject& project, const std::vector<DocClassifier>& kinds,
+                                 const std::string& stepName, int level, std::vector<KindPercentages>& features,
+                                 std::vector<int>& labels) {
+  const std::vector<DCClass*>& classes = project.VisibleClasses();
+  size_t documents = 0;
+  for (const DCClass* owner : classes) documents += owner->Documents().size();
+  DCTrainProgress* progress = project.GetTrainProgress();
+  if (progress) {
+    progress->StartStep(stepName, level + 1, static_cast<int>(documents));
+    progress->MarkLevel();
+  }
+  int item = 0;
+  for (size_t label = 0; label < classes.size(); ++label) {
+    for (DCDocument* document : classes[label]->Documents()) {
+      if (progress) progress->SetCurrentDocument(document->GetOriginalPath(), document->GetPageIndex());
+      // Fresh results for each document, so that a kind that does not run for it contributes zeros.
+      KindResults results;
+      SuperClassification run(project, *document);
+      RETURN_IF_FAILED(run.ClassifyWithKinds(kinds, classes, results));
+      ++item;
+      if (progress) RETURN_IF_FAILED(progress->EndStep(level + 1, item));
+      labels.push_back(static_cast<int>(label));
+      features.push_back(FeatureVector(kinds, results, classes.size()));
+    }
+  }
+  return REC_OK;
 }
 
 std::unique_ptr<DCBaseDocumentClassifier> CreateSuperDocumentClassifier() {

@@ -152,8 +152,7 @@ RECERR DCBayesAnalyser::Train(DCBaseDocumentClassifier* classifier) {
     if (!words) return API_INTERNAL_ERR;
     BayesTrainingClass& trained = classes.emplace_back();
     trained.words = words;
-    const size_t count = owner->Documents().size();
-    const size_t limit = count == 0 ? 0 : std::max<size_t>(1, static_cast<size_t>(std::trunc(count * rate)));
+    const auto limit = static_cast<size_t>(TrainingCount(owner->Documents().size(), rate));
     for (DCDocument* document : owner->Documents()) {
       if (trained.documents.size() >= limit) break;
       if (const DCTextFeature* feature = TextFeatureOf(document, extractor)) trained.documents.push_back(feature);

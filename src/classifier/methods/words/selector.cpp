@@ -217,13 +217,14 @@ RECERR DCSelectorDocumentClassifier::Classify(DCDocument* document, const std::v
       entry.status = ClassProbStatus::NotApplicable;
       entry.valid = false;
     }
-    Trace(LogModule::kClassifier, "[%i] %s Return 0x%x", 0, "SelectorDocumentClassifier", 0);
+    Trace(LogModule::kClassifier, "[%i] %s Return 0x%x", 0, "SelectorDocumentClassifier", extracted);
     return REC_OK;
   }
   const auto* words = dynamic_cast<const DCTextFeature*>(document->GetDocumentFeature(Extractor::TextWords));
   if (!words) {
     Trace(LogModule::kClassifier, "There were no text feature");
     if (reclassifying) document->AddLog(u"No text feature\n");
+    Trace(LogModule::kClassifier, "[%i] %s Return 0x%x", 0, "SelectorDocumentClassifier", NO_TXT_WARN);
     return NO_TXT_WARN;
   }
   const SelectorOutcome outcome = SelectByKeyPhrases(candidates, words->tokens, page, own, reclassifying, probs);

@@ -36,11 +36,6 @@ bool IsToken(std::u16string_view word) { return !word.empty() && word.front() ==
 
 bool IsLayoutPairs(DocClassifier wordListKind) { return wordListKind == DocClassifier::Layout; }
 
-int TrainingCount(size_t documents, double rate) {
-  if (documents == 0) return 0;
-  return std::max(1, static_cast<int>(std::trunc(static_cast<double>(documents) * rate)));
-}
-
 void KeepPairs(const std::map<std::pair<int, int>, int>& counted, int minimum, std::vector<WordPair>& pairs) {
   pairs.clear();
   for (const auto& [pair, count] : counted) {

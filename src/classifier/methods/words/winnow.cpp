@@ -15,7 +15,6 @@
 #include "support/text.h"
 
 #include <algorithm>
-#include <cmath>
 #include <mutex>
 #include <optional>
 
@@ -116,8 +115,7 @@ RECERR TrainWinnowWeights(DCProject& project) {
       if (count >= kStrongPhraseCount) weights[c][j] = threshold * kPhraseStartShare;
       if (count >= kStrongestPhraseCount) weights[c][j] = 2 * threshold * kPhraseStartShare;
     }
-    const size_t documents = owners[c]->Documents().size();
-    const size_t limit = documents == 0 ? 0 : std::max<size_t>(1, static_cast<size_t>(std::trunc(documents * rate)));
+    const auto limit = static_cast<size_t>(TrainingCount(owners[c]->Documents().size(), rate));
     for (DCDocument* document : owners[c]->Documents()) {
       if (presences[c].size() >= limit) break;
       const auto* words = dynamic_cast<const DCTextFeature*>(document->GetDocumentFeature(Extractor::TextWords));
@@ -125,14 +123,12 @@ RECERR TrainWinnowWeights(DCProject& project) {
     }
   }
 
+  // The rounds fill the last third of the current training item. The answer of the last round's report is the
+  // result of the training; the rounds are short, so they all run and the weights are always written.
   RECERR reported = REC_OK;
   for (int round = 0; round < rounds; ++round) {
-    // The rounds fill the last third of the current training item; the host may stop them there.
-    if (DCTrainProgress* progress = project.GetTrainProgress()) {
-      const PROGRESSMONITOR monitor{PID_RECOGNITION3, round * kFullPercent / rounds, 0, nullptr, 0};
-      reported = progress->DCProgMon(monitor);
-      if (Failed(reported)) return reported;
-    }
+    PROGRESSMONITOR monitor{PID_RECOGNITION3, round * kFullPercent / rounds, 0, nullptr, 0};
+    reported = DCProgMonFilter(&monitor, &project);
     bool changed = false;
     // The classes' training documents take turns, so that no class is trained all at once.
     std::vector<size_t> next(owners.size(), 0);
