@@ -359,23 +359,27 @@ TEST_F(PdfFiles, WritesAKeptPictureWithoutCodingItAgain) {
 }
 
 // A font that the page names without carrying it is matched to an installed font file, which fontconfig's own reader
-// takes for the family asked for; a font that the document carries needs none. The page is then drawn as pdftoppm draws
-// it, which finds its substitutes through fontconfig.
+// takes for the family, weight and pitch asked for; a font that the document carries needs none. The page is then drawn
+// as pdftoppm draws it, which finds its substitutes through fontconfig.
 TEST_F(PdfFiles, MatchesFontsThatThePageDoesNotCarryToInstalledFiles) {
   if (Shell("fc-list | grep -c LiberationSerif-Bold.ttf || true").starts_with("0")) GTEST_SKIP() << "no fonts";
   folder_.Write("named.pdf", R"(%PDF-1.4
 1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj
 2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj
-3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 300 120] /Resources << /Font << /F1 4 0 R >> >>
+3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 300 120] /Resources << /Font << /F1 4 0 R /F2 7 0 R >> >>
    /Contents 5 0 R >> endobj
 4 0 obj << /Type /Font /Subtype /TrueType /BaseFont /LiberationSerif-Bold /FirstChar 32 /LastChar 32 /Widths [250]
    /FontDescriptor 6 0 R >> endobj
 6 0 obj << /Type /FontDescriptor /FontName /LiberationSerif-Bold /Flags 34 /FontBBox [0 -200 1000 900]
    /ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 140 /FontWeight 700 >> endobj
+7 0 obj << /Type /Font /Subtype /TrueType /BaseFont /Cambria-Bold /FirstChar 48 /LastChar 49 /Widths [556 556]
+   /FontDescriptor 8 0 R >> endobj
+8 0 obj << /Type /FontDescriptor /FontName /Cambria-Bold /Flags 34 /FontBBox [0 -200 1000 900]
+   /ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 140 /FontWeight 700 >> endobj
 5 0 obj << /Length 44 >> stream
 BT /F1 36 Tf 20 40 Td (Heavy words) Tj ET
 endstream endobj
-trailer << /Root 1 0 R /Size 7 >>
+trailer << /Root 1 0 R /Size 9 >>
 %%EOF
 )");
   Shell("qpdf named.pdf mended.pdf || [ $? -eq 3 ]");
@@ -405,7 +409,11 @@ trailer << /Root 1 0 R /Size 7 >>
   const std::string file = matched("mended.pdf", "LiberationSerif-Bold", &type);
   ASSERT_FALSE(file.empty());
   EXPECT_NE(type, kMatchedFontEmbedded);
-  EXPECT_EQ(Shell("fc-query -f '%{family[0]}' '" + file + "'"), "Liberation Serif");
+  // The one width of the page's font makes no fixed pitch of it, nor does its bold weight go unheard.
+  EXPECT_EQ(Shell("fc-query -f '%{family[0]} %{weight} %{spacing:-0}' '" + file + "'"), "Liberation Serif 200 0");
+  // A font that is not installed, whose widths array holds the one width of its digits, is no typewriter face.
+  const std::string digits = matched("mended.pdf", "Cambria-Bold", &type);
+  EXPECT_EQ(Shell("fc-query -f '%{weight} %{spacing:-0}' '" + digits + "'"), "200 0") << digits;
   const std::string carried = Shell("pdffonts embedded.pdf | sed -n 3p | cut -d' ' -f1");
   EXPECT_EQ(matched("embedded.pdf", carried.substr(0, carried.find('\n')).c_str(), &type), "");
   EXPECT_EQ(type, kMatchedFontEmbedded);
