@@ -105,6 +105,78 @@ TEST_F(PdfFiles, RendersPagesAsPdftoppmDoes) {
   }
 }
 
+// Two pages of text in the standard fonts that reportlab leaves out of the file, rules, a gray box and a picture.
+constexpr std::string_view kMakeReportlabPages = R"(from reportlab.pdfgen import canvas
+from reportlab.lib.utils import ImageReader
+import io, zlib
+c = canvas.Canvas('reportlab.pdf', pagesize=(420, 595))
+for font, y in (('Helvetica', 540), ('Times-Bold', 500), ('Courier-Oblique', 460)):
+    c.setFont(font, 16)
+    c.drawString(30, y, 'Shipments of %s arrived on time.' % font)
+c.setLineWidth(2)
+c.line(30, 440, 390, 440)
+c.setFillGray(0.6)
+c.rect(30, 300, 150, 100, fill=1, stroke=0)
+c.showPage()
+c.setFont('Helvetica-Bold', 24)
+c.drawString(40, 520, 'Second page')
+c.setFillColorRGB(0.2, 0.4, 0.8)
+c.circle(200, 300, 80, fill=1, stroke=0)
+c.showPage()
+c.save()
+)";
+
+// A letter of a heading, two paragraphs and a table, as the office suite writes it.
+constexpr std::string_view kOfficeLetter = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" office:version="1.2"
+ office:mimetype="application/vnd.oasis.opendocument.text"><office:body><office:text>
+<text:h text:outline-level="1">Harbour report</text:h>
+<text:p>The northern office handled four hundred shipments in the spring.</text:p>
+<text:p>Returns fell by nine percent, and the river crossing opened again.</text:p>
+<table:table><table:table-column table:number-columns-repeated="2"/>
+<table:table-row><table:table-cell><text:p>Spring</text:p></table:table-cell>
+<table:table-cell><text:p>412</text:p></table:table-cell></table:table-row>
+<table:table-row><table:table-cell><text:p>Summer</text:p></table:table-cell>
+<table:table-cell><text:p>388</text:p></table:table-cell></table:table-row></table:table>
+</office:text></office:body></office:document>
+)";
+
+// PDFs as the office suite, Ghostscript, qpdf and reportlab make them: as many pages as pdfinfo counts, each drawn as
+// pdftoppm draws it.
+TEST_F(PdfFiles, ReadsThePdfsOfEachMakerAsPopplersProgramsDo) {
+  std::vector<std::string> made = {"bars.pdf"};
+  folder_.Write("text.ps",
+                "%!PS\n/Times-Roman findfont 18 scalefont setfont 72 700 moveto (Harbour and river) show"
+                " showpage\n");
+  Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=gs-text.pdf text.ps");
+  made.push_back("gs-text.pdf");
+  folder_.Write("make.py", kMakeReportlabPages);
+  if (Shell("/usr/bin/python3 make.py >/dev/null 2>&1 && echo made") == "made\n") made.push_back("reportlab.pdf");
+  // qpdf's own pages: parts of the others put together, with object streams and a cross-reference stream.
+  Shell("qpdf --empty --object-streams=generate --pages bars.pdf 3,1 gs-text.pdf -- qpdf.pdf");
+  made.push_back("qpdf.pdf");
+  folder_.Write("letter.fodt", kOfficeLetter);
+  // A profile of its own, so that other runs of the office suite do not hold it.
+  if (Shell("command -v soffice || true") != "") {
+    Shell("soffice -env:UserInstallation=file://" + folder_.Path("office") +
+          " --headless --convert-to pdf letter.fodt >/dev/null");
+    made.push_back("letter.pdf");
+  }
+  for (const std::string& pdf : made) {
+    HIMGFILE file = nullptr;
+    ASSERT_EQ(kRecOpenImgFileU8(Path(pdf).c_str(), &file, IMGF_READ, FF_ASFILE), REC_OK) << pdf;
+    int count = 0;
+    EXPECT_EQ(kRecGetImgFilePageCount(file, &count), REC_OK) << pdf;
+    kRecCloseImgFile(file);
+    ASSERT_EQ(count, PagesOf(pdf)) << pdf;
+    for (int page = 0; page < count; ++page) {
+      EXPECT_GE(ShareLikeRasteriser(pdf, page, 100), 0.98) << pdf << " page " << page + 1;
+    }
+  }
+}
+
 // The font and picture settings of rendering: glyphs drawn or not, with smooth edges or hard ones, and a small picture
 // enlarged with interpolation or by repeating its pixels. By default the page is drawn as pdftoppm draws it.
 TEST_F(PdfFiles, RendersGlyphsAndPicturesAsTheSettingsAsk) {
@@ -235,6 +307,53 @@ TEST_F(PdfFiles, AcceptsOnlyTheRightPasswordAndReportsRestrictions) {
     HPAGE page = nullptr;
     EXPECT_FALSE(REC_FAILED(kRecLoadImg(0, file, &page, 0)));
     kRecFreeImg(page);
+    kRecCloseImgFile(file);
+  }
+}
+
+// Each restriction that the library reports, read with the user's password, agrees with qpdf's own reading of the
+// permissions, for the RC4 and AES encryptions and for each kind of permission.
+TEST_F(PdfFiles, ReportsTheRestrictionsThatQpdfReads) {
+  const char* const kEncryptions[] = {
+      "--allow-weak-crypto --encrypt secret owner 40 --print=n --modify=n --annotate=n --",
+      "--allow-weak-crypto --encrypt secret owner 40 --extract=n --",
+      "--allow-weak-crypto --encrypt secret owner 128 --use-aes=n --print=none --extract=n --accessibility=n "
+      "--assemble=n --annotate=n --form=n --modify-other=n --",
+      "--encrypt secret owner 128 --use-aes=y --assemble=n --modify-other=n --",
+      "--encrypt secret owner 128 --use-aes=y --annotate=n --",
+      "--encrypt secret owner 256 --print=low --form=n --annotate=n --extract=n --",
+      "--encrypt secret owner 256 --",
+  };
+  // The library's restriction bits and the permissions of qpdf's report that each stands for.
+  struct Restriction {
+    uint32_t bit;
+    std::vector<const char*> denied;  // all of these say "not allowed"
+  };
+  const Restriction kRestrictions[] = {
+      {0x1, {"print low resolution"}},        {0x2, {"modify other"}},
+      {0x400, {"extract for any purpose"}},   {0x800, {"extract for accessibility"}},
+      {0x2000, {"modify document assembly"}}, {0x8000, {"modify annotations", "modify forms"}},
+  };
+  for (const char* encryption : kEncryptions) {
+    Shell(std::string("qpdf ") + encryption + " bars.pdf locked.pdf");
+    const std::string report = Shell("qpdf --password=secret --show-encryption locked.pdf");
+    uint32_t judged = 0, bits = 0;
+    for (const Restriction& restriction : kRestrictions) {
+      bits |= restriction.bit;
+      if (std::ranges::all_of(restriction.denied, [&](const char* permission) {
+            return report.find(std::string(permission) + ": not allowed") != std::string::npos;
+          })) {
+        judged |= restriction.bit;
+      }
+    }
+    HIMGFILE file = nullptr;
+    ASSERT_EQ(kRecOpenImgFileU8(Path("locked.pdf").c_str(), &file, IMGF_READ, FF_ASFILE), IMF_UNKNOWNCOUNT_WARN)
+        << encryption;
+    EXPECT_EQ(kRecSetPdfPasswordW(file, reinterpret_cast<const WCHAR*>(u"owner1")), IMF_PROTECTED_ERR) << encryption;
+    EXPECT_FALSE(REC_FAILED(kRecSetPdfPasswordW(file, reinterpret_cast<const WCHAR*>(u"secret")))) << encryption;
+    int restrictions = -1;
+    kRecGetPDFRestrictions(0, file, 0, &restrictions);
+    EXPECT_EQ(static_cast<uint32_t>(restrictions) & bits, judged) << encryption << "\n" << report;
     kRecCloseImgFile(file);
   }
 }
