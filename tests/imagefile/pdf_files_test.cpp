@@ -25,6 +25,7 @@
 #include "page/pdf/pdf_info.h"
 #include "support/text.h"
 #include "tests/imagefile/loaded_page.h"
+#include "tests/support/colour_page.h"
 
 namespace velmora::test {
 namespace {
@@ -435,6 +436,62 @@ TEST_F(PdfFiles, WritesPagesThatComeBackThroughPdfimages) {
       Shell("rm -f got-*; pdfimages out.pdf got");
       EXPECT_EQ(Shell("pnmnoraw < got-000.pbm"), Shell("pnmnoraw < bw")) << format;
     }
+  }
+}
+
+// A colour page of text saved as mixed raster content: pdfimages finds a mask of the text over a picture of the page's
+// background, and the page still looks like the one drawn.
+TEST_F(PdfFiles, AnMrcPageShowsAMaskOverItsBackground) {
+  const ColourPage drawn = DrawColourPage(300, false);
+  WritePnm(*drawn.image, Path("drawn.ppm"));
+  const std::unique_ptr<CPage> page = Load("drawn.ppm");
+  ASSERT_TRUE(page);
+  for (const IMF_FORMAT format : {FF_PDF_MRC, FF_PDF_MRC_LOSSLESS, FF_PDF_MRC_MIN}) {
+    std::filesystem::remove(Path("mrc.pdf"));
+    ASSERT_EQ(kRecSaveImgFU8(0, Path("mrc.pdf").c_str(), format, page.get(), II_CURRENT, false), REC_OK) << format;
+    EXPECT_NE(Shell("qpdf --check mrc.pdf").find("No syntax or stream encoding errors"), std::string::npos) << format;
+    // The listing: a picture as large as the page, under a one-bit mask (or stencil) of the page's size.
+    std::istringstream listing(Shell("pdfimages -list mrc.pdf | tail -n +3"));
+    bool background = false, mask = false;
+    for (std::string line; std::getline(listing, line);) {
+      std::istringstream fields(line);
+      int page_number = 0, number = 0, width = 0, height = 0;
+      std::string type;
+      fields >> page_number >> number >> type >> width >> height;
+      const bool page_sized = width == drawn.image->Width() && height == drawn.image->Height();
+      background = background || (type == "image" && page_sized);
+      mask = mask || ((type == "mask" || type == "stencil") && page_sized);
+    }
+    EXPECT_TRUE(background && mask) << format << "\n" << Shell("pdfimages -list mrc.pdf");
+    Shell("pdftoppm -r 300 -singlefile mrc.pdf seen");
+    const std::unique_ptr<CPage> seen = Load("seen.ppm");
+    ASSERT_TRUE(seen);
+    const CImage& shown = *seen->GetImage(II_ORIGINAL);
+    ASSERT_EQ(shown.GetSize(), drawn.image->GetSize());
+    // Away from the edges of the strokes, which the mask draws bolder than the ink, paper shows as paper and ink as
+    // ink.
+    const CImage& text = *drawn.selector;
+    const auto inked = [&](int x, int y) { return GrayAt(text, x, y) == 0; };
+    const auto at_edge = [&](int x, int y) {
+      for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx) {
+          const int u = std::clamp(x + dx, 0, text.Width() - 1), v = std::clamp(y + dy, 0, text.Height() - 1);
+          if (inked(u, v) != inked(x, y)) return true;
+        }
+      }
+      return false;
+    };
+    constexpr int kNear = 32;
+    size_t near = 0, counted = 0;
+    for (int y = 0; y < shown.Height(); ++y) {
+      for (int x = 0; x < shown.Width(); ++x) {
+        if (at_edge(x, y)) continue;
+        ++counted;
+        near += std::abs(GrayAt(shown, x, y) - GrayAt(*drawn.image, x, y)) <= kNear;
+      }
+    }
+    const double share = static_cast<double>(near) / static_cast<double>(counted);
+    EXPECT_GE(share, 0.98) << format;
   }
 }
 
