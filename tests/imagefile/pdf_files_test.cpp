@@ -446,7 +446,7 @@ TEST_F(PdfFiles, AnMrcPageShowsAMaskOverItsBackground) {
   WritePnm(*drawn.image, Path("drawn.ppm"));
   const std::unique_ptr<CPage> page = Load("drawn.ppm");
   ASSERT_TRUE(page);
-  for (const IMF_FORMAT format : {FF_PDF_MRC, FF_PDF_MRC_LOSSLESS, FF_PDF_MRC_MIN}) {
+  for (const IMF_FORMAT format : {FF_PDF_MRC, FF_PDF_MRC_MIN, FF_PDF_MRC_GOOD, FF_PDF_MRC_LOSSLESS}) {
     std::filesystem::remove(Path("mrc.pdf"));
     ASSERT_EQ(kRecSaveImgFU8(0, Path("mrc.pdf").c_str(), format, page.get(), II_CURRENT, false), REC_OK) << format;
     EXPECT_NE(Shell("qpdf --check mrc.pdf").find("No syntax or stream encoding errors"), std::string::npos) << format;
