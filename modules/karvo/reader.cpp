@@ -101,6 +101,23 @@ int SubstitutionType(GfxFontType type) {
   }
 }
 
+// The flag word that the font's descriptor states (a composite font keeps it in its descendant). The word that the
+// page reader derives also claims fixed pitch whenever the widths array holds equal widths only, as it easily does for
+// a font that shows a few letters or only digits, and the substitute would then be a typewriter face.
+unsigned DescriptorFlags(PDFDoc* doc, const GfxFont& font) {
+  Object dict = doc->getXRef()->fetch(*font.getID());
+  if (dict.isDict() && font.isCIDFont()) {
+    const Object descendants = dict.dictLookup("DescendantFonts");
+    dict = descendants.isArray() && descendants.arrayGetLength() > 0 ? descendants.arrayGet(0) : Object();
+  }
+  if (dict.isDict()) {
+    const Object descriptor = dict.dictLookup("FontDescriptor");
+    const Object flags = descriptor.isDict() ? descriptor.dictLookup("Flags") : Object();
+    if (flags.isInt()) return static_cast<unsigned>(flags.getInt());
+  }
+  return static_cast<unsigned>(font.getFlags());
+}
+
 // The widths that the document states for "0"-"9", "A"-"Z" and "a"-"z", in thousandths of an em; 0 where unknown.
 std::vector<uint16_t> LatinWidths(const GfxFont& font) {
   constexpr std::string_view kLatin = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
@@ -605,7 +622,7 @@ KARVO_ENTRY RECERR PdGetMatchedFontFile(KarvoDocument* document, const char* nam
     }
     constexpr int kWeightStep = 100;
     spec.weight = font->getWeight() * kWeightStep;
-    spec.descriptorFlags = static_cast<unsigned>(font->getFlags());
+    spec.descriptorFlags = DescriptorFlags(document->document->Doc(), *font);
     spec.latinWidths = widths.data();
     spec.latinWidthCount = static_cast<int>(widths.size());
     FontSubstitution::Info info;

@@ -21,6 +21,7 @@
 #include "geometry/rect.h"
 #include "image/image.h"
 #include "imagefile/pdf/karvo_interface.h"
+#include "imagefile/pdf/mrc_layers.h"
 #include "karvo/karvo_entry.h"
 #include "karvo/text_layer.h"
 #include "page/page.h"
@@ -43,6 +44,11 @@ constexpr int kJpeg2000LevelQuality[5] = {90, 70, 50, 35, 20};
 constexpr int kJpeg2000MinQuality = 20, kJpeg2000GoodQuality = 50;
 // The kind of a picture that AddCIMAGE places as a stencil in its colour.
 constexpr int kSelectorKind = 1;
+// The image-file formats of the mixed raster modes of the properties: least size, good, lossless, and the MRC form of
+// image-on-text output.
+constexpr IMF_FORMAT kMrcFormats[] = {FF_PDF_MRC_MIN, FF_PDF_MRC_GOOD, FF_PDF_MRC_LOSSLESS, FF_PDF_MRC};
+// The layers are written in a scratch copy of the calling thread's settings.
+constexpr int kCallersSettings = -1;
 
 std::string PdfVersionText(int version) { return version >= Karvo::kPdf20 ? "2.0" : Format("1.%i", version); }
 
@@ -429,11 +435,22 @@ int Document::WritePage(HPAGE handle, IMAGEINDEX ii, int, int, Karvo::CImageComp
   const double width = image->Width() * kPointsPerInch / resolution.cx;
   const double height = image->Height() * kPointsPerInch / resolution.cy;
   if (AddPage(0, 0, 0, width, height) != 0) return 1;
-  Karvo::CImageCompression* compression = compressions ? &compressions[image->GetBitsPerPixel() == 1 ? 0 : 1] : nullptr;
-  const Karvo::CompressionBlock block{.compression = compression};
   const Karvo::CPDF_Rectangle rect{0, height, width, 0};
-  int reference = 0;
-  if (Failed(AddPicture("image", *image, rect, 2, 0, &block, &reference, Karvo::kNoColour))) return 1;
+  const int mrc_mode = properties_.GetMRCMode();
+  if (mrc_mode >= 0 && mrc_mode < static_cast<int>(std::size(kMrcFormats)) && image->GetBitsPerPixel() > 1 &&
+      image == page->GetImage(II_CURRENT)) {
+    // A colour page of the mixed raster formats goes as the layers that the engine separates from it.
+    if (Failed(SaveMRCLayers(kCallersSettings, "image", page.Get(), nullptr, kMrcFormats[mrc_mode], rect,
+                             GetPageGenerator()))) {
+      return 1;
+    }
+  } else {
+    Karvo::CImageCompression* compression =
+        compressions ? &compressions[image->GetBitsPerPixel() == 1 ? 0 : 1] : nullptr;
+    const Karvo::CompressionBlock block{.compression = compression};
+    int reference = 0;
+    if (Failed(AddPicture("image", *image, rect, 2, 0, &block, &reference, Karvo::kNoColour))) return 1;
+  }
   content_ += InvisibleText(handle, ii, resolution, height, TextPrecision(), TextFonts(), page_);
   return 0;
 }

@@ -12,6 +12,8 @@ namespace {
 
 // The revisions from which a password is taken in UTF-8.
 constexpr int kFirstUnicodeRevision = 5;
+// The first revision with permission bits of its own for accessibility, form filling and assembly.
+constexpr int kFirstRevisionWithFinePermissions = 3;
 constexpr int kStrongKeyBits = 128;
 constexpr int kDefaultKeyBits = 40;
 
@@ -67,6 +69,7 @@ bool Document::TryPassword(const char* password) {
 
 void Document::ReadEncryption() {
   status_ = 0;
+  revision_ = 0;
   unicode_passwords_ = false;
   XRef* xref = doc_ ? doc_->getXRef() : nullptr;
   if (!xref) return;
@@ -84,6 +87,7 @@ void Document::ReadEncryption() {
   const int r = revision.isInt() ? revision.getInt() : 0;
   const int bits = length.isInt() ? length.getInt() : (v >= 4 ? kStrongKeyBits : kDefaultKeyBits);
   if (v >= 4 || bits >= kStrongKeyBits) status_ |= kStrongKey;
+  revision_ = r;
   unicode_passwords_ = r >= kFirstUnicodeRevision;
   if (!doc_->isOk() || !OpensWithoutPassword(path_)) status_ |= kUserPassword;
 }
@@ -91,12 +95,17 @@ void Document::ReadEncryption() {
 uint32_t Document::Restrictions() const {
   if (!IsOpen()) return kLocked;
   uint32_t restrictions = 0;
+  const bool copy = doc_->okToCopy(), change = doc_->okToChange(), notes = doc_->okToAddNotes();
+  // Before its third revision the standard security handler lets copying govern accessibility, changing govern
+  // assembly and annotating govern form filling, whatever the bits that later revisions give them hold.
+  const bool fine = revision_ >= kFirstRevisionWithFinePermissions;
   if (!doc_->okToPrint()) restrictions |= kNoPrinting;
-  if (!doc_->okToChange()) restrictions |= kNoChanges;
-  if (!doc_->okToCopy()) restrictions |= kNoImageCopy | kNoCopying;
-  if (!doc_->okToAccessibility()) restrictions |= kNoAccessibility;
-  if (!doc_->okToAssemble()) restrictions |= kNoAssembly;
-  if (!doc_->okToAddNotes() && !doc_->okToFillForm()) restrictions |= kNoAnnotations;
+  if (!change) restrictions |= kNoChanges;
+  if (!copy) restrictions |= kNoImageCopy | kNoCopying;
+  if (!(fine ? doc_->okToAccessibility() : copy)) restrictions |= kNoAccessibility;
+  if (!(fine ? doc_->okToAssemble() : change)) restrictions |= kNoAssembly;
+  const bool fill_forms = fine ? doc_->okToFillForm() : notes;
+  if (!notes && !fill_forms) restrictions |= kNoAnnotations;
   return restrictions;
 }
 

@@ -53,6 +53,7 @@ class Document {
   std::unique_ptr<PDFDoc> doc_;
   bool is_pdf_ = false;
   uint32_t status_ = 0;
+  int revision_ = 0;  // of the standard security handler; 0 without encryption
   bool unicode_passwords_ = false;
 };
 

@@ -166,6 +166,89 @@ TEST_F(Substitution, StandardFontsGetFontsOfTheirKind) {
   EXPECT_EQ(Substitute(Named(3, "Unsupported")).result, 2);
 }
 
+// What fontconfig reads of a face: bold at its weight 180 (demibold) and above, italic or oblique at a slant above 0,
+// monospaced at spacing 100.
+struct Face {
+  bool bold = false, slanted = false, monospaced = false;
+  bool operator==(const Face&) const = default;
+};
+
+Face JudgeFace(const std::string& file, int member) {
+  std::istringstream facts(FcQuery(file, member, "%{weight} %{slant} %{spacing:-0}"));
+  int weight = 0, slant = 0, spacing = 0;
+  facts >> weight >> slant >> spacing;
+  constexpr int kBold = 180, kMonospaced = 100;
+  return {weight >= kBold, slant > 0, spacing == kMonospaced};
+}
+
+void PrintTo(const Face& face, std::ostream* out) {
+  *out << (face.bold ? "bold" : "regular") << (face.slanted ? " slanted" : "") << (face.monospaced ? " mono" : "");
+}
+
+// Each font that a PDF names without carrying it, described as its font descriptor describes it, gets an installed face
+// of its weight, slant and pitch, and of the family itself where that is installed.
+TEST_F(Substitution, NamedPdfFontsGetFacesOfTheirWeightSlantAndPitch) {
+  constexpr unsigned kFixed = 1, kSerif = 2, kNonSymbolic = 32, kItalic = 64;
+  constexpr int kRegular = 400, kBold = 700;
+  struct Described {
+    const char* name;
+    int type;
+    unsigned flags;
+    int weight;
+    const char* family;  // the family that is installed under the name, or null
+  };
+  const Described fonts[] = {
+      {"Times-Roman", kType1, kSerif, kRegular, nullptr},
+      {"Times-Bold", kType1, kSerif, kBold, nullptr},
+      {"Times-Italic", kType1, kSerif | kItalic, kRegular, nullptr},
+      {"Times-BoldItalic", kType1, kSerif | kItalic, kBold, nullptr},
+      {"Helvetica", kType1, 0, kRegular, nullptr},
+      {"Helvetica-Bold", kType1, 0, kBold, nullptr},
+      {"Helvetica-Oblique", kType1, kItalic, kRegular, nullptr},
+      {"Helvetica-BoldOblique", kType1, kItalic, kBold, nullptr},
+      {"Courier", kType1, kFixed | kSerif, kRegular, nullptr},
+      {"Courier-Bold", kType1, kFixed | kSerif, kBold, nullptr},
+      {"Courier-Oblique", kType1, kFixed | kSerif | kItalic, kRegular, nullptr},
+      {"Courier-BoldOblique", kType1, kFixed | kSerif | kItalic, kBold, nullptr},
+      {"Arial-BoldMT", kTrueType, 0, kBold, nullptr},
+      {"TimesNewRomanPS-BoldItalicMT", kTrueType, kSerif | kItalic, kBold, nullptr},
+      {"LiberationSerif-Bold", kTrueType, kSerif, kBold, "Liberation Serif"},
+      {"LiberationSans-Italic", kTrueType, kItalic, kRegular, "Liberation Sans"},
+      {"LiberationMono-Bold", kTrueType, kFixed, kBold, "Liberation Mono"},
+      {"DejaVuSans-Bold", kTrueType, 0, kBold, "DejaVu Sans"},
+  };
+  for (const Described& named : fonts) {
+    FontSpecification spec = Named(named.type, named.name);
+    spec.descriptorFlags = named.flags | kNonSymbolic;
+    spec.weight = named.weight;
+    const Substituted found = Substitute(spec);
+    ASSERT_EQ(found.result, 0) << named.name;
+    const Face wanted{named.weight == kBold, (named.flags & kItalic) != 0, (named.flags & kFixed) != 0};
+    EXPECT_EQ(JudgeFace(found.file, found.collection), wanted) << named.name << ": " << found.file;
+    if (named.family) {
+      EXPECT_EQ(FcQuery(found.file, found.collection, "%{family[0]}"), named.family) << named.name;
+    }
+  }
+}
+
+// Known by its name alone, an installed face is found as itself: also where two packages install the same face, which
+// no family name narrows to one, and where the properties asked for miss its pitch.
+TEST_F(Substitution, AnInstalledFaceIsFoundByItsName) {
+  struct Known {
+    const char* name;
+    const char* face;  // fontconfig's family and PostScript name
+  };
+  for (const Known& known : {Known{"LiberationSerif-Bold", "Liberation Serif LiberationSerif-Bold"},
+                             Known{"LiberationSerif,Bold", "Liberation Serif LiberationSerif-Bold"},
+                             Known{"LiberationMono-Bold", "Liberation Mono LiberationMono-Bold"},
+                             Known{"DejaVuSans-Bold", "DejaVu Sans DejaVuSans-Bold"}}) {
+    std::string file;
+    int member = -1;
+    ASSERT_TRUE(FindInstalledFontFile(known.name, 0, file, member)) << known.name;
+    EXPECT_EQ(FcQuery(file, member, "%{family[0]} %{postscriptname}"), known.face) << known.name << ": " << file;
+  }
+}
+
 TEST_F(Substitution, AJapaneseCidFontGetsAFontThatCoversItsText) {
   const std::u16string text = u"日本語のテキスト";
   FontSpecification spec = Named(kCid0, "ABCDEF+KozMinPr6N-Regular");
@@ -292,6 +375,13 @@ TEST_F(Substitution, MatchRequestsTakeTheWesternOrTheAsianPath) {
   const SystemFontList fonts(kFontFilesOnly);
   EXPECT_EQ(fonts.getFont(chosen)->font->getPostScriptName(), "DejaVuSans-Bold")
       << fonts.getFont(chosen)->font->getPostScriptName() << " " << western.postScriptName;
+
+  // Two installed copies of one face are both found by the PostScript name, and neither by the family name.
+  Description liberation(u"LiberationSerif-Bold", 0x00000001);
+  FontMatchRequest twice(&liberation);
+  const int copy = twice.SelectFont(is_western, properties);
+  ASSERT_GE(copy, 0);
+  EXPECT_EQ(fonts.getFont(copy)->font->getPostScriptName(), "LiberationSerif-Bold");
 
   Description japanese(u"", 0x00020001);
   FontMatchRequest asian(&japanese);

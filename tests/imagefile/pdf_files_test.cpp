@@ -25,6 +25,7 @@
 #include "page/pdf/pdf_info.h"
 #include "support/text.h"
 #include "tests/imagefile/loaded_page.h"
+#include "tests/support/colour_page.h"
 
 namespace velmora::test {
 namespace {
@@ -102,6 +103,78 @@ TEST_F(PdfFiles, CountsPagesAsPdfinfoDoes) {
 TEST_F(PdfFiles, RendersPagesAsPdftoppmDoes) {
   for (const auto& [page, dpi] : {std::pair{0, 150}, std::pair{2, 100}, std::pair{1, 72}}) {
     EXPECT_GE(ShareLikeRasteriser("bars.pdf", page, dpi), 0.98) << "page " << page << " at " << dpi;
+  }
+}
+
+// Two pages of text in the standard fonts that reportlab leaves out of the file, rules, a gray box and a picture.
+constexpr std::string_view kMakeReportlabPages = R"(from reportlab.pdfgen import canvas
+from reportlab.lib.utils import ImageReader
+import io, zlib
+c = canvas.Canvas('reportlab.pdf', pagesize=(420, 595))
+for font, y in (('Helvetica', 540), ('Times-Bold', 500), ('Courier-Oblique', 460)):
+    c.setFont(font, 16)
+    c.drawString(30, y, 'Shipments of %s arrived on time.' % font)
+c.setLineWidth(2)
+c.line(30, 440, 390, 440)
+c.setFillGray(0.6)
+c.rect(30, 300, 150, 100, fill=1, stroke=0)
+c.showPage()
+c.setFont('Helvetica-Bold', 24)
+c.drawString(40, 520, 'Second page')
+c.setFillColorRGB(0.2, 0.4, 0.8)
+c.circle(200, 300, 80, fill=1, stroke=0)
+c.showPage()
+c.save()
+)";
+
+// A letter of a heading, two paragraphs and a table, as the office suite writes it.
+constexpr std::string_view kOfficeLetter = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" office:version="1.2"
+ office:mimetype="application/vnd.oasis.opendocument.text"><office:body><office:text>
+<text:h text:outline-level="1">Harbour report</text:h>
+<text:p>The northern office handled four hundred shipments in the spring.</text:p>
+<text:p>Returns fell by nine percent, and the river crossing opened again.</text:p>
+<table:table><table:table-column table:number-columns-repeated="2"/>
+<table:table-row><table:table-cell><text:p>Spring</text:p></table:table-cell>
+<table:table-cell><text:p>412</text:p></table:table-cell></table:table-row>
+<table:table-row><table:table-cell><text:p>Summer</text:p></table:table-cell>
+<table:table-cell><text:p>388</text:p></table:table-cell></table:table-row></table:table>
+</office:text></office:body></office:document>
+)";
+
+// PDFs as the office suite, Ghostscript, qpdf and reportlab make them: as many pages as pdfinfo counts, each drawn as
+// pdftoppm draws it.
+TEST_F(PdfFiles, ReadsThePdfsOfEachMakerAsPopplersProgramsDo) {
+  std::vector<std::string> made = {"bars.pdf"};
+  folder_.Write("text.ps",
+                "%!PS\n/Times-Roman findfont 18 scalefont setfont 72 700 moveto (Harbour and river) show"
+                " showpage\n");
+  Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=gs-text.pdf text.ps");
+  made.push_back("gs-text.pdf");
+  folder_.Write("make.py", kMakeReportlabPages);
+  if (Shell("/usr/bin/python3 make.py >/dev/null 2>&1 && echo made") == "made\n") made.push_back("reportlab.pdf");
+  // qpdf's own pages: parts of the others put together, with object streams and a cross-reference stream.
+  Shell("qpdf --empty --object-streams=generate --pages bars.pdf 3,1 gs-text.pdf -- qpdf.pdf");
+  made.push_back("qpdf.pdf");
+  folder_.Write("letter.fodt", kOfficeLetter);
+  // A profile of its own, so that other runs of the office suite do not hold it.
+  if (Shell("command -v soffice || true") != "") {
+    Shell("soffice -env:UserInstallation=file://" + folder_.Path("office") +
+          " --headless --convert-to pdf letter.fodt >/dev/null");
+    made.push_back("letter.pdf");
+  }
+  for (const std::string& pdf : made) {
+    HIMGFILE file = nullptr;
+    ASSERT_EQ(kRecOpenImgFileU8(Path(pdf).c_str(), &file, IMGF_READ, FF_ASFILE), REC_OK) << pdf;
+    int count = 0;
+    EXPECT_EQ(kRecGetImgFilePageCount(file, &count), REC_OK) << pdf;
+    kRecCloseImgFile(file);
+    ASSERT_EQ(count, PagesOf(pdf)) << pdf;
+    for (int page = 0; page < count; ++page) {
+      EXPECT_GE(ShareLikeRasteriser(pdf, page, 100), 0.98) << pdf << " page " << page + 1;
+    }
   }
 }
 
@@ -239,6 +312,53 @@ TEST_F(PdfFiles, AcceptsOnlyTheRightPasswordAndReportsRestrictions) {
   }
 }
 
+// Each restriction that the library reports, read with the user's password, agrees with qpdf's own reading of the
+// permissions, for the RC4 and AES encryptions and for each kind of permission.
+TEST_F(PdfFiles, ReportsTheRestrictionsThatQpdfReads) {
+  const char* const kEncryptions[] = {
+      "--allow-weak-crypto --encrypt secret owner 40 --print=n --modify=n --annotate=n --",
+      "--allow-weak-crypto --encrypt secret owner 40 --extract=n --",
+      "--allow-weak-crypto --encrypt secret owner 128 --use-aes=n --print=none --extract=n --accessibility=n "
+      "--assemble=n --annotate=n --form=n --modify-other=n --",
+      "--encrypt secret owner 128 --use-aes=y --assemble=n --modify-other=n --",
+      "--encrypt secret owner 128 --use-aes=y --annotate=n --",
+      "--encrypt secret owner 256 --print=low --form=n --annotate=n --extract=n --",
+      "--encrypt secret owner 256 --",
+  };
+  // The library's restriction bits and the permissions of qpdf's report that each stands for.
+  struct Restriction {
+    uint32_t bit;
+    std::vector<const char*> denied;  // all of these say "not allowed"
+  };
+  const Restriction kRestrictions[] = {
+      {0x1, {"print low resolution"}},        {0x2, {"modify other"}},
+      {0x400, {"extract for any purpose"}},   {0x800, {"extract for accessibility"}},
+      {0x2000, {"modify document assembly"}}, {0x8000, {"modify annotations", "modify forms"}},
+  };
+  for (const char* encryption : kEncryptions) {
+    Shell(std::string("qpdf ") + encryption + " bars.pdf locked.pdf");
+    const std::string report = Shell("qpdf --password=secret --show-encryption locked.pdf");
+    uint32_t judged = 0, bits = 0;
+    for (const Restriction& restriction : kRestrictions) {
+      bits |= restriction.bit;
+      if (std::ranges::all_of(restriction.denied, [&](const char* permission) {
+            return report.find(std::string(permission) + ": not allowed") != std::string::npos;
+          })) {
+        judged |= restriction.bit;
+      }
+    }
+    HIMGFILE file = nullptr;
+    ASSERT_EQ(kRecOpenImgFileU8(Path("locked.pdf").c_str(), &file, IMGF_READ, FF_ASFILE), IMF_UNKNOWNCOUNT_WARN)
+        << encryption;
+    EXPECT_EQ(kRecSetPdfPasswordW(file, reinterpret_cast<const WCHAR*>(u"owner1")), IMF_PROTECTED_ERR) << encryption;
+    EXPECT_FALSE(REC_FAILED(kRecSetPdfPasswordW(file, reinterpret_cast<const WCHAR*>(u"secret")))) << encryption;
+    int restrictions = -1;
+    kRecGetPDFRestrictions(0, file, 0, &restrictions);
+    EXPECT_EQ(static_cast<uint32_t>(restrictions) & bits, judged) << encryption << "\n" << report;
+    kRecCloseImgFile(file);
+  }
+}
+
 TEST_F(PdfFiles, TellsPagesOfPixelsFromPagesWithText) {
   folder_.Write("text.ps", "%!PS\n/Helvetica findfont 20 scalefont setfont 72 700 moveto (Some text) show showpage\n");
   Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=text.pdf text.ps");
@@ -319,6 +439,62 @@ TEST_F(PdfFiles, WritesPagesThatComeBackThroughPdfimages) {
   }
 }
 
+// A colour page of text saved as mixed raster content: pdfimages finds a mask of the text over a picture of the page's
+// background, and the page still looks like the one drawn.
+TEST_F(PdfFiles, AnMrcPageShowsAMaskOverItsBackground) {
+  const ColourPage drawn = DrawColourPage(300, false);
+  WritePnm(*drawn.image, Path("drawn.ppm"));
+  const std::unique_ptr<CPage> page = Load("drawn.ppm");
+  ASSERT_TRUE(page);
+  for (const IMF_FORMAT format : {FF_PDF_MRC, FF_PDF_MRC_MIN, FF_PDF_MRC_GOOD, FF_PDF_MRC_LOSSLESS}) {
+    std::filesystem::remove(Path("mrc.pdf"));
+    ASSERT_EQ(kRecSaveImgFU8(0, Path("mrc.pdf").c_str(), format, page.get(), II_CURRENT, false), REC_OK) << format;
+    EXPECT_NE(Shell("qpdf --check mrc.pdf").find("No syntax or stream encoding errors"), std::string::npos) << format;
+    // The listing: a picture as large as the page, under a one-bit mask (or stencil) of the page's size.
+    std::istringstream listing(Shell("pdfimages -list mrc.pdf | tail -n +3"));
+    bool background = false, mask = false;
+    for (std::string line; std::getline(listing, line);) {
+      std::istringstream fields(line);
+      int page_number = 0, number = 0, width = 0, height = 0;
+      std::string type;
+      fields >> page_number >> number >> type >> width >> height;
+      const bool page_sized = width == drawn.image->Width() && height == drawn.image->Height();
+      background = background || (type == "image" && page_sized);
+      mask = mask || ((type == "mask" || type == "stencil") && page_sized);
+    }
+    EXPECT_TRUE(background && mask) << format << "\n" << Shell("pdfimages -list mrc.pdf");
+    Shell("pdftoppm -r 300 -singlefile mrc.pdf seen");
+    const std::unique_ptr<CPage> seen = Load("seen.ppm");
+    ASSERT_TRUE(seen);
+    const CImage& shown = *seen->GetImage(II_ORIGINAL);
+    ASSERT_EQ(shown.GetSize(), drawn.image->GetSize());
+    // Away from the edges of the strokes, which the mask draws bolder than the ink, paper shows as paper and ink as
+    // ink.
+    const CImage& text = *drawn.selector;
+    const auto inked = [&](int x, int y) { return GrayAt(text, x, y) == 0; };
+    const auto at_edge = [&](int x, int y) {
+      for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx) {
+          const int u = std::clamp(x + dx, 0, text.Width() - 1), v = std::clamp(y + dy, 0, text.Height() - 1);
+          if (inked(u, v) != inked(x, y)) return true;
+        }
+      }
+      return false;
+    };
+    constexpr int kNear = 32;
+    size_t near = 0, counted = 0;
+    for (int y = 0; y < shown.Height(); ++y) {
+      for (int x = 0; x < shown.Width(); ++x) {
+        if (at_edge(x, y)) continue;
+        ++counted;
+        near += std::abs(GrayAt(shown, x, y) - GrayAt(*drawn.image, x, y)) <= kNear;
+      }
+    }
+    const double share = static_cast<double>(near) / static_cast<double>(counted);
+    EXPECT_GE(share, 0.98) << format;
+  }
+}
+
 // A page that is one JPEG image, as tiff2pdf writes it, comes as that stream without being rendered: written out
 // again it is the file's own JPEG, as pdfimages takes it out.
 TEST_F(PdfFiles, GivesThePageStreamOfAScannedPage) {
@@ -359,23 +535,27 @@ TEST_F(PdfFiles, WritesAKeptPictureWithoutCodingItAgain) {
 }
 
 // A font that the page names without carrying it is matched to an installed font file, which fontconfig's own reader
-// takes for the family asked for; a font that the document carries needs none. The page is then drawn as pdftoppm draws
-// it, which finds its substitutes through fontconfig.
+// takes for the family, weight and pitch asked for; a font that the document carries needs none. The page is then drawn
+// as pdftoppm draws it, which finds its substitutes through fontconfig.
 TEST_F(PdfFiles, MatchesFontsThatThePageDoesNotCarryToInstalledFiles) {
   if (Shell("fc-list | grep -c LiberationSerif-Bold.ttf || true").starts_with("0")) GTEST_SKIP() << "no fonts";
   folder_.Write("named.pdf", R"(%PDF-1.4
 1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj
 2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj
-3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 300 120] /Resources << /Font << /F1 4 0 R >> >>
+3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 300 120] /Resources << /Font << /F1 4 0 R /F2 7 0 R >> >>
    /Contents 5 0 R >> endobj
 4 0 obj << /Type /Font /Subtype /TrueType /BaseFont /LiberationSerif-Bold /FirstChar 32 /LastChar 32 /Widths [250]
    /FontDescriptor 6 0 R >> endobj
 6 0 obj << /Type /FontDescriptor /FontName /LiberationSerif-Bold /Flags 34 /FontBBox [0 -200 1000 900]
    /ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 140 /FontWeight 700 >> endobj
+7 0 obj << /Type /Font /Subtype /TrueType /BaseFont /Cambria-Bold /FirstChar 48 /LastChar 49 /Widths [556 556]
+   /FontDescriptor 8 0 R >> endobj
+8 0 obj << /Type /FontDescriptor /FontName /Cambria-Bold /Flags 34 /FontBBox [0 -200 1000 900]
+   /ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 140 /FontWeight 700 >> endobj
 5 0 obj << /Length 44 >> stream
 BT /F1 36 Tf 20 40 Td (Heavy words) Tj ET
 endstream endobj
-trailer << /Root 1 0 R /Size 7 >>
+trailer << /Root 1 0 R /Size 9 >>
 %%EOF
 )");
   Shell("qpdf named.pdf mended.pdf || [ $? -eq 3 ]");
@@ -405,7 +585,11 @@ trailer << /Root 1 0 R /Size 7 >>
   const std::string file = matched("mended.pdf", "LiberationSerif-Bold", &type);
   ASSERT_FALSE(file.empty());
   EXPECT_NE(type, kMatchedFontEmbedded);
-  EXPECT_EQ(Shell("fc-query -f '%{family[0]}' '" + file + "'"), "Liberation Serif");
+  // The one width of the page's font makes no fixed pitch of it, nor does its bold weight go unheard.
+  EXPECT_EQ(Shell("fc-query -f '%{family[0]} %{weight} %{spacing:-0}' '" + file + "'"), "Liberation Serif 200 0");
+  // A font that is not installed, whose widths array holds the one width of its digits, is no typewriter face.
+  const std::string digits = matched("mended.pdf", "Cambria-Bold", &type);
+  EXPECT_EQ(Shell("fc-query -f '%{weight} %{spacing:-0}' '" + digits + "'"), "200 0") << digits;
   const std::string carried = Shell("pdffonts embedded.pdf | sed -n 3p | cut -d' ' -f1");
   EXPECT_EQ(matched("embedded.pdf", carried.substr(0, carried.find('\n')).c_str(), &type), "");
   EXPECT_EQ(type, kMatchedFontEmbedded);

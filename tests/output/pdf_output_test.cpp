@@ -9,6 +9,8 @@
 #include "output/pdf/pdf_document.h"
 #include "page/pdf/pdf_info.h"
 #include "tests/output/typed_page.h"
+#include "tests/support/colour_page.h"
+#include "tests/support/images.h"
 
 namespace velmora::test {
 namespace {
@@ -66,6 +68,31 @@ TEST_F(PdfOutput, EachFormatGivesTheTextBackOnItsWords) {
     EXPECT_NEAR(words[1].top, 100 * kPointsPerPixel, kBoxTolerancePoints);
     EXPECT_NEAR(words[1].bottom, 130 * kPointsPerPixel, kBoxTolerancePoints);
   }
+}
+
+// The page's own picture under the text: a black-and-white page comes back bit for bit through pdfimages, and a
+// colour page in the MRC form as a mask of its text over a picture of its background.
+TEST_F(PdfOutput, EachFormatKeepsThePagePicture) {
+  ImagePtr bits = RandomImage(page_->GetImage(II_ORIGINAL)->GetSize(), 1);
+  bits->SetResolution({300, 300});
+  WritePnm(*bits, folder_.Path("page.pbm"));
+  ASSERT_TRUE(page_->Attach(II_ORIGINAL, std::move(bits)));
+  for (const DTXTOUTPUTFORMATS format : {DTXT_PDFIOT, DTXT_IOTPDF, DTXT_IOTPDF_MRC}) {
+    Written(format);
+    EXPECT_NE(Judge("qpdf --check out").find("No syntax or stream encoding errors"), std::string::npos) << format;
+    Judge("rm -f got-*; pdfimages out got");
+    EXPECT_EQ(Judge("pnmnoraw < got-000.pbm | md5sum"), Judge("pnmnoraw < page.pbm | md5sum")) << format;
+  }
+
+  const ColourPage drawn = DrawColourPage(300, false);
+  ASSERT_TRUE(page_->Attach(II_ORIGINAL, drawn.image->Copy()));
+  Written(DTXT_IOTPDF_MRC);
+  EXPECT_NE(Judge("qpdf --check out").find("No syntax or stream encoding errors"), std::string::npos);
+  const std::string listing = Judge("pdfimages -list out | tail -n +3 | awk '{print $3, $4, $5}' | sort -u");
+  EXPECT_NE(listing.find("image 1200 700"), std::string::npos) << listing;
+  EXPECT_TRUE(listing.find("mask 1200 700") != std::string::npos ||
+              listing.find("stencil 1200 700") != std::string::npos)
+      << listing;
 }
 
 TEST_F(PdfOutput, LoadsItsOwnPageWithTheTextHiddenOnIt) {

@@ -183,7 +183,12 @@ int FontMatchRequest::SelectWesternFont(unsigned int& properties) {
     } else if (r >= 2) {
       selector.set_2to0_FontSelection();
       kept = selector.unselectIfPSNameIsNotIn(current);
-      if (kept == 0) selector.set_2to1_FontSelection();
+      // A name cleaned for the PostScript names need not occur in any family name; the fonts that those names chose
+      // then stand, rather than a usual family or the basic fonts.
+      if (kept == 0) {
+        selector.set_2to1_FontSelection();
+        kept = r;
+      }
     }
     if (r != 1 && kept == 0) {
       std::string usual;

@@ -188,11 +188,16 @@ int FontMatching(int& matchQuality, int tableFilter, int fontType, const std::st
     }
   }
   if (r >= 2) {
+    // A name cleaned for the PostScript names need not occur in the family names: "LiberationSerifBold" is in no
+    // family. Finding nothing there leaves the fonts that the PostScript names chose, which were restored, and their
+    // count, so that two installed copies of one face are not dropped for a face of another family.
     scope.Trace("Find fonts by (Family)Name (without changing).");
+    const int by_postscript_name = r;
     r = cascade.Stage([&](Side& side) {
       side.selector.set_2to0_FontSelection();
       cascade.Probe(side, Step::kIsNotIn, side.name, "Selected by (Family)Name: \"%s\"");
     });
+    if (r == 0) r = by_postscript_name;
   }
   if (count >= 1 && r == 0) {
     scope.Trace("Find fonts by UsualName.");
@@ -255,7 +260,12 @@ int FontMatching(int& matchQuality, int tableFilter, int fontType, const std::st
   }
   chosen = chosen || r == 1;
   if (!chosen) {
-    for (const std::string* exact : {&b.name, &a.work}) {
+    // The document's own PostScript name comes before the cleaned one, which may be only the family's and match its
+    // regular face: the cleaned name takes the style that was asked for, to be drawn by the renderer.
+    std::string own_name;
+    stripSubsetTag(baseName, own_name);
+    for (const std::string* exact : {&b.name, &own_name, &a.work}) {
+      if (exact == &own_name && own_name == a.work) continue;
       index = selector_a.selectExactPSname(*exact);
       if (index >= 0 && selector_a.getFontInfo(index, chosenFamily, chosenFile, collectionIndex, font)) {
         style = static_cast<int>(font->getWesternStyle().getStyle());
