@@ -232,8 +232,15 @@ TEST(LayoutWords, DrawnPagesGiveOneWordPerLine) {
   // A blank page gives no words and no error.
   std::unique_ptr<CPage> blank = test::PageOf(test::PagePainter(600, 800));
   std::vector<std::u16string> none;
-  EXPECT_EQ(ExtractLayoutWords(*blank, true, none), REC_OK);
+  // Nor does it measure a text block: the one of the last extraction stays.
+  TextBlock last = {10, 20, 300, 400};
+  EXPECT_EQ(ExtractLayoutWords(*blank, true, none, &last), REC_OK);
   EXPECT_TRUE(none.empty());
+  EXPECT_EQ(last.left, 10);
+  EXPECT_EQ(last.bottom, 400);
+  EXPECT_EQ(ExtractLayoutWords(*bare, false, fromPixels, &last), REC_OK);
+  EXPECT_LT(last.Width(), painter.Pixels().width);
+  EXPECT_GT(last.Height(), 0);
 }
 
 }  // namespace

@@ -15,7 +15,8 @@ namespace {
 // The password of project archives. A secret: the setting's name keeps it out of traces, dumps and files.
 CStringSetting sts_DCArchivePassword("Kernel.DC.Archive.Password", STS_HIDDEN, "");
 
-constexpr char kZipMagic[] = "PK";
+constexpr std::string_view kZipMagic = "PK";
+constexpr std::string_view kZipMagicLower = "pk";
 
 std::string PendingPath(const std::string& path) { return path + kPendingSuffix; }
 std::string ReplacedPath(const std::string& path) { return path + kReplacedSuffix; }
@@ -70,17 +71,17 @@ RECERR DCProjectStorage::MapPath(const std::string& path, int mode, std::string&
 }
 
 RECERR DCProjectStorage::DeleteFile(const std::string& path) {
+  if (archive_) return SetError(FILE_ACCESS_ERR, archivePath_);
   std::string mapped;
   RETURN_IF_FAILED(MapPath(path, static_cast<int>(ProjectFileMode::Write), mapped));
-  if (archive_) return SetError(FILE_ACCESS_ERR, archivePath_);
   RemoveIfThere(mapped);
   return REC_OK;
 }
 
 RECERR DCProjectStorage::AccessFile(const std::string& path, int mode) {
-  if (archive_ && IsProjectPath(path)) {
+  if (archive_) {
     if (IsWriteMode(mode)) return SetError(FILE_ACCESS_ERR, archivePath_);
-    return entries_.contains(path) ? REC_OK : FILE_NOTFOUND_ERR;
+    if (IsProjectPath(path)) return entries_.contains(path) ? REC_OK : FILE_NOTFOUND_ERR;
   }
   std::string mapped;
   RETURN_IF_FAILED(MapPath(path, mode, mapped));
@@ -221,7 +222,9 @@ bool IsZipFile(const std::string& path) {
   if (Failed(file.Open(path, OpenMode::kRead))) return false;
   char magic[2] = {};
   if (Failed(file.Read(magic, sizeof magic))) return false;
-  return AsciiUpper(magic[0]) == kZipMagic[0] && AsciiUpper(magic[1]) == kZipMagic[1];
+  // The signature in either case, but not in mixed case.
+  const std::string_view signature(magic, sizeof magic);
+  return signature == kZipMagic || signature == kZipMagicLower;
 }
 
 RECERR MoveFileU8(const std::string& from, const std::string& to) { return RenameFile(from, to); }

@@ -8,6 +8,7 @@
 #include "classifier/project/project.h"
 #include "classifier/project/storage.h"
 #include "support/file.h"
+#include "support/zip.h"
 #include "tests/support/library.h"
 #include "tests/support/mutations.h"
 #include "tests/support/temp_folder.h"
@@ -299,6 +300,41 @@ TEST(ProjectStorage, PathsMapByTheirPrefixAndDeletionsWaitForTheCommit) {
   EXPECT_EQ(storage.Commit(), REC_OK);
   EXPECT_FALSE(std::filesystem::exists(kept));
   EXPECT_FALSE(HasPendingFiles(folder.Path()));
+}
+
+TEST(ProjectStorage, AnArchiveProjectRefusesEveryWriteAsDenied) {
+  const test::StartedLibrary library;
+  const test::TempFolder folder;
+  DCProject project;
+  ASSERT_EQ(project.Create(folder.Path("p.dcproj")), REC_OK);
+  const std::string archive = folder.Path("export.zip");
+  const std::string text = "words";
+  ASSERT_EQ(AddZipMember(archive, "p.dcproj", BytesOf(text)), REC_OK);
+  ASSERT_EQ(AddZipMember(archive, "Bills/words.lst", BytesOf(text)), REC_OK);
+  DC::DCProjectStorage& storage = *project.GetStorage();
+  ASSERT_EQ(storage.AttachArchive(archive), REC_OK);
+  ASSERT_TRUE(storage.IsArchive());
+
+  const std::string member = folder.Path("Bills/words.lst");
+  EXPECT_EQ(storage.AccessFile(member, 2), REC_OK);
+  EXPECT_EQ(storage.AccessFile(folder.Path("Bills/other.lst"), 2), FILE_NOTFOUND_ERR);
+  std::string mapped;
+  EXPECT_EQ(storage.MapPath(member, 5, mapped), FILE_NOTFOUND_ERR);
+  // Deleting and write tests are refused as denied, inside the project folder and outside it.
+  EXPECT_EQ(storage.DeleteFile(member), FILE_ACCESS_ERR);
+  EXPECT_EQ(storage.AccessFile(member, 5), FILE_ACCESS_ERR);
+  EXPECT_EQ(storage.AccessFile("/elsewhere/file", 1), FILE_ACCESS_ERR);
+  EXPECT_EQ(storage.Commit(), FILE_ACCESS_ERR);
+}
+
+TEST(ProjectStorage, AZipFileStartsWithItsSignatureInOneCase) {
+  const test::TempFolder folder;
+  const struct {
+    const char* start;
+    bool zip;
+  } cases[] = {{"PK\3\4", true}, {"pk..", true}, {"Pk..", false}, {"pK..", false}, {"<?xml", false}, {"P", false}};
+  for (const auto& c : cases) EXPECT_EQ(DC::IsZipFile(folder.Write("file", c.start)), c.zip) << c.start;
+  EXPECT_FALSE(DC::IsZipFile(folder.Path("missing.zip")));
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ RECERR ExtractFromCopy(CPage& copy, bool useDecomposition, std::vector<std::u16s
 
 RECERR ExtractLayoutWords(CPage& page, bool useDecomposition, std::vector<std::u16string>& words, TextBlock* block) {
   std::vector<std::u16string> found;
-  TextBlock measured;
+  TextBlock measured = block ? *block : TextBlock{};
   try {
     const std::unique_ptr<CPage> copy(new CPage(&page, false));
     if (!copy) return SetError(MEM_NOMEMORY_ERR);

@@ -106,7 +106,7 @@ std::vector<std::u16string> EncodeLayoutWords(std::span<const TextLine> records,
 
 // The words of a page, from its letters or, without letters or with `useDecomposition`, from the text lines that the
 // legacy decomposition finds on a copy of the page. The page itself is not changed. `block`, unless null, receives
-// the text block of the lines.
+// the text block of the lines once they are ordered; an extraction that ends before keeps the block it had.
 RECERR ExtractLayoutWords(CPage& page, bool useDecomposition, std::vector<std::u16string>& words,
                           TextBlock* block = nullptr);
 
