@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "core/settings/keys/process.h"
 #include "support/system.h"
@@ -25,7 +26,7 @@ struct Census {
   std::atomic<int> done = 0;
 };
 
-// Runs many short tasks, and counts the threads that ran them and how many ran at the same time.
+// Runs short tasks, and counts the threads that ran them and how many ran at the same time.
 void RunTasks(int count, Census& census) {
   const auto task = [&](int) {
     const int now = ++census.running;
@@ -66,19 +67,29 @@ TEST(IdleCores, TheHostsThreadCountAndThrottleBoundTheReaders) {
     RunTasks(200, census);
     EXPECT_EQ(census.done, 200);
     EXPECT_LE(census.most_at_once, readers);
-    EXPECT_LE(static_cast<int>(census.threads.size()), readers);
-    if (readers == 1) {
-      EXPECT_TRUE(census.threads.contains(std::this_thread::get_id()));
-    }
+    // The caller waits, so that the threads that read stay few however many pages are read.
+    EXPECT_FALSE(census.threads.contains(std::this_thread::get_id()));
   }
 }
 
-TEST(IdleCores, AFewTasksStayOnTheCallingThread) {
+TEST(IdleCores, AFewTasksAreReadOneAtATime) {
   const test::StartedLibrary library;
   Census census;
   RunTasks(3, census);
   EXPECT_EQ(census.done, 3);
-  EXPECT_EQ(census.threads, std::set{std::this_thread::get_id()});
+  EXPECT_EQ(census.most_at_once, 1);
+}
+
+// Pages read at once share the readers: together they read on no more threads at a time than one page may.
+TEST(IdleCores, CallersAtOnceShareTheReaders) {
+  const test::StartedLibrary library;
+  const ScopedSetting thread_count(sts_RPPEx_RecThreadCount, 3);
+  Census census;
+  std::vector<std::thread> callers;
+  for (int i = 0; i < 6; ++i) callers.emplace_back([&] { RunTasks(100, census); });
+  for (std::thread& caller : callers) caller.join();
+  EXPECT_EQ(census.done, 600);
+  EXPECT_LE(census.most_at_once, 3);
 }
 
 TEST(IdleCores, ATaskThatThrowsEndsTheWork) {
