@@ -1,8 +1,10 @@
 #include "engines/reader/idle_cores.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <list>
 #include <mutex>
 #include <system_error>
@@ -24,11 +26,12 @@ constexpr auto kIdleLife = std::chrono::seconds(10);
 
 // The tasks of one caller, and what became of them.
 struct Work {
-  Work(int count, FunctionRef<void(int)> task) : count(count), task(task) {}
+  Work(uint64_t ticket, int count, FunctionRef<void(int)> task) : ticket(ticket), count(count), task(task) {}
 
   bool HasWaiting() const { return next < count; }
   bool Finished() const { return !HasWaiting() && running == 0; }
 
+  const uint64_t ticket;  // the order in which the pages began
   const int count;
   FunctionRef<void(int)> task;
   int next = 0;  // the first task not yet handed out
@@ -38,17 +41,27 @@ struct Work {
   std::condition_variable changed;
 };
 
+// The place of this thread's page in the order in which pages began. Every engine reads a page on the thread that
+// recognises it, so a page other than the one that this thread read last begins now.
+uint64_t TicketOf(const void* page) {
+  static std::atomic<uint64_t> last_ticket = 0;
+  thread_local const void* last_page = nullptr;
+  thread_local uint64_t ticket = 0;
+  if (!page || page != std::exchange(last_page, page)) ticket = ++last_ticket;
+  return ticket;
+}
+
 // The threads that read for all pages of the process. Each allocates on its own, and the allocator keeps memory for
 // every thread that did, so no more threads read than cores may read at once, and a page's own thread only waits. The
-// work of the page that came first is handed out first: a batch then finishes its pages one after another, and the
-// cores that the last pages leave idle read the lines of those still open.
+// work of the page that began first is handed out first, its later engines' too: a batch then finishes its pages one
+// after another, and the cores that the last pages leave idle read the lines of those still open.
 class Crew {
  public:
-  RECERR Run(int count, FunctionRef<void(int)> task, FunctionRef<RECERR(int)> proceed) {
+  RECERR Run(const void* page, int count, FunctionRef<void(int)> task, FunctionRef<RECERR(int)> proceed) {
     if (const RECERR answer = proceed(0); answer != REC_OK || count == 0) return answer;
-    Work work(count, task);
+    Work work(TicketOf(page), count, task);
     std::unique_lock lock(mutex_);
-    queue_.push_back(&work);
+    queue_.insert(std::ranges::upper_bound(queue_, work.ticket, {}, &Work::ticket), &work);
     Recruit(ReadingCores());
     RECERR answer = REC_OK;
     for (int reported = 0; !work.Finished();) {
@@ -134,7 +147,7 @@ class Crew {
 
   std::mutex mutex_;
   std::condition_variable idle_;
-  std::list<Work*> queue_;  // in the order of arrival
+  std::list<Work*> queue_;  // by ticket, and in the order of arrival
   int readers_ = 0;         // the threads started and not ended
   int reading_ = 0;         // the tasks running
   int limit_ = 1;           // the most tasks that may run at once
@@ -154,8 +167,8 @@ int ReadingCores() {
   return named > 0 ? std::min(named, throttled) : throttled;
 }
 
-RECERR RunOnIdleCores(int count, FunctionRef<void(int)> task, FunctionRef<RECERR(int)> proceed) {
-  return Readers().Run(count, task, proceed);
+RECERR RunOnIdleCores(const void* page, int count, FunctionRef<void(int)> task, FunctionRef<RECERR(int)> proceed) {
+  return Readers().Run(page, count, task, proceed);
 }
 
 }  // namespace velmora::reader

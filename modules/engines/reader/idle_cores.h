@@ -10,11 +10,12 @@ namespace velmora::reader {
 int ReadingCores();
 
 // Runs `task` for each index below `count` on the process's readers, while the calling thread waits: no more threads
-// read at once than ReadingCores(), whatever the number of pages read, and the tasks of the caller that came first are
-// handed out first. A reader is only started where the work is worth it: when a loaded recogniser is idle, or when
-// enough tasks are waiting to pay for loading one. The calling thread asks `proceed` before the work and as tasks are
-// handed out; an answer other than REC_OK, or a task's exception, ends the work and is returned once the running
-// tasks are done.
-RECERR RunOnIdleCores(int count, FunctionRef<void(int index)> task, FunctionRef<RECERR(int started)> proceed);
+// read at once than ReadingCores(), whatever the number of pages read, and the tasks of the page that began first are
+// handed out first. `page` names the page (null for work of its own); the thread that reads it runs all its work. A
+// reader is only started where the work is worth it: when a loaded recogniser is idle, or when enough tasks are waiting
+// to pay for loading one. The calling thread asks `proceed` before the work and as tasks are handed out; an answer
+// other than REC_OK, or a task's exception, ends the work and is returned once the running tasks are done.
+RECERR RunOnIdleCores(const void* page, int count, FunctionRef<void(int index)> task,
+                      FunctionRef<RECERR(int started)> proceed);
 
 }  // namespace velmora::reader
