@@ -58,7 +58,7 @@ uint64_t TicketOf(const void* page) {
 class Crew {
  public:
   RECERR Run(const void* page, int count, FunctionRef<void(int)> task, FunctionRef<RECERR(int)> proceed) {
-    if (const RECERR answer = proceed(0); answer != REC_OK || count == 0) return answer;
+    if (const RECERR answer = Ask(proceed, 0); answer != REC_OK || count == 0) return answer;
     Work work(TicketOf(page), count, task);
     std::unique_lock lock(mutex_);
     queue_.insert(std::ranges::upper_bound(queue_, work.ticket, {}, &Work::ticket), &work);
@@ -73,7 +73,7 @@ class Crew {
       if (answer != REC_OK || work.Finished()) continue;
       reported = std::min(work.next, count);
       lock.unlock();
-      answer = proceed(reported);
+      answer = Ask(proceed, reported);
       lock.lock();
       if (answer != REC_OK) work.next = count;
     }
@@ -83,6 +83,15 @@ class Crew {
   }
 
  private:
+  // The tasks that are running refer to the caller's frame, so its answer may not leave by an exception.
+  static RECERR Ask(FunctionRef<RECERR(int)> proceed, int started) {
+    try {
+      return proceed(started);
+    } catch (...) {
+      return CodeOfCurrentException();
+    }
+  }
+
   // Starts readers while waiting tasks remain for each and each is worth its recogniser: the loaded ones serve at
   // once, a new one only for enough lines.
   void Recruit(int cores) {
