@@ -62,7 +62,7 @@ class Crew {
     Work work(TicketOf(page), count, task);
     std::unique_lock lock(mutex_);
     queue_.insert(std::ranges::upper_bound(queue_, work.ticket, {}, &Work::ticket), &work);
-    Recruit(ReadingCores());
+    Recruit(ReadingCores(), count);
     RECERR answer = REC_OK;
     for (int reported = 0; !work.Finished();) {
       work.changed.wait(lock, [&] {
@@ -93,12 +93,14 @@ class Crew {
   }
 
   // Starts readers while waiting tasks remain for each and each is worth its recogniser: the loaded ones serve at
-  // once, a new one only for enough lines.
-  void Recruit(int cores) {
+  // once, a new one for enough lines, or for one more when the lines of other pages were still waiting as these came.
+  // Pages that keep coming faster than they are read keep their readers busy beyond the lines that wait now.
+  void Recruit(int cores, int arrived) {
     LimitRecognizers(cores);
     int waiting = 0;
     for (const Work* work : queue_) waiting += work->count - work->next;
-    const int worth = std::max({waiting / kTasksPerLoad, LoadedRecognizers(), 1});
+    const bool behind = readers_ > 0 && waiting - arrived >= readers_;
+    const int worth = std::max({waiting / kTasksPerLoad, std::max(LoadedRecognizers(), readers_) + behind, 1});
     limit_ = std::min(cores, worth);
     const int wanted = std::min(limit_, waiting + reading_);
     try {
