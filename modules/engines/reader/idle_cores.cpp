@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <list>
@@ -23,6 +24,13 @@ constexpr int kTasksPerLoad = 24;
 // A reader that has found nothing to do for this long ends, and the recogniser that it read with is freed. Pages read
 // one after another leave far shorter gaps between their lines.
 constexpr auto kIdleLife = std::chrono::seconds(10);
+
+// In a batch the pages' own threads load, lay out, vote and write while the lines of other pages are read: on scanned
+// books that is about a fifth of the work, the recogniser and what it calls the rest. Each reader holds a recogniser of
+// its own, so readers for the cores that the pages keep busy would cost memory and read nothing more.
+constexpr double kPagesOwnShare = 0.2;
+
+int ReadersBesidePages(int cores) { return std::max(static_cast<int>(std::lround(cores * (1 - kPagesOwnShare))), 1); }
 
 // The tasks of one caller, and what became of them.
 struct Work {
@@ -94,13 +102,15 @@ class Crew {
 
   // Starts readers while waiting tasks remain for each and each is worth its recogniser: the loaded ones serve at
   // once, a new one for enough lines, or for one more when the lines of other pages were still waiting as these came.
-  // Pages that keep coming faster than they are read keep their readers busy beyond the lines that wait now.
+  // Pages that keep coming faster than they are read keep their readers busy beyond the lines that wait now, though
+  // not on every core: the pages' own threads need the rest.
   void Recruit(int cores, int arrived) {
     LimitRecognizers(cores);
     int waiting = 0;
     for (const Work* work : queue_) waiting += work->count - work->next;
     const bool behind = readers_ > 0 && waiting - arrived >= readers_;
-    const int worth = std::max({waiting / kTasksPerLoad, std::max(LoadedRecognizers(), readers_) + behind, 1});
+    const int kept_busy = std::min(std::max(LoadedRecognizers(), readers_) + behind, ReadersBesidePages(cores));
+    const int worth = std::max({waiting / kTasksPerLoad, kept_busy, 1});
     limit_ = std::min(cores, worth);
     const int wanted = std::min(limit_, waiting + reading_);
     try {
