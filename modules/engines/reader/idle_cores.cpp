@@ -109,8 +109,9 @@ class Crew {
     int waiting = 0;
     for (const Work* work : queue_) waiting += work->count - work->next;
     const bool behind = readers_ > 0 && waiting - arrived >= readers_;
-    const int kept_busy = std::min(std::max(LoadedRecognizers(), readers_) + behind, ReadersBesidePages(cores));
-    const int worth = std::max({waiting / kTasksPerLoad, kept_busy, 1});
+    const int loaded = LoadedRecognizers();
+    const int grown = behind ? std::min(std::max(loaded, readers_) + 1, ReadersBesidePages(cores)) : 0;
+    const int worth = std::max({waiting / kTasksPerLoad, loaded, grown, 1});
     limit_ = std::min(cores, worth);
     const int wanted = std::min(limit_, waiting + reading_);
     try {
