@@ -1,8 +1,12 @@
 #include <benchmark/benchmark.h>
 #include <velmora/velmora.h>
 
+#include <sys/resource.h>
+
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "page/page.h"
@@ -14,13 +18,21 @@
 namespace velmora::test {
 namespace {
 
-// The resident memory of the process, in megabytes.
-double ResidentMegabytes() {
+// A figure of the process's status, in megabytes for memory: "VmRSS:", "VmHWM:", "Threads:".
+double StatusFigure(std::string_view key) {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);) {
-    if (line.starts_with("VmRSS:")) return std::stod(line.substr(6)) / 1024;
+    if (line.starts_with(key)) return std::stod(line.substr(key.size())) / (key.starts_with("Vm") ? 1024 : 1);
   }
   return 0;
+}
+
+double ResidentMegabytes() { return StatusFigure("VmRSS:"); }
+
+double ProcessorSeconds(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // A small drawn page read 500 times in one threaded batch. The counters show the resident memory after each hundred
@@ -55,6 +67,71 @@ void ReadFiveHundredPages(benchmark::State& state) {
   state.counters["pages_alive"] = LivePageCount();
 }
 BENCHMARK(ReadFiveHundredPages)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Drawn pages of prose, a little over one for each core, read in one batch on all cores beside the `tesseract` command
+// run as one process a core on the same pages, in the same run. The counters give the wall and processor times of
+// both, their ratios, the batch's peak memory and the most threads that it ran at once. Without the command the
+// batch's own figures stand alone.
+void ReadBatchBesideTesseract(benchmark::State& state) {
+  const StartedLibrary library;
+  const TempFolder folder;
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  const int pages = cores + cores * 3 / 5;  // two rounds, the second short, as a batch of scans tends to be
+  std::vector<std::string> files;
+  for (int i = 0; i < pages; ++i) {
+    PagePainter painter = PagePainter::A4();
+    painter.Columns({200, 200, 2280, 3300}, 1 + i % 2, 80, Prose(250 + 25 * (i % 5), i));
+    files.push_back(folder.Path("page" + std::to_string(i) + ".tif"));
+    CPage page;
+    page.Attach(II_ORIGINAL, ToImage(painter.Pixels(), 1));
+    kRecSaveImgFU8(0, files.back().c_str(), FF_TIFG4, &page, II_ORIGINAL, 0);
+  }
+  std::vector<const char*> names;
+  for (const std::string& file : files) names.push_back(file.c_str());
+  names.push_back(nullptr);
+  const std::string document = folder.Path("document.txt");
+
+  double wall = 0, processor = 0, peak = 0, threads = 0;
+  for (auto _ : state) {
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak of resident memory starts again from here
+    bool reading = true;
+    std::thread census([&] {
+      for (; reading; std::this_thread::sleep_for(std::chrono::milliseconds(5)))
+        threads = std::max(threads, StatusFigure("Threads:") - 1);
+    });
+    const double processor_before = ProcessorSeconds(RUSAGE_SELF);
+    const auto start = std::chrono::steady_clock::now();
+    kRecProcessPagesExU8(0, document.c_str(), names.data(), nullptr, nullptr, nullptr);
+    wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    processor = ProcessorSeconds(RUSAGE_SELF) - processor_before;
+    reading = false;
+    census.join();
+    peak = StatusFigure("VmHWM:");
+    std::remove(document.c_str());
+  }
+  state.counters["wall_s"] = wall;
+  state.counters["cpu_s"] = processor;
+  state.counters["peak_MB"] = peak;
+  state.counters["threads"] = threads;
+
+  const std::string list = folder.Path("pages.list");
+  {
+    std::ofstream out(list);
+    for (const std::string& file : files) out << file << '\n';
+  }
+  const std::string command = "xargs -a " + list + " -P" + std::to_string(cores) +
+                              " -I{} env OMP_THREAD_LIMIT=1 tesseract {} - --psm 3 >/dev/null 2>&1";
+  const double children_before = ProcessorSeconds(RUSAGE_CHILDREN);
+  const auto start = std::chrono::steady_clock::now();
+  if (std::system(command.c_str()) != 0) return;
+  const double peer_wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double peer_processor = ProcessorSeconds(RUSAGE_CHILDREN) - children_before;
+  state.counters["tesseract_wall_s"] = peer_wall;
+  state.counters["tesseract_cpu_s"] = peer_processor;
+  state.counters["wall_ratio"] = wall / peer_wall;
+  state.counters["cpu_ratio"] = processor / peer_processor;
+}
+BENCHMARK(ReadBatchBesideTesseract)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace velmora::test

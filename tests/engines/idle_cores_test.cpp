@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "core/settings/keys/process.h"
 #include "support/system.h"
@@ -25,7 +26,7 @@ struct Census {
   std::atomic<int> done = 0;
 };
 
-// Runs many short tasks, and counts the threads that ran them and how many ran at the same time.
+// Runs short tasks, and counts the threads that ran them and how many ran at the same time.
 void RunTasks(int count, Census& census) {
   const auto task = [&](int) {
     const int now = ++census.running;
@@ -39,7 +40,7 @@ void RunTasks(int count, Census& census) {
     --census.running;
     ++census.done;
   };
-  ASSERT_EQ(RunOnIdleCores(count, task, [](int) { return REC_OK; }), REC_OK);
+  ASSERT_EQ(RunOnIdleCores(nullptr, count, task, [](int) { return REC_OK; }), REC_OK);
 }
 
 TEST(IdleCores, TheHostsThreadCountAndThrottleBoundTheReaders) {
@@ -66,32 +67,77 @@ TEST(IdleCores, TheHostsThreadCountAndThrottleBoundTheReaders) {
     RunTasks(200, census);
     EXPECT_EQ(census.done, 200);
     EXPECT_LE(census.most_at_once, readers);
-    EXPECT_LE(static_cast<int>(census.threads.size()), readers);
-    if (readers == 1) {
-      EXPECT_TRUE(census.threads.contains(std::this_thread::get_id()));
-    }
+    // The caller waits, so that the threads that read stay few however many pages are read.
+    EXPECT_FALSE(census.threads.contains(std::this_thread::get_id()));
   }
 }
 
-TEST(IdleCores, AFewTasksStayOnTheCallingThread) {
+TEST(IdleCores, AFewTasksAreReadOneAtATime) {
   const test::StartedLibrary library;
   Census census;
   RunTasks(3, census);
   EXPECT_EQ(census.done, 3);
-  EXPECT_EQ(census.threads, std::set{std::this_thread::get_id()});
+  EXPECT_EQ(census.most_at_once, 1);
 }
 
-TEST(IdleCores, ATaskThatThrowsEndsTheWork) {
+// Pages read at once share the readers: together they read on no more threads at a time than one page may.
+TEST(IdleCores, CallersAtOnceShareTheReaders) {
+  const test::StartedLibrary library;
+  const ScopedSetting thread_count(sts_RPPEx_RecThreadCount, 3);
+  Census census;
+  std::vector<std::thread> callers;
+  for (int i = 0; i < 6; ++i) callers.emplace_back([&] { RunTasks(100, census); });
+  for (std::thread& caller : callers) caller.join();
+  EXPECT_EQ(census.done, 600);
+  EXPECT_LE(census.most_at_once, 3);
+}
+
+// A page's later engines go before the pages that began after it, so that the pages of a batch finish in turn.
+TEST(IdleCores, ThePageThatBeganFirstIsReadFirst) {
+  const test::StartedLibrary library;
+  const ScopedSetting thread_count(sts_RPPEx_RecThreadCount, 1);
+  const int first_page = 0, second_page = 0;
+  std::mutex mutex;
+  std::vector<const int*> order;
+  std::atomic<bool> second_began = false;
+  const auto reading = [&](const int* page) {
+    return [&, page](int) {
+      second_began = second_began || page == &second_page;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      const std::lock_guard lock(mutex);
+      order.push_back(page);
+    };
+  };
+  const auto go_on = [](int) { return REC_OK; };
+  EXPECT_EQ(RunOnIdleCores(&first_page, 1, reading(&first_page), go_on), REC_OK);
+  std::thread second([&] { EXPECT_EQ(RunOnIdleCores(&second_page, 20, reading(&second_page), go_on), REC_OK); });
+  while (!second_began) std::this_thread::yield();
+  EXPECT_EQ(RunOnIdleCores(&first_page, 5, reading(&first_page), go_on), REC_OK);
+  second.join();
+  ASSERT_EQ(order.size(), 26u);
+  // The first page's later work ends before the second page's.
+  EXPECT_EQ(std::ranges::count(order.begin(), order.end() - 1, &first_page), 6);
+  EXPECT_EQ(order.back(), &second_page);
+}
+
+TEST(IdleCores, ATaskThatThrowsOrTheCallersAnswerEndsTheWork) {
   const test::StartedLibrary library;
   std::atomic<int> done = 0;
   const auto task = [&](int index) {
     if (index == 5) ThrowError(IMG_NOIMAGE_ERR);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ++done;
   };
-  EXPECT_EQ(RunOnIdleCores(100, task, [](int) { return REC_OK; }), IMG_NOIMAGE_ERR);
+  EXPECT_EQ(RunOnIdleCores(nullptr, 100, task, [](int) { return REC_OK; }), IMG_NOIMAGE_ERR);
   EXPECT_LT(done, 100);
-  EXPECT_EQ(RunOnIdleCores(10, task, [](int started) { return started == 2 ? API_USERABORT_ERR : REC_OK; }),
+  done = 0;
+  const auto slow = [&](int) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ++done;
+  };
+  EXPECT_EQ(RunOnIdleCores(nullptr, 100, slow, [](int started) { return started > 0 ? API_USERABORT_ERR : REC_OK; }),
             API_USERABORT_ERR);
+  EXPECT_LT(done, 100);
 }
 
 }  // namespace

@@ -3,134 +3,183 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <list>
 #include <mutex>
-#include <thread>
-#include <vector>
+#include <system_error>
 
 #include "core/settings/keys/process.h"
 #include "engines/reader/recognizer.h"
-#include "support/scope_exit.h"
 #include "support/threads.h"
 
 namespace velmora::reader {
 namespace {
 
-// A recogniser takes about as long to load as three lines take to read, so a helper that has to load one is started
+// A recogniser takes about as long to load as three lines take to read, so a reader that has to load one is started
 // only for this many waiting lines: the load then costs at most an eighth of the reading it serves.
 constexpr int kTasksPerLoad = 24;
 
-// A page's thread that read a moment ago is laying out its page, voting or loading the next one, and will soon read
-// again: its core is not idle.
-constexpr auto kPause = std::chrono::milliseconds(300);
+// A reader that has found nothing to do for this long ends, and the recogniser that it read with is freed. Pages read
+// one after another leave far shorter gaps between their lines.
+constexpr auto kIdleLife = std::chrono::seconds(10);
 
-// The threads of the whole process that are reading.
-std::atomic<int> busy_cores = 0;
+// In a batch the pages' own threads load, lay out, vote and write while the lines of other pages are read: on scanned
+// books that is about a fifth of the work, the recogniser and what it calls the rest. Each reader holds a recogniser of
+// its own, so readers for the cores that the pages keep busy would cost memory and read nothing more.
+constexpr double kPagesOwnShare = 0.2;
 
-// The threads that read pages and paused lately, with the time at which they stopped.
-class PausedPages {
- public:
-  void Began() {
-    const std::lock_guard lock(mutex_);
-    std::erase_if(paused_, [](const auto& entry) { return entry.first == std::this_thread::get_id(); });
-  }
+int ReadersBesidePages(int cores) { return std::max(static_cast<int>(std::lround(cores * (1 - kPagesOwnShare))), 1); }
 
-  void Ended() {
-    const std::lock_guard lock(mutex_);
-    paused_.emplace_back(std::this_thread::get_id(), std::chrono::steady_clock::now());
-  }
+// The tasks of one caller, and what became of them.
+struct Work {
+  Work(uint64_t ticket, int count, FunctionRef<void(int)> task) : ticket(ticket), count(count), task(task) {}
 
-  int Count() {
-    const std::lock_guard lock(mutex_);
-    const auto since = std::chrono::steady_clock::now() - kPause;
-    std::erase_if(paused_, [&](const auto& entry) { return entry.second < since; });
-    return static_cast<int>(paused_.size());
-  }
+  bool HasWaiting() const { return next < count; }
+  bool Finished() const { return !HasWaiting() && running == 0; }
 
- private:
-  std::mutex mutex_;
-  std::vector<std::pair<std::thread::id, std::chrono::steady_clock::time_point>> paused_;
+  const uint64_t ticket;  // the order in which the pages began
+  const int count;
+  FunctionRef<void(int)> task;
+  int next = 0;  // the first task not yet handed out
+  int running = 0;
+  bool failed = false;
+  ErrorRecord failure;
+  std::condition_variable changed;
 };
 
-PausedPages& Paused() {
-  static auto* paused = new PausedPages;  // never destroyed: an abandoned worker may still use it
-  return *paused;
+// The place of this thread's page in the order in which pages began. Every engine reads a page on the thread that
+// recognises it, so a page other than the one that this thread read last begins now.
+uint64_t TicketOf(const void* page) {
+  static std::atomic<uint64_t> last_ticket = 0;
+  thread_local const void* last_page = nullptr;
+  thread_local uint64_t ticket = 0;
+  if (!page || page != std::exchange(last_page, page)) ticket = ++last_ticket;
+  return ticket;
 }
 
-class SharedWork {
+// The threads that read for all pages of the process. Each allocates on its own, and the allocator keeps memory for
+// every thread that did, so no more threads read than cores may read at once, and a page's own thread only waits. The
+// work of the page that began first is handed out first, its later engines' too: a batch then finishes its pages one
+// after another, and the cores that the last pages leave idle read the lines of those still open.
+class Crew {
  public:
-  SharedWork(int count, FunctionRef<void(int)> task) : count_(count), task_(task) {}
-
-  RECERR Run(FunctionRef<RECERR(int)> proceed) {
-    LimitRecognizers(cores_);
-    Paused().Began();
-    ++busy_cores;
-    {
-      const ScopeExit finish([&] {
-        next_ = count_;
-        --busy_cores;
-        helpers_.clear();
-        Paused().Ended();
+  RECERR Run(const void* page, int count, FunctionRef<void(int)> task, FunctionRef<RECERR(int)> proceed) {
+    if (const RECERR answer = Ask(proceed, 0); answer != REC_OK || count == 0) return answer;
+    Work work(TicketOf(page), count, task);
+    std::unique_lock lock(mutex_);
+    queue_.insert(std::ranges::upper_bound(queue_, work.ticket, {}, &Work::ticket), &work);
+    Recruit(ReadingCores(), count);
+    RECERR answer = REC_OK;
+    for (int reported = 0; !work.Finished();) {
+      work.changed.wait(lock, [&] {
+        return work.Finished() || (answer == REC_OK && std::min(work.next, count) != reported) || readers_ == 0;
       });
-      do {
-        if (const RECERR answer = proceed(std::min<int>(next_, count_)); answer != REC_OK) return answer;
-        RecruitHelpers();
-      } while (RunNextTask());
+      // Without a thread to read, the caller reads.
+      if (readers_ == 0 && work.HasWaiting()) RunNext(work, lock);
+      if (answer != REC_OK || work.Finished()) continue;
+      reported = std::min(work.next, count);
+      lock.unlock();
+      answer = Ask(proceed, reported);
+      lock.lock();
+      if (answer != REC_OK) work.next = count;
     }
-    return failure_.last == REC_OK ? REC_OK : SetError(failure_.last, failure_.info, failure_.place);
+    std::erase(queue_, &work);
+    if (answer != REC_OK) return answer;
+    return work.failed ? SetError(work.failure.last, work.failure.info, work.failure.place) : REC_OK;
   }
 
  private:
-  bool RunNextTask() {
-    const int index = next_++;
-    if (index >= count_) return false;
+  // The tasks that are running refer to the caller's frame, so its answer may not leave by an exception.
+  static RECERR Ask(FunctionRef<RECERR(int)> proceed, int started) {
     try {
-      task_(index);
+      return proceed(started);
+    } catch (...) {
+      return CodeOfCurrentException();
+    }
+  }
+
+  // Starts readers while waiting tasks remain for each and each is worth its recogniser: the loaded ones serve at
+  // once, a new one for enough lines, or for one more when the lines of other pages were still waiting as these came.
+  // Pages that keep coming faster than they are read keep their readers busy beyond the lines that wait now, though
+  // not on every core: the pages' own threads need the rest.
+  void Recruit(int cores, int arrived) {
+    LimitRecognizers(cores);
+    int waiting = 0;
+    for (const Work* work : queue_) waiting += work->count - work->next;
+    const bool behind = readers_ > 0 && waiting - arrived >= readers_;
+    const int loaded = LoadedRecognizers();
+    const int grown = behind ? std::min(std::max(loaded, readers_) + 1, ReadersBesidePages(cores)) : 0;
+    const int worth = std::max({waiting / kTasksPerLoad, loaded, grown, 1});
+    limit_ = std::min(cores, worth);
+    const int wanted = std::min(limit_, waiting + reading_);
+    try {
+      while (readers_ < wanted) {
+        Thread([this] { Read(); }).Abandon();
+        ++readers_;
+      }
+    } catch (const std::system_error&) {
+      // The readers that there are will do.
+    }
+    idle_.notify_all();
+  }
+
+  void Read() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      Work* work = reading_ < limit_ ? NextWork() : nullptr;
+      if (!work) {
+        if (idle_.wait_for(lock, kIdleLife) == std::cv_status::timeout && reading_ < limit_ && !NextWork()) break;
+        continue;
+      }
+      RunNext(*work, lock);
+    }
+    --readers_;
+    lock.unlock();
+    ReleaseRecognizersOfThisThread();
+  }
+
+  void RunNext(Work& work, std::unique_lock<std::mutex>& lock) {
+    const int index = work.next++;
+    ++work.running, ++reading_;
+    lock.unlock();
+    RunTask(work, index);
+    lock.lock();
+    --work.running, --reading_;
+    work.changed.notify_all();
+  }
+
+  Work* NextWork() const {
+    const auto found = std::ranges::find_if(queue_, &Work::HasWaiting);
+    return found == queue_.end() ? nullptr : *found;
+  }
+
+  // A task's exception ends its caller's work.
+  void RunTask(Work& work, int index) {
+    try {
+      work.task(index);
     } catch (...) {
       CodeOfCurrentException();
-      next_ = count_;
-      std::call_once(failed_, [&] { failure_ = ThreadError(); });
-    }
-    return true;
-  }
-
-  // Readers beyond the calling thread, while waiting tasks remain for each and each is worth its recogniser.
-  void RecruitHelpers() {
-    const int waiting = count_ - next_;
-    int readers = 1 + static_cast<int>(helpers_.size());
-    // Between two lines the recognisers of this page's own readers are idle too, so they do not count as spare.
-    const int worth = std::max(waiting / kTasksPerLoad, 1) + std::max(SpareRecognizers() - readers, 0);
-    const int free_cores = cores_ - Paused().Count();
-    for (; readers < std::min(worth, waiting) && ClaimCore(free_cores); ++readers) {
-      ScopeExit unclaim([] { --busy_cores; });
-      helpers_.emplace_back([this] {
-        while (RunNextTask()) {
-          if (YieldCore()) return;
-        }
-        --busy_cores;
-      });
-      unclaim.Dismiss();
+      const std::lock_guard lock(mutex_);
+      work.next = work.count;
+      if (!std::exchange(work.failed, true)) work.failure = ThreadError();
     }
   }
 
-  static bool ClaimCore(int free_cores) {
-    int busy = busy_cores;
-    return busy < free_cores && busy_cores.compare_exchange_strong(busy, busy + 1);
-  }
-
-  // A helper steps back when another page has begun.
-  bool YieldCore() const {
-    int busy = busy_cores;
-    return busy > cores_ && busy_cores.compare_exchange_strong(busy, busy - 1);
-  }
-
-  const int count_;
-  const int cores_ = ReadingCores();
-  FunctionRef<void(int)> task_;
-  std::atomic<int> next_ = 0;
-  std::once_flag failed_;
-  ErrorRecord failure_;
-  std::vector<Thread> helpers_;
+  std::mutex mutex_;
+  std::condition_variable idle_;
+  std::list<Work*> queue_;  // by ticket, and in the order of arrival
+  int readers_ = 0;         // the threads started and not ended
+  int reading_ = 0;         // the tasks running
+  int limit_ = 1;           // the most tasks that may run at once
 };
+
+// Never destroyed: its readers outlive any caller.
+Crew& Readers() {
+  static auto* crew = new Crew;
+  return *crew;
+}
 
 }  // namespace
 
@@ -140,8 +189,8 @@ int ReadingCores() {
   return named > 0 ? std::min(named, throttled) : throttled;
 }
 
-RECERR RunOnIdleCores(int count, FunctionRef<void(int)> task, FunctionRef<RECERR(int)> proceed) {
-  return SharedWork(count, task).Run(proceed);
+RECERR RunOnIdleCores(const void* page, int count, FunctionRef<void(int)> task, FunctionRef<RECERR(int)> proceed) {
+  return Readers().Run(page, count, task, proceed);
 }
 
 }  // namespace velmora::reader

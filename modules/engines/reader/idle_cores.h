@@ -9,11 +9,13 @@ namespace velmora::reader {
 // `Kernel.RPP.RecThreadCount` when the host names a number of recognition threads.
 int ReadingCores();
 
-// Runs `task` for each index below `count`, on the calling thread and on others while there are cores that no page is
-// being read on: one page is quick, and many at once do not crowd each other. A helper is only started where the work
-// is worth it: when a loaded recogniser is spare, or when enough tasks are waiting to pay for loading one. Before each
-// task of its own the calling thread asks `proceed`; an answer other than REC_OK, or a task's exception, ends the work
-// and is returned.
-RECERR RunOnIdleCores(int count, FunctionRef<void(int index)> task, FunctionRef<RECERR(int started)> proceed);
+// Runs `task` for each index below `count` on the process's readers, while the calling thread waits: no more threads
+// read at once than ReadingCores(), whatever the number of pages read, and the tasks of the page that began first are
+// handed out first. `page` names the page (null for work of its own); the thread that reads it runs all its work. A
+// reader is only started where the work is worth it: when a loaded recogniser is idle, or when enough tasks are waiting
+// to pay for loading one. The calling thread asks `proceed` before the work and as tasks are handed out; an answer
+// other than REC_OK, or a task's exception, ends the work and is returned once the running tasks are done.
+RECERR RunOnIdleCores(const void* page, int count, FunctionRef<void(int index)> task,
+                      FunctionRef<RECERR(int started)> proceed);
 
 }  // namespace velmora::reader

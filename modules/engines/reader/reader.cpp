@@ -206,7 +206,8 @@ class PageReading {
         job.symbols = ReadLine(job.line, alphabet, request_.rendering, gray);
       }
     };
-    return RunOnIdleCores(count, read, [&](int started) { return Report(count ? 100 * started / count : 100); });
+    return RunOnIdleCores(&page_, count, read,
+                          [&](int started) { return Report(count ? 100 * started / count : 100); });
   }
 
   // The blobs of a line around a piece, with as much context as the words are given.

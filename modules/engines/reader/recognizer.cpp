@@ -107,9 +107,22 @@ class Pool {
     returned_.notify_all();
   }
 
-  int Spare() {
+  int Loaded() {
     const std::lock_guard lock(mutex_);
-    return static_cast<int>(idle_.size());
+    return loaded_;
+  }
+
+  void ReleaseOf(std::thread::id reader) {
+    std::unique_ptr<Recognizer> released;
+    {
+      const std::lock_guard lock(mutex_);
+      const auto found = std::ranges::find(idle_, reader, &Recognizer::last_reader);
+      if (found == idle_.end()) return;
+      released = std::move(*found);
+      idle_.erase(found);
+      --loaded_;
+    }
+    returned_.notify_all();
   }
 
   void Limit(int copies) {
@@ -271,7 +284,9 @@ std::vector<Symbol> RecognizeLine(const LineImage& image, const std::string& lan
   return symbols;
 }
 
-int SpareRecognizers() { return Recognizers().Spare(); }
+int LoadedRecognizers() { return Recognizers().Loaded(); }
+
+void ReleaseRecognizersOfThisThread() { Recognizers().ReleaseOf(std::this_thread::get_id()); }
 
 void LimitRecognizers(int copies) { Recognizers().Limit(copies); }
 

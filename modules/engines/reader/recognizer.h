@@ -24,8 +24,11 @@ struct Symbol {
 // Throws API_MODULEMISSING_ERR when a language's data is not installed.
 std::vector<Symbol> RecognizeLine(const LineImage& image, const std::string& languages, const std::string& whitelist);
 
-// The loaded instances that no thread is reading with.
-int SpareRecognizers();
+// The instances loaded, idle or in use.
+int LoadedRecognizers();
+
+// Frees the idle instance that this thread read with last, if there is one.
+void ReleaseRecognizersOfThisThread();
 
 // Lets no more than `copies` instances be loaded at once; those beyond are freed as they come back.
 void LimitRecognizers(int copies);
