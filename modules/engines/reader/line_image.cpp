@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <span>
 
 #include "engines/reader/lines.h"
@@ -24,6 +25,13 @@ constexpr double kRescaledWidth = 1.0;
 constexpr double kRescaledHeight = 0.87;
 constexpr int kEdgeReach = 2;       // pixels around the ink in which its gray edge lies
 constexpr int kLeastContrast = 24;  // gray levels between ink and paper
+// An enlarged bilevel scan keeps the staircase edges of its coarse pixels, and the network takes their corners for
+// marks of their own: the tail of a comma, the hook of an f, the ends of a crossbar. Blurred over about the width of a
+// scanned pixel, the edges come out as soft as a finer scan draws them. In scanned pixels.
+constexpr double kSmoothingPerScannedPixel = 0.6;
+// The Gaussian's weights reach this many standard deviations, and are whole numbers summing to about this.
+constexpr double kSmoothingReach = 3;
+constexpr double kSmoothingWeightSum = 1024;
 
 // Draws the ink, each pixel grown by `before` to the left and up and by `after` to the right and down.
 void DrawInk(std::span<const Blob* const> blobs, int top, int before, int after, LineImage& image) {
@@ -136,7 +144,44 @@ Coverage CoverageOf(double from, double to, int size) {
   return coverage;
 }
 
+// The weights of a Gaussian of `sigma` pixels, from the farthest left to the farthest right.
+std::vector<int> GaussianWeights(double sigma) {
+  const int reach = std::max(static_cast<int>(std::ceil(kSmoothingReach * sigma)), 1);
+  std::vector<double> shares(2 * reach + 1);
+  for (int i = -reach; i <= reach; ++i) shares[i + reach] = std::exp(-0.5 * i * i / (sigma * sigma));
+  const double sum = std::accumulate(shares.begin(), shares.end(), 0.0);
+  std::vector<int> weights;
+  for (const double share : shares) weights.push_back(static_cast<int>(std::lround(kSmoothingWeightSum * share / sum)));
+  return weights;
+}
+
+// Convolves `count` lines of `length` values, `step` apart along a line and `stride` apart from one line to the next.
+// Beyond the ends the nearest value is repeated, which is paper in a framed line.
+void Convolve(std::span<const int> weights, const uint8_t* source, uint8_t* target, int length, int count,
+              ptrdiff_t step, ptrdiff_t stride) {
+  const int reach = static_cast<int>(weights.size()) / 2;
+  const int64_t sum = std::accumulate(weights.begin(), weights.end(), int64_t{0});
+  for (int line = 0; line < count; ++line) {
+    const uint8_t* from = source + line * stride;
+    uint8_t* to = target + line * stride;
+    for (int i = 0; i < length; ++i) {
+      int64_t total = sum / 2;
+      for (int k = -reach; k <= reach; ++k) total += weights[k + reach] * from[std::clamp(i + k, 0, length - 1) * step];
+      to[i * step] = static_cast<uint8_t>(std::clamp<int64_t>(total / sum, 0, 255));
+    }
+  }
+}
+
 }  // namespace
+
+LineImage Smoothed(const LineImage& image, double sigma) {
+  const std::vector<int> weights = GaussianWeights(sigma);
+  LineImage across = image, result = image;
+  Convolve(weights, image.pixels.data(), across.pixels.data(), image.width, image.height, 1, image.width);
+  Convolve(weights, across.pixels.data(), result.pixels.data(), image.height, image.width, image.width, 1);
+  result.bilevel = false;
+  return result;
+}
 
 std::optional<LineImage> AtMostHigh(const LineImage& image, int height) {
   if (image.height <= height) return std::nullopt;
@@ -187,6 +232,7 @@ LineImage RenderLine(const TextLine& line, const Stretch& stretch, Rendering ren
   image.left = frame.left;
   DrawInk(stretch.blobs, frame.top, 0, rendering == Rendering::kHeavier ? 1 : 0, image);
   if (stretch.initial) DrawInitial(*line.drop_capital, initial, frame.top, image);
+  if (!gray.image && gray.enlargement > 1) image = Smoothed(image, kSmoothingPerScannedPixel * gray.enlargement);
   if (rendering != Rendering::kRescaled) return image;
 
   if (gray.image) DrawFromGray(stretch.blobs, gray, frame.top, image);
