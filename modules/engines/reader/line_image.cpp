@@ -155,20 +155,38 @@ std::vector<int> GaussianWeights(double sigma) {
   return weights;
 }
 
-// Convolves `count` lines of `length` values, `step` apart along a line and `stride` apart from one line to the next.
-// Beyond the ends the nearest value is repeated, which is paper in a framed line.
-void Convolve(std::span<const int> weights, const uint8_t* source, uint8_t* target, int length, int count,
-              ptrdiff_t step, ptrdiff_t stride) {
+// Beyond the picture the nearest pixel repeats, which is paper in a framed line. The sums run along whole rows, where
+// the compiler can take many pixels at once.
+void ConvolveRows(std::span<const int> weights, const LineImage& source, LineImage& target) {
   const int reach = static_cast<int>(weights.size()) / 2;
-  const int64_t sum = std::accumulate(weights.begin(), weights.end(), int64_t{0});
-  for (int line = 0; line < count; ++line) {
-    const uint8_t* from = source + line * stride;
-    uint8_t* to = target + line * stride;
-    for (int i = 0; i < length; ++i) {
-      int64_t total = sum / 2;
-      for (int k = -reach; k <= reach; ++k) total += weights[k + reach] * from[std::clamp(i + k, 0, length - 1) * step];
-      to[i * step] = static_cast<uint8_t>(std::clamp<int64_t>(total / sum, 0, 255));
+  const int32_t sum = std::accumulate(weights.begin(), weights.end(), 0);
+  std::vector<uint8_t> padded(source.width + 2 * reach);
+  std::vector<int32_t> sums(source.width);
+  for (int y = 0; y < source.height; ++y) {
+    const uint8_t* row = source.Row(y);
+    std::fill_n(padded.begin(), reach, row[0]);
+    std::copy_n(row, source.width, padded.begin() + reach);
+    std::fill_n(padded.end() - reach, reach, row[source.width - 1]);
+    std::ranges::fill(sums, sum / 2);
+    for (size_t k = 0; k < weights.size(); ++k) {
+      const uint8_t* shifted = padded.data() + k;
+      for (int x = 0; x < source.width; ++x) sums[x] += weights[k] * shifted[x];
     }
+    for (int x = 0; x < source.width; ++x) target.Row(y)[x] = static_cast<uint8_t>(sums[x] / sum);
+  }
+}
+
+void ConvolveColumns(std::span<const int> weights, const LineImage& source, LineImage& target) {
+  const int reach = static_cast<int>(weights.size()) / 2;
+  const int32_t sum = std::accumulate(weights.begin(), weights.end(), 0);
+  std::vector<int32_t> sums(source.width);
+  for (int y = 0; y < source.height; ++y) {
+    std::ranges::fill(sums, sum / 2);
+    for (int k = -reach; k <= reach; ++k) {
+      const uint8_t* row = source.Row(std::clamp(y + k, 0, source.height - 1));
+      for (int x = 0; x < source.width; ++x) sums[x] += weights[k + reach] * row[x];
+    }
+    for (int x = 0; x < source.width; ++x) target.Row(y)[x] = static_cast<uint8_t>(sums[x] / sum);
   }
 }
 
@@ -177,8 +195,8 @@ void Convolve(std::span<const int> weights, const uint8_t* source, uint8_t* targ
 LineImage Smoothed(const LineImage& image, double sigma) {
   const std::vector<int> weights = GaussianWeights(sigma);
   LineImage across = image, result = image;
-  Convolve(weights, image.pixels.data(), across.pixels.data(), image.width, image.height, 1, image.width);
-  Convolve(weights, across.pixels.data(), result.pixels.data(), image.height, image.width, image.width, 1);
+  ConvolveRows(weights, image, across);
+  ConvolveColumns(weights, across, result);
   result.bilevel = false;
   return result;
 }
