@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace velmora::reader {
 namespace {
 
@@ -22,6 +25,28 @@ TEST(LineImage, AShrunkPictureAveragesTheAreasAndMapsItsColumnsBack) {
   EXPECT_EQ(small->PageColumn(1), 102);
   EXPECT_EQ(small->PageColumn(3), 106);
   EXPECT_FALSE(AtMostHigh(image, 8));
+}
+
+// A bar of ink keeps its ink and its middle, and its edges turn to a ramp as wide as the blur.
+TEST(LineImage, SmoothingSoftensTheEdgesAndKeepsTheInk) {
+  LineImage image(24, 9);
+  for (int y = 0; y < 9; ++y) std::fill_n(image.Row(y) + 10, 4, 0);
+  const LineImage smooth = Smoothed(image, 1.2);
+  EXPECT_FALSE(smooth.bilevel);
+  const auto ink = [](const LineImage& picture) {
+    int64_t sum = 0;
+    for (const uint8_t value : picture.pixels) sum += 255 - value;
+    return sum;
+  };
+  EXPECT_NEAR(ink(smooth), ink(image), ink(image) / 100);
+  const uint8_t* row = smooth.Row(4);
+  EXPECT_LT(row[11], 64);
+  EXPECT_EQ(row[11], row[12]);
+  EXPECT_GT(row[9], 64);
+  EXPECT_LT(row[9], 192);
+  EXPECT_EQ(row[9], row[14]);
+  EXPECT_EQ(row[4], 255);
+  EXPECT_EQ(row[20], 255);
 }
 
 }  // namespace

@@ -181,6 +181,20 @@ TEST_F(BlockPasses, StackedColumnGroupsAreSeparatedByARule) {
   }
 }
 
+// The words of a short last line in a group of one column join up, but not with the line of a column beyond the
+// group's right edge, however near it stands: on a page at 150 dpi the group held only the left column, and whole rows
+// of the two columns were read as one line.
+TEST_F(BlockPasses, ARowOfAColumnEndsAtTheGroupsEdge) {
+  const Block first{{200, 800, 600, 840}}, second{{650, 800, 1000, 840}}, beyond{{1250, 800, 2200, 840}};
+  Fill({first, second, beyond});
+  state.layoutMode = kLayoutColumns;
+  state.headerCount = 1;
+  state.colGroups[0] = {.rect = {200, 500, 1150, 2800}, .columnCount = 1, .firstColumn = 0, .endColumn = 1};
+  state.columns[0] = {.rect = {200, 500, 1150, 2800}, .leftDeviation = 10, .rightDeviation = 10};
+  DecompJoinTemplateRows(state);
+  EXPECT_EQ(Survivors(), (Blocks{{Union(first.rect, second.rect)}, beyond}));
+}
+
 // The runs right of the first bound a row by their free space, and one that an earlier row took away has none.
 TEST_F(BlockPasses, ARowOfRunsIsBoundedByTheRunsStillThere) {
   const RECT left{100, 1000, 400, 1400}, right{600, 820, 900, 1500};

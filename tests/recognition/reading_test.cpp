@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <sstream>
 #include <thread>
 
 #include "core/library_state.h"
@@ -33,23 +32,9 @@ namespace {
 
 using ::testing::HasSubstr;
 
-std::string Squeezed(const std::string& text) {
-  std::istringstream words(text);
-  std::string result;
-  for (std::string word; words >> word;) result += (result.empty() ? "" : " ") + word;
-  return result;
-}
-
 class Reading : public ::testing::Test {
  protected:
-  static std::string Read(CPage& page) {
-    EXPECT_EQ(kRecRecognizeU8(0, &page, "."), REC_OK);
-    int size = 0;
-    kRecGetText(nullptr, &size);
-    std::string text(size, ' ');
-    kRecGetText(text.data(), &size);
-    return Squeezed(text);
-  }
+  static std::string Read(CPage& page) { return RecognizedWords(page); }
 
   // A page with one line in a user zone, which is read without zone location.
   static std::unique_ptr<CPage> LinePage(std::string_view text) {

@@ -1,7 +1,9 @@
 #include "tests/support/layouts.h"
 
+#include <velmora/output.h>
 #include <velmora/recognition.h>
 
+#include <sstream>
 #include <stdexcept>
 
 #include "geometry/rect.h"
@@ -69,6 +71,22 @@ void AddUserZone(CPage& page, const RECT& rect, ZONETYPE type, FILLINGMETHOD met
   zone.type = type;
   zone.fm = method;
   if (!page.InsertUserZone(page.UserZoneCount(), zone)) throw std::runtime_error("the zone was refused");
+}
+
+std::string Squeezed(const std::string& text) {
+  std::istringstream words(text);
+  std::string result;
+  for (std::string word; words >> word;) result += (result.empty() ? "" : " ") + word;
+  return result;
+}
+
+std::string RecognizedWords(CPage& page) {
+  if (kRecRecognizeU8(0, &page, ".") != REC_OK) return {};
+  int size = 0;
+  kRecGetText(nullptr, &size);
+  std::string text(size, ' ');
+  kRecGetText(text.data(), &size);
+  return Squeezed(text);
 }
 
 std::string OcrZoneText(CPage& page, int zone) {

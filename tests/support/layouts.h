@@ -33,6 +33,12 @@ std::unique_ptr<CPage> PageWith(ImagePtr image);
 int ZoneOf(const CPage& page, const RECT& box);
 std::vector<const CZone*> ZonesOfType(const CPage& page, ZONETYPE type);
 
+// The words of a text one space apart, whatever spaces and line breaks stood between them.
+std::string Squeezed(const std::string& text);
+
+// Recognises the page, and gives its text squeezed.
+std::string RecognizedWords(CPage& page);
+
 // The recognised text of an OCR zone in UTF-8; empty when it has none.
 std::string OcrZoneText(CPage& page, int zone);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <span>
 
 #include "engines/reader/lines.h"
@@ -24,6 +25,13 @@ constexpr double kRescaledWidth = 1.0;
 constexpr double kRescaledHeight = 0.87;
 constexpr int kEdgeReach = 2;       // pixels around the ink in which its gray edge lies
 constexpr int kLeastContrast = 24;  // gray levels between ink and paper
+// An enlarged bilevel scan keeps the staircase edges of its coarse pixels, and the network takes their corners for
+// marks of their own: the tail of a comma, the hook of an f, the ends of a crossbar. Blurred over about the width of a
+// scanned pixel, the edges come out as soft as a finer scan draws them. In scanned pixels.
+constexpr double kSmoothingPerScannedPixel = 0.6;
+// The Gaussian's weights reach this many standard deviations, and are whole numbers summing to about this.
+constexpr double kSmoothingReach = 3;
+constexpr double kSmoothingWeightSum = 1024;
 
 // Draws the ink, each pixel grown by `before` to the left and up and by `after` to the right and down.
 void DrawInk(std::span<const Blob* const> blobs, int top, int before, int after, LineImage& image) {
@@ -136,7 +144,62 @@ Coverage CoverageOf(double from, double to, int size) {
   return coverage;
 }
 
+// The weights of a Gaussian of `sigma` pixels, from the farthest left to the farthest right.
+std::vector<int> GaussianWeights(double sigma) {
+  const int reach = std::max(static_cast<int>(std::ceil(kSmoothingReach * sigma)), 1);
+  std::vector<double> shares(2 * reach + 1);
+  for (int i = -reach; i <= reach; ++i) shares[i + reach] = std::exp(-0.5 * i * i / (sigma * sigma));
+  const double sum = std::accumulate(shares.begin(), shares.end(), 0.0);
+  std::vector<int> weights;
+  for (const double share : shares) weights.push_back(static_cast<int>(std::lround(kSmoothingWeightSum * share / sum)));
+  return weights;
+}
+
+// Beyond the picture the nearest pixel repeats, which is paper in a framed line. The sums run along whole rows, where
+// the compiler can take many pixels at once.
+void ConvolveRows(std::span<const int> weights, const LineImage& source, LineImage& target) {
+  const int reach = static_cast<int>(weights.size()) / 2;
+  const int32_t sum = std::accumulate(weights.begin(), weights.end(), 0);
+  std::vector<uint8_t> padded(source.width + 2 * reach);
+  std::vector<int32_t> sums(source.width);
+  for (int y = 0; y < source.height; ++y) {
+    const uint8_t* row = source.Row(y);
+    std::fill_n(padded.begin(), reach, row[0]);
+    std::copy_n(row, source.width, padded.begin() + reach);
+    std::fill_n(padded.end() - reach, reach, row[source.width - 1]);
+    std::ranges::fill(sums, sum / 2);
+    for (size_t k = 0; k < weights.size(); ++k) {
+      const uint8_t* shifted = padded.data() + k;
+      for (int x = 0; x < source.width; ++x) sums[x] += weights[k] * shifted[x];
+    }
+    for (int x = 0; x < source.width; ++x) target.Row(y)[x] = static_cast<uint8_t>(sums[x] / sum);
+  }
+}
+
+void ConvolveColumns(std::span<const int> weights, const LineImage& source, LineImage& target) {
+  const int reach = static_cast<int>(weights.size()) / 2;
+  const int32_t sum = std::accumulate(weights.begin(), weights.end(), 0);
+  std::vector<int32_t> sums(source.width);
+  for (int y = 0; y < source.height; ++y) {
+    std::ranges::fill(sums, sum / 2);
+    for (int k = -reach; k <= reach; ++k) {
+      const uint8_t* row = source.Row(std::clamp(y + k, 0, source.height - 1));
+      for (int x = 0; x < source.width; ++x) sums[x] += weights[k + reach] * row[x];
+    }
+    for (int x = 0; x < source.width; ++x) target.Row(y)[x] = static_cast<uint8_t>(sums[x] / sum);
+  }
+}
+
 }  // namespace
+
+LineImage Smoothed(const LineImage& image, double sigma) {
+  const std::vector<int> weights = GaussianWeights(sigma);
+  LineImage across = image, result = image;
+  ConvolveRows(weights, image, across);
+  ConvolveColumns(weights, across, result);
+  result.bilevel = false;
+  return result;
+}
 
 std::optional<LineImage> AtMostHigh(const LineImage& image, int height) {
   if (image.height <= height) return std::nullopt;
@@ -187,6 +250,7 @@ LineImage RenderLine(const TextLine& line, const Stretch& stretch, Rendering ren
   image.left = frame.left;
   DrawInk(stretch.blobs, frame.top, 0, rendering == Rendering::kHeavier ? 1 : 0, image);
   if (stretch.initial) DrawInitial(*line.drop_capital, initial, frame.top, image);
+  if (!gray.image && gray.enlargement > 1) image = Smoothed(image, kSmoothingPerScannedPixel * gray.enlargement);
   if (rendering != Rendering::kRescaled) return image;
 
   if (gray.image) DrawFromGray(stretch.blobs, gray, frame.top, image);

@@ -41,9 +41,12 @@ struct LineImage {
 };
 
 // The page before binarization: a locked 8- or 24-bit image, with `scale` of its pixels to one of the OCR image.
+// `enlargement` is how many pixels of the OCR image stand for one of the scanned page each way, where the OCR image
+// was enlarged from a bilevel scan of low resolution.
 struct GraySource {
   const CImage* image = nullptr;
   double scale = 1;
+  double enlargement = 1;
 };
 
 // Blobs of a line that the recogniser is shown together, from left to right.
@@ -57,6 +60,9 @@ struct Stretch {
 std::vector<Stretch> StretchesOf(const TextLine& line);
 
 LineImage RenderLine(const TextLine& line, const Stretch& stretch, Rendering rendering, const GraySource& gray);
+
+// The picture in gray, blurred by a Gaussian of `sigma` pixels.
+LineImage Smoothed(const LineImage& image, double sigma);
 
 // The picture scaled down to `height` in gray, each pixel the mean of the area it covers; nothing when it is no taller.
 std::optional<LineImage> AtMostHigh(const LineImage& image, int height);

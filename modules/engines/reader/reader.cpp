@@ -194,6 +194,7 @@ class PageReading {
     GraySource gray;
     if (gray_image && reading_gray.emplace(*gray_image))
       gray = {gray_image, 1.0 * gray_image->Width() / image_.Width()};
+    gray.enlargement = EnlargementOfScan();
 
     const int count = static_cast<int>(tasks.size());
     const auto read = [&](int i) {
@@ -233,6 +234,15 @@ class PageReading {
     const CImage* current = request_.rendering == Rendering::kRescaled ? page_.GetImage(II_CURRENT) : nullptr;
     if (!current || page_.IsPalette(II_CURRENT)) return nullptr;
     return current->GetBitsPerPixel() == 8 || current->GetBitsPerPixel() == 24 ? current : nullptr;
+  }
+
+  // How far the OCR image was enlarged from the page's bilevel scan; 1 where it was not.
+  double EnlargementOfScan() const {
+    const CImage* scan = page_.GetImage(II_CURRENT);
+    if (!scan || scan->GetBitsPerPixel() != 1) return 1;
+    const SIZE scanned = scan->GetResolution(), read = image_.GetResolution();
+    if (scanned.cx <= 0 || scanned.cy <= 0) return 1;
+    return std::max(std::min(1.0 * read.cx / scanned.cx, 1.0 * read.cy / scanned.cy), 1.0);
   }
 
   RECERR Report(int percent) const {

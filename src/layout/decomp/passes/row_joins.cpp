@@ -34,7 +34,9 @@ std::vector<int> TemplateRowFrom(DECOMPSTATE& state, const DECOMPCOLGROUP& group
     if (next.gap > state.unit || !IsPlain(*next) || !IsLive(*next)) return row;
     const bool starts_next_column = k + 1 < group.endColumn && rect.right < state.columns[k].rect.right &&
                                     next->rect.left > state.columns[k + 1].rect.left - state.unitDiv10;
-    if (starts_next_column) return row;
+    // A block that begins beyond the group's last column stands across a gutter, in a column of its own.
+    const bool beyond_group = next->rect.left > state.columns[group.endColumn - 1].rect.right;
+    if (starts_next_column || beyond_group) return row;
     row.push_back(next.index);
   }
 }

@@ -1,0 +1,47 @@
+// Bilevel pages scanned at a low resolution, read through the exported calls and judged by what was drawn on them.
+#include <gtest/gtest.h>
+#include <velmora/velmora.h>
+
+#include "page/page.h"
+#include "tests/support/edit_distance.h"
+#include "tests/support/images.h"
+#include "tests/support/layouts.h"
+#include "tests/support/library.h"
+
+namespace velmora::test {
+namespace {
+
+// What a fax or an archive scanner of half the resolution makes of a page: each pixel the mean of two by two, then
+// black or white.
+Picture Halved(const Picture& picture) {
+  Picture half(picture.width / 2, picture.height / 2);
+  for (int y = 0; y < half.height; ++y) {
+    for (int x = 0; x < half.width; ++x) {
+      const int sum = picture.At(2 * x, 2 * y) + picture.At(2 * x + 1, 2 * y) + picture.At(2 * x, 2 * y + 1) +
+                      picture.At(2 * x + 1, 2 * y + 1);
+      half.At(x, y) = sum / 4 < 128 ? 0 : 255;
+    }
+  }
+  return half;
+}
+
+std::string Read(CPage& page) {
+  EXPECT_EQ(kRecPreprocessImg(0, &page), REC_OK);
+  EXPECT_EQ(kRecLocateZones(0, &page), REC_OK);
+  return RecognizedWords(page);
+}
+
+// The staircase edges of the coarse pixels misled the recogniser about commas, crossbars and the hooks of an f: small
+// serif print made a quarter more errors before the enlarged lines were smoothed.
+TEST(LowResolution, SmallPrintOnABilevelPageAt150DpiIsReadWell) {
+  const StartedLibrary library;
+  PagePainter painter(2480, 1400);
+  painter.Paragraph({260, 200, 2220, 1300}, Prose(400, 3), {.points = 8});
+  const std::string truth = Squeezed(painter.Text());
+  const auto page = PageWith(ToImage(Halved(Blurred(painter.Pixels())), 1, 150));
+  const size_t errors = EditDistance(Read(*page), truth);
+  EXPECT_LE(errors, truth.size() / 50) << errors << " of " << truth.size();
+}
+
+}  // namespace
+}  // namespace velmora::test
