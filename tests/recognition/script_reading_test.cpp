@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/wrappers/asian.h"
+#include "geometry/rect.h"
 #include "page/page.h"
 #include "support/format.h"
 #include "support/text.h"
@@ -55,13 +56,6 @@ const Script kScripts[] = {
     {"TraditionalChinese", LANG_CHT, "Noto Sans CJK TC", "我們今天學習中文。\n臺北是臺灣的城市。", "chi_tra"},
     {"Korean", LANG_KRN, "Noto Sans CJK KR", "오늘은 날씨가 좋습니다.\n서울은 한국의 수도입니다.", "kor"},
     {"Arabic", LANG_ARA, "Noto Naskh Arabic", "ذهب الولد إلى المدرسة صباحا\nوقرأ الكتاب مع أصدقائه", "ara"},
-};
-
-// Not yet as good as the command line: the recogniser misreads "ดี" as "ดคี" when its zone holds that one line, however
-// much white is left around the line, as the command line does on such a crop. It reads the same pixels right with
-// the second line beside them: it frames each line of a block by the sizes it measures over all the block's lines,
-// and the marks below the second line give it the depth that the first line alone does not show.
-const Script kScriptsBehind[] = {
     {"Thai", LANG_THA, "Noto Sans Thai", "วันนี้อากาศดีมาก\nเด็กไปโรงเรียนทุกวัน", "tha"},
 };
 
@@ -144,7 +138,37 @@ TEST_P(ScriptReading, ReadsAsWellAsTheCommandLine) {
 
 const auto kNameOf = [](const auto& info) { return std::string(info.param.name); };
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptReading, ::testing::ValuesIn(kScripts), kNameOf);
-INSTANTIATE_TEST_SUITE_P(DISABLED_ScriptsBehind, ScriptReading, ::testing::ValuesIn(kScriptsBehind), kNameOf);
+
+// A zone of one line reads as well however much white the zone leaves around the line: the recogniser would size a
+// lone line by what it is shown, and misread the marks above and below Thai letters.
+class OneLineZone : public ScriptReading {};
+
+TEST_F(OneLineZone, ReadsTheSameWithAnyWhiteAroundTheLine) {
+  const Script& thai = kScripts[7];
+  const std::string first_line = "วันนี้อากาศดีมาก";
+  const std::string image = Draw(thai);
+  RECT line{};
+  {
+    const HPAGE page = Load(image, thai);
+    kRecSetPageDescription(0, LZ_COLUMN_NO | LZ_TABLE_NO | LZ_GRAPHICS_NO);
+    ASSERT_EQ(kRecRecognizeU8(0, page, nullptr), REC_OK);
+    ASSERT_GT(static_cast<CPage*>(page)->OCRZoneCount(), 0);
+    line = static_cast<CPage*>(page)->OCRZone(0)->rect;
+    kRecFreeImg(page);
+  }
+  for (const int white : {0, 3, 6, 15, 30}) {
+    const HPAGE page = Load(image, thai);
+    AddUserZone(*static_cast<CPage*>(page), Inflate(line, white, white), ZT_FLOW);
+    ASSERT_EQ(kRecRecognizeU8(0, page, nullptr), REC_OK);
+    int length = 0;
+    char* text = nullptr;
+    ASSERT_EQ(kRecGetOCRZoneTextU8(0, page, 0, &text, &length), REC_OK);
+    const std::string read = text ? text : "";
+    kRecFree(text);
+    EXPECT_EQ(CharacterErrors(read, first_line), 0u) << "white " << white << ": " << read;
+    kRecFreeImg(page);
+  }
+}
 
 // A page of Chinese, Japanese, Korean or Arabic, turned, is set upright by preprocessing and then read.
 class PreprocessedScriptPage : public ScriptReading {};

@@ -14,6 +14,10 @@
 #include <mutex>
 #include <optional>
 
+#include "engines/reader/blobs.h"
+#include "engines/reader/line_reader.h"
+#include "engines/reader/lines.h"
+#include "engines/reader/recognizer.h"
 #include "image/image.h"
 #include "image/kernels/runs.h"
 #include "page/letters/letter.h"
@@ -53,12 +57,6 @@ constexpr LanguageData kAsianData[] = {{LANG_CHS, "chi_sim", "chi_sim_vert"},
                                        {LANG_CHT, "chi_tra", "chi_tra_vert"},
                                        {LANG_JPN, "jpn", "jpn_vert"},
                                        {LANG_KRN, "kor", "kor_vert"}};
-
-// The Debian package that installs a language's data: tesseract-ocr-chi-sim-vert for chi_sim_vert.
-std::string PackageOf(std::string language) {
-  std::ranges::replace(language, '_', '-');
-  return "tesseract-ocr-" + language;
-}
 
 // Loaded recognisers, kept per language set and page-segmentation mode, since a load costs a second or more for the
 // Asian data.
@@ -191,6 +189,13 @@ std::string LanguagesFor(const CPage& page, const CZone& zone, bool vertical, co
   return joined.empty() ? fallback : joined;
 }
 
+bool IsRightToLeft(const CPage& page, const CZone& zone) {
+  return std::ranges::any_of(LanguagesOfZone(page, zone), [](LANGUAGES language) {
+    const LANGUAGE_INFO* row = GetLanguageRow(language);
+    return row && (row->script & SCRIPT_RIGHT_TO_LEFT);
+  });
+}
+
 bool IsRead(const CZone& zone, RECOGNITIONMODULE module) {
   return zone.rm == module && zone.fm != FM_NO_OCR && zone.type != ZT_GRAPHIC && zone.type != ZT_IGNORE;
 }
@@ -203,21 +208,18 @@ class BlockReading {
         request_(request),
         letters_(letters),
         vertical_(zone.type == ZT_VERTTEXT),
+        // The Arabic passes judge touching letters by the boxes that the whole-block reading gives them, one box
+        // for the letters of a joined piece, so right-to-left lines stay with that reading.
+        reads_lines_(!vertical_ && !IsRightToLeft(page, zone)),
         languages_(LanguagesFor(page, zone, vertical_, request.fallback_languages)) {}
 
   // `sharper` is the same page in gray or at a higher resolution, or null: the OCR image may have been scaled down for
   // the engines that read blobs, and the recogniser reads large script better at the size that it was printed.
   void Read(const CImage& image, const CImage* sharper) {
+    if (reads_lines_ && ReadAsOneLine(sharper && sharper->GetBitsPerPixel() == 1 ? *sharper : image, image)) return;
     const CImage& source = sharper ? *sharper : image;
     scale_ = 1.0 * image.Width() / source.Width();
-    // Zones are cut close around the main body of the letters, and the marks above and below them, or a small
-    // full stop at the end of a line, may fall just outside.
-    const int margin = static_cast<int>(kZoneMarginInches * std::max(source.GetResolution().cy, 1));
-    const RECT wanted = {static_cast<int>(zone_.rect.left / scale_) - margin,
-                         static_cast<int>(zone_.rect.top / scale_) - margin,
-                         static_cast<int>(std::ceil(zone_.rect.right / scale_)) + margin,
-                         static_cast<int>(std::ceil(zone_.rect.bottom / scale_)) + margin};
-    const GrayArea area(source, wanted);
+    const GrayArea area(source, AreaOnImage(source));
     if (area.pixels.empty()) return;
     const Borrowed api(languages_, vertical_ ? tesseract::PSM_SINGLE_BLOCK_VERT_TEXT : tesseract::PSM_SINGLE_BLOCK);
     area.Show(*api);
@@ -231,6 +233,51 @@ class BlockReading {
   }
 
  private:
+  // The zone on an image of `scale_` pixels to one of the OCR image. Zones are cut close around the main body of the
+  // letters, and the marks above and below them, or a small full stop at the end of a line, may fall just outside.
+  RECT AreaOnImage(const CImage& source) const {
+    const int margin = static_cast<int>(kZoneMarginInches * std::max(source.GetResolution().cy, 1));
+    return {static_cast<int>(zone_.rect.left / scale_) - margin, static_cast<int>(zone_.rect.top / scale_) - margin,
+            static_cast<int>(std::ceil(zone_.rect.right / scale_)) + margin,
+            static_cast<int>(std::ceil(zone_.rect.bottom / scale_)) + margin};
+  }
+
+  // A zone of a single line is read as the line reader reads a line of a page: framed around its own ink. Shown the
+  // zone, the recogniser would size the lone line by that line alone, and without a second line beside it it takes
+  // the marks above and below for letters. False, with nothing read, when the zone holds more lines or none.
+  bool ReadAsOneLine(const CImage& bilevel, const CImage& image) {
+    scale_ = 1.0 * image.Width() / bilevel.Width();
+    const RECT area = Intersection(AreaOnImage(bilevel), bilevel.Bounds());
+    if (IsEmpty(area)) return false;
+    std::vector<TextLine> lines = FindLines(FindBlobs(bilevel, std::span(&area, 1)));
+    if (lines.size() != 1) return false;
+    const TextLine& line = lines.front();
+    const std::vector<Symbol> symbols = ReadLine(line, {.languages = languages_}, Rendering::kPlain, {});
+    if (!symbols.empty()) AddLine(line, symbols);
+    return true;
+  }
+
+  // The letters of a line read by the line recogniser, in reading order, with the line's own baseline and size.
+  void AddLine(const TextLine& line, const std::vector<Symbol>& symbols) {
+    text_size_ = std::max(ToPage(line.Ascent()), 1);
+    for (size_t i = 0; i < symbols.size(); ++i) {
+      if (symbols[i].starts_word && letters_.Count() > first_of_line_) {
+        EndWord();
+        RECT word = symbols[i].box;
+        for (size_t j = i + 1; j < symbols.size() && !symbols[j].starts_word; ++j) word = Union(word, symbols[j].box);
+        AddSpaceBefore(ToPage(word));
+      }
+      const RECT& box = symbols[i].box;
+      const int uncertainty = symbols[i].code == CODE_REJECTED ? int{UNC_REJECTED} : symbols[i].uncertainty;
+      AddLetter(symbols[i].code, ToPage(box), uncertainty, ToPage(line.BaselineAt(Center(box).x)));
+    }
+    EndLine();
+  }
+
+  RECT ToPage(const RECT& box) const {
+    return {ToPage(box.left), ToPage(box.top), ToPage(box.right), ToPage(box.bottom)};
+  }
+
   RECT PageBox(const tesseract::PageIterator& result, tesseract::PageIteratorLevel level) const {
     int left = 0, top = 0, right = 0, bottom = 0;
     result.BoundingBox(level, &left, &top, &right, &bottom);
@@ -295,19 +342,25 @@ class BlockReading {
     const std::string_view text = Trim(ViewOf(owned.get()));
     const RECT box = PageBox(result, RIL_SYMBOL);
     const float confidence = result.Confidence(RIL_SYMBOL);
+    const int uncertainty =
+        confidence < kLeastConfidence ? int{UNC_REJECTED} : std::clamp(static_cast<int>(100 - confidence), 0, 100);
     for (std::string_view rest = text; !rest.empty();) {
       const char32_t character = TakeCharacter(rest);
-      LETTER letter = MakeLetter(character <= UINT16_MAX ? static_cast<char16_t>(character) : char16_t{CODE_REJECTED});
-      SetBox(letter, box);
-      letter.zone = static_cast<uint16_t>(index_);
-      letter.baseLine = LetterCoordinate(baseline_);
-      letter.textSize = LetterCoordinate(text_size_);
-      letter.uncertainty = static_cast<uint8_t>(
-          confidence < kLeastConfidence ? int{UNC_REJECTED} : std::clamp(static_cast<int>(100 - confidence), 0, 100));
-      SetModuleId(letter, request_.marked_as);
-      SetFillingMethodId(letter, zone_.fm);
-      letters_.AddLetter(letter);
+      AddLetter(character <= UINT16_MAX ? static_cast<char16_t>(character) : char16_t{CODE_REJECTED}, box, uncertainty,
+                baseline_);
     }
+  }
+
+  void AddLetter(char16_t code, const RECT& box, int uncertainty, int baseline) {
+    LETTER letter = MakeLetter(code);
+    SetBox(letter, box);
+    letter.zone = static_cast<uint16_t>(index_);
+    letter.baseLine = LetterCoordinate(baseline);
+    letter.textSize = LetterCoordinate(text_size_);
+    letter.uncertainty = static_cast<uint8_t>(uncertainty);
+    SetModuleId(letter, request_.marked_as);
+    SetFillingMethodId(letter, zone_.fm);
+    letters_.AddLetter(letter);
   }
 
   const CZone& zone_;
@@ -315,6 +368,7 @@ class BlockReading {
   const BlockRequest& request_;
   CLetterCont& letters_;
   const bool vertical_;
+  const bool reads_lines_;  // a zone of one line is read as a line
   bool right_to_left_ = false;
   const std::string languages_;
   POINT origin_{};    // of the area read, on the image read

@@ -52,7 +52,7 @@ std::unique_ptr<Recognizer> Load(const std::string& languages) {
   if (api.Init(nullptr, languages.c_str(), tesseract::OEM_LSTM_ONLY) == 0) api.GetLoadedLanguagesAsVector(&loaded);
   for (size_t start = 0; start < languages.size();) {
     const std::string language = languages.substr(start, languages.find('+', start) - start);
-    if (!std::ranges::count(loaded, language)) ThrowError(API_MODULEMISSING_ERR, "tesseract-ocr-" + language);
+    if (!std::ranges::count(loaded, language)) ThrowError(API_MODULEMISSING_ERR, PackageOf(language));
     start += language.size() + 1;
   }
   // The image is a line framed for the network, so the recogniser neither searches it for rows and words nor crops it.
@@ -282,6 +282,11 @@ std::vector<Symbol> RecognizeLine(const LineImage& image, const std::string& lan
   api.Clear();
   Recognizers().Return(std::move(recognizer));
   return symbols;
+}
+
+std::string PackageOf(std::string language) {
+  std::ranges::replace(language, '_', '-');
+  return "tesseract-ocr-" + language;
 }
 
 int LoadedRecognizers() { return Recognizers().Loaded(); }

@@ -24,6 +24,9 @@ struct Symbol {
 // Throws API_MODULEMISSING_ERR when a language's data is not installed.
 std::vector<Symbol> RecognizeLine(const LineImage& image, const std::string& languages, const std::string& whitelist);
 
+// The Debian package that installs a language's data: tesseract-ocr-chi-sim-vert for chi_sim_vert.
+std::string PackageOf(std::string language);
+
 // The instances loaded, idle or in use.
 int LoadedRecognizers();
 
