@@ -439,30 +439,50 @@ TEST_F(PdfFiles, WritesPagesThatComeBackThroughPdfimages) {
   }
 }
 
-// A colour page of text saved as mixed raster content: pdfimages finds a mask of the text over a picture of the page's
-// background, and the page still looks like the one drawn.
+// A colour page of text saved as mixed raster content: pdfimages finds a mask of the text at the page's size over a
+// picture of the page's background that the level stores smaller, and the page still looks like the one drawn.
 TEST_F(PdfFiles, AnMrcPageShowsAMaskOverItsBackground) {
   const ColourPage drawn = DrawColourPage(300, false);
   WritePnm(*drawn.image, Path("drawn.ppm"));
   const std::unique_ptr<CPage> page = Load("drawn.ppm");
   ASSERT_TRUE(page);
-  for (const IMF_FORMAT format : {FF_PDF_MRC, FF_PDF_MRC_MIN, FF_PDF_MRC_GOOD, FF_PDF_MRC_LOSSLESS}) {
+  const SIZE page_size = drawn.image->GetSize();
+  const auto reduced = [&](int rate) {
+    return SIZE{(page_size.cx + rate - 1) / rate, (page_size.cy + rate - 1) / rate};
+  };
+  // The pictures that pdfimages lists, in their order, and whether a mask or stencil of the page's size is among them.
+  const auto pictures = [&](const char* file, bool* page_mask) {
+    std::istringstream listing(Shell(std::string("pdfimages -list ") + file + " | tail -n +3"));
+    std::vector<SIZE> sizes;
+    *page_mask = false;
+    for (std::string line; std::getline(listing, line);) {
+      std::istringstream fields(line);
+      int page_number = 0, number = 0;
+      SIZE size = {};
+      std::string type;
+      fields >> page_number >> number >> type >> size.cx >> size.cy;
+      if (type == "image") sizes.push_back(size);
+      *page_mask = *page_mask || ((type == "mask" || type == "stencil") && size == page_size);
+    }
+    return sizes;
+  };
+  // The levels of the formats (the good one for FF_PDF_MRC) subsample their background and foreground.
+  struct Level {
+    IMF_FORMAT format;
+    int background_rate, foreground_rate;
+  };
+  const Level kLevels[] = {
+      {FF_PDF_MRC, 2, 3}, {FF_PDF_MRC_MIN, 3, 3}, {FF_PDF_MRC_GOOD, 2, 3}, {FF_PDF_MRC_LOSSLESS, 2, 4}};
+  for (const auto& [format, background_rate, foreground_rate] : kLevels) {
     std::filesystem::remove(Path("mrc.pdf"));
     ASSERT_EQ(kRecSaveImgFU8(0, Path("mrc.pdf").c_str(), format, page.get(), II_CURRENT, false), REC_OK) << format;
     EXPECT_NE(Shell("qpdf --check mrc.pdf").find("No syntax or stream encoding errors"), std::string::npos) << format;
-    // The listing: a picture as large as the page, under a one-bit mask (or stencil) of the page's size.
-    std::istringstream listing(Shell("pdfimages -list mrc.pdf | tail -n +3"));
-    bool background = false, mask = false;
-    for (std::string line; std::getline(listing, line);) {
-      std::istringstream fields(line);
-      int page_number = 0, number = 0, width = 0, height = 0;
-      std::string type;
-      fields >> page_number >> number >> type >> width >> height;
-      const bool page_sized = width == drawn.image->Width() && height == drawn.image->Height();
-      background = background || (type == "image" && page_sized);
-      mask = mask || ((type == "mask" || type == "stencil") && page_sized);
-    }
-    EXPECT_TRUE(background && mask) << format << "\n" << Shell("pdfimages -list mrc.pdf");
+    bool mask = false;
+    const std::vector<SIZE> sizes = pictures("mrc.pdf", &mask);
+    ASSERT_EQ(sizes.size(), 2u) << format << "\n" << Shell("pdfimages -list mrc.pdf");
+    EXPECT_EQ(sizes[0], reduced(background_rate)) << format;
+    EXPECT_EQ(sizes[1], reduced(foreground_rate)) << format;
+    EXPECT_TRUE(mask) << format << "\n" << Shell("pdfimages -list mrc.pdf");
     Shell("pdftoppm -r 300 -singlefile mrc.pdf seen");
     const std::unique_ptr<CPage> seen = Load("seen.ppm");
     ASSERT_TRUE(seen);
@@ -493,6 +513,21 @@ TEST_F(PdfFiles, AnMrcPageShowsAMaskOverItsBackground) {
     const double share = static_cast<double>(near) / static_cast<double>(counted);
     EXPECT_GE(share, 0.98) << format;
   }
+
+  // Rates of 1 or -1 keep the layers at the page's size, in a larger file than the level's own rates give.
+  const auto file_size = [&](const char* name) { return std::filesystem::file_size(Path(name)); };
+  const uintmax_t subsampled = file_size("mrc.pdf");
+  for (const int whole : {1, -1}) {
+    sts_nMRCSubSampleBGLayer = whole;
+    sts_nMRCSubSampleFGLayer = whole;
+    std::filesystem::remove(Path("whole.pdf"));
+    ASSERT_EQ(kRecSaveImgFU8(0, Path("whole.pdf").c_str(), FF_PDF_MRC_LOSSLESS, page.get(), II_CURRENT, false), REC_OK);
+    bool mask = false;
+    EXPECT_EQ(pictures("whole.pdf", &mask), (std::vector<SIZE>{page_size, page_size})) << whole;
+    EXPECT_GT(file_size("whole.pdf"), subsampled) << whole;
+    RecordProperty("bytes_whole_" + std::to_string(whole), std::to_string(file_size("whole.pdf")));
+  }
+  RecordProperty("bytes_subsampled", std::to_string(subsampled));
 }
 
 // A page that is one JPEG image, as tiff2pdf writes it, comes as that stream without being rendered: written out

@@ -89,7 +89,9 @@ TEST_F(PdfOutput, EachFormatKeepsThePagePicture) {
   Written(DTXT_IOTPDF_MRC);
   EXPECT_NE(Judge("qpdf --check out").find("No syntax or stream encoding errors"), std::string::npos);
   const std::string listing = Judge("pdfimages -list out | tail -n +3 | awk '{print $3, $4, $5}' | sort -u");
-  EXPECT_NE(listing.find("image 1200 700"), std::string::npos) << listing;
+  // The good level stores the background at half the page's size and the foreground at a third, rounded up.
+  EXPECT_NE(listing.find("image 600 350"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("image 400 234"), std::string::npos) << listing;
   EXPECT_TRUE(listing.find("mask 1200 700") != std::string::npos ||
               listing.find("stencil 1200 700") != std::string::npos)
       << listing;

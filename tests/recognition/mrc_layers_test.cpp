@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/settings/keys/mrc.h"
 #include "core/tunables/by_name.h"
 #include "engine/module_store.h"
 #include "engine/wrappers/zelto.h"
@@ -61,6 +62,68 @@ TEST_F(MrcLayers, SeparateAColourPageIntoLayersThatRecombine) {
   const RECT outside = {1000, 0, 1300, 10};
   EXPECT_EQ(Zelto().GetMrcLayersNew(*page, kAllMrcLayers, &outside, layers), IMG_RECT_ERR);
   EXPECT_TRUE(layers.empty());
+}
+
+// Subsample rates make the pictures and the mask smaller, rounded up, over the rectangle of the whole layer; 0, 1 and
+// -1 keep a layer whole.
+TEST_F(MrcLayers, SubsampledLayersCoverTheirRectangleAtTheirRate) {
+  const auto page = PageOf(*drawn.image);
+  const ModuleUse use(Zelto());
+  const RECT area = {100, 50, 700, 451};
+  struct Rates {
+    int background, foreground, selector;
+    SIZE background_size, foreground_size, mask_size;
+  };
+  const Rates kCases[] = {
+      {3, 4, -1, {200, 134}, {150, 101}, {600, 401}},
+      {2, 1, 0, {300, 201}, {600, 401}, {600, 401}},
+      {-1, 0, 2, {600, 401}, {600, 401}, {300, 201}},
+      {INT32_MAX, 0, 0, {1, 1}, {600, 401}, {600, 401}},
+  };
+  for (const Rates& rates : kCases) {
+    sts_nMRCSubSampleBGLayer = rates.background;
+    sts_nMRCSubSampleFGLayer = rates.foreground;
+    sts_nMRCSubSampleSelLayer = rates.selector;
+    velmora::MrcLayers layers;
+    ASSERT_EQ(Zelto().GetMrcLayersNew(*page, kAllMrcLayers, &area, layers), REC_OK);
+    ASSERT_EQ(layers.size(), 2u);
+    const MrcLayer &background = layers[0], &foreground = layers[1];
+    EXPECT_EQ(background.picture->GetSize(), rates.background_size) << rates.background;
+    EXPECT_EQ(foreground.picture->GetSize(), rates.foreground_size) << rates.foreground;
+    EXPECT_EQ(foreground.mask->GetSize(), rates.mask_size) << rates.selector;
+    for (const MrcLayer* layer : {&background, &foreground}) {
+      EXPECT_EQ((RECT{static_cast<int>(layer->left), static_cast<int>(layer->top), static_cast<int>(layer->right),
+                      static_cast<int>(layer->bottom)}),
+                area);
+      // A smaller picture keeps the page's size in inches, down to the smallest resolution of one dot per inch.
+      if (layer->picture->GetResolution().cx > 1) {
+        EXPECT_NEAR(layer->picture->Width() * 300.0 / layer->picture->GetResolution().cx, Width(area), 3);
+      }
+    }
+  }
+
+  // The page's layers at the rates of the good level still give the page back through its own mask.
+  sts_nMRCSubSampleBGLayer = 2, sts_nMRCSubSampleFGLayer = 3, sts_nMRCSubSampleSelLayer = 1;
+  velmora::MrcLayers layers;
+  ASSERT_EQ(Zelto().GetMrcLayersNew(*page, kAllMrcLayers, nullptr, layers), REC_OK);
+  ASSERT_EQ(layers[0].picture->GetSize(), (SIZE{600, 350}));
+  const double psnr =
+      RecombinedPeakSignalToNoise(*drawn.image, *layers[1].mask, *layers[1].picture, *layers[0].picture);
+  const double truth = RecombinedPeakSignalToNoise(*drawn.image, *layers[1].mask, *drawn.text, *drawn.paper);
+  EXPECT_GT(psnr, truth - 1);
+  RecordProperty("psnr", std::to_string(psnr) + " (true colours " + std::to_string(truth) + ")");
+
+  // Stretched over their rectangles, the small layers make the page again at its own size and resolution.
+  Bytes bytes;
+  ASSERT_EQ(OcrZeltoGetMrcMemLayers(*page, bytes), REC_OK);
+  const auto rebuilt = PageOf(*drawn.selector);
+  ASSERT_EQ(OcrZeltoLoadMrcMemLayers(bytes, *rebuilt), REC_OK);
+  const CImage& image = *rebuilt->GetImage(II_CURRENT);
+  ASSERT_EQ(image.GetSize(), drawn.image->GetSize());
+  EXPECT_EQ(image.GetResolution(), drawn.image->GetResolution());
+  const double rebuilt_psnr = RecombinedPeakSignalToNoise(*drawn.image, *layers[1].mask, image, image);
+  EXPECT_GT(rebuilt_psnr, truth - 1);
+  RecordProperty("rebuilt_psnr", std::to_string(rebuilt_psnr));
 }
 
 // Through the drawn text as the selector.
@@ -148,19 +211,23 @@ TEST_F(MrcLayers, ConsolidatedBackgroundLosesItsText) {
   EXPECT_LT(far, text / 100);
 }
 
+// Also from a background that is stored smaller than the page.
 TEST_F(MrcLayers, TheOutputImageOfTextOnAPictureIsItsBackground) {
-  img_textongraphic = 1;
-  const auto page = PageOf(*drawn.image);
-  const CImage* output = GetOutImg(page.get());
-  img_textongraphic = 0;
-  ASSERT_TRUE(output);
-  ASSERT_EQ(output->GetSize(), drawn.image->GetSize());
-  EXPECT_NE(output, page->GetImage(II_CURRENT));
-  int dark = 0;
-  for (int y = 0; y < output->Height(); ++y) {
-    for (int x = 0; x < output->Width(); ++x) dark += output->Row(y)[3 * x] < 100;
+  for (const int rate : {0, 3}) {
+    sts_nMRCSubSampleBGLayer = rate;
+    img_textongraphic = 1;
+    const auto page = PageOf(*drawn.image);
+    const CImage* output = GetOutImg(page.get());
+    img_textongraphic = 0;
+    ASSERT_TRUE(output) << rate;
+    ASSERT_EQ(output->GetSize(), drawn.image->GetSize()) << rate;
+    EXPECT_NE(output, page->GetImage(II_CURRENT));
+    int dark = 0;
+    for (int y = 0; y < output->Height(); ++y) {
+      for (int x = 0; x < output->Width(); ++x) dark += output->Row(y)[3 * x] < 100;
+    }
+    EXPECT_LT(dark, 100) << rate;
   }
-  EXPECT_LT(dark, 100);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // gives the text its colours through the page's black-and-white image as its mask. A black-and-white page is one mask
 // in black.
 #include "image/combine/layers.h"
+#include "core/settings/keys/mrc.h"
 #include "engine/entries.h"
 #include "geometry/rect.h"
 #include "image/combine/masks.h"
@@ -40,26 +41,62 @@ MrcLayer LayerOver(const RECT& area) {
   return layer;
 }
 
+// How large a layer of `whole` pixels is stored. A rate above 1 divides both sides by it, rounding up, so the layer
+// still covers every pixel; 0 (unset), 1 and -1 keep the layer whole.
+SIZE SubsampledSize(SIZE whole, int rate) {
+  if (rate <= 1) return whole;
+  return {(whole.cx - 1) / rate + 1, (whole.cy - 1) / rate + 1};
+}
+
+// The selector over `area` of a page of `page_size`, at `size`. Resampled to the page, a pixel is text as the layer
+// (`background`) needs it; reduced below the area, a pixel is text when any page pixel under it is, so that thin
+// strokes stay in the mask.
+ImagePtr SelectorOver(const CImage& selector, SIZE page_size, const RECT& area, SIZE size, bool background) {
+  const ImagePtr at_page = SelectorAtSize(selector, page_size, background);
+  if (!at_page) return nullptr;
+  ImagePtr cropped = CroppedTo(*at_page, area);
+  if (!cropped || cropped->GetSize() == size) return cropped;
+  return SelectorAtSize(*cropped, size, true);
+}
+
+// The picture of one layer over `area`, at `size`. At the area's own size the page's builders make it; smaller, the
+// layer is built from the area's pixels, each of its pixels the mean of the page pixels that the layer keeps.
+RECERR LayerPicture(CPage& page, const CImage& current, const CImage& text, const RECT& area, bool background,
+                    SIZE size, std::shared_ptr<CImage>& picture) {
+  if (size == SizeOf(area)) {
+    CImage layer;
+    RETURN_IF_FAILED(CreateMRClayer_transition(&page, &text, &layer, background, 0));
+    picture = Shared(CroppedTo(layer, area));
+    return picture ? REC_OK : GetImgErrorCode();
+  }
+  const bool whole_page = area == current.Bounds();
+  const ImagePtr cropped = whole_page ? nullptr : CroppedTo(current, area);
+  const CImage* source = whole_page ? &current : cropped.get();
+  const ImagePtr selector = SelectorOver(text, current.GetSize(), area, SizeOf(area), background);
+  if (!source || !selector) return GetImgErrorCode();
+  auto reduced = std::make_shared<CImage>();
+  RETURN_IF_FAILED(CreateMRClayer_transition(source, selector.get(), reduced.get(), background, size));
+  picture = std::move(reduced);
+  return REC_OK;
+}
+
 RECERR SeparateColourPage(CPage& page, const CImage& current, const CImage& text, uint16_t request, const RECT& area,
                           MrcLayers& layers) {
+  const SIZE whole = SizeOf(area);
   if (request & kMrcBackground) {
-    CImage background;
-    RETURN_IF_FAILED(CreateMRClayer_transition(&page, &text, &background, true, 0));
     MrcLayer layer = LayerOver(area);
-    layer.picture = Shared(CroppedTo(background, area));
-    if (!layer.picture) return GetImgErrorCode();
+    RETURN_IF_FAILED(
+        LayerPicture(page, current, text, area, true, SubsampledSize(whole, sts_nMRCSubSampleBGLayer), layer.picture));
     layers.push_back(std::move(layer));
   }
   if (request & kMrcForeground) {
-    CImage foreground;
-    RETURN_IF_FAILED(CreateMRClayer_transition(&page, &text, &foreground, false, 0));
-    const ImagePtr mask = SelectorAtSize(text, current.GetSize(), false);
-    if (!mask) return GetImgErrorCode();
     MrcLayer layer = LayerOver(area);
-    layer.picture = Shared(CroppedTo(foreground, area));
-    layer.mask = Shared(CroppedTo(*mask, area));
+    RETURN_IF_FAILED(
+        LayerPicture(page, current, text, area, false, SubsampledSize(whole, sts_nMRCSubSampleFGLayer), layer.picture));
+    layer.mask =
+        Shared(SelectorOver(text, current.GetSize(), area, SubsampledSize(whole, sts_nMRCSubSampleSelLayer), false));
+    if (!layer.mask) return GetImgErrorCode();
     layer.kind = MrcLayer::kForeground;
-    if (!layer.picture || !layer.mask) return GetImgErrorCode();
     layers.push_back(std::move(layer));
   }
   return REC_OK;
@@ -120,30 +157,36 @@ RECT RectOf(const MrcLayer& layer) {
           static_cast<int>(layer.bottom)};
 }
 
-// The page that the layers show: the first picture without a mask below, each masked layer painted over it.
+// A layer's mask stretched over its rectangle, which also gives it the page's resolution.
+ImagePtr MaskOver(const MrcLayer& layer) {
+  const SIZE size = SizeOf(RectOf(layer));
+  auto stretched = std::make_unique<CImage>();
+  return stretched->GetImageArea(layer.mask.get(), nullptr, &size) ? std::move(stretched) : nullptr;
+}
+
+// The page that the layers show: the first picture without a mask below, each masked layer painted over it. A
+// picture smaller than its rectangle is stretched over the whole of it.
 RECERR Recombine(const MrcLayers& layers, ImagePtr& page) {
   RECT bounds = {};
-  SIZE resolution = kDefaultResolution;
-  for (const MrcLayer& layer : layers) {
-    bounds = IsEmpty(bounds) ? RectOf(layer) : Union(bounds, RectOf(layer));
-    if (layer.mask && !layer.picture) resolution = layer.mask->GetResolution();
-  }
+  for (const MrcLayer& layer : layers) bounds = IsEmpty(bounds) ? RectOf(layer) : Union(bounds, RectOf(layer));
   if (IsEmpty(bounds)) return SetError(API_FILEFORMAT_ERR);
-  const SIZE size = {Width(bounds), Height(bounds)};
+  const SIZE size = SizeOf(bounds);
   for (const MrcLayer& layer : layers) {
     if (layer.picture && !layer.mask && !page)
       RETURN_IF_FAILED(ImgTransform(layer.picture.get(), nullptr, &size, 24, &page));
   }
-  if (!page) {
-    page = std::make_unique<CImage>();
-    if (!page->CreateWhite(size, resolution, 24)) return GetImgErrorCode();
-  }
   for (const MrcLayer& layer : layers) {
     if (!layer.mask) continue;
     const RECT at = Offset(RectOf(layer), -bounds.left, -bounds.top);
+    const ImagePtr layer_mask = MaskOver(layer);
+    if (!layer_mask) return GetImgErrorCode();
+    if (!page) {
+      page = std::make_unique<CImage>();
+      if (!page->CreateWhite(size, layer_mask->GetResolution(), 24)) return GetImgErrorCode();
+    }
     auto mask = std::make_unique<CImage>();
-    if (!mask->CreateCleared(size, layer.mask->GetResolution(), 1) ||
-        !mask->nsW32_CopyRect(&at, layer.mask.get(), nullptr, STRETCH_DELETE)) {
+    if (!mask->CreateCleared(size, page->GetResolution(), 1) ||
+        !mask->nsW32_CopyRect(&at, layer_mask.get(), nullptr, STRETCH_DELETE)) {
       return GetImgErrorCode();
     }
     if (!layer.picture) {
@@ -151,7 +194,7 @@ RECERR Recombine(const MrcLayers& layers, ImagePtr& page) {
       continue;
     }
     ImagePtr picture;
-    const SIZE layer_size = {Width(at), Height(at)};
+    const SIZE layer_size = SizeOf(at);
     RETURN_IF_FAILED(ImgTransform(layer.picture.get(), nullptr, &layer_size, 24, &picture));
     auto placed = std::make_unique<CImage>();
     if (!placed->CreateCleared(size, page->GetResolution(), 24) ||
@@ -159,6 +202,10 @@ RECERR Recombine(const MrcLayers& layers, ImagePtr& page) {
       return GetImgErrorCode();
     }
     RETURN_IF_FAILED(ImgCopyByMaskMt(page.get(), mask.get(), placed.get()));
+  }
+  if (!page) {
+    page = std::make_unique<CImage>();
+    if (!page->CreateWhite(size, kDefaultResolution, 24)) return GetImgErrorCode();
   }
   return REC_OK;
 }
@@ -175,7 +222,8 @@ RECERR GetMrcLayersNew(CPage* page, uint16_t flags, const RECT* area, MrcLayers*
   if (area && !current->GetValidRect(area, &bounds)) return SetImgErrorCode(IMG_RECT_ERR);
   if (current->GetBitsPerPixel() == 1) {
     MrcLayer layer = LayerOver(bounds);
-    layer.mask = Shared(CroppedTo(*current, bounds));
+    const SIZE mask_size = SubsampledSize(SizeOf(bounds), sts_nMRCSubSampleSelLayer);
+    layer.mask = Shared(SelectorOver(*current, current->GetSize(), bounds, mask_size, false));
     layer.color = kBlack;
     layer.kind = MrcLayer::kForeground;
     if (!layer.mask) return GetImgErrorCode();

@@ -4,7 +4,10 @@
 #include "engine/module_store.h"
 #include "engine/wrappers/asian.h"
 #include "engine/wrappers/zelto.h"
+#include "geometry/rect.h"
+#include "image/convert/transform.h"
 #include "image/image.h"
+#include "page/page.h"
 #include "page/ports.h"
 #include "preprocess/derived_images.h"
 #include "preprocess/driver/ports.h"
@@ -37,8 +40,15 @@ class PreprocessEngines final : public PreprocessEnginePort {
     const ModuleUse use(zelto);
     MrcLayers layers;
     if (!use || Failed(zelto.GetMrcLayersNew(page, kAllMrcLayers, nullptr, layers))) return nullptr;
+    const CImage* current = page.GetImage(II_CURRENT);
     for (const MrcLayer& layer : layers) {
-      if (layer.picture && !layer.mask) return layer.picture->Copy();
+      if (!layer.picture || layer.mask || !current) continue;
+      // A background stored smaller than the page is stretched over the whole of it.
+      if (layer.picture->GetSize() == current->GetSize()) return layer.picture->Copy();
+      const SIZE size = current->GetSize();
+      ImagePtr stretched;
+      return Failed(ImgTransform(layer.picture.get(), nullptr, &size, kSourceDepth, &stretched)) ? nullptr
+                                                                                                 : std::move(stretched);
     }
     return nullptr;
   }
