@@ -80,10 +80,7 @@ bool ValidPage(const KarvoDocument* document, int page) {
 
 // The page's font of that name, or null.
 std::shared_ptr<GfxFont> PageFont(PDFDoc* doc, int page, std::string_view name) {
-  for (std::shared_ptr<GfxFont>& font : pdfread::PageFonts(doc, page + 1)) {
-    if (font->getName() && *font->getName() == name) return font;
-  }
-  return nullptr;
+  return pdfread::PageFontNamed(doc, page + 1, name);
 }
 
 int SubstitutionType(GfxFontType type) {

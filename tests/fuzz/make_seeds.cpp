@@ -1,5 +1,5 @@
 // Writes a first corpus for each fuzz target from a real page: the page in every image format and depth that the
-// library writes, its page file, zone file, letter file and settings, and a few expressions.
+// library writes, PDF files of it, its page file, zone file, letter file and settings, and a few expressions.
 //   fuzz_seeds PAGE-IMAGE FOLDER       makes FOLDER/<target>/
 #include <velmora/velmora.h>
 
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ constexpr SavedForm kImageForms[] = {{"g4.tif", FF_TIFG4, 1},           {"g31.ti
                                      {"color.dcx", FF_DCX, 24},         {"gray.jpg", FF_JPG_GOOD, 8},
                                      {"color.jp2", FF_JPG2K_GOOD, 24},  {"bw.jb2", FF_JBIG2_LOSSLESS, 1}};
 
+// PDF files are opened by name alone, so they have a target of their own: a scan in G4 and a colour page in JPEG.
+constexpr SavedForm kPdfForms[] = {{"bw.pdf", FF_PDF, 1}, {"color.pdf", FF_PDF, 24}};
+
 bool Check(RECERR result, const std::string& what) {
   if (!REC_FAILED(result)) return true;
   std::fprintf(stderr, "fuzz_seeds: %s: %08X\n", what.c_str(), static_cast<unsigned>(result));
@@ -48,8 +52,8 @@ void WriteText(const fs::path& path, const std::string& text) { std::ofstream(pa
 // Small pages keep each run of the image target quick; what matters is that every structure is there.
 constexpr SIZE kImageSize = {240, 132};
 
-void WriteImages(HPAGE page, const fs::path& folder) {
-  for (const SavedForm& form : kImageForms) {
+void WriteImages(HPAGE page, std::span<const SavedForm> forms, const fs::path& folder) {
+  for (const SavedForm& form : forms) {
     HPAGE small = nullptr;
     if (!Check(kRecTransformImg(0, page, II_CURRENT, nullptr, &kImageSize, form.bits_per_pixel, &small), form.name)) {
       continue;
@@ -111,6 +115,16 @@ const CodedForm kCodedForms[] = {
      }}};
 
 // Stripes and a ramp, so that every codec has runs, edges and gradients to code.
+// The recognised page made searchable: its text layer takes the reader through fonts, words and their letters.
+void WriteSearchablePdf(HPAGE page, const fs::path& file) {
+  DTXTOUTPUTFORMATS format = DTXT_TXTS;
+  if (!Check(kRecGetDTXTFormat(0, &format), "output format")) return;
+  if (Check(kRecSetDTXTFormat(0, DTXT_PDFIOT), "output format")) {
+    Check(kRecConvert2DTXTU8(0, &page, 1, file.c_str()), "searchable PDF");
+  }
+  kRecSetDTXTFormat(0, format);
+}
+
 bool WriteCodedData(const fs::path& folder) {
   bool good = true;
   for (const CodedForm& form : kCodedForms) {
@@ -205,14 +219,15 @@ int main(int argc, char** argv) {
   for (const char* target :
        {"image_file_fuzzer", "page_file_fuzzer", "zone_file_fuzzer", "letter_file_fuzzer", "xml_fuzzer",
         "settings_file_fuzzer", "regex_fuzzer", "user_dictionary_fuzzer", "dawg_dictionary_fuzzer", "font_file_fuzzer",
-        "jbig2_fuzzer", "decoder_fuzzer", "page_pipeline_fuzzer"}) {
+        "jbig2_fuzzer", "decoder_fuzzer", "page_pipeline_fuzzer", "pdf_file_fuzzer"}) {
     fs::create_directories(root / target);
   }
   if (!Check(kRecInitU8("Velmora", "Fuzzing"), "start")) return 1;
   HPAGE page = nullptr;
   bool good = Check(kRecLoadImgFU8(0, argv[1], &page, 0), argv[1]);
   if (good) {
-    WriteImages(page, root / "image_file_fuzzer");
+    WriteImages(page, kImageForms, root / "image_file_fuzzer");
+    WriteImages(page, kPdfForms, root / "pdf_file_fuzzer");
     fs::copy(root / "image_file_fuzzer", root / "page_pipeline_fuzzer",
              fs::copy_options::overwrite_existing | fs::copy_options::recursive);
     WriteJbig2Stream(root / "image_file_fuzzer" / "bw.jb2", root / "jbig2_fuzzer" / "generic.bin");
@@ -227,6 +242,7 @@ int main(int argc, char** argv) {
     kRecSetSerializationFlag(page, SERIALIZE_LETTERS, 1);
     Check(kRecCreatePageFile(0, page, (root / "page_file_fuzzer" / "page.vpg").c_str()), "page file") &&
         Check(kRecSavePageFile(0, page), "page file") && Check(kRecClosePageFile(0, page), "page file");
+    WriteSearchablePdf(page, root / "pdf_file_fuzzer" / "searchable.pdf");
   }
   kRecFreeImg(page);
   const fs::path settings = root / "settings_file_fuzzer" / "settings.sts";

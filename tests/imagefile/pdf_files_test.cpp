@@ -7,8 +7,10 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include <velmora/page_images.h>
 
@@ -17,6 +19,7 @@
 #include "core/settings/keys/pdf_security.h"
 #include "core/tunables/by_name.h"
 #include "geometry/rect.h"
+#include "imagefile/loading.h"
 #include "imagefile/pdf/karvo_library.h"
 #include "imagefile/pdf/mrc_layers.h"
 #include "imagefile/pdf/password_forms.h"
@@ -50,6 +53,15 @@ class PdfFiles : public LoadedPage {
   }
 
   int PagesOf(const std::string& name) { return std::stoi(Shell("pdfinfo " + name + " | sed -n 's/^Pages: *//p'")); }
+
+  // The sizes of the pages of the files in turn, as pdfinfo reports them, one line for each page.
+  std::string PageSizesOf(std::initializer_list<std::string> names) {
+    std::string sizes;
+    for (const std::string& name : names) {
+      sizes += Shell("pdfinfo -f 1 -l 9999 " + name + " | sed -n 's/^Page *[0-9]* size: *//p'");
+    }
+    return sizes;
+  }
 
   // The share of pixels that lie within one level of those that pdftoppm draws.
   double ShareLikeRasteriser(const std::string& pdf, int page, int dpi) {
@@ -894,11 +906,70 @@ TEST_F(PdfFiles, RefusesToLockWithAPasswordThatCannotBeConverted) {
 }
 
 TEST_F(PdfFiles, LinearisesAndSplitsKeepingEveryPage) {
+  const std::string sizes = PageSizesOf({"bars.pdf"});
   ASSERT_EQ(ImfLinearizePDF(Path("bars.pdf").c_str(), Path("linear.pdf").c_str(), nullptr), REC_OK);
   EXPECT_TRUE(RunProgram("qpdf --check-linearization linear.pdf", folder_.Path()).Succeeded());
+  EXPECT_EQ(PageSizesOf({"linear.pdf"}), sizes);
+  // A file linearised into its own place is replaced whole.
+  std::filesystem::copy_file(Path("bars.pdf"), Path("itself.pdf"));
+  ASSERT_EQ(ImfLinearizePDF(Path("itself.pdf").c_str(), Path("itself.pdf").c_str(), nullptr), REC_OK);
+  EXPECT_TRUE(RunProgram("qpdf --check-linearization itself.pdf", folder_.Path()).Succeeded());
+  EXPECT_EQ(PageSizesOf({"itself.pdf"}), sizes);
+
+  // By pages, then by a size that no two pages fit: every page, in order, once.
   ASSERT_EQ(ImfSplitPDF(Path("bars.pdf").c_str(), Path("part.pdf").c_str(), nullptr, 0, 2), REC_OK);
-  EXPECT_EQ(PagesOf("part_1.pdf") + PagesOf("part_2.pdf"), 3);
+  EXPECT_EQ(PagesOf("part_1.pdf"), 2);
+  EXPECT_EQ(PageSizesOf({"part_1.pdf", "part_2.pdf"}), sizes);
+  ASSERT_EQ(ImfSplitPDF(Path("bars.pdf").c_str(), Path("one.pdf").c_str(), nullptr, 1, 0), REC_OK);
+  EXPECT_EQ(PageSizesOf({"one_1.pdf", "one_2.pdf", "one_3.pdf"}), sizes);
+  EXPECT_FALSE(std::filesystem::exists(Path("one_4.pdf")));
   EXPECT_EQ(ImfLinearizePDF(Path("missing.pdf").c_str(), Path("no.pdf").c_str(), nullptr), IMF_OPERATION_ERR);
+}
+
+// Truncated and mutated copies of a file with text, a font and three pages: each is refused, or its pages load.
+TEST_F(PdfFiles, GivesAnErrorOrAPageForDamagedFiles) {
+  folder_.Write("text.ps", "/Helvetica findfont 14 scalefont setfont 20 380 moveto (Damaged but readable) show\n" +
+                               std::string(kBars));
+  Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=text.pdf text.ps");
+  const std::string whole = folder_.Read("text.pdf");
+  ASSERT_GT(whole.size(), 1000u);
+  std::vector<std::string> damaged;
+  constexpr int kCuts = 24, kMutations = 48, kBytesChanged = 6;
+  for (int cut = 0; cut < kCuts; ++cut) damaged.push_back(whole.substr(0, whole.size() * cut / kCuts));
+  std::mt19937 random(32);
+  for (int mutation = 0; mutation < kMutations; ++mutation) {
+    std::string copy = whole;
+    for (int change = 0; change < kBytesChanged; ++change) copy[random() % copy.size()] = static_cast<char>(random());
+    damaged.push_back(copy);
+  }
+  sts_nPDFResolution = 36;
+  int refused = 0, loaded = 0;
+  for (const std::string& file : damaged) {
+    folder_.Write("damaged.pdf", file);
+    HIMGFILE handle = nullptr;
+    if (REC_FAILED(kRecOpenImgFileU8(Path("damaged.pdf").c_str(), &handle, IMGF_READ, FF_ASFILE))) {
+      ++refused;
+      continue;
+    }
+    int count = 0;
+    if (REC_FAILED(kRecGetImgFilePageCount(handle, &count))) ++refused;
+    for (int page_index = 0; page_index < count; ++page_index) {
+      HPAGE page = nullptr;
+      if (REC_FAILED(kRecLoadImg(0, handle, &page, page_index))) {
+        ++refused;
+        continue;
+      }
+      ++loaded;
+      IMG_INFO info{};
+      EXPECT_EQ(kRecGetImgInfo(0, page, II_CURRENT, &info), REC_OK);
+      EXPECT_GT(info.Size.cx, 0);
+      kRecFreeImg(page);
+    }
+    EXPECT_EQ(kRecCloseImgFile(handle), REC_OK);
+  }
+  // Both answers are seen: the damage is neither all harmless nor all fatal.
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(loaded, 0);
 }
 
 TEST_F(PdfFiles, RefusesXpsAtOpenButReadsItThroughTheClass) {
@@ -912,6 +983,42 @@ TEST_F(PdfFiles, RefusesXpsAtOpenButReadsItThroughTheClass) {
   EXPECT_EQ(xps.PagesInImage(&count), IMF_CODEC_ERR);
   EXPECT_EQ(count, 0);
   EXPECT_NE(kRecOpenImgFileU8(Path("empty.xps").c_str(), &file, IMGF_READ, FF_ASFILE), REC_OK);
+
+  // A real document of one letter-sized page, in XPS units of 1/96 inch, black from one inch to five across and from
+  // one to three down.
+  Shell("mkdir -p _rels Documents/1/Pages");
+  folder_.Write("[Content_Types].xml", R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">
+<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>
+<Default Extension="fdseq" ContentType="application/vnd.ms-package.xps-fixeddocumentsequence+xml"/>
+<Default Extension="fdoc" ContentType="application/vnd.ms-package.xps-fixeddocument+xml"/>
+<Default Extension="fpage" ContentType="application/vnd.ms-package.xps-fixedpage+xml"/></Types>)");
+  folder_.Write("_rels/.rels", R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+<Relationship Type="http://schemas.microsoft.com/xps/2005/06/fixedrepresentation" Target="/Sequence.fdseq" Id="R0"/>
+</Relationships>)");
+  folder_.Write("Sequence.fdseq", R"(<FixedDocumentSequence xmlns="http://schemas.microsoft.com/xps/2005/06">
+<DocumentReference Source="/Documents/1/Document.fdoc"/></FixedDocumentSequence>)");
+  folder_.Write("Documents/1/Document.fdoc", R"(<FixedDocument xmlns="http://schemas.microsoft.com/xps/2005/06">
+<PageContent Source="/Documents/1/Pages/1.fpage"/></FixedDocument>)");
+  folder_.Write("Documents/1/Pages/1.fpage", R"(<FixedPage xmlns="http://schemas.microsoft.com/xps/2005/06"
+ Width="816" Height="1056" xml:lang="en"><Path Data="M 96,96 L 480,96 L 480,288 L 96,288 Z" Fill="#FF000000"/>
+</FixedPage>)");
+  Shell("zip -q -X -r page.xps '[Content_Types].xml' _rels Sequence.fdseq Documents");
+  EXPECT_EQ(kRecOpenImgFileU8(Path("page.xps").c_str(), &file, IMGF_READ, FF_ASFILE), IMF_FILETYPE_ERR);
+  CPDF page(FT_XPS);
+  page.szFileName = Path("page.xps");
+  page.bRead = true;
+  ASSERT_EQ(page.PagesInImage(&count), REC_OK);
+  EXPECT_EQ(count, 1);
+  constexpr int kDpi = 100;
+  sts_nPDFResolution = kDpi;
+  ImagePtr image;
+  ASSERT_EQ(ImfLoadPage(page, 0, &image), REC_OK);
+  EXPECT_EQ(image->Width(), 8.5 * kDpi);
+  EXPECT_EQ(image->Height(), 11 * kDpi);
+  for (const auto& [x, y, gray] :
+       {std::tuple{1.1, 1.1, 0}, {4.9, 2.9, 0}, {3, 2, 0}, {0.9, 2, 255}, {5.1, 2, 255}, {3, 3.1, 255}, {7, 9, 255}}) {
+    EXPECT_EQ(GrayAt(*image, static_cast<int>(x * kDpi), static_cast<int>(y * kDpi)), gray) << x << ", " << y;
+  }
 }
 
 TEST_F(PdfFiles, IgnoresCopyIdsOutsideThePool) {

@@ -466,6 +466,10 @@ class CopyLease {
   bool taken_ = false;
 };
 
+// The module takes an argument that begins with a slash for an option, so an absolute path goes with a second
+// slash in front.
+std::string PathArgument(const std::string& path) { return path.starts_with("/") ? "/" + path : path; }
+
 std::string AnnotationArgument(uint32_t flags) {
   const uint32_t wanted = flags & kAnnotationBits;
   if (wanted == 0) return {};
@@ -583,7 +587,7 @@ void QuitDerimakDll() {
 
 std::vector<std::string> VornRenderArguments(CPDF& document, int page, bool* lock_document) {
   std::vector<std::string> arguments;
-  arguments.push_back(document.szFileName.starts_with("/") ? "/" + document.szFileName : document.szFileName);
+  arguments.push_back(PathArgument(document.szFileName));
   const SIZE resolution = document.GetUseDPI();
   if (resolution.cy != resolution.cx) {
     arguments.push_back(Format("/ry=%d", resolution.cy));
@@ -695,7 +699,10 @@ RECERR VornGetPageCount(const std::string& path, int* count) {
   int counted = 0;
   const VORN_CALLBACKS callbacks = CallbacksOf(lease.Copy(), &counted, false);
   manager.DllInit(lease.Copy(), &callbacks);
-  for (const char* argument : {"/utf8", path.c_str(), "/npages", "/xps"}) manager.DllPassarg(lease.Copy(), argument);
+  for (const std::string& argument :
+       {std::string("/utf8"), PathArgument(path), std::string("/npages"), std::string("/xps")}) {
+    manager.DllPassarg(lease.Copy(), argument.c_str());
+  }
   // A file that the module cannot read is no success with no pages.
   if (manager.DllDo(lease.Copy()) != 0) return IMF_CODEC_ERR;
   *count = counted;
