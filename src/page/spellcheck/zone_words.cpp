@@ -4,6 +4,7 @@
 #include <velmora/errors.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "core/library_state.h"
@@ -33,7 +34,8 @@ enum CheckControl : uint32_t {
 
 constexpr uint32_t kZoneIndexMask = 0xFFFF;
 
-CHECKWORD_CB zone_check_relay = nullptr;
+// Set by every recognition worker as it starts, read by the zone checks of all of them.
+std::atomic<CHECKWORD_CB> zone_check_relay = nullptr;
 
 void SetUsed(uint32_t& flags, uint32_t bit, bool used) { flags = used ? flags | bit : flags & ~bit; }
 
@@ -82,7 +84,7 @@ RECERR Prepare(CHKSTRUCT& handle, ZoneCheckCache& cache, CPage& page, uint32_t z
 int AskCallback(CPage& page, uint32_t zone, const char16_t* word) {
   const CZone* record = page.OCRZone(static_cast<int>(zone));
   if (!record || !record->chkfn) return kVerdictUnjudged;
-  const int index = record->chkfn == zone_check_relay ? static_cast<int>(zone) : record->u_zone_ind;
+  const int index = record->chkfn == zone_check_relay.load() ? static_cast<int>(zone) : record->u_zone_ind;
   CHECKWORDRETURNCODE answer = static_cast<CHECKWORDRETURNCODE>(-1);
   record->chkfn(index, word, &answer, record->cbData);
   return static_cast<int>(answer);
