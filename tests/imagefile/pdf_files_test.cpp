@@ -519,6 +519,18 @@ TEST_F(PdfFiles, AnMrcPageShowsAMaskOverItsBackground) {
     EXPECT_EQ(sizes[0], reduced(background_rate)) << format;
     EXPECT_EQ(sizes[1], reduced(foreground_rate)) << format;
     EXPECT_TRUE(mask) << format << "\n" << Shell("pdfimages -list mrc.pdf");
+    // A mask stored as JBIG2 is the same to jbig2dec on its raw stream as to Poppler, which hands a stencil out with
+    // its ink as 0.
+    const std::string jbig2 = Shell("pdfimages -list mrc.pdf | tail -n +3 | awk '$9 == \"jbig2\" {print $2, $11}'");
+    for (std::istringstream found(jbig2); !found.eof();) {
+      std::string number, object;
+      if (!(found >> number >> object)) break;
+      Shell("qpdf --show-object=" + object +
+            " --raw-stream-data mrc.pdf > mask.jb2; rm -f got-*; pdfimages mrc.pdf got");
+      EXPECT_EQ(Shell("pnminvert got-" + std::string(3 - number.size(), '0') + number + ".pbm | pnmnoraw"),
+                Shell("jbig2dec -e -t pbm -o mask.pbm mask.jb2; pnmnoraw < mask.pbm"))
+          << format;
+    }
     Shell("pdftoppm -r 300 -singlefile mrc.pdf seen");
     const std::unique_ptr<CPage> seen = Load("seen.ppm");
     ASSERT_TRUE(seen);
