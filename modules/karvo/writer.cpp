@@ -169,7 +169,7 @@ RECERR CodeJbig2(const std::vector<uint8_t>& rows, const CImage& image, bool los
   info.params.jbig2.page = kJbig2StreamPage;
   // The region is coded arithmetically rather than with MMR. Both are valid, but Poppler's JBIG2 decoder misreads MMR
   // rows that take two pass codes in a row (two black runs above a white stretch, as under descenders): it draws the
-  // second run again. Poppler reads arithmetic-coded regions exactly, and so does every other reader.
+  // second run again. Poppler and jbig2dec both read the arithmetic-coded region exactly.
   info.params.jbig2.allowArith = 1;
   std::string file;
   RETURN_IF_FAILED(Encode(rows, image, 1, info, &file));
