@@ -111,6 +111,8 @@ constexpr uint8_t kJbig2FileId[8] = {0x97, 0x4A, 0x42, 0x32, 0x0D, 0x0A, 0x1A, 0
 constexpr uint8_t kKnownPageCount = 0x02;
 constexpr uint32_t kUnknownLength = 0xFFFFFFFF;
 constexpr int32_t kJbig2GenericRegion = 2;
+// The stream holds one page, and a page information segment must be associated with a page: numbers start at 1.
+constexpr uint32_t kJbig2StreamPage = 1;
 
 uint32_t BigEndian(const std::string& data, size_t at, int bytes) {
   uint32_t value = 0;
@@ -164,6 +166,11 @@ RECERR CodeJbig2(const std::vector<uint8_t>& rows, const CImage& image, bool los
   info.params.jbig2.lossless = 1;
   info.params.jbig2.losslessMode = kJbig2GenericRegion;
   info.params.jbig2.organisation = 1;
+  info.params.jbig2.page = kJbig2StreamPage;
+  // The region is coded arithmetically rather than with MMR. Both are valid, but Poppler's JBIG2 decoder misreads MMR
+  // rows that take two pass codes in a row (two black runs above a white stretch, as under descenders): it draws the
+  // second run again. Poppler and jbig2dec both read the arithmetic-coded region exactly.
+  info.params.jbig2.allowArith = 1;
   std::string file;
   RETURN_IF_FAILED(Encode(rows, image, 1, info, &file));
   picture->data = EmbeddedJbig2(file);

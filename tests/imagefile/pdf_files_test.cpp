@@ -451,6 +451,42 @@ TEST_F(PdfFiles, WritesPagesThatComeBackThroughPdfimages) {
   }
 }
 
+// Black-and-white pages are stored as JBIG2, which every reader must draw as it went in. The drawn page has rows where
+// two black runs end above white, as under the descenders of a line of text, the pattern that one way of coding the
+// region makes Poppler misread. Judged twice: by jbig2dec on the raw stream and by Poppler through pdfimages.
+TEST_F(PdfFiles, StoresJbig2PagesThatEveryReaderDrawsAlike) {
+  constexpr int kWidth = 96, kHeight = 40, kStemRows = 14;
+  std::string drawn = "P1\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n";
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      // Pairs of 3-pixel stems that end on the same row, and a bar across the lower half.
+      const bool stem = y >= 4 && y < 4 + kStemRows + x / 32 &&
+                        (x % 16 == 3 || x % 16 == 4 || x % 16 == 5 || x % 16 == 9 || x % 16 == 10 || x % 16 == 11);
+      const bool bar = y >= 30 && y < 34 && x >= 8 && x < 80;
+      drawn += stem || bar ? "1" : "0";
+    }
+    drawn += "\n";
+  }
+  folder_.Write("stems.plain", drawn);
+  Shell("pamtopnm < stems.plain > stems");
+  const std::unique_ptr<CPage> page = Load("stems");
+  ASSERT_TRUE(page) << std::hex << result_;
+  page->GetImage(II_CURRENT)->SetResolution({300, 300});
+  const std::string truth = Shell("pnmnoraw < stems");
+  for (const IMF_FORMAT format : {FF_PDF_LOSSLESS, FF_PDF_MRC_LOSSLESS, FF_PDF}) {
+    SCOPED_TRACE(format);
+    std::filesystem::remove(Path("out.pdf"));
+    ASSERT_EQ(kRecSaveImgFU8(0, Path("out.pdf").c_str(), format, page.get(), II_CURRENT, false), REC_OK);
+    const std::string listing = Shell("pdfimages -list out.pdf | tail -n +3");
+    ASSERT_NE(listing.find("jbig2"), std::string::npos) << listing;
+    const std::string object = Shell("pdfimages -list out.pdf | awk '$9 == \"jbig2\" {print $11; exit}'");
+    Shell("qpdf --show-object=" + object.substr(0, object.find('\n')) + " --raw-stream-data out.pdf > raw.jb2");
+    EXPECT_EQ(Shell("jbig2dec -e -t pbm -o raw.pbm raw.jb2; pnmnoraw < raw.pbm"), truth);
+    Shell("rm -f got-*; pdfimages out.pdf got");
+    EXPECT_EQ(Shell("pnmnoraw < got-000.pbm"), truth);
+  }
+}
+
 // A colour page of text saved as mixed raster content: pdfimages finds a mask of the text at the page's size over a
 // picture of the page's background that the level stores smaller, and the page still looks like the one drawn.
 TEST_F(PdfFiles, AnMrcPageShowsAMaskOverItsBackground) {
@@ -495,6 +531,18 @@ TEST_F(PdfFiles, AnMrcPageShowsAMaskOverItsBackground) {
     EXPECT_EQ(sizes[0], reduced(background_rate)) << format;
     EXPECT_EQ(sizes[1], reduced(foreground_rate)) << format;
     EXPECT_TRUE(mask) << format << "\n" << Shell("pdfimages -list mrc.pdf");
+    // A mask stored as JBIG2 is the same to jbig2dec on its raw stream as to Poppler, which hands a stencil out with
+    // its ink as 0.
+    const std::string jbig2 = Shell("pdfimages -list mrc.pdf | tail -n +3 | awk '$9 == \"jbig2\" {print $2, $11}'");
+    for (std::istringstream found(jbig2); !found.eof();) {
+      std::string number, object;
+      if (!(found >> number >> object)) break;
+      Shell("qpdf --show-object=" + object +
+            " --raw-stream-data mrc.pdf > mask.jb2; rm -f got-*; pdfimages mrc.pdf got");
+      EXPECT_EQ(Shell("pnminvert got-" + std::string(3 - number.size(), '0') + number + ".pbm | pnmnoraw"),
+                Shell("jbig2dec -e -t pbm -o mask.pbm mask.jb2; pnmnoraw < mask.pbm"))
+          << format;
+    }
     Shell("pdftoppm -r 300 -singlefile mrc.pdf seen");
     const std::unique_ptr<CPage> seen = Load("seen.ppm");
     ASSERT_TRUE(seen);
