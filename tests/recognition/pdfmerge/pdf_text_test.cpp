@@ -13,6 +13,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/settings/keys/output.h"
@@ -291,16 +292,19 @@ TEST_F(PdfText, ArabicLinesWithLamAlefAndTatweelRunsComeOutInBothOrders) {
   LANG_ENA languages = {};
   languages[LANG_ARA] = 1;
   ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
-  for (const std::string_view face : {"Amiri", "Noto Naskh Arabic"}) {
-    folder_.Write("arabic.fodt", ArabicDocument(face));
-    // A profile of its own, so that other runs of the office suite do not hold it.
-    Shell("soffice -env:UserInstallation=file://" + folder_.Path("office") +
-          " --headless --convert-to pdf arabic.fodt >/dev/null");
+  const std::pair<std::string_view, std::string> faces[] = {{"Amiri", "amiri"}, {"Noto Naskh Arabic", "naskh"}};
+  for (const auto& [face, name] : faces) folder_.Write(name + ".fodt", ArabicDocument(face));
+  // One start of the office suite for both documents, which is most of the time this takes; a profile of its own,
+  // so that other runs of the suite do not hold it.
+  Shell("soffice -env:UserInstallation=file://" + folder_.Path("office") +
+        " --headless --convert-to pdf amiri.fodt naskh.fodt >/dev/null");
+  for (const auto& [face, name] : faces) {
+    const std::string pdf = name + ".pdf";
     // The judge reads the stored order from the file too.
-    EXPECT_EQ(Words(WithoutEmbeddingMarks(Shell("pdftotext arabic.pdf -"))), ExpectedArabic(false)) << face;
+    EXPECT_EQ(Words(WithoutEmbeddingMarks(Shell("pdftotext " + pdf + " -"))), ExpectedArabic(false)) << face;
     for (const bool display_order : {false, true}) {
       sts_UseDisplayOrder = display_order;
-      EXPECT_EQ(Words(Recognise("arabic.pdf", nullptr, true)), ExpectedArabic(display_order))
+      EXPECT_EQ(Words(Recognise(pdf, nullptr, true)), ExpectedArabic(display_order))
           << face << (display_order ? ", shown order" : ", stored order");
     }
   }
