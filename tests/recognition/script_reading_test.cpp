@@ -170,6 +170,70 @@ TEST_F(OneLineZone, ReadsTheSameWithAnyWhiteAroundTheLine) {
   }
 }
 
+// The recogniser breaks words before every letter of the scripts that write no spaces between words, and the text
+// keeps only the spaces that the page has: none inside a Thai or Chinese word, one between Korean words. Judged on
+// both roads: a zone of several lines read as a block, and a zone of one line read as a line.
+const Script kSpacedScripts[] = {
+    {"Thai", LANG_THA, "Noto Sans Thai", "วันนี้อากาศดีมาก ไปโรงเรียน\nเด็กไปโรงเรียนทุกวัน", "tha"},
+    kScripts[3],
+    kScripts[5],
+};
+
+class ScriptSpacing : public ScriptReading {
+ protected:
+  // The spaces on each line of a text.
+  static std::vector<int> SpacesOfLines(std::string_view text) {
+    std::vector<int> spaces;
+    std::istringstream lines{std::string(Trim(text))};
+    for (std::string line; std::getline(lines, line);)
+      spaces.push_back(static_cast<int>(std::ranges::count(line, ' ')));
+    return spaces;
+  }
+
+  std::string ReadZone(const std::string& image, const RECT& zone) const {
+    const HPAGE page = Load(image, GetParam());
+    AddUserZone(*static_cast<CPage*>(page), zone, ZT_FLOW);
+    EXPECT_EQ(kRecRecognizeU8(0, page, nullptr), REC_OK);
+    int length = 0;
+    char* text = nullptr;
+    EXPECT_EQ(kRecGetOCRZoneTextU8(0, page, 0, &text, &length), REC_OK);
+    std::string read = text ? text : "";
+    kRecFree(text);
+    kRecFreeImg(page);
+    return read;
+  }
+};
+
+TEST_P(ScriptSpacing, KeepsOnlyTheSpacesOfTheText) {
+  const Script& script = GetParam();
+  const std::vector<int> truth = SpacesOfLines(script.text);
+  RECT text{};
+  const std::string page_image = Draw(script);
+  {
+    const HPAGE page = Load(page_image, script);
+    kRecSetPageDescription(0, LZ_COLUMN_NO | LZ_TABLE_NO | LZ_GRAPHICS_NO);
+    ASSERT_EQ(kRecRecognizeU8(0, page, nullptr), REC_OK);
+    const CPage& found = *static_cast<CPage*>(page);
+    for (int zone = 0; zone < found.OCRZoneCount(); ++zone) text = Union(text, found.OCRZone(zone)->rect);
+    kRecFreeImg(page);
+  }
+  ASSERT_FALSE(IsEmpty(text));
+  const std::string block = ReadZone(page_image, Inflate(text, 10, 10));
+  EXPECT_EQ(SpacesOfLines(block), truth) << block;
+  EXPECT_LE(CharacterErrors(block, script.text), Characters(script.text).size() / 5) << block;
+
+  const std::string first_line(std::string_view(script.text).substr(0, std::string_view(script.text).find('\n')));
+  Script one_line = script;
+  one_line.text = first_line.c_str();
+  const HPAGE page = Load(Draw(one_line), script);
+  const std::string line = ReadPage(page, script);
+  kRecFreeImg(page);
+  EXPECT_EQ(SpacesOfLines(line), std::vector(1, truth.front())) << line;
+  EXPECT_LE(CharacterErrors(line, first_line), Characters(first_line).size() / 5) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptSpacing, ::testing::ValuesIn(kSpacedScripts), kNameOf);
+
 // A page of Chinese, Japanese, Korean or Arabic, turned, is set upright by preprocessing and then read.
 class PreprocessedScriptPage : public ScriptReading {};
 class TurnedScriptPage : public ScriptReading {};

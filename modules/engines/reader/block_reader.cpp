@@ -334,7 +334,7 @@ class BlockReading {
       EndLine();
       right_to_left_ = !result.ParagraphIsLtr();
       StartLine(result);
-    } else if (result.IsAtBeginningOf(RIL_WORD) && letters_.Count() > first_of_line_) {
+    } else if (result.IsAtBeginningOf(RIL_WORD) && StartsWord(result) && letters_.Count() > first_of_line_) {
       EndWord();
       AddSpaceBefore(PageBox(result, RIL_WORD));
     }

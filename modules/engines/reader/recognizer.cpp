@@ -231,12 +231,21 @@ std::u16string AlternativesOf(std::string_view text, const std::vector<Timestep>
   return alternatives;
 }
 
+}  // namespace
+
+bool StartsWord(const tesseract::ResultIterator& result) { return result.BlanksBeforeWord() > 0; }
+
+namespace {
+
 std::vector<Symbol> SymbolsOf(tesseract::ResultIterator& result, const LineImage& image) {
   std::vector<Symbol> symbols;
   size_t place_in_word = 0;
   bool word_pending = true;
   do {
-    if (result.IsAtBeginningOf(RIL_WORD)) place_in_word = 0, word_pending = true;
+    if (result.IsAtBeginningOf(RIL_WORD)) {
+      place_in_word = 0;
+      word_pending = word_pending || StartsWord(result);
+    }
     const std::unique_ptr<char[]> owned_text(result.GetUTF8Text(RIL_SYMBOL));
     const std::string_view text = Trim(ViewOf(owned_text.get()));
     int left = 0, top = 0, right = 0, bottom = 0;

@@ -7,6 +7,10 @@
 #include "engines/reader/line_image.h"
 #include "geometry/rect.h"
 
+namespace tesseract {
+class ResultIterator;
+}
+
 namespace velmora::reader {
 
 // A character as it was read.
@@ -19,6 +23,11 @@ struct Symbol {
   int rough_centre = 0;  // the column of the page at which the recogniser saw it
   RECT box{};            // set by SnapToInk
 };
+
+// Whether the recogniser's word under `result` follows a space. Its words break before every letter of the scripts
+// that put no spaces between words (Thai, Chinese, Japanese, Korean syllables), and only the space it read tells a
+// word of the text.
+bool StartsWord(const tesseract::ResultIterator& result);
 
 // Reads a line in `languages` ("eng+deu"), with any characters or only those of `whitelist`. Any thread may call it.
 // Throws API_MODULEMISSING_ERR when a language's data is not installed.
