@@ -9,15 +9,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 
 #include "engines/reader/blobs.h"
+#include "engines/reader/idle_cores.h"
 #include "engines/reader/line_reader.h"
 #include "engines/reader/lines.h"
 #include "engines/reader/recognizer.h"
+#include "engines/reader/recognizer_pool.h"
 #include "image/image.h"
 #include "image/kernels/runs.h"
 #include "page/letters/letter.h"
@@ -58,86 +59,69 @@ constexpr LanguageData kAsianData[] = {{LANG_CHS, "chi_sim", "chi_sim_vert"},
                                        {LANG_JPN, "jpn", "jpn_vert"},
                                        {LANG_KRN, "kor", "kor_vert"}};
 
-// Loaded recognisers, kept per language set and page-segmentation mode, since a load costs a second or more for the
-// Asian data.
-class Recognizers {
- public:
-  using Api = std::unique_ptr<tesseract::TessBaseAPI>;
-
-  Api Take(const std::string& languages, tesseract::PageSegMode mode) {
-    const std::string key = Format("%s/%d", languages, static_cast<int>(mode));
-    {
-      const std::lock_guard lock(mutex_);
-      std::vector<Api>& idle = idle_[key];
-      if (!idle.empty()) {
-        Api api = std::move(idle.back());
-        idle.pop_back();
-        return api;
-      }
-    }
-    return Load(languages, mode);
-  }
-
-  void Return(const std::string& languages, tesseract::PageSegMode mode, Api api) {
-    api->Clear();
-    const std::lock_guard lock(mutex_);
-    idle_[Format("%s/%d", languages, static_cast<int>(mode))].push_back(std::move(api));
-  }
-
-  void Clear() {
-    std::map<std::string, std::vector<Api>> released;
-    const std::lock_guard lock(mutex_);
-    released.swap(idle_);
-  }
-
- private:
-  static Api Load(const std::string& languages, tesseract::PageSegMode mode) {
-    auto api = std::make_unique<tesseract::TessBaseAPI>();
-    static std::once_flag silenced;
-    std::call_once(silenced, [&] { api->SetVariable("debug_file", "/dev/null"); });
-    const tesseract::OcrEngineMode engine =
-        languages == "osd" ? tesseract::OEM_TESSERACT_ONLY : tesseract::OEM_LSTM_ONLY;
-    std::vector<std::string> loaded;
-    if (api->Init(nullptr, languages.c_str(), engine) == 0) api->GetLoadedLanguagesAsVector(&loaded);
-    for (size_t start = 0; start < languages.size();) {
-      const std::string language = languages.substr(start, languages.find('+', start) - start);
-      if (!std::ranges::count(loaded, language)) {
-        ThrowError(API_MODULEMISSING_ERR, PackageOf(language));
-      }
-      start += language.size() + 1;
-    }
-    api->SetPageSegMode(mode);
-    api->SetVariable("tessedit_do_invert", "0");
-    return api;
-  }
-
-  std::mutex mutex_;
-  std::map<std::string, std::vector<Api>> idle_;
+struct BlockRecognizer : PoolEntry {
+  tesseract::TessBaseAPI api;
 };
 
-Recognizers& Pool() {
-  static auto* pool = new Recognizers;
+// A recogniser is kept for its language set and page-segmentation mode, since a load costs a second or more for the
+// Asian data.
+std::string KeyOf(const std::string& languages, tesseract::PageSegMode mode) {
+  return Format("%s/%d", languages, static_cast<int>(mode));
+}
+
+std::unique_ptr<BlockRecognizer> Load(const std::string& key) {
+  const size_t slash = key.rfind('/');
+  const std::string languages = key.substr(0, slash);
+  const auto mode = static_cast<tesseract::PageSegMode>(std::stoi(key.substr(slash + 1)));
+  auto recognizer = std::make_unique<BlockRecognizer>();
+  tesseract::TessBaseAPI& api = recognizer->api;
+  static std::once_flag silenced;
+  std::call_once(silenced, [&] { api.SetVariable("debug_file", "/dev/null"); });
+  const tesseract::OcrEngineMode engine = languages == "osd" ? tesseract::OEM_TESSERACT_ONLY : tesseract::OEM_LSTM_ONLY;
+  std::vector<std::string> loaded;
+  if (api.Init(nullptr, languages.c_str(), engine) == 0) api.GetLoadedLanguagesAsVector(&loaded);
+  for (size_t start = 0; start < languages.size();) {
+    const std::string language = languages.substr(start, languages.find('+', start) - start);
+    if (!std::ranges::count(loaded, language)) ThrowError(API_MODULEMISSING_ERR, PackageOf(language));
+    start += language.size() + 1;
+  }
+  api.SetPageSegMode(mode);
+  api.SetVariable("tessedit_do_invert", "0");
+  return recognizer;
+}
+
+// Blocks are read on the pages' own threads, so the copies that they hold are bounded as the line reader's are: no
+// more in use or idle at once than the cores that may read at once, of all keys together. A copy left idle is freed
+// after a while, as a line reader that finds nothing to do frees its own.
+RecognizerPool<BlockRecognizer>& Pool() {
+  static auto* pool = new RecognizerPool<BlockRecognizer>(Load, kIdleLife);
   return *pool;
 }
 
 // Holds a recogniser for a scope and hands it back.
 class Borrowed {
  public:
-  Borrowed(std::string languages, tesseract::PageSegMode mode)
-      : languages_(std::move(languages)), mode_(mode), api_(Pool().Take(languages_, mode)) {
+  Borrowed(const std::string& languages, tesseract::PageSegMode mode) : recognizer_(TakeFor(languages, mode)) {
     // Pages are spread over the cores by the caller; the recogniser's own threads would only spin against them.
     omp_set_max_active_levels(0);
   }
-  ~Borrowed() { Pool().Return(languages_, mode_, std::move(api_)); }
+  ~Borrowed() {
+    recognizer_->api.Clear();
+    Pool().Return(std::move(recognizer_));
+  }
   Borrowed(const Borrowed&) = delete;
   Borrowed& operator=(const Borrowed&) = delete;
-  tesseract::TessBaseAPI& operator*() const { return *api_; }
-  tesseract::TessBaseAPI* operator->() const { return api_.get(); }
+  tesseract::TessBaseAPI& operator*() const { return recognizer_->api; }
+  tesseract::TessBaseAPI* operator->() const { return &recognizer_->api; }
 
  private:
-  const std::string languages_;
-  const tesseract::PageSegMode mode_;
-  Recognizers::Api api_;
+  // The host may change its thread count or throttle between pages.
+  static std::unique_ptr<BlockRecognizer> TakeFor(const std::string& languages, tesseract::PageSegMode mode) {
+    Pool().Limit(ReadingCores());
+    return Pool().Take(KeyOf(languages, mode));
+  }
+
+  std::unique_ptr<BlockRecognizer> recognizer_;
 };
 
 // The area of a bilevel or gray image in gray, 0 for ink, as the recogniser takes it.

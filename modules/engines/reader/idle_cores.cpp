@@ -12,6 +12,7 @@
 
 #include "core/settings/keys/process.h"
 #include "engines/reader/recognizer.h"
+#include "engines/reader/recognizer_pool.h"
 #include "support/threads.h"
 
 namespace velmora::reader {
@@ -20,10 +21,6 @@ namespace {
 // A recogniser takes about as long to load as three lines take to read, so a reader that has to load one is started
 // only for this many waiting lines: the load then costs at most an eighth of the reading it serves.
 constexpr int kTasksPerLoad = 24;
-
-// A reader that has found nothing to do for this long ends, and the recogniser that it read with is freed. Pages read
-// one after another leave far shorter gaps between their lines.
-constexpr auto kIdleLife = std::chrono::seconds(10);
 
 // In a batch the pages' own threads load, lay out, vote and write while the lines of other pages are read: on scanned
 // books that is about a fifth of the work, the recogniser and what it calls the rest. Each reader holds a recogniser of
@@ -130,6 +127,7 @@ class Crew {
     for (;;) {
       Work* work = reading_ < limit_ ? NextWork() : nullptr;
       if (!work) {
+        // A reader that has found nothing to do for its idle life ends, and its recogniser is freed.
         if (idle_.wait_for(lock, kIdleLife) == std::cv_status::timeout && reading_ < limit_ && !NextWork()) break;
         continue;
       }

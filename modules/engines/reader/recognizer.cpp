@@ -6,14 +6,13 @@
 #include <velmora/letters.h>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
 
+#include "engines/reader/recognizer_pool.h"
 #include "support/error.h"
 #include "support/text.h"
 
@@ -31,18 +30,13 @@ constexpr int kNetworkHeight = 36;
 constexpr int kLargestImage = INT16_MAX;    // pixels either way
 constexpr float kLeastAlternative = 0.03f;  // probability
 constexpr size_t kMostAlternatives = 3;
-// The longest that the longest line takes to read.
-constexpr auto kPatience = std::chrono::seconds(10);
 
-struct Recognizer {
-  std::string languages;
+struct Recognizer : PoolEntry {
   tesseract::TessBaseAPI api;
-  std::thread::id last_reader;
 };
 
 std::unique_ptr<Recognizer> Load(const std::string& languages) {
   auto recognizer = std::make_unique<Recognizer>();
-  recognizer->languages = languages;
   tesseract::TessBaseAPI& api = recognizer->api;
   // Its messages go to a process-wide file, and a library has no business on the host's standard error.
   static std::once_flag silenced;
@@ -64,126 +58,9 @@ std::unique_ptr<Recognizer> Load(const std::string& languages) {
   return recognizer;
 }
 
-// Keeps the loaded recognisers, shared by all engines and pages, since a load costs as much as reading a few lines.
-// No more are loaded than threads may read at once; a thread that finds none free waits for one, and an idle one of
-// other languages makes room for the languages that are wanted.
-class Pool {
- public:
-  std::unique_ptr<Recognizer> Take(const std::string& languages) {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      const auto found = FindIdle(languages);
-      if (found != idle_.end()) {
-        std::unique_ptr<Recognizer> recognizer = std::move(*found);
-        idle_.erase(found);
-        return recognizer;
-      }
-      std::unique_ptr<Recognizer> unwanted;
-      if (loaded_ >= limit_ && !idle_.empty()) {
-        unwanted = std::move(idle_.front());
-        idle_.erase(idle_.begin());
-        --loaded_;
-      }
-      // One that is not given back in good time may be held by a worker that hangs, which must not stop the others.
-      if (loaded_ < limit_ || (!unwanted && returned_.wait_for(lock, kPatience) == std::cv_status::timeout)) {
-        ++loaded_;
-        lock.unlock();
-        unwanted.reset();
-        return LoadCounted(languages);
-      }
-    }
-  }
-
-  void Return(std::unique_ptr<Recognizer> recognizer) {
-    recognizer->last_reader = std::this_thread::get_id();
-    {
-      const std::lock_guard lock(mutex_);
-      if (loaded_ > limit_) {
-        --loaded_;
-      } else {
-        idle_.push_back(std::move(recognizer));
-      }
-    }
-    returned_.notify_all();
-  }
-
-  int Loaded() {
-    const std::lock_guard lock(mutex_);
-    return loaded_;
-  }
-
-  void ReleaseOf(std::thread::id reader) {
-    std::unique_ptr<Recognizer> released;
-    {
-      const std::lock_guard lock(mutex_);
-      const auto found = std::ranges::find(idle_, reader, &Recognizer::last_reader);
-      if (found == idle_.end()) return;
-      released = std::move(*found);
-      idle_.erase(found);
-      --loaded_;
-    }
-    returned_.notify_all();
-  }
-
-  void Limit(int copies) {
-    std::vector<std::unique_ptr<Recognizer>> released;
-    {
-      const std::lock_guard lock(mutex_);
-      limit_ = std::max(copies, 1);
-      while (loaded_ > limit_ && !idle_.empty()) {
-        released.push_back(std::move(idle_.front()));
-        idle_.erase(idle_.begin());
-        --loaded_;
-      }
-    }
-    returned_.notify_all();
-  }
-
-  void Clear() {
-    std::vector<std::unique_ptr<Recognizer>> released;
-    {
-      const std::lock_guard lock(mutex_);
-      loaded_ -= static_cast<int>(idle_.size());
-      released.swap(idle_);
-    }
-    returned_.notify_all();
-  }
-
- private:
-  // The one that this thread read with last, if it is idle, else the longest idle. A recogniser keeps its working
-  // memory from line to line, and the allocator keeps memory for each thread, so a recogniser that wanders from thread
-  // to thread spreads its memory over all of them.
-  std::vector<std::unique_ptr<Recognizer>>::iterator FindIdle(const std::string& languages) {
-    const auto own = std::ranges::find_if(idle_, [&](const std::unique_ptr<Recognizer>& recognizer) {
-      return recognizer->languages == languages && recognizer->last_reader == std::this_thread::get_id();
-    });
-    return own != idle_.end() ? own : std::ranges::find(idle_, languages, &Recognizer::languages);
-  }
-
-  // A failed load gives its place back.
-  std::unique_ptr<Recognizer> LoadCounted(const std::string& languages) {
-    try {
-      return Load(languages);
-    } catch (...) {
-      {
-        const std::lock_guard lock(mutex_);
-        --loaded_;
-      }
-      returned_.notify_all();
-      throw;
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable returned_;
-  std::vector<std::unique_ptr<Recognizer>> idle_;  // the longest idle first
-  int loaded_ = 0;                                 // idle or reading
-  int limit_ = 1;
-};
-
-// Never destroyed: an abandoned worker may still be reading when the process ends.
-Pool& Recognizers() {
-  static auto* pool = new Pool;
+// Shared by all engines and pages. Never destroyed: an abandoned worker may still be reading when the process ends.
+RecognizerPool<Recognizer>& Recognizers() {
+  static auto* pool = new RecognizerPool<Recognizer>(Load);
   return *pool;
 }
 
