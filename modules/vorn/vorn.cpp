@@ -303,6 +303,63 @@ Raster RenderPdfPage(PDFDoc* doc, const Options& options, bool skip_text) {
   return bitmap ? RasterOfSplash(bitmap) : Raster();
 }
 
+// Finds whether a page draws nothing but bilevel pictures, as a page of scans does (an invisible text layer aside).
+// Such a page is rendered bilevel, so that it keeps the look and the size of its scans; any other drawing, a picture
+// of more levels or a colour keeps the page in colour.
+class BilevelProbe : public OutputDev {
+ public:
+  bool upsideDown() override { return true; }
+  bool useDrawChar() override { return true; }
+  bool interpretType3Chars() override { return false; }
+  bool needNonText() override { return true; }
+
+  void stroke(GfxState*) override { other_ = true; }
+  void fill(GfxState*) override { other_ = true; }
+  void eoFill(GfxState*) override { other_ = true; }
+  void drawChar(GfxState* state, double, double, double, double, double, double, CharCode, int, const Unicode*,
+                int) override {
+    if (!pdfread::IsInvisible(state->getRender())) other_ = true;
+  }
+  void drawImageMask(GfxState* state, Object*, Stream*, int, int, bool, bool, bool) override {
+    GfxRGB colour;
+    state->getFillRGB(&colour);
+    Note(IsBlackOrWhite(colour));
+  }
+  void drawImage(GfxState*, Object*, Stream*, int, int, GfxImageColorMap* colours, bool, const int* mask_colours,
+                 bool) override {
+    Note(colours && !mask_colours && colours->getBits() == 1 && colours->getNumPixelComps() == 1 &&
+         IsGrayMode(colours->getColorSpace()->getMode()));
+  }
+  void drawMaskedImage(GfxState*, Object*, Stream*, int, int, GfxImageColorMap*, bool, Stream*, int, int, bool,
+                       bool) override {
+    other_ = true;
+  }
+  void drawSoftMaskedImage(GfxState*, Object*, Stream*, int, int, GfxImageColorMap*, bool, Stream*, int, int,
+                           GfxImageColorMap*, bool) override {
+    other_ = true;
+  }
+
+  bool OnlyBilevel() const { return bilevel_ && !other_; }
+
+ private:
+  static bool IsGrayMode(GfxColorSpaceMode mode) { return mode == csDeviceGray || mode == csCalGray; }
+  static bool IsBlackOrWhite(const GfxRGB& colour) {
+    return colour.r == colour.g && colour.g == colour.b && (colour.r == 0 || colour.r == gfxColorComp1);
+  }
+  void Note(bool bilevel) { (bilevel ? bilevel_ : other_) = true; }
+
+  bool bilevel_ = false, other_ = false;
+};
+
+// The depth that the page's drawing calls for: bilevel for a page of bilevel pictures only, else colour.
+int ContentDepth(PDFDoc* doc, const Options& options) {
+  BilevelProbe probe;
+  uint32_t annotations = options.annotations;
+  doc->displayPage(&probe, options.from, options.res_x, options.res_y, 0, true, false, false, nullptr, nullptr,
+                   DrawAnnotation, &annotations);
+  return probe.OnlyBilevel() ? kBilevelDepth : kRgbDepth;
+}
+
 void ReportGlyphs(PDFDoc* doc, const Options& options, std::vector<Box>* text_boxes) {
   const VornCharacterProc report = State().callbacks.character;
   const Slice slice = SliceOf(options, doc->getPageMediaHeight(options.from));
@@ -466,9 +523,10 @@ bool SendObjectMap(TIFF_PROXY& sink, int width, int height, const std::vector<Bo
   return sink.WriteEnd() != 0;
 }
 
-int DepthOfJob() {
+// The library may override the depth that the module proposes.
+int DepthOfJob(int proposed) {
   const VornColourDepthProc depth = State().callbacks.colourDepth;
-  const int chosen = depth ? depth(kRgbDepth) : kRgbDepth;
+  const int chosen = depth ? depth(proposed) : proposed;
   return chosen == kBilevelDepth || chosen == kGrayDepth ? chosen : kRgbDepth;
 }
 
@@ -495,7 +553,7 @@ VornError RenderXps(const Options& options, TIFF_PROXY& sink) {
   if (page.pixels.empty()) return VornError::kRender;
   // libgxps reports no glyphs, so the map holds no text: it is the page itself.
   const bool with_map = options.map == MapKind::kCharacters;
-  return SendPage(sink, page, with_map ? &page : nullptr, DepthOfJob()) ? VornError::kNone : VornError::kSink;
+  return SendPage(sink, page, with_map ? &page : nullptr, DepthOfJob(kRgbDepth)) ? VornError::kNone : VornError::kSink;
 }
 
 VornError RenderPdf(const Options& options, TIFF_PROXY& sink) {
@@ -503,7 +561,7 @@ VornError RenderPdf(const Options& options, TIFF_PROXY& sink) {
   if (const VornError opened = document.Open(options); opened != VornError::kNone) return opened;
   PDFDoc* doc = document.Get()->Doc();
   if (options.from > doc->getNumPages()) return VornError::kPage;
-  const int depth = DepthOfJob();
+  const int depth = DepthOfJob(ContentDepth(doc, options));
 
   const bool object_map = options.map != MapKind::kNone && options.map != MapKind::kCharacters;
   std::vector<Box> text_boxes;

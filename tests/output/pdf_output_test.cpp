@@ -25,6 +25,15 @@ class PdfOutput : public TypedPage {
     AddText({100, 400}, u"Caf\u00e9 \u0416\u0438\u0437\u043d\u044c");
   }
 
+  // A bilevel picture read back from a plain PBM; pixels outside it are white.
+  struct BitsRead {
+    int width = 0, height = 0;
+    std::vector<bool> black;
+    bool At(int x, int y) const {
+      return x >= 0 && y >= 0 && x < width && y < height && black[static_cast<size_t>(y) * width + x];
+    }
+  };
+
   struct Box {
     std::string word;
     double left, top, right, bottom;
@@ -114,6 +123,55 @@ TEST_F(PdfOutput, LoadsItsOwnPageWithTheTextHiddenOnIt) {
   const LETTER& q = info->Layer(PDF_GTLAYER::kHidden)[0];
   EXPECT_NEAR(q.left, 100, 1);
   EXPECT_NEAR(q.left + q.width, 120, 2);
+  kRecQuit();
+}
+
+// A PDF of bilevel scans, as tiff2pdf makes one, made searchable: its page loads as the bilevel picture drawn, and the
+// searchable document stores it bilevel again, at about the input's size, where a page of gray would be many times it.
+TEST_F(PdfOutput, KeepsAPdfOfBilevelScansBilevelAndSmall) {
+  Judge(
+      "pbmtext 'Quick brown fox jumps over the lazy dog' | pnmenlarge 4 | pnmpad -white -left 150 -top 300 -right 150"
+      " -bottom 900 > scan.pbm && pnmtotiff -g4 -xresolution 300 -yresolution 300 scan.pbm > scan.tif"
+      " && tiff2pdf -o scan.pdf scan.tif");
+  ASSERT_EQ(kRecInitPart(INIT_IMAGE_FILES), REC_OK);
+  HPAGE handle = nullptr;
+  ASSERT_EQ(kRecLoadImgFU8(0, folder_.Path("scan.pdf").c_str(), &handle, 0), REC_OK);
+  const std::unique_ptr<CPage> loaded(static_cast<CPage*>(handle));
+  const CImage& image = *loaded->GetImage(II_ORIGINAL);
+  EXPECT_EQ(image.GetBitsPerPixel(), 1);
+
+  // Every pixel is the one drawn within a pixel of position, as pdftoppm draws the page; like pdftoppm the renderer
+  // covers every pixel that the page touches, which can add a last row.
+  ASSERT_EQ(kRecSaveImgFU8(0, folder_.Path("loaded.tif").c_str(), FF_TIFG4, handle, II_ORIGINAL, false), REC_OK);
+  const auto pixels = [&](const std::string& command) {
+    std::istringstream plain(Judge(command + " | pnmnoraw | tail -n +2"));
+    BitsRead bits;
+    plain >> bits.width >> bits.height;
+    for (char c; plain >> c;) bits.black.push_back(c == '1');
+    return bits;
+  };
+  const BitsRead drawn = pixels("cat scan.pbm"), seen = pixels("tifftopnm loaded.tif");
+  ASSERT_EQ(seen.width, drawn.width);
+  ASSERT_GE(seen.height, drawn.height);
+  ASSERT_LE(seen.height, drawn.height + 1);
+  size_t black = 0, misplaced = 0;
+  for (int y = 0; y < drawn.height; ++y) {
+    for (int x = 0; x < drawn.width; ++x) {
+      black += drawn.At(x, y);
+      bool near = false;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) near = near || drawn.At(x + dx, y + dy) == seen.At(x, y);
+      }
+      misplaced += !near;
+    }
+  }
+  EXPECT_GT(black, 5000u);
+  EXPECT_EQ(misplaced, 0u);
+
+  ASSERT_TRUE(page_->Attach(II_ORIGINAL, image.Copy()));
+  const std::string written = Written(DTXT_PDFIOT);
+  EXPECT_EQ(Judge("pdfimages -list out | tail -n +3 | awk '{print $8}' | sort -u"), "1\n");
+  EXPECT_LT(written.size(), 3 * folder_.Read("scan.pdf").size());
   kRecQuit();
 }
 
