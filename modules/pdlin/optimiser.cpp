@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "imagefile/render/optimiser_interface.h"
@@ -72,12 +73,10 @@ size_t WrittenSize(QPDF& part) {
   return writer.getBufferSharedPointer()->getSize();
 }
 
-int Split(const char* input, const std::string& output, const Job& job) {
-  QPDF source;
-  source.processFile(input);
-  const std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(source).getAllPages();
+// The pages of each part, as [first, end) ranges.
+std::vector<std::pair<size_t, size_t>> PlanParts(const std::vector<QPDFPageObjectHelper>& pages, const Job& job) {
+  std::vector<std::pair<size_t, size_t>> parts;
   size_t first = 0;
-  int number = 0;
   while (first < pages.size()) {
     size_t end = job.split_pages > 0 ? std::min(pages.size(), first + job.split_pages) : pages.size();
     // Fewer pages until the part fits the size, though a part holds at least one page.
@@ -85,12 +84,30 @@ int Split(const char* input, const std::string& output, const Job& job) {
            WrittenSize(*PartOf(pages, first, end)) > static_cast<size_t>(job.split_size)) {
       --end;
     }
+    parts.emplace_back(first, end);
+    first = end;
+  }
+  return parts;
+}
+
+int Split(const char* input, const std::string& output, const Job& job) {
+  QPDF source;
+  source.processFile(input);
+  const std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(source).getAllPages();
+  const std::vector<std::pair<size_t, size_t>> parts = PlanParts(pages, job);
+  // The parts are read from the input while they are written: a part that would take the input's place is refused
+  // before anything is written.
+  for (size_t number = 1; number <= parts.size(); ++number) {
+    std::error_code unknown;
+    if (std::filesystem::equivalent(PartName(output, static_cast<int>(number)), input, unknown)) return kFailed;
+  }
+  int number = 0;
+  for (const auto& [first, end] : parts) {
     const std::unique_ptr<QPDF> part = PartOf(pages, first, end);
     // The writer keeps the name until it writes.
     const std::string name = PartName(output, ++number);
     QPDFWriter writer(*part, name.c_str());
     writer.write();
-    first = end;
   }
   return kSucceeded;
 }
@@ -100,12 +117,19 @@ int Linearize(const char* input, const char* output) {
   source.processFile(input);
   // The output is written beside itself and then replaces what was there, which may be the input.
   const std::string partial = std::string(output) + ".partial";
-  {
-    QPDFWriter writer(source, partial.c_str());
-    writer.setLinearization(true);
-    writer.write();
+  try {
+    {
+      QPDFWriter writer(source, partial.c_str());
+      writer.setLinearization(true);
+      writer.write();
+    }
+    std::filesystem::rename(partial, output);
+  } catch (...) {
+    // A job that fails leaves nothing of its own behind.
+    std::error_code ignored;
+    std::filesystem::remove(partial, ignored);
+    throw;
   }
-  std::filesystem::rename(partial, output);
   return kSucceeded;
 }
 

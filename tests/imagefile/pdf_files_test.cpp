@@ -926,6 +926,20 @@ TEST_F(PdfFiles, LinearisesAndSplitsKeepingEveryPage) {
   EXPECT_EQ(ImfLinearizePDF(Path("missing.pdf").c_str(), Path("no.pdf").c_str(), nullptr), IMF_OPERATION_ERR);
 }
 
+// A job that cannot finish leaves no file of its own behind, and a split never writes a part over its input, which it
+// reads while the parts are written.
+TEST_F(PdfFiles, LinearisingAndSplittingLeaveTheirFilesWhole) {
+  std::filesystem::create_directory(Path("taken"));
+  EXPECT_EQ(ImfLinearizePDF(Path("bars.pdf").c_str(), Path("taken").c_str(), nullptr), IMF_OPERATION_ERR);
+  EXPECT_FALSE(std::filesystem::exists(Path("taken.partial")));
+
+  std::filesystem::copy_file(Path("bars.pdf"), Path("doc_2.pdf"));
+  const std::string input = folder_.Read("doc_2.pdf");
+  EXPECT_EQ(ImfSplitPDF(Path("doc_2.pdf").c_str(), Path("doc.pdf").c_str(), nullptr, 0, 1), IMF_OPERATION_ERR);
+  EXPECT_EQ(folder_.Read("doc_2.pdf"), input);
+  EXPECT_FALSE(std::filesystem::exists(Path("doc_1.pdf")));
+}
+
 // Truncated and mutated copies of a file with text, a font and three pages: each is refused, or its pages load.
 TEST_F(PdfFiles, GivesAnErrorOrAPageForDamagedFiles) {
   folder_.Write("text.ps", "/Helvetica findfont 14 scalefont setfont 20 380 moveto (Damaged but readable) show\n" +
