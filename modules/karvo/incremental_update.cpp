@@ -26,9 +26,18 @@ constexpr std::streamoff kTailBytes = 2048;
 constexpr std::string_view kStartXref = "startxref";
 // The keys through which a page list passes attributes on to its pages.
 constexpr const char* kInheritedKeys[] = {"/Resources", "/MediaBox", "/CropBox", "/Rotate"};
-// Fields of a cross-reference stream entry: the kind (1, an object at an offset), the offset, the generation.
-constexpr int kKindBytes = 1, kGenerationBytes = 2;
-constexpr int kObjectAtOffset = 1;
+// Fields of a cross-reference stream entry: the kind, then where the object is, then its generation or index.
+constexpr int kKindBytes = 1, kLastFieldBytes = 2;
+enum class EntryKind : uint8_t { kAtOffset = 1, kInObjectStream = 2 };
+
+// Where an object of the update lies: at the offset `where` of the file, with the generation `index`, or as the
+// `index`th object of the object stream numbered `where`.
+struct XrefEntry {
+  int number = 0;
+  EntryKind kind = EntryKind::kAtOffset;
+  long long where = 0;
+  int index = 0;
+};
 
 int VersionNumber(const std::string& version) {
   int major = 0, minor = 0;
@@ -159,49 +168,64 @@ QPDFObjectHandle UpdateTrailer(QPDF& document, int size, long long previous, con
   return trailer;
 }
 
-std::string TableSection(const std::vector<std::pair<int, long long>>& offsets, QPDFObjectHandle trailer,
-                         long long position) {
+std::vector<int> NumbersOf(const std::vector<XrefEntry>& entries) {
   std::vector<int> numbers;
-  for (const auto& [number, offset] : offsets) numbers.push_back(number);
+  for (const XrefEntry& entry : entries) numbers.push_back(entry.number);
+  return numbers;
+}
+
+std::string TableSection(const std::vector<XrefEntry>& entries, QPDFObjectHandle trailer, long long position) {
   std::string text = "xref\n";
   size_t next = 0;
-  for (const auto& [first, count] : Runs(numbers)) {
+  for (const auto& [first, count] : Runs(NumbersOf(entries))) {
     text += Format("%i %i\n", first, count);
-    for (int i = 0; i < count; ++i) text += Format("%010lli 00000 n\r\n", offsets[next++].second);
+    for (int i = 0; i < count; ++i, ++next)
+      text += Format("%010lli %05i n\r\n", entries[next].where, entries[next].index);
   }
   return text + "trailer\n" + trailer.unparse() + Format("\nstartxref\n%lli\n%%%%EOF\n", position);
 }
 
 // A cross-reference stream, numbered `number` and placed at `position`, which lists itself too.
-std::string StreamSection(std::vector<std::pair<int, long long>> offsets, QPDFObjectHandle trailer, int number,
-                          long long position) {
-  offsets.emplace_back(number, position);
-  int offset_bytes = 1;
-  while (offset_bytes < 8 && (position >> (8 * offset_bytes)) != 0) ++offset_bytes;
-  std::vector<int> numbers;
-  std::vector<uint8_t> entries;
-  for (const auto& [object, offset] : offsets) {
-    numbers.push_back(object);
-    entries.push_back(kObjectAtOffset);
-    for (int i = offset_bytes - 1; i >= 0; --i) entries.push_back(static_cast<uint8_t>(offset >> (8 * i)));
-    for (int i = 0; i < kGenerationBytes; ++i) entries.push_back(0);
+std::string StreamSection(std::vector<XrefEntry> entries, QPDFObjectHandle trailer, int number, long long position) {
+  entries.push_back({.number = number, .where = position});
+  int where_bytes = 1;
+  while (where_bytes < 8 && (position >> (8 * where_bytes)) != 0) ++where_bytes;
+  std::vector<uint8_t> fields;
+  for (const XrefEntry& entry : entries) {
+    fields.push_back(static_cast<uint8_t>(entry.kind));
+    for (int i = where_bytes - 1; i >= 0; --i) fields.push_back(static_cast<uint8_t>(entry.where >> (8 * i)));
+    for (int i = kLastFieldBytes - 1; i >= 0; --i) fields.push_back(static_cast<uint8_t>(entry.index >> (8 * i)));
   }
   std::vector<QPDFObjectHandle> index;
-  for (const auto& [first, count] : Runs(numbers)) {
+  for (const auto& [first, count] : Runs(NumbersOf(entries))) {
     index.push_back(QPDFObjectHandle::newInteger(first));
     index.push_back(QPDFObjectHandle::newInteger(count));
   }
-  const Bytes packed = kRecStreamZip(entries);
+  const Bytes packed = kRecStreamZip(fields);
   trailer.replaceKey("/Type", QPDFObjectHandle::newName("/XRef"));
   trailer.replaceKey("/Size", QPDFObjectHandle::newInteger(number + 1));
   trailer.replaceKey("/Index", QPDFObjectHandle::newArray(index));
   trailer.replaceKey("/W", QPDFObjectHandle::newArray({QPDFObjectHandle::newInteger(kKindBytes),
-                                                       QPDFObjectHandle::newInteger(offset_bytes),
-                                                       QPDFObjectHandle::newInteger(kGenerationBytes)}));
+                                                       QPDFObjectHandle::newInteger(where_bytes),
+                                                       QPDFObjectHandle::newInteger(kLastFieldBytes)}));
   trailer.replaceKey("/Filter", QPDFObjectHandle::newName("/FlateDecode"));
   trailer.replaceKey("/Length", QPDFObjectHandle::newInteger(static_cast<long long>(packed.size())));
   return Format("%i 0 obj\n", number) + trailer.unparse() + "\nstream\n" + std::string(packed.begin(), packed.end()) +
          "\nendstream\nendobj\n" + Format("startxref\n%lli\n%%%%EOF\n", position);
+}
+
+// The objects that are no streams, compressed together into one object stream numbered `number`.
+std::string ObjectStream(std::vector<QPDFObjectHandle>& objects, int number) {
+  std::string numbers, bodies;
+  for (QPDFObjectHandle& object : objects) {
+    numbers += Format("%i %i ", object.getObjectID(), bodies.size());
+    bodies += object.unparseResolved() + "\n";
+  }
+  const std::string plain = numbers + bodies;
+  const Bytes packed = kRecStreamZip(ByteSpan(reinterpret_cast<const uint8_t*>(plain.data()), plain.size()));
+  return Format("%i 0 obj\n<< /Type /ObjStm /N %i /First %i /Filter /FlateDecode /Length %i >>\nstream\n", number,
+                objects.size(), numbers.size(), packed.size()) +
+         std::string(packed.begin(), packed.end()) + "\nendstream\nendobj\n";
 }
 
 }  // namespace
@@ -233,19 +257,40 @@ RECERR AppendUpdate(QPDF& document, const std::string& path, AppendPoint point, 
   std::sort(written.begin(), written.end(),
             [](QPDFObjectHandle& a, QPDFObjectHandle& b) { return a.getObjectID() < b.getObjectID(); });
 
+  int next_number = std::max(static_cast<int>(document.getTrailer().getKey("/Size").getIntValueAsInt()),
+                             written.back().getObjectID() + 1);
+  // A file whose cross-references are streams takes the update's objects that are no streams packed into one, as its
+  // own are; the stream and the cross-references take the next free numbers.
+  const bool pack = last.is_stream;
   // A file that does not end its last line gets an end of line before the update.
   std::string update = "\n";
-  std::vector<std::pair<int, long long>> offsets;
+  std::vector<XrefEntry> entries;
+  std::vector<QPDFObjectHandle> packed;
   for (QPDFObjectHandle& object : written) {
-    offsets.emplace_back(object.getObjectID(), static_cast<long long>(size + update.size()));
+    if (pack && !object.isStream() && object.getGeneration() == 0) {
+      packed.push_back(object);
+      continue;
+    }
+    entries.push_back({.number = object.getObjectID(),
+                       .where = static_cast<long long>(size + update.size()),
+                       .index = object.getGeneration()});
     update += ObjectText(object, compress_streams);
   }
-  const int trailer_size = std::max(static_cast<int>(document.getTrailer().getKey("/Size").getIntValueAsInt()),
-                                    written.back().getObjectID() + 1);
-  const QPDFObjectHandle trailer = UpdateTrailer(document, trailer_size, last.offset, VersionIdentifier(update, size));
+  if (!packed.empty()) {
+    const int stream_number = next_number++;
+    for (size_t i = 0; i < packed.size(); ++i) {
+      entries.push_back({.number = packed[i].getObjectID(),
+                         .kind = EntryKind::kInObjectStream,
+                         .where = stream_number,
+                         .index = static_cast<int>(i)});
+    }
+    entries.push_back({.number = stream_number, .where = static_cast<long long>(size + update.size())});
+    update += ObjectStream(packed, stream_number);
+  }
+  std::sort(entries.begin(), entries.end(), [](const XrefEntry& a, const XrefEntry& b) { return a.number < b.number; });
+  const QPDFObjectHandle trailer = UpdateTrailer(document, next_number, last.offset, VersionIdentifier(update, size));
   const auto position = static_cast<long long>(size + update.size());
-  update += last.is_stream ? StreamSection(offsets, trailer, trailer_size, position)
-                           : TableSection(offsets, trailer, position);
+  update += pack ? StreamSection(entries, trailer, next_number, position) : TableSection(entries, trailer, position);
 
   std::ofstream file(path, std::ios::binary | std::ios::app);
   if (file && file.write(update.data(), static_cast<std::streamsize>(update.size())) && file.flush()) {

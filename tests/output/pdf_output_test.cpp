@@ -3,6 +3,7 @@
 
 #include <velmora/image_files.h>
 #include "core/settings/keys/image_file.h"
+#include "core/settings/keys/pdf.h"
 #include "core/settings/keys/pdf_security.h"
 #include "image/image.h"
 #include "imagefile/pdf/writer_properties.h"
@@ -149,9 +150,12 @@ TEST_F(PdfOutput, AddsPagesToADocumentByAppendingToTheFile) {
   struct Case {
     const char* name;
     int security_type;
+    bool cross_reference_streams;
     bool appended;
   };
-  for (const Case& test : {Case{"encrypted", 1, false}, Case{"plain", 0, true}}) {
+  for (const Case& test :
+       {Case{"encrypted", 1, true, false}, Case{"tables", 0, false, true}, Case{"plain", 0, true, true}}) {
+    sts_pdfEnableObjStm = test.cross_reference_streams;
     sts_ImfPDFSecurityType = test.security_type;
     sts_ImfPDFSecurityUserPassword = u"user";
     sts_ImfPDFSecurityProcessPassword = u"user";
@@ -161,6 +165,7 @@ TEST_F(PdfOutput, AddsPagesToADocumentByAppendingToTheFile) {
       ASSERT_EQ(Convert(DTXT_PDFIOT, folder_.Path("out")), REC_OK) << test.name;
       const std::string after = folder_.Read("out");
       EXPECT_EQ(after.starts_with(before), test.appended) << test.name << " " << pages;
+      EXPECT_EQ(after.find("\nxref\n") != std::string::npos, !test.cross_reference_streams) << test.name;
       EXPECT_NE(Judge("qpdf" + password + " --check out").find("No syntax or stream encoding errors"),
                 std::string::npos)
           << test.name;
@@ -176,6 +181,7 @@ TEST_F(PdfOutput, AddsPagesToADocumentByAppendingToTheFile) {
           << test.name << " " << page;
     }
   }
+  sts_pdfEnableObjStm = true;
   sts_ImfPDFSecurityType = 0;
   sts_ImfPDFSecurityUserPassword = u"";
   sts_ImfPDFSecurityProcessPassword = u"";
