@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,9 @@
 #include "image/image.h"
 #include "imagefile/pdf/karvo_interface.h"
 #include "imagefile/pdf/mrc_layers.h"
+#include "karvo/incremental_update.h"
 #include "karvo/karvo_entry.h"
+#include "karvo/mapped_file.h"
 #include "karvo/text_layer.h"
 #include "page/page.h"
 #include "page/page_flags.h"
@@ -320,6 +323,8 @@ class Document final : public Karvo::APDFDocument {
 
   std::string path_;
   Karvo::CProperties properties_;
+  // The file that the document continues, which qpdf reads for as long as it lives.
+  std::unique_ptr<MappedFile> existing_;
   QPDF qpdf_;
   std::unique_ptr<PageGenerator> generator_;
   QPDFObjectHandle page_ = QPDFObjectHandle::newNull();
@@ -329,6 +334,8 @@ class Document final : public Karvo::APDFDocument {
   std::unique_ptr<TextLayerFonts> fonts_;
   int picture_number_ = 0;
   bool closed_ = false;
+  // Set while what is added to the file that was read can go as an update appended to it.
+  std::optional<AppendPoint> update_;
 };
 
 class PageGenerator final : public Karvo::CPDFGen {
@@ -347,8 +354,21 @@ RECERR Document::Open() {
   std::error_code unknown;
   if (!existing.empty() && std::filesystem::exists(existing) && std::filesystem::file_size(existing, unknown) > 0) {
     const ProtectedText::Open password(properties_.GetAppendPassword());
-    qpdf_.processFile(existing.c_str(), password.view().empty() ? nullptr : password.c_str());
+    const char* given = password.view().empty() ? nullptr : password.c_str();
+    existing_ = std::make_unique<MappedFile>(existing);
+    if (existing_->Source()) {
+      qpdf_.processInputSource(existing_->Source(), given);
+    } else {
+      qpdf_.processFile(existing.c_str(), given);
+    }
+    // Pages added to a file are appended to it, so that each page costs the same, unless the whole file must be
+    // written again: for another name, for a version, an encryption or a linearisation that it lacks, or to repair it.
+    std::error_code different;
+    const bool in_place = std::filesystem::equivalent(existing, path_, different);
+    const bool can_append = in_place && !properties_.IsEncrypted() && !properties_.GetLinearized() &&
+                            CanTakeUpdate(qpdf_, PdfVersionText(properties_.GetVersion()));
     TextFonts().AdoptFontsOf(qpdf_);
+    if (can_append && !qpdf_.anyWarnings()) update_ = AppendPointOf(qpdf_);
   } else {
     qpdf_.emptyPDF();
   }
@@ -465,6 +485,8 @@ int Document::WritePage(HPAGE handle, IMAGEINDEX ii, int, int, Karvo::CImageComp
 int Document::MergeTextToPage(HPAGE* pages, IMAGEINDEX ii, const Karvo::APageOrderParams* order) {
   if (!pages || !order || order->GetCount() < 1) return 1;
   FinishPage();
+  // Text laid onto the file's own pages changes them, which an update of the page list does not cover.
+  update_.reset();
   std::vector<QPDFPageObjectHelper> all = QPDFPageDocumentHelper(qpdf_).getAllPages();
   const int number = order->GetTo(0);
   if (number < 1 || number > static_cast<int>(all.size())) return SetError(IMF_PAGENUMBER_ERR), 0;
@@ -532,12 +554,14 @@ void Document::SetEncryption(QPDFWriter& writer) {
 
 RECERR Document::WriteFile() {
   SetInformation();
+  const bool compress_streams = !properties_.GetStreamCompression(0).Codes().empty();
+  if (update_) return AppendUpdate(qpdf_, path_, *update_, compress_streams);
   // The document goes beside its name and replaces it only when complete.
   const std::string partial = path_ + ".partial";
   {
     QPDFWriter writer(qpdf_, partial.c_str());
     writer.setMinimumPDFVersion(PdfVersionText(properties_.GetVersion()));
-    writer.setCompressStreams(!properties_.GetStreamCompression(0).Codes().empty());
+    writer.setCompressStreams(compress_streams);
     const bool object_streams = properties_.GetCompressedXref() && properties_.GetVersion() >= Karvo::kPdf15;
     writer.setObjectStreamMode(object_streams ? qpdf_o_generate : qpdf_o_disable);
     SetEncryption(writer);
