@@ -52,6 +52,10 @@ constexpr int kSelectorKind = 1;
 constexpr IMF_FORMAT kMrcFormats[] = {FF_PDF_MRC_MIN, FF_PDF_MRC_GOOD, FF_PDF_MRC_LOSSLESS, FF_PDF_MRC};
 // The layers are written in a scratch copy of the calling thread's settings.
 constexpr int kCallersSettings = -1;
+// The type of a cross-reference entry of an object kept in an object stream.
+constexpr int kObjectStreamEntry = 2;
+// The results of compacting a file: done (or nothing to do), or failed with the file left as it was.
+constexpr int kCompacted = 0, kCompactionFailed = 1;
 
 std::string PdfVersionText(int version) { return version >= Karvo::kPdf20 ? "2.0" : Format("1.%i", version); }
 
@@ -287,6 +291,40 @@ bool KeptPicture(const CPage& page, IMAGEINDEX ii, const CImage& image, CodedPic
 IMAGEINDEX PageImageIndex(const CPage& page, IMAGEINDEX ii) {
   if (ii >= II_BGLAYER && ii < II_SIZE && page.GetImage(ii)) return ii;
   return page.GetImage(II_CURRENT) ? II_CURRENT : II_ORIGINAL;
+}
+
+// Writes `document` as a whole beside `path`, with the writer options that `configure` sets, and puts it in the place
+// of `path` only once it is complete, so that a failure leaves the file as it was.
+template <class Configure>
+RECERR WriteWhole(const std::string& path, QPDF& document, const Configure& configure) {
+  const std::string partial = path + ".partial";
+  std::error_code failed;
+  try {
+    QPDFWriter writer(document, partial.c_str());
+    configure(writer);
+    writer.write();
+  } catch (...) {
+    std::filesystem::remove(partial, failed);
+    throw;
+  }
+  std::filesystem::rename(partial, path, failed);
+  if (failed) {
+    std::filesystem::remove(partial, failed);
+    return SetError(FILE_WRITE_ERR, path);
+  }
+  return REC_OK;
+}
+
+// Whether the file that `document` was read from ends with updates appended to it: its last cross-reference section
+// points back to an earlier one.
+bool HasAppendedUpdate(QPDF& document) { return document.getTrailer().hasKey("/Prev"); }
+
+// Whether any object of `document` was read from an object stream.
+bool UsesObjectStreams(QPDF& document) {
+  for (const auto& [object, entry] : document.getXRefTable()) {
+    if (entry.getType() == kObjectStreamEntry) return true;
+  }
+  return false;
 }
 
 class PageGenerator;
@@ -556,25 +594,14 @@ RECERR Document::WriteFile() {
   SetInformation();
   const bool compress_streams = !properties_.GetStreamCompression(0).Codes().empty();
   if (update_) return AppendUpdate(qpdf_, path_, *update_, compress_streams);
-  // The document goes beside its name and replaces it only when complete.
-  const std::string partial = path_ + ".partial";
-  {
-    QPDFWriter writer(qpdf_, partial.c_str());
+  return WriteWhole(path_, qpdf_, [&](QPDFWriter& writer) {
     writer.setMinimumPDFVersion(PdfVersionText(properties_.GetVersion()));
     writer.setCompressStreams(compress_streams);
     const bool object_streams = properties_.GetCompressedXref() && properties_.GetVersion() >= Karvo::kPdf15;
     writer.setObjectStreamMode(object_streams ? qpdf_o_generate : qpdf_o_disable);
     SetEncryption(writer);
     if (properties_.GetLinearized()) writer.setLinearization(true);
-    writer.write();
-  }
-  std::error_code failed;
-  std::filesystem::rename(partial, path_, failed);
-  if (failed) {
-    std::filesystem::remove(partial, failed);
-    return SetError(FILE_WRITE_ERR, path_);
-  }
-  return REC_OK;
+  });
 }
 
 int Document::Close() {
@@ -618,6 +645,33 @@ KARVO_ENTRY int CreatePDFCapiInstance(const char* path, Karvo::AProperties* prop
     Trace(LogModule::kImageFile, "PDF document refused: %s", error.what());
     if (library_error) *library_error = 1;
     return 1;
+  }
+}
+
+// Writes a file that ends with appended updates again as one piece, with the same objects, streams and version, and
+// its objects packed into object streams when the file kept any there. A file in which no update was appended, an
+// encrypted or a linearised one, or one that needed repair to be read, stays as it is.
+KARVO_ENTRY int CompactPDFFile(const char* path) {
+  if (!path) return kCompactionFailed;
+  try {
+    QPDF document;
+    document.setSuppressWarnings(true);
+    document.processFile(path);
+    if (!HasAppendedUpdate(document) || document.isEncrypted() || document.isLinearized() || document.anyWarnings()) {
+      return kCompacted;
+    }
+    const bool object_streams = UsesObjectStreams(document);
+    const RECERR written = WriteWhole(path, document, [&](QPDFWriter& writer) {
+      // The streams keep their bytes: the pages' pictures and text as they were coded.
+      writer.setStreamDataMode(qpdf_s_preserve);
+      writer.setObjectStreamMode(object_streams ? qpdf_o_generate : qpdf_o_disable);
+    });
+    return written == REC_OK ? kCompacted : kCompactionFailed;
+  } catch (const std::exception& error) {
+    Trace(LogModule::kImageFile, "PDF compaction failed: %s", error.what());
+    return kCompactionFailed;
+  } catch (...) {
+    return kCompactionFailed;
   }
 }
 
