@@ -10,6 +10,7 @@
 
 #include "output/pdf/pdf_document.h"
 #include "page/pdf/pdf_info.h"
+#include "support/file.h"
 #include "support/format.h"
 #include "tests/output/typed_page.h"
 #include "tests/support/colour_page.h"
@@ -255,6 +256,35 @@ TEST_F(PdfOutput, AddsPagesToADocumentByAppendingToTheFile) {
   EXPECT_EQ(Judge("pdftotext -bbox out - | grep '<word'"), appended_words);
   Judge("rm -f got-*; pdfimages -all out got");
   EXPECT_EQ(Judge("md5sum got-*"), appended_pictures);
+}
+
+// A document of pages appended one update at a time, written again as one piece: the same words on the same boxes in
+// a smaller file with one cross-reference section. A document that is one piece already keeps its bytes, and one
+// that cannot be read stays as it is, with nothing left beside it.
+TEST_F(PdfOutput, CompactsADocumentOfAppendedPages) {
+  const std::string path = folder_.Path("out");
+  std::remove(path.c_str());
+  for (int page = 0; page < 3; ++page) ASSERT_EQ(Convert(DTXT_PDFIOT, path), REC_OK);
+  const std::string appended = folder_.Read("out");
+  ASSERT_NE(appended.find("/Prev"), std::string::npos);
+  const std::string words = Judge("pdftotext -bbox out - | grep '<word'");
+
+  ASSERT_EQ(DoCompactPdf(path.c_str()), REC_OK);
+  const std::string compact = folder_.Read("out");
+  EXPECT_LT(compact.size(), appended.size());
+  EXPECT_EQ(compact.find("/Prev"), std::string::npos);
+  EXPECT_NE(Judge("qpdf --check out").find("No syntax or stream encoding errors"), std::string::npos);
+  EXPECT_EQ(Judge("qpdf --show-npages out"), "3\n");
+  EXPECT_EQ(Judge("pdftotext -bbox out - | grep '<word'"), words);
+  ASSERT_EQ(DoCompactPdf(path.c_str()), REC_OK);
+  EXPECT_EQ(folder_.Read("out"), compact);
+
+  const std::string unreadable = "%PDF-1.7\nnot a document\n";
+  ASSERT_EQ(ReplaceFile(path, BytesOf(unreadable)), REC_OK);
+  EXPECT_TRUE(Failed(DoCompactPdf(path.c_str())));
+  EXPECT_EQ(folder_.Read("out"), unreadable);
+  EXPECT_FALSE(FileExists(path + ".partial"));
+  EXPECT_TRUE(Failed(DoCompactPdf(folder_.Path("missing").c_str())));
 }
 
 // A document whose pages inherit from a page list of several levels is written again, whole, when a page joins it,
