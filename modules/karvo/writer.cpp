@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,9 @@
 #include "image/image.h"
 #include "imagefile/pdf/karvo_interface.h"
 #include "imagefile/pdf/mrc_layers.h"
+#include "karvo/incremental_update.h"
 #include "karvo/karvo_entry.h"
+#include "karvo/mapped_file.h"
 #include "karvo/text_layer.h"
 #include "page/page.h"
 #include "page/page_flags.h"
@@ -49,6 +52,10 @@ constexpr int kSelectorKind = 1;
 constexpr IMF_FORMAT kMrcFormats[] = {FF_PDF_MRC_MIN, FF_PDF_MRC_GOOD, FF_PDF_MRC_LOSSLESS, FF_PDF_MRC};
 // The layers are written in a scratch copy of the calling thread's settings.
 constexpr int kCallersSettings = -1;
+// The type of a cross-reference entry of an object kept in an object stream.
+constexpr int kObjectStreamEntry = 2;
+// The results of compacting a file: done (or nothing to do), or failed with the file left as it was.
+constexpr int kCompacted = 0, kCompactionFailed = 1;
 
 std::string PdfVersionText(int version) { return version >= Karvo::kPdf20 ? "2.0" : Format("1.%i", version); }
 
@@ -286,6 +293,40 @@ IMAGEINDEX PageImageIndex(const CPage& page, IMAGEINDEX ii) {
   return page.GetImage(II_CURRENT) ? II_CURRENT : II_ORIGINAL;
 }
 
+// Writes `document` as a whole beside `path`, with the writer options that `configure` sets, and puts it in the place
+// of `path` only once it is complete, so that a failure leaves the file as it was.
+template <class Configure>
+RECERR WriteWhole(const std::string& path, QPDF& document, const Configure& configure) {
+  const std::string partial = path + ".partial";
+  std::error_code failed;
+  try {
+    QPDFWriter writer(document, partial.c_str());
+    configure(writer);
+    writer.write();
+  } catch (...) {
+    std::filesystem::remove(partial, failed);
+    throw;
+  }
+  std::filesystem::rename(partial, path, failed);
+  if (failed) {
+    std::filesystem::remove(partial, failed);
+    return SetError(FILE_WRITE_ERR, path);
+  }
+  return REC_OK;
+}
+
+// Whether the file that `document` was read from ends with updates appended to it: its last cross-reference section
+// points back to an earlier one.
+bool HasAppendedUpdate(QPDF& document) { return document.getTrailer().hasKey("/Prev"); }
+
+// Whether any object of `document` was read from an object stream.
+bool UsesObjectStreams(QPDF& document) {
+  for (const auto& [object, entry] : document.getXRefTable()) {
+    if (entry.getType() == kObjectStreamEntry) return true;
+  }
+  return false;
+}
+
 class PageGenerator;
 
 // A document being written.
@@ -320,6 +361,8 @@ class Document final : public Karvo::APDFDocument {
 
   std::string path_;
   Karvo::CProperties properties_;
+  // The file that the document continues, which qpdf reads for as long as it lives.
+  std::unique_ptr<MappedFile> existing_;
   QPDF qpdf_;
   std::unique_ptr<PageGenerator> generator_;
   QPDFObjectHandle page_ = QPDFObjectHandle::newNull();
@@ -329,6 +372,8 @@ class Document final : public Karvo::APDFDocument {
   std::unique_ptr<TextLayerFonts> fonts_;
   int picture_number_ = 0;
   bool closed_ = false;
+  // Set while what is added to the file that was read can go as an update appended to it.
+  std::optional<AppendPoint> update_;
 };
 
 class PageGenerator final : public Karvo::CPDFGen {
@@ -347,8 +392,21 @@ RECERR Document::Open() {
   std::error_code unknown;
   if (!existing.empty() && std::filesystem::exists(existing) && std::filesystem::file_size(existing, unknown) > 0) {
     const ProtectedText::Open password(properties_.GetAppendPassword());
-    qpdf_.processFile(existing.c_str(), password.view().empty() ? nullptr : password.c_str());
+    const char* given = password.view().empty() ? nullptr : password.c_str();
+    existing_ = std::make_unique<MappedFile>(existing);
+    if (existing_->Source()) {
+      qpdf_.processInputSource(existing_->Source(), given);
+    } else {
+      qpdf_.processFile(existing.c_str(), given);
+    }
+    // Pages added to a file are appended to it, so that each page costs the same, unless the whole file must be
+    // written again: for another name, for a version, an encryption or a linearisation that it lacks, or to repair it.
+    std::error_code different;
+    const bool in_place = std::filesystem::equivalent(existing, path_, different);
+    const bool can_append = in_place && !properties_.IsEncrypted() && !properties_.GetLinearized() &&
+                            CanTakeUpdate(qpdf_, PdfVersionText(properties_.GetVersion()));
     TextFonts().AdoptFontsOf(qpdf_);
+    if (can_append && !qpdf_.anyWarnings()) update_ = AppendPointOf(qpdf_);
   } else {
     qpdf_.emptyPDF();
   }
@@ -465,6 +523,8 @@ int Document::WritePage(HPAGE handle, IMAGEINDEX ii, int, int, Karvo::CImageComp
 int Document::MergeTextToPage(HPAGE* pages, IMAGEINDEX ii, const Karvo::APageOrderParams* order) {
   if (!pages || !order || order->GetCount() < 1) return 1;
   FinishPage();
+  // Text laid onto the file's own pages changes them, which an update of the page list does not cover.
+  update_.reset();
   std::vector<QPDFPageObjectHelper> all = QPDFPageDocumentHelper(qpdf_).getAllPages();
   const int number = order->GetTo(0);
   if (number < 1 || number > static_cast<int>(all.size())) return SetError(IMF_PAGENUMBER_ERR), 0;
@@ -532,25 +592,16 @@ void Document::SetEncryption(QPDFWriter& writer) {
 
 RECERR Document::WriteFile() {
   SetInformation();
-  // The document goes beside its name and replaces it only when complete.
-  const std::string partial = path_ + ".partial";
-  {
-    QPDFWriter writer(qpdf_, partial.c_str());
+  const bool compress_streams = !properties_.GetStreamCompression(0).Codes().empty();
+  if (update_) return AppendUpdate(qpdf_, path_, *update_, compress_streams);
+  return WriteWhole(path_, qpdf_, [&](QPDFWriter& writer) {
     writer.setMinimumPDFVersion(PdfVersionText(properties_.GetVersion()));
-    writer.setCompressStreams(!properties_.GetStreamCompression(0).Codes().empty());
+    writer.setCompressStreams(compress_streams);
     const bool object_streams = properties_.GetCompressedXref() && properties_.GetVersion() >= Karvo::kPdf15;
     writer.setObjectStreamMode(object_streams ? qpdf_o_generate : qpdf_o_disable);
     SetEncryption(writer);
     if (properties_.GetLinearized()) writer.setLinearization(true);
-    writer.write();
-  }
-  std::error_code failed;
-  std::filesystem::rename(partial, path_, failed);
-  if (failed) {
-    std::filesystem::remove(partial, failed);
-    return SetError(FILE_WRITE_ERR, path_);
-  }
-  return REC_OK;
+  });
 }
 
 int Document::Close() {
@@ -594,6 +645,33 @@ KARVO_ENTRY int CreatePDFCapiInstance(const char* path, Karvo::AProperties* prop
     Trace(LogModule::kImageFile, "PDF document refused: %s", error.what());
     if (library_error) *library_error = 1;
     return 1;
+  }
+}
+
+// Writes a file that ends with appended updates again as one piece, with the same objects, streams and version, and
+// its objects packed into object streams when the file kept any there. A file in which no update was appended, an
+// encrypted or a linearised one, or one that needed repair to be read, stays as it is.
+KARVO_ENTRY int CompactPDFFile(const char* path) {
+  if (!path) return kCompactionFailed;
+  try {
+    QPDF document;
+    document.setSuppressWarnings(true);
+    document.processFile(path);
+    if (!HasAppendedUpdate(document) || document.isEncrypted() || document.isLinearized() || document.anyWarnings()) {
+      return kCompacted;
+    }
+    const bool object_streams = UsesObjectStreams(document);
+    const RECERR written = WriteWhole(path, document, [&](QPDFWriter& writer) {
+      // The streams keep their bytes: the pages' pictures and text as they were coded.
+      writer.setStreamDataMode(qpdf_s_preserve);
+      writer.setObjectStreamMode(object_streams ? qpdf_o_generate : qpdf_o_disable);
+    });
+    return written == REC_OK ? kCompacted : kCompactionFailed;
+  } catch (const std::exception& error) {
+    Trace(LogModule::kImageFile, "PDF compaction failed: %s", error.what());
+    return kCompactionFailed;
+  } catch (...) {
+    return kCompactionFailed;
   }
 }
 

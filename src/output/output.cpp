@@ -78,6 +78,15 @@ RECERR DoMakePageSearchable(const char* path, int from_page, const HPAGE* pages,
   return API_EXCEPTION_ERR;
 }
 
+RECERR DoCompactPdf(const char* path) try {
+  if (!path || !*path) return FILE_OPEN_ERR;
+  const std::lock_guard lock(PdfOutputLock());
+  return DTXT_PDF_Compact(path);
+} catch (...) {
+  LogError(LogModule::kOutput, "An unexpected exception occur!! Error=%x", CodeOfCurrentException());
+  return API_EXCEPTION_ERR;
+}
+
 RECERR WriteEachPage(Pages pages, FunctionRef<void(CPage&)> write, RECERR failure) {
   RECERR result = REC_OK;
   for (CPage* page : pages) {

@@ -3,11 +3,15 @@
 
 #include <velmora/image_files.h>
 #include "core/settings/keys/image_file.h"
+#include "core/settings/keys/pdf.h"
+#include "core/settings/keys/pdf_security.h"
 #include "image/image.h"
 #include "imagefile/pdf/writer_properties.h"
 
 #include "output/pdf/pdf_document.h"
 #include "page/pdf/pdf_info.h"
+#include "support/file.h"
+#include "support/format.h"
 #include "tests/output/typed_page.h"
 #include "tests/support/colour_page.h"
 #include "tests/support/images.h"
@@ -194,6 +198,112 @@ TEST_F(PdfOutput, PutsTextOnThePagesOfAnExistingDocument) {
   EXPECT_EQ(Judge("pdftotext -f 1 -l 1 blank.pdf - | tr -d ' \\n\\f'"), "");
   EXPECT_EQ(DTXT_PDF_MakePageSearchable(folder_.Path("absent.pdf").c_str(), 0, &handle, 1, II_CURRENT),
             FILE_NOTFOUND_ERR);
+}
+
+// Each page written to an existing document is appended to the file, which keeps every byte that it had, so that a
+// page costs the same however long the document grows; qpdf and the poppler tools read the document as if it had
+// been written in one piece. A document that must change as a whole is written again.
+TEST_F(PdfOutput, AddsPagesToADocumentByAppendingToTheFile) {
+  const std::string whole_text = "Quick brown fox jumps over Caf\u00e9 \u0416\u0438\u0437\u043d\u044c ";
+  constexpr int kPages = 3;
+  struct Case {
+    const char* name;
+    int security_type;
+    bool cross_reference_streams;
+    bool appended;
+  };
+  for (const Case& test :
+       {Case{"encrypted", 1, true, false}, Case{"tables", 0, false, true}, Case{"plain", 0, true, true}}) {
+    sts_pdfEnableObjStm = test.cross_reference_streams;
+    sts_ImfPDFSecurityType = test.security_type;
+    sts_ImfPDFSecurityUserPassword = u"user";
+    sts_ImfPDFSecurityProcessPassword = u"user";
+    const std::string password = test.security_type ? " --password=user" : "";
+    std::string before = Written(DTXT_PDFIOT);
+    for (int pages = 2; pages <= kPages; ++pages) {
+      ASSERT_EQ(Convert(DTXT_PDFIOT, folder_.Path("out")), REC_OK) << test.name;
+      const std::string after = folder_.Read("out");
+      EXPECT_EQ(after.starts_with(before), test.appended) << test.name << " " << pages;
+      EXPECT_EQ(after.find("\nxref\n") != std::string::npos, !test.cross_reference_streams) << test.name;
+      EXPECT_NE(Judge("qpdf" + password + " --check out").find("No syntax or stream encoding errors"),
+                std::string::npos)
+          << test.name;
+      before = after;
+    }
+    EXPECT_EQ(Judge("qpdf" + password + " --show-npages out"), std::to_string(kPages) + "\n") << test.name;
+    const std::string poppler_password = test.security_type ? " -upw user" : "";
+    EXPECT_EQ(Judge("pdfimages" + poppler_password + " -list out | tail -n +3 | wc -l"), std::to_string(kPages) + "\n")
+        << test.name;
+    for (int page = 1; page <= kPages; ++page) {
+      EXPECT_EQ(Judge(Format("pdftotext%s -f %i -l %i out - | tr -s ' \\n\\f' ' '", poppler_password, page, page)),
+                whole_text)
+          << test.name << " " << page;
+    }
+  }
+  sts_pdfEnableObjStm = true;
+  sts_ImfPDFSecurityType = 0;
+  sts_ImfPDFSecurityUserPassword = u"";
+  sts_ImfPDFSecurityProcessPassword = u"";
+
+  // The plain pages against the same pages written in one piece: the same words on the same boxes, the same pictures.
+  const std::string appended_words = Judge("pdftotext -bbox out - | grep '<word'");
+  Judge("rm -f got-*; pdfimages -all out got");
+  const std::string appended_pictures = Judge("md5sum got-*");
+  std::remove(folder_.Path("out").c_str());
+  sts_DTxtDirectTxtFormat = DTXT_PDFIOT;
+  const std::vector<HPAGE> handles(kPages, page_->Handle());
+  ASSERT_EQ(DoConvert2DTXT(handles.data(), kPages, II_CURRENT, folder_.Path("out").c_str()), REC_OK);
+  EXPECT_EQ(Judge("pdftotext -bbox out - | grep '<word'"), appended_words);
+  Judge("rm -f got-*; pdfimages -all out got");
+  EXPECT_EQ(Judge("md5sum got-*"), appended_pictures);
+}
+
+// A document of pages appended one update at a time, written again as one piece: the same words on the same boxes in
+// a smaller file with one cross-reference section. A document that is one piece already keeps its bytes, and one
+// that cannot be read stays as it is, with nothing left beside it.
+TEST_F(PdfOutput, CompactsADocumentOfAppendedPages) {
+  const std::string path = folder_.Path("out");
+  std::remove(path.c_str());
+  for (int page = 0; page < 3; ++page) ASSERT_EQ(Convert(DTXT_PDFIOT, path), REC_OK);
+  const std::string appended = folder_.Read("out");
+  ASSERT_NE(appended.find("/Prev"), std::string::npos);
+  const std::string words = Judge("pdftotext -bbox out - | grep '<word'");
+
+  ASSERT_EQ(DoCompactPdf(path.c_str()), REC_OK);
+  const std::string compact = folder_.Read("out");
+  EXPECT_LT(compact.size(), appended.size());
+  EXPECT_EQ(compact.find("/Prev"), std::string::npos);
+  EXPECT_NE(Judge("qpdf --check out").find("No syntax or stream encoding errors"), std::string::npos);
+  EXPECT_EQ(Judge("qpdf --show-npages out"), "3\n");
+  EXPECT_EQ(Judge("pdftotext -bbox out - | grep '<word'"), words);
+  ASSERT_EQ(DoCompactPdf(path.c_str()), REC_OK);
+  EXPECT_EQ(folder_.Read("out"), compact);
+
+  const std::string unreadable = "%PDF-1.7\nnot a document\n";
+  ASSERT_EQ(ReplaceFile(path, BytesOf(unreadable)), REC_OK);
+  EXPECT_TRUE(Failed(DoCompactPdf(path.c_str())));
+  EXPECT_EQ(folder_.Read("out"), unreadable);
+  EXPECT_FALSE(FileExists(path + ".partial"));
+  EXPECT_TRUE(Failed(DoCompactPdf(folder_.Path("missing").c_str())));
+}
+
+// A document whose pages inherit from a page list of several levels is written again, whole, when a page joins it,
+// and its own pages keep what they inherited.
+TEST_F(PdfOutput, AddsPagesToADocumentOfAnotherShape) {
+  folder_.Write("tree.pdf",
+                "%PDF-1.7\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 2 /MediaBox [0 0 200 100] >> endobj\n"
+                "3 0 obj << /Type /Pages /Parent 2 0 R /Kids [4 0 R 5 0 R] /Count 2 >> endobj\n"
+                "4 0 obj << /Type /Page /Parent 3 0 R /Resources << >> >> endobj\n"
+                "5 0 obj << /Type /Page /Parent 3 0 R /Resources << >> >> endobj\n"
+                "trailer << /Root 1 0 R /Size 6 >>\n%%EOF\n");
+  // qpdf gives the hand-made file its cross-reference table and keeps its page list as it is.
+  Judge("qpdf tree.pdf out || [ $? -eq 3 ]");
+  ASSERT_EQ(Convert(DTXT_PDFIOT, folder_.Path("out")), REC_OK);
+  EXPECT_NE(Judge("qpdf --check out").find("No syntax or stream encoding errors"), std::string::npos);
+  EXPECT_EQ(Judge("pdfinfo -f 1 -l 3 out | grep '^Page.*size' | awk '{print $4, $6}'"), "200 100\n200 100\n480 360\n");
+  EXPECT_EQ(Judge("pdftotext -f 3 -l 3 out - | tr -s ' \\n\\f' ' '"),
+            "Quick brown fox jumps over Caf\u00e9 \u0416\u0438\u0437\u043d\u044c ");
 }
 
 TEST_F(PdfOutput, AnErrorOfOnePageIsNotHiddenByTheNext) {

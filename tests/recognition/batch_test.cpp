@@ -10,6 +10,7 @@
 #include "support/text.h"
 #include "tests/support/images.h"
 #include "tests/support/library.h"
+#include "tests/support/program.h"
 #include "tests/support/temp_folder.h"
 
 namespace velmora::test {
@@ -260,6 +261,47 @@ TEST_F(Batches, EightHostThreadsReadAtOnce) {
     for (int i = 0; i < kThreads; ++i) threads.emplace_back([&, i] { texts[i] = read(i); });
   }
   for (const std::string& text : texts) EXPECT_EQ(text, alone);
+}
+
+// A PDF document that a batch creates takes its pages one appended update at a time, and is written as one piece when
+// the batch ends: one cross-reference section, which qpdf finds sound and from which pdftotext reads every page. A
+// document that was there before the batch keeps its bytes, the batch's pages appended after them.
+TEST_F(Batches, APdfThatTheBatchCreatesEndsAsOnePiece) {
+  ASSERT_EQ(kRecSetDTXTFormat(0, DTXT_PDFIOT), REC_OK);
+  const auto judge = [&](const std::string& command) {
+    const ProgramResult result = RunProgram(command, folder.Path());
+    EXPECT_TRUE(result.Succeeded()) << command;
+    return result.output;
+  };
+  const auto sections = [](const std::string& document) {
+    int count = 0;
+    for (size_t at = document.find("startxref"); at != std::string::npos; at = document.find("startxref", at + 1)) {
+      ++count;
+    }
+    return count;
+  };
+  const std::pair<const char*, BatchCall*> forms[] = {{"plain", kRecProcessPagesU8},
+                                                      {"threaded", kRecProcessPagesExU8}};
+  for (const auto& [name, batch] : forms) {
+    SCOPED_TRACE(name);
+    const std::string document = std::string(name) + ".pdf";
+    ASSERT_EQ(Run(batch, document), REC_OK);
+    const std::string created = folder.Read(document);
+    EXPECT_EQ(sections(created), 1);
+    EXPECT_EQ(created.find("/Prev"), std::string::npos);
+    EXPECT_NE(judge("qpdf --check " + document).find("No syntax or stream encoding errors"), std::string::npos);
+    const char* const words[] = {"first", "second", "third"};
+    for (int page = 1; page <= 3; ++page) {
+      EXPECT_THAT(judge("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " " + document + " -"),
+                  ContainsRegex(std::string("This is the ") + words[page - 1] + " page"));
+    }
+
+    ASSERT_EQ(Run(batch, document), REC_OK);
+    const std::string continued = folder.Read(document);
+    EXPECT_TRUE(continued.starts_with(created));
+    EXPECT_EQ(sections(continued), 1 + static_cast<int>(files.size()));
+    EXPECT_EQ(judge("qpdf --show-npages " + document), "6\n");
+  }
 }
 
 }  // namespace

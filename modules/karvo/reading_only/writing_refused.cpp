@@ -13,6 +13,9 @@ KARVO_ENTRY int CreatePDFCapiInstance(const char*, Karvo::AProperties*, Karvo::A
 
 KARVO_ENTRY int GetPDFLIB_SID() { return -1; }
 
+// Nothing is written, so nothing is compacted: the file stays as it is.
+KARVO_ENTRY int CompactPDFFile(const char*) { return 1; }
+
 KARVO_ENTRY RECERR AddCIMAGE(int, const char*, CImage*, const Karvo::CPDF_Rectangle*, int, int,
                              const Karvo::CompressionBlock*, Karvo::CPDFGen*, int*, uint32_t) {
   return IMF_WRITE_ERR;

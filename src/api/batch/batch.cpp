@@ -10,6 +10,7 @@
 #include "core/settings/keys/profiles.h"
 #include "core/settings/keys/recognition.h"
 #include "core/settings/keys/times.h"
+#include "output/output.h"
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
@@ -42,6 +43,10 @@ const char* ExtensionFor(DTXTOUTPUTFORMATS format) {
     case DTXT_BINARY: return ".lcs";
     default: return ".txt";
   }
+}
+
+bool IsPdf(DTXTOUTPUTFORMATS format) {
+  return format == DTXT_PDFIOT || format == DTXT_IOTPDF || format == DTXT_IOTPDF_MRC;
 }
 
 bool IsWrittenInOnePiece(DTXTOUTPUTFORMATS format) {
@@ -135,7 +140,10 @@ RECERR Batch::Export(OwnedPage page, const std::string& input, int index, int li
   } else if (IsWrittenInOnePiece(format_)) {
     held_.push_back(std::move(page));
   } else {
+    // Only a document that the batch creates is written again at the end: a file that was there keeps its bytes.
+    const bool creates_pdf = IsPdf(format_) && !FileExists(document_);
     result = kRecConvert2DTXTU8(RmGetSID(), &handle, 1, document_.c_str());
+    if (creates_pdf && FileExists(document_)) created_pdfs_.push_back(document_);
   }
   AddRPPError(input, result, listed_as);
   return result;
@@ -152,8 +160,20 @@ RECERR Batch::Flush() {
   return result;
 }
 
+void Batch::CompactCreatedPdfs() {
+  for (const std::string& path : std::exchange(created_pdfs_, {})) {
+    // The document is complete and valid as its pages were appended: a compaction that fails is only traced.
+    const SavedError saved;
+    if (const RECERR compacted = DoCompactPdf(path.c_str()); Failed(compacted)) {
+      Trace(LogModule::kBatch, "The PDF document %s stays as its pages were appended: %x", path,
+            static_cast<unsigned>(compacted));
+    }
+  }
+}
+
 RECERR Batch::Finish(RECERR result, int pages) {
   if (const RECERR written = Flush(); Failed(written)) result = written;
+  CompactCreatedPdfs();
   if (document_ != "." && !FileExists(document_)) {
     AddRPPError(document_, DOC_PARTIAL_WARN, 1);
     if (!Failed(result)) result = DOC_PARTIAL_WARN;

@@ -67,6 +67,8 @@ class Batch {
 
  private:
   void Count(HPAGE page) const;
+  // Writes the PDF documents that the batch created page by page again, each as one piece.
+  void CompactCreatedPdfs();
 
   std::string document_;
   const DTXTOUTPUTFORMATS format_;
@@ -76,6 +78,8 @@ class Batch {
   const std::unique_ptr<RECDOCDATASTRUCT, void (*)(HDOCDATA)> document_data_{kRecCreateDocData(RmGetSID()),
                                                                              kRecDeleteDocData};
   std::vector<OwnedPage> held_;  // for a format whose documents are written in one piece
+  // The PDF documents that the batch created and then added its pages to, one update of the file a page.
+  std::vector<std::string> created_pdfs_;
 };
 
 }  // namespace velmora

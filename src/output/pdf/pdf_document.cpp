@@ -178,6 +178,15 @@ extern "C" RECERR DTXT_PDF_CloseFile(void* handle) {
   return result;
 }
 
+RECERR DTXT_PDF_Compact(const char* path) {
+  if (!path) return API_PARAMETER_ERR;
+  Module module;
+  RETURN_IF_FAILED(module.LoadInternal(kKarvoModuleName));
+  KarvoCompactPDFFile compact = nullptr;
+  if (!module.Find("CompactPDFFile", compact)) return SetError(API_MODULEENTRY_ERR, "CompactPDFFile");
+  return compact(path) == 0 ? REC_OK : SetError(FILE_WRITE_ERR, path);
+}
+
 namespace {
 
 // Of a page step and the close: a page error, then a close error, then a page warning, then the close.

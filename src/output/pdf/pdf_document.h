@@ -14,6 +14,9 @@
 
 namespace velmora {
 
+// The PDF module's entry that writes a file with appended updates again as one piece; 0 when done or not needed.
+using KarvoCompactPDFFile = int (*)(const char* path);
+
 struct DTXT_PDF_FILE {
   Module module;
   Karvo::APDFDocument* document = nullptr;
@@ -26,6 +29,10 @@ struct DTXT_PDF_FILE {
 
 // The property set from the settings; without compressions (making pages searchable) no image setting is made.
 void DTXT_PDF_SetProperties(int format, Karvo::CProperties& properties, Karvo::CImageCompression* compressions);
+
+// Writes the PDF document `path`, to which pages were appended as updates, again as one piece of the same pages.
+// The file stays as it was when that fails.
+RECERR DTXT_PDF_Compact(const char* path);
 
 // The decimal places of coordinates for the largest resolution of the pages; 0 when no page has a resolution.
 int PdfPrecisionOfPages(std::span<const HPAGE> pages);
