@@ -1,5 +1,9 @@
 #include "api/page_call.h"
 
+#include <utility>
+
+#include "page/page_state.h"
+
 namespace velmora {
 
 RECERR ApiCall::RunOnPage(HPAGE handle, FunctionRef<RECERR(CPage&)> body) {
@@ -7,7 +11,10 @@ RECERR ApiCall::RunOnPage(HPAGE handle, FunctionRef<RECERR(CPage&)> body) {
     const CPageRef page(handle);
     if (!page) return PAGE_HANDLE_ERR;
     const PageLock held(*page);
-    return body(*page);
+    const RECERR result = body(*page);
+    // A part of the page file that the body needed and could not read makes it fail, though it went on without it.
+    const RECERR unreadable = std::exchange(page->State().parts.unreadable, REC_OK);
+    return Failed(result) || !Failed(unreadable) ? result : unreadable;
   });
 }
 

@@ -122,6 +122,7 @@ struct CPageParts {
   std::vector<CELL_INFO> frames;
   std::vector<RECT> text_rects;
   Classification classification;
+  RECERR unreadable = REC_OK;  // why a part could not be read from the page file, until a call on the page reports it
 };
 
 struct PageLanguages {

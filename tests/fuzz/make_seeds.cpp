@@ -163,6 +163,30 @@ void WriteJbig2Stream(const fs::path& file, const fs::path& seed) {
   if (bytes.size() > kFileHeaderBytes) WriteText(seed, std::string(1, '\0') + bytes.substr(kFileHeaderBytes));
 }
 
+// Copies of the page file with one directory entry damaged each: its stream emptied, and moved past the end.
+void WriteDamagedPageFiles(const fs::path& file) {
+  constexpr size_t kCountAt = 8, kDirectory = 12, kEntry = 12, kLengthAt = 8, kOffsetAt = 4;
+  std::ifstream input(file, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(input), {}};
+  if (bytes.size() < kDirectory) return;
+  const auto word = [&](size_t at) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i) value |= uint32_t{static_cast<uint8_t>(bytes[at + i])} << (8 * i);
+    return value;
+  };
+  const auto with = [&](size_t at, uint32_t value) {
+    std::string damaged = bytes;
+    for (size_t i = 0; i < 4; ++i) damaged[at + i] = static_cast<char>(value >> (8 * i));
+    return damaged;
+  };
+  for (size_t entry = 0; entry < word(kCountAt) && kDirectory + (entry + 1) * kEntry <= bytes.size(); ++entry) {
+    const size_t at = kDirectory + entry * kEntry;
+    const std::string stem = file.stem().string() + "-" + bytes.substr(at, 4);
+    WriteText(file.parent_path() / (stem + "-empty.vpg"), with(at + kLengthAt, 0));
+    WriteText(file.parent_path() / (stem + "-beyond.vpg"), with(at + kOffsetAt, static_cast<uint32_t>(bytes.size())));
+  }
+}
+
 const char16_t* const kWords[] = {u"velmora", u"reads", u"pages", u"page", u"reader", u"Zürich", u"naïve", u"[0-9]+"};
 
 // A user dictionary with a plain and a named section, in each save style.
@@ -241,7 +265,8 @@ int main(int argc, char** argv) {
     Check(velmora::OcrWriteLcsP(page, (root / "letter_file_fuzzer" / "letters.lcs").string()), "letter file");
     kRecSetSerializationFlag(page, SERIALIZE_LETTERS, 1);
     Check(kRecCreatePageFile(0, page, (root / "page_file_fuzzer" / "page.vpg").c_str()), "page file") &&
-        Check(kRecSavePageFile(0, page), "page file") && Check(kRecClosePageFile(0, page), "page file");
+        Check(kRecSavePageFile(0, page), "page file") && Check(kRecClosePageFile(0, page), "page file") &&
+        (WriteDamagedPageFiles(root / "page_file_fuzzer" / "page.vpg"), true);
     WriteSearchablePdf(page, root / "pdf_file_fuzzer" / "searchable.pdf");
   }
   kRecFreeImg(page);

@@ -39,6 +39,21 @@ static_assert(sizeof(FileHeader) == 348);
 
 PageStreamId PackedForm(PageStreamId plain) { return static_cast<PageStreamId>(static_cast<int>(plain) + 1); }
 
+// Records with none stored, and palettes, whose other lengths are ignored: every other content has at least a byte.
+bool MayBeEmpty(PageStreamId id) {
+  switch (id) {
+    case PageStreamId::kLines:
+    case PageStreamId::kFrames:
+    case PageStreamId::kTextRects:
+    case PageStreamId::kOriginalPalette:
+    case PageStreamId::kCurrentPalette:
+    case PageStreamId::kBlackAndWhitePalette:
+    case PageStreamId::kExtraPalette:
+    case PageStreamId::kThumbnailPalette: return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 RECERR PageContainer::Open(const std::string& path, bool read_only) {
@@ -68,10 +83,14 @@ RECERR PageContainer::ReadDirectory() {
   for (const PAGEFILE_DIRENTRY& entry : entries) {
     const auto kind = std::ranges::find_if(
         kKinds, [&](const StreamKind& known) { return entry.tag == known.TagValue() || entry.tag == known.code; });
-    if (entry.length == 0 || kind == std::end(kKinds)) continue;
+    if (kind == std::end(kKinds)) continue;
+    const auto id = static_cast<PageStreamId>(kind - kKinds);
+    if (entry.length == 0 && MayBeEmpty(id)) continue;
     if (++kept > kSlots) return SetError(API_FILEFORMAT_ERR, path_);
-    if (uint64_t{entry.offset} + entry.length > file_.Size()) return SetError(API_PARAMETER_ERR, path_);
-    if (Content& content = streams_[kind - kKinds]; content.length == 0) content = {entry.offset, entry.length};
+    // Where a stream lies is checked when it is read, so that a damaged part costs only that part.
+    if (Content& content = streams_[kind - kKinds]; !Has(id)) {
+      content = {.offset = entry.offset, .length = entry.length, .emptied = entry.length == 0};
+    }
   }
   return REC_OK;
 }
@@ -79,10 +98,10 @@ RECERR PageContainer::ReadDirectory() {
 RECERR PageContainer::Read(PageStreamId id, Bytes* bytes) {
   const Content& content = (*this)[id];
   *bytes = content.waiting ? *content.waiting : Bytes();
+  if (content.emptied) return SetError(API_FILEFORMAT_ERR, path_);
   if (content.waiting || content.length == 0) return REC_OK;
   file_.Seek(content.offset);
-  const RECERR result = file_.ReadBytes(content.length, bytes);
-  return result == FILE_EOF_ERR ? SetError(API_PARAMETER_ERR, path_) : result;
+  return file_.ReadBytes(content.length, bytes);
 }
 
 void PageContainer::Put(PageStreamId id, Bytes bytes) {

@@ -48,17 +48,20 @@ class PageContainer {
     uint32_t offset = 0;
     uint32_t length = 0;  // 0 for a stream that does not exist
     std::shared_ptr<const Bytes> waiting{};
+    bool emptied = false;  // listed with no bytes, although its content cannot be empty: damage, met when it is read
   };
 
   // IMF_FILETYPE_ERR for a file of another kind, API_FILEFORMAT_ERR for a damaged directory.
   RECERR Open(const std::string& path, bool read_only);
   RECERR Create(const std::string& path);
 
-  bool Has(PageStreamId id) const { return (*this)[id].length != 0; }
+  // Whether the file lists the stream, perhaps damaged.
+  bool Has(PageStreamId id) const { return (*this)[id].length != 0 || (*this)[id].emptied; }
   const Content& operator[](PageStreamId id) const { return streams_[static_cast<size_t>(id)]; }
   Content& operator[](PageStreamId id) { return streams_[static_cast<size_t>(id)]; }
 
-  // A stream that does not exist is empty.
+  // A stream that does not exist is empty. One that is damaged gives API_FILEFORMAT_ERR, or FILE_EOF_ERR when it
+  // lies past the end of the file.
   RECERR Read(PageStreamId id, Bytes* bytes);
   // No bytes delete the stream.
   void Put(PageStreamId id, Bytes bytes);

@@ -17,9 +17,7 @@ bool HasTwoForms(PageStreamId id) {
   return id == PageStreamId::kUserZones || id == PageStreamId::kOcrZones || id == PageStreamId::kExif;
 }
 
-// `use` is not called for a stream that does not exist.
-RECERR WithStream(CPage& page, PageStreamId id, Use use) {
-  CPageSer& serializer = *page.State().file.serializer;
+RECERR ReadAndUse(CPageSer& serializer, PageStreamId id, Use use) {
   Bytes stream;
   {
     const auto file_lock = serializer.LockFile();
@@ -27,6 +25,15 @@ RECERR WithStream(CPage& page, PageStreamId id, Use use) {
     RETURN_IF_FAILED(HasTwoForms(id) ? container.ReadEither(id, &stream) : container.Read(id, &stream));
   }
   return stream.empty() ? REC_OK : use(stream);
+}
+
+// `use` is not called for a stream that does not exist. A part that cannot be read is kept for the call on the page to
+// report, since most of its readers only count or look.
+RECERR WithStream(CPage& page, PageStreamId id, Use use) {
+  PageState& state = page.State();
+  const RECERR result = ReadAndUse(*state.file.serializer, id, use);
+  if (Failed(result) && !Failed(state.parts.unreadable)) state.parts.unreadable = result;
+  return result;
 }
 
 // A part is tried once. Loading is no change of the page, although it goes through the page's setters.

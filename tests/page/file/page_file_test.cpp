@@ -1,6 +1,7 @@
 #include <velmora/image_file_types.h>
 #include <velmora/page_files.h>
 #include <velmora/page_images.h>
+#include <velmora/zone_calls.h>
 
 #include <cmath>
 #include <cstring>
@@ -277,6 +278,89 @@ TEST_F(PageFile, DamagedFilesGiveAnErrorOrAUsablePage) {
   EXPECT_EQ(kRecOpenPageFile(0, folder.Write("overfull", overfull + intact).c_str(), &handle), API_FILEFORMAT_ERR);
   EXPECT_EQ(kRecOpenPageFile(0, folder.Write("one more", OneEntryTooMany(intact)).c_str(), &handle),
             API_FILEFORMAT_ERR);
+}
+
+// Damage to one stream of a page file, found by its tag in the directory.
+class DamagedStream {
+ public:
+  DamagedStream(std::string file, std::string_view tag) : file_(std::move(file)) {
+    constexpr size_t kDirectory = 12, kEntry = 12;
+    for (size_t at = kDirectory; at < kDirectory + 28 * kEntry; at += kEntry) {
+      if (file_.compare(at, 4, tag) == 0) entry_ = at;
+    }
+    EXPECT_NE(entry_, 0u) << tag;
+  }
+
+  uint32_t Offset() const { return Word(entry_ + 4); }
+  uint32_t Length() const { return Word(entry_ + 8); }
+  std::string WithOffset(uint32_t offset) const { return Patched(entry_ + 4, offset); }
+  std::string WithLength(uint32_t length) const { return Patched(entry_ + 8, length); }
+  std::string CutInside() const { return file_.substr(0, Offset() + Length() / 2); }
+  std::string Flipped() const {
+    std::string damaged = file_;
+    for (uint32_t i = Length() / 3; i < Length() / 3 + 4; ++i) damaged[Offset() + i] ^= 0x5A;
+    return damaged;
+  }
+
+ private:
+  uint32_t Word(size_t at) const {
+    uint32_t value = 0;
+    std::memcpy(&value, file_.data() + at, sizeof value);
+    return value;
+  }
+  std::string Patched(size_t at, uint32_t value) const {
+    std::string damaged = file_;
+    std::memcpy(damaged.data() + at, &value, sizeof value);
+    return damaged;
+  }
+
+  std::string file_;
+  size_t entry_ = 0;
+};
+
+bool TellsADamagedFile(RECERR result) { return result == API_FILEFORMAT_ERR || result == FILE_EOF_ERR; }
+
+TEST_F(PageFile, EachDamagedPartIsToldWithAFileError) {
+  FillPage();
+  for (int i = 1; i < 4; ++i) page.InsertOCRZone(i, Zone({11, 10 + 20 * i, 300, 25 + 20 * i}));
+  ASSERT_EQ(kRecClosePageFile(0, &page), REC_OK);
+  const std::string intact = folder.Read("store/page.qvl");
+  const auto size = static_cast<uint32_t>(intact.size());
+
+  // How a lazy open meets each part first.
+  const auto use = [&](std::string_view tag, HPAGE opened) {
+    int count = 0;
+    if (tag == "Ozon") return kRecGetOCRZoneCount(opened, &count);
+    if (tag == "Uzon") return kRecGetZoneCount(opened, &count);
+    return kRecSaveHPAGE(0, opened, II_BW, folder.Path("pixels.qv").c_str());
+  };
+  for (const std::string_view tag : {"Ozon", "Uzon", "BIMG", "Ltrs", "HEAD"}) {
+    const DamagedStream stream(intact, tag);
+    std::vector<std::pair<std::string, std::string>> cases = {
+        {"zero length", stream.WithLength(0)},          {"cut inside", stream.CutInside()},
+        {"offset at the end", stream.WithOffset(size)}, {"offset far out", stream.WithOffset(INT32_MAX)},
+        {"length to the end", stream.WithLength(size)}, {"length far out", stream.WithLength(INT32_MAX)}};
+    if (std::islower(tag[1])) cases.emplace_back("flipped bits", stream.Flipped());
+    for (const auto& [damage, file] : cases) {
+      const std::string name = folder.Write("damaged", file);
+      HPAGE opened = nullptr;
+      const RECERR whole = kRecOpenPageFileX(0, name.c_str(), &opened, PAGEFILE_READONLY | PAGEFILE_LOADALL);
+      EXPECT_TRUE(TellsADamagedFile(whole)) << tag << ", " << damage << ": 0x" << std::hex << whole;
+      EXPECT_EQ(opened, nullptr);
+      if (opened) kRecFreeImg(opened);
+
+      RECERR lazy = kRecOpenPageFileX(0, name.c_str(), &opened, PAGEFILE_READONLY);
+      if (!Failed(lazy)) lazy = use(tag, opened);
+      EXPECT_TRUE(TellsADamagedFile(lazy)) << tag << ", " << damage << " when lazy: 0x" << std::hex << lazy;
+      if (opened) kRecFreeImg(opened);
+    }
+  }
+  HPAGE opened = nullptr;
+  ASSERT_EQ(kRecOpenPageFileX(0, path.c_str(), &opened, PAGEFILE_READONLY), REC_OK);
+  int count = 0;
+  EXPECT_EQ(kRecGetOCRZoneCount(opened, &count), REC_OK);
+  EXPECT_EQ(count, 4);
+  kRecFreeImg(opened);
 }
 
 }  // namespace
