@@ -1,10 +1,12 @@
 // The operations of file.h that take whole files by their paths.
 #include <fnmatch.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <filesystem>
 #include <utility>
 
@@ -48,6 +50,28 @@ RECERR CreateNumberedFile(std::string_view stem, std::string_view suffix, mode_t
   return SetFileError(FILE_CREATE_ERR, path);
 }
 
+// The file that is written beside one that it is to replace names the process that writes it, so that another can
+// tell one that a killed process left behind.
+constexpr std::string_view kReplacementStem = ".velmora", kReplacementSuffix = ".tmp";
+
+std::string ReplacementStem(std::string_view folder) {
+  return Format("%s%s%d-", folder, kReplacementStem, static_cast<int>(getpid()));
+}
+
+std::vector<std::string> NamesInFolder(const std::string& folder);
+
+// Removes what processes that no longer run left beside the files of a folder.
+void RemoveAbandonedReplacements(const std::string& folder) {
+  for (const std::string& name : NamesInFolder(folder)) {
+    if (!name.starts_with(kReplacementStem) || !name.ends_with(kReplacementSuffix)) continue;
+    const std::string_view numbers = std::string_view(name).substr(kReplacementStem.size());
+    int writer = 0;
+    const auto [end, error] = std::from_chars(numbers.data(), numbers.data() + numbers.size(), writer);
+    if (error != std::errc() || end == numbers.data() || *end != '-' || writer <= 0) continue;
+    if (kill(writer, 0) != 0 && errno == ESRCH) unlink((folder + name).c_str());
+  }
+}
+
 std::vector<std::string> NamesInFolder(const std::string& folder) {
   if (const std::optional<ZipPath> zipped = SplitZipPath(folder)) {
     std::vector<std::string> names;
@@ -88,7 +112,12 @@ RECERR FileReplacement::Open(const std::string& path) {
   std::string target = exists ? std::filesystem::canonical(path, error).string() : path;
   if (error) return SetErrorEx(FILE_OPEN_ERR, error.value(), path);
   const mode_t permissions = exists ? old.st_mode & ACCESSPERMS : kOrdinaryPermissions;
-  const RECERR result = CreateNumberedFile(std::string(FolderOf(target)) + ".velmora", ".tmp", permissions, &output_);
+  const std::string folder(FolderOf(target));
+  {
+    const SavedError unrelated;
+    RemoveAbandonedReplacements(folder);
+  }
+  const RECERR result = CreateNumberedFile(ReplacementStem(folder), kReplacementSuffix, permissions, &output_);
   if (Failed(result)) return SetErrorEx(result, ThreadError().extended, path);
   target_ = std::move(target);
   return REC_OK;

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "support/zip.h"
 #include "tests/support/program.h"
@@ -43,6 +45,21 @@ TEST(File, BehavesAlikeOnDiskAndInMemory) {
   }
   EXPECT_EQ(RemoveFile("*never made"), REC_OK);
   EXPECT_THAT(FindFiles(folder.Path("*")), ElementsAre());
+}
+
+// A process that was killed while it wrote a replacement leaves it behind; the next replacement in that folder removes
+// it, and keeps what a running process is writing.
+TEST(File, AReplacementLeftByAKilledProcessGoes) {
+  const test::TempFolder folder;
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  waitpid(gone, nullptr, 0);
+  const std::string left = folder.Write(".velmora" + std::to_string(gone) + "-7.tmp", "half");
+  const std::string running = folder.Write(".velmora" + std::to_string(getpid()) + "-8.tmp", "half");
+  const std::string other = folder.Write(".velmora-notes.tmp", "kept");
+  EXPECT_EQ(ReplaceFile(folder.Path("file"), Bytes{'n'}), REC_OK);
+  EXPECT_THAT(FindFiles(folder.Path(".*")), ElementsAre(other, running));
 }
 
 TEST(File, ReportsAFullDisk) { EXPECT_EQ(ReplaceFile("/dev/full", Bytes{1}), FILE_WRITE_ERR); }

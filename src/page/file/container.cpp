@@ -62,9 +62,12 @@ RECERR PageContainer::Open(const std::string& path, bool read_only) {
   return ReadDirectory();
 }
 
+// A file of that name keeps its content until the first save has written the new one whole. Whether it can be
+// replaced is tried by starting its replacement.
 RECERR PageContainer::Create(const std::string& path) {
   path_ = path;
-  return file_.Open(path, OpenMode::kCreate);
+  FileReplacement trial;
+  return trial.Open(path);
 }
 
 RECERR PageContainer::ReadDirectory() {

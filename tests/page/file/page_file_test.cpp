@@ -3,7 +3,10 @@
 #include <velmora/page_images.h>
 #include <velmora/zone_calls.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <csignal>
 #include <cstring>
 
 #include "page/anchors/anchor.h"
@@ -157,6 +160,34 @@ TEST_F(PageFile, NothingIsLostByDiscardingOrByAFailedSave) {
   ASSERT_EQ(RenameFile(folder.Path("moved"), folder.Path("store")), REC_OK);
   ASSERT_EQ(kRecClosePageFile(0, &page), REC_OK);
   EXPECT_EQ(Contents(*Open()), before);
+}
+
+// A new page file over an old one: until a save has written the new one whole, the old one stays as it was.
+TEST_F(PageFile, ANewPageFileReplacesTheOldOneOnlyWhenWhole) {
+  FillPage();
+  ASSERT_EQ(kRecClosePageFile(0, &page), REC_OK);
+  const std::string before = folder.Read("store/page.qvl");
+
+  CPage other;
+  other.Attach(II_ORIGINAL, RandomImage({900, 700}, 24));
+  ASSERT_EQ(kRecCreatePageFile(0, &other, path.c_str()), REC_OK);
+  EXPECT_EQ(folder.Read("store/page.qvl"), before);
+  const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit usual;
+  getrlimit(RLIMIT_FSIZE, &usual);
+  const rlimit tight = {before.size() + 1000, usual.rlim_max};
+  setrlimit(RLIMIT_FSIZE, &tight);
+  const RECERR cut = kRecSavePageFile(0, &other);
+  setrlimit(RLIMIT_FSIZE, &usual);
+  std::signal(SIGXFSZ, previous_handler);
+  EXPECT_EQ(cut, FILE_WRITE_ERR);
+  EXPECT_EQ(folder.Read("store/page.qvl"), before);
+  EXPECT_EQ(FindFiles(folder.Path("store/.*")), std::vector<std::string>());
+  EXPECT_EQ(kRecClosePageFileNoSave(0, &other), REC_OK);
+  EXPECT_EQ(folder.Read("store/page.qvl"), before);
+
+  EXPECT_EQ(kRecCreatePageFile(0, &other, folder.Path("missing/page.qvl").c_str()), FILE_NOTFOUND_ERR);
+  EXPECT_FALSE(other.IsOpened());
 }
 
 TEST_F(PageFile, StreamsFollowTheirParts) {
