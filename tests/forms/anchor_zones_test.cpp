@@ -5,12 +5,14 @@
 #include <string>
 
 #include "forms/template/anchor_zones.h"
+#include "forms/template/form_template.h"
 #include "geometry/rect.h"
 #include "page/anchors/anchor.h"
 #include "page/zones/zone.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
 #include "tests/support/page_painter.h"
+#include "tests/support/temp_folder.h"
 
 namespace velmora {
 namespace {
@@ -119,6 +121,25 @@ TEST_F(AnchorZones, AnUpdateReadsTheTextAndFitsTheZoneToIt) {
   EXPECT_NEAR(fitted.top, title_.top, 3);
   EXPECT_NEAR(fitted.right, title_.right, 3);
   EXPECT_NEAR(fitted.bottom, title_.bottom, 3);
+}
+
+// What the library saves it loads: a template whose anchors are a text and a picture of the same title.
+TEST_F(AnchorZones, ATemplateOfTextAndBitmapAnchorsLoadsAgain) {
+  const RECT around = Inflate(title_, 60, 40);
+  for (const int content : {AC_TEXT, AC_BITMAP}) {
+    ASSERT_EQ(kRecInsertAnchorZone(0, Page(), content, AT_POSITIONAL, -1), REC_OK);
+    ASSERT_EQ(kRecUpdateAnchorZone(0, Page(), II_CURRENT, &around, Count() - 1), REC_OK);
+  }
+  const test::TempFolder folder;
+  const std::string path = folder.Path("both.zon");
+  ASSERT_EQ(kRecSaveFormTemplateU8(0, Page(), path.c_str()), REC_OK);
+  HFORMTEMPLATE loaded = nullptr;
+  ASSERT_EQ(kRecLoadFormTemplateU8(0, &loaded, path.c_str()), REC_OK);
+  const CFormTemplate& made = *CFormTemplate::CheckHandle(loaded);
+  ASSERT_EQ(made.AnchorCount(), 2);
+  EXPECT_EQ(made.anchorZones[0]->GetAnchorInfo()->GetType(), AC_TEXT);
+  EXPECT_EQ(made.anchorZones[1]->GetAnchorInfo()->GetType(), AC_BITMAP);
+  EXPECT_EQ(kRecFreeFormTemplate(loaded), REC_OK);
 }
 
 // A zone that cannot take the update keeps its rectangle.

@@ -69,6 +69,9 @@ ANCHOR_TYPE ReadRole(const DOM_ELEMENT& element) {
                                               : static_cast<ANCHOR_TYPE>(RequiredWord(kRoleWords, word));
 }
 
+// What an anchor's content is: one element holds content of one family only.
+enum class AnchorFamily { kUnset, kBitmap, kLetters, kReadable };
+
 bool SaysYes(const DOM_ELEMENT& element, int attribute) {
   return element.has_attr(attribute) && element.get_attr_value_u8str(attribute) == "yes";
 }
@@ -135,9 +138,10 @@ void WriteAnchorXML(XMLFileWriter& writer, const CZone& zone, const CPage& page)
   writer.EndNode(u"PageAnchor");
 }
 
-std::unique_ptr<CAnchor> ReadAnchorXML(const DOM_ELEMENT& element, const CPage& page, AnchorFamily& family) {
+std::unique_ptr<CAnchor> ReadAnchorXML(const DOM_ELEMENT& element, const CPage& page) {
   const ANCHOR_TYPE role = ReadRole(element);
   std::unique_ptr<CAnchor> anchor;
+  AnchorFamily family = AnchorFamily::kUnset;
   for (const DOM_ELEMENT* content : ChildElements(element, false)) {
     if (FamilyOf(*content) == AnchorFamily::kUnset) continue;
     if (family != AnchorFamily::kUnset && family != FamilyOf(*content)) return nullptr;

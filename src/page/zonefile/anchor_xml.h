@@ -12,14 +12,12 @@ class CPage;
 class CZone;
 class XMLFileWriter;
 
-// The anchors of one file are all of one family, which the first decides.
-enum class AnchorFamily { kUnset, kBitmap, kLetters, kReadable };
-
 // Nothing for a zone without an anchor, or with one whose content cannot be stored.
 void WriteAnchorXML(XMLFileWriter& writer, const CZone& zone, const CPage& page);
 
-// Null, or an xml_exc, for a damaged element.
-std::unique_ptr<CAnchor> ReadAnchorXML(const DOM_ELEMENT& element, const CPage& page, AnchorFamily& family);
+// Null, or an xml_exc, for a damaged element, and for one whose contents are of different kinds. The zones of one file
+// may carry anchors of every kind, as a template does that has both text and bitmap anchors.
+std::unique_ptr<CAnchor> ReadAnchorXML(const DOM_ELEMENT& element, const CPage& page);
 
 // Older files keep the anchors apart from the zones: the page's ignore zones get them in turn, or none if one is
 // unreadable. Throws xml_exc for a bad index.

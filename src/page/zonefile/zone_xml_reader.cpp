@@ -181,7 +181,7 @@ class ZoneReader {
       case ZoneToken("FormCircleTextField"):
       case ZoneToken("FormGroupField"): zone.SetField(ReadFormFieldXML(part, page_)); break;
       case ZoneToken("PageAnchor"):
-        zone.AttachAnchorInfo(ReadAnchorXML(part, page_, anchor_family_));
+        zone.AttachAnchorInfo(ReadAnchorXML(part, page_));
         if (!zone.anchor) RefuseContent();
         break;
       case ZoneToken("RefZone"): ReadRefZone(part, zone); break;
@@ -221,7 +221,6 @@ class ZoneReader {
   CPage& page_;
   ZoneList list_;
   bool keep_index_;
-  AnchorFamily anchor_family_ = AnchorFamily::kUnset;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "geometry/rect.h"
+#include "image/image.h"
 #include "page/anchors/anchor.h"
 #include "page/images/new_page.h"
 #include "page/letters/letter_store.h"
@@ -146,6 +147,11 @@ class ZoneFile : public testing::Test {
 
 TEST_F(ZoneFile, XmlKeepsEverything) {
   AddZonesOfEveryKind();
+  // A template may hold anchors of every kind side by side.
+  auto bitmap = std::make_unique<CImage>();
+  ASSERT_TRUE(bitmap->CreateWhite({64, 24}, {300, 300}, 1));
+  bitmap->SetPixel(5, 7, 1);
+  Add(ZT_IGNORE, {{10, 1000, 74, 1024}}).AttachAnchorInfo(std::make_unique<CBitmapAnchor>(std::move(bitmap)));
   const std::string xml = SavedXml(*source_);
   EXPECT_EQ(test::RunProgram("xmllint --noout saved.xml 2>&1 && xmllint --xpath 'string(//Props/@name)' saved.xml",
                              folder_.Path())
@@ -165,6 +171,9 @@ TEST_F(ZoneFile, XmlKeepsEverything) {
     return std::tuple(a.GetType(), a.type, a.flags, a.drift, a.refPoint, a.GetText(), a.GetRegExp());
   };
   for (const int i : {3, 4}) EXPECT_EQ(anchor(Loaded(i)), anchor(*source_->UserZone(i)));
+  const auto* picture = dynamic_cast<const CBitmapAnchor*>(Loaded(6).anchor.get());
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->image->GetPixel(5, 7), 1u);
   EXPECT_EQ(SavedXml(*page_), xml);
 }
 
@@ -263,8 +272,7 @@ TEST_F(ZoneFile, BadFilesGiveTheirCodes) {
       {Record(40).Put(0, 2), FILE_EOF_ERR, 0},
       {ZonesXml(IgnoreZoneXml("") + IgnoreZoneXml("<Other/>")), API_FILEFORMAT_ERR, 0},
       {ZonesXml(IgnoreZoneXml(R"(<Props type="flow" langs="1,2,3"/>)")), API_FILEFORMAT_ERR, 0},
-      {ZonesXml(IgnoreZoneXml(text_anchor) + IgnoreZoneXml("<PageAnchor><Letters/></PageAnchor>")), API_FILEFORMAT_ERR,
-       0},
+      {ZonesXml(IgnoreZoneXml(R"(<PageAnchor><Text value="x"/><Letters/></PageAnchor>)")), API_FILEFORMAT_ERR, 0},
       {ZonesXml(IgnoreZoneXml(R"(<PageAnchor refPoint="Center"><Text value="x"/></PageAnchor>)")), API_FILEFORMAT_ERR,
        0},
       {ZonesXml(IgnoreZoneXml("") + R"(<PageAnchor idx="1"><Letters/></PageAnchor>)"), API_FILEFORMAT_ERR, 0},
