@@ -5,7 +5,8 @@
 
 #include <velmora/image_types.h>
 
-/* Text, CSV, binary and schema XML are appended to a file that exists; the other formats replace it. */
+/* Text, CSV, binary and schema XML are appended to a file that exists, and the PDF formats add their pages to the PDF
+   document of a file that exists; the other formats replace it. A call that fails leaves a PDF file as it was. */
 typedef enum DTXTOUTPUTFORMATS VELMORA_INT_ENUM {
   DTXT_TXTS = 0,       /* plain text */
   DTXT_TXTCSV = 1,     /* delimited records and fields */
@@ -25,7 +26,8 @@ VELMORA_BEGIN_DECLS
 RECERR kRecSetDTXTFormat(int sid, DTXTOUTPUTFORMATS dFormat);
 RECERR kRecGetDTXTFormat(int sid, DTXTOUTPUTFORMATS* pdFormat);
 
-/* Writes recognised pages as one document; the text formats append to a file that exists. The name "." keeps the
+/* Writes recognised pages as one document; the text formats append to a file that exists, and the PDF formats add
+   the pages to its document. The name "." keeps the
    document in memory for kRecGetText. The Ex forms give coordinates in the pixels of iiImg. */
 RECERR kRecConvert2DTXTU8(int sid, const HPAGE* ahPage, int nPage, const char* pFilename);
 RECERR kRecConvert2DTXTA(int sid, const HPAGE* ahPage, int nPage, const char* pFilename);

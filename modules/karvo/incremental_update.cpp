@@ -1,11 +1,14 @@
 #include "karvo/incremental_update.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <zlib.h>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QUtil.hh>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <ctime>
 #include <filesystem>
@@ -16,6 +19,7 @@
 
 #include "support/error.h"
 #include "support/format.h"
+#include "support/log.h"
 #include "support/zip.h"
 
 namespace velmora::karvo {
@@ -174,7 +178,7 @@ std::vector<int> NumbersOf(const std::vector<XrefEntry>& entries) {
   return numbers;
 }
 
-std::string TableSection(const std::vector<XrefEntry>& entries, QPDFObjectHandle trailer, long long position) {
+std::string TableSection(const std::vector<XrefEntry>& entries, QPDFObjectHandle trailer) {
   std::string text = "xref\n";
   size_t next = 0;
   for (const auto& [first, count] : Runs(NumbersOf(entries))) {
@@ -182,8 +186,11 @@ std::string TableSection(const std::vector<XrefEntry>& entries, QPDFObjectHandle
     for (int i = 0; i < count; ++i, ++next)
       text += Format("%010lli %05i n\r\n", entries[next].where, entries[next].index);
   }
-  return text + "trailer\n" + trailer.unparse() + Format("\nstartxref\n%lli\n%%%%EOF\n", position);
+  return text + "trailer\n" + trailer.unparse() + "\n";
 }
+
+// What ends a revision: where a reader finds its last cross-reference section.
+std::string EndOfRevision(long long section) { return Format("startxref\n%lli\n%%%%EOF\n", section); }
 
 // A cross-reference stream, numbered `number` and placed at `position`, which lists itself too.
 std::string StreamSection(std::vector<XrefEntry> entries, QPDFObjectHandle trailer, int number, long long position) {
@@ -211,7 +218,7 @@ std::string StreamSection(std::vector<XrefEntry> entries, QPDFObjectHandle trail
   trailer.replaceKey("/Filter", QPDFObjectHandle::newName("/FlateDecode"));
   trailer.replaceKey("/Length", QPDFObjectHandle::newInteger(static_cast<long long>(packed.size())));
   return Format("%i 0 obj\n", number) + trailer.unparse() + "\nstream\n" + std::string(packed.begin(), packed.end()) +
-         "\nendstream\nendobj\n" + Format("startxref\n%lli\n%%%%EOF\n", position);
+         "\nendstream\nendobj\n";
 }
 
 // The objects that are no streams, compressed together into one object stream numbered `number`.
@@ -226,6 +233,48 @@ std::string ObjectStream(std::vector<QPDFObjectHandle>& objects, int number) {
   return Format("%i 0 obj\n<< /Type /ObjStm /N %i /First %i /Filter /FlateDecode /Length %i >>\nstream\n", number,
                 objects.size(), numbers.size(), packed.size()) +
          std::string(packed.begin(), packed.end()) + "\nendstream\nendobj\n";
+}
+
+// Writes `length` bytes at `offset` in one call, which writes them all or, at a limit of the file's size, a part or
+// nothing; a second call would meet the limit and might end the process before the part could be taken back.
+bool WriteOnce(int descriptor, std::string_view bytes, std::uintmax_t offset) {
+  ssize_t written = -1;
+  do {
+    written = pwrite(descriptor, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+  } while (written < 0 && errno == EINTR);
+  return written == static_cast<ssize_t>(bytes.size());
+}
+
+bool WriteAll(int descriptor, std::string_view bytes, std::uintmax_t offset) {
+  while (!bytes.empty()) {
+    const ssize_t written = pwrite(descriptor, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(written));
+    offset += static_cast<std::uintmax_t>(written);
+  }
+  return true;
+}
+
+// Appends the revision `body` + `end` to the file of `size` bytes so that, whenever the writing stops, the file reads
+// as its last complete revision. The place of `end` first takes the end of the file's own revision, `old_end`: a reader
+// that finds it there reads past the body, which is written next, as bytes of no object. Then `end` takes its place.
+// Both are padded to one length with line ends. A failure that the process sees takes the file back to its size.
+RECERR WriteRevision(const std::string& path, std::uintmax_t size, std::string_view body, std::string_view end,
+                     std::string_view old_end) {
+  const int descriptor = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (descriptor < 0) return SetErrorEx(FILE_WRITE_ERR, errno, path);
+  const std::uintmax_t end_offset = size + body.size();
+  const size_t length = std::max(end.size(), old_end.size());
+  const auto padded = [length](std::string_view text) { return std::string(length - text.size(), '\n') += text; };
+  const bool whole = WriteOnce(descriptor, padded(old_end), end_offset) && WriteAll(descriptor, body, size) &&
+                     WriteOnce(descriptor, padded(end), end_offset);
+  const int reason = errno;
+  if (!whole && ftruncate(descriptor, static_cast<off_t>(size)) != 0) {
+    Trace(LogModule::kImageFile, "The cut update of %s stays after its last complete revision", path.c_str());
+  }
+  close(descriptor);
+  return whole ? REC_OK : SetErrorEx(FILE_WRITE_ERR, reason, path);
 }
 
 }  // namespace
@@ -290,16 +339,8 @@ RECERR AppendUpdate(QPDF& document, const std::string& path, AppendPoint point, 
   std::sort(entries.begin(), entries.end(), [](const XrefEntry& a, const XrefEntry& b) { return a.number < b.number; });
   const QPDFObjectHandle trailer = UpdateTrailer(document, next_number, last.offset, VersionIdentifier(update, size));
   const auto position = static_cast<long long>(size + update.size());
-  update += pack ? StreamSection(entries, trailer, next_number, position) : TableSection(entries, trailer, position);
-
-  std::ofstream file(path, std::ios::binary | std::ios::app);
-  if (file && file.write(update.data(), static_cast<std::streamsize>(update.size())) && file.flush()) {
-    return REC_OK;
-  }
-  file.close();
-  // What was written of the update goes again, so that the file ends with its last complete version.
-  std::filesystem::resize_file(path, size, failed);
-  return SetError(FILE_WRITE_ERR, path);
+  update += pack ? StreamSection(entries, trailer, next_number, position) : TableSection(entries, trailer);
+  return WriteRevision(path, size, update, EndOfRevision(position), EndOfRevision(last.offset));
 }
 
 }  // namespace velmora::karvo

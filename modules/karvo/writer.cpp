@@ -8,6 +8,7 @@
 #include <qpdf/QPDFWriter.hh>
 #include <qpdf/QUtil.hh>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +31,7 @@
 #include "page/page.h"
 #include "page/page_flags.h"
 #include "page/page_ref.h"
+#include "support/file.h"
 #include "support/format.h"
 #include "support/log.h"
 #include "support/text.h"
@@ -294,25 +296,24 @@ IMAGEINDEX PageImageIndex(const CPage& page, IMAGEINDEX ii) {
 }
 
 // Writes `document` as a whole beside `path`, with the writer options that `configure` sets, and puts it in the place
-// of `path` only once it is complete, so that a failure leaves the file as it was.
+// of `path` only once it is complete, so that a failure leaves the file as it was, and what a killed process left
+// beside it goes with the next file written there. The stream is flushed and closed here: qpdf does not tell a failed
+// flush, as at a full disk.
 template <class Configure>
 RECERR WriteWhole(const std::string& path, QPDF& document, const Configure& configure) {
-  const std::string partial = path + ".partial";
-  std::error_code failed;
-  try {
-    QPDFWriter writer(document, partial.c_str());
-    configure(writer);
-    writer.write();
-  } catch (...) {
-    std::filesystem::remove(partial, failed);
-    throw;
-  }
-  std::filesystem::rename(partial, path, failed);
-  if (failed) {
-    std::filesystem::remove(partial, failed);
-    return SetError(FILE_WRITE_ERR, path);
-  }
-  return REC_OK;
+  FileReplacement replacement;
+  RETURN_IF_FAILED(replacement.Open(path));
+  const std::string& beside = replacement.Output().Path();
+  std::unique_ptr<FILE, int (*)(FILE*)> output(std::fopen(beside.c_str(), "wb"), std::fclose);
+  if (!output) return SetErrorEx(FILE_WRITE_ERR, errno, path);
+  QPDFWriter writer(document);
+  writer.setOutputFile(beside.c_str(), output.get(), false);
+  configure(writer);
+  writer.write();
+  const bool flushed = std::fflush(output.get()) == 0 && std::ferror(output.get()) == 0;
+  const int reason = errno;
+  if (std::fclose(output.release()) != 0 || !flushed) return SetErrorEx(FILE_WRITE_ERR, flushed ? errno : reason, path);
+  return replacement.Commit();
 }
 
 // Whether the file that `document` was read from ends with updates appended to it: its last cross-reference section

@@ -1,4 +1,7 @@
 // Searchable PDF documents, judged by qpdf and by pdftotext, which reads the invisible text back with its boxes.
+#include <sys/resource.h>
+
+#include <csignal>
 #include <sstream>
 
 #include <velmora/image_files.h>
@@ -15,6 +18,7 @@
 #include "tests/output/typed_page.h"
 #include "tests/support/colour_page.h"
 #include "tests/support/images.h"
+#include "tests/support/program.h"
 
 namespace velmora::test {
 namespace {
@@ -315,6 +319,62 @@ TEST_F(PdfOutput, AnErrorOfOnePageIsNotHiddenByTheNext) {
   EXPECT_EQ(DTXT_PDF_CloseFile(document), REC_OK);
   EXPECT_EQ(Judge("pdfinfo out | sed -n 's/^Pages: *//p'"), "1\n");
   EXPECT_EQ(DTXT_PDF_CloseFile(nullptr), API_PARAMETER_ERR);
+}
+
+// One call writes its pages whole or not at all: a call whose page fails leaves a new file unwritten and an existing
+// one as it was, so that a second call adds each page once. A file that exists gets the pages added.
+TEST_F(PdfOutput, ACallThatFailsAddsNoPage) {
+  const std::unique_ptr<CPage> empty = std::make_unique<CPage>();
+  const HPAGE pages[] = {page_->Handle(), empty->Handle()};
+  const std::string path = folder_.Path("out");
+  sts_DTxtDirectTxtFormat = DTXT_PDFIOT;
+  EXPECT_EQ(DoConvert2DTXT(pages, 2, II_CURRENT, path.c_str()), FILE_WRITE_ERR);
+  EXPECT_FALSE(FileExists(path));
+  ASSERT_EQ(Convert(DTXT_PDFIOT, path), REC_OK);
+  const std::string one_page = folder_.Read("out");
+  EXPECT_EQ(DoConvert2DTXT(pages, 2, II_CURRENT, path.c_str()), FILE_WRITE_ERR);
+  EXPECT_TRUE(folder_.Read("out") == one_page);
+  ASSERT_EQ(Convert(DTXT_PDFIOT, path), REC_OK);
+  EXPECT_EQ(Judge("qpdf --show-npages out"), "2\n");
+}
+
+// A write cut by a full disk fails with a write error and leaves the file as it was, with nothing beside it; a
+// writer that is ended in the middle of appending a page leaves a document that reads as it was.
+TEST_F(PdfOutput, ACutWriteLeavesTheDocumentAsItWas) {
+  const std::string path = folder_.Path("out");
+  const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit usual;
+  getrlimit(RLIMIT_FSIZE, &usual);
+  const auto limited = [&](uint64_t bytes, const auto& write) {
+    rlimit tight = {bytes, usual.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &tight);
+    const RECERR result = write();
+    setrlimit(RLIMIT_FSIZE, &usual);
+    return result;
+  };
+  EXPECT_EQ(limited(1000, [&] { return Convert(DTXT_PDFIOT, path); }), FILE_WRITE_ERR);
+  EXPECT_FALSE(FileExists(path));
+  ASSERT_EQ(Convert(DTXT_PDFIOT, path), REC_OK);
+  const std::string one_page = folder_.Read("out");
+  EXPECT_EQ(limited(one_page.size() + 100, [&] { return Convert(DTXT_PDFIOT, path); }), FILE_WRITE_ERR);
+  EXPECT_TRUE(folder_.Read("out") == one_page);
+  sts_ImfPDFSecurityType = 1;  // written again whole
+  EXPECT_EQ(limited(one_page.size() + 100, [&] { return Convert(DTXT_PDFIOT, path); }), FILE_WRITE_ERR);
+  sts_ImfPDFSecurityType = 0;
+  std::signal(SIGXFSZ, previous_handler);
+  EXPECT_TRUE(folder_.Read("out") == one_page);
+  EXPECT_EQ(Judge("ls -A | grep -v '^out$' || true"), "");
+
+  for (const size_t cut : {size_t{1}, size_t{400}, size_t{1500}}) {
+    ASSERT_EQ(ReplaceFile(path, BytesOf(one_page)), REC_OK);
+    const ProgramResult ended =
+        RunProgram(ProgramFolder() + "velmora-cut-writes " + SourceFolder() + "examples/sample.png write pdf 2 out " +
+                       std::to_string(one_page.size() + cut),
+                   folder_.Path());
+    EXPECT_FALSE(ended.Succeeded()) << cut;
+    EXPECT_NE(Judge("qpdf --check out").find("No syntax or stream encoding errors"), std::string::npos) << cut;
+    EXPECT_EQ(Judge("qpdf --show-npages out"), "1\n") << cut;
+  }
 }
 
 TEST_F(PdfOutput, ChoosesPrecisionByTheLargestResolution) {

@@ -61,6 +61,9 @@ RECERR DTXT_PDF_CreateInstance(DTXT_PDF_FILE& file, const char* path, int mode, 
   return REC_OK;
 }
 
+// Why a document could not be written: what the writer recorded, or else that the file could not be written.
+RECERR WriteFailure(RECERR recorded) { return Failed(recorded) ? recorded : FILE_WRITE_ERR; }
+
 // An error of a page is never hidden by a later page's warning.
 RECERR CombinePageResults(RECERR so_far, RECERR page) {
   if (page == REC_OK || Failed(so_far)) return so_far;
@@ -159,6 +162,17 @@ extern "C" RECERR DTXT_PDF_MakePageSearchable_Pages(void* handle, int from_page,
   return result;
 }
 
+namespace {
+
+// Frees the document without writing it.
+void AbandonDocument(DTXT_PDF_FILE* file) {
+  delete file->document;
+  file->document = nullptr;
+  delete file;
+}
+
+}  // namespace
+
 extern "C" RECERR DTXT_PDF_CloseFile(void* handle) {
   Trace(LogModule::kOutput, "DTXT_PDF_CloseFile: %d", handle != nullptr);
   auto* file = static_cast<DTXT_PDF_FILE*>(handle);
@@ -167,7 +181,7 @@ extern "C" RECERR DTXT_PDF_CloseFile(void* handle) {
   {
     const SavedError saved;
     if (file->document) {
-      result = file->document->Close() == kCloseFailed ? FILE_NOTFOUND_ERR : ThreadError().latest;
+      result = file->document->Close() == kCloseFailed ? WriteFailure(ThreadError().latest) : ThreadError().latest;
       delete file->document;
       file->document = nullptr;
     }
@@ -198,6 +212,8 @@ RECERR CombineDocumentResults(RECERR pages, RECERR closed) {
 
 }  // namespace
 
+// A document that one call writes is written whole or not at all: when a page fails, the file stays as it was, so that
+// the call can be made again without the pages that did succeed being added twice to an existing document.
 RECERR DTXT_PDF_Write2File(int format, Pages pages, IMAGEINDEX ii, int page_format, const char* path) {
   std::vector<HPAGE> handles;
   for (CPage* page : pages) handles.push_back(page->Handle());
@@ -206,6 +222,10 @@ RECERR DTXT_PDF_Write2File(int format, Pages pages, IMAGEINDEX ii, int page_form
       DTXT_PDF_OpenFile2Write(&handle, false, format, handles.data(), static_cast<int>(handles.size()), path));
   const RECERR written =
       DTXT_PDF_Write2File_Pages(handle, handles.data(), static_cast<int>(handles.size()), ii, page_format);
+  if (Failed(written)) {
+    AbandonDocument(static_cast<DTXT_PDF_FILE*>(handle));
+    return written;
+  }
   return CombineDocumentResults(written, DTXT_PDF_CloseFile(handle));
 }
 
