@@ -62,10 +62,11 @@ RECERR PageContainer::Open(const std::string& path, bool read_only) {
   return ReadDirectory();
 }
 
-// A file of that name keeps its content until the first save has written the new one whole. Whether it can be
-// replaced is tried by starting its replacement.
+// A file of that name keeps its content until the first save has written the new one whole; whether it can be
+// replaced is tried by starting its replacement. Where there is none, the new one is there at once, empty.
 RECERR PageContainer::Create(const std::string& path) {
   path_ = path;
+  if (!FileExists(path)) return File().Open(path, OpenMode::kCreate);
   FileReplacement trial;
   return trial.Open(path);
 }

@@ -53,7 +53,7 @@ class PageContainer {
 
   // IMF_FILETYPE_ERR for a file of another kind, API_FILEFORMAT_ERR for a damaged directory.
   RECERR Open(const std::string& path, bool read_only);
-  // Nothing is written before the first Commit.
+  // Nothing of an existing file is changed before the first Commit.
   RECERR Create(const std::string& path);
 
   // Whether the file lists the stream, perhaps damaged.
