@@ -163,18 +163,6 @@ void WriteJbig2Stream(const fs::path& file, const fs::path& seed) {
   if (bytes.size() > kFileHeaderBytes) WriteText(seed, std::string(1, '\0') + bytes.substr(kFileHeaderBytes));
 }
 
-// The page as a form template with its zones and two anchors side by side: a text and a picture of the page's top.
-bool WriteTemplate(HPAGE page, const fs::path& file) {
-  const RECT area = {0, 0, 400, 120};
-  int count = 0;
-  return Check(kRecInsertAnchorZone(0, page, ANCHOR_CONTENT_TEXT, ANCHOR_TYPE_POSITIONAL, -1), "text anchor") &&
-         Check(kRecGetZoneCount(page, &count), "text anchor") &&
-         Check(kRecSetAnchorText(page, count - 1, u"Velmora"), "text anchor") &&
-         Check(kRecInsertAnchorZone(0, page, ANCHOR_CONTENT_BITMAP, ANCHOR_TYPE_POSITIONAL, -1), "bitmap anchor") &&
-         Check(kRecUpdateAnchorZone(0, page, II_CURRENT, &area, count), "bitmap anchor") &&
-         Check(kRecSaveFormTemplateU8(0, page, file.c_str()), "template");
-}
-
 // Copies of the page file with one directory entry damaged each: its stream emptied, and moved past the end.
 void WriteDamagedPageFiles(const fs::path& file) {
   constexpr size_t kCountAt = 8, kDirectory = 12, kEntry = 12, kLengthAt = 8, kOffsetAt = 4;
@@ -255,7 +243,7 @@ int main(int argc, char** argv) {
   for (const char* target :
        {"image_file_fuzzer", "page_file_fuzzer", "zone_file_fuzzer", "letter_file_fuzzer", "xml_fuzzer",
         "settings_file_fuzzer", "regex_fuzzer", "user_dictionary_fuzzer", "dawg_dictionary_fuzzer", "font_file_fuzzer",
-        "jbig2_fuzzer", "decoder_fuzzer", "page_pipeline_fuzzer", "pdf_file_fuzzer", "form_template_fuzzer"}) {
+        "jbig2_fuzzer", "decoder_fuzzer", "page_pipeline_fuzzer", "pdf_file_fuzzer"}) {
     fs::create_directories(root / target);
   }
   if (!Check(kRecInitU8("Velmora", "Fuzzing"), "start")) return 1;
@@ -271,20 +259,19 @@ int main(int argc, char** argv) {
            Check(kRecRecognizeU8(0, page, nullptr), "recognition");
   }
   if (good) {
+    // Two pages, the second appended to the file as an update of it.
+    for (int pages = 0; pages < 2; ++pages) WriteSearchablePdf(page, root / "pdf_file_fuzzer" / "appended.pdf");
     const fs::path zones = root / "zone_file_fuzzer" / "zones.xml";
     Check(kRecCopyOCRZones(page), "zones") && Check(kRecSaveZonesU8(page, zones.c_str()), "zone file");
     fs::copy_file(zones, root / "xml_fuzzer" / "zones.xml", fs::copy_options::overwrite_existing);
     Check(velmora::OcrWriteLcsP(page, (root / "letter_file_fuzzer" / "letters.lcs").string()), "letter file");
     kRecSetSerializationFlag(page, SERIALIZE_LETTERS, 1);
     Check(kRecCreatePageFile(0, page, (root / "page_file_fuzzer" / "page.vpg").c_str()), "page file") &&
-        Check(kRecSavePageFile(0, page), "page file") && Check(kRecClosePageFile(0, page), "page file") &&
-        (WriteDamagedPageFiles(root / "page_file_fuzzer" / "page.vpg"), true);
+        Check(kRecSavePageFile(0, page), "page file") && Check(kRecClosePageFile(0, page), "page file");
     WriteSearchablePdf(page, root / "pdf_file_fuzzer" / "searchable.pdf");
-    // A second page, appended to the file as an update of it.
-    for (int pages = 0; pages < 2; ++pages) WriteSearchablePdf(page, root / "pdf_file_fuzzer" / "appended.pdf");
-    good = WriteTemplate(page, root / "form_template_fuzzer" / "template.zon") && good;
   }
   kRecFreeImg(page);
+  if (good) WriteDamagedPageFiles(root / "page_file_fuzzer" / "page.vpg");
   const fs::path settings = root / "settings_file_fuzzer" / "settings.sts";
   good = Check(kRecSaveSettingsU8(0, settings.c_str()), "settings") && good;
   good = WriteUserDictionaries(root / "user_dictionary_fuzzer") && good;
