@@ -49,6 +49,30 @@ bool Check(RECERR result, const std::string& what) {
 
 void WriteText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
+// Copies of the page file with one directory entry damaged each: its stream emptied, and moved past the end.
+void WriteDamagedPageFiles(const fs::path& file) {
+  constexpr size_t kCountAt = 8, kDirectory = 12, kEntry = 12, kLengthAt = 8, kOffsetAt = 4;
+  std::ifstream input(file, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(input), {}};
+  if (bytes.size() < kDirectory) return;
+  const auto word = [&](size_t at) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i) value |= uint32_t{static_cast<uint8_t>(bytes[at + i])} << (8 * i);
+    return value;
+  };
+  const auto with = [&](size_t at, uint32_t value) {
+    std::string damaged = bytes;
+    for (size_t i = 0; i < 4; ++i) damaged[at + i] = static_cast<char>(value >> (8 * i));
+    return damaged;
+  };
+  for (size_t entry = 0; entry < word(kCountAt) && kDirectory + (entry + 1) * kEntry <= bytes.size(); ++entry) {
+    const size_t at = kDirectory + entry * kEntry;
+    const std::string stem = file.stem().string() + "-" + bytes.substr(at, 4);
+    WriteText(file.parent_path() / (stem + "-empty.vpg"), with(at + kLengthAt, 0));
+    WriteText(file.parent_path() / (stem + "-beyond.vpg"), with(at + kOffsetAt, static_cast<uint32_t>(bytes.size())));
+  }
+}
+
 // Small pages keep each run of the image target quick; what matters is that every structure is there.
 constexpr SIZE kImageSize = {240, 132};
 
@@ -161,30 +185,6 @@ void WriteJbig2Stream(const fs::path& file, const fs::path& seed) {
   std::ifstream input(file, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(input), {}};
   if (bytes.size() > kFileHeaderBytes) WriteText(seed, std::string(1, '\0') + bytes.substr(kFileHeaderBytes));
-}
-
-// Copies of the page file with one directory entry damaged each: its stream emptied, and moved past the end.
-void WriteDamagedPageFiles(const fs::path& file) {
-  constexpr size_t kCountAt = 8, kDirectory = 12, kEntry = 12, kLengthAt = 8, kOffsetAt = 4;
-  std::ifstream input(file, std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(input), {}};
-  if (bytes.size() < kDirectory) return;
-  const auto word = [&](size_t at) {
-    uint32_t value = 0;
-    for (size_t i = 0; i < 4; ++i) value |= uint32_t{static_cast<uint8_t>(bytes[at + i])} << (8 * i);
-    return value;
-  };
-  const auto with = [&](size_t at, uint32_t value) {
-    std::string damaged = bytes;
-    for (size_t i = 0; i < 4; ++i) damaged[at + i] = static_cast<char>(value >> (8 * i));
-    return damaged;
-  };
-  for (size_t entry = 0; entry < word(kCountAt) && kDirectory + (entry + 1) * kEntry <= bytes.size(); ++entry) {
-    const size_t at = kDirectory + entry * kEntry;
-    const std::string stem = file.stem().string() + "-" + bytes.substr(at, 4);
-    WriteText(file.parent_path() / (stem + "-empty.vpg"), with(at + kLengthAt, 0));
-    WriteText(file.parent_path() / (stem + "-beyond.vpg"), with(at + kOffsetAt, static_cast<uint32_t>(bytes.size())));
-  }
 }
 
 const char16_t* const kWords[] = {u"velmora", u"reads", u"pages", u"page", u"reader", u"Zürich", u"naïve", u"[0-9]+"};
