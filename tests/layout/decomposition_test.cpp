@@ -113,6 +113,26 @@ TEST_F(Decomposition, AFramedLineDrawingIsAGraphicAndTheTextAroundItStaysText) {
   EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
 }
 
+// A border round the whole page holds its number, a heading, the text and an ornament. The short pieces do not make
+// the box a form to be read as one table, which would read the ornament too.
+TEST_F(Decomposition, AnOrnamentInsideAPageBorderStaysAGraphic) {
+  constexpr RECT kBorder{150, 150, 2330, 3350}, kOrnament{800, 2200, 1600, 2900};
+  PagePainter painter = PagePainter::A4();
+  painter.Grid(kBorder, 1, 1);
+  painter.Line(300, 330, "38");
+  painter.Line(900, 330, "THE HILLS AND THE SEA.");
+  painter.Paragraph({300, 450, 2180, 2000}, Prose(500));
+  painter.LineArt(kOrnament);
+  painter.Fill({kOrnament.left, kOrnament.top, kOrnament.right, kOrnament.top + 3});
+  painter.Fill({kOrnament.left, kOrnament.top, kOrnament.left + 3, kOrnament.bottom});
+  const auto page = Zoned(painter);
+  const auto graphics = ZonesOfType(*page, ZT_GRAPHIC);
+  ASSERT_EQ(graphics.size(), 1u);
+  EXPECT_TRUE(Inside(graphics[0]->rect, Inflate(kOrnament, -30, -30)));
+  for (const CZone* zone : ZonesOfType(*page, ZT_FLOW)) EXPECT_FALSE(IsOverlapRects(zone->rect, kOrnament));
+  EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
+}
+
 constexpr RECT kTable{300, 1200, 2100, 1800};
 
 PagePainter PageWithTable(bool ruled = true) {
