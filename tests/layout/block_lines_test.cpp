@@ -127,6 +127,24 @@ TEST_F(BlockLines, TheNarrowestAlleyThatPartsColumns) {
   }
 }
 
+// Wide word spaces that stand one under the other down a justified paragraph part it in the coarse scan. A white band
+// narrower than the narrowest alley that parts columns joins the halves again, and the column search leaves them.
+TEST_F(BlockLines, ARiverNarrowerThanAGutterJoinsTheHalvesOfAParagraph) {
+  const int gutter = NarrowestGutter(300);
+  for (const auto& [band, parts] : {std::pair(gutter - 1, 1u), std::pair(gutter, 2u)}) {
+    words.clear();
+    state.blockCount = 0;
+    const RECT left = Write({200, 200}, 6, 5);
+    AddBlock(left);
+    AddBlock(Write({left.right + band, 200}, 6, 3));
+    FindLines();
+    DecompRefineBlocks(state);
+    EXPECT_EQ(Blocks().size(), parts) << band;
+    DecompFindColumnGaps(state);
+    EXPECT_EQ(Blocks().size(), parts) << band;
+  }
+}
+
 // A wide gap is confirmed by a neighbour line with a wide gap over it, even when a long word of that line reaches
 // over a shorter one before it.
 TEST_F(BlockLines, AGapOverAGapIsTabularPastOverlappingWords) {

@@ -87,6 +87,52 @@ TEST_F(Decomposition, AHalftoneIsAGraphicAndTheTextBesideItStaysText) {
   EXPECT_TRUE(ZonesOfType(*page, ZT_GRAPHIC).empty());
 }
 
+// An engraving in a thin frame, its strokes joined to the frame, beside and between paragraphs; a caption under it,
+// and a paragraph in a box of its own. The line search finds both frames; only the boxed text is read.
+TEST_F(Decomposition, AFramedLineDrawingIsAGraphicAndTheTextAroundItStaysText) {
+  constexpr RECT kFrame{250, 1000, 1250, 2100}, kBox{250, 2500, 2230, 3100};
+  PagePainter painter = PagePainter::A4();
+  painter.Paragraph({250, 300, 2230, 900}, Prose(200));
+  painter.Grid(kFrame, 1, 1);
+  painter.LineArt(Inflate(kFrame, -3, -3));
+  painter.Line(450, 2200, "THE HILLS AT SUNRISE.");
+  painter.Paragraph({1350, 1000, 2230, 2250}, Prose(300, 1));
+  painter.Grid(kBox, 1, 1);
+  painter.Paragraph(Inflate(kBox, -60, -60), Prose(120, 2));
+  const auto page = Zoned(painter);
+  const auto graphics = ZonesOfType(*page, ZT_GRAPHIC);
+  ASSERT_EQ(graphics.size(), 1u);
+  EXPECT_EQ(graphics[0]->fm, FM_NO_OCR);
+  EXPECT_TRUE(Inside(Inflate(kFrame, 30, 30), graphics[0]->rect));
+  EXPECT_TRUE(Inside(graphics[0]->rect, Inflate(kFrame, -30, -30)));
+  for (const auto& zone : page->OCRZones()) {
+    if (zone->type != ZT_GRAPHIC) {
+      EXPECT_FALSE(IsOverlapRects(zone->rect, Inflate(kFrame, -30, -30)));
+    }
+  }
+  EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
+}
+
+// A border round the whole page holds its number, a heading, the text and an ornament. The short pieces do not make
+// the box a form to be read as one table, which would read the ornament too.
+TEST_F(Decomposition, AnOrnamentInsideAPageBorderStaysAGraphic) {
+  constexpr RECT kBorder{150, 150, 2330, 3350}, kOrnament{800, 2200, 1600, 2900};
+  PagePainter painter = PagePainter::A4();
+  painter.Grid(kBorder, 1, 1);
+  painter.Line(300, 330, "38");
+  painter.Line(900, 330, "THE HILLS AND THE SEA.");
+  painter.Paragraph({300, 450, 2180, 2000}, Prose(500));
+  painter.LineArt(kOrnament);
+  painter.Fill({kOrnament.left, kOrnament.top, kOrnament.right, kOrnament.top + 3});
+  painter.Fill({kOrnament.left, kOrnament.top, kOrnament.left + 3, kOrnament.bottom});
+  const auto page = Zoned(painter);
+  const auto graphics = ZonesOfType(*page, ZT_GRAPHIC);
+  ASSERT_EQ(graphics.size(), 1u);
+  EXPECT_TRUE(Inside(graphics[0]->rect, Inflate(kOrnament, -30, -30)));
+  for (const CZone* zone : ZonesOfType(*page, ZT_FLOW)) EXPECT_FALSE(IsOverlapRects(zone->rect, kOrnament));
+  EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
+}
+
 constexpr RECT kTable{300, 1200, 2100, 1800};
 
 PagePainter PageWithTable(bool ruled = true) {

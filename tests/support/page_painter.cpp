@@ -238,6 +238,26 @@ void PagePainter::Halftone(const RECT& area, int period) {
   });
 }
 
+void PagePainter::LineArt(const RECT& area) {
+  constexpr int kStroke = 2, kHatchPitch = 12, kCrossPitch = 10;
+  const int width = Width(area), height = Height(area);
+  const double sun_x = area.left + 0.7 * width, sun_y = area.top + 0.3 * height, sun = 0.18 * std::min(width, height);
+  const auto on_stroke = [&](double distance) { return std::abs(distance) < kStroke / 2.0 + 0.5; };
+  const auto hatched = [](int position, int pitch) { return (position % pitch + pitch) % pitch < kStroke; };
+  const auto strokes = [&](int x, int y) {
+    const double horizon = area.top + 0.6 * height + 0.08 * height * std::sin((x - area.left) / (0.12 * width));
+    const double from_sun = std::hypot(x - sun_x, y - sun_y);
+    if (y > horizon) return hatched(x + y, kHatchPitch);  // the ground
+    if (from_sun < sun) return hatched(x + y, kCrossPitch) || hatched(x - y, kCrossPitch);
+    if (on_stroke(y - horizon) || on_stroke(from_sun - sun)) return true;
+    for (const double ring : {1.4, 1.8, 2.3}) {
+      if (on_stroke(from_sun - ring * sun)) return true;
+    }
+    return false;
+  };
+  Paint(picture_, area, [&](int x, int y) { return strokes(x, y) ? uint8_t{0} : picture_.At(x, y); });
+}
+
 std::string PagePainter::Text() const {
   std::string text;
   for (size_t i = 0; i < words_.size(); ++i) {

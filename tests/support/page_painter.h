@@ -72,6 +72,9 @@ class PagePainter {
   // A picture of smooth tones, and the same printed through a dot screen.
   void Photo(const RECT& area);
   void Halftone(const RECT& area, int period = 6);
+  // A line drawing that fills `area` to its edges, as an engraving does: hatched ground, a cross-hatched disc, the
+  // outlines of hills and rings, and no text.
+  void LineArt(const RECT& area);
 
   Picture& Pixels() { return picture_; }
   const Picture& Pixels() const { return picture_; }

@@ -79,13 +79,18 @@ void MergeBox(DECOMPSTATE& state, const RECT& inside) {
     if (IsColumnText(block)) return;
     contents.push_back(i);
   }
+  // A box around a picture, or around a whole page with its ornaments, is no form to be read as one table.
+  const RECT clear_inside = Inflate(inside, -kClearance, -kClearance);
+  for (auto [i, block] : LiveFixed(state)) {
+    if (block.IsGraphic() && Contains(clear_inside, block.rect)) return;
+  }
   if (!HasNarrowPieces(state, inside, contents)) return;
   DECOMPBLOCK& table = state.blocks[contents.front()];
   table.rect = Inflate(inside, 0, -kClearance);
   table.type = BlockKind::kTable;
   DropBlocks(state, std::span(contents).subspan(1));
   for (auto [i, block] : LiveFixed(state)) {
-    if (Contains(Inflate(inside, -kClearance, -kClearance), block.rect)) DecompDropBlock(state, i);
+    if (Contains(clear_inside, block.rect)) DecompDropBlock(state, i);
   }
 }
 

@@ -50,6 +50,27 @@ bool AreRowNeighbours(const DECOMPSTATE& state, int i, int j) {
   return a.IsGraphic() || b.IsGraphic() ? IsUnionFree(state, i, j) : LinesContinue(state, a, b);
 }
 
+// A paragraph parted by a river: wide word spaces of a justified text that line up down the lines and leave a white
+// band narrower than any gutter between columns. Each line of the right part goes on a line of the left one, after
+// no more than a wide word space.
+bool AreRiverParted(const DECOMPSTATE& state, int i, int j) {
+  constexpr int kFewestLines = 2, kWidestSpaceInLetters = 2;
+  const DECOMPBLOCK &a = state.blocks[i], &b = state.blocks[j];
+  if (!DecompIsTextBlock(a) || !DecompIsTextBlock(b) || b.lineCount < kFewestLines) return false;
+  const int band = b.rect.left - a.rect.right;
+  if (band <= 0 || band >= NarrowestGutter(state.inchX) || std::abs(a.rect.top - b.rect.top) > a.charHeight)
+    return false;
+  const int space = kWidestSpaceInLetters * LetterWidth(state, a.charHeight);
+  const auto goes_on = [&](const DECOMPTEXTLINE& right) {
+    return std::ranges::any_of(LinesOf(state, a), [&](const DECOMPTEXTLINE& left) {
+      const int shared = std::min(left.rect.bottom, right.rect.bottom) - std::max(left.rect.top, right.rect.top);
+      return 2 * shared >= std::min(Height(left.rect), Height(right.rect)) && left.rect.right < right.rect.left &&
+             right.rect.left - left.rect.right < space;
+    });
+  };
+  return std::ranges::all_of(LinesOf(state, b), goes_on) && IsUnionFree(state, i, j);
+}
+
 bool AreStacked(const DECOMPSTATE& state, int i, int j) {
   const DECOMPBLOCK &a = state.blocks[i], &b = state.blocks[j];
   const int letter = LetterWidth(state, a.charHeight), gap = b.rect.top - a.rect.bottom;
@@ -77,6 +98,7 @@ void JoinPairs(DECOMPSTATE& state, bool (*belong_together)(const DECOMPSTATE&, i
 void Refine(DECOMPSTATE& state) {
   SplitBlocksByLines(state);
   JoinPairs(state, AreTwins, false);
+  JoinPairs(state, AreRiverParted, false);
   JoinPairs(state, AreRowNeighbours, false);
   JoinPairs(state, AreStacked, true);
 }

@@ -105,7 +105,7 @@ class Coverage {
       : inch_(state.inchX), lines_(block.lineCount), width_(Width(block.rect)), counts_(width_) {
     for (const DECOMPTEXTLINE& line : LinesOf(state, block)) {
       for (const DECOMPWORD& word : WordsOf(state, line)) {
-        const RECT box = Inflate(Offset(word.rect, -block.rect.left, 0), inch_ / 50, 0);
+        const RECT box = Inflate(Offset(word.rect, -block.rect.left, 0), inch_ / kAlleyWordMarginParts, 0);
         for (int x = std::max(box.left, 0); x < std::min(box.right, width_); ++x) ++counts_[x];
       }
     }
@@ -137,7 +137,7 @@ class Coverage {
       if (At(end + 1) < At(end)) floor = end + 1;
     }
     const int plateau = end - floor + 1;
-    if (end - start <= inch_ && plateau >= inch_ / 20 &&
+    if (end - start <= inch_ && plateau >= inch_ / kNarrowestAlleyParts &&
         std::min(At(start - inch_ / 6), At(end + inch_ / 6)) >= lines_ / 2)
       alleys.push_back(floor);
   }

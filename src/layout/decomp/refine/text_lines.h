@@ -40,6 +40,11 @@ enum TextFlag : uint32_t {
   kTextRuled = 0xF000,
 };
 
+// Where the word boxes of a block leave a white alley at least this wide, after each has been widened by the margin on
+// both sides, it parts two columns: in parts of an inch.
+constexpr int kNarrowestAlleyParts = 20, kAlleyWordMarginParts = 50;
+inline int NarrowestGutter(int inch) { return inch / kNarrowestAlleyParts + 2 * (inch / kAlleyWordMarginParts); }
+
 inline std::span<DECOMPTEXTLINE> EditLines(DECOMPSTATE& state, const DECOMPBLOCK& block) {
   return block.lineCount > 0 ? std::span(state.textLines).subspan(block.firstLine, block.lineCount)
                              : std::span<DECOMPTEXTLINE>();

@@ -62,6 +62,30 @@ class LargeObject {
     return false;
   }
 
+  // The ink between the pairs of marks of each row of the object, where it falls within `within`.
+  int InkBetweenMarks(const RECT& within) const {
+    int ink = 0;
+    for (int y = std::max(within.top, box_.top); y < std::min(within.bottom, box_.bottom); ++y) {
+      for (BlackPair span = {0, box_.left - 1}; span.next + 1 < box_.right;) {
+        span = FindNextBlackPair(Marks(y), box_.right, span.next + 1);
+        const int from = std::max(span.first, within.left), to = std::min(span.next, within.right);
+        if (from < to) ink += static_cast<int>(CountRowBits(Ink(y), from, to));
+      }
+    }
+    return ink;
+  }
+
+  // A drawing joined to the frame around it leaves holes of no particular shape and ink of its own well inside the
+  // frame. A frame around text keeps its inside white up to the letters, which are objects of their own, and a ruled
+  // grid leaves holes that are nearly rectangular cells.
+  bool HoldsDrawing() const {
+    constexpr int kDrawingInkParts = 10;  // a tenth of the inside
+    const RECT inside = Inflate(box_, -state_.CellsX(5), -state_.CellsY(5));
+    if (hole_area_ == 0 || IsEmpty(inside) || !HasShapelessHoles()) return false;
+    return kDrawingInkParts * InkBetweenMarks(inside) > GetArea(inside);
+  }
+  bool HasShapelessHoles() const { return hole_box_area_ - hole_area_ >= hole_box_area_ / 8; }
+
   bool TakeOpenFrame() const {
     const int width = Width(box_), height = Height(box_);
     if (area_ > state_.CellsX(6) * height + state_.CellsY(6) * width || width < state_.CellsX()) return false;
@@ -77,12 +101,7 @@ class LargeObject {
 
   // Leaves the outlines of the large holes marked; the small ones count as part of the object.
   void MeasureHoles() {
-    for (int y = box_.top; y < box_.bottom; ++y) {
-      for (BlackPair span = {0, box_.left - 1}; span.next + 1 < box_.right;) {
-        span = FindNextBlackPair(Marks(y), box_.right, span.next + 1);
-        inner_black_ += static_cast<int>(CountRowBits(Ink(y), span.first, span.next));
-      }
-    }
+    inner_black_ = InkBetweenMarks(box_);
     std::vector<POINT> small_holes;
     for (int y = box_.top; y < box_.bottom; ++y) {
       for (int x = box_.left; x < box_.right;) {
@@ -108,7 +127,7 @@ class LargeObject {
   bool TakeRuledTable() {
     constexpr int kManyCells = 80, kCellsOfBorder = 9;
     MeasureHoles();
-    if (DecompRectMatchesFrame(state_, rect_)) return TakeAsFrame();
+    if (DecompRectMatchesFrame(state_, rect_)) return HoldsDrawing() ? TakeAsPicture() : TakeAsFrame();
     const bool many = large_holes_ >= kManyCells;
     if (hole_area_ <= (many ? 7 * area_ / 10 : 3 * area_ / 4) || !FillsItsBox() ||
         hole_box_area_ - hole_area_ >= hole_box_area_ / (many ? 6 : 8) || largest_hole_ >= hole_area_ / 2) {
@@ -157,8 +176,8 @@ class LargeObject {
     const bool leaves_margins = Width(rect_) < 9 * state_.pageWidth / 10 && Height(rect_) < 9 * state_.pageHeight / 10;
     const bool page_sized = Width(rect_) > 3 * state_.pageWidth / 4 && Height(rect_) > 3 * state_.pageHeight / 4;
     if (FillsItsBox() || (40 * other_ink_ < box_area_ && leaves_margins)) {
-      state_.graphicCount += AddFixed(BlockKind::kPhoto) != nullptr;
-      return EraseBox();
+      TakeAsPicture();
+      return;
     }
     if (page_sized || DecompProjectionTest(state_, image_, rect_) >= 1) return EraseKeepingContents();
 
@@ -166,6 +185,13 @@ class LargeObject {
     state_.graphicCount += graphic != nullptr;
     DecompEraseObjectRows(state_, box_);
     if (DecompOutlineShapes(state_, true) && graphic) graphic->level = kLevelDead;
+  }
+
+  // A solid patch, a photo, or a framed picture: one graphic, and nothing of it is left for the scan.
+  bool TakeAsPicture() const {
+    state_.graphicCount += AddFixed(BlockKind::kPhoto) != nullptr;
+    EraseBox();
+    return true;
   }
 
   DECOMPBLOCK* AddFixed(BlockKind kind) const {
