@@ -388,15 +388,56 @@ inline Bytes HalftoneData(uint32_t columns, uint32_t rows, uint32_t patterns, co
 // The library's default limit of a page's side.
 inline constexpr uint32_t kMostSide = 8400;
 
-// The page as the library decodes it.
-inline int DecodeStream(const Bytes& stream, Bitmap* page) {
+// The page as the library decodes it, from a stream of either organisation.
+inline int DecodeStream(const Bytes& stream, Bitmap* page, bool sequential = true) {
   DataSource source(stream);
   PageDecoder decoder;
   PageRequest request;
+  request.sequential = sequential;
   request.max_width = request.max_height = kMostSide;
   const int result = decoder.Decode(source, request);
   if (result == kOk) *page = decoder.Page();
   return result;
+}
+
+// Generic coding with template 2 and its usual adaptive pixel.
+inline GenericParams TemplateTwo() {
+  GenericParams params;
+  params.template_id = 2;
+  params.at_x = {2};
+  params.at_y = {-1};
+  return params;
+}
+
+// Where each segment of a sequential stream ends.
+inline std::vector<size_t> SegmentBoundaries(const Bytes& stream) {
+  std::vector<size_t> ends;
+  DataSource source(stream);
+  JB2File file;
+  while (!source.AtEnd()) {
+    Segment segment;
+    if (jb2DecodeSegmentHeader(file, source, &segment) != kOk || source.Skip(segment.data_length) != kOk) break;
+    ends.push_back(static_cast<size_t>(source.Consumed()));
+  }
+  return ends;
+}
+
+// A sequential stream in the random-access organisation: every header, then every data part in the same order.
+inline Bytes RandomAccessOf(const Bytes& stream) {
+  Bytes headers, data;
+  DataSource source(stream);
+  JB2File file;
+  while (!source.AtEnd()) {
+    const auto start = static_cast<ptrdiff_t>(source.Consumed());
+    Segment segment;
+    EXPECT_EQ(jb2DecodeSegmentHeader(file, source, &segment), kOk);
+    const auto end = static_cast<ptrdiff_t>(source.Consumed());
+    headers.insert(headers.end(), stream.begin() + start, stream.begin() + end);
+    data.insert(data.end(), stream.begin() + end, stream.begin() + end + segment.data_length);
+    EXPECT_EQ(source.Skip(segment.data_length), kOk);
+  }
+  headers.insert(headers.end(), data.begin(), data.end());
+  return headers;
 }
 
 // A bitmap read from a P4 file.
@@ -446,6 +487,15 @@ inline bool OutsideDecode(const Bytes& file, Bitmap* page) {
   folder.Write("page.jb2", std::string(file.begin(), file.end()));
   const ProgramResult result = RunProgram("jbig2dec -q -t pbm -o page.pbm page.jb2 2>&1", folder.Path());
   return result.Succeeded() && ReadPbm(folder.Read("page.pbm"), page);
+}
+
+// Both this decoder and the outside one read the stream as the page drawn.
+inline void ExpectBothRead(const Bytes& stream, const Bitmap& truth) {
+  Bitmap outside, ours;
+  ASSERT_TRUE(OutsideDecode(StreamWriter::FileOf(stream), &outside));
+  EXPECT_TRUE(outside == truth);
+  ASSERT_EQ(DecodeStream(stream, &ours), kOk);
+  EXPECT_TRUE(ours == truth);
 }
 
 }  // namespace velmora::test

@@ -303,11 +303,7 @@ TEST(Jbig2Generic, OutsideDecoderReadsEveryCoding) {
     writer.PageInfo(page.Width(), page.Height());
     writer.Generic(page, 0, 0, example.mmr, params);
     writer.EndOfPage();
-    Bitmap outside, ours;
-    ASSERT_TRUE(OutsideDecode(writer.File(), &outside));
-    EXPECT_TRUE(outside == page);
-    ASSERT_EQ(DecodeStream(writer.Stream(), &ours), kOk);
-    EXPECT_TRUE(ours == page);
+    ExpectBothRead(writer.Stream(), page);
   }
 }
 
@@ -341,12 +337,9 @@ TEST(Jbig2Generic, ReadsTheRandomAccessOrganisation) {
   jb2EncodeSegmentHeaderDataLength(file, last, jb2EncodeSegmentHeader(file, last));
   Bytes stream = headers.Contents();
   stream.insert(stream.end(), data.Contents().begin(), data.Contents().end());
-  DataSource source(stream);
-  PageDecoder decoder;
-  PageRequest request;
-  request.sequential = false;
-  ASSERT_EQ(decoder.Decode(source, request), kOk);
-  EXPECT_TRUE(decoder.Page() == page);
+  Bitmap ours;
+  ASSERT_EQ(DecodeStream(stream, &ours, false), kOk);
+  EXPECT_TRUE(ours == page);
   Bytes file_bytes = {0x97, 0x4A, 0x42, 0x32, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0, 0, 0, 1};
   file_bytes.insert(file_bytes.end(), stream.begin(), stream.end());
   Bitmap outside;
@@ -357,10 +350,7 @@ TEST(Jbig2Generic, ReadsTheRandomAccessOrganisation) {
 // A region of open length ends with its row count, which is that of the region and may only shorten it.
 TEST(Jbig2Generic, TakesTheRowCountOfOpenLengthRegions) {
   const Bitmap page = DrawnPage(64, 40, 9);
-  GenericParams params;
-  params.template_id = 2;
-  params.at_x = {2};
-  params.at_y = {-1};
+  const GenericParams params = TemplateTwo();
   for (const uint32_t rows : {30u, 40u, 41u}) {
     SCOPED_TRACE(rows);
     Bytes data = StreamWriter::GenericData(page, 0, 5, params);
@@ -387,10 +377,7 @@ TEST(Jbig2Generic, TakesTheRowCountOfOpenLengthRegions) {
 // Regions that overlap, with every operator, on a page that starts black.
 TEST(Jbig2Generic, CombinesRegionsIntoThePage) {
   const Bitmap first = DrawnPage(70, 40, 5), second = DrawnPage(50, 30, 6);
-  GenericParams params;
-  params.template_id = 2;
-  params.at_x = {2};
-  params.at_y = {-1};
+  const GenericParams params = TemplateTwo();
   for (const auto op : {CombinationOperator::kOr, CombinationOperator::kAnd, CombinationOperator::kXor,
                         CombinationOperator::kXnor, CombinationOperator::kReplace}) {
     SCOPED_TRACE(static_cast<int>(op));
@@ -438,11 +425,7 @@ TEST(Jbig2Text, OutsideDecoderPlacesTheSymbols) {
                                 transposed),
                  {dictionary});
       writer.EndOfPage();
-      Bitmap outside, ours;
-      ASSERT_TRUE(OutsideDecode(writer.File(), &outside));
-      EXPECT_TRUE(outside == truth);
-      ASSERT_EQ(DecodeStream(writer.Stream(), &ours), kOk);
-      EXPECT_TRUE(ours == truth);
+      ExpectBothRead(writer.Stream(), truth);
     }
   }
 }
@@ -501,11 +484,7 @@ TEST(Jbig2Halftone, OutsideDecoderDrawsTheGrid) {
   const uint32_t number = writer.Raw(kPatternDictionary, dictionary, {}, true);
   writer.Raw(kImmediateHalftone, HalftoneData(kColumns, kRows, kPatterns, indexes), {number});
   writer.EndOfPage();
-  Bitmap outside, ours;
-  ASSERT_TRUE(OutsideDecode(writer.File(), &outside));
-  EXPECT_TRUE(outside == truth);
-  ASSERT_EQ(DecodeStream(writer.Stream(), &ours), kOk);
-  EXPECT_TRUE(ours == truth);
+  ExpectBothRead(writer.Stream(), truth);
 }
 
 // A text page through the codec: each class of identical letters becomes one symbol of a dictionary.
@@ -542,11 +521,7 @@ TEST(Jbig2Symbols, CodecWritesTextPagesAsSymbols) {
   };
   // With Huffman coding the symbols share code lengths and tables chosen from their counts.
   const Bytes huffman = code(0, 0);
-  Bitmap outside, ours;
-  ASSERT_TRUE(OutsideDecode(StreamWriter::FileOf(huffman), &outside));
-  EXPECT_TRUE(outside == truth);
-  ASSERT_EQ(DecodeStream(huffman, &ours), kOk);
-  EXPECT_TRUE(ours == truth);
+  ExpectBothRead(huffman, truth);
   EXPECT_LT(huffman.size(), code(2, 0).size());
 
   const Bytes symbols = code(0);
@@ -559,10 +534,7 @@ TEST(Jbig2Symbols, CodecWritesTextPagesAsSymbols) {
   }
   EXPECT_EQ(types, (std::vector<uint8_t>{kPageInformation, kSymbolDictionary, kImmediateLosslessText, kEndOfPage}));
   EXPECT_LT(symbols.size(), code(2).size());
-  ASSERT_TRUE(OutsideDecode(StreamWriter::FileOf(symbols), &outside));
-  EXPECT_TRUE(outside == truth);
-  ASSERT_EQ(DecodeStream(symbols, &ours), kOk);
-  EXPECT_TRUE(ours == truth);
+  ExpectBothRead(symbols, truth);
 
   // Lossy coding merges look-alike classes: the page is close to the original, and both decoders agree on it.
   CODEC_INFO info = CodecOfType(CODEC_JBIG2);
@@ -570,6 +542,7 @@ TEST(Jbig2Symbols, CodecWritesTextPagesAsSymbols) {
       static_cast<uint32_t>(text.width), static_cast<uint32_t>(text.height), 150, 150, 0, 0, 0, {}, 1, 1, 1, 0};
   Bytes lossy;
   ASSERT_EQ(CompressImage(image, info, &lossy), REC_OK);
+  Bitmap outside, ours;
   ASSERT_TRUE(OutsideDecode(StreamWriter::FileOf(lossy), &outside));
   ASSERT_EQ(DecodeStream(lossy, &ours), kOk);
   EXPECT_TRUE(ours == outside);
@@ -786,11 +759,7 @@ TEST(Jbig2Symbols, KeepsTheCallersOrder) {
     for (const Placement& at : page.placed) given.push_back(at.y);
     EXPECT_EQ(seen, given);
     EXPECT_EQ(tables, !arithmetic);
-    Bitmap outside, ours;
-    ASSERT_TRUE(OutsideDecode(StreamWriter::FileOf(stream), &outside));
-    EXPECT_TRUE(outside == page.truth);
-    ASSERT_EQ(DecodeStream(stream, &ours), kOk);
-    EXPECT_TRUE(ours == page.truth);
+    ExpectBothRead(stream, page.truth);
   }
   RegionDefaults fixed;
   fixed.text_standard_tables = true;
@@ -896,11 +865,7 @@ TEST(Jbig2Symbols, ARegionTakesSymbolsFromTwoDictionaries) {
     end.page = 1;
     ASSERT_EQ(jb2EncodeEOPage(file, end), kOk);
     const Bytes stream = sink.Contents();
-    Bitmap outside, ours;
-    ASSERT_TRUE(OutsideDecode(StreamWriter::FileOf(stream), &outside));
-    EXPECT_TRUE(outside == truth);
-    ASSERT_EQ(DecodeStream(stream, &ours), kOk);
-    EXPECT_TRUE(ours == truth);
+    ExpectBothRead(stream, truth);
 
     Segment stray;
     stray.page = 1;
@@ -949,11 +914,93 @@ TEST(Jbig2Damage, DecodingSurvivesDamagedStreams) {
   refinement.EndOfPage();
   streams.push_back(refinement.Stream());
   for (const Bytes& stream : streams) {
-    ForEachDamagedCopy(std::string(stream.begin(), stream.end()), 300, [](const std::string& damaged) {
-      Bitmap decoded;
-      (void)DecodeStream(Bytes(damaged.begin(), damaged.end()), &decoded);
+    const std::vector<size_t> boundaries = SegmentBoundaries(stream);
+    ForEachDamagedCopy(std::string(stream.begin(), stream.end()), 300, [&](const std::string& damaged) {
+      SCOPED_TRACE(damaged.size());
+      const Bytes bytes(damaged.begin(), damaged.end());
+      DataSource source(bytes);
+      PageDecoder decoder;
+      PageRequest request;
+      request.max_width = request.max_height = kMostSide;
+      const int result = decoder.Decode(source, request);
+      EXPECT_TRUE(result == kOk || result == kBadStream || result == kShortData || result == kMissing ||
+                  result == kInvalidParameter || result == kNotSupported)
+          << result;
+      if (damaged.size() >= stream.size()) return;
+      // A stream cut short is refused, unless it stops between segments after the page began.
+      const bool between = std::find(boundaries.begin(), boundaries.end(), damaged.size()) != boundaries.end();
+      EXPECT_EQ(result == kOk, between && damaged.size() >= boundaries.front());
+      if (result == kOk) {
+        EXPECT_FALSE(decoder.PageEnded());
+      }
     });
   }
+}
+
+// A stream that stops between segments gives the page drawn so far, which has no end; one that stops inside a segment
+// header is damaged, and so is one that stops before its page began.
+TEST(Jbig2Damage, StreamsThatStopShort) {
+  const Bitmap page = DrawnPage(64, 30, 16);
+  const GenericParams params = TemplateTwo();
+  StreamWriter writer;
+  writer.PageInfo(page.Width(), page.Height());
+  writer.Generic(page, 0, 0, false, params);
+  const size_t region_end = writer.Stream().size();
+  writer.EndOfPage();
+  const Bytes& whole = writer.Stream();
+  const auto decode = [&](size_t size, bool* ended) {
+    const Bytes part(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(size));
+    DataSource source(part);
+    PageDecoder decoder;
+    const int result = decoder.Decode(source, PageRequest{});
+    *ended = decoder.PageEnded();
+    if (result == kOk) {
+      EXPECT_TRUE(decoder.Page() == page);
+    }
+    return result;
+  };
+  bool ended = false;
+  EXPECT_EQ(decode(whole.size(), &ended), kOk);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(decode(region_end, &ended), kOk);
+  EXPECT_FALSE(ended);
+  EXPECT_NE(decode(region_end + 5, &ended), kOk);
+  EXPECT_NE(decode(0, &ended), kOk);
+}
+
+// Encoders clear the retention bits of dictionaries that later regions still use, both in the dictionary's header and
+// in the regions' own: what a later segment of the page refers to is kept for it, in either organisation.
+TEST(Jbig2Segments, KeepsWhatLaterSegmentsReferTo) {
+  std::mt19937 random(17);
+  std::vector<Bitmap> symbols = {RandomSymbol(6, 8, random), RandomSymbol(11, 8, random), RandomSymbol(4, 12, random)};
+  std::vector<Bitmap> patterns;
+  constexpr uint32_t kPatterns = 4, kColumns = 12, kRows = 6;
+  const Bytes pattern_data = PatternDictionaryData(kPatterns, &patterns, random);
+  std::vector<uint32_t> cells(kColumns * kRows);
+  for (uint32_t& cell : cells) cell = random() % kPatterns;
+  Bitmap truth = MakeBitmap(120, 60);
+  for (uint32_t i = 0; i < cells.size(); ++i) {
+    DgpBlat_blitPackedOp(truth, patterns[cells[i]], 4 * (i % kColumns), 4 * (i / kColumns), RasterOp::kOr);
+  }
+  const std::vector<Placement> first = {{0, 60, 5}, {1, 80, 20}}, second = {{2, 70, 40}, {1, 100, 45}};
+  for (const auto* placements : {&first, &second}) {
+    for (const Placement& at : *placements) DgpBlat_blitPackedOp(truth, symbols[at.symbol], at.x, at.y, RasterOp::kOr);
+  }
+  StreamWriter writer;
+  writer.PageInfo(truth.Width(), truth.Height());
+  const uint32_t dictionary = writer.Raw(kSymbolDictionary, SymbolDictionaryData(symbols, false));
+  const uint32_t pattern_dictionary = writer.Raw(kPatternDictionary, pattern_data);
+  for (const auto* placements : {&first, &second}) {
+    writer.Raw(kImmediateText, TextRegionData(truth.Width(), truth.Height(), 3, *placements, false, false),
+               {dictionary});
+    writer.Raw(kImmediateHalftone, HalftoneData(kColumns, kRows, kPatterns, cells), {pattern_dictionary});
+  }
+  writer.EndOfPage();
+  ExpectBothRead(writer.Stream(), truth);
+  writer.Raw(kEndOfFile, {});
+  Bitmap ours;
+  ASSERT_EQ(DecodeStream(RandomAccessOf(writer.Stream()), &ours, false), kOk);
+  EXPECT_TRUE(ours == truth);
 }
 
 }  // namespace

@@ -59,6 +59,39 @@ TEST_F(Jbig2Files, AppendsPagesAndLoadsEachOne) {
   }
 }
 
+// A file that says it has no pages, or that does not know how many, has as many as it has page information segments;
+// without a count, its segments follow the flags.
+TEST_F(Jbig2Files, CountsPagesFromTheirSegments) {
+  std::vector<ImagePtr> images;
+  for (int i = 0; i < 3; ++i) {
+    images.push_back(RandomImage({static_cast<int>(30 + 9 * i), 20}, 1, i + 40));
+    ASSERT_EQ(SaveImageFile(Path("book.jb2"), FF_JBIG2_LOSSLESS, images.back().get(), i > 0), REC_OK);
+  }
+  const std::string book = folder_.Read("book.jb2");
+  std::string none = book;
+  none[12] = 0;
+  std::string unknown = book.substr(0, 8) + '\x03' + book.substr(13);
+  for (const auto& [name, contents] : {std::pair{"none.jb2", none}, {"unknown.jb2", unknown}}) {
+    SCOPED_TRACE(name);
+    folder_.Write(name, contents);
+    HIMGFILE file = nullptr;
+    ASSERT_EQ(kRecOpenImgFileU8(Path(name).c_str(), &file, IMGF_READ, FF_ASFILE), REC_OK);
+    int count = 0;
+    EXPECT_EQ(kRecGetImgFilePageCount(file, &count), REC_OK);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(kRecCloseImgFile(file), REC_OK);
+    for (int i = 0; i < 3; ++i) {
+      const auto page = Load(name, i);
+      ASSERT_TRUE(page) << std::hex << result_;
+      EXPECT_TRUE(Colours(page) == Colours(*images[i]));
+    }
+  }
+  // The outside decoder reads the file without a count as the same pages.
+  const std::string outside = Shell("jbig2dec -t pbm -o - book.jb2");
+  EXPECT_FALSE(outside.empty());
+  EXPECT_EQ(Shell("jbig2dec -t pbm -o - unknown.jb2"), outside);
+}
+
 // A page whose segments cannot be written is a failure, and the file keeps the page count it had: the earlier pages
 // stay readable. The writes fail because the file may grow no further.
 TEST_F(Jbig2Files, AFailedPageLeavesTheEarlierPageCount) {
@@ -98,7 +131,7 @@ TEST_F(Jbig2Files, RefusesCountsAndFlagsThatCannotBe) {
   EXPECT_FALSE(Load("counted.jb2"));
   EXPECT_EQ(result_, IMF_FILETYPE_ERR);
   std::string flagged = file;
-  flagged[8] = 2;
+  flagged[8] = 5;  // a flag that this reader does not know
   folder_.Write("flagged.jb2", flagged);
   EXPECT_FALSE(Load("flagged.jb2"));
   EXPECT_EQ(result_, IMF_NOTSUPPORTED_ERR);

@@ -130,9 +130,10 @@ int jb2DecodeHTReg(JB2File& file, DataSource& source, Segment& segment, Referred
       uint64_t{region.grid_width} * region.grid_height * sizeof(uint16_t) >= Bitmap::kMaxBytes) {
     return file.Fail(kBadStream, kRegion, "halftone region too large");
   }
-  // More cells than the region has pixels would each draw over the others.
-  if (uint64_t{region.grid_width} * region.grid_height > uint64_t{segment.region.width} * segment.region.height) {
-    return file.Fail(kBadStream, kRegion, "halftone grid larger than its region");
+  // A turned grid reaches beyond a thin region, whose cells are clipped, but a grid of more cells than the page has
+  // pixels would only draw its cells over each other, at the cost of decoding them all.
+  if (uint64_t{region.grid_width} * region.grid_height > file.most_region_pixels) {
+    return file.Fail(kBadStream, kRegion, "halftone grid larger than its page");
   }
   const uint32_t planes = ceillog2(region.patterns->patterns.size());
   if (planes > kMostPlanes) return file.Fail(kBadStream, kPlanes, "unimplemented number of planes");

@@ -7,6 +7,7 @@
 #include "codec/jbig2/symbol_encoding.h"
 #include "core/settings/keys/image.h"
 #include "core/settings/keys/image_file.h"
+#include "support/log.h"
 
 namespace velmora {
 namespace {
@@ -33,7 +34,11 @@ RECERR ResultOf(int code) {
 
 class CCJBIG2Decoder final : public LineDecoder {
  public:
-  explicit CCJBIG2Decoder(const CODEC_INFO& info) : input_(info) {}
+  explicit CCJBIG2Decoder(const CODEC_INFO& info)
+      : input_(info), decoder_(Reporter([this](int, std::string_view function, std::string_view message) {
+          // The innermost report says what is wrong with the stream; the others say where it was passed on.
+          if (failure_.empty()) failure_ = std::string(function) + ": " + std::string(message);
+        })) {}
 
   RECERR Start(CODEC_INFO& info) override {
     CODEC_JBIG2_INFO& params = info.params.jbig2;
@@ -45,7 +50,13 @@ class CCJBIG2Decoder final : public LineDecoder {
     const PageRequest request{params.page + 1, params.organisation == 1, params.allowArith != 0,
                               static_cast<uint32_t>(std::max<int>(sts_ImgMaxPixX, 0)),
                               static_cast<uint32_t>(std::max<int>(sts_ImgMaxPixY, 0))};
-    if (const RECERR result = ResultOf(decoder_.Decode(source, request)); result != REC_OK) return result;
+    if (const RECERR result = ResultOf(decoder_.Decode(source, request)); result != REC_OK) {
+      Log(LogModule::kImageFile, LogLevel::kError, "JBIG2 page %i not decoded: %s", int(request.page), failure_);
+      return result;
+    }
+    if (!decoder_.PageEnded()) {
+      Log(LogModule::kImageFile, LogLevel::kWarning, "JBIG2 page %i has no end-of-page segment", int(request.page));
+    }
     const Bitmap& page = decoder_.Page();
     const PageInfo& page_info = decoder_.Info();
     params.width = page.Width();
@@ -71,6 +82,7 @@ class CCJBIG2Decoder final : public LineDecoder {
   }
 
   CodedInput input_;
+  std::string failure_;
   PageDecoder decoder_;
   uint32_t row_ = 0;
 };
