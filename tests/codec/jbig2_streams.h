@@ -259,13 +259,14 @@ struct Placement {
 
 // A text region with its reference corner at the top left; each instance is a strip of its own, so the placements
 // come in order of their strip coordinate (y upright, x transposed), which for Huffman coding must rise.
+// With Huffman coding, `selectors` are the table selection flags; the region's own tables are the standard ones.
 inline Bytes TextRegionData(uint32_t width, uint32_t height, uint32_t symbols, const std::vector<Placement>& placements,
-                            bool huffman, bool transposed) {
+                            bool huffman, bool transposed, uint16_t selectors = 0) {
   constexpr uint16_t kTopLeft = 1 << 4;
   Bytes data;
   PutRegionInfo(data, width, height);
   PutU16(data, static_cast<uint16_t>((huffman ? 1 : 0) | kTopLeft | (transposed ? 0x40 : 0)));
-  if (huffman) PutU16(data, 0);
+  if (huffman) PutU16(data, selectors);
   PutU32(data, static_cast<uint32_t>(placements.size()));
   const auto strip = [&](const Placement& placement) { return transposed ? placement.x : placement.y; };
   const auto along = [&](const Placement& placement) { return transposed ? placement.y : placement.x; };

@@ -307,6 +307,40 @@ TEST(Jbig2Generic, OutsideDecoderReadsEveryCoding) {
   }
 }
 
+// The fast decoding of interior rows against the plain path with every column checked, for every template, adaptive
+// pixels where encoders put them and anywhere near and far (some reaching past either edge of narrow bitmaps), and
+// widths around the word size.
+TEST(Jbig2Generic, InteriorRowsDecodeAsThePlainPath) {
+  const GenericParams usual[] = {{0, {3, -3, 2, -2}, {-1, -1, -2, -2}}, {1, {3}, {-1}}, {2, {2}, {-1}}, {3, {2}, {-1}}};
+  std::mt19937 random(19);
+  for (int round = 0; round < 160; ++round) {
+    GenericParams params = usual[round % kGenericTemplates];
+    params.typical_prediction = round % 5 == 0;
+    for (int i = 0; round % 8 >= kGenericTemplates && i < AdaptivePixelCount(params.template_id); ++i) {
+      const bool far = random() % 4 == 0;
+      params.at_y[i] = -static_cast<int32_t>(random() % (far ? 40 : 3));
+      const int32_t reach = far ? 100 : 4;
+      params.at_x[i] = static_cast<int32_t>(random() % (2 * reach + 1)) - reach;
+      if (params.at_y[i] == 0) params.at_x[i] = -1 - static_cast<int32_t>(random() % reach);
+    }
+    const uint32_t width = 1 + random() % (round % 3 == 0 ? 8 : 200), height = 1 + random() % 60;
+    SCOPED_TRACE(testing::Message() << "template " << int{params.template_id} << ", " << width << " x " << height);
+    const Bitmap source = DrawnPage(width, height, round);
+    Bytes coded;
+    MqEncoder encoder(&coded);
+    std::vector<uint8_t> contexts(jb2GenRegNumContexts(params.template_id));
+    jb2ArithEncodeImagePacked(source, params, contexts, encoder);
+    encoder.Flush();
+    for (const bool interior : {true, false}) {
+      Bitmap decoded = MakeBitmap(width, height);
+      std::vector<uint8_t> decoding(contexts.size());
+      MqDecoder decoder(coded.data(), coded.size());
+      DecodeGenericRows(decoded, params, decoding, decoder, nullptr, interior);
+      EXPECT_TRUE(decoded == source) << interior;
+    }
+  }
+}
+
 // In the random-access organisation every header comes first, closed by the end of file, and then the data parts.
 TEST(Jbig2Generic, ReadsTheRandomAccessOrganisation) {
   const Bitmap page = DrawnPage(120, 50, 10);
@@ -428,6 +462,22 @@ TEST(Jbig2Text, OutsideDecoderPlacesTheSymbols) {
       ExpectBothRead(writer.Stream(), truth);
     }
   }
+}
+
+// Some encoders choose the standard tables of refinement in a region that refines nothing; the choice is passed over.
+TEST(Jbig2Text, PassesOverRefinementTablesWithoutRefinement) {
+  std::mt19937 random(18);
+  const std::vector<Bitmap> symbols = {RandomSymbol(7, 9, random), RandomSymbol(12, 9, random)};
+  const std::vector<Placement> placed = {{0, 4, 3}, {1, 20, 12}, {1, 8, 22}};
+  Bitmap truth = MakeBitmap(40, 32);
+  for (const Placement& at : placed) DgpBlat_blitPackedOp(truth, symbols[at.symbol], at.x, at.y, RasterOp::kOr);
+  constexpr uint16_t kRefinementTablesChosen = 0x1540;  // the second standard table for each of the four deltas
+  StreamWriter writer;
+  writer.PageInfo(truth.Width(), truth.Height());
+  const uint32_t dictionary = writer.Raw(kSymbolDictionary, SymbolDictionaryData(symbols, false));
+  writer.Raw(kImmediateText, TextRegionData(40, 32, 2, placed, true, false, kRefinementTablesChosen), {dictionary});
+  writer.EndOfPage();
+  ExpectBothRead(writer.Stream(), truth);
 }
 
 // A region refined against the page under it, and against an intermediate region. The outside decoder judges the
