@@ -386,6 +386,26 @@ inline Bytes HalftoneData(uint32_t columns, uint32_t rows, uint32_t patterns, co
   return data;
 }
 
+// A page of one halftone region of `columns` x `rows` cells over a dictionary of `count` patterns, each cell's pattern
+// chosen by `cell`, and the page that it draws.
+template <class Cell>
+Bytes HalftonePage(uint32_t count, uint32_t columns, uint32_t rows, Cell cell, std::mt19937& random, Bitmap* truth) {
+  std::vector<Bitmap> patterns;
+  const Bytes dictionary = PatternDictionaryData(count, &patterns, random);
+  std::vector<uint32_t> cells(columns * rows);
+  for (uint32_t& index : cells) index = cell();
+  *truth = MakeBitmap(4 * columns, 4 * rows);
+  for (uint32_t i = 0; i < cells.size(); ++i) {
+    DgpBlat_blitPackedOp(*truth, patterns[cells[i]], 4 * (i % columns), 4 * (i / columns), RasterOp::kOr);
+  }
+  StreamWriter writer;
+  writer.PageInfo(truth->Width(), truth->Height());
+  const uint32_t number = writer.Raw(kPatternDictionary, dictionary, {}, true);
+  writer.Raw(kImmediateHalftone, HalftoneData(columns, rows, count, cells), {number});
+  writer.EndOfPage();
+  return writer.Stream();
+}
+
 // The library's default limit of a page's side.
 inline constexpr uint32_t kMostSide = 8400;
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <queue>
+#include <tuple>
 
 #include "codec/codec.h"
 #include "codec/jbig2/huffman_coding.h"
@@ -464,6 +465,26 @@ TEST(Jbig2Text, OutsideDecoderPlacesTheSymbols) {
   }
 }
 
+// Every adaptive pixel of a symbol dictionary's template must come before the pixel that it helps to decode.
+TEST(Jbig2Symbols, RefusesAdaptivePixelsNotYetDecoded) {
+  std::mt19937 random(22);
+  const std::vector<Bitmap> symbols = {RandomSymbol(6, 6, random)};
+  constexpr size_t kFirstPixelX = 2, kFirstPixelY = 3;  // after the two bytes of flags
+  for (const auto& [x, y, code] : {std::tuple{3, -1, kOk}, {0, 0, kInvalidParameter}, {-2, 1, kInvalidParameter}}) {
+    SCOPED_TRACE(testing::Message() << x << ", " << y);
+    Bytes data = SymbolDictionaryData(symbols, false);
+    data[kFirstPixelX] = static_cast<uint8_t>(x);
+    data[kFirstPixelY] = static_cast<uint8_t>(y);
+    StreamWriter writer;
+    writer.PageInfo(10, 10);
+    const uint32_t dictionary = writer.Raw(kSymbolDictionary, data);
+    writer.Raw(kImmediateText, TextRegionData(10, 10, 1, {{0, 2, 2}}, false, false), {dictionary});
+    writer.EndOfPage();
+    Bitmap ours;
+    EXPECT_EQ(DecodeStream(writer.Stream(), &ours), code);
+  }
+}
+
 // Some encoders choose the standard tables of refinement in a region that refines nothing; the choice is passed over.
 TEST(Jbig2Text, PassesOverRefinementTablesWithoutRefinement) {
   std::mt19937 random(18);
@@ -520,21 +541,28 @@ TEST(Jbig2Refinement, RefinesThePageAndIntermediateRegions) {
 
 TEST(Jbig2Halftone, OutsideDecoderDrawsTheGrid) {
   std::mt19937 random(13);
-  std::vector<Bitmap> patterns;
-  constexpr uint32_t kPatterns = 6, kColumns = 23, kRows = 11;
-  const Bytes dictionary = PatternDictionaryData(kPatterns, &patterns, random);
-  std::vector<uint32_t> indexes(kColumns * kRows);
-  for (uint32_t& index : indexes) index = random() % kPatterns;
-  Bitmap truth = MakeBitmap(4 * kColumns, 4 * kRows);
-  for (uint32_t i = 0; i < indexes.size(); ++i) {
-    DgpBlat_blitPackedOp(truth, patterns[indexes[i]], 4 * (i % kColumns), 4 * (i / kColumns), RasterOp::kOr);
+  constexpr uint32_t kPatterns = 6;
+  Bitmap truth;
+  const Bytes stream = HalftonePage(
+      kPatterns, 23, 11, [&] { return random() % kPatterns; }, random, &truth);
+  ExpectBothRead(stream, truth);
+}
+
+// A dictionary may hold as many patterns as 16 planes of gray values can number, and no more.
+TEST(Jbig2Halftone, TakesSixteenPlanesOfPatterns) {
+  std::mt19937 random(20);
+  for (const uint32_t count : {65536u, 65537u}) {
+    SCOPED_TRACE(count);
+    Bitmap truth, ours;
+    const Bytes stream = HalftonePage(
+        count, 6, 3, [&] { return count - 1 - random() % 40000; }, random, &truth);
+    if (count > 65536) {
+      EXPECT_EQ(DecodeStream(stream, &ours), kBadStream);
+      continue;
+    }
+    ASSERT_EQ(DecodeStream(stream, &ours), kOk);
+    EXPECT_TRUE(ours == truth);
   }
-  StreamWriter writer;
-  writer.PageInfo(truth.Width(), truth.Height());
-  const uint32_t number = writer.Raw(kPatternDictionary, dictionary, {}, true);
-  writer.Raw(kImmediateHalftone, HalftoneData(kColumns, kRows, kPatterns, indexes), {number});
-  writer.EndOfPage();
-  ExpectBothRead(writer.Stream(), truth);
 }
 
 // A text page through the codec: each class of identical letters becomes one symbol of a dictionary.

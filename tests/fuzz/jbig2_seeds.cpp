@@ -94,17 +94,11 @@ void WriteRefinementSeeds(const std::filesystem::path& folder, const Bitmap& pag
 }
 
 void WriteHalftoneSeed(const std::filesystem::path& folder, std::mt19937& random) {
-  constexpr uint32_t kPatterns = 5, kColumns = 16, kRows = 9;
-  std::vector<Bitmap> patterns;
-  const Bytes dictionary = PatternDictionaryData(kPatterns, &patterns, random);
-  std::vector<uint32_t> cells(kColumns * kRows);
-  for (uint32_t& cell : cells) cell = random() % kPatterns;
-  StreamWriter writer;
-  writer.PageInfo(4 * kColumns, 4 * kRows);
-  const uint32_t number = writer.Raw(kPatternDictionary, dictionary, {}, true);
-  writer.Raw(kImmediateHalftone, HalftoneData(kColumns, kRows, kPatterns, cells), {number});
-  writer.EndOfPage();
-  WriteSeed(folder / "halftone.bin", kSequential, writer.Stream());
+  constexpr uint32_t kPatterns = 5;
+  Bitmap truth;
+  WriteSeed(folder / "halftone.bin", kSequential,
+            HalftonePage(
+                kPatterns, 16, 9, [&] { return random() % kPatterns; }, random, &truth));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <csignal>
 
+#include "codec/jbig2/segment.h"
 #include "imagefile/saving.h"
 #include "tests/imagefile/loaded_page.h"
 
@@ -90,6 +91,39 @@ TEST_F(Jbig2Files, CountsPagesFromTheirSegments) {
   const std::string outside = Shell("jbig2dec -t pbm -o - book.jb2");
   EXPECT_FALSE(outside.empty());
   EXPECT_EQ(Shell("jbig2dec -t pbm -o - unknown.jb2"), outside);
+}
+
+// A page coded as one generic region covers its content box, its left edge 2 pixels further out, unless the white
+// margin is to be kept; either way the outside decoder reads the page as it was.
+TEST_F(Jbig2Files, GenericRegionsCoverTheContentBox) {
+  auto image = std::make_unique<CImage>();
+  image->CreateCleared({200, 120}, kDefaultResolution, 1);
+  for (const RECT& block : {RECT{50, 30, 61, 70}, RECT{70, 40, 90, 52}}) image->nsW32_SetRect(&block);
+  const int forced = sts_nJBIG2ForceLosslessMode;
+  sts_nJBIG2ForceLosslessMode = 3;  // lossless, as a generic region
+  for (const bool margin_ignored : {true, false}) {
+    SCOPED_TRACE(margin_ignored);
+    sts_bJBIG2GenRegEncIgnoreWhitePageMargin = margin_ignored;
+    ASSERT_EQ(SaveImageFile(Path("page.jb2"), FF_JBIG2_LOSSLESS, image.get()), REC_OK);
+    const std::string file = folder_.Read("page.jb2");
+    constexpr size_t kFileHeader = 13;
+    jbig2::DataSource source(
+        ByteSpan(reinterpret_cast<const uint8_t*>(file.data()) + kFileHeader, file.size() - kFileHeader));
+    jbig2::JB2File coding;
+    jbig2::RegionInfo region;
+    for (jbig2::Segment segment; !source.AtEnd();) {
+      ASSERT_EQ(jbig2::jb2DecodeSegmentHeader(coding, source, &segment), jbig2::kOk);
+      if (jbig2::IsGenericRegion(segment.type)) {
+        ASSERT_EQ(jbig2::jb2DecodeRegSegment(coding, source, &region), jbig2::kOk);
+        break;
+      }
+      ASSERT_EQ(source.Skip(segment.data_length), jbig2::kOk);
+    }
+    EXPECT_EQ(region, margin_ignored ? (jbig2::RegionInfo{42, 40, 48, 30}) : (jbig2::RegionInfo{200, 120, 0, 0}));
+    EXPECT_TRUE(Colours("jbig2dec -t pbm -o out.pbm page.jb2 && cat out.pbm") == Colours(*image));
+  }
+  sts_nJBIG2ForceLosslessMode = forced;
+  sts_bJBIG2GenRegEncIgnoreWhitePageMargin = true;
 }
 
 // A page whose segments cannot be written is a failure, and the file keeps the page count it had: the earlier pages

@@ -12,7 +12,7 @@ constexpr uint8_t kRegionMmr = 0x01;
 constexpr uint8_t kEnableSkip = 0x08;
 constexpr uint8_t kRegionDefaultPixel = 0x80;
 constexpr uint32_t kRegionHeaderBytes = kRegionInfoBytes + 21;
-constexpr uint32_t kMostPlanes = 15;
+constexpr uint32_t kMostPlanes = 16;  // the gray values are 16 bits wide
 constexpr int kGridFractionBits = 8;
 
 constexpr std::string_view kDictionary = "jb2DecodeHTDict()";

@@ -239,6 +239,9 @@ int jb2DecodeHTDict(JB2File& file, DataSource& source, Segment& segment);
 int jb2DecodeHTReg(JB2File& file, DataSource& source, Segment& segment, Referred referred);
 int jb2RenderHTReg(JB2File& file, Segment& segment);
 
+// The adaptive pixels of a generic template, which must all come before the coded pixel; `header_bytes` counts those
+// read.
+int jb2DecodeABParams(JB2File& file, DataSource& source, GenericParams& params, uint32_t* header_bytes);
 int jb2DecodeRABParams(JB2File& file, DataSource& source, RefinementParams& params);
 
 // The generic region decoding procedure with MMR data in memory; `consumed` receives the bytes that it used.

@@ -124,7 +124,9 @@ class CJBIG2 final : public CIMF {
     const int mode = (forced != 0 ? forced : int{sts_nJBIG2DefaultLosslessMode}) - 1;
     constexpr int kModes = 3;
     params.losslessMode = mode >= 0 && mode < kModes ? mode : 0;
-    params.area = {0, 0, description->size.cx, description->size.cy};
+    // An empty area asks the codec for the page's content box, so that a white margin costs nothing.
+    params.area =
+        sts_bJBIG2GenRegEncIgnoreWhitePageMargin ? RECT{} : RECT{0, 0, description->size.cx, description->size.cy};
     params.allowArith = arithmetic_;
     params.organisation = kSequential;
     params.page = page;
