@@ -1015,6 +1015,21 @@ TEST(Jbig2Damage, DecodingSurvivesDamagedStreams) {
   }
 }
 
+// A text region that names a symbol beyond the dictionaries it refers to is refused.
+TEST(Jbig2Damage, SymbolsBeyondTheDictionary) {
+  std::mt19937 random(23);
+  const std::vector<Bitmap> symbols = {RandomSymbol(5, 6, random), RandomSymbol(7, 6, random),
+                                       RandomSymbol(4, 9, random)};
+  StreamWriter writer;
+  writer.PageInfo(40, 40);
+  const uint32_t dictionary = writer.Raw(kSymbolDictionary, SymbolDictionaryData(symbols, false));
+  // The symbols' numbers take two bits for three symbols as for four, and the second instance is the fourth.
+  writer.Raw(kImmediateText, TextRegionData(40, 40, 4, {{0, 2, 2}, {3, 10, 12}}, false, false), {dictionary});
+  writer.EndOfPage();
+  Bitmap ours;
+  EXPECT_EQ(DecodeStream(writer.Stream(), &ours), kBadStream);
+}
+
 // A stream that stops between segments gives the page drawn so far, which has no end; one that stops inside a segment
 // header is damaged, and so is one that stops before its page began.
 TEST(Jbig2Damage, StreamsThatStopShort) {
