@@ -1,12 +1,16 @@
 // JBIG2 coding of a 300 dpi page: one generic region, arithmetic (template 2 with typical prediction, as the codec
-// writes pages) and MMR, and the symbol coder through the codec; beside the outside decoder `jbig2dec` on the same
-// files in the same run. The page is the first of
-// the image file that VELMORA_BENCH_PAGE names, or a page of strokes. The outside decoder's time includes starting
-// its process and writing its output file.
+// writes pages) and MMR, the symbol coder through the codec, and a halftone page; each decoded beside the outside
+// decoder `jbig2dec` on the same stream in the same run. The page is the first of the image file that
+// VELMORA_BENCH_PAGE names, or a page of strokes. The outside decoder's time is the processor time of its process,
+// less that of decoding a page of one pixel, which is what starting it costs; its output goes to /dev/null.
 #include <benchmark/benchmark.h>
 #include <velmora/library.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <random>
 
 #include "codec/codec.h"
@@ -48,30 +52,37 @@ Bitmap Page() {
   return page;
 }
 
-Bytes Stream(const Bitmap& page, bool mmr) {
+// A page of the given size: its page information, the segments that `write` adds, and its end.
+Bytes PageStream(uint32_t width, uint32_t height, const std::function<void(JB2File&, DataSink&)>& write) {
   DataSink sink;
   JB2File file;
   file.header_sink = file.data_sink = &sink;
   Segment info_segment;
   info_segment.page = 1;
   PageInfo info;
-  info.width = page.Width();
-  info.height = page.Height();
+  info.width = width;
+  info.height = height;
   if (jb2EncodePageInfo(file, info_segment, info) != kOk) std::abort();
-  Segment region;
-  region.type = kImmediateLosslessGeneric;
-  region.page = 1;
-  region.region = {page.Width(), page.Height(), 0, 0, CombinationOperator::kOr};
-  GenericParams params;
-  params.template_id = 2;
-  params.at_x = {2};
-  params.at_y = {-1};
-  params.typical_prediction = true;
-  if (jb2EncodeGenRegion(file, region, page, mmr, params) != kOk) std::abort();
+  write(file, sink);
   Segment end;
   end.page = 1;
   if (jb2EncodeEOPage(file, end) != kOk) std::abort();
   return sink.Contents();
+}
+
+Bytes Stream(const Bitmap& page, bool mmr) {
+  return PageStream(page.Width(), page.Height(), [&](JB2File& file, DataSink&) {
+    Segment region;
+    region.type = kImmediateLosslessGeneric;
+    region.page = 1;
+    region.region = {page.Width(), page.Height(), 0, 0, CombinationOperator::kOr};
+    GenericParams params;
+    params.template_id = 2;
+    params.at_x = {2};
+    params.at_y = {-1};
+    params.typical_prediction = true;
+    if (jb2EncodeGenRegion(file, region, page, mmr, params) != kOk) std::abort();
+  });
 }
 
 void Encode(benchmark::State& state, bool mmr) {
@@ -91,18 +102,46 @@ void Decode(benchmark::State& state, bool mmr) {
   }
 }
 
-void OutsideDecode(benchmark::State& state, bool mmr) {
-  const Bytes stream = Stream(Page(), mmr);
-  test::TempFolder folder;
+double ChildSeconds() {
+  rusage usage = {};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec * 1e-6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The processor time of one run of the outside decoder on the stream, as a file.
+double OutsideSeconds(const test::TempFolder& folder, const Bytes& stream) {
   std::string file = {'\x97', 'J', 'B', '2', '\r', '\n', '\x1A', '\n', '\x01', 0, 0, 0, 1};
   file.append(stream.begin(), stream.end());
   folder.Write("page.jb2", file);
-  for (auto _ : state) {
-    if (!test::RunProgram("jbig2dec -q -t pbm -o page.pbm page.jb2", folder.Path()).Succeeded()) {
-      state.SkipWithError("jbig2dec failed");
-    }
-  }
+  const double before = ChildSeconds();
+  if (!test::RunProgram("jbig2dec -q -t pbm -o /dev/null page.jb2", folder.Path()).Succeeded()) return -1;
+  return ChildSeconds() - before;
 }
+
+// What starting the outside decoder costs: the least time that it takes for a page of one pixel.
+double OutsideStart(const test::TempFolder& folder) {
+  Bitmap dot;
+  if (Bitmap::Create(1, 1, &dot) != kOk) std::abort();
+  const Bytes stream = Stream(dot, false);
+  double least = 1;
+  constexpr int kRuns = 20;
+  for (int i = 0; i < kRuns; ++i) least = std::min(least, OutsideSeconds(folder, stream));
+  return least;
+}
+
+void TimeOutside(benchmark::State& state, const Bytes& stream) {
+  test::TempFolder folder;
+  const double start = OutsideStart(folder);
+  for (auto _ : state) {
+    const double seconds = OutsideSeconds(folder, stream);
+    if (seconds < 0) state.SkipWithError("jbig2dec failed");
+    state.SetIterationTime(std::max(seconds - start, 0.0));
+  }
+  state.counters["start_ms"] = start * 1e3;
+}
+
+void OutsideDecode(benchmark::State& state, bool mmr) { TimeOutside(state, Stream(Page(), mmr)); }
 
 // The page through the codec, as symbols and a text region.
 Bytes SymbolStream(const Bitmap& page, bool arithmetic) {
@@ -137,6 +176,107 @@ void DecodeSymbols(benchmark::State& state, bool arithmetic) {
   }
 }
 
+void OutsideDecodeSymbols(benchmark::State& state, bool arithmetic) {
+  TimeOutside(state, SymbolStream(Page(), arithmetic));
+}
+
+// A page of gray tones as a halftone region over a pattern dictionary of 16 tones of 4 x 4 pixels, from a gradient
+// and the page's own pixels.
+Bytes HalftoneStream(const Bitmap& page, Bitmap* truth) {
+  constexpr uint32_t kSide = 4, kTones = 16;
+  Bitmap collective;
+  if (Bitmap::Create(kSide * kTones, kSide, &collective) != kOk) std::abort();
+  std::vector<Bitmap> patterns(kTones);
+  for (uint32_t tone = 0; tone < kTones; ++tone) {
+    if (Bitmap::Create(kSide, kSide, &patterns[tone]) != kOk) std::abort();
+    for (uint32_t pixel = 0; pixel < tone; ++pixel) {
+      const uint32_t x = (pixel * 5) % kSide, y = ((pixel * 5) / kSide) % kSide;
+      patterns[tone].SetPixel(x, y);
+      collective.SetPixel(kSide * tone + x, y);
+    }
+  }
+  const uint32_t columns = page.Width() / kSide, rows = page.Height() / kSide;
+  std::vector<uint32_t> cells(size_t{columns} * rows);
+  if (Bitmap::Create(kSide * columns, kSide * rows, truth) != kOk) std::abort();
+  for (uint32_t row = 0; row < rows; ++row) {
+    for (uint32_t column = 0; column < columns; ++column) {
+      const uint32_t gradient = column * kTones / columns;
+      uint32_t& cell = cells[size_t{row} * columns + column];
+      cell = page.Pixel(kSide * column, kSide * row) ? kTones - 1 : gradient;
+      DgpBlat_blitPackedOp(*truth, patterns[cell], kSide * column, kSide * row, RasterOp::kOr);
+    }
+  }
+  const auto put32 = [](Bytes& data, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) data.push_back(static_cast<uint8_t>(value >> shift));
+  };
+  GenericParams params;
+  params.at_x = {3, -3, 2, -2};
+  params.at_y = {-1, -1, -2, -2};
+  Bytes dictionary = {0, kSide, kSide};  // arithmetic, template 0
+  put32(dictionary, kTones - 1);
+  {
+    GenericParams pattern_params = params;
+    pattern_params.at_x[0] = -static_cast<int32_t>(kSide);
+    pattern_params.at_y[0] = 0;
+    MqEncoder mq(&dictionary);
+    std::vector<uint8_t> contexts(jb2GenRegNumContexts(0));
+    jb2ArithEncodeImagePacked(collective, pattern_params, contexts, mq);
+    mq.Flush();
+  }
+  Bytes region;
+  for (const uint32_t value : {truth->Width(), truth->Height(), 0u, 0u}) put32(region, value);
+  region.push_back(0);  // OR
+  region.push_back(0);  // arithmetic, template 0, no skipping, OR, white
+  for (const uint32_t value : {columns, rows, 0u, 0u}) put32(region, value);
+  for (const uint8_t byte : {kSide, 0u, 0u, 0u}) region.push_back(byte);  // the grid vector, in 1/256 pixel
+  {
+    MqEncoder mq(&region);
+    std::vector<uint8_t> contexts(jb2GenRegNumContexts(0));
+    Bitmap plane;
+    if (Bitmap::Create(columns, rows, &plane) != kOk) std::abort();
+    for (uint32_t bit = 4; bit-- > 0;) {
+      plane.Clear();
+      for (size_t i = 0; i < cells.size(); ++i) {
+        const uint32_t gray = cells[i] ^ (cells[i] >> 1);
+        if (gray >> bit & 1) plane.SetPixel(static_cast<uint32_t>(i % columns), static_cast<uint32_t>(i / columns));
+      }
+      jb2ArithEncodeImagePacked(plane, params, contexts, mq);
+    }
+    mq.Flush();
+  }
+  return PageStream(truth->Width(), truth->Height(), [&](JB2File& file, DataSink& sink) {
+    const auto raw = [&](uint8_t type, const Bytes& data, std::vector<uint32_t> referred) {
+      Segment segment;
+      segment.number = file.TakeSegmentNumber();
+      segment.type = type;
+      segment.page = 1;
+      segment.referred = std::move(referred);
+      segment.data_length = static_cast<uint32_t>(data.size());
+      const size_t mark = jb2EncodeSegmentHeader(file, segment);
+      sink.Write(data);
+      jb2EncodeSegmentHeaderDataLength(file, segment, mark);
+      return segment.number;
+    };
+    const uint32_t number = raw(kPatternDictionary, dictionary, {});
+    raw(kImmediateLosslessHalftone, region, {number});
+  });
+}
+
+void DecodeHalftone(benchmark::State& state) {
+  Bitmap truth;
+  const Bytes stream = HalftoneStream(Page(), &truth);
+  for (auto _ : state) {
+    DataSource source(stream);
+    PageDecoder decoder;
+    if (decoder.Decode(source, {}) != kOk || !(decoder.Page() == truth)) state.SkipWithError("decoding failed");
+  }
+}
+
+void OutsideDecodeHalftone(benchmark::State& state) {
+  Bitmap truth;
+  TimeOutside(state, HalftoneStream(Page(), &truth));
+}
+
 BENCHMARK_CAPTURE(EncodeSymbols, Arithmetic, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(EncodeSymbols, Huffman, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(DecodeSymbols, Arithmetic, true)->Unit(benchmark::kMillisecond);
@@ -145,8 +285,12 @@ BENCHMARK_CAPTURE(Encode, Arithmetic, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Encode, Mmr, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Decode, Arithmetic, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Decode, Mmr, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(OutsideDecode, Arithmetic, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(OutsideDecode, Mmr, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OutsideDecode, Arithmetic, false)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OutsideDecode, Mmr, true)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OutsideDecodeSymbols, Arithmetic, true)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OutsideDecodeSymbols, Huffman, false)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeHalftone)->Unit(benchmark::kMillisecond);
+BENCHMARK(OutsideDecodeHalftone)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmora

@@ -62,7 +62,7 @@ typedef struct CODEC_JBIG2_INFO {
   uint8_t lossless;
   int32_t lossyMode;    /* 0 or 1; -1 after decoding */
   int32_t losslessMode; /* 0 or 1: symbols; 2: a generic region; -1 after decoding */
-  RECT area;
+  RECT area;            /* a generic region codes this part of the page; when empty, the box of its black pixels */
   uint8_t allowArith;   /* 0: only MMR and Huffman coding */
   uint8_t organisation; /* 1: sequential, one stream; 0: random access, or the dictionaries apart */
   uint32_t page;

@@ -259,13 +259,14 @@ struct Placement {
 
 // A text region with its reference corner at the top left; each instance is a strip of its own, so the placements
 // come in order of their strip coordinate (y upright, x transposed), which for Huffman coding must rise.
+// With Huffman coding, `selectors` are the table selection flags; the region's own tables are the standard ones.
 inline Bytes TextRegionData(uint32_t width, uint32_t height, uint32_t symbols, const std::vector<Placement>& placements,
-                            bool huffman, bool transposed) {
+                            bool huffman, bool transposed, uint16_t selectors = 0) {
   constexpr uint16_t kTopLeft = 1 << 4;
   Bytes data;
   PutRegionInfo(data, width, height);
   PutU16(data, static_cast<uint16_t>((huffman ? 1 : 0) | kTopLeft | (transposed ? 0x40 : 0)));
-  if (huffman) PutU16(data, 0);
+  if (huffman) PutU16(data, selectors);
   PutU32(data, static_cast<uint32_t>(placements.size()));
   const auto strip = [&](const Placement& placement) { return transposed ? placement.x : placement.y; };
   const auto along = [&](const Placement& placement) { return transposed ? placement.y : placement.x; };
@@ -385,18 +386,79 @@ inline Bytes HalftoneData(uint32_t columns, uint32_t rows, uint32_t patterns, co
   return data;
 }
 
+// A page of one halftone region of `columns` x `rows` cells over a dictionary of `count` patterns, each cell's pattern
+// chosen by `cell`, and the page that it draws.
+template <class Cell>
+Bytes HalftonePage(uint32_t count, uint32_t columns, uint32_t rows, Cell cell, std::mt19937& random, Bitmap* truth) {
+  std::vector<Bitmap> patterns;
+  const Bytes dictionary = PatternDictionaryData(count, &patterns, random);
+  std::vector<uint32_t> cells(columns * rows);
+  for (uint32_t& index : cells) index = cell();
+  *truth = MakeBitmap(4 * columns, 4 * rows);
+  for (uint32_t i = 0; i < cells.size(); ++i) {
+    DgpBlat_blitPackedOp(*truth, patterns[cells[i]], 4 * (i % columns), 4 * (i / columns), RasterOp::kOr);
+  }
+  StreamWriter writer;
+  writer.PageInfo(truth->Width(), truth->Height());
+  const uint32_t number = writer.Raw(kPatternDictionary, dictionary, {}, true);
+  writer.Raw(kImmediateHalftone, HalftoneData(columns, rows, count, cells), {number});
+  writer.EndOfPage();
+  return writer.Stream();
+}
+
 // The library's default limit of a page's side.
 inline constexpr uint32_t kMostSide = 8400;
 
-// The page as the library decodes it.
-inline int DecodeStream(const Bytes& stream, Bitmap* page) {
+// The page as the library decodes it, from a stream of either organisation.
+inline int DecodeStream(const Bytes& stream, Bitmap* page, bool sequential = true) {
   DataSource source(stream);
   PageDecoder decoder;
   PageRequest request;
+  request.sequential = sequential;
   request.max_width = request.max_height = kMostSide;
   const int result = decoder.Decode(source, request);
   if (result == kOk) *page = decoder.Page();
   return result;
+}
+
+// Generic coding with template 2 and its usual adaptive pixel.
+inline GenericParams TemplateTwo() {
+  GenericParams params;
+  params.template_id = 2;
+  params.at_x = {2};
+  params.at_y = {-1};
+  return params;
+}
+
+// Where each segment of a sequential stream ends.
+inline std::vector<size_t> SegmentBoundaries(const Bytes& stream) {
+  std::vector<size_t> ends;
+  DataSource source(stream);
+  JB2File file;
+  while (!source.AtEnd()) {
+    Segment segment;
+    if (jb2DecodeSegmentHeader(file, source, &segment) != kOk || source.Skip(segment.data_length) != kOk) break;
+    ends.push_back(static_cast<size_t>(source.Consumed()));
+  }
+  return ends;
+}
+
+// A sequential stream in the random-access organisation: every header, then every data part in the same order.
+inline Bytes RandomAccessOf(const Bytes& stream) {
+  Bytes headers, data;
+  DataSource source(stream);
+  JB2File file;
+  while (!source.AtEnd()) {
+    const auto start = static_cast<ptrdiff_t>(source.Consumed());
+    Segment segment;
+    EXPECT_EQ(jb2DecodeSegmentHeader(file, source, &segment), kOk);
+    const auto end = static_cast<ptrdiff_t>(source.Consumed());
+    headers.insert(headers.end(), stream.begin() + start, stream.begin() + end);
+    data.insert(data.end(), stream.begin() + end, stream.begin() + end + segment.data_length);
+    EXPECT_EQ(source.Skip(segment.data_length), kOk);
+  }
+  headers.insert(headers.end(), data.begin(), data.end());
+  return headers;
 }
 
 // A bitmap read from a P4 file.
@@ -446,6 +508,15 @@ inline bool OutsideDecode(const Bytes& file, Bitmap* page) {
   folder.Write("page.jb2", std::string(file.begin(), file.end()));
   const ProgramResult result = RunProgram("jbig2dec -q -t pbm -o page.pbm page.jb2 2>&1", folder.Path());
   return result.Succeeded() && ReadPbm(folder.Read("page.pbm"), page);
+}
+
+// Both this decoder and the outside one read the stream as the page drawn.
+inline void ExpectBothRead(const Bytes& stream, const Bitmap& truth) {
+  Bitmap outside, ours;
+  ASSERT_TRUE(OutsideDecode(StreamWriter::FileOf(stream), &outside));
+  EXPECT_TRUE(outside == truth);
+  ASSERT_EQ(DecodeStream(stream, &ours), kOk);
+  EXPECT_TRUE(ours == truth);
 }
 
 }  // namespace velmora::test

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <queue>
+#include <tuple>
 
 #include "codec/codec.h"
 #include "codec/jbig2/huffman_coding.h"
@@ -303,11 +304,41 @@ TEST(Jbig2Generic, OutsideDecoderReadsEveryCoding) {
     writer.PageInfo(page.Width(), page.Height());
     writer.Generic(page, 0, 0, example.mmr, params);
     writer.EndOfPage();
-    Bitmap outside, ours;
-    ASSERT_TRUE(OutsideDecode(writer.File(), &outside));
-    EXPECT_TRUE(outside == page);
-    ASSERT_EQ(DecodeStream(writer.Stream(), &ours), kOk);
-    EXPECT_TRUE(ours == page);
+    ExpectBothRead(writer.Stream(), page);
+  }
+}
+
+// The fast decoding of interior rows against the plain path with every column checked, for every template, adaptive
+// pixels where encoders put them and anywhere near and far (some reaching past either edge of narrow bitmaps), and
+// widths around the word size.
+TEST(Jbig2Generic, InteriorRowsDecodeAsThePlainPath) {
+  const GenericParams usual[] = {{0, {3, -3, 2, -2}, {-1, -1, -2, -2}}, {1, {3}, {-1}}, {2, {2}, {-1}}, {3, {2}, {-1}}};
+  std::mt19937 random(19);
+  for (int round = 0; round < 160; ++round) {
+    GenericParams params = usual[round % kGenericTemplates];
+    params.typical_prediction = round % 5 == 0;
+    for (int i = 0; round % 8 >= kGenericTemplates && i < AdaptivePixelCount(params.template_id); ++i) {
+      const bool far = random() % 4 == 0;
+      params.at_y[i] = -static_cast<int32_t>(random() % (far ? 40 : 3));
+      const int32_t reach = far ? 100 : 4;
+      params.at_x[i] = static_cast<int32_t>(random() % (2 * reach + 1)) - reach;
+      if (params.at_y[i] == 0) params.at_x[i] = -1 - static_cast<int32_t>(random() % reach);
+    }
+    const uint32_t width = 1 + random() % (round % 3 == 0 ? 8 : 200), height = 1 + random() % 60;
+    SCOPED_TRACE(testing::Message() << "template " << int{params.template_id} << ", " << width << " x " << height);
+    const Bitmap source = DrawnPage(width, height, round);
+    Bytes coded;
+    MqEncoder encoder(&coded);
+    std::vector<uint8_t> contexts(jb2GenRegNumContexts(params.template_id));
+    jb2ArithEncodeImagePacked(source, params, contexts, encoder);
+    encoder.Flush();
+    for (const bool interior : {true, false}) {
+      Bitmap decoded = MakeBitmap(width, height);
+      std::vector<uint8_t> decoding(contexts.size());
+      MqDecoder decoder(coded.data(), coded.size());
+      DecodeGenericRows(decoded, params, decoding, decoder, nullptr, interior);
+      EXPECT_TRUE(decoded == source) << interior;
+    }
   }
 }
 
@@ -341,12 +372,9 @@ TEST(Jbig2Generic, ReadsTheRandomAccessOrganisation) {
   jb2EncodeSegmentHeaderDataLength(file, last, jb2EncodeSegmentHeader(file, last));
   Bytes stream = headers.Contents();
   stream.insert(stream.end(), data.Contents().begin(), data.Contents().end());
-  DataSource source(stream);
-  PageDecoder decoder;
-  PageRequest request;
-  request.sequential = false;
-  ASSERT_EQ(decoder.Decode(source, request), kOk);
-  EXPECT_TRUE(decoder.Page() == page);
+  Bitmap ours;
+  ASSERT_EQ(DecodeStream(stream, &ours, false), kOk);
+  EXPECT_TRUE(ours == page);
   Bytes file_bytes = {0x97, 0x4A, 0x42, 0x32, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0, 0, 0, 1};
   file_bytes.insert(file_bytes.end(), stream.begin(), stream.end());
   Bitmap outside;
@@ -357,10 +385,7 @@ TEST(Jbig2Generic, ReadsTheRandomAccessOrganisation) {
 // A region of open length ends with its row count, which is that of the region and may only shorten it.
 TEST(Jbig2Generic, TakesTheRowCountOfOpenLengthRegions) {
   const Bitmap page = DrawnPage(64, 40, 9);
-  GenericParams params;
-  params.template_id = 2;
-  params.at_x = {2};
-  params.at_y = {-1};
+  const GenericParams params = TemplateTwo();
   for (const uint32_t rows : {30u, 40u, 41u}) {
     SCOPED_TRACE(rows);
     Bytes data = StreamWriter::GenericData(page, 0, 5, params);
@@ -387,10 +412,7 @@ TEST(Jbig2Generic, TakesTheRowCountOfOpenLengthRegions) {
 // Regions that overlap, with every operator, on a page that starts black.
 TEST(Jbig2Generic, CombinesRegionsIntoThePage) {
   const Bitmap first = DrawnPage(70, 40, 5), second = DrawnPage(50, 30, 6);
-  GenericParams params;
-  params.template_id = 2;
-  params.at_x = {2};
-  params.at_y = {-1};
+  const GenericParams params = TemplateTwo();
   for (const auto op : {CombinationOperator::kOr, CombinationOperator::kAnd, CombinationOperator::kXor,
                         CombinationOperator::kXnor, CombinationOperator::kReplace}) {
     SCOPED_TRACE(static_cast<int>(op));
@@ -438,13 +460,45 @@ TEST(Jbig2Text, OutsideDecoderPlacesTheSymbols) {
                                 transposed),
                  {dictionary});
       writer.EndOfPage();
-      Bitmap outside, ours;
-      ASSERT_TRUE(OutsideDecode(writer.File(), &outside));
-      EXPECT_TRUE(outside == truth);
-      ASSERT_EQ(DecodeStream(writer.Stream(), &ours), kOk);
-      EXPECT_TRUE(ours == truth);
+      ExpectBothRead(writer.Stream(), truth);
     }
   }
+}
+
+// Every adaptive pixel of a symbol dictionary's template must come before the pixel that it helps to decode.
+TEST(Jbig2Symbols, RefusesAdaptivePixelsNotYetDecoded) {
+  std::mt19937 random(22);
+  const std::vector<Bitmap> symbols = {RandomSymbol(6, 6, random)};
+  constexpr size_t kFirstPixelX = 2, kFirstPixelY = 3;  // after the two bytes of flags
+  for (const auto& [x, y, code] : {std::tuple{3, -1, kOk}, {0, 0, kInvalidParameter}, {-2, 1, kInvalidParameter}}) {
+    SCOPED_TRACE(testing::Message() << x << ", " << y);
+    Bytes data = SymbolDictionaryData(symbols, false);
+    data[kFirstPixelX] = static_cast<uint8_t>(x);
+    data[kFirstPixelY] = static_cast<uint8_t>(y);
+    StreamWriter writer;
+    writer.PageInfo(10, 10);
+    const uint32_t dictionary = writer.Raw(kSymbolDictionary, data);
+    writer.Raw(kImmediateText, TextRegionData(10, 10, 1, {{0, 2, 2}}, false, false), {dictionary});
+    writer.EndOfPage();
+    Bitmap ours;
+    EXPECT_EQ(DecodeStream(writer.Stream(), &ours), code);
+  }
+}
+
+// Some encoders choose the standard tables of refinement in a region that refines nothing; the choice is passed over.
+TEST(Jbig2Text, PassesOverRefinementTablesWithoutRefinement) {
+  std::mt19937 random(18);
+  const std::vector<Bitmap> symbols = {RandomSymbol(7, 9, random), RandomSymbol(12, 9, random)};
+  const std::vector<Placement> placed = {{0, 4, 3}, {1, 20, 12}, {1, 8, 22}};
+  Bitmap truth = MakeBitmap(40, 32);
+  for (const Placement& at : placed) DgpBlat_blitPackedOp(truth, symbols[at.symbol], at.x, at.y, RasterOp::kOr);
+  constexpr uint16_t kRefinementTablesChosen = 0x1540;  // the second standard table for each of the four deltas
+  StreamWriter writer;
+  writer.PageInfo(truth.Width(), truth.Height());
+  const uint32_t dictionary = writer.Raw(kSymbolDictionary, SymbolDictionaryData(symbols, false));
+  writer.Raw(kImmediateText, TextRegionData(40, 32, 2, placed, true, false, kRefinementTablesChosen), {dictionary});
+  writer.EndOfPage();
+  ExpectBothRead(writer.Stream(), truth);
 }
 
 // A region refined against the page under it, and against an intermediate region. The outside decoder judges the
@@ -487,25 +541,28 @@ TEST(Jbig2Refinement, RefinesThePageAndIntermediateRegions) {
 
 TEST(Jbig2Halftone, OutsideDecoderDrawsTheGrid) {
   std::mt19937 random(13);
-  std::vector<Bitmap> patterns;
-  constexpr uint32_t kPatterns = 6, kColumns = 23, kRows = 11;
-  const Bytes dictionary = PatternDictionaryData(kPatterns, &patterns, random);
-  std::vector<uint32_t> indexes(kColumns * kRows);
-  for (uint32_t& index : indexes) index = random() % kPatterns;
-  Bitmap truth = MakeBitmap(4 * kColumns, 4 * kRows);
-  for (uint32_t i = 0; i < indexes.size(); ++i) {
-    DgpBlat_blitPackedOp(truth, patterns[indexes[i]], 4 * (i % kColumns), 4 * (i / kColumns), RasterOp::kOr);
+  constexpr uint32_t kPatterns = 6;
+  Bitmap truth;
+  const Bytes stream = HalftonePage(
+      kPatterns, 23, 11, [&] { return random() % kPatterns; }, random, &truth);
+  ExpectBothRead(stream, truth);
+}
+
+// A dictionary may hold as many patterns as 16 planes of gray values can number, and no more.
+TEST(Jbig2Halftone, TakesSixteenPlanesOfPatterns) {
+  std::mt19937 random(20);
+  for (const uint32_t count : {65536u, 65537u}) {
+    SCOPED_TRACE(count);
+    Bitmap truth, ours;
+    const Bytes stream = HalftonePage(
+        count, 6, 3, [&] { return count - 1 - random() % 40000; }, random, &truth);
+    if (count > 65536) {
+      EXPECT_EQ(DecodeStream(stream, &ours), kBadStream);
+      continue;
+    }
+    ASSERT_EQ(DecodeStream(stream, &ours), kOk);
+    EXPECT_TRUE(ours == truth);
   }
-  StreamWriter writer;
-  writer.PageInfo(truth.Width(), truth.Height());
-  const uint32_t number = writer.Raw(kPatternDictionary, dictionary, {}, true);
-  writer.Raw(kImmediateHalftone, HalftoneData(kColumns, kRows, kPatterns, indexes), {number});
-  writer.EndOfPage();
-  Bitmap outside, ours;
-  ASSERT_TRUE(OutsideDecode(writer.File(), &outside));
-  EXPECT_TRUE(outside == truth);
-  ASSERT_EQ(DecodeStream(writer.Stream(), &ours), kOk);
-  EXPECT_TRUE(ours == truth);
 }
 
 // A text page through the codec: each class of identical letters becomes one symbol of a dictionary.
@@ -542,11 +599,7 @@ TEST(Jbig2Symbols, CodecWritesTextPagesAsSymbols) {
   };
   // With Huffman coding the symbols share code lengths and tables chosen from their counts.
   const Bytes huffman = code(0, 0);
-  Bitmap outside, ours;
-  ASSERT_TRUE(OutsideDecode(StreamWriter::FileOf(huffman), &outside));
-  EXPECT_TRUE(outside == truth);
-  ASSERT_EQ(DecodeStream(huffman, &ours), kOk);
-  EXPECT_TRUE(ours == truth);
+  ExpectBothRead(huffman, truth);
   EXPECT_LT(huffman.size(), code(2, 0).size());
 
   const Bytes symbols = code(0);
@@ -559,10 +612,7 @@ TEST(Jbig2Symbols, CodecWritesTextPagesAsSymbols) {
   }
   EXPECT_EQ(types, (std::vector<uint8_t>{kPageInformation, kSymbolDictionary, kImmediateLosslessText, kEndOfPage}));
   EXPECT_LT(symbols.size(), code(2).size());
-  ASSERT_TRUE(OutsideDecode(StreamWriter::FileOf(symbols), &outside));
-  EXPECT_TRUE(outside == truth);
-  ASSERT_EQ(DecodeStream(symbols, &ours), kOk);
-  EXPECT_TRUE(ours == truth);
+  ExpectBothRead(symbols, truth);
 
   // Lossy coding merges look-alike classes: the page is close to the original, and both decoders agree on it.
   CODEC_INFO info = CodecOfType(CODEC_JBIG2);
@@ -570,6 +620,7 @@ TEST(Jbig2Symbols, CodecWritesTextPagesAsSymbols) {
       static_cast<uint32_t>(text.width), static_cast<uint32_t>(text.height), 150, 150, 0, 0, 0, {}, 1, 1, 1, 0};
   Bytes lossy;
   ASSERT_EQ(CompressImage(image, info, &lossy), REC_OK);
+  Bitmap outside, ours;
   ASSERT_TRUE(OutsideDecode(StreamWriter::FileOf(lossy), &outside));
   ASSERT_EQ(DecodeStream(lossy, &ours), kOk);
   EXPECT_TRUE(ours == outside);
@@ -786,11 +837,7 @@ TEST(Jbig2Symbols, KeepsTheCallersOrder) {
     for (const Placement& at : page.placed) given.push_back(at.y);
     EXPECT_EQ(seen, given);
     EXPECT_EQ(tables, !arithmetic);
-    Bitmap outside, ours;
-    ASSERT_TRUE(OutsideDecode(StreamWriter::FileOf(stream), &outside));
-    EXPECT_TRUE(outside == page.truth);
-    ASSERT_EQ(DecodeStream(stream, &ours), kOk);
-    EXPECT_TRUE(ours == page.truth);
+    ExpectBothRead(stream, page.truth);
   }
   RegionDefaults fixed;
   fixed.text_standard_tables = true;
@@ -896,11 +943,7 @@ TEST(Jbig2Symbols, ARegionTakesSymbolsFromTwoDictionaries) {
     end.page = 1;
     ASSERT_EQ(jb2EncodeEOPage(file, end), kOk);
     const Bytes stream = sink.Contents();
-    Bitmap outside, ours;
-    ASSERT_TRUE(OutsideDecode(StreamWriter::FileOf(stream), &outside));
-    EXPECT_TRUE(outside == truth);
-    ASSERT_EQ(DecodeStream(stream, &ours), kOk);
-    EXPECT_TRUE(ours == truth);
+    ExpectBothRead(stream, truth);
 
     Segment stray;
     stray.page = 1;
@@ -949,11 +992,108 @@ TEST(Jbig2Damage, DecodingSurvivesDamagedStreams) {
   refinement.EndOfPage();
   streams.push_back(refinement.Stream());
   for (const Bytes& stream : streams) {
-    ForEachDamagedCopy(std::string(stream.begin(), stream.end()), 300, [](const std::string& damaged) {
-      Bitmap decoded;
-      (void)DecodeStream(Bytes(damaged.begin(), damaged.end()), &decoded);
+    const std::vector<size_t> boundaries = SegmentBoundaries(stream);
+    ForEachDamagedCopy(std::string(stream.begin(), stream.end()), 300, [&](const std::string& damaged) {
+      SCOPED_TRACE(damaged.size());
+      const Bytes bytes(damaged.begin(), damaged.end());
+      DataSource source(bytes);
+      PageDecoder decoder;
+      PageRequest request;
+      request.max_width = request.max_height = kMostSide;
+      const int result = decoder.Decode(source, request);
+      EXPECT_TRUE(result == kOk || result == kBadStream || result == kShortData || result == kMissing ||
+                  result == kInvalidParameter || result == kNotSupported)
+          << result;
+      if (damaged.size() >= stream.size()) return;
+      // A stream cut short is refused, unless it stops between segments after the page began.
+      const bool between = std::find(boundaries.begin(), boundaries.end(), damaged.size()) != boundaries.end();
+      EXPECT_EQ(result == kOk, between && damaged.size() >= boundaries.front());
+      if (result == kOk) {
+        EXPECT_FALSE(decoder.PageEnded());
+      }
     });
   }
+}
+
+// A text region that names a symbol beyond the dictionaries it refers to is refused.
+TEST(Jbig2Damage, SymbolsBeyondTheDictionary) {
+  std::mt19937 random(23);
+  const std::vector<Bitmap> symbols = {RandomSymbol(5, 6, random), RandomSymbol(7, 6, random),
+                                       RandomSymbol(4, 9, random)};
+  StreamWriter writer;
+  writer.PageInfo(40, 40);
+  const uint32_t dictionary = writer.Raw(kSymbolDictionary, SymbolDictionaryData(symbols, false));
+  // The symbols' numbers take two bits for three symbols as for four, and the second instance is the fourth.
+  writer.Raw(kImmediateText, TextRegionData(40, 40, 4, {{0, 2, 2}, {3, 10, 12}}, false, false), {dictionary});
+  writer.EndOfPage();
+  Bitmap ours;
+  EXPECT_EQ(DecodeStream(writer.Stream(), &ours), kBadStream);
+}
+
+// A stream that stops between segments gives the page drawn so far, which has no end; one that stops inside a segment
+// header is damaged, and so is one that stops before its page began.
+TEST(Jbig2Damage, StreamsThatStopShort) {
+  const Bitmap page = DrawnPage(64, 30, 16);
+  const GenericParams params = TemplateTwo();
+  StreamWriter writer;
+  writer.PageInfo(page.Width(), page.Height());
+  writer.Generic(page, 0, 0, false, params);
+  const size_t region_end = writer.Stream().size();
+  writer.EndOfPage();
+  const Bytes& whole = writer.Stream();
+  const auto decode = [&](size_t size, bool* ended) {
+    const Bytes part(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(size));
+    DataSource source(part);
+    PageDecoder decoder;
+    const int result = decoder.Decode(source, PageRequest{});
+    *ended = decoder.PageEnded();
+    if (result == kOk) {
+      EXPECT_TRUE(decoder.Page() == page);
+    }
+    return result;
+  };
+  bool ended = false;
+  EXPECT_EQ(decode(whole.size(), &ended), kOk);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(decode(region_end, &ended), kOk);
+  EXPECT_FALSE(ended);
+  EXPECT_NE(decode(region_end + 5, &ended), kOk);
+  EXPECT_NE(decode(0, &ended), kOk);
+}
+
+// Encoders clear the retention bits of dictionaries that later regions still use, both in the dictionary's header and
+// in the regions' own: what a later segment of the page refers to is kept for it, in either organisation.
+TEST(Jbig2Segments, KeepsWhatLaterSegmentsReferTo) {
+  std::mt19937 random(17);
+  std::vector<Bitmap> symbols = {RandomSymbol(6, 8, random), RandomSymbol(11, 8, random), RandomSymbol(4, 12, random)};
+  std::vector<Bitmap> patterns;
+  constexpr uint32_t kPatterns = 4, kColumns = 12, kRows = 6;
+  const Bytes pattern_data = PatternDictionaryData(kPatterns, &patterns, random);
+  std::vector<uint32_t> cells(kColumns * kRows);
+  for (uint32_t& cell : cells) cell = random() % kPatterns;
+  Bitmap truth = MakeBitmap(120, 60);
+  for (uint32_t i = 0; i < cells.size(); ++i) {
+    DgpBlat_blitPackedOp(truth, patterns[cells[i]], 4 * (i % kColumns), 4 * (i / kColumns), RasterOp::kOr);
+  }
+  const std::vector<Placement> first = {{0, 60, 5}, {1, 80, 20}}, second = {{2, 70, 40}, {1, 100, 45}};
+  for (const auto* placements : {&first, &second}) {
+    for (const Placement& at : *placements) DgpBlat_blitPackedOp(truth, symbols[at.symbol], at.x, at.y, RasterOp::kOr);
+  }
+  StreamWriter writer;
+  writer.PageInfo(truth.Width(), truth.Height());
+  const uint32_t dictionary = writer.Raw(kSymbolDictionary, SymbolDictionaryData(symbols, false));
+  const uint32_t pattern_dictionary = writer.Raw(kPatternDictionary, pattern_data);
+  for (const auto* placements : {&first, &second}) {
+    writer.Raw(kImmediateText, TextRegionData(truth.Width(), truth.Height(), 3, *placements, false, false),
+               {dictionary});
+    writer.Raw(kImmediateHalftone, HalftoneData(kColumns, kRows, kPatterns, cells), {pattern_dictionary});
+  }
+  writer.EndOfPage();
+  ExpectBothRead(writer.Stream(), truth);
+  writer.Raw(kEndOfFile, {});
+  Bitmap ours;
+  ASSERT_EQ(DecodeStream(RandomAccessOf(writer.Stream()), &ours, false), kOk);
+  EXPECT_TRUE(ours == truth);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Writes a first corpus for each fuzz target from a real page: the page in every image format and depth that the
 // library writes, PDF files of it, its page file, zone file, letter file and settings, and a few expressions.
 //   fuzz_seeds PAGE-IMAGE FOLDER       makes FOLDER/<target>/
+#include <velmora/imf.h>
 #include <velmora/velmora.h>
 
 #include <array>
@@ -16,6 +17,7 @@
 #include "spell/machines/dmd.h"
 #include "spell/machines/trie.h"
 #include "spell/spell.h"
+#include "tests/fuzz/jbig2_seeds.h"
 
 namespace {
 
@@ -187,6 +189,19 @@ void WriteJbig2Stream(const fs::path& file, const fs::path& seed) {
   if (bytes.size() > kFileHeaderBytes) WriteText(seed, std::string(1, '\0') + bytes.substr(kFileHeaderBytes));
 }
 
+// The page as the JBIG2 file writer codes it as symbols, with arithmetic coding and without, for the decoder's own
+// target.
+void WriteJbig2Pages(HPAGE page, const fs::path& folder) {
+  for (const bool arithmetic : {true, false}) {
+    const fs::path file = folder / "page.jb2";
+    ImfEA(arithmetic ? 1 : 0);
+    WriteImages(page, std::array{SavedForm{"page.jb2", FF_JBIG2_LOSSLESS, 1}}, folder);
+    WriteJbig2Stream(file, folder / (arithmetic ? "codec-page.bin" : "codec-page-huffman.bin"));
+    fs::remove(file);
+  }
+  ImfEA(1);
+}
+
 const char16_t* const kWords[] = {u"velmora", u"reads", u"pages", u"page", u"reader", u"Zürich", u"naïve", u"[0-9]+"};
 
 // A user dictionary with a plain and a named section, in each save style.
@@ -254,7 +269,7 @@ int main(int argc, char** argv) {
     WriteImages(page, kPdfForms, root / "pdf_file_fuzzer");
     fs::copy(root / "image_file_fuzzer", root / "page_pipeline_fuzzer",
              fs::copy_options::overwrite_existing | fs::copy_options::recursive);
-    WriteJbig2Stream(root / "image_file_fuzzer" / "bw.jb2", root / "jbig2_fuzzer" / "generic.bin");
+    WriteJbig2Pages(page, root / "jbig2_fuzzer");
     good = Check(kRecPreprocessImg(0, page), "preprocess") && Check(kRecLocateZones(0, page), "zones") &&
            Check(kRecRecognizeU8(0, page, nullptr), "recognition");
   }
@@ -277,6 +292,7 @@ int main(int argc, char** argv) {
   good = WriteUserDictionaries(root / "user_dictionary_fuzzer") && good;
   good = WriteDawgDictionary(root / "dawg_dictionary_fuzzer") && good;
   good = WriteCodedData(root / "decoder_fuzzer") && good;
+  velmora::test::WriteJbig2Seeds(root / "jbig2_fuzzer");
   for (const char* font :
        {"/usr/share/fonts/truetype/sjfonts/Delphine.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"}) {
     std::error_code ignored;  // a machine without these fonts starts from the kept inputs alone

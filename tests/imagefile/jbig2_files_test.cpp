@@ -4,6 +4,7 @@
 
 #include <csignal>
 
+#include "codec/jbig2/segment.h"
 #include "imagefile/saving.h"
 #include "tests/imagefile/loaded_page.h"
 
@@ -59,6 +60,72 @@ TEST_F(Jbig2Files, AppendsPagesAndLoadsEachOne) {
   }
 }
 
+// A file that says it has no pages, or that does not know how many, has as many as it has page information segments;
+// without a count, its segments follow the flags.
+TEST_F(Jbig2Files, CountsPagesFromTheirSegments) {
+  std::vector<ImagePtr> images;
+  for (int i = 0; i < 3; ++i) {
+    images.push_back(RandomImage({static_cast<int>(30 + 9 * i), 20}, 1, i + 40));
+    ASSERT_EQ(SaveImageFile(Path("book.jb2"), FF_JBIG2_LOSSLESS, images.back().get(), i > 0), REC_OK);
+  }
+  const std::string book = folder_.Read("book.jb2");
+  std::string none = book;
+  none[12] = 0;
+  std::string unknown = book.substr(0, 8) + '\x03' + book.substr(13);
+  for (const auto& [name, contents] : {std::pair{"none.jb2", none}, {"unknown.jb2", unknown}}) {
+    SCOPED_TRACE(name);
+    folder_.Write(name, contents);
+    HIMGFILE file = nullptr;
+    ASSERT_EQ(kRecOpenImgFileU8(Path(name).c_str(), &file, IMGF_READ, FF_ASFILE), REC_OK);
+    int count = 0;
+    EXPECT_EQ(kRecGetImgFilePageCount(file, &count), REC_OK);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(kRecCloseImgFile(file), REC_OK);
+    for (int i = 0; i < 3; ++i) {
+      const auto page = Load(name, i);
+      ASSERT_TRUE(page) << std::hex << result_;
+      EXPECT_TRUE(Colours(page) == Colours(*images[i]));
+    }
+  }
+  // The outside decoder reads the file without a count as the same pages.
+  const std::string outside = Shell("jbig2dec -t pbm -o - book.jb2");
+  EXPECT_FALSE(outside.empty());
+  EXPECT_EQ(Shell("jbig2dec -t pbm -o - unknown.jb2"), outside);
+}
+
+// A page coded as one generic region covers its content box, its left edge 2 pixels further out, unless the white
+// margin is to be kept; either way the outside decoder reads the page as it was.
+TEST_F(Jbig2Files, GenericRegionsCoverTheContentBox) {
+  auto image = std::make_unique<CImage>();
+  image->CreateCleared({200, 120}, kDefaultResolution, 1);
+  for (const RECT& block : {RECT{50, 30, 61, 70}, RECT{70, 40, 90, 52}}) image->nsW32_SetRect(&block);
+  const int forced = sts_nJBIG2ForceLosslessMode;
+  sts_nJBIG2ForceLosslessMode = 3;  // lossless, as a generic region
+  for (const bool margin_ignored : {true, false}) {
+    SCOPED_TRACE(margin_ignored);
+    sts_bJBIG2GenRegEncIgnoreWhitePageMargin = margin_ignored;
+    ASSERT_EQ(SaveImageFile(Path("page.jb2"), FF_JBIG2_LOSSLESS, image.get()), REC_OK);
+    const std::string file = folder_.Read("page.jb2");
+    constexpr size_t kFileHeader = 13;
+    jbig2::DataSource source(
+        ByteSpan(reinterpret_cast<const uint8_t*>(file.data()) + kFileHeader, file.size() - kFileHeader));
+    jbig2::JB2File coding;
+    jbig2::RegionInfo region;
+    for (jbig2::Segment segment; !source.AtEnd();) {
+      ASSERT_EQ(jbig2::jb2DecodeSegmentHeader(coding, source, &segment), jbig2::kOk);
+      if (jbig2::IsGenericRegion(segment.type)) {
+        ASSERT_EQ(jbig2::jb2DecodeRegSegment(coding, source, &region), jbig2::kOk);
+        break;
+      }
+      ASSERT_EQ(source.Skip(segment.data_length), jbig2::kOk);
+    }
+    EXPECT_EQ(region, margin_ignored ? (jbig2::RegionInfo{42, 40, 48, 30}) : (jbig2::RegionInfo{200, 120, 0, 0}));
+    EXPECT_TRUE(Colours("jbig2dec -t pbm -o out.pbm page.jb2 && cat out.pbm") == Colours(*image));
+  }
+  sts_nJBIG2ForceLosslessMode = forced;
+  sts_bJBIG2GenRegEncIgnoreWhitePageMargin = true;
+}
+
 // A page whose segments cannot be written is a failure, and the file keeps the page count it had: the earlier pages
 // stay readable. The writes fail because the file may grow no further.
 TEST_F(Jbig2Files, AFailedPageLeavesTheEarlierPageCount) {
@@ -98,7 +165,7 @@ TEST_F(Jbig2Files, RefusesCountsAndFlagsThatCannotBe) {
   EXPECT_FALSE(Load("counted.jb2"));
   EXPECT_EQ(result_, IMF_FILETYPE_ERR);
   std::string flagged = file;
-  flagged[8] = 2;
+  flagged[8] = 5;  // a flag that this reader does not know
   folder_.Write("flagged.jb2", flagged);
   EXPECT_FALSE(Load("flagged.jb2"));
   EXPECT_EQ(result_, IMF_NOTSUPPORTED_ERR);

@@ -543,5 +543,34 @@ TEST_F(TokenCompression, CopiesOfAGlyphShareOneFeatureClass) {
   }
 }
 
+// Strict lossy classes (the parameter 1) keep hairlines apart from thicker strokes, but let a thin stroke that noise
+// made a pixel wider join its class: on a noisy page they keep well under two thirds of the exact classes.
+TEST_F(TokenCompression, StrictClassesKeepHairlinesAndMergeNoisyStrokes) {
+  const auto classes_of = [&](const Picture& picture, int32_t mode, int32_t parameter) {
+    Compress(Keep(Framed(picture)), mode, parameter);
+    const int32_t count = Classes();
+    IPWrap_tcDestroy(state_, &context_);
+    return count;
+  };
+  // An L of a stem two pixels wide on a foot; the second has one row of its stem one pixel narrower or wider.
+  for (const auto& [stem_row_width, classes] : {std::pair{1, 2}, {3, 1}}) {
+    SCOPED_TRACE(stem_row_width);
+    Picture picture(60, 30);
+    for (const int left : {5, 35}) {
+      for (int y = 4; y < 24; ++y) picture.At(left, y) = picture.At(left + 1, y) = 0;
+      for (int y = 24; y < 26; ++y) {
+        for (int x = left; x < left + 9; ++x) picture.At(x, y) = 0;
+      }
+    }
+    // Row 12 of the second stem loses its right pixel, or gains one.
+    picture.At(stem_row_width == 1 ? 36 : 37, 12) = stem_row_width == 1 ? 255 : 0;
+    EXPECT_EQ(classes_of(picture, kTcFeatureClasses, 1), classes);
+  }
+  const Picture noisy = WithNoise(Blurred(Text(200)), 4);
+  const int32_t exact = classes_of(noisy, kTcExactClasses, 0);
+  const int32_t strict = classes_of(noisy, kTcFeatureClasses, 1);
+  EXPECT_LT(strict * 3, exact * 2) << strict << " strict classes, " << exact << " exact";
+}
+
 }  // namespace
 }  // namespace velmora::test

@@ -7,7 +7,7 @@
 namespace velmora::jbig2 {
 namespace {
 
-uint32_t Combine(uint32_t target, uint32_t source, uint32_t mask, RasterOp op) {
+inline uint32_t Combine(uint32_t target, uint32_t source, uint32_t mask, RasterOp op) {
   switch (op) {
     case RasterOp::kOr: return target | (source & mask);
     case RasterOp::kAnd: return target & (source | ~mask);
@@ -72,7 +72,43 @@ void DgpBlat_blitBitsRectOp(Bitmap& target, const uint32_t* source, uint32_t sou
   }
 }
 
+namespace {
+
+template <RasterOp kOp>
+void BlitNarrowRows(Bitmap& target, const Bitmap& source, int64_t x, int64_t y) {
+  const auto word = static_cast<size_t>(x >> 5);
+  const int shift = static_cast<int>(x & 31);
+  const uint32_t mask = source.Width() == 32 ? ~0u : ~(~0u >> source.Width());
+  const bool spills = shift + source.Width() > 32;
+  for (uint32_t row = 0; row < source.Height(); ++row) {
+    uint32_t* target_row = target.Row(static_cast<uint32_t>(y + row)) + word;
+    const uint32_t bits = source.Row(row)[0];
+    target_row[0] = Combine(target_row[0], bits >> shift, mask >> shift, kOp);
+    if (spills) target_row[1] = Combine(target_row[1], bits << (32 - shift), mask << (32 - shift), kOp);
+  }
+}
+
+// A source of one word a row that lies wholly inside the target, as the patterns of a halftone region and most symbols
+// do: each of its rows lands on one target word or two.
+bool BlitNarrow(Bitmap& target, const Bitmap& source, int64_t x, int64_t y, RasterOp op) {
+  if (source.WordsPerRow() != 1 || x < 0 || y < 0 || x + source.Width() > target.Width() ||
+      y + source.Height() > target.Height()) {
+    return false;
+  }
+  switch (op) {
+    case RasterOp::kOr: BlitNarrowRows<RasterOp::kOr>(target, source, x, y); break;
+    case RasterOp::kAnd: BlitNarrowRows<RasterOp::kAnd>(target, source, x, y); break;
+    case RasterOp::kXor: BlitNarrowRows<RasterOp::kXor>(target, source, x, y); break;
+    case RasterOp::kXnor: BlitNarrowRows<RasterOp::kXnor>(target, source, x, y); break;
+    case RasterOp::kCopy: BlitNarrowRows<RasterOp::kCopy>(target, source, x, y); break;
+  }
+  return true;
+}
+
+}  // namespace
+
 void DgpBlat_blitPackedOp(Bitmap& target, const Bitmap& source, int64_t x, int64_t y, RasterOp op) {
+  if (BlitNarrow(target, source, x, y, op)) return;
   DgpBlat_blitBitsRectOp(target, source.Words(), source.WordsPerRow(), source.Width(), source.Height(), x, y, op, 0, 0,
                          target.Width(), target.Height());
 }

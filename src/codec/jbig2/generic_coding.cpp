@@ -22,6 +22,27 @@ constexpr std::array<TemplateShape, kGenericTemplates> kShapes = {{
     {4, 1, 5, 5, 0, 0, 0, {4, -1, -1, -1}, 0x0195},
 }};
 
+// The adaptive pixels where the templates first put them, and where encoders leave them. There they lie in the rows
+// above next to the template's fixed pixels, so that the row registers can be widened to take them in, and the
+// context is formed from the registers alone.
+struct NominalPixels {
+  std::array<int32_t, kAdaptivePixels> x, y;
+};
+constexpr std::array<NominalPixels, kGenericTemplates> kNominal = {{
+    {{3, -3, 2, -2}, {-1, -1, -2, -2}},
+    {{3}, {-1}},
+    {{2}, {-1}},
+    {{2}, {-1}},
+}};
+// The templates with their adaptive pixels in the widened registers: the row above reaches one pixel further on one
+// side (three for template 0, whose second adaptive pixel lies left of it), the row above that in template 0 too.
+constexpr std::array<TemplateShape, kGenericTemplates> kNominalShapes = {{
+    {4, 3, 7, 4, 2, 5, 11, {-1, -1, -1, -1}, 0x9B25},
+    {3, 3, 6, 3, 2, 4, 9, {-1, -1, -1, -1}, 0x0795},
+    {2, 2, 5, 2, 1, 3, 7, {-1, -1, -1, -1}, 0x00E5},
+    {4, 2, 6, 4, 0, 0, 0, {-1, -1, -1, -1}, 0x0195},
+}};
+
 // How often a long row looks whether the decoder has run far past its data.
 constexpr uint32_t kOverrunCheckMask = 0xFFF;
 
@@ -87,15 +108,156 @@ class RowContext {
   int adaptive_pixels_ = 0;
 };
 
+void CopyRowAbove(Bitmap& bitmap, uint32_t y) {
+  if (y > 0) std::copy_n(bitmap.Row(y - 1), bitmap.WordsPerRow(), bitmap.Row(y));
+}
+
+// A pixel of a packed row whose column the caller knows to lie inside the row.
+inline uint32_t InsidePixel(const uint32_t* row, int64_t x) { return row[x >> 5] >> (31 - (x & 31)) & 1; }
+
+// The decoding of the rows where every row of the template and of its adaptive pixels lies inside the bitmap, written
+// for each template so that its shape is known to the compiler. Each row is decoded in three spans: near the left edge
+// the adaptive pixels' columns are checked, in the middle nothing is checked, and near the right edge every column
+// that may lie beyond the row is checked.
+template <int kTemplate, bool kAtNominal>
+class InteriorRows {
+ public:
+  InteriorRows(Bitmap& target, const GenericParams& params, std::span<uint8_t> contexts, MqDecoder& decoder)
+      : target_(target), params_(params), contexts_(contexts.data()), decoder_(decoder), width_(target.Width()) {
+    int64_t leftmost = 0, rightmost = 0;
+    for (int i = 0; i < kAdaptive; ++i) {
+      leftmost = std::min<int64_t>(leftmost, params.at_x[i]);
+      rightmost = std::max<int64_t>(rightmost, params.at_x[i]);
+    }
+    constexpr int64_t kFixedReach = std::max(kShape.above_right, kShape.second_right) + 1;
+    left_end_ = std::min(-leftmost, width_);
+    right_start_ = std::max(left_end_, width_ - std::max(kFixedReach, rightmost));
+  }
+
+  // Whether row `y` is one of those rows.
+  bool Holds(uint32_t y) const {
+    if (y < (kShape.second_pixels > 0 ? 2u : 1u)) return false;
+    for (int i = 0; i < kAdaptive; ++i) {
+      const int64_t row = int64_t{y} + params_.at_y[i];
+      if (row < 0 || row >= target_.Height()) return false;
+    }
+    return true;
+  }
+
+  // False when the decoder ran far past its data.
+  bool Decode(uint32_t y) {
+    pixels_ = target_.Row(y);
+    above_ = target_.Row(y - 1);
+    second_ = kShape.second_pixels > 0 ? target_.Row(y - 2) : nullptr;
+    for (int i = 0; i < kAdaptive; ++i) adaptive_rows_[i] = target_.Row(static_cast<uint32_t>(y + params_.at_y[i]));
+    current_bits_ = 0;
+    above_bits_ = Register(above_, kShape.above_right, kShape.above_pixels, width_);
+    second_bits_ = Register(second_, kShape.second_right, kShape.second_pixels, width_);
+    Span<true>(0, left_end_);
+    for (int64_t x = left_end_; x < right_start_; x += kOverrunCheckMask + 1) {
+      if (decoder_.Overrun()) return false;
+      Span<false>(x, std::min<int64_t>(right_start_, x + kOverrunCheckMask + 1));
+    }
+    Span<true>(right_start_, width_);
+    return true;
+  }
+
+ private:
+  static constexpr TemplateShape kShape = kAtNominal ? kNominalShapes[kTemplate] : kShapes[kTemplate];
+  static constexpr int kAdaptive = kAtNominal ? 0 : kTemplate == 0 ? kAdaptivePixels : 1;
+  static constexpr uint32_t kCurrentMask = (1u << kShape.current_pixels) - 1;
+  static constexpr uint32_t kAboveMask = (1u << kShape.above_pixels) - 1;
+  static constexpr uint32_t kSecondMask = (1u << kShape.second_pixels) - 1;
+
+  template <bool kChecked>
+  uint32_t Pixel(const uint32_t* row, int64_t x) const {
+    if constexpr (kChecked) {
+      if (x < 0 || x >= width_) return 0;
+    }
+    return InsidePixel(row, x);
+  }
+
+  template <bool kChecked>
+  void Span(int64_t from, int64_t to) {
+    for (int64_t x = from; x < to; ++x) {
+      uint32_t context = current_bits_ | above_bits_ << kShape.above_shift | second_bits_ << kShape.second_shift;
+      for (int i = 0; i < kAdaptive; ++i) {
+        context |= Pixel<kChecked>(adaptive_rows_[i], x + params_.at_x[i]) << kShape.adaptive_shift[i];
+      }
+      const auto pixel = static_cast<uint32_t>(decoder_.Decode(contexts_[context]));
+      pixels_[x >> 5] |= pixel << (31 - (x & 31));
+      current_bits_ = (current_bits_ << 1 | pixel) & kCurrentMask;
+      above_bits_ = (above_bits_ << 1 | Pixel<kChecked>(above_, x + 1 + kShape.above_right)) & kAboveMask;
+      if constexpr (kShape.second_pixels > 0) {
+        second_bits_ = (second_bits_ << 1 | Pixel<kChecked>(second_, x + 1 + kShape.second_right)) & kSecondMask;
+      }
+    }
+  }
+
+  Bitmap& target_;
+  const GenericParams& params_;
+  uint8_t* contexts_;
+  MqDecoder& decoder_;
+  const int64_t width_;
+  int64_t left_end_ = 0, right_start_ = 0;
+  uint32_t* pixels_ = nullptr;
+  const uint32_t* above_ = nullptr;
+  const uint32_t* second_ = nullptr;
+  std::array<const uint32_t*, kAdaptivePixels> adaptive_rows_ = {};
+  uint32_t current_bits_ = 0, above_bits_ = 0, second_bits_ = 0;
+};
+
+// Any row, with every pixel's columns checked: rows near the top, and every row when pixels are skipped. It is also
+// the plain form beside which the interior rows are tested.
+bool DecodeRowChecked(Bitmap& target, const GenericParams& params, uint8_t* contexts, MqDecoder& decoder,
+                      const Bitmap* skip, uint32_t y) {
+  RowContext row(target, params, y);
+  uint32_t* pixels = target.Row(y);
+  for (uint32_t x = 0; x < target.Width(); ++x) {
+    if ((x & kOverrunCheckMask) == kOverrunCheckMask && decoder.Overrun()) return false;
+    uint32_t pixel = 0;
+    if (skip == nullptr || !skip->Pixel(x, y)) {
+      pixel = static_cast<uint32_t>(decoder.Decode(contexts[row.Context(x)]));
+      pixels[x >> 5] |= pixel << (31 - (x & 31));
+    }
+    row.Advance(x, pixel);
+  }
+  return true;
+}
+
+bool AtNominal(const GenericParams& params) {
+  const NominalPixels& nominal = kNominal[params.template_id];
+  for (int i = 0; i < AdaptivePixelCount(params.template_id); ++i) {
+    if (params.at_x[i] != nominal.x[i] || params.at_y[i] != nominal.y[i]) return false;
+  }
+  return true;
+}
+
+template <int kTemplate, bool kAtNominal>
+void DecodeRows(Bitmap& target, const GenericParams& params, std::span<uint8_t> contexts, MqDecoder& decoder,
+                const Bitmap* skip, bool interior_allowed) {
+  InteriorRows<kTemplate, kAtNominal> interior(target, params, contexts, decoder);
+  int typical = 0;
+  for (uint32_t y = 0; y < target.Height() && !decoder.Overrun(); ++y) {
+    if (params.typical_prediction) {
+      typical ^= decoder.Decode(contexts[kShapes[kTemplate].typical_context]);
+      if (typical) {
+        CopyRowAbove(target, y);
+        continue;
+      }
+    }
+    const bool decoded = skip == nullptr && interior_allowed && interior.Holds(y)
+                             ? interior.Decode(y)
+                             : DecodeRowChecked(target, params, contexts.data(), decoder, skip, y);
+    if (!decoded) return;
+  }
+}
+
 bool RowIsTypical(const Bitmap& bitmap, uint32_t y) {
   const uint32_t* row = bitmap.Row(y);
   const uint32_t words = bitmap.WordsPerRow();
   if (y == 0) return std::all_of(row, row + words, [](uint32_t word) { return word == 0; });
   return std::equal(row, row + words, bitmap.Row(y - 1));
-}
-
-void CopyRowAbove(Bitmap& bitmap, uint32_t y) {
-  if (y > 0) std::copy_n(bitmap.Row(y - 1), bitmap.WordsPerRow(), bitmap.Row(y));
 }
 
 }  // namespace
@@ -116,28 +278,22 @@ bool AdaptivePixelsValid(const GenericParams& params) {
 
 void jb2ArithDecodeImagePacked(Bitmap& target, const GenericParams& params, std::span<uint8_t> contexts,
                                MqDecoder& decoder, const Bitmap* skip) {
+  DecodeGenericRows(target, params, contexts, decoder, skip, true);
+}
+
+void DecodeGenericRows(Bitmap& target, const GenericParams& params, std::span<uint8_t> contexts, MqDecoder& decoder,
+                       const Bitmap* skip, bool interior_allowed) {
   if (params.template_id >= kGenericTemplates || contexts.size() < jb2GenRegNumContexts(params.template_id)) return;
-  const uint16_t typical_context = kShapes[params.template_id].typical_context;
-  int typical = 0;
-  for (uint32_t y = 0; y < target.Height() && !decoder.Overrun(); ++y) {
-    if (params.typical_prediction) {
-      typical ^= decoder.Decode(contexts[typical_context]);
-      if (typical) {
-        CopyRowAbove(target, y);
-        continue;
-      }
-    }
-    RowContext row(target, params, y);
-    uint32_t* pixels = target.Row(y);
-    for (uint32_t x = 0; x < target.Width(); ++x) {
-      if ((x & kOverrunCheckMask) == kOverrunCheckMask && decoder.Overrun()) return;
-      uint32_t pixel = 0;
-      if (skip == nullptr || !skip->Pixel(x, y)) {
-        pixel = static_cast<uint32_t>(decoder.Decode(contexts[row.Context(x)]));
-        pixels[x >> 5] |= pixel << (31 - (x & 31));
-      }
-      row.Advance(x, pixel);
-    }
+  const bool nominal = AtNominal(params);
+  switch (params.template_id * 2 + (nominal ? 1 : 0)) {
+    case 0: return DecodeRows<0, false>(target, params, contexts, decoder, skip, interior_allowed);
+    case 1: return DecodeRows<0, true>(target, params, contexts, decoder, skip, interior_allowed);
+    case 2: return DecodeRows<1, false>(target, params, contexts, decoder, skip, interior_allowed);
+    case 3: return DecodeRows<1, true>(target, params, contexts, decoder, skip, interior_allowed);
+    case 4: return DecodeRows<2, false>(target, params, contexts, decoder, skip, interior_allowed);
+    case 5: return DecodeRows<2, true>(target, params, contexts, decoder, skip, interior_allowed);
+    case 6: return DecodeRows<3, false>(target, params, contexts, decoder, skip, interior_allowed);
+    default: return DecodeRows<3, true>(target, params, contexts, decoder, skip, interior_allowed);
   }
 }
 

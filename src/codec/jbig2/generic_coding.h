@@ -33,6 +33,10 @@ bool AdaptivePixelsValid(const GenericParams& params);
 // jb2GenRegNumContexts bytes and carries over from one bitmap to the next.
 void jb2ArithDecodeImagePacked(Bitmap& target, const GenericParams& params, std::span<uint8_t> contexts,
                                MqDecoder& decoder, const Bitmap* skip = nullptr);
+// The same with the fast decoding of interior rows turned off when `interior_allowed` is false: every pixel then takes
+// the plain, checked path, which the tests compare with the fast one.
+void DecodeGenericRows(Bitmap& target, const GenericParams& params, std::span<uint8_t> contexts, MqDecoder& decoder,
+                       const Bitmap* skip, bool interior_allowed);
 void jb2ArithEncodeImagePacked(const Bitmap& source, const GenericParams& params, std::span<uint8_t> contexts,
                                MqEncoder& encoder);
 

@@ -17,7 +17,9 @@ constexpr size_t kRowCountBytes = 4;
 constexpr std::string_view kDecode = "jb2DecodeGenReg()";
 constexpr std::string_view kRender = "jb2RenderGenReg()";
 
-int DecodeAdaptivePixels(JB2File& file, DataSource& source, GenericParams& params, uint32_t* header_bytes) {
+}  // namespace
+
+int jb2DecodeABParams(JB2File& file, DataSource& source, GenericParams& params, uint32_t* header_bytes) {
   for (int i = 0; i < AdaptivePixelCount(params.template_id); ++i) {
     int8_t x = 0, y = 0;
     JB2_TRY(file.reporter, "jb2DecodeABParams()", source.ReadI8(&x));
@@ -29,6 +31,8 @@ int DecodeAdaptivePixels(JB2File& file, DataSource& source, GenericParams& param
   if (!AdaptivePixelsValid(params)) return file.Fail(kInvalidParameter, "jb2DecodeABParams()", "bad AT params");
   return kOk;
 }
+
+namespace {
 
 // Data of open length runs up to its end sequence, which a row count follows.
 int ReadOpenLengthData(JB2File& file, DataSource& source, Segment& segment, GenericRegion& region,
@@ -82,7 +86,7 @@ int jb2DecodeGenReg(JB2File& file, DataSource& source, Segment& segment, Referre
   region.params.typical_prediction = flags & kTypicalPrediction;
   JB2_TRY(file.reporter, kDecode, file.RefuseArith(!region.mmr, kDecode));
   uint32_t header_bytes = kHeaderBytes;
-  if (!region.mmr) JB2_TRY(file.reporter, kDecode, DecodeAdaptivePixels(file, source, region.params, &header_bytes));
+  if (!region.mmr) JB2_TRY(file.reporter, kDecode, jb2DecodeABParams(file, source, region.params, &header_bytes));
   if (!Bitmap::Fits(segment.region.width, segment.region.height)) {
     return file.Fail(kBadStream, kDecode, "generic region too large");
   }

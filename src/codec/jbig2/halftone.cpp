@@ -12,7 +12,7 @@ constexpr uint8_t kRegionMmr = 0x01;
 constexpr uint8_t kEnableSkip = 0x08;
 constexpr uint8_t kRegionDefaultPixel = 0x80;
 constexpr uint32_t kRegionHeaderBytes = kRegionInfoBytes + 21;
-constexpr uint32_t kMostPlanes = 15;
+constexpr uint32_t kMostPlanes = 16;  // the gray values are 16 bits wide
 constexpr int kGridFractionBits = 8;
 
 constexpr std::string_view kDictionary = "jb2DecodeHTDict()";
@@ -130,9 +130,10 @@ int jb2DecodeHTReg(JB2File& file, DataSource& source, Segment& segment, Referred
       uint64_t{region.grid_width} * region.grid_height * sizeof(uint16_t) >= Bitmap::kMaxBytes) {
     return file.Fail(kBadStream, kRegion, "halftone region too large");
   }
-  // More cells than the region has pixels would each draw over the others.
-  if (uint64_t{region.grid_width} * region.grid_height > uint64_t{segment.region.width} * segment.region.height) {
-    return file.Fail(kBadStream, kRegion, "halftone grid larger than its region");
+  // A turned grid reaches beyond a thin region, whose cells are clipped, but a grid of more cells than the page has
+  // pixels would only draw its cells over each other, at the cost of decoding them all.
+  if (uint64_t{region.grid_width} * region.grid_height > file.most_region_pixels) {
+    return file.Fail(kBadStream, kRegion, "halftone grid larger than its page");
   }
   const uint32_t planes = ceillog2(region.patterns->patterns.size());
   if (planes > kMostPlanes) return file.Fail(kBadStream, kPlanes, "unimplemented number of planes");
@@ -182,15 +183,17 @@ int jb2DecodeHTReg(JB2File& file, DataSource& source, Segment& segment, Referred
     if (source.FinishMq(decoder) != kOk) return file.Fail(kMissing, kPlanes, "problem syncing MQ decoder");
   }
   region.gray.assign(size_t{region.grid_width} * region.grid_height, 0);
+  // The planes hold the Gray code of the index, the most significant plane first.
   for (uint32_t m = 0; m < region.grid_height; ++m) {
-    for (uint32_t n = 0; n < region.grid_width; ++n) {
-      // The planes hold the Gray code of the index, the most significant plane first.
-      uint32_t value = 0, running = 0;
-      for (uint32_t j = planes; j-- > 0;) {
-        running ^= static_cast<uint32_t>(bits[j].Pixel(n, m));
-        value |= running << j;
+    uint16_t* gray = region.gray.data() + size_t{m} * region.grid_width;
+    for (uint32_t j = planes; j-- > 0;) {
+      const uint32_t* plane = bits[j].Row(m);
+      for (uint32_t n = 0; n < region.grid_width; ++n) {
+        const uint32_t bit = plane[n >> 5] >> (31 - (n & 31)) & 1;
+        // A bit of the index is the one above it in the index, flipped by the plane's bit.
+        const uint32_t index_bit = (gray[n] >> (j + 1) & 1) ^ bit;
+        gray[n] = static_cast<uint16_t>(gray[n] | index_bit << j);
       }
-      region.gray[size_t{m} * region.grid_width + n] = static_cast<uint16_t>(value);
     }
   }
   segment.data = std::move(region);

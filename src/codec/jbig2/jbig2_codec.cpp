@@ -1,5 +1,7 @@
 // JBIG2 in the codec layer: decoding reads a stream to the end of the wanted page and hands its rows out; encoding
 // collects the rows of a page and writes it as page information, a generic region and an end of page.
+#include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "codec/coder.h"
@@ -7,6 +9,7 @@
 #include "codec/jbig2/symbol_encoding.h"
 #include "core/settings/keys/image.h"
 #include "core/settings/keys/image_file.h"
+#include "support/log.h"
 
 namespace velmora {
 namespace {
@@ -33,7 +36,11 @@ RECERR ResultOf(int code) {
 
 class CCJBIG2Decoder final : public LineDecoder {
  public:
-  explicit CCJBIG2Decoder(const CODEC_INFO& info) : input_(info) {}
+  explicit CCJBIG2Decoder(const CODEC_INFO& info)
+      : input_(info), decoder_(Reporter([this](int, std::string_view function, std::string_view message) {
+          // The innermost report says what is wrong with the stream; the others say where it was passed on.
+          if (failure_.empty()) failure_ = std::string(function) + ": " + std::string(message);
+        })) {}
 
   RECERR Start(CODEC_INFO& info) override {
     CODEC_JBIG2_INFO& params = info.params.jbig2;
@@ -45,7 +52,13 @@ class CCJBIG2Decoder final : public LineDecoder {
     const PageRequest request{params.page + 1, params.organisation == 1, params.allowArith != 0,
                               static_cast<uint32_t>(std::max<int>(sts_ImgMaxPixX, 0)),
                               static_cast<uint32_t>(std::max<int>(sts_ImgMaxPixY, 0))};
-    if (const RECERR result = ResultOf(decoder_.Decode(source, request)); result != REC_OK) return result;
+    if (const RECERR result = ResultOf(decoder_.Decode(source, request)); result != REC_OK) {
+      Log(LogModule::kImageFile, LogLevel::kError, "JBIG2 page %i not decoded: %s", int(request.page), failure_);
+      return result;
+    }
+    if (!decoder_.PageEnded()) {
+      Log(LogModule::kImageFile, LogLevel::kWarning, "JBIG2 page %i has no end-of-page segment", int(request.page));
+    }
     const Bitmap& page = decoder_.Page();
     const PageInfo& page_info = decoder_.Info();
     params.width = page.Width();
@@ -71,9 +84,33 @@ class CCJBIG2Decoder final : public LineDecoder {
   }
 
   CodedInput input_;
+  std::string failure_;
   PageDecoder decoder_;
   uint32_t row_ = 0;
 };
+
+// The smallest rectangle that holds every black pixel of the page; empty for a white page.
+RECT ContentBox(const Bitmap& page) {
+  std::vector<uint32_t> columns(page.WordsPerRow(), 0);
+  int32_t top = -1, bottom = -1;
+  for (uint32_t y = 0; y < page.Height(); ++y) {
+    const uint32_t* row = page.Row(y);
+    uint32_t any = 0;
+    for (uint32_t i = 0; i < page.WordsPerRow(); ++i) {
+      columns[i] |= row[i];
+      any |= row[i];
+    }
+    if (any == 0) continue;
+    if (top < 0) top = static_cast<int32_t>(y);
+    bottom = static_cast<int32_t>(y) + 1;
+  }
+  if (top < 0) return {};
+  const auto first = std::find_if(columns.begin(), columns.end(), [](uint32_t word) { return word != 0; });
+  const auto last = std::find_if(columns.rbegin(), columns.rend(), [](uint32_t word) { return word != 0; });
+  const auto left = static_cast<int32_t>(32 * (first - columns.begin()) + std::countl_zero(*first));
+  const auto right = static_cast<int32_t>(32 * (columns.rend() - last) - std::countr_zero(*last));
+  return {left, top, right, bottom};
+}
 
 // A page through the token coder of the raster library: its classes as symbol records, and their instances.
 class TokenPage {
@@ -286,11 +323,13 @@ class CCJBIG2Encoder final : public Encoder {
     return jb2EncodeSymRegion(file, region, symbols, instances);
   }
 
-  // The page's content as one region: the area given, or the whole page.
+  // The page's content as one region: the area given, the page's content box when the area is empty, or the whole
+  // page.
   int WriteGenericRegion(JB2File& file) {
     // The left edge moves 2 pixels further out, so that the region's template sees white there.
     constexpr int32_t kLeftMargin = 2;
-    const RECT& area = params_.area;
+    const bool empty = params_.area.right <= params_.area.left || params_.area.bottom <= params_.area.top;
+    const RECT area = empty ? ContentBox(page_) : params_.area;
     RegionInfo region{page_.Width(), page_.Height(), 0, 0, CombinationOperator::kOr};
     if (area.right > area.left && area.bottom > area.top && area.left >= 0 && area.top >= 0 &&
         static_cast<uint32_t>(area.right) <= page_.Width() && static_cast<uint32_t>(area.bottom) <= page_.Height()) {

@@ -2,6 +2,7 @@
 // 7 and the probability state in bits 0 to 6; a zero byte is the starting state.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -9,6 +10,48 @@
 #include "support/bytes.h"
 
 namespace velmora::jbig2 {
+namespace mq {
+
+struct ProbabilityState {
+  uint16_t qe;
+  uint8_t next_mps;
+  uint8_t next_lps;
+  bool switch_mps;
+};
+
+// The probability estimates of the MQ coder, states 0 to 45.
+inline constexpr std::array<ProbabilityState, 46> kStates = {{
+    {0x5601, 1, 1, true},    {0x3401, 2, 6, false},   {0x1801, 3, 9, false},   {0x0AC1, 4, 12, false},
+    {0x0521, 5, 29, false},  {0x0221, 38, 33, false}, {0x5601, 7, 6, true},    {0x5401, 8, 14, false},
+    {0x4801, 9, 14, false},  {0x3801, 10, 14, false}, {0x3001, 11, 17, false}, {0x2401, 12, 18, false},
+    {0x1C01, 13, 20, false}, {0x1601, 29, 21, false}, {0x5601, 15, 14, true},  {0x5401, 16, 14, false},
+    {0x5101, 17, 15, false}, {0x4801, 18, 16, false}, {0x3801, 19, 17, false}, {0x3401, 20, 18, false},
+    {0x3001, 21, 19, false}, {0x2801, 22, 19, false}, {0x2401, 23, 20, false}, {0x2201, 24, 21, false},
+    {0x1C01, 25, 22, false}, {0x1801, 26, 23, false}, {0x1601, 27, 24, false}, {0x1401, 28, 25, false},
+    {0x1201, 29, 26, false}, {0x1101, 30, 27, false}, {0x0AC1, 31, 28, false}, {0x09C1, 32, 29, false},
+    {0x08A1, 33, 30, false}, {0x0521, 34, 31, false}, {0x0441, 35, 32, false}, {0x02A1, 36, 33, false},
+    {0x0221, 37, 34, false}, {0x0141, 38, 35, false}, {0x0111, 39, 36, false}, {0x0085, 40, 37, false},
+    {0x0049, 41, 38, false}, {0x0025, 42, 39, false}, {0x0015, 43, 40, false}, {0x0009, 44, 41, false},
+    {0x0005, 45, 42, false}, {0x0001, 45, 43, false},
+}};
+
+inline constexpr uint8_t kMpsBit = 0x80;
+inline constexpr uint8_t kStateBits = 0x7F;
+
+// Contexts start at state 0 and move only along the table, so the index is always one of its states.
+inline const ProbabilityState& StateOf(uint8_t context) { return kStates[context & kStateBits]; }
+inline int MpsOf(uint8_t context) { return context >> 7; }
+
+inline void AfterMps(uint8_t& context) {
+  context = static_cast<uint8_t>((context & kMpsBit) | StateOf(context).next_mps);
+}
+inline void AfterLps(uint8_t& context) {
+  const ProbabilityState& state = StateOf(context);
+  const uint8_t mps = static_cast<uint8_t>((context & kMpsBit) ^ (state.switch_mps ? kMpsBit : 0));
+  context = static_cast<uint8_t>(mps | state.next_lps);
+}
+
+}  // namespace mq
 
 class MqEncoder {
  public:
@@ -39,7 +82,38 @@ class MqDecoder {
 
   MqDecoder(const uint8_t* data, size_t size, Refill refill = {});
 
-  int Decode(uint8_t& context);
+  // Inline: the region decoders call it for every pixel.
+  int Decode(uint8_t& context) {
+    if (input_ != Input::kReading) [[unlikely]]
+      ++past_end_;
+    const uint32_t qe = mq::StateOf(context).qe;
+    const int mps = mq::MpsOf(context);
+    a_ -= qe;
+    int decision;
+    if ((c_ >> 16) < qe) {
+      if (a_ < qe) {
+        decision = mps;
+        mq::AfterMps(context);
+      } else {
+        decision = 1 - mps;
+        mq::AfterLps(context);
+      }
+      a_ = qe;
+    } else {
+      c_ -= qe << 16;
+      if (a_ & 0x8000) [[likely]]
+        return mps;
+      if (a_ < qe) {
+        decision = 1 - mps;
+        mq::AfterLps(context);
+      } else {
+        decision = mps;
+        mq::AfterMps(context);
+      }
+    }
+    Renormalize();
+    return decision;
+  }
 
   // Just past the last byte of the code, or null when the input ran out before the code ended cleanly.
   const uint8_t* Finish();

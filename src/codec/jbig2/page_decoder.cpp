@@ -1,9 +1,36 @@
 #include "codec/jbig2/page_decoder.h"
 
+#include <unordered_map>
+
 namespace velmora::jbig2 {
 namespace {
 
 constexpr std::string_view kWhere = "CCJBIG2::decompress_init";
+
+bool OnRequestedPage(const Segment& segment, const PageRequest& request) {
+  return segment.page == 0 || segment.page == request.page;
+}
+
+// Whether a later segment may take this one as its input.
+bool MayBeReferredTo(uint8_t type) {
+  return type == kSymbolDictionary || type == kPatternDictionary || type == kTables || IsIntermediateRegion(type);
+}
+
+// A sequential stream does not say which segments come later. Encoders clear the retention bits of dictionaries that
+// later regions still use, so every segment that may be referred to stays to the end of the page.
+bool KeepInSequence(const Segment& segment) { return segment.retain || MayBeReferredTo(segment.type); }
+
+// For each segment that a decoded segment of the page refers to, the position of the last one that does: with every
+// header at hand, a segment is kept as long as it is needed and no longer, whatever its retention bits say.
+std::unordered_map<uint32_t, size_t> LastReferrers(const std::vector<std::unique_ptr<Segment>>& headers,
+                                                   const PageRequest& request) {
+  std::unordered_map<uint32_t, size_t> last;
+  for (size_t position = 0; position < headers.size(); ++position) {
+    if (!OnRequestedPage(*headers[position], request)) continue;
+    for (const uint32_t number : headers[position]->referred) last[number] = position;
+  }
+  return last;
+}
 
 }  // namespace
 
@@ -12,19 +39,20 @@ int PageDecoder::Decode(DataSource& source, const PageRequest& request) {
     file_.most_region_pixels = uint64_t{request.max_width} * request.max_height;
   }
   if (request.sequential) {
+    // A stream may stop cleanly between segments; a header that it cuts short is damage.
     while (!page_done_ && !source.AtEnd()) {
       auto segment = std::make_unique<Segment>();
-      if (jb2DecodeSegmentHeader(file_, source, segment.get()) != kOk) break;
+      JB2_TRY(file_.reporter, kWhere, jb2DecodeSegmentHeader(file_, source, segment.get()));
       if (segment->type == kEndOfFile) break;
-      if (segment->page != 0 && segment->page != request.page) {
+      if (!OnRequestedPage(*segment, request)) {
         if (segment->data_length == kUnknownLength)
           return file_.Fail(kBadStream, kWhere, "open length on another page");
-        if (source.Skip(segment->data_length) != kOk) break;
+        JB2_TRY(file_.reporter, kWhere, source.Skip(segment->data_length));
         continue;
       }
-      Segment& decoded = *segment;
-      JB2_TRY(file_.reporter, kWhere, DecodeOne(source, decoded, request));
-      Retire(decoded, std::move(segment));
+      JB2_TRY(file_.reporter, kWhere, DecodeOne(source, *segment, request));
+      const bool keep = KeepInSequence(*segment);
+      Retire(std::move(segment), keep);
     }
   } else {
     std::vector<std::unique_ptr<Segment>> headers;
@@ -36,15 +64,21 @@ int PageDecoder::Decode(DataSource& source, const PageRequest& request) {
       headers.push_back(std::move(segment));
       if (last) break;
     }
-    for (auto& segment : headers) {
-      if (page_done_) break;
-      if (segment->page != 0 && segment->page != request.page) {
+    const std::unordered_map<uint32_t, size_t> last_referrer = LastReferrers(headers, request);
+    for (size_t position = 0; position < headers.size() && !page_done_; ++position) {
+      std::unique_ptr<Segment>& segment = headers[position];
+      if (!OnRequestedPage(*segment, request)) {
         JB2_TRY(file_.reporter, kWhere, source.Skip(segment->data_length));
         continue;
       }
-      Segment& decoded = *segment;
-      JB2_TRY(file_.reporter, kWhere, DecodeOne(source, decoded, request));
-      Retire(decoded, std::move(segment));
+      JB2_TRY(file_.reporter, kWhere, DecodeOne(source, *segment, request));
+      // What this segment was the last to refer to is no longer needed.
+      for (const uint32_t number : segment->referred) {
+        if (last_referrer.at(number) == position) retained_.erase(number);
+      }
+      const auto later = last_referrer.find(segment->number);
+      const bool keep = later != last_referrer.end() && later->second > position;
+      Retire(std::move(segment), keep);
     }
   }
   if (!have_page_) return file_.Fail(kBadStream, kWhere, "no page information for the page");
@@ -166,13 +200,11 @@ int PageDecoder::FinishPage() {
   return kOk;
 }
 
-void PageDecoder::Retire(const Segment& segment, std::unique_ptr<Segment> owned) {
-  for (size_t i = 0; i < segment.referred.size(); ++i) {
-    if (i < segment.referred_retain.size() && segment.referred_retain[i]) continue;
-    const uint32_t number = segment.referred[i];
-    std::erase_if(retained_, [&](const std::unique_ptr<Segment>& kept) { return kept->number == number; });
+void PageDecoder::Retire(std::unique_ptr<Segment> segment, bool keep) {
+  if (keep) {
+    const uint32_t number = segment->number;
+    retained_.insert_or_assign(number, std::move(segment));
   }
-  if (segment.retain) retained_.push_back(std::move(owned));
 }
 
 }  // namespace velmora::jbig2

@@ -1,6 +1,7 @@
 // Reads a JBIG2 stream up to the end of one page and assembles that page from its regions.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,8 @@ class PageDecoder {
   [[nodiscard]] int Decode(DataSource& source, const PageRequest& request);
 
   const Bitmap& Page() const { return page_; }
+  // False when the stream stopped between segments before the page's end-of-page segment.
+  bool PageEnded() const { return page_done_; }
   const PageInfo& Info() const { return info_; }
 
  private:
@@ -36,10 +39,10 @@ class PageDecoder {
   int HandlePageInfo(const Segment& segment, const PageRequest& request);
   int HandleEndOfStripe(const Segment& segment);
   int FinishPage();
-  void Retire(const Segment& segment, std::unique_ptr<Segment> owned);
+  void Retire(std::unique_ptr<Segment> segment, bool keep);
 
   JB2File file_;
-  std::vector<std::unique_ptr<Segment>> retained_;
+  RetainedSegments retained_;
   Bitmap page_;
   PageInfo info_;
   bool have_page_ = false;

@@ -95,6 +95,16 @@ bool IsRefinementRegion(uint8_t type) {
   return type == kIntermediateRefinement || type == kImmediateRefinement || type == kImmediateLosslessRefinement;
 }
 
+int jb2MarshalSegments(const Segment& segment, const RetainedSegments& retained, std::vector<Segment*>* referred) {
+  referred->clear();
+  for (const uint32_t number : segment.referred) {
+    const auto found = retained.find(number);
+    if (found == retained.end()) return kMissing;
+    referred->push_back(found->second.get());
+  }
+  return kOk;
+}
+
 int jb2DecodeSegmentHeader(JB2File& file, DataSource& source, Segment* segment) {
   *segment = Segment();
   const int result = ReadHeader(file, source, segment);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -201,21 +202,13 @@ void jb2EncodeSegmentHeaderDataLength(JB2File& file, const Segment& segment, siz
 [[nodiscard]] int jb2RenderRegion(JB2File& file, Segment& segment);
 [[nodiscard]] int jb2RenderRegionIntoPage(JB2File& file, Segment& segment, Bitmap& page);
 
+// The segments kept for those that come later, by number.
+using RetainedSegments = std::map<uint32_t, std::unique_ptr<Segment>>;
+
 // The referred-to segments of `segment` among those retained, in the order of its header. kMissing for a number
 // that is not there.
-template <class Retained>
-[[nodiscard]] int jb2MarshalSegments(const Segment& segment, Retained& retained, std::vector<Segment*>* referred) {
-  referred->clear();
-  for (const uint32_t number : segment.referred) {
-    Segment* found = nullptr;
-    for (auto& kept : retained) {
-      if (kept->number == number) found = &*kept;
-    }
-    if (found == nullptr) return kMissing;
-    referred->push_back(found);
-  }
-  return kOk;
-}
+[[nodiscard]] int jb2MarshalSegments(const Segment& segment, const RetainedSegments& retained,
+                                     std::vector<Segment*>* referred);
 
 // The Huffman tables of the tables segments among `referred`, in order; kInvalidParameter unless there are `wanted`.
 [[nodiscard]] int findUserTables(Referred referred, size_t wanted, std::vector<const HuffTable*>* tables);
@@ -246,6 +239,9 @@ int jb2DecodeHTDict(JB2File& file, DataSource& source, Segment& segment);
 int jb2DecodeHTReg(JB2File& file, DataSource& source, Segment& segment, Referred referred);
 int jb2RenderHTReg(JB2File& file, Segment& segment);
 
+// The adaptive pixels of a generic template, which must all come before the coded pixel; `header_bytes` counts those
+// read.
+int jb2DecodeABParams(JB2File& file, DataSource& source, GenericParams& params, uint32_t* header_bytes);
 int jb2DecodeRABParams(JB2File& file, DataSource& source, RefinementParams& params);
 
 // The generic region decoding procedure with MMR data in memory; `consumed` receives the bytes that it used.

@@ -67,13 +67,8 @@ int ReadHeader(JB2File& file, DataSource& source, Referred referred, Header* hea
     return file.Fail(kBadStream, kDecode, "context used or retained in Huffman symbol dictionary");
   }
   if (!header->huffman) {
-    for (int i = 0; i < AdaptivePixelCount(header->generic.template_id); ++i) {
-      int8_t x = 0, y = 0;
-      JB2_TRY(file.reporter, kDecode, source.ReadI8(&x));
-      JB2_TRY(file.reporter, kDecode, source.ReadI8(&y));
-      header->generic.at_x[i] = x;
-      header->generic.at_y[i] = y;
-    }
+    uint32_t header_bytes = 0;
+    JB2_TRY(file.reporter, kDecode, jb2DecodeABParams(file, source, header->generic, &header_bytes));
   }
   if (header->refine_aggregate) {
     JB2_TRY(file.reporter, kDecode, jb2DecodeRABParams(file, source, header->refinement));

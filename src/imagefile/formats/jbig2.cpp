@@ -1,6 +1,7 @@
 // Stand-alone JBIG2 files: an identifier, the organisation, the number of pages and the segments. Pages are read
 // through the JBIG2 codec and written one at a time, a new page being appended to a sequential file.
 #include <array>
+#include <functional>
 
 #include "codec/codec.h"
 #include "codec/jbig2/segment.h"
@@ -16,7 +17,11 @@ constexpr std::array<uint8_t, 8> kIdentifier = {0x97, 0x4A, 0x42, 0x32, 0x0D, 0x
 constexpr uint64_t kFlagsOffset = 8;
 constexpr uint64_t kPageCountOffset = 9;
 constexpr uint64_t kSegmentsOffset = 13;
+// Without a page count the segments follow the flags.
+constexpr uint64_t kUncountedSegmentsOffset = 9;
 constexpr uint8_t kSequential = 1;
+constexpr uint8_t kPageCountUnknown = 2;
+constexpr uint8_t kKnownFlags = kSequential | kPageCountUnknown;
 // The smallest segment header: number, flags, referred-to count, page association and data length. Every page has
 // at least one segment.
 constexpr uint64_t kSmallestSegment = 11;
@@ -31,13 +36,20 @@ class CJBIG2 final : public CIMF {
   }
 
   RECERR PagesInImage(int* count) override {
-    bSwapBytes = true;
+    RETURN_IF_FAILED(ReadFileHeader());
     uint32_t pages = 0;
-    Seek(kPageCountOffset);
-    if (Failed(ReadDWord(&pages))) return IMF_READ_ERR;
+    if (!(organisation_ & kPageCountUnknown)) {
+      Seek(kPageCountOffset);
+      if (Failed(ReadDWord(&pages))) return IMF_READ_ERR;
+    }
+    // A file that does not know its pages, or says it has none, has as many as it has page information segments.
+    if (pages == 0) {
+      if (counted_pages_ < 0) RETURN_IF_FAILED(CountPageInformation(&counted_pages_));
+      pages = static_cast<uint32_t>(counted_pages_);
+    }
     const uint64_t size = hFile.Size();
     // A count that the file cannot hold would only make work for nothing.
-    if (size < kSegmentsOffset || pages > (size - kSegmentsOffset) / kSmallestSegment || pages > INT32_MAX) {
+    if (size < segments_offset_ || pages > (size - segments_offset_) / kSmallestSegment || pages > INT32_MAX) {
       return IMF_FILETYPE_ERR;
     }
     *count = static_cast<int>(pages);
@@ -45,25 +57,16 @@ class CJBIG2 final : public CIMF {
   }
 
   RECERR LoadImageHeader(int page, tagIMAGE* description) override {
-    bSwapBytes = true;
-    std::array<uint8_t, kIdentifier.size()> identifier = {};
-    Seek(0);
-    if (Failed(Read(identifier.data(), identifier.size()))) return IMF_READ_ERR;
-    if (identifier != kIdentifier) return IMF_NOTSUPPORTED_ERR;
-    uint8_t flags = 0;
-    if (Failed(Read(&flags, 1))) return IMF_READ_ERR;
-    if (flags > kSequential) return IMF_NOTSUPPORTED_ERR;
-    organisation_ = flags;
     int pages = 0;
     RETURN_IF_FAILED(PagesInImage(&pages));
     if (page < 0 || page >= pages) return IMF_PAGENUMBER_ERR;
     // A page asked for after another is decoded afresh.
     decompressor_.End();
-    Seek(kSegmentsOffset);
+    Seek(segments_offset_);
     CODEC_INFO info = CodecOfType(CODEC_JBIG2);
     info.params.jbig2.page = static_cast<uint32_t>(page);
     info.params.jbig2.allowArith = arithmetic_;
-    info.params.jbig2.organisation = organisation_;
+    info.params.jbig2.organisation = organisation_ & kSequential;
     AttachFile(*this, info);
     RETURN_IF_FAILED(decompressor_.Init(info));
     const CODEC_JBIG2_INFO& decoded = info.params.jbig2;
@@ -86,6 +89,7 @@ class CJBIG2 final : public CIMF {
   RECERR WriteImHeader(tagIMAGE* description, bool append, IMF_FORMAT format) override {
     bSwapBytes = true;
     if (format != FF_JBIG2_LOSSLESS && format != FF_JBIG2_LOSSY) return IMF_FILETYPE_ERR;
+    counted_pages_ = -1;
     uint32_t page = 1;
     uint32_t first_segment = 0;
     earlier_pages_ = 0;
@@ -120,7 +124,9 @@ class CJBIG2 final : public CIMF {
     const int mode = (forced != 0 ? forced : int{sts_nJBIG2DefaultLosslessMode}) - 1;
     constexpr int kModes = 3;
     params.losslessMode = mode >= 0 && mode < kModes ? mode : 0;
-    params.area = {0, 0, description->size.cx, description->size.cy};
+    // An empty area asks the codec for the page's content box, so that a white margin costs nothing.
+    params.area =
+        sts_bJBIG2GenRegEncIgnoreWhitePageMargin ? RECT{} : RECT{0, 0, description->size.cx, description->size.cy};
     params.allowArith = arithmetic_;
     params.organisation = kSequential;
     params.page = page;
@@ -153,10 +159,26 @@ class CJBIG2 final : public CIMF {
   }
 
  private:
-  // The number of the end-of-page segment of `page`, searched for from the first segment on.
-  RECERR FindEndOfPage(uint32_t page, uint32_t* number) {
-    Seek(kSegmentsOffset);
-    uint64_t position = kSegmentsOffset;
+  // The identifier and the flags, which say how the segments are organised and where they begin.
+  RECERR ReadFileHeader() {
+    bSwapBytes = true;
+    std::array<uint8_t, kIdentifier.size()> identifier = {};
+    Seek(0);
+    if (Failed(Read(identifier.data(), identifier.size()))) return IMF_READ_ERR;
+    if (identifier != kIdentifier) return IMF_NOTSUPPORTED_ERR;
+    uint8_t flags = 0;
+    if (Failed(Read(&flags, 1))) return IMF_READ_ERR;
+    if (flags & ~kKnownFlags) return IMF_NOTSUPPORTED_ERR;
+    organisation_ = flags;
+    segments_offset_ = flags & kPageCountUnknown ? kUncountedSegmentsOffset : kSegmentsOffset;
+    return REC_OK;
+  }
+
+  // Walks the segment headers from `first` until `visit` returns false or the end-of-file segment has been seen. In
+  // the random-access organisation the headers stand together; in the sequential one each is followed by its data.
+  // False when a header cannot be read.
+  bool WalkSegments(uint64_t first, bool sequential, const std::function<bool(const jbig2::Segment&)>& visit) {
+    uint64_t position = first;
     Bytes block(kReadBlock);
     jbig2::DataSource source([&](ByteSpan* next) {
       size_t done = 0;
@@ -167,19 +189,37 @@ class CJBIG2 final : public CIMF {
       return jbig2::kOk;
     });
     jbig2::JB2File file;
-    bool found = false;
     for (;;) {
+      if (source.AtEnd()) return true;
       jbig2::Segment segment;
-      if (jbig2::jb2DecodeSegmentHeader(file, source, &segment) != jbig2::kOk) break;
+      if (jbig2::jb2DecodeSegmentHeader(file, source, &segment) != jbig2::kOk) return false;
+      if (!visit(segment) || segment.type == jbig2::kEndOfFile) return true;
+      if (!sequential) continue;
+      if (segment.data_length == jbig2::kUnknownLength) return false;
+      if (source.Skip(segment.data_length) != jbig2::kOk) return false;
+    }
+  }
+
+  // The page information segments of the file, each of which begins a page.
+  RECERR CountPageInformation(int64_t* pages) {
+    *pages = 0;
+    const bool read = WalkSegments(segments_offset_, organisation_ & kSequential, [&](const jbig2::Segment& segment) {
+      if (segment.type == jbig2::kPageInformation) ++*pages;
+      return true;
+    });
+    return read || *pages > 0 ? REC_OK : IMF_READ_ERR;
+  }
+
+  // The number of the end-of-page segment of `page` in a sequential file.
+  RECERR FindEndOfPage(uint32_t page, uint32_t* number) {
+    bool found = false;
+    WalkSegments(kSegmentsOffset, true, [&](const jbig2::Segment& segment) {
       if (segment.type == jbig2::kEndOfPage && segment.page == page) {
         *number = segment.number;
         found = true;
       }
-      if (segment.type == jbig2::kEndOfFile || segment.data_length == jbig2::kUnknownLength ||
-          source.Skip(segment.data_length) != jbig2::kOk) {
-        break;
-      }
-    }
+      return true;
+    });
     return found ? REC_OK : IMF_READ_ERR;
   }
 
@@ -193,7 +233,9 @@ class CJBIG2 final : public CIMF {
   Decompressor decompressor_;
   Compressor compressor_;
   bool arithmetic_ = true;
-  uint8_t organisation_ = kSequential;
+  uint8_t organisation_ = kSequential;  // the file's flags
+  uint64_t segments_offset_ = kSegmentsOffset;
+  int64_t counted_pages_ = -1;  // the page information segments, once counted
   uint32_t earlier_pages_ = 0;
 };
 

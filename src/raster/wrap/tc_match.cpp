@@ -31,6 +31,14 @@ constexpr std::array<std::array<int8_t, 2>, 25> kSizeOffsets{
      {1, -2}, {-1, 2}, {1, 2},  {-2, -2}, {2, -2},  {-2, 2},  {2, 2}}};
 
 int32_t Clamp4(int32_t value) { return std::clamp(value, -4, 4); }
+
+// Strict matching keeps the weight of thin strokes: a hairline run matches only a hairline, and any other run that
+// is thin, or faces a thin one, may be a pixel wider or narrower, which is what a scanner's noise makes of it.
+bool ThinWidthsAgree(int32_t width, int32_t reference) {
+  constexpr int32_t kHairline = 1, kThin = 3;
+  if ((width == kHairline) != (reference == kHairline)) return false;
+  return (width >= kThin && reference >= kThin) || std::abs(width - reference) <= 1;
+}
 int32_t RunPixels(const TcRun& run) { return (run.end - run.start) / 2 + 1; }
 
 // The rows of a run list (or the columns of a vertical one), in list order.
@@ -543,7 +551,7 @@ bool MatchTemplate(const TcTemplateItem* items, const TcRun* runs, uint64_t mask
       if (item->outerLeft > q->start || q->end > item->outerRight) return false;
       const int32_t width = RunPixels(*q);
       const int32_t reference = (item->referenceEnd - item->referenceStart) / 2 + 1;
-      if (strict && (width < 3 || reference < 3) && width != reference) return false;
+      if (strict && !ThinWidthsAgree(width, reference)) return false;
       if (q->start <= item->innerLeft && q->end >= item->innerRight) {
         if (item->kind & kTcTrackRight) drift.Right(q->end - item->referenceEnd);
         if (item->kind & kTcTrackLeft) drift.Left(q->start - item->referenceStart);

@@ -1,0 +1,115 @@
+// Streams of every segment kind that the JBIG2 decoder reads, written with the library's own coders: generic regions
+// of each template and MMR, symbol dictionaries with text regions in both codings, refinement of the page and of an
+// intermediate region, a pattern dictionary with its halftone region, and one stream in the random-access
+// organisation. Each seed's first byte is the fuzz target's choice of organisation and arithmetic coding.
+#include "tests/fuzz/jbig2_seeds.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/codec/jbig2_streams.h"
+
+namespace velmora::test {
+namespace {
+
+constexpr char kSequential = 0, kRandomAccess = 1;
+
+void WriteSeed(const std::filesystem::path& path, char choice, const Bytes& stream) {
+  std::ofstream(path, std::ios::binary) << choice << std::string(stream.begin(), stream.end());
+}
+
+void WriteGenericSeeds(const std::filesystem::path& folder, const Bitmap& page) {
+  struct Coding {
+    const char* name;
+    bool mmr;
+    uint8_t template_id;
+    bool typical;
+  };
+  constexpr Coding kCodings[] = {{"generic-0.bin", false, 0, true},
+                                 {"generic-1.bin", false, 1, false},
+                                 {"generic-2.bin", false, 2, true},
+                                 {"generic-3.bin", false, 3, false},
+                                 {"generic-mmr.bin", true, 0, false}};
+  for (const Coding& coding : kCodings) {
+    GenericParams params;
+    params.template_id = coding.template_id;
+    params.typical_prediction = coding.typical;
+    params.at_x = {3, -3, 2, -2};
+    params.at_y = {-1, -1, -2, -2};
+    StreamWriter writer;
+    writer.PageInfo(page.Width(), page.Height());
+    writer.Generic(page, 0, 0, coding.mmr, params);
+    writer.EndOfPage();
+    WriteSeed(folder / coding.name, kSequential, writer.Stream());
+  }
+}
+
+void WriteTextSeeds(const std::filesystem::path& folder, std::mt19937& random) {
+  const std::vector<Bitmap> symbols = {RandomSymbol(5, 7, random), RandomSymbol(9, 7, random),
+                                       RandomSymbol(4, 11, random), RandomSymbol(14, 11, random)};
+  std::vector<Placement> placements;
+  for (int32_t strip = 0; strip < 60; strip += 6) {
+    placements.push_back(
+        {static_cast<uint32_t>(random() % symbols.size()), static_cast<int32_t>(random() % 60), strip});
+  }
+  for (const bool huffman : {false, true}) {
+    for (const bool transposed : {false, true}) {
+      std::vector<Placement> placed = placements;
+      if (transposed) {
+        for (Placement& placement : placed) std::swap(placement.x, placement.y);
+      }
+      StreamWriter writer;
+      writer.PageInfo(80, 80);
+      const uint32_t dictionary = writer.Raw(kSymbolDictionary, SymbolDictionaryData(symbols, huffman), {}, true);
+      writer.Raw(kImmediateText, TextRegionData(80, 80, 4, placed, huffman, transposed), {dictionary});
+      writer.EndOfPage();
+      const std::string name =
+          std::string("text-") + (huffman ? "huffman" : "arithmetic") + (transposed ? "-transposed" : "") + ".bin";
+      WriteSeed(folder / name, kSequential, writer.Stream());
+      if (!huffman && !transposed) {
+        writer.Raw(kEndOfFile, {});
+        WriteSeed(folder / "text-random-access.bin", kRandomAccess, RandomAccessOf(writer.Stream()));
+      }
+    }
+  }
+}
+
+void WriteRefinementSeeds(const std::filesystem::path& folder, const Bitmap& page, std::mt19937& random) {
+  Bitmap target = page;
+  for (int i = 0; i < 60; ++i) target.SetPixel(random() % page.Width(), random() % page.Height());
+  StreamWriter of_page;
+  of_page.PageInfo(page.Width(), page.Height());
+  of_page.Generic(page, 0, 0, false, TemplateTwo());
+  of_page.Raw(kImmediateRefinement, RefinementData(target, page, 0, 0, CombinationOperator::kReplace));
+  of_page.EndOfPage();
+  WriteSeed(folder / "refinement-page.bin", kSequential, of_page.Stream());
+  StreamWriter of_region;
+  of_region.PageInfo(page.Width() + 8, page.Height() + 8, 0, true);
+  const uint32_t number =
+      of_region.Raw(kIntermediateGeneric, StreamWriter::GenericData(page, 4, 4, TemplateTwo()), {}, true);
+  of_region.Raw(kImmediateRefinement, RefinementData(target, page, 4, 4, CombinationOperator::kOr), {number});
+  of_region.EndOfPage();
+  WriteSeed(folder / "refinement-intermediate.bin", kSequential, of_region.Stream());
+}
+
+void WriteHalftoneSeed(const std::filesystem::path& folder, std::mt19937& random) {
+  constexpr uint32_t kPatterns = 5;
+  Bitmap truth;
+  WriteSeed(folder / "halftone.bin", kSequential,
+            HalftonePage(
+                kPatterns, 16, 9, [&] { return random() % kPatterns; }, random, &truth));
+}
+
+}  // namespace
+
+void WriteJbig2Seeds(const std::filesystem::path& folder) {
+  std::mt19937 random(5);
+  const Bitmap page = DrawnPage(96, 48, 4);
+  WriteGenericSeeds(folder, page);
+  WriteTextSeeds(folder, random);
+  WriteRefinementSeeds(folder, page, random);
+  WriteHalftoneSeed(folder, random);
+}
+
+}  // namespace velmora::test
