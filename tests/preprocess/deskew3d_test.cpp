@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "preprocess/deskew3d/deskew3d.h"
 #include "preprocess/deskew3d/deskew3d_driver.h"
 #include "preprocess/deskew3d/page_analysis.h"
+#include "support/format.h"
 #include "tests/support/edit_distance.h"
 #include "tests/support/images.h"
 #include "tests/support/library.h"
@@ -285,6 +287,71 @@ TEST_P(Preprocessed3D, DeskewsASkewedFlatPageAsPlainDeskewDoes) {
   IMG_ROTATE turn = ROT_NO;
   ASSERT_EQ(kRecDetectImgSkew(0, page.get(), &slope, &turn), REC_OK);
   EXPECT_LE(std::abs(slope), 6);
+}
+
+// A book page as people set it: paragraphs of three to seven lines, left-aligned with ragged right ends, the first
+// line indented and the last one short. The ragged ends and the words that line up by chance inside a paragraph must
+// not pass for the converging edges of a keystoned page.
+constexpr int kRaggedPitch = 74;
+
+Picture RaggedPage(unsigned seed) {
+  PagePainter painter = PagePainter::A4();
+  std::istringstream words(Prose(3000, seed));
+  std::minstd_rand random(seed);
+  const int left = 250, right = painter.Pixels().width - 250;
+  int lines_left = 0;
+  for (int baseline = 300; baseline < painter.Pixels().height - 250; baseline += kRaggedPitch) {
+    const bool first = lines_left == 0;
+    if (first) lines_left = 3 + static_cast<int>(random() % 5);
+    const int indent = first ? 80 : 0;
+    const int width = --lines_left == 0 ? (right - left) / 5 + static_cast<int>(random() % ((right - left) / 2))
+                                        : right - left - indent;
+    std::string line, word;
+    while (words >> word && painter.TextWidth(line + " " + word) < width) line += (line.empty() ? "" : " ") + word;
+    painter.Line(left + indent, baseline, line);
+  }
+  return painter.Pixels();
+}
+
+// The text lines' pitch near the top and near the bottom of a page: the medians of the distances between the lines'
+// bottom edges in the left part of the text, which every line reaches.
+std::pair<double, double> PitchAtTopAndBottom(const Picture& page) {
+  std::vector<double> bottoms;
+  bool inked = false;
+  for (int y = 0; y < page.height; ++y) {
+    bool ink = false;
+    for (int x = 200; x < 700 && !ink; ++x) ink = page.At(x, y) < 128;
+    if (inked && !ink) bottoms.push_back(y);
+    inked = ink;
+  }
+  std::vector<double> top, bottom;
+  for (size_t i = 1; i < bottoms.size(); ++i) {
+    const double pitch = bottoms[i] - bottoms[i - 1];
+    if (pitch < kRaggedPitch / 2) continue;
+    if (i < bottoms.size() / 3) top.push_back(pitch);
+    if (i > bottoms.size() * 2 / 3) bottom.push_back(pitch);
+  }
+  return {Median(top), Median(bottom)};
+}
+
+class RaggedPages : public Deskew3D, public ::testing::WithParamInterface<unsigned> {};
+INSTANTIATE_TEST_SUITE_P(Seeds, RaggedPages, ::testing::Values(1u, 2u, 3u));
+
+// Flat and turned pages come out of the 3D deskew with the pitch they were drawn with at their top and their bottom:
+// no false keystone. A turned page is fitted to its frame a little smaller, as the corrected text of a turned page
+// reaches over the frame's edges.
+TEST_P(RaggedPages, KeepTheirLinePitch) {
+  const Picture flat = RaggedPage(GetParam());
+  for (const double degrees : {0.0, 3.0}) {
+    const auto page = PageOf(degrees == 0 ? flat : Skewed(flat, degrees));
+    ASSERT_EQ(kRecSetImgDeskew(0, DSK_3D), REC_OK);
+    ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
+    ASSERT_EQ(kRecSetImgDeskew(0, DSK_AUTO), REC_OK);
+    const auto [top, bottom] = PitchAtTopAndBottom(ToPicture(*page->GetImage(II_CURRENT)));
+    RecordProperty(Format("pitch at %g degrees", degrees), ::testing::PrintToString(std::pair(top, bottom)));
+    EXPECT_NEAR(top, bottom, kRaggedPitch * 0.02) << degrees << " degrees";
+    EXPECT_NEAR(top, kRaggedPitch, kRaggedPitch * (degrees == 0 ? 0.02 : 0.03)) << degrees << " degrees";
+  }
 }
 
 TEST(Deskew3DParts, ClassifiesTheIdentityAsNoCorrection) {
