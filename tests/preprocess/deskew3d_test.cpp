@@ -99,6 +99,77 @@ Picture Curled(const Picture& flat, double sag) {
   return photo;
 }
 
+// The lines of a page near the spine of a thick book, on its right, bow down toward it by up to `sag` pixels.
+Picture Spined(const Picture& flat, double sag) {
+  Picture photo(flat.width, flat.height);
+  for (int x = 0; x < photo.width; ++x) {
+    const double t = std::max(0.0, (x - photo.width / 3.0) / (photo.width * 2 / 3.0));
+    const int shift = static_cast<int>(std::lround(sag * t * t));
+    for (int y = 0; y < photo.height; ++y) {
+      if (flat.Contains(x, y - shift)) photo.At(x, y) = flat.At(x, y - shift);
+    }
+  }
+  return photo;
+}
+
+// The centres of the letters: of the pieces of ink of a letter's size.
+std::vector<CTPoint> LetterCentres(const Picture& page) {
+  constexpr int kFewest = 20, kMost = 3000;
+  std::vector<uint8_t> seen(page.pixels.size(), 0);
+  std::vector<CTPoint> centres;
+  std::vector<POINT> stack;
+  for (int y = 0; y < page.height; ++y) {
+    for (int x = 0; x < page.width; ++x) {
+      const size_t at = static_cast<size_t>(y) * page.width + x;
+      if (seen[at] || page.pixels[at] >= 128) continue;
+      double sum_x = 0, sum_y = 0;
+      int count = 0;
+      seen[at] = 1;
+      stack.assign(1, {x, y});
+      while (!stack.empty()) {
+        const POINT p = stack.back();
+        stack.pop_back();
+        sum_x += p.x, sum_y += p.y, ++count;
+        for (const POINT step : {POINT{1, 0}, POINT{-1, 0}, POINT{0, 1}, POINT{0, -1}}) {
+          const POINT q{p.x + step.x, p.y + step.y};
+          if (!page.Contains(q.x, q.y)) continue;
+          const size_t next = static_cast<size_t>(q.y) * page.width + q.x;
+          if (seen[next] || page.pixels[next] >= 128) continue;
+          seen[next] = 1;
+          stack.push_back(q);
+        }
+      }
+      if (count >= kFewest && count <= kMost) centres.emplace_back(sum_x / count, sum_y / count);
+    }
+  }
+  return centres;
+}
+
+// The share of `centres`, carried by kRecTransformCoordinates from slot `from` to slot `to`, that land within 3 pixels
+// of a letter centre of `target`.
+double ShareCarriedOntoLetters(HPAGE page, IMAGEINDEX to, IMAGEINDEX from, const std::vector<CTPoint>& centres,
+                               const Picture& target) {
+  constexpr int kNear = 3;
+  std::vector<POINT> points;
+  for (const CTPoint& c : centres)
+    points.push_back({static_cast<int>(std::lround(c.x)), static_cast<int>(std::lround(c.y))});
+  if (kRecTransformCoordinates(page, to, from, static_cast<int>(points.size()), points.data()) != REC_OK) return 0;
+  // The target's letters, by rows of the grid of cells as wide as the distance that counts.
+  std::vector<CTPoint> letters = LetterCentres(target);
+  std::ranges::sort(letters, {}, &CTPoint::y);
+  size_t near = 0;
+  for (const POINT& p : points) {
+    const auto first = std::ranges::lower_bound(letters, p.y - kNear - 1.0, {}, &CTPoint::y);
+    for (auto it = first; it != letters.end() && it->y <= p.y + kNear + 1.0; ++it) {
+      if (std::hypot(it->x - p.x, it->y - p.y) <= kNear) {
+        ++near;
+        break;
+      }
+    }
+  }
+  return points.empty() ? 0 : static_cast<double>(near) / static_cast<double>(points.size());
+}
+
 // The baselines of the text lines in vertical strips across the text block, found from the ink profile of each strip:
 // the lowest row of a band of text whose ink reaches a quarter of the band's busiest row.
 std::vector<std::vector<double>> BaselinesByStrip(const Picture& page) {
@@ -238,6 +309,30 @@ TEST_F(Deskew3D, CarriesPointsBackToTheSource) {
   };
   const auto hits = std::count_if(back.begin(), back.end(), ink_near);
   EXPECT_GE(hits, static_cast<ptrdiff_t>(back.size() * 99 / 100)) << back.size() << " points";
+}
+
+// The centres of the letters of a corrected page, carried to the page as it was loaded, fall on the centres of its
+// letters, and those of the page as loaded fall on the corrected letters: the coordinates follow the curved lines as
+// well as the perspective.
+class CarriedPages : public Deskew3D, public ::testing::WithParamInterface<Distortion> {};
+INSTANTIATE_TEST_SUITE_P(
+    Drawn, CarriedPages,
+    ::testing::Values(Distortion{"keystone of 10 % turned by 2 degrees",
+                                 [](const Picture& flat) { return Warped(flat, Photographed(0.05, 2)); }, false},
+                      Distortion{"curl of 40 pixels", [](const Picture& flat) { return Curled(flat, 40); }, true},
+                      Distortion{"spine of 60 pixels", [](const Picture& flat) { return Spined(flat, 60); }, true}));
+
+TEST_P(CarriedPages, CarryLetterCentresBothWays) {
+  const Picture photo = GetParam().photograph(FlatPage());
+  const auto page = PageOf(photo);
+  ASSERT_EQ(kRec3DDeskewImg(0, page.get()), REC_OK);
+  EXPECT_EQ(page->Has(PageFlag::k3DDeskewApplied), GetParam().page_shape);
+  const Picture corrected = ToPicture(*page->GetImage(II_CURRENT));
+  const double back = ShareCarriedOntoLetters(page.get(), II_ORIGINAL, II_CURRENT, LetterCentres(corrected), photo);
+  const double forth = ShareCarriedOntoLetters(page.get(), II_CURRENT, II_ORIGINAL, LetterCentres(photo), corrected);
+  RecordProperty("carried back and forth", ::testing::PrintToString(std::pair(back, forth)));
+  EXPECT_GE(back, 0.95);
+  EXPECT_GE(forth, 0.95);
 }
 
 class Preprocessed3D : public Deskew3D, public ::testing::WithParamInterface<IMG_DESKEW> {
