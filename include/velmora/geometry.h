@@ -18,7 +18,10 @@ RECERR kRecDeskewImgByAngle(int sid, HPAGE hPage, double angle);
 RECERR kRecCropImg(int sid, HPAGE hPage, const RECT* pROI, IMAGEINDEX ROIlocation);
 /* Shrinks the image; Ratio lies above 0 and up to 1. */
 RECERR kRecModifyResolution(int sid, HPAGE hPage, double Ratio);
-/* Curvature and perspective. Not available yet. */
+/* Straightens the current image of a page photographed at an angle or curled by the spine of a book: the perspective
+   (text lines or block edges that converge), the curvature of the text lines and the skew. A page with nothing to
+   correct is left as it was; one that is only turned is turned back. Deletes the page's zones. Afterwards
+   kRecTransformCoordinates carries points between the new image and the old. */
 RECERR kRec3DDeskewImg(int sid, HPAGE hPage);
 
 /* Both delete the page's zones; a null size is the present one. The matrix is 3 x 3, row by row, and leads from the old

@@ -241,6 +241,9 @@ class CPage : public RECPAGESTRUCT {
   bool NeedTransfrom(IMAGEINDEX a, IMAGEINDEX b) const;
   // Appends the eight coefficients of a further change of the current image.
   void AdjustTransformMatrix(const double* further);
+  // Appends a straightening that the matrix cannot describe, made by `correction` (from the new current image to the
+  // one before, with its page shape) after the matrix was `before` and AdjustTransformMatrix took its planar part.
+  void AddWarp(const CTransform& correction, const double* before);
   double* GetTransformMatrix() const;
   TrInfo GetTransfromInfo() const;
   // The orientation of the source image; `combine` adds the rotation of the current image.

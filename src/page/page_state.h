@@ -2,7 +2,9 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "geometry/transform/matrix.h"
 #include "image/kernels/gray.h"
@@ -16,6 +18,14 @@
 namespace velmora {
 
 class CPageSer;
+class CTransform;
+
+// A straightening of the current image that no matrix describes: the 3D deskew of a curled page.
+struct PageWarp {
+  std::shared_ptr<const CTransform> correction;  // from the straightened image to the one before, with its page shape
+  TransformMatrix before;                        // the page's matrix before the straightening
+  TransformMatrix after;                         // and right after it, its planar part composed in
+};
 
 // A word of flags that can be read without the page's lock.
 class FlagWord {
@@ -86,6 +96,7 @@ struct OriginalImage {
 // What preprocessing has found and done.
 struct PageMeasures {
   TransformMatrix matrix = kIdentityMatrix;  // from the original to the current image
+  std::vector<PageWarp> warps;               // on the way, in the order in which they were made
   float enhancement_rate = 1.0f;             // from the current to the OCR image
   IMG_ROTATE rotation = ROT_NO;
   int slope = 0;

@@ -22,6 +22,7 @@ class CCrS;
 class CImage;
 class CLetterCont;
 class CTable;
+class CTransform;
 class CXFFormPage;
 class CZone;
 class File;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "preprocess/deskew3d/deskew3d.h"
 #include "preprocess/deskew3d/deskew3d_driver.h"
 #include "preprocess/deskew3d/page_analysis.h"
+#include "support/format.h"
 #include "tests/support/edit_distance.h"
 #include "tests/support/images.h"
 #include "tests/support/library.h"
@@ -95,6 +97,77 @@ Picture Curled(const Picture& flat, double sag) {
     }
   }
   return photo;
+}
+
+// The lines of a page near the spine of a thick book, on its right, bow down toward it by up to `sag` pixels.
+Picture Spined(const Picture& flat, double sag) {
+  Picture photo(flat.width, flat.height);
+  for (int x = 0; x < photo.width; ++x) {
+    const double t = std::max(0.0, (x - photo.width / 3.0) / (photo.width * 2 / 3.0));
+    const int shift = static_cast<int>(std::lround(sag * t * t));
+    for (int y = 0; y < photo.height; ++y) {
+      if (flat.Contains(x, y - shift)) photo.At(x, y) = flat.At(x, y - shift);
+    }
+  }
+  return photo;
+}
+
+// The centres of the letters: of the pieces of ink of a letter's size.
+std::vector<CTPoint> LetterCentres(const Picture& page) {
+  constexpr int kFewest = 20, kMost = 3000;
+  std::vector<uint8_t> seen(page.pixels.size(), 0);
+  std::vector<CTPoint> centres;
+  std::vector<POINT> stack;
+  for (int y = 0; y < page.height; ++y) {
+    for (int x = 0; x < page.width; ++x) {
+      const size_t at = static_cast<size_t>(y) * page.width + x;
+      if (seen[at] || page.pixels[at] >= 128) continue;
+      double sum_x = 0, sum_y = 0;
+      int count = 0;
+      seen[at] = 1;
+      stack.assign(1, {x, y});
+      while (!stack.empty()) {
+        const POINT p = stack.back();
+        stack.pop_back();
+        sum_x += p.x, sum_y += p.y, ++count;
+        for (const POINT step : {POINT{1, 0}, POINT{-1, 0}, POINT{0, 1}, POINT{0, -1}}) {
+          const POINT q{p.x + step.x, p.y + step.y};
+          if (!page.Contains(q.x, q.y)) continue;
+          const size_t next = static_cast<size_t>(q.y) * page.width + q.x;
+          if (seen[next] || page.pixels[next] >= 128) continue;
+          seen[next] = 1;
+          stack.push_back(q);
+        }
+      }
+      if (count >= kFewest && count <= kMost) centres.emplace_back(sum_x / count, sum_y / count);
+    }
+  }
+  return centres;
+}
+
+// The share of `centres`, carried by kRecTransformCoordinates from slot `from` to slot `to`, that land within 3 pixels
+// of a letter centre of `target`.
+double ShareCarriedOntoLetters(HPAGE page, IMAGEINDEX to, IMAGEINDEX from, const std::vector<CTPoint>& centres,
+                               const Picture& target) {
+  constexpr int kNear = 3;
+  std::vector<POINT> points;
+  for (const CTPoint& c : centres)
+    points.push_back({static_cast<int>(std::lround(c.x)), static_cast<int>(std::lround(c.y))});
+  if (kRecTransformCoordinates(page, to, from, static_cast<int>(points.size()), points.data()) != REC_OK) return 0;
+  // The target's letters, by rows of the grid of cells as wide as the distance that counts.
+  std::vector<CTPoint> letters = LetterCentres(target);
+  std::ranges::sort(letters, {}, &CTPoint::y);
+  size_t near = 0;
+  for (const POINT& p : points) {
+    const auto first = std::ranges::lower_bound(letters, p.y - kNear - 1.0, {}, &CTPoint::y);
+    for (auto it = first; it != letters.end() && it->y <= p.y + kNear + 1.0; ++it) {
+      if (std::hypot(it->x - p.x, it->y - p.y) <= kNear) {
+        ++near;
+        break;
+      }
+    }
+  }
+  return points.empty() ? 0 : static_cast<double>(near) / static_cast<double>(points.size());
 }
 
 // The baselines of the text lines in vertical strips across the text block, found from the ink profile of each strip:
@@ -238,6 +311,30 @@ TEST_F(Deskew3D, CarriesPointsBackToTheSource) {
   EXPECT_GE(hits, static_cast<ptrdiff_t>(back.size() * 99 / 100)) << back.size() << " points";
 }
 
+// The centres of the letters of a corrected page, carried to the page as it was loaded, fall on the centres of its
+// letters, and those of the page as loaded fall on the corrected letters: the coordinates follow the curved lines as
+// well as the perspective.
+class CarriedPages : public Deskew3D, public ::testing::WithParamInterface<Distortion> {};
+INSTANTIATE_TEST_SUITE_P(
+    Drawn, CarriedPages,
+    ::testing::Values(Distortion{"keystone of 10 % turned by 2 degrees",
+                                 [](const Picture& flat) { return Warped(flat, Photographed(0.05, 2)); }, false},
+                      Distortion{"curl of 40 pixels", [](const Picture& flat) { return Curled(flat, 40); }, true},
+                      Distortion{"spine of 60 pixels", [](const Picture& flat) { return Spined(flat, 60); }, true}));
+
+TEST_P(CarriedPages, CarryLetterCentresBothWays) {
+  const Picture photo = GetParam().photograph(FlatPage());
+  const auto page = PageOf(photo);
+  ASSERT_EQ(kRec3DDeskewImg(0, page.get()), REC_OK);
+  EXPECT_EQ(page->Has(PageFlag::k3DDeskewApplied), GetParam().page_shape);
+  const Picture corrected = ToPicture(*page->GetImage(II_CURRENT));
+  const double back = ShareCarriedOntoLetters(page.get(), II_ORIGINAL, II_CURRENT, LetterCentres(corrected), photo);
+  const double forth = ShareCarriedOntoLetters(page.get(), II_CURRENT, II_ORIGINAL, LetterCentres(photo), corrected);
+  RecordProperty("carried back and forth", ::testing::PrintToString(std::pair(back, forth)));
+  EXPECT_GE(back, 0.95);
+  EXPECT_GE(forth, 0.95);
+}
+
 class Preprocessed3D : public Deskew3D, public ::testing::WithParamInterface<IMG_DESKEW> {
  protected:
   std::unique_ptr<CPage> Preprocess(const Picture& picture) {
@@ -285,6 +382,71 @@ TEST_P(Preprocessed3D, DeskewsASkewedFlatPageAsPlainDeskewDoes) {
   IMG_ROTATE turn = ROT_NO;
   ASSERT_EQ(kRecDetectImgSkew(0, page.get(), &slope, &turn), REC_OK);
   EXPECT_LE(std::abs(slope), 6);
+}
+
+// A book page as people set it: paragraphs of three to seven lines, left-aligned with ragged right ends, the first
+// line indented and the last one short. The ragged ends and the words that line up by chance inside a paragraph must
+// not pass for the converging edges of a keystoned page.
+constexpr int kRaggedPitch = 74;
+
+Picture RaggedPage(unsigned seed) {
+  PagePainter painter = PagePainter::A4();
+  std::istringstream words(Prose(3000, seed));
+  std::minstd_rand random(seed);
+  const int left = 250, right = painter.Pixels().width - 250;
+  int lines_left = 0;
+  for (int baseline = 300; baseline < painter.Pixels().height - 250; baseline += kRaggedPitch) {
+    const bool first = lines_left == 0;
+    if (first) lines_left = 3 + static_cast<int>(random() % 5);
+    const int indent = first ? 80 : 0;
+    const int width = --lines_left == 0 ? (right - left) / 5 + static_cast<int>(random() % ((right - left) / 2))
+                                        : right - left - indent;
+    std::string line, word;
+    while (words >> word && painter.TextWidth(line + " " + word) < width) line += (line.empty() ? "" : " ") + word;
+    painter.Line(left + indent, baseline, line);
+  }
+  return painter.Pixels();
+}
+
+// The text lines' pitch near the top and near the bottom of a page: the medians of the distances between the lines'
+// bottom edges in the left part of the text, which every line reaches.
+std::pair<double, double> PitchAtTopAndBottom(const Picture& page) {
+  std::vector<double> bottoms;
+  bool inked = false;
+  for (int y = 0; y < page.height; ++y) {
+    bool ink = false;
+    for (int x = 200; x < 700 && !ink; ++x) ink = page.At(x, y) < 128;
+    if (inked && !ink) bottoms.push_back(y);
+    inked = ink;
+  }
+  std::vector<double> top, bottom;
+  for (size_t i = 1; i < bottoms.size(); ++i) {
+    const double pitch = bottoms[i] - bottoms[i - 1];
+    if (pitch < kRaggedPitch / 2) continue;
+    if (i < bottoms.size() / 3) top.push_back(pitch);
+    if (i > bottoms.size() * 2 / 3) bottom.push_back(pitch);
+  }
+  return {Median(top), Median(bottom)};
+}
+
+class RaggedPages : public Deskew3D, public ::testing::WithParamInterface<unsigned> {};
+INSTANTIATE_TEST_SUITE_P(Seeds, RaggedPages, ::testing::Values(1u, 2u, 3u));
+
+// Flat and turned pages come out of the 3D deskew with the pitch they were drawn with at their top and their bottom:
+// no false keystone. A turned page is fitted to its frame a little smaller, as the corrected text of a turned page
+// reaches over the frame's edges.
+TEST_P(RaggedPages, KeepTheirLinePitch) {
+  const Picture flat = RaggedPage(GetParam());
+  for (const double degrees : {0.0, 3.0}) {
+    const auto page = PageOf(degrees == 0 ? flat : Skewed(flat, degrees));
+    ASSERT_EQ(kRecSetImgDeskew(0, DSK_3D), REC_OK);
+    ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
+    ASSERT_EQ(kRecSetImgDeskew(0, DSK_AUTO), REC_OK);
+    const auto [top, bottom] = PitchAtTopAndBottom(ToPicture(*page->GetImage(II_CURRENT)));
+    RecordProperty(Format("pitch at %g degrees", degrees), ::testing::PrintToString(std::pair(top, bottom)));
+    EXPECT_NEAR(top, bottom, kRaggedPitch * 0.02) << degrees << " degrees";
+    EXPECT_NEAR(top, kRaggedPitch, kRaggedPitch * (degrees == 0 ? 0.02 : 0.03)) << degrees << " degrees";
+  }
 }
 
 TEST(Deskew3DParts, ClassifiesTheIdentityAsNoCorrection) {

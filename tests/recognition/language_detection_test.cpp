@@ -227,7 +227,10 @@ TEST_F(DrawnPages, ShapesTellTheScript) {
 }
 
 // Not told apart yet: in Liberation Serif the top notch of "и" reaches deeper, and the inner edge of the bar of "л"
-// lies higher, than the Cyrillic forms accept, so too few Cyrillic votes are left and the page passes for Latin.
+// lies higher, than the Cyrillic forms accept, so too few Cyrillic votes are left and the page passes for Latin. In
+// Liberation Sans a full page gathers enough Cyrillic votes, but the size check of the decision finds no glyph among
+// the upright forms whose height it compares with the page's letters, and the page passes for Latin all the same; in
+// DejaVu Serif the serifs give no Cyrillic form at all.
 TEST_F(DrawnPages, DISABLED_ShapesTellARussianPage) {
   const std::array<int, LANG_SIZE> candidates = Enabled({LANG_ENG, LANG_RUS});
   const std::unique_ptr<CPage> page =

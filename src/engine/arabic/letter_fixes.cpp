@@ -354,8 +354,10 @@ class LetterFixer {
       return false;
     }
     const PATCHSHAPE* seen = long_word ? patches_seen_two : patches_seen;
+    // The module gives the joined letters of one piece boxes that share their top, so the alignment above holds for
+    // a correct article before meem or reh as well: only the merged shape tells a seen from its teeth.
     if (pair && !MatchesUnion({i, p}, seen)) return false;
-    if (c == kComma && x == kComma && y == kComma && !MatchesUnion({i, p, q}, seen)) return false;
+    if (!pair && !MatchesUnion({i, p, q}, seen)) return false;
     const RECT all = UnionOf({i, p, q});
     Widen(i, Box(At(p)));
     At(i).code = kSeen;

@@ -36,6 +36,8 @@ constexpr double kRefitSpan = 133;
 constexpr double kMostDispersion = 0.07;
 constexpr int kLeastParallelWeight = 7;
 constexpr double kLeastSpan = 333;
+constexpr size_t kLeastHeightSamples = 8;
+constexpr double kLeastShareOfForeshortening = 0.5;
 
 bool Refused(double angle) { return angle == kUnknown3D; }
 
@@ -45,6 +47,47 @@ struct EndSearch {
   double end_x;
   bool found = false;
 };
+
+// A vanishing point of the verticals at position `vanishing` along the page's vertical axis foreshortens the page
+// vertically as the square of its horizontal scale, which falls linearly toward the vanishing point: the heights of
+// the text lines change by -2 / `vanishing` of themselves per pixel at the centre. Ragged line ends and words that
+// line up by chance inside a block can make strokes lean as if the page were keystoned; the text lines of such a
+// flat page keep their height. Returns whether the lines show at least half the foreshortening that the point
+// implies, or whether the page has too few lines to tell.
+bool LinesShowForeshortening(const Cimg3d& m, double vanishing) {
+  const double theta = m.angle, sin_t = std::sin(theta), cos_t = std::cos(theta);
+  const CTPoint centre = m.center;
+  const CTLine axis = LineThroughPoint({std::tan(theta), -1}, centre);
+  const auto position = [&](const CTSegment& segment) {
+    const CTPoint p = Intersection(axis, Line(segment));
+    return (p.y - centre.y) * cos_t - (p.x - centre.x) * sin_t;
+  };
+  // Each text line gives its top line and then its base line; a pair about one line unit apart is one line's height.
+  std::vector<CTPoint> heights;
+  for (size_t i = 0; i + 1 < m.baseSegs.size(); ++i) {
+    const double top = position(m.baseSegs[i]), base = position(m.baseSegs[i + 1]);
+    const double height = base - top;
+    if (height > m.lineUnit / 2.0 && height < m.lineUnit * 3 / 2.0) {
+      heights.emplace_back((top + base) / 2, std::log(height));
+      ++i;
+    }
+  }
+  if (heights.size() < kLeastHeightSamples) return true;
+  // Medians of the top and the bottom third of the lines: a short line's fitted top or base may tilt and miss.
+  std::ranges::sort(heights, {}, &CTPoint::x);
+  const size_t third = heights.size() / 3;
+  const auto median_of = [&](size_t first) {
+    std::vector<CTPoint> part(heights.begin() + static_cast<ptrdiff_t>(first),
+                              heights.begin() + static_cast<ptrdiff_t>(first + third));
+    const auto middle = part.begin() + static_cast<ptrdiff_t>(third / 2);
+    std::ranges::nth_element(part, middle, {}, &CTPoint::y);
+    return CTPoint(heights[first + third / 2].x, middle->y);
+  };
+  const CTPoint upper = median_of(0), lower = median_of(heights.size() - third);
+  if (lower.x <= upper.x) return true;
+  const double measured = (lower.y - upper.y) / (lower.x - upper.x), implied = -2 / vanishing;
+  return measured * implied > 0 && std::abs(measured) >= kLeastShareOfForeshortening * std::abs(implied);
+}
 
 }  // namespace
 
@@ -299,8 +342,13 @@ void FitVerticalPerspective(Cimg3d* m) {
   // Exactly parallel strokes have no finite vanishing point, however far they spread.
   if (greatest - least >= kLeastSpan && k != 0) {
     const double x0 = -c0 / k;
-    m->vvp = CTPoint(centre.x + x0 * cos_p - sin_p / k, centre.y - x0 * sin_p - cos_p / k);
-    return;
+    const CTPoint vanishing(centre.x + x0 * cos_p - sin_p / k, centre.y - x0 * sin_p - cos_p / k);
+    const double theta = m->angle;
+    const double along = (vanishing.y - centre.y) * std::cos(theta) - (vanishing.x - centre.x) * std::sin(theta);
+    if (LinesShowForeshortening(*m, along)) {
+      m->vvp = vanishing;
+      return;
+    }
   }
   const double t = k * fit.MeanX() + c0;
   m->vvp = CTPoint::Direction(cos_p * t + sin_p, cos_p - t * sin_p);

@@ -1,7 +1,9 @@
 // Between the original and the current image: the page's projective transform.
 #include <optional>
 
+#include "geometry/page_shape/point_maps.h"
 #include "geometry/rect.h"
+#include "geometry/transform/transform.h"
 #include "image/bitmap/rotation.h"
 #include "imaging/skew/deskew_point.h"
 #include "page/coordinates/truncate.h"
@@ -28,23 +30,82 @@ void MapBackward(const double* m, double& x, double& y) {
   x = u;
 }
 
-using Mapping = void (*)(const double* m, double& x, double& y);
+// Through the page's straightenings too: each lies between its matrix before and after, and the page's matrix after
+// the last one carries on from there. `matrix` is the page's.
+class WarpedMapping {
+ public:
+  WarpedMapping(const std::vector<PageWarp>& warps, const double* matrix) : warps_(warps), matrix_(matrix) {
+    shapes_.reserve(warps.size());
+    for (const PageWarp& warp : warps) shapes_.emplace_back(*warp.correction->GetPSI());
+  }
+
+  void Forward(double& x, double& y) {
+    for (size_t i = 0; i < warps_.size(); ++i) {
+      if (i > 0) MapBackward(warps_[i - 1].after.data(), x, y);
+      MapForward(warps_[i].before.data(), x, y);
+      const CTPoint straightened = shapes_[i].Straightened(warps_[i].correction->UV2XY(CTPoint(x, y)));
+      x = straightened.x, y = straightened.y;
+    }
+    MapBackward(warps_.back().after.data(), x, y);
+    MapForward(matrix_, x, y);
+  }
+
+  void Backward(double& x, double& y) {
+    MapBackward(matrix_, x, y);
+    for (size_t i = warps_.size(); i-- > 0;) {
+      MapForward(warps_[i].after.data(), x, y);
+      const CTPoint curved = warps_[i].correction->XY2UV(shapes_[i].Curved(CTPoint(x, y)));
+      x = curved.x, y = curved.y;
+      MapBackward(warps_[i].before.data(), x, y);
+    }
+  }
+
+ private:
+  const std::vector<PageWarp>& warps_;
+  const double* matrix_;
+  std::vector<ShapePointMap> shapes_;
+};
+
+// The way from the original to the current image or back: a given matrix, or the page's own, which passes its
+// straightenings when it has any.
+class PageMapping {
+ public:
+  PageMapping(const PageMeasures& measures, const double* matrix, bool forward)
+      : matrix_(matrix ? matrix : measures.matrix.data()), forward_(forward) {
+    if (!matrix && !measures.warps.empty()) warped_.emplace(measures.warps, matrix_);
+  }
+
+  void operator()(double& x, double& y) {
+    if (warped_) {
+      forward_ ? warped_->Forward(x, y) : warped_->Backward(x, y);
+    } else {
+      forward_ ? MapForward(matrix_, x, y) : MapBackward(matrix_, x, y);
+    }
+  }
+
+  const double* Matrix() const { return matrix_; }
+
+ private:
+  const double* matrix_;
+  bool forward_;
+  std::optional<WarpedMapping> warped_;
+};
 
 // The matrix maps pixel numbers; with `centre`, the coordinates are those of pixel edges.
-void Map(Mapping mapping, const double* m, bool centre, double& x, double& y) {
+void Map(PageMapping& mapping, bool centre, double& x, double& y) {
   const double shift = centre ? 0.5 : 0;
   x -= shift;
   y -= shift;
-  mapping(m, x, y);
+  mapping(x, y);
   x += shift;
   y += shift;
 }
 
-void MapPoints(Mapping mapping, const double* m, bool centre, std::optional<SIZE> bounds, POINT* points, int count) {
+void MapPoints(PageMapping& mapping, bool centre, std::optional<SIZE> bounds, POINT* points, int count) {
   for (POINT& point : std::span(points, static_cast<size_t>(std::max(count, 0)))) {
     double x = point.x;
     double y = point.y;
-    Map(mapping, m, centre, x, y);
+    Map(mapping, centre, x, y);
     point = {RoundCoordinate(x), RoundCoordinate(y)};
     if (bounds)
       point = {std::max(0, std::min(point.x, bounds->cx - 1)), std::max(0, std::min(point.y, bounds->cy - 1))};
@@ -85,11 +146,13 @@ bool MapsExactly(const TransformMatrix& matrix, POINT from, POINT to) {
 }  // namespace
 
 void CPage::TransOr2Pre(const double* matrix, bool centre, double& x, double& y) const {
-  Map(MapForward, matrix ? matrix : GetTransformMatrix(), centre, x, y);
+  PageMapping mapping(state_->measures, matrix, true);
+  Map(mapping, centre, x, y);
 }
 
 void CPage::TransPre2Or(const double* matrix, bool centre, double& x, double& y) const {
-  Map(MapBackward, matrix ? matrix : GetTransformMatrix(), centre, x, y);
+  PageMapping mapping(state_->measures, matrix, false);
+  Map(mapping, centre, x, y);
 }
 
 RECERR CPage::TransOr2Pre(POINT* points, int count, const double* matrix, const SIZE* bounds, bool clip,
@@ -99,18 +162,19 @@ RECERR CPage::TransOr2Pre(POINT* points, int count, const double* matrix, const 
   if (!current) return SetError(API_INTERNAL_ERR);
   std::optional<SIZE> limit;
   if (clip) limit = bounds ? *bounds : current->GetSize();
-  MapPoints(MapForward, matrix ? matrix : GetTransformMatrix(), centre, limit, points, count);
+  PageMapping mapping(state_->measures, matrix, true);
+  MapPoints(mapping, centre, limit, points, count);
   return REC_OK;
 }
 
 RECERR CPage::TransPre2Or(POINT* points, int count, const double* matrix, const SIZE* bounds, bool clip,
                           bool centre) const {
   const PageLock lock(*this);
-  if (!matrix) matrix = GetTransformMatrix();
-  if (Determinant(matrix) == 0) return API_PARAMETER_ERR;
+  PageMapping mapping(state_->measures, matrix, false);
+  if (Determinant(mapping.Matrix()) == 0) return API_PARAMETER_ERR;
   std::optional<SIZE> limit;
   if (clip) limit = bounds ? *bounds : GetOriginalSize();
-  MapPoints(MapBackward, matrix, centre, limit, points, count);
+  MapPoints(mapping, centre, limit, points, count);
   return REC_OK;
 }
 
@@ -119,7 +183,17 @@ RECERR CPage::TransOr2Ocr(POINT* points, int count) const {
   constexpr size_t kAffineCoefficients = 6;
   TransformMatrix matrix = state_->measures.matrix;
   for (double& coefficient : std::span(matrix).first<kAffineCoefficients>()) coefficient *= GetEnhRatePre2Ocr();
-  if (matrix != kIdentityMatrix) MapPoints(MapForward, matrix.data(), false, std::nullopt, points, count);
+  if (!state_->measures.warps.empty()) {
+    PageMapping mapping(state_->measures, nullptr, true);
+    for (POINT& point : std::span(points, static_cast<size_t>(std::max(count, 0)))) {
+      double x = point.x, y = point.y;
+      mapping(x, y);
+      point = {RoundCoordinate(x * GetEnhRatePre2Ocr()), RoundCoordinate(y * GetEnhRatePre2Ocr())};
+    }
+  } else if (matrix != kIdentityMatrix) {
+    PageMapping mapping(state_->measures, matrix.data(), true);
+    MapPoints(mapping, false, std::nullopt, points, count);
+  }
   return REC_OK;
 }
 
@@ -159,6 +233,14 @@ bool CPage::NeedTransfrom(IMAGEINDEX a, IMAGEINDEX b) const {
 void CPage::AdjustTransformMatrix(const double* further) {
   const PageLock lock(*this);
   state_->measures.matrix = ComposeMatrices(further, GetTransformMatrix());
+  OnPageChanged();
+}
+
+void CPage::AddWarp(const CTransform& correction, const double* before) {
+  const PageLock lock(*this);
+  PageWarp warp{std::make_shared<const CTransform>(correction), {}, state_->measures.matrix};
+  std::copy_n(before, warp.before.size(), warp.before.begin());
+  state_->measures.warps.push_back(std::move(warp));
   OnPageChanged();
 }
 

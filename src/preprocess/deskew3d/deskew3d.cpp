@@ -105,7 +105,11 @@ RECERR Img3DDeskew(CPage& page, bool no_perspective, int* slope) {
     const bool preserve = GetPreserveOriginalImg(page);
     if (preserve && !page.SeparateImage(II_CURRENT)) return LastError();
     if (!page.GetImage(II_CURRENT)->Attach(target)) return GetImgErrorCode();
+    TransformMatrix before;
+    std::copy_n(page.GetTransformMatrix(), before.size(), before.begin());
     page.AdjustTransformMatrix(Invert(correction).GetMatrix());
+    // Points then follow the curved lines to where they were straightened, and back.
+    if (correction.GetPSI()) page.AddWarp(correction, before.data());
     page.SetPageFlag(PageFlag::k3DDeskewApplied, correction.GetPSI() != nullptr);
     if (!preserve && page.GetImage(II_ORIGINAL) && page.GetImage(II_ORIGINAL) != page.GetImage(II_CURRENT))
       page.DropImage(II_ORIGINAL);
