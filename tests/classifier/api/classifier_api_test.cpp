@@ -9,16 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "classifier/project/project_settings.h"
 #include "page/page.h"
 #include "support/file.h"
+#include "support/scope_exit.h"
 #include "support/text.h"
 #include "tests/support/library.h"
 #include "tests/support/mutations.h"
 #include "tests/support/program.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tunable_scope.h"
 
 namespace velmora {
 namespace {
+
+using test::TunableScope;
 
 // Texts of three kinds whose truth is known: most words come from the kind's own list, the rest from words that
 // every kind uses.
@@ -81,8 +86,9 @@ Classification ClassifyText(HDCPROJECT project, const std::string& text) {
 class ClassifierApi : public testing::Test {
  protected:
   // Three classes of twelve texts each, made through the exported calls.
-  void MakeProject() {
-    ASSERT_EQ(kRecCreateDCProjectU8(0, projectFile.c_str(), 0, &project), REC_OK);
+  void MakeProject() { MakeProject(projectFile); }
+  void MakeProject(const std::string& path) {
+    ASSERT_EQ(kRecCreateDCProjectU8(0, path.c_str(), 0, &project), REC_OK);
     for (int kind = 0; kind < 3; ++kind) {
       HDCCLASS made = nullptr;
       ASSERT_EQ(kRecAddDCClassU8(project, kKinds[kind], &made), REC_OK);
@@ -178,6 +184,45 @@ TEST_F(ClassifierApi, TrainedTextsClassifyHeldOutTextsAndTheExportAgrees) {
       EXPECT_EQ(opened, nullptr);
     }
   });
+}
+
+// A failed export leaves the archive of an earlier one as it was, and an archive named without a folder opens from
+// the working folder like one named with it.
+TEST_F(ClassifierApi, AFailedExportKeepsTheEarlierArchiveWhichOpensByItsBareName) {
+  MakeProject();
+  ASSERT_EQ(kRecTrainDCProject(0, project), REC_OK);
+  const std::string archive = folder.Path("texts.zip");
+  ASSERT_EQ(kRecExportDCProjectU8(0, project, archive.c_str()), REC_OK);
+  std::string intact;
+  ASSERT_EQ(ReadWholeFile(archive, &intact), REC_OK);
+
+  ASSERT_EQ(kRecCloseDCProject(project), REC_OK);
+  project = nullptr;
+  const test::TempFolder other;
+  {
+    // Trained as the word kind alone, the boosting kind has nothing to export.
+    const TunableScope wordsOnly(DC::docclfr_defaultclassifier, 0);
+    MakeProject(other.Path("words.dcproj"));
+    ASSERT_EQ(kRecTrainDCProject(0, project), REC_OK);
+  }
+  EXPECT_EQ(kRecExportDCProjectU8(0, project, archive.c_str()), DC_NOTTRAINED_ERR);
+  std::string after;
+  ASSERT_EQ(ReadWholeFile(archive, &after), REC_OK);
+  EXPECT_TRUE(after == intact) << "the earlier archive changed";
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("texts.zip") && entry.path().filename() != "texts.zip")
+        << entry.path();
+  }
+
+  const std::filesystem::path working = std::filesystem::current_path();
+  std::filesystem::current_path(folder.Path());
+  const ScopeExit back([&] { std::filesystem::current_path(working); });
+  for (const char* name : {"texts.zip", "./texts.zip"}) {
+    HDCPROJECT opened = nullptr;
+    ASSERT_EQ(kRecOpenDCProjectU8(0, name, &opened), REC_OK) << name;
+    EXPECT_EQ(ClassifyText(opened, DrawnText(1, 900)).name, "Letter") << name;
+    EXPECT_EQ(kRecCloseDCProject(opened), REC_OK);
+  }
 }
 
 TEST_F(ClassifierApi, DocumentsAddedAndClosedUnsavedLeaveTheProjectFolderAsItWas) {

@@ -7,6 +7,7 @@
 #include "tests/classifier/drawn_documents.h"
 #include "tests/support/library.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tunable_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -19,15 +20,7 @@
 namespace velmora::DC {
 namespace {
 
-class TunableScope {
- public:
-  TunableScope(INT_THRESHOLD& tunable, int value) : tunable_(tunable), saved_(tunable) { tunable_ = value; }
-  ~TunableScope() { tunable_ = saved_; }
-
- private:
-  INT_THRESHOLD& tunable_;
-  int saved_;
-};
+using test::TunableScope;
 
 std::vector<std::unique_ptr<weakDocClassifier>> PoolOf(int kinds, int classes) {
   std::vector<std::unique_ptr<weakDocClassifier>> pool;
