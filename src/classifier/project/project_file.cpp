@@ -14,6 +14,7 @@
 #include "core/xml/xml_tree.h"
 #include "core/xml/xml_writer.h"
 #include "support/format.h"
+#include "support/log.h"
 #include "support/paths.h"
 #include "support/text.h"
 
@@ -477,6 +478,7 @@ RECERR DCProject::Open(const std::string& projectFile) {
   if (alien_ != nullptr) RETURN_IF_FAILED(alien_->Open());
   for (DCClass* hidden : std::vector<DCClass*>(hidden_)) RETURN_IF_FAILED(hidden->Open());
   SetSingleClassMode();
+  ForgetTrainingForOtherClasses();
   changed_ = false;
   MakeTextProcessor();
   GetAllClassLanguages(classifyLanguages_);
@@ -500,6 +502,17 @@ RECERR DCProject::LoadProjectFeatures() {
     feature->SetToSave(false);
   }
   return REC_OK;
+}
+
+void DCProject::ForgetTrainingForOtherClasses() {
+  bool stale = false;
+  for (const auto& feature : features_) {
+    if (feature == nullptr || !feature->IsExtracted() || feature->FitsClassCount(visible_.size())) continue;
+    Trace(LogModule::kClassifier, "%s was learnt for other classes\n", feature->GetFileName());
+    feature->Clear();
+    stale = true;
+  }
+  if (stale) SetExtracted(DocClassifier::None, false);
 }
 
 RECERR DCProject::Save() {

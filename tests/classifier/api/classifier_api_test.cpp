@@ -3,9 +3,11 @@
 #include <velmora/library.h>
 #include <velmora/page_images.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <random>
+#include <ranges>
 #include <string>
 #include <vector>
 
@@ -221,6 +223,56 @@ TEST_F(ClassifierApi, AFailedExportKeepsTheEarlierArchiveWhichOpensByItsBareName
     HDCPROJECT opened = nullptr;
     ASSERT_EQ(kRecOpenDCProjectU8(0, name, &opened), REC_OK) << name;
     EXPECT_EQ(ClassifyText(opened, DrawnText(1, 900)).name, "Letter") << name;
+    EXPECT_EQ(kRecCloseDCProject(opened), REC_OK);
+  }
+}
+
+// A boosting model learnt for other classes than the project has leaves the project untrained, and a damaged one is
+// refused, where either opened as trained and failed every classification.
+TEST_F(ClassifierApi, ABoostingModelThatCannotClassifyTheClassesIsNotTakenAsTrained) {
+  MakeProject();
+  ASSERT_EQ(kRecTrainDCProject(0, project), REC_OK);
+  ASSERT_EQ(kRecCloseDCProject(project), REC_OK);
+  project = nullptr;
+  const std::string modelFile = folder.Path("Super.texts.dat");
+  std::string saved;
+  ASSERT_EQ(ReadWholeFile(modelFile, &saved), REC_OK);
+  // The ensemble is empty by default; the combiner's header and its weight lines follow it.
+  std::vector<std::string> lines;
+  for (const auto line : std::views::split(std::string_view(saved), '\n')) lines.emplace_back(line.begin(), line.end());
+  ASSERT_GE(lines.size(), 3u);
+  ASSERT_EQ(lines[0], "0 0 0");
+  int features = 0;
+  int classes = 0;
+  ASSERT_EQ(std::sscanf(lines[1].c_str(), "%d %d", &features, &classes), 2);
+  ASSERT_EQ(classes, 3);
+  const int kinds = features / classes;
+  std::string twoClasses = "0 0 0\n" + std::to_string(kinds * 2) + " 2\n";
+  for (int i = 0; i < kinds; ++i) twoClasses += lines[2 + i] + "\n";
+  std::string hugeWeight = saved;
+  hugeWeight.replace(hugeWeight.find(lines[2]), lines[2].size(), " 1e308");
+
+  struct Case {
+    const char* what;
+    std::string model;
+    bool opens;
+  };
+  for (const Case& change : {Case{"two classes", twoClasses, true}, Case{"no classes", "0 0 0\n0 0\n", false},
+                             Case{"a huge weight", hugeWeight, false}}) {
+    SCOPED_TRACE(change.what);
+    ASSERT_EQ(ReplaceFile(modelFile, BytesOf(change.model)), REC_OK);
+    HDCPROJECT opened = nullptr;
+    const RECERR result = kRecOpenDCProjectU8(0, projectFile.c_str(), &opened);
+    if (!change.opens) {
+      EXPECT_TRUE(Failed(result));
+      EXPECT_EQ(opened, nullptr);
+      continue;
+    }
+    ASSERT_EQ(result, REC_OK);
+    INTBOOL trained = 1;
+    EXPECT_EQ(kRecIsDCProjectTrained(opened, &trained), REC_OK);
+    EXPECT_EQ(trained, 0);
+    EXPECT_EQ(ClassifyText(opened, DrawnText(0, 900)).result, DC_NOTTRAINED_ERR);
     EXPECT_EQ(kRecCloseDCProject(opened), REC_OK);
   }
 }
