@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <sstream>
 
 #include "font/installed/font_table.h"
@@ -310,15 +311,42 @@ TEST_F(Substitution, TheUsualNameStageTracesItsSearch) {
   }
 }
 
+// The upright faces whose PostScript name holds the name once its first hyphen is gone, among those of the list, as
+// fontconfig tells them.
+std::set<std::string> UprightFacesNamed(const std::string& name, const FontList& fonts) {
+  std::set<std::string> listed;
+  for (int i = 0; i < fonts.getFontTableLength(); ++i) listed.insert(fonts.getFont(i)->font->getPostScriptName());
+  const test::ProgramResult found = test::RunProgram("fc-list -f '%{postscriptname}|%{slant}\\n'");
+  EXPECT_TRUE(found.Succeeded());
+  std::set<std::string> faces;
+  std::istringstream lines(found.output);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t bar = line.find('|');
+    if (bar == std::string::npos || line.substr(bar + 1) != "0") continue;
+    const std::string postscript = line.substr(0, bar);
+    std::string shortened = postscript;
+    if (const size_t hyphen = shortened.find('-'); hyphen != std::string::npos) shortened.erase(hyphen, 1);
+    if (shortened.find(name) != std::string::npos && listed.contains(postscript)) faces.insert(postscript);
+  }
+  return faces;
+}
+
 TEST_F(Substitution, SelectorStepsOverTheInstalledFonts) {
   const SystemFontList fonts(kFontFilesOnly);
   ASSERT_GT(fonts.getFontTableLength(), 0);
   const int dejavu = fonts.findFont("DEJAVU SANS");
   ASSERT_GE(dejavu, 0);
   WesternFontSelector selector(fonts);
+  // Upright faces agree with a request that is not italic; of them, those of the DejaVu Sans families stay.
   selector.selectCorrectProperties(0, false, kWesternItalic);
   const int selected = selector.unselectIfPSNameDoesntContains("DejaVuSans");
-  EXPECT_GE(selected, 1);
+  std::set<std::string> chosen;
+  for (int i = 0; i < selector.size(); ++i) {
+    if (selector.value(i) == WesternFontSelector::kSelected) chosen.insert(fonts.getFont(i)->font->getPostScriptName());
+  }
+  EXPECT_FALSE(chosen.empty());
+  EXPECT_EQ(chosen, UprightFacesNamed("DejaVuSans", fonts));
+  EXPECT_EQ(selected, static_cast<int>(chosen.size()));
   WesternFontSelector copy(selector);
   EXPECT_EQ(copy.copyFrom(selector), selected);
   WesternFontSelector other(copy);
