@@ -331,6 +331,55 @@ std::set<std::string> UprightFacesNamed(const std::string& name, const FontList&
   return faces;
 }
 
+// How well each face of the list serves Japanese, from the OS/2 ranges as fontTools reads them: a face with the
+// Japanese code page and with kanji, hiragana and katakana scores 3, or 1 when it has another CJK code page as well;
+// any other face 0.
+std::vector<int> JapaneseScores(const FontList& fonts, const test::TempFolder& folder) {
+  constexpr unsigned kJapanese = 1u << 17, kSimplified = 1u << 18, kWansung = 1u << 19, kTraditional = 1u << 20,
+                     kJohab = 1u << 21;
+  constexpr unsigned kHiragana = 1u << (49 - 32), kKatakana = 1u << (50 - 32), kKanji = 1u << (59 - 32);
+  std::string faces;
+  for (int i = 0; i < fonts.getFontTableLength(); ++i) {
+    const font::TrueTypeFont& face = *fonts.getFont(i)->font;
+    const bool collection = face.getFileName().ends_with(".ttc") || face.getFileName().ends_with(".TTC");
+    faces += face.getFileName() + " " + std::to_string(collection ? CollectionIndexOf(face) : -1) + "\n";
+  }
+  const test::ProgramResult read = test::RunProgram(
+      "/usr/bin/python3 " + test::SourceFolder() + "tests/font/cjk_ranges.py < '" + folder.Write("faces", faces) + "'");
+  EXPECT_TRUE(read.Succeeded());
+  std::vector<int> scores;
+  std::istringstream lines(read.output);
+  for (std::string pages, ranges; lines >> pages >> ranges;) {
+    if (pages == "-") {
+      scores.push_back(-1);
+      continue;
+    }
+    const unsigned code_pages = static_cast<unsigned>(std::stoul(pages)),
+                   unicode = static_cast<unsigned>(std::stoul(ranges));
+    const bool serves =
+        (code_pages & kJapanese) && (unicode & kHiragana) && (unicode & kKatakana) && (unicode & kKanji);
+    const bool others = code_pages & (kSimplified | kWansung | kTraditional | kJohab);
+    scores.push_back(serves ? (others ? 1 : 3) : 0);
+  }
+  return scores;
+}
+
+TEST_F(Substitution, TheAsianSelectorScoresEachFaceForItsLanguage) {
+  const SystemFontList fonts(kFontFilesOnly);
+  const test::TempFolder folder;
+  const std::vector<int> judged = JapaneseScores(fonts, folder);
+  ASSERT_EQ(static_cast<int>(judged.size()), fonts.getFontTableLength());
+  AsianFontSelector asian(fonts);
+  asian.selectLanguage(kAsianJapanese);
+  int serving = 0;
+  for (int i = 0; i < asian.size(); ++i) {
+    if (judged[i] < 0) continue;
+    EXPECT_EQ(asian.value(i), judged[i]) << fonts.getFont(i)->font->getFileName();
+    serving += judged[i] > 0;
+  }
+  if (serving == 0) GTEST_SKIP() << "no Japanese face is installed";
+}
+
 TEST_F(Substitution, SelectorStepsOverTheInstalledFonts) {
   const SystemFontList fonts(kFontFilesOnly);
   ASSERT_GT(fonts.getFontTableLength(), 0);
