@@ -277,6 +277,44 @@ TEST_F(ClassifierApi, ABoostingModelThatCannotClassifyTheClassesIsNotTakenAsTrai
   }
 }
 
+// A class's word statistics cut short, at the end of a line or inside one, are refused when the project opens; they
+// opened as a class of fewer words, which classified at other confidences.
+TEST_F(ClassifierApi, AClassWordFileCutShortIsRefused) {
+  MakeProject();
+  ASSERT_EQ(kRecTrainDCProject(0, project), REC_OK);
+  ASSERT_EQ(kRecCloseDCProject(project), REC_OK);
+  project = nullptr;
+  const std::string words = folder.Path("Invoice/classwords.texts.lst2");
+  std::string saved;
+  ASSERT_EQ(ReadWholeFile(words, &saved), REC_OK);
+  ASSERT_TRUE(saved.starts_with("\xFF\xFE"));
+  std::u16string text;
+  for (size_t i = 2; i + 1 < saved.size(); i += 2)
+    text += static_cast<char16_t>(static_cast<uint8_t>(saved[i]) | static_cast<uint8_t>(saved[i + 1]) << 8);
+  const auto written = [&](std::u16string_view kept) {
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t unit : kept) bytes += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+    return bytes;
+  };
+  const size_t last_line = text.rfind(u'\n', text.size() - 2) + 1;
+  ASSERT_GT(last_line, text.find(u'\n') + 1) << "the class has no words";
+  struct Cut {
+    const char* where;
+    std::u16string_view kept;
+  };
+  for (const Cut& cut : {Cut{"at a line end", std::u16string_view(text).substr(0, last_line)},
+                         Cut{"inside a line", std::u16string_view(text).substr(0, text.size() - 3)}}) {
+    SCOPED_TRACE(cut.where);
+    ASSERT_EQ(ReplaceFile(words, BytesOf(written(cut.kept))), REC_OK);
+    HDCPROJECT opened = nullptr;
+    EXPECT_EQ(kRecOpenDCProjectU8(0, projectFile.c_str(), &opened), API_FILEFORMAT_ERR);
+    EXPECT_EQ(opened, nullptr);
+    if (opened) kRecCloseDCProject(opened);
+  }
+  ASSERT_EQ(ReplaceFile(words, BytesOf(saved)), REC_OK);
+  ASSERT_EQ(kRecOpenDCProjectU8(0, projectFile.c_str(), &project), REC_OK);
+}
+
 TEST_F(ClassifierApi, DocumentsAddedAndClosedUnsavedLeaveTheProjectFolderAsItWas) {
   MakeProject();
   ASSERT_EQ(kRecSaveDCProject(0, project), REC_OK);
