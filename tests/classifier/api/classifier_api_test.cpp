@@ -103,6 +103,15 @@ class ClassifierApi : public testing::Test {
     }
   }
 
+  // Trains and closes the project, and reads one of the files that training wrote.
+  void TrainedFile(const std::string& path, std::string& content) {
+    MakeProject();
+    ASSERT_EQ(kRecTrainDCProject(0, project), REC_OK);
+    ASSERT_EQ(kRecCloseDCProject(project), REC_OK);
+    project = nullptr;
+    ASSERT_EQ(ReadWholeFile(path, &content), REC_OK);
+  }
+
   void TearDown() override {
     if (project != nullptr) {
       EXPECT_EQ(kRecCloseDCProject(project), REC_OK);
@@ -230,13 +239,9 @@ TEST_F(ClassifierApi, AFailedExportKeepsTheEarlierArchiveWhichOpensByItsBareName
 // A boosting model learnt for other classes than the project has leaves the project untrained, and a damaged one is
 // refused, where either opened as trained and failed every classification.
 TEST_F(ClassifierApi, ABoostingModelThatCannotClassifyTheClassesIsNotTakenAsTrained) {
-  MakeProject();
-  ASSERT_EQ(kRecTrainDCProject(0, project), REC_OK);
-  ASSERT_EQ(kRecCloseDCProject(project), REC_OK);
-  project = nullptr;
   const std::string modelFile = folder.Path("Super.texts.dat");
   std::string saved;
-  ASSERT_EQ(ReadWholeFile(modelFile, &saved), REC_OK);
+  ASSERT_NO_FATAL_FAILURE(TrainedFile(modelFile, saved));
   // The ensemble is empty by default; the combiner's header and its weight lines follow it.
   std::vector<std::string> lines;
   for (const auto line : std::views::split(std::string_view(saved), '\n')) lines.emplace_back(line.begin(), line.end());
@@ -280,13 +285,9 @@ TEST_F(ClassifierApi, ABoostingModelThatCannotClassifyTheClassesIsNotTakenAsTrai
 // A class's word statistics cut short, at the end of a line or inside one, are refused when the project opens; they
 // opened as a class of fewer words, which classified at other confidences.
 TEST_F(ClassifierApi, AClassWordFileCutShortIsRefused) {
-  MakeProject();
-  ASSERT_EQ(kRecTrainDCProject(0, project), REC_OK);
-  ASSERT_EQ(kRecCloseDCProject(project), REC_OK);
-  project = nullptr;
   const std::string words = folder.Path("Invoice/classwords.texts.lst2");
   std::string saved;
-  ASSERT_EQ(ReadWholeFile(words, &saved), REC_OK);
+  ASSERT_NO_FATAL_FAILURE(TrainedFile(words, saved));
   ASSERT_TRUE(saved.starts_with("\xFF\xFE"));
   std::u16string text;
   for (size_t i = 2; i + 1 < saved.size(); i += 2)
