@@ -267,6 +267,34 @@ TEST_F(Substitution, AJapaneseCidFontGetsAFontThatCoversItsText) {
   EXPECT_TRUE(CoversAll(charset, text)) << japanese.family;
 }
 
+// How a substitute was found: an installed face by its exact PostScript name, or by the properties asked for when they
+// name its pitch; a symbolic font gets a face that not all of its properties fit.
+TEST_F(Substitution, TheMatchQualitySaysHowTheFaceWasFound) {
+  constexpr unsigned kFixed = 1, kSymbolic = 4, kNonSymbolic = 32;
+  struct Case {
+    const char* name;
+    unsigned flags;
+    int quality;
+    const char* postscript;  // of the face, as fontconfig reads it; null: not judged
+  };
+  for (const Case& c :
+       {Case{"DejaVuSansMono", kNonSymbolic, kExactPostScriptName, "DejaVuSansMono"},
+        Case{"DejaVuSansMono", kFixed | kNonSymbolic, kPropertiesFit, "DejaVuSansMono"},
+        Case{"LiberationSerif-Bold", kFixed | kNonSymbolic, kExactPostScriptName, "LiberationSerif-Bold"},
+        Case{"Symbol", kSymbolic, kPropertiesNotAllFit, nullptr}}) {
+    SCOPED_TRACE(testing::Message() << c.name << " flags " << c.flags);
+    FontSpecification spec = Named(kTrueType, c.name);
+    spec.descriptorFlags = c.flags;
+    spec.weight = 400;
+    const Substituted found = Substitute(spec);
+    ASSERT_EQ(found.result, 0);
+    EXPECT_EQ(found.quality, c.quality);
+    if (c.postscript) {
+      EXPECT_EQ(FcQuery(found.file, found.collection, "%{postscriptname}"), c.postscript);
+    }
+  }
+}
+
 TEST_F(Substitution, ABufferOfExactlyTheNameLengthReceivesNothing) {
   FontSpecification spec = Named(kTrueType, "DejaVuSans");
   char family[256] = {};
