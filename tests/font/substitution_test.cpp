@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -406,6 +407,55 @@ TEST_F(Substitution, TheAsianSelectorScoresEachFaceForItsLanguage) {
     serving += judged[i] > 0;
   }
   if (serving == 0) GTEST_SKIP() << "no Japanese face is installed";
+}
+
+// A list of given font files, each a usable entry.
+class GivenFonts : public FontList {
+ public:
+  explicit GivenFonts(const std::vector<std::string>& files) {
+    for (const std::string& file : files)
+      fonts_.push_back(std::make_unique<font::TrueTypeFont>(file, font::kPlainFontIndex, true));
+    for (size_t i = 0; i < files.size(); ++i) entries_.push_back({static_cast<int>(i), files[i], fonts_[i].get()});
+  }
+  int getFontTableLength() const override { return static_cast<int>(entries_.size()); }
+  const SF_FONT* getFont(int position) const override { return &entries_[position]; }
+  int findFont(const std::string& /*name*/) const override { return -1; }
+
+ private:
+  std::vector<std::unique_ptr<font::TrueTypeFont>> fonts_;
+  std::vector<SF_FONT> entries_;
+};
+
+// A selector that takes every font of its list into the race.
+class EverySelected : public WesternFontSelector {
+ public:
+  using WesternFontSelector::WesternFontSelector;
+  void SelectAll() { selection_.assign(selection_.size(), kSelected); }
+};
+
+// Two faces of the same widths tie on the best width: the earlier one wins, unless only it is a symbol font. The
+// symbol face is a copy of a text face whose PANOSE family is made Latin Symbol by fontTools.
+TEST_F(Substitution, ATieOnTheBestWidthGoesToTheEarlierFaceUnlessOnlyItIsASymbolFont) {
+  const std::string text_face = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!FileExists(text_face)) GTEST_SKIP() << "DejaVu Sans is not installed";
+  const test::TempFolder folder;
+  const std::string symbol_face = folder.Path("symbol.ttf");
+  ASSERT_TRUE(test::RunProgram("/usr/bin/python3 -c \"from fontTools.ttLib import TTFont; f = TTFont('" + text_face +
+                               "'); f['OS/2'].panose.bFamilyType = 5; f.save('" + symbol_face + "')\"")
+                  .Succeeded());
+  const std::vector<unsigned short> widths(256, 600);
+  struct Case {
+    std::vector<std::string> files;
+    int winner;
+  };
+  for (const Case& c :
+       {Case{{symbol_face, text_face}, 1}, Case{{text_face, symbol_face}, 0}, Case{{text_face, text_face}, 0}}) {
+    SCOPED_TRACE(c.files.front() + " first");
+    const GivenFonts fonts(c.files);
+    EverySelected selector(fonts);
+    selector.SelectAll();
+    EXPECT_EQ(selector.selectTheBestMean(1000, widths), c.winner);
+  }
 }
 
 TEST_F(Substitution, SelectorStepsOverTheInstalledFonts) {
