@@ -1,6 +1,7 @@
 // Writes a first corpus for each fuzz target from a real page: the page in every image format and depth that the
 // library writes, PDF files of it, its page file, zone file, letter file, form templates and settings, a few
-// expressions, and a small trained classifier project with its export and feature files.
+// expressions, a small trained classifier project with its export and feature files, and the classifier's default
+// databases.
 //   fuzz_seeds PAGE-IMAGE FOLDER       makes FOLDER/<target>/
 #include <velmora/velmora.h>
 
@@ -11,6 +12,7 @@
 #include <iterator>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "page/letters/letter_file.h"
@@ -297,6 +299,28 @@ bool WriteClassifierProject(const fs::path& work, const fs::path& projects, cons
   return good;
 }
 
+// The library's default meta words and stop words of English, as the database target reads them.
+bool WriteDefaultDatabases(const fs::path& folder) {
+  using Getter = RECERR (*)(LANGUAGES, WCHAR**);
+  const std::pair<const char*, Getter> kDatabases[] = {{"metawords_eng", kRecGetDCDefaultMetaWords},
+                                                       {"stopwords_eng", kRecGetDCDefaultStopWords}};
+  bool good = true;
+  for (const auto& [name, get] : kDatabases) {
+    WCHAR* text = nullptr;
+    if (!Check(get(LANG_ENG, &text), name) || text == nullptr) {
+      good = false;
+      continue;
+    }
+    // In UTF-16, as the text says of itself.
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t* unit = reinterpret_cast<const char16_t*>(text); *unit != 0; ++unit)
+      bytes += {static_cast<char>(*unit & 0xFF), static_cast<char>(*unit >> 8)};
+    WriteText(folder / name, bytes);
+    kRecFree(text);
+  }
+  return good;
+}
+
 const char* const kExpressions[] = {"(\\d+)-(\\d+)\ntel 12-345", "^[A-Z][a-z]*$\nVelmora", "(a|b)*c{2,3}\nababcc",
                                     "[^[:space:]]+@\\w+\\.(com|org)\nmail: someone@example.org"};
 
@@ -312,7 +336,7 @@ int main(int argc, char** argv) {
        {"image_file_fuzzer", "page_file_fuzzer", "zone_file_fuzzer", "letter_file_fuzzer", "xml_fuzzer",
         "settings_file_fuzzer", "regex_fuzzer", "user_dictionary_fuzzer", "dawg_dictionary_fuzzer", "font_file_fuzzer",
         "jbig2_fuzzer", "decoder_fuzzer", "page_pipeline_fuzzer", "pdf_file_fuzzer", "form_template_fuzzer",
-        "classifier_project_fuzzer", "classifier_feature_fuzzer"}) {
+        "classifier_project_fuzzer", "classifier_feature_fuzzer", "classifier_database_fuzzer"}) {
     fs::create_directories(root / target);
   }
   if (!Check(kRecInitU8("Velmora", "Fuzzing"), "start")) return 1;
@@ -347,6 +371,7 @@ int main(int argc, char** argv) {
   good = WriteClassifierProject(root / "classifier_work", root / "classifier_project_fuzzer",
                                 root / "classifier_feature_fuzzer") &&
          good;
+  good = WriteDefaultDatabases(root / "classifier_database_fuzzer") && good;
   for (const char* font :
        {"/usr/share/fonts/truetype/sjfonts/Delphine.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"}) {
     std::error_code ignored;  // a machine without these fonts starts from the kept inputs alone
