@@ -194,6 +194,12 @@ RECERR kRecSetOCRZoneFormFieldName(HPAGE hPage, int nZone, const WCHAR* pFormFie
 RECERR kRecGetZoneFormFieldName(HPAGE hPage, int nZone, WCHAR** ppFormFieldName);
 RECERR kRecGetOCRZoneFormFieldName(HPAGE hPage, int nZone, WCHAR** ppFormFieldName);
 
+/* ---- Check boxes ----
+   Zone location parks what it read in each check box in the box's OCR zone, and leaves the box out of recognition.
+   After recognition this turns every such zone back into one letter: a box inside another zone joins that zone's
+   text where it stands, and a box that stands alone becomes a flow zone of its own with FM_OMR and its one letter. */
+RECERR ImgFormPostProcessCheckboxInfo(HPAGE hPage);
+
 VELMORA_END_DECLS
 
 #endif

@@ -160,6 +160,33 @@ TEST_F(ContentBoxes, LinesOfOneFontAreOneFontLineApartAndWrapAtSpaces) {
   }
 }
 
+// A line that wraps where the paragraph or the line ends too moves down like any other: letters of different lines
+// never overlap, and the box ends at the last baseline.
+TEST_F(ContentBoxes, WrappedLinesNeverOverprintTheLineBefore) {
+  for (const char* text : {"<p>aaaa bbbb</p>", "aaaa bbbb<br>cc", "aaaa bbbb", "<p>aaaa bbbb</p><p>cc dd</p>"}) {
+    SCOPED_TRACE(text);
+    Letters().Free();
+    RECT box = {200, 200, 399, 1200};
+    ASSERT_EQ(kRecAddTextBoxU8(0, page_, &box, 0, text), REC_OK);
+    std::vector<LETTER> inked;
+    for (const LETTER& letter : Letters()) {
+      if (letter.code != CODE_SPACE) inked.push_back(letter);
+    }
+    ASSERT_FALSE(inked.empty());
+    EXPECT_NE(inked.front().baseLine, inked.back().baseLine) << "the wrapped line kept the baseline of the line before";
+    for (size_t i = 0; i < inked.size(); ++i) {
+      for (size_t j = i + 1; j < inked.size(); ++j) {
+        if (inked[i].baseLine == inked[j].baseLine) continue;
+        const bool apart =
+            inked[i].top + inked[i].height <= inked[j].top || inked[j].top + inked[j].height <= inked[i].top;
+        EXPECT_TRUE(apart) << char(inked[i].code) << " at " << inked[i].baseLine << " and " << char(inked[j].code)
+                           << " at " << inked[j].baseLine;
+      }
+    }
+    EXPECT_EQ(box.bottom, inked.back().baseLine);
+  }
+}
+
 // FreeType draws the same line independently; each letter's box must lie where its ink does.
 TEST_F(ContentBoxes, LettersSitWhereFreeTypeDrawsThem) {
   RECT box = {200, 200, 2200, 600};

@@ -1,14 +1,20 @@
 #include <gmock/gmock.h>
 #include <velmora/code_pages.h>
+#include <velmora/preprocessing.h>
 #include <velmora/progress.h>
 #include <velmora/settings.h>
 #include <velmora/streams.h>
 #include <velmora/zoning.h>
 
+#include <dlfcn.h>
 #include <sys/resource.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <random>
+#include <regex>
 #include <thread>
 
 #include "core/ports.h"
@@ -23,6 +29,7 @@
 #include "support/settings/collection.h"
 #include "support/settings/settings_file.h"
 #include "tests/support/library.h"
+#include "tests/support/program.h"
 #include "tests/support/temp_folder.h"
 
 namespace velmora {
@@ -250,6 +257,42 @@ TEST_F(Settings, AnUnusedCollectionIsRefused) {
   EXPECT_EQ(kRecSetCodePageU8(77, "Windows ANSI"), API_COLLECTION_ERR);
   EXPECT_EQ(kRecSetIntSettingU8(77, "Kernel.Timeout", 5), API_COLLECTION_ERR);
   EXPECT_EQ(kRecSetTimeOut(77, 5), API_COLLECTION_ERR);
+  int weights[3] = {-1, -1, -1};
+  EXPECT_EQ(kRecGetDropoutColorWeights(77, &weights[0], &weights[1], &weights[2]), API_COLLECTION_ERR);
+  EXPECT_EQ(weights[0], -1);
+  EXPECT_EQ(kRecCreateDocData(77), nullptr);
+  EXPECT_LT(kRecCreateSettingsCollection(77), 0);
+}
+
+// The public headers name every call that takes a collection id first. Each is called with an id that is not in use
+// and everything else zero: the collection is checked before anything else, so every one answers that the collection
+// does not exist. The calls take integers and pointers, so zeros in more places than a call has reach it as zeros.
+TEST_F(Settings, EveryCallThatTakesACollectionIdRefusesOneThatIsNotInUse) {
+  using AnyCall = RECERR (*)(long, long, long, long, long, long, long, long, long, long, long, long, long, long);
+  // The call that deletes a collection refuses an id that is none as a wrong argument; one that is not built yet
+  // answers so.
+  const std::map<std::string, RECERR> other_answers = {{"kRecDeleteSettingsCollection", API_PARAMETER_ERR},
+                                                       {"kRecProcessPagesEx2A", API_NOTAVAILABLE_ERR}};
+  const std::regex declaration(R"(^RECERR (\w+)\(int sid\b)");
+  int walked = 0;
+  for (const auto& header : std::filesystem::directory_iterator(test::SourceFolder() + "include/velmora")) {
+    std::ifstream lines(header.path());
+    for (std::string line; std::getline(lines, line);) {
+      std::smatch found;
+      if (!std::regex_search(line, found, declaration)) continue;
+      const std::string name = found[1];
+      void* address = dlsym(RTLD_DEFAULT, name.c_str());
+      ASSERT_NE(address, nullptr) << name << " is declared but not exported";
+      const auto call = reinterpret_cast<AnyCall>(address);
+      const auto other = other_answers.find(name);
+      EXPECT_EQ(call(77, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0),
+                other == other_answers.end() ? API_COLLECTION_ERR : other->second)
+          << name;
+      ++walked;
+    }
+  }
+  EXPECT_GT(walked, 0) << "no header was read";
+  RecordProperty("callsWalked", walked);
 }
 
 TEST_F(Settings, ADetachedTreeSurvivesItsFileAndDamageToIt) {

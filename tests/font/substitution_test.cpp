@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <set>
 #include <sstream>
 
 #include "font/installed/font_table.h"
@@ -266,6 +268,34 @@ TEST_F(Substitution, AJapaneseCidFontGetsAFontThatCoversItsText) {
   EXPECT_TRUE(CoversAll(charset, text)) << japanese.family;
 }
 
+// How a substitute was found: an installed face by its exact PostScript name, or by the properties asked for when they
+// name its pitch; a symbolic font gets a face that not all of its properties fit.
+TEST_F(Substitution, TheMatchQualitySaysHowTheFaceWasFound) {
+  constexpr unsigned kFixed = 1, kSymbolic = 4, kNonSymbolic = 32;
+  struct Case {
+    const char* name;
+    unsigned flags;
+    int quality;
+    const char* postscript;  // of the face, as fontconfig reads it; null: not judged
+  };
+  for (const Case& c :
+       {Case{"DejaVuSansMono", kNonSymbolic, kExactPostScriptName, "DejaVuSansMono"},
+        Case{"DejaVuSansMono", kFixed | kNonSymbolic, kPropertiesFit, "DejaVuSansMono"},
+        Case{"LiberationSerif-Bold", kFixed | kNonSymbolic, kExactPostScriptName, "LiberationSerif-Bold"},
+        Case{"Symbol", kSymbolic, kPropertiesNotAllFit, nullptr}}) {
+    SCOPED_TRACE(testing::Message() << c.name << " flags " << c.flags);
+    FontSpecification spec = Named(kTrueType, c.name);
+    spec.descriptorFlags = c.flags;
+    spec.weight = 400;
+    const Substituted found = Substitute(spec);
+    ASSERT_EQ(found.result, 0);
+    EXPECT_EQ(found.quality, c.quality);
+    if (c.postscript) {
+      EXPECT_EQ(FcQuery(found.file, found.collection, "%{postscriptname}"), c.postscript);
+    }
+  }
+}
+
 TEST_F(Substitution, ABufferOfExactlyTheNameLengthReceivesNothing) {
   FontSpecification spec = Named(kTrueType, "DejaVuSans");
   char family[256] = {};
@@ -310,15 +340,140 @@ TEST_F(Substitution, TheUsualNameStageTracesItsSearch) {
   }
 }
 
+// The upright faces whose PostScript name holds the name once its first hyphen is gone, among those of the list, as
+// fontconfig tells them.
+std::set<std::string> UprightFacesNamed(const std::string& name, const FontList& fonts) {
+  std::set<std::string> listed;
+  for (int i = 0; i < fonts.getFontTableLength(); ++i) listed.insert(fonts.getFont(i)->font->getPostScriptName());
+  const test::ProgramResult found = test::RunProgram("fc-list -f '%{postscriptname}|%{slant}\\n'");
+  EXPECT_TRUE(found.Succeeded());
+  std::set<std::string> faces;
+  std::istringstream lines(found.output);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t bar = line.find('|');
+    if (bar == std::string::npos || line.substr(bar + 1) != "0") continue;
+    const std::string postscript = line.substr(0, bar);
+    std::string shortened = postscript;
+    if (const size_t hyphen = shortened.find('-'); hyphen != std::string::npos) shortened.erase(hyphen, 1);
+    if (shortened.find(name) != std::string::npos && listed.contains(postscript)) faces.insert(postscript);
+  }
+  return faces;
+}
+
+// How well each face of the list serves Japanese, from the OS/2 ranges as fontTools reads them: a face with the
+// Japanese code page and with kanji, hiragana and katakana scores 3, or 1 when it has another CJK code page as well;
+// any other face 0.
+std::vector<int> JapaneseScores(const FontList& fonts, const test::TempFolder& folder) {
+  constexpr unsigned kJapanese = 1u << 17, kSimplified = 1u << 18, kWansung = 1u << 19, kTraditional = 1u << 20,
+                     kJohab = 1u << 21;
+  constexpr unsigned kHiragana = 1u << (49 - 32), kKatakana = 1u << (50 - 32), kKanji = 1u << (59 - 32);
+  std::string faces;
+  for (int i = 0; i < fonts.getFontTableLength(); ++i) {
+    const font::TrueTypeFont& face = *fonts.getFont(i)->font;
+    const bool collection = face.getFileName().ends_with(".ttc") || face.getFileName().ends_with(".TTC");
+    faces += face.getFileName() + " " + std::to_string(collection ? CollectionIndexOf(face) : -1) + "\n";
+  }
+  const test::ProgramResult read = test::RunProgram(
+      "/usr/bin/python3 " + test::SourceFolder() + "tests/font/cjk_ranges.py < '" + folder.Write("faces", faces) + "'");
+  EXPECT_TRUE(read.Succeeded());
+  std::vector<int> scores;
+  std::istringstream lines(read.output);
+  for (std::string pages, ranges; lines >> pages >> ranges;) {
+    if (pages == "-") {
+      scores.push_back(-1);
+      continue;
+    }
+    const unsigned code_pages = static_cast<unsigned>(std::stoul(pages)),
+                   unicode = static_cast<unsigned>(std::stoul(ranges));
+    const bool serves =
+        (code_pages & kJapanese) && (unicode & kHiragana) && (unicode & kKatakana) && (unicode & kKanji);
+    const bool others = code_pages & (kSimplified | kWansung | kTraditional | kJohab);
+    scores.push_back(serves ? (others ? 1 : 3) : 0);
+  }
+  return scores;
+}
+
+TEST_F(Substitution, TheAsianSelectorScoresEachFaceForItsLanguage) {
+  const SystemFontList fonts(kFontFilesOnly);
+  const test::TempFolder folder;
+  const std::vector<int> judged = JapaneseScores(fonts, folder);
+  ASSERT_EQ(static_cast<int>(judged.size()), fonts.getFontTableLength());
+  AsianFontSelector asian(fonts);
+  asian.selectLanguage(kAsianJapanese);
+  int serving = 0;
+  for (int i = 0; i < asian.size(); ++i) {
+    if (judged[i] < 0) continue;
+    EXPECT_EQ(asian.value(i), judged[i]) << fonts.getFont(i)->font->getFileName();
+    serving += judged[i] > 0;
+  }
+  if (serving == 0) GTEST_SKIP() << "no Japanese face is installed";
+}
+
+// A list of given font files, each a usable entry.
+class GivenFonts : public FontList {
+ public:
+  explicit GivenFonts(const std::vector<std::string>& files) {
+    for (const std::string& file : files)
+      fonts_.push_back(std::make_unique<font::TrueTypeFont>(file, font::kPlainFontIndex, true));
+    for (size_t i = 0; i < files.size(); ++i) entries_.push_back({static_cast<int>(i), files[i], fonts_[i].get()});
+  }
+  int getFontTableLength() const override { return static_cast<int>(entries_.size()); }
+  const SF_FONT* getFont(int position) const override { return &entries_[position]; }
+  int findFont(const std::string& /*name*/) const override { return -1; }
+
+ private:
+  std::vector<std::unique_ptr<font::TrueTypeFont>> fonts_;
+  std::vector<SF_FONT> entries_;
+};
+
+// A selector that takes every font of its list into the race.
+class EverySelected : public WesternFontSelector {
+ public:
+  using WesternFontSelector::WesternFontSelector;
+  void SelectAll() { selection_.assign(selection_.size(), kSelected); }
+};
+
+// Two faces of the same widths tie on the best width: the earlier one wins, unless only it is a symbol font. The
+// symbol face is a copy of a text face whose PANOSE family is made Latin Symbol by fontTools.
+TEST_F(Substitution, ATieOnTheBestWidthGoesToTheEarlierFaceUnlessOnlyItIsASymbolFont) {
+  const std::string text_face = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!FileExists(text_face)) GTEST_SKIP() << "DejaVu Sans is not installed";
+  const test::TempFolder folder;
+  const std::string symbol_face = folder.Path("symbol.ttf");
+  ASSERT_TRUE(test::RunProgram("/usr/bin/python3 -c \"from fontTools.ttLib import TTFont; f = TTFont('" + text_face +
+                               "'); f['OS/2'].panose.bFamilyType = 5; f.save('" + symbol_face + "')\"")
+                  .Succeeded());
+  const std::vector<unsigned short> widths(256, 600);
+  struct Case {
+    std::vector<std::string> files;
+    int winner;
+  };
+  for (const Case& c :
+       {Case{{symbol_face, text_face}, 1}, Case{{text_face, symbol_face}, 0}, Case{{text_face, text_face}, 0}}) {
+    SCOPED_TRACE(c.files.front() + " first");
+    const GivenFonts fonts(c.files);
+    EverySelected selector(fonts);
+    selector.SelectAll();
+    EXPECT_EQ(selector.selectTheBestMean(1000, widths), c.winner);
+  }
+}
+
 TEST_F(Substitution, SelectorStepsOverTheInstalledFonts) {
   const SystemFontList fonts(kFontFilesOnly);
   ASSERT_GT(fonts.getFontTableLength(), 0);
   const int dejavu = fonts.findFont("DEJAVU SANS");
   ASSERT_GE(dejavu, 0);
   WesternFontSelector selector(fonts);
+  // Upright faces agree with a request that is not italic; of them, those of the DejaVu Sans families stay.
   selector.selectCorrectProperties(0, false, kWesternItalic);
   const int selected = selector.unselectIfPSNameDoesntContains("DejaVuSans");
-  EXPECT_GE(selected, 1);
+  std::set<std::string> chosen;
+  for (int i = 0; i < selector.size(); ++i) {
+    if (selector.value(i) == WesternFontSelector::kSelected) chosen.insert(fonts.getFont(i)->font->getPostScriptName());
+  }
+  EXPECT_FALSE(chosen.empty());
+  EXPECT_EQ(chosen, UprightFacesNamed("DejaVuSans", fonts));
+  EXPECT_EQ(selected, static_cast<int>(chosen.size()));
   WesternFontSelector copy(selector);
   EXPECT_EQ(copy.copyFrom(selector), selected);
   WesternFontSelector other(copy);

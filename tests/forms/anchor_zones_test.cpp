@@ -152,6 +152,15 @@ TEST_F(AnchorZones, ARefusedUpdateLeavesTheZoneAlone) {
   EXPECT_EQ(kRecUpdateAnchorZone(0, Page(), II_CURRENT, &elsewhere, 0), API_PARAMETER_ERR);
   EXPECT_EQ(page_->UserZone(0)->rect, field.rect);
   EXPECT_EQ(kRecUpdateAnchorZone(0, Page(), II_CURRENT, &elsewhere, 3), ZONE_INDEX_ERR);
+
+  // A rectangle past the image's edge is refused as a rectangle, and the anchor keeps the one it had.
+  ASSERT_EQ(kRecInsertAnchorZone(0, Page(), AC_TEXT, AT_POSITIONAL, -1), REC_OK);
+  const RECT around = Inflate(title_, 60, 40);
+  ASSERT_EQ(kRecUpdateAnchorZone(0, Page(), II_CURRENT, &around, 1), REC_OK);
+  const RECT kept = page_->UserZone(1)->rect;
+  const RECT past_the_edge = {1400, 900, 1700, 1100};
+  EXPECT_EQ(kRecUpdateAnchorZone(0, Page(), II_CURRENT, &past_the_edge, 1), ZONE_RECT_ERR);
+  EXPECT_EQ(page_->UserZone(1)->rect, kept);
 }
 
 TEST(AnchorTextLines, BlocksLineEndsAndEscapes) {

@@ -189,6 +189,33 @@ class TemplateLibrary : public TemplatePage {
   }
 };
 
+// A template whose field reaches past the page loads clipped, under the clipping's warning, alone and in a library.
+TEST_F(TemplateLibrary, AZoneOffThePageLoadsClippedWithItsWarning) {
+  AddZone(ZT_FLOW, {100, 1000, 900, 1100});
+  AddTextAnchor({100, 100, 600, 200}, u"Tax return");
+  const test::TempFolder folder;
+  ASSERT_TRUE(test::RunProgram("mkdir lib", folder.Path()).Succeeded());
+  std::string saved = folder.Read(std::string_view(SaveAs(folder, "lib/tax.zon")).substr(folder.Path().size()));
+  const size_t left = saved.find("left=\"");
+  ASSERT_NE(left, std::string::npos);
+  saved.replace(left, saved.find('"', left + 6) - left + 1, "left=\"-1\"");
+  const std::string path = folder.Write("lib/tax.zon", saved);
+
+  HFORMTEMPLATE loaded = nullptr;
+  ASSERT_EQ(kRecLoadFormTemplateU8(0, &loaded, path.c_str()), ZONE_CROPPED_WARN);
+  ASSERT_NE(loaded, nullptr);
+  const CFormTemplate& made = *CFormTemplate::CheckHandle(loaded);
+  EXPECT_EQ(made.AnchorCount(), 1);
+  EXPECT_EQ(kRecFreeFormTemplate(loaded), REC_OK);
+
+  HFORMTEMPLATE* array = nullptr;
+  int length = 0;
+  ASSERT_EQ(kRecLoadFormTemplateLibraryU8(0, folder.Path("lib").c_str(), false, &array, &length), ZONE_CROPPED_WARN);
+  EXPECT_EQ(Names(array, length), std::vector<std::u16string>{u"tax"});
+  EXPECT_EQ(kRecFreeFormTemplateArray(array, length, true), REC_OK);
+  EXPECT_EQ(CFormTemplate::LiveCount(), 0u);
+}
+
 TEST_F(TemplateLibrary, AFolderAndAZipArchiveGiveTheSameTemplates) {
   const test::TempFolder folder;
   WriteLibrary(folder);

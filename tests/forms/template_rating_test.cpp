@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "geometry/rect.h"
 #include "tests/forms/template_fixture.h"
 
 namespace velmora {
@@ -58,17 +60,34 @@ TEST_F(RatingTest, ConfidenceIsTheTransformQualityTimesTheShareFound) {
   EXPECT_NEAR(results[0]->confidence, results[0]->transformQuality * 2 / 3, 1e-12);
 }
 
-TEST_F(RatingTest, EnumerationIsBounded) {
-  std::vector<POINT> shifts;
-  for (int k = 0; k < CMatchAnchor::kMaxCandidates; ++k) shifts.push_back({k, 0});
-  std::vector<CMatchAnchor> anchors = Anchors({0, 1, 2, 3}, shifts);
-  MatchList results;
-  std::vector<CRecWord> path;
-  for (const CRecWord& first : anchors[0].candidates) {
-    path = {first};
-    EnumerateCombinations(anchors, 1, path, results, 0, collection);
+// Four anchors with twenty look-alikes each: the right place of the first anchor is its weakest candidate, and the
+// others' are their best. Far more combinations exist than are rated, yet every candidate takes part, and the best
+// result is the one that puts every anchor in its place.
+TEST_F(RatingTest, EveryLookAlikeCandidateIsRatedWithinTheBound) {
+  std::vector<POINT> look_alikes;
+  for (int k = 0; k < CMatchAnchor::kMaxCandidates; ++k)
+    look_alikes.push_back({(97 * k) % 500 + 60, (61 * k) % 400 + 60});
+  std::vector<CMatchAnchor> anchors = Anchors({0, 1, 2, 3}, look_alikes);
+  for (size_t a = 0; a < anchors.size(); ++a) {
+    CRecWord& right = a == 0 ? anchors[a].candidates.back() : anchors[a].candidates.front();
+    right.rect = kAnchorRects[anchors[a].anchorIndex];
   }
-  EXPECT_EQ(results.size(), kMaxCombinations);
+  MatchList results;
+  RateCombinations(collection, 0, anchors, 4, results);
+  ASSERT_FALSE(results.empty());
+  EXPECT_LE(results.size(), kMaxCombinations);
+  for (const CMatchAnchor& anchor : anchors) {
+    for (const CRecWord& candidate : anchor.candidates) {
+      const bool rated = std::ranges::any_of(results, [&](const auto& result) {
+        return std::ranges::any_of(result->pageWords,
+                                   [&](const CRecWord& word) { return word.rect == candidate.rect; });
+      });
+      EXPECT_TRUE(rated) << "anchor " << anchor.anchorIndex << " at " << candidate.rect.left;
+    }
+  }
+  ASSERT_EQ(results[0]->pageWords.size(), anchors.size());
+  for (size_t a = 0; a < anchors.size(); ++a) EXPECT_EQ(results[0]->pageWords[a].rect, kAnchorRects[a]) << a;
+  EXPECT_GT(results[0]->transformQuality, 0.95);
 }
 
 TEST_F(RatingTest, TheOlderRatingStartsLowerForEachMissingAnchor) {

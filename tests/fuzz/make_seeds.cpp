@@ -1,5 +1,7 @@
 // Writes a first corpus for each fuzz target from a real page: the page in every image format and depth that the
-// library writes, PDF files of it, its page file, zone file, letter file and settings, and a few expressions.
+// library writes, PDF files of it, its page file, zone file, letter file, form templates and settings, a few
+// expressions, a small trained classifier project with its export and feature files, and the classifier's default
+// databases.
 //   fuzz_seeds PAGE-IMAGE FOLDER       makes FOLDER/<target>/
 #include <velmora/imf.h>
 #include <velmora/velmora.h>
@@ -11,6 +13,7 @@
 #include <iterator>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "page/letters/letter_file.h"
@@ -18,6 +21,8 @@
 #include "spell/machines/trie.h"
 #include "spell/spell.h"
 #include "tests/fuzz/jbig2_seeds.h"
+#include "support/text.h"
+#include "support/zip.h"
 
 namespace {
 
@@ -244,6 +249,117 @@ bool WriteDawgDictionary(const fs::path& folder) {
   return good;
 }
 
+// A template of the recognised page, its zones as fields: without anchors, and with a text anchor over the first
+// zone's words.
+bool WriteFormTemplates(HPAGE page, const fs::path& folder) {
+  bool good = Check(kRecSaveFormTemplateU8(0, page, (folder / "fields.zon").c_str()), "template");
+  ZONE first{};
+  int count = 0;
+  if (Check(kRecGetZoneCount(page, &count), "zones") && count > 0 &&
+      Check(kRecGetZoneInfo(page, II_CURRENT, &first, 0), "zones") &&
+      Check(kRecInsertAnchorZone(0, page, ANCHOR_CONTENT_TEXT, ANCHOR_TYPE_POSITIONAL, -1), "anchor") &&
+      Check(kRecUpdateAnchorZone(0, page, II_CURRENT, &first.rect, -1), "anchor")) {
+    good = Check(kRecSaveFormTemplateU8(0, page, (folder / "text-anchor.zon").c_str()), "template") && good;
+  }
+  return good;
+}
+
+// The readers of the feature target, by its first byte: see classifier_feature_fuzzer.cpp.
+enum class FeatureReader : char {
+  kSuperModels = 0,
+  kWordList = 2,
+  kClassWords = 3,
+  kWinnowWeights = 4,
+  kWordPairs = 5,
+  kDocumentWords = 6
+};
+
+// The text of a UTF-16 file of a classifier project, as the feature target reads it: in UTF-8, after the byte that
+// picks its reader.
+std::string FeatureSeed(FeatureReader which, const fs::path& file) {
+  const char reader = static_cast<char>(which);
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!bytes.starts_with("\xFF\xFE")) return reader + bytes;
+  std::u16string text;
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+    text += static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8);
+  return reader + velmora::ToUtf8(text);
+}
+
+// A project of two classes of texts, trained and exported: its project file and export for the project target, and
+// its feature files for the feature target.
+bool WriteClassifierProject(const fs::path& work, const fs::path& projects, const fs::path& features) {
+  fs::create_directories(work / "texts");
+  const char* const kinds[][2] = {{"Invoice", "invoice total amount due payment tax price order balance"},
+                                  {"Letter", "dear sincerely regards hope family visit summer wishes friend"}};
+  HDCPROJECT project = nullptr;
+  const fs::path project_file = work / "seeds.dcproj";
+  if (!Check(kRecCreateDCProjectU8(0, project_file.c_str(), 0, &project), "project")) return false;
+  bool good = true;
+  for (const auto& [name, words] : kinds) {
+    HDCCLASS made = nullptr;
+    good = Check(kRecAddDCClassU8(project, name, &made), name) && good;
+    for (int i = 0; made && i < 6; ++i) {
+      const fs::path text = work / "texts" / (std::string(name) + std::to_string(i) + ".txt");
+      WriteText(text, std::string(words).substr(0, 20 + 7 * i) + " with please number date");
+      HDCDOCUMENT document = nullptr;
+      good = Check(kRecAddDCDocumentU8(0, made, text.c_str(), 0, &document), text.string()) && good;
+    }
+  }
+  const fs::path exported = work / "seeds.zip";
+  good = good && Check(kRecTrainDCProject(0, project), "training") &&
+         Check(kRecExportDCProjectU8(0, project, exported.c_str()), "export");
+  kRecCloseDCProject(project);
+  if (!good) return false;
+  fs::copy_file(project_file, projects / "project.dcproj", fs::copy_options::overwrite_existing);
+  fs::copy_file(exported, projects / "export.dcproj", fs::copy_options::overwrite_existing);
+
+  const struct {
+    FeatureReader reader;
+    fs::path file;
+  } kFeatureFiles[] = {{FeatureReader::kSuperModels, work / "Super.seeds.dat"},
+                       {FeatureReader::kClassWords, work / "Invoice" / "classwords.seeds.lst2"},
+                       {FeatureReader::kWinnowWeights, work / "Invoice" / "winclassword.seeds.lstw"},
+                       {FeatureReader::kWordPairs, work / "Invoice" / "class2gram.seeds.lst"},
+                       {FeatureReader::kDocumentWords, work / "Invoice" / "Invoice0.txt.0.0.seeds.wlst"}};
+  for (const auto& [reader, file] : kFeatureFiles) {
+    if (fs::exists(file)) WriteText(features / file.filename(), FeatureSeed(reader, file));
+  }
+  // The project's word list is kept zipped: the target reads the list inside.
+  const std::string list = (work / "masterwords.seeds.lst2").string();
+  for (const std::string& member : velmora::ListZipMembers(list)) {
+    if (const std::optional<velmora::Bytes> bytes = velmora::ReadZipMember(list, member, {})) {
+      const fs::path unpacked = work / "masterwords.txt";
+      WriteText(unpacked, std::string(bytes->begin(), bytes->end()));
+      WriteText(features / "masterwords", FeatureSeed(FeatureReader::kWordList, unpacked));
+    }
+  }
+  return good;
+}
+
+// The library's default meta words and stop words of English, as the database target reads them.
+bool WriteDefaultDatabases(const fs::path& folder) {
+  using Getter = RECERR (*)(LANGUAGES, WCHAR**);
+  const std::pair<const char*, Getter> kDatabases[] = {{"metawords_eng", kRecGetDCDefaultMetaWords},
+                                                       {"stopwords_eng", kRecGetDCDefaultStopWords}};
+  bool good = true;
+  for (const auto& [name, get] : kDatabases) {
+    WCHAR* text = nullptr;
+    if (!Check(get(LANG_ENG, &text), name) || text == nullptr) {
+      good = false;
+      continue;
+    }
+    // In UTF-16, as the text says of itself.
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t* unit = reinterpret_cast<const char16_t*>(text); *unit != 0; ++unit)
+      bytes += {static_cast<char>(*unit & 0xFF), static_cast<char>(*unit >> 8)};
+    WriteText(folder / name, bytes);
+    kRecFree(text);
+  }
+  return good;
+}
+
 const char* const kExpressions[] = {"(\\d+)-(\\d+)\ntel 12-345", "^[A-Z][a-z]*$\nVelmora", "(a|b)*c{2,3}\nababcc",
                                     "[^[:space:]]+@\\w+\\.(com|org)\nmail: someone@example.org"};
 
@@ -258,7 +374,8 @@ int main(int argc, char** argv) {
   for (const char* target :
        {"image_file_fuzzer", "page_file_fuzzer", "zone_file_fuzzer", "letter_file_fuzzer", "xml_fuzzer",
         "settings_file_fuzzer", "regex_fuzzer", "user_dictionary_fuzzer", "dawg_dictionary_fuzzer", "font_file_fuzzer",
-        "jbig2_fuzzer", "decoder_fuzzer", "page_pipeline_fuzzer", "pdf_file_fuzzer"}) {
+        "jbig2_fuzzer", "decoder_fuzzer", "page_pipeline_fuzzer", "pdf_file_fuzzer", "form_template_fuzzer",
+        "classifier_project_fuzzer", "classifier_feature_fuzzer", "classifier_database_fuzzer"}) {
     fs::create_directories(root / target);
   }
   if (!Check(kRecInitU8("Velmora", "Fuzzing"), "start")) return 1;
@@ -284,6 +401,7 @@ int main(int argc, char** argv) {
     Check(kRecCreatePageFile(0, page, (root / "page_file_fuzzer" / "page.vpg").c_str()), "page file") &&
         Check(kRecSavePageFile(0, page), "page file") && Check(kRecClosePageFile(0, page), "page file");
     WriteSearchablePdf(page, root / "pdf_file_fuzzer" / "searchable.pdf");
+    good = WriteFormTemplates(page, root / "form_template_fuzzer") && good;
   }
   kRecFreeImg(page);
   if (good) WriteDamagedPageFiles(root / "page_file_fuzzer" / "page.vpg");
@@ -293,6 +411,10 @@ int main(int argc, char** argv) {
   good = WriteDawgDictionary(root / "dawg_dictionary_fuzzer") && good;
   good = WriteCodedData(root / "decoder_fuzzer") && good;
   velmora::test::WriteJbig2Seeds(root / "jbig2_fuzzer");
+  good = WriteClassifierProject(root / "classifier_work", root / "classifier_project_fuzzer",
+                                root / "classifier_feature_fuzzer") &&
+         good;
+  good = WriteDefaultDatabases(root / "classifier_database_fuzzer") && good;
   for (const char* font :
        {"/usr/share/fonts/truetype/sjfonts/Delphine.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"}) {
     std::error_code ignored;  // a machine without these fonts starts from the kept inputs alone

@@ -929,17 +929,39 @@ TEST_F(PdfFiles, AppendsPagesToAnExistingDocument) {
   EXPECT_EQ(PagesOf("two.pdf"), 2);
 }
 
+// Each security type writes its own kind of encryption, which qpdf names: the revision of the standard security
+// handler and, for AES, the cipher. The default compatibility writes PDF 1.6, which holds keys of 128 bits at most;
+// PDF 1.7 holds the 256-bit ones.
 TEST_F(PdfFiles, EncryptsWhatItWrites) {
   const std::unique_ptr<CPage> page = Load("bw");
   ASSERT_TRUE(page);
-  for (int type = 1; type <= 5; ++type) {
-    sts_ImfPDFSecurityType = type;
+  constexpr int kPdf17 = 10;  // Kernel.Imf.PDF.Compatibility
+  struct Kind {
+    int type;
+    int compatibility;
+    const char* revision;
+    const char* method;  // of the streams; RC4 is not named
+  };
+  const int usual = sts_pdfCompatibility;
+  for (const Kind& kind :
+       {Kind{1, usual, "R = 2", nullptr}, Kind{2, usual, "R = 3", nullptr}, Kind{3, usual, "R = 4", "AESv2"},
+        Kind{4, usual, "R = 4", "AESv2"}, Kind{4, kPdf17, "R = 6", "AESv3"}, Kind{5, kPdf17, "R = 6", "AESv3"}}) {
+    SCOPED_TRACE(testing::Message() << "type " << kind.type << ", compatibility " << kind.compatibility);
+    const ScopedSetting compatibility(sts_pdfCompatibility, kind.compatibility);
+    sts_ImfPDFSecurityType = kind.type;
     sts_ImfPDFSecurityUserPassword = u"user";
     sts_ImfPDFSecurityOwnerPassword = u"owner";
     std::filesystem::remove(Path("safe.pdf"));
-    ASSERT_EQ(kRecSaveImgFU8(0, Path("safe.pdf").c_str(), FF_PDF, page.get(), II_CURRENT, false), REC_OK);
-    EXPECT_NE(Shell("qpdf --password=user --check safe.pdf").find("No syntax"), std::string::npos) << type;
+    ASSERT_FALSE(REC_FAILED(kRecSaveImgFU8(0, Path("safe.pdf").c_str(), FF_PDF, page.get(), II_CURRENT, false)));
+    EXPECT_NE(Shell("qpdf --password=user --check safe.pdf").find("No syntax"), std::string::npos);
     EXPECT_FALSE(RunProgram("qpdf --password=wrong --check safe.pdf >/dev/null 2>&1", folder_.Path()).Succeeded());
+    const std::string shown = Shell("qpdf --password=user --show-encryption safe.pdf");
+    EXPECT_NE(shown.find(std::string(kind.revision) + "\n"), std::string::npos) << shown;
+    if (kind.method) {
+      EXPECT_NE(shown.find(std::string("stream encryption method: ") + kind.method), std::string::npos) << shown;
+    } else {
+      EXPECT_EQ(shown.find("AES"), std::string::npos) << shown;
+    }
   }
 }
 
@@ -1083,13 +1105,20 @@ TEST_F(PdfFiles, RefusesXpsAtOpenButReadsItThroughTheClass) {
   }
 }
 
+// A copy id outside the pool is refused by every call, also by those that answer nothing: they record the refusal.
 TEST_F(PdfFiles, IgnoresCopyIdsOutsideThePool) {
+  const auto refused = [](auto call) {
+    ResetErrors();
+    call();
+    return LastError() == API_PARAMETER_ERR;
+  };
   for (const int miid : {-1, 4, 1000}) {
+    SCOPED_TRACE(miid);
     EXPECT_EQ(kRecVornModMngUnUseModInst(0, miid), API_PARAMETER_ERR);
     EXPECT_EQ(kRecVornDo(0, miid), API_PARAMETER_ERR);
-    kRecVornInit(0, miid, nullptr);
-    kRecVornPassarg(0, miid, "/npages");
-    kRecVornQuit(0, miid);
+    EXPECT_TRUE(refused([&] { kRecVornInit(0, miid, nullptr); }));
+    EXPECT_TRUE(refused([&] { kRecVornPassarg(0, miid, "/npages"); }));
+    EXPECT_TRUE(refused([&] { kRecVornQuit(0, miid); }));
   }
 }
 

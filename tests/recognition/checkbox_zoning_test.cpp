@@ -1,5 +1,6 @@
 // Zone location with the check-box finder on: the boxes' marks survive recognition in their zones.
 #include <gtest/gtest.h>
+#include <velmora/forms.h>
 
 #include "core/settings/keys/layout.h"
 #include "geometry/rect.h"
@@ -82,7 +83,7 @@ TEST(CheckboxZoning, StoringKeepsEachZonesMarkAndDropsTheLetters) {
 }
 
 // A page with one text zone holding the line "ab" and three check-box zones: level with the line right of it, above
-// the line, and outside the text zone.
+// the line, and outside the text zone. A host runs the post-processing after recognition.
 TEST(CheckboxZoning, PostProcessingPutsEachMarkWhereItStands) {
   const test::StartedLibrary library;
   test::PagePainter painter(1000, 600);
@@ -110,7 +111,10 @@ TEST(CheckboxZoning, PostProcessingPutsEachMarkWhereItStands) {
   }
   letters.AddLineEnd();
 
-  ASSERT_EQ(ImgFormPostProcessCheckboxInfo(*page), REC_OK);
+  // The host's call, by the library's exported name; a handle that is no page is refused.
+  int not_a_page = 0;
+  EXPECT_EQ(::ImgFormPostProcessCheckboxInfo(reinterpret_cast<HPAGE>(&not_a_page)), PAGE_HANDLE_ERR);
+  ASSERT_EQ(::ImgFormPostProcessCheckboxInfo(page.get()), REC_OK);
   std::u16string zone_text, own_text;
   for (const LETTER& letter : letters) {
     if (letter.zone == 0 && letter.code != CODE_SPACE) zone_text += letter.code;

@@ -71,5 +71,19 @@ TEST_F(OcrImage, APageForTheAsianEngineAloneHasNone) {
   EXPECT_EQ(page_.GetImage(II_OCR), nullptr);
 }
 
+// An old OCR image that is still being read cannot go; the page is the Asian engine's all the same.
+TEST_F(OcrImage, APageForTheAsianEngineAloneIsReadyWhileItsOldImageIsInUse) {
+  page_.ChrStrucInit();
+  page_.GetEnabledLanguages()[LANG_JPN] = 1;
+  AddZone({50, 50, 350, 350}, ZT_FLOW, RM_ASIAN);
+  ASSERT_TRUE(page_.Create(II_OCR, {800, 400}, {300, 300}, 1));
+  const CImage* old = page_.GetImage(II_OCR);
+  const ImageReadLock reading(*old);
+  ASSERT_TRUE(reading);
+  EXPECT_FALSE(page_.DropImage(II_OCR)) << "the image in use went";
+  EXPECT_TRUE(page_.CreateOCRImg());
+  EXPECT_EQ(page_.GetImage(II_OCR), old);
+}
+
 }  // namespace
 }  // namespace velmora::test

@@ -1,11 +1,16 @@
 #include <gmock/gmock.h>
 
+#include "core/settings/keys/mrc.h"
 #include "core/tunables/dump_name.h"
+#include "engine/entries.h"
 #include "page/letters/letter_store.h"
 #include "page/letters/letter_text.h"
+#include "page/page.h"
+#include "page/page_flags.h"
 #include "recognition/post/letter_flags.h"
 #include "recognition/post/paragraphs.h"
 #include "recognition/post/pdf_links.h"
+#include "recognition/post/post_process.h"
 #include "recognition/post/strict.h"
 #include "tests/support/library.h"
 #include "text/align_strings.h"
@@ -102,6 +107,28 @@ TEST_F(PostProcessing, LinksCoverTheirLettersAndTheSpacesBetween) {
   EXPECT_STREQ(letters.GetLink(letters[1]), "uri:http://example.org");
   EXPECT_EQ(letters.GetLink_ndx(letters[3]), 0);
   EXPECT_STREQ(letters.GetLink(letters[4]), "launch:c:/in/box");
+}
+
+// The Zelto engine's data of a page outlives post-processing only when the page asks to keep it and the setting
+// allows that.
+TEST(EngineData, OutlivesPostProcessingOnlyWhenThePageAsksAndTheSettingAllows) {
+  const StartedLibrary library;
+  struct Case {
+    bool asks;
+    bool allowed;
+    bool kept;
+  };
+  for (const Case& c :
+       {Case{true, true, true}, Case{false, true, false}, Case{true, false, false}, Case{false, false, false}}) {
+    SCOPED_TRACE(testing::Message() << "asks " << c.asks << ", allowed " << c.allowed);
+    CPage page;
+    page.GetRecord<ZeltoPageData>();
+    page.SetMoreFlag(MoreFlag::kKeepsEngineData, c.asks);
+    const ScopedSetting allowed(sts_bMRCEnableKeepZeltodata, c.allowed);
+    (void)OcrMainPostprocess(page);
+    EXPECT_EQ(page.FindRecord<ZeltoPageData>() != nullptr, c.kept);
+    EXPECT_EQ(page.Has(MoreFlag::kKeepsEngineData), c.kept) << "the wish goes with the data";
+  }
 }
 
 TEST(AlignStrings, GivesEachCharacterACode) {

@@ -79,16 +79,39 @@ TEST_F(ConsoleHost, TheShellReadsADrawnPage) {
   EXPECT_LE(EditDistance(read, truth), truth.size() * 2 / 100) << read;
 }
 
+// The runner reads every page of a book and writes what it read as one document; its table adds up: a page's time
+// is its loading and its zoning, recognition and export, and the total that of the pages.
 TEST_F(ConsoleHost, TheRunnerPrintsAHeaderARowForEachPageAndATotal) {
   for (unsigned seed = 0; seed < 3; ++seed) DrawPage("page" + std::to_string(seed), seed);
   ASSERT_TRUE(RunProgram("tiffcp page0.tif page1.tif page2.tif book.tif", folder_.Path()).Succeeded());
-  const ProgramResult run = Host("pages -O \"page_number=-1 print_csv_times=1\" book.tif");
+  const ProgramResult run = Host(
+      "pages -O 'page_number=-1 print_csv_times=1 output_format=\"Converters.Text.Text\" save_output=\"book.txt\"' "
+      "book.tif");
   ASSERT_TRUE(run.Succeeded()) << run.output;
+  const std::vector<std::string> lines = Lines(run.output);
   EXPECT_THAT(
-      Lines(run.output),
-      ElementsAre("FileName\tFullTime\tLoad\tPreProc\tZoning\tRecognition\tExport",
-                  MatchesRegex("book\\.tif(\t[0-9]+){6}"), MatchesRegex("book\\.tif p1(\t[0-9]+){6}"),
-                  MatchesRegex("book\\.tif p2(\t[0-9]+){6}"), MatchesRegex("Total time:\t[0-9]+\t[0-9]+\t{4}")));
+      lines, ElementsAre("FileName\tFullTime\tLoad\tPreProc\tZoning\tRecognition\tExport",
+                         MatchesRegex("book\\.tif(\t[0-9]+){6}"), MatchesRegex("book\\.tif p1(\t[0-9]+){6}"),
+                         MatchesRegex("book\\.tif p2(\t[0-9]+){6}"), MatchesRegex("Total time:\t[0-9]+\t[0-9]+\t{4}")));
+  ASSERT_EQ(lines.size(), 5u);
+  long pages_time = 0;
+  for (size_t row = 1; row <= 3; ++row) {
+    std::istringstream fields(lines[row].substr(lines[row].find('\t') + 1));
+    long full = 0, load = 0, preprocessing = 0, zoning = 0, recognition = 0, exporting = 0;
+    fields >> full >> load >> preprocessing >> zoning >> recognition >> exporting;
+    EXPECT_EQ(full, load + zoning + recognition + exporting) << lines[row];
+    pages_time += full;
+  }
+  std::istringstream total(lines[4].substr(std::string("Total time:\t").size()));
+  long run_time = 0, test_time = 0;
+  total >> run_time >> test_time;
+  EXPECT_EQ(test_time, pages_time);
+  EXPECT_GE(run_time, test_time);
+
+  std::string truth;
+  for (const std::string& page : truths_) truth += (truth.empty() ? "" : " ") + page;
+  const std::string written = Squeezed(folder_.Read("book.txt"));
+  EXPECT_LE(EditDistance(written, truth), truth.size() * 2 / 100) << written;
 }
 
 TEST_F(ConsoleHost, TheRunnerPrintsTheTimesTreeAfterEachPage) {

@@ -60,19 +60,31 @@ class TextLayout {
   int64_t Px(int64_t twips) const { return (twips * dpi_ + kTwipsPerInch / 2) / kTwipsPerInch; }
   int64_t BoxWidth() const { return int64_t{box_.right} - box_.left; }
 
+  const font::TrueTypeFont* FontOf(const LETTER& letter) const {
+    const font::TrueTypeFont* font = FontForFace(letters_.GetFontFace(letter), filter_);
+    return font ? font : FontForFace(kFallbackFace, filter_);
+  }
+
+  static double Scale(const font::TrueTypeFont& font, int points) {
+    const double units = font.getFontUnit() ? font.getFontUnit() : 1;
+    return double{kTwipsPerPoint} * points / units;
+  }
+
+  // The height that a letter needs on its line, in twips: the first line of the box holds only its ascent.
+  static int64_t LineExtent(const font::TrueTypeFont& font, int points, bool first_line) {
+    const int ascent = font.getWindowsTypographicalAscender();
+    const int extent = first_line ? ascent : ascent + font.getWindowsTypographicalDescender();
+    return static_cast<int64_t>(extent * Scale(font, points));
+  }
+
   RECERR Place(int index) {
     LETTER& letter = letters_[index];
-    const font::TrueTypeFont* font = FontForFace(letters_.GetFontFace(letter), filter_);
-    if (!font) font = FontForFace(kFallbackFace, filter_);
+    const font::TrueTypeFont* font = FontOf(letter);
     if (!font) return SetError(IMF_MISSINGFONT_ERR, letters_.GetFontFace(letter));
 
     const int points = static_cast<int>(letter.fontSize);
-    const double twips = double{kTwipsPerPoint} * points;
-    const double units = font->getFontUnit() ? font->getFontUnit() : 1;
-    const double scale = twips / units;
-    const int ascent = font->getWindowsTypographicalAscender();
-    const int line_extent = first_line_ ? ascent : ascent + font->getWindowsTypographicalDescender();
-    line_height_ = std::max<int64_t>(line_height_, static_cast<int64_t>(line_extent * scale));
+    const double scale = Scale(*font, points);
+    line_height_ = std::max(line_height_, LineExtent(*font, points, first_line_));
 
     // Letters of one font at another size need their own cap height too.
     if (font != previous_font_ || points != previous_points_) {
@@ -137,10 +149,16 @@ class TextLayout {
     for (int i = *break_letter + 1; i <= index; ++i) letters_[i].left = LetterCoordinate(letters_[i].left + shift);
     letters_[*break_letter].layout |= POS_LINE_END;
     line_start_ = *break_letter + 1;
-    line_height_ = 0;
     spaces_ = 0;
     last_space_.reset();
     first_line_ = false;
+    // The letters carried to the new line give it their height, also when the line ends with them.
+    line_height_ = 0;
+    for (int i = line_start_; i <= index; ++i) {
+      if (const font::TrueTypeFont* font = FontOf(letters_[i])) {
+        line_height_ = std::max(line_height_, LineExtent(*font, static_cast<int>(letters_[i].fontSize), false));
+      }
+    }
     pen_x_ = int64_t{letters_[index].left} - box_.left + letters_[index].width + overhang;
     return true;
   }

@@ -36,9 +36,10 @@ SIZE ResolutionOf(const CPage& page, IMAGEINDEX ii) {
   return resolution;
 }
 
-RECERR BarTypesOf(HPAGE hPage, ZoneList list, int nZone, BAR_ENA* pBarEna, int* BarBinary, int* pZoneLevel) {
-  return ApiCall("hPage=%p, nZone=%i, pBarEna=%p, BarBinary=%p, pZoneLevel=%p", hPage, nZone, pBarEna, BarBinary,
-                 pZoneLevel)
+RECERR BarTypesOf(int sid, HPAGE hPage, ZoneList list, int nZone, BAR_ENA* pBarEna, int* BarBinary, int* pZoneLevel,
+                  const char* function = __builtin_FUNCTION()) {
+  return ApiCall(sid, {"sid=%i, hPage=%p, nZone=%i, pBarEna=%p, BarBinary=%p, pZoneLevel=%p", function}, sid, hPage,
+                 nZone, pBarEna, BarBinary, pZoneLevel)
       .WithPage(hPage, [&](CPage& page) {
         const CZone& zone = RequireZone(page, list, ResolveZone(page, list, nZone));
         RequirePointers(pBarEna);
@@ -211,13 +212,11 @@ RECERR kRecSetZoneBarTypes(HPAGE hPage, int nZone, const BAR_ENA* pBarEna, int B
 }
 
 RECERR kRecGetZoneBarTypes(int sid, HPAGE hPage, int nZone, BAR_ENA* pBarEna, int* BarBinary, int* pZoneLevel) {
-  const ScopedCollection in_collection(sid);
-  return BarTypesOf(hPage, ZoneList::kUser, nZone, pBarEna, BarBinary, pZoneLevel);
+  return BarTypesOf(sid, hPage, ZoneList::kUser, nZone, pBarEna, BarBinary, pZoneLevel);
 }
 
 RECERR kRecGetOCRZoneBarTypes(int sid, HPAGE hPage, int nZone, BAR_ENA* pBarEna, int* BarBinary, int* pZoneLevel) {
-  const ScopedCollection in_collection(sid);
-  return BarTypesOf(hPage, ZoneList::kOcr, nZone, pBarEna, BarBinary, pZoneLevel);
+  return BarTypesOf(sid, hPage, ZoneList::kOcr, nZone, pBarEna, BarBinary, pZoneLevel);
 }
 
 RECERR kRecInsertDropOutColorZone(HPAGE hPage, IMAGEINDEX iiImg, const RECT* pRect, int nZone) {

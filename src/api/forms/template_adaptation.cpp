@@ -21,9 +21,9 @@ RECERR AdaptFile(int sid, HPAGE hPage, const char* template_path, const char* or
 }  // namespace
 
 RECERR kRecAdaptFormTemplate(int sid, HPAGE hPage, HFORMTEMPLATE hFormTemplatePage, HPAGE hPageOriForm) {
-  if (!hPage || !hFormTemplatePage || !hPageOriForm) return API_PARAMETER_ERR;
   return ApiCall(sid, "sid=%i, hPage=%p, hFormTemplatePage=%p, hPageOriForm=%p", sid, hPage, hFormTemplatePage,
                  hPageOriForm)
+      .Needs(hPage && hFormTemplatePage && hPageOriForm)
       .NeedsLibrary()
       .WithPage(hPage, [&](CPage& page) -> RECERR {
         const CFormTemplate& form_template = RequireTemplate(hFormTemplatePage);

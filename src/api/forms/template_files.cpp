@@ -33,8 +33,8 @@ RECERR LoadLibrary(int sid, const char* path, INTBOOL load_settings, HFORMTEMPLA
         *array = nullptr;
         *length = 0;
         std::vector<CFormTemplate*> loaded;
-        if (const RECERR result = LoadFormTemplateLibrary(path, load_settings != 0, &loaded); result != REC_OK)
-          return result;
+        const RECERR result = LoadFormTemplateLibrary(path, load_settings != 0, &loaded);
+        if (Failed(result)) return result;
         std::vector<HFORMTEMPLATE> handles;
         for (CFormTemplate* entry : loaded) handles.push_back(HandleOf(entry));
         *array = CopyForCaller(std::span(handles));
@@ -43,7 +43,7 @@ RECERR LoadLibrary(int sid, const char* path, INTBOOL load_settings, HFORMTEMPLA
           return SetError(MEM_NOMEMORY_ERR);
         }
         *length = static_cast<int>(handles.size());
-        return REC_OK;
+        return result;
       });
 }
 

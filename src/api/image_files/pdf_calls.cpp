@@ -130,9 +130,9 @@ RECERR kRecSetPdfPasswordU8(HIMGFILE hIFile, const char* pPassword) {
 RECERR kRecSetPdfPasswordA(HIMGFILE hIFile, const char* pPassword) { return kRecSetPdfPasswordU8(hIFile, pPassword); }
 
 RECERR kRecSetPdfPasswordExW(int sid, HIMGFILE hIFile, const WCHAR* pPassword, int mode) {
-  if (!hIFile) return API_PARAMETER_ERR;
   return ApiCall(sid, {"sid=%i, hIFile=%p, password=%p, mode=%i", "kRecSetPdfPasswordEx"}, sid, hIFile,
                  static_cast<const void*>(pPassword), mode)
+      .Needs(hIFile != nullptr)
       .Run([&] {
         if (!IsNarrowMode(mode)) return SetPasswordWide(hIFile, pPassword, mode);
         std::string narrow = Narrowed(pPassword);

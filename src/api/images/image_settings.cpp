@@ -234,10 +234,11 @@ RECERR kRecSetDropoutColorWeights(int sid, int wRed, int wGreen, int wBlue) {
 }
 
 RECERR kRecGetDropoutColorWeights(int sid, int* pwRed, int* pwGreen, int* pwBlue) {
-  if (!pwRed || !pwGreen || !pwBlue) return SetError(API_PARAMETER_ERR);
-  const ScopedCollection collection(sid);
-  *pwRed = sts_ImgDropoutColorRed;
-  *pwGreen = sts_ImgDropoutColorGreen;
-  *pwBlue = sts_ImgDropoutColorBlue;
-  return REC_OK;
+  return ApiCall(sid, "sid=%i, pwRed=%p, pwGreen=%p, pwBlue=%p", sid, pwRed, pwGreen, pwBlue)
+      .Needs(pwRed && pwGreen && pwBlue)
+      .Run([&] {
+        *pwRed = sts_ImgDropoutColorRed;
+        *pwGreen = sts_ImgDropoutColorGreen;
+        *pwBlue = sts_ImgDropoutColorBlue;
+      });
 }

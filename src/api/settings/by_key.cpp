@@ -7,6 +7,7 @@
 #include "core/settings/keys/process.h"
 #include "core/settings/substitute_page.h"
 #include "support/memory.h"
+#include "support/settings/collection.h"
 #include "support/text.h"
 
 using namespace velmora;
@@ -119,6 +120,7 @@ int kRecGetConfiguration(void) { return sts_QVConfiguration; }
 
 RECERR kRecGetSubsPage(int sid, HPAGE* phPage, RECERR err) {
   // No frame: handing `err` back must not replace the record of the failed load.
+  if (!SessionValid(sid)) return SetError(API_COLLECTION_ERR);
   try {
     const ScopedCollection collection(sid);
     return GetSubstitutePage(phPage, err);

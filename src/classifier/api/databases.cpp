@@ -179,9 +179,7 @@ RECERR kRecClearDCClassNGrams(HDCCLASS hDCClass, LANGUAGES lang) {
 // ---- Logs, cache and debug ----
 
 RECERR kRecSetDCLogLevel(int sid, int level) {
-  const ScopedCollection collection(sid);
-  sts_DCLogLevel = level;
-  return REC_OK;
+  return ApiCall(sid, "sid=%i, level=%i", sid, level).Run([&] { sts_DCLogLevel = level; });
 }
 
 RECERR kRecGetDCLogFileNameU8(HDCPROJECT hDCProject, const char* pFileName, int nPage, char** pLogFileName) {

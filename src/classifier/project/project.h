@@ -420,6 +420,11 @@ class DCProject : public DCBase, public ProjectFiles {
   RECERR Open(const std::string& projectFile);
   RECERR Save();
   RECERR Export(const std::string& zipPath);
+  // A project feature learnt for another number of classes than the project has cannot classify them: the classes
+  // changed after the training, so the project counts as not trained, as after any other change of its classes.
+  void ForgetTrainingForOtherClasses();
+  // Adds the databases, the features and the project file to the storage's export path.
+  RECERR WriteExportArchive();
   RECERR CreateFromFolder(const std::string& folder, const std::string& projectFile, bool reuse);
   RECERR OpenProjectFile(const std::string& path, int mode, File& file, bool noByteOrderMark = false) const;
   // The text databases' access to the project's files.

@@ -14,6 +14,7 @@
 #include "core/xml/xml_tree.h"
 #include "core/xml/xml_writer.h"
 #include "support/format.h"
+#include "support/log.h"
 #include "support/paths.h"
 #include "support/text.h"
 
@@ -466,15 +467,18 @@ RECERR DCProject::Open(const std::string& projectFile) {
   path_ = folder;
   projectName_ = ToUtf16(name);
   decoration_ = name;
-  RETURN_IF_FAILED(storage_->AttachArchive(projectFile));
+  // Named inside its folder, as every other file of the project is, so that a bare file name finds its entries too.
+  const std::string file = JoinPath(folder, FileNameOf(projectFile));
+  RETURN_IF_FAILED(storage_->AttachArchive(file));
   readOnly_ = storage_->IsArchive();
   if (readOnly_) testMode_ = false;
-  RETURN_IF_FAILED(ReadProjectFile(projectFile));
+  RETURN_IF_FAILED(ReadProjectFile(file));
   RETURN_IF_FAILED(LoadProjectFeatures());
   for (DCClass* visible : std::vector<DCClass*>(visible_)) RETURN_IF_FAILED(visible->Open());
   if (alien_ != nullptr) RETURN_IF_FAILED(alien_->Open());
   for (DCClass* hidden : std::vector<DCClass*>(hidden_)) RETURN_IF_FAILED(hidden->Open());
   SetSingleClassMode();
+  ForgetTrainingForOtherClasses();
   changed_ = false;
   MakeTextProcessor();
   GetAllClassLanguages(classifyLanguages_);
@@ -498,6 +502,17 @@ RECERR DCProject::LoadProjectFeatures() {
     feature->SetToSave(false);
   }
   return REC_OK;
+}
+
+void DCProject::ForgetTrainingForOtherClasses() {
+  bool stale = false;
+  for (const auto& feature : features_) {
+    if (feature == nullptr || !feature->IsExtracted() || feature->FitsClassCount(visible_.size())) continue;
+    Trace(LogModule::kClassifier, "%s was learnt for other classes\n", feature->GetFileName());
+    feature->Clear();
+    stale = true;
+  }
+  if (stale) SetExtracted(DocClassifier::None, false);
 }
 
 RECERR DCProject::Save() {
@@ -528,8 +543,21 @@ RECERR DCProject::Export(const std::string& zipPath) {
       return SetError(DC_NOTTRAINED_ERR);
     }
   }
-  if (FileExists(zipPath)) RETURN_IF_FAILED(RemoveFile(zipPath));
-  storage_->SetExportPath(zipPath);
+  // The archive is built beside its place and takes it only when complete, so a failed export leaves an earlier
+  // archive whole.
+  const std::string building = zipPath + kPendingSuffix;
+  if (FileExists(building)) RETURN_IF_FAILED(RemoveFile(building));
+  storage_->SetExportPath(building);
+  RECERR result = WriteExportArchive();
+  if (!Failed(result)) result = RenameFile(building, zipPath);
+  if (Failed(result) && FileExists(building)) {
+    const SavedError keep;
+    (void)RemoveFile(building);
+  }
+  return result;
+}
+
+RECERR DCProject::WriteExportArchive() {
   RETURN_IF_FAILED(ArchiveTextDatabases());
   for (size_t kind = 0; kind < kClassifierKinds; ++kind) {
     if (!classifiers_[kind]) continue;

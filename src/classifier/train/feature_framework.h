@@ -73,6 +73,8 @@ class DCProjectFeature : public DCBaseFeature {
   std::string GetFileName() const override;
   bool IsVolatile() const override { return false; }
   void SetOwner(DCProject* owner) { owner_ = owner; }
+  // Whether what was learnt can classify among this many classes.
+  virtual bool FitsClassCount(size_t /*classes*/) const { return true; }
 
  private:
   DCProject* owner_ = nullptr;

@@ -274,13 +274,25 @@ RECERR DCClassWords::Parse(std::u16string_view text) {
   return REC_OK;
 }
 
+bool DCClassWords::ReadsWhole(std::u16string_view text, bool exported) const {
+  // Every line of the file ends with a line end, the last one too.
+  if (!text.ends_with(u'\n')) return false;
+  // An export keeps only the words in use, so only a project's own files hold every word that the head counts.
+  if (exported) return true;
+  uint64_t occurrences = 0;
+  for (const ClassWordEntry& entry : entries) occurrences += entry.occurrences;
+  return occurrences >= occurrenceTotal;
+}
+
 RECERR DCClassWords::Load() {
   Clear();
   entries.clear();
   const std::string path = GetFileName();
   std::u16string text;
   if (const RECERR opened = ReadFeatureText(GetProject(), path, text); Failed(opened)) return SetError(opened, path);
-  if (Failed(Parse(text))) {
+  const DCProject* project = GetProject();
+  const bool exported = project && project->GetStorage() && project->GetStorage()->IsArchive();
+  if (Failed(Parse(text)) || !ReadsWhole(text, exported)) {
     Clear();
     entries.clear();
     return FormatError(path);

@@ -79,6 +79,10 @@ class DCClassWords : public DCClassFeature {
   // does not cover gives API_FILEFORMAT_ERR.
   RECERR Format(std::u16string* text, const std::vector<int>* indexMap) const;
   RECERR Parse(std::u16string_view text);
+  // Whether the parsed text is a whole file rather than one cut short: its last line ends, and the entries hold every
+  // occurrence that the head counts (key phrases count several times, so they may hold more). The lists of an
+  // export keep only the words in use, so there the count cannot be checked.
+  bool ReadsWhole(std::u16string_view text, bool exported) const;
 
   uint32_t documentTotal = 0;
   uint32_t occurrenceTotal = 0;

@@ -42,19 +42,80 @@ void SortMatches(MatchList& results) {
   std::ranges::stable_sort(results, [](const auto& a, const auto& b) { return BetterMatch(a.get(), b.get()); });
 }
 
-void EnumerateCombinations(std::vector<CMatchAnchor>& anchors, int depth, std::vector<CRecWord>& path,
-                           MatchList& results, int template_index, CFormTemplateCollection& collection) {
-  if (results.size() >= kMaxCombinations) return;
-  if (depth >= static_cast<int>(anchors.size())) {
-    results.push_back(std::make_unique<CMatchTemplate>(&collection, &anchors, path, template_index, 0.0));
-    return;
+namespace {
+
+// The candidate that a combination takes of each anchor, by its rank among the anchor's candidates.
+using Choice = std::vector<int>;
+
+class CombinationEnumeration {
+ public:
+  CombinationEnumeration(std::vector<CMatchAnchor>& anchors, MatchList& results, int template_index,
+                         CFormTemplateCollection& collection)
+      : anchors_(anchors), results_(results), template_index_(template_index), collection_(collection) {}
+
+  void Run() {
+    if (std::ranges::any_of(anchors_, [](const CMatchAnchor& anchor) { return StoredCandidates(anchor) == 0; })) return;
+    AddEveryCandidateWithTheBestOfTheOthers();
+    AddTheRestByRisingRankSum();
   }
-  const CMatchAnchor& anchor = anchors[depth];
-  for (int j = 0; j < StoredCandidates(anchor) && results.size() < kMaxCombinations; ++j) {
-    path.push_back(anchor.candidates[j]);
-    EnumerateCombinations(anchors, depth + 1, path, results, template_index, collection);
-    path.pop_back();
+
+ private:
+  bool Full() const { return results_.size() >= kMaxCombinations; }
+
+  void Add(const Choice& choice) {
+    std::vector<CRecWord> path;
+    for (size_t a = 0; a < anchors_.size(); ++a) path.push_back(anchors_[a].candidates[choice[a]]);
+    results_.push_back(std::make_unique<CMatchTemplate>(&collection_, &anchors_, path, template_index_, 0.0));
   }
+
+  // However many look-alikes the page has, each candidate of each anchor is rated once.
+  void AddEveryCandidateWithTheBestOfTheOthers() {
+    Choice choice(anchors_.size(), 0);
+    Add(choice);
+    for (size_t a = 0; a < anchors_.size(); ++a) {
+      for (int rank = 1; rank < StoredCandidates(anchors_[a]) && !Full(); ++rank) {
+        choice[a] = rank;
+        Add(choice);
+      }
+      choice[a] = 0;
+    }
+  }
+
+  // Then the combinations that move two anchors or more off their best candidates, the better ranked ones first.
+  void AddTheRestByRisingRankSum() {
+    int largest_sum = 0;
+    for (const CMatchAnchor& anchor : anchors_) largest_sum += StoredCandidates(anchor) - 1;
+    Choice choice(anchors_.size(), 0);
+    for (int sum = 2; sum <= largest_sum && !Full(); ++sum) AddWithRankSum(0, sum, 0, choice);
+  }
+
+  void AddWithRankSum(size_t anchor, int rest, int moved, Choice& choice) {
+    if (Full()) return;
+    if (anchor == anchors_.size()) {
+      if (rest == 0 && moved >= 2) Add(choice);
+      return;
+    }
+    int reachable = 0;
+    for (size_t a = anchor; a < anchors_.size(); ++a) reachable += StoredCandidates(anchors_[a]) - 1;
+    if (rest > reachable) return;
+    for (int rank = 0; rank <= std::min(rest, StoredCandidates(anchors_[anchor]) - 1); ++rank) {
+      choice[anchor] = rank;
+      AddWithRankSum(anchor + 1, rest - rank, moved + (rank > 0 ? 1 : 0), choice);
+    }
+    choice[anchor] = 0;
+  }
+
+  std::vector<CMatchAnchor>& anchors_;
+  MatchList& results_;
+  const int template_index_;
+  CFormTemplateCollection& collection_;
+};
+
+}  // namespace
+
+void EnumerateCombinations(std::vector<CMatchAnchor>& anchors, MatchList& results, int template_index,
+                           CFormTemplateCollection& collection) {
+  CombinationEnumeration(anchors, results, template_index, collection).Run();
 }
 
 void RateCombinations(CFormTemplateCollection& collection, int template_index, std::vector<CMatchAnchor>& anchors,
@@ -62,11 +123,7 @@ void RateCombinations(CFormTemplateCollection& collection, int template_index, s
   const CFormTemplateMatching* entry = collection.Template(template_index);
   if (!entry || anchors.empty()) return;
   const double found_share = static_cast<double>(anchors.size()) / Searched(anchors, searched);
-  std::vector<CRecWord> path;
-  for (int j = 0; j < StoredCandidates(anchors.front()); ++j) {
-    path = {anchors.front().candidates[j]};
-    EnumerateCombinations(anchors, 1, path, results, template_index, collection);
-  }
+  EnumerateCombinations(anchors, results, template_index, collection);
   for (const auto& result : results) {
     if (!NotFitted(*result)) continue;
     FitTransform(*result, *entry);

@@ -21,9 +21,10 @@ constexpr size_t kMaxCombinations = 4096;
 // `searched` is how many anchors were looked for, or -1 for as many as `anchors` holds.
 void RateCombinations(CFormTemplateCollection& collection, int template_index, std::vector<CMatchAnchor>& anchors,
                       int searched, MatchList& results);
-// Every combination of one candidate per anchor from `depth` on, after `path`, up to kMaxCombinations results.
-void EnumerateCombinations(std::vector<CMatchAnchor>& anchors, int depth, std::vector<CRecWord>& path,
-                           MatchList& results, int template_index, CFormTemplateCollection& collection);
+// Combinations of one candidate per anchor, up to kMaxCombinations results: first every candidate of every anchor
+// with the best candidates of the others, then the others by the sum of their candidates' ranks, lowest first.
+void EnumerateCombinations(std::vector<CMatchAnchor>& anchors, MatchList& results, int template_index,
+                           CFormTemplateCollection& collection);
 // The combinations whose offsets agree with the template's; each missing anchor costs 0.15 from the start.
 void SearchCombinationsClassic(CFormTemplateCollection& collection, int template_index,
                                std::vector<CMatchAnchor>& anchors, int searched, MatchList& results, double x_factor);

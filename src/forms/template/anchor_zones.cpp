@@ -233,7 +233,10 @@ RECERR UpdateAnchorZone(CPage& page, IMAGEINDEX ii, const RECT& wanted, int inde
   CAnchor* anchor = RequireAnchor(page, index);
   RECT rect = wanted;
   RETURN_IF_FAILED(ToBwCoordinates(page, ii, rect));
+  // The page records a rectangle that it refuses without returning it; the old rectangle then stays.
+  const unsigned errors_before = ThreadError().serial;
   page.SetUserZoneRect(index, rect);
+  if (ThreadError().serial != errors_before && Failed(LastError())) return LastError();
   switch (anchor->GetType()) {
     case AC_TEXT: return ReadTextAnchor(page, index, *AsReadable(anchor), rect);
     case AC_BITMAP: return TakeBitmap(page, static_cast<CBitmapAnchor&>(*anchor), rect);

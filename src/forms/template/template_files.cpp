@@ -120,12 +120,17 @@ void FreeTemplates(TemplateList& list) {
   list.clear();
 }
 
+// A template loaded with a warning joins the list, and its warning is the result.
 RECERR LoadInto(const std::string& path, const std::string& name, TemplateList& list) {
   CFormTemplate* loaded = nullptr;
-  if (const RECERR result = LoadFormTemplate(path.c_str(), name.c_str(), true, &loaded); result != REC_OK)
-    return result;
-  list.push_back(loaded);
-  return REC_OK;
+  const RECERR result = LoadFormTemplate(path.c_str(), name.c_str(), true, &loaded);
+  if (loaded != nullptr) list.push_back(loaded);
+  return result;
+}
+
+// The first warning of the templates loaded so far, or a failure that ends the loading.
+void KeepWorst(RECERR& kept, RECERR result) {
+  if (Failed(result) || kept == REC_OK) kept = result;
 }
 
 // The collection's data rules become this dictionary; the one before is let go.
@@ -157,8 +162,8 @@ RECERR LoadArchive(const std::string& archive, bool load_settings, TemplateList&
     if (!HasAnyExtension(member)) continue;
     const std::string path = JoinPath(archive, member);
     if (HasExtension(member, kTemplateExtension)) {
-      result = LoadInto(path, member, list);
-      if (result != REC_OK) break;
+      KeepWorst(result, LoadInto(path, member, list));
+      if (Failed(result)) break;
     } else if (IsSideFilePlace(member) && HasExtension(member, kSettingsExtension)) {
       settings = path;
     } else if (IsSideFilePlace(member) && HasExtension(member, kDataRulesExtension)) {
@@ -166,13 +171,13 @@ RECERR LoadArchive(const std::string& archive, bool load_settings, TemplateList&
     }
   }
   // A template that failed to load fails the library, whatever the side files do.
-  if (result != REC_OK) return result;
+  if (Failed(result)) return result;
   if (load_settings && settings) {
     if (const RECERR loaded = LoadSettingsFile(*settings); Failed(loaded)) return loaded;
   }
-  if (!data_rules) return REC_OK;
+  if (!data_rules) return result;
   const RECERR loaded = LoadDataRules(*data_rules);
-  return Failed(loaded) ? loaded : REC_OK;
+  return Failed(loaded) ? loaded : result;
 }
 
 std::vector<std::filesystem::directory_entry> SortedEntries(const std::string& folder) {
@@ -185,16 +190,18 @@ std::vector<std::filesystem::directory_entry> SortedEntries(const std::string& f
 }
 
 RECERR LoadTemplateFolder(const std::string& folder, size_t root_length, TemplateList& list) {
+  RECERR result = REC_OK;
   for (const auto& entry : SortedEntries(folder)) {
     const std::string path = entry.path().string();
     std::error_code error;
     if (entry.is_directory(error)) {
-      if (const RECERR result = LoadTemplateFolder(path, root_length, list); result != REC_OK) return result;
+      KeepWorst(result, LoadTemplateFolder(path, root_length, list));
     } else if (HasExtension(path, kTemplateExtension)) {
-      if (const RECERR result = LoadInto(path, path.substr(root_length), list); result != REC_OK) return result;
+      KeepWorst(result, LoadInto(path, path.substr(root_length), list));
     }
+    if (Failed(result)) return result;
   }
-  return REC_OK;
+  return result;
 }
 
 // A side file's failure, else the templates' result: their warning stays unless the side file failed.
@@ -229,14 +236,16 @@ RECERR LoadFormTemplate(const char* path, const char* name, bool letters_to_text
   *loaded = nullptr;
   std::unique_ptr<CPage> page = MakeTemplatePage();
   if (!page) return SetError(MEM_NOMEMORY_ERR);
-  if (const RECERR result = UserZoneLoadZones(*page, path); result != REC_OK) return result;
+  // A warning, such as a zone clipped to the page, comes back with the template that it describes.
+  const RECERR zones = UserZoneLoadZones(*page, path);
+  if (Failed(zones)) return zones;
   if (letters_to_text) LetterAnchorsToText(*page);
   auto made = std::make_unique<CFormTemplate>();
   if (const RECERR result = made->Init(page.get()); result != REC_OK) return result;
   const std::string_view given = name ? std::string_view(name) : FileNameOf(path);
   made->name = ToUtf16(WithoutLastExtension(given));
   *loaded = made.release();
-  return REC_OK;
+  return zones;
 }
 
 RECERR LoadFormTemplateLibrary(const char* path, bool load_settings, std::vector<CFormTemplate*>* loaded) {
@@ -258,16 +267,16 @@ RECERR LoadFormTemplateLibrary(const char* path, bool load_settings, std::vector
     return SetError(API_INTERNAL_ERR);
   }
   if (result == FILE_NOMORE_WARN) result = REC_OK;
-  if (list.empty() && result == REC_OK) result = API_FILEFORMAT_ERR;
-  if (result == REC_OK &&
-      !std::ranges::all_of(list, [](const auto* entry) { return HasOnlySearchableAnchors(*entry); }))
+  if (list.empty() && !Failed(result)) result = API_FILEFORMAT_ERR;
+  if (!Failed(result) && !std::ranges::all_of(list, [](const auto* entry) { return HasOnlySearchableAnchors(*entry); }))
     result = IMG_ANCHORCONTENT_ERR;
-  if (result != REC_OK) {
+  if (Failed(result)) {
     FreeTemplates(list);
     return SetError(result, path);
   }
   *loaded = std::move(list);
-  return REC_OK;
+  // A warning of a template, such as a zone clipped to the page, comes back with the library.
+  return result == REC_OK ? REC_OK : SetError(result, path);
 }
 
 TemplateNameParts SplitTemplateName(std::u16string_view name) {

@@ -3,22 +3,29 @@
 #include <velmora/library.h>
 #include <velmora/page_images.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <random>
+#include <ranges>
 #include <string>
 #include <vector>
 
+#include "classifier/project/project_settings.h"
 #include "page/page.h"
 #include "support/file.h"
+#include "support/scope_exit.h"
 #include "support/text.h"
 #include "tests/support/library.h"
 #include "tests/support/mutations.h"
 #include "tests/support/program.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tunable_scope.h"
 
 namespace velmora {
 namespace {
+
+using test::TunableScope;
 
 // Texts of three kinds whose truth is known: most words come from the kind's own list, the rest from words that
 // every kind uses.
@@ -81,8 +88,9 @@ Classification ClassifyText(HDCPROJECT project, const std::string& text) {
 class ClassifierApi : public testing::Test {
  protected:
   // Three classes of twelve texts each, made through the exported calls.
-  void MakeProject() {
-    ASSERT_EQ(kRecCreateDCProjectU8(0, projectFile.c_str(), 0, &project), REC_OK);
+  void MakeProject() { MakeProject(projectFile); }
+  void MakeProject(const std::string& path) {
+    ASSERT_EQ(kRecCreateDCProjectU8(0, path.c_str(), 0, &project), REC_OK);
     for (int kind = 0; kind < 3; ++kind) {
       HDCCLASS made = nullptr;
       ASSERT_EQ(kRecAddDCClassU8(project, kKinds[kind], &made), REC_OK);
@@ -93,6 +101,15 @@ class ClassifierApi : public testing::Test {
         ASSERT_EQ(kRecAddDCDocumentU8(0, made, file.c_str(), 0, &document), REC_OK);
       }
     }
+  }
+
+  // Trains and closes the project, and reads one of the files that training wrote.
+  void TrainedFile(const std::string& path, std::string& content) {
+    MakeProject();
+    ASSERT_EQ(kRecTrainDCProject(0, project), REC_OK);
+    ASSERT_EQ(kRecCloseDCProject(project), REC_OK);
+    project = nullptr;
+    ASSERT_EQ(ReadWholeFile(path, &content), REC_OK);
   }
 
   void TearDown() override {
@@ -178,6 +195,125 @@ TEST_F(ClassifierApi, TrainedTextsClassifyHeldOutTextsAndTheExportAgrees) {
       EXPECT_EQ(opened, nullptr);
     }
   });
+}
+
+// A failed export leaves the archive of an earlier one as it was, and an archive named without a folder opens from
+// the working folder like one named with it.
+TEST_F(ClassifierApi, AFailedExportKeepsTheEarlierArchiveWhichOpensByItsBareName) {
+  MakeProject();
+  ASSERT_EQ(kRecTrainDCProject(0, project), REC_OK);
+  const std::string archive = folder.Path("texts.zip");
+  ASSERT_EQ(kRecExportDCProjectU8(0, project, archive.c_str()), REC_OK);
+  std::string intact;
+  ASSERT_EQ(ReadWholeFile(archive, &intact), REC_OK);
+
+  ASSERT_EQ(kRecCloseDCProject(project), REC_OK);
+  project = nullptr;
+  const test::TempFolder other;
+  {
+    // Trained as the word kind alone, the boosting kind has nothing to export.
+    const TunableScope wordsOnly(DC::docclfr_defaultclassifier, 0);
+    MakeProject(other.Path("words.dcproj"));
+    ASSERT_EQ(kRecTrainDCProject(0, project), REC_OK);
+  }
+  EXPECT_EQ(kRecExportDCProjectU8(0, project, archive.c_str()), DC_NOTTRAINED_ERR);
+  std::string after;
+  ASSERT_EQ(ReadWholeFile(archive, &after), REC_OK);
+  EXPECT_TRUE(after == intact) << "the earlier archive changed";
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("texts.zip") && entry.path().filename() != "texts.zip")
+        << entry.path();
+  }
+
+  const std::filesystem::path working = std::filesystem::current_path();
+  std::filesystem::current_path(folder.Path());
+  const ScopeExit back([&] { std::filesystem::current_path(working); });
+  for (const char* name : {"texts.zip", "./texts.zip"}) {
+    HDCPROJECT opened = nullptr;
+    ASSERT_EQ(kRecOpenDCProjectU8(0, name, &opened), REC_OK) << name;
+    EXPECT_EQ(ClassifyText(opened, DrawnText(1, 900)).name, "Letter") << name;
+    EXPECT_EQ(kRecCloseDCProject(opened), REC_OK);
+  }
+}
+
+// A boosting model learnt for other classes than the project has leaves the project untrained, and a damaged one is
+// refused, where either opened as trained and failed every classification.
+TEST_F(ClassifierApi, ABoostingModelThatCannotClassifyTheClassesIsNotTakenAsTrained) {
+  const std::string modelFile = folder.Path("Super.texts.dat");
+  std::string saved;
+  ASSERT_NO_FATAL_FAILURE(TrainedFile(modelFile, saved));
+  // The ensemble is empty by default; the combiner's header and its weight lines follow it.
+  std::vector<std::string> lines;
+  for (const auto line : std::views::split(std::string_view(saved), '\n')) lines.emplace_back(line.begin(), line.end());
+  ASSERT_GE(lines.size(), 3u);
+  ASSERT_EQ(lines[0], "0 0 0");
+  int features = 0;
+  int classes = 0;
+  ASSERT_EQ(std::sscanf(lines[1].c_str(), "%d %d", &features, &classes), 2);
+  ASSERT_EQ(classes, 3);
+  const int kinds = features / classes;
+  std::string twoClasses = "0 0 0\n" + std::to_string(kinds * 2) + " 2\n";
+  for (int i = 0; i < kinds; ++i) twoClasses += lines[2 + i] + "\n";
+  std::string hugeWeight = saved;
+  hugeWeight.replace(hugeWeight.find(lines[2]), lines[2].size(), " 1e308");
+
+  struct Case {
+    const char* what;
+    std::string model;
+    bool opens;
+  };
+  for (const Case& change : {Case{"two classes", twoClasses, true}, Case{"no classes", "0 0 0\n0 0\n", false},
+                             Case{"a huge weight", hugeWeight, false}}) {
+    SCOPED_TRACE(change.what);
+    ASSERT_EQ(ReplaceFile(modelFile, BytesOf(change.model)), REC_OK);
+    HDCPROJECT opened = nullptr;
+    const RECERR result = kRecOpenDCProjectU8(0, projectFile.c_str(), &opened);
+    if (!change.opens) {
+      EXPECT_TRUE(Failed(result));
+      EXPECT_EQ(opened, nullptr);
+      continue;
+    }
+    ASSERT_EQ(result, REC_OK);
+    INTBOOL trained = 1;
+    EXPECT_EQ(kRecIsDCProjectTrained(opened, &trained), REC_OK);
+    EXPECT_EQ(trained, 0);
+    EXPECT_EQ(ClassifyText(opened, DrawnText(0, 900)).result, DC_NOTTRAINED_ERR);
+    EXPECT_EQ(kRecCloseDCProject(opened), REC_OK);
+  }
+}
+
+// A class's word statistics cut short, at the end of a line or inside one, are refused when the project opens; they
+// opened as a class of fewer words, which classified at other confidences.
+TEST_F(ClassifierApi, AClassWordFileCutShortIsRefused) {
+  const std::string words = folder.Path("Invoice/classwords.texts.lst2");
+  std::string saved;
+  ASSERT_NO_FATAL_FAILURE(TrainedFile(words, saved));
+  ASSERT_TRUE(saved.starts_with("\xFF\xFE"));
+  std::u16string text;
+  for (size_t i = 2; i + 1 < saved.size(); i += 2)
+    text += static_cast<char16_t>(static_cast<uint8_t>(saved[i]) | static_cast<uint8_t>(saved[i + 1]) << 8);
+  const auto written = [&](std::u16string_view kept) {
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t unit : kept) bytes += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+    return bytes;
+  };
+  const size_t last_line = text.rfind(u'\n', text.size() - 2) + 1;
+  ASSERT_GT(last_line, text.find(u'\n') + 1) << "the class has no words";
+  struct Cut {
+    const char* where;
+    std::u16string_view kept;
+  };
+  for (const Cut& cut : {Cut{"at a line end", std::u16string_view(text).substr(0, last_line)},
+                         Cut{"inside a line", std::u16string_view(text).substr(0, text.size() - 3)}}) {
+    SCOPED_TRACE(cut.where);
+    ASSERT_EQ(ReplaceFile(words, BytesOf(written(cut.kept))), REC_OK);
+    HDCPROJECT opened = nullptr;
+    EXPECT_EQ(kRecOpenDCProjectU8(0, projectFile.c_str(), &opened), API_FILEFORMAT_ERR);
+    EXPECT_EQ(opened, nullptr);
+    if (opened) kRecCloseDCProject(opened);
+  }
+  ASSERT_EQ(ReplaceFile(words, BytesOf(saved)), REC_OK);
+  ASSERT_EQ(kRecOpenDCProjectU8(0, projectFile.c_str(), &project), REC_OK);
 }
 
 TEST_F(ClassifierApi, DocumentsAddedAndClosedUnsavedLeaveTheProjectFolderAsItWas) {

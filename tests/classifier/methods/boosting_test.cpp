@@ -7,6 +7,7 @@
 #include "tests/classifier/drawn_documents.h"
 #include "tests/support/library.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tunable_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -19,15 +20,7 @@
 namespace velmora::DC {
 namespace {
 
-class TunableScope {
- public:
-  TunableScope(INT_THRESHOLD& tunable, int value) : tunable_(tunable), saved_(tunable) { tunable_ = value; }
-  ~TunableScope() { tunable_ = saved_; }
-
- private:
-  INT_THRESHOLD& tunable_;
-  int saved_;
-};
+using test::TunableScope;
 
 std::vector<std::unique_ptr<weakDocClassifier>> PoolOf(int kinds, int classes) {
   std::vector<std::unique_ptr<weakDocClassifier>> pool;
@@ -140,7 +133,7 @@ TEST(SuperFeature, ItsFileReadsBackTheModels) {
 }
 
 TEST(SuperFeature, OlderFilesBeginWithTheEnabledKinds) {
-  const std::string blocks = "0 0 0\n0 0\n";
+  const std::string blocks = "0 0 0\n2 2\n 1\n";
   DCSuperProjectFeature feature;
   std::vector<int> kinds;
   EXPECT_EQ(feature.Parse("3\n0 1 7\n" + blocks, 1, &kinds), REC_OK);
@@ -163,6 +156,11 @@ TEST(SuperFeature, DamagedFilesClearTheModels) {
       "4 2 1\n2 5 0 1\n0 1 2 1 50 1\n1 1 3 1 50 0\n 1.0\n4 2\n 1\n 1\n",  // more kinds than the vector holds
       "0 0 0\n4 2\n 1.0\n",                                               // a combiner block cut short
       "0 0 0\n4 2\n 1.0\n x\n",                                           // a weight that is no number
+      "0 0 0\n0 0\n",                                                     // a combiner without classes
+      "0 0 0\n5 2\n 1\n 1\n",                                             // a feature vector of broken blocks
+      "0 0 0\n20 2\n 1\n 1\n 1\n 1\n 1\n 1\n 1\n 1\n 1\n 1\n",            // more kinds than there are
+      "0 0 0\n4 2\n 1e308\n 1\n",                                         // sums that would overflow
+      "0 0 0\n4 2\n -1\n 1\n",                                            // a weight below 0
   };
   for (const char* text : damaged) {
     SCOPED_TRACE(text);

@@ -2,6 +2,7 @@
 
 #include "classifier/methods/boost/super_tunables.h"
 #include "classifier/train/class_probs.h"
+#include "tests/support/tunable_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -11,17 +12,9 @@
 namespace velmora::DC {
 namespace {
 
+using test::TunableScope;
+
 // Sets a tunable for the scope of a test.
-class TunableScope {
- public:
-  TunableScope(INT_THRESHOLD& tunable, int value) : tunable_(tunable), saved_(tunable) { tunable_ = value; }
-  ~TunableScope() { tunable_ = saved_; }
-
- private:
-  INT_THRESHOLD& tunable_;
-  int saved_;
-};
-
 LinMaxModel Uniform(int kinds, int classes) {
   LinMaxModel model;
   model.SetUniform(kinds, classes, 1.0);

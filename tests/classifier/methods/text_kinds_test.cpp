@@ -9,6 +9,7 @@
 #include "support/text.h"
 #include "tests/support/library.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tunable_scope.h"
 
 #include <gtest/gtest.h>
 #include <velmora/errors.h>
@@ -22,15 +23,7 @@
 namespace velmora::DC {
 namespace {
 
-class TunableScope {
- public:
-  TunableScope(INT_THRESHOLD& tunable, int value) : tunable_(tunable), saved_(tunable) { tunable_ = value; }
-  ~TunableScope() { tunable_ = saved_; }
-
- private:
-  INT_THRESHOLD& tunable_;
-  int saved_;
-};
+using test::TunableScope;
 
 // Orders, reports and contracts: each kind writes mostly in its own words, in phrases of two, and partly in words that
 // every kind uses. The truth of every text is the kind it was drawn from.

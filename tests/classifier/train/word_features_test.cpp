@@ -7,6 +7,7 @@
 #include "support/text.h"
 #include "tests/support/library.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tunable_scope.h"
 
 #include <gtest/gtest.h>
 #include <velmora/errors.h>
@@ -18,15 +19,7 @@
 namespace velmora::DC {
 namespace {
 
-class TunableScope {
- public:
-  TunableScope(INT_THRESHOLD& tunable, int value) : tunable_(tunable), saved_(tunable) { tunable_ = value; }
-  ~TunableScope() { tunable_ = saved_; }
-
- private:
-  INT_THRESHOLD& tunable_;
-  int saved_;
-};
+using test::TunableScope;
 
 std::string Utf16File(std::u16string_view text) {
   std::string bytes = "\xFF\xFE";

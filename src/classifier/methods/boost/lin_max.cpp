@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 namespace velmora::DC {
 namespace {
@@ -33,6 +34,21 @@ constexpr double kDemotion = 0.8;
 constexpr double kThresholdStep = 0.2;
 // Marks of a kind that names no class in the two-cycle training.
 constexpr int kAbstains = 2;
+// The most kinds that a feature vector holds: every classifier kind but the boosting one.
+constexpr int kMaxCombinedKinds = 9;
+// The largest factor by which classification raises a weighted sum.
+constexpr double kLargestGain = kAgreementGain * kConfirmedGain;
+
+// Whether the weighted sums that classification forms from these weights stay finite. Training gives no weight below
+// 0, so a negative one comes from a damaged file.
+bool AreUsableWeights(const std::vector<double>& weights) {
+  double largestSum = 0.0;
+  for (const double weight : weights) {
+    if (!(weight >= 0.0)) return false;
+    largestSum += kFullPercentage * weight * kLargestGain;
+  }
+  return std::isfinite(largestSum);
+}
 
 using Marks = std::vector<std::vector<int>>;
 
@@ -348,18 +364,23 @@ std::string LinMaxModel::Save() const {
 
 RECERR LinMaxModel::Load(LineReader& lines) {
   const std::optional<std::vector<int>> header = NextInts(lines, 2);
-  if (!header || (*header)[0] < 0 || (*header)[1] < 0) return API_FILEFORMAT_ERR;
-  feaNum = (*header)[0];
-  classCount = (*header)[1];
-  const int count = classCount > 0 ? feaNum / classCount : 0;
+  if (!header) return API_FILEFORMAT_ERR;
+  // Training always has classes, and a feature vector holds a whole block of percentages for each of its kinds.
+  const auto [features, classes] = std::pair((*header)[0], (*header)[1]);
+  if (classes < 1 || features < 0 || features % classes != 0 || features / classes > kMaxCombinedKinds) {
+    return API_FILEFORMAT_ERR;
+  }
+  feaNum = features;
+  classCount = classes;
+  const int count = feaNum / classCount;
   auto readWeights = [&](std::vector<double>& values) {
     values.clear();
     for (int i = 0; i < count; ++i) {
       const std::optional<double> value = NextReal(lines);
-      if (!value || !std::isfinite(*value)) return false;
+      if (!value) return false;
       values.push_back(*value);
     }
-    return true;
+    return AreUsableWeights(values);
   };
   if (!LinMaxOneCycle() && !readWeights(firstWeights)) return API_FILEFORMAT_ERR;
   if (!readWeights(weights)) return API_FILEFORMAT_ERR;

@@ -74,6 +74,11 @@ RECERR DCSuperProjectFeature::Save() {
   return Failed(result) ? SetError(result, path) : REC_OK;
 }
 
+bool DCSuperProjectFeature::FitsClassCount(size_t classes) const {
+  const auto fits = [&](int trained) { return trained >= 0 && static_cast<size_t>(trained) == classes; };
+  return fits(combiner.classCount) && (ensemble.members.empty() || fits(ensemble.classCount));
+}
+
 std::unique_ptr<DCProjectFeature> CreateSuperProjectFeature() { return std::make_unique<DCSuperProjectFeature>(); }
 
 }  // namespace velmora::DC

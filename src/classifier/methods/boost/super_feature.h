@@ -27,6 +27,7 @@ class DCSuperProjectFeature : public DCProjectFeature {
   std::string GetFileSuffix() const override { return "Super.dat"; }
   RECERR Load() override;
   RECERR Save() override;
+  bool FitsClassCount(size_t classes) const override;
 
   // The file's text, and reading it back; projects of file version 0 or 1 begin with their enabled kinds.
   std::string Format() const;
