@@ -20,9 +20,9 @@
 #include "spell/machines/dmd.h"
 #include "spell/machines/trie.h"
 #include "spell/spell.h"
-#include "tests/fuzz/jbig2_seeds.h"
 #include "support/text.h"
 #include "support/zip.h"
+#include "tests/fuzz/jbig2_seeds.h"
 
 namespace {
 
