@@ -393,6 +393,49 @@ TEST_F(PdfFiles, TellsPagesOfPixelsFromPagesWithText) {
   kRecCloseImgFile(tiff);
 }
 
+// A wrong password is refused and leaves nothing kept: the file stays as it was without one, whether it opens without
+// a password or not, and the right password still opens it afterwards.
+TEST_F(PdfFiles, KeepsNoPasswordThatFails) {
+  struct Locking {
+    const char* user;
+    const char* key;
+    RECERR count_without;  // the page count's answer while no password opens the file
+    int pages_without;
+  };
+  const Locking kCases[] = {
+      {"secret", "256", IMF_UNKNOWNCOUNT_WARN, 0},
+      {"secret", "128 --use-aes=n", IMF_UNKNOWNCOUNT_WARN, 0},
+      {"", "256", REC_OK, 3},
+  };
+  sts_nPDFResolution = 100;
+  for (const Locking& locking : kCases) {
+    Shell(std::string("qpdf --allow-weak-crypto --encrypt '") + locking.user + "' owner " + locking.key +
+          " -- bars.pdf locked.pdf");
+    HIMGFILE file = nullptr;
+    kRecOpenImgFileU8(Path("locked.pdf").c_str(), &file, IMGF_READ, FF_ASFILE);
+    ASSERT_TRUE(file);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      EXPECT_EQ(kRecSetPdfPasswordU8(file, "wrong"), IMF_PROTECTED_ERR) << locking.user;
+      int count = -1;
+      EXPECT_EQ(kRecGetImgFilePageCount(file, &count), locking.count_without) << locking.user;
+      EXPECT_EQ(count, locking.pages_without) << locking.user;
+      HPAGE page = nullptr;
+      const RECERR loaded = kRecLoadImg(0, file, &page, 0);
+      // A locked file says so, not that it has no such page.
+      EXPECT_EQ(loaded, locking.pages_without ? REC_OK : IMF_PROTECTED_ERR) << locking.user;
+      kRecFreeImg(page);
+    }
+    EXPECT_EQ(kRecSetPdfPasswordU8(file, locking.user[0] ? locking.user : "owner"), REC_OK) << locking.user;
+    int count = -1;
+    EXPECT_EQ(kRecGetImgFilePageCount(file, &count), REC_OK);
+    EXPECT_EQ(count, 3);
+    HPAGE page = nullptr;
+    EXPECT_EQ(kRecLoadImg(0, file, &page, 2), REC_OK) << locking.user;
+    kRecFreeImg(page);
+    kRecCloseImgFile(file);
+  }
+}
+
 TEST_F(PdfFiles, KeepsSavingPasswordsInTheCollection) {
   HIMGFILE file = nullptr;
   ASSERT_EQ(kRecOpenImgFileU8(Path("bars.pdf").c_str(), &file, IMGF_READ, FF_ASFILE), REC_OK);
