@@ -54,6 +54,12 @@ class PdfFiles : public LoadedPage {
 
   int PagesOf(const std::string& name) { return std::stoi(Shell("pdfinfo " + name + " | sed -n 's/^Pages: *//p'")); }
 
+  // 0 for a file that pdfinfo cannot read.
+  int PagesPopplerReads(const std::string& name) const {
+    const ProgramResult info = RunProgram("pdfinfo " + name + " 2>/dev/null | sed -n 's/^Pages: *//p'", folder_.Path());
+    return info.output.empty() ? 0 : std::stoi(info.output);
+  }
+
   // The sizes of the pages of the files in turn, as pdfinfo reports them, one line for each page.
   std::string PageSizesOf(std::initializer_list<std::string> names) {
     std::string sizes;
@@ -81,6 +87,23 @@ class PdfFiles : public LoadedPage {
       for (int x = 0; x < a.Width(); ++x) same += std::abs(GrayAt(a, x, y) - b.Row(y)[x]) <= 1;
     }
     return static_cast<double>(same) / (static_cast<double>(a.Width()) * a.Height());
+  }
+
+  struct Damage {
+    int cuts, mutations, bytes_changed;
+    unsigned seed;
+  };
+  // Copies of `whole` cut short at even steps, and copies with bytes changed at random places.
+  static void AddDamagedCopies(const std::string& whole, const Damage& damage, std::vector<std::string>& copies) {
+    for (int cut = 0; cut < damage.cuts; ++cut) copies.push_back(whole.substr(0, whole.size() * cut / damage.cuts));
+    std::mt19937 random(damage.seed);
+    for (int mutation = 0; mutation < damage.mutations; ++mutation) {
+      std::string copy = whole;
+      for (int change = 0; change < damage.bytes_changed; ++change) {
+        copy[random() % copy.size()] = static_cast<char>(random());
+      }
+      copies.push_back(copy);
+    }
   }
 
   static int GrayAt(const CImage& image, int x, int y) {
@@ -972,6 +995,46 @@ TEST_F(PdfFiles, AppendsPagesToAnExistingDocument) {
   EXPECT_EQ(PagesOf("two.pdf"), 2);
 }
 
+// Appending to a damaged file either keeps every page that Poppler reads in it and adds the new one, or fails with a
+// file error and leaves the file's bytes as they were.
+TEST_F(PdfFiles, AppendsToADamagedFileWholeOrNotAtAll) {
+  const std::unique_ptr<CPage> page = Load("bw");
+  ASSERT_TRUE(page);
+  const std::string whole = folder_.Read("bars.pdf");
+  std::vector<std::string> damaged;
+  const std::pair<std::string_view, std::string_view> kEdits[] = {
+      {"/Type /Pages", "/Type /Pagez"}, {"/Kids", "/Kidz"},     {"/Count 3", "/Count 2147483647"},
+      {"/Count 3", "/Count 0"},         {"/Pages ", "/Pagex "}, {"/Type /Page\n", "/Type /Pagx\n"},
+      {"startxref", "startxrex"},       {"/Root", "/Rooo"},
+  };
+  for (const auto& [from, to] : kEdits) {
+    std::string copy = whole;
+    if (const size_t at = copy.find(from); at != std::string::npos) copy.replace(at, from.size(), to);
+    damaged.push_back(copy);
+  }
+  AddDamagedCopies(whole, {.cuts = 12, .mutations = 24, .bytes_changed = 4, .seed = 7}, damaged);
+  int appended = 0, refused = 0;
+  // What qpdf finds wrong goes to the library's log, not to the host's standard error.
+  testing::internal::CaptureStderr();
+  for (size_t index = 0; index < damaged.size(); ++index) {
+    folder_.Write("damaged.pdf", damaged[index]);
+    const int before = PagesPopplerReads("damaged.pdf");
+    const RECERR saved = kRecSaveImgFU8(0, Path("damaged.pdf").c_str(), FF_PDF, page.get(), II_CURRENT, true);
+    if (saved == REC_OK) {
+      ++appended;
+      EXPECT_EQ(PagesPopplerReads("damaged.pdf"), before + 1) << index;
+    } else {
+      ++refused;
+      EXPECT_NE(saved, API_EXCEPTION_ERR) << index;
+      EXPECT_TRUE(folder_.Read("damaged.pdf") == damaged[index]) << index;
+      EXPECT_FALSE(std::filesystem::exists(Path("damaged.pdf.partial"))) << index;
+    }
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_GT(appended, 0);
+  EXPECT_GT(refused, 0);
+}
+
 TEST_F(PdfFiles, EncryptsWhatItWrites) {
   const std::unique_ptr<CPage> page = Load("bw");
   ASSERT_TRUE(page);
@@ -1015,6 +1078,15 @@ TEST_F(PdfFiles, LinearisesAndSplitsKeepingEveryPage) {
   EXPECT_EQ(PageSizesOf({"one_1.pdf", "one_2.pdf", "one_3.pdf"}), sizes);
   EXPECT_FALSE(std::filesystem::exists(Path("one_4.pdf")));
   EXPECT_EQ(ImfLinearizePDF(Path("missing.pdf").c_str(), Path("no.pdf").c_str(), nullptr), IMF_OPERATION_ERR);
+
+  // A file that qpdf repairs is linearised with its warnings in the library's log, not on the host's standard error.
+  std::string damaged = folder_.Read("bars.pdf");
+  damaged.replace(damaged.rfind("startxref"), 9, "startxrex");
+  folder_.Write("damaged.pdf", damaged);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ImfLinearizePDF(Path("damaged.pdf").c_str(), Path("repaired.pdf").c_str(), nullptr), REC_OK);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(PageSizesOf({"repaired.pdf"}), sizes);
 }
 
 // A job that cannot finish leaves no file of its own behind, and a split never writes a part over its input, which it
@@ -1039,14 +1111,7 @@ TEST_F(PdfFiles, GivesAnErrorOrAPageForDamagedFiles) {
   const std::string whole = folder_.Read("text.pdf");
   ASSERT_GT(whole.size(), 1000u);
   std::vector<std::string> damaged;
-  constexpr int kCuts = 24, kMutations = 48, kBytesChanged = 6;
-  for (int cut = 0; cut < kCuts; ++cut) damaged.push_back(whole.substr(0, whole.size() * cut / kCuts));
-  std::mt19937 random(32);
-  for (int mutation = 0; mutation < kMutations; ++mutation) {
-    std::string copy = whole;
-    for (int change = 0; change < kBytesChanged; ++change) copy[random() % copy.size()] = static_cast<char>(random());
-    damaged.push_back(copy);
-  }
+  AddDamagedCopies(whole, {.cuts = 24, .mutations = 48, .bytes_changed = 6, .seed = 32}, damaged);
   sts_nPDFResolution = 36;
   int refused = 0, loaded = 0;
   for (const std::string& file : damaged) {

@@ -72,7 +72,9 @@ RECERR CPDF::StartDocument(int* precision, IMF_FORMAT format, bool line_written,
   int library_error = 0;
   Karvo::APDFDocument* created = nullptr;
   if (KarvoModule().CreatePDFCapiInstance(szFileName.c_str(), &properties, &created, &library_error) != 0 || !created) {
-    return SetError(FILE_OPEN_ERR, szFileName);
+    // The module names the failure of a file that it read, damaged or locked.
+    const auto reported = static_cast<RECERR>(library_error);
+    return SetError(Failed(reported) ? reported : FILE_OPEN_ERR, szFileName);
   }
   document_instance = created;
   first_page = false;
