@@ -1191,6 +1191,25 @@ TEST_F(PdfFiles, RefusesXpsAtOpenButReadsItThroughTheClass) {
   }
 }
 
+// A host that drives the rendering module itself, in the order of a whole session, leaves the library's own PDF
+// loading working: the manager stays resident, and so do its copies.
+TEST_F(PdfFiles, LoadsPdfPagesAfterAHostReleasedTheRenderingModule) {
+  sts_nPDFResolution = 100;
+  const auto loads = [&] { return Load("bars.pdf", 1) != nullptr; };
+  ASSERT_TRUE(loads()) << result_;
+  EXPECT_EQ(kRecVornModMngUnUse(0), REC_OK);
+  EXPECT_TRUE(loads()) << result_;
+  ASSERT_EQ(kRecVornModMngInit(0), REC_OK);
+  ASSERT_EQ(kRecVornModMngUse(0), REC_OK);
+  int miid = -1;
+  ASSERT_EQ(kRecVornModMngUseModInst(0, &miid), REC_OK);
+  kRecVornQuit(0, miid);
+  EXPECT_EQ(kRecVornModMngUnUseModInst(0, miid), REC_OK);
+  EXPECT_EQ(kRecVornModMngUnUse(0), REC_OK);
+  EXPECT_EQ(kRecVornModMngUnInit(0), REC_OK);
+  EXPECT_TRUE(loads()) << result_;
+}
+
 TEST_F(PdfFiles, IgnoresCopyIdsOutsideThePool) {
   for (const int miid : {-1, 4, 1000}) {
     EXPECT_EQ(kRecVornModMngUnUseModInst(0, miid), API_PARAMETER_ERR);
