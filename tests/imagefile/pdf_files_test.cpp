@@ -21,6 +21,7 @@
 #include "geometry/rect.h"
 #include "imagefile/loading.h"
 #include "imagefile/pdf/karvo_library.h"
+#include "imagefile/pdf/load_resolution.h"
 #include "imagefile/pdf/mrc_layers.h"
 #include "imagefile/pdf/password_forms.h"
 #include "imagefile/pdf/pdf_access.h"
@@ -215,6 +216,35 @@ TEST_F(PdfFiles, ReadsThePdfsOfEachMakerAsPopplersProgramsDo) {
 
 // The font and picture settings of rendering: glyphs drawn or not, with smooth edges or hard ones, and a small picture
 // enlarged with interpolation or by repeating its pixels. By default the page is drawn as pdftoppm draws it.
+// A page that is one scan loads at the scan's own resolution with the scan's own pixels, as the TIFF that it was made
+// from loads; a scan finer than the ordinary limit is rendered at the rendering resolution unless its own is asked for.
+TEST_F(PdfFiles, LoadsAScannedPageAtItsOwnResolutionWithItsOwnPixels) {
+  struct Scan {
+    int dpi, bits;
+    bool original;
+    int loaded_dpi;
+  };
+  const Scan kScans[] = {{96, 1, false, 96},   {150, 1, false, 150}, {200, 8, false, 200},
+                         {300, 1, false, 300}, {600, 1, false, 300}, {600, 1, true, 600}};
+  for (const Scan& scan : kScans) {
+    sts_bPDFLoadOriginalDPI = scan.original;
+    const SIZE size = {scan.dpi * 6 / 5, scan.dpi};
+    WritePnm(*RandomImage(size, scan.bits, scan.dpi), Path("scan"));
+    const std::string dpi = std::to_string(scan.dpi);
+    Shell("pnmtotiff " + std::string(scan.bits == 1 ? "-g4" : "-lzw") + " -xresolution " + dpi + " -yresolution " +
+          dpi + " scan > scan.tif && tiff2pdf -o scan.pdf scan.tif");
+    const std::unique_ptr<CPage> page = Load("scan.pdf");
+    ASSERT_TRUE(page) << result_;
+    const CImage& image = *page->GetImage(II_CURRENT);
+    EXPECT_EQ(image.GetResolution().cx, scan.loaded_dpi) << scan.dpi;
+    EXPECT_EQ(image.GetResolution().cy, scan.loaded_dpi) << scan.dpi;
+    EXPECT_EQ(image.Width(), size.cx * scan.loaded_dpi / scan.dpi) << scan.dpi;
+    if (scan.loaded_dpi == scan.dpi) {
+      EXPECT_TRUE(Colours(page) == Colours(Load("scan.tif"))) << scan.dpi;
+    }
+  }
+}
+
 TEST_F(PdfFiles, RendersGlyphsAndPicturesAsTheSettingsAsk) {
   folder_.Write("mixed.ps", R"(%!PS
 << /PageSize [298 420] >> setpagedevice
