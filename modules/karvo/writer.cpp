@@ -528,7 +528,11 @@ RECERR Document::AddPicture(const std::string& name, const CImage& image, const 
 }
 
 TextLayerFonts& Document::TextFonts() {
-  if (!fonts_) fonts_ = std::make_unique<TextLayerFonts>(qpdf_, FindTextLayerFont(properties_.GetUsableFonts()));
+  if (!fonts_) {
+    // A PDF/A file carries its fonts whatever was asked.
+    const bool embed = !properties_.GetNoFontEmbedding() || properties_.GetPdfAKind() != 0;
+    fonts_ = std::make_unique<TextLayerFonts>(qpdf_, FindTextLayerFont(properties_.GetUsableFonts()), embed);
+  }
   return *fonts_;
 }
 
