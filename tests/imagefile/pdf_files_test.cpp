@@ -1073,9 +1073,32 @@ TEST_F(PdfFiles, EncryptsWhatItWrites) {
     sts_ImfPDFSecurityUserPassword = u"user";
     sts_ImfPDFSecurityOwnerPassword = u"owner";
     std::filesystem::remove(Path("safe.pdf"));
-    ASSERT_EQ(kRecSaveImgFU8(0, Path("safe.pdf").c_str(), FF_PDF, page.get(), II_CURRENT, false), REC_OK);
+    // The default version takes no key longer than 128 bits: the AES-256 types warn that it was shortened.
+    ASSERT_FALSE(REC_FAILED(kRecSaveImgFU8(0, Path("safe.pdf").c_str(), FF_PDF, page.get(), II_CURRENT, false)));
     EXPECT_NE(Shell("qpdf --password=user --check safe.pdf").find("No syntax"), std::string::npos) << type;
     EXPECT_FALSE(RunProgram("qpdf --password=wrong --check safe.pdf >/dev/null 2>&1", folder_.Path()).Succeeded());
+  }
+}
+
+// A key longer than the version of the file takes is shortened, and the caller is told so.
+TEST_F(PdfFiles, WarnsOfAKeyThatTheVersionShortens) {
+  const std::unique_ptr<CPage> page = Load("bw");
+  ASSERT_TRUE(page);
+  struct Key {
+    int compatibility;
+    RECERR answer;
+    const char* qpdf_reads;
+  };
+  // Compatibility 9 is PDF 1.6, 10 PDF 1.7; qpdf names AES-128 revision 4 and AES-256 revision 6.
+  const Key kKeys[] = {{9, IMF_PARTIAL_WARN, "R = 4"}, {10, REC_OK, "R = 6"}};
+  for (const Key& key : kKeys) {
+    sts_ImfPDFSecurityType = 4;  // AES-256
+    sts_ImfPDFSecurityUserPassword = u"user";
+    sts_pdfCompatibility = key.compatibility;
+    std::filesystem::remove(Path("safe.pdf"));
+    EXPECT_EQ(kRecSaveImgFU8(0, Path("safe.pdf").c_str(), FF_PDF, page.get(), II_CURRENT, false), key.answer);
+    EXPECT_NE(Shell("qpdf --password=user --show-encryption safe.pdf").find(key.qpdf_reads), std::string::npos)
+        << key.compatibility;
   }
 }
 
