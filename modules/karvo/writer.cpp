@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "codec/codec.h"
+#include "codec/jpeg2000/slope_thresholds.h"
 #include "core/settings/keys/image_file.h"
 #include "geometry/rect.h"
 #include "image/image.h"
@@ -222,6 +223,10 @@ RECERR CodeColour(const std::vector<uint8_t>& rows, const CImage& image, int bit
     info.params.jpeg2000.bitsPerPixel = bits;
     info.params.jpeg2000.resolution = image.GetResolution().cx;
     info.params.jpeg2000.quality = Jpeg2000Quality(code);
+    // A byte budget in proportion to the pixels is more than a clean page ever needs, so that every level would code
+    // it alike: the quality chooses a distortion instead, which tells the levels apart on any page.
+    info.params.jpeg2000.slopeMode = info.params.jpeg2000.quality != kJpeg2000Lossless;
+    GetJP2KSlopeThresholds(bits == 24, &info.params.jpeg2000.slopeMin, &info.params.jpeg2000.slopeMax);
     info.params.jpeg2000.rawCodestream = 0;
     RETURN_IF_FAILED(Encode(rows, image, bits, info, &picture->data));
     picture->filter = "/JPXDecode";

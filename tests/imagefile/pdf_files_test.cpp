@@ -583,6 +583,32 @@ TEST_F(PdfFiles, StoresJbig2PagesThatEveryReaderDrawsAlike) {
   }
 }
 
+// JPEG 2000 pages take less room at each compression level than at the one before, and the least at the least
+// quality, even a clean page of flat colours that takes little room without loss; pdfimages finds each picture coded
+// in JPEG 2000.
+TEST_F(PdfFiles, StoresJpeg2000PagesSmallerAtEachLevel) {
+  Shell("gs -q -dNOPAUSE -dBATCH -dLastPage=1 -sDEVICE=ppmraw -r200 -sOutputFile=clean.ppm bars.ps");
+  const std::unique_ptr<CPage> page = Load("clean.ppm");
+  ASSERT_TRUE(page);
+  const auto size_of = [&](IMF_FORMAT format, int level) -> size_t {
+    sts_nCompressionLevel = level;
+    std::filesystem::remove(Path("level.pdf"));
+    EXPECT_EQ(kRecSaveImgFU8(0, Path("level.pdf").c_str(), format, page.get(), II_CURRENT, false), REC_OK);
+    EXPECT_NE(Shell("pdfimages -list level.pdf").find("jpx"), std::string::npos) << format << " " << level;
+    return std::filesystem::file_size(Path("level.pdf"));
+  };
+  sts_MRCColorFormat = 1;  // JPEG 2000
+  const size_t lossless = size_of(FF_PDF_LOSSLESS, 0), least = size_of(FF_PDF_MIN, 0);
+  size_t before = lossless;
+  for (int level = 1; level <= 5; ++level) {
+    const size_t size = size_of(FF_PDF, level);
+    EXPECT_LT(size, before) << level;
+    before = size;
+  }
+  EXPECT_LT(least, size_of(FF_PDF_GOOD, 0));
+  EXPECT_LT(least, lossless / 2);
+}
+
 // A colour page of text saved as mixed raster content: pdfimages finds a mask of the text at the page's size over a
 // picture of the page's background that the level stores smaller, and the page still looks like the one drawn.
 TEST_F(PdfFiles, AnMrcPageShowsAMaskOverItsBackground) {
