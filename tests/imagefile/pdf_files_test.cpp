@@ -10,6 +10,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <tuple>
 
 #include <velmora/page_images.h>
@@ -105,6 +106,15 @@ class PdfFiles : public LoadedPage {
       }
       copies.push_back(copy);
     }
+  }
+
+  // The image's size, depth and pixels, to compare two loads of a page.
+  static std::string Digest(const CImage& image) {
+    std::string digest = std::to_string(image.Width()) + "x" + std::to_string(image.Height()) + "x" +
+                         std::to_string(image.GetBitsPerPixel()) + ":";
+    const size_t row_bytes = (static_cast<size_t>(image.Width()) * image.GetBitsPerPixel() + 7) / 8;
+    for (int y = 0; y < image.Height(); ++y) digest.append(reinterpret_cast<const char*>(image.Row(y)), row_bytes);
+    return digest;
   }
 
   static int GrayAt(const CImage& image, int x, int y) {
@@ -241,6 +251,39 @@ TEST_F(PdfFiles, LoadsAScannedPageAtItsOwnResolutionWithItsOwnPixels) {
     EXPECT_EQ(image.Width(), size.cx * scan.loaded_dpi / scan.dpi) << scan.dpi;
     if (scan.loaded_dpi == scan.dpi) {
       EXPECT_TRUE(Colours(page) == Colours(Load("scan.tif"))) << scan.dpi;
+    }
+  }
+}
+
+// Pages of PDF files load side by side, each thread with its own handle, and come out as they do one at a time.
+TEST_F(PdfFiles, LoadsPagesOfPdfFilesSideBySide) {
+  sts_nPDFResolution = 100;
+  constexpr int kThreads = 4, kRounds = 3;
+  std::vector<std::vector<std::string>> seen(kThreads);
+  {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        HIMGFILE file = nullptr;
+        if (REC_FAILED(kRecOpenImgFileU8(Path("bars.pdf").c_str(), &file, IMGF_READ, FF_ASFILE))) return;
+        for (int round = 0; round < kRounds; ++round) {
+          for (int page = 0; page < 3; ++page) {
+            HPAGE loaded = nullptr;
+            kRecLoadImg(0, file, &loaded, (page + t) % 3);
+            std::unique_ptr<CPage> owned(static_cast<CPage*>(loaded));
+            seen[t].push_back(owned ? Digest(*owned->GetImage(II_CURRENT)) : "none");
+          }
+        }
+        kRecCloseImgFile(file);
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+  }
+  for (int t = 0; t < kThreads; ++t) {
+    ASSERT_EQ(seen[t].size(), static_cast<size_t>(3 * kRounds)) << t;
+    for (int i = 0; i < 3 * kRounds; ++i) {
+      const std::unique_ptr<CPage> page = Load("bars.pdf", (i % 3 + t) % 3);
+      EXPECT_TRUE(seen[t][i] == Digest(*page->GetImage(II_CURRENT))) << t << " " << i;
     }
   }
 }
