@@ -5,6 +5,7 @@
 #include <regex>
 #include <thread>
 
+#include "core/tunables/by_name.h"
 #include "page/page.h"
 #include "support/file.h"
 #include "support/text.h"
@@ -130,6 +131,8 @@ TEST_F(Batches, RendersThePagesOfAPdfAheadInTheirOrder) {
   kRecSetDTXTFormat(0, DTXT_TXTS);
   const std::string expected = Document(kRecProcessPagesU8);
   EXPECT_THAT(expected, ContainsRegex("first.*second.*third"));
+  // Every page counts as slow, so that the helpers render all pages after the second.
+  ASSERT_TRUE(set_value("rpp_SlowPageMilliseconds", "0"));
   for (const auto& [key, value] : {std::pair{"Kernel.RPP.PLen", 1},
                                    {"Kernel.RPP.PLen", 12},
                                    {"Kernel.RPP.RecThreadCount", 1},
@@ -140,6 +143,7 @@ TEST_F(Batches, RendersThePagesOfAPdfAheadInTheirOrder) {
     ASSERT_EQ(kRecSetIntSettingU8(0, key, value), REC_OK);
     EXPECT_EQ(Document(kRecProcessPagesExU8), expected);
   }
+  set_value("rpp_SlowPageMilliseconds", "150");
 }
 
 TEST_F(Batches, ACorruptFileEndsOnlyThePlainForm) {

@@ -23,8 +23,8 @@ bool LoadsAhead(const std::string& path, int count) {
   return head.find(kPdfMarker) != std::string::npos;
 }
 
-PagesAhead::PagesAhead(const std::string& path, int count, int helpers, int window)
-    : path_(path), count_(count), window_(std::max(window, 1)), working_(helpers) {
+PagesAhead::PagesAhead(const std::string& path, int count, int helpers, int window, int first)
+    : path_(path), count_(count), window_(std::max(window, 1)), next_to_load_(first), taken_(first), working_(helpers) {
   for (int i = 0; i < helpers; ++i) helpers_.emplace_back([this] { Help(); });
 }
 

@@ -22,8 +22,8 @@ class PagesAhead {
     OwnedPage page;
   };
 
-  // Loads pages 0 to `count` - 1 with `helpers` threads, at most `window` pages ahead of the one taken last.
-  PagesAhead(const std::string& path, int count, int helpers, int window);
+  // Loads pages `first` to `count` - 1 with `helpers` threads, at most `window` pages ahead of the one taken last.
+  PagesAhead(const std::string& path, int count, int helpers, int window, int first);
   ~PagesAhead();
   PagesAhead(const PagesAhead&) = delete;
   PagesAhead& operator=(const PagesAhead&) = delete;
