@@ -101,7 +101,9 @@ static int read_images(char** images, const char* output) {
   if (report_failed_pages()) status = EXIT_FAILURE;
   if (REC_FAILED(result) && status == EXIT_SUCCESS) status = complain(images[0], result);
 
-  if (access(document, F_OK) == 0 && (output ? rename(document, output) : print_file(document)) != 0) {
+  /* A failed run leaves no document: one that lacks pages, or holds blank ones, would pass for the whole. */
+  if (status == EXIT_SUCCESS && access(document, F_OK) == 0 &&
+      (output ? rename(document, output) : print_file(document)) != 0) {
     status = complain(output ? output : "standard output", FILE_WRITE_ERR);
   }
   remove(document);

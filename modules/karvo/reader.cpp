@@ -459,12 +459,14 @@ KARVO_ENTRY RECERR PdGetPwdStatus(KarvoDocument* document, uint32_t* status, uin
 KARVO_ENTRY RECERR PdTryPassword(KarvoDocument* document, const char* password, uint32_t* restrictions) {
   return KarvoGuarded([&] {
     if (!document || !document->document) return API_PARAMETER_ERR;
+    bool opened = true;
     if (!document->document->IsOpen() || password) {
-      document->document->TryPassword(password ? password : "");
+      opened = document->document->TryPassword(password ? password : "");
       document->page = -1;
     }
     if (restrictions) *restrictions = document->document->Restrictions();
-    return REC_OK;
+    // A password that opens nothing is refused; without one the restrictions of the locked file are the answer.
+    return opened || !password ? REC_OK : IMF_PROTECTED_ERR;
   });
 }
 

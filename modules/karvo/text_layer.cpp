@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include <zlib.h>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include "font/select/font_substitution.h"
+#include "karvo/glyphless_font.h"
 #include "support/format.h"
 
 namespace velmora::karvo {
@@ -29,6 +31,8 @@ constexpr const char* kDefaultTextFont = "Helvetica";
 constexpr int kInvisibleRenderMode = 3;
 // The Western property word of an upright font of normal weight.
 constexpr int kRegularStyle = 0;
+// The codes of the text layer are the units of the basic multilingual plane.
+constexpr unsigned kLastCode = 0xFFFF;
 
 struct Word {
   double left = 0, top = 0, right = 0, bottom = 0;  // pixels
@@ -104,6 +108,21 @@ std::string LiteralUnits(const std::u16string& text) {
     }
   }
   return literal + ")";
+}
+
+// A stream of `data` compressed, whatever the writer does with the streams that it has to compress itself.
+QPDFObjectHandle FlateStream(QPDF& qpdf, const std::string& data) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  std::string packed(size, '\0');
+  QPDFObjectHandle stream = qpdf.newStream();
+  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+                static_cast<uLong>(data.size()), Z_BEST_COMPRESSION) != Z_OK) {
+    stream.replaceStreamData(data, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+    return stream;
+  }
+  packed.resize(size);
+  stream.replaceStreamData(packed, QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
+  return stream;
 }
 
 std::string UnicodeMap() {
@@ -187,11 +206,23 @@ QPDFObjectHandle TextLayerFonts::Font(FontReach reach) {
       "/Supplement 0 >> /DW %i /CIDToGIDMap /Identity >>",
       name, kGlyphWidth)));
   descendant.replaceKey("/FontDescriptor", descriptor);
+  if (embed_) Embed(descriptor, descendant);
   QPDFObjectHandle type0 = qpdf_.makeIndirectObject(
       QPDFObjectHandle::parse(Format("<< /Type /Font /Subtype /Type0 /BaseFont %s /Encoding /Identity-H >>", name)));
   type0.replaceKey("/DescendantFonts", QPDFObjectHandle::newArray({descendant}));
   type0.replaceKey("/ToUnicode", unicode_map_);
   return fonts_[reach] = type0;
+}
+
+void TextLayerFonts::Embed(QPDFObjectHandle descriptor, QPDFObjectHandle descendant) {
+  if (program_.isNull()) {
+    const std::string program = GlyphlessTrueType(kGlyphWidth, kAscent, kDescent);
+    program_ = qpdf_.newStream(program);
+    program_.getDict().replaceKey("/Length1", QPDFObjectHandle::newInteger(static_cast<long long>(program.size())));
+    glyph_map_ = FlateStream(qpdf_, LayerGlyphMap(kLastCode));
+  }
+  descriptor.replaceKey("/FontFile2", program_);
+  descendant.replaceKey("/CIDToGIDMap", glyph_map_);
 }
 
 std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double page_height, int precision,

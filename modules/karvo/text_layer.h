@@ -33,7 +33,8 @@ FontReach ReachOf(double ascent, double descent);
 // one font for each reach, so that a reader finds each word's box where the picture shows it.
 class TextLayerFonts {
  public:
-  TextLayerFonts(QPDF& qpdf, TextLayerFont font) : qpdf_(qpdf), font_(std::move(font)) {}
+  // With `embed`, the fonts carry a program: the file then holds every font that it uses.
+  TextLayerFonts(QPDF& qpdf, TextLayerFont font, bool embed) : qpdf_(qpdf), font_(std::move(font)), embed_(embed) {}
   QPDFObjectHandle Font(FontReach reach);
   // Takes over the text fonts of a document that is being continued, so that its pages share them.
   void AdoptFontsOf(QPDF& document);
@@ -41,8 +42,13 @@ class TextLayerFonts {
   static std::string ResourceName(FontReach reach);
 
  private:
+  void Embed(QPDFObjectHandle descriptor, QPDFObjectHandle descendant);
+
   QPDF& qpdf_;
   TextLayerFont font_;
+  bool embed_ = false;
+  QPDFObjectHandle program_ = QPDFObjectHandle::newNull();
+  QPDFObjectHandle glyph_map_ = QPDFObjectHandle::newNull();
   QPDFObjectHandle unicode_map_ = QPDFObjectHandle::newNull();
   std::map<FontReach, QPDFObjectHandle> fonts_;
 };

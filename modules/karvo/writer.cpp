@@ -2,6 +2,7 @@
 // through the library's codecs, an invisible text layer on the words of recognised pages, encryption and metadata.
 #include <zlib.h>
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "codec/codec.h"
+#include "codec/jpeg2000/slope_thresholds.h"
 #include "core/settings/keys/image_file.h"
 #include "geometry/rect.h"
 #include "image/image.h"
@@ -27,10 +29,12 @@
 #include "karvo/incremental_update.h"
 #include "karvo/karvo_entry.h"
 #include "karvo/mapped_file.h"
+#include "karvo/qpdf_log.h"
 #include "karvo/text_layer.h"
 #include "page/page.h"
 #include "page/page_flags.h"
 #include "page/page_ref.h"
+#include "pdfread/poppler_document.h"
 #include "support/file.h"
 #include "support/format.h"
 #include "support/log.h"
@@ -221,6 +225,10 @@ RECERR CodeColour(const std::vector<uint8_t>& rows, const CImage& image, int bit
     info.params.jpeg2000.bitsPerPixel = bits;
     info.params.jpeg2000.resolution = image.GetResolution().cx;
     info.params.jpeg2000.quality = Jpeg2000Quality(code);
+    // A byte budget in proportion to the pixels is more than a clean page ever needs, so that every level would code
+    // it alike: the quality chooses a distortion instead, which tells the levels apart on any page.
+    info.params.jpeg2000.slopeMode = info.params.jpeg2000.quality != kJpeg2000Lossless;
+    GetJP2KSlopeThresholds(bits == 24, &info.params.jpeg2000.slopeMin, &info.params.jpeg2000.slopeMax);
     info.params.jpeg2000.rawCodestream = 0;
     RETURN_IF_FAILED(Encode(rows, image, bits, info, &picture->data));
     picture->filter = "/JPXDecode";
@@ -335,6 +343,7 @@ class Document final : public Karvo::APDFDocument {
  public:
   Document(std::string path, const Karvo::CProperties& properties) : path_(std::move(path)), properties_(properties) {}
 
+  // The file's own error when an existing file cannot take pages.
   RECERR Open();
   Karvo::CPDFGen* GetPageGenerator() override;
   int Close() override;
@@ -353,6 +362,7 @@ class Document final : public Karvo::APDFDocument {
 
  private:
   void FinishPage();
+  RECERR CheckPagesKept(const std::string& existing, const char* password);
   RECERR WriteFile();
   void SetInformation();
   void SetEncryption(QPDFWriter& writer);
@@ -373,6 +383,8 @@ class Document final : public Karvo::APDFDocument {
   std::unique_ptr<TextLayerFonts> fonts_;
   int picture_number_ = 0;
   bool closed_ = false;
+  // Set when the page tree could not take a page: the file is then left as it was.
+  bool broken_ = false;
   // Set while what is added to the file that was read can go as an update appended to it.
   std::optional<AppendPoint> update_;
 };
@@ -389,6 +401,7 @@ class PageGenerator final : public Karvo::CPDFGen {
 
 RECERR Document::Open() {
   generator_ = std::make_unique<PageGenerator>(*this);
+  LogToLibrary(qpdf_);
   const std::string& existing = properties_.GetAppendFromFile();
   std::error_code unknown;
   if (!existing.empty() && std::filesystem::exists(existing) && std::filesystem::file_size(existing, unknown) > 0) {
@@ -400,6 +413,7 @@ RECERR Document::Open() {
     } else {
       qpdf_.processFile(existing.c_str(), given);
     }
+    RETURN_IF_FAILED(CheckPagesKept(existing, given));
     // Pages added to a file are appended to it, so that each page costs the same, unless the whole file must be
     // written again: for another name, for a version, an encryption or a linearisation that it lacks, or to repair it.
     std::error_code different;
@@ -414,15 +428,48 @@ RECERR Document::Open() {
   return REC_OK;
 }
 
+// A repair of a damaged file may give a catalog whose page tree lost pages that the reader still finds, by walking the
+// objects of the file: pages written into that tree would replace the file's own. Such a file is refused.
+RECERR Document::CheckPagesKept(const std::string& existing, const char* password) {
+  size_t kept = 0;
+  try {
+    QPDFObjectHandle tree = qpdf_.getRoot().getKey("/Pages");
+    if (!tree.isDictionary() || !tree.getKey("/Kids").isArray()) {
+      Trace(LogModule::kImageFile, "%s has no page tree", existing);
+      return SetError(IMF_READ_ERR, existing);
+    }
+    kept = QPDFPageDocumentHelper(qpdf_).getAllPages().size();
+  } catch (const std::exception& error) {
+    Trace(LogModule::kImageFile, "The page tree of %s cannot be read: %s", existing, error.what());
+    return SetError(IMF_READ_ERR, existing);
+  }
+  const std::unique_ptr<pdfread::Document> reader = pdfread::Document::Open(existing, password);
+  const int found = reader->IsOpen() ? reader->Doc()->getNumPages() : 0;
+  if (found > 0 && kept < static_cast<size_t>(found)) {
+    Trace(LogModule::kImageFile, "The page tree of %s holds %i of its %i pages", existing, static_cast<int>(kept),
+          found);
+    return SetError(IMF_READ_ERR, existing);
+  }
+  return REC_OK;
+}
+
 Karvo::CPDFGen* Document::GetPageGenerator() { return generator_.get(); }
 
 int Document::AddPage(int, int, int, double width, double height) {
-  if (closed_ || width <= 0 || height <= 0) return 1;
-  FinishPage();
-  page_ = qpdf_.makeIndirectObject(QPDFObjectHandle::parse(
-      Format("<< /Type /Page /MediaBox [0 0 %.4f %.4f] /Resources << /XObject << >> >> >>", width, height)));
-  page_height_ = height;
-  QPDFPageDocumentHelper(qpdf_).addPage(QPDFPageObjectHelper(page_), false);
+  if (closed_ || broken_ || width <= 0 || height <= 0) return 1;
+  try {
+    FinishPage();
+    page_ = qpdf_.makeIndirectObject(QPDFObjectHandle::parse(
+        Format("<< /Type /Page /MediaBox [0 0 %.4f %.4f] /Resources << /XObject << >> >> >>", width, height)));
+    page_height_ = height;
+    QPDFPageDocumentHelper(qpdf_).addPage(QPDFPageObjectHelper(page_), false);
+  } catch (const std::exception& error) {
+    Trace(LogModule::kImageFile, "No page can be added to %s: %s", path_, error.what());
+    broken_ = true;
+    page_ = QPDFObjectHandle::newNull();
+    SetError(IMF_READ_ERR, path_);
+    return 1;
+  }
   return 0;
 }
 
@@ -487,7 +534,11 @@ RECERR Document::AddPicture(const std::string& name, const CImage& image, const 
 }
 
 TextLayerFonts& Document::TextFonts() {
-  if (!fonts_) fonts_ = std::make_unique<TextLayerFonts>(qpdf_, FindTextLayerFont(properties_.GetUsableFonts()));
+  if (!fonts_) {
+    // A PDF/A file carries its fonts whatever was asked.
+    const bool embed = !properties_.GetNoFontEmbedding() || properties_.GetPdfAKind() != 0;
+    fonts_ = std::make_unique<TextLayerFonts>(qpdf_, FindTextLayerFont(properties_.GetUsableFonts()), embed);
+  }
   return *fonts_;
 }
 
@@ -608,6 +659,7 @@ RECERR Document::WriteFile() {
 int Document::Close() {
   if (closed_) return 0;
   closed_ = true;
+  if (broken_) return 1;
   try {
     FinishPage();
     if (QPDFPageDocumentHelper(qpdf_).getAllPages().empty()) return 0;
@@ -637,14 +689,23 @@ KARVO_ENTRY int CreatePDFCapiInstance(const char* path, Karvo::AProperties* prop
   if (!path || !given || !document) return 1;
   // A password that could not be converted would lock the document with an unknown key.
   if (given->PasswordRefused()) return 1;
+  // The library error is the code of the failure: the file's, or the one of its password.
   try {
     auto created = std::make_unique<karvo::Document>(path, *given);
-    if (created->Open() != REC_OK) return 1;
+    if (const RECERR opened = created->Open(); opened != REC_OK) {
+      if (library_error) *library_error = static_cast<int>(opened);
+      return 1;
+    }
     *document = created.release();
     return 0;
+  } catch (const QPDFExc& error) {
+    Trace(LogModule::kImageFile, "PDF document refused: %s", error.what());
+    if (library_error)
+      *library_error = static_cast<int>(error.getErrorCode() == qpdf_e_password ? IMF_PROTECTED_ERR : IMF_READ_ERR);
+    return 1;
   } catch (const std::exception& error) {
     Trace(LogModule::kImageFile, "PDF document refused: %s", error.what());
-    if (library_error) *library_error = 1;
+    if (library_error) *library_error = static_cast<int>(IMF_READ_ERR);
     return 1;
   }
 }

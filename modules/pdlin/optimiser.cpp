@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "imagefile/render/optimiser_interface.h"
+#include "karvo/qpdf_log.h"
 
 #define OPTIMISER_ENTRY extern "C" __attribute__((visibility("default")))
 
@@ -60,6 +61,7 @@ std::string PartName(const std::string& output, int number) {
 
 std::unique_ptr<QPDF> PartOf(const std::vector<QPDFPageObjectHelper>& pages, size_t first, size_t end) {
   auto part = std::make_unique<QPDF>();
+  karvo::LogToLibrary(*part);
   part->emptyPDF();
   QPDFPageDocumentHelper helper(*part);
   for (size_t i = first; i < end; ++i) helper.addPage(pages[i], false);
@@ -92,6 +94,7 @@ std::vector<std::pair<size_t, size_t>> PlanParts(const std::vector<QPDFPageObjec
 
 int Split(const char* input, const std::string& output, const Job& job) {
   QPDF source;
+  karvo::LogToLibrary(source);
   source.processFile(input);
   const std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(source).getAllPages();
   const std::vector<std::pair<size_t, size_t>> parts = PlanParts(pages, job);
@@ -114,6 +117,7 @@ int Split(const char* input, const std::string& output, const Job& job) {
 
 int Linearize(const char* input, const char* output) {
   QPDF source;
+  karvo::LogToLibrary(source);
   source.processFile(input);
   // The output is written beside itself and then replaces what was there, which may be the input.
   const std::string partial = std::string(output) + ".partial";

@@ -5,6 +5,7 @@
 #include <GfxFont.h>
 #include <GlobalParams.h>
 #include <SplashOutputDev.h>
+#include <Stream.h>
 #include <cairo.h>
 #include <libgxps/gxps.h>
 #include <splash/SplashBitmap.h>
@@ -303,61 +304,139 @@ Raster RenderPdfPage(PDFDoc* doc, const Options& options, bool skip_text) {
   return bitmap ? RasterOfSplash(bitmap) : Raster();
 }
 
+// A drawn picture lies on the page's pixel grid when its corners fall within this many pixels of the page's own and its
+// pixels are as many as the page's.
+constexpr double kGridSlack = 1.0;
+
 // Finds whether a page draws nothing but bilevel pictures, as a page of scans does (an invisible text layer aside).
 // Such a page is rendered bilevel, so that it keeps the look and the size of its scans; any other drawing, a picture
 // of more levels or a colour keeps the page in colour.
+//
+// A page that draws one picture over the whole of it at the picture's own resolution, a scan, also gives that
+// picture's pixels as they are: rendering it would resample it for the fraction of a pixel by which the page's size
+// misses a whole number of pixels, and blur every stroke of the scan.
 class BilevelProbe : public OutputDev {
  public:
+  BilevelProbe(int page_width, int page_height, bool capture)
+      : page_width_(page_width), page_height_(page_height), capture_(capture) {}
+
   bool upsideDown() override { return true; }
   bool useDrawChar() override { return true; }
   bool interpretType3Chars() override { return false; }
   bool needNonText() override { return true; }
 
-  void stroke(GfxState*) override { other_ = true; }
-  void fill(GfxState*) override { other_ = true; }
-  void eoFill(GfxState*) override { other_ = true; }
+  void stroke(GfxState*) override { other_ = drawn_ = true; }
+  void fill(GfxState*) override { other_ = drawn_ = true; }
+  void eoFill(GfxState*) override { other_ = drawn_ = true; }
   void drawChar(GfxState* state, double, double, double, double, double, double, CharCode, int, const Unicode*,
                 int) override {
-    if (!pdfread::IsInvisible(state->getRender())) other_ = true;
+    if (!pdfread::IsInvisible(state->getRender())) other_ = drawn_ = true;
   }
-  void drawImageMask(GfxState* state, Object*, Stream*, int, int, bool, bool, bool) override {
+  void drawImageMask(GfxState* state, Object*, Stream* stream, int width, int height, bool invert, bool,
+                     bool) override {
     GfxRGB colour;
     state->getFillRGB(&colour);
     Note(IsBlackOrWhite(colour));
+    if (FirstPictureOnGrid(state, width, height)) CaptureStencil(stream, width, height, invert, colour);
   }
-  void drawImage(GfxState*, Object*, Stream*, int, int, GfxImageColorMap* colours, bool, const int* mask_colours,
-                 bool) override {
+  void drawImage(GfxState* state, Object*, Stream* stream, int width, int height, GfxImageColorMap* colours, bool,
+                 const int* mask_colours, bool) override {
     Note(colours && !mask_colours && colours->getBits() == 1 && colours->getNumPixelComps() == 1 &&
          IsGrayMode(colours->getColorSpace()->getMode()));
+    if (colours && !mask_colours && FirstPictureOnGrid(state, width, height)) Capture(stream, width, height, *colours);
   }
   void drawMaskedImage(GfxState*, Object*, Stream*, int, int, GfxImageColorMap*, bool, Stream*, int, int, bool,
                        bool) override {
-    other_ = true;
+    other_ = drawn_ = true;
   }
   void drawSoftMaskedImage(GfxState*, Object*, Stream*, int, int, GfxImageColorMap*, bool, Stream*, int, int,
                            GfxImageColorMap*, bool) override {
-    other_ = true;
+    other_ = drawn_ = true;
   }
 
   bool OnlyBilevel() const { return bilevel_ && !other_; }
+  // The pixels of the page's one scan; empty when the page draws anything else.
+  Raster TakeScan() { return drawn_ || pictures_ != 1 ? Raster() : std::move(scan_); }
 
  private:
+  // Whether the picture is the page's first and covers the page's pixels one for one, upright.
+  bool FirstPictureOnGrid(GfxState* state, int width, int height) {
+    if (++pictures_ != 1 || !capture_ || drawn_) return false;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    state->transform(0, 1, &left, &top);
+    state->transform(1, 0, &right, &bottom);
+    const auto near = [](double a, double b) { return std::abs(a - b) <= kGridSlack; };
+    return near(left, 0) && near(top, 0) && near(right, page_width_) && near(bottom, page_height_) &&
+           near(right - left, width) && near(bottom - top, height);
+  }
+
+  void Capture(Stream* stream, int width, int height, GfxImageColorMap& colours) {
+    ImageStream samples(stream, width, colours.getNumPixelComps(), colours.getBits());
+    samples.reset();
+    Raster scan{.width = width, .height = height};
+    scan.pixels.resize(static_cast<size_t>(width) * height * 3);
+    const int components = colours.getNumPixelComps();
+    for (int y = 0; y < height; ++y) {
+      const unsigned char* line = samples.getLine();
+      if (!line) return samples.close();
+      uint8_t* row = scan.pixels.data() + static_cast<size_t>(y) * width * 3;
+      for (int x = 0; x < width; ++x) {
+        GfxRGB colour;
+        colours.getRGB(line + static_cast<size_t>(x) * components, &colour);
+        row[3 * x] = colToByte(colour.r), row[3 * x + 1] = colToByte(colour.g), row[3 * x + 2] = colToByte(colour.b);
+      }
+    }
+    samples.close();
+    scan_ = std::move(scan);
+  }
+
+  // A stencil paints its fill colour where its samples say so, on white paper.
+  void CaptureStencil(Stream* stream, int width, int height, bool invert, const GfxRGB& fill) {
+    ImageStream samples(stream, width, 1, 1);
+    samples.reset();
+    Raster scan{.width = width, .height = height};
+    scan.pixels.assign(static_cast<size_t>(width) * height * 3, 255);
+    const uint8_t painted[3] = {colToByte(fill.r), colToByte(fill.g), colToByte(fill.b)};
+    const unsigned char paints = invert ? 1 : 0;
+    for (int y = 0; y < height; ++y) {
+      const unsigned char* line = samples.getLine();
+      if (!line) return samples.close();
+      uint8_t* row = scan.pixels.data() + static_cast<size_t>(y) * width * 3;
+      for (int x = 0; x < width; ++x) {
+        if (line[x] == paints) std::memcpy(row + 3 * x, painted, 3);
+      }
+    }
+    samples.close();
+    scan_ = std::move(scan);
+  }
+
   static bool IsGrayMode(GfxColorSpaceMode mode) { return mode == csDeviceGray || mode == csCalGray; }
   static bool IsBlackOrWhite(const GfxRGB& colour) {
     return colour.r == colour.g && colour.g == colour.b && (colour.r == 0 || colour.r == gfxColorComp1);
   }
   void Note(bool bilevel) { (bilevel ? bilevel_ : other_) = true; }
 
+  const int page_width_, page_height_;
+  const bool capture_;
   bool bilevel_ = false, other_ = false;
+  // Something other than a picture was drawn visibly.
+  bool drawn_ = false;
+  int pictures_ = 0;
+  Raster scan_;
 };
 
-// The depth that the page's drawing calls for: bilevel for a page of bilevel pictures only, else colour.
-int ContentDepth(PDFDoc* doc, const Options& options) {
-  BilevelProbe probe;
+struct PageContent {
+  int depth = kRgbDepth;  // bilevel for a page of bilevel pictures only, else colour
+  Raster scan;            // the pixels of a page that is one scan
+};
+
+PageContent ProbeContent(PDFDoc* doc, const Options& options) {
+  const Slice whole = WholePage(doc, options);
+  BilevelProbe probe(whole.width, whole.height, !options.slice);
   uint32_t annotations = options.annotations;
   doc->displayPage(&probe, options.from, options.res_x, options.res_y, 0, true, false, false, nullptr, nullptr,
                    DrawAnnotation, &annotations);
-  return probe.OnlyBilevel() ? kBilevelDepth : kRgbDepth;
+  return {.depth = probe.OnlyBilevel() ? kBilevelDepth : kRgbDepth, .scan = probe.TakeScan()};
 }
 
 void ReportGlyphs(PDFDoc* doc, const Options& options, std::vector<Box>* text_boxes) {
@@ -561,15 +640,19 @@ VornError RenderPdf(const Options& options, TIFF_PROXY& sink) {
   if (const VornError opened = document.Open(options); opened != VornError::kNone) return opened;
   PDFDoc* doc = document.Get()->Doc();
   if (options.from > doc->getNumPages()) return VornError::kPage;
-  const int depth = DepthOfJob(ContentDepth(doc, options));
+  PageContent content = ProbeContent(doc, options);
+  const int depth = DepthOfJob(content.depth);
 
   const bool object_map = options.map != MapKind::kNone && options.map != MapKind::kCharacters;
   std::vector<Box> text_boxes;
   ReportGlyphs(doc, options, object_map ? &text_boxes : nullptr);
-  const Raster page = RenderPdfPage(doc, options, false);
+  const bool scanned = !content.scan.pixels.empty();
+  const Raster page = scanned ? std::move(content.scan) : RenderPdfPage(doc, options, false);
   if (page.pixels.empty()) return VornError::kRender;
   if (object_map && !SendObjectMap(sink, page.width, page.height, text_boxes)) return VornError::kSink;
   if (options.map == MapKind::kCharacters) {
+    // The text on a scan is invisible: the scan is its own background.
+    if (scanned) return SendPage(sink, page, &page, depth) ? VornError::kNone : VornError::kSink;
     const Raster background = RenderPdfPage(doc, options, true);
     if (background.width != page.width || background.height != page.height) return VornError::kRender;
     return SendPage(sink, page, &background, depth) ? VornError::kNone : VornError::kSink;

@@ -92,8 +92,12 @@ IMG_INFO InfoOfCurrentPage(const CIMF& file) {
 
 RECERR CheckPage(CIMF& file, int page) {
   int count = 0;
-  RETURN_IF_FAILED(Recorded(file.GetPageCount(&count), file));
-  return page >= 0 && page < count ? REC_OK : SetErrorEx(IMF_PAGENUMBER_ERR, page, file.szFileName);
+  const RECERR counted = Recorded(file.GetPageCount(&count), file);
+  RETURN_IF_FAILED(counted);
+  if (page >= 0 && page < count) return REC_OK;
+  // A document that stays locked hides its pages: they are protected, not missing.
+  if (counted == IMF_UNKNOWNCOUNT_WARN && page >= 0) return SetError(IMF_PROTECTED_ERR, file.szFileName);
+  return SetErrorEx(IMF_PAGENUMBER_ERR, page, file.szFileName);
 }
 
 RECERR DescribePage(CIMF& file, int page) {

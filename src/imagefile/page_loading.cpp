@@ -133,6 +133,8 @@ RECERR LoadPage(CIMF& file, int page, PagePtr* loaded) {
     // A damaged stream is read again line by line, which saves what can be saved.
     if (const RECERR result = PageOfStream(file, std::move(stream), use, loaded); *loaded) return result;
   }
+  // A PDF page learns the resolution that it is rendered at from what it draws.
+  if (CPDF* pdf = AsPdf(&file); pdf && !pdf->IsXps()) pdf->PreSetting(page);
   ImagePtr image;
   const RECERR result = ImfLoadPage(file, page, &image);
   if (!image) return result;

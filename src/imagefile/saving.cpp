@@ -55,8 +55,9 @@ RECERR StartFileAnew(CIMF& file) {
 }
 
 // The end of every page that was begun, whether it was completed or not.
+// A warning ends a page that was written.
 RECERR FinishPage(CIMF& file, RECERR result) {
-  if (result != REC_OK && file.bWriting) file.AbandonPage();
+  if (Failed(result) && file.bWriting) file.AbandonPage();
   file.bWriting = false;
   file.nLinesWritten = 0;
   file.ForgetPages();
@@ -99,18 +100,19 @@ RECERR WritePage(CIMF& file, IMF_FORMAT format, const CImage& image, const RECT*
   ImgCallback(0, PID_IMGSAVE);
   RETURN_IF_FAILED(ImfSaveHeader(file, &description, append, format));
   if (const RECERR result = WriteLines(file, format, &description, *reader)) return FinishPage(file, result);
-  RETURN_IF_FAILED(ImfSaveEnd(file, &description, format));
+  const RECERR ended = ImfSaveEnd(file, &description, format);
+  RETURN_IF_FAILED(ended);
   ImgCallback(100, PID_IMGSAVE);
   file.nFormat = format;
   file.SetGeometry(description.size.cx, description.size.cy, description.bits_per_pixel);
   file.SetResolution(description.resolution.cx, description.resolution.cy);
-  return REC_OK;
+  return ended;
 }
 
 // A new file takes the old one's place once its first page is complete; later pages are added to it in place.
 RECERR FinishFile(CIMF& file, RECERR result) {
   if (!file.replacement.Output().IsOpen()) return result;
-  if (result == REC_OK) return Failed(file.replacement.Commit()) ? SetError(IMF_WRITE_ERR, file.szFileName) : REC_OK;
+  if (!Failed(result)) return Failed(file.replacement.Commit()) ? SetError(IMF_WRITE_ERR, file.szFileName) : result;
 
   // The handle goes back to the earlier file, which a failed save leaves as it was, or removes when it was created
   // empty for this save.

@@ -10,6 +10,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <tuple>
 
 #include <velmora/page_images.h>
@@ -21,6 +22,7 @@
 #include "geometry/rect.h"
 #include "imagefile/loading.h"
 #include "imagefile/pdf/karvo_library.h"
+#include "imagefile/pdf/load_resolution.h"
 #include "imagefile/pdf/mrc_layers.h"
 #include "imagefile/pdf/password_forms.h"
 #include "imagefile/pdf/pdf_access.h"
@@ -54,6 +56,12 @@ class PdfFiles : public LoadedPage {
 
   int PagesOf(const std::string& name) { return std::stoi(Shell("pdfinfo " + name + " | sed -n 's/^Pages: *//p'")); }
 
+  // 0 for a file that pdfinfo cannot read.
+  int PagesPopplerReads(const std::string& name) const {
+    const ProgramResult info = RunProgram("pdfinfo " + name + " 2>/dev/null | sed -n 's/^Pages: *//p'", folder_.Path());
+    return info.output.empty() ? 0 : std::stoi(info.output);
+  }
+
   // The sizes of the pages of the files in turn, as pdfinfo reports them, one line for each page.
   std::string PageSizesOf(std::initializer_list<std::string> names) {
     std::string sizes;
@@ -81,6 +89,32 @@ class PdfFiles : public LoadedPage {
       for (int x = 0; x < a.Width(); ++x) same += std::abs(GrayAt(a, x, y) - b.Row(y)[x]) <= 1;
     }
     return static_cast<double>(same) / (static_cast<double>(a.Width()) * a.Height());
+  }
+
+  struct Damage {
+    int cuts, mutations, bytes_changed;
+    unsigned seed;
+  };
+  // Copies of `whole` cut short at even steps, and copies with bytes changed at random places.
+  static void AddDamagedCopies(const std::string& whole, const Damage& damage, std::vector<std::string>& copies) {
+    for (int cut = 0; cut < damage.cuts; ++cut) copies.push_back(whole.substr(0, whole.size() * cut / damage.cuts));
+    std::mt19937 random(damage.seed);
+    for (int mutation = 0; mutation < damage.mutations; ++mutation) {
+      std::string copy = whole;
+      for (int change = 0; change < damage.bytes_changed; ++change) {
+        copy[random() % copy.size()] = static_cast<char>(random());
+      }
+      copies.push_back(copy);
+    }
+  }
+
+  // The image's size, depth and pixels, to compare two loads of a page.
+  static std::string Digest(const CImage& image) {
+    std::string digest = std::to_string(image.Width()) + "x" + std::to_string(image.Height()) + "x" +
+                         std::to_string(image.GetBitsPerPixel()) + ":";
+    const size_t row_bytes = (static_cast<size_t>(image.Width()) * image.GetBitsPerPixel() + 7) / 8;
+    for (int y = 0; y < image.Height(); ++y) digest.append(reinterpret_cast<const char*>(image.Row(y)), row_bytes);
+    return digest;
   }
 
   static int GrayAt(const CImage& image, int x, int y) {
@@ -192,6 +226,68 @@ TEST_F(PdfFiles, ReadsThePdfsOfEachMakerAsPopplersProgramsDo) {
 
 // The font and picture settings of rendering: glyphs drawn or not, with smooth edges or hard ones, and a small picture
 // enlarged with interpolation or by repeating its pixels. By default the page is drawn as pdftoppm draws it.
+// A page that is one scan loads at the scan's own resolution with the scan's own pixels, as the TIFF that it was made
+// from loads; a scan finer than the ordinary limit is rendered at the rendering resolution unless its own is asked for.
+TEST_F(PdfFiles, LoadsAScannedPageAtItsOwnResolutionWithItsOwnPixels) {
+  struct Scan {
+    int dpi, bits;
+    bool original;
+    int loaded_dpi;
+  };
+  const Scan kScans[] = {{96, 1, false, 96},   {150, 1, false, 150}, {200, 8, false, 200},
+                         {300, 1, false, 300}, {600, 1, false, 300}, {600, 1, true, 600}};
+  for (const Scan& scan : kScans) {
+    sts_bPDFLoadOriginalDPI = scan.original;
+    const SIZE size = {scan.dpi * 6 / 5, scan.dpi};
+    WritePnm(*RandomImage(size, scan.bits, scan.dpi), Path("scan"));
+    const std::string dpi = std::to_string(scan.dpi);
+    Shell("pnmtotiff " + std::string(scan.bits == 1 ? "-g4" : "-lzw") + " -xresolution " + dpi + " -yresolution " +
+          dpi + " scan > scan.tif && tiff2pdf -o scan.pdf scan.tif");
+    const std::unique_ptr<CPage> page = Load("scan.pdf");
+    ASSERT_TRUE(page) << result_;
+    const CImage& image = *page->GetImage(II_CURRENT);
+    EXPECT_EQ(image.GetResolution().cx, scan.loaded_dpi) << scan.dpi;
+    EXPECT_EQ(image.GetResolution().cy, scan.loaded_dpi) << scan.dpi;
+    EXPECT_EQ(image.Width(), size.cx * scan.loaded_dpi / scan.dpi) << scan.dpi;
+    if (scan.loaded_dpi == scan.dpi) {
+      EXPECT_TRUE(Colours(page) == Colours(Load("scan.tif"))) << scan.dpi;
+    }
+  }
+}
+
+// Pages of PDF files load side by side, each thread with its own handle, and come out as they do one at a time.
+TEST_F(PdfFiles, LoadsPagesOfPdfFilesSideBySide) {
+  sts_nPDFResolution = 100;
+  constexpr int kThreads = 4, kRounds = 3;
+  std::vector<std::vector<std::string>> seen(kThreads);
+  {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        HIMGFILE file = nullptr;
+        if (REC_FAILED(kRecOpenImgFileU8(Path("bars.pdf").c_str(), &file, IMGF_READ, FF_ASFILE))) return;
+        for (int round = 0; round < kRounds; ++round) {
+          for (int page = 0; page < 3; ++page) {
+            HPAGE loaded = nullptr;
+            kRecLoadImg(0, file, &loaded, (page + t) % 3);
+            std::unique_ptr<CPage> owned(static_cast<CPage*>(loaded));
+            seen[t].push_back(owned ? Digest(*owned->GetImage(II_CURRENT)) : "none");
+          }
+        }
+        kRecCloseImgFile(file);
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+  }
+  for (int t = 0; t < kThreads; ++t) {
+    ASSERT_EQ(seen[t].size(), static_cast<size_t>(3 * kRounds)) << t;
+    for (int i = 0; i < 3 * kRounds; ++i) {
+      const std::unique_ptr<CPage> page = Load("bars.pdf", (i % 3 + t) % 3);
+      EXPECT_TRUE(seen[t][i] == Digest(*page->GetImage(II_CURRENT))) << t << " " << i;
+    }
+  }
+}
+
 TEST_F(PdfFiles, RendersGlyphsAndPicturesAsTheSettingsAsk) {
   folder_.Write("mixed.ps", R"(%!PS
 << /PageSize [298 420] >> setpagedevice
@@ -393,6 +489,49 @@ TEST_F(PdfFiles, TellsPagesOfPixelsFromPagesWithText) {
   kRecCloseImgFile(tiff);
 }
 
+// A wrong password is refused and leaves nothing kept: the file stays as it was without one, whether it opens without
+// a password or not, and the right password still opens it afterwards.
+TEST_F(PdfFiles, KeepsNoPasswordThatFails) {
+  struct Locking {
+    const char* user;
+    const char* key;
+    RECERR count_without;  // the page count's answer while no password opens the file
+    int pages_without;
+  };
+  const Locking kCases[] = {
+      {"secret", "256", IMF_UNKNOWNCOUNT_WARN, 0},
+      {"secret", "128 --use-aes=n", IMF_UNKNOWNCOUNT_WARN, 0},
+      {"", "256", REC_OK, 3},
+  };
+  sts_nPDFResolution = 100;
+  for (const Locking& locking : kCases) {
+    Shell(std::string("qpdf --allow-weak-crypto --encrypt '") + locking.user + "' owner " + locking.key +
+          " -- bars.pdf locked.pdf");
+    HIMGFILE file = nullptr;
+    kRecOpenImgFileU8(Path("locked.pdf").c_str(), &file, IMGF_READ, FF_ASFILE);
+    ASSERT_TRUE(file);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      EXPECT_EQ(kRecSetPdfPasswordU8(file, "wrong"), IMF_PROTECTED_ERR) << locking.user;
+      int count = -1;
+      EXPECT_EQ(kRecGetImgFilePageCount(file, &count), locking.count_without) << locking.user;
+      EXPECT_EQ(count, locking.pages_without) << locking.user;
+      HPAGE page = nullptr;
+      const RECERR loaded = kRecLoadImg(0, file, &page, 0);
+      // A locked file says so, not that it has no such page.
+      EXPECT_EQ(loaded, locking.pages_without ? REC_OK : IMF_PROTECTED_ERR) << locking.user;
+      kRecFreeImg(page);
+    }
+    EXPECT_EQ(kRecSetPdfPasswordU8(file, locking.user[0] ? locking.user : "owner"), REC_OK) << locking.user;
+    int count = -1;
+    EXPECT_EQ(kRecGetImgFilePageCount(file, &count), REC_OK);
+    EXPECT_EQ(count, 3);
+    HPAGE page = nullptr;
+    EXPECT_EQ(kRecLoadImg(0, file, &page, 2), REC_OK) << locking.user;
+    kRecFreeImg(page);
+    kRecCloseImgFile(file);
+  }
+}
+
 TEST_F(PdfFiles, KeepsSavingPasswordsInTheCollection) {
   HIMGFILE file = nullptr;
   ASSERT_EQ(kRecOpenImgFileU8(Path("bars.pdf").c_str(), &file, IMGF_READ, FF_ASFILE), REC_OK);
@@ -485,6 +624,32 @@ TEST_F(PdfFiles, StoresJbig2PagesThatEveryReaderDrawsAlike) {
     Shell("rm -f got-*; pdfimages out.pdf got");
     EXPECT_EQ(Shell("pnmnoraw < got-000.pbm"), truth);
   }
+}
+
+// JPEG 2000 pages take less room at each compression level than at the one before, and the least at the least
+// quality, even a clean page of flat colours that takes little room without loss; pdfimages finds each picture coded
+// in JPEG 2000.
+TEST_F(PdfFiles, StoresJpeg2000PagesSmallerAtEachLevel) {
+  Shell("gs -q -dNOPAUSE -dBATCH -dLastPage=1 -sDEVICE=ppmraw -r200 -sOutputFile=clean.ppm bars.ps");
+  const std::unique_ptr<CPage> page = Load("clean.ppm");
+  ASSERT_TRUE(page);
+  const auto size_of = [&](IMF_FORMAT format, int level) -> size_t {
+    sts_nCompressionLevel = level;
+    std::filesystem::remove(Path("level.pdf"));
+    EXPECT_EQ(kRecSaveImgFU8(0, Path("level.pdf").c_str(), format, page.get(), II_CURRENT, false), REC_OK);
+    EXPECT_NE(Shell("pdfimages -list level.pdf").find("jpx"), std::string::npos) << format << " " << level;
+    return std::filesystem::file_size(Path("level.pdf"));
+  };
+  sts_MRCColorFormat = 1;  // JPEG 2000
+  const size_t lossless = size_of(FF_PDF_LOSSLESS, 0), least = size_of(FF_PDF_MIN, 0);
+  size_t before = lossless;
+  for (int level = 1; level <= 5; ++level) {
+    const size_t size = size_of(FF_PDF, level);
+    EXPECT_LT(size, before) << level;
+    before = size;
+  }
+  EXPECT_LT(least, size_of(FF_PDF_GOOD, 0));
+  EXPECT_LT(least, lossless / 2);
 }
 
 // A colour page of text saved as mixed raster content: pdfimages finds a mask of the text at the page's size over a
@@ -929,6 +1094,46 @@ TEST_F(PdfFiles, AppendsPagesToAnExistingDocument) {
   EXPECT_EQ(PagesOf("two.pdf"), 2);
 }
 
+// Appending to a damaged file either keeps every page that Poppler reads in it and adds the new one, or fails with a
+// file error and leaves the file's bytes as they were.
+TEST_F(PdfFiles, AppendsToADamagedFileWholeOrNotAtAll) {
+  const std::unique_ptr<CPage> page = Load("bw");
+  ASSERT_TRUE(page);
+  const std::string whole = folder_.Read("bars.pdf");
+  std::vector<std::string> damaged;
+  const std::pair<std::string_view, std::string_view> kEdits[] = {
+      {"/Type /Pages", "/Type /Pagez"}, {"/Kids", "/Kidz"},     {"/Count 3", "/Count 2147483647"},
+      {"/Count 3", "/Count 0"},         {"/Pages ", "/Pagex "}, {"/Type /Page\n", "/Type /Pagx\n"},
+      {"startxref", "startxrex"},       {"/Root", "/Rooo"},
+  };
+  for (const auto& [from, to] : kEdits) {
+    std::string copy = whole;
+    if (const size_t at = copy.find(from); at != std::string::npos) copy.replace(at, from.size(), to);
+    damaged.push_back(copy);
+  }
+  AddDamagedCopies(whole, {.cuts = 12, .mutations = 24, .bytes_changed = 4, .seed = 7}, damaged);
+  int appended = 0, refused = 0;
+  // What qpdf finds wrong goes to the library's log, not to the host's standard error.
+  testing::internal::CaptureStderr();
+  for (size_t index = 0; index < damaged.size(); ++index) {
+    folder_.Write("damaged.pdf", damaged[index]);
+    const int before = PagesPopplerReads("damaged.pdf");
+    const RECERR saved = kRecSaveImgFU8(0, Path("damaged.pdf").c_str(), FF_PDF, page.get(), II_CURRENT, true);
+    if (saved == REC_OK) {
+      ++appended;
+      EXPECT_EQ(PagesPopplerReads("damaged.pdf"), before + 1) << index;
+    } else {
+      ++refused;
+      EXPECT_NE(saved, API_EXCEPTION_ERR) << index;
+      EXPECT_TRUE(folder_.Read("damaged.pdf") == damaged[index]) << index;
+      EXPECT_FALSE(std::filesystem::exists(Path("damaged.pdf.partial"))) << index;
+    }
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_GT(appended, 0);
+  EXPECT_GT(refused, 0);
+}
+
 // Each security type writes its own kind of encryption, which qpdf names: the revision of the standard security
 // handler and, for AES, the cipher. The default compatibility writes PDF 1.6, which holds keys of 128 bits at most;
 // PDF 1.7 holds the 256-bit ones.
@@ -965,6 +1170,28 @@ TEST_F(PdfFiles, EncryptsWhatItWrites) {
   }
 }
 
+// A key longer than the version of the file takes is shortened, and the caller is told so.
+TEST_F(PdfFiles, WarnsOfAKeyThatTheVersionShortens) {
+  const std::unique_ptr<CPage> page = Load("bw");
+  ASSERT_TRUE(page);
+  struct Key {
+    int compatibility;
+    RECERR answer;
+    const char* qpdf_reads;
+  };
+  // Compatibility 9 is PDF 1.6, 10 PDF 1.7; qpdf names AES-128 revision 4 and AES-256 revision 6.
+  const Key kKeys[] = {{9, IMF_PARTIAL_WARN, "R = 4"}, {10, REC_OK, "R = 6"}};
+  for (const Key& key : kKeys) {
+    sts_ImfPDFSecurityType = 4;  // AES-256
+    sts_ImfPDFSecurityUserPassword = u"user";
+    sts_pdfCompatibility = key.compatibility;
+    std::filesystem::remove(Path("safe.pdf"));
+    EXPECT_EQ(kRecSaveImgFU8(0, Path("safe.pdf").c_str(), FF_PDF, page.get(), II_CURRENT, false), key.answer);
+    EXPECT_NE(Shell("qpdf --password=user --show-encryption safe.pdf").find(key.qpdf_reads), std::string::npos)
+        << key.compatibility;
+  }
+}
+
 TEST_F(PdfFiles, RefusesToLockWithAPasswordThatCannotBeConverted) {
   const std::unique_ptr<CPage> page = Load("bw");
   ASSERT_TRUE(page);
@@ -994,6 +1221,15 @@ TEST_F(PdfFiles, LinearisesAndSplitsKeepingEveryPage) {
   EXPECT_EQ(PageSizesOf({"one_1.pdf", "one_2.pdf", "one_3.pdf"}), sizes);
   EXPECT_FALSE(std::filesystem::exists(Path("one_4.pdf")));
   EXPECT_EQ(ImfLinearizePDF(Path("missing.pdf").c_str(), Path("no.pdf").c_str(), nullptr), IMF_OPERATION_ERR);
+
+  // A file that qpdf repairs is linearised with its warnings in the library's log, not on the host's standard error.
+  std::string damaged = folder_.Read("bars.pdf");
+  damaged.replace(damaged.rfind("startxref"), 9, "startxrex");
+  folder_.Write("damaged.pdf", damaged);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ImfLinearizePDF(Path("damaged.pdf").c_str(), Path("repaired.pdf").c_str(), nullptr), REC_OK);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(PageSizesOf({"repaired.pdf"}), sizes);
 }
 
 // A job that cannot finish leaves no file of its own behind, and a split never writes a part over its input, which it
@@ -1018,14 +1254,7 @@ TEST_F(PdfFiles, GivesAnErrorOrAPageForDamagedFiles) {
   const std::string whole = folder_.Read("text.pdf");
   ASSERT_GT(whole.size(), 1000u);
   std::vector<std::string> damaged;
-  constexpr int kCuts = 24, kMutations = 48, kBytesChanged = 6;
-  for (int cut = 0; cut < kCuts; ++cut) damaged.push_back(whole.substr(0, whole.size() * cut / kCuts));
-  std::mt19937 random(32);
-  for (int mutation = 0; mutation < kMutations; ++mutation) {
-    std::string copy = whole;
-    for (int change = 0; change < kBytesChanged; ++change) copy[random() % copy.size()] = static_cast<char>(random());
-    damaged.push_back(copy);
-  }
+  AddDamagedCopies(whole, {.cuts = 24, .mutations = 48, .bytes_changed = 6, .seed = 32}, damaged);
   sts_nPDFResolution = 36;
   int refused = 0, loaded = 0;
   for (const std::string& file : damaged) {
@@ -1103,6 +1332,25 @@ TEST_F(PdfFiles, RefusesXpsAtOpenButReadsItThroughTheClass) {
        {std::tuple{1.1, 1.1, 0}, {4.9, 2.9, 0}, {3, 2, 0}, {0.9, 2, 255}, {5.1, 2, 255}, {3, 3.1, 255}, {7, 9, 255}}) {
     EXPECT_EQ(GrayAt(*image, static_cast<int>(x * kDpi), static_cast<int>(y * kDpi)), gray) << x << ", " << y;
   }
+}
+
+// A host that drives the rendering module itself, in the order of a whole session, leaves the library's own PDF
+// loading working: the manager stays resident, and so do its copies.
+TEST_F(PdfFiles, LoadsPdfPagesAfterAHostReleasedTheRenderingModule) {
+  sts_nPDFResolution = 100;
+  const auto loads = [&] { return Load("bars.pdf", 1) != nullptr; };
+  ASSERT_TRUE(loads()) << result_;
+  EXPECT_EQ(kRecVornModMngUnUse(0), REC_OK);
+  EXPECT_TRUE(loads()) << result_;
+  ASSERT_EQ(kRecVornModMngInit(0), REC_OK);
+  ASSERT_EQ(kRecVornModMngUse(0), REC_OK);
+  int miid = -1;
+  ASSERT_EQ(kRecVornModMngUseModInst(0, &miid), REC_OK);
+  kRecVornQuit(0, miid);
+  EXPECT_EQ(kRecVornModMngUnUseModInst(0, miid), REC_OK);
+  EXPECT_EQ(kRecVornModMngUnUse(0), REC_OK);
+  EXPECT_EQ(kRecVornModMngUnInit(0), REC_OK);
+  EXPECT_TRUE(loads()) << result_;
 }
 
 // A copy id outside the pool is refused by every call, also by those that answer nothing: they record the refusal.

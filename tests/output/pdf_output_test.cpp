@@ -191,6 +191,40 @@ TEST_F(PdfOutput, NamesAUsableFontThatIsInstalled) {
             "Quick brown fox jumps over Caf\u00e9 \u0416\u0438\u0437\u043d\u044c ");
 }
 
+// The text font is carried in the file when asked, and always in a PDF/A file; the text reads back the same either way.
+TEST_F(PdfOutput, EmbedsTheTextFontWhenAskedAndForPdfA) {
+  struct Embedding {
+    const char* setting;
+    bool embedded;
+  };
+  const Embedding kCases[] = {{nullptr, false}, {"Kernel.DTxt.PDF.EmbedFonts", true}, {"Kernel.Imf.PDF.PDFA", true}};
+  for (const Embedding& embedding : kCases) {
+    if (embedding.setting) {
+      ASSERT_EQ(kRecSetIntSettingU8(0, embedding.setting, 1), REC_OK);
+    }
+    Written(DTXT_PDFIOT);
+    if (embedding.setting) {
+      ASSERT_EQ(kRecSetIntSettingU8(0, embedding.setting, 0), REC_OK);
+    }
+    // pdffonts: name, type, encoding, then "yes" or "no" for embedded, subset and Unicode map.
+    const std::string fonts = Judge("pdffonts out | tail -n +3 | awk '{print $(NF-4)}' | sort -u");
+    EXPECT_EQ(fonts, embedding.embedded ? "yes\n" : "no\n") << (embedding.setting ? embedding.setting : "default");
+    EXPECT_EQ(Judge("pdftotext out - | tr -s ' \\n\\f' ' '"),
+              "Quick brown fox jumps over Caf\u00e9 \u0416\u0438\u0437\u043d\u044c ");
+    EXPECT_TRUE(RunProgram("qpdf --check out", folder_.Path()).Succeeded());
+    if (!embedding.embedded) continue;
+    // fontTools reads the carried program, checking its tables' sums: two glyphs as wide as the text layer's.
+    Judge(
+        "qpdf --qdf --object-streams=disable out qdf.pdf && qpdf --show-object=$(grep -a -o '/FontFile2 [0-9]*' "
+        "qdf.pdf | "
+        "head -1 | cut -d' ' -f2) --filtered-stream-data qdf.pdf > font.ttf");
+    EXPECT_EQ(
+        Judge("/usr/bin/python3 -c \"from fontTools.ttLib import TTFont; f = TTFont('font.ttf', checkChecksums=2); "
+              "print(f['head'].unitsPerEm, f['maxp'].numGlyphs, f['hmtx'][f.getGlyphOrder()[1]][0])\""),
+        "1000 2 500\n");
+  }
+}
+
 TEST_F(PdfOutput, PutsTextOnThePagesOfAnExistingDocument) {
   Written(DTXT_PDFIOT);
   // Text on page 2 of a document of two pages that have none of their own.

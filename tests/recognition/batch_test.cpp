@@ -5,6 +5,7 @@
 #include <regex>
 #include <thread>
 
+#include "core/tunables/by_name.h"
 #include "page/page.h"
 #include "support/file.h"
 #include "support/text.h"
@@ -112,6 +113,37 @@ TEST_F(Batches, EveryPipeAndThreadCountGivesTheSameDocument) {
   Document(kRecProcessPagesExU8);
   kRecGetIntSettingU8(0, "Kernel.RPP.PLen", &slots);
   EXPECT_EQ(slots, 24);
+}
+
+// The pages of one PDF, which helpers render ahead of the threaded form's load thread, come out in their order and
+// as the plain form reads them one after another.
+TEST_F(Batches, RendersThePagesOfAPdfAheadInTheirOrder) {
+  std::string pages;
+  for (const std::string& file : files) {
+    const std::string stem = file.substr(0, file.size() - 4);
+    ASSERT_TRUE(RunProgram("pnmtotiff -g4 -xresolution 300 -yresolution 300 " + file + " > " + stem +
+                           ".tif && tiff2pdf -o " + stem + ".pdf " + stem + ".tif")
+                    .Succeeded());
+    pages += " " + stem + ".pdf";
+  }
+  ASSERT_TRUE(RunProgram("qpdf --empty --pages" + pages + " -- " + folder.Path("pages.pdf")).Succeeded());
+  files = {folder.Path("pages.pdf")};
+  kRecSetDTXTFormat(0, DTXT_TXTS);
+  const std::string expected = Document(kRecProcessPagesU8);
+  EXPECT_THAT(expected, ContainsRegex("first.*second.*third"));
+  // Every page counts as slow, so that the helpers render all pages after the second.
+  ASSERT_TRUE(set_value("rpp_SlowPageMilliseconds", "0"));
+  for (const auto& [key, value] : {std::pair{"Kernel.RPP.PLen", 1},
+                                   {"Kernel.RPP.PLen", 12},
+                                   {"Kernel.RPP.RecThreadCount", 1},
+                                   {"Kernel.RPP.RecThreadCount", 8}}) {
+    SCOPED_TRACE(std::string(key) + " " + std::to_string(value));
+    kRecSetDefaults(0);
+    kRecSetDTXTFormat(0, DTXT_TXTS);
+    ASSERT_EQ(kRecSetIntSettingU8(0, key, value), REC_OK);
+    EXPECT_EQ(Document(kRecProcessPagesExU8), expected);
+  }
+  set_value("rpp_SlowPageMilliseconds", "150");
 }
 
 TEST_F(Batches, ACorruptFileEndsOnlyThePlainForm) {

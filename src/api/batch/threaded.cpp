@@ -2,13 +2,17 @@
 #include <velmora/velmora.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <functional>
 
 #include "api/batch/error_list.h"
 #include "api/batch/page_pipe.h"
+#include "api/batch/pages_ahead.h"
 #include "core/api_call.h"
 #include "core/settings/keys/process.h"
+#include "core/tunables/tunable.h"
+#include "imagefile/render/multi_copy_modules.h"
 #include "recognition/results.h"
 #include "support/scope_exit.h"
 #include "support/system.h"
@@ -40,6 +44,12 @@ int RecognitionThreadCount() {
   const int wanted = sts_RPPEx_RecThreadCount, cores = std::max(RmGetnCores(), 1);
   return wanted == -1 || wanted == -2 ? cores : std::clamp(wanted, 1, cores);
 }
+
+// A page that takes longer than this many milliseconds to load is worth rendering the later pages of its file ahead.
+INT_THRESHOLD rpp_SlowPageMilliseconds("rpp_SlowPageMilliseconds", 150);
+
+// The pages of a PDF are rendered by as many helpers as the rendering module has copies to serve them.
+int RenderHelperCount() { return std::clamp(RecognitionThreadCount(), 1, CMultiModMng::kMaxCopies); }
 
 bool EndsWork(STEPACTION answer) { return answer == SA_FINISH || answer == SA_ABORT; }
 bool SkipsStep(STEPACTION answer) { return answer == SA_SKIP_STEP || answer == SA_ABORT; }
@@ -102,6 +112,10 @@ class ThreadedBatch {
     int count = INT_MAX;
     if (opening == SA_CONTINUE && Failed(file_codes_[file_index] = OpenInput(path, file, count, sequence))) return true;
 
+    // Without a caller who supplies or skips pages, the pages of a long PDF whose first page is slow to render are
+    // rendered ahead of this thread; pages that load quickly, such as scans taken as they are, need no helpers.
+    const bool may_load_ahead = file && !request_.step_callback && LoadsAhead(path, count);
+    std::unique_ptr<PagesAhead> ahead;
     const int first = sequence;
     for (int index = 0; index < count; ++index) {
       sequence = first + index + 1;
@@ -109,8 +123,20 @@ class ThreadedBatch {
       HPAGE supplied = nullptr;
       const STEPACTION before = Report(BEFORE_LOADIMGPAGE, nullptr, &supplied, slot.Position());
       slot.page.reset(supplied);
-      if (!slot.page && before == SA_CONTINUE)
-        slot.code = file ? LoadInputPage(path, file.get(), index, slot.page) : IMF_PAGENUMBER_ERR;
+      if (!slot.page && before == SA_CONTINUE) {
+        if (std::optional<PagesAhead::Loaded> loaded = ahead ? ahead->Take(index) : std::nullopt) {
+          slot.code = loaded->code;
+          slot.page = std::move(loaded->page);
+        } else {
+          const auto started = std::chrono::steady_clock::now();
+          slot.code = file ? LoadInputPage(path, file.get(), index, slot.page) : IMF_PAGENUMBER_ERR;
+          // The first page also pays for starting the renderer: the second tells how long a page takes.
+          if (may_load_ahead && !ahead && index > 0 &&
+              std::chrono::steady_clock::now() - started >= std::chrono::milliseconds(rpp_SlowPageMilliseconds.Get())) {
+            ahead = std::make_unique<PagesAhead>(path, count, RenderHelperCount(), PipeCapacity(), index + 1);
+          }
+        }
+      }
       if (!slot.page) {
         // Without a file, a page that the callback does not supply ends the file, whatever its answer.
         if (EndsWork(before) || slot.code == IMF_PAGENUMBER_ERR || !file) break;

@@ -4,6 +4,8 @@
 #include <velmora/image_files.h>
 #include <velmora/page_images.h>
 
+#include <optional>
+
 #include "api/image_files/file_call.h"
 #include "codec/codec.h"
 #include "core/settings/keys/image_file.h"
@@ -45,8 +47,23 @@ RECERR LoadInto(ApiCall&& call, HPAGE* result, bool source_given, FunctionRef<RE
   });
 }
 
+// The readers of these formats keep all that they need in their handle, so that pages of them load side by side;
+// the others load one at a time.
+bool LoadsSideBySide(const CIMF& file) {
+  switch (file.nType) {
+    case FT_TIFF:
+    case FT_BMP:
+    case FT_JPEG:
+    case FT_PNG:
+    case FT_PDF:
+    case FT_XPS: return true;
+    default: return false;
+  }
+}
+
 RECERR LoadFromFile(FileLoader loader, CIMF& file, int number, PagePtr* page) {
-  const SectionLock loading(Section::kPageLoading);
+  std::optional<SectionLock> loading;
+  if (!LoadsSideBySide(file)) loading.emplace(Section::kPageLoading);
   return loader(file, number, page);
 }
 

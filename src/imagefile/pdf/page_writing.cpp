@@ -72,7 +72,9 @@ RECERR CPDF::StartDocument(int* precision, IMF_FORMAT format, bool line_written,
   int library_error = 0;
   Karvo::APDFDocument* created = nullptr;
   if (KarvoModule().CreatePDFCapiInstance(szFileName.c_str(), &properties, &created, &library_error) != 0 || !created) {
-    return SetError(FILE_OPEN_ERR, szFileName);
+    // The module names the failure of a file that it read, damaged or locked.
+    const auto reported = static_cast<RECERR>(library_error);
+    return SetError(Failed(reported) ? reported : FILE_OPEN_ERR, szFileName);
   }
   document_instance = created;
   first_page = false;
@@ -136,9 +138,11 @@ RECERR CPDF::WriteImEnd(tagIMAGE*, IMF_FORMAT format) {
 
   const SIZE resolution = image->GetResolution();
   if (resolution.cx <= 0 || resolution.cy <= 0) return SetError(API_PARAMETER_ERR, "resolution");
+  // What the settings could not have as asked, such as a key longer than the version takes, is told to the caller.
+  RECERR warning = REC_OK;
   if (!document_instance) {
     int precision = PrecisionForResolution(std::max(resolution.cx, resolution.cy));
-    RETURN_IF_FAILED(StartDocument(&precision, format, true, nullptr));
+    RETURN_IF_FAILED(StartDocument(&precision, format, true, &warning));
   }
 
   // The page whose current image is written.
@@ -162,7 +166,9 @@ RECERR CPDF::WriteImEnd(tagIMAGE*, IMF_FORMAT format) {
   if (document_instance->AddPage(0, 0, 0, width, height) != 0) return SetError(IMF_WRITE_ERR, szFileName);
   Karvo::CPDFGen* generator = document_instance->GetPageGenerator();
   const int library_sid = KarvoModule().GetPDFLIB_SID();
-  return SaveMRCLayers(library_sid, "image", page, output_rect_, page_format, {0, height, width, 0}, generator);
+  const RECERR saved =
+      SaveMRCLayers(library_sid, "image", page, output_rect_, page_format, {0, height, width, 0}, generator);
+  return saved != REC_OK || Failed(warning) ? saved : warning;
 }
 
 RECERR CPDF::WriteImgStream(CPage* page, IMAGEINDEX ii, bool append_pages, IMF_FORMAT format) {

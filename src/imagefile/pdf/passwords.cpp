@@ -108,7 +108,9 @@ RECERR SetPdfPassword8Bit(CPDF& file, const char* password, uint32_t mode) {
   RETURN_IF_FAILED(PDFLibInit());
   RETURN_IF_FAILED(OpenWithoutPassword(file));
   RETURN_IF_FAILED(ReadStatus(file));
+  // A password that fails leaves none kept: the file stays as it was without one.
   file.password.Clear();
+  file.password_given = false;
   uint32_t restrictions = 0;
   RETURN_IF_FAILED(KarvoModule().PdTryPassword(file.karvo_document, password, &restrictions));
   RECERR result = REC_OK;

@@ -5,6 +5,7 @@
 #include "core/settings/keys/pdf.h"
 #include "image/image_error.h"
 #include "imagefile/pdf/karvo_library.h"
+#include "imagefile/pdf/load_resolution.h"
 #include "imagefile/pdf/pdf_access.h"
 #include "imagefile/render/vorn_bridge.h"
 #include "support/log.h"
@@ -119,6 +120,11 @@ RECERR CPDF::PreSetting(int page) {
   SetForceDPI({0, 0});
   std::shared_ptr<PDFINFO> info;
   GetPdfInfo(*this, page, &info);
+  // A page that draws a scan is rendered at the scan's own resolution.
+  bool no_image = false;
+  if (const SIZE load = info ? GetPdfLoadDPI(*info, &no_image) : SIZE{0, 0}; load.cx > 0 && load.cy > 0) {
+    SetForceDPI(load);
+  }
   Trace(LogModule::kImageFile, "---IMF--- FreePdfInfo be\n");
   info.reset();
   Trace(LogModule::kImageFile, "---IMF--- FreePdfInfo ki\n");

@@ -60,6 +60,7 @@ class CMultiModMng {
   int CopyCount() const { return copy_count_; }
   bool IsLoaded() const { return copy0_ != nullptr; }
   void SetResident(bool resident) { resident_ = resident; }
+  bool IsResident() const { return resident_; }
   void SetLazy(bool lazy) { lazy_ = lazy; }
   // The thread that holds a copy, 0 when it is free.
   uint64_t Owner(int copy) const { return owners_[copy]; }

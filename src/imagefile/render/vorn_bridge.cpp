@@ -527,6 +527,8 @@ void CVornModMng::StartCopy(int copy) {
 bool CVornModMng::CopyReady(int copy) const { return IsVornCopy(copy) && entries_[copy].init != nullptr; }
 
 RECERR CVornModMng::Unuse() {
+  // A resident manager keeps its copies loaded, and so their entries, which the library's own rendering goes on using.
+  if (IsResident() || !IsLoaded()) return CMultiModMng::Unuse();
   for (int copy = 0; copy < kMaxCopies; ++copy) {
     if (entries_[copy].quit && initialised_[copy]) {
       initialised_[copy] = false;

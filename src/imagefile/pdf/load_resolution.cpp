@@ -1,0 +1,134 @@
+#include "imagefile/pdf/load_resolution.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+#include "core/settings/keys/pdf.h"
+#include "core/settings/keys/recognition.h"
+#include "imagefile/pdf/pdf_access.h"
+#include "page/pdf/page_content.h"
+#include "page/pdf/pdf_settings.h"
+#include "support/log.h"
+
+namespace velmora {
+
+namespace {
+
+// Bit 0 of Kernel.Imf.PDF.LoadFlags: pages are loaded without their text.
+constexpr int kLoadWithoutText = 0x1;
+// A page of more bitmaps than this is drawn from pieces, not scanned.
+constexpr size_t kMostScanBitmaps = 63;
+// A page's only bitmap that covers less than this share of the page is an illustration.
+constexpr int kLeastScanShareInverse = 80;
+// Scans of this resolution or more are not loaded at it; above the ordinary limit only when the original is asked for.
+constexpr int kFinestScanDpi = 611;
+constexpr int kOrdinaryMostScanDpi = 310;
+// The tolerance, in pixels, within which an edge of a placed bitmap counts as horizontal or vertical.
+constexpr int kEdgeSlack = 1;
+
+bool IsTextOnlyMode() {
+  const auto mode = static_cast<PdfProcessingMode>(sts_PdfProcMode.Get());
+  return mode == PdfProcessingMode::kTextOnly || mode == PdfProcessingMode::kTextOnlyExt;
+}
+
+bool HasLetterOtherThanSpace(const CLetterCont& letters) {
+  for (int i = 0; i < letters.Count(); ++i) {
+    if (letters[i].code != u' ') return true;
+  }
+  return false;
+}
+
+// Many filled shapes of one size are the strokes of drawn text, which is not read at a scan's resolution.
+bool HasDrawnTextShapes(const PDFINFO& info) {
+  const int fewest = pdfinfo_numberof_filled_shapes_min_to_text;
+  if (std::ssize(info.filled_shapes) <= fewest) return false;
+  std::map<int, int> frequency;
+  int largest = 0;
+  for (const RECT& shape : info.filled_shapes) {
+    const int size = (shape.right - shape.left) + (shape.bottom - shape.top);
+    ++frequency[size];
+    largest = std::max(largest, size);
+  }
+  int most_frequent = 0, count = 0;
+  for (const auto& [size, times] : frequency) {
+    if (times > count) most_frequent = size, count = times;
+  }
+  const int band = (largest + 1) / 5;
+  int near = 0;
+  for (const auto& [size, times] : frequency) {
+    if (size >= most_frequent - band && size <= most_frequent + band) near += times;
+  }
+  return near > fewest;
+}
+
+bool IsAxisParallel(const PDBITMAP& bitmap) {
+  for (int i = 0; i < 4; ++i) {
+    const POINT from = bitmap.corners[i], to = bitmap.corners[(i + 1) % 4];
+    if (std::abs(from.x - to.x) > kEdgeSlack && std::abs(from.y - to.y) > kEdgeSlack) return false;
+  }
+  return true;
+}
+
+double Distance(POINT a, POINT b) { return std::hypot(static_cast<double>(a.x - b.x), static_cast<double>(a.y - b.y)); }
+
+// The bitmap's own pixels per inch along the page's horizontal and vertical, from where the page, rendered at
+// `rendered`, places it. The corners run from the bitmap's top left along its top edge.
+SIZE BitmapResolution(const PDBITMAP& bitmap, SIZE rendered) {
+  const double across = Distance(bitmap.corners[0], bitmap.corners[1]);
+  const double down = Distance(bitmap.corners[0], bitmap.corners[3]);
+  if (across <= 0 || down <= 0 || bitmap.size.cx <= 0 || bitmap.size.cy <= 0) return {0, 0};
+  const bool turned = std::abs(bitmap.corners[0].x - bitmap.corners[1].x) <= kEdgeSlack;
+  const double horizontal = bitmap.size.cx * (turned ? rendered.cy : rendered.cx) / across;
+  const double vertical = bitmap.size.cy * (turned ? rendered.cx : rendered.cy) / down;
+  const SIZE own = {static_cast<int32_t>(std::lround(horizontal)), static_cast<int32_t>(std::lround(vertical))};
+  return turned ? SIZE{own.cy, own.cx} : own;
+}
+
+// The resolution of the scan that the page's bitmaps make up: the finest of them, on both axes.
+SIZE ScanResolution(const PDFINFO& info) {
+  if (info.resolution.cx <= 0 || info.resolution.cy <= 0) return {0, 0};
+  std::optional<SIZE> finest;
+  int64_t largest_area = 0;
+  for (const PDBITMAP& bitmap : info.bitmaps) {
+    if (!IsAxisParallel(bitmap)) continue;
+    const RECT box = bitmap.Box();
+    largest_area = std::max(largest_area, static_cast<int64_t>(box.right - box.left) * (box.bottom - box.top));
+    const SIZE own = BitmapResolution(bitmap, info.resolution);
+    if (own.cx <= 0 || own.cy <= 0) continue;
+    if (!finest || own.cx > finest->cx || own.cy > finest->cy) finest = own;
+  }
+  const int64_t page_area = static_cast<int64_t>(info.image_size.cx) * info.image_size.cy;
+  if (info.bitmaps.size() == 1 && largest_area * kLeastScanShareInverse < page_area) return {0, 0};
+  if (!finest) return {0, 0};
+  const int dpi = std::max(finest->cx, finest->cy);
+  if (dpi >= kFinestScanDpi || (!sts_bPDFLoadOriginalDPI && dpi > kOrdinaryMostScanDpi)) return {0, 0};
+  return {dpi, dpi};
+}
+
+}  // namespace
+
+SIZE GetPdfLoadDPI(const PDFINFO& info, bool* no_image) {
+  *no_image = false;
+  const bool without_text = (sts_imfLoadPdfFlags & kLoadWithoutText) != 0;
+  if (sts_ImfPDFLoadNULL && !without_text && (info.HasPageText() || IsTextOnlyMode())) {
+    *no_image = true;
+    return {0, 0};
+  }
+  if ((sts_nPDFResolution != 0 && !sts_bPDFLoadOriginalDPI) || IsTextOnlyMode()) return {0, 0};
+  if (HasDrawnTextShapes(info)) return {0, 0};
+  // A page of text, or of no scan, is rendered at the rendering resolution.
+  if (info.bitmaps.empty() || info.bitmaps.size() > kMostScanBitmaps) return {0, 0};
+  const CLetterCont& visible = info.Layer(PDF_GTLAYER::kVisible);
+  const bool graphics_only = static_cast<PdfProcessingMode>(sts_PdfProcMode.Get()) == PdfProcessingMode::kGraphicsOnly;
+  if ((without_text || !graphics_only) && HasLetterOtherThanSpace(visible) &&
+      !(PdfInfoOnlyHeaderFooterTxt(info, visible, false) && !PdfInfoConcatenateBitmaps(info).empty())) {
+    return {0, 0};
+  }
+  const SIZE scan = ScanResolution(info);
+  Trace(LogModule::kImageFile, "GetPdfLoadDPI: {%i,%i}", scan.cx, scan.cy);
+  return scan;
+}
+
+}  // namespace velmora
