@@ -33,10 +33,12 @@ std::span<const LETTER> TextLayerOf(const CImage& image) {
   return page->GetPdfLetters()->Letters();
 }
 
+// A text layer's letter box spans its font's whole height, above and below the ink that an area was cut around:
+// a letter belongs to the area that holds its middle.
 void TakeLetters(std::span<const LETTER> letters, const RECT& area, Intake& intake) {
   for (const LETTER& letter : letters) {
     const RECT box = RectOfSize({letter.width, letter.height}, {letter.left, letter.top});
-    if (Contains(area, box)) intake.Add(box, letter.code);
+    if (Contains(area, Center(box))) intake.Add(box, letter.code);
   }
 }
 

@@ -169,6 +169,116 @@ TEST_F(PdfText, SearchableOriginalKeepsItsTextOnce) {
   EXPECT_GE(ShareInOrder(written, theirs), 0.995);
 }
 
+// Pages of short pieces of text, as several producers write them: a heading, a lone word in the middle of the page,
+// running heads and feet, table cells, the labels of a form. Each piece stands alone in the image, so each is a
+// block of its own on the page.
+constexpr std::string_view kScatteredPostScript = R"(%!PS
+<< /PageSize [595 842] >> setpagedevice
+/Helvetica-Bold findfont 18 scalefont setfont
+72 760 moveto (Annual Summary) show
+/Times-Roman findfont 12 scalefont setfont
+72 700 moveto (Revenue grew steadily this year.) show
+300 500 moveto (Total) show
+72 60 moveto (Page one of three) show
+showpage
+)";
+
+constexpr std::string_view kScatteredReportlab = R"(from reportlab.pdfgen import canvas
+c = canvas.Canvas("word.pdf", pagesize=(595, 842))
+c.setFont("Helvetica", 14)
+c.drawString(200, 600, "Test")
+c.save()
+c = canvas.Canvas("form.pdf", pagesize=(595, 842))
+c.setFont("Helvetica", 11)
+y = 760
+for label in ["Full name:", "Street address:", "City:", "Date of birth:", "Signature:"]:
+    c.drawString(72, y, label)
+    c.acroForm.textfield(name=label, x=200, y=y - 4, width=250, height=18, borderWidth=1)
+    y -= 40
+c.drawString(72, y, "Please return the form by mail.")
+c.save()
+)";
+
+constexpr std::string_view kScatteredCairo = R"(import cairo
+surface = cairo.PDFSurface("cairo.pdf", 595, 842)
+c = cairo.Context(surface)
+c.select_font_face("DejaVu Sans")
+c.set_font_size(9)
+c.move_to(72, 40)
+c.show_text("Cairo Monthly Letter")
+c.set_font_size(11)
+c.move_to(72, 130)
+c.show_text("The orchards on the eastern slope gave more apples than last year.")
+rows = [["Crop", "Acres", "Yield"], ["Apples", "40", "high"], ["Pears", "12", "fair"]]
+for r, row in enumerate(rows):
+    for k, cell in enumerate(row):
+        x, y = 72 + 120 * k, 200 + 24 * r
+        c.rectangle(x, y, 120, 24)
+        c.stroke()
+        c.move_to(x + 6, y + 16)
+        c.show_text(cell)
+c.move_to(72, 400)
+c.show_text("Done")
+c.set_font_size(9)
+c.move_to(500, 820)
+c.show_text("Page 1")
+surface.finish()
+)";
+
+constexpr std::string_view kScatteredOffice = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:xlink="http://www.w3.org/1999/xlink"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.text">
+<office:automatic-styles>
+<style:page-layout style:name="pm1"><style:page-layout-properties fo:page-width="21cm" fo:page-height="29.7cm"
+ fo:margin="2cm"/>
+<style:header-style><style:header-footer-properties fo:min-height="0.6cm"/></style:header-style>
+<style:footer-style><style:header-footer-properties fo:min-height="0.6cm"/></style:footer-style></style:page-layout>
+<style:style style:name="C1" style:family="table-cell"><style:table-cell-properties fo:border="0.5pt solid #000000"
+ fo:padding="0.1cm"/></style:style>
+</office:automatic-styles>
+<office:master-styles><style:master-page style:name="Standard" style:page-layout-name="pm1">
+<style:header><text:p>Quarterly Bulletin of the Northern Office</text:p></style:header>
+<style:footer><text:p>Printed in January. Page <text:page-number>1</text:page-number></text:p></style:footer>
+</style:master-page></office:master-styles>
+<office:body><office:text>
+<text:h text:outline-level="1">Winter Shipments</text:h>
+<text:p>The northern office handled its shipments during the winter, when several roads were closed.</text:p>
+<table:table table:name="Tab"><table:table-column table:number-columns-repeated="3"/>
+<table:table-row><table:table-cell table:style-name="C1"><text:p>Depot</text:p></table:table-cell>
+<table:table-cell table:style-name="C1"><text:p>Orders</text:p></table:table-cell>
+<table:table-cell table:style-name="C1"><text:p>Returns</text:p></table:table-cell></table:table-row>
+<table:table-row><table:table-cell table:style-name="C1"><text:p>Harbor</text:p></table:table-cell>
+<table:table-cell table:style-name="C1"><text:p>1204</text:p></table:table-cell>
+<table:table-cell table:style-name="C1"><text:p>37</text:p></table:table-cell></table:table-row>
+<table:table-row><table:table-cell table:style-name="C1"><text:p>Valley</text:p></table:table-cell>
+<table:table-cell table:style-name="C1"><text:p>866</text:p></table:table-cell>
+<table:table-cell table:style-name="C1"><text:p>12</text:p></table:table-cell></table:table-row>
+</table:table>
+<text:p>More at <text:a xlink:type="simple" xlink:href="https://example.org/report">example.org/report</text:a> today.</text:p>
+<text:p>Thanks</text:p>
+</office:text></office:body></office:document>
+)";
+
+TEST_F(PdfText, ScatteredWordsOfEveryProducerComeOut) {
+  folder_.Write("scattered.ps", kScatteredPostScript);
+  folder_.Write("draw_reportlab.py", kScatteredReportlab);
+  folder_.Write("draw_cairo.py", kScatteredCairo);
+  folder_.Write("office.fodt", kScatteredOffice);
+  Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=scattered.pdf scattered.ps");
+  Shell("/usr/bin/python3 draw_reportlab.py && /usr/bin/python3 draw_cairo.py");
+  Shell("soffice -env:UserInstallation=file://" + folder_.Path("office") +
+        " --headless --convert-to pdf office.fodt >/dev/null");
+  for (const char* pdf : {"scattered.pdf", "word.pdf", "form.pdf", "cairo.pdf", "office.pdf"}) {
+    const std::vector<std::string> theirs = Words(Shell(std::string("pdftotext -layout ") + pdf + " -"));
+    ASSERT_FALSE(theirs.empty()) << pdf;
+    const std::vector<std::string> ours = Words(Recognise(pdf));
+    EXPECT_GE(ShareInOrder(ours, theirs), 0.99) << pdf << ": " << testing::PrintToString(ours);
+  }
+}
+
 // A page in a standard font whose ToUnicode map names each glyph's character, written by hand.
 constexpr std::string_view kMappedPage = R"(
 lines = ["The quarterly report describes how the northern office handled",
