@@ -5,6 +5,7 @@
 #include <velmora/letters.h>
 #include <velmora/library.h>
 #include <velmora/page_images.h>
+#include <velmora/preprocessing.h>
 #include <velmora/recognition.h>
 
 #include <gtest/gtest.h>
@@ -99,6 +100,9 @@ class PdfText : public testing::Test {
     EXPECT_EQ(kRecLoadImgFU8(0, folder_.Path(pdf).c_str(), &page, 0), REC_OK);
     if (!page) return {};
     if (text_only) CPage::CheckHandle(page)->SetPreprocFlags(Preproc::kNoPixels, Preproc::kNoPixels);
+    if (preprocess_) {
+      EXPECT_FALSE(Failed(kRecPreprocessImg(0, page)));
+    }
     const RECERR recognised = kRecRecognizeU8(0, page, nullptr);
     EXPECT_FALSE(Failed(recognised)) << std::hex << recognised;
     if (searchable) {
@@ -125,6 +129,7 @@ class PdfText : public testing::Test {
 
   StartedLibrary library_;
   TempFolder folder_;
+  bool preprocess_ = false;  // the page is turned upright and cleaned before it is read
 };
 
 TEST_F(PdfText, BornDigitalPageGivesTheTextThatPdftotextFinds) {
@@ -274,6 +279,19 @@ TEST_F(PdfText, ScatteredWordsOfEveryProducerComeOut) {
   for (const char* pdf : {"scattered.pdf", "word.pdf", "form.pdf", "cairo.pdf", "office.pdf"}) {
     const std::vector<std::string> theirs = Words(Shell(std::string("pdftotext -layout ") + pdf + " -"));
     ASSERT_FALSE(theirs.empty()) << pdf;
+    const std::vector<std::string> ours = Words(Recognise(pdf));
+    EXPECT_GE(ShareInOrder(ours, theirs), 0.99) << pdf << ": " << testing::PrintToString(ours);
+  }
+}
+
+// A page shown turned a quarter either way is turned upright by preprocessing; its text layer must follow the image.
+TEST_F(PdfText, PagesShownTurnedAreReadUprightAfterPreprocessing) {
+  folder_.Write("letter.ps", kLetterPage);
+  Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=letter.pdf letter.ps");
+  Shell("qpdf --rotate=+90 letter.pdf right.pdf && qpdf --rotate=+270 letter.pdf left.pdf");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext -layout letter.pdf -"));
+  preprocess_ = true;
+  for (const char* pdf : {"right.pdf", "left.pdf"}) {
     const std::vector<std::string> ours = Words(Recognise(pdf));
     EXPECT_GE(ShareInOrder(ours, theirs), 0.99) << pdf << ": " << testing::PrintToString(ours);
   }
