@@ -11,6 +11,7 @@
 #include "layout/pdfzones/decomp_pdf.h"
 #include "layout/tables/table_zones.h"
 #include "page/characters/page_scripts.h"
+#include "page/images/new_page.h"
 #include "page/letters/cell_order.h"
 #include "page/letters/letter.h"
 #include "page/page.h"
@@ -70,12 +71,6 @@ std::vector<PdfLinkField> LinksOf(const PDFINFO& info) {
   return links;
 }
 
-std::unique_ptr<CImage> GeometryOnly(SIZE size, SIZE resolution) {
-  auto image = std::make_unique<CImage>();
-  if (!image->Attach(tagIMAGE{.size = size, .resolution = resolution, .bits_per_pixel = 1})) return nullptr;
-  return image;
-}
-
 // The page's name with "-h" before its extension.
 std::string HiddenPathName(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -87,10 +82,10 @@ std::string HiddenPathName(const std::string& path) {
 RECERR DescribeHiddenPage(CPage& hidden, const CPage& page, const PDFINFO& info) {
   hidden.SetPageDescriptor(page.GetPageDescriptor());
   hidden.SetPreprocFlags(Preproc::kNoPixels, Preproc::kNoPixels);
-  std::unique_ptr<CImage> original = GeometryOnly(info.image_size, info.resolution);
+  std::unique_ptr<CImage> original = ImgNewDescription(info.image_size, info.resolution);
   const CImage* current = page.GetImage(II_CURRENT);
-  std::unique_ptr<CImage> described = current ? GeometryOnly(current->GetSize(), current->GetResolution())
-                                              : GeometryOnly(info.image_size, info.resolution);
+  std::unique_ptr<CImage> described = current ? ImgNewDescription(current->GetSize(), current->GetResolution())
+                                              : ImgNewDescription(info.image_size, info.resolution);
   if (!original || !described || !hidden.Attach(II_ORIGINAL, std::move(original)) ||
       !hidden.Attach(II_CURRENT, std::move(described))) {
     return SetError(MEM_NOMEMORY_ERR);

@@ -19,6 +19,8 @@
 
 #include "core/settings/keys/output.h"
 #include "core/settings/keys/recognition.h"
+#include "image/image.h"
+#include "imagefile/pdf/pdf_access.h"
 #include "output/output.h"
 #include "page/page.h"
 #include "page/page_flags.h"
@@ -282,6 +284,30 @@ TEST_F(PdfText, ScatteredWordsOfEveryProducerComeOut) {
     const std::vector<std::string> ours = Words(Recognise(pdf));
     EXPECT_GE(ShareInOrder(ours, theirs), 0.99) << pdf << ": " << testing::PrintToString(ours);
   }
+}
+
+// With Kernel.IMF.PDF.LoadNULL a page that carries text is loaded as a description of its size alone, and read from
+// its text layer; a page without text is still drawn.
+TEST_F(PdfText, PagesLoadedWithoutPixelsAreReadFromTheirTextLayer) {
+  folder_.Write("letter.ps", kLetterPage);
+  folder_.Write("blank.ps",
+                "%!PS\n<< /PageSize [595 842] >> setpagedevice\n72 700 moveto 300 700 lineto stroke showpage\n");
+  Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=letter.pdf letter.ps");
+  Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=blank.pdf blank.ps");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext -layout letter.pdf -"));
+  sts_ImfPDFLoadNULL = true;
+  for (const auto& [pdf, described] : {std::pair("letter.pdf", true), std::pair("blank.pdf", false)}) {
+    HPAGE page = nullptr;
+    ASSERT_FALSE(Failed(kRecLoadImgFU8(0, folder_.Path(pdf).c_str(), &page, 0))) << pdf;
+    const CPage& loaded = *CPage::CheckHandle(page);
+    EXPECT_EQ(loaded.GetPreprocFlags(Preproc::kNoPixels) != 0, described) << pdf;
+    EXPECT_EQ(loaded.GetImage(II_ORIGINAL)->HasPixels(), !described) << pdf;
+    kRecFreeImg(page);
+  }
+  const std::vector<std::string> ours = Words(Recognise("letter.pdf"));
+  sts_ImfPDFLoadNULL = false;
+  EXPECT_GE(ShareInOrder(ours, theirs), 0.995) << testing::PrintToString(ours);
+  EXPECT_EQ(ours.size(), theirs.size());
 }
 
 // A page shown turned a quarter either way is turned upright by preprocessing; its text layer must follow the image.
