@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/settings/keys/layout.h"
 #include "geometry/rect.h"
 #include "image/bitmap/rotation.h"
 #include "image/image.h"
@@ -211,6 +212,35 @@ void ZoneTurnedText(CPage& page, const PdfTurnedNotes& notes, std::span<const ui
   if (notes.downward && (!Failed(upward) || upward == ZONE_NOTFOUND_ERR)) {
     DecompPdfRotatedText(page, PdfTurnedText::kDownward, marks, hidden_text, letters);
   }
+}
+
+namespace {
+
+bool IsReadInZone(const CPage& page, const LETTER& letter) {
+  const POINT middle = Center(Box(letter));
+  return std::ranges::any_of(page.OCRZones(), [&](const auto& zone) {
+    return zone->type != ZT_GRAPHIC && zone->type != ZT_IGNORE && Contains(zone->rect, middle);
+  });
+}
+
+}  // namespace
+
+void ZoneTurnedTextLayer(CPage& page) {
+  if (!page.isTextualPdf() || !sts_DecompFindRotatedText) return;
+  CLetterCont mapped, letters;
+  letters.CopyFrom(*page.TransOr2Ocr_PDFINFO_LETTERS(&mapped, *page.GetPdfLetters()));
+  std::vector<LETTER> turned = letters.Detach();
+  std::erase_if(turned, [&](const LETTER& letter) {
+    const int direction = DirectionCode(letter);
+    return (direction != kUpward && direction != kDownward) || IsReadInZone(page, letter);
+  });
+  if (turned.empty()) return;
+  const PdfTurnedNotes notes = {
+      .upward = std::ranges::any_of(turned, [](const LETTER& letter) { return DirectionCode(letter) == kUpward; }),
+      .downward = std::ranges::any_of(turned, [](const LETTER& letter) { return DirectionCode(letter) == kDownward; })};
+  const std::vector<uint8_t> marks(turned.size());
+  letters.Attach(std::move(turned));
+  ZoneTurnedText(page, notes, marks, false, letters);
 }
 
 RECERR DecompPdfRotatedText(CPage& page, PdfTurnedText kind, std::span<const uint8_t> marks, bool hidden_text,

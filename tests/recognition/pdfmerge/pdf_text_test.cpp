@@ -323,6 +323,21 @@ TEST_F(PdfText, PagesShownTurnedAreReadUprightAfterPreprocessing) {
   }
 }
 
+// Notes set a quarter turned in either margin of an upright page: the image shows no zone for them, the text layer
+// does.
+TEST_F(PdfText, MarginNotesTurnedAQuarterComeOut) {
+  std::string page(kLetterPage);
+  page.insert(page.find("showpage"),
+              "gsave 40 400 translate 90 rotate 0 0 moveto (Sideways margin note reads upward) show grestore\n"
+              "gsave 560 300 translate -90 rotate 0 0 moveto (Another note reads downward here) show grestore\n");
+  folder_.Write("notes.ps", page);
+  Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=notes.pdf notes.ps");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext -layout notes.pdf -"));
+  const std::vector<std::string> ours = Words(Recognise("notes.pdf"));
+  EXPECT_GE(ShareInOrder(ours, theirs), 0.99) << testing::PrintToString(ours);
+  EXPECT_EQ(ours.size(), theirs.size());
+}
+
 // A page in a standard font whose ToUnicode map names each glyph's character, written by hand.
 constexpr std::string_view kMappedPage = R"(
 lines = ["The quarterly report describes how the northern office handled",
