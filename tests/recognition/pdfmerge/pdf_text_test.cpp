@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -416,10 +417,12 @@ TEST_F(PdfText, PermutedToUnicodeMapsAreCorrectedFromRecognition) {
 // Two lines of Arabic set by LibreOffice, with a lam-alef in three words and runs of tatweel: in one face a run is one
 // glyph that states three tatweels, in the other each tatweel is a glyph of its own.
 constexpr std::string_view kArabicLines[] = {"لا سلام الكتاب", "جمـــيل كـــبير لاعب"};
+// A plain line of Arabic.
+constexpr std::string_view kArabicGreeting[] = {"مرحبا بكم في المكتبة العامة"};
 
-std::string ArabicDocument(std::string_view face) {
+std::string ArabicDocument(std::string_view face, std::span<const std::string_view> lines = kArabicLines) {
   std::string paragraphs;
-  for (std::string_view line : kArabicLines)
+  for (std::string_view line : lines)
     paragraphs += "<text:p text:style-name=\"P1\">" + std::string(line) + "</text:p>\n";
   return R"(<?xml version="1.0" encoding="UTF-8"?>
 <office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
@@ -439,9 +442,9 @@ std::string ArabicDocument(std::string_view face) {
 }
 
 // The words of the known lines, in the order in which they are stored or in the order in which they are shown.
-std::vector<std::string> ExpectedArabic(bool display_order) {
+std::vector<std::string> ExpectedArabic(bool display_order, std::span<const std::string_view> lines = kArabicLines) {
   std::string text;
-  for (std::string_view line : kArabicLines) {
+  for (std::string_view line : lines) {
     std::u16string units = ToUtf16(line);
     if (display_order) std::ranges::reverse(units);
     text += ToUtf8(units) + " ";
@@ -476,6 +479,31 @@ TEST_F(PdfText, ArabicLinesWithLamAlefAndTatweelRunsComeOutInBothOrders) {
       EXPECT_EQ(Words(Recognise(pdf, nullptr, true)), ExpectedArabic(display_order))
           << face << (display_order ? ", shown order" : ", stored order");
     }
+  }
+}
+
+// Office pages shown turned a quarter either way, upright again after preprocessing: the merge must find the text
+// layer's letters where the turned page shows them, for a page of Latin text with a table and for a line of Arabic.
+TEST_F(PdfText, OfficePagesShownTurnedAreMergedUprightAfterPreprocessing) {
+  folder_.Write("office.fodt", kScatteredOffice);
+  folder_.Write("arabic.fodt", ArabicDocument("Amiri", kArabicGreeting));
+  Shell("soffice -env:UserInstallation=file://" + folder_.Path("office") +
+        " --headless --convert-to pdf office.fodt arabic.fodt >/dev/null");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext -layout office.pdf -"));
+  preprocess_ = true;
+  for (const char* turn : {"+90", "+270"}) {
+    Shell(std::string("qpdf --rotate=") + turn + " office.pdf turned.pdf && qpdf --rotate=" + turn +
+          " arabic.pdf turned-arabic.pdf");
+    const std::vector<std::string> ours = Words(Recognise("turned.pdf"));
+    EXPECT_GE(ShareInOrder(ours, theirs), 0.99) << turn << ": " << testing::PrintToString(ours);
+    LANG_ENA languages = {};
+    languages[LANG_ARA] = 1;
+    ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+    sts_UseDisplayOrder = true;
+    EXPECT_EQ(Words(Recognise("turned-arabic.pdf")), ExpectedArabic(true, kArabicGreeting)) << turn;
+    languages[LANG_ARA] = 0;
+    languages[LANG_ENG] = 1;
+    ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
   }
 }
 
