@@ -311,16 +311,20 @@ TEST_F(PdfText, PagesLoadedWithoutPixelsAreReadFromTheirTextLayer) {
   EXPECT_EQ(ours.size(), theirs.size());
 }
 
-// A page shown turned a quarter either way is turned upright by preprocessing; its text layer must follow the image.
-TEST_F(PdfText, PagesShownTurnedAreReadUprightAfterPreprocessing) {
+// A page shown turned a quarter either way is read in its order: as it is shown, from zones of turned text that its
+// text layer gives, and after preprocessing has set it upright, when its text layer must follow the image.
+TEST_F(PdfText, PagesShownTurnedAreReadInOrder) {
   folder_.Write("letter.ps", kLetterPage);
   Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=letter.pdf letter.ps");
   Shell("qpdf --rotate=+90 letter.pdf right.pdf && qpdf --rotate=+270 letter.pdf left.pdf");
   const std::vector<std::string> theirs = Words(Shell("pdftotext -layout letter.pdf -"));
-  preprocess_ = true;
-  for (const char* pdf : {"right.pdf", "left.pdf"}) {
-    const std::vector<std::string> ours = Words(Recognise(pdf));
-    EXPECT_GE(ShareInOrder(ours, theirs), 0.99) << pdf << ": " << testing::PrintToString(ours);
+  for (const bool preprocess : {false, true}) {
+    preprocess_ = preprocess;
+    for (const char* pdf : {"right.pdf", "left.pdf"}) {
+      const std::vector<std::string> ours = Words(Recognise(pdf));
+      EXPECT_GE(ShareInOrder(ours, theirs), 0.99)
+          << pdf << (preprocess ? ", preprocessed: " : ": ") << testing::PrintToString(ours);
+    }
   }
 }
 
