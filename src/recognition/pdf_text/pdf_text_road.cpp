@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/settings/keys/recognition.h"
 #include "image/image.h"
@@ -103,6 +105,29 @@ void GiveSizelessLettersAPixel(CLetterCont& letters) {
   }
 }
 
+// No engine reads the zones of turned text on this road: while the text layer is parsed, their letters are taken as
+// those of flow zones, which the parse reads.
+class TurnedZonesReadAsFlow {
+ public:
+  explicit TurnedZonesReadAsFlow(CPage& page) : page_(page) {
+    for (int i = 0; i < page.OCRZoneCount(); ++i) {
+      const ZONETYPE type = page.OCRZone(i)->type;
+      if (type != ZT_LEFTTEXT && type != ZT_RIGHTTEXT) continue;
+      turned_.emplace_back(i, type);
+      page.SetOCRZoneType(i, ZT_FLOW);
+    }
+  }
+  ~TurnedZonesReadAsFlow() {
+    for (const auto& [zone, type] : turned_) page_.SetOCRZoneType(zone, type);
+  }
+  TurnedZonesReadAsFlow(const TurnedZonesReadAsFlow&) = delete;
+  TurnedZonesReadAsFlow& operator=(const TurnedZonesReadAsFlow&) = delete;
+
+ private:
+  CPage& page_;
+  std::vector<std::pair<int, ZONETYPE>> turned_;
+};
+
 RECERR MergeHiddenTextOnTextRoad(CPage& page, RECERR result) {
   CPage hidden;
   const RECERR built = BuildHiddenTextPage(hidden, page);
@@ -135,6 +160,7 @@ RECERR RecognizePdfText(CPage& page) {
   CLetterCont* text = nullptr;
   RECERR result = GetTextFromPdfInfo(info, PDF_GTLAYER::kVisible, &text, true);
   if (result == REC_OK) {
+    const TurnedZonesReadAsFlow read_as_flow(page);
     result = MergeUnderLock(page.GetLetters(), page, page.GetHCHK(), info, text);
     if (!Failed(result)) {
       PurifyLettersNull("NULL-img-merge Txt", &page, &page.GetLetters());

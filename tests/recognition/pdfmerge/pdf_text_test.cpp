@@ -329,7 +329,7 @@ TEST_F(PdfText, PagesShownTurnedAreReadInOrder) {
 }
 
 // Notes set a quarter turned in either margin of an upright page: the image shows no zone for them, the text layer
-// does.
+// does, also for a page that is loaded without pixels.
 TEST_F(PdfText, MarginNotesTurnedAQuarterComeOut) {
   std::string page(kLetterPage);
   page.insert(page.find("showpage"),
@@ -338,9 +338,14 @@ TEST_F(PdfText, MarginNotesTurnedAQuarterComeOut) {
   folder_.Write("notes.ps", page);
   Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=notes.pdf notes.ps");
   const std::vector<std::string> theirs = Words(Shell("pdftotext -layout notes.pdf -"));
-  const std::vector<std::string> ours = Words(Recognise("notes.pdf"));
-  EXPECT_GE(ShareInOrder(ours, theirs), 0.99) << testing::PrintToString(ours);
-  EXPECT_EQ(ours.size(), theirs.size());
+  // Drawn and read by the engines, or loaded without pixels and read from the text layer alone.
+  for (const bool without_pixels : {false, true}) {
+    sts_ImfPDFLoadNULL = without_pixels;
+    const std::vector<std::string> ours = Words(Recognise("notes.pdf"));
+    EXPECT_GE(ShareInOrder(ours, theirs), 0.99) << without_pixels << ": " << testing::PrintToString(ours);
+    EXPECT_EQ(ours.size(), theirs.size());
+  }
+  sts_ImfPDFLoadNULL = false;
 }
 
 // A page in a standard font whose ToUnicode map names each glyph's character, written by hand.
