@@ -2,6 +2,9 @@
 
 #include "imagefile/pdf/page_content.h"
 
+#include "core/settings/keys/pdf.h"
+#include "core/settings/keys/recognition.h"
+
 #include "core/settings/keys/image_file.h"
 #include "image/bitmap/rotation.h"
 #include "image/convert/transform.h"
@@ -11,9 +14,13 @@
 #include "imagefile/line_streams.h"
 #include "imagefile/loading.h"
 #include "imagefile/opening.h"
+#include "imagefile/pdf/pdf_access.h"
 #include "imaging/measure/content_depth.h"
 #include "page/diagnostics/memory_layout.h"
+#include "page/images/new_page.h"
 #include "page/page.h"
+#include "page/pdf/pdf_info.h"
+#include "page/pdf/pdf_settings.h"
 #include "support/log.h"
 #include "support/settings/tree.h"
 
@@ -21,7 +28,8 @@ namespace velmora {
 namespace {
 
 constexpr int kLeastDpi = 75, kMostDpi = 2400;
-constexpr int kUseExif = 1;  // of Kernel.Imf.JPG.Resolution and Kernel.Imf.JPG.Orientation
+constexpr int kUseExif = 1;           // of Kernel.Imf.JPG.Resolution and Kernel.Imf.JPG.Orientation
+constexpr int kPdfWithoutText = 0x1;  // of Kernel.Imf.PDF.LoadFlags
 
 enum class StreamUse { kNone, kKeep, kKeepForSaving, kDecodeAndDrop };
 
@@ -79,6 +87,14 @@ class PageBuilder {
     return REC_OK;
   }
 
+  // An image that describes the page's size alone: the page is read from what the file says of it.
+  RECERR AttachDescription(SIZE size, SIZE resolution) {
+    std::unique_ptr<CImage> image = ImgNewDescription(size, ChooseResolution(resolution));
+    if (!image) return SetError(MEM_NOMEMORY_ERR);
+    page_->SetPreprocFlags(Preproc::kNoPixels, Preproc::kNoPixels);
+    return ImgResult(page_->Attach(II_ORIGINAL, std::move(image)));
+  }
+
   CPage& Page() { return *page_; }
 
   // A page that is incomplete says so rather than that its resolution is odd.
@@ -120,6 +136,28 @@ bool TryPageStream(CIMF& file, int page, PageStream* stream) {
   return ImfLoadPageStream(file, page, stream) == REC_OK;
 }
 
+// Kernel.IMF.PDF.LoadNULL: a PDF page that carries text is not drawn, and neither is a page without text when only
+// text is wanted; such a page is zoned and read from its text layer.
+bool IsLoadedWithoutPixels(const PDFINFO& info) {
+  if (!sts_ImfPDFLoadNULL || (sts_imfLoadPdfFlags & kPdfWithoutText)) return false;
+  const auto mode = sts_PdfProcMode.As<PdfProcessingMode>();
+  return info.HasPageText() || mode == PdfProcessingMode::kTextOnly || mode == PdfProcessingMode::kTextOnlyExt;
+}
+
+// Null when the page is to be drawn after all.
+RECERR LoadPdfPageWithoutPixels(CPDF& pdf, int page, PagePtr* loaded) {
+  std::shared_ptr<PDFINFO> info;
+  if (Failed(GetPdfInfo(pdf, page, &info)) || !info || !IsLoadedWithoutPixels(*info)) return REC_OK;
+  CStsTreeNode* metadata = nullptr;
+  RETURN_IF_FAILED(pdf.SetExif(&metadata, page));
+  pdf.reset_vornletter();
+  pdf.reset_vornimgs();
+  PageBuilder builder(pdf);
+  RETURN_IF_FAILED(builder.AttachDescription(info->image_size, info->resolution));
+  RETURN_IF_FAILED(TakePdfPageContent(pdf, page, builder.Page()));
+  return builder.HandOut(REC_OK, loaded);
+}
+
 RECERR LoadPage(CIMF& file, int page, PagePtr* loaded) {
   if (const RECERR result = ResolvePage(file, &page); Failed(result)) {
     if (result == IMF_PAGENUMBER_ERR) Trace(LogModule::kImage, "We reached the end of the image file");
@@ -127,6 +165,9 @@ RECERR LoadPage(CIMF& file, int page, PagePtr* loaded) {
   }
   if (file.nType == FT_QVL) return static_cast<CQVL&>(file).TakePage(loaded);
 
+  if (CPDF* pdf = AsPdf(&file); pdf && sts_ImfPDFLoadNULL) {
+    if (const RECERR result = LoadPdfPageWithoutPixels(*pdf, page, loaded); *loaded || Failed(result)) return result;
+  }
   const StreamUse use = StreamUseOfSettings();
   // A PDF page is rendered, so that its text layer and background come with it.
   if (PageStream stream; use != StreamUse::kNone && !AsPdf(&file) && TryPageStream(file, page, &stream)) {

@@ -88,9 +88,14 @@ TEST_F(PdfZones, ZoneLocationTakesTheTextLayerOfAPageWithoutPixels) {
   ASSERT_TRUE(page) << result_;
   page->SetPreprocFlags(Preproc::kNoPixels, Preproc::kNoPixels);
   ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
-  // Both columns, and no turned text without the extras.
-  EXPECT_GE(page->OCRZoneCount(), 2);
-  for (const auto& zone : page->OCRZones()) EXPECT_EQ(zone->type, ZT_FLOW);
+  // Both columns, and the turned label in a zone of its own even without the extras, which would lose it.
+  EXPECT_GE(page->OCRZoneCount(), 3);
+  int turned = 0;
+  for (const auto& zone : page->OCRZones()) {
+    EXPECT_TRUE(zone->type == ZT_FLOW || zone->type == ZT_LEFTTEXT) << zone->type;
+    turned += zone->type == ZT_LEFTTEXT;
+  }
+  EXPECT_EQ(turned, 1);
 
   ASSERT_EQ(DecompPdf(*page), REC_OK);
   EXPECT_EQ(page->GetPageDescriptor(), LZ_COLUMN_AUTO | LZ_TABLE_AUTO | LZ_GRAPHICS_AUTO);

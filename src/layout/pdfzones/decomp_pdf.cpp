@@ -169,9 +169,8 @@ class PdfDecomposer {
 
     scanned_test_ = page_.GetImage(II_BGLAYER) && !request_.noExtras;
     KeepLetters(letters);
-    if (request_.textBounds || request_.noExtras || !sts_DecompFindRotatedText) {
-      notes_.upward = notes_.downward = false;
-    }
+    // Turned text is zoned even when the extras are not wanted, which would lose it.
+    if (request_.textBounds || !sts_DecompFindRotatedText) notes_.upward = notes_.downward = false;
     CopyTextUserZones();
     if (kept_.empty()) {
       ZoneTurnedText();

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/settings/keys/layout.h"
 #include "geometry/rect.h"
 #include "image/bitmap/rotation.h"
 #include "image/image.h"
 #include "layout/pdfzones/decomp_pdf.h"
+#include "page/characters/page_scripts.h"
 #include "page/letters/letter.h"
 #include "page/page.h"
 #include "page/zones/zone.h"
@@ -211,6 +213,56 @@ void ZoneTurnedText(CPage& page, const PdfTurnedNotes& notes, std::span<const ui
   if (notes.downward && (!Failed(upward) || upward == ZONE_NOTFOUND_ERR)) {
     DecompPdfRotatedText(page, PdfTurnedText::kDownward, marks, hidden_text, letters);
   }
+}
+
+namespace {
+
+bool IsTurned(const LETTER& letter) {
+  const int direction = DirectionCode(letter);
+  return direction == kUpward || direction == kDownward;
+}
+
+bool IsReadZone(const CZone& zone) { return zone.type == ZT_FLOW || zone.type == ZT_TABLE; }
+
+// A zone that the image gave to lines of turned text would have them read across: it gives way to turned-text zones.
+void DropTurnedZones(CPage& page, std::span<const LETTER> letters) {
+  for (int i = page.OCRZoneCount() - 1; i >= 0; --i) {
+    const CZone& zone = *page.OCRZone(i);
+    if (!IsReadZone(zone)) continue;
+    int turned = 0, upright = 0;
+    for (const LETTER& letter : letters) {
+      if (letter.code == u' ' || !Contains(zone.rect, Center(Box(letter)))) continue;
+      ++(IsTurned(letter) ? turned : upright);
+    }
+    if (turned > upright) page.DeleteOCRZone(i);
+  }
+}
+
+bool IsReadInZone(const CPage& page, const LETTER& letter) {
+  const POINT middle = Center(Box(letter));
+  return std::ranges::any_of(page.OCRZones(), [&](const auto& zone) {
+    return zone->type != ZT_GRAPHIC && zone->type != ZT_IGNORE && Contains(zone->rect, middle);
+  });
+}
+
+}  // namespace
+
+void ZoneTurnedTextLayer(CPage& page) {
+  if (!page.isTextualPdf() || !sts_DecompFindRotatedText) return;
+  CLetterCont mapped, letters;
+  letters.CopyFrom(*page.TransOr2Ocr_PDFINFO_LETTERS(&mapped, *page.GetPdfLetters()));
+  if (std::ranges::none_of(letters, IsTurned)) return;
+  // The engines read no turned zone of right-to-left lines: read across, such lines give at least some of their words.
+  if (!IsArabicPage(page) && !IsHebrewPage(page)) DropTurnedZones(page, letters.Letters());
+  std::vector<LETTER> turned = letters.Detach();
+  std::erase_if(turned, [&](const LETTER& letter) { return !IsTurned(letter) || IsReadInZone(page, letter); });
+  if (turned.empty()) return;
+  const PdfTurnedNotes notes = {
+      .upward = std::ranges::any_of(turned, [](const LETTER& letter) { return DirectionCode(letter) == kUpward; }),
+      .downward = std::ranges::any_of(turned, [](const LETTER& letter) { return DirectionCode(letter) == kDownward; })};
+  const std::vector<uint8_t> marks(turned.size());
+  letters.Attach(std::move(turned));
+  ZoneTurnedText(page, notes, marks, false, letters);
 }
 
 RECERR DecompPdfRotatedText(CPage& page, PdfTurnedText kind, std::span<const uint8_t> marks, bool hidden_text,

@@ -36,6 +36,10 @@ bool IsFrameGlyph(std::span<const LETTER> letters, int i);
 void ZoneTurnedText(CPage& page, const PdfTurnedNotes& notes, std::span<const uint8_t> marks, bool hidden_text,
                     const CLetterCont& letters);
 
+// The pixels of a page show no zone for its turned lines of text where it found them in its image: zones that turned
+// text of the page's text layer with the passes above, beside the zones that the page has.
+void ZoneTurnedTextLayer(CPage& page);
+
 RECERR DecompPdfRotatedText(CPage& page, PdfTurnedText kind, std::span<const uint8_t> marks, bool hidden_text,
                             const CLetterCont& letters);
 

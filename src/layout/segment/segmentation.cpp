@@ -27,16 +27,20 @@ struct Intake {
   int object_count = 0;  // specks included
 };
 
-std::span<const LETTER> TextLayerOf(const CImage& image) {
+// The text layer where the segmented image shows it: the layer keeps the place of each letter on the page as it was
+// loaded, while the image may have been turned upright or cut since.
+std::span<const LETTER> TextLayerOf(const CImage& image, CLetterCont& mapped) {
   const CPage* page = image.GetParentPage();
   if (!page || !page->isTextualPdf()) return {};
-  return page->GetPdfLetters()->Letters();
+  return page->TransOr2Ocr_PDFINFO_LETTERS(&mapped, *page->GetPdfLetters())->Letters();
 }
 
+// A text layer's letter box spans its font's whole height, above and below the ink that an area was cut around:
+// a letter belongs to the area that holds its middle.
 void TakeLetters(std::span<const LETTER> letters, const RECT& area, Intake& intake) {
   for (const LETTER& letter : letters) {
     const RECT box = RectOfSize({letter.width, letter.height}, {letter.left, letter.top});
-    if (Contains(area, box)) intake.Add(box, letter.code);
+    if (Contains(area, Center(box))) intake.Add(box, letter.code);
   }
 }
 
@@ -106,7 +110,8 @@ RECERR Segment(const CImage& image, const RECT* rect, const SegmentOptions& opti
   const RECT area = rect ? *rect : image.Bounds();
 
   Intake intake;
-  const std::span<const LETTER> letters = TextLayerOf(image);
+  CLetterCont mapped;
+  const std::span<const LETTER> letters = TextLayerOf(image, mapped);
   if (letters.empty()) {
     RETURN_IF_FAILED(TakeObjects(image, area, intake));
   } else {

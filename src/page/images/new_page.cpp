@@ -29,6 +29,11 @@ RECERR ImgNew(SIZE size, SIZE resolution, int bits_per_pixel, ImagePtr* image) {
   return REC_OK;
 }
 
+std::unique_ptr<CImage> ImgNewDescription(SIZE size, SIZE resolution) {
+  auto image = std::make_unique<CImage>();
+  return Describe(*image, size, resolution, 1) ? std::move(image) : nullptr;
+}
+
 RECERR ImgNewPage(SIZE size, SIZE resolution, int bits_per_pixel, std::unique_ptr<CPage>* page) {
   page->reset();
   ImagePtr image;

@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/settings/keys/recognition.h"
 #include "image/image.h"
@@ -11,6 +13,7 @@
 #include "layout/pdfzones/decomp_pdf.h"
 #include "layout/tables/table_zones.h"
 #include "page/characters/page_scripts.h"
+#include "page/images/new_page.h"
 #include "page/letters/cell_order.h"
 #include "page/letters/letter.h"
 #include "page/page.h"
@@ -70,12 +73,6 @@ std::vector<PdfLinkField> LinksOf(const PDFINFO& info) {
   return links;
 }
 
-std::unique_ptr<CImage> GeometryOnly(SIZE size, SIZE resolution) {
-  auto image = std::make_unique<CImage>();
-  if (!image->Attach(tagIMAGE{.size = size, .resolution = resolution, .bits_per_pixel = 1})) return nullptr;
-  return image;
-}
-
 // The page's name with "-h" before its extension.
 std::string HiddenPathName(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -87,10 +84,10 @@ std::string HiddenPathName(const std::string& path) {
 RECERR DescribeHiddenPage(CPage& hidden, const CPage& page, const PDFINFO& info) {
   hidden.SetPageDescriptor(page.GetPageDescriptor());
   hidden.SetPreprocFlags(Preproc::kNoPixels, Preproc::kNoPixels);
-  std::unique_ptr<CImage> original = GeometryOnly(info.image_size, info.resolution);
+  std::unique_ptr<CImage> original = ImgNewDescription(info.image_size, info.resolution);
   const CImage* current = page.GetImage(II_CURRENT);
-  std::unique_ptr<CImage> described = current ? GeometryOnly(current->GetSize(), current->GetResolution())
-                                              : GeometryOnly(info.image_size, info.resolution);
+  std::unique_ptr<CImage> described = current ? ImgNewDescription(current->GetSize(), current->GetResolution())
+                                              : ImgNewDescription(info.image_size, info.resolution);
   if (!original || !described || !hidden.Attach(II_ORIGINAL, std::move(original)) ||
       !hidden.Attach(II_CURRENT, std::move(described))) {
     return SetError(MEM_NOMEMORY_ERR);
@@ -107,6 +104,29 @@ void GiveSizelessLettersAPixel(CLetterCont& letters) {
     }
   }
 }
+
+// No engine reads the zones of turned text on this road: while the text layer is parsed, their letters are taken as
+// those of flow zones, which the parse reads.
+class TurnedZonesReadAsFlow {
+ public:
+  explicit TurnedZonesReadAsFlow(CPage& page) : page_(page) {
+    for (int i = 0; i < page.OCRZoneCount(); ++i) {
+      const ZONETYPE type = page.OCRZone(i)->type;
+      if (type != ZT_LEFTTEXT && type != ZT_RIGHTTEXT) continue;
+      turned_.emplace_back(i, type);
+      page.SetOCRZoneType(i, ZT_FLOW);
+    }
+  }
+  ~TurnedZonesReadAsFlow() {
+    for (const auto& [zone, type] : turned_) page_.SetOCRZoneType(zone, type);
+  }
+  TurnedZonesReadAsFlow(const TurnedZonesReadAsFlow&) = delete;
+  TurnedZonesReadAsFlow& operator=(const TurnedZonesReadAsFlow&) = delete;
+
+ private:
+  CPage& page_;
+  std::vector<std::pair<int, ZONETYPE>> turned_;
+};
 
 RECERR MergeHiddenTextOnTextRoad(CPage& page, RECERR result) {
   CPage hidden;
@@ -140,6 +160,7 @@ RECERR RecognizePdfText(CPage& page) {
   CLetterCont* text = nullptr;
   RECERR result = GetTextFromPdfInfo(info, PDF_GTLAYER::kVisible, &text, true);
   if (result == REC_OK) {
+    const TurnedZonesReadAsFlow read_as_flow(page);
     result = MergeUnderLock(page.GetLetters(), page, page.GetHCHK(), info, text);
     if (!Failed(result)) {
       PurifyLettersNull("NULL-img-merge Txt", &page, &page.GetLetters());

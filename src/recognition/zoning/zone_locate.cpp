@@ -17,6 +17,7 @@
 #include "layout/order/sort_zones.h"
 #include "layout/page_description.h"
 #include "layout/pdfzones/decomp_pdf.h"
+#include "layout/pdfzones/rotated_text.h"
 #include "page/characters/page_languages.h"
 #include "page/characters/page_scripts.h"
 #include "page/formpasses/checkbox_results.h"
@@ -129,6 +130,8 @@ class ZoneLocator {
     }
 
     if (const RECERR result = RunEngine()) return result;
+    // The pixels show no zone for lines of a text layer that are turned a quarter; the layer says where they lie.
+    if (page_.UserZoneCount() == 0) ZoneTurnedTextLayer(page_);
     return page_.OCRZoneCount() > 0 ? form_result : ZONE_NOTFOUND_WARN;
   }
 

@@ -5,12 +5,14 @@
 #include <velmora/letters.h>
 #include <velmora/library.h>
 #include <velmora/page_images.h>
+#include <velmora/preprocessing.h>
 #include <velmora/recognition.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <iostream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -18,6 +20,8 @@
 
 #include "core/settings/keys/output.h"
 #include "core/settings/keys/recognition.h"
+#include "image/image.h"
+#include "imagefile/pdf/pdf_access.h"
 #include "output/output.h"
 #include "page/page.h"
 #include "page/page_flags.h"
@@ -99,6 +103,9 @@ class PdfText : public testing::Test {
     EXPECT_EQ(kRecLoadImgFU8(0, folder_.Path(pdf).c_str(), &page, 0), REC_OK);
     if (!page) return {};
     if (text_only) CPage::CheckHandle(page)->SetPreprocFlags(Preproc::kNoPixels, Preproc::kNoPixels);
+    if (preprocess_) {
+      EXPECT_FALSE(Failed(kRecPreprocessImg(0, page)));
+    }
     const RECERR recognised = kRecRecognizeU8(0, page, nullptr);
     EXPECT_FALSE(Failed(recognised)) << std::hex << recognised;
     if (searchable) {
@@ -125,6 +132,7 @@ class PdfText : public testing::Test {
 
   StartedLibrary library_;
   TempFolder folder_;
+  bool preprocess_ = false;  // the page is turned upright and cleaned before it is read
 };
 
 TEST_F(PdfText, BornDigitalPageGivesTheTextThatPdftotextFinds) {
@@ -167,6 +175,177 @@ TEST_F(PdfText, SearchableOriginalKeepsItsTextOnce) {
   for (const std::string& word : written) joined += word + " ";
   EXPECT_EQ(written.size(), theirs.size()) << joined;
   EXPECT_GE(ShareInOrder(written, theirs), 0.995);
+}
+
+// Pages of short pieces of text, as several producers write them: a heading, a lone word in the middle of the page,
+// running heads and feet, table cells, the labels of a form. Each piece stands alone in the image, so each is a
+// block of its own on the page.
+constexpr std::string_view kScatteredPostScript = R"(%!PS
+<< /PageSize [595 842] >> setpagedevice
+/Helvetica-Bold findfont 18 scalefont setfont
+72 760 moveto (Annual Summary) show
+/Times-Roman findfont 12 scalefont setfont
+72 700 moveto (Revenue grew steadily this year.) show
+300 500 moveto (Total) show
+72 60 moveto (Page one of three) show
+showpage
+)";
+
+constexpr std::string_view kScatteredReportlab = R"(from reportlab.pdfgen import canvas
+c = canvas.Canvas("word.pdf", pagesize=(595, 842))
+c.setFont("Helvetica", 14)
+c.drawString(200, 600, "Test")
+c.save()
+c = canvas.Canvas("form.pdf", pagesize=(595, 842))
+c.setFont("Helvetica", 11)
+y = 760
+for label in ["Full name:", "Street address:", "City:", "Date of birth:", "Signature:"]:
+    c.drawString(72, y, label)
+    c.acroForm.textfield(name=label, x=200, y=y - 4, width=250, height=18, borderWidth=1)
+    y -= 40
+c.drawString(72, y, "Please return the form by mail.")
+c.save()
+)";
+
+constexpr std::string_view kScatteredCairo = R"(import cairo
+surface = cairo.PDFSurface("cairo.pdf", 595, 842)
+c = cairo.Context(surface)
+c.select_font_face("DejaVu Sans")
+c.set_font_size(9)
+c.move_to(72, 40)
+c.show_text("Cairo Monthly Letter")
+c.set_font_size(11)
+c.move_to(72, 130)
+c.show_text("The orchards on the eastern slope gave more apples than last year.")
+rows = [["Crop", "Acres", "Yield"], ["Apples", "40", "high"], ["Pears", "12", "fair"]]
+for r, row in enumerate(rows):
+    for k, cell in enumerate(row):
+        x, y = 72 + 120 * k, 200 + 24 * r
+        c.rectangle(x, y, 120, 24)
+        c.stroke()
+        c.move_to(x + 6, y + 16)
+        c.show_text(cell)
+c.move_to(72, 400)
+c.show_text("Done")
+c.set_font_size(9)
+c.move_to(500, 820)
+c.show_text("Page 1")
+surface.finish()
+)";
+
+constexpr std::string_view kScatteredOffice = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:xlink="http://www.w3.org/1999/xlink"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.text">
+<office:automatic-styles>
+<style:page-layout style:name="pm1"><style:page-layout-properties fo:page-width="21cm" fo:page-height="29.7cm"
+ fo:margin="2cm"/>
+<style:header-style><style:header-footer-properties fo:min-height="0.6cm"/></style:header-style>
+<style:footer-style><style:header-footer-properties fo:min-height="0.6cm"/></style:footer-style></style:page-layout>
+<style:style style:name="C1" style:family="table-cell"><style:table-cell-properties fo:border="0.5pt solid #000000"
+ fo:padding="0.1cm"/></style:style>
+</office:automatic-styles>
+<office:master-styles><style:master-page style:name="Standard" style:page-layout-name="pm1">
+<style:header><text:p>Quarterly Bulletin of the Northern Office</text:p></style:header>
+<style:footer><text:p>Printed in January. Page <text:page-number>1</text:page-number></text:p></style:footer>
+</style:master-page></office:master-styles>
+<office:body><office:text>
+<text:h text:outline-level="1">Winter Shipments</text:h>
+<text:p>The northern office handled its shipments during the winter, when several roads were closed.</text:p>
+<table:table table:name="Tab"><table:table-column table:number-columns-repeated="3"/>
+<table:table-row><table:table-cell table:style-name="C1"><text:p>Depot</text:p></table:table-cell>
+<table:table-cell table:style-name="C1"><text:p>Orders</text:p></table:table-cell>
+<table:table-cell table:style-name="C1"><text:p>Returns</text:p></table:table-cell></table:table-row>
+<table:table-row><table:table-cell table:style-name="C1"><text:p>Harbor</text:p></table:table-cell>
+<table:table-cell table:style-name="C1"><text:p>1204</text:p></table:table-cell>
+<table:table-cell table:style-name="C1"><text:p>37</text:p></table:table-cell></table:table-row>
+<table:table-row><table:table-cell table:style-name="C1"><text:p>Valley</text:p></table:table-cell>
+<table:table-cell table:style-name="C1"><text:p>866</text:p></table:table-cell>
+<table:table-cell table:style-name="C1"><text:p>12</text:p></table:table-cell></table:table-row>
+</table:table>
+<text:p>More at <text:a xlink:type="simple" xlink:href="https://example.org/report">example.org/report</text:a> today.</text:p>
+<text:p>Thanks</text:p>
+</office:text></office:body></office:document>
+)";
+
+TEST_F(PdfText, ScatteredWordsOfEveryProducerComeOut) {
+  folder_.Write("scattered.ps", kScatteredPostScript);
+  folder_.Write("draw_reportlab.py", kScatteredReportlab);
+  folder_.Write("draw_cairo.py", kScatteredCairo);
+  folder_.Write("office.fodt", kScatteredOffice);
+  Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=scattered.pdf scattered.ps");
+  Shell("/usr/bin/python3 draw_reportlab.py && /usr/bin/python3 draw_cairo.py");
+  Shell("soffice -env:UserInstallation=file://" + folder_.Path("office") +
+        " --headless --convert-to pdf office.fodt >/dev/null");
+  for (const char* pdf : {"scattered.pdf", "word.pdf", "form.pdf", "cairo.pdf", "office.pdf"}) {
+    const std::vector<std::string> theirs = Words(Shell(std::string("pdftotext -layout ") + pdf + " -"));
+    ASSERT_FALSE(theirs.empty()) << pdf;
+    const std::vector<std::string> ours = Words(Recognise(pdf));
+    EXPECT_GE(ShareInOrder(ours, theirs), 0.99) << pdf << ": " << testing::PrintToString(ours);
+  }
+}
+
+// With Kernel.IMF.PDF.LoadNULL a page that carries text is loaded as a description of its size alone, and read from
+// its text layer; a page without text is still drawn.
+TEST_F(PdfText, PagesLoadedWithoutPixelsAreReadFromTheirTextLayer) {
+  folder_.Write("letter.ps", kLetterPage);
+  folder_.Write("blank.ps",
+                "%!PS\n<< /PageSize [595 842] >> setpagedevice\n72 700 moveto 300 700 lineto stroke showpage\n");
+  Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=letter.pdf letter.ps");
+  Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=blank.pdf blank.ps");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext -layout letter.pdf -"));
+  sts_ImfPDFLoadNULL = true;
+  for (const auto& [pdf, described] : {std::pair("letter.pdf", true), std::pair("blank.pdf", false)}) {
+    HPAGE page = nullptr;
+    ASSERT_FALSE(Failed(kRecLoadImgFU8(0, folder_.Path(pdf).c_str(), &page, 0))) << pdf;
+    const CPage& loaded = *CPage::CheckHandle(page);
+    EXPECT_EQ(loaded.GetPreprocFlags(Preproc::kNoPixels) != 0, described) << pdf;
+    EXPECT_EQ(loaded.GetImage(II_ORIGINAL)->HasPixels(), !described) << pdf;
+    kRecFreeImg(page);
+  }
+  const std::vector<std::string> ours = Words(Recognise("letter.pdf"));
+  sts_ImfPDFLoadNULL = false;
+  EXPECT_GE(ShareInOrder(ours, theirs), 0.995) << testing::PrintToString(ours);
+  EXPECT_EQ(ours.size(), theirs.size());
+}
+
+// A page shown turned a quarter either way is read in its order: as it is shown, from zones of turned text that its
+// text layer gives, and after preprocessing has set it upright, when its text layer must follow the image.
+TEST_F(PdfText, PagesShownTurnedAreReadInOrder) {
+  folder_.Write("letter.ps", kLetterPage);
+  Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=letter.pdf letter.ps");
+  Shell("qpdf --rotate=+90 letter.pdf right.pdf && qpdf --rotate=+270 letter.pdf left.pdf");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext -layout letter.pdf -"));
+  for (const bool preprocess : {false, true}) {
+    preprocess_ = preprocess;
+    for (const char* pdf : {"right.pdf", "left.pdf"}) {
+      const std::vector<std::string> ours = Words(Recognise(pdf));
+      EXPECT_GE(ShareInOrder(ours, theirs), 0.99)
+          << pdf << (preprocess ? ", preprocessed: " : ": ") << testing::PrintToString(ours);
+    }
+  }
+}
+
+// Notes set a quarter turned in either margin of an upright page: the image shows no zone for them, the text layer
+// does, also for a page that is loaded without pixels.
+TEST_F(PdfText, MarginNotesTurnedAQuarterComeOut) {
+  std::string page(kLetterPage);
+  page.insert(page.find("showpage"),
+              "gsave 40 400 translate 90 rotate 0 0 moveto (Sideways margin note reads upward) show grestore\n"
+              "gsave 560 300 translate -90 rotate 0 0 moveto (Another note reads downward here) show grestore\n");
+  folder_.Write("notes.ps", page);
+  Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=notes.pdf notes.ps");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext -layout notes.pdf -"));
+  // Drawn and read by the engines, or loaded without pixels and read from the text layer alone.
+  for (const bool without_pixels : {false, true}) {
+    sts_ImfPDFLoadNULL = without_pixels;
+    const std::vector<std::string> ours = Words(Recognise("notes.pdf"));
+    EXPECT_GE(ShareInOrder(ours, theirs), 0.99) << without_pixels << ": " << testing::PrintToString(ours);
+    EXPECT_EQ(ours.size(), theirs.size());
+  }
+  sts_ImfPDFLoadNULL = false;
 }
 
 // A page in a standard font whose ToUnicode map names each glyph's character, written by hand.
@@ -247,10 +426,12 @@ TEST_F(PdfText, PermutedToUnicodeMapsAreCorrectedFromRecognition) {
 // Two lines of Arabic set by LibreOffice, with a lam-alef in three words and runs of tatweel: in one face a run is one
 // glyph that states three tatweels, in the other each tatweel is a glyph of its own.
 constexpr std::string_view kArabicLines[] = {"لا سلام الكتاب", "جمـــيل كـــبير لاعب"};
+// A plain line of Arabic.
+constexpr std::string_view kArabicGreeting[] = {"مرحبا بكم في المكتبة العامة"};
 
-std::string ArabicDocument(std::string_view face) {
+std::string ArabicDocument(std::string_view face, std::span<const std::string_view> lines = kArabicLines) {
   std::string paragraphs;
-  for (std::string_view line : kArabicLines)
+  for (std::string_view line : lines)
     paragraphs += "<text:p text:style-name=\"P1\">" + std::string(line) + "</text:p>\n";
   return R"(<?xml version="1.0" encoding="UTF-8"?>
 <office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
@@ -270,9 +451,9 @@ std::string ArabicDocument(std::string_view face) {
 }
 
 // The words of the known lines, in the order in which they are stored or in the order in which they are shown.
-std::vector<std::string> ExpectedArabic(bool display_order) {
+std::vector<std::string> ExpectedArabic(bool display_order, std::span<const std::string_view> lines = kArabicLines) {
   std::string text;
-  for (std::string_view line : kArabicLines) {
+  for (std::string_view line : lines) {
     std::u16string units = ToUtf16(line);
     if (display_order) std::ranges::reverse(units);
     text += ToUtf8(units) + " ";
@@ -307,6 +488,31 @@ TEST_F(PdfText, ArabicLinesWithLamAlefAndTatweelRunsComeOutInBothOrders) {
       EXPECT_EQ(Words(Recognise(pdf, nullptr, true)), ExpectedArabic(display_order))
           << face << (display_order ? ", shown order" : ", stored order");
     }
+  }
+}
+
+// Office pages shown turned a quarter either way, upright again after preprocessing: the merge must find the text
+// layer's letters where the turned page shows them, for a page of Latin text with a table and for a line of Arabic.
+TEST_F(PdfText, OfficePagesShownTurnedAreMergedUprightAfterPreprocessing) {
+  folder_.Write("office.fodt", kScatteredOffice);
+  folder_.Write("arabic.fodt", ArabicDocument("Amiri", kArabicGreeting));
+  Shell("soffice -env:UserInstallation=file://" + folder_.Path("office") +
+        " --headless --convert-to pdf office.fodt arabic.fodt >/dev/null");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext -layout office.pdf -"));
+  preprocess_ = true;
+  for (const char* turn : {"+90", "+270"}) {
+    Shell(std::string("qpdf --rotate=") + turn + " office.pdf turned.pdf && qpdf --rotate=" + turn +
+          " arabic.pdf turned-arabic.pdf");
+    const std::vector<std::string> ours = Words(Recognise("turned.pdf"));
+    EXPECT_GE(ShareInOrder(ours, theirs), 0.99) << turn << ": " << testing::PrintToString(ours);
+    LANG_ENA languages = {};
+    languages[LANG_ARA] = 1;
+    ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+    sts_UseDisplayOrder = true;
+    EXPECT_EQ(Words(Recognise("turned-arabic.pdf")), ExpectedArabic(true, kArabicGreeting)) << turn;
+    languages[LANG_ARA] = 0;
+    languages[LANG_ENG] = 1;
+    ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
   }
 }
 
