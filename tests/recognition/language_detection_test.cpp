@@ -226,15 +226,16 @@ TEST_F(DrawnPages, ShapesTellTheScript) {
   set_value("_langdetect_hebrew", "0");
 }
 
-// A face that the other drawn pages do not use; among the six Latin, Cyrillic and Greek candidates its Russian page
-// is told by the Cyrillic forms and by the heights of the upright forms that stand apart from its letters, while its
-// English page stays Latin.
+// A face that the other drawn pages do not use, among six Latin, Cyrillic and Greek candidates: its Russian page is
+// told by its Cyrillic forms, although no upright form gives a height of its own to compare with the letters, while
+// its English page stays Latin and its Greek page Greek.
 TEST_F(DrawnPages, ShapesTellARussianPage) {
   const std::array<int, LANG_SIZE> candidates = Enabled({LANG_ENG, LANG_GER, LANG_FRE, LANG_SPA, LANG_RUS, LANG_GRE});
   constexpr const char* kFont = "/usr/share/fonts/truetype/freefont/FreeSans.ttf";
   const std::pair<const char*, int> cases[] = {
       {"Мальчик пошёл в школу утром и читал книгу вместе с друзьями около большого дома", LANG_RUS},
       {"The quick brown fox jumps over the lazy dog near the river bank", LANG_ENG},
+      {kScriptCases[0].sentence.c_str(), LANG_GRE},
   };
   for (const auto& [sentence, language] : cases) {
     const std::unique_ptr<CPage> page = Page(sentence, kFont);
@@ -243,6 +244,12 @@ TEST_F(DrawnPages, ShapesTellARussianPage) {
     ASSERT_EQ(DetectPageLanguageByShape(*page, &found, &second, &direction, candidates.data(), false), REC_OK);
     EXPECT_EQ(found, language) << sentence;
   }
+  // Single-language detection of the page's language takes the shapes' answer for the Russian page.
+  Enable({LANG_ENG, LANG_GER, LANG_FRE, LANG_SPA, LANG_RUS, LANG_GRE});
+  const std::unique_ptr<CPage> russian = Page(cases[0].first, kFont);
+  DetectedLanguage detected;
+  ASSERT_FALSE(Failed(DetectPageLanguage(*russian, 2, detected)));
+  EXPECT_EQ(detected.language, LANG_RUS);
 }
 
 // Not told apart yet: in Liberation Serif and FreeSerif the serifs of "и" give an outline that no Cyrillic form
