@@ -145,6 +145,27 @@ TEST(SizeHistograms, FewComponentsTellNothing) {
   EXPECT_EQ(ArgMaxIndex(std::span<const int>()), 0);
 }
 
+// A histogram without a peak names 0 for both peaks, so that the callers can tell it from a page too small to
+// judge (-1); a peak within two bins of the end is no size.
+TEST(SizeHistograms, PeaklessAndEdgePeaks) {
+  CLangShapeDetector detector(Latin().data(), SCRIPT_LATIN);
+  detector.components = 200;
+  std::array<int, 256> histogram{};
+  int main_peak = -1, second_peak = -1;
+  EXPECT_EQ(ClassifySizeHistogram(detector, histogram, &main_peak, &second_peak), 2);
+  EXPECT_EQ(main_peak, 0);
+  EXPECT_EQ(second_peak, 0);
+  histogram[30] = 100;
+  histogram[253] = 100;
+  EXPECT_EQ(ClassifySizeHistogram(detector, histogram, &main_peak, &second_peak), 2);
+  EXPECT_EQ(main_peak, 30);
+  EXPECT_EQ(second_peak, 253);
+  histogram[253] = 0;
+  histogram[252] = 100;
+  EXPECT_EQ(ClassifySizeHistogram(detector, histogram, &main_peak, &second_peak), 0);
+  EXPECT_EQ(second_peak, 252);
+}
+
 TEST(ContourStrings, PointsMoveAlongChainDirections) {
   struct Case {
     int direction;

@@ -226,19 +226,49 @@ TEST_F(DrawnPages, ShapesTellTheScript) {
   set_value("_langdetect_hebrew", "0");
 }
 
-// Not told apart yet: in Liberation Serif the top notch of "и" reaches deeper, and the inner edge of the bar of "л"
-// lies higher, than the Cyrillic forms accept, so too few Cyrillic votes are left and the page passes for Latin. In
-// Liberation Sans a full page gathers enough Cyrillic votes, but the size check of the decision finds no glyph among
-// the upright forms whose height it compares with the page's letters, and the page passes for Latin all the same; in
-// DejaVu Serif the serifs give no Cyrillic form at all.
-TEST_F(DrawnPages, DISABLED_ShapesTellARussianPage) {
+// A face that the other drawn pages do not use, among six Latin, Cyrillic and Greek candidates: its Russian page is
+// told by its Cyrillic forms, although no upright form gives a height of its own to compare with the letters, while
+// its English page stays Latin and its Greek page Greek.
+TEST_F(DrawnPages, ShapesTellARussianPage) {
+  const std::array<int, LANG_SIZE> candidates = Enabled({LANG_ENG, LANG_GER, LANG_FRE, LANG_SPA, LANG_RUS, LANG_GRE});
+  constexpr const char* kFont = "/usr/share/fonts/truetype/freefont/FreeSans.ttf";
+  const std::pair<const char*, int> cases[] = {
+      {"Мальчик пошёл в школу утром и читал книгу вместе с друзьями около большого дома", LANG_RUS},
+      {"The quick brown fox jumps over the lazy dog near the river bank", LANG_ENG},
+      {kScriptCases[0].sentence.c_str(), LANG_GRE},
+  };
+  for (const auto& [sentence, language] : cases) {
+    const std::unique_ptr<CPage> page = Page(sentence, kFont);
+    int found = LANG_NO, second = LANG_NO;
+    IMG_ROTATE direction = ROT_AUTO;
+    ASSERT_EQ(DetectPageLanguageByShape(*page, &found, &second, &direction, candidates.data(), false), REC_OK);
+    EXPECT_EQ(found, language) << sentence;
+  }
+  // Single-language detection of the page's language takes the shapes' answer for the Russian page.
+  Enable({LANG_ENG, LANG_GER, LANG_FRE, LANG_SPA, LANG_RUS, LANG_GRE});
+  const std::unique_ptr<CPage> russian = Page(cases[0].first, kFont);
+  DetectedLanguage detected;
+  ASSERT_FALSE(Failed(DetectPageLanguage(*russian, 2, detected)));
+  EXPECT_EQ(detected.language, LANG_RUS);
+}
+
+// Not told apart yet: in Liberation Serif and FreeSerif the serifs of "и" give an outline that no Cyrillic form
+// accepts; in Liberation Sans and DejaVu Sans the top of the bottom notch of "и" lies a pixel above a third of the
+// letter's height on most lines, so too few Cyrillic votes are left and the page passes for Latin; in DejaVu Serif
+// the Cyrillic forms are found, but most of them in the quarter-turned view, whose glyph heights are the letters'
+// widths and stand above the page's letters.
+TEST_F(DrawnPages, DISABLED_ShapesTellARussianPageInTheOtherFaces) {
   const std::array<int, LANG_SIZE> candidates = Enabled({LANG_ENG, LANG_RUS});
-  const std::unique_ptr<CPage> page =
-      Page("Мальчик пошёл в школу утром и читал книгу вместе с друзьями около большого дома", kLatinFont);
-  int found = LANG_NO, second = LANG_NO;
-  IMG_ROTATE direction = ROT_AUTO;
-  ASSERT_EQ(DetectPageLanguageByShape(*page, &found, &second, &direction, candidates.data(), false), REC_OK);
-  EXPECT_EQ(found, LANG_RUS);
+  for (const char* font :
+       {kLatinFont, "LiberationSans-Regular", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", "/usr/share/fonts/truetype/freefont/FreeSerif.ttf"}) {
+    const std::unique_ptr<CPage> page =
+        Page("Мальчик пошёл в школу утром и читал книгу вместе с друзьями около большого дома", font);
+    int found = LANG_NO, second = LANG_NO;
+    IMG_ROTATE direction = ROT_AUTO;
+    ASSERT_EQ(DetectPageLanguageByShape(*page, &found, &second, &direction, candidates.data(), false), REC_OK);
+    EXPECT_EQ(found, LANG_RUS) << font;
+  }
 }
 
 // The orientation that the Han and Hebrew outlines show: a page turned a quarter to the right is turned back left.

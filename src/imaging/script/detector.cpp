@@ -265,10 +265,13 @@ int ClassifySizeHistogram(const CLangShapeDetector& detector, std::span<const in
       second_weight = weight;
     }
   }
-  if (second < 0) second = 0;
+  // A histogram without a peak gives 0 for either peak; -1 stays only for pages too small to judge.
+  best = std::max(best, 0);
+  second = std::max(second, 0);
   *main_peak = best;
   if (second_peak) *second_peak = second;
-  if (best < 3 || second < 3 || best > n - 3 || second > n - 3) return 2;
+  const auto unusable = [n](int peak) { return peak < 3 || peak >= n - 3; };
+  if (unusable(best) || unusable(second)) return 2;
   const double f = static_cast<double>(SumAround(histogram, best, 2) + SumAround(histogram, second, 2)) / total;
   if (best > second) return f < 0.6 ? 1 : 2;
   if (best < second) {
