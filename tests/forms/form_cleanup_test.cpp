@@ -98,6 +98,44 @@ TEST(FormCleanup, LineRemovalSparesBarcodeAreas) {
   EXPECT_LT(BlackIn(after, {100, 790, 880, 816}), BlackIn(*before, {100, 790, 880, 816}) / 10);
 }
 
+// The stems and arms of a bold title of 110 pixels are as long and as thick as a rule, but they belong to letters: the
+// rules of the form go, heavy ones included, and the letters stay whole.
+TEST(FormCleanup, LineRemovalKeepsTheStrokesOfBoldTitles) {
+  const test::StartedLibrary library;
+  for (const char* font : {"LiberationSans-Bold", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"}) {
+    SCOPED_TRACE(font);
+    test::PagePainter painter(1600, 1200);
+    constexpr double kTitlePoints = 26.4;  // 110 pixels at 300 dpi
+    const RECT title = painter.Line(150, 250, "HTI HILL", {.font = font, .points = kTitlePoints});
+    painter.Line(200, 600, "Name and address", {.points = 14});
+    const std::vector<RECT> rules = {{100, 400, 1500, 406},
+                                     {100, 400, 106, 1100},
+                                     {1494, 400, 1500, 1100},
+                                     {100, 1094, 1500, 1100},
+                                     // a heavy box whose sides are no longer than a stem is stout
+                                     {300, 800, 900, 808},
+                                     {300, 867, 900, 875},
+                                     {300, 800, 308, 875},
+                                     {892, 800, 900, 875}};
+    for (const RECT& rule : rules) painter.Fill(rule);
+    auto page = test::PageOf(painter);
+    ASSERT_NE(page->CreateImage(II_BW), nullptr);
+    const ImagePtr before = page->GetImage(II_BW)->Copy();
+
+    ASSERT_EQ(ImgFormRemoveLines(*page), REC_OK);
+    const CImage& after = *page->GetImage(II_BW);
+    for (const test::DrawnWord& word : painter.Words()) {
+      if (word.box.top >= title.bottom) continue;
+      for (const RECT& letter : word.letters) {
+        EXPECT_GE(BlackIn(after, letter), BlackIn(*before, letter) * 99 / 100) << word.text << " at x " << letter.left;
+      }
+    }
+    for (const RECT& rule : rules) {
+      EXPECT_LT(BlackIn(after, rule), BlackIn(*before, rule) / 10) << "rule at " << rule.left << ", " << rule.top;
+    }
+  }
+}
+
 TEST(FormCleanup, XorIntoNeedsImagesOfOneShape) {
   ImagePtr a, b, c;
   ASSERT_EQ(ImgNew({64, 10}, {300, 300}, 1, &a), REC_OK);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "engine/entries.h"
 #include "geometry/rect.h"
@@ -76,6 +77,46 @@ bool StandsOn(const RECLINE& tooth, const RECLINE& rule) {
          std::abs(tooth.y2 - YOnLine(rule, tooth.x2)) <= reach;
 }
 
+// A bar shorter than this many times its thickness is as stout as the stem or arm of a large bold letter, which the
+// search alone cannot tell from a rule.
+constexpr int kRuleLengthPerThickness = 10;
+
+bool IsStroke(const RECLINE& line, bool vertical) {
+  const int length = vertical ? line.y2 - line.y1 + 1 : line.x2 - line.x1 + 1;
+  return length < kRuleLengthPerThickness * line.width;
+}
+
+// Whether one end of a line lies on `other`, a line of the other direction. Both come in the frame in which `other` is
+// horizontal.
+bool EndsOn(const RECLINE& line, const RECLINE& other) {
+  const int reach = line.width + other.width + kSlack;
+  const auto lies_on_other = [&](int along, int across) {
+    return along >= other.x1 - reach && along <= other.x2 + reach && std::abs(across - YOnLine(other, along)) <= reach;
+  };
+  return lies_on_other(line.x1, line.y1) || lies_on_other(line.x2, line.y2);
+}
+
+// A stout bar is a rule only where it meets a true rule of the other direction at an end, as the sides of a heavy frame
+// do; elsewhere it is a stroke of print and stays on the page.
+void DropStrokes(std::vector<RECLINE>& level, std::vector<RECLINE>& upright) {
+  const auto rules_of = [](const std::vector<RECLINE>& lines, bool vertical) {
+    std::vector<RECLINE> rules;
+    std::ranges::copy_if(lines, std::back_inserter(rules),
+                         [&](const RECLINE& line) { return !IsStroke(line, vertical); });
+    return rules;
+  };
+  const std::vector<RECLINE> level_rules = rules_of(level, false), upright_rules = rules_of(upright, true);
+  std::erase_if(level, [&](const RECLINE& line) {
+    return IsStroke(line, false) && std::ranges::none_of(upright_rules, [&](const RECLINE& rule) {
+             return EndsOn(Transposed(line), Transposed(rule));
+           });
+  });
+  std::erase_if(upright, [&](const RECLINE& line) {
+    return IsStroke(line, true) &&
+           std::ranges::none_of(level_rules, [&](const RECLINE& rule) { return EndsOn(line, rule); });
+  });
+}
+
 RECERR FindRules(const CImage& image, const RECT* area, unsigned flags, int min_length, std::vector<RLINE>& lines) {
   const int dpi = std::max(image.GetResolution().cy, 1);
   if (min_length <= 0) min_length = dpi / 5;
@@ -91,11 +132,13 @@ RECERR FindRules(const CImage& image, const RECT* area, unsigned flags, int min_
   RETURN_IF_FAILED(ImgSearchLine2(image, area, level_request, level));
   RETURN_IF_FAILED(ImgSearchLine2(
       image, area, {.vertical = true, .min_length = shortest_upright, .max_thickness = dpi / 15}, upright));
-  for (const RECLINE& line : level) lines.push_back(AsPageLine(line, false));
-  for (const RECLINE& line : upright) {
+  std::erase_if(upright, [&](const RECLINE& line) {
     const bool is_tooth = std::ranges::any_of(level, [&](const RECLINE& rule) { return StandsOn(line, rule); });
-    if (line.y2 - line.y1 + 1 >= min_length || is_tooth) lines.push_back(AsPageLine(line, true));
-  }
+    return line.y2 - line.y1 + 1 < min_length && !is_tooth;
+  });
+  DropStrokes(level, upright);
+  for (const RECLINE& line : level) lines.push_back(AsPageLine(line, false));
+  for (const RECLINE& line : upright) lines.push_back(AsPageLine(line, true));
   return REC_OK;
 }
 
