@@ -5,6 +5,12 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engines/reader/blobs.h"
+#include "engines/reader/lines.h"
+#include "image/image.h"
+#include "tests/support/images.h"
+#include "tests/support/page_painter.h"
+
 namespace velmora::reader {
 namespace {
 
@@ -47,6 +53,37 @@ TEST(LineImage, SmoothingSoftensTheEdgesAndKeepsTheInk) {
   EXPECT_EQ(row[9], row[14]);
   EXPECT_EQ(row[4], 255);
   EXPECT_EQ(row[20], 255);
+}
+
+// The share of the picture's height that lies above the first row with ink.
+double WhiteAbove(const LineImage& image) {
+  for (int y = 0; y < image.height; ++y) {
+    const uint8_t* row = image.Row(y);
+    if (std::any_of(row, row + image.width, [](uint8_t gray) { return gray < 128; })) return 1.0 * y / image.height;
+  }
+  return 1;
+}
+
+// The recogniser scales every line to the same height, so the white around the ink must grow with the print: with a
+// margin of so many pixels, small print came out smaller than large, and lost its full stops.
+TEST(LineImage, TheWhiteAboveAndBelowFollowsTheSizeOfThePrint) {
+  std::vector<double> shares;
+  for (const double points : {6.0, 9.0, 14.0}) {
+    test::PagePainter painter(1800, 300);
+    painter.Line(60, 200, "Horton stood up, and said: \"Jacob, the 1817 edition.\"", {.points = points});
+    const ImagePtr image = test::ToImage(painter.Pixels());
+    const ImageReadLock reading(*image);
+    const RECT all = {0, 0, 1800, 300};
+    const std::vector<TextLine> lines = FindLines(FindBlobs(*image, {&all, 1}));
+    ASSERT_EQ(lines.size(), 1u) << points;
+    const std::vector<Stretch> stretches = StretchesOf(lines.front());
+    ASSERT_EQ(stretches.size(), 1u) << points;
+    shares.push_back(WhiteAbove(RenderLine(lines.front(), stretches.front(), Rendering::kPlain, {})));
+  }
+  for (const double share : shares) {
+    EXPECT_GT(share, 0.1);
+    EXPECT_NEAR(share, shares.front(), 0.02);
+  }
 }
 
 }  // namespace

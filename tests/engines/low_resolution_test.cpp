@@ -32,15 +32,20 @@ std::string Read(CPage& page) {
 }
 
 // The staircase edges of the coarse pixels misled the recogniser about commas, crossbars and the hooks of an f: small
-// serif print made a quarter more errors before the enlarged lines were smoothed.
+// serif print made a quarter more errors before the enlarged lines were smoothed. Two pages, serif and sans, so that
+// the luck of one page decides less.
 TEST(LowResolution, SmallPrintOnABilevelPageAt150DpiIsReadWell) {
   const StartedLibrary library;
-  PagePainter painter(2480, 1400);
-  painter.Paragraph({260, 200, 2220, 1300}, Prose(400, 3), {.points = 8});
-  const std::string truth = Squeezed(painter.Text());
-  const auto page = PageWith(ToImage(Halved(Blurred(painter.Pixels())), 1, 150));
-  const size_t errors = EditDistance(Read(*page), truth);
-  EXPECT_LE(errors, truth.size() / 50) << errors << " of " << truth.size();
+  size_t errors = 0, length = 0;
+  for (const std::string font : {"LiberationSerif-Regular", "LiberationSans-Regular"}) {
+    PagePainter painter(2480, 1400);
+    painter.Paragraph({260, 200, 2220, 1300}, Prose(400, 3), {.font = font, .points = 8});
+    const std::string truth = Squeezed(painter.Text());
+    const auto page = PageWith(ToImage(Halved(Blurred(painter.Pixels())), 1, 150));
+    errors += EditDistance(Read(*page), truth);
+    length += truth.size();
+  }
+  EXPECT_LE(errors, length / 50) << errors << " of " << length;
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
-// Which words the engines that follow another read again, judged on a drawn line whose words are known.
+// Which lines the engines that follow another read again, judged on drawn lines whose words are known.
 #include <gtest/gtest.h>
 #include <velmora/velmora.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "core/settings/keys/process.h"
 #include "engines/reader/reader.h"
@@ -17,8 +19,10 @@ namespace velmora::reader {
 namespace {
 
 constexpr std::string_view kLine = "quick brown foxes jumped over lazy dogs";
+constexpr int kWordsPerLine = 7;
+constexpr int kLines = 4;
 
-// The words of the letters, with a space between two words and none at the end.
+// The words of the letters, with a space between two words and none at the end; lines are words apart.
 std::string TextOf(const CLetterCont& letters) {
   std::u16string text;
   for (const LETTER& letter : letters) text += IsSpace(letter) ? u' ' : letter.code;
@@ -30,10 +34,10 @@ class Rereading : public ::testing::Test {
  protected:
   Rereading() {
     kRecSetPageDescription(0, LZ_COLUMN_NO | LZ_TABLE_NO | LZ_GRAPHICS_NO);
-    test::PagePainter painter(1600, 300);
-    painter.Line(100, 160, kLine);
+    test::PagePainter painter(1600, 160 + kLines * kLinePitch);
+    for (int line = 0; line < kLines; ++line) painter.Line(100, 160 + line * kLinePitch, kLine);
     page = test::PageOf(painter);
-    test::AddUserZone(*page, {50, 80, 1550, 220}, ZT_FLOW);
+    test::AddUserZone(*page, {50, 80, 1550, 80 + kLines * kLinePitch}, ZT_FLOW);
     EXPECT_EQ(kRecLocateZones(0, page.get()), REC_OK);
     EXPECT_TRUE(page->Attach(II_OCR, page->CreateImage(II_BW)));
     // A reference that is sure of every letter it read.
@@ -46,8 +50,10 @@ class Rereading : public ::testing::Test {
     return ReadPage(*page, request, letters);
   }
 
-  // Overwrites the letters of a word, with the given doubt and another character that the recogniser considered.
-  static void Spoil(CLetterCont& letters, int word, int uncertainty, std::u16string_view alternative = {}) {
+  // Overwrites the letters of a word of a line, with the given doubt and another character that the recogniser
+  // considered.
+  static void Spoil(CLetterCont& letters, int line, int word, int uncertainty, std::u16string_view alternative = {}) {
+    word += line * kWordsPerLine;
     int at = 0;
     for (LETTER& letter : letters) {
       if (IsSpace(letter)) {
@@ -60,23 +66,45 @@ class Rereading : public ::testing::Test {
     }
   }
 
+  // The lines as they are drawn, with the words of those given spoilt.
+  static std::string Lines(std::initializer_list<std::pair<int, std::string_view>> spoilt) {
+    std::string text;
+    for (int line = 0; line < kLines; ++line) {
+      std::string_view words = kLine;
+      for (const auto& [at, spoilt_line] : spoilt) {
+        if (at == line) words = spoilt_line;
+      }
+      text += (line ? " " : "") + std::string(words);
+    }
+    return text;
+  }
+
+  static constexpr int kLinePitch = 140;
   test::StartedLibrary library;
   std::unique_ptr<CPage> page;
   CLetterCont reference;
 };
 
+// A line with a word in doubt is read again whole; the others are copied as the reference read them.
 TEST_F(Rereading, TheTradeOffSetsHowDoubtfulAWordMustBe) {
-  ASSERT_EQ(TextOf(reference), kLine);
-  Spoil(reference, 1, 0);        // sure, though wrong: no engine doubts it
-  Spoil(reference, 3, 30);       // not quite sure
-  Spoil(reference, 5, 90);       // given up
-  Spoil(reference, 6, 0, u"o");  // sure, though the recogniser considered another letter: no second reading disputes it
+  ASSERT_EQ(TextOf(reference), Lines({}));
+  Spoil(reference, 0, 1, 0);  // sure, though wrong: no engine doubts it
+  // Not quite sure, beside a word that the reference is sure of but a reading of the whole line mends.
+  Spoil(reference, 1, 3, 30);
+  Spoil(reference, 1, 0, 0);
+  Spoil(reference, 2, 5, 90);  // given up
+  // Sure, though the recogniser considered another letter: no second reading disputes it.
+  Spoil(reference, 3, 6, 0, u"o");
+  constexpr std::string_view sure = "quick xxxxx foxes jumped over lazy dogs",
+                             unsure = "xxxxx brown foxes xxxxxx over lazy dogs",
+                             hopeless = "quick brown foxes jumped over xxxx dogs",
+                             considered = "quick brown foxes jumped over lazy xxxx";
   const struct {
     RMTRADEOFF trade_off;
-    std::string_view text;
-  } cases[] = {{TO_ACCURATE, "quick xxxxx foxes jumped over lazy xxxx"},
-               {TO_BALANCED, "quick xxxxx foxes xxxxxx over lazy xxxx"},
-               {TO_FAST, "quick xxxxx foxes xxxxxx over xxxx xxxx"}};
+    std::string text;
+  } cases[] = {{TO_ACCURATE, Lines({{0, sure}, {3, considered}})},
+               {TO_BALANCED, Lines({{0, sure}, {1, unsure}, {3, considered}})},
+               {TO_FAST, Lines({{0, sure}, {1, unsure}, {2, hopeless}, {3, considered}})}};
   for (const auto& [trade_off, text] : cases) {
     SCOPED_TRACE(trade_off);
     CLetterCont letters;
@@ -91,26 +119,29 @@ TEST_F(Rereading, TheTradeOffSetsHowDoubtfulAWordMustBe) {
   }
 }
 
-TEST_F(Rereading, OnlyTheWordsOnWhichTwoReferencesDifferAreReadAgain) {
+TEST_F(Rereading, OnlyTheLinesOnWhichTwoReferencesDifferAreReadAgain) {
   CLetterCont other = reference;
-  Spoil(reference, 0, 0);  // both are wrong alike
-  Spoil(other, 0, 0);
-  Spoil(reference, 2, 0);  // only one is wrong
-  Spoil(other, 6, 0);
+  Spoil(reference, 0, 0, 0);  // both are wrong alike
+  Spoil(other, 0, 0, 0);
+  // Only one is wrong, and both alike in another word of the line, which a reading of the whole line mends.
+  Spoil(reference, 1, 2, 0);
+  Spoil(reference, 1, 5, 0);
+  Spoil(other, 1, 5, 0);
+  Spoil(other, 2, 6, 0);
   CLetterCont letters;
   const Request request = {.module = RM_PLIXFONT_ZEM,
                            .rendering = Rendering::kHeavier,
                            .references = {&reference, &other},
                            .reread = Reread::kDisputedLines};
   ASSERT_EQ(Read(request, letters), REC_OK);
-  EXPECT_EQ(TextOf(letters), "xxxxx brown foxes jumped over lazy dogs");
+  EXPECT_EQ(TextOf(letters), Lines({{0, "xxxxx brown foxes jumped over lazy dogs"}}));
 }
 
 TEST_F(Rereading, WithoutReferencesEveryLineIsRead) {
   for (const RMTRADEOFF trade_off : {TO_ACCURATE, TO_FAST}) {
     CLetterCont letters;
     ASSERT_EQ(Read({.module = RM_PLIXFONT_ZLT, .trade_off = trade_off}, letters), REC_OK);
-    EXPECT_EQ(TextOf(letters), kLine);
+    EXPECT_EQ(TextOf(letters), Lines({}));
   }
 }
 

@@ -11,11 +11,12 @@
 namespace velmora::reader {
 namespace {
 
-// Pixels of white around the ink. The recogniser is shown the line as it is framed here, and reads it better with
-// these margins than with tighter ones. It scales the line to its own height, so the white above and below also sets
-// how many columns it reads: with this much it reads as well as with less, at a tenth less work.
+// White around the ink. The recogniser is shown the line as it is framed here, and reads it better with these margins
+// than with tighter ones. It scales the line to its own height, so the white above and below sets how large the
+// letters come out: it follows the size of the print, in x-heights of the line (the median height of its letters),
+// or small print came out smaller than large and lost its full stops. At the sides, in pixels.
 constexpr int kSideBorder = 8;
-constexpr int kBorderAboveAndBelow = 11;
+constexpr double kBorderPerXHeight = 0.5;
 // The recogniser's own layout of a line: the descenders reach half an x-height below the baseline, and the ascenders
 // as far above the x-height, so the descent is a third of the ascent.
 constexpr double kDescentPerAscent = 1.0 / 3;
@@ -128,7 +129,8 @@ RECT FrameOf(const TextLine& line, const Stretch& stretch, const RECT& initial) 
   const int baseline = line.BaselineAt(Center(frame).x), ascent = line.Ascent();
   frame.top = std::min(frame.top, baseline - ascent);
   frame.bottom = std::max(frame.bottom, baseline + static_cast<int>(std::lround(kDescentPerAscent * ascent)));
-  return Inflate(frame, kSideBorder, kBorderAboveAndBelow);
+  const int border = std::max(static_cast<int>(std::lround(kBorderPerXHeight * line.size)), 1);
+  return Inflate(frame, kSideBorder, border);
 }
 
 // How much of each source pixel from `first` on lies within the span [from, to) of source coordinates.

@@ -33,6 +33,26 @@ bool FitToAlphabet(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   return all_fit;
 }
 
+// A double quote is printed as two single ones side by side, and the recogniser often reads it so. Two of a kind
+// within a word, with no space read between them, stand for the double one, where the zone may hold it.
+constexpr std::u16string_view kSingleQuotes = u"‘’‚'";
+constexpr std::u16string_view kDoubleQuotes = u"“”„\"";
+static_assert(kSingleQuotes.size() == kDoubleQuotes.size());
+
+void JoinQuotePairs(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
+  for (size_t i = 0; i + 1 < symbols.size(); ++i) {
+    Symbol &first = symbols[i], &second = symbols[i + 1];
+    const size_t kind = kSingleQuotes.find(first.code);
+    if (kind == kSingleQuotes.npos || second.code != first.code || second.starts_word) continue;
+    if (!alphabet.Allows(PlainForm(kDoubleQuotes[kind], alphabet))) continue;
+    first.code = kDoubleQuotes[kind];
+    first.alternatives.clear();
+    first.uncertainty = std::max(first.uncertainty, second.uncertainty);
+    first.rough_centre = (first.rough_centre + second.rough_centre) / 2;
+    symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+  }
+}
+
 std::string WhitelistOf(const Alphabet& alphabet) {
   std::u16string characters = alphabet.characters + u' ';
   for (const char16_t fancy : kFancy) {
@@ -53,9 +73,11 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   for (const Stretch& stretch : StretchesOf(line)) {
     const LineImage image = RenderLine(line, stretch, rendering, gray);
     std::vector<Symbol> read = RecognizeLine(image, alphabet.languages, {});
+    JoinQuotePairs(read, alphabet);
     // A whitelist spoils the recogniser's confidences, so it is given one only when it has strayed.
     if (!FitToAlphabet(read, alphabet)) {
       std::vector<Symbol> confined = RecognizeLine(image, alphabet.languages, WhitelistOf(alphabet));
+      JoinQuotePairs(confined, alphabet);
       FitToAlphabet(confined, alphabet);
       if (!confined.empty()) read = std::move(confined);
     }

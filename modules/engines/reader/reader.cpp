@@ -24,11 +24,6 @@ namespace {
 
 constexpr double kAscentPerEm = 0.69;
 constexpr double kPointsPerInch = 72;
-// A word is read again with the ink of its neighbours this far on either side, in ascents of the line, so that the
-// recogniser sees it in its context; what it reads there is left out.
-constexpr double kContextAscents = 1.5;
-// When the words to read again take this share of a line, the whole line is read.
-constexpr double kMostOfALine = 0.6;
 
 std::atomic<int> start_count = 0;
 
@@ -39,27 +34,12 @@ struct Zone {
   Alphabet alphabet;
 };
 
-// Words of a reference that are read again, and what was read in their place.
-struct Piece {
-  Words words;
-  std::vector<Symbol> symbols;
-};
-
-// A line of the page, and either what was read in it or the reference's letters for it, with the pieces of them that
-// were read again.
+// A line of the page, and either what was read in it or the reference's letters for it.
 struct Job {
   size_t zone;
   TextLine line;
   std::vector<Symbol> symbols;
   std::span<const LETTER> copied;
-  std::vector<Piece> pieces;
-};
-
-// One reading: a whole line, or a piece of one.
-struct Task {
-  Job* job;
-  Piece* piece;
-  size_t length;  // blobs of a line, letters of a piece
 };
 
 bool HoldsUprightText(ZONETYPE type) {
@@ -143,16 +123,17 @@ class PageReading {
           Job& job = jobs_.emplace_back(Job{.zone = zones_.size() - 1, .line = std::move(line)});
           if (references_.empty()) continue;
           job.copied = references_.front().Find(index, job.line);
-          if (job.copied.empty()) continue;
-          for (const Words& words : Joined(WordsToReadAgain(index, job), 2 * ContextOf(job.line)))
-            job.pieces.push_back({words, {}});
-          if (ReadsWholeLine(job)) job.copied = {}, job.pieces.clear();
+          if (!job.copied.empty() && ReadsAgain(index, job)) job.copied = {};
         }
       }
     }
   }
 
-  // The words of the first reference's line that this engine reads itself.
+  // Whether a word of the first reference's line makes this engine read the line itself. It reads the whole line: a
+  // word read alone, or with a little of its neighbours' ink, reads otherwise than in its line, and the engines that
+  // read it so agree in their mistakes and outvote a right first reading.
+  bool ReadsAgain(int zone, const Job& job) const { return !WordsToReadAgain(zone, job).empty(); }
+
   std::vector<Words> WordsToReadAgain(int zone, const Job& job) const {
     if (request_.trade_off == TO_FAST) return {};
     const bool compare = request_.reread == Reread::kDisputedLines && references_.size() > 1;
@@ -167,67 +148,28 @@ class PageReading {
                    : DoubtfulWords(job.copied, Doubt::kGraded);
   }
 
-  static int ContextOf(const TextLine& line) { return static_cast<int>(kContextAscents * line.Ascent()); }
-
-  // A line is read whole when most of it is in doubt, and when a piece would have to show its drop capital.
-  static bool ReadsWholeLine(const Job& job) {
-    int64_t doubtful = 0;
-    for (const Piece& piece : job.pieces) {
-      doubtful += Width(piece.words.box);
-      const auto letters = job.copied.subspan(piece.words.first, piece.words.last + 1 - piece.words.first);
-      if (std::ranges::any_of(letters, [](const LETTER& letter) { return HasStyle(letter, STY_DROPCAP); })) return true;
-    }
-    return doubtful > kMostOfALine * Width(job.line.box);
-  }
-
   RECERR ReadLines() {
-    std::vector<Task> tasks;
+    std::vector<Job*> unread;
     for (Job& job : jobs_) {
-      if (job.copied.empty()) tasks.push_back({&job, nullptr, job.line.blobs.size()});
-      for (Piece& piece : job.pieces) tasks.push_back({&job, &piece, piece.words.last + 1 - piece.words.first});
+      if (job.copied.empty()) unread.push_back(&job);
     }
     // The longest first, so that the cores finish together.
-    std::ranges::stable_sort(tasks, std::greater(), &Task::length);
+    std::ranges::stable_sort(unread, std::greater(), [](const Job* job) { return job->line.blobs.size(); });
 
-    const CImage* gray_image = tasks.empty() ? nullptr : GrayImage();
+    const CImage* gray_image = unread.empty() ? nullptr : GrayImage();
     std::optional<ImageReadLock> reading_gray;
     GraySource gray;
     if (gray_image && reading_gray.emplace(*gray_image))
       gray = {gray_image, 1.0 * gray_image->Width() / image_.Width()};
     gray.enlargement = EnlargementOfScan();
 
-    const int count = static_cast<int>(tasks.size());
+    const int count = static_cast<int>(unread.size());
     const auto read = [&](int i) {
-      Job& job = *tasks[i].job;
-      const Alphabet& alphabet = zones_[job.zone].alphabet;
-      if (Piece* piece = tasks[i].piece) {
-        piece->symbols = ReadLine(PartOf(job.line, *piece), alphabet, request_.rendering, gray);
-        std::erase_if(piece->symbols, [&](const Symbol& symbol) { return !Within(symbol.box, piece->words); });
-      } else {
-        job.symbols = ReadLine(job.line, alphabet, request_.rendering, gray);
-      }
+      Job& job = *unread[i];
+      job.symbols = ReadLine(job.line, zones_[job.zone].alphabet, request_.rendering, gray);
     };
     return RunOnIdleCores(&page_, count, read,
                           [&](int started) { return Report(count ? 100 * started / count : 100); });
-  }
-
-  // The blobs of a line around a piece, with as much context as the words are given.
-  static TextLine PartOf(const TextLine& line, const Piece& piece) {
-    const int context = ContextOf(line);
-    const int from = piece.words.box.left - context, to = piece.words.box.right + context;
-    TextLine part;
-    part.spine = line.spine;
-    part.size = line.size;
-    for (const Blob& blob : line.blobs) {
-      if (blob.box.right > from && blob.box.left < to) part.Add(blob);
-    }
-    return part;
-  }
-
-  // A symbol belongs to the words whose columns hold its middle, up to the neighbouring words.
-  static bool Within(const RECT& symbol, const Words& words) {
-    const int middle = (symbol.left + symbol.right) / 2;
-    return middle > words.from && middle < words.to;
   }
 
   const CImage* GrayImage() const {
@@ -251,20 +193,8 @@ class PageReading {
     return progress.callback ? progress.callback(&monitor, progress.context) : REC_OK;
   }
 
-  // The reference's letters, with the pieces that were read again in place of their words.
   void CopyLine(const Job& job, CLetterCont& letters) const {
-    auto piece = job.pieces.begin();
-    for (size_t i = 0; i < job.copied.size(); ++i) {
-      if (piece != job.pieces.end() && i == piece->words.first && !piece->symbols.empty()) {
-        AddSymbols(job, piece->symbols, letters);
-        // The last word keeps the end marks of those it stands for.
-        SetLayout(letters.Last(), job.copied[piece->words.last].layout & (POS_END_MASK | POS_WORD_END));
-        i = piece->words.last;
-      } else {
-        CopyLetter(job.copied[i], letters);
-      }
-      if (piece != job.pieces.end() && i >= piece->words.last) ++piece;
-    }
+    for (const LETTER& original : job.copied) CopyLetter(original, letters);
   }
 
   void CopyLetter(const LETTER& original, CLetterCont& letters) const {

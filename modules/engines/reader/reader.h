@@ -24,11 +24,10 @@ struct Progress {
   PROCESSID stage = PID_RECOGNITION1;
 };
 
-// The words that an engine with references reads itself, with some of their neighbours' ink around them. It copies
-// the others from the first reference.
+// The lines that an engine with references reads itself, whole. It copies the others from the first reference.
 enum class Reread {
-  kDoubtfulLines,  // those of which the reference is not sure
-  kDisputedLines,  // those on which the references differ; with a single reference, the doubtful ones
+  kDoubtfulLines,  // those with a word of which the reference is not sure
+  kDisputedLines,  // those with a word that the references read otherwise; with a single reference, the doubtful ones
 };
 
 struct Request {
@@ -36,7 +35,8 @@ struct Request {
   Rendering rendering = Rendering::kPlain;
   std::vector<const CLetterCont*> references;  // other engines' letters for the same page
   Reread reread = Reread::kDoubtfulLines;
-  // TO_FAST copies every line of a reference, TO_BALANCED reads again only the words that it nearly gave up on.
+  // TO_FAST copies every line of a reference, TO_BALANCED reads again only the lines with a word that it nearly gave
+  // up on.
   RMTRADEOFF trade_off = TO_ACCURATE;
   Progress progress;
   bool reads_last = false;  // no engine reads the page after this one, so the memory of the reading can go

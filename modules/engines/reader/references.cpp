@@ -23,10 +23,6 @@ std::vector<Words> WordsOf(std::span<const LETTER> line) {
     words.back().box = Union(words.back().box, Box(line[i]));
     in_word = !EndsWord(line[i]);
   }
-  for (size_t i = 1; i < words.size(); ++i) {
-    words[i - 1].to = words[i].box.left;
-    words[i].from = words[i - 1].box.right;
-  }
   return words;
 }
 
@@ -89,20 +85,6 @@ std::vector<Words> DisputedWords(std::span<const LETTER> first, std::span<const 
     return TextWithin(first, word.box) == TextWithin(second, word.box);
   });
   return words;
-}
-
-std::vector<Words> Joined(std::vector<Words> words, int reach) {
-  std::vector<Words> joined;
-  for (const Words& word : words) {
-    if (!joined.empty() && word.box.left - joined.back().box.right < reach) {
-      joined.back().last = word.last;
-      joined.back().box = Union(joined.back().box, word.box);
-      joined.back().to = word.to;
-    } else {
-      joined.push_back(word);
-    }
-  }
-  return joined;
 }
 
 }  // namespace velmora::reader

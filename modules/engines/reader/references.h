@@ -1,7 +1,6 @@
 // Finding a line in another engine's letters, and the words in it that are worth reading again.
 #pragma once
 
-#include <climits>
 #include <span>
 #include <vector>
 
@@ -28,14 +27,11 @@ class Reference {
   std::vector<Line> lines_;
 };
 
-// Letters `first` to `last` of a reference's line, which stand for one word or for several in a row, their ink, and
-// the columns up to the neighbouring words, where a mark that the reference missed would stand.
+// Letters `first` to `last` of a reference's line, which stand for one word, and their ink.
 struct Words {
   size_t first = 0;
   size_t last = 0;
   RECT box{};
-  int from = INT_MIN;
-  int to = INT_MAX;
 };
 
 // How sure a reference must be of a word to keep it without another reading.
@@ -50,8 +46,5 @@ std::vector<Words> DoubtfulWords(std::span<const LETTER> line, Doubt doubt);
 
 // The words of `first` that `second` reads otherwise, where `first` has some doubt about them (kSome: any word).
 std::vector<Words> DisputedWords(std::span<const LETTER> first, std::span<const LETTER> second, Doubt doubt);
-
-// Joins words that stand closer than `reach` pixels, so that each stretch is read once with its neighbours' ink.
-std::vector<Words> Joined(std::vector<Words> words, int reach);
 
 }  // namespace velmora::reader

@@ -1,4 +1,4 @@
-// The second engine: reads again, at another scale and from the gray image, the doubtful words.
+// The second engine: reads again, at another scale and from the gray image, the lines with doubtful words.
 #include "core/settings/keys/recognition.h"
 #include "engine/entries.h"
 #include "engines/reader/reader.h"

@@ -1,4 +1,4 @@
-// The third engine: reads again, with heavier strokes, the words on which its references differ.
+// The third engine: reads again, with heavier strokes, the lines with words on which its references differ.
 #include <utility>
 
 #include "core/library_state.h"

@@ -1,0 +1,48 @@
+// Double quotes printed as two single ones, as old books set them, judged on drawn lines whose text is known.
+#include <gtest/gtest.h>
+#include <velmora/velmora.h>
+
+#include <string>
+
+#include "engines/reader/reader.h"
+#include "page/letters/letter_store.h"
+#include "page/page.h"
+#include "page/zones/zone.h"
+#include "support/text.h"
+#include "tests/support/layouts.h"
+#include "tests/support/library.h"
+
+namespace velmora::reader {
+namespace {
+
+std::u16string TextOf(const CLetterCont& letters) {
+  std::u16string text;
+  for (const LETTER& letter : letters) text += IsSpace(letter) ? u' ' : letter.code;
+  return text;
+}
+
+// The recogniser reads two single quotes side by side as two marks; the text has one double quote there.
+TEST(QuotePairs, TwoSingleQuotesSideBySideAreReadAsADoubleOne) {
+  const test::StartedLibrary library;
+  kRecSetPageDescription(0, LZ_COLUMN_NO | LZ_TABLE_NO | LZ_GRAPHICS_NO);
+  test::PagePainter painter(2000, 520);
+  painter.Line(100, 160, "He said, \u2018\u2018deliver us from evil, indeed,\u2019\u2019 and went on.");
+  painter.Line(100, 360, "It was old Mary, \u2018\u2018Moll o\u2019 the graves,\u2019\u2019 as folk called her.");
+  const auto page = test::PageOf(painter);
+  test::AddUserZone(*page, {50, 60, 1950, 460}, ZT_FLOW);
+  ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+  ASSERT_TRUE(page->Attach(II_OCR, page->CreateImage(II_BW)));
+  for (const auto& zone : page->OCRZones()) zone->rm = RM_PLIXFONT_TND;
+  CLetterCont letters;
+  ASSERT_EQ(ReadPage(*page, {.module = RM_PLIXFONT_TND}, letters), REC_OK);
+  const std::u16string text = TextOf(letters);
+  EXPECT_EQ(text.find(u"\u2018\u2018"), text.npos) << ToUtf8(text);
+  EXPECT_EQ(text.find(u"\u2019\u2019"), text.npos) << ToUtf8(text);
+  EXPECT_NE(text.find(u"\u201Cdeliver"), text.npos) << ToUtf8(text);
+  EXPECT_NE(text.find(u"graves,\u201D"), text.npos) << ToUtf8(text);
+  // An apostrophe stays one.
+  EXPECT_NE(text.find(u"o\u2019"), text.npos) << ToUtf8(text);
+}
+
+}  // namespace
+}  // namespace velmora::reader
