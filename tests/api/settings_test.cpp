@@ -2,6 +2,7 @@
 #include <velmora/code_pages.h>
 #include <velmora/preprocessing.h>
 #include <velmora/progress.h>
+#include <velmora/recognition.h>
 #include <velmora/settings.h>
 #include <velmora/streams.h>
 #include <velmora/zoning.h>
@@ -486,6 +487,25 @@ TEST_F(Settings, TheUiLanguageIsKeptAsItsCode) {
   EXPECT_EQ(kRecSetUILang("Gibberish"), CHR_NOLANGUAGE_ERR);
   kRecGetUILang(code, sizeof code);
   EXPECT_STREQ(code, "eng");
+}
+
+TEST_F(Settings, OnlyTheNamedTradeOffsAreTaken) {
+  RMTRADEOFF trade_off = TO_DEFAULT;
+  for (const RMTRADEOFF named : {TO_FAST, TO_BALANCED, TO_ACCURATE}) {
+    EXPECT_EQ(kRecSetRMTradeoff(0, named), REC_OK);
+    kRecGetRMTradeoff(0, &trade_off);
+    EXPECT_EQ(trade_off, named);
+  }
+  kRecSetRMTradeoff(0, TO_FAST);
+  for (const int undefined : {3, -2, 100}) {
+    EXPECT_EQ(kRecSetRMTradeoff(0, static_cast<RMTRADEOFF>(undefined)), API_PARAMETER_ERR) << undefined;
+  }
+  kRecGetRMTradeoff(0, &trade_off);
+  EXPECT_EQ(trade_off, TO_FAST);
+  // The default is the accurate road, whatever was chosen before.
+  EXPECT_EQ(kRecSetRMTradeoff(0, TO_DEFAULT), REC_OK);
+  kRecGetRMTradeoff(0, &trade_off);
+  EXPECT_EQ(trade_off, TO_ACCURATE);
 }
 
 }  // namespace

@@ -49,6 +49,14 @@ TEST_F(PassChoice, EnglishPagesRunAllThreeEnginesAndVote) {
   EXPECT_FALSE(WillZeltoRun(page, RM_PLIXFONT_TND));
 }
 
+TEST_F(PassChoice, TheFastRoadReadsAScanOnceWithoutAVote) {
+  for (const bool three_way : {true, false}) {
+    EXPECT_EQ(SelectUltoPasses(nullptr, &page, TO_FAST, three_way), kPassTindral) << three_way;
+  }
+  Enable({LANG_RUS});
+  EXPECT_EQ(SelectUltoPasses(nullptr, &page, TO_FAST, false), kPassTindral);
+}
+
 TEST_F(PassChoice, LanguagesChooseTheOrder) {
   struct Case {
     std::initializer_list<LANGUAGES> languages;

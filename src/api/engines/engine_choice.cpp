@@ -38,8 +38,12 @@ RECERR kRecGetDecompMethod(int sid, DECOMP_METHOD* pAlgorithm) {
   });
 }
 
+// TO_DEFAULT gives the setting back its default; a value that names no trade-off is refused, since every reader of the
+// setting would take it for a different one.
 RECERR kRecSetRMTradeoff(int sid, RMTRADEOFF Tradeoff) {
-  return ApiCall(sid, "sid=%i, Tradeoff=%i", sid, Tradeoff).Run([&] { sts_ocrTradeoff = Tradeoff; });
+  return ApiCall(sid, "sid=%i, Tradeoff=%i", sid, Tradeoff)
+      .Needs(Tradeoff >= TO_DEFAULT && Tradeoff <= TO_FAST, "Tradeoff")
+      .Run([&] { Tradeoff == TO_DEFAULT ? sts_ocrTradeoff.SetToDefault() : void(sts_ocrTradeoff = Tradeoff); });
 }
 
 RECERR kRecGetRMTradeoff(int sid, RMTRADEOFF* pTradeoff) {
