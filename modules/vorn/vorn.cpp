@@ -35,7 +35,16 @@ constexpr int kRgbDepth = 24, kGrayDepth = 8, kBilevelDepth = 1;
 constexpr int kGrayThreshold = 128;
 constexpr int kSucceeded = 0;
 
-enum class VornError : int { kNone = 0, kArguments = 1, kOpen = 2, kPage = 3, kRender = 4, kSink = 5, kLocked = 6 };
+enum class VornError : int {
+  kNone = 0,
+  kArguments = 1,
+  kOpen = 2,
+  kPage = 3,
+  kRender = 4,
+  kSink = 5,
+  kLocked = 6,
+  kStopped = kVornStopped
+};
 
 enum class MapKind { kNone, kCharacters, kObjectsBilevel, kObjects24, kObjectsText };
 
@@ -64,11 +73,20 @@ struct Options {
 struct CopyState {
   VORN_CALLBACKS callbacks{};
   std::vector<std::string> arguments;
+  bool stopped = false;  // the library's idle query told the job to stop
 };
 
 CopyState& State() {
   static CopyState state;
   return state;
+}
+
+// Poppler's abort check, which it calls between drawing operators: the library answers whether its time-out has
+// passed. Once it has, every later pass of the job stops at once.
+bool StopAsked(void* /*data*/) {
+  CopyState& state = State();
+  if (!state.stopped && state.callbacks.idleQuery) state.stopped = state.callbacks.idleQuery() != 0;
+  return state.stopped;
 }
 
 void Message(const std::string& text) {
@@ -266,11 +284,13 @@ class ResamplingOutputDev : public SplashOutputDev {
 
   void drawImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colorMap,
                  bool interpolate, const int* maskColors, bool inlineImg) override {
+    if (StopAsked(nullptr)) return;
     SplashOutputDev::drawImage(state, ref, str, width, height, colorMap, Smoothed(state, width, interpolate),
                                maskColors, inlineImg);
   }
   void drawImageMask(GfxState* state, Object* ref, Stream* str, int width, int height, bool invert, bool interpolate,
                      bool inlineImg) override {
+    if (StopAsked(nullptr)) return;
     SplashOutputDev::drawImageMask(state, ref, str, width, height, invert, Smoothed(state, width, interpolate),
                                    inlineImg);
   }
@@ -298,7 +318,7 @@ Raster RenderPdfPage(PDFDoc* doc, const Options& options, bool skip_text) {
   if (!skip_text) SubstituteMissingFonts(doc, options.from);
   uint32_t annotations = options.annotations;
   doc->displayPageSlice(&device, options.from, options.res_x, options.res_y, 0, true, false, false, slice.x, slice.y,
-                        slice.width, slice.height, nullptr, nullptr, DrawAnnotation, &annotations);
+                        slice.width, slice.height, StopAsked, nullptr, DrawAnnotation, &annotations);
   SplashBitmap* bitmap = device.getBitmap();
   return bitmap ? RasterOfSplash(bitmap) : Raster();
 }
@@ -355,7 +375,7 @@ class BilevelProbe : public OutputDev {
 int ContentDepth(PDFDoc* doc, const Options& options) {
   BilevelProbe probe;
   uint32_t annotations = options.annotations;
-  doc->displayPage(&probe, options.from, options.res_x, options.res_y, 0, true, false, false, nullptr, nullptr,
+  doc->displayPage(&probe, options.from, options.res_x, options.res_y, 0, true, false, false, StopAsked, nullptr,
                    DrawAnnotation, &annotations);
   return probe.OnlyBilevel() ? kBilevelDepth : kRgbDepth;
 }
@@ -379,7 +399,7 @@ void ReportGlyphs(PDFDoc* doc, const Options& options, std::vector<Box>* text_bo
     }
   });
   uint32_t annotations = options.annotations;
-  doc->displayPage(&collector, options.from, options.res_x, options.res_y, 0, true, false, false, nullptr, nullptr,
+  doc->displayPage(&collector, options.from, options.res_x, options.res_y, 0, true, false, false, StopAsked, nullptr,
                    DrawAnnotation, &annotations);
 }
 
@@ -562,15 +582,19 @@ VornError RenderPdf(const Options& options, TIFF_PROXY& sink) {
   PDFDoc* doc = document.Get()->Doc();
   if (options.from > doc->getNumPages()) return VornError::kPage;
   const int depth = DepthOfJob(ContentDepth(doc, options));
+  if (State().stopped) return VornError::kStopped;
 
   const bool object_map = options.map != MapKind::kNone && options.map != MapKind::kCharacters;
   std::vector<Box> text_boxes;
   ReportGlyphs(doc, options, object_map ? &text_boxes : nullptr);
+  if (State().stopped) return VornError::kStopped;
   const Raster page = RenderPdfPage(doc, options, false);
+  if (State().stopped) return VornError::kStopped;
   if (page.pixels.empty()) return VornError::kRender;
   if (object_map && !SendObjectMap(sink, page.width, page.height, text_boxes)) return VornError::kSink;
   if (options.map == MapKind::kCharacters) {
     const Raster background = RenderPdfPage(doc, options, true);
+    if (State().stopped) return VornError::kStopped;
     if (background.width != page.width || background.height != page.height) return VornError::kRender;
     return SendPage(sink, page, &background, depth) ? VornError::kNone : VornError::kSink;
   }
@@ -597,6 +621,7 @@ VORN_ENTRY int Vorn_DLL_Init(const VORN_CALLBACKS* callbacks) {
   pdfread::StartPoppler();
   State().callbacks = *callbacks;
   State().arguments.clear();
+  State().stopped = false;
   return kSucceeded;
 }
 

@@ -3,6 +3,7 @@
 #include <velmora/pdf.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <tuple>
 
 #include <velmora/page_images.h>
+#include <velmora/zoning.h>
 
 #include "core/settings/keys/mrc.h"
 #include "core/settings/keys/pdf.h"
@@ -1032,6 +1034,48 @@ TEST_F(PdfFiles, GivesAnErrorOrAPageForDamagedFiles) {
   // Both answers are seen: the damage is neither all harmless nor all fatal.
   EXPECT_GT(refused, 0);
   EXPECT_GT(loaded, 0);
+}
+
+// A one-page PDF whose content stream is `content`, with the cross-reference table that its offsets call for.
+std::string OnePagePdf(const std::string& content) {
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << >> /Contents 4 0 R >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
+  std::string pdf = "%PDF-1.4\n";
+  std::string table = "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t i = 0; i < objects.size(); ++i) {
+    const std::string offset = std::to_string(pdf.size());
+    table += std::string(10 - offset.size(), '0') + offset + " 00000 n \n";
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const size_t table_offset = pdf.size();
+  return pdf + table + "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(table_offset) + "\n%%EOF\n";
+}
+
+// A page that fills itself hundreds of times, which takes Poppler's programs many seconds, is cut short by
+// the time-out and answers its error.
+TEST_F(PdfFiles, StopsRenderingAHostilePageAtTheTimeOut) {
+  constexpr int kFills = 300;
+  std::string content;
+  for (int i = 0; i < kFills; ++i) content += "0 0 612 792 re f\n";
+  folder_.Write("hostile.pdf", OnePagePdf(content));
+  sts_nPDFResolution = 300;
+  constexpr int kTimeoutMs = 200;
+  ASSERT_EQ(kRecSetTimeOut(0, kTimeoutMs), REC_OK);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Load("hostile.pdf"), nullptr);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(result_, API_TIMEOUT_ERR);
+  // Far below the page's own cost, and far above the time-out, so that a slow machine passes.
+  EXPECT_LT(waited, std::chrono::seconds(5));
+
+  // Without a time-out a page of a few fills is drawn whole.
+  ASSERT_EQ(kRecSetTimeOut(0, -1), REC_OK);
+  folder_.Write("gentle.pdf", OnePagePdf("0 0 100 100 re f\n"));
+  EXPECT_NE(Load("gentle.pdf"), nullptr);
+  EXPECT_EQ(result_, REC_OK);
 }
 
 TEST_F(PdfFiles, RefusesXpsAtOpenButReadsItThroughTheClass) {

@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 #include "core/modules.h"
 #include "core/settings/keys/pdf.h"
+#include "core/settings/keys/process.h"
 #include "core/tunables/tunable.h"
 #include "imagefile/line_routines.h"
 #include "imagefile/line_streams.h"
@@ -19,6 +22,7 @@
 #include "support/format.h"
 #include "support/log.h"
 #include "support/shared_module.h"
+#include "support/system.h"
 
 namespace velmora {
 namespace {
@@ -94,6 +98,24 @@ int CloseFile(int file) { return ::close(file); }
 
 struct VornCopyState;
 
+constexpr int kNoTimeout = -1;
+
+// When a render job is to stop: Kernel.Timeout after its start, and when that does not stop it, Kernel.Timeout.Hard
+// later it is given up.
+struct RenderDeadline {
+  static RenderDeadline FromSettings() {
+    const int64_t soft = sts_Timeout;
+    if (soft == kNoTimeout) return {};
+    const int64_t stop = RecGetTime() + std::max<int64_t>(soft, 0);
+    return {stop, stop + std::max<int64_t>(sts_TimeoutHard, 0)};
+  }
+  bool SoftPassed() const { return soft != kNever && RecGetTime() >= soft; }
+  bool HardPassed() const { return hard != kNever && RecGetTime() >= hard; }
+
+  static constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
+  int64_t soft = kNever, hard = kNever;
+};
+
 // Receives the rendered lines of one job.
 class BW_TIFF_IMPLEMENT : public TIFF_PROXY {
  public:
@@ -143,6 +165,7 @@ struct VornCopyState {
   int page = -1;
   int res_x = 0, res_y = 0;
   int colour_depth = 0;  // what the colour-depth callback answers in this copy's job
+  RenderDeadline deadline;
   std::unique_ptr<GlyphLetterBuilder> builder;
 
   void ResetFor(CPDF* document, int page_index) {
@@ -151,6 +174,7 @@ struct VornCopyState {
     page = page_index;
     pdf = document;
     res_x = res_y = 0;
+    deadline = {};
     builder.reset();
     if (pdf) pdf->image_only = true;
   }
@@ -400,7 +424,7 @@ struct CopyCallbacks {
             .sink = &State().sink,
             .message = Message,
             .idle = [] {},
-            .idleQuery = [] { return 0; },
+            .idleQuery = [] { return State().deadline.SoftPassed() ? 1 : 0; },
             .colourDepth = ColourDepth,
             .fontSubst = FontSubstitute,
             .character = with_characters ? Character : nullptr,
@@ -648,6 +672,7 @@ RECERR VornRenderPage(CPDF& document, int page) {
   const SIZE resolution = document.GetUseDPI();
   state.res_x = resolution.cx;
   state.res_y = resolution.cy;
+  state.deadline = RenderDeadline::FromSettings();
   const VORN_CALLBACKS callbacks = CallbacksOf(lease.Copy(), nullptr, !document.conversion.active);
   manager.DllInit(lease.Copy(), &callbacks);
 
@@ -672,7 +697,12 @@ RECERR VornRenderPage(CPDF& document, int page) {
   RECERR result = REC_OK;
   try {
     const int answer = manager.DllDo(lease.Copy());
-    if (state.sink.converter_failed) {
+    if (state.deadline.HardPassed()) {
+      // Poppler looks at the time only between drawing operators, and one of them outlasted the hard time-out.
+      result = SetError(API_HARDTIMEOUT_ERR, "API_HARDTIMEOUT_ERR");
+    } else if (answer == kVornStopped) {
+      result = SetError(API_TIMEOUT_ERR);
+    } else if (state.sink.converter_failed) {
       result = IMG_SIZE_ERR;
     } else if (state.sink.error != REC_OK) {
       result = Failed(state.sink.error) ? state.sink.error : REC_OK;
