@@ -5,6 +5,7 @@
 #include <GfxFont.h>
 #include <GlobalParams.h>
 #include <SplashOutputDev.h>
+#include <Stream.h>
 #include <cairo.h>
 #include <libgxps/gxps.h>
 #include <splash/SplashBitmap.h>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "pdfread/glyph_collector.h"
@@ -276,7 +278,73 @@ void SubstituteMissingFonts(PDFDoc* doc, int page_number) {
   }
 }
 
-// A renderer that interpolates the pictures that the page scales noticeably, when the job asks for it.
+// A picture of far more pixels than the page has room for, drawn by Poppler in one go, would hold the job for as long
+// as its reading takes with no chance to stop. Such a picture is averaged down to its size on the page here, one row at
+// a time, with the time-out looked at as the rows go.
+constexpr int64_t kLargePicturePixels = int64_t{1} << 26;
+constexpr int64_t kLargePictureExcess = 16;  // source pixels for each pixel of its place on the page
+constexpr int kRowsBetweenStopChecks = 64;
+
+struct ReducedPicture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+};
+
+// The picture's size on the page, in device pixels, at least one each way.
+std::pair<int, int> PlacedSize(const GfxState* state) {
+  const double* matrix = state->getCTM();
+  const auto pixels = [](double x, double y) {
+    return static_cast<int>(std::clamp(std::ceil(std::hypot(x, y)), 1.0, 1e6));
+  };
+  return {pixels(matrix[0], matrix[1]), pixels(matrix[2], matrix[3])};
+}
+
+bool WantsReduction(const GfxState* state, int width, int height, const GfxImageColorMap* colours,
+                    const int* mask_colours) {
+  if (mask_colours || !colours || !colours->useRGBLine()) return false;
+  const int64_t source = int64_t{width} * height;
+  const auto [placed_width, placed_height] = PlacedSize(state);
+  return source >= kLargePicturePixels && source >= kLargePictureExcess * placed_width * placed_height;
+}
+
+// The mean colour of each block of source pixels that falls on one pixel of the reduced picture; nothing when the
+// job was told to stop while reading.
+std::optional<ReducedPicture> Reduce(const GfxState* state, Stream* str, int width, int height,
+                                     GfxImageColorMap* colours) {
+  ReducedPicture reduced;
+  std::tie(reduced.width, reduced.height) = PlacedSize(state);
+  reduced.width = std::min(reduced.width, width);
+  reduced.height = std::min(reduced.height, height);
+  std::vector<int> column_of(width);
+  for (int x = 0; x < width; ++x) column_of[x] = static_cast<int>(int64_t{x} * reduced.width / width);
+  std::vector<uint64_t> sums(static_cast<size_t>(reduced.width) * reduced.height * 3);
+  std::vector<uint64_t> counts(static_cast<size_t>(reduced.width) * reduced.height);
+  std::vector<uint8_t> row_rgb(static_cast<size_t>(width) * 3);
+  ImageStream image(str, width, colours->getNumPixelComps(), colours->getBits());
+  image.reset();
+  for (int y = 0; y < height; ++y) {
+    if (y % kRowsBetweenStopChecks == 0 && StopAsked(nullptr)) return image.close(), std::nullopt;
+    unsigned char* line = image.getLine();
+    if (!line) break;
+    colours->getRGBLine(line, row_rgb.data(), width);
+    const size_t target_row = static_cast<size_t>(int64_t{y} * reduced.height / height) * reduced.width;
+    for (int x = 0; x < width; ++x) {
+      const size_t target = target_row + column_of[x];
+      for (int channel = 0; channel < 3; ++channel) sums[3 * target + channel] += row_rgb[3 * x + channel];
+      ++counts[target];
+    }
+  }
+  image.close();
+  reduced.rgb.resize(sums.size());
+  for (size_t i = 0; i < sums.size(); ++i) {
+    const uint64_t count = counts[i / 3];
+    reduced.rgb[i] = static_cast<uint8_t>(count ? (sums[i] + count / 2) / count : 255);
+  }
+  return reduced;
+}
+
+// A renderer that interpolates the pictures that the page scales noticeably, when the job asks for it, and reduces
+// the pictures that are far larger than their place.
 class ResamplingOutputDev : public SplashOutputDev {
  public:
   ResamplingOutputDev(SplashColorPtr paper, const Options& options)
@@ -285,6 +353,16 @@ class ResamplingOutputDev : public SplashOutputDev {
   void drawImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colorMap,
                  bool interpolate, const int* maskColors, bool inlineImg) override {
     if (StopAsked(nullptr)) return;
+    if (WantsReduction(state, width, height, colorMap, maskColors)) {
+      const std::optional<ReducedPicture> reduced = Reduce(state, str, width, height, colorMap);
+      if (!reduced) return;
+      MemStream pixels(reinterpret_cast<const char*>(reduced->rgb.data()), 0, static_cast<Goffset>(reduced->rgb.size()),
+                       Object(objNull));
+      Object no_decode(objNull);
+      GfxImageColorMap rgb(8, &no_decode, new GfxDeviceRGBColorSpace());
+      SplashOutputDev::drawImage(state, nullptr, &pixels, reduced->width, reduced->height, &rgb, true, nullptr, false);
+      return;
+    }
     SplashOutputDev::drawImage(state, ref, str, width, height, colorMap, Smoothed(state, width, interpolate),
                                maskColors, inlineImg);
   }
