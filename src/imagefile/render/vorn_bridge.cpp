@@ -6,13 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <mutex>
 
 #include "core/modules.h"
 #include "core/settings/keys/pdf.h"
-#include "core/settings/keys/process.h"
 #include "core/tunables/tunable.h"
+#include "core/work_deadline.h"
 #include "imagefile/line_routines.h"
 #include "imagefile/line_streams.h"
 #include "imagefile/pdf/karvo_library.h"
@@ -22,7 +21,6 @@
 #include "support/format.h"
 #include "support/log.h"
 #include "support/shared_module.h"
-#include "support/system.h"
 
 namespace velmora {
 namespace {
@@ -98,24 +96,6 @@ int CloseFile(int file) { return ::close(file); }
 
 struct VornCopyState;
 
-constexpr int kNoTimeout = -1;
-
-// When a render job is to stop: Kernel.Timeout after its start, and when that does not stop it, Kernel.Timeout.Hard
-// later it is given up.
-struct RenderDeadline {
-  static RenderDeadline FromSettings() {
-    const int64_t soft = sts_Timeout;
-    if (soft == kNoTimeout) return {};
-    const int64_t stop = RecGetTime() + std::max<int64_t>(soft, 0);
-    return {stop, stop + std::max<int64_t>(sts_TimeoutHard, 0)};
-  }
-  bool SoftPassed() const { return soft != kNever && RecGetTime() >= soft; }
-  bool HardPassed() const { return hard != kNever && RecGetTime() >= hard; }
-
-  static constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
-  int64_t soft = kNever, hard = kNever;
-};
-
 // Receives the rendered lines of one job.
 class BW_TIFF_IMPLEMENT : public TIFF_PROXY {
  public:
@@ -165,7 +145,7 @@ struct VornCopyState {
   int page = -1;
   int res_x = 0, res_y = 0;
   int colour_depth = 0;  // what the colour-depth callback answers in this copy's job
-  RenderDeadline deadline;
+  WorkDeadline deadline;
   std::unique_ptr<GlyphLetterBuilder> builder;
 
   void ResetFor(CPDF* document, int page_index) {
@@ -672,7 +652,7 @@ RECERR VornRenderPage(CPDF& document, int page) {
   const SIZE resolution = document.GetUseDPI();
   state.res_x = resolution.cx;
   state.res_y = resolution.cy;
-  state.deadline = RenderDeadline::FromSettings();
+  state.deadline = WorkDeadline::FromSettings();
   const VORN_CALLBACKS callbacks = CallbacksOf(lease.Copy(), nullptr, !document.conversion.active);
   manager.DllInit(lease.Copy(), &callbacks);
 
