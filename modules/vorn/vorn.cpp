@@ -316,9 +316,12 @@ std::optional<ReducedPicture> Reduce(const GfxState* state, Stream* str, int wid
   reduced.width = std::min(reduced.width, width);
   reduced.height = std::min(reduced.height, height);
   std::vector<int> column_of(width);
-  for (int x = 0; x < width; ++x) column_of[x] = static_cast<int>(int64_t{x} * reduced.width / width);
+  std::vector<uint64_t> columns_in(reduced.width), rows_in(reduced.height);
+  for (int x = 0; x < width; ++x) {
+    column_of[x] = static_cast<int>(int64_t{x} * reduced.width / width);
+    ++columns_in[column_of[x]];
+  }
   std::vector<uint64_t> sums(static_cast<size_t>(reduced.width) * reduced.height * 3);
-  std::vector<uint64_t> counts(static_cast<size_t>(reduced.width) * reduced.height);
   std::vector<uint8_t> row_rgb(static_cast<size_t>(width) * 3);
   ImageStream image(str, width, colours->getNumPixelComps(), colours->getBits());
   image.reset();
@@ -327,17 +330,19 @@ std::optional<ReducedPicture> Reduce(const GfxState* state, Stream* str, int wid
     unsigned char* line = image.getLine();
     if (!line) break;
     colours->getRGBLine(line, row_rgb.data(), width);
-    const size_t target_row = static_cast<size_t>(int64_t{y} * reduced.height / height) * reduced.width;
+    const auto target_row = static_cast<size_t>(int64_t{y} * reduced.height / height);
+    ++rows_in[target_row];
+    uint64_t* row_sums = sums.data() + target_row * reduced.width * 3;
     for (int x = 0; x < width; ++x) {
-      const size_t target = target_row + column_of[x];
-      for (int channel = 0; channel < 3; ++channel) sums[3 * target + channel] += row_rgb[3 * x + channel];
-      ++counts[target];
+      uint64_t* target = row_sums + 3 * static_cast<size_t>(column_of[x]);
+      for (int channel = 0; channel < 3; ++channel) target[channel] += row_rgb[3 * x + channel];
     }
   }
   image.close();
   reduced.rgb.resize(sums.size());
   for (size_t i = 0; i < sums.size(); ++i) {
-    const uint64_t count = counts[i / 3];
+    const size_t pixel = i / 3;
+    const uint64_t count = rows_in[pixel / reduced.width] * columns_in[pixel % reduced.width];
     reduced.rgb[i] = static_cast<uint8_t>(count ? (sums[i] + count / 2) / count : 255);
   }
   return reduced;
