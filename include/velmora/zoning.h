@@ -85,7 +85,8 @@ RECERR kRecSetDefaultFilter(int sid, CHR_FILTER OcrEnchrs);
 RECERR kRecGetDefaultFilter(int sid, CHR_FILTER* pOcrEnachrs);
 
 /* Kernel.Timeout, in milliseconds, for preprocessing, zone location and recognition. With -1 there is none, and the
- * work runs on the calling thread. */
+ * work runs on the calling thread. Loading a PDF page stops at it too, with API_TIMEOUT_ERR, and answers
+ * API_HARDTIMEOUT_ERR when a single drawing step outlasts Kernel.Timeout.Hard as well. */
 RECERR kRecSetTimeOut(int sid, int TimeOut);
 RECERR kRecGetTimeOut(int sid, int* pTimeOut);
 

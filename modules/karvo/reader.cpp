@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/work_deadline.h"
 #include "font/installed/font_table.h"
 #include "font/select/font_substitution.h"
 #include "font/sfnt/truetype_font.h"
@@ -30,6 +31,7 @@
 #include "pdfread/glyph_collector.h"
 #include "pdfread/page_fonts.h"
 #include "pdfread/poppler_document.h"
+#include "support/error.h"
 #include "support/format.h"
 #include "support/settings/record.h"
 #include "support/settings/tree.h"
@@ -255,7 +257,7 @@ void MakePairSets(KarvoDocument& document) {
   }
 }
 
-void ReadLetters(KarvoDocument& document, int page_number) {
+void ReadLetters(KarvoDocument& document, int page_number, const WorkDeadline& deadline) {
   PDFDoc* doc = document.document->Doc();
   document.unicode_of_codes.clear();
   struct Layer {
@@ -312,7 +314,7 @@ void ReadLetters(KarvoDocument& document, int page_number) {
         bitmap.size = {placement.width, placement.height};
       });
   doc->displayPage(&collector, page_number, document.resolution.cx, document.resolution.cy, 0, true, false, false,
-                   nullptr, nullptr, announce, &drawing);
+                   WorkDeadline::SoftPassedCheck, const_cast<WorkDeadline*>(&deadline), announce, &drawing);
   // The last letter of a page ends its line.
   for (CLetterCont* letters : {hidden.letters, visible.letters, annotations.letters}) {
     if (!letters->Empty()) letters->Last().layout |= POS_LINE_END | POS_WORD_END;
@@ -532,7 +534,10 @@ KARVO_ENTRY RECERR PdProcessPage(KarvoDocument* document, int page, SIZE resolut
     document->resolution = resolution;
     Page* pdf_page = document->document->Doc()->getPage(page + 1);
     if (!pdf_page) return IMF_PAGENUMBER_ERR;
-    ReadLetters(*document, page + 1);
+    const WorkDeadline deadline = WorkDeadline::FromSettings();
+    ReadLetters(*document, page + 1, deadline);
+    // Poppler stops drawing at the time-out and leaves the page's letters unfinished.
+    if (deadline.SoftPassed()) return SetError(API_TIMEOUT_ERR);
     const GfxState state = PageState(pdf_page, resolution);
     ReadLinks(*document, pdf_page, state);
     ReadFields(*document, pdf_page, state);

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "pdfread/glyph_collector.h"
@@ -36,7 +37,16 @@ constexpr int kRgbDepth = 24, kGrayDepth = 8, kBilevelDepth = 1;
 constexpr int kGrayThreshold = 128;
 constexpr int kSucceeded = 0;
 
-enum class VornError : int { kNone = 0, kArguments = 1, kOpen = 2, kPage = 3, kRender = 4, kSink = 5, kLocked = 6 };
+enum class VornError : int {
+  kNone = 0,
+  kArguments = 1,
+  kOpen = 2,
+  kPage = 3,
+  kRender = 4,
+  kSink = 5,
+  kLocked = 6,
+  kStopped = kVornStopped
+};
 
 enum class MapKind { kNone, kCharacters, kObjectsBilevel, kObjects24, kObjectsText };
 
@@ -65,11 +75,20 @@ struct Options {
 struct CopyState {
   VORN_CALLBACKS callbacks{};
   std::vector<std::string> arguments;
+  bool stopped = false;  // the library's idle query told the job to stop
 };
 
 CopyState& State() {
   static CopyState state;
   return state;
+}
+
+// Poppler's abort check, which it calls between drawing operators: the library answers whether its time-out has
+// passed. Once it has, every later pass of the job stops at once.
+bool StopAsked(void* /*data*/) {
+  CopyState& state = State();
+  if (!state.stopped && state.callbacks.idleQuery) state.stopped = state.callbacks.idleQuery() != 0;
+  return state.stopped;
 }
 
 void Message(const std::string& text) {
@@ -259,7 +278,78 @@ void SubstituteMissingFonts(PDFDoc* doc, int page_number) {
   }
 }
 
-// A renderer that interpolates the pictures that the page scales noticeably, when the job asks for it.
+// A picture of far more pixels than the page has room for, drawn by Poppler in one go, would hold the job for as long
+// as its reading takes with no chance to stop. Such a picture is averaged down to its size on the page here, one row at
+// a time, with the time-out looked at as the rows go.
+constexpr int64_t kLargePicturePixels = int64_t{1} << 26;
+constexpr int64_t kLargePictureExcess = 16;  // source pixels for each pixel of its place on the page
+constexpr int kRowsBetweenStopChecks = 64;
+
+struct ReducedPicture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+};
+
+// The picture's size on the page, in device pixels, at least one each way.
+std::pair<int, int> PlacedSize(const GfxState* state) {
+  const double* matrix = state->getCTM();
+  const auto pixels = [](double x, double y) {
+    return static_cast<int>(std::clamp(std::ceil(std::hypot(x, y)), 1.0, 1e6));
+  };
+  return {pixels(matrix[0], matrix[1]), pixels(matrix[2], matrix[3])};
+}
+
+bool WantsReduction(const GfxState* state, int width, int height, const GfxImageColorMap* colours,
+                    const int* mask_colours) {
+  if (mask_colours || !colours || !colours->useRGBLine()) return false;
+  const int64_t source = int64_t{width} * height;
+  const auto [placed_width, placed_height] = PlacedSize(state);
+  return source >= kLargePicturePixels && source >= kLargePictureExcess * placed_width * placed_height;
+}
+
+// The mean colour of each block of source pixels that falls on one pixel of the reduced picture; nothing when the
+// job was told to stop while reading.
+std::optional<ReducedPicture> Reduce(const GfxState* state, Stream* str, int width, int height,
+                                     GfxImageColorMap* colours) {
+  ReducedPicture reduced;
+  std::tie(reduced.width, reduced.height) = PlacedSize(state);
+  reduced.width = std::min(reduced.width, width);
+  reduced.height = std::min(reduced.height, height);
+  std::vector<int> column_of(width);
+  std::vector<uint64_t> columns_in(reduced.width), rows_in(reduced.height);
+  for (int x = 0; x < width; ++x) {
+    column_of[x] = static_cast<int>(int64_t{x} * reduced.width / width);
+    ++columns_in[column_of[x]];
+  }
+  std::vector<uint64_t> sums(static_cast<size_t>(reduced.width) * reduced.height * 3);
+  std::vector<uint8_t> row_rgb(static_cast<size_t>(width) * 3);
+  ImageStream image(str, width, colours->getNumPixelComps(), colours->getBits());
+  image.reset();
+  for (int y = 0; y < height; ++y) {
+    if (y % kRowsBetweenStopChecks == 0 && StopAsked(nullptr)) return image.close(), std::nullopt;
+    unsigned char* line = image.getLine();
+    if (!line) break;
+    colours->getRGBLine(line, row_rgb.data(), width);
+    const auto target_row = static_cast<size_t>(int64_t{y} * reduced.height / height);
+    ++rows_in[target_row];
+    uint64_t* row_sums = sums.data() + target_row * reduced.width * 3;
+    for (int x = 0; x < width; ++x) {
+      uint64_t* target = row_sums + 3 * static_cast<size_t>(column_of[x]);
+      for (int channel = 0; channel < 3; ++channel) target[channel] += row_rgb[3 * x + channel];
+    }
+  }
+  image.close();
+  reduced.rgb.resize(sums.size());
+  for (size_t i = 0; i < sums.size(); ++i) {
+    const size_t pixel = i / 3;
+    const uint64_t count = rows_in[pixel / reduced.width] * columns_in[pixel % reduced.width];
+    reduced.rgb[i] = static_cast<uint8_t>(count ? (sums[i] + count / 2) / count : 255);
+  }
+  return reduced;
+}
+
+// A renderer that interpolates the pictures that the page scales noticeably, when the job asks for it, and reduces
+// the pictures that are far larger than their place.
 class ResamplingOutputDev : public SplashOutputDev {
  public:
   ResamplingOutputDev(SplashColorPtr paper, const Options& options)
@@ -267,11 +357,23 @@ class ResamplingOutputDev : public SplashOutputDev {
 
   void drawImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colorMap,
                  bool interpolate, const int* maskColors, bool inlineImg) override {
+    if (StopAsked(nullptr)) return;
+    if (WantsReduction(state, width, height, colorMap, maskColors)) {
+      const std::optional<ReducedPicture> reduced = Reduce(state, str, width, height, colorMap);
+      if (!reduced) return;
+      MemStream pixels(reinterpret_cast<const char*>(reduced->rgb.data()), 0, static_cast<Goffset>(reduced->rgb.size()),
+                       Object(objNull));
+      Object no_decode(objNull);
+      GfxImageColorMap rgb(8, &no_decode, new GfxDeviceRGBColorSpace());
+      SplashOutputDev::drawImage(state, nullptr, &pixels, reduced->width, reduced->height, &rgb, true, nullptr, false);
+      return;
+    }
     SplashOutputDev::drawImage(state, ref, str, width, height, colorMap, Smoothed(state, width, interpolate),
                                maskColors, inlineImg);
   }
   void drawImageMask(GfxState* state, Object* ref, Stream* str, int width, int height, bool invert, bool interpolate,
                      bool inlineImg) override {
+    if (StopAsked(nullptr)) return;
     SplashOutputDev::drawImageMask(state, ref, str, width, height, invert, Smoothed(state, width, interpolate),
                                    inlineImg);
   }
@@ -299,7 +401,7 @@ Raster RenderPdfPage(PDFDoc* doc, const Options& options, bool skip_text) {
   if (!skip_text) SubstituteMissingFonts(doc, options.from);
   uint32_t annotations = options.annotations;
   doc->displayPageSlice(&device, options.from, options.res_x, options.res_y, 0, true, false, false, slice.x, slice.y,
-                        slice.width, slice.height, nullptr, nullptr, DrawAnnotation, &annotations);
+                        slice.width, slice.height, StopAsked, nullptr, DrawAnnotation, &annotations);
   SplashBitmap* bitmap = device.getBitmap();
   return bitmap ? RasterOfSplash(bitmap) : Raster();
 }
@@ -434,7 +536,7 @@ PageContent ProbeContent(PDFDoc* doc, const Options& options) {
   const Slice whole = WholePage(doc, options);
   BilevelProbe probe(whole.width, whole.height, !options.slice);
   uint32_t annotations = options.annotations;
-  doc->displayPage(&probe, options.from, options.res_x, options.res_y, 0, true, false, false, nullptr, nullptr,
+  doc->displayPage(&probe, options.from, options.res_x, options.res_y, 0, true, false, false, StopAsked, nullptr,
                    DrawAnnotation, &annotations);
   return {.depth = probe.OnlyBilevel() ? kBilevelDepth : kRgbDepth, .scan = probe.TakeScan()};
 }
@@ -458,7 +560,7 @@ void ReportGlyphs(PDFDoc* doc, const Options& options, std::vector<Box>* text_bo
     }
   });
   uint32_t annotations = options.annotations;
-  doc->displayPage(&collector, options.from, options.res_x, options.res_y, 0, true, false, false, nullptr, nullptr,
+  doc->displayPage(&collector, options.from, options.res_x, options.res_y, 0, true, false, false, StopAsked, nullptr,
                    DrawAnnotation, &annotations);
 }
 
@@ -642,18 +744,22 @@ VornError RenderPdf(const Options& options, TIFF_PROXY& sink) {
   if (options.from > doc->getNumPages()) return VornError::kPage;
   PageContent content = ProbeContent(doc, options);
   const int depth = DepthOfJob(content.depth);
+  if (State().stopped) return VornError::kStopped;
 
   const bool object_map = options.map != MapKind::kNone && options.map != MapKind::kCharacters;
   std::vector<Box> text_boxes;
   ReportGlyphs(doc, options, object_map ? &text_boxes : nullptr);
+  if (State().stopped) return VornError::kStopped;
   const bool scanned = !content.scan.pixels.empty();
   const Raster page = scanned ? std::move(content.scan) : RenderPdfPage(doc, options, false);
+  if (State().stopped) return VornError::kStopped;
   if (page.pixels.empty()) return VornError::kRender;
   if (object_map && !SendObjectMap(sink, page.width, page.height, text_boxes)) return VornError::kSink;
   if (options.map == MapKind::kCharacters) {
     // The text on a scan is invisible: the scan is its own background.
     if (scanned) return SendPage(sink, page, &page, depth) ? VornError::kNone : VornError::kSink;
     const Raster background = RenderPdfPage(doc, options, true);
+    if (State().stopped) return VornError::kStopped;
     if (background.width != page.width || background.height != page.height) return VornError::kRender;
     return SendPage(sink, page, &background, depth) ? VornError::kNone : VornError::kSink;
   }
@@ -680,6 +786,7 @@ VORN_ENTRY int Vorn_DLL_Init(const VORN_CALLBACKS* callbacks) {
   pdfread::StartPoppler();
   State().callbacks = *callbacks;
   State().arguments.clear();
+  State().stopped = false;
   return kSucceeded;
 }
 

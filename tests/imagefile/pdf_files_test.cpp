@@ -3,6 +3,7 @@
 #include <velmora/pdf.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <tuple>
 
 #include <velmora/page_images.h>
+#include <velmora/zoning.h>
 
 #include "core/settings/keys/mrc.h"
 #include "core/settings/keys/pdf.h"
@@ -1283,6 +1285,60 @@ TEST_F(PdfFiles, GivesAnErrorOrAPageForDamagedFiles) {
   // Both answers are seen: the damage is neither all harmless nor all fatal.
   EXPECT_GT(refused, 0);
   EXPECT_GT(loaded, 0);
+}
+
+// A one-page PDF whose content stream is `content`, with a picture of `picture`'s dictionary and data when it is not
+// empty, and the cross-reference table that its offsets call for.
+std::string OnePagePdf(const std::string& content, const std::string& picture = {}) {
+  const std::string resources = picture.empty() ? "<< >>" : "<< /XObject << /Im 5 0 R >> >>";
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources " + resources + " /Contents 4 0 R >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
+  if (!picture.empty()) objects.push_back(picture);
+  std::string pdf = "%PDF-1.4\n";
+  std::string table = "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t i = 0; i < objects.size(); ++i) {
+    const std::string offset = std::to_string(pdf.size());
+    table += std::string(10 - offset.size(), '0') + offset + " 00000 n \n";
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const size_t table_offset = pdf.size();
+  return pdf + table + "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(table_offset) + "\n%%EOF\n";
+}
+
+// Pages that take Poppler's programs many seconds are cut short by the time-out and answer its error: one that fills
+// itself hundreds of times, and one that draws a picture of 100000 by 100000 pixels from a few bytes.
+TEST_F(PdfFiles, StopsRenderingAHostilePageAtTheTimeOut) {
+  constexpr int kFills = 300;
+  std::string fills;
+  for (int i = 0; i < kFills; ++i) fills += "0 0 612 792 re f\n";
+  // Deflate's stored block of no bytes, which is the final one: the picture's rows all come from beyond its end.
+  const std::string no_rows = std::string("\x78\x01\x01\x00\x00\xff\xff\x00\x00\x00\x01", 11);
+  const std::string huge_picture =
+      "<< /Type /XObject /Subtype /Image /Width 100000 /Height 100000 /ColorSpace /DeviceGray /BitsPerComponent 8 "
+      "/Filter /FlateDecode /Length " +
+      std::to_string(no_rows.size()) + " >>\nstream\n" + no_rows + "\nendstream";
+  folder_.Write("fills.pdf", OnePagePdf(fills));
+  folder_.Write("picture.pdf", OnePagePdf("q 612 0 0 792 0 0 cm /Im Do Q", huge_picture));
+  sts_nPDFResolution = 300;
+  constexpr int kTimeoutMs = 200;
+  ASSERT_EQ(kRecSetTimeOut(0, kTimeoutMs), REC_OK);
+  for (const char* name : {"fills.pdf", "picture.pdf"}) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Load(name), nullptr) << name;
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(result_, API_TIMEOUT_ERR) << name;
+    // Far below the page's own cost, and far above the time-out, so that a slow machine passes.
+    EXPECT_LT(waited, std::chrono::seconds(5)) << name;
+  }
+
+  // Without a time-out a page of a few fills is drawn whole.
+  ASSERT_EQ(kRecSetTimeOut(0, -1), REC_OK);
+  folder_.Write("gentle.pdf", OnePagePdf("0 0 100 100 re f\n"));
+  EXPECT_NE(Load("gentle.pdf"), nullptr);
+  EXPECT_EQ(result_, REC_OK);
 }
 
 TEST_F(PdfFiles, RefusesXpsAtOpenButReadsItThroughTheClass) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include "core/modules.h"
 #include "core/settings/keys/pdf.h"
 #include "core/tunables/tunable.h"
+#include "core/work_deadline.h"
 #include "imagefile/line_routines.h"
 #include "imagefile/line_streams.h"
 #include "imagefile/pdf/karvo_library.h"
@@ -143,6 +145,7 @@ struct VornCopyState {
   int page = -1;
   int res_x = 0, res_y = 0;
   int colour_depth = 0;  // what the colour-depth callback answers in this copy's job
+  WorkDeadline deadline;
   std::unique_ptr<GlyphLetterBuilder> builder;
 
   void ResetFor(CPDF* document, int page_index) {
@@ -151,6 +154,7 @@ struct VornCopyState {
     page = page_index;
     pdf = document;
     res_x = res_y = 0;
+    deadline = {};
     builder.reset();
     if (pdf) pdf->image_only = true;
   }
@@ -400,7 +404,7 @@ struct CopyCallbacks {
             .sink = &State().sink,
             .message = Message,
             .idle = [] {},
-            .idleQuery = [] { return 0; },
+            .idleQuery = [] { return State().deadline.SoftPassed() ? 1 : 0; },
             .colourDepth = ColourDepth,
             .fontSubst = FontSubstitute,
             .character = with_characters ? Character : nullptr,
@@ -650,6 +654,7 @@ RECERR VornRenderPage(CPDF& document, int page) {
   const SIZE resolution = document.GetUseDPI();
   state.res_x = resolution.cx;
   state.res_y = resolution.cy;
+  state.deadline = WorkDeadline::FromSettings();
   const VORN_CALLBACKS callbacks = CallbacksOf(lease.Copy(), nullptr, !document.conversion.active);
   manager.DllInit(lease.Copy(), &callbacks);
 
@@ -674,7 +679,12 @@ RECERR VornRenderPage(CPDF& document, int page) {
   RECERR result = REC_OK;
   try {
     const int answer = manager.DllDo(lease.Copy());
-    if (state.sink.converter_failed) {
+    if (state.deadline.HardPassed()) {
+      // Poppler looks at the time only between drawing operators, and one of them outlasted the hard time-out.
+      result = SetError(API_HARDTIMEOUT_ERR, "API_HARDTIMEOUT_ERR");
+    } else if (answer == kVornStopped) {
+      result = SetError(API_TIMEOUT_ERR);
+    } else if (state.sink.converter_failed) {
       result = IMG_SIZE_ERR;
     } else if (state.sink.error != REC_OK) {
       result = Failed(state.sink.error) ? state.sink.error : REC_OK;

@@ -51,7 +51,7 @@ inline constexpr uint32_t kVornInterfaceTag = 0x564F524E;
 extern "C" {
 using VornMessageProc = void (*)(int kind, const char* text, int length);
 using VornIdleProc = void (*)();
-using VornIdleQueryProc = int (*)();
+using VornIdleQueryProc = int (*)();  // nonzero: the job is to stop
 using VornColourDepthProc = int (*)(int proposed);
 using VornFontSubstProc = int (*)(const char* psname, char* subfile, double* x_scale, double* y_scale);
 using VornCharacterProc = void (*)(const VORN_CHAR* glyph);
@@ -89,6 +89,9 @@ struct VORN_CALLBACKS {
   VornSetXrefProc setXref;  // the module's cache of one document, kept by the document between jobs
   VornGetXrefProc getXref;
 };
+
+// What Vorn_DLL_Do answers when the idle query told it to stop.
+inline constexpr int kVornStopped = 7;
 
 // The message kinds that the library logs.
 inline constexpr int kVornMessageInfo = 0, kVornMessageWarning = 1;
