@@ -269,9 +269,12 @@ TEST_F(Substitution, AJapaneseCidFontGetsAFontThatCoversItsText) {
 }
 
 // How a substitute was found: an installed face by its exact PostScript name, or by the properties asked for when they
-// name its pitch; a symbolic font gets a face that not all of its properties fit.
+// name its pitch; a symbolic font gets a face that not all of its properties fit. No installed face is a script face:
+// asked for one, the search takes the face it selected, which is a single one for a standard name and one of several
+// that differ in style for a name that several families share. A Type 3 font whose usual families are not installed
+// falls back to the first installed face.
 TEST_F(Substitution, TheMatchQualitySaysHowTheFaceWasFound) {
-  constexpr unsigned kFixed = 1, kSymbolic = 4, kNonSymbolic = 32;
+  constexpr unsigned kFixed = 1, kSymbolic = 4, kScript = 8, kNonSymbolic = 32;
   struct Case {
     const char* name;
     unsigned flags;
@@ -282,7 +285,8 @@ TEST_F(Substitution, TheMatchQualitySaysHowTheFaceWasFound) {
        {Case{"DejaVuSansMono", kNonSymbolic, kExactPostScriptName, "DejaVuSansMono"},
         Case{"DejaVuSansMono", kFixed | kNonSymbolic, kPropertiesFit, "DejaVuSansMono"},
         Case{"LiberationSerif-Bold", kFixed | kNonSymbolic, kExactPostScriptName, "LiberationSerif-Bold"},
-        Case{"Symbol", kSymbolic, kPropertiesNotAllFit, nullptr}}) {
+        Case{"Symbol", kSymbolic, kPropertiesNotAllFit, nullptr}, Case{"Helvetica", kScript, kSingleSelected, nullptr},
+        Case{"DejaVu", kScript, kStyleMismatch, nullptr}}) {
     SCOPED_TRACE(testing::Message() << c.name << " flags " << c.flags);
     FontSpecification spec = Named(kTrueType, c.name);
     spec.descriptorFlags = c.flags;
@@ -294,6 +298,10 @@ TEST_F(Substitution, TheMatchQualitySaysHowTheFaceWasFound) {
       EXPECT_EQ(FcQuery(found.file, found.collection, "%{postscriptname}"), c.postscript);
     }
   }
+  const Substituted type3 = Substitute(Named(kType3, "T3Font"));
+  ASSERT_EQ(type3.result, 0);
+  EXPECT_EQ(type3.quality, kNotMatched);
+  EXPECT_FALSE(type3.file.empty());
 }
 
 TEST_F(Substitution, ABufferOfExactlyTheNameLengthReceivesNothing) {
