@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/settings/keys/output.h"
+#include "core/settings/keys/process.h"
 #include "core/settings/keys/recognition.h"
 #include "image/image.h"
 #include "imagefile/pdf/pdf_access.h"
@@ -131,6 +132,9 @@ class PdfText : public testing::Test {
   }
 
   StartedLibrary library_;
+  // These tests judge what is read, not how fast: under the sanitizers on a busy machine a turned Arabic page takes
+  // longer than the default time-out.
+  const ScopedSetting<CIntSetting> no_time_out_{sts_Timeout, -1};
   TempFolder folder_;
   bool preprocess_ = false;  // the page is turned upright and cleaned before it is read
 };
