@@ -44,6 +44,20 @@ CVoteRes Draw(std::initializer_list<Drawn> objects) {
   return res;
 }
 
+// The piece of a side that begins with the object, or null.
+const LINKPIECE* PieceAt(const CLinkExp& expert, int side, int object) {
+  for (const LINKPIECE* piece : expert.Pieces(side)) {
+    if (piece->first == object && piece->count > 0) return piece;
+  }
+  return nullptr;
+}
+
+// Its kind; a placeholder stands for no such piece.
+PieceKind KindAt(const CLinkExp& expert, int side, int object) {
+  const LINKPIECE* piece = PieceAt(expert, side, object);
+  return piece != nullptr ? piece->kind : PieceKind::kPlaceholder;
+}
+
 constexpr unsigned kWordEnd = POS_WORD_END;
 constexpr unsigned kLineEnd = POS_WORD_END | POS_LINE_END;
 
@@ -376,18 +390,12 @@ TEST_F(LinkRules, ATallLetterOverTwoLinesGivesWayToTheLettersOfThoseLines) {
     EXPECT_EQ(Applied(), Lines(a_));
     ASSERT_GT(Experts().GetCount(), 0);
     const CLinkExp& expert = *Experts()[0];
-    const auto kind_at = [&](int side, int object) {
-      for (const LINKPIECE* piece : expert.Pieces(side)) {
-        if (piece->first == object && piece->count > 0) return piece->kind;
-      }
-      return PieceKind::kPlaceholder;
-    };
     if (upper == u"i") {
-      EXPECT_EQ(kind_at(1, 1), PieceKind::kAbsorbed);
-      EXPECT_EQ(kind_at(2, 1), PieceKind::kLinked);
-      EXPECT_EQ(kind_at(2, 5), PieceKind::kLinked);
+      EXPECT_EQ(KindAt(expert, 1, 1), PieceKind::kAbsorbed);
+      EXPECT_EQ(KindAt(expert, 2, 1), PieceKind::kLinked);
+      EXPECT_EQ(KindAt(expert, 2, 5), PieceKind::kLinked);
     } else {
-      EXPECT_NE(kind_at(1, 1), PieceKind::kAbsorbed);
+      EXPECT_NE(KindAt(expert, 1, 1), PieceKind::kAbsorbed);
     }
   }
 }
@@ -419,16 +427,56 @@ TEST_F(LinkRules, ANoisyBestPieceReachedByAnotherLinkKeepsTheOtherPiecesApart) {
   Conduct();
   ASSERT_GT(Experts().GetCount(), 0);
   const CLinkExp& expert = *Experts()[0];
-  const auto kind_at = [&](int side, int object) {
-    for (const LINKPIECE* piece : expert.Pieces(side)) {
-      if (piece->first == object && piece->count > 0) return piece->kind;
-    }
-    return PieceKind::kPlaceholder;
-  };
-  EXPECT_EQ(kind_at(2, 2), PieceKind::kAbsorbed);  // the reject
-  EXPECT_EQ(kind_at(1, 2), PieceKind::kGivenUp);   // the tall l
-  EXPECT_EQ(kind_at(2, 8), PieceKind::kGivenUp);   // the l of the second line
+  EXPECT_EQ(KindAt(expert, 2, 2), PieceKind::kAbsorbed);  // the reject
+  EXPECT_EQ(KindAt(expert, 1, 2), PieceKind::kGivenUp);   // the tall l
+  EXPECT_EQ(KindAt(expert, 2, 8), PieceKind::kGivenUp);   // the l of the second line
   EXPECT_EQ(Applied(), Lines(a_));
+}
+
+// "the cloud" with the h read by the second engine as two stacked fragments, the upper one a little to the right of
+// the lower one, and with the d of "cloud" read first. Linked by their left edges, the fragments cross the second
+// engine's reading order, so the h starts a group of its own; the d passes over the rest of its word, which keeps
+// most of the difference a matter of letters passed over rather than of crossings. The fragments lie under the h in
+// reading order, so the upper one, read first, stands for the h's start: it follows the same link as the h, and the
+// h and both fragments are linked as they stand. Taken for the larger lower fragment, the h would be merged with the
+// fragments into one piece that is given up, or cut down to the lower fragment's height.
+TEST_F(LinkRules, ALetterReadAsStackedFragmentsIsLinkedToBoth) {
+  for (const int upper_left : {122, 124}) {  // the upper fragment overlaps the h by 14 and by 12 of its 16 pixels
+    SCOPED_TRACE(upper_left);
+    VoteFreeExperts();
+    agent_.Reset();
+    a_ = Draw({{u"t", 100},
+               {u"h", 120},
+               {u"e", 140, 100, 16, 30, kWordEnd},
+               {u"c", 170},
+               {u"l", 190},
+               {u"o", 210},
+               {u"u", 230},
+               {u"d", 250, 100, 16, 30, kLineEnd}});
+    b_ = Draw({{u"t", 100},
+               {u"i", upper_left, 100, 16, 11},
+               {u"n", 120, 112, 16, 18},
+               {u"e", 140, 100, 16, 30, kWordEnd},
+               {u"d", 250},
+               {u"c", 170},
+               {u"l", 190},
+               {u"o", 210},
+               {u"u", 230, 100, 16, 30, kLineEnd}});
+    EXPECT_EQ(Conduct().GetCount(), 0);
+    ASSERT_EQ(Experts().GetCount(), 1);
+    const CLinkExp& expert = *Experts()[0];
+    for (const auto& [side, object] : {std::pair{1, 1}, std::pair{2, 1}, std::pair{2, 2}}) {
+      SCOPED_TRACE(testing::Message() << "side " << side << ", object " << object);
+      const LINKPIECE* piece = PieceAt(expert, side, object);
+      EXPECT_TRUE(piece != nullptr && piece->count == 1 && piece->kind == PieceKind::kLinked);
+    }
+    CSuperior superior;
+    CVoteRes out;
+    ASSERT_TRUE(superior.ApplyObjections(&agent_, &out));
+    EXPECT_EQ(Lines(out), Lines(a_));
+    ASSERT_GT(out.GetCount(), 1);
+    EXPECT_EQ(out.GetObj(1).Rect(), a_.GetObj(1).Rect());
+  }
 }
 
 // ---- Seeded damage over several lines ----
