@@ -286,12 +286,12 @@ TEST_F(DrawnPages, ShapesTellRussianProseInOtherFaces) {
   }
 }
 
-// Not told yet: in DejaVu Serif at 11 and 12 points the outline of "л" resembles, within the skips that the loose
+// Not told yet: in DejaVu Serif at 12 points the outline of "л" resembles, within the skips that the loose
 // comparison allows, a Cyrillic form of the quarter-turned view, which then holds the most Cyrillic votes. The page's
 // sizes are then read across the glyphs, and those turned letters are wider than the page's typical glyph by more than
 // the two pixels that the decision allows, so the page passes for Latin. A single sentence with few "н" and "д" is
 // missed in more faces: the sans "и" has its notches just outside the middle third of its height, the serif "и" has
-// the outline of "н" with a notch that reaches too low for it, and "л" matches no form.
+// the outline of "н" with a notch too low for that form, and "л" matches no form.
 TEST_F(DrawnPages, DISABLED_ShapesTellRussianProseInDejaVuSerifAtTwelvePoints) {
   EXPECT_EQ(ShapeLanguage(*Page(kRussianParagraph, kDejaVuSerif, 12)), LANG_RUS);
 }
