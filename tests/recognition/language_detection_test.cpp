@@ -252,23 +252,48 @@ TEST_F(DrawnPages, ShapesTellARussianPage) {
   EXPECT_EQ(detected.language, LANG_RUS);
 }
 
-// Not told apart yet: in Liberation Serif and FreeSerif the serifs of "и" give an outline that no Cyrillic form
-// accepts; in Liberation Sans and DejaVu Sans the top of the bottom notch of "и" lies a pixel above a third of the
-// letter's height on most lines, so too few Cyrillic votes are left and the page passes for Latin; in DejaVu Serif
-// the Cyrillic forms are found, but most of them in the quarter-turned view, whose glyph heights are the letters'
-// widths and stand above the page's letters.
-TEST_F(DrawnPages, DISABLED_ShapesTellARussianPageInTheOtherFaces) {
-  const std::array<int, LANG_SIZE> candidates = Enabled({LANG_ENG, LANG_RUS});
-  for (const char* font :
-       {kLatinFont, "LiberationSans-Regular", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-        "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", "/usr/share/fonts/truetype/freefont/FreeSerif.ttf"}) {
-    const std::unique_ptr<CPage> page =
-        Page("Мальчик пошёл в школу утром и читал книгу вместе с друзьями около большого дома", font);
-    int found = LANG_NO, second = LANG_NO;
-    IMG_ROTATE direction = ROT_AUTO;
-    ASSERT_EQ(DetectPageLanguageByShape(*page, &found, &second, &direction, candidates.data(), false), REC_OK);
-    EXPECT_EQ(found, LANG_RUS) << font;
+constexpr const char* kRussianParagraph =
+    "Когда наступила осень, в нашем городе начались долгие дожди. Дети возвращались из школы по мокрым улицам, а "
+    "взрослые спешили домой после работы. На рынке продавали яблоки, грибы и тёплые шерстяные носки. Старый учитель "
+    "каждый вечер читал книги у окна и писал письма своим бывшим ученикам.";
+constexpr const char* kEnglishParagraph =
+    "When autumn came, the long rains began in our town. Children walked home from school along the wet streets, and "
+    "their parents hurried back from work. At the market people sold apples, mushrooms and warm woollen socks. Every "
+    "evening the old teacher read books by the window and wrote letters to his former pupils.";
+constexpr const char* kDejaVuSerif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+
+// The language that the shapes give a page among six Latin, Cyrillic and Greek candidates.
+int ShapeLanguage(CPage& page) {
+  const std::array<int, LANG_SIZE> candidates = Enabled({LANG_ENG, LANG_GER, LANG_FRE, LANG_SPA, LANG_RUS, LANG_GRE});
+  int found = LANG_NO, second = LANG_NO;
+  IMG_ROTATE direction = ROT_AUTO;
+  EXPECT_EQ(DetectPageLanguageByShape(page, &found, &second, &direction, candidates.data(), false), REC_OK);
+  return found;
+}
+
+// A paragraph of ordinary prose, in serif and sans faces at several sizes: the Cyrillic forms of its letters tell the
+// Russian page, and the same faces leave an English page Latin.
+TEST_F(DrawnPages, ShapesTellRussianProseInOtherFaces) {
+  const char* const faces[] = {kLatinFont, "LiberationSans-Regular", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                               "/usr/share/fonts/truetype/freefont/FreeSerif.ttf", kDejaVuSerif};
+  for (const char* face : faces) {
+    for (const double points : {10.0, 12.0, 14.0}) {
+      // Missed at this size: see the disabled test below.
+      if (std::string_view(face) == kDejaVuSerif && points == 12.0) continue;
+      EXPECT_EQ(ShapeLanguage(*Page(kRussianParagraph, face, points)), LANG_RUS) << face << " " << points;
+      EXPECT_EQ(ShapeLanguage(*Page(kEnglishParagraph, face, points)), LANG_ENG) << face << " " << points;
+    }
   }
+}
+
+// Not told yet: in DejaVu Serif at 12 points the outline of "л" resembles, within the skips that the loose
+// comparison allows, a Cyrillic form of the quarter-turned view, which then holds the most Cyrillic votes. The page's
+// sizes are then read across the glyphs, and those turned letters are wider than the page's typical glyph by more than
+// the two pixels that the decision allows, so the page passes for Latin. A single sentence with few "н" and "д" is
+// missed in more faces: the sans "и" has its notches just outside the middle third of its height, the serif "и" has
+// the outline of "н" with a notch too low for that form, and "л" matches no form.
+TEST_F(DrawnPages, DISABLED_ShapesTellRussianProseInDejaVuSerifAtTwelvePoints) {
+  EXPECT_EQ(ShapeLanguage(*Page(kRussianParagraph, kDejaVuSerif, 12)), LANG_RUS);
 }
 
 // The orientation that the Han and Hebrew outlines show: a page turned a quarter to the right is turned back left.

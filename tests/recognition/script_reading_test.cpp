@@ -179,23 +179,22 @@ const Script kParagraphs[] = {
      "หลังเลิกเรียนพวกเขาเล่นฟุตบอลที่สนาม\nตอนเย็นแม่ทำอาหารอร่อยให้ทุกคนในบ้าน\n"
      "พ่อเล่านิทานก่อนนอนให้ลูกฟังทุกคืน",
      "tha"},
+    {"Russian", LANG_RUS, "DejaVu Serif",
+     "Мальчик пошёл в школу рано утром и долго\nчитал книгу вместе с друзьями около дома.\n"
+     "Где-то за рекой шумел лес, и ветер гнал\nоблака над полями. Вечером вся семья\n"
+     "собралась за столом и говорила о лете,\nо дальней дороге и о новом доме у моря.",
+     "rus"},
 };
 INSTANTIATE_TEST_SUITE_P(Paragraphs, ScriptReading, ::testing::ValuesIn(kParagraphs), kNameOf);
 
-// Greek and Russian read through the Latin engines, which on these pages make one or two errors more than the command
-// line: the Greek mu comes out as the micro sign more often (the recogniser's own Greek data gives both), and the
-// hyphen of a Russian compound as a dash, although the recogniser reads it right on the whole page.
+// Greek reads through the Latin engines, which on this page make an error or two more than the command line: the Greek
+// mu comes out as the micro sign more often (the recogniser's own Greek data gives both).
 const Script kParagraphsBehind[] = {
     {"Greek", LANG_GRE, "Liberation Sans",
      "Το παιδί πήγε στο σχολείο νωρίς το πρωί\nκαι διάβασε ένα βιβλίο με τους φίλους του.\n"
      "Το απόγευμα περπάτησαν στην παραλία και\nκοίταξαν τα πλοία που έφευγαν για τα νησιά.\n"
      "Το βράδυ η οικογένεια κάθισε στο τραπέζι\nκαι μίλησε για το καλοκαίρι και τη θάλασσα.",
      "ell"},
-    {"Russian", LANG_RUS, "DejaVu Serif",
-     "Мальчик пошёл в школу рано утром и долго\nчитал книгу вместе с друзьями около дома.\n"
-     "Где-то за рекой шумел лес, и ветер гнал\nоблака над полями. Вечером вся семья\n"
-     "собралась за столом и говорила о лете,\nо дальней дороге и о новом доме у моря.",
-     "rus"},
 };
 INSTANTIATE_TEST_SUITE_P(DISABLED_ParagraphsBehind, ScriptReading, ::testing::ValuesIn(kParagraphsBehind), kNameOf);
 

@@ -277,6 +277,9 @@ class WordChecks {
       const SizeRecord* below = FindRecord(size - 1);
       average = above != nullptr && above->Average() > 0 ? above->Average() : below != nullptr ? below->Average() : 0;
     }
+    // Without a letter width to compare with, every hyphen would pass for a dash: the text of a page in a script
+    // without the reference letters, Cyrillic or Greek, would lose all its hyphens.
+    if (average == 0) return false;
     const int lo = Round(average * (size <= 16 ? 1.1 : 1.15));
     const std::vector<Gap>& gaps = record->gaps;
     const int narrowest = gaps.front().length;

@@ -54,6 +54,15 @@ class Lexorin : public ::testing::Test {
     left += width + kLetterGap;
   }
   void EndLine() { SetLayout(letters().Last(), POS_WORD_END | POS_LINE_END); }
+  // Hyphens 2 high: `joined` wide inside a word, `standing` wide after a space.
+  void ShapeHyphens(int joined, int standing) {
+    for (int i = 1; i < letters().Count(); ++i) {
+      LETTER& letter = letters()[i];
+      if (letter.code != u'-') continue;
+      letter.width = IsSpace(letters()[i - 1]) ? standing : joined;
+      letter.height = 2;
+    }
+  }
 
   std::u16string Text() const {
     std::u16string text;
@@ -218,15 +227,21 @@ TEST_F(Lexorin, ANumberTakesTheSeparatorOfItsColumn) {
 // Hyphens 8 wide and dashes 30 wide, beside letters 10 wide: a hyphen as wide as the dashes is one.
 TEST_F(Lexorin, WideHyphensBecomeDashes) {
   Write(u"one-two and - nine-ten - men-den");
-  for (int i = 1; i < letters().Count(); ++i) {
-    LETTER& letter = letters()[i];
-    if (letter.code != u'-') continue;
-    letter.width = IsSpace(letters()[i - 1]) ? 30 : 8;  // standing alone
-    letter.height = 2;
-  }
+  ShapeHyphens(8, 30);
   EndLine();
   ASSERT_EQ(CheckLetters(), REC_OK);
   EXPECT_EQ(Text(), u"one-two and \u2014 nine-ten \u2014 men-den");
+}
+
+// Without the Latin letters whose widths measure the print, nothing tells a hyphen from a dash: a Cyrillic line keeps
+// its hyphens, however wide.
+TEST_F(Lexorin, HyphensStayWhereNoLetterGivesTheirScale) {
+  constexpr std::u16string_view kLine = u"где-то и - кто-то";
+  Write(kLine);
+  ShapeHyphens(8, 30);
+  EndLine();
+  ASSERT_EQ(CheckLetters(), REC_OK);
+  EXPECT_EQ(Text(), kLine);
 }
 
 TEST_F(Lexorin, AHyphenTakesTheSizeOfItsLine) {
