@@ -46,6 +46,10 @@ constexpr double kPerThousand = 1000;
 constexpr double kZoneMarginInches = 0.1;
 // The side of the square of the page that orientation is judged on.
 constexpr int kSampleInches = 3;
+// The white left around a line read without the recogniser's layout: at the sides in pixels, above and below in
+// median heights of the line's letters.
+constexpr int kRawLineSideBorder = 8;
+constexpr double kRawLineBorderPerHeight = 0.5;
 // How many points of mean confidence a turned reading must gain over the upright one.
 constexpr int kClearlyBetter = 10;
 
@@ -205,18 +209,28 @@ class BlockReading {
     scale_ = 1.0 * image.Width() / source.Width();
     const GrayArea area(source, AreaOnImage(source));
     if (area.pixels.empty()) return;
-    const Borrowed api(languages_, vertical_ ? tesseract::PSM_SINGLE_BLOCK_VERT_TEXT : tesseract::PSM_SINGLE_BLOCK);
+    if (ReadArea(area, vertical_ ? tesseract::PSM_SINGLE_BLOCK_VERT_TEXT : tesseract::PSM_SINGLE_BLOCK)) return;
+    // Shown a zone of one joined right-to-left line alone, the recogniser's block layout can take the whole line for
+    // something other than text and read nothing.
+    if (!vertical_ && !reads_lines_)
+      ReadAsRawLine(sharper && sharper->GetBitsPerPixel() == 1 ? *sharper : image, image);
+  }
+
+ private:
+  // False when the recogniser found nothing in the area.
+  bool ReadArea(const GrayArea& area, tesseract::PageSegMode mode) {
+    const Borrowed api(languages_, mode);
     area.Show(*api);
-    if (api->Recognize(nullptr) != 0) return;
+    if (api->Recognize(nullptr) != 0) return false;
     const std::unique_ptr<tesseract::ResultIterator> result(api->GetIterator());
-    if (!result || result->Empty(RIL_SYMBOL)) return;
+    if (!result || result->Empty(RIL_SYMBOL)) return false;
     origin_ = {area.box.left, area.box.top};
     do AddSymbol(*result);
     while (result->Next(RIL_SYMBOL));
     EndLine();
+    return true;
   }
 
- private:
   // The zone on an image of `scale_` pixels to one of the OCR image. Zones are cut close around the main body of the
   // letters, and the marks above and below them, or a small full stop at the end of a line, may fall just outside.
   RECT AreaOnImage(const CImage& source) const {
@@ -239,6 +253,24 @@ class BlockReading {
     const std::vector<Symbol> symbols = ReadLine(line, {.languages = languages_}, Rendering::kPlain, {});
     if (!symbols.empty()) AddLine(line, symbols);
     return true;
+  }
+
+  // Reads a zone of one line as a line, without the recogniser's layout, framed around the line's own ink: with the
+  // zone's wider margins the recogniser reads the white beside the line as a full stop. The boxes of the letters are
+  // the recogniser's own, as those of a block reading. False, with nothing read, when the zone holds more lines or
+  // none.
+  bool ReadAsRawLine(const CImage& bilevel, const CImage& image) {
+    scale_ = 1.0 * image.Width() / bilevel.Width();
+    const RECT zone_area = Intersection(AreaOnImage(bilevel), bilevel.Bounds());
+    if (IsEmpty(zone_area)) return false;
+    const std::vector<TextLine> lines = FindLines(FindBlobs(bilevel, std::span(&zone_area, 1)));
+    if (lines.size() != 1) return false;
+    const RECT& ink = lines.front().box;
+    const int above_and_below = static_cast<int>(std::lround(kRawLineBorderPerHeight * lines.front().size));
+    const GrayArea line(bilevel,
+                        Intersection(zone_area, {ink.left - kRawLineSideBorder, ink.top - above_and_below,
+                                                 ink.right + kRawLineSideBorder, ink.bottom + above_and_below}));
+    return !line.pixels.empty() && ReadArea(line, tesseract::PSM_RAW_LINE);
   }
 
   // The letters of a line read by the line recogniser, in reading order, with the line's own baseline and size.
