@@ -80,6 +80,25 @@ TEST(LetterRunMerge, PutsLatinWordsIntoTheirArabicLines) {
   EXPECT_TRUE(EndsLine(merged.Last()));
 }
 
+// A Latin letter read from the seam of two joined Arabic letters covers neither by half: the Arabic reading holds that
+// ink already. One in the white between two Arabic words stays.
+TEST(LetterRunMerge, LeavesOutALatinLetterOnTheSeamOfTwoArabicLetters) {
+  struct Case {
+    int left, right;
+    std::u16string expected;
+  };
+  for (const Case& c : {Case{136, 176, u"\u0628\u0627 "}, Case{150, 158, u"\u0628l\u0627 "}}) {
+    CLetterCont arabic, latin, merged;
+    arabic.AddLetter(Letter(u'\u0628', 100, 140, kArabic));
+    arabic.AddLetter(Letter(u'\u0627', 170, 210, kArabic));
+    arabic.AddLineEnd();
+    latin.AddLetter(Letter(u'l', c.left, c.right));
+    latin.AddLineEnd();
+    MergeLetterRuns(merged, arabic, latin);
+    EXPECT_EQ(TextOf(merged), c.expected) << c.left;
+  }
+}
+
 class LatinScreening : public ::testing::Test {
  protected:
   LatinScreening() { page_.Attach(II_OCR, ToImage(Picture(1000, 500))); }
