@@ -225,8 +225,9 @@ TEST_F(ArabicImprovements, NeverMakeAPageWorse) {
 }
 
 // Six lines in faces that the other tests do not draw. Each Noto Sans line stands alone in its zone, where the
-// recogniser's block layout can read nothing of it; on the Kufi page the Latin engine reads a letter from the seam of
-// two joined Arabic letters. The Sans page is judged as the Arabic module reads it, the Kufi page on the default road.
+// recogniser's block layout can read nothing of it, and the recogniser gives the reh of one word a box that holds
+// the waw's ink; on the Kufi page the Latin engine reads a letter from the seam of two joined Arabic letters. Judged
+// as the Arabic module reads them alone, and on the default road.
 struct ArabicParagraph {
   const char* font;
   bool improved;  // with the Arabic improvements and the Latin run
@@ -239,7 +240,8 @@ TEST_F(ArabicParagraphs, ReadAsWellAsTheCommandLine) {
       "خرجت الأم إلى السوق لشراء الخضار والفاكهة\nواشترت البرتقال والتفاح من بائع قديم\n"
       "وكان الجو حارا فجلست تحت شجرة كبيرة\nثم رجعت إلى المنزل قبل غروب الشمس\n"
       "وطبخت طعام العشاء لأولادها الصغار\nوبعد العشاء قرأ الأب قصة جميلة";
-  for (const ArabicParagraph& paragraph : {ArabicParagraph{"Noto Sans Arabic", false}, {"Noto Kufi Arabic", true}}) {
+  for (const ArabicParagraph& paragraph :
+       {ArabicParagraph{"Noto Sans Arabic", false}, {"Noto Sans Arabic", true}, {"Noto Kufi Arabic", true}}) {
     const Script drawn = {"Arabic", LANG_ARA, paragraph.font, kText, "ara"};
     const std::string image = Draw(drawn, "--ptsize 14 --xsize 2480 --ysize 1600");
     sts_ImproveArabic.Set(paragraph.improved);
@@ -250,7 +252,8 @@ TEST_F(ArabicParagraphs, ReadAsWellAsTheCommandLine) {
     sts_ImproveArabic.Set(true);
     sts_ImproveLatinforArabic.Set(LATIN_AUTO);
     EXPECT_LE(CharacterErrors(read, kText), CharacterErrors(command_line, kText))
-        << paragraph.font << "\nread: " << read << "\ncommand line: " << command_line;
+        << paragraph.font << (paragraph.improved ? ", improved" : "") << "\nread: " << read
+        << "\ncommand line: " << command_line;
   }
 }
 
