@@ -204,19 +204,85 @@ class BlockReading {
   // `sharper` is the same page in gray or at a higher resolution, or null: the OCR image may have been scaled down for
   // the engines that read blobs, and the recogniser reads large script better at the size that it was printed.
   void Read(const CImage& image, const CImage* sharper) {
-    if (reads_lines_ && ReadAsOneLine(sharper && sharper->GetBitsPerPixel() == 1 ? *sharper : image, image)) return;
+    const CImage& bilevel = sharper && sharper->GetBitsPerPixel() == 1 ? *sharper : image;
+    if (reads_lines_ && ReadAsOneLine(bilevel, image)) return;
+    if (!vertical_ && !reads_lines_) return ReadRightToLeft(bilevel, image, sharper);
+    ReadBlock(image, sharper);
+  }
+
+ private:
+  void ReadBlock(const CImage& image, const CImage* sharper) {
     const CImage& source = sharper ? *sharper : image;
     scale_ = 1.0 * image.Width() / source.Width();
     const GrayArea area(source, AreaOnImage(source));
     if (area.pixels.empty()) return;
-    if (ReadArea(area, vertical_ ? tesseract::PSM_SINGLE_BLOCK_VERT_TEXT : tesseract::PSM_SINGLE_BLOCK)) return;
-    // Shown a zone of one joined right-to-left line alone, the recogniser's block layout can take the whole line for
-    // something other than text and read nothing.
-    if (!vertical_ && !reads_lines_)
-      ReadAsRawLine(sharper && sharper->GetBitsPerPixel() == 1 ? *sharper : image, image);
+    ReadArea(area, vertical_ ? tesseract::PSM_SINGLE_BLOCK_VERT_TEXT : tesseract::PSM_SINGLE_BLOCK);
   }
 
- private:
+  // The recogniser's block layout passes over some joined right-to-left lines, most of all a line alone in its zone,
+  // which it may also break into pieces that it reads as lines of their own. Such a line is read again as a line,
+  // and so is each line of a larger zone that the block reading left without letters.
+  void ReadRightToLeft(const CImage& bilevel, const CImage& image, const CImage* sharper) {
+    scale_ = 1.0 * image.Width() / bilevel.Width();
+    const RECT zone_area = Intersection(AreaOnImage(bilevel), bilevel.Bounds());
+    if (IsEmpty(zone_area)) return;
+    const std::vector<TextLine> lines = FindLines(FindBlobs(bilevel, std::span(&zone_area, 1)));
+    const int first = letters_.Count();
+    ReadBlock(image, sharper);
+    if (lines.size() == 1 && LinesReadSince(first) != 1) {
+      const int again = letters_.Count();
+      if (ReadAsRawLine(bilevel, image, zone_area, lines.front())) {
+        letters_.DeleteLetters(first, again - first);
+        first_of_line_ = letters_.Count();
+      }
+    }
+    if (lines.size() < 2) return;
+    bool added = false;
+    for (const TextLine& line : lines) {
+      if (!HasLettersOn(line, bilevel, image, first)) added |= ReadAsRawLine(bilevel, image, zone_area, line);
+    }
+    if (added) SortLinesFrom(first);
+  }
+
+  int LinesReadSince(int first) const {
+    int lines = 0;
+    for (int i = first; i < letters_.Count(); ++i) lines += EndsLine(letters_[i]);
+    return lines;
+  }
+
+  // Whether a letter read since `first` stands on the line.
+  bool HasLettersOn(const TextLine& line, const CImage& bilevel, const CImage& image, int first) {
+    scale_ = 1.0 * image.Width() / bilevel.Width();
+    const int top = ToPage(line.box.top), bottom = ToPage(line.box.bottom);
+    for (int i = first; i < letters_.Count(); ++i) {
+      const LETTER& letter = letters_[i];
+      const int middle = letter.top + letter.height / 2;
+      if (!IsSpace(letter) && middle >= top && middle < bottom) return true;
+    }
+    return false;
+  }
+
+  // The lines read since `first`, from top to bottom, by the middle of their letters.
+  void SortLinesFrom(int first) {
+    std::vector<std::vector<LETTER>> lines;
+    for (int i = first; i < letters_.Count(); ++i) {
+      if (i == first || EndsLine(letters_[i - 1])) lines.emplace_back();
+      lines.back().push_back(letters_[i]);
+    }
+    const auto middle = [](const std::vector<LETTER>& line) {
+      int64_t sum = 0, count = 0;
+      for (const LETTER& letter : line) {
+        if (!IsSpace(letter)) sum += letter.top + letter.height / 2, ++count;
+      }
+      return count ? sum / count : 0;
+    };
+    std::ranges::stable_sort(lines, {}, middle);
+    int place = first;
+    for (const std::vector<LETTER>& line : lines) {
+      for (const LETTER& letter : line) letters_[place++] = letter;
+    }
+  }
+
   // False when the recogniser found nothing in the area.
   bool ReadArea(const GrayArea& area, tesseract::PageSegMode mode) {
     const Borrowed api(languages_, mode);
@@ -255,22 +321,17 @@ class BlockReading {
     return true;
   }
 
-  // Reads a zone of one line as a line, without the recogniser's layout, framed around the line's own ink: with the
-  // zone's wider margins the recogniser reads the white beside the line as a full stop. The boxes of the letters are
-  // the recogniser's own, as those of a block reading. False, with nothing read, when the zone holds more lines or
-  // none.
-  bool ReadAsRawLine(const CImage& bilevel, const CImage& image) {
+  // Reads a line without the recogniser's layout, framed around the line's own ink: with the zone's wider margins the
+  // recogniser reads the white beside the line as a full stop. The boxes of the letters are the recogniser's own, as
+  // those of a block reading. False when it found nothing.
+  bool ReadAsRawLine(const CImage& bilevel, const CImage& image, const RECT& zone_area, const TextLine& line) {
     scale_ = 1.0 * image.Width() / bilevel.Width();
-    const RECT zone_area = Intersection(AreaOnImage(bilevel), bilevel.Bounds());
-    if (IsEmpty(zone_area)) return false;
-    const std::vector<TextLine> lines = FindLines(FindBlobs(bilevel, std::span(&zone_area, 1)));
-    if (lines.size() != 1) return false;
-    const RECT& ink = lines.front().box;
-    const int above_and_below = static_cast<int>(std::lround(kRawLineBorderPerHeight * lines.front().size));
-    const GrayArea line(bilevel,
-                        Intersection(zone_area, {ink.left - kRawLineSideBorder, ink.top - above_and_below,
-                                                 ink.right + kRawLineSideBorder, ink.bottom + above_and_below}));
-    return !line.pixels.empty() && ReadArea(line, tesseract::PSM_RAW_LINE);
+    const RECT& ink = line.box;
+    const int above_and_below = static_cast<int>(std::lround(kRawLineBorderPerHeight * line.size));
+    const GrayArea framed(bilevel,
+                          Intersection(zone_area, {ink.left - kRawLineSideBorder, ink.top - above_and_below,
+                                                   ink.right + kRawLineSideBorder, ink.bottom + above_and_below}));
+    return !framed.pixels.empty() && ReadArea(framed, tesseract::PSM_RAW_LINE);
   }
 
   // The letters of a line read by the line recogniser, in reading order, with the line's own baseline and size.
