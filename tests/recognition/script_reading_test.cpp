@@ -224,26 +224,41 @@ TEST_F(ArabicImprovements, NeverMakeAPageWorse) {
   }
 }
 
-// Six lines in faces that the other tests do not draw. Each Noto Sans line stands alone in its zone, where the
-// recogniser's block layout can read nothing of it, and the recogniser gives the reh of one word a box that holds
-// the waw's ink; on the Kufi page the Latin engine reads a letter from the seam of two joined Arabic letters. Judged
-// as the Arabic module reads them alone, and on the default road.
+// Paragraphs of five and six lines, each judged as the Arabic module reads it alone or on the default road. Each Noto
+// Sans line stands alone in its zone, where the recogniser's block layout can read nothing of it, and the recogniser
+// gives the reh of one word a box that holds the waw's ink; at 16 points the Latin engine reads an "O", which it
+// doubts, where the recogniser's boxes leave a final teh under no Arabic letter. On the Kufi page the Latin engine
+// reads a letter from the seam of two joined Arabic letters, and the block layout breaks the lone first Amiri line
+// into pieces.
 struct ArabicParagraph {
   const char* font;
+  int points;
+  const char* text;
   bool improved;  // with the Arabic improvements and the Latin run
 };
+
+constexpr char kMarketText[] =
+    "خرجت الأم إلى السوق لشراء الخضار والفاكهة\nواشترت البرتقال والتفاح من بائع قديم\n"
+    "وكان الجو حارا فجلست تحت شجرة كبيرة\nثم رجعت إلى المنزل قبل غروب الشمس\n"
+    "وطبخت طعام العشاء لأولادها الصغار\nوبعد العشاء قرأ الأب قصة جميلة";
+constexpr char kLetterText[] =
+    "كتب الطالب رسالة طويلة إلى صديقه في القاهرة\nوذكر فيها أخبار المدينة والجامعة الجديدة\n"
+    "وقال إن الامتحانات ستبدأ بعد أسبوعين\nوإنه يقرأ كل يوم في المكتبة حتى المساء\n"
+    "وفي آخر الرسالة سأل عن أهله وأصحابه";
 
 class ArabicParagraphs : public ScriptReading {};
 
 TEST_F(ArabicParagraphs, ReadAsWellAsTheCommandLine) {
-  constexpr char kText[] =
-      "خرجت الأم إلى السوق لشراء الخضار والفاكهة\nواشترت البرتقال والتفاح من بائع قديم\n"
-      "وكان الجو حارا فجلست تحت شجرة كبيرة\nثم رجعت إلى المنزل قبل غروب الشمس\n"
-      "وطبخت طعام العشاء لأولادها الصغار\nوبعد العشاء قرأ الأب قصة جميلة";
-  for (const ArabicParagraph& paragraph :
-       {ArabicParagraph{"Noto Sans Arabic", false}, {"Noto Sans Arabic", true}, {"Noto Kufi Arabic", true}}) {
-    const Script drawn = {"Arabic", LANG_ARA, paragraph.font, kText, "ara"};
-    const std::string image = Draw(drawn, "--ptsize 14 --xsize 2480 --ysize 1600");
+  const ArabicParagraph paragraphs[] = {
+      {"Noto Sans Arabic", 14, kMarketText, false},
+      {"Noto Sans Arabic", 14, kMarketText, true},
+      {"Noto Sans Arabic", 16, kMarketText, true},
+      {"Noto Kufi Arabic", 14, kMarketText, true},
+      {"Amiri", 14, kLetterText, true},
+  };
+  for (const ArabicParagraph& paragraph : paragraphs) {
+    const Script drawn = {"Arabic", LANG_ARA, paragraph.font, paragraph.text, "ara"};
+    const std::string image = Draw(drawn, Format("--ptsize %d --xsize 2480 --ysize 1600", paragraph.points).c_str());
     sts_ImproveArabic.Set(paragraph.improved);
     sts_ImproveLatinforArabic.Set(paragraph.improved ? LATIN_AUTO : LATIN_NO);
     const HPAGE page = Load(image, drawn);
@@ -251,8 +266,8 @@ TEST_F(ArabicParagraphs, ReadAsWellAsTheCommandLine) {
     kRecFreeImg(page);
     sts_ImproveArabic.Set(true);
     sts_ImproveLatinforArabic.Set(LATIN_AUTO);
-    EXPECT_LE(CharacterErrors(read, kText), CharacterErrors(command_line, kText))
-        << paragraph.font << (paragraph.improved ? ", improved" : "") << "\nread: " << read
+    EXPECT_LE(CharacterErrors(read, paragraph.text), CharacterErrors(command_line, paragraph.text))
+        << paragraph.font << " " << paragraph.points << (paragraph.improved ? ", improved" : "") << "\nread: " << read
         << "\ncommand line: " << command_line;
   }
 }

@@ -92,10 +92,16 @@ int HorizontalOverlap(const LETTER& letter, const RECT& box) {
          std::max(static_cast<int>(letter.left), static_cast<int>(box.left));
 }
 
+// The uncertainty grade above which a Latin word that covers no Arabic letter is taken for the Latin engine's reading
+// of Arabic ink. On Arabic pages the Latin words of the page read at grades below 5, and what the Latin engine reads
+// from Arabic letters at 35 and above, mostly 100; the recogniser's boxes of joined letters are estimates, and leave
+// some of the Arabic ink under no Arabic letter.
+constexpr double kMostDoubtOnNoArabic = 20;
+
 // Both engines may have read the same ink: a Latin word takes the place of the Arabic letters under it when it is the
 // surer reading, and is left out otherwise. A word that covers none of them by half but overlaps the Arabic letters on
-// both of its sides was read from the ink of a joined Arabic word, which the Arabic reading already holds, and is left
-// out too. Marks the Arabic letters that it replaces.
+// both of its sides, or that the Latin engine doubts, was read from the ink of a joined Arabic word, which the Arabic
+// reading already holds, and is left out too. Marks the Arabic letters that it replaces.
 bool TakesThePlace(const CLetterCont& arabic, const Run& line, const CLetterCont& latin, const Run& word,
                    std::vector<bool>& replaced) {
   std::vector<int> under, word_letters;
@@ -111,7 +117,8 @@ bool TakesThePlace(const CLetterCont& arabic, const Run& line, const CLetterCont
   for (int i = word.first; i <= word.last; ++i) {
     if (!IsSpace(latin[i])) word_letters.push_back(i);
   }
-  if (under.empty() && overlaps_left && overlaps_right) return false;
+  const bool on_arabic_ink = overlaps_left && overlaps_right;
+  if (under.empty() && (on_arabic_ink || MeanUncertainty(latin, word_letters) > kMostDoubtOnNoArabic)) return false;
   if (!under.empty() && MeanUncertainty(latin, word_letters) >= MeanUncertainty(arabic, under)) return false;
   for (const int i : under) replaced[i] = true;
   return true;
