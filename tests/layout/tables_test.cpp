@@ -5,6 +5,7 @@
 #include <velmora/zoning.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <optional>
 #include <random>
@@ -580,10 +581,12 @@ TEST_F(Tables, TheCellsOfARowAreReadInTheDirectionOfItsScript) {
     grid->SplitCells(false, 200, {});
     page.AttachTable2OCRZone(0, grid.release());
     const bool arabic = c.left_to_right.front() != u'a';
+    // The engine reads a line in the order of its script.
+    constexpr std::array kRightFirst = {1, 0}, kLeftFirst = {0, 1};
     CLetterCont& letters = page.GetLetters();
     for (const int row : {0, 1}) {
       const int top = 250 + 200 * row;
-      for (const int column : arabic ? std::initializer_list<int>{1, 0} : std::initializer_list<int>{0, 1}) {
+      for (const int column : arabic ? kRightFirst : kLeftFirst) {
         LETTER letter = MakeLetter(c.left_to_right[2 * row + column]);
         SetBox(letter, {200 + 400 * column, top, 240 + 400 * column, top + 40});
         letter.baseLine = static_cast<uint16_t>(top + 40);
