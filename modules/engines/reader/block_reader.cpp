@@ -229,6 +229,7 @@ class BlockReading {
     const std::vector<TextLine> lines = FindLines(FindBlobs(bilevel, std::span(&zone_area, 1)));
     const int first = letters_.Count();
     ReadBlock(image, sharper);
+    DropLinesOutsideTheZone(first);
     if (lines.size() == 1 && LinesReadSince(first) != 1) {
       const int again = letters_.Count();
       if (ReadAsRawLine(bilevel, image, zone_area, lines.front())) {
@@ -237,9 +238,13 @@ class BlockReading {
       }
     }
     if (lines.size() < 2) return;
+    // The lines were found on the bilevel image, which the block may not have been read from.
+    scale_ = 1.0 * image.Width() / bilevel.Width();
     bool added = false;
     for (const TextLine& line : lines) {
-      if (!HasLettersOn(line, bilevel, image, first)) added |= ReadAsRawLine(bilevel, image, zone_area, line);
+      if (IsInZone(line) && !HasLettersOn(line, first)) {
+        added |= ReadAsRawLine(bilevel, image, zone_area, line);
+      }
     }
     if (added) SortLinesFrom(first);
   }
@@ -250,9 +255,15 @@ class BlockReading {
     return lines;
   }
 
+  // The area read reaches past the zone, over the edges of the lines beside it, which their own zones read. On the
+  // bilevel image, as the next one.
+  bool IsInZone(const TextLine& line) const {
+    const POINT middle = Center(line.box);
+    return Contains(zone_.rect, POINT{ToPage(middle.x), ToPage(middle.y)});
+  }
+
   // Whether a letter read since `first` stands on the line.
-  bool HasLettersOn(const TextLine& line, const CImage& bilevel, const CImage& image, int first) {
-    scale_ = 1.0 * image.Width() / bilevel.Width();
+  bool HasLettersOn(const TextLine& line, int first) const {
     const int top = ToPage(line.box.top), bottom = ToPage(line.box.bottom);
     for (int i = first; i < letters_.Count(); ++i) {
       const LETTER& letter = letters_[i];
@@ -262,21 +273,42 @@ class BlockReading {
     return false;
   }
 
-  // The lines read since `first`, from top to bottom, by the middle of their letters.
-  void SortLinesFrom(int first) {
+  // The lines read since `first`, each with the letters it holds.
+  std::vector<std::vector<LETTER>> LinesSince(int first) const {
     std::vector<std::vector<LETTER>> lines;
     for (int i = first; i < letters_.Count(); ++i) {
       if (i == first || EndsLine(letters_[i - 1])) lines.emplace_back();
       lines.back().push_back(letters_[i]);
     }
-    const auto middle = [](const std::vector<LETTER>& line) {
-      int64_t sum = 0, count = 0;
-      for (const LETTER& letter : line) {
-        if (!IsSpace(letter)) sum += letter.top + letter.height / 2, ++count;
-      }
-      return count ? sum / count : 0;
-    };
-    std::ranges::stable_sort(lines, {}, middle);
+    return lines;
+  }
+
+  static int MiddleOf(const std::vector<LETTER>& line) {
+    int64_t sum = 0, count = 0;
+    for (const LETTER& letter : line) {
+      if (!IsSpace(letter)) sum += letter.top + letter.height / 2, ++count;
+    }
+    return count ? static_cast<int>(sum / count) : 0;
+  }
+
+  // The area read reaches past the zone and may cut through the edge of the line beside it, which its own zone reads
+  // whole; the recogniser reads such a strip as a line of stray letters.
+  void DropLinesOutsideTheZone(int first) {
+    int line_first = letters_.Count();
+    const std::vector<std::vector<LETTER>> lines = LinesSince(first);
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+      const int count = static_cast<int>(line->size());
+      line_first -= count;
+      const int middle = MiddleOf(*line);
+      if (middle < zone_.rect.top || middle >= zone_.rect.bottom) letters_.DeleteLetters(line_first, count);
+    }
+    first_of_line_ = letters_.Count();
+  }
+
+  // The lines read since `first`, from top to bottom, by the middle of their letters.
+  void SortLinesFrom(int first) {
+    std::vector<std::vector<LETTER>> lines = LinesSince(first);
+    std::ranges::stable_sort(lines, {}, MiddleOf);
     int place = first;
     for (const std::vector<LETTER>& line : lines) {
       for (const LETTER& letter : line) letters_[place++] = letter;
