@@ -221,7 +221,8 @@ class BlockReading {
 
   // The recogniser's block layout passes over some joined right-to-left lines, most of all a line alone in its zone,
   // which it may also break into pieces that it reads as lines of their own. Such a line is read again as a line,
-  // and so is each line of a larger zone that the block reading left without letters.
+  // and so is each line of a larger zone that the block reading left without letters. What the block reading found
+  // on the edge of a neighbouring zone's line is dropped.
   void ReadRightToLeft(const CImage& bilevel, const CImage& image, const CImage* sharper) {
     scale_ = 1.0 * image.Width() / bilevel.Width();
     const RECT zone_area = Intersection(AreaOnImage(bilevel), bilevel.Bounds());
@@ -255,8 +256,8 @@ class BlockReading {
     return lines;
   }
 
-  // The area read reaches past the zone, over the edges of the lines beside it, which their own zones read. On the
-  // bilevel image, as the next one.
+  // Whether the middle of a line found on the bilevel image lies in the zone: the area searched for lines reaches past
+  // the zone, over the edges of the lines beside it, which their own zones read.
   bool IsInZone(const TextLine& line) const {
     const POINT middle = Center(line.box);
     return Contains(zone_.rect, POINT{ToPage(middle.x), ToPage(middle.y)});
