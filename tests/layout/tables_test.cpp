@@ -5,6 +5,7 @@
 #include <velmora/zoning.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <optional>
 #include <random>
@@ -560,6 +561,48 @@ TEST_F(Tables, OnAPdfPageTheRotatedTextPassDropsOnlyTheGridsItFoundItself) {
   EXPECT_EQ(FindRotatedCells(*page, REC_OK, cells), REC_OK);
   EXPECT_NE(page->OCRZone(count - 2)->table, nullptr) << "a grid of the rules stays";
   EXPECT_EQ(page->OCRZone(count - 1)->table, nullptr) << "a found grid without turned text goes";
+}
+
+// The cells of a row are read from the right in a table of Arabic, and from the left in one of Latin letters. The
+// engine reads each line across both cells in its own order.
+TEST_F(Tables, TheCellsOfARowAreReadInTheDirectionOfItsScript) {
+  struct Case {
+    std::u16string left_to_right;  // the words of the top row's cells, then of the bottom row's, from the left
+    std::u16string read;
+  };
+  for (const Case& c : {Case{u"\u0628\u062A\u062C\u062F", u"\u062A\u0628\u062F\u062C"}, Case{u"abcd", u"abcd"}}) {
+    CPage page;
+    CZone zone;
+    zone.type = ZT_TABLE;
+    zone.rect = {100, 200, 900, 600};
+    ASSERT_TRUE(page.InsertOCRZone(0, zone));
+    auto grid = ImgNewTable({800, 400}, {300, 300}, 8);
+    grid->SplitCells(true, 400, {});
+    grid->SplitCells(false, 200, {});
+    page.AttachTable2OCRZone(0, grid.release());
+    const bool arabic = c.left_to_right.front() != u'a';
+    // The engine reads a line in the order of its script.
+    constexpr std::array kRightFirst = {1, 0}, kLeftFirst = {0, 1};
+    CLetterCont& letters = page.GetLetters();
+    for (const int row : {0, 1}) {
+      const int top = 250 + 200 * row;
+      for (const int column : arabic ? kRightFirst : kLeftFirst) {
+        LETTER letter = MakeLetter(c.left_to_right[2 * row + column]);
+        SetBox(letter, {200 + 400 * column, top, 240 + 400 * column, top + 40});
+        letter.baseLine = static_cast<uint16_t>(top + 40);
+        letter.textSize = 40;
+        letters.AddLetter(letter);
+        letters.AddSpace(Right(letter), 1, false);
+      }
+      letters.AddLineEnd();
+    }
+    ASSERT_TRUE(SortLettersByCells(page));
+    std::u16string read;
+    for (const LETTER& letter : letters) {
+      if (letter.code != u' ') read += letter.code;
+    }
+    EXPECT_EQ(read, c.read);
+  }
 }
 
 // The caption of a pleading: the parties on the left, a column of parentheses, and the case on the right.

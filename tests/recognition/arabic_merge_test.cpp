@@ -80,6 +80,29 @@ TEST(LetterRunMerge, PutsLatinWordsIntoTheirArabicLines) {
   EXPECT_TRUE(EndsLine(merged.Last()));
 }
 
+// A Latin letter read from the seam of two joined Arabic letters covers neither by half: the Arabic reading holds that
+// ink already. One in the white between two Arabic words stays, unless the Latin engine doubts it.
+TEST(LetterRunMerge, LeavesOutALatinLetterOnTheSeamOfTwoArabicLettersOrInDoubtBetweenThem) {
+  struct Case {
+    int left, right;
+    uint8_t uncertainty;
+    std::u16string expected;
+  };
+  for (const Case& c : {Case{136, 176, 0, u"\u0628\u0627 "}, Case{150, 158, 0, u"\u0628l\u0627 "},
+                        Case{150, 158, 100, u"\u0628\u0627 "}}) {
+    CLetterCont arabic, latin, merged;
+    arabic.AddLetter(Letter(u'\u0628', 100, 140, kArabic));
+    arabic.AddLetter(Letter(u'\u0627', 170, 210, kArabic));
+    arabic.AddLineEnd();
+    LETTER lone = Letter(u'l', c.left, c.right);
+    lone.uncertainty = c.uncertainty;
+    latin.AddLetter(lone);
+    latin.AddLineEnd();
+    MergeLetterRuns(merged, arabic, latin);
+    EXPECT_EQ(TextOf(merged), c.expected) << c.left << " " << int{c.uncertainty};
+  }
+}
+
 class LatinScreening : public ::testing::Test {
  protected:
   LatinScreening() { page_.Attach(II_OCR, ToImage(Picture(1000, 500))); }

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "core/settings/keys/recognition.h"
+#include "engine/wrappers/arabic.h"
 #include "engine/wrappers/asian.h"
 #include "geometry/rect.h"
 #include "page/page.h"
@@ -219,6 +220,61 @@ TEST_F(ArabicImprovements, NeverMakeAPageWorse) {
     }
     sts_ImproveArabic.Set(true);
     EXPECT_LE(errors[true], errors[false]) << font << "\nwith: " << readings[true] << "\nwithout: " << readings[false];
+  }
+}
+
+// Paragraphs of five and six lines of right-to-left script, each judged as the module reads it alone or on the
+// default road. Each Noto Sans Arabic line stands alone in its zone, where the recogniser's block layout can read
+// nothing of it, and the recogniser gives the reh of one word a box that holds the waw's ink; at 16 points the Latin
+// engine reads an "O", which it doubts, where the recogniser's boxes leave a final teh under no Arabic letter. On the
+// Kufi page the Latin engine reads a letter from the seam of two joined Arabic letters, and the block layout breaks
+// the lone first Amiri line into pieces. The FreeSerif Hebrew zones lie so close that the area read around the first
+// cuts through the top of the next one's first line.
+struct RightToLeftParagraph {
+  const char* font;
+  int points;
+  const char* text;
+  bool improved;  // with the Arabic improvements and the Latin run
+  LANGUAGES language = LANG_ARA;
+  const char* tesseract = "ara";
+};
+
+constexpr char kMarketText[] =
+    "خرجت الأم إلى السوق لشراء الخضار والفاكهة\nواشترت البرتقال والتفاح من بائع قديم\n"
+    "وكان الجو حارا فجلست تحت شجرة كبيرة\nثم رجعت إلى المنزل قبل غروب الشمس\n"
+    "وطبخت طعام العشاء لأولادها الصغار\nوبعد العشاء قرأ الأب قصة جميلة";
+constexpr char kLetterText[] =
+    "كتب الطالب رسالة طويلة إلى صديقه في القاهرة\nوذكر فيها أخبار المدينة والجامعة الجديدة\n"
+    "وقال إن الامتحانات ستبدأ بعد أسبوعين\nوإنه يقرأ كل يوم في المكتبة حتى المساء\n"
+    "وفي آخر الرسالة سأل عن أهله وأصحابه";
+constexpr char kClassText[] =
+    "המורה כתבה על הלוח את שיעורי הבית\nוהתלמידים העתיקו אותם למחברות שלהם\n"
+    "בהפסקה שיחקו הילדים בחצר בית הספר\nואחר כך חזרו לכיתה ללמוד חשבון\nבסוף היום כולם הלכו הביתה ברגל";
+
+class RightToLeftParagraphs : public ScriptReading {};
+
+TEST_F(RightToLeftParagraphs, ReadAsWellAsTheCommandLine) {
+  const RightToLeftParagraph paragraphs[] = {
+      {"Noto Sans Arabic", 14, kMarketText, false},
+      {"Noto Sans Arabic", 14, kMarketText, true},
+      {"Noto Sans Arabic", 16, kMarketText, true},
+      {"Noto Kufi Arabic", 14, kMarketText, true},
+      {"Amiri", 14, kLetterText, true},
+      {"FreeSerif", 16, kClassText, true, LANG_HEB, "heb"},
+  };
+  for (const RightToLeftParagraph& paragraph : paragraphs) {
+    const Script drawn = {"RightToLeft", paragraph.language, paragraph.font, paragraph.text, paragraph.tesseract};
+    const std::string image = Draw(drawn, Format("--ptsize %d --xsize 2480 --ysize 1600", paragraph.points).c_str());
+    sts_ImproveArabic.Set(paragraph.improved);
+    sts_ImproveLatinforArabic.Set(paragraph.improved ? LATIN_AUTO : LATIN_NO);
+    const HPAGE page = Load(image, drawn);
+    const std::string read = ReadPage(page, drawn), command_line = TesseractReading(drawn, image);
+    kRecFreeImg(page);
+    sts_ImproveArabic.Set(true);
+    sts_ImproveLatinforArabic.Set(LATIN_AUTO);
+    EXPECT_LE(CharacterErrors(read, paragraph.text), CharacterErrors(command_line, paragraph.text))
+        << paragraph.font << " " << paragraph.points << (paragraph.improved ? ", improved" : "") << "\nread: " << read
+        << "\ncommand line: " << command_line;
   }
 }
 

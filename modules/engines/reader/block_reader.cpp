@@ -46,6 +46,10 @@ constexpr double kPerThousand = 1000;
 constexpr double kZoneMarginInches = 0.1;
 // The side of the square of the page that orientation is judged on.
 constexpr int kSampleInches = 3;
+// The white left around a line read without the recogniser's layout: at the sides in pixels, above and below in
+// median heights of the line's letters.
+constexpr int kRawLineSideBorder = 8;
+constexpr double kRawLineBorderPerHeight = 0.5;
 // How many points of mean confidence a turned reading must gain over the upright one.
 constexpr int kClearlyBetter = 10;
 
@@ -200,23 +204,132 @@ class BlockReading {
   // `sharper` is the same page in gray or at a higher resolution, or null: the OCR image may have been scaled down for
   // the engines that read blobs, and the recogniser reads large script better at the size that it was printed.
   void Read(const CImage& image, const CImage* sharper) {
-    if (reads_lines_ && ReadAsOneLine(sharper && sharper->GetBitsPerPixel() == 1 ? *sharper : image, image)) return;
+    const CImage& bilevel = sharper && sharper->GetBitsPerPixel() == 1 ? *sharper : image;
+    if (reads_lines_ && ReadAsOneLine(bilevel, image)) return;
+    if (!vertical_ && !reads_lines_) return ReadRightToLeft(bilevel, image, sharper);
+    ReadBlock(image, sharper);
+  }
+
+ private:
+  void ReadBlock(const CImage& image, const CImage* sharper) {
     const CImage& source = sharper ? *sharper : image;
     scale_ = 1.0 * image.Width() / source.Width();
     const GrayArea area(source, AreaOnImage(source));
     if (area.pixels.empty()) return;
-    const Borrowed api(languages_, vertical_ ? tesseract::PSM_SINGLE_BLOCK_VERT_TEXT : tesseract::PSM_SINGLE_BLOCK);
+    ReadArea(area, vertical_ ? tesseract::PSM_SINGLE_BLOCK_VERT_TEXT : tesseract::PSM_SINGLE_BLOCK);
+  }
+
+  // The recogniser's block layout passes over some joined right-to-left lines, most of all a line alone in its zone,
+  // which it may also break into pieces that it reads as lines of their own. Such a line is read again as a line,
+  // and so is each line of a larger zone that the block reading left without letters. What the block reading found
+  // on the edge of a neighbouring zone's line is dropped.
+  void ReadRightToLeft(const CImage& bilevel, const CImage& image, const CImage* sharper) {
+    scale_ = 1.0 * image.Width() / bilevel.Width();
+    const RECT zone_area = Intersection(AreaOnImage(bilevel), bilevel.Bounds());
+    if (IsEmpty(zone_area)) return;
+    const std::vector<TextLine> lines = FindLines(FindBlobs(bilevel, std::span(&zone_area, 1)));
+    const int first = letters_.Count();
+    ReadBlock(image, sharper);
+    DropLinesOutsideTheZone(first);
+    if (lines.size() == 1 && LinesReadSince(first) != 1) {
+      const int again = letters_.Count();
+      if (ReadAsRawLine(bilevel, image, zone_area, lines.front())) {
+        letters_.DeleteLetters(first, again - first);
+        first_of_line_ = letters_.Count();
+      }
+    }
+    if (lines.size() < 2) return;
+    // The lines were found on the bilevel image, which the block may not have been read from.
+    scale_ = 1.0 * image.Width() / bilevel.Width();
+    bool added = false;
+    for (const TextLine& line : lines) {
+      if (IsInZone(line) && !HasLettersOn(line, first)) {
+        added |= ReadAsRawLine(bilevel, image, zone_area, line);
+      }
+    }
+    if (added) SortLinesFrom(first);
+  }
+
+  int LinesReadSince(int first) const {
+    int lines = 0;
+    for (int i = first; i < letters_.Count(); ++i) lines += EndsLine(letters_[i]);
+    return lines;
+  }
+
+  // Whether the middle of a line found on the bilevel image lies in the zone: the area searched for lines reaches past
+  // the zone, over the edges of the lines beside it, which their own zones read.
+  bool IsInZone(const TextLine& line) const {
+    const POINT middle = Center(line.box);
+    return Contains(zone_.rect, POINT{ToPage(middle.x), ToPage(middle.y)});
+  }
+
+  // Whether a letter read since `first` stands on the line.
+  bool HasLettersOn(const TextLine& line, int first) const {
+    const int top = ToPage(line.box.top), bottom = ToPage(line.box.bottom);
+    for (int i = first; i < letters_.Count(); ++i) {
+      const LETTER& letter = letters_[i];
+      const int middle = letter.top + letter.height / 2;
+      if (!IsSpace(letter) && middle >= top && middle < bottom) return true;
+    }
+    return false;
+  }
+
+  // The lines read since `first`, each with the letters it holds.
+  std::vector<std::vector<LETTER>> LinesSince(int first) const {
+    std::vector<std::vector<LETTER>> lines;
+    for (int i = first; i < letters_.Count(); ++i) {
+      if (i == first || EndsLine(letters_[i - 1])) lines.emplace_back();
+      lines.back().push_back(letters_[i]);
+    }
+    return lines;
+  }
+
+  static int MiddleOf(const std::vector<LETTER>& line) {
+    int64_t sum = 0, count = 0;
+    for (const LETTER& letter : line) {
+      if (!IsSpace(letter)) sum += letter.top + letter.height / 2, ++count;
+    }
+    return count ? static_cast<int>(sum / count) : 0;
+  }
+
+  // The area read reaches past the zone and may cut through the edge of the line beside it, which its own zone reads
+  // whole; the recogniser reads such a strip as a line of stray letters.
+  void DropLinesOutsideTheZone(int first) {
+    int line_first = letters_.Count();
+    const std::vector<std::vector<LETTER>> lines = LinesSince(first);
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+      const int count = static_cast<int>(line->size());
+      line_first -= count;
+      const int middle = MiddleOf(*line);
+      if (middle < zone_.rect.top || middle >= zone_.rect.bottom) letters_.DeleteLetters(line_first, count);
+    }
+    first_of_line_ = letters_.Count();
+  }
+
+  // The lines read since `first`, from top to bottom, by the middle of their letters.
+  void SortLinesFrom(int first) {
+    std::vector<std::vector<LETTER>> lines = LinesSince(first);
+    std::ranges::stable_sort(lines, {}, MiddleOf);
+    int place = first;
+    for (const std::vector<LETTER>& line : lines) {
+      for (const LETTER& letter : line) letters_[place++] = letter;
+    }
+  }
+
+  // False when the recogniser found nothing in the area.
+  bool ReadArea(const GrayArea& area, tesseract::PageSegMode mode) {
+    const Borrowed api(languages_, mode);
     area.Show(*api);
-    if (api->Recognize(nullptr) != 0) return;
+    if (api->Recognize(nullptr) != 0) return false;
     const std::unique_ptr<tesseract::ResultIterator> result(api->GetIterator());
-    if (!result || result->Empty(RIL_SYMBOL)) return;
+    if (!result || result->Empty(RIL_SYMBOL)) return false;
     origin_ = {area.box.left, area.box.top};
     do AddSymbol(*result);
     while (result->Next(RIL_SYMBOL));
     EndLine();
+    return true;
   }
 
- private:
   // The zone on an image of `scale_` pixels to one of the OCR image. Zones are cut close around the main body of the
   // letters, and the marks above and below them, or a small full stop at the end of a line, may fall just outside.
   RECT AreaOnImage(const CImage& source) const {
@@ -239,6 +352,19 @@ class BlockReading {
     const std::vector<Symbol> symbols = ReadLine(line, {.languages = languages_}, Rendering::kPlain, {});
     if (!symbols.empty()) AddLine(line, symbols);
     return true;
+  }
+
+  // Reads a line without the recogniser's layout, framed around the line's own ink: with the zone's wider margins the
+  // recogniser reads the white beside the line as a full stop. The boxes of the letters are the recogniser's own, as
+  // those of a block reading. False when it found nothing.
+  bool ReadAsRawLine(const CImage& bilevel, const CImage& image, const RECT& zone_area, const TextLine& line) {
+    scale_ = 1.0 * image.Width() / bilevel.Width();
+    const RECT& ink = line.box;
+    const int above_and_below = static_cast<int>(std::lround(kRawLineBorderPerHeight * line.size));
+    const GrayArea framed(bilevel,
+                          Intersection(zone_area, {ink.left - kRawLineSideBorder, ink.top - above_and_below,
+                                                   ink.right + kRawLineSideBorder, ink.bottom + above_and_below}));
+    return !framed.pixels.empty() && ReadArea(framed, tesseract::PSM_RAW_LINE);
   }
 
   // The letters of a line read by the line recogniser, in reading order, with the line's own baseline and size.

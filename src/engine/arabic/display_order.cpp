@@ -55,6 +55,9 @@ void TurnLine(std::span<LETTER> line) {
 }
 
 void SortLineByPlace(std::span<LETTER> line) {
+  // A line of right-to-left letters alone is in reading order as the engine gives it. Its boxes are the recogniser's
+  // estimates, and a joined letter's box can reach over the next word, so the places would misorder it.
+  if (std::ranges::none_of(line, IsLeftToRight)) return TurnLine(line);
   ReorderLine(line, [](std::span<LETTER> sorted) {
     // Right to left as read first, so that letters at one place keep their reading order turned.
     std::ranges::reverse(sorted);

@@ -557,10 +557,23 @@ class LetterFixer {
     return RehWawDalZain(i);
   }
 
-  // Reh, waw, dal and zain among themselves; a reh with a dot of its own above is a zain and no reh.
+  // Whether half the letter's box or more is shared with the box of the letter beside it. The recogniser's boxes of
+  // joined letters are estimates, and such a box may hold the neighbour's ink rather than the letter's own.
+  bool SharesItsBox(int i) {
+    const LETTER& letter = At(i);
+    for (const int beside : {i - 1, i + 1}) {
+      if (beside < 0 || beside >= letters_.Count() || IsSpace(At(beside))) continue;
+      const int shared = std::min(Right(letter), Right(At(beside))) - std::max(letter.left, At(beside).left);
+      if (2 * shared >= letter.width) return true;
+    }
+    return false;
+  }
+
+  // Reh, waw, dal and zain among themselves; a reh with a dot of its own above is a zain and no reh. These four differ
+  // in little but their shape, so a letter whose box may hold its neighbour's ink keeps the recogniser's reading.
   bool RehWawDalZain(int i) {
     const char16_t c = Code(i);
-    if (!In(u"\u0624\u062F\u0630\u0631\u0632\u0648", c)) return false;
+    if (!In(u"\u0624\u062F\u0630\u0631\u0632\u0648", c) || SharesItsBox(i)) return false;
     const RECT box = Box(At(i));
     const PATCHANSWER reh = Classify(box, patches_reh), reh_waw = Classify(box, patches_reh_waw_b);
     const PATCHANSWER zain = Classify(box, patches_zain);
@@ -630,7 +643,7 @@ class LetterFixer {
         if (dq < df && dq < dn) return At(i).code = kQaf, true;
       }
     }
-    if (c == kThal || c == kReh) {
+    if ((c == kThal || c == kReh) && !SharesItsBox(i)) {
       const uint16_t drw = OwnDistance(i, patches_reh_waw_b);
       if (drw < kNoPatchDistance && drw < OwnDistance(i, patches_reh)) At(i).code = kWaw;
       if (Code(i) == kReh && OwnMatch(i, patches_comma)) At(i).code = u',';

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <numeric>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/tunables/tunable.h"
@@ -11,6 +13,7 @@
 #include "page/page.h"
 #include "page/table/table.h"
 #include "page/zones/zone.h"
+#include "support/unicode.h"
 
 namespace velmora {
 namespace {
@@ -66,15 +69,31 @@ bool BaselinesAgree(const LetterSegment& left, const LetterSegment& right) {
   return std::min(left.text_height, right.text_height) >= step + step / 2;
 }
 
+// Whether more of the letters are written right to left than left to right.
+bool IsRightToLeftText(std::span<const LETTER> letters) {
+  int balance = 0;
+  for (const LETTER& letter : letters) {
+    const BidiClass direction = bidiclass_uni(letter.code);
+    if (direction == BidiClass::kRightToLeft || direction == BidiClass::kArabicLetter) ++balance;
+    if (direction == BidiClass::kLeftToRight) --balance;
+  }
+  return balance > 0;
+}
+
+// A table of right-to-left text is read from its right: the cells of a row from right to left, and the pieces of a
+// line in a cell too. Its pieces are measured from the right edge, so that the line order stays the same.
 class TableSorter {
  public:
-  TableSorter(const CZone& zone, std::span<LETTER> letters) : zone_(zone), letters_(letters) {}
+  TableSorter(const CZone& zone, std::span<LETTER> letters)
+      : zone_(zone), letters_(letters), right_to_left_(IsRightToLeftText(letters)) {}
 
   bool Sort(std::span<int> per_letter) {
     if (!CellOf(letters_.front())) return false;
     CutSegments();
-    std::ranges::stable_sort(segments_, {}, [](const LetterSegment& segment) {
-      return std::pair(segment.cell, segment.start_baseline + segment.end_baseline);
+    const std::vector<int> ranks = CellRanks();
+    std::ranges::stable_sort(segments_, {}, [&](const LetterSegment& segment) {
+      const int rank = segment.cell < std::ssize(ranks) ? ranks[segment.cell] : segment.cell;
+      return std::pair(rank, segment.start_baseline + segment.end_baseline);
     });
     FormLines();
     Reorder(letters_);
@@ -84,6 +103,20 @@ class TableSorter {
 
  private:
   using Place = std::vector<LetterSegment>::iterator;
+
+  // The place of each cell in reading order: its number, or from a right-to-left table's top right row by row.
+  std::vector<int> CellRanks() const {
+    std::vector<int> cells(static_cast<size_t>(zone_.table->GetCellNumber()));
+    std::iota(cells.begin(), cells.end(), 0);
+    if (!right_to_left_) return cells;
+    std::ranges::stable_sort(cells, {}, [&](int cell) {
+      const RECT& rect = *zone_.table->GetCellRect(cell);
+      return std::pair(rect.top, -rect.right);
+    });
+    std::vector<int> ranks(cells.size());
+    for (size_t rank = 0; rank < cells.size(); ++rank) ranks[cells[rank]] = static_cast<int>(rank);
+    return ranks;
+  }
 
   std::optional<int> CellOf(const LETTER& letter) const {
     if (test_sort_all) return 0;
@@ -113,7 +146,15 @@ class TableSorter {
       letter.cellIndex = static_cast<uint16_t>(segment.cell);
       SetLayout(letter, POS_IN_TABLE);
     }
-    for (LetterSegment& segment : segments_) Measure(segment, letters_.subspan(segment.first, segment.count));
+    for (LetterSegment& segment : segments_) {
+      Measure(segment, letters_.subspan(segment.first, segment.count));
+      if (right_to_left_) segment = Mirrored(segment);
+    }
+  }
+
+  static LetterSegment Mirrored(LetterSegment segment) {
+    segment.left = -std::exchange(segment.right, -segment.left);
+    return segment;
   }
 
   void FormLines() {
@@ -141,6 +182,8 @@ class TableSorter {
     if (has_left && (segment->left + kOverlap < place[-1].right || !BaselinesAgree(place[-1], *segment))) return false;
     if (has_right && !BaselinesAgree(*segment, *place)) return false;
     std::rotate(place, segment, segment + 1);
+    // The spaces of right-to-left lines keep the places that the engine gave them.
+    if (right_to_left_) return true;
     if (has_right) StretchSpace(place[0], place[1]);
     if (has_left) StretchSpace(place[-1], place[0]);
     return true;
@@ -172,6 +215,7 @@ class TableSorter {
 
   const CZone& zone_;
   std::span<LETTER> letters_;
+  const bool right_to_left_;
   std::vector<LetterSegment> segments_;
 };
 

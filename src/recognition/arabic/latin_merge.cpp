@@ -87,21 +87,38 @@ double MeanUncertainty(const CLetterCont& letters, const std::vector<int>& index
   return indexes.empty() ? 0 : sum / static_cast<double>(indexes.size());
 }
 
+int HorizontalOverlap(const LETTER& letter, const RECT& box) {
+  return std::min(Right(letter), static_cast<int>(box.right)) -
+         std::max(static_cast<int>(letter.left), static_cast<int>(box.left));
+}
+
+// The uncertainty grade above which a Latin word that covers no Arabic letter is taken for the Latin engine's reading
+// of Arabic ink. On Arabic pages the Latin words of the page read at grades below 5, and what the Latin engine reads
+// from Arabic letters at 35 and above, mostly 100; the recogniser's boxes of joined letters are estimates, and leave
+// some of the Arabic ink under no Arabic letter.
+constexpr double kMostDoubtOnNoArabic = 20;
+
 // Both engines may have read the same ink: a Latin word takes the place of the Arabic letters under it when it is the
-// surer reading, and is left out otherwise. Marks the Arabic letters that it replaces.
+// surer reading, and is left out otherwise. A word that covers none of them by half but overlaps the Arabic letters on
+// both of its sides, or that the Latin engine doubts, was read from the ink of a joined Arabic word, which the Arabic
+// reading already holds, and is left out too. Marks the Arabic letters that it replaces.
 bool TakesThePlace(const CLetterCont& arabic, const Run& line, const CLetterCont& latin, const Run& word,
                    std::vector<bool>& replaced) {
   std::vector<int> under, word_letters;
+  bool overlaps_left = false, overlaps_right = false;
   for (int i = line.first; i <= line.last; ++i) {
     const LETTER& letter = arabic[i];
     if (IsSpace(letter) || letter.width == 0) continue;
-    const int shared = std::min(Right(letter), static_cast<int>(word.box.right)) -
-                       std::max(static_cast<int>(letter.left), static_cast<int>(word.box.left));
+    const int shared = HorizontalOverlap(letter, word.box);
     if (2 * shared > letter.width) under.push_back(i);
+    if (shared <= 0) continue;
+    (CentreX(Box(letter)) <= CentreX(word.box) ? overlaps_left : overlaps_right) = true;
   }
   for (int i = word.first; i <= word.last; ++i) {
     if (!IsSpace(latin[i])) word_letters.push_back(i);
   }
+  const bool on_arabic_ink = overlaps_left && overlaps_right;
+  if (under.empty() && (on_arabic_ink || MeanUncertainty(latin, word_letters) > kMostDoubtOnNoArabic)) return false;
   if (!under.empty() && MeanUncertainty(latin, word_letters) >= MeanUncertainty(arabic, under)) return false;
   for (const int i : under) replaced[i] = true;
   return true;
