@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/settings/keys/process.h"
+#include "engine/spell_setup.h"
 #include "engines/reader/reader.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
@@ -66,6 +67,23 @@ class Rereading : public ::testing::Test {
     }
   }
 
+  // Leaves the letters of a word as they are, with the given doubt and, on its first letter, the given characters
+  // that the recogniser considered beside it.
+  static void Doubt(CLetterCont& letters, int line, int word, int uncertainty, std::u16string_view alternatives) {
+    word += line * kWordsPerLine;
+    int at = 0;
+    bool first = true;
+    for (LETTER& letter : letters) {
+      if (IsSpace(letter)) {
+        ++at;
+      } else if (at == word) {
+        letter.uncertainty = static_cast<uint8_t>(uncertainty);
+        if (!std::exchange(first, false)) continue;
+        for (const char16_t& alternative : alternatives) letters.AddChoice(letter, {&alternative, 1});
+      }
+    }
+  }
+
   // The lines as they are drawn, with the words of those given spoilt.
   static std::string Lines(std::initializer_list<std::pair<int, std::string_view>> spoilt) {
     std::string text;
@@ -117,6 +135,27 @@ TEST_F(Rereading, TheTradeOffSetsHowDoubtfulAWordMustBe) {
     EXPECT_EQ(TextOf(letters), text);
     EXPECT_EQ(letters.Validate(), CLetterCont::kValid);
   }
+}
+
+// With a dictionary at hand, a word in doubt that it knows is taken as it was read, unless the recogniser wavered
+// between several characters in it.
+TEST_F(Rereading, ADoubtfulWordThatTheDictionaryKnowsIsReadAgainOnlyWhereTheRecogniserWavered) {
+  ASSERT_EQ(kRecSetSpellLanguage(0, LANG_ENG), REC_OK);
+  ASSERT_EQ(SetUpSpell(*page), REC_OK);
+  ASSERT_NE(page->GetHCHK(), nullptr);
+  // In each line a sure but wrong word, which a reading of the whole line mends, beside a word in doubt.
+  for (int line = 0; line < 3; ++line) Spoil(reference, line, 0, 0);
+  Doubt(reference, 0, 1, 30, u"");     // known, and nothing else considered
+  Doubt(reference, 1, 1, 30, u"aeo");  // known, but the recogniser wavered
+  Spoil(reference, 2, 1, 30);          // no word of the language
+  CLetterCont letters;
+  const Request request = {.module = RM_PLIXFONT_ZLT,
+                           .rendering = Rendering::kRescaled,
+                           .references = {&reference},
+                           .reread = Reread::kDoubtfulLines};
+  ASSERT_EQ(Read(request, letters), REC_OK);
+  EXPECT_EQ(TextOf(letters), Lines({{0, "xxxxx brown foxes jumped over lazy dogs"}}));
+  kRecSetSpellLanguage(0, LANG_AUTO);
 }
 
 TEST_F(Rereading, OnlyTheLinesOnWhichTwoReferencesDifferAreReadAgain) {

@@ -11,6 +11,7 @@
 #include <malloc.h>
 #endif
 
+#include "engine/user_dictionary.h"
 #include "engines/reader/idle_cores.h"
 #include "engines/reader/line_reader.h"
 #include "engines/reader/references.h"
@@ -143,11 +144,16 @@ class PageReading {
       return compare ? DisputedWords(job.copied, references_[1].Find(zone, job.line), Doubt::kMuch)
                      : DoubtfulWords(job.copied, Doubt::kMuch);
     }
-    // Where a second reading shows the disputes, any letter with an alternative is worth a look. With the first
-    // reading alone, alternatives mark most words, and reading those again rarely changes them: there only the
-    // letters graded unsure are read again.
-    return compare ? DisputedWords(job.copied, references_[1].Find(zone, job.line), Doubt::kSome)
-                   : DoubtfulWords(job.copied, Doubt::kGraded);
+    // Where a second reading shows the disputes, any letter with an alternative is worth a look.
+    if (compare) return DisputedWords(job.copied, references_[1].Find(zone, job.line), Doubt::kSome);
+    // With the first reading alone, alternatives mark most words, and reading those again rarely changes them: there
+    // only the words graded unsure are read again. Of those, a word that the dictionary knows and on which the
+    // recogniser hardly wavered mostly comes back as it was, and is spoilt by the vote about as often as mended.
+    std::vector<Words> words = DoubtfulWords(job.copied, Doubt::kGraded);
+    std::erase_if(words, [&](const Words& word) {
+      return !Wavers(job.copied, word) && ZoneAcceptsWord(page_, zone, TextOf(job.copied, word));
+    });
+    return words;
   }
 
   RECERR ReadLines() {

@@ -8,6 +8,8 @@ namespace {
 // Uncertainty grades of a letter. A sure word scores below 10 and nonsense above 70.
 constexpr int kDoubtfulGrade = 25;
 constexpr int kHopelessGrade = 50;
+// Alternatives over the letters of a word that make it waver.
+constexpr int kWaveringAlternatives = 3;
 
 // The runs of letters between spaces.
 std::vector<Words> WordsOf(std::span<const LETTER> line) {
@@ -76,6 +78,18 @@ std::vector<Words> DoubtfulWords(std::span<const LETTER> line, Doubt doubt) {
   std::vector<Words> words = WordsOf(line);
   std::erase_if(words, [&](const Words& word) { return !IsDoubtful(line, word, doubt); });
   return words;
+}
+
+bool Wavers(std::span<const LETTER> line, const Words& word) {
+  int alternatives = 0;
+  for (const LETTER& letter : line.subspan(word.first, word.last + 1 - word.first)) alternatives += letter.cntChoices;
+  return alternatives >= kWaveringAlternatives;
+}
+
+std::u16string TextOf(std::span<const LETTER> line, const Words& word) {
+  std::u16string text;
+  for (const LETTER& letter : line.subspan(word.first, word.last + 1 - word.first)) text += letter.code;
+  return text;
 }
 
 std::vector<Words> DisputedWords(std::span<const LETTER> first, std::span<const LETTER> second, Doubt doubt) {

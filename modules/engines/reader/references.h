@@ -2,6 +2,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <vector>
 
 #include "engines/reader/lines.h"
@@ -43,6 +44,13 @@ enum class Doubt {
 
 // The words of which the reference is not sure.
 std::vector<Words> DoubtfulWords(std::span<const LETTER> line, Doubt doubt);
+
+// Whether the recogniser weighed several other characters over the letters of a word. Such a word is often misread
+// even where what was read is a word of the language.
+bool Wavers(std::span<const LETTER> line, const Words& word);
+
+// The characters of a word, as the dictionary takes them.
+std::u16string TextOf(std::span<const LETTER> line, const Words& word);
 
 // The words of `first` that `second` reads otherwise, where `first` has some doubt about them (kSome: any word).
 std::vector<Words> DisputedWords(std::span<const LETTER> first, std::span<const LETTER> second, Doubt doubt);
