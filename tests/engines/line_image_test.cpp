@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <random>
 
 #include "engines/reader/blobs.h"
 #include "engines/reader/lines.h"
@@ -53,6 +55,83 @@ TEST(LineImage, SmoothingSoftensTheEdgesAndKeepsTheInk) {
   EXPECT_EQ(row[9], row[14]);
   EXPECT_EQ(row[4], 255);
   EXPECT_EQ(row[20], 255);
+}
+
+LineImage RandomPicture(int width, int height, bool bilevel, unsigned seed) {
+  std::mt19937 random(seed);
+  LineImage image(width, height);
+  for (uint8_t& gray : image.pixels) gray = bilevel ? (random() % 3 ? 255 : 0) : static_cast<uint8_t>(random());
+  image.bilevel = bilevel;
+  return image;
+}
+
+// The mean of each rectangle that a pixel of the smaller picture covers, summed over the area in one go.
+uint8_t PlainAreaMean(const LineImage& image, double scale, int x, int y) {
+  double sum = 0, area = 0;
+  for (int row = static_cast<int>(y / scale); row < image.height && row < (y + 1) / scale; ++row) {
+    const double high = std::min<double>(row + 1, (y + 1) / scale) - std::max<double>(row, y / scale);
+    for (int column = static_cast<int>(x / scale); column < image.width && column < (x + 1) / scale; ++column) {
+      const double wide = std::min<double>(column + 1, (x + 1) / scale) - std::max<double>(column, x / scale);
+      sum += high * wide * image.Row(row)[column];
+      area += high * wide;
+    }
+  }
+  return static_cast<uint8_t>(area > 0 ? sum / area + 0.5 : 255);
+}
+
+// A Gaussian blur worked out pixel by pixel with the same whole-number weights, and divided as it goes.
+LineImage PlainSmoothed(const LineImage& image, double sigma) {
+  const int reach = std::max(static_cast<int>(std::ceil(3 * sigma)), 1);
+  std::vector<double> shares;
+  for (int i = -reach; i <= reach; ++i) shares.push_back(std::exp(-0.5 * i * i / (sigma * sigma)));
+  double share_sum = 0;
+  for (const double share : shares) share_sum += share;
+  std::vector<int> weights;
+  int sum = 0;
+  for (const double share : shares)
+    sum += weights.emplace_back(static_cast<int>(std::lround(1024 * share / share_sum)));
+  const auto pass = [&](const LineImage& source, int dx, int dy) {
+    LineImage target = source;
+    for (int y = 0; y < source.height; ++y) {
+      for (int x = 0; x < source.width; ++x) {
+        int total = sum / 2;
+        for (int k = -reach; k <= reach; ++k) {
+          const int column = std::clamp(x + k * dx, 0, source.width - 1),
+                    row = std::clamp(y + k * dy, 0, source.height - 1);
+          total += weights[k + reach] * source.Row(row)[column];
+        }
+        target.Row(y)[x] = static_cast<uint8_t>(total / sum);
+      }
+    }
+    return target;
+  };
+  return pass(pass(image, 1, 0), 0, 1);
+}
+
+// The fast forms work on whole rows at once; they must give what the plain forms give, on pictures of every kind.
+TEST(LineImage, ShrinkingAndSmoothingGiveWhatThePlainFormsGive) {
+  struct Case {
+    int width, height, target_height;
+    bool bilevel;
+  };
+  for (const Case& c :
+       {Case{9, 8, 4, false}, Case{613, 139, 36, true}, Case{250, 70, 36, false}, Case{41, 37, 36, true}}) {
+    const LineImage image = RandomPicture(c.width, c.height, c.bilevel, c.width);
+    const std::optional<LineImage> small = AtMostHigh(image, c.target_height);
+    ASSERT_TRUE(small);
+    const double scale = 1.0 * c.target_height / c.height;
+    int largest_difference = 0;
+    for (int y = 0; y < small->height; ++y) {
+      for (int x = 0; x < small->width; ++x)
+        largest_difference =
+            std::max(largest_difference, std::abs(small->Row(y)[x] - PlainAreaMean(image, scale, x, y)));
+    }
+    EXPECT_LE(largest_difference, 1) << c.width;  // the order of the sums may round a half either way
+    for (const double sigma : {0.6, 1.2, 2.4, 4.0}) {
+      const LineImage smooth = Smoothed(image, sigma), plain = PlainSmoothed(image, sigma);
+      EXPECT_EQ(smooth.pixels, plain.pixels) << c.width << " " << sigma;
+    }
+  }
 }
 
 // The share of the picture's height that lies above the first row with ink.

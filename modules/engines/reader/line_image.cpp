@@ -157,38 +157,60 @@ std::vector<int> GaussianWeights(double sigma) {
   return weights;
 }
 
+// Divides the convolution sums by their weights' sum with a multiplication and a shift, which runs many pixels at
+// once where a division runs one. Exact for every sum a picture can give: 255 times the weights, and the half added
+// for rounding.
+class WeightDivider {
+ public:
+  explicit WeightDivider(int32_t divisor)
+      : multiplier_(((uint64_t{1} << kShift) + static_cast<uint64_t>(divisor) - 1) / static_cast<uint64_t>(divisor)) {}
+  uint8_t operator()(int32_t sum) const {
+    return static_cast<uint8_t>((static_cast<uint64_t>(sum) * multiplier_) >> kShift);
+  }
+
+ private:
+  static constexpr int kShift = 40;
+  uint64_t multiplier_;
+};
+
 // Beyond the picture the nearest pixel repeats, which is paper in a framed line. The sums run along whole rows, where
 // the compiler can take many pixels at once.
 void ConvolveRows(std::span<const int> weights, const LineImage& source, LineImage& target) {
-  const int reach = static_cast<int>(weights.size()) / 2;
+  const int reach = static_cast<int>(weights.size()) / 2, width = source.width;
   const int32_t sum = std::accumulate(weights.begin(), weights.end(), 0);
-  std::vector<uint8_t> padded(source.width + 2 * reach);
-  std::vector<int32_t> sums(source.width);
+  const WeightDivider divide(sum);
+  std::vector<uint8_t> padded(width + 2 * reach);
+  std::vector<int32_t> sums(width);
   for (int y = 0; y < source.height; ++y) {
     const uint8_t* row = source.Row(y);
     std::fill_n(padded.begin(), reach, row[0]);
-    std::copy_n(row, source.width, padded.begin() + reach);
-    std::fill_n(padded.end() - reach, reach, row[source.width - 1]);
+    std::copy_n(row, width, padded.begin() + reach);
+    std::fill_n(padded.end() - reach, reach, row[width - 1]);
     std::ranges::fill(sums, sum / 2);
     for (size_t k = 0; k < weights.size(); ++k) {
       const uint8_t* shifted = padded.data() + k;
-      for (int x = 0; x < source.width; ++x) sums[x] += weights[k] * shifted[x];
+      const int32_t weight = weights[k];
+      for (int x = 0; x < width; ++x) sums[x] += weight * shifted[x];
     }
-    for (int x = 0; x < source.width; ++x) target.Row(y)[x] = static_cast<uint8_t>(sums[x] / sum);
+    uint8_t* out = target.Row(y);
+    for (int x = 0; x < width; ++x) out[x] = divide(sums[x]);
   }
 }
 
 void ConvolveColumns(std::span<const int> weights, const LineImage& source, LineImage& target) {
-  const int reach = static_cast<int>(weights.size()) / 2;
+  const int reach = static_cast<int>(weights.size()) / 2, width = source.width;
   const int32_t sum = std::accumulate(weights.begin(), weights.end(), 0);
-  std::vector<int32_t> sums(source.width);
+  const WeightDivider divide(sum);
+  std::vector<int32_t> sums(width);
   for (int y = 0; y < source.height; ++y) {
     std::ranges::fill(sums, sum / 2);
     for (int k = -reach; k <= reach; ++k) {
       const uint8_t* row = source.Row(std::clamp(y + k, 0, source.height - 1));
-      for (int x = 0; x < source.width; ++x) sums[x] += weights[k + reach] * row[x];
+      const int32_t weight = weights[k + reach];
+      for (int x = 0; x < width; ++x) sums[x] += weight * row[x];
     }
-    for (int x = 0; x < source.width; ++x) target.Row(y)[x] = static_cast<uint8_t>(sums[x] / sum);
+    uint8_t* out = target.Row(y);
+    for (int x = 0; x < width; ++x) out[x] = divide(sums[x]);
   }
 }
 
@@ -206,26 +228,40 @@ LineImage Smoothed(const LineImage& image, double sigma) {
 std::optional<LineImage> AtMostHigh(const LineImage& image, int height) {
   if (image.height <= height) return std::nullopt;
   const double scale = 1.0 * height / image.height;
-  LineImage target(std::max(static_cast<int>(image.width * scale), 1), height);
+  const int width = std::max(static_cast<int>(image.width * scale), 1);
+  LineImage target(width, height);
   target.bilevel = false;
   target.left = image.left;
   target.x_scale = image.x_scale * scale;
+  // The mean over a rectangle is the mean over its rows of the means along them, so the picture is first narrowed
+  // row by row, then lowered column by column.
   std::vector<Coverage> columns;
-  for (int x = 0; x < target.width; ++x) columns.push_back(CoverageOf(x / scale, (x + 1) / scale, image.width));
+  for (int x = 0; x < width; ++x) columns.push_back(CoverageOf(x / scale, (x + 1) / scale, image.width));
+  std::vector<float> narrowed(static_cast<size_t>(width) * image.height);
+  for (int y = 0; y < image.height; ++y) {
+    const uint8_t* row = image.Row(y);
+    float* out = narrowed.data() + static_cast<size_t>(y) * width;
+    for (int x = 0; x < width; ++x) {
+      double sum = 0, share_sum = 0;
+      for (size_t j = 0; j < columns[x].shares.size(); ++j) {
+        sum += columns[x].shares[j] * row[columns[x].first + j];
+        share_sum += columns[x].shares[j];
+      }
+      out[x] = static_cast<float>(share_sum > 0 ? sum / share_sum : 255);
+    }
+  }
+  std::vector<double> sums(width);
   for (int y = 0; y < height; ++y) {
     const Coverage rows = CoverageOf(y / scale, (y + 1) / scale, image.height);
-    for (int x = 0; x < target.width; ++x) {
-      double sum = 0, area = 0;
-      for (size_t i = 0; i < rows.shares.size(); ++i) {
-        const uint8_t* row = image.Row(rows.first + static_cast<int>(i));
-        for (size_t j = 0; j < columns[x].shares.size(); ++j) {
-          const double share = rows.shares[i] * columns[x].shares[j];
-          sum += share * row[columns[x].first + j];
-          area += share;
-        }
-      }
-      target.Row(y)[x] = static_cast<uint8_t>(area > 0 ? sum / area + 0.5 : 255);
+    std::ranges::fill(sums, 0.0);
+    double share_sum = 0;
+    for (size_t i = 0; i < rows.shares.size(); ++i) {
+      const float* row = narrowed.data() + static_cast<size_t>(rows.first + i) * width;
+      for (int x = 0; x < width; ++x) sums[x] += rows.shares[i] * row[x];
+      share_sum += rows.shares[i];
     }
+    for (int x = 0; x < width; ++x)
+      target.Row(y)[x] = static_cast<uint8_t>(share_sum > 0 ? sums[x] / share_sum + 0.5 : 255);
   }
   return target;
 }
