@@ -223,6 +223,29 @@ TEST_F(ArabicImprovements, NeverMakeAPageWorse) {
   }
 }
 
+// Thai stacks its tone marks on the vowels above its letters. Set in small print, a paragraph falls into zones of a few
+// lines each, where the recogniser shown a whole zone drops the stacked marks and reads the tips of the next zone's
+// letters as a line of its own; read line by line, every mark stays with the line that it stands on.
+class ThaiParagraphs : public ScriptReading {};
+
+TEST_F(ThaiParagraphs, KeepTheToneMarksStackedOnTheirVowels) {
+  Script thai = kParagraphs[7];
+  thai.text =
+      "เมืองของเรามีแม่น้ำสายใหญ่ไหลผ่าน\nเมื่อถึงฤดูร้อนดอกไม้ริมน้ำบานสะพรั่ง\n"
+      "ทุกวันหยุดมีครอบครัวมากมายมาเที่ยวพักผ่อน\nเด็กๆเล่นน้ำริมฝั่งส่วนผู้ใหญ่นั่งคุยกันใต้ต้นไม้\n"
+      "ตอนกลางคืนแสงไฟสะท้อนบนผิวน้ำที่เงียบสงบ\nนี่คือฤดูที่ฉันชอบที่สุดในรอบปี";
+  for (const char* font : {"Garuda", "Umpush"}) {
+    thai.font = font;
+    const std::string image = Draw(thai, "--ptsize 12 --leading 20");
+    const HPAGE page = Load(image, thai);
+    const std::string read = ReadPage(page, thai);
+    kRecFreeImg(page);
+    const size_t errors = CharacterErrors(read, thai.text);
+    EXPECT_LE(errors, CharacterErrors(TesseractReading(thai, image), thai.text)) << font << ": " << read;
+    EXPECT_LE(errors, Characters(thai.text).size() / 25) << font << ": " << read;
+  }
+}
+
 // A zone of one line reads as well however much white the zone leaves around the line: the recogniser would size a
 // lone line by what it is shown, and misread the marks above and below Thai letters.
 class OneLineZone : public ScriptReading {};
