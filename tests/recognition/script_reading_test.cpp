@@ -179,18 +179,17 @@ const Script kParagraphs[] = {
      "หลังเลิกเรียนพวกเขาเล่นฟุตบอลที่สนาม\nตอนเย็นแม่ทำอาหารอร่อยให้ทุกคนในบ้าน\n"
      "พ่อเล่านิทานก่อนนอนให้ลูกฟังทุกคืน",
      "tha"},
-};
-INSTANTIATE_TEST_SUITE_P(Paragraphs, ScriptReading, ::testing::ValuesIn(kParagraphs), kNameOf);
-
-// Greek and Russian read through the Latin engines, which on these pages make one or two errors more than the command
-// line: the Greek mu comes out as the micro sign more often (the recogniser's own Greek data gives both), and the
-// hyphen of a Russian compound as a dash, although the recogniser reads it right on the whole page.
-const Script kParagraphsBehind[] = {
     {"Greek", LANG_GRE, "Liberation Sans",
      "Το παιδί πήγε στο σχολείο νωρίς το πρωί\nκαι διάβασε ένα βιβλίο με τους φίλους του.\n"
      "Το απόγευμα περπάτησαν στην παραλία και\nκοίταξαν τα πλοία που έφευγαν για τα νησιά.\n"
      "Το βράδυ η οικογένεια κάθισε στο τραπέζι\nκαι μίλησε για το καλοκαίρι και τη θάλασσα.",
      "ell"},
+};
+INSTANTIATE_TEST_SUITE_P(Paragraphs, ScriptReading, ::testing::ValuesIn(kParagraphs), kNameOf);
+
+// Russian reads through the Latin engines, which on this page make one error more than the command line: the hyphen
+// of a compound comes out as a dash, although the recogniser reads it right on the whole page.
+const Script kParagraphsBehind[] = {
     {"Russian", LANG_RUS, "DejaVu Serif",
      "Мальчик пошёл в школу рано утром и долго\nчитал книгу вместе с друзьями около дома.\n"
      "Где-то за рекой шумел лес, и ветер гнал\nоблака над полями. Вечером вся семья\n"
@@ -244,6 +243,19 @@ TEST_F(ThaiParagraphs, KeepTheToneMarksStackedOnTheirVowels) {
     EXPECT_LE(errors, CharacterErrors(TesseractReading(thai, image), thai.text)) << font << ": " << read;
     EXPECT_LE(errors, Characters(thai.text).size() / 25) << font << ": " << read;
   }
+}
+
+// The recogniser's Greek data gives the micro sign for the small mu as often as the letter; a Greek word has the
+// letter.
+class GreekWords : public ScriptReading {};
+
+TEST_F(GreekWords, HaveTheLetterMuAndNotTheMicroSign) {
+  const Script& greek = kParagraphs[8];
+  const HPAGE page = Load(Draw(greek), greek);
+  const std::string read = ReadPage(page, greek);
+  kRecFreeImg(page);
+  EXPECT_EQ(read.find("\u00B5"), std::string::npos) << read;
+  EXPECT_GE(std::ranges::count(Characters(read), U'\u03BC'), 2) << read;
 }
 
 // A zone of one line reads as well however much white the zone leaves around the line: the recogniser would size a
