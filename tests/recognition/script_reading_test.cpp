@@ -249,6 +249,21 @@ TEST_F(ThaiParagraphs, KeepTheToneMarksStackedOnTheirVowels) {
 // and other letters go wrong more often than with the lines around them in view.
 class HebrewParagraphs : public ScriptReading {};
 
+TEST_F(HebrewParagraphs, ReadAsWellInZonesOfFewLinesAsTheCommandLine) {
+  Script hebrew = kParagraphs[0];
+  hebrew.font = "Liberation Serif";
+  hebrew.text =
+      "בעיר שלנו יש נהר גדול ויפה\nבאביב פורחים עצים רבים לאורך הגדה\nבסוף השבוע משפחות רבות באות לטייל\n"
+      "הילדים משחקים על החוף והמבוגרים יושבים בצל\nבלילה האורות משתקפים במים השקטים\nזו העונה האהובה עליי בכל השנה";
+  const std::string image = Draw(hebrew, "--ptsize 11 --leading 20 --xsize 2480 --ysize 1800 --margin 200");
+  const HPAGE page = Load(image, hebrew);
+  const std::string read = ReadPage(page, hebrew);
+  kRecFreeImg(page);
+  const std::string command_line = TesseractReading(hebrew, image);
+  EXPECT_LE(CharacterErrors(read, hebrew.text), CharacterErrors(command_line, hebrew.text))
+      << "read: " << read << "\ncommand line: " << command_line;
+}
+
 // A number inside a right-to-left line keeps its place in the reading order, and so do the words around it.
 TEST_F(HebrewParagraphs, KeepTheirNumbersInReadingOrder) {
   Script hebrew = kParagraphs[0];

@@ -196,6 +196,7 @@ bool IsRead(const CZone& zone, RECOGNITIONMODULE module) {
 // white margin around the next zone, and shown them the recogniser reads a line of stray letters.
 struct Reach {
   int before = INT32_MIN, after = INT32_MAX;
+  RECT with_neighbours{};  // the zone with the nearest zones before and after it, in the same column
 };
 
 Reach ReachOf(const CPage& page, const CZone& zone, bool vertical) {
@@ -208,6 +209,15 @@ Reach ReachOf(const CPage& page, const CZone& zone, bool vertical) {
     const auto [start, end] = vertical ? std::pair(other.left, other.right) : std::pair(other.top, other.bottom);
     if (end <= own_start) reach.before = std::max(reach.before, end);
     if (start >= own_end) reach.after = std::min(reach.after, start);
+  }
+  reach.with_neighbours = zone.rect;
+  for (int index = 0; index < page.OCRZoneCount(); ++index) {
+    const RECT& other = page.OCRZone(index)->rect;
+    if (&other == &zone.rect || (vertical ? OverlapHeight(zone.rect, other) : OverlapWidth(zone.rect, other)) <= 0) {
+      continue;
+    }
+    const int start = vertical ? other.left : other.top, end = vertical ? other.right : other.bottom;
+    if (end == reach.before || start == reach.after) reach.with_neighbours = Union(reach.with_neighbours, other);
   }
   return reach;
 }
@@ -316,6 +326,9 @@ class BlockReading {
         reads_lines_(!vertical_ && !IsRightToLeft(page, zone)),
         each_line_(std::ranges::count(LanguagesOfZone(page, zone), LANG_THA) > 0),
         reach_(ReachOf(page, zone, vertical_)),
+        // Shown a zone of one or two lines of Hebrew alone, the recogniser sizes the letters by those lines and
+        // takes the small yod for an apostrophe more often than with the lines around them in view.
+        reads_with_neighbours_(std::ranges::count(LanguagesOfZone(page, zone), LANG_HEB) > 0),
         languages_(LanguagesFor(page, zone, vertical_, request.fallback_languages)) {}
 
   // `sharper` is the same page in gray or at a higher resolution, or null: the OCR image may have been scaled down for
@@ -324,7 +337,8 @@ class BlockReading {
     if (reads_lines_ && ReadLineByLine(sharper && sharper->GetBitsPerPixel() == 1 ? *sharper : image, image)) return;
     const CImage& source = sharper ? *sharper : image;
     scale_ = 1.0 * image.Width() / source.Width();
-    const GrayArea area(source, AreaOnImage(source, Reaching::kUpToNeighbours));
+    const GrayArea area(
+        source, AreaOnImage(source, reads_with_neighbours_ ? Reaching::kWithNeighbours : Reaching::kUpToNeighbours));
     if (area.pixels.empty()) return;
     const Borrowed api(languages_, vertical_ ? tesseract::PSM_SINGLE_BLOCK_VERT_TEXT : tesseract::PSM_SINGLE_BLOCK);
     area.Show(*api);
@@ -340,14 +354,15 @@ class BlockReading {
  private:
   // Whether the area read reaches beyond the zone. Zones are cut close around the main body of the letters, and the
   // marks above and below them, or a small full stop at the end of a line, may fall just outside.
-  enum class Reaching { kZoneOnly, kUpToNeighbours };
+  // With the neighbours, the lines that the recogniser finds outside the zone are theirs and are left out.
+  enum class Reaching { kZoneOnly, kUpToNeighbours, kWithNeighbours };
 
   // The zone on an image of `scale_` pixels to one of the OCR image.
   RECT AreaOnImage(const CImage& source, Reaching reaching) const {
     const int margin = reaching == Reaching::kZoneOnly
                            ? 0
                            : static_cast<int>(kZoneMarginInches * std::max(source.GetResolution().cy, 1) * scale_);
-    RECT area = Inflate(zone_.rect, margin, margin);
+    RECT area = Inflate(reaching == Reaching::kWithNeighbours ? reach_.with_neighbours : zone_.rect, margin, margin);
     if (reaching == Reaching::kUpToNeighbours) {
       int& before = vertical_ ? area.left : area.top;
       int& after = vertical_ ? area.right : area.bottom;
@@ -453,15 +468,26 @@ class BlockReading {
     }
   }
 
+  // Whether the middle of a line lies in the zone; the area read around the zone takes in the edges of the lines
+  // beside it, or the lines of its neighbours.
+  bool HoldsLine(const RECT& line) const {
+    const POINT middle = Center(line);
+    return vertical_ ? middle.x >= zone_.rect.left && middle.x < zone_.rect.right
+                     : middle.y >= zone_.rect.top && middle.y < zone_.rect.bottom;
+  }
+
   void AddSymbol(const tesseract::ResultIterator& result) {
     if (result.IsAtBeginningOf(RIL_TEXTLINE)) {
       EndLine();
+      outside_zone_ = !HoldsLine(PageBox(result, RIL_TEXTLINE));
       right_to_left_ = !result.ParagraphIsLtr();
       StartLine(result);
-    } else if (result.IsAtBeginningOf(RIL_WORD) && StartsWord(result) && letters_.Count() > first_of_line_) {
+    } else if (!outside_zone_ && result.IsAtBeginningOf(RIL_WORD) && StartsWord(result) &&
+               letters_.Count() > first_of_line_) {
       EndWord();
       AddSpaceBefore(PageBox(result, RIL_WORD));
     }
+    if (outside_zone_) return;
     const std::unique_ptr<char[]> owned(result.GetUTF8Text(RIL_SYMBOL));
     const std::string_view text = Trim(ViewOf(owned.get()));
     const RECT box = PageBox(result, RIL_SYMBOL);
@@ -495,6 +521,8 @@ class BlockReading {
   const bool reads_lines_;  // a zone of one line is read as a line
   const bool each_line_;    // and one of several lines too
   const Reach reach_;       // on the OCR image
+  const bool reads_with_neighbours_;
+  bool outside_zone_ = false;  // the recogniser's current line is not the zone's
   bool right_to_left_ = false;
   const std::string languages_;
   POINT origin_{};    // of the area read, on the image read
