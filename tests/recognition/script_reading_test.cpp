@@ -117,6 +117,14 @@ class ScriptReading : public ::testing::TestWithParam<Script> {
     return read;
   }
 
+  // The text of a drawn page, read through zoning and recognition.
+  static std::string ReadImage(const std::string& image, const Script& script) {
+    const HPAGE page = Load(image, script);
+    std::string read = ReadPage(page, script);
+    kRecFreeImg(page);
+    return read;
+  }
+
   const bool no_dictionaries_ = UseNoDictionaries();
   StartedLibrary library_;
   TempFolder folder_;
@@ -236,9 +244,7 @@ TEST_F(ThaiParagraphs, KeepTheToneMarksStackedOnTheirVowels) {
   for (const char* font : {"Garuda", "Umpush"}) {
     thai.font = font;
     const std::string image = Draw(thai, "--ptsize 12 --leading 20");
-    const HPAGE page = Load(image, thai);
-    const std::string read = ReadPage(page, thai);
-    kRecFreeImg(page);
+    const std::string read = ReadImage(image, thai);
     const size_t errors = CharacterErrors(read, thai.text);
     EXPECT_LE(errors, CharacterErrors(TesseractReading(thai, image), thai.text)) << font << ": " << read;
     EXPECT_LE(errors, Characters(thai.text).size() / 25) << font << ": " << read;
@@ -256,9 +262,7 @@ TEST_F(HebrewParagraphs, ReadAsWellInZonesOfFewLinesAsTheCommandLine) {
       "בעיר שלנו יש נהר גדול ויפה\nבאביב פורחים עצים רבים לאורך הגדה\nבסוף השבוע משפחות רבות באות לטייל\n"
       "הילדים משחקים על החוף והמבוגרים יושבים בצל\nבלילה האורות משתקפים במים השקטים\nזו העונה האהובה עליי בכל השנה";
   const std::string image = Draw(hebrew, "--ptsize 11 --leading 20 --xsize 2480 --ysize 1800 --margin 200");
-  const HPAGE page = Load(image, hebrew);
-  const std::string read = ReadPage(page, hebrew);
-  kRecFreeImg(page);
+  const std::string read = ReadImage(image, hebrew);
   const std::string command_line = TesseractReading(hebrew, image);
   EXPECT_LE(CharacterErrors(read, hebrew.text), CharacterErrors(command_line, hebrew.text))
       << "read: " << read << "\ncommand line: " << command_line;
@@ -271,10 +275,7 @@ TEST_F(HebrewParagraphs, KeepTheirNumbersInReadingOrder) {
   hebrew.text =
       "בשנת 1990 הלכנו לים עם כל המשפחה\nיש לי 25 ספרים חדשים בבית\nהרכבת יוצאת בשעה 7 בבוקר מהתחנה\n"
       "המחיר הוא 120 שקלים לאדם אחד\nביום ראשון נפגשנו עם 3 חברים";
-  const std::string image = Draw(hebrew);
-  const HPAGE page = Load(image, hebrew);
-  const std::string read = ReadPage(page, hebrew);
-  kRecFreeImg(page);
+  const std::string read = ReadImage(Draw(hebrew), hebrew);
   EXPECT_LE(CharacterErrors(read, hebrew.text), 2u) << read;
 }
 
@@ -284,9 +285,7 @@ class GreekWords : public ScriptReading {};
 
 TEST_F(GreekWords, HaveTheLetterMuAndNotTheMicroSign) {
   const Script& greek = kParagraphs[8];
-  const HPAGE page = Load(Draw(greek), greek);
-  const std::string read = ReadPage(page, greek);
-  kRecFreeImg(page);
+  const std::string read = ReadImage(Draw(greek), greek);
   EXPECT_EQ(read.find("\u00B5"), std::string::npos) << read;
   EXPECT_GE(std::ranges::count(Characters(read), U'\u03BC'), 2) << read;
 }
