@@ -337,25 +337,20 @@ class BlockReading {
     if (reads_lines_ && ReadLineByLine(sharper && sharper->GetBitsPerPixel() == 1 ? *sharper : image, image)) return;
     const CImage& source = sharper ? *sharper : image;
     scale_ = 1.0 * image.Width() / source.Width();
-    const GrayArea area(
-        source, AreaOnImage(source, reads_with_neighbours_ ? Reaching::kWithNeighbours : Reaching::kUpToNeighbours));
-    if (area.pixels.empty()) return;
-    const Borrowed api(languages_, vertical_ ? tesseract::PSM_SINGLE_BLOCK_VERT_TEXT : tesseract::PSM_SINGLE_BLOCK);
-    area.Show(*api);
-    if (api->Recognize(nullptr) != 0) return;
-    const std::unique_ptr<tesseract::ResultIterator> result(api->GetIterator());
-    if (!result || result->Empty(RIL_SYMBOL)) return;
-    origin_ = {area.box.left, area.box.top};
-    do AddSymbol(*result);
-    while (result->Next(RIL_SYMBOL));
-    EndLine();
+    if (reads_with_neighbours_) {
+      ReadBlock(source, Reaching::kWithNeighbours);
+      return;
+    }
+    // The recogniser may find no line at all in a lone line of joined letters that it is shown without the edge of
+    // the line above; it is shown the whole margin then.
+    if (!ReadBlock(source, Reaching::kUpToNeighbours)) ReadBlock(source, Reaching::kMargin);
   }
 
  private:
   // Whether the area read reaches beyond the zone. Zones are cut close around the main body of the letters, and the
   // marks above and below them, or a small full stop at the end of a line, may fall just outside.
   // With the neighbours, the lines that the recogniser finds outside the zone are theirs and are left out.
-  enum class Reaching { kZoneOnly, kUpToNeighbours, kWithNeighbours };
+  enum class Reaching { kZoneOnly, kMargin, kUpToNeighbours, kWithNeighbours };
 
   // The zone on an image of `scale_` pixels to one of the OCR image.
   RECT AreaOnImage(const CImage& source, Reaching reaching) const {
@@ -371,6 +366,22 @@ class BlockReading {
     }
     return {static_cast<int>(area.left / scale_), static_cast<int>(area.top / scale_),
             static_cast<int>(std::ceil(area.right / scale_)), static_cast<int>(std::ceil(area.bottom / scale_))};
+  }
+
+  // False when the recogniser found nothing in the area.
+  bool ReadBlock(const CImage& source, Reaching reaching) {
+    const GrayArea area(source, AreaOnImage(source, reaching));
+    if (area.pixels.empty()) return false;
+    const Borrowed api(languages_, vertical_ ? tesseract::PSM_SINGLE_BLOCK_VERT_TEXT : tesseract::PSM_SINGLE_BLOCK);
+    area.Show(*api);
+    if (api->Recognize(nullptr) != 0) return false;
+    const std::unique_ptr<tesseract::ResultIterator> result(api->GetIterator());
+    if (!result || result->Empty(RIL_SYMBOL)) return false;
+    origin_ = {area.box.left, area.box.top};
+    do AddSymbol(*result);
+    while (result->Next(RIL_SYMBOL));
+    EndLine();
+    return true;
   }
 
   // A zone is read line by line, each line framed around its own ink, when it holds one line, and always when it
