@@ -268,17 +268,6 @@ TEST_F(HebrewParagraphs, ReadAsWellInZonesOfFewLinesAsTheCommandLine) {
       << "read: " << read << "\ncommand line: " << command_line;
 }
 
-// A number inside a right-to-left line keeps its place in the reading order, and so do the words around it.
-TEST_F(HebrewParagraphs, KeepTheirNumbersInReadingOrder) {
-  Script hebrew = kParagraphs[0];
-  hebrew.font = "FreeSans";
-  hebrew.text =
-      "בשנת 1990 הלכנו לים עם כל המשפחה\nיש לי 25 ספרים חדשים בבית\nהרכבת יוצאת בשעה 7 בבוקר מהתחנה\n"
-      "המחיר הוא 120 שקלים לאדם אחד\nביום ראשון נפגשנו עם 3 חברים";
-  const std::string read = ReadImage(Draw(hebrew), hebrew);
-  EXPECT_LE(CharacterErrors(read, hebrew.text), 2u) << read;
-}
-
 // The recogniser's Greek data gives the micro sign for the small mu as often as the letter; a Greek word has the
 // letter.
 class GreekWords : public ScriptReading {};

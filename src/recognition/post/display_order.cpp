@@ -14,16 +14,11 @@ namespace {
 
 bool IsBiDiPage(const CPage& page) { return IsArabicPage(page) || IsHebrewPage(page); }
 
-// The engines give the letters of a line in reading order, which the text of the page keeps: a number or a Latin word
-// inside a right-to-left line stays where it is read, and only its letters lose the right-to-left mark. Put into the
-// order of display, the words after a number would come out before the words ahead of it.
 std::vector<LETTER> ReorderBiDiLine(std::span<const LETTER> line) {
   std::u16string text;
   for (const LETTER& letter : line) text += letter.code;
-  std::vector<BidiRun> runs = BidiRuns(text, true);
-  std::ranges::sort(runs, {}, &BidiRun::start);
   std::vector<LETTER> ordered;
-  for (const BidiRun& run : runs) {
+  for (const BidiRun& run : BidiRuns(text, true)) {
     for (const LETTER& letter : line.subspan(run.start, run.length)) {
       SetLayout(ordered.emplace_back(letter), POS_RTL, run.right_to_left);
     }

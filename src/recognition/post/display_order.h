@@ -5,7 +5,7 @@ namespace velmora {
 
 class CPage;
 
-// Marks the right-to-left letters of each line, which keeps its reading order, and ends each line with a space.
+// Puts the runs of each line into display order, marks right-to-left letters, and ends each line with a space.
 void FixBiDiLines(CPage& page);
 void MarkLineStartBullets(CPage& page);
 
