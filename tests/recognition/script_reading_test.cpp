@@ -118,6 +118,14 @@ class ScriptReading : public ::testing::TestWithParam<Script> {
     return read;
   }
 
+  // The text of a drawn page, read through zoning and recognition.
+  static std::string ReadImage(const std::string& image, const Script& script) {
+    const HPAGE page = Load(image, script);
+    std::string read = ReadPage(page, script);
+    kRecFreeImg(page);
+    return read;
+  }
+
   const bool no_dictionaries_ = UseNoDictionaries();
   StartedLibrary library_;
   TempFolder folder_;
@@ -180,6 +188,11 @@ const Script kParagraphs[] = {
      "หลังเลิกเรียนพวกเขาเล่นฟุตบอลที่สนาม\nตอนเย็นแม่ทำอาหารอร่อยให้ทุกคนในบ้าน\n"
      "พ่อเล่านิทานก่อนนอนให้ลูกฟังทุกคืน",
      "tha"},
+    {"Greek", LANG_GRE, "Liberation Sans",
+     "Το παιδί πήγε στο σχολείο νωρίς το πρωί\nκαι διάβασε ένα βιβλίο με τους φίλους του.\n"
+     "Το απόγευμα περπάτησαν στην παραλία και\nκοίταξαν τα πλοία που έφευγαν για τα νησιά.\n"
+     "Το βράδυ η οικογένεια κάθισε στο τραπέζι\nκαι μίλησε για το καλοκαίρι και τη θάλασσα.",
+     "ell"},
     {"Russian", LANG_RUS, "DejaVu Serif",
      "Мальчик пошёл в школу рано утром и долго\nчитал книгу вместе с друзьями около дома.\n"
      "Где-то за рекой шумел лес, и ветер гнал\nоблака над полями. Вечером вся семья\n"
@@ -187,17 +200,6 @@ const Script kParagraphs[] = {
      "rus"},
 };
 INSTANTIATE_TEST_SUITE_P(Paragraphs, ScriptReading, ::testing::ValuesIn(kParagraphs), kNameOf);
-
-// Greek reads through the Latin engines, which on this page make an error or two more than the command line: the Greek
-// mu comes out as the micro sign more often (the recogniser's own Greek data gives both).
-const Script kParagraphsBehind[] = {
-    {"Greek", LANG_GRE, "Liberation Sans",
-     "Το παιδί πήγε στο σχολείο νωρίς το πρωί\nκαι διάβασε ένα βιβλίο με τους φίλους του.\n"
-     "Το απόγευμα περπάτησαν στην παραλία και\nκοίταξαν τα πλοία που έφευγαν για τα νησιά.\n"
-     "Το βράδυ η οικογένεια κάθισε στο τραπέζι\nκαι μίλησε για το καλοκαίρι και τη θάλασσα.",
-     "ell"},
-};
-INSTANTIATE_TEST_SUITE_P(DISABLED_ParagraphsBehind, ScriptReading, ::testing::ValuesIn(kParagraphsBehind), kNameOf);
 
 // The Arabic letter fixes only mend what the module misread: on paragraphs in three faces, where the article stands
 // before meem and reh whose joined letters share their top, a page never comes out worse with them than without.
@@ -276,6 +278,55 @@ TEST_F(RightToLeftParagraphs, ReadAsWellAsTheCommandLine) {
         << paragraph.font << " " << paragraph.points << (paragraph.improved ? ", improved" : "") << "\nread: " << read
         << "\ncommand line: " << command_line;
   }
+}
+
+// Thai stacks its tone marks on the vowels above its letters. Set in small print, a paragraph falls into zones of a few
+// lines each, where the recogniser shown a whole zone drops the stacked marks and reads the tips of the next zone's
+// letters as a line of its own; read line by line, every mark stays with the line that it stands on.
+class ThaiParagraphs : public ScriptReading {};
+
+TEST_F(ThaiParagraphs, KeepTheToneMarksStackedOnTheirVowels) {
+  Script thai = kParagraphs[7];
+  thai.text =
+      "เมืองของเรามีแม่น้ำสายใหญ่ไหลผ่าน\nเมื่อถึงฤดูร้อนดอกไม้ริมน้ำบานสะพรั่ง\n"
+      "ทุกวันหยุดมีครอบครัวมากมายมาเที่ยวพักผ่อน\nเด็กๆเล่นน้ำริมฝั่งส่วนผู้ใหญ่นั่งคุยกันใต้ต้นไม้\n"
+      "ตอนกลางคืนแสงไฟสะท้อนบนผิวน้ำที่เงียบสงบ\nนี่คือฤดูที่ฉันชอบที่สุดในรอบปี";
+  for (const char* font : {"Garuda", "Umpush"}) {
+    thai.font = font;
+    const std::string image = Draw(thai, "--ptsize 12 --leading 20");
+    const std::string read = ReadImage(image, thai);
+    const size_t errors = CharacterErrors(read, thai.text);
+    EXPECT_LE(errors, CharacterErrors(TesseractReading(thai, image), thai.text)) << font << ": " << read;
+    EXPECT_LE(errors, Characters(thai.text).size() / 25) << font << ": " << read;
+  }
+}
+
+// Hebrew in small print falls into zones of one to three lines. Read each alone, the small yod passes for an apostrophe
+// and other letters go wrong more often than with the lines around them in view.
+class HebrewParagraphs : public ScriptReading {};
+
+TEST_F(HebrewParagraphs, ReadAsWellInZonesOfFewLinesAsTheCommandLine) {
+  Script hebrew = kParagraphs[0];
+  hebrew.font = "Liberation Serif";
+  hebrew.text =
+      "בעיר שלנו יש נהר גדול ויפה\nבאביב פורחים עצים רבים לאורך הגדה\nבסוף השבוע משפחות רבות באות לטייל\n"
+      "הילדים משחקים על החוף והמבוגרים יושבים בצל\nבלילה האורות משתקפים במים השקטים\nזו העונה האהובה עליי בכל השנה";
+  const std::string image = Draw(hebrew, "--ptsize 11 --leading 20 --xsize 2480 --ysize 1800 --margin 200");
+  const std::string read = ReadImage(image, hebrew);
+  const std::string command_line = TesseractReading(hebrew, image);
+  EXPECT_LE(CharacterErrors(read, hebrew.text), CharacterErrors(command_line, hebrew.text))
+      << "read: " << read << "\ncommand line: " << command_line;
+}
+
+// The recogniser's Greek data gives the micro sign for the small mu as often as the letter; a Greek word has the
+// letter.
+class GreekWords : public ScriptReading {};
+
+TEST_F(GreekWords, HaveTheLetterMuAndNotTheMicroSign) {
+  const Script& greek = kParagraphs[8];
+  const std::string read = ReadImage(Draw(greek), greek);
+  EXPECT_EQ(read.find("\u00B5"), std::string::npos) << read;
+  EXPECT_GE(std::ranges::count(Characters(read), U'\u03BC'), 2) << read;
 }
 
 // A zone of one line reads as well however much white the zone leaves around the line: the recogniser would size a

@@ -44,6 +44,13 @@ constexpr float kLeastConfidence = 20;
 constexpr float kLeastOrientationConfidence = 1.5f;
 constexpr double kPerThousand = 1000;
 constexpr double kZoneMarginInches = 0.1;
+// A line found in a zone that is less than this share of the zone's largest line high holds marks, not letters: those
+// of its own line stacked higher than the line finder reaches, or the tips of a neighbouring line.
+constexpr double kLeastLineShare = 0.5;
+// How far from the middle of its line, in units of the line's letter height, a mark may stand.
+constexpr double kFarthestStackedMark = 2.2;
+// The widest gap between a tone mark and the vowel mark that it stands on, in units of the line's letter height.
+constexpr double kWidestStackGap = 0.3;
 // The side of the square of the page that orientation is judged on.
 constexpr int kSampleInches = 3;
 // The white left around a line read without the recogniser's layout: at the sides in pixels, above and below in
@@ -188,6 +195,128 @@ bool IsRead(const CZone& zone, RECOGNITIONMODULE module) {
   return zone.rm == module && zone.fm != FM_NO_OCR && zone.type != ZT_GRAPHIC && zone.type != ZT_IGNORE;
 }
 
+// How far the area read around a zone may reach before and after it across its lines: up to the zones next to it,
+// whose lines are read with them. On a page set close, the marks above a line and the tails below it reach into the
+// white margin around the next zone, and shown them the recogniser reads a line of stray letters.
+struct Reach {
+  int before = INT32_MIN, after = INT32_MAX;
+  RECT with_neighbours{};  // the zone with the nearest zones before and after it, in the same column
+};
+
+Reach ReachOf(const CPage& page, const CZone& zone, bool vertical) {
+  Reach reach;
+  for (int index = 0; index < page.OCRZoneCount(); ++index) {
+    const RECT& other = page.OCRZone(index)->rect;
+    const RECT& own = zone.rect;
+    if (&other == &own || (vertical ? OverlapHeight(own, other) : OverlapWidth(own, other)) <= 0) continue;
+    const auto [own_start, own_end] = vertical ? std::pair(own.left, own.right) : std::pair(own.top, own.bottom);
+    const auto [start, end] = vertical ? std::pair(other.left, other.right) : std::pair(other.top, other.bottom);
+    if (end <= own_start) reach.before = std::max(reach.before, end);
+    if (start >= own_end) reach.after = std::min(reach.after, start);
+  }
+  reach.with_neighbours = zone.rect;
+  for (int index = 0; index < page.OCRZoneCount(); ++index) {
+    const RECT& other = page.OCRZone(index)->rect;
+    if (&other == &zone.rect || (vertical ? OverlapHeight(zone.rect, other) : OverlapWidth(zone.rect, other)) <= 0) {
+      continue;
+    }
+    const int start = vertical ? other.left : other.top, end = vertical ? other.right : other.bottom;
+    if (end == reach.before || start == reach.after) reach.with_neighbours = Union(reach.with_neighbours, other);
+  }
+  return reach;
+}
+
+// The gap between a blob and the nearest mark above the letters of `line` that it stands on, or -1 when there is none.
+int GapToMarkBelow(const RECT& blob, const TextLine& line) {
+  int least = -1;
+  for (const Blob& other : line.blobs) {
+    if (OverlapWidth(blob, other.box) <= 0 || other.box.bottom > line.MiddleAt(Center(other.box).x)) continue;
+    if (const int gap = other.box.top - blob.bottom; gap >= 0 && (least < 0 || gap < least)) least = gap;
+  }
+  return least;
+}
+
+// The blobs that the line finder gave to no line go to the line whose upper mark they stand on, or else, inside the
+// zone, to the line whose middle is nearest within a mark's reach: the tone marks that Thai stacks above a vowel lie
+// farther from the line than the marks of other scripts, and may lie nearer the line before.
+void GiveStrayMarks(const std::vector<Blob>& blobs, const RECT& zone, std::vector<TextLine>& lines) {
+  std::vector<RECT> placed;
+  for (const TextLine& line : lines) {
+    for (const Blob& blob : line.blobs) placed.push_back(blob.box);
+  }
+  const auto by_corner = [](const RECT& box) { return std::pair(box.left, box.top); };
+  std::ranges::sort(placed, {}, by_corner);
+  for (const Blob& blob : blobs) {
+    const auto same = std::ranges::equal_range(placed, by_corner(blob.box), {}, by_corner);
+    if (std::ranges::find(same, blob.box) != same.end()) continue;
+    const auto stands_on = std::ranges::find_if(lines, [&](const TextLine& line) {
+      const int gap = GapToMarkBelow(blob.box, line);
+      return gap >= 0 && gap <= kWidestStackGap * line.size;
+    });
+    if (stands_on != lines.end()) {
+      stands_on->Add(blob);
+      continue;
+    }
+    const POINT centre = Center(blob.box);
+    if (!Contains(zone, centre)) continue;
+    TextLine* nearest = nullptr;
+    int least_distance = INT32_MAX;
+    for (TextLine& line : lines) {
+      const bool mark_sized = std::max(Width(blob.box), Height(blob.box)) <= line.size;
+      const int distance = std::abs(centre.y - line.MiddleAt(centre.x));
+      if (!mark_sized || OverlapWidth(blob.box, Inflate(line.box, line.size, 0)) <= 0 ||
+          distance > kFarthestStackedMark * line.size || distance >= least_distance) {
+        continue;
+      }
+      nearest = &line, least_distance = distance;
+    }
+    if (nearest) nearest->Add(blob);
+  }
+}
+
+// A tone mark stacked on a vowel above its letter reaches up toward the line before, which the line finder may give
+// it as a mark below its letters. It goes to the line below when it stands on one of that line's upper marks, closer
+// to that mark than to the baseline of the line above.
+void RestackMarks(std::vector<TextLine>& lines) {
+  for (size_t index = 0; index + 1 < lines.size(); ++index) {
+    TextLine &above = lines[index], &below = lines[index + 1];
+    std::erase_if(above.blobs, [&](Blob& blob) {
+      const int drop = blob.box.top - above.BaselineAt(Center(blob.box).x);
+      if (std::max(Width(blob.box), Height(blob.box)) > above.size || drop <= 0) return false;
+      const int gap = GapToMarkBelow(blob.box, below);
+      if (gap < 0 || gap >= drop) return false;
+      below.Add(std::move(blob));
+      return true;
+    });
+  }
+}
+
+// The lines whose middle lies within the area: the margin around a zone takes in the edges of the lines beside it.
+std::vector<TextLine> LinesWithin(std::vector<TextLine> lines, const RECT& area) {
+  std::erase_if(lines, [&](const TextLine& line) {
+    const int middle = line.MiddleAt(Center(line.box).x);
+    return middle < area.top || middle >= area.bottom;
+  });
+  return lines;
+}
+
+// The lines of text among those found in a zone, each with the lines of marks that lie within a line's height of it;
+// marks apart from every line of text belong to the lines of the zones beside.
+std::vector<TextLine> TextLinesOf(std::vector<TextLine> lines) {
+  const auto largest = std::ranges::max_element(lines, {}, &TextLine::size);
+  if (largest == lines.end()) return lines;
+  const int least = static_cast<int>(kLeastLineShare * largest->size);
+  std::vector<TextLine> text, marks;
+  for (TextLine& line : lines) (line.size >= least ? text : marks).push_back(std::move(line));
+  for (TextLine& mark : marks) {
+    const auto owner = std::ranges::find_if(
+        text, [&](const TextLine& line) { return OverlapHeight(mark.box, Inflate(line.box, 0, line.size)) > 0; });
+    if (owner == text.end()) continue;
+    for (Blob& blob : mark.blobs) owner->Add(std::move(blob));
+  }
+  return text;
+}
+
 class BlockReading {
  public:
   BlockReading(const CPage& page, const CZone& zone, int index, const BlockRequest& request, CLetterCont& letters)
@@ -199,38 +328,75 @@ class BlockReading {
         // The Arabic passes judge touching letters by the boxes that the whole-block reading gives them, one box
         // for the letters of a joined piece, so right-to-left lines stay with that reading.
         reads_lines_(!vertical_ && !IsRightToLeft(page, zone)),
+        each_line_(std::ranges::count(LanguagesOfZone(page, zone), LANG_THA) > 0),
+        reach_(ReachOf(page, zone, vertical_)),
+        // Shown a zone of one or two lines of Hebrew alone, the recogniser sizes the letters by those lines and
+        // takes the small yod for an apostrophe more often than with the lines around them in view.
+        reads_with_neighbours_(std::ranges::count(LanguagesOfZone(page, zone), LANG_HEB) > 0),
         languages_(LanguagesFor(page, zone, vertical_, request.fallback_languages)) {}
 
   // `sharper` is the same page in gray or at a higher resolution, or null: the OCR image may have been scaled down for
   // the engines that read blobs, and the recogniser reads large script better at the size that it was printed.
   void Read(const CImage& image, const CImage* sharper) {
     const CImage& bilevel = sharper && sharper->GetBitsPerPixel() == 1 ? *sharper : image;
-    if (reads_lines_ && ReadAsOneLine(bilevel, image)) return;
+    if (reads_lines_ && ReadLineByLine(bilevel, image)) return;
     if (!vertical_ && !reads_lines_) return ReadRightToLeft(bilevel, image, sharper);
     ReadBlock(image, sharper);
   }
 
  private:
-  void ReadBlock(const CImage& image, const CImage* sharper) {
+  // Whether the area read reaches beyond the zone. Zones are cut close around the main body of the letters, and the
+  // marks above and below them, or a small full stop at the end of a line, may fall just outside.
+  // With the neighbours, the lines that the recogniser finds outside the zone are theirs and are left out.
+  enum class Reaching { kZoneOnly, kMargin, kUpToNeighbours, kWithNeighbours };
+
+  // The zone on an image of `scale_` pixels to one of the OCR image.
+  RECT AreaOnImage(const CImage& source, Reaching reaching) const {
+    const int margin = reaching == Reaching::kZoneOnly
+                           ? 0
+                           : static_cast<int>(kZoneMarginInches * std::max(source.GetResolution().cy, 1) * scale_);
+    RECT area = Inflate(reaching == Reaching::kWithNeighbours ? reach_.with_neighbours : zone_.rect, margin, margin);
+    if (reaching == Reaching::kUpToNeighbours) {
+      int& before = vertical_ ? area.left : area.top;
+      int& after = vertical_ ? area.right : area.bottom;
+      before = std::max(before, reach_.before);
+      after = std::min(after, reach_.after);
+    }
+    return {static_cast<int>(area.left / scale_), static_cast<int>(area.top / scale_),
+            static_cast<int>(std::ceil(area.right / scale_)), static_cast<int>(std::ceil(area.bottom / scale_))};
+  }
+
+  // The zone read as a block, from the sharper image when there is one. False when no line of the zone was read.
+  bool ReadBlock(const CImage& image, const CImage* sharper) {
     const CImage& source = sharper ? *sharper : image;
     scale_ = 1.0 * image.Width() / source.Width();
-    const GrayArea area(source, AreaOnImage(source));
-    if (area.pixels.empty()) return;
-    ReadArea(area, vertical_ ? tesseract::PSM_SINGLE_BLOCK_VERT_TEXT : tesseract::PSM_SINGLE_BLOCK);
+    if (reads_with_neighbours_) return ReadBlockArea(source, Reaching::kWithNeighbours);
+    // The recogniser may find no line at all in a lone line of joined letters that it is shown without the edge of
+    // the line above; it is shown the whole margin then.
+    return ReadBlockArea(source, Reaching::kUpToNeighbours) || ReadBlockArea(source, Reaching::kMargin);
+  }
+
+  // Only the lines of the zone are kept. False when none was read.
+  bool ReadBlockArea(const CImage& source, Reaching reaching) {
+    const GrayArea area(source, AreaOnImage(source, reaching));
+    if (area.pixels.empty()) return false;
+    const int first = letters_.Count();
+    if (!ReadArea(area, vertical_ ? tesseract::PSM_SINGLE_BLOCK_VERT_TEXT : tesseract::PSM_SINGLE_BLOCK)) return false;
+    DropLinesOutsideTheZone(first);
+    return letters_.Count() > first;
   }
 
   // The recogniser's block layout passes over some joined right-to-left lines, most of all a line alone in its zone,
   // which it may also break into pieces that it reads as lines of their own. Such a line is read again as a line,
-  // and so is each line of a larger zone that the block reading left without letters. What the block reading found
-  // on the edge of a neighbouring zone's line is dropped.
+  // and so is each line of a larger zone that the block reading left without letters.
   void ReadRightToLeft(const CImage& bilevel, const CImage& image, const CImage* sharper) {
     scale_ = 1.0 * image.Width() / bilevel.Width();
-    const RECT zone_area = Intersection(AreaOnImage(bilevel), bilevel.Bounds());
+    const RECT zone_area = Intersection(AreaOnImage(bilevel, Reaching::kUpToNeighbours), bilevel.Bounds());
     if (IsEmpty(zone_area)) return;
     const std::vector<TextLine> lines = FindLines(FindBlobs(bilevel, std::span(&zone_area, 1)));
+    const RECT zone = AreaOnImage(bilevel, Reaching::kZoneOnly);
     const int first = letters_.Count();
     ReadBlock(image, sharper);
-    DropLinesOutsideTheZone(first);
     if (lines.size() == 1 && LinesReadSince(first) != 1) {
       const int again = letters_.Count();
       if (ReadAsRawLine(bilevel, image, zone_area, lines.front())) {
@@ -242,10 +408,8 @@ class BlockReading {
     // The lines were found on the bilevel image, which the block may not have been read from.
     scale_ = 1.0 * image.Width() / bilevel.Width();
     bool added = false;
-    for (const TextLine& line : lines) {
-      if (IsInZone(line) && !HasLettersOn(line, first)) {
-        added |= ReadAsRawLine(bilevel, image, zone_area, line);
-      }
+    for (const TextLine& line : LinesWithin(lines, zone)) {
+      if (!HasLettersOn(line, first)) added |= ReadAsRawLine(bilevel, image, zone_area, line);
     }
     if (added) SortLinesFrom(first);
   }
@@ -254,13 +418,6 @@ class BlockReading {
     int lines = 0;
     for (int i = first; i < letters_.Count(); ++i) lines += EndsLine(letters_[i]);
     return lines;
-  }
-
-  // Whether the middle of a line found on the bilevel image lies in the zone: the area searched for lines reaches past
-  // the zone, over the edges of the lines beside it, which their own zones read.
-  bool IsInZone(const TextLine& line) const {
-    const POINT middle = Center(line.box);
-    return Contains(zone_.rect, POINT{ToPage(middle.x), ToPage(middle.y)});
   }
 
   // Whether a letter read since `first` stands on the line.
@@ -284,24 +441,27 @@ class BlockReading {
     return lines;
   }
 
-  static int MiddleOf(const std::vector<LETTER>& line) {
+  // The middle of a line's letters across the line: from top to bottom, or from left to right in vertical text.
+  int MiddleOf(const std::vector<LETTER>& line) const {
     int64_t sum = 0, count = 0;
     for (const LETTER& letter : line) {
-      if (!IsSpace(letter)) sum += letter.top + letter.height / 2, ++count;
+      if (!IsSpace(letter)) sum += vertical_ ? letter.left + letter.width / 2 : letter.top + letter.height / 2, ++count;
     }
     return count ? static_cast<int>(sum / count) : 0;
   }
 
   // The area read reaches past the zone and may cut through the edge of the line beside it, which its own zone reads
-  // whole; the recogniser reads such a strip as a line of stray letters.
+  // whole, or takes in the lines of its neighbours; the recogniser reads such a strip as a line of stray letters.
   void DropLinesOutsideTheZone(int first) {
+    const int start = vertical_ ? zone_.rect.left : zone_.rect.top;
+    const int end = vertical_ ? zone_.rect.right : zone_.rect.bottom;
     int line_first = letters_.Count();
     const std::vector<std::vector<LETTER>> lines = LinesSince(first);
     for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
       const int count = static_cast<int>(line->size());
       line_first -= count;
       const int middle = MiddleOf(*line);
-      if (middle < zone_.rect.top || middle >= zone_.rect.bottom) letters_.DeleteLetters(line_first, count);
+      if (middle < start || middle >= end) letters_.DeleteLetters(line_first, count);
     }
     first_of_line_ = letters_.Count();
   }
@@ -309,7 +469,7 @@ class BlockReading {
   // The lines read since `first`, from top to bottom, by the middle of their letters.
   void SortLinesFrom(int first) {
     std::vector<std::vector<LETTER>> lines = LinesSince(first);
-    std::ranges::stable_sort(lines, {}, MiddleOf);
+    std::ranges::stable_sort(lines, {}, [this](const std::vector<LETTER>& line) { return MiddleOf(line); });
     int place = first;
     for (const std::vector<LETTER>& line : lines) {
       for (const LETTER& letter : line) letters_[place++] = letter;
@@ -330,27 +490,26 @@ class BlockReading {
     return true;
   }
 
-  // The zone on an image of `scale_` pixels to one of the OCR image. Zones are cut close around the main body of the
-  // letters, and the marks above and below them, or a small full stop at the end of a line, may fall just outside.
-  RECT AreaOnImage(const CImage& source) const {
-    const int margin = static_cast<int>(kZoneMarginInches * std::max(source.GetResolution().cy, 1));
-    return {static_cast<int>(zone_.rect.left / scale_) - margin, static_cast<int>(zone_.rect.top / scale_) - margin,
-            static_cast<int>(std::ceil(zone_.rect.right / scale_)) + margin,
-            static_cast<int>(std::ceil(zone_.rect.bottom / scale_)) + margin};
-  }
-
-  // A zone of a single line is read as the line reader reads a line of a page: framed around its own ink. Shown the
-  // zone, the recogniser would size the lone line by that line alone, and without a second line beside it it takes
-  // the marks above and below for letters. False, with nothing read, when the zone holds more lines or none.
-  bool ReadAsOneLine(const CImage& bilevel, const CImage& image) {
+  // A zone is read line by line, each line framed around its own ink, when it holds one line, and always when it
+  // holds Thai. Shown a zone of one line, the recogniser would size the lone line by that line alone, and without a
+  // second line beside it it takes the marks above and below for letters; shown a block of a few lines of Thai, it
+  // drops the tone marks that stand on the vowels above the letters. False, with nothing read, when the zone is left
+  // to the reading of the whole block.
+  bool ReadLineByLine(const CImage& bilevel, const CImage& image) {
     scale_ = 1.0 * image.Width() / bilevel.Width();
-    const RECT area = Intersection(AreaOnImage(bilevel), bilevel.Bounds());
+    const RECT area = Intersection(AreaOnImage(bilevel, Reaching::kUpToNeighbours), bilevel.Bounds());
     if (IsEmpty(area)) return false;
-    std::vector<TextLine> lines = FindLines(FindBlobs(bilevel, std::span(&area, 1)));
-    if (lines.size() != 1) return false;
-    const TextLine& line = lines.front();
-    const std::vector<Symbol> symbols = ReadLine(line, {.languages = languages_}, Rendering::kPlain, {});
-    if (!symbols.empty()) AddLine(line, symbols);
+    const std::vector<Blob> blobs = FindBlobs(bilevel, std::span(&area, 1));
+    std::vector<TextLine> lines = FindLines(blobs);
+    const RECT zone = AreaOnImage(bilevel, Reaching::kZoneOnly);
+    RestackMarks(lines);
+    GiveStrayMarks(blobs, zone, lines);
+    lines = TextLinesOf(LinesWithin(std::move(lines), zone));
+    if (lines.empty() || (lines.size() > 1 && !each_line_)) return false;
+    for (const TextLine& line : lines) {
+      const std::vector<Symbol> symbols = ReadLine(line, {.languages = languages_}, Rendering::kPlain, {});
+      if (!symbols.empty()) AddLine(line, symbols);
+    }
     return true;
   }
 
@@ -479,6 +638,9 @@ class BlockReading {
   CLetterCont& letters_;
   const bool vertical_;
   const bool reads_lines_;  // a zone of one line is read as a line
+  const bool each_line_;    // and one of several lines too
+  const Reach reach_;       // on the OCR image
+  const bool reads_with_neighbours_;
   bool right_to_left_ = false;
   const std::string languages_;
   POINT origin_{};    // of the area read, on the image read

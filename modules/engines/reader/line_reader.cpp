@@ -6,6 +6,7 @@
 
 #include "engines/reader/letter_boxes.h"
 #include "support/text.h"
+#include "text/characters/classify.h"
 
 namespace velmora::reader {
 namespace {
@@ -53,6 +54,26 @@ void JoinQuotePairs(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   }
 }
 
+// The recogniser's Greek data holds the micro sign beside the small mu and gives either for the letter. Within a word
+// of Greek letters it is the letter: the sign stands before the Latin letters of a unit.
+constexpr char16_t kMicroSign = u'\u00B5', kSmallMu = u'\u03BC';
+
+bool IsGreekLetter(char16_t code) {
+  const uint32_t kind = classifyUni(code);
+  return code != kMicroSign && (kind & kUniScriptMask) == kUniGreek && (kind & kUniLetter);
+}
+
+void ReadMuInGreekWords(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
+  if (!alphabet.Allows(kSmallMu)) return;
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    if (symbols[i].code != kMicroSign) continue;
+    const bool greek_before = i > 0 && !symbols[i].starts_word && IsGreekLetter(symbols[i - 1].code);
+    const bool greek_after =
+        i + 1 < symbols.size() && !symbols[i + 1].starts_word && IsGreekLetter(symbols[i + 1].code);
+    if (greek_before || greek_after) symbols[i].code = kSmallMu;
+  }
+}
+
 std::string WhitelistOf(const Alphabet& alphabet) {
   std::u16string characters = alphabet.characters + u' ';
   for (const char16_t fancy : kFancy) {
@@ -74,10 +95,12 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
     const LineImage image = RenderLine(line, stretch, rendering, gray);
     std::vector<Symbol> read = RecognizeLine(image, alphabet.languages, {});
     JoinQuotePairs(read, alphabet);
+    ReadMuInGreekWords(read, alphabet);
     // A whitelist spoils the recogniser's confidences, so it is given one only when it has strayed.
     if (!FitToAlphabet(read, alphabet)) {
       std::vector<Symbol> confined = RecognizeLine(image, alphabet.languages, WhitelistOf(alphabet));
       JoinQuotePairs(confined, alphabet);
+      ReadMuInGreekWords(confined, alphabet);
       FitToAlphabet(confined, alphabet);
       if (!confined.empty()) read = std::move(confined);
     }
