@@ -104,7 +104,7 @@ TEST(OcrImageRules, TheRulesOfABrokenBorderBesideAParagraphAreLeftOut) {
     painter.Fill({kBorderRight, from, kBorderRight + kThickness, to});
   }
 
-  for (const RMTRADEOFF trade_off : {TO_FAST, TO_ACCURATE}) {
+  for (const RMTRADEOFF trade_off : {TO_FAST, TO_BALANCED, TO_ACCURATE}) {
     const ScopedSetting road(sts_ocrTradeoff, static_cast<int>(trade_off));
     const std::unique_ptr<CPage> page = PageOf(painter);
     ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK) << trade_off;

@@ -86,6 +86,14 @@ RECERR Rezone(CPage& page, Rezoning how) {
   ZoneVector user_zones = std::exchange(parts.user_zones, std::exchange(parts.ocr_zones, {}));
   const ScopeExit restore([&] { parts.user_zones = std::move(user_zones); });
 
+  // Zoning within the former zones finds no rule lines, and the page's own must stay to be left out of the image.
+  const std::vector<RLINE> rules(page.Lines().begin(), page.Lines().end());
+  const ScopeExit keep_rules([&] {
+    constexpr int kAppend = -1;
+    if (page.LineCount() > 0) return;
+    for (const RLINE& rule : rules) page.InsertLine(kAppend, rule);
+  });
+
   const TemporaryCollection settings;
   sts_DecompPageDesc = kFindNothing;
   const bool keeps_colors = page.Has(MoreFlag::kRecognised);
