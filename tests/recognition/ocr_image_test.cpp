@@ -1,6 +1,8 @@
 // The image that the engines read: what the OCR zones ask for, and nothing for a page that the Asian engine reads.
 #include <gtest/gtest.h>
+#include <velmora/velmora.h>
 
+#include "core/settings/keys/recognition.h"
 #include "geometry/rect.h"
 #include "image/image.h"
 #include "image/image_rows.h"
@@ -8,6 +10,7 @@
 #include "page/page_flags.h"
 #include "page/zones/zone.h"
 #include "tests/support/images.h"
+#include "tests/support/layouts.h"
 #include "tests/support/library.h"
 #include "tests/support/page_painter.h"
 
@@ -83,6 +86,46 @@ TEST_F(OcrImage, APageForTheAsianEngineAloneIsReadyWhileItsOldImageIsInUse) {
   EXPECT_FALSE(page_.DropImage(II_OCR)) << "the image in use went";
   EXPECT_TRUE(page_.CreateOCRImg());
   EXPECT_EQ(page_.GetImage(II_OCR), old);
+}
+
+// A book page framed by a printed border that the scan broke into pieces: the top rule meets the right one in a
+// corner beside the running head, so a text zone reaches the right rule. The recognisers read such pieces as bars.
+TEST(OcrImageRules, TheRulesOfABrokenBorderBesideAParagraphAreLeftOut) {
+  constexpr int kBorderRight = 1585, kBorderTop = 108, kThickness = 3, kTextTop = 290;
+  const StartedLibrary library;
+  PagePainter painter(1780, 1500);
+  painter.Line(480, 230, "THE RUNNING HEAD OF THE PAGE");
+  painter.Line(1450, 230, "29");
+  painter.Paragraph({150, kTextTop, 1530, 1400}, Prose(220, 5));
+  for (const auto& [from, to] : {std::pair{60, 400}, {460, 820}, {1200, 1420}, {1550, kBorderRight}}) {
+    painter.Fill({from, kBorderTop, to, kBorderTop + kThickness});
+  }
+  for (const auto& [from, to] : {std::pair{kBorderTop, 384}, {520, 600}, {700, 1000}, {1090, 1380}}) {
+    painter.Fill({kBorderRight, from, kBorderRight + kThickness, to});
+  }
+
+  for (const RMTRADEOFF trade_off : {TO_FAST, TO_BALANCED, TO_ACCURATE}) {
+    const ScopedSetting road(sts_ocrTradeoff, static_cast<int>(trade_off));
+    const std::unique_ptr<CPage> page = PageOf(painter);
+    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK) << trade_off;
+    ASSERT_TRUE(page->CreateOCRImg()) << trade_off;
+    const CImage& read = *page->GetImage(II_OCR);
+    const CImage& scanned = *page->GetImage(II_BW);
+    int border_ink = 0, lost_text = 0;
+    for (int y = kTextTop; y < read.Height(); ++y) {
+      for (int x = kBorderRight; x < kBorderRight + kThickness; ++x) border_ink += IsBlackPixel(read, x, y);
+    }
+    for (const DrawnWord& word : painter.Words()) {
+      for (int y = word.box.top; y < word.box.bottom; ++y) {
+        for (int x = word.box.left; x < word.box.right; ++x) {
+          lost_text += IsBlackPixel(scanned, x, y) && !IsBlackPixel(read, x, y);
+        }
+      }
+    }
+    EXPECT_EQ(border_ink, 0) << trade_off;
+    EXPECT_EQ(lost_text, 0) << trade_off;
+    EXPECT_EQ(RecognizedWords(*page).find('|'), std::string::npos) << trade_off;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,4 @@
 // Finding and removing rule lines and frames.
-#include "engines/wyst/rules.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
@@ -10,6 +8,7 @@
 #include "image/image.h"
 #include "imaging/lines/frames.h"
 #include "imaging/lines/line_search.h"
+#include "imaging/lines/rule_erasure.h"
 #include "page/page.h"
 #include "page/table/table.h"
 #include "page/zones/zone.h"
@@ -20,70 +19,16 @@ namespace {
 
 constexpr int kSlack = 2;  // pixels by which a rule may stray from its line, or be thicker than measured
 
-bool IsVerticalRule(const RLINE& line) { return std::abs(line.y2 - line.y1) > std::abs(line.x2 - line.x1); }
-
-RECLINE AsFound(const RLINE& line) {
-  return {line.x1, line.y1, line.x2, line.y2, line.colour, line.width, -1, line.style};
-}
-
 RLINE AsPageLine(const RECLINE& line, bool vertical) {
   return {line.x1,     line.y1,    line.x2,
           line.y2,     line.width, line.style,
           line.colour, 0,          static_cast<uint16_t>(vertical ? RL_VERTICAL : RL_HORIZONTAL)};
 }
 
-// The pixels of a 1-bit image, addressed along and across a rule.
-class RulePixels {
- public:
-  RulePixels(CImage& image, bool vertical) : image_(image), vertical_(vertical) {}
-
-  bool IsBlack(int along, int across) const {
-    const POINT p = At(along, across);
-    return Contains(image_.Bounds(), p) && image_.Row(p.y)[p.x / 8] & 0x80 >> p.x % 8;
-  }
-  void Clear(int along, int across) {
-    const POINT p = At(along, across);
-    image_.Row(p.y)[p.x / 8] &= ~(0x80 >> p.x % 8);
-  }
-
- private:
-  POINT At(int along, int across) const { return vertical_ ? POINT{across, along} : POINT{along, across}; }
-
-  CImage& image_;
-  const bool vertical_;
-};
-
-void EraseRule(CImage& image, const RLINE& rule) {
-  const bool vertical = IsVerticalRule(rule);
-  const RECLINE line = vertical ? Transposed(AsFound(rule)) : AsFound(rule);
-  RulePixels pixels(image, vertical);
-  const int reach = line.width / 2 + kSlack, thickest = line.width + kSlack;
-  for (int along = std::min(line.x1, line.x2) - kSlack; along <= std::max(line.x1, line.x2) + kSlack; ++along) {
-    const int middle = YOnLine(line, along);
-    for (int across = middle - reach; across <= middle + reach; ++across) {
-      if (!pixels.IsBlack(along, across)) continue;
-      int first = across;
-      while (pixels.IsBlack(along, first - 1) && across - first <= thickest) --first;
-      while (pixels.IsBlack(along, across + 1) && across < middle + reach + thickest) ++across;
-      if (across - first >= thickest) continue;  // a stroke goes through here
-      for (int i = first; i <= across; ++i) pixels.Clear(along, i);
-    }
-  }
-}
-
 bool StandsOn(const RECLINE& tooth, const RECLINE& rule) {
   const int reach = rule.width + tooth.width + kSlack;
   return tooth.x2 >= rule.x1 - reach && tooth.x2 <= rule.x2 + reach &&
          std::abs(tooth.y2 - YOnLine(rule, tooth.x2)) <= reach;
-}
-
-// A bar shorter than this many times its thickness is as stout as the stem or arm of a large bold letter, which the
-// search alone cannot tell from a rule.
-constexpr int kRuleLengthPerThickness = 10;
-
-bool IsStroke(const RECLINE& line, bool vertical) {
-  const int length = vertical ? line.y2 - line.y1 + 1 : line.x2 - line.x1 + 1;
-  return length < kRuleLengthPerThickness * line.width;
 }
 
 // Whether one end of a line lies on `other`, a line of the other direction. Both come in the frame in which `other` is
@@ -169,10 +114,6 @@ void WhitenWhereErased(const CImage& before, const CImage& after, CImage& image)
 }
 
 }  // namespace
-
-void EraseRules(CImage& image, std::span<const RLINE> lines) {
-  for (const RLINE& line : lines) EraseRule(image, line);
-}
 
 RECERR ZeltoLineRemoval(CImage* image, const RECT* area, std::vector<RLINE>* lines, unsigned flags, int min_length,
                         std::span<const RLINE> predicted) {

@@ -4,9 +4,9 @@
 
 #include "core/settings/keys/layout.h"
 #include "engine/entries.h"
-#include "engines/wyst/rules.h"
 #include "geometry/rect.h"
 #include "image/image.h"
+#include "imaging/lines/rule_erasure.h"
 #include "layout/decomp/decomp.h"
 #include "layout/page_description.h"
 #include "layout/tables/table_zones.h"

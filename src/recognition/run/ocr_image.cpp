@@ -3,7 +3,9 @@
 #include <velmora/engines.h>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
+#include <vector>
 
 #include "core/settings/keys/image.h"
 #include "core/settings/keys/layout.h"
@@ -14,7 +16,9 @@
 #include "engine/wrappers/zelto.h"
 #include "geometry/rect.h"
 #include "image/image.h"
+#include "image/image_error.h"
 #include "image/image_settings.h"
+#include "imaging/lines/rule_erasure.h"
 #include "layout/page_description.h"
 #include "page/characters/page_scripts.h"
 #include "page/formpasses/form_ocr_image.h"
@@ -81,6 +85,14 @@ RECERR Rezone(CPage& page, Rezoning how) {
   page.UserZones();  // reads them in
   ZoneVector user_zones = std::exchange(parts.user_zones, std::exchange(parts.ocr_zones, {}));
   const ScopeExit restore([&] { parts.user_zones = std::move(user_zones); });
+
+  // Zoning within the former zones finds no rule lines, and the page's own must stay to be left out of the image.
+  const std::vector<RLINE> rules(page.Lines().begin(), page.Lines().end());
+  const ScopeExit keep_rules([&] {
+    constexpr int kAppend = -1;
+    if (page.LineCount() > 0) return;
+    for (const RLINE& rule : rules) page.InsertLine(kAppend, rule);
+  });
 
   const TemporaryCollection settings;
   sts_DecompPageDesc = kFindNothing;
@@ -170,10 +182,24 @@ class OcrImagePainter {
       }
     }
     if (method == FM_BARCODE) UndoPreprocessing(zone);
+    if (method == FM_PLIXFONT) RETURN_IF_FAILED(EraseRulesIn(zone));
     const bool may_be_inverse = method == FM_PLIXFONT && (zone.type == ZT_FLOW || zone.type == ZT_TABLE);
     if (may_be_inverse && zconv_enable_inversion && sts_ImgInvert == INV_AUTO && !has_background_) {
       ImageAutoInvertZone(&page_, index);
     }
+    return REC_OK;
+  }
+
+  // A rule line is no stroke of print: a page border or a table's rules beside the text would be read as bars. Stout
+  // bars, such as the arms of a large initial, may be print and stay.
+  RECERR EraseRulesIn(const CZone& zone) const {
+    if (page_.LineCount() == 0) return REC_OK;
+    const ImageWriteLock writing(target_);
+    if (!writing) return GetImgErrorCode();
+    std::vector<RLINE> rules;
+    std::ranges::remove_copy_if(page_.Lines(), std::back_inserter(rules),
+                                [](const RLINE& line) { return IsStroke(line); });
+    for (const RECT& rect : zone.Rects()) EraseRules(target_, rules, rect);
     return REC_OK;
   }
 

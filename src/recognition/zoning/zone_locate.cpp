@@ -254,7 +254,9 @@ RECERR ZoneLocate(CPage& page) {
 
 RECERR ZoneLocateDecomp(CPage& page) {
   const int64_t start = RecGetTime();
-  const RECERR result = DecompLocateNew(&page, CorrectedPageDesc(page), sts_DecompMethod == DCM_FAST, false);
+  // The rule lines go to the page, so that the OCR image can leave them out.
+  constexpr bool kLinesToPage = true;
+  const RECERR result = DecompLocateNew(&page, CorrectedPageDesc(page), sts_DecompMethod == DCM_FAST, kLinesToPage);
   if (result == REC_OK && IsHebrewPage(page)) DecompSortZones(page, true);
   sts_TimesLocateZonesDecomp += static_cast<int>(RecGetTime() - start);
   return result;

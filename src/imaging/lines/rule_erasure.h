@@ -1,0 +1,26 @@
+// Taking rule lines out of a page image, so that the recognisers do not read them as strokes of print.
+#pragma once
+
+#include <velmora/page.h>
+
+#include <span>
+
+#include "imaging/lines/rec_line.h"
+
+namespace velmora {
+
+class CImage;
+
+bool IsVerticalRule(const RLINE& line);
+// A page line as the line search would hand it out.
+RECLINE AsFound(const RLINE& line);
+// Whether a found line is as stout as a stroke of print rather than a rule.
+bool IsStroke(const RECLINE& line, bool vertical);
+bool IsStroke(const RLINE& line);
+
+// Erases rule lines from a 1-bit image that is locked for writing, within `area`, and keeps the strokes that cross
+// them.
+void EraseRules(CImage& image, std::span<const RLINE> lines, const RECT& area);
+void EraseRules(CImage& image, std::span<const RLINE> lines);
+
+}  // namespace velmora
