@@ -3,6 +3,7 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -33,6 +34,43 @@ double ProcessorSeconds(int who) {
   rusage usage{};
   getrusage(who, &usage);
   return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// A drawn A4 page of `words` words of prose, in one column or two, saved as a G4 TIFF as a book's scan is.
+std::string DrawBookPage(const TempFolder& folder, int index, int words) {
+  PagePainter painter = PagePainter::A4();
+  painter.Columns({200, 200, 2280, 3300}, 1 + index % 2, 80, Prose(words, index));
+  std::string file = folder.Path("page" + std::to_string(index) + ".tif");
+  CPage page;
+  page.Attach(II_ORIGINAL, ToImage(painter.Pixels(), 1));
+  kRecSaveImgFU8(0, file.c_str(), FF_TIFG4, &page, II_ORIGINAL, 0);
+  return file;
+}
+
+// What one threaded batch took: its wall and processor seconds, the peak of the process's resident memory while it
+// ran, in megabytes, and the most threads that it ran at once.
+struct BatchFigures {
+  double wall = 0, processor = 0, peak = 0, threads = 0;
+};
+
+BatchFigures MeasureBatch(const std::vector<const char*>& names, const std::string& document) {
+  BatchFigures figures;
+  std::ofstream("/proc/self/clear_refs") << "5";  // the peak of resident memory starts again from here
+  std::atomic<bool> reading = true;
+  std::thread census([&] {
+    for (; reading; std::this_thread::sleep_for(std::chrono::milliseconds(5)))
+      figures.threads = std::max(figures.threads, StatusFigure("Threads:") - 1);
+  });
+  const double processor_before = ProcessorSeconds(RUSAGE_SELF);
+  const auto start = std::chrono::steady_clock::now();
+  kRecProcessPagesExU8(0, document.c_str(), names.data(), nullptr, nullptr, nullptr);
+  figures.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  figures.processor = ProcessorSeconds(RUSAGE_SELF) - processor_before;
+  reading = false;
+  census.join();
+  figures.peak = StatusFigure("VmHWM:");
+  std::remove(document.c_str());
+  return figures;
 }
 
 // A small drawn page read 500 times in one threaded batch. The counters show the resident memory after each hundred
@@ -78,37 +116,15 @@ void ReadBatchBesideTesseract(benchmark::State& state) {
   const int cores = static_cast<int>(std::thread::hardware_concurrency());
   const int pages = cores + cores * 3 / 5;  // two rounds, the second short, as a batch of scans tends to be
   std::vector<std::string> files;
-  for (int i = 0; i < pages; ++i) {
-    PagePainter painter = PagePainter::A4();
-    painter.Columns({200, 200, 2280, 3300}, 1 + i % 2, 80, Prose(250 + 25 * (i % 5), i));
-    files.push_back(folder.Path("page" + std::to_string(i) + ".tif"));
-    CPage page;
-    page.Attach(II_ORIGINAL, ToImage(painter.Pixels(), 1));
-    kRecSaveImgFU8(0, files.back().c_str(), FF_TIFG4, &page, II_ORIGINAL, 0);
-  }
+  for (int i = 0; i < pages; ++i) files.push_back(DrawBookPage(folder, i, 250 + 25 * (i % 5)));
   std::vector<const char*> names;
   for (const std::string& file : files) names.push_back(file.c_str());
   names.push_back(nullptr);
   const std::string document = folder.Path("document.txt");
 
-  double wall = 0, processor = 0, peak = 0, threads = 0;
-  for (auto _ : state) {
-    std::ofstream("/proc/self/clear_refs") << "5";  // the peak of resident memory starts again from here
-    bool reading = true;
-    std::thread census([&] {
-      for (; reading; std::this_thread::sleep_for(std::chrono::milliseconds(5)))
-        threads = std::max(threads, StatusFigure("Threads:") - 1);
-    });
-    const double processor_before = ProcessorSeconds(RUSAGE_SELF);
-    const auto start = std::chrono::steady_clock::now();
-    kRecProcessPagesExU8(0, document.c_str(), names.data(), nullptr, nullptr, nullptr);
-    wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    processor = ProcessorSeconds(RUSAGE_SELF) - processor_before;
-    reading = false;
-    census.join();
-    peak = StatusFigure("VmHWM:");
-    std::remove(document.c_str());
-  }
+  BatchFigures figures;
+  for (auto _ : state) figures = MeasureBatch(names, document);
+  const auto [wall, processor, peak, threads] = figures;
   state.counters["wall_s"] = wall;
   state.counters["cpu_s"] = processor;
   state.counters["peak_MB"] = peak;
@@ -132,6 +148,33 @@ void ReadBatchBesideTesseract(benchmark::State& state) {
   state.counters["cpu_ratio"] = processor / peer_processor;
 }
 BENCHMARK(ReadBatchBesideTesseract)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Batches of 4 to 384 drawn book pages, the same eight pages over and over, as a batch of scans is. The counters give
+// each batch's processor seconds a page, its peak memory and the most threads that it ran at once: a batch's memory is
+// flat when a long batch peaks where a short one does. Each batch begins once the readers of the one before have ended,
+// as in a process of its own.
+void ReadBatchesOfGrowingLength(benchmark::State& state) {
+  constexpr int kDrawnPages = 8;
+  constexpr auto kReadersIdleLife = std::chrono::seconds(11);  // a reader that finds no lines for ten seconds ends
+  const StartedLibrary library;
+  const TempFolder folder;
+  std::vector<std::string> files;
+  for (int i = 0; i < kDrawnPages; ++i) files.push_back(DrawBookPage(folder, i, 200 + 40 * i));
+  const int pages = static_cast<int>(state.range(0));
+  std::vector<const char*> names;
+  for (int i = 0; i < pages; ++i) names.push_back(files[i % kDrawnPages].c_str());
+  names.push_back(nullptr);
+  const std::string document = folder.Path("document.txt");
+  BatchFigures figures;
+  for (auto _ : state) {
+    std::this_thread::sleep_for(kReadersIdleLife);
+    figures = MeasureBatch(names, document);
+  }
+  state.counters["cpu_s_a_page"] = figures.processor / pages;
+  state.counters["peak_MB"] = figures.peak;
+  state.counters["threads"] = figures.threads;
+}
+BENCHMARK(ReadBatchesOfGrowingLength)->Arg(4)->Arg(24)->Arg(96)->Arg(384)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace velmora::test

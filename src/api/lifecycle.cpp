@@ -16,6 +16,7 @@
 #include "page/page.h"
 #include "support/host_stream.h"
 #include "support/log.h"
+#include "support/memory.h"
 #include "support/settings/collection.h"
 #include "support/settings/tree.h"
 #include "support/thread_state.h"
@@ -113,6 +114,7 @@ RECERR StartLibrary(int level) {
     }
     ResetModulesInfo();
     InstallPorts();
+    ShareHeapsBetweenThreads();
   }
   started_level = wanted;
   EnsureUILangSetting();

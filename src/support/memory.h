@@ -1,4 +1,4 @@
-// The allocator of blocks that cross to a host or a module; a host releases them with kRecFree.
+// The allocator of blocks that cross to a host or a module, and how the process allocator shares its heaps.
 #pragma once
 
 #include <cstring>
@@ -12,6 +12,13 @@ namespace velmora {
 void* D_RmAlloc(size_t size);
 void* D_RmReAlloc(void* block, size_t size);
 void D_RmFree(void* block);
+
+// Bounds the allocator's heaps at a few for each core, unless the host chose their number. The allocator gives every
+// thread that allocates a heap of its own, up to eight for each core, and each heap keeps the pieces of what its
+// threads freed between the blocks still in use; a threaded batch runs some seventy threads, and what their heaps kept
+// grew with the number of pages that it went through. The number is fixed once the process has run more than a few
+// threads that allocate, so this is called as the library starts.
+void ShareHeapsBetweenThreads();
 
 // For std::unique_ptr.
 struct RmFree {

@@ -92,6 +92,27 @@ TEST(IdleCores, CallersAtOnceShareTheReaders) {
   EXPECT_LE(census.most_at_once, 3);
 }
 
+// Each reader loads a recogniser, which costs as much as reading a few lines and holds memory for as long as it lives:
+// a few pages read at once share a few readers, and only many waiting lines start many.
+TEST(IdleCores, ReadersAreStartedForTheLinesThatWait) {
+  const test::StartedLibrary library;
+  const ScopedSetting thread_count(sts_RPPEx_RecThreadCount, -1);
+  constexpr int kPages = 4, kFewReaders = 3;
+  Census few_lines, many_lines;
+  const auto read_pages = [](int tasks, Census& census) {
+    std::vector<std::thread> pages;
+    for (int i = 0; i < kPages; ++i) pages.emplace_back([&] { RunTasks(tasks, census); });
+    for (std::thread& page : pages) page.join();
+  };
+  read_pages(20, few_lines);
+  EXPECT_EQ(few_lines.done, kPages * 20);
+  EXPECT_LE(few_lines.most_at_once, kFewReaders);
+  if (RmGetnCores() <= kFewReaders + 1) return;
+  read_pages(1000, many_lines);
+  EXPECT_GT(many_lines.most_at_once, kFewReaders);
+  EXPECT_LE(many_lines.most_at_once, RmGetnCores());
+}
+
 // A page's later engines go before the pages that began after it, so that the pages of a batch finish in turn.
 TEST(IdleCores, ThePageThatBeganFirstIsReadFirst) {
   const test::StartedLibrary library;

@@ -67,7 +67,7 @@ class Crew {
     Work work(TicketOf(page), count, task);
     std::unique_lock lock(mutex_);
     queue_.insert(std::ranges::upper_bound(queue_, work.ticket, {}, &Work::ticket), &work);
-    Recruit(ReadingCores(), count);
+    Recruit(ReadingCores());
     RECERR answer = REC_OK;
     for (int reported = 0; !work.Finished();) {
       work.changed.wait(lock, [&] {
@@ -98,18 +98,16 @@ class Crew {
   }
 
   // Starts readers while waiting tasks remain for each and each is worth its recogniser: the loaded ones serve at
-  // once, a new one for enough lines, or for one more when the lines of other pages were still waiting as these came.
-  // Pages that keep coming faster than they are read keep their readers busy beyond the lines that wait now, though
-  // not on every core: the pages' own threads need the rest.
-  void Recruit(int cores, int arrived) {
+  // once, and a new one is loaded only for enough lines that wait. Pages that keep coming faster than they are read
+  // leave more lines waiting at each arrival, and so gain readers; pages that are read as they come keep the few that
+  // they need, which spares a small batch the loads and the memory of a reader for every core. While several pages
+  // are read at once their own threads need some of the cores.
+  void Recruit(int cores) {
     LimitRecognizers(cores);
     int waiting = 0;
     for (const Work* work : queue_) waiting += work->count - work->next;
-    const bool behind = readers_ > 0 && waiting - arrived >= readers_;
-    const int loaded = LoadedRecognizers();
-    const int grown = behind ? std::min(std::max(loaded, readers_) + 1, ReadersBesidePages(cores)) : 0;
-    const int worth = std::max({waiting / kTasksPerLoad, loaded, grown, 1});
-    limit_ = std::min(cores, worth);
+    const int worth = std::max({waiting / kTasksPerLoad, LoadedRecognizers(), 1});
+    limit_ = std::min(queue_.size() > 1 ? ReadersBesidePages(cores) : cores, worth);
     const int wanted = std::min(limit_, waiting + reading_);
     try {
       while (readers_ < wanted) {
