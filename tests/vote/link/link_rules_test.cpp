@@ -592,6 +592,51 @@ TEST(LinkVote, AWholeLetterAgainstItsFragmentsLeavesNoStrayLetter) {
   }
 }
 
+// ---- Placeholders inside a rebuilt run ----
+
+// Two lines from seeded damage: the second engine reads a drop capital b at the start of the second line, where the
+// first reads nothing, and reads a few letters of the first line otherwise. The capital's placeholder falls inside
+// the run of the first reading that is rebuilt: the capital must come out once, and no letter of the rebuilt run may
+// be left over on a line of its own.
+TEST_F(LinkRules, APlaceholderInsideARebuiltRunKeepsItsLetterAndLeavesNoneOver) {
+  constexpr unsigned kEnds = POS_WORD_END | POS_LINE_END;
+  const CVoteRes second_line = Draw({{u"r", 120, 140},
+                                     {u"m", 140, 140},
+                                     {u"u", 160, 140, 0, 30, kWordEnd},
+                                     {u"s", 180, 140},
+                                     {u"i", 200, 140, 16, 30, kWordEnd},
+                                     {u"c", 220, 140, 16, 6, kEnds}});
+  const auto with_second_line = [&](CVoteRes res) {
+    for (int k = 0; k < second_line.GetCount(); ++k)
+      res.Append(second_line.GetObj(k), second_line.GetObjText(k).data(), 1);
+    return res;
+  };
+  a_ = with_second_line(Draw({{u"a", 100, 100, 40, 70},
+                              {u"g", 145, 100, 16, 30, kWordEnd},
+                              {u"i", 160, 100, 8, 30, kWordEnd},
+                              {u"i", 168, 100, 8, 30, kWordEnd},
+                              {u"n", 200, 100, 16, 30, kWordEnd},
+                              {u"\uFFFD", 220, 100, 0, 30, kEnds}}));
+  b_ = with_second_line(Draw({{u"a", 100, 100, 40, 70},
+                              {u"g", 120, 100, 16, 30, kWordEnd},
+                              {u"c", 140, 100, 0, 30},
+                              {u"i", 160, 100, 16, 30, kWordEnd},
+                              {u"l", 180, 100},
+                              {u"n", 200, 100, 16, 30, kWordEnd},
+                              {u"\uFFFD", 220, 100, 0, 30, kEnds},
+                              {u"b", 100, 140, 40, 70, 0, STY_DROPCAP}}));
+  Conduct();
+  int placeholders = 0;
+  for (CLinkExp* expert : Experts()) {
+    for (const LINKPIECE* piece : expert->Pieces(1)) placeholders += piece->kind == PieceKind::kPlaceholder;
+  }
+  ASSERT_EQ(placeholders, 1);
+  const std::u16string out = Applied();
+  EXPECT_EQ(std::count(out.begin(), out.end(), u'b'), 1) << std::string(out.begin(), out.end());
+  EXPECT_EQ(std::count(out.begin(), out.end(), u'\uFFFD'), 1);
+  EXPECT_EQ(std::count(out.begin(), out.end(), u'|'), 2);
+}
+
 // ---- Seeded damage over several lines ----
 
 // Lines of letters, drop capitals and tall blots; the second reading moves words to neighbouring lines, reorders,
