@@ -109,33 +109,48 @@ void CLinkAgent::KeepRun(int first, int count) {
 }
 
 void CLinkAgent::Rebuild(int index, int sideA, int firstA, const LinkArrays& arrays) {
+  // The runs are replaced piecewise: between space pieces, which are deleted, and at the places where a placeholder
+  // inserts the other result's objects. An insertion strictly inside a replaced run would be deleted with the run,
+  // and the run's deletion, not moved by it, would leave the run's last object behind.
+  std::vector<int> insertions;
   for (int j = LinkExpInsertCount(&index, sideA) - 1; j >= 0; --j) {
     int pos = 0, len = 0, sourceFirst = 0, sourceCount = 0;
     uint16_t code = 0;
     if (!LinkExpInsertPiece(&index, sideA, j, &pos, &len, &sourceFirst, &sourceCount, &code)) continue;
     if (code != 0) AddObjection(pos + len, 0, 0, 0, code);
     AddObjection(pos, len, sourceFirst, sourceCount);
+    insertions.push_back(pos);
   }
+  std::sort(insertions.begin(), insertions.end());
   if (firstA > 0 && arrays.gaps.GetCount() > 0 && arrays.gaps[0] != 0) InsertGapObject(firstA, arrays.gaps[0]);
   const int total = arrays.objects.GetCount();
   int cur = firstA;
   int left = total;
-  const auto replace = [&](int at, int n) {
+  const auto replace_up_to = [&](int p) {
+    const int n = std::min(p - cur, left);
     const int u = total - left;
-    ReplaceRun(at, n, n, arrays.objects.GetData() + u, arrays.gaps.GetData() + 1 + u, arrays.rectIndexes.GetData() + u,
+    ReplaceRun(cur, n, n, arrays.objects.GetData() + u, arrays.gaps.GetData() + 1 + u, arrays.rectIndexes.GetData() + u,
                arrays.rects.GetData(), arrays.offsets.GetData() + u);
+    left -= n;
+  };
+  auto next_insertion = insertions.begin();
+  const auto cut_at_insertions_before = [&](int p) {
+    for (; next_insertion != insertions.end() && *next_insertion < p; ++next_insertion) {
+      if (*next_insertion <= cur || left == 0) continue;
+      replace_up_to(*next_insertion);
+      cur = *next_insertion;
+    }
   };
   for (int j = 0; j < LinkExpSpaceCount(&index, sideA); ++j) {
     int p = 0, len = 0, sourceFirst = 0, sourceCount = 0;
     if (!LinkExpSpacePiece(&index, sideA, j, &p, &len, &sourceFirst, &sourceCount)) continue;
-    if (p > cur) {
-      replace(cur, std::min(p - cur, left));
-      left -= std::min(p - cur, left);
-    }
+    cut_at_insertions_before(p);
+    if (p > cur) replace_up_to(p);
     AddObjection(p, len, -1, 0);
     cur = p + len;
   }
-  if (left > 0) replace(cur, left);
+  cut_at_insertions_before(cur + left);
+  if (left > 0) replace_up_to(cur + left);
 }
 
 // A space before the run, made from the object before it.

@@ -518,6 +518,55 @@ int CLinkExp::NearestLinked(int side, int before) const {
   return 0;
 }
 
+// The first object of the other side that `object` links to. An object without a link of its own reads the entry of
+// the next object that has one; -1 when no later object has one.
+int CLinkExp::FirstTargetFrom(int side, int object) const {
+  const HASH* map = Map(side);
+  const int listed = map[Res(side)->GetCount()].first;
+  const int at = map[object].first;
+  return at < listed ? Targets(side)[at] : -1;
+}
+
+// Whether any object of the other side links to `object`.
+bool CLinkExp::HasTargets(int side, int object) const {
+  const HASH* map = Map(side);
+  return map[object].first != map[object + 1].first;
+}
+
+// The run [first, end) of X's objects that Y lacks just before its best piece: it begins after the X object that the
+// nearest earlier Y object linked elsewhere stands for (objects down to 1 are asked; X's start when none does), and
+// reaches as far as the objects from Y's best piece on that link to that start, but stops at the first X object that
+// some Y object already stands for: a letter that Y holds must not be added to it a second time. Empty when Y lacks
+// nothing there.
+std::pair<int, int> CLinkExp::LackingRun(int x_side, const LINKPIECE& best) const {
+  const int y_side = 3 - x_side;
+  const int x_count = Res(x_side)->GetCount();
+  const int y_count = Res(y_side)->GetCount();
+  const auto target = [&](int object) { return FirstTargetFrom(y_side, object); };
+  int lo = 0;
+  for (int k = best.first - 1; k >= 1; --k) {
+    if (target(k) != target(best.first)) {
+      lo = target(k) + 1;
+      break;
+    }
+  }
+  const int end = best.first + best.count;
+  int hi = x_count;
+  if (end > 0 && end < y_count) {
+    for (int m = end - 1; m <= y_count - 2; ++m) {
+      if (target(m) != lo) {
+        hi = target(std::max(m - 1, 0)) + 1;
+        break;
+      }
+    }
+  }
+  lo = std::clamp(lo, 0, x_count);
+  hi = std::clamp(hi, lo, x_count);
+  int stop = lo;
+  while (stop < hi && !HasTargets(x_side, stop)) ++stop;
+  return {lo, stop};
+}
+
 // One piece of side X against several of side Y: which of Y's pieces stands for it, and whether Y's other pieces are
 // fragments of it, noise, or letters that X lacks. True when link building goes on with merging Y's run under it.
 bool CLinkExp::OneAgainstMany(int x_side, int p, int* best, CVArray<int, int>& set) {
@@ -604,40 +653,19 @@ bool CLinkExp::OneAgainstMany(int x_side, int p, int* best, CVArray<int, int>& s
     const HASH* y_map = Map(y_side);
     const bool few_links_before = best_first == 0 || y_map[best_first].first - y_map[best_first - 1].first <= 1;
     if (few_links_before && WordPasses(x_side, single.first)) {
-      // The letters of X that Y lacks before its best piece: a placeholder for them.
-      const int* y_targets = Targets(y_side);
-      const auto target = [&](int i) { return y_map[i].first != y_map[i + 1].first ? y_targets[y_map[i].first] : -1; };
-      int lo = 0;
-      for (int k = best_first - 1; k >= 1; --k) {
-        if (target(k) != target(best_first)) {
-          lo = target(k) + 1;
-          break;
-        }
+      const auto [lo, hi] = LackingRun(x_side, *ys[b]);
+      if (hi > lo) {
+        auto placeholder = std::make_unique<LINKPIECE>();
+        for (int o = lo; o < hi; ++o) Unite(placeholder->rect, Box(x_res.GetObj(o)));
+        placeholder->first = best_first;
+        placeholder->sourceFirst = lo;
+        placeholder->sourceCount = hi - lo;
+        placeholder->before = ys[b]->before;
+        placeholder->after = ys[b]->after;
+        placeholder->kind = PieceKind::kPlaceholder;
+        ys.InsertAt(b, placeholder.get());
+        placeholder.release();
       }
-      const int end = best_first + ys[b]->count;
-      int hi = x_res.GetCount();
-      if (end > 0 && end < y_res.GetCount()) {
-        for (int m = end - 1; m <= y_res.GetCount() - 2; ++m) {
-          if (target(m) != lo) {
-            hi = target(m - 1 >= 0 ? m - 1 : m) + 1;
-            break;
-          }
-        }
-      }
-      // The range ends within X at the latest.
-      hi = std::clamp(hi, 0, x_res.GetCount());
-      lo = std::clamp(lo, 0, x_res.GetCount());
-      auto placeholder = std::make_unique<LINKPIECE>();
-      for (int o = lo; o < std::max(hi, lo + 1) && o < x_res.GetCount(); ++o)
-        Unite(placeholder->rect, Box(x_res.GetObj(o)));
-      placeholder->first = best_first;
-      placeholder->sourceFirst = lo;
-      placeholder->sourceCount = std::max(hi - lo, 0);
-      placeholder->before = ys[b]->before;
-      placeholder->after = ys[b]->after;
-      placeholder->kind = PieceKind::kPlaceholder;
-      ys.InsertAt(b, placeholder.get());
-      placeholder.release();
     }
     return false;
   }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "vote/containers/vote_array.h"
@@ -147,6 +148,9 @@ class CLinkExp {
   void DropOversizePieces(int side, CVArray<int, int>& set);
   void MarkLineBreaks(int side);
   int NearestLinked(int side, int before) const;
+  int FirstTargetFrom(int side, int object) const;
+  bool HasTargets(int side, int object) const;
+  std::pair<int, int> LackingRun(int x_side, const LINKPIECE& best) const;
   bool FollowsSameLink(int side, int object, int other_object) const;
   void MarkOuterGaps(int side);
   static void SortSpacePieces(PieceArray& pieces);

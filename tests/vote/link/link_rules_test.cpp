@@ -1,8 +1,13 @@
 #include <gmock/gmock.h>
+#include <velmora/page_images.h>
 
 #include <random>
 #include <vector>
 
+#include "page/letters/letter_store.h"
+#include "page/page.h"
+#include "page/zones/zone.h"
+#include "spell/spell.h"
 #include "tests/support/library.h"
 #include "tests/vote/vote_fixture.h"
 #include "vote/align/differences.h"
@@ -11,6 +16,7 @@
 #include "vote/experts/expert_statics.h"
 #include "vote/link/link_agent.h"
 #include "vote/link/link_expert.h"
+#include "vote/vote.h"
 
 namespace velmora::test {
 namespace {
@@ -477,6 +483,158 @@ TEST_F(LinkRules, ALetterReadAsStackedFragmentsIsLinkedToBoth) {
     ASSERT_GT(out.GetCount(), 1);
     EXPECT_EQ(out.GetObj(1).Rect(), a_.GetObj(1).Rect());
   }
+}
+
+// English words are checked in the zone of a page that holds both readings.
+class EnglishPage {
+ public:
+  EnglishPage() {
+    EXPECT_EQ(SpellInit(), REC_OK);
+    LANG_ENA english{};
+    english[LANG_ENG] = 1;
+    EXPECT_EQ(ChkAddEnabledLangDicts(english, &check_), REC_OK);
+    EXPECT_EQ(kRecCreateImg(0, 800, 400, 300, 300, 1, &handle_), REC_OK);
+    CZone zone;
+    zone.rect = {0, 0, 800, 400};
+    zone.langs = {LANG_ENG, LANG_NO};
+    static_cast<CPage*>(handle_)->InsertOCRZone(0, zone);
+  }
+  ~EnglishPage() {
+    kRecFreeImg(handle_);
+    ChkFreeCheckHandle(check_);
+    SpellQuit();
+  }
+  EnglishPage(const EnglishPage&) = delete;
+  EnglishPage& operator=(const EnglishPage&) = delete;
+  CPage* Page() const { return static_cast<CPage*>(handle_); }
+  HCHK Check() const { return check_; }
+  void Attach(CVoteRes& res) const {
+    res.SetCheck(check_);
+    res.SetPage(static_cast<CPage*>(handle_));
+  }
+
+ private:
+  HCHK check_ = nullptr;
+  HPAGE handle_ = nullptr;
+};
+
+// Letters of one line as an engine delivers them, closed by a zero-width space that ends the line.
+CLetterCont Letters(std::initializer_list<Drawn> objects, int module) {
+  CLetterCont cont;
+  const auto add = [&](const Drawn& d) {
+    LETTER letter = MakeLetter(d.text[0]);
+    SetBox(letter, {d.left, d.top, d.left + d.width, d.top + d.height});
+    letter.baseLine = static_cast<uint16_t>(d.top + d.height);
+    letter.textSize = static_cast<uint16_t>(d.height);
+    letter.language = LANG_ENG;
+    SetModuleId(letter, module);
+    SetLayout(letter, d.layout);
+    cont.AddLetter(letter);
+  };
+  int right = 0;
+  for (const Drawn& d : objects) {
+    add(d);
+    right = std::max(right, d.left + d.width);
+  }
+  add({u" ", right, 100, 0, 30, POS_LINE_END});
+  return cont;
+}
+
+// "thousand" read whole by one engine and by the other with the h as two stacked fragments, the upper one a little to
+// the right of the lower one, and with the d read fourth.
+const std::initializer_list<Drawn> kFragmentedThousand = {{u"t", 100},
+                                                          {u"i", 122, 100, 16, 11},
+                                                          {u"n", 120, 112, 16, 18},
+                                                          {u"d", 240},
+                                                          {u"o", 140},
+                                                          {u"u", 160},
+                                                          {u"s", 180},
+                                                          {u"a", 200},
+                                                          {u"n", 220, 100, 16, 30, kWordEnd}};
+const std::initializer_list<Drawn> kWholeThousand = {
+    {u"t", 100}, {u"h", 120}, {u"o", 140}, {u"u", 160},
+    {u"s", 180}, {u"a", 200}, {u"n", 220}, {u"d", 240, 100, 16, 30, kWordEnd}};
+constexpr int kTindral = 12, kSumbrak = 2, kZelto = 15;
+
+// With a dictionary attached, the whole h stands for both fragments, which stand as they were read: nothing of the
+// whole reading is added to the fragmented one, neither its t, which the fragmented reading holds, nor its h, which
+// the fragments hold, and the fragmented reading keeps each of its letters once, on its one line.
+TEST_F(LinkRules, AWholeLetterAgainstItsFragmentsAddsNothingTheFragmentedReadingHolds) {
+  const EnglishPage page;
+  a_.readLetters(Letters(kFragmentedThousand, kTindral));
+  b_.readLetters(Letters(kWholeThousand, kSumbrak));
+  page.Attach(a_);
+  page.Attach(b_);
+  Conduct();
+  for (CLinkExp* expert : Experts()) {
+    for (const LINKPIECE* piece : expert->Pieces(1)) {
+      if (piece->kind != PieceKind::kPlaceholder) continue;
+      ADD_FAILURE() << "a placeholder for " << piece->sourceCount << " objects from " << piece->sourceFirst;
+    }
+  }
+  EXPECT_EQ(Applied(), Lines(a_));
+}
+
+// The same readings in whole two-engine votes, each engine first: the voted line is one of the two readings, on one
+// line, never a mixture with a letter lost or a letter left over.
+TEST(LinkVote, AWholeLetterAgainstItsFragmentsLeavesNoStrayLetter) {
+  const StartedLibrary library;
+  const EnglishPage page;
+  for (const auto& [strong, weak] :
+       {std::pair{kTindral, kSumbrak}, std::pair{kSumbrak, kTindral}, std::pair{kZelto, kTindral}}) {
+    SCOPED_TRACE(testing::Message() << "engines " << strong << " and " << weak);
+    CLetterCont fragmented = Letters(kFragmentedThousand, strong);
+    CLetterCont whole = Letters(kWholeThousand, weak);
+    CLetterCont voted;
+    ASSERT_EQ(VoteUltoA(&voted, page.Page(), page.Check(), &fragmented, &whole), REC_OK);
+    EXPECT_THAT(Text(voted), testing::AnyOf(Text(fragmented), Text(whole)));
+    _VoteQuit();
+  }
+}
+
+// ---- Placeholders inside a rebuilt run ----
+
+// Two lines from seeded damage: the second engine reads a drop capital b at the start of the second line, where the
+// first reads nothing, and reads a few letters of the first line otherwise. The capital's placeholder falls inside
+// the run of the first reading that is rebuilt: the capital must come out once, and no letter of the rebuilt run may
+// be left over on a line of its own.
+TEST_F(LinkRules, APlaceholderInsideARebuiltRunKeepsItsLetterAndLeavesNoneOver) {
+  constexpr unsigned kEnds = POS_WORD_END | POS_LINE_END;
+  const CVoteRes second_line = Draw({{u"r", 120, 140},
+                                     {u"m", 140, 140},
+                                     {u"u", 160, 140, 0, 30, kWordEnd},
+                                     {u"s", 180, 140},
+                                     {u"i", 200, 140, 16, 30, kWordEnd},
+                                     {u"c", 220, 140, 16, 6, kEnds}});
+  const auto with_second_line = [&](CVoteRes res) {
+    for (int k = 0; k < second_line.GetCount(); ++k)
+      res.Append(second_line.GetObj(k), second_line.GetObjText(k).data(), 1);
+    return res;
+  };
+  a_ = with_second_line(Draw({{u"a", 100, 100, 40, 70},
+                              {u"g", 145, 100, 16, 30, kWordEnd},
+                              {u"i", 160, 100, 8, 30, kWordEnd},
+                              {u"i", 168, 100, 8, 30, kWordEnd},
+                              {u"n", 200, 100, 16, 30, kWordEnd},
+                              {u"\uFFFD", 220, 100, 0, 30, kEnds}}));
+  b_ = with_second_line(Draw({{u"a", 100, 100, 40, 70},
+                              {u"g", 120, 100, 16, 30, kWordEnd},
+                              {u"c", 140, 100, 0, 30},
+                              {u"i", 160, 100, 16, 30, kWordEnd},
+                              {u"l", 180, 100},
+                              {u"n", 200, 100, 16, 30, kWordEnd},
+                              {u"\uFFFD", 220, 100, 0, 30, kEnds},
+                              {u"b", 100, 140, 40, 70, 0, STY_DROPCAP}}));
+  Conduct();
+  int placeholders = 0;
+  for (CLinkExp* expert : Experts()) {
+    for (const LINKPIECE* piece : expert->Pieces(1)) placeholders += piece->kind == PieceKind::kPlaceholder;
+  }
+  ASSERT_EQ(placeholders, 1);
+  const std::u16string out = Applied();
+  EXPECT_EQ(std::count(out.begin(), out.end(), u'b'), 1) << std::string(out.begin(), out.end());
+  EXPECT_EQ(std::count(out.begin(), out.end(), u'\uFFFD'), 1);
+  EXPECT_EQ(std::count(out.begin(), out.end(), u'|'), 2);
 }
 
 // ---- Seeded damage over several lines ----
