@@ -518,19 +518,23 @@ TEST_F(PdfText, ArabicLinesWithLamAlefAndTatweelRunsComeOutInBothOrders) {
   }
 }
 
-// Read from the image and merged with the text layer: a long tatweel run is drawn as a bar that the page's line
-// finder takes for a rule line, and it must still stretch its word, not split it at a space.
-TEST_F(PdfText, TatweelRunsDrawnAsBarsKeepTheirWordsWhole) {
+// The same lines read from the image and merged with their text layer. The recognised letters come to the merge in
+// logical order whichever order the page is given in, and a long tatweel run is drawn as a bar that the page's line
+// finder takes for a rule line: it must still stretch its word, not split it at a space.
+TEST_F(PdfText, ArabicLinesMergedWithRecognitionComeOutInBothOrders) {
   LANG_ENA languages = {};
   languages[LANG_ARA] = 1;
   ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
-  folder_.Write("amiri.fodt", ArabicDocument("Amiri"));
+  const std::pair<std::string_view, std::string> faces[] = {{"Amiri", "amiri"}, {"Noto Naskh Arabic", "naskh"}};
+  for (const auto& [face, name] : faces) folder_.Write(name + ".fodt", ArabicDocument(face));
   Shell("soffice -env:UserInstallation=file://" + folder_.Path("office") +
-        " --headless --convert-to pdf amiri.fodt >/dev/null");
-  sts_UseDisplayOrder = false;
-  const std::vector<std::string> ours = Words(Recognise("amiri.pdf"));
-  for (const std::string_view word : {"جمـــيل", "كـــبير"}) {
-    EXPECT_NE(std::ranges::find(ours, word), ours.end()) << word << " in " << testing::PrintToString(ours);
+        " --headless --convert-to pdf amiri.fodt naskh.fodt >/dev/null");
+  for (const auto& [face, name] : faces) {
+    for (const bool display_order : {false, true}) {
+      sts_UseDisplayOrder = display_order;
+      EXPECT_EQ(Words(Recognise(name + ".pdf")), ExpectedArabic(display_order))
+          << face << (display_order ? ", shown order" : ", stored order");
+    }
   }
 }
 
