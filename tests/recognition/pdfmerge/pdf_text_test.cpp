@@ -518,22 +518,32 @@ TEST_F(PdfText, ArabicLinesWithLamAlefAndTatweelRunsComeOutInBothOrders) {
   }
 }
 
-// The same lines read from the image and merged with their text layer. The recognised letters come to the merge in
-// logical order whichever order the page is given in, and a long tatweel run is drawn as a bar that the page's line
-// finder takes for a rule line: it must still stretch its word, not split it at a space.
+// The same lines, and a greeting whose subset font has glyph codes that are control units, read from the image and
+// merged with their text layer. The recognised letters come to the merge in logical order whichever order the page is
+// given in; a long tatweel run is drawn as a bar that the page's line finder takes for a rule line, and it must still
+// stretch its word, not split it at a space; a letter that recognition misreads keeps the text layer's letter, not
+// its glyph code.
 TEST_F(PdfText, ArabicLinesMergedWithRecognitionComeOutInBothOrders) {
   LANG_ENA languages = {};
   languages[LANG_ARA] = 1;
   ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
-  const std::pair<std::string_view, std::string> faces[] = {{"Amiri", "amiri"}, {"Noto Naskh Arabic", "naskh"}};
-  for (const auto& [face, name] : faces) folder_.Write(name + ".fodt", ArabicDocument(face));
+  struct Document {
+    std::string name;
+    std::string_view face;
+    std::span<const std::string_view> lines;
+  };
+  const Document documents[] = {{"amiri", "Amiri", kArabicLines},
+                                {"naskh", "Noto Naskh Arabic", kArabicLines},
+                                {"greeting", "Amiri", kArabicGreeting}};
+  for (const Document& document : documents)
+    folder_.Write(document.name + ".fodt", ArabicDocument(document.face, document.lines));
   Shell("soffice -env:UserInstallation=file://" + folder_.Path("office") +
-        " --headless --convert-to pdf amiri.fodt naskh.fodt >/dev/null");
-  for (const auto& [face, name] : faces) {
+        " --headless --convert-to pdf amiri.fodt naskh.fodt greeting.fodt >/dev/null");
+  for (const Document& document : documents) {
     for (const bool display_order : {false, true}) {
       sts_UseDisplayOrder = display_order;
-      EXPECT_EQ(Words(Recognise(name + ".pdf")), ExpectedArabic(display_order))
-          << face << (display_order ? ", shown order" : ", stored order");
+      EXPECT_EQ(Words(Recognise(document.name + ".pdf")), ExpectedArabic(display_order, document.lines))
+          << document.name << (display_order ? ", shown order" : ", stored order");
     }
   }
 }
