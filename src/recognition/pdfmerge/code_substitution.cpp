@@ -21,6 +21,15 @@
 namespace velmora {
 namespace {
 
+// Whether a glyph code string can stand as text: the codes of a subset font are often control units, which are no
+// letters, and put in as text they would lose the letter the text layer names.
+bool IsText(std::u16string_view code) {
+  constexpr char16_t kFirstPrintable = 0x20, kFirstC1 = 0x7F, kLastC1 = 0x9F;
+  return !code.empty() && std::ranges::none_of(code, [](char16_t unit) {
+    return unit < kFirstPrintable || (unit >= kFirstC1 && unit <= kLastC1);
+  });
+}
+
 constexpr char16_t kTatweel = 0x0640;
 constexpr char16_t kReplacement = 0xFFFD;
 constexpr int kRareCount = 9;
@@ -582,7 +591,7 @@ void codeconv::apply_substitutions() {
             write = true;
             text = pdfText;
             error = kSureError;
-          } else if (!codes_equivalent(*font, entry->code.view(), entry->pdf.view())) {
+          } else if (!codes_equivalent(*font, entry->code.view(), entry->pdf.view()) && IsText(entry->code.view())) {
             write = true;
             text = NormalizedCodeText(entry->code.view(), font->Hkscs());
             error = entry->code.view() == entry->rec.view() ? kSureError

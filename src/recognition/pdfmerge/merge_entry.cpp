@@ -279,7 +279,12 @@ RECERR TakePdfText(CLetterCont& merged, CPage& page, void* check, CLetterCont& p
   return REC_OK;
 }
 
-bool IsRightToLeftPage(const CPage& page) { return (IsArabicPage(page) || IsHebrewPage(page)) && !sts_UseDisplayOrder; }
+// Whether the letters of the page's right-to-left lines come to the merge in logical order, to be sorted left to right
+// for it and put back afterwards. Recognised letters always do: the finished page is put into display order only
+// after the merge. Letters of the text layer alone stay as the display order setting leaves them.
+bool IsRightToLeftPage(const CPage& page, bool recognised) {
+  return (IsArabicPage(page) || IsHebrewPage(page)) && (recognised || !sts_UseDisplayOrder);
+}
 
 }  // namespace
 
@@ -331,7 +336,7 @@ RECERR mergePD(CLetterCont* merged, CPage* page, void* check, PDFINFO* pdfInfo, 
       if (!Failed(result) && PdfLettersOutOfOrder(pdfInfo, parsed)) ClearIsolatedBold(parsed);
     }
     parsed_letters_dump.Write(*page, parsed);
-    const bool right_to_left = IsRightToLeftPage(*page);
+    const bool right_to_left = IsRightToLeftPage(*page, !no_rec);
     CLetterCont sorted;
     CLetterCont* recognised = rec;
     if (!Failed(result) && right_to_left && !no_rec) {

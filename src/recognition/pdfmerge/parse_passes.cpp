@@ -15,6 +15,7 @@
 #include "recognition/pdfmerge/merge_records.h"
 #include "recognition/pdfmerge/parse_context.h"
 #include "support/text.h"
+#include "text/characters/classify.h"
 
 namespace velmora {
 namespace {
@@ -110,13 +111,33 @@ bool Meets(const LETTER& letter, const RECT& rect) {
          Bottom(letter) >= rect.top;
 }
 
+constexpr char16_t kTatweel = 0x0640;
+
+bool IsArabicScript(const LETTER& letter) {
+  return letter.code != kTatweel && (classifyUni(letter.code) & kUniScriptMask) == kUniArabic;
+}
+
+// A tatweel that stretches a word: its run of tatweels touches an Arabic letter of the same line on either side.
+// Its stroke is drawn as a bar that the page's line finder takes for a rule line, but it is part of the word and
+// must not turn into a space that splits it.
+bool StretchesWord(const Letters& letters, size_t i) {
+  if (letters[i].code != kTatweel) return false;
+  size_t first = i;
+  while (first > 0 && letters[first - 1].code == kTatweel && !EndsLine(letters[first - 1])) --first;
+  size_t last = i;
+  while (last + 1 < letters.size() && letters[last + 1].code == kTatweel && !EndsLine(letters[last])) ++last;
+  const bool joined_before = first > 0 && !EndsLine(letters[first - 1]) && IsArabicScript(letters[first - 1]);
+  const bool joined_after = last + 1 < letters.size() && !EndsLine(letters[last]) && IsArabicScript(letters[last + 1]);
+  return joined_before || joined_after;
+}
+
 }  // namespace
 
 void MergeRuleLineDashes(const ParseContext& context, Letters& letters) {
   // The rule line under each dash letter, or none.
   std::vector<int> rule(letters.size(), -1);
   for (size_t i = 0; i < letters.size(); ++i) {
-    if (!IsIn(kRuleDashes, letters[i].code)) continue;
+    if (!IsIn(kRuleDashes, letters[i].code) || StretchesWord(letters, i)) continue;
     for (size_t r = 0; r < context.horlines.size(); ++r) {
       if (Meets(letters[i], context.horlines[r])) {
         rule[i] = static_cast<int>(r);

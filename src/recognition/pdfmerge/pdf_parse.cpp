@@ -56,6 +56,15 @@ SIZE PageSize(const CPage& page) {
 enum Orientation : int { kUpright = 0, kColumn = 1, kTurnedUp = 2, kTurnedDown = 3 };
 int OrientationOf(const LETTER& letter) { return (letter.layout & POS_VERTICAL_MASK) >> POS_DIR_SHIFT; }
 
+// Lines of text turned a quarter, in a margin or on a page shown turned, are cut and put in reading order only in
+// the frame in which they read across: in the page's frame a page turned clockwise would give its last line first.
+bool HasTurnedLetters(const Letters& letters) {
+  return std::ranges::any_of(letters, [](const LETTER& letter) {
+    const int orientation = OrientationOf(letter);
+    return orientation == kTurnedUp || orientation == kTurnedDown;
+  });
+}
+
 }  // namespace
 
 void RotateVerticalLetters(const ParseContext& context, std::span<LETTER> letters) {
@@ -486,7 +495,7 @@ RECERR pdf_parse(CLetterCont& parsed, CPage& page, void* check, const CLetterCon
   TakeOverPdfFlags(context, letters);
   RepairOverlappingSpaces(context, letters);
   DumpParse(context, letters, "pdfz", dump_name, ".bs");
-  context.vertical = vertical && HasVerticalText(page);
+  context.vertical = vertical && (HasVerticalText(page) || HasTurnedLetters(letters));
 
   InHorizontalFrame(context, letters, BuildPdfLines);
   AssignPdfZones(context, letters);

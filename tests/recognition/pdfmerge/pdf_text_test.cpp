@@ -315,21 +315,44 @@ TEST_F(PdfText, PagesLoadedWithoutPixelsAreReadFromTheirTextLayer) {
   EXPECT_EQ(ours.size(), theirs.size());
 }
 
+// The letter page drawn turned clockwise into a landscape page, its lines reading downward.
+constexpr std::string_view kDrawnTurnedReportlab = R"(from reportlab.pdfgen import canvas
+c = canvas.Canvas("drawn.pdf", pagesize=(842, 595))
+c.setFont("Helvetica", 12)
+c.translate(100, 560)
+c.rotate(-90)
+for i, line in enumerate(["The quarterly report describes how the northern office handled",
+                          "its shipments during the winter, when several roads were closed",
+                          "and the warehouse moved part of its stock to a second building."]):
+    c.drawString(0, -15 * i, line)
+c.save()
+)";
+
 // A page shown turned a quarter either way is read in its order: as it is shown, from zones of turned text that its
-// text layer gives, and after preprocessing has set it upright, when its text layer must follow the image.
+// text layer gives, after preprocessing has set it upright, when its text layer must follow the image, and loaded
+// without pixels, from its text layer alone.
 TEST_F(PdfText, PagesShownTurnedAreReadInOrder) {
   folder_.Write("letter.ps", kLetterPage);
+  folder_.Write("drawn.py", kDrawnTurnedReportlab);
   Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=letter.pdf letter.ps");
   Shell("qpdf --rotate=+90 letter.pdf right.pdf && qpdf --rotate=+270 letter.pdf left.pdf");
-  const std::vector<std::string> theirs = Words(Shell("pdftotext -layout letter.pdf -"));
-  for (const bool preprocess : {false, true}) {
+  Shell("/usr/bin/python3 drawn.py");
+  const std::vector<std::string> letter = Words(Shell("pdftotext -layout letter.pdf -"));
+  const std::pair<bool, bool> ways[] = {{false, false}, {true, false}, {false, true}};
+  for (const auto& [preprocess, without_pixels] : ways) {
     preprocess_ = preprocess;
-    for (const char* pdf : {"right.pdf", "left.pdf"}) {
+    sts_ImfPDFLoadNULL = without_pixels;
+    for (const char* pdf : {"right.pdf", "left.pdf", "drawn.pdf"}) {
+      const std::vector<std::string> theirs =
+          pdf == std::string_view("drawn.pdf") ? Words(Shell("pdftotext -layout drawn.pdf -")) : letter;
+      ASSERT_FALSE(theirs.empty());
       const std::vector<std::string> ours = Words(Recognise(pdf));
       EXPECT_GE(ShareInOrder(ours, theirs), 0.99)
-          << pdf << (preprocess ? ", preprocessed: " : ": ") << testing::PrintToString(ours);
+          << pdf << (preprocess ? ", preprocessed" : "") << (without_pixels ? ", without pixels" : "") << ": "
+          << testing::PrintToString(ours);
     }
   }
+  sts_ImfPDFLoadNULL = false;
 }
 
 // Notes set a quarter turned in either margin of an upright page: the image shows no zone for them, the text layer
@@ -491,6 +514,36 @@ TEST_F(PdfText, ArabicLinesWithLamAlefAndTatweelRunsComeOutInBothOrders) {
       sts_UseDisplayOrder = display_order;
       EXPECT_EQ(Words(Recognise(pdf, nullptr, true)), ExpectedArabic(display_order))
           << face << (display_order ? ", shown order" : ", stored order");
+    }
+  }
+}
+
+// The same lines, and a greeting whose subset font has glyph codes that are control units, read from the image and
+// merged with their text layer. The recognised letters come to the merge in logical order whichever order the page is
+// given in; a long tatweel run is drawn as a bar that the page's line finder takes for a rule line, and it must still
+// stretch its word, not split it at a space; a letter that recognition misreads keeps the text layer's letter, not
+// its glyph code.
+TEST_F(PdfText, ArabicLinesMergedWithRecognitionComeOutInBothOrders) {
+  LANG_ENA languages = {};
+  languages[LANG_ARA] = 1;
+  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+  struct Document {
+    std::string name;
+    std::string_view face;
+    std::span<const std::string_view> lines;
+  };
+  const Document documents[] = {{"amiri", "Amiri", kArabicLines},
+                                {"naskh", "Noto Naskh Arabic", kArabicLines},
+                                {"greeting", "Amiri", kArabicGreeting}};
+  for (const Document& document : documents)
+    folder_.Write(document.name + ".fodt", ArabicDocument(document.face, document.lines));
+  Shell("soffice -env:UserInstallation=file://" + folder_.Path("office") +
+        " --headless --convert-to pdf amiri.fodt naskh.fodt greeting.fodt >/dev/null");
+  for (const Document& document : documents) {
+    for (const bool display_order : {false, true}) {
+      sts_UseDisplayOrder = display_order;
+      EXPECT_EQ(Words(Recognise(document.name + ".pdf")), ExpectedArabic(display_order, document.lines))
+          << document.name << (display_order ? ", shown order" : ", stored order");
     }
   }
 }
