@@ -191,9 +191,10 @@ class OcrImagePainter {
   }
 
   // A rule line is no stroke of print: a page border or a table's rules beside the text would be read as bars. Stout
-  // bars, such as the arms of a large initial, may be print and stay.
+  // bars, such as the arms of a large initial, may be print and stay. On Arabic pages the line search also takes the
+  // stretching strokes that join the letters of a word for rules, so the lines are left there as drawn.
   RECERR EraseRulesIn(const CZone& zone) const {
-    if (page_.LineCount() == 0) return REC_OK;
+    if (page_.LineCount() == 0 || IsArabicPage(page_)) return REC_OK;
     const ImageWriteLock writing(target_);
     if (!writing) return GetImgErrorCode();
     std::vector<RLINE> rules;

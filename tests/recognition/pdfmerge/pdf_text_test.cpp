@@ -550,27 +550,36 @@ TEST_F(PdfText, ArabicLinesMergedWithRecognitionComeOutInBothOrders) {
 
 // Office pages shown turned a quarter either way, upright again after preprocessing: the merge must find the text
 // layer's letters where the turned page shows them, for a page of Latin text with a table and for a line of Arabic.
+// The two pages are read by tests of their own, each well within the time a test may take under the sanitizers.
 TEST_F(PdfText, OfficePagesShownTurnedAreMergedUprightAfterPreprocessing) {
   folder_.Write("office.fodt", kScatteredOffice);
-  folder_.Write("arabic.fodt", ArabicDocument("Amiri", kArabicGreeting));
   Shell("soffice -env:UserInstallation=file://" + folder_.Path("office") +
-        " --headless --convert-to pdf office.fodt arabic.fodt >/dev/null");
+        " --headless --convert-to pdf office.fodt >/dev/null");
   const std::vector<std::string> theirs = Words(Shell("pdftotext -layout office.pdf -"));
   preprocess_ = true;
   for (const char* turn : {"+90", "+270"}) {
-    Shell(std::string("qpdf --rotate=") + turn + " office.pdf turned.pdf && qpdf --rotate=" + turn +
-          " arabic.pdf turned-arabic.pdf");
+    Shell(std::string("qpdf --rotate=") + turn + " office.pdf turned.pdf");
     const std::vector<std::string> ours = Words(Recognise("turned.pdf"));
     EXPECT_GE(ShareInOrder(ours, theirs), 0.99) << turn << ": " << testing::PrintToString(ours);
-    LANG_ENA languages = {};
-    languages[LANG_ARA] = 1;
-    ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
-    sts_UseDisplayOrder = true;
-    EXPECT_EQ(Words(Recognise("turned-arabic.pdf")), ExpectedArabic(true, kArabicGreeting)) << turn;
-    languages[LANG_ARA] = 0;
-    languages[LANG_ENG] = 1;
-    ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
   }
+}
+
+TEST_F(PdfText, AnArabicOfficeLineShownTurnedIsMergedUprightAfterPreprocessing) {
+  folder_.Write("arabic.fodt", ArabicDocument("Amiri", kArabicGreeting));
+  Shell("soffice -env:UserInstallation=file://" + folder_.Path("office") +
+        " --headless --convert-to pdf arabic.fodt >/dev/null");
+  preprocess_ = true;
+  LANG_ENA languages = {};
+  languages[LANG_ARA] = 1;
+  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+  sts_UseDisplayOrder = true;
+  for (const char* turn : {"+90", "+270"}) {
+    Shell(std::string("qpdf --rotate=") + turn + " arabic.pdf turned-arabic.pdf");
+    EXPECT_EQ(Words(Recognise("turned-arabic.pdf")), ExpectedArabic(true, kArabicGreeting)) << turn;
+  }
+  languages[LANG_ARA] = 0;
+  languages[LANG_ENG] = 1;
+  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
 }
 
 }  // namespace
