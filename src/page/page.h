@@ -181,6 +181,10 @@ class CPage : public RECPAGESTRUCT {
   bool DropImageAfter(IMAGEINDEX ii);
   // Gives the slot its own copy of an image that it shares with the slot that it derives from.
   bool SeparateImage(IMAGEINDEX ii);
+  // Frees the pixels of every image, the noise map's too, and keeps their descriptions: sizes, resolutions, depths and
+  // the page's geometry still answer, but nothing can be drawn or read from the images again. For a page that is only
+  // kept to be written later in a format of letters and zones. False, and nothing freed, for a page with a page file.
+  bool ReleasePixels();
   bool IsPalette(IMAGEINDEX ii) const;
   bool SetPalette(IMAGEINDEX ii, const uint8_t* palette);  // 256 RGB triples
   bool GetPalette(IMAGEINDEX ii, uint8_t* palette) const;

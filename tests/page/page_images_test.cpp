@@ -87,6 +87,33 @@ TEST_F(PageImages, AnyOrderOfOperationsLeavesTheSlotsSoundAndUnlocked) {
   }
 }
 
+// A page kept only to be written gives back all its pixels, shared or its own, and still describes every image.
+TEST_F(PageImages, ReleasingPixelsKeepsEveryImagesDescription) {
+  CImage* original = Put(II_ORIGINAL, Blank({2479, 3508}, 1, {400, 400}));
+  ASSERT_TRUE(page.Attach(II_OCR, original));
+  Put(II_BW, Blank({1240, 1754}, 8, {200, 200}));
+  ASSERT_EQ(page.SetNoiseMap(Blank({1000, 1000}, 8).release()), REC_OK);
+  const auto described = [&] {
+    std::vector<std::tuple<long, long, long, int>> infos;
+    for (const IMAGEINDEX ii : kImageSlots) {
+      IMG_INFO info{};
+      if (page.GetImage(ii)) EXPECT_EQ(ImgGetInfo(page, ii, &info), REC_OK);
+      infos.emplace_back(info.Size.cx, info.Size.cy, info.DPI.cx, info.BitsPerPixel);
+    }
+    return infos;
+  };
+  const auto before = described();
+  const std::string sharing = Sharing(page);
+
+  ASSERT_TRUE(page.ReleasePixels());
+  EXPECT_EQ(described(), before);
+  EXPECT_EQ(Sharing(page), sharing);
+  for (const IMAGEINDEX ii : kImageSlots) {
+    if (const CImage* image = page.GetImage(ii)) EXPECT_FALSE(image->HasPixels()) << ii;
+  }
+  EXPECT_FALSE(page.GetNoiseMap()->HasPixels());
+}
+
 TEST_F(PageImages, TheNoiseMapIsCutToThePage) {
   Put(II_ORIGINAL, Blank({2479, 3508}));
   ASSERT_EQ(page.SetNoiseMap(Blank({1000, 1000}, 8).release()), REC_OK);

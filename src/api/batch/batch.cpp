@@ -138,6 +138,9 @@ RECERR Batch::Export(OwnedPage page, const std::string& input, int index, int li
   if (searchable_) {
     result = kRecMakePagesSearchableU8(RmGetSID(), document_.c_str(), index, &handle, 1, II_ORIGINAL);
   } else if (IsWrittenInOnePiece(format_)) {
+    // These formats are written from letters, zones and the images' descriptions: a batch that holds all its pages
+    // until the end would otherwise grow by every page's pixels.
+    if (const CPageRef held(handle); held) held->ReleasePixels();
     held_.push_back(std::move(page));
   } else {
     // Only a document that the batch creates is written again at the end: a file that was there keeps its bytes.

@@ -222,6 +222,17 @@ bool CPage::DropImage(IMAGEINDEX ii, bool delete_data_stream) {
 
 bool CPage::DropOriginalImage(bool delete_data_stream) { return DropImage(II_ORIGINAL, delete_data_stream); }
 
+bool CPage::ReleasePixels() {
+  // A page file would fetch dropped pixels again, and lose those that were never saved.
+  if (IsOpened()) return false;
+  const PageLock lock(*this);
+  for (const IMAGEINDEX ii : kImageSlots) {
+    if (CImage* image = state_->images.Distinct(ii)) image->FreeBitmap();
+  }
+  if (CImage* map = state_->images[II_NOISEMAP]) map->FreeBitmap();
+  return true;
+}
+
 bool CPage::DropImageAfter(IMAGEINDEX ii) {
   if (!CheckSlot(ii)) return false;
   const IMAGEINDEX last = ii == II_ORIGINAL || ii == II_CURRENT ? II_EXTRA : LastDerivedSlot(ii);

@@ -222,6 +222,14 @@ TEST_F(PageFile, ImagesOfEveryDepthAreLosslessBesideABackgroundLayer) {
   }
 }
 
+// Pixels that a page file would fetch again, or has not saved yet, are not given up for good.
+TEST_F(PageFile, APageWithAFileKeepsItsPixels) {
+  Put(II_ORIGINAL, RandomImage({37, 11}, 8));
+  ASSERT_EQ(page.OpenFile(path.c_str()), REC_OK);
+  EXPECT_FALSE(page.ReleasePixels());
+  EXPECT_TRUE(page.GetImage(II_ORIGINAL)->HasPixels());
+}
+
 TEST_F(PageFile, ImagesCanBeStoredAsJpeg2000) {
   Put(II_ORIGINAL, RandomImage({37, 11}, 24));
   const std::string pixels = AsPnm(*page.GetImage(II_CURRENT));
