@@ -97,7 +97,9 @@ TEST_F(PageImages, ReleasingPixelsKeepsEveryImagesDescription) {
     std::vector<std::tuple<long, long, long, int>> infos;
     for (const IMAGEINDEX ii : kImageSlots) {
       IMG_INFO info{};
-      if (page.GetImage(ii)) EXPECT_EQ(ImgGetInfo(page, ii, &info), REC_OK);
+      if (page.GetImage(ii)) {
+        EXPECT_EQ(ImgGetInfo(page, ii, &info), REC_OK);
+      }
       infos.emplace_back(info.Size.cx, info.Size.cy, info.DPI.cx, info.BitsPerPixel);
     }
     return infos;
@@ -109,7 +111,9 @@ TEST_F(PageImages, ReleasingPixelsKeepsEveryImagesDescription) {
   EXPECT_EQ(described(), before);
   EXPECT_EQ(Sharing(page), sharing);
   for (const IMAGEINDEX ii : kImageSlots) {
-    if (const CImage* image = page.GetImage(ii)) EXPECT_FALSE(image->HasPixels()) << ii;
+    if (const CImage* image = page.GetImage(ii)) {
+      EXPECT_FALSE(image->HasPixels()) << ii;
+    }
   }
   EXPECT_FALSE(page.GetNoiseMap()->HasPixels());
 }
