@@ -82,9 +82,11 @@ class ScriptReading : public ::testing::TestWithParam<Script> {
     return folder_.Path("page.tif");
   }
 
+  // The command runs on one thread: its OpenMP threads spin while they wait, so beside the other tests on a busy
+  // machine several of them took minutes for a page of a few seconds.
   std::string TesseractReading(const Script& script, const std::string& image) const {
-    const std::string command =
-        Format("tesseract '%s' - -l %s --psm %d 2>/dev/null", image, script.tesseract, script.vertical ? 5 : 6);
+    const std::string command = Format("OMP_THREAD_LIMIT=1 tesseract '%s' - -l %s --psm %d 2>/dev/null", image,
+                                       script.tesseract, script.vertical ? 5 : 6);
     return RunProgram(command).output;
   }
 
