@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <velmora/velmora.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -271,29 +272,55 @@ int ShapeLanguage(CPage& page) {
   return found;
 }
 
-// A paragraph of ordinary prose, in serif and sans faces at several sizes: the Cyrillic forms of its letters tell the
-// Russian page, and the same faces leave an English page Latin.
+// A paragraph of ordinary prose, in the serif, sans and narrow faces of four families at several sizes: the Cyrillic
+// forms of its letters tell the Russian page, the same faces leave an English page Latin, and a page of Han
+// characters is never taken for Russian.
 TEST_F(DrawnPages, ShapesTellRussianProseInOtherFaces) {
-  const char* const faces[] = {kLatinFont, "LiberationSans-Regular", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                               "/usr/share/fonts/truetype/freefont/FreeSerif.ttf", kDejaVuSerif};
+  constexpr const char* kNotoSerif = "/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf";
+  constexpr const char* kFreeSans = "/usr/share/fonts/truetype/freefont/FreeSans.ttf";
+  const char* const faces[] = {kLatinFont,
+                               "LiberationSans-Regular",
+                               "/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Regular.ttf",
+                               "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                               "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf",
+                               kDejaVuSerif,
+                               kFreeSans,
+                               "/usr/share/fonts/truetype/freefont/FreeSerif.ttf",
+                               "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+                               kNotoSerif};
+  // Missed: see the disabled test below.
+  const std::pair<std::string_view, double> misses[] = {{kDejaVuSerif, 12.0}, {kFreeSans, 12.0}, {kNotoSerif, 14.0}};
   for (const char* face : faces) {
     for (const double points : {10.0, 12.0, 14.0}) {
-      // Missed at this size: see the disabled test below.
-      if (std::string_view(face) == kDejaVuSerif && points == 12.0) continue;
-      EXPECT_EQ(ShapeLanguage(*Page(kRussianParagraph, face, points)), LANG_RUS) << face << " " << points;
+      const bool missed =
+          std::ranges::find(misses, std::pair<std::string_view, double>(face, points)) != std::end(misses);
+      if (!missed) {
+        EXPECT_EQ(ShapeLanguage(*Page(kRussianParagraph, face, points)), LANG_RUS) << face << " " << points;
+      }
       EXPECT_EQ(ShapeLanguage(*Page(kEnglishParagraph, face, points)), LANG_ENG) << face << " " << points;
     }
   }
+  const ScriptCase& chinese = kScriptCases[3];
+  EXPECT_NE(ShapeLanguage(*Page(chinese.sentence, chinese.font)), LANG_RUS);
 }
 
-// Not told yet: in DejaVu Serif at 12 points the outline of "л" resembles, within the skips that the loose
+// Not told yet. In DejaVu Serif at 12 points the outline of "л" resembles, within the skips that the loose
 // comparison allows, a Cyrillic form of the quarter-turned view, which then holds the most Cyrillic votes. The page's
 // sizes are then read across the glyphs, and those turned letters are wider than the page's typical glyph by more than
-// the two pixels that the decision allows, so the page passes for Latin. A single sentence with few "н" and "д" is
-// missed in more faces: the sans "и" has its notches just outside the middle third of its height, the serif "и" has
-// the outline of "н" with a notch too low for that form, and "л" matches no form.
-TEST_F(DrawnPages, DISABLED_ShapesTellRussianProseInDejaVuSerifAtTwelvePoints) {
-  EXPECT_EQ(ShapeLanguage(*Page(kRussianParagraph, kDejaVuSerif, 12)), LANG_RUS);
+// the two pixels that the decision allows, so the page passes for Latin. In FreeSans at 12 points the upright forms
+// that the decision compares with the page's letters stand 28 pixels high against letters of 26, inside the band of two
+// pixels on either side that it takes for Latin, although the Cyrillic forms are many. In Noto Serif at 14 points only
+// four glyphs match a Cyrillic form; in DejaVu Serif at 11 the serifs at the top of "и", "н" and "к" step out by four
+// pixels, one more than the jog that an outline side absorbs, and their outlines then match no Cyrillic form. A single
+// sentence with few "н" and "д" is missed in more faces: the sans "и" has its notches just outside the middle third of
+// its height, and "л" matches no form.
+TEST_F(DrawnPages, DISABLED_ShapesTellRussianProseInTheFacesThatAreMissed) {
+  const std::pair<const char*, double> misses[] = {{kDejaVuSerif, 12.0},
+                                                   {"/usr/share/fonts/truetype/freefont/FreeSans.ttf", 12.0},
+                                                   {"/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf", 14.0}};
+  for (const auto& [face, points] : misses) {
+    EXPECT_EQ(ShapeLanguage(*Page(kRussianParagraph, face, points)), LANG_RUS) << face << " " << points;
+  }
 }
 
 // The orientation that the Han and Hebrew outlines show: a page turned a quarter to the right is turned back left.
