@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 
+#include "core/settings/keys/times.h"
 #include "page/page.h"
 #include "support/file.h"
 #include "tests/support/images.h"
@@ -99,6 +100,32 @@ void RecognizeByTradeOff(benchmark::State& state) {
   kRecSetRMTradeoff(0, TO_ACCURATE);
 }
 BENCHMARK(RecognizeByTradeOff)->DenseRange(0, 2)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// A bilevel two-column page scanned at 300 dpi or at 150 (the argument), read on the default road. The engines that
+// follow the first read again only the lines in doubt, and the counters give each engine's time a page: the first
+// reads every line, so the others' share is what the re-reading costs.
+void ReadAgainByResolution(benchmark::State& state) {
+  const StartedLibrary library;
+  const int dpi = static_cast<int>(state.range(0));
+  PagePainter painter = PagePainter::A4();
+  painter.Columns({200, 200, 2280, 3300}, 2, 80, Prose(900));
+  const Picture scan = dpi < 300 ? Halved(painter.Pixels()) : painter.Pixels();
+  CleanTimeSts();
+  for (auto _ : state) {
+    CPage page;
+    page.Attach(II_ORIGINAL, ToImage(scan, 1, dpi));
+    kRecPreprocessImg(0, &page);
+    kRecLocateZones(0, &page);
+    kRecRecognizeU8(0, &page, nullptr);
+  }
+  const auto each_page = [](const CIntSetting& total) {
+    return benchmark::Counter(total.Get(), benchmark::Counter::kAvgIterations);
+  };
+  state.counters["first_ms"] = each_page(sts_TimesRecTindral);
+  state.counters["second_ms"] = each_page(sts_TimesRecZelto);
+  state.counters["third_ms"] = each_page(sts_TimesRecCore);
+}
+BENCHMARK(ReadAgainByResolution)->Arg(300)->Arg(150)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmora::test

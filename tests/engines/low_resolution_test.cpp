@@ -11,20 +11,6 @@
 namespace velmora::test {
 namespace {
 
-// What a fax or an archive scanner of half the resolution makes of a page: each pixel the mean of two by two, then
-// black or white.
-Picture Halved(const Picture& picture) {
-  Picture half(picture.width / 2, picture.height / 2);
-  for (int y = 0; y < half.height; ++y) {
-    for (int x = 0; x < half.width; ++x) {
-      const int sum = picture.At(2 * x, 2 * y) + picture.At(2 * x + 1, 2 * y) + picture.At(2 * x, 2 * y + 1) +
-                      picture.At(2 * x + 1, 2 * y + 1);
-      half.At(x, y) = sum / 4 < 128 ? 0 : 255;
-    }
-  }
-  return half;
-}
-
 std::string Read(CPage& page) {
   EXPECT_EQ(kRecPreprocessImg(0, &page), REC_OK);
   EXPECT_EQ(kRecLocateZones(0, &page), REC_OK);

@@ -13,6 +13,7 @@
 #include "page/page.h"
 #include "page/zones/zone.h"
 #include "support/text.h"
+#include "tests/support/images.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
 
@@ -138,7 +139,8 @@ TEST_F(Rereading, TheTradeOffSetsHowDoubtfulAWordMustBe) {
 }
 
 // With a dictionary at hand, a word in doubt that it knows is taken as it was read, unless the recogniser wavered
-// between several characters in it.
+// between several characters in it. On a scan of half the resolution, whose lines the OCR image enlarges, wavering
+// counts for nothing.
 TEST_F(Rereading, ADoubtfulWordThatTheDictionaryKnowsIsReadAgainOnlyWhereTheRecogniserWavered) {
   ASSERT_EQ(kRecSetSpellLanguage(0, LANG_ENG), REC_OK);
   ASSERT_EQ(SetUpSpell(*page), REC_OK);
@@ -148,13 +150,24 @@ TEST_F(Rereading, ADoubtfulWordThatTheDictionaryKnowsIsReadAgainOnlyWhereTheReco
   Doubt(reference, 0, 1, 30, u"");     // known, and nothing else considered
   Doubt(reference, 1, 1, 30, u"aeo");  // known, but the recogniser wavered
   Spoil(reference, 2, 1, 30);          // no word of the language
-  CLetterCont letters;
-  const Request request = {.module = RM_PLIXFONT_ZLT,
-                           .rendering = Rendering::kRescaled,
-                           .references = {&reference},
-                           .reread = Reread::kDoubtfulLines};
-  ASSERT_EQ(Read(request, letters), REC_OK);
-  EXPECT_EQ(TextOf(letters), Lines({{0, "xxxxx brown foxes jumped over lazy dogs"}}));
+  constexpr std::string_view sure_but_wrong = "xxxxx brown foxes jumped over lazy dogs";
+  const struct {
+    int scan_dpi;
+    std::string text;
+  } cases[] = {{300, Lines({{0, sure_but_wrong}})}, {150, Lines({{0, sure_but_wrong}, {1, sure_but_wrong}})}};
+  for (const auto& [scan_dpi, text] : cases) {
+    SCOPED_TRACE(scan_dpi);
+    const int width = page->GetImage(II_OCR)->Width() * scan_dpi / 300;
+    const int height = page->GetImage(II_OCR)->Height() * scan_dpi / 300;
+    ASSERT_TRUE(page->Attach(II_CURRENT, test::ToImage(test::Picture(width, height), 1, scan_dpi)));
+    CLetterCont letters;
+    const Request request = {.module = RM_PLIXFONT_ZLT,
+                             .rendering = Rendering::kRescaled,
+                             .references = {&reference},
+                             .reread = Reread::kDoubtfulLines};
+    ASSERT_EQ(Read(request, letters), REC_OK);
+    EXPECT_EQ(TextOf(letters), text);
+  }
   kRecSetSpellLanguage(0, LANG_AUTO);
 }
 

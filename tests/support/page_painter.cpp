@@ -111,6 +111,18 @@ std::string Picture::AsPgm() const {
          std::string(pixels.begin(), pixels.end());
 }
 
+Picture Halved(const Picture& picture) {
+  Picture half(picture.width / 2, picture.height / 2);
+  for (int y = 0; y < half.height; ++y) {
+    for (int x = 0; x < half.width; ++x) {
+      const int sum = picture.At(2 * x, 2 * y) + picture.At(2 * x + 1, 2 * y) + picture.At(2 * x, 2 * y + 1) +
+                      picture.At(2 * x + 1, 2 * y + 1);
+      half.At(x, y) = sum / 4 < 128 ? 0 : 255;
+    }
+  }
+  return half;
+}
+
 Picture Blurred(const Picture& picture) {
   Picture blurred = picture;
   Paint(blurred, {1, 1, picture.width - 1, picture.height - 1}, [&](int x, int y) {

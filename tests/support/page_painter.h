@@ -32,6 +32,9 @@ Picture Blurred(const Picture& picture);
 Picture WithNoise(Picture picture, double deviation, unsigned seed = 1);
 Picture Skewed(const Picture& picture, double degrees);
 Picture TurnedRight(const Picture& picture, int quarter_turns = 1);
+// What a fax or an archive scanner of half the resolution makes of a page: each pixel the mean of two by two, then
+// black or white.
+Picture Halved(const Picture& picture);
 
 struct TextStyle {
   std::string font = "LiberationSerif-Regular";  // a Liberation font, or the path of any font file

@@ -98,7 +98,7 @@ bool IsDirt(const std::vector<Symbol>& symbols) {
 class PageReading {
  public:
   PageReading(CPage& page, const CImage& image, const Request& request)
-      : page_(page), image_(image), request_(request) {
+      : page_(page), image_(image), request_(request), enlargement_(EnlargementOfScan()) {
     for (const CLetterCont* letters : request.references) {
       if (letters) references_.emplace_back(*letters);
     }
@@ -149,9 +149,13 @@ class PageReading {
     // With the first reading alone, alternatives mark most words, and reading those again rarely changes them: there
     // only the words graded unsure are read again. Of those, a word that the dictionary knows and on which the
     // recogniser hardly wavered mostly comes back as it was, and is spoilt by the vote about as often as mended.
+    // On a scan enlarged from a coarse resolution the softened edges make the recogniser waver over nearly every
+    // such word, and those come back from another reading as often worse as better: there only the words that the
+    // dictionary does not know are read again.
+    const bool wavering_counts = enlargement_ <= 1;
     std::vector<Words> words = DoubtfulWords(job.copied, Doubt::kGraded);
     std::erase_if(words, [&](const Words& word) {
-      return !Wavers(job.copied, word) && ZoneAcceptsWord(page_, zone, TextOf(job.copied, word));
+      return !(wavering_counts && Wavers(job.copied, word)) && ZoneAcceptsWord(page_, zone, TextOf(job.copied, word));
     });
     return words;
   }
@@ -169,7 +173,7 @@ class PageReading {
     GraySource gray;
     if (gray_image && reading_gray.emplace(*gray_image))
       gray = {gray_image, 1.0 * gray_image->Width() / image_.Width()};
-    gray.enlargement = EnlargementOfScan();
+    gray.enlargement = enlargement_;
 
     const int count = static_cast<int>(unread.size());
     const auto read = [&](int i) {
@@ -258,6 +262,7 @@ class PageReading {
   CPage& page_;
   const CImage& image_;
   const Request& request_;
+  const double enlargement_;  // of the OCR image from the page's scan; 1 where it was not enlarged
   std::vector<Reference> references_;
   std::vector<Zone> zones_;
   std::vector<Job> jobs_;
