@@ -150,9 +150,9 @@ void ReadBatchBesideTesseract(benchmark::State& state) {
 BENCHMARK(ReadBatchBesideTesseract)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Batches of 4 to 384 drawn book pages, the same eight pages over and over, as a batch of scans is. The counters give
-// each batch's processor seconds a page, its peak memory and the most threads that it ran at once: a batch's memory is
-// flat when a long batch peaks where a short one does. Each batch begins once the readers of the one before have ended,
-// as in a process of its own.
+// each batch's wall and processor seconds a page, its peak memory and the most threads that it ran at once: a batch's
+// memory is flat when a long batch peaks where a short one does. Each batch begins once the readers of the one before
+// have ended, as in a process of its own.
 void ReadBatchesOfGrowingLength(benchmark::State& state) {
   constexpr int kDrawnPages = 8;
   constexpr auto kReadersIdleLife = std::chrono::seconds(11);  // a reader that finds no lines for ten seconds ends
@@ -170,6 +170,7 @@ void ReadBatchesOfGrowingLength(benchmark::State& state) {
     std::this_thread::sleep_for(kReadersIdleLife);
     figures = MeasureBatch(names, document);
   }
+  state.counters["wall_s_a_page"] = figures.wall / pages;
   state.counters["cpu_s_a_page"] = figures.processor / pages;
   state.counters["peak_MB"] = figures.peak;
   state.counters["threads"] = figures.threads;

@@ -107,10 +107,11 @@ TEST(IdleCores, ReadersAreStartedForTheLinesThatWait) {
   read_pages(20, few_lines);
   EXPECT_EQ(few_lines.done, kPages * 20);
   EXPECT_LE(few_lines.most_at_once, kFewReaders);
-  if (RmGetnCores() <= kFewReaders + 1) return;
+  // Pages read at once leave a third of the cores to their own threads.
+  if (RmGetnCores() * 2 / 3 <= kFewReaders) return;
   read_pages(1000, many_lines);
   EXPECT_GT(many_lines.most_at_once, kFewReaders);
-  EXPECT_LE(many_lines.most_at_once, RmGetnCores());
+  EXPECT_LT(many_lines.most_at_once, RmGetnCores());
 }
 
 // A page's later engines go before the pages that began after it, so that the pages of a batch finish in turn.
