@@ -10,10 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "page/page.h"
-#include "tests/support/images.h"
+#include "bench/book_pages.h"
 #include "tests/support/library.h"
-#include "tests/support/page_painter.h"
 #include "tests/support/temp_folder.h"
 
 namespace velmora::test {
@@ -34,17 +32,6 @@ double ProcessorSeconds(int who) {
   rusage usage{};
   getrusage(who, &usage);
   return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// A drawn A4 page of `words` words of prose, in one column or two, saved as a G4 TIFF as a book's scan is.
-std::string DrawBookPage(const TempFolder& folder, int index, int words) {
-  PagePainter painter = PagePainter::A4();
-  painter.Columns({200, 200, 2280, 3300}, 1 + index % 2, 80, Prose(words, index));
-  std::string file = folder.Path("page" + std::to_string(index) + ".tif");
-  CPage page;
-  page.Attach(II_ORIGINAL, ToImage(painter.Pixels(), 1));
-  kRecSaveImgFU8(0, file.c_str(), FF_TIFG4, &page, II_ORIGINAL, 0);
-  return file;
 }
 
 // What one threaded batch took: its wall and processor seconds, the peak of the process's resident memory while it

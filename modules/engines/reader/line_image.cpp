@@ -235,19 +235,29 @@ std::optional<LineImage> AtMostHigh(const LineImage& image, int height) {
   target.x_scale = image.x_scale * scale;
   // The mean over a rectangle is the mean over its rows of the means along them, so the picture is first narrowed
   // row by row, then lowered column by column.
-  std::vector<Coverage> columns;
-  for (int x = 0; x < width; ++x) columns.push_back(CoverageOf(x / scale, (x + 1) / scale, image.width));
+  // What each column of the target covers is the same on every row, so it is measured once: its shares lie end to
+  // end in one list, and their sum is added up in the order in which the row's sum takes them.
+  std::vector<int> firsts(width), ends(width + 1);
+  std::vector<double> shares, share_sums(width);
+  for (int x = 0; x < width; ++x) {
+    const Coverage column = CoverageOf(x / scale, (x + 1) / scale, image.width);
+    firsts[x] = column.first;
+    double share_sum = 0;
+    for (const double share : column.shares) share_sum += share;
+    share_sums[x] = share_sum;
+    shares.insert(shares.end(), column.shares.begin(), column.shares.end());
+    ends[x + 1] = static_cast<int>(shares.size());
+  }
   std::vector<float> narrowed(static_cast<size_t>(width) * image.height);
   for (int y = 0; y < image.height; ++y) {
     const uint8_t* row = image.Row(y);
     float* out = narrowed.data() + static_cast<size_t>(y) * width;
     for (int x = 0; x < width; ++x) {
-      double sum = 0, share_sum = 0;
-      for (size_t j = 0; j < columns[x].shares.size(); ++j) {
-        sum += columns[x].shares[j] * row[columns[x].first + j];
-        share_sum += columns[x].shares[j];
-      }
-      out[x] = static_cast<float>(share_sum > 0 ? sum / share_sum : 255);
+      const uint8_t* pixels = row + firsts[x];
+      const double* column_shares = shares.data() + ends[x];
+      double sum = 0;
+      for (int j = 0; j < ends[x + 1] - ends[x]; ++j) sum += column_shares[j] * pixels[j];
+      out[x] = static_cast<float>(share_sums[x] > 0 ? sum / share_sums[x] : 255);
     }
   }
   std::vector<double> sums(width);
