@@ -320,6 +320,26 @@ TEST_F(HebrewParagraphs, ReadAsWellInZonesOfFewLinesAsTheCommandLine) {
       << "read: " << read << "\ncommand line: " << command_line;
 }
 
+// Set with wide leading, each line of a paragraph is a zone of its own. Shown a line with only the lines next to it,
+// the recogniser reads the yod of "להיות" as a lamed; shown the whole column of zones, it reads them as on the page.
+TEST_F(HebrewParagraphs, ReadAsWellInZonesOfOneLineAsTheCommandLine) {
+  Script hebrew = kParagraphs[0];
+  hebrew.font = "Noto Serif Hebrew Bold";
+  hebrew.text =
+      "סבתא שלי נולדה בכפר קטן ליד הגבול\nהיא סיפרה לנו על הבית שבו גדלה עם שבעה אחים\n"
+      "בכל בוקר הלכה ברגל לבית הספר דרך השדות\nאחרי הלימודים עזרה לאמה במטבח ובגינה\n"
+      "כשגדלה עברה לעיר ולמדה להיות אחות\nהיא עבדה בבית החולים יותר משלושים שנה\n"
+      "עד היום היא זוכרת את שמות כל המטופלים שלה";
+  const std::string image = Draw(hebrew, "--leading 40 --xsize 2480 --ysize 1800 --margin 200");
+  const HPAGE page = Load(image, hebrew);
+  const std::string read = ReadPage(page, hebrew);
+  EXPECT_GE(static_cast<CPage*>(page)->OCRZoneCount(), 5) << "the layout no longer cuts the paragraph into lines";
+  kRecFreeImg(page);
+  const std::string command_line = TesseractReading(hebrew, image);
+  EXPECT_LE(CharacterErrors(read, hebrew.text), CharacterErrors(command_line, hebrew.text))
+      << "read: " << read << "\ncommand line: " << command_line;
+}
+
 // The recogniser's Greek data gives the micro sign for the small mu as often as the letter; a Greek word has the
 // letter.
 class GreekWords : public ScriptReading {};

@@ -201,9 +201,53 @@ bool IsRead(const CZone& zone, RECOGNITIONMODULE module) {
 struct Reach {
   int before = INT32_MIN, after = INT32_MAX;
   RECT with_neighbours{};  // the zone with the nearest zones before and after it, in the same column
+  RECT column{};           // the zones stacked with it in its column, or else `with_neighbours`
 };
 
-Reach ReachOf(const CPage& page, const CZone& zone, bool vertical) {
+enum class Side { kBefore, kAfter };
+
+// The zone read by the same module that lies nearest before or after the zone across its lines, beside it, or -1.
+int NearestZone(const CPage& page, int index, Side side, bool vertical) {
+  const RECT& own = page.OCRZone(index)->rect;
+  const RECOGNITIONMODULE module = page.OCRZone(index)->rm;
+  int nearest = -1, least_gap = INT32_MAX;
+  for (int other_index = 0; other_index < page.OCRZoneCount(); ++other_index) {
+    const CZone& other = *page.OCRZone(other_index);
+    if (other_index == index || !IsRead(other, module) ||
+        (vertical ? OverlapHeight(own, other.rect) : OverlapWidth(own, other.rect)) <= 0) {
+      continue;
+    }
+    const RECT& near = side == Side::kBefore ? other.rect : own;
+    const RECT& far = side == Side::kBefore ? own : other.rect;
+    const int gap = vertical ? far.left - near.right : far.top - near.bottom;
+    if (gap >= 0 && gap < least_gap) nearest = other_index, least_gap = gap;
+  }
+  return nearest;
+}
+
+// The zones that stand one after another across their lines with the zone, each the nearest to the one before:
+// the paragraphs of one column, which the layout may have cut into zones of a line or two. Empty when a zone outside
+// them lies within their bounds, as that of a column beside them below a heading that spans both: the recogniser,
+// shown them as one block, would read lines across the columns.
+RECT ColumnOf(const CPage& page, int index, bool vertical) {
+  std::vector<int> stack = {index};
+  for (const Side side : {Side::kBefore, Side::kAfter}) {
+    for (int at = NearestZone(page, index, side, vertical); at >= 0 && !std::ranges::count(stack, at);
+         at = NearestZone(page, at, side, vertical)) {
+      stack.push_back(at);
+    }
+  }
+  RECT column = page.OCRZone(index)->rect;
+  for (const int member : stack) column = Union(column, page.OCRZone(member)->rect);
+  for (int other = 0; other < page.OCRZoneCount(); ++other) {
+    if (!std::ranges::count(stack, other) && IsOverlapRects(column, page.OCRZone(other)->rect)) return {};
+  }
+  return column;
+}
+
+// With `in_column`, the column is found too.
+Reach ReachOf(const CPage& page, int zone_index, bool vertical, bool in_column) {
+  const CZone& zone = *page.OCRZone(zone_index);
   Reach reach;
   for (int index = 0; index < page.OCRZoneCount(); ++index) {
     const RECT& other = page.OCRZone(index)->rect;
@@ -223,6 +267,8 @@ Reach ReachOf(const CPage& page, const CZone& zone, bool vertical) {
     const int start = vertical ? other.left : other.top, end = vertical ? other.right : other.bottom;
     if (end == reach.before || start == reach.after) reach.with_neighbours = Union(reach.with_neighbours, other);
   }
+  if (in_column) reach.column = ColumnOf(page, zone_index, vertical);
+  if (IsEmpty(reach.column)) reach.column = reach.with_neighbours;
   return reach;
 }
 
@@ -317,22 +363,33 @@ std::vector<TextLine> TextLinesOf(std::vector<TextLine> lines) {
   return text;
 }
 
+// What the recogniser read in a column of zones, kept while the page is read: each zone of the column takes its own
+// lines from the one reading.
+struct ColumnReading {
+  const CImage* source;
+  RECT area;
+  std::vector<LETTER> letters;
+};
+
 class BlockReading {
  public:
-  BlockReading(const CPage& page, const CZone& zone, int index, const BlockRequest& request, CLetterCont& letters)
+  BlockReading(const CPage& page, const CZone& zone, int index, const BlockRequest& request, CLetterCont& letters,
+               std::vector<ColumnReading>& columns)
       : zone_(zone),
         index_(index),
         request_(request),
         letters_(letters),
+        columns_(columns),
         vertical_(zone.type == ZT_VERTTEXT),
         // The Arabic passes judge touching letters by the boxes that the whole-block reading gives them, one box
         // for the letters of a joined piece, so right-to-left lines stay with that reading.
         reads_lines_(!vertical_ && !IsRightToLeft(page, zone)),
         each_line_(std::ranges::count(LanguagesOfZone(page, zone), LANG_THA) > 0),
-        reach_(ReachOf(page, zone, vertical_)),
         // Shown a zone of one or two lines of Hebrew alone, the recogniser sizes the letters by those lines and
-        // takes the small yod for an apostrophe more often than with the lines around them in view.
-        reads_with_neighbours_(std::ranges::count(LanguagesOfZone(page, zone), LANG_HEB) > 0),
+        // takes the small yod for an apostrophe more often than with the lines around them in view; shown only the
+        // zones next to it, it still reads some letters of a line otherwise than with the whole column in view.
+        reads_column_(std::ranges::count(LanguagesOfZone(page, zone), LANG_HEB) > 0),
+        reach_(ReachOf(page, index, vertical_, reads_column_)),
         languages_(LanguagesFor(page, zone, vertical_, request.fallback_languages)) {}
 
   // `sharper` is the same page in gray or at a higher resolution, or null: the OCR image may have been scaled down for
@@ -347,15 +404,16 @@ class BlockReading {
  private:
   // Whether the area read reaches beyond the zone. Zones are cut close around the main body of the letters, and the
   // marks above and below them, or a small full stop at the end of a line, may fall just outside.
-  // With the neighbours, the lines that the recogniser finds outside the zone are theirs and are left out.
-  enum class Reaching { kZoneOnly, kMargin, kUpToNeighbours, kWithNeighbours };
+  // With the column, the lines that the recogniser finds outside the zone are those of the other zones and are left
+  // out.
+  enum class Reaching { kZoneOnly, kMargin, kUpToNeighbours, kWithColumn };
 
   // The zone on an image of `scale_` pixels to one of the OCR image.
   RECT AreaOnImage(const CImage& source, Reaching reaching) const {
     const int margin = reaching == Reaching::kZoneOnly
                            ? 0
                            : static_cast<int>(kZoneMarginInches * std::max(source.GetResolution().cy, 1) * scale_);
-    RECT area = Inflate(reaching == Reaching::kWithNeighbours ? reach_.with_neighbours : zone_.rect, margin, margin);
+    RECT area = Inflate(reaching == Reaching::kWithColumn ? reach_.column : zone_.rect, margin, margin);
     if (reaching == Reaching::kUpToNeighbours) {
       int& before = vertical_ ? area.left : area.top;
       int& after = vertical_ ? area.right : area.bottom;
@@ -370,7 +428,7 @@ class BlockReading {
   bool ReadBlock(const CImage& image, const CImage* sharper) {
     const CImage& source = sharper ? *sharper : image;
     scale_ = 1.0 * image.Width() / source.Width();
-    if (reads_with_neighbours_) return ReadBlockArea(source, Reaching::kWithNeighbours);
+    if (reads_column_) return ReadBlockArea(source, Reaching::kWithColumn);
     // The recogniser may find no line at all in a lone line of joined letters that it is shown without the edge of
     // the line above; it is shown the whole margin then.
     return ReadBlockArea(source, Reaching::kUpToNeighbours) || ReadBlockArea(source, Reaching::kMargin);
@@ -378,12 +436,36 @@ class BlockReading {
 
   // Only the lines of the zone are kept. False when none was read.
   bool ReadBlockArea(const CImage& source, Reaching reaching) {
-    const GrayArea area(source, AreaOnImage(source, reaching));
-    if (area.pixels.empty()) return false;
+    const RECT wanted = AreaOnImage(source, reaching);
     const int first = letters_.Count();
-    if (!ReadArea(area, vertical_ ? tesseract::PSM_SINGLE_BLOCK_VERT_TEXT : tesseract::PSM_SINGLE_BLOCK)) return false;
+    if (!(reaching == Reaching::kWithColumn ? ReadColumn(source, wanted) : ReadBlockAt(source, wanted))) return false;
     DropLinesOutsideTheZone(first);
     return letters_.Count() > first;
+  }
+
+  bool ReadBlockAt(const CImage& source, const RECT& wanted) {
+    const GrayArea area(source, wanted);
+    return !area.pixels.empty() &&
+           ReadArea(area, vertical_ ? tesseract::PSM_SINGLE_BLOCK_VERT_TEXT : tesseract::PSM_SINGLE_BLOCK);
+  }
+
+  // The letters of the column, read when the first of its zones is read; those of the other zones are theirs.
+  bool ReadColumn(const CImage& source, const RECT& wanted) {
+    const auto same = [&](const ColumnReading& column) { return column.source == &source && column.area == wanted; };
+    if (const auto read = std::ranges::find_if(columns_, same); read != columns_.end()) {
+      for (LETTER letter : read->letters) {
+        letter.zone = static_cast<uint16_t>(index_);
+        SetFillingMethodId(letter, zone_.fm);
+        letters_.AddLetter(letter);
+      }
+      first_of_line_ = letters_.Count();
+      return !read->letters.empty();
+    }
+    const int first = letters_.Count();
+    const bool found = ReadBlockAt(source, wanted);
+    ColumnReading& column = columns_.emplace_back(ColumnReading{&source, wanted, {}});
+    for (int index = first; index < letters_.Count(); ++index) column.letters.push_back(letters_[index]);
+    return found;
   }
 
   // The recogniser's block layout passes over some joined right-to-left lines, most of all a line alone in its zone,
@@ -636,11 +718,12 @@ class BlockReading {
   const int index_;
   const BlockRequest& request_;
   CLetterCont& letters_;
+  std::vector<ColumnReading>& columns_;
   const bool vertical_;
   const bool reads_lines_;  // a zone of one line is read as a line
   const bool each_line_;    // and one of several lines too
-  const Reach reach_;       // on the OCR image
-  const bool reads_with_neighbours_;
+  const bool reads_column_;
+  const Reach reach_;  // on the OCR image
   bool right_to_left_ = false;
   const std::string languages_;
   POINT origin_{};    // of the area read, on the image read
@@ -780,10 +863,11 @@ RECERR ReadBlocks(CPage& page, const BlockRequest& request, CLetterCont& letters
   if (sharper && !reading_sharper.emplace(*sharper)) sharper = nullptr;
   const int before = letters.Count();
   const int count = page.OCRZoneCount();
+  std::vector<ColumnReading> columns;
   for (int index = 0; index < count; ++index) {
     const CZone& zone = *page.OCRZone(index);
     if (!IsRead(zone, request.module)) continue;
-    BlockReading(page, zone, index, request, letters).Read(*image, sharper);
+    BlockReading(page, zone, index, request, letters, columns).Read(*image, sharper);
     RETURN_IF_FAILED(Report(request.progress, 100 * (index + 1) / count));
   }
   return letters.Count() == before ? NO_TXT_WARN : REC_OK;
