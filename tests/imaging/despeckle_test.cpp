@@ -1,6 +1,7 @@
 #include "imaging/despeckle/despeckle.h"
 
 #include <gtest/gtest.h>
+#include <velmora/settings.h>
 
 #include "core/settings/keys/image.h"
 #include "core/tunables/tunable.h"
@@ -64,6 +65,32 @@ TEST(Despeckle, TheSmallestSpeckStepTakesOnlySpecksOfTwoByTwo) {
   EXPECT_FALSE(IsBlackPixel(*image, speck.left, speck.top));
   for (const RECT& kept : {upright, flat}) {
     ForEachCell(kept, [&](int x, int y) { EXPECT_TRUE(IsBlackPixel(*image, x, y)) << x << "," << y; });
+  }
+}
+
+// A failed lone-pixel filter does not end the filter bank: its code is the result unless the opening runs after it,
+// whose result then stands. The mask filter fails here because it cannot make its result image for an image without
+// a resolution, which the block filters do not need.
+TEST(Despeckle, TheOpeningRunsAfterAFailedLonePixelFilter) {
+  StartedLibrary library;
+  constexpr RECT kSquare{17, 17, 23, 23};  // inside the block at column 2, row 2
+  for (const bool opening : {false, true}) {
+    SCOPED_TRACE(opening ? "with the opening" : "without the opening");
+    Picture picture(64, 64);
+    ForEachCell(kSquare, [&](int x, int y) { picture.At(x, y) = 0; });
+    const ImagePtr image = ToImage(picture);
+    image->SetResolution({0, 0});
+    DESPECKLESTATE state(0);
+    state.image = image.get();
+    state.threeWay = 0, state.inverseWay = 1, state.erosion1x1 = 2;
+    state.noiseMap = NewClearedImage(BlocksOf(image->GetSize()), 8);
+    Cell(*state.noiseMap, 2, 2) = kPepper4;
+    ASSERT_EQ(kRecSetIntSettingU8(0, "Kernel.Img.Despeckle.Opening", opening), REC_OK);
+    EXPECT_EQ(DespeckleFilterBank(state), opening ? REC_OK : API_PARAMETER_ERR);
+    // The erosion of the strongest level takes a pixel off each side of the square; the opening gives it back.
+    EXPECT_TRUE(IsBlackPixel(*image, kSquare.left + 1, kSquare.top + 1));
+    EXPECT_EQ(IsBlackPixel(*image, kSquare.left, kSquare.top), opening);
+    EXPECT_EQ(IsBlackPixel(*image, kSquare.right - 1, kSquare.bottom - 1), opening);
   }
 }
 
