@@ -2,6 +2,8 @@
 
 #include <unicode/ubidi.h>
 #include <unicode/uchar.h>
+#include <unicode/unorm2.h>
+#include <unicode/utf16.h>
 
 #include <memory>
 #include <new>
@@ -42,6 +44,37 @@ BidiClass bidiclass_uni(char32_t c) {
     case U_OTHER_NEUTRAL: return BidiClass::kOtherNeutral;
     default: return BidiClass::kControl;
   }
+}
+
+namespace {
+
+std::u16string Normalized(const UNormalizer2* normalizer, std::u16string_view text) {
+  if (!normalizer || text.empty()) return std::u16string(text);
+  std::u16string result(text.size() * 4 + 4, u'\0');
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t length = unorm2_normalize(normalizer, text.data(), static_cast<int32_t>(text.size()), result.data(),
+                                          static_cast<int32_t>(result.size()), &status);
+  if (U_FAILURE(status)) return std::u16string(text);
+  result.resize(static_cast<size_t>(length));
+  return result;
+}
+
+}  // namespace
+
+std::u16string decompose_uni(char32_t c) {
+  if (c > 0x10FFFF || U_IS_SURROGATE(c)) return {};
+  UErrorCode status = U_ZERO_ERROR;
+  const UNormalizer2* normalizer = unorm2_getNFDInstance(&status);
+  char16_t units[2];
+  int32_t length = 0;
+  U16_APPEND_UNSAFE(units, length, c);
+  return Normalized(U_SUCCESS(status) ? normalizer : nullptr, std::u16string_view(units, static_cast<size_t>(length)));
+}
+
+std::u16string compose_uni(std::u16string_view text) {
+  UErrorCode status = U_ZERO_ERROR;
+  const UNormalizer2* normalizer = unorm2_getNFCInstance(&status);
+  return Normalized(U_SUCCESS(status) ? normalizer : nullptr, text);
 }
 
 std::vector<BidiRun> BidiRuns(std::u16string_view line, bool right_to_left_paragraph) {

@@ -1,6 +1,7 @@
 // Unicode character classes and bidirectional ordering.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,12 @@ char32_t toupper_uni(char32_t c);
 
 // The character that shows as the mirror image of `c`, or `c` itself.
 char32_t mirror_uni(char32_t c);
+
+// The canonical decomposition of `c`, applied in full: a base character and its combining marks in canonical order
+// ("\u1FB7" gives alpha, perispomeni, ypogegrammeni). A character without one stands alone.
+std::u16string decompose_uni(char32_t c);
+// The canonical composition of a text: each base character with the marks that compose with it.
+std::u16string compose_uni(std::u16string_view text);
 
 enum class BidiClass {
   kLeftToRight,

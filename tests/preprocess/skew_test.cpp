@@ -258,6 +258,35 @@ TEST_F(Skew, ATestLetterPairsOnlyWithTheNearestMirroredLetter) {
   for (const Case& c : cases) EXPECT_EQ(CountUnmatched(upright, c.turned, kWidth), c.unmatched) << c.what;
 }
 
+// An ideograph is drawn in pieces, one above the other or side by side. Taken one by one, the pieces of a short
+// Chinese paragraph chain into false text lines that slope by up to 60 per 1000; the characters, taken whole, lie
+// level, and a turn of the page by a degree is measured as such.
+TEST_F(Skew, ChinesePagesAreMeasuredByTheirWholeCharacters) {
+  LANG_ENA languages = {};
+  languages[LANG_CHT] = 1;
+  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+  for (const char* font : {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc",
+                           "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"}) {
+    PagePainter painter(2480, 1000);
+    const TextStyle style = {.font = font, .points = 12, .line_spacing = 1.6};
+    painter.Line(225, 370, "我們今天學習中文。", style);
+    painter.Line(225, 450, "臺北是臺灣的城市。", style);
+    painter.Line(225, 530, "每年有很多遊客來這裡。", style);
+    for (const double degrees : {0.0, 1.0}) {
+      SCOPED_TRACE(::testing::Message() << font << ", " << degrees << " degrees");
+      const auto page = PageOf(Skewed(painter.Pixels(), degrees), 1);
+      int slope = 0;
+      IMG_ROTATE turn = ROT_AUTO;
+      ASSERT_EQ(kRecDetectImgSkew(0, page.get(), &slope, &turn), REC_OK);
+      EXPECT_EQ(turn, ROT_NO);
+      EXPECT_NEAR(slope, 1000 * std::tan(degrees * std::numbers::pi / 180), 3);
+    }
+  }
+  languages[LANG_CHT] = 0;
+  languages[LANG_ENG] = 1;
+  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+}
+
 // An engine that cannot find the letters of Asian text.
 class NoAsianLetters final : public SkewEnginePort {
  public:

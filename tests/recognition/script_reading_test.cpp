@@ -351,6 +351,29 @@ TEST_F(GreekWords, HaveTheLetterMuAndNotTheMicroSign) {
   EXPECT_GE(std::ranges::count(Characters(read), U'\u03BC'), 2) << read;
 }
 
+// The recogniser's Greek data is also that of polytonic script, and it reads the tonos of many a vowel as a breathing
+// or a grave accent: in Nimbus Sans most of all, and at the ends of words. Those letters are the monotonic ones with
+// the tonos, and the article of one letter keeps no mark.
+TEST_F(GreekWords, KeepTheTonosThatTheRecogniserReadsAsAPolytonicMark) {
+  Script greek = kParagraphs[8];
+  greek.font = "Nimbus Sans";
+  greek.text =
+      "Η γιαγιά μου ζούσε σε ένα μικρό χωριό κοντά\nστη θάλασσα. Κάθε καλοκαίρι πηγαίναμε εκεί\n"
+      "με το λεωφορείο και μέναμε δύο εβδομάδες.\nΤο πρωί κολυμπούσαμε στην ακτή και το απόγευμα\n"
+      "μαζεύαμε σύκα από τον κήπο. Τα βράδια η γιαγιά\nμας έλεγε ιστορίες για τους ψαράδες του νησιού.";
+  const std::string image = Draw(greek, "--ptsize 14 --xsize 2480 --ysize 1800 --margin 200");
+  const std::string read = ReadImage(image, greek);
+  const std::string command_line = TesseractReading(greek, image);
+  const size_t errors = CharacterErrors(read, greek.text);
+  EXPECT_LE(errors, CharacterErrors(command_line, greek.text))
+      << "read: " << read << "\ncommand line: " << command_line;
+  EXPECT_LE(errors, 5u) << read;
+  for (std::string_view rest = read; !rest.empty();) {
+    const char32_t character = TakeCharacter(rest);
+    EXPECT_FALSE(character >= U'\u1F00' && character <= U'\u1FFF') << read;
+  }
+}
+
 // A zone of one line reads as well however much white the zone leaves around the line: the recogniser would size a
 // lone line by what it is shown, and misread the marks above and below Thai letters.
 class OneLineZone : public ScriptReading {};

@@ -6,6 +6,7 @@
 
 #include "engines/reader/letter_boxes.h"
 #include "support/text.h"
+#include "support/unicode.h"
 #include "text/characters/classify.h"
 
 namespace velmora::reader {
@@ -16,16 +17,56 @@ constexpr std::u16string_view kFancy = u"‘’‚“”„–—éÉ";
 constexpr std::u16string_view kPlain = u"'',\"\"\"--eE";
 static_assert(kFancy.size() == kPlain.size());
 
-char16_t PlainForm(char16_t code, const Alphabet& alphabet) {
+// Marks of polytonic Greek. Monotonic Greek writes none of them: the recogniser, which knows both, reads the tonos of
+// a vowel as an accent or as a breathing, and the iota written below a vowel, or a length mark, is not there at all.
+// Only the articles of one letter carry a breathing and no accent, and those take no tonos.
+constexpr std::u16string_view kAccents = u"\u0300\u0301\u0342";
+constexpr std::u16string_view kBreathings = u"\u0313\u0314";
+constexpr std::u16string_view kMarksDropped = u"\u0345\u0304\u0306";
+constexpr char16_t kTonos = u'\u0301', kDialytika = u'\u0308';
+constexpr char16_t kFirstPolytonic = u'\u1F00', kLastPolytonic = u'\u1FFF';
+
+// The letter of monotonic Greek that a letter with polytonic marks stands for, or the letter itself.
+char16_t MonotonicForm(char16_t code, bool lone_letter) {
+  if (code < kFirstPolytonic || code > kLastPolytonic) return code;
+  const std::u16string parts = decompose_uni(code);
+  if (parts.size() < 2) return code;
+  std::u16string letter(1, parts.front());
+  bool accent = false, breathing = false;
+  for (const char16_t mark : std::u16string_view(parts).substr(1)) {
+    if (IsIn(kAccents, mark)) {
+      accent = true;
+    } else if (IsIn(kBreathings, mark)) {
+      breathing = true;
+    } else if (mark == kDialytika) {
+      letter += mark;
+    } else if (!IsIn(kMarksDropped, mark)) {
+      return code;
+    }
+  }
+  if (accent || (breathing && !lone_letter)) letter += kTonos;
+  const std::u16string composed = compose_uni(letter);
+  return composed.size() == 1 ? composed.front() : code;
+}
+
+char16_t PlainForm(char16_t code, const Alphabet& alphabet, bool lone_letter = false) {
+  if (alphabet.Allows(code)) return code;
+  if (const char16_t monotonic = MonotonicForm(code, lone_letter); monotonic != code && alphabet.Allows(monotonic)) {
+    return monotonic;
+  }
   const size_t place = kFancy.find(code);
-  return place == kFancy.npos || alphabet.Allows(code) ? code : kPlain[place];
+  return place == kFancy.npos ? code : kPlain[place];
 }
 
 // False when a symbol stays outside the alphabet.
 bool FitToAlphabet(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   bool all_fit = true;
-  for (Symbol& symbol : symbols) {
-    symbol.code = PlainForm(symbol.code, alphabet);
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    Symbol& symbol = symbols[i];
+    const bool lone_letter = symbol.starts_word && (i + 1 == symbols.size() || symbols[i + 1].starts_word ||
+                                                    !isalpha_uni(symbols[i + 1].code));
+    symbol.code = PlainForm(symbol.code, alphabet, lone_letter);
+    for (char16_t& other : symbol.alternatives) other = PlainForm(other, alphabet, lone_letter);
     std::erase_if(symbol.alternatives, [&](char16_t other) { return other == symbol.code || !alphabet.Allows(other); });
     if (alphabet.Allows(symbol.code)) continue;
     symbol.code = CODE_REJECTED;

@@ -53,19 +53,59 @@ std::vector<RECT> FindSignatures(const CImage* image) {
   return areas;
 }
 
+// The size of the page's whole characters: the longer side of its larger objects, which most pieces of a character
+// stay below.
+int CharacterSize(const std::vector<RECT>& boxes) {
+  std::vector<int> sides;
+  sides.reserve(boxes.size());
+  for (const RECT& box : boxes) sides.push_back(LongerSide(box));
+  const auto upper_quartile = sides.begin() + static_cast<std::ptrdiff_t>(sides.size() * 3 / 4);
+  std::ranges::nth_element(sides, upper_quartile);
+  return *upper_quartile;
+}
+
+// An ideograph or a Hangul syllable is drawn in several pieces that share one square cell. The pieces that lie close
+// together and fit in a cell as large as the page's whole characters become one box; letters of other scripts, and
+// characters that stand apart, stay as they are.
+std::vector<RECT> CharacterBoxes(std::vector<RECT> boxes) {
+  constexpr int kCellSlackPercent = 115, kGapDivisor = 8;
+  if (boxes.empty()) return boxes;
+  const int cell = CharacterSize(boxes) * kCellSlackPercent / 100, gap = std::max(1, cell / kGapDivisor);
+  std::ranges::sort(boxes, {}, &RECT::left);
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      for (size_t j = i + 1; j < boxes.size() && boxes[j].left <= boxes[i].right + gap; ++j) {
+        const RECT both = Union(boxes[i], boxes[j]);
+        if (!IsOverlapRects(Inflate(boxes[i], gap, gap), boxes[j]) || Width(both) > cell || Height(both) > cell) {
+          continue;
+        }
+        boxes[i] = both;
+        boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
+        joined = true;
+        j = i;
+      }
+    }
+  }
+  return boxes;
+}
+
 }  // namespace
 
 RECERR ZeltoSegmentation(const CImage* image, const RECT* area, LetterBoxCallback* callback, void* context) try {
-  std::vector<Blob> blobs = BlobsOf(image, area);
-  std::erase_if(blobs, [&](const Blob& blob) { return LongerSide(blob.box) < image->GetResolution().cy / 50; });
-  for (const Blob& blob : blobs) {
+  std::vector<RECT> boxes;
+  for (const Blob& blob : BlobsOf(image, area)) {
+    if (LongerSide(blob.box) >= image->GetResolution().cy / 50) boxes.push_back(blob.box);
+  }
+  boxes = CharacterBoxes(std::move(boxes));
+  for (const RECT& box : boxes) {
     // Text is vertical where a letter's nearest neighbour stands above or below it.
-    const int reach = LongerSide(blob.box) / 2;
+    const int reach = LongerSide(box) / 2;
     const auto meets = [&](const RECT& around) {
-      return std::ranges::any_of(
-          blobs, [&](const Blob& other) { return &other != &blob && IsOverlapRects(around, other.box); });
+      return std::ranges::any_of(boxes,
+                                 [&](const RECT& other) { return &other != &box && IsOverlapRects(around, other); });
     };
-    callback(&blob.box, 0, 0, !meets(Inflate(blob.box, reach, 0)) && meets(Inflate(blob.box, 0, reach)), context);
+    callback(&box, 0, 0, !meets(Inflate(box, reach, 0)) && meets(Inflate(box, 0, reach)), context);
   }
   return REC_OK;
 } catch (RECERR code) {
