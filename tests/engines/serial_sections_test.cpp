@@ -1,0 +1,48 @@
+// The parallel sections of the recogniser's network, run on the calling thread.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+extern "C" {
+void GOMP_parallel_sections(void (*body)(void*), void* data, unsigned threads, unsigned count, unsigned flags);
+unsigned GOMP_sections_next();
+void GOMP_sections_end_nowait();
+}
+
+namespace {
+
+struct Log {
+  std::vector<unsigned> sections;
+  unsigned inner_count = 0;  // sections of a region opened inside the first section; none when 0
+};
+
+// What the compiler makes of a region's body: it takes sections until none is left.
+void Body(void* data) {
+  Log& log = *static_cast<Log*>(data);
+  for (unsigned section = GOMP_sections_next(); section != 0; section = GOMP_sections_next()) {
+    log.sections.push_back(section);
+    if (section == 1 && log.inner_count) {
+      Log inner;
+      GOMP_parallel_sections(Body, &inner, 0, log.inner_count, 0);
+      for (const unsigned taken : inner.sections) log.sections.push_back(100 + taken);
+    }
+  }
+  GOMP_sections_end_nowait();
+}
+
+TEST(SerialSections, EachSectionRunsOnceInItsOrderAndAnInnerRegionLeavesTheOuterAsItWas) {
+  struct Case {
+    unsigned count, inner_count;
+    std::vector<unsigned> expected;
+  };
+  for (const Case& test :
+       {Case{4, 0, {1, 2, 3, 4}}, Case{0, 0, {}}, Case{1, 0, {1}}, Case{3, 2, {1, 101, 102, 2, 3}}}) {
+    Log log{.inner_count = test.inner_count};
+    GOMP_parallel_sections(Body, &log, 4, test.count, 0);
+    EXPECT_EQ(log.sections, test.expected) << test.count << " sections, " << test.inner_count << " inside";
+    // Outside any region no section is handed out.
+    EXPECT_EQ(GOMP_sections_next(), 0u);
+  }
+}
+
+}  // namespace
