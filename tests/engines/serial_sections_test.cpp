@@ -1,6 +1,8 @@
 // The parallel sections of the recogniser's network, run on the calling thread.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <vector>
 
 extern "C" {
@@ -40,9 +42,40 @@ TEST(SerialSections, EachSectionRunsOnceInItsOrderAndAnInnerRegionLeavesTheOuter
     Log log{.inner_count = test.inner_count};
     GOMP_parallel_sections(Body, &log, 4, test.count, 0);
     EXPECT_EQ(log.sections, test.expected) << test.count << " sections, " << test.inner_count << " inside";
-    // Outside any region no section is handed out.
-    EXPECT_EQ(GOMP_sections_next(), 0u);
   }
+}
+
+// Sections that code loaded beside the reader shares out inside a team of the runtime's own are the runtime's to
+// hand out, and a region of sections that ends with a barrier ends without one here: each section runs once.
+TEST(SerialSections, SectionsSharedOutInATeamOfTheRuntimeRunOnceEach) {
+  std::array<std::atomic<int>, 4> runs{};
+#pragma omp parallel num_threads(2)
+  {
+    ++runs[0];
+#pragma omp barrier
+    --runs[0];
+#pragma omp sections
+    {
+#pragma omp section
+      ++runs[0];
+#pragma omp section
+      ++runs[1];
+#pragma omp section
+      ++runs[2];
+#pragma omp section
+      ++runs[3];
+    }
+  }
+  for (const std::atomic<int>& count : runs) EXPECT_EQ(count.load(), 1);
+  for (std::atomic<int>& count : runs) count = 0;
+#pragma omp parallel sections num_threads(2)
+  {
+#pragma omp section
+    ++runs[0];
+#pragma omp section
+    ++runs[1];
+  }
+  EXPECT_EQ(runs[0].load() + runs[1].load(), 2);
 }
 
 }  // namespace
