@@ -146,6 +146,63 @@ Coverage CoverageOf(double from, double to, int size) {
   return coverage;
 }
 
+// The coverages of all columns of a narrowed picture, laid out flat with as many shares for each column as the widest
+// has, so that the loop over a column's pixels runs the same count everywhere and the columns of a row overlap in the
+// processor. The shares beyond a column's own are zero, and adding nothing leaves a sum of paper and ink as it was:
+// the means come out as the sum over a column's own shares gives them, to the last bit. Each column's share sum is
+// taken once for all rows, in the same order.
+class ColumnCoverages {
+ public:
+  ColumnCoverages(int width, double scale, int source_width) : source_width_(source_width) {
+    std::vector<Coverage> columns;
+    for (int x = 0; x < width; ++x) {
+      columns.push_back(CoverageOf(x / scale, (x + 1) / scale, source_width));
+      count_ = std::max(count_, columns.back().shares.size());
+    }
+    shares_.resize(columns.size() * count_);
+    for (size_t x = 0; x < columns.size(); ++x) {
+      firsts_.push_back(columns[x].first);
+      double share_sum = 0;
+      for (const double share : columns[x].shares) share_sum += share;
+      share_sums_.push_back(share_sum);
+      std::ranges::copy(columns[x].shares, shares_.begin() + static_cast<std::ptrdiff_t>(x * count_));
+    }
+  }
+
+  // The mean of each column's span of `row`; paper where a column covers nothing. `padded` is scratch.
+  void Narrow(const uint8_t* row, std::vector<uint8_t>& padded, float* out) const {
+    // A column's zero shares may reach past the row's end.
+    padded.assign(row, row + source_width_);
+    padded.resize(source_width_ + count_, 255);
+    switch (count_) {
+      case 2: return NarrowBy<2>(padded.data(), out);
+      case 3: return NarrowBy<3>(padded.data(), out);
+      case 4: return NarrowBy<4>(padded.data(), out);
+      default: return NarrowBy<0>(padded.data(), out);
+    }
+  }
+
+ private:
+  // `kCount` is the number of shares for each column, or 0 where that is known only at run time.
+  template <size_t kCount>
+  void NarrowBy(const uint8_t* row, float* out) const {
+    const size_t count = kCount ? kCount : count_;
+    const double* shares = shares_.data();
+    for (size_t x = 0; x < firsts_.size(); ++x, shares += count) {
+      const uint8_t* source = row + firsts_[x];
+      double sum = 0;
+      for (size_t j = 0; j < count; ++j) sum += shares[j] * source[j];
+      out[x] = static_cast<float>(share_sums_[x] > 0 ? sum / share_sums_[x] : 255);
+    }
+  }
+
+  int source_width_;
+  size_t count_ = 0;
+  std::vector<int> firsts_;
+  std::vector<double> shares_;  // `count_` for each column
+  std::vector<double> share_sums_;
+};
+
 // The weights of a Gaussian of `sigma` pixels, from the farthest left to the farthest right.
 std::vector<int> GaussianWeights(double sigma) {
   const int reach = std::max(static_cast<int>(std::ceil(kSmoothingReach * sigma)), 1);
@@ -235,31 +292,11 @@ std::optional<LineImage> AtMostHigh(const LineImage& image, int height) {
   target.x_scale = image.x_scale * scale;
   // The mean over a rectangle is the mean over its rows of the means along them, so the picture is first narrowed
   // row by row, then lowered column by column.
-  // What each column of the target covers is the same on every row, so it is measured once: its shares lie end to
-  // end in one list, and their sum is added up in the order in which the row's sum takes them.
-  std::vector<int> firsts(width), ends(width + 1);
-  std::vector<double> shares, share_sums(width);
-  for (int x = 0; x < width; ++x) {
-    const Coverage column = CoverageOf(x / scale, (x + 1) / scale, image.width);
-    firsts[x] = column.first;
-    double share_sum = 0;
-    for (const double share : column.shares) share_sum += share;
-    share_sums[x] = share_sum;
-    shares.insert(shares.end(), column.shares.begin(), column.shares.end());
-    ends[x + 1] = static_cast<int>(shares.size());
-  }
+  const ColumnCoverages columns(width, scale, image.width);
   std::vector<float> narrowed(static_cast<size_t>(width) * image.height);
-  for (int y = 0; y < image.height; ++y) {
-    const uint8_t* row = image.Row(y);
-    float* out = narrowed.data() + static_cast<size_t>(y) * width;
-    for (int x = 0; x < width; ++x) {
-      const uint8_t* pixels = row + firsts[x];
-      const double* column_shares = shares.data() + ends[x];
-      double sum = 0;
-      for (int j = 0; j < ends[x + 1] - ends[x]; ++j) sum += column_shares[j] * pixels[j];
-      out[x] = static_cast<float>(share_sums[x] > 0 ? sum / share_sums[x] : 255);
-    }
-  }
+  std::vector<uint8_t> padded;
+  for (int y = 0; y < image.height; ++y)
+    columns.Narrow(image.Row(y), padded, narrowed.data() + static_cast<size_t>(y) * width);
   std::vector<double> sums(width);
   for (int y = 0; y < height; ++y) {
     const Coverage rows = CoverageOf(y / scale, (y + 1) / scale, image.height);
