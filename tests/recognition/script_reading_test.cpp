@@ -374,6 +374,26 @@ TEST_F(GreekWords, KeepTheTonosThatTheRecogniserReadsAsAPolytonicMark) {
   }
 }
 
+// The recogniser tells the small kappa from the capital by its size alone, and in the condensed faces it read the kappa
+// of "και" as a capital; the height of the ink tells them apart.
+TEST_F(GreekWords, HaveTheCaseThatTheHeightOfTheirLettersShows) {
+  Script greek = kParagraphs[8];
+  greek.text =
+      "Η γιαγιά μου ζούσε σε ένα μικρό χωριό κοντά\nστη θάλασσα. Κάθε καλοκαίρι πηγαίναμε εκεί\n"
+      "με το λεωφορείο και μέναμε δύο εβδομάδες.\nΤο πρωί κολυμπούσαμε στην ακτή και το απόγευμα\n"
+      "μαζεύαμε σύκα από τον κήπο. Τα βράδια η γιαγιά\nμας έλεγε ιστορίες για τους ψαράδες του νησιού.";
+  for (const char* font : {"Liberation Sans Narrow Condensed"}) {
+    greek.font = font;
+    const std::string read = ReadImage(Draw(greek, "--ptsize 14 --xsize 2480 --ysize 1800 --margin 200"), greek);
+    EXPECT_EQ(read.find("Και"), std::string::npos) << font << ": " << read;
+    EXPECT_NE(read.find("κήπο"), std::string::npos) << font << ": " << read;
+    // The capitals stay.
+    for (const char* word : {"Κάθε", "Το πρωί", "Τα βράδια"}) {
+      EXPECT_NE(read.find(word), std::string::npos) << font << ": " << word << " in " << read;
+    }
+  }
+}
+
 // A zone of one line reads as well however much white the zone leaves around the line: the recogniser would size a
 // lone line by what it is shown, and misread the marks above and below Thai letters.
 class OneLineZone : public ScriptReading {};

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engines/reader/letter_boxes.h"
+#include "engines/reader/letter_case.h"
 #include "support/text.h"
 #include "support/unicode.h"
 #include "text/characters/classify.h"
@@ -148,6 +149,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
     symbols.insert(symbols.end(), read.begin(), read.end());
   }
   SnapToInk(line, symbols);
+  SettleCaseByHeight(symbols);
   return symbols;
 }
 

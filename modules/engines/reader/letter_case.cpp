@@ -1,0 +1,101 @@
+#include "engines/reader/letter_case.h"
+
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
+namespace velmora::reader {
+namespace {
+
+// Capitals, each followed by its small letter, whose shapes differ only in size.
+constexpr std::u16string_view kSameShapePairs =
+    u"CcOoSsVvWwXxZz"
+    u"ΚκΟοΧχ"
+    u"ВвГгЖжЗзИиКкЛлМмНнОоПпСсТтХхШшЪъЫыЬьЭэЮюЯя";
+
+// Small letters among them whose tail reaches below the baseline, where their capitals stand on it.
+constexpr std::u16string_view kDescendingSmallLetters = u"χ";
+
+// Small letters that reach from the baseline to the x-height and no further, without marks: the measure of a word's
+// x-height.
+constexpr std::u16string_view kXHeightLetters =
+    u"acemnorsuvwxz"
+    u"αεικνοπστυω"
+    u"авгежзиклмнопстхчшъыьэюя";
+
+// How far a letter's top stands above the x-height, in x-heights. Round letters overshoot the x-height by a few
+// hundredths, and capitals of text faces stand a third or more above it.
+constexpr double kHighestSmallLetter = 0.12;
+// Letters of one word stand on one baseline; a letter whose foot lies farther from the measure's is raised or lowered
+// print, or boxed wrongly. In x-heights.
+constexpr double kFarthestFoot = 0.12;
+
+struct SameShape {
+  char16_t capital;
+  char16_t small;
+  bool read_as_capital;
+};
+
+std::optional<SameShape> SameShapeOf(char16_t code) {
+  const size_t place = kSameShapePairs.find(code);
+  if (place == kSameShapePairs.npos) return std::nullopt;
+  const size_t capital = place - place % 2;
+  return SameShape{kSameShapePairs[capital], kSameShapePairs[capital + 1], place % 2 == 0};
+}
+
+bool IsBoxed(const Symbol& symbol) { return Width(symbol.box) > 0 && Height(symbol.box) > 0; }
+
+// A letter that may itself have been read in the wrong case measures only where no other does.
+bool IsMeasure(const Symbol& symbol, bool may_be_capital) {
+  return IsBoxed(symbol) && kXHeightLetters.find(symbol.code) != kXHeightLetters.npos &&
+         (may_be_capital || !SameShapeOf(symbol.code));
+}
+
+// The plain x-height letter of the word [first, end) nearest to `place`, other than the letter itself.
+const Symbol* MeasureNear(std::span<const Symbol> symbols, size_t first, size_t end, size_t place) {
+  for (const bool may_be_capital : {false, true}) {
+    for (size_t distance = 1; distance < end - first; ++distance) {
+      if (place >= first + distance && IsMeasure(symbols[place - distance], may_be_capital)) {
+        return &symbols[place - distance];
+      }
+      if (place + distance < end && IsMeasure(symbols[place + distance], may_be_capital)) {
+        return &symbols[place + distance];
+      }
+    }
+  }
+  return nullptr;
+}
+
+void Settle(Symbol& symbol, const Symbol& measure, const SameShape& pair) {
+  const double x_height = Height(measure.box);
+  const int sunk = symbol.box.bottom - measure.box.bottom;
+  const bool descends = kDescendingSmallLetters.find(pair.small) != kDescendingSmallLetters.npos;
+  if (-sunk > kFarthestFoot * x_height || (sunk > kFarthestFoot * x_height && !descends)) return;
+  const double rise = (measure.box.top - symbol.box.top) / x_height;
+  if (rise > kHighestSmallLetter) return;
+  // Only a choice between the recogniser's own candidates: a letter that it misread or boxed among the ink of others
+  // is not this letter at all.
+  const char16_t settled = pair.small;
+  if (symbol.alternatives.find(settled) == std::u16string::npos) return;
+  symbol.alternatives.insert(symbol.alternatives.begin(), symbol.code);
+  std::erase(symbol.alternatives, settled);
+  symbol.code = settled;
+}
+
+}  // namespace
+
+void SettleCaseByHeight(std::span<Symbol> symbols) {
+  for (size_t first = 0; first < symbols.size();) {
+    size_t end = first + 1;
+    while (end < symbols.size() && !symbols[end].starts_word) ++end;
+    for (size_t place = first; place < end; ++place) {
+      Symbol& symbol = symbols[place];
+      const std::optional<SameShape> pair = SameShapeOf(symbol.code);
+      if (!pair || !pair->read_as_capital || !IsBoxed(symbol)) continue;
+      if (const Symbol* measure = MeasureNear(symbols, first, end, place)) Settle(symbol, *measure, *pair);
+    }
+    first = end;
+  }
+}
+
+}  // namespace velmora::reader

@@ -1,0 +1,84 @@
+// The case of letters whose capital is their small form drawn larger, settled by the height of their ink.
+#include "engines/reader/letter_case.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/text.h"
+#include "support/unicode.h"
+
+namespace velmora::reader {
+namespace {
+
+// Letters 30 pixels apart on the baseline y = 100 with an x-height of 40 and capitals 56 high. A letter's code after
+// '^' stands as high as a capital, after '_' as low as a descender, after '!' is raised off the baseline.
+std::vector<Symbol> LettersOf(std::u16string_view drawn) {
+  std::vector<Symbol> symbols;
+  bool word_start = true;
+  char16_t mark = 0;
+  for (const char16_t code : drawn) {
+    if (code == u' ') {
+      word_start = true;
+      continue;
+    }
+    if (code == u'^' || code == u'_' || code == u'!') {
+      mark = code;
+      continue;
+    }
+    const int left = 30 * static_cast<int>(symbols.size());
+    RECT box{left, 60, left + 25, 100};
+    if (mark == u'^') box.top = 44;
+    if (mark == u'_') box.bottom = 116;
+    if (mark == u'!') box.top -= 20, box.bottom -= 20;
+    // The recogniser also considered the other case.
+    const char16_t other = static_cast<char16_t>(isupper_uni(code) ? tolower_uni(code) : toupper_uni(code));
+    symbols.push_back({.code = code, .alternatives = {other}, .starts_word = word_start, .box = box});
+    word_start = false, mark = 0;
+  }
+  return symbols;
+}
+
+std::u16string Settled(std::u16string_view drawn) {
+  std::vector<Symbol> symbols = LettersOf(drawn);
+  SettleCaseByHeight(symbols);
+  std::u16string text;
+  for (const Symbol& symbol : symbols)
+    text += std::u16string(symbol.starts_word && !text.empty() ? 1 : 0, u' ') + symbol.code;
+  return text;
+}
+
+TEST(LetterCase, FollowsTheHeightOfTheInkBesideTheXHeightLetters) {
+  const struct {
+    std::u16string_view drawn, settled;
+  } cases[] = {
+      {u"Και", u"και"},       // a small kappa read as a capital
+      {u"^Και", u"Και"},      // a capital
+      {u"^οι", u"οι"},        // a letter read as small stays as it was read
+      {u"_Χωριό", u"χωριό"},  // the small chi reaches below the baseline
+      {u"^Χ^Ο^Ι", u"ΧΟΙ"},    // capitals alone: nothing measures the x-height
+      {u"ΚΟ", u"ΚΟ"},         // small capitals, likewise
+      {u"_So", u"So"},        // a foot off the baseline is no letter of the word's line
+      {u"!Sun", u"Sun"},      // raised print
+      {u"Кот", u"кот"},       // Cyrillic
+      {u"Ab Cu", u"Ab cu"},   // words are measured apart; a has no small twin of the same shape
+  };
+  for (const auto& [drawn, settled] : cases) EXPECT_EQ(ToUtf8(Settled(drawn)), ToUtf8(settled)) << ToUtf8(drawn);
+}
+
+TEST(LetterCase, ChoosesOnlyAmongTheRecognisersCandidatesAndKeepsTheReadingAsOne) {
+  std::vector<Symbol> symbols = LettersOf(u"Και");
+  SettleCaseByHeight(symbols);
+  EXPECT_EQ(symbols[0].code, u'κ');
+  EXPECT_EQ(ToUtf8(symbols[0].alternatives), ToUtf8(u"Κ"));
+
+  // Where the recogniser never thought of the small letter, its box may hold the ink of another.
+  symbols = LettersOf(u"Και");
+  symbols[0].alternatives = u"Χ";
+  SettleCaseByHeight(symbols);
+  EXPECT_EQ(symbols[0].code, u'Κ');
+}
+
+}  // namespace
+}  // namespace velmora::reader
