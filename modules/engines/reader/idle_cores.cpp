@@ -102,7 +102,13 @@ class Crew {
 
   void AwaitTurn(uint64_t ticket) {
     std::unique_lock lock(mutex_);
-    turn_.wait(lock, [&] { return IsTurnOf(ticket); });
+    if (!IsTurnOf(ticket)) {
+      // The page's lines wait as those of the pages before it do, and call for readers as theirs did.
+      ++awaiting_turn_;
+      Recruit(ReadingCores());
+      turn_.wait(lock, [&] { return IsTurnOf(ticket); });
+      --awaiting_turn_;
+    }
     finding_lines_.insert(ticket);
   }
 
@@ -147,10 +153,12 @@ class Crew {
   // are read at once their own threads need some of the cores.
   void Recruit(int cores) {
     LimitRecognizers(cores);
-    int waiting = 0;
+    // A page that awaits its turn to find its lines has at least enough of them to pay for a reader.
+    int waiting = awaiting_turn_ * kTasksPerLoad;
     for (const Work* work : queue_) waiting += work->count - work->next;
     const int worth = std::max({waiting / kTasksPerLoad, LoadedRecognizers(), 1});
-    limit_ = std::min(queue_.size() > 1 ? ReadersBesidePages(cores) : cores, worth);
+    const bool several_pages = std::ssize(queue_) + awaiting_turn_ > 1;
+    limit_ = std::min(several_pages ? ReadersBesidePages(cores) : cores, worth);
     const int wanted = std::min(limit_, waiting + reading_);
     try {
       while (readers_ < wanted) {
@@ -213,6 +221,7 @@ class Crew {
   std::condition_variable turn_;  // a page's lines were all handed out, or a page was given the turn or ended it
   std::list<Work*> queue_;        // by ticket, and in the order of arrival
   std::multiset<uint64_t> finding_lines_;  // the tickets of the pages that were given the turn to find their lines
+  int awaiting_turn_ = 0;                  // the pages that wait for their turn to find their lines
   int readers_ = 0;                        // the threads started and not ended
   int reading_ = 0;                        // the tasks running
   int limit_ = 1;                          // the most tasks that may run at once
