@@ -142,6 +142,44 @@ TEST(IdleCores, ThePageThatBeganFirstIsReadFirst) {
   EXPECT_EQ(order.back(), &second_page);
 }
 
+// A page finds its lines, and holds their ink until they are read, only once the lines of fewer than two pages that
+// began before it wait: the third page waits until the lines of the first are handed out.
+TEST(IdleCores, APageFindsItsLinesWhenFewLinesWaitBeforeIt) {
+  const test::StartedLibrary library;
+  const ScopedSetting thread_count(sts_RPPEx_RecThreadCount, 1);
+  constexpr int kLines = 20;
+  const int first_page = 0, second_page = 0, third_page = 0;
+  std::atomic<int> first_read = 0;
+  std::atomic<bool> first_began = false, second_has_turn = false;
+  const auto go_on = [](int) { return REC_OK; };
+  const auto read_first = [&](int) {
+    first_began = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    ++first_read;
+  };
+  const auto read_second = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+  std::thread first([&] {
+    const TurnToFindLines turn(&first_page);
+    EXPECT_EQ(RunOnIdleCores(&first_page, kLines, read_first, go_on), REC_OK);
+  });
+  while (!first_began) std::this_thread::yield();
+  std::thread second([&] {
+    const TurnToFindLines turn(&second_page);
+    second_has_turn = true;
+    EXPECT_EQ(RunOnIdleCores(&second_page, kLines, read_second, go_on), REC_OK);
+  });
+  while (!second_has_turn) std::this_thread::yield();
+  int first_read_before_turn = 0;
+  {
+    const TurnToFindLines turn(&third_page);
+    first_read_before_turn = first_read;
+  }
+  first.join();
+  second.join();
+  // The last line or two of the first page may still be read when the second page's lines alone wait.
+  EXPECT_GE(first_read_before_turn, kLines - 2);
+}
+
 TEST(IdleCores, ATaskThatThrowsOrTheCallersAnswerEndsTheWork) {
   const test::StartedLibrary library;
   std::atomic<int> done = 0;

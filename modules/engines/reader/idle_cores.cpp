@@ -5,9 +5,9 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <cstdint>
 #include <list>
 #include <mutex>
+#include <set>
 #include <system_error>
 
 #include "core/settings/keys/process.h"
@@ -32,6 +32,13 @@ constexpr int kTasksPerLoad = 24;
 constexpr double kReadersShareInBatch = 2.0 / 3;
 
 int ReadersBesidePages(int cores) { return std::max(static_cast<int>(std::lround(cores * kReadersShareInBatch)), 1); }
+
+// A page finds its lines, and holds their ink until they are read, once the lines of fewer than this many pages that
+// began before it wait for readers: the readers then have a page's lines to read while the next page finds its own.
+constexpr int kPagesWaitingAhead = 2;
+// A page also goes ahead when fewer lines than this many for each reader wait before it, as a page's later engines
+// read only a few lines again.
+constexpr int kLinesWaitingAheadPerReader = 2;
 
 // The tasks of one caller, and what became of them.
 struct Work {
@@ -71,6 +78,7 @@ class Crew {
     Work work(TicketOf(page), count, task);
     std::unique_lock lock(mutex_);
     queue_.insert(std::ranges::upper_bound(queue_, work.ticket, {}, &Work::ticket), &work);
+    EndTurn(work.ticket);
     Recruit(ReadingCores());
     RECERR answer = REC_OK;
     for (int reported = 0; !work.Finished();) {
@@ -87,11 +95,48 @@ class Crew {
       if (answer != REC_OK) work.next = count;
     }
     std::erase(queue_, &work);
+    turn_.notify_all();
     if (answer != REC_OK) return answer;
     return work.failed ? SetError(work.failure.last, work.failure.info, work.failure.place) : REC_OK;
   }
 
+  void AwaitTurn(uint64_t ticket) {
+    std::unique_lock lock(mutex_);
+    if (!IsTurnOf(ticket)) {
+      // The page's lines wait as those of the pages before it do, and call for readers as theirs did.
+      ++awaiting_turn_;
+      Recruit(ReadingCores());
+      turn_.wait(lock, [&] { return IsTurnOf(ticket); });
+      --awaiting_turn_;
+    }
+    finding_lines_.insert(ticket);
+  }
+
+  void EndTurn(uint64_t ticket) {
+    if (const auto found = finding_lines_.find(ticket); found != finding_lines_.end()) {
+      finding_lines_.erase(found);
+      turn_.notify_all();
+    }
+  }
+
+  void EndTurnOf(uint64_t ticket) {
+    const std::lock_guard lock(mutex_);
+    EndTurn(ticket);
+  }
+
  private:
+  // Whether few lines wait before those of the page that holds `ticket`: those of pages that began before it and are
+  // still to be handed out, or are being found.
+  bool IsTurnOf(uint64_t ticket) const {
+    int pages = 0, lines = 0;
+    for (const Work* work : queue_) {
+      if (work->ticket >= ticket) break;
+      if (work->HasWaiting()) ++pages, lines += work->count - work->next;
+    }
+    pages += static_cast<int>(std::distance(finding_lines_.begin(), finding_lines_.lower_bound(ticket)));
+    return pages < kPagesWaitingAhead || lines < kLinesWaitingAheadPerReader * limit_;
+  }
+
   // The tasks that are running refer to the caller's frame, so its answer may not leave by an exception.
   static RECERR Ask(FunctionRef<RECERR(int)> proceed, int started) {
     try {
@@ -108,10 +153,12 @@ class Crew {
   // are read at once their own threads need some of the cores.
   void Recruit(int cores) {
     LimitRecognizers(cores);
-    int waiting = 0;
+    // A page that awaits its turn to find its lines has at least enough of them to pay for a reader.
+    int waiting = awaiting_turn_ * kTasksPerLoad;
     for (const Work* work : queue_) waiting += work->count - work->next;
     const int worth = std::max({waiting / kTasksPerLoad, LoadedRecognizers(), 1});
-    limit_ = std::min(queue_.size() > 1 ? ReadersBesidePages(cores) : cores, worth);
+    const bool several_pages = std::ssize(queue_) + awaiting_turn_ > 1;
+    limit_ = std::min(several_pages ? ReadersBesidePages(cores) : cores, worth);
     const int wanted = std::min(limit_, waiting + reading_);
     try {
       while (readers_ < wanted) {
@@ -142,6 +189,7 @@ class Crew {
 
   void RunNext(Work& work, std::unique_lock<std::mutex>& lock) {
     const int index = work.next++;
+    if (!work.HasWaiting()) turn_.notify_all();
     ++work.running, ++reading_;
     lock.unlock();
     RunTask(work, index);
@@ -163,16 +211,20 @@ class Crew {
       CodeOfCurrentException();
       const std::lock_guard lock(mutex_);
       work.next = work.count;
+      turn_.notify_all();
       if (!std::exchange(work.failed, true)) work.failure = ThreadError();
     }
   }
 
   std::mutex mutex_;
   std::condition_variable idle_;
-  std::list<Work*> queue_;  // by ticket, and in the order of arrival
-  int readers_ = 0;         // the threads started and not ended
-  int reading_ = 0;         // the tasks running
-  int limit_ = 1;           // the most tasks that may run at once
+  std::condition_variable turn_;  // a page's lines were all handed out, or a page was given the turn or ended it
+  std::list<Work*> queue_;        // by ticket, and in the order of arrival
+  std::multiset<uint64_t> finding_lines_;  // the tickets of the pages that were given the turn to find their lines
+  int awaiting_turn_ = 0;                  // the pages that wait for their turn to find their lines
+  int readers_ = 0;                        // the threads started and not ended
+  int reading_ = 0;                        // the tasks running
+  int limit_ = 1;                          // the most tasks that may run at once
 };
 
 // Never destroyed: its readers outlive any caller.
@@ -192,5 +244,9 @@ int ReadingCores() {
 RECERR RunOnIdleCores(const void* page, int count, FunctionRef<void(int)> task, FunctionRef<RECERR(int)> proceed) {
   return Readers().Run(page, count, task, proceed);
 }
+
+TurnToFindLines::TurnToFindLines(const void* page) : ticket_(TicketOf(page)) { Readers().AwaitTurn(ticket_); }
+
+TurnToFindLines::~TurnToFindLines() { Readers().EndTurnOf(ticket_); }
 
 }  // namespace velmora::reader

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "support/error.h"
 #include "support/function_ref.h"
 
@@ -17,5 +19,19 @@ int ReadingCores();
 // other than REC_OK, or a task's exception, ends the work and is returned once the running tasks are done.
 RECERR RunOnIdleCores(const void* page, int count, FunctionRef<void(int index)> task,
                       FunctionRef<RECERR(int started)> proceed);
+
+// A page's turn to find its lines. A page whose lines would only wait behind those of pages that began before it waits
+// here first, so that the pages of a batch that wait for readers do not all hold the ink of their lines meanwhile.
+// From then until the object goes or RunOnIdleCores takes the page's lines, the page counts as one whose lines wait.
+class TurnToFindLines {
+ public:
+  explicit TurnToFindLines(const void* page);
+  ~TurnToFindLines();
+  TurnToFindLines(const TurnToFindLines&) = delete;
+  TurnToFindLines& operator=(const TurnToFindLines&) = delete;
+
+ private:
+  const uint64_t ticket_;
+};
 
 }  // namespace velmora::reader

@@ -251,6 +251,11 @@ int TextLine::Ascent() const {
   return std::max(ascents[ascents.size() * 9 / 10], 1);
 }
 
+void TextLine::ReleaseInk() {
+  std::vector<Blob>().swap(blobs);
+  drop_capital.reset();
+}
+
 std::vector<TextLine> FindLines(std::vector<Blob> blobs) {
   std::vector<TextLine> lines;
   int smallest = kSmallestLetter;

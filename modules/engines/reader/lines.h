@@ -18,6 +18,10 @@ struct TextLine {
   // How far capitals and ascenders reach above the baseline.
   int Ascent() const;
 
+  // Frees the blobs, and with them the line's pixels, once nothing is drawn from them again. The box, the spine and
+  // the size stay, and with them the baseline and the ascent that place the letters read.
+  void ReleaseInk();
+
   std::vector<Blob> blobs;
   std::vector<RECT> spine;           // the boxes of the blobs that are surely letters, from left to right; never empty
   std::optional<Blob> drop_capital;  // not among the blobs, nor in the box

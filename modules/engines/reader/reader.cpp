@@ -105,6 +105,7 @@ class PageReading {
   }
 
   RECERR Run(CLetterCont& letters) {
+    const TurnToFindLines turn(&page_);
     FindJobs();
     const RECERR result = ReadLines();
     const int letters_before = letters.Count();
@@ -127,6 +128,8 @@ class PageReading {
           if (references_.empty()) continue;
           job.copied = references_.front().Find(index, job.line);
           if (!job.copied.empty() && ReadsAgain(index, job)) job.copied = {};
+          // A line whose letters are copied is not drawn: while the lines read again wait, it holds no pixels.
+          if (!job.copied.empty()) job.line.ReleaseInk();
         }
       }
     }
@@ -179,6 +182,7 @@ class PageReading {
     const auto read = [&](int i) {
       Job& job = *unread[i];
       job.symbols = ReadLine(job.line, zones_[job.zone].alphabet, request_.rendering, gray);
+      job.line.ReleaseInk();
     };
     return RunOnIdleCores(&page_, count, read,
                           [&](int started) { return Report(count ? 100 * started / count : 100); });

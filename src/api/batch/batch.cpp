@@ -53,9 +53,23 @@ bool IsWrittenInOnePiece(DTXTOUTPUTFORMATS format) {
   return format == DTXT_XMLCOORD || format == DTXT_GTXML || format == DTXT_ALTO || format == DTXT_HOCR;
 }
 
+bool IsWrittenFromLetters(DTXTOUTPUTFORMATS format) {
+  switch (format) {
+    case DTXT_TXTS:
+    case DTXT_TXTCSV:
+    case DTXT_TXTF:
+    case DTXT_BINARY: return true;
+    default: return IsWrittenInOnePiece(format);
+  }
+}
+
 }  // namespace
 
 void PageFreer::operator()(HPAGE page) const { kRecFreeImg(page); }
+
+void ReleasePixelsOf(HPAGE handle) {
+  if (const CPageRef page(handle); page) page->ReleasePixels();
+}
 
 RECERR OpenInput(const std::string& path, OwnedImageFile& file, int& page_count, int listed_as) {
   HIMGFILE handle = nullptr;
@@ -115,6 +129,8 @@ Batch::Batch(std::string document, const char* csv_extension)
   for (CIntSetting* count : {&sts_PageProcessed, &sts_Words, &sts_Chars, &sts_RecChars}) *count = 0;
 }
 
+bool Batch::WritesWithoutPixels() const { return !searchable_ && IsWrittenFromLetters(format_); }
+
 void Batch::BeginFile(const std::string& input) {
   if (sts_OutputFileName != 1) return;
   Flush();
@@ -140,7 +156,7 @@ RECERR Batch::Export(OwnedPage page, const std::string& input, int index, int li
   } else if (IsWrittenInOnePiece(format_)) {
     // These formats are written from letters, zones and the images' descriptions: a batch that holds all its pages
     // until the end would otherwise grow by every page's pixels.
-    if (const CPageRef held(handle); held) held->ReleasePixels();
+    ReleasePixelsOf(handle);
     held_.push_back(std::move(page));
   } else {
     // Only a document that the batch creates is written again at the end: a file that was there keeps its bytes.

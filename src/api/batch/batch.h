@@ -28,6 +28,8 @@ RECERR OpenInput(const std::string& path, OwnedImageFile& file, int& page_count,
 // Likewise; after a failure `page` is the substitute that the settings ask for, if any.
 RECERR LoadInputPage(const std::string& path, HIMGFILE file, int index, OwnedPage& page);
 RECERR ProvideZones(HPAGE page, const char* zone_file);
+// Frees the pixels of a page whose images nothing reads again.
+void ReleasePixelsOf(HPAGE page);
 
 inline std::string AsUtf8(const char* text) { return std::string(ViewOf(text)); }
 inline std::string AsUtf8(const WCHAR* text) { return ToUtf8(ViewOf(text)); }
@@ -53,6 +55,8 @@ class Batch {
   Batch(std::string document, const char* csv_extension);
 
   const std::string& DocumentName() const { return document_; }
+  // Whether the document is written from the pages' letters, zones and the descriptions of their images alone.
+  bool WritesWithoutPixels() const;
   void RenameDocument(std::string name) { document_ = std::move(name); }
 
   // Before the first page of each input file.

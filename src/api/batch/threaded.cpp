@@ -183,7 +183,12 @@ class ThreadedBatch {
     AddRPPError(path, code, slot.sequence);
     wanted(AFTER_RECOGNIZE, wide_path.data());
     slot.code = Combined(slot.code, code);
-    if (code == API_HARDTIMEOUT_ERR) slot.page.reset();
+    if (code == API_HARDTIMEOUT_ERR) {
+      slot.page.reset();
+    } else if (releases_pixels_) {
+      // The page may wait for those before it to be written; it is written from its letters and zones.
+      ReleasePixelsOf(page);
+    }
     return working;
   }
 
@@ -220,6 +225,8 @@ class ThreadedBatch {
   Batch batch_;
   const int loader_count_ = std::clamp<int>(sts_RPPEx_LoadThreadCount, 1, std::max<int>(std::ssize(files_), 1));
   CPagePipe pipe_{PipeCapacity(), static_cast<int>(files_.size()), loader_count_};
+  // Without a step callback nothing reads a recognised page's images before it is written.
+  const bool releases_pixels_ = !request_.step_callback && batch_.WritesWithoutPixels();
   int popped_ = 0;
   int exported_file_ = -1;
   bool exporting_ = true;
