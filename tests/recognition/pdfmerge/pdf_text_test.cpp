@@ -293,15 +293,16 @@ TEST_F(PdfText, ScatteredWordsOfEveryProducerComeOut) {
   }
 }
 
-// Web pages printed by a browser: short pieces (a navigation list of lone words, headings, a table of short cells, a
-// footer), and an article set in two columns of short paragraphs above a
-// paragraph that spans both, in a web font and a system font. The columns must be read one after the other.
+// Web pages printed by a browser: short pieces (a navigation list of lone words, headings, a hyphenated word on a line
+// of its own, a table of short cells, a footer, and the browser's own head and foot lines, the foot with the hyphens of
+// the page's address), and an article set in two columns of short paragraphs above a paragraph that spans both, in a
+// web font and a system font. The columns must be read one after the other, and no hyphen may become a space.
 constexpr std::string_view kBrowserPieces =
     R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>Harbor Notes</title>
 <style>body{font-family:"Liberation Sans",sans-serif;margin:40px} nav ul{list-style:none;padding:0}
 td,th{border:1px solid #444;padding:4px 10px} table{border-collapse:collapse} footer{margin-top:60px;font-size:10px}</style>
 </head><body><nav><ul><li>Home</li><li>News</li><li>Archive</li><li>Contact</li></ul></nav>
-<h1>Harbor Notes</h1><h2>Tides</h2><p>The spring tides came early this year and the pier was closed for two days.</p>
+<h1>Harbor Notes</h1><h2>Tides</h2><p>Well-known</p><p>The spring tides came early this year and the pier was closed for two days.</p>
 <h3>Boats</h3><table><tr><th>Name</th><th>Length</th><th>Port</th></tr><tr><td>Gull</td><td>12</td><td>North</td></tr>
 <tr><td>Heron</td><td>9</td><td>South</td></tr></table><h2>Weather</h2><p>Fog</p>
 <footer>Copyright 2024 Harbor Office. All rights reserved.</footer></body></html>
@@ -327,7 +328,7 @@ TEST_F(PdfText, BrowserPagesComeOutWholeAndColumnByColumn) {
   folder_.Write("columns.html", kBrowserColumns);
   // The browser refuses to start its sandbox for root.
   const std::string browser = std::string("chromium --headless --disable-gpu --no-first-run --disable-sync ") +
-                              "--disable-background-networking --disable-component-update --no-pdf-header-footer " +
+                              "--disable-background-networking --disable-component-update " +
                               (geteuid() == 0 ? "--no-sandbox " : "") + "--user-data-dir=" + folder_.Path("profile");
   for (const char* name : {"pieces", "columns"}) {
     Shell(browser + " --print-to-pdf=" + name + ".pdf file://" + folder_.Path(std::string(name) + ".html"));
