@@ -344,6 +344,30 @@ TEST_F(PdfText, BrowserPagesComeOutWholeAndColumnByColumn) {
   }
 }
 
+// A menu whose prices are numbers of one digit far right of their dishes, and a page number alone at the foot: each
+// such number is a piece of ink too small for the image to tell from a speck.
+constexpr std::string_view kLoneDigits = R"(%!PS
+<< /PageSize [612 792] >> setpagedevice
+/Times-Bold findfont 20 scalefont setfont 230 700 moveto (Lunch Menu) show
+/Courier findfont 11 scalefont setfont
+150 640 moveto (Soup) show 420 640 moveto (4) show
+150 618 moveto (Salad) show 420 618 moveto (6) show
+150 596 moveto (Fish) show 420 596 moveto (12) show
+150 574 moveto (Tea) show 420 574 moveto (1) show
+/Helvetica findfont 8 scalefont setfont 300 40 moveto (3) show
+showpage
+)";
+
+TEST_F(PdfText, LoneDigitsComeOut) {
+  folder_.Write("menu.ps", kLoneDigits);
+  Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=menu.pdf menu.ps");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext -layout menu.pdf -"));
+  ASSERT_EQ(theirs.size(), 11u);
+  const std::vector<std::string> ours = Words(Recognise("menu.pdf"));
+  EXPECT_EQ(ours.size(), theirs.size()) << testing::PrintToString(ours);
+  EXPECT_GE(ShareInOrder(ours, theirs), 0.99) << testing::PrintToString(ours);
+}
+
 // With Kernel.IMF.PDF.LoadNULL a page that carries text is loaded as a description of its size alone, and read from
 // its text layer; a page without text is still drawn.
 TEST_F(PdfText, PagesLoadedWithoutPixelsAreReadFromTheirTextLayer) {
