@@ -7,6 +7,7 @@
 #include "page/letters/letter_store.h"
 #include "page/page.h"
 #include "page/zones/zone.h"
+#include "preprocess/lines/rule_line.h"
 #include "support/error.h"
 
 namespace velmora {
@@ -38,10 +39,15 @@ std::vector<Phrase> PhrasesOf(const CLetterCont& letters) {
 
 }  // namespace
 
+// The page's horizontal rule lines, each as the band that its thickness covers. A line that lies inside a word is
+// left out: the letters on it are not set on a rule.
 int CreateHorLineRects(CPage* page, std::vector<RECT>* rects) {
-  const CLetterCont& letters = page->GetLetters();
-  for (const Phrase& phrase : PhrasesOf(letters)) {
-    if (!IsEmpty(phrase.box) && !IsVertical(letters[phrase.first])) rects->push_back(phrase.box);
+  for (const RLINE& line : page->Lines()) {
+    if (!IsHorizontal(line) || (line.flags & RL_UNUSED) != 0) continue;
+    const int above = line.width / 2;
+    const int below = std::max(0, line.width - 1 - above);
+    rects->push_back({std::min(line.x1, line.x2), std::min(line.y1, line.y2) - above, std::max(line.x1, line.x2),
+                      std::max(line.y1, line.y2) + below});
   }
   return static_cast<int>(rects->size());
 }

@@ -18,6 +18,7 @@
 #include "layout/page_description.h"
 #include "layout/pdfzones/decomp_pdf.h"
 #include "layout/pdfzones/rotated_text.h"
+#include "layout/pdfzones/stray_text.h"
 #include "page/characters/page_languages.h"
 #include "page/characters/page_scripts.h"
 #include "page/formpasses/checkbox_results.h"
@@ -130,8 +131,12 @@ class ZoneLocator {
     }
 
     if (const RECERR result = RunEngine()) return result;
-    // The pixels show no zone for lines of a text layer that are turned a quarter; the layer says where they lie.
-    if (page_.UserZoneCount() == 0) ZoneTurnedTextLayer(page_);
+    // The pixels show no zone for lines of a text layer that are turned a quarter, nor for a lone piece of text too
+    // small to tell from a speck; the layer says where they lie.
+    if (page_.UserZoneCount() == 0) {
+      ZoneTurnedTextLayer(page_);
+      ZoneStrayTextLayer(page_);
+    }
     return page_.OCRZoneCount() > 0 ? form_result : ZONE_NOTFOUND_WARN;
   }
 

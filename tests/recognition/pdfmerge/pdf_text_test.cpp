@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "core/settings/keys/output.h"
 #include "core/settings/keys/process.h"
 #include "core/settings/keys/recognition.h"
@@ -289,6 +291,81 @@ TEST_F(PdfText, ScatteredWordsOfEveryProducerComeOut) {
     const std::vector<std::string> ours = Words(Recognise(pdf));
     EXPECT_GE(ShareInOrder(ours, theirs), 0.99) << pdf << ": " << testing::PrintToString(ours);
   }
+}
+
+// Web pages printed by a browser: short pieces (a navigation list of lone words, headings, a hyphenated word on a line
+// of its own, a table of short cells, a footer, and the browser's own head and foot lines, the foot with the hyphens of
+// the page's address), and an article set in two columns of short paragraphs above a paragraph that spans both, in a
+// web font and a system font. The columns must be read one after the other, and no hyphen may become a space.
+constexpr std::string_view kBrowserPieces =
+    R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>Harbor Notes</title>
+<style>body{font-family:"Liberation Sans",sans-serif;margin:40px} nav ul{list-style:none;padding:0}
+td,th{border:1px solid #444;padding:4px 10px} table{border-collapse:collapse} footer{margin-top:60px;font-size:10px}</style>
+</head><body><nav><ul><li>Home</li><li>News</li><li>Archive</li><li>Contact</li></ul></nav>
+<h1>Harbor Notes</h1><h2>Tides</h2><p>Well-known</p><p>The spring tides came early this year and the pier was closed for two days.</p>
+<h3>Boats</h3><table><tr><th>Name</th><th>Length</th><th>Port</th></tr><tr><td>Gull</td><td>12</td><td>North</td></tr>
+<tr><td>Heron</td><td>9</td><td>South</td></tr></table><h2>Weather</h2><p>Fog</p>
+<footer>Copyright 2024 Harbor Office. All rights reserved.</footer></body></html>
+)";
+
+constexpr std::string_view kBrowserColumns = R"(<!DOCTYPE html><html><head><meta charset="utf-8">
+<style>@font-face{font-family:Served;src:url(file:///usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf)}
+body{margin:40px} .cols{column-count:2;column-gap:40px;font-family:Served;font-size:13px}
+.wide{font-family:"Liberation Serif",serif;font-size:14px}</style></head>
+<body><h1 style="font-family:Served">Valley Gazette</h1><div class="cols">
+<p>The river rose slowly during the night and by morning the lower fields were under water. Farmers moved their cattle
+to the hills before noon.</p>
+<p>In the town the council met to discuss the new bridge, which is expected to open next spring if the weather allows
+the builders to work.</p>
+<p>The school library received a gift of four hundred books from a family that left the valley many years ago.</p>
+<p>A market will be held on Saturday in the square, with bread, cheese and honey from the nearby farms.</p></div>
+<p class="wide">This last paragraph is set in a system font, plain and upright, across the whole width of the page.</p>
+</body></html>
+)";
+
+TEST_F(PdfText, BrowserPagesComeOutWholeAndColumnByColumn) {
+  folder_.Write("pieces.html", kBrowserPieces);
+  folder_.Write("columns.html", kBrowserColumns);
+  // The browser refuses to start its sandbox for root.
+  const std::string browser = std::string("chromium --headless --disable-gpu --no-first-run --disable-sync ") +
+                              "--disable-background-networking --disable-component-update " +
+                              (geteuid() == 0 ? "--no-sandbox " : "") + "--user-data-dir=" + folder_.Path("profile");
+  for (const char* name : {"pieces", "columns"}) {
+    Shell(browser + " --print-to-pdf=" + name + ".pdf file://" + folder_.Path(std::string(name) + ".html"));
+  }
+  // The judge's reading mode reads the columns one after the other; its layout mode keeps the table's rows.
+  const std::pair<const char*, const char*> pages[] = {{"pieces.pdf", "-layout"}, {"columns.pdf", ""}};
+  for (const auto& [pdf, mode] : pages) {
+    const std::vector<std::string> theirs = Words(Shell(std::string("pdftotext ") + mode + " " + pdf + " -"));
+    ASSERT_FALSE(theirs.empty()) << pdf;
+    const std::vector<std::string> ours = Words(Recognise(pdf));
+    EXPECT_EQ(ours.size(), theirs.size()) << pdf << ": " << testing::PrintToString(ours);
+    EXPECT_GE(ShareInOrder(ours, theirs), 0.99) << pdf << ": " << testing::PrintToString(ours);
+  }
+}
+
+// A menu whose prices are numbers of one digit far right of their dishes, and a page number alone at the foot: each
+// such number is a piece of ink too small for the image to tell from a speck.
+constexpr std::string_view kLoneDigits = R"(%!PS
+<< /PageSize [612 792] >> setpagedevice
+/Times-Bold findfont 20 scalefont setfont 230 700 moveto (Lunch Menu) show
+/Courier findfont 11 scalefont setfont
+150 640 moveto (Soup) show 420 640 moveto (4) show
+150 618 moveto (Salad) show 420 618 moveto (6) show
+150 596 moveto (Fish) show 420 596 moveto (12) show
+150 574 moveto (Tea) show 420 574 moveto (1) show
+/Helvetica findfont 8 scalefont setfont 300 40 moveto (3) show
+showpage
+)";
+
+TEST_F(PdfText, LoneDigitsComeOut) {
+  folder_.Write("menu.ps", kLoneDigits);
+  Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=menu.pdf menu.ps");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext -layout menu.pdf -"));
+  ASSERT_EQ(theirs.size(), 11u);
+  const std::vector<std::string> ours = Words(Recognise("menu.pdf"));
+  EXPECT_EQ(ours.size(), theirs.size()) << testing::PrintToString(ours);
+  EXPECT_GE(ShareInOrder(ours, theirs), 0.99) << testing::PrintToString(ours);
 }
 
 // With Kernel.IMF.PDF.LoadNULL a page that carries text is loaded as a description of its size alone, and read from

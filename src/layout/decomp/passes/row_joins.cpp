@@ -131,6 +131,10 @@ void JoinAtCorners(DECOMPSTATE& state, int index, Direction direction) {
   const DECOMPBLOCK* left = beyond(rect.left);
   const DECOMPBLOCK* right = left ? beyond(rect.right - 1) : nullptr;
   if (!right || left == right || OverlapHeight(left->rect, right->rect) < 0) return;
+  // Blocks that stand side by side across a gutter wider than a gap within a line are columns: a line that spans
+  // them, such as a heading above two columns or a paragraph below them, does not make them one piece.
+  const int widest_gap_in_a_line = std::max(state.unitDiv6, 3 * Height(rect) / 5);
+  if (Gap(Side::kRight, left->rect, right->rect) > widest_gap_in_a_line) return;
 
   RECT area = United(United(rect, left->rect), right->rect);
   const int count = DecompCollectOverlapping(state, index, area, false);
