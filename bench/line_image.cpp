@@ -1,8 +1,18 @@
 #include "engines/reader/line_image.h"
 
 #include <benchmark/benchmark.h>
+#include <velmora/velmora.h>
 
 #include <random>
+
+#include "engines/reader/blobs.h"
+#include "engines/reader/lines.h"
+#include "image/image.h"
+#include "page/page.h"
+#include "page/zones/zone.h"
+#include "tests/support/images.h"
+#include "tests/support/library.h"
+#include "tests/support/page_painter.h"
 
 namespace velmora::reader {
 namespace {
@@ -31,6 +41,44 @@ void ShrinkLineToNetworkHeight(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(AtMostHigh(line, 36));
 }
 BENCHMARK(ShrinkLineToNetworkHeight)->Unit(benchmark::kMicrosecond);
+
+// The lines of a drawn two-column page scanned at 300 dpi or at 150 (the argument), as the first engine frames them for
+// the network: how many pictures, how high, and how many columns they come to once scaled to the network's height
+// (its time steps). A 150 dpi page is read from its OCR image, enlarged twice from the scan; the same page should cost
+// the network no more than at 300 dpi. The time is that of finding, framing and drawing the lines.
+void FrameLinesByResolution(benchmark::State& state) {
+  constexpr int kNetworkHeight = 36;
+  const test::StartedLibrary library;
+  const int dpi = static_cast<int>(state.range(0));
+  test::PagePainter painter = test::PagePainter::A4();
+  painter.Columns({200, 200, 2280, 3300}, 2, 80, test::Prose(900));
+  const test::Picture scan = dpi < 300 ? test::Halved(painter.Pixels()) : painter.Pixels();
+  CPage page;
+  page.Attach(II_ORIGINAL, test::ToImage(scan, 1, dpi));
+  kRecPreprocessImg(0, &page);
+  kRecLocateZones(0, &page);
+  const CImage* image = page.CreateOCRImg() ? page.GetImage(II_OCR) : nullptr;
+  if (!image) return state.SkipWithError("no OCR image");
+  const ImageReadLock reading(*image);
+  const GraySource gray{.enlargement = 1.0 * image->GetResolution().cy / page.GetImage(II_CURRENT)->GetResolution().cy};
+
+  int64_t pictures = 0, height = 0, columns = 0;
+  for (auto _ : state) {
+    pictures = height = columns = 0;
+    for (int zone = 0; zone < page.OCRZoneCount(); ++zone) {
+      for (const TextLine& line : FindLines(FindBlobs(*image, page.OCRZone(zone)->Rects()))) {
+        for (const Stretch& stretch : StretchesOf(line)) {
+          const LineImage picture = RenderLine(line, stretch, Rendering::kPlain, gray);
+          ++pictures, height += picture.height, columns += picture.width * kNetworkHeight / picture.height;
+        }
+      }
+    }
+  }
+  state.counters["pictures"] = static_cast<double>(pictures);
+  state.counters["mean_height"] = pictures ? 1.0 * height / pictures : 0;
+  state.counters["network_columns"] = static_cast<double>(columns);
+}
+BENCHMARK(FrameLinesByResolution)->Arg(300)->Arg(150)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmora::reader

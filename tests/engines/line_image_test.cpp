@@ -108,15 +108,22 @@ LineImage PlainSmoothed(const LineImage& image, double sigma) {
   return pass(pass(image, 1, 0), 0, 1);
 }
 
-// The fast forms work on whole rows at once; they must give what the plain forms give, on pictures of every kind.
+// The fast forms work on whole rows at once, and the blur skips the paper above and below the ink; they must give what
+// the plain forms give, on pictures of every kind.
 TEST(LineImage, ShrinkingAndSmoothingGiveWhatThePlainFormsGive) {
   struct Case {
     int width, height, target_height;
     bool bilevel;
+    int paper_rows = 0;  // blank at the top and at the bottom, and one alone in the middle
   };
-  for (const Case& c :
-       {Case{9, 8, 4, false}, Case{613, 139, 36, true}, Case{250, 70, 36, false}, Case{41, 37, 36, true}}) {
-    const LineImage image = RandomPicture(c.width, c.height, c.bilevel, c.width);
+  for (const Case& c : {Case{9, 8, 4, false}, Case{613, 139, 36, true}, Case{250, 70, 36, false},
+                        Case{41, 37, 36, true}, Case{300, 66, 36, true, 11}, Case{120, 40, 36, false, 3}}) {
+    LineImage image = RandomPicture(c.width, c.height, c.bilevel, c.width);
+    for (int y = 0; y < c.paper_rows; ++y) {
+      std::fill_n(image.Row(y), c.width, 255);
+      std::fill_n(image.Row(c.height - 1 - y), c.width, 255);
+    }
+    if (c.paper_rows) std::fill_n(image.Row(c.height / 2), c.width, 255);
     const std::optional<LineImage> small = AtMostHigh(image, c.target_height);
     ASSERT_TRUE(small);
     const double scale = 1.0 * c.target_height / c.height;

@@ -203,11 +203,12 @@ class ColumnCoverages {
   std::vector<double> share_sums_;
 };
 
-// The weights of a Gaussian of `sigma` pixels, from the farthest left to the farthest right.
+// The weights of a Gaussian of `sigma` pixels, from the farthest left to the farthest right. Each side mirrors the
+// other exactly, which the passes below rely on.
 std::vector<int> GaussianWeights(double sigma) {
   const int reach = std::max(static_cast<int>(std::ceil(kSmoothingReach * sigma)), 1);
   std::vector<double> shares(2 * reach + 1);
-  for (int i = -reach; i <= reach; ++i) shares[i + reach] = std::exp(-0.5 * i * i / (sigma * sigma));
+  for (int i = 0; i <= reach; ++i) shares[reach - i] = shares[reach + i] = std::exp(-0.5 * i * i / (sigma * sigma));
   const double sum = std::accumulate(shares.begin(), shares.end(), 0.0);
   std::vector<int> weights;
   for (const double share : shares) weights.push_back(static_cast<int>(std::lround(kSmoothingWeightSum * share / sum)));
@@ -230,44 +231,80 @@ class WeightDivider {
   uint64_t multiplier_;
 };
 
+constexpr uint8_t kPaper = 255;
+
+bool IsBlank(const uint8_t* row, int width) {
+  return std::all_of(row, row + width, [](uint8_t gray) { return gray == kPaper; });
+}
+
+// A framed line is mostly paper above and below its ink, and a blur over paper gives paper exactly: the weighted sum
+// of white, with the half added for rounding, divides back to white. Such rows are filled rather than summed. The two
+// mirrored taps of the Gaussian are added before they are weighted, which halves the multiplications; whole numbers
+// keep the result the same.
+struct Passes {
+  explicit Passes(std::span<const int> weights)
+      : weights(weights),
+        reach(static_cast<int>(weights.size()) / 2),
+        divide(std::accumulate(weights.begin(), weights.end(), 0)),
+        rounding(std::accumulate(weights.begin(), weights.end(), 0) / 2) {}
+
+  std::span<const int> weights;
+  int reach;
+  WeightDivider divide;
+  int32_t rounding;
+};
+
 // Beyond the picture the nearest pixel repeats, which is paper in a framed line. The sums run along whole rows, where
-// the compiler can take many pixels at once.
-void ConvolveRows(std::span<const int> weights, const LineImage& source, LineImage& target) {
-  const int reach = static_cast<int>(weights.size()) / 2, width = source.width;
-  const int32_t sum = std::accumulate(weights.begin(), weights.end(), 0);
-  const WeightDivider divide(sum);
+// the compiler can take many pixels at once. Gives which rows are blank.
+std::vector<bool> ConvolveRows(const Passes& passes, const LineImage& source, LineImage& target) {
+  const int reach = passes.reach, width = source.width;
   std::vector<uint8_t> padded(width + 2 * reach);
   std::vector<int32_t> sums(width);
+  std::vector<bool> blank(source.height);
   for (int y = 0; y < source.height; ++y) {
     const uint8_t* row = source.Row(y);
+    uint8_t* out = target.Row(y);
+    if (IsBlank(row, width)) {
+      blank[y] = true;
+      std::fill_n(out, width, kPaper);
+      continue;
+    }
     std::fill_n(padded.begin(), reach, row[0]);
     std::copy_n(row, width, padded.begin() + reach);
     std::fill_n(padded.end() - reach, reach, row[width - 1]);
-    std::ranges::fill(sums, sum / 2);
-    for (size_t k = 0; k < weights.size(); ++k) {
-      const uint8_t* shifted = padded.data() + k;
-      const int32_t weight = weights[k];
-      for (int x = 0; x < width; ++x) sums[x] += weight * shifted[x];
+    const uint8_t* centre = padded.data() + reach;
+    const int32_t centre_weight = passes.weights[reach];
+    for (int x = 0; x < width; ++x) sums[x] = passes.rounding + centre_weight * centre[x];
+    for (int k = 1; k <= reach; ++k) {
+      const uint8_t *before = centre - k, *after = centre + k;
+      const int32_t weight = passes.weights[reach + k];
+      for (int x = 0; x < width; ++x) sums[x] += weight * (before[x] + after[x]);
     }
-    uint8_t* out = target.Row(y);
-    for (int x = 0; x < width; ++x) out[x] = divide(sums[x]);
+    for (int x = 0; x < width; ++x) out[x] = passes.divide(sums[x]);
   }
+  return blank;
 }
 
-void ConvolveColumns(std::span<const int> weights, const LineImage& source, LineImage& target) {
-  const int reach = static_cast<int>(weights.size()) / 2, width = source.width;
-  const int32_t sum = std::accumulate(weights.begin(), weights.end(), 0);
-  const WeightDivider divide(sum);
+void ConvolveColumns(const Passes& passes, const std::vector<bool>& blank, const LineImage& source, LineImage& target) {
+  const int reach = passes.reach, width = source.width, last = source.height - 1;
   std::vector<int32_t> sums(width);
   for (int y = 0; y < source.height; ++y) {
-    std::ranges::fill(sums, sum / 2);
-    for (int k = -reach; k <= reach; ++k) {
-      const uint8_t* row = source.Row(std::clamp(y + k, 0, source.height - 1));
-      const int32_t weight = weights[k + reach];
-      for (int x = 0; x < width; ++x) sums[x] += weight * row[x];
-    }
     uint8_t* out = target.Row(y);
-    for (int x = 0; x < width; ++x) out[x] = divide(sums[x]);
+    bool all_blank = true;
+    for (int k = -reach; k <= reach && all_blank; ++k) all_blank = blank[std::clamp(y + k, 0, last)];
+    if (all_blank) {
+      std::fill_n(out, width, kPaper);
+      continue;
+    }
+    const uint8_t* centre = source.Row(y);
+    const int32_t centre_weight = passes.weights[reach];
+    for (int x = 0; x < width; ++x) sums[x] = passes.rounding + centre_weight * centre[x];
+    for (int k = 1; k <= reach; ++k) {
+      const uint8_t *above = source.Row(std::max(y - k, 0)), *below = source.Row(std::min(y + k, last));
+      const int32_t weight = passes.weights[reach + k];
+      for (int x = 0; x < width; ++x) sums[x] += weight * (above[x] + below[x]);
+    }
+    for (int x = 0; x < width; ++x) out[x] = passes.divide(sums[x]);
   }
 }
 
@@ -275,9 +312,10 @@ void ConvolveColumns(std::span<const int> weights, const LineImage& source, Line
 
 LineImage Smoothed(const LineImage& image, double sigma) {
   const std::vector<int> weights = GaussianWeights(sigma);
+  const Passes passes(weights);
   LineImage across = image, result = image;
-  ConvolveRows(weights, image, across);
-  ConvolveColumns(weights, across, result);
+  const std::vector<bool> blank = ConvolveRows(passes, image, across);
+  ConvolveColumns(passes, blank, across, result);
   result.bilevel = false;
   return result;
 }
