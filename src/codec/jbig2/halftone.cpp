@@ -135,6 +135,12 @@ int jb2DecodeHTReg(JB2File& file, DataSource& source, Segment& segment, Referred
   if (uint64_t{region.grid_width} * region.grid_height > file.most_region_pixels) {
     return file.Fail(kBadStream, kRegion, "halftone grid larger than its page");
   }
+  // A grid without cells shows nothing but the region's default pixel. Its planes hold no pixel either, yet decoding
+  // them would still step through every one of their rows, as many as four billion.
+  if (region.grid_width == 0 || region.grid_height == 0) {
+    segment.data = std::move(region);
+    return kOk;
+  }
   const uint32_t planes = ceillog2(region.patterns->patterns.size());
   if (planes > kMostPlanes) return file.Fail(kBadStream, kPlanes, "unimplemented number of planes");
   std::vector<Bitmap> bits(planes);
@@ -208,7 +214,8 @@ int jb2RenderHTReg(JB2File& file, Segment& segment) {
   JB2_TRY(file.reporter, kWhere, Bitmap::Create(segment.region.width, segment.region.height, &bitmap));
   if (region.default_pixel) bitmap.FillOnes();
   const auto& patterns = region.patterns->patterns;
-  for (uint32_t m = 0; m < region.grid_height; ++m) {
+  const uint32_t rows = region.grid_width == 0 ? 0 : region.grid_height;
+  for (uint32_t m = 0; m < rows; ++m) {
     for (uint32_t n = 0; n < region.grid_width; ++n) {
       const uint16_t index = region.gray[size_t{m} * region.grid_width + n];
       if (index >= patterns.size()) return file.Fail(kBadStream, kWhere, "bad halftone index");
