@@ -53,7 +53,7 @@ bool HunspellKnows(std::string_view word) {
 
 // The words of the tests in a small dictionary of their own: loading the whole Arabic dictionary takes seconds, and
 // much longer under the sanitizers. `hunspell` with the whole one confirms each verdict that a test relies on.
-constexpr std::string_view kWords[] = {"بيت", "مدرسة", "كبيرة", "كتاب"};
+constexpr std::string_view kWords[] = {"بيت", "مدرسة", "كبيرة", "كتاب", "الأب", "ألاب"};
 
 // The speller's only folder, for the whole program: the speller reads its folders once.
 class SmallArabicDictionary {
@@ -100,6 +100,18 @@ TEST_F(ArabicWordFixes, AConfusedLetterIsRewrittenToAKnownWord) {
   AddWords(letters, u"بيث");
   ASSERT_EQ(FixWordsBySpell(page_, letters), REC_OK);
   EXPECT_EQ(TextOf(letters), u"بيت");
+}
+
+// The rules read the word as it stands on the page, from the left: of the two alefs of a misread "الأب" the one after
+// the article takes the hamza, although the dictionary also knows the word with a hamza on the article's alef.
+TEST_F(ArabicWordFixes, ARuleRewritesTheLeftmostPlaceThatMakesTheWordKnown) {
+  ASSERT_TRUE(HunspellKnows("الأب"));
+  ASSERT_TRUE(HunspellKnows("ألاب"));
+  ASSERT_FALSE(HunspellKnows("الاب"));
+  CLetterCont letters;
+  AddWords(letters, u"الاب");
+  ASSERT_EQ(FixWordsBySpell(page_, letters), REC_OK);
+  EXPECT_EQ(TextOf(letters), u"الأب");
 }
 
 TEST_F(ArabicWordFixes, AWordIsSplitAfterATehMarbutaInside) {

@@ -224,27 +224,33 @@ class WordFixer {
     if (holds(Kind::kOther)) {
       if (const auto added = RewriteByTable(word, from, to, kOtherRules)) return {true, *added};
     }
-    for (size_t start = from; start < to;) {
-      if (!IsArabicKind(word[start].kind)) {
-        ++start;
+    // The runs of Arabic letters from the left of the page, that is from the end of the reading order.
+    for (size_t end = to; end > from;) {
+      if (!IsArabicKind(word[end - 1].kind)) {
+        --end;
         continue;
       }
-      size_t end = start;
-      while (end < to && IsArabicKind(word[end].kind)) ++end;
+      size_t start = end;
+      while (start > from && IsArabicKind(word[start - 1].kind)) --start;
       if (end - start < kShortestRewrite || !Known(TextOf(word, start, end))) {
         if (const auto added = RewriteByTable(word, start, end, kGeneralRules)) return {true, *added};
       }
-      start = end;
+      end = start;
     }
     return {};
   }
 
-  // The first rewrite of the table, occurrence and replacement, that makes the stretch known.
+  // The first rewrite of the table, occurrence and replacement, that makes the stretch known. The occurrences of a
+  // pattern are tried from the left of the page, as the rules are written: the dictionary takes a hamza on the
+  // article's alef for a question, so shown "الاب" it knows both "الأب" and "ألاب".
   std::optional<int> RewriteByTable(Word& word, size_t from, size_t to, std::span<const Rule> rules) {
     const std::u16string text = TextOf(word, from, to);
     for (const Rule& rule : rules) {
       const std::u16string pattern = Reversed(rule.pattern);
-      for (size_t at = text.find(pattern); at != std::u16string::npos; at = text.find(pattern, at + 1)) {
+      const auto next_to_the_left = [&](size_t at) {
+        return at == 0 ? std::u16string::npos : text.rfind(pattern, at - 1);
+      };
+      for (size_t at = text.rfind(pattern); at != std::u16string::npos; at = next_to_the_left(at)) {
         for (const std::u16string_view replacement : rule.replacements) {
           std::u16string candidate = text;
           candidate.replace(at, pattern.size(), Reversed(replacement));
