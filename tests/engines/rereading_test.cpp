@@ -98,6 +98,13 @@ class Rereading : public ::testing::Test {
     return text;
   }
 
+  // The page as scanned at `dpi`: at 300 its OCR image shows the scan as it is, below that an enlargement of it.
+  void ScannedAt(int dpi) {
+    const int width = page->GetImage(II_OCR)->Width() * dpi / 300;
+    const int height = page->GetImage(II_OCR)->Height() * dpi / 300;
+    ASSERT_TRUE(page->Attach(II_CURRENT, test::ToImage(test::Picture(width, height), 1, dpi)));
+  }
+
   static constexpr int kLinePitch = 140;
   test::StartedLibrary library;
   std::unique_ptr<CPage> page;
@@ -140,26 +147,28 @@ TEST_F(Rereading, TheTradeOffSetsHowDoubtfulAWordMustBe) {
 
 // With a dictionary at hand, a word in doubt that it knows is taken as it was read, unless the recogniser wavered
 // between several characters in it. On a scan of half the resolution, whose lines the OCR image enlarges, wavering
-// counts for nothing.
+// counts for nothing, and a word that the dictionary does not know is read again only where the recogniser considered
+// another character in it.
 TEST_F(Rereading, ADoubtfulWordThatTheDictionaryKnowsIsReadAgainOnlyWhereTheRecogniserWavered) {
   ASSERT_EQ(kRecSetSpellLanguage(0, LANG_ENG), REC_OK);
   ASSERT_EQ(SetUpSpell(*page), REC_OK);
   ASSERT_NE(page->GetHCHK(), nullptr);
   // In each line a sure but wrong word, which a reading of the whole line mends, beside a word in doubt.
-  for (int line = 0; line < 3; ++line) Spoil(reference, line, 0, 0);
+  for (int line = 0; line < kLines; ++line) Spoil(reference, line, 0, 0);
   Doubt(reference, 0, 1, 30, u"");     // known, and nothing else considered
   Doubt(reference, 1, 1, 30, u"aeo");  // known, but the recogniser wavered
-  Spoil(reference, 2, 1, 30);          // no word of the language
+  Spoil(reference, 2, 1, 30, u"o");    // no word of the language, and another letter considered
+  Spoil(reference, 3, 1, 30);          // no word of the language, without a rival
   constexpr std::string_view sure_but_wrong = "xxxxx brown foxes jumped over lazy dogs";
   const struct {
     int scan_dpi;
     std::string text;
-  } cases[] = {{300, Lines({{0, sure_but_wrong}})}, {150, Lines({{0, sure_but_wrong}, {1, sure_but_wrong}})}};
+  } cases[] = {
+      {300, Lines({{0, sure_but_wrong}})},
+      {150, Lines({{0, sure_but_wrong}, {1, sure_but_wrong}, {3, "xxxxx xxxxx foxes jumped over lazy dogs"}})}};
   for (const auto& [scan_dpi, text] : cases) {
     SCOPED_TRACE(scan_dpi);
-    const int width = page->GetImage(II_OCR)->Width() * scan_dpi / 300;
-    const int height = page->GetImage(II_OCR)->Height() * scan_dpi / 300;
-    ASSERT_TRUE(page->Attach(II_CURRENT, test::ToImage(test::Picture(width, height), 1, scan_dpi)));
+    ScannedAt(scan_dpi);
     CLetterCont letters;
     const Request request = {.module = RM_PLIXFONT_ZLT,
                              .rendering = Rendering::kRescaled,
@@ -171,22 +180,42 @@ TEST_F(Rereading, ADoubtfulWordThatTheDictionaryKnowsIsReadAgainOnlyWhereTheReco
   kRecSetSpellLanguage(0, LANG_AUTO);
 }
 
+// A line is read again where the two references read a word otherwise. On an enlarged scan of half the resolution
+// the first reference must doubt that word by its grade; with the balanced trade-off it must nearly have given it up.
 TEST_F(Rereading, OnlyTheLinesOnWhichTwoReferencesDifferAreReadAgain) {
   CLetterCont other = reference;
   Spoil(reference, 0, 0, 0);  // both are wrong alike
   Spoil(other, 0, 0, 0);
-  // Only one is wrong, and both alike in another word of the line, which a reading of the whole line mends.
-  Spoil(reference, 1, 2, 0);
+  // Only one is wrong, and both alike in another word of the line, which a reading of the whole line mends; the
+  // reference holds its wrong word sure, only considering another letter.
+  Spoil(reference, 1, 2, 0, u"o");
   Spoil(reference, 1, 5, 0);
   Spoil(other, 1, 5, 0);
   Spoil(other, 2, 6, 0);
-  CLetterCont letters;
-  const Request request = {.module = RM_PLIXFONT_ZEM,
-                           .rendering = Rendering::kHeavier,
-                           .references = {&reference, &other},
-                           .reread = Reread::kDisputedLines};
-  ASSERT_EQ(Read(request, letters), REC_OK);
-  EXPECT_EQ(TextOf(letters), Lines({{0, "xxxxx brown foxes jumped over lazy dogs"}}));
+  Doubt(reference, 2, 6, 30, u"");  // the word that the other reference reads otherwise is doubted
+  Spoil(other, 3, 1, 0);
+  Doubt(reference, 3, 1, 60, u"");  // nearly given up
+  constexpr std::string_view both_wrong = "xxxxx brown foxes jumped over lazy dogs",
+                             disputed_sure = "quick brown xxxxx jumped over xxxx dogs";
+  const struct {
+    int scan_dpi;
+    RMTRADEOFF trade_off;
+    std::string text;
+  } cases[] = {{300, TO_ACCURATE, Lines({{0, both_wrong}})},
+               {150, TO_ACCURATE, Lines({{0, both_wrong}, {1, disputed_sure}})},
+               {300, TO_BALANCED, Lines({{0, both_wrong}, {1, disputed_sure}})}};
+  for (const auto& [scan_dpi, trade_off, text] : cases) {
+    SCOPED_TRACE(testing::Message() << scan_dpi << " dpi, trade-off " << trade_off);
+    ScannedAt(scan_dpi);
+    CLetterCont letters;
+    const Request request = {.module = RM_PLIXFONT_ZEM,
+                             .rendering = Rendering::kHeavier,
+                             .references = {&reference, &other},
+                             .reread = Reread::kDisputedLines,
+                             .trade_off = trade_off};
+    ASSERT_EQ(Read(request, letters), REC_OK);
+    EXPECT_EQ(TextOf(letters), text);
+  }
 }
 
 TEST_F(Rereading, WithoutReferencesEveryLineIsRead) {

@@ -147,18 +147,26 @@ class PageReading {
       return compare ? DisputedWords(job.copied, references_[1].Find(zone, job.line), Doubt::kMuch)
                      : DoubtfulWords(job.copied, Doubt::kMuch);
     }
+    // On a scan enlarged from a coarse resolution the softened edges make the recogniser doubt and waver nearly
+    // everywhere, and the readings that follow differ in many words. A word that the first reading holds sure, or that
+    // it doubts only by the other characters it considered, mostly keeps its first reading in the vote whatever a third
+    // reading gives; so there only a dispute over a word that is graded unsure is worth a third reading.
+    const bool enlarged = enlargement_ > 1;
     // Where a second reading shows the disputes, any letter with an alternative is worth a look.
-    if (compare) return DisputedWords(job.copied, references_[1].Find(zone, job.line), Doubt::kSome);
+    if (compare) {
+      return DisputedWords(job.copied, references_[1].Find(zone, job.line), enlarged ? Doubt::kGraded : Doubt::kSome);
+    }
     // With the first reading alone, alternatives mark most words, and reading those again rarely changes them: there
     // only the words graded unsure are read again. Of those, a word that the dictionary knows and on which the
     // recogniser hardly wavered mostly comes back as it was, and is spoilt by the vote about as often as mended.
-    // On a scan enlarged from a coarse resolution the softened edges make the recogniser waver over nearly every
-    // such word, and those come back from another reading as often worse as better: there only the words that the
-    // dictionary does not know are read again.
-    const bool wavering_counts = enlargement_ <= 1;
+    // On an enlarged scan the recogniser wavers over nearly every such word, and those come back from another reading
+    // as often worse as better: there only the words that the dictionary does not know are read again, and of those
+    // only the ones in which the recogniser considered another character at all, for a word that it read without a
+    // rival, such as a name, comes back from the other reading as it was.
     std::vector<Words> words = DoubtfulWords(job.copied, Doubt::kGraded);
     std::erase_if(words, [&](const Words& word) {
-      return !(wavering_counts && Wavers(job.copied, word)) && ZoneAcceptsWord(page_, zone, TextOf(job.copied, word));
+      if (enlarged && !Considers(job.copied, word)) return true;
+      return !(!enlarged && Wavers(job.copied, word)) && ZoneAcceptsWord(page_, zone, TextOf(job.copied, word));
     });
     return words;
   }

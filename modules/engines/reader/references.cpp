@@ -86,6 +86,11 @@ bool Wavers(std::span<const LETTER> line, const Words& word) {
   return alternatives >= kWaveringAlternatives;
 }
 
+bool Considers(std::span<const LETTER> line, const Words& word) {
+  return std::ranges::any_of(line.subspan(word.first, word.last + 1 - word.first),
+                             [](const LETTER& letter) { return letter.cntChoices > 0; });
+}
+
 std::u16string TextOf(std::span<const LETTER> line, const Words& word) {
   std::u16string text;
   for (const LETTER& letter : line.subspan(word.first, word.last + 1 - word.first)) text += letter.code;
@@ -95,7 +100,7 @@ std::u16string TextOf(std::span<const LETTER> line, const Words& word) {
 std::vector<Words> DisputedWords(std::span<const LETTER> first, std::span<const LETTER> second, Doubt doubt) {
   std::vector<Words> words = WordsOf(first);
   std::erase_if(words, [&](const Words& word) {
-    if (doubt != Doubt::kSome && !IsDoubtful(first, word, Doubt::kSome)) return true;
+    if (doubt != Doubt::kSome && !IsDoubtful(first, word, doubt)) return true;
     return TextWithin(first, word.box) == TextWithin(second, word.box);
   });
   return words;

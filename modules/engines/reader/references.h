@@ -49,10 +49,13 @@ std::vector<Words> DoubtfulWords(std::span<const LETTER> line, Doubt doubt);
 // even where what was read is a word of the language.
 bool Wavers(std::span<const LETTER> line, const Words& word);
 
+// Whether the recogniser considered another character for any letter of a word.
+bool Considers(std::span<const LETTER> line, const Words& word);
+
 // The characters of a word, as the dictionary takes them.
 std::u16string TextOf(std::span<const LETTER> line, const Words& word);
 
-// The words of `first` that `second` reads otherwise, where `first` has some doubt about them (kSome: any word).
+// The words of `first` that `second` reads otherwise, where `first` has at least `doubt` about them (kSome: any word).
 std::vector<Words> DisputedWords(std::span<const LETTER> first, std::span<const LETTER> second, Doubt doubt);
 
 }  // namespace velmora::reader
