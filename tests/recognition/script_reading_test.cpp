@@ -318,6 +318,19 @@ TEST_F(RightToLeftParagraphs, AreOneZoneThoughRaggedOnTheLeft) {
   }
 }
 
+// In Amiri at 16 points, the recogniser shown this paragraph's first two lines as one block, or the whole page, cuts
+// the long first line into rows of a few pieces each and reads them out of order; each line read alone reads as
+// printed.
+TEST_F(RightToLeftParagraphs, KeepALineThatTheRecogniserCutsIntoRows) {
+  const Script letter = {"Arabic", LANG_ARA, "Amiri",
+                         "كتب الطالب رسالة طويلة إلى صديقه في القاهرة\nوذكر فيها أخبار المدينة\n"
+                         "وقال إن الامتحانات ستبدأ بعد أسبوعين\nوإنه يقرأ كل يوم في المكتبة\n"
+                         "وفي آخر الرسالة سأل عن أهله وأصحابه\nوتمنى له النجاح",
+                         "ara"};
+  const std::string read = ReadImage(Draw(letter, "--ptsize 16 --xsize 2480 --ysize 1600"), letter);
+  EXPECT_LE(CharacterErrors(read, letter.text), Characters(letter.text).size() / 25) << read;
+}
+
 // Thai stacks its tone marks on the vowels above its letters. Set in small print, a paragraph falls into zones of a few
 // lines each, where the recogniser shown a whole zone drops the stacked marks and reads the tips of the next zone's
 // letters as a line of its own; read line by line, every mark stays with the line that it stands on.
