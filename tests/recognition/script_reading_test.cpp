@@ -282,6 +282,55 @@ TEST_F(RightToLeftParagraphs, ReadAsWellAsTheCommandLine) {
   }
 }
 
+// Right-to-left lines end together on the right and ragged on the left. Set with wide leading, such a paragraph is one
+// zone, as the same lines set flush left are, and the zone holds every letter that the renderer placed.
+TEST_F(RightToLeftParagraphs, AreOneZoneThoughRaggedOnTheLeft) {
+  constexpr int kPageHeight = 1800;
+  const Script paragraphs[] = {
+      {"Arabic", LANG_ARA, "Noto Naskh Arabic Bold", kMarketText, "ara"},
+      {"Hebrew", LANG_HEB, "Noto Sans Hebrew Bold", kClassText, "heb"},
+  };
+  for (const Script& paragraph : paragraphs) {
+    const std::string image = Draw(paragraph, "--ptsize 14 --leading 24 --xsize 2480 --ysize 1800 --margin 200");
+    const HPAGE handle = Load(image, paragraph);
+    ASSERT_EQ(kRecLocateZones(0, handle), REC_OK);
+    const CPage& page = *static_cast<CPage*>(handle);
+    EXPECT_EQ(page.OCRZoneCount(), 1) << paragraph.font;
+    if (page.OCRZoneCount() > 0) {
+      // The renderer's box file gives each letter's box, counted from the bottom of the page; the blanks have boxes
+      // too.
+      std::ifstream boxes(folder_.Path("page.box"));
+      int letters = 0, outside = 0;
+      for (std::string line; std::getline(boxes, line);) {
+        std::istringstream fields(line);
+        std::string letter;
+        RECT box{};
+        if (line.empty() || line[0] == ' ' || line[0] == '\t') continue;
+        ASSERT_TRUE(fields >> letter >> box.left >> box.bottom >> box.right >> box.top) << line;
+        box.top = kPageHeight - box.top, box.bottom = kPageHeight - box.bottom;
+        ++letters;
+        outside += !Contains(page.OCRZone(0)->rect, box);
+      }
+      EXPECT_GT(letters, 100) << paragraph.font;
+      EXPECT_EQ(outside, 0) << paragraph.font;
+    }
+    kRecFreeImg(handle);
+  }
+}
+
+// In Amiri at 16 points, the recogniser shown this paragraph's first two lines as one block, or the whole page, cuts
+// the long first line into rows of a few pieces each and reads them out of order; each line read alone reads as
+// printed.
+TEST_F(RightToLeftParagraphs, KeepALineThatTheRecogniserCutsIntoRows) {
+  const Script letter = {"Arabic", LANG_ARA, "Amiri",
+                         "كتب الطالب رسالة طويلة إلى صديقه في القاهرة\nوذكر فيها أخبار المدينة\n"
+                         "وقال إن الامتحانات ستبدأ بعد أسبوعين\nوإنه يقرأ كل يوم في المكتبة\n"
+                         "وفي آخر الرسالة سأل عن أهله وأصحابه\nوتمنى له النجاح",
+                         "ara"};
+  const std::string read = ReadImage(Draw(letter, "--ptsize 16 --xsize 2480 --ysize 1600"), letter);
+  EXPECT_LE(CharacterErrors(read, letter.text), Characters(letter.text).size() / 25) << read;
+}
+
 // Thai stacks its tone marks on the vowels above its letters. Set in small print, a paragraph falls into zones of a few
 // lines each, where the recogniser shown a whole zone drops the stacked marks and reads the tips of the next zone's
 // letters as a line of its own; read line by line, every mark stays with the line that it stands on.
@@ -320,8 +369,9 @@ TEST_F(HebrewParagraphs, ReadAsWellInZonesOfFewLinesAsTheCommandLine) {
       << "read: " << read << "\ncommand line: " << command_line;
 }
 
-// Set with wide leading, each line of a paragraph is a zone of its own. Shown a line with only the lines next to it,
-// the recogniser reads the yod of "להיות" as a lamed; shown the whole column of zones, it reads them as on the page.
+// Set with leading as wide as a line, each line of a paragraph is a zone of its own. Shown a line with only the lines
+// next to it, the recogniser reads the yod of "להיות" as a lamed; shown the whole column of zones, it reads them as on
+// the page.
 TEST_F(HebrewParagraphs, ReadAsWellInZonesOfOneLineAsTheCommandLine) {
   Script hebrew = kParagraphs[0];
   hebrew.font = "Noto Serif Hebrew Bold";
@@ -330,7 +380,7 @@ TEST_F(HebrewParagraphs, ReadAsWellInZonesOfOneLineAsTheCommandLine) {
       "בכל בוקר הלכה ברגל לבית הספר דרך השדות\nאחרי הלימודים עזרה לאמה במטבח ובגינה\n"
       "כשגדלה עברה לעיר ולמדה להיות אחות\nהיא עבדה בבית החולים יותר משלושים שנה\n"
       "עד היום היא זוכרת את שמות כל המטופלים שלה";
-  const std::string image = Draw(hebrew, "--leading 40 --xsize 2480 --ysize 1800 --margin 200");
+  const std::string image = Draw(hebrew, "--leading 60 --xsize 2480 --ysize 1800 --margin 200");
   const HPAGE page = Load(image, hebrew);
   const std::string read = ReadPage(page, hebrew);
   EXPECT_GE(static_cast<CPage*>(page)->OCRZoneCount(), 5) << "the layout no longer cuts the paragraph into lines";

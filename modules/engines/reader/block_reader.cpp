@@ -489,11 +489,32 @@ class BlockReading {
     if (lines.size() < 2) return;
     // The lines were found on the bilevel image, which the block may not have been read from.
     scale_ = 1.0 * image.Width() / bilevel.Width();
+    const std::vector<TextLine> own = LinesWithin(lines, zone);
+    if (LinesReadSince(first) > static_cast<int>(own.size()) && ReadEachLine(bilevel, image, zone_area, own, first))
+      return;
     bool added = false;
-    for (const TextLine& line : LinesWithin(lines, zone)) {
+    for (const TextLine& line : own) {
       if (!HasLettersOn(line, first)) added |= ReadAsRawLine(bilevel, image, zone_area, line);
     }
     if (added) SortLinesFrom(first);
+  }
+
+  // Shown some lines of joined letters with tall strokes, the recogniser cuts a line into rows of a few pieces each,
+  // more rows than the zone has lines, and reads them out of order. Each line read alone takes the place of that
+  // reading when every line gave letters.
+  bool ReadEachLine(const CImage& bilevel, const CImage& image, const RECT& zone_area,
+                    const std::vector<TextLine>& lines, int first) {
+    const int again = letters_.Count();
+    for (const TextLine& line : lines) {
+      if (!ReadAsRawLine(bilevel, image, zone_area, line)) {
+        letters_.DeleteLetters(again, letters_.Count() - again);
+        first_of_line_ = letters_.Count();
+        return false;
+      }
+    }
+    letters_.DeleteLetters(first, again - first);
+    first_of_line_ = letters_.Count();
+    return true;
   }
 
   int LinesReadSince(int first) const {

@@ -21,7 +21,9 @@ bool JoinNextThinLine(DECOMPSTATE& state, int block, int line_height) {
     const RECT& lower = other.rect;
     if (Height(lower) >= state.unitDiv2 || !StrictlyBetween(upper.top, lower.top, upper.bottom + state.unitDiv10))
       continue;
+    // Lines that start together, end together (right-to-left script ends its lines ragged on the left) or are centred.
     const bool aligned = Near(upper.left, lower.left, state.unitDiv15) ||
+                         Near(upper.right, lower.right, state.unitDiv15) ||
                          DecompSpanGap(upper.left, upper.right, lower.left, lower.right) < state.unitDiv8;
     if (aligned && LineHeightsMatch(state, line_height, Height(lower)) && DecompMergePair(state, block, j)) return true;
   }
@@ -83,14 +85,28 @@ struct EvenLines {
   int gap = 0;  // the one measured last
 };
 
+// The edges on which the lines of a paragraph start or end together: the left one where they end ragged on the right,
+// the right one in a right-to-left script, whose lines end ragged on the left.
+struct SharedEdges {
+  RECT first;
+  bool left = true, right = true;
+
+  // Whether the line still shares an edge with the paragraph's first line and with all the lines between.
+  bool Keep(const RECT& line, int tolerance) {
+    left = left && Within(line.left, first.left, tolerance);
+    right = right && Within(line.right, first.right, tolerance);
+    return left || right;
+  }
+};
+
 EvenLines EvenLinesAtStart(const DECOMPSTATE& state, std::span<const int> members) {
   const int max_height = state.layoutMode == kLayoutSingleColumnRows ? state.unit4x : state.unitDiv2;
-  const int left = state.blocks[members.front()].rect.left;
+  SharedEdges edges{state.blocks[members.front()].rect};
   EvenLines lines;
   for (; lines.count < members.size(); ++lines.count) {
     const DECOMPBLOCK& line = state.blocks[members[lines.count]];
     const bool text = IsPlain(line) || line.type == BlockKind::kJoined || IsColumnText(line);
-    if (!text || Height(line) > max_height || !Within(line.rect.left, left, state.unitDiv5)) break;
+    if (!text || Height(line) > max_height || !edges.Keep(line.rect, state.unitDiv5)) break;
     if (lines.count == 0) continue;
     const int gap_before = std::exchange(lines.gap, line.rect.top - state.blocks[members[lines.count - 1]].rect.bottom);
     if (lines.gap > state.unitDiv5 || (lines.count > 1 && !Within(lines.gap, gap_before, state.unitDiv20))) break;
@@ -105,7 +121,7 @@ bool JoinAtLineGap(DECOMPSTATE& state, int line_gap) {
   for (auto [i, block] : PresentOpen(state)) {
     while (is_text(block)) {
       const OpenNeighbour below = NearestOpen(state, Direction::kDown, i);
-      if (!below || !is_text(*below) || !Within(block.rect.left, below->rect.left, state.unit)) break;
+      if (!below || !is_text(*below) || !OneSideWithin(block.rect, below->rect, state.unit)) break;
       if (!Within(below.gap, line_gap, state.unitDiv15) || std::min(Height(block), Height(*below)) > state.unit) break;
       if (!DecompMergePair(state, i, below.index)) break;
       joined = true;

@@ -42,6 +42,9 @@ inline bool SidesNear(const RECT& a, const RECT& b, int tolerance) {
 inline bool SidesWithin(const RECT& a, const RECT& b, int tolerance) {
   return Within(a.left, b.left, tolerance) && Within(a.right, b.right, tolerance);
 }
+inline bool OneSideWithin(const RECT& a, const RECT& b, int tolerance) {
+  return Within(a.left, b.left, tolerance) || Within(a.right, b.right, tolerance);
+}
 constexpr bool StrictlyBetween(int low, int value, int high) { return low < value && value < high; }
 constexpr bool Between(int low, int value, int high) { return low <= value && value <= high; }
 
