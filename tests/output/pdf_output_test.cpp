@@ -225,6 +225,66 @@ TEST_F(PdfOutput, EmbedsTheTextFontWhenAskedAndForPdfA) {
   }
 }
 
+// Lines of Hebrew and Arabic, whose words stand from right to left, and a line of Chinese.
+class RightToLeftPdf : public TypedPage {
+ protected:
+  RightToLeftPdf() {
+    TypeFromTheRight({1500, 100}, {u"\u05d4\u05d9\u05dc\u05d3", u"\u05d4\u05dc\u05da", u"\u05dc\u05d1\u05d9\u05ea"});
+    TypeFromTheRight({1500, 300}, {u"\u0630\u0647\u0628", u"\u0627\u0644\u0648\u0644\u062f"});
+    AddText({100, 500}, u"\u4eca\u5929\u65e9\u4e0a");
+  }
+
+  // Words whose letters go leftwards from `right`, each letter 20 pixels wide, a space of 20 between the words.
+  void TypeFromTheRight(POINT right, const std::vector<std::u16string>& words) {
+    AddZone(RectOfSize({1500, 50}, {0, right.y}));
+    int x = right.x;
+    for (const std::u16string& word : words) {
+      if (&word != &words.front()) Letters().AddSpace(x + 20, 1, false);
+      for (const char16_t code : word) {
+        x -= 20;
+        LETTER letter = MakeLetter(code);
+        SetBox(letter, RectOfSize({20, 30}, {x, right.y}));
+        letter.baseLine = right.y + 30;
+        letter.fontSize = 11;
+        letter.zone = page_->OCRZoneCount() - 1;
+        Letters().AddLetter(letter);
+      }
+      SetLayout(Letters().Last(), POS_WORD_END);
+      x -= 20;
+    }
+    Letters().AddLineEnd();
+    SetLayout(Letters().Last(), POS_ZONE_END);
+  }
+
+  static constexpr const char* kText =
+      "\u05d4\u05d9\u05dc\u05d3 \u05d4\u05dc\u05da \u05dc\u05d1\u05d9\u05ea "
+      "\u0630\u0647\u0628 \u0627\u0644\u0648\u0644\u062f \u4eca\u5929\u65e9\u4e0a ";
+  // pdftotext marks the direction of each line with an embedding and a closing mark, which are left out.
+  static constexpr const char* kPlainText =
+      "pdftotext out - | sed 's/\\xe2\\x80\\xaa//g; s/\\xe2\\x80\\xab//g; s/\\xe2\\x80\\xac//g' | tr -s ' \\n\\f' ' '";
+};
+
+// Readers order the letters of a line by their places on the page: the words come back as they were written, and
+// each stands where the picture shows it. Ghostscript, which rewrites the text of a file as it reads it, keeps every
+// code of a file that carries its fonts (without them it puts a font of its own in their place, and loses the codes).
+TEST_F(RightToLeftPdf, ReadersGiveTheWordsBackInTheirOrder) {
+  for (const bool embedded : {false, true}) {
+    Set("Kernel.DTxt.PDF.EmbedFonts", embedded);
+    Written(DTXT_PDFIOT);
+    EXPECT_EQ(Judge(kPlainText), kText) << embedded;
+    // The leftmost word of the first line is its last, from x 1240 to 1320 pixels.
+    const std::string leftmost = Judge("pdftotext -bbox out - | grep -m1 '<word'");
+    double left = 0, top = 0, right = 0;
+    ASSERT_EQ(std::sscanf(leftmost.c_str(), " <word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\"", &left, &top, &right), 3);
+    EXPECT_NEAR(left, 1240 * kPointsPerPixel, kBoxTolerancePoints) << leftmost;
+    EXPECT_NEAR(right, 1320 * kPointsPerPixel, kBoxTolerancePoints) << leftmost;
+    if (!embedded) continue;
+    Judge("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite -sOutputFile=rewritten.pdf out && mv rewritten.pdf out");
+    EXPECT_EQ(Judge(kPlainText), kText);
+  }
+  Set("Kernel.DTxt.PDF.EmbedFonts", false);
+}
+
 TEST_F(PdfOutput, PutsTextOnThePagesOfAnExistingDocument) {
   Written(DTXT_PDFIOT);
   // Text on page 2 of a document of two pages that have none of their own.
