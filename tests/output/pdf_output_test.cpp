@@ -496,6 +496,57 @@ TEST_F(PdfOutput, ChoosesTheDocumentLanguage) {
   EXPECT_EQ(language_of({}), LANG_ENG);
 }
 
+// The metadata of a PDF/A document, read by pikepdf: the part and level that it claims, the document information
+// repeated in XMP, and an output intent whose profile Little CMS (through PIL) takes for sRGB, colour for colour.
+TEST_F(PdfOutput, DescribesItselfInMetadataAndForPdfA) {
+  struct Case {
+    const char* key;
+    int value;
+    const char* claimed;  // what pikepdf reads of the identification, empty for no PDF/A
+  };
+  // A document asked for at level A carries no structure tree, and meets the level below it.
+  const Case kCases[] = {{"Kernel.DTxt.PDF.PDFA", 1, "1B"},
+                         {"Kernel.Imf.PDF.Compatibility", 12, "2U"},
+                         {"Kernel.Imf.PDF.Compatibility", 14, "2U"},
+                         {"Kernel.Imf.PDF.EnableMetaData", 1, ""}};
+  ASSERT_EQ(kRecSetStringSettingU8(0, "Kernel.Imf.PDF.Title", "Harvest <&> report"), REC_OK);
+  for (const Case& c : kCases) {
+    const int before = [&] {
+      int value = 0;
+      EXPECT_EQ(kRecGetIntSettingU8(0, c.key, &value), REC_OK);
+      return value;
+    }();
+    Set(c.key, c.value);
+    Written(DTXT_PDFIOT);
+    Set(c.key, before);
+    EXPECT_TRUE(RunProgram("qpdf --check out", folder_.Path()).Succeeded()) << c.key;
+    const std::string seen = Judge(
+        "/usr/bin/python3 -c \"\n"
+        "import io, pikepdf\n"
+        "from PIL import Image, ImageCms\n"
+        "pdf = pikepdf.open('out')\n"
+        "meta = pdf.open_metadata()\n"
+        "print(meta.pdfa_status or '-', meta.get('dc:title'), pdf.Root.Metadata.get('/Filter'))\n"
+        "print(meta.get('xmp:CreateDate').replace('-', '').replace(':', '').replace('T', '') ==\n"
+        "      str(pdf.docinfo.CreationDate)[2:], str(pdf.docinfo.Title) == meta.get('dc:title'))\n"
+        "if '/OutputIntents' in pdf.Root:\n"
+        "  ours = ImageCms.ImageCmsProfile(io.BytesIO(pdf.Root.OutputIntents[0].DestOutputProfile.read_bytes()))\n"
+        "  colours = Image.new('RGB', (4, 1))\n"
+        "  colours.putdata([(200, 30, 40), (20, 180, 60), (40, 60, 220), (128, 128, 128)])\n"
+        "  print(ImageCms.getProfileDescription(ours).strip(), ours.profile.version,\n"
+        "        ImageCms.profileToProfile(colours, ours, ImageCms.createProfile('sRGB')).tobytes() == "
+        "colours.tobytes())\n"
+        "\"");
+    const std::string intent = *c.claimed ? "sRGB IEC61966-2.1 2.1 True\n" : "";
+    EXPECT_EQ(seen, Format("%s Harvest <&> report None\nTrue True\n%s", *c.claimed ? c.claimed : "-", intent))
+        << c.key << " " << c.value;
+  }
+  ASSERT_EQ(kRecSetStringSettingU8(0, "Kernel.Imf.PDF.Title", ""), REC_OK);
+  // A document that asks for neither carries no metadata.
+  Written(DTXT_PDFIOT);
+  EXPECT_NE(Judge("pdfinfo out").find("Metadata Stream: no"), std::string::npos);
+}
+
 TEST_F(PdfOutput, FitsTheVersionToTheFeatures) {
   Karvo::CProperties fresh;
   EXPECT_EQ(fresh.GetVersion(), Karvo::kPdf15);
