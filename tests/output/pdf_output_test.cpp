@@ -220,8 +220,10 @@ TEST_F(PdfOutput, EmbedsTheTextFontWhenAskedAndForPdfA) {
         "head -1 | cut -d' ' -f2) --filtered-stream-data qdf.pdf > font.ttf");
     EXPECT_EQ(
         Judge("/usr/bin/python3 -c \"from fontTools.ttLib import TTFont; f = TTFont('font.ttf', checkChecksums=2); "
-              "print(f['head'].unitsPerEm, f['maxp'].numGlyphs, f['hmtx'][f.getGlyphOrder()[1]][0])\""),
-        "1000 2 500\n");
+              "from fontTools.misc.timeTools import timestampToString as when; "
+              "print(f['head'].unitsPerEm, f['maxp'].numGlyphs, f['hmtx'][f.getGlyphOrder()[1]][0], "
+              "when(f['head'].created)[-4:], when(f['head'].modified)[-4:])\""),
+        "1000 2 500 2000 2000\n");
   }
 }
 
