@@ -19,6 +19,8 @@ constexpr int16_t kUnderlinePosition = -100, kUnderlineThickness = 50;
 constexpr uint16_t kTwilightZones = 2;
 // Where the whole-font checksum adjustment lies in the head table.
 constexpr size_t kAdjustmentOffset = 8;
+// 2000-01-01 00:00, in seconds from 1904, the start of the font's clock.
+constexpr uint32_t kFontTime = 3029529600;
 
 class BigEndian {
  public:
@@ -63,7 +65,9 @@ struct Table {
 std::string Head(int advance, int ascent, int descent) {
   BigEndian head;
   head.U32(kTableVersion).U32(kTableVersion).U32(0).U32(kHeadMagic).U16(kHeadFlags).U16(kUnitsPerEm);
-  head.Zeros(16);  // created and modified
+  // Created and modified at a fixed time, so that the same document is written the same way; readers take a time
+  // of nought for a damaged table.
+  for (int i = 0; i < 2; ++i) head.U32(0).U32(kFontTime);
   head.U16(0)
       .U16(static_cast<uint16_t>(descent))
       .U16(static_cast<uint16_t>(advance))

@@ -14,6 +14,7 @@
 #include "font/select/font_substitution.h"
 #include "karvo/glyphless_font.h"
 #include "support/format.h"
+#include "support/unicode.h"
 
 namespace velmora::karvo {
 namespace {
@@ -33,6 +34,7 @@ constexpr int kInvisibleRenderMode = 3;
 constexpr int kRegularStyle = 0;
 // The codes of the text layer are the units of the basic multilingual plane.
 constexpr unsigned kLastCode = 0xFFFF;
+constexpr int kHighBytes = 256;
 
 struct Word {
   double left = 0, top = 0, right = 0, bottom = 0;  // pixels
@@ -131,15 +133,28 @@ std::string UnicodeMap() {
       "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
       "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
       "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
-  // Each range stays within one high byte, as a CMap requires.
-  for (int block = 0; block < 256; block += 100) {
-    const int count = std::min(100, 256 - block);
-    map += Format("%i beginbfrange\n", count);
-    for (int high = block; high < block + count; ++high)
-      map += Format("<%02X00> <%02XFF> <%02X00>\n", high, high, high);
-    map += "endbfrange\n";
+  // Each range stays within one high byte, as a CMap requires. They stand in one block: Ghostscript misreads the
+  // two-byte ranges of blocks of a hundred or fewer, which would garble every code above U+00FF when it rewrites a
+  // file.
+  map += Format("%i beginbfrange\n", kHighBytes);
+  for (int high = 0; high < kHighBytes; ++high) map += Format("<%02X00> <%02XFF> <%02X00>\n", high, high, high);
+  return map + "endbfrange\nendcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+}
+
+// The letters of a word in the order that they stand on the page, from left to right. A word of Hebrew or Arabic,
+// whose first letter of a strong direction runs from right to left, is reversed: every reader then finds each letter
+// where the picture shows it, orders the letters of the line by their places, and gives them back as they were written,
+// Ghostscript too when it rewrites the file.
+std::u16string InDisplayOrder(const std::u16string& text) {
+  for (const char16_t unit : text) {
+    switch (bidiclass_uni(unit)) {
+      case BidiClass::kRightToLeft:
+      case BidiClass::kArabicLetter: return {text.rbegin(), text.rend()};
+      case BidiClass::kLeftToRight: return text;
+      default: break;
+    }
   }
-  return map + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+  return text;
 }
 
 }  // namespace
@@ -275,8 +290,8 @@ std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double pag
       const std::string place =
           first ? "1 0 0 1 " + number(left) + " " + number(base_line) + " Tm " : step(left - last_left) + " 0 Td ";
       content += (font == last_font ? std::string() : font) +
-                 step(100.0 * (word.right - word.left) * x_scale / natural) + " Tz " + place + LiteralUnits(word.text) +
-                 " Tj\n";
+                 step(100.0 * (word.right - word.left) * x_scale / natural) + " Tz " + place +
+                 LiteralUnits(InDisplayOrder(word.text)) + " Tj\n";
       last_font = font;
       last_left = left;
       first = false;

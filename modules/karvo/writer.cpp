@@ -26,6 +26,7 @@
 #include "image/image.h"
 #include "imagefile/pdf/karvo_interface.h"
 #include "imagefile/pdf/mrc_layers.h"
+#include "karvo/conformance.h"
 #include "karvo/incremental_update.h"
 #include "karvo/karvo_entry.h"
 #include "karvo/mapped_file.h"
@@ -364,7 +365,7 @@ class Document final : public Karvo::APDFDocument {
   void FinishPage();
   RECERR CheckPagesKept(const std::string& existing, const char* password);
   RECERR WriteFile();
-  void SetInformation();
+  void SetInformation(const QUtil::QPDFTime& created);
   void SetEncryption(QPDFWriter& writer);
   TextLayerFonts& TextFonts();
   // The text is placed to a hundredth of a point at least.
@@ -597,7 +598,7 @@ int Document::MergeTextToPage(HPAGE* pages, IMAGEINDEX ii, const Karvo::APageOrd
   return 0;
 }
 
-void Document::SetInformation() {
+void Document::SetInformation(const QUtil::QPDFTime& created) {
   QPDFObjectHandle trailer = qpdf_.getTrailer();
   QPDFObjectHandle info = trailer.getKey("/Info");
   if (!info.isDictionary()) {
@@ -611,8 +612,7 @@ void Document::SetInformation() {
   for (const auto& [key, value] : entries) {
     if (!value->empty()) info.replaceKey(key, QPDFObjectHandle::newUnicodeString(ToUtf8(*value)));
   }
-  info.replaceKey("/CreationDate",
-                  QPDFObjectHandle::newString(QUtil::qpdf_time_to_pdf_time(QUtil::get_current_qpdf_time())));
+  info.replaceKey("/CreationDate", QPDFObjectHandle::newString(QUtil::qpdf_time_to_pdf_time(created)));
 }
 
 void Document::SetEncryption(QPDFWriter& writer) {
@@ -643,9 +643,12 @@ void Document::SetEncryption(QPDFWriter& writer) {
 }
 
 RECERR Document::WriteFile() {
-  SetInformation();
+  // The information and the metadata that repeats it tell the same time.
+  const QUtil::QPDFTime created = QUtil::get_current_qpdf_time();
+  SetInformation(created);
   const bool compress_streams = !properties_.GetStreamCompression(0).Codes().empty();
   if (update_) return AppendUpdate(qpdf_, path_, *update_, compress_streams);
+  AddConformance(qpdf_, properties_, created);
   return WriteWhole(path_, qpdf_, [&](QPDFWriter& writer) {
     writer.setMinimumPDFVersion(PdfVersionText(properties_.GetVersion()));
     writer.setCompressStreams(compress_streams);

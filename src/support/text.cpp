@@ -87,6 +87,19 @@ std::string ToAsciiLower(std::string_view text) {
   return lower;
 }
 
+std::string EscapedMarkup(std::string_view text) {
+  std::string escaped;
+  for (const char c : text) {
+    switch (c) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
 int CompareNoCase(std::string_view a, std::string_view b) {
   for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
     if (const int difference = AsciiLower<unsigned char>(a[i]) - AsciiLower<unsigned char>(b[i])) return difference;

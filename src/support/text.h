@@ -71,6 +71,8 @@ constexpr bool IsIn(std::u16string_view set, char16_t c) { return set.find(c) !=
 constexpr bool IsAsciiDigit(char32_t c) { return c >= '0' && c <= '9'; }
 constexpr bool IsAsciiSpace(char32_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 std::string ToAsciiLower(std::string_view text);
+// The text with the characters that HTML and XML give a meaning to in element text written as references.
+std::string EscapedMarkup(std::string_view text);
 int CompareNoCase(std::string_view a, std::string_view b);
 inline bool EqualsNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && !CompareNoCase(a, b);

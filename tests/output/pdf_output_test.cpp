@@ -220,9 +220,71 @@ TEST_F(PdfOutput, EmbedsTheTextFontWhenAskedAndForPdfA) {
         "head -1 | cut -d' ' -f2) --filtered-stream-data qdf.pdf > font.ttf");
     EXPECT_EQ(
         Judge("/usr/bin/python3 -c \"from fontTools.ttLib import TTFont; f = TTFont('font.ttf', checkChecksums=2); "
-              "print(f['head'].unitsPerEm, f['maxp'].numGlyphs, f['hmtx'][f.getGlyphOrder()[1]][0])\""),
-        "1000 2 500\n");
+              "from fontTools.misc.timeTools import timestampToString as when; "
+              "print(f['head'].unitsPerEm, f['maxp'].numGlyphs, f['hmtx'][f.getGlyphOrder()[1]][0], "
+              "when(f['head'].created)[-4:], when(f['head'].modified)[-4:])\""),
+        "1000 2 500 2000 2000\n");
   }
+}
+
+// Lines of Hebrew and Arabic, whose words stand from right to left, and a line of Chinese.
+class RightToLeftPdf : public TypedPage {
+ protected:
+  RightToLeftPdf() {
+    TypeFromTheRight({1500, 100}, {u"\u05d4\u05d9\u05dc\u05d3", u"\u05d4\u05dc\u05da", u"\u05dc\u05d1\u05d9\u05ea"});
+    TypeFromTheRight({1500, 300}, {u"\u0630\u0647\u0628", u"\u0627\u0644\u0648\u0644\u062f"});
+    AddText({100, 500}, u"\u4eca\u5929\u65e9\u4e0a");
+  }
+
+  // Words whose letters go leftwards from `right`, each letter 20 pixels wide, a space of 20 between the words.
+  void TypeFromTheRight(POINT right, const std::vector<std::u16string>& words) {
+    AddZone(RectOfSize({1500, 50}, {0, right.y}));
+    int x = right.x;
+    for (const std::u16string& word : words) {
+      if (&word != &words.front()) Letters().AddSpace(x + 20, 1, false);
+      for (const char16_t code : word) {
+        x -= 20;
+        LETTER letter = MakeLetter(code);
+        SetBox(letter, RectOfSize({20, 30}, {x, right.y}));
+        letter.baseLine = right.y + 30;
+        letter.fontSize = 11;
+        letter.zone = page_->OCRZoneCount() - 1;
+        Letters().AddLetter(letter);
+      }
+      SetLayout(Letters().Last(), POS_WORD_END);
+      x -= 20;
+    }
+    Letters().AddLineEnd();
+    SetLayout(Letters().Last(), POS_ZONE_END);
+  }
+
+  static constexpr const char* kText =
+      "\u05d4\u05d9\u05dc\u05d3 \u05d4\u05dc\u05da \u05dc\u05d1\u05d9\u05ea "
+      "\u0630\u0647\u0628 \u0627\u0644\u0648\u0644\u062f \u4eca\u5929\u65e9\u4e0a ";
+  // pdftotext marks the direction of each line with an embedding and a closing mark, which are left out.
+  static constexpr const char* kPlainText =
+      "pdftotext out - | sed 's/\\xe2\\x80\\xaa//g; s/\\xe2\\x80\\xab//g; s/\\xe2\\x80\\xac//g' | tr -s ' \\n\\f' ' '";
+};
+
+// Readers order the letters of a line by their places on the page: the words come back as they were written, and
+// each stands where the picture shows it. Ghostscript, which rewrites the text of a file as it reads it, keeps every
+// code of a file that carries its fonts (without them it puts a font of its own in their place, and loses the codes).
+TEST_F(RightToLeftPdf, ReadersGiveTheWordsBackInTheirOrder) {
+  for (const bool embedded : {false, true}) {
+    Set("Kernel.DTxt.PDF.EmbedFonts", embedded);
+    Written(DTXT_PDFIOT);
+    EXPECT_EQ(Judge(kPlainText), kText) << embedded;
+    // The leftmost word of the first line is its last, from x 1240 to 1320 pixels.
+    const std::string leftmost = Judge("pdftotext -bbox out - | grep -m1 '<word'");
+    double left = 0, top = 0, right = 0;
+    ASSERT_EQ(std::sscanf(leftmost.c_str(), " <word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\"", &left, &top, &right), 3);
+    EXPECT_NEAR(left, 1240 * kPointsPerPixel, kBoxTolerancePoints) << leftmost;
+    EXPECT_NEAR(right, 1320 * kPointsPerPixel, kBoxTolerancePoints) << leftmost;
+    if (!embedded) continue;
+    Judge("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite -sOutputFile=rewritten.pdf out && mv rewritten.pdf out");
+    EXPECT_EQ(Judge(kPlainText), kText);
+  }
+  Set("Kernel.DTxt.PDF.EmbedFonts", false);
 }
 
 TEST_F(PdfOutput, PutsTextOnThePagesOfAnExistingDocument) {
@@ -434,6 +496,57 @@ TEST_F(PdfOutput, ChoosesTheDocumentLanguage) {
   EXPECT_EQ(language_of({LANG_ENG}), LANG_ENG);
   EXPECT_EQ(language_of({LANG_JPN, LANG_ARA}), LANG_ARA);
   EXPECT_EQ(language_of({}), LANG_ENG);
+}
+
+// The metadata of a PDF/A document, read by pikepdf: the part and level that it claims, the document information
+// repeated in XMP, and an output intent whose profile Little CMS (through PIL) takes for sRGB, colour for colour.
+TEST_F(PdfOutput, DescribesItselfInMetadataAndForPdfA) {
+  struct Case {
+    const char* key;
+    int value;
+    const char* claimed;  // what pikepdf reads of the identification, empty for no PDF/A
+  };
+  // A document asked for at level A carries no structure tree, and meets the level below it.
+  const Case kCases[] = {{"Kernel.DTxt.PDF.PDFA", 1, "1B"},
+                         {"Kernel.Imf.PDF.Compatibility", 12, "2U"},
+                         {"Kernel.Imf.PDF.Compatibility", 14, "2U"},
+                         {"Kernel.Imf.PDF.EnableMetaData", 1, ""}};
+  ASSERT_EQ(kRecSetStringSettingU8(0, "Kernel.Imf.PDF.Title", "Harvest <&> report"), REC_OK);
+  for (const Case& c : kCases) {
+    const int before = [&] {
+      int value = 0;
+      EXPECT_EQ(kRecGetIntSettingU8(0, c.key, &value), REC_OK);
+      return value;
+    }();
+    Set(c.key, c.value);
+    Written(DTXT_PDFIOT);
+    Set(c.key, before);
+    EXPECT_TRUE(RunProgram("qpdf --check out", folder_.Path()).Succeeded()) << c.key;
+    const std::string seen = Judge(
+        "/usr/bin/python3 -c \"\n"
+        "import io, pikepdf\n"
+        "from PIL import Image, ImageCms\n"
+        "pdf = pikepdf.open('out')\n"
+        "meta = pdf.open_metadata()\n"
+        "print(meta.pdfa_status or '-', meta.get('dc:title'), pdf.Root.Metadata.get('/Filter'))\n"
+        "print(meta.get('xmp:CreateDate').replace('-', '').replace(':', '').replace('T', '') ==\n"
+        "      str(pdf.docinfo.CreationDate)[2:], str(pdf.docinfo.Title) == meta.get('dc:title'))\n"
+        "if '/OutputIntents' in pdf.Root:\n"
+        "  ours = ImageCms.ImageCmsProfile(io.BytesIO(pdf.Root.OutputIntents[0].DestOutputProfile.read_bytes()))\n"
+        "  colours = Image.new('RGB', (4, 1))\n"
+        "  colours.putdata([(200, 30, 40), (20, 180, 60), (40, 60, 220), (128, 128, 128)])\n"
+        "  print(ImageCms.getProfileDescription(ours).strip(), ours.profile.version,\n"
+        "        ImageCms.profileToProfile(colours, ours, ImageCms.createProfile('sRGB')).tobytes() == "
+        "colours.tobytes())\n"
+        "\"");
+    const std::string intent = *c.claimed ? "sRGB IEC61966-2.1 2.1 True\n" : "";
+    EXPECT_EQ(seen, Format("%s Harvest <&> report None\nTrue True\n%s", *c.claimed ? c.claimed : "-", intent))
+        << c.key << " " << c.value;
+  }
+  ASSERT_EQ(kRecSetStringSettingU8(0, "Kernel.Imf.PDF.Title", ""), REC_OK);
+  // A document that asks for neither carries no metadata.
+  Written(DTXT_PDFIOT);
+  EXPECT_NE(Judge("pdfinfo out").find("Metadata Stream: no"), std::string::npos);
 }
 
 TEST_F(PdfOutput, FitsTheVersionToTheFeatures) {

@@ -115,20 +115,6 @@ BarcodeBitmap RenderCode39(std::string_view text, int bits_per_pixel, int dpi) {
   return bitmap;
 }
 
-// The readable line is HTML, in which the text must stand for itself.
-std::string EscapedMarkup(std::string_view text) {
-  std::string escaped;
-  for (const char c : text) {
-    switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      default: escaped += c;
-    }
-  }
-  return escaped;
-}
-
 namespace {
 
 RECERR AddBarcodeBox(CPage& page, RECT& box, BAR_TYPE type, std::string_view text) {

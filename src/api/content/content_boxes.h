@@ -54,7 +54,4 @@ struct BarcodeBitmap {
 };
 BarcodeBitmap RenderCode39(std::string_view text, int bits_per_pixel, int dpi);
 
-// The text with the characters that HTML gives a meaning to written as references.
-std::string EscapedMarkup(std::string_view text);
-
 }  // namespace velmora
