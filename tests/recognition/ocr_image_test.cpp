@@ -128,5 +128,40 @@ TEST(OcrImageRules, TheRulesOfABrokenBorderBesideAParagraphAreLeftOut) {
   }
 }
 
+// Print of 16 points draws an em dash as long as the shortest rule that the line search takes. Standing in a line of
+// letters, it is print and stays, at the start of a line as between words; the rule below the paragraph goes.
+TEST(OcrImageRules, TheDashesOfLargePrintStay) {
+  constexpr int kRuleTop = 560, kRuleLeft = 150, kRuleRight = 1400;
+  const StartedLibrary library;
+  PagePainter painter(1700, 700);
+  const TextStyle large = {.points = 16};
+  painter.Line(150, 200, "\u2014Where are you going so fast? \u2014asked his old aunt.", large);
+  painter.Line(150, 300, "\u2014To see the eagle on the rock, \u2014he said, and ran off.", large);
+  painter.Line(150, 400, "Nobody saw him again until the evening came down.", large);
+  painter.Fill({kRuleLeft, kRuleTop, kRuleRight, kRuleTop + 3});
+  const std::unique_ptr<CPage> page = PageOf(painter);
+  ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+  ASSERT_TRUE(page->CreateOCRImg());
+  const CImage& read = *page->GetImage(II_OCR);
+  const CImage& scanned = *page->GetImage(II_BW);
+  int dashes = 0, lost_dash_ink = 0, rule_ink = 0;
+  for (const DrawnWord& word : painter.Words()) {
+    if (!word.text.starts_with("\u2014")) continue;
+    ++dashes;
+    const RECT& dash = word.letters.front();
+    for (int y = dash.top; y < dash.bottom; ++y) {
+      for (int x = dash.left; x < dash.right; ++x)
+        lost_dash_ink += IsBlackPixel(scanned, x, y) && !IsBlackPixel(read, x, y);
+    }
+  }
+  for (int x = kRuleLeft; x < kRuleRight; ++x) rule_ink += IsBlackPixel(read, x, kRuleTop + 1);
+  EXPECT_EQ(dashes, 4);
+  EXPECT_EQ(lost_dash_ink, 0);
+  EXPECT_EQ(rule_ink, 0);
+  const std::string text = RecognizedWords(*page);
+  EXPECT_NE(text.find("\u2014Where"), std::string::npos) << text;
+  EXPECT_NE(text.find("\u2014To see"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace velmora::test

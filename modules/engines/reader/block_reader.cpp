@@ -163,16 +163,6 @@ struct GrayArea {
   std::vector<uint8_t> pixels;
 };
 
-std::vector<LANGUAGES> LanguagesOfZone(const CPage& page, const CZone& zone) {
-  std::vector<LANGUAGES> languages;
-  std::ranges::copy_if(zone.langs, std::back_inserter(languages), IsLanguage);
-  const int* enabled = languages.empty() ? page.GetEnabledLanguages() : nullptr;
-  for (int language = 0; enabled && language < LANG_SIZE; ++language) {
-    if (enabled[language]) languages.push_back(static_cast<LANGUAGES>(language));
-  }
-  return languages;
-}
-
 std::string LanguagesFor(const CPage& page, const CZone& zone, bool vertical, const std::string& fallback) {
   std::string joined;
   for (const LANGUAGES language : LanguagesOfZone(page, zone)) {
@@ -856,6 +846,23 @@ RECERR Report(const Progress& progress, int percent) {
 }
 
 }  // namespace
+
+std::vector<LANGUAGES> LanguagesOfZone(const CPage& page, const CZone& zone) {
+  std::vector<LANGUAGES> languages;
+  std::ranges::copy_if(zone.langs, std::back_inserter(languages), IsLanguage);
+  const int* enabled = languages.empty() ? page.GetEnabledLanguages() : nullptr;
+  for (int language = 0; enabled && language < LANG_SIZE; ++language) {
+    if (enabled[language]) languages.push_back(static_cast<LANGUAGES>(language));
+  }
+  const auto latin = [](LANGUAGES language) {
+    const LANGUAGE_INFO* row = GetLanguageRow(language);
+    return row && row->script == SCRIPT_LATIN;
+  };
+  if (std::ranges::all_of(languages, latin)) {
+    std::ranges::stable_partition(languages, [](LANGUAGES language) { return language != LANG_ENG; });
+  }
+  return languages;
+}
 
 std::string TesseractLanguage(LANGUAGES language, bool vertical) {
   const LanguageData* asian = std::ranges::find(kAsianData, language, &LanguageData::language);

@@ -14,7 +14,9 @@
 
 namespace velmora {
 class CImage;
-}
+class CPage;
+class CZone;
+}  // namespace velmora
 
 namespace velmora::reader {
 
@@ -28,6 +30,13 @@ struct BlockRequest {
 // The Tesseract data for a language, "chi_sim" for Simplified Chinese; with `vertical`, that of vertical text where
 // there is one.
 std::string TesseractLanguage(LANGUAGES language, bool vertical);
+
+// The languages that a zone is read in, in the order that the recogniser takes them: the zone's own, or else the
+// page's enabled ones. Shown a line by itself, the recogniser keeps the first language's reading of the whole line, and
+// the English one reads the ü of German as ii and leaves out the accents of French with confidence; every other Latin
+// language has the letters of English, so among Latin languages English comes last. Beside another script, the
+// languages stay in table order.
+std::vector<LANGUAGES> LanguagesOfZone(const CPage& page, const CZone& zone);
 
 // Appends the letters of the page's zones of `request.module` to `letters`: each word ends with POS_WORD_END and a
 // space, each line with a line end, and every letter has its baseline (a column in vertical zones) and text height.

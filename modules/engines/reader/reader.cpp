@@ -12,6 +12,7 @@
 #endif
 
 #include "engine/user_dictionary.h"
+#include "engines/reader/block_reader.h"
 #include "engines/reader/idle_cores.h"
 #include "engines/reader/line_reader.h"
 #include "engines/reader/references.h"
@@ -50,12 +51,7 @@ bool HoldsUprightText(ZONETYPE type) {
 }
 
 std::vector<LANGUAGES> LanguagesOf(const CPage& page, const CZone& zone) {
-  std::vector<LANGUAGES> languages;
-  std::ranges::copy_if(zone.langs, std::back_inserter(languages), IsLanguage);
-  const int* enabled = languages.empty() ? page.GetEnabledLanguages() : nullptr;
-  for (int language = 0; enabled && language < LANG_SIZE; ++language) {
-    if (enabled[language]) languages.push_back(static_cast<LANGUAGES>(language));
-  }
+  std::vector<LANGUAGES> languages = LanguagesOfZone(page, zone);
   return languages.empty() ? std::vector{LANG_ENG} : languages;
 }
 

@@ -12,6 +12,15 @@ namespace {
 
 constexpr int kSlack = 2;  // pixels by which a rule may stray from its line, or be thicker than measured
 
+// Large print draws its dashes as long as the shortest rule that the line search takes, but a dash stands in a line
+// of letters. Two ems of large body text are about this long; a rule shorter than that is a dash when letters stand
+// just beyond one of its ends, apart from it.
+constexpr double kLongestDash = 0.5;  // inches
+// In lengths of the dash: the gap to the next word, and the reach of the letters of its own size above and below it,
+// which ends short of the lines above and below.
+constexpr double kWidestGapBesideDash = 0.5;
+constexpr double kLetterReachFromDash = 0.6;
+
 // The pixels of a 1-bit image within an area, addressed along and across a rule.
 class RulePixels {
  public:
@@ -34,6 +43,41 @@ class RulePixels {
   const RECT area_;
   const bool vertical_;
 };
+
+// Whether a letter stands beyond the end of a horizontal rule at `end`, towards `step` (-1 or 1): past a column of
+// paper, within a word's gap, with ink above and below the rule that does not run the whole height of a line.
+bool LetterBeyond(const RulePixels& pixels, const RECLINE& line, int end, int step) {
+  const int length = std::abs(line.x2 - line.x1) + 1, middle = YOnLine(line, end);
+  const int reach = static_cast<int>(kLetterReachFromDash * length), half_thickness = line.width / 2 + kSlack;
+  const auto ink_between = [&](int along, int from, int to) {
+    for (int across = from; across <= to; ++across) {
+      if (pixels.IsBlack(along, across)) return true;
+    }
+    return false;
+  };
+  if (ink_between(end + step, middle - half_thickness, middle + half_thickness)) return false;
+  const int gap = static_cast<int>(kWidestGapBesideDash * length);
+  int first = end + 2 * step;
+  while (std::abs(first - end) <= gap && !ink_between(first, middle - reach, middle + reach)) first += step;
+  if (std::abs(first - end) > gap) return false;
+  bool above = false, below = false, top = false, bottom = false;
+  for (int along = first; std::abs(along - first) <= gap; along += step) {
+    above = above || ink_between(along, middle - reach, middle - half_thickness - 1);
+    below = below || ink_between(along, middle + half_thickness + 1, middle + reach);
+    top = top || pixels.IsBlack(along, middle - reach);
+    bottom = bottom || pixels.IsBlack(along, middle + reach);
+  }
+  return above && below && !(top && bottom);
+}
+
+bool IsDashOfText(CImage& image, const RLINE& rule, const RECT& area) {
+  if (IsVerticalRule(rule)) return false;
+  const RECLINE line = AsFound(rule);
+  if (std::abs(line.x2 - line.x1) + 1 > kLongestDash * std::max(image.GetResolution().cx, 1)) return false;
+  const RulePixels pixels(image, area, false);
+  return LetterBeyond(pixels, line, std::min(line.x1, line.x2), -1) ||
+         LetterBeyond(pixels, line, std::max(line.x1, line.x2), 1);
+}
 
 void EraseRule(CImage& image, const RLINE& rule, const RECT& area) {
   const bool vertical = IsVerticalRule(rule);
@@ -72,7 +116,9 @@ bool IsStroke(const RECLINE& line, bool vertical) {
 bool IsStroke(const RLINE& line) { return IsStroke(AsFound(line), IsVerticalRule(line)); }
 
 void EraseRules(CImage& image, std::span<const RLINE> lines, const RECT& area) {
-  for (const RLINE& line : lines) EraseRule(image, line, area);
+  for (const RLINE& line : lines) {
+    if (!IsDashOfText(image, line, area)) EraseRule(image, line, area);
+  }
 }
 
 void EraseRules(CImage& image, std::span<const RLINE> lines) { EraseRules(image, lines, image.Bounds()); }
