@@ -29,9 +29,11 @@ namespace {
 // on both alike.
 constexpr int kPairs = 7;
 
-// What one process took: its processor seconds (user and system, all threads) and its wall seconds.
+// What one process took: its processor seconds (user and system, all threads), of which those in the system, its wall
+// seconds, the pages of memory that it faulted in and the times that its threads gave up or lost a processor.
 struct ProcessCost {
-  double processor = 0, wall = 0;
+  double processor = 0, system = 0, wall = 0;
+  double faults = 0, switches = 0;
 };
 
 // Runs a program to its end, its output thrown away. Nothing when it could not be started or did not succeed.
@@ -52,8 +54,10 @@ std::optional<ProcessCost> RunProcess(const std::vector<std::string>& arguments)
   rusage usage{};
   if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
   const auto seconds = [](const timeval& time) { return time.tv_sec + time.tv_usec / 1e6; };
-  return ProcessCost{seconds(usage.ru_utime) + seconds(usage.ru_stime),
-                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
+  return ProcessCost{seconds(usage.ru_utime) + seconds(usage.ru_stime), seconds(usage.ru_stime),
+                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                     static_cast<double>(usage.ru_minflt + usage.ru_majflt),
+                     static_cast<double>(usage.ru_nvcsw + usage.ru_nivcsw)};
 }
 
 double Median(std::vector<double> values) {
@@ -63,13 +67,15 @@ double Median(std::vector<double> values) {
 }
 
 // Reads `image` in a new process of the library's host and with the `tesseract` command (one thread, `--psm 3`), in
-// turns. The counters give the median processor and wall seconds of each, and the median, lowest and highest ratio of
-// the two processor times within a pair. Without the command the host's own figures stand alone.
+// turns. The counters give the medians of each one's processor, system and wall seconds, page faults and context
+// switches, and the median, lowest and highest ratio of the two processor times within a pair. Without the command the
+// host's own figures stand alone.
 void ReadLonePage(benchmark::State& state, const std::string& image) {
   const TempFolder folder;
   const std::vector<std::string> library = {LONE_PAGE_HOST, image, folder.Path("page.txt")};
   const std::vector<std::string> peer = {"env", "OMP_THREAD_LIMIT=1", "tesseract", image, "-", "--psm", "3"};
-  std::vector<double> processor, wall, peer_processor, peer_wall, ratios;
+  std::vector<ProcessCost> ours_all, theirs_all;
+  std::vector<double> ratios;
   for (auto _ : state) {
     for (int pair = 0; pair < kPairs; ++pair) {
       std::optional<ProcessCost> ours, theirs;
@@ -81,17 +87,27 @@ void ReadLonePage(benchmark::State& state, const std::string& image) {
         state.SkipWithError("the host could not read the page");
         return;
       }
-      processor.push_back(ours->processor), wall.push_back(ours->wall);
+      ours_all.push_back(*ours);
       if (!theirs) continue;
-      peer_processor.push_back(theirs->processor), peer_wall.push_back(theirs->wall);
+      theirs_all.push_back(*theirs);
       ratios.push_back(ours->processor / theirs->processor);
     }
   }
-  state.counters["cpu_s"] = Median(processor);
-  state.counters["wall_s"] = Median(wall);
+  const auto report = [&](const std::string& prefix, const std::vector<ProcessCost>& costs) {
+    const auto median = [&](double ProcessCost::*figure) {
+      std::vector<double> values;
+      for (const ProcessCost& cost : costs) values.push_back(cost.*figure);
+      return Median(values);
+    };
+    state.counters[prefix + "cpu_s"] = median(&ProcessCost::processor);
+    state.counters[prefix + "sys_s"] = median(&ProcessCost::system);
+    state.counters[prefix + "wall_s"] = median(&ProcessCost::wall);
+    state.counters[prefix + "faults"] = median(&ProcessCost::faults);
+    state.counters[prefix + "switches"] = median(&ProcessCost::switches);
+  };
+  report("", ours_all);
   if (ratios.empty()) return;
-  state.counters["tesseract_cpu_s"] = Median(peer_processor);
-  state.counters["tesseract_wall_s"] = Median(peer_wall);
+  report("tesseract_", theirs_all);
   state.counters["cpu_ratio"] = Median(ratios);
   state.counters["cpu_ratio_low"] = std::ranges::min(ratios);
   state.counters["cpu_ratio_high"] = std::ranges::max(ratios);

@@ -1,6 +1,7 @@
 #include "engine/worker.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <list>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "page/zones/zone.h"
 #include "support/function_ref.h"
 #include "support/log.h"
+#include "support/memory.h"
 #include "support/scope_exit.h"
 #include "support/thread_state.h"
 #include "support/threads.h"
@@ -246,9 +248,25 @@ void GiveUp(Job& job, std::unique_lock<std::mutex>& lock) {
   for (const auto& undo : job.undo_if_given_up) undo();
 }
 
+// Counts the jobs under way in the process: more than one at once are those of pages worked on side by side, by a batch
+// or by the host's own threads.
+class JobUnderWay {
+ public:
+  JobUnderWay() {
+    if (jobs_.fetch_add(1) > 0) KeepHeapsToPagesInWork();
+  }
+  ~JobUnderWay() { --jobs_; }
+  JobUnderWay(const JobUnderWay&) = delete;
+  JobUnderWay& operator=(const JobUnderWay&) = delete;
+
+ private:
+  static inline std::atomic<int> jobs_ = 0;
+};
+
 }  // namespace
 
 RECERR RunOcrJob(JobKind kind, CPage& page, std::function<RECERR()> body) {
+  const JobUnderWay under_way;
   const auto job = std::make_shared<Job>();
   OcrThreadSlot* slot = sts_Timeout == kNoTimeout ? nullptr : AcquireOcrThread(kind);
   if (!slot) return body();

@@ -1,6 +1,7 @@
 #include "support/memory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
@@ -17,6 +18,16 @@ namespace {
 // threads and their workers share theirs. Fewer cost a batch time as its threads wait for each other's heaps.
 constexpr int kHeapsPerCore = 2;
 
+// The allocator serves a block as large as a line's or a page's picture from memory that it maps for it alone, until
+// such a block is freed: then it raises that bound above the block's size, and later pictures come from the heaps of
+// the threads that use them, where they stay scattered among smaller blocks when freed. Over a batch every reading
+// thread's heap then grows to the largest pictures that it met. A fixed bound keeps large pictures in their own
+// mappings; and as the raised bound had raised the free memory that a heap keeps at its end, that is lowered again.
+constexpr int kOwnMappingFrom = 256 * 1024;  // bytes
+constexpr int kKeptAtHeapEnd = 2 * kOwnMappingFrom;
+
+std::atomic<bool> heaps_kept_to_pages_in_work = false;
+
 }  // namespace
 
 void* D_RmAlloc(size_t size) { return std::malloc(size ? size : 1); }
@@ -31,6 +42,26 @@ void ShareHeapsBetweenThreads() {
   std::call_once(once, [] {
     if (!std::getenv("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, kHeapsPerCore * std::max(RmGetnCores(), 1));
   });
+#endif
+}
+
+void KeepHeapsToPagesInWork() {
+  if (heaps_kept_to_pages_in_work.load(std::memory_order_relaxed)) return;
+  static std::once_flag once;
+  std::call_once(once, [] {
+#ifdef __GLIBC__
+    if (!std::getenv("MALLOC_MMAP_THRESHOLD_")) {
+      mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom);
+      if (!std::getenv("MALLOC_TRIM_THRESHOLD_")) mallopt(M_TRIM_THRESHOLD, kKeptAtHeapEnd);
+    }
+#endif
+    heaps_kept_to_pages_in_work = true;
+  });
+}
+
+void ReleaseMemoryOfReadPage() {
+#ifdef __GLIBC__
+  if (heaps_kept_to_pages_in_work) malloc_trim(0);
 #endif
 }
 

@@ -20,6 +20,17 @@ void D_RmFree(void* block);
 // threads that allocate, so this is called as the library starts.
 void ShareHeapsBetweenThreads();
 
+// Pages read side by side make every thread that reads keep, in its heap, the memory of the largest pictures and
+// readings that it met, so what such a process holds would grow with its number of pages. From the first call on, large
+// blocks get mappings of their own, given back as they are freed, unless the host chose the allocator's bounds itself;
+// it is called as a batch starts and whenever a page's work begins while another page's runs.
+void KeepHeapsToPagesInWork();
+
+// Gives the memory that the threads freed back to the system once a page is read, where pages have been read side by
+// side. A process that reads one page after another keeps it instead, for the next page: taking it afresh from the
+// system cost that page a fault for every few kilobytes.
+void ReleaseMemoryOfReadPage();
+
 // For std::unique_ptr.
 struct RmFree {
   void operator()(void* block) const { D_RmFree(block); }

@@ -3,13 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <mutex>
 #include <optional>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include "engine/user_dictionary.h"
 #include "engines/reader/block_reader.h"
@@ -21,6 +15,7 @@
 #include "page/page.h"
 #include "page/table/table.h"
 #include "page/zones/zone.h"
+#include "support/memory.h"
 #include "text/languages/language_table.h"
 
 namespace velmora::reader {
@@ -276,41 +271,10 @@ class PageReading {
   std::vector<Job> jobs_;
 };
 
-// Each thread that reads keeps the memory that the recogniser worked in, and many threads read in a batch. Giving it
-// back once a page is read keeps a batch from holding it for every thread; doing so after every engine would cost
-// more time than it saves memory.
-void ReleaseFreedMemory() {
-#ifdef __GLIBC__
-  malloc_trim(0);
-#endif
-}
-
-// The allocator serves a block as large as a line's or a page's picture from the memory that it maps for it alone,
-// until such a block is freed: then it raises that bound above the block's size, and later pictures come from the
-// heaps of the threads that read them, where they stay scattered among smaller blocks when freed. Over a batch every
-// reading thread's heap then grows to the largest pictures that it met, so the memory that a batch keeps grew with
-// its number of pages. A fixed bound keeps large pictures in their own mappings, given back as they are freed; and as
-// the raised bound had raised the free memory that a heap keeps at its end, that is lowered again. A host that chose
-// its own bound keeps it.
-constexpr int kOwnMappingFrom = 256 * 1024;  // bytes
-constexpr int kKeptAtHeapEnd = 2 * kOwnMappingFrom;
-
-void KeepLargeBlocksInTheirOwnMappings() {
-#ifdef __GLIBC__
-  static std::once_flag once;
-  std::call_once(once, [] {
-    if (std::getenv("MALLOC_MMAP_THRESHOLD_")) return;
-    mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom);
-    if (!std::getenv("MALLOC_TRIM_THRESHOLD_")) mallopt(M_TRIM_THRESHOLD, kKeptAtHeapEnd);
-  });
-#endif
-}
-
 }  // namespace
 
 RECERR Start() {
   ++start_count;
-  KeepLargeBlocksInTheirOwnMappings();
   return REC_OK;
 }
 
@@ -327,7 +291,9 @@ RECERR ReadPage(CPage& page, const Request& request, CLetterCont& letters) try {
   const ImageReadLock reading(*image);
   if (!reading) return GetImgErrorCode();
   const RECERR result = PageReading(page, *image, request).Run(letters);
-  if (request.reads_last) ReleaseFreedMemory();
+  // Each thread that reads keeps the memory that the recogniser worked in; doing this after every engine would cost
+  // more time than it saves memory.
+  if (request.reads_last) ReleaseMemoryOfReadPage();
   return result;
 } catch (...) {
   return CodeOfCurrentException();

@@ -14,6 +14,7 @@
 #include "core/tunables/tunable.h"
 #include "imagefile/render/multi_copy_modules.h"
 #include "recognition/results.h"
+#include "support/memory.h"
 #include "support/scope_exit.h"
 #include "support/system.h"
 #include "support/threads.h"
@@ -257,6 +258,7 @@ RECERR ProcessPages(int sid, const Char* document, const Char* const* inputs, Re
           return FILE_NOTFOUND_ERR;
         }
         request.document = AsUtf8(document);
+        KeepHeapsToPagesInWork();
         return ThreadedBatch(request, std::move(files)).Run();
       });
 }

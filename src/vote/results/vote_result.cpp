@@ -96,7 +96,7 @@ void CVoteRes::SetImageName(const char* name) { ReplaceName(image_, name); }
 
 void CVoteRes::GrowObjects(int n) {
   if (objects_ && count_ + n <= capacity_) return;
-  const int capacity = capacity_ + std::max(kObjectGrowStep, n);
+  const int capacity = capacity_ + std::max({kObjectGrowStep, n, capacity_});
   auto* block = static_cast<CVoteObj*>(D_RmAlloc((static_cast<size_t>(capacity) + 1) * sizeof(CVoteObj)));
   if (!block) ThrowVoteErr(VOTE_NOTENOUGH_MEM);
   if (objects_) {

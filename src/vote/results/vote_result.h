@@ -22,7 +22,8 @@ class CPage;
 
 class CVoteRes {
  public:
-  // Object slots added when the array is full.
+  // The fewest object slots added when the array is full. A full array at least doubles, so that a page's letters,
+  // appended one at a time, are not moved and the memory under them not taken afresh for every few of them.
   static constexpr int kObjectGrowStep = 10;
 
   CVoteRes();
