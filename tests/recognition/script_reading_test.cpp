@@ -232,8 +232,9 @@ TEST_F(ArabicImprovements, NeverMakeAPageWorse) {
 // nothing of it, and the recogniser gives the reh of one word a box that holds the waw's ink; at 16 points the Latin
 // engine reads an "O", which it doubts, where the recogniser's boxes leave a final teh under no Arabic letter. On the
 // Kufi page the Latin engine reads a letter from the seam of two joined Arabic letters, and the block layout breaks
-// the lone first Amiri line into pieces. The FreeSerif Hebrew zones lie so close that the area read around the first
-// cuts through the top of the next one's first line.
+// the lone first Amiri line into pieces. On the small Noto Sans page, whose lines end in full stops, the recogniser
+// gives the first letter of a word a box that reaches back over the word before it. The FreeSerif Hebrew zones lie so
+// close that the area read around the first cuts through the top of the next one's first line.
 struct RightToLeftParagraph {
   const char* font;
   int points;
@@ -251,6 +252,10 @@ constexpr char kLetterText[] =
     "كتب الطالب رسالة طويلة إلى صديقه في القاهرة\nوذكر فيها أخبار المدينة والجامعة الجديدة\n"
     "وقال إن الامتحانات ستبدأ بعد أسبوعين\nوإنه يقرأ كل يوم في المكتبة حتى المساء\n"
     "وفي آخر الرسالة سأل عن أهله وأصحابه";
+constexpr char kTripText[] =
+    "ذهبت مع أخي إلى السوق في صباح يوم الجمعة.\nاشترينا الخبز والجبن وبعض الفواكه الطازجة.\n"
+    "كان البائع رجلا كبيرا في السن يبتسم دائما.\nثم جلسنا في مقهى صغير وشربنا الشاي بالنعناع.\n"
+    "عدنا إلى البيت قبل الظهر بقليل.";
 constexpr char kClassText[] =
     "המורה כתבה על הלוח את שיעורי הבית\nוהתלמידים העתיקו אותם למחברות שלהם\n"
     "בהפסקה שיחקו הילדים בחצר בית הספר\nואחר כך חזרו לכיתה ללמוד חשבון\nבסוף היום כולם הלכו הביתה ברגל";
@@ -264,6 +269,7 @@ TEST_F(RightToLeftParagraphs, ReadAsWellAsTheCommandLine) {
       {"Noto Sans Arabic", 16, kMarketText, true},
       {"Noto Kufi Arabic", 14, kMarketText, true},
       {"Amiri", 14, kLetterText, true},
+      {"Noto Sans Arabic", 9, kTripText, true},
       {"FreeSerif", 16, kClassText, true, LANG_HEB, "heb"},
   };
   for (const RightToLeftParagraph& paragraph : paragraphs) {
