@@ -69,9 +69,9 @@ TEST(ArabicDisplayOrder, TurnsRightToLeftLinesAndKeepsNumbersAndLatinWords) {
   EXPECT_EQ(TextOf(letters), before);
 }
 
-// The recogniser's box of a joined letter can reach over the next word: a line of Arabic alone keeps the engine's
-// reading order through the display order. A line that holds a Latin word is put in the order of the places, since
-// the engine's order of such a line need not be the reading order.
+// The recogniser's box of a joined letter can reach over the next word: a line of Arabic alone, with its punctuation,
+// keeps the engine's reading order through the display order. A line that holds a Latin word is put in the order of the
+// places, since the engine's order of such a line need not be the reading order.
 TEST(ArabicDisplayOrder, KeepsTheEngineOrderOfAnArabicLineAndSortsAMixedOneByPlace) {
   struct Placed {
     char16_t code;
@@ -84,6 +84,9 @@ TEST(ArabicDisplayOrder, KeepsTheEngineOrderOfAnArabicLineAndSortsAMixedOneByPla
   const Case cases[] = {
       // beh, a space, then a jeem whose box reaches past the beh, and a meem
       {{{u'\u0628', 200, 30}, {u' ', 170, 30}, {u'\u062C', 80, 280}, {u'\u0645', 40, 30}}, u"\u0645\u062C \u0628 "},
+      // the same line closed by a full stop, which is no Latin word
+      {{{u'\u0628', 200, 30}, {u' ', 170, 30}, {u'\u062C', 80, 280}, {u'\u0645', 40, 30}, {u'.', 20, 10}},
+       u".\u0645\u062C \u0628 "},
       {{{u'a', 100, 20}, {u'b', 130, 20}, {u' ', 160, 40}, {u'\u0628', 200, 30}}, u"ab \u0628 "},
   };
   for (const Case& c : cases) {
@@ -97,7 +100,7 @@ TEST(ArabicDisplayOrder, KeepsTheEngineOrderOfAnArabicLineAndSortsAMixedOneByPla
       shown = TextOf(letters);
     }
     EXPECT_EQ(shown, c.shown);
-    if (c.shown.front() == u'\u0645') {
+    if (c.shown.front() != u'a') {
       EXPECT_EQ(TextOf(letters), before);
     }
   }

@@ -39,6 +39,28 @@ size_t CharacterErrors(std::string_view read, std::string_view truth) {
   return EditDistance<char32_t>(a, b);
 }
 
+// The characters with the spaces between the words: each run of white space, line ends too, counts as one space.
+std::u32string Spaced(std::string_view text) {
+  std::u32string spaced;
+  bool white = false;
+  while (!text.empty()) {
+    const char32_t character = TakeCharacter(text);
+    if (character <= U' ' || character == U'\u3000') {
+      white = !spaced.empty();
+      continue;
+    }
+    if (white) spaced += U' ';
+    spaced += character;
+    white = false;
+  }
+  return spaced;
+}
+
+size_t SpacedErrors(std::string_view read, std::string_view truth) {
+  const std::u32string a = Spaced(read), b = Spaced(truth);
+  return EditDistance<char32_t>(a, b);
+}
+
 struct Script {
   const char* name;
   LANGUAGES language;
@@ -204,26 +226,50 @@ const Script kParagraphs[] = {
 INSTANTIATE_TEST_SUITE_P(Paragraphs, ScriptReading, ::testing::ValuesIn(kParagraphs), kNameOf);
 
 // The Arabic letter fixes only mend what the module misread: on paragraphs in three faces, where the article stands
-// before meem and reh whose joined letters share their top, a page never comes out worse with them than without.
+// before meem and reh whose joined letters share their top, a page never comes out worse with them than without. Nor
+// do the spacing rules split or join its words, where the recogniser's boxes of joined letters leave gaps that the
+// ink does not show (before the tail of a reh) or reach over the white between two words.
 class ArabicImprovements : public ScriptReading {};
 
+constexpr char kMarketText[] =
+    "خرجت الأم إلى السوق لشراء الخضار والفاكهة\nواشترت البرتقال والتفاح من بائع قديم\n"
+    "وكان الجو حارا فجلست تحت شجرة كبيرة\nثم رجعت إلى المنزل قبل غروب الشمس\n"
+    "وطبخت طعام العشاء لأولادها الصغار\nوبعد العشاء قرأ الأب قصة جميلة";
+
 TEST_F(ArabicImprovements, NeverMakeAPageWorse) {
-  const Script& arabic = kParagraphs[6];
-  for (const char* font : {"Noto Naskh Arabic", "Noto Kufi Arabic", "DejaVu Sans"}) {
-    Script drawn = arabic;
-    drawn.font = font;
-    const std::string image = Draw(drawn, "--ptsize 14");
-    size_t errors[2] = {};
+  struct Drawn {
+    const char* font;
+    const char* size;
+    const char* text;
+  };
+  const char* school = kParagraphs[6].text;
+  const Drawn pages[] = {
+      {"Noto Naskh Arabic", "--ptsize 14", school},
+      {"Noto Kufi Arabic", "--ptsize 14", school},
+      {"DejaVu Sans", "--ptsize 14", school},
+      {"Noto Sans Arabic", "--ptsize 16 --xsize 2480 --ysize 1800", kMarketText},
+      {"DejaVu Sans", "--ptsize 16 --xsize 2480 --ysize 1800", kMarketText},
+  };
+  for (const Drawn& page_drawn : pages) {
+    Script drawn = kParagraphs[6];
+    drawn.font = page_drawn.font;
+    drawn.text = page_drawn.text;
+    const std::string image = Draw(drawn, page_drawn.size);
+    size_t errors[2] = {}, spaced_errors[2] = {};
     std::string readings[2];
     for (const bool improve : {false, true}) {
       sts_ImproveArabic.Set(improve);
       const HPAGE page = Load(image, drawn);
       readings[improve] = ReadPage(page, drawn);
       errors[improve] = CharacterErrors(readings[improve], drawn.text);
+      spaced_errors[improve] = SpacedErrors(readings[improve], drawn.text);
       kRecFreeImg(page);
     }
     sts_ImproveArabic.Set(true);
-    EXPECT_LE(errors[true], errors[false]) << font << "\nwith: " << readings[true] << "\nwithout: " << readings[false];
+    const std::string shown =
+        Format("%s %s\nwith: %s\nwithout: %s", page_drawn.font, page_drawn.size, readings[true], readings[false]);
+    EXPECT_LE(errors[true], errors[false]) << shown;
+    EXPECT_LE(spaced_errors[true], spaced_errors[false]) << shown;
   }
 }
 
@@ -232,8 +278,9 @@ TEST_F(ArabicImprovements, NeverMakeAPageWorse) {
 // nothing of it, and the recogniser gives the reh of one word a box that holds the waw's ink; at 16 points the Latin
 // engine reads an "O", which it doubts, where the recogniser's boxes leave a final teh under no Arabic letter. On the
 // Kufi page the Latin engine reads a letter from the seam of two joined Arabic letters, and the block layout breaks
-// the lone first Amiri line into pieces. The FreeSerif Hebrew zones lie so close that the area read around the first
-// cuts through the top of the next one's first line.
+// the lone first Amiri line into pieces. On the small Noto Sans page, whose lines end in full stops, the recogniser
+// gives the first letter of a word a box that reaches back over the word before it. The FreeSerif Hebrew zones lie so
+// close that the area read around the first cuts through the top of the next one's first line.
 struct RightToLeftParagraph {
   const char* font;
   int points;
@@ -243,14 +290,14 @@ struct RightToLeftParagraph {
   const char* tesseract = "ara";
 };
 
-constexpr char kMarketText[] =
-    "خرجت الأم إلى السوق لشراء الخضار والفاكهة\nواشترت البرتقال والتفاح من بائع قديم\n"
-    "وكان الجو حارا فجلست تحت شجرة كبيرة\nثم رجعت إلى المنزل قبل غروب الشمس\n"
-    "وطبخت طعام العشاء لأولادها الصغار\nوبعد العشاء قرأ الأب قصة جميلة";
 constexpr char kLetterText[] =
     "كتب الطالب رسالة طويلة إلى صديقه في القاهرة\nوذكر فيها أخبار المدينة والجامعة الجديدة\n"
     "وقال إن الامتحانات ستبدأ بعد أسبوعين\nوإنه يقرأ كل يوم في المكتبة حتى المساء\n"
     "وفي آخر الرسالة سأل عن أهله وأصحابه";
+constexpr char kTripText[] =
+    "ذهبت مع أخي إلى السوق في صباح يوم الجمعة.\nاشترينا الخبز والجبن وبعض الفواكه الطازجة.\n"
+    "كان البائع رجلا كبيرا في السن يبتسم دائما.\nثم جلسنا في مقهى صغير وشربنا الشاي بالنعناع.\n"
+    "عدنا إلى البيت قبل الظهر بقليل.";
 constexpr char kClassText[] =
     "המורה כתבה על הלוח את שיעורי הבית\nוהתלמידים העתיקו אותם למחברות שלהם\n"
     "בהפסקה שיחקו הילדים בחצר בית הספר\nואחר כך חזרו לכיתה ללמוד חשבון\nבסוף היום כולם הלכו הביתה ברגל";
@@ -264,6 +311,7 @@ TEST_F(RightToLeftParagraphs, ReadAsWellAsTheCommandLine) {
       {"Noto Sans Arabic", 16, kMarketText, true},
       {"Noto Kufi Arabic", 14, kMarketText, true},
       {"Amiri", 14, kLetterText, true},
+      {"Noto Sans Arabic", 9, kTripText, true},
       {"FreeSerif", 16, kClassText, true, LANG_HEB, "heb"},
   };
   for (const RightToLeftParagraph& paragraph : paragraphs) {

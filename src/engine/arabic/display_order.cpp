@@ -5,6 +5,7 @@
 
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
+#include "support/unicode.h"
 
 namespace velmora {
 
@@ -18,6 +19,14 @@ namespace {
 
 // Numbers and Latin words keep their own order inside a right-to-left line.
 bool IsLeftToRight(const LETTER& letter) { return !IsSpace(letter) && !IsRightToLeftCode(letter.code); }
+
+// A letter of a Latin word or a digit of a number: what makes a line mix directions. A full stop or a comma between
+// right-to-left words is read in the order of the words around it.
+bool BelongsToLeftToRightWord(const LETTER& letter) {
+  if (!IsLeftToRight(letter)) return false;
+  const BidiClass bidi = bidiclass_uni(letter.code);
+  return bidi == BidiClass::kLeftToRight || bidi == BidiClass::kEuropeanNumber || bidi == BidiClass::kArabicNumber;
+}
 
 // Reorders a line's letters but its closing space, which stays where it is; the end flags of a line that closes on a
 // letter go with the place, not with the letter.
@@ -55,9 +64,10 @@ void TurnLine(std::span<LETTER> line) {
 }
 
 void SortLineByPlace(std::span<LETTER> line) {
-  // A line of right-to-left letters alone is in reading order as the engine gives it. Its boxes are the recogniser's
-  // estimates, and a joined letter's box can reach over the next word, so the places would misorder it.
-  if (std::ranges::none_of(line, IsLeftToRight)) return TurnLine(line);
+  // A line of right-to-left words alone, with their punctuation, is in reading order as the engine gives it. Its boxes
+  // are the recogniser's estimates, and a joined letter's box can reach over the next word, so the places would
+  // misorder it.
+  if (std::ranges::none_of(line, BelongsToLeftToRightWord)) return TurnLine(line);
   ReorderLine(line, [](std::span<LETTER> sorted) {
     // Right to left as read first, so that letters at one place keep their reading order turned.
     std::ranges::reverse(sorted);

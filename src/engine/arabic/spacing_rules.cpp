@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string_view>
+#include <vector>
 
 #include "page/letters/letter.h"
 
@@ -36,6 +38,8 @@ bool Below(int a, int percent, int b) { return 100 * a < percent * b; }
 bool Above(int a, int percent, int b) { return 100 * a > percent * b; }
 
 constexpr uint16_t kSpaceFollows = POS_WORD_END;
+// The slack, in pixels, of the rule that joins letters whose boxes overlap.
+constexpr int kOverlapSlack = 3;
 
 // Gaps that all have one width split nowhere: the threshold of such a line would fall below its every gap and put a
 // space into each of them.
@@ -57,6 +61,44 @@ class SpacingPass {
 
  private:
   LETTER& At(int index) { return letters_[index]; }
+
+  // The widest stretch of columns without ink across the boxes of two letters, over the rows of both, bounded by ink on
+  // either side; -1 when no ink lies there to judge by. The recogniser's boxes of joined letters are estimates: the
+  // box of a reh can stop well short of the tail that reaches under the letter before it, which leaves a gap between
+  // the boxes where the ink runs on, and a box can reach over the white between two words and hide it.
+  int InkGap(int left, int right) {
+    const LETTER &l = At(left), &r = At(right);
+    const int from = std::min<int>(l.left, r.left), to = std::max(Right(l), Right(r));
+    if (to - from < 2) return -1;
+    const int top = std::min(l.top, r.top), bottom = std::max(Bottom(l), Bottom(r));
+    inked_.assign(static_cast<size_t>(to - from), 0);
+    RowRunFinder finder(context_.image);
+    for (int y = top; y < bottom; ++y) {
+      for (const PixelRun& run : finder.Runs(y, from, to, std::numeric_limits<int>::max())) {
+        std::fill(inked_.begin() + (run.start - from), inked_.begin() + (run.end - from), 1);
+      }
+    }
+    const auto first = std::ranges::find(inked_, 1);
+    if (first == inked_.end()) return -1;
+    const auto last = std::ranges::find(inked_.rbegin(), inked_.rend(), 1).base();
+    int widest = 0, blank = 0;
+    for (auto column = first; column != last; ++column) {
+      blank = *column ? 0 : blank + 1;
+      widest = std::max(widest, blank);
+    }
+    return widest;
+  }
+
+  // A space goes in only where the ink shows the gap as wide as the boxes do, and comes out only where the ink shows it
+  // as narrow: the gap that a rule judges is the narrower, or the wider, of the two.
+  int GapForInsertion(int left, int right, int box_gap) {
+    const int ink = InkGap(left, right);
+    return ink < 0 ? box_gap : std::min(box_gap, ink);
+  }
+  int GapForDeletion(int left, int right, int box_gap) {
+    const int ink = InkGap(left, right);
+    return ink < 0 ? box_gap : std::max(box_gap, ink);
+  }
   int PairHeight(int a, int b) { return std::min<int>(At(a).textSize, At(b).textSize); }
 
   void DropEmptyTopLines() {
@@ -116,7 +158,8 @@ class SpacingPass {
   bool SpaceIsWrong(int p, int k, int n, const Gap& gap) {
     const LETTER &before = At(p), &space = At(k), &after = At(n);
     const int height = PairHeight(p, n);
-    if (Right(before) > space.left && !IsSpace(after) && Right(before) + 3 > after.left) {
+    if (Right(before) > space.left && !IsSpace(after) && Right(before) + kOverlapSlack > after.left &&
+        GapForDeletion(p, n, 0) < kOverlapSlack) {
       const int overlap = std::min(Bottom(before), Bottom(after)) - std::max(before.top, after.top);
       if (2 * overlap > height) return true;
     }
@@ -127,7 +170,7 @@ class SpacingPass {
         !(In(kPunctuation, after.code) && open_mark)) {
       if (Below(space.width, 35, space.textSize)) return true;
     }
-    const int width = gap.width;
+    const int width = GapForDeletion(p, n, gap.width);
     const char16_t x = before.code, y = after.code;
     if (In(kBeforeAlef1, x) && In(kAlefs, y)) return Below(width, doubled ? 14 : 25, height);
     if (In(kBeforeAlef2, x) && In(kAlefs, y)) return Below(width, doubled ? 17 : 27, height);
@@ -158,8 +201,9 @@ class SpacingPass {
     SetLayout(At(index - 1), kSpaceFollows);
   }
 
-  bool InsertByPair(int p, int k, const Gap& gap) {
+  bool InsertByPair(int p, int k, Gap gap) {
     const int height = PairHeight(p, k);
+    gap.width = GapForInsertion(p, k, gap.width);
     const char16_t x = At(p).code, y = At(k).code;
     bool insert = false;
     if (y == kArabicComma) {
@@ -185,7 +229,8 @@ class SpacingPass {
     const int height = std::min<int>(At(p).textSize, At(n).textSize);
     const int width = At(space).width;
     if (height <= 0 || 100 * width <= 25 * height) return false;
-    const int gap = space_before ? At(n).left - Right(At(k)) : At(k).left - Right(At(p));
+    const int gap = space_before ? GapForInsertion(k, n, At(n).left - Right(At(k)))
+                                 : GapForInsertion(p, k, At(k).left - Right(At(p)));
     if (100.0 * gap <= std::floor(width * 90.0 / height) * height) return false;
     InsertSpaceBefore(space_before ? n : k);
     return true;
@@ -270,13 +315,14 @@ class SpacingPass {
         const int spread = limits.t2 - limits.t1;
         const bool close_splits = Below(spread, 6, height) || (Below(spread, 12, height) && SumBelowMaxgap() > 2) ||
                                   (Above(spread, 11, height) && Below(spread, 20, height));
-        if (limits.t1 >= 2 && At(a).width <= limits.threshold && close_splits) {
+        const int width = a > line_start_ && !IsSpace(At(a - 1)) ? GapForDeletion(a - 1, b, At(a).width) : At(a).width;
+        if (limits.t1 >= 2 && width <= limits.threshold && close_splits) {
           letters_.DeleteLetter(a);
           if (a > 0) ClearLayout(At(a - 1), kSpaceFollows);
           --end;
           continue;
         }
-      } else if (Right(At(a)) + limits.threshold < At(b).left) {
+      } else if (GapForInsertion(a, b, At(b).left - Right(At(a))) > limits.threshold) {
         InsertSpaceBefore(b);
         ++end;
         a += 2;
@@ -298,6 +344,7 @@ class SpacingPass {
   Histogram all_{}, nonjoining_{};
   int maxgap_ = 0;
   int line_start_ = 0;
+  std::vector<uint8_t> inked_;  // scratch of InkGap: the columns that hold ink
 };
 
 }  // namespace
