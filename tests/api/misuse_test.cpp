@@ -5,6 +5,7 @@
 #include <velmora/image_editing.h>
 #include <velmora/image_pixels.h>
 #include <velmora/languages.h>
+#include <velmora/library.h>
 #include <velmora/output.h>
 #include <velmora/page_images.h>
 #include <velmora/recognition.h>
@@ -95,8 +96,20 @@ TEST(Misuse, HandlesThatAreNotLiveAreRefusedUnread) {
            [&] { return DTXT_PDF_MakePageSearchable_Pages(foreign, 0, nullptr, 0, II_CURRENT); }, API_PARAMETER_ERR},
           {"DTXT_PDF_CloseFile", [&] { return DTXT_PDF_CloseFile(foreign); }, API_PARAMETER_ERR},
       });
+  HMODULE own = nullptr;
+  ASSERT_EQ(kRecGetModuleHandle("velmora.dll", &own), REC_OK);
+  void* entry = nullptr;
+  cases.insert(cases.end(),
+               {
+                   {"kRecGetModuleprocaddr", [&] { return kRecGetModuleprocaddr(foreign, "kRecQuit", &entry); },
+                    API_MODULEMISSING_ERR},
+                   {"kRecFreeModule", [&] { return kRecFreeModule(foreign); }, API_MODULEMISSING_ERR},
+                   {"kRecGetModuleprocaddr of a loaded module",
+                    [&] { return kRecGetModuleprocaddr(own, "kRecQuit", &entry); }, REC_OK},
+               });
   ExpectAnswers(cases);
   EXPECT_EQ(page, nullptr);
+  EXPECT_EQ(entry, reinterpret_cast<void*>(&kRecQuit));
 }
 
 TEST(Misuse, CharacterCallsRefuseNullPointers) {
