@@ -48,7 +48,9 @@ RECERR kRecLoadInternalModuleW(const WCHAR* lpDllName, HMODULE* pModulehandle) {
 }
 
 RECERR kRecFreeModule(HMODULE Modulehandle) {
-  return ApiCall("Modulehandle=%p", Modulehandle).Run([&] { FreeModule(Modulehandle); });
+  return ApiCall("Modulehandle=%p", Modulehandle)
+      .Needs(!Modulehandle || IsLoadedModule(Modulehandle), "Modulehandle", API_MODULEMISSING_ERR)
+      .Run([&] { FreeModule(Modulehandle); });
 }
 
 RECERR kRecGetModuleHandle(const char* pModule, HMODULE* pModulehandle) {
@@ -61,6 +63,7 @@ RECERR kRecGetModuleHandle(const char* pModule, HMODULE* pModulehandle) {
 RECERR kRecGetModuleprocaddr(HMODULE Modulehandle, const char* lpProcName, void** ppModuleEntry) {
   return ApiCall("Modulehandle=%p, lpProcName=%s, ppModuleEntry=%p", Modulehandle, lpProcName, ppModuleEntry)
       .Needs(lpProcName && ppModuleEntry)
+      .Needs(!Modulehandle || IsLoadedModule(Modulehandle), "Modulehandle", API_MODULEMISSING_ERR)
       .Run([&] {
         *ppModuleEntry = FindModuleEntry(Modulehandle, lpProcName);
         return *ppModuleEntry ? REC_OK : SetError(API_MODULEENTRY_ERR, lpProcName);

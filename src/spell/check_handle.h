@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/tools/live_handles.h"
 #include "spell/dictionary.h"
 #include "spell/spell.h"
 
@@ -53,7 +54,11 @@ struct CHKSTRUCT {
   CHKSTRUCT(const CHKSTRUCT&) = delete;
   CHKSTRUCT& operator=(const CHKSTRUCT&) = delete;
 
-  static bool IsValid(const CHKSTRUCT* handle) { return handle && handle->tag == kValidTag; }
+  // A handle is read only once it is known to be one of the live check handles, so that a freed or foreign pointer is
+  // refused without touching its memory.
+  static bool IsValid(const CHKSTRUCT* handle) {
+    return velmora::LiveHandles<CHKSTRUCT>::Find(handle) != nullptr && handle->tag == kValidTag;
+  }
 
   RECERR Attach(int64_t id);
   RECERR Detach(int64_t id, velmora::ChkDict* dictionary);
@@ -88,6 +93,7 @@ struct CHKSTRUCT {
   char16_t suggestion_word[128] = {};
 
  private:
+  velmora::LiveHandle<CHKSTRUCT> live_{this};
   bool holds_registry_ = false;
   void ReleaseSlot(velmora::CheckSlot& slot, velmora::ChkDict* dictionary);
   // Keeps the registry, and so the attached dictionaries, alive until the handle is destroyed.

@@ -488,7 +488,7 @@ extern "C" RECERR ChkClearCache(HCHK handle) {
   return SpellCall(
       "ChkClearCache", "hc=%p",
       [&]() -> RECERR {
-        if (!handle) return Refuse("ChkClearCache", CHK_NOMEMORY_ERR);
+        if (const RECERR result = GuardHandle(handle, "ChkClearCache"); Failed(result)) return result;
         handle->word_cache.Clear();
         handle->pair_cache.Clear();
         return REC_OK;

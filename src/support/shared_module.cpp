@@ -1,6 +1,7 @@
 #include "support/shared_module.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include "support/text.h"
 
@@ -22,6 +23,19 @@ void* FindLoadedModule(const std::string& path) {
   void* module = dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
   FreeSharedModule(module);
   return module;
+}
+
+bool IsLoadedModule(const void* handle) {
+  if (!handle) return false;
+  // A module's handle is its entry in the loader's list of loaded objects, which begins with the program's.
+  void* program = dlopen(nullptr, RTLD_LAZY);
+  const link_map* loaded = nullptr;
+  bool found = false;
+  if (program && dlinfo(program, RTLD_DI_LINKMAP, &loaded) == 0) {
+    for (; loaded && !found; loaded = loaded->l_next) found = loaded == handle;
+  }
+  FreeSharedModule(program);
+  return found;
 }
 
 std::string ModulePathOf(const void* address) {

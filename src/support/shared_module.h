@@ -15,6 +15,10 @@ void* FindModuleEntry(void* module, const char* name);
 // The handle of a module that is loaded already, or null. It holds no reference of its own.
 void* FindLoadedModule(const std::string& path);
 
+// Whether `handle` is that of a module loaded in the process now. It compares the handle with those of the loaded
+// modules and never reads through it, so that a host's stale or made-up handle is refused rather than followed.
+bool IsLoadedModule(const void* handle);
+
 // The path of the shared object that holds `address`.
 std::string ModulePathOf(const void* address);
 

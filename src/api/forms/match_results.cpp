@@ -81,9 +81,10 @@ RECERR GetNextZoneByName(HPAGE hPage, const std::u16string& wanted, int nPrevZon
       .WithPage(hPage, [&](CPage& page) -> RECERR {
         RequirePointers(nZone);
         *nZone = -1;
-        for (int i = std::max(nPrevZone + 1, 0); i < page.UserZoneCount(); ++i) {
-          if (page.UserZone(i)->name == wanted) {
-            *nZone = i;
+        // Widened, so that the last int as the previous zone finds nothing after it.
+        for (int64_t i = std::max(int64_t{nPrevZone} + 1, int64_t{0}); i < page.UserZoneCount(); ++i) {
+          if (page.UserZone(static_cast<int>(i))->name == wanted) {
+            *nZone = static_cast<int>(i);
             return REC_OK;
           }
         }

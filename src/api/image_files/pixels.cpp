@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "api/image_files/file_call.h"
+#include "core/tools/live_handles.h"
 #include "image/convert/host_areas.h"
 #include "imagefile/line_streams.h"
 #include "page/images/page_image_edit.h"
@@ -182,13 +183,14 @@ RECERR kRecStartWriteImgEx(int sid, const IMG_INFO* pImg, int flags, const uint8
 }
 
 RECERR kRecWriteImgEx(void* hWriter, const uint8_t* pLine) try {
-  return pLine ? LineConv(static_cast<CLineConv*>(hWriter), pLine) : SetError(MEM_NULLPTR_ERR);
+  return pLine ? LineConv(LiveHandles<CLineConv>::Find(hWriter), pLine) : SetError(MEM_NULLPTR_ERR);
 } catch (...) {
   return CodeOfCurrentException();
 }
 
 RECERR kRecStopWriteImgEx(void* hWriter, HPAGE* phPage) {
-  LineConvPtr converter(static_cast<CLineConv*>(hWriter));
+  // A handle that is no live converter is refused by the stop, as a null one is.
+  LineConvPtr converter(LiveHandles<CLineConv>::Find(hWriter));
   return ApiCall("hWriter=%p, phPage=%p", hWriter, phPage).Needs(phPage).Run([&] {
     ImagePtr image;
     std::unique_ptr<CPage> page;

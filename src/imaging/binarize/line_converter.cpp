@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "core/tools/live_handles.h"
 #include "image/kernels/resolution.h"
 #include "image/kernels/threshold.h"
 #include "imaging/binarize/automatic_method.h"
@@ -206,6 +207,8 @@ class CLineConv {
   std::optional<ThresholdTrace> trace_;
   std::vector<uint8_t> bits_;
   LineStore store_;
+  // A converter is a host's handle between kRecStartWriteImgEx and kRecStopWriteImgEx.
+  LiveHandle<CLineConv> live_{this};
 
   int64_t lines_received_ = 0;
   int64_t expected_lines_ = 1;

@@ -15,6 +15,8 @@ constexpr int kRgbMax = 255;
 constexpr int kHueSixth = 42, kHueThird = 84, kHueHalf = 126, kHueTwoThirds = 168;
 constexpr double kHueUnitsPerDegree = 0.7027777777777777;  // 253 units for 360 degrees
 constexpr int kFullContrast = 100;
+constexpr int kLargestHueTurn = 180;        // degrees
+constexpr int kLargestPercentChange = 100;  // of saturation and lightness
 constexpr double kSteepestContrast = 255.0;
 
 using LevelTable = std::array<uint8_t, 256>;
@@ -227,7 +229,10 @@ RECERR ChangeBrightnessContrast(CImage& image, int brightness, int contrast, std
 }
 
 uint32_t ModifyRGBbyHLS(uint32_t color, int hue, int saturation, int lightness) {
-  const HlsMaps maps(hue, saturation, lightness);
+  // This answers with a colour, not a code, so a change beyond its range is taken as the largest one.
+  const HlsMaps maps(std::clamp(hue, -kLargestHueTurn, kLargestHueTurn),
+                     std::clamp(saturation, -kLargestPercentChange, kLargestPercentChange),
+                     std::clamp(lightness, -kLargestPercentChange, kLargestPercentChange));
   const Hls hls = RGBtoHLS(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
   const int new_saturation = maps.saturations[static_cast<size_t>(hls.saturation)];
   const std::array<int, 3> rgb =

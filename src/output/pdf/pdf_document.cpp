@@ -110,7 +110,7 @@ extern "C" RECERR DTXT_PDF_OpenFile2Write(void** handle, INTBOOL make_searchable
 
 extern "C" RECERR DTXT_PDF_Write2File_Pages(void* handle, HPAGE* pages, int count, IMAGEINDEX ii, int format) {
   Trace(LogModule::kOutput, "DTXT_PDF_Write2File_Pages");
-  auto* file = static_cast<DTXT_PDF_FILE*>(handle);
+  auto* file = LiveHandles<DTXT_PDF_FILE>::Find(handle);
   if (!file || !file->document || (!pages && count > 0)) return API_PARAMETER_ERR;
   RECERR result = REC_OK;
   try {
@@ -141,7 +141,7 @@ extern "C" RECERR DTXT_PDF_Write2File_Pages(void* handle, HPAGE* pages, int coun
 extern "C" RECERR DTXT_PDF_MakePageSearchable_Pages(void* handle, int from_page, HPAGE* pages, int count,
                                                     IMAGEINDEX ii) {
   Trace(LogModule::kOutput, "DTXT_PDF_MakePageSearchable_Pages %d", count);
-  auto* file = static_cast<DTXT_PDF_FILE*>(handle);
+  auto* file = LiveHandles<DTXT_PDF_FILE>::Find(handle);
   if (!file || !file->document) return API_PARAMETER_ERR;
   CPage empty;
   RECERR result = REC_OK;
@@ -175,7 +175,7 @@ void AbandonDocument(DTXT_PDF_FILE* file) {
 
 extern "C" RECERR DTXT_PDF_CloseFile(void* handle) {
   Trace(LogModule::kOutput, "DTXT_PDF_CloseFile: %d", handle != nullptr);
-  auto* file = static_cast<DTXT_PDF_FILE*>(handle);
+  auto* file = LiveHandles<DTXT_PDF_FILE>::Find(handle);
   if (!file) return API_PARAMETER_ERR;
   RECERR result = REC_OK;
   {

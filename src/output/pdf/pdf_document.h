@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/modules.h"
+#include "core/tools/live_handles.h"
 #include "imagefile/pdf/karvo_interface.h"
 #include "imagefile/pdf/properties.h"
 #include "output/writers.h"
@@ -25,6 +26,7 @@ struct DTXT_PDF_FILE {
   Karvo::CProperties properties;
   KarvoCreatePDFCapiInstance create = nullptr;
   KarvoAddDefaultLanguageFonts add_language_fonts = nullptr;
+  LiveHandle<DTXT_PDF_FILE> live{this};
 };
 
 // The property set from the settings; without compressions (making pages searchable) no image setting is made.

@@ -123,9 +123,12 @@ RECERR AutoCropImg(CPage& page, int margin_x, int margin_y, unsigned flags) {
   if (!found) return result;
   if (content == current->Bounds()) return REC_OK;
 
-  const RECT crop = {std::max(0, content.left - margin_x), std::max(0, content.top - margin_y),
-                     std::min<int>(size.cx, content.right + margin_x),
-                     std::min<int>(size.cy, content.bottom + margin_y)};
+  // In 64 bits, so that a margin as wide as an int reaches the edge of the image rather than wrapping.
+  const auto widened = [](int32_t edge, int margin) { return int64_t{edge} + margin; };
+  const RECT crop = {static_cast<int32_t>(std::max<int64_t>(0, widened(content.left, -margin_x))),
+                     static_cast<int32_t>(std::max<int64_t>(0, widened(content.top, -margin_y))),
+                     static_cast<int32_t>(std::min<int64_t>(size.cx, widened(content.right, margin_x))),
+                     static_cast<int32_t>(std::min<int64_t>(size.cy, widened(content.bottom, margin_y)))};
   RETURN_IF_FAILED(ImgCrop(page, crop, II_CURRENT));
   if (!(flags & kPaintCropMargins)) return REC_OK;
 

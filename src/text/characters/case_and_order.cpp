@@ -52,21 +52,25 @@ char16_t ChrUToLower(char16_t character) {
 using namespace velmora;
 
 RECERR ChrUConv2Upper(WCHAR* character) {
+  if (!character) return API_PARAMETER_ERR;
   *character = ChrUToUpper(*character);
   return REC_OK;
 }
 
 RECERR ChrUConv2Lower(WCHAR* character) {
+  if (!character) return API_PARAMETER_ERR;
   *character = ChrUToLower(*character);
   return REC_OK;
 }
 
 RECERR ChrUCompString(const WCHAR* a, const WCHAR* b, int* order) {
+  if (!a || !b) return API_PARAMETER_ERR;
   Store(order, CompareTerminated(a, b, OrderOf));
   return REC_OK;
 }
 
 RECERR ChrUCompIString(const WCHAR* a, const WCHAR* b, int* order) {
+  if (!a || !b) return API_PARAMETER_ERR;
   Store(order, CompareTerminated(a, b, OrderIgnoringCase));
   return REC_OK;
 }

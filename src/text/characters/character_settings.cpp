@@ -170,6 +170,7 @@ void StartCharacterSettings() {
 using namespace velmora;
 
 RECERR ChrSetLanguages(const LANG_ENA languages) {
+  if (!languages) return API_PARAMETER_ERR;
   const std::span flags(languages, LANG_SIZE);
   if (!std::ranges::all_of(flags, [](int flag) { return flag == 0 || flag == 1; })) return API_PARAMETER_ERR;
   sts_Languages = flags;
@@ -177,6 +178,7 @@ RECERR ChrSetLanguages(const LANG_ENA languages) {
 }
 
 RECERR ChrGetLanguages(LANG_ENA languages) {
+  if (!languages) return API_PARAMETER_ERR;
   std::ranges::copy(sts_Languages.Values(), languages);
   return REC_OK;
 }

@@ -218,6 +218,7 @@ class LanguageFilter {
 }  // namespace velmora
 
 RECERR ChrSelectLanguages(LANG_ENA languages, uint8_t levels[LANG_SIZE], LANGUAGE_INFO pattern) {
+  if (!languages) return API_PARAMETER_ERR;
   velmora::LanguageFilter(pattern, languages, levels).Run();
   return REC_OK;
 }

@@ -85,8 +85,9 @@ RECERR ChrRecommendLanguage(int module, LANGUAGES* language) {
 }
 
 LANGUAGES ChrRecommendLanguageTnd(LANGUAGES language, const int counts[LANG_SIZE]) {
-  const CharacterSet foreign = ~CharactersOfLanguage(language);
   LANGUAGES best = LANG_SIZE;
+  if (!counts) return best;
+  const CharacterSet foreign = ~CharactersOfLanguage(language);
   size_t fewest = kCharacterCount;
   for (int value = 0; value < LANG_SIZE; ++value) {
     if (counts[value] <= 0) continue;

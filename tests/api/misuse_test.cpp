@@ -1,0 +1,158 @@
+// Calls made as a careless host makes them: with handles that were freed, null pointers and values at the ends of an
+// int. Each must answer with an error, or with its documented answer, and touch no memory that is not its own.
+#include <velmora/characters.h>
+#include <velmora/forms.h>
+#include <velmora/image_editing.h>
+#include <velmora/image_pixels.h>
+#include <velmora/languages.h>
+#include <velmora/library.h>
+#include <velmora/output.h>
+#include <velmora/page_images.h>
+#include <velmora/recognition.h>
+#include <velmora/spell_check.h>
+
+#include <climits>
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/library.h"
+
+namespace velmora {
+namespace {
+
+struct Case {
+  const char* call;
+  std::function<RECERR()> make;
+  RECERR expected;
+};
+
+void ExpectAnswers(const std::vector<Case>& cases) {
+  for (const Case& each : cases) EXPECT_EQ(each.make(), each.expected) << each.call;
+}
+
+// The address of a block that the host had from somewhere else and has freed: reading it is a fault.
+void* FreedBlock() {
+  const auto block = std::make_unique<char[]>(512);
+  return block.get();
+}
+
+HCHK FreedCheckHandle() {
+  HCHK handle = nullptr;
+  EXPECT_EQ(ChkAttachDicts(nullptr, 0, &handle), REC_OK);
+  EXPECT_EQ(ChkFreeCheckHandle(handle), REC_OK);
+  return handle;
+}
+
+void* FreedWriter() {
+  IMG_INFO info{};
+  info.Size = {16, 4};
+  info.DPI = {300, 300};
+  info.BytesPerLine = 16;
+  info.BitsPerPixel = 8;
+  void* writer = nullptr;
+  EXPECT_EQ(kRecStartWriteImgEx(0, &info, 0, nullptr, &writer), REC_OK);
+  HPAGE page = nullptr;
+  kRecStopWriteImgEx(writer, &page);
+  kRecFreeImg(page);
+  return writer;
+}
+
+TEST(Misuse, HandlesThatAreNotLiveAreRefusedUnread) {
+  const test::StartedLibrary library;
+  const HCHK freed_check = FreedCheckHandle();
+  const auto foreign_check = static_cast<HCHK>(FreedBlock());
+  void* const freed_writer = FreedWriter();
+  void* const foreign = FreedBlock();
+  const uint8_t line[16] = {};
+  const char16_t word[] = u"word";
+  int verdict = 0;
+  HPAGE page = nullptr;
+  std::vector<Case> cases;
+  for (const HCHK check : {freed_check, foreign_check}) {
+    cases.insert(cases.end(),
+                 {
+                     {"ChkWord", [&, check] { return ChkWord(check, word, &verdict, nullptr); }, CHK_HANDLE_ERR},
+                     {"ChkClearCache", [check] { return ChkClearCache(check); }, CHK_HANDLE_ERR},
+                     {"ChkIsEmptyDictSet", [check] { return RECERR(ChkIsEmptyDictSet(check)); }, 1},
+                     {"ChkFreeCheckHandle", [check] { return ChkFreeCheckHandle(check); }, CHK_HANDLE_ERR},
+                 });
+  }
+  for (void* const writer : {freed_writer, foreign}) {
+    cases.insert(
+        cases.end(),
+        {
+            {"kRecWriteImgEx", [&, writer] { return kRecWriteImgEx(writer, line); }, IMG_MATCHHANDLE_ERR},
+            {"kRecStopWriteImgEx", [&, writer] { return kRecStopWriteImgEx(writer, &page); }, IMG_MATCHHANDLE_ERR},
+        });
+  }
+  cases.insert(
+      cases.end(),
+      {
+          {"DTXT_PDF_Write2File_Pages", [&] { return DTXT_PDF_Write2File_Pages(foreign, nullptr, 0, II_CURRENT, 0); },
+           API_PARAMETER_ERR},
+          {"DTXT_PDF_MakePageSearchable_Pages",
+           [&] { return DTXT_PDF_MakePageSearchable_Pages(foreign, 0, nullptr, 0, II_CURRENT); }, API_PARAMETER_ERR},
+          {"DTXT_PDF_CloseFile", [&] { return DTXT_PDF_CloseFile(foreign); }, API_PARAMETER_ERR},
+      });
+  HMODULE own = nullptr;
+  ASSERT_EQ(kRecGetModuleHandle("velmora.dll", &own), REC_OK);
+  void* entry = nullptr;
+  cases.insert(cases.end(),
+               {
+                   {"kRecGetModuleprocaddr", [&] { return kRecGetModuleprocaddr(foreign, "kRecQuit", &entry); },
+                    API_MODULEMISSING_ERR},
+                   {"kRecFreeModule", [&] { return kRecFreeModule(foreign); }, API_MODULEMISSING_ERR},
+                   {"kRecGetModuleprocaddr of a loaded module",
+                    [&] { return kRecGetModuleprocaddr(own, "kRecQuit", &entry); }, REC_OK},
+               });
+  ExpectAnswers(cases);
+  EXPECT_EQ(page, nullptr);
+  EXPECT_EQ(entry, reinterpret_cast<void*>(&kRecQuit));
+}
+
+TEST(Misuse, CharacterCallsRefuseNullPointers) {
+  const test::StartedLibrary library;
+  const char16_t text[] = u"a";
+  char16_t character = u'a';
+  int order = 0;
+  ExpectAnswers({
+      {"ChrSetLanguages", [] { return ChrSetLanguages(nullptr); }, API_PARAMETER_ERR},
+      {"ChrGetLanguages", [] { return ChrGetLanguages(nullptr); }, API_PARAMETER_ERR},
+      {"ChrSelectLanguages", [] { return ChrSelectLanguages(nullptr, nullptr, LANGUAGE_INFO{}); }, API_PARAMETER_ERR},
+      {"ChrRecommendLanguageTnd", [] { return RECERR(ChrRecommendLanguageTnd(LANG_ENG, nullptr)); }, LANG_SIZE},
+      {"ChrUConv2Upper", [] { return ChrUConv2Upper(nullptr); }, API_PARAMETER_ERR},
+      {"ChrUConv2Lower", [] { return ChrUConv2Lower(nullptr); }, API_PARAMETER_ERR},
+      {"ChrUCompString a", [&] { return ChrUCompString(nullptr, text, &order); }, API_PARAMETER_ERR},
+      {"ChrUCompString b", [&] { return ChrUCompString(text, nullptr, &order); }, API_PARAMETER_ERR},
+      {"ChrUCompIString", [&] { return ChrUCompIString(text, nullptr, &order); }, API_PARAMETER_ERR},
+      {"ChrUConv2Upper", [&] { return ChrUConv2Upper(&character); }, REC_OK},
+  });
+  EXPECT_EQ(character, u'A');
+}
+
+// Values at the ends of an int, where arithmetic on them would overflow.
+TEST(Misuse, ExtremeValuesDoNotOverflow) {
+  const test::StartedLibrary library;
+  HPAGE page = nullptr;
+  ASSERT_EQ(kRecCreateImg(0, 64, 64, 300, 300, 8, &page), REC_OK);
+  const RECT dark = {20, 20, 40, 40};
+  ASSERT_EQ(kRecFillRect(0, page, II_CURRENT, &dark, 0, 0, 0, 1), REC_OK);
+  int zone = 0;
+  ExpectAnswers({
+      {"kRecGetNextZoneByNameU8", [&] { return kRecGetNextZoneByNameU8(page, "field", INT_MAX, &zone); },
+       IMG_NOMORE_WARN},
+      {"kRecModifyRGBbyHLS largest", [] { return RECERR(kRecModifyRGBbyHLS(0, 0x808080, INT_MAX, INT_MAX, INT_MAX)); },
+       kRecModifyRGBbyHLS(0, 0x808080, 180, 100, 100)},
+      {"kRecModifyRGBbyHLS smallest", [] { return RECERR(kRecModifyRGBbyHLS(0, 0x808080, INT_MIN, INT_MIN, INT_MIN)); },
+       kRecModifyRGBbyHLS(0, 0x808080, -180, -100, -100)},
+  });
+  const RECERR cropped = kRecAutoCropImg(0, page, INT_MAX, INT_MAX, 0);
+  EXPECT_FALSE(REC_FAILED(cropped)) << std::hex << cropped;
+  EXPECT_EQ(zone, -1);
+  EXPECT_EQ(kRecFreeImg(page), REC_OK);
+}
+
+}  // namespace
+}  // namespace velmora
