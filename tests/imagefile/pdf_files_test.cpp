@@ -1270,6 +1270,9 @@ TEST_F(PdfFiles, GivesAnErrorOrAPageForDamagedFiles) {
     int count = 0;
     if (REC_FAILED(kRecGetImgFilePageCount(handle, &count))) ++refused;
     for (int page_index = 0; page_index < count; ++page_index) {
+      // A page's stream is asked for too: a counted page may still be too damaged to read.
+      HPAGE stream = nullptr;
+      if (!REC_FAILED(kRecLoadImgDataStream(0, handle, &stream, page_index))) kRecFreeImg(stream);
       HPAGE page = nullptr;
       if (REC_FAILED(kRecLoadImg(0, handle, &page, page_index))) {
         ++refused;
