@@ -313,8 +313,10 @@ void ReadLetters(KarvoDocument& document, int page_number, const WorkDeadline& d
         }
         bitmap.size = {placement.width, placement.height};
       });
+  pdfread::NestedAbortCheck abort{collector.Nesting(), WorkDeadline::SoftPassedCheck,
+                                  const_cast<WorkDeadline*>(&deadline)};
   doc->displayPage(&collector, page_number, document.resolution.cx, document.resolution.cy, 0, true, false, false,
-                   WorkDeadline::SoftPassedCheck, const_cast<WorkDeadline*>(&deadline), announce, &drawing);
+                   pdfread::NestedAbortCheck::Stop, &abort, announce, &drawing);
   // The last letter of a page ends its line.
   for (CLetterCont* letters : {hidden.letters, visible.letters, annotations.letters}) {
     if (!letters->Empty()) letters->Last().layout |= POS_LINE_END | POS_WORD_END;

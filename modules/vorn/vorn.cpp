@@ -395,6 +395,16 @@ class ResamplingOutputDev : public SplashOutputDev {
     SplashOutputDev::drawImageMask(state, ref, str, width, height, invert, Smoothed(state, width, interpolate),
                                    inlineImg);
   }
+  void saveState(GfxState* state) override {
+    nesting_.Saved();
+    SplashOutputDev::saveState(state);
+  }
+  void restoreState(GfxState* state) override {
+    nesting_.Restored();
+    SplashOutputDev::restoreState(state);
+  }
+
+  const pdfread::StateNesting& Nesting() const { return nesting_; }
 
  private:
   bool Smoothed(const GfxState* state, int width, bool asked) const {
@@ -405,6 +415,7 @@ class ResamplingOutputDev : public SplashOutputDev {
   }
 
   const Options& options_;
+  pdfread::StateNesting nesting_;
 };
 
 Raster RenderPdfPage(PDFDoc* doc, const Options& options, bool skip_text) {
@@ -418,8 +429,10 @@ Raster RenderPdfPage(PDFDoc* doc, const Options& options, bool skip_text) {
   const Slice slice = options.slice ? SliceOf(options, doc->getPageMediaHeight(options.from)) : WholePage(doc, options);
   if (!skip_text) SubstituteMissingFonts(doc, options.from);
   uint32_t annotations = options.annotations;
+  pdfread::NestedAbortCheck abort{device.Nesting(), StopAsked};
   doc->displayPageSlice(&device, options.from, options.res_x, options.res_y, 0, true, false, false, slice.x, slice.y,
-                        slice.width, slice.height, StopAsked, nullptr, DrawAnnotation, &annotations);
+                        slice.width, slice.height, pdfread::NestedAbortCheck::Stop, &abort, DrawAnnotation,
+                        &annotations);
   SplashBitmap* bitmap = device.getBitmap();
   return bitmap ? RasterOfSplash(bitmap) : Raster();
 }
@@ -473,6 +486,10 @@ class BilevelProbe : public OutputDev {
                            GfxImageColorMap*, bool) override {
     other_ = drawn_ = true;
   }
+  void saveState(GfxState*) override { nesting_.Saved(); }
+  void restoreState(GfxState*) override { nesting_.Restored(); }
+
+  const pdfread::StateNesting& Nesting() const { return nesting_; }
 
   bool OnlyBilevel() const { return bilevel_ && !other_; }
   // The pixels of the page's one scan; empty when the page draws anything else.
@@ -543,6 +560,7 @@ class BilevelProbe : public OutputDev {
   bool drawn_ = false;
   int pictures_ = 0;
   Raster scan_;
+  pdfread::StateNesting nesting_;
 };
 
 struct PageContent {
@@ -554,8 +572,9 @@ PageContent ProbeContent(PDFDoc* doc, const Options& options) {
   const Slice whole = WholePage(doc, options);
   BilevelProbe probe(whole.width, whole.height, !options.slice);
   uint32_t annotations = options.annotations;
-  doc->displayPage(&probe, options.from, options.res_x, options.res_y, 0, true, false, false, StopAsked, nullptr,
-                   DrawAnnotation, &annotations);
+  pdfread::NestedAbortCheck abort{probe.Nesting(), StopAsked};
+  doc->displayPage(&probe, options.from, options.res_x, options.res_y, 0, true, false, false,
+                   pdfread::NestedAbortCheck::Stop, &abort, DrawAnnotation, &annotations);
   return {.depth = probe.OnlyBilevel() ? kBilevelDepth : kRgbDepth, .scan = probe.TakeScan()};
 }
 
@@ -578,8 +597,9 @@ void ReportGlyphs(PDFDoc* doc, const Options& options, std::vector<Box>* text_bo
     }
   });
   uint32_t annotations = options.annotations;
-  doc->displayPage(&collector, options.from, options.res_x, options.res_y, 0, true, false, false, StopAsked, nullptr,
-                   DrawAnnotation, &annotations);
+  pdfread::NestedAbortCheck abort{collector.Nesting(), StopAsked};
+  doc->displayPage(&collector, options.from, options.res_x, options.res_y, 0, true, false, false,
+                   pdfread::NestedAbortCheck::Stop, &abort, DrawAnnotation, &annotations);
 }
 
 // The cached document of the job, or one of its own.

@@ -1409,6 +1409,34 @@ TEST_F(PdfFiles, RefusesAPageTooLargeToDrawBeforeDrawingIt) {
   }
 }
 
+// A page whose content saves the graphics state far deeper than any drawing needs, which would make Poppler keep a
+// copy of the state for each save, gigabytes for a few megabytes of them, is drawn as far as the nesting goes; nesting
+// that drawings do use is drawn whole.
+TEST_F(PdfFiles, DrawsAPageOfEndlesslyNestedStatesUpToTheirFlood) {
+  const auto repeated = [](std::string_view text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) all += text;
+    return all;
+  };
+  constexpr int kUsedNesting = 1000, kFlood = 200000;
+  const std::string first_box = "0 0 100 100 re f\n", second_box = "300 300 100 100 re f\n";
+  folder_.Write("nested.pdf",
+                OnePagePdf(repeated("q ", kUsedNesting) + first_box + repeated("Q ", kUsedNesting) + second_box));
+  folder_.Write("flood.pdf", OnePagePdf(first_box + repeated("q ", kFlood) + second_box));
+  sts_nPDFResolution = 36;
+  // The boxes' middles, in pixels from the top left of the page of 306 by 396.
+  constexpr POINT kFirstBox = {25, 371}, kSecondBox = {175, 221};
+  for (const auto& [name, second_drawn] : {std::pair{"nested.pdf", true}, std::pair{"flood.pdf", false}}) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::unique_ptr<CPage> page = Load(name);
+    ASSERT_NE(page, nullptr) << name;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << name;
+    const CImage& image = *page->GetImage(II_ORIGINAL);
+    EXPECT_EQ(GrayAt(image, kFirstBox.x, kFirstBox.y), 0) << name;
+    EXPECT_EQ(GrayAt(image, kSecondBox.x, kSecondBox.y), second_drawn ? 0 : 255) << name;
+  }
+}
+
 TEST_F(PdfFiles, RefusesXpsAtOpenButReadsItThroughTheClass) {
   HIMGFILE file = nullptr;
   folder_.Write("empty.xps", "PK\3\4 not really a document");
