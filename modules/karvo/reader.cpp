@@ -313,8 +313,10 @@ void ReadLetters(KarvoDocument& document, int page_number, const WorkDeadline& d
         }
         bitmap.size = {placement.width, placement.height};
       });
+  pdfread::NestedAbortCheck abort{collector.Nesting(), WorkDeadline::SoftPassedCheck,
+                                  const_cast<WorkDeadline*>(&deadline)};
   doc->displayPage(&collector, page_number, document.resolution.cx, document.resolution.cy, 0, true, false, false,
-                   WorkDeadline::SoftPassedCheck, const_cast<WorkDeadline*>(&deadline), announce, &drawing);
+                   pdfread::NestedAbortCheck::Stop, &abort, announce, &drawing);
   // The last letter of a page ends its line.
   for (CLetterCont* letters : {hidden.letters, visible.letters, annotations.letters}) {
     if (!letters->Empty()) letters->Last().layout |= POS_LINE_END | POS_WORD_END;
@@ -653,6 +655,7 @@ KARVO_ENTRY RECERR PdGetImgSize(SIZE* size, SIZE* resolution, KarvoDocument* doc
     if (!ValidPage(document, page)) return IMF_PAGENUMBER_ERR;
     const SIZE used = document->resolution.cx > 0 ? document->resolution : SIZE{300, 300};
     Page* pdf_page = document->document->Doc()->getPage(page + 1);
+    if (!pdf_page) return IMF_PAGENUMBER_ERR;
     const GfxState state = PageState(pdf_page, used);
     if (size) {
       *size = {static_cast<int32_t>(std::ceil(state.getPageWidth())),
@@ -668,6 +671,7 @@ KARVO_ENTRY RECERR PdGetPageAttr(KarvoPageAttributes* record, KarvoDocument* doc
     if (!record) return API_PARAMETER_ERR;
     if (!ValidPage(document, page)) return IMF_PAGENUMBER_ERR;
     Page* pdf_page = document->document->Doc()->getPage(page + 1);
+    if (!pdf_page) return IMF_PAGENUMBER_ERR;
     const PDFRectangle* media = pdf_page->getMediaBox();
     const PDFRectangle* crop = pdf_page->getCropBox();
     *record = {};
@@ -728,6 +732,7 @@ RECERR DescribeStream(PDFDoc* doc, int page_number, const Ref& reference, COMPRE
     return IMF_FILETYPE_ERR;
   }
   Page* page = doc->getPage(page_number + 1);
+  if (!page) return IMF_PAGENUMBER_ERR;
   const PDFRectangle* crop = page->getCropBox();
   const bool turned = page->getRotate() % 180 != 0;
   const double across = turned ? crop->y2 - crop->y1 : crop->x2 - crop->x1;
@@ -748,11 +753,14 @@ KARVO_ENTRY RECERR PdBitmapStmInfo(KarvoDocument* document, int page, KarvoImage
   return KarvoGuarded([&] {
     if (!ValidPage(document, page) || !stream) return IMF_PAGENUMBER_ERR;
     PDFDoc* doc = document->document->Doc();
-    const std::optional<Ref> image = SoleImage(doc->getPage(page + 1));
+    // A page that is counted may still be too damaged to read.
+    Page* pdf_page = doc->getPage(page + 1);
+    if (!pdf_page) return IMF_PAGENUMBER_ERR;
+    const std::optional<Ref> image = SoleImage(pdf_page);
     if (!image) return IMF_FILETYPE_ERR;
     RETURN_IF_FAILED(DescribeStream(doc, page, *image, info));
     *stream = {page, image->num, image->gen};
-    if (orientation) *orientation = doc->getPage(page + 1)->getRotate();
+    if (orientation) *orientation = pdf_page->getRotate();
     return REC_OK;
   });
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "imagefile/render/vorn_interface.h"
+#include "pdfread/state_nesting.h"
 
 namespace velmora::pdfread {
 
@@ -51,10 +52,15 @@ class GlyphCollector : public OutputDev {
                  bool interpolate, const int* mask_colours, bool inline_image) override;
   void drawImageMask(GfxState* state, Object* ref, Stream* stream, int width, int height, bool invert, bool interpolate,
                      bool inline_image) override;
+  void saveState(GfxState*) override { nesting_.Saved(); }
+  void restoreState(GfxState*) override { nesting_.Restored(); }
+
+  const StateNesting& Nesting() const { return nesting_; }
 
  private:
   void ReportImage(GfxState* state, int width, int height);
 
+  StateNesting nesting_;
   GlyphSink glyphs_;
   ImageSink images_;
 };

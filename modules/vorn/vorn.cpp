@@ -284,59 +284,76 @@ void SubstituteMissingFonts(PDFDoc* doc, int page_number) {
 constexpr int64_t kLargePicturePixels = int64_t{1} << 26;
 constexpr int64_t kLargePictureExcess = 16;  // source pixels for each pixel of its place on the page
 constexpr int kRowsBetweenStopChecks = 64;
+// Source pixels turned into colour at once, so that what a row costs does not grow with the width a file declares.
+constexpr int kPixelsPerConversion = 4096;
 
 struct ReducedPicture {
   int width = 0, height = 0;
   std::vector<uint8_t> rgb;
 };
 
-// The picture's size on the page, in device pixels, at least one each way.
-std::pair<int, int> PlacedSize(const GfxState* state) {
+// The picture's size on the page, in device pixels, at least one each way and never more than the longest side of
+// the page: what lies beyond the page is cut away in any case.
+std::pair<int, int> PlacedSize(const GfxState* state, int longest_side) {
   const double* matrix = state->getCTM();
-  const auto pixels = [](double x, double y) {
-    return static_cast<int>(std::clamp(std::ceil(std::hypot(x, y)), 1.0, 1e6));
+  const double most = std::max(longest_side, 1);
+  const auto pixels = [&](double x, double y) {
+    return static_cast<int>(std::clamp(std::ceil(std::hypot(x, y)), 1.0, most));
   };
   return {pixels(matrix[0], matrix[1]), pixels(matrix[2], matrix[3])};
 }
 
 bool WantsReduction(const GfxState* state, int width, int height, const GfxImageColorMap* colours,
-                    const int* mask_colours) {
+                    const int* mask_colours, int longest_side) {
   if (mask_colours || !colours || !colours->useRGBLine()) return false;
   const int64_t source = int64_t{width} * height;
-  const auto [placed_width, placed_height] = PlacedSize(state);
+  const auto [placed_width, placed_height] = PlacedSize(state, longest_side);
   return source >= kLargePicturePixels && source >= kLargePictureExcess * placed_width * placed_height;
 }
 
+// The first of the source pixels, along a side of the given length, that fall on each of the reduced pixels.
+int64_t FirstSourcePixel(int64_t reduced_pixel, int64_t source_length, int64_t reduced_length) {
+  return (reduced_pixel * source_length + reduced_length - 1) / reduced_length;
+}
+
 // The mean colour of each block of source pixels that falls on one pixel of the reduced picture; nothing when the
-// job was told to stop while reading.
+// job was told to stop while reading. The rows that the picture's data does not reach, as in a damaged file that
+// declares more than it holds, are not read: they stay paper.
 std::optional<ReducedPicture> Reduce(const GfxState* state, Stream* str, int width, int height,
-                                     GfxImageColorMap* colours) {
+                                     GfxImageColorMap* colours, int longest_side) {
   ReducedPicture reduced;
-  std::tie(reduced.width, reduced.height) = PlacedSize(state);
+  std::tie(reduced.width, reduced.height) = PlacedSize(state, longest_side);
   reduced.width = std::min(reduced.width, width);
   reduced.height = std::min(reduced.height, height);
-  std::vector<int> column_of(width);
   std::vector<uint64_t> columns_in(reduced.width), rows_in(reduced.height);
-  for (int x = 0; x < width; ++x) {
-    column_of[x] = static_cast<int>(int64_t{x} * reduced.width / width);
-    ++columns_in[column_of[x]];
+  for (int column = 0; column < reduced.width; ++column) {
+    columns_in[column] =
+        FirstSourcePixel(column + 1, width, reduced.width) - FirstSourcePixel(column, width, reduced.width);
   }
   std::vector<uint64_t> sums(static_cast<size_t>(reduced.width) * reduced.height * 3);
-  std::vector<uint8_t> row_rgb(static_cast<size_t>(width) * 3);
-  ImageStream image(str, width, colours->getNumPixelComps(), colours->getBits());
+  std::vector<uint8_t> part_rgb(size_t{kPixelsPerConversion} * 3);
+  const int components = colours->getNumPixelComps();
+  ImageStream image(str, width, components, colours->getBits());
   image.reset();
   for (int y = 0; y < height; ++y) {
     if (y % kRowsBetweenStopChecks == 0 && StopAsked(nullptr)) return image.close(), std::nullopt;
     unsigned char* line = image.getLine();
     if (!line) break;
-    colours->getRGBLine(line, row_rgb.data(), width);
     const auto target_row = static_cast<size_t>(int64_t{y} * reduced.height / height);
     ++rows_in[target_row];
     uint64_t* row_sums = sums.data() + target_row * reduced.width * 3;
-    for (int x = 0; x < width; ++x) {
-      uint64_t* target = row_sums + 3 * static_cast<size_t>(column_of[x]);
-      for (int channel = 0; channel < 3; ++channel) target[channel] += row_rgb[3 * x + channel];
+    int column = 0;
+    int64_t next_column_at = FirstSourcePixel(1, width, reduced.width);
+    for (int start = 0; start < width; start += kPixelsPerConversion) {
+      const int count = std::min(kPixelsPerConversion, width - start);
+      colours->getRGBLine(line + static_cast<size_t>(start) * components, part_rgb.data(), count);
+      for (int x = 0; x < count; ++x) {
+        if (start + x == next_column_at) next_column_at = FirstSourcePixel(++column + 1, width, reduced.width);
+        uint64_t* target = row_sums + 3 * static_cast<size_t>(column);
+        for (int channel = 0; channel < 3; ++channel) target[channel] += part_rgb[3 * x + channel];
+      }
     }
+    if (str->lookChar() == EOF) break;
   }
   image.close();
   reduced.rgb.resize(sums.size());
@@ -358,8 +375,9 @@ class ResamplingOutputDev : public SplashOutputDev {
   void drawImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colorMap,
                  bool interpolate, const int* maskColors, bool inlineImg) override {
     if (StopAsked(nullptr)) return;
-    if (WantsReduction(state, width, height, colorMap, maskColors)) {
-      const std::optional<ReducedPicture> reduced = Reduce(state, str, width, height, colorMap);
+    const int longest_side = std::max(getBitmapWidth(), getBitmapHeight());
+    if (WantsReduction(state, width, height, colorMap, maskColors, longest_side)) {
+      const std::optional<ReducedPicture> reduced = Reduce(state, str, width, height, colorMap, longest_side);
       if (!reduced) return;
       MemStream pixels(reinterpret_cast<const char*>(reduced->rgb.data()), 0, static_cast<Goffset>(reduced->rgb.size()),
                        Object(objNull));
@@ -377,6 +395,16 @@ class ResamplingOutputDev : public SplashOutputDev {
     SplashOutputDev::drawImageMask(state, ref, str, width, height, invert, Smoothed(state, width, interpolate),
                                    inlineImg);
   }
+  void saveState(GfxState* state) override {
+    nesting_.Saved();
+    SplashOutputDev::saveState(state);
+  }
+  void restoreState(GfxState* state) override {
+    nesting_.Restored();
+    SplashOutputDev::restoreState(state);
+  }
+
+  const pdfread::StateNesting& Nesting() const { return nesting_; }
 
  private:
   bool Smoothed(const GfxState* state, int width, bool asked) const {
@@ -387,6 +415,7 @@ class ResamplingOutputDev : public SplashOutputDev {
   }
 
   const Options& options_;
+  pdfread::StateNesting nesting_;
 };
 
 Raster RenderPdfPage(PDFDoc* doc, const Options& options, bool skip_text) {
@@ -400,8 +429,10 @@ Raster RenderPdfPage(PDFDoc* doc, const Options& options, bool skip_text) {
   const Slice slice = options.slice ? SliceOf(options, doc->getPageMediaHeight(options.from)) : WholePage(doc, options);
   if (!skip_text) SubstituteMissingFonts(doc, options.from);
   uint32_t annotations = options.annotations;
+  pdfread::NestedAbortCheck abort{device.Nesting(), StopAsked};
   doc->displayPageSlice(&device, options.from, options.res_x, options.res_y, 0, true, false, false, slice.x, slice.y,
-                        slice.width, slice.height, StopAsked, nullptr, DrawAnnotation, &annotations);
+                        slice.width, slice.height, pdfread::NestedAbortCheck::Stop, &abort, DrawAnnotation,
+                        &annotations);
   SplashBitmap* bitmap = device.getBitmap();
   return bitmap ? RasterOfSplash(bitmap) : Raster();
 }
@@ -455,6 +486,10 @@ class BilevelProbe : public OutputDev {
                            GfxImageColorMap*, bool) override {
     other_ = drawn_ = true;
   }
+  void saveState(GfxState*) override { nesting_.Saved(); }
+  void restoreState(GfxState*) override { nesting_.Restored(); }
+
+  const pdfread::StateNesting& Nesting() const { return nesting_; }
 
   bool OnlyBilevel() const { return bilevel_ && !other_; }
   // The pixels of the page's one scan; empty when the page draws anything else.
@@ -525,6 +560,7 @@ class BilevelProbe : public OutputDev {
   bool drawn_ = false;
   int pictures_ = 0;
   Raster scan_;
+  pdfread::StateNesting nesting_;
 };
 
 struct PageContent {
@@ -536,8 +572,9 @@ PageContent ProbeContent(PDFDoc* doc, const Options& options) {
   const Slice whole = WholePage(doc, options);
   BilevelProbe probe(whole.width, whole.height, !options.slice);
   uint32_t annotations = options.annotations;
-  doc->displayPage(&probe, options.from, options.res_x, options.res_y, 0, true, false, false, StopAsked, nullptr,
-                   DrawAnnotation, &annotations);
+  pdfread::NestedAbortCheck abort{probe.Nesting(), StopAsked};
+  doc->displayPage(&probe, options.from, options.res_x, options.res_y, 0, true, false, false,
+                   pdfread::NestedAbortCheck::Stop, &abort, DrawAnnotation, &annotations);
   return {.depth = probe.OnlyBilevel() ? kBilevelDepth : kRgbDepth, .scan = probe.TakeScan()};
 }
 
@@ -560,8 +597,9 @@ void ReportGlyphs(PDFDoc* doc, const Options& options, std::vector<Box>* text_bo
     }
   });
   uint32_t annotations = options.annotations;
-  doc->displayPage(&collector, options.from, options.res_x, options.res_y, 0, true, false, false, StopAsked, nullptr,
-                   DrawAnnotation, &annotations);
+  pdfread::NestedAbortCheck abort{collector.Nesting(), StopAsked};
+  doc->displayPage(&collector, options.from, options.res_x, options.res_y, 0, true, false, false,
+                   pdfread::NestedAbortCheck::Stop, &abort, DrawAnnotation, &annotations);
 }
 
 // The cached document of the job, or one of its own.

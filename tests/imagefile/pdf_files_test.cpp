@@ -17,6 +17,7 @@
 #include <velmora/page_images.h>
 #include <velmora/zoning.h>
 
+#include "core/settings/keys/image.h"
 #include "core/settings/keys/mrc.h"
 #include "core/settings/keys/pdf.h"
 #include "core/settings/keys/pdf_security.h"
@@ -1269,6 +1270,9 @@ TEST_F(PdfFiles, GivesAnErrorOrAPageForDamagedFiles) {
     int count = 0;
     if (REC_FAILED(kRecGetImgFilePageCount(handle, &count))) ++refused;
     for (int page_index = 0; page_index < count; ++page_index) {
+      // A page's stream is asked for too: a counted page may still be too damaged to read.
+      HPAGE stream = nullptr;
+      if (!REC_FAILED(kRecLoadImgDataStream(0, handle, &stream, page_index))) kRecFreeImg(stream);
       HPAGE page = nullptr;
       if (REC_FAILED(kRecLoadImg(0, handle, &page, page_index))) {
         ++refused;
@@ -1288,12 +1292,13 @@ TEST_F(PdfFiles, GivesAnErrorOrAPageForDamagedFiles) {
 }
 
 // A one-page PDF whose content stream is `content`, with a picture of `picture`'s dictionary and data when it is not
-// empty, and the cross-reference table that its offsets call for.
-std::string OnePagePdf(const std::string& content, const std::string& picture = {}) {
+// empty, the page's size and turn as `box` gives them, and the cross-reference table that its offsets call for.
+std::string OnePagePdf(const std::string& content, const std::string& picture = {},
+                       const std::string& box = "/MediaBox [0 0 612 792]") {
   const std::string resources = picture.empty() ? "<< >>" : "<< /XObject << /Im 5 0 R >> >>";
   std::vector<std::string> objects = {
       "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources " + resources + " /Contents 4 0 R >>",
+      "<< /Type /Page /Parent 2 0 R " + box + " /Resources " + resources + " /Contents 4 0 R >>",
       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
   if (!picture.empty()) objects.push_back(picture);
   std::string pdf = "%PDF-1.4\n";
@@ -1308,37 +1313,128 @@ std::string OnePagePdf(const std::string& content, const std::string& picture = 
          std::to_string(table_offset) + "\n%%EOF\n";
 }
 
-// Pages that take Poppler's programs many seconds are cut short by the time-out and answer its error: one that fills
-// itself hundreds of times, and one that draws a picture of 100000 by 100000 pixels from a few bytes.
+// A page that takes Poppler's programs many seconds, as it fills itself hundreds of times, is cut short by the
+// time-out and answers its error.
 TEST_F(PdfFiles, StopsRenderingAHostilePageAtTheTimeOut) {
   constexpr int kFills = 300;
   std::string fills;
   for (int i = 0; i < kFills; ++i) fills += "0 0 612 792 re f\n";
-  // Deflate's stored block of no bytes, which is the final one: the picture's rows all come from beyond its end.
-  const std::string no_rows = std::string("\x78\x01\x01\x00\x00\xff\xff\x00\x00\x00\x01", 11);
-  const std::string huge_picture =
-      "<< /Type /XObject /Subtype /Image /Width 100000 /Height 100000 /ColorSpace /DeviceGray /BitsPerComponent 8 "
-      "/Filter /FlateDecode /Length " +
-      std::to_string(no_rows.size()) + " >>\nstream\n" + no_rows + "\nendstream";
   folder_.Write("fills.pdf", OnePagePdf(fills));
-  folder_.Write("picture.pdf", OnePagePdf("q 612 0 0 792 0 0 cm /Im Do Q", huge_picture));
   sts_nPDFResolution = 300;
   constexpr int kTimeoutMs = 200;
   ASSERT_EQ(kRecSetTimeOut(0, kTimeoutMs), REC_OK);
-  for (const char* name : {"fills.pdf", "picture.pdf"}) {
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Load(name), nullptr) << name;
-    const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(result_, API_TIMEOUT_ERR) << name;
-    // Far below the page's own cost, and far above the time-out, so that a slow machine passes.
-    EXPECT_LT(waited, std::chrono::seconds(5)) << name;
-  }
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Load("fills.pdf"), nullptr);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(result_, API_TIMEOUT_ERR);
+  // Far below the page's own cost, and far above the time-out, so that a slow machine passes.
+  EXPECT_LT(waited, std::chrono::seconds(5));
 
   // Without a time-out a page of a few fills is drawn whole.
   ASSERT_EQ(kRecSetTimeOut(0, -1), REC_OK);
   folder_.Write("gentle.pdf", OnePagePdf("0 0 100 100 re f\n"));
   EXPECT_NE(Load("gentle.pdf"), nullptr);
   EXPECT_EQ(result_, REC_OK);
+}
+
+// A picture that declares far more rows than its data holds, as a damaged or hostile file does, shows the rows that
+// it holds and paper below them, and costs no more than those rows: neither the declared rows are read one by one,
+// nor is room taken for rows of two billion pixels.
+TEST_F(PdfFiles, DrawsThePartOfAPictureThatItsDataHolds) {
+  // Run-length data of 1-bit rows, 128 black bytes a run, for a tenth of the rows that the picture declares.
+  constexpr int kSide = 10000, kRowsHeld = kSide / 10;
+  constexpr int kRunBytes = 128;
+  const std::string black_run("\x81\x00", 2);
+  std::string black_rows;
+  for (int run = 0; run < kSide / 8 * kRowsHeld / kRunBytes; ++run) black_rows += black_run;
+  black_rows += "\x80";  // the end of the data
+  const auto picture = [](int side, const std::string& filter, const std::string& data) {
+    return "<< /Type /XObject /Subtype /Image /Width " + std::to_string(side) + " /Height " + std::to_string(side) +
+           " /ColorSpace /DeviceGray /BitsPerComponent " + (filter.empty() ? "8" : "1") + filter + " /Length " +
+           std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+  };
+  const std::string fills_the_page = "q 612 0 0 792 0 0 cm /Im Do Q";
+  folder_.Write("tenth.pdf", OnePagePdf(fills_the_page, picture(kSide, " /Filter /RunLengthDecode", black_rows)));
+  folder_.Write("widest.pdf", OnePagePdf(fills_the_page, picture(INT32_MAX, "", std::string(64, '\0'))));
+  folder_.Write("tallest.pdf", OnePagePdf(fills_the_page, picture(100000, "", std::string(64, '\0'))));
+  sts_nPDFResolution = 36;
+  ASSERT_EQ(kRecSetTimeOut(0, -1), REC_OK);
+  const auto dark_share = [](const CImage& image, double from, double to) {
+    const int first = static_cast<int>(image.Height() * from), end = static_cast<int>(image.Height() * to);
+    size_t dark = 0;
+    for (int y = first; y < end; ++y) {
+      for (int x = 0; x < image.Width(); ++x) dark += GrayAt(image, x, y) < 128;
+    }
+    return static_cast<double>(dark) / (static_cast<double>(image.Width()) * (end - first));
+  };
+  for (const char* name : {"tenth.pdf", "widest.pdf", "tallest.pdf"}) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::unique_ptr<CPage> page = Load(name);
+    ASSERT_NE(page, nullptr) << name;
+    // Reading every declared row would take minutes.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << name;
+    const CImage& image = *page->GetImage(II_ORIGINAL);
+    const bool tenth = name == std::string_view("tenth.pdf");
+    EXPECT_NEAR(dark_share(image, 0.01, 0.09), tenth ? 1.0 : 0.0, 0.01) << name;
+    EXPECT_EQ(dark_share(image, 0.11, 1.0), 0.0) << name;
+  }
+}
+
+// A page that would be drawn wider or higher than a page may be is refused before it is drawn, which would take
+// gigabytes and many seconds for a poster, and at once; a page at the limit is drawn.
+TEST_F(PdfFiles, RefusesAPageTooLargeToDrawBeforeDrawingIt) {
+  sts_nPDFResolution = 300;
+  ASSERT_EQ(sts_ImgMaxPixX, 8400);
+  ASSERT_EQ(sts_ImgMaxPixY, 8400);
+  // 2016 points are 8400 pixels at 300 dpi.
+  const struct {
+    const char* box;
+    RECERR result;
+  } kPages[] = {{"/MediaBox [0 0 2016 100]", REC_OK},
+                {"/MediaBox [0 0 2017 100]", IMG_SIZE_ERR},
+                {"/MediaBox [0 0 100 2016] /Rotate 90", REC_OK},
+                {"/MediaBox [0 0 100 2017] /Rotate 90", IMG_SIZE_ERR},
+                {"/MediaBox [0 0 100 2017] /Rotate 180", IMG_SIZE_ERR},
+                {"/MediaBox [0 0 4000 4000]", IMG_SIZE_ERR},
+                {"/MediaBox [0 0 200000 10]", IMG_SIZE_ERR}};
+  for (const auto& [box, result] : kPages) {
+    folder_.Write("page.pdf", OnePagePdf("0 0 10 10 re f\n", {}, box));
+    const auto start = std::chrono::steady_clock::now();
+    const std::unique_ptr<CPage> page = Load("page.pdf");
+    EXPECT_EQ(result_, result) << box;
+    EXPECT_EQ(page != nullptr, result == REC_OK) << box;
+    if (result != REC_OK) {
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << box;
+    }
+  }
+}
+
+// A page whose content saves the graphics state far deeper than any drawing needs, which would make Poppler keep a
+// copy of the state for each save, gigabytes for a few megabytes of them, is drawn as far as the nesting goes; nesting
+// that drawings do use is drawn whole.
+TEST_F(PdfFiles, DrawsAPageOfEndlesslyNestedStatesUpToTheirFlood) {
+  const auto repeated = [](std::string_view text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) all += text;
+    return all;
+  };
+  constexpr int kUsedNesting = 1000, kFlood = 200000;
+  const std::string first_box = "0 0 100 100 re f\n", second_box = "300 300 100 100 re f\n";
+  folder_.Write("nested.pdf",
+                OnePagePdf(repeated("q ", kUsedNesting) + first_box + repeated("Q ", kUsedNesting) + second_box));
+  folder_.Write("flood.pdf", OnePagePdf(first_box + repeated("q ", kFlood) + second_box));
+  sts_nPDFResolution = 36;
+  // The boxes' middles, in pixels from the top left of the page of 306 by 396.
+  constexpr POINT kFirstBox = {25, 371}, kSecondBox = {175, 221};
+  for (const auto& [name, second_drawn] : {std::pair{"nested.pdf", true}, std::pair{"flood.pdf", false}}) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::unique_ptr<CPage> page = Load(name);
+    ASSERT_NE(page, nullptr) << name;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << name;
+    const CImage& image = *page->GetImage(II_ORIGINAL);
+    EXPECT_EQ(GrayAt(image, kFirstBox.x, kFirstBox.y), 0) << name;
+    EXPECT_EQ(GrayAt(image, kSecondBox.x, kSecondBox.y), second_drawn ? 0 : 255) << name;
+  }
 }
 
 TEST_F(PdfFiles, RefusesXpsAtOpenButReadsItThroughTheClass) {

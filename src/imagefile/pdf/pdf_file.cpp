@@ -1,7 +1,10 @@
 #include "imagefile/pdf/pdf_file.h"
 
+#include <cmath>
 #include <cstring>
+#include <utility>
 
+#include "core/settings/keys/image.h"
 #include "core/settings/keys/pdf.h"
 #include "image/image_error.h"
 #include "imagefile/pdf/karvo_library.h"
@@ -137,6 +140,8 @@ RECERR CPDF::LoadImageHeader(int page, tagIMAGE* description) {
   RETURN_IF_FAILED(PDFLibInit());
   reset_vornletter();
   reset_vornimgs();
+  // Drawing such a page could take gigabytes and a minute before its size refused it.
+  if (TooLargeToDraw(page)) return SetError(IMG_SIZE_ERR, szFileName);
   RECERR rendered = REC_OK;
   try {
     rendered = VornRenderPage(*this, page);
@@ -165,6 +170,23 @@ RECERR CPDF::LoadImageHeader(int page, tagIMAGE* description) {
   nFormat = IsXps() ? FF_XPS : FF_PDF;
   Describe(description);
   return REC_OK;
+}
+
+bool CPDF::TooLargeToDraw(int page) const {
+  constexpr double kPointsPerInch = 72;
+  constexpr int kQuarterTurns = 90;
+  // Only whole pages drawn for a page of the library: an area, or a page drawn into another file, is not limited so.
+  if (conversion.active || load_rect.left != -1 || !karvo_document || !KarvoModule().PdGetPageAttr) return false;
+  KarvoPageAttributes attributes{};
+  if (Failed(KarvoModule().PdGetPageAttr(&attributes, karvo_document, page, GetUseDPI()))) return false;
+  const double* media = attributes.media;
+  double across = std::abs(media[2] - media[0]), down = std::abs(media[3] - media[1]);
+  if (attributes.rotation / kQuarterTurns % 2 != 0) std::swap(across, down);
+  const SIZE resolution = GetUseDPI();
+  const auto beyond = [](double points, int dots_per_inch, int most) {
+    return most != 0 && std::ceil(points * dots_per_inch / kPointsPerInch) > most;
+  };
+  return beyond(across, resolution.cx, sts_ImgMaxPixX) || beyond(down, resolution.cy, sts_ImgMaxPixY);
 }
 
 RECERR CPDF::LoadImgLine(uint8_t* line, size_t) {

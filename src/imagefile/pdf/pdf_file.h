@@ -106,6 +106,8 @@ class CPDF : public CIMF {
 
  private:
   RECERR StartDocument(int* precision, IMF_FORMAT format, bool line_written, RECERR* latest_warning);
+  // Whether the whole page, drawn at the resolution of the load, would be wider or higher than a page may be.
+  bool TooLargeToDraw(int page) const;
   void CloseReadingDocument();
 
   std::unique_ptr<TurnedLineReader> reader_;
