@@ -107,8 +107,8 @@ TEST(IdleCores, ReadersAreStartedForTheLinesThatWait) {
   read_pages(20, few_lines);
   EXPECT_EQ(few_lines.done, kPages * 20);
   EXPECT_LE(few_lines.most_at_once, kFewReaders);
-  // Pages read at once leave a third of the cores to their own threads.
-  if (RmGetnCores() * 2 / 3 <= kFewReaders) return;
+  // Pages read at once leave two fifths of the cores to their own threads.
+  if (RmGetnCores() * 3 / 5 <= kFewReaders) return;
   read_pages(1000, many_lines);
   EXPECT_GT(many_lines.most_at_once, kFewReaders);
   EXPECT_LT(many_lines.most_at_once, RmGetnCores());

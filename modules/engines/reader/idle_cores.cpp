@@ -24,12 +24,12 @@ constexpr int kTasksPerLoad = 24;
 
 // In a batch the pages' own threads load, lay out, vote and write while the lines of other pages are read: on scanned
 // books that is about a fifth of the work, the recogniser and what it calls the rest. Each reader holds a recogniser of
-// its own, so readers for the cores that the pages keep busy would cost memory and read nothing more. Readers are
-// added as lines pile up and stay while lines keep coming, so a long batch, which meets more of the moments when many
-// lines wait, would end with more readers than a short one and grow by a recogniser each time. Two thirds of the
-// cores is about what a batch of two dozen scans gets to anyway: bounded there, a batch's memory does not grow with
-// its length, and it reads as fast.
-constexpr double kReadersShareInBatch = 2.0 / 3;
+// its own, about 20 MB with its working memory and its thread's heap, so readers for the cores that the pages keep busy
+// would cost memory and read nothing more. Readers are added as lines pile up and stay while lines keep coming, so a
+// long batch, which meets more of the moments when many lines wait, ends with more readers than a short one. Bounded
+// at two thirds of the cores, a batch of two dozen scans ended with one reader fewer than a long batch on 15 cores;
+// at three fifths the short batch mostly reaches the bound too, and a long batch holds a recogniser less.
+constexpr double kReadersShareInBatch = 3.0 / 5;
 
 int ReadersBesidePages(int cores) { return std::max(static_cast<int>(std::lround(cores * kReadersShareInBatch)), 1); }
 

@@ -46,6 +46,10 @@ int RecognitionThreadCount() {
   return wanted == -1 || wanted == -2 ? cores : std::clamp(wanted, 1, cores);
 }
 
+// No more pages are recognised at once than the pipe holds, so threads beyond that would only take turns with the
+// others; each keeps the memory that its pages left in its own heap, which a thread that reads no page would not add.
+int PageThreadCount() { return std::min(RecognitionThreadCount(), PipeCapacity()); }
+
 // A page that takes longer than this many milliseconds to load is worth rendering the later pages of its file ahead.
 INT_THRESHOLD rpp_SlowPageMilliseconds("rpp_SlowPageMilliseconds", 150);
 
@@ -76,7 +80,7 @@ class ThreadedBatch {
       std::vector<Thread> threads;
       const ScopeExit stop([&] { pipe_.Stop(); });
       for (int i = 0; i < loader_count_; ++i) threads.emplace_back([this] { Load(); });
-      for (int i = RecognitionThreadCount(); i > 0; --i) threads.emplace_back([this] { Recognize(); });
+      for (int i = PageThreadCount(); i > 0; --i) threads.emplace_back([this] { Recognize(); });
       while (std::optional<PAGESLOT> slot = pipe_.Pop()) {
         Export(std::move(*slot));
         if (request_.page_done) request_.page_done();
