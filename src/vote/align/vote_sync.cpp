@@ -21,6 +21,10 @@ uint64_t IntersectionArea(const CVRect& a, const CVRect& b) {
   return cut.Intersect(a, b) ? cut.Area() : 0;
 }
 
+// Every overlap test asks the boxes to intersect, and most objects of a line lie beside the one matched: those that
+// share no column with it are passed over before the dearer tests.
+bool ShareColumns(const CVRect& a, const CVRect& b) { return std::max(a.left, b.left) < std::min(a.right, b.right); }
+
 bool CoversMostOf(const CVRect& a, const CVRect& b) {
   return IntersectionArea(a, b) * 100 > kVeryMatchedPercent * std::max(a.Area(), b.Area());
 }
@@ -170,6 +174,7 @@ void CVoteSync::FindMatchLineObjs(CVSyncArray* links, const CVoteObj* obj) {
     const int end = line + 1 < starts.GetCount() ? starts[line + 1] : other->GetCount();
     for (int j = starts[line]; j < end; ++j) {
       const CVoteObj& candidate = other->GetObj(j);
+      if (!ShareColumns(r, candidate.Rect())) continue;
       const bool otherZone = candidate.Zone() != obj->Zone();
       if (otherZone && space != other->IsSingleSpace(j)) continue;
       if (!overlap_(r, candidate.Rect())) continue;

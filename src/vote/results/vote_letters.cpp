@@ -81,6 +81,7 @@ int CVoteRes::readLetters(const CLetterCont& cont) {
   int unknownLanguages = 0;
   int unknownModules = 0;
   bool voted = false;
+  ReserveObjects(cont.Count());
   for (const LETTER& letter : cont) {
     Append(letter, cont, kVoteReadClear, 0);
     const auto language = static_cast<uint16_t>(letter.language);

@@ -140,6 +140,11 @@ class CVoteRes {
 
  private:
   void GrowObjects(int n);
+  // Makes room for n more objects at once, so that a long run of appends moves the objects once rather than every
+  // few slots.
+  void ReserveObjects(int n) {
+    if (count_ + n > capacity_) GrowObjects(count_ + n - capacity_);
+  }
   void CloseText() {
     if (objects_) objects_[count_].textOffset = strings_.GetLength();
   }

@@ -1,0 +1,103 @@
+#!/usr/bin/python3
+"""Counts what the default road spends on pages beyond what one engine spends, part by part.
+
+    bench/engine_road.py PAGE.tif...        (from the project's root, after scripts/build release)
+
+The pages are read in one process by default (three engines and the vote) and in another by the first engine alone
+(RM_PLIXFONT_TND), both under callgrind, whose counts repeat from run to run where times on a shared machine do not.
+The table gives, in millions of instructions: the reading of lines (framing their pictures and the recogniser), the
+lines and time steps that the network read (on both roads the first engine reads the same lines, so the difference
+is what the later engines read again), the cutting of the OCR image into lines, the later engines' choice of the
+lines to read again, the vote and all of it. What the default road adds that is neither the lines read again nor
+the vote is the later engines' own cost on a page.
+"""
+
+import ctypes
+import os
+import sys
+import tempfile
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from first_reading import annotate, calls_of, profile  # noqa: E402
+
+ROOT = Path(__file__).resolve().parent.parent
+LIBRARY = ROOT / "build/release/lib/libvelmora.so"
+RM_AUTO, RM_PLIXFONT_TND = 0, 12
+
+# Inclusive counts; each name is the start of a function's full name.
+PARTS = {
+    "line reading": ["velmora::reader::ReadLine("],
+    "finding lines": ["velmora::reader::FindBlobs(", "velmora::reader::FindLines("],
+    "lines to re-read": [
+        "velmora::reader::Reference::Reference(",
+        "velmora::reader::Reference::Find(",
+        "velmora::reader::DisputedWords(",
+        "velmora::reader::DoubtfulWords(",
+    ],
+    "engine passes": ["velmora::OcrPasses("],
+    "vote": ["velmora::VoteUltoA(", "velmora::VoteUltoB("],
+    "model loading": ["velmora::reader::(anonymous namespace)::Load("],
+}
+LINE_READING = "tesseract::LSTMRecognizer::RecognizeLine(tesseract::ImageData const&, float, bool, double"
+TIME_STEP = "tesseract::RecodeBeamSearch::ComputeTopN("
+
+
+def read(library, engine, pages, folder):
+    """Reads each page into a text file of the folder, through the library's C interface."""
+    lib = ctypes.CDLL(str(library))
+    lib.kRecInitU8(b"Velmora", b"engine_road")
+    if engine != RM_AUTO:
+        lib.kRecSetDefaultRecognitionModule(0, engine)
+    for page in pages:
+        handle = ctypes.c_void_p()
+        if lib.kRecLoadImgFU8(0, os.fsencode(page), ctypes.byref(handle), 0) & 0x80000000:
+            sys.exit(f"cannot load {page}")
+        lib.kRecPreprocessImg(0, handle)
+        lib.kRecLocateZones(0, handle)
+        lib.kRecRecognizeU8(0, handle, os.fsencode(Path(folder) / (Path(page).stem + ".txt")))
+        lib.kRecFreeImg(handle)
+    lib.kRecQuit()
+
+
+def summarise(output):
+    inclusive = annotate(output, True)
+
+    def count(prefix):
+        return next((value for name, value in inclusive.items() if name.split(":", 1)[-1].startswith(prefix)), 0)
+
+    figures = {part: sum(count(prefix) for prefix in prefixes) / 1e6 for part, prefixes in PARTS.items()}
+    figures["all"] = inclusive.get("PROGRAM TOTALS", 0) / 1e6
+    figures["lines"] = calls_of(output, LINE_READING)
+    figures["time steps"] = calls_of(output, TIME_STEP)
+    return figures
+
+
+def main():
+    if len(sys.argv) > 2 and sys.argv[1] == "--read":
+        return read(LIBRARY, int(sys.argv[2]), sys.argv[4:], sys.argv[3])
+    pages = [str(Path(page).resolve()) for page in sys.argv[1:]]
+    if not pages or not LIBRARY.exists():
+        sys.exit(__doc__)
+    rows = list(PARTS) + ["all", "lines", "time steps"]
+    with tempfile.TemporaryDirectory() as folder:
+        figures = {}
+        for label, engine in (("default", RM_AUTO), ("one engine", RM_PLIXFONT_TND)):
+            output = Path(folder) / label.replace(" ", "_")
+            texts = Path(folder) / f"{output.name}_texts"
+            texts.mkdir()
+            profile([sys.executable, __file__, "--read", str(engine), str(texts), *pages], {}, output)
+            figures[label] = summarise(output)
+    default, single = figures["default"], figures["one engine"]
+    print(f"{'':18}{'default':>12}{'one engine':>12}{'beyond':>10}")
+    for row in rows:
+        print(f"{row:18}{default[row]:12.0f}{single[row]:12.0f}{default[row] - single[row]:10.0f}")
+    # The first engine reads the same lines on both roads, so what the default road reads beyond it is read again.
+    rereads = default["line reading"] - single["line reading"]
+    rest = default["all"] - single["all"] - rereads - default["vote"]
+    print(f"\nlines read again: {rereads:.0f}; the vote: {default['vote']:.0f};")
+    print(f"the rest that the default road adds: {rest:.0f} ({100 * rest / single['all']:.1f} % of one engine's)")
+
+
+if __name__ == "__main__":
+    main()
