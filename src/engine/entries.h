@@ -28,13 +28,6 @@ struct ZeltoPageData {
   POLY_BASE region;
 };
 
-// Marks a page that several engines read one after another (CPage::FindRecord). The lines that the first of them
-// finds on the OCR image are kept here for the others, which would find the same; `lines` belongs to the engine
-// modules. The combined engines set it before their passes and drop it after them.
-struct SharedPageLines {
-  std::shared_ptr<void> lines;
-};
-
 // One layer of a page that is separated for compression: a picture or a plain colour, shown through a mask if it has
 // one.
 struct MrcLayer {

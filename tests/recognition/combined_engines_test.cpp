@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/tunables/by_name.h"
-#include "engine/entries.h"
 #include "page/letters/letter.h"
 #include "page/letters/letter_file.h"
 #include "page/letters/letter_store.h"
@@ -208,7 +207,6 @@ TEST_F(ReadingsBeforeTheVote, EnginesDisagreeOnSomeWordsAndTheVoteIsNoWorseThanT
     for (const DrawnWord& word : painter.Words()) truth.emplace_back(word.text.begin(), word.text.end());
     const auto page = PageWith(ToImage(WithNoise(Blurred(painter.Pixels()), 30, static_cast<unsigned>(seed)), 8, 200));
     const std::vector<WordList> readings = Readings(*page);
-    EXPECT_FALSE(page->FindRecord<SharedPageLines>()) << "the lines that the passes shared go with them";
     std::vector<WordList> aligned;
     for (size_t k = 0; k < readings.size(); ++k) {
       int wrong = 0;

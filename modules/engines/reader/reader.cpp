@@ -10,7 +10,6 @@
 #include "engines/reader/idle_cores.h"
 #include "engines/reader/line_reader.h"
 #include "engines/reader/references.h"
-#include "engines/reader/shared_lines.h"
 #include "image/image.h"
 #include "page/characters/page_characters.h"
 #include "page/page.h"
@@ -110,13 +109,12 @@ class PageReading {
 
  private:
   void FindJobs() {
-    const LineUse use = request_.reads_last ? LineUse::kLast : LineUse::kShared;
     for (int index = 0; index < page_.OCRZoneCount(); ++index) {
       const CZone& zone = *page_.OCRZone(index);
       if (zone.rm != request_.module || zone.fm == FM_NO_OCR || !HoldsUprightText(zone.type)) continue;
       zones_.push_back(DescribeZone(page_, index));
       for (const std::vector<RECT>& area : TextAreasOf(zone)) {
-        for (TextLine& line : LinesOfArea(page_, image_, index, area, use)) {
+        for (TextLine& line : FindLines(FindBlobs(image_, area))) {
           Job& job = jobs_.emplace_back(Job{.zone = zones_.size() - 1, .line = std::move(line)});
           if (references_.empty()) continue;
           job.copied = references_.front().Find(index, job.line);

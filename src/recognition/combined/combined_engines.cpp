@@ -7,7 +7,6 @@
 #include "core/settings/keys/times.h"
 #include "core/tunables/dump_name.h"
 #include "engine/engine_times.h"
-#include "engine/entries.h"
 #include "engine/module_store.h"
 #include "engine/wrappers/core.h"
 #include "engine/wrappers/tindral.h"
@@ -21,7 +20,6 @@
 #include "recognition/dumps.h"
 #include "support/critical_section.h"
 #include "support/log.h"
-#include "support/scope_exit.h"
 #include "support/system.h"
 #include "vote/vote.h"
 
@@ -305,9 +303,6 @@ RECERR OUlto3W::__Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_
   set.TakeStoredLetters(page);
   TakeKeptLetters(set, page);
   void* check = page.GetHCHK();
-  // The engines after the first find the lines that it found: they take them from the page rather than the image.
-  if ((mask & kPassTindral) && (mask & (kPassZelto | kPassSumbrak))) page.GetRecord<SharedPageLines>();
-  const ScopeExit forget_lines([&] { page.DropRecord<SharedPageLines>(); });
 
   bool go = true;
   if (go && (mask & kPassTindral)) {
