@@ -111,7 +111,7 @@ bool CheckLanguageGroups(const LANG_ENA languages, LANG_ENA readable, bool singl
     const KRECMODULES module = kModuleGroups[group].module;
     for (const LANGUAGES language : kModuleGroups[group].members) {
       if (!languages[language]) continue;
-      if (ModulesInfo()[module].InitError != REC_OK) {
+      if (ModuleInfoOf(module).InitError != REC_OK) {
         Trace(LogModule::kRecognition, "%i/%i: Module %d Missing!", static_cast<int>(group), language, module);
         if (!readable) return false;
         readable[language] = 0;

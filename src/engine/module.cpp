@@ -44,7 +44,7 @@ void OModule::Quit() {
   resident_ = was_resident;
   spec_params_.clear();
   const std::lock_guard info_lock(info_mutex);
-  ModulesInfo()[slot_] = {};
+  StoreModuleInfo(slot_, {});
 }
 
 void OModule::Reset() {
@@ -86,15 +86,13 @@ void OModule::SetResident(bool resident) {
 
 void OModule::SetInfo(int version, RECERR code) {
   const std::lock_guard lock(info_mutex);
-  KRECMODULEINFO& info = ModulesInfo()[slot_];
+  KRECMODULEINFO info = ModuleInfoOf(slot_);
   info.InitError = code;
   if (version >= 0 && info.Version == 0) info.Version = version;
+  StoreModuleInfo(slot_, info);
 }
 
-int OModule::GetVersion() const {
-  const std::lock_guard lock(info_mutex);
-  return ModulesInfo()[slot_].Version;
-}
+int OModule::GetVersion() const { return ModuleInfoOf(slot_).Version; }
 
 void OModule::SetSpecParams(std::string parameters) {
   const std::lock_guard lock(lock_);

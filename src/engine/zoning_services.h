@@ -13,7 +13,7 @@ namespace velmora {
 class CLetterCont;
 class CPage;
 
-inline bool IsModuleAvailable(KRECMODULES module) { return ModulesInfo()[module].Version > 0; }
+inline bool IsModuleAvailable(KRECMODULES module) { return ModuleInfoOf(module).Version > 0; }
 
 // Frees the page's earlier Zelto data, sets up spell checking (SetUpSpell), and runs OZelto::LocateZones.
 RECERR ZeltoLocateZones(CPage& page, unsigned descriptor, unsigned zone_flags);

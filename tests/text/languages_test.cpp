@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 #include <velmora/errors.h>
 
+#include <array>
+#include <bit>
+#include <thread>
+
 #include "support/settings/collection.h"
 #include "support/settings/tree.h"
 #include "support/text.h"
@@ -167,6 +171,36 @@ TEST_F(EnabledCharacters, SettingsCorrectThemselvesEvenAfterAStop) {
     EXPECT_TRUE(Setting(key).SetValueAsString(written));
     EXPECT_EQ(Setting(key).GetValueAsString(), kept);
   }
+}
+
+// Host threads change the languages and the filter of one collection while another reads them: the reader sees one
+// language set or the other, never a mix, and the record of enabled characters ends up made from the last values.
+TEST_F(EnabledCharacters, FollowChangesFromSeveralThreads) {
+  constexpr int kChanges = 200;
+  LANG_ENA english{};
+  LANG_ENA german{};
+  english[LANG_ENG] = 1;
+  german[LANG_GER] = 1;
+  {
+    const std::jthread languages([&] {
+      for (int i = 0; i < kChanges; ++i) ChrSetLanguages(i % 2 ? german : english);
+    });
+    const std::jthread filter([] {
+      for (int i = 0; i < kChanges; ++i) ChrSetEnachrs(i % 2 ? FILTER_UPPERCASE : FILTER_ALL);
+    });
+    for (int i = 0; i < kChanges; ++i) {
+      LANG_ENA seen;
+      ChrGetLanguages(seen);
+      EXPECT_TRUE(std::ranges::equal(seen, english) || std::ranges::equal(seen, german));
+      EXPECT_LE(GlobalCharacterState().language_count, 1);
+      EXPECT_TRUE(ChrUIsEnabled(u'Z'));
+    }
+  }
+  using Words = std::array<int, sizeof(HCHR) / sizeof(int)>;
+  const auto settled = std::bit_cast<Words>(GlobalCharacterState());
+  Enable({LANG_GER});
+  EXPECT_EQ(std::bit_cast<Words>(GlobalCharacterState()), settled);
+  EXPECT_EQ(EnabledAmong(), "Z");
 }
 
 TEST_F(EnabledCharacters, SuggestALanguage) {

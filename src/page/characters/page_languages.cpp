@@ -80,7 +80,7 @@ bool CollectLanguages(const ZoneVector& zones, LANGUAGES* languages, int capacit
 
 LanguageFlags LanguagesOfSettings() {
   LanguageFlags flags{};
-  const std::span<const int> enabled = sts_Languages.Values();
+  const std::vector<int> enabled = sts_Languages.Copy();
   std::copy_n(enabled.begin(), std::min(enabled.size(), flags.size()), flags.begin());
   return flags;
 }

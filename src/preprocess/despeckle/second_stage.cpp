@@ -17,7 +17,7 @@ namespace {
 
 INT_THRESHOLD img_despeckle_saltnoiseremoval("img_despeckle_saltnoiseremoval", 1);
 
-bool IsArabicSelected() { return sts_Languages.Values()[LANG_ARA] != 0; }
+bool IsArabicSelected() { return sts_Languages[LANG_ARA] != 0; }
 
 int LargestDot(int dpi) { return dpi <= 300 ? 4 : std::min(dpi / 150, 5) + 2; }
 

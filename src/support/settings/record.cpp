@@ -49,6 +49,12 @@ bool ChangeLongValue(std::atomic<uint32_t>& slot, const Value& default_value, Ch
   return true;
 }
 
+// Under the collection's lock, as a whole element, for the readers of ValueAt that take no lock.
+template <class Element>
+void StoreElement(Element& element, Element value) {
+  std::atomic_ref(element).store(value, std::memory_order_relaxed);
+}
+
 std::string Utf8Of(std::string text) { return text; }
 std::string Utf8Of(const std::u16string& text) { return ToUtf8(text); }
 
@@ -224,12 +230,28 @@ std::span<const Element> CArraySettingData<Element>::GetValue() const {
 }
 
 template <class Element>
+std::vector<Element> CArraySettingData<Element>::CopyOfValue() const {
+  Collection* collection = slot_ == settings_store::kNoSlot ? nullptr : CurrentCollection();
+  if (!collection) return default_;
+  const std::lock_guard lock(collection->mutex);
+  const std::span<const Element> values = GetValue();
+  return {values.begin(), values.end()};
+}
+
+template <class Element>
+Element CArraySettingData<Element>::ValueAt(int index) const {
+  if (!HasIndex(index)) return Element();
+  // Elements are stored whole (StoreElement), so one can be read while another thread changes the array.
+  return std::atomic_ref(const_cast<Element&>(GetValue()[index])).load(std::memory_order_relaxed);
+}
+
+template <class Element>
 void CArraySettingData<Element>::SetValue(std::span<const Element> values) {
   const auto assign = [&](std::vector<Element>& elements) {
     for (size_t i = 0; i < elements.size(); ++i) {
       // Writing what is there already must not disturb a thread that is reading.
       const Element value = i < values.size() ? values[i] : Element();
-      if (elements[i] != value) elements[i] = value;
+      if (elements[i] != value) StoreElement(elements[i], value);
     }
   };
   if (ChangeLongValue(slot_, default_, assign)) NotifyChange();
@@ -237,7 +259,7 @@ void CArraySettingData<Element>::SetValue(std::span<const Element> values) {
 
 template <class Element>
 void CArraySettingData<Element>::SetValAt(int index, Element value) {
-  const auto assign = [&](std::vector<Element>& elements) { elements[index] = value; };
+  const auto assign = [&](std::vector<Element>& elements) { StoreElement(elements[index], value); };
   if (HasIndex(index) && ChangeLongValue(slot_, default_, assign)) NotifyChange();
 }
 

@@ -162,8 +162,12 @@ class CArraySettingData final : public CBaseSettingData {
 
   int GetSize() const { return static_cast<int>(default_.size()); }
   bool HasIndex(int index) const { return index >= 0 && index < GetSize(); }
-  // Elements change in place, so the view stays valid as long as the collection does.
+  // Elements change in place, so the view stays valid as long as the collection does; a thread that may meet a change
+  // by another thread reads through ValueAt or CopyOfValue instead.
   std::span<const Element> GetValue() const;
+  // The elements as they stand between two changes, or one element of them; 0 outside the array.
+  std::vector<Element> CopyOfValue() const;
+  Element ValueAt(int index) const;
   std::span<const Element> GetDefault() const { return default_; }
 
   // Elements beyond `values` become 0. An index outside the array changes nothing.

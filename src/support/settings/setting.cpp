@@ -111,9 +111,13 @@ std::span<const Element> CArraySetting<Element>::Values() const {
 }
 
 template <class Element>
+std::vector<Element> CArraySetting<Element>::Copy() const {
+  return Target<CArraySettingData<Element>>(record_).CopyOfValue();
+}
+
+template <class Element>
 Element CArraySetting<Element>::operator[](int index) const {
-  const std::span<const Element> values = Values();
-  return static_cast<size_t>(index) < values.size() ? values[index] : Element();
+  return Target<CArraySettingData<Element>>(record_).ValueAt(index);
 }
 
 template <class Element>

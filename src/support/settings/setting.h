@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "support/settings/enum_type.h"
 
@@ -124,7 +125,9 @@ class CArraySetting : public CSetting {
 
   // A view of the collection's own elements; copy them to keep them across a change.
   std::span<const Element> Values() const;
-  // 0 outside the array.
+  // The elements as they stand between two changes, safe against a change by another thread.
+  std::vector<Element> Copy() const;
+  // 0 outside the array; safe against a change by another thread.
   Element operator[](int index) const;
   int size() const { return static_cast<int>(Values().size()); }
 

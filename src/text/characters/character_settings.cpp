@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstring>
+#include <mutex>
 
 #include "core/settings/keys/language.h"
 #include "support/error.h"
@@ -83,14 +85,24 @@ CIntArraySettingData& StoredState() {
 // The node must be ours before a host can create one of that name.
 [[maybe_unused]] const CIntArraySettingData& stored_at_load = StoredState();
 
+// Reads the one word of the record that holds the character's flags, as another thread may be rewriting the record.
 bool IsEnabledGlobally(int index) {
-  const auto* record = reinterpret_cast<const uint8_t*>(StoredState().GetValue().data());
-  return index != kNoCharacter && (record[offsetof(HCHR, flags) + index] & kChrEnabled);
+  if (index == kNoCharacter) return false;
+  const size_t byte = offsetof(HCHR, flags) + index;
+  std::array<uint8_t, sizeof(int)> word;
+  const int value = StoredState().ValueAt(static_cast<int>(byte / sizeof(int)));
+  std::memcpy(word.data(), &value, sizeof value);
+  return (word[byte % sizeof(int)] & kChrEnabled) != 0;
 }
 
-// Always from all the inputs, so that it does not matter in which order a file or a reset changes them.
+// Always from all the inputs, so that it does not matter in which order a file or a reset changes them. Threads that
+// change inputs of one collection at once take turns, so that the last to store reads the inputs that the last change
+// left; otherwise a record made from older inputs could be stored over a newer one. Storing the record comes back here,
+// so the lock is recursive.
 void UpdateState() {
-  HCHR state = StateOfLanguages(sts_Languages.Values());
+  static std::recursive_mutex updating;
+  const std::lock_guard lock(updating);
+  HCHR state = StateOfLanguages(sts_Languages.Copy());
   for (const PlusText& text : plus_texts) {
     CharacterSet characters;
     ChrParseCharString(text.setting.Get().c_str(), characters, false);
@@ -98,7 +110,7 @@ void UpdateState() {
   }
   ChrRecomputeEnabled(state);
   const auto words = std::bit_cast<StateWords>(state);
-  if (!std::ranges::equal(words, StoredState().GetValue())) StoredState().SetValue(words);
+  if (!std::ranges::equal(words, StoredState().CopyOfValue())) StoredState().SetValue(words);
 }
 
 // Each character once, in the order of the table; nothing when one has no row.
@@ -145,7 +157,7 @@ RECERR SetPlusText(CUStringSetting& setting, const char16_t* text) {
 
 HCHR GlobalCharacterState() {
   StateWords words;
-  std::ranges::copy(StoredState().GetValue(), words.begin());
+  std::ranges::copy(StoredState().CopyOfValue(), words.begin());
   return std::bit_cast<HCHR>(words);
 }
 
@@ -179,7 +191,7 @@ RECERR ChrSetLanguages(const LANG_ENA languages) {
 
 RECERR ChrGetLanguages(LANG_ENA languages) {
   if (!languages) return API_PARAMETER_ERR;
-  std::ranges::copy(sts_Languages.Values(), languages);
+  std::ranges::copy(sts_Languages.Copy(), languages);
   return REC_OK;
 }
 
