@@ -400,6 +400,41 @@ TEST_F(ThaiParagraphs, KeepTheToneMarksStackedOnTheirVowels) {
   }
 }
 
+// Drawn by PIL with its shaping of Thai: the lines lie so close that the layout draws the edge between two zones
+// through the vowels below the upper line, which lie wholly in the zone of the line below.
+constexpr const char* kDrawCloseThaiLines = R"(import sys
+from PIL import Image, ImageDraw, ImageFont
+font = ImageFont.truetype(sys.argv[1], 42, layout_engine=ImageFont.Layout.RAQM)
+lines = open("truth.txt", encoding="utf-8").read().split("\n")
+page = Image.new("L", (2126, 300 + 64 * len(lines)), 255)
+for number, line in enumerate(lines):
+    ImageDraw.Draw(page).text((150, 150 + 64 * number), line, font=font, fill=0)
+page.save("page.png", dpi=(300, 300))
+)";
+
+TEST_F(ThaiParagraphs, KeepTheVowelsBelowALineThatTheNextZoneTakesIn) {
+  Script thai = kParagraphs[7];
+  thai.font = "Kinnari";
+  thai.text =
+      "ตอนเช้าตรู่เราออกเดินทางจากหมู่บ้านเล็ก ๆ ไปยังภูเขา ถนนยาวและคดเคี้ยว ดวงอาทิตย์ค่อย ๆ\n"
+      "ขึ้นเหนือเนินเขา ตอนเที่ยงเราหยุดพักข้างลำธารที่เย็นสบายและกินข้าวเหนียวกับไก่ย่าง\n"
+      "หลังจากนั้นเราเดินต่อไปจนถึงยอดเขา จากที่นั่นเรามองเห็นหุบเขาทั้งหมด\n"
+      "ตอนเย็นเรากลับบ้านด้วยความเหนื่อยแต่มีความสุขมาก ในเมืองเก่ามีตลาดใหญ่ที่ขายผลไม้ ผัก\n"
+      "และเครื่องเทศทุกชนิด ทุกวันศุกร์มีผู้คนมากมายมาจากทุกย่าน พ่อค้าแม่ค้าตะโกนบอกราคาสินค้า ส่วนเด็ก\n"
+      "ๆ วิ่งเล่นไปมาระหว่างแผงร้าน คุณยายของฉันชอบซื้อมะกอกและน้ำมันที่นั่น";
+  folder_.Write("truth.txt", thai.text);
+  folder_.Write("draw.py", kDrawCloseThaiLines);
+  const std::string font = RunProgram("fc-match -f '%{file}' Kinnari").output;
+  if (font.find("Kinnari") == std::string::npos ||
+      !RunProgram("/usr/bin/python3 draw.py " + font, folder_.Path()).Succeeded())
+    GTEST_SKIP() << "PIL or the Kinnari face is missing";
+  const std::string image = folder_.Path("page.png");
+  const std::string read = ReadImage(image, thai);
+  const std::string line = "และเครื่องเทศทุกชนิด ทุกวันศุกร์มีผู้คนมากมายมาจากทุกย่าน";
+  EXPECT_NE(Spaced(read).find(Spaced(line)), std::u32string::npos) << read;
+  EXPECT_LE(CharacterErrors(read, thai.text), CharacterErrors(TesseractReading(thai, image), thai.text)) << read;
+}
+
 // Hebrew in small print falls into zones of one to three lines. Read each alone, the small yod passes for an apostrophe
 // and other letters go wrong more often than with the lines around them in view.
 class HebrewParagraphs : public ScriptReading {};
