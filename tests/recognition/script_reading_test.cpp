@@ -104,6 +104,35 @@ class ScriptReading : public ::testing::TestWithParam<Script> {
     return folder_.Path("page.tif");
   }
 
+  // A face and the place of the lines, in pixels at 300 dpi.
+  struct PilLayout {
+    const char* file;  // a family that fc-match finds, or a font file
+    int index = 0;     // of the face in a collection
+    int pixels, pitch, width;
+  };
+
+  // Draws the script's text a line to a line with PIL, whose shaping places the marks of Thai and the jamo of Hangul
+  // otherwise than Tesseract's renderer; returns the image file, or nothing without PIL or the face.
+  std::string DrawByPil(const Script& script, const PilLayout& layout) const {
+    constexpr const char* kDrawing = R"(import sys
+from PIL import Image, ImageDraw, ImageFont
+path, index, size, pitch, width = sys.argv[1], *map(int, sys.argv[2:])
+font = ImageFont.truetype(path, size, index=index, layout_engine=ImageFont.Layout.RAQM)
+lines = open("truth.txt", encoding="utf-8").read().split("\n")
+page = Image.new("L", (width, 300 + pitch * len(lines)), 255)
+for number, line in enumerate(lines):
+    ImageDraw.Draw(page).text((150, 150 + pitch * number), line, font=font, fill=0)
+page.save("page.png", dpi=(300, 300))
+)";
+    folder_.Write("truth.txt", script.text);
+    folder_.Write("draw.py", kDrawing);
+    const std::string font = RunProgram(Format("fc-match -f '%%{file}' '%s'", layout.file)).output;
+    const std::string command = Format("/usr/bin/python3 draw.py '%s' %d %d %d %d", font, layout.index, layout.pixels,
+                                       layout.pitch, layout.width);
+    if (font.empty() || !RunProgram(command, folder_.Path()).Succeeded()) return {};
+    return folder_.Path("page.png");
+  }
+
   // The command runs on one thread: its OpenMP threads spin while they wait, so beside the other tests on a busy
   // machine several of them took minutes for a page of a few seconds.
   std::string TesseractReading(const Script& script, const std::string& image) const {
@@ -398,6 +427,26 @@ TEST_F(ThaiParagraphs, KeepTheToneMarksStackedOnTheirVowels) {
     EXPECT_LE(errors, CharacterErrors(TesseractReading(thai, image), thai.text)) << font << ": " << read;
     EXPECT_LE(errors, Characters(thai.text).size() / 25) << font << ": " << read;
   }
+}
+
+TEST_F(ThaiParagraphs, KeepTheVowelsBelowALineThatTheNextZoneTakesIn) {
+  Script thai = kParagraphs[7];
+  thai.font = "Kinnari";
+  thai.text =
+      "ตอนเช้าตรู่เราออกเดินทางจากหมู่บ้านเล็ก ๆ ไปยังภูเขา ถนนยาวและคดเคี้ยว ดวงอาทิตย์ค่อย ๆ\n"
+      "ขึ้นเหนือเนินเขา ตอนเที่ยงเราหยุดพักข้างลำธารที่เย็นสบายและกินข้าวเหนียวกับไก่ย่าง\n"
+      "หลังจากนั้นเราเดินต่อไปจนถึงยอดเขา จากที่นั่นเรามองเห็นหุบเขาทั้งหมด\n"
+      "ตอนเย็นเรากลับบ้านด้วยความเหนื่อยแต่มีความสุขมาก ในเมืองเก่ามีตลาดใหญ่ที่ขายผลไม้ ผัก\n"
+      "และเครื่องเทศทุกชนิด ทุกวันศุกร์มีผู้คนมากมายมาจากทุกย่าน พ่อค้าแม่ค้าตะโกนบอกราคาสินค้า ส่วนเด็ก\n"
+      "ๆ วิ่งเล่นไปมาระหว่างแผงร้าน คุณยายของฉันชอบซื้อมะกอกและน้ำมันที่นั่น";
+  // So close that the layout draws the edge between two zones through the vowels below the upper line, which lie
+  // wholly in the zone of the line below.
+  const std::string image = DrawByPil(thai, {.file = "Kinnari", .pixels = 42, .pitch = 64, .width = 2126});
+  if (image.empty()) GTEST_SKIP() << "PIL or the Kinnari face is missing";
+  const std::string read = ReadImage(image, thai);
+  const std::string line = "และเครื่องเทศทุกชนิด ทุกวันศุกร์มีผู้คนมากมายมาจากทุกย่าน";
+  EXPECT_NE(Spaced(read).find(Spaced(line)), std::u32string::npos) << read;
+  EXPECT_LE(CharacterErrors(read, thai.text), CharacterErrors(TesseractReading(thai, image), thai.text)) << read;
 }
 
 // Hebrew in small print falls into zones of one to three lines. Read each alone, the small yod passes for an apostrophe

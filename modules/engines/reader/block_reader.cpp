@@ -590,7 +590,7 @@ class BlockReading {
   // to the reading of the whole block.
   bool ReadLineByLine(const CImage& bilevel, const CImage& image) {
     scale_ = 1.0 * image.Width() / bilevel.Width();
-    const RECT area = Intersection(AreaOnImage(bilevel, Reaching::kUpToNeighbours), bilevel.Bounds());
+    const RECT area = LineSearchArea(bilevel);
     if (IsEmpty(area)) return false;
     const std::vector<Blob> blobs = FindBlobs(bilevel, std::span(&area, 1));
     std::vector<TextLine> lines = FindLines(blobs);
@@ -604,6 +604,18 @@ class BlockReading {
       if (!symbols.empty()) AddLine(line, symbols);
     }
     return true;
+  }
+
+  // Thai lines may lie so close that the layout draws the edge between their zones through the vowels below the upper
+  // line, which then lie wholly in the zone below: the area of a Thai zone reaches over the zone below, whose lines are
+  // left out again. Above, it stops at the zone before, into which the tone marks stacked on its own vowels may reach.
+  RECT LineSearchArea(const CImage& bilevel) const {
+    RECT area = Intersection(AreaOnImage(bilevel, Reaching::kUpToNeighbours), bilevel.Bounds());
+    if (each_line_ && !IsEmpty(area)) {
+      area.bottom =
+          std::max(area.bottom, Intersection(AreaOnImage(bilevel, Reaching::kWithColumn), bilevel.Bounds()).bottom);
+    }
+    return area;
   }
 
   // Reads a line without the recogniser's layout, framed around the line's own ink: with the zone's wider margins the
