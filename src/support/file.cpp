@@ -1,6 +1,7 @@
 #include "support/file.h"
 
 #include <cerrno>
+#include <optional>
 
 #include "support/disk_file.h"
 #include "support/host_stream.h"
@@ -20,11 +21,23 @@ std::shared_ptr<FileStorage> OpenMemoryStorage(const std::string& name, OpenMode
   return storage;
 }
 
-std::shared_ptr<FileStorage> OpenZipMember(const std::string& path) {
+// With `start`, only the member's first `start` bytes.
+std::shared_ptr<FileStorage> OpenZipMember(const std::string& path, std::optional<size_t> start) {
   const std::optional<ZipPath> zipped = SplitZipPath(path);
-  std::optional<Bytes> content = zipped ? ReadZipMember(zipped->archive, zipped->member) : std::nullopt;
+  std::optional<Bytes> content;
+  if (zipped) {
+    content = start ? ReadZipMemberStart(zipped->archive, zipped->member, *start)
+                    : ReadZipMember(zipped->archive, zipped->member);
+  }
   errno = ENOENT;
   return content ? MakeMemoryStorage(std::move(*content)) : nullptr;
+}
+
+std::shared_ptr<FileStorage> OpenStorage(const std::string& path, OpenMode mode, std::optional<size_t> zip_start) {
+  std::shared_ptr<FileStorage> storage = OpenHostStream(path, mode);
+  if (!storage) storage = IsMemoryFileName(path) ? OpenMemoryStorage(path, mode) : OpenDiskStorage(path, mode);
+  if (!storage && errno == ENOTDIR && mode == OpenMode::kRead) storage = OpenZipMember(path, zip_start);
+  return storage;
 }
 
 }  // namespace
@@ -37,9 +50,7 @@ File File::OverBytes(ByteSpan bytes) { return File(MakeViewStorage(bytes), {}, f
 File File::InMemory(Bytes content) { return File(MakeMemoryStorage(std::move(content)), {}, true); }
 
 RECERR File::Open(const std::string& path, OpenMode mode, SourcePlace place) {
-  std::shared_ptr<FileStorage> storage = OpenHostStream(path, mode);
-  if (!storage) storage = IsMemoryFileName(path) ? OpenMemoryStorage(path, mode) : OpenDiskStorage(path, mode);
-  if (!storage && errno == ENOTDIR && mode == OpenMode::kRead) storage = OpenZipMember(path);
+  std::shared_ptr<FileStorage> storage = OpenStorage(path, mode, std::nullopt);
   if (!storage) {
     const RECERR code = SetFileError(mode == OpenMode::kCreate ? FILE_CREATE_ERR : FILE_OPEN_ERR, path, place);
     Close();
@@ -96,5 +107,17 @@ RECERR File::Resize(uint64_t size) {
 }
 
 RECERR File::Commit() { return !storage_ || storage_->Commit() ? REC_OK : SetErrorEx(FILE_WRITE_ERR, errno, path_); }
+
+RECERR ReadFileStart(const std::string& path, size_t size, std::string* content) {
+  content->clear();
+  std::shared_ptr<FileStorage> storage = OpenStorage(path, OpenMode::kRead, size);
+  if (!storage) return SetFileError(FILE_OPEN_ERR, path);
+  File file(std::move(storage), path, false);
+  content->resize(size);
+  size_t done = 0;
+  const RECERR result = file.ReadSome(content->data(), size, &done);
+  content->resize(done);
+  return result;
+}
 
 }  // namespace velmora

@@ -86,6 +86,8 @@ class File {
 
 [[nodiscard]] RECERR ReadWholeFile(const std::string& path, Bytes* content);
 [[nodiscard]] RECERR ReadWholeFile(const std::string& path, std::string* content);
+// The first `size` bytes of a file, or all of a shorter one. Of a zip member only those are unpacked.
+[[nodiscard]] RECERR ReadFileStart(const std::string& path, size_t size, std::string* content);
 
 // The new content of a file, written beside it, which takes the file's place only when it is committed: until then,
 // and after any failure, the file keeps its old content. A memory file, a host stream, a device or a pipe is written

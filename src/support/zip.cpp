@@ -4,6 +4,7 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -46,7 +47,12 @@ std::vector<std::string> ListZipMembers(const std::string& archive) {
   return names;
 }
 
-std::optional<Bytes> ReadZipMember(const std::string& archive, const std::string& member, const std::string& password) {
+namespace {
+
+// The member's bytes up to `limit`. A member that holds more gives nothing when `whole` is asked for, else its first
+// `limit` bytes, of which no more is unpacked than they need.
+std::optional<Bytes> Unpack(const std::string& archive, const std::string& member, const std::string& password,
+                            size_t limit, bool whole) {
   const Archive zip = OpenArchive(archive);
   if (!zip || !StaysInsideFolder(member)) return std::nullopt;
   if (!password.empty()) zip_set_default_password(zip.get(), password.c_str());
@@ -54,15 +60,27 @@ std::optional<Bytes> ReadZipMember(const std::string& archive, const std::string
   if (!file) return std::nullopt;
 
   // The size that the archive states is not trusted: the buffer grows with what really comes out.
-  for (Bytes content; content.size() <= kMaxMemberBytes;) {
+  for (Bytes content; content.size() <= limit;) {
     const size_t filled = content.size();
-    content.resize(filled + kChunkBytes);
-    const zip_int64_t count = zip_fread(file.get(), content.data() + filled, kChunkBytes);
+    const size_t wanted = whole ? kChunkBytes : std::min(kChunkBytes, limit - filled);
+    if (wanted == 0) return content;
+    content.resize(filled + wanted);
+    const zip_int64_t count = zip_fread(file.get(), content.data() + filled, wanted);
     if (count < 0) break;
     content.resize(filled + count);
     if (count == 0) return content;
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Bytes> ReadZipMember(const std::string& archive, const std::string& member, const std::string& password) {
+  return Unpack(archive, member, password, kMaxMemberBytes, true);
+}
+
+std::optional<Bytes> ReadZipMemberStart(const std::string& archive, const std::string& member, size_t size) {
+  return Unpack(archive, member, {}, size, false);
 }
 
 RECERR AddZipMember(const std::string& archive, const std::string& member, ByteSpan content,

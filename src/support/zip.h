@@ -26,6 +26,10 @@ std::vector<std::string> ListZipMembers(const std::string& archive);
 std::optional<Bytes> ReadZipMember(const std::string& archive, const std::string& member,
                                    const std::string& password = {});
 
+// The first `size` bytes of the member, or all of a shorter one; only those are unpacked. Nothing when the member is
+// missing or damaged.
+std::optional<Bytes> ReadZipMemberStart(const std::string& archive, const std::string& member, size_t size);
+
 // Adds `content` to the archive as `member`, in place of a member of that name, creating the archive when it is
 // missing. A password encrypts the member; without one it is only compressed.
 [[nodiscard]] RECERR AddZipMember(const std::string& archive, const std::string& member, ByteSpan content,

@@ -325,6 +325,12 @@ TEST(CjkFiles, HoldMappingsRunsAndAlgorithmicRanges) {
   ASSERT_TRUE(page.ReadHeader(header));
   EXPECT_EQ(std::tuple(header.name, header.description, header.ms_id), std::tuple("GB", "Test", 0u));
 
+  // A header longer than the part of the file that is read first is still read whole.
+  const std::string comments(5000, ';');
+  folder.Write("Long.txt", comments + "\nDescription = \"Far\"\nMSID = 932\nRanges\n<00> <7F>\nCodes\n<41> <3001>\n");
+  ASSERT_TRUE(CJKCodepage(folder.Path("Long.txt")).ReadHeader(header));
+  EXPECT_EQ(std::tuple(header.name, header.description, header.ms_id), std::tuple("Long", "Far", 932u));
+
   const auto convert_all = [&] {
     const std::pair<std::string_view, std::u16string_view> decoded[] = {{"\x81\x7E", u"\u303E"},
                                                                         {"\x82\x40", u"\u4E00"},

@@ -92,6 +92,37 @@ with zipfile.ZipFile("set.zip", "w", zipfile.ZIP_DEFLATED) as z:
   EXPECT_THAT(ListZipMembers(folder.Path("set.zip")), testing::Not(testing::Contains("../evil.txt")));
 }
 
+// Of a large packed member only the beginning is unpacked; what comes out must be the member's own first bytes.
+TEST(File, ReadsTheStartOfAFileOrOfAZipMember) {
+  const test::TempFolder folder;
+  folder.Write("make.py", R"(
+import zipfile
+with zipfile.ZipFile("set.zip", "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("long.txt", "".join("%06d\n" % i for i in range(100000)))
+    z.writestr("short.txt", "short")
+)");
+  ASSERT_TRUE(test::RunProgram("python3 make.py", folder.Path()).Succeeded());
+  folder.Write("plain.txt", "plain text");
+  const struct {
+    std::string path;
+    size_t size;
+    std::string expected;
+  } cases[] = {{"set.zip/long.txt", 14, "000000\n000001\n"},
+               {"set.zip/long.txt", 70000, ContentOf(folder.Path("set.zip/long.txt")).substr(0, 70000)},
+               {"set.zip/short.txt", 100, "short"},
+               {"plain.txt", 5, "plain"},
+               {"plain.txt", 100, "plain text"}};
+  for (const auto& [path, size, expected] : cases) {
+    std::string content;
+    EXPECT_EQ(ReadFileStart(folder.Path(path), size, &content), REC_OK) << path;
+    EXPECT_EQ(content, expected) << path << " " << size;
+  }
+  std::string content = "old";
+  EXPECT_EQ(ReadFileStart(folder.Path("set.zip/missing.txt"), 10, &content), FILE_NOTFOUND_ERR);
+  EXPECT_EQ(ReadFileStart(folder.Path("missing.txt"), 10, &content), FILE_NOTFOUND_ERR);
+  EXPECT_EQ(content, "");
+}
+
 TEST(ZlibStream, RefusesDamageAndExcess) {
   const Bytes plain(200'000, 7);
   const Bytes packed = kRecStreamZip(plain);

@@ -1,7 +1,7 @@
 // The code words of T.4 and T.6 as tables that decode a code by one look-up of the next bits.
 #pragma once
 
-#include <algorithm>
+#include <bitset>
 #include <span>
 #include <utility>
 
@@ -17,14 +17,22 @@ template <int kBits>
 class CodeTable {
  public:
   void Add(Code code, int meaning) {
-    // Bits that leave the code's path at some place are invalid up to that place, unless another code claims them.
-    for (int length = 1; length <= code.length; ++length) {
-      const int departure = (code.bits >> (code.length - length)) ^ 1;
-      for (Entry& entry : Beginning(departure, length)) {
-        if (entry.meaning == kInvalid) entry.length = std::max(entry.length, static_cast<uint8_t>(length));
-      }
+    for (int length = 0; length < code.length; ++length) {
+      starts_of_codes_.set(PrefixIndex(code.bits >> (code.length - length), length));
     }
     for (Entry& entry : Beginning(code.bits, code.length)) entry = {static_cast<int16_t>(meaning), code.length};
+  }
+
+  // Bits that no code claims are invalid up to the first bit that leaves the path of every code, so that a reader
+  // that resynchronises skips no more than that. Called once all codes are added.
+  void Finish() {
+    for (size_t index = 0; index < entries_.size(); ++index) {
+      Entry& entry = entries_[index];
+      if (entry.meaning != kInvalid) continue;
+      int shared = kBits;
+      while (shared > 0 && !starts_of_codes_.test(PrefixIndex(index >> (kBits - shared), shared))) --shared;
+      entry.length = static_cast<uint8_t>(shared + 1);
+    }
   }
 
   struct Entry {
@@ -50,28 +58,42 @@ class CodeTable {
     return std::span(entries_).subspan(bits << (kBits - length), 1 << (kBits - length));
   }
 
+  // One place for each pair of a length below kBits and the bits of that length.
+  static size_t PrefixIndex(size_t bits, int length) { return (size_t{1} << length) + bits; }
+
   std::array<Entry, 1 << kBits> entries_;
+  std::bitset<2 << kBits> starts_of_codes_;  // the beginnings of the codes, short of a whole code
 };
+
+// Hands `add` each code of a run table with its meaning: run lengths, then the codes that a line may hold instead.
+template <class Add>
+void ForEachRunTableCode(const RunCodes& codes, Add add) {
+  int run = 0;
+  for (const Code code : codes.terminating) add(code, run++);
+  for (const Code code : codes.make_up) add(code, std::exchange(run, run + kMakeUpStep));
+  for (const Code code : kExtendedMakeUp) add(code, std::exchange(run, run + kMakeUpStep));
+  add(kUncompressed1D, kUncompressed);
+  add(kEolPrefix, kEolStart);
+}
+
+// The same for the table of two-dimensional modes: the vertical codes by index, then the other modes.
+template <class Add>
+void ForEachModeTableCode(Add add) {
+  for (size_t i = 0; i < kVertical.size(); ++i) add(kVertical[i], static_cast<int>(i));
+  add(kPass, kPassMode);
+  add(kHorizontal, kHorizontalMode);
+  add(kUncompressed1D, kUncompressed);
+  add(kUncompressed2D, kUncompressed);
+  add(kEolPrefix, kEolStart);
+}
 
 struct CodeTables {
   CodeTables() {
-    AddRuns(runs[0], kWhite);
-    AddRuns(runs[1], kBlack);
-    for (size_t i = 0; i < kVertical.size(); ++i) modes.Add(kVertical[i], static_cast<int>(i));
-    modes.Add(kPass, kPassMode);
-    modes.Add(kHorizontal, kHorizontalMode);
-    modes.Add(kUncompressed1D, kUncompressed);
-    modes.Add(kUncompressed2D, kUncompressed);
-    modes.Add(kEolPrefix, kEolStart);
-  }
-
-  static void AddRuns(CodeTable<13>& table, const RunCodes& codes) {
-    int run = 0;
-    for (const Code code : codes.terminating) table.Add(code, run++);
-    for (const Code code : codes.make_up) table.Add(code, std::exchange(run, run + kMakeUpStep));
-    for (const Code code : kExtendedMakeUp) table.Add(code, std::exchange(run, run + kMakeUpStep));
-    table.Add(kUncompressed1D, kUncompressed);
-    table.Add(kEolPrefix, kEolStart);
+    ForEachRunTableCode(kWhite, [&](Code code, int meaning) { runs[0].Add(code, meaning); });
+    ForEachRunTableCode(kBlack, [&](Code code, int meaning) { runs[1].Add(code, meaning); });
+    ForEachModeTableCode([&](Code code, int meaning) { modes.Add(code, meaning); });
+    for (CodeTable<13>& table : runs) table.Finish();
+    modes.Finish();
   }
 
   CodeTable<13> runs[2];  // white, black

@@ -15,6 +15,8 @@ namespace {
 
 constexpr size_t kMaxGroupBytes = 256;
 constexpr size_t kMaxNameLength = CHR_CP_NAME_SIZE - 1;
+// The header of a code-page file is a few lines, far shorter than this.
+constexpr size_t kHeaderWindowBytes = 4096;
 
 // The lines of a file's sections, without comments and outer blanks.
 class SectionReader {
@@ -27,12 +29,17 @@ class SectionReader {
     const std::string_view line = rest_.substr(0, rest_.find('\n'));
     rest_.remove_prefix(std::min(line.size() + 1, rest_.size()));
     const std::string_view content = Trim(line.substr(0, line.find(';')));
-    if (!closing_word.empty() && content.starts_with(closing_word)) return std::nullopt;
+    closed_ = !closing_word.empty() && content.starts_with(closing_word);
+    if (closed_) return std::nullopt;
     return content;
   }
 
+  // Whether the last NextLine stopped at its closing word rather than at the end.
+  bool Closed() const { return closed_; }
+
  private:
   std::string_view rest_;
+  bool closed_ = false;
 };
 
 std::optional<std::string_view> ValueOf(std::string_view line, std::string_view key) {
@@ -140,11 +147,22 @@ CJKCodeSpaceTable ReadTable(std::string_view text) {
 bool CJKCodepage::ReadHeader(Header& header) const {
   const SavedError saved;
   std::string text;
-  if (Failed(ReadWholeFile(path_, &text))) return false;
+  // The library reads every header when it starts, and the tables that follow them are large and packed in an
+  // archive: the header is read from the file's beginning, and from the whole file only when it is longer.
+  if (Failed(ReadFileStart(path_, kHeaderWindowBytes, &text))) return false;
+  if (!ReadHeaderLines(text, header) && text.size() == kHeaderWindowBytes) {
+    if (Failed(ReadWholeFile(path_, &text))) return false;
+    ReadHeaderLines(text, header);
+  }
+  return true;
+}
+
+bool CJKCodepage::ReadHeaderLines(std::string_view text, Header& header) const {
+  header = {};
   header.name = header.description = WithoutExtension(FileNameOf(path_)).substr(0, kMaxNameLength);
   SectionReader reader(text);
   while (const auto line = reader.NextLine("Ranges")) ReadHeaderLine(*line, header);
-  return true;
+  return reader.Closed();
 }
 
 const CJKCodeSpaceTable& CJKCodepage::Table() const {

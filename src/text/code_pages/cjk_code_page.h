@@ -35,6 +35,9 @@ class CJKCodepage {
   }
 
  private:
+  // The header in `text`; false when the text ends before the header does.
+  bool ReadHeaderLines(std::string_view text, Header& header) const;
+
   const CJKCodeSpaceTable& Table() const;
 
   const std::string path_;
