@@ -62,6 +62,23 @@ class Rereading : public ::testing::Test {
                 letters);
   }
 
+  struct AtResolution {
+    int scan_dpi;
+    std::string text;
+  };
+
+  // Reads the page after the reference alone as scanned at each resolution, and compares what it reads.
+  void ExpectAfterReference(std::initializer_list<AtResolution> cases) {
+    for (const auto& [scan_dpi, text] : cases) {
+      SCOPED_TRACE(scan_dpi);
+      ScannedAt(scan_dpi);
+      CLetterCont letters;
+      ASSERT_EQ(ReadAfterReference(letters), REC_OK);
+      EXPECT_EQ(TextOf(letters), text);
+      EXPECT_EQ(letters.Validate(), CLetterCont::kValid);
+    }
+  }
+
   // Overwrites the letters of a word of a line, with the given doubt and another character that the recogniser
   // considered.
   static void Spoil(CLetterCont& letters, int line, int word, int uncertainty, std::u16string_view alternative = {}) {
@@ -177,18 +194,8 @@ TEST_F(Rereading, ADoubtfulWordThatTheDictionaryKnowsIsReadAgainOnlyWhereTheReco
   Spoil(reference, 2, 1, 30, u"o");    // no word of the language, and another letter considered
   Spoil(reference, 3, 1, 30);          // no word of the language, without a rival
   constexpr std::string_view known = "quick crown foxes jumped over lazy dogs";
-  const struct {
-    int scan_dpi;
-    std::string text;
-  } cases[] = {{300, Lines({{0, known}})},
-               {150, Lines({{0, known}, {1, known}, {3, "quick xxxxx foxes jumped over lazy dogs"}})}};
-  for (const auto& [scan_dpi, text] : cases) {
-    SCOPED_TRACE(scan_dpi);
-    ScannedAt(scan_dpi);
-    CLetterCont letters;
-    ASSERT_EQ(ReadAfterReference(letters), REC_OK);
-    EXPECT_EQ(TextOf(letters), text);
-  }
+  ExpectAfterReference({{300, Lines({{0, known}})},
+                        {150, Lines({{0, known}, {1, known}, {3, "quick xxxxx foxes jumped over lazy dogs"}})}});
   kRecSetSpellLanguage(0, LANG_AUTO);
 }
 
@@ -229,19 +236,16 @@ TEST_F(Rereading, OnlyTheLinesOnWhichTwoReferencesDifferAreReadAgain) {
 
 // Only the words in doubt are read again, each with the neighbours that keep its reading as it is in the whole line,
 // and the rest of the line is copied as the reference read it. Where those words and their neighbours would show most
-// of a line, the line is read whole.
+// of a line, the line is read whole, and so is every line that the rescaled rendering reads on an enlarged scan.
 TEST_F(Rereading, TheWordsInDoubtAreReadAgainInPiecesOfTheirLine) {
   for (const int line : {0, 1, 2}) Spoil(reference, line, 0, 0);  // sure, though wrong
-  Spoil(reference, 0, 6, 30);                                     // in doubt, far from it
-  Spoil(reference, 1, 5, 30);                                     // two side by side, read in one piece
-  Spoil(reference, 1, 6, 30);
-  Spoil(reference, 2, 2, 30);  // two in doubt that take most of the line with their neighbours
-  Spoil(reference, 2, 5, 30);
+  Spoil(reference, 0, 6, 30, u"o");                               // in doubt, far from it
+  Spoil(reference, 1, 5, 30, u"o");                               // two side by side, read in one piece
+  Spoil(reference, 1, 6, 30, u"o");
+  Spoil(reference, 2, 2, 30, u"o");  // two in doubt that take most of the line with their neighbours
+  Spoil(reference, 2, 5, 30, u"o");
   constexpr std::string_view first_wrong = "xxxxx brown foxes jumped over lazy dogs";
-  CLetterCont letters;
-  ASSERT_EQ(ReadAfterReference(letters), REC_OK);
-  EXPECT_EQ(TextOf(letters), Lines({{0, first_wrong}, {1, first_wrong}}));
-  EXPECT_EQ(letters.Validate(), CLetterCont::kValid);
+  ExpectAfterReference({{300, Lines({{0, first_wrong}, {1, first_wrong}})}, {150, Lines({})}});
 }
 
 TEST_F(Rereading, WithoutReferencesEveryLineIsRead) {

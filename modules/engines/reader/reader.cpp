@@ -146,7 +146,7 @@ class PageReading {
           job.copied = references_.front().Find(index, job.line);
           if (job.copied.empty()) continue;
           const std::vector<Words> disputed = WordsToReadAgain(index, job);
-          if (!disputed.empty()) job.pieces = PiecesOf(job, disputed);
+          if (!disputed.empty() && !ReadsWholeLines()) job.pieces = PiecesOf(job, disputed);
           if (!disputed.empty() && (job.pieces.empty() || ReadsWholeLine(job))) {
             job.copied = {}, job.pieces.clear();
             continue;
@@ -202,6 +202,10 @@ class PageReading {
     }
     return pieces;
   }
+
+  // On a scan that the OCR image enlarges, the smoothed and widened picture of a piece reads otherwise than that of
+  // its whole line, and more often worse: there this engine reads whole lines.
+  bool ReadsWholeLines() const { return enlargement_ > 1 && request_.rendering == Rendering::kRescaled; }
 
   // A line is read whole when its pieces would show most of it, and when one would have to show its drop capital.
   static bool ReadsWholeLine(const Job& job) {
