@@ -6,10 +6,11 @@
 The pages are read in one process by default (three engines and the vote) and in another by the first engine alone
 (RM_PLIXFONT_TND), both under callgrind, whose counts repeat from run to run where times on a shared machine do not.
 The table gives, in millions of instructions: the reading of lines (framing their pictures and the recogniser), the
-lines and time steps that the network read (on both roads the first engine reads the same lines, so the difference
-is what the later engines read again), the cutting of the OCR image into lines, the later engines' choice of the
-lines to read again, the vote and all of it. What the default road adds that is neither the lines read again nor
-the vote is the later engines' own cost on a page.
+lines, time steps and characters that the network read (on both roads the first engine reads the same lines, so the
+difference is what the later engines read again: a line or a piece of one, which is shown with some of its words),
+the cutting of the OCR image into lines, the later engines' choice of the lines to read again, the vote and all of
+it. What the default road adds that is neither the lines read again nor the vote is the later engines' own cost on a
+page.
 """
 
 import ctypes
@@ -41,6 +42,7 @@ PARTS = {
 }
 LINE_READING = "tesseract::LSTMRecognizer::RecognizeLine(tesseract::ImageData const&, float, bool, double"
 TIME_STEP = "tesseract::RecodeBeamSearch::ComputeTopN("
+CHARACTER = "tesseract::ResultIterator::GetUTF8Text("
 
 
 def read(library, engine, pages, folder):
@@ -70,6 +72,7 @@ def summarise(output):
     figures["all"] = inclusive.get("PROGRAM TOTALS", 0) / 1e6
     figures["lines"] = calls_of(output, LINE_READING)
     figures["time steps"] = calls_of(output, TIME_STEP)
+    figures["characters"] = calls_of(output, CHARACTER)
     return figures
 
 
@@ -79,7 +82,7 @@ def main():
     pages = [str(Path(page).resolve()) for page in sys.argv[1:]]
     if not pages or not LIBRARY.exists():
         sys.exit(__doc__)
-    rows = list(PARTS) + ["all", "lines", "time steps"]
+    rows = list(PARTS) + ["all", "lines", "time steps", "characters"]
     with tempfile.TemporaryDirectory() as folder:
         figures = {}
         for label, engine in (("default", RM_AUTO), ("one engine", RM_PLIXFONT_TND)):

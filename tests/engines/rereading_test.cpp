@@ -52,6 +52,33 @@ class Rereading : public ::testing::Test {
     return ReadPage(*page, request, letters);
   }
 
+  // Reads the page as the engine that follows the reference alone does.
+  RECERR ReadAfterReference(CLetterCont& letters, RMTRADEOFF trade_off = TO_ACCURATE) {
+    return Read({.module = RM_PLIXFONT_ZLT,
+                 .rendering = Rendering::kRescaled,
+                 .references = {&reference},
+                 .reread = Reread::kDoubtfulWords,
+                 .trade_off = trade_off},
+                letters);
+  }
+
+  struct AtResolution {
+    int scan_dpi;
+    std::string text;
+  };
+
+  // Reads the page after the reference alone as scanned at each resolution, and compares what it reads.
+  void ExpectAfterReference(std::initializer_list<AtResolution> cases) {
+    for (const auto& [scan_dpi, text] : cases) {
+      SCOPED_TRACE(scan_dpi);
+      ScannedAt(scan_dpi);
+      CLetterCont letters;
+      ASSERT_EQ(ReadAfterReference(letters), REC_OK);
+      EXPECT_EQ(TextOf(letters), text);
+      EXPECT_EQ(letters.Validate(), CLetterCont::kValid);
+    }
+  }
+
   // Overwrites the letters of a word of a line, with the given doubt and another character that the recogniser
   // considered.
   static void Spoil(CLetterCont& letters, int line, int word, int uncertainty, std::u16string_view alternative = {}) {
@@ -64,6 +91,20 @@ class Rereading : public ::testing::Test {
         letter.code = u'x';
         letter.uncertainty = static_cast<uint8_t>(uncertainty);
         if (!alternative.empty()) letters.AddChoice(letter, alternative);
+      }
+    }
+  }
+
+  // Writes another word of the same length over the letters of a word.
+  static void Misread(CLetterCont& letters, int line, int word, std::u16string_view as) {
+    word += line * kWordsPerLine;
+    int at = 0;
+    size_t next = 0;
+    for (LETTER& letter : letters) {
+      if (IsSpace(letter)) {
+        ++at;
+      } else if (at == word && next < as.size()) {
+        letter.code = as[next++];
       }
     }
   }
@@ -111,18 +152,16 @@ class Rereading : public ::testing::Test {
   CLetterCont reference;
 };
 
-// A line with a word in doubt is read again whole; the others are copied as the reference read them.
+// A word in doubt is read again; the others are copied as the reference read them.
 TEST_F(Rereading, TheTradeOffSetsHowDoubtfulAWordMustBe) {
   ASSERT_EQ(TextOf(reference), Lines({}));
-  Spoil(reference, 0, 1, 0);  // sure, though wrong: no engine doubts it
-  // Not quite sure, beside a word that the reference is sure of but a reading of the whole line mends.
-  Spoil(reference, 1, 3, 30);
-  Spoil(reference, 1, 0, 0);
+  Spoil(reference, 0, 1, 0);   // sure, though wrong: no engine doubts it
+  Spoil(reference, 1, 3, 30);  // not quite sure
   Spoil(reference, 2, 5, 90);  // given up
   // Sure, though the recogniser considered another letter: no second reading disputes it.
   Spoil(reference, 3, 6, 0, u"o");
   constexpr std::string_view sure = "quick xxxxx foxes jumped over lazy dogs",
-                             unsure = "xxxxx brown foxes xxxxxx over lazy dogs",
+                             unsure = "quick brown foxes xxxxxx over lazy dogs",
                              hopeless = "quick brown foxes jumped over xxxx dogs",
                              considered = "quick brown foxes jumped over lazy xxxx";
   const struct {
@@ -134,12 +173,7 @@ TEST_F(Rereading, TheTradeOffSetsHowDoubtfulAWordMustBe) {
   for (const auto& [trade_off, text] : cases) {
     SCOPED_TRACE(trade_off);
     CLetterCont letters;
-    const Request request = {.module = RM_PLIXFONT_ZLT,
-                             .rendering = Rendering::kRescaled,
-                             .references = {&reference},
-                             .reread = Reread::kDoubtfulLines,
-                             .trade_off = trade_off};
-    ASSERT_EQ(Read(request, letters), REC_OK);
+    ASSERT_EQ(ReadAfterReference(letters, trade_off), REC_OK);
     EXPECT_EQ(TextOf(letters), text);
     EXPECT_EQ(letters.Validate(), CLetterCont::kValid);
   }
@@ -153,30 +187,15 @@ TEST_F(Rereading, ADoubtfulWordThatTheDictionaryKnowsIsReadAgainOnlyWhereTheReco
   ASSERT_EQ(kRecSetSpellLanguage(0, LANG_ENG), REC_OK);
   ASSERT_EQ(SetUpSpell(*page), REC_OK);
   ASSERT_NE(page->GetHCHK(), nullptr);
-  // In each line a sure but wrong word, which a reading of the whole line mends, beside a word in doubt.
-  for (int line = 0; line < kLines; ++line) Spoil(reference, line, 0, 0);
+  // In each line a word in doubt, misread: as a word of the language in the first two.
+  for (int line = 0; line < 2; ++line) Misread(reference, line, 1, u"crown");
   Doubt(reference, 0, 1, 30, u"");     // known, and nothing else considered
   Doubt(reference, 1, 1, 30, u"aeo");  // known, but the recogniser wavered
   Spoil(reference, 2, 1, 30, u"o");    // no word of the language, and another letter considered
   Spoil(reference, 3, 1, 30);          // no word of the language, without a rival
-  constexpr std::string_view sure_but_wrong = "xxxxx brown foxes jumped over lazy dogs";
-  const struct {
-    int scan_dpi;
-    std::string text;
-  } cases[] = {
-      {300, Lines({{0, sure_but_wrong}})},
-      {150, Lines({{0, sure_but_wrong}, {1, sure_but_wrong}, {3, "xxxxx xxxxx foxes jumped over lazy dogs"}})}};
-  for (const auto& [scan_dpi, text] : cases) {
-    SCOPED_TRACE(scan_dpi);
-    ScannedAt(scan_dpi);
-    CLetterCont letters;
-    const Request request = {.module = RM_PLIXFONT_ZLT,
-                             .rendering = Rendering::kRescaled,
-                             .references = {&reference},
-                             .reread = Reread::kDoubtfulLines};
-    ASSERT_EQ(Read(request, letters), REC_OK);
-    EXPECT_EQ(TextOf(letters), text);
-  }
+  constexpr std::string_view known = "quick crown foxes jumped over lazy dogs";
+  ExpectAfterReference({{300, Lines({{0, known}})},
+                        {150, Lines({{0, known}, {1, known}, {3, "quick xxxxx foxes jumped over lazy dogs"}})}});
   kRecSetSpellLanguage(0, LANG_AUTO);
 }
 
@@ -186,17 +205,14 @@ TEST_F(Rereading, OnlyTheLinesOnWhichTwoReferencesDifferAreReadAgain) {
   CLetterCont other = reference;
   Spoil(reference, 0, 0, 0);  // both are wrong alike
   Spoil(other, 0, 0, 0);
-  // Only one is wrong, and both alike in another word of the line, which a reading of the whole line mends; the
-  // reference holds its wrong word sure, only considering another letter.
+  // Only one is wrong, and the reference holds its wrong word sure, only considering another letter.
   Spoil(reference, 1, 2, 0, u"o");
-  Spoil(reference, 1, 5, 0);
-  Spoil(other, 1, 5, 0);
   Spoil(other, 2, 6, 0);
   Doubt(reference, 2, 6, 30, u"");  // the word that the other reference reads otherwise is doubted
   Spoil(other, 3, 1, 0);
   Doubt(reference, 3, 1, 60, u"");  // nearly given up
   constexpr std::string_view both_wrong = "xxxxx brown foxes jumped over lazy dogs",
-                             disputed_sure = "quick brown xxxxx jumped over xxxx dogs";
+                             disputed_sure = "quick brown xxxxx jumped over lazy dogs";
   const struct {
     int scan_dpi;
     RMTRADEOFF trade_off;
@@ -211,11 +227,25 @@ TEST_F(Rereading, OnlyTheLinesOnWhichTwoReferencesDifferAreReadAgain) {
     const Request request = {.module = RM_PLIXFONT_ZEM,
                              .rendering = Rendering::kHeavier,
                              .references = {&reference, &other},
-                             .reread = Reread::kDisputedLines,
+                             .reread = Reread::kDisputedWords,
                              .trade_off = trade_off};
     ASSERT_EQ(Read(request, letters), REC_OK);
     EXPECT_EQ(TextOf(letters), text);
   }
+}
+
+// Only the words in doubt are read again, each with the neighbours that keep its reading as it is in the whole line,
+// and the rest of the line is copied as the reference read it. Where those words and their neighbours would show most
+// of a line, the line is read whole, and so is every line that the rescaled rendering reads on an enlarged scan.
+TEST_F(Rereading, TheWordsInDoubtAreReadAgainInPiecesOfTheirLine) {
+  for (const int line : {0, 1, 2}) Spoil(reference, line, 0, 0);  // sure, though wrong
+  Spoil(reference, 0, 6, 30, u"o");                               // in doubt, far from it
+  Spoil(reference, 1, 5, 30, u"o");                               // two side by side, read in one piece
+  Spoil(reference, 1, 6, 30, u"o");
+  Spoil(reference, 2, 2, 30, u"o");  // two in doubt that take most of the line with their neighbours
+  Spoil(reference, 2, 5, 30, u"o");
+  constexpr std::string_view first_wrong = "xxxxx brown foxes jumped over lazy dogs";
+  ExpectAfterReference({{300, Lines({{0, first_wrong}, {1, first_wrong}})}, {150, Lines({})}});
 }
 
 TEST_F(Rereading, WithoutReferencesEveryLineIsRead) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 #include "engine/user_dictionary.h"
@@ -23,6 +24,12 @@ namespace {
 
 constexpr double kAscentPerEm = 0.69;
 constexpr double kPointsPerInch = 72;
+// A word is read again with the whole words of its line that begin or end within this many ascents of it on either
+// side: the recogniser reads a word in the midst of its neighbours as it reads it in the whole line, which it does not
+// where it sees the word alone or cut off near its edges.
+constexpr double kContextAscents = 6;
+// When what would be shown of a line for its words in dispute takes this share of it, the whole line is read.
+constexpr double kMostOfALine = 0.7;
 
 std::atomic<int> start_count = 0;
 
@@ -33,12 +40,31 @@ struct Zone {
   Alphabet alphabet;
 };
 
-// A line of the page, and either what was read in it or the reference's letters for it.
+// Words of a reference's line that are read again, with the ink of their neighbours around them, and what was read in
+// their place.
+struct Piece {
+  Words words;           // the reference's words that the reading replaces, and any between them
+  int from = 0, to = 0;  // the columns whose symbols stand for them: up to the middles of the gaps around them
+  int shown_from = 0, shown_to = 0;  // the columns shown to the recogniser, from gap to gap between words
+  TextLine shown;                    // the blobs of the line within them
+  std::vector<Symbol> symbols;
+};
+
+// A line of the page, and either what was read in it or the reference's letters for it, with the pieces of them that
+// were read again.
 struct Job {
   size_t zone;
   TextLine line;
   std::vector<Symbol> symbols;
   std::span<const LETTER> copied;
+  std::vector<Piece> pieces;
+};
+
+// One reading: a whole line, or a piece of one.
+struct Task {
+  Job* job;
+  Piece* piece;
+  size_t length;  // the blobs shown
 };
 
 bool HoldsUprightText(ZONETYPE type) {
@@ -118,22 +144,96 @@ class PageReading {
           Job& job = jobs_.emplace_back(Job{.zone = zones_.size() - 1, .line = std::move(line)});
           if (references_.empty()) continue;
           job.copied = references_.front().Find(index, job.line);
-          if (!job.copied.empty() && ReadsAgain(index, job)) job.copied = {};
-          // A line whose letters are copied is not drawn: while the lines read again wait, it holds no pixels.
-          if (!job.copied.empty()) job.line.ReleaseInk();
+          if (job.copied.empty()) continue;
+          const std::vector<Words> disputed = WordsToReadAgain(index, job);
+          if (!disputed.empty() && !ReadsWholeLines()) job.pieces = PiecesOf(job, disputed);
+          if (!disputed.empty() && (job.pieces.empty() || ReadsWholeLine(job))) {
+            job.copied = {}, job.pieces.clear();
+            continue;
+          }
+          // A line whose letters are copied is not drawn: while the lines read again wait, it holds no pixels but
+          // those of its pieces.
+          Cut(job);
+          job.line.ReleaseInk();
         }
       }
     }
   }
 
-  // Whether a word of the first reference's line makes this engine read the line itself. It reads the whole line: a
-  // word read alone, or with a little of its neighbours' ink, reads otherwise than in its line, and the engines that
-  // read it so agree in their mistakes and outvote a right first reading.
-  bool ReadsAgain(int zone, const Job& job) const { return !WordsToReadAgain(zone, job).empty(); }
+  // The pieces of a line that hold its words to read again, each word with the neighbours that keep its reading as
+  // it is in the whole line. Pieces whose ink would overlap are joined. None where the reference's words do not run
+  // from left to right, as in a line of a right-to-left script: such a line is read whole.
+  static std::vector<Piece> PiecesOf(const Job& job, const std::vector<Words>& disputed) {
+    std::vector<Piece> pieces;
+    const std::vector<Words> words = WordsOf(job.copied);
+    const auto left_to_right = [](const Words& before, const Words& after) {
+      return before.box.left <= after.box.left;
+    };
+    if (std::ranges::adjacent_find(words, std::not_fn(left_to_right)) != words.end()) return pieces;
+    const int reach = static_cast<int>(kContextAscents * job.line.Ascent());
+    // The middle of the gap before word `at`, or the line's edge.
+    const auto gap_before = [&](size_t at) {
+      return at == 0 ? job.line.box.left : (words[at - 1].box.right + words[at].box.left) / 2;
+    };
+    const auto gap_after = [&](size_t at) {
+      return at + 1 == words.size() ? job.line.box.right : (words[at].box.right + words[at + 1].box.left) / 2;
+    };
+    size_t at = 0;
+    for (const Words& word : disputed) {
+      while (at < words.size() && words[at].first != word.first) ++at;
+      if (at == words.size()) return {};
+      size_t first_shown = at, last_shown = at;
+      while (first_shown > 0 && words[first_shown - 1].box.right > word.box.left - reach) --first_shown;
+      while (last_shown + 1 < words.size() && words[last_shown + 1].box.left < word.box.right + reach) ++last_shown;
+      const int shown_from = gap_before(first_shown), shown_to = gap_after(last_shown);
+      if (!pieces.empty() && shown_from < pieces.back().shown_to) {
+        Piece& joined = pieces.back();
+        joined.words.last = word.last;
+        joined.words.box = Union(joined.words.box, word.box);
+        joined.to = gap_after(at);
+        joined.shown_to = std::max(joined.shown_to, shown_to);
+      } else {
+        pieces.push_back({.words = word,
+                          .from = gap_before(at),
+                          .to = gap_after(at),
+                          .shown_from = shown_from,
+                          .shown_to = shown_to});
+      }
+    }
+    return pieces;
+  }
+
+  // On a scan that the OCR image enlarges, the smoothed and widened picture of a piece reads otherwise than that of
+  // its whole line, and more often worse: there this engine reads whole lines.
+  bool ReadsWholeLines() const { return enlargement_ > 1 && request_.rendering == Rendering::kRescaled; }
+
+  // A line is read whole when its pieces would show most of it, and when one would have to show its drop capital.
+  static bool ReadsWholeLine(const Job& job) {
+    int64_t shown = 0;
+    for (const Piece& piece : job.pieces) {
+      shown += piece.shown_to - piece.shown_from;
+      const auto letters = job.copied.subspan(piece.words.first, piece.words.last + 1 - piece.words.first);
+      if (std::ranges::any_of(letters, [](const LETTER& letter) { return HasStyle(letter, STY_DROPCAP); })) return true;
+    }
+    return shown > kMostOfALine * Width(job.line.box);
+  }
+
+  // The blobs of the line whose middles lie within the columns shown of each piece; the line's spine and size frame
+  // them as they frame the whole line.
+  static void Cut(Job& job) {
+    for (Piece& piece : job.pieces) {
+      piece.shown.spine = job.line.spine;
+      piece.shown.size = job.line.size;
+      for (const Blob& blob : job.line.blobs) {
+        const int middle = (blob.box.left + blob.box.right) / 2;
+        if (middle >= piece.shown_from && middle < piece.shown_to) piece.shown.Add(blob);
+      }
+    }
+  }
 
   std::vector<Words> WordsToReadAgain(int zone, const Job& job) const {
     if (request_.trade_off == TO_FAST) return {};
-    const bool compare = request_.reread == Reread::kDisputedLines && references_.size() > 1;
+    const bool compare = request_.reread == Reread::kDisputedWords && references_.size() > 1;
     if (request_.trade_off == TO_BALANCED) {
       return compare ? DisputedWords(job.copied, references_[1].Find(zone, job.line), Doubt::kMuch)
                      : DoubtfulWords(job.copied, Doubt::kMuch);
@@ -163,25 +263,36 @@ class PageReading {
   }
 
   RECERR ReadLines() {
-    std::vector<Job*> unread;
+    std::vector<Task> tasks;
     for (Job& job : jobs_) {
-      if (job.copied.empty()) unread.push_back(&job);
+      if (job.copied.empty()) tasks.push_back({&job, nullptr, job.line.blobs.size()});
+      for (Piece& piece : job.pieces) tasks.push_back({&job, &piece, piece.shown.blobs.size()});
     }
     // The longest first, so that the cores finish together.
-    std::ranges::stable_sort(unread, std::greater(), [](const Job* job) { return job->line.blobs.size(); });
+    std::ranges::stable_sort(tasks, std::greater(), &Task::length);
 
-    const CImage* gray_image = unread.empty() ? nullptr : GrayImage();
+    const CImage* gray_image = tasks.empty() ? nullptr : GrayImage();
     std::optional<ImageReadLock> reading_gray;
     GraySource gray;
     if (gray_image && reading_gray.emplace(*gray_image))
       gray = {gray_image, 1.0 * gray_image->Width() / image_.Width()};
     gray.enlargement = enlargement_;
 
-    const int count = static_cast<int>(unread.size());
+    const int count = static_cast<int>(tasks.size());
     const auto read = [&](int i) {
-      Job& job = *unread[i];
-      job.symbols = ReadLine(job.line, zones_[job.zone].alphabet, request_.rendering, gray);
-      job.line.ReleaseInk();
+      Job& job = *tasks[i].job;
+      const Alphabet& alphabet = zones_[job.zone].alphabet;
+      if (Piece* piece = tasks[i].piece) {
+        if (!piece->shown.blobs.empty()) piece->symbols = ReadLine(piece->shown, alphabet, request_.rendering, gray);
+        std::erase_if(piece->symbols, [&](const Symbol& symbol) {
+          const int middle = (symbol.box.left + symbol.box.right) / 2;
+          return middle < piece->from || middle >= piece->to;
+        });
+        piece->shown.ReleaseInk();
+      } else {
+        job.symbols = ReadLine(job.line, alphabet, request_.rendering, gray);
+        job.line.ReleaseInk();
+      }
     };
     return RunOnIdleCores(&page_, count, read,
                           [&](int started) { return Report(count ? 100 * started / count : 100); });
@@ -208,8 +319,20 @@ class PageReading {
     return progress.callback ? progress.callback(&monitor, progress.context) : REC_OK;
   }
 
+  // The reference's letters, with the pieces that were read again in place of their words.
   void CopyLine(const Job& job, CLetterCont& letters) const {
-    for (const LETTER& original : job.copied) CopyLetter(original, letters);
+    auto piece = job.pieces.begin();
+    for (size_t i = 0; i < job.copied.size(); ++i) {
+      if (piece != job.pieces.end() && i == piece->words.first && !piece->symbols.empty()) {
+        AddSymbols(job, piece->symbols, letters);
+        // The last word keeps the end marks of those it stands for.
+        SetLayout(letters.Last(), job.copied[piece->words.last].layout & (POS_END_MASK | POS_WORD_END));
+        i = piece->words.last;
+      } else {
+        CopyLetter(job.copied[i], letters);
+      }
+      if (piece != job.pieces.end() && i >= piece->words.last) ++piece;
+    }
   }
 
   void CopyLetter(const LETTER& original, CLetterCont& letters) const {

@@ -24,19 +24,20 @@ struct Progress {
   PROCESSID stage = PID_RECOGNITION1;
 };
 
-// The lines that an engine with references reads itself, whole. It copies the others from the first reference.
+// The words that an engine with references reads itself, each in a piece of its line with the neighbours that keep
+// its reading, or in the whole line where the pieces would show most of it. It copies the rest from the first
+// reference.
 enum class Reread {
-  kDoubtfulLines,  // those with a word of which the reference is not sure
-  kDisputedLines,  // those with a word that the references read otherwise; with a single reference, the doubtful ones
+  kDoubtfulWords,  // the words of which the reference is not sure
+  kDisputedWords,  // the words that the references read otherwise; with a single reference, the doubtful ones
 };
 
 struct Request {
   RECOGNITIONMODULE module;  // selects the OCR zones, and marks the letters
   Rendering rendering = Rendering::kPlain;
   std::vector<const CLetterCont*> references;  // other engines' letters for the same page
-  Reread reread = Reread::kDoubtfulLines;
-  // TO_FAST copies every line of a reference, TO_BALANCED reads again only the lines with a word that it nearly gave
-  // up on.
+  Reread reread = Reread::kDoubtfulWords;
+  // TO_FAST copies every line of a reference, TO_BALANCED reads again only the words that it nearly gave up on.
   RMTRADEOFF trade_off = TO_ACCURATE;
   Progress progress;
   bool reads_last = false;  // no engine reads the page after this one, so the memory of the reading can go

@@ -11,23 +11,6 @@ constexpr int kHopelessGrade = 50;
 // Alternatives over the letters of a word that make it waver.
 constexpr int kWaveringAlternatives = 3;
 
-// The runs of letters between spaces.
-std::vector<Words> WordsOf(std::span<const LETTER> line) {
-  std::vector<Words> words;
-  bool in_word = false;
-  for (size_t i = 0; i < line.size(); ++i) {
-    if (IsSpace(line[i])) {
-      in_word = false;
-      continue;
-    }
-    if (!in_word) words.push_back({i, i, Box(line[i])});
-    words.back().last = i;
-    words.back().box = Union(words.back().box, Box(line[i]));
-    in_word = !EndsWord(line[i]);
-  }
-  return words;
-}
-
 // The recogniser is sure of a letter when it considered no other at all, and a sure reading that another engine
 // disputes nearly always has a letter with an alternative; the grade alone misses many of those. A letter that it
 // nearly gave up on has a high grade whatever its alternatives.
@@ -53,6 +36,22 @@ std::u16string TextWithin(std::span<const LETTER> line, const RECT& box) {
 }
 
 }  // namespace
+
+std::vector<Words> WordsOf(std::span<const LETTER> line) {
+  std::vector<Words> words;
+  bool in_word = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (IsSpace(line[i])) {
+      in_word = false;
+      continue;
+    }
+    if (!in_word) words.push_back({i, i, Box(line[i])});
+    words.back().last = i;
+    words.back().box = Union(words.back().box, Box(line[i]));
+    in_word = !EndsWord(line[i]);
+  }
+  return words;
+}
 
 Reference::Reference(const CLetterCont& letters) : letters_(&letters) {
   RECT box{};

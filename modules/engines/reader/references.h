@@ -35,6 +35,9 @@ struct Words {
   RECT box{};
 };
 
+// The words of a reference's line, the runs of letters between its spaces, from left to right.
+std::vector<Words> WordsOf(std::span<const LETTER> line);
+
 // How sure a reference must be of a word to keep it without another reading.
 enum class Doubt {
   kSome,    // any letter that is not quite sure, or for which the recogniser considered another

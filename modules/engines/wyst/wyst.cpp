@@ -1,4 +1,5 @@
-// The second engine: reads again, at another scale and from the gray image, the lines with doubtful words.
+// The second engine: reads again, at another scale and from the gray image, the doubtful words in pieces of their
+// lines.
 #include "core/settings/keys/recognition.h"
 #include "engine/entries.h"
 #include "engines/reader/reader.h"
@@ -16,7 +17,7 @@ RECERR ZeltoRecognize(CPage* page, PROGMON_CB* progress, void* context, const CL
   const reader::Request request = {.module = RM_PLIXFONT_ZLT,
                                    .rendering = reader::Rendering::kRescaled,
                                    .references = {reference},
-                                   .reread = reader::Reread::kDoubtfulLines,
+                                   .reread = reader::Reread::kDoubtfulWords,
                                    .trade_off = sts_ocrTradeoff.As<RMTRADEOFF>(),
                                    .progress = {progress, context, PID_RECOGNITION1}};
   return reader::ReadPage(*page, request, *letters);

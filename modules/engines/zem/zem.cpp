@@ -1,4 +1,5 @@
-// The third engine: reads again, with heavier strokes, the lines with words on which its references differ.
+// The third engine: reads again, with heavier strokes, the words on which its references differ, in pieces of their
+// lines.
 #include <utility>
 
 #include "core/library_state.h"
@@ -53,7 +54,7 @@ RECERR CoreRecognize(CPage* page, CLetterCont* letters, RMTRADEOFF trade_off) {
   const reader::Request request = {.module = RM_PLIXFONT_ZEM,
                                    .rendering = reader::Rendering::kHeavier,
                                    .references = setup.references,
-                                   .reread = reader::Reread::kDisputedLines,
+                                   .reread = reader::Reread::kDisputedWords,
                                    .trade_off = trade_off,
                                    .progress = setup.progress,
                                    .reads_last = true};
