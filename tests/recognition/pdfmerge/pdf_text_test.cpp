@@ -221,9 +221,10 @@ TEST_F(PdfText, GhostscriptPagesOfEveryVersionAndFontChoiceComeOut) {
   }
 }
 
-// A report with a footnote, a section of two columns, a table, small print and German, French, Greek and Russian
-// words, written by the office suite from its own document and again after a trip through its Word form, read page by
-// page.
+// A report with a footnote, a section of two columns, a table, German, French, Greek and Russian words, and small
+// print whose words recognition and the text layer both read whole, written by the office suite from its own document
+// and again after a trip through its Word form, read page by page. The merge once split "Afterwards" of the small
+// print after its "Aft", where neither reading had a space.
 constexpr std::string_view kReportOffice = R"(<?xml version="1.0" encoding="UTF-8"?>
 <office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
  xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
@@ -232,7 +233,7 @@ constexpr std::string_view kReportOffice = R"(<?xml version="1.0" encoding="UTF-
  xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
  office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.text">
 <office:font-face-decls><style:font-face style:name="Serif" svg:font-family="'Liberation Serif'"/>
-<style:font-face style:name="Sans" svg:font-family="'DejaVu Sans'"/></office:font-face-decls>
+<style:font-face style:name="Sans" svg:font-family="'Liberation Sans'"/></office:font-face-decls>
 <office:automatic-styles>
 <style:style style:name="Sect1" style:family="section"><style:section-properties><style:columns fo:column-count="2"
  fo:column-gap="0.8cm"/></style:section-properties></style:style>
@@ -268,6 +269,10 @@ spring if the weather allows the builders to work on it every day.</text:p>
 </table:table>
 <text:p text:style-name="Small">Small print: terms and conditions apply to every shipment sent after the first of
 March.</text:p>
+<text:p text:style-name="Small">The official staff offered a difficult fluent reflection on the affluent fjord; the
+office's first floor was filled and the flat roof fixed.</text:p>
+<text:p text:style-name="Small">Afterwards the shuffle of waffles continued in the fifth office of the firm, with
+fifty-five fluffy muffins.</text:p>
 <text:p text:style-name="Body">Größe Übung straße für Äpfel; élève français à côté; Ελληνικά κείμενα εδώ; Русский текст
 здесь.</text:p>
 </office:text></office:body></office:document>
