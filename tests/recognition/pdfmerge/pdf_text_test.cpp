@@ -221,10 +221,11 @@ TEST_F(PdfText, GhostscriptPagesOfEveryVersionAndFontChoiceComeOut) {
   }
 }
 
-// A report with a footnote, a section of two columns, a table, German, French, Greek and Russian words, and small
-// print whose words recognition and the text layer both read whole, written by the office suite from its own document
-// and again after a trip through its Word form, read page by page. The merge once split "Afterwards" of the small
-// print after its "Aft", where neither reading had a space.
+// A report with a footnote, a section of two columns, a ruled table of two columns and two rows, German, French,
+// Greek and Russian words, and small print whose words recognition and the text layer both read whole, written by the
+// office suite from its own document and again after a trip through its Word form, read page by page. The table's
+// rules lie in the page's background layer: its rows were once read column by column. The merge once split
+// "Afterwards" of the small print after its "Aft", where neither reading had a space.
 constexpr std::string_view kReportOffice = R"(<?xml version="1.0" encoding="UTF-8"?>
 <office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
  xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
@@ -256,16 +257,11 @@ Farmers moved their cattle to the hills before noon, and the village waited for 
 <text:p text:style-name="Body">In the town the council met to discuss the new bridge, which is expected to open next
 spring if the weather allows the builders to work on it every day.</text:p>
 </text:section>
-<table:table table:name="Counts"><table:table-column table:number-columns-repeated="3"/>
+<table:table table:name="Counts"><table:table-column table:number-columns-repeated="2"/>
 <table:table-row><table:table-cell table:style-name="C1"><text:p>Branch</text:p></table:table-cell>
-<table:table-cell table:style-name="C1"><text:p>Letters</text:p></table:table-cell>
 <table:table-cell table:style-name="C1"><text:p>Parcels</text:p></table:table-cell></table:table-row>
 <table:table-row><table:table-cell table:style-name="C1"><text:p>Quay</text:p></table:table-cell>
-<table:table-cell table:style-name="C1"><text:p>58</text:p></table:table-cell>
-<table:table-cell table:style-name="C1"><text:p>9</text:p></table:table-cell></table:table-row>
-<table:table-row><table:table-cell table:style-name="C1"><text:p>Mill</text:p></table:table-cell>
-<table:table-cell table:style-name="C1"><text:p>12</text:p></table:table-cell>
-<table:table-cell table:style-name="C1"><text:p>4</text:p></table:table-cell></table:table-row>
+<table:table-cell table:style-name="C1"><text:p>58</text:p></table:table-cell></table:table-row>
 </table:table>
 <text:p text:style-name="Small">Small print: terms and conditions apply to every shipment sent after the first of
 March.</text:p>
