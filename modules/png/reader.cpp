@@ -1,4 +1,5 @@
 // The loading entries of the PNG filter.
+#include <algorithm>
 #include <cmath>
 
 #include "png/png_calls.h"
@@ -7,6 +8,12 @@ namespace velmora::png {
 namespace {
 
 constexpr size_t kPaletteBytes = 768;
+constexpr unsigned kMost8 = 0xFF, kMost16 = 0xFFFF;
+
+// A sample seen through its opacity over a white page, as a viewer shows it; both at `most`, the full value.
+unsigned OverWhite(unsigned sample, unsigned opacity, unsigned most) {
+  return static_cast<unsigned>((uint64_t{sample} * opacity + uint64_t{most} * (most - opacity) + most / 2) / most);
+}
 
 class Reader {
  public:
@@ -28,6 +35,12 @@ class Reader {
                .bytes_per_line = static_cast<uint32_t>(png_get_rowbytes(png_, info_)),
                .palette = png_get_color_type(png_, info_) == PNG_COLOR_TYPE_PALETTE,
                .bits_per_pixel = uint32_t{png_get_bit_depth(png_, info_)} * png_get_channels(png_, info_)};
+    source_bytes_ = header->bytes_per_line;
+    if (with_alpha_) {
+      // The samples of the colours alone, in 8 bits.
+      header->bits_per_pixel = 8 * (png_get_channels(png_, info_) - 1u);
+      header->bytes_per_line = header->width * (header->bits_per_pixel / 8);
+    }
     header_ = *header;
     return true;
   }
@@ -38,6 +51,15 @@ class Reader {
     if (!png_get_PLTE(png_, info_, &colours, &count)) return false;
     std::memset(palette, 0, kPaletteBytes);
     std::memcpy(palette, colours, count * sizeof *colours);
+    // Entries that the file makes see-through take the white of the page behind them.
+    png_bytep opacities = nullptr;
+    int opacity_count = 0;
+    if (png_get_tRNS(png_, info_, &opacities, &opacity_count, nullptr)) {
+      for (int i = 0; i < std::min(opacity_count, count); ++i) {
+        for (int channel = 0; channel < 3; ++channel)
+          palette[3 * i + channel] = static_cast<uint8_t>(OverWhite(palette[3 * i + channel], opacities[i], kMost8));
+      }
+    }
     return true;
   }
 
@@ -45,10 +67,21 @@ class Reader {
     const size_t line_bytes = header_.bytes_per_line;
     if (size < line_bytes || next_row_ >= header_.height) return false;
     const size_t row = next_row_++;
-    if (passes_ == 1) return Run([&] { png_read_row(png_, line, nullptr); });
+    if (passes_ == 1 && !with_alpha_) return Run([&] { png_read_row(png_, line, nullptr); });
+    if (passes_ == 1) {
+      row_.resize(source_bytes_);
+      if (!Run([&] { png_read_row(png_, row_.data(), nullptr); })) return false;
+      ShowOverWhite(row_.data(), line);
+      return true;
+    }
     if (row == 0) ReadAllPasses();
-    if (!failed_) std::memcpy(line, &image_[row * line_bytes], line_bytes);
-    return !failed_;
+    if (failed_) return false;
+    if (with_alpha_) {
+      ShowOverWhite(&image_[row * source_bytes_], line);
+    } else {
+      std::memcpy(line, &image_[row * line_bytes], line_bytes);
+    }
+    return true;
   }
 
  private:
@@ -65,7 +98,9 @@ class Reader {
     return !failed_;
   }
 
-  // Lines come as 1, 4 or 8 bits of gray or palette, as colour of 24 or 48 bits, or as 32 bits with alpha.
+  // Lines come as 1, 4 or 8 bits of gray or palette, or as colour of 24 or 48 bits. Pixels that the file makes
+  // see-through are shown over a white page, as a viewer shows them: a page drawn on a clear ground would otherwise
+  // read as the colour that its clear pixels happen to hold, often black.
   void StartReading() {
     png_set_read_fn(png_, &file_, ReadData);
     png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
@@ -74,19 +109,34 @@ class Reader {
     const int type = png_get_color_type(png_, info_), depth = png_get_bit_depth(png_, info_);
     if (depth == 2 && type == PNG_COLOR_TYPE_GRAY) png_set_expand_gray_1_2_4_to_8(png_);
     if (depth == 2 && type == PNG_COLOR_TYPE_PALETTE) png_set_packing(png_);
-    if (depth == 16 && type != PNG_COLOR_TYPE_RGB) png_set_strip_16(png_);
-    if (type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png_);
+    const bool clear_colour = type != PNG_COLOR_TYPE_PALETTE && png_get_valid(png_, info_, PNG_INFO_tRNS);
+    if (clear_colour) png_set_tRNS_to_alpha(png_);
+    with_alpha_ = clear_colour || (type & PNG_COLOR_MASK_ALPHA) != 0;
+    if (depth == 16 && type != PNG_COLOR_TYPE_RGB && !with_alpha_) png_set_strip_16(png_);
     passes_ = png_set_interlace_handling(png_);
     png_read_update_info(png_, info_);
   }
 
+  // One row of samples with opacity, of 8 or 16 bits, becomes the row of 8-bit samples without it.
+  void ShowOverWhite(const uint8_t* from, uint8_t* to) const {
+    const unsigned colours = png_get_channels(png_, info_) - 1u;
+    const bool wide = png_get_bit_depth(png_, info_) == 16;
+    const auto sample = [&](unsigned at) { return wide ? unsigned{from[2 * at]} << 8 | from[2 * at + 1] : from[at]; };
+    const unsigned most = wide ? kMost16 : kMost8;
+    for (uint32_t x = 0; x < header_.width; ++x, from += (wide ? 2 : 1) * (colours + 1)) {
+      for (unsigned channel = 0; channel < colours; ++channel) {
+        const unsigned shown = OverWhite(sample(channel), sample(colours), most);
+        *to++ = static_cast<uint8_t>(wide ? (shown * kMost8 + kMost16 / 2) / kMost16 : shown);
+      }
+    }
+  }
+
   // No line of an interlaced image is complete before the last pass.
   void ReadAllPasses() {
-    const size_t line_bytes = header_.bytes_per_line;
-    image_.resize(line_bytes * header_.height);
+    image_.resize(source_bytes_ * header_.height);
     Run([&] {
       for (int pass = 0; pass < passes_; ++pass) {
-        for (size_t y = 0; y < header_.height; ++y) png_read_row(png_, &image_[y * line_bytes], nullptr);
+        for (size_t y = 0; y < header_.height; ++y) png_read_row(png_, &image_[y * source_bytes_], nullptr);
       }
     });
   }
@@ -95,10 +145,12 @@ class Reader {
   png_structp png_ = nullptr;
   png_infop info_ = nullptr;
   IF_HEADER header_ = {};
+  size_t source_bytes_ = 0;  // a row as libpng gives it, with its opacity
   int passes_ = 1;
   uint32_t next_row_ = 0;
+  bool with_alpha_ = false;
   bool failed_ = false;
-  Bytes image_;
+  Bytes image_, row_;
 };
 
 }  // namespace

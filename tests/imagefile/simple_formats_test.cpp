@@ -62,6 +62,28 @@ TEST_F(SimpleFormats, LoadsPagesAndRectanglesExactly) {
   }
 }
 
+// A PNG whose pixels are partly or wholly see-through loads as it looks over a white page: as netpbm mixes it.
+TEST_F(SimpleFormats, SeeThroughPngPixelsLoadOverWhite) {
+  Shell("pamdepth 255 bw > opaque-or-clear");
+  const std::string kCases[] = {
+      "cat colour | pnmtopng -force -alpha=gray",
+      "cat gray | pnmtopng -force -alpha=gray",
+      "cat colour | pnmtopng -force -interlace -alpha=gray",
+      "pamdepth 65535 gray > wide-gray; pamdepth 65535 colour | pnmtopng -force -alpha=wide-gray",
+      // An 8-bit opacity of a 16-bit page stands as it is, far less opaque than in 8 bits: only 16-bit mixing shows it.
+      "pamdepth 65535 colour | pnmtopng -force -alpha=gray",
+      kFewColours + " | pnmtopng -alpha=opaque-or-clear",
+      kManyColours + " | pnmtopng -alpha=gray",
+      kFewColours + " | pnmtopng -force -transparent==black",
+      "pamdepth 3 gray | pnmtopng -force -transparent==black",
+  };
+  for (const std::string& encoder : kCases) {
+    SCOPED_TRACE(encoder);
+    Shell(encoder + " > file");
+    EXPECT_TRUE(Colours(Load("file")) == Colours("pngtopam -mix -background=#ffffff file")) << std::hex << result_;
+  }
+}
+
 TEST_F(SimpleFormats, WritesExactly) {
   const struct {
     IMF_FORMAT format;

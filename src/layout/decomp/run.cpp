@@ -68,6 +68,19 @@ void JoinIntersectingText(CPage& page) {
   }
 }
 
+// The rules of the work image's area. Those of a page with a background layer are searched in the same area of an
+// image that holds them; without them a ruled table, such as one of two columns that nothing else marks as a table,
+// would be read column by column.
+RECERR FindAreaLines(DECOMPSTATE& state, const CImage& image, const RECT& area, const CImage& work) {
+  ImagePtr rules;
+  RETURN_IF_FAILED(DecompRulesImage(*state.page, &rules));
+  if (!rules || rules->GetSize() != image.GetSize()) return DecompFindLines(state, work, state.area);
+  CImage rules_work;
+  RETURN_IF_FAILED(MakeWorkImage(state, *rules, area, rules_work));
+  const ScopedParentPage parent(rules_work, *state.page);
+  return DecompFindLines(state, rules_work, state.area);
+}
+
 }  // namespace
 
 RECERR DecompMapArea(DECOMPSTATE& state, const CImage& image, const RECT& area, CImage& work) {
@@ -92,7 +105,7 @@ RECERR DecompRun(DECOMPSTATE& state, const CImage& image, bool single_column, co
     state.fullAnalysis = false;
     state.result = DecompBuildZonesFast(state, work, single_column, state.area);
   } else {
-    RETURN_IF_FAILED(DecompFindLines(state, work, state.area));
+    RETURN_IF_FAILED(FindAreaLines(state, image, area ? *area : image.Bounds(), work));
     DecompReportProgress(state);
     state.result = DecompBuildZones(state, work, single_column, state.area, record);
     DecompFreeLines(state, record);

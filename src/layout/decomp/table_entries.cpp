@@ -117,12 +117,9 @@ RECERR BuildUserZoneTable(DECOMPSTATE& state, CImage& image, int index, bool tab
 // The black-and-white image of a page with a background layer may lack the rules, so they are searched in one that is
 // made from the current image.
 RECERR FindZoneLines(DECOMPSTATE& state, const CImage& image, const RECT& rect) {
-  if (!state.page->GetImage(II_BGLAYER)) return DecompFindLines(state, image, rect);
-  CPage whole;
-  if (!whole.Attach(II_CURRENT, state.page->GetImage(II_CURRENT)->Copy())) return LastError();
-  whole.SetResEnh(IMG_RESENH{});
-  const CImage* lines_image = whole.CreateImage(II_BW);
-  return lines_image ? DecompFindLines(state, *lines_image, rect) : LastError();
+  ImagePtr rules;
+  RETURN_IF_FAILED(DecompRulesImage(*state.page, &rules));
+  return DecompFindLines(state, rules ? *rules : image, rect);
 }
 
 // The text lines from the top, those that overlap in height as one row.

@@ -573,7 +573,9 @@ class FullMerge {
     return true;
   }
 
-  // Word ends between the inserted letters, from the last gap to the first.
+  // Word ends between the inserted letters, from the last gap to the first. The score of the gap to the right counts
+  // here only when the word that earned it does not lie across this gap too: the check widens to the whole word
+  // ("After" of "Afterwards" at the gap after its "r"), and that word speaks against a space inside it.
   void DecideWordEnds(int sa, int na, Placement& placed) {
     int previous_score = kNoWord;
     for (int k = sa + na - 2; k >= sa; --k) {
@@ -588,7 +590,7 @@ class FullMerge {
         continue;
       }
       const int before = previous_score;
-      previous_score = answer.score;
+      previous_score = LiesAcross(answer, k - 1) ? kNoWord : answer.score;
       const bool scored = answer.score != kNoWord || before != kNoWord;
       if (const std::optional<bool> kept = KeepsCheckedWord(k, answer)) {
         if (*kept) {
@@ -601,6 +603,11 @@ class FullMerge {
       }
       SpaceBeforeHyphen(k, sa, &placed);
     }
+  }
+
+  // Whether the PDF word that the check looked at holds both letters of the gap after PDF letter k.
+  static bool LiesAcross(const WordAnswer& answer, int k) {
+    return answer.pdf_first >= 0 && answer.pdf_first <= k && k + 1 < answer.pdf_end;
   }
 
   // Spaces that recognition had at the edges of the run it lost to the PDF.

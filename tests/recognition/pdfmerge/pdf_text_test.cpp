@@ -99,11 +99,11 @@ class PdfText : public testing::Test {
   // The text of the recognised page, a blank at every space and line end. With `searchable`, the page is also
   // written as a searchable PDF of that name.
   // With `text_only`, the loaded page keeps the description of its images but is read from its text layer alone.
-  // With `onto_original`, the recognised text is laid onto the loaded file itself.
+  // With `onto_original`, the recognised text is laid onto the loaded file itself. `number` counts pages from 0.
   std::string Recognise(const std::string& pdf, const char* searchable = nullptr, bool text_only = false,
-                        bool onto_original = false) {
+                        bool onto_original = false, int number = 0) {
     HPAGE page = nullptr;
-    EXPECT_EQ(kRecLoadImgFU8(0, folder_.Path(pdf).c_str(), &page, 0), REC_OK);
+    EXPECT_EQ(kRecLoadImgFU8(0, folder_.Path(pdf).c_str(), &page, number), REC_OK);
     if (!page) return {};
     if (text_only) CPage::CheckHandle(page)->SetPreprocFlags(Preproc::kNoPixels, Preproc::kNoPixels);
     if (preprocess_) {
@@ -181,6 +181,116 @@ TEST_F(PdfText, SearchableOriginalKeepsItsTextOnce) {
   for (const std::string& word : written) joined += word + " ";
   EXPECT_EQ(written.size(), theirs.size()) << joined;
   EXPECT_GE(ShareInOrder(written, theirs), 0.995);
+}
+
+// Lines set as several PostScript programs space their words: letters spread by ashow, spaces widened by widthshow,
+// words placed one by one, runs of spaces in a fixed-pitch face, and small print.
+constexpr std::string_view kSpacedPage = R"(%!PS
+<< /PageSize [595 842] >> setpagedevice
+/Times-Roman findfont 10 scalefont setfont
+72 760 moveto (The official staff offered a difficult fluent reflection on the affluent fjord.) show
+72 746 moveto (Prices: $12.50, 37%, \(note\) and [brackets] with a-b-c dashes.) show
+/Helvetica findfont 7 scalefont setfont
+72 730 moveto (Small print: terms and conditions apply to every shipment.) show
+/Courier findfont 10 scalefont setfont
+72 710 moveto (mono   spaced    text  with   gaps) show
+/Times-Bold findfont 10 scalefont setfont
+72 690 moveto (Word) show 100 690 moveto (spacing) show 140 690 moveto (by) show 155 690 moveto (moveto) show
+/Times-Roman findfont 10 scalefont setfont
+72 670 moveto 2 0 (Letterspaced words are spread wide here.) ashow
+72 650 moveto 5 0 32 (Word spacing widened with widthshow.) widthshow
+showpage
+)";
+
+// The same page as Ghostscript writes it for each PDF version, with its fonts left out or whole, and for the screen.
+TEST_F(PdfText, GhostscriptPagesOfEveryVersionAndFontChoiceComeOut) {
+  folder_.Write("spaced.ps", kSpacedPage);
+  const std::pair<const char*, const char*> kWriters[] = {
+      {"1.3", "-dCompatibilityLevel=1.3"},    {"1.5", "-dCompatibilityLevel=1.5"},
+      {"2.0", "-dCompatibilityLevel=2.0"},    {"not-embedded", "-dEmbedAllFonts=false"},
+      {"whole-fonts", "-dSubsetFonts=false"}, {"screen", "-dPDFSETTINGS=/screen"},
+  };
+  for (const auto& [name, options] : kWriters) {
+    const std::string pdf = std::string(name) + ".pdf";
+    Shell(std::string("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite ") + options + " -sOutputFile=" + pdf + " spaced.ps");
+    const std::vector<std::string> theirs = Words(Shell("pdftotext -layout " + pdf + " -"));
+    ASSERT_FALSE(theirs.empty()) << pdf;
+    const std::vector<std::string> ours = Words(Recognise(pdf));
+    EXPECT_EQ(ours.size(), theirs.size()) << pdf << ": " << testing::PrintToString(ours);
+    EXPECT_GE(ShareInOrder(ours, theirs), 0.995) << pdf << ": " << testing::PrintToString(ours);
+  }
+}
+
+// A report with a footnote, a section of two columns, a ruled table of two columns and two rows, German, French,
+// Greek and Russian words, and small print whose words recognition and the text layer both read whole, written by the
+// office suite from its own document and again after a trip through its Word form, read page by page. The table's
+// rules lie in the page's background layer: its rows were once read column by column. The merge once split
+// "Afterwards" of the small print after its "Aft", where neither reading had a space.
+constexpr std::string_view kReportOffice = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.text">
+<office:font-face-decls><style:font-face style:name="Serif" svg:font-family="'Liberation Serif'"/>
+<style:font-face style:name="Sans" svg:font-family="'Liberation Sans'"/></office:font-face-decls>
+<office:automatic-styles>
+<style:style style:name="Sect1" style:family="section"><style:section-properties><style:columns fo:column-count="2"
+ fo:column-gap="0.8cm"/></style:section-properties></style:style>
+<style:style style:name="Small" style:family="paragraph"><style:text-properties fo:font-size="6pt" style:font-name="Sans"/>
+</style:style>
+<style:style style:name="Body" style:family="paragraph"><style:text-properties fo:font-size="11pt" style:font-name="Serif"/>
+</style:style>
+<style:style style:name="C1" style:family="table-cell"><style:table-cell-properties fo:border="0.5pt solid #000000"
+ fo:padding="0.1cm"/></style:style>
+</office:automatic-styles>
+<office:body><office:text>
+<text:h text:outline-level="1">Field Report on Efficient Offices</text:h>
+<text:p text:style-name="Body">The official staff offered a difficult fluent reflection on the affluent fjord, and the
+office's first floor was filled.<text:note text:note-class="footnote"><text:note-citation>1</text:note-citation>
+<text:note-body><text:p>This footnote explains the figures in detail.</text:p></text:note-body></text:note> Afterwards
+the shuffle of waffles continued.</text:p>
+<text:section text:style-name="Sect1" text:name="S1">
+<text:p text:style-name="Body">The river rose slowly during the night and by morning the lower fields were under water.
+Farmers moved their cattle to the hills before noon, and the village waited for news from the valley.</text:p>
+<text:p text:style-name="Body">In the town the council met to discuss the new bridge, which is expected to open next
+spring if the weather allows the builders to work on it every day.</text:p>
+</text:section>
+<table:table table:name="Counts"><table:table-column table:number-columns-repeated="2"/>
+<table:table-row><table:table-cell table:style-name="C1"><text:p>Branch</text:p></table:table-cell>
+<table:table-cell table:style-name="C1"><text:p>Parcels</text:p></table:table-cell></table:table-row>
+<table:table-row><table:table-cell table:style-name="C1"><text:p>Quay</text:p></table:table-cell>
+<table:table-cell table:style-name="C1"><text:p>58</text:p></table:table-cell></table:table-row>
+</table:table>
+<text:p text:style-name="Small">Small print: terms and conditions apply to every shipment sent after the first of
+March.</text:p>
+<text:p text:style-name="Small">The official staff offered a difficult fluent reflection on the affluent fjord; the
+office's first floor was filled and the flat roof fixed.</text:p>
+<text:p text:style-name="Small">Afterwards the shuffle of waffles continued in the fifth office of the firm, with
+fifty-five fluffy muffins.</text:p>
+<text:p text:style-name="Body">Größe Übung straße für Äpfel; élève français à côté; Ελληνικά κείμενα εδώ; Русский текст
+здесь.</text:p>
+</office:text></office:body></office:document>
+)";
+
+TEST_F(PdfText, OfficeReportsComeOutWholeFromTheirOwnAndTheirWordForm) {
+  folder_.Write("report.fodt", kReportOffice);
+  const std::string office =
+      "soffice -env:UserInstallation=file://" + folder_.Path("office") + " --headless --convert-to ";
+  Shell(office + "pdf report.fodt >/dev/null && " + office + "docx report.fodt >/dev/null");
+  Shell("mkdir word && " + office + "pdf --outdir word report.docx >/dev/null");
+  for (const std::string pdf : {"report.pdf", "word/report.pdf"}) {
+    const int pages = std::stoi(Shell("pdfinfo " + pdf + " | sed -n 's/^Pages: *//p'"));
+    for (int number = 0; number < pages; ++number) {
+      const std::string range = " -f " + std::to_string(number + 1) + " -l " + std::to_string(number + 1) + " ";
+      const std::vector<std::string> theirs = Words(Shell("pdftotext" + range + pdf + " -"));
+      ASSERT_FALSE(theirs.empty()) << pdf << range;
+      const std::vector<std::string> ours = Words(Recognise(pdf, nullptr, false, false, number));
+      EXPECT_EQ(ours.size(), theirs.size()) << pdf << range << testing::PrintToString(ours);
+      EXPECT_GE(ShareInOrder(ours, theirs), 0.995) << pdf << range << testing::PrintToString(ours);
+    }
+  }
 }
 
 // Pages of short pieces of text, as several producers write them: a heading, a lone word in the middle of the page,

@@ -85,6 +85,19 @@ RECERR DecompFindLines(DECOMPSTATE& state, const CImage& image, const RECT& area
   return REC_OK;
 }
 
+RECERR DecompRulesImage(const CPage& page, ImagePtr* rules) {
+  rules->reset();
+  const CImage* current = page.GetImage(II_CURRENT);
+  if (!page.GetImage(II_BGLAYER) || !current) return REC_OK;
+  CPage whole;
+  if (!whole.Attach(II_CURRENT, current->Copy())) return LastError();
+  whole.SetResEnh(IMG_RESENH{});
+  const CImage* bilevel = whole.CreateImage(II_BW);
+  if (!bilevel) return LastError();
+  *rules = bilevel->Copy();
+  return *rules ? REC_OK : GetImgErrorCode();
+}
+
 RECERR DecompPrepareTableLines(DECOMPSTATE& state, const CImage& image, const RECT& area,
                                std::span<const RECLINE> horizontal, std::span<const RECLINE> vertical) {
   StartLines(state, image);

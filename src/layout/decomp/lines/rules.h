@@ -1,6 +1,7 @@
 // The rule lines and frames of a decomposition: how they get into the state, and out of it.
 #pragma once
 
+#include "image/image.h"
 #include "imaging/lines/rec_line.h"
 #include "layout/decomp/state.h"
 
@@ -16,6 +17,11 @@ struct RawLines {
 // Fills the inch units, the rules and the frames from an area of the image, or with `usePageLines` from the lines of
 // the image's page. `kept` receives the lines as they were found.
 RECERR DecompFindLines(DECOMPSTATE& state, const CImage& image, const RECT& area, RawLines* kept = nullptr);
+
+// A page with a background layer keeps its rules there, out of its black-and-white image: `*rules` receives a
+// black-and-white image made from the page's current image, in which they can be found. Left empty for any other
+// page.
+RECERR DecompRulesImage(const CPage& page, ImagePtr* rules);
 
 // The same from the caller's lines, as far as they cross the area; the frames come largest first.
 RECERR DecompPrepareTableLines(DECOMPSTATE& state, const CImage& image, const RECT& area,
