@@ -197,10 +197,15 @@ TEST_F(SpacingRules, LearnsTheLineGapsBeforeLettersThatDoNotJoin) {
   EXPECT_EQ(Fixed(DisplayLine({{kBeh, 0}, {kWaw, 8}})), u"\u0628\u0648");
 }
 
+// A full stop with a wide space on one side and a gap nearly as wide on the other gets a space there too, where that
+// space follows it in reading order: on its left in an Arabic line, on its right in a Latin one. No space is put
+// before a full stop.
 TEST_F(SpacingRules, SpacesBothSidesOfASentenceMark) {
-  // A full stop with a wide space before it and a gap after it nearly as wide gets a space after it too.
-  EXPECT_EQ(Fixed(DisplayLine({{u'\u0628', 0}, {u' ', 12}, {u'.', 0, 4}, {u'\u0628', 12}})), u"\u0628 . \u0628");
-  EXPECT_EQ(Fixed(DisplayLine({{u'\u0628', 0}, {u' ', 12}, {u'.', 0, 4}, {u'\u0628', 2}})), u"\u0628 .\u0628");
+  constexpr char16_t kBeh = u'\u0628';
+  EXPECT_EQ(Fixed(DisplayLine({{kBeh, 0}, {u'.', 12, 4}, {u' ', 12}, {kBeh, 0}})), u"\u0628 . \u0628");
+  EXPECT_EQ(Fixed(DisplayLine({{kBeh, 0}, {u'.', 2, 4}, {u' ', 12}, {kBeh, 0}})), u"\u0628. \u0628");
+  EXPECT_EQ(Fixed(DisplayLine({{kBeh, 0}, {u' ', 12}, {u'.', 0, 4}, {kBeh, 12}})), u"\u0628 .\u0628");
+  EXPECT_EQ(Fixed(DisplayLine({{u'b', 0}, {u' ', 12}, {u'.', 0, 4}, {u'b', 12}})), u"b . b");
 }
 
 TEST(GapSplits, SplitTheHistogramBetweenItsClasses) {

@@ -196,6 +196,7 @@ TEST_F(ArabicWordFixes, SpacingRulesKeepKnownWordsApartAndWhole) {
       {u"كتاب", u"كت اب", u"كتاب"},
       {u"كتابمدرسة", u"كتاب مدرسة", u"كتاب مدرسة"},  // two known words where the recogniser saw one
       {u"كتاب في", u"كتاب في", u"كتاب في"},
+      {u"كتاب", u"كتا ب", u"كتاب"},  // a lone letter is no word, whatever the speller says of it
   };
   for (const Case& c : cases) {
     CLetterCont letters = DisplayLine(c.spaced);

@@ -52,7 +52,9 @@ std::optional<bool> ArabicLexicon::Knows(std::span<const LETTER> word) const {
     if (letter->code >= kFirstLetter && letter->code <= kLastLetter) text += letter->code;
   }
   if (text.empty()) return std::nullopt;
-  if (text.size() > kLongestKnownWord) return false;
+  // Arabic writes no word of one letter apart: the conjunctions and prepositions of one letter join the next word, and
+  // the speller's own verdict on a lone letter says nothing.
+  if (text.size() == 1 || text.size() > kLongestKnownWord) return false;
   int verdict = kVerdictUnjudged;
   if (ChkLangWord(speller_, LANG_ARA, text.c_str(), &verdict, nullptr) != REC_OK) return std::nullopt;
   return verdict > kVerdictUnjudged;

@@ -272,12 +272,15 @@ class SpacingPass {
     return insert;
   }
 
-  // A sentence mark with a wide space on one side and a gap nearly as wide on the other gets a space there too.
+  // A sentence mark with a wide space on one side and a gap nearly as wide on the other gets a space there too, as long
+  // as that space follows the mark in reading order.
   bool SpaceSentenceMark(int k) {
     const int p = k - 1, n = k + 1;
     if (!In(kSentenceMarks, At(k).code) || p < 0 || n >= letters_.Count()) return false;
     const bool space_before = IsSpace(At(p)), space_after = IsSpace(At(n));
     if (space_before == space_after || (space_after && EndsLine(At(n)))) return false;
+    // A right-to-left line reads the mark before the space on its left: a space on its right would stand before it.
+    if (right_to_left_ && space_before) return false;
     const int space = space_before ? p : n;
     const int height = std::min<int>(At(p).textSize, At(n).textSize);
     const int width = At(space).width;
