@@ -197,6 +197,27 @@ TEST_F(SpacingRules, LearnsTheLineGapsBeforeLettersThatDoNotJoin) {
   EXPECT_EQ(Fixed(DisplayLine({{kBeh, 0}, {kWaw, 8}})), u"\u0628\u0648");
 }
 
+// A space that stands in a gap wider than every gap that the recogniser read inside a word stays, though the line's
+// gap classes, split over too few gaps, put its gap among the narrow ones.
+TEST_F(SpacingRules, KeepsASpaceWiderThanTheGapsInsideWords) {
+  constexpr char16_t kBeh = u'\u0628', kReh = u'\u0631';
+  const std::u16string fixed = Fixed(DisplayLine({{kBeh, 0},
+                                                  {kReh, 0},
+                                                  {kBeh, 1},
+                                                  {kReh, 0},
+                                                  {kBeh, 5},
+                                                  {kReh, 0},
+                                                  {kBeh, 10},
+                                                  {kReh, 1},
+                                                  {u' ', 17},
+                                                  {kReh, 0},
+                                                  {kBeh, 4},
+                                                  {u' ', 44},
+                                                  {kReh, 0}},
+                                                 54));
+  EXPECT_EQ(std::ranges::count(fixed, u' '), 2) << ToUtf8(fixed);
+}
+
 // A full stop with a wide space on one side and a gap nearly as wide on the other gets a space there too, where that
 // space follows it in reading order: on its left in an Arabic line, on its right in a Latin one. No space is put
 // before a full stop.

@@ -193,7 +193,11 @@ class SpacingPass {
     const int p = k - 1;
     if (!IsSpace(At(k))) {
       int index = k;
-      if (!IsSpace(At(p)) && InsertByPair(p, k, Measure(p, k))) ++index;
+      if (!IsSpace(At(p))) {
+        const Gap gap = Measure(p, k);
+        if (gap.counted) widest_unspaced_ = std::max(widest_unspaced_, gap.width);
+        if (InsertByPair(p, k, gap)) ++index;
+      }
       return SpaceSentenceMark(index) ? index + 2 : index + 1;
     }
     const int n = k + 1;
@@ -372,7 +376,9 @@ class SpacingPass {
         const bool close_splits = Below(spread, 6, height) || (Below(spread, 12, height) && SumBelowMaxgap() > 2) ||
                                   (Above(spread, 11, height) && Below(spread, 20, height));
         const int width = a > line_start_ && !IsSpace(At(a - 1)) ? GapForDeletion(a - 1, b, At(a).width) : At(a).width;
-        if (limits.t1 >= 2 && width <= limits.threshold && close_splits) {
+        // The recogniser read the line's other gaps: a space goes only where a gap as wide stands between letters
+        // that it read as one word.
+        if (limits.t1 >= 2 && width <= limits.threshold && close_splits && width <= widest_unspaced_) {
           letters_.DeleteLetter(a);
           if (a > 0) ClearLayout(At(a - 1), kSpaceFollows);
           --end;
@@ -389,6 +395,7 @@ class SpacingPass {
     all_.fill(0);
     nonjoining_.fill(0);
     maxgap_ = 0;
+    widest_unspaced_ = 0;
     int next = end + 1;
     if (next < letters_.Count() && IsSpace(At(next))) letters_.DeleteLetter(next);
     StartLine(next);
@@ -399,6 +406,7 @@ class SpacingPass {
   CLetterCont& letters_;
   Histogram all_{}, nonjoining_{};
   int maxgap_ = 0;
+  int widest_unspaced_ = 0;  // the widest counted gap of the line between two letters with no space between them
   int line_start_ = 0;
   bool right_to_left_ = false;  // the line holds right-to-left letters, and so stands in display order
   std::vector<uint8_t> inked_;  // scratch of InkGap: the columns that hold ink
