@@ -54,7 +54,7 @@ bool HunspellKnows(std::string_view word) {
 
 // The words of the tests in a small dictionary of their own: loading the whole Arabic dictionary takes seconds, and
 // much longer under the sanitizers. `hunspell` with the whole one confirms each verdict that a test relies on.
-constexpr std::string_view kWords[] = {"بيت", "مدرسة", "كبيرة", "كتاب", "الأب", "ألاب", "في", "يوم"};
+constexpr std::string_view kWords[] = {"بيت", "مدرسة", "كبيرة", "كتاب", "الأب", "ألاب", "في", "يوم", "كتابك", "كتب"};
 
 // The speller's only folder, for the whole program: the speller reads its folders once.
 class SmallArabicDictionary {
@@ -89,6 +89,14 @@ class ArabicWordFixes : public ::testing::Test {
     page_.ReplaceHCHK(handle);
   }
 
+  // The words, given in reading order, after the fixes.
+  std::u16string Fixed(std::u16string_view text) {
+    CLetterCont letters;
+    AddWords(letters, text);
+    EXPECT_EQ(FixWordsBySpell(page_, letters), REC_OK);
+    return TextOf(letters);
+  }
+
   const bool small_dictionary_ = UseSmallArabicDictionary();
   StartedLibrary library_;
   CPage page_;
@@ -97,10 +105,7 @@ class ArabicWordFixes : public ::testing::Test {
 TEST_F(ArabicWordFixes, AConfusedLetterIsRewrittenToAKnownWord) {
   ASSERT_TRUE(HunspellKnows("بيت"));
   ASSERT_FALSE(HunspellKnows("بيث"));
-  CLetterCont letters;
-  AddWords(letters, u"بيث");
-  ASSERT_EQ(FixWordsBySpell(page_, letters), REC_OK);
-  EXPECT_EQ(TextOf(letters), u"بيت");
+  EXPECT_EQ(Fixed(u"بيث"), u"بيت");
 }
 
 // The rules read the word as it stands on the page, from the left: of the two alefs of a misread "الأب" the one after
@@ -109,27 +114,18 @@ TEST_F(ArabicWordFixes, ARuleRewritesTheLeftmostPlaceThatMakesTheWordKnown) {
   ASSERT_TRUE(HunspellKnows("الأب"));
   ASSERT_TRUE(HunspellKnows("ألاب"));
   ASSERT_FALSE(HunspellKnows("الاب"));
-  CLetterCont letters;
-  AddWords(letters, u"الاب");
-  ASSERT_EQ(FixWordsBySpell(page_, letters), REC_OK);
-  EXPECT_EQ(TextOf(letters), u"الأب");
+  EXPECT_EQ(Fixed(u"الاب"), u"الأب");
 }
 
 TEST_F(ArabicWordFixes, AWordIsSplitAfterATehMarbutaInside) {
   ASSERT_TRUE(HunspellKnows("مدرسة"));
   ASSERT_TRUE(HunspellKnows("كبيرة"));
-  CLetterCont letters;
-  AddWords(letters, u"مدرسةكبيرة");
-  ASSERT_EQ(FixWordsBySpell(page_, letters), REC_OK);
-  EXPECT_EQ(TextOf(letters), u"مدرسة كبيرة");
+  EXPECT_EQ(Fixed(u"مدرسةكبيرة"), u"مدرسة كبيرة");
 }
 
 TEST_F(ArabicWordFixes, KnownWordsAndSwitchedOffFixesChangeNothing) {
   ASSERT_TRUE(HunspellKnows("كتاب"));
-  CLetterCont letters;
-  AddWords(letters, u"كتاب مدرسة");
-  ASSERT_EQ(FixWordsBySpell(page_, letters), REC_OK);
-  EXPECT_EQ(TextOf(letters), u"كتاب مدرسة");
+  EXPECT_EQ(Fixed(u"كتاب مدرسة"), u"كتاب مدرسة");
 
   CLetterCont unknown;
   AddWords(unknown, u"كثاب");
@@ -151,6 +147,13 @@ TEST_F(ArabicWordFixes, ARewriteKeepsTheWordsEnd) {
   ASSERT_EQ(FixWordsBySpell(page_, letters), REC_OK);
   EXPECT_EQ(TextOf(letters).substr(0, 3), u"بيت");
   EXPECT_TRUE(HasLayout(letters[2], POS_WORD_END));
+}
+
+// A question mark that ends a known word is punctuation; one that starts a word is a kaf where the word is known so.
+TEST_F(ArabicWordFixes, AQuestionMarkAfterAKnownWordStays) {
+  ASSERT_TRUE(HunspellKnows("كتابك"));
+  ASSERT_TRUE(HunspellKnows("كتب"));
+  EXPECT_EQ(Fixed(u"كتاب\u061F \u061Fتب"), u"كتاب\u061F كتب");
 }
 
 // A line of Arabic in display order, as the letter and spacing rules see it: the reading order turned.
