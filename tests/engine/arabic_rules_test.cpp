@@ -8,6 +8,7 @@
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
+#include "support/text.h"
 #include "tests/support/images.h"
 
 namespace velmora::test {
@@ -135,9 +136,54 @@ TEST_F(SpacingRules, DropsASpaceThatTheLetterPairNeverHas) {
   // A lam and an alef 6 pixels apart with a space between them, on a line 30 high: 6 is below a quarter of 30.
   EXPECT_EQ(Fixed(DisplayLine({{kLam, 0}, {u' ', 5}, {kAlef, 1}})), u"\u0644\u0627");
   EXPECT_EQ(Fixed(DisplayLine({{kLam, 0}, {u' ', 5}, {kAlef, 3}})), u"\u0644 \u0627");
-  // A narrow space before a closing bracket goes; one between two brackets is no business of that rule.
-  EXPECT_EQ(Fixed(DisplayLine({{u'\u0628', 0}, {u' ', 9}, {u')', 1}})), u"\u0628)");
-  EXPECT_EQ(Fixed(DisplayLine({{u'(', 0}, {u' ', 9}, {u')', 1}})), u"( )");
+}
+
+// A narrow space inside brackets or before a colon goes; the one that follows a colon or a closing bracket, or stands
+// before an opening one, stays. An Arabic line holds its marks with the codes of reading order, so a bracket that
+// closes stands on the left of its words: the sides are those of the line's direction.
+TEST_F(SpacingRules, DropsANarrowSpaceOnlyOnTheInnerSideOfAMark) {
+  constexpr char16_t kBeh = u'\u0628';
+  struct Case {
+    std::initializer_list<Placed> line;
+    std::u16string_view fixed;
+  };
+  const Case cases[] = {
+      {{{kBeh, 0}, {u' ', 9}, {u')', 1}}, u"\u0628 )"},  // after ")" in reading: stays
+      {{{u')', 0}, {u' ', 9}, {kBeh, 1}}, u")\u0628"},   // before ")" in reading: goes
+      {{{u'(', 0}, {u' ', 9}, {kBeh, 1}}, u"( \u0628"},  // before "(": stays
+      {{{kBeh, 0}, {u' ', 9}, {u'(', 1}}, u"\u0628("},   // after "(": goes
+      {{{kBeh, 0}, {u' ', 9}, {u':', 1}}, u"\u0628 :"},  // after ":": stays
+      {{{u':', 0}, {u' ', 9}, {kBeh, 1}}, u":\u0628"},   // before ":": goes
+      {{{u'(', 0}, {u' ', 9}, {u')', 1}}, u"( )"},       // between two brackets: not this rule's business
+      {{{u'b', 0}, {u' ', 9}, {u')', 1}}, u"b)"},        // a Latin line keeps its own sides
+  };
+  for (const Case& c : cases) EXPECT_EQ(Fixed(DisplayLine(c.line)), c.fixed) << ToUtf8(c.fixed);
+}
+
+// Letters whose boxes overlap are one piece, and the space that the recogniser put between them is wrong, unless the
+// page shows white where the space stands: the boxes of a stacked feh and yeh can reach over the next word.
+TEST_F(SpacingRules, DropsASpaceBetweenOverlappingLettersOnlyWhereInkJoinsThem) {
+  constexpr char16_t kYeh = u'\u064A';
+  // Two yehs whose boxes share most of their columns, and the space a little to their left.
+  const auto overlapping = [] {
+    CLetterCont letters;
+    letters.AddLetter(LetterAt(kYeh, 110, 30));
+    letters.AddLetter(LetterAt(u' ', 105, 3));
+    letters.AddLetter(LetterAt(kYeh, 115, 25));
+    letters.AddLineEnd();
+    return letters;
+  };
+  Picture joined(2000, 400), apart(2000, 400);
+  for (int y = kTop; y < kBaseline; ++y) {
+    for (int x = 90; x < 140; ++x) {
+      joined.At(x, y) = 0;
+      if (x < 102 || x >= 109) apart.At(x, y) = 0;
+    }
+  }
+  page_.Attach(II_OCR, ToImage(joined));
+  EXPECT_EQ(Fixed(overlapping()), u"\u064A\u064A");
+  page_.Attach(II_OCR, ToImage(apart));
+  EXPECT_EQ(Fixed(overlapping()), u"\u064A \u064A");
 }
 
 TEST_F(SpacingRules, LearnsTheLineGapsBeforeLettersThatDoNotJoin) {
@@ -151,10 +197,36 @@ TEST_F(SpacingRules, LearnsTheLineGapsBeforeLettersThatDoNotJoin) {
   EXPECT_EQ(Fixed(DisplayLine({{kBeh, 0}, {kWaw, 8}})), u"\u0628\u0648");
 }
 
+// A space that stands in a gap wider than every gap that the recogniser read inside a word stays, though the line's
+// gap classes, split over too few gaps, put its gap among the narrow ones.
+TEST_F(SpacingRules, KeepsASpaceWiderThanTheGapsInsideWords) {
+  constexpr char16_t kBeh = u'\u0628', kReh = u'\u0631';
+  const std::u16string fixed = Fixed(DisplayLine({{kBeh, 0},
+                                                  {kReh, 0},
+                                                  {kBeh, 1},
+                                                  {kReh, 0},
+                                                  {kBeh, 5},
+                                                  {kReh, 0},
+                                                  {kBeh, 10},
+                                                  {kReh, 1},
+                                                  {u' ', 17},
+                                                  {kReh, 0},
+                                                  {kBeh, 4},
+                                                  {u' ', 44},
+                                                  {kReh, 0}},
+                                                 54));
+  EXPECT_EQ(std::ranges::count(fixed, u' '), 2) << ToUtf8(fixed);
+}
+
+// A full stop with a wide space on one side and a gap nearly as wide on the other gets a space there too, where that
+// space follows it in reading order: on its left in an Arabic line, on its right in a Latin one. No space is put
+// before a full stop.
 TEST_F(SpacingRules, SpacesBothSidesOfASentenceMark) {
-  // A full stop with a wide space before it and a gap after it nearly as wide gets a space after it too.
-  EXPECT_EQ(Fixed(DisplayLine({{u'\u0628', 0}, {u' ', 12}, {u'.', 0, 4}, {u'\u0628', 12}})), u"\u0628 . \u0628");
-  EXPECT_EQ(Fixed(DisplayLine({{u'\u0628', 0}, {u' ', 12}, {u'.', 0, 4}, {u'\u0628', 2}})), u"\u0628 .\u0628");
+  constexpr char16_t kBeh = u'\u0628';
+  EXPECT_EQ(Fixed(DisplayLine({{kBeh, 0}, {u'.', 12, 4}, {u' ', 12}, {kBeh, 0}})), u"\u0628 . \u0628");
+  EXPECT_EQ(Fixed(DisplayLine({{kBeh, 0}, {u'.', 2, 4}, {u' ', 12}, {kBeh, 0}})), u"\u0628. \u0628");
+  EXPECT_EQ(Fixed(DisplayLine({{kBeh, 0}, {u' ', 12}, {u'.', 0, 4}, {kBeh, 12}})), u"\u0628 .\u0628");
+  EXPECT_EQ(Fixed(DisplayLine({{u'b', 0}, {u' ', 12}, {u'.', 0, 4}, {u'b', 12}})), u"b . b");
 }
 
 TEST(GapSplits, SplitTheHistogramBetweenItsClasses) {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "engine/arabic/known_words.h"
 #include "engine/arabic/word_fixes.h"
 #include "engine/wrappers/arabic.h"
 #include "page/letters/letter.h"
@@ -53,7 +54,7 @@ bool HunspellKnows(std::string_view word) {
 
 // The words of the tests in a small dictionary of their own: loading the whole Arabic dictionary takes seconds, and
 // much longer under the sanitizers. `hunspell` with the whole one confirms each verdict that a test relies on.
-constexpr std::string_view kWords[] = {"بيت", "مدرسة", "كبيرة", "كتاب", "الأب", "ألاب"};
+constexpr std::string_view kWords[] = {"بيت", "مدرسة", "كبيرة", "كتاب", "الأب", "ألاب", "في", "يوم", "كتابك", "كتب"};
 
 // The speller's only folder, for the whole program: the speller reads its folders once.
 class SmallArabicDictionary {
@@ -88,6 +89,14 @@ class ArabicWordFixes : public ::testing::Test {
     page_.ReplaceHCHK(handle);
   }
 
+  // The words, given in reading order, after the fixes.
+  std::u16string Fixed(std::u16string_view text) {
+    CLetterCont letters;
+    AddWords(letters, text);
+    EXPECT_EQ(FixWordsBySpell(page_, letters), REC_OK);
+    return TextOf(letters);
+  }
+
   const bool small_dictionary_ = UseSmallArabicDictionary();
   StartedLibrary library_;
   CPage page_;
@@ -96,10 +105,7 @@ class ArabicWordFixes : public ::testing::Test {
 TEST_F(ArabicWordFixes, AConfusedLetterIsRewrittenToAKnownWord) {
   ASSERT_TRUE(HunspellKnows("بيت"));
   ASSERT_FALSE(HunspellKnows("بيث"));
-  CLetterCont letters;
-  AddWords(letters, u"بيث");
-  ASSERT_EQ(FixWordsBySpell(page_, letters), REC_OK);
-  EXPECT_EQ(TextOf(letters), u"بيت");
+  EXPECT_EQ(Fixed(u"بيث"), u"بيت");
 }
 
 // The rules read the word as it stands on the page, from the left: of the two alefs of a misread "الأب" the one after
@@ -108,27 +114,18 @@ TEST_F(ArabicWordFixes, ARuleRewritesTheLeftmostPlaceThatMakesTheWordKnown) {
   ASSERT_TRUE(HunspellKnows("الأب"));
   ASSERT_TRUE(HunspellKnows("ألاب"));
   ASSERT_FALSE(HunspellKnows("الاب"));
-  CLetterCont letters;
-  AddWords(letters, u"الاب");
-  ASSERT_EQ(FixWordsBySpell(page_, letters), REC_OK);
-  EXPECT_EQ(TextOf(letters), u"الأب");
+  EXPECT_EQ(Fixed(u"الاب"), u"الأب");
 }
 
 TEST_F(ArabicWordFixes, AWordIsSplitAfterATehMarbutaInside) {
   ASSERT_TRUE(HunspellKnows("مدرسة"));
   ASSERT_TRUE(HunspellKnows("كبيرة"));
-  CLetterCont letters;
-  AddWords(letters, u"مدرسةكبيرة");
-  ASSERT_EQ(FixWordsBySpell(page_, letters), REC_OK);
-  EXPECT_EQ(TextOf(letters), u"مدرسة كبيرة");
+  EXPECT_EQ(Fixed(u"مدرسةكبيرة"), u"مدرسة كبيرة");
 }
 
 TEST_F(ArabicWordFixes, KnownWordsAndSwitchedOffFixesChangeNothing) {
   ASSERT_TRUE(HunspellKnows("كتاب"));
-  CLetterCont letters;
-  AddWords(letters, u"كتاب مدرسة");
-  ASSERT_EQ(FixWordsBySpell(page_, letters), REC_OK);
-  EXPECT_EQ(TextOf(letters), u"كتاب مدرسة");
+  EXPECT_EQ(Fixed(u"كتاب مدرسة"), u"كتاب مدرسة");
 
   CLetterCont unknown;
   AddWords(unknown, u"كثاب");
@@ -150,6 +147,65 @@ TEST_F(ArabicWordFixes, ARewriteKeepsTheWordsEnd) {
   ASSERT_EQ(FixWordsBySpell(page_, letters), REC_OK);
   EXPECT_EQ(TextOf(letters).substr(0, 3), u"بيت");
   EXPECT_TRUE(HasLayout(letters[2], POS_WORD_END));
+}
+
+// A question mark that ends a known word is punctuation; one that starts a word is a kaf where the word is known so.
+TEST_F(ArabicWordFixes, AQuestionMarkAfterAKnownWordStays) {
+  ASSERT_TRUE(HunspellKnows("كتابك"));
+  ASSERT_TRUE(HunspellKnows("كتب"));
+  EXPECT_EQ(Fixed(u"كتاب\u061F \u061Fتب"), u"كتاب\u061F كتب");
+}
+
+// A line of Arabic in display order, as the letter and spacing rules see it: the reading order turned.
+CLetterCont DisplayLine(std::u16string_view reading) {
+  CLetterCont letters;
+  for (auto code = reading.rbegin(); code != reading.rend(); ++code) {
+    if (*code == u' ') {
+      letters.AddSpace(0, 1, false);
+    } else {
+      letters.AddLetter(MakeLetter(*code));
+    }
+  }
+  letters.AddLineEnd();
+  return letters;
+}
+
+// A word that the letter rules turn from known to unknown gets its letters back; one that they make known keeps the
+// change, and so does every word of a page without a speller.
+TEST_F(ArabicWordFixes, LetterRulesGiveBackAKnownWordThatTheyMadeUnknown) {
+  ASSERT_TRUE(HunspellKnows("كتاب"));
+  ASSERT_FALSE(HunspellKnows("كثاب"));
+  const LetterSnapshot read = TakeSnapshot(DisplayLine(u"كتاب كثاب"));
+  CLetterCont letters = DisplayLine(u"كثاب كتاب");
+  KeepKnownWords(ArabicLexicon(page_), read, letters);
+  EXPECT_EQ(TextOf(letters), TextOf(DisplayLine(u"كتاب كتاب")));
+
+  CPage no_speller;
+  CLetterCont unchecked = DisplayLine(u"كثاب كتاب");
+  KeepKnownWords(ArabicLexicon(no_speller), read, unchecked);
+  EXPECT_EQ(TextOf(unchecked), TextOf(DisplayLine(u"كثاب كتاب")));
+}
+
+// The spacing rules neither join two known words into an unknown one nor split a known word into unknown parts.
+TEST_F(ArabicWordFixes, SpacingRulesKeepKnownWordsApartAndWhole) {
+  ASSERT_TRUE(HunspellKnows("في"));
+  ASSERT_TRUE(HunspellKnows("يوم"));
+  ASSERT_FALSE(HunspellKnows("فييوم"));
+  struct Case {
+    std::u16string_view read, spaced, kept;
+  };
+  const Case cases[] = {
+      {u"في يوم", u"فييوم", u"في يوم"},
+      {u"كتاب", u"كت اب", u"كتاب"},
+      {u"كتابمدرسة", u"كتاب مدرسة", u"كتاب مدرسة"},  // two known words where the recogniser saw one
+      {u"كتاب في", u"كتاب في", u"كتاب في"},
+      {u"كتاب", u"كتا ب", u"كتاب"},  // a lone letter is no word, whatever the speller says of it
+  };
+  for (const Case& c : cases) {
+    CLetterCont letters = DisplayLine(c.spaced);
+    KeepKnownWordSpaces(ArabicLexicon(page_), TakeSnapshot(DisplayLine(c.read)), letters);
+    EXPECT_EQ(TextOf(letters), TextOf(DisplayLine(c.kept))) << ToUtf8(c.read);
+  }
 }
 
 }  // namespace

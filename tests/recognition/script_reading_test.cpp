@@ -257,13 +257,21 @@ INSTANTIATE_TEST_SUITE_P(Paragraphs, ScriptReading, ::testing::ValuesIn(kParagra
 // The Arabic letter fixes only mend what the module misread: on paragraphs in three faces, where the article stands
 // before meem and reh whose joined letters share their top, a page never comes out worse with them than without. Nor
 // do the spacing rules split or join its words, where the recogniser's boxes of joined letters leave gaps that the
-// ink does not show (before the tail of a reh) or reach over the white between two words.
+// ink does not show (before the tail of a reh) or reach over the white between two words, nor drop the spaces beside
+// the brackets and colons of an Arabic line, nor read its closing bracket's mirrored shape as an opening one.
 class ArabicImprovements : public ScriptReading {};
 
 constexpr char kMarketText[] =
     "خرجت الأم إلى السوق لشراء الخضار والفاكهة\nواشترت البرتقال والتفاح من بائع قديم\n"
     "وكان الجو حارا فجلست تحت شجرة كبيرة\nثم رجعت إلى المنزل قبل غروب الشمس\n"
     "وطبخت طعام العشاء لأولادها الصغار\nوبعد العشاء قرأ الأب قصة جميلة";
+
+// Brackets, guillemets and colons: an Arabic line holds them with the codes of reading order, so a closing bracket
+// stands on the left of its words and the space after a colon on the colon's left.
+constexpr char kMarksText[] =
+    "قال المعلم (وهو يبتسم) إن الدرس انتهى.\nوكتب على اللوح: «العلم نور» ثم خرج.\n"
+    "سألنا: ماذا نقرأ غدا؟ فقال: الفصل الثالث.\nوذكر أن الكتاب (الجديد) في المكتبة.\n"
+    "ثم قال للطلاب: «لا تتأخروا» وابتسم.";
 
 TEST_F(ArabicImprovements, NeverMakeAPageWorse) {
   struct Drawn {
@@ -278,6 +286,8 @@ TEST_F(ArabicImprovements, NeverMakeAPageWorse) {
       {"DejaVu Sans", "--ptsize 14", school},
       {"Noto Sans Arabic", "--ptsize 16 --xsize 2480 --ysize 1800", kMarketText},
       {"DejaVu Sans", "--ptsize 16 --xsize 2480 --ysize 1800", kMarketText},
+      {"Amiri Bold Italic", "--ptsize 12 --xsize 2480 --ysize 1600", kMarksText},
+      {"DejaVu Sans Bold Semi-Condensed", "--ptsize 12 --xsize 2480 --ysize 1600", kMarksText},
   };
   for (const Drawn& page_drawn : pages) {
     Script drawn = kParagraphs[6];

@@ -4,12 +4,14 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/arabic/display_order.h"
 #include "engine/arabic/letter_shapes.h"
 #include "engine/arabic/number_fixes.h"
 #include "geometry/rect.h"
 #include "image/image.h"
 #include "imaging/patches/patch_bank.h"
 #include "page/letters/letter.h"
+#include "support/unicode.h"
 
 namespace velmora {
 namespace {
@@ -121,8 +123,21 @@ class LetterFixer {
     if (Bottom(letter) <= letter.baseLine + letter.height / 4) return false;
     const PATCHANSWER answer = Classify(Box(letter), patches_brackets);
     if (!answer.Matched()) return false;
-    At(i).code = answer.First();
+    // The patches answer the bracket that the page shows; a right-to-left line holds the one that it means, which
+    // shows mirrored.
+    const char16_t shown = answer.First();
+    At(i).code = InRightToLeftLine(i) ? static_cast<char16_t>(mirror_uni(shown)) : shown;
     return true;
+  }
+
+  bool InRightToLeftLine(int i) {
+    int first = i;
+    while (first > 0 && !EndsLine(At(first - 1))) --first;
+    for (int j = first; j < letters_.Count(); ++j) {
+      if (IsRightToLeftCode(At(j).code)) return true;
+      if (EndsLine(At(j))) break;
+    }
+    return false;
   }
 
   bool LamAlefOrKaf(int i) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/arabic/display_order.h"
 #include "page/letters/letter.h"
 
 namespace velmora {
@@ -40,6 +41,17 @@ bool Above(int a, int percent, int b) { return 100 * a > percent * b; }
 constexpr uint16_t kSpaceFollows = POS_WORD_END;
 // The slack, in pixels, of the rule that joins letters whose boxes overlap.
 constexpr int kOverlapSlack = 3;
+// The band in which joined letters meet reaches this fraction of the line height below the base line.
+constexpr int kJoinBandBelowBase = 18;
+
+// The marks around which a narrow space is wrong, as they stand beside it on the page. A right-to-left line holds its
+// marks with the codes of reading order, so there an opening bracket stands to the right of the words it encloses
+// and the space that follows a colon stands to its left: the sides swap, and that space stays.
+struct MarkSides {
+  std::u16string_view left, right;
+};
+constexpr MarkSides kLeftToRightMarks = {kLeftMarks, kRightMarks};
+constexpr MarkSides kRightToLeftMarks = {u"):\u00BB", u"(\u00AB"};
 
 // Gaps that all have one width split nowhere: the threshold of such a line would fall below its every gap and put a
 // space into each of them.
@@ -55,22 +67,24 @@ class SpacingPass {
     DropEmptyTopLines();
     int start = 0;
     while (start < letters_.Count() && EndsLine(letters_[start])) ++start;
-    line_start_ = start;
+    StartLine(start);
     for (int k = start + 1; k < letters_.Count();) k = Visit(k);
   }
 
  private:
   LETTER& At(int index) { return letters_[index]; }
 
-  // The widest stretch of columns without ink across the boxes of two letters, over the rows of both, bounded by ink on
-  // either side; -1 when no ink lies there to judge by. The recogniser's boxes of joined letters are estimates: the
-  // box of a reh can stop well short of the tail that reaches under the letter before it, which leaves a gap between
-  // the boxes where the ink runs on, and a box can reach over the white between two words and hide it.
-  int InkGap(int left, int right) {
-    const LETTER &l = At(left), &r = At(right);
-    const int from = std::min<int>(l.left, r.left), to = std::max(Right(l), Right(r));
-    if (to - from < 2) return -1;
-    const int top = std::min(l.top, r.top), bottom = std::max(Bottom(l), Bottom(r));
+  void StartLine(int start) {
+    line_start_ = start;
+    right_to_left_ = false;
+    for (int i = start; i < letters_.Count() && !right_to_left_; ++i) {
+      right_to_left_ = IsRightToLeftCode(At(i).code);
+      if (EndsLine(At(i))) break;
+    }
+  }
+
+  // Marks in `inked_` the columns of [from, to) that hold ink in the rows [top, bottom).
+  void MarkInkedColumns(int from, int to, int top, int bottom) {
     inked_.assign(static_cast<size_t>(to - from), 0);
     RowRunFinder finder(context_.image);
     for (int y = top; y < bottom; ++y) {
@@ -78,25 +92,63 @@ class SpacingPass {
         std::fill(inked_.begin() + (run.start - from), inked_.begin() + (run.end - from), 1);
       }
     }
-    const auto first = std::ranges::find(inked_, 1);
-    if (first == inked_.end()) return -1;
-    const auto last = std::ranges::find(inked_.rbegin(), inked_.rend(), 1).base();
+  }
+
+  static int WidestBlank(std::span<const uint8_t> columns) {
     int widest = 0, blank = 0;
-    for (auto column = first; column != last; ++column) {
-      blank = *column ? 0 : blank + 1;
+    for (const uint8_t inked : columns) {
+      blank = inked ? 0 : blank + 1;
       widest = std::max(widest, blank);
     }
     return widest;
   }
 
-  // A space goes in only where the ink shows the gap as wide as the boxes do, and comes out only where the ink shows it
-  // as narrow: the gap that a rule judges is the narrower, or the wider, of the two.
+  // The widest stretch of columns without ink across the boxes of two letters, over the rows of both, bounded by ink on
+  // either side; -1 when no ink lies there to judge by. The recogniser's boxes of joined letters are estimates: the
+  // box of a reh can stop well short of the tail that reaches under the letter before it, which leaves a gap between
+  // the boxes where the ink runs on, and a box can reach over the white between two words and hide it. When
+  // `above_tails` is set only the rows down to just under the base line count: the tails of final yeh, reh, waw and
+  // lam sweep under the next word, so below the line they close a gap that stands open where the words are written.
+  int InkGap(int left, int right, bool above_tails = false) {
+    const LETTER &l = At(left), &r = At(right);
+    const int from = std::min<int>(l.left, r.left), to = std::max(Right(l), Right(r));
+    if (to - from < 2) return -1;
+    const int top = std::min(l.top, r.top);
+    int bottom = std::max(Bottom(l), Bottom(r));
+    if (above_tails) bottom = std::min(bottom, BelowBaseLine(left, right) + 1);
+    MarkInkedColumns(from, to, top, bottom);
+    const auto first = std::ranges::find(inked_, 1);
+    if (first == inked_.end()) return -1;
+    const auto last = std::ranges::find(inked_.rbegin(), inked_.rend(), 1).base();
+    return WidestBlank({first, last});
+  }
+
+  // The widest run of columns without ink above the tails where the recogniser put the space, and a few beside it. The
+  // boxes of a stacked pair of letters such as the feh and yeh of a final "fi" can reach over the next word, while the
+  // space between the two words stands free of ink.
+  int BlankColumnsAtSpace(int p, int k, int n) {
+    const LETTER& space = At(k);
+    const int from = space.left - kOverlapSlack, to = Right(space) + kOverlapSlack;
+    const int top = std::min(At(p).top, At(n).top), bottom = BelowBaseLine(p, n) + 1;
+    if (bottom <= top) return 0;
+    MarkInkedColumns(from, to, top, bottom);
+    return WidestBlank(inked_);
+  }
+
+  // The lowest row of the band in which two letters join, as the test of an open gap takes it.
+  int BelowBaseLine(int left, int right) {
+    const LETTER &l = At(left), &r = At(right);
+    return std::max(l.baseLine, r.baseLine) + std::max(l.textSize, r.textSize) / kJoinBandBelowBase;
+  }
+
+  // A space goes in only where the ink shows the gap as wide as the boxes do, and comes out only where the ink above
+  // the tails shows it as narrow: the gap that a rule judges is the narrower, or the wider, of the two.
   int GapForInsertion(int left, int right, int box_gap) {
     const int ink = InkGap(left, right);
     return ink < 0 ? box_gap : std::min(box_gap, ink);
   }
   int GapForDeletion(int left, int right, int box_gap) {
-    const int ink = InkGap(left, right);
+    const int ink = InkGap(left, right, true);
     return ink < 0 ? box_gap : std::max(box_gap, ink);
   }
   int PairHeight(int a, int b) { return std::min<int>(At(a).textSize, At(b).textSize); }
@@ -141,7 +193,11 @@ class SpacingPass {
     const int p = k - 1;
     if (!IsSpace(At(k))) {
       int index = k;
-      if (!IsSpace(At(p)) && InsertByPair(p, k, Measure(p, k))) ++index;
+      if (!IsSpace(At(p))) {
+        const Gap gap = Measure(p, k);
+        if (gap.counted) widest_unspaced_ = std::max(widest_unspaced_, gap.width);
+        if (InsertByPair(p, k, gap)) ++index;
+      }
       return SpaceSentenceMark(index) ? index + 2 : index + 1;
     }
     const int n = k + 1;
@@ -159,13 +215,14 @@ class SpacingPass {
     const LETTER &before = At(p), &space = At(k), &after = At(n);
     const int height = PairHeight(p, n);
     if (Right(before) > space.left && !IsSpace(after) && Right(before) + kOverlapSlack > after.left &&
-        GapForDeletion(p, n, 0) < kOverlapSlack) {
+        GapForDeletion(p, n, 0) < kOverlapSlack && BlankColumnsAtSpace(p, k, n) < kOverlapSlack) {
       const int overlap = std::min(Bottom(before), Bottom(after)) - std::max(before.top, after.top);
       if (2 * overlap > height) return true;
     }
     const bool doubled = n + 1 < letters_.Count() && SameBox(after, At(n + 1)) && !EndsLine(after) &&
                          !(after.code == kAlef && At(n + 1).code == kLam);
-    const bool open_mark = In(kLeftMarks, before.code), close_mark = In(kRightMarks, after.code);
+    const MarkSides& marks = right_to_left_ ? kRightToLeftMarks : kLeftToRightMarks;
+    const bool open_mark = In(marks.left, before.code), close_mark = In(marks.right, after.code);
     if ((open_mark || close_mark) && !(close_mark && In(kPunctuation, before.code)) &&
         !(In(kPunctuation, after.code) && open_mark)) {
       if (Below(space.width, 35, space.textSize)) return true;
@@ -219,12 +276,15 @@ class SpacingPass {
     return insert;
   }
 
-  // A sentence mark with a wide space on one side and a gap nearly as wide on the other gets a space there too.
+  // A sentence mark with a wide space on one side and a gap nearly as wide on the other gets a space there too, as long
+  // as that space follows the mark in reading order.
   bool SpaceSentenceMark(int k) {
     const int p = k - 1, n = k + 1;
     if (!In(kSentenceMarks, At(k).code) || p < 0 || n >= letters_.Count()) return false;
     const bool space_before = IsSpace(At(p)), space_after = IsSpace(At(n));
     if (space_before == space_after || (space_after && EndsLine(At(n)))) return false;
+    // A right-to-left line reads the mark before the space on its left: a space on its right would stand before it.
+    if (right_to_left_ && space_before) return false;
     const int space = space_before ? p : n;
     const int height = std::min<int>(At(p).textSize, At(n).textSize);
     const int width = At(space).width;
@@ -316,7 +376,9 @@ class SpacingPass {
         const bool close_splits = Below(spread, 6, height) || (Below(spread, 12, height) && SumBelowMaxgap() > 2) ||
                                   (Above(spread, 11, height) && Below(spread, 20, height));
         const int width = a > line_start_ && !IsSpace(At(a - 1)) ? GapForDeletion(a - 1, b, At(a).width) : At(a).width;
-        if (limits.t1 >= 2 && width <= limits.threshold && close_splits) {
+        // The recogniser read the line's other gaps: a space goes only where a gap as wide stands between letters
+        // that it read as one word.
+        if (limits.t1 >= 2 && width <= limits.threshold && close_splits && width <= widest_unspaced_) {
           letters_.DeleteLetter(a);
           if (a > 0) ClearLayout(At(a - 1), kSpaceFollows);
           --end;
@@ -333,9 +395,10 @@ class SpacingPass {
     all_.fill(0);
     nonjoining_.fill(0);
     maxgap_ = 0;
+    widest_unspaced_ = 0;
     int next = end + 1;
     if (next < letters_.Count() && IsSpace(At(next))) letters_.DeleteLetter(next);
-    line_start_ = next;
+    StartLine(next);
     return next + 1;
   }
 
@@ -343,7 +406,9 @@ class SpacingPass {
   CLetterCont& letters_;
   Histogram all_{}, nonjoining_{};
   int maxgap_ = 0;
+  int widest_unspaced_ = 0;  // the widest counted gap of the line between two letters with no space between them
   int line_start_ = 0;
+  bool right_to_left_ = false;  // the line holds right-to-left letters, and so stands in display order
   std::vector<uint8_t> inked_;  // scratch of InkGap: the columns that hold ink
 };
 
@@ -375,7 +440,7 @@ bool gap_is_open(AraFixContext& context, int left, int right) {
   const int height = std::max(l.textSize, m.textSize);
   const int baseline = std::max(l.baseLine, m.baseLine);
   const int first = std::max({int{l.top}, int{m.top}, baseline - height / 6});
-  const int last = std::min(baseline + height / 18, std::max(Bottom(l), Bottom(m)));
+  const int last = std::min(baseline + height / kJoinBandBelowBase, std::max(Bottom(l), Bottom(m)));
   if (first > last) return true;
   const int width = m.left - Right(l);
   RowRunFinder finder(context.image);

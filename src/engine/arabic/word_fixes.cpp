@@ -19,7 +19,8 @@ namespace {
 
 constexpr char16_t kTanween = u'\u064B';     // fathatan, written over a letter
 constexpr char16_t kTehMarbuta = u'\u0629';  // ends a word
-constexpr char16_t kWithTanween = 0x3000;    // added to a letter's code in the word text when tanween follows it
+constexpr char16_t kQuestionMark = u'\u061F';
+constexpr char16_t kWithTanween = 0x3000;  // added to a letter's code in the word text when tanween follows it
 constexpr char16_t kFirstMark = u'\u064B', kLastMark = u'\u065F';
 constexpr char16_t kFirstArabic = u'\u0621', kLastArabic = u'\u065F';
 constexpr size_t kLongestKnownWord = 63;
@@ -219,6 +220,7 @@ class WordFixer {
       return std::any_of(word.begin() + from, word.begin() + to, [&](const WordChar& c) { return c.kind == kind; });
     };
     if (holds(Kind::kPunctuation)) {
+      if (KnownBetweenMarks(word, from, to)) return {true, 0};
       if (const auto added = RewriteByTable(word, from, to, kPunctuationRules)) return {true, *added};
     }
     if (holds(Kind::kOther)) {
@@ -238,6 +240,19 @@ class WordFixer {
       end = start;
     }
     return {};
+  }
+
+  // Whether the stretch is a known word with marks around it: a question mark that ends a known word is its
+  // punctuation, not a misread kaf. One that starts the word may be the kaf.
+  bool KnownBetweenMarks(const Word& word, size_t from, size_t to) const {
+    const auto is_mark = [&](size_t i) { return kPunctuation.find(word[i].code) != std::u16string_view::npos; };
+    while (from < to && is_mark(from) && word[from].code != kQuestionMark) ++from;
+    while (to > from && is_mark(to - 1)) --to;
+    if (from == to ||
+        !std::all_of(word.begin() + from, word.begin() + to, [](const WordChar& c) { return IsArabicKind(c.kind); })) {
+      return false;
+    }
+    return Known(TextOf(word, from, to));
   }
 
   // The first rewrite of the table, occurrence and replacement, that makes the stretch known. The occurrences of a

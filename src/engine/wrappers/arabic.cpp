@@ -10,6 +10,7 @@
 #include "core/tunables/tunable.h"
 #include "engine/arabic/display_order.h"
 #include "engine/arabic/fix_context.h"
+#include "engine/arabic/known_words.h"
 #include "engine/arabic/letter_fixes.h"
 #include "engine/arabic/spacing_rules.h"
 #include "engine/arabic/word_fixes.h"
@@ -211,9 +212,18 @@ RECERR OArabic::_Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_o
     // The letter rules, the merge and the spacing rules measure a letter against its neighbour to the right.
     const DisplayOrderScope display_order(letters);
     AraFixContext context = MakeFixContext(page, letters);
-    if (improve_arabic) FixArabicLetters(context);
+    const ArabicLexicon lexicon(page);
+    if (improve_arabic) {
+      const LetterSnapshot read = TakeSnapshot(letters);
+      FixArabicLetters(context);
+      KeepKnownWords(lexicon, read, letters);
+    }
     if (latin_run && arabic_merge_port) arabic_merge_port->MergeArabicLatinRuns(page, latin, letters);
-    if (improve_arabic) RETURN_IF_FAILED(FixArabicByRules(context));
+    if (improve_arabic) {
+      const LetterSnapshot spaced = TakeSnapshot(letters);
+      RETURN_IF_FAILED(FixArabicByRules(context));
+      KeepKnownWordSpaces(lexicon, spaced, letters);
+    }
     result = REC_OK;
   }
   if (sts_ArabicEnableFixBySpell != 0) {

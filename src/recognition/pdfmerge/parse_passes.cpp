@@ -8,6 +8,7 @@
 #include "page/characters/letter_area.h"
 #include "page/form/form_object.h"
 #include "page/form/form_page.h"
+#include "page/letters/letter_lines.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
 #include "page/table/table.h"
@@ -354,10 +355,7 @@ constexpr size_t kOverprintWindow = 64;
 
 // ---- Lines of a zone ----
 
-struct ZoneLine {
-  size_t first = 0;
-  size_t end = 0;
-};
+using ZoneLine = LetterLine;
 
 int TopOf(const LETTER& letter) {
   return letter.textSize == 0 ? letter.top : std::max(0, letter.baseLine - letter.textSize);
@@ -596,14 +594,7 @@ bool BoxesMeet(const RECT& a, const RECT& b) {
 }  // namespace
 
 void RemoveShadowText(const ParseContext& context, Letters& letters) {
-  std::vector<ZoneLine> lines;
-  for (size_t first = 0; first < letters.size();) {
-    size_t end = first;
-    while (end < letters.size() && !EndsLine(letters[end])) ++end;
-    end = std::min(end + 1, letters.size());
-    lines.push_back({first, end});
-    first = end;
-  }
+  const std::vector<ZoneLine> lines = LinesOfLetters(letters);
   std::vector<RECT> boxes;
   for (const ZoneLine& line : lines) boxes.push_back(LineBox(letters, line.first, line.end));
   for (size_t l = 0; l < lines.size(); ++l) {
@@ -638,14 +629,7 @@ void JoinPdfLines(const ParseContext&, Letters& letters) {
   for (size_t run = 0; run < letters.size();) {
     size_t run_end = run;
     while (run_end < letters.size() && letters[run_end].zone == letters[run].zone) ++run_end;
-    std::vector<ZoneLine> lines;
-    for (size_t first = run; first < run_end;) {
-      size_t end = first;
-      while (end < run_end && !EndsLine(letters[end])) ++end;
-      end = std::min(end + 1, run_end);
-      lines.push_back({first, end});
-      first = end;
-    }
+    const std::vector<ZoneLine> lines = LinesOfLetters(letters, run, run_end);
     for (size_t l = 1; l < lines.size(); ++l) {
       const lineparms previous = ParamsOf(letters, lines[l - 1]);
       const lineparms line = ParamsOf(letters, lines[l]);
