@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "pdfread/glyph_collector.h"
+#include "pdfread/jbig2_pictures.h"
 #include "pdfread/page_fonts.h"
 #include "pdfread/poppler_document.h"
 
@@ -284,8 +286,9 @@ void SubstituteMissingFonts(PDFDoc* doc, int page_number) {
 constexpr int64_t kLargePicturePixels = int64_t{1} << 26;
 constexpr int64_t kLargePictureExcess = 16;  // source pixels for each pixel of its place on the page
 constexpr int kRowsBetweenStopChecks = 64;
-// Source pixels turned into colour at once, so that what a row costs does not grow with the width a file declares.
-constexpr int kPixelsPerConversion = 4096;
+// Source pixels read along each side of a pixel of the reduced picture: enough for its mean colour, and few enough that
+// what the picture costs follows its place on the page, not the size that its file declares.
+constexpr int kSamplesAlongSide = 4;
 
 struct ReducedPicture {
   int width = 0, height = 0;
@@ -303,12 +306,16 @@ std::pair<int, int> PlacedSize(const GfxState* state, int longest_side) {
   return {pixels(matrix[0], matrix[1]), pixels(matrix[2], matrix[3])};
 }
 
-bool WantsReduction(const GfxState* state, int width, int height, const GfxImageColorMap* colours,
-                    const int* mask_colours, int longest_side) {
-  if (mask_colours || !colours || !colours->useRGBLine()) return false;
+bool FarLargerThanItsPlace(const GfxState* state, int width, int height, int longest_side) {
   const int64_t source = int64_t{width} * height;
   const auto [placed_width, placed_height] = PlacedSize(state, longest_side);
   return source >= kLargePicturePixels && source >= kLargePictureExcess * placed_width * placed_height;
+}
+
+bool WantsReduction(const GfxState* state, int width, int height, const GfxImageColorMap* colours,
+                    const int* mask_colours, int longest_side) {
+  if (mask_colours || !colours || !colours->useRGBLine()) return false;
+  return FarLargerThanItsPlace(state, width, height, longest_side);
 }
 
 // The first of the source pixels, along a side of the given length, that fall on each of the reduced pixels.
@@ -316,41 +323,70 @@ int64_t FirstSourcePixel(int64_t reduced_pixel, int64_t source_length, int64_t r
   return (reduced_pixel * source_length + reduced_length - 1) / reduced_length;
 }
 
-// The mean colour of each block of source pixels that falls on one pixel of the reduced picture; nothing when the
-// job was told to stop while reading. The rows that the picture's data does not reach, as in a damaged file that
-// declares more than it holds, are not read: they stay paper.
+// The source pixels along one side that are read for the reduced picture, in ascending order, each with the reduced
+// pixel it falls on: at most kSamplesAlongSide of them, evenly spread, for each reduced pixel.
+struct SidePixels {
+  std::vector<int> source;
+  std::vector<int> reduced;
+};
+
+SidePixels SampledPixels(int source_length, int reduced_length) {
+  SidePixels pixels;
+  for (int reduced = 0; reduced < reduced_length; ++reduced) {
+    const int64_t first = FirstSourcePixel(reduced, source_length, reduced_length);
+    const int64_t block = FirstSourcePixel(reduced + 1, source_length, reduced_length) - first;
+    const int64_t taken = std::min<int64_t>(block, kSamplesAlongSide);
+    for (int64_t i = 0; i < taken; ++i) {
+      pixels.source.push_back(static_cast<int>(first + (2 * i + 1) * block / (2 * taken)));
+      pixels.reduced.push_back(reduced);
+    }
+  }
+  return pixels;
+}
+
+// The mean colour of the source pixels read for each pixel of the reduced picture; nothing when the job was told to
+// stop while reading. The rows that the picture's data does not reach, as in a damaged file that declares more than
+// it holds, are not read: they stay paper.
 std::optional<ReducedPicture> Reduce(const GfxState* state, Stream* str, int width, int height,
                                      GfxImageColorMap* colours, int longest_side) {
   ReducedPicture reduced;
   std::tie(reduced.width, reduced.height) = PlacedSize(state, longest_side);
   reduced.width = std::min(reduced.width, width);
   reduced.height = std::min(reduced.height, height);
-  std::vector<uint64_t> columns_in(reduced.width), rows_in(reduced.height);
-  for (int column = 0; column < reduced.width; ++column) {
-    columns_in[column] =
-        FirstSourcePixel(column + 1, width, reduced.width) - FirstSourcePixel(column, width, reduced.width);
-  }
-  std::vector<uint64_t> sums(static_cast<size_t>(reduced.width) * reduced.height * 3);
-  std::vector<uint8_t> part_rgb(size_t{kPixelsPerConversion} * 3);
+  const SidePixels columns = SampledPixels(width, reduced.width), rows = SampledPixels(height, reduced.height);
+  std::vector<int> columns_in(reduced.width), rows_in(reduced.height);
+  for (const int column : columns.reduced) ++columns_in[column];
+  // A reduced pixel sums at most kSamplesAlongSide squared samples of each channel.
+  using ChannelSum = uint16_t;
+  static_assert(kSamplesAlongSide * kSamplesAlongSide * UINT8_MAX <= std::numeric_limits<ChannelSum>::max());
+  std::vector<ChannelSum> sums(static_cast<size_t>(reduced.width) * reduced.height * 3);
   const int components = colours->getNumPixelComps();
+  std::vector<uint8_t> gathered(columns.source.size() * components), gathered_rgb(columns.source.size() * 3);
   ImageStream image(str, width, components, colours->getBits());
   image.reset();
-  for (int y = 0; y < height; ++y) {
+  size_t next_row = 0;
+  for (int y = 0; y < height && next_row < rows.source.size(); ++y) {
     if (y % kRowsBetweenStopChecks == 0 && StopAsked(nullptr)) return image.close(), std::nullopt;
-    unsigned char* line = image.getLine();
-    if (!line) break;
-    const auto target_row = static_cast<size_t>(int64_t{y} * reduced.height / height);
-    ++rows_in[target_row];
-    uint64_t* row_sums = sums.data() + target_row * reduced.width * 3;
-    int column = 0;
-    int64_t next_column_at = FirstSourcePixel(1, width, reduced.width);
-    for (int start = 0; start < width; start += kPixelsPerConversion) {
-      const int count = std::min(kPixelsPerConversion, width - start);
-      colours->getRGBLine(line + static_cast<size_t>(start) * components, part_rgb.data(), count);
-      for (int x = 0; x < count; ++x) {
-        if (start + x == next_column_at) next_column_at = FirstSourcePixel(++column + 1, width, reduced.width);
-        uint64_t* target = row_sums + 3 * static_cast<size_t>(column);
-        for (int channel = 0; channel < 3; ++channel) target[channel] += part_rgb[3 * x + channel];
+    if (y != rows.source[next_row]) {
+      image.skipLine();
+    } else {
+      const unsigned char* line = image.getLine();
+      if (!line) break;
+      if (components == 1) {
+        for (size_t i = 0; i < columns.source.size(); ++i) gathered[i] = line[columns.source[i]];
+      } else {
+        for (size_t i = 0; i < columns.source.size(); ++i) {
+          std::copy_n(line + static_cast<size_t>(columns.source[i]) * components, components,
+                      &gathered[i * components]);
+        }
+      }
+      colours->getRGBLine(gathered.data(), gathered_rgb.data(), static_cast<int>(columns.source.size()));
+      const int target_row = rows.reduced[next_row++];
+      ++rows_in[target_row];
+      ChannelSum* row_sums = sums.data() + static_cast<size_t>(target_row) * reduced.width * 3;
+      for (size_t i = 0; i < columns.source.size(); ++i) {
+        ChannelSum* target = row_sums + 3 * static_cast<size_t>(columns.reduced[i]);
+        for (int channel = 0; channel < 3; ++channel) target[channel] += gathered_rgb[3 * i + channel];
       }
     }
     if (str->lookChar() == EOF) break;
@@ -359,7 +395,7 @@ std::optional<ReducedPicture> Reduce(const GfxState* state, Stream* str, int wid
   reduced.rgb.resize(sums.size());
   for (size_t i = 0; i < sums.size(); ++i) {
     const size_t pixel = i / 3;
-    const uint64_t count = rows_in[pixel / reduced.width] * columns_in[pixel % reduced.width];
+    const int count = rows_in[pixel / reduced.width] * columns_in[pixel % reduced.width];
     reduced.rgb[i] = static_cast<uint8_t>(count ? (sums[i] + count / 2) / count : 255);
   }
   return reduced;
@@ -374,7 +410,7 @@ class ResamplingOutputDev : public SplashOutputDev {
 
   void drawImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colorMap,
                  bool interpolate, const int* maskColors, bool inlineImg) override {
-    if (StopAsked(nullptr)) return;
+    if (StopAsked(nullptr) || pdfread::Jbig2PageExceedsPicture(str, width, height)) return;
     const int longest_side = std::max(getBitmapWidth(), getBitmapHeight());
     if (WantsReduction(state, width, height, colorMap, maskColors, longest_side)) {
       const std::optional<ReducedPicture> reduced = Reduce(state, str, width, height, colorMap, longest_side);
@@ -391,7 +427,12 @@ class ResamplingOutputDev : public SplashOutputDev {
   }
   void drawImageMask(GfxState* state, Object* ref, Stream* str, int width, int height, bool invert, bool interpolate,
                      bool inlineImg) override {
-    if (StopAsked(nullptr)) return;
+    if (StopAsked(nullptr) || pdfread::Jbig2PageExceedsPicture(str, width, height)) return;
+    const int longest_side = std::max(getBitmapWidth(), getBitmapHeight());
+    if (FarLargerThanItsPlace(state, width, height, longest_side)) {
+      DrawReducedStencil(state, str, width, height, invert, longest_side);
+      return;
+    }
     SplashOutputDev::drawImageMask(state, ref, str, width, height, invert, Smoothed(state, width, interpolate),
                                    inlineImg);
   }
@@ -412,6 +453,35 @@ class ResamplingOutputDev : public SplashOutputDev {
     const double* matrix = state->getCTM();
     const double scale = std::hypot(matrix[0], matrix[1]) / width;
     return std::abs(scale - 1) > options_.resample_limit;
+  }
+
+  // A stencil far larger than its place is reduced as a gray picture of its samples, and the share of each reduced
+  // pixel that the stencil paints becomes the coverage with which the fill colour is laid on.
+  void DrawReducedStencil(GfxState* state, Stream* str, int width, int height, bool invert, int longest_side) {
+    Object no_decode(objNull);
+    GfxImageColorMap samples(1, &no_decode, new GfxDeviceGrayColorSpace());
+    const std::optional<ReducedPicture> reduced = Reduce(state, str, width, height, &samples, longest_side);
+    if (!reduced) return;
+    // A sample of 0 paints, unless the stencil is inverted; it comes out of the gray picture black.
+    std::vector<uint8_t> coverage(reduced->rgb.size() / 3);
+    for (size_t i = 0; i < coverage.size(); ++i) {
+      const uint8_t gray = reduced->rgb[3 * i];
+      coverage[i] = invert ? gray : UINT8_MAX - gray;
+    }
+    GfxRGB fill;
+    state->getFillRGB(&fill);
+    const uint8_t fill_bytes[3] = {colToByte(fill.r), colToByte(fill.g), colToByte(fill.b)};
+    std::vector<uint8_t> paint(reduced->rgb.size());
+    for (size_t i = 0; i < paint.size(); ++i) paint[i] = fill_bytes[i % 3];
+    MemStream paint_stream(reinterpret_cast<const char*>(paint.data()), 0, static_cast<Goffset>(paint.size()),
+                           Object(objNull));
+    MemStream coverage_stream(reinterpret_cast<const char*>(coverage.data()), 0, static_cast<Goffset>(coverage.size()),
+                              Object(objNull));
+    Object no_paint_decode(objNull), no_coverage_decode(objNull);
+    GfxImageColorMap rgb(8, &no_paint_decode, new GfxDeviceRGBColorSpace());
+    GfxImageColorMap gray(8, &no_coverage_decode, new GfxDeviceGrayColorSpace());
+    SplashOutputDev::drawSoftMaskedImage(state, nullptr, &paint_stream, reduced->width, reduced->height, &rgb, true,
+                                         &coverage_stream, reduced->width, reduced->height, &gray, true);
   }
 
   const Options& options_;
@@ -470,13 +540,18 @@ class BilevelProbe : public OutputDev {
     GfxRGB colour;
     state->getFillRGB(&colour);
     Note(IsBlackOrWhite(colour));
-    if (FirstPictureOnGrid(state, width, height)) CaptureStencil(stream, width, height, invert, colour);
+    if (FirstPictureOnGrid(state, width, height) && !pdfread::Jbig2PageExceedsPicture(stream, width, height)) {
+      CaptureStencil(stream, width, height, invert, colour);
+    }
   }
   void drawImage(GfxState* state, Object*, Stream* stream, int width, int height, GfxImageColorMap* colours, bool,
                  const int* mask_colours, bool) override {
     Note(colours && !mask_colours && colours->getBits() == 1 && colours->getNumPixelComps() == 1 &&
          IsGrayMode(colours->getColorSpace()->getMode()));
-    if (colours && !mask_colours && FirstPictureOnGrid(state, width, height)) Capture(stream, width, height, *colours);
+    if (colours && !mask_colours && FirstPictureOnGrid(state, width, height) &&
+        !pdfread::Jbig2PageExceedsPicture(stream, width, height)) {
+      Capture(stream, width, height, *colours);
+    }
   }
   void drawMaskedImage(GfxState*, Object*, Stream*, int, int, GfxImageColorMap*, bool, Stream*, int, int, bool,
                        bool) override {
