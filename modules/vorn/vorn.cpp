@@ -25,6 +25,7 @@
 #include "pdfread/glyph_collector.h"
 #include "pdfread/jbig2_pictures.h"
 #include "pdfread/page_fonts.h"
+#include "pdfread/pattern_tiles.h"
 #include "pdfread/poppler_document.h"
 
 #define VORN_ENTRY extern "C" __attribute__((visibility("default")))
@@ -436,6 +437,27 @@ class ResamplingOutputDev : public SplashOutputDev {
     SplashOutputDev::drawImageMask(state, ref, str, width, height, invert, Smoothed(state, width, interpolate),
                                    inlineImg);
   }
+  // A dash pattern whose dashes and gaps are shorter than a pixel cannot be seen as dashes, and Splash cuts the path
+  // into every one of them first: a line dashed a hundred-thousandth of a point took gigabytes. Such a line is drawn
+  // whole.
+  void stroke(GfxState* state) override {
+    if (!DashedFinerThanPixels(state)) return SplashOutputDev::stroke(state);
+    double start = 0;
+    std::vector<double> dash = state->getLineDash(&start);
+    state->setLineDash({}, 0);
+    updateLineDash(state);
+    SplashOutputDev::stroke(state);
+    state->setLineDash(std::move(dash), start);
+    updateLineDash(state);
+  }
+  // A pattern of more tiles than the page has pixels is left out.
+  bool tilingPatternFill(GfxState* state, Gfx* gfx, Catalog* catalog, GfxTilingPattern* pattern, const double* matrix,
+                         int x0, int y0, int x1, int y1, double x_step, double y_step) override {
+    if (pdfread::MoreTilesThanPixels(x0, y0, x1, y1, static_cast<double>(getBitmapWidth()) * getBitmapHeight())) {
+      return true;
+    }
+    return SplashOutputDev::tilingPatternFill(state, gfx, catalog, pattern, matrix, x0, y0, x1, y1, x_step, y_step);
+  }
   void saveState(GfxState* state) override {
     nesting_.Saved();
     SplashOutputDev::saveState(state);
@@ -482,6 +504,17 @@ class ResamplingOutputDev : public SplashOutputDev {
     GfxImageColorMap gray(8, &no_coverage_decode, new GfxDeviceGrayColorSpace());
     SplashOutputDev::drawSoftMaskedImage(state, nullptr, &paint_stream, reduced->width, reduced->height, &rgb, true,
                                          &coverage_stream, reduced->width, reduced->height, &gray, true);
+  }
+
+  static bool DashedFinerThanPixels(GfxState* state) {
+    double start = 0;
+    const std::vector<double>& dash = state->getLineDash(&start);
+    if (dash.empty()) return false;
+    double period = 0;
+    for (const double length : dash) period += std::abs(length);
+    const double* matrix = state->getCTM();
+    const double pixels_per_unit = std::sqrt(std::abs(matrix[0] * matrix[3] - matrix[1] * matrix[2]));
+    return period * pixels_per_unit < static_cast<double>(dash.size());
   }
 
   const Options& options_;
@@ -560,6 +593,13 @@ class BilevelProbe : public OutputDev {
   void drawSoftMaskedImage(GfxState*, Object*, Stream*, int, int, GfxImageColorMap*, bool, Stream*, int, int,
                            GfxImageColorMap*, bool) override {
     other_ = drawn_ = true;
+  }
+  // A tiling pattern is a drawing of its own, whatever its tiles hold, so they are not drawn one by one.
+  bool useTilingPatternFill() override { return true; }
+  bool tilingPatternFill(GfxState*, Gfx*, Catalog*, GfxTilingPattern*, const double*, int, int, int, int, double,
+                         double) override {
+    other_ = drawn_ = true;
+    return true;
   }
   void saveState(GfxState*) override { nesting_.Saved(); }
   void restoreState(GfxState*) override { nesting_.Restored(); }

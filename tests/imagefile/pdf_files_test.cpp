@@ -1293,9 +1293,10 @@ TEST_F(PdfFiles, GivesAnErrorOrAPageForDamagedFiles) {
 
 // A one-page PDF whose content stream is `content`, with a picture of `picture`'s dictionary and data when it is not
 // empty, the page's size and turn as `box` gives them, and the cross-reference table that its offsets call for.
+// A page that draws `content`, with `picture` as object 5: an image named /Im, or what `resources` names it as.
 std::string OnePagePdf(const std::string& content, const std::string& picture = {},
-                       const std::string& box = "/MediaBox [0 0 612 792]") {
-  const std::string resources = picture.empty() ? "<< >>" : "<< /XObject << /Im 5 0 R >> >>";
+                       const std::string& box = "/MediaBox [0 0 612 792]", std::string resources = {}) {
+  if (resources.empty()) resources = picture.empty() ? "<< >>" : "<< /XObject << /Im 5 0 R >> >>";
   std::vector<std::string> objects = {
       "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
       "<< /Type /Page /Parent 2 0 R " + box + " /Resources " + resources + " /Contents 4 0 R >>",
@@ -1420,6 +1421,44 @@ TEST_F(PdfFiles, DrawsNoJbig2PictureWhosePageIsLargerThanThePicture) {
     const CImage& image = *page->GetImage(II_ORIGINAL);
     EXPECT_EQ(GrayAt(image, image.Width() / 2, image.Height() / 2) < 128, name == std::string_view("fitting.pdf"))
         << name;
+  }
+}
+
+// Detail far finer than a pixel cannot be shown, and drawing it piece by piece took gigabytes or hours: a line dashed a
+// hundred-thousandth of a point is drawn whole, and a tiling pattern of more tiles than the page has pixels is left
+// out, each at once. Dashes and tiles that a pixel can show are drawn as they are.
+TEST_F(PdfFiles, DrawsNoDetailFinerThanAPixelPieceByPiece) {
+  const auto pattern = [](const std::string& side) {
+    const std::string tile = "0 0 " + side + " " + side + " re f";
+    return "<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 " + side + " " + side + "] /XStep " + side +
+           " /YStep " + side + " /Resources << >> /Length " + std::to_string(tile.size()) + " >>\nstream\n" + tile +
+           "\nendstream";
+  };
+  const std::string page = "/MediaBox [0 0 612 792]", named = "<< /Pattern << /P 5 0 R >> >>";
+  const std::string fills_with_it = "/Pattern cs /P scn 0 0 612 792 re f";
+  const struct {
+    const char* name;
+    std::string pdf;
+    double dark_share;  // along the page's middle row
+  } kPages[] = {
+      {"fine dashes", OnePagePdf("[0.00001 0.00001] 0 d 4 w 0 396 m 612 396 l S"), 1.0},
+      {"coarse dashes", OnePagePdf("[20 20] 0 d 4 w 0 396 m 612 396 l S"), 0.5},
+      {"fine tiles", OnePagePdf(fills_with_it, pattern("0.001"), page, named), 0.0},
+      {"coarse tiles", OnePagePdf(fills_with_it, pattern("20"), page, named), 1.0},
+  };
+  sts_nPDFResolution = 36;  // half a pixel a point
+  // Far above what a page takes, so that a slow machine passes, and far below the hours of every tile.
+  ASSERT_EQ(kRecSetTimeOut(0, 20000), REC_OK);
+  for (const auto& [name, pdf, dark_share] : kPages) {
+    folder_.Write("page.pdf", pdf);
+    const auto start = std::chrono::steady_clock::now();
+    const std::unique_ptr<CPage> loaded = Load("page.pdf");
+    ASSERT_NE(loaded, nullptr) << name;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << name;
+    const CImage& image = *loaded->GetImage(II_ORIGINAL);
+    int dark = 0;
+    for (int x = 0; x < image.Width(); ++x) dark += GrayAt(image, x, image.Height() / 2) < 128;
+    EXPECT_NEAR(static_cast<double>(dark) / image.Width(), dark_share, 0.1) << name;
   }
 }
 
