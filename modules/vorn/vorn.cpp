@@ -402,6 +402,70 @@ std::optional<ReducedPicture> Reduce(const GfxState* state, Stream* str, int wid
   return reduced;
 }
 
+// A picture as Splash is handed it. A picture far larger than its place is replaced by its reduction, whose pixels,
+// stream and colours it then holds.
+struct Picture {
+  Stream* stream;
+  int width, height;
+  GfxImageColorMap* colours;
+  bool reduced = false;
+  std::vector<uint8_t> pixels;
+  std::unique_ptr<MemStream> reduced_stream;
+  std::unique_ptr<GfxImageColorMap> reduced_colours;
+
+  // Takes `bytes`, of `components` bytes a pixel, as the picture.
+  void Become(std::vector<uint8_t> bytes, int new_width, int new_height, int components) {
+    pixels = std::move(bytes);
+    width = new_width, height = new_height;
+    reduced_stream = std::make_unique<MemStream>(reinterpret_cast<const char*>(pixels.data()), 0,
+                                                 static_cast<Goffset>(pixels.size()), Object(objNull));
+    stream = reduced_stream.get();
+    Object no_decode(objNull);
+    GfxColorSpace* space =
+        components == 1 ? static_cast<GfxColorSpace*>(new GfxDeviceGrayColorSpace()) : new GfxDeviceRGBColorSpace();
+    reduced_colours = std::make_unique<GfxImageColorMap>(8, &no_decode, space);
+    colours = reduced_colours.get();
+    reduced = true;
+  }
+};
+
+// Reduces the picture when it is far larger than its place; false when the job was told to stop. A gray picture, as a
+// soft mask is, stays gray.
+bool ReduceWhenFarLarger(GfxState* state, int longest_side, Picture& picture) {
+  if (!WantsReduction(state, picture.width, picture.height, picture.colours, nullptr, longest_side)) return true;
+  const bool gray = picture.colours->getColorSpace()->getMode() == csDeviceGray;
+  std::optional<ReducedPicture> reduced =
+      Reduce(state, picture.stream, picture.width, picture.height, picture.colours, longest_side);
+  if (!reduced) return false;
+  if (!gray) {
+    picture.Become(std::move(reduced->rgb), reduced->width, reduced->height, 3);
+    return true;
+  }
+  std::vector<uint8_t> levels(reduced->rgb.size() / 3);
+  for (size_t i = 0; i < levels.size(); ++i) levels[i] = reduced->rgb[3 * i];
+  picture.Become(std::move(levels), reduced->width, reduced->height, 1);
+  return true;
+}
+
+// The share of each pixel of its place that a stencil paints, 0 to 255: a sample of 0 paints, unless the stencil is
+// inverted. Nothing when the job was told to stop.
+std::optional<Picture> ReducedCoverage(GfxState* state, Stream* str, int width, int height, bool invert,
+                                       int longest_side) {
+  Object no_decode(objNull);
+  GfxImageColorMap samples(1, &no_decode, new GfxDeviceGrayColorSpace());
+  const std::optional<ReducedPicture> reduced = Reduce(state, str, width, height, &samples, longest_side);
+  if (!reduced) return std::nullopt;
+  // A painting sample comes out of the gray picture black.
+  std::vector<uint8_t> coverage(reduced->rgb.size() / 3);
+  for (size_t i = 0; i < coverage.size(); ++i) {
+    const uint8_t gray = reduced->rgb[3 * i];
+    coverage[i] = invert ? gray : UINT8_MAX - gray;
+  }
+  Picture picture{str, width, height, nullptr};
+  picture.Become(std::move(coverage), reduced->width, reduced->height, 1);
+  return picture;
+}
+
 // A renderer that interpolates the pictures that the page scales noticeably, when the job asks for it, and reduces
 // the pictures that are far larger than their place.
 class ResamplingOutputDev : public SplashOutputDev {
@@ -436,6 +500,33 @@ class ResamplingOutputDev : public SplashOutputDev {
     }
     SplashOutputDev::drawImageMask(state, ref, str, width, height, invert, Smoothed(state, width, interpolate),
                                    inlineImg);
+  }
+  // A picture or its mask far larger than its place is reduced first, as a picture alone is.
+  void drawSoftMaskedImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colorMap,
+                           bool interpolate, Stream* maskStr, int maskWidth, int maskHeight,
+                           GfxImageColorMap* maskColorMap, bool maskInterpolate) override {
+    if (StopAsked(nullptr)) return;
+    const int longest_side = std::max(getBitmapWidth(), getBitmapHeight());
+    Picture picture{str, width, height, colorMap}, mask{maskStr, maskWidth, maskHeight, maskColorMap};
+    if (!ReduceWhenFarLarger(state, longest_side, picture) || !ReduceWhenFarLarger(state, longest_side, mask)) return;
+    DrawSoftMasked(state, ref, picture, interpolate, mask, maskInterpolate);
+  }
+  void drawMaskedImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colorMap,
+                       bool interpolate, Stream* maskStr, int maskWidth, int maskHeight, bool maskInvert,
+                       bool maskInterpolate) override {
+    if (StopAsked(nullptr)) return;
+    const int longest_side = std::max(getBitmapWidth(), getBitmapHeight());
+    Picture picture{str, width, height, colorMap};
+    if (!ReduceWhenFarLarger(state, longest_side, picture)) return;
+    if (FarLargerThanItsPlace(state, maskWidth, maskHeight, longest_side)) {
+      const std::optional<Picture> coverage =
+          ReducedCoverage(state, maskStr, maskWidth, maskHeight, maskInvert, longest_side);
+      if (coverage) DrawSoftMasked(state, ref, picture, interpolate, *coverage, true);
+      return;
+    }
+    SplashOutputDev::drawMaskedImage(state, picture.reduced ? nullptr : ref, picture.stream, picture.width,
+                                     picture.height, picture.colours, interpolate || picture.reduced, maskStr,
+                                     maskWidth, maskHeight, maskInvert, maskInterpolate);
   }
   // A dash pattern whose dashes and gaps are shorter than a pixel cannot be seen as dashes, and Splash cuts the path
   // into every one of them first: a line dashed a hundred-thousandth of a point took gigabytes. Such a line is drawn
@@ -477,33 +568,26 @@ class ResamplingOutputDev : public SplashOutputDev {
     return std::abs(scale - 1) > options_.resample_limit;
   }
 
-  // A stencil far larger than its place is reduced as a gray picture of its samples, and the share of each reduced
-  // pixel that the stencil paints becomes the coverage with which the fill colour is laid on.
+  // A stencil far larger than its place is reduced to the share of each pixel that it paints, with which the fill
+  // colour is laid on.
   void DrawReducedStencil(GfxState* state, Stream* str, int width, int height, bool invert, int longest_side) {
-    Object no_decode(objNull);
-    GfxImageColorMap samples(1, &no_decode, new GfxDeviceGrayColorSpace());
-    const std::optional<ReducedPicture> reduced = Reduce(state, str, width, height, &samples, longest_side);
-    if (!reduced) return;
-    // A sample of 0 paints, unless the stencil is inverted; it comes out of the gray picture black.
-    std::vector<uint8_t> coverage(reduced->rgb.size() / 3);
-    for (size_t i = 0; i < coverage.size(); ++i) {
-      const uint8_t gray = reduced->rgb[3 * i];
-      coverage[i] = invert ? gray : UINT8_MAX - gray;
-    }
+    std::optional<Picture> coverage = ReducedCoverage(state, str, width, height, invert, longest_side);
+    if (!coverage) return;
     GfxRGB fill;
     state->getFillRGB(&fill);
     const uint8_t fill_bytes[3] = {colToByte(fill.r), colToByte(fill.g), colToByte(fill.b)};
-    std::vector<uint8_t> paint(reduced->rgb.size());
+    std::vector<uint8_t> paint(coverage->pixels.size() * 3);
     for (size_t i = 0; i < paint.size(); ++i) paint[i] = fill_bytes[i % 3];
-    MemStream paint_stream(reinterpret_cast<const char*>(paint.data()), 0, static_cast<Goffset>(paint.size()),
-                           Object(objNull));
-    MemStream coverage_stream(reinterpret_cast<const char*>(coverage.data()), 0, static_cast<Goffset>(coverage.size()),
-                              Object(objNull));
-    Object no_paint_decode(objNull), no_coverage_decode(objNull);
-    GfxImageColorMap rgb(8, &no_paint_decode, new GfxDeviceRGBColorSpace());
-    GfxImageColorMap gray(8, &no_coverage_decode, new GfxDeviceGrayColorSpace());
-    SplashOutputDev::drawSoftMaskedImage(state, nullptr, &paint_stream, reduced->width, reduced->height, &rgb, true,
-                                         &coverage_stream, reduced->width, reduced->height, &gray, true);
+    Picture painted{nullptr, 0, 0, nullptr};
+    painted.Become(std::move(paint), coverage->width, coverage->height, 3);
+    DrawSoftMasked(state, nullptr, painted, true, *coverage, true);
+  }
+
+  void DrawSoftMasked(GfxState* state, Object* ref, const Picture& picture, bool interpolate, const Picture& mask,
+                      bool mask_interpolate) {
+    SplashOutputDev::drawSoftMaskedImage(state, picture.reduced ? nullptr : ref, picture.stream, picture.width,
+                                         picture.height, picture.colours, interpolate || picture.reduced, mask.stream,
+                                         mask.width, mask.height, mask.colours, mask_interpolate || mask.reduced);
   }
 
   static bool DashedFinerThanPixels(GfxState* state) {
