@@ -1,5 +1,6 @@
 /* The codecs: compression and decompression of image data, line by line or a whole image at once. They work without
-   kRecInit. A handle is used by one thread at a time. */
+   kRecInit. A handle is used by one thread at a time; one that is not open, freed or never made here, gives
+   API_PARAMETER_ERR and is left alone. */
 #ifndef VELMORA_CODEC_H
 #define VELMORA_CODEC_H
 

@@ -2,6 +2,7 @@
 // library, and the placement of every image.
 #pragma once
 
+#include <GfxState.h>
 #include <OutputDev.h>
 
 #include <array>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "imagefile/render/vorn_interface.h"
+#include "pdfread/pattern_tiles.h"
 #include "pdfread/state_nesting.h"
 
 namespace velmora::pdfread {
@@ -52,6 +54,13 @@ class GlyphCollector : public OutputDev {
                  bool interpolate, const int* mask_colours, bool inline_image) override;
   void drawImageMask(GfxState* state, Object* ref, Stream* stream, int width, int height, bool invert, bool interpolate,
                      bool inline_image) override;
+  // Poppler draws each tile of a pattern in turn, for its glyphs; a pattern of more tiles than the page has pixels is
+  // left out.
+  bool useTilingPatternFill() override { return true; }
+  bool tilingPatternFill(GfxState* state, Gfx*, Catalog*, GfxTilingPattern*, const double*, int x0, int y0, int x1,
+                         int y1, double, double) override {
+    return MoreTilesThanPixels(x0, y0, x1, y1, state->getPageWidth() * state->getPageHeight());
+  }
   void saveState(GfxState*) override { nesting_.Saved(); }
   void restoreState(GfxState*) override { nesting_.Restored(); }
 

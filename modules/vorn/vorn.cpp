@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,7 +23,9 @@
 #include <vector>
 
 #include "pdfread/glyph_collector.h"
+#include "pdfread/jbig2_pictures.h"
 #include "pdfread/page_fonts.h"
+#include "pdfread/pattern_tiles.h"
 #include "pdfread/poppler_document.h"
 
 #define VORN_ENTRY extern "C" __attribute__((visibility("default")))
@@ -284,8 +287,9 @@ void SubstituteMissingFonts(PDFDoc* doc, int page_number) {
 constexpr int64_t kLargePicturePixels = int64_t{1} << 26;
 constexpr int64_t kLargePictureExcess = 16;  // source pixels for each pixel of its place on the page
 constexpr int kRowsBetweenStopChecks = 64;
-// Source pixels turned into colour at once, so that what a row costs does not grow with the width a file declares.
-constexpr int kPixelsPerConversion = 4096;
+// Source pixels read along each side of a pixel of the reduced picture: enough for its mean colour, and few enough that
+// what the picture costs follows its place on the page, not the size that its file declares.
+constexpr int kSamplesAlongSide = 4;
 
 struct ReducedPicture {
   int width = 0, height = 0;
@@ -303,12 +307,16 @@ std::pair<int, int> PlacedSize(const GfxState* state, int longest_side) {
   return {pixels(matrix[0], matrix[1]), pixels(matrix[2], matrix[3])};
 }
 
-bool WantsReduction(const GfxState* state, int width, int height, const GfxImageColorMap* colours,
-                    const int* mask_colours, int longest_side) {
-  if (mask_colours || !colours || !colours->useRGBLine()) return false;
+bool FarLargerThanItsPlace(const GfxState* state, int width, int height, int longest_side) {
   const int64_t source = int64_t{width} * height;
   const auto [placed_width, placed_height] = PlacedSize(state, longest_side);
   return source >= kLargePicturePixels && source >= kLargePictureExcess * placed_width * placed_height;
+}
+
+bool WantsReduction(const GfxState* state, int width, int height, const GfxImageColorMap* colours,
+                    const int* mask_colours, int longest_side) {
+  if (mask_colours || !colours || !colours->useRGBLine()) return false;
+  return FarLargerThanItsPlace(state, width, height, longest_side);
 }
 
 // The first of the source pixels, along a side of the given length, that fall on each of the reduced pixels.
@@ -316,41 +324,70 @@ int64_t FirstSourcePixel(int64_t reduced_pixel, int64_t source_length, int64_t r
   return (reduced_pixel * source_length + reduced_length - 1) / reduced_length;
 }
 
-// The mean colour of each block of source pixels that falls on one pixel of the reduced picture; nothing when the
-// job was told to stop while reading. The rows that the picture's data does not reach, as in a damaged file that
-// declares more than it holds, are not read: they stay paper.
+// The source pixels along one side that are read for the reduced picture, in ascending order, each with the reduced
+// pixel it falls on: at most kSamplesAlongSide of them, evenly spread, for each reduced pixel.
+struct SidePixels {
+  std::vector<int> source;
+  std::vector<int> reduced;
+};
+
+SidePixels SampledPixels(int source_length, int reduced_length) {
+  SidePixels pixels;
+  for (int reduced = 0; reduced < reduced_length; ++reduced) {
+    const int64_t first = FirstSourcePixel(reduced, source_length, reduced_length);
+    const int64_t block = FirstSourcePixel(reduced + 1, source_length, reduced_length) - first;
+    const int64_t taken = std::min<int64_t>(block, kSamplesAlongSide);
+    for (int64_t i = 0; i < taken; ++i) {
+      pixels.source.push_back(static_cast<int>(first + (2 * i + 1) * block / (2 * taken)));
+      pixels.reduced.push_back(reduced);
+    }
+  }
+  return pixels;
+}
+
+// The mean colour of the source pixels read for each pixel of the reduced picture; nothing when the job was told to
+// stop while reading. The rows that the picture's data does not reach, as in a damaged file that declares more than
+// it holds, are not read: they stay paper.
 std::optional<ReducedPicture> Reduce(const GfxState* state, Stream* str, int width, int height,
                                      GfxImageColorMap* colours, int longest_side) {
   ReducedPicture reduced;
   std::tie(reduced.width, reduced.height) = PlacedSize(state, longest_side);
   reduced.width = std::min(reduced.width, width);
   reduced.height = std::min(reduced.height, height);
-  std::vector<uint64_t> columns_in(reduced.width), rows_in(reduced.height);
-  for (int column = 0; column < reduced.width; ++column) {
-    columns_in[column] =
-        FirstSourcePixel(column + 1, width, reduced.width) - FirstSourcePixel(column, width, reduced.width);
-  }
-  std::vector<uint64_t> sums(static_cast<size_t>(reduced.width) * reduced.height * 3);
-  std::vector<uint8_t> part_rgb(size_t{kPixelsPerConversion} * 3);
+  const SidePixels columns = SampledPixels(width, reduced.width), rows = SampledPixels(height, reduced.height);
+  std::vector<int> columns_in(reduced.width), rows_in(reduced.height);
+  for (const int column : columns.reduced) ++columns_in[column];
+  // A reduced pixel sums at most kSamplesAlongSide squared samples of each channel.
+  using ChannelSum = uint16_t;
+  static_assert(kSamplesAlongSide * kSamplesAlongSide * UINT8_MAX <= std::numeric_limits<ChannelSum>::max());
+  std::vector<ChannelSum> sums(static_cast<size_t>(reduced.width) * reduced.height * 3);
   const int components = colours->getNumPixelComps();
+  std::vector<uint8_t> gathered(columns.source.size() * components), gathered_rgb(columns.source.size() * 3);
   ImageStream image(str, width, components, colours->getBits());
   image.reset();
-  for (int y = 0; y < height; ++y) {
+  size_t next_row = 0;
+  for (int y = 0; y < height && next_row < rows.source.size(); ++y) {
     if (y % kRowsBetweenStopChecks == 0 && StopAsked(nullptr)) return image.close(), std::nullopt;
-    unsigned char* line = image.getLine();
-    if (!line) break;
-    const auto target_row = static_cast<size_t>(int64_t{y} * reduced.height / height);
-    ++rows_in[target_row];
-    uint64_t* row_sums = sums.data() + target_row * reduced.width * 3;
-    int column = 0;
-    int64_t next_column_at = FirstSourcePixel(1, width, reduced.width);
-    for (int start = 0; start < width; start += kPixelsPerConversion) {
-      const int count = std::min(kPixelsPerConversion, width - start);
-      colours->getRGBLine(line + static_cast<size_t>(start) * components, part_rgb.data(), count);
-      for (int x = 0; x < count; ++x) {
-        if (start + x == next_column_at) next_column_at = FirstSourcePixel(++column + 1, width, reduced.width);
-        uint64_t* target = row_sums + 3 * static_cast<size_t>(column);
-        for (int channel = 0; channel < 3; ++channel) target[channel] += part_rgb[3 * x + channel];
+    if (y != rows.source[next_row]) {
+      image.skipLine();
+    } else {
+      const unsigned char* line = image.getLine();
+      if (!line) break;
+      if (components == 1) {
+        for (size_t i = 0; i < columns.source.size(); ++i) gathered[i] = line[columns.source[i]];
+      } else {
+        for (size_t i = 0; i < columns.source.size(); ++i) {
+          std::copy_n(line + static_cast<size_t>(columns.source[i]) * components, components,
+                      &gathered[i * components]);
+        }
+      }
+      colours->getRGBLine(gathered.data(), gathered_rgb.data(), static_cast<int>(columns.source.size()));
+      const int target_row = rows.reduced[next_row++];
+      ++rows_in[target_row];
+      ChannelSum* row_sums = sums.data() + static_cast<size_t>(target_row) * reduced.width * 3;
+      for (size_t i = 0; i < columns.source.size(); ++i) {
+        ChannelSum* target = row_sums + 3 * static_cast<size_t>(columns.reduced[i]);
+        for (int channel = 0; channel < 3; ++channel) target[channel] += gathered_rgb[3 * i + channel];
       }
     }
     if (str->lookChar() == EOF) break;
@@ -359,10 +396,74 @@ std::optional<ReducedPicture> Reduce(const GfxState* state, Stream* str, int wid
   reduced.rgb.resize(sums.size());
   for (size_t i = 0; i < sums.size(); ++i) {
     const size_t pixel = i / 3;
-    const uint64_t count = rows_in[pixel / reduced.width] * columns_in[pixel % reduced.width];
+    const int count = rows_in[pixel / reduced.width] * columns_in[pixel % reduced.width];
     reduced.rgb[i] = static_cast<uint8_t>(count ? (sums[i] + count / 2) / count : 255);
   }
   return reduced;
+}
+
+// A picture as Splash is handed it. A picture far larger than its place is replaced by its reduction, whose pixels,
+// stream and colours it then holds.
+struct Picture {
+  Stream* stream;
+  int width, height;
+  GfxImageColorMap* colours;
+  bool reduced = false;
+  std::vector<uint8_t> pixels;
+  std::unique_ptr<MemStream> reduced_stream;
+  std::unique_ptr<GfxImageColorMap> reduced_colours;
+
+  // Takes `bytes`, of `components` bytes a pixel, as the picture.
+  void Become(std::vector<uint8_t> bytes, int new_width, int new_height, int components) {
+    pixels = std::move(bytes);
+    width = new_width, height = new_height;
+    reduced_stream = std::make_unique<MemStream>(reinterpret_cast<const char*>(pixels.data()), 0,
+                                                 static_cast<Goffset>(pixels.size()), Object(objNull));
+    stream = reduced_stream.get();
+    Object no_decode(objNull);
+    GfxColorSpace* space =
+        components == 1 ? static_cast<GfxColorSpace*>(new GfxDeviceGrayColorSpace()) : new GfxDeviceRGBColorSpace();
+    reduced_colours = std::make_unique<GfxImageColorMap>(8, &no_decode, space);
+    colours = reduced_colours.get();
+    reduced = true;
+  }
+};
+
+// Reduces the picture when it is far larger than its place; false when the job was told to stop. A gray picture, as a
+// soft mask is, stays gray.
+bool ReduceWhenFarLarger(GfxState* state, int longest_side, Picture& picture) {
+  if (!WantsReduction(state, picture.width, picture.height, picture.colours, nullptr, longest_side)) return true;
+  const bool gray = picture.colours->getColorSpace()->getMode() == csDeviceGray;
+  std::optional<ReducedPicture> reduced =
+      Reduce(state, picture.stream, picture.width, picture.height, picture.colours, longest_side);
+  if (!reduced) return false;
+  if (!gray) {
+    picture.Become(std::move(reduced->rgb), reduced->width, reduced->height, 3);
+    return true;
+  }
+  std::vector<uint8_t> levels(reduced->rgb.size() / 3);
+  for (size_t i = 0; i < levels.size(); ++i) levels[i] = reduced->rgb[3 * i];
+  picture.Become(std::move(levels), reduced->width, reduced->height, 1);
+  return true;
+}
+
+// The share of each pixel of its place that a stencil paints, 0 to 255: a sample of 0 paints, unless the stencil is
+// inverted. Nothing when the job was told to stop.
+std::optional<Picture> ReducedCoverage(GfxState* state, Stream* str, int width, int height, bool invert,
+                                       int longest_side) {
+  Object no_decode(objNull);
+  GfxImageColorMap samples(1, &no_decode, new GfxDeviceGrayColorSpace());
+  const std::optional<ReducedPicture> reduced = Reduce(state, str, width, height, &samples, longest_side);
+  if (!reduced) return std::nullopt;
+  // A painting sample comes out of the gray picture black.
+  std::vector<uint8_t> coverage(reduced->rgb.size() / 3);
+  for (size_t i = 0; i < coverage.size(); ++i) {
+    const uint8_t gray = reduced->rgb[3 * i];
+    coverage[i] = invert ? gray : UINT8_MAX - gray;
+  }
+  Picture picture{str, width, height, nullptr};
+  picture.Become(std::move(coverage), reduced->width, reduced->height, 1);
+  return picture;
 }
 
 // A renderer that interpolates the pictures that the page scales noticeably, when the job asks for it, and reduces
@@ -374,7 +475,7 @@ class ResamplingOutputDev : public SplashOutputDev {
 
   void drawImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colorMap,
                  bool interpolate, const int* maskColors, bool inlineImg) override {
-    if (StopAsked(nullptr)) return;
+    if (StopAsked(nullptr) || pdfread::Jbig2PageExceedsPicture(str, width, height)) return;
     const int longest_side = std::max(getBitmapWidth(), getBitmapHeight());
     if (WantsReduction(state, width, height, colorMap, maskColors, longest_side)) {
       const std::optional<ReducedPicture> reduced = Reduce(state, str, width, height, colorMap, longest_side);
@@ -391,9 +492,62 @@ class ResamplingOutputDev : public SplashOutputDev {
   }
   void drawImageMask(GfxState* state, Object* ref, Stream* str, int width, int height, bool invert, bool interpolate,
                      bool inlineImg) override {
-    if (StopAsked(nullptr)) return;
+    if (StopAsked(nullptr) || pdfread::Jbig2PageExceedsPicture(str, width, height)) return;
+    const int longest_side = std::max(getBitmapWidth(), getBitmapHeight());
+    if (FarLargerThanItsPlace(state, width, height, longest_side)) {
+      DrawReducedStencil(state, str, width, height, invert, longest_side);
+      return;
+    }
     SplashOutputDev::drawImageMask(state, ref, str, width, height, invert, Smoothed(state, width, interpolate),
                                    inlineImg);
+  }
+  // A picture or its mask far larger than its place is reduced first, as a picture alone is.
+  void drawSoftMaskedImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colorMap,
+                           bool interpolate, Stream* maskStr, int maskWidth, int maskHeight,
+                           GfxImageColorMap* maskColorMap, bool maskInterpolate) override {
+    if (StopAsked(nullptr)) return;
+    const int longest_side = std::max(getBitmapWidth(), getBitmapHeight());
+    Picture picture{str, width, height, colorMap}, mask{maskStr, maskWidth, maskHeight, maskColorMap};
+    if (!ReduceWhenFarLarger(state, longest_side, picture) || !ReduceWhenFarLarger(state, longest_side, mask)) return;
+    DrawSoftMasked(state, ref, picture, interpolate, mask, maskInterpolate);
+  }
+  void drawMaskedImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colorMap,
+                       bool interpolate, Stream* maskStr, int maskWidth, int maskHeight, bool maskInvert,
+                       bool maskInterpolate) override {
+    if (StopAsked(nullptr)) return;
+    const int longest_side = std::max(getBitmapWidth(), getBitmapHeight());
+    Picture picture{str, width, height, colorMap};
+    if (!ReduceWhenFarLarger(state, longest_side, picture)) return;
+    if (FarLargerThanItsPlace(state, maskWidth, maskHeight, longest_side)) {
+      const std::optional<Picture> coverage =
+          ReducedCoverage(state, maskStr, maskWidth, maskHeight, maskInvert, longest_side);
+      if (coverage) DrawSoftMasked(state, ref, picture, interpolate, *coverage, true);
+      return;
+    }
+    SplashOutputDev::drawMaskedImage(state, picture.reduced ? nullptr : ref, picture.stream, picture.width,
+                                     picture.height, picture.colours, interpolate || picture.reduced, maskStr,
+                                     maskWidth, maskHeight, maskInvert, maskInterpolate);
+  }
+  // A dash pattern whose dashes and gaps are shorter than a pixel cannot be seen as dashes, and Splash cuts the path
+  // into every one of them first: a line dashed a hundred-thousandth of a point took gigabytes. Such a line is drawn
+  // whole.
+  void stroke(GfxState* state) override {
+    if (!DashedFinerThanPixels(state)) return SplashOutputDev::stroke(state);
+    double start = 0;
+    std::vector<double> dash = state->getLineDash(&start);
+    state->setLineDash({}, 0);
+    updateLineDash(state);
+    SplashOutputDev::stroke(state);
+    state->setLineDash(std::move(dash), start);
+    updateLineDash(state);
+  }
+  // A pattern of more tiles than the page has pixels is left out.
+  bool tilingPatternFill(GfxState* state, Gfx* gfx, Catalog* catalog, GfxTilingPattern* pattern, const double* matrix,
+                         int x0, int y0, int x1, int y1, double x_step, double y_step) override {
+    if (pdfread::MoreTilesThanPixels(x0, y0, x1, y1, static_cast<double>(getBitmapWidth()) * getBitmapHeight())) {
+      return true;
+    }
+    return SplashOutputDev::tilingPatternFill(state, gfx, catalog, pattern, matrix, x0, y0, x1, y1, x_step, y_step);
   }
   void saveState(GfxState* state) override {
     nesting_.Saved();
@@ -412,6 +566,39 @@ class ResamplingOutputDev : public SplashOutputDev {
     const double* matrix = state->getCTM();
     const double scale = std::hypot(matrix[0], matrix[1]) / width;
     return std::abs(scale - 1) > options_.resample_limit;
+  }
+
+  // A stencil far larger than its place is reduced to the share of each pixel that it paints, with which the fill
+  // colour is laid on.
+  void DrawReducedStencil(GfxState* state, Stream* str, int width, int height, bool invert, int longest_side) {
+    std::optional<Picture> coverage = ReducedCoverage(state, str, width, height, invert, longest_side);
+    if (!coverage) return;
+    GfxRGB fill;
+    state->getFillRGB(&fill);
+    const uint8_t fill_bytes[3] = {colToByte(fill.r), colToByte(fill.g), colToByte(fill.b)};
+    std::vector<uint8_t> paint(coverage->pixels.size() * 3);
+    for (size_t i = 0; i < paint.size(); ++i) paint[i] = fill_bytes[i % 3];
+    Picture painted{nullptr, 0, 0, nullptr};
+    painted.Become(std::move(paint), coverage->width, coverage->height, 3);
+    DrawSoftMasked(state, nullptr, painted, true, *coverage, true);
+  }
+
+  void DrawSoftMasked(GfxState* state, Object* ref, const Picture& picture, bool interpolate, const Picture& mask,
+                      bool mask_interpolate) {
+    SplashOutputDev::drawSoftMaskedImage(state, picture.reduced ? nullptr : ref, picture.stream, picture.width,
+                                         picture.height, picture.colours, interpolate || picture.reduced, mask.stream,
+                                         mask.width, mask.height, mask.colours, mask_interpolate || mask.reduced);
+  }
+
+  static bool DashedFinerThanPixels(GfxState* state) {
+    double start = 0;
+    const std::vector<double>& dash = state->getLineDash(&start);
+    if (dash.empty()) return false;
+    double period = 0;
+    for (const double length : dash) period += std::abs(length);
+    const double* matrix = state->getCTM();
+    const double pixels_per_unit = std::sqrt(std::abs(matrix[0] * matrix[3] - matrix[1] * matrix[2]));
+    return period * pixels_per_unit < static_cast<double>(dash.size());
   }
 
   const Options& options_;
@@ -470,13 +657,18 @@ class BilevelProbe : public OutputDev {
     GfxRGB colour;
     state->getFillRGB(&colour);
     Note(IsBlackOrWhite(colour));
-    if (FirstPictureOnGrid(state, width, height)) CaptureStencil(stream, width, height, invert, colour);
+    if (FirstPictureOnGrid(state, width, height) && !pdfread::Jbig2PageExceedsPicture(stream, width, height)) {
+      CaptureStencil(stream, width, height, invert, colour);
+    }
   }
   void drawImage(GfxState* state, Object*, Stream* stream, int width, int height, GfxImageColorMap* colours, bool,
                  const int* mask_colours, bool) override {
     Note(colours && !mask_colours && colours->getBits() == 1 && colours->getNumPixelComps() == 1 &&
          IsGrayMode(colours->getColorSpace()->getMode()));
-    if (colours && !mask_colours && FirstPictureOnGrid(state, width, height)) Capture(stream, width, height, *colours);
+    if (colours && !mask_colours && FirstPictureOnGrid(state, width, height) &&
+        !pdfread::Jbig2PageExceedsPicture(stream, width, height)) {
+      Capture(stream, width, height, *colours);
+    }
   }
   void drawMaskedImage(GfxState*, Object*, Stream*, int, int, GfxImageColorMap*, bool, Stream*, int, int, bool,
                        bool) override {
@@ -485,6 +677,13 @@ class BilevelProbe : public OutputDev {
   void drawSoftMaskedImage(GfxState*, Object*, Stream*, int, int, GfxImageColorMap*, bool, Stream*, int, int,
                            GfxImageColorMap*, bool) override {
     other_ = drawn_ = true;
+  }
+  // A tiling pattern is a drawing of its own, whatever its tiles hold, so they are not drawn one by one.
+  bool useTilingPatternFill() override { return true; }
+  bool tilingPatternFill(GfxState*, Gfx*, Catalog*, GfxTilingPattern*, const double*, int, int, int, int, double,
+                         double) override {
+    other_ = drawn_ = true;
+    return true;
   }
   void saveState(GfxState*) override { nesting_.Saved(); }
   void restoreState(GfxState*) override { nesting_.Restored(); }

@@ -1,20 +1,24 @@
 // The exported codec calls. They run once for each line of an image, so they have an exception barrier but no trace.
 #include "codec/codec.h"
 
-#include <utility>
+#include <memory>
 
+#include "core/tools/live_handles.h"
 #include "support/error.h"
 
 using namespace velmora;
 
 namespace {
 
+// Handles are looked up among the codecs that are open before they are read, so that a freed or foreign one is
+// refused without touching its memory.
 template <class Codec>
 RECERR Open(CODEC_INFO* info, void** handle) try {
   if (!info || !handle) return API_PARAMETER_ERR;
   *handle = nullptr;
   auto codec = std::make_unique<Codec>();
   RETURN_IF_FAILED(codec->Init(*info));
+  LiveHandles<Codec>::Add(codec.get());
   *handle = codec.release();
   return REC_OK;
 } catch (...) {
@@ -22,15 +26,26 @@ RECERR Open(CODEC_INFO* info, void** handle) try {
 }
 
 template <class Codec>
+Codec* Find(void** handle) {
+  return handle ? LiveHandles<Codec>::Find(*handle) : nullptr;
+}
+
+// The codec of a live handle, which is cleared; null for any other.
+template <class Codec>
 std::unique_ptr<Codec> Take(void** handle) {
-  return std::unique_ptr<Codec>(handle ? static_cast<Codec*>(std::exchange(*handle, nullptr)) : nullptr);
+  Codec* codec = Find<Codec>(handle);
+  if (!codec) return nullptr;
+  LiveHandles<Codec>::Remove(codec);
+  *handle = nullptr;
+  return std::unique_ptr<Codec>(codec);
 }
 
 // A step that destroys the codec releases the handle too.
 template <class Codec, class Step>
 RECERR Use(void** handle, Step step) try {
-  if (!handle || !*handle) return API_PARAMETER_ERR;
-  auto& codec = *static_cast<Codec*>(*handle);
+  Codec* const found = Find<Codec>(handle);
+  if (!found) return API_PARAMETER_ERR;
+  Codec& codec = *found;
   const bool was_open = codec.IsOpen();
   const RECERR result = step(codec);
   if (was_open && !codec.IsOpen()) Take<Codec>(handle);
@@ -57,8 +72,10 @@ RECERR decompress_reinit(void** pHandle) {
 }
 
 RECERR decompress_end(void** pHandle) {
+  if (!pHandle || !*pHandle) return REC_OK;
   const auto codec = Take<Decompressor>(pHandle);
-  return !codec || codec->IsOpen() ? REC_OK : IMF_CODEC_ERR;
+  if (!codec) return API_PARAMETER_ERR;
+  return codec->IsOpen() ? REC_OK : IMF_CODEC_ERR;
 }
 
 RECERR compress_init(CODEC_INFO* pInfo, void** pHandle) { return Open<Compressor>(pInfo, pHandle); }

@@ -252,8 +252,7 @@ IMG_ROTATE RotationOfOrientation(int orientation) {
 }
 
 bool FitsSizeLimits(SIZE size) {
-  const auto fits = [](int length, int least, int most) { return length >= least && (most == 0 || length <= most); };
-  return fits(size.cx, sts_ImgMinPixX, sts_ImgMaxPixX) && fits(size.cy, sts_ImgMinPixY, sts_ImgMaxPixY);
+  return size.cx >= sts_ImgMinPixX && size.cy >= sts_ImgMinPixY && WithinLargestImage(size.cx, size.cy);
 }
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 // Calls made as a careless host makes them: with handles that were freed, null pointers and values at the ends of an
 // int. Each must answer with an error, or with its documented answer, and touch no memory that is not its own.
 #include <velmora/characters.h>
+#include <velmora/codec.h>
 #include <velmora/forms.h>
 #include <velmora/image_editing.h>
 #include <velmora/image_pixels.h>
@@ -59,6 +60,16 @@ void* FreedWriter() {
   return writer;
 }
 
+void* FreedDecoder() {
+  CODEC_INFO info{};
+  info.type = CODEC_PACKBITS;
+  void* decoder = nullptr;
+  EXPECT_EQ(decompress_init(&info, &decoder), REC_OK);
+  void* const freed = decoder;
+  EXPECT_EQ(decompress_end(&decoder), REC_OK);
+  return freed;
+}
+
 TEST(Misuse, HandlesThatAreNotLiveAreRefusedUnread) {
   const test::StartedLibrary library;
   const HCHK freed_check = FreedCheckHandle();
@@ -66,6 +77,7 @@ TEST(Misuse, HandlesThatAreNotLiveAreRefusedUnread) {
   void* const freed_writer = FreedWriter();
   void* const foreign = FreedBlock();
   const uint8_t line[16] = {};
+  uint8_t page_line[16] = {};
   const char16_t word[] = u"word";
   int verdict = 0;
   HPAGE page = nullptr;
@@ -96,6 +108,32 @@ TEST(Misuse, HandlesThatAreNotLiveAreRefusedUnread) {
            [&] { return DTXT_PDF_MakePageSearchable_Pages(foreign, 0, nullptr, 0, II_CURRENT); }, API_PARAMETER_ERR},
           {"DTXT_PDF_CloseFile", [&] { return DTXT_PDF_CloseFile(foreign); }, API_PARAMETER_ERR},
       });
+  // A codec handle that is refused is left as it was.
+  uint32_t done = 0;
+  for (void* const codec : {FreedDecoder(), foreign}) {
+    const auto refused = [codec](const std::function<RECERR(void**)>& call) {
+      void* handle = codec;
+      const RECERR result = call(&handle);
+      return handle == codec ? result : REC_OK;
+    };
+    cases.insert(
+        cases.end(),
+        {
+            {"decompress_get_data",
+             [&, refused] {
+               return refused([&](void** handle) { return decompress_get_data(handle, page_line, 4, &done); });
+             },
+             API_PARAMETER_ERR},
+            {"decompress_reinit", [refused] { return refused(decompress_reinit); }, API_PARAMETER_ERR},
+            {"decompress_end", [refused] { return refused(decompress_end); }, API_PARAMETER_ERR},
+            {"compress_put_data",
+             [&, refused] { return refused([&](void** handle) { return compress_put_data(handle, line, 4, &done); }); },
+             API_PARAMETER_ERR},
+            {"compress_end",
+             [&, refused] { return refused([&](void** handle) { return compress_end(handle, &done); }); },
+             API_PARAMETER_ERR},
+        });
+  }
   HMODULE own = nullptr;
   ASSERT_EQ(kRecGetModuleHandle("velmora.dll", &own), REC_OK);
   void* entry = nullptr;

@@ -4,6 +4,9 @@
 #include <velmora/page_images.h>
 
 #include "api/page/bitmap_dump.h"
+#include "codec/codec.h"
+#include "core/settings/keys/image.h"
+#include "page/page.h"
 #include "tests/support/images.h"
 #include "tests/support/library.h"
 #include "tests/support/temp_folder.h"
@@ -106,6 +109,33 @@ TEST(PageImageCalls, ABitmapIsDumpedInItsShortestForm) {
   EXPECT_THAT(dump("abcabcabcabcabc", Describe(5, 1, 24, 15)),
               testing::AllOf(HasSubstr("|raw_rle=15,3,3,3"), HasSubstr("|# /GGA/GKA/GOA")));
   EXPECT_THAT(dump("light w", Describe(7, 1, 8, 7)), HasSubstr("|# bGlnaHQgdw=="));
+}
+
+// Group 4 data in memory loads as its page. Each coded row takes a bit at least, so data that declares more rows than
+// its bytes can hold is refused before room is taken for them, as is a width beyond the largest image that the library
+// takes in, which nothing in the data bounds.
+TEST(PageImageCalls, FaxDataInMemoryClaimsNoMoreThanItCanHold) {
+  const StartedLibrary library;
+  const ImagePtr drawn = RandomImage({200, 120}, 1);
+  Bytes coded;
+  ASSERT_EQ(
+      CompressImage({drawn->Row(0), 200, 120, static_cast<uint32_t>(drawn->Stride()), 1}, Group4Codec(200), &coded),
+      REC_OK);
+  const auto load = [&](SIZE size, HPAGE* page) {
+    const COMPRESSED_IMG_INFO info = {SC_G4, size, {300, 300}, 1, 0};
+    return kRecLoadImgMC(0, coded.data(), coded.size(), &info, page);
+  };
+  HPAGE page = nullptr;
+  ASSERT_EQ(load({200, 120}, &page), REC_OK);
+  EXPECT_EQ(AsPnm(*static_cast<CPage*>(page)->GetImage(II_CURRENT)), AsPnm(*drawn));
+  kRecFreeImg(page);
+  page = nullptr;
+  EXPECT_EQ(load({200, static_cast<int>(8 * coded.size() + 1)}, &page), IMF_READ_ERR);
+  EXPECT_EQ(load({60000, 120}, &page), IMG_SIZE_ERR);
+  EXPECT_EQ(page, nullptr);
+  sts_ImgMaxPixX = 0;
+  EXPECT_NE(load({60000, 120}, &page), IMG_SIZE_ERR);
+  if (page) kRecFreeImg(page);
 }
 
 }  // namespace

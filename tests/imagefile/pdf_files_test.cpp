@@ -1293,9 +1293,10 @@ TEST_F(PdfFiles, GivesAnErrorOrAPageForDamagedFiles) {
 
 // A one-page PDF whose content stream is `content`, with a picture of `picture`'s dictionary and data when it is not
 // empty, the page's size and turn as `box` gives them, and the cross-reference table that its offsets call for.
+// A page that draws `content`, with `picture` as object 5: an image named /Im, or what `resources` names it as.
 std::string OnePagePdf(const std::string& content, const std::string& picture = {},
-                       const std::string& box = "/MediaBox [0 0 612 792]") {
-  const std::string resources = picture.empty() ? "<< >>" : "<< /XObject << /Im 5 0 R >> >>";
+                       const std::string& box = "/MediaBox [0 0 612 792]", std::string resources = {}) {
+  if (resources.empty()) resources = picture.empty() ? "<< >>" : "<< /XObject << /Im 5 0 R >> >>";
   std::vector<std::string> objects = {
       "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
       "<< /Type /Page /Parent 2 0 R " + box + " /Resources " + resources + " /Contents 4 0 R >>",
@@ -1348,13 +1349,18 @@ TEST_F(PdfFiles, DrawsThePartOfAPictureThatItsDataHolds) {
   std::string black_rows;
   for (int run = 0; run < kSide / 8 * kRowsHeld / kRunBytes; ++run) black_rows += black_run;
   black_rows += "\x80";  // the end of the data
-  const auto picture = [](int side, const std::string& filter, const std::string& data) {
+  const auto picture = [](int side, const std::string& filter, const std::string& data, bool stencil = false) {
+    const std::string colours =
+        stencil ? " /ImageMask true"
+                : std::string(" /ColorSpace /DeviceGray /BitsPerComponent ") + (filter.empty() ? "8" : "1");
     return "<< /Type /XObject /Subtype /Image /Width " + std::to_string(side) + " /Height " + std::to_string(side) +
-           " /ColorSpace /DeviceGray /BitsPerComponent " + (filter.empty() ? "8" : "1") + filter + " /Length " +
-           std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+           colours + filter + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
   };
   const std::string fills_the_page = "q 612 0 0 792 0 0 cm /Im Do Q";
   folder_.Write("tenth.pdf", OnePagePdf(fills_the_page, picture(kSide, " /Filter /RunLengthDecode", black_rows)));
+  // A stencil paints where its samples are 0.
+  folder_.Write("stencil.pdf",
+                OnePagePdf(fills_the_page, picture(kSide, " /Filter /RunLengthDecode", black_rows, true)));
   folder_.Write("widest.pdf", OnePagePdf(fills_the_page, picture(INT32_MAX, "", std::string(64, '\0'))));
   folder_.Write("tallest.pdf", OnePagePdf(fills_the_page, picture(100000, "", std::string(64, '\0'))));
   sts_nPDFResolution = 36;
@@ -1367,16 +1373,92 @@ TEST_F(PdfFiles, DrawsThePartOfAPictureThatItsDataHolds) {
     }
     return static_cast<double>(dark) / (static_cast<double>(image.Width()) * (end - first));
   };
-  for (const char* name : {"tenth.pdf", "widest.pdf", "tallest.pdf"}) {
+  for (const char* name : {"tenth.pdf", "stencil.pdf", "widest.pdf", "tallest.pdf"}) {
     const auto start = std::chrono::steady_clock::now();
     const std::unique_ptr<CPage> page = Load(name);
     ASSERT_NE(page, nullptr) << name;
     // Reading every declared row would take minutes.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << name;
     const CImage& image = *page->GetImage(II_ORIGINAL);
-    const bool tenth = name == std::string_view("tenth.pdf");
+    const bool tenth = name == std::string_view("tenth.pdf") || name == std::string_view("stencil.pdf");
     EXPECT_NEAR(dark_share(image, 0.01, 0.09), tenth ? 1.0 : 0.0, 0.01) << name;
     EXPECT_EQ(dark_share(image, 0.11, 1.0), 0.0) << name;
+  }
+}
+
+// JBIG2 data of a picture holds a page, which Poppler decodes whole before the picture's first row is read. A page that
+// is larger than its picture, of which nothing beyond the picture could be shown, is not drawn, where a few bytes of
+// it took seconds and gigabytes; a page of the picture's size is drawn.
+TEST_F(PdfFiles, DrawsNoJbig2PictureWhosePageIsLargerThanThePicture) {
+  // A page information segment whose page is black throughout, and the end of that page.
+  const auto black_page = [](uint32_t width, uint32_t height) {
+    constexpr uint8_t kPageInformation = 48, kEndOfPage = 49, kBlackByDefault = 4;
+    std::string data;
+    const auto word = [&](uint32_t value) {
+      for (int shift = 24; shift >= 0; shift -= 8) data += static_cast<char>(value >> shift & 0xFF);
+    };
+    word(0), data += static_cast<char>(kPageInformation), data += '\0', data += '\1', word(19);
+    word(width), word(height), word(0), word(0), data += static_cast<char>(kBlackByDefault),
+        data += std::string(2, '\0');
+    word(1), data += static_cast<char>(kEndOfPage), data += '\0', data += '\1', word(0);
+    return data;
+  };
+  const auto picture = [](const std::string& data) {
+    return "<< /Type /XObject /Subtype /Image /Width 100 /Height 100 /ColorSpace /DeviceGray /BitsPerComponent 1 "
+           "/Filter /JBIG2Decode /Length " +
+           std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+  };
+  const std::string fills_the_page = "q 612 0 0 792 0 0 cm /Im Do Q";
+  folder_.Write("fitting.pdf", OnePagePdf(fills_the_page, picture(black_page(100, 100))));
+  folder_.Write("wider.pdf", OnePagePdf(fills_the_page, picture(black_page(65535, 100))));
+  folder_.Write("taller.pdf", OnePagePdf(fills_the_page, picture(black_page(100, 120000))));
+  sts_nPDFResolution = 36;
+  for (const char* name : {"fitting.pdf", "wider.pdf", "taller.pdf"}) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::unique_ptr<CPage> page = Load(name);
+    ASSERT_NE(page, nullptr) << name;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << name;
+    const CImage& image = *page->GetImage(II_ORIGINAL);
+    EXPECT_EQ(GrayAt(image, image.Width() / 2, image.Height() / 2) < 128, name == std::string_view("fitting.pdf"))
+        << name;
+  }
+}
+
+// Detail far finer than a pixel cannot be shown, and drawing it piece by piece took gigabytes or hours: a line dashed a
+// hundred-thousandth of a point is drawn whole, and a tiling pattern of more tiles than the page has pixels is left
+// out, each at once. Dashes and tiles that a pixel can show are drawn as they are.
+TEST_F(PdfFiles, DrawsNoDetailFinerThanAPixelPieceByPiece) {
+  const auto pattern = [](const std::string& side) {
+    const std::string tile = "0 0 " + side + " " + side + " re f";
+    return "<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 " + side + " " + side + "] /XStep " + side +
+           " /YStep " + side + " /Resources << >> /Length " + std::to_string(tile.size()) + " >>\nstream\n" + tile +
+           "\nendstream";
+  };
+  const std::string page = "/MediaBox [0 0 612 792]", named = "<< /Pattern << /P 5 0 R >> >>";
+  const std::string fills_with_it = "/Pattern cs /P scn 0 0 612 792 re f";
+  const struct {
+    const char* name;
+    std::string pdf;
+    double dark_share;  // along the page's middle row
+  } kPages[] = {
+      {"fine dashes", OnePagePdf("[0.00001 0.00001] 0 d 4 w 0 396 m 612 396 l S"), 1.0},
+      {"coarse dashes", OnePagePdf("[20 20] 0 d 4 w 0 396 m 612 396 l S"), 0.5},
+      {"fine tiles", OnePagePdf(fills_with_it, pattern("0.001"), page, named), 0.0},
+      {"coarse tiles", OnePagePdf(fills_with_it, pattern("20"), page, named), 1.0},
+  };
+  sts_nPDFResolution = 36;  // half a pixel a point
+  // Far above what a page takes, so that a slow machine passes, and far below the hours of every tile.
+  ASSERT_EQ(kRecSetTimeOut(0, 20000), REC_OK);
+  for (const auto& [name, pdf, dark_share] : kPages) {
+    folder_.Write("page.pdf", pdf);
+    const auto start = std::chrono::steady_clock::now();
+    const std::unique_ptr<CPage> loaded = Load("page.pdf");
+    ASSERT_NE(loaded, nullptr) << name;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << name;
+    const CImage& image = *loaded->GetImage(II_ORIGINAL);
+    int dark = 0;
+    for (int x = 0; x < image.Width(); ++x) dark += GrayAt(image, x, image.Height() / 2) < 128;
+    EXPECT_NEAR(static_cast<double>(dark) / image.Width(), dark_share, 0.1) << name;
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "api/image_files/file_call.h"
 #include "codec/codec.h"
+#include "core/settings/keys/image.h"
 #include "core/settings/keys/image_file.h"
 #include "core/settings/keys/times.h"
 #include "imagefile/formats.h"
@@ -109,6 +110,13 @@ CODEC_INFO FaxCodec(int kind, uint32_t width) {
 RECERR LoadFaxData(ByteSpan coded, const COMPRESSED_IMG_INFO& info, PagePtr* page) {
   if (info.Compression < 0 || info.Compression > SC_G4) return SetError(IMF_COMPRESSION_ERR);
   if (info.BitsPerPixel != 1) return SetError(IMG_BITSPERPIXEL_ERR);
+  // Every coded row takes a bit at least, so the data bounds the rows; nothing in it bounds the width of a blank row,
+  // which is held to the largest image that the library takes in from any file.
+  constexpr uint64_t kMostRowsPerByte = 8;
+  if (info.Size.cy > 0 && static_cast<uint64_t>(info.Size.cy) > kMostRowsPerByte * coded.size()) {
+    return SetError(IMF_READ_ERR);
+  }
+  if (!WithinLargestImage(info.Size.cx, info.Size.cy)) return SetError(IMG_SIZE_ERR);
   CImage image;
   if (!image.CreateCleared(info.Size, info.DPI, 1)) return GetImgErrorCode();
   const ImageWriteLock writing(image);

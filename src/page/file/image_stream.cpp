@@ -1,6 +1,7 @@
 // The pixels of an image in a page file: a byte that names the coding, then the coded rows.
 #include "codec/codec.h"
 #include "codec/jpeg2000/slope_thresholds.h"
+#include "core/settings/keys/image.h"
 #include "page/file/serializer.h"
 
 namespace velmora {
@@ -55,8 +56,13 @@ RECERR CopyRows(ByteSpan rows, size_t stride, CImage& image) {
   return REC_OK;
 }
 
-// Keeps a damaged description from claiming gigabytes. Group 4 spends a bit on each row at least; JPEG 2000 has no
-// such bound.
+// Whether the coded bytes bound what a picture can claim: uncompressed and LZW rows, which hold a byte in a few
+// thousand at least, do. A blank Group 4 row costs one bit however wide it is, and JPEG 2000 has no such bound at all.
+bool BoundedByBytes(const CODEC_INFO* codec) {
+  return !codec || (codec->type != CODEC_JPEG2000 && codec->type != CODEC_CCITT);
+}
+
+// Keeps a damaged description from claiming gigabytes. Group 4 spends a bit on each row at least.
 bool CanHold(ByteSpan stream, const CODEC_INFO* codec, const CImage& image) {
   constexpr size_t kBestRatio = 4096;
   const size_t rows = image.Height();
@@ -102,7 +108,10 @@ RECERR DecodeImageStream(ByteSpan stream, const CImage& description, ImagePtr* i
   if (stream.empty()) return API_PARAMETER_ERR;
   const std::optional<CODEC_INFO> codec = CodecFor(stream.front(), description);
   if (!codec && stream.front() != FF_TIFNO) return IMF_FILETYPE_ERR;
-  if (!CanHold(stream, codec ? &*codec : nullptr, description)) return API_FILEFORMAT_ERR;
+  const CODEC_INFO* coding = codec ? &*codec : nullptr;
+  // A picture that the bytes cannot bound is held to the largest that the library takes in from any file.
+  if (!BoundedByBytes(coding) && !WithinLargestImage(description.Width(), description.Height())) return IMG_SIZE_ERR;
+  if (!CanHold(stream, coding, description)) return API_FILEFORMAT_ERR;
   auto decoded = std::make_unique<CImage>();
   if (!decoded->CreateCleared(description.GetSize(), description.GetResolution(), description.GetBitsPerPixel())) {
     return GetImgErrorCode();

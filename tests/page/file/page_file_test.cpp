@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "core/settings/keys/image.h"
 #include "page/anchors/anchor.h"
 #include "page/file/container.h"
 #include "page/page_tunables.h"
@@ -317,6 +318,20 @@ TEST_F(PageFile, DamagedFilesGiveAnErrorOrAUsablePage) {
   EXPECT_EQ(kRecOpenPageFile(0, folder.Write("overfull", overfull + intact).c_str(), &handle), API_FILEFORMAT_ERR);
   EXPECT_EQ(kRecOpenPageFile(0, folder.Write("one more", OneEntryTooMany(intact)).c_str(), &handle),
             API_FILEFORMAT_ERR);
+}
+
+// A blank Group 4 row costs one bit however wide it is, so that a few bytes could claim gigabytes of pixels: such a
+// picture may be no larger than an image file's.
+TEST_F(PageFile, AGroup4PictureIsHeldToTheLimitsOfImageFiles) {
+  Put(II_BW, Blank({9000, 16}));
+  ASSERT_EQ(kRecCreatePageFile(0, &page, path.c_str()), REC_OK);
+  ASSERT_EQ(page.CloseFile(false), REC_OK);
+  HPAGE handle = nullptr;
+  EXPECT_EQ(kRecLoadPageFile(0, path.c_str(), &handle), IMG_SIZE_ERR);
+  EXPECT_EQ(handle, nullptr);
+  sts_ImgMaxPixX = 0;
+  ASSERT_EQ(kRecLoadPageFile(0, path.c_str(), &handle), REC_OK);
+  kRecFreeImg(handle);
 }
 
 // Damage to one stream of a page file, found by its tag in the directory.

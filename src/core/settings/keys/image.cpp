@@ -105,4 +105,9 @@ CBoolSetting sts_ImgDeskewEnabledForThai("Kernel.Img.Deskew.EnabledForThai", 0, 
 CBoolSetting sts_ImgRotationEnabledForThai("Kernel.Img.Rotation.EnabledForThai", 0, true);
 CStringSetting sts_imgErrorSubstitute("Kernel.Img.Load.ErrorSubstitute", 0, ":");
 
+bool WithinLargestImage(int64_t width, int64_t height) {
+  const auto within = [](int64_t length, int most) { return most == 0 || length <= most; };
+  return within(width, sts_ImgMaxPixX) && within(height, sts_ImgMaxPixY);
+}
+
 }  // namespace velmora

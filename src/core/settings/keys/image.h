@@ -76,4 +76,8 @@ extern CBoolSetting sts_ImgDeskewEnabledForThai;                 // Kernel.Img.D
 extern CBoolSetting sts_ImgRotationEnabledForThai;               // Kernel.Img.Rotation.EnabledForThai
 extern CStringSetting sts_imgErrorSubstitute;                    // Kernel.Img.Load.ErrorSubstitute
 
+// Whether a picture of this many pixels across and down stays within the largest that the library takes in
+// (Kernel.Img.Max.Pix.X and .Y, where 0 is no limit).
+bool WithinLargestImage(int64_t width, int64_t height);
+
 }  // namespace velmora
