@@ -73,8 +73,8 @@ IMG_DESKEW ImgGetDeskew() { return sts_imgDeskew.As<IMG_DESKEW>(); }
 int ImgGetSlope() { return sts_ImgDeskewSlope; }
 
 int ImgGetPreProcTradeOff() {
-  const int own = sts_OcrMgrTradeOffPreProc;
-  return own != kNotSet ? own : sts_ocrTradeoff.Get();
+  const int own = PreprocessingTradeOff();
+  return own != kNotSet ? own : RecognitionTradeOff();
 }
 
 IMG_STRETCHMODE ImgGetStretchMode() { return sts_ImgStretchMode.As<IMG_STRETCHMODE>(); }

@@ -21,9 +21,11 @@
 #include "core/ports.h"
 #include "core/settings/keys/language.h"
 #include "core/settings/keys/process.h"
+#include "core/settings/keys/recognition.h"
 #include "core/settings/keys/times.h"
 #include "core/tunables/threshold_file.h"
 #include "core/tunables/tunable.h"
+#include "image/image_settings.h"
 #include "support/file.h"
 #include "support/log.h"
 #include "support/paths.h"
@@ -506,6 +508,40 @@ TEST_F(Settings, OnlyTheNamedTradeOffsAreTaken) {
   EXPECT_EQ(kRecSetRMTradeoff(0, TO_DEFAULT), REC_OK);
   kRecGetRMTradeoff(0, &trade_off);
   EXPECT_EQ(trade_off, TO_ACCURATE);
+}
+
+// The settings tree and settings files store any number; the library reads one that names no trade-off as the
+// setting's default everywhere, never as a road of its own.
+TEST_F(Settings, ATradeOffStoredWithoutANameCountsAsTheDefault) {
+  const struct {
+    const char* key;
+    int stored;
+    RMTRADEOFF (*read)();
+    RMTRADEOFF taken;
+  } cases[] = {
+      {"Kernel.OcrMgr.TradeOff", 3, RecognitionTradeOff, TO_ACCURATE},
+      {"Kernel.OcrMgr.TradeOff", TO_DEFAULT, RecognitionTradeOff, TO_ACCURATE},
+      {"Kernel.OcrMgr.TradeOff", TO_FAST, RecognitionTradeOff, TO_FAST},
+      {"Kernel.OcrMgr.PDF.TradeOff", -7, PdfTradeOff, TO_BALANCED},
+      {"Kernel.OcrMgr.PDF.TradeOff", TO_FAST, PdfTradeOff, TO_FAST},
+      {"Kernel.OcrMgr.TradeOff.PreProc", 5, PreprocessingTradeOff, TO_DEFAULT},
+      {"Kernel.OcrMgr.TradeOff.PreProc", TO_BALANCED, PreprocessingTradeOff, TO_BALANCED},
+  };
+  for (const auto& [key, stored, read, taken] : cases) {
+    ASSERT_EQ(kRecSettingSetInt(0, Handle(key), stored), REC_OK) << key;
+    EXPECT_EQ(read(), taken) << key << " " << stored;
+    kRecSettingSetToDefault(0, Handle(key), false);
+  }
+  ASSERT_EQ(kRecSettingSetSymbolic(0, Handle("Kernel.OcrMgr.TradeOff"), "3"), REC_OK);
+  RMTRADEOFF trade_off = TO_FAST;
+  kRecGetRMTradeoff(0, &trade_off);
+  EXPECT_EQ(trade_off, TO_ACCURATE);
+  // The preprocessing then follows the recognition's trade-off, as it does by default.
+  kRecSetRMTradeoff(0, TO_FAST);
+  kRecSettingSetInt(0, Handle("Kernel.OcrMgr.TradeOff.PreProc"), 5);
+  EXPECT_EQ(ImgGetPreProcTradeOff(), TO_FAST);
+  kRecSettingSetToDefault(0, Handle("Kernel.OcrMgr.TradeOff.PreProc"), false);
+  kRecSetRMTradeoff(0, TO_DEFAULT);
 }
 
 }  // namespace

@@ -329,15 +329,30 @@ std::optional<LineImage> AtMostHigh(const LineImage& image, int height) {
   target.left = image.left;
   target.x_scale = image.x_scale * scale;
   // The mean over a rectangle is the mean over its rows of the means along them, so the picture is first narrowed
-  // row by row, then lowered column by column.
+  // row by row, then lowered column by column. The frame leaves rows of paper above and below the ink, and their
+  // means are paper: any sum of shares of paper, divided by the shares' sum, comes out as paper to the last bit.
   const ColumnCoverages columns(width, scale, image.width);
   std::vector<float> narrowed(static_cast<size_t>(width) * image.height);
+  std::vector<bool> paper_rows(image.height);
   std::vector<uint8_t> padded;
-  for (int y = 0; y < image.height; ++y)
-    columns.Narrow(image.Row(y), padded, narrowed.data() + static_cast<size_t>(y) * width);
+  for (int y = 0; y < image.height; ++y) {
+    const uint8_t* row = image.Row(y);
+    float* out = narrowed.data() + static_cast<size_t>(y) * width;
+    paper_rows[y] = std::all_of(row, row + image.width, [](uint8_t gray) { return gray == kPaper; });
+    if (paper_rows[y]) {
+      std::fill_n(out, width, float{kPaper});
+    } else {
+      columns.Narrow(row, padded, out);
+    }
+  }
   std::vector<double> sums(width);
   for (int y = 0; y < height; ++y) {
     const Coverage rows = CoverageOf(y / scale, (y + 1) / scale, image.height);
+    const auto covered = paper_rows.begin() + rows.first;
+    if (std::all_of(covered, covered + static_cast<std::ptrdiff_t>(rows.shares.size()), std::identity())) {
+      std::fill_n(target.Row(y), width, kPaper);
+      continue;
+    }
     std::ranges::fill(sums, 0.0);
     double share_sum = 0;
     for (size_t i = 0; i < rows.shares.size(); ++i) {

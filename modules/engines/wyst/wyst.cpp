@@ -18,7 +18,7 @@ RECERR ZeltoRecognize(CPage* page, PROGMON_CB* progress, void* context, const CL
                                    .rendering = reader::Rendering::kRescaled,
                                    .references = {reference},
                                    .reread = reader::Reread::kDoubtfulWords,
-                                   .trade_off = sts_ocrTradeoff.As<RMTRADEOFF>(),
+                                   .trade_off = RecognitionTradeOff(),
                                    .progress = {progress, context, PID_RECOGNITION1}};
   return reader::ReadPage(*page, request, *letters);
 }

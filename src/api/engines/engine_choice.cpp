@@ -48,7 +48,7 @@ RECERR kRecSetRMTradeoff(int sid, RMTRADEOFF Tradeoff) {
 
 RECERR kRecGetRMTradeoff(int sid, RMTRADEOFF* pTradeoff) {
   return ApiCall(sid, "sid=%i, pTradeoff=%p", sid, pTradeoff).Needs(pTradeoff).Run([&] {
-    *pTradeoff = sts_ocrTradeoff.As<RMTRADEOFF>();
+    *pTradeoff = RecognitionTradeOff();
     ApiCall::Detail("Tradeoff=%i", *pTradeoff);
   });
 }

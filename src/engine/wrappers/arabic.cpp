@@ -93,7 +93,7 @@ bool ArabicEnabled(const CPage* page) {
 }  // namespace
 
 bool WillArabicImproveLatinRun(const CPage* page, RECOGNITIONMODULE module) {
-  return module == RM_ARABIC && ArabicEnabled(page) && arabic_Zelto != 0 && sts_ocrTradeoff.Get() == TO_ACCURATE &&
+  return module == RM_ARABIC && ArabicEnabled(page) && arabic_Zelto != 0 && RecognitionTradeOff() == TO_ACCURATE &&
          sts_PreferAccurateEngine && sts_ImproveLatinforArabic.Get() != LATIN_NO;
 }
 

@@ -16,8 +16,8 @@ constexpr int kTradeOffOfRecognition = -1;
 constexpr int kTradeOffFast = 2;
 
 int PreprocTradeOff() {
-  if (const int own = sts_OcrMgrTradeOffPreProc; own != kTradeOffOfRecognition) return own;
-  return sts_PreferFastEngine && sts_EmbeddedEngine ? kTradeOffFast : sts_ocrTradeoff.Get();
+  if (const int own = PreprocessingTradeOff(); own != kTradeOffOfRecognition) return own;
+  return sts_PreferFastEngine && sts_EmbeddedEngine ? kTradeOffFast : RecognitionTradeOff();
 }
 
 uint8_t DespeckleBits(bool fast) {

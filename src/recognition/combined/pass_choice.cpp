@@ -116,7 +116,7 @@ int SelectUltoPasses(int* kept, CPage* page, RMTRADEOFF tradeOff, bool threeWay)
   }
   // The fast road reads a scanned page once, by the engine that reads alone best, and votes nothing.
   if (!textualPdf) return tradeOff == TO_FAST && recognition_passes == kPassDefault ? kFastPass : mask;
-  const auto pdfTradeOff = sts_PdfTradeoff.As<RMTRADEOFF>();
+  const auto pdfTradeOff = PdfTradeOff();
   if (!kind.nonLatin) {
     if (tradeOff == TO_FAST || pdfTradeOff == TO_FAST) {
       mask = kTwoWayNonLatin | kPassPass2;
@@ -165,8 +165,8 @@ int SelectUltoOrder(const CPage& page) {
 bool WillZeltoRun(const CPage& page, RECOGNITIONMODULE engine) {
   if (engine == RM_PLIXFONT_ZLT) return true;
   if (engine != RM_PLIXFONT_ULTO2W && engine != RM_PLIXFONT_ULTO3W) return false;
-  const int mask = SelectUltoPasses(nullptr, const_cast<CPage*>(&page), sts_ocrTradeoff.As<RMTRADEOFF>(),
-                                    engine == RM_PLIXFONT_ULTO3W);
+  const int mask =
+      SelectUltoPasses(nullptr, const_cast<CPage*>(&page), RecognitionTradeOff(), engine == RM_PLIXFONT_ULTO3W);
   return (mask & kPassZelto) != 0;
 }
 

@@ -70,7 +70,7 @@ class PostProcessor {
   RECERR Run() {
     PurifyLettersNull("OcrMainRecognize (orgocr)", &page_, nullptr);
     PostCheckPage();
-    if (!IsFullPostProcDisabled() && sts_ocrTradeoff != TO_FAST && !asian_ && !arabic_) {
+    if (!IsFullPostProcDisabled() && RecognitionTradeOff() != TO_FAST && !asian_ && !arabic_) {
       WithZelto([&](OZelto& zelto) { return zelto.PCON1(RmGetSID(), page_); });
     }
     MergePdfText();

@@ -63,7 +63,7 @@ RECERR WithEngine(OModule* engine, FunctionRef<RECERR(RMTRADEOFF)> read) {
   if (!use) return use.Result();
   const SessionRecord* session = SessionData(RmGetSID());
   engine->SetCallback(ThreadProgress, session ? session->progress_context : nullptr);
-  return read(sts_ocrTradeoff.As<RMTRADEOFF>());
+  return read(RecognitionTradeOff());
 }
 
 }  // namespace

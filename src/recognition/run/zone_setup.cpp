@@ -105,7 +105,7 @@ bool CopyUserZonesToOCRZones(CPage& page, bool check_engine) {
   const unsigned descriptor = CorrectedPageDesc(page);
   page.SetPageDescriptor(descriptor);
   if (descriptor & LZ_FORM || (descriptor & kLayoutBits) != kFindNothing || page.UserZoneCount() == 0) return false;
-  if (IsArabicPage(page) && sts_ocrTradeoff != TO_FAST && !sts_PreferFastEngine) return false;
+  if (IsArabicPage(page) && RecognitionTradeOff() != TO_FAST && !sts_PreferFastEngine) return false;
   const auto needs_locating = [&](const auto& zone) { return NeedsLocating(page, *zone, check_engine); };
   if (std::ranges::any_of(page.UserZones(), needs_locating)) return false;
 

@@ -219,7 +219,7 @@ class ZoneLocator {
 
   CPage& page_;
   const DECOMP_METHOD method_ = MethodInEffect();
-  const RMTRADEOFF trade_off_ = sts_ocrTradeoff.As<RMTRADEOFF>();
+  const RMTRADEOFF trade_off_ = RecognitionTradeOff();
 };
 
 }  // namespace

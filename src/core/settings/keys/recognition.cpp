@@ -1,6 +1,7 @@
 #include "core/settings/keys/recognition.h"
 
 #include "core/settings/enum_types.h"
+#include "support/settings/record.h"
 
 namespace velmora {
 
@@ -37,6 +38,20 @@ CEnumSetting sts_ocrTradeoff("Kernel.OcrMgr.TradeOff", 0, 0, et_Tradeoff);
 CEnumSetting sts_OcrMgrTradeOffPreProc("Kernel.OcrMgr.TradeOff.PreProc", 0, -1,
                                        {{"TO_DEFAULT", -1}, {"TO_ACCURATE", 0}, {"TO_BALANCED", 1}, {"TO_FAST", 2}});
 CBoolSetting sts_OcrMgrDetectFillingMethod("Kernel.OcrMgr.DetectFillingMethod", 0, false);
+
+namespace {
+
+RMTRADEOFF NamedOrDefault(const CEnumSetting& setting, RMTRADEOFF lowest) {
+  const int value = setting.Get();
+  if (value >= lowest && value <= TO_FAST) return static_cast<RMTRADEOFF>(value);
+  return static_cast<RMTRADEOFF>(static_cast<const CIntSettingData*>(setting.operator->())->GetDefault());
+}
+
+}  // namespace
+
+RMTRADEOFF RecognitionTradeOff() { return NamedOrDefault(sts_ocrTradeoff, TO_ACCURATE); }
+RMTRADEOFF PdfTradeOff() { return NamedOrDefault(sts_PdfTradeoff, TO_ACCURATE); }
+RMTRADEOFF PreprocessingTradeOff() { return NamedOrDefault(sts_OcrMgrTradeOffPreProc, TO_DEFAULT); }
 CBoolSetting sts_bSureText("Kernel.OcrMgr.SureText", 0, false);
 CIntSetting sts_OcrMgrDisableFullPostProc("Kernel.OcrMgr.DisableFullPostProc", 0, -1);
 CBoolSetting sts_OcrMgrDisableZltPostProc("Kernel.OcrMgr.DisableZltPostProc", 0, false);

@@ -1,21 +1,30 @@
 // The settings of the recognition manager.
 #pragma once
 
+#include <velmora/engines.h>
+
 #include "support/settings/setting.h"
 
 namespace velmora {
 
-extern CBoolSetting sts_OcrMgrDetectSingleLanguage;        // Kernel.OcrMgr.DetectSingleLanguage
-extern CEnumSetting sts_RetainColor;                       // Kernel.OcrMgr.RetainColor
-extern CBoolSetting sts_RetainColor_UseLocalBGColor;       // Kernel.OcrMgr.RetainColor.UseLocalBGColor
-extern CBoolSetting sts_OcrMgrImagesKeepOcrImage;          // Kernel.OcrMgr.Images.KeepOcrImage
-extern CEnumSetting sts_OcrMgrDefaultFillingMethod;        // Kernel.OcrMgr.DefaultFillingMethod
-extern CEnumSetting sts_OcrMgrDefaultRecognitionModule;    // Kernel.OcrMgr.DefaultRecognitionModule
-extern CBoolSetting sts_PreferAccurateEngine;              // Kernel.OcrMgr.PreferAccurateEngine
-extern CBoolSetting sts_PreferFastEngine;                  // Kernel.OcrMgr.PreferFastEngine
-extern CBoolSetting sts_EmbeddedEngine;                    // Kernel.OcrMgr.EmbeddedEngine
-extern CEnumSetting sts_ocrTradeoff;                       // Kernel.OcrMgr.TradeOff
-extern CEnumSetting sts_OcrMgrTradeOffPreProc;             // Kernel.OcrMgr.TradeOff.PreProc
+extern CBoolSetting sts_OcrMgrDetectSingleLanguage;      // Kernel.OcrMgr.DetectSingleLanguage
+extern CEnumSetting sts_RetainColor;                     // Kernel.OcrMgr.RetainColor
+extern CBoolSetting sts_RetainColor_UseLocalBGColor;     // Kernel.OcrMgr.RetainColor.UseLocalBGColor
+extern CBoolSetting sts_OcrMgrImagesKeepOcrImage;        // Kernel.OcrMgr.Images.KeepOcrImage
+extern CEnumSetting sts_OcrMgrDefaultFillingMethod;      // Kernel.OcrMgr.DefaultFillingMethod
+extern CEnumSetting sts_OcrMgrDefaultRecognitionModule;  // Kernel.OcrMgr.DefaultRecognitionModule
+extern CBoolSetting sts_PreferAccurateEngine;            // Kernel.OcrMgr.PreferAccurateEngine
+extern CBoolSetting sts_PreferFastEngine;                // Kernel.OcrMgr.PreferFastEngine
+extern CBoolSetting sts_EmbeddedEngine;                  // Kernel.OcrMgr.EmbeddedEngine
+extern CEnumSetting sts_ocrTradeoff;                     // Kernel.OcrMgr.TradeOff
+extern CEnumSetting sts_OcrMgrTradeOffPreProc;           // Kernel.OcrMgr.TradeOff.PreProc
+// The trade-offs of the current collection as the library takes them. The settings tree and settings files can store
+// any number in these settings; one that names no trade-off counts as the setting's default, so that every step of
+// the reading takes it for the same road. The preprocessing's own trade-off gives TO_DEFAULT when it follows the
+// recognition's.
+RMTRADEOFF RecognitionTradeOff();
+RMTRADEOFF PdfTradeOff();
+RMTRADEOFF PreprocessingTradeOff();
 extern CBoolSetting sts_OcrMgrDetectFillingMethod;         // Kernel.OcrMgr.DetectFillingMethod
 extern CBoolSetting sts_bSureText;                         // Kernel.OcrMgr.SureText
 extern CIntSetting sts_OcrMgrDisableFullPostProc;          // Kernel.OcrMgr.DisableFullPostProc
