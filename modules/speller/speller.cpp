@@ -286,7 +286,9 @@ class Speller {
 
   std::unique_ptr<Checker> Take() {
     std::unique_lock lock(pool_lock_);
-    const bool returned = returned_.wait_for(lock, kPatienceForChecker, [&] { return !idle_.empty(); });
+    // With no checker open yet, none can come back: the first opens at once.
+    const auto some_idle = [&] { return !idle_.empty(); };
+    const bool returned = created_ == 0 ? some_idle() : returned_.wait_for(lock, kPatienceForChecker, some_idle);
     if (!returned && created_ < limit_) {
       ++created_;
       lock.unlock();
@@ -299,7 +301,7 @@ class Speller {
         throw;
       }
     }
-    returned_.wait(lock, [&] { return !idle_.empty(); });
+    returned_.wait(lock, some_idle);
     std::unique_ptr<Checker> checker = std::move(idle_.back());
     idle_.pop_back();
     return checker;
