@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -32,8 +33,15 @@ namespace {
 
 constexpr const char* kStandardFolders[] = {"/usr/share/hunspell", "/usr/share/myspell/dicts", "/usr/share/myspell"};
 constexpr int kFailure = kSpellerFailure;
+// The verdicts kept, about a hundred bytes each with its word: a book's vocabulary. Bounded at a million, the cache of
+// a long batch grew with every new word and misreading it met, towards a hundred megabytes.
 constexpr size_t kCacheShards = 64;
-constexpr size_t kCacheShardLimit = 16384;
+constexpr size_t kCacheShardLimit = 256;
+// A check takes a tenth of a millisecond, and another checker holds about 7 MB of the dictionary: a thread that finds
+// every checker busy opens one more only once it has waited this long, as for a checker that suggests words or whose
+// thread the system has set aside. Opened at the first overlap, a long batch, which meets more of them, ended with
+// more checkers than a short one.
+constexpr auto kPatienceForChecker = std::chrono::milliseconds(20);
 
 struct Installed {
   std::string aff, dic;
@@ -278,19 +286,25 @@ class Speller {
 
   std::unique_ptr<Checker> Take() {
     std::unique_lock lock(pool_lock_);
-    for (;;) {
-      if (!idle_.empty()) {
-        std::unique_ptr<Checker> checker = std::move(idle_.back());
-        idle_.pop_back();
-        return checker;
-      }
-      if (created_ < limit_) {
-        ++created_;
-        lock.unlock();
+    // With no checker open yet, none can come back: the first opens at once.
+    const auto some_idle = [&] { return !idle_.empty(); };
+    const bool returned = created_ == 0 ? some_idle() : returned_.wait_for(lock, kPatienceForChecker, some_idle);
+    if (!returned && created_ < limit_) {
+      ++created_;
+      lock.unlock();
+      try {
         return std::make_unique<Checker>(dictionary_);
+      } catch (...) {
+        // The place goes back, so that a failed opening does not lower the limit for good.
+        lock.lock();
+        --created_;
+        throw;
       }
-      returned_.wait(lock);
     }
+    returned_.wait(lock, some_idle);
+    std::unique_ptr<Checker> checker = std::move(idle_.back());
+    idle_.pop_back();
+    return checker;
   }
 
   void Give(std::unique_ptr<Checker> checker) {

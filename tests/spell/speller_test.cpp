@@ -91,8 +91,9 @@ std::set<std::string> RejectedByHunspell(const std::vector<std::string>& words) 
   return rejected;
 }
 
+// More words than the verdicts that a dictionary keeps, so that checks also follow its dropping them.
 TEST_F(SpellService, AgreesWithHunspellOnWordsCheckedByManyThreads) {
-  const WordList list = MakeWordList(4000);
+  const WordList list = MakeWordList(20000);
   const std::set<std::string> rejected = RejectedByHunspell(list.words);
   ASSERT_GT(rejected.size(), list.words.size() / 4) << "the hunspell command judged nothing";
   constexpr int kThreads = 8;
