@@ -189,6 +189,32 @@ TEST_F(BlockLines, ARiverNarrowerThanAGutterJoinsTheHalvesOfAParagraph) {
   }
 }
 
+// The word spaces of a monospaced paragraph are wider than the narrowest gutter; a river of them parts the paragraph
+// in the coarse scan all the same, and a band no wider than these spaces joins the halves again.
+TEST_F(BlockLines, ARiverOfMonospacedWordSpacesJoinsTheHalvesOfAParagraph) {
+  constexpr int kSpace = 45, kWord = 100;
+  ASSERT_GT(kSpace, NarrowestGutter(300));
+  const auto write = [&](int left, int count) {
+    const size_t first = words.size();
+    for (int line = 0; line < 6; ++line) {
+      for (int k = 0; k < count; ++k) {
+        words.push_back(RectOfSize({kWord, kWordHeight}, {left + k * (kWord + kSpace), 200 + line * kLinePitch}));
+      }
+    }
+    return BoundingBox(words[first], words.back());
+  };
+  for (const auto& [band, parts] : {std::pair(kSpace, 1u), std::pair(kSpace + 15, 2u)}) {
+    words.clear();
+    state.blockCount = 0;
+    const RECT left = write(200, 4);
+    AddBlock(left);
+    AddBlock(write(left.right + band, 3));
+    FindLines();
+    DecompRefineBlocks(state);
+    EXPECT_EQ(Blocks().size(), parts) << band;
+  }
+}
+
 // A wide gap is confirmed by a neighbour line with a wide gap over it, even when a long word of that line reaches
 // over a shorter one before it.
 TEST_F(BlockLines, AGapOverAGapIsTabularPastOverlappingWords) {
