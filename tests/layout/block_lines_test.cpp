@@ -1,6 +1,10 @@
 // The text lines of blocks and the corrections that they suggest, from given word boxes at 300 dpi.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "image/image.h"
 #include "layout/decomp/primitives.h"
 #include "layout/decomp/refine/refine.h"
@@ -127,6 +131,46 @@ TEST_F(BlockLines, TheNarrowestAlleyThatPartsColumns) {
   }
 }
 
+// In a monospaced paragraph the word spaces of many lines may stand one under another. Such an alley is no wider than
+// the spaces of the text beside it and parts no columns, and a cut where one line crosses an alley would run through
+// its letters; a gutter wider than the word spaces parts the columns.
+TEST_F(BlockLines, AnAlleyOfWordSpacesOrOneThatALineCrossesPartsNoColumns) {
+  constexpr int kCell = 35, kBearing = 5;
+  // The left parts are 18 letters long, so that the space after them stands in one column on every line.
+  const std::vector<std::string> left = {"In the early hours", "The road was long,", "and the sun did go",
+                                         "At noon we stopped", "beside a cold well", "and we ate a bread"};
+  const std::vector<std::string> right = {"of the morning we left", "winding and steep now", "slowly over the ridge",
+                                          "to rest for an hour",    "in the shade of trees", "with cheese and apples"};
+  struct Case {
+    const char* name;
+    int gutter;         // spaces between the parts
+    int crossing_line;  // a line whose parts are joined into one word across the alley, or -1
+    size_t parts;
+  };
+  for (const Case& c : {Case{"a river of single spaces", 1, -1, 1u}, Case{"a river that one line crosses", 1, 3, 1u},
+                        Case{"a gutter of four spaces", 4, -1, 2u}, Case{"a gutter that one line crosses", 4, 3, 1u}}) {
+    words.clear();
+    state.blockCount = 0;
+    for (int line = 0; line < std::ssize(left); ++line) {
+      std::string text = left[line] + std::string(c.gutter, ' ') + right[line];
+      if (line == c.crossing_line) std::ranges::replace(text, ' ', 'x');
+      const int top = 200 + line * kLinePitch;
+      for (size_t start = text.find_first_not_of(' '); start != std::string::npos;) {
+        const size_t end = std::min(text.find(' ', start), text.size());
+        words.push_back({200 + static_cast<int>(start) * kCell + kBearing, top,
+                         200 + static_cast<int>(end) * kCell - kBearing, top + kWordHeight});
+        start = text.find_first_not_of(' ', end);
+      }
+    }
+    AddBlock(BoundingBox(words.front(), words.back()));
+    for (const RECT& word : words) state.blocks[0].rect = BoundingBox(state.blocks[0].rect, word);
+    FindLines();
+    ASSERT_EQ(Blocks().size(), 1u) << c.name;
+    DecompFindColumnGaps(state);
+    EXPECT_EQ(Blocks().size(), c.parts) << c.name;
+  }
+}
+
 // Wide word spaces that stand one under the other down a justified paragraph part it in the coarse scan. A white band
 // narrower than the narrowest alley that parts columns joins the halves again, and the column search leaves them.
 TEST_F(BlockLines, ARiverNarrowerThanAGutterJoinsTheHalvesOfAParagraph) {
@@ -141,6 +185,32 @@ TEST_F(BlockLines, ARiverNarrowerThanAGutterJoinsTheHalvesOfAParagraph) {
     DecompRefineBlocks(state);
     EXPECT_EQ(Blocks().size(), parts) << band;
     DecompFindColumnGaps(state);
+    EXPECT_EQ(Blocks().size(), parts) << band;
+  }
+}
+
+// The word spaces of a monospaced paragraph are wider than the narrowest gutter; a river of them parts the paragraph
+// in the coarse scan all the same, and a band no wider than these spaces joins the halves again.
+TEST_F(BlockLines, ARiverOfMonospacedWordSpacesJoinsTheHalvesOfAParagraph) {
+  constexpr int kSpace = 45, kWord = 100;
+  ASSERT_GT(kSpace, NarrowestGutter(300));
+  const auto write = [&](int left, int count) {
+    const size_t first = words.size();
+    for (int line = 0; line < 6; ++line) {
+      for (int k = 0; k < count; ++k) {
+        words.push_back(RectOfSize({kWord, kWordHeight}, {left + k * (kWord + kSpace), 200 + line * kLinePitch}));
+      }
+    }
+    return BoundingBox(words[first], words.back());
+  };
+  for (const auto& [band, parts] : {std::pair(kSpace, 1u), std::pair(kSpace + 15, 2u)}) {
+    words.clear();
+    state.blockCount = 0;
+    const RECT left = write(200, 4);
+    AddBlock(left);
+    AddBlock(write(left.right + band, 3));
+    FindLines();
+    DecompRefineBlocks(state);
     EXPECT_EQ(Blocks().size(), parts) << band;
   }
 }

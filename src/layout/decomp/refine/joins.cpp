@@ -50,15 +50,17 @@ bool AreRowNeighbours(const DECOMPSTATE& state, int i, int j) {
   return a.IsGraphic() || b.IsGraphic() ? IsUnionFree(state, i, j) : LinesContinue(state, a, b);
 }
 
-// A paragraph parted by a river: wide word spaces of a justified text that line up down the lines and leave a white
-// band narrower than any gutter between columns. Each line of the right part goes on a line of the left one, after
-// no more than a wide word space.
+// A paragraph parted by a river: wide word spaces of a justified text, or the spaces of a monospaced one, that line up
+// down the lines and leave a white band narrower than any gutter between columns, or no wider than the wide word
+// spaces on both sides of it. Each line of the right part goes on a line of the left one, after no more than a wide
+// word space.
 bool AreRiverParted(const DECOMPSTATE& state, int i, int j) {
   constexpr int kFewestLines = 2, kWidestSpaceInLetters = 2;
   const DECOMPBLOCK &a = state.blocks[i], &b = state.blocks[j];
   if (!DecompIsTextBlock(a) || !DecompIsTextBlock(b) || b.lineCount < kFewestLines) return false;
   const int band = b.rect.left - a.rect.right;
-  if (band <= 0 || band >= NarrowestGutter(state.inchX) || std::abs(a.rect.top - b.rect.top) > a.charHeight)
+  if (band <= 0 || std::abs(a.rect.top - b.rect.top) > a.charHeight) return false;
+  if (band >= NarrowestGutter(state.inchX) && band > std::min(WideWordSpace(state, a), WideWordSpace(state, b)))
     return false;
   const int space = kWidestSpaceInLetters * LetterWidth(state, a.charHeight);
   const auto goes_on = [&](const DECOMPTEXTLINE& right) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 #include "core/tools/curve_fit.h"
 #include "core/tools/trimmed_mean.h"
 #include "geometry/rect.h"
@@ -206,6 +208,23 @@ void AnalyseLines(DECOMPSTATE& state, DECOMPBLOCK& block) {
   block.markFlags |= ClassifyAlignment(state, block.rect, lines);
   block.markFlags |= ClassifyGaps(state, block, lines);
   DecompMarkUnderlinedLines(state, block, lines);
+}
+
+int WideWordSpace(const DECOMPSTATE& state, const DECOMPBLOCK& block, int through) {
+  std::vector<int> spaces;
+  for (const DECOMPTEXTLINE& line : LinesOf(state, block)) {
+    std::optional<int> previous_right;
+    for (const DECOMPWORD& word : WordsOf(state, line)) {
+      if (previous_right && word.rect.left > *previous_right &&
+          (through < *previous_right || through >= word.rect.left))
+        spaces.push_back(word.rect.left - *previous_right);
+      previous_right = std::max(previous_right.value_or(word.rect.right), word.rect.right);
+    }
+  }
+  if (spaces.empty()) return 0;
+  const auto wide = spaces.begin() + std::ssize(spaces) * 3 / 4;
+  std::ranges::nth_element(spaces, wide);
+  return *wide;
 }
 
 }  // namespace velmora

@@ -102,11 +102,18 @@ bool MayBeColumns(const DECOMPSTATE& state, const DECOMPBLOCK& block) {
 class Coverage {
  public:
   Coverage(const DECOMPSTATE& state, const DECOMPBLOCK& block)
-      : inch_(state.inchX), lines_(block.lineCount), width_(Width(block.rect)), counts_(width_) {
+      : state_(state),
+        block_(block),
+        inch_(state.inchX),
+        lines_(block.lineCount),
+        width_(Width(block.rect)),
+        counts_(width_) {
     for (const DECOMPTEXTLINE& line : LinesOf(state, block)) {
       for (const DECOMPWORD& word : WordsOf(state, line)) {
-        const RECT box = Inflate(Offset(word.rect, -block.rect.left, 0), inch_ / kAlleyWordMarginParts, 0);
-        for (int x = std::max(box.left, 0); x < std::min(box.right, width_); ++x) ++counts_[x];
+        const RECT box = Offset(word.rect, -block.rect.left, 0);
+        const RECT widened = Inflate(box, inch_ / kAlleyWordMarginParts, 0);
+        for (int x = std::max(widened.left, 0); x < std::min(widened.right, width_); ++x) ++counts_[x];
+        if (Height(box) >= inch_ / kSpeckParts) letters_.push_back(box);
       }
     }
   }
@@ -138,12 +145,31 @@ class Coverage {
     }
     const int plateau = end - floor + 1;
     if (end - start <= inch_ && plateau >= inch_ / kNarrowestAlleyParts &&
-        std::min(At(start - inch_ / 6), At(end + inch_ / 6)) >= lines_ / 2)
+        std::min(At(start - inch_ / 6), At(end + inch_ / 6)) >= lines_ / 2 && WiderThanWordSpaces(floor, plateau) &&
+        !CutsLetters(floor))
       alleys.push_back(floor);
   }
 
+  // Monospaced text leaves its word spaces one under another, so that they line up into an alley no wider than a word
+  // space: a gutter is wider than the wide word spaces (the upper quartile) of the text beside it, not counting the
+  // spaces that the alley itself runs through.
+  bool WiderThanWordSpaces(int x, int plateau) const {
+    return plateau + 2 * (inch_ / kAlleyWordMarginParts) > WideWordSpace(state_, block_, x + block_.rect.left);
+  }
+
+  // The coverage lets one line cross an alley; a cut there would run through that line's letters.
+  bool CutsLetters(int x) const {
+    return std::ranges::any_of(letters_, [x](const RECT& box) { return box.left < x && x < box.right; });
+  }
+
+  // Marks lower than this part of an inch are specks, not letters.
+  static constexpr int kSpeckParts = 20;
+
+  const DECOMPSTATE& state_;
+  const DECOMPBLOCK& block_;
   const int inch_, lines_, width_;
   std::vector<int> counts_;
+  std::vector<RECT> letters_;
 };
 
 }  // namespace

@@ -67,5 +67,8 @@ void SplitBlocksByLines(DECOMPSTATE& state);
 int NeighbourInColumn(const DECOMPSTATE& state, int block, bool below, bool (*wanted)(const DECOMPBLOCK&) = nullptr);
 // Whether the rectangle overlaps a block of any level but the two.
 bool HitsThirdBlock(const DECOMPSTATE& state, const RECT& rect, int a, int b);
+// The wide word spaces of a block: the upper quartile of the white between neighbouring words of its lines, leaving out
+// the spaces that the page column `through` runs through; 0 when there are none.
+int WideWordSpace(const DECOMPSTATE& state, const DECOMPBLOCK& block, int through = INT32_MIN);
 
 }  // namespace velmora
