@@ -9,6 +9,7 @@
 #include "page/page.h"
 #include "page/zones/zone.h"
 #include "recognition/lexorin/lexorin.h"
+#include "recognition/lexorin/o0_page.h"
 #include "spell/spell.h"
 #include "support/settings/collection.h"
 #include "tests/support/images.h"
@@ -323,6 +324,52 @@ TEST_F(Lexorin, ACyrillicZoneKeepsLatinWordsLatin) {
   EndLine();
   ASSERT_EQ(LexorinPostCheckPage(page, nullptr, letters()), REC_OK);
   EXPECT_EQ(Text().substr(0, 10), u"CODE \u041A\u041E\u0414\u0415 ");
+}
+
+// A word's zeros and digits fall into two sizes of print only when the peaks of their heights lie well apart:
+// heights 20 against 24 and 25 are one size, 20 against 30 two, and a spread of heights with a third peak one.
+TEST_F(Lexorin, AWordSplitsIntoTwoSizesOnlyAtTwoDistantPeaks) {
+  struct Case {
+    std::vector<int> heights;
+    std::vector<HeightRange> ranges;
+  };
+  const std::initializer_list<Case> cases = {
+      {{20, 24, 25}, {{20, 25}}},
+      {{20, 20, 30, 30}, {{29, 30}, {20, 21}}},
+      {{10, 11, 12, 13, 14, 15, 16, 17, 30}, {{10, 30}}},
+  };
+  for (const Case& c : cases) {
+    letters().Free();
+    left = 10;
+    for (const int height : c.heights) {
+      WriteLetter(u'0', kLetterWidth);
+      // The small ones raised, as an index: their tops and bottoms do not line up with the large ones'.
+      SetBox(letters().Last(), {letters().Last().left, 100 - height - (height < 20 ? 40 : 0), Right(letters().Last()),
+                                100 - (height < 20 ? 40 : 0)});
+    }
+    if (c.heights.front() == 20) SetBox(letters()[0], {10, 40, 20, 60});
+    EndLine();
+    const O0Page model{page, letters(), letters().Letters(), nullptr};
+    int position = 0;
+    EXPECT_EQ(LexorinWordFeatures(model, position, false).heights, c.ranges) << c.heights.size();
+  }
+}
+
+// The base line of a letter is compared with a fifth of its height below its top, without rounding.
+TEST_F(Lexorin, BaseLinesAreComparedWithExactFifths) {
+  struct Case {
+    int base_line;
+    int step;
+  };
+  // A letter 12 high whose top is at 80: a fifth of it is 2.4 and six fifths 14.4.
+  for (const auto [base_line, step] : {Case{82, -1}, Case{83, 0}, Case{94, 0}, Case{95, 1}}) {
+    letters().Free();
+    WriteLetter(u'0', kLetterWidth);
+    SetBox(letters().Last(), {10, 80, 20, 92});
+    letters().Last().baseLine = static_cast<uint16_t>(base_line);
+    const O0Page model{page, letters(), letters().Letters(), nullptr};
+    EXPECT_EQ(LexorinBaselineStep(model, 0, 1), step) << base_line;
+  }
 }
 
 TEST_F(Lexorin, APageWithoutZerosOrOsIsLeftAlone) {
