@@ -235,7 +235,7 @@ class WordChecks {
     int high = static_cast<int>(h.size()) - 1;
     while (high > low && h[high] == 0) --high;
     const double average = record.Average();
-    const int shortest = std::max(2, static_cast<int>(average * 0.1));
+    const double shortest = std::max(2.0, average * 0.1);
     record.gaps.push_back({0, low});
     for (int x = low + 1; x < high && static_cast<int>(record.gaps.size()) < kMostGaps; ++x) {
       if (h[x] != 0) continue;
