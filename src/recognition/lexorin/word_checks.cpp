@@ -762,7 +762,8 @@ class AsianQuotes {
     const LETTER& mark = At(i);
     const int n = Count();
     const char16_t c = codes_[i];
-    if (Bottom(mark) < mark.baseLine - mark.height / 2) return kLow;
+    // A mark that reaches down to within half its height of the base line is a low one; raised marks end above.
+    if (Bottom(mark) > mark.baseLine - mark.height / 2) return kLow;
     const auto code = [&](int k) { return k >= 0 && k < n ? codes_[k] : char16_t{0}; };
     const auto zero_space = [&](int k) { return k >= 0 && k < n && codes_[k] == u' ' && At(k).width == 0; };
     const auto alnum = [&](char16_t u) { return ChrUIsAlpha(u) || ChrUIsDigit(u); };

@@ -201,6 +201,26 @@ TEST_F(Lexorin, AsianPagesPairTheirQuotationMarks) {
   EXPECT_EQ(Text(), u"ab\"cd\u3001");
 }
 
+// Raised quotation marks of a Japanese page pair up: the straight one that closes "ab becomes the partner of the
+// opening mark; a low mark at the base line is left as it reads.
+TEST_F(Lexorin, RaisedQuotationMarksOfAsianPagesPair) {
+  page.ChrStrucInit();
+  page.GetEnabledLanguages()[LANG_JPN] = 1;
+  for (const auto& [read, repaired] : Cases{{u"\u201Cab\"", u"\u201Cab\u201D"}, {u"\u201Eab\"", u"\u201Eab\""}}) {
+    letters().Free();
+    left = 10;
+    Write(read);
+    for (const int i : {0, 3}) {
+      LETTER& mark = letters()[i];
+      const bool low = mark.code == u'\u201E';
+      SetBox(mark, {mark.left, low ? kBaseLine - 6 : kBaseLine - 20, Right(mark), low ? kBaseLine : kBaseLine - 12});
+    }
+    EndLine();
+    ASSERT_EQ(CheckLetters(), REC_OK);
+    EXPECT_EQ(Text(), repaired);
+  }
+}
+
 // A column of numbers written 1.234, and three written 1,234.
 TEST_F(Lexorin, ANumberTakesTheSeparatorOfItsColumn) {
   constexpr int kNumbers = 40;
