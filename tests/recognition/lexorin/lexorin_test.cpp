@@ -254,6 +254,21 @@ TEST_F(Lexorin, WideHyphensBecomeDashes) {
   EXPECT_EQ(Text(), u"one-two and \u2014 nine-ten \u2014 men-den");
 }
 
+// Letters "n" 24.4 wide on average and hyphens 27 and 30 wide, two empty widths apart: a tenth of the letter width is
+// 2.44, so the two widths are no gap, and hyphens that start no wider than the letters' dash limit stay hyphens.
+TEST_F(Lexorin, ANarrowGapBetweenHyphenWidthsSeparatesNothing) {
+  for (const int width : {24, 24, 25, 25, 24}) WriteLetter(u'n', width);
+  Write(u" ");
+  for (const auto& [c, width] : {std::pair{u'x', 10}, {u'-', 27}, {u'y', 10}, {u' ', 3}, {u'x', 10}, {u'-', 30}}) {
+    WriteLetter(c, width);
+    if (c == u'-') letters().Last().height = 2;
+  }
+  WriteLetter(u'y', kLetterWidth);
+  EndLine();
+  ASSERT_EQ(CheckLetters(), REC_OK);
+  EXPECT_EQ(Text(), u"nnnnn x-y x-y");
+}
+
 // Without the Latin letters whose widths measure the print, nothing tells a hyphen from a dash: a Cyrillic line keeps
 // its hyphens, however wide.
 TEST_F(Lexorin, HyphensStayWhereNoLetterGivesTheirScale) {
