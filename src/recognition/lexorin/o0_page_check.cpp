@@ -41,6 +41,36 @@ bool IsCyrillicLanguage(int language) { return language >= kFirstCyrillic && lan
 
 // ---- The page model ----
 
+// The highest bin of [from, to] is a cluster's peak, with one height on either side; the parts beside it are split
+// the same way.
+void SplitHeights(const std::vector<int>& bins, int from, int to, int offset, std::vector<HeightRange>& clusters) {
+  while (from <= to) {
+    int peak = from;
+    for (int h = from; h <= to; ++h) {
+      if (bins[h] >= bins[peak]) peak = h;
+    }
+    SplitHeights(bins, from, peak - 2, offset, clusters);
+    if (bins[peak] != 0) clusters.emplace_back(std::max(peak - 1, from) + offset, std::min(peak + 1, to) + offset);
+    from = peak + 2;
+  }
+}
+
+// The groups of heights, from the smallest up: the peaks of the heights' histogram, smoothed over neighbouring
+// heights, within [least, greatest].
+std::vector<HeightRange> HeightClusters(std::span<const int> heights, int least, int greatest) {
+  std::vector<HeightRange> clusters;
+  if (greatest < least) return clusters;
+  std::vector<int> histogram(static_cast<size_t>(greatest - least + 1), 0);
+  for (const int height : heights) ++histogram[height - least];
+  std::vector<int> smooth(histogram.size(), 0);
+  for (size_t h = 0; h < histogram.size(); ++h) {
+    if (histogram[h] == 0) continue;
+    smooth[h] = histogram[h] + (h > 0 ? histogram[h - 1] : 0) + (h + 1 < histogram.size() ? histogram[h + 1] : 0);
+  }
+  SplitHeights(smooth, 0, static_cast<int>(smooth.size()) - 1, least, clusters);
+  return clusters;
+}
+
 class PageModel {
  public:
   explicit PageModel(O0Page& page) : page_(page) {}
@@ -102,17 +132,9 @@ class PageModel {
   }
 
   void ClusterHeights() {
-    const int lo = page_.least_height;
-    const int hi = page_.greatest_height;
-    if (hi < lo) return;
-    std::vector<int> histogram(static_cast<size_t>(hi - lo + 1), 0);
-    for (const int index : page_.candidates) ++histogram[page_.letters[index].height - lo];
-    std::vector<int> smooth(histogram.size(), 0);
-    for (size_t h = 0; h < histogram.size(); ++h) {
-      if (histogram[h] == 0) continue;
-      smooth[h] = histogram[h] + (h > 0 ? histogram[h - 1] : 0) + (h + 1 < histogram.size() ? histogram[h + 1] : 0);
-    }
-    Split(smooth, 0, static_cast<int>(smooth.size()) - 1, lo);
+    std::vector<int> heights;
+    for (const int index : page_.candidates) heights.push_back(page_.letters[index].height);
+    page_.height_clusters = HeightClusters(heights, page_.least_height, page_.greatest_height);
   }
 
  private:
@@ -120,21 +142,6 @@ class PageModel {
     page_.page_width = std::max<int>(page_.page_width, letter.width);
     page_.least_height = std::min<int>(page_.least_height, letter.height);
     page_.greatest_height = std::max<int>(page_.greatest_height, letter.height);
-  }
-
-  // The highest bin is a cluster's peak; the parts beside it are split the same way.
-  void Split(const std::vector<int>& bins, int from, int to, int offset) {
-    while (from <= to) {
-      int peak = from;
-      for (int h = from; h <= to; ++h) {
-        if (bins[h] >= bins[peak]) peak = h;
-      }
-      Split(bins, from, peak - 2, offset);
-      if (bins[peak] != 0) {
-        page_.height_clusters.emplace_back(std::max(peak - 1, from) + offset, std::min(peak + 1, to) + offset);
-      }
-      from = peak + 2;
-    }
   }
 
   static bool Ink(const uint8_t* row, int x) { return (row[x >> 3] & (0x80 >> (x & 7))) != 0; }
@@ -382,20 +389,14 @@ O0Word LexorinWordFeatures(const O0Page& page, int& position, bool with_heights)
     }
   }
   if (heights.empty()) return word;
-  // Two groups of heights whose letters do not line up are two sizes of print: the upper is decided first.
-  std::ranges::sort(heights);
-  size_t split = 0;
-  int groups = 1;
-  for (size_t k = 1; k < heights.size(); ++k) {
-    if (heights[k] > heights[k - 1] + 1) {
-      ++groups;
-      split = k;
-    }
-  }
+  // Two groups of heights well apart whose letters do not line up are two sizes of print: the upper is decided
+  // first.
+  constexpr int kLeastClusterDistance = 3;
+  const std::vector<HeightRange> clusters = HeightClusters(heights, least_height, greatest_height);
   const bool lined_up = least_top * 3 + greatest_bottom * 2 >= greatest_top * 5 &&
                         greatest_bottom * 3 + least_top * 2 <= least_bottom * 5;
-  if (groups == 2 && heights[split] > heights[split - 1] + 3 && !lined_up) {
-    word.heights = {{heights[split], heights.back()}, {heights.front(), heights[split - 1]}};
+  if (clusters.size() == 2 && clusters[1].first > clusters[0].second + kLeastClusterDistance && !lined_up) {
+    word.heights = {clusters[1], clusters[0]};
   } else {
     word.heights = {{least_height, greatest_height}};
   }
@@ -412,8 +413,9 @@ int LexorinBaselineStep(const O0Page& page, int first, int end) {
   for (int i = first; i < end; ++i) {
     const LETTER& letter = page.letters[i];
     if (kSkipped.find(letter.code) != std::u16string_view::npos) continue;
-    if (letter.baseLine < letter.top + letter.height / 5) return -1;
-    if (letter.baseLine > letter.top + letter.height * 6 / 5) return 1;
+    // A fifth of the height above the top, or six fifths below it, compared exactly.
+    if (letter.baseLine * 5 < letter.top * 5 + letter.height) return -1;
+    if (letter.baseLine * 5 > letter.top * 5 + letter.height * 6) return 1;
   }
   return 0;
 }

@@ -235,7 +235,7 @@ class WordChecks {
     int high = static_cast<int>(h.size()) - 1;
     while (high > low && h[high] == 0) --high;
     const double average = record.Average();
-    const int shortest = std::max(2, static_cast<int>(average * 0.1));
+    const double shortest = std::max(2.0, average * 0.1);
     record.gaps.push_back({0, low});
     for (int x = low + 1; x < high && static_cast<int>(record.gaps.size()) < kMostGaps; ++x) {
       if (h[x] != 0) continue;
@@ -762,7 +762,8 @@ class AsianQuotes {
     const LETTER& mark = At(i);
     const int n = Count();
     const char16_t c = codes_[i];
-    if (Bottom(mark) < mark.baseLine - mark.height / 2) return kLow;
+    // A mark that reaches down to within half its height of the base line is a low one; raised marks end above.
+    if (Bottom(mark) > mark.baseLine - mark.height / 2) return kLow;
     const auto code = [&](int k) { return k >= 0 && k < n ? codes_[k] : char16_t{0}; };
     const auto zero_space = [&](int k) { return k >= 0 && k < n && codes_[k] == u' ' && At(k).width == 0; };
     const auto alnum = [&](char16_t u) { return ChrUIsAlpha(u) || ChrUIsDigit(u); };

@@ -9,6 +9,7 @@
 #include "page/page.h"
 #include "page/zones/zone.h"
 #include "recognition/lexorin/lexorin.h"
+#include "recognition/lexorin/o0_page.h"
 #include "spell/spell.h"
 #include "support/settings/collection.h"
 #include "tests/support/images.h"
@@ -200,6 +201,26 @@ TEST_F(Lexorin, AsianPagesPairTheirQuotationMarks) {
   EXPECT_EQ(Text(), u"ab\"cd\u3001");
 }
 
+// Raised quotation marks of a Japanese page pair up: the straight one that closes "ab becomes the partner of the
+// opening mark; a low mark at the base line is left as it reads.
+TEST_F(Lexorin, RaisedQuotationMarksOfAsianPagesPair) {
+  page.ChrStrucInit();
+  page.GetEnabledLanguages()[LANG_JPN] = 1;
+  for (const auto& [read, repaired] : Cases{{u"\u201Cab\"", u"\u201Cab\u201D"}, {u"\u201Eab\"", u"\u201Eab\""}}) {
+    letters().Free();
+    left = 10;
+    Write(read);
+    for (const int i : {0, 3}) {
+      LETTER& mark = letters()[i];
+      const bool low = mark.code == u'\u201E';
+      SetBox(mark, {mark.left, low ? kBaseLine - 6 : kBaseLine - 20, Right(mark), low ? kBaseLine : kBaseLine - 12});
+    }
+    EndLine();
+    ASSERT_EQ(CheckLetters(), REC_OK);
+    EXPECT_EQ(Text(), repaired);
+  }
+}
+
 // A column of numbers written 1.234, and three written 1,234.
 TEST_F(Lexorin, ANumberTakesTheSeparatorOfItsColumn) {
   constexpr int kNumbers = 40;
@@ -231,6 +252,21 @@ TEST_F(Lexorin, WideHyphensBecomeDashes) {
   EndLine();
   ASSERT_EQ(CheckLetters(), REC_OK);
   EXPECT_EQ(Text(), u"one-two and \u2014 nine-ten \u2014 men-den");
+}
+
+// Letters "n" 24.4 wide on average and hyphens 27 and 30 wide, two empty widths apart: a tenth of the letter width is
+// 2.44, so the two widths are no gap, and hyphens that start no wider than the letters' dash limit stay hyphens.
+TEST_F(Lexorin, ANarrowGapBetweenHyphenWidthsSeparatesNothing) {
+  for (const int width : {24, 24, 25, 25, 24}) WriteLetter(u'n', width);
+  Write(u" ");
+  for (const auto& [c, width] : {std::pair{u'x', 10}, {u'-', 27}, {u'y', 10}, {u' ', 3}, {u'x', 10}, {u'-', 30}}) {
+    WriteLetter(c, width);
+    if (c == u'-') letters().Last().height = 2;
+  }
+  WriteLetter(u'y', kLetterWidth);
+  EndLine();
+  ASSERT_EQ(CheckLetters(), REC_OK);
+  EXPECT_EQ(Text(), u"nnnnn x-y x-y");
 }
 
 // Without the Latin letters whose widths measure the print, nothing tells a hyphen from a dash: a Cyrillic line keeps
@@ -323,6 +359,52 @@ TEST_F(Lexorin, ACyrillicZoneKeepsLatinWordsLatin) {
   EndLine();
   ASSERT_EQ(LexorinPostCheckPage(page, nullptr, letters()), REC_OK);
   EXPECT_EQ(Text().substr(0, 10), u"CODE \u041A\u041E\u0414\u0415 ");
+}
+
+// A word's zeros and digits fall into two sizes of print only when the peaks of their heights lie well apart:
+// heights 20 against 24 and 25 are one size, 20 against 30 two, and a spread of heights with a third peak one.
+TEST_F(Lexorin, AWordSplitsIntoTwoSizesOnlyAtTwoDistantPeaks) {
+  struct Case {
+    std::vector<int> heights;
+    std::vector<HeightRange> ranges;
+  };
+  const std::initializer_list<Case> cases = {
+      {{20, 24, 25}, {{20, 25}}},
+      {{20, 20, 30, 30}, {{29, 30}, {20, 21}}},
+      {{10, 11, 12, 13, 14, 15, 16, 17, 30}, {{10, 30}}},
+  };
+  for (const Case& c : cases) {
+    letters().Free();
+    left = 10;
+    for (const int height : c.heights) {
+      WriteLetter(u'0', kLetterWidth);
+      // The small ones raised, as an index: their tops and bottoms do not line up with the large ones'.
+      SetBox(letters().Last(), {letters().Last().left, 100 - height - (height < 20 ? 40 : 0), Right(letters().Last()),
+                                100 - (height < 20 ? 40 : 0)});
+    }
+    if (c.heights.front() == 20) SetBox(letters()[0], {10, 40, 20, 60});
+    EndLine();
+    const O0Page model{page, letters(), letters().Letters(), nullptr};
+    int position = 0;
+    EXPECT_EQ(LexorinWordFeatures(model, position, false).heights, c.ranges) << c.heights.size();
+  }
+}
+
+// The base line of a letter is compared with a fifth of its height below its top, without rounding.
+TEST_F(Lexorin, BaseLinesAreComparedWithExactFifths) {
+  struct Case {
+    int base_line;
+    int step;
+  };
+  // A letter 12 high whose top is at 80: a fifth of it is 2.4 and six fifths 14.4.
+  for (const auto [base_line, step] : {Case{82, -1}, Case{83, 0}, Case{94, 0}, Case{95, 1}}) {
+    letters().Free();
+    WriteLetter(u'0', kLetterWidth);
+    SetBox(letters().Last(), {10, 80, 20, 92});
+    letters().Last().baseLine = static_cast<uint16_t>(base_line);
+    const O0Page model{page, letters(), letters().Letters(), nullptr};
+    EXPECT_EQ(LexorinBaselineStep(model, 0, 1), step) << base_line;
+  }
 }
 
 TEST_F(Lexorin, APageWithoutZerosOrOsIsLeftAlone) {
