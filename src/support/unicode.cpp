@@ -46,6 +46,11 @@ BidiClass bidiclass_uni(char32_t c) {
   }
 }
 
+bool IsRightToLeftCharacter(char32_t c) {
+  const BidiClass kind = bidiclass_uni(c);
+  return kind == BidiClass::kRightToLeft || kind == BidiClass::kArabicLetter || kind == BidiClass::kArabicNumber;
+}
+
 namespace {
 
 std::u16string Normalized(const UNormalizer2* normalizer, std::u16string_view text) {

@@ -47,6 +47,8 @@ enum class BidiClass {
   kControl,
 };
 BidiClass bidiclass_uni(char32_t c);
+// A Hebrew or Arabic letter, or an Arabic-Indic digit: a character that makes its line read from right to left.
+bool IsRightToLeftCharacter(char32_t c);
 
 // A stretch of a line that runs in one direction.
 struct BidiRun {

@@ -1,19 +1,23 @@
 #include <gmock/gmock.h>
 
 #include "core/settings/keys/mrc.h"
+#include "core/settings/keys/recognition.h"
 #include "core/tunables/dump_name.h"
 #include "engine/entries.h"
 #include "page/letters/letter_store.h"
 #include "page/letters/letter_text.h"
 #include "page/page.h"
 #include "page/page_flags.h"
+#include "recognition/post/display_order.h"
 #include "recognition/post/letter_flags.h"
 #include "recognition/post/paragraphs.h"
 #include "recognition/post/pdf_links.h"
 #include "recognition/post/post_process.h"
 #include "recognition/post/strict.h"
+#include "support/text.h"
 #include "tests/support/library.h"
 #include "text/align_strings.h"
+#include "text/characters/character_state.h"
 
 namespace velmora::test {
 namespace {
@@ -43,6 +47,48 @@ class PostProcessing : public ::testing::Test {
   StartedLibrary library;
   CLetterCont letters;
 };
+
+// On a page with Hebrew enabled, a line without a right-to-left letter is shown as it reads, from left to right: its
+// closing full stop and its brackets stay where they are. A Hebrew line that begins with a Latin word is still a
+// right-to-left line, which shows that word at its right end.
+TEST_F(PostProcessing, DisplayOrderTurnsOnlyLinesWithRightToLeftLetters) {
+  const ScopedSetting display_order(sts_UseDisplayOrder, true);
+  struct Case {
+    std::u16string_view line;
+    std::u16string_view shown;
+    std::u16string_view right_to_left;  // the letters flagged as right to left
+  };
+  const Case cases[] = {
+      {u"Total: 5.", u"Total: 5.", u""},
+      {u"See (below).", u"See (below).", u""},
+      {u"\u4ECA\u5929\u3002", u"\u4ECA\u5929\u3002", u""},
+      {u"\u05D0\u05D1 \u05D2.", u"\u05D0\u05D1 \u05D2.", u"\u05D0\u05D1 \u05D2."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.line));
+    CPage page;
+    page.ChrStrucInit();
+    page.GetLangInfo()->languages[LANG_HEB] = 1;
+    letters.Free();
+    AddLine(std::u16string(c.line) + u" ", 100, 100);
+    page.GetLetters().CopyFrom(letters);
+    FixBiDiLines(page);
+    letters.CopyFrom(page.GetLetters());
+    EXPECT_EQ(Text(), std::u16string(c.shown) + u" \n");
+    std::u16string flagged = Marked(IsRightToLeft);
+    if (!flagged.empty()) flagged.pop_back();  // the line's closing space takes the direction of its last letter
+    EXPECT_EQ(flagged, c.right_to_left);
+  }
+  CPage page;
+  page.ChrStrucInit();
+  page.GetLangInfo()->languages[LANG_HEB] = 1;
+  letters.Free();
+  AddLine(u"Word \u05D0\u05D1 ", 100, 100);
+  page.GetLetters().CopyFrom(letters);
+  FixBiDiLines(page);
+  letters.CopyFrom(page.GetLetters());
+  EXPECT_TRUE(Text().ends_with(u"Word \n")) << ToUtf8(Text());
+}
 
 TEST_F(PostProcessing, ADropCapitalJoinsItsWord) {
   AddLine(u"he first line", 200, 100);

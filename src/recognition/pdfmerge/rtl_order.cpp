@@ -57,6 +57,14 @@ void MoveWordEnds(std::span<LETTER> segment) {
   settle(segment.size());
 }
 
+// A line without a Hebrew or Arabic character, and without a letter that recognition read as right to left, reads from
+// left to right: its letters stand in the same order in both directions.
+bool HoldsRightToLeftText(std::span<const LETTER> line) {
+  return std::ranges::any_of(line, [](const LETTER& letter) {
+    return IsRightToLeftCharacter(letter.code) || (IsRightToLeft(letter) && !IsSpace(letter));
+  });
+}
+
 }  // namespace
 
 void ReverseSameBoxRuns(std::span<LETTER> letters) {
@@ -84,6 +92,10 @@ void sort_RTL_to_LTR(CLetterCont& dst, CLetterCont& src) {
       if (EndsLine(letters[end++])) break;
     }
     std::span<LETTER> segment = letters.subspan(first, end - first);
+    if (!HoldsRightToLeftText(segment)) {
+      first = end;
+      continue;
+    }
     std::span<LETTER> sorted = segment;
     if (!sorted.empty() && IsSpace(sorted.back())) sorted = sorted.first(sorted.size() - 1);
     const bool ordered = std::ranges::is_sorted(sorted, {}, Centre);
@@ -181,6 +193,11 @@ void RestoreLogicalOrder(CLetterCont& letters, const CPage&) {
     while (end < all.size() && !EndsLine(all[end])) ++end;
     end = std::min(end + 1, all.size());
     std::span<LETTER> line(all.data() + first, end - first);
+    if (!HoldsRightToLeftText(line)) {
+      out.insert(out.end(), line.begin(), line.end());
+      first = end;
+      continue;
+    }
     set_BiDi_RTL_in(line);
     size_t last = line.size();
     while (last > 0 && IsSpace(line[last - 1])) --last;

@@ -17,8 +17,11 @@ bool IsBiDiPage(const CPage& page) { return IsArabicPage(page) || IsHebrewPage(p
 std::vector<LETTER> ReorderBiDiLine(std::span<const LETTER> line) {
   std::u16string text;
   for (const LETTER& letter : line) text += letter.code;
+  // A line without a right-to-left character is a left-to-right paragraph even on a Hebrew or Arabic page: ordered
+  // from the right, its closing full stop or bracket would move to its front.
+  const bool right_to_left = std::ranges::any_of(text, IsRightToLeftCharacter);
   std::vector<LETTER> ordered;
-  for (const BidiRun& run : BidiRuns(text, true)) {
+  for (const BidiRun& run : BidiRuns(text, right_to_left)) {
     for (const LETTER& letter : line.subspan(run.start, run.length)) {
       SetLayout(ordered.emplace_back(letter), POS_RTL, run.right_to_left);
     }

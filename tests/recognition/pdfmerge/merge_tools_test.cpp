@@ -188,6 +188,29 @@ TEST(MergeRightToLeft, SortAndRestoreGiveTheLogicalOrderBack) {
   EXPECT_TRUE(EndsLine(sorted.Last()));
 }
 
+// On a Hebrew or Arabic page, a line of Latin text, a table row of Latin cells or a Chinese line reads from left to
+// right: its closing full stop, its brackets and its wide gaps between cells stay where they stand.
+TEST(MergeRightToLeft, LinesWithoutRightToLeftTextKeepTheirOrder) {
+  StartedLibrary library;
+  CPage page;
+  for (const std::u16string_view text :
+       {u"Total: 5. ", u"See (below). ", u"Item    Qty    Price ", u"\u4ECA\u5929\u3002 "}) {
+    CLetterCont line;
+    int left = 20;
+    for (const char16_t c : text) {
+      line.AddLetter(At(c, left, c == u' ' ? 30 : 10));
+      left += c == u' ' ? 32 : 12;
+    }
+    SetLayout(line.Last(), POS_LINE_END);
+    CLetterCont sorted;
+    sort_RTL_to_LTR(sorted, line);
+    EXPECT_EQ(Codes(sorted), text);
+    RestoreLogicalOrder(sorted, page);
+    EXPECT_EQ(Codes(sorted), text);
+    EXPECT_TRUE(EndsLine(sorted.Last()));
+  }
+}
+
 TEST(MergeRightToLeft, MirroredCharactersOfRightToLeftLettersAreSwapped) {
   CLetterCont logical;
   LETTER open = At(u'(', 100);
