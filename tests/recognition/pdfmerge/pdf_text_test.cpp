@@ -133,6 +133,16 @@ class PdfText : public testing::Test {
     return ToUtf8(text);
   }
 
+  // Prints NAME.html of the folder to NAME.pdf as a browser does: with its own head and foot lines unless `bare`.
+  void PrintWithBrowser(const std::string& name, bool bare = false) const {
+    // The browser refuses to start its sandbox for root.
+    const std::string browser = std::string("chromium --headless --disable-gpu --no-first-run --disable-sync ") +
+                                "--disable-background-networking --disable-component-update " +
+                                (geteuid() == 0 ? "--no-sandbox " : "") + "--user-data-dir=" + folder_.Path("profile");
+    Shell(browser + (bare ? " --no-pdf-header-footer" : "") + " --print-to-pdf=" + name + ".pdf file://" +
+          folder_.Path(name + ".html"));
+  }
+
   StartedLibrary library_;
   // These tests judge what is read, not how fast: under the sanitizers on a busy machine a turned Arabic page takes
   // longer than the default time-out.
@@ -436,13 +446,7 @@ the builders to work.</p>
 TEST_F(PdfText, BrowserPagesComeOutWholeAndColumnByColumn) {
   folder_.Write("pieces.html", kBrowserPieces);
   folder_.Write("columns.html", kBrowserColumns);
-  // The browser refuses to start its sandbox for root.
-  const std::string browser = std::string("chromium --headless --disable-gpu --no-first-run --disable-sync ") +
-                              "--disable-background-networking --disable-component-update " +
-                              (geteuid() == 0 ? "--no-sandbox " : "") + "--user-data-dir=" + folder_.Path("profile");
-  for (const char* name : {"pieces", "columns"}) {
-    Shell(browser + " --print-to-pdf=" + name + ".pdf file://" + folder_.Path(std::string(name) + ".html"));
-  }
+  for (const char* name : {"pieces", "columns"}) PrintWithBrowser(name);
   // The judge's reading mode reads the columns one after the other; its layout mode keeps the table's rows.
   const std::pair<const char*, const char*> pages[] = {{"pieces.pdf", "-layout"}, {"columns.pdf", ""}};
   for (const auto& [pdf, mode] : pages) {
@@ -452,6 +456,38 @@ TEST_F(PdfText, BrowserPagesComeOutWholeAndColumnByColumn) {
     EXPECT_EQ(ours.size(), theirs.size()) << pdf << ": " << testing::PrintToString(ours);
     EXPECT_GE(ShareInOrder(ours, theirs), 0.99) << pdf << ": " << testing::PrintToString(ours);
   }
+}
+
+// Four narrow columns of justified prose a sixth of an inch apart, printed by a browser onto a page without margins:
+// read from the text layer alone, each column comes out whole before the next. The judge reads each column's strip of
+// the page on its own (96 dots an inch are the page's CSS pixels).
+constexpr std::string_view kNarrowColumns = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
+@page{margin:0} body{margin:8px;width:300px;font-family:"Liberation Serif";font-size:14px;line-height:1.2}
+.cols{column-count:4;column-gap:8px;text-align:justify}</style></head><body><div class="cols">
+<p>When the rain stopped at last, the valley was green as it had never been.</p>
+<p>By noon the river had risen another hand's breadth. The miller moved his sacks to the upper floor and the baker lent
+him two boys to help carry them.</p>
+<p>Travellers from the north brought news that the bridge at the ford had been damaged. The carts that carried salt and
+iron would have to take the long road through the hills, which added three days to every journey and doubled the price
+of the goods.</p></div></body></html>
+)";
+
+TEST_F(PdfText, NarrowColumnsReadFromTheTextLayerComeOutOneAfterTheOther) {
+  folder_.Write("narrow.html", kNarrowColumns);
+  PrintWithBrowser("narrow", true);
+  constexpr int kMargin = 8, kColumnWidth = 69, kGutter = 8, kColumns = 4;  // CSS pixels
+  std::vector<std::string> theirs;
+  for (int column = 0; column < kColumns; ++column) {
+    const int left = kMargin + column * (kColumnWidth + kGutter);
+    const std::string strip = "pdftotext -r 96 -x " + std::to_string(left) + " -y 0 -W " +
+                              std::to_string(kColumnWidth) + " -H 1056 narrow.pdf -";
+    for (std::string& word : Words(Shell(strip))) theirs.push_back(std::move(word));
+  }
+  ASSERT_GT(theirs.size(), 80u);
+  const ScopedSetting<CBoolSetting> without_pixels{sts_ImfPDFLoadNULL, true};
+  const std::vector<std::string> ours = Words(Recognise("narrow.pdf"));
+  EXPECT_EQ(ours.size(), theirs.size()) << testing::PrintToString(ours);
+  EXPECT_GE(ShareInOrder(ours, theirs), 0.99) << testing::PrintToString(ours);
 }
 
 // A menu whose prices are numbers of one digit far right of their dishes, and a page number alone at the foot: each
