@@ -23,12 +23,7 @@ namespace {
 
 // Whether a glyph code string can stand as text: the codes of a subset font are often control units, which are no
 // letters, and put in as text they would lose the letter the text layer names.
-bool IsText(std::u16string_view code) {
-  constexpr char16_t kFirstPrintable = 0x20, kFirstC1 = 0x7F, kLastC1 = 0x9F;
-  return !code.empty() && std::ranges::none_of(code, [](char16_t unit) {
-    return unit < kFirstPrintable || (unit >= kFirstC1 && unit <= kLastC1);
-  });
-}
+bool IsText(std::u16string_view code) { return !code.empty() && !HoldsControlUnit(code); }
 
 constexpr char16_t kTatweel = 0x0640;
 constexpr char16_t kReplacement = 0xFFFD;
@@ -59,6 +54,7 @@ bool IsSurrogatePdfText(const ccod& pdf) {
 }
 bool Holds(const ccod& text, char16_t unit) { return text.view().find(unit) != std::u16string_view::npos; }
 bool IsPrivateUse(char16_t unit) { return unit >= 0xE000 && unit <= 0xF8FF; }
+bool NamesNoCharacter(const ccod& pdf) { return pdf.length > 0 && std::ranges::all_of(pdf.view(), IsControlUnit); }
 bool AllUnits(std::u16string_view text, uint32_t bit) {
   return !text.empty() && std::ranges::all_of(text, [&](char16_t u) { return (classifyUni(u) & bit) != 0; });
 }
@@ -353,6 +349,9 @@ uint32_t codeconv::DecideCode(ff& font, const ccodp& e0, bool agrees, bool small
     if (!first) return keepWhenAgreeing(kNoDecision);
   }
   if (agrees) return kKeepPdfText;
+  // A PDF text of control units names no character: the glyph of a font without a Unicode table, such as a ligature
+  // or a quote of a TeX font. Only recognition can give its letters, however well the font agrees elsewhere.
+  if (NamesNoCharacter(e0.pdf) && e0.rec.length > 0) return kTakeReading;
   bool toMirrorRule = false;
   if (codeDiffers && open && accepted) {
     const bool caseShiftLetter = e0.n() >= kSeenOften && e0.pdf.length == 1 && e0.rec.length == 1 &&

@@ -121,6 +121,20 @@ TEST_F(CodeMatrix, IntactTextLayerStaysAndOutweighsRecognitionErrors) {
   EXPECT_EQ(text, page->truth);
 }
 
+// A font without a Unicode table for some glyphs, as a TeX font gives its ligatures and quotes: their text is the
+// glyph code, a control unit, however well the rest of the font agrees with recognition.
+char16_t WithoutTextForSome(char16_t c) {
+  return c == u'f' || c == u'y' ? static_cast<char16_t>(0x1B + (c == u'y')) : c;
+}
+
+TEST_F(CodeMatrix, GlyphsWhoseTextIsAControlUnitTakeTheirReading) {
+  const auto page = MakePage(WithoutTextForSome);
+  ASSERT_NE(page->truth.find(u'f'), std::u16string::npos);
+  std::u16string text;
+  EXPECT_EQ(RightAfterAnalysis(*page, &text), 1.0);
+  EXPECT_EQ(text, page->truth);
+}
+
 // The letters of the page image tell the serif face of the PDF font, which its letters then carry.
 TEST_F(CodeMatrix, FaceOfTheFontFromItsLetterImages) {
   for (const auto& [face, expected] :
