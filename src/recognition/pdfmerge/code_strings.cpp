@@ -132,6 +132,26 @@ int normalize_code_string(const char16_t** result, std::u16string& buffer, std::
   return static_cast<int>(buffer.size());
 }
 
+namespace {
+
+constexpr char16_t kFirstWidthForm = 0xFF01, kLastWidthForm = 0xFFEE;
+bool IsWidthForm(char16_t unit) { return unit >= kFirstWidthForm && unit <= kLastWidthForm; }
+
+}  // namespace
+
+std::u16string WrittenCodeText(std::u16string_view text, bool hkscs) {
+  if (std::ranges::none_of(text, IsWidthForm)) return NormalizedCodeText(text, hkscs);
+  std::u16string written;
+  for (const char16_t unit : text) {
+    if (IsWidthForm(unit)) {
+      written += unit;
+    } else {
+      written += NormalizedCodeText(std::u16string_view(&unit, 1), hkscs);
+    }
+  }
+  return written;
+}
+
 bool IsControlUnit(char16_t unit) { return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F); }
 
 bool HoldsControlUnit(std::u16string_view text) { return std::ranges::any_of(text, IsControlUnit); }

@@ -135,6 +135,22 @@ TEST_F(CodeMatrix, GlyphsWhoseTextIsAControlUnitTakeTheirReading) {
   EXPECT_EQ(text, page->truth);
 }
 
+// Full-width punctuation of a CJK text layer, read by recognition as its ASCII form: the PDF's characters stay.
+char16_t FullWidthPunctuation(char16_t c) {
+  constexpr char16_t kFullWidthOffset = 0xFEE0;
+  return c == u',' || c == u'.' ? static_cast<char16_t>(c + kFullWidthOffset) : c;
+}
+
+TEST_F(CodeMatrix, FullWidthPunctuationOfTheTextLayerStays) {
+  const auto page = MakePage(FullWidthPunctuation);
+  std::u16string expected;
+  for (const char16_t c : page->truth) expected += FullWidthPunctuation(c);
+  ASSERT_NE(expected, page->truth);
+  std::u16string text;
+  RightAfterAnalysis(*page, &text);
+  EXPECT_EQ(text, expected);
+}
+
 // The letters of the page image tell the serif face of the PDF font, which its letters then carry.
 TEST_F(CodeMatrix, FaceOfTheFontFromItsLetterImages) {
   for (const auto& [face, expected] :
