@@ -151,6 +151,33 @@ TEST_F(CodeMatrix, FullWidthPunctuationOfTheTextLayerStays) {
   EXPECT_EQ(text, expected);
 }
 
+// A text layer in ideographs over a page whose languages hold no CJK language: what recognition reads there in
+// Latin letters says nothing about the ideographs, which stay. With Chinese among the languages, recognition judges
+// the text layer as any other.
+char16_t Ideographs(char16_t c) {
+  constexpr char16_t kFirstIdeograph = 0x4E00;
+  return c >= u'a' && c <= u'z' ? static_cast<char16_t>(kFirstIdeograph + (c - u'a')) : c;
+}
+
+TEST_F(CodeMatrix, TextInAScriptThatNoLanguageOfThePageWritesStays) {
+  for (const bool chinese : {false, true}) {
+    const auto page = MakePage(Ideographs);
+    page->image.ChrStrucInit();
+    for (int language = 0; language < LANG_SIZE; ++language) page->image.GetEnabledLanguages()[language] = 0;
+    page->image.GetEnabledLanguages()[LANG_ENG] = 1;
+    page->image.GetEnabledLanguages()[LANG_CHS] = chinese;
+    std::u16string expected;
+    for (const char16_t c : page->truth) expected += Ideographs(c);
+    std::u16string text;
+    const double right = RightAfterAnalysis(*page, &text);
+    if (chinese) {
+      EXPECT_GE(right, 0.95);
+    } else {
+      EXPECT_EQ(text, expected);
+    }
+  }
+}
+
 // The letters of the page image tell the serif face of the PDF font, which its letters then carry.
 TEST_F(CodeMatrix, FaceOfTheFontFromItsLetterImages) {
   for (const auto& [face, expected] :
