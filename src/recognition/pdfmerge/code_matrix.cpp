@@ -46,8 +46,6 @@ constexpr int kMostJoinedMarks = 3;
 constexpr size_t kLongestConfirmedWord = 64;
 
 bool HoldsReplacement(const ccod& text) { return text.view().find(kReplacement) != std::u16string_view::npos; }
-bool IsControlUnit(char16_t unit) { return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F); }
-bool HoldsControl(const ccod& text) { return std::ranges::any_of(text.view(), IsControlUnit); }
 bool IsPrivateUseUnit(char16_t unit) { return unit >= 0xE000 && unit <= 0xF8FF; }
 
 // The loose table takes pairs whose boxes are both large enough to compare and differ in size both ways.
@@ -415,7 +413,7 @@ void codeconv::count_font_char_codes_status() {
     const auto countTexts = [&](const ccodp& e) {
       font.nl += e.n();
       if (HoldsReplacement(e.pdf)) font.nrpl += e.n();
-      if (HoldsControl(e.pdf)) {
+      if (HoldsControlUnit(e.pdf.view())) {
         font.nctrl += e.n();
         for (const int i : e.occ) SetError(Pdf()[i], kUntrustedLetter);
       }

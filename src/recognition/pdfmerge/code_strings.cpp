@@ -52,8 +52,6 @@ int ReplaceUnit(char16_t unit, bool hkscs, char16_t (&own)[2], const char16_t** 
   return static_cast<int>(normalizeUni(units, unit, sts_UseDisplayOrder));
 }
 
-bool IsControl(char16_t unit) { return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F); }
-
 char16_t MappedControl(char16_t unit, int offset) {
   return static_cast<char16_t>(offset < 0 ? (-offset) & 0xFFFF : (offset + unit) & 0xFFFF);
 }
@@ -116,7 +114,7 @@ int normalize_code_string(const char16_t** result, std::u16string& buffer, std::
     const char16_t* units = nullptr;
     int n = ReplaceUnit(text[i], hkscs, own, &units);
     char16_t mapped = 0;
-    if (n <= 0 && mapControls && offset != 0 && IsControl(text[i])) {
+    if (n <= 0 && mapControls && offset != 0 && IsControlUnit(text[i])) {
       mapped = MappedControl(text[i], offset);
       units = &mapped;
       n = 1;
@@ -133,6 +131,30 @@ int normalize_code_string(const char16_t** result, std::u16string& buffer, std::
   *result = buffer.data();
   return static_cast<int>(buffer.size());
 }
+
+namespace {
+
+constexpr char16_t kFirstWidthForm = 0xFF01, kLastWidthForm = 0xFFEE;
+bool IsWidthForm(char16_t unit) { return unit >= kFirstWidthForm && unit <= kLastWidthForm; }
+
+}  // namespace
+
+std::u16string WrittenCodeText(std::u16string_view text, bool hkscs) {
+  if (std::ranges::none_of(text, IsWidthForm)) return NormalizedCodeText(text, hkscs);
+  std::u16string written;
+  for (const char16_t unit : text) {
+    if (IsWidthForm(unit)) {
+      written += unit;
+    } else {
+      written += NormalizedCodeText(std::u16string_view(&unit, 1), hkscs);
+    }
+  }
+  return written;
+}
+
+bool IsControlUnit(char16_t unit) { return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F); }
+
+bool HoldsControlUnit(std::u16string_view text) { return std::ranges::any_of(text, IsControlUnit); }
 
 std::u16string NormalizedCodeText(std::u16string_view text, bool hkscs) {
   std::u16string buffer;

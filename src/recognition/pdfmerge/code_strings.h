@@ -18,6 +18,14 @@ int normalize_code_string(const char16_t** result, std::u16string& buffer, std::
 // The normalised text, or the text itself when nothing changes.
 std::u16string NormalizedCodeText(std::u16string_view text, bool hkscs);
 
+// The text that a rewritten PDF letter takes: the normalised text, but for the full-width and half-width forms,
+// which are characters of CJK text in their own right (the ideographic comma and colon) and stay as the PDF has them.
+std::u16string WrittenCodeText(std::u16string_view text, bool hkscs);
+
+// A unit below the space or in the C1 block: a glyph code that a font without a Unicode table gave as its text.
+bool IsControlUnit(char16_t unit);
+bool HoldsControlUnit(std::u16string_view text);
+
 bool codes_lookalike(std::u16string_view x, std::u16string_view y);
 bool codes_lookalike_normalised(const ff& font, std::u16string_view x, std::u16string_view y);
 bool codes_equal_normalised(const ff& font, std::u16string_view x, std::u16string_view y);

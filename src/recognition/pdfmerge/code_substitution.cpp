@@ -23,12 +23,7 @@ namespace {
 
 // Whether a glyph code string can stand as text: the codes of a subset font are often control units, which are no
 // letters, and put in as text they would lose the letter the text layer names.
-bool IsText(std::u16string_view code) {
-  constexpr char16_t kFirstPrintable = 0x20, kFirstC1 = 0x7F, kLastC1 = 0x9F;
-  return !code.empty() && std::ranges::none_of(code, [](char16_t unit) {
-    return unit < kFirstPrintable || (unit >= kFirstC1 && unit <= kLastC1);
-  });
-}
+bool IsText(std::u16string_view code) { return !code.empty() && !HoldsControlUnit(code); }
 
 constexpr char16_t kTatweel = 0x0640;
 constexpr char16_t kReplacement = 0xFFFD;
@@ -59,6 +54,7 @@ bool IsSurrogatePdfText(const ccod& pdf) {
 }
 bool Holds(const ccod& text, char16_t unit) { return text.view().find(unit) != std::u16string_view::npos; }
 bool IsPrivateUse(char16_t unit) { return unit >= 0xE000 && unit <= 0xF8FF; }
+bool NamesNoCharacter(const ccod& pdf) { return pdf.length > 0 && std::ranges::all_of(pdf.view(), IsControlUnit); }
 bool AllUnits(std::u16string_view text, uint32_t bit) {
   return !text.empty() && std::ranges::all_of(text, [&](char16_t u) { return (classifyUni(u) & bit) != 0; });
 }
@@ -353,6 +349,9 @@ uint32_t codeconv::DecideCode(ff& font, const ccodp& e0, bool agrees, bool small
     if (!first) return keepWhenAgreeing(kNoDecision);
   }
   if (agrees) return kKeepPdfText;
+  // A PDF text of control units names no character: the glyph of a font without a Unicode table, such as a ligature
+  // or a quote of a TeX font. Only recognition can give its letters, however well the font agrees elsewhere.
+  if (NamesNoCharacter(e0.pdf) && e0.rec.length > 0) return kTakeReading;
   bool toMirrorRule = false;
   if (codeDiffers && open && accepted) {
     const bool caseShiftLetter = e0.n() >= kSeenOften && e0.pdf.length == 1 && e0.rec.length == 1 &&
@@ -558,7 +557,7 @@ void codeconv::apply_substitutions() {
     if (entry && positioned) {
       const int tall =
           static_cast<int>(std::ranges::count_if(entry->occ, [&](int k) { return Pdf()[k].Height() > kTallLetter; }));
-      const std::u16string pdfText = NormalizedCodeText(entry->pdf.view(), font->Hkscs());
+      const std::u16string pdfText = WrittenCodeText(entry->pdf.view(), font->Hkscs());
       std::u16string text;
       int error = -1;
       bool write = false;
@@ -581,7 +580,7 @@ void codeconv::apply_substitutions() {
       } else if (correcting && entry->decision == kTakeReading &&
                  (tall > 0 || clearScan_ || font->nSpSr > 0 || (Error(Pdf()[i]) & kStrangeErrorBits) != 0)) {
         write = true;
-        text = NormalizedCodeText(entry->rec.view(), font->Hkscs());
+        text = WrittenCodeText(entry->rec.view(), font->Hkscs());
         error =
             (entry->flags & kPairSmallCapitals) || entry->code.view() == entry->rec.view() ? kSureError : kNearError;
       } else if (font->status == kFontIdentical) {
@@ -593,7 +592,7 @@ void codeconv::apply_substitutions() {
             error = kSureError;
           } else if (!codes_equivalent(*font, entry->code.view(), entry->pdf.view()) && IsText(entry->code.view())) {
             write = true;
-            text = NormalizedCodeText(entry->code.view(), font->Hkscs());
+            text = WrittenCodeText(entry->code.view(), font->Hkscs());
             error = entry->code.view() == entry->rec.view() ? kSureError
                     : choice.CodeAccepted(*entry)           ? kNearError
                                                             : kLooseError;
@@ -629,7 +628,7 @@ void codeconv::apply_substitutions() {
       for (const int k : loose->occ) {
         if (k < 0 || k >= PdfCount() || handled[k]) continue;
         handled[k] = true;
-        const std::u16string normal = NormalizedCodeText(Pdf().GetObjText(k), font->Hkscs());
+        const std::u16string normal = WrittenCodeText(Pdf().GetObjText(k), font->Hkscs());
         WriteLetterText(k, normal, error);
         CloseDifference(Pdf()[k]);
       }
@@ -639,7 +638,7 @@ void codeconv::apply_substitutions() {
     CVoteObj& letter = Pdf()[i];
     const std::u16string_view own = Pdf().GetObjText(i);
     if ((letter.mergeFlags & (kObjOnlyPdfBadRec | kObjOnlyPdfSureFont)) || GoodWord(letter) || !AgreementSeen(i)) {
-      if (correcting) WriteLetterText(i, NormalizedCodeText(own, font->Hkscs()), -1);
+      if (correcting) WriteLetterText(i, WrittenCodeText(own, font->Hkscs()), -1);
     } else if ((mode_.Has(SET_REJECTCHARS) || correcting) && Error(letter) >= kUntrustedError) {
       RejectOrConfirm(i, *font);
     } else if (correcting && (Error(letter) & kConvertedErrorBits) != 0) {
@@ -666,10 +665,10 @@ void codeconv::RejectOrConfirm(int i, ff& font) {
   if (oneToOne && recognised == own) {
     SetError(letter, kSureError);
   } else if (!recognised.empty() && normal == recognised) {
-    WriteLetterText(i, normal, kSureError);
+    WriteLetterText(i, WrittenCodeText(own, font.Hkscs()), kSureError);
   } else if (!recognised.empty() && own.size() + recognised.size() <= kLongestAligned &&
              std::ranges::count(AlignStrings(own, recognised, {}).a, kEditEqual) > 0) {
-    WriteLetterText(i, normal, kNearError);
+    WriteLetterText(i, WrittenCodeText(own, font.Hkscs()), kNearError);
   } else {
     if (mode_.Has(SET_REJECTCHARS)) {
       const char16_t rejected = kReplacement;
@@ -695,7 +694,7 @@ void codeconv::ConvertOneByteCode(int i, ff& font) {
     WCHAR unicode = 0;
     if (!Failed(ChrConvCP2Unicode(codePage_, static_cast<uint8_t>(code.text[0]), &unicode)) && unicode >= 0x20) {
       WriteLetterText(
-          i, NormalizedCodeText(std::u16string_view(reinterpret_cast<const char16_t*>(&unicode), 1), font.Hkscs()),
+          i, WrittenCodeText(std::u16string_view(reinterpret_cast<const char16_t*>(&unicode), 1), font.Hkscs()),
           kNearError);
       return;
     }

@@ -121,6 +121,63 @@ TEST_F(CodeMatrix, IntactTextLayerStaysAndOutweighsRecognitionErrors) {
   EXPECT_EQ(text, page->truth);
 }
 
+// A font without a Unicode table for some glyphs, as a TeX font gives its ligatures and quotes: their text is the
+// glyph code, a control unit, however well the rest of the font agrees with recognition.
+char16_t WithoutTextForSome(char16_t c) {
+  return c == u'f' || c == u'y' ? static_cast<char16_t>(0x1B + (c == u'y')) : c;
+}
+
+TEST_F(CodeMatrix, GlyphsWhoseTextIsAControlUnitTakeTheirReading) {
+  const auto page = MakePage(WithoutTextForSome);
+  ASSERT_NE(page->truth.find(u'f'), std::u16string::npos);
+  std::u16string text;
+  EXPECT_EQ(RightAfterAnalysis(*page, &text), 1.0);
+  EXPECT_EQ(text, page->truth);
+}
+
+// Full-width punctuation of a CJK text layer, read by recognition as its ASCII form: the PDF's characters stay.
+char16_t FullWidthPunctuation(char16_t c) {
+  constexpr char16_t kFullWidthOffset = 0xFEE0;
+  return c == u',' || c == u'.' ? static_cast<char16_t>(c + kFullWidthOffset) : c;
+}
+
+TEST_F(CodeMatrix, FullWidthPunctuationOfTheTextLayerStays) {
+  const auto page = MakePage(FullWidthPunctuation);
+  std::u16string expected;
+  for (const char16_t c : page->truth) expected += FullWidthPunctuation(c);
+  ASSERT_NE(expected, page->truth);
+  std::u16string text;
+  RightAfterAnalysis(*page, &text);
+  EXPECT_EQ(text, expected);
+}
+
+// A text layer in ideographs over a page whose languages hold no CJK language: what recognition reads there in
+// Latin letters says nothing about the ideographs, which stay. With Chinese among the languages, recognition judges
+// the text layer as any other.
+char16_t Ideographs(char16_t c) {
+  constexpr char16_t kFirstIdeograph = 0x4E00;
+  return c >= u'a' && c <= u'z' ? static_cast<char16_t>(kFirstIdeograph + (c - u'a')) : c;
+}
+
+TEST_F(CodeMatrix, TextInAScriptThatNoLanguageOfThePageWritesStays) {
+  for (const bool chinese : {false, true}) {
+    const auto page = MakePage(Ideographs);
+    page->image.ChrStrucInit();
+    for (int language = 0; language < LANG_SIZE; ++language) page->image.GetEnabledLanguages()[language] = 0;
+    page->image.GetEnabledLanguages()[LANG_ENG] = 1;
+    page->image.GetEnabledLanguages()[LANG_CHS] = chinese;
+    std::u16string expected;
+    for (const char16_t c : page->truth) expected += Ideographs(c);
+    std::u16string text;
+    const double right = RightAfterAnalysis(*page, &text);
+    if (chinese) {
+      EXPECT_GE(right, 0.95);
+    } else {
+      EXPECT_EQ(text, expected);
+    }
+  }
+}
+
 // The letters of the page image tell the serif face of the PDF font, which its letters then carry.
 TEST_F(CodeMatrix, FaceOfTheFontFromItsLetterImages) {
   for (const auto& [face, expected] :

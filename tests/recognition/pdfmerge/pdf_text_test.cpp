@@ -303,6 +303,67 @@ TEST_F(PdfText, OfficeReportsComeOutWholeFromTheirOwnAndTheirWordForm) {
   }
 }
 
+// A page of TeX's own fonts in their T1 coding, which pdflatex embeds as bitmaps without a Unicode table: the text
+// layer of a ligature or a quote is its glyph code, a control character that pdftotext drops. Recognition gives
+// their letters, also where a word holds another difference, as the curly apostrophe of "office's".
+constexpr std::string_view kTexPage = R"(\documentclass{article}
+\usepackage[T1]{fontenc}
+\begin{document}
+The office's clerk checks that all fields are filled before the file is sent on.
+``Official'' copies of the office's fine offers stay in the staff's fireproof files.
+\end{document}
+)";
+
+TEST_F(PdfText, TexLigaturesAndQuotesWithoutUnicodeComeOutWhole) {
+  folder_.Write("page.tex", kTexPage);
+  Shell("pdflatex -interaction=batchmode page.tex >/dev/null");
+  const std::vector<std::string> expected = Words(
+      "The office's clerk checks that all fields are filled before the file is sent on. \u201cOfficial\u201d copies of "
+      "the office's fine offers stay in the staff's fireproof files. 1");
+  ASSERT_LT(ShareInOrder(Words(Shell("pdftotext page.pdf -")), expected), 0.8) << "pdftotext reads the ligatures";
+  std::vector<std::string> ours = Words(Recognise("page.pdf"));
+  for (std::string& word : ours) {
+    // Recognition reads the apostrophe curly or straight; the words stand without it.
+    for (size_t at; (at = word.find("\u2019")) != std::string::npos;) word.replace(at, 3, "'");
+  }
+  EXPECT_EQ(ours, expected);
+}
+
+// Chinese and Japanese text layers of the office suite, with their full-width commas and colons, read with English
+// alone: recognition cannot read these scripts, and the text layer comes out as pdftotext finds it.
+constexpr std::string_view kCjkOffice = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.text">
+<office:font-face-decls><style:font-face style:name="Cjk" svg:font-family="'Noto Sans CJK SC'"/></office:font-face-decls>
+<office:automatic-styles><style:style style:name="P" style:family="paragraph"><style:text-properties
+ style:font-name="Cjk" style:font-name-asian="Cjk" fo:font-size="14pt" style:font-size-asian="14pt"/></style:style>
+</office:automatic-styles>
+<office:body><office:text>
+<text:p text:style-name="P">中华人民共和国是一个位于东亚的国家，首都是北京。</text:p>
+<text:p text:style-name="P">会议时间：下午三点，地点：第二会议室。</text:p>
+<text:p text:style-name="P">東京は日本の首都であり、多くの人が住んでいます。</text:p>
+<text:p text:style-name="P">この書類に名前と住所を書いてください。</text:p>
+</office:text></office:body></office:document>
+)";
+
+std::string WithoutBlanks(const std::string& text) {
+  std::string kept;
+  for (const std::string& word : Words(text)) kept += word;
+  return kept;
+}
+
+TEST_F(PdfText, CjkTextLayersStayOnAPageReadInEnglish) {
+  folder_.Write("cjk.fodt", kCjkOffice);
+  Shell("soffice -env:UserInstallation=file://" + folder_.Path("office") +
+        " --headless --convert-to pdf cjk.fodt >/dev/null");
+  const std::string theirs = WithoutBlanks(Shell("pdftotext cjk.pdf -"));
+  ASSERT_NE(theirs.find("\uFF0C"), std::string::npos);
+  EXPECT_EQ(WithoutBlanks(Recognise("cjk.pdf")), theirs);
+}
+
 // Pages of short pieces of text, as several producers write them: a heading, a lone word in the middle of the page,
 // running heads and feet, table cells, the labels of a form. Each piece stands alone in the image, so each is a
 // block of its own on the page.
