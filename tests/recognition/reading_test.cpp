@@ -86,7 +86,8 @@ std::vector<std::string> JustifiedLines(std::string_view text, int columns) {
 }
 
 // On the grid of character cells, the widened spaces of justified lines may stand under each other from line to line
-// as the gaps between the columns of a table do; the lines are still read as lines, not as the cells of a table.
+// as the gaps between the columns of a table do; the lines are still read as lines, not as the cells of a table. Two
+// such columns a few cells apart are read one after the other, not joined across the gap between them.
 TEST_F(Reading, JustifiedMonospacedLinesAreReadAcross) {
   static const char* kMinutes =
       "The committee met on Tuesday to review the annual budget of the museum. After a short discussion of the "
@@ -95,19 +96,26 @@ TEST_F(Reading, JustifiedMonospacedLinesAreReadAcross) {
   struct Case {
     const char* font;
     double points;
+    int columns;  // of text, side by side, three character cells apart
+    int words;    // of plain English after the minutes
   };
-  const Case cases[] = {{"/usr/share/fonts/truetype/noto/NotoSansMono-Regular.ttf", 14},
-                        {"LiberationMono-Regular", 12}};
+  const Case cases[] = {{"/usr/share/fonts/truetype/noto/NotoSansMono-Regular.ttf", 14, 1, 0},
+                        {"LiberationMono-Regular", 12, 1, 0},
+                        {"/usr/share/fonts/truetype/freefont/FreeMono.ttf", 16, 2, 150}};
   for (const Case& drawn : cases) {
     const TextStyle style{.font = drawn.font, .points = drawn.points};
-    const int columns = static_cast<int>(5.5 * 72 / (0.6 * drawn.points));
+    const double cell = drawn.points * 300 / 72 * 0.6;
+    const int width = static_cast<int>((drawn.columns == 1 ? 5.5 : 2.6) * 300 / cell);
     const int pitch = static_cast<int>(drawn.points * 300 / 72 * 1.25);
-    PagePainter painter(2000, 1000);
-    int baseline = 150;
+    const std::vector<std::string> lines =
+        JustifiedLines(std::string(kMinutes) + (drawn.words ? " " + Prose(drawn.words) : ""), width);
+    const size_t per_column = (lines.size() + drawn.columns - 1) / drawn.columns;
+    PagePainter painter(2200, static_cast<int>(400 + per_column * pitch));
     std::string truth;
-    for (const std::string& line : JustifiedLines(kMinutes, columns)) {
-      painter.Line(150, baseline += pitch, line, style);
-      truth += (truth.empty() ? "" : " ") + Squeezed(line);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const int left = 150 + static_cast<int>(i / per_column * (width + 3) * cell);
+      painter.Line(left, 150 + static_cast<int>(i % per_column + 1) * pitch, lines[i], style);
+      truth += (truth.empty() ? "" : " ") + Squeezed(lines[i]);
     }
     auto page = PageOf(painter);
     EXPECT_LE(EditDistance(Read(*page), truth), truth.size() / 100) << drawn.font;
