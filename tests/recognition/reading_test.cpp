@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "core/library_state.h"
 #include "core/settings/keys/recognition.h"
@@ -53,6 +56,72 @@ TEST_F(Reading, TwoColumnsAreReadInOrder) {
   const ColumnPage drawn(2, 300);
   const std::string truth = Squeezed(drawn.painter.Text());
   EXPECT_LE(EditDistance(Read(*PageOf(drawn.painter)), truth), truth.size() / 100);
+}
+
+// Prose set in `columns` character cells, each line but the last justified as a typewriter does it: the spaces that
+// the line lacks are spread over its word gaps, the first gaps taking one more.
+std::vector<std::string> JustifiedLines(std::string_view text, int columns) {
+  std::vector<std::vector<std::string>> lines(1);
+  int length = 0;
+  for (std::istringstream words{std::string(text)}; !words.eof();) {
+    std::string word;
+    if (!(words >> word)) break;
+    if (!lines.back().empty() && length + 1 + std::ssize(word) > columns) lines.emplace_back(), length = 0;
+    length += (lines.back().empty() ? 0 : 1) + static_cast<int>(std::ssize(word));
+    lines.back().push_back(word);
+  }
+  std::vector<std::string> set;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    int letters = 0;
+    for (const std::string& word : lines[i]) letters += static_cast<int>(word.size());
+    const int gaps = static_cast<int>(lines[i].size()) - 1;
+    const int spaces = i + 1 == lines.size() || gaps == 0 ? gaps : columns - letters;
+    std::string line = lines[i].front();
+    for (int gap = 0; gap < gaps; ++gap) {
+      line += std::string(spaces / gaps + (gap < spaces % gaps ? 1 : 0), ' ') + lines[i][gap + 1];
+    }
+    set.push_back(line);
+  }
+  return set;
+}
+
+// On the grid of character cells, the widened spaces of justified lines may stand under each other from line to line
+// as the gaps between the columns of a table do; the lines are still read as lines, not as the cells of a table. Two
+// such columns a few cells apart are read one after the other, not joined across the gap between them.
+TEST_F(Reading, JustifiedMonospacedLinesAreReadAcross) {
+  static const char* kMinutes =
+      "The committee met on Tuesday to review the annual budget of the museum. After a short discussion of the "
+      "previous minutes, the treasurer reported that the income from tickets had grown by nine per cent, while the "
+      "cost of heating and repairs to the roof had risen even faster. Several members asked whether the new wing";
+  struct Case {
+    const char* font;
+    double points;
+    int columns;  // of text, side by side, three character cells apart
+    int words;    // of plain English after the minutes
+  };
+  const Case cases[] = {{"/usr/share/fonts/truetype/noto/NotoSansMono-Regular.ttf", 14, 1, 0},
+                        {"LiberationMono-Regular", 12, 1, 0},
+                        {"/usr/share/fonts/truetype/freefont/FreeMono.ttf", 16, 2, 150}};
+  for (const Case& drawn : cases) {
+    const TextStyle style{.font = drawn.font, .points = drawn.points};
+    const double cell = drawn.points * 300 / 72 * 0.6;
+    const int width = static_cast<int>((drawn.columns == 1 ? 5.5 : 2.6) * 300 / cell);
+    const int pitch = static_cast<int>(drawn.points * 300 / 72 * 1.25);
+    const std::vector<std::string> lines =
+        JustifiedLines(std::string(kMinutes) + (drawn.words ? " " + Prose(drawn.words) : ""), width);
+    const size_t per_column = (lines.size() + drawn.columns - 1) / drawn.columns;
+    PagePainter painter(2200, static_cast<int>(400 + per_column * pitch));
+    std::string truth;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const int left = 150 + static_cast<int>(i / per_column * (width + 3) * cell);
+      painter.Line(left, 150 + static_cast<int>(i % per_column + 1) * pitch, lines[i], style);
+      truth += (truth.empty() ? "" : " ") + Squeezed(lines[i]);
+    }
+    auto page = PageOf(painter);
+    EXPECT_LE(EditDistance(Read(*page), truth), truth.size() / 100) << drawn.font;
+    for (int zone = 0; zone < page->OCRZoneCount(); ++zone)
+      EXPECT_NE(page->OCRZone(zone)->type, ZT_TABLE) << drawn.font;
+  }
 }
 
 TEST_F(Reading, LettersMapBackIntoATurnedAndSkewedOriginal) {

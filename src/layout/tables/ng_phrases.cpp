@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/settings/keys/layout.h"
 #include "core/tools/sort.h"
@@ -20,6 +21,13 @@ constexpr int kCurrencyReach = 6;  // character sizes from a currency sign to it
 constexpr int kSignReach = 2;
 constexpr int kTinyBlock = 3;  // pixels
 constexpr int kTinyArea = 13;
+// A justified line of running text widens each of its word spaces alike, by whole character cells on a typewritten or
+// monospaced page: its gaps differ by less than a cell, and none is wider than a few character sizes. Read as table
+// material, such lines fall into phrases of a word or two whose edges, on the grid of character cells, line up from
+// one line to the next as the columns of a table would. It takes a few gaps to tell such a line from a table row.
+constexpr int kLeastJustifiedGaps = 3;
+constexpr double kJustifiedGapSpread = 1.25;  // character sizes between the narrowest and the widest gap
+constexpr int kWidestJustifiedGap = 3;        // character sizes
 
 bool IsCurrency(char16_t code) {
   return code == u'$' || code == u'\u00A3' || code == u'\u00A5' || code == u'\u20AC' || code == u'S';
@@ -36,6 +44,7 @@ class PhraseBuilder {
     table_.yHead = kNoIndex;
     table_.itemCount = 0;
     for (NGWORD& word : table_.words) word.block = word.work = kNoIndex;
+    MeasureJustifiedLines();
     for (int w = 0; w < static_cast<int>(table_.words.size()); ++w) {
       if (table_.words[w].block < 0) Build(w);
     }
@@ -43,6 +52,40 @@ class PhraseBuilder {
 
  private:
   NGWORD& W(int index) { return table_.words[index]; }
+
+  // The widest gap that joins a word to the next one on its line: a character size, or on a justified line of
+  // running text the widest of its word spaces.
+  int Reach(int word, int h) const { return std::max(h, justified_reach_[static_cast<size_t>(word)]); }
+
+  void MeasureJustifiedLines() {
+    justified_reach_.assign(table_.words.size(), 0);
+    if (table_.zoneFlagged || table_.pageIsOneTable) return;
+    for (int w = 0; w < static_cast<int>(table_.words.size()); ++w) {
+      if (W(w).previous != kNoIndex) continue;
+      std::vector<int> line{w};
+      for (int next = W(w).next; next != kNoIndex; next = W(next).next) line.push_back(next);
+      if (const int reach = JustifiedReach(line); reach > 0) {
+        for (const int i : line) justified_reach_[static_cast<size_t>(i)] = reach;
+      }
+    }
+  }
+
+  // One more than the widest gap of a justified line of text, or 0 for another line.
+  int JustifiedReach(const std::vector<int>& line) const {
+    if (static_cast<int>(line.size()) <= kLeastJustifiedGaps) return 0;
+    if (!std::ranges::all_of(line, [&](int i) { return IsTextualWord(table_.words[i]); })) return 0;
+    bool estimated;
+    const int h = CharSize(table_.words[line.front()], estimated);
+    int narrowest = INT32_MAX, widest = 0;
+    for (size_t i = 1; i < line.size(); ++i) {
+      const int gap = table_.words[line[i]].rect.left - table_.words[line[i - 1]].rect.right;
+      narrowest = std::min(narrowest, gap), widest = std::max(widest, gap);
+    }
+    if (h <= 0 || narrowest < 0 || widest > kWidestJustifiedGap * h || widest - narrowest > kJustifiedGapSpread * h) {
+      return 0;
+    }
+    return widest + 1;
+  }
 
   bool IsPartyWord(const NGWORD& word) const { return legal_ && word.Party() > 1; }
 
@@ -67,7 +110,7 @@ class PhraseBuilder {
       candidate = false;
     } else if (IsSignWord(table_, a) && !IsTextualWord(b)) {
       candidate = b.rect.left < a.rect.right + kSignReach * h;
-    } else if (b.rect.left >= a.rect.right + h) {
+    } else if (b.rect.left >= a.rect.right + Reach(a_index, h)) {
       candidate = false;
     } else if (IsTextualWord(a)) {
       candidate = true;
@@ -254,7 +297,7 @@ class PhraseBuilder {
       } else if (IsSignWord(table_, p) && !IsTextualWord(q)) {
         stop = !(p.rect.right >= box.left || q.rect.left < p.rect.right + kSignReach * h);
       } else {
-        stop = (p.rect.right < box.left && p.rect.right + h <= q.rect.left) ||
+        stop = (p.rect.right < box.left && p.rect.right + Reach(p_index, h) <= q.rect.left) ||
                (!IsTextualWord(p) && !IsTextualWord(q)) ||
                (!IsTextualWord(p) &&
                 ((q.letterCount == 1 && FirstCode(table_, q) == u'S') || IsCurrency(FirstCode(table_, q))));
@@ -282,7 +325,7 @@ class PhraseBuilder {
         stop = !(b.rect.left < a.rect.right + kCurrencyReach * h);
       } else if (IsSignWord(table_, a) && !IsTextualWord(b)) {
         stop = !(b.rect.left < a.rect.right + kSignReach * h);
-      } else if (b.rect.left >= a.rect.right + h) {
+      } else if (b.rect.left >= a.rect.right + Reach(line.back(), h)) {
         stop = gap = true;
       } else if (!IsTextualWord(W(line.front())) && !IsTextualWord(b)) {
         stop = true;
@@ -351,6 +394,7 @@ class PhraseBuilder {
 
   NGTABLE& table_;
   bool legal_;
+  std::vector<int> justified_reach_;  // for each word: 0, or the reach of the justified line it stands on
   int last_ = kNoIndex, previous_last_ = kNoIndex;
 };
 
