@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "spell/spell.h"
+#include "support/format.h"
 #include "support/text.h"
 #include "tests/support/library.h"
 #include "tests/support/program.h"
@@ -78,13 +79,13 @@ WordList MakeWordList(size_t count) {
   return list;
 }
 
-// The words that the hunspell command rejects.
-std::set<std::string> RejectedByHunspell(const std::vector<std::string>& words) {
+// The words that the hunspell command rejects with an installed dictionary.
+std::set<std::string> RejectedByHunspell(const std::vector<std::string>& words, const char* dictionary = "en_US") {
   const test::TempFolder folder;
   std::string text;
   for (const std::string& word : words) text += word + "\n";
   const std::string path = folder.Write("words.txt", text);
-  const test::ProgramResult result = test::RunProgram("hunspell -d en_US -l < " + path);
+  const test::ProgramResult result = test::RunProgram(Format("hunspell -i UTF-8 -d %s -l < %s", dictionary, path));
   std::set<std::string> rejected;
   std::istringstream lines(result.output);
   for (std::string line; std::getline(lines, line);) rejected.insert(line);
@@ -181,6 +182,50 @@ TEST_F(SpellService, EngineFormsCutPunctuationAndTryTheFullStop) {
   // Known only with its full stop.
   EXPECT_EQ(ChkEngineLangWord(handle_, LANG_ENG, u"etc.", &verdict, nullptr, 1, nullptr), REC_OK);
   EXPECT_EQ(verdict, 3);
+}
+
+// The dictionaries of the other alphabets that the pages are read in: each is found for its language, and its words,
+// whatever its encoding, are judged as the hunspell command judges them, with a typo of each (a letter dropped).
+TEST_F(SpellService, JudgesWordsOfOtherAlphabetsAsHunspell) {
+  struct Installed {
+    LANGUAGES language;
+    const char* name;
+  };
+  for (const Installed& installed : {Installed{LANG_RUS, "ru_RU"}, {LANG_GRE, "el_GR"}, {LANG_HEB, "he_IL"}}) {
+    SCOPED_TRACE(installed.name);
+    int has = 0;
+    ASSERT_EQ(ChkLangHasDict(installed.language, &has), REC_OK);
+    ASSERT_EQ(has, 1) << "no dictionary was found";
+    const std::string dictionary = Format("/usr/share/hunspell/%s", installed.name);
+    const test::ProgramResult sample = test::RunProgram(
+        Format("tail -n +2 %s.dic | cut -d/ -f1 | iconv -f \"$(awk '/^SET /{print $2; exit}' %s.aff)\" -t UTF-8 | "
+               "awk 'length($0) >= 8 && NR %% 211 == 0' | head -n 150",
+               dictionary, dictionary));
+    std::vector<std::string> words;
+    std::istringstream lines(sample.output);
+    for (std::string line; std::getline(lines, line);) {
+      words.push_back(line);
+      std::u16string typo = ToUtf16(line);
+      typo.erase(typo.size() / 2, 1);
+      words.push_back(ToUtf8(typo));
+    }
+    ASSERT_GE(words.size(), 100u) << sample.output;
+    const std::set<std::string> rejected = RejectedByHunspell(words, installed.name);
+    ASSERT_GT(rejected.size(), words.size() / 4) << "the hunspell command judged nothing";
+
+    LANG_ENA enabled{};
+    enabled[installed.language] = 1;
+    HCHK handle = nullptr;
+    ASSERT_EQ(ChkAddEnabledLangDicts(enabled, &handle), REC_OK);
+    size_t agreed = 0;
+    for (const std::string& word : words) {
+      int verdict = 0;
+      ASSERT_EQ(ChkLangWord(handle, installed.language, ToUtf16(word).c_str(), &verdict, nullptr), REC_OK) << word;
+      agreed += (verdict >= 3) == !rejected.contains(word);
+    }
+    ChkFreeCheckHandle(handle);
+    EXPECT_GE(agreed * 100, words.size() * 99) << agreed << " of " << words.size() << " agree";
+  }
 }
 
 TEST_F(SpellService, ListsTheInstalledDictionaries) {
