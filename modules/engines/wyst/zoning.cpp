@@ -10,6 +10,7 @@
 #include "layout/decomp/decomp.h"
 #include "layout/page_description.h"
 #include "layout/tables/table_zones.h"
+#include "page/characters/page_scripts.h"
 #include "page/letters/cell_order.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
@@ -78,7 +79,9 @@ RECERR RenderOCRImage(CPage* page, bool /*has_background*/) {
   for (const auto& zone : page->OCRZones()) {
     if (IsDrawn(*zone) && !DrawZone(*source, *zone, *target)) return GetImgErrorCode();
   }
-  EraseRules(*target, page->Lines());
+  // On Arabic pages the rule search also takes the strokes that stretch the joins between the letters of a word for
+  // rules: erased, they would cut the words apart, so the lines stay as drawn there.
+  if (!IsArabicPage(*page)) EraseRules(*target, page->Lines());
   return REC_OK;
 }
 

@@ -830,6 +830,16 @@ TEST_F(PdfText, ArabicLinesMergedWithRecognitionComeOutInBothOrders) {
           << document.name << (display_order ? ", shown order" : ", stored order");
     }
   }
+  // The same page drawn in gray, read without a text layer: the tatweel bar must stay in the image that the lines are
+  // read from, or the stretched word falls apart into pieces with letters lost. The recogniser reads the word
+  // unstretched.
+  Shell("pdftoppm -png -gray -r 300 -singlefile naskh.pdf naskh");
+  sts_UseDisplayOrder = false;
+  std::vector<std::string> unstretched = ExpectedArabic(false);
+  for (std::string& word : unstretched) {
+    for (size_t at = word.find("\u0640"); at != std::string::npos; at = word.find("\u0640")) word.erase(at, 2);
+  }
+  EXPECT_EQ(Words(Recognise("naskh.png")), unstretched);
 }
 
 // Office pages shown turned a quarter either way, upright again after preprocessing: the merge must find the text

@@ -22,24 +22,27 @@ int Pitch(const DECOMPTEXTLINE& above, const DECOMPTEXTLINE& below) {
   return (below.rect.top + below.rect.bottom - above.rect.top - above.rect.bottom) / 2;
 }
 
+// Widens `text` by what ink in the strip is more than a speck. False for a strip too narrow to matter.
+bool TakeInInk(const DECOMPSTATE& state, RECT strip, RECT& text) {
+  strip = Intersection(strip, state.workImage->Bounds());
+  return Width(strip) > state.inchX / 60 && !IsEmpty(strip) &&
+         ImageSegmentation(state.workImage, &strip, [&](const ImageObject& object) {
+           if (Width(object.box) >= state.inchX / 100 || Height(object.box) >= state.inchY / 100)
+             text = BoundingBox(text, object.box);
+           return true;
+         });
+}
+
 void DecompTrimPageEdgeBlocks(DECOMPSTATE& state) {
   const RECT page = state.workImage->Bounds();
   for (DECOMPBLOCK& block : state.UsedBlocks()) {
     if (!DecompIsTextBlock(block) || block.lineCount == 0) continue;
     RECT text = kInvertedRect;
     for (const DECOMPTEXTLINE& line : LinesOf(state, block)) text = BoundingBox(text, line.rect);
-    // False for a strip too narrow to matter.
-    const auto take_in = [&](int left, int right) {
-      const RECT strip = Intersection({left, block.rect.top, right, block.rect.bottom}, page);
-      return Width(strip) > state.inchX / 60 && !IsEmpty(strip) &&
-             ImageSegmentation(state.workImage, &strip, [&](const ImageObject& object) {
-               if (Width(object.box) >= state.inchX / 100 || Height(object.box) >= state.inchY / 100)
-                 text = BoundingBox(text, object.box);
-               return true;
-             });
-    };
-    if (block.rect.left == 0 && take_in(0, text.left)) block.rect.left = text.left;
-    if (block.rect.right == page.right && take_in(text.right, page.right)) block.rect.right = text.right;
+    const RECT& rect = block.rect;
+    if (rect.left == 0 && TakeInInk(state, {0, rect.top, text.left, rect.bottom}, text)) block.rect.left = text.left;
+    if (rect.right == page.right && TakeInInk(state, {text.right, rect.top, page.right, rect.bottom}, text))
+      block.rect.right = text.right;
   }
 }
 
@@ -133,10 +136,22 @@ class Splitter {
     if (split_off == Part::kNeither) return true;
 
     const int part = split_off == Part::kUpper ? index_ : added;
+    const RECT before = state_.blocks[part].rect;
     DecompBlockLeftFromLines(state_, part);
     DecompBlockRightFromLines(state_, part);
+    KeepInkBeside(state_.blocks[part].rect, before);
     state_.blocks[part].type = BlockKind::kPlain;
     return true;
+  }
+
+  // A word that the lines left out, such as a joined word of large Arabic print at the start of a line, still
+  // belongs to the part: its edges, fitted to the lines, go no further in than the ink beside them.
+  void KeepInkBeside(RECT& rect, const RECT& before) const {
+    RECT ink = rect;
+    TakeInInk(state_, {before.left, rect.top, rect.left, rect.bottom}, ink);
+    TakeInInk(state_, {rect.right, rect.top, before.right, rect.bottom}, ink);
+    rect.left = std::max(before.left, std::min(rect.left, ink.left));
+    rect.right = std::min(before.right, std::max(rect.right, ink.right));
   }
 
   void HeadByAlignment() {
