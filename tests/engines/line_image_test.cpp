@@ -172,5 +172,50 @@ TEST(LineImage, TheWhiteAboveAndBelowFollowsTheSizeOfThePrint) {
   }
 }
 
+// A piece of a line, read again apart from it, is shown as the very pixels that the whole line's picture shows there:
+// framed to the piece's own ink, its picture was scaled to the network's height otherwise, and the letters of an
+// enlarged scan moved by a fraction of a pixel and read otherwise.
+TEST(LineImage, APieceOfALineShowsThePixelsOfTheWholeLine) {
+  constexpr int kLeft = 60, kNetworkHeight = 36;
+  const test::TextStyle style = {.points = 10};
+  const std::string before = "Jolly quip: ", piece_text = "some verse near", after = " xyz, gap.";
+  test::PagePainter painter(1800, 300);
+  painter.Line(kLeft, 200, before + piece_text + after, style);
+  const ImagePtr image = test::ToImage(painter.Pixels());
+  const ImageReadLock reading(*image);
+  const RECT all = {0, 0, 1800, 300};
+  const std::vector<TextLine> lines = FindLines(FindBlobs(*image, {&all, 1}));
+  ASSERT_EQ(lines.size(), 1u);
+  const TextLine& line = lines.front();
+  const int from = kLeft + painter.TextWidth(before, style) - 3;
+  const int to = kLeft + painter.TextWidth(before + piece_text, style) + 3;
+  TextLine piece;
+  piece.spine = line.spine, piece.size = line.size, piece.frames = FramesOf(line);
+  for (const Blob& blob : line.blobs) {
+    const int middle = (blob.box.left + blob.box.right) / 2;
+    if (middle >= from && middle < to) piece.Add(blob);
+  }
+  ASSERT_EQ(StretchesOf(line).size(), 1u);
+  ASSERT_EQ(StretchesOf(piece).size(), 1u);
+
+  const GraySource enlarged = {.enlargement = 2};
+  const auto shown = [&](const TextLine& shown_line) {
+    const LineImage rendered = RenderLine(shown_line, StretchesOf(shown_line).front(), Rendering::kRescaled, enlarged);
+    return AtMostHigh(rendered, kNetworkHeight).value_or(rendered);
+  };
+  const LineImage whole = shown(line), part = shown(piece);
+  ASSERT_EQ(part.height, whole.height);
+  const double shift = (part.left + part.lead - whole.left) * whole.x_scale;
+  const int columns = static_cast<int>(std::lround(shift));
+  ASSERT_NEAR(shift, columns, 1e-6);
+  ASSERT_GT(columns, 0);
+  ASSERT_LE(columns + part.width, whole.width);
+  int differing = 0;
+  for (int y = 0; y < part.height; ++y) {
+    for (int x = 0; x < part.width; ++x) differing += part.Row(y)[x] != whole.Row(y)[x + columns];
+  }
+  EXPECT_EQ(differing, 0);
+}
+
 }  // namespace
 }  // namespace velmora::reader

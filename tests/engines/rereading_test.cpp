@@ -236,7 +236,7 @@ TEST_F(Rereading, OnlyTheLinesOnWhichTwoReferencesDifferAreReadAgain) {
 
 // Only the words in doubt are read again, each with the neighbours that keep its reading as it is in the whole line,
 // and the rest of the line is copied as the reference read it. Where those words and their neighbours would show most
-// of a line, the line is read whole, and so is every line that the rescaled rendering reads on an enlarged scan.
+// of a line, the line is read whole. On an enlarged scan too, where the pieces are smoothed and widened.
 TEST_F(Rereading, TheWordsInDoubtAreReadAgainInPiecesOfTheirLine) {
   for (const int line : {0, 1, 2}) Spoil(reference, line, 0, 0);  // sure, though wrong
   Spoil(reference, 0, 6, 30, u"o");                               // in doubt, far from it
@@ -245,7 +245,8 @@ TEST_F(Rereading, TheWordsInDoubtAreReadAgainInPiecesOfTheirLine) {
   Spoil(reference, 2, 2, 30, u"o");  // two in doubt that take most of the line with their neighbours
   Spoil(reference, 2, 5, 30, u"o");
   constexpr std::string_view first_wrong = "xxxxx brown foxes jumped over lazy dogs";
-  ExpectAfterReference({{300, Lines({{0, first_wrong}, {1, first_wrong}})}, {150, Lines({})}});
+  ExpectAfterReference(
+      {{300, Lines({{0, first_wrong}, {1, first_wrong}})}, {150, Lines({{0, first_wrong}, {1, first_wrong}})}});
 }
 
 TEST_F(Rereading, WithoutReferencesEveryLineIsRead) {

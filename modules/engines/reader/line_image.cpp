@@ -105,6 +105,7 @@ LineImage Resampled(const LineImage& source, double x_scale, double y_scale) {
   LineImage target(static_cast<int>(source.width * x_scale), static_cast<int>(source.height * y_scale));
   target.bilevel = false;
   target.left = source.left;
+  target.grid_left = source.grid_left;
   target.x_scale = x_scale;
   for (int y = 0; y < target.height; ++y) {
     const double v = std::clamp((y + 0.5) / y_scale - 0.5, 0.0, source.height - 1.001);
@@ -122,15 +123,34 @@ LineImage Resampled(const LineImage& source, double x_scale, double y_scale) {
   return target;
 }
 
+// What a picture shows of the page, and the page column where the columns of its scaled form begin.
+struct Framing {
+  RECT frame;
+  int grid_left;
+};
+
 // The ink, and at least the height that the line's letters take, so that a line without ascenders or descenders
 // shows its letters in their usual size.
-RECT FrameOf(const TextLine& line, const Stretch& stretch, const RECT& initial) {
+Framing FramingOf(const TextLine& line, const Stretch& stretch, const RECT& initial) {
   RECT frame = Union(stretch.box, initial);
   const int baseline = line.BaselineAt(Center(frame).x), ascent = line.Ascent();
   frame.top = std::min(frame.top, baseline - ascent);
   frame.bottom = std::max(frame.bottom, baseline + static_cast<int>(std::lround(kDescentPerAscent * ascent)));
   const int border = std::max(static_cast<int>(std::lround(kBorderPerXHeight * line.size)), 1);
-  return Inflate(frame, kSideBorder, border);
+  frame = Inflate(frame, kSideBorder, border);
+  int grid_left = frame.left;
+  // A piece of a line is shown in the rows of the whole line's picture: the picture is scaled to the network's height,
+  // and a frame only a row higher or lower moves and resizes every letter by a fraction of a pixel, which on the soft
+  // edges of an enlarged scan is enough to read a letter otherwise.
+  const auto overlap = [&](const RECT& whole) {
+    return std::min(whole.right, frame.right) - std::max(whole.left, frame.left);
+  };
+  if (const auto whole = std::ranges::max_element(line.frames, {}, overlap); whole != line.frames.end()) {
+    frame.top = std::min(frame.top, whole->top);
+    frame.bottom = std::max(frame.bottom, whole->bottom);
+    grid_left = whole->left;
+  }
+  return {frame, grid_left};
 }
 
 // How much of each source pixel from `first` on lies within the span [from, to) of source coordinates.
@@ -153,10 +173,10 @@ Coverage CoverageOf(double from, double to, int size) {
 // taken once for all rows, in the same order.
 class ColumnCoverages {
  public:
-  ColumnCoverages(int width, double scale, int source_width) : source_width_(source_width) {
+  ColumnCoverages(int width, double scale, double lead, int source_width) : source_width_(source_width) {
     std::vector<Coverage> columns;
     for (int x = 0; x < width; ++x) {
-      columns.push_back(CoverageOf(x / scale, (x + 1) / scale, source_width));
+      columns.push_back(CoverageOf(lead + x / scale, lead + (x + 1) / scale, source_width));
       count_ = std::max(count_, columns.back().shares.size());
     }
     shares_.resize(columns.size() * count_);
@@ -323,15 +343,20 @@ LineImage Smoothed(const LineImage& image, double sigma) {
 std::optional<LineImage> AtMostHigh(const LineImage& image, int height) {
   if (image.height <= height) return std::nullopt;
   const double scale = 1.0 * height / image.height;
-  const int width = std::max(static_cast<int>(image.width * scale), 1);
+  // The columns begin where those of a picture from `grid_left` would: the few columns of paper before are left out.
+  const double from_grid = (image.left - image.grid_left) * image.x_scale;
+  const double lead = from_grid > 0 ? std::ceil(from_grid * scale) / scale - from_grid : 0;
+  const int width = std::max(static_cast<int>((image.width - lead) * scale), 1);
   LineImage target(width, height);
   target.bilevel = false;
   target.left = image.left;
+  target.grid_left = image.grid_left;
   target.x_scale = image.x_scale * scale;
+  target.lead = image.lead + lead / image.x_scale;
   // The mean over a rectangle is the mean over its rows of the means along them, so the picture is first narrowed
   // row by row, then lowered column by column. The frame leaves rows of paper above and below the ink, and their
   // means are paper: any sum of shares of paper, divided by the shares' sum, comes out as paper to the last bit.
-  const ColumnCoverages columns(width, scale, image.width);
+  const ColumnCoverages columns(width, scale, lead, image.width);
   std::vector<float> narrowed(static_cast<size_t>(width) * image.height);
   std::vector<bool> paper_rows(image.height);
   std::vector<uint8_t> padded;
@@ -381,11 +406,19 @@ std::vector<Stretch> StretchesOf(const TextLine& line) {
   return stretches;
 }
 
+std::vector<RECT> FramesOf(const TextLine& line) {
+  std::vector<RECT> frames;
+  for (const Stretch& stretch : StretchesOf(line))
+    frames.push_back(FramingOf(line, stretch, stretch.initial ? PlaceOfInitial(line) : RECT{}).frame);
+  return frames;
+}
+
 LineImage RenderLine(const TextLine& line, const Stretch& stretch, Rendering rendering, const GraySource& gray) {
   const RECT initial = stretch.initial ? PlaceOfInitial(line) : RECT{};
-  const RECT frame = FrameOf(line, stretch, initial);
+  const auto [frame, grid_left] = FramingOf(line, stretch, initial);
   LineImage image(Width(frame), Height(frame));
   image.left = frame.left;
+  image.grid_left = grid_left;
   DrawInk(stretch.blobs, frame.top, 0, rendering == Rendering::kHeavier ? 1 : 0, image);
   if (stretch.initial) DrawInitial(*line.drop_capital, initial, frame.top, image);
   if (!gray.image && gray.enlargement > 1) image = Smoothed(image, kSmoothingPerScannedPixel * gray.enlargement);

@@ -30,7 +30,7 @@ struct LineImage {
   const uint8_t* Row(int y) const { return pixels.data() + static_cast<size_t>(y) * width; }
 
   // The page's column that the picture shows at `x`.
-  int PageColumn(int x) const { return left + static_cast<int>(x / x_scale); }
+  int PageColumn(int x) const { return left + static_cast<int>(lead + x / x_scale); }
 
   int width;
   int height;
@@ -38,6 +38,10 @@ struct LineImage {
   bool bilevel = true;
   int left = 0;
   double x_scale = 1;
+  double lead = 0;  // the page columns left of the first pixel's, where a scaled picture starts within one
+  // The page column where the columns of a scaled picture begin: that of the whole line's picture for a piece of it,
+  // so that a piece's columns are those of its line.
+  int grid_left = 0;
 };
 
 // The page before binarization: a locked 8- or 24-bit image, with `scale` of its pixels to one of the OCR image.
@@ -58,6 +62,9 @@ struct Stretch {
 
 // The recogniser reads a wide gap as letters, so a line is cut where words stand far apart.
 std::vector<Stretch> StretchesOf(const TextLine& line);
+
+// The frame of the picture of each stretch of the line.
+std::vector<RECT> FramesOf(const TextLine& line);
 
 LineImage RenderLine(const TextLine& line, const Stretch& stretch, Rendering rendering, const GraySource& gray);
 

@@ -27,6 +27,9 @@ struct TextLine {
   std::optional<Blob> drop_capital;  // not among the blobs, nor in the box
   RECT box{};
   int size = 0;  // the median height along the spine
+  // Where the line is a piece of a longer one: the frames of that line's pictures. The piece's pictures show the same
+  // rows, so that its letters are sampled as they are in the whole line.
+  std::vector<RECT> frames;
 };
 
 // From top to bottom. Rules, frames and stray specks are left out.

@@ -146,14 +146,14 @@ class PageReading {
           job.copied = references_.front().Find(index, job.line);
           if (job.copied.empty()) continue;
           const std::vector<Words> disputed = WordsToReadAgain(index, job);
-          if (!disputed.empty() && !ReadsWholeLines()) job.pieces = PiecesOf(job, disputed);
+          if (!disputed.empty()) job.pieces = PiecesOf(job, disputed);
           if (!disputed.empty() && (job.pieces.empty() || ReadsWholeLine(job))) {
             job.copied = {}, job.pieces.clear();
             continue;
           }
           // A line whose letters are copied is not drawn: while the lines read again wait, it holds no pixels but
           // those of its pieces.
-          Cut(job);
+          Cut(job, enlargement_ > 1);
           job.line.ReleaseInk();
         }
       }
@@ -203,10 +203,6 @@ class PageReading {
     return pieces;
   }
 
-  // On a scan that the OCR image enlarges, the smoothed and widened picture of a piece reads otherwise than that of
-  // its whole line, and more often worse: there this engine reads whole lines.
-  bool ReadsWholeLines() const { return enlargement_ > 1 && request_.rendering == Rendering::kRescaled; }
-
   // A line is read whole when its pieces would show most of it, and when one would have to show its drop capital.
   static bool ReadsWholeLine(const Job& job) {
     int64_t shown = 0;
@@ -219,9 +215,14 @@ class PageReading {
   }
 
   // The blobs of the line whose middles lie within the columns shown of each piece; the line's spine and size frame
-  // them as they frame the whole line.
-  static void Cut(Job& job) {
+  // them as they frame the whole line. On an enlarged scan a piece keeps the frames of the line's pictures too, and
+  // shows their very pixels: there the network reads a soft letter otherwise when it moves by a fraction of a pixel.
+  // At the scan's own resolution the pieces framed to their own ink read as well, and one book read worse in the
+  // line's frames.
+  static void Cut(Job& job, bool in_frames_of_line) {
+    const std::vector<RECT> frames = in_frames_of_line ? FramesOf(job.line) : std::vector<RECT>{};
     for (Piece& piece : job.pieces) {
+      piece.shown.frames = frames;
       piece.shown.spine = job.line.spine;
       piece.shown.size = job.line.size;
       for (const Blob& blob : job.line.blobs) {
