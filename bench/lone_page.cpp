@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -66,31 +67,50 @@ double Median(std::vector<double> values) {
   return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// The processor seconds of each reading that the host wrote to `file`, one a line.
+std::vector<double> ReadingTimes(const std::string& file) {
+  std::ifstream lines(file);
+  std::vector<double> times;
+  for (double seconds = 0; lines >> seconds;) times.push_back(seconds);
+  return times;
+}
+
 // Reads `image` in a new process of the library's host and with the `tesseract` command (one thread, `--psm 3`), in
 // turns. The counters give the medians of each one's processor, system and wall seconds, page faults and context
-// switches, and the median, lowest and highest ratio of the two processor times within a pair. Without the command the
-// host's own figures stand alone.
+// switches, and the median, lowest and highest ratio of the two processor times within a pair. Beside each pair the
+// host reads the page twice in one process: `first_reading_cpu_s` is its first reading, from loading the page to
+// writing its text, and `later_reading_cpu_s` its second, as a host that reads page after page spends on each;
+// `later_ratio` is the median ratio of the second to the command within a pair. What a lone page costs beyond the
+// later reading is the process's start, its first reading's loads and its stop. Without the command the host's own
+// figures stand alone.
 void ReadLonePage(benchmark::State& state, const std::string& image) {
   const TempFolder folder;
   const std::vector<std::string> library = {LONE_PAGE_HOST, image, folder.Path("page.txt")};
+  const std::string times = folder.Path("times.txt");
+  const std::vector<std::string> twice = {LONE_PAGE_HOST, image, folder.Path("pages.txt"), "2", times};
   const std::vector<std::string> peer = {"env", "OMP_THREAD_LIMIT=1", "tesseract", image, "-", "--psm", "3"};
   std::vector<ProcessCost> ours_all, theirs_all;
-  std::vector<double> ratios;
+  std::vector<double> ratios, first_readings, later_readings, later_ratios;
   for (auto _ : state) {
     for (int pair = 0; pair < kPairs; ++pair) {
       std::optional<ProcessCost> ours, theirs;
       // Which goes first changes from pair to pair, so that neither always finds the caches the other left.
       if (pair % 2) theirs = RunProcess(peer);
       ours = RunProcess(library);
+      const bool read_twice = RunProcess(twice).has_value();
       if (pair % 2 == 0) theirs = RunProcess(peer);
-      if (!ours) {
+      const std::vector<double> readings = read_twice ? ReadingTimes(times) : std::vector<double>{};
+      if (!ours || readings.size() != 2) {
         state.SkipWithError("the host could not read the page");
         return;
       }
       ours_all.push_back(*ours);
+      first_readings.push_back(readings[0]);
+      later_readings.push_back(readings[1]);
       if (!theirs) continue;
       theirs_all.push_back(*theirs);
       ratios.push_back(ours->processor / theirs->processor);
+      later_ratios.push_back(readings[1] / theirs->processor);
     }
   }
   const auto report = [&](const std::string& prefix, const std::vector<ProcessCost>& costs) {
@@ -106,7 +126,10 @@ void ReadLonePage(benchmark::State& state, const std::string& image) {
     state.counters[prefix + "switches"] = median(&ProcessCost::switches);
   };
   report("", ours_all);
+  state.counters["first_reading_cpu_s"] = Median(first_readings);
+  state.counters["later_reading_cpu_s"] = Median(later_readings);
   if (ratios.empty()) return;
+  state.counters["later_ratio"] = Median(later_ratios);
   report("tesseract_", theirs_all);
   state.counters["cpu_ratio"] = Median(ratios);
   state.counters["cpu_ratio_low"] = std::ranges::min(ratios);

@@ -1,22 +1,46 @@
 /* Reads one page in a process of its own, as a host that is started for each page does: it starts the library, loads
- * the page, cleans it, finds its zones, writes its text and stops. */
+ * the page, cleans it, finds its zones, writes its text and stops. Given a count, it reads the page that many times in
+ * the one process, as a host that reads page after page does; given a file as well, it writes there the processor
+ * seconds of each reading (all threads, the system's share included), one a line, so that the first reading of a
+ * process can be told from the later ones. */
 #include <stdio.h>
+#include <stdlib.h>
+#include <sys/resource.h>
 #include <velmora/velmora.h>
 
+static double ProcessorSeconds(void) {
+  struct rusage usage;
+  if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+  return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+}
+
+static RECERR ReadPage(const char* image, const char* text) {
+  HPAGE page;
+  RECERR result = kRecLoadImgFU8(0, image, &page, 0);
+  if (REC_FAILED(result)) return result;
+  result = kRecPreprocessImg(0, page);
+  if (!REC_FAILED(result)) result = kRecLocateZones(0, page);
+  if (!REC_FAILED(result)) result = kRecRecognizeU8(0, page, text);
+  kRecFreeImg(page);
+  return result;
+}
+
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    fputs("usage: lone_page_host IMAGE TEXT\n", stderr);
+  const int readings = argc > 3 ? atoi(argv[3]) : 1;
+  if (argc < 3 || argc > 5 || readings < 1) {
+    fputs("usage: lone_page_host IMAGE TEXT [READINGS [TIMES]]\n", stderr);
     return 2;
   }
-  HPAGE page;
-  if (REC_FAILED(kRecInitU8("Velmora", "Benchmark"))) return 1;
-  RECERR result = kRecLoadImgFU8(0, argv[1], &page, 0);
-  if (!REC_FAILED(result)) {
-    result = kRecPreprocessImg(0, page);
-    if (!REC_FAILED(result)) result = kRecLocateZones(0, page);
-    if (!REC_FAILED(result)) result = kRecRecognizeU8(0, page, argv[2]);
-    kRecFreeImg(page);
+  FILE* times = NULL;
+  if (argc > 4 && !(times = fopen(argv[4], "w"))) return 1;
+  RECERR result = kRecInitU8("Velmora", "Benchmark");
+  if (REC_FAILED(result)) return 1;
+  for (int reading = 0; reading < readings && !REC_FAILED(result); ++reading) {
+    const double start = ProcessorSeconds();
+    result = ReadPage(argv[1], argv[2]);
+    if (times) fprintf(times, "%.6f\n", ProcessorSeconds() - start);
   }
   kRecQuit();
+  if (times && fclose(times) != 0) return 1;
   return REC_FAILED(result);
 }
