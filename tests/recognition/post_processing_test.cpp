@@ -90,6 +90,44 @@ TEST_F(PostProcessing, DisplayOrderTurnsOnlyLinesWithRightToLeftLetters) {
   EXPECT_TRUE(Text().ends_with(u"Word \n")) << ToUtf8(Text());
 }
 
+// A right-to-left run keeps its reading order in the display order, so that it shows as it reads; the space or the
+// punctuation between it and a Latin word or a number beside it stands between the two, mirrored as it shows there.
+// Put through the same ordering again, the display order gives the reading order back.
+TEST_F(PostProcessing, DisplayOrderKeepsTheSpacesBetweenTheRunsOfALine) {
+  const ScopedSetting display_order(sts_UseDisplayOrder, true);
+  const auto shown = [this](std::u16string_view line) {
+    CPage page;
+    page.ChrStrucInit();
+    page.GetLangInfo()->languages[LANG_HEB] = 1;
+    letters.Free();
+    AddLine(std::u16string(line) + u" ", 100, 100);
+    page.GetLetters().CopyFrom(letters);
+    FixBiDiLines(page);
+    letters.CopyFrom(page.GetLetters());
+    const std::u16string text = Text();
+    return text.ends_with(u" \n") ? text.substr(0, text.size() - 2) : text;
+  };
+  struct Case {
+    std::u16string_view read, shown;
+  };
+  const Case cases[] = {
+      {u"Word אב גד", u"אב גד Word"},
+      {u"אב גד Word", u"Word אב גד"},
+      {u"Python\u200F היא שפה", u"היא שפה \u200FPython"},  // the mark that the recogniser puts after a Latin word
+      {u"Python, היא", u"היא ,Python"},
+      {u"עמוד 5 מתוך 10.", u".10 מתוך 5 עמוד"},
+      {u"גרסה (Linux) חדשה", u"חדשה (Linux) גרסה"},
+      {u"1. שלום עולם", u"שלום עולם .1"},
+      {u"(שלום) עולם!", u"(שלום) עולם!"},
+      {u"- שלום, עולם.", u"- שלום, עולם."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.read));
+    EXPECT_EQ(ToUtf8(shown(c.read)), ToUtf8(c.shown));
+    EXPECT_EQ(ToUtf8(shown(c.shown)), ToUtf8(c.read));
+  }
+}
+
 TEST_F(PostProcessing, ADropCapitalJoinsItsWord) {
   AddLine(u"he first line", 200, 100);
   AddLine(u"T and the second", 160, 140);
