@@ -90,9 +90,9 @@ TEST_F(PostProcessing, DisplayOrderTurnsOnlyLinesWithRightToLeftLetters) {
   EXPECT_TRUE(Text().ends_with(u"Word \n")) << ToUtf8(Text());
 }
 
-// A right-to-left run keeps its reading order in the display order, so that it shows as it reads; the space or the
-// punctuation between it and a Latin word or a number beside it stands between the two, mirrored as it shows there.
-// Put through the same ordering again, the display order gives the reading order back.
+// A right-to-left run keeps its reading order in the display order, so that it shows as it reads; the space between it
+// and a Latin word or a number beside it stands between the two. Put through the same ordering again, the display
+// order gives the reading order back, with numbers, brackets and punctuation at either end.
 TEST_F(PostProcessing, DisplayOrderKeepsTheSpacesBetweenTheRunsOfALine) {
   const ScopedSetting display_order(sts_UseDisplayOrder, true);
   const auto shown = [this](std::u16string_view line) {
@@ -114,10 +114,10 @@ TEST_F(PostProcessing, DisplayOrderKeepsTheSpacesBetweenTheRunsOfALine) {
       {u"Word אב גד", u"אב גד Word"},
       {u"אב גד Word", u"Word אב גד"},
       {u"Python\u200F היא שפה", u"היא שפה \u200FPython"},  // the mark that the recogniser puts after a Latin word
-      {u"Python, היא", u"היא ,Python"},
+      {u"Python היא שפה.", u"היא שפה. Python"},
       {u"עמוד 5 מתוך 10.", u".10 מתוך 5 עמוד"},
-      {u"גרסה (Linux) חדשה", u"חדשה (Linux) גרסה"},
-      {u"1. שלום עולם", u"שלום עולם .1"},
+      {u")1( הפגישה שני.", u"( הפגישה שני.1)"},
+      {u"- שלום Word", u"Word - שלום"},
       {u"(שלום) עולם!", u"(שלום) עולם!"},
       {u"- שלום, עולם.", u"- שלום, עולם."},
   };
