@@ -135,7 +135,7 @@ TEST_F(PostProcessing, DisplayOrderKeepsEachWordInOnePlace) {
     return all && whole();
   };
   struct Case {
-    std::u16string_view read, shown;  // nothing shown: only the words are judged
+    std::u16string_view read, shown;  // with nothing shown, only the words are judged
   };
   const Case cases[] = {
       {u"Word אב גד", u"אב גד Word"},
@@ -155,7 +155,9 @@ TEST_F(PostProcessing, DisplayOrderKeepsEachWordInOnePlace) {
     SCOPED_TRACE(ToUtf8(c.read));
     shown(c.read);
     EXPECT_TRUE(words_in_one_place()) << ToUtf8(Text());
-    if (!c.shown.empty()) EXPECT_EQ(ToUtf8(Text()), ToUtf8(std::u16string(c.shown) + u" \n"));
+    if (!c.shown.empty()) {
+      EXPECT_EQ(ToUtf8(Text()), ToUtf8(std::u16string(c.shown) + u" \n"));
+    }
   }
 }
 
