@@ -15,6 +15,7 @@
 #include "recognition/post/post_process.h"
 #include "recognition/post/strict.h"
 #include "support/text.h"
+#include "support/unicode.h"
 #include "tests/support/library.h"
 #include "text/align_strings.h"
 #include "text/characters/character_state.h"
@@ -88,6 +89,76 @@ TEST_F(PostProcessing, DisplayOrderTurnsOnlyLinesWithRightToLeftLetters) {
   FixBiDiLines(page);
   letters.CopyFrom(page.GetLetters());
   EXPECT_TRUE(Text().ends_with(u"Word \n")) << ToUtf8(Text());
+}
+
+// A right-to-left run keeps its reading order in the display order, so that it shows as it reads; the space or the
+// punctuation between it and a Latin word or a number beside it stands between the two. Judged on letters that stand
+// where a right-to-left paragraph shows them: every word of the display order is made of letters side by side.
+TEST_F(PostProcessing, DisplayOrderKeepsEachWordInOnePlace) {
+  const ScopedSetting display_order(sts_UseDisplayOrder, true);
+  const auto shown = [this](std::u16string_view line) {
+    std::vector<int> place(line.size());
+    int next = 0;
+    for (const BidiRun& run : BidiRuns(line, true)) {
+      for (int i = 0; i < run.length; ++i)
+        place[run.right_to_left ? run.start + run.length - 1 - i : run.start + i] = next++;
+    }
+    letters.Free();
+    for (size_t i = 0; i < line.size(); ++i) {
+      LETTER letter = MakeLetter(line[i]);
+      SetBox(letter, {100 + 20 * place[i], 80, 120 + 20 * place[i], 100});
+      letters.AddLetter(letter);
+    }
+    letters.AddSpace(120 + 20 * next, 1, false);
+    SetLayout(letters.Last(), POS_WORD_END | POS_LINE_END);
+    CPage page;
+    page.ChrStrucInit();
+    page.GetLangInfo()->languages[LANG_HEB] = 1;
+    page.GetLetters().CopyFrom(letters);
+    FixBiDiLines(page);
+    letters.CopyFrom(page.GetLetters());
+  };
+  // The places of the letters of each word, which follow one another.
+  const auto words_in_one_place = [this] {
+    std::vector<int> word;
+    const auto whole = [&word] {
+      std::ranges::sort(word);
+      const bool together = word.empty() || word.back() - word.front() + 1 == static_cast<int>(word.size());
+      word.clear();
+      return together;
+    };
+    bool all = true;
+    for (const LETTER& letter : letters) {
+      if (!IsSpace(letter)) word.push_back((letter.left - 100) / 20);
+      if (IsSpace(letter) || EndsLine(letter)) all &= whole();
+    }
+    return all && whole();
+  };
+  struct Case {
+    std::u16string_view read, shown;  // with nothing shown, only the words are judged
+  };
+  const Case cases[] = {
+      {u"Word אב גד", u"אב גד Word"},
+      {u"אב גד Word", u"Word אב גד"},
+      {u"Python\u200F היא שפה", u"היא שפה \u200FPython"},  // the mark that the recogniser puts after a Latin word
+      {u"Python, היא", u"היא ,Python"},
+      {u"גרסה (Linux) חדשה", u"חדשה (Linux) גרסה"},
+      {u"עמוד 5 מתוך 10, כמו שכתוב.", u"כמו שכתוב. ,10 מתוך 5 עמוד"},
+      {u"(1) הפגישה ביום שני.", {}},
+      {u"1. שלום עולם.", {}},
+      {u"המחיר הוא 250 ש\"ח (כולל מע\"מ)!", {}},
+      {u"גרסה 3.5 של Linux יצאה היום.", {}},
+      {u"- שלום Word", {}},
+      {u"(שלום) עולם!", u"(שלום) עולם!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.read));
+    shown(c.read);
+    EXPECT_TRUE(words_in_one_place()) << ToUtf8(Text());
+    if (!c.shown.empty()) {
+      EXPECT_EQ(ToUtf8(Text()), ToUtf8(std::u16string(c.shown) + u" \n"));
+    }
+  }
 }
 
 TEST_F(PostProcessing, ADropCapitalJoinsItsWord) {

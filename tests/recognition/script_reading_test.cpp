@@ -497,6 +497,34 @@ TEST_F(HebrewParagraphs, ReadAsWellInZonesOfOneLineAsTheCommandLine) {
       << "read: " << read << "\ncommand line: " << command_line;
 }
 
+// Hebrew lines that begin with a Latin word, read with English too, are set upright whichever way up they come: upside
+// down, the recogniser reads the Hebrew letters as Latin capitals with confidence, and upright, the letters of "Linux"
+// look alike either way up.
+TEST_F(HebrewParagraphs, WithLatinWordsAreSetUprightEitherWayUp) {
+  Script hebrew = kParagraphs[0];
+  hebrew.text =
+      "Python היא שפת תכנות נפוצה מאוד\nהספרייה נקראת Linux ויש לה הרבה משתמשים\n"
+      "Google פתחה משרד חדש בתל אביב\nאנחנו לומדים HTML ו CSS בבית הספר";
+  const std::string image = DrawByPil(hebrew, {"Liberation Sans", 0, 50, 90, 2300});
+  if (image.empty()) GTEST_SKIP() << "PIL or the Liberation Sans face is missing";
+  std::string misses;
+  for (const IMG_ROTATE turn : {ROT_NO, ROT_DOWN}) {
+    const HPAGE page = Load(image, hebrew);
+    ASSERT_EQ(kRecManageLanguages(0, ADD_LANG, LANG_ENG), REC_OK);
+    ASSERT_EQ(kRecRotateImg(0, page, turn), REC_OK);
+    ASSERT_EQ(kRecSetImgRotation(0, ROT_AUTO), REC_OK);
+    ASSERT_EQ(kRecPreprocessImg(0, page), REC_OK);
+    // The lines are drawn from the left, so the words are judged and not their order.
+    const std::string read = ReadPage(page, hebrew);
+    std::istringstream truth(hebrew.text);
+    int words = 0, found = 0;
+    for (std::string word; truth >> word; ++words) found += read.find(word) != std::string::npos;
+    if (4 * found < 3 * words) misses += Format("turned %d: %s\n", static_cast<int>(turn), read);
+    kRecFreeImg(page);
+  }
+  EXPECT_EQ(misses, "");
+}
+
 // The recogniser's Greek data gives the micro sign for the small mu as often as the letter; a Greek word has the
 // letter.
 class GreekWords : public ScriptReading {};

@@ -46,18 +46,24 @@ struct Readings {
   }
 };
 
+bool IsLatinCapital(char16_t code) { return code >= u'A' && code <= u'Z'; }
+
 // Nothing for a line that is mostly one character. Characters that look like some character either way up prove little.
-std::optional<Score> ScoreTestLetters(std::span<const LETTER> letters) {
+// So do Latin capitals on a page of Hebrew: upside down, the square Hebrew letters pass for them, and the recogniser
+// reads them with confidence.
+std::optional<Score> ScoreTestLetters(std::span<const LETTER> letters, bool hebrew_page) {
   constexpr std::u16string_view kAmbiguous = u"!#$%&()*+,-./01689:;=>?@IOSZ[\\]^_`bdilnopqsuxz{|}~\u00AD°—•";
+  const auto proves_little = [&](char16_t code) {
+    return kAmbiguous.find(code) != kAmbiguous.npos || (hebrew_page && IsLatinCapital(code));
+  };
   Score score;
   std::map<char16_t, int> counts;
   int commonest = 0;
   for (const LETTER& letter : letters) {
     if (IsSpace(letter)) continue;
     ++score.letters;
-    score.errors += IsRejected(letter)
-                        ? kRejectPenalty
-                        : Uncertainty(letter) + (kAmbiguous.find(letter.code) != kAmbiguous.npos) * kDoubtPenalty;
+    score.errors +=
+        IsRejected(letter) ? kRejectPenalty : Uncertainty(letter) + proves_little(letter.code) * kDoubtPenalty;
     commonest = std::max(commonest, ++counts[letter.code]);
   }
   return score.letters > 10 && commonest >= score.letters / 2 ? std::nullopt : std::optional(score);
@@ -203,7 +209,8 @@ class RecognitionTest {
     if (!MakeTestPage(test, area, landscape) || !Read(test, upright) || Failed(ImgRotate(test, ROT_DOWN)) ||
         !Read(test, turned))
       return {};
-    const std::optional<Score> first = ScoreTestLetters(upright), second = ScoreTestLetters(turned);
+    const bool hebrew = page_.scripts.hebrew;
+    const std::optional<Score> first = ScoreTestLetters(upright, hebrew), second = ScoreTestLetters(turned, hebrew);
     if (!first || !second) return {};
 
     Readings readings = {*first, *second};

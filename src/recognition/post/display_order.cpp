@@ -14,6 +14,49 @@ namespace {
 
 bool IsBiDiPage(const CPage& page) { return IsArabicPage(page) || IsHebrewPage(page); }
 
+// A space, a punctuation mark or an invisible direction mark: what may stand between a right-to-left run and the
+// Latin word or the number beside it.
+bool IsNeutralAtRunEdge(char16_t code) {
+  constexpr std::u16string_view kDirectionMarks = u"\u200E\u200F\u061C";
+  if (kDirectionMarks.find(code) != kDirectionMarks.npos) return true;
+  switch (bidiclass_uni(code)) {
+    case BidiClass::kWhiteSpace:
+    case BidiClass::kOtherNeutral:
+    case BidiClass::kCommonSeparator:
+    case BidiClass::kEuropeanSeparator:
+    case BidiClass::kEuropeanTerminator:
+    case BidiClass::kBoundaryNeutral:
+    case BidiClass::kSegmentSeparator: return true;
+    default: return false;
+  }
+}
+
+// The letters of a right-to-left run keep their reading order, so that the run shows as it reads; the neutral letters
+// at a side where another run borders it stand, in display order, at that side: those read first at its right, those
+// read last at its left, turned and mirrored, as they show between the two runs. So every word of the display order
+// is made of letters that stand side by side on the page. Kept at the run's reading start, the space between a Latin
+// word that begins a Hebrew line and the Hebrew after it would show at the line's far end, and a number would join the
+// word at the other end of the run.
+void AppendRun(std::span<const LETTER> line, const BidiRun& run, std::vector<LETTER>& ordered) {
+  const std::span<const LETTER> letters = line.subspan(run.start, run.length);
+  const auto neutral = [](const LETTER& letter) { return IsNeutralAtRunEdge(letter.code); };
+  size_t first = 0, last = letters.size();
+  if (run.right_to_left) {
+    if (run.start > 0) first = std::ranges::find_if_not(letters, neutral) - letters.begin();
+    if (static_cast<size_t>(run.start + run.length) < line.size()) {
+      while (last > first && neutral(letters[last - 1])) --last;
+    }
+  }
+  const auto append = [&](const LETTER& letter, bool moved) {
+    LETTER& shown = ordered.emplace_back(letter);
+    if (moved) shown.code = static_cast<char16_t>(mirror_uni(letter.code));
+    SetLayout(shown, POS_RTL, run.right_to_left);
+  };
+  for (size_t i = letters.size(); i > last; --i) append(letters[i - 1], true);
+  for (size_t i = first; i < last; ++i) append(letters[i], false);
+  for (size_t i = first; i > 0; --i) append(letters[i - 1], true);
+}
+
 std::vector<LETTER> ReorderBiDiLine(std::span<const LETTER> line) {
   std::u16string text;
   for (const LETTER& letter : line) text += letter.code;
@@ -21,11 +64,7 @@ std::vector<LETTER> ReorderBiDiLine(std::span<const LETTER> line) {
   // from the right, its closing full stop or bracket would move to its front.
   const bool right_to_left = std::ranges::any_of(text, IsRightToLeftCharacter);
   std::vector<LETTER> ordered;
-  for (const BidiRun& run : BidiRuns(text, right_to_left)) {
-    for (const LETTER& letter : line.subspan(run.start, run.length)) {
-      SetLayout(ordered.emplace_back(letter), POS_RTL, run.right_to_left);
-    }
-  }
+  for (const BidiRun& run : BidiRuns(text, right_to_left)) AppendRun(line, run, ordered);
   return ordered;
 }
 
