@@ -155,9 +155,9 @@ class Rereading : public ::testing::Test {
 // A word in doubt is read again; the others are copied as the reference read them.
 TEST_F(Rereading, TheTradeOffSetsHowDoubtfulAWordMustBe) {
   ASSERT_EQ(TextOf(reference), Lines({}));
-  Spoil(reference, 0, 1, 0);   // sure, though wrong: no engine doubts it
-  Spoil(reference, 1, 3, 30);  // not quite sure
-  Spoil(reference, 2, 5, 90);  // given up
+  Spoil(reference, 0, 1, 0);         // sure, though wrong: no engine doubts it
+  Spoil(reference, 1, 3, 30, u"o");  // not quite sure, and another letter considered
+  Spoil(reference, 2, 5, 90);        // given up
   // Sure, though the recogniser considered another letter: no second reading disputes it.
   Spoil(reference, 3, 6, 0, u"o");
   constexpr std::string_view sure = "quick xxxxx foxes jumped over lazy dogs",
@@ -193,9 +193,29 @@ TEST_F(Rereading, ADoubtfulWordThatTheDictionaryKnowsIsReadAgainOnlyWhereTheReco
   Doubt(reference, 1, 1, 30, u"aeo");  // known, but the recogniser wavered
   Spoil(reference, 2, 1, 30, u"o");    // no word of the language, and another letter considered
   Spoil(reference, 3, 1, 30);          // no word of the language, without a rival
-  constexpr std::string_view known = "quick crown foxes jumped over lazy dogs";
-  ExpectAfterReference({{300, Lines({{0, known}})},
-                        {150, Lines({{0, known}, {1, known}, {3, "quick xxxxx foxes jumped over lazy dogs"}})}});
+  constexpr std::string_view known = "quick crown foxes jumped over lazy dogs",
+                             without_rival = "quick xxxxx foxes jumped over lazy dogs";
+  ExpectAfterReference(
+      {{300, Lines({{0, known}, {3, without_rival}})}, {150, Lines({{0, known}, {1, known}, {3, without_rival}})}});
+  kRecSetSpellLanguage(0, LANG_AUTO);
+}
+
+// A word in doubt for which the recogniser considered no other character comes back from another reading as it was,
+// unless the recogniser nearly gave it up; on an enlarged scan even then. Words that a dash joins count as known when
+// the dictionary knows each of them.
+TEST_F(Rereading, AWordWithoutARivalOrOfKnownWordsJoinedByADashIsNotReadAgain) {
+  ASSERT_EQ(kRecSetSpellLanguage(0, LANG_ENG), REC_OK);
+  ASSERT_EQ(SetUpSpell(*page), REC_OK);
+  Spoil(reference, 0, 1, 30);  // no word of the language, without a rival
+  Spoil(reference, 1, 1, 60);  // the same, nearly given up
+  Misread(reference, 2, 3, u"on—the");
+  Doubt(reference, 2, 3, 30, u"o");  // two words of the language joined by a dash, and another letter considered
+  Misread(reference, 3, 3, u"zq—zqz");
+  Doubt(reference, 3, 3, 30, u"o");  // the same with no words of the language
+  constexpr std::string_view without_rival = "quick xxxxx foxes jumped over lazy dogs",
+                             joined = "quick brown foxes on—the over lazy dogs";
+  ExpectAfterReference({{300, Lines({{0, without_rival}, {2, joined}})},
+                        {150, Lines({{0, without_rival}, {1, without_rival}, {2, joined}})}});
   kRecSetSpellLanguage(0, LANG_AUTO);
 }
 
