@@ -219,19 +219,22 @@ TEST_F(Rereading, AWordWithoutARivalOrOfKnownWordsJoinedByADashIsNotReadAgain) {
   kRecSetSpellLanguage(0, LANG_AUTO);
 }
 
-// A line is read again where the two references read a word otherwise. On an enlarged scan of half the resolution
-// the first reference must doubt that word by its grade; with the balanced trade-off it must nearly have given it up.
+// A line is read again where the two references read a word otherwise, and the first is not quite sure of it: a word
+// that it holds sure and for which it considered no other character is taken from it. On an enlarged scan of half the
+// resolution the first reference must doubt that word by its grade; with the balanced trade-off it must nearly have
+// given it up.
 TEST_F(Rereading, OnlyTheLinesOnWhichTwoReferencesDifferAreReadAgain) {
   CLetterCont other = reference;
   Spoil(reference, 0, 0, 0);  // both are wrong alike
   Spoil(other, 0, 0, 0);
+  Spoil(reference, 0, 5, 0);  // only the reference is wrong, and holds its word sure without a rival
   // Only one is wrong, and the reference holds its wrong word sure, only considering another letter.
   Spoil(reference, 1, 2, 0, u"o");
   Spoil(other, 2, 6, 0);
   Doubt(reference, 2, 6, 30, u"");  // the word that the other reference reads otherwise is doubted
   Spoil(other, 3, 1, 0);
   Doubt(reference, 3, 1, 60, u"");  // nearly given up
-  constexpr std::string_view both_wrong = "xxxxx brown foxes jumped over lazy dogs",
+  constexpr std::string_view both_wrong = "xxxxx brown foxes jumped over xxxx dogs",
                              disputed_sure = "quick brown xxxxx jumped over lazy dogs";
   const struct {
     int scan_dpi;

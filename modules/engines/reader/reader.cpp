@@ -244,7 +244,9 @@ class PageReading {
     // it doubts only by the other characters it considered, mostly keeps its first reading in the vote whatever a third
     // reading gives; so there only a dispute over a word that is graded unsure is worth a third reading.
     const bool enlarged = enlargement_ > 1;
-    // Where a second reading shows the disputes, any letter with an alternative is worth a look.
+    // Where a second reading shows the disputes, any letter with an alternative is worth a look. A disputed word that
+    // the first reference holds sure, with no rival for any letter, mostly comes back from a third reading as it has
+    // it, and is copied from it.
     if (compare) {
       return DisputedWords(job.copied, references_[1].Find(zone, job.line), enlarged ? Doubt::kGraded : Doubt::kSome);
     }

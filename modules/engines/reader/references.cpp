@@ -114,7 +114,7 @@ std::u16string TextOf(std::span<const LETTER> line, const Words& word) {
 std::vector<Words> DisputedWords(std::span<const LETTER> first, std::span<const LETTER> second, Doubt doubt) {
   std::vector<Words> words = WordsOf(first);
   std::erase_if(words, [&](const Words& word) {
-    if (doubt != Doubt::kSome && !IsDoubtful(first, word, doubt)) return true;
+    if (!IsDoubtful(first, word, doubt)) return true;
     return TextWithin(first, word.box) == TextWithin(second, word.box);
   });
   return words;

@@ -64,7 +64,7 @@ std::vector<std::u16string_view> PartsBetweenDashes(std::u16string_view word);
 // The characters of a word, as the dictionary takes them.
 std::u16string TextOf(std::span<const LETTER> line, const Words& word);
 
-// The words of `first` that `second` reads otherwise, where `first` has at least `doubt` about them (kSome: any word).
+// The words of `first` that `second` reads otherwise, where `first` has at least `doubt` about them.
 std::vector<Words> DisputedWords(std::span<const LETTER> first, std::span<const LETTER> second, Doubt doubt);
 
 }  // namespace velmora::reader
