@@ -155,9 +155,9 @@ class Rereading : public ::testing::Test {
 // A word in doubt is read again; the others are copied as the reference read them.
 TEST_F(Rereading, TheTradeOffSetsHowDoubtfulAWordMustBe) {
   ASSERT_EQ(TextOf(reference), Lines({}));
-  Spoil(reference, 0, 1, 0);   // sure, though wrong: no engine doubts it
-  Spoil(reference, 1, 3, 30);  // not quite sure
-  Spoil(reference, 2, 5, 90);  // given up
+  Spoil(reference, 0, 1, 0);         // sure, though wrong: no engine doubts it
+  Spoil(reference, 1, 3, 30, u"o");  // not quite sure, and another letter considered
+  Spoil(reference, 2, 5, 90);        // given up
   // Sure, though the recogniser considered another letter: no second reading disputes it.
   Spoil(reference, 3, 6, 0, u"o");
   constexpr std::string_view sure = "quick xxxxx foxes jumped over lazy dogs",
@@ -193,25 +193,48 @@ TEST_F(Rereading, ADoubtfulWordThatTheDictionaryKnowsIsReadAgainOnlyWhereTheReco
   Doubt(reference, 1, 1, 30, u"aeo");  // known, but the recogniser wavered
   Spoil(reference, 2, 1, 30, u"o");    // no word of the language, and another letter considered
   Spoil(reference, 3, 1, 30);          // no word of the language, without a rival
-  constexpr std::string_view known = "quick crown foxes jumped over lazy dogs";
-  ExpectAfterReference({{300, Lines({{0, known}})},
-                        {150, Lines({{0, known}, {1, known}, {3, "quick xxxxx foxes jumped over lazy dogs"}})}});
+  constexpr std::string_view known = "quick crown foxes jumped over lazy dogs",
+                             without_rival = "quick xxxxx foxes jumped over lazy dogs";
+  ExpectAfterReference(
+      {{300, Lines({{0, known}, {3, without_rival}})}, {150, Lines({{0, known}, {1, known}, {3, without_rival}})}});
   kRecSetSpellLanguage(0, LANG_AUTO);
 }
 
-// A line is read again where the two references read a word otherwise. On an enlarged scan of half the resolution
-// the first reference must doubt that word by its grade; with the balanced trade-off it must nearly have given it up.
+// A word in doubt for which the recogniser considered no other character comes back from another reading as it was,
+// unless the recogniser nearly gave it up; on an enlarged scan even then. Words that a dash joins count as known when
+// the dictionary knows each of them.
+TEST_F(Rereading, AWordWithoutARivalOrOfKnownWordsJoinedByADashIsNotReadAgain) {
+  ASSERT_EQ(kRecSetSpellLanguage(0, LANG_ENG), REC_OK);
+  ASSERT_EQ(SetUpSpell(*page), REC_OK);
+  Spoil(reference, 0, 1, 30);  // no word of the language, without a rival
+  Spoil(reference, 1, 1, 60);  // the same, nearly given up
+  Misread(reference, 2, 3, u"on—the");
+  Doubt(reference, 2, 3, 30, u"o");  // two words of the language joined by a dash, and another letter considered
+  Misread(reference, 3, 3, u"zq—zqz");
+  Doubt(reference, 3, 3, 30, u"o");  // the same with no words of the language
+  constexpr std::string_view without_rival = "quick xxxxx foxes jumped over lazy dogs",
+                             joined = "quick brown foxes on—the over lazy dogs";
+  ExpectAfterReference({{300, Lines({{0, without_rival}, {2, joined}})},
+                        {150, Lines({{0, without_rival}, {1, without_rival}, {2, joined}})}});
+  kRecSetSpellLanguage(0, LANG_AUTO);
+}
+
+// A line is read again where the two references read a word otherwise, and the first is not quite sure of it: a word
+// that it holds sure and for which it considered no other character is taken from it. On an enlarged scan of half the
+// resolution the first reference must doubt that word by its grade; with the balanced trade-off it must nearly have
+// given it up.
 TEST_F(Rereading, OnlyTheLinesOnWhichTwoReferencesDifferAreReadAgain) {
   CLetterCont other = reference;
   Spoil(reference, 0, 0, 0);  // both are wrong alike
   Spoil(other, 0, 0, 0);
+  Spoil(reference, 0, 5, 0);  // only the reference is wrong, and holds its word sure without a rival
   // Only one is wrong, and the reference holds its wrong word sure, only considering another letter.
   Spoil(reference, 1, 2, 0, u"o");
   Spoil(other, 2, 6, 0);
   Doubt(reference, 2, 6, 30, u"");  // the word that the other reference reads otherwise is doubted
   Spoil(other, 3, 1, 0);
   Doubt(reference, 3, 1, 60, u"");  // nearly given up
-  constexpr std::string_view both_wrong = "xxxxx brown foxes jumped over lazy dogs",
+  constexpr std::string_view both_wrong = "xxxxx brown foxes jumped over xxxx dogs",
                              disputed_sure = "quick brown xxxxx jumped over lazy dogs";
   const struct {
     int scan_dpi;

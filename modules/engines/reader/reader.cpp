@@ -244,23 +244,35 @@ class PageReading {
     // it doubts only by the other characters it considered, mostly keeps its first reading in the vote whatever a third
     // reading gives; so there only a dispute over a word that is graded unsure is worth a third reading.
     const bool enlarged = enlargement_ > 1;
-    // Where a second reading shows the disputes, any letter with an alternative is worth a look.
+    // Where a second reading shows the disputes, any letter with an alternative is worth a look. A disputed word that
+    // the first reference holds sure, with no rival for any letter, mostly comes back from a third reading as it has
+    // it, and is copied from it.
     if (compare) {
       return DisputedWords(job.copied, references_[1].Find(zone, job.line), enlarged ? Doubt::kGraded : Doubt::kSome);
     }
     // With the first reading alone, alternatives mark most words, and reading those again rarely changes them: there
-    // only the words graded unsure are read again. Of those, a word that the dictionary knows and on which the
-    // recogniser hardly wavered mostly comes back as it was, and is spoilt by the vote about as often as mended.
-    // On an enlarged scan the recogniser wavers over nearly every such word, and those come back from another reading
-    // as often worse as better: there only the words that the dictionary does not know are read again, and of those
-    // only the ones in which the recogniser considered another character at all, for a word that it read without a
-    // rival, such as a name, comes back from the other reading as it was.
+    // only the words graded unsure are read again. Of those, a word in which the recogniser considered no other
+    // character comes back as it was, unless it nearly gave the word up; and a word that the dictionary knows and on
+    // which the recogniser hardly wavered mostly comes back as it was, and is spoilt by the vote about as often as
+    // mended. On an enlarged scan the recogniser wavers over nearly every such word, and those come back from another
+    // reading as often worse as better: there only the words that the dictionary does not know are read again, and of
+    // those only the ones in which the recogniser considered another character at all, for a word that it read without
+    // a rival, such as a name, comes back from the other reading as it was.
     std::vector<Words> words = DoubtfulWords(job.copied, Doubt::kGraded);
     std::erase_if(words, [&](const Words& word) {
-      if (enlarged && !Considers(job.copied, word)) return true;
-      return !(!enlarged && Wavers(job.copied, word)) && ZoneAcceptsWord(page_, zone, TextOf(job.copied, word));
+      if (!Considers(job.copied, word) && (enlarged || !NearlyGivenUp(job.copied, word))) return true;
+      return !(!enlarged && Wavers(job.copied, word)) && IsKnown(zone, TextOf(job.copied, word));
     });
     return words;
+  }
+
+  // Whether the dictionary knows a word, or each of the words that dashes join into one, as in "word—word": a
+  // dictionary knows no such compound, and another reading mostly gives its parts back as they were.
+  bool IsKnown(int zone, std::u16string_view text) const {
+    if (ZoneAcceptsWord(page_, zone, text)) return true;
+    const std::vector<std::u16string_view> parts = PartsBetweenDashes(text);
+    return parts.size() > 1 &&
+           std::ranges::all_of(parts, [&](std::u16string_view part) { return ZoneAcceptsWord(page_, zone, part); });
   }
 
   RECERR ReadLines() {

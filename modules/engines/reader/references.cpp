@@ -1,5 +1,7 @@
 #include "engines/reader/references.h"
 
+#include <velmora/characters.h>
+
 #include <algorithm>
 
 namespace velmora::reader {
@@ -85,9 +87,22 @@ bool Wavers(std::span<const LETTER> line, const Words& word) {
   return alternatives >= kWaveringAlternatives;
 }
 
+bool NearlyGivenUp(std::span<const LETTER> line, const Words& word) { return IsDoubtful(line, word, Doubt::kMuch); }
+
 bool Considers(std::span<const LETTER> line, const Words& word) {
   return std::ranges::any_of(line.subspan(word.first, word.last + 1 - word.first),
                              [](const LETTER& letter) { return letter.cntChoices > 0; });
+}
+
+std::vector<std::u16string_view> PartsBetweenDashes(std::u16string_view word) {
+  std::vector<std::u16string_view> parts;
+  size_t start = 0;
+  for (size_t i = 0; i <= word.size(); ++i) {
+    if (i < word.size() && !ChrUIsDash(word[i])) continue;
+    if (i > start) parts.push_back(word.substr(start, i - start));
+    start = i + 1;
+  }
+  return parts;
 }
 
 std::u16string TextOf(std::span<const LETTER> line, const Words& word) {
@@ -99,7 +114,7 @@ std::u16string TextOf(std::span<const LETTER> line, const Words& word) {
 std::vector<Words> DisputedWords(std::span<const LETTER> first, std::span<const LETTER> second, Doubt doubt) {
   std::vector<Words> words = WordsOf(first);
   std::erase_if(words, [&](const Words& word) {
-    if (doubt != Doubt::kSome && !IsDoubtful(first, word, doubt)) return true;
+    if (!IsDoubtful(first, word, doubt)) return true;
     return TextWithin(first, word.box) == TextWithin(second, word.box);
   });
   return words;

@@ -52,13 +52,19 @@ std::vector<Words> DoubtfulWords(std::span<const LETTER> line, Doubt doubt);
 // even where what was read is a word of the language.
 bool Wavers(std::span<const LETTER> line, const Words& word);
 
+// Whether the recogniser nearly gave up on a letter of a word.
+bool NearlyGivenUp(std::span<const LETTER> line, const Words& word);
+
 // Whether the recogniser considered another character for any letter of a word.
 bool Considers(std::span<const LETTER> line, const Words& word);
+
+// The runs of a word's characters between its dashes, leaving out empty ones: "word" alone for a word without any.
+std::vector<std::u16string_view> PartsBetweenDashes(std::u16string_view word);
 
 // The characters of a word, as the dictionary takes them.
 std::u16string TextOf(std::span<const LETTER> line, const Words& word);
 
-// The words of `first` that `second` reads otherwise, where `first` has at least `doubt` about them (kSome: any word).
+// The words of `first` that `second` reads otherwise, where `first` has at least `doubt` about them.
 std::vector<Words> DisputedWords(std::span<const LETTER> first, std::span<const LETTER> second, Doubt doubt);
 
 }  // namespace velmora::reader
