@@ -1,7 +1,7 @@
 #include "engines/reader/blobs.h"
 
 #include <algorithm>
-#include <numeric>
+#include <cstdint>
 
 #include "image/image.h"
 #include "image/kernels/runs.h"
@@ -9,25 +9,51 @@
 namespace velmora::reader {
 namespace {
 
-// Row by row, and from left to right in a row.
-std::vector<InkRun> RunsOf(const CImage& image, std::span<const RECT> area) {
-  std::vector<InkRun> runs;
-  for (const RECT& unclipped : area) {
-    const RECT rect = Intersection(unclipped, image.Bounds());
-    if (IsEmpty(rect)) continue;
-    RunReader reader(rect.left, rect.right);
-    for (int y = rect.top; y < rect.bottom; ++y) {
-      for (const PixelRun run : reader.Black(image.Row(y))) runs.push_back({y, run.start, run.end});
+// The runs of an area row by row, and from left to right in a row, read twice: once to join them into blobs and once
+// to hand them to their blobs. Only two rows of runs are held at a time, so that a page's runs need not all be kept
+// beside the blobs that receive them: in a batch several pages find their blobs at once.
+class AreaRows {
+ public:
+  AreaRows(const CImage& image, std::span<const RECT> area) : image_(image) {
+    for (const RECT& unclipped : area) {
+      const RECT rect = Intersection(unclipped, image.Bounds());
+      if (IsEmpty(rect)) continue;
+      rects_.push_back(rect);
+      readers_.emplace_back(rect.left, rect.right);
+      top_ = std::min(top_, rect.top);
+      bottom_ = std::max(bottom_, rect.bottom);
     }
   }
-  if (area.size() > 1) std::ranges::sort(runs, {}, [](const InkRun& run) { return std::pair(run.y, run.left); });
-  return runs;
-}
 
-// For each run, the first run of its blob.
-std::vector<int> FirstRuns(const std::vector<InkRun>& runs) {
-  std::vector<int> first(runs.size());
-  std::iota(first.begin(), first.end(), 0);
+  int Top() const { return top_; }
+  int Bottom() const { return bottom_; }
+
+  // The runs of row `y`; valid until the next row is asked for.
+  const std::vector<InkRun>& Row(int y) {
+    row_.clear();
+    for (size_t i = 0; i < rects_.size(); ++i) {
+      if (y < rects_[i].top || y >= rects_[i].bottom) continue;
+      for (const PixelRun run : readers_[i].Black(image_.Row(y))) row_.push_back({y, run.start, run.end});
+    }
+    if (rects_.size() > 1) std::ranges::sort(row_, {}, &InkRun::left);
+    return row_;
+  }
+
+ private:
+  const CImage& image_;
+  std::vector<RECT> rects_;
+  std::vector<RunReader> readers_;
+  std::vector<InkRun> row_;
+  int top_ = INT32_MAX, bottom_ = INT32_MIN;
+};
+
+// Whether two runs touch, 8-connected: beside each other in one row, or overlapping or meeting at a corner across
+// two rows.
+bool Touch(const InkRun& above, const InkRun& run) { return above.right >= run.left && above.left <= run.right; }
+
+// For each run in the order read, the run that its blob begins with, found by joining runs that touch.
+std::vector<int> FirstRuns(AreaRows& rows) {
+  std::vector<int> first;
   const auto root = [&](int i) {
     while (first[i] != i) i = first[i] = first[first[i]];
     return i;
@@ -37,31 +63,47 @@ std::vector<int> FirstRuns(const std::vector<InkRun>& runs) {
     first[std::max(a, b)] = std::min(a, b);
   };
 
-  for (int i = 0, above = 0; i < std::ssize(runs); ++i) {
-    const InkRun& run = runs[i];
-    if (i > 0 && runs[i - 1].y == run.y && runs[i - 1].right >= run.left) join(i - 1, i);
-    while (runs[above].y < run.y - 1 || (runs[above].y < run.y && runs[above].right < run.left)) ++above;
-    for (int k = above; runs[k].y < run.y && runs[k].left <= run.right; ++k) join(k, i);
+  std::vector<InkRun> above;
+  int above_start = 0;  // the number of the first run of the row above
+  for (int y = rows.Top(); y < rows.Bottom(); ++y) {
+    const std::vector<InkRun>& row = rows.Row(y);
+    const int start = static_cast<int>(first.size());
+    for (int i = 0, k = 0; i < std::ssize(row); ++i) {
+      const int number = start + i;
+      first.push_back(number);
+      if (i > 0 && row[i - 1].right >= row[i].left) join(number - 1, number);
+      while (k < std::ssize(above) && above[k].right < row[i].left) ++k;
+      for (int j = k; j < std::ssize(above) && Touch(above[j], row[i]); ++j) join(above_start + j, number);
+    }
+    above.assign(row.begin(), row.end());
+    above_start = start;
   }
-  for (int i = 0; i < std::ssize(runs); ++i) first[i] = root(i);
+  for (int i = 0; i < std::ssize(first); ++i) first[i] = root(i);
   return first;
 }
 
 }  // namespace
 
 std::vector<Blob> FindBlobs(const CImage& image, std::span<const RECT> area) {
-  const std::vector<InkRun> runs = RunsOf(image, area);
-  const std::vector<int> first = FirstRuns(runs);
-  std::vector<int> run_counts(runs.size()), blob_of(runs.size());
-  for (const int run : first) ++run_counts[run];
-
-  std::vector<Blob> blobs;
-  for (int i = 0; i < std::ssize(runs); ++i) {
-    if (first[i] == i) {
-      blob_of[i] = static_cast<int>(blobs.size());
-      blobs.emplace_back().runs.reserve(run_counts[i]);
+  AreaRows rows(image, area);
+  // Each run's entry becomes the number of its blob, counted in the order of their first runs.
+  std::vector<int> blob_of = FirstRuns(rows);
+  std::vector<int> run_counts;
+  for (int i = 0; i < std::ssize(blob_of); ++i) {
+    if (blob_of[i] == i) {
+      blob_of[i] = static_cast<int>(run_counts.size());
+      run_counts.push_back(0);
+    } else {
+      blob_of[i] = blob_of[blob_of[i]];
     }
-    blobs[blob_of[first[i]]].Add(runs[i]);
+    ++run_counts[blob_of[i]];
+  }
+
+  std::vector<Blob> blobs(run_counts.size());
+  for (size_t i = 0; i < blobs.size(); ++i) blobs[i].runs.reserve(run_counts[i]);
+  run_counts = {};
+  for (int y = rows.Top(), number = 0; y < rows.Bottom(); ++y) {
+    for (const InkRun& run : rows.Row(y)) blobs[blob_of[number++]].Add(run);
   }
   return blobs;
 }
