@@ -364,6 +364,24 @@ TEST_F(PdfText, CjkTextLayersStayOnAPageReadInEnglish) {
   EXPECT_EQ(WithoutBlanks(Recognise("cjk.pdf")), theirs);
 }
 
+// Two Japanese sentences printed by a browser, each ending its line with an ideographic full stop. The stop's ink
+// sits in the lower left corner of its box, beyond the zone cut around the ink of its line.
+constexpr std::string_view kJapaneseStops = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
+body{font-family:"Noto Serif CJK JP";font-size:14pt}</style></head><body>
+<p>公園へ散歩に出かけました。</p><p>桜の花がとても綺麗でした。</p></body></html>
+)";
+
+TEST_F(PdfText, FullStopsOfCjkLinesStayAtTheirLineEnds) {
+  folder_.Write("stops.html", kJapaneseStops);
+  PrintWithBrowser("stops", true);
+  const std::vector<std::string> theirs = Words(Shell("pdftotext stops.pdf -"));
+  const std::vector<std::string> lines = {
+      "\u516C\u5712\u3078\u6563\u6B69\u306B\u51FA\u304B\u3051\u307E\u3057\u305F\u3002",
+      "\u685C\u306E\u82B1\u304C\u3068\u3066\u3082\u7DBA\u9E97\u3067\u3057\u305F\u3002"};
+  ASSERT_EQ(theirs, lines);
+  EXPECT_EQ(Words(Recognise("stops.pdf")), theirs);
+}
+
 // Pages of short pieces of text, as several producers write them: a heading, a lone word in the middle of the page,
 // running heads and feet, table cells, the labels of a form. Each piece stands alone in the image, so each is a
 // block of its own on the page.
