@@ -349,6 +349,26 @@ constexpr std::string_view kCjkOffice = R"(<?xml version="1.0" encoding="UTF-8"?
 </office:text></office:body></office:document>
 )";
 
+// A justified paragraph of TeX, whose words the text layer sets apart by their positions alone, without a space
+// glyph between them; its spaces are squeezed to a fifth of an em, as a typesetter squeezes a tight line.
+constexpr std::string_view kTexTightSpaces = R"(\documentclass{article}
+\pagestyle{empty}
+\begin{document}
+\spaceskip=0.2em\relax \hyphenpenalty=10000
+\noindent\parbox{2.5in}{The council met in the evening and agreed to send a letter to the governor. They asked for
+stone and for masons, and they promised labour from every household in return.}
+\end{document}
+)";
+
+TEST_F(PdfText, TexWordsSetApartByTheirPositionsAloneStayApart) {
+  folder_.Write("tight.tex", kTexTightSpaces);
+  Shell("pdflatex -interaction=batchmode tight.tex >/dev/null");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext tight.pdf -"));
+  ASSERT_EQ(theirs.size(), 31u);
+  const ScopedSetting<CBoolSetting> without_pixels{sts_ImfPDFLoadNULL, true};
+  EXPECT_EQ(Words(Recognise("tight.pdf")), theirs);
+}
+
 std::string WithoutBlanks(const std::string& text) {
   std::string kept;
   for (const std::string& word : Words(text)) kept += word;
