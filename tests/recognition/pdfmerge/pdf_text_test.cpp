@@ -375,13 +375,22 @@ std::string WithoutBlanks(const std::string& text) {
   return kept;
 }
 
-TEST_F(PdfText, CjkTextLayersStayOnAPageReadInEnglish) {
+// Read in Chinese, the Japanese lines' kana are misread; the office suite's subset font numbers its glyphs, and those
+// numbers are no text to put in their place.
+TEST_F(PdfText, CjkTextLayersStayOnAPageReadInEnglishOrChinese) {
   folder_.Write("cjk.fodt", kCjkOffice);
   Shell("soffice -env:UserInstallation=file://" + folder_.Path("office") +
         " --headless --convert-to pdf cjk.fodt >/dev/null");
   const std::string theirs = WithoutBlanks(Shell("pdftotext cjk.pdf -"));
   ASSERT_NE(theirs.find("\uFF0C"), std::string::npos);
   EXPECT_EQ(WithoutBlanks(Recognise("cjk.pdf")), theirs);
+  LANG_ENA languages = {};
+  languages[LANG_CHS] = 1;
+  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+  EXPECT_EQ(WithoutBlanks(Recognise("cjk.pdf")), theirs);
+  languages[LANG_CHS] = 0;
+  languages[LANG_ENG] = 1;
+  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
 }
 
 // Two Japanese sentences printed by a browser, each ending its line with an ideographic full stop. The stop's ink
