@@ -288,7 +288,7 @@ void ReadLetters(KarvoDocument& document, int page_number, const WorkDeadline& d
                        : drawing                                 ? annotations
                        : pdfread::IsInvisible(event.render_mode) ? hidden
                                                                  : visible;
-        const VORN_CHAR glyph = WithGlyphCode(event.glyph);
+        const VORN_CHAR glyph = event.actual_text ? event.glyph : WithGlyphCode(event.glyph);
         layer.builder.MarkEnds(glyph, *layer.letters);
         const int first = layer.letters->Count();
         layer.builder.Add(glyph, *layer.letters, FontFace(event));
