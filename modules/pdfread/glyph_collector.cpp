@@ -10,6 +10,8 @@
 #include <cstring>
 #include <utility>
 
+#include "text/normalize/normalize_uni.h"
+
 namespace velmora::pdfread {
 namespace {
 
@@ -117,6 +119,30 @@ void GlyphCollector::ReportSpan() {
   }
   // A span of nothing, such as a decoration, gives no text.
   if (text->empty()) return;
+  // A span that states what the glyphs' own text says already, as a browser does around a ligature, leaves them as
+  // they are, with their codes: the merge knows a ligature's glyph as such.
+  const auto append_units = [](std::u16string& to, const VORN_CHAR& glyph, bool plain) {
+    for (int i = 0; i < (glyph.count & kVornUnitCountMask); ++i) {
+      const char16_t* replacement = nullptr;
+      const unsigned length = plain ? normalizeUni(&replacement, glyph.units[i], false) : 0;
+      if (length > 0) {
+        to.append(replacement, length);
+      } else {
+        to += static_cast<char16_t>(glyph.units[i]);
+      }
+    }
+  };
+  std::u16string own, stated;
+  for (const GlyphEvent& event : glyphs) append_units(own, event.glyph, true);
+  for (const char32_t point : *text) {
+    VORN_CHAR units{};
+    AppendCodePoint(units, point);
+    append_units(stated, units, false);
+  }
+  if (own == stated) {
+    for (GlyphEvent& event : glyphs) Report(std::move(event));
+    return;
+  }
   const auto set_text = [](GlyphEvent& event, std::u32string_view points) {
     event.actual_text = true;
     event.glyph.count = 0;
