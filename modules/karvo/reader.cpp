@@ -264,9 +264,10 @@ void ReadLetters(KarvoDocument& document, int page_number, const WorkDeadline& d
     CLetterCont* letters;
     GlyphLetterBuilder builder;
   };
-  Layer hidden{&document.layers[kLayerHidden], GlyphLetterBuilder(document.resolution.cy)};
-  Layer visible{&document.layers[kLayerVisible], GlyphLetterBuilder(document.resolution.cy)};
-  Layer annotations{&document.layers[kLayerAnnotations], GlyphLetterBuilder(document.resolution.cy)};
+  Layer hidden{&document.layers[kLayerHidden], GlyphLetterBuilder(document.resolution.cy, WordGaps::kTextLayer)};
+  Layer visible{&document.layers[kLayerVisible], GlyphLetterBuilder(document.resolution.cy, WordGaps::kTextLayer)};
+  Layer annotations{&document.layers[kLayerAnnotations],
+                    GlyphLetterBuilder(document.resolution.cy, WordGaps::kTextLayer)};
   // Annotations are drawn after the page's own content, one after the other, each announced before it is drawn:
   // the glyphs that follow an announcement are that annotation's. The values of form fields join the text layer,
   // where each field's record points at them; the other annotations have a layer of their own.
@@ -287,7 +288,7 @@ void ReadLetters(KarvoDocument& document, int page_number, const WorkDeadline& d
                        : drawing                                 ? annotations
                        : pdfread::IsInvisible(event.render_mode) ? hidden
                                                                  : visible;
-        const VORN_CHAR glyph = WithGlyphCode(event.glyph);
+        const VORN_CHAR glyph = event.actual_text ? event.glyph : WithGlyphCode(event.glyph);
         layer.builder.MarkEnds(glyph, *layer.letters);
         const int first = layer.letters->Count();
         layer.builder.Add(glyph, *layer.letters, FontFace(event));

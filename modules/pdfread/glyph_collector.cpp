@@ -2,10 +2,15 @@
 
 #include <GfxFont.h>
 #include <GfxState.h>
+#include <UTF.h>
+#include <goo/gmem.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+
+#include "text/normalize/normalize_uni.h"
 
 namespace velmora::pdfread {
 namespace {
@@ -77,8 +82,87 @@ void GlyphCollector::drawChar(GfxState* state, double x, double y, double dx, do
     event.font_type = font->getType();
   }
   event.render_mode = state->getRender();
-  glyph.font = event.font.c_str();
+  if (span_depth_ > 0) {
+    span_glyphs_.push_back(std::move(event));
+    return;
+  }
+  Report(std::move(event));
+}
+
+void GlyphCollector::Report(GlyphEvent event) const {
+  event.glyph.font = event.font.c_str();
   glyphs_(event);
+}
+
+void GlyphCollector::beginActualText(GfxState*, const GooString* text) {
+  if (span_depth_++ > 0) return;
+  span_text_.reset();
+  if (!text) return;
+  Unicode* points = nullptr;
+  const int count = TextStringToUCS4(text->toStr(), &points);
+  span_text_.emplace(points, points + std::max(count, 0));
+  gfree(points);
+}
+
+void GlyphCollector::endActualText(GfxState*) {
+  if (span_depth_ == 0 || --span_depth_ > 0) return;
+  ReportSpan();
+}
+
+void GlyphCollector::ReportSpan() {
+  span_depth_ = 0;
+  std::vector<GlyphEvent> glyphs = std::exchange(span_glyphs_, {});
+  const std::optional<std::u32string> text = std::exchange(span_text_, std::nullopt);
+  if (!text || glyphs.empty()) {
+    for (GlyphEvent& event : glyphs) Report(std::move(event));
+    return;
+  }
+  // A span of nothing, such as a decoration, gives no text.
+  if (text->empty()) return;
+  // A span that states what the glyphs' own text says already, as a browser does around a ligature, leaves them as
+  // they are, with their codes: the merge knows a ligature's glyph as such.
+  const auto append_units = [](std::u16string& to, const VORN_CHAR& glyph, bool plain) {
+    for (int i = 0; i < (glyph.count & kVornUnitCountMask); ++i) {
+      const char16_t* replacement = nullptr;
+      const unsigned length = plain ? normalizeUni(&replacement, glyph.units[i], false) : 0;
+      if (length > 0) {
+        to.append(replacement, length);
+      } else {
+        to += static_cast<char16_t>(glyph.units[i]);
+      }
+    }
+  };
+  std::u16string own, stated;
+  for (const GlyphEvent& event : glyphs) append_units(own, event.glyph, true);
+  for (const char32_t point : *text) {
+    VORN_CHAR units{};
+    AppendCodePoint(units, point);
+    append_units(stated, units, false);
+  }
+  if (own == stated) {
+    for (GlyphEvent& event : glyphs) Report(std::move(event));
+    return;
+  }
+  const auto set_text = [](GlyphEvent& event, std::u32string_view points) {
+    event.actual_text = true;
+    event.glyph.count = 0;
+    for (const char32_t point : points) AppendCodePoint(event.glyph, point);
+  };
+  // One code point to a glyph in order; the last glyph that gets text takes the rest of it, and the boxes of the
+  // glyphs beyond the text.
+  const std::u32string_view points(*text);
+  const size_t given = std::min(points.size(), glyphs.size());
+  GlyphEvent& last = glyphs[given - 1];
+  for (size_t i = given; i < glyphs.size(); ++i) {
+    last.glyph.left = std::min(last.glyph.left, glyphs[i].glyph.left);
+    last.glyph.top = std::min(last.glyph.top, glyphs[i].glyph.top);
+    last.glyph.right = std::max(last.glyph.right, glyphs[i].glyph.right);
+    last.glyph.bottom = std::max(last.glyph.bottom, glyphs[i].glyph.bottom);
+  }
+  for (size_t i = 0; i < given; ++i) {
+    set_text(glyphs[i], i + 1 < given ? points.substr(i, 1) : points.substr(i));
+    Report(std::move(glyphs[i]));
+  }
 }
 
 void GlyphCollector::ReportImage(GfxState* state, int width, int height) {

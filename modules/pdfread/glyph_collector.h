@@ -7,7 +7,9 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "imagefile/render/vorn_interface.h"
 #include "pdfread/pattern_tiles.h"
@@ -28,6 +30,8 @@ struct GlyphEvent {
   bool embedded = false;
   bool has_to_unicode = false;
   int font_type = 0;
+  // The text is what a marked span states, and the glyph's code in its font says nothing of it.
+  bool actual_text = false;
 };
 
 // The four corners of a drawn image in device pixels, from its top left, and its own size.
@@ -63,15 +67,26 @@ class GlyphCollector : public OutputDev {
   }
   void saveState(GfxState*) override { nesting_.Saved(); }
   void restoreState(GfxState*) override { nesting_.Restored(); }
+  // A marked span of the page may state the text that its glyphs stand for, as a browser does for a glyph whose
+  // font maps it to a radical rather than to the ideograph it shows: its glyphs are reported with that text.
+  void beginActualText(GfxState* state, const GooString* text) override;
+  void endActualText(GfxState* state) override;
+  void endPage() override { ReportSpan(); }
 
   const StateNesting& Nesting() const { return nesting_; }
 
  private:
   void ReportImage(GfxState* state, int width, int height);
+  void Report(GlyphEvent event) const;
+  // The glyphs of the open span, with its text when it has one.
+  void ReportSpan();
 
   StateNesting nesting_;
   GlyphSink glyphs_;
   ImageSink images_;
+  int span_depth_ = 0;
+  std::optional<std::u32string> span_text_;
+  std::vector<GlyphEvent> span_glyphs_;
 };
 
 }  // namespace velmora::pdfread

@@ -12,6 +12,7 @@ constexpr double kAxisTolerance = 0.005236;
 // Below this size in points a font's word gaps are measured against a wider threshold.
 constexpr double kSmallFontPoints = 30;
 constexpr double kSmallFontGap = 265, kLargeFontGap = 160;
+constexpr double kTextLayerGap = 100;
 constexpr double kPointsPerInch = 72;
 // What letters of recognised text from a PDF carry as their uncertainty.
 constexpr uint8_t kPdfLetterUncertainty = 8;
@@ -87,8 +88,7 @@ void GlyphLetterBuilder::MarkEnds(const VORN_CHAR& glyph, CLetterCont& letters) 
   }
   const double reach = 10 * std::abs(current - previous) > 8 * size ? std::min(previous, current) : size;
   if (6 * std::abs(dy) >= 5 * size || (3 * std::abs(dy) >= reach && 2 * gap < -size)) MarkLineEnd(letters);
-  const double threshold = size * kPointsPerInch / resolution_y_ < kSmallFontPoints ? kSmallFontGap : kLargeFontGap;
-  if (1000 * gap > threshold * size) {
+  if (1000 * gap > WordGapThreshold(size) * size) {
     MarkWordEnd(letters);
     if (gap > 10 * size) MarkLineEnd(letters);
   } else if (-gap > 2 * size) {
@@ -96,6 +96,11 @@ void GlyphLetterBuilder::MarkEnds(const VORN_CHAR& glyph, CLetterCont& letters) 
   } else if ((gap < 0 && -100 * gap < 4 * size) || (gap >= 0 && 100 * gap < 10 * size)) {
     letters.Last().layout &= ~POS_WORD_END;
   }
+}
+
+double GlyphLetterBuilder::WordGapThreshold(double size) const {
+  if (gaps_ == WordGaps::kTextLayer) return kTextLayerGap;
+  return size * kPointsPerInch / resolution_y_ < kSmallFontPoints ? kSmallFontGap : kLargeFontGap;
 }
 
 void GlyphLetterBuilder::Add(const VORN_CHAR& glyph, CLetterCont& letters, std::string_view font_face,

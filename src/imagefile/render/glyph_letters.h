@@ -13,9 +13,19 @@ bool IsReadableGlyph(const VORN_CHAR& glyph);
 // The box of a glyph in whole pixels.
 RECT GlyphBox(const VORN_CHAR& glyph);
 
+// How wide a gap between two glyphs of a line must be to part two words.
+enum class WordGaps {
+  // The renderer's letters: a quarter of an em and more below 30 points, a sixth of one above.
+  kRendered,
+  // A page's text layer, whose words are often set apart by their positions alone, without a space glyph: justified
+  // lines of a typesetter squeeze a space to a fifth of an em. A gap of a tenth of an em already parts two words.
+  kTextLayer,
+};
+
 class GlyphLetterBuilder {
  public:
-  explicit GlyphLetterBuilder(int resolution_y) : resolution_y_(resolution_y) {}
+  explicit GlyphLetterBuilder(int resolution_y, WordGaps gaps = WordGaps::kRendered)
+      : resolution_y_(resolution_y), gaps_(gaps) {}
 
   // Adds the letters of a glyph that passed IsReadableGlyph. `font_face` is the letters' font text, or empty.
   void Add(const VORN_CHAR& glyph, CLetterCont& letters, std::string_view font_face, uint8_t uncertainty = 0);
@@ -24,7 +34,11 @@ class GlyphLetterBuilder {
   void Remember(const VORN_CHAR& glyph) { last_ = glyph; }
 
  private:
+  // In thousandths of the larger glyph's size.
+  double WordGapThreshold(double size) const;
+
   int resolution_y_;
+  WordGaps gaps_;
   VORN_CHAR last_{};
 };
 

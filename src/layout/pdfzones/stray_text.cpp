@@ -1,6 +1,7 @@
 #include "layout/pdfzones/stray_text.h"
 
 #include <algorithm>
+#include <span>
 
 #include "geometry/rect.h"
 #include "layout/pdfzones/decomp_pdf.h"
@@ -19,9 +20,48 @@ bool LiesInAZone(const CPage& page, const LETTER& letter) {
   return std::ranges::any_of(page.OCRZones(), [&](const auto& zone) { return Contains(zone->rect, middle); });
 }
 
-bool IsStray(const CPage& page, const LETTER& letter) {
-  return !IsSpace(letter) && letter.width > 0 && letter.height > 0 && DirectionCode(letter) == kUpright &&
-         !LiesInAZone(page, letter);
+// Whether letters `first` and `first + 1` of the layer are neighbours in one word.
+bool SameWord(std::span<const LETTER> letters, size_t first) {
+  const LETTER& left = letters[first];
+  return !EndsWord(left) && !EndsLine(left) && !IsSpace(left) && !IsSpace(letters[first + 1]);
+}
+
+// The text zone that holds the middle of a neighbour of letter `at` in its word, and whose lines the letter's middle
+// lies across; -1 when there is none.
+int NeighboursZone(const CPage& page, std::span<const LETTER> letters, size_t at) {
+  const POINT middle = Center(Box(letters[at]));
+  const auto zone_of = [&](const LETTER& neighbour) {
+    const POINT held = Center(Box(neighbour));
+    for (int i = 0; i < page.OCRZoneCount(); ++i) {
+      const CZone& zone = *page.OCRZone(i);
+      const RECT& rect = zone.rect;
+      if (zone.type == ZT_FLOW && Contains(rect, held) && middle.y >= rect.top && middle.y < rect.bottom) return i;
+    }
+    return -1;
+  };
+  if (at > 0 && SameWord(letters, at - 1)) {
+    if (const int zone = zone_of(letters[at - 1]); zone >= 0) return zone;
+  }
+  return at + 1 < letters.size() && SameWord(letters, at) ? zone_of(letters[at + 1]) : -1;
+}
+
+bool IsLayerText(const LETTER& letter) {
+  return !IsSpace(letter) && letter.width > 0 && letter.height > 0 && DirectionCode(letter) == kUpright;
+}
+
+// A letter that sticks out of the zone of its word belongs to that zone, which grows to hold it: the ink of a
+// full-width punctuation mark sits in one corner of its box, and a zone cut around the ink of a line may miss the
+// box's middle.
+void GrowZonesOverWordEnds(CPage& page, std::span<const LETTER> letters) {
+  for (size_t i = 0; i < letters.size(); ++i) {
+    if (!IsLayerText(letters[i]) || LiesInAZone(page, letters[i])) continue;
+    const int zone = NeighboursZone(page, letters, i);
+    if (zone < 0) continue;
+    const RECT& bound = page.OCRZone(zone)->rect;
+    const RECT box = Box(letters[i]);
+    page.AddOCRZoneRectPizzaBox(
+        zone, {box.left, std::max(box.top, bound.top), box.right, std::min(box.bottom, bound.bottom)});
+  }
 }
 
 }  // namespace
@@ -31,7 +71,8 @@ void ZoneStrayTextLayer(CPage& page) {
   CLetterCont mapped, letters;
   letters.CopyFrom(*page.TransOr2Ocr_PDFINFO_LETTERS(&mapped, *page.GetPdfLetters()));
   std::vector<LETTER> stray = letters.Detach();
-  std::erase_if(stray, [&](const LETTER& letter) { return !IsStray(page, letter); });
+  GrowZonesOverWordEnds(page, stray);
+  std::erase_if(stray, [&](const LETTER& letter) { return !IsLayerText(letter) || LiesInAZone(page, letter); });
   if (stray.empty()) return;
   letters.Attach(std::move(stray));
 

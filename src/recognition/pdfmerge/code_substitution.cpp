@@ -590,12 +590,13 @@ void codeconv::apply_substitutions() {
             write = true;
             text = pdfText;
             error = kSureError;
-          } else if (!codes_equivalent(*font, entry->code.view(), entry->pdf.view()) && IsText(entry->code.view())) {
+          } else if (!codes_equivalent(*font, entry->code.view(), entry->pdf.view()) && IsText(entry->code.view()) &&
+                     (entry->code.view() == entry->rec.view() || choice.CodeAccepted(*entry))) {
+            // The glyph code takes the place of the PDF's text only where recognition reads it: the codes of a
+            // subset font number its glyphs, and a kana that a Chinese reading misreads would become a "$".
             write = true;
             text = WrittenCodeText(entry->code.view(), font->Hkscs());
-            error = entry->code.view() == entry->rec.view() ? kSureError
-                    : choice.CodeAccepted(*entry)           ? kNearError
-                                                            : kLooseError;
+            error = entry->code.view() == entry->rec.view() ? kSureError : kNearError;
           }
         }
       } else if (font->status == kFontUndecided && correcting && Error(Pdf()[i]) < kUntrustedError) {

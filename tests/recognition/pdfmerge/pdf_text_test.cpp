@@ -349,19 +349,67 @@ constexpr std::string_view kCjkOffice = R"(<?xml version="1.0" encoding="UTF-8"?
 </office:text></office:body></office:document>
 )";
 
+// A justified paragraph of TeX, whose words the text layer sets apart by their positions alone, without a space
+// glyph between them; its spaces are squeezed to a fifth of an em, as a typesetter squeezes a tight line.
+constexpr std::string_view kTexTightSpaces = R"(\documentclass{article}
+\pagestyle{empty}
+\begin{document}
+\spaceskip=0.2em\relax \hyphenpenalty=10000
+\noindent\parbox{2.5in}{The council met in the evening and agreed to send a letter to the governor. They asked for
+stone and for masons, and they promised labour from every household in return.}
+\end{document}
+)";
+
+TEST_F(PdfText, TexWordsSetApartByTheirPositionsAloneStayApart) {
+  folder_.Write("tight.tex", kTexTightSpaces);
+  Shell("pdflatex -interaction=batchmode tight.tex >/dev/null");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext tight.pdf -"));
+  ASSERT_EQ(theirs.size(), 31u);
+  const ScopedSetting<CBoolSetting> without_pixels{sts_ImfPDFLoadNULL, true};
+  EXPECT_EQ(Words(Recognise("tight.pdf")), theirs);
+}
+
 std::string WithoutBlanks(const std::string& text) {
   std::string kept;
   for (const std::string& word : Words(text)) kept += word;
   return kept;
 }
 
-TEST_F(PdfText, CjkTextLayersStayOnAPageReadInEnglish) {
+// Read in Chinese, the Japanese lines' kana are misread; the office suite's subset font numbers its glyphs, and those
+// numbers are no text to put in their place.
+TEST_F(PdfText, CjkTextLayersStayOnAPageReadInEnglishOrChinese) {
   folder_.Write("cjk.fodt", kCjkOffice);
   Shell("soffice -env:UserInstallation=file://" + folder_.Path("office") +
         " --headless --convert-to pdf cjk.fodt >/dev/null");
   const std::string theirs = WithoutBlanks(Shell("pdftotext cjk.pdf -"));
   ASSERT_NE(theirs.find("\uFF0C"), std::string::npos);
   EXPECT_EQ(WithoutBlanks(Recognise("cjk.pdf")), theirs);
+  LANG_ENA languages = {};
+  languages[LANG_CHS] = 1;
+  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+  EXPECT_EQ(WithoutBlanks(Recognise("cjk.pdf")), theirs);
+  languages[LANG_CHS] = 0;
+  languages[LANG_ENG] = 1;
+  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+}
+
+// Two Japanese sentences printed by a browser, each ending its line with an ideographic full stop. The stop's ink
+// sits in the lower left corner of its box, beyond the zone cut around the ink of its line. The font maps the glyph
+// of "day" to a radical of the same shape, and the browser states the ideograph in a marked span.
+constexpr std::string_view kJapaneseStops = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
+body{font-family:"Noto Serif CJK JP";font-size:14pt}</style></head><body>
+<p>今日は公園へ散歩に出かけました。</p><p>桜の花がとても綺麗でした。</p></body></html>
+)";
+
+TEST_F(PdfText, FullStopsOfCjkLinesStayAtTheirLineEnds) {
+  folder_.Write("stops.html", kJapaneseStops);
+  PrintWithBrowser("stops", true);
+  const std::vector<std::string> theirs = Words(Shell("pdftotext stops.pdf -"));
+  const std::vector<std::string> lines = {
+      "\u4ECA\u65E5\u306F\u516C\u5712\u3078\u6563\u6B69\u306B\u51FA\u304B\u3051\u307E\u3057\u305F\u3002",
+      "\u685C\u306E\u82B1\u304C\u3068\u3066\u3082\u7DBA\u9E97\u3067\u3057\u305F\u3002"};
+  ASSERT_EQ(theirs, lines);
+  EXPECT_EQ(Words(Recognise("stops.pdf")), theirs);
 }
 
 // Pages of short pieces of text, as several producers write them: a heading, a lone word in the middle of the page,
@@ -697,6 +745,38 @@ def turned(pair):
     return "<%s> <%04X>" % (pair.group(1), unit)
 open("permuted.qdf", "wb").write(re.sub(r"<([0-9A-F]{2})> <([0-9A-F]{4})>", turned, text).encode("latin-1"))
 )";
+
+// A page whose marked spans state the text of their glyphs, as a browser states the ideograph of a glyph that its
+// font maps to a radical: a "V" drawn for a "W", and a word drawn for a shorter one.
+constexpr std::string_view kActualTextPage =
+    R"(content = (b"BT /F1 24 Tf 72 700 Td (Hello ) Tj /Span << /ActualText (W) >> BDC (V) Tj EMC (orld and ) Tj "
+           b"/Span << /ActualText <FEFF0066006C006F0077> >> BDC (stream) Tj EMC ET")
+objects = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+           b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
+           b"/Contents 4 0 R >>",
+           b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream",
+           b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"]
+out = b"%PDF-1.4\n"
+offsets = []
+for number, body in enumerate(objects, 1):
+    offsets.append(len(out))
+    out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
+xref = len(out)
+out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+out += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
+out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+open("spans.pdf", "wb").write(out)
+)";
+
+TEST_F(PdfText, TheTextThatMarkedSpansStateComesOutOnBothRoads) {
+  folder_.Write("make.py", kActualTextPage);
+  Shell("/usr/bin/python3 make.py");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext spans.pdf -"));
+  ASSERT_EQ(theirs, Words("Hello World and flow"));
+  EXPECT_EQ(Words(Recognise("spans.pdf")), theirs);
+  const ScopedSetting<CBoolSetting> without_pixels{sts_ImfPDFLoadNULL, true};
+  EXPECT_EQ(Words(Recognise("spans.pdf")), theirs);
+}
 
 TEST_F(PdfText, PermutedToUnicodeMapsAreCorrectedByTheMerge) {
   folder_.Write("make.py", kMappedPage);
