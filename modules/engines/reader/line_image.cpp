@@ -308,10 +308,56 @@ struct Passes {
   int32_t rounding;
 };
 
+// A row of ink and paper alone, as a line is drawn, blurs to values that depend only on which pixels within the blur's
+// reach are ink: a table over those bits gives each pixel's value, the sum over the window worked out once for each
+// pattern of ink, in place of the taps summed for every pixel. Blurs of a wider reach would need too large a table.
+class InkPatternBlur {
+ public:
+  explicit InkPatternBlur(const Passes& passes) : window_(2 * passes.reach + 1) {
+    if (window_ > kWidestWindow) return;
+    table_.resize(size_t{1} << window_);
+    for (uint32_t pattern = 0; pattern < table_.size(); ++pattern) {
+      int32_t sum = passes.rounding;
+      for (int i = 0; i < window_; ++i) sum += passes.weights[i] * (pattern >> (window_ - 1 - i) & 1 ? 0 : kPaper);
+      table_[pattern] = passes.divide(sum);
+    }
+  }
+
+  // False, with nothing written, when the row holds gray. Beyond the row the nearest pixel repeats.
+  bool Blur(const uint8_t* row, int width, uint8_t* out) const {
+    if (table_.empty()) return false;
+    // Paper and ink, 255 and 0, are the two values that one more wraps to 0 and 1; any other leaves a higher bit.
+    uint8_t gray = 0;
+    for (int x = 0; x < width; ++x) gray |= static_cast<uint8_t>(row[x] + 1) & 0xFE;
+    if (gray) return false;
+    const int reach = window_ / 2;
+    const uint32_t all = static_cast<uint32_t>(table_.size()) - 1;
+    const auto ink = [&](int x) { return uint32_t{row[std::clamp(x, 0, width - 1)] == 0}; };
+    uint32_t pattern = 0;
+    for (int x = -2 * reach; x < 0; ++x) pattern = (pattern << 1 | ink(x + reach)) & all;
+    const int inside = std::max(width - reach, 0);
+    for (int x = 0; x < inside; ++x) {
+      pattern = (pattern << 1 | uint32_t{row[x + reach] == 0}) & all;
+      out[x] = table_[pattern];
+    }
+    for (int x = inside; x < width; ++x) {
+      pattern = (pattern << 1 | ink(x + reach)) & all;
+      out[x] = table_[pattern];
+    }
+    return true;
+  }
+
+ private:
+  static constexpr int kWidestWindow = 11;  // pixels
+  int window_;
+  std::vector<uint8_t> table_;
+};
+
 // Beyond the picture the nearest pixel repeats, which is paper in a framed line. The sums run along whole rows, where
 // the compiler can take many pixels at once. Gives which rows are blank.
 std::vector<bool> ConvolveRows(const Passes& passes, const LineImage& source, LineImage& target) {
   const int reach = passes.reach, width = source.width;
+  const InkPatternBlur patterns(passes);
   std::vector<uint8_t> padded(width + 2 * reach);
   std::vector<int32_t> sums(width);
   std::vector<bool> blank(source.height);
@@ -323,6 +369,7 @@ std::vector<bool> ConvolveRows(const Passes& passes, const LineImage& source, Li
       std::fill_n(out, width, kPaper);
       continue;
     }
+    if (patterns.Blur(row, width, out)) continue;
     std::fill_n(padded.begin(), reach, row[0]);
     std::copy_n(row, width, padded.begin() + reach);
     std::fill_n(padded.end() - reach, reach, row[width - 1]);
