@@ -65,10 +65,12 @@ auto Enlarge(Enlargement factor) {
 const bool registered = [] {
   constexpr SIZE kAt100Dpi = {827, 1169};
   constexpr SIZE kAt400Dpi = {3307, 4677};
+  constexpr SIZE kAt600Dpi = {4960, 7016};  // twice the page's size, as a 150 dpi scan is enlarged for reading
   Register("QuarterTurn", {1, 4, 8, 24}, Turn(ROT_RIGHT));
   Register("HalfTurn", {1, 8, 24}, Turn(ROT_DOWN));
   Register("Sample", {1, 8, 24}, Scale(kAt100Dpi, STRETCH_DELETE));
   Register("Replicate", {1, 8}, Scale(kAt400Dpi, STRETCH_DELETE));
+  Register("ReplicateTwice", {1, 8}, Scale(kAt600Dpi, STRETCH_DELETE));
   Register("Merge", {1}, Scale(kAt100Dpi, STRETCH_OR));
   Register("Average", {1, 8, 24}, Scale(kAt100Dpi, STRETCH_AVG));
   Register("Threshold", {8, 24}, Convert(1));

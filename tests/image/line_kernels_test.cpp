@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <random>
 
 #include "image/kernels/expand.h"
 #include "image/kernels/line_transfer.h"
 #include "image/kernels/reduce.h"
 #include "image/kernels/resolution.h"
+#include "image/kernels/stretch.h"
 #include "image/kernels/threshold.h"
 
 namespace velmora {
@@ -74,6 +76,33 @@ TEST(LineKernels, PixelsAreWidenedAndNarrowed) {
   ExpectLine({2, 10, 11, 12, 254, 99}, {10, 11, 12, 99, 99}, [](auto line, auto packed) {
     EXPECT_EQ(UnpackBitsLine(line, 5, packed), PackBitsSourceLength(5, packed));
   });
+}
+
+// A 1-bit row enlarged to twice its width, as a low-resolution scan is, against each pixel repeated one by one: the
+// pixels of the target past the row's end stay as they were, and those of the source past its width are never read.
+TEST(LineKernels, ABilevelRowDoubledHasEachPixelTwice) {
+  std::mt19937 random(5);
+  for (const int source_width : {1, 3, 4, 7, 8, 9, 15, 16, 17, 100, 333}) {
+    for (const int depth_code : {1, 8}) {
+      const int bytes_per_pixel = depth_code == 1 ? 0 : 1;
+      const auto bytes = [&](int pixels) { return bytes_per_pixel ? pixels : (pixels + 7) / 8; };
+      Bytes source(bytes(source_width) + 1);
+      for (uint8_t& byte : source) byte = static_cast<uint8_t>(random());
+      Bytes row(bytes(2 * source_width) + 1), expected;
+      for (uint8_t& byte : row) byte = static_cast<uint8_t>(random());
+      expected = row;
+      for (int x = 0; x < 2 * source_width; ++x) {
+        if (bytes_per_pixel) {
+          expected[x] = source[x / 2];
+        } else {
+          const bool black = source[x / 16] & (0x80 >> (x / 2 % 8));
+          expected[x / 8] = static_cast<uint8_t>((expected[x / 8] & ~(0x80 >> x % 8)) | (black ? 0x80 >> x % 8 : 0));
+        }
+      }
+      StretchLineReplicate(row.data(), 0, 2 * source_width, source.data(), 0, source_width, depth_code);
+      EXPECT_EQ(row, expected) << source_width << " " << depth_code;
+    }
+  }
 }
 
 TEST(LineKernels, AColourOutsideThePaletteGetsTheNearestEntry) {

@@ -159,68 +159,104 @@ struct Coverage {
   std::vector<double> shares;
 };
 
+// Writes the shares of the span into `shares` and gives how many there are.
+size_t WriteShares(double from, double to, int size, int first, std::span<double> shares) {
+  size_t count = 0;
+  for (int i = first; i < size && i < to; ++i)
+    shares[count++] = std::min<double>(i + 1, to) - std::max<double>(i, from);
+  return count;
+}
+
 Coverage CoverageOf(double from, double to, int size) {
   Coverage coverage{static_cast<int>(from), {}};
-  for (int i = coverage.first; i < size && i < to; ++i)
-    coverage.shares.push_back(std::min<double>(i + 1, to) - std::max<double>(i, from));
+  coverage.shares.resize(static_cast<size_t>(std::max(std::min<double>(size, std::ceil(to)) - coverage.first, 0.0)));
+  coverage.shares.resize(WriteShares(from, to, size, coverage.first, coverage.shares));
   return coverage;
 }
+
+constexpr uint8_t kPaper = 255;
 
 // The coverages of all columns of a narrowed picture, laid out flat with as many shares for each column as the widest
 // has, so that the loop over a column's pixels runs the same count everywhere and the columns of a row overlap in the
 // processor. The shares beyond a column's own are zero, and adding nothing leaves a sum of paper and ink as it was:
 // the means come out as the sum over a column's own shares gives them, to the last bit. Each column's share sum is
-// taken once for all rows, in the same order.
+// taken once for all rows, in the same order. Most columns of a framed line cover only paper in a row, and their mean
+// is the one worked out once for a row of paper.
 class ColumnCoverages {
  public:
   ColumnCoverages(int width, double scale, double lead, int source_width) : source_width_(source_width) {
-    std::vector<Coverage> columns;
+    const auto from = [&](int x) { return lead + x / scale; };
+    // No column covers more source pixels than its span's width rounded up, and one more where it starts mid-pixel.
+    std::vector<double> scratch(static_cast<size_t>(std::ceil(1 / scale)) + 2);
     for (int x = 0; x < width; ++x) {
-      columns.push_back(CoverageOf(lead + x / scale, lead + (x + 1) / scale, source_width));
-      count_ = std::max(count_, columns.back().shares.size());
+      firsts_.push_back(static_cast<int>(from(x)));
+      count_ = std::max(count_, WriteShares(from(x), from(x + 1), source_width, firsts_.back(), scratch));
     }
-    shares_.resize(columns.size() * count_);
-    for (size_t x = 0; x < columns.size(); ++x) {
-      firsts_.push_back(columns[x].first);
+    shares_.resize(static_cast<size_t>(width) * count_);
+    for (int x = 0; x < width; ++x) {
+      const std::span<double> own(shares_.data() + static_cast<size_t>(x) * count_, count_);
+      const size_t count = WriteShares(from(x), from(x + 1), source_width, firsts_[x], own);
       double share_sum = 0;
-      for (const double share : columns[x].shares) share_sum += share;
+      for (size_t i = 0; i < count; ++i) share_sum += own[i];
       share_sums_.push_back(share_sum);
-      std::ranges::copy(columns[x].shares, shares_.begin() + static_cast<std::ptrdiff_t>(x * count_));
     }
+    // From `inside_` on, a column's zero shares may reach past the row's end, and it reads a copy of the row's end.
+    inside_ = firsts_.size();
+    while (inside_ > 0 && firsts_[inside_ - 1] + count_ > static_cast<size_t>(source_width_)) --inside_;
+    tail_first_ = inside_ < firsts_.size() ? std::min(firsts_[inside_], source_width_) : source_width_;
+    tail_size_ =
+        static_cast<size_t>(std::max(firsts_.empty() ? 0 : firsts_.back(), source_width_) - tail_first_) + count_;
+    const std::vector<uint8_t> paper(count_, kPaper);
+    for (size_t x = 0; x < firsts_.size(); ++x)
+      paper_means_.push_back(MeanOver<0>(&shares_[x * count_], paper.data(), count_, share_sums_[x]));
   }
 
-  // The mean of each column's span of `row`; paper where a column covers nothing. `padded` is scratch.
-  void Narrow(const uint8_t* row, std::vector<uint8_t>& padded, float* out) const {
-    // A column's zero shares may reach past the row's end.
-    padded.assign(row, row + source_width_);
-    padded.resize(source_width_ + count_, 255);
+  // The mean of each column's span of `row`; paper where a column covers nothing. `tail` is scratch.
+  void Narrow(const uint8_t* row, std::vector<uint8_t>& tail, float* out) const {
+    tail.assign(row + tail_first_, row + source_width_);
+    tail.resize(tail_size_, kPaper);
     switch (count_) {
-      case 2: return NarrowBy<2>(padded.data(), out);
-      case 3: return NarrowBy<3>(padded.data(), out);
-      case 4: return NarrowBy<4>(padded.data(), out);
-      default: return NarrowBy<0>(padded.data(), out);
+      case 2: return NarrowBy<2>(row, tail.data(), out);
+      case 3: return NarrowBy<3>(row, tail.data(), out);
+      case 4: return NarrowBy<4>(row, tail.data(), out);
+      default: return NarrowBy<0>(row, tail.data(), out);
     }
   }
 
  private:
+  // The mean of the `count` pixels from `source` by their shares; `kCount` is the count, or 0 where that is known only
+  // at run time.
+  template <size_t kCount>
+  static float MeanOver(const double* shares, const uint8_t* source, size_t count, double share_sum) {
+    double sum = 0;
+    for (size_t j = 0; j < (kCount ? kCount : count); ++j) sum += shares[j] * source[j];
+    return static_cast<float>(share_sum > 0 ? sum / share_sum : kPaper);
+  }
+
   // `kCount` is the number of shares for each column, or 0 where that is known only at run time.
   template <size_t kCount>
-  void NarrowBy(const uint8_t* row, float* out) const {
+  void NarrowBy(const uint8_t* row, const uint8_t* tail, float* out) const {
     const size_t count = kCount ? kCount : count_;
     const double* shares = shares_.data();
     for (size_t x = 0; x < firsts_.size(); ++x, shares += count) {
-      const uint8_t* source = row + firsts_[x];
-      double sum = 0;
-      for (size_t j = 0; j < count; ++j) sum += shares[j] * source[j];
-      out[x] = static_cast<float>(share_sums_[x] > 0 ? sum / share_sums_[x] : 255);
+      const uint8_t* source = x < inside_ ? row + firsts_[x] : tail + (firsts_[x] - tail_first_);
+      if (std::all_of(source, source + count, [](uint8_t gray) { return gray == kPaper; })) {
+        out[x] = paper_means_[x];
+        continue;
+      }
+      out[x] = MeanOver<kCount>(shares, source, count, share_sums_[x]);
     }
   }
 
   int source_width_;
   size_t count_ = 0;
+  size_t inside_ = 0;     // the columns before it read the row itself
+  int tail_first_ = 0;    // the source column where the copy of the row's end begins
+  size_t tail_size_ = 0;  // of the copy, with paper beyond the row's end
   std::vector<int> firsts_;
   std::vector<double> shares_;  // `count_` for each column
   std::vector<double> share_sums_;
+  std::vector<float> paper_means_;
 };
 
 // The weights of a Gaussian of `sigma` pixels, from the farthest left to the farthest right. Each side mirrors the
@@ -251,8 +287,6 @@ class WeightDivider {
   uint64_t multiplier_;
 };
 
-constexpr uint8_t kPaper = 255;
-
 bool IsBlank(const uint8_t* row, int width) {
   return std::all_of(row, row + width, [](uint8_t gray) { return gray == kPaper; });
 }
@@ -274,10 +308,56 @@ struct Passes {
   int32_t rounding;
 };
 
+// A row of ink and paper alone, as a line is drawn, blurs to values that depend only on which pixels within the blur's
+// reach are ink: a table over those bits gives each pixel's value, the sum over the window worked out once for each
+// pattern of ink, in place of the taps summed for every pixel. Blurs of a wider reach would need too large a table.
+class InkPatternBlur {
+ public:
+  explicit InkPatternBlur(const Passes& passes) : window_(2 * passes.reach + 1) {
+    if (window_ > kWidestWindow) return;
+    table_.resize(size_t{1} << window_);
+    for (uint32_t pattern = 0; pattern < table_.size(); ++pattern) {
+      int32_t sum = passes.rounding;
+      for (int i = 0; i < window_; ++i) sum += passes.weights[i] * (pattern >> (window_ - 1 - i) & 1 ? 0 : kPaper);
+      table_[pattern] = passes.divide(sum);
+    }
+  }
+
+  // False, with nothing written, when the row holds gray. Beyond the row the nearest pixel repeats.
+  bool Blur(const uint8_t* row, int width, uint8_t* out) const {
+    if (table_.empty()) return false;
+    // Paper and ink, 255 and 0, are the two values that one more wraps to 0 and 1; any other leaves a higher bit.
+    uint8_t gray = 0;
+    for (int x = 0; x < width; ++x) gray |= static_cast<uint8_t>(row[x] + 1) & 0xFE;
+    if (gray) return false;
+    const int reach = window_ / 2;
+    const uint32_t all = static_cast<uint32_t>(table_.size()) - 1;
+    const auto ink = [&](int x) { return uint32_t{row[std::clamp(x, 0, width - 1)] == 0}; };
+    uint32_t pattern = 0;
+    for (int x = -2 * reach; x < 0; ++x) pattern = (pattern << 1 | ink(x + reach)) & all;
+    const int inside = std::max(width - reach, 0);
+    for (int x = 0; x < inside; ++x) {
+      pattern = (pattern << 1 | uint32_t{row[x + reach] == 0}) & all;
+      out[x] = table_[pattern];
+    }
+    for (int x = inside; x < width; ++x) {
+      pattern = (pattern << 1 | ink(x + reach)) & all;
+      out[x] = table_[pattern];
+    }
+    return true;
+  }
+
+ private:
+  static constexpr int kWidestWindow = 11;  // pixels
+  int window_;
+  std::vector<uint8_t> table_;
+};
+
 // Beyond the picture the nearest pixel repeats, which is paper in a framed line. The sums run along whole rows, where
 // the compiler can take many pixels at once. Gives which rows are blank.
 std::vector<bool> ConvolveRows(const Passes& passes, const LineImage& source, LineImage& target) {
   const int reach = passes.reach, width = source.width;
+  const InkPatternBlur patterns(passes);
   std::vector<uint8_t> padded(width + 2 * reach);
   std::vector<int32_t> sums(width);
   std::vector<bool> blank(source.height);
@@ -289,6 +369,7 @@ std::vector<bool> ConvolveRows(const Passes& passes, const LineImage& source, Li
       std::fill_n(out, width, kPaper);
       continue;
     }
+    if (patterns.Blur(row, width, out)) continue;
     std::fill_n(padded.begin(), reach, row[0]);
     std::copy_n(row, width, padded.begin() + reach);
     std::fill_n(padded.end() - reach, reach, row[width - 1]);
@@ -359,7 +440,7 @@ std::optional<LineImage> AtMostHigh(const LineImage& image, int height) {
   const ColumnCoverages columns(width, scale, lead, image.width);
   std::vector<float> narrowed(static_cast<size_t>(width) * image.height);
   std::vector<bool> paper_rows(image.height);
-  std::vector<uint8_t> padded;
+  std::vector<uint8_t> tail;
   for (int y = 0; y < image.height; ++y) {
     const uint8_t* row = image.Row(y);
     float* out = narrowed.data() + static_cast<size_t>(y) * width;
@@ -367,7 +448,7 @@ std::optional<LineImage> AtMostHigh(const LineImage& image, int height) {
     if (paper_rows[y]) {
       std::fill_n(out, width, float{kPaper});
     } else {
-      columns.Narrow(row, padded, out);
+      columns.Narrow(row, tail, out);
     }
   }
   std::vector<double> sums(width);

@@ -1,6 +1,7 @@
 #include "engines/reader/lines.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -230,11 +231,12 @@ void TextLine::Add(Blob blob) {
 }
 
 int TextLine::BaselineAt(int x) const {
-  std::vector<int> bottoms;
-  for (const RECT& letter : SpineNear(spine, x)) bottoms.push_back(letter.bottom);
+  const std::span<const RECT> near = SpineNear(spine, x);
+  std::array<int, kNeighbours> bottoms;
+  std::ranges::transform(near, bottoms.begin(), &RECT::bottom);
   // Descenders lie below the baseline and little above it, so the value is taken short of the middle.
-  std::ranges::sort(bottoms);
-  return bottoms[(bottoms.size() - 1) * 2 / 5];
+  std::sort(bottoms.begin(), bottoms.begin() + near.size());
+  return bottoms[(near.size() - 1) * 2 / 5];
 }
 
 int TextLine::MiddleAt(int x) const {

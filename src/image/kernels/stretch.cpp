@@ -1,6 +1,7 @@
 #include "image/kernels/stretch.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "image/kernels/bit_tables.h"
@@ -95,6 +96,32 @@ auto Shifted(int shift) {
   return [=](uint32_t sum, ptrdiff_t) { return shift < 32 ? sum >> shift : 0; };
 }
 
+// Each pixel of a byte twice over, as the sixteen pixels of two bytes.
+constexpr std::array<uint16_t, 256> kDoubledPixels = [] {
+  std::array<uint16_t, 256> table{};
+  for (int byte = 0; byte < 256; ++byte) {
+    for (int bit = 0; bit < 8; ++bit) {
+      if (byte & (1 << bit)) table[byte] = static_cast<uint16_t>(table[byte] | 3 << (2 * bit));
+    }
+  }
+  return table;
+}();
+
+// A 1-bit row enlarged to twice its width from the first pixel of a byte, a byte of the source at a time: the
+// enlargement of every low-resolution scan, which pixel by pixel took a dozen instructions for each pixel of the page.
+// The pixels of the last byte beyond `width` stay as they were.
+void DoubleBits(uint8_t* row, int width, const uint8_t* source) {
+  const auto half = [&](int byte) {
+    const uint16_t both = kDoubledPixels[source[byte / 2]];
+    return static_cast<uint8_t>(byte % 2 ? both : both >> 8);
+  };
+  const int whole = width / 8;
+  for (int byte = 0; byte < whole; ++byte) row[byte] = half(byte);
+  if (width % 8 == 0) return;
+  const uint8_t kept = PixelsBefore(width);
+  row[whole] = static_cast<uint8_t>((row[whole] & ~kept) | (half(whole) & kept));
+}
+
 }  // namespace
 
 void StretchLineSample(uint8_t* row, int x, int width, const uint8_t* source, int source_x, int source_width,
@@ -111,6 +138,9 @@ void StretchLineSample(uint8_t* row, int x, int width, const uint8_t* source, in
 void StretchLineReplicate(uint8_t* row, int x, int width, const uint8_t* source, int source_x, int source_width,
                           int depth_code) {
   if (source_width < 1) return;
+  if (depth_code == 1 && width == 2 * source_width && x % 8 == 0 && source_x % 8 == 0) {
+    return DoubleBits(row + x / 8, width, source + source_x / 8);
+  }
   EvenDistribution repeats(width, source_width);
   PickPixels(row, x, width, source, depth_code, [repeats, column = source_x - 1, copies_left = 0]() mutable {
     while (copies_left == 0) {

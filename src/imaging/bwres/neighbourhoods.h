@@ -33,6 +33,9 @@ class MaskMatcher {
   }
   const mask_5x5_bits& operator[](int index) const { return masks_[index]; }
 
+  // Whether any mask may match a neighbourhood whose middle 3 x 3, row by row from the top, are these nine bits.
+  bool MayMatch(uint32_t middle) const { return !candidates_[middle].empty(); }
+
  private:
   static constexpr uint32_t Middle(uint32_t word) { return (word >> 10 & 0700) | (word >> 8 & 070) | (word >> 6 & 07); }
 
@@ -61,6 +64,11 @@ void ForEachMatch(const CImage& image, int y, const MaskMatcher& matcher, Visit 
     }
     if (next == 0 || (skips_white && (any & 0x03FFC0) == 0)) continue;
     for (int x = (next - 1) * 8; x < std::min(next * 8, width); ++x) {
+      // The middle 3 x 3 rules most neighbourhoods out before the whole 5 x 5 is gathered.
+      const int middle_shift = 14 - (x & 7);
+      const uint32_t middle = (windows[1] >> middle_shift & 7) << 6 | (windows[2] >> middle_shift & 7) << 3 |
+                              (windows[3] >> middle_shift & 7);
+      if (!matcher.MayMatch(middle)) continue;
       uint32_t word = 0;
       for (const uint32_t window : windows) word = word << 5 | (window >> (13 - (x & 7)) & 31);
       if (const int index = matcher.Match(word); index >= 0) visit(x, index);
