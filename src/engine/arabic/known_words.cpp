@@ -141,8 +141,8 @@ void KeepKnownWordSpaces(const ArabicLexicon& lexicon, const LetterSnapshot& bef
       undo[m] = lexicon.Knows(left) == true && lexicon.Knows(right) == true && lexicon.Knows(joined) == false;
     } else {
       const size_t first = start_of(m), last = end_of(m);
-      const std::vector<LETTER> whole = word_of(first, last), left = word_of(first, m), right = word_of(m + 1, last);
-      undo[m] = lexicon.Knows(whole) == true && (lexicon.Knows(left) == false || lexicon.Knows(right) == false);
+      // The speller takes many pieces of two letters for words, so that both parts of a split known word may pass.
+      undo[m] = lexicon.Knows(word_of(first, last)) == true;
     }
     changed = changed || undo[m];
   }
