@@ -189,13 +189,14 @@ TEST_F(ArabicWordFixes, LetterRulesGiveBackAKnownWordThatTheyMadeUnknown) {
 
 // The spacing rules neither join two known words into an unknown one nor split a known word, even into parts that the
 // speller takes for words: it knows many pieces of two letters, such as the two halves of طريق that the wide gap
-// after its reh parts in a monospaced face.
+// after its reh parts in a monospaced face. Nor do they leave a letter standing alone.
 TEST_F(ArabicWordFixes, SpacingRulesKeepKnownWordsApartAndWhole) {
   ASSERT_TRUE(HunspellKnows("في"));
   ASSERT_TRUE(HunspellKnows("يوم"));
   ASSERT_FALSE(HunspellKnows("فييوم"));
   ASSERT_TRUE(HunspellKnows("طريق"));
   ASSERT_TRUE(HunspellKnows("طر") && HunspellKnows("يق"));
+  ASSERT_FALSE(HunspellKnows("كثيرة") || HunspellKnows("والبيت"));
   struct Case {
     std::u16string_view read, spaced, kept;
   };
@@ -206,6 +207,8 @@ TEST_F(ArabicWordFixes, SpacingRulesKeepKnownWordsApartAndWhole) {
       {u"كتاب في", u"كتاب في", u"كتاب في"},
       {u"كتاب", u"كتا ب", u"كتاب"},  // a lone letter is no word, whatever the speller says of it
       {u"طريق", u"طر يق", u"طريق"},
+      {u"كثيرة", u"كثير ة", u"كثيرة"},  // nor split off a lone letter from a word that the speller does not know
+      {u"والبيت", u"و البيت", u"والبيت"},
   };
   for (const Case& c : cases) {
     CLetterCont letters = DisplayLine(c.spaced);

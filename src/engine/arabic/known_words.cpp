@@ -41,6 +41,11 @@ std::span<const LETTER> Part(std::span<const LETTER> letters, Range range) {
   return letters.subspan(range.first, range.end - range.first);
 }
 
+bool IsArabicLetter(const LETTER& letter) { return letter.code >= kFirstLetter && letter.code <= kLastLetter; }
+
+// A part of a word that holds one letter: no word stands so apart (see ArabicLexicon::Knows).
+bool IsLoneLetter(std::span<const LETTER> word) { return std::ranges::count_if(word, IsArabicLetter) == 1; }
+
 }  // namespace
 
 ArabicLexicon::ArabicLexicon(CPage& page) : speller_(sts_SpellEnabled ? page.GetHCHK() : nullptr) {}
@@ -142,7 +147,8 @@ void KeepKnownWordSpaces(const ArabicLexicon& lexicon, const LetterSnapshot& bef
     } else {
       const size_t first = start_of(m), last = end_of(m);
       // The speller takes many pieces of two letters for words, so that both parts of a split known word may pass.
-      undo[m] = lexicon.Knows(word_of(first, last)) == true;
+      undo[m] = lexicon.Knows(word_of(first, last)) == true || IsLoneLetter(word_of(first, m)) ||
+                IsLoneLetter(word_of(m + 1, last));
     }
     changed = changed || undo[m];
   }
