@@ -54,7 +54,8 @@ bool HunspellKnows(std::string_view word) {
 
 // The words of the tests in a small dictionary of their own: loading the whole Arabic dictionary takes seconds, and
 // much longer under the sanitizers. `hunspell` with the whole one confirms each verdict that a test relies on.
-constexpr std::string_view kWords[] = {"بيت", "مدرسة", "كبيرة", "كتاب", "الأب", "ألاب", "في", "يوم", "كتابك", "كتب"};
+constexpr std::string_view kWords[] = {"بيت", "مدرسة", "كبيرة", "كتاب", "الأب", "ألاب", "في",
+                                       "يوم", "كتابك", "كتب",   "طريق", "طر",   "يق"};
 
 // The speller's only folder, for the whole program: the speller reads its folders once.
 class SmallArabicDictionary {
@@ -186,11 +187,16 @@ TEST_F(ArabicWordFixes, LetterRulesGiveBackAKnownWordThatTheyMadeUnknown) {
   EXPECT_EQ(TextOf(unchecked), TextOf(DisplayLine(u"كثاب كتاب")));
 }
 
-// The spacing rules neither join two known words into an unknown one nor split a known word into unknown parts.
+// The spacing rules neither join two known words into an unknown one nor split a known word, even into parts that the
+// speller takes for words: it knows many pieces of two letters, such as the two halves of طريق that the wide gap
+// after its reh parts in a monospaced face. Nor do they leave a letter standing alone.
 TEST_F(ArabicWordFixes, SpacingRulesKeepKnownWordsApartAndWhole) {
   ASSERT_TRUE(HunspellKnows("في"));
   ASSERT_TRUE(HunspellKnows("يوم"));
   ASSERT_FALSE(HunspellKnows("فييوم"));
+  ASSERT_TRUE(HunspellKnows("طريق"));
+  ASSERT_TRUE(HunspellKnows("طر") && HunspellKnows("يق"));
+  ASSERT_FALSE(HunspellKnows("كثيرة") || HunspellKnows("والبيت"));
   struct Case {
     std::u16string_view read, spaced, kept;
   };
@@ -200,6 +206,9 @@ TEST_F(ArabicWordFixes, SpacingRulesKeepKnownWordsApartAndWhole) {
       {u"كتابمدرسة", u"كتاب مدرسة", u"كتاب مدرسة"},  // two known words where the recogniser saw one
       {u"كتاب في", u"كتاب في", u"كتاب في"},
       {u"كتاب", u"كتا ب", u"كتاب"},  // a lone letter is no word, whatever the speller says of it
+      {u"طريق", u"طر يق", u"طريق"},
+      {u"كثيرة", u"كثير ة", u"كثيرة"},  // nor split off a lone letter from a word that the speller does not know
+      {u"والبيت", u"و البيت", u"والبيت"},
   };
   for (const Case& c : cases) {
     CLetterCont letters = DisplayLine(c.spaced);

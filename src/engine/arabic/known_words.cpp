@@ -41,6 +41,11 @@ std::span<const LETTER> Part(std::span<const LETTER> letters, Range range) {
   return letters.subspan(range.first, range.end - range.first);
 }
 
+bool IsArabicLetter(const LETTER& letter) { return letter.code >= kFirstLetter && letter.code <= kLastLetter; }
+
+// A part of a word that holds one letter: no word stands so apart (see ArabicLexicon::Knows).
+bool IsLoneLetter(std::span<const LETTER> word) { return std::ranges::count_if(word, IsArabicLetter) == 1; }
+
 }  // namespace
 
 ArabicLexicon::ArabicLexicon(CPage& page) : speller_(sts_SpellEnabled ? page.GetHCHK() : nullptr) {}
@@ -141,8 +146,9 @@ void KeepKnownWordSpaces(const ArabicLexicon& lexicon, const LetterSnapshot& bef
       undo[m] = lexicon.Knows(left) == true && lexicon.Knows(right) == true && lexicon.Knows(joined) == false;
     } else {
       const size_t first = start_of(m), last = end_of(m);
-      const std::vector<LETTER> whole = word_of(first, last), left = word_of(first, m), right = word_of(m + 1, last);
-      undo[m] = lexicon.Knows(whole) == true && (lexicon.Knows(left) == false || lexicon.Knows(right) == false);
+      // The speller takes many pieces of two letters for words, so that both parts of a split known word may pass.
+      undo[m] = lexicon.Knows(word_of(first, last)) == true || IsLoneLetter(word_of(first, m)) ||
+                IsLoneLetter(word_of(m + 1, last));
     }
     changed = changed || undo[m];
   }

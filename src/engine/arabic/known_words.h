@@ -39,8 +39,8 @@ LetterSnapshot TakeSnapshot(const CLetterCont& letters);
 void KeepKnownWords(const ArabicLexicon& lexicon, const LetterSnapshot& before, CLetterCont& letters);
 
 // After the spacing rules, which only insert and delete spaces: a space between two known words that was deleted
-// although the words joined are unknown comes back, and a space inserted into a known word that leaves a part unknown
-// goes again.
+// although the words joined are unknown comes back, and a space inserted into a known word, or one that leaves a letter
+// alone, goes again.
 void KeepKnownWordSpaces(const ArabicLexicon& lexicon, const LetterSnapshot& before, CLetterCont& letters);
 
 }  // namespace velmora

@@ -11,6 +11,7 @@
 #include "recognition/pdfmerge/code_strings.h"
 #include "recognition/pdfmerge/codeconv.h"
 #include "recognition/pdfmerge/matrix_dump.h"
+#include "recognition/pdfmerge/word_tools.h"
 #include "support/error.h"
 #include "support/unicode.h"
 #include "text/align_strings.h"
@@ -33,7 +34,6 @@ constexpr int kNearCount = 3;
 constexpr int kCaseShiftsNeeded = 2;
 constexpr int kSeenOften = 3;
 constexpr int kFewObservations = 3;
-constexpr int kUntrustedError = 122;
 constexpr int kTallLetter = 20;
 constexpr int kUntrustedLetter = 127;
 constexpr int kSureError = 0;
@@ -522,6 +522,46 @@ void codeconv::WriteLetterText(int i, std::u16string_view text, int error) {
   if (!sts_UseDisplayOrder) SetRightToLeft(i, text.empty() ? Pdf().GetObjText(i) : text);
 }
 
+// Whether recognition read the PDF word that holds letter i as the PDF writes it: the recognised letters whose centres
+// stand in the word's place, near the word's partners, spell the word. The code analysis pairs a PDF letter with the
+// recognised letters that its box links it to, and the recogniser's boxes of joined or stretched Arabic letters can
+// stand a letter or a space off the ink: a letter of a word that both read alike then seems to read as its neighbour.
+// Stretching strokes count on neither side, as recognition reads a stretched word unstretched.
+bool codeconv::ReadAsWritten(int i) {
+  int end = i;
+  const int first = pdf_word_bounds(Pdf(), &end, kPdfWordsPlain);
+  if (first >= end || !rec_) return false;
+  const auto unstretched = [](std::u16string_view text) {
+    std::u16string plain;
+    for (const char16_t unit : text) {
+      if (unit != kTatweel) plain += unit;
+    }
+    return plain;
+  };
+  const std::u16string written = NormalizeForCheck(unstretched(Pdf().GetRunText(first, end)));
+  if (written.empty()) return false;
+  int left = Pdf()[first].Left(), right = Pdf()[first].Right(), top = Pdf()[first].Top(),
+      bottom = Pdf()[first].Bottom();
+  int lowest = rec_->GetCount(), highest = -1;
+  for (int k = first; k < end; ++k) {
+    const CVoteObj& letter = Pdf()[k];
+    left = std::min(left, letter.Left()), right = std::max(right, letter.Right());
+    top = std::min(top, letter.Top()), bottom = std::max(bottom, letter.Bottom());
+    for (const int r : RecPartners(k)) lowest = std::min(lowest, r), highest = std::max(highest, r);
+  }
+  if (highest < 0) return false;
+  const int reach = end - first + 1;
+  std::u16string read;
+  for (int r = std::max(0, lowest - reach); r < std::min(rec_->GetCount(), highest + reach + 1); ++r) {
+    const CVoteObj& letter = (*rec_)[r];
+    const int centre = letter.Left() + letter.Width() / 2;
+    if (rec_->IsSingleSpace(r) || centre < left || centre >= right || letter.Bottom() <= top || letter.Top() >= bottom)
+      continue;
+    read += rec_->GetObjText(r);
+  }
+  return NormalizeForCheck(unstretched(read)) == written;
+}
+
 // Right-to-left text keeps its letters marked so; anything else clears the mark.
 void codeconv::SetRightToLeft(int i, std::u16string_view text) {
   bool rightToLeft = false;
@@ -608,7 +648,9 @@ void codeconv::apply_substitutions() {
         if (k < 0 || k >= PdfCount() || handled[k]) continue;
         handled[k] = true;
         CVoteObj& letter = Pdf()[k];
-        if (write) WriteLetterText(k, text, error);
+        // A code takes its reading from all the places where it stands; where recognition read the letter's word as
+        // the PDF writes it, the letter is right as it stands.
+        if (write && !(entry->decision == kTakeReading && ReadAsWritten(k))) WriteLetterText(k, text, error);
         CloseDifference(letter);
         if (rec_) {
           for (const int p : RecPartners(k)) {

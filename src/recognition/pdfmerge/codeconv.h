@@ -152,6 +152,7 @@ class codeconv {
   bool RecognisedAlike(int first, int end);
   bool IsDictionaryWord(int first, int end);
   void MarkConfirmedWord(int first, int end);
+  bool ReadAsWritten(int i);
   // The font styles (face and style bits) of letters that showed real differences against recognition: the next word
   // that begins in one of them takes its confirmation from the recognised side, and the mark is spent.
   static uint32_t FontStyleOf(const CVoteObj& obj);

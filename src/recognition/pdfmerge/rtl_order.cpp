@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/settings/keys/recognition.h"
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
 #include "recognition/pdfmerge/merge_records.h"
@@ -135,6 +136,15 @@ int BracketDistance(char16_t code) {
 }  // namespace
 
 void set_BiDi_RTL_in(std::span<LETTER> line) {
+  // In the stored order a Hebrew or Arabic character reads right to left whatever mark it came with: the merge takes
+  // the marks of the recognised letters from the PDF letters that their boxes link them to, and where the recogniser's
+  // boxes of a joined Arabic word stand a letter off, a letter can take the mark of a neighbour that is no letter. (In
+  // the order shown the letters carry no mark and keep their order.)
+  if (!sts_UseDisplayOrder) {
+    for (LETTER& letter : line) {
+      if (IsRightToLeftCharacter(letter.code)) MarkRightToLeft(letter);
+    }
+  }
   size_t i = 0;
   for (; i < line.size() && IsSpace(line[i]); ++i) MarkRightToLeft(line[i]);
   std::vector<size_t> mirrored;

@@ -820,10 +820,21 @@ constexpr std::string_view kArabicLines[] = {"لا سلام الكتاب", "جم
 // A plain line of Arabic.
 constexpr std::string_view kArabicGreeting[] = {"مرحبا بكم في المكتبة العامة"};
 
-std::string ArabicDocument(std::string_view face, std::span<const std::string_view> lines = kArabicLines) {
+// Each line a paragraph of its own; with a line height, the lines are one paragraph at that height (in percent), close
+// enough to stand in one zone.
+std::string ArabicDocument(std::string_view face, std::span<const std::string_view> lines = kArabicLines,
+                           int line_height = 0) {
   std::string paragraphs;
-  for (std::string_view line : lines)
-    paragraphs += "<text:p text:style-name=\"P1\">" + std::string(line) + "</text:p>\n";
+  if (line_height == 0) {
+    for (std::string_view line : lines)
+      paragraphs += "<text:p text:style-name=\"P1\">" + std::string(line) + "</text:p>\n";
+  } else {
+    paragraphs = "<text:p text:style-name=\"P1\">";
+    for (std::string_view line : lines)
+      paragraphs += std::string(line) + (&line == &lines.back() ? "" : "<text:line-break/>");
+    paragraphs += "</text:p>\n";
+  }
+  const std::string height = line_height ? " fo:line-height=\"" + std::to_string(line_height) + "%\"" : "";
   return R"(<?xml version="1.0" encoding="UTF-8"?>
 <office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
  xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
@@ -833,7 +844,8 @@ std::string ArabicDocument(std::string_view face, std::span<const std::string_vi
 <office:font-face-decls><style:font-face style:name="F" svg:font-family=")" +
          std::string(face) + R"("/></office:font-face-decls>
 <office:automatic-styles><style:style style:name="P1" style:family="paragraph">
-<style:paragraph-properties style:writing-mode="rl-tb" fo:text-align="end"/>
+<style:paragraph-properties style:writing-mode="rl-tb" fo:text-align="end")" +
+         height + R"(/>
 <style:text-properties style:font-name-complex="F" style:font-size-complex="22pt"/></style:style>
 </office:automatic-styles>
 <office:body><office:text>
@@ -886,7 +898,9 @@ TEST_F(PdfText, ArabicLinesWithLamAlefAndTatweelRunsComeOutInBothOrders) {
 // merged with their text layer. The recognised letters come to the merge in logical order whichever order the page is
 // given in; a long tatweel run is drawn as a bar that the page's line finder takes for a rule line, and it must still
 // stretch its word, not split it at a space; a letter that recognition misreads keeps the text layer's letter, not
-// its glyph code.
+// its glyph code. Set close, the two lines stand in one zone, where the recogniser's letter boxes of the joined and
+// stretched words stand a letter off the ink: a letter of a word that both read alike keeps its letter (not its
+// neighbour's reading, nor a space) and its direction.
 TEST_F(PdfText, ArabicLinesMergedWithRecognitionComeOutInBothOrders) {
   LANG_ENA languages = {};
   languages[LANG_ARA] = 1;
@@ -895,14 +909,20 @@ TEST_F(PdfText, ArabicLinesMergedWithRecognitionComeOutInBothOrders) {
     std::string name;
     std::string_view face;
     std::span<const std::string_view> lines;
+    int line_height = 0;
   };
   const Document documents[] = {{"amiri", "Amiri", kArabicLines},
                                 {"naskh", "Noto Naskh Arabic", kArabicLines},
-                                {"greeting", "Amiri", kArabicGreeting}};
-  for (const Document& document : documents)
-    folder_.Write(document.name + ".fodt", ArabicDocument(document.face, document.lines));
-  Shell("soffice -env:UserInstallation=file://" + folder_.Path("office") +
-        " --headless --convert-to pdf amiri.fodt naskh.fodt greeting.fodt >/dev/null");
+                                {"greeting", "Amiri", kArabicGreeting},
+                                {"amiri-close", "Amiri", kArabicLines, 95},
+                                {"naskh-close", "Noto Naskh Arabic", kArabicLines, 90}};
+  std::string names;
+  for (const Document& document : documents) {
+    folder_.Write(document.name + ".fodt", ArabicDocument(document.face, document.lines, document.line_height));
+    names += " " + document.name + ".fodt";
+  }
+  Shell("soffice -env:UserInstallation=file://" + folder_.Path("office") + " --headless --convert-to pdf" + names +
+        " >/dev/null");
   for (const Document& document : documents) {
     for (const bool display_order : {false, true}) {
       sts_UseDisplayOrder = display_order;
