@@ -24,8 +24,9 @@ constexpr std::u16string_view kXHeightLetters =
     u"авгежзиклмнопстхчшъыьэюя";
 
 // How far a letter's top stands above the x-height, in x-heights. Round letters overshoot the x-height by a few
-// hundredths, and capitals of text faces stand a third or more above it.
+// hundredths, and capitals of text faces stand a third or more above it; between the two the reading stands.
 constexpr double kHighestSmallLetter = 0.12;
+constexpr double kLowestCapital = 0.22;
 // Letters of one word stand on one baseline; a letter whose foot lies farther from the measure's is raised or lowered
 // print, or boxed wrongly. In x-heights.
 constexpr double kFarthestFoot = 0.12;
@@ -72,10 +73,12 @@ void Settle(Symbol& symbol, const Symbol& measure, const SameShape& pair) {
   const bool descends = kDescendingSmallLetters.find(pair.small) != kDescendingSmallLetters.npos;
   if (-sunk > kFarthestFoot * x_height || (sunk > kFarthestFoot * x_height && !descends)) return;
   const double rise = (measure.box.top - symbol.box.top) / x_height;
-  if (rise > kHighestSmallLetter) return;
+  if (pair.read_as_capital ? rise > kHighestSmallLetter : rise < kLowestCapital) return;
+  // A small letter's box reaches below the baseline only where its tail does, and the capital's then stands on it.
+  if (!pair.read_as_capital && sunk > kFarthestFoot * x_height) return;
   // Only a choice between the recogniser's own candidates: a letter that it misread or boxed among the ink of others
   // is not this letter at all.
-  const char16_t settled = pair.small;
+  const char16_t settled = pair.read_as_capital ? pair.small : pair.capital;
   if (symbol.alternatives.find(settled) == std::u16string::npos) return;
   symbol.alternatives.insert(symbol.alternatives.begin(), symbol.code);
   std::erase(symbol.alternatives, settled);
@@ -91,7 +94,7 @@ void SettleCaseByHeight(std::span<Symbol> symbols) {
     for (size_t place = first; place < end; ++place) {
       Symbol& symbol = symbols[place];
       const std::optional<SameShape> pair = SameShapeOf(symbol.code);
-      if (!pair || !pair->read_as_capital || !IsBoxed(symbol)) continue;
+      if (!pair || !IsBoxed(symbol)) continue;
       if (const Symbol* measure = MeasureNear(symbols, first, end, place)) Settle(symbol, *measure, *pair);
     }
     first = end;
