@@ -88,5 +88,23 @@ TEST(LetterCase, ChoosesOnlyAmongTheRecognisersCandidatesAndKeepsTheReadingAsOne
   EXPECT_EQ(symbols[0].code, u'ο');
 }
 
+// After the word "кот" (x-height 40 on the baseline y = 100), a dot read as the other mark of the two.
+char16_t SettledMark(char16_t read, int bottom, char16_t other) {
+  std::vector<Symbol> symbols = LettersOf(u"кот");
+  symbols.push_back({.code = read, .alternatives = {other}, .box = {95, bottom - 8, 101, bottom}});
+  SettleFullStopsByTail(symbols);
+  return symbols.back().code;
+}
+
+TEST(LetterCase, AFullStopRestsOnTheBaselineAndACommaReachesBelowIt) {
+  EXPECT_EQ(SettledMark(u',', 100, u'.'), u'.');  // a comma without a tail
+  EXPECT_EQ(SettledMark(u'.', 114, u','), u',');  // a full stop with one
+  EXPECT_EQ(SettledMark(u',', 114, u'.'), u',');
+  EXPECT_EQ(SettledMark(u'.', 101, u','), u'.');
+  EXPECT_EQ(SettledMark(u',', 102, u'.'), u',');  // the short tail of small print
+  EXPECT_EQ(SettledMark(u',', 100, u';'), u',');  // the full stop was no candidate
+  EXPECT_EQ(SettledMark(u'.', 106, u','), u'.');  // too short a tail to tell
+}
+
 }  // namespace
 }  // namespace velmora::reader

@@ -15,4 +15,10 @@ namespace velmora::reader {
 // that case's height and the recogniser had that case among its candidates; elsewhere the reading stands.
 void SettleCaseByHeight(std::span<Symbol> symbols);
 
+// A full stop is a dot on the baseline, a comma the same dot with a tail below it, and the recogniser shown the line
+// scaled to its own height takes the one for the other in narrow bold faces and in light ones. Each becomes the other
+// where its ink, boxed by SnapToInk, ends as the other's would beside an x-height letter of its word, and the
+// recogniser had the other among its candidates.
+void SettleFullStopsByTail(std::span<Symbol> symbols);
+
 }  // namespace velmora::reader

@@ -179,6 +179,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   }
   SnapToInk(line, symbols);
   SettleCaseByHeight(symbols);
+  SettleFullStopsByTail(symbols);
   return symbols;
 }
 
