@@ -53,16 +53,18 @@ TEST(LetterCase, FollowsTheHeightOfTheInkBesideTheXHeightLetters) {
   const struct {
     std::u16string_view drawn, settled;
   } cases[] = {
-      {u"Και", u"και"},       // a small kappa read as a capital
-      {u"^Και", u"Και"},      // a capital
-      {u"^οι", u"οι"},        // a letter read as small stays as it was read
-      {u"_Χωριό", u"χωριό"},  // the small chi reaches below the baseline
-      {u"^Χ^Ο^Ι", u"ΧΟΙ"},    // capitals alone: nothing measures the x-height
-      {u"ΚΟ", u"ΚΟ"},         // small capitals, likewise
-      {u"_So", u"So"},        // a foot off the baseline is no letter of the word's line
-      {u"!Sun", u"Sun"},      // raised print
-      {u"Кот", u"кот"},       // Cyrillic
-      {u"Ab Cu", u"Ab cu"},   // words are measured apart; a has no small twin of the same shape
+      {u"Και", u"και"},        // a small kappa read as a capital
+      {u"^Και", u"Και"},       // a capital
+      {u"^οι", u"Οι"},         // a capital read as small
+      {u"^кот", u"Кот"},       // Cyrillic, the first word of a sentence
+      {u"^Со ^Ок", u"Со Ок"},  // capitals read as such
+      {u"_Χωριό", u"χωριό"},   // the small chi reaches below the baseline
+      {u"^Χ^Ο^Ι", u"ΧΟΙ"},     // capitals alone: nothing measures the x-height
+      {u"ΚΟ", u"ΚΟ"},          // small capitals, likewise
+      {u"_So", u"So"},         // a foot off the baseline is no letter of the word's line
+      {u"!Sun", u"Sun"},       // raised print
+      {u"Кот", u"кот"},        // Cyrillic
+      {u"Ab Cu", u"Ab cu"},    // words are measured apart; a has no small twin of the same shape
   };
   for (const auto& [drawn, settled] : cases) EXPECT_EQ(ToUtf8(Settled(drawn)), ToUtf8(settled)) << ToUtf8(drawn);
 }
@@ -78,6 +80,30 @@ TEST(LetterCase, ChoosesOnlyAmongTheRecognisersCandidatesAndKeepsTheReadingAsOne
   symbols[0].alternatives = u"Χ";
   SettleCaseByHeight(symbols);
   EXPECT_EQ(symbols[0].code, u'Κ');
+
+  // Nor the other way round: a tall box read as a small letter keeps it without the capital among the candidates.
+  symbols = LettersOf(u"^οι");
+  symbols[0].alternatives.clear();
+  SettleCaseByHeight(symbols);
+  EXPECT_EQ(symbols[0].code, u'ο');
+}
+
+// After the word "кот" (x-height 40 on the baseline y = 100), a dot read as the other mark of the two.
+char16_t SettledMark(char16_t read, int bottom, char16_t other) {
+  std::vector<Symbol> symbols = LettersOf(u"кот");
+  symbols.push_back({.code = read, .alternatives = {other}, .box = {95, bottom - 8, 101, bottom}});
+  SettleFullStopsByTail(symbols);
+  return symbols.back().code;
+}
+
+TEST(LetterCase, AFullStopRestsOnTheBaselineAndACommaReachesBelowIt) {
+  EXPECT_EQ(SettledMark(u',', 100, u'.'), u'.');  // a comma without a tail
+  EXPECT_EQ(SettledMark(u'.', 114, u','), u',');  // a full stop with one
+  EXPECT_EQ(SettledMark(u',', 114, u'.'), u',');
+  EXPECT_EQ(SettledMark(u'.', 101, u','), u'.');
+  EXPECT_EQ(SettledMark(u',', 102, u'.'), u',');  // the short tail of small print
+  EXPECT_EQ(SettledMark(u',', 100, u';'), u',');  // the full stop was no candidate
+  EXPECT_EQ(SettledMark(u'.', 106, u','), u'.');  // too short a tail to tell
 }
 
 }  // namespace

@@ -150,6 +150,32 @@ double WhiteAbove(const LineImage& image) {
   return 1;
 }
 
+// A light face draws its full stop no larger than a speck of dirt: a solid dot on the baseline, as thick as the strokes
+// of the letters, stays with the line; dirt halfway up the letters, or thinner than their strokes, does not.
+TEST(Lines, AFullStopOfALightFaceIsPrintAndASpeckIsNot) {
+  constexpr int kStroke = 3, kTop = 100, kBaseline = 140, kPitch = 45;
+  test::PagePainter painter(800, 300);
+  for (int letter = 0; letter < 10; ++letter) {
+    const RECT box = {100 + kPitch * letter, kTop, 130 + kPitch * letter, kBaseline};
+    painter.Fill(box);
+    painter.Fill(Inflate(box, -kStroke, -kStroke), 255);
+  }
+  const RECT full_stop = {555, kBaseline - 4, 559, kBaseline};
+  const RECT dirt_halfway = {235, 118, 239, 122}, thin_dirt = {325, kBaseline - 2, 327, kBaseline};
+  for (const RECT& dot : {full_stop, dirt_halfway, thin_dirt}) painter.Fill(dot);
+  const ImagePtr image = test::ToImage(painter.Pixels());
+  const ImageReadLock reading(*image);
+  const RECT all = {0, 0, 800, 300};
+  const std::vector<TextLine> lines = FindLines(FindBlobs(*image, {&all, 1}));
+  ASSERT_EQ(lines.size(), 1u);
+  const auto holds = [&](const RECT& dot) {
+    return std::ranges::any_of(lines.front().blobs, [&](const Blob& blob) { return blob.box == dot; });
+  };
+  EXPECT_TRUE(holds(full_stop));
+  EXPECT_FALSE(holds(dirt_halfway));
+  EXPECT_FALSE(holds(thin_dirt));
+}
+
 // The recogniser scales every line to the same height, so the white around the ink must grow with the print: with a
 // margin of so many pixels, small print came out smaller than large, and lost its full stops.
 TEST(LineImage, TheWhiteAboveAndBelowFollowsTheSizeOfThePrint) {

@@ -177,6 +177,30 @@ TEST_F(Skew, LettersOnASeamKeepTheirShape) {
   }
 }
 
+// A letter of many thin strokes has an outline of well over a thousand steps in a box of less than 40 pixels, and is
+// put together across the seams like any other.
+TEST_F(Skew, ALetterWithALongOutlineKeepsItsShapeOnASeam) {
+  constexpr int kTeeth = 20, kHeight = 38, kBase = 4;
+  const auto comb = [&](POINT at, PagePainter& painter) {
+    for (int tooth = 0; tooth < kTeeth; ++tooth) painter.Fill(RectOfSize({1, kHeight}, {at.x + 2 * tooth, at.y}));
+    painter.Fill(RectOfSize({2 * kTeeth - 1, kBase}, {at.x, at.y + kHeight - kBase}));
+  };
+  PagePainter drawn(800, 800);
+  for (const int x : {130, 380, 630}) comb({x, 300}, drawn);
+  PagePainter alone(2 * kTeeth, kHeight);
+  comb({0, 0}, alone);
+  const ImagePtr image = ToImage(drawn.Pixels()), shape = ToImage(alone.Pixels());
+  ASSERT_TRUE(ImageShearRotate(*image, 20, 1000, 20, 1000));
+  const std::vector<Blob> blobs = FloodFill(image->Bounds(), true, [&](int x, int y) { return image->GetPixel(x, y); });
+  ASSERT_EQ(blobs.size(), 3u);
+  for (const Blob& blob : blobs) {
+    ASSERT_EQ(blob.box, RectOfSize({2 * kTeeth - 1, kHeight}, {blob.box.left, blob.box.top}));
+    ASSERT_EQ(blob.pixels.size(), size_t{kTeeth * (kHeight - kBase) + (2 * kTeeth - 1) * kBase});
+    for (const POINT pixel : blob.pixels)
+      ASSERT_TRUE(shape->GetPixel(pixel.x - blob.box.left, pixel.y - blob.box.top)) << pixel.x << "," << pixel.y;
+  }
+}
+
 TEST_F(Skew, AWarpEqualsNaiveBilinearSampling) {
   const ImagePtr source = RandomImage({120, 90}, 8), target = RandomImage({120, 90}, 8, 2);
   const double matrix[] = {0.9, 0.1, 2.3, -0.05, 0.8, 7.7, 0.0004, 0.0002};

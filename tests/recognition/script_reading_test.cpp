@@ -421,7 +421,18 @@ TEST_F(RightToLeftParagraphs, KeepALineThatTheRecogniserCutsIntoRows) {
 // Thai stacks its tone marks on the vowels above its letters. Set in small print, a paragraph falls into zones of a few
 // lines each, where the recogniser shown a whole zone drops the stacked marks and reads the tips of the next zone's
 // letters as a line of its own; read line by line, every mark stays with the line that it stands on.
-class ThaiParagraphs : public ScriptReading {};
+class ThaiParagraphs : public ScriptReading {
+ protected:
+  // The reading of the text drawn in `font` by Tesseract's renderer, with no more errors than the command line's.
+  std::string ReadAsWellAsTheCommandLine(Script thai, const char* font, const char* drawing) {
+    thai.font = font;
+    const std::string image = Draw(thai, drawing);
+    const std::string read = ReadImage(image, thai);
+    EXPECT_LE(CharacterErrors(read, thai.text), CharacterErrors(TesseractReading(thai, image), thai.text))
+        << font << ": " << read;
+    return read;
+  }
+};
 
 TEST_F(ThaiParagraphs, KeepTheToneMarksStackedOnTheirVowels) {
   Script thai = kParagraphs[7];
@@ -430,12 +441,24 @@ TEST_F(ThaiParagraphs, KeepTheToneMarksStackedOnTheirVowels) {
       "ทุกวันหยุดมีครอบครัวมากมายมาเที่ยวพักผ่อน\nเด็กๆเล่นน้ำริมฝั่งส่วนผู้ใหญ่นั่งคุยกันใต้ต้นไม้\n"
       "ตอนกลางคืนแสงไฟสะท้อนบนผิวน้ำที่เงียบสงบ\nนี่คือฤดูที่ฉันชอบที่สุดในรอบปี";
   for (const char* font : {"Garuda", "Umpush"}) {
-    thai.font = font;
-    const std::string image = Draw(thai, "--ptsize 12 --leading 20");
-    const std::string read = ReadImage(image, thai);
-    const size_t errors = CharacterErrors(read, thai.text);
-    EXPECT_LE(errors, CharacterErrors(TesseractReading(thai, image), thai.text)) << font << ": " << read;
-    EXPECT_LE(errors, Characters(thai.text).size() / 25) << font << ": " << read;
+    const std::string read = ReadAsWellAsTheCommandLine(thai, font, "--ptsize 12 --leading 20");
+    EXPECT_LE(CharacterErrors(read, thai.text), Characters(thai.text).size() / 25) << font << ": " << read;
+  }
+}
+
+// The vowel sara am is a ring over its consonant and a sara aa after it. Where a tone mark stands on the same
+// consonant, as in the word for water, the recogniser takes the ring on top of it for a second tone mark; elsewhere it
+// gives the ring and the sara aa as two codes. Either way the written vowel is the one code of sara am.
+TEST_F(ThaiParagraphs, ReadSaraAmAsItsOwnVowel) {
+  Script thai = kParagraphs[7];
+  thai.text =
+      "คุณยายของฉันชอบซื้อมะกอกและน้ำมันที่ตลาด\nแม่น้ำสายนี้ไหลผ่านที่ราบต่ำไปถึงทะเล\n"
+      "เขาย้ำคำเดิมซ้ำแล้วซ้ำอีกจนเด็กๆจำได้\nฝนตกหนักน้ำจึงท่วมถนนเกือบทุกสาย\n"
+      "ตอนค่ำเรานั่งดื่มน้ำชาริมน้ำกับเพื่อนบ้าน";
+  for (const char* font : {"Waree", "Noto Serif Thai"}) {
+    const std::string read = ReadAsWellAsTheCommandLine(thai, font, "--ptsize 12");
+    for (const std::string_view misread : {"\u0E49\u0E49", "\u0E48\u0E48", "\u0E4D\u0E32"})
+      EXPECT_EQ(read.find(misread), std::string::npos) << font << ": " << read;
   }
 }
 

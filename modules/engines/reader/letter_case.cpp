@@ -24,8 +24,12 @@ constexpr std::u16string_view kXHeightLetters =
     u"авгежзиклмнопстхчшъыьэюя";
 
 // How far a letter's top stands above the x-height, in x-heights. Round letters overshoot the x-height by a few
-// hundredths, and capitals of text faces stand a third or more above it.
+// hundredths, and capitals of text faces stand a third or more above it; between the two the reading stands.
 constexpr double kHighestSmallLetter = 0.12;
+constexpr double kLowestCapital = 0.22;
+// A comma's tail reaches below the baseline by this much or more, in x-heights. A full stop rests on the baseline: its
+// ink ends no lower than that of the letters, where even a short tail, of a pixel or two in small print, is a comma's.
+constexpr double kShortestCommaTail = 0.2;
 // Letters of one word stand on one baseline; a letter whose foot lies farther from the measure's is raised or lowered
 // print, or boxed wrongly. In x-heights.
 constexpr double kFarthestFoot = 0.12;
@@ -66,36 +70,60 @@ const Symbol* MeasureNear(std::span<const Symbol> symbols, size_t first, size_t 
   return nullptr;
 }
 
+// The symbols of each word, [first, end), from the one that follows a space up to the next.
+template <class Settle>
+void ForEachWord(std::span<Symbol> symbols, Settle settle) {
+  for (size_t first = 0; first < symbols.size();) {
+    size_t end = first + 1;
+    while (end < symbols.size() && !symbols[end].starts_word) ++end;
+    for (size_t place = first; place < end; ++place) settle(first, end, place);
+    first = end;
+  }
+}
+
+// The recogniser's other candidate becomes the reading.
+void Choose(Symbol& symbol, char16_t other) {
+  if (symbol.alternatives.find(other) == std::u16string::npos) return;
+  symbol.alternatives.insert(symbol.alternatives.begin(), symbol.code);
+  std::erase(symbol.alternatives, other);
+  symbol.code = other;
+}
+
 void Settle(Symbol& symbol, const Symbol& measure, const SameShape& pair) {
   const double x_height = Height(measure.box);
   const int sunk = symbol.box.bottom - measure.box.bottom;
   const bool descends = kDescendingSmallLetters.find(pair.small) != kDescendingSmallLetters.npos;
   if (-sunk > kFarthestFoot * x_height || (sunk > kFarthestFoot * x_height && !descends)) return;
   const double rise = (measure.box.top - symbol.box.top) / x_height;
-  if (rise > kHighestSmallLetter) return;
+  if (pair.read_as_capital ? rise > kHighestSmallLetter : rise < kLowestCapital) return;
+  // A small letter's box reaches below the baseline only where its tail does, and the capital's then stands on it.
+  if (!pair.read_as_capital && sunk > kFarthestFoot * x_height) return;
   // Only a choice between the recogniser's own candidates: a letter that it misread or boxed among the ink of others
   // is not this letter at all.
-  const char16_t settled = pair.small;
-  if (symbol.alternatives.find(settled) == std::u16string::npos) return;
-  symbol.alternatives.insert(symbol.alternatives.begin(), symbol.code);
-  std::erase(symbol.alternatives, settled);
-  symbol.code = settled;
+  Choose(symbol, pair.read_as_capital ? pair.small : pair.capital);
 }
 
 }  // namespace
 
+void SettleFullStopsByTail(std::span<Symbol> symbols) {
+  ForEachWord(symbols, [&](size_t first, size_t end, size_t place) {
+    Symbol& symbol = symbols[place];
+    if ((symbol.code != u'.' && symbol.code != u',') || !IsBoxed(symbol)) return;
+    const Symbol* measure = MeasureNear(symbols, first, end, place);
+    if (!measure) return;
+    const int tail = symbol.box.bottom - measure->box.bottom;
+    if (symbol.code == u',' && tail <= 0) Choose(symbol, u'.');
+    if (symbol.code == u'.' && tail >= kShortestCommaTail * Height(measure->box)) Choose(symbol, u',');
+  });
+}
+
 void SettleCaseByHeight(std::span<Symbol> symbols) {
-  for (size_t first = 0; first < symbols.size();) {
-    size_t end = first + 1;
-    while (end < symbols.size() && !symbols[end].starts_word) ++end;
-    for (size_t place = first; place < end; ++place) {
-      Symbol& symbol = symbols[place];
-      const std::optional<SameShape> pair = SameShapeOf(symbol.code);
-      if (!pair || !pair->read_as_capital || !IsBoxed(symbol)) continue;
-      if (const Symbol* measure = MeasureNear(symbols, first, end, place)) Settle(symbol, *measure, *pair);
-    }
-    first = end;
-  }
+  ForEachWord(symbols, [&](size_t first, size_t end, size_t place) {
+    Symbol& symbol = symbols[place];
+    const std::optional<SameShape> pair = SameShapeOf(symbol.code);
+    if (!pair || !IsBoxed(symbol)) return;
+    if (const Symbol* measure = MeasureNear(symbols, first, end, place)) Settle(symbol, *measure, *pair);
+  });
 }
 
 }  // namespace velmora::reader

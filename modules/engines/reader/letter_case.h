@@ -9,10 +9,16 @@ namespace velmora::reader {
 
 // Some capitals are their small letters drawn larger (c, o, s, x, Greek kappa, most of Cyrillic). The recogniser tells
 // them apart by their size within the picture it is shown, and the white framed around a line misleads it: it reads
-// the kappa of "και" as a capital. The ink tells: a small letter's top stands level with that of the x-height letters
-// beside it, a capital's well above. Such a letter read as a capital, boxed by SnapToInk, becomes small where a plain
-// x-height letter of the same word shows it no taller and the recogniser had the small letter among its candidates;
-// elsewhere the reading stands.
+// the kappa of "και" as a capital, and in a face of large x-height the capital of a sentence's first word as small. The
+// ink tells: a small letter's top stands level with that of the x-height letters beside it, a capital's well above.
+// Such a letter, boxed by SnapToInk, takes the other case where a plain x-height letter of the same word shows it of
+// that case's height and the recogniser had that case among its candidates; elsewhere the reading stands.
 void SettleCaseByHeight(std::span<Symbol> symbols);
+
+// A full stop is a dot on the baseline, a comma the same dot with a tail below it, and the recogniser shown the line
+// scaled to its own height takes the one for the other in narrow bold faces and in light ones. Each becomes the other
+// where its ink, boxed by SnapToInk, ends as the other's would beside an x-height letter of its word, and the
+// recogniser had the other among its candidates.
+void SettleFullStopsByTail(std::span<Symbol> symbols);
 
 }  // namespace velmora::reader

@@ -116,6 +116,37 @@ void ReadMuInGreekWords(std::vector<Symbol>& symbols, const Alphabet& alphabet) 
   }
 }
 
+// The Thai vowel sara am is written as a small ring over the consonant and a sara aa after it, and has a code of its
+// own that the written language always uses. The recogniser gives the ring and the sara aa as two codes, or, where a
+// tone mark stands on the same consonant and the ring sits on top of it, reads the ring as the tone mark once more: a
+// consonant carries one tone mark at most.
+constexpr char16_t kFirstThaiToneMark = u'\u0E48', kLastThaiToneMark = u'\u0E4B';
+constexpr char16_t kSaraAa = u'\u0E32', kSaraAm = u'\u0E33', kNikhahit = u'\u0E4D';
+
+bool IsThaiToneMark(char16_t code) { return code >= kFirstThaiToneMark && code <= kLastThaiToneMark; }
+
+void ReadSaraAm(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
+  if (!alphabet.Allows(kSaraAm)) return;
+  for (size_t i = 0; i + 1 < symbols.size(); ++i) {
+    const Symbol& before = i > 0 ? symbols[i - 1] : symbols[i];
+    const Symbol& ring = symbols[i];
+    Symbol& vowel = symbols[i + 1];
+    const bool second_tone_mark = i > 0 && IsThaiToneMark(ring.code) && before.code == ring.code && !ring.starts_word;
+    if (vowel.code != kSaraAa || vowel.starts_word || (ring.code != kNikhahit && !second_tone_mark)) continue;
+    vowel.code = kSaraAm;
+    vowel.alternatives.clear();
+    vowel.uncertainty = std::max(vowel.uncertainty, ring.uncertainty);
+    symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
+// What the recogniser is known to read wrongly in a line, mended before the symbols are fitted to the alphabet.
+void MendReading(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
+  JoinQuotePairs(symbols, alphabet);
+  ReadMuInGreekWords(symbols, alphabet);
+  ReadSaraAm(symbols, alphabet);
+}
+
 std::string WhitelistOf(const Alphabet& alphabet) {
   std::u16string characters = alphabet.characters + u' ';
   for (const char16_t fancy : kFancy) {
@@ -136,13 +167,11 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   for (const Stretch& stretch : StretchesOf(line)) {
     const LineImage image = RenderLine(line, stretch, rendering, gray);
     std::vector<Symbol> read = RecognizeLine(image, alphabet.languages, {});
-    JoinQuotePairs(read, alphabet);
-    ReadMuInGreekWords(read, alphabet);
+    MendReading(read, alphabet);
     // A whitelist spoils the recogniser's confidences, so it is given one only when it has strayed.
     if (!FitToAlphabet(read, alphabet)) {
       std::vector<Symbol> confined = RecognizeLine(image, alphabet.languages, WhitelistOf(alphabet));
-      JoinQuotePairs(confined, alphabet);
-      ReadMuInGreekWords(confined, alphabet);
+      MendReading(confined, alphabet);
       FitToAlphabet(confined, alphabet);
       if (!confined.empty()) read = std::move(confined);
     }
@@ -150,6 +179,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   }
   SnapToInk(line, symbols);
   SettleCaseByHeight(symbols);
+  SettleFullStopsByTail(symbols);
   return symbols;
 }
 

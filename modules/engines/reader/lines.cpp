@@ -20,6 +20,8 @@ constexpr double kFarthestMark = 1.25;    // from the middle of its line
 constexpr double kFarthestPiece = 0.6;    // of a line, from its middle
 constexpr double kWidestMarkGap = 2.5;    // between a mark and the end of its line
 constexpr double kSpeck = 0.12;
+// A dot that fills at least this part of its box is round or square, not a hairline.
+constexpr double kSolidDot = 0.6;
 constexpr double kShortestRule = 6;
 
 int Median(std::vector<int> values) {
@@ -178,6 +180,24 @@ bool PlaceTall(Blob& blob, std::vector<TextLine>& lines) {
   return true;
 }
 
+// The strokes of the line's letters: the length of their typical row of ink.
+int StrokeWidth(const TextLine& line) {
+  std::vector<int> lengths;
+  for (const Blob& blob : line.blobs) {
+    for (const InkRun& run : blob.runs) lengths.push_back(run.right - run.left);
+  }
+  return lengths.empty() ? 1 : Median(std::move(lengths));
+}
+
+// Specks of dirt are left out, but in a light face the full stop is as small as they are. A solid dot that rests on
+// the line's baseline and is no thinner than its strokes is print.
+bool IsPrint(const Blob& blob, const TextLine& line) {
+  if (std::max(Width(blob.box), Height(blob.box)) > kSpeck * line.size) return true;
+  const int foot = std::abs(blob.box.bottom - line.BaselineAt(Center(blob.box).x));
+  return foot <= kSpeck * line.size && blob.ink >= kSolidDot * static_cast<double>(Area(blob.box)) &&
+         std::min(Width(blob.box), Height(blob.box)) >= StrokeWidth(line);
+}
+
 bool PlaceMark(Blob& blob, std::vector<TextLine>& lines) {
   const POINT centre = Center(blob.box);
   TextLine* nearest = nullptr;
@@ -190,7 +210,7 @@ bool PlaceMark(Blob& blob, std::vector<TextLine>& lines) {
     if (distance <= kFarthestMark * line.size && distance < least_distance) nearest = &line, least_distance = distance;
   }
   if (!nearest) return false;
-  if (std::max(Width(blob.box), Height(blob.box)) > kSpeck * nearest->size) nearest->Add(std::move(blob));
+  if (IsPrint(blob, *nearest)) nearest->Add(std::move(blob));
   return true;
 }
 

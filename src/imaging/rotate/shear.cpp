@@ -45,7 +45,8 @@ class SeamRepair {
         rows_(kind == Seams::kRows),
         seams_(seams),
         step_(step),
-        length_(rows_ ? image.Width() : image.Height()) {}
+        length_(rows_ ? image.Width() : image.Height()),
+        chain_(OutlineStepLimit(image.GetResolution())) {}
 
   void Run() {
     if (!source_) return;
@@ -62,12 +63,22 @@ class SeamRepair {
   }
 
  private:
+  // In pixels whatever the resolution: larger objects, such as a logo, keep the step.
   static constexpr int kLargestLetter = 40, kTallestAcrossRows = 43;
-  static constexpr int kLongestOutline = 1024;
+  // An outline is followed for at most this many steps per dot per inch, across and down together.
+  static constexpr int kOutlineStepsPerDpi = 4;
+
   static constexpr int kMostSeams = 3;
   struct Extent {
     int low = INT_MAX, high = INT_MIN;
   };
+
+  static size_t OutlineStepLimit(SIZE resolution) {
+    if (resolution.cx <= 0 || resolution.cy <= 0) resolution = kDefaultResolution;
+    const int dpi = resolution.cx + resolution.cy;
+    // And one place for the chain's end mark.
+    return static_cast<size_t>(kOutlineStepsPerDpi) * dpi + 1;
+  }
 
   // False for an object that is too large, or that the seam has met before.
   bool Measure(int seam, int start) {
@@ -87,10 +98,9 @@ class SeamRepair {
     if (rows_)
       return Kontur1x(bits, start, seam, source_->Bounds(), [&](const OutlineStep& step) { return !add(step); }) == 0;
 
-    ChainCode chain[kLongestOutline];
-    const int length = ImageConturKernel(bits, seam, start, source_->Bounds(), chain);
+    const int length = ImageConturKernel(bits, seam, start, source_->Bounds(), chain_);
     POINT corner = {seam, start};
-    return length > 0 && std::all_of(chain, chain + length, [&](ChainCode code) {
+    return length > 0 && std::all_of(chain_.begin(), chain_.begin() + length, [&](ChainCode code) {
              return add({corner = Moved(corner, code), code});
            });
   }
@@ -128,6 +138,7 @@ class SeamRepair {
   const int step_, length_;
   RECT box_{};  // with x across the seams
   std::vector<Extent> extents_;
+  std::vector<ChainCode> chain_;
 };
 
 }  // namespace
