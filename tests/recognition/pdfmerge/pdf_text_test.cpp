@@ -593,10 +593,12 @@ TEST_F(PdfText, PagesLoadedWithoutPixelsAreReadFromTheirTextLayer) {
     EXPECT_EQ(loaded.GetImage(II_ORIGINAL)->HasPixels(), !described) << pdf;
     kRecFreeImg(page);
   }
-  const std::vector<std::string> ours = Words(Recognise("letter.pdf"));
+  // Written as a searchable PDF, such a page has no picture to show and keeps its text.
+  const std::vector<std::string> ours = Words(Recognise("letter.pdf", "searchable.pdf"));
   sts_ImfPDFLoadNULL = false;
   EXPECT_GE(ShareInOrder(ours, theirs), 0.995) << testing::PrintToString(ours);
   EXPECT_EQ(ours.size(), theirs.size());
+  EXPECT_GE(ShareInOrder(Words(Shell("pdftotext -layout searchable.pdf -")), theirs), 0.995);
 }
 
 // The letter page drawn turned clockwise into a landscape page, its lines reading downward.
