@@ -489,8 +489,10 @@ RECERR Document::AddPicture(const std::string& name, const CImage& image, const 
   CodedPicture picture;
   if (coded) {
     picture = *coded;
-  } else {
+  } else if (image.HasPixels()) {
     RETURN_IF_FAILED(CodePicture(image, code, &picture));
+  } else {
+    return IMF_WRITE_ERR;
   }
   const bool stencil = kind == kSelectorKind && image.GetBitsPerPixel() == 1;
   QPDFObjectHandle dictionary = QPDFObjectHandle::parse(
@@ -555,8 +557,10 @@ int Document::WritePage(HPAGE handle, IMAGEINDEX ii, int, int, Karvo::CImageComp
   if (AddPage(0, 0, 0, width, height) != 0) return 1;
   const Karvo::CPDF_Rectangle rect{0, height, width, 0};
   const int mrc_mode = properties_.GetMRCMode();
-  if (mrc_mode >= 0 && mrc_mode < static_cast<int>(std::size(kMrcFormats)) && image->GetBitsPerPixel() > 1 &&
-      image == page->GetImage(II_CURRENT)) {
+  if (!image->HasPixels()) {
+    // A page loaded without its pixels, to be read from its text layer alone, is written as its text.
+  } else if (mrc_mode >= 0 && mrc_mode < static_cast<int>(std::size(kMrcFormats)) && image->GetBitsPerPixel() > 1 &&
+             image == page->GetImage(II_CURRENT)) {
     // A colour page of the mixed raster formats goes as the layers that the engine separates from it.
     if (Failed(SaveMRCLayers(kCallersSettings, "image", page.Get(), nullptr, kMrcFormats[mrc_mode], rect,
                              GetPageGenerator()))) {

@@ -2,6 +2,7 @@
 // both), the parse of the PDF letters once per page, the word merge, and the finishing of the merged letters.
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/settings/keys/recognition.h"
@@ -21,6 +22,7 @@
 #include "support/file.h"
 #include "support/format.h"
 #include "support/log.h"
+#include "support/settings/collection.h"
 #include "vote/align/vote_sync.h"
 #include "vote/results/vote_result.h"
 #include "vote/vote.h"
@@ -279,12 +281,26 @@ RECERR TakePdfText(CLetterCont& merged, CPage& page, void* check, CLetterCont& p
   return REC_OK;
 }
 
-// Whether the letters of the page's right-to-left lines come to the merge in logical order, to be sorted left to right
-// for it and put back afterwards. Recognised letters always do: the finished page is put into display order only
-// after the merge. Letters of the text layer alone stay as the display order setting leaves them.
-bool IsRightToLeftPage(const CPage& page, bool recognised) {
-  return (IsArabicPage(page) || IsHebrewPage(page)) && (recognised || !sts_UseDisplayOrder);
-}
+// Right-to-left lines are merged left to right, as the text layer has them, and given back in reading order, as
+// recognition gives them: the display order that the setting asks for is made from the finished page afterwards, on
+// every road. Given back as the text layer has them, a Hebrew line read from its text layer alone would come out
+// with every word turned round.
+bool IsRightToLeftPage(const CPage& page) { return IsArabicPage(page) || IsHebrewPage(page); }
+
+// The ligature letters, presentation forms and right-to-left marks of the merge follow the order in which it keeps
+// right-to-left text; a copy of the settings for the merge alone says reading order, so that no other thread that
+// reads the caller's settings sees the change.
+class MergedInReadingOrder {
+ public:
+  explicit MergedInReadingOrder(const CPage& page) {
+    if (!IsRightToLeftPage(page) || !sts_UseDisplayOrder) return;
+    copy_.emplace();
+    sts_UseDisplayOrder = false;
+  }
+
+ private:
+  std::optional<TemporaryCollection> copy_;
+};
 
 }  // namespace
 
@@ -326,6 +342,7 @@ RECERR mergePD(CLetterCont* merged, CPage* page, void* check, PDFINFO* pdfInfo, 
   }
   RECERR result = REC_OK;
   try {
+    const MergedInReadingOrder reading_order(*page);
     CLetterCont& parsed = ParsedPdfLetters(*page);
     const MergeDumps dumps(page, !parsed.Empty());
     dumps.WriteImage(*page);
@@ -336,7 +353,7 @@ RECERR mergePD(CLetterCont* merged, CPage* page, void* check, PDFINFO* pdfInfo, 
       if (!Failed(result) && PdfLettersOutOfOrder(pdfInfo, parsed)) ClearIsolatedBold(parsed);
     }
     parsed_letters_dump.Write(*page, parsed);
-    const bool right_to_left = IsRightToLeftPage(*page, !no_rec);
+    const bool right_to_left = IsRightToLeftPage(*page);
     CLetterCont sorted;
     CLetterCont* recognised = rec;
     if (!Failed(result) && right_to_left && !no_rec) {

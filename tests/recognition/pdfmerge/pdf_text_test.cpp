@@ -641,10 +641,12 @@ TEST_F(PdfText, PagesLoadedWithoutPixelsAreReadFromTheirTextLayer) {
     EXPECT_EQ(loaded.GetImage(II_ORIGINAL)->HasPixels(), !described) << pdf;
     kRecFreeImg(page);
   }
-  const std::vector<std::string> ours = Words(Recognise("letter.pdf"));
+  // Written as a searchable PDF, such a page has no picture to show and keeps its text.
+  const std::vector<std::string> ours = Words(Recognise("letter.pdf", "searchable.pdf"));
   sts_ImfPDFLoadNULL = false;
   EXPECT_GE(ShareInOrder(ours, theirs), 0.995) << testing::PrintToString(ours);
   EXPECT_EQ(ours.size(), theirs.size());
+  EXPECT_GE(ShareInOrder(Words(Shell("pdftotext -layout searchable.pdf -")), theirs), 0.995);
 }
 
 // The letter page drawn turned clockwise into a landscape page, its lines reading downward.
@@ -853,14 +855,11 @@ std::string ArabicDocument(std::string_view face, std::span<const std::string_vi
          "</office:text></office:body></office:document>\n";
 }
 
-// The words of the known lines, in the order in which they are stored or in the order in which they are shown.
-std::vector<std::string> ExpectedArabic(bool display_order, std::span<const std::string_view> lines = kArabicLines) {
+// The words of the known lines in reading order: lines without Latin words or numbers show in the order in which
+// they read, so that both orders give these.
+std::vector<std::string> ExpectedArabic(std::span<const std::string_view> lines = kArabicLines) {
   std::string text;
-  for (std::string_view line : lines) {
-    std::u16string units = ToUtf16(line);
-    if (display_order) std::ranges::reverse(units);
-    text += ToUtf8(units) + " ";
-  }
+  for (std::string_view line : lines) text += std::string(line) + " ";
   return Words(text);
 }
 
@@ -885,10 +884,10 @@ TEST_F(PdfText, ArabicLinesWithLamAlefAndTatweelRunsComeOutInBothOrders) {
   for (const auto& [face, name] : faces) {
     const std::string pdf = name + ".pdf";
     // The judge reads the stored order from the file too.
-    EXPECT_EQ(Words(WithoutEmbeddingMarks(Shell("pdftotext " + pdf + " -"))), ExpectedArabic(false)) << face;
+    EXPECT_EQ(Words(WithoutEmbeddingMarks(Shell("pdftotext " + pdf + " -"))), ExpectedArabic()) << face;
     for (const bool display_order : {false, true}) {
       sts_UseDisplayOrder = display_order;
-      EXPECT_EQ(Words(Recognise(pdf, nullptr, true)), ExpectedArabic(display_order))
+      EXPECT_EQ(Words(Recognise(pdf, nullptr, true)), ExpectedArabic())
           << face << (display_order ? ", shown order" : ", stored order");
     }
   }
@@ -926,7 +925,7 @@ TEST_F(PdfText, ArabicLinesMergedWithRecognitionComeOutInBothOrders) {
   for (const Document& document : documents) {
     for (const bool display_order : {false, true}) {
       sts_UseDisplayOrder = display_order;
-      EXPECT_EQ(Words(Recognise(document.name + ".pdf")), ExpectedArabic(display_order, document.lines))
+      EXPECT_EQ(Words(Recognise(document.name + ".pdf")), ExpectedArabic(document.lines))
           << document.name << (display_order ? ", shown order" : ", stored order");
     }
   }
@@ -935,7 +934,7 @@ TEST_F(PdfText, ArabicLinesMergedWithRecognitionComeOutInBothOrders) {
   // unstretched.
   Shell("pdftoppm -png -gray -r 300 -singlefile naskh.pdf naskh");
   sts_UseDisplayOrder = false;
-  std::vector<std::string> unstretched = ExpectedArabic(false);
+  std::vector<std::string> unstretched = ExpectedArabic();
   for (std::string& word : unstretched) {
     for (size_t at = word.find("\u0640"); at != std::string::npos; at = word.find("\u0640")) word.erase(at, 2);
   }
@@ -969,10 +968,41 @@ TEST_F(PdfText, AnArabicOfficeLineShownTurnedIsMergedUprightAfterPreprocessing) 
   sts_UseDisplayOrder = true;
   for (const char* turn : {"+90", "+270"}) {
     Shell(std::string("qpdf --rotate=") + turn + " arabic.pdf turned-arabic.pdf");
-    EXPECT_EQ(Words(Recognise("turned-arabic.pdf")), ExpectedArabic(true, kArabicGreeting)) << turn;
+    EXPECT_EQ(Words(Recognise("turned-arabic.pdf")), ExpectedArabic(kArabicGreeting)) << turn;
   }
   languages[LANG_ARA] = 0;
   languages[LANG_ENG] = 1;
+  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+}
+
+// Hebrew paragraphs set by LibreOffice come out in the order in which they read, as pdftotext gives them, from the
+// text layer alone, merged with recognition, and drawn without their text layer, in display order as in stored order:
+// a line without Latin words or numbers shows as it reads. Left in the text layer's order from left to right, every
+// word came out turned round, in the text and in the hidden text of a searchable PDF.
+TEST_F(PdfText, HebrewParagraphsComeOutInReadingOrderOnEveryRoad) {
+  constexpr std::string_view kHebrewLines[] = {"דוח המכירות של החברה לרבעון הראשון של השנה",
+                                               "הטבלה שלהלן מציגה את המכירות בכל אחד מהסניפים",
+                                               "הנתונים נאספו על ידי מחלקת הכספים בסוף החודש"};
+  LANG_ENA languages = {};
+  languages[LANG_HEB] = languages[LANG_ENG] = 1;
+  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+  // The document form of the Arabic lines suits any right-to-left script.
+  folder_.Write("hebrew.fodt", ArabicDocument("DejaVu Sans", kHebrewLines));
+  Shell("soffice -env:UserInstallation=file://" + folder_.Path("office") +
+        " --headless --convert-to pdf hebrew.fodt >/dev/null");
+  Shell("pdftoppm -png -gray -r 300 -singlefile hebrew.pdf hebrew");
+  const std::vector<std::string> truth = ExpectedArabic(kHebrewLines);
+  EXPECT_EQ(Words(WithoutEmbeddingMarks(Shell("pdftotext hebrew.pdf -"))), truth);
+  for (const bool display_order : {true, false}) {
+    sts_UseDisplayOrder = display_order;
+    const std::string order = display_order ? "shown" : "stored";
+    const std::string searchable = order + ".pdf";
+    EXPECT_EQ(Words(Recognise("hebrew.pdf", nullptr, true)), truth) << "text layer alone, " << order;
+    EXPECT_EQ(Words(Recognise("hebrew.pdf", searchable.c_str())), truth) << "merged, " << order;
+    EXPECT_EQ(Words(WithoutEmbeddingMarks(Shell("pdftotext " + searchable + " -"))), truth) << "hidden text, " << order;
+    EXPECT_EQ(Words(Recognise("hebrew.png")), truth) << "drawn, " << order;
+  }
+  languages[LANG_HEB] = 0;
   ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
 }
 
