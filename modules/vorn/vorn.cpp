@@ -22,6 +22,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/settings/keys/image.h"
 #include "pdfread/glyph_collector.h"
 #include "pdfread/jbig2_pictures.h"
 #include "pdfread/page_fonts.h"
@@ -291,6 +292,19 @@ constexpr int kRowsBetweenStopChecks = 64;
 // what the picture costs follows its place on the page, not the size that its file declares.
 constexpr int kSamplesAlongSide = 4;
 
+// Poppler decodes a JBIG2 picture whole before it hands over the picture's first row. A picture whose data declares a
+// larger page than the picture is not drawn, nor one that is far larger than the largest page that the settings let
+// the library draw: it could only be shown reduced, and a few bytes of such a picture took seconds and gigabytes to
+// decode for that.
+bool UndrawableJbig2(Stream* str, int width, int height) {
+  if (!str || str->getKind() != strJBIG2) return false;
+  const int64_t most_across = sts_ImgMaxPixX, most_down = sts_ImgMaxPixY;
+  if (most_across > 0 && most_down > 0 && int64_t{width} * height > kLargePictureExcess * most_across * most_down) {
+    return true;
+  }
+  return pdfread::Jbig2PageExceedsPicture(str, width, height);
+}
+
 struct ReducedPicture {
   int width = 0, height = 0;
   std::vector<uint8_t> rgb;
@@ -475,7 +489,7 @@ class ResamplingOutputDev : public SplashOutputDev {
 
   void drawImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colorMap,
                  bool interpolate, const int* maskColors, bool inlineImg) override {
-    if (StopAsked(nullptr) || pdfread::Jbig2PageExceedsPicture(str, width, height)) return;
+    if (StopAsked(nullptr) || UndrawableJbig2(str, width, height)) return;
     const int longest_side = std::max(getBitmapWidth(), getBitmapHeight());
     if (WantsReduction(state, width, height, colorMap, maskColors, longest_side)) {
       const std::optional<ReducedPicture> reduced = Reduce(state, str, width, height, colorMap, longest_side);
@@ -492,7 +506,7 @@ class ResamplingOutputDev : public SplashOutputDev {
   }
   void drawImageMask(GfxState* state, Object* ref, Stream* str, int width, int height, bool invert, bool interpolate,
                      bool inlineImg) override {
-    if (StopAsked(nullptr) || pdfread::Jbig2PageExceedsPicture(str, width, height)) return;
+    if (StopAsked(nullptr) || UndrawableJbig2(str, width, height)) return;
     const int longest_side = std::max(getBitmapWidth(), getBitmapHeight());
     if (FarLargerThanItsPlace(state, width, height, longest_side)) {
       DrawReducedStencil(state, str, width, height, invert, longest_side);
@@ -505,7 +519,9 @@ class ResamplingOutputDev : public SplashOutputDev {
   void drawSoftMaskedImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colorMap,
                            bool interpolate, Stream* maskStr, int maskWidth, int maskHeight,
                            GfxImageColorMap* maskColorMap, bool maskInterpolate) override {
-    if (StopAsked(nullptr)) return;
+    if (StopAsked(nullptr) || UndrawableJbig2(str, width, height) || UndrawableJbig2(maskStr, maskWidth, maskHeight)) {
+      return;
+    }
     const int longest_side = std::max(getBitmapWidth(), getBitmapHeight());
     Picture picture{str, width, height, colorMap}, mask{maskStr, maskWidth, maskHeight, maskColorMap};
     if (!ReduceWhenFarLarger(state, longest_side, picture) || !ReduceWhenFarLarger(state, longest_side, mask)) return;
@@ -514,7 +530,9 @@ class ResamplingOutputDev : public SplashOutputDev {
   void drawMaskedImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colorMap,
                        bool interpolate, Stream* maskStr, int maskWidth, int maskHeight, bool maskInvert,
                        bool maskInterpolate) override {
-    if (StopAsked(nullptr)) return;
+    if (StopAsked(nullptr) || UndrawableJbig2(str, width, height) || UndrawableJbig2(maskStr, maskWidth, maskHeight)) {
+      return;
+    }
     const int longest_side = std::max(getBitmapWidth(), getBitmapHeight());
     Picture picture{str, width, height, colorMap};
     if (!ReduceWhenFarLarger(state, longest_side, picture)) return;
@@ -657,7 +675,7 @@ class BilevelProbe : public OutputDev {
     GfxRGB colour;
     state->getFillRGB(&colour);
     Note(IsBlackOrWhite(colour));
-    if (FirstPictureOnGrid(state, width, height) && !pdfread::Jbig2PageExceedsPicture(stream, width, height)) {
+    if (FirstPictureOnGrid(state, width, height) && !UndrawableJbig2(stream, width, height)) {
       CaptureStencil(stream, width, height, invert, colour);
     }
   }
@@ -666,7 +684,7 @@ class BilevelProbe : public OutputDev {
     Note(colours && !mask_colours && colours->getBits() == 1 && colours->getNumPixelComps() == 1 &&
          IsGrayMode(colours->getColorSpace()->getMode()));
     if (colours && !mask_colours && FirstPictureOnGrid(state, width, height) &&
-        !pdfread::Jbig2PageExceedsPicture(stream, width, height)) {
+        !UndrawableJbig2(stream, width, height)) {
       Capture(stream, width, height, *colours);
     }
   }

@@ -1388,7 +1388,8 @@ TEST_F(PdfFiles, DrawsThePartOfAPictureThatItsDataHolds) {
 
 // JBIG2 data of a picture holds a page, which Poppler decodes whole before the picture's first row is read. A page that
 // is larger than its picture, of which nothing beyond the picture could be shown, is not drawn, where a few bytes of
-// it took seconds and gigabytes; a page of the picture's size is drawn.
+// it took seconds and gigabytes; nor is a picture of its page's size that is far larger than any page that the
+// settings let the library draw, which could only be shown reduced. A page of the picture's size is drawn.
 TEST_F(PdfFiles, DrawsNoJbig2PictureWhosePageIsLargerThanThePicture) {
   // A page information segment whose page is black throughout, and the end of that page.
   const auto black_page = [](uint32_t width, uint32_t height) {
@@ -1403,17 +1404,20 @@ TEST_F(PdfFiles, DrawsNoJbig2PictureWhosePageIsLargerThanThePicture) {
     word(1), data += static_cast<char>(kEndOfPage), data += '\0', data += '\1', word(0);
     return data;
   };
-  const auto picture = [](const std::string& data) {
-    return "<< /Type /XObject /Subtype /Image /Width 100 /Height 100 /ColorSpace /DeviceGray /BitsPerComponent 1 "
-           "/Filter /JBIG2Decode /Length " +
-           std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+  const auto picture = [](const std::string& data, uint32_t side = 100) {
+    return "<< /Type /XObject /Subtype /Image /Width " + std::to_string(side) + " /Height " + std::to_string(side) +
+           " /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /JBIG2Decode /Length " + std::to_string(data.size()) +
+           " >>\nstream\n" + data + "\nendstream";
   };
   const std::string fills_the_page = "q 612 0 0 792 0 0 cm /Im Do Q";
   folder_.Write("fitting.pdf", OnePagePdf(fills_the_page, picture(black_page(100, 100))));
   folder_.Write("wider.pdf", OnePagePdf(fills_the_page, picture(black_page(65535, 100))));
   folder_.Write("taller.pdf", OnePagePdf(fills_the_page, picture(black_page(100, 120000))));
+  // Sixteen times as many pixels as the largest page that the settings allow, and one more row and column.
+  const uint32_t beyond = 4 * std::max<uint32_t>(sts_ImgMaxPixX, sts_ImgMaxPixY) + 1;
+  folder_.Write("huge.pdf", OnePagePdf(fills_the_page, picture(black_page(beyond, beyond), beyond)));
   sts_nPDFResolution = 36;
-  for (const char* name : {"fitting.pdf", "wider.pdf", "taller.pdf"}) {
+  for (const char* name : {"fitting.pdf", "wider.pdf", "taller.pdf", "huge.pdf"}) {
     const auto start = std::chrono::steady_clock::now();
     const std::unique_ptr<CPage> page = Load(name);
     ASSERT_NE(page, nullptr) << name;
