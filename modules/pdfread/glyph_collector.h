@@ -63,6 +63,8 @@ class GlyphCollector : public OutputDev {
   }
   void saveState(GfxState*) override { nesting_.Saved(); }
   void restoreState(GfxState*) override { nesting_.Restored(); }
+  void beginForm(Ref) override { nesting_.FormBegun(); }
+  void endForm(Ref) override { nesting_.FormEnded(); }
 
   const StateNesting& Nesting() const { return nesting_; }
 

@@ -575,6 +575,14 @@ class ResamplingOutputDev : public SplashOutputDev {
     nesting_.Restored();
     SplashOutputDev::restoreState(state);
   }
+  void beginForm(Ref id) override {
+    nesting_.FormBegun();
+    SplashOutputDev::beginForm(id);
+  }
+  void endForm(Ref id) override {
+    nesting_.FormEnded();
+    SplashOutputDev::endForm(id);
+  }
 
   const pdfread::StateNesting& Nesting() const { return nesting_; }
 
@@ -705,6 +713,8 @@ class BilevelProbe : public OutputDev {
   }
   void saveState(GfxState*) override { nesting_.Saved(); }
   void restoreState(GfxState*) override { nesting_.Restored(); }
+  void beginForm(Ref) override { nesting_.FormBegun(); }
+  void endForm(Ref) override { nesting_.FormEnded(); }
 
   const pdfread::StateNesting& Nesting() const { return nesting_; }
 

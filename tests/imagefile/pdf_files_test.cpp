@@ -1291,6 +1291,8 @@ TEST_F(PdfFiles, GivesAnErrorOrAPageForDamagedFiles) {
   EXPECT_GT(loaded, 0);
 }
 
+std::string PdfOf(const std::vector<std::string>& objects);
+
 // A one-page PDF whose content stream is `content`, with a picture of `picture`'s dictionary and data when it is not
 // empty, the page's size and turn as `box` gives them, and the cross-reference table that its offsets call for.
 // A page that draws `content`, with `picture` as object 5: an image named /Im, or what `resources` names it as.
@@ -1302,6 +1304,11 @@ std::string OnePagePdf(const std::string& content, const std::string& picture = 
       "<< /Type /Page /Parent 2 0 R " + box + " /Resources " + resources + " /Contents 4 0 R >>",
       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
   if (!picture.empty()) objects.push_back(picture);
+  return PdfOf(objects);
+}
+
+// A PDF of the objects, numbered from 1, the first of them the catalogue.
+std::string PdfOf(const std::vector<std::string>& objects) {
   std::string pdf = "%PDF-1.4\n";
   std::string table = "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
   for (size_t i = 0; i < objects.size(); ++i) {
@@ -1521,6 +1528,47 @@ TEST_F(PdfFiles, DrawsAPageOfEndlesslyNestedStatesUpToTheirFlood) {
     EXPECT_EQ(GrayAt(image, kFirstBox.x, kFirstBox.y), 0) << name;
     EXPECT_EQ(GrayAt(image, kSecondBox.x, kSecondBox.y), second_drawn ? 0 : 255) << name;
   }
+}
+
+// Forms that each draw the next one twice, forty deep, would be drawn a trillion times, a tiny file holding the job to
+// its time-out; the drawing stops after many forms drawn inside forms, keeping what was drawn before. Forms nested as
+// drawings nest them are drawn whole, and what the page draws after them too.
+TEST_F(PdfFiles, DrawsAPageOfEndlesslyNestedFormsUpToTheirFlood) {
+  const auto nested_forms = [](int depth) {
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /F 5 0 R >> >> "
+        "/Contents 4 0 R >>"};
+    const auto stream = [](const std::string& dictionary, const std::string& data) {
+      return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    };
+    objects.push_back(stream("", "0 0 100 100 re f /F Do 300 300 100 100 re f"));
+    for (int level = 0; level < depth; ++level) {
+      const bool last = level + 1 == depth;
+      const std::string resources =
+          last ? "" : " /Resources << /XObject << /F " + std::to_string(6 + level) + " 0 R >> >>";
+      objects.push_back(stream("/Type /XObject /Subtype /Form /BBox [0 0 612 792]" + resources,
+                               last ? "0 0 10 10 re f" : "/F Do q 1 0 0 1 0 0 cm /F Do Q"));
+    }
+    return PdfOf(objects);
+  };
+  folder_.Write("nested.pdf", nested_forms(6));
+  folder_.Write("flood.pdf", nested_forms(40));
+  sts_nPDFResolution = 36;
+  // Without the bound the flood runs to this time-out and fails.
+  int timeout = 0;
+  ASSERT_EQ(kRecGetTimeOut(0, &timeout), REC_OK);
+  ASSERT_EQ(kRecSetTimeOut(0, 60000), REC_OK);
+  // The boxes' middles, in pixels from the top left of the page of 306 by 396.
+  constexpr POINT kFirstBox = {25, 371}, kSecondBox = {175, 221};
+  for (const auto& [name, second_drawn] : {std::pair{"nested.pdf", true}, std::pair{"flood.pdf", false}}) {
+    const std::unique_ptr<CPage> page = Load(name);
+    ASSERT_NE(page, nullptr) << name << std::hex << result_;
+    const CImage& image = *page->GetImage(II_ORIGINAL);
+    EXPECT_EQ(GrayAt(image, kFirstBox.x, kFirstBox.y), 0) << name;
+    EXPECT_EQ(GrayAt(image, kSecondBox.x, kSecondBox.y), second_drawn ? 0 : 255) << name;
+  }
+  ASSERT_EQ(kRecSetTimeOut(0, timeout), REC_OK);
 }
 
 TEST_F(PdfFiles, RefusesXpsAtOpenButReadsItThroughTheClass) {
