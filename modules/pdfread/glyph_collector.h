@@ -55,11 +55,16 @@ class GlyphCollector : public OutputDev {
   void drawImageMask(GfxState* state, Object* ref, Stream* stream, int width, int height, bool invert, bool interpolate,
                      bool inline_image) override;
   // Poppler draws each tile of a pattern in turn, for its glyphs; a pattern of more tiles than the page has pixels is
-  // left out.
+  // left out, and so are patterns in tiles beyond what a page needs.
   bool useTilingPatternFill() override { return true; }
   bool tilingPatternFill(GfxState* state, Gfx*, Catalog*, GfxTilingPattern*, const double*, int x0, int y0, int x1,
                          int y1, double, double) override {
-    return MoreTilesThanPixels(x0, y0, x1, y1, state->getPageWidth() * state->getPageHeight());
+    if (MoreTilesThanPixels(x0, y0, x1, y1, state->getPageWidth() * state->getPageHeight()) ||
+        tiles_.LeaveOut(nesting_.Depth(), (static_cast<double>(x1) - x0) * (static_cast<double>(y1) - y0))) {
+      return true;
+    }
+    tiles_.TiledOneByOne(nesting_.Depth());
+    return false;
   }
   void saveState(GfxState*) override { nesting_.Saved(); }
   void restoreState(GfxState*) override { nesting_.Restored(); }
@@ -72,6 +77,7 @@ class GlyphCollector : public OutputDev {
   void ReportImage(GfxState* state, int width, int height);
 
   StateNesting nesting_;
+  TileNesting tiles_;
   GlyphSink glyphs_;
   ImageSink images_;
 };

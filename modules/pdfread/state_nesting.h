@@ -25,6 +25,7 @@ class StateNesting {
   void FormEnded() { form_depth_ -= form_depth_ > 0; }
   void Restored() { depth_ -= depth_ > 0; }
   bool TooDeep() const { return too_deep_; }
+  int Depth() const { return depth_; }
 
  private:
   int depth_ = 0;

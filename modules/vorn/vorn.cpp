@@ -562,10 +562,14 @@ class ResamplingOutputDev : public SplashOutputDev {
   // A pattern of more tiles than the page has pixels is left out.
   bool tilingPatternFill(GfxState* state, Gfx* gfx, Catalog* catalog, GfxTilingPattern* pattern, const double* matrix,
                          int x0, int y0, int x1, int y1, double x_step, double y_step) override {
-    if (pdfread::MoreTilesThanPixels(x0, y0, x1, y1, static_cast<double>(getBitmapWidth()) * getBitmapHeight())) {
+    if (pdfread::MoreTilesThanPixels(x0, y0, x1, y1, static_cast<double>(getBitmapWidth()) * getBitmapHeight()) ||
+        tiles_.LeaveOut(nesting_.Depth(), (static_cast<double>(x1) - x0) * (static_cast<double>(y1) - y0))) {
       return true;
     }
-    return SplashOutputDev::tilingPatternFill(state, gfx, catalog, pattern, matrix, x0, y0, x1, y1, x_step, y_step);
+    const bool tiled =
+        SplashOutputDev::tilingPatternFill(state, gfx, catalog, pattern, matrix, x0, y0, x1, y1, x_step, y_step);
+    if (!tiled) tiles_.TiledOneByOne(nesting_.Depth());
+    return tiled;
   }
   void saveState(GfxState* state) override {
     nesting_.Saved();
@@ -629,6 +633,7 @@ class ResamplingOutputDev : public SplashOutputDev {
 
   const Options& options_;
   pdfread::StateNesting nesting_;
+  pdfread::TileNesting tiles_;
 };
 
 Raster RenderPdfPage(PDFDoc* doc, const Options& options, bool skip_text) {

@@ -1571,6 +1571,55 @@ TEST_F(PdfFiles, DrawsAPageOfEndlesslyNestedFormsUpToTheirFlood) {
   ASSERT_EQ(kRecSetTimeOut(0, timeout), REC_OK);
 }
 
+// Where a pattern's tiles overlap, Poppler draws them one by one, and a pattern in each tile once for each of them:
+// patterns nested twelve deep in 3 KB held a page to its time-out. Patterns in such tiles are left out beyond what a
+// page needs, and the page is drawn on; patterns nested as drawings nest them are drawn whole.
+TEST_F(PdfFiles, LeavesOutFloodsOfPatternsNestedInTiles) {
+  const auto stream = [](const std::string& dictionary, const std::string& data) {
+    return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+  };
+  const auto pattern = [&](int side, int step, const std::string& resources, const std::string& data) {
+    const std::string box = std::to_string(side), spacing = std::to_string(step);
+    return stream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 " + box + " " + box + "] /XStep " + spacing +
+                      " /YStep " + spacing + " /Resources " + resources,
+                  data);
+  };
+  const auto next = [](size_t number) { return "<< /Pattern << /P " + std::to_string(number) + " 0 R >> >>"; };
+  const auto document = [&](const std::vector<std::string>& patterns) {
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources " + next(5) + " /Contents 4 0 R >>",
+        stream("", "/Pattern cs /P scn 0 0 200 200 re f 0 g 300 300 100 100 re f")};
+    objects.insert(objects.end(), patterns.begin(), patterns.end());
+    return PdfOf(objects);
+  };
+  // Squares of 20 points, 40 apart, in tiles of 80 that do not overlap.
+  folder_.Write("nested.pdf", document({pattern(80, 80, next(6), "/Pattern cs /P scn 0 0 80 80 re f"),
+                                        pattern(20, 40, "<< >>", "0 g 0 0 20 20 re f")}));
+  std::vector<std::string> flood;
+  constexpr int kLevels = 12;
+  for (int level = 0; level < kLevels; ++level) {
+    flood.push_back(level + 1 < kLevels ? pattern(100, 10, next(6 + level), "/Pattern cs /P scn 0 0 100 100 re f")
+                                        : pattern(100, 10, "<< >>", "0 g 0 0 1 1 re f"));
+  }
+  folder_.Write("flood.pdf", document(flood));
+  sts_nPDFResolution = 36;
+  // Without the bound the flood runs to this time-out and fails.
+  int timeout = 0;
+  ASSERT_EQ(kRecGetTimeOut(0, &timeout), REC_OK);
+  ASSERT_EQ(kRecSetTimeOut(0, 60000), REC_OK);
+  // In pixels from the top left of the page of 306 by 396: inside a square, between squares, and the page's own box.
+  constexpr POINT kSquare = {5, 391}, kBetween = {15, 381}, kBox = {175, 221};
+  const std::unique_ptr<CPage> nested = Load("nested.pdf");
+  ASSERT_NE(nested, nullptr) << std::hex << result_;
+  EXPECT_EQ(GrayAt(*nested->GetImage(II_ORIGINAL), kSquare.x, kSquare.y), 0);
+  EXPECT_EQ(GrayAt(*nested->GetImage(II_ORIGINAL), kBetween.x, kBetween.y), 255);
+  const std::unique_ptr<CPage> flooded = Load("flood.pdf");
+  ASSERT_NE(flooded, nullptr) << std::hex << result_;
+  EXPECT_EQ(GrayAt(*flooded->GetImage(II_ORIGINAL), kBox.x, kBox.y), 0);
+  ASSERT_EQ(kRecSetTimeOut(0, timeout), REC_OK);
+}
+
 TEST_F(PdfFiles, RefusesXpsAtOpenButReadsItThroughTheClass) {
   HIMGFILE file = nullptr;
   folder_.Write("empty.xps", "PK\3\4 not really a document");
