@@ -8,6 +8,7 @@
 #include <Stream.h>
 #include <cairo.h>
 #include <libgxps/gxps.h>
+#include <splash/Splash.h>
 #include <splash/SplashBitmap.h>
 
 #include <algorithm>
@@ -515,6 +516,29 @@ class ResamplingOutputDev : public SplashOutputDev {
     SplashOutputDev::drawImageMask(state, ref, str, width, height, invert, Smoothed(state, width, interpolate),
                                    inlineImg);
   }
+  // Splash keeps every crossing of a clip path with every row of pixels that it spans: 3 MB of a hundred thousand
+  // triangles took gigabytes and minutes. A path that crosses the rows more often than the page has pixels holds more
+  // detail than the page can show, and clips to its bounds instead.
+  bool ClippedToBounds(GfxState* state) {
+    const GfxPath* path = state->getPath();
+    double crossings = 0;
+    double left = std::numeric_limits<double>::max(), top = left, right = -left, bottom = -left;
+    for (int i = 0; i < path->getNumSubpaths(); ++i) {
+      const GfxSubpath* subpath = path->getSubpath(i);
+      double last_y = 0;
+      for (int point = 0; point < subpath->getNumPoints(); ++point) {
+        double x = 0, y = 0;
+        state->transform(subpath->getX(point), subpath->getY(point), &x, &y);
+        if (point > 0) crossings += std::abs(y - last_y) + 1;
+        last_y = y;
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    }
+    if (crossings <= static_cast<double>(getBitmapWidth()) * getBitmapHeight()) return false;
+    getSplash()->clipToRect(left, top, right, bottom);
+    return true;
+  }
+
   // A picture or its mask far larger than its place is reduced first, as a picture alone is.
   void drawSoftMaskedImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colorMap,
                            bool interpolate, Stream* maskStr, int maskWidth, int maskHeight,
@@ -570,6 +594,12 @@ class ResamplingOutputDev : public SplashOutputDev {
         SplashOutputDev::tilingPatternFill(state, gfx, catalog, pattern, matrix, x0, y0, x1, y1, x_step, y_step);
     if (!tiled) tiles_.TiledOneByOne(nesting_.Depth());
     return tiled;
+  }
+  void clip(GfxState* state) override {
+    if (!ClippedToBounds(state)) SplashOutputDev::clip(state);
+  }
+  void eoClip(GfxState* state) override {
+    if (!ClippedToBounds(state)) SplashOutputDev::eoClip(state);
   }
   void saveState(GfxState* state) override {
     nesting_.Saved();

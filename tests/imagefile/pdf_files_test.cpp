@@ -59,6 +59,15 @@ class PdfFiles : public LoadedPage {
 
   int PagesOf(const std::string& name) { return std::stoi(Shell("pdfinfo " + name + " | sed -n 's/^Pages: *//p'")); }
 
+  // Loads the first page of the file: the pixel `black` must be black, and `maybe` black only when `drawn`.
+  void ExpectBlackAt(const std::string& name, POINT black, POINT maybe, bool drawn) {
+    const std::unique_ptr<CPage> page = Load(name);
+    ASSERT_NE(page, nullptr) << name << std::hex << result_;
+    const CImage& image = *page->GetImage(II_ORIGINAL);
+    EXPECT_EQ(GrayAt(image, black.x, black.y), 0) << name;
+    EXPECT_EQ(GrayAt(image, maybe.x, maybe.y), drawn ? 0 : 255) << name;
+  }
+
   // 0 for a file that pdfinfo cannot read.
   int PagesPopplerReads(const std::string& name) const {
     const ProgramResult info = RunProgram("pdfinfo " + name + " 2>/dev/null | sed -n 's/^Pages: *//p'", folder_.Path());
@@ -1561,13 +1570,8 @@ TEST_F(PdfFiles, DrawsAPageOfEndlesslyNestedFormsUpToTheirFlood) {
   ASSERT_EQ(kRecSetTimeOut(0, 60000), REC_OK);
   // The boxes' middles, in pixels from the top left of the page of 306 by 396.
   constexpr POINT kFirstBox = {25, 371}, kSecondBox = {175, 221};
-  for (const auto& [name, second_drawn] : {std::pair{"nested.pdf", true}, std::pair{"flood.pdf", false}}) {
-    const std::unique_ptr<CPage> page = Load(name);
-    ASSERT_NE(page, nullptr) << name << std::hex << result_;
-    const CImage& image = *page->GetImage(II_ORIGINAL);
-    EXPECT_EQ(GrayAt(image, kFirstBox.x, kFirstBox.y), 0) << name;
-    EXPECT_EQ(GrayAt(image, kSecondBox.x, kSecondBox.y), second_drawn ? 0 : 255) << name;
-  }
+  ExpectBlackAt("nested.pdf", kFirstBox, kSecondBox, true);
+  ExpectBlackAt("flood.pdf", kFirstBox, kSecondBox, false);
   ASSERT_EQ(kRecSetTimeOut(0, timeout), REC_OK);
 }
 
@@ -1618,6 +1622,24 @@ TEST_F(PdfFiles, LeavesOutFloodsOfPatternsNestedInTiles) {
   ASSERT_NE(flooded, nullptr) << std::hex << result_;
   EXPECT_EQ(GrayAt(*flooded->GetImage(II_ORIGINAL), kBox.x, kBox.y), 0);
   ASSERT_EQ(kRecSetTimeOut(0, timeout), REC_OK);
+}
+
+// Splash keeps every crossing of a clip path with every row of pixels: 3 MB of triangles took gigabytes and minutes. A
+// path that crosses the rows more often than the page has pixels clips to its bounds; a path that a page can show
+// clips as it is.
+TEST_F(PdfFiles, ClipsToTheBoundsOfAPathOfMoreCrossingsThanPixels) {
+  const auto clipped_fill = [](int thin_triangles) {
+    std::string path = "380 380 m 420 380 l 400 420 l h ";
+    for (int i = 0; i < thin_triangles; ++i) path += "10 10 m 12 10 l 11 300 l h ";
+    return OnePagePdf("q " + path + "W n 0 0 612 792 re f Q");
+  };
+  folder_.Write("few.pdf", clipped_fill(1));
+  folder_.Write("many.pdf", clipped_fill(3000));
+  sts_nPDFResolution = 36;
+  // In pixels from the top left of the page of 306 by 396: between the paths' triangles, and inside the wide one.
+  constexpr POINT kBetween = {100, 296}, kInside = {200, 201};
+  ExpectBlackAt("few.pdf", kInside, kBetween, false);
+  ExpectBlackAt("many.pdf", kInside, kBetween, true);
 }
 
 TEST_F(PdfFiles, RefusesXpsAtOpenButReadsItThroughTheClass) {
