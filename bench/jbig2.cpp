@@ -1,6 +1,6 @@
 // JBIG2 coding of a 300 dpi page: one generic region, arithmetic (template 2 with typical prediction, as the codec
-// writes pages) and MMR, the symbol coder through the codec, and a halftone page; each decoded beside the outside
-// decoder `jbig2dec` on the same stream in the same run. The page is the first of the image file that
+// writes pages, and without it) and MMR, the symbol coder through the codec, and a halftone page; each decoded beside
+// the outside decoder `jbig2dec` on the same stream in the same run. The page is the first of the image file that
 // VELMORA_BENCH_PAGE names, or a page of strokes. The outside decoder's time is the processor time of its process,
 // less that of decoding a page of one pixel, which is what starting it costs; its output goes to /dev/null.
 #include <benchmark/benchmark.h>
@@ -70,7 +70,8 @@ Bytes PageStream(uint32_t width, uint32_t height, const std::function<void(JB2Fi
   return sink.Contents();
 }
 
-Bytes Stream(const Bitmap& page, bool mmr) {
+// Without typical prediction every row is coded, the white ones too, as some encoders write pages.
+Bytes Stream(const Bitmap& page, bool mmr, bool typical_prediction = true) {
   return PageStream(page.Width(), page.Height(), [&](JB2File& file, DataSink&) {
     Segment region;
     region.type = kImmediateLosslessGeneric;
@@ -80,7 +81,7 @@ Bytes Stream(const Bitmap& page, bool mmr) {
     params.template_id = 2;
     params.at_x = {2};
     params.at_y = {-1};
-    params.typical_prediction = true;
+    params.typical_prediction = typical_prediction;
     if (jb2EncodeGenRegion(file, region, page, mmr, params) != kOk) std::abort();
   });
 }
@@ -92,9 +93,9 @@ void Encode(benchmark::State& state, bool mmr) {
   state.counters["bytes"] = static_cast<double>(size);
 }
 
-void Decode(benchmark::State& state, bool mmr) {
+void Decode(benchmark::State& state, bool mmr, bool typical_prediction = true) {
   const Bitmap page = Page();
-  const Bytes stream = Stream(page, mmr);
+  const Bytes stream = Stream(page, mmr, typical_prediction);
   for (auto _ : state) {
     DataSource source(stream);
     PageDecoder decoder;
@@ -141,7 +142,9 @@ void TimeOutside(benchmark::State& state, const Bytes& stream) {
   state.counters["start_ms"] = start * 1e3;
 }
 
-void OutsideDecode(benchmark::State& state, bool mmr) { TimeOutside(state, Stream(Page(), mmr)); }
+void OutsideDecode(benchmark::State& state, bool mmr, bool typical_prediction = true) {
+  TimeOutside(state, Stream(Page(), mmr, typical_prediction));
+}
 
 // The page through the codec, as symbols and a text region.
 Bytes SymbolStream(const Bitmap& page, bool arithmetic) {
@@ -285,8 +288,10 @@ BENCHMARK_CAPTURE(Encode, Arithmetic, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Encode, Mmr, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Decode, Arithmetic, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Decode, Mmr, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Decode, ArithmeticEveryRow, false, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OutsideDecode, Arithmetic, false)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OutsideDecode, Mmr, true)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OutsideDecode, ArithmeticEveryRow, false, false)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OutsideDecodeSymbols, Arithmetic, true)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OutsideDecodeSymbols, Huffman, false)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(DecodeHalftone)->Unit(benchmark::kMillisecond);

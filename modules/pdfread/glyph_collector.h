@@ -59,11 +59,16 @@ class GlyphCollector : public OutputDev {
   void drawImageMask(GfxState* state, Object* ref, Stream* stream, int width, int height, bool invert, bool interpolate,
                      bool inline_image) override;
   // Poppler draws each tile of a pattern in turn, for its glyphs; a pattern of more tiles than the page has pixels is
-  // left out.
+  // left out, and so are patterns in tiles beyond what a page needs.
   bool useTilingPatternFill() override { return true; }
   bool tilingPatternFill(GfxState* state, Gfx*, Catalog*, GfxTilingPattern*, const double*, int x0, int y0, int x1,
                          int y1, double, double) override {
-    return MoreTilesThanPixels(x0, y0, x1, y1, state->getPageWidth() * state->getPageHeight());
+    if (MoreTilesThanPixels(x0, y0, x1, y1, state->getPageWidth() * state->getPageHeight()) ||
+        tiles_.LeaveOut(nesting_.Depth(), (static_cast<double>(x1) - x0) * (static_cast<double>(y1) - y0))) {
+      return true;
+    }
+    tiles_.TiledOneByOne(nesting_.Depth());
+    return false;
   }
   void saveState(GfxState*) override { nesting_.Saved(); }
   void restoreState(GfxState*) override { nesting_.Restored(); }
@@ -72,6 +77,8 @@ class GlyphCollector : public OutputDev {
   void beginActualText(GfxState* state, const GooString* text) override;
   void endActualText(GfxState* state) override;
   void endPage() override { ReportSpan(); }
+  void beginForm(Ref) override { nesting_.FormBegun(); }
+  void endForm(Ref) override { nesting_.FormEnded(); }
 
   const StateNesting& Nesting() const { return nesting_; }
 
@@ -82,6 +89,7 @@ class GlyphCollector : public OutputDev {
   void ReportSpan();
 
   StateNesting nesting_;
+  TileNesting tiles_;
   GlyphSink glyphs_;
   ImageSink images_;
   int span_depth_ = 0;

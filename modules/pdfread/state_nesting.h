@@ -1,6 +1,8 @@
 // How deep a page's content has nested its saved graphics states, for the devices that draw or read the page.
 #pragma once
 
+#include <cstdint>
+
 class GfxState;
 
 namespace velmora::pdfread {
@@ -12,12 +14,23 @@ class StateNesting {
  public:
   static constexpr int kDeepest = 4096;
 
+  // Forms that draw forms multiply the work with each level: a few kilobytes of forms that each draw the next twice,
+  // forty deep, ask for a trillion drawings, which Poppler would go through one by one until the time-out. The
+  // drawing stops, as for saves nested too deep, after more forms drawn inside forms than a page needs. Forms that the
+  // page's own content draws cost their bytes in the file, as any operator does, and are not counted.
+  static constexpr int64_t kMostFormsInForms = int64_t{1} << 14;
+
   void Saved() { too_deep_ = too_deep_ || ++depth_ > kDeepest; }
+  void FormBegun() { too_deep_ = too_deep_ || (form_depth_++ > 0 && ++forms_in_forms_ > kMostFormsInForms); }
+  void FormEnded() { form_depth_ -= form_depth_ > 0; }
   void Restored() { depth_ -= depth_ > 0; }
   bool TooDeep() const { return too_deep_; }
+  int Depth() const { return depth_; }
 
  private:
   int depth_ = 0;
+  int form_depth_ = 0;
+  int64_t forms_in_forms_ = 0;
   bool too_deep_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include <Stream.h>
 #include <cairo.h>
 #include <libgxps/gxps.h>
+#include <splash/Splash.h>
 #include <splash/SplashBitmap.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/settings/keys/image.h"
 #include "pdfread/glyph_collector.h"
 #include "pdfread/jbig2_pictures.h"
 #include "pdfread/page_fonts.h"
@@ -291,6 +293,19 @@ constexpr int kRowsBetweenStopChecks = 64;
 // what the picture costs follows its place on the page, not the size that its file declares.
 constexpr int kSamplesAlongSide = 4;
 
+// Poppler decodes a JBIG2 picture whole before it hands over the picture's first row. A picture whose data declares a
+// larger page than the picture is not drawn, nor one that is far larger than the largest page that the settings let
+// the library draw: it could only be shown reduced, and a few bytes of such a picture took seconds and gigabytes to
+// decode for that.
+bool UndrawableJbig2(Stream* str, int width, int height) {
+  if (!str || str->getKind() != strJBIG2) return false;
+  const int64_t most_across = sts_ImgMaxPixX, most_down = sts_ImgMaxPixY;
+  if (most_across > 0 && most_down > 0 && int64_t{width} * height > kLargePictureExcess * most_across * most_down) {
+    return true;
+  }
+  return pdfread::Jbig2PageExceedsPicture(str, width, height);
+}
+
 struct ReducedPicture {
   int width = 0, height = 0;
   std::vector<uint8_t> rgb;
@@ -475,7 +490,7 @@ class ResamplingOutputDev : public SplashOutputDev {
 
   void drawImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colorMap,
                  bool interpolate, const int* maskColors, bool inlineImg) override {
-    if (StopAsked(nullptr) || pdfread::Jbig2PageExceedsPicture(str, width, height)) return;
+    if (StopAsked(nullptr) || UndrawableJbig2(str, width, height)) return;
     const int longest_side = std::max(getBitmapWidth(), getBitmapHeight());
     if (WantsReduction(state, width, height, colorMap, maskColors, longest_side)) {
       const std::optional<ReducedPicture> reduced = Reduce(state, str, width, height, colorMap, longest_side);
@@ -492,7 +507,7 @@ class ResamplingOutputDev : public SplashOutputDev {
   }
   void drawImageMask(GfxState* state, Object* ref, Stream* str, int width, int height, bool invert, bool interpolate,
                      bool inlineImg) override {
-    if (StopAsked(nullptr) || pdfread::Jbig2PageExceedsPicture(str, width, height)) return;
+    if (StopAsked(nullptr) || UndrawableJbig2(str, width, height)) return;
     const int longest_side = std::max(getBitmapWidth(), getBitmapHeight());
     if (FarLargerThanItsPlace(state, width, height, longest_side)) {
       DrawReducedStencil(state, str, width, height, invert, longest_side);
@@ -501,11 +516,36 @@ class ResamplingOutputDev : public SplashOutputDev {
     SplashOutputDev::drawImageMask(state, ref, str, width, height, invert, Smoothed(state, width, interpolate),
                                    inlineImg);
   }
+  // Splash keeps every crossing of a clip path with every row of pixels that it spans: 3 MB of a hundred thousand
+  // triangles took gigabytes and minutes. A path that crosses the rows more often than the page has pixels holds more
+  // detail than the page can show, and clips to its bounds instead.
+  bool ClippedToBounds(GfxState* state) {
+    const GfxPath* path = state->getPath();
+    double crossings = 0;
+    double left = std::numeric_limits<double>::max(), top = left, right = -left, bottom = -left;
+    for (int i = 0; i < path->getNumSubpaths(); ++i) {
+      const GfxSubpath* subpath = path->getSubpath(i);
+      double last_y = 0;
+      for (int point = 0; point < subpath->getNumPoints(); ++point) {
+        double x = 0, y = 0;
+        state->transform(subpath->getX(point), subpath->getY(point), &x, &y);
+        if (point > 0) crossings += std::abs(y - last_y) + 1;
+        last_y = y;
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    }
+    if (crossings <= static_cast<double>(getBitmapWidth()) * getBitmapHeight()) return false;
+    getSplash()->clipToRect(left, top, right, bottom);
+    return true;
+  }
+
   // A picture or its mask far larger than its place is reduced first, as a picture alone is.
   void drawSoftMaskedImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colorMap,
                            bool interpolate, Stream* maskStr, int maskWidth, int maskHeight,
                            GfxImageColorMap* maskColorMap, bool maskInterpolate) override {
-    if (StopAsked(nullptr)) return;
+    if (StopAsked(nullptr) || UndrawableJbig2(str, width, height) || UndrawableJbig2(maskStr, maskWidth, maskHeight)) {
+      return;
+    }
     const int longest_side = std::max(getBitmapWidth(), getBitmapHeight());
     Picture picture{str, width, height, colorMap}, mask{maskStr, maskWidth, maskHeight, maskColorMap};
     if (!ReduceWhenFarLarger(state, longest_side, picture) || !ReduceWhenFarLarger(state, longest_side, mask)) return;
@@ -514,7 +554,9 @@ class ResamplingOutputDev : public SplashOutputDev {
   void drawMaskedImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colorMap,
                        bool interpolate, Stream* maskStr, int maskWidth, int maskHeight, bool maskInvert,
                        bool maskInterpolate) override {
-    if (StopAsked(nullptr)) return;
+    if (StopAsked(nullptr) || UndrawableJbig2(str, width, height) || UndrawableJbig2(maskStr, maskWidth, maskHeight)) {
+      return;
+    }
     const int longest_side = std::max(getBitmapWidth(), getBitmapHeight());
     Picture picture{str, width, height, colorMap};
     if (!ReduceWhenFarLarger(state, longest_side, picture)) return;
@@ -544,10 +586,20 @@ class ResamplingOutputDev : public SplashOutputDev {
   // A pattern of more tiles than the page has pixels is left out.
   bool tilingPatternFill(GfxState* state, Gfx* gfx, Catalog* catalog, GfxTilingPattern* pattern, const double* matrix,
                          int x0, int y0, int x1, int y1, double x_step, double y_step) override {
-    if (pdfread::MoreTilesThanPixels(x0, y0, x1, y1, static_cast<double>(getBitmapWidth()) * getBitmapHeight())) {
+    if (pdfread::MoreTilesThanPixels(x0, y0, x1, y1, static_cast<double>(getBitmapWidth()) * getBitmapHeight()) ||
+        tiles_.LeaveOut(nesting_.Depth(), (static_cast<double>(x1) - x0) * (static_cast<double>(y1) - y0))) {
       return true;
     }
-    return SplashOutputDev::tilingPatternFill(state, gfx, catalog, pattern, matrix, x0, y0, x1, y1, x_step, y_step);
+    const bool tiled =
+        SplashOutputDev::tilingPatternFill(state, gfx, catalog, pattern, matrix, x0, y0, x1, y1, x_step, y_step);
+    if (!tiled) tiles_.TiledOneByOne(nesting_.Depth());
+    return tiled;
+  }
+  void clip(GfxState* state) override {
+    if (!ClippedToBounds(state)) SplashOutputDev::clip(state);
+  }
+  void eoClip(GfxState* state) override {
+    if (!ClippedToBounds(state)) SplashOutputDev::eoClip(state);
   }
   void saveState(GfxState* state) override {
     nesting_.Saved();
@@ -556,6 +608,14 @@ class ResamplingOutputDev : public SplashOutputDev {
   void restoreState(GfxState* state) override {
     nesting_.Restored();
     SplashOutputDev::restoreState(state);
+  }
+  void beginForm(Ref id) override {
+    nesting_.FormBegun();
+    SplashOutputDev::beginForm(id);
+  }
+  void endForm(Ref id) override {
+    nesting_.FormEnded();
+    SplashOutputDev::endForm(id);
   }
 
   const pdfread::StateNesting& Nesting() const { return nesting_; }
@@ -603,6 +663,7 @@ class ResamplingOutputDev : public SplashOutputDev {
 
   const Options& options_;
   pdfread::StateNesting nesting_;
+  pdfread::TileNesting tiles_;
 };
 
 Raster RenderPdfPage(PDFDoc* doc, const Options& options, bool skip_text) {
@@ -657,7 +718,7 @@ class BilevelProbe : public OutputDev {
     GfxRGB colour;
     state->getFillRGB(&colour);
     Note(IsBlackOrWhite(colour));
-    if (FirstPictureOnGrid(state, width, height) && !pdfread::Jbig2PageExceedsPicture(stream, width, height)) {
+    if (FirstPictureOnGrid(state, width, height) && !UndrawableJbig2(stream, width, height)) {
       CaptureStencil(stream, width, height, invert, colour);
     }
   }
@@ -666,7 +727,7 @@ class BilevelProbe : public OutputDev {
     Note(colours && !mask_colours && colours->getBits() == 1 && colours->getNumPixelComps() == 1 &&
          IsGrayMode(colours->getColorSpace()->getMode()));
     if (colours && !mask_colours && FirstPictureOnGrid(state, width, height) &&
-        !pdfread::Jbig2PageExceedsPicture(stream, width, height)) {
+        !UndrawableJbig2(stream, width, height)) {
       Capture(stream, width, height, *colours);
     }
   }
@@ -687,6 +748,8 @@ class BilevelProbe : public OutputDev {
   }
   void saveState(GfxState*) override { nesting_.Saved(); }
   void restoreState(GfxState*) override { nesting_.Restored(); }
+  void beginForm(Ref) override { nesting_.FormBegun(); }
+  void endForm(Ref) override { nesting_.FormEnded(); }
 
   const pdfread::StateNesting& Nesting() const { return nesting_; }
 

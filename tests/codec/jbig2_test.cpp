@@ -342,6 +342,50 @@ TEST(Jbig2Generic, InteriorRowsDecodeAsThePlainPath) {
   }
 }
 
+// Wide bitmaps that are white but for a few specks and strokes, where the interior rows pass over the white in runs:
+// each must end where the next black pixel, in the row or in any row of the template, comes into view, and leave the
+// coder where pixel-by-pixel decoding leaves it, also for a second bitmap decoded after the first.
+TEST(Jbig2Generic, WhiteAreasDecodeAsThePlainPath) {
+  const GenericParams usual[] = {{0, {3, -3, 2, -2}, {-1, -1, -2, -2}},
+                                 {0, {-7, 5, -1, 60}, {0, -3, -1, -9}},
+                                 {1, {3}, {-1}},
+                                 {1, {40}, {-2}},
+                                 {2, {2}, {-1}},
+                                 {3, {-90}, {-1}}};
+  std::mt19937 random(23);
+  for (const GenericParams& params : usual) {
+    for (const uint32_t width : {700u, 3001u}) {
+      SCOPED_TRACE(testing::Message() << "template " << int{params.template_id} << ", AT x " << params.at_x[0]
+                                      << ", width " << width);
+      std::vector<Bitmap> sources;
+      for (int i = 0; i < 2; ++i) {
+        Bitmap source = MakeBitmap(width, 50);
+        for (int speck = 0; speck < 30; ++speck) {
+          const uint32_t x = random() % width, y = random() % source.Height();
+          const uint32_t length = random() % 3 == 0 ? 1 + random() % 200 : 1;
+          for (uint32_t xx = x; xx < std::min(width, x + length); ++xx) source.SetPixel(xx, y);
+        }
+        sources.push_back(std::move(source));
+      }
+      Bytes coded;
+      MqEncoder encoder(&coded);
+      std::vector<uint8_t> contexts(jb2GenRegNumContexts(params.template_id));
+      for (const Bitmap& source : sources) jb2ArithEncodeImagePacked(source, params, contexts, encoder);
+      encoder.Flush();
+      for (const bool interior : {true, false}) {
+        std::vector<uint8_t> decoding(contexts.size());
+        MqDecoder decoder(coded.data(), coded.size());
+        for (const Bitmap& source : sources) {
+          Bitmap decoded = MakeBitmap(width, source.Height());
+          DecodeGenericRows(decoded, params, decoding, decoder, nullptr, interior);
+          EXPECT_TRUE(decoded == source) << interior;
+        }
+        EXPECT_NE(decoder.Finish(), nullptr) << interior;
+      }
+    }
+  }
+}
+
 // In the random-access organisation every header comes first, closed by the end of file, and then the data parts.
 TEST(Jbig2Generic, ReadsTheRandomAccessOrganisation) {
   const Bitmap page = DrawnPage(120, 50, 10);

@@ -60,6 +60,41 @@ TEST_F(Jbig2Files, AppendsPagesAndLoadsEachOne) {
   }
 }
 
+// A page that was described stays decoded for the load that follows. Whatever was described or loaded before, each
+// page loaded from one handle is the one asked for, and a page appended after a description is read as written.
+TEST_F(Jbig2Files, LoadsTheAskedPageAfterDescriptionsAndLoads) {
+  std::vector<ImagePtr> images;
+  for (int i = 0; i < 3; ++i) {
+    images.push_back(RandomImage({static_cast<int>(50 + 9 * i), static_cast<int>(20 + 5 * i)}, 1, i + 40));
+  }
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(SaveImageFile(Path("book.jb2"), FF_JBIG2_LOSSLESS, images[i].get(), i > 0), REC_OK);
+  }
+  HIMGFILE file = nullptr;
+  ASSERT_EQ(kRecOpenImgFileU8(Path("book.jb2").c_str(), &file, IMGF_RDWR, FF_ASFILE), REC_OK);
+  const auto load = [&](int number) {
+    HPAGE page = nullptr;
+    EXPECT_EQ(kRecLoadImg(0, file, &page, number), REC_OK) << number;
+    return std::unique_ptr<CPage>(static_cast<CPage*>(page));
+  };
+  const auto describe = [&](int number) {
+    IMG_INFO info = {};
+    IMF_FORMAT format = FF_TIFNO;
+    EXPECT_EQ(kRecGetImgFilePageInfo(0, file, number, &info, &format), REC_OK) << number;
+    EXPECT_EQ(info.Size.cx, images[number]->Width()) << number;
+  };
+  const struct { int described, loaded; } steps[] = {{0, 0}, {0, 0}, {1, 0}, {1, 1}, {-1, 1}, {-1, 0}, {0, 1}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(testing::Message() << "described " << step.described << ", loaded " << step.loaded);
+    if (step.described >= 0) describe(step.described);
+    EXPECT_TRUE(Colours(load(step.loaded)) == Colours(*images[step.loaded]));
+  }
+  describe(1);
+  ASSERT_EQ(ImfSave(*CIMF::CheckHandle(file), FF_JBIG2_LOSSLESS, images[2].get(), true), REC_OK);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(Colours(load(i)) == Colours(*images[i])) << i;
+  EXPECT_EQ(kRecCloseImgFile(file), REC_OK);
+}
+
 // A file that says it has no pages, or that does not know how many, has as many as it has page information segments;
 // without a count, its segments follow the flags.
 TEST_F(Jbig2Files, CountsPagesFromTheirSegments) {

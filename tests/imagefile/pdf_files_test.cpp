@@ -59,6 +59,15 @@ class PdfFiles : public LoadedPage {
 
   int PagesOf(const std::string& name) { return std::stoi(Shell("pdfinfo " + name + " | sed -n 's/^Pages: *//p'")); }
 
+  // Loads the first page of the file: the pixel `black` must be black, and `maybe` black only when `drawn`.
+  void ExpectBlackAt(const std::string& name, POINT black, POINT maybe, bool drawn) {
+    const std::unique_ptr<CPage> page = Load(name);
+    ASSERT_NE(page, nullptr) << name << std::hex << result_;
+    const CImage& image = *page->GetImage(II_ORIGINAL);
+    EXPECT_EQ(GrayAt(image, black.x, black.y), 0) << name;
+    EXPECT_EQ(GrayAt(image, maybe.x, maybe.y), drawn ? 0 : 255) << name;
+  }
+
   // 0 for a file that pdfinfo cannot read.
   int PagesPopplerReads(const std::string& name) const {
     const ProgramResult info = RunProgram("pdfinfo " + name + " 2>/dev/null | sed -n 's/^Pages: *//p'", folder_.Path());
@@ -1291,6 +1300,8 @@ TEST_F(PdfFiles, GivesAnErrorOrAPageForDamagedFiles) {
   EXPECT_GT(loaded, 0);
 }
 
+std::string PdfOf(const std::vector<std::string>& objects);
+
 // A one-page PDF whose content stream is `content`, with a picture of `picture`'s dictionary and data when it is not
 // empty, the page's size and turn as `box` gives them, and the cross-reference table that its offsets call for.
 // A page that draws `content`, with `picture` as object 5: an image named /Im, or what `resources` names it as.
@@ -1302,6 +1313,11 @@ std::string OnePagePdf(const std::string& content, const std::string& picture = 
       "<< /Type /Page /Parent 2 0 R " + box + " /Resources " + resources + " /Contents 4 0 R >>",
       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
   if (!picture.empty()) objects.push_back(picture);
+  return PdfOf(objects);
+}
+
+// A PDF of the objects, numbered from 1, the first of them the catalogue.
+std::string PdfOf(const std::vector<std::string>& objects) {
   std::string pdf = "%PDF-1.4\n";
   std::string table = "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
   for (size_t i = 0; i < objects.size(); ++i) {
@@ -1388,7 +1404,8 @@ TEST_F(PdfFiles, DrawsThePartOfAPictureThatItsDataHolds) {
 
 // JBIG2 data of a picture holds a page, which Poppler decodes whole before the picture's first row is read. A page that
 // is larger than its picture, of which nothing beyond the picture could be shown, is not drawn, where a few bytes of
-// it took seconds and gigabytes; a page of the picture's size is drawn.
+// it took seconds and gigabytes; nor is a picture of its page's size that is far larger than any page that the
+// settings let the library draw, which could only be shown reduced. A page of the picture's size is drawn.
 TEST_F(PdfFiles, DrawsNoJbig2PictureWhosePageIsLargerThanThePicture) {
   // A page information segment whose page is black throughout, and the end of that page.
   const auto black_page = [](uint32_t width, uint32_t height) {
@@ -1403,17 +1420,20 @@ TEST_F(PdfFiles, DrawsNoJbig2PictureWhosePageIsLargerThanThePicture) {
     word(1), data += static_cast<char>(kEndOfPage), data += '\0', data += '\1', word(0);
     return data;
   };
-  const auto picture = [](const std::string& data) {
-    return "<< /Type /XObject /Subtype /Image /Width 100 /Height 100 /ColorSpace /DeviceGray /BitsPerComponent 1 "
-           "/Filter /JBIG2Decode /Length " +
-           std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+  const auto picture = [](const std::string& data, uint32_t side = 100) {
+    return "<< /Type /XObject /Subtype /Image /Width " + std::to_string(side) + " /Height " + std::to_string(side) +
+           " /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /JBIG2Decode /Length " + std::to_string(data.size()) +
+           " >>\nstream\n" + data + "\nendstream";
   };
   const std::string fills_the_page = "q 612 0 0 792 0 0 cm /Im Do Q";
   folder_.Write("fitting.pdf", OnePagePdf(fills_the_page, picture(black_page(100, 100))));
   folder_.Write("wider.pdf", OnePagePdf(fills_the_page, picture(black_page(65535, 100))));
   folder_.Write("taller.pdf", OnePagePdf(fills_the_page, picture(black_page(100, 120000))));
+  // Sixteen times as many pixels as the largest page that the settings allow, and one more row and column.
+  const uint32_t beyond = 4 * std::max<uint32_t>(sts_ImgMaxPixX, sts_ImgMaxPixY) + 1;
+  folder_.Write("huge.pdf", OnePagePdf(fills_the_page, picture(black_page(beyond, beyond), beyond)));
   sts_nPDFResolution = 36;
-  for (const char* name : {"fitting.pdf", "wider.pdf", "taller.pdf"}) {
+  for (const char* name : {"fitting.pdf", "wider.pdf", "taller.pdf", "huge.pdf"}) {
     const auto start = std::chrono::steady_clock::now();
     const std::unique_ptr<CPage> page = Load(name);
     ASSERT_NE(page, nullptr) << name;
@@ -1517,6 +1537,109 @@ TEST_F(PdfFiles, DrawsAPageOfEndlesslyNestedStatesUpToTheirFlood) {
     EXPECT_EQ(GrayAt(image, kFirstBox.x, kFirstBox.y), 0) << name;
     EXPECT_EQ(GrayAt(image, kSecondBox.x, kSecondBox.y), second_drawn ? 0 : 255) << name;
   }
+}
+
+// Forms that each draw the next one twice, forty deep, would be drawn a trillion times, a tiny file holding the job to
+// its time-out; the drawing stops after many forms drawn inside forms, keeping what was drawn before. Forms nested as
+// drawings nest them are drawn whole, and what the page draws after them too.
+TEST_F(PdfFiles, DrawsAPageOfEndlesslyNestedFormsUpToTheirFlood) {
+  const auto nested_forms = [](int depth) {
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /F 5 0 R >> >> "
+        "/Contents 4 0 R >>"};
+    const auto stream = [](const std::string& dictionary, const std::string& data) {
+      return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    };
+    objects.push_back(stream("", "0 0 100 100 re f /F Do 300 300 100 100 re f"));
+    for (int level = 0; level < depth; ++level) {
+      const bool last = level + 1 == depth;
+      const std::string resources =
+          last ? "" : " /Resources << /XObject << /F " + std::to_string(6 + level) + " 0 R >> >>";
+      objects.push_back(stream("/Type /XObject /Subtype /Form /BBox [0 0 612 792]" + resources,
+                               last ? "0 0 10 10 re f" : "/F Do q 1 0 0 1 0 0 cm /F Do Q"));
+    }
+    return PdfOf(objects);
+  };
+  folder_.Write("nested.pdf", nested_forms(6));
+  folder_.Write("flood.pdf", nested_forms(40));
+  sts_nPDFResolution = 36;
+  // Without the bound the flood runs to this time-out and fails.
+  int timeout = 0;
+  ASSERT_EQ(kRecGetTimeOut(0, &timeout), REC_OK);
+  ASSERT_EQ(kRecSetTimeOut(0, 60000), REC_OK);
+  // The boxes' middles, in pixels from the top left of the page of 306 by 396.
+  constexpr POINT kFirstBox = {25, 371}, kSecondBox = {175, 221};
+  ExpectBlackAt("nested.pdf", kFirstBox, kSecondBox, true);
+  ExpectBlackAt("flood.pdf", kFirstBox, kSecondBox, false);
+  ASSERT_EQ(kRecSetTimeOut(0, timeout), REC_OK);
+}
+
+// Where a pattern's tiles overlap, Poppler draws them one by one, and a pattern in each tile once for each of them:
+// patterns nested twelve deep in 3 KB held a page to its time-out. Patterns in such tiles are left out beyond what a
+// page needs, and the page is drawn on; patterns nested as drawings nest them are drawn whole.
+TEST_F(PdfFiles, LeavesOutFloodsOfPatternsNestedInTiles) {
+  const auto stream = [](const std::string& dictionary, const std::string& data) {
+    return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+  };
+  const auto pattern = [&](int side, int step, const std::string& resources, const std::string& data) {
+    const std::string box = std::to_string(side), spacing = std::to_string(step);
+    return stream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 " + box + " " + box + "] /XStep " + spacing +
+                      " /YStep " + spacing + " /Resources " + resources,
+                  data);
+  };
+  const auto next = [](size_t number) { return "<< /Pattern << /P " + std::to_string(number) + " 0 R >> >>"; };
+  const auto document = [&](const std::vector<std::string>& patterns) {
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources " + next(5) + " /Contents 4 0 R >>",
+        stream("", "/Pattern cs /P scn 0 0 200 200 re f 0 g 300 300 100 100 re f")};
+    objects.insert(objects.end(), patterns.begin(), patterns.end());
+    return PdfOf(objects);
+  };
+  // Squares of 20 points, 40 apart, in tiles of 80 that do not overlap.
+  folder_.Write("nested.pdf", document({pattern(80, 80, next(6), "/Pattern cs /P scn 0 0 80 80 re f"),
+                                        pattern(20, 40, "<< >>", "0 g 0 0 20 20 re f")}));
+  std::vector<std::string> flood;
+  constexpr int kLevels = 12;
+  for (int level = 0; level < kLevels; ++level) {
+    flood.push_back(level + 1 < kLevels ? pattern(100, 10, next(6 + level), "/Pattern cs /P scn 0 0 100 100 re f")
+                                        : pattern(100, 10, "<< >>", "0 g 0 0 1 1 re f"));
+  }
+  folder_.Write("flood.pdf", document(flood));
+  sts_nPDFResolution = 36;
+  // Without the bound the flood runs to this time-out and fails.
+  int timeout = 0;
+  ASSERT_EQ(kRecGetTimeOut(0, &timeout), REC_OK);
+  ASSERT_EQ(kRecSetTimeOut(0, 60000), REC_OK);
+  // In pixels from the top left of the page of 306 by 396: inside a square, between squares, and the page's own box.
+  constexpr POINT kSquare = {5, 391}, kBetween = {15, 381}, kBox = {175, 221};
+  const std::unique_ptr<CPage> nested = Load("nested.pdf");
+  ASSERT_NE(nested, nullptr) << std::hex << result_;
+  EXPECT_EQ(GrayAt(*nested->GetImage(II_ORIGINAL), kSquare.x, kSquare.y), 0);
+  EXPECT_EQ(GrayAt(*nested->GetImage(II_ORIGINAL), kBetween.x, kBetween.y), 255);
+  const std::unique_ptr<CPage> flooded = Load("flood.pdf");
+  ASSERT_NE(flooded, nullptr) << std::hex << result_;
+  EXPECT_EQ(GrayAt(*flooded->GetImage(II_ORIGINAL), kBox.x, kBox.y), 0);
+  ASSERT_EQ(kRecSetTimeOut(0, timeout), REC_OK);
+}
+
+// Splash keeps every crossing of a clip path with every row of pixels: 3 MB of triangles took gigabytes and minutes. A
+// path that crosses the rows more often than the page has pixels clips to its bounds; a path that a page can show
+// clips as it is.
+TEST_F(PdfFiles, ClipsToTheBoundsOfAPathOfMoreCrossingsThanPixels) {
+  const auto clipped_fill = [](int thin_triangles) {
+    std::string path = "380 380 m 420 380 l 400 420 l h ";
+    for (int i = 0; i < thin_triangles; ++i) path += "10 10 m 12 10 l 11 300 l h ";
+    return OnePagePdf("q " + path + "W n 0 0 612 792 re f Q");
+  };
+  folder_.Write("few.pdf", clipped_fill(1));
+  folder_.Write("many.pdf", clipped_fill(3000));
+  sts_nPDFResolution = 36;
+  // In pixels from the top left of the page of 306 by 396: between the paths' triangles, and inside the wide one.
+  constexpr POINT kBetween = {100, 296}, kInside = {200, 201};
+  ExpectBlackAt("few.pdf", kInside, kBetween, false);
+  ExpectBlackAt("many.pdf", kInside, kBetween, true);
 }
 
 TEST_F(PdfFiles, RefusesXpsAtOpenButReadsItThroughTheClass) {

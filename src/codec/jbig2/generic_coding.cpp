@@ -1,6 +1,7 @@
 #include "codec/jbig2/generic_coding.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace velmora::jbig2 {
 namespace {
@@ -42,6 +43,9 @@ constexpr std::array<TemplateShape, kGenericTemplates> kNominalShapes = {{
     {2, 2, 5, 2, 1, 3, 7, {-1, -1, -1, -1}, 0x00E5},
     {4, 2, 6, 4, 0, 0, 0, {-1, -1, -1, -1}, 0x0195},
 }};
+
+// The shortest run of white pixels that the interior rows take at once: shorter ones cost more to find than to decode.
+constexpr uint32_t kShortestWhiteRun = 64;
 
 // How often a long row looks whether the decoder has run far past its data.
 constexpr uint32_t kOverrunCheckMask = 0xFFF;
@@ -151,6 +155,7 @@ class InteriorRows {
     second_ = kShape.second_pixels > 0 ? target_.Row(y - 2) : nullptr;
     for (int i = 0; i < kAdaptive; ++i) adaptive_rows_[i] = target_.Row(static_cast<uint32_t>(y + params_.at_y[i]));
     current_bits_ = 0;
+    white_scan_from_ = 0;
     above_bits_ = Register(above_, kShape.above_right, kShape.above_pixels, width_);
     second_bits_ = Register(second_, kShape.second_right, kShape.second_pixels, width_);
     Span<true>(0, left_end_);
@@ -177,19 +182,72 @@ class InteriorRows {
     return InsidePixel(row, x);
   }
 
+  // The number of pixels from `x` on that come out white in the all-white context at once, the first of them
+  // included: as many as the coder can take without renormalising and the template's rows stay white ahead. 0 when
+  // the run would be too short to be worth looking for.
+  int64_t WhiteRun(int64_t x, int64_t to) const {
+    if (mq::MpsOf(contexts_[0]) != 0 || !decoder_.HasMpsRun(contexts_[0], kShortestWhiteRun)) return 0;
+    const int64_t most = std::min<int64_t>(decoder_.MpsRunRoom(contexts_[0]), to - x);
+    // The pixels that enter the template after the first of the run.
+    int64_t run = 1 + ZerosFrom(above_, x + 1 + kShape.above_right, most - 1);
+    if constexpr (kShape.second_pixels > 0) run = 1 + ZerosFrom(second_, x + 1 + kShape.second_right, run - 1);
+    for (int i = 0; i < kAdaptive; ++i) run = 1 + ZerosFrom(adaptive_rows_[i], x + 1 + params_.at_x[i], run - 1);
+    return run;
+  }
+
+  // The 0 pixels of a row from column `from` on, at most `most`; those beyond the row count as 0.
+  int64_t ZerosFrom(const uint32_t* row, int64_t from, int64_t most) const {
+    const int64_t end = std::min(from + most, width_);
+    for (int64_t x = from; x < end; x = (x | 31) + 1) {
+      const uint32_t ahead = row[x >> 5] << (x & 31);
+      if (ahead != 0) return std::min<int64_t>(most, x - from + std::countl_zero(ahead));
+    }
+    return most;
+  }
+
+  template <bool kChecked>
+  uint32_t ContextAt(int64_t x) const {
+    uint32_t context = current_bits_ | above_bits_ << kShape.above_shift | second_bits_ << kShape.second_shift;
+    for (int i = 0; i < kAdaptive; ++i) {
+      context |= Pixel<kChecked>(adaptive_rows_[i], x + params_.at_x[i]) << kShape.adaptive_shift[i];
+    }
+    return context;
+  }
+
+  // Takes the white run that begins at `x` when there is one worth taking; the pixel after it.
+  int64_t PassWhite(int64_t x, int64_t to) {
+    if (x < white_scan_from_ || ContextAt<false>(x) != 0) return x;
+    const int64_t run = WhiteRun(x, to);
+    if (run < kShortestWhiteRun) {
+      // The black pixel that ended this run ends those of the pixels before it sooner.
+      white_scan_from_ = x + run;
+      return x;
+    }
+    decoder_.TakeMpsRun(contexts_[0], static_cast<uint32_t>(run));
+    x += run;
+    above_bits_ = Register(above_, x + kShape.above_right, kShape.above_pixels, width_);
+    second_bits_ = Register(second_, x + kShape.second_right, kShape.second_pixels, width_);
+    return x;
+  }
+
   template <bool kChecked>
   void Span(int64_t from, int64_t to) {
-    for (int64_t x = from; x < to; ++x) {
-      uint32_t context = current_bits_ | above_bits_ << kShape.above_shift | second_bits_ << kShape.second_shift;
-      for (int i = 0; i < kAdaptive; ++i) {
-        context |= Pixel<kChecked>(adaptive_rows_[i], x + params_.at_x[i]) << kShape.adaptive_shift[i];
+    for (int64_t x = from; x < to;) {
+      int64_t stop = to;
+      if constexpr (!kChecked) {
+        // White areas, where every pixel is coded in the all-white context, are passed over in runs, looked for once
+        // a word so that pixels elsewhere cost what they did.
+        x = PassWhite(x, to);
+        stop = std::min(to, (x | 31) + 1);
       }
-      const auto pixel = static_cast<uint32_t>(decoder_.Decode(contexts_[context]));
-      pixels_[x >> 5] |= pixel << (31 - (x & 31));
-      current_bits_ = (current_bits_ << 1 | pixel) & kCurrentMask;
-      above_bits_ = (above_bits_ << 1 | Pixel<kChecked>(above_, x + 1 + kShape.above_right)) & kAboveMask;
-      if constexpr (kShape.second_pixels > 0) {
-        second_bits_ = (second_bits_ << 1 | Pixel<kChecked>(second_, x + 1 + kShape.second_right)) & kSecondMask;
+      for (; x < stop; ++x) {
+        const auto pixel = static_cast<uint32_t>(decoder_.Decode(contexts_[ContextAt<kChecked>(x)]));
+        pixels_[x >> 5] |= pixel << (31 - (x & 31));
+        current_bits_ = (current_bits_ << 1 | pixel) & kCurrentMask;
+        above_bits_ = (above_bits_ << 1 | Pixel<kChecked>(above_, x + 1 + kShape.above_right)) & kAboveMask;
+        if constexpr (kShape.second_pixels > 0) {
+          second_bits_ = (second_bits_ << 1 | Pixel<kChecked>(second_, x + 1 + kShape.second_right)) & kSecondMask;
+        }
       }
     }
   }
@@ -205,6 +263,7 @@ class InteriorRows {
   const uint32_t* second_ = nullptr;
   std::array<const uint32_t*, kAdaptivePixels> adaptive_rows_ = {};
   uint32_t current_bits_ = 0, above_bits_ = 0, second_bits_ = 0;
+  int64_t white_scan_from_ = 0;  // where a run of white pixels may next be worth looking for
 };
 
 // Any row, with every pixel's columns checked: rows near the top, and every row when pixels are skipped. It is also

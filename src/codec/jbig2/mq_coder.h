@@ -2,6 +2,7 @@
 // 7 and the probability state in bits 0 to 6; a zero byte is the starting state.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -115,6 +116,25 @@ class MqDecoder {
     return decision;
   }
 
+  // How many decisions in `context` in a row would come out as its more probable symbol without the interval being
+  // renormalised. The context's state does not move in such decisions, so a region decoder can take a run of them at
+  // once where it knows that the context stays the same, as in a white area of a bitmap.
+  uint32_t MpsRunRoom(uint8_t context) const {
+    return std::min(c_ >> 16, a_ - kHalfInterval) / mq::StateOf(context).qe;
+  }
+  // Whether that run is at least `count` long, without a division.
+  bool HasMpsRun(uint8_t context, uint32_t count) const {
+    return std::min(c_ >> 16, a_ - kHalfInterval) >= count * mq::StateOf(context).qe;
+  }
+  // Takes `count` decisions in `context`, no more than MpsRunRoom, each of them its more probable symbol.
+  void TakeMpsRun(uint8_t context, uint32_t count) {
+    const uint32_t taken = count * mq::StateOf(context).qe;
+    c_ -= taken << 16;
+    a_ -= taken;
+    if (input_ != Input::kReading) [[unlikely]]
+      past_end_ += count;
+  }
+
   // Just past the last byte of the code, or null when the input ran out before the code ended cleanly.
   const uint8_t* Finish();
 
@@ -139,7 +159,8 @@ class MqDecoder {
   int ct_ = 0;
   uint8_t last_ = 0;
   uint32_t fill_bytes_ = 0;
-  uint64_t past_end_ = 0;  // decisions decoded once the input had ended
+  uint64_t past_end_ = 0;                            // decisions decoded once the input had ended
+  static constexpr uint32_t kHalfInterval = 0x8000;  // the interval never stays below it between decisions
   static constexpr uint32_t kMostFillBytes = 4096;
   // A sound code that has ended can still hold a few hundred thousand very probable decisions in its last bits.
   static constexpr uint64_t kMostDecisionsPastEnd = uint64_t{1} << 22;

@@ -81,6 +81,8 @@ int PageDecoder::Decode(DataSource& source, const PageRequest& request) {
       Retire(std::move(segment), keep);
     }
   }
+  // Dictionaries and intermediate regions serve only the page's assembly, and may be far larger than the page.
+  retained_.clear();
   if (!have_page_) return file_.Fail(kBadStream, kWhere, "no page information for the page");
   if (unknown_height_ && !page_done_) JB2_TRY(file_.reporter, kWhere, FinishPage());
   return kOk;

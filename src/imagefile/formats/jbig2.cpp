@@ -60,16 +60,11 @@ class CJBIG2 final : public CIMF {
     int pages = 0;
     RETURN_IF_FAILED(PagesInImage(&pages));
     if (page < 0 || page >= pages) return IMF_PAGENUMBER_ERR;
-    // A page asked for after another is decoded afresh.
-    decompressor_.End();
-    Seek(segments_offset_);
-    CODEC_INFO info = CodecOfType(CODEC_JBIG2);
-    info.params.jbig2.page = static_cast<uint32_t>(page);
-    info.params.jbig2.allowArith = arithmetic_;
-    info.params.jbig2.organisation = organisation_ & kSequential;
-    AttachFile(*this, info);
-    RETURN_IF_FAILED(decompressor_.Init(info));
-    const CODEC_JBIG2_INFO& decoded = info.params.jbig2;
+    // The codec decodes the whole page before it knows the page's size. A page that was described and not read is
+    // still at hand, so that describing a page and then loading it decodes it once; any other page, or the same page
+    // again after its lines were read, is decoded afresh.
+    if (!decompressor_.IsOpen() || page != decoded_page_ || lines_read_) RETURN_IF_FAILED(DecodePage(page));
+    const CODEC_JBIG2_INFO& decoded = decoded_;
     SetGeometry(decoded.width, decoded.height, 1);
     nFileLineBytes = nLineBytes = PaddedBytes(static_cast<int>(decoded.width), 1, 2);
     SetResolution(decoded.xRes, decoded.yRes);
@@ -81,14 +76,19 @@ class CJBIG2 final : public CIMF {
 
   RECERR LoadImgLine(uint8_t* line, size_t size) override {
     if (size < nInvertBytes) return IMF_READ_ERR;
+    lines_read_ = true;
     return decompressor_.GetData(line, nWidth) == REC_OK ? REC_OK : IMF_CODEC_ERR;
   }
 
-  void EndPage() override { decompressor_.End(); }
+  // A page of which no line was read stays decoded for the load that usually follows its description.
+  void EndPage() override {
+    if (lines_read_) ForgetPage();
+  }
 
   RECERR WriteImHeader(tagIMAGE* description, bool append, IMF_FORMAT format) override {
     bSwapBytes = true;
     if (format != FF_JBIG2_LOSSLESS && format != FF_JBIG2_LOSSY) return IMF_FILETYPE_ERR;
+    ForgetPage();
     counted_pages_ = -1;
     uint32_t page = 1;
     uint32_t first_segment = 0;
@@ -159,6 +159,26 @@ class CJBIG2 final : public CIMF {
   }
 
  private:
+  RECERR DecodePage(int page) {
+    ForgetPage();
+    Seek(segments_offset_);
+    CODEC_INFO info = CodecOfType(CODEC_JBIG2);
+    info.params.jbig2.page = static_cast<uint32_t>(page);
+    info.params.jbig2.allowArith = arithmetic_;
+    info.params.jbig2.organisation = organisation_ & kSequential;
+    AttachFile(*this, info);
+    RETURN_IF_FAILED(decompressor_.Init(info));
+    decoded_ = info.params.jbig2;
+    decoded_page_ = page;
+    return REC_OK;
+  }
+
+  void ForgetPage() {
+    decompressor_.End();
+    decoded_page_ = -1;
+    lines_read_ = false;
+  }
+
   // The identifier and the flags, which say how the segments are organised and where they begin.
   RECERR ReadFileHeader() {
     bSwapBytes = true;
@@ -231,6 +251,9 @@ class CJBIG2 final : public CIMF {
   }
 
   Decompressor decompressor_;
+  CODEC_JBIG2_INFO decoded_{};  // what the codec found in the page that it holds
+  int decoded_page_ = -1;
+  bool lines_read_ = false;  // from the page that the codec holds
   Compressor compressor_;
   bool arithmetic_ = true;
   uint8_t organisation_ = kSequential;  // the file's flags
