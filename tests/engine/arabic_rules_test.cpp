@@ -95,6 +95,9 @@ TEST(ArabicDisplayOrder, KeepsTheEngineOrderOfAnArabicLineAndSortsAMixedOneByPla
       // a beh, the number 12 and a jeem whose box reaches over the 1, as does the space before the jeem
       {{{u'\u0628', 300, 30}, {u' ', 270, 30}, {u'1', 240, 12}, {u'2', 252, 12}, {u' ', 247, 1}, {u'\u062C', 200, 48}},
        u"\u062C 12 \u0628 "},
+      // a beh and a Latin word in brackets, which the recogniser reads with the word from the left
+      {{{u'\u0628', 300, 30}, {u' ', 270, 30}, {u'[', 200, 8}, {u'a', 210, 20}, {u'b', 232, 20}, {u']', 255, 8}},
+       u"[ab] \u0628 "},
   };
   for (const Case& c : cases) {
     CLetterCont letters;

@@ -437,6 +437,33 @@ TEST_F(RightToLeftParagraphs, KeepBracketsAndNumbersInReadingOrder) {
   sts_UseDisplayOrder.Set(true);
 }
 
+// With English enabled beside Hebrew or Arabic, the recogniser's English data may read a bracketed number, and gives
+// its brackets the codes of their shapes.
+TEST_F(RightToLeftParagraphs, KeepBracketsInReadingOrderWithEnglishBeside) {
+  struct Case {
+    Script paragraph;
+    const char* first_line_start;
+    const char* bracketed_number;
+  };
+  const Case cases[] = {
+      {{"Hebrew", LANG_HEB, "DejaVu Sans", kHebrewMarks, "heb"}, "(1) הפגישה", "(עמודים 10-12)"},
+      {{"Hebrew", LANG_HEB, "FreeSans", kHebrewMarks, "heb"}, "(1) הפגישה", "(עמודים 10-12)"},
+      {{"Arabic", LANG_ARA, "DejaVu Sans", kArabicMarks, "ara"}, "(1) ", "(الصفحات 10-12)"},
+  };
+  sts_UseDisplayOrder.Set(false);
+  for (const Case& c : cases) {
+    const HPAGE page = Load(Draw(c.paragraph, "--ptsize 14 --xsize 2480 --ysize 1600"), c.paragraph);
+    LANG_ENA languages = {};
+    languages[c.paragraph.language] = languages[LANG_ENG] = 1;
+    ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+    const std::string read = ReadPage(page, c.paragraph);
+    kRecFreeImg(page);
+    EXPECT_THAT(read, ::testing::StartsWith(c.first_line_start)) << c.paragraph.font;
+    EXPECT_THAT(read, ::testing::HasSubstr(c.bracketed_number)) << c.paragraph.font << "\n" << read;
+  }
+  sts_UseDisplayOrder.Set(true);
+}
+
 // In Amiri at 16 points, the recogniser shown this paragraph's first two lines as one block, or the whole page, cuts
 // the long first line into rows of a few pieces each and reads them out of order; each line read alone reads as
 // printed.

@@ -43,18 +43,43 @@ void ReorderLine(std::span<LETTER> line, Reorder reorder) {
   body.back().layout |= ends;
 }
 
+// Whether `before` and `after` enclose a run as the recogniser's data of a left-to-right script reads them: with the
+// codes of their shapes, in the order of a line reversed, ")" before the run and "(" after it.
+bool EnclosesAsShown(char16_t before, char16_t after) {
+  constexpr std::u16string_view kClosing = u")]}";
+  return kClosing.find(before) != kClosing.npos && mirror_uni(before) == after;
+}
+
+bool IsDirectionMark(char16_t code) { return code == u'\u200E' || code == u'\u200F' || code == u'\u061C'; }
+
+bool HasLatinLetter(std::u16string_view text) {
+  return std::ranges::any_of(text, [](char16_t code) { return bidiclass_uni(code) == BidiClass::kLeftToRight; });
+}
+
 // Reversed, a line in either order has the letters of its left-to-right runs backwards; the runs are those that the
 // bidirectional algorithm finds in a right-to-left paragraph. A bracket or a quotation mark beside a number, or at
 // either end of a line, belongs to the right-to-left text around it, and so do the spaces between a number and a
 // Latin word; the full stops, commas, per cent signs and dashes within a number belong to the number. The brackets
-// keep the codes of the reading order, which show mirrored where the text runs from right to left.
+// hold the codes of the reading order, which show mirrored where the text runs from right to left; only the
+// brackets around a Latin word, which the recogniser reads with the word from the left, keep the codes that show and
+// turn with the word.
 void TurnLine(std::span<LETTER> line) {
   ReorderLine(line, [](std::span<LETTER> turned) {
     std::ranges::reverse(turned);
     std::u16string text;
     for (const LETTER& letter : turned) text += letter.code;
     for (const BidiRun& run : BidiRuns(text, true)) {
-      if (!run.right_to_left) std::ranges::reverse(turned.subspan(run.start, run.length));
+      if (run.right_to_left) continue;
+      size_t start = run.start, end = start + run.length;
+      // The recogniser puts a direction mark between such a bracket and the word.
+      size_t before = start, after = end;
+      while (before > 0 && IsDirectionMark(text[before - 1])) --before;
+      while (after < text.size() && IsDirectionMark(text[after])) ++after;
+      if (before > 0 && after < text.size() && EnclosesAsShown(text[before - 1], text[after]) &&
+          HasLatinLetter(std::u16string_view(text).substr(start, end - start))) {
+        start = before - 1, end = after + 1;
+      }
+      std::ranges::reverse(turned.subspan(start, end - start));
     }
   });
 }
