@@ -172,9 +172,8 @@ bool IsRightToLeftLanguage(LANGUAGES language) {
   return row && (row->script & SCRIPT_RIGHT_TO_LEFT);
 }
 
-// The recogniser's data of the zone's languages, those of right-to-left scripts first: it reads each word with the
-// data that it was given first unless another reads it with more confidence, and the data of a Latin language, given
-// first, reads the words of a Hebrew line as Latin nonsense and its brackets with the codes of their shapes.
+// The recogniser's data of the zone's languages, those of right-to-left scripts first: given first, the data of a
+// Latin language reads more of the words of an Arabic line that holds numbers and Latin words as Latin.
 std::string LanguagesFor(const CPage& page, const CZone& zone, bool vertical, const std::string& fallback) {
   std::vector<LANGUAGES> languages = LanguagesOfZone(page, zone);
   std::ranges::stable_partition(languages, IsRightToLeftLanguage);
