@@ -71,8 +71,9 @@ TEST(ArabicDisplayOrder, TurnsRightToLeftLinesAndKeepsNumbersAndLatinWords) {
 }
 
 // The recogniser's box of a joined letter can reach over the next word: a line of Arabic alone, with its punctuation,
-// keeps the engine's reading order through the display order. A line that holds a Latin word is put in the order of the
-// places, since the engine's order of such a line need not be the reading order.
+// keeps the engine's reading order through the display order. A line that holds a Latin word or a number is put in the
+// order of the places, word by word, since the engine's order of such a line need not be the reading order, and comes
+// back in reading order with its brackets and spaces where they were.
 TEST(ArabicDisplayOrder, KeepsTheEngineOrderOfAnArabicLineAndSortsAMixedOneByPlace) {
   struct Placed {
     char16_t code;
@@ -89,6 +90,14 @@ TEST(ArabicDisplayOrder, KeepsTheEngineOrderOfAnArabicLineAndSortsAMixedOneByPla
       {{{u'\u0628', 200, 30}, {u' ', 170, 30}, {u'\u062C', 80, 280}, {u'\u0645', 40, 30}, {u'.', 20, 10}},
        u".\u0645\u062C \u0628 "},
       {{{u'a', 100, 20}, {u'b', 130, 20}, {u' ', 160, 40}, {u'\u0628', 200, 30}}, u"ab \u0628 "},
+      // "(1)" before a beh: the brackets hold the codes of the reading order and stay outside the number
+      {{{u'(', 330, 10}, {u'1', 315, 12}, {u')', 300, 10}, {u' ', 270, 30}, {u'\u0628', 230, 40}}, u"\u0628 )1( "},
+      // a beh, the number 12 and a jeem whose box reaches over the 1, as does the space before the jeem
+      {{{u'\u0628', 300, 30}, {u' ', 270, 30}, {u'1', 240, 12}, {u'2', 252, 12}, {u' ', 247, 1}, {u'\u062C', 200, 48}},
+       u"\u062C 12 \u0628 "},
+      // a beh and a Latin word in brackets, which the recogniser reads with the word from the left
+      {{{u'\u0628', 300, 30}, {u' ', 270, 30}, {u'[', 200, 8}, {u'a', 210, 20}, {u'b', 232, 20}, {u']', 255, 8}},
+       u"[ab] \u0628 "},
   };
   for (const Case& c : cases) {
     CLetterCont letters;

@@ -405,6 +405,65 @@ TEST_F(RightToLeftParagraphs, AreOneZoneThoughRaggedOnTheLeft) {
   }
 }
 
+// Brackets, quotation marks and numbers in right-to-left lines, in reading order: at the start, in the middle and at
+// the end of a line, around words of the script, numbers and Latin words, with full stops, commas, per cent signs and
+// dashes. The bracket that shows as ")" at the right of "(1)" opens it; the space between a number and the next word
+// stays there though the recogniser's boxes of the two overlap; and the Latin engine's "[Hello]", which sees the
+// brackets as they show, takes the codes of the reading order.
+constexpr char kHebrewMarks[] =
+    "(1) הפגישה נקבעה ליום שני בבוקר\nהמחיר עלה ב-15% השנה (לפי הדוח)\n"
+    "הוא אמר \"שלום\" וגם [Hello] לכולם.\nבשנת 2023 נמכרו 1,250 ספרים, 3.5 לכל אחד!\n"
+    "הפרק השני (עמודים 10-12) נקרא \"הדרך\"";
+constexpr char kArabicMarks[] =
+    "(1) عقد الاجتماع يوم الاثنين صباحا\nارتفع السعر بنسبة 15% هذا العام (حسب التقرير)\n"
+    "قال \"مرحبا\" ثم [Hello] للجميع.\nفي عام 2023 بيع 1,250 كتابا، 3.5 لكل واحد!\n"
+    "الفصل الثاني (الصفحات 10-12) اسمه \"الطريق\"";
+
+TEST_F(RightToLeftParagraphs, KeepBracketsAndNumbersInReadingOrder) {
+  const Script paragraphs[] = {
+      {"Hebrew", LANG_HEB, "DejaVu Sans", kHebrewMarks, "heb"},
+      {"Hebrew", LANG_HEB, "FreeSans", kHebrewMarks, "heb"},
+      {"Hebrew", LANG_HEB, "FreeSerif", kHebrewMarks, "heb"},
+      {"Arabic", LANG_ARA, "DejaVu Sans", kArabicMarks, "ara"},
+      {"Arabic", LANG_ARA, "Amiri", kArabicMarks, "ara"},
+  };
+  sts_UseDisplayOrder.Set(false);
+  for (const Script& paragraph : paragraphs) {
+    const std::string image = Draw(paragraph, "--ptsize 14 --xsize 2480 --ysize 1600");
+    const std::string read = ReadImage(image, paragraph), command_line = TesseractReading(paragraph, image);
+    EXPECT_LE(SpacedErrors(read, paragraph.text), SpacedErrors(command_line, paragraph.text))
+        << paragraph.name << " in " << paragraph.font << "\nread: " << read << "\ncommand line: " << command_line;
+  }
+  sts_UseDisplayOrder.Set(true);
+}
+
+// With English enabled beside Hebrew or Arabic, the recogniser's English data may read a bracketed number, and gives
+// its brackets the codes of their shapes.
+TEST_F(RightToLeftParagraphs, KeepBracketsInReadingOrderWithEnglishBeside) {
+  struct Case {
+    Script paragraph;
+    const char* first_line_start;
+    const char* bracketed_number;
+  };
+  const Case cases[] = {
+      {{"Hebrew", LANG_HEB, "DejaVu Sans", kHebrewMarks, "heb"}, "(1) הפגישה", "(עמודים 10-12)"},
+      {{"Hebrew", LANG_HEB, "FreeSans", kHebrewMarks, "heb"}, "(1) הפגישה", "(עמודים 10-12)"},
+      {{"Arabic", LANG_ARA, "DejaVu Sans", kArabicMarks, "ara"}, "(1) ", "(الصفحات 10-12)"},
+  };
+  sts_UseDisplayOrder.Set(false);
+  for (const Case& c : cases) {
+    const HPAGE page = Load(Draw(c.paragraph, "--ptsize 14 --xsize 2480 --ysize 1600"), c.paragraph);
+    LANG_ENA languages = {};
+    languages[c.paragraph.language] = languages[LANG_ENG] = 1;
+    ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+    const std::string read = ReadPage(page, c.paragraph);
+    kRecFreeImg(page);
+    EXPECT_THAT(read, ::testing::StartsWith(c.first_line_start)) << c.paragraph.font;
+    EXPECT_THAT(read, ::testing::HasSubstr(c.bracketed_number)) << c.paragraph.font << "\n" << read;
+  }
+  sts_UseDisplayOrder.Set(true);
+}
+
 // In Amiri at 16 points, the recogniser shown this paragraph's first two lines as one block, or the whole page, cuts
 // the long first line into rows of a few pieces each and reads them out of order; each line read alone reads as
 // printed.

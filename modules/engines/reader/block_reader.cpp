@@ -12,6 +12,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "engines/reader/blobs.h"
 #include "engines/reader/idle_cores.h"
@@ -27,6 +30,7 @@
 #include "page/zones/zone.h"
 #include "support/format.h"
 #include "support/text.h"
+#include "support/unicode.h"
 #include "text/languages/language_table.h"
 
 namespace velmora::reader {
@@ -163,9 +167,18 @@ struct GrayArea {
   std::vector<uint8_t> pixels;
 };
 
+bool IsRightToLeftLanguage(LANGUAGES language) {
+  const LANGUAGE_INFO* row = GetLanguageRow(language);
+  return row && (row->script & SCRIPT_RIGHT_TO_LEFT);
+}
+
+// The recogniser's data of the zone's languages, those of right-to-left scripts first: given first, the data of a
+// Latin language reads more of the words of an Arabic line that holds numbers and Latin words as Latin.
 std::string LanguagesFor(const CPage& page, const CZone& zone, bool vertical, const std::string& fallback) {
+  std::vector<LANGUAGES> languages = LanguagesOfZone(page, zone);
+  std::ranges::stable_partition(languages, IsRightToLeftLanguage);
   std::string joined;
-  for (const LANGUAGES language : LanguagesOfZone(page, zone)) {
+  for (const LANGUAGES language : languages) {
     const std::string data = TesseractLanguage(language, vertical);
     if (data.empty() || joined.find(data) != std::string::npos) continue;
     if (!joined.empty()) joined += '+';
@@ -174,11 +187,17 @@ std::string LanguagesFor(const CPage& page, const CZone& zone, bool vertical, co
   return joined.empty() ? fallback : joined;
 }
 
+// The recogniser's data of the zone's right-to-left languages.
+std::vector<std::string> RightToLeftDataOf(const CPage& page, const CZone& zone, bool vertical) {
+  std::vector<std::string> data;
+  for (const LANGUAGES language : LanguagesOfZone(page, zone)) {
+    if (IsRightToLeftLanguage(language)) data.push_back(TesseractLanguage(language, vertical));
+  }
+  return data;
+}
+
 bool IsRightToLeft(const CPage& page, const CZone& zone) {
-  return std::ranges::any_of(LanguagesOfZone(page, zone), [](LANGUAGES language) {
-    const LANGUAGE_INFO* row = GetLanguageRow(language);
-    return row && (row->script & SCRIPT_RIGHT_TO_LEFT);
-  });
+  return std::ranges::any_of(LanguagesOfZone(page, zone), IsRightToLeftLanguage);
 }
 
 bool IsRead(const CZone& zone, RECOGNITIONMODULE module) {
@@ -380,7 +399,8 @@ class BlockReading {
         // zones next to it, it still reads some letters of a line otherwise than with the whole column in view.
         reads_column_(std::ranges::count(LanguagesOfZone(page, zone), LANG_HEB) > 0),
         reach_(ReachOf(page, index, vertical_, reads_column_)),
-        languages_(LanguagesFor(page, zone, vertical_, request.fallback_languages)) {}
+        languages_(LanguagesFor(page, zone, vertical_, request.fallback_languages)),
+        right_to_left_data_(RightToLeftDataOf(page, zone, vertical_)) {}
 
   // `sharper` is the same page in gray or at a higher resolution, or null: the OCR image may have been scaled down for
   // the engines that read blobs, and the recogniser reads large script better at the size that it was printed.
@@ -718,11 +738,24 @@ class BlockReading {
     const float confidence = result.Confidence(RIL_SYMBOL);
     const int uncertainty =
         confidence < kLeastConfidence ? int{UNC_REJECTED} : std::clamp(static_cast<int>(100 - confidence), 0, 100);
+    const bool mirrored = ShowsMirrored(result);
     for (std::string_view rest = text; !rest.empty();) {
-      const char32_t character = TakeCharacter(rest);
+      char32_t character = TakeCharacter(rest);
+      if (mirrored && ismirror_uni(character)) character = mirror_uni(character);
       AddLetter(character <= UINT16_MAX ? static_cast<char16_t>(character) : char16_t{CODE_REJECTED}, box, uncertainty,
                 baseline_);
     }
+  }
+
+  // The data of a right-to-left script gives a bracket the code of the reading order, which shows mirrored: the ")"
+  // at the right of "(1)" opens it. That of a left-to-right script, which may read the words of a right-to-left
+  // line that hold no letters, gives the code of the shape that it sees, and the recogniser orders the symbols of
+  // such a word from the right. Its brackets take the code that they mean, but in the words that run from left to
+  // right, whose symbols come from the left.
+  bool ShowsMirrored(const tesseract::ResultIterator& result) const {
+    if (!right_to_left_ || result.WordDirection() == tesseract::DIR_LEFT_TO_RIGHT) return false;
+    const char* data = result.WordRecognitionLanguage();
+    return data && !std::ranges::count(right_to_left_data_, std::string_view(data));
   }
 
   void AddLetter(char16_t code, const RECT& box, int uncertainty, int baseline) {
@@ -749,8 +782,9 @@ class BlockReading {
   const Reach reach_;  // on the OCR image
   bool right_to_left_ = false;
   const std::string languages_;
-  POINT origin_{};    // of the area read, on the image read
-  double scale_ = 1;  // from the image read to the OCR image
+  const std::vector<std::string> right_to_left_data_;  // the recogniser's data of the right-to-left languages
+  POINT origin_{};                                     // of the area read, on the image read
+  double scale_ = 1;                                   // from the image read to the OCR image
   int first_of_line_ = letters_.Count();
   int baseline_ = 0;
   int text_size_ = 1;

@@ -1,7 +1,10 @@
 #include "engine/arabic/display_order.h"
 
 #include <algorithm>
+#include <climits>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
@@ -40,27 +43,90 @@ void ReorderLine(std::span<LETTER> line, Reorder reorder) {
   body.back().layout |= ends;
 }
 
+// Whether `before` and `after` enclose a run as the recogniser's data of a left-to-right script reads them: with the
+// codes of their shapes, in the order of a line reversed, ")" before the run and "(" after it.
+bool EnclosesAsShown(char16_t before, char16_t after) {
+  constexpr std::u16string_view kClosing = u")]}";
+  return kClosing.find(before) != kClosing.npos && mirror_uni(before) == after;
+}
+
+bool IsDirectionMark(char16_t code) { return code == u'\u200E' || code == u'\u200F' || code == u'\u061C'; }
+
+bool HasLatinLetter(std::u16string_view text) {
+  return std::ranges::any_of(text, [](char16_t code) { return bidiclass_uni(code) == BidiClass::kLeftToRight; });
+}
+
+// Reversed, a line in either order has the letters of its left-to-right runs backwards; the runs are those that the
+// bidirectional algorithm finds in a right-to-left paragraph. A bracket or a quotation mark beside a number, or at
+// either end of a line, belongs to the right-to-left text around it, and so do the spaces between a number and a
+// Latin word; the full stops, commas, per cent signs and dashes within a number belong to the number. The brackets
+// hold the codes of the reading order, which show mirrored where the text runs from right to left; only the
+// brackets around a Latin word, which the recogniser reads with the word from the left, keep the codes that show and
+// turn with the word.
 void TurnLine(std::span<LETTER> line) {
   ReorderLine(line, [](std::span<LETTER> turned) {
     std::ranges::reverse(turned);
-    for (size_t start = 0; start < turned.size();) {
-      if (!IsLeftToRight(turned[start])) {
-        ++start;
-        continue;
+    std::u16string text;
+    for (const LETTER& letter : turned) text += letter.code;
+    for (const BidiRun& run : BidiRuns(text, true)) {
+      if (run.right_to_left) continue;
+      size_t start = run.start, end = start + run.length;
+      // The recogniser puts a direction mark between such a bracket and the word.
+      size_t before = start, after = end;
+      while (before > 0 && IsDirectionMark(text[before - 1])) --before;
+      while (after < text.size() && IsDirectionMark(text[after])) ++after;
+      if (before > 0 && after < text.size() && EnclosesAsShown(text[before - 1], text[after]) &&
+          HasLatinLetter(std::u16string_view(text).substr(start, end - start))) {
+        start = before - 1, end = after + 1;
       }
-      // A run of left-to-right letters, with the spaces between them.
-      size_t last = start;
-      for (size_t end = start + 1; end < turned.size(); ++end) {
-        if (IsLeftToRight(turned[end])) {
-          last = end;
-        } else if (!IsSpace(turned[end])) {
-          break;
-        }
-      }
-      std::reverse(turned.begin() + static_cast<ptrdiff_t>(start), turned.begin() + static_cast<ptrdiff_t>(last) + 1);
-      start = last + 1;
+      std::ranges::reverse(turned.subspan(start, end - start));
     }
   });
+}
+
+// Right to left as read first, so that letters at one place keep their reading order turned.
+void SortLettersByPlace(std::span<LETTER> letters) {
+  std::ranges::reverse(letters);
+  std::ranges::stable_sort(letters, {}, [](const LETTER& letter) { return 2 * letter.left + letter.width; });
+}
+
+// The letters of a word, or the spaces between two words, in the engine's order.
+struct PlacedWord {
+  std::span<LETTER> letters;
+  int middle;  // twice the middle of their places
+};
+
+// Sorts the words of a line by their places, each word's letters among themselves, and the spaces into the gaps from
+// left to right. A letter's box is the recogniser's estimate and may reach into the word beside it, and a space stands
+// at an edge of its word: sorted one by one, the letters of a number and the space beside it would mingle. False, with
+// nothing changed, when the line begins or ends with a space.
+bool SortWordsByPlace(std::span<LETTER> line) {
+  std::vector<PlacedWord> words, gaps;
+  for (size_t start = 0; start < line.size();) {
+    const bool space = IsSpace(line[start]);
+    size_t end = start;
+    int left = INT_MAX, right = INT_MIN;
+    for (; end < line.size() && IsSpace(line[end]) == space; ++end) {
+      left = std::min<int>(left, line[end].left);
+      right = std::max<int>(right, line[end].left + line[end].width);
+    }
+    (space ? gaps : words).push_back({line.subspan(start, end - start), left + right});
+    start = end;
+  }
+  if (gaps.size() + 1 != words.size()) return false;
+  const auto by_middle = [](const PlacedWord& word) { return word.middle; };
+  std::ranges::stable_sort(words, {}, by_middle);
+  std::ranges::stable_sort(gaps, {}, by_middle);
+  std::vector<LETTER> sorted;
+  sorted.reserve(line.size());
+  for (size_t i = 0; i < words.size(); ++i) {
+    const size_t first = sorted.size();
+    sorted.insert(sorted.end(), words[i].letters.begin(), words[i].letters.end());
+    SortLettersByPlace(std::span(sorted).subspan(first));
+    if (i < gaps.size()) sorted.insert(sorted.end(), gaps[i].letters.begin(), gaps[i].letters.end());
+  }
+  std::ranges::copy(sorted, line.begin());
+  return true;
 }
 
 void SortLineByPlace(std::span<LETTER> line) {
@@ -69,9 +135,7 @@ void SortLineByPlace(std::span<LETTER> line) {
   // misorder it.
   if (std::ranges::none_of(line, BelongsToLeftToRightWord)) return TurnLine(line);
   ReorderLine(line, [](std::span<LETTER> sorted) {
-    // Right to left as read first, so that letters at one place keep their reading order turned.
-    std::ranges::reverse(sorted);
-    std::ranges::stable_sort(sorted, {}, [](const LETTER& letter) { return 2 * letter.left + letter.width; });
+    if (!SortWordsByPlace(sorted)) SortLettersByPlace(sorted);
   });
 }
 

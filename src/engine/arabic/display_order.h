@@ -16,8 +16,8 @@ bool IsRightToLeftCode(char16_t code);
 void TurnRightToLeftLines(CLetterCont& letters);
 
 // Puts the letters of every line that holds right-to-left letters in the order of their places from the left, the
-// closing letter last. The engine's order of a line that mixes directions need not be the reading order; the places
-// always give the display order.
+// closing letter last; a line that mixes directions is sorted word by word, and each word's letters among themselves.
+// The engine's order of such a line need not be the reading order; the places always give the display order.
 void SortRightToLeftLinesByPlace(CLetterCont& letters);
 
 // Puts the lines into display order while it lives, and into reading order when it ends.

@@ -3,6 +3,7 @@
 #include <velmora/characters.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "engine/module_store.h"
@@ -13,6 +14,7 @@
 #include "page/letters/letter_store.h"
 #include "page/page.h"
 #include "recognition/arabic/latin_screening.h"
+#include "support/unicode.h"
 
 namespace velmora {
 namespace {
@@ -141,6 +143,28 @@ void CloseLine(CLetterCont& target, int from) {
   target.Last().layout |= ends | POS_LINE_END;
 }
 
+// The Latin engine gives a bracket the code of the shape that it sees, while the lines hold those of the reading
+// order, which show mirrored where the text runs from right to left: "(1)" at the start of an Arabic line shows its
+// opening bracket at the right, as ")". The brackets of the merged Latin words that stand in such a run take the code
+// that they mean. The lines are in display order: reversed, they are in reading order but for the letters of their
+// left-to-right runs, whose order within a run does not change what the runs are.
+void GiveLatinBracketsTheirReadingCodes(CLetterCont& letters) {
+  for (const Run& line : LinesOf(letters)) {
+    std::u16string reversed;
+    for (int i = line.last; i >= line.first; --i) reversed += letters[i].code;
+    if (!std::ranges::any_of(reversed, [](char16_t code) { return IsRightToLeftCharacter(code); })) continue;
+    for (const BidiRun& run : BidiRuns(reversed, true)) {
+      if (!run.right_to_left) continue;
+      for (int place = run.start; place < run.start + run.length; ++place) {
+        LETTER& letter = letters[line.last - place];
+        if (ModuleId(letter) == kLatinModule && ismirror_uni(letter.code)) {
+          letter.code = static_cast<char16_t>(mirror_uni(letter.code));
+        }
+      }
+    }
+  }
+}
+
 class MergeStep final : public ArabicMergePort {
   RECERR MergeArabicLatinRuns(CPage& page, CLetterCont& latin, CLetterCont& letters) const override {
     return velmora::MergeArabicLatinRuns(page, latin, letters);
@@ -236,6 +260,7 @@ RECERR MergeArabicLatinRuns(CPage& page, CLetterCont& latin, CLetterCont& arabic
   reading.MoveFrom(arabic);
   RemoveLatinLookalikes(page, latin, reading, clumps);
   MergeLetterRuns(arabic, reading, latin);
+  GiveLatinBracketsTheirReadingCodes(arabic);
   InsertRunChangeSpaces(arabic);
   DropLoneModuleLetters(arabic);
   return REC_OK;
