@@ -360,13 +360,17 @@ stone and for masons, and they promised labour from every household in return.}
 \end{document}
 )";
 
+// Read from the text layer alone, and merged with recognition, which runs "to send" together: the merge keeps the
+// word end that the PDF states.
 TEST_F(PdfText, TexWordsSetApartByTheirPositionsAloneStayApart) {
   folder_.Write("tight.tex", kTexTightSpaces);
   Shell("pdflatex -interaction=batchmode tight.tex >/dev/null");
   const std::vector<std::string> theirs = Words(Shell("pdftotext tight.pdf -"));
   ASSERT_EQ(theirs.size(), 31u);
-  const ScopedSetting<CBoolSetting> without_pixels{sts_ImfPDFLoadNULL, true};
-  EXPECT_EQ(Words(Recognise("tight.pdf")), theirs);
+  for (const bool without_pixels : {true, false}) {
+    const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+    EXPECT_EQ(Words(Recognise("tight.pdf")), theirs) << (without_pixels ? "text layer alone" : "merged");
+  }
 }
 
 std::string WithoutBlanks(const std::string& text) {
