@@ -69,6 +69,16 @@ RECT GlyphBox(const VORN_CHAR& glyph) {
           top + static_cast<int32_t>(std::ceil(glyph.bottom - glyph.top))};
 }
 
+void MarkPdfWordEnds(CLetterCont& letters) {
+  const int count = letters.Count();
+  for (int i = 0; i < count; ++i) {
+    LETTER& letter = letters[i];
+    if (letter.code == u' ') continue;
+    const bool space_follows = i + 1 < count && letters[i + 1].code == u' ';
+    if (EndsWord(letter) || space_follows) letter.charInfo |= kInfoPdfWordEnd;
+  }
+}
+
 void GlyphLetterBuilder::MarkEnds(const VORN_CHAR& glyph, CLetterCont& letters) const {
   if (letters.Empty()) return;
   const double previous = GlyphSize(last_), current = GlyphSize(glyph);

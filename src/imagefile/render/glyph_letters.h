@@ -22,6 +22,15 @@ enum class WordGaps {
   kTextLayer,
 };
 
+// On a letter of a PDF's text layer: the PDF ends a word after it, by a space glyph that follows or by the gap to the
+// next glyph. The merge with recognition takes it over before the letters are seen anywhere else, where the same bit
+// has the meaning of CHARINFO_BULLET.
+inline constexpr uint32_t kInfoPdfWordEnd = 0x00000001u;
+
+// Gives every letter of a text layer after which the PDF ends a word the attribute bit that says so: a letter with a
+// word end, or one that a space letter follows.
+void MarkPdfWordEnds(CLetterCont& letters);
+
 class GlyphLetterBuilder {
  public:
   explicit GlyphLetterBuilder(int resolution_y, WordGaps gaps = WordGaps::kRendered)

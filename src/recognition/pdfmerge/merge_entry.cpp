@@ -204,6 +204,7 @@ RECERR MergeBoth(CLetterCont& merged, PDFINFO* info, CPage& page, void* check, C
     res->SetPage(&page);
     res->SetCheck(check);
   }
+  PlaceDriftingAsianBoxes(rec_res, pdf_res);
   std::unique_ptr<CVoteSync> sync = Synchronise(pdf_res, rec_res);
   if (RemoveUselessFonts(pdf_res, *sync)) {
     AddPdfAttributes(info, kPdfNeedsFullMerge | kPdfTextPartUseless);

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "imagefile/render/glyph_letters.h"
 #include "recognition/combined/pass_choice.h"
 
 namespace velmora {
@@ -89,6 +90,7 @@ enum PdfExtFlag : uint32_t {
   kExtBoldFromOverprint = 0x0800,  // the letter is bold because it was overprinted
 };
 inline constexpr uint32_t kExtSpaceAfter = kExtPdfWordEnd | kExtSureSpace;
+static_assert(kExtPdfWordEnd == kInfoPdfWordEnd, "the parse moves the PDF's word end over as it stands");
 // The attribute bits of a PDF letter that the parse moves into the extension record.
 inline constexpr uint32_t kExtMovedFromInfo = kExtPdfWordEnd | kExtPdfInfo4 | kExtPdfInfo8 | kExtShadow;
 

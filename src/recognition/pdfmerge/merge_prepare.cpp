@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/tunables/tunable.h"
 #include "page/letters/letter.h"
@@ -12,6 +14,7 @@
 #include "recognition/pdfmerge/word_tools.h"
 #include "support/format.h"
 #include "support/text.h"
+#include "text/characters/classify.h"
 #include "vote/align/linked_sets.h"
 #include "vote/align/vote_sync.h"
 #include "vote/results/vote_result.h"
@@ -71,6 +74,80 @@ void RestoreTinyBoxes(CVoteRes& pdf, int first, int end) {
       letter.width = static_cast<uint16_t>(letter.width - 2 * kGrowth);
     }
     ext->extFlags &= ~(kExtGrownHeight | kExtGrownWidth);
+  }
+}
+
+namespace {
+
+bool HoldsIdeographsOrKana(std::u16string_view text) {
+  return std::ranges::any_of(text, [](char16_t unit) {
+    const uint32_t script = classifyUni(unit) & kUniScriptMask;
+    return script == kUniCjk || script == kUniKana;
+  });
+}
+
+// A PDF letter stands in a recognised line when its middle lies within the line's height and its box meets the
+// line's: the recogniser's box of a line's last letter may stop short of the glyph's advance.
+bool StandsInLine(const CVoteObj& obj, const CVRect& line) {
+  const auto middle = static_cast<uint32_t>(obj.Top() + obj.Height() / 2);
+  const CVRect box = obj.Rect();
+  return middle >= line.top && middle < line.bottom && box.left < line.right && box.right > line.left;
+}
+
+// The letters of one recognised line of ideographs or kana paired in order with the PDF letters of that line, when
+// both hold as many letters; empty otherwise.
+std::vector<std::pair<int, int>> PairLineInOrder(const CVoteRes& rec, int first, int end, const CVoteRes& pdf) {
+  std::vector<int> own;
+  bool asian = false;
+  CVRect box{};
+  for (int r = first; r < end; ++r) {
+    if (IsSpaceObject(rec, r)) continue;
+    if (rec[r].IsVertical()) return {};
+    asian = asian || HoldsIdeographsOrKana(rec.GetObjText(r));
+    if (own.empty()) {
+      box = rec[r].Rect();
+    } else {
+      box.Union(box, rec[r].Rect());
+    }
+    own.push_back(r);
+  }
+  if (!asian || own.size() < 2) return {};
+  const uint16_t zone = rec[own.front()].letter.zone;
+  std::vector<int> theirs;
+  for (int p = 0; p < pdf.GetCount(); ++p) {
+    const CVoteObj& obj = pdf[p];
+    if (IsSpaceObject(pdf, p) || obj.IsVertical() || obj.letter.zone != zone || !StandsInLine(obj, box)) continue;
+    if (!theirs.empty() && obj.Left() < pdf[theirs.back()].Left()) return {};
+    theirs.push_back(p);
+  }
+  if (theirs.size() != own.size()) return {};
+  std::vector<std::pair<int, int>> pairs;
+  for (size_t i = 0; i < own.size(); ++i) pairs.emplace_back(own[i], theirs[i]);
+  return pairs;
+}
+
+}  // namespace
+
+void PlaceDriftingAsianBoxes(CVoteRes& rec, const CVoteRes& pdf) {
+  for (int first = 0; first < rec.GetCount();) {
+    int end = first;
+    while (end < rec.GetCount() && !rec[end].EndsLine()) ++end;
+    end = std::min(end + 1, rec.GetCount());
+    const std::vector<std::pair<int, int>> pairs = PairLineInOrder(rec, first, end, pdf);
+    const bool drifts = std::ranges::any_of(pairs, [&](const std::pair<int, int>& pair) {
+      return !CVoteSync::is_half_area_overlapped(rec[pair.first].Rect(), pdf[pair.second].Rect());
+    });
+    if (drifts) {
+      for (const auto& [r, p] : pairs) {
+        LETTER& letter = rec[r].letter;
+        const LETTER& placed = pdf[p].letter;
+        letter.left = placed.left;
+        letter.top = placed.top;
+        letter.width = placed.width;
+        letter.height = placed.height;
+      }
+    }
+    first = end;
   }
 }
 

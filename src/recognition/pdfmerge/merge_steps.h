@@ -53,6 +53,10 @@ void set_BiDi_RTL_in(std::span<LETTER> line);
 
 bool GrowTinyBoxes(CVoteRes& pdf, int first, int end);
 void RestoreTinyBoxes(CVoteRes& pdf, int first, int end);
+// The recogniser's boxes of ideographs and kana may drift along a line by a character, one box covering two glyphs
+// and each later box the glyph after its own, so that the boxes would pair each letter with its neighbour in the PDF.
+// A recognised line that holds as many letters as the PDF's letters in its place takes their boxes.
+void PlaceDriftingAsianBoxes(CVoteRes& rec, const CVoteRes& pdf);
 void MarkSureSpaces(CVoteRes& pdf);
 // The objects of `res` take the right-to-left mark of the objects of the other result linked to them.
 void CopyRtlFlags(CVoteRes& res, const CVoteSync& sync);

@@ -321,7 +321,9 @@ Letters BuildLine(const ParseContext& context, std::span<LETTER> line) {
   for (size_t w = 0; w + 1 < words.size(); ++w) {
     LETTER& left = line[words[w].end - 1];
     const LETTER& right = line[words[w + 1].first];
-    context.Ext(left).extFlags &= ~kExtSpaceAfter;
+    // The marks of the space after a letter speak of the letter that followed it in the PDF: they stay where the
+    // sort kept that neighbour.
+    if (words[w].end != words[w + 1].first) context.Ext(left).extFlags &= ~kExtSpaceAfter;
     if (!IsSpace(left) && !IsSpace(right) && 2 * (right.left - Right(left)) > std::min(left.textSize, right.textSize)) {
       SetLayout(left, POS_WORD_END);
       context.Ext(left).extFlags |= kExtSureSpace;

@@ -133,6 +133,13 @@ class PdfText : public testing::Test {
     return ToUtf8(text);
   }
 
+  // Pages are read in this language alone from now on.
+  static void ReadIn(LANGUAGES language) {
+    LANG_ENA languages = {};
+    languages[language] = 1;
+    ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+  }
+
   // Prints NAME.html of the folder to NAME.pdf as a browser does: with its own head and foot lines unless `bare`.
   void PrintWithBrowser(const std::string& name, bool bare = false) const {
     // The browser refuses to start its sandbox for root.
@@ -360,13 +367,17 @@ stone and for masons, and they promised labour from every household in return.}
 \end{document}
 )";
 
+// Read from the text layer alone, and merged with recognition, which runs "to send" together: the merge keeps the
+// word end that the PDF states.
 TEST_F(PdfText, TexWordsSetApartByTheirPositionsAloneStayApart) {
   folder_.Write("tight.tex", kTexTightSpaces);
   Shell("pdflatex -interaction=batchmode tight.tex >/dev/null");
   const std::vector<std::string> theirs = Words(Shell("pdftotext tight.pdf -"));
   ASSERT_EQ(theirs.size(), 31u);
-  const ScopedSetting<CBoolSetting> without_pixels{sts_ImfPDFLoadNULL, true};
-  EXPECT_EQ(Words(Recognise("tight.pdf")), theirs);
+  for (const bool without_pixels : {true, false}) {
+    const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+    EXPECT_EQ(Words(Recognise("tight.pdf")), theirs) << (without_pixels ? "text layer alone" : "merged");
+  }
 }
 
 std::string WithoutBlanks(const std::string& text) {
@@ -384,13 +395,9 @@ TEST_F(PdfText, CjkTextLayersStayOnAPageReadInEnglishOrChinese) {
   const std::string theirs = WithoutBlanks(Shell("pdftotext cjk.pdf -"));
   ASSERT_NE(theirs.find("\uFF0C"), std::string::npos);
   EXPECT_EQ(WithoutBlanks(Recognise("cjk.pdf")), theirs);
-  LANG_ENA languages = {};
-  languages[LANG_CHS] = 1;
-  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+  ReadIn(LANG_CHS);
   EXPECT_EQ(WithoutBlanks(Recognise("cjk.pdf")), theirs);
-  languages[LANG_CHS] = 0;
-  languages[LANG_ENG] = 1;
-  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+  ReadIn(LANG_ENG);
 }
 
 // Two Japanese sentences printed by a browser, each ending its line with an ideographic full stop. The stop's ink
@@ -410,6 +417,25 @@ TEST_F(PdfText, FullStopsOfCjkLinesStayAtTheirLineEnds) {
       "\u685C\u306E\u82B1\u304C\u3068\u3066\u3082\u7DBA\u9E97\u3067\u3057\u305F\u3002"};
   ASSERT_EQ(theirs, lines);
   EXPECT_EQ(Words(Recognise("stops.pdf")), theirs);
+}
+
+// Japanese lines printed by a browser and read in Japanese. The recogniser reads their letters, but its box of a
+// letter may cover two glyphs and each box after it the glyph after its own letter's: boxes alone would pair "no"
+// with "de" and double letters of the text layer.
+constexpr std::string_view kJapaneseLines = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
+body{font-family:"Noto Serif CJK JP";font-size:14pt;width:500px}</style></head><body>
+<p>今日は天気が良いので、公園へ散歩に行きました。桜の花がとても綺麗でした。</p>
+<p>毎朝六時に起きて、朝ご飯を食べてから会社へ行きます。</p></body></html>
+)";
+
+TEST_F(PdfText, JapaneseLinesReadInJapaneseKeepTheirLettersOnce) {
+  folder_.Write("lines.html", kJapaneseLines);
+  PrintWithBrowser("lines", true);
+  const std::string theirs = WithoutBlanks(Shell("pdftotext lines.pdf -"));
+  ASSERT_NE(theirs.find("\u826F\u3044\u306E\u3067"), std::string::npos);  // "yoi no de"
+  ReadIn(LANG_JPN);
+  EXPECT_EQ(WithoutBlanks(Recognise("lines.pdf")), theirs);
+  ReadIn(LANG_ENG);
 }
 
 // Pages of short pieces of text, as several producers write them: a heading, a lone word in the middle of the page,
