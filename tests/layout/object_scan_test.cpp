@@ -83,5 +83,35 @@ TEST(ObjectScan, TellsObjectsApart) {
   }
 }
 
+// The coarse scan dilates further while its blocks reach into each other. On a turned page of short lines whose word
+// gaps stand one under the other, the pieces interlock two by two from line to line: more than half the blocks
+// overlap one other, in fewer pairs than half the blocks, and the page was cut into a zone for each piece.
+TEST(ObjectScan, InterlockedPiecesAskForMoreDilation) {
+  const struct {
+    const char* name;
+    int lone, pairs, cluster;  // blocks that touch none, pairs that overlap, blocks that all overlap each other
+    bool more;
+  } cases[] = {
+      {"lone blocks", 24, 0, 0, false},
+      {"a few pairs", 12, 6, 0, false},
+      {"most blocks in pairs", 10, 7, 0, true},
+      {"one dense cluster", 14, 0, 6, true},
+  };
+  for (const auto& layout : cases) {
+    SCOPED_TRACE(layout.name);
+    DECOMPSTATE state;
+    const auto add = [&](const RECT& rect) {
+      state.blocks[state.blockCount++] = {.rect = rect, .type = BlockKind::kPlain, .level = kLevelLive};
+    };
+    for (int i = 0; i < layout.lone; ++i) add({3000 + 100 * i, 0, 3050 + 100 * i, 50});
+    for (int i = 0; i < layout.pairs; ++i) {
+      add({100 * i, 200, 100 * i + 60, 260});
+      add({100 * i + 30, 230, 100 * i + 90, 290});
+    }
+    for (int i = 0; i < layout.cluster; ++i) add({10 * i, 1000, 10 * i + 200, 1100});
+    EXPECT_EQ(DecompMostlyOverlapping(state), layout.more);
+  }
+}
+
 }  // namespace
 }  // namespace velmora

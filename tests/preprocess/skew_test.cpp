@@ -17,9 +17,12 @@
 #include "preprocess/skew/ports.h"
 #include "preprocess/skew/skew_detection.h"
 #include "preprocess/skew/up_down.h"
+#include "support/format.h"
 #include "tests/support/bit_grid.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
+#include "tests/support/program.h"
+#include "tests/support/temp_folder.h"
 
 namespace velmora::test {
 namespace {
@@ -309,6 +312,45 @@ TEST_F(Skew, ChinesePagesAreMeasuredByTheirWholeCharacters) {
   languages[LANG_CHT] = 0;
   languages[LANG_ENG] = 1;
   ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+}
+
+// A monospaced face gives each Arabic letter a cell as wide as a Latin one: its words, joined and flat, stand apart
+// by gaps wider than a letter looks for the next one of its line, and a page turned by a degree was taken as level.
+// (On an Arabic page the deskew is off by default; the measure serves the pages whose language is not set so.)
+TEST_F(Skew, MonospacedArabicIsMeasuredAcrossItsWideGaps) {
+  constexpr const char* kDrawing = R"(import sys
+from PIL import Image, ImageDraw, ImageFont
+font = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 50)
+lines = open("truth.txt", encoding="utf-8").read().split("\n")
+page = Image.new("L", (2480, 400 + 75 * len(lines)), 255)
+for number, line in enumerate(lines):
+    ImageDraw.Draw(page).text((2280, 275 + 75 * number), line, font=font, fill=0, direction="rtl", language="ar",
+                              anchor="rs")
+page.rotate(float(sys.argv[1]), resample=Image.BICUBIC, fillcolor=255, expand=True).save("page.png", dpi=(300, 300))
+)";
+  // The centres of joined Arabic words stand less evenly on the line than those of letters.
+  constexpr int kArabicTolerance = 7;
+  const TempFolder folder;
+  folder.Write("truth.txt",
+               "يعيش الجمل في الصحراء منذ آلاف السنين.\n"
+               "يستطيع أن يمشي أياما كثيرة دون أن يشرب الماء،\n"
+               "لأنه يخزن الدهن في سنامه ويستعمله عند الحاجة.\n"
+               "وقد سماه العرب سفينة الصحراء لصبره وقوته.\n"
+               "ويستفيد الناس من حليبه ولحمه ووبره وجلده.\n"
+               "إنه حقا حيوان عجيب!");
+  folder.Write("draw.py", kDrawing);
+  for (const double degrees : {1.0, -1.0}) {
+    SCOPED_TRACE(::testing::Message() << degrees << " degrees");
+    ASSERT_TRUE(RunProgram(Format("/usr/bin/python3 draw.py %g", degrees), folder.Path()).Succeeded());
+    HPAGE page = nullptr;
+    ASSERT_EQ(kRecLoadImgFU8(0, folder.Path("page.png").c_str(), &page, 0), REC_OK);
+    int slope = 0;
+    IMG_ROTATE turn = ROT_AUTO;
+    EXPECT_EQ(kRecDetectImgSkew(0, page, &slope, &turn), REC_OK);
+    EXPECT_EQ(turn, ROT_NO);
+    EXPECT_NEAR(slope, -1000 * std::tan(degrees * std::numbers::pi / 180), kArabicTolerance);
+    kRecFreeImg(page);
+  }
 }
 
 // An engine that cannot find the letters of Asian text.

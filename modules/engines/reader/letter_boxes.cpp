@@ -34,19 +34,32 @@ struct Piece {
   std::vector<const Blob*> blobs;
 };
 
+bool AreStacked(const RECT& a, const RECT& b) {
+  const int shared = OverlapWidth(a, b), narrower = std::min(Width(a), Width(b));
+  return OverlapHeight(a, b) <= 0 ? 2 * shared >= narrower : 10 * shared >= 9 * narrower;
+}
+
 std::vector<Piece> PiecesOf(const TextLine& line) {
   std::vector<const Blob*> blobs;
   for (const Blob& blob : line.blobs) blobs.push_back(&blob);
   std::ranges::stable_sort(blobs, {}, [](const Blob* blob) { return blob->box.left + blob->box.right; });
   std::vector<Piece> pieces;
   for (const Blob* blob : blobs) {
-    const RECT last = pieces.empty() ? RECT{} : pieces.back().box;
-    const int shared = OverlapWidth(last, blob->box), narrower = std::min(Width(last), Width(blob->box));
-    const bool stacked = OverlapHeight(last, blob->box) <= 0 ? 2 * shared >= narrower : 10 * shared >= 9 * narrower;
-    if (pieces.empty() || !stacked) pieces.emplace_back();
+    if (pieces.empty() || !AreStacked(pieces.back().box, blob->box)) pieces.emplace_back();
     pieces.back().box = Union(pieces.back().box, blob->box);
     pieces.back().ink += blob->ink;
     pieces.back().blobs.push_back(blob);
+    // Two marks side by side over or under a long letter, like the dots of an Arabic yeh under a stretched word, come
+    // before it in the order of centres; the first stands beside the second, not over it, and goes in only once the
+    // letter has joined the second.
+    while (pieces.size() >= 2 && AreStacked(pieces[pieces.size() - 2].box, pieces.back().box)) {
+      Piece& earlier = pieces[pieces.size() - 2];
+      Piece& last = pieces.back();
+      earlier.box = Union(earlier.box, last.box);
+      earlier.ink += last.ink;
+      earlier.blobs.insert(earlier.blobs.end(), last.blobs.begin(), last.blobs.end());
+      pieces.pop_back();
+    }
   }
   return pieces;
 }

@@ -110,11 +110,11 @@ struct LinkedLetters {
 
 }  // namespace
 
-void LinkLettersHorizontal(SkewLetters& letters, const SkewScale& scale, int slope) {
+void LinkLettersHorizontal(SkewLetters& letters, const SkewScale& scale, int slope, LinkReach reach) {
   std::vector<bool> taken(letters.size());
   for (size_t i = 0; i < letters.size(); ++i) {
     SkewLetter& letter = letters[i];
-    const int limit = letter.x + (scale.ax * letter.height / scale.ay + letter.width) * 3 / 2;
+    const int limit = letter.x + (scale.ax * letter.height / scale.ay + letter.width) * static_cast<int>(reach) / 2;
     for (size_t j = i + 1; j < letters.size() && letters[j].x <= limit; ++j) {
       const SkewLetter& other = letters[j];
       const int offset = std::abs(other.y - letter.y - (other.x - letter.x) * slope / kSlopeUnit);

@@ -122,8 +122,20 @@ class DetectionPass {
     if (flags_ & kSkewOrientationOnly) return true;
     if (result_.slope == kMeasureSlope) {
       MeasuredSkew measured = MeasureSkewFromChains(letters_);
+      LinkReach reach = LinkReach::kLetters;
+      if (!measured.slope) {
+        // Too few letters stood near enough to the next to make lines: the words may stand far apart, as joined
+        // script set in a monospaced face does. The first links stay when the longer ones make no lines either.
+        SkewLetters farther = letters_;
+        LinkLettersHorizontal(farther, scale_, 0, LinkReach::kWideGaps);
+        if (MeasuredSkew wide = MeasureSkewFromChains(farther); wide.slope) {
+          measured = wide;
+          letters_ = std::move(farther);
+          reach = LinkReach::kWideGaps;
+        }
+      }
       if (const std::optional<int> first = measured.slope; first && std::abs(*first) >= kWorthRelinking) {
-        LinkLettersHorizontal(letters_, scale_, *first);
+        LinkLettersHorizontal(letters_, scale_, *first, reach);
         measured = MeasureSkewFromChains(letters_);
         measured.slope = measured.slope.value_or(*first);
       }

@@ -54,8 +54,13 @@ std::optional<LetterSets> CollectLetters(const CImage& image, const RECT& area, 
 // Sorts the letters and links each to the one that continues its line. For lines that run down the page, which
 // ROT_AUTO has detected, it transposes them and returns true.
 bool DetectLandscape(SkewLetters& letters, const SkewScale& scale, IMG_ROTATE rotation);
+// How far past its centre a letter looks for the next one of its line, in halves of its width and height added up.
+// Joined script set in a monospaced face leaves gaps between words wider than `kLetters` spans.
+enum class LinkReach { kLetters = 3, kWideGaps = 4 };
+
 // Links letters that are sorted by x anew, along a slope per 1000.
-void LinkLettersHorizontal(SkewLetters& letters, const SkewScale& scale, int slope);
+void LinkLettersHorizontal(SkewLetters& letters, const SkewScale& scale, int slope,
+                           LinkReach reach = LinkReach::kLetters);
 
 // Gives the head of each chain its length, and all other letters 0.
 void CountChains(SkewLetters& letters);

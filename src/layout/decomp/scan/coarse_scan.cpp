@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 #include "geometry/rect.h"
 #include "image/contour/kontur.h"
 #include "layout/decomp/block_tests.h"
@@ -83,16 +84,6 @@ int ScanRow(DECOMPSTATE& state, const CImage& image, int y, int limit) {
   return area;
 }
 
-bool DecompMostlyOverlapping(const DECOMPSTATE& state) {
-  const auto is_plain = [&](int i) { return !state.blocks[i].IsDead() && state.blocks[i].type == BlockKind::kPlain; };
-  int pairs = 0;
-  for (int i = 0; i < state.blockCount; ++i) {
-    for (int j = 0; j < i && is_plain(i); ++j)
-      pairs += is_plain(j) && IsOverlapRects(state.blocks[i].rect, state.blocks[j].rect);
-  }
-  return 2 * pairs > state.blockCount;
-}
-
 bool NeedsMoreDilation(const DECOMPSTATE& state) {
   return !state.HasRoom() || state.blockCount - state.fixedCount >= state.blockLimitHint ||
          DecompMostlyOverlapping(state);
@@ -112,6 +103,23 @@ bool Rescan(DECOMPSTATE& state, const CImage& image) {
 }
 
 }  // namespace
+
+// Blocks whose boxes reach into each other are pieces of text that the dilation has not yet joined: on a turned page
+// of short lines whose word gaps stand one under the other, the pieces interlock from line to line in chains, which
+// make more overlapping blocks than overlapping pairs, while a cluster makes more pairs than blocks.
+bool DecompMostlyOverlapping(const DECOMPSTATE& state) {
+  const auto is_plain = [&](int i) { return !state.blocks[i].IsDead() && state.blocks[i].type == BlockKind::kPlain; };
+  std::vector<bool> overlaps(state.blockCount);
+  int pairs = 0;
+  for (int i = 0; i < state.blockCount; ++i) {
+    for (int j = 0; j < i && is_plain(i); ++j) {
+      if (!is_plain(j) || !IsOverlapRects(state.blocks[i].rect, state.blocks[j].rect)) continue;
+      overlaps[i] = overlaps[j] = true;
+      ++pairs;
+    }
+  }
+  return 2 * std::max(pairs, static_cast<int>(std::ranges::count(overlaps, true))) > state.blockCount;
+}
 
 bool DecompCoarseScan(DECOMPSTATE& state, CImage& image) {
   Dilate(state);

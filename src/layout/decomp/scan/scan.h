@@ -20,6 +20,9 @@ void DecompScanObjects(DECOMPSTATE& state, CImage& image);
 // Makes plain blocks of what is left. True when there are too many, and the scan must be repeated with more dilation.
 bool DecompCoarseScan(DECOMPSTATE& state, CImage& image);
 void DecompCoarseScanRepeat(DECOMPSTATE& state, CImage& image);
+// True when most plain blocks reach into another, or there are more such pairs than half the blocks: the dilation has
+// not yet joined the pieces of the text.
+bool DecompMostlyOverlapping(const DECOMPSTATE& state);
 
 // Turns a block into a rule or a frame side.
 void DecompMakeLineBlock(DECOMPSTATE& state, int index, BlockSubKind code);

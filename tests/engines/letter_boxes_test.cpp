@@ -1,0 +1,36 @@
+#include "engines/reader/letter_boxes.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "engines/reader/blobs.h"
+
+namespace velmora::reader {
+namespace {
+
+Blob BlobOf(const RECT& box) {
+  Blob blob;
+  for (int y = box.top; y < box.bottom; ++y) blob.Add({y, box.left, box.right});
+  return blob;
+}
+
+// A short letter, then a long stretched one with two dots side by side under its start. Both dots come before the long
+// letter in the order of centres, and the first stands beside the second, not over it: it belongs to the long letter
+// all the same, and the box of the letter before keeps to its own ink.
+TEST(LetterBoxes, BothDotsUnderALongLetterGoToIt) {
+  const RECT short_letter = {40, 30, 123, 60}, long_letter = {120, 45, 420, 60};
+  const RECT first_dot = {121, 66, 129, 72}, second_dot = {135, 66, 143, 72};
+  TextLine line;
+  line.size = 40;
+  for (const RECT& box : {short_letter, first_dot, second_dot, long_letter}) line.Add(BlobOf(box));
+  std::array<Symbol, 2> symbols = {Symbol{.code = u'\u0628', .rough_centre = 80},
+                                   Symbol{.code = u'\u064A', .rough_centre = 270}};
+  SnapToInk(line, symbols);
+  EXPECT_EQ(symbols[0].box.bottom, short_letter.bottom);
+  EXPECT_EQ(symbols[1].box.left, long_letter.left);
+  EXPECT_EQ(symbols[1].box.bottom, first_dot.bottom);
+}
+
+}  // namespace
+}  // namespace velmora::reader
