@@ -36,8 +36,6 @@ ARRAY_THRESHOLD save_votes_path("_save_votes_path", "c:/temp/", kPathCapacity);
 
 CVAgentManager* g_manager = nullptr;
 
-constexpr uint32_t kCatchLevel = 0x31601;
-
 std::string DumpName(const char* file) { return std::string(save_votes_path.c_str()) + file; }
 
 // Writes a letter file for study, making its folder first; a dump that cannot be written is only logged.

@@ -65,10 +65,8 @@ uint32_t Register(const uint32_t* row, int64_t right, int pixels, int64_t width)
 class RowContext {
  public:
   RowContext(const Bitmap& bitmap, const GenericParams& params, uint32_t y)
-      : bitmap_(bitmap),
-        shape_(kShapes[params.template_id]),
+      : shape_(kShapes[params.template_id]),
         params_(params),
-        y_(y),
         width_(bitmap.Width()),
         above_(y >= 1 ? bitmap.Row(y - 1) : nullptr),
         second_(y >= 2 ? bitmap.Row(y - 2) : nullptr),
@@ -99,10 +97,8 @@ class RowContext {
   }
 
  private:
-  const Bitmap& bitmap_;
   const TemplateShape& shape_;
   const GenericParams& params_;
-  const uint32_t y_;
   const int64_t width_;
   const uint32_t* above_;
   const uint32_t* second_;

@@ -383,7 +383,7 @@ constexpr int kMostSymbolCodeLength = 31;  // what a run code can give
 constexpr int kMostRunCodeLength = 15;     // what 4 bits can hold
 enum RunCode : int { kRepeatPrevious = 32, kShortZeroRun = 33, kLongZeroRun = 34 };
 constexpr int kLongestRepeat = 6, kShortestRepeat = 3;
-constexpr int kLongestShortZeros = 10, kShortestLongZeros = 11, kLongestLongZeros = 138;
+constexpr int kShortestLongZeros = 11, kLongestLongZeros = 138;
 
 struct PlannedRun {
   int code;

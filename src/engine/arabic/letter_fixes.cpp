@@ -17,19 +17,19 @@ namespace velmora {
 namespace {
 
 // The letters that the rules name.
-constexpr char16_t kComma = u'\u060C', kSemicolon = u'\u061B', kQuestion = u'\u061F', kHamza = u'\u0621';
-constexpr char16_t kAlefMadda = u'\u0622', kAlefHamza = u'\u0623', kWawHamza = u'\u0624', kAlefHamzaBelow = u'\u0625';
-constexpr char16_t kYehHamza = u'\u0626', kAlef = u'\u0627', kBeh = u'\u0628', kTehMarbuta = u'\u0629';
-constexpr char16_t kTeh = u'\u062A', kTheh = u'\u062B', kJeem = u'\u062C', kHah = u'\u062D', kKhah = u'\u062E';
+constexpr char16_t kComma = u'\u060C', kSemicolon = u'\u061B', kQuestion = u'\u061F';
+constexpr char16_t kWawHamza = u'\u0624';
+constexpr char16_t kYehHamza = u'\u0626', kAlef = u'\u0627', kBeh = u'\u0628';
+constexpr char16_t kTeh = u'\u062A', kTheh = u'\u062B', kHah = u'\u062D', kKhah = u'\u062E';
 constexpr char16_t kDal = u'\u062F', kThal = u'\u0630', kReh = u'\u0631', kZain = u'\u0632', kSeen = u'\u0633';
 constexpr char16_t kSheen = u'\u0634', kSad = u'\u0635', kDad = u'\u0636', kTah = u'\u0637', kZah = u'\u0638';
 constexpr char16_t kAin = u'\u0639', kGhain = u'\u063A', kFeh = u'\u0641', kQaf = u'\u0642', kKaf = u'\u0643';
 constexpr char16_t kLam = u'\u0644', kMeem = u'\u0645', kNoon = u'\u0646', kHeh = u'\u0647', kWaw = u'\u0648';
 constexpr char16_t kAlefMaksura = u'\u0649', kYeh = u'\u064A', kFathatan = u'\u064B';
-constexpr char16_t kZero = u'\u0660', kOne = u'\u0661', kThree = u'\u0663', kFour = u'\u0664', kFive = u'\u0665';
-constexpr char16_t kSix = u'\u0666', kSeven = u'\u0667', kEight = u'\u0668', kNine = u'\u0669';
-constexpr char16_t kPercent = u'\u066A', kDecimal = u'\u066B', kBox = u'\u274F';
-constexpr char16_t kDoubleQuote = u'"', kReplacement = u'\uFFFD';
+constexpr char16_t kZero = u'\u0660', kThree = u'\u0663';
+constexpr char16_t kSeven = u'\u0667', kEight = u'\u0668', kNine = u'\u0669';
+constexpr char16_t kDecimal = u'\u066B';
+constexpr char16_t kDoubleQuote = u'"';
 
 bool In(std::u16string_view set, char16_t code) { return set.find(code) != std::u16string_view::npos; }
 

@@ -15,7 +15,7 @@ namespace {
 
 constexpr char16_t kZero = u'\u0660', kOne = u'\u0661', kThree = u'\u0663', kFour = u'\u0664', kFive = u'\u0665';
 constexpr char16_t kSix = u'\u0666', kEight = u'\u0668', kNine = u'\u0669', kPercent = u'\u066A';
-constexpr char16_t kDecimal = u'\u066B', kComma = u'\u060C', kQuestion = u'\u061F', kAlef = u'\u0627';
+constexpr char16_t kDecimal = u'\u066B', kQuestion = u'\u061F', kAlef = u'\u0627';
 constexpr char16_t kReh = u'\u0631', kMeem = u'\u0645', kLam = u'\u0644', kHeh = u'\u0647', kAin = u'\u0639';
 constexpr char16_t kGhain = u'\u063A', kWaw = u'\u0648', kReplacement = u'\uFFFD';
 constexpr int kMostListed = 24;

@@ -7,7 +7,6 @@ namespace velmora::Karvo {
 namespace {
 
 constexpr int kNoKey = 0, kKey40 = 5, kKey128 = 16, kKey256 = 32;
-constexpr int kAesRevisionStrong = 6;
 // The document flags beside linearisation and tagging.
 constexpr int kDocumentFlag3 = 3, kDocumentFlag4 = 4;
 

@@ -50,7 +50,7 @@ MapMode CurrentMapMode() {
 
 // Bit 0 of Kernel.Imf.PDF.LoadFlags: pages are loaded without their text.
 constexpr int kLoadWithoutText = 0x1;
-constexpr uint32_t kFirstAnnotationBit = 0x4, kAnnotationBits = 0x7FFFFFC;
+constexpr uint32_t kAnnotationBits = 0x7FFFFFC;
 
 constexpr std::pair<uint32_t, const char*> kAnnotationNames[] = {
     {0x4, "Text"},

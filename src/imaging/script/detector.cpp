@@ -20,7 +20,6 @@ constexpr int kFewestSizedComponents = 90;
 constexpr int kHighResolution = 299;
 constexpr int kFirstPeakIndex = 11;
 constexpr int kMostPeaks = 16;
-constexpr int kLongSegmentString = 15;
 // Components larger than an inch are rules and pictures.
 constexpr int kComplexGlyphSegments = 15;
 constexpr double kBoxLikeShare = 0.6;

@@ -11,7 +11,7 @@
 namespace velmora {
 
 class CImage;
-class CLangShapeDetector;
+struct CLangShapeDetector;
 
 // The answer when glyphs look like Han or kana but no single Asian candidate explains them; never a language.
 inline constexpr int kUndecidedAsianScript = -1022;

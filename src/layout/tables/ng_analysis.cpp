@@ -19,7 +19,6 @@ constexpr int kMaxObstacles = 128;
 constexpr int kRegionsPerObstacle = 8;
 constexpr int kTableCellRoom = 32;
 constexpr int kObjectSplitWidth = 1;
-constexpr uint16_t kFlaggedZone = 0x8;
 constexpr int kCellTypeInset = 3;  // pixels
 
 std::unique_ptr<CTable> NewTableForRect(const NGTABLE& table, const RECT& rect) {

@@ -317,7 +317,7 @@ void SetVSplitter(NGTABLE& table, CTable& grid, std::span<NGCOLSTAT> events, std
   }
   const int width = rect.right - rect.left;
   int letters = 0, alpha = 0, most_lines = 0;
-  int letters_since_start = 0, alpha_since_start = 0;
+  int alpha_since_start = 0;
   HeaderAgreement agreement;
   for (int k = n - 1; k >= 1; --k) {
     NGCOLSTAT& event = events[k];
@@ -327,7 +327,7 @@ void SetVSplitter(NGTABLE& table, CTable& grid, std::span<NGCOLSTAT> events, std
       continue;
     }
     letters += item.letterCount, alpha += item.alphaCount;
-    letters_since_start += item.letterCount, alpha_since_start += item.alphaCount;
+    alpha_since_start += item.alphaCount;
     most_lines = std::max(most_lines, event.lines + event.otherLines);
     Candidate candidate = Candidate::kNone;
     if (no_clean_starts && table.zoneGiven) {
@@ -352,7 +352,7 @@ void SetVSplitter(NGTABLE& table, CTable& grid, std::span<NGCOLSTAT> events, std
       takes = (5 * event.lines > 4 * most_lines && 5 * event.gap >= 4 * e && alpha_since_start == 0) ||
               (4 * alpha <= letters && gaps.Count() < 2);
     }
-    if (event.depth < 2) letters_since_start = alpha_since_start = 0;
+    if (event.depth < 2) alpha_since_start = 0;
     if (!takes) continue;
     // The splitter goes to a rule line's end in the gap, to the header's column start, or midway.
     const int left = item.rect.left;

@@ -13,7 +13,6 @@ namespace {
 constexpr uint32_t kDictionaryMagic = 0x70615243;
 constexpr uint16_t kDictionaryVersion = 1;
 constexpr size_t kDictionaryHeader = 6;
-constexpr size_t kClassHeader = 6;
 constexpr int32_t kMaxGrowth = 104857600;
 
 class Writer {

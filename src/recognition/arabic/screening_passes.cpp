@@ -20,7 +20,7 @@ constexpr uint32_t kNoPartner = 16;  // an alignment record's flag: the object h
 constexpr char16_t kSection = u'\u00A7';
 constexpr char16_t kBox = u'\u274F';
 constexpr char16_t kAlef = u'\u0627', kAlefHamzaAbove = u'\u0623', kAlefHamzaBelow = u'\u0625';
-constexpr char16_t kAlefMadda = u'\u0622', kLam = u'\u0644';
+constexpr char16_t kLam = u'\u0644';
 constexpr std::u16string_view kAlefs = u"\u0622\u0623\u0625\u0627";
 
 bool In(std::u16string_view set, char16_t code) { return set.find(code) != std::u16string_view::npos; }

@@ -90,8 +90,6 @@ Bands ScanBands(const WideRows& wide, int from, int end, int most, int recordBel
 }
 Bands ScanBands(const WideRows& wide, int from, int end, int most) { return ScanBands(wide, from, end, most, end); }
 
-constexpr int kAllBoundaries = 1 << 30;
-
 // Test of capitals whose left side is one straight stem: serifs make the edge step in near both ends.
 constexpr int kStemPercent = 70;
 constexpr int kStemStepFifths = 5;

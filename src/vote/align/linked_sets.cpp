@@ -69,7 +69,11 @@ void collectLinkedSets(CVArray<int, int>& setA, CVArray<int, int>& setB, const H
   CVArray<int, int> seed(setA);
   setA.SetSize(0);
   for (const int object : seed) AddMember(sideA, object);
-  while (Expand(sideA, sideB) | Expand(sideB, sideA)) {
+  // Both sides grow in every round, and the closure is reached when neither does.
+  for (bool grew = true; grew;) {
+    const bool grew_a = Expand(sideA, sideB);
+    const bool grew_b = Expand(sideB, sideA);
+    grew = grew_a || grew_b;
   }
   CVSortInt(setA).SortAll();
   CVSortInt(setB).SortAll();
