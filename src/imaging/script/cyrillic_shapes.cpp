@@ -382,6 +382,7 @@ int CountMatch(CLangShapeDetector& detector, const Glyph& g, int turns, int i) {
   if (i == 7 && s[0].ay - std::min(s[0].ey, s[0].sy) > (4 * h / 7) / 4) return 0;
   ++votes.latin_cyrillic[turns];
   if (i != 3 && i < k.counted && h < 256) ++detector.cyrillic_heights_b[turns][h];
+  if (i == 3) ++votes.form3[turns];
   if (i == 3 || i >= k.counted) return 1;
   if (turns == 2 && i == 2 && s[1].ey < box.top + g.h.half) {
     --votes.latin_cyrillic[turns];
@@ -424,11 +425,14 @@ int CyrillicHit(CLangShapeDetector& detector, int turns) {
   return 1;
 }
 int Form2Hit(CLangShapeDetector& detector, int turns) {
+  ++detector.votes.form2[turns];
   if (detector.h.full < 256) ++detector.cyrillic_heights_b[turns][detector.h.full];
   return 1;
 }
-// A form that ends the glyph's test without a height of its own to compare.
-int Form3Hit() { return 1; }
+int Form3Hit(CLangShapeDetector& detector, int turns) {
+  ++detector.votes.form3[turns];
+  return 1;
+}
 
 int MatchCyrillicForms(CLangShapeDetector& detector, int n, int turns) {
   if (!detector.HasScript(SCRIPT_CYRILLIC) || n < 8 || n > 14) return -1;
@@ -440,7 +444,7 @@ int MatchCyrillicForms(CLangShapeDetector& detector, int n, int turns) {
   if (n == 8) {
     if (d == "rdldlulu" && s[n - 2].ey < box.top + h.half && s[4].ay > box.bottom - h.fifth &&
         s[2].ey < box.top + h.third && s[3].ex - s[5].ex < 3 * w.quarter) {
-      return Form3Hit();
+      return Form3Hit(detector, turns);
     }
     if (d != "rdrdlulu") return -1;
     const bool shape = detector.aspect < kTallest && s[2].ey < box.top + h.third && s[6].ey > box.bottom - h.third &&
@@ -455,18 +459,19 @@ int MatchCyrillicForms(CLangShapeDetector& detector, int n, int turns) {
   if (n == 10) {
     if (h.full > 0.8 * w.full && s[3].ex < box.left + w.half + w.eighth && d == "rdldrdldlu") {
       if (h.full < 256) ++detector.cyrillic_heights_b[turns][h.full];
+      if (!(turns == 1 && s[7].ey - s[5].ey < h.eighth)) ++detector.votes.form2[turns];
       return 1;
     }
     if (s[5].ay > box.bottom - h.fifth && s[5].ex - s[7].ex < 3 * w.quarter && s[3].ex > box.left + w.half &&
         d == "rdldrdlulu") {
-      return Form3Hit();
+      return Form3Hit(detector, turns);
     }
     if (s[4].ey < box.top + h.third && std::max(s[2].ey, s[8].ey) < box.top + 2 * h.third && d == "rdluldlulu") {
-      return Form3Hit();
+      return Form3Hit(detector, turns);
     }
     if (s[2].ex > box.left + w.half && s[6].ey > box.top + h.half && s[n - 2].ey < box.top + h.half &&
         s[3].ex - s[5].ex < 3 * w.quarter && d == "rdldlurulu" && NeighboursAlongLine(detector, turns)) {
-      return Form3Hit();
+      return Form3Hit(detector, turns);
     }
     return -1;
   }
@@ -480,7 +485,7 @@ int MatchCyrillicForms(CLangShapeDetector& detector, int n, int turns) {
         d != "rdluldluldlu") {
       return -1;
     }
-    return Form3Hit();
+    return Form3Hit(detector, turns);
   }
   if (n == 14) {
     if (detector.aspect >= kTallest) return -1;
@@ -549,10 +554,6 @@ int TestCyrillicShape(CLangShapeDetector& detector, int n, int turns) {
   return MatchCyrillicList(detector, n < kShortString ? k.tail + k.fuzzy_tail : 1, n, turns);
 }
 
-bool LatinCyrillicAcrossLines(const CLangShapeDetector& detector) {
-  return detector.votes.cyrillic[1] > detector.votes.cyrillic[0];
-}
-
 int DecideCyrillicLatin(const CLangShapeDetector& detector, int size_class, int typical_size) {
   const int g = detector.components;
   const VoteBlock& votes = detector.votes;
@@ -563,22 +564,27 @@ int DecideCyrillicLatin(const CLangShapeDetector& detector, int size_class, int 
   const bool enough = (size_class == 0 && m > std::max(1.0, 0.025 * g)) || m > std::clamp(0.045 * g, 1.0, 300.0);
   if (!enough) return latin;
 
-  // Every height is read in the one view in which the page's Cyrillic forms were seen, along the typical size's axis.
-  // A letter that matches a form in another view has there its width, or its upside-down outline, for a height: the
-  // crossbar serifs of a "т" seen a quarter turned stand as high as the page's upright letters, and a few such matches
-  // in a view the page is not read in would pass the page for Latin.
-  const int first = LatinCyrillicAcrossLines(detector) ? 1 : 0;
-  const int view = votes.cyrillic[first + 2] > votes.cyrillic[first] ? first + 2 : first;
-  const SizeHistogram& cyrillic_heights = detector.cyrillic_heights_a[view];
-  const SizeHistogram& shared_heights = detector.cyrillic_heights_b[view];
+  const int best_a = ArgMaxIndex(votes.cyrillic);
   int a_main = -1, a_second = -1;
-  ClassifySizeHistogram(detector, cyrillic_heights, &a_main, &a_second);
-  int p = -1;
-  ClassifySizeHistogram(detector, shared_heights, &p, nullptr);
+  ClassifySizeHistogram(detector, detector.cyrillic_heights_a[best_a], &a_main, &a_second);
+  const int best_b = ArgMaxIndex(votes.form2);
+  int b_main = -1;
+  ClassifySizeHistogram(detector, detector.cyrillic_heights_b[best_b], &b_main, nullptr);
+  int best_c = ArgMaxIndex(votes.form3);
+  int c_main = -1;
+  ClassifySizeHistogram(detector, detector.cyrillic_heights_b[best_c], &c_main, nullptr);
+  std::array<int, kOrientations> form3 = votes.form3;
+  std::ranges::sort(form3, std::ranges::greater{});
+  int p = c_main;
+  if (form3[0] == form3[1] && b_main != 0) {
+    best_c = best_b;
+    p = b_main;
+  }
   if (p < 0) return latin;
   const double weak = 0.0045 * g;
-  if (shared_heights[p] <= weak) p = (7 * typical_size) / 10;
-  const bool second_peak = a_second >= 1 && a_second <= typical_size + 2 && cyrillic_heights[a_second] > weak;
+  if (detector.cyrillic_heights_b[best_c][p] <= weak) p = (7 * typical_size) / 10;
+  const bool second_peak =
+      a_second >= 1 && a_second <= typical_size + 2 && detector.cyrillic_heights_a[best_a][a_second] > weak;
   if (!second_peak && !(a_main >= 1 && a_main <= typical_size + 2)) return latin;
   return p < typical_size - 2 || p > typical_size + 2 ? LANG_RUS : latin;
 }

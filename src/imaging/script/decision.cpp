@@ -147,7 +147,7 @@ int DecideScriptByShape(CLangShapeDetector& detector, int* direction, bool decis
   int h_peak = -1, w_peak = -1;
   const int h_class = ClassOf(detector, detector.heights, &h_peak);
   const int w_class = ClassOf(detector, detector.widths, &w_peak);
-  const bool use_widths = LatinCyrillicAcrossLines(detector);
+  const bool use_widths = v.cyrillic[1] > v.cyrillic[0];
   const int latin_class = use_widths ? w_class : h_class, latin_peak = use_widths ? w_peak : h_peak;
   const bool japanese_widths = v.japanese_box_total == v.japanese_box[1] || v.japanese_box_total == v.japanese_box[3];
   const int japanese_class = japanese_widths ? w_class : h_class, japanese_peak = japanese_widths ? w_peak : h_peak;

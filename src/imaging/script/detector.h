@@ -46,7 +46,7 @@ using PerOrientation = std::array<int, kOrientations>;
 // The counters that the glyph tests vote into, one per orientation of the page.
 struct VoteBlock {
   PerOrientation latin_cyrillic{}, cyrillic{}, greek{}, strong_greek{};
-  PerOrientation form_b{};
+  PerOrientation form2{}, form3{}, form_b{};
   PerOrientation paired_boxes{};
   PerOrientation japanese{}, japanese_box{}, japanese_b{}, japanese_c{};
   PerOrientation chinese{}, strong_chinese{};

@@ -38,10 +38,6 @@ bool HasStairTop(const CLangShapeDetector& detector);
 // Pairs of stacked boxes, 3 for each; empties the list.
 int CountPairedBoxes(std::vector<RECT>& boxes);
 
-// Whether the Latin/Cyrillic decision measures the page's glyphs across the lines, as in a page turned a quarter: the
-// Cyrillic forms were seen more often in the quarter-turned view than upright. The typical size is then the glyphs'
-// width, and every height that the decision compares with it must be one seen in a quarter-turned view.
-bool LatinCyrillicAcrossLines(const CLangShapeDetector& detector);
 // Votes for Russian, Greek, the Latin default (English) or none, from the whole page's counts.
 int DecideCyrillicLatin(const CLangShapeDetector& detector, int size_class, int typical_size);
 // The Asian language that a detection for Han or kana glyphs stands for, or -1.
