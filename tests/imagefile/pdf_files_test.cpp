@@ -1348,6 +1348,67 @@ TEST_F(PdfFiles, StopsRenderingAHostilePageAtTheTimeOut) {
   EXPECT_EQ(result_, REC_OK);
 }
 
+// Describing a page draws it, and the load that follows takes that drawing: the page comes out as a page loaded alone
+// does, with its text and its background, and is not drawn again, so that a load whose time-out would stop a drawing
+// still gives the page. A load after the resolution changed, or of another page, draws its own page.
+TEST_F(PdfFiles, LoadsADescribedPageFromTheDrawingThatItsDescriptionMade) {
+  std::string fills;
+  for (int i = 0; i < 10; ++i) fills += "0.9 0.9 1 rg 0 0 612 792 re f\n";
+  folder_.Write("page.pdf", OnePagePdf(fills + "0 0 0.5 rg 72 72 200 100 re f BT /F1 24 Tf 72 600 Td (Described) Tj ET",
+                                       {}, "/MediaBox [0 0 612 792]",
+                                       "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>"));
+  ASSERT_EQ(kRecSetTimeOut(0, -1), REC_OK);
+  struct Loaded {
+    std::string pixels, background, text;
+    RECERR result = REC_OK;
+  };
+  // The page, described first at `described_at` dpi when that is not 0, then loaded at `loaded_at` with the time-out.
+  const auto load = [&](int described_at, int loaded_at, int timeout_ms = -1) {
+    HIMGFILE file = nullptr;
+    EXPECT_EQ(kRecOpenImgFileU8(Path("page.pdf").c_str(), &file, IMGF_READ, FF_ASFILE), REC_OK);
+    if (described_at) {
+      sts_nPDFResolution = described_at;
+      IMG_INFO info = {};
+      IMF_FORMAT format = FF_ASFILE;
+      EXPECT_EQ(kRecGetImgFilePageInfo(0, file, 0, &info, &format), REC_OK);
+      EXPECT_EQ(info.Size.cx, 612 * described_at / 72);
+    }
+    sts_nPDFResolution = loaded_at;
+    EXPECT_EQ(kRecSetTimeOut(0, timeout_ms), REC_OK);
+    HPAGE handle = nullptr;
+    Loaded loaded;
+    loaded.result = kRecLoadImg(0, file, &handle, 0);
+    EXPECT_EQ(kRecSetTimeOut(0, -1), REC_OK);
+    const std::unique_ptr<CPage> page(static_cast<CPage*>(handle));
+    kRecCloseImgFile(file);
+    if (!page) return loaded;
+    loaded.pixels = Digest(*page->GetImage(II_ORIGINAL));
+    if (const CImage* background = page->GetImage(II_BGLAYER)) loaded.background = Digest(*background);
+    if (const CLetterCont* letters = page->GetPdfLetters()) {
+      for (const LETTER& letter : *letters) loaded.text += static_cast<char>(letter.code);
+    }
+    return loaded;
+  };
+  const Loaded alone = load(0, 100);
+  ASSERT_EQ(alone.result, REC_OK);
+  EXPECT_EQ(alone.text, "Described");
+  EXPECT_FALSE(alone.background.empty());
+  const Loaded described = load(100, 100, 1);
+  EXPECT_EQ(described.result, REC_OK);
+  EXPECT_TRUE(described.pixels == alone.pixels);
+  EXPECT_TRUE(described.background == alone.background);
+  EXPECT_EQ(described.text, alone.text);
+  // Drawn again, the page does not come within such a time-out.
+  EXPECT_EQ(load(0, 100, 1).result, API_TIMEOUT_ERR);
+
+  const Loaded finer = load(0, 150);
+  const Loaded described_coarser = load(100, 150);
+  EXPECT_TRUE(finer.pixels != alone.pixels);
+  EXPECT_TRUE(described_coarser.pixels == finer.pixels);
+  EXPECT_TRUE(described_coarser.background == finer.background);
+  EXPECT_EQ(described_coarser.text, finer.text);
+}
+
 // A picture that declares far more rows than its data holds, as a damaged or hostile file does, shows the rows that
 // it holds and paper below them, and costs no more than those rows: neither the declared rows are read one by one,
 // nor is room taken for rows of two billion pixels.
