@@ -37,6 +37,9 @@ constexpr std::array<uint8_t, 256> kSetBits = [] {
 using ChannelSum = uint16_t;
 static_assert(kSamplesAlongSide * kSamplesAlongSide * UINT8_MAX <= std::numeric_limits<ChannelSum>::max());
 
+// The mean of `count` samples that add up to `sum`; paper where no sample was read.
+uint8_t MeanOf(int sum, int count) { return static_cast<uint8_t>(count ? (sum + count / 2) / count : UINT8_MAX); }
+
 // The first of the source pixels, along a side of the given length, that fall on each of the reduced pixels.
 int64_t FirstSourcePixel(int64_t reduced_pixel, int64_t source_length, int64_t reduced_length) {
   return (reduced_pixel * source_length + reduced_length - 1) / reduced_length;
@@ -154,7 +157,10 @@ class ColourSums {
     }
   }
 
-  ChannelSum Sum(size_t pixel, int channel, int /*count*/) const { return sums_[kChannels * pixel + channel]; }
+  void Colour(size_t pixel, int count, uint8_t* rgb) const {
+    for (int channel = 0; channel < kChannels; ++channel)
+      rgb[channel] = MeanOf(sums_[kChannels * pixel + channel], count);
+  }
 
  private:
   const Grid& grid_;
@@ -171,7 +177,15 @@ class BilevelCounts {
   BilevelCounts(const Grid& grid, GfxImageColorMap* colours)
       : grid_(grid), ones_(static_cast<size_t>(grid.width) * grid.height) {
     std::array<uint8_t, 2> values = {0, 1};
-    colours->getRGBLine(values.data(), rgb_.data(), static_cast<int>(values.size()));
+    std::array<uint8_t, 2 * kChannels> rgb{};  // of the values 0 and 1
+    colours->getRGBLine(values.data(), rgb.data(), static_cast<int>(values.size()));
+    for (int count = 0; count <= kMostSamples; ++count) {
+      for (int ones = 0; ones <= count; ++ones) {
+        for (int channel = 0; channel < kChannels; ++channel) {
+          means_[count][ones][channel] = MeanOf((count - ones) * rgb[channel] + ones * rgb[kChannels + channel], count);
+        }
+      }
+    }
     first_mask_.assign(grid.width + 1, 0);
     int last_reduced = -1;
     for (size_t i = 0; i < grid.columns.source.size(); ++i) {
@@ -202,10 +216,10 @@ class BilevelCounts {
     }
   }
 
-  // Each sample adds the colour of its value.
-  ChannelSum Sum(size_t pixel, int channel, int count) const {
-    const int ones = ones_[pixel];
-    return static_cast<ChannelSum>((count - ones) * rgb_[channel] + ones * rgb_[kChannels + channel]);
+  // Each sample adds the colour of its value, so that a pixel's colour follows from how many samples it has and how
+  // many of them are set: it is looked up among those of all the counts that a pixel may have.
+  void Colour(size_t pixel, int count, uint8_t* rgb) const {
+    std::copy_n(&means_[count][ones_[pixel]][0], kChannels, rgb);
   }
 
  private:
@@ -214,10 +228,12 @@ class BilevelCounts {
     uint8_t bits;
   };
   const Grid& grid_;
-  std::array<uint8_t, 2 * kChannels> rgb_{};
   std::vector<ByteMask> masks_;   // the sampled bits of each reduced column, by byte of the row
   std::vector<int> first_mask_;   // the masks of reduced column c are first_mask_[c] to first_mask_[c + 1]
   std::vector<ChannelSum> ones_;  // set samples of each reduced pixel
+  // The colour of a pixel of so many samples, so many of them set.
+  static constexpr int kMostSamples = kSamplesAlongSide * kSamplesAlongSide;
+  std::array<std::array<std::array<uint8_t, kChannels>, kMostSamples + 1>, kMostSamples + 1> means_{};
 };
 
 // Reads the rows of the picture, summing those that are sampled and passing over the others; false when the job was
@@ -250,11 +266,10 @@ std::optional<ReducedPicture> ReduceWith(Rows& source, Grid& grid, GfxImageColor
   if (!ReadRows(source, sums, grid, str, height, stop)) return std::nullopt;
   ReducedPicture reduced{.width = grid.width, .height = grid.height};
   reduced.rgb.resize(static_cast<size_t>(grid.width) * grid.height * kChannels);
-  for (size_t pixel = 0; pixel < reduced.rgb.size() / kChannels; ++pixel) {
-    const int count = grid.rows_in[pixel / grid.width] * grid.columns.per_reduced[pixel % grid.width];
-    for (int channel = 0; channel < kChannels; ++channel) {
-      reduced.rgb[kChannels * pixel + channel] =
-          static_cast<uint8_t>(count ? (sums.Sum(pixel, channel, count) + count / 2) / count : UINT8_MAX);
+  for (int y = 0; y < grid.height; ++y) {
+    for (int x = 0; x < grid.width; ++x) {
+      const size_t pixel = static_cast<size_t>(y) * grid.width + x;
+      sums.Colour(pixel, grid.rows_in[y] * grid.columns.per_reduced[x], &reduced.rgb[kChannels * pixel]);
     }
   }
   return reduced;

@@ -576,7 +576,7 @@ class ResamplingOutputDev : public SplashOutputDev {
     state->getFillRGB(&fill);
     const uint8_t fill_bytes[3] = {colToByte(fill.r), colToByte(fill.g), colToByte(fill.b)};
     std::vector<uint8_t> paint(coverage->pixels.size() * 3);
-    for (size_t i = 0; i < paint.size(); ++i) paint[i] = fill_bytes[i % 3];
+    for (size_t i = 0; i < paint.size(); i += 3) std::copy_n(fill_bytes, 3, &paint[i]);
     Picture painted{nullptr, 0, 0, nullptr};
     painted.Become(std::move(paint), coverage->width, coverage->height, 3);
     DrawSoftMasked(state, nullptr, painted, true, *coverage, true);
