@@ -3,12 +3,13 @@
 // the largest that the library draws. Beside the two pictures, `pdftoppm` draws the same page in the same run: its
 // time is the processor time of its process.
 //
-// Processor time of a load, before the drawing of a description served its load and pictures far larger than their
-// place were reduced from their samples alone, and after (one run each on a busy machine):
-//   text page loaded                   184 ms    213 ms
-//   text page described, then loaded  324 ms    239 ms
-//   1200 dpi stencil                  3311 ms   1519 ms   (pdftoppm 0.6 s)
-//   JBIG2 stencil, 33,600 px a side   4734 ms   1838 ms   (pdftoppm 2.3 to 2.6 s)
+// Processor time of a load before these pages were made cheaper, and after: the drawing of a description serves
+// the load that follows, a page that draws no text is its own background, and pictures far larger than their place
+// are reduced from the samples read alone (one run each, one after the other, on a shared machine):
+//   text page loaded                   209 ms    169 ms
+//   text page described, then loaded  332 ms    171 ms
+//   1200 dpi stencil                  3335 ms    963 ms   (pdftoppm 0.6 s)
+//   JBIG2 stencil, 33,600 px a side   4345 ms   1089 ms   (pdftoppm 2.3 to 2.4 s)
 #include <benchmark/benchmark.h>
 #include <velmora/velmora.h>
 

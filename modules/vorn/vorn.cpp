@@ -368,9 +368,9 @@ std::optional<Picture> ReducedCoverage(GfxState* state, Stream* str, int width, 
   return picture;
 }
 
-// The coverages of the stencils that a job reduced. A job draws its page twice, the second time without its text for
-// the background, and each drawing of a stencil far larger than its place would read all of its data again; a stencil
-// of 33,600 pixels a side took seconds for each. What is kept stays within the size of the page.
+// The coverages of the stencils that a job reduced. A job draws a page that has text twice, the second time without
+// its text for the background, and each drawing of a stencil far larger than its place would read all of its data
+// again; a stencil of 33,600 pixels a side took seconds for each. What is kept stays within the size of the page.
 class ReducedStencils {
  public:
   // A stencil drawn from the same object, at the same size, comes out the same.
@@ -448,6 +448,20 @@ class ResamplingOutputDev : public SplashOutputDev {
     SplashOutputDev::drawImageMask(state, ref, str, width, height, invert, Smoothed(state, width, interpolate),
                                    inlineImg);
   }
+  // Text is drawn glyph by glyph, and a Type 3 character as a glyph procedure of its own. A glyph of invisible text, as
+  // a scan's text layer is, draws nothing.
+  void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY,
+                CharCode code, int nBytes, const Unicode* u, int uLen) override {
+    if (state->getRender() != pdfread::kRenderInvisible) drew_text_ = true;
+    SplashOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, nBytes, u, uLen);
+  }
+  bool beginType3Char(GfxState* state, double x, double y, double dx, double dy, CharCode code, const Unicode* u,
+                      int uLen) override {
+    drew_text_ = true;
+    return SplashOutputDev::beginType3Char(state, x, y, dx, dy, code, u, uLen);
+  }
+  bool DrewText() const { return drew_text_; }
+
   // Splash keeps every crossing of a clip path with every row of pixels that it spans: 3 MB of a hundred thousand
   // triangles took gigabytes and minutes. A path that crosses the rows more often than the page has pixels holds more
   // detail than the page can show, and clips to its bounds instead.
@@ -602,11 +616,18 @@ class ResamplingOutputDev : public SplashOutputDev {
 
   const Options& options_;
   ReducedStencils& stencils_;
+  bool drew_text_ = false;
   pdfread::StateNesting nesting_;
   pdfread::TileNesting tiles_;
 };
 
-Raster RenderPdfPage(PDFDoc* doc, const Options& options, bool skip_text, ReducedStencils& stencils) {
+// A drawn page, and whether any text was drawn on it, glyph or Type 3 character.
+struct DrawnPage {
+  Raster raster;
+  bool text = false;
+};
+
+DrawnPage RenderPdfPage(PDFDoc* doc, const Options& options, bool skip_text, ReducedStencils& stencils) {
   SplashColor paper = {255, 255, 255};
   ResamplingOutputDev device(paper, options, stencils);
   device.setEnableFreeType(options.freetype);
@@ -622,7 +643,7 @@ Raster RenderPdfPage(PDFDoc* doc, const Options& options, bool skip_text, Reduce
                         slice.width, slice.height, pdfread::NestedAbortCheck::Stop, &abort, DrawAnnotation,
                         &annotations);
   SplashBitmap* bitmap = device.getBitmap();
-  return bitmap ? RasterOfSplash(bitmap) : Raster();
+  return {bitmap ? RasterOfSplash(bitmap) : Raster(), device.DrewText()};
 }
 
 // A drawn picture lies on the page's pixel grid when its corners fall within this many pixels of the page's own and its
@@ -992,14 +1013,16 @@ VornError RenderPdf(const Options& options, TIFF_PROXY& sink) {
   if (State().stopped) return VornError::kStopped;
   const bool scanned = !content.scan.pixels.empty();
   ReducedStencils stencils;
-  const Raster page = scanned ? std::move(content.scan) : RenderPdfPage(doc, options, false, stencils);
+  DrawnPage drawn = scanned ? DrawnPage{std::move(content.scan)} : RenderPdfPage(doc, options, false, stencils);
+  const Raster& page = drawn.raster;
   if (State().stopped) return VornError::kStopped;
   if (page.pixels.empty()) return VornError::kRender;
   if (object_map && !SendObjectMap(sink, page.width, page.height, text_boxes)) return VornError::kSink;
   if (options.map == MapKind::kCharacters) {
-    // The text on a scan is invisible: the scan is its own background.
-    if (scanned) return SendPage(sink, page, &page, depth) ? VornError::kNone : VornError::kSink;
-    const Raster background = RenderPdfPage(doc, options, true, stencils);
+    // The text on a scan is invisible, and a page that draws no text is the same without it: the page is its own
+    // background.
+    if (!drawn.text) return SendPage(sink, page, &page, depth) ? VornError::kNone : VornError::kSink;
+    const Raster background = RenderPdfPage(doc, options, true, stencils).raster;
     if (State().stopped) return VornError::kStopped;
     if (background.width != page.width || background.height != page.height) return VornError::kRender;
     return SendPage(sink, page, &background, depth) ? VornError::kNone : VornError::kSink;
