@@ -110,9 +110,10 @@ class PackedRows {
   static int64_t Bytes(int width, int components) {
     return (int64_t{width} * components * kBits + kBitsPerByte - 1) / kBitsPerByte;
   }
-  // Rows that Poppler would not take as a row of one buffer are left to it.
+  // Rows of half as many bits as Poppler takes into one buffer at most are read here; longer ones are left to it, as
+  // is its answer to them.
   static bool Fit(int width, int components) {
-    return width > 0 && components > 0 && Bytes(width, components) < INT_MAX / kBitsPerByte;
+    return width > 0 && components > 0 && Bytes(width, components) < INT_MAX / (2 * kBitsPerByte);
   }
 
  private:
