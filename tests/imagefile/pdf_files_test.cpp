@@ -1350,7 +1350,7 @@ TEST_F(PdfFiles, StopsRenderingAHostilePageAtTheTimeOut) {
 
 // Describing a page draws it, and the load that follows takes that drawing: the page comes out as a page loaded alone
 // does, with its text and its background, and is not drawn again, so that a load whose time-out would stop a drawing
-// still gives the page. A load after the resolution changed, or of another page, draws its own page.
+// still gives the page. A load after the resolution changed draws the page afresh at the new resolution.
 TEST_F(PdfFiles, LoadsADescribedPageFromTheDrawingThatItsDescriptionMade) {
   std::string fills;
   for (int i = 0; i < 10; ++i) fills += "0.9 0.9 1 rg 0 0 612 792 re f\n";
