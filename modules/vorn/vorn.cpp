@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,7 @@
 #include "pdfread/page_fonts.h"
 #include "pdfread/pattern_tiles.h"
 #include "pdfread/poppler_document.h"
+#include "vorn/reduced_pictures.h"
 
 #define VORN_ENTRY extern "C" __attribute__((visibility("default")))
 
@@ -283,16 +285,6 @@ void SubstituteMissingFonts(PDFDoc* doc, int page_number) {
   }
 }
 
-// A picture of far more pixels than the page has room for, drawn by Poppler in one go, would hold the job for as long
-// as its reading takes with no chance to stop. Such a picture is averaged down to its size on the page here, one row at
-// a time, with the time-out looked at as the rows go.
-constexpr int64_t kLargePicturePixels = int64_t{1} << 26;
-constexpr int64_t kLargePictureExcess = 16;  // source pixels for each pixel of its place on the page
-constexpr int kRowsBetweenStopChecks = 64;
-// Source pixels read along each side of a pixel of the reduced picture: enough for its mean colour, and few enough that
-// what the picture costs follows its place on the page, not the size that its file declares.
-constexpr int kSamplesAlongSide = 4;
-
 // Poppler decodes a JBIG2 picture whole before it hands over the picture's first row. A picture whose data declares a
 // larger page than the picture is not drawn, nor one that is far larger than the largest page that the settings let
 // the library draw: it could only be shown reduced, and a few bytes of such a picture took seconds and gigabytes to
@@ -306,115 +298,10 @@ bool UndrawableJbig2(Stream* str, int width, int height) {
   return pdfread::Jbig2PageExceedsPicture(str, width, height);
 }
 
-struct ReducedPicture {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-};
-
-// The picture's size on the page, in device pixels, at least one each way and never more than the longest side of
-// the page: what lies beyond the page is cut away in any case.
-std::pair<int, int> PlacedSize(const GfxState* state, int longest_side) {
-  const double* matrix = state->getCTM();
-  const double most = std::max(longest_side, 1);
-  const auto pixels = [&](double x, double y) {
-    return static_cast<int>(std::clamp(std::ceil(std::hypot(x, y)), 1.0, most));
-  };
-  return {pixels(matrix[0], matrix[1]), pixels(matrix[2], matrix[3])};
-}
-
-bool FarLargerThanItsPlace(const GfxState* state, int width, int height, int longest_side) {
-  const int64_t source = int64_t{width} * height;
-  const auto [placed_width, placed_height] = PlacedSize(state, longest_side);
-  return source >= kLargePicturePixels && source >= kLargePictureExcess * placed_width * placed_height;
-}
-
 bool WantsReduction(const GfxState* state, int width, int height, const GfxImageColorMap* colours,
                     const int* mask_colours, int longest_side) {
   if (mask_colours || !colours || !colours->useRGBLine()) return false;
   return FarLargerThanItsPlace(state, width, height, longest_side);
-}
-
-// The first of the source pixels, along a side of the given length, that fall on each of the reduced pixels.
-int64_t FirstSourcePixel(int64_t reduced_pixel, int64_t source_length, int64_t reduced_length) {
-  return (reduced_pixel * source_length + reduced_length - 1) / reduced_length;
-}
-
-// The source pixels along one side that are read for the reduced picture, in ascending order, each with the reduced
-// pixel it falls on: at most kSamplesAlongSide of them, evenly spread, for each reduced pixel.
-struct SidePixels {
-  std::vector<int> source;
-  std::vector<int> reduced;
-};
-
-SidePixels SampledPixels(int source_length, int reduced_length) {
-  SidePixels pixels;
-  for (int reduced = 0; reduced < reduced_length; ++reduced) {
-    const int64_t first = FirstSourcePixel(reduced, source_length, reduced_length);
-    const int64_t block = FirstSourcePixel(reduced + 1, source_length, reduced_length) - first;
-    const int64_t taken = std::min<int64_t>(block, kSamplesAlongSide);
-    for (int64_t i = 0; i < taken; ++i) {
-      pixels.source.push_back(static_cast<int>(first + (2 * i + 1) * block / (2 * taken)));
-      pixels.reduced.push_back(reduced);
-    }
-  }
-  return pixels;
-}
-
-// The mean colour of the source pixels read for each pixel of the reduced picture; nothing when the job was told to
-// stop while reading. The rows that the picture's data does not reach, as in a damaged file that declares more than
-// it holds, are not read: they stay paper.
-std::optional<ReducedPicture> Reduce(const GfxState* state, Stream* str, int width, int height,
-                                     GfxImageColorMap* colours, int longest_side) {
-  ReducedPicture reduced;
-  std::tie(reduced.width, reduced.height) = PlacedSize(state, longest_side);
-  reduced.width = std::min(reduced.width, width);
-  reduced.height = std::min(reduced.height, height);
-  const SidePixels columns = SampledPixels(width, reduced.width), rows = SampledPixels(height, reduced.height);
-  std::vector<int> columns_in(reduced.width), rows_in(reduced.height);
-  for (const int column : columns.reduced) ++columns_in[column];
-  // A reduced pixel sums at most kSamplesAlongSide squared samples of each channel.
-  using ChannelSum = uint16_t;
-  static_assert(kSamplesAlongSide * kSamplesAlongSide * UINT8_MAX <= std::numeric_limits<ChannelSum>::max());
-  std::vector<ChannelSum> sums(static_cast<size_t>(reduced.width) * reduced.height * 3);
-  const int components = colours->getNumPixelComps();
-  std::vector<uint8_t> gathered(columns.source.size() * components), gathered_rgb(columns.source.size() * 3);
-  ImageStream image(str, width, components, colours->getBits());
-  image.reset();
-  size_t next_row = 0;
-  for (int y = 0; y < height && next_row < rows.source.size(); ++y) {
-    if (y % kRowsBetweenStopChecks == 0 && StopAsked(nullptr)) return image.close(), std::nullopt;
-    if (y != rows.source[next_row]) {
-      image.skipLine();
-    } else {
-      const unsigned char* line = image.getLine();
-      if (!line) break;
-      if (components == 1) {
-        for (size_t i = 0; i < columns.source.size(); ++i) gathered[i] = line[columns.source[i]];
-      } else {
-        for (size_t i = 0; i < columns.source.size(); ++i) {
-          std::copy_n(line + static_cast<size_t>(columns.source[i]) * components, components,
-                      &gathered[i * components]);
-        }
-      }
-      colours->getRGBLine(gathered.data(), gathered_rgb.data(), static_cast<int>(columns.source.size()));
-      const int target_row = rows.reduced[next_row++];
-      ++rows_in[target_row];
-      ChannelSum* row_sums = sums.data() + static_cast<size_t>(target_row) * reduced.width * 3;
-      for (size_t i = 0; i < columns.source.size(); ++i) {
-        ChannelSum* target = row_sums + 3 * static_cast<size_t>(columns.reduced[i]);
-        for (int channel = 0; channel < 3; ++channel) target[channel] += gathered_rgb[3 * i + channel];
-      }
-    }
-    if (str->lookChar() == EOF) break;
-  }
-  image.close();
-  reduced.rgb.resize(sums.size());
-  for (size_t i = 0; i < sums.size(); ++i) {
-    const size_t pixel = i / 3;
-    const int count = rows_in[pixel / reduced.width] * columns_in[pixel % reduced.width];
-    reduced.rgb[i] = static_cast<uint8_t>(count ? (sums[i] + count / 2) / count : 255);
-  }
-  return reduced;
 }
 
 // A picture as Splash is handed it. A picture far larger than its place is replaced by its reduction, whose pixels,
@@ -450,7 +337,7 @@ bool ReduceWhenFarLarger(GfxState* state, int longest_side, Picture& picture) {
   if (!WantsReduction(state, picture.width, picture.height, picture.colours, nullptr, longest_side)) return true;
   const bool gray = picture.colours->getColorSpace()->getMode() == csDeviceGray;
   std::optional<ReducedPicture> reduced =
-      Reduce(state, picture.stream, picture.width, picture.height, picture.colours, longest_side);
+      Reduce(state, picture.stream, picture.width, picture.height, picture.colours, longest_side, StopAsked);
   if (!reduced) return false;
   if (!gray) {
     picture.Become(std::move(reduced->rgb), reduced->width, reduced->height, 3);
@@ -468,7 +355,7 @@ std::optional<Picture> ReducedCoverage(GfxState* state, Stream* str, int width, 
                                        int longest_side) {
   Object no_decode(objNull);
   GfxImageColorMap samples(1, &no_decode, new GfxDeviceGrayColorSpace());
-  const std::optional<ReducedPicture> reduced = Reduce(state, str, width, height, &samples, longest_side);
+  const std::optional<ReducedPicture> reduced = Reduce(state, str, width, height, &samples, longest_side, StopAsked);
   if (!reduced) return std::nullopt;
   // A painting sample comes out of the gray picture black.
   std::vector<uint8_t> coverage(reduced->rgb.size() / 3);
@@ -481,19 +368,64 @@ std::optional<Picture> ReducedCoverage(GfxState* state, Stream* str, int width, 
   return picture;
 }
 
+// The coverages of the stencils that a job reduced. A job draws a page that has text twice, the second time without
+// its text for the background, and each drawing of a stencil far larger than its place would read all of its data
+// again; a stencil of 33,600 pixels a side took seconds for each. What is kept stays within the size of the page.
+class ReducedStencils {
+ public:
+  // A stencil drawn from the same object, at the same size, comes out the same.
+  struct Key {
+    int object, generation;
+    int width, height;
+    bool invert;
+    std::pair<int, int> placed;
+    auto operator<=>(const Key&) const = default;
+  };
+
+  static std::optional<Key> KeyOf(Object* ref, const GfxState* state, int width, int height, bool invert,
+                                  int longest_side) {
+    if (!ref || !ref->isRef()) return std::nullopt;
+    const Ref object = ref->getRef();
+    return Key{object.num, object.gen, width, height, invert, PlacedSize(state, longest_side)};
+  }
+
+  std::optional<Picture> Find(const Key& key) const {
+    const auto found = kept_.find(key);
+    if (found == kept_.end()) return std::nullopt;
+    Picture picture{nullptr, 0, 0, nullptr};
+    picture.Become(found->second.pixels, found->second.width, found->second.height, 1);
+    return picture;
+  }
+
+  void Keep(const Key& key, const Picture& coverage, int64_t page_pixels) {
+    if (kept_bytes_ + static_cast<int64_t>(coverage.pixels.size()) > page_pixels) return;
+    kept_bytes_ += static_cast<int64_t>(coverage.pixels.size());
+    kept_.emplace(key, Coverage{coverage.width, coverage.height, coverage.pixels});
+  }
+
+ private:
+  struct Coverage {
+    int width, height;
+    std::vector<uint8_t> pixels;
+  };
+  std::map<Key, Coverage> kept_;
+  int64_t kept_bytes_ = 0;
+};
+
 // A renderer that interpolates the pictures that the page scales noticeably, when the job asks for it, and reduces
 // the pictures that are far larger than their place.
 class ResamplingOutputDev : public SplashOutputDev {
  public:
-  ResamplingOutputDev(SplashColorPtr paper, const Options& options)
-      : SplashOutputDev(splashModeRGB8, 4, false, paper), options_(options) {}
+  ResamplingOutputDev(SplashColorPtr paper, const Options& options, ReducedStencils& stencils)
+      : SplashOutputDev(splashModeRGB8, 4, false, paper), options_(options), stencils_(stencils) {}
 
   void drawImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colorMap,
                  bool interpolate, const int* maskColors, bool inlineImg) override {
     if (StopAsked(nullptr) || UndrawableJbig2(str, width, height)) return;
     const int longest_side = std::max(getBitmapWidth(), getBitmapHeight());
     if (WantsReduction(state, width, height, colorMap, maskColors, longest_side)) {
-      const std::optional<ReducedPicture> reduced = Reduce(state, str, width, height, colorMap, longest_side);
+      const std::optional<ReducedPicture> reduced =
+          Reduce(state, str, width, height, colorMap, longest_side, StopAsked);
       if (!reduced) return;
       MemStream pixels(reinterpret_cast<const char*>(reduced->rgb.data()), 0, static_cast<Goffset>(reduced->rgb.size()),
                        Object(objNull));
@@ -510,12 +442,26 @@ class ResamplingOutputDev : public SplashOutputDev {
     if (StopAsked(nullptr) || UndrawableJbig2(str, width, height)) return;
     const int longest_side = std::max(getBitmapWidth(), getBitmapHeight());
     if (FarLargerThanItsPlace(state, width, height, longest_side)) {
-      DrawReducedStencil(state, str, width, height, invert, longest_side);
+      DrawReducedStencil(state, ref, str, width, height, invert, longest_side);
       return;
     }
     SplashOutputDev::drawImageMask(state, ref, str, width, height, invert, Smoothed(state, width, interpolate),
                                    inlineImg);
   }
+  // Text is drawn glyph by glyph, and a Type 3 character as a glyph procedure of its own. A glyph of invisible text, as
+  // a scan's text layer is, draws nothing.
+  void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY,
+                CharCode code, int nBytes, const Unicode* u, int uLen) override {
+    if (state->getRender() != pdfread::kRenderInvisible) drew_text_ = true;
+    SplashOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, nBytes, u, uLen);
+  }
+  bool beginType3Char(GfxState* state, double x, double y, double dx, double dy, CharCode code, const Unicode* u,
+                      int uLen) override {
+    drew_text_ = true;
+    return SplashOutputDev::beginType3Char(state, x, y, dx, dy, code, u, uLen);
+  }
+  bool DrewText() const { return drew_text_; }
+
   // Splash keeps every crossing of a clip path with every row of pixels that it spans: 3 MB of a hundred thousand
   // triangles took gigabytes and minutes. A path that crosses the rows more often than the page has pixels holds more
   // detail than the page can show, and clips to its bounds instead.
@@ -630,14 +576,21 @@ class ResamplingOutputDev : public SplashOutputDev {
 
   // A stencil far larger than its place is reduced to the share of each pixel that it paints, with which the fill
   // colour is laid on.
-  void DrawReducedStencil(GfxState* state, Stream* str, int width, int height, bool invert, int longest_side) {
-    std::optional<Picture> coverage = ReducedCoverage(state, str, width, height, invert, longest_side);
-    if (!coverage) return;
+  void DrawReducedStencil(GfxState* state, Object* ref, Stream* str, int width, int height, bool invert,
+                          int longest_side) {
+    const std::optional<ReducedStencils::Key> key =
+        ReducedStencils::KeyOf(ref, state, width, height, invert, longest_side);
+    std::optional<Picture> coverage = key ? stencils_.Find(*key) : std::nullopt;
+    if (!coverage) {
+      coverage = ReducedCoverage(state, str, width, height, invert, longest_side);
+      if (!coverage) return;
+      if (key) stencils_.Keep(*key, *coverage, static_cast<int64_t>(getBitmapWidth()) * getBitmapHeight());
+    }
     GfxRGB fill;
     state->getFillRGB(&fill);
     const uint8_t fill_bytes[3] = {colToByte(fill.r), colToByte(fill.g), colToByte(fill.b)};
     std::vector<uint8_t> paint(coverage->pixels.size() * 3);
-    for (size_t i = 0; i < paint.size(); ++i) paint[i] = fill_bytes[i % 3];
+    for (size_t i = 0; i < paint.size(); i += 3) std::copy_n(fill_bytes, 3, &paint[i]);
     Picture painted{nullptr, 0, 0, nullptr};
     painted.Become(std::move(paint), coverage->width, coverage->height, 3);
     DrawSoftMasked(state, nullptr, painted, true, *coverage, true);
@@ -662,13 +615,21 @@ class ResamplingOutputDev : public SplashOutputDev {
   }
 
   const Options& options_;
+  ReducedStencils& stencils_;
+  bool drew_text_ = false;
   pdfread::StateNesting nesting_;
   pdfread::TileNesting tiles_;
 };
 
-Raster RenderPdfPage(PDFDoc* doc, const Options& options, bool skip_text) {
+// A drawn page, and whether any text was drawn on it, glyph or Type 3 character.
+struct DrawnPage {
+  Raster raster;
+  bool text = false;
+};
+
+DrawnPage RenderPdfPage(PDFDoc* doc, const Options& options, bool skip_text, ReducedStencils& stencils) {
   SplashColor paper = {255, 255, 255};
-  ResamplingOutputDev device(paper, options);
+  ResamplingOutputDev device(paper, options, stencils);
   device.setEnableFreeType(options.freetype);
   device.setFontAntialias(options.smooth_glyphs);
   device.setVectorAntialias(true);
@@ -682,7 +643,7 @@ Raster RenderPdfPage(PDFDoc* doc, const Options& options, bool skip_text) {
                         slice.width, slice.height, pdfread::NestedAbortCheck::Stop, &abort, DrawAnnotation,
                         &annotations);
   SplashBitmap* bitmap = device.getBitmap();
-  return bitmap ? RasterOfSplash(bitmap) : Raster();
+  return {bitmap ? RasterOfSplash(bitmap) : Raster(), device.DrewText()};
 }
 
 // A drawn picture lies on the page's pixel grid when its corners fall within this many pixels of the page's own and its
@@ -1051,14 +1012,17 @@ VornError RenderPdf(const Options& options, TIFF_PROXY& sink) {
   ReportGlyphs(doc, options, object_map ? &text_boxes : nullptr);
   if (State().stopped) return VornError::kStopped;
   const bool scanned = !content.scan.pixels.empty();
-  const Raster page = scanned ? std::move(content.scan) : RenderPdfPage(doc, options, false);
+  ReducedStencils stencils;
+  DrawnPage drawn = scanned ? DrawnPage{std::move(content.scan)} : RenderPdfPage(doc, options, false, stencils);
+  const Raster& page = drawn.raster;
   if (State().stopped) return VornError::kStopped;
   if (page.pixels.empty()) return VornError::kRender;
   if (object_map && !SendObjectMap(sink, page.width, page.height, text_boxes)) return VornError::kSink;
   if (options.map == MapKind::kCharacters) {
-    // The text on a scan is invisible: the scan is its own background.
-    if (scanned) return SendPage(sink, page, &page, depth) ? VornError::kNone : VornError::kSink;
-    const Raster background = RenderPdfPage(doc, options, true);
+    // The text on a scan is invisible, and a page that draws no text is the same without it: the page is its own
+    // background.
+    if (!drawn.text) return SendPage(sink, page, &page, depth) ? VornError::kNone : VornError::kSink;
+    const Raster background = RenderPdfPage(doc, options, true, stencils).raster;
     if (State().stopped) return VornError::kStopped;
     if (background.width != page.width || background.height != page.height) return VornError::kRender;
     return SendPage(sink, page, &background, depth) ? VornError::kNone : VornError::kSink;

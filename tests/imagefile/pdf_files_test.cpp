@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <numeric>
 #include <random>
 #include <set>
 #include <sstream>
@@ -34,6 +35,7 @@
 #include "support/text.h"
 #include "tests/imagefile/loaded_page.h"
 #include "tests/support/colour_page.h"
+#include "tests/support/pdf_objects.h"
 
 namespace velmora::test {
 namespace {
@@ -83,24 +85,32 @@ class PdfFiles : public LoadedPage {
     return sizes;
   }
 
-  // The share of pixels that lie within one level of those that pdftoppm draws.
-  double ShareLikeRasteriser(const std::string& pdf, int page, int dpi) {
+  // The differences of gray level, pixel by pixel, from the page that pdftoppm draws; none when the sizes differ.
+  std::vector<int> DifferencesFromRasteriser(const std::string& pdf, int page, int dpi) {
     sts_nPDFResolution = dpi;
     const std::unique_ptr<CPage> ours = Load(pdf, page);
-    if (!ours) return 0;
+    if (!ours) return {};
     const std::string number = std::to_string(page + 1);
     Shell("pdftoppm -gray -r " + std::to_string(dpi) + " -f " + number + " -l " + number + " -singlefile " + pdf +
           " theirs");
     const std::unique_ptr<CPage> theirs = Load("theirs.pgm");
-    if (!theirs) return 0;
+    if (!theirs) return {};
     const CImage& a = *ours->GetImage(II_ORIGINAL);
     const CImage& b = *theirs->GetImage(II_ORIGINAL);
-    if (a.Width() != b.Width() || a.Height() != b.Height() || b.GetBitsPerPixel() != 8) return 0;
-    size_t same = 0;
+    if (a.Width() != b.Width() || a.Height() != b.Height() || b.GetBitsPerPixel() != 8) return {};
+    std::vector<int> differences;
     for (int y = 0; y < a.Height(); ++y) {
-      for (int x = 0; x < a.Width(); ++x) same += std::abs(GrayAt(a, x, y) - b.Row(y)[x]) <= 1;
+      for (int x = 0; x < a.Width(); ++x) differences.push_back(std::abs(GrayAt(a, x, y) - b.Row(y)[x]));
     }
-    return static_cast<double>(same) / (static_cast<double>(a.Width()) * a.Height());
+    return differences;
+  }
+
+  // The share of pixels that lie within one level of those that pdftoppm draws.
+  double ShareLikeRasteriser(const std::string& pdf, int page, int dpi) {
+    const std::vector<int> differences = DifferencesFromRasteriser(pdf, page, dpi);
+    if (differences.empty()) return 0;
+    const auto same = std::ranges::count_if(differences, [](int difference) { return difference <= 1; });
+    return static_cast<double>(same) / static_cast<double>(differences.size());
   }
 
   struct Damage {
@@ -1300,8 +1310,6 @@ TEST_F(PdfFiles, GivesAnErrorOrAPageForDamagedFiles) {
   EXPECT_GT(loaded, 0);
 }
 
-std::string PdfOf(const std::vector<std::string>& objects);
-
 // A one-page PDF whose content stream is `content`, with a picture of `picture`'s dictionary and data when it is not
 // empty, the page's size and turn as `box` gives them, and the cross-reference table that its offsets call for.
 // A page that draws `content`, with `picture` as object 5: an image named /Im, or what `resources` names it as.
@@ -1314,20 +1322,6 @@ std::string OnePagePdf(const std::string& content, const std::string& picture = 
       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
   if (!picture.empty()) objects.push_back(picture);
   return PdfOf(objects);
-}
-
-// A PDF of the objects, numbered from 1, the first of them the catalogue.
-std::string PdfOf(const std::vector<std::string>& objects) {
-  std::string pdf = "%PDF-1.4\n";
-  std::string table = "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (size_t i = 0; i < objects.size(); ++i) {
-    const std::string offset = std::to_string(pdf.size());
-    table += std::string(10 - offset.size(), '0') + offset + " 00000 n \n";
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const size_t table_offset = pdf.size();
-  return pdf + table + "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(table_offset) + "\n%%EOF\n";
 }
 
 // A page that takes Poppler's programs many seconds, as it fills itself hundreds of times, is cut short by the
@@ -1352,6 +1346,67 @@ TEST_F(PdfFiles, StopsRenderingAHostilePageAtTheTimeOut) {
   folder_.Write("gentle.pdf", OnePagePdf("0 0 100 100 re f\n"));
   EXPECT_NE(Load("gentle.pdf"), nullptr);
   EXPECT_EQ(result_, REC_OK);
+}
+
+// Describing a page draws it, and the load that follows takes that drawing: the page comes out as a page loaded alone
+// does, with its text and its background, and is not drawn again, so that a load whose time-out would stop a drawing
+// still gives the page. A load after the resolution changed draws the page afresh at the new resolution.
+TEST_F(PdfFiles, LoadsADescribedPageFromTheDrawingThatItsDescriptionMade) {
+  std::string fills;
+  for (int i = 0; i < 10; ++i) fills += "0.9 0.9 1 rg 0 0 612 792 re f\n";
+  folder_.Write("page.pdf", OnePagePdf(fills + "0 0 0.5 rg 72 72 200 100 re f BT /F1 24 Tf 72 600 Td (Described) Tj ET",
+                                       {}, "/MediaBox [0 0 612 792]",
+                                       "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>"));
+  ASSERT_EQ(kRecSetTimeOut(0, -1), REC_OK);
+  struct Loaded {
+    std::string pixels, background, text;
+    RECERR result = REC_OK;
+  };
+  // The page, described first at `described_at` dpi when that is not 0, then loaded at `loaded_at` with the time-out.
+  const auto load = [&](int described_at, int loaded_at, int timeout_ms = -1) {
+    HIMGFILE file = nullptr;
+    EXPECT_EQ(kRecOpenImgFileU8(Path("page.pdf").c_str(), &file, IMGF_READ, FF_ASFILE), REC_OK);
+    if (described_at) {
+      sts_nPDFResolution = described_at;
+      IMG_INFO info = {};
+      IMF_FORMAT format = FF_ASFILE;
+      EXPECT_EQ(kRecGetImgFilePageInfo(0, file, 0, &info, &format), REC_OK);
+      EXPECT_EQ(info.Size.cx, 612 * described_at / 72);
+    }
+    sts_nPDFResolution = loaded_at;
+    EXPECT_EQ(kRecSetTimeOut(0, timeout_ms), REC_OK);
+    HPAGE handle = nullptr;
+    Loaded loaded;
+    loaded.result = kRecLoadImg(0, file, &handle, 0);
+    EXPECT_EQ(kRecSetTimeOut(0, -1), REC_OK);
+    const std::unique_ptr<CPage> page(static_cast<CPage*>(handle));
+    kRecCloseImgFile(file);
+    if (!page) return loaded;
+    loaded.pixels = Digest(*page->GetImage(II_ORIGINAL));
+    if (const CImage* background = page->GetImage(II_BGLAYER)) loaded.background = Digest(*background);
+    if (const CLetterCont* letters = page->GetPdfLetters()) {
+      for (const LETTER& letter : *letters) loaded.text += static_cast<char>(letter.code);
+    }
+    return loaded;
+  };
+  const Loaded alone = load(0, 100);
+  ASSERT_EQ(alone.result, REC_OK);
+  EXPECT_EQ(alone.text, "Described");
+  EXPECT_FALSE(alone.background.empty());
+  const Loaded described = load(100, 100, 1);
+  EXPECT_EQ(described.result, REC_OK);
+  EXPECT_TRUE(described.pixels == alone.pixels);
+  EXPECT_TRUE(described.background == alone.background);
+  EXPECT_EQ(described.text, alone.text);
+  // Drawn again, the page does not come within such a time-out.
+  EXPECT_EQ(load(0, 100, 1).result, API_TIMEOUT_ERR);
+
+  const Loaded finer = load(0, 150);
+  const Loaded described_coarser = load(100, 150);
+  EXPECT_TRUE(finer.pixels != alone.pixels);
+  EXPECT_TRUE(described_coarser.pixels == finer.pixels);
+  EXPECT_TRUE(described_coarser.background == finer.background);
+  EXPECT_EQ(described_coarser.text, finer.text);
 }
 
 // A picture that declares far more rows than its data holds, as a damaged or hostile file does, shows the rows that
@@ -1399,6 +1454,50 @@ TEST_F(PdfFiles, DrawsThePartOfAPictureThatItsDataHolds) {
     const bool tenth = name == std::string_view("tenth.pdf") || name == std::string_view("stencil.pdf");
     EXPECT_NEAR(dark_share(image, 0.01, 0.09), tenth ? 1.0 : 0.0, 0.01) << name;
     EXPECT_EQ(dark_share(image, 0.11, 1.0), 0.0) << name;
+  }
+}
+
+// A picture far larger than its place is reduced to its place from a few samples of each pixel there: stencils, their
+// inverted form and pictures of 1, 2 and 4 bits a sample come out as pdftoppm, which reads every sample, draws them.
+// The picture is of large squares of gray levels, so that only their edges may differ.
+TEST_F(PdfFiles, DrawsPicturesFarLargerThanTheirPlaceAsPdftoppmDoes) {
+  constexpr int kSide = 8192, kSquare = 1024;  // of 2^26 pixels, drawn on a page of 306 by 396 pixels
+  const struct {
+    const char* name;
+    std::string samples;
+    int bits;
+  } kPictures[] = {
+      {"stencil", "/ImageMask true", 1},
+      {"inverted stencil", "/ImageMask true /Decode [1 0]", 1},
+      {"inverted bilevel", "/ColorSpace /DeviceGray /BitsPerComponent 1 /Decode [1 0]", 1},
+      {"four levels", "/ColorSpace /DeviceGray /BitsPerComponent 2", 2},
+      {"sixteen levels", "/ColorSpace /DeviceGray /BitsPerComponent 4", 4},
+  };
+  for (const auto& [name, samples, bits] : kPictures) {
+    // Run-length data, a run of one byte repeated for each square of a row: the byte holds the square's level in
+    // each of its samples.
+    const int levels = 1 << bits, square_bytes = kSquare * bits / 8;
+    constexpr int kLongestRun = 128;
+    std::string data;
+    for (int y = 0; y < kSide; ++y) {
+      for (int x = 0; x < kSide / kSquare; ++x) {
+        const int level = (x + 3 * (y / kSquare)) % levels;
+        uint8_t byte = 0;
+        for (int sample = 0; sample < 8 / bits; ++sample) byte = static_cast<uint8_t>(byte << bits | level);
+        for (int run = 0; run < square_bytes / kLongestRun; ++run) {
+          data += static_cast<char>(257 - kLongestRun), data += static_cast<char>(byte);
+        }
+      }
+    }
+    data += '\x80';
+    const std::string picture = "<< /Type /XObject /Subtype /Image /Width " + std::to_string(kSide) + " /Height " +
+                                std::to_string(kSide) + " " + samples + " /Filter /RunLengthDecode /Length " +
+                                std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    folder_.Write("large.pdf", OnePagePdf("q 0 0 0 rg 612 0 0 792 0 0 cm /Im Do Q", picture));
+    const std::vector<int> differences = DifferencesFromRasteriser("large.pdf", 0, 36);
+    ASSERT_FALSE(differences.empty()) << name;
+    const double mean = std::accumulate(differences.begin(), differences.end(), 0.0) / differences.size();
+    EXPECT_LT(mean, 6.0) << name;
   }
 }
 

@@ -64,6 +64,7 @@ RECERR TakePdfPageContent(CPDF& file, int page_number, CPage& page) {
   if (!(sts_imfLoadPdfFlags & kLoadWithoutText)) RETURN_IF_FAILED(GetVornLetters(file, *info));
   SetPageValue(file, page_number, "PDF.ImageOnly", 0);
 
+  file.ForgetRendering();
   ImagePtr background = std::move(file.map_image);
   const CImage* image = page.GetImage(II_ORIGINAL);
   CLetterCont* visible = nullptr;

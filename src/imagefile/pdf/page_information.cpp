@@ -153,6 +153,7 @@ void CompleteGlyphs(CLetterCont& letters) {
 
 void ReadXpsPage(CPDF& file, PDFINFO& info) {
   CLetterCont& visible = info.Layer(PDF_GTLAYER::kVisible);
+  file.ForgetRendering();
   if (!file.letters.Empty()) visible.MoveFromAndMerge(file.letters);
   CompleteGlyphs(visible);
   info.image_size = {static_cast<int32_t>(file.nWidth), static_cast<int32_t>(file.nHeight)};
@@ -186,6 +187,7 @@ RECERR GetPdfInfo(CPDF& file, int page, std::shared_ptr<PDFINFO>* result) {
 
 RECERR GetVornLetters(CPDF& file, PDFINFO& info) {
   Trace(LogModule::kImageFile, "---IMF--- GetVornLetters be, file: %s", file.szFileName);
+  file.ForgetRendering();
   if (imf_LoadAsImage != 0 || (PdfMapMode() == 0 && file.image_only)) {
     info.attribs |= PDFINFO::kNoText;
     file.reset_vornletter();

@@ -124,6 +124,7 @@ RECERR SetPdfPassword8Bit(CPDF& file, const char* password, uint32_t mode) {
   // The page count may be readable now.
   file.page_count_known = false;
   file.ForgetPages();
+  file.ForgetRendering();
   if (mode != 0) return GetPdfProhibition(restrictions, mode);
   if (restrictions & kKarvoLocked) return IMF_PROTECTED_ERR;
   if (restrictions & kKarvoNoCopying) return IMF_UNKNOWNCOUNT_WARN;

@@ -138,19 +138,12 @@ RECERR CPDF::LoadImageHeader(int page, tagIMAGE* description) {
   Trace(LogModule::kImageFile, "---IMF--- LoadImageHeader be");
   const ScopeExit traced([] { Trace(LogModule::kImageFile, "---IMF--- LoadImageHeader ki"); });
   RETURN_IF_FAILED(PDFLibInit());
-  reset_vornletter();
-  reset_vornimgs();
-  // Drawing such a page could take gigabytes and a minute before its size refused it.
-  if (TooLargeToDraw(page)) return SetError(IMG_SIZE_ERR, szFileName);
-  RECERR rendered = REC_OK;
-  try {
-    rendered = VornRenderPage(*this, page);
-  } catch (...) {
-    rendered = API_EXCEPTION_ERR;
+  std::vector<std::string> inputs = VornRenderInputs(*this, page);
+  if (!HoldsRendering(page, inputs)) {
+    RETURN_IF_FAILED(RenderPage(page));
+    if (conversion.active) return REC_OK;  // the page went into the conversion's output file
+    rendered_ = RenderedPage{page, std::move(inputs)};
   }
-  if (rendered != REC_OK) return SetError(rendered, szFileName);
-  if (conversion.active) return REC_OK;  // the page went into the conversion's output file
-  if (!page_image) return SetError(IMF_CODEC_ERR, szFileName);
 
   const int bits = page_image->GetBitsPerPixel();
   SetGeometry(page_image->Width(), page_image->Height(), bits);
@@ -164,11 +157,28 @@ RECERR CPDF::LoadImageHeader(int page, tagIMAGE* description) {
     page_image->GetPalette(pPalette.data());
   }
   unsigned line_bytes = 0;
+  reader_.reset();
   reader_ = page_image->StartRead(nullptr, &line_bytes, ROT_NO, page_image->IsBlueFirst());
   if (!reader_) return GetImgErrorCode();
   nFileLineBytes = std::max<uint32_t>(nFileLineBytes, line_bytes);
   nFormat = IsXps() ? FF_XPS : FF_PDF;
   Describe(description);
+  return REC_OK;
+}
+
+RECERR CPDF::RenderPage(int page) {
+  reset_vornletter();
+  reset_vornimgs();
+  // Drawing such a page could take gigabytes and a minute before its size refused it.
+  if (TooLargeToDraw(page)) return SetError(IMG_SIZE_ERR, szFileName);
+  RECERR rendered = REC_OK;
+  try {
+    rendered = VornRenderPage(*this, page);
+  } catch (...) {
+    rendered = API_EXCEPTION_ERR;
+  }
+  if (rendered != REC_OK) return SetError(rendered, szFileName);
+  if (!conversion.active && !page_image) return SetError(IMF_CODEC_ERR, szFileName);
   return REC_OK;
 }
 
@@ -190,6 +200,7 @@ bool CPDF::TooLargeToDraw(int page) const {
 }
 
 RECERR CPDF::LoadImgLine(uint8_t* line, size_t) {
+  ForgetRendering();
   if (!reader_) return IMF_CODEC_ERR;
   if (reader_->LineRead(line) > 0) return REC_OK;
   reader_.reset();
@@ -237,6 +248,7 @@ RECERR CPDF::LoadImgStream(int page, Bytes* stream, COMPRESSED_IMG_INFO* info) {
 }
 
 void CPDF::reset_vornletter() {
+  ForgetRendering();
   character_boxes.clear();
   character_ordinals.clear();
   glyph_origins.clear();
@@ -244,6 +256,7 @@ void CPDF::reset_vornletter() {
 }
 
 void CPDF::reset_vornimgs() {
+  ForgetRendering();
   reader_.reset();
   page_image.reset();
   map_image.reset();

@@ -5,6 +5,8 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "image/bitmap/line_runs.h"
@@ -53,6 +55,8 @@ class CPDF : public CIMF {
 
   void reset_vornletter();
   void reset_vornimgs();
+  // A part of the rendering was taken, or its lines read: the next load renders its page afresh.
+  void ForgetRendering() { rendered_.reset(); }
 
   // A 24-bit picture of a map of object numbers, one per pixel in rows of size.cx: numbers of each range get
   // colours of their own, all others black. An empty size gives an image without pixels.
@@ -110,6 +114,18 @@ class CPDF : public CIMF {
   bool TooLargeToDraw(int page) const;
   void CloseReadingDocument();
 
+  // The page whose rendering the handle holds whole, and what it was drawn from. Describing a page renders it, and the
+  // load that usually follows takes that rendering when nothing that is drawn has changed since.
+  struct RenderedPage {
+    int page = -1;
+    std::vector<std::string> inputs;
+  };
+  bool HoldsRendering(int page, const std::vector<std::string>& inputs) const {
+    return rendered_ && !conversion.active && rendered_->page == page && rendered_->inputs == inputs && page_image;
+  }
+  RECERR RenderPage(int page);
+
+  std::optional<RenderedPage> rendered_;
   std::unique_ptr<TurnedLineReader> reader_;
   CPage* parent_page_ = nullptr;
   IMAGEINDEX parent_image_ = static_cast<IMAGEINDEX>(-1);

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "core/modules.h"
+#include "core/settings/keys/image.h"
 #include "core/settings/keys/pdf.h"
 #include "core/tunables/tunable.h"
 #include "core/work_deadline.h"
@@ -34,6 +35,9 @@ INT_THRESHOLD imf_PdfResample("imf_PdfResample", 0);
 INT_THRESHOLD imf_PdfResampleLimit("imf_PdfResampleLimit", 10);
 
 constexpr const char* kVornModuleName = "vorndll1.dll";
+// The arguments that build the module's cache of the document, or take the one built before.
+constexpr const char* kCacheDocument = "/cachexref";
+constexpr const char* kReuseDocument = "/reusexref";
 constexpr double kPointsPerInch = 72.0;
 
 // The map that the module sends beside the page.
@@ -630,7 +634,7 @@ std::vector<std::string> VornRenderArguments(CPDF& document, int page, bool* loc
     arguments.push_back("/allchars");
   }
   *lock_document = document.xref_cache == nullptr;
-  arguments.push_back(document.xref_cache ? "/reusexref" : "/cachexref");
+  arguments.push_back(document.xref_cache ? kReuseDocument : kCacheDocument);
   if (std::string annotations = AnnotationArgument(sts_imfLoadPdfFlags); !annotations.empty()) {
     arguments.push_back(std::move(annotations));
   }
@@ -641,6 +645,16 @@ std::vector<std::string> VornRenderArguments(CPDF& document, int page, bool* loc
     arguments.push_back(imf_PdfResampleLimit ? Format("/resample=%f", imf_PdfResampleLimit / 1000.0) : "/resample");
   }
   return arguments;
+}
+
+std::vector<std::string> VornRenderInputs(CPDF& document, int page) {
+  bool lock_document = false;
+  std::vector<std::string> inputs = VornRenderArguments(document, page, &lock_document);
+  std::erase_if(inputs,
+                [](const std::string& argument) { return argument == kCacheDocument || argument == kReuseDocument; });
+  inputs.push_back(Format("depth=%d", sts_nPDFColorDepth.Get()));
+  inputs.push_back(Format("largest=%dx%d", sts_ImgMaxPixX.Get(), sts_ImgMaxPixY.Get()));
+  return inputs;
 }
 
 RECERR VornRenderPage(CPDF& document, int page) {
@@ -664,7 +678,8 @@ RECERR VornRenderPage(CPDF& document, int page) {
   std::unique_lock<std::mutex> document_lock;
   if (lock_document) {
     document_lock = std::unique_lock(document.document_lock);
-    if (document.xref_cache) arguments[arguments.size() - 1] = "/reusexref";
+    if (document.xref_cache)
+      std::replace(arguments.begin(), arguments.end(), std::string(kCacheDocument), std::string(kReuseDocument));
   }
   for (const std::string& argument : arguments) {
     if (!argument.empty()) manager.DllPassarg(lease.Copy(), argument.c_str());

@@ -61,5 +61,8 @@ int PdfMapMode();
 
 // The arguments of a render job, in the order in which they are handed over; for tests.
 std::vector<std::string> VornRenderArguments(CPDF& document, int page, bool* lock_document);
+// What a rendering of the page is drawn from: the arguments of its job, whichever cache of the document it uses, and
+// the settings that the module and the page sink read beside them. Two renderings of equal inputs are equal.
+std::vector<std::string> VornRenderInputs(CPDF& document, int page);
 
 }  // namespace velmora
