@@ -14,7 +14,9 @@
 #include "spell/spell_settings.h"
 #include "support/format.h"
 #include "support/text.h"
+#include "tests/support/images.h"
 #include "tests/support/library.h"
+#include "tests/support/page_painter.h"
 #include "tests/support/program.h"
 #include "tests/support/temp_folder.h"
 
@@ -116,6 +118,30 @@ TEST_F(ArabicWordFixes, ARuleRewritesTheLeftmostPlaceThatMakesTheWordKnown) {
   ASSERT_TRUE(HunspellKnows("ألاب"));
   ASSERT_FALSE(HunspellKnows("الاب"));
   EXPECT_EQ(Fixed(u"الاب"), u"الأب");
+}
+
+// The speller knows nearly any word with a hamza on its first alef, as a question: a bare alef gets one only where a
+// mark stands over its stroke on the page.
+TEST_F(ArabicWordFixes, AnAlefTakesAHamzaOnlyWhereTheImageShowsAMark) {
+  ASSERT_TRUE(HunspellKnows("الأب"));
+  ASSERT_TRUE(HunspellKnows("ألاب"));
+  // The word's letters stand right to left from x 1000, each 20 wide, from y 100 to 140; the alefs are first and third.
+  constexpr int kAlefLefts[] = {980, 940};
+  for (const bool marked : {false, true}) {
+    Picture picture(1100, 200);
+    for (const int left : kAlefLefts) {
+      for (int y = 100; y < 140; ++y) {
+        for (int x = left + 8; x < left + 12; ++x) picture.At(x, y) = 0;
+      }
+    }
+    if (marked) {
+      for (int y = 88; y < 95; ++y) {
+        for (int x = 940 + 6; x < 940 + 14; ++x) picture.At(x, y) = 0;
+      }
+    }
+    page_.Attach(II_OCR, ToImage(picture));
+    EXPECT_EQ(Fixed(u"الاب"), marked ? u"الأب" : u"الاب") << marked;
+  }
 }
 
 TEST_F(ArabicWordFixes, AWordIsSplitAfterATehMarbutaInside) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/arabic/fix_context.h"
 #include "engine/wrappers/arabic.h"
 #include "geometry/rect.h"
 #include "page/letters/letter.h"
@@ -26,6 +27,9 @@ constexpr char16_t kFirstArabic = u'\u0621', kLastArabic = u'\u065F';
 constexpr size_t kLongestKnownWord = 63;
 constexpr size_t kShortestRewrite = 3;
 constexpr size_t kMostTanweenCopies = 5;
+constexpr char16_t kAlef = u'\u0627', kAlefHamzaAbove = u'\u0623';
+// How far above an alef's stroke its hamza may stand, and how high it may be, in heights of the alef.
+constexpr double kHamzaReach = 0.5;
 
 enum class Kind { kArabic, kArabicWithTanween, kOther, kPunctuation, kLineEnd };
 
@@ -84,7 +88,8 @@ std::u16string Reversed(std::u16string_view text) { return {text.rbegin(), text.
 
 class WordFixer {
  public:
-  WordFixer(CLetterCont& letters, HCHK speller) : letters_(letters), speller_(speller) {}
+  WordFixer(CLetterCont& letters, HCHK speller, const CImage* image)
+      : letters_(letters), speller_(speller), image_(image) {}
 
   void Run() {
     Word word;
@@ -270,11 +275,41 @@ class WordFixer {
           std::u16string candidate = text;
           candidate.replace(at, pattern.size(), Reversed(replacement));
           if (candidate.size() < kShortestRewrite || !Known(candidate)) continue;
+          if (!ShownOnThePage(word, from + at, pattern, Reversed(replacement))) continue;
           return ApplyRewrite(word, from + at, pattern.size(), Reversed(replacement));
         }
       }
     }
     return std::nullopt;
+  }
+
+  // Whether the page shows what a rewrite adds. The speller knows an alef with hamza at the start of nearly any word
+  // as the question particle, and inside many as a verb's prefix, so a bare alef that the recogniser read whole takes
+  // a hamza only where a mark stands over it.
+  bool ShownOnThePage(const Word& word, size_t at, std::u16string_view pattern, std::u16string_view replacement) {
+    for (size_t i = 0; i < pattern.size() && i < replacement.size(); ++i) {
+      if (pattern[i] == kAlef && replacement[i] == kAlefHamzaAbove && !HasMarkAbove(letters_[word[at + i].letter]))
+        return false;
+    }
+    return true;
+  }
+
+  // Rows are walked up from the middle of the letter's box through its stroke; above the first row without ink in
+  // the letter's columns, ink within a hamza's reach and width counts as a mark. A stroke that runs past that reach,
+  // or a page without an OCR image, tells nothing, and the mark is taken as there.
+  bool HasMarkAbove(const LETTER& letter) {
+    if (!image_) return true;
+    if (!finder_) finder_.emplace(image_);
+    const int reach = std::max(1, static_cast<int>(kHamzaReach * letter.height));
+    const int side = std::max(1, letter.width / 2);
+    int y = letter.top + letter.height / 2;
+    while (y >= letter.top - reach && !finder_->Runs(y, letter.left, Right(letter), 1).empty()) --y;
+    const int gap = y;
+    if (gap < letter.top - reach) return true;
+    for (; y >= gap - reach && y >= 0; --y) {
+      if (!finder_->Runs(y, letter.left - side, Right(letter) + side, 1).empty()) return true;
+    }
+    return false;
   }
 
   // Replaces the letters of the word's characters from `at` by one letter for each character of the replacement, in
@@ -312,6 +347,8 @@ class WordFixer {
 
   CLetterCont& letters_;
   const HCHK speller_;
+  const CImage* image_;  // the OCR image, 1 bit per pixel, or null
+  std::optional<RowRunFinder> finder_;
 };
 
 }  // namespace
@@ -319,7 +356,7 @@ class WordFixer {
 RECERR FixWordsBySpell(CPage& page, CLetterCont& letters) {
   const HCHK speller = page.GetHCHK();
   if (!sts_SpellEnabled || sts_ArabicEnableFixBySpell == 0 || !speller) return REC_OK;
-  WordFixer(letters, speller).Run();
+  WordFixer(letters, speller, MakeFixContext(page, letters).image).Run();
   return REC_OK;
 }
 
