@@ -369,6 +369,38 @@ TEST_F(RightToLeftParagraphs, ReadAsWellAsTheCommandLine) {
   }
 }
 
+// A paragraph set flush left, slightly turned and made bilevel, whose short last line the layout gives a zone of its
+// own. Shown that zone as a block, the recogniser reads two letters and a mark of the line; the line is read again
+// without the block layout, and comes out whole.
+TEST_F(RightToLeftParagraphs, ALoneLineThatTheBlockLayoutPassesOverIsReadWhole) {
+  constexpr const char* kDrawing = R"(import sys
+from PIL import Image, ImageDraw, ImageFont
+font = ImageFont.truetype(sys.argv[1], 50)
+lines = open("truth.txt", encoding="utf-8").read().split("\n")
+page = Image.new("L", (2480, 400 + 90 * (len(lines) + 1)), 255)
+for number, line in enumerate(lines):
+    ImageDraw.Draw(page).text((200, 290 + 90 * number), line, font=font, fill=0, direction="rtl", language="ar",
+                              anchor="ls")
+page = page.rotate(0.5, resample=Image.BICUBIC, fillcolor=255, expand=True)
+page.point(lambda v: 0 if v < 128 else 255).convert("1").save("page.tif", dpi=(300, 300), compression="group4")
+)";
+  constexpr char kLessonText[] =
+      "قرأ الطالب الدرس مرتين ثم أغلق الكتاب ونظر إلى أمه.\nسألته: هل فهمت كل شيء أم تحتاج إلى مساعدة؟\n"
+      "أجاب بثقة: فهمت القواعد، لكن التمارين صعبة قليلا.\nجلست بجانبه وشرحت له المسألة الأولى خطوة خطوة،\n"
+      "فحل الباقي وحده وفرح كثيرا بما أنجزه.";
+  const std::string font = RunProgram("fc-match -f '%{file}' 'KacstOne'").output;
+  ASSERT_NE(font.find("KacstOne"), std::string::npos) << font;
+  folder_.Write("truth.txt", kLessonText);
+  folder_.Write("draw.py", kDrawing);
+  ASSERT_TRUE(RunProgram(Format("/usr/bin/python3 draw.py '%s'", font), folder_.Path()).Succeeded());
+  const Script drawn = {"RightToLeft", LANG_ARA, "KacstOne", kLessonText, "ara"};
+  const HPAGE page = Load(folder_.Path("page.tif"), drawn);
+  const std::string read = ReadPage(page, drawn);
+  kRecFreeImg(page);
+  EXPECT_THAT(read, ::testing::HasSubstr("وحده وفرح كثيرا بما")) << read;
+  EXPECT_LE(CharacterErrors(read, kLessonText), Characters(kLessonText).size() / 20) << read;
+}
+
 // Right-to-left lines end together on the right and ragged on the left. Set with wide leading, such a paragraph is one
 // zone, as the same lines set flush left are, and the zone holds every letter that the renderer placed.
 TEST_F(RightToLeftParagraphs, AreOneZoneThoughRaggedOnTheLeft) {
