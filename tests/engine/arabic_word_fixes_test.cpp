@@ -121,11 +121,12 @@ TEST_F(ArabicWordFixes, ARuleRewritesTheLeftmostPlaceThatMakesTheWordKnown) {
 }
 
 // The speller knows nearly any word with a hamza on its first alef, as a question: a bare alef gets one only where a
-// mark stands over its stroke on the page.
+// mark stands over its stroke on the page, not where the lam beside it stands taller.
 TEST_F(ArabicWordFixes, AnAlefTakesAHamzaOnlyWhereTheImageShowsAMark) {
   ASSERT_TRUE(HunspellKnows("الأب"));
   ASSERT_TRUE(HunspellKnows("ألاب"));
-  // The word's letters stand right to left from x 1000, each 20 wide, from y 100 to 140; the alefs are first and third.
+  // The word's letters stand right to left from x 1000, each 20 wide, from y 100 to 140; the alefs are first and third,
+  // the lam between them.
   constexpr int kAlefLefts[] = {980, 940};
   for (const bool marked : {false, true}) {
     Picture picture(1100, 200);
@@ -133,6 +134,9 @@ TEST_F(ArabicWordFixes, AnAlefTakesAHamzaOnlyWhereTheImageShowsAMark) {
       for (int y = 100; y < 140; ++y) {
         for (int x = left + 8; x < left + 12; ++x) picture.At(x, y) = 0;
       }
+    }
+    for (int y = 85; y < 140; ++y) {
+      for (int x = 960 + 8; x < 960 + 12; ++x) picture.At(x, y) = 0;
     }
     if (marked) {
       for (int y = 88; y < 95; ++y) {

@@ -295,19 +295,19 @@ class WordFixer {
   }
 
   // Rows are walked up from the middle of the letter's box through its stroke; above the first row without ink in
-  // the letter's columns, ink within a hamza's reach and width counts as a mark. A stroke that runs past that reach,
-  // or a page without an OCR image, tells nothing, and the mark is taken as there.
+  // the letter's columns, ink in those columns within a hamza's reach counts as a mark. The columns beside them are
+  // left out, as the tall letters next to an alef reach as high as a hamza. A stroke that runs past that reach, or a
+  // page without an OCR image, tells nothing, and the mark is taken as there.
   bool HasMarkAbove(const LETTER& letter) {
     if (!image_) return true;
     if (!finder_) finder_.emplace(image_);
     const int reach = std::max(1, static_cast<int>(kHamzaReach * letter.height));
-    const int side = std::max(1, letter.width / 2);
     int y = letter.top + letter.height / 2;
     while (y >= letter.top - reach && !finder_->Runs(y, letter.left, Right(letter), 1).empty()) --y;
     const int gap = y;
     if (gap < letter.top - reach) return true;
     for (; y >= gap - reach && y >= 0; --y) {
-      if (!finder_->Runs(y, letter.left - side, Right(letter) + side, 1).empty()) return true;
+      if (!finder_->Runs(y, letter.left, Right(letter), 1).empty()) return true;
     }
     return false;
   }
