@@ -56,8 +56,8 @@ bool HunspellKnows(std::string_view word) {
 
 // The words of the tests in a small dictionary of their own: loading the whole Arabic dictionary takes seconds, and
 // much longer under the sanitizers. `hunspell` with the whole one confirms each verdict that a test relies on.
-constexpr std::string_view kWords[] = {"بيت", "مدرسة", "كبيرة", "كتاب", "الأب", "ألاب", "في",
-                                       "يوم", "كتابك", "كتب",   "طريق", "طر",   "يق"};
+constexpr std::string_view kWords[] = {"بيت",   "مدرسة", "كبيرة", "كتاب", "الأب", "ألاب",  "في",   "يوم",
+                                       "كتابك", "كتب",   "طريق",  "طر",   "يق",   "فتظره", "الأون"};
 
 // The speller's only folder, for the whole program: the speller reads its folders once.
 class SmallArabicDictionary {
@@ -145,6 +145,31 @@ TEST_F(ArabicWordFixes, AnAlefTakesAHamzaOnlyWhereTheImageShowsAMark) {
     }
     page_.Attach(II_OCR, ToImage(picture));
     EXPECT_EQ(Fixed(u"الاب"), marked ? u"الأب" : u"الاب") << marked;
+  }
+}
+
+// A noon read where the speller would have a feh, or a reh where it would have a waw, takes the other letter only
+// where the letter's box holds the loop that the feh and the waw have.
+TEST_F(ArabicWordFixes, ANoonOrARehTakesALoopOnlyWhereTheImageShowsOne) {
+  struct Case {
+    std::u16string_view read, looped;
+    int left;  // of the letter, whose box runs 20 wide from y 100 to 140
+  };
+  const Case cases[] = {{u"نتظره", u"فتظره", 980}, {u"الأرن", u"الأون", 920}};
+  for (const Case& c : cases) {
+    ASSERT_FALSE(HunspellKnows(ToUtf8(c.read)));
+    ASSERT_TRUE(HunspellKnows(ToUtf8(c.looped)));
+    for (const bool looped : {false, true}) {
+      Picture picture(1100, 200);
+      for (int y = 110; y < 124; ++y) {
+        for (int x = c.left + 4; x < c.left + 16; ++x) {
+          const bool ring = y < 113 || y >= 121 || x < c.left + 7 || x >= c.left + 13;
+          if (!looped ? y >= 120 || x >= c.left + 13 : ring) picture.At(x, y) = 0;
+        }
+      }
+      page_.Attach(II_OCR, ToImage(picture));
+      EXPECT_EQ(Fixed(c.read), looped ? c.looped : c.read) << ToUtf8(c.read) << " " << looped;
+    }
   }
 }
 

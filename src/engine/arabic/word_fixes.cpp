@@ -28,6 +28,9 @@ constexpr size_t kLongestKnownWord = 63;
 constexpr size_t kShortestRewrite = 3;
 constexpr size_t kMostTanweenCopies = 5;
 constexpr char16_t kAlef = u'\u0627', kAlefHamzaAbove = u'\u0623';
+constexpr char16_t kNoon = u'\u0646', kFeh = u'\u0641', kReh = u'\u0631', kWaw = u'\u0648';
+// The least white pixels closed in by a letter's ink that make a loop rather than a speck of noise.
+constexpr int kLeastLoopPixels = 2;
 // How far above an alef's stroke its hamza may stand, and how high it may be, in heights of the alef.
 constexpr double kHamzaReach = 0.5;
 
@@ -285,13 +288,50 @@ class WordFixer {
 
   // Whether the page shows what a rewrite adds. The speller knows an alef with hamza at the start of nearly any word
   // as the question particle, and inside many as a verb's prefix, so a bare alef that the recogniser read whole takes
-  // a hamza only where a mark stands over it.
+  // a hamza only where a mark stands over it. It knows most words with a feh or a waw in place of a noon or a reh as
+  // well, and those take the letter with a loop only where the loop is on the page.
   bool ShownOnThePage(const Word& word, size_t at, std::u16string_view pattern, std::u16string_view replacement) {
     for (size_t i = 0; i < pattern.size() && i < replacement.size(); ++i) {
-      if (pattern[i] == kAlef && replacement[i] == kAlefHamzaAbove && !HasMarkAbove(letters_[word[at + i].letter]))
-        return false;
+      const LETTER& letter = letters_[word[at + i].letter];
+      if (pattern[i] == kAlef && replacement[i] == kAlefHamzaAbove && !HasMarkAbove(letter)) return false;
+      const bool gives_loop =
+          (pattern[i] == kNoon && replacement[i] == kFeh) || (pattern[i] == kReh && replacement[i] == kWaw);
+      if (gives_loop && !HasLoop(letter)) return false;
     }
     return true;
+  }
+
+  // Whether white that the letter's ink closes in lies in its box: the loop of a feh or a waw, which a noon or a reh
+  // does not have.
+  bool HasLoop(const LETTER& letter) {
+    if (!image_ || letter.width < 3 || letter.height < 3) return true;
+    if (!finder_) finder_.emplace(image_);
+    const int width = letter.width, height = letter.height;
+    std::vector<uint8_t> ink(static_cast<size_t>(width) * height, 0);
+    for (int y = 0; y < height; ++y) {
+      for (const PixelRun run : finder_->Runs(letter.top + y, letter.left, Right(letter), width)) {
+        std::fill(ink.begin() + y * width + (run.start - letter.left),
+                  ink.begin() + y * width + (run.end - letter.left), 1);
+      }
+    }
+    // The white reached from the box's edge is open; any other white is closed in.
+    std::vector<int> open;
+    const auto reach = [&](int x, int y) {
+      uint8_t& cell = ink[static_cast<size_t>(y) * width + x];
+      if (cell == 0) cell = 2, open.push_back(y * width + x);
+    };
+    for (int x = 0; x < width; ++x) reach(x, 0), reach(x, height - 1);
+    for (int y = 0; y < height; ++y) reach(0, y), reach(width - 1, y);
+    while (!open.empty()) {
+      const int at = open.back();
+      open.pop_back();
+      const int x = at % width, y = at / width;
+      if (x > 0) reach(x - 1, y);
+      if (x + 1 < width) reach(x + 1, y);
+      if (y > 0) reach(x, y - 1);
+      if (y + 1 < height) reach(x, y + 1);
+    }
+    return std::ranges::count(ink, uint8_t{0}) >= kLeastLoopPixels;
   }
 
   // Rows are walked up from the middle of the letter's box through its stroke; above the first row without ink in
