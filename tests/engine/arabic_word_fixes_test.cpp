@@ -14,7 +14,9 @@
 #include "spell/spell_settings.h"
 #include "support/format.h"
 #include "support/text.h"
+#include "tests/support/images.h"
 #include "tests/support/library.h"
+#include "tests/support/page_painter.h"
 #include "tests/support/program.h"
 #include "tests/support/temp_folder.h"
 
@@ -54,8 +56,8 @@ bool HunspellKnows(std::string_view word) {
 
 // The words of the tests in a small dictionary of their own: loading the whole Arabic dictionary takes seconds, and
 // much longer under the sanitizers. `hunspell` with the whole one confirms each verdict that a test relies on.
-constexpr std::string_view kWords[] = {"بيت", "مدرسة", "كبيرة", "كتاب", "الأب", "ألاب", "في",
-                                       "يوم", "كتابك", "كتب",   "طريق", "طر",   "يق"};
+constexpr std::string_view kWords[] = {"بيت",   "مدرسة", "كبيرة", "كتاب", "الأب", "ألاب",  "في",   "يوم",
+                                       "كتابك", "كتب",   "طريق",  "طر",   "يق",   "فتظره", "الأون"};
 
 // The speller's only folder, for the whole program: the speller reads its folders once.
 class SmallArabicDictionary {
@@ -116,6 +118,59 @@ TEST_F(ArabicWordFixes, ARuleRewritesTheLeftmostPlaceThatMakesTheWordKnown) {
   ASSERT_TRUE(HunspellKnows("ألاب"));
   ASSERT_FALSE(HunspellKnows("الاب"));
   EXPECT_EQ(Fixed(u"الاب"), u"الأب");
+}
+
+// The speller knows nearly any word with a hamza on its first alef, as a question: a bare alef gets one only where a
+// mark stands over its stroke on the page, not where the lam beside it stands taller.
+TEST_F(ArabicWordFixes, AnAlefTakesAHamzaOnlyWhereTheImageShowsAMark) {
+  ASSERT_TRUE(HunspellKnows("الأب"));
+  ASSERT_TRUE(HunspellKnows("ألاب"));
+  // The word's letters stand right to left from x 1000, each 20 wide, from y 100 to 140; the alefs are first and third,
+  // the lam between them.
+  constexpr int kAlefLefts[] = {980, 940};
+  for (const bool marked : {false, true}) {
+    Picture picture(1100, 200);
+    for (const int left : kAlefLefts) {
+      for (int y = 100; y < 140; ++y) {
+        for (int x = left + 8; x < left + 12; ++x) picture.At(x, y) = 0;
+      }
+    }
+    for (int y = 85; y < 140; ++y) {
+      for (int x = 960 + 8; x < 960 + 12; ++x) picture.At(x, y) = 0;
+    }
+    if (marked) {
+      for (int y = 88; y < 95; ++y) {
+        for (int x = 940 + 6; x < 940 + 14; ++x) picture.At(x, y) = 0;
+      }
+    }
+    page_.Attach(II_OCR, ToImage(picture));
+    EXPECT_EQ(Fixed(u"الاب"), marked ? u"الأب" : u"الاب") << marked;
+  }
+}
+
+// A noon read where the speller would have a feh, or a reh where it would have a waw, takes the other letter only
+// where the letter's box holds the loop that the feh and the waw have.
+TEST_F(ArabicWordFixes, ANoonOrARehTakesALoopOnlyWhereTheImageShowsOne) {
+  struct Case {
+    std::u16string_view read, looped;
+    int left;  // of the letter, whose box runs 20 wide from y 100 to 140
+  };
+  const Case cases[] = {{u"نتظره", u"فتظره", 980}, {u"الأرن", u"الأون", 920}};
+  for (const Case& c : cases) {
+    ASSERT_FALSE(HunspellKnows(ToUtf8(c.read)));
+    ASSERT_TRUE(HunspellKnows(ToUtf8(c.looped)));
+    for (const bool looped : {false, true}) {
+      Picture picture(1100, 200);
+      for (int y = 110; y < 124; ++y) {
+        for (int x = c.left + 4; x < c.left + 16; ++x) {
+          const bool ring = y < 113 || y >= 121 || x < c.left + 7 || x >= c.left + 13;
+          if (!looped ? y >= 120 || x >= c.left + 13 : ring) picture.At(x, y) = 0;
+        }
+      }
+      page_.Attach(II_OCR, ToImage(picture));
+      EXPECT_EQ(Fixed(c.read), looped ? c.looped : c.read) << ToUtf8(c.read) << " " << looped;
+    }
+  }
 }
 
 TEST_F(ArabicWordFixes, AWordIsSplitAfterATehMarbutaInside) {

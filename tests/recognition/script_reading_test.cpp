@@ -353,7 +353,11 @@ constexpr char kClassText[] =
     "המורה כתבה על הלוח את שיעורי הבית\nוהתלמידים העתיקו אותם למחברות שלהם\n"
     "בהפסקה שיחקו הילדים בחצר בית הספר\nואחר כך חזרו לכיתה ללמוד חשבון\nבסוף היום כולם הלכו הביתה ברגל";
 
-class RightToLeftParagraphs : public ScriptReading {};
+class RightToLeftParagraphs : public ScriptReading {
+ protected:
+  // The reading of a paragraph drawn in KacstOne by `DrawFlushLeftInKacstOne`; nothing without the face.
+  std::string ReadFlushLeftInKacstOne(const char* text, int pixels, int pitch, double degrees, bool bilevel) const;
+};
 
 TEST_F(RightToLeftParagraphs, ReadAsWellAsTheCommandLine) {
   const RightToLeftParagraph paragraphs[] = {
@@ -379,6 +383,71 @@ TEST_F(RightToLeftParagraphs, ReadAsWellAsTheCommandLine) {
         << paragraph.font << " " << paragraph.points << (paragraph.improved ? ", improved" : "") << "\nread: " << read
         << "\ncommand line: " << command_line;
   }
+}
+
+// Draws the lines of an Arabic paragraph in KacstOne, flush left and turned by `degrees`, in gray or bilevel; returns
+// the image file, or nothing without the face.
+std::string DrawFlushLeftInKacstOne(const TempFolder& folder, const char* text, int pixels, int pitch, double degrees,
+                                    bool bilevel) {
+  constexpr const char* kDrawing = R"(import sys
+from PIL import Image, ImageDraw, ImageFont
+path, size, pitch, degrees, bilevel = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4]), sys.argv[5]
+font = ImageFont.truetype(path, size)
+lines = open("truth.txt", encoding="utf-8").read().split("\n")
+page = Image.new("L", (2480, 400 + pitch * (len(lines) + 1)), 255)
+for number, line in enumerate(lines):
+    ImageDraw.Draw(page).text((200, 200 + pitch * (number + 1)), line, font=font, fill=0, direction="rtl",
+                              language="ar", anchor="ls")
+if degrees:
+    page = page.rotate(degrees, resample=Image.BICUBIC, fillcolor=255, expand=True)
+if bilevel == "1":
+    page.point(lambda v: 0 if v < 128 else 255).convert("1").save("page.tif", dpi=(300, 300), compression="group4")
+else:
+    page.save("page.tif", dpi=(300, 300), compression="tiff_lzw")
+)";
+  const std::string font = RunProgram("fc-match -f '%{file}' 'KacstOne'").output;
+  if (font.find("KacstOne") == std::string::npos) return {};
+  folder.Write("truth.txt", text);
+  folder.Write("draw.py", kDrawing);
+  const std::string command =
+      Format("/usr/bin/python3 draw.py '%s' %d %d %g %d", font, pixels, pitch, degrees, bilevel ? 1 : 0);
+  if (!RunProgram(command, folder.Path()).Succeeded()) return {};
+  return folder.Path("page.tif");
+}
+
+std::string RightToLeftParagraphs::ReadFlushLeftInKacstOne(const char* text, int pixels, int pitch, double degrees,
+                                                           bool bilevel) const {
+  const std::string image = DrawFlushLeftInKacstOne(folder_, text, pixels, pitch, degrees, bilevel);
+  if (image.empty()) return {};
+  const Script drawn = {"RightToLeft", LANG_ARA, "KacstOne", text, "ara"};
+  const HPAGE page = Load(image, drawn);
+  std::string read = ReadPage(page, drawn);
+  kRecFreeImg(page);
+  return read;
+}
+
+// A paragraph set flush left, slightly turned and made bilevel, whose short last line the layout gives a zone of its
+// own. Shown that zone as a block, the recogniser reads two letters and a mark of the line; the line is read again
+// without the block layout, and comes out whole.
+TEST_F(RightToLeftParagraphs, ALoneLineThatTheBlockLayoutPassesOverIsReadWhole) {
+  constexpr char kLessonText[] =
+      "قرأ الطالب الدرس مرتين ثم أغلق الكتاب ونظر إلى أمه.\nسألته: هل فهمت كل شيء أم تحتاج إلى مساعدة؟\n"
+      "أجاب بثقة: فهمت القواعد، لكن التمارين صعبة قليلا.\nجلست بجانبه وشرحت له المسألة الأولى خطوة خطوة،\n"
+      "فحل الباقي وحده وفرح كثيرا بما أنجزه.";
+  const std::string read = ReadFlushLeftInKacstOne(kLessonText, 50, 90, 0.5, true);
+  EXPECT_THAT(read, ::testing::HasSubstr("وحده وفرح كثيرا بما")) << read;
+  EXPECT_LE(CharacterErrors(read, kLessonText), Characters(kLessonText).size() / 20) << read;
+}
+
+// On a gray page of small print, the first line is read again alone; cut from the bilevel image, its first word
+// loses the second dot of its qaf and reads as تفع.
+TEST_F(RightToLeftParagraphs, ALineReadAgainAloneIsReadFromTheGrayPage) {
+  constexpr char kTownText[] =
+      "تقع المدينة القديمة على تلة عالية فوق النهر.\nشوارعها ضيقة ومرصوفة بالحجارة منذ مئات السنين،\n"
+      "وبيوتها لها أبواب خشبية كبيرة ونوافذ ملونة.\nيأتي إليها السياح من كل مكان ليروا أسوارها وقلعتها.\n"
+      "ويقول أهلها إن الشتاء فيها جميل رغم البرد الشديد.";
+  const std::string read = ReadFlushLeftInKacstOne(kTownText, 38, 86, 0, false);
+  EXPECT_THAT(read, ::testing::HasSubstr("تقع المدينة القديمة")) << read;
 }
 
 // Right-to-left lines end together on the right and ragged on the left. Set with wide leading, such a paragraph is one

@@ -61,6 +61,8 @@ constexpr int kSampleInches = 3;
 // median heights of the line's letters.
 constexpr int kRawLineSideBorder = 8;
 constexpr double kRawLineBorderPerHeight = 0.5;
+// The share of a lone line's width that the letters of its block reading must cover for the reading to stand.
+constexpr double kLeastLineCover = 0.5;
 // How many points of mean confidence a turned reading must gain over the upright one.
 constexpr int kClearlyBetter = 10;
 
@@ -482,6 +484,7 @@ class BlockReading {
   // which it may also break into pieces that it reads as lines of their own. Such a line is read again as a line,
   // and so is each line of a larger zone that the block reading left without letters.
   void ReadRightToLeft(const CImage& bilevel, const CImage& image, const CImage* sharper) {
+    gray_ = sharper && sharper->GetBitsPerPixel() == 8 ? sharper : nullptr;
     scale_ = 1.0 * image.Width() / bilevel.Width();
     const RECT zone_area = Intersection(AreaOnImage(bilevel, Reaching::kUpToNeighbours), bilevel.Bounds());
     if (IsEmpty(zone_area)) return;
@@ -489,7 +492,8 @@ class BlockReading {
     const RECT zone = AreaOnImage(bilevel, Reaching::kZoneOnly);
     const int first = letters_.Count();
     ReadBlock(image, sharper);
-    if (lines.size() == 1 && LinesReadSince(first) != 1) {
+    scale_ = 1.0 * image.Width() / bilevel.Width();
+    if (lines.size() == 1 && (LinesReadSince(first) != 1 || !ReadsMostOf(lines.front(), first))) {
       const int again = letters_.Count();
       if (ReadAsRawLine(bilevel, image, zone_area, lines.front())) {
         letters_.DeleteLetters(first, again - first);
@@ -542,6 +546,22 @@ class BlockReading {
       if (!IsSpace(letter) && middle >= top && middle < bottom) return true;
     }
     return false;
+  }
+
+  // Whether the letters read since `first` cover most of the line's width: the block layout may take a lone line for
+  // a few specks and read a letter or two of it.
+  bool ReadsMostOf(const TextLine& line, int first) const {
+    std::vector<std::pair<int, int>> spans;
+    for (int i = first; i < letters_.Count(); ++i) {
+      if (!IsSpace(letters_[i])) spans.emplace_back(letters_[i].left, Right(letters_[i]));
+    }
+    std::ranges::sort(spans);
+    int covered = 0, reached = INT32_MIN;
+    for (const auto& [left, right] : spans) {
+      covered += std::max(0, right - std::max(left, reached));
+      reached = std::max(reached, right);
+    }
+    return covered > kLeastLineCover * (ToPage(line.box.right) - ToPage(line.box.left));
   }
 
   // The lines read since `first`, each with the letters it holds.
@@ -641,14 +661,23 @@ class BlockReading {
   // Reads a line without the recogniser's layout, framed around the line's own ink: with the zone's wider margins the
   // recogniser reads the white beside the line as a full stop. The boxes of the letters are the recogniser's own, as
   // those of a block reading. False when it found nothing.
+  // The line is found on the bilevel image but read, as the block is, from the page in gray when there is one: the
+  // threshold takes pixels off thin strokes and dots, and the recogniser then reads a dal as a hah or a yeh as a beh.
   bool ReadAsRawLine(const CImage& bilevel, const CImage& image, const RECT& zone_area, const TextLine& line) {
-    scale_ = 1.0 * image.Width() / bilevel.Width();
     const RECT& ink = line.box;
     const int above_and_below = static_cast<int>(std::lround(kRawLineBorderPerHeight * line.size));
-    const GrayArea framed(bilevel,
-                          Intersection(zone_area, {ink.left - kRawLineSideBorder, ink.top - above_and_below,
-                                                   ink.right + kRawLineSideBorder, ink.bottom + above_and_below}));
-    return !framed.pixels.empty() && ReadArea(framed, tesseract::PSM_RAW_LINE);
+    const RECT area = Intersection(zone_area, {ink.left - kRawLineSideBorder, ink.top - above_and_below,
+                                               ink.right + kRawLineSideBorder, ink.bottom + above_and_below});
+    const CImage& source = gray_ ? *gray_ : bilevel;
+    const double to_source = 1.0 * source.Width() / bilevel.Width();
+    const GrayArea framed(source, {static_cast<int>(area.left * to_source), static_cast<int>(area.top * to_source),
+                                   static_cast<int>(std::ceil(area.right * to_source)),
+                                   static_cast<int>(std::ceil(area.bottom * to_source))});
+    scale_ = 1.0 * image.Width() / source.Width();
+    const bool found = !framed.pixels.empty() && ReadArea(framed, tesseract::PSM_RAW_LINE);
+    // The callers go on measuring the lines found on the bilevel image.
+    scale_ = 1.0 * image.Width() / bilevel.Width();
+    return found;
   }
 
   // The letters of a line read by the line recogniser, in reading order, with the line's own baseline and size.
@@ -784,6 +813,7 @@ class BlockReading {
   const std::string languages_;
   const std::vector<std::string> right_to_left_data_;  // the recogniser's data of the right-to-left languages
   POINT origin_{};                                     // of the area read, on the image read
+  const CImage* gray_ = nullptr;                       // the page in gray that right-to-left lines are read from
   double scale_ = 1;                                   // from the image read to the OCR image
   int first_of_line_ = letters_.Count();
   int baseline_ = 0;

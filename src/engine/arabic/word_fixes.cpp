@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/arabic/fix_context.h"
 #include "engine/wrappers/arabic.h"
 #include "geometry/rect.h"
 #include "page/letters/letter.h"
@@ -26,6 +27,12 @@ constexpr char16_t kFirstArabic = u'\u0621', kLastArabic = u'\u065F';
 constexpr size_t kLongestKnownWord = 63;
 constexpr size_t kShortestRewrite = 3;
 constexpr size_t kMostTanweenCopies = 5;
+constexpr char16_t kAlef = u'\u0627', kAlefHamzaAbove = u'\u0623';
+constexpr char16_t kNoon = u'\u0646', kFeh = u'\u0641', kReh = u'\u0631', kWaw = u'\u0648';
+// The least white pixels closed in by a letter's ink that make a loop rather than a speck of noise.
+constexpr int kLeastLoopPixels = 2;
+// How far above an alef's stroke its hamza may stand, and how high it may be, in heights of the alef.
+constexpr double kHamzaReach = 0.5;
 
 enum class Kind { kArabic, kArabicWithTanween, kOther, kPunctuation, kLineEnd };
 
@@ -84,7 +91,8 @@ std::u16string Reversed(std::u16string_view text) { return {text.rbegin(), text.
 
 class WordFixer {
  public:
-  WordFixer(CLetterCont& letters, HCHK speller) : letters_(letters), speller_(speller) {}
+  WordFixer(CLetterCont& letters, HCHK speller, const CImage* image)
+      : letters_(letters), speller_(speller), image_(image) {}
 
   void Run() {
     Word word;
@@ -282,11 +290,78 @@ class WordFixer {
           std::u16string candidate = text;
           candidate.replace(at, pattern.size(), Reversed(replacement));
           if (candidate.size() < kShortestRewrite || !Known(candidate)) continue;
+          if (!ShownOnThePage(word, from + at, pattern, Reversed(replacement))) continue;
           return ApplyRewrite(word, from + at, pattern.size(), Reversed(replacement));
         }
       }
     }
     return std::nullopt;
+  }
+
+  // Whether the page shows what a rewrite adds. The speller knows an alef with hamza at the start of nearly any word
+  // as the question particle, and inside many as a verb's prefix, so a bare alef that the recogniser read whole takes
+  // a hamza only where a mark stands over it. It knows most words with a feh or a waw in place of a noon or a reh as
+  // well, and those take the letter with a loop only where the loop is on the page.
+  bool ShownOnThePage(const Word& word, size_t at, std::u16string_view pattern, std::u16string_view replacement) {
+    for (size_t i = 0; i < pattern.size() && i < replacement.size(); ++i) {
+      const LETTER& letter = letters_[word[at + i].letter];
+      if (pattern[i] == kAlef && replacement[i] == kAlefHamzaAbove && !HasMarkAbove(letter)) return false;
+      const bool gives_loop =
+          (pattern[i] == kNoon && replacement[i] == kFeh) || (pattern[i] == kReh && replacement[i] == kWaw);
+      if (gives_loop && !HasLoop(letter)) return false;
+    }
+    return true;
+  }
+
+  // Whether white that the letter's ink closes in lies in its box: the loop of a feh or a waw, which a noon or a reh
+  // does not have.
+  bool HasLoop(const LETTER& letter) {
+    if (!image_ || letter.width < 3 || letter.height < 3) return true;
+    if (!finder_) finder_.emplace(image_);
+    const int width = letter.width, height = letter.height;
+    std::vector<uint8_t> ink(static_cast<size_t>(width) * height, 0);
+    for (int y = 0; y < height; ++y) {
+      for (const PixelRun run : finder_->Runs(letter.top + y, letter.left, Right(letter), width)) {
+        std::fill(ink.begin() + y * width + (run.start - letter.left),
+                  ink.begin() + y * width + (run.end - letter.left), 1);
+      }
+    }
+    // The white reached from the box's edge is open; any other white is closed in.
+    std::vector<int> open;
+    const auto reach = [&](int x, int y) {
+      uint8_t& cell = ink[static_cast<size_t>(y) * width + x];
+      if (cell == 0) cell = 2, open.push_back(y * width + x);
+    };
+    for (int x = 0; x < width; ++x) reach(x, 0), reach(x, height - 1);
+    for (int y = 0; y < height; ++y) reach(0, y), reach(width - 1, y);
+    while (!open.empty()) {
+      const int at = open.back();
+      open.pop_back();
+      const int x = at % width, y = at / width;
+      if (x > 0) reach(x - 1, y);
+      if (x + 1 < width) reach(x + 1, y);
+      if (y > 0) reach(x, y - 1);
+      if (y + 1 < height) reach(x, y + 1);
+    }
+    return std::ranges::count(ink, uint8_t{0}) >= kLeastLoopPixels;
+  }
+
+  // Rows are walked up from the middle of the letter's box through its stroke; above the first row without ink in
+  // the letter's columns, ink in those columns within a hamza's reach counts as a mark. The columns beside them are
+  // left out, as the tall letters next to an alef reach as high as a hamza. A stroke that runs past that reach, or a
+  // page without an OCR image, tells nothing, and the mark is taken as there.
+  bool HasMarkAbove(const LETTER& letter) {
+    if (!image_) return true;
+    if (!finder_) finder_.emplace(image_);
+    const int reach = std::max(1, static_cast<int>(kHamzaReach * letter.height));
+    int y = letter.top + letter.height / 2;
+    while (y >= letter.top - reach && !finder_->Runs(y, letter.left, Right(letter), 1).empty()) --y;
+    const int gap = y;
+    if (gap < letter.top - reach) return true;
+    for (; y >= gap - reach && y >= 0; --y) {
+      if (!finder_->Runs(y, letter.left, Right(letter), 1).empty()) return true;
+    }
+    return false;
   }
 
   // Replaces the letters of the word's characters from `at` by one letter for each character of the replacement, in
@@ -324,6 +399,8 @@ class WordFixer {
 
   CLetterCont& letters_;
   const HCHK speller_;
+  const CImage* image_;  // the OCR image, 1 bit per pixel, or null
+  std::optional<RowRunFinder> finder_;
 };
 
 }  // namespace
@@ -331,7 +408,7 @@ class WordFixer {
 RECERR FixWordsBySpell(CPage& page, CLetterCont& letters) {
   const HCHK speller = page.GetHCHK();
   if (!sts_SpellEnabled || sts_ArabicEnableFixBySpell == 0 || !speller) return REC_OK;
-  WordFixer(letters, speller).Run();
+  WordFixer(letters, speller, MakeFixContext(page, letters).image).Run();
   return REC_OK;
 }
 
