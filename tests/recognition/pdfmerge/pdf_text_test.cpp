@@ -115,6 +115,10 @@ class PdfText : public testing::Test {
       sts_DTxtDirectTxtFormat = DTXT_PDFIOT;
       EXPECT_FALSE(Failed(DoConvert2DTXT(&page, 1, II_CURRENT, folder_.Path(searchable).c_str())));
     }
+    if (hocr_) {
+      sts_DTxtDirectTxtFormat = DTXT_HOCR;
+      EXPECT_FALSE(Failed(DoConvert2DTXT(&page, 1, II_CURRENT, folder_.Path(hocr_).c_str())));
+    }
     if (onto_original) {
       const RECERR laid = DoMakePageSearchable(folder_.Path(pdf).c_str(), 0, &page, 1, II_CURRENT);
       EXPECT_FALSE(Failed(laid)) << std::hex << laid;
@@ -155,8 +159,20 @@ class PdfText : public testing::Test {
   // longer than the default time-out.
   const ScopedSetting<CIntSetting> no_time_out_{sts_Timeout, -1};
   TempFolder folder_;
-  bool preprocess_ = false;  // the page is turned upright and cleaned before it is read
+  bool preprocess_ = false;     // the page is turned upright and cleaned before it is read
+  const char* hocr_ = nullptr;  // the name of the hOCR document that the recognised page is also written to
 };
+
+// The texts of the words of an hOCR document.
+std::vector<std::string> HocrWords(const std::string& document) {
+  static constexpr std::string_view kWordStart = "class=\"ocrx_word\"";
+  std::vector<std::string> words;
+  for (size_t at = document.find(kWordStart); at != std::string::npos; at = document.find(kWordStart, at + 1)) {
+    const size_t text = document.find('>', at) + 1;
+    words.push_back(document.substr(text, document.find('<', text) - text));
+  }
+  return words;
+}
 
 TEST_F(PdfText, BornDigitalPageGivesTheTextThatPdftotextFinds) {
   folder_.Write("letter.ps", kLetterPage);
@@ -435,6 +451,28 @@ TEST_F(PdfText, JapaneseLinesReadInJapaneseKeepTheirLettersOnce) {
   ASSERT_NE(theirs.find("\u826F\u3044\u306E\u3067"), std::string::npos);  // "yoi no de"
   ReadIn(LANG_JPN);
   EXPECT_EQ(WithoutBlanks(Recognise("lines.pdf")), theirs);
+  ReadIn(LANG_ENG);
+}
+
+// Japanese and Chinese lines with full-width brackets, question and exclamation marks and commas, printed by a
+// browser. The recogniser reads the marks as words of their own, where the text layer has no space.
+constexpr std::string_view kFullWidthMarks = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
+body{font-family:"Noto Serif CJK JP";font-size:14pt;width:500px}</style></head><body>
+<p>「こんにちは」と彼は言った。本当に？はい、そうです！</p>
+<p>中文的句子，也有全角的标点。这是第二句。</p></body></html>
+)";
+
+TEST_F(PdfText, HocrWordsOfCjkLinesRunOnThroughFullWidthMarks) {
+  folder_.Write("marks.html", kFullWidthMarks);
+  PrintWithBrowser("marks", true);
+  const std::vector<std::string> theirs = Words(Shell("pdftotext marks.pdf -"));
+  ASSERT_EQ(theirs.size(), 2U);
+  hocr_ = "marks.hocr";
+  for (const LANGUAGES language : {LANG_JPN, LANG_CHS}) {
+    ReadIn(language);
+    Recognise("marks.pdf");
+    EXPECT_EQ(HocrWords(folder_.Read("marks.hocr")), theirs) << language;
+  }
   ReadIn(LANG_ENG);
 }
 
