@@ -178,9 +178,10 @@ void CollectPageTags(KarvoDocument& document, int page) {
 }
 
 // The font of a letter: its name, then a description whose fields say whether it can be drawn and how its codes
-// become Unicode.
+// become Unicode. Fonts without a name, as browsers write their Type 3 fonts, are told apart by their objects: the
+// same code draws another glyph in each, and the merge judges each font's codes by what recognition reads.
 std::string FontFace(const pdfread::GlyphEvent& event) {
-  const std::string& name = event.font.empty() ? std::string("unnamed") : event.font;
+  const std::string name = event.font.empty() ? Format("unnamed %i", event.font_object) : event.font;
   const char* kind = event.font_type == fontType3 ? "Type 3" : event.embedded ? "TT" : "Base";
   return Format("%s\n%s\t%i\t%s-%s\tx-x\t/%s %s\t%g\t%u\t%s\t%i", name, name,
                 event.embedded ? kFontAvailable : kFontMissing, kind, kind,

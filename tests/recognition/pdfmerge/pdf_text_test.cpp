@@ -433,24 +433,56 @@ TEST_F(PdfText, FullStopsOfCjkLinesStayAtTheirLineEnds) {
       "\u685C\u306E\u82B1\u304C\u3068\u3066\u3082\u7DBA\u9E97\u3067\u3057\u305F\u3002"};
   ASSERT_EQ(theirs, lines);
   EXPECT_EQ(Words(Recognise("stops.pdf")), theirs);
+  ReadIn(LANG_CHS);
+  EXPECT_EQ(Words(Recognise("stops.pdf")), theirs);
+  ReadIn(LANG_ENG);
 }
 
-// Japanese lines printed by a browser and read in Japanese. The recogniser reads their letters, but its box of a
-// letter may cover two glyphs and each box after it the glyph after its own letter's: boxes alone would pair "no"
-// with "de" and double letters of the text layer.
+// Japanese lines printed by a browser and read in Japanese or Chinese. The recogniser reads their letters, but its box
+// of a letter may cover two glyphs and each box after it the glyph after its own letter's: boxes alone would pair "no"
+// with "de" and double letters of the text layer. Read in Chinese, the first line has a letter fewer than the text
+// layer, and "sanpo" came out with its second ideograph twice, as the text layer and as the recogniser writes it.
 constexpr std::string_view kJapaneseLines = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
 body{font-family:"Noto Serif CJK JP";font-size:14pt;width:500px}</style></head><body>
 <p>今日は天気が良いので、公園へ散歩に行きました。桜の花がとても綺麗でした。</p>
 <p>毎朝六時に起きて、朝ご飯を食べてから会社へ行きます。</p></body></html>
 )";
 
-TEST_F(PdfText, JapaneseLinesReadInJapaneseKeepTheirLettersOnce) {
+TEST_F(PdfText, JapaneseLinesKeepTheirLettersOnceReadInJapaneseOrChinese) {
   folder_.Write("lines.html", kJapaneseLines);
   PrintWithBrowser("lines", true);
   const std::string theirs = WithoutBlanks(Shell("pdftotext lines.pdf -"));
   ASSERT_NE(theirs.find("\u826F\u3044\u306E\u3067"), std::string::npos);  // "yoi no de"
-  ReadIn(LANG_JPN);
-  EXPECT_EQ(WithoutBlanks(Recognise("lines.pdf")), theirs);
+  for (const LANGUAGES language : {LANG_JPN, LANG_CHS}) {
+    ReadIn(language);
+    EXPECT_EQ(WithoutBlanks(Recognise("lines.pdf")), theirs) << language;
+  }
+  ReadIn(LANG_ENG);
+}
+
+// A browser page of Japanese and Chinese paragraphs. The browser writes its glyphs in Type 3 fonts without names, a
+// few glyphs each, whose codes start again in every font: taken for one font, the codes of "de" and "zai", "shi" and
+// "guan" were one code, and the recognition of one replaced the other, in every language. A font of a single
+// ideograph read once as another is no sample to correct it by.
+constexpr std::string_view kJapaneseAndChinese = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
+body{font-family:"Noto Serif CJK JP";font-size:14pt;width:520px}</style></head><body>
+<p>今日は天気が良いので、公園へ散歩に行きました。桜の花がとても綺麗でした。</p>
+<p>駅の前に新しい本屋ができたので、友達と一緒に行ってみました。</p>
+<p>毎朝六時に起きて、朝ご飯を食べてから会社へ行きます。</p>
+<p>この町には古いお寺がたくさんあり、観光客に人気があります。</p>
+<p>我们明天早上八点在学校门口见面，然后一起去图书馆。</p>
+<p>这本书的内容非常有意思，我已经看了三遍了。</p></body></html>
+)";
+
+TEST_F(PdfText, TheUnnamedFontsOfABrowserPageKeepTheirOwnCodes) {
+  folder_.Write("both.html", kJapaneseAndChinese);
+  PrintWithBrowser("both", true);
+  const std::string theirs = WithoutBlanks(Shell("pdftotext both.pdf -"));
+  ASSERT_NE(theirs.find("\u516B\u70B9\u5728"), std::string::npos);  // "ba dian zai"
+  for (const LANGUAGES language : {LANG_ENG, LANG_JPN, LANG_CHS}) {
+    ReadIn(language);
+    EXPECT_EQ(WithoutBlanks(Recognise("both.pdf")), theirs) << language;
+  }
   ReadIn(LANG_ENG);
 }
 
