@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include <zlib.h>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -94,6 +95,19 @@ std::vector<Line> LinesOf(const LETTER* letters, int count, FileText file_text) 
   finish_line();
   if (lines.back().words.empty()) lines.pop_back();
   return lines;
+}
+
+// The height of most words of a line, in pixels: the middle one of their heights. A reader tells words apart by their
+// gaps against the size of the text, and a line that holds a drop capital as tall as three lines, set in a size of
+// that height, would run its words together. A word taller than the size reaches further above the base line.
+double TypicalHeight(const Line& line) {
+  if (line.words.empty()) return 0;
+  std::vector<double> heights;
+  heights.reserve(line.words.size());
+  for (const Word& word : line.words) heights.push_back(word.bottom - word.top);
+  const auto middle = heights.begin() + static_cast<std::ptrdiff_t>(heights.size() / 2);
+  std::nth_element(heights.begin(), middle, heights.end());
+  return *middle;
 }
 
 // A string of two-byte codes, the bytes that a literal string must escape escaped.
@@ -275,9 +289,7 @@ std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double pag
     // The first word of a line is placed on the page, the others from the one before them.
     bool first = true;
     double last_left = 0;
-    double top = line.base_line, bottom = line.base_line;
-    for (const Word& word : line.words) top = std::min(top, word.top), bottom = std::max(bottom, word.bottom);
-    const double size = std::max(kSmallestSize, (bottom - top) * y_scale);
+    const double size = std::max(kSmallestSize, TypicalHeight(line) * y_scale);
     const double base_line = page_height - line.base_line * y_scale;
     for (const Word& word : line.words) {
       // The word's own height, as the reach of a font above and below the line's base line.
