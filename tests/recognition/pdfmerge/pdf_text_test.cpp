@@ -216,6 +216,26 @@ TEST_F(PdfText, SearchableOriginalKeepsItsTextOnce) {
   EXPECT_GE(ShareInOrder(written, theirs), 0.995);
 }
 
+// A drop capital as tall as three lines beside the first two. The searchable PDF gives every line of its text one
+// size, by which readers tell its words apart: the drop capital's height ran the words of its line together.
+constexpr std::string_view kDropCapitalPage = R"(%!PS
+<< /PageSize [595 842] >> setpagedevice
+/Times-Bold findfont 40 scalefont setfont 72 720 moveto (M) show
+/Times-Roman findfont 12 scalefont setfont
+110 745 moveto (any years ago a small company began to print books) show
+110 731 moveto (for the schools of the region, and its work spread far.) show
+72 700 moveto (Its first catalogue listed forty titles in three languages.) show
+showpage
+)";
+
+TEST_F(PdfText, SearchablePdfKeepsTheWordsBesideADropCapitalApart) {
+  folder_.Write("drop.ps", kDropCapitalPage);
+  Shell("ps2pdf drop.ps drop.pdf");
+  const std::vector<std::string> ours = Words(Recognise("drop.pdf", "searchable.pdf"));
+  ASSERT_EQ(ours.size(), 30U) << testing::PrintToString(ours);
+  EXPECT_EQ(Words(Shell("pdftotext searchable.pdf -")), ours);
+}
+
 // Lines set as several PostScript programs space their words: letters spread by ashow, spaces widened by widthshow,
 // words placed one by one, runs of spaces in a fixed-pitch face, and small print.
 constexpr std::string_view kSpacedPage = R"(%!PS
@@ -393,6 +413,47 @@ TEST_F(PdfText, TexWordsSetApartByTheirPositionsAloneStayApart) {
   for (const bool without_pixels : {true, false}) {
     const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
     EXPECT_EQ(Words(Recognise("tight.pdf")), theirs) << (without_pixels ? "text layer alone" : "merged");
+  }
+}
+
+// A TeX page of several kinds of text, whose first line begins with a drop capital that recognition misreads: the
+// line is taken from the text layer as a whole, and the word check of a gap found "age" at the end of "village", a
+// real word that is no reason to run "village prepared" together where both readings part them.
+constexpr std::string_view kTexDropCapital = R"(\documentclass[11pt]{article}
+\usepackage[T1]{fontenc}
+\begin{document}
+{\fontsize{40}{40}\selectfont W}hen the long winter ended, the village prepared for the spring market, and every family
+brought what it had made during the cold months to the square in front of the church.
+The energy was $E = mc^2$ and the area $A = \pi r^2$, as the teacher wrote\footnote{The first footnote
+gives the source of the formula.} on the board before the lesson ended\footnote{A second note at the foot.}.
+\begin{itemize}
+\item Apples from the northern orchards
+\item Bread baked in the old stone oven
+\item Cheese from the farm on the hill
+\end{itemize}
+\begin{enumerate}
+\item Arrive before nine o'clock
+\item Set up the table and the sign
+\item Count the money at the end of the day
+\end{enumerate}
+{\tiny This tiny print at five points lists the rules of the market and the fees for each table.}
+
+{\scriptsize Script size print at seven points gives the names of the people who organised it.}
+
+\noindent\fbox{\parbox{0.4\textwidth}{Name:\hfill}}\quad\fbox{\parbox{0.4\textwidth}{Date of birth:\hfill}}
+\end{document}
+)";
+
+TEST_F(PdfText, WordsBesideADropCapitalStayApart) {
+  folder_.Write("drop.tex", kTexDropCapital);
+  Shell("pdflatex -interaction=batchmode drop.tex >/dev/null");
+  const std::vector<std::string> first_line = Words("When the long winter ended, the village prepared for the spring");
+  for (const bool without_pixels : {true, false}) {
+    const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+    const std::vector<std::string> ours = Words(Recognise("drop.pdf"));
+    ASSERT_GE(ours.size(), first_line.size());
+    EXPECT_EQ(std::vector(ours.begin(), ours.begin() + static_cast<std::ptrdiff_t>(first_line.size())), first_line)
+        << (without_pixels ? "text layer alone" : "merged");
   }
 }
 
