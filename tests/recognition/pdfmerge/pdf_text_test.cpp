@@ -856,12 +856,18 @@ TEST_F(PdfText, MarginNotesTurnedAQuarterComeOut) {
   folder_.Write("notes.ps", page);
   Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=notes.pdf notes.ps");
   const std::vector<std::string> theirs = Words(Shell("pdftotext -layout notes.pdf -"));
-  // Drawn and read by the engines, or loaded without pixels and read from the text layer alone.
+  // Drawn and read by the engines, or loaded without pixels and read from the text layer alone. The searchable PDF
+  // runs the notes' hidden text up and down the page as they show, and holds their words.
   for (const bool without_pixels : {false, true}) {
     sts_ImfPDFLoadNULL = without_pixels;
-    const std::vector<std::string> ours = Words(Recognise("notes.pdf"));
+    const std::string searchable = without_pixels ? "from-text.pdf" : "from-pixels.pdf";
+    std::vector<std::string> ours = Words(Recognise("notes.pdf", searchable.c_str()));
     EXPECT_GE(ShareInOrder(ours, theirs), 0.99) << without_pixels << ": " << testing::PrintToString(ours);
     EXPECT_EQ(ours.size(), theirs.size());
+    std::vector<std::string> written = Words(Shell("pdftotext " + searchable + " -"));
+    std::ranges::sort(ours);
+    std::ranges::sort(written);
+    EXPECT_EQ(written, ours) << without_pixels;
   }
   sts_ImfPDFLoadNULL = false;
 }
