@@ -418,7 +418,8 @@ TEST_F(PdfText, TexWordsSetApartByTheirPositionsAloneStayApart) {
 
 // A TeX page of several kinds of text, whose first line begins with a drop capital that recognition misreads: the
 // line is taken from the text layer as a whole, and the word check of a gap found "age" at the end of "village", a
-// real word that is no reason to run "village prepared" together where both readings part them.
+// real word that is no reason to run "village prepared" together where both readings part them. Its tiny print is set
+// in a font of its own.
 constexpr std::string_view kTexDropCapital = R"(\documentclass[11pt]{article}
 \usepackage[T1]{fontenc}
 \begin{document}
@@ -454,6 +455,11 @@ TEST_F(PdfText, WordsBesideADropCapitalStayApart) {
     ASSERT_GE(ours.size(), first_line.size());
     EXPECT_EQ(std::vector(ours.begin(), ours.begin() + static_cast<std::ptrdiff_t>(first_line.size())), first_line)
         << (without_pixels ? "text layer alone" : "merged");
+    // TeX's bitmap fonts of one encoding, each without a name or a Unicode map, share what recognition reads of their
+    // codes: the tiny print's "fi", whose code names no character, is read where the larger sizes show it.
+    if (!without_pixels) {
+      EXPECT_NE(std::ranges::find(ours, "five"), ours.end()) << testing::PrintToString(ours);
+    }
   }
 }
 
