@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include <zlib.h>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -56,8 +57,10 @@ struct Word {
 // A line of words that share one base line and one size, so that a reader keeps them together.
 struct Line {
   std::vector<Word> words;
-  double base_line = 0;  // pixels
+  double base_line = 0;  // pixels: a row, or the column of a line turned a quarter
   int base_lines = 0;
+  unsigned direction = 0;  // the direction code of its letters (POS_DIR_MASK)
+  bool Turned() const { return direction == POS_DIR_UPWARD || direction == POS_DIR_DOWNWARD; }
 };
 
 std::vector<Line> LinesOf(const LETTER* letters, int count, FileText file_text) {
@@ -83,7 +86,7 @@ std::vector<Line> LinesOf(const LETTER* letters, int count, FileText file_text) 
     } else {
       word.Add(letter);
       base_sum += letter.baseLine;
-      ++lines.back().base_lines;
+      if (lines.back().base_lines++ == 0) lines.back().direction = letter.layout & POS_DIR_MASK;
     }
     if (letter.layout & POS_END_MASK) {
       finish_line();
@@ -94,6 +97,20 @@ std::vector<Line> LinesOf(const LETTER* letters, int count, FileText file_text) 
   finish_line();
   if (lines.back().words.empty()) lines.pop_back();
   return lines;
+}
+
+// The height of most words of a line, in pixels, across the line: the middle one of their heights. A reader tells words
+// apart by their gaps against the size of the text, and a line that holds a drop capital as tall as three lines, set in
+// a size of that height, would run its words together. A word taller than the size reaches further above the base line.
+double TypicalHeight(const Line& line) {
+  if (line.words.empty()) return 0;
+  std::vector<double> heights;
+  heights.reserve(line.words.size());
+  for (const Word& word : line.words)
+    heights.push_back(line.Turned() ? word.right - word.left : word.bottom - word.top);
+  const auto middle = heights.begin() + static_cast<std::ptrdiff_t>(heights.size() / 2);
+  std::nth_element(heights.begin(), middle, heights.end());
+  return *middle;
 }
 
 // A string of two-byte codes, the bytes that a literal string must escape escaped.
@@ -155,6 +172,35 @@ std::u16string InDisplayOrder(const std::u16string& text) {
     }
   }
   return text;
+}
+
+// The words of a line turned a quarter, each placed on the page on its own, its text running up or down the page as
+// the picture shows it: laid across, every reader took the letters of each word for a column of words of one letter.
+template <typename ResourceOf>
+std::string TurnedLine(const Line& line, SIZE resolution, double page_height, int precision, ResourceOf& resource_of,
+                       std::string& last_font) {
+  const double x_scale = kPointsPerInch / resolution.cx, y_scale = kPointsPerInch / resolution.cy;
+  const auto number = [precision](double value) { return Format("%.*f", precision, value); };
+  const auto step = [precision](double value) { return Format("%.*f", std::max(1, precision - 1), value); };
+  const bool upward = line.direction == POS_DIR_UPWARD;
+  // Reading upward, the tops of the letters face the left of the page; reading downward, its right.
+  const double toward_top = upward ? -1 : 1;
+  const double size = std::max(kSmallestSize, TypicalHeight(line) * x_scale);
+  const double base_line = line.base_line * x_scale;
+  std::string content;
+  for (const Word& word : line.words) {
+    const double above = toward_top * ((upward ? word.left : word.right) - line.base_line) * x_scale / size;
+    const double below = toward_top * ((upward ? word.right : word.left) - line.base_line) * x_scale / size;
+    const std::string font = resource_of(ReachOf(above, below)) + " " + number(size) + " Tf ";
+    const double natural = word.text.size() * kGlyphWidth / kEm * size;
+    const double start = page_height - (upward ? word.bottom : word.top) * y_scale;
+    const std::string place = upward ? "0 1 -1 0 " : "0 -1 1 0 ";
+    content += (font == last_font ? std::string() : font) + step(100.0 * (word.bottom - word.top) * y_scale / natural) +
+               " Tz " + place + number(base_line) + " " + number(start) + " Tm " +
+               LiteralUnits(InDisplayOrder(word.text)) + " Tj\n";
+    last_font = font;
+  }
+  return content;
 }
 
 }  // namespace
@@ -272,12 +318,14 @@ std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double pag
   std::string content = Format("BT %i Tr\n", kInvisibleRenderMode);
   std::string last_font;
   for (const Line& line : lines) {
+    if (line.Turned()) {
+      content += TurnedLine(line, resolution, page_height, precision, resource_of, last_font);
+      continue;
+    }
     // The first word of a line is placed on the page, the others from the one before them.
     bool first = true;
     double last_left = 0;
-    double top = line.base_line, bottom = line.base_line;
-    for (const Word& word : line.words) top = std::min(top, word.top), bottom = std::max(bottom, word.bottom);
-    const double size = std::max(kSmallestSize, (bottom - top) * y_scale);
+    const double size = std::max(kSmallestSize, TypicalHeight(line) * y_scale);
     const double base_line = page_height - line.base_line * y_scale;
     for (const Word& word : line.words) {
       // The word's own height, as the reach of a font above and below the line's base line.

@@ -76,6 +76,7 @@ void GlyphCollector::drawChar(GfxState* state, double x, double y, double dx, do
   glyph.glyph = static_cast<uint16_t>(code);
   if (font) {
     if (font->getName()) event.font = *font->getName();
+    event.font_object = font->getID()->num;
     Ref embedded;
     event.embedded = font->getEmbeddedFontID(&embedded);
     event.has_to_unicode = font->hasToUnicodeCMap();

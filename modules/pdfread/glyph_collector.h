@@ -26,7 +26,8 @@ inline bool IsInvisible(int render_mode) {
 struct GlyphEvent {
   VORN_CHAR glyph{};
   int render_mode = 0;
-  std::string font;  // what glyph.font points at
+  std::string font;     // what glyph.font points at
+  int font_object = 0;  // the number of the font's object in the file; 0 for a font that is no object of its own
   bool embedded = false;
   bool has_to_unicode = false;
   int font_type = 0;

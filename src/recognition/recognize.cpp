@@ -141,6 +141,7 @@ RECERR WithHiddenText(CPage& page, RECERR result) {
 
 RECERR Finish(CPage& page, RECERR result) {
   FixBiDiLines(page);
+  DropDirectionMarks(page);
   result = Combined(result, ApplyTextProtection(page));
   MarkLineStartBullets(page);
   if (Failed(result)) {

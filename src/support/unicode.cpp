@@ -51,6 +51,8 @@ bool IsRightToLeftCharacter(char32_t c) {
   return kind == BidiClass::kRightToLeft || kind == BidiClass::kArabicLetter || kind == BidiClass::kArabicNumber;
 }
 
+bool IsDirectionMark(char32_t c) { return c == 0x200E || c == 0x200F || c == 0x061C; }
+
 namespace {
 
 std::u16string Normalized(const UNormalizer2* normalizer, std::u16string_view text) {

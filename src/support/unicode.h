@@ -49,6 +49,8 @@ enum class BidiClass {
 BidiClass bidiclass_uni(char32_t c);
 // A Hebrew or Arabic letter, or an Arabic-Indic digit: a character that makes its line read from right to left.
 bool IsRightToLeftCharacter(char32_t c);
+// The invisible marks that set the direction of the text beside them: left to right, right to left, Arabic letter.
+bool IsDirectionMark(char32_t c);
 
 // A stretch of a line that runs in one direction.
 struct BidiRun {

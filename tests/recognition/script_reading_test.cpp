@@ -545,6 +545,27 @@ TEST_F(RightToLeftParagraphs, KeepBracketsInReadingOrderWithEnglishBeside) {
   sts_UseDisplayOrder.Set(true);
 }
 
+// The recogniser sets the direction of the Latin words and numbers of a right-to-left line with invisible marks, which
+// it gives as symbols of their own; in the text they would stick to the words beside them.
+TEST_F(RightToLeftParagraphs, HoldNoDirectionMarksInEitherOrder) {
+  const Script paragraphs[] = {{"Hebrew", LANG_HEB, "DejaVu Sans", kHebrewMarks, "heb"},
+                               {"Arabic", LANG_ARA, "DejaVu Sans", kArabicMarks, "ara"}};
+  for (const Script& paragraph : paragraphs) {
+    const std::string image = Draw(paragraph, "--ptsize 14 --xsize 2480 --ysize 1600");
+    for (const bool display_order : {false, true}) {
+      sts_UseDisplayOrder.Set(display_order);
+      const HPAGE page = Load(image, paragraph);
+      ASSERT_EQ(kRecManageLanguages(0, ADD_LANG, LANG_ENG), REC_OK);
+      const std::string read = ReadPage(page, paragraph);
+      kRecFreeImg(page);
+      for (const std::string_view mark : {"\u200E", "\u200F", "\u061C"}) {
+        EXPECT_EQ(read.find(mark), std::string::npos) << paragraph.name << " " << display_order << "\n" << read;
+      }
+    }
+  }
+  sts_UseDisplayOrder.Set(true);
+}
+
 // In Amiri at 16 points, the recogniser shown this paragraph's first two lines as one block, or the whole page, cuts
 // the long first line into rows of a few pieces each and reads them out of order; each line read alone reads as
 // printed.

@@ -376,8 +376,11 @@ uint32_t codeconv::DecideCode(ff& font, const ccodp& e0, bool agrees, bool small
   if ((codeDiffers || toMirrorRule) && !(clearScan_ && font.conflicts > 0) && choice.Suspicious(e0)) {
     return surrogate ? kKeepPdfText : kNoDecision;
   }
-  if ((font.status == kFontUndecided || font.status == kFontIdentical || font.status == kFontClearScan) &&
-      (e0.uniclass & kUniScriptMask & kUniCjk) != 0) {
+  // One ideograph read as another says little of the font's codes: the recogniser's readings of ideographs differ
+  // with its language, and a browser's fonts may hold one glyph each, whose one reading is the whole sample.
+  const bool undecided = font.status == kFontUndecided || font.status == kFontIdentical ||
+                         font.status == kFontClearScan || font.status == kFontSmallSample;
+  if (undecided && (e0.uniclass & kUniScriptMask & kUniCjk) != 0) {
     return Error(Pdf()[e0.occ.front()]) >= kUntrustedError ? kTakeReading : kNoDecision;
   }
   if (open) {

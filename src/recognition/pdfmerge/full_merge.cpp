@@ -500,13 +500,13 @@ class FullMerge {
                               std::abs(left.letter.baseLine - right.letter.baseLine) > 1;
     const bool sizes_waived = taken && sure_end && (score_here || (previous_score != kNoWord && !clause_next));
     if (sizes_differ && !sizes_waived) return false;
-    const int q = pdf_links_.HasPartners(k + 1) ? pdf_links_.FirstPartner(k + 1) : -1;
     bool space = false;
-    if (q > 0 && IsSpaceObject(rec_, q - 1) && !rec_[q - 1].EndsLine() && EndOf(left) < StartOf(rec_[q])) {
+    if (RecognitionPartsAt(k)) {
       space = true;
     } else if (answer.rec_end <= answer.rec_first) {
       space = true;
     } else {
+      const int q = pdf_links_.HasPartners(k + 1) ? pdf_links_.FirstPartner(k + 1) : -1;
       space = q > 0 && !IsSpaceObject(rec_, q - 1) && (scored || space_after);
     }
     if (!space || !taken) return space;
@@ -518,8 +518,18 @@ class FullMerge {
     return apart && !hasAcronymAt(word, split);
   }
 
+  // Whether recognition has a space before the first recognised partner of PDF letter k + 1, where the PDF letter k
+  // ends before that partner starts.
+  bool RecognitionPartsAt(int k) const {
+    const int q = pdf_links_.HasPartners(k + 1) ? pdf_links_.FirstPartner(k + 1) : -1;
+    return q > 0 && IsSpaceObject(rec_, q - 1) && !rec_[q - 1].EndsLine() && EndOf(pdf_[k]) < StartOf(rec_[q]);
+  }
+
   // A real word that the PDF holds is not split inside it, and at its edges only before a unit that is not a
-  // letter. Empty when the word check found no such word around the gap.
+  // letter, or where both readings end a word: the word check of a gap may find a short word at the end of a longer
+  // one ("age" of "village"), and a line taken from the PDF as a whole, as one whose drop capital recognition misreads,
+  // would lose the spaces that both the PDF and recognition have. Empty when the word check found no such word around
+  // the gap.
   std::optional<bool> KeepsCheckedWord(int k, const WordAnswer& answer) const {
     if (answer.score == kNoWord || answer.flags != 0 || answer.pdf_first < 0) return std::nullopt;
     if (answer.pdf_first <= k && k + 1 < answer.pdf_end) return false;
@@ -527,8 +537,9 @@ class FullMerge {
     const std::u16string_view next = pdf_.GetObjText(k + 1);
     const bool not_letter =
         std::ranges::any_of(next, [](char16_t unit) { return (classifyUni(unit) & kUniLetter) == 0; });
-    const bool sure = !mode_.Has(SURE_SPC) || (pdf_[k].EndsWord() && HasSpaceAfter(pdf_, k));
-    return not_letter && sure;
+    const bool pdf_ends_word = pdf_[k].EndsWord() && HasSpaceAfter(pdf_, k);
+    const bool sure = !mode_.Has(SURE_SPC) || pdf_ends_word;
+    return (not_letter || (pdf_ends_word && RecognitionPartsAt(k))) && sure;
   }
 
   // A space after PDF letter k, before the first recognised partner of k + 1; the letter before it ends a word

@@ -181,6 +181,15 @@ void NormalizeLineSpaces(CLetterCont& letters) {
   for (int first = 0; first < letters.Count();) first = NormalizeOneLine(letters, first, symbols);
 }
 
+void DropWordEndsWithoutSpaces(CLetterCont& letters) {
+  for (int i = 0; i + 1 < letters.Count(); ++i) {
+    LETTER& letter = letters[i];
+    if (EndsWord(letter) && !EndsLine(letter) && !IsSpaceLetter(letter) && !IsSpaceLetter(letters[i + 1])) {
+      ClearLayout(letter, POS_WORD_END);
+    }
+  }
+}
+
 void SpreadUnknownLanguage(CLetterCont& letters) {
   const int count = letters.Count();
   for (int first = 0; first < count;) {

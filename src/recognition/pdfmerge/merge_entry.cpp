@@ -251,6 +251,7 @@ RECERR MergeBoth(CLetterCont& merged, PDFINFO* info, CPage& page, void* check, C
   sync.reset();
   WriteMergedLetters(merged, out);
   NormalizeLineSpaces(merged);
+  DropWordEndsWithoutSpaces(merged);
   if (!wrong_recognition && kind == MergeKind::kFull) {
     // Past the tag that told the faces of the two readings apart.
     constexpr uint16_t kFaceTag = 4;

@@ -1,6 +1,7 @@
 // Small passes that prepare the two readings of a page before and around the word merge.
 #include <algorithm>
 #include <map>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,8 +95,44 @@ bool StandsInLine(const CVoteObj& obj, const CVRect& line) {
   return middle >= line.top && middle < line.bottom && box.left < line.right && box.right > line.left;
 }
 
+// A recognised line may hold a letter or two more or fewer than the text layer has in its place (two glyphs read as
+// one, one glyph as two): the letters are paired in order where their count differs by no more than this.
+constexpr size_t kMostUnpairedLetters = 2;
+
+// The letters of `own` and `theirs` paired in order, by the alignment with the fewest letters that differ or stay
+// unpaired; where several alignments are as good, letters are paired rather than left alone, so a letter that stays
+// unpaired stands as far back in the line as it may.
+std::vector<std::pair<int, int>> PairByCodes(const CVoteRes& rec, std::span<const int> own, const CVoteRes& pdf,
+                                             std::span<const int> theirs) {
+  const size_t rows = own.size() + 1, columns = theirs.size() + 1;
+  // cost[i * columns + j]: the least cost of aligning the last own.size() - i and theirs.size() - j letters.
+  std::vector<int> cost(rows * columns, 0);
+  const auto at = [&](size_t i, size_t j) -> int& { return cost[i * columns + j]; };
+  const auto differ = [&](size_t i, size_t j) { return rec.GetObjText(own[i]) != pdf.GetObjText(theirs[j]) ? 1 : 0; };
+  for (size_t i = rows; i-- > 0;) {
+    for (size_t j = columns; j-- > 0;) {
+      if (i + 1 == rows || j + 1 == columns) {
+        at(i, j) = static_cast<int>((rows - 1 - i) + (columns - 1 - j));
+      } else {
+        at(i, j) = std::min({at(i + 1, j + 1) + differ(i, j), at(i + 1, j) + 1, at(i, j + 1) + 1});
+      }
+    }
+  }
+  std::vector<std::pair<int, int>> pairs;
+  for (size_t i = 0, j = 0; i + 1 < rows && j + 1 < columns;) {
+    if (at(i, j) == at(i + 1, j + 1) + differ(i, j)) {
+      pairs.emplace_back(own[i++], theirs[j++]);
+    } else if (at(i, j) == at(i + 1, j) + 1) {
+      ++i;
+    } else {
+      ++j;
+    }
+  }
+  return pairs;
+}
+
 // The letters of one recognised line of ideographs or kana paired in order with the PDF letters of that line, when
-// both hold as many letters; empty otherwise.
+// both hold about as many letters; empty otherwise.
 std::vector<std::pair<int, int>> PairLineInOrder(const CVoteRes& rec, int first, int end, const CVoteRes& pdf) {
   std::vector<int> own;
   bool asian = false;
@@ -120,10 +157,14 @@ std::vector<std::pair<int, int>> PairLineInOrder(const CVoteRes& rec, int first,
     if (!theirs.empty() && obj.Left() < pdf[theirs.back()].Left()) return {};
     theirs.push_back(p);
   }
-  if (theirs.size() != own.size()) return {};
-  std::vector<std::pair<int, int>> pairs;
-  for (size_t i = 0; i < own.size(); ++i) pairs.emplace_back(own[i], theirs[i]);
-  return pairs;
+  if (theirs.size() == own.size()) {
+    std::vector<std::pair<int, int>> pairs;
+    for (size_t i = 0; i < own.size(); ++i) pairs.emplace_back(own[i], theirs[i]);
+    return pairs;
+  }
+  const size_t unpaired = std::max(own.size(), theirs.size()) - std::min(own.size(), theirs.size());
+  if (unpaired > kMostUnpairedLetters) return {};
+  return PairByCodes(rec, own, pdf, theirs);
 }
 
 }  // namespace

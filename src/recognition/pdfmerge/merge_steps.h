@@ -30,6 +30,10 @@ void InsertWordSpaces(CVoteRes& res);
 void WriteMergedLetters(CLetterCont& merged, CVoteRes& res);
 // Per line: leading spaces go, runs of spaces fold into one, spaces are sized and take their letters' attributes.
 void NormalizeLineSpaces(CLetterCont& letters);
+// A word ends where a space follows it. Where the merge kept a word end but no space (the recognised spaces around
+// the full-width punctuation of a Chinese or Japanese line that the text layer does not have), the word goes on, as
+// the text shows it: the ALTO and hOCR words would otherwise break where the text does not.
+void DropWordEndsWithoutSpaces(CLetterCont& letters);
 // A letter of unknown language makes its whole word so.
 void SpreadUnknownLanguage(CLetterCont& letters);
 void ClipLettersToZones(CLetterCont& letters, const CPage& page);

@@ -17,8 +17,7 @@ bool IsBiDiPage(const CPage& page) { return IsArabicPage(page) || IsHebrewPage(p
 // A space, a punctuation mark or an invisible direction mark: what may stand between a right-to-left run and the
 // Latin word or the number beside it.
 bool IsNeutralAtRunEdge(char16_t code) {
-  constexpr std::u16string_view kDirectionMarks = u"\u200E\u200F\u061C";
-  if (kDirectionMarks.find(code) != kDirectionMarks.npos) return true;
+  if (IsDirectionMark(code)) return true;
   switch (bidiclass_uni(code)) {
     case BidiClass::kWhiteSpace:
     case BidiClass::kOtherNeutral:
@@ -99,6 +98,18 @@ void AppendLine(std::span<const LETTER> line, std::vector<LETTER>& result) {
 }
 
 }  // namespace
+
+void DropDirectionMarks(CPage& page) {
+  constexpr unsigned kEnds = POS_END_MASK | POS_WORD_END;
+  CLetterCont& letters = page.GetLetters();
+  for (int i = letters.Count() - 1; i >= 0; --i) {
+    const LETTER& mark = letters[i];
+    if (!IsDirectionMark(mark.code)) continue;
+    // The line and zone ends that it carries go to the letter before it, and so does a word end, but not to a space.
+    if (i > 0) SetLayout(letters[i - 1], mark.layout & (IsSpace(letters[i - 1]) ? unsigned{POS_END_MASK} : kEnds));
+    letters.DeleteLetter(i);
+  }
+}
 
 void FixBiDiLines(CPage& page) {
   if (!IsBiDiPage(page) || !sts_UseDisplayOrder) return;

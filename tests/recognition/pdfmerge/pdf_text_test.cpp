@@ -115,6 +115,10 @@ class PdfText : public testing::Test {
       sts_DTxtDirectTxtFormat = DTXT_PDFIOT;
       EXPECT_FALSE(Failed(DoConvert2DTXT(&page, 1, II_CURRENT, folder_.Path(searchable).c_str())));
     }
+    if (hocr_) {
+      sts_DTxtDirectTxtFormat = DTXT_HOCR;
+      EXPECT_FALSE(Failed(DoConvert2DTXT(&page, 1, II_CURRENT, folder_.Path(hocr_).c_str())));
+    }
     if (onto_original) {
       const RECERR laid = DoMakePageSearchable(folder_.Path(pdf).c_str(), 0, &page, 1, II_CURRENT);
       EXPECT_FALSE(Failed(laid)) << std::hex << laid;
@@ -155,8 +159,20 @@ class PdfText : public testing::Test {
   // longer than the default time-out.
   const ScopedSetting<CIntSetting> no_time_out_{sts_Timeout, -1};
   TempFolder folder_;
-  bool preprocess_ = false;  // the page is turned upright and cleaned before it is read
+  bool preprocess_ = false;     // the page is turned upright and cleaned before it is read
+  const char* hocr_ = nullptr;  // the name of the hOCR document that the recognised page is also written to
 };
+
+// The texts of the words of an hOCR document.
+std::vector<std::string> HocrWords(const std::string& document) {
+  static constexpr std::string_view kWordStart = "class=\"ocrx_word\"";
+  std::vector<std::string> words;
+  for (size_t at = document.find(kWordStart); at != std::string::npos; at = document.find(kWordStart, at + 1)) {
+    const size_t text = document.find('>', at) + 1;
+    words.push_back(document.substr(text, document.find('<', text) - text));
+  }
+  return words;
+}
 
 TEST_F(PdfText, BornDigitalPageGivesTheTextThatPdftotextFinds) {
   folder_.Write("letter.ps", kLetterPage);
@@ -198,6 +214,26 @@ TEST_F(PdfText, SearchableOriginalKeepsItsTextOnce) {
   for (const std::string& word : written) joined += word + " ";
   EXPECT_EQ(written.size(), theirs.size()) << joined;
   EXPECT_GE(ShareInOrder(written, theirs), 0.995);
+}
+
+// A drop capital as tall as three lines beside the first two. The searchable PDF gives every line of its text one
+// size, by which readers tell its words apart: the drop capital's height ran the words of its line together.
+constexpr std::string_view kDropCapitalPage = R"(%!PS
+<< /PageSize [595 842] >> setpagedevice
+/Times-Bold findfont 40 scalefont setfont 72 720 moveto (M) show
+/Times-Roman findfont 12 scalefont setfont
+110 745 moveto (any years ago a small company began to print books) show
+110 731 moveto (for the schools of the region, and its work spread far.) show
+72 700 moveto (Its first catalogue listed forty titles in three languages.) show
+showpage
+)";
+
+TEST_F(PdfText, SearchablePdfKeepsTheWordsBesideADropCapitalApart) {
+  folder_.Write("drop.ps", kDropCapitalPage);
+  Shell("ps2pdf drop.ps drop.pdf");
+  const std::vector<std::string> ours = Words(Recognise("drop.pdf", "searchable.pdf"));
+  ASSERT_EQ(ours.size(), 30U) << testing::PrintToString(ours);
+  EXPECT_EQ(Words(Shell("pdftotext searchable.pdf -")), ours);
 }
 
 // Lines set as several PostScript programs space their words: letters spread by ashow, spaces widened by widthshow,
@@ -380,6 +416,53 @@ TEST_F(PdfText, TexWordsSetApartByTheirPositionsAloneStayApart) {
   }
 }
 
+// A TeX page of several kinds of text, whose first line begins with a drop capital that recognition misreads: the
+// line is taken from the text layer as a whole, and the word check of a gap found "age" at the end of "village", a
+// real word that is no reason to run "village prepared" together where both readings part them. Its tiny print is set
+// in a font of its own.
+constexpr std::string_view kTexDropCapital = R"(\documentclass[11pt]{article}
+\usepackage[T1]{fontenc}
+\begin{document}
+{\fontsize{40}{40}\selectfont W}hen the long winter ended, the village prepared for the spring market, and every family
+brought what it had made during the cold months to the square in front of the church.
+The energy was $E = mc^2$ and the area $A = \pi r^2$, as the teacher wrote\footnote{The first footnote
+gives the source of the formula.} on the board before the lesson ended\footnote{A second note at the foot.}.
+\begin{itemize}
+\item Apples from the northern orchards
+\item Bread baked in the old stone oven
+\item Cheese from the farm on the hill
+\end{itemize}
+\begin{enumerate}
+\item Arrive before nine o'clock
+\item Set up the table and the sign
+\item Count the money at the end of the day
+\end{enumerate}
+{\tiny This tiny print at five points lists the rules of the market and the fees for each table.}
+
+{\scriptsize Script size print at seven points gives the names of the people who organised it.}
+
+\noindent\fbox{\parbox{0.4\textwidth}{Name:\hfill}}\quad\fbox{\parbox{0.4\textwidth}{Date of birth:\hfill}}
+\end{document}
+)";
+
+TEST_F(PdfText, WordsBesideADropCapitalStayApart) {
+  folder_.Write("drop.tex", kTexDropCapital);
+  Shell("pdflatex -interaction=batchmode drop.tex >/dev/null");
+  const std::vector<std::string> first_line = Words("When the long winter ended, the village prepared for the spring");
+  for (const bool without_pixels : {true, false}) {
+    const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+    const std::vector<std::string> ours = Words(Recognise("drop.pdf"));
+    ASSERT_GE(ours.size(), first_line.size());
+    EXPECT_EQ(std::vector(ours.begin(), ours.begin() + static_cast<std::ptrdiff_t>(first_line.size())), first_line)
+        << (without_pixels ? "text layer alone" : "merged");
+    // TeX's bitmap fonts of one encoding, each without a name or a Unicode map, share what recognition reads of their
+    // codes: the tiny print's "fi", whose code names no character, is read where the larger sizes show it.
+    if (!without_pixels) {
+      EXPECT_NE(std::ranges::find(ours, "five"), ours.end()) << testing::PrintToString(ours);
+    }
+  }
+}
+
 std::string WithoutBlanks(const std::string& text) {
   std::string kept;
   for (const std::string& word : Words(text)) kept += word;
@@ -417,24 +500,78 @@ TEST_F(PdfText, FullStopsOfCjkLinesStayAtTheirLineEnds) {
       "\u685C\u306E\u82B1\u304C\u3068\u3066\u3082\u7DBA\u9E97\u3067\u3057\u305F\u3002"};
   ASSERT_EQ(theirs, lines);
   EXPECT_EQ(Words(Recognise("stops.pdf")), theirs);
+  ReadIn(LANG_CHS);
+  EXPECT_EQ(Words(Recognise("stops.pdf")), theirs);
+  ReadIn(LANG_ENG);
 }
 
-// Japanese lines printed by a browser and read in Japanese. The recogniser reads their letters, but its box of a
-// letter may cover two glyphs and each box after it the glyph after its own letter's: boxes alone would pair "no"
-// with "de" and double letters of the text layer.
+// Japanese lines printed by a browser and read in Japanese or Chinese. The recogniser reads their letters, but its box
+// of a letter may cover two glyphs and each box after it the glyph after its own letter's: boxes alone would pair "no"
+// with "de" and double letters of the text layer. Read in Chinese, the first line has a letter fewer than the text
+// layer, and "sanpo" came out with its second ideograph twice, as the text layer and as the recogniser writes it.
 constexpr std::string_view kJapaneseLines = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
 body{font-family:"Noto Serif CJK JP";font-size:14pt;width:500px}</style></head><body>
 <p>今日は天気が良いので、公園へ散歩に行きました。桜の花がとても綺麗でした。</p>
 <p>毎朝六時に起きて、朝ご飯を食べてから会社へ行きます。</p></body></html>
 )";
 
-TEST_F(PdfText, JapaneseLinesReadInJapaneseKeepTheirLettersOnce) {
+TEST_F(PdfText, JapaneseLinesKeepTheirLettersOnceReadInJapaneseOrChinese) {
   folder_.Write("lines.html", kJapaneseLines);
   PrintWithBrowser("lines", true);
   const std::string theirs = WithoutBlanks(Shell("pdftotext lines.pdf -"));
   ASSERT_NE(theirs.find("\u826F\u3044\u306E\u3067"), std::string::npos);  // "yoi no de"
-  ReadIn(LANG_JPN);
-  EXPECT_EQ(WithoutBlanks(Recognise("lines.pdf")), theirs);
+  for (const LANGUAGES language : {LANG_JPN, LANG_CHS}) {
+    ReadIn(language);
+    EXPECT_EQ(WithoutBlanks(Recognise("lines.pdf")), theirs) << language;
+  }
+  ReadIn(LANG_ENG);
+}
+
+// A browser page of Japanese and Chinese paragraphs. The browser writes its glyphs in Type 3 fonts without names, a
+// few glyphs each, whose codes start again in every font: taken for one font, the codes of "de" and "zai", "shi" and
+// "guan" were one code, and the recognition of one replaced the other, in every language. A font of a single
+// ideograph read once as another is no sample to correct it by.
+constexpr std::string_view kJapaneseAndChinese = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
+body{font-family:"Noto Serif CJK JP";font-size:14pt;width:520px}</style></head><body>
+<p>今日は天気が良いので、公園へ散歩に行きました。桜の花がとても綺麗でした。</p>
+<p>駅の前に新しい本屋ができたので、友達と一緒に行ってみました。</p>
+<p>毎朝六時に起きて、朝ご飯を食べてから会社へ行きます。</p>
+<p>この町には古いお寺がたくさんあり、観光客に人気があります。</p>
+<p>我们明天早上八点在学校门口见面，然后一起去图书馆。</p>
+<p>这本书的内容非常有意思，我已经看了三遍了。</p></body></html>
+)";
+
+TEST_F(PdfText, TheUnnamedFontsOfABrowserPageKeepTheirOwnCodes) {
+  folder_.Write("both.html", kJapaneseAndChinese);
+  PrintWithBrowser("both", true);
+  const std::string theirs = WithoutBlanks(Shell("pdftotext both.pdf -"));
+  ASSERT_NE(theirs.find("\u516B\u70B9\u5728"), std::string::npos);  // "ba dian zai"
+  for (const LANGUAGES language : {LANG_ENG, LANG_JPN, LANG_CHS}) {
+    ReadIn(language);
+    EXPECT_EQ(WithoutBlanks(Recognise("both.pdf")), theirs) << language;
+  }
+  ReadIn(LANG_ENG);
+}
+
+// Japanese and Chinese lines with full-width brackets, question and exclamation marks and commas, printed by a
+// browser. The recogniser reads the marks as words of their own, where the text layer has no space.
+constexpr std::string_view kFullWidthMarks = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
+body{font-family:"Noto Serif CJK JP";font-size:14pt;width:500px}</style></head><body>
+<p>「こんにちは」と彼は言った。本当に？はい、そうです！</p>
+<p>中文的句子，也有全角的标点。这是第二句。</p></body></html>
+)";
+
+TEST_F(PdfText, HocrWordsOfCjkLinesRunOnThroughFullWidthMarks) {
+  folder_.Write("marks.html", kFullWidthMarks);
+  PrintWithBrowser("marks", true);
+  const std::vector<std::string> theirs = Words(Shell("pdftotext marks.pdf -"));
+  ASSERT_EQ(theirs.size(), 2U);
+  hocr_ = "marks.hocr";
+  for (const LANGUAGES language : {LANG_JPN, LANG_CHS}) {
+    ReadIn(language);
+    Recognise("marks.pdf");
+    EXPECT_EQ(HocrWords(folder_.Read("marks.hocr")), theirs) << language;
+  }
   ReadIn(LANG_ENG);
 }
 
@@ -725,12 +862,18 @@ TEST_F(PdfText, MarginNotesTurnedAQuarterComeOut) {
   folder_.Write("notes.ps", page);
   Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=notes.pdf notes.ps");
   const std::vector<std::string> theirs = Words(Shell("pdftotext -layout notes.pdf -"));
-  // Drawn and read by the engines, or loaded without pixels and read from the text layer alone.
+  // Drawn and read by the engines, or loaded without pixels and read from the text layer alone. The searchable PDF
+  // runs the notes' hidden text up and down the page as they show, and holds their words.
   for (const bool without_pixels : {false, true}) {
     sts_ImfPDFLoadNULL = without_pixels;
-    const std::vector<std::string> ours = Words(Recognise("notes.pdf"));
+    const std::string searchable = without_pixels ? "from-text.pdf" : "from-pixels.pdf";
+    std::vector<std::string> ours = Words(Recognise("notes.pdf", searchable.c_str()));
     EXPECT_GE(ShareInOrder(ours, theirs), 0.99) << without_pixels << ": " << testing::PrintToString(ours);
     EXPECT_EQ(ours.size(), theirs.size());
+    std::vector<std::string> written = Words(Shell("pdftotext " + searchable + " -"));
+    std::ranges::sort(ours);
+    std::ranges::sort(written);
+    EXPECT_EQ(written, ours) << without_pixels;
   }
   sts_ImfPDFLoadNULL = false;
 }
