@@ -409,7 +409,8 @@ class BlockReading {
         reach_(ReachOf(page, index, vertical_, reads_column_)),
         languages_(LanguagesFor(page, zone, vertical_, request.fallback_languages)),
         right_to_left_data_(RightToLeftDataOf(page, zone, vertical_)),
-        script_alone_(HebrewAloneFor(languages_, right_to_left_data_)) {}
+        script_alone_(HebrewAloneFor(languages_, right_to_left_data_)),
+        spaces_runs_from_the_left_(!std::ranges::count(LanguagesOfZone(page, zone), LANG_ARA)) {}
 
   // `sharper` is the same page in gray or at a higher resolution, or null: the OCR image may have been scaled down for
   // the engines that read blobs, and the recogniser reads large script better at the size that it was printed.
@@ -734,11 +735,12 @@ class BlockReading {
     first_of_line_ = letters_.Count();
   }
 
-  // Spaces of vertical lines stand above the next word, and those of right-to-left lines right of it.
-  void AddSpaceBefore(const RECT& word) {
+  // Spaces of vertical lines stand above the next word, and those of right-to-left lines right of it, but between the
+  // words of a run that reads from the left, such as Latin words or the cells of a table, left of it.
+  void AddSpaceBefore(const RECT& word, bool run_from_the_left = false) {
     if (vertical_) {
       letters_.AddAsianVerticalSpace(LetterCoordinate(word.top), 1, false);
-    } else if (right_to_left_) {
+    } else if (right_to_left_ && !run_from_the_left) {
       letters_.AddBiDiSpace(LetterCoordinate(word.right), 1, false);
     } else {
       letters_.AddSpace(LetterCoordinate(word.left), 1, false);
@@ -749,11 +751,14 @@ class BlockReading {
     EndLine();
     right_to_left_ = line.right_to_left;
     StartLine(line);
+    const BlockWord* before = nullptr;
     for (const BlockWord& word : line.words) {
       if (word.follows_space && letters_.Count() > first_of_line_) {
         EndWord();
-        AddSpaceBefore(PageBox(word.box));
+        AddSpaceBefore(PageBox(word.box),
+                       spaces_runs_from_the_left_ && before && Center(word.box).x > Center(before->box).x);
       }
+      before = &word;
       const bool mirrored = ShowsMirrored(word);
       for (const BlockSymbol& symbol : word.symbols) {
         const int uncertainty = symbol.confidence < kLeastConfidence
@@ -806,8 +811,11 @@ class BlockReading {
   const std::string languages_;
   const std::vector<std::string> right_to_left_data_;  // the recogniser's data of the right-to-left languages
   const std::string script_alone_;                     // reads the Hebrew words again, or is empty
-  POINT origin_{};                                     // of the area read, on the image read
-  double scale_ = 1;                                   // from the image read to the OCR image
+  // The passes that merge the Latin engine's words into Arabic lines take every space of such a line at the right of
+  // the word after it.
+  const bool spaces_runs_from_the_left_;
+  POINT origin_{};    // of the area read, on the image read
+  double scale_ = 1;  // from the image read to the OCR image
   int first_of_line_ = letters_.Count();
   int baseline_ = 0;
   int text_size_ = 1;

@@ -1032,5 +1032,67 @@ TEST_F(PdfText, HebrewParagraphsComeOutInReadingOrderOnEveryRoad) {
   ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
 }
 
+// A borderless table of Latin cells between Hebrew lines, set by LibreOffice and read with Hebrew and English
+// enabled: every word of the text layer comes out, merged with recognition, whatever zones the cells fall into. The
+// recogniser reads the rows as right-to-left lines of Latin words from the left, and the merge sorts their letters
+// by place: the space before each word of such a run, put right of the word as in Hebrew, joined "Item" to "Code"
+// and every code to its item.
+TEST_F(PdfText, LatinTableCellsBesideHebrewLinesStayApart) {
+  constexpr std::string_view kCells[][4] = {{"Item", "Code", "Price", "Stock"},
+                                            {"Pencil", "P-10", "0.90", "450"},
+                                            {"Notebook", "N-22", "3.40", "120"},
+                                            {"Eraser", "E-05", "0.35", "900"},
+                                            {"Stapler", "S-71", "12.50", "18"}};
+  std::string rows;
+  for (const auto& row : kCells) {
+    rows += "<table:table-row>";
+    for (const std::string_view cell : row) {
+      rows += "<table:table-cell><text:p text:style-name=\"P2\">" + std::string(cell) + "</text:p></table:table-cell>";
+    }
+    rows += "</table:table-row>\n";
+  }
+  folder_.Write("table.fodt", R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" office:version="1.2"
+ office:mimetype="application/vnd.oasis.opendocument.text">
+<office:font-face-decls><style:font-face style:name="F" svg:font-family="FreeSans"/></office:font-face-decls>
+<office:automatic-styles>
+<style:style style:name="P1" style:family="paragraph"><style:paragraph-properties style:writing-mode="rl-tb"
+ fo:text-align="end"/><style:text-properties style:font-name="F" fo:font-size="11pt" style:font-name-complex="F"
+ style:font-size-complex="11pt"/></style:style>
+<style:style style:name="T1" style:family="table"><style:table-properties style:width="15cm" table:align="right"/>
+</style:style>
+<style:style style:name="P2" style:family="paragraph"><style:text-properties style:font-name="F" fo:font-size="11pt"/>
+</style:style></office:automatic-styles>
+<office:body><office:text>
+<text:p text:style-name="P1">דוח המלאי של המחסן המרכזי לחודש מאי</text:p>
+<text:p text:style-name="P1">בטבלה הבאה רשומים הפריטים שהגיעו השבוע למחסן</text:p>
+<table:table table:name="t" table:style-name="T1"><table:table-column table:number-columns-repeated="4"/>
+)" + rows + R"(</table:table>
+<text:p text:style-name="P1">הספירה נעשתה על ידי צוות המחסן ביום חמישי</text:p>
+</office:text></office:body></office:document>
+)");
+  Shell("soffice -env:UserInstallation=file://" + folder_.Path("office") +
+        " --headless --convert-to pdf table.fodt >/dev/null");
+  LANG_ENA languages = {};
+  languages[LANG_HEB] = languages[LANG_ENG] = 1;
+  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+  sts_UseDisplayOrder = false;
+  std::string layer = WithoutEmbeddingMarks(Shell("pdftotext table.pdf -"));
+  for (size_t at = layer.find("\u202A"); at != std::string::npos; at = layer.find("\u202A")) layer.erase(at, 3);
+  std::vector<std::string> expected = Words(layer);
+  std::vector<std::string> read = Words(Recognise("table.pdf"));
+  sts_UseDisplayOrder = true;
+  languages[LANG_HEB] = 0;
+  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+  ASSERT_EQ(expected.size(), 42u);
+  std::ranges::sort(expected);
+  std::ranges::sort(read);
+  EXPECT_EQ(read, expected);
+}
+
 }  // namespace
 }  // namespace velmora::test
