@@ -751,14 +751,14 @@ class BlockReading {
     EndLine();
     right_to_left_ = line.right_to_left;
     StartLine(line);
-    const BlockWord* before = nullptr;
-    for (const BlockWord& word : line.words) {
+    for (size_t index = 0; index < line.words.size(); ++index) {
+      const BlockWord& word = line.words[index];
       if (word.follows_space && letters_.Count() > first_of_line_) {
         EndWord();
-        AddSpaceBefore(PageBox(word.box),
-                       spaces_runs_from_the_left_ && before && Center(word.box).x > Center(before->box).x);
+        const bool from_the_left = index > 0 && Center(word.box).x > Center(line.words[index - 1].box).x;
+        AddSpaceBefore(PageBox(word.box), spaces_runs_from_the_left_ && from_the_left);
+        if (spaces_runs_from_the_left_ && !from_the_left) PlaceBetweenRuns(line.words, index, letters_.Last());
       }
-      before = &word;
       const bool mirrored = ShowsMirrored(word);
       for (const BlockSymbol& symbol : word.symbols) {
         const int uncertainty = symbol.confidence < kLeastConfidence
@@ -772,6 +772,22 @@ class BlockReading {
         }
       }
     }
+  }
+
+  // A word of a right-to-left line that stands left of the word read before it may begin a run of words that reads
+  // from the left, as the numbers and codes of a table row do, and that word may end such a run: the space between
+  // the two then lies between the runs' facing ends, right of the new run's last word and left of the first word of
+  // the run before.
+  void PlaceBetweenRuns(const std::vector<BlockWord>& words, size_t index, LETTER& space) const {
+    const auto rightward = [&](size_t at) { return Center(words[at + 1].box).x > Center(words[at].box).x; };
+    size_t run_end = index, run_before = index - 1;
+    while (run_end + 1 < words.size() && rightward(run_end)) ++run_end;
+    while (run_before > 0 && rightward(run_before - 1)) --run_before;
+    if (run_end == index && run_before == index - 1) return;
+    const int left = PageBox(words[run_end].box).right, right = PageBox(words[run_before].box).left;
+    if (right <= left) return;
+    space.left = LetterCoordinate(left);
+    space.width = LetterCoordinate(right - left);
   }
 
   // The data of a right-to-left script gives a bracket the code of the reading order, which shows mirrored: the ")"
