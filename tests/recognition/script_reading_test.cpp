@@ -721,6 +721,58 @@ TEST_F(HebrewParagraphs, WithLatinWordsAreSetUprightEitherWayUp) {
   EXPECT_EQ(misses, "");
 }
 
+// The words of Latin letters in a text, without the punctuation around them.
+std::vector<std::string> LatinWordsOf(std::string_view text) {
+  std::vector<std::string> words;
+  bool in_word = false;
+  for (const char character : text) {
+    const bool latin = (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z');
+    if (latin && !in_word) words.emplace_back();
+    if (latin) words.back() += character;
+    in_word = latin;
+  }
+  return words;
+}
+
+// Read with English enabled too, the recogniser's English data takes some Hebrew words for short runs of Latin
+// letters, "Sop" for מכל and "DY" for עם in FreeSerif Bold, "nwa" for השרת in DejaVu Sans Bold, as the command line
+// with both languages does. The Latin words of the reading are those of the text, and the reading makes no more
+// errors than the command line's.
+TEST_F(HebrewParagraphs, WithEnglishBesideKeepOnlyTheirOwnLatinWords) {
+  struct Case {
+    const char* font;
+    int points;
+    const char* text;
+    std::vector<std::string> latin;
+  };
+  const Case cases[] = {
+      {"FreeSerif Bold",
+       10,
+       "בעיר העתיקה יש שוק גדול שבו מוכרים פירות, ירקות ותבלינים מכל הסוגים. בכל יום שישי באים אליו אנשים רבים מכל "
+       "השכונות. הסוחרים צועקים את מחירי הסחורה, והילדים רצים בין הדוכנים. בשעות הבוקר המוקדמות יצאנו מהכפר הקטן "
+       "לכיוון ההרים. בצהריים עצרנו ליד מעיין קר ואכלנו לחם עם גבינה. אחר כך המשכנו ללכת עד שהגענו לפסגה.",
+       {}},
+      {"DejaVu Sans Bold",
+       12,
+       "בפגישה של יום שני דיברנו על המערכת החדשה שנכתבה בשפת Python ועל השרת שרץ על Linux. הצוות של Google שלח לנו "
+       "דוח של 45 עמודים, ובו נתונים על 12,500 משתמשים. הגרסה 3.2 תצא בחודש מרץ, והמחיר יהיה 199 שקלים לשנה.",
+       {"Python", "Linux", "Google"}},
+  };
+  sts_UseDisplayOrder.Set(false);
+  for (const Case& c : cases) {
+    const Script drawn = {"Hebrew", LANG_HEB, c.font, c.text, "heb+eng"};
+    const std::string image = Draw(drawn, Format("--ptsize %d", c.points).c_str());
+    const HPAGE page = Load(image, drawn);
+    ASSERT_EQ(kRecManageLanguages(0, ADD_LANG, LANG_ENG), REC_OK);
+    const std::string read = ReadPage(page, drawn), command_line = TesseractReading(drawn, image);
+    kRecFreeImg(page);
+    EXPECT_EQ(LatinWordsOf(read), c.latin) << c.font << "\n" << read;
+    EXPECT_LE(CharacterErrors(read, c.text), CharacterErrors(command_line, c.text))
+        << c.font << "\nread: " << read << "\ncommand line: " << command_line;
+  }
+  sts_UseDisplayOrder.Set(true);
+}
+
 // The recogniser's Greek data gives the micro sign for the small mu as often as the letter; a Greek word has the
 // letter.
 class GreekWords : public ScriptReading {};

@@ -16,7 +16,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/user_dictionary.h"
 #include "engines/reader/blobs.h"
+#include "engines/reader/block_text.h"
 #include "engines/reader/idle_cores.h"
 #include "engines/reader/line_reader.h"
 #include "engines/reader/lines.h"
@@ -38,8 +40,6 @@ namespace {
 
 using tesseract::RIL_BLOCK;
 using tesseract::RIL_SYMBOL;
-using tesseract::RIL_TEXTLINE;
-using tesseract::RIL_WORD;
 
 constexpr int kNominalDpi = 300;
 // A symbol of which the recogniser is less sure than this, in its own percent, is marked as rejected.
@@ -196,6 +196,13 @@ std::vector<std::string> RightToLeftDataOf(const CPage& page, const CZone& zone,
     if (IsRightToLeftLanguage(language)) data.push_back(TesseractLanguage(language, vertical));
   }
   return data;
+}
+
+// The data that reads the Hebrew of a zone alone, when other data reads the zone beside it; or nothing. Arabic keeps
+// the reading of both: the Latin engine reads an Arabic page too, and its words are screened against the Arabic ones.
+std::string HebrewAloneFor(const std::string& languages, const std::vector<std::string>& right_to_left_data) {
+  const std::string hebrew = TesseractLanguage(LANG_HEB, false);
+  return languages != hebrew && std::ranges::count(right_to_left_data, hebrew) ? hebrew : std::string();
 }
 
 bool IsRightToLeft(const CPage& page, const CZone& zone) {
@@ -384,9 +391,10 @@ struct ColumnReading {
 
 class BlockReading {
  public:
-  BlockReading(const CPage& page, const CZone& zone, int index, const BlockRequest& request, CLetterCont& letters,
+  BlockReading(CPage& page, const CZone& zone, int index, const BlockRequest& request, CLetterCont& letters,
                std::vector<ColumnReading>& columns)
-      : zone_(zone),
+      : page_(page),
+        zone_(zone),
         index_(index),
         request_(request),
         letters_(letters),
@@ -402,7 +410,9 @@ class BlockReading {
         reads_column_(std::ranges::count(LanguagesOfZone(page, zone), LANG_HEB) > 0),
         reach_(ReachOf(page, index, vertical_, reads_column_)),
         languages_(LanguagesFor(page, zone, vertical_, request.fallback_languages)),
-        right_to_left_data_(RightToLeftDataOf(page, zone, vertical_)) {}
+        right_to_left_data_(RightToLeftDataOf(page, zone, vertical_)),
+        script_alone_(HebrewAloneFor(languages_, right_to_left_data_)),
+        spaces_runs_from_the_left_(!std::ranges::count(LanguagesOfZone(page, zone), LANG_ARA)) {}
 
   // `sharper` is the same page in gray or at a higher resolution, or null: the OCR image may have been scaled down for
   // the engines that read blobs, and the recogniser reads large script better at the size that it was printed.
@@ -611,16 +621,34 @@ class BlockReading {
 
   // False when the recogniser found nothing in the area.
   bool ReadArea(const GrayArea& area, tesseract::PageSegMode mode) {
-    const Borrowed api(languages_, mode);
-    area.Show(*api);
-    if (api->Recognize(nullptr) != 0) return false;
-    const std::unique_ptr<tesseract::ResultIterator> result(api->GetIterator());
-    if (!result || result->Empty(RIL_SYMBOL)) return false;
+    BlockText text = Recognize(area, mode, languages_);
+    if (text.empty()) return false;
+    if (!script_alone_.empty() && HasOtherScriptGuesses(text)) {
+      const std::vector<std::string> script_data = {script_alone_};
+      ChooseScriptWords(text, Recognize(area, mode, script_alone_), script_data,
+                        [this](std::u16string_view word) { return ZoneAcceptsWord(page_, index_, word); });
+    }
     origin_ = {area.box.left, area.box.top};
-    do AddSymbol(*result);
-    while (result->Next(RIL_SYMBOL));
+    for (const BlockLine& line : text) AddBlockLine(line);
     EndLine();
     return true;
+  }
+
+  // Empty when the recogniser found nothing.
+  static BlockText Recognize(const GrayArea& area, tesseract::PageSegMode mode, const std::string& languages) {
+    const Borrowed api(languages, mode);
+    area.Show(*api);
+    if (api->Recognize(nullptr) != 0) return {};
+    const std::unique_ptr<tesseract::ResultIterator> result(api->GetIterator());
+    if (!result || result->Empty(RIL_SYMBOL)) return {};
+    return BlockTextOf(*result);
+  }
+
+  bool HasOtherScriptGuesses(const BlockText& text) const {
+    return std::ranges::any_of(text, [&](const BlockLine& line) {
+      return std::ranges::any_of(
+          line.words, [&](const BlockWord& word) { return IsOtherScriptGuess(line, word, right_to_left_data_); });
+    });
   }
 
   // A zone is read line by line, each line framed around its own ink, when it holds one line, and always when it
@@ -701,25 +729,20 @@ class BlockReading {
     return {ToPage(box.left), ToPage(box.top), ToPage(box.right), ToPage(box.bottom)};
   }
 
-  RECT PageBox(const tesseract::PageIterator& result, tesseract::PageIteratorLevel level) const {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    result.BoundingBox(level, &left, &top, &right, &bottom);
-    return {ToPage(left + origin_.x), ToPage(top + origin_.y), ToPage(right + origin_.x), ToPage(bottom + origin_.y)};
-  }
+  // A box on the area read.
+  RECT PageBox(const RECT& box) const { return ToPage(Offset(box, origin_.x, origin_.y)); }
 
   int ToPage(int coordinate) const { return static_cast<int>(std::lround(coordinate * scale_)); }
 
   // What all letters of the current line share: its baseline (a column in vertical text) and its height above it.
-  void StartLine(const tesseract::ResultIterator& result) {
-    const RECT line = PageBox(result, RIL_TEXTLINE);
-    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    const bool has_baseline = result.Baseline(RIL_TEXTLINE, &x1, &y1, &x2, &y2);
+  void StartLine(const BlockLine& line) {
+    const RECT box = PageBox(line.box);
     if (vertical_) {
-      baseline_ = (line.left + line.right) / 2;
-      text_size_ = line.right - line.left;
+      baseline_ = (box.left + box.right) / 2;
+      text_size_ = box.right - box.left;
     } else {
-      baseline_ = has_baseline ? ToPage((y1 + y2) / 2 + origin_.y) : line.bottom;
-      text_size_ = std::max(baseline_ - static_cast<int>(line.top), 1);
+      baseline_ = line.baseline ? ToPage(*line.baseline + origin_.y) : box.bottom;
+      text_size_ = std::max(baseline_ - static_cast<int>(box.top), 1);
     }
   }
 
@@ -741,39 +764,59 @@ class BlockReading {
     first_of_line_ = letters_.Count();
   }
 
-  // Spaces of vertical lines stand above the next word, and those of right-to-left lines right of it.
-  void AddSpaceBefore(const RECT& word) {
+  // Spaces of vertical lines stand above the next word, and those of right-to-left lines right of it, but between the
+  // words of a run that reads from the left, such as Latin words or the cells of a table, left of it.
+  void AddSpaceBefore(const RECT& word, bool run_from_the_left = false) {
     if (vertical_) {
       letters_.AddAsianVerticalSpace(LetterCoordinate(word.top), 1, false);
-    } else if (right_to_left_) {
+    } else if (right_to_left_ && !run_from_the_left) {
       letters_.AddBiDiSpace(LetterCoordinate(word.right), 1, false);
     } else {
       letters_.AddSpace(LetterCoordinate(word.left), 1, false);
     }
   }
 
-  void AddSymbol(const tesseract::ResultIterator& result) {
-    if (result.IsAtBeginningOf(RIL_TEXTLINE)) {
-      EndLine();
-      right_to_left_ = !result.ParagraphIsLtr();
-      StartLine(result);
-    } else if (result.IsAtBeginningOf(RIL_WORD) && StartsWord(result) && letters_.Count() > first_of_line_) {
-      EndWord();
-      AddSpaceBefore(PageBox(result, RIL_WORD));
+  void AddBlockLine(const BlockLine& line) {
+    EndLine();
+    right_to_left_ = line.right_to_left;
+    StartLine(line);
+    for (size_t index = 0; index < line.words.size(); ++index) {
+      const BlockWord& word = line.words[index];
+      if (word.follows_space && letters_.Count() > first_of_line_) {
+        EndWord();
+        const bool from_the_left = index > 0 && Center(word.box).x > Center(line.words[index - 1].box).x;
+        AddSpaceBefore(PageBox(word.box), spaces_runs_from_the_left_ && from_the_left);
+        if (spaces_runs_from_the_left_ && !from_the_left) PlaceBetweenRuns(line.words, index, letters_.Last());
+      }
+      const bool mirrored = ShowsMirrored(word);
+      for (const BlockSymbol& symbol : word.symbols) {
+        const int uncertainty = symbol.confidence < kLeastConfidence
+                                    ? int{UNC_REJECTED}
+                                    : std::clamp(static_cast<int>(100 - symbol.confidence), 0, 100);
+        for (std::string_view rest = symbol.text; !rest.empty();) {
+          char32_t character = TakeCharacter(rest);
+          if (mirrored && ismirror_uni(character)) character = mirror_uni(character);
+          AddLetter(character <= UINT16_MAX ? static_cast<char16_t>(character) : char16_t{CODE_REJECTED},
+                    PageBox(symbol.box), uncertainty, baseline_);
+        }
+      }
     }
-    const std::unique_ptr<char[]> owned(result.GetUTF8Text(RIL_SYMBOL));
-    const std::string_view text = Trim(ViewOf(owned.get()));
-    const RECT box = PageBox(result, RIL_SYMBOL);
-    const float confidence = result.Confidence(RIL_SYMBOL);
-    const int uncertainty =
-        confidence < kLeastConfidence ? int{UNC_REJECTED} : std::clamp(static_cast<int>(100 - confidence), 0, 100);
-    const bool mirrored = ShowsMirrored(result);
-    for (std::string_view rest = text; !rest.empty();) {
-      char32_t character = TakeCharacter(rest);
-      if (mirrored && ismirror_uni(character)) character = mirror_uni(character);
-      AddLetter(character <= UINT16_MAX ? static_cast<char16_t>(character) : char16_t{CODE_REJECTED}, box, uncertainty,
-                baseline_);
-    }
+  }
+
+  // A word of a right-to-left line that stands left of the word read before it may begin a run of words that reads
+  // from the left, as the numbers and codes of a table row do, and that word may end such a run: the space between
+  // the two then lies between the runs' facing ends, right of the new run's last word and left of the first word of
+  // the run before.
+  void PlaceBetweenRuns(const std::vector<BlockWord>& words, size_t index, LETTER& space) const {
+    const auto rightward = [&](size_t at) { return Center(words[at + 1].box).x > Center(words[at].box).x; };
+    size_t run_end = index, run_before = index - 1;
+    while (run_end + 1 < words.size() && rightward(run_end)) ++run_end;
+    while (run_before > 0 && rightward(run_before - 1)) --run_before;
+    if (run_end == index && run_before == index - 1) return;
+    const int left = PageBox(words[run_end].box).right, right = PageBox(words[run_before].box).left;
+    if (right <= left) return;
+    space.left = LetterCoordinate(left);
+    space.width = LetterCoordinate(right - left);
   }
 
   // The data of a right-to-left script gives a bracket the code of the reading order, which shows mirrored: the ")"
@@ -781,10 +824,9 @@ class BlockReading {
   // line that hold no letters, gives the code of the shape that it sees, and the recogniser orders the symbols of
   // such a word from the right. Its brackets take the code that they mean, but in the words that run from left to
   // right, whose symbols come from the left.
-  bool ShowsMirrored(const tesseract::ResultIterator& result) const {
-    if (!right_to_left_ || result.WordDirection() == tesseract::DIR_LEFT_TO_RIGHT) return false;
-    const char* data = result.WordRecognitionLanguage();
-    return data && !std::ranges::count(right_to_left_data_, std::string_view(data));
+  bool ShowsMirrored(const BlockWord& word) const {
+    return right_to_left_ && !word.left_to_right && !word.data.empty() &&
+           !std::ranges::count(right_to_left_data_, word.data);
   }
 
   void AddLetter(char16_t code, const RECT& box, int uncertainty, int baseline) {
@@ -799,6 +841,7 @@ class BlockReading {
     letters_.AddLetter(letter);
   }
 
+  CPage& page_;
   const CZone& zone_;
   const int index_;
   const BlockRequest& request_;
@@ -812,9 +855,13 @@ class BlockReading {
   bool right_to_left_ = false;
   const std::string languages_;
   const std::vector<std::string> right_to_left_data_;  // the recogniser's data of the right-to-left languages
-  POINT origin_{};                                     // of the area read, on the image read
-  const CImage* gray_ = nullptr;                       // the page in gray that right-to-left lines are read from
-  double scale_ = 1;                                   // from the image read to the OCR image
+  const std::string script_alone_;                     // reads the Hebrew words again, or is empty
+  // The passes that merge the Latin engine's words into Arabic lines take every space of such a line at the right of
+  // the word after it.
+  const bool spaces_runs_from_the_left_;
+  POINT origin_{};                // of the area read, on the image read
+  const CImage* gray_ = nullptr;  // the page in gray that right-to-left lines are read from
+  double scale_ = 1;              // from the image read to the OCR image
   int first_of_line_ = letters_.Count();
   int baseline_ = 0;
   int text_size_ = 1;

@@ -1175,5 +1175,76 @@ TEST_F(PdfText, HebrewParagraphsComeOutInReadingOrderOnEveryRoad) {
   ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
 }
 
+// A borderless table of Latin cells between Hebrew lines, set by LibreOffice and read with Hebrew and English
+// enabled: every word of the text layer comes out, merged with recognition, whatever zones the cells fall into. The
+// recogniser reads the rows as right-to-left lines of Latin words from the left, in runs that may follow one another
+// from the right (the numbers, then the codes and names), and the merge sorts their letters by place: a space put
+// right of each word, as in Hebrew, joined "Item" to "Code" and every code to its item, and the space between two
+// runs, put at the right of the run that reads first, joined every price to its code.
+TEST_F(PdfText, LatinTableCellsBesideHebrewLinesStayApart) {
+  constexpr std::string_view kCells[][4] = {{"Item", "Code", "Price", "Stock"},
+                                            {"Pencil", "P-10", "0.90", "450"},
+                                            {"Notebook", "N-22", "3.40", "120"},
+                                            {"Eraser", "E-05", "0.35", "900"},
+                                            {"Stapler", "S-71", "12.50", "18"}};
+  std::string rows;
+  for (const auto& row : kCells) {
+    rows += "<table:table-row>";
+    for (const std::string_view cell : row) {
+      rows += "<table:table-cell><text:p text:style-name=\"P2\">" + std::string(cell) + "</text:p></table:table-cell>";
+    }
+    rows += "</table:table-row>\n";
+  }
+  struct Layout {
+    const char* face;
+    const char* table_direction;  // of the columns, from the left or from the right
+  };
+  LANG_ENA languages = {};
+  languages[LANG_HEB] = languages[LANG_ENG] = 1;
+  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+  sts_UseDisplayOrder = false;
+  for (const Layout& layout : {Layout{"FreeSans", "lr-tb"}, Layout{"Liberation Sans", "rl-tb"}}) {
+    folder_.Write("table.fodt", std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" office:version="1.2"
+ office:mimetype="application/vnd.oasis.opendocument.text">
+<office:font-face-decls><style:font-face style:name="F" svg:font-family="')") +
+                                    layout.face + R"('"/>
+</office:font-face-decls>
+<office:automatic-styles>
+<style:style style:name="P1" style:family="paragraph"><style:paragraph-properties style:writing-mode="rl-tb"
+ fo:text-align="end"/><style:text-properties style:font-name="F" fo:font-size="11pt" style:font-name-complex="F"
+ style:font-size-complex="11pt"/></style:style>
+<style:style style:name="T1" style:family="table"><style:table-properties style:width="14cm" table:align="right"
+ style:writing-mode=")" + layout.table_direction +
+                                    R"("/></style:style>
+<style:style style:name="P2" style:family="paragraph"><style:text-properties style:font-name="F" fo:font-size="11pt"/>
+</style:style></office:automatic-styles>
+<office:body><office:text>
+<text:p text:style-name="P1">דוח המלאי של המחסן המרכזי לחודש מאי</text:p>
+<text:p text:style-name="P1">בטבלה הבאה רשומים הפריטים שהגיעו השבוע למחסן</text:p>
+<table:table table:name="t" table:style-name="T1"><table:table-column table:number-columns-repeated="4"/>
+)" + rows + R"(</table:table>
+<text:p text:style-name="P1">הספירה נעשתה על ידי צוות המחסן ביום חמישי</text:p>
+</office:text></office:body></office:document>
+)");
+    Shell("soffice -env:UserInstallation=file://" + folder_.Path("office") +
+          " --headless --convert-to pdf table.fodt >/dev/null");
+    std::string layer = WithoutEmbeddingMarks(Shell("pdftotext table.pdf -"));
+    for (size_t at = layer.find("\u202A"); at != std::string::npos; at = layer.find("\u202A")) layer.erase(at, 3);
+    std::vector<std::string> expected = Words(layer), read = Words(Recognise("table.pdf"));
+    EXPECT_EQ(expected.size(), 42u) << layout.face;
+    std::ranges::sort(expected);
+    std::ranges::sort(read);
+    EXPECT_EQ(read, expected) << layout.face;
+  }
+  sts_UseDisplayOrder = true;
+  languages[LANG_HEB] = 0;
+  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+}
+
 }  // namespace
 }  // namespace velmora::test

@@ -1,0 +1,193 @@
+#include "engines/reader/block_text.h"
+
+#include <tesseract/resultiterator.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "support/text.h"
+#include "support/unicode.h"
+
+namespace velmora::reader {
+namespace {
+
+using tesseract::RIL_SYMBOL;
+using tesseract::RIL_TEXTLINE;
+using tesseract::RIL_WORD;
+
+// Two readings of a word stand in the same place when their boxes share at least this much of each one's area.
+constexpr double kLeastSharedArea = 0.5;
+// How many points of confidence a word that the dictionaries know outweighs against one that they do not. Read with
+// the Hebrew data alone, a Latin name such as "YouTube" may come out as a short Hebrew word that they know, of
+// which the recogniser is not sure at all.
+constexpr float kWeightOfAKnownWord = 25;
+
+RECT BoxOf(const tesseract::PageIterator& result, tesseract::PageIteratorLevel level) {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  result.BoundingBox(level, &left, &top, &right, &bottom);
+  return {left, top, right, bottom};
+}
+
+std::string TextAt(const tesseract::ResultIterator& result, tesseract::PageIteratorLevel level) {
+  const std::unique_ptr<char[]> owned(result.GetUTF8Text(level));
+  return std::string(Trim(ViewOf(owned.get())));
+}
+
+BlockLine LineAt(const tesseract::ResultIterator& result) {
+  BlockLine line{.box = BoxOf(result, RIL_TEXTLINE), .right_to_left = !result.ParagraphIsLtr()};
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  if (result.Baseline(RIL_TEXTLINE, &x1, &y1, &x2, &y2)) line.baseline = (y1 + y2) / 2;
+  return line;
+}
+
+BlockWord WordAt(const tesseract::ResultIterator& result) {
+  const char* data = result.WordRecognitionLanguage();
+  return {.box = BoxOf(result, RIL_WORD),
+          .confidence = result.Confidence(RIL_WORD),
+          .follows_space = result.BlanksBeforeWord() > 0,
+          .left_to_right = result.WordDirection() == tesseract::DIR_LEFT_TO_RIGHT,
+          .data = data ? data : ""};
+}
+
+bool IsDirectionMark(char32_t character) {
+  return character == U'\u200E' || character == U'\u200F' || character == U'\u061C';
+}
+
+bool IsLetterOfScript(char32_t character) {
+  return IsRightToLeftCharacter(character) && !isdigit_uni(character) && !IsDirectionMark(character);
+}
+
+// The word as a dictionary takes it.
+std::u16string Unmarked(std::string_view text) {
+  std::u16string word = ToUtf16(text);
+  std::erase_if(word, [](char16_t unit) { return IsDirectionMark(unit); });
+  return word;
+}
+
+// Letters of the right-to-left script with their points and the punctuation around them: no digit, no Latin letter,
+// no sign such as % that the script's data puts for a Latin letter that it cannot read.
+bool IsWordOfScript(std::string_view text) {
+  bool has_letter = false;
+  while (!text.empty()) {
+    const char32_t character = TakeCharacter(text);
+    if (IsLetterOfScript(character)) {
+      has_letter = true;
+    } else if (bidiclass_uni(character) != BidiClass::kNonSpacingMark && !ispunct_uni(character) &&
+               !IsDirectionMark(character)) {
+      return false;
+    }
+  }
+  return has_letter;
+}
+
+bool HasLetter(std::string_view text) {
+  while (!text.empty()) {
+    if (isalpha_uni(TakeCharacter(text))) return true;
+  }
+  return false;
+}
+
+bool SharesMostOf(const RECT& a, const RECT& b) {
+  const int64_t shared = Area(Intersection(a, b));
+  return shared >= kLeastSharedArea * Area(a) && shared >= kLeastSharedArea * Area(b);
+}
+
+// The one word of `alone` that stands where `box` does, or null.
+const BlockWord* WordInPlace(const BlockText& alone, const RECT& box) {
+  const BlockWord* found = nullptr;
+  for (const BlockLine& line : alone) {
+    if (!IsOverlapRects(line.box, box)) continue;
+    for (const BlockWord& word : line.words) {
+      if (!IsOverlapRects(word.box, box)) continue;
+      if (found || !SharesMostOf(word.box, box)) return nullptr;
+      found = &word;
+    }
+  }
+  return found;
+}
+
+bool ScriptReadingWins(const BlockWord& guess, const BlockWord& own, const KnownWord& known) {
+  const std::string own_text = own.Text();
+  if (!IsWordOfScript(own_text)) return false;
+  const bool own_known = known(Unmarked(own_text)), guess_known = known(Unmarked(guess.Text()));
+  const float weight = own_known == guess_known ? 0 : own_known ? kWeightOfAKnownWord : -kWeightOfAKnownWord;
+  return own.confidence + weight >= guess.confidence;
+}
+
+// The recogniser gives the words of a right-to-left line in reading order, but a run of Latin words from the left, as
+// they read. A word of such a run that is now of the line's own script stands apart from the words of the run beside
+// it: the pieces of the run, which lies from `first` to `end` on the line, take their places from the right.
+void OrderRunFromTheRight(std::vector<BlockWord>& words, size_t first, size_t end, const std::vector<bool>& replaced) {
+  std::vector<std::vector<BlockWord>> pieces;
+  for (size_t i = first; i < end; ++i) {
+    if (pieces.empty() || replaced[i] || replaced[i - 1]) pieces.emplace_back();
+    pieces.back().push_back(std::move(words[i]));
+  }
+  const bool follows_space = pieces.front().front().follows_space;
+  size_t place = first;
+  for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
+    for (BlockWord& word : *piece) {
+      word.follows_space = place == first ? follows_space : true;
+      words[place++] = std::move(word);
+    }
+  }
+}
+
+// The runs of the line's words that stand from left to right and hold a word now read in the line's own script.
+void RestoreReadingOrder(BlockLine& line, const std::vector<bool>& replaced) {
+  std::vector<BlockWord>& words = line.words;
+  for (size_t first = 0; first < words.size();) {
+    size_t end = first + 1;
+    while (end < words.size() && words[end].box.left > words[end - 1].box.left) ++end;
+    if (end - first > 1 && std::any_of(replaced.begin() + first, replaced.begin() + end, std::identity())) {
+      OrderRunFromTheRight(words, first, end, replaced);
+    }
+    first = end;
+  }
+}
+
+}  // namespace
+
+std::string BlockWord::Text() const {
+  std::string text;
+  for (const BlockSymbol& symbol : symbols) text += symbol.text;
+  return text;
+}
+
+BlockText BlockTextOf(tesseract::ResultIterator& result) {
+  BlockText text;
+  do {
+    if (text.empty() || result.IsAtBeginningOf(RIL_TEXTLINE)) text.push_back(LineAt(result));
+    BlockLine& line = text.back();
+    if (line.words.empty() || result.IsAtBeginningOf(RIL_WORD)) line.words.push_back(WordAt(result));
+    line.words.back().symbols.push_back(
+        {TextAt(result, RIL_SYMBOL), BoxOf(result, RIL_SYMBOL), result.Confidence(RIL_SYMBOL)});
+  } while (result.Next(RIL_SYMBOL));
+  return text;
+}
+
+bool IsOtherScriptGuess(const BlockLine& line, const BlockWord& word, std::span<const std::string> script_data) {
+  return line.right_to_left && !std::ranges::count(script_data, word.data) && HasLetter(word.Text());
+}
+
+void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const std::string> script_data,
+                       const KnownWord& known) {
+  for (BlockLine& line : read) {
+    std::vector<bool> replaced(line.words.size());
+    for (size_t i = 0; i < line.words.size(); ++i) {
+      BlockWord& word = line.words[i];
+      if (!IsOtherScriptGuess(line, word, script_data)) continue;
+      const BlockWord* own = WordInPlace(alone, word.box);
+      if (!own || !ScriptReadingWins(word, *own, known)) continue;
+      word.confidence = own->confidence;
+      word.left_to_right = own->left_to_right;
+      word.data = own->data;
+      word.symbols = own->symbols;
+      replaced[i] = true;
+    }
+    if (std::ranges::count(replaced, true)) RestoreReadingOrder(line, replaced);
+  }
+}
+
+}  // namespace velmora::reader

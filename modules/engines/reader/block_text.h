@@ -1,0 +1,66 @@
+// What the block recogniser read in an area, as lines of words of symbols, and the choice between two readings of the
+// words of right-to-left lines. Read with the data of Hebrew and of English together, the recogniser takes some
+// Hebrew words for short runs of Latin letters ("oy" for עם, "Pow" for שליד) that it holds about as sure as the Hebrew
+// that the Hebrew data alone reads in the same place; such words are read again with that data alone and the two
+// readings of each are weighed.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "geometry/rect.h"
+
+namespace tesseract {
+class ResultIterator;
+}
+
+namespace velmora::reader {
+
+// Boxes are on the image shown to the recogniser.
+struct BlockSymbol {
+  std::string text;  // UTF-8, without white space
+  RECT box{};
+  float confidence = 0;  // the recogniser's percent
+};
+
+struct BlockWord {
+  RECT box{};
+  float confidence = 0;
+  bool follows_space = false;
+  bool left_to_right = false;  // its symbols come from the left
+  std::string data;            // the recogniser's data that read it, "eng" or "heb"
+  std::vector<BlockSymbol> symbols;
+
+  std::string Text() const;
+};
+
+struct BlockLine {
+  RECT box{};
+  std::optional<int> baseline;  // the row in the middle of the line's baseline
+  bool right_to_left = false;   // the line's paragraph reads from the right
+  std::vector<BlockWord> words;
+};
+
+using BlockText = std::vector<BlockLine>;
+
+// All that the iterator holds, from where it stands.
+BlockText BlockTextOf(tesseract::ResultIterator& result);
+
+// Whether a word of a right-to-left line was read by other data than `script_data` and holds a letter: the Latin
+// reading of what may be a word of the line's own script.
+bool IsOtherScriptGuess(const BlockLine& line, const BlockWord& word, std::span<const std::string> script_data);
+
+// Whether the dictionaries of the zone know a word, its punctuation aside.
+using KnownWord = std::function<bool(std::u16string_view word)>;
+
+// Puts in place of each guess of `read` the word of `alone`, the same area read with the right-to-left data alone,
+// that stands in its place, when that word is of letters of its script and wins: a word that the dictionaries know
+// against one that they do not, or else the surer reading, the script's own on a tie.
+void ChooseScriptWords(BlockText& read, const BlockText& alone, std::span<const std::string> script_data,
+                       const KnownWord& known);
+
+}  // namespace velmora::reader
