@@ -63,8 +63,8 @@ constexpr int kRawLineSideBorder = 8;
 constexpr double kRawLineBorderPerHeight = 0.5;
 // The share of a lone line's width that the letters of its block reading must cover for the reading to stand.
 constexpr double kLeastLineCover = 0.5;
-// How many points of mean confidence a turned reading must gain over the upright one.
-constexpr int kClearlyBetter = 10;
+// How many times as many letters a turned reading must read surely as the upright one.
+constexpr double kClearlyMore = 1.5;
 
 struct LanguageData {
   LANGUAGES language;
@@ -159,10 +159,31 @@ struct GrayArea {
         std::fill(row + run.start - box.left, row + run.end - box.left, 0);
     }
   }
+  GrayArea(int area_width, int area_height)
+      : box{0, 0, area_width, area_height},
+        width(area_width),
+        height(area_height),
+        pixels(static_cast<size_t>(area_width) * area_height, 255) {}
+
   void Show(tesseract::TessBaseAPI& api) const {
     api.SetImage(pixels.data(), width, height, 1, width);
     api.SetSourceResolution(kNominalDpi);
   }
+  bool IsInkRow(int y) const {
+    const auto row = pixels.begin() + static_cast<ptrdiff_t>(y) * width;
+    return std::any_of(row, row + width, [](uint8_t value) { return value < kInkBelow; });
+  }
+  // The rows from top to bottom, with a white border all round.
+  GrayArea Rows(int top, int bottom, int border) const {
+    GrayArea rows(width + 2 * border, bottom - top + 2 * border);
+    for (int y = top; y < bottom; ++y) {
+      std::copy_n(pixels.begin() + static_cast<ptrdiff_t>(y) * width, width,
+                  rows.pixels.begin() + static_cast<ptrdiff_t>(y - top + border) * rows.width + border);
+    }
+    return rows;
+  }
+
+  static constexpr uint8_t kInkBelow = 128;
 
   RECT box;
   int width = 0, height = 0;
@@ -917,22 +938,76 @@ GrayArea Turned(const GrayArea& area, int quarter_turns) {
   return turned;
 }
 
-// Reads the sample in each of the four turns and keeps the turn whose reading the recogniser is surest of; the page
-// stays as it is unless another turn reads clearly better.
+// The bands of rows that white rows part: in a turn whose lines run across, its lines. A band lower than a share of
+// the usual band's height holds marks that stand apart from their line, and joins the band before it (the first
+// band, the one after it).
+std::vector<std::pair<int, int>> BandsOf(const GrayArea& area) {
+  constexpr int kSliverShare = 3;
+  std::vector<std::pair<int, int>> bands;
+  for (int y = 0; y < area.height; ++y) {
+    if (!area.IsInkRow(y)) continue;
+    const int top = y;
+    while (y < area.height && area.IsInkRow(y)) ++y;
+    bands.emplace_back(top, y);
+  }
+  if (bands.size() < 2) return bands;
+  std::vector<int> heights;
+  for (const auto& [top, bottom] : bands) heights.push_back(bottom - top);
+  std::ranges::nth_element(heights, heights.begin() + static_cast<ptrdiff_t>(heights.size() / 2));
+  const int usual = heights[heights.size() / 2];
+  const auto is_sliver = [&](const std::pair<int, int>& band) {
+    return kSliverShare * (band.second - band.first) < usual;
+  };
+  std::vector<std::pair<int, int>> joined;
+  for (const auto& band : bands) {
+    if (!joined.empty() && (is_sliver(band) || is_sliver(joined.back()))) {
+      joined.back().second = band.second;
+    } else {
+      joined.push_back(band);
+    }
+  }
+  return joined;
+}
+
+// How much of the area the recogniser reads as letters, and how sure it is of them: the letters of each word read,
+// weighted by the word's confidence, band by band. The recogniser's own search for the lines of a block can fail on
+// an upright window of a page, laying its lines across the text as if the page were steeply skewed; bands cut at
+// white rows are the lines themselves in the upright turn, while in a turn whose lines run down the rows find no
+// white between them and the window is read as one block. Of a window turned on its side the recogniser makes short
+// words of bars, dots and digits, of which it may be as sure as of the true words: it is the letters that count.
+double ConfidentLetters(tesseract::TessBaseAPI& api, const GrayArea& area) {
+  constexpr int kBandBorder = 10;
+  constexpr double kPercent = 100;
+  double letters = 0;
+  for (const auto& [top, bottom] : BandsOf(area)) {
+    area.Rows(top, bottom, kBandBorder).Show(api);
+    const std::unique_ptr<tesseract::ResultIterator> words(api.Recognize(nullptr) == 0 ? api.GetIterator() : nullptr);
+    for (bool more = words && !words->Empty(RIL_WORD); more; more = words->Next(RIL_WORD)) {
+      const std::unique_ptr<const char[]> text(words->GetUTF8Text(RIL_WORD));
+      int count = 0;
+      for (std::string_view rest = text ? text.get() : ""; !rest.empty();) count += isalpha_uni(TakeCharacter(rest));
+      letters += count * words->Confidence(RIL_WORD) / kPercent;
+    }
+    api.Clear();
+  }
+  return letters;
+}
+
+// Reads the sample in each of the four turns and keeps the turn that reads the most letters surely; the page stays
+// as it is unless another turn reads clearly more.
 IMG_ROTATE OrientationByTrial(const GrayArea& sample, const std::string& languages) {
   constexpr IMG_ROTATE kTurnBack[] = {ROT_NO, ROT_RIGHT, ROT_DOWN, ROT_LEFT};
-  // As one block of horizontal lines: with its own layout the recogniser would read a turned page of Chinese as
-  // columns of vertical text.
+  // As blocks of horizontal lines: with its own layout the recogniser would read a turned page of Chinese as columns
+  // of vertical text.
   const Borrowed api(languages, tesseract::PSM_SINGLE_BLOCK);
-  int best = 0, best_confidence = -1, upright_confidence = 0;
+  int best = 0;
+  double best_letters = -1, upright_letters = 0;
   for (int quarter_turns = 0; quarter_turns < 4; ++quarter_turns) {
-    Turned(sample, quarter_turns).Show(*api);
-    const int confidence = api->Recognize(nullptr) == 0 ? api->MeanTextConf() : 0;
-    api->Clear();
-    if (quarter_turns == 0) upright_confidence = confidence;
-    if (confidence > best_confidence) best = quarter_turns, best_confidence = confidence;
+    const double letters = ConfidentLetters(*api, Turned(sample, quarter_turns));
+    if (quarter_turns == 0) upright_letters = letters;
+    if (letters > best_letters) best = quarter_turns, best_letters = letters;
   }
-  return best_confidence >= upright_confidence + kClearlyBetter ? kTurnBack[best] : ROT_NO;
+  return best_letters > upright_letters * kClearlyMore ? kTurnBack[best] : ROT_NO;
 }
 
 IMG_ROTATE OrientationByScriptDetector(const GrayArea& sample) {

@@ -1,0 +1,101 @@
+// The turn that sets a page of joined right-to-left script upright, as the reader judges it from sample readings:
+// paragraphs drawn by PIL in a known face, turned by the library, and the answer checked against the turn given.
+#include <gtest/gtest.h>
+#include <velmora/velmora.h>
+
+#include <string>
+
+#include "engines/reader/block_reader.h"
+#include "page/page.h"
+#include "support/format.h"
+#include "tests/support/library.h"
+#include "tests/support/program.h"
+#include "tests/support/temp_folder.h"
+
+namespace velmora::reader {
+namespace {
+
+constexpr const char* kArabicParagraph =
+    "في الصباح الباكر خرج المزارع إلى حقله القريب من النهر.\n"
+    "كانت الشمس دافئة والطيور تغني فوق أغصان الأشجار العالية.\n"
+    "حمل معه الماء والخبز وبعض التمر لأنه سيعمل حتى المساء.\n"
+    "وعندما وصل وجد أن المطر قد سقى الأرض في الليل كله.\n"
+    "ففرح كثيرا وبدأ يزرع البذور في صفوف طويلة ومستقيمة.\n"
+    "وفي المساء عاد إلى بيته متعبا لكنه كان سعيدا بعمله.";
+
+// Lines set from the right, as a page of Arabic is, a little turned as a page on a scanner is, and made black and
+// white at a dark threshold: the image that orientation is judged on is a quick binarization that thins the strokes.
+constexpr const char* kDrawing = R"(import sys
+from PIL import Image, ImageDraw, ImageFont
+path, size, pitch, degrees = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4])
+font = ImageFont.truetype(path, size, layout_engine=ImageFont.Layout.RAQM)
+lines = open("truth.txt", encoding="utf-8").read().split("\n")
+page = Image.new("L", (2480, 400 + pitch * len(lines)), 255)
+for number, line in enumerate(lines):
+    ImageDraw.Draw(page).text((2280, 200 + pitch * (number + 1)), line, font=font, fill=0, anchor="rs",
+                              direction="rtl", language="ar")
+page = page.rotate(degrees, resample=Image.BICUBIC, fillcolor=255, expand=True)
+page.point(lambda v: 0 if v < 64 else 255).convert("1").save("page.png", dpi=(300, 300))
+)";
+
+struct Face {
+  const char* pattern;  // as fc-match takes it
+  const char* file;     // the stem of the font file that it must find
+  int pixels, pitch;    // at 300 dpi
+  double degrees;       // counter-clockwise
+};
+
+class TurnedArabicPage : public ::testing::TestWithParam<Face> {
+ protected:
+  // The image file, or nothing when PIL or the face is missing.
+  std::string Draw(const Face& face) const {
+    folder_.Write("truth.txt", kArabicParagraph);
+    folder_.Write("draw.py", kDrawing);
+    const std::string font = test::RunProgram(Format("fc-match -f '%%{file}' '%s'", face.pattern)).output;
+    if (font.find(face.file) == std::string::npos) return {};
+    const std::string command =
+        Format("/usr/bin/python3 draw.py '%s' %d %d %g", font, face.pixels, face.pitch, face.degrees);
+    return test::RunProgram(command, folder_.Path()).Succeeded() ? folder_.Path("page.png") : std::string();
+  }
+
+  test::StartedLibrary library_;
+  test::TempFolder folder_;
+};
+
+// An upright page stays as it is, and a turned one is turned back.
+TEST_P(TurnedArabicPage, OrientationIsTheTurnBack) {
+  const std::string image = Draw(GetParam());
+  if (image.empty()) GTEST_SKIP() << "no " << GetParam().pattern;
+  LANG_ENA languages = {};
+  languages[LANG_ARA] = 1;
+  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+  std::string answers;
+  int right = 0;
+  for (const auto& [turn, back] : {std::pair(ROT_NO, ROT_NO), std::pair(ROT_RIGHT, ROT_LEFT),
+                                   std::pair(ROT_DOWN, ROT_DOWN), std::pair(ROT_LEFT, ROT_RIGHT)}) {
+    HPAGE page = nullptr;
+    ASSERT_EQ(kRecLoadImgFU8(0, image.c_str(), &page, 0), REC_OK);
+    ASSERT_EQ(kRecRotateImg(0, page, turn), REC_OK);
+    const CImage* bilevel = static_cast<CPage*>(page)->CreateImage(II_BW);
+    ASSERT_NE(bilevel, nullptr);
+    IMG_ROTATE found = ROT_AUTO;
+    ASSERT_EQ(AnalyseOrientation(*bilevel, nullptr, &found), REC_OK);
+    right += found == back;
+    answers += Format("turned %d: found %d\n", static_cast<int>(turn), static_cast<int>(found));
+    kRecFreeImg(page);
+  }
+  EXPECT_EQ(right, 4) << answers;
+}
+
+// Faces whose windows the recogniser's own search for lines lays across the upright text, or of which it reads bars
+// and dots with as much confidence as letters when they are turned on their side.
+const Face kFaces[] = {
+    {"KacstFarsi", "KacstFarsi", 62, 112, 0.8},
+    {"KacstArt", "KacstArt", 67, 120, -0.4},
+    {"KacstOne:bold", "KacstOne-Bold", 54, 97, -1.2},
+    {"KacstPen", "KacstPen", 71, 128, 1.3},
+};
+INSTANTIATE_TEST_SUITE_P(Faces, TurnedArabicPage, ::testing::ValuesIn(kFaces));
+
+}  // namespace
+}  // namespace velmora::reader
