@@ -40,6 +40,7 @@ namespace {
 
 using tesseract::RIL_BLOCK;
 using tesseract::RIL_SYMBOL;
+using tesseract::RIL_WORD;
 
 constexpr int kNominalDpi = 300;
 // A symbol of which the recogniser is less sure than this, in its own percent, is marked as rejected.
