@@ -109,6 +109,8 @@ class ScriptReading : public ::testing::TestWithParam<Script> {
     const char* file;  // a family that fc-match finds, or a font file
     int index = 0;     // of the face in a collection
     int pixels, pitch, width;
+    bool justified = false;  // the words of each line but the last spread to the margin, as far as three spaces apart
+    bool bilevel = false;
   };
 
   // Draws the script's text a line to a line with PIL, whose shaping places the marks of Thai and the jamo of Hangul
@@ -116,19 +118,31 @@ class ScriptReading : public ::testing::TestWithParam<Script> {
   std::string DrawByPil(const Script& script, const PilLayout& layout) const {
     constexpr const char* kDrawing = R"(import sys
 from PIL import Image, ImageDraw, ImageFont
-path, index, size, pitch, width = sys.argv[1], *map(int, sys.argv[2:])
+path, index, size, pitch, width, justified, bilevel = sys.argv[1], *map(int, sys.argv[2:])
 font = ImageFont.truetype(path, size, index=index, layout_engine=ImageFont.Layout.RAQM)
 lines = open("truth.txt", encoding="utf-8").read().split("\n")
 page = Image.new("L", (width, 300 + pitch * len(lines)), 255)
+draw = ImageDraw.Draw(page)
+space = font.getlength(" ")
 for number, line in enumerate(lines):
-    ImageDraw.Draw(page).text((150, 150 + pitch * number), line, font=font, fill=0)
+    words = line.split(" ")
+    if not justified or number + 1 == len(lines) or len(words) < 2:
+        draw.text((150, 150 + pitch * number), line, font=font, fill=0)
+        continue
+    gap = (width - 300 - sum(font.getlength(word) for word in words)) / (len(words) - 1)
+    gap, x = min(max(gap, space), 3 * space), 150
+    for word in words:
+        draw.text((x, 150 + size + pitch * number), word, font=font, fill=0, anchor="ls")
+        x += font.getlength(word) + gap
+if bilevel:
+    page = page.point(lambda value: 255 if value > 128 else 0).convert("1")
 page.save("page.png", dpi=(300, 300))
 )";
     folder_.Write("truth.txt", script.text);
     folder_.Write("draw.py", kDrawing);
     const std::string font = RunProgram(Format("fc-match -f '%%{file}' '%s'", layout.file)).output;
-    const std::string command = Format("/usr/bin/python3 draw.py '%s' %d %d %d %d", font, layout.index, layout.pixels,
-                                       layout.pitch, layout.width);
+    const std::string command = Format("/usr/bin/python3 draw.py '%s' %d %d %d %d %d %d", font, layout.index,
+                                       layout.pixels, layout.pitch, layout.width, layout.justified, layout.bilevel);
     if (font.empty() || !RunProgram(command, folder_.Path()).Succeeded()) return {};
     return folder_.Path("page.png");
   }
@@ -503,6 +517,22 @@ TEST_F(ThaiParagraphs, KeepTheToneMarksStackedOnTheirVowels) {
     const std::string read = ReadAsWellAsTheCommandLine(thai, font, "--ptsize 12 --leading 20");
     EXPECT_LE(CharacterErrors(read, thai.text), Characters(thai.text).size() / 25) << font << ": " << read;
   }
+}
+
+// A typewriter face stacks the tone marks so high over the upper vowels that their row lies as near the line above;
+// they stay with the letters that they stand on.
+TEST_F(ThaiParagraphs, KeepTheToneMarksStackedHighAboveTheirVowels) {
+  Script thai = kParagraphs[7];
+  thai.text =
+      "ในเมืองเก่ามีตลาดใหญ่ที่ขายผลไม้ ผัก และเครื่องเทศทุกชนิด ทุกวันศุกร์มี\n"
+      "ผู้คนมากมายมาจากทุกย่าน พ่อค้าแม่ค้าตะโกนบอกราคาสินค้า ส่วนเด็ก ๆ\n"
+      "วิ่งเล่นไปมาระหว่างแผงร้าน คุณยายของฉันชอบซื้อมะกอกและน้ำมันที่นั่น\n"
+      "และฉันไปกับท่านเพื่อช่วยถือตะกร้าที่หนัก หลังจากซื้อของเสร็จเราดื่มกาแฟ\n"
+      "ที่ร้านเล็ก ๆ ใกล้ประตูเมือง ตอนเช้าตรู่เราออกเดินทางจากหมู่บ้าน";
+  const std::string image = DrawByPil(thai, {.file = "Tlwg Typewriter", .pixels = 50, .pitch = 75, .width = 2200});
+  if (image.empty()) GTEST_SKIP() << "PIL or the Tlwg Typewriter face is missing";
+  const std::string read = ReadImage(image, thai);
+  EXPECT_LE(CharacterErrors(read, thai.text), CharacterErrors(TesseractReading(thai, image), thai.text)) << read;
 }
 
 // The vowel sara am is a ring over its consonant and a sara aa after it. Where a tone mark stands on the same

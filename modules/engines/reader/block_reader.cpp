@@ -355,6 +355,24 @@ std::vector<TextLine> LinesWithin(std::vector<TextLine> lines, const RECT& area)
   return lines;
 }
 
+// The line of the letters that a mark sits on or hangs under, with no more than a stacked mark's gap between: the
+// nearest such ink above or below it. `fallback` where there is none.
+TextLine& NearestInkOver(const RECT& mark, std::vector<TextLine>& lines, TextLine& fallback) {
+  TextLine* nearest = &fallback;
+  int least_gap = INT32_MAX;
+  for (TextLine& line : lines) {
+    const int widest = static_cast<int>(kWidestStackGap * line.size);
+    for (const Blob& other : line.blobs) {
+      if (OverlapWidth(mark, other.box) <= 0) continue;
+      const int gap = other.box.top >= mark.bottom   ? other.box.top - mark.bottom
+                      : other.box.bottom <= mark.top ? mark.top - other.box.bottom
+                                                     : -1;
+      if (gap >= 0 && gap <= widest && gap < least_gap) nearest = &line, least_gap = gap;
+    }
+  }
+  return *nearest;
+}
+
 // The lines of text among those found in a zone, each with the lines of marks that lie within a line's height of it;
 // marks apart from every line of text belong to the lines of the zones beside.
 std::vector<TextLine> TextLinesOf(std::vector<TextLine> lines) {
@@ -367,7 +385,9 @@ std::vector<TextLine> TextLinesOf(std::vector<TextLine> lines) {
     const auto owner = std::ranges::find_if(
         text, [&](const TextLine& line) { return OverlapHeight(mark.box, Inflate(line.box, 0, line.size)) > 0; });
     if (owner == text.end()) continue;
-    for (Blob& blob : mark.blobs) owner->Add(std::move(blob));
+    // A row of tone marks stacked high on the vowels of a line lies as near the line before, which comes first; each
+    // mark goes to the line whose letters it sits closest on or hangs closest under.
+    for (Blob& blob : mark.blobs) NearestInkOver(blob.box, text, *owner).Add(std::move(blob));
   }
   return text;
 }
