@@ -111,6 +111,7 @@ class ScriptReading : public ::testing::TestWithParam<Script> {
     int pixels, pitch, width;
     bool justified = false;  // the words of each line but the last spread to the margin, as far as three spaces apart
     bool bilevel = false;
+    double turned = 0;  // degrees, counterclockwise
   };
 
   // Draws the script's text a line to a line with PIL, whose shaping places the marks of Thai and the jamo of Hangul
@@ -118,7 +119,8 @@ class ScriptReading : public ::testing::TestWithParam<Script> {
   std::string DrawByPil(const Script& script, const PilLayout& layout) const {
     constexpr const char* kDrawing = R"(import sys
 from PIL import Image, ImageDraw, ImageFont
-path, index, size, pitch, width, justified, bilevel = sys.argv[1], *map(int, sys.argv[2:])
+path, index, size, pitch, width, justified, bilevel = sys.argv[1], *map(int, sys.argv[2:8])
+turned = float(sys.argv[8])
 font = ImageFont.truetype(path, size, index=index, layout_engine=ImageFont.Layout.RAQM)
 lines = open("truth.txt", encoding="utf-8").read().split("\n")
 page = Image.new("L", (width, 300 + pitch * len(lines)), 255)
@@ -134,6 +136,8 @@ for number, line in enumerate(lines):
     for word in words:
         draw.text((x, 150 + size + pitch * number), word, font=font, fill=0, anchor="ls")
         x += font.getlength(word) + gap
+if turned:
+    page = page.rotate(turned, resample=Image.BICUBIC, expand=True, fillcolor=255)
 if bilevel:
     page = page.point(lambda value: 255 if value > 128 else 0).convert("1")
 page.save("page.png", dpi=(300, 300))
@@ -141,8 +145,9 @@ page.save("page.png", dpi=(300, 300))
     folder_.Write("truth.txt", script.text);
     folder_.Write("draw.py", kDrawing);
     const std::string font = RunProgram(Format("fc-match -f '%%{file}' '%s'", layout.file)).output;
-    const std::string command = Format("/usr/bin/python3 draw.py '%s' %d %d %d %d %d %d", font, layout.index,
-                                       layout.pixels, layout.pitch, layout.width, layout.justified, layout.bilevel);
+    const std::string command =
+        Format("/usr/bin/python3 draw.py '%s' %d %d %d %d %d %d %.2f", font, layout.index, layout.pixels, layout.pitch,
+               layout.width, layout.justified, layout.bilevel, layout.turned);
     if (font.empty() || !RunProgram(command, folder_.Path()).Succeeded()) return {};
     return folder_.Path("page.png");
   }
@@ -569,6 +574,29 @@ TEST_F(ThaiParagraphs, KeepTheVowelsBelowALineThatTheNextZoneTakesIn) {
   const std::string line = "และเครื่องเทศทุกชนิด ทุกวันศุกร์มีผู้คนมากมายมาจากทุกย่าน";
   EXPECT_NE(Spaced(read).find(Spaced(line)), std::u32string::npos) << read;
   EXPECT_LE(CharacterErrors(read, thai.text), CharacterErrors(TesseractReading(thai, image), thai.text)) << read;
+}
+
+// A justified paragraph whose first lines hold few words: the layout gives those lines a zone of their own, and the
+// recogniser's block layout takes the wide gaps between the words for columns and reads the two lines as eight rows of
+// pieces. Read line by line, they come out whole.
+class JustifiedParagraphs : public ScriptReading {};
+
+TEST_F(JustifiedParagraphs, WithFewWordsToALineAreReadLineByLine) {
+  Script korean = kParagraphs[5];
+  korean.text =
+      "이른 아침에 우리는 작은 마을을 떠나 산으로 향했습니다. 길은 길고\n"
+      "구불구불했으며 해는 천천히 언덕 위로 떠올랐습니다. 점심때는 시원한 샘물\n"
+      "옆에서 쉬면서 빵과 치즈를 먹었습니다. 그 후 다시 걸어서 정상에 도착하니 계곡\n"
+      "전체가 한눈에 보였습니다. 저녁에 우리는 피곤했지만 아주 행복한 마음으로 집에\n"
+      "돌아왔습니다. 옛 도시에는 과일과 채소, 온갖 향신료를 파는 큰 시장이 있습니다.\n"
+      "매주 금요일이면 여러 동네에서 많은 사람들이 그곳에 모입니다. 상인들은 큰\n"
+      "소리로 값을 외치고 아이들은 가게 사이를 뛰어다닙니다. 할머니는 그곳에서";
+  const std::string image = DrawByPil(
+      korean,
+      {.file = "Noto Serif CJK KR:bold", .pixels = 46, .pitch = 82, .width = 1888, .justified = true, .bilevel = true});
+  if (image.empty()) GTEST_SKIP() << "PIL or the Noto Serif CJK face is missing";
+  const std::string read = ReadImage(image, korean);
+  EXPECT_LE(CharacterErrors(read, korean.text), CharacterErrors(TesseractReading(korean, image), korean.text)) << read;
 }
 
 // Hebrew in small print falls into zones of one to three lines. Read each alone, the small yod passes for an apostrophe

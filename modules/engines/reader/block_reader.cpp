@@ -428,7 +428,9 @@ class BlockReading {
     const CImage& bilevel = sharper && sharper->GetBitsPerPixel() == 1 ? *sharper : image;
     if (reads_lines_ && ReadLineByLine(bilevel, image)) return;
     if (!vertical_ && !reads_lines_) return ReadRightToLeft(bilevel, image, sharper);
+    const int first = letters_.Count();
     ReadBlock(image, sharper);
+    if (reads_lines_) ReadEachLineWhereCutIntoRows(first);
   }
 
  private:
@@ -638,12 +640,32 @@ class BlockReading {
     RestackMarks(lines);
     GiveStrayMarks(blobs, zone, lines);
     lines = TextLinesOf(LinesWithin(std::move(lines), zone));
-    if (lines.empty() || (lines.size() > 1 && !each_line_)) return false;
+    if (lines.empty() || (lines.size() > 1 && !each_line_)) {
+      lines_ = std::move(lines);
+      lines_scale_ = scale_;
+      return false;
+    }
     for (const TextLine& line : lines) {
       const std::vector<Symbol> symbols = ReadLine(line, {.languages = languages_}, Rendering::kPlain, {});
       if (!symbols.empty()) AddLine(line, symbols);
     }
     return true;
+  }
+
+  // Shown a zone of a few lines whose words stand far apart, as in a justified paragraph of few words to a line, the
+  // recogniser's block layout may take the gaps for columns and read each line as rows of pieces, more rows than the
+  // zone has lines. Each line read alone then takes the place of that reading, when every line gave letters.
+  void ReadEachLineWhereCutIntoRows(int first) {
+    if (lines_.empty() || LinesReadSince(first) <= static_cast<int>(lines_.size())) return;
+    std::vector<std::vector<Symbol>> readings;
+    for (const TextLine& line : lines_) {
+      readings.push_back(ReadLine(line, {.languages = languages_}, Rendering::kPlain, {}));
+      if (readings.back().empty()) return;
+    }
+    letters_.DeleteLetters(first, letters_.Count() - first);
+    first_of_line_ = letters_.Count();
+    scale_ = lines_scale_;
+    for (size_t i = 0; i < lines_.size(); ++i) AddLine(lines_[i], readings[i]);
   }
 
   // Thai lines may lie so close that the layout draws the edge between their zones through the vowels below the upper
@@ -799,7 +821,9 @@ class BlockReading {
   const bool reads_lines_;  // a zone of one line is read as a line
   const bool each_line_;    // and one of several lines too
   const bool reads_column_;
-  const Reach reach_;  // on the OCR image
+  const Reach reach_;            // on the OCR image
+  std::vector<TextLine> lines_;  // of a zone of several lines, as the line finder found them on the bilevel image
+  double lines_scale_ = 1;       // from that image to the OCR image
   bool right_to_left_ = false;
   const std::string languages_;
   const std::vector<std::string> right_to_left_data_;  // the recogniser's data of the right-to-left languages
