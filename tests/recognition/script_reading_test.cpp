@@ -540,6 +540,30 @@ TEST_F(ThaiParagraphs, KeepTheToneMarksStackedHighAboveTheirVowels) {
   EXPECT_LE(CharacterErrors(read, thai.text), CharacterErrors(TesseractReading(thai, image), thai.text)) << read;
 }
 
+// Turned a little and thresholded, a small Thai page breaks its marks into pieces that the line finder chains into
+// rows as tall as half the letters, which passed for lines of text and were read as lines of stray letters; a row whose
+// every piece sits on the letters of a taller line is marks.
+TEST_F(ThaiParagraphs, KeepTheMarksOfATurnedPageWithTheirLines) {
+  Script thai = kParagraphs[7];
+  thai.text =
+      "ในเมืองเก่ามีตลาดใหญ่ที่ขายผลไม้ ผัก และเครื่องเทศทุกชนิด ทุกวันศุกร์มีผู้คนมากมายมาจากทุกย่าน "
+      "พ่อค้าแม่ค้าตะโกนบอกราคาสินค้า ส่วนเด็ก ๆ\n"
+      "วิ่งเล่นไปมาระหว่างแผงร้าน คุณยายของฉันชอบซื้อมะกอกและน้ำมันที่นั่น และฉันไปกับท่านเพื่อช่วยถือตะกร้าที่หนัก\n"
+      "หลังจากซื้อของเสร็จเราดื่มกาแฟที่ร้านเล็ก ๆ ใกล้ประตูเมือง ตอนเช้าตรู่เราออกเดินทางจากหมู่บ้านเล็ก ๆ "
+      "ไปยังภูเขา ถนนยาวและคดเคี้ยว ดวงอาทิตย์ค่อย\n"
+      "ๆ ขึ้นเหนือเนินเขา ตอนเที่ยงเราหยุดพักข้างลำธารที่เย็นสบายและกินข้าวเหนียวกับไก่ย่าง หลังจากนั้นเราเดินต่อไปจนถึงยอดเขา\n"
+      "จากที่นั่นเรามองเห็นหุบเขาทั้งหมด ตอนเย็นเรากลับบ้านด้วยความเหนื่อยแต่มีความสุขมาก";
+  const std::string image =
+      DrawByPil(thai, {.file = "Laksaman", .pixels = 35, .pitch = 59, .width = 2477, .bilevel = true, .turned = 2.08});
+  if (image.empty()) GTEST_SKIP() << "PIL or the Laksaman face is missing";
+  const HPAGE page = Load(image, thai);
+  ASSERT_EQ(kRecPreprocessImg(0, page), REC_OK);
+  const std::string read = ReadPage(page, thai);
+  kRecFreeImg(page);
+  EXPECT_LE(CharacterErrors(read, thai.text), Characters(thai.text).size() / 50) << read;
+  EXPECT_LE(CharacterErrors(read, thai.text), CharacterErrors(TesseractReading(thai, image), thai.text)) << read;
+}
+
 // The vowel sara am is a ring over its consonant and a sara aa after it. Where a tone mark stands on the same
 // consonant, as in the word for water, the recogniser takes the ring on top of it for a second tone mark; elsewhere it
 // gives the ring and the sara aa as two codes. Either way the written vowel is the one code of sara am.

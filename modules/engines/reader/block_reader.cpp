@@ -356,11 +356,12 @@ std::vector<TextLine> LinesWithin(std::vector<TextLine> lines, const RECT& area)
 }
 
 // The line of the letters that a mark sits on or hangs under, with no more than a stacked mark's gap between: the
-// nearest such ink above or below it. `fallback` where there is none.
-TextLine& NearestInkOver(const RECT& mark, std::vector<TextLine>& lines, TextLine& fallback) {
+// nearest such ink above or below it, in a line of letters taller than `smaller`. `fallback` where there is none.
+TextLine& NearestInkOver(const RECT& mark, std::vector<TextLine>& lines, TextLine& fallback, int smaller = -1) {
   TextLine* nearest = &fallback;
   int least_gap = INT32_MAX;
   for (TextLine& line : lines) {
+    if (line.size <= smaller) continue;
     const int widest = static_cast<int>(kWidestStackGap * line.size);
     for (const Blob& other : line.blobs) {
       if (OverlapWidth(mark, other.box) <= 0) continue;
@@ -379,8 +380,17 @@ std::vector<TextLine> TextLinesOf(std::vector<TextLine> lines) {
   const auto largest = std::ranges::max_element(lines, {}, &TextLine::size);
   if (largest == lines.end()) return lines;
   const int least = static_cast<int>(kLeastLineShare * largest->size);
+  // A row of marks may be as tall as half the letters, and is marks all the same where each of its blobs sits on the
+  // letters of a taller line or hangs under them.
+  const auto sits_on_others = [&](const TextLine& line) {
+    TextLine none;
+    return std::ranges::all_of(
+        line.blobs, [&](const Blob& blob) { return &NearestInkOver(blob.box, lines, none, line.size) != &none; });
+  };
+  std::vector<bool> is_marks(lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) is_marks[i] = lines[i].size < least || sits_on_others(lines[i]);
   std::vector<TextLine> text, marks;
-  for (TextLine& line : lines) (line.size >= least ? text : marks).push_back(std::move(line));
+  for (size_t i = 0; i < lines.size(); ++i) (is_marks[i] ? marks : text).push_back(std::move(lines[i]));
   for (TextLine& mark : marks) {
     const auto owner = std::ranges::find_if(
         text, [&](const TextLine& line) { return OverlapHeight(mark.box, Inflate(line.box, 0, line.size)) > 0; });
