@@ -193,6 +193,28 @@ TEST_F(SpacingRules, DropsASpaceBetweenOverlappingLettersOnlyWhereInkJoinsThem) 
   EXPECT_EQ(Fixed(overlapping()), u"\u064A\u064A");
   page_.Attach(II_OCR, ToImage(apart));
   EXPECT_EQ(Fixed(overlapping()), u"\u064A \u064A");
+  // A digit that the recogniser read for a word it could not read makes no word with the letters beside it.
+  page_.Attach(II_OCR, ToImage(joined));
+  CLetterCont digit = overlapping();
+  digit[2].code = u'5';
+  EXPECT_EQ(Fixed(std::move(digit)), u"\u064A 5");
+}
+
+// A lone letter beside a whole word is what is left of a word whose other letters the recogniser lost, such as the
+// meem of a لم whose lam it missed: the narrow gap after an alef joins no such letter to the word. Two lone letters
+// are the halves of one word.
+TEST_F(SpacingRules, JoinsNoLoneLetterToAWholeWord) {
+  constexpr char16_t kMeem = u'\u0645', kNoon = u'\u0646', kAlef = u'\u0627', kHeh = u'\u0647', kKaf = u'\u0643';
+  struct Case {
+    std::initializer_list<Placed> line;
+    std::u16string_view fixed;
+  };
+  const Case cases[] = {
+      {{{kMeem, 0}, {u' ', 5}, {kAlef, 1}, {kHeh, 0}, {kKaf, 0}}, u"\u0645 \u0627\u0647\u0643"},
+      {{{kNoon, 0}, {kMeem, 0}, {u' ', 5}, {kAlef, 1}, {kHeh, 0}, {kKaf, 0}}, u"\u0646\u0645\u0627\u0647\u0643"},
+      {{{kMeem, 0}, {u' ', 5}, {kAlef, 1}}, u"\u0645\u0627"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Fixed(DisplayLine(c.line)), c.fixed) << ToUtf8(c.fixed);
 }
 
 TEST_F(SpacingRules, LearnsTheLineGapsBeforeLettersThatDoNotJoin) {

@@ -122,6 +122,9 @@ TEST_F(ArabicWordFixes, AWordIsSplitAfterATehMarbutaInside) {
   ASSERT_TRUE(HunspellKnows("مدرسة"));
   ASSERT_TRUE(HunspellKnows("كبيرة"));
   EXPECT_EQ(Fixed(u"مدرسةكبيرة"), u"مدرسة كبيرة");
+  // A letter and a bracket after it are the recogniser's reading of a mark that it did not know: split off, the letter
+  // would stand alone.
+  EXPECT_EQ(Fixed(u"مدرسةل]"), u"مدرسةل]");
 }
 
 TEST_F(ArabicWordFixes, KnownWordsAndSwitchedOffFixesChangeNothing) {

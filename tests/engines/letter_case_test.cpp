@@ -88,10 +88,11 @@ TEST(LetterCase, ChoosesOnlyAmongTheRecognisersCandidatesAndKeepsTheReadingAsOne
   EXPECT_EQ(symbols[0].code, u'ο');
 }
 
-// After the word "кот" (x-height 40 on the baseline y = 100), a dot read as the other mark of the two.
-char16_t SettledMark(char16_t read, int bottom, char16_t other) {
+// After the word "кот" (x-height 40 on the baseline y = 100), a dot of so many pixels read as the other mark of the
+// two.
+char16_t SettledMark(char16_t read, int bottom, char16_t other, int height = 8, int width = 6) {
   std::vector<Symbol> symbols = LettersOf(u"кот");
-  symbols.push_back({.code = read, .alternatives = {other}, .box = {95, bottom - 8, 101, bottom}});
+  symbols.push_back({.code = read, .alternatives = {other}, .box = {95, bottom - height, 95 + width, bottom}});
   SettleFullStopsByTail(symbols);
   return symbols.back().code;
 }
@@ -104,6 +105,13 @@ TEST(LetterCase, AFullStopRestsOnTheBaselineAndACommaReachesBelowIt) {
   EXPECT_EQ(SettledMark(u',', 102, u'.'), u',');  // the short tail of small print
   EXPECT_EQ(SettledMark(u',', 100, u';'), u',');  // the full stop was no candidate
   EXPECT_EQ(SettledMark(u'.', 106, u','), u'.');  // too short a tail to tell
+  // The comma of a light face at a small size: a tail of two or three pixels under a dot of as many, short beside the
+  // x-height but making the mark taller than wide. The ink shows it even where the recogniser thought only of a full
+  // stop; a round full stop that sinks as far stays one.
+  EXPECT_EQ(SettledMark(u'.', 103, u',', 6, 3), u',');
+  EXPECT_EQ(SettledMark(u'.', 102, u';', 5, 3), u',');
+  EXPECT_EQ(SettledMark(u'.', 100, u';', 3, 3), u'.');
+  EXPECT_EQ(SettledMark(u'.', 103, u';', 7, 7), u'.');
 }
 
 }  // namespace

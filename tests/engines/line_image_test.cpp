@@ -150,23 +150,30 @@ double WhiteAbove(const LineImage& image) {
   return 1;
 }
 
-// A light face draws its full stop no larger than a speck of dirt: a solid dot on the baseline, as thick as the strokes
-// of the letters, stays with the line; dirt halfway up the letters, or thinner than their strokes, does not.
-TEST(Lines, AFullStopOfALightFaceIsPrintAndASpeckIsNot) {
-  constexpr int kStroke = 3, kTop = 100, kBaseline = 140, kPitch = 45;
+// Ten letters drawn as frames with strokes 3 pixels wide, 40 high on the baseline y = 140 and 45 pixels apart from
+// x = 100 on, with the dots given; the lines found in them.
+constexpr int kFrameStroke = 3, kFrameTop = 100, kFrameBaseline = 140, kFramePitch = 45;
+std::vector<TextLine> LinesOfFramesWith(std::initializer_list<RECT> dots) {
   test::PagePainter painter(800, 300);
   for (int letter = 0; letter < 10; ++letter) {
-    const RECT box = {100 + kPitch * letter, kTop, 130 + kPitch * letter, kBaseline};
+    const RECT box = {100 + kFramePitch * letter, kFrameTop, 130 + kFramePitch * letter, kFrameBaseline};
     painter.Fill(box);
-    painter.Fill(Inflate(box, -kStroke, -kStroke), 255);
+    painter.Fill(Inflate(box, -kFrameStroke, -kFrameStroke), 255);
   }
-  const RECT full_stop = {555, kBaseline - 4, 559, kBaseline};
-  const RECT dirt_halfway = {235, 118, 239, 122}, thin_dirt = {325, kBaseline - 2, 327, kBaseline};
-  for (const RECT& dot : {full_stop, dirt_halfway, thin_dirt}) painter.Fill(dot);
+  for (const RECT& dot : dots) painter.Fill(dot);
   const ImagePtr image = test::ToImage(painter.Pixels());
   const ImageReadLock reading(*image);
   const RECT all = {0, 0, 800, 300};
-  const std::vector<TextLine> lines = FindLines(FindBlobs(*image, {&all, 1}));
+  return FindLines(FindBlobs(*image, {&all, 1}));
+}
+
+// A light face draws its full stop no larger than a speck of dirt: a solid dot on the baseline, as thick as the strokes
+// of the letters, stays with the line; dirt halfway up the letters, or thinner than their strokes, does not.
+TEST(Lines, AFullStopOfALightFaceIsPrintAndASpeckIsNot) {
+  constexpr int kBaseline = kFrameBaseline;
+  const RECT full_stop = {555, kBaseline - 4, 559, kBaseline};
+  const RECT dirt_halfway = {235, 118, 239, 122}, thin_dirt = {325, kBaseline - 2, 327, kBaseline};
+  const std::vector<TextLine> lines = LinesOfFramesWith({full_stop, dirt_halfway, thin_dirt});
   ASSERT_EQ(lines.size(), 1u);
   const auto holds = [&](const RECT& dot) {
     return std::ranges::any_of(lines.front().blobs, [&](const Blob& blob) { return blob.box == dot; });
@@ -174,6 +181,33 @@ TEST(Lines, AFullStopOfALightFaceIsPrintAndASpeckIsNot) {
   EXPECT_TRUE(holds(full_stop));
   EXPECT_FALSE(holds(dirt_halfway));
   EXPECT_FALSE(holds(thin_dirt));
+}
+
+// In a light face at a small size binarizing leaves the full stop and the dots of "ё" a pixel thinner than the
+// strokes. Such a dot on the baseline or just over a letter stays with the line; a speck thinner still, one halfway up
+// between two letters, and one high over the gap between them do not.
+TEST(Lines, TheDotsOfASmallLightFaceArePrintAndSpecksAreNot) {
+  constexpr int kTop = kFrameTop, kBaseline = kFrameBaseline;
+  // Letter 2 spans 190 to 220, and the gap after it 220 to 235.
+  const struct {
+    const char* name;
+    RECT dot;
+    bool print;
+  } cases[] = {
+      {"full stop", {224, kBaseline - 2, 226, kBaseline}, true},
+      {"dot over a letter", {200, kTop - 5, 202, kTop - 3}, true},
+      {"second dot over the letter", {208, kTop - 5, 210, kTop - 3}, true},
+      {"speck on the baseline", {367, kBaseline - 1, 368, kBaseline}, false},
+      {"dot halfway up", {400, 118, 402, 120}, false},
+      {"dot over a gap", {491, kTop - 5, 493, kTop - 3}, false},
+  };
+  const std::vector<TextLine> lines =
+      LinesOfFramesWith({cases[0].dot, cases[1].dot, cases[2].dot, cases[3].dot, cases[4].dot, cases[5].dot});
+  ASSERT_EQ(lines.size(), 1u);
+  for (const auto& c : cases) {
+    const bool held = std::ranges::any_of(lines.front().blobs, [&](const Blob& blob) { return blob.box == c.dot; });
+    EXPECT_EQ(held, c.print) << c.name;
+  }
 }
 
 // The recogniser scales every line to the same height, so the white around the ink must grow with the print: with a

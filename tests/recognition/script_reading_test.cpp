@@ -198,6 +198,18 @@ page.save("page.png", dpi=(300, 300))
     return read;
   }
 
+  // No more character errors than the command line on the text of a script drawn in another face, with the drawing's
+  // own options.
+  void ExpectAsGoodAsTheCommandLine(Script script, const char* font, const char* text, const char* drawing) const {
+    script.font = font;
+    script.text = text;
+    const std::string image = Draw(script, drawing);
+    const std::string read = ReadImage(image, script);
+    const std::string command_line = TesseractReading(script, image);
+    EXPECT_LE(CharacterErrors(read, script.text), CharacterErrors(command_line, script.text))
+        << "read: " << read << "\ncommand line: " << command_line;
+  }
+
   const bool no_dictionaries_ = UseNoDictionaries();
   StartedLibrary library_;
   TempFolder folder_;
@@ -623,21 +635,33 @@ TEST_F(JustifiedParagraphs, WithFewWordsToALineAreReadLineByLine) {
   EXPECT_LE(CharacterErrors(read, korean.text), CharacterErrors(TesseractReading(korean, image), korean.text)) << read;
 }
 
+// In a light face at eight points the full stops and the dots of "ё" are two pixels across, a pixel thinner than the
+// strokes, and a comma's tail reaches two or three pixels below the baseline: the marks must neither be taken for
+// dirt nor the commas read as full stops.
+class RussianParagraphs : public ScriptReading {};
+
+TEST_F(RussianParagraphs, ReadAsWellInASmallLightFaceAsTheCommandLine) {
+  ExpectAsGoodAsTheCommandLine(
+      kParagraphs[9], "DejaVu Sans Ultra-Light",
+      "В старом городе есть большой рынок, где продают фрукты, овощи и пряности всех видов.\n"
+      "Каждую пятницу туда приходит много людей из всех районов. Торговцы громко называют цены,\n"
+      "а дети бегают между прилавками. Моя бабушка любит покупать там оливки и масло, и я хожу\n"
+      "с ней, чтобы помочь нести тяжёлые корзины. После покупок мы пьём чай в маленьком кафе\n"
+      "у ворот. Рано утром мы вышли из маленькой деревни и направились к горам. Дорога была\n"
+      "длинной и извилистой, а солнце медленно поднималось над холмами.",
+      "--ptsize 8 --xsize 2400");
+}
+
 // Hebrew in small print falls into zones of one to three lines. Read each alone, the small yod passes for an apostrophe
 // and other letters go wrong more often than with the lines around them in view.
 class HebrewParagraphs : public ScriptReading {};
 
 TEST_F(HebrewParagraphs, ReadAsWellInZonesOfFewLinesAsTheCommandLine) {
-  Script hebrew = kParagraphs[0];
-  hebrew.font = "Liberation Serif";
-  hebrew.text =
+  ExpectAsGoodAsTheCommandLine(
+      kParagraphs[0], "Liberation Serif",
       "בעיר שלנו יש נהר גדול ויפה\nבאביב פורחים עצים רבים לאורך הגדה\nבסוף השבוע משפחות רבות באות לטייל\n"
-      "הילדים משחקים על החוף והמבוגרים יושבים בצל\nבלילה האורות משתקפים במים השקטים\nזו העונה האהובה עליי בכל השנה";
-  const std::string image = Draw(hebrew, "--ptsize 11 --leading 20 --xsize 2480 --ysize 1800 --margin 200");
-  const std::string read = ReadImage(image, hebrew);
-  const std::string command_line = TesseractReading(hebrew, image);
-  EXPECT_LE(CharacterErrors(read, hebrew.text), CharacterErrors(command_line, hebrew.text))
-      << "read: " << read << "\ncommand line: " << command_line;
+      "הילדים משחקים על החוף והמבוגרים יושבים בצל\nבלילה האורות משתקפים במים השקטים\nזו העונה האהובה עליי בכל השנה",
+      "--ptsize 11 --leading 20 --xsize 2480 --ysize 1800 --margin 200");
 }
 
 // Set with leading as wide as a line, each line of a paragraph is a zone of its own. Shown a line with only the lines

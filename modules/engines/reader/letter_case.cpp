@@ -30,6 +30,11 @@ constexpr double kLowestCapital = 0.22;
 // A comma's tail reaches below the baseline by this much or more, in x-heights. A full stop rests on the baseline: its
 // ink ends no lower than that of the letters, where even a short tail, of a pixel or two in small print, is a comma's.
 constexpr double kShortestCommaTail = 0.2;
+// The comma of a light or small face is short: its tail, of two or three pixels, is short beside the x-height but not
+// beside the dot it hangs from. In heights of the mark itself.
+constexpr double kShortestSmallTail = 1.0 / 3;
+// A comma is at least this many times as high as it is wide; a full stop is round or square.
+constexpr double kLeastCommaElongation = 1.5;
 // Letters of one word stand on one baseline; a letter whose foot lies farther from the measure's is raised or lowered
 // print, or boxed wrongly. In x-heights.
 constexpr double kFarthestFoot = 0.12;
@@ -81,12 +86,16 @@ void ForEachWord(std::span<Symbol> symbols, Settle settle) {
   }
 }
 
-// The recogniser's other candidate becomes the reading.
-void Choose(Symbol& symbol, char16_t other) {
-  if (symbol.alternatives.find(other) == std::u16string::npos) return;
+// `other` becomes the reading, and the reading the likeliest alternative.
+void Replace(Symbol& symbol, char16_t other) {
   symbol.alternatives.insert(symbol.alternatives.begin(), symbol.code);
   std::erase(symbol.alternatives, other);
   symbol.code = other;
+}
+
+// The recogniser's other candidate becomes the reading.
+void Choose(Symbol& symbol, char16_t other) {
+  if (symbol.alternatives.find(other) != std::u16string::npos) Replace(symbol, other);
 }
 
 void Settle(Symbol& symbol, const Symbol& measure, const SameShape& pair) {
@@ -113,7 +122,14 @@ void SettleFullStopsByTail(std::span<Symbol> symbols) {
     if (!measure) return;
     const int tail = symbol.box.bottom - measure->box.bottom;
     if (symbol.code == u',' && tail <= 0) Choose(symbol, u'.');
-    if (symbol.code == u'.' && tail >= kShortestCommaTail * Height(measure->box)) Choose(symbol, u',');
+    if (symbol.code != u'.' || tail <= 0) return;
+    if (tail >= kShortestCommaTail * Height(measure->box)) return Choose(symbol, u',');
+    // The comma of a light or small face: a short tail beside the x-height, but a good part of the mark, which it makes
+    // taller than wide. The ink shows it whether or not the recogniser thought of a comma.
+    if (tail >= kShortestSmallTail * Height(symbol.box) &&
+        Height(symbol.box) >= kLeastCommaElongation * Width(symbol.box)) {
+      Replace(symbol, u',');
+    }
   });
 }
 

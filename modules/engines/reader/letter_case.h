@@ -18,7 +18,8 @@ void SettleCaseByHeight(std::span<Symbol> symbols);
 // A full stop is a dot on the baseline, a comma the same dot with a tail below it, and the recogniser shown the line
 // scaled to its own height takes the one for the other in narrow bold faces and in light ones. Each becomes the other
 // where its ink, boxed by SnapToInk, ends as the other's would beside an x-height letter of its word, and the
-// recogniser had the other among its candidates.
+// recogniser had the other among its candidates. The short comma of a light or small face, whose tail is short beside
+// the x-height but a good part of the mark and makes it taller than wide, is told by its ink alone.
 void SettleFullStopsByTail(std::span<Symbol> symbols);
 
 }  // namespace velmora::reader

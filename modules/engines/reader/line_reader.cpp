@@ -157,6 +157,19 @@ std::string WhitelistOf(const Alphabet& alphabet) {
 
 }  // namespace
 
+void DropQuotesBesideInk(std::vector<Symbol>& symbols, const RECT& ink) {
+  constexpr std::u16string_view kQuotes = u"'`\"‘’‚“”„";
+  for (size_t i = 0; i < symbols.size();) {
+    const Symbol& symbol = symbols[i];
+    if (!IsIn(kQuotes, symbol.code) || (symbol.rough_centre >= ink.left && symbol.rough_centre < ink.right)) {
+      ++i;
+      continue;
+    }
+    if (symbol.starts_word && i + 1 < symbols.size()) symbols[i + 1].starts_word = true;
+    symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
 bool Alphabet::Allows(char16_t code) const {
   return characters.empty() || std::ranges::binary_search(characters, code);
 }
@@ -167,10 +180,12 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   for (const Stretch& stretch : StretchesOf(line)) {
     const LineImage image = RenderLine(line, stretch, rendering, gray);
     std::vector<Symbol> read = RecognizeLine(image, alphabet.languages, {});
+    DropQuotesBesideInk(read, stretch.box);
     MendReading(read, alphabet);
     // A whitelist spoils the recogniser's confidences, so it is given one only when it has strayed.
     if (!FitToAlphabet(read, alphabet)) {
       std::vector<Symbol> confined = RecognizeLine(image, alphabet.languages, WhitelistOf(alphabet));
+      DropQuotesBesideInk(confined, stretch.box);
       MendReading(confined, alphabet);
       FitToAlphabet(confined, alphabet);
       if (!confined.empty()) read = std::move(confined);

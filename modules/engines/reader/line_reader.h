@@ -16,6 +16,11 @@ struct Alphabet {
   std::u16string characters;  // sorted; empty allows all
 };
 
+// Drops the quotation marks that the recogniser read in the white framed around a stretch of a line, before its first
+// ink or after its last, where there are none: it reads one there most often at the start of a line in a heavy or
+// slanted face. `ink` is the box of the stretch's ink on the page.
+void DropQuotesBesideInk(std::vector<Symbol>& symbols, const RECT& ink);
+
 // The characters of a line, with their boxes. One that the alphabet cannot spell is rejected.
 std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Rendering rendering,
                              const GraySource& gray);

@@ -22,6 +22,10 @@ constexpr double kWidestMarkGap = 2.5;    // between a mark and the end of its l
 constexpr double kSpeck = 0.12;
 // A dot that fills at least this part of its box is round or square, not a hairline.
 constexpr double kSolidDot = 0.6;
+// The widest gap between a dot over a letter and the letter's top.
+constexpr double kWidestDotGap = 0.35;
+// Binarizing a dot of the strokes' width may leave it this many pixels narrower.
+constexpr int kPixelsCutOffADot = 1;
 constexpr double kShortestRule = 6;
 
 int Median(std::vector<int> values) {
@@ -189,13 +193,26 @@ int StrokeWidth(const TextLine& line) {
   return lengths.empty() ? 1 : Median(std::move(lengths));
 }
 
-// Specks of dirt are left out, but in a light face the full stop is as small as they are. A solid dot that rests on
-// the line's baseline and is no thinner than its strokes is print.
+// Whether a dot stands just over one of the line's letters, above its top, as the dots of a ё or an ü do.
+bool StandsOverLetter(const Blob& dot, const TextLine& line) {
+  const int widest_gap = static_cast<int>(std::ceil(kWidestDotGap * line.size));
+  return std::ranges::any_of(line.blobs, [&](const Blob& letter) {
+    return Height(letter.box) >= kShortestLetter * line.size && dot.box.left >= letter.box.left &&
+           dot.box.right <= letter.box.right && dot.box.bottom <= letter.box.top &&
+           letter.box.top - dot.box.bottom <= widest_gap;
+  });
+}
+
+// Specks of dirt are left out, but in a light face the full stop and the dots over letters are as small as they are.
+// A solid dot that is no thinner than the line's strokes is print where it rests on the baseline or stands just over a
+// letter. The dot is measured by its box, whose sides binarizing may cut by a pixel each way more than a stroke's.
 bool IsPrint(const Blob& blob, const TextLine& line) {
   if (std::max(Width(blob.box), Height(blob.box)) > kSpeck * line.size) return true;
+  const bool solid = blob.ink >= kSolidDot * static_cast<double>(Area(blob.box)) &&
+                     std::min(Width(blob.box), Height(blob.box)) + kPixelsCutOffADot >= StrokeWidth(line);
+  if (!solid) return false;
   const int foot = std::abs(blob.box.bottom - line.BaselineAt(Center(blob.box).x));
-  return foot <= kSpeck * line.size && blob.ink >= kSolidDot * static_cast<double>(Area(blob.box)) &&
-         std::min(Width(blob.box), Height(blob.box)) >= StrokeWidth(line);
+  return foot <= kSpeck * line.size || StandsOverLetter(blob, line);
 }
 
 bool PlaceMark(Blob& blob, std::vector<TextLine>& lines) {

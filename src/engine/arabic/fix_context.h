@@ -26,6 +26,9 @@ struct AraFixContext {
   char16_t Code(int index) const { return Exists(index) ? letters[index].code : char16_t{0}; }
 };
 
+// The Arabic letters, without their marks, digits or punctuation.
+constexpr bool IsArabicLetterCode(char16_t code) { return code >= u'\u0621' && code <= u'\u064A'; }
+
 inline bool SameBox(const LETTER& a, const LETTER& b) {
   return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/arabic/fix_context.h"
 #include "page/letters/letter.h"
 #include "page/letters/letter_lines.h"
 #include "page/letters/letter_store.h"
@@ -13,7 +14,6 @@
 namespace velmora {
 namespace {
 
-constexpr char16_t kFirstLetter = u'\u0621', kLastLetter = u'\u064A';  // the letters, without marks or digits
 constexpr size_t kLongestKnownWord = 63;
 
 using Range = LetterLine;
@@ -41,7 +41,7 @@ std::span<const LETTER> Part(std::span<const LETTER> letters, Range range) {
   return letters.subspan(range.first, range.end - range.first);
 }
 
-bool IsArabicLetter(const LETTER& letter) { return letter.code >= kFirstLetter && letter.code <= kLastLetter; }
+bool IsArabicLetter(const LETTER& letter) { return IsArabicLetterCode(letter.code); }
 
 // A part of a word that holds one letter: no word stands so apart (see ArabicLexicon::Knows).
 bool IsLoneLetter(std::span<const LETTER> word) { return std::ranges::count_if(word, IsArabicLetter) == 1; }
@@ -54,7 +54,7 @@ std::optional<bool> ArabicLexicon::Knows(std::span<const LETTER> word) const {
   if (!speller_) return std::nullopt;
   std::u16string text;
   for (auto letter = word.rbegin(); letter != word.rend(); ++letter) {
-    if (letter->code >= kFirstLetter && letter->code <= kLastLetter) text += letter->code;
+    if (IsArabicLetter(*letter)) text += letter->code;
   }
   if (text.empty()) return std::nullopt;
   // Arabic writes no word of one letter apart: the conjunctions and prepositions of one letter join the next word, and

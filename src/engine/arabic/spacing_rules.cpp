@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include <velmora/characters.h>
+
 #include "engine/arabic/display_order.h"
 #include "page/letters/letter.h"
 
@@ -52,6 +54,29 @@ struct MarkSides {
 };
 constexpr MarkSides kLeftToRightMarks = {kLeftMarks, kRightMarks};
 constexpr MarkSides kRightToLeftMarks = {u"):\u00BB", u"(\u00AB"};
+
+// Digits and symbols, which no Arabic word holds. A bar is what the recogniser makes of a lone upright stroke, the
+// side of a bracket or an alef, and counts with the marks.
+bool IsDigitOrSymbol(char16_t code) { return (ChrUIsDigit(code) || ChrUIsMisc(code)) && code != u'|'; }
+
+// What a word beside a space holds.
+struct WordContent {
+  int letters = 0;  // Arabic letters
+  int symbols = 0;  // digits and symbols
+};
+
+// A word of one Arabic letter, which Arabic never writes apart, or of digits and symbols without a letter, stands where
+// the recogniser lost letters: the lone lam of a لم whose meem it missed, or a "5" for a word it could not read.
+// Joined to the word beside it, such a piece makes no word; and where a piece of one word lies beside a whole word, the
+// ink cannot tell whether the lost letters stood in the gap. Two lone letters are the halves of one word.
+bool JoinGuessesAtLostLetters(const WordContent& left, const WordContent& right) {
+  const auto lone_letter = [](const WordContent& word) { return word.letters == 1; };
+  const auto symbols_only = [](const WordContent& word) { return word.letters == 0 && word.symbols > 0; };
+  const auto guesses = [&](const WordContent& piece, const WordContent& word) {
+    return (symbols_only(piece) && word.letters > 0) || (lone_letter(piece) && word.letters > 1);
+  };
+  return guesses(left, right) || guesses(right, left);
+}
 
 // Gaps that all have one width split nowhere: the threshold of such a line would fall below its every gap and put a
 // space into each of them.
@@ -211,7 +236,21 @@ class SpacingPass {
     return k + 1;
   }
 
+  // The word beside the space at `space`, on its left (`step` -1) or right (+1), up to the next space or the line's
+  // edge.
+  WordContent WordBeside(int space, int step) {
+    WordContent content;
+    for (int i = space + step; i >= line_start_ && i < letters_.Count() && !IsSpace(At(i)); i += step) {
+      content.letters += IsArabicLetterCode(At(i).code);
+      content.symbols += IsDigitOrSymbol(At(i).code);
+      if (EndsLine(At(i))) break;
+    }
+    return content;
+  }
+  bool MayDelete(int space) { return !JoinGuessesAtLostLetters(WordBeside(space, -1), WordBeside(space, 1)); }
+
   bool SpaceIsWrong(int p, int k, int n, const Gap& gap) {
+    if (!MayDelete(k)) return false;
     const LETTER &before = At(p), &space = At(k), &after = At(n);
     const int height = PairHeight(p, n);
     if (Right(before) > space.left && !IsSpace(after) && Right(before) + kOverlapSlack > after.left &&
@@ -378,7 +417,7 @@ class SpacingPass {
         const int width = a > line_start_ && !IsSpace(At(a - 1)) ? GapForDeletion(a - 1, b, At(a).width) : At(a).width;
         // The recogniser read the line's other gaps: a space goes only where a gap as wide stands between letters
         // that it read as one word.
-        if (limits.t1 >= 2 && width <= limits.threshold && close_splits && width <= widest_unspaced_) {
+        if (limits.t1 >= 2 && width <= limits.threshold && close_splits && width <= widest_unspaced_ && MayDelete(a)) {
           letters_.DeleteLetter(a);
           if (a > 0) ClearLayout(At(a - 1), kSpaceFollows);
           --end;

@@ -158,11 +158,23 @@ class WordFixer {
     for (size_t split = splits.size(); split-- > 0;) {
       shift -= outcomes[split + 1].added;
       if (!outcomes[split].passed && !outcomes[split + 1].passed) continue;
+      if (HoldsOneLetter(word, bounds[split], bounds[split + 1]) ||
+          HoldsOneLetter(word, bounds[split + 1], bounds[split + 2])) {
+        continue;
+      }
       const int index = word[splits[split]].letter + shift;
       letters_.InsertSpace(index, letters_[index].left, 1, false);
       ++added;
     }
     return added;
+  }
+
+  // A split that leaves one Arabic letter apart makes no word: Arabic writes none of one letter. After a teh marbuta,
+  // the lone letter with a mark beside it is the recogniser's reading of a mark that it did not know, such as the
+  // box that a face without a full stop draws in its place.
+  static bool HoldsOneLetter(const Word& word, size_t from, size_t to) {
+    return std::count_if(word.begin() + from, word.begin() + to,
+                         [](const WordChar& c) { return IsArabicKind(c.kind); }) == 1;
   }
 
   // The segments of Arabic letters that the speller does not know, with a teh marbuta before their end: each is read
