@@ -5,9 +5,12 @@
 #include <cmath>
 
 #include "geometry/rect.h"
+#include "image/image_rows.h"
 #include "imaging/lines/frames.h"
+#include "imaging/lines/rule_erasure.h"
 #include "tests/support/images.h"
 #include "tests/support/library.h"
+#include "tests/support/page_painter.h"
 
 namespace velmora::test {
 namespace {
@@ -175,6 +178,48 @@ TEST_F(LineSearch, SurvivesPagesWithoutStructure) {
         ImgSearchLine2(*ToImage(picture), nullptr, {.vertical = true, .min_length = -1, .max_thickness = 9}, lines),
         REC_OK);
   }
+}
+
+// At 20 points the bars of Chinese letters in a serif face are as long as the shortest rule, and the search takes
+// many of them for rules. Erasing the rules keeps those with strokes of their letter on both sides, and takes away a
+// rule under a word, long or short, and a rule between two paragraphs. The bars at the foot or the side of a letter,
+// with strokes on one side only as a rule under a word has, still go: a sixth of the letters' ink went before.
+TEST_F(LineSearch, ErasingRulesKeepsTheBarsOfLargeLetters) {
+  PagePainter page(2200, 900);
+  const TextStyle serif = {.font = "/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc", .points = 20};
+  page.Line(150, 250, "清晨我們離開小村莊，向山裡走去。道路又長", serif);
+  page.Line(150, 380, "慢慢地升到山丘上面。中午我們在一條清涼", serif);
+  const RECT word = page.Line(150, 560, "Nobody saw him", {.points = 20});
+  const std::vector<RECT> rules = {{word.left, word.bottom + 4, word.left + 90, word.bottom + 7},
+                                   {word.left, word.bottom + 24, word.right, word.bottom + 27},
+                                   {150, 760, 2000, 763}};
+  for (const RECT& rule : rules) page.Fill(rule);
+  const Found found(page.Pixels());
+  std::vector<RLINE> lines;
+  for (const bool vertical : {false, true}) {
+    for (const RECLINE& line : vertical ? found.vertical : found.horizontal) {
+      const uint16_t direction = vertical ? RL_VERTICAL : RL_HORIZONTAL;
+      lines.push_back({line.x1, line.y1, line.x2, line.y2, line.width, LS_SOLID, REC_NO_COLOR, 0, direction, 0});
+    }
+  }
+  ASSERT_GT(lines.size(), 10u);
+  const ImagePtr erased = ToImage(page.Pixels());
+  EraseRules(*erased, lines);
+  int letter_ink = 0, lost_letter_ink = 0, rule_ink = 0;
+  for (const DrawnWord& drawn : page.Words()) {
+    if (drawn.line > 1) continue;
+    for (int y = drawn.box.top; y < drawn.box.bottom; ++y) {
+      for (int x = drawn.box.left; x < drawn.box.right; ++x) {
+        letter_ink += IsBlackPixel(*found.image, x, y);
+        lost_letter_ink += IsBlackPixel(*found.image, x, y) && !IsBlackPixel(*erased, x, y);
+      }
+    }
+  }
+  for (const RECT& rule : rules) {
+    for (int x = rule.left; x < rule.right; ++x) rule_ink += IsBlackPixel(*erased, x, rule.top + 1);
+  }
+  EXPECT_LT(lost_letter_ink, letter_ink / 20) << letter_ink;
+  EXPECT_EQ(rule_ink, 0);
 }
 
 }  // namespace

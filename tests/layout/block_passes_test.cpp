@@ -159,6 +159,20 @@ TEST_F(BlockPasses, ColumnsAreFoundAndReadInOrder) {
                                  footer}));
 }
 
+// A block takes in the pieces flush above and below it, and with them every other block in their band: the marks
+// that earlier passes leave on the blocks must not hide one, or the merged block grows over it and its lines are read
+// twice. The blocks are those of a Chinese paragraph whose rows were cut into pieces.
+TEST_F(BlockPasses, AStackTakesInEveryBlockOfItsBand) {
+  const Blocks rows{{{148, 156, 1440, 192}}, {{148, 192, 872, 204}},  {{1480, 156, 1596, 204}},
+                    {{148, 204, 1596, 244}}, {{884, 256, 1596, 344}}, {{148, 244, 872, 344}}};
+  for (const int left_mark : {0, 1}) {
+    Fill(rows);
+    for (DECOMPBLOCK& block : state.OpenBlocks()) block.ruledTable = left_mark;
+    DecompLinkColumnChains(state);
+    EXPECT_EQ(Survivors(), (Blocks{{{148, 156, 1596, 344}}})) << left_mark;
+  }
+}
+
 // Three columns under two of another width: a rule just under the upper ones sends the reading through them first.
 // A block in the gap that reaches down to the lower columns, but not into them, does not close the gap.
 TEST_F(BlockPasses, StackedColumnGroupsAreSeparatedByARule) {

@@ -109,6 +109,9 @@ class ScriptReading : public ::testing::TestWithParam<Script> {
     const char* file;  // a family that fc-match finds, or a font file
     int index = 0;     // of the face in a collection
     int pixels, pitch, width;
+    bool justified = false;  // the words of each line but the last spread to the margin, as far as three spaces apart
+    bool bilevel = false;
+    double turned = 0;  // degrees, counterclockwise
   };
 
   // Draws the script's text a line to a line with PIL, whose shaping places the marks of Thai and the jamo of Hangul
@@ -116,19 +119,35 @@ class ScriptReading : public ::testing::TestWithParam<Script> {
   std::string DrawByPil(const Script& script, const PilLayout& layout) const {
     constexpr const char* kDrawing = R"(import sys
 from PIL import Image, ImageDraw, ImageFont
-path, index, size, pitch, width = sys.argv[1], *map(int, sys.argv[2:])
+path, index, size, pitch, width, justified, bilevel = sys.argv[1], *map(int, sys.argv[2:8])
+turned = float(sys.argv[8])
 font = ImageFont.truetype(path, size, index=index, layout_engine=ImageFont.Layout.RAQM)
 lines = open("truth.txt", encoding="utf-8").read().split("\n")
 page = Image.new("L", (width, 300 + pitch * len(lines)), 255)
+draw = ImageDraw.Draw(page)
+space = font.getlength(" ")
 for number, line in enumerate(lines):
-    ImageDraw.Draw(page).text((150, 150 + pitch * number), line, font=font, fill=0)
+    words = line.split(" ")
+    if not justified or number + 1 == len(lines) or len(words) < 2:
+        draw.text((150, 150 + pitch * number), line, font=font, fill=0)
+        continue
+    gap = (width - 300 - sum(font.getlength(word) for word in words)) / (len(words) - 1)
+    gap, x = min(max(gap, space), 3 * space), 150
+    for word in words:
+        draw.text((x, 150 + size + pitch * number), word, font=font, fill=0, anchor="ls")
+        x += font.getlength(word) + gap
+if turned:
+    page = page.rotate(turned, resample=Image.BICUBIC, expand=True, fillcolor=255)
+if bilevel:
+    page = page.point(lambda value: 255 if value > 128 else 0).convert("1")
 page.save("page.png", dpi=(300, 300))
 )";
     folder_.Write("truth.txt", script.text);
     folder_.Write("draw.py", kDrawing);
     const std::string font = RunProgram(Format("fc-match -f '%%{file}' '%s'", layout.file)).output;
-    const std::string command = Format("/usr/bin/python3 draw.py '%s' %d %d %d %d", font, layout.index, layout.pixels,
-                                       layout.pitch, layout.width);
+    const std::string command =
+        Format("/usr/bin/python3 draw.py '%s' %d %d %d %d %d %d %.2f", font, layout.index, layout.pixels, layout.pitch,
+               layout.width, layout.justified, layout.bilevel, layout.turned);
     if (font.empty() || !RunProgram(command, folder_.Path()).Succeeded()) return {};
     return folder_.Path("page.png");
   }
@@ -607,6 +626,46 @@ TEST_F(ThaiParagraphs, KeepTheToneMarksStackedOnTheirVowels) {
   }
 }
 
+// A typewriter face stacks the tone marks so high over the upper vowels that their row lies as near the line above;
+// they stay with the letters that they stand on.
+TEST_F(ThaiParagraphs, KeepTheToneMarksStackedHighAboveTheirVowels) {
+  Script thai = kParagraphs[7];
+  thai.text =
+      "ในเมืองเก่ามีตลาดใหญ่ที่ขายผลไม้ ผัก และเครื่องเทศทุกชนิด ทุกวันศุกร์มี\n"
+      "ผู้คนมากมายมาจากทุกย่าน พ่อค้าแม่ค้าตะโกนบอกราคาสินค้า ส่วนเด็ก ๆ\n"
+      "วิ่งเล่นไปมาระหว่างแผงร้าน คุณยายของฉันชอบซื้อมะกอกและน้ำมันที่นั่น\n"
+      "และฉันไปกับท่านเพื่อช่วยถือตะกร้าที่หนัก หลังจากซื้อของเสร็จเราดื่มกาแฟ\n"
+      "ที่ร้านเล็ก ๆ ใกล้ประตูเมือง ตอนเช้าตรู่เราออกเดินทางจากหมู่บ้าน";
+  const std::string image = DrawByPil(thai, {.file = "Tlwg Typewriter", .pixels = 50, .pitch = 75, .width = 2200});
+  if (image.empty()) GTEST_SKIP() << "PIL or the Tlwg Typewriter face is missing";
+  const std::string read = ReadImage(image, thai);
+  EXPECT_LE(CharacterErrors(read, thai.text), CharacterErrors(TesseractReading(thai, image), thai.text)) << read;
+}
+
+// Turned a little and thresholded, a small Thai page breaks its marks into pieces that the line finder chains into
+// rows as tall as half the letters, which passed for lines of text and were read as lines of stray letters; a row whose
+// every piece sits on the letters of a taller line is marks.
+TEST_F(ThaiParagraphs, KeepTheMarksOfATurnedPageWithTheirLines) {
+  Script thai = kParagraphs[7];
+  thai.text =
+      "ในเมืองเก่ามีตลาดใหญ่ที่ขายผลไม้ ผัก และเครื่องเทศทุกชนิด ทุกวันศุกร์มีผู้คนมากมายมาจากทุกย่าน "
+      "พ่อค้าแม่ค้าตะโกนบอกราคาสินค้า ส่วนเด็ก ๆ\n"
+      "วิ่งเล่นไปมาระหว่างแผงร้าน คุณยายของฉันชอบซื้อมะกอกและน้ำมันที่นั่น และฉันไปกับท่านเพื่อช่วยถือตะกร้าที่หนัก\n"
+      "หลังจากซื้อของเสร็จเราดื่มกาแฟที่ร้านเล็ก ๆ ใกล้ประตูเมือง ตอนเช้าตรู่เราออกเดินทางจากหมู่บ้านเล็ก ๆ "
+      "ไปยังภูเขา ถนนยาวและคดเคี้ยว ดวงอาทิตย์ค่อย\n"
+      "ๆ ขึ้นเหนือเนินเขา ตอนเที่ยงเราหยุดพักข้างลำธารที่เย็นสบายและกินข้าวเหนียวกับไก่ย่าง หลังจากนั้นเราเดินต่อไปจนถึงยอดเขา\n"
+      "จากที่นั่นเรามองเห็นหุบเขาทั้งหมด ตอนเย็นเรากลับบ้านด้วยความเหนื่อยแต่มีความสุขมาก";
+  const std::string image =
+      DrawByPil(thai, {.file = "Laksaman", .pixels = 35, .pitch = 59, .width = 2477, .bilevel = true, .turned = 2.08});
+  if (image.empty()) GTEST_SKIP() << "PIL or the Laksaman face is missing";
+  const HPAGE page = Load(image, thai);
+  ASSERT_EQ(kRecPreprocessImg(0, page), REC_OK);
+  const std::string read = ReadPage(page, thai);
+  kRecFreeImg(page);
+  EXPECT_LE(CharacterErrors(read, thai.text), Characters(thai.text).size() / 50) << read;
+  EXPECT_LE(CharacterErrors(read, thai.text), CharacterErrors(TesseractReading(thai, image), thai.text)) << read;
+}
+
 // The vowel sara am is a ring over its consonant and a sara aa after it. Where a tone mark stands on the same
 // consonant, as in the word for water, the recogniser takes the ring on top of it for a second tone mark; elsewhere it
 // gives the ring and the sara aa as two codes. Either way the written vowel is the one code of sara am.
@@ -641,6 +700,29 @@ TEST_F(ThaiParagraphs, KeepTheVowelsBelowALineThatTheNextZoneTakesIn) {
   const std::string line = "และเครื่องเทศทุกชนิด ทุกวันศุกร์มีผู้คนมากมายมาจากทุกย่าน";
   EXPECT_NE(Spaced(read).find(Spaced(line)), std::u32string::npos) << read;
   EXPECT_LE(CharacterErrors(read, thai.text), CharacterErrors(TesseractReading(thai, image), thai.text)) << read;
+}
+
+// A justified paragraph whose first lines hold few words: the layout gives those lines a zone of their own, and the
+// recogniser's block layout takes the wide gaps between the words for columns and reads the two lines as eight rows of
+// pieces. Read line by line, they come out whole.
+class JustifiedParagraphs : public ScriptReading {};
+
+TEST_F(JustifiedParagraphs, WithFewWordsToALineAreReadLineByLine) {
+  Script korean = kParagraphs[5];
+  korean.text =
+      "이른 아침에 우리는 작은 마을을 떠나 산으로 향했습니다. 길은 길고\n"
+      "구불구불했으며 해는 천천히 언덕 위로 떠올랐습니다. 점심때는 시원한 샘물\n"
+      "옆에서 쉬면서 빵과 치즈를 먹었습니다. 그 후 다시 걸어서 정상에 도착하니 계곡\n"
+      "전체가 한눈에 보였습니다. 저녁에 우리는 피곤했지만 아주 행복한 마음으로 집에\n"
+      "돌아왔습니다. 옛 도시에는 과일과 채소, 온갖 향신료를 파는 큰 시장이 있습니다.\n"
+      "매주 금요일이면 여러 동네에서 많은 사람들이 그곳에 모입니다. 상인들은 큰\n"
+      "소리로 값을 외치고 아이들은 가게 사이를 뛰어다닙니다. 할머니는 그곳에서";
+  const std::string image = DrawByPil(
+      korean,
+      {.file = "Noto Serif CJK KR:bold", .pixels = 46, .pitch = 82, .width = 1888, .justified = true, .bilevel = true});
+  if (image.empty()) GTEST_SKIP() << "PIL or the Noto Serif CJK face is missing";
+  const std::string read = ReadImage(image, korean);
+  EXPECT_LE(CharacterErrors(read, korean.text), CharacterErrors(TesseractReading(korean, image), korean.text)) << read;
 }
 
 // In a light face at eight points the full stops and the dots of "ё" are two pixels across, a pixel thinner than the

@@ -386,19 +386,49 @@ std::vector<TextLine> LinesWithin(std::vector<TextLine> lines, const RECT& area)
   return lines;
 }
 
+// The line of the letters that a mark sits on or hangs under, with no more than a stacked mark's gap between: the
+// nearest such ink above or below it, in a line of letters taller than `smaller`. `fallback` where there is none.
+TextLine& NearestInkOver(const RECT& mark, std::vector<TextLine>& lines, TextLine& fallback, int smaller = -1) {
+  TextLine* nearest = &fallback;
+  int least_gap = INT32_MAX;
+  for (TextLine& line : lines) {
+    if (line.size <= smaller) continue;
+    const int widest = static_cast<int>(kWidestStackGap * line.size);
+    for (const Blob& other : line.blobs) {
+      if (OverlapWidth(mark, other.box) <= 0) continue;
+      const int gap = other.box.top >= mark.bottom   ? other.box.top - mark.bottom
+                      : other.box.bottom <= mark.top ? mark.top - other.box.bottom
+                                                     : -1;
+      if (gap >= 0 && gap <= widest && gap < least_gap) nearest = &line, least_gap = gap;
+    }
+  }
+  return *nearest;
+}
+
 // The lines of text among those found in a zone, each with the lines of marks that lie within a line's height of it;
 // marks apart from every line of text belong to the lines of the zones beside.
 std::vector<TextLine> TextLinesOf(std::vector<TextLine> lines) {
   const auto largest = std::ranges::max_element(lines, {}, &TextLine::size);
   if (largest == lines.end()) return lines;
   const int least = static_cast<int>(kLeastLineShare * largest->size);
+  // A row of marks may be as tall as half the letters, and is marks all the same where each of its blobs sits on the
+  // letters of a taller line or hangs under them.
+  const auto sits_on_others = [&](const TextLine& line) {
+    TextLine none;
+    return std::ranges::all_of(
+        line.blobs, [&](const Blob& blob) { return &NearestInkOver(blob.box, lines, none, line.size) != &none; });
+  };
+  std::vector<bool> is_marks(lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) is_marks[i] = lines[i].size < least || sits_on_others(lines[i]);
   std::vector<TextLine> text, marks;
-  for (TextLine& line : lines) (line.size >= least ? text : marks).push_back(std::move(line));
+  for (size_t i = 0; i < lines.size(); ++i) (is_marks[i] ? marks : text).push_back(std::move(lines[i]));
   for (TextLine& mark : marks) {
     const auto owner = std::ranges::find_if(
         text, [&](const TextLine& line) { return OverlapHeight(mark.box, Inflate(line.box, 0, line.size)) > 0; });
     if (owner == text.end()) continue;
-    for (Blob& blob : mark.blobs) owner->Add(std::move(blob));
+    // A row of tone marks stacked high on the vowels of a line lies as near the line before, which comes first; each
+    // mark goes to the line whose letters it sits closest on or hangs closest under.
+    for (Blob& blob : mark.blobs) NearestInkOver(blob.box, text, *owner).Add(std::move(blob));
   }
   return text;
 }
@@ -442,7 +472,9 @@ class BlockReading {
     const CImage& bilevel = sharper && sharper->GetBitsPerPixel() == 1 ? *sharper : image;
     if (reads_lines_ && ReadLineByLine(bilevel, image)) return;
     if (!vertical_ && !reads_lines_) return ReadRightToLeft(bilevel, image, sharper);
+    const int first = letters_.Count();
     ReadBlock(image, sharper);
+    if (reads_lines_) ReadEachLineWhereCutIntoRows(first);
   }
 
  private:
@@ -688,12 +720,32 @@ class BlockReading {
     RestackMarks(lines);
     GiveStrayMarks(blobs, zone, lines);
     lines = TextLinesOf(LinesWithin(std::move(lines), zone));
-    if (lines.empty() || (lines.size() > 1 && !each_line_)) return false;
+    if (lines.empty() || (lines.size() > 1 && !each_line_)) {
+      lines_ = std::move(lines);
+      lines_scale_ = scale_;
+      return false;
+    }
     for (const TextLine& line : lines) {
       const std::vector<Symbol> symbols = ReadLine(line, {.languages = languages_}, Rendering::kPlain, {});
       if (!symbols.empty()) AddLine(line, symbols);
     }
     return true;
+  }
+
+  // Shown a zone of a few lines whose words stand far apart, as in a justified paragraph of few words to a line, the
+  // recogniser's block layout may take the gaps for columns and read each line as rows of pieces, more rows than the
+  // zone has lines. Each line read alone then takes the place of that reading, when every line gave letters.
+  void ReadEachLineWhereCutIntoRows(int first) {
+    if (lines_.empty() || LinesReadSince(first) <= static_cast<int>(lines_.size())) return;
+    std::vector<std::vector<Symbol>> readings;
+    for (const TextLine& line : lines_) {
+      readings.push_back(ReadLine(line, {.languages = languages_}, Rendering::kPlain, {}));
+      if (readings.back().empty()) return;
+    }
+    letters_.DeleteLetters(first, letters_.Count() - first);
+    first_of_line_ = letters_.Count();
+    scale_ = lines_scale_;
+    for (size_t i = 0; i < lines_.size(); ++i) AddLine(lines_[i], readings[i]);
   }
 
   // Thai lines may lie so close that the layout draws the edge between their zones through the vowels below the upper
@@ -873,7 +925,9 @@ class BlockReading {
   const bool reads_lines_;  // a zone of one line is read as a line
   const bool each_line_;    // and one of several lines too
   const bool reads_column_;
-  const Reach reach_;  // on the OCR image
+  const Reach reach_;            // on the OCR image
+  std::vector<TextLine> lines_;  // of a zone of several lines, as the line finder found them on the bilevel image
+  double lines_scale_ = 1;       // from that image to the OCR image
   bool right_to_left_ = false;
   const std::string languages_;
   const std::vector<std::string> right_to_left_data_;  // the recogniser's data of the right-to-left languages

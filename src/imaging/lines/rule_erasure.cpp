@@ -20,6 +20,12 @@ constexpr double kLongestDash = 0.5;  // inches
 // which ends short of the lines above and below.
 constexpr double kWidestGapBesideDash = 0.5;
 constexpr double kLetterReachFromDash = 0.6;
+// The bars of large print, above all of Chinese and Japanese letters, are as long as the shortest rule too. A bar of a
+// letter has other strokes of the letter close beside it on both sides, in lengths of the bar, or strokes that cross
+// it and run on at both sides; a rule under or over a word has letters on one side only, and the tails of letters
+// that cross it end just beyond it.
+constexpr double kLongestLetterBar = kLongestDash;  // inches
+constexpr double kWidestGapInLetter = 0.3;
 
 // The pixels of a 1-bit image within an area, addressed along and across a rule.
 class RulePixels {
@@ -79,6 +85,35 @@ bool IsDashOfText(CImage& image, const RLINE& rule, const RECT& area) {
          LetterBeyond(pixels, line, std::max(line.x1, line.x2), 1);
 }
 
+// Whether a stroke of a letter stands across the rule from `along`, towards `step` (-1 or 1), within `reach`: ink
+// apart from the rule, or a stroke that crosses it and runs on for the whole reach.
+bool LetterInkBeside(const RulePixels& pixels, int along, int middle, int half_thickness, int reach, int step) {
+  int across = middle + step * (half_thickness + 1);
+  while (std::abs(across - middle) <= reach && pixels.IsBlack(along, across)) across += step;
+  if (std::abs(across - middle) > reach) return true;
+  for (; std::abs(across - middle) <= reach; across += step) {
+    if (pixels.IsBlack(along, across)) return true;
+  }
+  return false;
+}
+
+bool IsBarOfLetter(CImage& image, const RLINE& rule, const RECT& area) {
+  const bool vertical = IsVerticalRule(rule);
+  const RECLINE line = vertical ? Transposed(AsFound(rule)) : AsFound(rule);
+  const int length = std::abs(line.x2 - line.x1) + 1;
+  const SIZE resolution = image.GetResolution();
+  if (length > kLongestLetterBar * std::max(vertical ? resolution.cy : resolution.cx, 1)) return false;
+  const RulePixels pixels(image, area, vertical);
+  const int half_thickness = line.width / 2, reach = half_thickness + static_cast<int>(kWidestGapInLetter * length);
+  bool before = false, after = false;
+  for (int along = std::min(line.x1, line.x2); along <= std::max(line.x1, line.x2) && !(before && after); ++along) {
+    const int middle = YOnLine(line, along);
+    before = before || LetterInkBeside(pixels, along, middle, half_thickness, reach, -1);
+    after = after || LetterInkBeside(pixels, along, middle, half_thickness, reach, 1);
+  }
+  return before && after;
+}
+
 void EraseRule(CImage& image, const RLINE& rule, const RECT& area) {
   const bool vertical = IsVerticalRule(rule);
   const RECLINE line = vertical ? Transposed(AsFound(rule)) : AsFound(rule);
@@ -117,7 +152,7 @@ bool IsStroke(const RLINE& line) { return IsStroke(AsFound(line), IsVerticalRule
 
 void EraseRules(CImage& image, std::span<const RLINE> lines, const RECT& area) {
   for (const RLINE& line : lines) {
-    if (!IsDashOfText(image, line, area)) EraseRule(image, line, area);
+    if (!IsDashOfText(image, line, area) && !IsBarOfLetter(image, line, area)) EraseRule(image, line, area);
   }
 }
 

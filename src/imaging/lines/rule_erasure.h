@@ -19,7 +19,7 @@ bool IsStroke(const RECLINE& line, bool vertical);
 bool IsStroke(const RLINE& line);
 
 // Erases rule lines from a 1-bit image that is locked for writing, within `area`, and keeps the strokes that cross
-// them and the dashes of large print, which are as long as short rules.
+// them and the dashes and the bars of the letters of large print, which are as long as short rules.
 void EraseRules(CImage& image, std::span<const RLINE> lines, const RECT& area);
 void EraseRules(CImage& image, std::span<const RLINE> lines);
 

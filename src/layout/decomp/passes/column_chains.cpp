@@ -4,7 +4,9 @@
 namespace velmora {
 namespace {
 
-// Lets a block take in the pieces that lie flush against it, if nothing else is in their band.
+// Lets a block take in the pieces that lie flush against it, if nothing else is in their band. Every other block in
+// the band is either taken in too or keeps the band apart: the band never grows over a block that stays, which would
+// then be read twice.
 void AbsorbStack(DECOMPSTATE& state, int index, Direction direction) {
   DECOMPBLOCK& block = state.blocks[index];
   const RECT rect = Looking(direction, block.rect);
@@ -14,15 +16,16 @@ void AbsorbStack(DECOMPSTATE& state, int index, Direction direction) {
     const RECT piece = Looking(direction, other.rect);
     if (j == index || piece.top != rect.bottom || piece.left < rect.left || piece.right > rect.right) continue;
     pieces.push_back(j);
-    other.ruledTable = 1;
     band.bottom = std::max(band.bottom, piece.bottom);
   }
   if (pieces.empty()) return;
 
   bool clear = Height(band) <= state.unitDiv2;
+  const std::vector<int> flush = pieces;
   for (auto [j, other] : LiveOpen(state)) {
     const RECT piece = Looking(direction, other.rect);
-    if (!clear || other.ruledTable != 0 || !DecompRectsOverlap(band, piece)) continue;
+    if (!clear || j == index || std::ranges::find(flush, j) != flush.end() || !DecompRectsOverlap(band, piece))
+      continue;
     clear = Contains(band, piece);
     if (clear) pieces.push_back(j);
   }
