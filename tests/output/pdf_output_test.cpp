@@ -511,7 +511,8 @@ TEST_F(PdfOutput, DescribesItselfInMetadataAndForPdfA) {
                          {"Kernel.Imf.PDF.Compatibility", 12, "2U"},
                          {"Kernel.Imf.PDF.Compatibility", 14, "2U"},
                          {"Kernel.Imf.PDF.EnableMetaData", 1, ""}};
-  ASSERT_EQ(kRecSetStringSettingU8(0, "Kernel.Imf.PDF.Title", "Harvest <&> report"), REC_OK);
+  // A control character and a noncharacter, which XML cannot hold, leave the information and the metadata alike.
+  ASSERT_EQ(kRecSetStringSettingU8(0, "Kernel.Imf.PDF.Title", "Harvest <&>\x01\xEF\xBF\xBE report"), REC_OK);
   for (const Case& c : kCases) {
     const int before = [&] {
       int value = 0;
@@ -522,6 +523,7 @@ TEST_F(PdfOutput, DescribesItselfInMetadataAndForPdfA) {
     Written(DTXT_PDFIOT);
     Set(c.key, before);
     EXPECT_TRUE(RunProgram("qpdf --check out", folder_.Path()).Succeeded()) << c.key;
+    EXPECT_TRUE(RunProgram("pdfinfo -meta out | xmllint --noout -", folder_.Path()).Succeeded()) << c.key;
     const std::string seen = Judge(
         "/usr/bin/python3 -c \"\n"
         "import io, pikepdf\n"
