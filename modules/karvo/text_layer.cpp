@@ -14,6 +14,7 @@
 #include "font/select/font_substitution.h"
 #include "karvo/glyphless_font.h"
 #include "support/format.h"
+#include "support/text.h"
 #include "support/unicode.h"
 
 namespace velmora::karvo {
@@ -157,6 +158,32 @@ std::u16string InDisplayOrder(const std::u16string& text) {
   return text;
 }
 
+// What a word shows in the text fonts: a code for each character, in display order. A character beyond the basic
+// multilingual plane has no code of its own there and shows the replacement character; the word's own text then goes
+// beside its codes, as the text that readers give back for them.
+struct ShownWord {
+  std::u16string codes;
+  bool beyond_plane = false;
+};
+
+ShownWord ShownWordOf(const std::u16string& text) {
+  ShownWord shown;
+  for (std::u16string_view rest = text; !rest.empty();) {
+    const char32_t character = TakeCharacter(rest);
+    shown.beyond_plane |= character > kLastCode;
+    shown.codes.push_back(character > kLastCode ? kReplacementCharacter : static_cast<char16_t>(character));
+  }
+  shown.codes = InDisplayOrder(shown.codes);
+  return shown;
+}
+
+// A text string of PDF in UTF-16 with its byte-order mark, written in hexadecimal.
+std::string HexTextString(const std::u16string& text) {
+  std::string hex = "<FEFF";
+  for (const char16_t unit : WellFormedUtf16(text)) hex += Format("%04X", static_cast<unsigned>(unit));
+  return hex + ">";
+}
+
 }  // namespace
 
 TextLayerFont FindTextLayerFont(const std::vector<std::string>& usable_fonts) {
@@ -285,13 +312,17 @@ std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double pag
           ReachOf((line.base_line - word.top) * y_scale / size, (line.base_line - word.bottom) * y_scale / size);
       // A font and size that the word before set already stay.
       const std::string font = resource_of(reach) + " " + number(size) + " Tf ";
-      const double natural = word.text.size() * kGlyphWidth / kEm * size;
+      const ShownWord shown = ShownWordOf(word.text);
+      const double natural = shown.codes.size() * kGlyphWidth / kEm * size;
       const double left = word.left * x_scale;
       const std::string place =
           first ? "1 0 0 1 " + number(left) + " " + number(base_line) + " Tm " : step(left - last_left) + " 0 Td ";
+      std::string shown_text = LiteralUnits(shown.codes) + " Tj";
+      if (shown.beyond_plane) {
+        shown_text = "/Span << /ActualText " + HexTextString(word.text) + " >> BDC " + shown_text + " EMC";
+      }
       content += (font == last_font ? std::string() : font) +
-                 step(100.0 * (word.right - word.left) * x_scale / natural) + " Tz " + place +
-                 LiteralUnits(InDisplayOrder(word.text)) + " Tj\n";
+                 step(100.0 * (word.right - word.left) * x_scale / natural) + " Tz " + place + shown_text + "\n";
       last_font = font;
       last_left = left;
       first = false;
