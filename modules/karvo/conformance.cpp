@@ -29,14 +29,16 @@ enum PdfAKind : int {
 constexpr int kPdfA4Revision = 2020;
 constexpr int kRgbComponents = 3;
 
-// Text for an XML element, from UTF-16: the markup characters escaped, and the control characters that XML 1.0
-// cannot hold left out.
-std::string XmlText(const std::u16string& text) {
-  std::string utf8 = ToUtf8(text);
-  std::erase_if(utf8,
-                [](char c) { return static_cast<unsigned char>(c) < ' ' && c != '\t' && c != '\n' && c != '\r'; });
-  return EscapedMarkup(utf8);
+// The two noncharacters at the end of the basic multilingual plane.
+constexpr char32_t kNoncharacterFFFE = 0xFFFE, kNoncharacterFFFF = 0xFFFF;
+
+bool HeldByXml(char32_t c) {
+  const bool control = c < ' ' && c != '\t' && c != '\n' && c != '\r';
+  return !control && c != kNoncharacterFFFE && c != kNoncharacterFFFF;
 }
+
+// Text for an XML element, from UTF-16, with the markup characters escaped.
+std::string XmlText(const std::u16string& text) { return EscapedMarkup(ToUtf8(DescriptionText(text))); }
 
 // A language alternative of one default text, as the Dublin Core title and description are.
 std::string Alternative(const char* element, const std::u16string& text) {
@@ -45,6 +47,15 @@ std::string Alternative(const char* element, const std::u16string& text) {
 }
 
 }  // namespace
+
+std::u16string DescriptionText(std::u16string_view text) {
+  std::u16string held;
+  while (!text.empty()) {
+    const char32_t character = TakeCharacter(text);
+    if (HeldByXml(character)) AppendUtf16(held, character);
+  }
+  return held;
+}
 
 PdfAIdentification PdfAOf(int pdfa_kind) {
   switch (pdfa_kind) {

@@ -23,6 +23,11 @@ struct PdfAIdentification {
 // level A meets the level below it: B in part 1, U (every letter has its Unicode) in parts 2 and 3.
 PdfAIdentification PdfAOf(int pdfa_kind);
 
+// A text of the document information as the information and its metadata both hold it: without the characters that
+// XML 1.0 cannot hold (the controls other than tab, line feed and carriage return, and U+FFFE and U+FFFF), so that the
+// metadata stays a document that readers parse and the two tell the same text.
+std::u16string DescriptionText(std::u16string_view text);
+
 // The XMP packet of a document whose information dictionary holds the texts of `properties` and the time `created`.
 std::string XmpPacket(const Karvo::CProperties& properties, const QUtil::QPDFTime& created, PdfAIdentification pdfa);
 

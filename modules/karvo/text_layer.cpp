@@ -15,6 +15,7 @@
 #include "font/select/font_substitution.h"
 #include "karvo/glyphless_font.h"
 #include "support/format.h"
+#include "support/text.h"
 #include "support/unicode.h"
 
 namespace velmora::karvo {
@@ -174,6 +175,40 @@ std::u16string InDisplayOrder(const std::u16string& text) {
   return text;
 }
 
+// What a word shows in the text fonts: a code for each character, in display order. A character beyond the basic
+// multilingual plane has no code of its own there and shows the replacement character; the word's own text then goes
+// beside its codes, as the text that readers give back for them.
+struct ShownWord {
+  std::u16string codes;
+  bool beyond_plane = false;
+};
+
+ShownWord ShownWordOf(const std::u16string& text) {
+  ShownWord shown;
+  for (std::u16string_view rest = text; !rest.empty();) {
+    const char32_t character = TakeCharacter(rest);
+    shown.beyond_plane |= character > kLastCode;
+    shown.codes.push_back(character > kLastCode ? kReplacementCharacter : static_cast<char16_t>(character));
+  }
+  shown.codes = InDisplayOrder(shown.codes);
+  return shown;
+}
+
+// A text string of PDF in UTF-16 with its byte-order mark, written in hexadecimal.
+std::string HexTextString(const std::u16string& text) {
+  std::string hex = "<FEFF";
+  for (const char16_t unit : WellFormedUtf16(text)) hex += Format("%04X", static_cast<unsigned>(unit));
+  return hex + ">";
+}
+
+// The operators that show a word's codes, with the word's own text beside them where the fonts cannot show one of
+// its characters.
+std::string ShowingOperators(const std::u16string& text, const ShownWord& shown) {
+  const std::string operators = LiteralUnits(shown.codes) + " Tj";
+  if (!shown.beyond_plane) return operators;
+  return "/Span << /ActualText " + HexTextString(text) + " >> BDC " + operators + " EMC";
+}
+
 // The words of a line turned a quarter, each placed on the page on its own, its text running up or down the page as
 // the picture shows it: laid across, every reader took the letters of each word for a column of words of one letter.
 template <typename ResourceOf>
@@ -192,12 +227,13 @@ std::string TurnedLine(const Line& line, SIZE resolution, double page_height, in
     const double above = toward_top * ((upward ? word.left : word.right) - line.base_line) * x_scale / size;
     const double below = toward_top * ((upward ? word.right : word.left) - line.base_line) * x_scale / size;
     const std::string font = resource_of(ReachOf(above, below)) + " " + number(size) + " Tf ";
-    const double natural = word.text.size() * kGlyphWidth / kEm * size;
+    const ShownWord shown = ShownWordOf(word.text);
+    const double natural = shown.codes.size() * kGlyphWidth / kEm * size;
     const double start = page_height - (upward ? word.bottom : word.top) * y_scale;
     const std::string place = upward ? "0 1 -1 0 " : "0 -1 1 0 ";
     content += (font == last_font ? std::string() : font) + step(100.0 * (word.bottom - word.top) * y_scale / natural) +
-               " Tz " + place + number(base_line) + " " + number(start) + " Tm " +
-               LiteralUnits(InDisplayOrder(word.text)) + " Tj\n";
+               " Tz " + place + number(base_line) + " " + number(start) + " Tm " + ShowingOperators(word.text, shown) +
+               "\n";
     last_font = font;
   }
   return content;
@@ -333,13 +369,14 @@ std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double pag
           ReachOf((line.base_line - word.top) * y_scale / size, (line.base_line - word.bottom) * y_scale / size);
       // A font and size that the word before set already stay.
       const std::string font = resource_of(reach) + " " + number(size) + " Tf ";
-      const double natural = word.text.size() * kGlyphWidth / kEm * size;
+      const ShownWord shown = ShownWordOf(word.text);
+      const double natural = shown.codes.size() * kGlyphWidth / kEm * size;
       const double left = word.left * x_scale;
       const std::string place =
           first ? "1 0 0 1 " + number(left) + " " + number(base_line) + " Tm " : step(left - last_left) + " 0 Td ";
       content += (font == last_font ? std::string() : font) +
                  step(100.0 * (word.right - word.left) * x_scale / natural) + " Tz " + place +
-                 LiteralUnits(InDisplayOrder(word.text)) + " Tj\n";
+                 ShowingOperators(word.text, shown) + "\n";
       last_font = font;
       last_left = left;
       first = false;

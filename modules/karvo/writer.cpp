@@ -614,7 +614,9 @@ void Document::SetInformation(const QUtil::QPDFTime& created) {
       {"/Keywords", &properties_.keywords}, {"/Creator", &properties_.creator}, {"/Producer", &properties_.producer},
   };
   for (const auto& [key, value] : entries) {
-    if (!value->empty()) info.replaceKey(key, QPDFObjectHandle::newUnicodeString(ToUtf8(*value)));
+    if (const std::u16string text = DescriptionText(*value); !text.empty()) {
+      info.replaceKey(key, QPDFObjectHandle::newUnicodeString(ToUtf8(text)));
+    }
   }
   info.replaceKey("/CreationDate", QPDFObjectHandle::newString(QUtil::qpdf_time_to_pdf_time(created)));
 }

@@ -61,6 +61,13 @@ void AppendUtf16(std::u16string& text, char32_t character) {
   text.append(units, length);
 }
 
+std::u16string WellFormedUtf16(std::u16string_view text) {
+  std::u16string formed;
+  formed.reserve(text.size());
+  while (!text.empty()) AppendUtf16(formed, TakeCharacter(text));
+  return formed;
+}
+
 std::string ToUtf8(std::u16string_view text) {
   std::string converted;
   converted.reserve(text.size());

@@ -15,6 +15,8 @@ std::string ToUtf8(std::u16string_view text);
 std::u16string ToUtf16(std::string_view text);
 void AppendUtf8(std::string& text, char32_t character);
 void AppendUtf16(std::u16string& text, char32_t character);
+// The text with every lone surrogate replaced by U+FFFD, so that any UTF-16 reader takes it.
+std::u16string WellFormedUtf16(std::u16string_view text);
 
 // Take the first character off a text that is not empty.
 char32_t TakeCharacter(std::string_view& text);

@@ -87,6 +87,26 @@ TEST_F(PdfOutput, EachFormatGivesTheTextBackOnItsWords) {
   }
 }
 
+// A character beyond the basic multilingual plane (an ideograph of the CJK extensions, an emoji) comes back whole, and
+// its word keeps its place.
+TEST_F(PdfOutput, GivesBackCharactersBeyondTheBasicPlane) {
+  AddText({100, 700}, u"\U00020BB7\u91CE\u5BB6 \U0001F600x");
+  for (const bool embedded : {false, true}) {
+    Set("Kernel.DTxt.PDF.EmbedFonts", embedded);
+    Written(DTXT_PDFIOT);
+    EXPECT_NE(Judge("qpdf --check out").find("No syntax or stream encoding errors"), std::string::npos);
+    EXPECT_THAT(Judge("pdftotext out - | tr -s ' \\n\\f' ' '"),
+                testing::EndsWith(" \U00020BB7\u91CE\u5BB6 \U0001F600x "))
+        << embedded;
+    const std::vector<Box> words = WordsRead();
+    ASSERT_EQ(words.size(), 9u);
+    // The first of them stands from x 100 to 180 pixels: four units of UTF-16, three characters.
+    EXPECT_NEAR(words[7].left, 100 * kPointsPerPixel, kBoxTolerancePoints);
+    EXPECT_NEAR(words[7].right, 180 * kPointsPerPixel, kBoxTolerancePoints);
+  }
+  Set("Kernel.DTxt.PDF.EmbedFonts", false);
+}
+
 // The page's own picture under the text: a black-and-white page comes back bit for bit through pdfimages, and a
 // colour page in the MRC form as a mask of its text over a picture of its background.
 TEST_F(PdfOutput, EachFormatKeepsThePagePicture) {
@@ -511,7 +531,8 @@ TEST_F(PdfOutput, DescribesItselfInMetadataAndForPdfA) {
                          {"Kernel.Imf.PDF.Compatibility", 12, "2U"},
                          {"Kernel.Imf.PDF.Compatibility", 14, "2U"},
                          {"Kernel.Imf.PDF.EnableMetaData", 1, ""}};
-  ASSERT_EQ(kRecSetStringSettingU8(0, "Kernel.Imf.PDF.Title", "Harvest <&> report"), REC_OK);
+  // A control character and a noncharacter, which XML cannot hold, leave the information and the metadata alike.
+  ASSERT_EQ(kRecSetStringSettingU8(0, "Kernel.Imf.PDF.Title", "Harvest <&>\x01\xEF\xBF\xBE report"), REC_OK);
   for (const Case& c : kCases) {
     const int before = [&] {
       int value = 0;
@@ -522,6 +543,7 @@ TEST_F(PdfOutput, DescribesItselfInMetadataAndForPdfA) {
     Written(DTXT_PDFIOT);
     Set(c.key, before);
     EXPECT_TRUE(RunProgram("qpdf --check out", folder_.Path()).Succeeded()) << c.key;
+    EXPECT_TRUE(RunProgram("pdfinfo -meta out | xmllint --noout -", folder_.Path()).Succeeded()) << c.key;
     const std::string seen = Judge(
         "/usr/bin/python3 -c \"\n"
         "import io, pikepdf\n"

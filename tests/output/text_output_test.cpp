@@ -30,6 +30,21 @@ TEST_F(TextOutput, DecodesExactlyInEachEncodingAndAppends) {
   }
 }
 
+// Lone surrogates, which a reader of the encoding refuses, leave the code page's mark for a missing character in their
+// place; a pair, a combining mark, a right-to-left mark and the markup characters pass unchanged.
+TEST_F(TextOutput, EveryTextFormIsReadableInItsEncoding) {
+  AddText({100, 100}, u"c\xD800 d\xDC00 \xD83D\xDE00 e\u0301 \u200F\u05D0 &<>");
+  for (const auto& [code_page, charset] : {std::pair{"UTF-8", "UTF-8"}, {"Unicode", "UTF-16"}}) {
+    ASSERT_EQ(kRecSetCodePageU8(0, code_page), REC_OK);
+    for (const DTXTOUTPUTFORMATS format : {DTXT_TXTS, DTXT_TXTCSV, DTXT_TXTF}) {
+      Written(format);
+      EXPECT_THAT(Judge(std::string("iconv -t UTF-8 -f ") + charset + " out"),
+                  testing::HasSubstr("c~ d~ \U0001F600 e\u0301 \u200F\u05D0 &<>"))
+          << format << " " << charset;
+    }
+  }
+}
+
 // With the code page left automatic on an 8-bit default, a page that the default cannot hold goes out as UTF-16; one
 // that it can hold stays 8-bit.
 TEST_F(TextOutput, AnAutomaticCodePageTurnsToUnicodeForTextItCannotHold) {

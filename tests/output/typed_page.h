@@ -92,6 +92,13 @@ class TypedPage : public testing::Test {
     return result.output;
   }
 
+  // A line for each match, by an outside parser; an element's name stands without its namespace.
+  std::string Select(const std::string& path, const std::string& expression) {
+    folder_.Write("select.py", "import xml.etree.ElementTree as T\nfor e in T.parse('out').findall('" + path +
+                                   "'):\n    print(" + expression + ")\n");
+    return Judge("python3 select.py");
+  }
+
   static void Set(const char* key, int value) { ASSERT_EQ(kRecSetIntSettingU8(0, key, value), REC_OK) << key; }
 
   StartedLibrary library_{INIT_IMAGES};

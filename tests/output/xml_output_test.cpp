@@ -25,13 +25,6 @@ class XmlOutput : public test::TypedPage {
     page_->InsertFrame(-1, {.rect = {50, 50, 1100, 350}, .borderStyle = {LS_DOUBLE}, .borderWidth = {2}});
   }
 
-  // A line for each match, by an outside parser; an element's name stands without its namespace.
-  std::string Select(const std::string& path, const std::string& expression) {
-    folder_.Write("select.py", "import xml.etree.ElementTree as T\nfor e in T.parse('out').findall('" + path +
-                                   "'):\n    print(" + expression + ")\n");
-    return Judge("python3 select.py");
-  }
-
   void ExpectValidSchemaXml() {
     Judge("xmllint --noout --quiet --schema " + test::SourceFolder() + "docs/zddoc-schema3.xsd out");
   }
@@ -92,6 +85,44 @@ TEST_F(XmlOutput, HocrHoldsTheWordsWithTheSpacesAfterThem) {
   Judge("xmllint --noout --nonet out");
   EXPECT_THAT(Select(".//*[@class=\"ocrx_word\"]", "e.text, e.get(\"title\")"),
               testing::StartsWith("a<b bbox 100 100 180 130\n&\"c' bbox 180 100 260 130\nx2 bbox 100 150 140 180\nA "));
+}
+
+// Codes that XML cannot hold or that a careless writer splits: a control character, a noncharacter, lone and paired
+// surrogates, a combining mark and a right-to-left mark. Every XML form stays a document that outside parsers read.
+class AwkwardText : public test::TypedPage {
+ protected:
+  AwkwardText() {
+    AddText({100, 100}, u"a\x01\x1b b\uFFFE c\xD800 d\xDC00 \xD83D\xDE00 e\u0301 \u200F\u05D0\u05D1 &<>");
+  }
+};
+
+// Control characters move by Kernel.OcrMgr.Codes.XmlCtrlOffset; where that leaves one that XML cannot hold (an offset
+// of nought, or a negative one that names a control), it becomes a caret.
+TEST_F(AwkwardText, EveryXmlFormStaysWellFormed) {
+  struct Form {
+    DTXTOUTPUTFORMATS format;
+    bool xsd;
+  };
+  struct Offset {
+    int value;
+    const char* first_word;
+  };
+  for (const Offset offset : {Offset{0x2800, "a\u2801\u281b"}, Offset{0, "a^^"}, Offset{-1, "a^^"}}) {
+    Set("Kernel.OcrMgr.Codes.XmlCtrlOffset", offset.value);
+    // ALTO comes last, for its words to be read back.
+    for (const Form form : {Form{DTXT_XMLCOORD, true}, Form{DTXT_XMLCOORD, false}, Form{DTXT_GTXML, false},
+                            Form{DTXT_HOCR, false}, Form{DTXT_ALTO, false}}) {
+      Set("Kernel.DTxt.xml.XSD", form.xsd);
+      Written(form.format);
+      Judge("xmllint --noout --nonet out");
+    }
+    EXPECT_EQ(
+        Select(".//{*}String", "e.get(\"CONTENT\")"),
+        std::string(offset.first_word) + "\nb\uFFFD\nc\uFFFD\nd\uFFFD\n\U0001F600\ne\u0301\n\u200F\u05D0\u05D1\n&<>\n")
+        << offset.value;
+  }
+  Set("Kernel.OcrMgr.Codes.XmlCtrlOffset", 0x2800);
+  Set("Kernel.DTxt.xml.XSD", true);
 }
 
 TEST_F(XmlOutput, TheSchemaWriterDescribesFormattedDocuments) {

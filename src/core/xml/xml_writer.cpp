@@ -14,6 +14,7 @@ constexpr size_t kFlushSize = 64 * 1024;
 constexpr char32_t kLastAscii = 0x7F;
 constexpr char32_t kLastOneUnit = 0xFFFF;
 constexpr char32_t kLastCharacter = 0x10FFFF;
+constexpr char32_t kControlSubstitute = '^';
 
 bool IsForbiddenControl(char32_t c) { return c < ' ' && !IsXmlSpace(c); }
 
@@ -200,11 +201,10 @@ void XMLFileWriter::Write8bitFile(std::string_view bytes) {
 
 void XMLFileWriter::WriteTextChar(char32_t character, bool ocr) {
   const bool moved = ocr && character < ' ';
-  if (moved) {
-    character = MoveControl(character);
-  } else if (IsForbiddenControl(character)) {
-    character = '^';
-  }
+  if (moved) character = MoveControl(character);
+  // XML holds no control character but the blanks, not even as a reference: an offset of nought, or one that names
+  // a control, would otherwise leave a document that no parser reads.
+  if (IsForbiddenControl(character)) character = kControlSubstitute;
   if (IsUnwritable(character)) character = kReplacementCharacter;
 
   if (const std::u16string_view entity = EntityFor(character); !entity.empty()) {

@@ -13,6 +13,7 @@
 #include "page/page.h"
 #include "support/file.h"
 #include "support/log.h"
+#include "support/text.h"
 
 namespace velmora {
 
@@ -71,7 +72,8 @@ bool WritesUnicode(Pages pages) {
 RECERR AppendText(const std::string& path, const std::u16string& text, bool new_file, bool unicode) {
   if (!unicode) return AppendToFile(path, Encoded(text, ChrGetActCP()));
   const std::u16string header = new_file ? sts_UnicodeFileHeader.Get().substr(0, 1) : u"";
-  Bytes bytes = Encoded(text, CODEPAGE_UNICODE);
+  // A lone surrogate, which recognition can leave of a pair, would make the whole file unreadable as UTF-16.
+  Bytes bytes = Encoded(WellFormedUtf16(text), CODEPAGE_UNICODE);
   bytes.insert(bytes.begin(), BytesOf(header).begin(), BytesOf(header).end());
   if (!sts_IntelByteOrder) {
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) std::swap(bytes[i], bytes[i + 1]);
