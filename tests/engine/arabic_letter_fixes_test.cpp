@@ -41,20 +41,46 @@ class ArabicLetterFixes : public ::testing::Test {
 
   // Draws a glyph with its ink box at `left`, `top`; returns the box.
   RECT Draw(const std::string& font, char32_t character, int pixels_per_em, int left, int top) {
-    const GlyphSample glyph = DrawGlyphs(font, std::u32string(1, character), pixels_per_em, false);
-    EXPECT_FALSE(glyph.Empty());
-    for (int y = 0; y < glyph.height; ++y) {
-      for (int x = 0; x < glyph.width; ++x) {
-        if (glyph.pixels[y * glyph.width + x]) picture_.At(left + x, top + y) = 0;
+    return Paint(DrawGlyphs(font, std::u32string(1, character), pixels_per_em, false), left, top);
+  }
+
+  // Draws a run of Arabic letters, joined as they join before a letter that follows, with its ink box at `left`,
+  // `top`; returns the box.
+  RECT DrawRun(const std::string& font, std::u16string_view text, int pixels_per_em, int left, int top) {
+    return Paint(DrawGlyphs(font, ArabicForms(text, ArabicContext::kBeforeJoin), pixels_per_em, true), left, top);
+  }
+
+  RECT Paint(const GlyphSample& sample, int left, int top) {
+    EXPECT_FALSE(sample.Empty());
+    for (int y = 0; y < sample.height; ++y) {
+      for (int x = 0; x < sample.width; ++x) {
+        if (sample.pixels[y * sample.width + x]) picture_.At(left + x, top + y) = 0;
       }
     }
     page_.Attach(II_OCR, ToImage(picture_));
-    return {left, top, left + glyph.width, top + glyph.height};
+    return {left, top, left + sample.width, top + sample.height};
   }
 
   Picture picture_;
   CPage page_;
 };
+
+// A beh whose box holds a hah and a lam is read as the two. Where the box overlaps the lam beside it and starts on
+// the lam's top row, it is the box of the joined piece, which holds the lam's ink: the beh stays.
+TEST_F(ArabicLetterFixes, ABehSplitsOnlyWhereItsBoxIsItsOwn) {
+  const RECT box = DrawRun("/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf", u"\u062C\u0644", 44, 300, 150);
+  for (const bool shared_top : {false, true}) {
+    CLetterCont letters;
+    letters.AddLetter(At(u'x', 100, 160, 20, 40));
+    LETTER beh = At(u'\u0628', 0, 0, 0, 0);
+    SetBox(beh, box);
+    letters.AddLetter(beh);
+    // The lam beside it, right of it on the page, overlapping the box by a few columns.
+    const int lam_top = shared_top ? box.top : box.top + 10;
+    letters.AddLetter(At(u'\u0644', box.right - 4, lam_top, 14, box.bottom - lam_top));
+    EXPECT_EQ(Fixed(letters), shared_top ? u"x\u0628\u0644" : u"x\u062C\u0644\u0644") << shared_top;
+  }
+}
 
 TEST_F(ArabicLetterFixes, TwoAlefsHighAboveTheLineAreADoubleQuote) {
   for (const auto& [above, expected] : {std::pair{6, u"x\""}, std::pair{5, u"x\u0627\u0627"}}) {

@@ -228,6 +228,15 @@ TEST_F(SpacingRules, LearnsTheLineGapsBeforeLettersThatDoNotJoin) {
   EXPECT_EQ(Fixed(DisplayLine({{kBeh, 0}, {kWaw, 8}})), u"\u0628\u0648");
 }
 
+// A waw never joins the letter after it, so a gap stands there inside words too; in a face of wide, even letters
+// that gap comes near a space. It counts as a missed space only where it is more than half as wide as the
+// narrowest space that the recogniser read on the line.
+TEST_F(SpacingRules, PutsNoSpaceAfterAWawWhereTheLinesSpacesAreMuchWider) {
+  constexpr char16_t kBeh = u'\u0628', kWaw = u'\u0648';
+  EXPECT_EQ(Fixed(DisplayLine({{kBeh, 0}, {kWaw, 8}, {u' ', 20}, {kBeh, 0}})), u"\u0628\u0648 \u0628");
+  EXPECT_EQ(Fixed(DisplayLine({{kBeh, 0}, {kWaw, 8}, {u' ', 14}, {kBeh, 0}})), u"\u0628 \u0648 \u0628");
+}
+
 // A space that stands in a gap wider than every gap that the recogniser read inside a word stays, though the line's
 // gap classes, split over too few gaps, put its gap among the narrow ones.
 TEST_F(SpacingRules, KeepsASpaceWiderThanTheGapsInsideWords) {

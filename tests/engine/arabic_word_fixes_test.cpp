@@ -56,8 +56,8 @@ bool HunspellKnows(std::string_view word) {
 
 // The words of the tests in a small dictionary of their own: loading the whole Arabic dictionary takes seconds, and
 // much longer under the sanitizers. `hunspell` with the whole one confirms each verdict that a test relies on.
-constexpr std::string_view kWords[] = {"بيت",   "مدرسة", "كبيرة", "كتاب", "الأب", "ألاب",  "في",   "يوم",
-                                       "كتابك", "كتب",   "طريق",  "طر",   "يق",   "فتظره", "الأون"};
+constexpr std::string_view kWords[] = {"بيت", "مدرسة", "كبيرة", "كتاب", "الأب",  "ألاب",  "في",    "يوم",  "كتابك",
+                                       "كتب", "طريق",  "طر",    "يق",   "فتظره", "الأون", "مائعا", "المرد"};
 
 // The speller's only folder, for the whole program: the speller reads its folders once.
 class SmallArabicDictionary {
@@ -169,6 +169,41 @@ TEST_F(ArabicWordFixes, ANoonOrARehTakesALoopOnlyWhereTheImageShowsOne) {
       }
       page_.Attach(II_OCR, ToImage(picture));
       EXPECT_EQ(Fixed(c.read), looped ? c.looped : c.read) << ToUtf8(c.read) << " " << looped;
+    }
+  }
+}
+
+// The other way round, a rewrite takes away nothing that the page shows: a meem whose loop is on the page stays a
+// meem where the speller would have the open ain, and a zain whose dot is on the page stays a zain where it would
+// have a reh.
+TEST_F(ArabicWordFixes, AMeemOrAZainKeepsWhatTheImageShows) {
+  enum class Shape { kLoop, kDot };
+  struct Case {
+    std::u16string_view read, rewritten;
+    int left;  // of the letter, whose box runs 20 wide from y 100 to 140, the base line at 135
+    Shape shape;
+  };
+  const Case cases[] = {{u"مائما", u"مائعا", 920, Shape::kLoop}, {u"المزد", u"المرد", 920, Shape::kDot}};
+  for (const Case& c : cases) {
+    ASSERT_FALSE(HunspellKnows(ToUtf8(c.read)));
+    ASSERT_TRUE(HunspellKnows(ToUtf8(c.rewritten)));
+    for (const bool shown : {false, true}) {
+      Picture picture(1100, 200);
+      // The letter's body: a ring, or a stroke open on one side; a zain's body with its dot above or without.
+      for (int y = 118; y < 132; ++y) {
+        for (int x = c.left + 4; x < c.left + 16; ++x) {
+          const bool ring = y < 121 || y >= 129 || x < c.left + 7 || x >= c.left + 13;
+          const bool open = ring && x < c.left + 13;
+          if (c.shape == Shape::kLoop ? (shown ? ring : open) : ring) picture.At(x, y) = 0;
+        }
+      }
+      if (c.shape == Shape::kDot && shown) {
+        for (int y = 106; y < 111; ++y) {
+          for (int x = c.left + 8; x < c.left + 13; ++x) picture.At(x, y) = 0;
+        }
+      }
+      page_.Attach(II_OCR, ToImage(picture));
+      EXPECT_EQ(Fixed(c.read), shown ? c.read : c.rewritten) << ToUtf8(c.read) << " " << shown;
     }
   }
 }

@@ -304,6 +304,34 @@ constexpr char kMarksText[] =
     "سألنا: ماذا نقرأ غدا؟ فقال: الفصل الثالث.\nوذكر أن الكتاب (الجديد) في المكتبة.\n"
     "ثم قال للطلاب: «لا تتأخروا» وابتسم.";
 
+// Arabic sets no space between a word and the full stop that closes it, though the recogniser reads a stop that
+// stands a fifth of an em from its word as a word of its own.
+TEST_F(ArabicImprovements, PutNoSpaceBeforeAFullStop) {
+  constexpr const char* kDrawing = R"(import sys
+from PIL import Image, ImageDraw, ImageFont
+font = ImageFont.truetype(sys.argv[1], 50, layout_engine=ImageFont.Layout.RAQM)
+lines = open("truth.txt", encoding="utf-8").read().split("\n")
+page = Image.new("L", (2000, 300 + 100 * len(lines)), 255)
+draw = ImageDraw.Draw(page)
+for number, line in enumerate(lines):
+    y = 150 + 100 * number
+    draw.text((1850, y), line[:-1], font=font, fill=0, direction="rtl", language="ar", anchor="rs")
+    width = font.getlength(line[:-1], direction="rtl", language="ar")
+    draw.text((1850 - width - 10, y), ".", font=font, fill=0, anchor="rs")
+page.save("page.png", dpi=(300, 300))
+)";
+  constexpr char kText[] = "ذهب الولد إلى المدرسة صباحا.\nوقرأ الكتاب مع أصدقائه.\nثم رجع إلى البيت مساء.";
+  Script drawn = kParagraphs[6];
+  drawn.text = kText;
+  folder_.Write("truth.txt", kText);
+  folder_.Write("draw.py", kDrawing);
+  const std::string command = "/usr/bin/python3 draw.py /usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf";
+  ASSERT_TRUE(RunProgram(command, folder_.Path()).Succeeded());
+  const std::string read = ReadImage(folder_.Path("page.png"), drawn);
+  EXPECT_EQ(std::ranges::count(read, '.'), 3) << read;
+  EXPECT_EQ(read.find(" ."), std::string::npos) << read;
+}
+
 TEST_F(ArabicImprovements, NeverMakeAPageWorse) {
   struct Drawn {
     const char* font;

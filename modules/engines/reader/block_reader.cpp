@@ -838,6 +838,15 @@ class BlockReading {
     first_of_line_ = letters_.Count();
   }
 
+  // Whether the word is a full stop, comma, colon or the like alone. Arabic and Hebrew set no space between such a
+  // mark and the word that it closes, though the recogniser may read the mark as a word of its own.
+  static bool IsClosingMark(const BlockWord& word) {
+    constexpr std::string_view kClosingMarks[] = {".", ",", ":", ";", "!", "\u060C", "\u061B", "\u061F"};
+    return !word.symbols.empty() && std::ranges::all_of(word.symbols, [&](const BlockSymbol& symbol) {
+      return std::ranges::find(kClosingMarks, std::string_view(symbol.text)) != std::end(kClosingMarks);
+    });
+  }
+
   // Spaces of vertical lines stand above the next word, and those of right-to-left lines right of it, but between the
   // words of a run that reads from the left, such as Latin words or the cells of a table, left of it.
   void AddSpaceBefore(const RECT& word, bool run_from_the_left = false) {
@@ -856,7 +865,7 @@ class BlockReading {
     StartLine(line);
     for (size_t index = 0; index < line.words.size(); ++index) {
       const BlockWord& word = line.words[index];
-      if (word.follows_space && letters_.Count() > first_of_line_) {
+      if (word.follows_space && letters_.Count() > first_of_line_ && !(right_to_left_ && IsClosingMark(word))) {
         EndWord();
         const bool from_the_left = index > 0 && Center(word.box).x > Center(line.words[index - 1].box).x;
         AddSpaceBefore(PageBox(word.box), spaces_runs_from_the_left_ && from_the_left);

@@ -208,6 +208,9 @@ class LetterFixer {
     }
     if (c == kDad) set = patches_ain_noon;
     PATCHANSWER answer;
+    // A box that reaches the top of a taller neighbour in its piece holds that neighbour's ink: classified whole, it
+    // can look like two letters where the page shows one.
+    if (set && SharesTopInItsPiece(i)) set = nullptr;
     if (set && (answer = Classify(Box(letter), set)).Matched()) {
       const char16_t lo = answer.First(), hi = answer.Second();
       if (In(u"\u062C\u062D\u062E\u0645", lo)) {
@@ -570,6 +573,18 @@ class LetterFixer {
       if (answer.Matched()) At(i).code = answer.First();
     }
     return RehWawDalZain(i);
+  }
+
+  // Whether the letter's box overlaps that of a letter beside it and starts on the same row: the recogniser gives the
+  // joined letters of one piece boxes that share their top, so such a box reaches as high as the tallest letter of the
+  // piece and holds its ink, whatever the letter's own height.
+  bool SharesTopInItsPiece(int i) {
+    const LETTER& letter = At(i);
+    for (const int beside : {i - 1, i + 1}) {
+      if (!Exists(beside) || IsSpace(At(beside)) || At(beside).top != letter.top) continue;
+      if (std::min(Right(letter), Right(At(beside))) > std::max(letter.left, At(beside).left)) return true;
+    }
+    return false;
   }
 
   // Whether half the letter's box or more is shared with the box of the letter beside it. The recogniser's boxes of

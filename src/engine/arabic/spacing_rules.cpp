@@ -43,6 +43,9 @@ bool Above(int a, int percent, int b) { return 100 * a > percent * b; }
 constexpr uint16_t kSpaceFollows = POS_WORD_END;
 // The slack, in pixels, of the rule that joins letters whose boxes overlap.
 constexpr int kOverlapSlack = 3;
+// The part of the narrowest space of a line, in per cent, that a gap after a letter that never joins must exceed to
+// count as a space that the recogniser missed.
+constexpr int kLeastOfTheNarrowestSpace = 50;
 // The band in which joined letters meet reaches this fraction of the line height below the base line.
 constexpr int kJoinBandBelowBase = 18;
 
@@ -106,6 +109,26 @@ class SpacingPass {
       right_to_left_ = IsRightToLeftCode(At(i).code);
       if (EndsLine(At(i))) break;
     }
+    narrowest_spaced_ = NarrowestSpacedGap(start);
+  }
+
+  // A waw, reh or zain never joins the letter after it, so a gap always stands there, between words and inside them
+  // alike; in a face of wide, even letters those inside words come near the width of a space. Such a gap counts as a
+  // missed space only where it is as wide as a good part of the narrowest space that the recogniser put on the line.
+  bool AsWideAsTheLinesSpaces(int gap, char16_t letter) const {
+    if (letter != kWaw && !In(kRehZain, letter)) return true;
+    return narrowest_spaced_ < 0 || 100 * gap > kLeastOfTheNarrowestSpace * narrowest_spaced_;
+  }
+
+  // The narrowest gap of the line in which the recogniser put a space, measured on the ink; -1 when it put none.
+  int NarrowestSpacedGap(int start) {
+    int narrowest = -1;
+    for (int k = start + 1; k + 1 < letters_.Count() && !EndsLine(At(k)); ++k) {
+      if (!IsSpace(At(k)) || IsSpace(At(k - 1)) || IsSpace(At(k + 1))) continue;
+      const int gap = GapForInsertion(k - 1, k + 1, At(k + 1).left - Right(At(k - 1)));
+      if (gap > 0 && (narrowest < 0 || gap < narrowest)) narrowest = gap;
+    }
+    return narrowest;
   }
 
   // Marks in `inked_` the columns of [from, to) that hold ink in the rows [top, bottom).
@@ -311,6 +334,7 @@ class SpacingPass {
     } else if (y == kWaw) {
       insert = Above(gap.width, 22, height) && gap.open;
     }
+    if (insert && !AsWideAsTheLinesSpaces(gap.width, y)) insert = false;
     if (insert) InsertSpaceBefore(k);
     return insert;
   }
@@ -445,7 +469,8 @@ class SpacingPass {
   CLetterCont& letters_;
   Histogram all_{}, nonjoining_{};
   int maxgap_ = 0;
-  int widest_unspaced_ = 0;  // the widest counted gap of the line between two letters with no space between them
+  int widest_unspaced_ = 0;    // the widest counted gap of the line between two letters with no space between them
+  int narrowest_spaced_ = -1;  // the narrowest gap of the line across a space of the recogniser's; -1 for none
   int line_start_ = 0;
   bool right_to_left_ = false;  // the line holds right-to-left letters, and so stands in display order
   std::vector<uint8_t> inked_;  // scratch of InkGap: the columns that hold ink

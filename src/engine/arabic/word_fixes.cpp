@@ -29,10 +29,13 @@ constexpr size_t kShortestRewrite = 3;
 constexpr size_t kMostTanweenCopies = 5;
 constexpr char16_t kAlef = u'\u0627', kAlefHamzaAbove = u'\u0623';
 constexpr char16_t kNoon = u'\u0646', kFeh = u'\u0641', kReh = u'\u0631', kWaw = u'\u0648';
+constexpr char16_t kMeem = u'\u0645', kAin = u'\u0639', kZain = u'\u0632';
 // The least white pixels closed in by a letter's ink that make a loop rather than a speck of noise.
 constexpr int kLeastLoopPixels = 2;
 // How far above an alef's stroke its hamza may stand, and how high it may be, in heights of the alef.
 constexpr double kHamzaReach = 0.5;
+// The largest a dot may be, as a part of the line's height: a piece of ink any larger is a letter's stroke.
+constexpr int kDotsInLineHeight = 3;
 
 enum class Kind { kArabic, kArabicWithTanween, kOther, kPunctuation, kLineEnd };
 
@@ -298,25 +301,29 @@ class WordFixer {
     return std::nullopt;
   }
 
-  // Whether the page shows what a rewrite adds. The speller knows an alef with hamza at the start of nearly any word
-  // as the question particle, and inside many as a verb's prefix, so a bare alef that the recogniser read whole takes
-  // a hamza only where a mark stands over it. It knows most words with a feh or a waw in place of a noon or a reh as
-  // well, and those take the letter with a loop only where the loop is on the page.
+  // Whether the page shows what a rewrite adds, and does not show what it takes away. The speller knows an alef with
+  // hamza at the start of nearly any word as the question particle, and inside many as a verb's prefix, so a bare alef
+  // that the recogniser read whole takes a hamza only where a mark stands over it. It knows most words with a feh or a
+  // waw in place of a noon or a reh as well, and those take the letter with a loop only where the loop is on the page.
+  // The same holds the other way: a meem whose loop is on the page stays a meem rather than the open ain, and a zain
+  // whose dot is on the page stays a zain rather than a reh.
   bool ShownOnThePage(const Word& word, size_t at, std::u16string_view pattern, std::u16string_view replacement) {
     for (size_t i = 0; i < pattern.size() && i < replacement.size(); ++i) {
       const LETTER& letter = letters_[word[at + i].letter];
-      if (pattern[i] == kAlef && replacement[i] == kAlefHamzaAbove && !HasMarkAbove(letter)) return false;
-      const bool gives_loop =
-          (pattern[i] == kNoon && replacement[i] == kFeh) || (pattern[i] == kReh && replacement[i] == kWaw);
-      if (gives_loop && !HasLoop(letter)) return false;
+      const auto rewrites = [&](char16_t from, char16_t to) { return pattern[i] == from && replacement[i] == to; };
+      if (rewrites(kAlef, kAlefHamzaAbove) && !HasMarkAbove(letter)) return false;
+      if ((rewrites(kNoon, kFeh) || rewrites(kReh, kWaw)) && !HasLoop(letter)) return false;
+      if (!image_) continue;
+      if (rewrites(kMeem, kAin) && HasLoop(letter)) return false;
+      if (rewrites(kZain, kReh) && (HasDotInside(letter) || HasMarkAbove(letter))) return false;
     }
     return true;
   }
 
   // Whether white that the letter's ink closes in lies in its box: the loop of a feh or a waw, which a noon or a reh
   // does not have.
-  bool HasLoop(const LETTER& letter) {
-    if (!image_ || letter.width < 3 || letter.height < 3) return true;
+  // The letter's box as cells, 1 where it holds ink and 0 where it is white, row by row.
+  std::vector<uint8_t> InkOf(const LETTER& letter) {
     if (!finder_) finder_.emplace(image_);
     const int width = letter.width, height = letter.height;
     std::vector<uint8_t> ink(static_cast<size_t>(width) * height, 0);
@@ -326,6 +333,48 @@ class WordFixer {
                   ink.begin() + y * width + (run.end - letter.left), 1);
       }
     }
+    return ink;
+  }
+
+  // Whether a piece of ink no larger than a dot stands apart inside the letter's box, above the base line and clear of
+  // the box's edges. The recogniser's box of a joined letter may reach over its neighbour's stroke, so the walk up
+  // from the middle that finds a hamza can miss the dot of a zain that stands beside that stroke.
+  bool HasDotInside(const LETTER& letter) {
+    if (letter.width < 3 || letter.height < 3) return false;
+    const int width = letter.width, height = letter.height;
+    const int largest = std::max(1, std::max<int>(letter.textSize, height) / kDotsInLineHeight);
+    std::vector<uint8_t> ink = InkOf(letter);
+    std::vector<int> open;
+    for (int start = 0; start < width * height; ++start) {
+      if (ink[start] != 1) continue;
+      int left = width, right = -1, top = height, bottom = -1;
+      ink[start] = 2;
+      open.push_back(start);
+      while (!open.empty()) {
+        const int at = open.back();
+        open.pop_back();
+        const int x = at % width, y = at / width;
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = x + dx, ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+            uint8_t& cell = ink[static_cast<size_t>(ny) * width + nx];
+            if (cell == 1) cell = 2, open.push_back(ny * width + nx);
+          }
+        }
+      }
+      const bool clear = left > 0 && top > 0 && right < width - 1 && bottom < height - 1;
+      const bool small = right - left < largest && bottom - top < largest;
+      if (clear && small && letter.top + bottom < letter.baseLine) return true;
+    }
+    return false;
+  }
+
+  bool HasLoop(const LETTER& letter) {
+    if (!image_ || letter.width < 3 || letter.height < 3) return true;
+    const int width = letter.width, height = letter.height;
+    std::vector<uint8_t> ink = InkOf(letter);
     // The white reached from the box's edge is open; any other white is closed in.
     std::vector<int> open;
     const auto reach = [&](int x, int y) {
