@@ -128,6 +128,10 @@ TEST_F(BlockPasses, JoinSplitAndClassify) {
        },
        {{{100, 100, 300, 400}}, {{500, 100, 1200, 400}}, {{100, 800, 300, 1100}}, {{500, 800, 1200, 1100}}},
        {{{100, 100, 1200, 400}, kTable}, {{100, 800, 1200, 1100}, kTable}}},
+      {"the words of a justified line join across their even gaps",
+       DecompJoinJustifiedLines,
+       {{{100, 500, 300, 540}}, {{370, 500, 500, 540}}, {{570, 506, 800, 540}}, {{875, 500, 1000, 546}}},
+       {{{100, 500, 1000, 546}}}},
       {"only rows of small objects remain",
        DecompMergeNRuns,
        {{{100, 100, 200, 200}, kSmall},
@@ -140,6 +144,32 @@ TEST_F(BlockPasses, JoinSplitAndClassify) {
     Fill(test.before);
     test.pass(state);
     EXPECT_EQ(Survivors(), test.after) << test.name;
+  }
+}
+
+TEST_F(BlockPasses, GuttersAndTableColumnsAreNotTakenForWordGaps) {
+  const struct {
+    const char* name;
+    Blocks blocks;
+  } cases[] = {
+      {"one gap wider than the others parts columns",
+       {{{100, 500, 400, 540}}, {{460, 500, 700, 540}}, {{760, 500, 1000, 540}}, {{1300, 500, 1600, 540}}}},
+      {"gaps as wide as the text between them are gutters",
+       {{{100, 500, 200, 540}}, {{350, 500, 450, 540}}, {{600, 500, 700, 540}}, {{850, 500, 950, 540}}}},
+      {"evenly spaced cells that stand over those of the next row are a table",
+       {{{100, 500, 300, 540}},
+        {{370, 500, 500, 540}},
+        {{570, 500, 800, 540}},
+        {{870, 500, 1000, 540}},
+        {{100, 580, 280, 620}},
+        {{370, 580, 490, 620}},
+        {{570, 580, 780, 620}},
+        {{870, 580, 990, 620}}}},
+  };
+  for (const auto& test : cases) {
+    Fill(test.blocks);
+    DecompJoinJustifiedLines(state);
+    EXPECT_EQ(Survivors(), test.blocks) << test.name;
   }
 }
 

@@ -69,6 +69,40 @@ TEST_P(Columns, AreZonedApartAndInReadingOrder) {
 }
 INSTANTIATE_TEST_SUITE_P(, Columns, testing::Combine(testing::Values(1, 2, 3), testing::Values(200, 300, 400)));
 
+// A short paragraph justified over a wide measure, with few words a line: its word gaps are wider than a gutter, but
+// spread evenly and at other places on every line, so the paragraph stays one zone.
+TEST_F(Decomposition, AShortJustifiedParagraphWithWideWordGapsIsOneZone) {
+  const std::vector<std::vector<std::string_view>> lines{{"Early", "in", "the", "morning", "we", "left"},
+                                                         {"the", "small", "village", "and", "walked"},
+                                                         {"towards", "the", "hills", "at", "dawn."}};
+  for (const double points : {10.0, 16.0}) {
+    PagePainter painter(2000, 900);
+    const TextStyle style{.points = points};
+    // Set in a measure two fifths wider than its longest line.
+    int measure = 0;
+    for (const auto& words : lines) {
+      int natural = 0;
+      for (const std::string_view word : words)
+        natural += painter.TextWidth(word, style) + painter.TextWidth(" ", style);
+      measure = std::max(measure, natural * 7 / 5);
+    }
+    const int pitch = static_cast<int>(points * painter.Dpi() / 72 * 1.25);
+    for (size_t line = 0; line < lines.size(); ++line) {
+      int ink = 0;
+      for (const std::string_view word : lines[line]) ink += painter.TextWidth(word, style);
+      const int gap = (measure - ink) / static_cast<int>(lines[line].size() - 1);
+      int x = 200;
+      for (const std::string_view word : lines[line]) {
+        painter.Line(x, 300 + static_cast<int>(line) * pitch, word, style);
+        x += painter.TextWidth(word, style) + gap;
+      }
+    }
+    const auto page = Zoned(painter);
+    EXPECT_EQ(page->OCRZoneCount(), 1) << points;
+    EXPECT_EQ(ShareInZones(*page, painter.Words()), 1.0) << points;
+  }
+}
+
 TEST_F(Decomposition, AHalftoneIsAGraphicAndTheTextBesideItStaysText) {
   constexpr RECT kPicture{250, 300, 1150, 1300};
   PagePainter painter = PagePainter::A4();

@@ -19,6 +19,7 @@ void TidyOpenBlocks(DECOMPSTATE& state, bool second_run) {
   DecompDropSmallBlocks(state);
   DecompAbsorbContained(state);
   DecompChainLineFragments(state);
+  DecompJoinJustifiedLines(state);
   if (!second_run) DecompTrimBlockMargins(state);
   DecompDropOpenLines(state);
   const bool too_small_for_columns = state.pageHeight < state.unit || state.pageWidth < state.unit2x;

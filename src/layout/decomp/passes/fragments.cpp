@@ -78,6 +78,67 @@ bool OnOneLine(EdgeMatch top, EdgeMatch bottom) {
          (bottom == EdgeMatch::kLevel && top != EdgeMatch::kNone);
 }
 
+// The words of one line, from left to right: blocks a line high that stand on one line, as a short word stands
+// beside a tall one.
+std::vector<int> WordsOfLine(DECOMPSTATE& state, int first, std::vector<bool>& taken) {
+  std::vector<int> words{first};
+  taken[first] = true;
+  for (OpenNeighbour next; (next = NearestOpen(state, Side::kRight, words.back()));) {
+    const RECT& last = state.blocks[words.back()].rect;
+    const int tolerance = std::max(state.unitDiv50, std::max(Height(last), Height(*next)) / 4);
+    const bool level = OnOneLine(MatchEdge(last, next->rect, &RECT::top, tolerance),
+                                 MatchEdge(last, next->rect, &RECT::bottom, tolerance));
+    if (taken[next.index] || !IsLive(*next) || !IsPlain(*next) || Height(*next) >= state.unitDiv2 || !level) break;
+    words.push_back(next.index);
+    taken[next.index] = true;
+  }
+  return words;
+}
+
+// Justification spreads a line's white space evenly over its word gaps, and a word gap stays narrower than the
+// words beside it. Between columns one gap stands out, or the gutters are as wide as the text between them.
+bool HasEvenWordGaps(const DECOMPSTATE& state, std::span<const int> words) {
+  // Rounded word boxes and the punctuation at a word's end leave justified gaps up to half as wide again.
+  constexpr int kUnevenGapsNumerator = 3, kUnevenGapsDenominator = 2;
+  constexpr size_t kMinGaps = 3;
+  if (words.size() < kMinGaps + 1) return false;
+  int narrowest = kFarAway, widest = 0;
+  int64_t ink = 0;
+  for (size_t k = 0; k < words.size(); ++k) {
+    const RECT& rect = state.blocks[words[k]].rect;
+    ink += Width(rect);
+    if (k == 0) continue;
+    const int gap = rect.left - state.blocks[words[k - 1]].rect.right;
+    narrowest = std::min(narrowest, gap);
+    widest = std::max(widest, gap);
+  }
+  const int64_t mean_word = ink / static_cast<int64_t>(words.size());
+  return narrowest > 0 && kUnevenGapsDenominator * widest <= kUnevenGapsNumerator * narrowest && widest < mean_word;
+}
+
+// Whether the word edges of two lines stand over each other, as the cells of a table's columns do. The words of
+// justified prose break at different places on every line.
+bool EdgesAlignWith(const DECOMPSTATE& state, std::span<const int> line, std::span<const int> other) {
+  size_t aligned = 0;
+  for (const int word : line.subspan(1)) {
+    const RECT& rect = state.blocks[word].rect;
+    const bool found = std::ranges::any_of(other, [&](int piece) {
+      const RECT& edge = state.blocks[piece].rect;
+      return Near(edge.left, rect.left, state.unitDiv50) || Near(edge.right, rect.right, state.unitDiv50);
+    });
+    aligned += found;
+  }
+  return 2 * aligned >= line.size() - 1;
+}
+
+// Whether two lines follow each other, no more than two line heights apart.
+bool LinesAreAdjacent(const DECOMPSTATE& state, std::span<const int> line, std::span<const int> other) {
+  const RECT& a = state.blocks[line.front()].rect;
+  const RECT& b = state.blocks[other.front()].rect;
+  const int gap = std::max(a.top, b.top) - std::min(a.bottom, b.bottom);
+  return gap >= 0 && gap < 2 * std::max(Height(a), Height(b));
+}
+
 }  // namespace
 
 int DecompNearestBlock(const DECOMPSTATE& state, int block) {
@@ -147,6 +208,26 @@ void DecompChainLineFragments(DECOMPSTATE& state) {
   }
   for (auto [i, head] : LiveOpen(state)) {
     if (head.ruledTable == kChainEnd) DecompMergeChain(state, i);
+  }
+}
+
+void DecompJoinJustifiedLines(DECOMPSTATE& state) {
+  std::vector<bool> taken(state.blocks.size(), false);
+  std::vector<int> order;
+  for (auto [i, block] : LiveOpen(state)) {
+    if (IsPlain(block) && Height(block) < state.unitDiv2) order.push_back(i);
+  }
+  SortByEdge(state, order, &RECT::left);
+  std::vector<std::vector<int>> lines;
+  for (const int first : order) {
+    if (!taken[first]) lines.push_back(WordsOfLine(state, first, taken));
+  }
+  for (const std::vector<int>& line : lines) {
+    if (!HasEvenWordGaps(state, line)) continue;
+    const bool table_like = std::ranges::any_of(lines, [&](const std::vector<int>& other) {
+      return LinesAreAdjacent(state, line, other) && EdgesAlignWith(state, line, other);
+    });
+    if (!table_like) MergeIfFree(state, line);
   }
 }
 

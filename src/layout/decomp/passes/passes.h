@@ -24,6 +24,7 @@ void DecompVerifyThinBlocks(DECOMPSTATE& state, CImage& image);
 void DecompAbsorbNNeighbours(DECOMPSTATE& state);
 void DecompJoinSmallStacks(DECOMPSTATE& state);
 void DecompChainLineFragments(DECOMPSTATE& state);
+void DecompJoinJustifiedLines(DECOMPSTATE& state);
 void DecompTrimBlockMargins(DECOMPSTATE& state);
 void DecompJoinFlushBelow(DECOMPSTATE& state);
 void DecompJoinThinBelow(DECOMPSTATE& state);
