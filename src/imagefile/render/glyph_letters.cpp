@@ -7,7 +7,8 @@
 namespace velmora {
 namespace {
 
-// A glyph counts as upright or turned when its off-axis part stays below this share of its size.
+// A glyph counts as upright or turned when the direction of its base line stays within this angle of an axis, in
+// radians (0.3 degrees).
 constexpr double kAxisTolerance = 0.005236;
 // Below this size in points a font's word gaps are measured against a wider threshold.
 constexpr double kSmallFontPoints = 30;
@@ -24,8 +25,13 @@ void MarkLineEnd(CLetterCont& letters) { letters.Last().layout |= POS_LINE_END; 
 // How a glyph's text runs on the page.
 enum class Run { kUpright, kUpward, kDownward };
 
+// How far the base line's direction may stray across an axis: its share of the length of the glyph's axis along the
+// line. The size of the em square does not serve: a font scaled wider or narrower, as the hidden words of a scanned
+// page are to fit their boxes, would then keep or drop lines of one slant as their words happen to be scaled.
+double AxisTolerance(const VORN_CHAR& glyph) { return std::hypot(glyph.a, glyph.b) * kAxisTolerance; }
+
 Run RunOf(const VORN_CHAR& glyph) {
-  const double tolerance = GlyphSize(glyph) * kAxisTolerance;
+  const double tolerance = AxisTolerance(glyph);
   if (std::abs(glyph.b) <= tolerance) return Run::kUpright;
   return glyph.b < 0 ? Run::kUpward : Run::kDownward;
 }
@@ -56,7 +62,7 @@ void MarkWordEnd(CLetterCont& letters) {
 }  // namespace
 
 bool IsReadableGlyph(const VORN_CHAR& glyph) {
-  const double tolerance = GlyphSize(glyph) * kAxisTolerance;
+  const double tolerance = AxisTolerance(glyph);
   const bool upright = glyph.a > tolerance && std::abs(glyph.b) < tolerance;
   const bool turned = std::abs(glyph.b) > tolerance && std::abs(glyph.a) < tolerance;
   return upright || turned;

@@ -162,7 +162,8 @@ class PdfDecomposer {
   RECERR Run() {
     if (request_.blockCount) *request_.blockCount = 0;
     if (request_.ruleRects) request_.ruleRects->clear();
-    RETURN_IF_FAILED(TakeLetters());
+    // A warning too ends the call: a layer without letters, or one that is protected, gives nothing to zone.
+    if (const RECERR taken = TakeLetters(); taken != REC_OK) return taken;
     const std::span<const LETTER> letters = letters_->Letters();
     if (letters.empty()) return ZONE_NOTFOUND_WARN;
     if (want_marks_) marks_ = MarkVerticalColumns(letters);
@@ -197,7 +198,7 @@ class PdfDecomposer {
       hidden_text_ = request_.hiddenText;
       return REC_OK;
     }
-    RETURN_IF_FAILED(layer_.Choose(page_));
+    if (const RECERR chosen = layer_.Choose(page_); chosen != REC_OK) return chosen;
     hidden_text_ = layer_.HiddenText();
     want_marks_ = true;
     CLetterCont transformed;

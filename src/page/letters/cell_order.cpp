@@ -69,7 +69,8 @@ bool BaselinesAgree(const LetterSegment& left, const LetterSegment& right) {
   return std::min(left.text_height, right.text_height) >= step + step / 2;
 }
 
-// Whether more of the letters are written right to left than left to right.
+}  // namespace
+
 bool IsRightToLeftText(std::span<const LETTER> letters) {
   int balance = 0;
   for (const LETTER& letter : letters) {
@@ -79,6 +80,8 @@ bool IsRightToLeftText(std::span<const LETTER> letters) {
   }
   return balance > 0;
 }
+
+namespace {
 
 // A table of right-to-left text is read from its right: the cells of a row from right to left, and the pieces of a
 // line in a cell too. Its pieces are measured from the right edge, so that the line order stays the same.

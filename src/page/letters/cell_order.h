@@ -21,6 +21,9 @@ void SetEndOfZoneFlags(std::span<LETTER> letters);
 
 void SortLettersByZone(std::span<LETTER> letters);
 
+// Whether more of the letters are written right to left than left to right.
+bool IsRightToLeftText(std::span<const LETTER> letters);
+
 // Counts letters that are out of zone order, name no zone or, with `check_bounds`, reach beyond the OCR image.
 int CountLetterOrderFaults(const CPage& page, bool check_bounds, bool stop_at_first);
 

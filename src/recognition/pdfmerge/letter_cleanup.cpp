@@ -363,4 +363,15 @@ void FixSmallCapitals(CLetterCont& letters) {
   }
 }
 
+void RejectControlCharacters(CLetterCont& letters) {
+  // What the code analysis gives a PDF letter whose text is not to be trusted.
+  constexpr uint8_t kUntrustedLetter = 127;
+  for (LETTER& letter : letters) {
+    const bool control = letter.code != 0 && (letter.code < u' ' || (letter.code >= 0x7F && letter.code <= 0x9F));
+    if (!control) continue;
+    letter.code = CODE_REJECTED;
+    letter.uncertainty = kUntrustedLetter;
+  }
+}
+
 }  // namespace velmora

@@ -23,6 +23,7 @@
 #include "support/format.h"
 #include "support/log.h"
 #include "support/settings/collection.h"
+#include "support/unicode.h"
 #include "vote/align/vote_sync.h"
 #include "vote/results/vote_result.h"
 #include "vote/vote.h"
@@ -286,16 +287,20 @@ RECERR TakePdfText(CLetterCont& merged, CPage& page, void* check, CLetterCont& p
 // Right-to-left lines are merged left to right, as the text layer has them, and given back in reading order, as
 // recognition gives them: the display order that the setting asks for is made from the finished page afterwards, on
 // every road. Given back as the text layer has them, a Hebrew line read from its text layer alone would come out
-// with every word turned round.
-bool IsRightToLeftPage(const CPage& page) { return IsArabicPage(page) || IsHebrewPage(page); }
+// with every word turned round. The text that a PDF states is what its author wrote, whatever languages recognition
+// reads in: Hebrew or Arabic in the text layer of a page read in English makes it a right-to-left page too.
+bool IsRightToLeftPage(const CPage& page, const CLetterCont& pdf) {
+  return IsArabicPage(page) || IsHebrewPage(page) ||
+         std::ranges::any_of(pdf, [](const LETTER& letter) { return IsRightToLeftCharacter(letter.code); });
+}
 
 // The ligature letters, presentation forms and right-to-left marks of the merge follow the order in which it keeps
 // right-to-left text; a copy of the settings for the merge alone says reading order, so that no other thread that
 // reads the caller's settings sees the change.
 class MergedInReadingOrder {
  public:
-  explicit MergedInReadingOrder(const CPage& page) {
-    if (!IsRightToLeftPage(page) || !sts_UseDisplayOrder) return;
+  explicit MergedInReadingOrder(bool right_to_left) {
+    if (!right_to_left || !sts_UseDisplayOrder) return;
     copy_.emplace();
     sts_UseDisplayOrder = false;
   }
@@ -344,7 +349,8 @@ RECERR mergePD(CLetterCont* merged, CPage* page, void* check, PDFINFO* pdfInfo, 
   }
   RECERR result = REC_OK;
   try {
-    const MergedInReadingOrder reading_order(*page);
+    const bool right_to_left = IsRightToLeftPage(*page, *pdf);
+    const MergedInReadingOrder reading_order(right_to_left);
     CLetterCont& parsed = ParsedPdfLetters(*page);
     const MergeDumps dumps(page, !parsed.Empty());
     dumps.WriteImage(*page);
@@ -355,7 +361,6 @@ RECERR mergePD(CLetterCont* merged, CPage* page, void* check, PDFINFO* pdfInfo, 
       if (!Failed(result) && PdfLettersOutOfOrder(pdfInfo, parsed)) ClearIsolatedBold(parsed);
     }
     parsed_letters_dump.Write(*page, parsed);
-    const bool right_to_left = IsRightToLeftPage(*page);
     CLetterCont sorted;
     CLetterCont* recognised = rec;
     if (!Failed(result) && right_to_left && !no_rec) {
@@ -386,6 +391,7 @@ RECERR mergePD(CLetterCont* merged, CPage* page, void* check, PDFINFO* pdfInfo, 
       ClipLettersToZones(*merged, *page);
       SetLineAndZoneEnds(*merged, *page);
       FixSmallCapitals(*merged);
+      RejectControlCharacters(*merged);
     }
     if (!Failed(result) && right_to_left && !merged->Empty()) {
       dumps.Write("merge_ltr", *merged);

@@ -41,6 +41,10 @@ void ClipLettersToZones(CLetterCont& letters, const CPage& page);
 void SetLineAndZoneEnds(CLetterCont& letters, const CPage& page);
 // Small capitals marked for whole words, or not at all.
 void FixSmallCapitals(CLetterCont& letters);
+// A glyph for whose code the PDF states no character, as a TeX bitmap font that names its glyphs by their codes
+// alone, comes out of the text layer as a control character. Where the merge kept it, it is a character that could
+// not be read, and stands in the text as such.
+void RejectControlCharacters(CLetterCont& letters);
 
 // ---- Right-to-left order ----
 
@@ -50,8 +54,8 @@ void sort_RTL_to_LTR(CLetterCont& dst, CLetterCont& src);
 void RestoreLogicalOrder(CLetterCont& letters, const CPage& page);
 // Reverses every run of neighbouring letters that share one box.
 void ReverseSameBoxRuns(std::span<LETTER> letters);
-// Gives the neutral letters of one line the direction of their strong neighbours.
-void set_BiDi_RTL_in(std::span<LETTER> line);
+// Gives the neutral letters of one line the direction of their strong neighbours, in a paragraph of that direction.
+void set_BiDi_RTL_in(std::span<LETTER> line, bool rtl_paragraph = true);
 
 // ---- Preparation ----
 

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "core/settings/keys/recognition.h"
+#include "page/characters/page_scripts.h"
+#include "page/letters/cell_order.h"
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
 #include "recognition/pdfmerge/merge_records.h"
@@ -135,7 +137,7 @@ int BracketDistance(char16_t code) {
 
 }  // namespace
 
-void set_BiDi_RTL_in(std::span<LETTER> line) {
+void set_BiDi_RTL_in(std::span<LETTER> line, bool rtl_paragraph) {
   // In the stored order a Hebrew or Arabic character reads right to left whatever mark it came with: the merge takes
   // the marks of the recognised letters from the PDF letters that their boxes link them to, and where the recogniser's
   // boxes of a joined Arabic word stand a letter off, a letter can take the mark of a neighbour that is no letter. (In
@@ -145,8 +147,12 @@ void set_BiDi_RTL_in(std::span<LETTER> line) {
       if (IsRightToLeftCharacter(letter.code)) MarkRightToLeft(letter);
     }
   }
+  // In a left-to-right paragraph a neutral letter reads right to left only between two right-to-left letters.
+  const auto between = [rtl_paragraph](bool before, bool after) {
+    return rtl_paragraph ? before || after : before && after;
+  };
   size_t i = 0;
-  for (; i < line.size() && IsSpace(line[i]); ++i) MarkRightToLeft(line[i]);
+  for (; i < line.size() && IsSpace(line[i]); ++i) SetRtl(line[i], rtl_paragraph);
   std::vector<size_t> mirrored;
   int anchor = -1;
   size_t pending = i;  // the first neutral letter since the anchor
@@ -157,7 +163,7 @@ void set_BiDi_RTL_in(std::span<LETTER> line) {
     if (wide_space) {
       for (size_t k = pending; k < i; ++k)
         SetRtl(line[k], anchor >= 0 && IsRightToLeft(line[static_cast<size_t>(anchor)]));
-      MarkRightToLeft(letter);
+      SetRtl(letter, rtl_paragraph);
       anchor = static_cast<int>(i);
       pending = i + 1;
       continue;
@@ -168,12 +174,12 @@ void set_BiDi_RTL_in(std::span<LETTER> line) {
       pending = i + 1;
       continue;
     }
-    const bool rtl = IsRightToLeft(letter) || (anchor >= 0 && IsRightToLeft(line[static_cast<size_t>(anchor)]));
+    const bool rtl = between(anchor >= 0 && IsRightToLeft(line[static_cast<size_t>(anchor)]), IsRightToLeft(letter));
     for (size_t k = pending; k < i; ++k) SetRtl(line[k], rtl);
     anchor = static_cast<int>(i);
     pending = i + 1;
   }
-  for (size_t k = pending; k < line.size(); ++k) MarkRightToLeft(line[k]);
+  for (size_t k = pending; k < line.size(); ++k) SetRtl(line[k], rtl_paragraph);
   // Bracket pairs take one direction.
   for (bool found = true; found;) {
     found = false;
@@ -194,7 +200,68 @@ void set_BiDi_RTL_in(std::span<LETTER> line) {
   }
 }
 
-void RestoreLogicalOrder(CLetterCont& letters, const CPage&) {
+namespace {
+
+// The letters of a run in reading order, appended to the output: a left-to-right run as it stands, a right-to-left one
+// turned round, its paired characters mirrored and each word's end on its last letter.
+void AppendRun(std::span<LETTER> run, bool rtl, std::vector<LETTER>& out) {
+  if (!rtl) {
+    out.insert(out.end(), run.begin(), run.end());
+    return;
+  }
+  if (IsSpace(run.back()) && !out.empty() && !IsSpace(out.back())) SetLayout(out.back(), POS_WORD_END);
+  const size_t at = out.size();
+  out.insert(out.end(), run.rbegin(), run.rend());
+  std::span<LETTER> appended(out.data() + at, run.size());
+  ReverseSameBoxRuns(appended);
+  for (LETTER& letter : appended) {
+    if (ismirror_uni(letter.code)) letter.code = Mirrored(letter.code);
+  }
+  // Word ends move from each word's first letter to its last.
+  for (size_t k = 0; k < appended.size();) {
+    size_t word_end = k;
+    while (word_end < appended.size() && !IsSpace(appended[word_end])) ++word_end;
+    bool ends = false;
+    for (size_t w = k; w < word_end; ++w) {
+      ends = ends || EndsWord(appended[w]);
+      ClearLayout(appended[w], POS_WORD_END);
+    }
+    if (ends && word_end > k) SetLayout(appended[word_end - 1], POS_WORD_END);
+    k = word_end + 1;
+  }
+}
+
+// The runs of one direction of the line's first `last` letters in reading order: from the right end of the line to
+// its left in a right-to-left paragraph, from the left to the right in a left-to-right one.
+void AppendRuns(std::span<LETTER> line, size_t last, bool rtl_paragraph, std::vector<LETTER>& out) {
+  const auto rtl_at = [&](size_t k) { return IsRightToLeft(line[k]); };
+  if (rtl_paragraph) {
+    for (size_t run_end = last; run_end > 0;) {
+      size_t run_first = run_end - 1;
+      const bool rtl = rtl_at(run_first);
+      while (run_first > 0 && rtl_at(run_first - 1) == rtl) --run_first;
+      AppendRun(line.subspan(run_first, run_end - run_first), rtl, out);
+      run_end = run_first;
+    }
+    return;
+  }
+  for (size_t run_first = 0; run_first < last;) {
+    size_t run_end = run_first + 1;
+    const bool rtl = rtl_at(run_first);
+    while (run_end < last && rtl_at(run_end) == rtl) ++run_end;
+    AppendRun(line.subspan(run_first, run_end - run_first), rtl, out);
+    run_first = run_end;
+  }
+}
+
+}  // namespace
+
+void RestoreLogicalOrder(CLetterCont& letters, const CPage& page) {
+  // On a page read in Hebrew or Arabic every line that holds such text is a right-to-left paragraph. A page read in
+  // other languages whose text layer holds some is right to left line by line, where most of a line's letters are:
+  // read as a right-to-left paragraph, an English line with one Hebrew word in it would come out with its words from
+  // the last to the first.
+  const bool rtl_page = IsArabicPage(page) || IsHebrewPage(page);
   std::vector<LETTER> all = letters.Detach();
   std::vector<LETTER> out;
   out.reserve(all.size());
@@ -208,45 +275,15 @@ void RestoreLogicalOrder(CLetterCont& letters, const CPage&) {
       first = end;
       continue;
     }
-    set_BiDi_RTL_in(line);
+    const bool rtl_paragraph = rtl_page || IsRightToLeftText(line);
+    set_BiDi_RTL_in(line, rtl_paragraph);
     size_t last = line.size();
     while (last > 0 && IsSpace(line[last - 1])) --last;
     const size_t line_start = out.size();
     if (last > 0) {
       const uint16_t line_end = line[last - 1].layout & POS_LINE_END;
       ClearLayout(line[last - 1], POS_LINE_END);
-      // Runs of one direction, from the right end of the line to its left.
-      for (size_t run_end = last; run_end > 0;) {
-        size_t run_first = run_end - 1;
-        const bool rtl = IsRightToLeft(line[run_first]);
-        while (run_first > 0 && IsRightToLeft(line[run_first - 1]) == rtl) --run_first;
-        std::span<LETTER> run = line.subspan(run_first, run_end - run_first);
-        if (!rtl) {
-          out.insert(out.end(), run.begin(), run.end());
-        } else {
-          if (IsSpace(run.back()) && !out.empty() && !IsSpace(out.back())) SetLayout(out.back(), POS_WORD_END);
-          const size_t at = out.size();
-          out.insert(out.end(), run.rbegin(), run.rend());
-          std::span<LETTER> appended(out.data() + at, run.size());
-          ReverseSameBoxRuns(appended);
-          for (LETTER& letter : appended) {
-            if (ismirror_uni(letter.code)) letter.code = Mirrored(letter.code);
-          }
-          // Word ends move from each word's first letter to its last.
-          for (size_t k = 0; k < appended.size();) {
-            size_t word_end = k;
-            while (word_end < appended.size() && !IsSpace(appended[word_end])) ++word_end;
-            bool ends = false;
-            for (size_t w = k; w < word_end; ++w) {
-              ends = ends || EndsWord(appended[w]);
-              ClearLayout(appended[w], POS_WORD_END);
-            }
-            if (ends && word_end > k) SetLayout(appended[word_end - 1], POS_WORD_END);
-            k = word_end + 1;
-          }
-        }
-        run_end = run_first;
-      }
+      AppendRuns(line, last, rtl_paragraph, out);
       SetLayout(out[line_start + last - 1], line_end);
     }
     for (size_t k = last; k < line.size(); ++k) {
@@ -257,7 +294,7 @@ void RestoreLogicalOrder(CLetterCont& letters, const CPage&) {
       space.top = LetterCoordinate(int64_t{space.baseLine} - space.height);
       out.push_back(space);
     }
-    if (last > 0) {
+    if (last > 0 && rtl_paragraph) {
       const size_t p = line_start + last - 1;
       if (!IsRightToLeft(out[p])) {
         size_t last_rtl = SIZE_MAX;

@@ -8,9 +8,11 @@
 #include <velmora/preprocessing.h>
 #include <velmora/recognition.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <iostream>
 #include <span>
 #include <sstream>
@@ -1244,6 +1246,122 @@ TEST_F(PdfText, LatinTableCellsBesideHebrewLinesStayApart) {
   sts_UseDisplayOrder = true;
   languages[LANG_HEB] = 0;
   ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+}
+
+// Hebrew and Arabic in the text layer of a page read in English alone: the text that a PDF states is what its author
+// wrote, and comes out in reading order whatever languages recognition reads in, as pdftotext gives it. An English
+// line with a Hebrew word in it keeps its words in their order.
+TEST_F(PdfText, RightToLeftTextLayersComeOutInReadingOrderOnAPageReadInEnglish) {
+  constexpr std::string_view kParagraphs[] = {
+      "הספר החדש של Microsoft יצא בשנת 2021 ונמכר היטב.", "The word שלום means peace, and ספר means book.",
+      "المكتبة الجديدة في وسط المدينة مفتوحة.", "Version 3.2 of the يومية report was sent."};
+  std::string page =
+      "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>body{font-family:\"DejaVu Sans\";"
+      "font-size:14pt;width:600px}</style></head><body>\n";
+  std::string truth;
+  for (const std::string_view paragraph : kParagraphs) {
+    const bool latin = paragraph.front() == 'T' || paragraph.front() == 'V';
+    page += std::string(latin ? "<p>" : "<p dir=\"rtl\">") + std::string(paragraph) + "</p>\n";
+    truth += std::string(paragraph) + " ";
+  }
+  folder_.Write("mixed.html", page + "</body></html>");
+  PrintWithBrowser("mixed", true);
+  // pdftotext finds the same letters; it gives the runs of a line in an order of its own, marked for display.
+  const auto letters_of = [](std::string text) {
+    for (const std::string_view mark : {"\u202A", "\u202B", "\u202C"}) {
+      for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark)) text.erase(at, mark.size());
+    }
+    std::erase_if(text, [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
+    std::ranges::sort(text);
+    return text;
+  };
+  ASSERT_EQ(letters_of(Shell("pdftotext mixed.pdf -")), letters_of(truth));
+  ReadIn(LANG_ENG);
+  EXPECT_EQ(Words(Recognise("mixed.pdf", nullptr, true)), Words(truth)) << "text layer alone";
+  // Merged, the code analysis still takes the English reading of one Arabic letter for its code; the order holds.
+  const std::vector<std::string> merged = Words(Recognise("mixed.pdf")), words = Words(truth);
+  ASSERT_EQ(merged.size(), words.size());
+  constexpr size_t kHebrewAndLatinLines = 18, kLastLine = 8;
+  EXPECT_TRUE(std::equal(words.begin(), words.begin() + kHebrewAndLatinLines, merged.begin()));
+  EXPECT_TRUE(std::equal(words.end() - kLastLine, words.end(), merged.end() - kLastLine));
+}
+
+// Writes a one-page PDF: `python3 page.py NAME` makes NAME.pdf of the page of that name.
+constexpr std::string_view kHandWrittenPages = R"(import sys, math
+name = sys.argv[1]
+def turned(degrees, scale, x, y, text):
+    c, s = math.cos(math.radians(degrees)), math.sin(math.radians(degrees))
+    return b"%f %f %f %f %d %d Tm (%s) Tj\n" % (scale * c, scale * s, -s, c, x, y, text)
+# A Type 3 font that names its glyphs by their codes alone, as TeX's bitmap fonts do: no character is known for them.
+type3 = (b"<< /Type /Font /Subtype /Type3 /FontBBox [0 0 500 700] /FontMatrix [0.001 0 0 0.001 0 0] "
+         b"/CharProcs << /a28 6 0 R /a136 7 0 R >> /Encoding << /Type /Encoding /Differences [28 /a28 136 /a136] >> "
+         b"/FirstChar 28 /LastChar 136 /Widths [500 " + b"0 " * 107 + b"500] /Resources << >> >>")
+procs = [b"500 0 0 0 450 700 d1 50 0 400 700 re f", b"500 0 100 250 400 550 d1 100 250 300 300 re f"]
+if name == "codes":
+    content = (b"BT /H 14 Tf 72 700 Td (This tiny print at ) Tj /T 14 Tf <1c> Tj /H 14 Tf (ve points lists the rules.) Tj "
+               b"ET\nBT /T 14 Tf 72 670 Td <88> Tj /H 14 Tf ( Apples from the northern orchards) Tj ET\n")
+else:
+    # Invisible words as a scanned page's recognition leaves them: each word scaled to its box, some lines slanted by a
+    # fraction of a degree.
+    content = (b"BT 3 Tr /H 14 Tf " + turned(0, 1, 72, 700, b"The first line lies level on the page") +
+               turned(0.25, 2.0, 72, 670, b"widened words") + turned(0.25, 0.5, 72, 640, b"narrowed words") + b"ET\n")
+objects = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+           b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /H 5 0 R /T 8 0 R >> >> "
+           b"/Contents 4 0 R >>",
+           b"<< /Length %d >>\nstream\n" % len(content) + content + b"endstream",
+           b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"]
+objects += [b"<< /Length %d >>\nstream\n" % (len(p) + 1) + p + b"\nendstream" for p in procs] + [type3]
+out = bytearray(b"%PDF-1.4\n")
+offsets = []
+for number, body in enumerate(objects, 1):
+    offsets.append(len(out))
+    out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
+xref = len(out)
+out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1) + b"".join(b"%010d 00000 n \n" % o for o in offsets)
+out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+open(name + ".pdf", "wb").write(out)
+)";
+
+// Glyph codes for which the PDF states no character come out of its text layer as control characters. They stand
+// in the text as characters that could not be read, and merged with recognition as it reads them; never as control
+// characters.
+TEST_F(PdfText, GlyphCodesWithoutACharacterComeOutAsUnreadLetters) {
+  folder_.Write("page.py", kHandWrittenPages);
+  Shell("/usr/bin/python3 page.py codes");
+  ASSERT_NE(Shell("pdftotext codes.pdf -").find('\x1c'), std::string::npos) << "pdftotext gives the code itself";
+  const auto has_control = [](const std::string& text) {
+    return std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) < ' '; }) ||
+           text.find("\u0088") != std::string::npos;
+  };
+  for (const bool without_pixels : {true, false}) {
+    const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+    const std::string text = Recognise("codes.pdf");
+    EXPECT_FALSE(has_control(text)) << text;
+    const std::vector<std::string> words = Words(text);
+    ASSERT_EQ(words.size(), 15u) << text;
+    EXPECT_EQ(words[3], "at");
+    EXPECT_THAT(words[4], testing::EndsWith("ve"));
+    if (!without_pixels) continue;
+    EXPECT_EQ(words[4], "\uFFFDve");
+    EXPECT_EQ(words[9], "\uFFFD") << "the bullet";
+  }
+}
+
+// The hidden words of a scanned page are taken with the setting that asks for them; without it the page reports that
+// it holds no text. Words scaled wider or narrower to fit their boxes, on lines slanted by a quarter of a degree, all
+// come out: a line's direction does not depend on how its glyphs are scaled.
+TEST_F(PdfText, HiddenWordsOfAScannedPageComeOutWhateverTheirScaling) {
+  folder_.Write("page.py", kHandWrittenPages);
+  Shell("/usr/bin/python3 page.py hidden");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext hidden.pdf -"));
+  ASSERT_EQ(theirs.size(), 12u);
+  const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, true};
+  HPAGE page = nullptr;
+  ASSERT_FALSE(Failed(kRecLoadImgFU8(0, folder_.Path("hidden.pdf").c_str(), &page, 0)));
+  EXPECT_EQ(kRecRecognizeU8(0, page, nullptr), NO_TXT_WARN) << "an empty page is no success";
+  kRecFreeImg(page);
+  const ScopedSetting<CBoolSetting> hidden{sts_OcrMgrPDFGetHiddenText, true};
+  EXPECT_EQ(Words(Recognise("hidden.pdf")), theirs);
 }
 
 }  // namespace
