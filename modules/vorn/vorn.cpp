@@ -617,6 +617,14 @@ class ResamplingOutputDev : public SplashOutputDev {
     nesting_.FormEnded();
     SplashOutputDev::endForm(id);
   }
+  void beginMarkedContent(const char* name, Dict* properties) override {
+    nesting_.MarkBegun();
+    SplashOutputDev::beginMarkedContent(name, properties);
+  }
+  void endMarkedContent(GfxState* state) override {
+    nesting_.MarkEnded();
+    SplashOutputDev::endMarkedContent(state);
+  }
 
   const pdfread::StateNesting& Nesting() const { return nesting_; }
 
@@ -750,6 +758,8 @@ class BilevelProbe : public OutputDev {
   void restoreState(GfxState*) override { nesting_.Restored(); }
   void beginForm(Ref) override { nesting_.FormBegun(); }
   void endForm(Ref) override { nesting_.FormEnded(); }
+  void beginMarkedContent(const char*, Dict*) override { nesting_.MarkBegun(); }
+  void endMarkedContent(GfxState*) override { nesting_.MarkEnded(); }
 
   const pdfread::StateNesting& Nesting() const { return nesting_; }
 

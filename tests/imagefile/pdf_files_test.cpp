@@ -1511,20 +1511,22 @@ TEST_F(PdfFiles, RefusesAPageTooLargeToDrawBeforeDrawingIt) {
   }
 }
 
+// `text` written `times` times over.
+std::string Repeated(std::string_view text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
 // A page whose content saves the graphics state far deeper than any drawing needs, which would make Poppler keep a
 // copy of the state for each save, gigabytes for a few megabytes of them, is drawn as far as the nesting goes; nesting
 // that drawings do use is drawn whole.
 TEST_F(PdfFiles, DrawsAPageOfEndlesslyNestedStatesUpToTheirFlood) {
-  const auto repeated = [](std::string_view text, int times) {
-    std::string all;
-    for (int i = 0; i < times; ++i) all += text;
-    return all;
-  };
   constexpr int kUsedNesting = 1000, kFlood = 200000;
   const std::string first_box = "0 0 100 100 re f\n", second_box = "300 300 100 100 re f\n";
   folder_.Write("nested.pdf",
-                OnePagePdf(repeated("q ", kUsedNesting) + first_box + repeated("Q ", kUsedNesting) + second_box));
-  folder_.Write("flood.pdf", OnePagePdf(first_box + repeated("q ", kFlood) + second_box));
+                OnePagePdf(Repeated("q ", kUsedNesting) + first_box + Repeated("Q ", kUsedNesting) + second_box));
+  folder_.Write("flood.pdf", OnePagePdf(first_box + Repeated("q ", kFlood) + second_box));
   sts_nPDFResolution = 36;
   // The boxes' middles, in pixels from the top left of the page of 306 by 396.
   constexpr POINT kFirstBox = {25, 371}, kSecondBox = {175, 221};
@@ -1537,6 +1539,27 @@ TEST_F(PdfFiles, DrawsAPageOfEndlesslyNestedStatesUpToTheirFlood) {
     EXPECT_EQ(GrayAt(image, kFirstBox.x, kFirstBox.y), 0) << name;
     EXPECT_EQ(GrayAt(image, kSecondBox.x, kSecondBox.y), second_drawn ? 0 : 255) << name;
   }
+}
+
+// Poppler looks through every open marked span at each one that begins, so a page of spans that never end, a few
+// hundred kilobytes of them, took half a minute and more; the drawing stops where they nest deeper than any page
+// needs, keeping what was drawn. Spans nested as tagged pages nest them are drawn whole, and what the page draws after.
+TEST_F(PdfFiles, DrawsAPageOfEndlesslyNestedMarkedSpansUpToTheirFlood) {
+  constexpr int kUsedNesting = 1000, kFlood = 100000;
+  const std::string first_box = "0 0 100 100 re f\n", second_box = "300 300 100 100 re f\n";
+  const std::string span = "/Span << /ActualText (a) >> BDC ", bare_span = "/P BMC ";
+  folder_.Write("nested.pdf", OnePagePdf(Repeated(span, kUsedNesting) + Repeated(bare_span, kUsedNesting) + first_box +
+                                         Repeated("EMC ", 2 * kUsedNesting) + second_box));
+  folder_.Write("flood.pdf", OnePagePdf(first_box + Repeated(span, kFlood) + second_box));
+  folder_.Write("bare-flood.pdf", OnePagePdf(first_box + Repeated(bare_span, kFlood) + second_box));
+  sts_nPDFResolution = 36;
+  // The boxes' middles, in pixels from the top left of the page of 306 by 396.
+  constexpr POINT kFirstBox = {25, 371}, kSecondBox = {175, 221};
+  const auto start = std::chrono::steady_clock::now();
+  ExpectBlackAt("nested.pdf", kFirstBox, kSecondBox, true);
+  ExpectBlackAt("flood.pdf", kFirstBox, kSecondBox, false);
+  ExpectBlackAt("bare-flood.pdf", kFirstBox, kSecondBox, false);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 // Forms that each draw the next one twice, forty deep, would be drawn a trillion times, a tiny file holding the job to
