@@ -1,11 +1,16 @@
 #include "pdfread/poppler_document.h"
 
+#include <Catalog.h>
 #include <ErrorCodes.h>
 #include <GlobalParams.h>
+#include <Stream.h>
 #include <XRef.h>
 
 #include <cstdio>
 #include <mutex>
+#include <set>
+#include <string_view>
+#include <vector>
 
 namespace velmora::pdfread {
 namespace {
@@ -26,6 +31,57 @@ bool StartsAsPdf(const std::string& path) {
   const size_t got = std::fread(head, 1, sizeof head, file);
   std::fclose(file);
   return std::string_view(head, got).find("%PDF-") != std::string_view::npos;
+}
+
+// How deep the procedures of a calculator function may nest. Poppler parses each nested procedure by calling itself,
+// so that a few hundred bytes of braces nested a hundred thousand deep overflow the stack of the thread that draws the
+// page; the calculator functions that documents carry nest a few levels.
+constexpr int kDeepestCalculatorNesting = 1000;
+constexpr int kCalculatorFunction = 4;
+
+bool NestsTooDeep(Stream* stream) {
+  stream->reset();
+  int depth = 0;
+  bool too_deep = false;
+  for (int c = stream->getChar(); c != EOF && !too_deep; c = stream->getChar()) {
+    if (c == '{') too_deep = ++depth > kDeepestCalculatorNesting;
+    if (c == '}') depth -= depth > 0;
+  }
+  stream->close();
+  return too_deep;
+}
+
+bool IsCalculatorFunction(Dict* dict) {
+  const Object type = dict->lookup("FunctionType");
+  return type.isInt() && type.getInt() == kCalculatorFunction;
+}
+
+// Whether a calculator function that the page can reach nests too deep: through its resources, its annotations'
+// drawings and whatever they name, each object once. The page tree above the page is left out, as it leads to every
+// page of the document.
+bool ReachesCalculatorNestedTooDeep(XRef* xref, Ref page) {
+  std::set<Ref> seen;
+  std::vector<Object> pending;
+  pending.emplace_back(page);
+  while (!pending.empty()) {
+    Object object = std::move(pending.back());
+    pending.pop_back();
+    if (object.isRef()) {
+      if (!seen.insert(object.getRef()).second) continue;
+      object = object.fetch(xref);
+    }
+    if (object.isArray()) {
+      for (int i = 0; i < object.arrayGetLength(); ++i) pending.push_back(object.arrayGetNF(i).copy());
+      continue;
+    }
+    if (!object.isDict() && !object.isStream()) continue;
+    Dict* dict = object.isDict() ? object.getDict() : object.streamGetDict();
+    if (object.isStream() && IsCalculatorFunction(dict) && NestsTooDeep(object.getStream())) return true;
+    for (int i = 0; i < dict->getLength(); ++i) {
+      if (std::string_view(dict->getKey(i)) != "Parent") pending.push_back(dict->getValNF(i).copy());
+    }
+  }
+  return false;
 }
 
 bool OpensWithoutPassword(const std::string& path) { return PDFDoc(std::make_unique<GooString>(path)).isOk(); }
@@ -63,6 +119,7 @@ bool Document::TryPassword(const char* password) {
     return false;
   }
   doc_ = std::move(doc);
+  drawable_.clear();
   ReadEncryption();
   return true;
 }
@@ -90,6 +147,16 @@ void Document::ReadEncryption() {
   revision_ = r;
   unicode_passwords_ = r >= kFirstUnicodeRevision;
   if (!doc_->isOk() || !OpensWithoutPassword(path_)) status_ |= kUserPassword;
+}
+
+bool Document::Drawable(int page) const {
+  if (!IsOpen()) return true;
+  const auto known = drawable_.find(page);
+  if (known != drawable_.end()) return known->second;
+  const Ref* ref = page >= 1 && page <= doc_->getNumPages() ? doc_->getCatalog()->getPageRef(page) : nullptr;
+  const bool drawable = !ref || !ReachesCalculatorNestedTooDeep(doc_->getXRef(), *ref);
+  drawable_.emplace(page, drawable);
+  return drawable;
 }
 
 uint32_t Document::Restrictions() const {

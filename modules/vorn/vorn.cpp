@@ -1052,6 +1052,7 @@ VornError RenderPdf(const Options& options, TIFF_PROXY& sink) {
   if (const VornError opened = document.Open(options); opened != VornError::kNone) return opened;
   PDFDoc* doc = document.Get()->Doc();
   if (options.from > doc->getNumPages()) return VornError::kPage;
+  if (!document.Get()->Drawable(options.from)) return VornError::kRender;
   PageContent content = ProbeContent(doc, options);
   const int depth = DepthOfJob(content.depth);
   if (State().stopped) return VornError::kStopped;

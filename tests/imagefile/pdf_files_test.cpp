@@ -1562,6 +1562,31 @@ TEST_F(PdfFiles, DrawsAPageOfEndlesslyNestedMarkedSpansUpToTheirFlood) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
+// Poppler parses each procedure of a calculator function by calling itself, so that a few hundred bytes of braces
+// nested a hundred thousand deep ended the process on an overflowed stack. A document that holds such a function gives
+// an error for its pages; a function nested as functions nest is drawn.
+TEST_F(PdfFiles, RefusesACalculatorFunctionNestedDeeperThanTheStackHolds) {
+  const auto shaded_page = [](int nesting) {
+    std::string body = "{ pop 0 ";
+    for (int i = 0; i < nesting; ++i) body += "true { ";
+    for (int i = 0; i < nesting; ++i) body += "} if ";
+    body += "}";
+    const std::string function = "<< /FunctionType 4 /Domain [0 1] /Range [0 1] /Length " +
+                                 std::to_string(body.size()) + " >>\nstream\n" + body + "\nendstream";
+    return OnePagePdf("/Sh sh", function, "/MediaBox [0 0 612 792]",
+                      "<< /Shading << /Sh << /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 612 0] "
+                      "/Function 5 0 R >> >> >>");
+  };
+  folder_.Write("nested.pdf", shaded_page(10));
+  folder_.Write("flood.pdf", shaded_page(100000));
+  sts_nPDFResolution = 36;
+  const std::unique_ptr<CPage> nested = Load("nested.pdf");
+  ASSERT_NE(nested, nullptr) << std::hex << result_;
+  EXPECT_EQ(GrayAt(*nested->GetImage(II_ORIGINAL), 150, 200), 0);
+  EXPECT_EQ(Load("flood.pdf"), nullptr);
+  EXPECT_TRUE(Failed(result_)) << std::hex << result_;
+}
+
 // Forms that each draw the next one twice, forty deep, would be drawn a trillion times, a tiny file holding the job to
 // its time-out; the drawing stops after many forms drawn inside forms, keeping what was drawn before. Forms nested as
 // drawings nest them are drawn whole, and what the page draws after them too.
