@@ -45,8 +45,9 @@ class Document {
   uint32_t Restrictions() const;
   bool HasUnicodePasswords() const { return unicode_passwords_; }
   PDFDoc* Doc() const { return doc_.get(); }
-  // Whether Poppler can draw page `page`, from 1, without overflowing the stack of the thread that draws it: a
-  // calculator function whose procedures nest far deeper than any function needs is refused. Found on first asking.
+  // Whether Poppler can draw page `page`, from 1, within the stack of the thread that draws it and the memory that its
+  // bytes can ask for: functions that nest far deeper, or stitch far more functions together, than any drawing needs
+  // are refused. Found on first asking.
   bool Drawable(int page) const;
   const std::string& Path() const { return path_; }
 

@@ -1562,29 +1562,59 @@ TEST_F(PdfFiles, DrawsAPageOfEndlesslyNestedMarkedSpansUpToTheirFlood) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
-// Poppler parses each procedure of a calculator function by calling itself, so that a few hundred bytes of braces
-// nested a hundred thousand deep ended the process on an overflowed stack. A document that holds such a function gives
-// an error for its pages; a function nested as functions nest is drawn.
-TEST_F(PdfFiles, RefusesACalculatorFunctionNestedDeeperThanTheStackHolds) {
-  const auto shaded_page = [](int nesting) {
-    std::string body = "{ pop 0 ";
-    for (int i = 0; i < nesting; ++i) body += "true { ";
-    for (int i = 0; i < nesting; ++i) body += "} if ";
-    body += "}";
-    const std::string function = "<< /FunctionType 4 /Domain [0 1] /Range [0 1] /Length " +
-                                 std::to_string(body.size()) + " >>\nstream\n" + body + "\nendstream";
-    return OnePagePdf("/Sh sh", function, "/MediaBox [0 0 612 792]",
-                      "<< /Shading << /Sh << /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 612 0] "
-                      "/Function 5 0 R >> >> >>");
+// Poppler parses functions by calling itself: for each procedure of a calculator function, and for each function that a
+// stitching function joins, anew wherever one is named. A few hundred bytes of braces nested a hundred thousand deep,
+// or a long chain of stitching functions, ended the process on an overflowed stack, and 5 KB of stitching functions
+// that each join the next one twice, thirty deep, took gigabytes. A page that reaches such functions gives an error;
+// functions nested and joined as drawings use them draw black.
+TEST_F(PdfFiles, RefusesFunctionsNestedOrJoinedBeyondWhatTheStackAndMemoryHold) {
+  const auto stream = [](const std::string& dictionary, const std::string& data) {
+    return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
   };
-  folder_.Write("nested.pdf", shaded_page(10));
-  folder_.Write("flood.pdf", shaded_page(100000));
+  // A page shaded by function 5 of `functions`, which are objects 5 on.
+  const auto shaded_page = [](const std::vector<std::string>& functions) {
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Shading << /Sh << /ShadingType 2 "
+        "/ColorSpace /DeviceGray /Coords [0 0 612 0] /Function 5 0 R >> >> >> /Contents 4 0 R >>",
+        "<< /Length 6 >>\nstream\n/Sh sh\nendstream"};
+    objects.insert(objects.end(), functions.begin(), functions.end());
+    return PdfOf(objects);
+  };
+  const auto calculator = [&](int nesting) {
+    const std::string body = "{ pop 0 " + Repeated("true { ", nesting) + Repeated("} if ", nesting) + "}";
+    return std::vector{stream("/FunctionType 4 /Domain [0 1] /Range [0 1]", body)};
+  };
+  // `depth` stitching functions, each joining the next `width` times, over a function that gives black.
+  const auto stitched = [](int depth, int width) {
+    std::vector<std::string> functions;
+    for (int level = 0; level < depth; ++level) {
+      const std::string next = Repeated(std::to_string(6 + level) + " 0 R ", width);
+      const std::string bounds = Repeated("0.5 ", width - 1), encode = Repeated("0 1 ", width);
+      functions.push_back("<< /FunctionType 3 /Domain [0 1] /Functions [" + next + "] /Bounds [" + bounds +
+                          "] /Encode [" + encode + "] >>");
+    }
+    functions.push_back("<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [0] /N 1 >>");
+    return functions;
+  };
+  const struct {
+    const char* name;
+    std::vector<std::string> functions;
+    bool drawn;
+  } kPages[] = {{"calculator.pdf", calculator(10), true},       {"calculator-flood.pdf", calculator(100000), false},
+                {"stitched.pdf", stitched(8, 2), true},         {"stitched-flood.pdf", stitched(30, 2), false},
+                {"stitched-chain.pdf", stitched(100, 1), true}, {"stitched-long-chain.pdf", stitched(5000, 1), false}};
   sts_nPDFResolution = 36;
-  const std::unique_ptr<CPage> nested = Load("nested.pdf");
-  ASSERT_NE(nested, nullptr) << std::hex << result_;
-  EXPECT_EQ(GrayAt(*nested->GetImage(II_ORIGINAL), 150, 200), 0);
-  EXPECT_EQ(Load("flood.pdf"), nullptr);
-  EXPECT_TRUE(Failed(result_)) << std::hex << result_;
+  for (const auto& [name, functions, drawn] : kPages) {
+    folder_.Write(name, shaded_page(functions));
+    const std::unique_ptr<CPage> page = Load(name);
+    ASSERT_EQ(page != nullptr, drawn) << name << std::hex << result_;
+    if (drawn) {
+      EXPECT_EQ(GrayAt(*page->GetImage(II_ORIGINAL), 150, 200), 0) << name;
+    } else {
+      EXPECT_TRUE(Failed(result_)) << name << std::hex << result_;
+    }
+  }
 }
 
 // Forms that each draw the next one twice, forty deep, would be drawn a trillion times, a tiny file holding the job to
