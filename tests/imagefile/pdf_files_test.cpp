@@ -1617,6 +1617,46 @@ TEST_F(PdfFiles, RefusesFunctionsNestedOrJoinedBeyondWhatTheStackAndMemoryHold) 
   }
 }
 
+// Poppler enters each code of a code map's ranges one by one, and a range of all four-byte codes, a few bytes of the
+// file, took 8 GB and ended the process. A page whose font reaches such a map gives an error; a map of all two-byte
+// codes, as fonts use, is read, and so are maps to Unicode whose ranges map to strings.
+TEST_F(PdfFiles, RefusesACodeMapCoveringMoreCodesThanAnyFontHas) {
+  // Ranges that map to strings, one of them four bytes long, and to an array of strings: none may be read as a code.
+  constexpr std::string_view kUnicode =
+      "begincmap 1 begincodespacerange <00000000> <FFFFFFFF> endcodespacerange 3 beginbfrange "
+      "<00000000> <00000001> <00000041> <FFFFFFF0> <FFFFFFF1> <0043> <00000002> <00000003> [<0041> <0042>] "
+      "endbfrange endcmap";
+  const auto page_of_codes = [&](const std::string& low, const std::string& high) {
+    const std::string map =
+        "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /X def "
+        "1 begincodespacerange " +
+        low + " " + high +
+        " endcodespacerange "
+        "1 begincidrange " +
+        low + " " + high + " 0 endcidrange endcmap end end";
+    const std::string text = "BT /F 24 Tf 50 600 Td <00010002> Tj ET";
+    return PdfOf(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F 5 0 R >> >> "
+         "/Contents 4 0 R >>",
+         "<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream",
+         "<< /Type /Font /Subtype /Type0 /BaseFont /Helvetica /Encoding 7 0 R /DescendantFonts [6 0 R] "
+         "/ToUnicode 8 0 R >>",
+         "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Helvetica /CIDSystemInfo << /Registry (Adobe) "
+         "/Ordering (Identity) /Supplement 0 >> >>",
+         "<< /Type /CMap /CMapName /X /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 "
+         ">> /Length " +
+             std::to_string(map.size()) + " >>\nstream\n" + map + "\nendstream",
+         "<< /Length " + std::to_string(kUnicode.size()) + " >>\nstream\n" + std::string(kUnicode) + "\nendstream"});
+  };
+  folder_.Write("two-byte.pdf", page_of_codes("<0000>", "<FFFF>"));
+  folder_.Write("four-byte.pdf", page_of_codes("<00000000>", "<FFFFFFFF>"));
+  sts_nPDFResolution = 36;
+  EXPECT_NE(Load("two-byte.pdf"), nullptr) << std::hex << result_;
+  EXPECT_EQ(Load("four-byte.pdf"), nullptr);
+  EXPECT_TRUE(Failed(result_)) << std::hex << result_;
+}
+
 // Forms that each draw the next one twice, forty deep, would be drawn a trillion times, a tiny file holding the job to
 // its time-out; the drawing stops after many forms drawn inside forms, keeping what was drawn before. Forms nested as
 // drawings nest them are drawn whole, and what the page draws after them too.
