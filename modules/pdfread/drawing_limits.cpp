@@ -78,9 +78,6 @@ class StitchedFunctions {
   std::map<Ref, int64_t> parsed_;
 };
 
-// Whether a function or a code map that the page can reach asks for too much: through its resources, its annotations'
-// drawings and whatever they name, each object once. The page tree above the page is left out, as it leads to every
-// page of the document.
 // Poppler enters each code of a code map's ranges one by one: a range of all four-byte codes, a few bytes of the file,
 // took 8 GB and ended the process. A code map may cover more codes than the two-byte codes that fonts use, as maps of
 // four-byte Unicode codes do, but no map covers more than this many.
@@ -176,12 +173,26 @@ bool MapsTooManyCodes(Stream* stream) {
 // The keys under which a font names its code maps, and a code map the map it builds on.
 bool NamesCodeMap(std::string_view key) { return key == "Encoding" || key == "ToUnicode" || key == "UseCMap"; }
 
-bool ReachesTooMuch(XRef* xref, Ref page) {
-  std::set<Ref> seen;
+// Each object to look at, and whether it is named as a code map.
+using Pending = std::vector<std::pair<Object, bool>>;
+
+// The values of a dictionary, but for the page tree above it, which leads to every page of the document.
+void PushValues(Dict* dict, Pending& pending) {
+  for (int i = 0; i < dict->getLength(); ++i) {
+    const std::string_view key = dict->getKey(i);
+    if (key != "Parent") pending.emplace_back(dict->getValNF(i).copy(), NamesCodeMap(key));
+  }
+}
+
+// Whether a function or a code map that the page can reach asks for too much: through its resources, those it inherits,
+// its annotations' drawings and whatever they name, each object once. Other pages, which links and threads lead to,
+// are left to their own drawing.
+bool ReachesTooMuch(XRef* xref, Ref page, const Object& resources) {
+  std::set<Ref> seen = {page};
   StitchedFunctions stitched(xref);
-  // Each object to look at, and whether it is named as a code map.
-  std::vector<std::pair<Object, bool>> pending;
-  pending.emplace_back(Object(page), false);
+  Pending pending;
+  pending.emplace_back(resources.copy(), false);
+  if (Object own = xref->fetch(page); own.isDict()) PushValues(own.getDict(), pending);
   while (!pending.empty()) {
     auto [object, code_map] = std::move(pending.back());
     pending.pop_back();
@@ -195,19 +206,19 @@ bool ReachesTooMuch(XRef* xref, Ref page) {
     }
     if (!object.isDict() && !object.isStream()) continue;
     Dict* dict = object.isDict() ? object.getDict() : object.streamGetDict();
+    if (object.isDict() && dict->is("Page")) continue;
     if (object.isStream() && IsFunctionOf(dict, kCalculatorFunction) && NestsTooDeep(object.getStream())) return true;
     if (IsFunctionOf(dict, kStitchingFunction) && stitched.TooMany(object)) return true;
     if (object.isStream() && (code_map || dict->is("CMap")) && MapsTooManyCodes(object.getStream())) return true;
-    for (int i = 0; i < dict->getLength(); ++i) {
-      const std::string_view key = dict->getKey(i);
-      if (key != "Parent") pending.emplace_back(dict->getValNF(i).copy(), NamesCodeMap(key));
-    }
+    PushValues(dict, pending);
   }
   return false;
 }
 
 }  // namespace
 
-bool WithinPopplerLimits(XRef* xref, Ref page) { return !ReachesTooMuch(xref, page); }
+bool WithinPopplerLimits(XRef* xref, Ref page, const Object& resources) {
+  return !ReachesTooMuch(xref, page, resources);
+}
 
 }  // namespace velmora::pdfread

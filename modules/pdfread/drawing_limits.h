@@ -7,8 +7,8 @@
 
 namespace velmora::pdfread {
 
-// Whether the page at `page` reaches, through its resources and its annotations, no function nested or joined beyond
-// what a drawing needs and no code map that covers more codes than any font has.
-bool WithinPopplerLimits(XRef* xref, Ref page);
+// Whether the page at `page`, with the `resources` that it has or inherits, reaches through them and its annotations no
+// function nested or joined beyond what a drawing needs and no code map that covers more codes than any font has.
+bool WithinPopplerLimits(XRef* xref, Ref page, const Object& resources);
 
 }  // namespace velmora::pdfread

@@ -5,6 +5,7 @@
 #include <Catalog.h>
 #include <ErrorCodes.h>
 #include <GlobalParams.h>
+#include <Page.h>
 #include <XRef.h>
 
 #include <cstdio>
@@ -101,8 +102,10 @@ bool Document::Drawable(int page) const {
   if (!IsOpen()) return true;
   const auto known = drawable_.find(page);
   if (known != drawable_.end()) return known->second;
-  const Ref* ref = page >= 1 && page <= doc_->getNumPages() ? doc_->getCatalog()->getPageRef(page) : nullptr;
-  const bool drawable = !ref || WithinPopplerLimits(doc_->getXRef(), *ref);
+  const bool exists = page >= 1 && page <= doc_->getNumPages();
+  const Ref* ref = exists ? doc_->getCatalog()->getPageRef(page) : nullptr;
+  Page* drawn = exists ? doc_->getPage(page) : nullptr;
+  const bool drawable = !ref || !drawn || WithinPopplerLimits(doc_->getXRef(), *ref, *drawn->getResourceDictObject());
   drawable_.emplace(page, drawable);
   return drawable;
 }

@@ -1617,6 +1617,30 @@ TEST_F(PdfFiles, RefusesFunctionsNestedOrJoinedBeyondWhatTheStackAndMemoryHold) 
   }
 }
 
+// A page that inherits its resources from the page tree is checked with them, and a page that links to a page it
+// cannot draw is drawn all the same.
+TEST_F(PdfFiles, ChecksTheFunctionsOfInheritedResourcesAndLeavesLinkedPagesToTheirOwnDrawing) {
+  const std::string body = "{ pop 0 " + Repeated("true { ", 100000) + Repeated("} if ", 100000) + "}";
+  const std::string box = "0 0 100 100 re f";
+  folder_.Write("pages.pdf",
+                PdfOf({"<< /Type /Catalog /Pages 2 0 R >>",
+                       "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /Resources << /Shading << /Sh << /ShadingType 2 "
+                       "/ColorSpace /DeviceGray /Coords [0 0 612 0] /Function 6 0 R >> >> >> >>",
+                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R >>",
+                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << >> /Contents 7 0 R "
+                       "/Annots [<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /Dest [3 0 R /Fit] >>] >>",
+                       "<< /Length 6 >>\nstream\n/Sh sh\nendstream",
+                       "<< /FunctionType 4 /Domain [0 1] /Range [0 1] /Length " + std::to_string(body.size()) +
+                           " >>\nstream\n" + body + "\nendstream",
+                       "<< /Length " + std::to_string(box.size()) + " >>\nstream\n" + box + "\nendstream"}));
+  sts_nPDFResolution = 36;
+  EXPECT_EQ(Load("pages.pdf", 0), nullptr);
+  EXPECT_TRUE(Failed(result_)) << std::hex << result_;
+  const std::unique_ptr<CPage> linking = Load("pages.pdf", 1);
+  ASSERT_NE(linking, nullptr) << std::hex << result_;
+  EXPECT_EQ(GrayAt(*linking->GetImage(II_ORIGINAL), 25, 371), 0);
+}
+
 // Poppler enters each code of a code map's ranges one by one, and a range of all four-byte codes, a few bytes of the
 // file, took 8 GB and ended the process. A page whose font reaches such a map gives an error; a map of all two-byte
 // codes, as fonts use, is read, and so are maps to Unicode whose ranges map to strings.
