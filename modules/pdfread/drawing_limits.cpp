@@ -22,16 +22,28 @@ namespace {
 constexpr int kDeepestCalculatorNesting = 1000;
 constexpr int kCalculatorFunction = 4;
 
-bool NestsTooDeep(Stream* stream) {
+// Splash evaluates a function shading's function at each pixel that it covers, running every operation of a calculator
+// function each time: 1 KB of forty thousand operations held a page for seconds at 150 dpi, and a few kilobytes more
+// for hours, with no time-out between the pixels. The calculator functions that documents carry run tens of operations;
+// this many keep the drawing of a page to seconds.
+constexpr int kMostCalculatorOperations = 1 << 14;
+
+// Whether a calculator function nests too deep or runs too many operations.
+bool CalculatorTooLarge(Stream* stream) {
   stream->reset();
-  int depth = 0;
-  bool too_deep = false;
-  for (int c = stream->getChar(); c != EOF && !too_deep; c = stream->getChar()) {
-    if (c == '{') too_deep = ++depth > kDeepestCalculatorNesting;
+  int depth = 0, operations = 0;
+  bool in_word = false, too_large = false;
+  for (int c = stream->getChar(); c != EOF && !too_large; c = stream->getChar()) {
+    const bool brace = c == '{' || c == '}';
+    if (c == '{') ++depth;
     if (c == '}') depth -= depth > 0;
+    const bool word = !brace && !std::isspace(c);
+    if (word && !in_word) ++operations;
+    in_word = word;
+    too_large = depth > kDeepestCalculatorNesting || operations > kMostCalculatorOperations;
   }
   stream->close();
-  return too_deep;
+  return too_large;
 }
 
 // Poppler parses the functions that a stitching function joins by calling itself, anew wherever one is named: a chain
@@ -207,7 +219,8 @@ bool ReachesTooMuch(XRef* xref, Ref page, const Object& resources) {
     if (!object.isDict() && !object.isStream()) continue;
     Dict* dict = object.isDict() ? object.getDict() : object.streamGetDict();
     if (object.isDict() && dict->is("Page")) continue;
-    if (object.isStream() && IsFunctionOf(dict, kCalculatorFunction) && NestsTooDeep(object.getStream())) return true;
+    if (object.isStream() && IsFunctionOf(dict, kCalculatorFunction) && CalculatorTooLarge(object.getStream()))
+      return true;
     if (IsFunctionOf(dict, kStitchingFunction) && stitched.TooMany(object)) return true;
     if (object.isStream() && (code_map || dict->is("CMap")) && MapsTooManyCodes(object.getStream())) return true;
     PushValues(dict, pending);

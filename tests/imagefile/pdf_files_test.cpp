@@ -1563,10 +1563,11 @@ TEST_F(PdfFiles, DrawsAPageOfEndlesslyNestedMarkedSpansUpToTheirFlood) {
 }
 
 // Poppler parses functions by calling itself: for each procedure of a calculator function, and for each function that a
-// stitching function joins, anew wherever one is named. A few hundred bytes of braces nested a hundred thousand deep,
-// or a long chain of stitching functions, ended the process on an overflowed stack, and 5 KB of stitching functions
-// that each join the next one twice, thirty deep, took gigabytes. A page that reaches such functions gives an error;
-// functions nested and joined as drawings use them draw black.
+// stitching function joins, anew wherever one is named; and Splash runs a calculator function at each pixel of a
+// shading. A few hundred bytes of braces nested a hundred thousand deep, or a long chain of stitching functions, ended
+// the process on an overflowed stack; 5 KB of stitching functions that each join the next one twice, thirty deep, took
+// gigabytes; and 1 KB of forty thousand operations held a page for seconds, a little more for hours. A page that
+// reaches such functions gives an error; functions nested, joined and as long as drawings use them draw black.
 TEST_F(PdfFiles, RefusesFunctionsNestedOrJoinedBeyondWhatTheStackAndMemoryHold) {
   const auto stream = [](const std::string& dictionary, const std::string& data) {
     return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
@@ -1581,8 +1582,10 @@ TEST_F(PdfFiles, RefusesFunctionsNestedOrJoinedBeyondWhatTheStackAndMemoryHold) 
     objects.insert(objects.end(), functions.begin(), functions.end());
     return PdfOf(objects);
   };
-  const auto calculator = [&](int nesting) {
-    const std::string body = "{ pop 0 " + Repeated("true { ", nesting) + Repeated("} if ", nesting) + "}";
+  // A calculator function nested `nesting` deep, running `operations` more operations that leave the stack as it was.
+  const auto calculator = [&](int nesting, int operations = 0) {
+    const std::string body = "{ pop 0 " + Repeated("true { ", nesting) + Repeated("} if ", nesting) +
+                             Repeated("1 pop ", operations / 2) + "}";
     return std::vector{stream("/FunctionType 4 /Domain [0 1] /Range [0 1]", body)};
   };
   // `depth` stitching functions, each joining the next `width` times, over a function that gives black.
@@ -1601,9 +1604,14 @@ TEST_F(PdfFiles, RefusesFunctionsNestedOrJoinedBeyondWhatTheStackAndMemoryHold) 
     const char* name;
     std::vector<std::string> functions;
     bool drawn;
-  } kPages[] = {{"calculator.pdf", calculator(10), true},       {"calculator-flood.pdf", calculator(100000), false},
-                {"stitched.pdf", stitched(8, 2), true},         {"stitched-flood.pdf", stitched(30, 2), false},
-                {"stitched-chain.pdf", stitched(100, 1), true}, {"stitched-long-chain.pdf", stitched(5000, 1), false}};
+  } kPages[] = {{"calculator.pdf", calculator(10), true},
+                {"calculator-flood.pdf", calculator(100000), false},
+                {"calculator-long.pdf", calculator(0, 1000), true},
+                {"calculator-too-long.pdf", calculator(0, 40000), false},
+                {"stitched.pdf", stitched(8, 2), true},
+                {"stitched-flood.pdf", stitched(30, 2), false},
+                {"stitched-chain.pdf", stitched(100, 1), true},
+                {"stitched-long-chain.pdf", stitched(5000, 1), false}};
   sts_nPDFResolution = 36;
   for (const auto& [name, functions, drawn] : kPages) {
     folder_.Write(name, shaded_page(functions));
