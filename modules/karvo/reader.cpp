@@ -544,6 +544,7 @@ KARVO_ENTRY RECERR PdProcessPage(KarvoDocument* document, int page, SIZE resolut
     document->resolution = resolution;
     Page* pdf_page = document->document->Doc()->getPage(page + 1);
     if (!pdf_page) return IMF_PAGENUMBER_ERR;
+    if (!document->document->Drawable(page + 1)) return SetError(IMF_READ_ERR);
     const WorkDeadline deadline = WorkDeadline::FromSettings();
     ReadLetters(*document, page + 1, deadline);
     // Poppler stops drawing at the time-out and leaves the page's letters unfinished.

@@ -80,6 +80,8 @@ class GlyphCollector : public OutputDev {
   void endPage() override { ReportSpan(); }
   void beginForm(Ref) override { nesting_.FormBegun(); }
   void endForm(Ref) override { nesting_.FormEnded(); }
+  void beginMarkedContent(const char*, Dict*) override { nesting_.MarkBegun(); }
+  void endMarkedContent(GfxState*) override { nesting_.MarkEnded(); }
 
   const StateNesting& Nesting() const { return nesting_; }
 

@@ -1,11 +1,16 @@
 #include "pdfread/poppler_document.h"
 
+#include "pdfread/drawing_limits.h"
+
+#include <Catalog.h>
 #include <ErrorCodes.h>
 #include <GlobalParams.h>
+#include <Page.h>
 #include <XRef.h>
 
 #include <cstdio>
 #include <mutex>
+#include <string_view>
 
 namespace velmora::pdfread {
 namespace {
@@ -63,6 +68,7 @@ bool Document::TryPassword(const char* password) {
     return false;
   }
   doc_ = std::move(doc);
+  drawable_.clear();
   ReadEncryption();
   return true;
 }
@@ -90,6 +96,18 @@ void Document::ReadEncryption() {
   revision_ = r;
   unicode_passwords_ = r >= kFirstUnicodeRevision;
   if (!doc_->isOk() || !OpensWithoutPassword(path_)) status_ |= kUserPassword;
+}
+
+bool Document::Drawable(int page) const {
+  if (!IsOpen()) return true;
+  const auto known = drawable_.find(page);
+  if (known != drawable_.end()) return known->second;
+  const bool exists = page >= 1 && page <= doc_->getNumPages();
+  const Ref* ref = exists ? doc_->getCatalog()->getPageRef(page) : nullptr;
+  Page* drawn = exists ? doc_->getPage(page) : nullptr;
+  const bool drawable = !ref || !drawn || WithinPopplerLimits(doc_->getXRef(), *ref, *drawn->getResourceDictObject());
+  drawable_.emplace(page, drawable);
+  return drawable;
 }
 
 uint32_t Document::Restrictions() const {

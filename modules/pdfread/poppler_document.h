@@ -4,6 +4,7 @@
 
 #include <PDFDoc.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,10 @@ class Document {
   uint32_t Restrictions() const;
   bool HasUnicodePasswords() const { return unicode_passwords_; }
   PDFDoc* Doc() const { return doc_.get(); }
+  // Whether Poppler can draw page `page`, from 1, within the stack of the thread that draws it and the memory that its
+  // bytes can ask for: functions that nest far deeper, or stitch far more functions together, than any drawing needs
+  // are refused. Found on first asking.
+  bool Drawable(int page) const;
   const std::string& Path() const { return path_; }
 
  private:
@@ -55,6 +60,7 @@ class Document {
   uint32_t status_ = 0;
   int revision_ = 0;  // of the standard security handler; 0 without encryption
   bool unicode_passwords_ = false;
+  mutable std::map<int, bool> drawable_;
 };
 
 }  // namespace velmora::pdfread

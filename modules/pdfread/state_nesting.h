@@ -20,7 +20,13 @@ class StateNesting {
   // page's own content draws cost their bytes in the file, as any operator does, and are not counted.
   static constexpr int64_t kMostFormsInForms = int64_t{1} << 14;
 
+  // Poppler looks through every open marked span at each one that begins, so that a few hundred kilobytes of spans
+  // that never end take minutes. The drawing stops, as for saves, where they nest deeper than any page needs.
+  static constexpr int kDeepestMarks = kDeepest;
+
   void Saved() { too_deep_ = too_deep_ || ++depth_ > kDeepest; }
+  void MarkBegun() { too_deep_ = too_deep_ || ++mark_depth_ > kDeepestMarks; }
+  void MarkEnded() { mark_depth_ -= mark_depth_ > 0; }
   void FormBegun() { too_deep_ = too_deep_ || (form_depth_++ > 0 && ++forms_in_forms_ > kMostFormsInForms); }
   void FormEnded() { form_depth_ -= form_depth_ > 0; }
   void Restored() { depth_ -= depth_ > 0; }
@@ -30,6 +36,7 @@ class StateNesting {
  private:
   int depth_ = 0;
   int form_depth_ = 0;
+  int mark_depth_ = 0;
   int64_t forms_in_forms_ = 0;
   bool too_deep_ = false;
 };

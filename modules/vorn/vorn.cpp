@@ -563,6 +563,14 @@ class ResamplingOutputDev : public SplashOutputDev {
     nesting_.FormEnded();
     SplashOutputDev::endForm(id);
   }
+  void beginMarkedContent(const char* name, Dict* properties) override {
+    nesting_.MarkBegun();
+    SplashOutputDev::beginMarkedContent(name, properties);
+  }
+  void endMarkedContent(GfxState* state) override {
+    nesting_.MarkEnded();
+    SplashOutputDev::endMarkedContent(state);
+  }
 
   const pdfread::StateNesting& Nesting() const { return nesting_; }
 
@@ -711,6 +719,8 @@ class BilevelProbe : public OutputDev {
   void restoreState(GfxState*) override { nesting_.Restored(); }
   void beginForm(Ref) override { nesting_.FormBegun(); }
   void endForm(Ref) override { nesting_.FormEnded(); }
+  void beginMarkedContent(const char*, Dict*) override { nesting_.MarkBegun(); }
+  void endMarkedContent(GfxState*) override { nesting_.MarkEnded(); }
 
   const pdfread::StateNesting& Nesting() const { return nesting_; }
 
@@ -1003,6 +1013,7 @@ VornError RenderPdf(const Options& options, TIFF_PROXY& sink) {
   if (const VornError opened = document.Open(options); opened != VornError::kNone) return opened;
   PDFDoc* doc = document.Get()->Doc();
   if (options.from > doc->getNumPages()) return VornError::kPage;
+  if (!document.Get()->Drawable(options.from)) return VornError::kRender;
   PageContent content = ProbeContent(doc, options);
   const int depth = DepthOfJob(content.depth);
   if (State().stopped) return VornError::kStopped;

@@ -1610,20 +1610,22 @@ TEST_F(PdfFiles, RefusesAPageTooLargeToDrawBeforeDrawingIt) {
   }
 }
 
+// `text` written `times` times over.
+std::string Repeated(std::string_view text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
 // A page whose content saves the graphics state far deeper than any drawing needs, which would make Poppler keep a
 // copy of the state for each save, gigabytes for a few megabytes of them, is drawn as far as the nesting goes; nesting
 // that drawings do use is drawn whole.
 TEST_F(PdfFiles, DrawsAPageOfEndlesslyNestedStatesUpToTheirFlood) {
-  const auto repeated = [](std::string_view text, int times) {
-    std::string all;
-    for (int i = 0; i < times; ++i) all += text;
-    return all;
-  };
   constexpr int kUsedNesting = 1000, kFlood = 200000;
   const std::string first_box = "0 0 100 100 re f\n", second_box = "300 300 100 100 re f\n";
   folder_.Write("nested.pdf",
-                OnePagePdf(repeated("q ", kUsedNesting) + first_box + repeated("Q ", kUsedNesting) + second_box));
-  folder_.Write("flood.pdf", OnePagePdf(first_box + repeated("q ", kFlood) + second_box));
+                OnePagePdf(Repeated("q ", kUsedNesting) + first_box + Repeated("Q ", kUsedNesting) + second_box));
+  folder_.Write("flood.pdf", OnePagePdf(first_box + Repeated("q ", kFlood) + second_box));
   sts_nPDFResolution = 36;
   // The boxes' middles, in pixels from the top left of the page of 306 by 396.
   constexpr POINT kFirstBox = {25, 371}, kSecondBox = {175, 221};
@@ -1636,6 +1638,154 @@ TEST_F(PdfFiles, DrawsAPageOfEndlesslyNestedStatesUpToTheirFlood) {
     EXPECT_EQ(GrayAt(image, kFirstBox.x, kFirstBox.y), 0) << name;
     EXPECT_EQ(GrayAt(image, kSecondBox.x, kSecondBox.y), second_drawn ? 0 : 255) << name;
   }
+}
+
+// Poppler looks through every open marked span at each one that begins, so a page of spans that never end, a few
+// hundred kilobytes of them, took half a minute and more; the drawing stops where they nest deeper than any page
+// needs, keeping what was drawn. Spans nested as tagged pages nest them are drawn whole, and what the page draws after.
+TEST_F(PdfFiles, DrawsAPageOfEndlesslyNestedMarkedSpansUpToTheirFlood) {
+  constexpr int kUsedNesting = 1000, kFlood = 100000;
+  const std::string first_box = "0 0 100 100 re f\n", second_box = "300 300 100 100 re f\n";
+  const std::string span = "/Span << /ActualText (a) >> BDC ", bare_span = "/P BMC ";
+  folder_.Write("nested.pdf", OnePagePdf(Repeated(span, kUsedNesting) + Repeated(bare_span, kUsedNesting) + first_box +
+                                         Repeated("EMC ", 2 * kUsedNesting) + second_box));
+  folder_.Write("flood.pdf", OnePagePdf(first_box + Repeated(span, kFlood) + second_box));
+  folder_.Write("bare-flood.pdf", OnePagePdf(first_box + Repeated(bare_span, kFlood) + second_box));
+  sts_nPDFResolution = 36;
+  // The boxes' middles, in pixels from the top left of the page of 306 by 396.
+  constexpr POINT kFirstBox = {25, 371}, kSecondBox = {175, 221};
+  const auto start = std::chrono::steady_clock::now();
+  ExpectBlackAt("nested.pdf", kFirstBox, kSecondBox, true);
+  ExpectBlackAt("flood.pdf", kFirstBox, kSecondBox, false);
+  ExpectBlackAt("bare-flood.pdf", kFirstBox, kSecondBox, false);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+// Poppler parses functions by calling itself: for each procedure of a calculator function, and for each function that a
+// stitching function joins, anew wherever one is named; and Splash runs a calculator function at each pixel of a
+// shading. A few hundred bytes of braces nested a hundred thousand deep, or a long chain of stitching functions, ended
+// the process on an overflowed stack; 5 KB of stitching functions that each join the next one twice, thirty deep, took
+// gigabytes; and 1 KB of forty thousand operations held a page for seconds, a little more for hours. A page that
+// reaches such functions gives an error; functions nested, joined and as long as drawings use them draw black.
+TEST_F(PdfFiles, RefusesFunctionsNestedOrJoinedBeyondWhatTheStackAndMemoryHold) {
+  const auto stream = [](const std::string& dictionary, const std::string& data) {
+    return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+  };
+  // A page shaded by function 5 of `functions`, which are objects 5 on.
+  const auto shaded_page = [](const std::vector<std::string>& functions) {
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Shading << /Sh << /ShadingType 2 "
+        "/ColorSpace /DeviceGray /Coords [0 0 612 0] /Function 5 0 R >> >> >> /Contents 4 0 R >>",
+        "<< /Length 6 >>\nstream\n/Sh sh\nendstream"};
+    objects.insert(objects.end(), functions.begin(), functions.end());
+    return PdfOf(objects);
+  };
+  // A calculator function nested `nesting` deep, running `operations` more operations that leave the stack as it was.
+  const auto calculator = [&](int nesting, int operations = 0) {
+    const std::string body = "{ pop 0 " + Repeated("true { ", nesting) + Repeated("} if ", nesting) +
+                             Repeated("1 pop ", operations / 2) + "}";
+    return std::vector{stream("/FunctionType 4 /Domain [0 1] /Range [0 1]", body)};
+  };
+  // `depth` stitching functions, each joining the next `width` times, over a function that gives black.
+  const auto stitched = [](int depth, int width) {
+    std::vector<std::string> functions;
+    for (int level = 0; level < depth; ++level) {
+      const std::string next = Repeated(std::to_string(6 + level) + " 0 R ", width);
+      const std::string bounds = Repeated("0.5 ", width - 1), encode = Repeated("0 1 ", width);
+      functions.push_back("<< /FunctionType 3 /Domain [0 1] /Functions [" + next + "] /Bounds [" + bounds +
+                          "] /Encode [" + encode + "] >>");
+    }
+    functions.push_back("<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [0] /N 1 >>");
+    return functions;
+  };
+  const struct {
+    const char* name;
+    std::vector<std::string> functions;
+    bool drawn;
+  } kPages[] = {{"calculator.pdf", calculator(10), true},
+                {"calculator-flood.pdf", calculator(100000), false},
+                {"calculator-long.pdf", calculator(0, 1000), true},
+                {"calculator-too-long.pdf", calculator(0, 40000), false},
+                {"stitched.pdf", stitched(8, 2), true},
+                {"stitched-flood.pdf", stitched(30, 2), false},
+                {"stitched-chain.pdf", stitched(100, 1), true},
+                {"stitched-long-chain.pdf", stitched(5000, 1), false}};
+  sts_nPDFResolution = 36;
+  for (const auto& [name, functions, drawn] : kPages) {
+    folder_.Write(name, shaded_page(functions));
+    const std::unique_ptr<CPage> page = Load(name);
+    ASSERT_EQ(page != nullptr, drawn) << name << std::hex << result_;
+    if (drawn) {
+      EXPECT_EQ(GrayAt(*page->GetImage(II_ORIGINAL), 150, 200), 0) << name;
+    } else {
+      EXPECT_TRUE(Failed(result_)) << name << std::hex << result_;
+    }
+  }
+}
+
+// A page that inherits its resources from the page tree is checked with them, and a page that links to a page it
+// cannot draw is drawn all the same.
+TEST_F(PdfFiles, ChecksTheFunctionsOfInheritedResourcesAndLeavesLinkedPagesToTheirOwnDrawing) {
+  const std::string body = "{ pop 0 " + Repeated("true { ", 100000) + Repeated("} if ", 100000) + "}";
+  const std::string box = "0 0 100 100 re f";
+  folder_.Write("pages.pdf",
+                PdfOf({"<< /Type /Catalog /Pages 2 0 R >>",
+                       "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /Resources << /Shading << /Sh << /ShadingType 2 "
+                       "/ColorSpace /DeviceGray /Coords [0 0 612 0] /Function 6 0 R >> >> >> >>",
+                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R >>",
+                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << >> /Contents 7 0 R "
+                       "/Annots [<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /Dest [3 0 R /Fit] >>] >>",
+                       "<< /Length 6 >>\nstream\n/Sh sh\nendstream",
+                       "<< /FunctionType 4 /Domain [0 1] /Range [0 1] /Length " + std::to_string(body.size()) +
+                           " >>\nstream\n" + body + "\nendstream",
+                       "<< /Length " + std::to_string(box.size()) + " >>\nstream\n" + box + "\nendstream"}));
+  sts_nPDFResolution = 36;
+  EXPECT_EQ(Load("pages.pdf", 0), nullptr);
+  EXPECT_TRUE(Failed(result_)) << std::hex << result_;
+  const std::unique_ptr<CPage> linking = Load("pages.pdf", 1);
+  ASSERT_NE(linking, nullptr) << std::hex << result_;
+  EXPECT_EQ(GrayAt(*linking->GetImage(II_ORIGINAL), 25, 371), 0);
+}
+
+// Poppler enters each code of a code map's ranges one by one, and a range of all four-byte codes, a few bytes of the
+// file, took 8 GB and ended the process. A page whose font reaches such a map gives an error; a map of all two-byte
+// codes, as fonts use, is read, and so are maps to Unicode whose ranges map to strings.
+TEST_F(PdfFiles, RefusesACodeMapCoveringMoreCodesThanAnyFontHas) {
+  // Ranges that map to strings, one of them four bytes long, and to an array of strings: none may be read as a code.
+  constexpr std::string_view kUnicode =
+      "begincmap 1 begincodespacerange <00000000> <FFFFFFFF> endcodespacerange 3 beginbfrange "
+      "<00000000> <00000001> <00000041> <FFFFFFF0> <FFFFFFF1> <0043> <00000002> <00000003> [<0041> <0042>] "
+      "endbfrange endcmap";
+  const auto page_of_codes = [&](const std::string& low, const std::string& high) {
+    const std::string map =
+        "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /X def "
+        "1 begincodespacerange " +
+        low + " " + high +
+        " endcodespacerange "
+        "1 begincidrange " +
+        low + " " + high + " 0 endcidrange endcmap end end";
+    const std::string text = "BT /F 24 Tf 50 600 Td <00010002> Tj ET";
+    return PdfOf(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F 5 0 R >> >> "
+         "/Contents 4 0 R >>",
+         "<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream",
+         "<< /Type /Font /Subtype /Type0 /BaseFont /Helvetica /Encoding 7 0 R /DescendantFonts [6 0 R] "
+         "/ToUnicode 8 0 R >>",
+         "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Helvetica /CIDSystemInfo << /Registry (Adobe) "
+         "/Ordering (Identity) /Supplement 0 >> >>",
+         "<< /Type /CMap /CMapName /X /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 "
+         ">> /Length " +
+             std::to_string(map.size()) + " >>\nstream\n" + map + "\nendstream",
+         "<< /Length " + std::to_string(kUnicode.size()) + " >>\nstream\n" + std::string(kUnicode) + "\nendstream"});
+  };
+  folder_.Write("two-byte.pdf", page_of_codes("<0000>", "<FFFF>"));
+  folder_.Write("four-byte.pdf", page_of_codes("<00000000>", "<FFFFFFFF>"));
+  sts_nPDFResolution = 36;
+  EXPECT_NE(Load("two-byte.pdf"), nullptr) << std::hex << result_;
+  EXPECT_EQ(Load("four-byte.pdf"), nullptr);
+  EXPECT_TRUE(Failed(result_)) << std::hex << result_;
 }
 
 // Forms that each draw the next one twice, forty deep, would be drawn a trillion times, a tiny file holding the job to

@@ -1,0 +1,237 @@
+#include "pdfread/drawing_limits.h"
+
+#include <Dict.h>
+#include <Stream.h>
+
+#include <cctype>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace velmora::pdfread {
+namespace {
+
+// How deep the procedures of a calculator function may nest. Poppler parses each nested procedure by calling itself,
+// so that a few hundred bytes of braces nested a hundred thousand deep overflow the stack of the thread that draws the
+// page; the calculator functions that documents carry nest a few levels.
+constexpr int kDeepestCalculatorNesting = 1000;
+constexpr int kCalculatorFunction = 4;
+
+// Splash evaluates a function shading's function at each pixel that it covers, running every operation of a calculator
+// function each time: 1 KB of forty thousand operations held a page for seconds at 150 dpi, and a few kilobytes more
+// for hours, with no time-out between the pixels. The calculator functions that documents carry run tens of operations;
+// this many keep the drawing of a page to seconds.
+constexpr int kMostCalculatorOperations = 1 << 14;
+
+// Whether a calculator function nests too deep or runs too many operations.
+bool CalculatorTooLarge(Stream* stream) {
+  stream->reset();
+  int depth = 0, operations = 0;
+  bool in_word = false, too_large = false;
+  for (int c = stream->getChar(); c != EOF && !too_large; c = stream->getChar()) {
+    const bool brace = c == '{' || c == '}';
+    if (c == '{') ++depth;
+    if (c == '}') depth -= depth > 0;
+    const bool word = !brace && !std::isspace(c);
+    if (word && !in_word) ++operations;
+    in_word = word;
+    too_large = depth > kDeepestCalculatorNesting || operations > kMostCalculatorOperations;
+  }
+  stream->close();
+  return too_large;
+}
+
+// Poppler parses the functions that a stitching function joins by calling itself, anew wherever one is named: a chain
+// of them deeper than the stack holds ended the process, and 5 KB of functions that each join the next one twice,
+// thirty deep, asked for a billion of them and gigabytes. A page's functions are refused where they would nest deeper
+// than a calculator function may, or ask for more parsed functions than any drawing joins.
+constexpr int kStitchingFunction = 3;
+constexpr int64_t kMostStitchedFunctions = int64_t{1} << 16;
+
+bool IsFunctionOf(Dict* dict, int type) {
+  const Object found = dict->lookup("FunctionType");
+  return found.isInt() && found.getInt() == type;
+}
+
+class StitchedFunctions {
+ public:
+  explicit StitchedFunctions(XRef* xref) : xref_(xref) {}
+
+  bool TooMany(const Object& function) { return Parsed(function, 0) > kMostStitchedFunctions; }
+
+ private:
+  // How many functions Poppler parses for `function` at `depth`, or more than the bound once it is passed.
+  int64_t Parsed(const Object& function, int depth) {
+    if (depth > kDeepestCalculatorNesting) return kMostStitchedFunctions + 1;
+    if (function.isRef()) {
+      const Ref ref = function.getRef();
+      if (const auto known = parsed_.find(ref); known != parsed_.end()) return known->second;
+      // A function that joins itself is refused by Poppler, and costs one parse here.
+      parsed_[ref] = 1;
+      return parsed_[ref] = Parsed(function.fetch(xref_), depth + 1);
+    }
+    Dict* dict = function.isDict() ? function.getDict() : function.isStream() ? function.streamGetDict() : nullptr;
+    if (!dict || !IsFunctionOf(dict, kStitchingFunction)) return 1;
+    const Object& parts = dict->lookupNF("Functions");
+    if (!parts.isArray()) return 1;
+    int64_t parsed = 1;
+    for (int i = 0; i < parts.arrayGetLength() && parsed <= kMostStitchedFunctions; ++i) {
+      parsed += Parsed(parts.arrayGetNF(i), depth + 1);
+    }
+    return parsed;
+  }
+
+  XRef* xref_;
+  std::map<Ref, int64_t> parsed_;
+};
+
+// Poppler enters each code of a code map's ranges one by one: a range of all four-byte codes, a few bytes of the file,
+// took 8 GB and ended the process. A code map may cover more codes than the two-byte codes that fonts use, as maps of
+// four-byte Unicode codes do, but no map covers more than this many.
+constexpr int64_t kMostMappedCodes = int64_t{1} << 22;
+
+enum class MapSection { kNone, kRanges };
+
+// The reading of a code map's words and hexadecimal strings, enough to find its ranges.
+class CodeMapTokens {
+ public:
+  explicit CodeMapTokens(Stream* stream) : stream_(stream) {}
+
+  // The next word, `<...>` string (with its brackets) or bracket; empty at the end.
+  std::string Next() {
+    SkipSpaceAndComments();
+    std::string token;
+    const int first = stream_->getChar();
+    if (first == EOF) return token;
+    token += static_cast<char>(first);
+    if (first == '<') {
+      for (int c = stream_->getChar(); c != EOF && c != '>'; c = stream_->getChar()) {
+        if (!std::isspace(c) && token.size() < kLongestToken) token += static_cast<char>(c);
+      }
+      return token + '>';
+    }
+    if (IsDelimiter(first)) return token;
+    while (stream_->lookChar() != EOF && !IsDelimiter(stream_->lookChar()) && !std::isspace(stream_->lookChar())) {
+      const int c = stream_->getChar();
+      if (token.size() < kLongestToken) token += static_cast<char>(c);
+    }
+    return token;
+  }
+
+  void SkipPast(std::string_view closing) {
+    std::string token;
+    do {
+      token = Next();
+    } while (!token.empty() && token != closing);
+  }
+
+ private:
+  static constexpr size_t kLongestToken = 64;
+  static bool IsDelimiter(int c) {
+    return std::string_view("<>[]{}()/%").find(static_cast<char>(c)) != std::string_view::npos;
+  }
+  void SkipSpaceAndComments() {
+    for (int c = stream_->lookChar(); c != EOF; c = stream_->lookChar()) {
+      if (c == '%') {
+        while (c != EOF && c != '\n' && c != '\r') c = stream_->getChar();
+      } else if (std::isspace(c)) {
+        stream_->getChar();
+      } else {
+        return;
+      }
+    }
+  }
+
+  Stream* stream_;
+};
+
+// The code of a `<...>` string: its last four bytes, as codes are at most four bytes long.
+std::optional<uint32_t> CodeOf(const std::string& token) {
+  if (token.size() < 2 || token.front() != '<') return std::nullopt;
+  uint32_t code = 0;
+  for (size_t i = 1; i + 1 < token.size(); ++i) {
+    const int digit = std::isdigit(token[i])    ? token[i] - '0'
+                      : std::isxdigit(token[i]) ? std::tolower(token[i]) - 'a' + 10
+                                                : -1;
+    if (digit < 0) return std::nullopt;
+    code = code << 4 | static_cast<uint32_t>(digit);
+  }
+  return code;
+}
+
+bool MapsTooManyCodes(Stream* stream) {
+  stream->reset();
+  CodeMapTokens tokens(stream);
+  int64_t mapped = 0;
+  bool in_ranges = false;
+  for (std::string token = tokens.Next(); !token.empty() && mapped <= kMostMappedCodes; token = tokens.Next()) {
+    if (token == "begincidrange" || token == "beginbfrange" || token == "beginnotdefrange") in_ranges = true;
+    if (token == "endcidrange" || token == "endbfrange" || token == "endnotdefrange") in_ranges = false;
+    if (!in_ranges || token.front() != '<') continue;
+    const std::optional<uint32_t> low = CodeOf(token), high = CodeOf(tokens.Next());
+    if (low && high && *high >= *low) mapped += int64_t{*high} - *low + 1;
+    // What the range maps to: a number, a string, or an array of strings.
+    if (tokens.Next() == "[") tokens.SkipPast("]");
+  }
+  stream->close();
+  return mapped > kMostMappedCodes;
+}
+
+// The keys under which a font names its code maps, and a code map the map it builds on.
+bool NamesCodeMap(std::string_view key) { return key == "Encoding" || key == "ToUnicode" || key == "UseCMap"; }
+
+// Each object to look at, and whether it is named as a code map.
+using Pending = std::vector<std::pair<Object, bool>>;
+
+// The values of a dictionary, but for the page tree above it, which leads to every page of the document.
+void PushValues(Dict* dict, Pending& pending) {
+  for (int i = 0; i < dict->getLength(); ++i) {
+    const std::string_view key = dict->getKey(i);
+    if (key != "Parent") pending.emplace_back(dict->getValNF(i).copy(), NamesCodeMap(key));
+  }
+}
+
+// Whether a function or a code map that the page can reach asks for too much: through its resources, those it inherits,
+// its annotations' drawings and whatever they name, each object once. Other pages, which links and threads lead to,
+// are left to their own drawing.
+bool ReachesTooMuch(XRef* xref, Ref page, const Object& resources) {
+  std::set<Ref> seen = {page};
+  StitchedFunctions stitched(xref);
+  Pending pending;
+  pending.emplace_back(resources.copy(), false);
+  if (Object own = xref->fetch(page); own.isDict()) PushValues(own.getDict(), pending);
+  while (!pending.empty()) {
+    auto [object, code_map] = std::move(pending.back());
+    pending.pop_back();
+    if (object.isRef()) {
+      if (!seen.insert(object.getRef()).second) continue;
+      object = object.fetch(xref);
+    }
+    if (object.isArray()) {
+      for (int i = 0; i < object.arrayGetLength(); ++i) pending.emplace_back(object.arrayGetNF(i).copy(), false);
+      continue;
+    }
+    if (!object.isDict() && !object.isStream()) continue;
+    Dict* dict = object.isDict() ? object.getDict() : object.streamGetDict();
+    if (object.isDict() && dict->is("Page")) continue;
+    if (object.isStream() && IsFunctionOf(dict, kCalculatorFunction) && CalculatorTooLarge(object.getStream()))
+      return true;
+    if (IsFunctionOf(dict, kStitchingFunction) && stitched.TooMany(object)) return true;
+    if (object.isStream() && (code_map || dict->is("CMap")) && MapsTooManyCodes(object.getStream())) return true;
+    PushValues(dict, pending);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool WithinPopplerLimits(XRef* xref, Ref page, const Object& resources) {
+  return !ReachesTooMuch(xref, page, resources);
+}
+
+}  // namespace velmora::pdfread
