@@ -640,6 +640,14 @@ class ThaiParagraphs : public ScriptReading {
         << font << ": " << read;
     return read;
   }
+
+  // The same for the text drawn by PIL; skips the test without PIL or the face.
+  void ExpectDrawnAsWellAsTheCommandLine(const Script& thai, const PilLayout& layout) {
+    const std::string image = DrawByPil(thai, layout);
+    if (image.empty()) GTEST_SKIP() << "PIL or the " << layout.file << " face is missing";
+    const std::string read = ReadImage(image, thai);
+    EXPECT_LE(CharacterErrors(read, thai.text), CharacterErrors(TesseractReading(thai, image), thai.text)) << read;
+  }
 };
 
 TEST_F(ThaiParagraphs, KeepTheToneMarksStackedOnTheirVowels) {
@@ -664,10 +672,20 @@ TEST_F(ThaiParagraphs, KeepTheToneMarksStackedHighAboveTheirVowels) {
       "วิ่งเล่นไปมาระหว่างแผงร้าน คุณยายของฉันชอบซื้อมะกอกและน้ำมันที่นั่น\n"
       "และฉันไปกับท่านเพื่อช่วยถือตะกร้าที่หนัก หลังจากซื้อของเสร็จเราดื่มกาแฟ\n"
       "ที่ร้านเล็ก ๆ ใกล้ประตูเมือง ตอนเช้าตรู่เราออกเดินทางจากหมู่บ้าน";
-  const std::string image = DrawByPil(thai, {.file = "Tlwg Typewriter", .pixels = 50, .pitch = 75, .width = 2200});
-  if (image.empty()) GTEST_SKIP() << "PIL or the Tlwg Typewriter face is missing";
-  const std::string read = ReadImage(image, thai);
-  EXPECT_LE(CharacterErrors(read, thai.text), CharacterErrors(TesseractReading(thai, image), thai.text)) << read;
+  ExpectDrawnAsWellAsTheCommandLine(thai, {.file = "Tlwg Typewriter", .pixels = 50, .pitch = 75, .width = 2200});
+}
+
+// The Thai network reads lines 48 pixels high: small print scaled down to 36 first lost tone marks and vowels over the
+// letters, and the page read worse than with the command line.
+TEST_F(ThaiParagraphs, KeepTheToneMarksOfSmallPrint) {
+  Script thai = kParagraphs[7];
+  thai.text =
+      "ตอนเช้าตรู่เราออกเดินทางจากหมู่บ้านเล็ก ๆ ไปยังภูเขา ถนนยาวและคดเคี้ยว ดวงอาทิตย์ค่อย ๆ ขึ้นเหนือเนินเขา\n"
+      "ตอนเที่ยงเราหยุดพักข้างลำธารที่เย็นสบายและกินข้าวเหนียวกับไก่ย่าง หลังจากนั้นเราเดินต่อไปจนถึงยอดเขา\n"
+      "จากที่นั่นเรามองเห็นหุบเขาทั้งหมด ตอนเย็นเรากลับบ้านด้วยความเหนื่อยแต่มีความสุขมาก ในเมืองเก่ามีตลาดใหญ่\n"
+      "ผู้คนมากมายมาจากทุกย่าน พ่อค้าแม่ค้าตะโกนบอกราคาสินค้า ส่วนเด็ก ๆ วิ่งเล่นไปมาระหว่างแผงร้าน\n"
+      "คุณยายของฉันชอบซื้อมะกอกและน้ำมันที่นั่น และฉันไปกับท่านเพื่อช่วยถือตะกร้าที่หนัก";
+  ExpectDrawnAsWellAsTheCommandLine(thai, {.file = "Purisa", .pixels = 42, .pitch = 66, .width = 2100});
 }
 
 // Turned a little and thresholded, a small Thai page breaks its marks into pieces that the line finder chains into

@@ -6,14 +6,17 @@
 #include <velmora/letters.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <utility>
 
 #include "engines/reader/recognizer_pool.h"
 #include "support/error.h"
+#include "support/file.h"
 #include "support/text.h"
 
 namespace velmora::reader {
@@ -23,17 +26,57 @@ using tesseract::RIL_SYMBOL;
 using tesseract::RIL_WORD;
 
 constexpr int kNominalDpi = 300;
-// The height in pixels to which the networks of the installed languages scale a line before they read it. A taller
-// picture is scaled down here, so that the recogniser's own work around the network, which grows with the picture,
-// handles a quarter of the pixels.
-constexpr int kNetworkHeight = 36;
+// The height in pixels to which a language's network scales a line before it reads it, where its data does not tell.
+// A taller picture is scaled down to the network's height here, so that the recogniser's own work around the network,
+// which grows with the picture, handles a quarter of the pixels.
+constexpr int kUsualNetworkHeight = 36;
 constexpr int kLargestImage = INT16_MAX;    // pixels either way
 constexpr float kLeastAlternative = 0.03f;  // probability
 constexpr size_t kMostAlternatives = 3;
 
 struct Recognizer : PoolEntry {
   tesseract::TessBaseAPI api;
+  int network_height = kUsualNetworkHeight;
 };
+
+// A data file holds a count of parts and the offset of each, -1 for a part it lacks; the network is one part. Its
+// layers are written out as a description that begins with the input's shape: "[1,48,0,1Ct3,3,16Mp3,3...".
+constexpr int kNetworkPart = 17;
+constexpr std::string_view kShapeStart = "[1,", kShapeRest = ",0,1";
+constexpr int kLowestNetwork = 8, kHighestNetwork = 256;  // pixels; any other figure is no input shape
+
+// The height that the first input shape within `part` gives; 0 where there is none.
+int HeightOfInputShape(std::string_view part) {
+  for (size_t at = part.find(kShapeStart); at != part.npos; at = part.find(kShapeStart, at + 1)) {
+    const std::string_view rest = part.substr(at + kShapeStart.size());
+    int height = 0;
+    size_t digits = 0;
+    while (digits < rest.size() && digits < 4 && rest[digits] >= '0' && rest[digits] <= '9')
+      height = 10 * height + (rest[digits++] - '0');
+    if (digits == 0 || !rest.substr(digits).starts_with(kShapeRest)) continue;
+    return height >= kLowestNetwork && height <= kHighestNetwork ? height : 0;
+  }
+  return 0;
+}
+
+// The height to which the network of a language's data file scales a line; 0 where the file does not tell.
+int NetworkHeightIn(const std::string& path) {
+  std::string data;
+  if (ReadWholeFile(path, &data) != REC_OK || data.size() < sizeof(int32_t)) return 0;
+  int32_t parts = 0;
+  std::memcpy(&parts, data.data(), sizeof parts);
+  if (parts <= kNetworkPart || sizeof parts + sizeof(int64_t) * static_cast<size_t>(parts) > data.size()) return 0;
+  std::vector<int64_t> offsets(static_cast<size_t>(parts));
+  std::memcpy(offsets.data(), data.data() + sizeof parts, sizeof(int64_t) * offsets.size());
+  const int64_t start = offsets[kNetworkPart];
+  if (start < 0 || static_cast<uint64_t>(start) >= data.size()) return 0;
+  int64_t end = static_cast<int64_t>(data.size());
+  for (const int64_t offset : offsets) {
+    if (offset > start) end = std::min(end, offset);
+  }
+  return HeightOfInputShape(
+      std::string_view(data).substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+}
 
 std::unique_ptr<Recognizer> Load(const std::string& languages) {
   auto recognizer = std::make_unique<Recognizer>();
@@ -49,6 +92,13 @@ std::unique_ptr<Recognizer> Load(const std::string& languages) {
     if (!std::ranges::count(loaded, language)) ThrowError(API_MODULEMISSING_ERR, PackageOf(language));
     start += language.size() + 1;
   }
+  // The picture is shown at the height of the tallest network, so that none of them is shown fewer pixels than it
+  // reads: scaled below its height, the tone marks of Thai and the strokes that tell one of its consonants from another
+  // were lost before the network enlarged the line again.
+  int tallest = 0;
+  for (const std::string& language : loaded)
+    tallest = std::max(tallest, NetworkHeightIn(std::string(ViewOf(api.GetDatapath())) + language + ".traineddata"));
+  if (tallest > 0) recognizer->network_height = tallest;
   // The image is a line framed for the network, so the recogniser neither searches it for rows and words nor crops it.
   api.SetPageSegMode(tesseract::PSM_RAW_LINE);
   api.SetVariable("tessedit_do_invert", "0");
@@ -156,7 +206,7 @@ std::vector<Symbol> RecognizeLine(const LineImage& image, const std::string& lan
   std::unique_ptr<Recognizer> recognizer = Recognizers().Take(languages);
   tesseract::TessBaseAPI& api = recognizer->api;
   api.SetVariable("tessedit_char_whitelist", whitelist.c_str());
-  const std::optional<LineImage> smaller = AtMostHigh(image, kNetworkHeight);
+  const std::optional<LineImage> smaller = AtMostHigh(image, recognizer->network_height);
   const LineImage& shown = smaller ? *smaller : image;
   ShowImage(shown, api);
 
@@ -173,6 +223,13 @@ std::vector<Symbol> RecognizeLine(const LineImage& image, const std::string& lan
 std::string PackageOf(std::string language) {
   std::ranges::replace(language, '_', '-');
   return "tesseract-ocr-" + language;
+}
+
+int NetworkHeight(const std::string& languages) {
+  std::unique_ptr<Recognizer> recognizer = Recognizers().Take(languages);
+  const int height = recognizer->network_height;
+  Recognizers().Return(std::move(recognizer));
+  return height;
 }
 
 int LoadedRecognizers() { return Recognizers().Loaded(); }

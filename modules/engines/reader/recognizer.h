@@ -33,6 +33,10 @@ bool StartsWord(const tesseract::ResultIterator& result);
 // Throws API_MODULEMISSING_ERR when a language's data is not installed.
 std::vector<Symbol> RecognizeLine(const LineImage& image, const std::string& languages, const std::string& whitelist);
 
+// The height in pixels at which the recogniser is shown a line in `languages`: that of the tallest of their networks.
+// Throws API_MODULEMISSING_ERR when a language's data is not installed.
+int NetworkHeight(const std::string& languages);
+
 // The Debian package that installs a language's data: tesseract-ocr-chi-sim-vert for chi_sim_vert.
 std::string PackageOf(std::string language);
 
