@@ -1,5 +1,7 @@
 // The speller module over Hunspell: it serves every Hunspell dictionary installed on the system as a language
-// dictionary. Dictionaries are found without being loaded; one opens when the library first attaches it.
+// dictionary. Dictionaries are found without being loaded, and one that the library attaches opens at its first check:
+// every page attaches the dictionaries of its languages while its zones are found, but a page with no word to judge, or
+// a host that only finds zones, need not load the seven megabytes of a dictionary.
 //
 // Word checks come from many threads at once, each with suggestion data of its own. A dictionary keeps a pool of
 // checkers (a Hunspell object is not safe for concurrent use) and a cache of verdicts sharded by word, so that checks
@@ -226,10 +228,7 @@ struct Checker {
 class Speller {
  public:
   explicit Speller(const Installed& dictionary)
-      : dictionary_(dictionary), limit_(std::clamp<int>(static_cast<int>(std::thread::hardware_concurrency()), 2, 8)) {
-    idle_.push_back(std::make_unique<Checker>(dictionary_));
-    created_ = 1;
-  }
+      : dictionary_(dictionary), limit_(std::clamp<int>(static_cast<int>(std::thread::hardware_concurrency()), 2, 8)) {}
 
   // A checker for the caller's scope.
   class Lease {
@@ -284,11 +283,22 @@ class Speller {
     std::unordered_map<std::u16string, bool> verdicts;
   };
 
+  // The first checker, opened by the first check. The threads that check while it opens wait for it rather than load
+  // the dictionary again; one whose opening fails leaves the next check to try anew.
+  void OpenFirst() {
+    std::call_once(first_opened_, [&] {
+      auto checker = std::make_unique<Checker>(dictionary_);
+      const std::lock_guard lock(pool_lock_);
+      ++created_;
+      idle_.push_back(std::move(checker));
+    });
+  }
+
   std::unique_ptr<Checker> Take() {
+    OpenFirst();
     std::unique_lock lock(pool_lock_);
-    // With no checker open yet, none can come back: the first opens at once.
     const auto some_idle = [&] { return !idle_.empty(); };
-    const bool returned = created_ == 0 ? some_idle() : returned_.wait_for(lock, kPatienceForChecker, some_idle);
+    const bool returned = returned_.wait_for(lock, kPatienceForChecker, some_idle);
     if (!returned && created_ < limit_) {
       ++created_;
       lock.unlock();
@@ -321,6 +331,7 @@ class Speller {
   std::condition_variable returned_;
   std::vector<std::unique_ptr<Checker>> idle_;
   int created_ = 0;
+  std::once_flag first_opened_;
   std::array<Shard, kCacheShards> shards_;
 };
 

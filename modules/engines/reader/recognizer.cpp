@@ -6,7 +6,6 @@
 #include <velmora/letters.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -59,23 +58,27 @@ int HeightOfInputShape(std::string_view part) {
   return 0;
 }
 
-// The height to which the network of a language's data file scales a line; 0 where the file does not tell.
+// The height to which the network of a language's data file scales a line; 0 where the file does not tell. Only the
+// table of parts and the network are read: the rest of the file, most of it the dictionaries, is the recogniser's to
+// read.
 int NetworkHeightIn(const std::string& path) {
-  std::string data;
-  if (ReadWholeFile(path, &data) != REC_OK || data.size() < sizeof(int32_t)) return 0;
+  File file;
   int32_t parts = 0;
-  std::memcpy(&parts, data.data(), sizeof parts);
-  if (parts <= kNetworkPart || sizeof parts + sizeof(int64_t) * static_cast<size_t>(parts) > data.size()) return 0;
+  if (file.Open(path, OpenMode::kRead) != REC_OK || file.Read(&parts, sizeof parts) != REC_OK) return 0;
+  if (parts <= kNetworkPart || sizeof(int64_t) * static_cast<uint64_t>(parts) > file.Remaining()) return 0;
   std::vector<int64_t> offsets(static_cast<size_t>(parts));
-  std::memcpy(offsets.data(), data.data() + sizeof parts, sizeof(int64_t) * offsets.size());
+  if (file.Read(offsets.data(), sizeof(int64_t) * offsets.size()) != REC_OK) return 0;
+  const uint64_t size = file.Size();
   const int64_t start = offsets[kNetworkPart];
-  if (start < 0 || static_cast<uint64_t>(start) >= data.size()) return 0;
-  int64_t end = static_cast<int64_t>(data.size());
+  if (start < 0 || static_cast<uint64_t>(start) >= size) return 0;
+  int64_t end = static_cast<int64_t>(size);
   for (const int64_t offset : offsets) {
     if (offset > start) end = std::min(end, offset);
   }
-  return HeightOfInputShape(
-      std::string_view(data).substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+  std::string network(static_cast<size_t>(end - start), '\0');
+  file.Seek(static_cast<uint64_t>(start));
+  if (file.Read(network.data(), network.size()) != REC_OK) return 0;
+  return HeightOfInputShape(network);
 }
 
 std::unique_ptr<Recognizer> Load(const std::string& languages) {

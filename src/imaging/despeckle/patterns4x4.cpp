@@ -1,7 +1,6 @@
 #include "imaging/despeckle/patterns4x4.h"
 
-#include <algorithm>
-#include <vector>
+#include <array>
 
 namespace velmora {
 namespace {
@@ -21,36 +20,35 @@ constexpr unsigned Transposed(unsigned code) {
          (code & 0x1000) >> 9 | (code & 0x0008) << 9;
 }
 
+// The tables are built by the compiler: built at run time, they cost each process some milliseconds of its first page.
+constexpr std::array<uint16_t, kPatternCodes> kCanonical = [] {
+  std::array<uint16_t, kPatternCodes> smallest{};
+  for (unsigned code = 0; code < kPatternCodes; ++code) {
+    unsigned form = code, least = code;
+    for (int turn = 0; turn < 4; ++turn) {
+      const unsigned mirrored = Mirrored(form);
+      form = Transposed(mirrored);
+      if (mirrored < least) least = mirrored;
+      if (form < least) least = form;
+    }
+    smallest[code] = static_cast<uint16_t>(least);
+  }
+  return smallest;
+}();
+
+constexpr std::array<PatternClass, kPatternCodes> kClasses = [] {
+  std::array<PatternClass, kPatternCodes> classes{};
+  const char* digit = kClassByRank;
+  for (unsigned code = 0; code < kPatternCodes; ++code) {
+    classes[code] = kCanonical[code] == code ? static_cast<PatternClass>(*digit++ - '0') : classes[kCanonical[code]];
+  }
+  return classes;
+}();
+
 }  // namespace
 
-std::span<const uint16_t> CanonicalPatterns() {
-  static const std::vector<uint16_t> table = [] {
-    std::vector<uint16_t> smallest(kPatternCodes);
-    for (unsigned code = 0; code < kPatternCodes; ++code) {
-      unsigned form = code, least = code;
-      for (int turn = 0; turn < 4; ++turn) {
-        const unsigned mirrored = Mirrored(form);
-        form = Transposed(mirrored);
-        least = std::min({least, mirrored, form});
-      }
-      smallest[code] = least;
-    }
-    return smallest;
-  }();
-  return table;
-}
+std::span<const uint16_t> CanonicalPatterns() { return kCanonical; }
 
-std::span<const PatternClass> PatternClasses() {
-  static const std::vector<PatternClass> table = [] {
-    const std::span<const uint16_t> canonical = CanonicalPatterns();
-    std::vector<PatternClass> classes(kPatternCodes);
-    const char* digit = kClassByRank;
-    for (unsigned code = 0; code < kPatternCodes; ++code) {
-      classes[code] = canonical[code] == code ? static_cast<PatternClass>(*digit++ - '0') : classes[canonical[code]];
-    }
-    return classes;
-  }();
-  return table;
-}
+std::span<const PatternClass> PatternClasses() { return kClasses; }
 
 }  // namespace velmora
