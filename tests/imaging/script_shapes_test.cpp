@@ -6,6 +6,7 @@
 #include "image/contour/object_at.h"
 #include "image/image.h"
 #include "imaging/script/contour_strings.h"
+#include "imaging/script/decision.h"
 #include "imaging/script/detector.h"
 #include "imaging/script/glyph_rotation.h"
 #include "imaging/script/glyph_tests.h"
@@ -164,6 +165,25 @@ TEST(SizeHistograms, PeaklessAndEdgePeaks) {
   histogram[252] = 100;
   EXPECT_EQ(ClassifySizeHistogram(detector, histogram, &main_peak, &second_peak), 0);
   EXPECT_EQ(second_peak, 252);
+}
+
+// Kana-like votes on a page of simple shapes: Japanese is the answer only when it is a candidate, and otherwise the
+// rules go on to the candidates there are.
+TEST(ShapeDecision, JapaneseOnlyAmongTheCandidates) {
+  const auto decide = [](std::initializer_list<int> languages) {
+    std::array<int, LANG_SIZE> candidates{};
+    for (const int language : languages) candidates[language] = 1;
+    CLangShapeDetector detector(candidates.data(), SCRIPT_LATIN | SCRIPT_CYRILLIC | SCRIPT_ASIAN);
+    detector.components = 100;
+    detector.segment_counts[8] = 95;
+    detector.segment_counts[20] = 5;
+    detector.votes.japanese[1] = 10;
+    int direction = 0;
+    return DecideScriptByShape(detector, &direction, false);
+  };
+  EXPECT_EQ(decide({LANG_ENG, LANG_JPN}), LANG_JPN);
+  EXPECT_EQ(decide({LANG_ENG, LANG_CHS}), LANG_CHS);
+  EXPECT_EQ(decide({LANG_ENG, LANG_RUS}), LANG_NO);
 }
 
 TEST(ContourStrings, PointsMoveAlongChainDirections) {

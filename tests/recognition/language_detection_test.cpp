@@ -323,6 +323,17 @@ TEST_F(DrawnPages, DISABLED_ShapesTellRussianProseInTheFacesThatAreMissed) {
   }
 }
 
+// The brush strokes of a Chinese face give some Cyrillic letters the kana-like outline that the Cyrillic test sets
+// aside as Japanese. Among Latin, Cyrillic and Greek candidates the page is then still Russian, never Japanese, and
+// the same face's English page stays Latin.
+TEST_F(DrawnPages, ARussianPageInABrushFaceIsNotJapanese) {
+  constexpr const char* kBrushFont = "/usr/share/fonts/truetype/arphic/ukai.ttc";
+  for (const double points : {11.0, 12.0, 13.0}) {
+    EXPECT_EQ(ShapeLanguage(*Page(kRussianParagraph, kBrushFont, points)), LANG_RUS) << points;
+    EXPECT_EQ(ShapeLanguage(*Page(kEnglishParagraph, kBrushFont, points)), LANG_ENG) << points;
+  }
+}
+
 // The orientation that the Han and Hebrew outlines show: a page turned a quarter to the right is turned back left.
 TEST_F(DrawnPages, ShapesTellHowThePageIsTurned) {
   set_value("_langdetect_hebrew", "1");

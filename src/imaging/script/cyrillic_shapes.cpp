@@ -365,13 +365,15 @@ int CountMatch(CLangShapeDetector& detector, const Glyph& g, int turns, int i) {
   const int h = g.h.full;
   VoteBlock& votes = detector.votes;
   if (i >= k.tail && detector.aspect < kTallest) {
+    // Kana-like outlines are set aside; they count for Japanese only where Japanese may be the answer.
+    const int japanese = detector.IsCandidate(LANG_JPN) ? 1 : 0;
     const bool holeless = s[3].sx > box.left + g.w.half && CountHolesInRect(detector, detector.image_box) == 0;
     if (g.Working() == "rdrurdluldlu" && s[6].ey - s[4].ey + g.h.fifth < s[10].ey - s[0].ey && holeless) {
-      ++votes.japanese[1];
+      votes.japanese[1] += japanese;
       return 0;
     }
     if (g.Working() == "rdluldlurdru" && s[6].ey - s[8].ey + g.h.fifth < s[2].ey - s[0].ey && holeless) {
-      ++votes.japanese[3];
+      votes.japanese[3] += japanese;
       return 0;
     }
     ++votes.cyrillic[turns];

@@ -195,6 +195,9 @@ int DecideScriptByShape(CLangShapeDetector& detector, int* direction, bool decis
 
   const auto latin_decision = [&] { return DecideCyrillicLatin(detector, latin_class, latin_peak); };
   const auto asian_fallback = [&] { return np >= kFewestForAsianFallback ? GetAsianCandidateLang(detector) : LANG_NO; };
+  // Kana-like outlines are also counted by the tests of other scripts, so Japanese votes may stand on a page whose
+  // candidates have no Japanese: the answer is then never Japanese.
+  const bool japanese_candidate = detector.IsCandidate(LANG_JPN);
   const auto han_answer = [&] {
     if (chinese_only) return static_cast<int>(LANG_CHS);
     return japanese_only ? static_cast<int>(LANG_JPN) : kUndecidedAsianScript;
@@ -208,29 +211,29 @@ int DecideScriptByShape(CLangShapeDetector& detector, int* direction, bool decis
     const int jm = jm_initial;
     const int jb = v.japanese_box_total, jbb = v.japanese_b_total;
     const int s = jb + jm, t = s + jbb;
+    // Where the Japanese votes are many: Japanese, or another Asian candidate.
+    const auto japanese_rules = [&] {
+      const bool japanese =
+          cm > jcm && jcm >= 0.9 * jm ? jm > cm : jm > cm || s > 15 || jbb + jm + jb > std::max(1.0, 0.01 * np / f);
+      return japanese && japanese_candidate ? static_cast<int>(LANG_JPN) : asian_fallback();
+    };
     if (p > std::max(2.0, 0.02 * np) && std::max(6.0, 0.01 * np) >= v.greek_max) {
       kind = LANG_KRN;
     } else if (v.arabic_total > (d[kSlotArabic] != 0 ? 0.01 * np / f : std::max(2.0, 0.02 * np))) {
       kind = LANG_ARA;
     } else if (ratio > 0.99 && static_cast<double>(bins[4]) / np < 0.7) {
       kind = latin_decision();
-    } else if (jm > std::max(1.0, 0.02 * np / f)) {
+    } else if (japanese_candidate && jm > std::max(1.0, 0.02 * np / f)) {
       kind = LANG_JPN;
     } else if (t >= 16 || t + cm >= 41) {
-      kind = cm > jcm && jcm >= 0.9 * jm
-                 ? (jm > cm ? LANG_JPN : asian_fallback())
-                 : (jm > cm || s > 15 || jbb + jm + jb > std::max(1.0, 0.01 * np / f) ? static_cast<int>(LANG_JPN)
-                                                                                      : asian_fallback());
+      kind = japanese_rules();
     } else {
       const double little = std::max(1.0, 0.015 * np);
       const bool to_japanese_rules = (t + cm > little && ratio < 0.96) || (t + cm <= little && ratio < 0.96 && cm >= 6);
       if (to_japanese_rules) {
-        kind = cm > jcm && jcm >= 0.9 * jm
-                   ? (jm > cm ? LANG_JPN : asian_fallback())
-                   : (jm > cm || s > 15 || jbb + jm + jb > std::max(1.0, 0.01 * np / f) ? static_cast<int>(LANG_JPN)
-                                                                                        : asian_fallback());
-      } else if (ratio < 0.96 && v.cross_shapes >= 3 && (cm > 1 || jm > 1)) {
-        kind = cm > 1 && jm <= 1 ? asian_fallback() : LANG_JPN;
+        kind = japanese_rules();
+      } else if (ratio < 0.96 && v.cross_shapes >= 3 && (cm > 1 || (japanese_candidate && jm > 1))) {
+        kind = jm > 1 && japanese_candidate ? static_cast<int>(LANG_JPN) : asian_fallback();
       } else if (!chinese_only && !japanese_only && !decision_flag) {
         kind = latin_decision();
       } else {
@@ -265,7 +268,8 @@ int DecideScriptByShape(CLangShapeDetector& detector, int* direction, bool decis
       kind = latin_decision();
     } else if (p > p_floor && std::max(6.0, 0.01 * np) >= v.greek_max) {
       kind = LANG_KRN;
-    } else if (!(cm > jcm && jcm >= 0.9 * jm) && (jm > 15 || jm + jbb > std::max(1.0, 0.005 * np))) {
+    } else if (japanese_candidate && !(cm > jcm && jcm >= 0.9 * jm) &&
+               (jm > 15 || jm + jbb > std::max(1.0, 0.005 * np))) {
       kind = LANG_JPN;
     } else if (cm == 0 && v.arabic_total > (d[kSlotArabic] != 0 ? 0.01 * np / f : 0.02 * np)) {
       kind = LANG_ARA;
