@@ -117,9 +117,11 @@ RecognizerPool<Recognizer>& Recognizers() {
   return *pool;
 }
 
-// The network reads the picture in gray, whatever its depth: a bilevel one as black and white.
+// The network reads the picture in gray, whatever its depth: a bilevel one as black and white. Null where there is no
+// memory for it.
 Pix* GrayPictureOf(const LineImage& image) {
   Pix* picture = pixCreate(image.width, image.height, 8);
+  if (!picture) return nullptr;
   l_uint32* data = pixGetData(picture);
   const int words_per_row = pixGetWpl(picture);
   for (int y = 0; y < image.height; ++y) {
@@ -184,10 +186,18 @@ std::vector<std::pair<int, int>> ColumnsOfInkPatches(const LineImage& image) {
 // the middle of each patch of ink, which places the letters where the patches would, and the network is given the
 // picture itself. The recogniser takes a single pixel for dirt; squares of neighbouring columns stand on rows apart, or
 // they would be one blob.
-void ShowImage(const LineImage& image, tesseract::TessBaseAPI& api) {
+// False where there is no memory for the pictures.
+bool ShowImage(const LineImage& image, tesseract::TessBaseAPI& api) {
   constexpr int kDotSize = 2, kRowsApart = 2, kDotRows = 3;  // pixels, and rows of dots
-  const int stride = (image.width + 7) / 8;
-  std::vector<uint8_t> bits(static_cast<size_t>(stride) * image.height, 0xFF);  // white is 1
+  Pix* layout = pixCreate(image.width, image.height, 1);     // white
+  Pix* gray = GrayPictureOf(image);
+  if (!layout || !gray) {
+    pixDestroy(&layout);
+    pixDestroy(&gray);
+    return false;
+  }
+  l_uint32* data = pixGetData(layout);
+  const int words_per_row = pixGetWpl(layout);
   // A blob's middle is that of the pixel edges around it: a square from the column before to the middle has it there.
   std::vector<int> middles;
   for (const auto& [first, last] : ColumnsOfInkPatches(image)) middles.push_back((first + last + 1) / 2);
@@ -204,12 +214,14 @@ void ShowImage(const LineImage& image, tesseract::TessBaseAPI& api) {
     const int dot_top = top + static_cast<int>(row - last_in_row.begin()) * (kDotSize + kRowsApart);
     for (int y = dot_top; y < std::min(dot_top + kDotSize, image.height); ++y) {
       for (int x = std::max(middle - kDotSize + 1, 0); x <= middle; ++x)
-        bits[static_cast<size_t>(y) * stride + x / 8] &= static_cast<uint8_t>(~(0x80 >> x % 8));
+        SET_DATA_BIT(data + static_cast<size_t>(y) * words_per_row, x);
     }
   }
-  api.SetImage(bits.data(), image.width, image.height, 0, stride);
-  api.SetInputImage(GrayPictureOf(image));
+  api.SetImage(layout);  // a copy
+  pixDestroy(&layout);
+  api.SetInputImage(gray);
   api.SetSourceResolution(kNominalDpi);
+  return true;
 }
 
 // A sure word has a confidence of about 96 and nonsense about 35; a symbol's confidence falls from 100 a seventh as
@@ -291,10 +303,8 @@ std::vector<Symbol> RecognizeLine(const LineImage& image, const std::string& lan
   api.SetVariable("tessedit_char_whitelist", whitelist.c_str());
   const std::optional<LineImage> smaller = AtMostHigh(image, recognizer->network_height);
   const LineImage& shown = smaller ? *smaller : image;
-  ShowImage(shown, api);
-
   std::vector<Symbol> symbols;
-  if (api.Recognize(nullptr) == 0) {
+  if (ShowImage(shown, api) && api.Recognize(nullptr) == 0) {
     const std::unique_ptr<tesseract::ResultIterator> result(api.GetIterator());
     if (result && !result->Empty(RIL_WORD)) symbols = SymbolsOf(*result, shown);
   }
