@@ -3,6 +3,7 @@
 #include <velmora/velmora.h>
 
 #include <string>
+#include <vector>
 
 #include "engines/reader/line_reader.h"
 #include "engines/reader/reader.h"
@@ -22,21 +23,30 @@ std::u16string TextOf(const CLetterCont& letters) {
   return text;
 }
 
+// The text that the first engine reads in lines drawn 200 pixels apart, in one flowing zone around them.
+std::u16string ReadLines(const std::vector<std::string>& lines) {
+  kRecSetPageDescription(0, LZ_COLUMN_NO | LZ_TABLE_NO | LZ_GRAPHICS_NO);
+  const int height = 200 * static_cast<int>(lines.size()) + 120;
+  test::PagePainter painter(2000, height);
+  for (size_t i = 0; i < lines.size(); ++i) painter.Line(100, 160 + 200 * static_cast<int>(i), lines[i]);
+  const auto page = test::PageOf(painter);
+  test::AddUserZone(*page, {50, 60, 1950, height - 60}, ZT_FLOW);
+  CLetterCont letters;
+  if (kRecLocateZones(0, page.get()) != REC_OK || !page->Attach(II_OCR, page->CreateImage(II_BW))) {
+    ADD_FAILURE() << "no OCR image";
+    return {};
+  }
+  for (const auto& zone : page->OCRZones()) zone->rm = RM_PLIXFONT_TND;
+  EXPECT_EQ(ReadPage(*page, {.module = RM_PLIXFONT_TND}, letters), REC_OK);
+  return TextOf(letters);
+}
+
 // The recogniser reads two single quotes side by side as two marks; the text has one double quote there.
 TEST(QuotePairs, TwoSingleQuotesSideBySideAreReadAsADoubleOne) {
   const test::StartedLibrary library;
-  kRecSetPageDescription(0, LZ_COLUMN_NO | LZ_TABLE_NO | LZ_GRAPHICS_NO);
-  test::PagePainter painter(2000, 520);
-  painter.Line(100, 160, "He said, \u2018\u2018deliver us from evil, indeed,\u2019\u2019 and went on.");
-  painter.Line(100, 360, "It was old Mary, \u2018\u2018Moll o\u2019 the graves,\u2019\u2019 as folk called her.");
-  const auto page = test::PageOf(painter);
-  test::AddUserZone(*page, {50, 60, 1950, 460}, ZT_FLOW);
-  ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
-  ASSERT_TRUE(page->Attach(II_OCR, page->CreateImage(II_BW)));
-  for (const auto& zone : page->OCRZones()) zone->rm = RM_PLIXFONT_TND;
-  CLetterCont letters;
-  ASSERT_EQ(ReadPage(*page, {.module = RM_PLIXFONT_TND}, letters), REC_OK);
-  const std::u16string text = TextOf(letters);
+  const std::u16string text =
+      ReadLines({"He said, \u2018\u2018deliver us from evil, indeed,\u2019\u2019 and went on.",
+                 "It was old Mary, \u2018\u2018Moll o\u2019 the graves,\u2019\u2019 as folk called her."});
   EXPECT_EQ(text.find(u"\u2018\u2018"), text.npos) << ToUtf8(text);
   EXPECT_EQ(text.find(u"\u2019\u2019"), text.npos) << ToUtf8(text);
   EXPECT_NE(text.find(u"\u201Cdeliver"), text.npos) << ToUtf8(text);
@@ -60,6 +70,16 @@ TEST(StrayQuotes, AQuoteReadBesideTheInkIsDropped) {
   for (const Symbol& kept : symbols) codes += kept.code;
   EXPECT_EQ(codes, u"до\u201Cв.-");
   EXPECT_TRUE(symbols.front().starts_word);
+}
+
+// The recogniser places each letter that it read by the ink where it read it; a quote that opens or closes a line
+// stands at the edge of the line's ink, beside the white framed around it, and stays.
+TEST(StrayQuotes, QuotesThatOpenAndCloseALineStay) {
+  const test::StartedLibrary library;
+  const std::vector<std::string> lines = {"\u201CWe shall go on to the end,\u201D", "\u2018Not the sea,\u2019 he said.",
+                                          "\u201CAnd the hills beyond the river.\u201D"};
+  const std::u16string text = ReadLines(lines);
+  for (const std::string& line : lines) EXPECT_NE(text.find(ToUtf16(line)), text.npos) << ToUtf8(text);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include "engines/reader/recognizer.h"
 
+#include <leptonica/allheaders.h>
 #include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 #include <velmora/letters.h>
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -117,19 +120,111 @@ RecognizerPool<Recognizer>& Recognizers() {
   return *pool;
 }
 
-void ShowImage(const LineImage& image, tesseract::TessBaseAPI& api) {
-  if (image.bilevel) {
-    const int stride = (image.width + 7) / 8;
-    std::vector<uint8_t> bits(static_cast<size_t>(stride) * image.height);
-    for (int y = 0; y < image.height; ++y) {
-      const uint8_t* row = image.Row(y);
-      for (int x = 0; x < image.width; ++x) bits[y * stride + x / 8] |= (row[x] & 0x80) >> x % 8;
-    }
-    api.SetImage(bits.data(), image.width, image.height, 0, stride);
-  } else {
-    api.SetImage(image.pixels.data(), image.width, image.height, 1, image.width);
+// The network reads the picture in gray, whatever its depth: a bilevel one as black and white. Null where there is no
+// memory for it.
+Pix* GrayPictureOf(const LineImage& image) {
+  Pix* picture = pixCreate(image.width, image.height, 8);
+  if (!picture) return nullptr;
+  l_uint32* data = pixGetData(picture);
+  const int words_per_row = pixGetWpl(picture);
+  for (int y = 0; y < image.height; ++y) {
+    l_uint32* row = data + static_cast<size_t>(y) * words_per_row;
+    const uint8_t* gray = image.Row(y);
+    for (int x = 0; x < image.width; ++x) SET_DATA_BYTE(row, x, image.bilevel ? (gray[x] & 0x80 ? 255 : 0) : gray[x]);
   }
+  return picture;
+}
+
+// The columns that each 8-connected patch of the picture's ink spans, first and last; ink is any pixel darker than the
+// middle gray.
+std::vector<std::pair<int, int>> ColumnsOfInkPatches(const LineImage& image) {
+  constexpr uint8_t kMiddleGray = 128;
+  struct Run {
+    int left, right;  // the run's columns, the last one excluded
+    size_t parent;    // a run of the same patch; the patch's first run is its own
+  };
+  std::vector<Run> runs;
+  const auto root = [&](size_t run) {
+    while (runs[run].parent != run) run = runs[run].parent = runs[runs[run].parent].parent;
+    return run;
+  };
+  size_t previous_row = 0;  // the first run of the row above
+  for (int y = 0; y < image.height; ++y) {
+    const uint8_t* row = image.Row(y);
+    const size_t this_row = runs.size();
+    size_t above = previous_row;
+    for (int x = 0; x < image.width;) {
+      if (row[x] >= kMiddleGray) {
+        ++x;
+        continue;
+      }
+      const int left = x;
+      while (x < image.width && row[x] < kMiddleGray) ++x;
+      const size_t run = runs.size();
+      runs.push_back({left, x, run});
+      // Runs of the row above that touch this one, corners included, join its patch.
+      while (above < this_row && runs[above].right < left) ++above;
+      for (size_t other = above; other < this_row && runs[other].left <= x; ++other) {
+        const size_t mine = root(run), theirs = root(other);
+        if (mine != theirs) runs[std::max(mine, theirs)].parent = std::min(mine, theirs);
+      }
+    }
+    previous_row = this_row;
+  }
+  std::vector<std::pair<int, int>> spans(runs.size(), {INT_MAX, INT_MIN});
+  for (size_t run = 0; run < runs.size(); ++run) {
+    auto& [first, last] = spans[root(run)];
+    first = std::min(first, runs[run].left);
+    last = std::max(last, runs[run].right - 1);
+  }
+  std::erase_if(spans, [](const std::pair<int, int>& span) { return span.first > span.second; });
+  return spans;
+}
+
+// In a picture shown as a raw line the network reads the whole picture, and the recogniser's own layout of it, which
+// cost a tenth as much as the network (thresholding the picture, tracing the outlines of its blobs, measuring them and
+// setting them up for its other classifier), only serves to place the letters that the network read: each letter
+// takes the boxes of the blobs whose middles fall within its span, and a letter without one the span itself, which
+// reaches into the white around it. So the layout is shown a bilevel picture of the same size with a small square at
+// the middle of each patch of ink, which places the letters where the patches would, and the network is given the
+// picture itself. The recogniser takes a single pixel for dirt; squares of neighbouring columns stand on rows apart, or
+// they would be one blob.
+// False where there is no memory for the pictures.
+bool ShowImage(const LineImage& image, tesseract::TessBaseAPI& api) {
+  constexpr int kDotSize = 2, kRowsApart = 2, kDotRows = 3;  // pixels, and rows of dots
+  Pix* layout = pixCreate(image.width, image.height, 1);     // white
+  Pix* gray = GrayPictureOf(image);
+  if (!layout || !gray) {
+    pixDestroy(&layout);
+    pixDestroy(&gray);
+    return false;
+  }
+  l_uint32* data = pixGetData(layout);
+  const int words_per_row = pixGetWpl(layout);
+  // A blob's middle is that of the pixel edges around it: a square from the column before to the middle has it there.
+  std::vector<int> middles;
+  for (const auto& [first, last] : ColumnsOfInkPatches(image)) middles.push_back((first + last + 1) / 2);
+  std::ranges::sort(middles);
+  middles.erase(std::unique(middles.begin(), middles.end()), middles.end());
+  const int top = std::max((image.height - kDotRows * (kDotSize + kRowsApart) + kRowsApart) / 2, 0);
+  std::array<int, kDotRows> last_in_row;
+  last_in_row.fill(INT_MIN / 2);
+  for (const int middle : middles) {
+    // The first row of dots where this one stays clear of the one before it.
+    const auto row = std::ranges::find_if(last_in_row, [&](int last) { return middle - last > kDotSize; });
+    if (row == last_in_row.end()) continue;
+    *row = middle;
+    const int dot_top = top + static_cast<int>(row - last_in_row.begin()) * (kDotSize + kRowsApart);
+    for (int y = dot_top; y < std::min(dot_top + kDotSize, image.height); ++y) {
+      for (int x = std::max(middle - kDotSize + 1, 0); x <= middle; ++x)
+        SET_DATA_BIT(data + static_cast<size_t>(y) * words_per_row, x);
+    }
+  }
+  api.SetImage(layout);  // a copy
+  pixDestroy(&layout);
+  api.SetInputImage(gray);
   api.SetSourceResolution(kNominalDpi);
+  return true;
 }
 
 // A sure word has a confidence of about 96 and nonsense about 35; a symbol's confidence falls from 100 a seventh as
@@ -211,10 +306,8 @@ std::vector<Symbol> RecognizeLine(const LineImage& image, const std::string& lan
   api.SetVariable("tessedit_char_whitelist", whitelist.c_str());
   const std::optional<LineImage> smaller = AtMostHigh(image, recognizer->network_height);
   const LineImage& shown = smaller ? *smaller : image;
-  ShowImage(shown, api);
-
   std::vector<Symbol> symbols;
-  if (api.Recognize(nullptr) == 0) {
+  if (ShowImage(shown, api) && api.Recognize(nullptr) == 0) {
     const std::unique_ptr<tesseract::ResultIterator> result(api.GetIterator());
     if (result && !result->Empty(RIL_WORD)) symbols = SymbolsOf(*result, shown);
   }
