@@ -259,6 +259,14 @@ TEST_F(SpacingRules, PutsNoSpaceAfterAWawWhereTheLinesSpacesAreMuchWider) {
   EXPECT_EQ(Fixed(DisplayLine({{kBeh, 0}, {kWaw, 8}, {u' ', 14}, {kBeh, 0}})), u"\u0628 \u0648 \u0628");
 }
 
+// Nor where the line holds another gap as wide before a waw that the recogniser read inside a word: in a monospaced
+// face every gap after a waw or a reh is that wide.
+TEST_F(SpacingRules, PutsNoSpaceBeforeAWawWhereAnotherGapInAWordIsAsWide) {
+  constexpr char16_t kBeh = u'\u0628', kWaw = u'\u0648';
+  EXPECT_EQ(Fixed(DisplayLine({{kBeh, 0}, {kWaw, 8}, {kBeh, 0}, {kWaw, 8}})), u"\u0628\u0648\u0628\u0648");
+  EXPECT_EQ(Fixed(DisplayLine({{kBeh, 0}, {kWaw, 8}, {kBeh, 0}, {kWaw, 4}})), u"\u0628 \u0648\u0628\u0648");
+}
+
 // A space that stands in a gap wider than every gap that the recogniser read inside a word stays, though the line's
 // gap classes, split over too few gaps, put its gap among the narrow ones.
 TEST_F(SpacingRules, KeepsASpaceWiderThanTheGapsInsideWords) {

@@ -112,6 +112,7 @@ class SpacingPass {
     }
     narrowest_spaced_ = NarrowestSpacedGap(start);
     unspaced_beside_ = WidestUnspacedBeside(start);
+    unspaced_before_open_ = UnspacedBeforeOpen(start);
   }
 
   // The letters that the rules which delete a space judge the gap beside: an alef, a dal or thal, or the letter itself.
@@ -162,9 +163,29 @@ class SpacingPass {
   // A waw, reh or zain never joins the letter after it, so a gap always stands there, between words and inside them
   // alike; in a face of wide, even letters those inside words come near the width of a space. Such a gap counts as a
   // missed space only where it is as wide as a good part of the narrowest space that the recogniser put on the line.
+  // Nor does it count where another gap of the line before the same letter, one that the recogniser read inside a
+  // word, is as wide: the gaps after such a letter inside the words of a wide face are all that wide.
   bool AsWideAsTheLinesSpaces(int gap, char16_t letter) const {
     if (letter != kWaw && !In(kRehZain, letter)) return true;
+    const auto as_wide = std::ranges::count_if(unspaced_before_open_, [&](const std::pair<char16_t, int>& other) {
+      return other.first == letter && other.second >= gap;
+    });
+    if (as_wide >= 2) return false;
     return narrowest_spaced_ < 0 || 100 * gap > kLeastOfTheNarrowestSpace * narrowest_spaced_;
+  }
+
+  // The open gaps of the line before a waw, reh or zain where the recogniser put no space, measured as the rules that
+  // insert a space measure.
+  std::vector<std::pair<char16_t, int>> UnspacedBeforeOpen(int start) {
+    std::vector<std::pair<char16_t, int>> gaps;
+    for (int k = start + 1; k < letters_.Count() && !EndsLine(At(k - 1)); ++k) {
+      const int p = k - 1;
+      const char16_t code = At(k).code;
+      if (code != kWaw && !In(kRehZain, code)) continue;
+      if (IsSpace(At(p)) || Right(At(p)) > At(k).left || !gap_is_open(context_, p, k)) continue;
+      gaps.emplace_back(code, GapForInsertion(p, k, At(k).left - Right(At(p))));
+    }
+    return gaps;
   }
 
   // The narrowest gap of the line in which the recogniser put a space, measured on the ink; -1 when it put none.
@@ -525,6 +546,7 @@ class SpacingPass {
   int widest_unspaced_ = 0;    // the widest counted gap of the line between two letters with no space between them
   int narrowest_spaced_ = -1;  // the narrowest gap of the line across a space of the recogniser's; -1 for none
   UnspacedGaps unspaced_beside_;
+  std::vector<std::pair<char16_t, int>> unspaced_before_open_;
   int line_start_ = 0;
   bool right_to_left_ = false;  // the line holds right-to-left letters, and so stands in display order
   std::vector<uint8_t> inked_;  // scratch of InkGap: the columns that hold ink
