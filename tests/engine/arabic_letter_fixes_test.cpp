@@ -2,11 +2,14 @@
 // the glyph patches know drawn on the page.
 #include <gmock/gmock.h>
 
+#include <tuple>
+
 #include "engine/arabic/fix_context.h"
 #include "engine/arabic/letter_fixes.h"
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
+#include "support/text.h"
 #include "tests/support/glyph_samples.h"
 #include "tests/support/images.h"
 
@@ -116,6 +119,11 @@ TEST_F(ArabicLetterFixes, RepairsTheMarksOfNumbers) {
       {{At(u'\u0662', 100, 170, 10, 30), At(u'\u0661', 112, 185, 4, 15), At(u',', 118, 170, 4, 30),
         At(u'\u0663', 124, 170, 10, 30)},
        u"\u0662,\u0661\u0663"},
+      // A one standing low at the end of a number separates no digits: a short digit of the face.
+      {{At(u'\u0662', 100, 170, 10, 30), At(u'\u0661', 112, 185, 4, 15)}, u"\u0662\u0661"},
+      // A zero dot on the line is a full stop; one beside a digit read for a zero, in the middle of its height, is not.
+      {{At(u'\u0660', 100, 182, 6, 6), At(u'\u0660', 110, 194, 6, 6)}, u"\u0660."},
+      {{At(u'\u0660', 100, 170, 10, 30), At(u'\u0660', 114, 181, 6, 6)}, u"\u0660\u0660"},
       // In a date of four, two and two digits, a zero read as a full stop is a zero again.
       {{At(u'\u0661', 100, 170, 10, 30), At(u'\u0669', 112, 170, 10, 30), At(u'\u0669', 124, 170, 10, 30),
         At(u'\u0669', 136, 170, 10, 30), At(u'/', 148, 170, 6, 30), At(u'\u0661', 156, 170, 10, 30),
@@ -133,6 +141,53 @@ TEST_F(ArabicLetterFixes, RepairsTheMarksOfNumbers) {
   for (const LETTER& letter : cases[1].letters) letters.AddLetter(letter);
   Fixed(letters);
   EXPECT_EQ(letters[1].uncertainty, 128);
+}
+
+// A meem read beside a flat dal is a seen whose tail the recogniser took for a dal, where the two together show a
+// seen; faces of wide, flat letters set the meem and dal of المدير so, and those stay.
+TEST_F(ArabicLetterFixes, AMeemAndAFlatDalAreASeenOnlyWhereTheyShowOne) {
+  struct Case {
+    const char* font;
+    std::u16string_view drawn;
+    ArabicContext context;
+    std::u16string_view expected;
+  };
+  // A seen that joins the letter after it, and the meem and dal of a word's start.
+  const Case cases[] = {
+      {"/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf", u"\u0633", ArabicContext::kBeforeJoin, u"x\u0633"},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", u"\u0645\u062F", ArabicContext::kAlone, u"x\u062F\u0645"},
+  };
+  int left = 200;
+  for (const Case& c : cases) {
+    const GlyphSample sample = DrawGlyphs(c.font, ArabicForms(c.drawn, c.context), 44, true);
+    const RECT box = Paint(sample, left, 150);
+    left = box.right + 40;
+    // The meem takes the right quarter of the ink over its whole height, the dal the rest of it, a little lower.
+    const int split = box.left + (box.right - box.left) * 3 / 4, dal_top = box.top + 4;
+    CLetterCont letters;
+    letters.AddLetter(At(u'x', 100, 160, 20, 40));
+    letters.AddLetter(At(u'\u062F', box.left, dal_top, split - box.left, box.bottom - dal_top));
+    letters.AddLetter(At(u'\u0645', split, box.top, box.right - split, box.bottom - box.top));
+    ASSERT_LT((box.bottom - dal_top) * 3 / 2, split - box.left) << ToUtf8(c.drawn);
+    EXPECT_EQ(Fixed(letters), c.expected) << ToUtf8(c.drawn);
+  }
+}
+
+// A nine whose tail reaches below the line is a waw. A line that runs aslant has its base line above the letters at one
+// end of it: there a nine that stands on the line of the digits beside it stays a nine.
+TEST_F(ArabicLetterFixes, ANineBesideDigitsIsJudgedByTheirLine) {
+  const auto line = [](int nine_bottom) {
+    CLetterCont letters;
+    for (const auto& [code, left, bottom] : {std::tuple{u'9', 100, nine_bottom}, {u'5', 114, 210}, {u'0', 128, 210}}) {
+      LETTER letter = At(code, left, bottom - 24, 12, 24);
+      letter.baseLine = kBaseline;
+      letters.AddLetter(letter);
+    }
+    return letters;
+  };
+  CLetterCont aslant = line(210), waw = line(222);
+  EXPECT_EQ(Fixed(aslant), u"950");
+  EXPECT_EQ(Fixed(waw), u"\u064850");
 }
 
 TEST_F(ArabicLetterFixes, KnowsABoxDrawnOnThePage) {

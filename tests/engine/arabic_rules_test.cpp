@@ -140,11 +140,29 @@ class SpacingRules : public ::testing::Test {
   CPage page_;
 };
 
+// A lam and an alef 6 pixels apart with a space between them, on a line 30 high: 6 is below a quarter of 30, and the
+// line holds a gap as wide before an alef inside a word, that of the beh and alef beside them.
 TEST_F(SpacingRules, DropsASpaceThatTheLetterPairNeverHas) {
-  constexpr char16_t kLam = u'\u0644', kAlef = u'\u0627';
-  // A lam and an alef 6 pixels apart with a space between them, on a line 30 high: 6 is below a quarter of 30.
-  EXPECT_EQ(Fixed(DisplayLine({{kLam, 0}, {u' ', 5}, {kAlef, 1}})), u"\u0644\u0627");
-  EXPECT_EQ(Fixed(DisplayLine({{kLam, 0}, {u' ', 5}, {kAlef, 3}})), u"\u0644 \u0627");
+  constexpr char16_t kLam = u'\u0644', kAlef = u'\u0627', kBeh = u'\u0628';
+  EXPECT_EQ(Fixed(DisplayLine({{kBeh, 0}, {kLam, 0}, {u' ', 5}, {kAlef, 1}, {kBeh, 10}, {kAlef, 6}})),
+            u"\u0628\u0644\u0627\u0628\u0627");
+  EXPECT_EQ(Fixed(DisplayLine({{kBeh, 0}, {kLam, 0}, {u' ', 5}, {kAlef, 3}, {kBeh, 10}, {kAlef, 6}})),
+            u"\u0628\u0644 \u0627\u0628\u0627");
+}
+
+// Faces set the spaces between words as narrow as the gaps inside the words of others: a space beside an alef, or
+// in front of a dal, stays where the line holds no gap as wide beside such a letter inside a word.
+TEST_F(SpacingRules, KeepsANarrowSpaceWhereTheLinesWordsHoldNoGapAsWide) {
+  constexpr char16_t kLam = u'\u0644', kAlef = u'\u0627', kBeh = u'\u0628', kMeem = u'\u0645', kDal = u'\u062F';
+  EXPECT_EQ(Fixed(DisplayLine({{kBeh, 0}, {kLam, 0}, {u' ', 5}, {kAlef, 1}, {kBeh, 10}, {kAlef, 4}})),
+            u"\u0628\u0644 \u0627\u0628\u0627");
+  EXPECT_EQ(Fixed(DisplayLine({{kLam, 0}, {u' ', 5}, {kAlef, 1}})), u"\u0644 \u0627");
+  // A meem and a dal 7 pixels apart, below a quarter of the line height: the gap in front of the line's other dal,
+  // inside a word, is narrower.
+  EXPECT_EQ(Fixed(DisplayLine({{kMeem, 0}, {u' ', 6}, {kDal, 1}, {u' ', 20}, {kBeh, 0}, {kDal, 3}})),
+            u"\u0645 \u062F \u0628\u062F");
+  EXPECT_EQ(Fixed(DisplayLine({{kMeem, 0}, {u' ', 6}, {kDal, 1}, {u' ', 20}, {kBeh, 0}, {kDal, 7}})),
+            u"\u0645\u062F \u0628\u062F");
 }
 
 // A narrow space inside brackets or before a colon goes; the one that follows a colon or a closing bracket, or stands
@@ -205,14 +223,18 @@ TEST_F(SpacingRules, DropsASpaceBetweenOverlappingLettersOnlyWhereInkJoinsThem) 
 // are the halves of one word.
 TEST_F(SpacingRules, JoinsNoLoneLetterToAWholeWord) {
   constexpr char16_t kMeem = u'\u0645', kNoon = u'\u0646', kAlef = u'\u0627', kHeh = u'\u0647', kKaf = u'\u0643';
+  constexpr char16_t kBeh = u'\u0628';
   struct Case {
     std::initializer_list<Placed> line;
     std::u16string_view fixed;
   };
+  // Each line ends in a word that holds a gap before an alef as wide as the one at the space.
   const Case cases[] = {
-      {{{kMeem, 0}, {u' ', 5}, {kAlef, 1}, {kHeh, 0}, {kKaf, 0}}, u"\u0645 \u0627\u0647\u0643"},
-      {{{kNoon, 0}, {kMeem, 0}, {u' ', 5}, {kAlef, 1}, {kHeh, 0}, {kKaf, 0}}, u"\u0646\u0645\u0627\u0647\u0643"},
-      {{{kMeem, 0}, {u' ', 5}, {kAlef, 1}}, u"\u0645\u0627"},
+      {{{kMeem, 0}, {u' ', 5}, {kAlef, 1}, {kHeh, 0}, {kKaf, 0}, {u' ', 20}, {kBeh, 0}, {kAlef, 6}},
+       u"\u0645 \u0627\u0647\u0643 \u0628\u0627"},
+      {{{kNoon, 0}, {kMeem, 0}, {u' ', 5}, {kAlef, 1}, {kHeh, 0}, {kKaf, 0}, {u' ', 20}, {kBeh, 0}, {kAlef, 6}},
+       u"\u0646\u0645\u0627\u0647\u0643 \u0628\u0627"},
+      {{{kMeem, 0}, {u' ', 5}, {kAlef, 1}, {u' ', 20}, {kBeh, 0}, {kAlef, 6}}, u"\u0645\u0627 \u0628\u0627"},
   };
   for (const Case& c : cases) EXPECT_EQ(Fixed(DisplayLine(c.line)), c.fixed) << ToUtf8(c.fixed);
 }
@@ -235,6 +257,14 @@ TEST_F(SpacingRules, PutsNoSpaceAfterAWawWhereTheLinesSpacesAreMuchWider) {
   constexpr char16_t kBeh = u'\u0628', kWaw = u'\u0648';
   EXPECT_EQ(Fixed(DisplayLine({{kBeh, 0}, {kWaw, 8}, {u' ', 20}, {kBeh, 0}})), u"\u0628\u0648 \u0628");
   EXPECT_EQ(Fixed(DisplayLine({{kBeh, 0}, {kWaw, 8}, {u' ', 14}, {kBeh, 0}})), u"\u0628 \u0648 \u0628");
+}
+
+// Nor where the line holds another gap as wide before a waw that the recogniser read inside a word: in a monospaced
+// face every gap after a waw or a reh is that wide.
+TEST_F(SpacingRules, PutsNoSpaceBeforeAWawWhereAnotherGapInAWordIsAsWide) {
+  constexpr char16_t kBeh = u'\u0628', kWaw = u'\u0648';
+  EXPECT_EQ(Fixed(DisplayLine({{kBeh, 0}, {kWaw, 8}, {kBeh, 0}, {kWaw, 8}})), u"\u0628\u0648\u0628\u0648");
+  EXPECT_EQ(Fixed(DisplayLine({{kBeh, 0}, {kWaw, 8}, {kBeh, 0}, {kWaw, 4}})), u"\u0628 \u0648\u0628\u0648");
 }
 
 // A space that stands in a gap wider than every gap that the recogniser read inside a word stays, though the line's

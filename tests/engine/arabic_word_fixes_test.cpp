@@ -282,7 +282,8 @@ TEST_F(ArabicWordFixes, LetterRulesGiveBackAKnownWordThatTheyMadeUnknown) {
 
 // The spacing rules neither join two known words into an unknown one nor split a known word, even into parts that the
 // speller takes for words: it knows many pieces of two letters, such as the two halves of طريق that the wide gap
-// after its reh parts in a monospaced face. Nor do they leave a letter standing alone.
+// after its reh parts in a monospaced face. Nor do they leave a letter standing alone, or split a word into two pieces
+// that are no words.
 TEST_F(ArabicWordFixes, SpacingRulesKeepKnownWordsApartAndWhole) {
   ASSERT_TRUE(HunspellKnows("في"));
   ASSERT_TRUE(HunspellKnows("يوم"));
@@ -290,6 +291,7 @@ TEST_F(ArabicWordFixes, SpacingRulesKeepKnownWordsApartAndWhole) {
   ASSERT_TRUE(HunspellKnows("طريق"));
   ASSERT_TRUE(HunspellKnows("طر") && HunspellKnows("يق"));
   ASSERT_FALSE(HunspellKnows("كثيرة") || HunspellKnows("والبيت"));
+  ASSERT_FALSE(HunspellKnows("يومء") || HunspellKnows("يو") || HunspellKnows("مء"));
   struct Case {
     std::u16string_view read, spaced, kept;
   };
@@ -302,6 +304,7 @@ TEST_F(ArabicWordFixes, SpacingRulesKeepKnownWordsApartAndWhole) {
       {u"طريق", u"طر يق", u"طريق"},
       {u"كثيرة", u"كثير ة", u"كثيرة"},  // nor split off a lone letter from a word that the speller does not know
       {u"والبيت", u"و البيت", u"والبيت"},
+      {u"يومء", u"يو مء", u"يومء"},  // nor make two pieces of which neither is a word
   };
   for (const Case& c : cases) {
     CLetterCont letters = DisplayLine(c.spaced);

@@ -304,6 +304,13 @@ constexpr char kMarksText[] =
     "سألنا: ماذا نقرأ غدا؟ فقال: الفصل الثالث.\nوذكر أن الكتاب (الجديد) في المكتبة.\n"
     "ثم قال للطلاب: «لا تتأخروا» وابتسم.";
 
+// The article before meem, dal and reh, a narrow space after an alef and a number, for a face of flat, wide letters
+// and narrow spaces.
+constexpr char kOfficeText[] =
+    "وصل المدير إلى المدينة في الساعة 8 صباحا.\nوزار المدرسة الجديدة ما عدا قاعة الرياضة،\n"
+    "ثم تحدث مع المعلمين عن الدروس والامتحانات.\nوقال إن عدد الطلاب بلغ 450 طالبا هذا العام.\n"
+    "وفي المساء عاد إلى بيته في القرية.";
+
 // Arabic sets no space between a word and the full stop that closes it, though the recogniser reads a stop that
 // stands a fifth of an em from its word as a word of its own.
 TEST_F(ArabicImprovements, PutNoSpaceBeforeAFullStop) {
@@ -347,6 +354,7 @@ TEST_F(ArabicImprovements, NeverMakeAPageWorse) {
       {"DejaVu Sans", "--ptsize 16 --xsize 2480 --ysize 1800", kMarketText},
       {"Amiri Bold Italic", "--ptsize 12 --xsize 2480 --ysize 1600", kMarksText},
       {"DejaVu Sans Bold Semi-Condensed", "--ptsize 12 --xsize 2480 --ysize 1600", kMarksText},
+      {"Lateef", "--ptsize 13 --xsize 2480 --ysize 1800", kOfficeText},
   };
   for (const Drawn& page_drawn : pages) {
     Script drawn = kParagraphs[6];

@@ -146,9 +146,11 @@ void KeepKnownWordSpaces(const ArabicLexicon& lexicon, const LetterSnapshot& bef
       undo[m] = lexicon.Knows(left) == true && lexicon.Knows(right) == true && lexicon.Knows(joined) == false;
     } else {
       const size_t first = start_of(m), last = end_of(m);
-      // The speller takes many pieces of two letters for words, so that both parts of a split known word may pass.
-      undo[m] = lexicon.Knows(word_of(first, last)) == true || IsLoneLetter(word_of(first, m)) ||
-                IsLoneLetter(word_of(m + 1, last));
+      const std::vector<LETTER> left = word_of(first, m), right = word_of(m + 1, last);
+      // The speller takes many pieces of two letters for words, so that both parts of a split known word may pass. A
+      // split that makes no known word of either part shows no word boundary, and the recogniser's reading stands.
+      undo[m] = lexicon.Knows(word_of(first, last)) == true || IsLoneLetter(left) || IsLoneLetter(right) ||
+                (lexicon.Knows(left) == false && lexicon.Knows(right) == false);
     }
     changed = changed || undo[m];
   }

@@ -347,7 +347,10 @@ class LetterFixer {
       const PATCHANSWER answer = Classify(UnionOf({i, p, q}), patches_alef_alef);
       if (answer.Matched() && answer.First() == kAlef && answer.Second() == kAlef) return false;
     }
+    // A flat dal beside a meem is the tail of a seen only where the two together show a seen's shape: a face of wide,
+    // flat letters sets the meem and dal of المدير so.
     if (c == kMeem && x == kDal && before.height * 3 / 2 < before.width) {
+      if (!MatchesUnion({i, p}, patches_seen)) return false;
       Widen(i, Box(At(p)));
       At(i).code = kSeen;
       Delete(p);

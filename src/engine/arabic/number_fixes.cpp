@@ -25,6 +25,7 @@ constexpr uint8_t kMarkedDoubtful = 128;
 bool In(std::u16string_view set, char16_t code) { return set.find(code) != std::u16string_view::npos; }
 bool IsNumberDigit(char16_t code) { return code >= kZero && code <= kPercent; }
 bool IsDigit(char16_t code) { return code >= kZero && code <= kNine; }
+bool IsLatinDigit(char16_t code) { return code >= u'0' && code <= u'9'; }
 
 // A list of at most 24 letter indexes, as the number keeps them.
 class Listed {
@@ -47,7 +48,7 @@ class NumberFixer {
   void Run() {
     for (int i = 0; i < letters_.Count();) {
       LETTER& letter = At(i);
-      if (letter.code == u'9' && Bottom(letter) >= letter.baseLine + letter.height / 4) letter.code = kWaw;
+      if (letter.code == u'9' && Bottom(letter) >= LineUnder(i) + letter.height / 4) letter.code = kWaw;
       if (!IsNumberDigit(letter.code)) {
         ++i;
         continue;
@@ -65,6 +66,16 @@ class NumberFixer {
  private:
   LETTER& At(int index) { return letters_[index]; }
   char16_t Code(int index) const { return context_.Code(index); }
+
+  // The line that a letter stands on: the bottom of a digit beside it on its line, else the line's base line. A waw's
+  // tail reaches below the line, where a nine stands on it; the base line that the recogniser gives a line that runs
+  // aslant lies above the letters at one end of it, and digits standing together share their bottom.
+  int LineUnder(int i) {
+    int line = -1;
+    if (Exists(i - 1) && !EndsLine(At(i - 1)) && IsLatinDigit(Code(i - 1))) line = Bottom(At(i - 1));
+    if (Exists(i + 1) && !EndsLine(At(i)) && IsLatinDigit(Code(i + 1))) line = std::max(line, Bottom(At(i + 1)));
+    return line >= 0 ? line : At(i).baseLine;
+  }
   bool Exists(int index) const { return context_.Exists(index); }
   bool Doomed(int index) const { return std::ranges::find(doomed_, index) != doomed_.end(); }
   PATCHANSWER Classify(const RECT& box, const PATCHSHAPE* set) {
@@ -97,7 +108,7 @@ class NumberFixer {
     dots_.Clear(), zeros_.Clear(), spaces_.Clear(), rejects_.Clear(), slashes_.Clear();
     edges_ = 0;
     const int image_height = context_.image ? context_.image->Height() : UINT16_MAX;
-    zero_top_ = dot_top_ = image_height;
+    zero_middle_ = dot_middle_ = image_height;
     first_digit_ = -1;
     for (int i = first; i <= last && i < letters_.Count(); ++i) {
       if (Doomed(i)) continue;
@@ -122,6 +133,20 @@ class NumberFixer {
     return last + 1;
   }
 
+  // Zeros and full stops are told apart by the height at which they stand: a zero in the middle of the digits, a full
+  // stop on the line. Their middles tell it for marks of any size; the top of a digit read for a zero, as the short
+  // two of some faces is, lies far above the zero dots beside it.
+  static int Middle(const LETTER& letter) { return letter.top + letter.height / 2; }
+
+  // A comma in a number separates its digits. A one that stands low at the start or end of a number is a digit of a
+  // face whose digits are short beside its tall letters, as a comma there would end no group of digits.
+  bool DigitsOnBothSides(int i, int first, int last) const {
+    bool before = false, after = false;
+    for (int j = first; j < i; ++j) before = before || IsDigit(Code(j));
+    for (int j = i + 1; j <= last && j < letters_.Count(); ++j) after = after || IsDigit(Code(j));
+    return before && after;
+  }
+
   // Returns the letters inserted, or -1 when the number ends here.
   int FixMember(int i, int first, int last) {
     LETTER& letter = At(i);
@@ -131,13 +156,13 @@ class NumberFixer {
       case kZero:
         if (letter.height * 2 >= letter.width) {
           zeros_.Add(i);
-          zero_top_ = std::min<int>(zero_top_, letter.top);
+          zero_middle_ = std::min(zero_middle_, Middle(letter));
         } else {
           letter.code = u'-';
         }
         return 0;
       case kOne:
-        if (letter.top >= middle_line) letter.code = u',';
+        if (letter.top >= middle_line && DigitsOnBothSides(i, first, last)) letter.code = u',';
         return 0;
       case u',':
       case kDecimal:
@@ -151,7 +176,7 @@ class NumberFixer {
       case kReplacement: rejects_.Add(i); return 0;
       case u'.':
         dots_.Add(i);
-        dot_top_ = std::min<int>(dot_top_, letter.top);
+        dot_middle_ = std::min(dot_middle_, Middle(letter));
         return 0;
       case u'"': return DoubleZero(i);
       case u'-':
@@ -284,25 +309,25 @@ class NumberFixer {
         if (is_simple_blob(context_, dot, &free) && free) At(dot).code = kZero;
       }
     } else {
-      const int lowest = std::min(zero_top_, dot_top_);
+      const int lowest = std::min(zero_middle_, dot_middle_);
       const bool plain = dots_.Count() + spaces_.Count() + zeros_.Count() + edges_ == members;
-      if (plain && std::abs(zero_top_ - dot_top_) <= 3) {
+      if (plain && std::abs(zero_middle_ - dot_middle_) <= 3) {
         for (const int zero : zeros_.All()) At(zero).code = u'.';
       } else if (plain) {
         for (const int dot : dots_.All()) {
-          if (At(dot).top <= lowest + 4) At(dot).code = kZero;
+          if (Middle(At(dot)) <= lowest + 4) At(dot).code = kZero;
         }
         for (const int zero : zeros_.All()) {
-          if (At(zero).top > lowest + 4) At(zero).code = u'.';
+          if (Middle(At(zero)) > lowest + 4) At(zero).code = u'.';
         }
-      } else if (std::abs(dot_top_ - zero_top_) < 5) {
+      } else if (std::abs(dot_middle_ - zero_middle_) < 5) {
         for (const int dot : dots_.All()) At(dot).code = kZero;
       } else {
         for (const int dot : dots_.All()) {
-          if (std::abs(At(dot).top - lowest) <= 4) At(dot).code = kZero;
+          if (std::abs(Middle(At(dot)) - lowest) <= 4) At(dot).code = kZero;
         }
         for (const int zero : zeros_.All()) {
-          if (At(zero).top > lowest + 4) At(zero).code = u'.';
+          if (Middle(At(zero)) > lowest + 4) At(zero).code = u'.';
         }
       }
     }
@@ -370,7 +395,8 @@ class NumberFixer {
   CLetterCont& letters_;
   Listed dots_, zeros_, spaces_, rejects_, slashes_;
   int edges_ = 0;
-  int zero_top_ = 0, dot_top_ = 0;
+  // The highest middle row of the number's zeros and of its full stops.
+  int zero_middle_ = 0, dot_middle_ = 0;
   int first_digit_ = -1;
   std::vector<int> doomed_;
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <velmora/characters.h>
@@ -33,7 +34,7 @@ constexpr std::u16string_view kDalThal = u"\u062F\u0630";
 constexpr std::u16string_view kRehZain = u"\u0631\u0632";
 constexpr std::u16string_view kSentenceMarks = u".,\u060C\u061B";
 constexpr char16_t kArabicComma = u'\u060C', kWaw = u'\u0648', kReh = u'\u0631', kAlef = u'\u0627', kLam = u'\u0644';
-constexpr char16_t kTehMarbuta = u'\u0629', kFeh = u'\u0641', kHamza = u'\u0621', kYeh = u'\u064A';
+constexpr char16_t kDal = u'\u062F', kTehMarbuta = u'\u0629', kFeh = u'\u0641', kHamza = u'\u0621', kYeh = u'\u064A';
 
 bool In(std::u16string_view set, char16_t code) { return set.find(code) != std::u16string_view::npos; }
 // a < percent % of b, in integers.
@@ -110,14 +111,81 @@ class SpacingPass {
       if (EndsLine(At(i))) break;
     }
     narrowest_spaced_ = NarrowestSpacedGap(start);
+    unspaced_beside_ = WidestUnspacedBeside(start);
+    unspaced_before_open_ = UnspacedBeforeOpen(start);
+  }
+
+  // The letters that the rules which delete a space judge the gap beside: an alef, a dal or thal, or the letter itself.
+  static char16_t KindOf(char16_t code) {
+    if (In(kAlefs, code)) return kAlef;
+    if (In(kDalThal, code)) return kDal;
+    return code;
+  }
+
+  // For each kind of letter, the widest open gap of the line in front of such a letter (on its left) where the
+  // recogniser put no space, and the widest after an alef; measured as the rules that delete a space measure.
+  struct UnspacedGaps {
+    std::vector<std::pair<char16_t, int>> before;
+    int after_alef = -1;
+    int Before(char16_t kind) const {
+      const auto found = std::ranges::find(before, kind, &std::pair<char16_t, int>::first);
+      return found == before.end() ? -1 : found->second;
+    }
+  };
+  UnspacedGaps WidestUnspacedBeside(int start) {
+    UnspacedGaps gaps;
+    for (int k = start + 1; k < letters_.Count() && !EndsLine(At(k - 1)); ++k) {
+      const int p = k - 1;
+      if (IsSpace(At(p)) || IsSpace(At(k)) || Right(At(p)) > At(k).left || !gap_is_open(context_, p, k)) continue;
+      const int width = GapForDeletion(p, k, At(k).left - Right(At(p)));
+      const char16_t kind = KindOf(At(k).code);
+      auto found = std::ranges::find(gaps.before, kind, &std::pair<char16_t, int>::first);
+      if (found == gaps.before.end()) {
+        gaps.before.emplace_back(kind, width);
+      } else {
+        found->second = std::max(found->second, width);
+      }
+      if (In(kAlefs, At(p).code)) gaps.after_alef = std::max(gaps.after_alef, width);
+    }
+    return gaps;
+  }
+
+  // A rule that takes a narrow gap beside a letter that never joins for one inside a word holds only where the line
+  // shows such a gap inside a word: one as wide, beside the same kind of letter, where the recogniser put no space.
+  // Faces differ in how wide they set the spaces between words; in a narrow face a space between words can be
+  // narrower than a gap inside a word of a wide one, and only the line's own words tell the two apart.
+  bool LineHoldsAsWideInWord(char16_t before, char16_t after, int width) const {
+    const int widest =
+        In(kAlefs, before) && !In(kAlefs, after) ? unspaced_beside_.after_alef : unspaced_beside_.Before(KindOf(after));
+    return width <= widest;
   }
 
   // A waw, reh or zain never joins the letter after it, so a gap always stands there, between words and inside them
   // alike; in a face of wide, even letters those inside words come near the width of a space. Such a gap counts as a
   // missed space only where it is as wide as a good part of the narrowest space that the recogniser put on the line.
+  // Nor does it count where another gap of the line before the same letter, one that the recogniser read inside a
+  // word, is as wide: the gaps after such a letter inside the words of a wide face are all that wide.
   bool AsWideAsTheLinesSpaces(int gap, char16_t letter) const {
     if (letter != kWaw && !In(kRehZain, letter)) return true;
+    const auto as_wide = std::ranges::count_if(unspaced_before_open_, [&](const std::pair<char16_t, int>& other) {
+      return other.first == letter && other.second >= gap;
+    });
+    if (as_wide >= 2) return false;
     return narrowest_spaced_ < 0 || 100 * gap > kLeastOfTheNarrowestSpace * narrowest_spaced_;
+  }
+
+  // The open gaps of the line before a waw, reh or zain where the recogniser put no space, measured as the rules that
+  // insert a space measure.
+  std::vector<std::pair<char16_t, int>> UnspacedBeforeOpen(int start) {
+    std::vector<std::pair<char16_t, int>> gaps;
+    for (int k = start + 1; k < letters_.Count() && !EndsLine(At(k - 1)); ++k) {
+      const int p = k - 1;
+      const char16_t code = At(k).code;
+      if (code != kWaw && !In(kRehZain, code)) continue;
+      if (IsSpace(At(p)) || Right(At(p)) > At(k).left || !gap_is_open(context_, p, k)) continue;
+      gaps.emplace_back(code, GapForInsertion(p, k, At(k).left - Right(At(p))));
+    }
+    return gaps;
   }
 
   // The narrowest gap of the line in which the recogniser put a space, measured on the ink; -1 when it put none.
@@ -291,6 +359,12 @@ class SpacingPass {
     }
     const int width = GapForDeletion(p, n, gap.width);
     const char16_t x = before.code, y = after.code;
+    return NarrowForThePair(p, n, width, height, doubled) && LineHoldsAsWideInWord(x, y, width);
+  }
+
+  // Whether the gap of a space between two letters is narrow enough, for that pair, to lie inside a word.
+  bool NarrowForThePair(int p, int n, int width, int height, bool doubled) {
+    const char16_t x = At(p).code, y = At(n).code;
     if (In(kBeforeAlef1, x) && In(kAlefs, y)) return Below(width, doubled ? 14 : 25, height);
     if (In(kBeforeAlef2, x) && In(kAlefs, y)) return Below(width, doubled ? 17 : 27, height);
     if (x == kTehMarbuta && y == kFeh) return Below(width, 12, height);
@@ -471,6 +545,8 @@ class SpacingPass {
   int maxgap_ = 0;
   int widest_unspaced_ = 0;    // the widest counted gap of the line between two letters with no space between them
   int narrowest_spaced_ = -1;  // the narrowest gap of the line across a space of the recogniser's; -1 for none
+  UnspacedGaps unspaced_beside_;
+  std::vector<std::pair<char16_t, int>> unspaced_before_open_;
   int line_start_ = 0;
   bool right_to_left_ = false;  // the line holds right-to-left letters, and so stands in display order
   std::vector<uint8_t> inked_;  // scratch of InkGap: the columns that hold ink
