@@ -732,8 +732,9 @@ TEST_F(PdfText, BrowserPagesComeOutWholeAndColumnByColumn) {
   }
 }
 
-// Four narrow columns of justified prose a sixth of an inch apart, printed by a browser onto a page without margins:
-// read from the text layer alone, each column comes out whole before the next. The judge reads each column's strip of
+// Four narrow columns of justified prose a twelfth of an inch apart, printed by a browser onto a page without margins:
+// each column comes out whole before the next, read from the text layer alone and read from the pixels too, where
+// the gutters are no wider than the gaps between words. The judge reads each column's strip of
 // the page on its own (96 dots an inch are the page's CSS pixels).
 constexpr std::string_view kNarrowColumns = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
 @page{margin:0} body{margin:8px;width:300px;font-family:"Liberation Serif";font-size:14px;line-height:1.2}
@@ -746,7 +747,7 @@ iron would have to take the long road through the hills, which added three days 
 of the goods.</p></div></body></html>
 )";
 
-TEST_F(PdfText, NarrowColumnsReadFromTheTextLayerComeOutOneAfterTheOther) {
+TEST_F(PdfText, NarrowColumnsComeOutOneAfterTheOther) {
   folder_.Write("narrow.html", kNarrowColumns);
   PrintWithBrowser("narrow", true);
   constexpr int kMargin = 8, kColumnWidth = 69, kGutter = 8, kColumns = 4;  // CSS pixels
@@ -758,10 +759,13 @@ TEST_F(PdfText, NarrowColumnsReadFromTheTextLayerComeOutOneAfterTheOther) {
     for (std::string& word : Words(Shell(strip))) theirs.push_back(std::move(word));
   }
   ASSERT_GT(theirs.size(), 80u);
-  const ScopedSetting<CBoolSetting> without_pixels{sts_ImfPDFLoadNULL, true};
-  const std::vector<std::string> ours = Words(Recognise("narrow.pdf"));
-  EXPECT_EQ(ours.size(), theirs.size()) << testing::PrintToString(ours);
-  EXPECT_GE(ShareInOrder(ours, theirs), 0.99) << testing::PrintToString(ours);
+  for (const bool without_pixels : {true, false}) {
+    const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+    const std::vector<std::string> ours = Words(Recognise("narrow.pdf"));
+    const char* road = without_pixels ? "text layer alone" : "merged";
+    EXPECT_EQ(ours.size(), theirs.size()) << road << ": " << testing::PrintToString(ours);
+    EXPECT_GE(ShareInOrder(ours, theirs), 0.99) << road << ": " << testing::PrintToString(ours);
+  }
 }
 
 // A menu whose prices are numbers of one digit far right of their dishes, and a page number alone at the foot: each
