@@ -327,6 +327,7 @@ void ReadLetters(KarvoDocument& document, int page_number, const WorkDeadline& d
   // The last letter of a page ends its line.
   for (CLetterCont* letters : {hidden.letters, visible.letters, annotations.letters}) {
     if (!letters->Empty()) letters->Last().layout |= POS_LINE_END | POS_WORD_END;
+    RejoinTrackedWords(*letters, document.resolution.cy);
     MarkPdfWordEnds(*letters);
   }
 }

@@ -31,6 +31,10 @@ inline constexpr uint32_t kInfoPdfWordEnd = 0x00000001u;
 // word end, or one that a space letter follows.
 void MarkPdfWordEnds(CLetterCont& letters);
 
+// Letter-spaced text parts at every gap between its letters; on a line where nearly every gap parts words, only the
+// gaps wider by part of a space than the line's usual one part them, and spaces between the letters of one word go.
+void RejoinTrackedWords(CLetterCont& letters, int resolution_y);
+
 class GlyphLetterBuilder {
  public:
   explicit GlyphLetterBuilder(int resolution_y, WordGaps gaps = WordGaps::kRendered)

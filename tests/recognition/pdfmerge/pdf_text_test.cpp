@@ -768,6 +768,29 @@ TEST_F(PdfText, NarrowColumnsComeOutOneAfterTheOther) {
   }
 }
 
+// Letter-spaced lines printed by a browser, whose letters part at every gap: words spread a third and more of an em
+// come out whole, while lines of words of one letter or digit, and spread capitals that are words of their own, keep
+// their words apart.
+constexpr std::string_view kTrackedLines = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
+body{font-family:"Liberation Sans";font-size:11pt} .wide{letter-spacing:0.35em}
+.wider{letter-spacing:0.6em;font-family:"Liberation Serif"}</style></head><body>
+<p class="wide">Letter spaced words of a heading line</p><p class="wider">Tracked wider in a serif face</p>
+<p>Seats 1 2 3 4 5 6 7 8 and rows a b c d e are kept apart.</p><p>1 2 3 4 5 6 7 8 9</p>
+<p class="wide">A B C D E F</p><p>Plain running text ends the page here.</p></body></html>
+)";
+
+TEST_F(PdfText, LetterSpacedWordsComeOutWhole) {
+  folder_.Write("tracked.html", kTrackedLines);
+  PrintWithBrowser("tracked", true);
+  const std::vector<std::string> truth = Words(
+      "Letter spaced words of a heading line Tracked wider in a serif face Seats 1 2 3 4 5 6 7 8 and rows a b c "
+      "d e are kept apart. 1 2 3 4 5 6 7 8 9 A B C D E F Plain running text ends the page here.");
+  for (const bool without_pixels : {true, false}) {
+    const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+    EXPECT_EQ(Words(Recognise("tracked.pdf")), truth) << (without_pixels ? "text layer alone" : "merged");
+  }
+}
+
 // A menu whose prices are numbers of one digit far right of their dishes, and a page number alone at the foot: each
 // such number is a piece of ink too small for the image to tell from a speck.
 constexpr std::string_view kLoneDigits = R"(%!PS
