@@ -27,8 +27,6 @@ constexpr int kLeastTrackedWordLength = 3;
 // What letters of recognised text from a PDF carry as their uncertainty.
 constexpr uint8_t kPdfLetterUncertainty = 8;
 
-double GlyphSize(const VORN_CHAR& glyph) { return std::sqrt(std::abs(glyph.a * glyph.d - glyph.c * glyph.b)); }
-
 void MarkLineEnd(CLetterCont& letters) { letters.Last().layout |= POS_LINE_END; }
 
 // How a glyph's text runs on the page.
@@ -142,6 +140,10 @@ void RejoinTrackedWords(CLetterCont& letters, int resolution_y) {
   }
   for (auto space = spaces.rbegin(); space != spaces.rend(); ++space) letters.DeleteLetters(*space, 1);
 }
+
+double GlyphSize(const VORN_CHAR& glyph) { return std::sqrt(std::abs(glyph.a * glyph.d - glyph.c * glyph.b)); }
+
+bool IsUprightGlyph(const VORN_CHAR& glyph) { return IsReadableGlyph(glyph) && RunOf(glyph) == Run::kUpright; }
 
 bool IsReadableGlyph(const VORN_CHAR& glyph) {
   const double tolerance = AxisTolerance(glyph);

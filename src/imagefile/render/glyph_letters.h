@@ -10,6 +10,12 @@ namespace velmora {
 // Whether a glyph stands upright or turned by a quarter; glyphs upside down or slanted are dropped.
 bool IsReadableGlyph(const VORN_CHAR& glyph);
 
+// Whether a readable glyph stands upright, its base line along the page.
+bool IsUprightGlyph(const VORN_CHAR& glyph);
+
+// The size of a glyph's em in pixels.
+double GlyphSize(const VORN_CHAR& glyph);
+
 // The box of a glyph in whole pixels.
 RECT GlyphBox(const VORN_CHAR& glyph);
 

@@ -156,6 +156,14 @@ class PdfText : public testing::Test {
           folder_.Path(name + ".html"));
   }
 
+  // The page read from its text layer alone, and read from its pixels too, comes out as the given words.
+  void ExpectWordsOnBothRoads(const std::string& pdf, const std::vector<std::string>& expected) {
+    for (const bool without_pixels : {true, false}) {
+      const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+      EXPECT_EQ(Words(Recognise(pdf)), expected) << (without_pixels ? "text layer alone" : "merged");
+    }
+  }
+
   StartedLibrary library_;
   // These tests judge what is read, not how fast: under the sanitizers on a busy machine a turned Arabic page takes
   // longer than the default time-out.
@@ -785,10 +793,34 @@ TEST_F(PdfText, LetterSpacedWordsComeOutWhole) {
   const std::vector<std::string> truth = Words(
       "Letter spaced words of a heading line Tracked wider in a serif face Seats 1 2 3 4 5 6 7 8 and rows a b c "
       "d e are kept apart. 1 2 3 4 5 6 7 8 9 A B C D E F Plain running text ends the page here.");
-  for (const bool without_pixels : {true, false}) {
-    const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
-    EXPECT_EQ(Words(Recognise("tracked.pdf")), truth) << (without_pixels ? "text layer alone" : "merged");
-  }
+  ExpectWordsOnBothRoads("tracked.pdf", truth);
+}
+
+// A page whose program places its letters one at a time in no reading order: every 149th letter of four lines, so
+// that each step jumps between the first and the second half of the text. Each letter was a word and a line of its
+// own on the text layer's road, and the merge with recognition took over those ends.
+constexpr std::string_view kScrambledLetters = R"(%!PS
+<< /PageSize [595 842] >> setpagedevice
+/Times-Roman findfont 11 scalefont setfont
+/lines [(When the rain stopped at last, the valley was green as it had never been.)
+        (By noon the river had risen another hand's breadth, and the miller moved)
+        (his sacks to the upper floor while the baker lent him two boys to help.)
+        (Travellers from the north brought news that the bridge had been damaged.)] def
+/total 0 lines { length add } forall def
+/place { /j exch def /l 0 def
+  { lines l get length j gt { exit } if /j j lines l get length sub def /l l 1 add def } loop
+  /s lines l get def
+  72 s 0 j getinterval stringwidth pop add 760 l 14 mul sub moveto s j 1 getinterval show } def
+0 1 total 1 sub { 149 mul total mod place } for
+showpage
+)";
+
+TEST_F(PdfText, LettersPlacedInNoOrderComeOutAsTheirLines) {
+  folder_.Write("scrambled.ps", kScrambledLetters);
+  Shell("ps2pdf scrambled.ps scrambled.pdf");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext scrambled.pdf -"));
+  ASSERT_EQ(theirs.size(), 55u) << testing::PrintToString(theirs);
+  ExpectWordsOnBothRoads("scrambled.pdf", theirs);
 }
 
 // A menu whose prices are numbers of one digit far right of their dishes, and a page number alone at the foot: each
