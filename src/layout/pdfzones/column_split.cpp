@@ -7,6 +7,7 @@
 #include "geometry/rect.h"
 #include "layout/pdfzones/decomp_pdf.h"
 #include "layout/pdfzones/stray_text.h"
+#include "page/characters/page_scripts.h"
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
@@ -69,8 +70,9 @@ std::vector<RECT> PieceRects(const CZone& zone, int left, int right) {
   return rects;
 }
 
-// Replaces zone `index` by one zone per column, cut in the middle of each gutter; the zones read after it move on in
-// the reading order to make room. Returns the number of zones that now stand in its place.
+// Replaces zone `index` by one zone per column, cut in the middle of each gutter and read in the page's direction;
+// the zones read after it move on in the reading order to make room. Returns the number of zones that now stand in its
+// place.
 int SplitZone(CPage& page, int index, std::span<const RECT> columns) {
   const CZone whole = *page.OCRZone(index);
   std::vector<CZone> pieces;
@@ -82,6 +84,7 @@ int SplitZone(CPage& page, int index, std::span<const RECT> columns) {
     CZone& piece = pieces.emplace_back(whole);
     if (!piece.SetRects(rects)) return 1;
   }
+  if (IsHebrewPage(page) || IsArabicPage(page)) std::ranges::reverse(pieces);
   const int added = static_cast<int>(pieces.size()) - 1;
   if (whole.zorder >= 0) {
     for (int i = 0; i < page.OCRZoneCount(); ++i) {

@@ -776,6 +776,34 @@ TEST_F(PdfText, NarrowColumnsComeOutOneAfterTheOther) {
   }
 }
 
+// Three narrow Hebrew columns, a twelfth of an inch apart: read from the pixels, they come out as the text layer's
+// road reads them, the right column first.
+constexpr std::string_view kNarrowHebrewColumns =
+    R"(<!DOCTYPE html><html lang="he" dir="rtl"><head><meta charset="utf-8">
+<style>body{font-family:"DejaVu Sans";font-size:10pt} .c{column-count:3;column-gap:8px;text-align:justify}</style>
+</head><body><div class="c">
+<p>הערפל של הבוקר עלה לאט מעל הנהר וגילה את הטחנה הישנה ואת הגשר הצר שחצה את המים מתחת לכפר.</p>
+<p>אחר הצהריים נחו המטיילים מתחת לעצי הערמון וספרו את הקילומטרים שעוד נותרו ביניהם ובין החוף.</p>
+<p>בערב הודלקו המנורות בכל חלון וריח הלחם נישא מעל הגנים, והילדים רצו לאורך החומות.</p>
+</div></body></html>
+)";
+
+TEST_F(PdfText, NarrowHebrewColumnsComeOutFromTheRight) {
+  folder_.Write("hebrew.html", kNarrowHebrewColumns);
+  PrintWithBrowser("hebrew", true);
+  ReadIn(LANG_HEB);
+  std::string layer;
+  {
+    const ScopedSetting<CBoolSetting> without_pixels{sts_ImfPDFLoadNULL, true};
+    layer = Recognise("hebrew.pdf");
+  }
+  const std::string merged = Recognise("hebrew.pdf");
+  ReadIn(LANG_ENG);
+  ASSERT_GT(Words(layer).size(), 40u);
+  // Read from the pixels, a word at a column's end may part before its last letter; the letters keep their order.
+  EXPECT_EQ(WithoutBlanks(merged), WithoutBlanks(layer)) << merged;
+}
+
 // Letter-spaced lines printed by a browser, whose letters part at every gap: words spread a third and more of an em
 // come out whole, while lines of words of one letter or digit, and spread capitals that are words of their own, keep
 // their words apart.
