@@ -24,6 +24,9 @@ constexpr double kBackStepSizes = 0.5;
 constexpr double kPieceGapSizes = 1.5;
 // How far below a piece the piece that follows it in its column may start, in sizes of the glyph.
 constexpr double kNextLineSizes = 2.5;
+// Each piece looks for its successor among all the others; a page cut into more pieces than this keeps the order
+// drawn rather than spend minutes on the search. A full page of small print has a few thousand.
+constexpr size_t kMostPiecesToReorder = 20000;
 
 bool IsUprightText(const VORN_CHAR& glyph) { return (glyph.count & kVornUnitCountMask) > 0 && IsUprightGlyph(glyph); }
 
@@ -125,6 +128,7 @@ std::vector<size_t> ScrambledGlyphOrder(std::span<const VORN_CHAR> glyphs) {
   if (!IsScrambled(glyphs, upright)) return {};
 
   const std::vector<Piece> pieces = PiecesOf(glyphs, upright);
+  if (pieces.size() > kMostPiecesToReorder) return {};
   std::vector<bool> taken(pieces.size(), false);
   std::vector<size_t> order;
   order.reserve(glyphs.size());
