@@ -257,9 +257,9 @@ bool IsListIndent(const TextProfile& profile, int valley, int inch) {
 // be kept, and each column between them is one character wide and wider than the gaps. A table's columns hold words.
 bool IsCharacterGrid(std::span<const ColumnGap> gaps, int char_height) {
   constexpr size_t kMinGaps = 3;
-  constexpr int kMostPitches = 3;
+  constexpr int kMostPitches = 4;
   constexpr double kPitchTolerance = 0.15;
-  constexpr double kNarrowestCell = 0.7, kWidestCell = 1.4;  // of the character height
+  constexpr double kNarrowestCell = 0.7, kWidestCell = 1.6;  // of the character height
   if (gaps.size() < kMinGaps || char_height <= 0) return false;
   std::vector<int> distances;
   int64_t gap_width = 0;
@@ -270,19 +270,26 @@ bool IsCharacterGrid(std::span<const ColumnGap> gaps, int char_height) {
     widest_gap = std::max(widest_gap, width);
     if (i > 0) distances.push_back((gaps[i].start + gaps[i].end - gaps[i - 1].start - gaps[i - 1].end) / 2);
   }
+  const double mean_gap = static_cast<double>(gap_width) / static_cast<double>(gaps.size());
   const auto pitches_in = [](int distance, double pitch) { return static_cast<int>(std::lround(distance / pitch)); };
-  // The nearest valleys give a first pitch; the whole run of valleys measures it finely.
-  double pitch = std::ranges::min(distances);
-  if (pitch <= 0) return false;
-  int64_t pitches = 0, span = 0;
-  for (const int distance : distances) pitches += pitches_in(distance, pitch), span += distance;
-  pitch = static_cast<double>(span) / static_cast<double>(pitches);
-  const bool on_pitch = std::ranges::all_of(distances, [&](int distance) {
-    const int count = pitches_in(distance, pitch);
-    return count >= 1 && count <= kMostPitches && std::abs(distance - count * pitch) <= kPitchTolerance * pitch;
-  });
-  const double cell = pitch - static_cast<double>(gap_width) / static_cast<double>(gaps.size());
-  return on_pitch && cell >= kNarrowestCell * char_height && cell <= kWidestCell * char_height && widest_gap < cell;
+  // The nearest valleys lie one, two or three pitches apart; the whole run of valleys then measures the pitch finely.
+  const auto is_grid_of = [&](double pitch) {
+    int64_t pitches = 0, span = 0;
+    for (const int distance : distances) pitches += pitches_in(distance, pitch), span += distance;
+    if (pitches == 0) return false;
+    pitch = static_cast<double>(span) / static_cast<double>(pitches);
+    const bool on_pitch = std::ranges::all_of(distances, [&](int distance) {
+      const int count = pitches_in(distance, pitch);
+      return count >= 1 && count <= kMostPitches && std::abs(distance - count * pitch) <= kPitchTolerance * pitch;
+    });
+    const double cell = pitch - mean_gap;
+    return on_pitch && cell >= kNarrowestCell * char_height && cell <= kWidestCell * char_height && widest_gap < cell;
+  };
+  const int nearest = std::ranges::min(distances);
+  for (int pitches = 1; pitches <= kMostPitches; ++pitches) {
+    if (nearest > 0 && is_grid_of(static_cast<double>(nearest) / pitches)) return true;
+  }
+  return false;
 }
 
 // The valleys that stand for column gaps, and the levels of the profile around them.
@@ -325,7 +332,8 @@ TextColumns DecompFindTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, 
   columns.gaps = found.gaps;
 
   if (valleys.empty() || (valleys.size() <= 2 && found.contrast <= 3 * block.charHeight)) return columns;
-  if (IsCharacterGrid(columns.gaps, block.charHeight)) return columns;
+  const int char_height = block.charHeight > 0 ? block.charHeight : DecompCharacterHeight(words);
+  if (IsCharacterGrid(columns.gaps, char_height)) return columns;
   const bool is_solid_text = found.valley_level == 0 && 0.9 * found.peak_level < found.mean_level;
   if (valleys.size() <= kMaxColumnCuts && is_solid_text && DecompRegularColumns(state, profile, columns.gaps)) {
     return columns;
@@ -334,6 +342,15 @@ TextColumns DecompFindTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, 
   if ((block.markFlags & kFixedPitchBlock) && std::ranges::none_of(valleys, is_wide)) return columns;
   columns.is_table = valleys.size() > 1 || !IsListIndent(profile, valleys[0], state.inchX);
   return columns;
+}
+
+int DecompCharacterHeight(std::span<const RECT> words) {
+  std::vector<int> heights;
+  for (const RECT& word : words) heights.push_back(Height(word));
+  if (heights.empty()) return 0;
+  const auto tall = heights.begin() + std::ssize(heights) * 3 / 4;
+  std::ranges::nth_element(heights, tall);
+  return *tall;
 }
 
 bool DecompIsCharacterGrid(const DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words) {
