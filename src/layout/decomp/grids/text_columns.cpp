@@ -257,7 +257,9 @@ bool IsListIndent(const TextProfile& profile, int valley, int inch) {
 // be kept, and each column between them is one character wide and wider than the gaps. A table's columns hold words.
 bool IsCharacterGrid(std::span<const ColumnGap> gaps, int char_height) {
   constexpr size_t kMinGaps = 3;
-  constexpr int kMostPitches = 4;
+  // Where a valley was too shallow to be kept, its neighbours stand several pitches apart; but at least a third of
+  // the channels of the grid must show.
+  constexpr int kMostPitches = 6, kMostPitchesOnAverage = 3;
   constexpr double kPitchTolerance = 0.15;
   constexpr double kNarrowestCell = 0.7, kWidestCell = 1.6;  // of the character height
   if (gaps.size() < kMinGaps || char_height <= 0) return false;
@@ -272,11 +274,11 @@ bool IsCharacterGrid(std::span<const ColumnGap> gaps, int char_height) {
   }
   const double mean_gap = static_cast<double>(gap_width) / static_cast<double>(gaps.size());
   const auto pitches_in = [](int distance, double pitch) { return static_cast<int>(std::lround(distance / pitch)); };
-  // The nearest valleys lie one, two or three pitches apart; the whole run of valleys then measures the pitch finely.
+  // The nearest valleys lie a few pitches apart; the whole run of valleys then measures the pitch finely.
   const auto is_grid_of = [&](double pitch) {
     int64_t pitches = 0, span = 0;
     for (const int distance : distances) pitches += pitches_in(distance, pitch), span += distance;
-    if (pitches == 0) return false;
+    if (pitches == 0 || pitches > kMostPitchesOnAverage * std::ssize(distances)) return false;
     pitch = static_cast<double>(span) / static_cast<double>(pitches);
     const bool on_pitch = std::ranges::all_of(distances, [&](int distance) {
       const int count = pitches_in(distance, pitch);
@@ -286,7 +288,7 @@ bool IsCharacterGrid(std::span<const ColumnGap> gaps, int char_height) {
     return on_pitch && cell >= kNarrowestCell * char_height && cell <= kWidestCell * char_height && widest_gap < cell;
   };
   const int nearest = std::ranges::min(distances);
-  for (int pitches = 1; pitches <= kMostPitches; ++pitches) {
+  for (int pitches = 1; pitches <= kMostPitchesOnAverage; ++pitches) {
     if (nearest > 0 && is_grid_of(static_cast<double>(nearest) / pitches)) return true;
   }
   return false;

@@ -113,34 +113,39 @@ std::vector<RECT> WordsOfBlocks(const DECOMPSTATE& state, std::span<const int> b
   return words;
 }
 
-// Whether the line's characters stand apart: most of its boxes are no wider than about a character.
+// Whether the line's characters stand apart: none of its boxes is wider than a few characters.
 bool IsSpaced(const DECOMPSTATE& state, const DECOMPTEXTLINE& line) {
-  constexpr int kWidestCharacterNumerator = 3, kWidestCharacterDenominator = 2;
-  const std::span<const DECOMPWORD> words = WordsOf(state, line);
-  const auto is_character = [&](const DECOMPWORD& word) {
-    return kWidestCharacterDenominator * Width(word.rect) <= kWidestCharacterNumerator * Height(line.rect);
-  };
-  return 2 * std::ranges::count_if(words, is_character) > std::ssize(words);
+  constexpr int kWidestRun = 4;  // characters
+  return std::ranges::none_of(
+      WordsOf(state, line), [&](const DECOMPWORD& word) { return Width(word.rect) > kWidestRun * Height(line.rect); });
 }
 
-// The words of the blocks' lines whose characters stand apart, and the number of rows that those lines make, a line
-// cut by the pieces counting once. A line set close, as a paragraph's last one often is, covers the channels of the
-// grid and tells nothing of them.
-std::vector<RECT> SpacedWords(const DECOMPSTATE& state, std::span<const int> blocks, int& rows) {
-  std::vector<RECT> words, lines;
-  for (const int block : blocks) {
-    for (const DECOMPTEXTLINE& line : LinesOf(state, state.blocks[block])) {
-      if (!IsSpaced(state, line)) continue;
-      for (const DECOMPWORD& word : WordsOf(state, line)) words.push_back(word.rect);
-      lines.push_back(line.rect);
-    }
-  }
+int RowsOf(std::vector<RECT> lines) {
   std::ranges::sort(lines, {}, &RECT::top);
-  rows = 0;
+  int rows = 0;
   for (int bottom = INT32_MIN; const RECT& line : lines) {
     if (line.top >= bottom) ++rows;
     bottom = std::max(bottom, line.bottom);
   }
+  return rows;
+}
+
+// The words of the blocks' lines whose characters stand apart, and the number of rows that those lines make, a line
+// cut by the pieces counting once; nothing when they make no more than half the rows. A line set close, as a
+// paragraph's last one often is, covers the channels of the grid and tells nothing of them; but in prose most lines
+// have a word of more than a few letters.
+std::vector<RECT> SpacedWords(const DECOMPSTATE& state, std::span<const int> blocks, int& rows) {
+  std::vector<RECT> words, lines, spaced_lines;
+  for (const int block : blocks) {
+    for (const DECOMPTEXTLINE& line : LinesOf(state, state.blocks[block])) {
+      lines.push_back(line.rect);
+      if (!IsSpaced(state, line)) continue;
+      for (const DECOMPWORD& word : WordsOf(state, line)) words.push_back(word.rect);
+      spaced_lines.push_back(line.rect);
+    }
+  }
+  rows = RowsOf(std::move(spaced_lines));
+  if (2 * rows <= RowsOf(std::move(lines))) return {};
   return words;
 }
 
