@@ -1,10 +1,13 @@
 #include "pdfread/drawing_limits.h"
 
 #include <Dict.h>
+#include <Parser.h>
 #include <Stream.h>
 
+#include <array>
 #include <cctype>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -182,38 +185,201 @@ bool MapsTooManyCodes(Stream* stream) {
   return mapped > kMostMappedCodes;
 }
 
-// The keys under which a font names its code maps, and a code map the map it builds on.
-bool NamesCodeMap(std::string_view key) { return key == "Encoding" || key == "ToUnicode" || key == "UseCMap"; }
+// An inline image lies in the content of a page, and Poppler skips over its data wherever it is not drawn, as in the
+// reading of glyphs, by reading as many bytes as the image declares one by one, with no time-out between them: an image
+// that declares billions of bytes in a file of a few held a page for seconds. The data of a real inline image follows
+// its dictionary, and the content may hold less than it declares only by what a damaged file cuts away; an image that
+// declares more than this many bytes beyond the rest of its content is refused.
+constexpr int64_t kMostMissingInlineBytes = int64_t{1} << 20;
+// What is read of an inline image's data to see whether it holds what it declares: past this, the data is taken to
+// hold it, as reading more of it costs Poppler as much as the bytes that its filters give.
+constexpr int64_t kMostInlineBytesCounted = int64_t{1} << 28;
+constexpr int kBitsPerByte = 8;
+constexpr int kMostBitsPerComponent = 16;
 
-// Each object to look at, and whether it is named as a code map.
-using Pending = std::vector<std::pair<Object, bool>>;
+// The least number of colour components that an inline image's colour space has: a space named among the page's
+// resources has at least one.
+int LeastComponents(const Object& space) {
+  if (!space.isName()) return 1;
+  const std::string_view name = space.getName();
+  if (name == "RGB" || name == "DeviceRGB" || name == "CalRGB" || name == "Lab") return 3;
+  if (name == "CMYK" || name == "DeviceCMYK") return 4;
+  return 1;
+}
 
-// The values of a dictionary, but for the page tree above it, which leads to every page of the document.
-void PushValues(Dict* dict, Pending& pending) {
-  for (int i = 0; i < dict->getLength(); ++i) {
-    const std::string_view key = dict->getKey(i);
-    if (key != "Parent") pending.emplace_back(dict->getValNF(i).copy(), NamesCodeMap(key));
+Object LookupEither(Dict* dict, const char* abbreviation, const char* name) {
+  Object found = dict->lookup(abbreviation);
+  if (found.isNull()) found = dict->lookup(name);
+  return found;
+}
+
+// The bytes that Poppler skips for an inline image of dictionary `dict`, at least; 0 when it draws nothing of it, as
+// for samples of more bits than it reads.
+int64_t DeclaredInlineBytes(Dict* dict) {
+  const Object width = LookupEither(dict, "W", "Width"), height = LookupEither(dict, "H", "Height");
+  if (!width.isInt() || !height.isInt() || width.getInt() < 1 || height.getInt() < 1) return 0;
+  const Object mask = LookupEither(dict, "IM", "ImageMask");
+  const bool stencil = mask.isBool() && mask.getBool();
+  const Object bits = LookupEither(dict, "BPC", "BitsPerComponent");
+  if (!stencil && (!bits.isInt() || bits.getInt() < 1 || bits.getInt() > kMostBitsPerComponent)) return 0;
+  const int64_t row_bits =
+      int64_t{width.getInt()} * (stencil ? 1 : bits.getInt() * LeastComponents(LookupEither(dict, "CS", "ColorSpace")));
+  const int64_t row_bytes = (row_bits + kBitsPerByte - 1) / kBitsPerByte;
+  if (row_bytes > std::numeric_limits<int64_t>::max() / height.getInt()) return std::numeric_limits<int64_t>::max();
+  return height.getInt() * row_bytes;
+}
+
+// How many bytes the inline image's data gives through its filters, from `content` at its start, to the end of the
+// content or `wanted` bytes.
+int64_t HeldInlineBytes(Stream* content, Object dict, int64_t wanted) {
+  Dict* filters = dict.getDict();
+  Stream* data = (new EmbedStream(content, std::move(dict), false, 0))->addFilters(filters);
+  data->reset();
+  std::array<unsigned char, 1 << 14> buffer;
+  int64_t held = 0;
+  for (int got = 1; got > 0 && held < wanted;) {
+    got = data->doGetChars(static_cast<int>(buffer.size()), buffer.data());
+    held += std::max(got, 0);
+  }
+  data->close();
+  delete data;
+  return held;
+}
+
+// Reads past an inline image's data to its end, as Poppler does.
+void SkipToImageEnd(Stream* content) {
+  for (int previous = 0, c = content->getChar(); c != EOF; previous = c, c = content->getChar()) {
+    if (previous == 'E' && c == 'I') return;
   }
 }
 
-// Whether a function or a code map that the page can reach asks for too much: through its resources, those it inherits,
-// its annotations' drawings and whatever they name, each object once. Other pages, which links and threads lead to,
-// are left to their own drawing.
+// Whether the bytes of `content` hold the start of an inline image's data at all; most content has none, and is not
+// parsed.
+bool MayHoldInlineImages(Object& content) {
+  if (content.isStream()) {
+    Stream* stream = content.getStream();
+    stream->reset();
+    std::array<unsigned char, 1 << 14> buffer;
+    bool found = false;
+    int previous = 0;
+    for (int got = stream->doGetChars(static_cast<int>(buffer.size()), buffer.data()); got > 0 && !found;
+         got = stream->doGetChars(static_cast<int>(buffer.size()), buffer.data())) {
+      for (int i = 0; i < got && !found; previous = buffer[i++]) found = previous == 'I' && buffer[i] == 'D';
+    }
+    stream->close();
+    return found;
+  }
+  if (!content.isArray()) return false;
+  for (int i = 0; i < content.arrayGetLength(); ++i) {
+    Object part = content.arrayGet(i);
+    if (MayHoldInlineImages(part)) return true;
+  }
+  return false;
+}
+
+// Whether an inline image of `content`, a content stream or an array of them, declares far more bytes than the content
+// holds after its dictionary. The content is parsed as Poppler parses it to draw it.
+bool InlineImageDeclaresTooMuch(XRef* xref, Object& content) {
+  if (!MayHoldInlineImages(content)) return false;
+  Parser parser(xref, &content, false);
+  for (Object token = parser.getObj(); !token.isEOF(); token = parser.getObj()) {
+    if (!token.isCmd("BI")) continue;
+    Object dict(new Dict(xref));
+    Object key = parser.getObj();
+    for (; !key.isCmd("ID") && !key.isEOF(); key = parser.getObj()) {
+      if (key.isName()) dict.dictAdd(key.getName(), parser.getObj());
+    }
+    Stream* data = parser.getStream();
+    if (key.isEOF() || !data) return false;
+    const int64_t declared = DeclaredInlineBytes(dict.getDict());
+    if (declared > kMostMissingInlineBytes) {
+      const int64_t wanted = std::min(declared - kMostMissingInlineBytes, kMostInlineBytesCounted);
+      if (HeldInlineBytes(data, std::move(dict), wanted) < wanted) return true;
+    }
+    SkipToImageEnd(data);
+  }
+  return false;
+}
+
+// Poppler reads the streams of a page's content array one by one, each of them anew wherever the array names it: an
+// array that named one stream two hundred thousand times, a megabyte of the file, held a page for ten seconds. The
+// parts of a page's content are its own; an array that names its parts again more often than this is refused.
+constexpr int kMostRepeatedContentParts = 1 << 12;
+
+bool RepeatsContentParts(const Object& content) {
+  if (!content.isArray()) return false;
+  std::set<Ref> parts;
+  int repeated = 0;
+  for (int i = 0; i < content.arrayGetLength() && repeated <= kMostRepeatedContentParts; ++i) {
+    const Object& part = content.arrayGetNF(i);
+    if (part.isRef() && !parts.insert(part.getRef()).second) ++repeated;
+  }
+  return repeated > kMostRepeatedContentParts;
+}
+
+// What an object is named as by the dictionary or array that holds it.
+enum class Role { kOther, kCodeMap, kContent };
+
+// The keys under which a font names its code maps, and a code map the map it builds on.
+bool NamesCodeMap(std::string_view key) { return key == "Encoding" || key == "ToUnicode" || key == "UseCMap"; }
+// The keys under which a page or an annotation names what it draws, and a Type 3 font the drawings of its glyphs.
+bool NamesContent(std::string_view key) { return key == "Contents" || key == "AP" || key == "CharProcs"; }
+
+// Each object to look at, and what it is named as.
+using Pending = std::vector<std::pair<Object, Role>>;
+
+// The values of a dictionary, but for the page tree above it, which leads to every page of the document. The values of
+// a dictionary named as content, such as the appearances of an annotation, are content in turn.
+void PushValues(Dict* dict, Role role, Pending& pending) {
+  for (int i = 0; i < dict->getLength(); ++i) {
+    const std::string_view key = dict->getKey(i);
+    if (key == "Parent") continue;
+    const Role value_role = role == Role::kContent ? role
+                            : NamesCodeMap(key)    ? Role::kCodeMap
+                            : NamesContent(key)    ? Role::kContent
+                                                   : Role::kOther;
+    pending.emplace_back(dict->getValNF(i).copy(), value_role);
+  }
+}
+
+// Forms and tiling patterns are drawn from content of their own, whatever names them.
+bool IsContentStream(Dict* dict) {
+  const Object type = dict->lookup("PatternType");
+  return dict->is("Form") || dict->lookup("Subtype").isName("Form") || (type.isInt() && type.getInt() == 1);
+}
+
+// Whether content asks Poppler for far more work than its bytes describe.
+bool ContentTooCostly(XRef* xref, Object& content) {
+  return RepeatsContentParts(content) || InlineImageDeclaresTooMuch(xref, content);
+}
+
+// Whether a function, a code map or content that the page can reach asks for too much: through its resources, those
+// it inherits, its annotations' drawings and whatever they name, each object once. Other pages, which links and
+// threads lead to, are left to their own drawing.
 bool ReachesTooMuch(XRef* xref, Ref page, const Object& resources) {
   std::set<Ref> seen = {page};
   StitchedFunctions stitched(xref);
   Pending pending;
-  pending.emplace_back(resources.copy(), false);
-  if (Object own = xref->fetch(page); own.isDict()) PushValues(own.getDict(), pending);
+  pending.emplace_back(resources.copy(), Role::kOther);
+  if (Object own = xref->fetch(page); own.isDict()) PushValues(own.getDict(), Role::kOther, pending);
   while (!pending.empty()) {
-    auto [object, code_map] = std::move(pending.back());
+    auto [object, role] = std::move(pending.back());
     pending.pop_back();
     if (object.isRef()) {
       if (!seen.insert(object.getRef()).second) continue;
       object = object.fetch(xref);
     }
     if (object.isArray()) {
-      for (int i = 0; i < object.arrayGetLength(); ++i) pending.emplace_back(object.arrayGetNF(i).copy(), false);
+      // A page's content array is parsed whole, as Poppler parses it; its streams are looked at no further.
+      if (role == Role::kContent && ContentTooCostly(xref, object)) return true;
+      for (int i = 0; i < object.arrayGetLength(); ++i) {
+        const Object& item = object.arrayGetNF(i);
+        if (role == Role::kContent && item.isRef()) {
+          seen.insert(item.getRef());
+        } else {
+          pending.emplace_back(item.copy(), Role::kOther);
+        }
+      }
       continue;
     }
     if (!object.isDict() && !object.isStream()) continue;
@@ -222,8 +388,11 @@ bool ReachesTooMuch(XRef* xref, Ref page, const Object& resources) {
     if (object.isStream() && IsFunctionOf(dict, kCalculatorFunction) && CalculatorTooLarge(object.getStream()))
       return true;
     if (IsFunctionOf(dict, kStitchingFunction) && stitched.TooMany(object)) return true;
-    if (object.isStream() && (code_map || dict->is("CMap")) && MapsTooManyCodes(object.getStream())) return true;
-    PushValues(dict, pending);
+    if (object.isStream() && (role == Role::kCodeMap || dict->is("CMap")) && MapsTooManyCodes(object.getStream()))
+      return true;
+    if (object.isStream() && (role == Role::kContent || IsContentStream(dict)) && ContentTooCostly(xref, object))
+      return true;
+    PushValues(dict, object.isStream() ? Role::kOther : role, pending);
   }
   return false;
 }
