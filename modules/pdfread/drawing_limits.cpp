@@ -1,13 +1,12 @@
 #include "pdfread/drawing_limits.h"
 
+#include "pdfread/content_limits.h"
+
 #include <Dict.h>
-#include <Parser.h>
 #include <Stream.h>
 
-#include <array>
 #include <cctype>
 #include <cstdint>
-#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -185,138 +184,6 @@ bool MapsTooManyCodes(Stream* stream) {
   return mapped > kMostMappedCodes;
 }
 
-// An inline image lies in the content of a page, and Poppler skips over its data wherever it is not drawn, as in the
-// reading of glyphs, by reading as many bytes as the image declares one by one, with no time-out between them: an image
-// that declares billions of bytes in a file of a few held a page for seconds. The data of a real inline image follows
-// its dictionary, and the content may hold less than it declares only by what a damaged file cuts away; an image that
-// declares more than this many bytes beyond the rest of its content is refused.
-constexpr int64_t kMostMissingInlineBytes = int64_t{1} << 20;
-// What is read of an inline image's data to see whether it holds what it declares: past this, the data is taken to
-// hold it, as reading more of it costs Poppler as much as the bytes that its filters give.
-constexpr int64_t kMostInlineBytesCounted = int64_t{1} << 28;
-constexpr int kBitsPerByte = 8;
-constexpr int kMostBitsPerComponent = 16;
-
-// The least number of colour components that an inline image's colour space has: a space named among the page's
-// resources has at least one.
-int LeastComponents(const Object& space) {
-  if (!space.isName()) return 1;
-  const std::string_view name = space.getName();
-  if (name == "RGB" || name == "DeviceRGB" || name == "CalRGB" || name == "Lab") return 3;
-  if (name == "CMYK" || name == "DeviceCMYK") return 4;
-  return 1;
-}
-
-Object LookupEither(Dict* dict, const char* abbreviation, const char* name) {
-  Object found = dict->lookup(abbreviation);
-  if (found.isNull()) found = dict->lookup(name);
-  return found;
-}
-
-// The bytes that Poppler skips for an inline image of dictionary `dict`, at least; 0 when it draws nothing of it, as
-// for samples of more bits than it reads.
-int64_t DeclaredInlineBytes(Dict* dict) {
-  const Object width = LookupEither(dict, "W", "Width"), height = LookupEither(dict, "H", "Height");
-  if (!width.isInt() || !height.isInt() || width.getInt() < 1 || height.getInt() < 1) return 0;
-  const Object mask = LookupEither(dict, "IM", "ImageMask");
-  const bool stencil = mask.isBool() && mask.getBool();
-  const Object bits = LookupEither(dict, "BPC", "BitsPerComponent");
-  if (!stencil && (!bits.isInt() || bits.getInt() < 1 || bits.getInt() > kMostBitsPerComponent)) return 0;
-  const int64_t row_bits =
-      int64_t{width.getInt()} * (stencil ? 1 : bits.getInt() * LeastComponents(LookupEither(dict, "CS", "ColorSpace")));
-  const int64_t row_bytes = (row_bits + kBitsPerByte - 1) / kBitsPerByte;
-  if (row_bytes > std::numeric_limits<int64_t>::max() / height.getInt()) return std::numeric_limits<int64_t>::max();
-  return height.getInt() * row_bytes;
-}
-
-// How many bytes the inline image's data gives through its filters, from `content` at its start, to the end of the
-// content or `wanted` bytes.
-int64_t HeldInlineBytes(Stream* content, Object dict, int64_t wanted) {
-  Dict* filters = dict.getDict();
-  Stream* data = (new EmbedStream(content, std::move(dict), false, 0))->addFilters(filters);
-  data->reset();
-  std::array<unsigned char, 1 << 14> buffer;
-  int64_t held = 0;
-  for (int got = 1; got > 0 && held < wanted;) {
-    got = data->doGetChars(static_cast<int>(buffer.size()), buffer.data());
-    held += std::max(got, 0);
-  }
-  data->close();
-  delete data;
-  return held;
-}
-
-// Reads past an inline image's data to its end, as Poppler does.
-void SkipToImageEnd(Stream* content) {
-  for (int previous = 0, c = content->getChar(); c != EOF; previous = c, c = content->getChar()) {
-    if (previous == 'E' && c == 'I') return;
-  }
-}
-
-// Whether the bytes of `content` hold the start of an inline image's data at all; most content has none, and is not
-// parsed.
-bool MayHoldInlineImages(Object& content) {
-  if (content.isStream()) {
-    Stream* stream = content.getStream();
-    stream->reset();
-    std::array<unsigned char, 1 << 14> buffer;
-    bool found = false;
-    int previous = 0;
-    for (int got = stream->doGetChars(static_cast<int>(buffer.size()), buffer.data()); got > 0 && !found;
-         got = stream->doGetChars(static_cast<int>(buffer.size()), buffer.data())) {
-      for (int i = 0; i < got && !found; previous = buffer[i++]) found = previous == 'I' && buffer[i] == 'D';
-    }
-    stream->close();
-    return found;
-  }
-  if (!content.isArray()) return false;
-  for (int i = 0; i < content.arrayGetLength(); ++i) {
-    Object part = content.arrayGet(i);
-    if (MayHoldInlineImages(part)) return true;
-  }
-  return false;
-}
-
-// Whether an inline image of `content`, a content stream or an array of them, declares far more bytes than the content
-// holds after its dictionary. The content is parsed as Poppler parses it to draw it.
-bool InlineImageDeclaresTooMuch(XRef* xref, Object& content) {
-  if (!MayHoldInlineImages(content)) return false;
-  Parser parser(xref, &content, false);
-  for (Object token = parser.getObj(); !token.isEOF(); token = parser.getObj()) {
-    if (!token.isCmd("BI")) continue;
-    Object dict(new Dict(xref));
-    Object key = parser.getObj();
-    for (; !key.isCmd("ID") && !key.isEOF(); key = parser.getObj()) {
-      if (key.isName()) dict.dictAdd(key.getName(), parser.getObj());
-    }
-    Stream* data = parser.getStream();
-    if (key.isEOF() || !data) return false;
-    const int64_t declared = DeclaredInlineBytes(dict.getDict());
-    if (declared > kMostMissingInlineBytes) {
-      const int64_t wanted = std::min(declared - kMostMissingInlineBytes, kMostInlineBytesCounted);
-      if (HeldInlineBytes(data, std::move(dict), wanted) < wanted) return true;
-    }
-    SkipToImageEnd(data);
-  }
-  return false;
-}
-
-// Poppler reads the streams of a page's content array one by one, each of them anew wherever the array names it: an
-// array that named one stream two hundred thousand times, a megabyte of the file, held a page for ten seconds. The
-// parts of a page's content are its own; an array that names its parts again more often than this is refused.
-constexpr int kMostRepeatedContentParts = 1 << 12;
-
-bool RepeatsContentParts(const Object& content) {
-  if (!content.isArray()) return false;
-  std::set<Ref> parts;
-  int repeated = 0;
-  for (int i = 0; i < content.arrayGetLength() && repeated <= kMostRepeatedContentParts; ++i) {
-    const Object& part = content.arrayGetNF(i);
-    if (part.isRef() && !parts.insert(part.getRef()).second) ++repeated;
-  }
-  return repeated > kMostRepeatedContentParts;
-}
-
 // What an object is named as by the dictionary or array that holds it.
 enum class Role { kOther, kCodeMap, kContent };
 
@@ -346,11 +213,6 @@ void PushValues(Dict* dict, Role role, Pending& pending) {
 bool IsContentStream(Dict* dict) {
   const Object type = dict->lookup("PatternType");
   return dict->is("Form") || dict->lookup("Subtype").isName("Form") || (type.isInt() && type.getInt() == 1);
-}
-
-// Whether content asks Poppler for far more work than its bytes describe.
-bool ContentTooCostly(XRef* xref, Object& content) {
-  return RepeatsContentParts(content) || InlineImageDeclaresTooMuch(xref, content);
 }
 
 // Whether a function, a code map or content that the page can reach asks for too much: through its resources, those

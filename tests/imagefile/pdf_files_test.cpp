@@ -1793,13 +1793,14 @@ TEST_F(PdfFiles, RefusesACodeMapCoveringMoreCodesThanAnyFontHas) {
   EXPECT_TRUE(Failed(result_)) << std::hex << result_;
 }
 
-// Where Poppler does not draw an inline image, as in the reading of glyphs, it skips as many bytes of the content as
-// the image declares, one by one and with no time-out between them: a few bytes declaring billions of bytes held a
+// Poppler looks at the time-out only between the operators of a page's content: a megabyte of compressed spaces, a
+// gigabyte without an operator, held a page for a minute and a half. Where it does not draw an inline image, as in the
+// reading of glyphs, it skips as many bytes as the image declares, one by one: a few bytes declaring billions held a
 // page for seconds. And it reads a content array's streams anew wherever the array names them: an array naming one
-// stream two hundred thousand times took ten seconds. Such pages give an error; inline images that hold what they
-// declare, through their filters too, or that a damaged file cuts a little short, are drawn, as is an image's
-// dictionary in a string, and an array naming a few streams again.
-TEST_F(PdfFiles, RefusesInlineImagesAndContentArraysThatAskForFarMoreThanTheyHold) {
+// stream two hundred thousand times took ten seconds. Such pages give an error; a long comment, inline images that
+// hold what they declare, through their filters too, or that a damaged file cuts a little short, are drawn, as is an
+// image's dictionary in a string, and an array naming a few streams again.
+TEST_F(PdfFiles, RefusesContentThatAsksForFarMoreThanItsBytesHold) {
   const std::string box = "0 0 100 100 re f\n", stencil = "q 100 0 0 100 300 300 cm BI /W 8 /H 8 /BPC 1 /IM true ";
   // 1200 pixels square of black, in runs of 128 zero bytes: more than a megabyte in 28 KB.
   const std::string runs = Repeated(std::string("\x81\x00", 2), 1200 * 1200 / 128) + "\x80";
@@ -1814,11 +1815,30 @@ TEST_F(PdfFiles, RefusesInlineImagesAndContentArraysThatAskForFarMoreThanTheyHol
     objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents [" + array + "] >>";
     return PdfOf(objects);
   };
+  // A page whose content, coded in runs, draws the box and then holds `filler` repeated `times` times after `opening`.
+  const auto page_of_runs = [&](const std::string& opening, char filler, int times) {
+    std::string coded;
+    for (const std::string& literal : {box, opening}) {
+      for (size_t at = 0; at < literal.size(); at += 128) {
+        const std::string piece = literal.substr(at, 128);
+        coded += static_cast<char>(piece.size() - 1) + piece;
+      }
+    }
+    coded += Repeated(std::string{static_cast<char>(0x81), filler}, times / 128) + "\x80";
+    return PdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
+                  "<< /Filter /RunLengthDecode /Length " + std::to_string(coded.size()) + " >>\nstream\n" + coded +
+                      "\nendstream"});
+  };
   const struct {
     const char* name;
     std::string file;
     bool drawn;
   } kPages[] = {
+      {"comment.pdf", page_of_runs("%", 'x', 1 << 20), true},
+      {"spaces-without-end.pdf", page_of_runs("", ' ', 20 << 20), false},
+      {"comment-without-end.pdf", page_of_runs("%", 'x', 20 << 20), false},
+      {"string-without-end.pdf", page_of_runs("(", 'x', 20 << 20), false},
       {"stencil.pdf", OnePagePdf(box + stencil + "ID " + std::string(8, '\0') + " EI Q"), true},
       {"stencil-cut-short.pdf", OnePagePdf(box + stencil + "ID " + std::string(3, '\0') + " EI Q"), true},
       {"stencil-of-billions.pdf",
