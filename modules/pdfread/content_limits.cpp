@@ -21,9 +21,15 @@ namespace {
 // worth of inline data, content that holds more than this many bytes for each of its operators is refused.
 constexpr int64_t kContentBytesBeyondOperators = int64_t{1} << 24;
 constexpr int64_t kMostBytesPerOperator = 1 << 12;
+// Each word, number, bracket or string that Poppler cannot give to an operator costs it far more than its bytes: 10 MB
+// of brackets opening arrays, 10 KB of the file, took 600 MB and seven seconds. An operator of a real page takes a few
+// operands, or an array of a few hundred strings and numbers for a line of text; content that holds more than this
+// many of them for each of its operators is refused.
+constexpr int64_t kContentTokensBeyondOperators = int64_t{1} << 16;
+constexpr int64_t kMostTokensPerOperator = 1 << 8;
 
-// A content's bytes as Poppler's lexer reads them, as far as what its parsing costs goes: how many bytes and operators
-// it holds, and whether it has inline images at all.
+// A content's bytes as Poppler's lexer reads them, as far as what its parsing costs goes: how many bytes, words and
+// operators it holds, and whether it has inline images at all.
 class ContentBytes {
  public:
   void Read(const unsigned char* bytes, int count) {
@@ -32,7 +38,10 @@ class ContentBytes {
   }
   // The streams of a content array are read as if white space stood between them.
   void EndPart() { Take(' '); }
-  bool TooSparse() const { return bytes_ > kContentBytesBeyondOperators + kMostBytesPerOperator * operators_; }
+  bool TooSparse() const {
+    return bytes_ > kContentBytesBeyondOperators + kMostBytesPerOperator * operators_ ||
+           tokens_ > kContentTokensBeyondOperators + kMostTokensPerOperator * operators_;
+  }
   bool HasInlineImages() const { return inline_images_; }
 
  private:
@@ -89,7 +98,9 @@ class ContentBytes {
   }
 
   void Begin(int c) {
-    if (IsSpace(c) || c == '[' || c == ']' || c == '{' || c == '}' || c == '>' || c == ')') return;
+    if (IsSpace(c)) return;
+    if (c != '%') ++tokens_;
+    if (c == '[' || c == ']' || c == '{' || c == '}' || c == '>' || c == ')') return;
     if (c == '%') {
       state_ = State::kComment;
     } else if (c == '(') {
@@ -125,7 +136,7 @@ class ContentBytes {
   int string_depth_ = 0;
   bool escaped_ = false;
   int previous_ = 0;
-  int64_t bytes_ = 0, operators_ = 0;
+  int64_t bytes_ = 0, tokens_ = 0, operators_ = 0;
   bool inline_images_ = false;
 };
 

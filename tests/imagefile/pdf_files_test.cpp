@@ -1794,7 +1794,8 @@ TEST_F(PdfFiles, RefusesACodeMapCoveringMoreCodesThanAnyFontHas) {
 }
 
 // Poppler looks at the time-out only between the operators of a page's content: a megabyte of compressed spaces, a
-// gigabyte without an operator, held a page for a minute and a half. Where it does not draw an inline image, as in the
+// gigabyte without an operator, held a page for a minute and a half, and 10 KB of brackets opening arrays took seven
+// seconds. Where it does not draw an inline image, as in the
 // reading of glyphs, it skips as many bytes as the image declares, one by one: a few bytes declaring billions held a
 // page for seconds. And it reads a content array's streams anew wherever the array names them: an array naming one
 // stream two hundred thousand times took ten seconds. Such pages give an error; a long comment, inline images that
@@ -1839,6 +1840,9 @@ TEST_F(PdfFiles, RefusesContentThatAsksForFarMoreThanItsBytesHold) {
       {"spaces-without-end.pdf", page_of_runs("", ' ', 20 << 20), false},
       {"comment-without-end.pdf", page_of_runs("%", 'x', 20 << 20), false},
       {"string-without-end.pdf", page_of_runs("(", 'x', 20 << 20), false},
+      {"brackets-without-end.pdf", page_of_runs("", '[', 1 << 20), false},
+      {"line-of-many-words.pdf", OnePagePdf(box + "BT /F 12 Tf 50 50 Td [" + Repeated("(a) -1 ", 5000) + "] TJ ET"),
+       true},
       {"stencil.pdf", OnePagePdf(box + stencil + "ID " + std::string(8, '\0') + " EI Q"), true},
       {"stencil-cut-short.pdf", OnePagePdf(box + stencil + "ID " + std::string(3, '\0') + " EI Q"), true},
       {"stencil-of-billions.pdf",
