@@ -11,6 +11,10 @@
 #include <limits>
 #include <set>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include "pdfread/state_nesting.h"
 
 namespace velmora::pdfread {
 namespace {
@@ -27,6 +31,11 @@ constexpr int64_t kMostBytesPerOperator = 1 << 12;
 // many of them for each of its operators is refused.
 constexpr int64_t kContentTokensBeyondOperators = int64_t{1} << 16;
 constexpr int64_t kMostTokensPerOperator = 1 << 8;
+// Poppler looks through every open marked span at each one that begins. The device that draws or reads a page stops
+// it where the spans that it is told of nest too deep, but Poppler does not tell it of a span whose properties the
+// page's resources hold by name: 3 KB of such spans that never end held a page for half a minute. They may nest as
+// deep as the spans that the device counts.
+constexpr int kDeepestNamedSpans = StateNesting::kDeepestMarks;
 
 // A content's bytes as Poppler's lexer reads them, as far as what its parsing costs goes: how many bytes, words and
 // operators it holds, and whether it has inline images at all.
@@ -40,7 +49,8 @@ class ContentBytes {
   void EndPart() { Take(' '); }
   bool TooSparse() const {
     return bytes_ > kContentBytesBeyondOperators + kMostBytesPerOperator * operators_ ||
-           tokens_ > kContentTokensBeyondOperators + kMostTokensPerOperator * operators_;
+           tokens_ > kContentTokensBeyondOperators + kMostTokensPerOperator * operators_ ||
+           named_spans_ > kDeepestNamedSpans;
   }
   bool HasInlineImages() const { return inline_images_; }
 
@@ -99,11 +109,16 @@ class ContentBytes {
 
   void Begin(int c) {
     if (IsSpace(c)) return;
-    if (c != '%') ++tokens_;
-    if (c == '[' || c == ']' || c == '{' || c == '}' || c == '>' || c == ')') return;
     if (c == '%') {
       state_ = State::kComment;
-    } else if (c == '(') {
+      return;
+    }
+    ++tokens_;
+    // Of the words, only a name that stands last before an operator names its properties.
+    const bool word = !IsDelimiter(c) || c == '/';
+    if (!word) name_last_ = false;
+    if (c == '[' || c == ']' || c == '{' || c == '}' || c == '>' || c == ')') return;
+    if (c == '(') {
       state_ = State::kString;
       string_depth_ = 1;
       escaped_ = false;
@@ -120,8 +135,21 @@ class ContentBytes {
   void EndToken() {
     state_ = State::kBetween;
     const char first = token_[0];
-    if (!(std::isalpha(static_cast<unsigned char>(first)) || first == '\'' || first == '"')) return;
+    const bool name = first == '/';
+    if (!(std::isalpha(static_cast<unsigned char>(first)) || first == '\'' || first == '"')) {
+      name_last_ = name;
+      return;
+    }
     ++operators_;
+    const bool named = std::exchange(name_last_, false);
+    const std::string_view word(token_.data(), std::min<int64_t>(token_length_, kTokenKept));
+    if (token_length_ == kTokenKept && (word == "BDC" || word == "BMC")) {
+      spans_.push_back(word == "BDC" && named);
+      named_spans_ += spans_.back();
+    } else if (token_length_ == kTokenKept && word == "EMC" && !spans_.empty()) {
+      named_spans_ -= spans_.back();
+      spans_.pop_back();
+    }
     if (token_length_ == 2 && token_[0] == 'I' && token_[1] == 'D') {
       inline_images_ = true;
       state_ = State::kImageData;
@@ -129,7 +157,7 @@ class ContentBytes {
     }
   }
 
-  static constexpr int kTokenKept = 2;
+  static constexpr int kTokenKept = 3;
   State state_ = State::kBetween;
   std::array<char, kTokenKept> token_{};
   int64_t token_length_ = 0;
@@ -138,6 +166,10 @@ class ContentBytes {
   int previous_ = 0;
   int64_t bytes_ = 0, tokens_ = 0, operators_ = 0;
   bool inline_images_ = false;
+  // Whether the last word was a name, and of each open marked span whether its properties are named.
+  bool name_last_ = false;
+  std::vector<bool> spans_;
+  int named_spans_ = 0;
 };
 
 // Reads the content, a stream or an array of them, until its end or until it is found too sparse.

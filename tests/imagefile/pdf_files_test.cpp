@@ -1795,12 +1795,14 @@ TEST_F(PdfFiles, RefusesACodeMapCoveringMoreCodesThanAnyFontHas) {
 
 // Poppler looks at the time-out only between the operators of a page's content: a megabyte of compressed spaces, a
 // gigabyte without an operator, held a page for a minute and a half, and 10 KB of brackets opening arrays took seven
-// seconds. Where it does not draw an inline image, as in the
-// reading of glyphs, it skips as many bytes as the image declares, one by one: a few bytes declaring billions held a
-// page for seconds. And it reads a content array's streams anew wherever the array names them: an array naming one
-// stream two hundred thousand times took ten seconds. Such pages give an error; a long comment, inline images that
-// hold what they declare, through their filters too, or that a damaged file cuts a little short, are drawn, as is an
-// image's dictionary in a string, and an array naming a few streams again.
+// seconds. It looks through every open marked span at each one that begins, and 3 KB of spans whose properties the
+// page names, which the devices are not told of, held a page for half a minute. Where it does not draw an inline image,
+// as in the reading of glyphs, it skips as many bytes as the image declares, one by one: a few bytes declaring
+// billions held a page for seconds. And it reads a content array's streams anew wherever the array names them: an
+// array naming one stream two hundred thousand times took ten seconds. Such pages give an error; a long comment, spans
+// nested as tagged pages nest them, inline images that hold what they declare, through their filters too, or that a
+// damaged file cuts a little short, are drawn, as is an image's dictionary in a string, and an array naming a few
+// streams again.
 TEST_F(PdfFiles, RefusesContentThatAsksForFarMoreThanItsBytesHold) {
   const std::string box = "0 0 100 100 re f\n", stencil = "q 100 0 0 100 300 300 cm BI /W 8 /H 8 /BPC 1 /IM true ";
   // 1200 pixels square of black, in runs of 128 zero bytes: more than a megabyte in 28 KB.
@@ -1816,6 +1818,7 @@ TEST_F(PdfFiles, RefusesContentThatAsksForFarMoreThanItsBytesHold) {
     objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents [" + array + "] >>";
     return PdfOf(objects);
   };
+  const std::string media = "/MediaBox [0 0 612 792]", named = "<< /Properties << /MC0 << /Foo 1 >> >> >>";
   // A page whose content, coded in runs, draws the box and then holds `filler` repeated `times` times after `opening`.
   const auto page_of_runs = [&](const std::string& opening, char filler, int times) {
     std::string coded;
@@ -1841,6 +1844,9 @@ TEST_F(PdfFiles, RefusesContentThatAsksForFarMoreThanItsBytesHold) {
       {"comment-without-end.pdf", page_of_runs("%", 'x', 20 << 20), false},
       {"string-without-end.pdf", page_of_runs("(", 'x', 20 << 20), false},
       {"brackets-without-end.pdf", page_of_runs("", '[', 1 << 20), false},
+      {"named-spans.pdf", OnePagePdf(box + Repeated("/P /MC0 BDC ", 1000) + Repeated("EMC ", 1000), {}, media, named),
+       true},
+      {"named-spans-without-end.pdf", OnePagePdf(box + Repeated("/P /MC0 BDC ", 10000), {}, media, named), false},
       {"line-of-many-words.pdf", OnePagePdf(box + "BT /F 12 Tf 50 50 Td [" + Repeated("(a) -1 ", 5000) + "] TJ ET"),
        true},
       {"stencil.pdf", OnePagePdf(box + stencil + "ID " + std::string(8, '\0') + " EI Q"), true},
