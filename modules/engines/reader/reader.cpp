@@ -418,7 +418,11 @@ void Stop() {
   // A module may be stopped without having been started.
   int count = start_count;
   while (count > 0 && !start_count.compare_exchange_weak(count, count - 1)) continue;
-  if (count <= 1) UnloadRecognizers();
+  if (count > 1) return;
+  // The last stop leaves no reader, sweeper or loaded recogniser behind, as the host may exit next.
+  DismissReaders();
+  UnloadRecognizers();
+  UnloadBlockRecognizers();
 }
 
 RECERR ReadPage(CPage& page, const Request& request, CLetterCont& letters) try {
