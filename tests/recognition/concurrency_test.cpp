@@ -174,6 +174,8 @@ TEST(ConcurrencyAtTheLastStop, AQuitDuringRecognitionLeavesNothingBehind) {
 // that woke up in its destructors, or in the leak checker's, would meet what they free.
 TEST(ConcurrencyAtTheLastStop, LeavesNoThreadOfTheLibraryRunning) {
   const ColumnPage drawn{2, kDpi};
+  // The thread sanitizer starts a thread of its own with the process's second thread.
+  std::thread([] {}).join();
   const int threads = ThreadsOfThisProcess();
   for (int round = 0; round < 3; ++round) {
     {
