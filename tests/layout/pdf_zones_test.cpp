@@ -361,6 +361,42 @@ TEST_F(PdfLetterZones, TurnedTextKeepsItsAutomaticZoneOnAPageWithoutBackground) 
   EXPECT_TRUE(Inside(zone.rect, RECT{120, 1130, 150, 1428}));
 }
 
+TEST_F(PdfLetterZones, ALayerWithManyMisplacedDuplicatesOverABackgroundIsNotZonedFromItsLetters) {
+  const auto page = LetterPage();
+  auto background = std::make_unique<CImage>();
+  ASSERT_TRUE(background->Attach(tagIMAGE{.size = {2480, 3508}, .resolution = {300, 300}, .bits_per_pixel = 1}));
+  page->Attach(II_BGLAYER, std::move(background));
+  // Sixty lines far apart, each a block; in `doubled` of them the first letter is drawn again at its origin, shifted.
+  const auto layer = [](int doubled) {
+    CLetterCont letters;
+    for (int line = 0; line < 60; ++line) {
+      const int top = 100 + 55 * line;
+      for (int i = 0; i < 3; ++i) {
+        LETTER letter = At(u'n', 200 + 20 * i, top, 18, 30, i == 2 ? POS_LINE_END : 0);
+        letters.CreateExt(letter).SetOrigin({200 + 20 * i, top + 30});
+        letters.AddLetter(letter);
+        if (i > 0 || line >= doubled) continue;
+        LETTER shifted = At(u'n', 210, top, 18, 30);
+        letters.CreateExt(shifted).SetOrigin({201, top + 30});
+        letters.AddLetter(shifted);
+      }
+    }
+    return letters;
+  };
+  const int zones_of_letters = [&] {
+    CLetterCont letters = layer(31);
+    EXPECT_EQ(DecompPdf(*page, {.noExtras = true, .letters = &letters}), REC_OK);
+    return page->OCRZoneCount();
+  }();
+  EXPECT_GT(zones_of_letters, 0);
+  CLetterCont few = layer(30);
+  EXPECT_EQ(DecompPdf(*page, {.letters = &few}), REC_OK);
+  EXPECT_GT(page->OCRZoneCount(), 0);
+  CLetterCont many = layer(31);
+  DecompPdf(*page, {.letters = &many});
+  EXPECT_EQ(page->OCRZoneCount(), 0);
+}
+
 TEST_F(PdfLetterZones, CountingGivesTheBlocksAndTheirBound) {
   const auto page = LetterPage();
   CLetterCont letters;
