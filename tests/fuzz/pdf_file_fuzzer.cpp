@@ -1,5 +1,5 @@
-// PDF files, mutated and truncated: each is opened, counted, and its first pages rendered at a low resolution and asked
-// for their own streams. A PDF is opened by name only, so each input goes to a file of its own.
+// PDF files, mutated and truncated: each is opened, counted, and its first pages rendered at a low resolution, zoned,
+// and asked for their own streams. A PDF is opened by name only, so each input goes to a file of its own.
 #include <unistd.h>
 #include <velmora/velmora.h>
 
@@ -52,7 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kRecGetImgFilePageCount(file, &pages);
   for (int page_index = 0; page_index < std::min(pages, kMostPages); ++page_index) {
     HPAGE page = nullptr;
-    if (!REC_FAILED(kRecLoadImg(0, file, &page, page_index))) kRecFreeImg(page);
+    if (!REC_FAILED(kRecLoadImg(0, file, &page, page_index))) {
+      kRecLocateZones(0, page);
+      kRecFreeImg(page);
+    }
     // The page's own stream, which a scanned page hands out without drawing it.
     page = nullptr;
     if (!REC_FAILED(kRecLoadImgDataStream(0, file, &page, page_index))) kRecFreeImg(page);

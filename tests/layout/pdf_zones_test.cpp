@@ -3,12 +3,15 @@
 #include <velmora/zoning.h>
 
 #include <memory>
+#include <random>
+#include <vector>
 
 #include "core/settings/keys/pdf.h"
 #include "geometry/rect.h"
 #include "image/image.h"
 #include "layout/pdfzones/decomp_pdf.h"
 #include "layout/pdfzones/letter_repairs.h"
+#include "layout/pdfzones/pdf_verdicts.h"
 #include "page/letters/letter.h"
 #include "page/page.h"
 #include "page/page_flags.h"
@@ -212,6 +215,76 @@ TEST(PdfLetterRepairs, APieceThatOnlyTheFirstPassLeavesInPlaceIsOrderedToo) {
 }
 
 // A page of 2480 by 3508 pixels at 300 dpi whose pixels are not there: its letters are all it has.
+// ---- Duplicates of a text layer drawn over itself
+
+// Kept letters with extension records that hold their origins.
+class PlacedLetters {
+ public:
+  void Add(char16_t code, POINT origin, int width, int height, float font_size) {
+    LETTER letter = At(code, origin.x, origin.y, width, height);
+    letter.fontSize = font_size;
+    store_.CreateExt(letter).SetOrigin(origin);
+    kept_.push_back(letter);
+  }
+  const CLetterCont& Store() const { return store_; }
+  std::span<const LETTER> Kept() const { return kept_; }
+
+ private:
+  CLetterCont store_;
+  std::vector<LETTER> kept_;
+};
+
+// Every pair compared, as a text layer's duplicates are defined.
+int NaiveConflictingDuplicates(const CLetterCont& store, std::span<const LETTER> kept) {
+  int count = 0;
+  for (size_t i = 0; i < kept.size(); ++i) {
+    for (size_t j = i + 1; j < kept.size(); ++j) {
+      const LETTER &a = kept[i], &b = kept[j];
+      if (a.ext == 0 || b.ext == 0 || a.code != b.code) continue;
+      const POINT pa = store.GetExt(a).Origin(), pb = store.GetExt(b).Origin();
+      if (5.0 * (std::abs(pa.x - pb.x) + std::abs(pa.y - pb.y)) > std::min(a.fontSize, b.fontSize)) continue;
+      const RECT ba = Box(a), bb = Box(b);
+      const bool cover = IsOverlapRects(ba, bb) && 2 * OverlapWidth(ba, bb) >= Width(BoundingBox(ba, bb)) &&
+                         2 * OverlapHeight(ba, bb) >= Height(BoundingBox(ba, bb));
+      if (!cover) ++count;
+    }
+  }
+  return count;
+}
+
+TEST(PdfDuplicates, CountedAsEveryPairWouldBeCompared) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 40; ++round) {
+    PlacedLetters letters;
+    const int spread = 4 + round * 3;
+    std::uniform_int_distribution<int> place(100, 100 + spread), size(2, 30), code(0, round % 4);
+    std::uniform_real_distribution<float> font(0, 80);
+    for (int i = 0; i < 150; ++i) {
+      letters.Add(static_cast<char16_t>(u'a' + code(random)), {place(random), place(random)}, size(random),
+                  size(random), font(random));
+    }
+    const int naive = NaiveConflictingDuplicates(letters.Store(), letters.Kept());
+    for (const int most : {0, naive / 2, naive - 1, naive, naive + 1}) {
+      if (most < 0) continue;
+      EXPECT_EQ(HasManyConflictingDuplicates(letters.Store(), letters.Kept(), most), naive > most)
+          << "round " << round << ", " << naive << " duplicates, more than " << most;
+    }
+  }
+}
+
+TEST(PdfDuplicates, ALetterPiledOnItselfIsJudgedWithoutComparingEveryPair) {
+  constexpr int kLetters = 300000;
+  // Long lines of one letter: each letter's neighbours lie beyond a fifth of its size.
+  constexpr int kPerLine = 10000;
+  PlacedLetters lines;
+  for (int i = 0; i < kLetters; ++i) lines.Add(u'B', {6 * (i % kPerLine), 120 * (i / kPerLine)}, 5, 50, 24);
+  EXPECT_FALSE(HasManyConflictingDuplicates(lines.Store(), lines.Kept(), 0));
+  // The same letter over and over at nearly one place, each covering the others: a layer drawn over itself.
+  PlacedLetters pile;
+  for (int i = 0; i < kLetters; ++i) pile.Add(u'B', {500 + i % 7, 500}, 40, 50, 24);
+  EXPECT_TRUE(HasManyConflictingDuplicates(pile.Store(), pile.Kept(), kLetters / 2));
+}
+
 std::unique_ptr<CPage> LetterPage() {
   auto page = std::make_unique<CPage>();
   auto image = std::make_unique<CImage>();
@@ -286,6 +359,42 @@ TEST_F(PdfLetterZones, TurnedTextKeepsItsAutomaticZoneOnAPageWithoutBackground) 
   EXPECT_EQ(zone.type, ZT_LEFTTEXT);
   EXPECT_EQ(zone.u_zone_ind, 0);
   EXPECT_TRUE(Inside(zone.rect, RECT{120, 1130, 150, 1428}));
+}
+
+TEST_F(PdfLetterZones, ALayerWithManyMisplacedDuplicatesOverABackgroundIsNotZonedFromItsLetters) {
+  const auto page = LetterPage();
+  auto background = std::make_unique<CImage>();
+  ASSERT_TRUE(background->Attach(tagIMAGE{.size = {2480, 3508}, .resolution = {300, 300}, .bits_per_pixel = 1}));
+  page->Attach(II_BGLAYER, std::move(background));
+  // Sixty lines far apart, each a block; in `doubled` of them the first letter is drawn again at its origin, shifted.
+  const auto layer = [](int doubled) {
+    CLetterCont letters;
+    for (int line = 0; line < 60; ++line) {
+      const int top = 100 + 55 * line;
+      for (int i = 0; i < 3; ++i) {
+        LETTER letter = At(u'n', 200 + 20 * i, top, 18, 30, i == 2 ? POS_LINE_END : 0);
+        letters.CreateExt(letter).SetOrigin({200 + 20 * i, top + 30});
+        letters.AddLetter(letter);
+        if (i > 0 || line >= doubled) continue;
+        LETTER shifted = At(u'n', 210, top, 18, 30);
+        letters.CreateExt(shifted).SetOrigin({201, top + 30});
+        letters.AddLetter(shifted);
+      }
+    }
+    return letters;
+  };
+  const int zones_of_letters = [&] {
+    CLetterCont letters = layer(31);
+    EXPECT_EQ(DecompPdf(*page, {.noExtras = true, .letters = &letters}), REC_OK);
+    return page->OCRZoneCount();
+  }();
+  EXPECT_GT(zones_of_letters, 0);
+  CLetterCont few = layer(30);
+  EXPECT_EQ(DecompPdf(*page, {.letters = &few}), REC_OK);
+  EXPECT_GT(page->OCRZoneCount(), 0);
+  CLetterCont many = layer(31);
+  DecompPdf(*page, {.letters = &many});
+  EXPECT_EQ(page->OCRZoneCount(), 0);
 }
 
 TEST_F(PdfLetterZones, CountingGivesTheBlocksAndTheirBound) {

@@ -177,7 +177,6 @@ class PdfDecomposer {
       ZoneTurnedText();
       return page_.OCRZoneCount() > 0 ? REC_OK : ZONE_NOTFOUND_ERR;
     }
-    const int duplicates = CountConflictingDuplicates(*letters_, kept_);
     SIZE page_size{}, resolution{};
     if (Failed(GetImgSize(page_, II_BW, page_size))) page_size = kUnknownPageSize;
     if (Failed(GetImgDPI(page_, II_BW, resolution)) || resolution.cx <= 0 || resolution.cy <= 0) {
@@ -187,7 +186,7 @@ class PdfDecomposer {
       ZoneTurnedText();
       return REC_OK;
     }
-    return ZoneBlocks(page_size, PdfUnits(resolution), duplicates);
+    return ZoneBlocks(page_size, PdfUnits(resolution));
   }
 
  private:
@@ -249,15 +248,14 @@ class PdfDecomposer {
 
   void ZoneTurnedText() { velmora::ZoneTurnedText(page_, notes_, marks_, hidden_text_, *letters_); }
 
-  RECERR ZoneBlocks(SIZE page_size, const PdfUnits& units, int duplicates) {
+  RECERR ZoneBlocks(SIZE page_size, const PdfUnits& units) {
     const PdfRuleLines lines(page_);
     const PdfBlockContext context{.letters = kept_, .pageSize = page_size, .units = units, .lines = lines};
     PdfBlockList blocks = MakePdfBlocks(context);
     CleanPdfBlocks(context, blocks, !request_.noExtras);
     const int n = static_cast<int>(blocks.size());
 
-    const PdfLayerFigures figures{
-        .keptLetters = static_cast<int>(kept_.size()), .conflictingDuplicates = duplicates, .hiddenText = hidden_text_};
+    const PdfLayerFigures figures{.store = *letters_, .kept = kept_, .hiddenText = hidden_text_};
     if (scanned_test_ && IsTextLayerUnusable(blocks, figures)) return ZoneFromImage();
     if (request_.textBounds) {
       *request_.blockCount = n;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <numeric>
+#include <tuple>
 
 #include "geometry/rect.h"
 
@@ -14,6 +14,10 @@ constexpr int kFewestBlocksToJudge = 51;
 constexpr int kFewestBlocksForDensity = 101;
 // Origins closer than this, in units of the letters' font size, are one place.
 constexpr int kOriginCloseness = 5;
+// Letters of one code compared for duplicates, beyond which the text layer is taken to be piled on itself: a full
+// page of small print makes well under a million, a layer that draws one letter over and over at one place makes
+// billions, and counting them all would hold the page for minutes.
+constexpr int64_t kMostDuplicateComparisons = 20'000'000;
 // Overlapping pairs of blocks, as a share of the blocks, beyond which the layer is drawn over itself.
 constexpr double kOverlapShare = 0.8;
 constexpr int kOverlapDistanceFactor = 2;
@@ -29,6 +33,12 @@ bool Conflict(const CLetterCont& store, const LETTER& a, const LETTER& b) {
   const double closeness = kOriginCloseness * (std::abs(pa.x - pb.x) + std::abs(pa.y - pb.y));
   return closeness <= std::min(a.fontSize, b.fontSize) && !CoverHalf(Box(a), Box(b));
 }
+
+// A kept letter beside the origin that its extension record gives.
+struct Placed {
+  const LETTER* letter;
+  POINT origin;
+};
 
 // Blocks that lie across one another, and how far apart in the order of their tops they are.
 struct Overlaps {
@@ -61,35 +71,36 @@ Overlaps CountOverlaps(const PdfBlockList& blocks) {
 
 }  // namespace
 
-int CountConflictingDuplicates(const CLetterCont& store, std::span<const LETTER> kept) {
-  if (store.Exts().empty() || kept.size() < 2) return 0;
-  // Only letters of one code can conflict: group them by it.
-  std::vector<int> order(kept.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::ranges::stable_sort(order, {}, [&](int i) { return kept[i].code; });
-  int count = 0;
-  for (size_t start = 0; start < order.size();) {
-    size_t end = start + 1;
-    while (end < order.size() && kept[order[end]].code == kept[order[start]].code) ++end;
-    for (size_t i = start; i < end; ++i) {
-      const LETTER& a = kept[order[i]];
-      if (a.ext == 0) continue;
-      for (size_t j = i + 1; j < end; ++j) {
-        const LETTER& b = kept[order[j]];
-        if (b.ext != 0 && Conflict(store, a, b)) ++count;
-      }
-    }
-    start = end;
+bool HasManyConflictingDuplicates(const CLetterCont& store, std::span<const LETTER> kept, int most) {
+  if (store.Exts().empty() || kept.size() < 2) return false;
+  // Only letters of one code can conflict, and only when their origins lie within a fifth of the font size of each
+  // of them: in the order of code and origin, a letter needs comparing only with those that follow it within that
+  // distance to the right.
+  std::vector<Placed> placed;
+  for (const LETTER& letter : kept) {
+    if (letter.ext != 0) placed.push_back({&letter, store.GetExt(letter).Origin()});
   }
-  return count;
+  std::ranges::stable_sort(placed, {},
+                           [](const Placed& p) { return std::tuple(p.letter->code, p.origin.x, p.origin.y); });
+  int count = 0;
+  int64_t comparisons = 0;
+  for (size_t i = 0; i < placed.size(); ++i) {
+    const LETTER& a = *placed[i].letter;
+    for (size_t j = i + 1; j < placed.size() && placed[j].letter->code == a.code; ++j) {
+      if (!(kOriginCloseness * (placed[j].origin.x - placed[i].origin.x) <= a.fontSize)) break;
+      if (Conflict(store, a, *placed[j].letter) && ++count > most) return true;
+      if (++comparisons > kMostDuplicateComparisons) return true;
+    }
+  }
+  return false;
 }
 
 bool IsTextLayerUnusable(const PdfBlockList& blocks, const PdfLayerFigures& figures) {
   const int n = static_cast<int>(blocks.size());
   if (n < kFewestBlocksToJudge) return false;
-  if (2 * figures.conflictingDuplicates > n) return true;
+  if (HasManyConflictingDuplicates(figures.store, figures.kept, n / 2)) return true;
   if (n < kFewestBlocksForDensity) return false;
-  if (9 * figures.keptLetters < 10 * n) return true;
+  if (9 * std::ssize(figures.kept) < 10 * n) return true;
   if (figures.hiddenText) return false;
   const Overlaps overlaps = CountOverlaps(blocks);
   return overlaps.pairs > kOverlapShare * n && overlaps.distance > kOverlapDistanceFactor * n;

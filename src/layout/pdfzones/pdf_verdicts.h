@@ -9,13 +9,14 @@
 
 namespace velmora {
 
-// Pairs of kept letters with one code drawn at nearly the same origin that do not cover each other: the marks of a
-// text layer that does not match what the page shows. `store` holds the letters' extension records.
-int CountConflictingDuplicates(const CLetterCont& store, std::span<const LETTER> kept);
+// Whether more than `most` pairs of kept letters with one code are drawn at nearly the same origin without covering
+// each other: the marks of a text layer that does not match what the page shows. A layer that piles letters on one
+// another beyond any real page's count of comparisons has them too. `store` holds the letters' extension records.
+bool HasManyConflictingDuplicates(const CLetterCont& store, std::span<const LETTER> kept, int most);
 
 struct PdfLayerFigures {
-  int keptLetters = 0;
-  int conflictingDuplicates = 0;
+  const CLetterCont& store;  // the extension records of the kept letters
+  std::span<const LETTER> kept;
   bool hiddenText = false;
 };
 
