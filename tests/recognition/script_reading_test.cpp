@@ -1116,10 +1116,10 @@ class MisnamedScriptPage : public ScriptReading {};
 TEST_P(MisnamedScriptPage, IsNotTurnedUpsideDown) {
   // A full page of prose, the paragraph ten times over: enough lines for the count of ascenders and descenders to
   // speak on its own.
-  constexpr int kParagraphs = 10;
+  constexpr int kCopies = 10;
   Script drawn = GetParam();
   std::string text = drawn.text;
-  for (int copy = 1; copy < kParagraphs; ++copy) text = Format("%s\n%s", text, drawn.text);
+  for (int copy = 1; copy < kCopies; ++copy) text = Format("%s\n%s", text, drawn.text);
   drawn.text = text.c_str();
   const Script& script = drawn;
   const std::string image = Draw(script, "--ptsize 9 --ysize 3500");
