@@ -1106,6 +1106,58 @@ TEST_P(TurnedScriptPage, OrientationIsTheTurnBack) {
   EXPECT_EQ(right, 4) << answers;
 }
 
+// A page whose script the enabled languages do not name is read poorly, but it is not turned over. Cyrillic and Greek
+// have fewer letters that rise above the line than hang below it, the reverse of Latin: counted as Latin, an upright
+// page looks upside down. Read with English only, each page is turned a quarter turn either way and back, and the
+// page is left as it stands; a Latin page also comes upright from a half turn. (A Cyrillic or Greek page that truly
+// stands on its head looks upright to that count and stays so.)
+class MisnamedScriptPage : public ScriptReading {};
+
+TEST_P(MisnamedScriptPage, IsNotTurnedUpsideDown) {
+  // A full page of prose, the paragraph ten times over: enough lines for the count of ascenders and descenders to
+  // speak on its own.
+  constexpr int kCopies = 10;
+  Script drawn = GetParam();
+  std::string text = drawn.text;
+  for (int copy = 1; copy < kCopies; ++copy) text = Format("%s\n%s", text, drawn.text);
+  drawn.text = text.c_str();
+  const Script& script = drawn;
+  const std::string image = Draw(script, "--ptsize 9 --ysize 3500");
+  const bool is_latin = script.language == LANG_ENG;
+  std::string answers;
+  int turns = 0, upright = 0;
+  for (const IMG_ROTATE turn : {ROT_NO, ROT_RIGHT, ROT_LEFT, ROT_DOWN}) {
+    if (turn == ROT_DOWN && !is_latin) continue;
+    HPAGE page = nullptr;
+    ASSERT_EQ(kRecLoadImgFU8(0, image.c_str(), &page, 0), REC_OK);
+    LANG_ENA languages = {};
+    languages[LANG_ENG] = 1;
+    ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+    ASSERT_EQ(kRecRotateImg(0, page, turn), REC_OK);
+    ASSERT_EQ(kRecSetImgRotation(0, ROT_AUTO), REC_OK);
+    ASSERT_EQ(kRecPreprocessImg(0, page), REC_OK);
+    const IMG_ROTATE stands = static_cast<CPage*>(page)->GetRotation();
+    ++turns;
+    upright += stands == ROT_NO;
+    answers += Format("turned %d: stands %d\n", static_cast<int>(turn), static_cast<int>(stands));
+    kRecFreeImg(page);
+  }
+  EXPECT_EQ(upright, turns) << answers;
+}
+
+const Script kMisnamedScripts[] = {
+    kParagraphs[8],
+    kParagraphs[9],
+    {"RussianSans", LANG_RUS, "Liberation Sans", kParagraphs[9].text, "rus"},
+    {"GreekSerif", LANG_GRE, "DejaVu Serif", kParagraphs[8].text, "ell"},
+    {"English", LANG_ENG, "DejaVu Serif",
+     "The boy went to school early in the morning\nand read a new book together with his friends.\n"
+     "In the afternoon they walked along the shore\nand looked at the ships that sailed for the isles.\n"
+     "In the evening the family sat around the table\nand talked about the summer and the long road.",
+     "eng"},
+};
+INSTANTIATE_TEST_SUITE_P(Scripts, MisnamedScriptPage, ::testing::ValuesIn(kMisnamedScripts), kNameOf);
+
 const Script kTurnedScripts[] = {kScripts[1], kScripts[3], kScripts[5], kScripts[6]};
 INSTANTIATE_TEST_SUITE_P(Scripts, TurnedScriptPage, ::testing::ValuesIn(kTurnedScripts), kNameOf);
 const Script kTurnedAsianScripts[] = {kScripts[1], kScripts[3], kScripts[5]};

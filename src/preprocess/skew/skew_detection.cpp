@@ -160,8 +160,12 @@ class DetectionPass {
     result_.lines = evidence.lines.size();
     Progress();
 
-    const bool is_sure =
-        evidence.sense != Sense::kUndecided && evidence.strength >= kSureStrength + std::abs(result_.slope) * 3 / 2;
+    // Letters that rise above the line outnumber those that hang below it only in Latin script: Cyrillic and Greek
+    // text, read with languages that do not say so, looks upside down to that count. The count alone therefore
+    // only confirms an upright portrait page; a turn it asks for must be confirmed by reading sample lines.
+    const bool would_turn = result_.landscape || evidence.sense == Sense::kUpsideDown;
+    const bool is_sure = evidence.sense != Sense::kUndecided && !would_turn &&
+                         evidence.strength >= kSureStrength + std::abs(result_.slope) * 3 / 2;
     const TestVerdict verdict =
         is_sure ? TestVerdict{evidence.sense} : OrientationByRecognition(measured, evidence, flags_ & kSkewNoRetry);
     result_.confidence = verdict.confidence;
