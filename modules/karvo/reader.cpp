@@ -16,7 +16,9 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,7 @@
 #include "geometry/rect.h"
 #include "imagefile/pdf/karvo_interface.h"
 #include "imagefile/render/glyph_letters.h"
+#include "imagefile/render/glyph_order.h"
 #include "karvo/karvo_entry.h"
 #include "pdfread/glyph_collector.h"
 #include "pdfread/page_fonts.h"
@@ -263,17 +266,66 @@ void MakePairSets(KarvoDocument& document) {
   }
 }
 
+struct Layer {
+  CLetterCont* letters;
+  GlyphLetterBuilder builder;
+  bool keeps_order;  // the glyphs of annotations are read as drawn
+};
+
+// A glyph drawn on the page, with what its letters need.
+struct Drawn {
+  Layer* layer;
+  VORN_CHAR glyph;
+  std::string font_face;
+  uint32_t ordinal;
+  const Annot* widget;  // the form field whose value it shows, or null
+};
+
+// Turns a layer's glyphs into its letters: in the order drawn, or in lines when that order is none.
+void AddLetters(KarvoDocument& document, Layer& layer, std::span<const Drawn> drawn) {
+  std::vector<const Drawn*> own;
+  std::vector<VORN_CHAR> glyphs;
+  bool widgets = false;
+  for (const Drawn& glyph : drawn) {
+    if (glyph.layer != &layer) continue;
+    own.push_back(&glyph);
+    glyphs.push_back(glyph.glyph);
+    widgets = widgets || glyph.widget;
+  }
+  std::vector<size_t> order = layer.keeps_order || widgets ? std::vector<size_t>{} : ScrambledGlyphOrder(glyphs);
+  if (order.empty()) {
+    order.resize(own.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+  }
+  for (const size_t k : order) {
+    const Drawn& glyph = *own[k];
+    layer.builder.MarkEnds(glyph.glyph, *layer.letters);
+    const int first = layer.letters->Count();
+    layer.builder.Add(glyph.glyph, *layer.letters, glyph.font_face);
+    layer.builder.Remember(glyph.glyph);
+    for (int i = first; i < layer.letters->Count(); ++i) {
+      LETTER& letter = (*layer.letters)[i];
+      LETTEREXT& ext = layer.letters->CreateExt(letter);
+      ext.runIndex = glyph.ordinal;
+      ext.SetOrigin({static_cast<int32_t>(std::lround(glyph.glyph.originX)),
+                     static_cast<int32_t>(std::lround(glyph.glyph.originY))});
+    }
+    if (glyph.widget && layer.letters->Count() > first) {
+      const auto end = static_cast<uint32_t>(layer.letters->Count());
+      auto [range, added] = document.widget_letters.try_emplace(glyph.widget, static_cast<uint32_t>(first), end);
+      if (!added) range->second.second = end;
+    }
+  }
+}
+
 void ReadLetters(KarvoDocument& document, int page_number, const WorkDeadline& deadline) {
   PDFDoc* doc = document.document->Doc();
   document.unicode_of_codes.clear();
-  struct Layer {
-    CLetterCont* letters;
-    GlyphLetterBuilder builder;
-  };
-  Layer hidden{&document.layers[kLayerHidden], GlyphLetterBuilder(document.resolution.cy, WordGaps::kTextLayer)};
-  Layer visible{&document.layers[kLayerVisible], GlyphLetterBuilder(document.resolution.cy, WordGaps::kTextLayer)};
+  Layer hidden{&document.layers[kLayerHidden], GlyphLetterBuilder(document.resolution.cy, WordGaps::kTextLayer), false};
+  Layer visible{&document.layers[kLayerVisible], GlyphLetterBuilder(document.resolution.cy, WordGaps::kTextLayer),
+                false};
   Layer annotations{&document.layers[kLayerAnnotations],
-                    GlyphLetterBuilder(document.resolution.cy, WordGaps::kTextLayer)};
+                    GlyphLetterBuilder(document.resolution.cy, WordGaps::kTextLayer), true};
   // Annotations are drawn after the page's own content, one after the other, each announced before it is drawn:
   // the glyphs that follow an announcement are that annotation's. The values of form fields join the text layer,
   // where each field's record points at them; the other annotations have a layer of their own.
@@ -283,6 +335,9 @@ void ReadLetters(KarvoDocument& document, int page_number, const WorkDeadline& d
     *static_cast<const Annot**>(data) = annot;
     return true;
   };
+  // The glyphs of each layer wait until the page is drawn: a page that places its letters in no order is read in
+  // lines instead of the order drawn.
+  std::vector<Drawn> drawn;
   uint32_t ordinal = 0;
   pdfread::GlyphCollector collector(
       [&](const pdfread::GlyphEvent& event) {
@@ -294,23 +349,9 @@ void ReadLetters(KarvoDocument& document, int page_number, const WorkDeadline& d
                        : drawing                                 ? annotations
                        : pdfread::IsInvisible(event.render_mode) ? hidden
                                                                  : visible;
-        const VORN_CHAR glyph = event.actual_text ? event.glyph : WithGlyphCode(event.glyph);
-        layer.builder.MarkEnds(glyph, *layer.letters);
-        const int first = layer.letters->Count();
-        layer.builder.Add(glyph, *layer.letters, FontFace(event));
-        layer.builder.Remember(glyph);
-        for (int i = first; i < layer.letters->Count(); ++i) {
-          LETTER& letter = (*layer.letters)[i];
-          LETTEREXT& ext = layer.letters->CreateExt(letter);
-          ext.runIndex = ordinal;
-          ext.SetOrigin(
-              {static_cast<int32_t>(std::lround(glyph.originX)), static_cast<int32_t>(std::lround(glyph.originY))});
-        }
-        if (widget && layer.letters->Count() > first) {
-          const auto end = static_cast<uint32_t>(layer.letters->Count());
-          auto [range, added] = document.widget_letters.try_emplace(drawing, static_cast<uint32_t>(first), end);
-          if (!added) range->second.second = end;
-        }
+        VORN_CHAR glyph = event.actual_text ? event.glyph : WithGlyphCode(event.glyph);
+        glyph.font = nullptr;
+        drawn.push_back({&layer, glyph, FontFace(event), ordinal, widget ? drawing : nullptr});
       },
       [&](const pdfread::ImagePlacement& placement) {
         PDBITMAP& bitmap = document.bitmaps.emplace_back();
@@ -324,9 +365,11 @@ void ReadLetters(KarvoDocument& document, int page_number, const WorkDeadline& d
                                   const_cast<WorkDeadline*>(&deadline)};
   doc->displayPage(&collector, page_number, document.resolution.cx, document.resolution.cy, 0, true, false, false,
                    pdfread::NestedAbortCheck::Stop, &abort, announce, &drawing);
+  for (Layer* layer : {&hidden, &visible, &annotations}) AddLetters(document, *layer, drawn);
   // The last letter of a page ends its line.
   for (CLetterCont* letters : {hidden.letters, visible.letters, annotations.letters}) {
     if (!letters->Empty()) letters->Last().layout |= POS_LINE_END | POS_WORD_END;
+    RejoinTrackedWords(*letters, document.resolution.cy);
     MarkPdfWordEnds(*letters);
   }
 }

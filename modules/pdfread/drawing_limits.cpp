@@ -1,5 +1,7 @@
 #include "pdfread/drawing_limits.h"
 
+#include "pdfread/content_limits.h"
+
 #include <Dict.h>
 #include <Stream.h>
 
@@ -182,38 +184,64 @@ bool MapsTooManyCodes(Stream* stream) {
   return mapped > kMostMappedCodes;
 }
 
+// What an object is named as by the dictionary or array that holds it.
+enum class Role { kOther, kCodeMap, kContent };
+
 // The keys under which a font names its code maps, and a code map the map it builds on.
 bool NamesCodeMap(std::string_view key) { return key == "Encoding" || key == "ToUnicode" || key == "UseCMap"; }
+// The keys under which a page or an annotation names what it draws, and a Type 3 font the drawings of its glyphs.
+bool NamesContent(std::string_view key) { return key == "Contents" || key == "AP" || key == "CharProcs"; }
 
-// Each object to look at, and whether it is named as a code map.
-using Pending = std::vector<std::pair<Object, bool>>;
+// Each object to look at, and what it is named as.
+using Pending = std::vector<std::pair<Object, Role>>;
 
-// The values of a dictionary, but for the page tree above it, which leads to every page of the document.
-void PushValues(Dict* dict, Pending& pending) {
+// The values of a dictionary, but for the page tree above it, which leads to every page of the document. The values of
+// a dictionary named as content, such as the appearances of an annotation, are content in turn.
+void PushValues(Dict* dict, Role role, Pending& pending) {
   for (int i = 0; i < dict->getLength(); ++i) {
     const std::string_view key = dict->getKey(i);
-    if (key != "Parent") pending.emplace_back(dict->getValNF(i).copy(), NamesCodeMap(key));
+    if (key == "Parent") continue;
+    const Role value_role = role == Role::kContent ? role
+                            : NamesCodeMap(key)    ? Role::kCodeMap
+                            : NamesContent(key)    ? Role::kContent
+                                                   : Role::kOther;
+    pending.emplace_back(dict->getValNF(i).copy(), value_role);
   }
 }
 
-// Whether a function or a code map that the page can reach asks for too much: through its resources, those it inherits,
-// its annotations' drawings and whatever they name, each object once. Other pages, which links and threads lead to,
-// are left to their own drawing.
+// Forms and tiling patterns are drawn from content of their own, whatever names them.
+bool IsContentStream(Dict* dict) {
+  const Object type = dict->lookup("PatternType");
+  return dict->is("Form") || dict->lookup("Subtype").isName("Form") || (type.isInt() && type.getInt() == 1);
+}
+
+// Whether a function, a code map or content that the page can reach asks for too much: through its resources, those
+// it inherits, its annotations' drawings and whatever they name, each object once. Other pages, which links and
+// threads lead to, are left to their own drawing.
 bool ReachesTooMuch(XRef* xref, Ref page, const Object& resources) {
   std::set<Ref> seen = {page};
   StitchedFunctions stitched(xref);
   Pending pending;
-  pending.emplace_back(resources.copy(), false);
-  if (Object own = xref->fetch(page); own.isDict()) PushValues(own.getDict(), pending);
+  pending.emplace_back(resources.copy(), Role::kOther);
+  if (Object own = xref->fetch(page); own.isDict()) PushValues(own.getDict(), Role::kOther, pending);
   while (!pending.empty()) {
-    auto [object, code_map] = std::move(pending.back());
+    auto [object, role] = std::move(pending.back());
     pending.pop_back();
     if (object.isRef()) {
       if (!seen.insert(object.getRef()).second) continue;
       object = object.fetch(xref);
     }
     if (object.isArray()) {
-      for (int i = 0; i < object.arrayGetLength(); ++i) pending.emplace_back(object.arrayGetNF(i).copy(), false);
+      // A page's content array is parsed whole, as Poppler parses it; its streams are looked at no further.
+      if (role == Role::kContent && ContentTooCostly(xref, object)) return true;
+      for (int i = 0; i < object.arrayGetLength(); ++i) {
+        const Object& item = object.arrayGetNF(i);
+        if (role == Role::kContent && item.isRef()) {
+          seen.insert(item.getRef());
+        } else {
+          pending.emplace_back(item.copy(), Role::kOther);
+        }
+      }
       continue;
     }
     if (!object.isDict() && !object.isStream()) continue;
@@ -222,8 +250,11 @@ bool ReachesTooMuch(XRef* xref, Ref page, const Object& resources) {
     if (object.isStream() && IsFunctionOf(dict, kCalculatorFunction) && CalculatorTooLarge(object.getStream()))
       return true;
     if (IsFunctionOf(dict, kStitchingFunction) && stitched.TooMany(object)) return true;
-    if (object.isStream() && (code_map || dict->is("CMap")) && MapsTooManyCodes(object.getStream())) return true;
-    PushValues(dict, pending);
+    if (object.isStream() && (role == Role::kCodeMap || dict->is("CMap")) && MapsTooManyCodes(object.getStream()))
+      return true;
+    if (object.isStream() && (role == Role::kContent || IsContentStream(dict)) && ContentTooCostly(xref, object))
+      return true;
+    PushValues(dict, object.isStream() ? Role::kOther : role, pending);
   }
   return false;
 }

@@ -46,8 +46,8 @@ class Document {
   bool HasUnicodePasswords() const { return unicode_passwords_; }
   PDFDoc* Doc() const { return doc_.get(); }
   // Whether Poppler can draw page `page`, from 1, within the stack of the thread that draws it and the memory that its
-  // bytes can ask for: functions that nest far deeper, or stitch far more functions together, than any drawing needs
-  // are refused. Found on first asking.
+  // bytes can ask for: functions that nest far deeper, or stitch far more functions together, than any drawing needs,
+  // and content that asks for far more parsing than its bytes describe, are refused. Found on first asking.
   bool Drawable(int page) const;
   const std::string& Path() const { return path_; }
 

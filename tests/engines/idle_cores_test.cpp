@@ -92,6 +92,24 @@ TEST(IdleCores, CallersAtOnceShareTheReaders) {
   EXPECT_LE(census.most_at_once, 3);
 }
 
+// Dismissed readers end with their threads, as the last stop of the engines has them do, and later work finds readers
+// again.
+TEST(IdleCores, DismissedReadersEndAndLaterWorkStartsOthers) {
+  const test::StartedLibrary library;
+  const ScopedSetting thread_count(sts_RPPEx_RecThreadCount, -1);
+  ASSERT_TRUE(DismissReaders());
+  const int threads = test::ThreadsOfThisProcess();
+  for (int round = 0; round < 3; ++round) {
+    Census census;
+    RunTasks(200, census);
+    EXPECT_EQ(census.done, 200);
+    EXPECT_FALSE(census.threads.contains(std::this_thread::get_id()));
+    EXPECT_GT(test::ThreadsOfThisProcess(), threads);
+    EXPECT_TRUE(DismissReaders());
+    EXPECT_EQ(test::ThreadsOfThisProcess(), threads) << "after round " << round;
+  }
+}
+
 // Each reader loads a recogniser, which costs as much as reading a few lines and holds memory for as long as it lives:
 // a few pages read at once share a few readers, and only many waiting lines start many.
 TEST(IdleCores, ReadersAreStartedForTheLinesThatWait) {

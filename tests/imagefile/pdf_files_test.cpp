@@ -70,6 +70,17 @@ class PdfFiles : public LoadedPage {
     EXPECT_EQ(GrayAt(image, maybe.x, maybe.y), drawn ? 0 : 255) << name;
   }
 
+  // Loads the first page of the file: when `drawn`, the pixel `black` must be black; otherwise the load fails.
+  void ExpectDrawnOrRefused(const std::string& name, bool drawn, POINT black) {
+    const std::unique_ptr<CPage> page = Load(name);
+    ASSERT_EQ(page != nullptr, drawn) << name << std::hex << result_;
+    if (drawn) {
+      EXPECT_EQ(GrayAt(*page->GetImage(II_ORIGINAL), black.x, black.y), 0) << name;
+    } else {
+      EXPECT_TRUE(Failed(result_)) << name << std::hex << result_;
+    }
+  }
+
   // 0 for a file that pdfinfo cannot read.
   int PagesPopplerReads(const std::string& name) const {
     const ProgramResult info = RunProgram("pdfinfo " + name + " 2>/dev/null | sed -n 's/^Pages: *//p'", folder_.Path());
@@ -1714,13 +1725,7 @@ TEST_F(PdfFiles, RefusesFunctionsNestedOrJoinedBeyondWhatTheStackAndMemoryHold) 
   sts_nPDFResolution = 36;
   for (const auto& [name, functions, drawn] : kPages) {
     folder_.Write(name, shaded_page(functions));
-    const std::unique_ptr<CPage> page = Load(name);
-    ASSERT_EQ(page != nullptr, drawn) << name << std::hex << result_;
-    if (drawn) {
-      EXPECT_EQ(GrayAt(*page->GetImage(II_ORIGINAL), 150, 200), 0) << name;
-    } else {
-      EXPECT_TRUE(Failed(result_)) << name << std::hex << result_;
-    }
+    ExpectDrawnOrRefused(name, drawn, {150, 200});
   }
 }
 
@@ -1786,6 +1791,94 @@ TEST_F(PdfFiles, RefusesACodeMapCoveringMoreCodesThanAnyFontHas) {
   EXPECT_NE(Load("two-byte.pdf"), nullptr) << std::hex << result_;
   EXPECT_EQ(Load("four-byte.pdf"), nullptr);
   EXPECT_TRUE(Failed(result_)) << std::hex << result_;
+}
+
+// Poppler looks at the time-out only between the operators of a page's content: a megabyte of compressed spaces, a
+// gigabyte without an operator, held a page for a minute and a half, and 10 KB of brackets opening arrays took seven
+// seconds. It looks through every open marked span at each one that begins, and 3 KB of spans whose properties the
+// page names, which the devices are not told of, held a page for half a minute. Where it does not draw an inline image,
+// as in the reading of glyphs, it skips as many bytes as the image declares, one by one: a few bytes declaring
+// billions held a page for seconds. And it reads a content array's streams anew wherever the array names them: an
+// array naming one stream two hundred thousand times took ten seconds. Such pages give an error; a long comment, spans
+// nested as tagged pages nest them, inline images that hold what they declare, through their filters too, or that a
+// damaged file cuts a little short, are drawn, as is an image's dictionary in a string, and an array naming a few
+// streams again.
+TEST_F(PdfFiles, RefusesContentThatAsksForFarMoreThanItsBytesHold) {
+  const std::string box = "0 0 100 100 re f\n", stencil = "q 100 0 0 100 300 300 cm BI /W 8 /H 8 /BPC 1 /IM true ";
+  // 1200 pixels square of black, in runs of 128 zero bytes: more than a megabyte in 28 KB.
+  const std::string runs = Repeated(std::string("\x81\x00", 2), 1200 * 1200 / 128) + "\x80";
+  const auto page_of_parts = [&](int parts, int named) {
+    std::string array, streams;
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", ""};
+    for (int part = 0; part < parts; ++part) {
+      objects.push_back("<< /Length " + std::to_string(box.size()) + " >>\nstream\n" + box + "\nendstream");
+    }
+    for (int i = 0; i < named; ++i) array += std::to_string(4 + i % parts) + " 0 R ";
+    objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents [" + array + "] >>";
+    return PdfOf(objects);
+  };
+  const std::string media = "/MediaBox [0 0 612 792]", named = "<< /Properties << /MC0 << /Foo 1 >> >> >>";
+  // A page whose content, coded in runs, draws the box and then holds `filler` repeated `times` times after `opening`.
+  const auto page_of_runs = [&](const std::string& opening, char filler, int times) {
+    std::string coded;
+    for (const std::string& literal : {box, opening}) {
+      for (size_t at = 0; at < literal.size(); at += 128) {
+        const std::string piece = literal.substr(at, 128);
+        coded += static_cast<char>(piece.size() - 1) + piece;
+      }
+    }
+    coded += Repeated(std::string{static_cast<char>(0x81), filler}, times / 128) + "\x80";
+    return PdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
+                  "<< /Filter /RunLengthDecode /Length " + std::to_string(coded.size()) + " >>\nstream\n" + coded +
+                      "\nendstream"});
+  };
+  const struct {
+    const char* name;
+    std::string file;
+    bool drawn;
+  } kPages[] = {
+      {"comment.pdf", page_of_runs("%", 'x', 1 << 20), true},
+      {"spaces-without-end.pdf", page_of_runs("", ' ', 20 << 20), false},
+      {"comment-without-end.pdf", page_of_runs("%", 'x', 20 << 20), false},
+      {"string-without-end.pdf", page_of_runs("(", 'x', 20 << 20), false},
+      {"brackets-without-end.pdf", page_of_runs("", '[', 1 << 20), false},
+      {"named-spans.pdf", OnePagePdf(box + Repeated("/P /MC0 BDC ", 1000) + Repeated("EMC ", 1000), {}, media, named),
+       true},
+      {"named-spans-without-end.pdf", OnePagePdf(box + Repeated("/P /MC0 BDC ", 10000), {}, media, named), false},
+      {"line-of-many-words.pdf", OnePagePdf(box + "BT /F 12 Tf 50 50 Td [" + Repeated("(a) -1 ", 5000) + "] TJ ET"),
+       true},
+      {"stencil.pdf", OnePagePdf(box + stencil + "ID " + std::string(8, '\0') + " EI Q"), true},
+      {"stencil-cut-short.pdf", OnePagePdf(box + stencil + "ID " + std::string(3, '\0') + " EI Q"), true},
+      {"stencil-of-billions.pdf",
+       OnePagePdf(box + "q 100 0 0 100 300 300 cm BI /W 2000000000 /H 2000000000 /BPC 1 /IM true ID \0\0\0 EI Q"),
+       false},
+      {"picture-of-billions.pdf",
+       OnePagePdf(box + "q 100 0 0 100 300 300 cm BI /W 60000 /H 60000 /BPC 8 /CS /RGB ID \0\0\0 EI Q"), false},
+      {"run-lengths.pdf",
+       OnePagePdf(box + "q 100 0 0 100 300 300 cm BI /W 1200 /H 1200 /BPC 8 /CS /G /F /RL ID " + runs + " EI Q"), true},
+      {"run-lengths-cut-short.pdf",
+       OnePagePdf(box + "q 100 0 0 100 300 300 cm BI /W 1200 /H 1200 /BPC 8 /CS /G /F /RL ID " +
+                  runs.substr(0, runs.size() / 4) + "\x80 EI Q"),
+       false},
+      {"dictionary-in-a-string.pdf",
+       OnePagePdf(box + "BT /F 12 Tf (BI /W 2000000000 /H 2000000000 /IM true ID ) Tj ET " + stencil + "ID " +
+                  std::string(8, '\0') + " EI Q"),
+       true},
+      {"parts-named-again.pdf", page_of_parts(3, 3000), true},
+      {"part-named-thousands-of-times.pdf", page_of_parts(1, 5000), false}};
+  sts_nPDFResolution = 36;
+  for (const auto& [name, file, drawn] : kPages) {
+    folder_.Write(name, file);
+    ExpectDrawnOrRefused(name, drawn, {25, 371});
+  }
+  // The stencil and the picture of run lengths are drawn, in black.
+  for (const char* name : {"stencil.pdf", "run-lengths.pdf"}) {
+    const std::unique_ptr<CPage> page = Load(name);
+    ASSERT_NE(page, nullptr) << name;
+    EXPECT_EQ(GrayAt(*page->GetImage(II_ORIGINAL), 175, 221), 0) << name;
+  }
 }
 
 // Forms that each draw the next one twice, forty deep, would be drawn a trillion times, a tiny file holding the job to

@@ -12,6 +12,7 @@
 #include "layout/decomp/decomp.h"
 #include "layout/page_description.h"
 #include "page/table/table.h"
+#include "support/text.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
 
@@ -152,6 +153,61 @@ TEST_F(Decomposition, AMonospacedParagraphWithAlignedWordSpacesKeepsItsLinesWhol
       previous = zones.front();
     }
   }
+}
+
+// Chinese and Japanese set on a character grid: every character, the full-width punctuation included, in a cell of
+// one pitch, so that the gaps between the characters stand over each other from line to line like the channels
+// between a table's columns. The paragraph is one zone of text; a table whose cells hold words of a few characters
+// stays a table.
+TEST_F(Decomposition, AParagraphSetOnACharacterGridIsTextAndATableOfWordsIsATable) {
+  const std::vector<std::u32string_view> japanese{U"今日は朝早く起きて公園を", U"散歩しました。空は青く晴",
+                                                  U"れていて、風が気持ち良か", U"ったです。午後は図書館へ",
+                                                  U"行き、歴史の本を三冊借り", U"ました。夕方には友達と駅"};
+  // Korean leaves the cell of each space empty.
+  const std::vector<std::u32string_view> korean{U"걸어서 정상에 도착",  U"하니 계곡 전체가 한",
+                                                U"눈에 보였습니다. 저", U"녁에 우리는 피곤했지",
+                                                U"만 아주 행복한 마음", U"으로 마을에 돌아왔다"};
+  const struct {
+    const char* font;
+    const std::vector<std::u32string_view>& lines;
+    double points, spread;
+  } cases[] = {
+      {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", japanese, 20, 1.3},
+      {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", japanese, 20, 1.55},
+      {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", korean, 11, 1.6},
+  };
+  for (const auto& test : cases) {
+    PagePainter painter(2400, 1200);
+    const TextStyle style{.font = test.font, .points = test.points};
+    const int em = static_cast<int>(style.points * painter.Dpi() / 72);
+    const int pitch = static_cast<int>(em * test.spread), line_pitch = em * 3 / 2;
+    for (int line = 0; line < std::ssize(test.lines); ++line) {
+      for (int k = 0; k < std::ssize(test.lines[line]); ++k) {
+        std::string character;
+        AppendUtf8(character, test.lines[line][k]);
+        if (character != " ") painter.Line(200 + k * pitch, 250 + line * line_pitch, character, style);
+      }
+    }
+    const auto page = Zoned(painter);
+    EXPECT_EQ(page->OCRZoneCount(), 1) << test.font << " " << test.spread;
+    EXPECT_EQ(ShareInZones(*page, painter.Words()), 1.0) << test.font << " " << test.spread;
+  }
+
+  const std::vector<std::vector<std::string_view>> rows{{"都市", "人口", "面積"},
+                                                        {"東京", "一千四百万", "二千平方キロ"},
+                                                        {"大阪", "二百七十万", "二百平方キロ"},
+                                                        {"名古屋", "二百三十万", "三百平方キロ"},
+                                                        {"札幌", "百九十万", "千百平方キロ"}};
+  PagePainter painter(2400, 1200);
+  const TextStyle cell_style{.font = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", .points = 14};
+  for (size_t row = 0; row < rows.size(); ++row) {
+    for (size_t column = 0; column < rows[row].size(); ++column) {
+      painter.Line(200 + 700 * static_cast<int>(column), 250 + 110 * static_cast<int>(row), rows[row][column],
+                   cell_style);
+    }
+  }
+  const auto page = Zoned(painter);
+  EXPECT_EQ(ShareInZones(*page, painter.Words(), ZT_TABLE), 1.0);
 }
 
 TEST_F(Decomposition, AHalftoneIsAGraphicAndTheTextBesideItStaysText) {

@@ -84,6 +84,16 @@ TEST_F(Grids, WordProfilesTellTablesFromTextColumnsAndLists) {
       {"table", {{100, 400}, {600, 800}, {1000, 1300}, {1500, 1600}}, true, kNoColumnCut},
       {"text columns", {{100, 900}, {980, 1780}}, false, 940},
       {"list", {{100, 160}, {240, 1800}}, false, kNoColumnCut},
+      // Chinese or Japanese on a character grid: a column for each character, at one pitch
+      {"characters on a grid",
+       {{100, 140}, {156, 196}, {212, 252}, {268, 308}, {324, 364}, {380, 420}, {436, 476}, {492, 532}},
+       false,
+       kNoColumnCut},
+      // one character to a cell, but cells far apart, as in a calendar
+      {"cells of one character far apart",
+       {{100, 140}, {300, 340}, {500, 540}, {700, 740}, {900, 940}},
+       true,
+       kNoColumnCut},
   };
   for (const auto& test : cases) {
     std::vector<RECT> words;

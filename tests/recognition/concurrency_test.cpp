@@ -169,5 +169,26 @@ TEST(ConcurrencyAtTheLastStop, AQuitDuringRecognitionLeavesNothingBehind) {
   }
 }
 
+// The host's last stop ends and joins every thread that the library started for it: the image workers, the jobs'
+// workers, the readers of lines and those that free idle recognisers. A host may exit at once, and a thread of ours
+// that woke up in its destructors, or in the leak checker's, would meet what they free.
+TEST(ConcurrencyAtTheLastStop, LeavesNoThreadOfTheLibraryRunning) {
+  const ColumnPage drawn{2, kDpi};
+  // The thread sanitizer starts a thread of its own with the process's second thread.
+  std::thread([] {}).join();
+  const int threads = ThreadsOfThisProcess();
+  for (int round = 0; round < 3; ++round) {
+    {
+      const StartedLibrary library;
+      const auto page = PageOf(drawn.painter);
+      ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
+      ASSERT_EQ(Recognise(*page), REC_OK);
+      EXPECT_FALSE(LetterText(page.get()).empty());
+      EXPECT_GT(ThreadsOfThisProcess(), threads);
+    }
+    EXPECT_EQ(ThreadsOfThisProcess(), threads) << "after round " << round;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test

@@ -2,7 +2,9 @@
 
 #include <velmora/library.h>
 
+#include <fstream>
 #include <stdexcept>
+#include <string>
 
 namespace velmora::test {
 
@@ -16,5 +18,14 @@ class StartedLibrary {
   StartedLibrary(const StartedLibrary&) = delete;
   StartedLibrary& operator=(const StartedLibrary&) = delete;
 };
+
+// The threads of this process as the system counts them, to show which the library leaves running.
+inline int ThreadsOfThisProcess() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("Threads:")) return std::stoi(line.substr(line.find(':') + 1));
+  }
+  throw std::runtime_error("no thread count in /proc/self/status");
+}
 
 }  // namespace velmora::test

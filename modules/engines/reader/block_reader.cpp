@@ -31,6 +31,7 @@
 #include "page/page.h"
 #include "page/zones/zone.h"
 #include "support/format.h"
+#include "support/scope_exit.h"
 #include "support/text.h"
 #include "support/unicode.h"
 #include "text/languages/language_table.h"
@@ -115,6 +116,10 @@ RecognizerPool<BlockRecognizer>& Pool() {
   static auto* pool = new RecognizerPool<BlockRecognizer>(Load, kIdleLife);
   return *pool;
 }
+
+// As the library is unloaded, which is at the process's exit: the destructors that follow should not meet the sweeper
+// freeing a recogniser.
+const ScopeExit sweeper_ends_at_unload([] { Pool().StopSweeping(); });
 
 // Holds a recogniser for a scope and hands it back.
 class Borrowed {
@@ -1205,5 +1210,7 @@ RECERR AnalyseOrientation(const CImage& image, int* skew, IMG_ROTATE* orientatio
 } catch (...) {
   return CodeOfCurrentException();
 }
+
+void UnloadBlockRecognizers() { Pool().Clear(); }
 
 }  // namespace velmora::reader

@@ -54,4 +54,7 @@ std::vector<TextBlock> FindTextBlocks(const CImage& image);
 // right. Either output may be null.
 RECERR AnalyseOrientation(const CImage& image, int* skew, IMG_ROTATE* orientation);
 
+// Frees the recognisers of blocks that are not in use, and ends the thread that frees those left idle.
+void UnloadBlockRecognizers();
+
 }  // namespace velmora::reader

@@ -9,10 +9,12 @@
 #include <mutex>
 #include <set>
 #include <system_error>
+#include <vector>
 
 #include "core/settings/keys/process.h"
 #include "engines/reader/recognizer.h"
 #include "engines/reader/recognizer_pool.h"
+#include "support/scope_exit.h"
 #include "support/threads.h"
 
 namespace velmora::reader {
@@ -124,6 +126,30 @@ class Crew {
     EndTurn(ticket);
   }
 
+  // Ends each reader once no task waits for it, and waits for the threads to end, no longer than `milliseconds` in all.
+  // Readers still reading then are left to end by themselves. Unless it is for good, later work starts readers again.
+  bool Dismiss(int milliseconds, bool for_good) {
+    std::vector<Thread> dismissed;
+    {
+      const std::lock_guard lock(mutex_);
+      dismissed_ = true;
+      dismissed.swap(threads_);
+    }
+    idle_.notify_all();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    bool ended = true;
+    for (Thread& reader : dismissed) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (!reader.Join(milliseconds == kWaitForever ? kWaitForever : std::max<int>(left.count(), 0))) {
+        reader.Abandon();
+        ended = false;
+      }
+    }
+    const std::lock_guard lock(mutex_);
+    dismissed_ = for_good;
+    return ended;
+  }
+
  private:
   // Whether few lines wait before those of the page that holds `ticket`: those of pages that began before it and are
   // still to be handed out, or are being found.
@@ -160,9 +186,11 @@ class Crew {
     const bool several_pages = std::ssize(queue_) + awaiting_turn_ > 1;
     limit_ = std::min(several_pages ? ReadersBesidePages(cores) : cores, worth);
     const int wanted = std::min(limit_, waiting + reading_);
+    // Readers that ended by themselves are joined as others start.
+    std::erase_if(threads_, [](Thread& reader) { return reader.Join(0); });
     try {
-      while (readers_ < wanted) {
-        Thread([this] { Read(); }).Abandon();
+      while (!dismissed_ && readers_ < wanted) {
+        threads_.emplace_back([this] { Read(); });
         ++readers_;
       }
     } catch (const std::system_error&) {
@@ -176,7 +204,9 @@ class Crew {
     for (;;) {
       Work* work = reading_ < limit_ ? NextWork() : nullptr;
       if (!work) {
-        // A reader that has found nothing to do for its idle life ends, and its recogniser is freed.
+        // A reader that has found nothing to do for its idle life ends, and its recogniser is freed; a dismissed one
+        // ends as soon as nothing waits for it.
+        if (dismissed_) break;
         if (idle_.wait_for(lock, kIdleLife) == std::cv_status::timeout && reading_ < limit_ && !NextWork()) break;
         continue;
       }
@@ -225,13 +255,22 @@ class Crew {
   int readers_ = 0;                        // the threads started and not ended
   int reading_ = 0;                        // the tasks running
   int limit_ = 1;                          // the most tasks that may run at once
+  std::vector<Thread> threads_;            // of the readers, those ended by themselves until they are joined
+  bool dismissed_ = false;                 // no reader waits for work, and none is started
 };
 
-// Never destroyed: its readers outlive any caller.
+// Never destroyed: its readers outlive any caller, and are ended by DismissReaders or as the library is unloaded.
 Crew& Readers() {
   static auto* crew = new Crew;
   return *crew;
 }
+
+// How long the unloading of the library waits for readers that another thread of the host still keeps reading.
+constexpr int kUnloadPatienceMs = 2000;
+
+// As the library is unloaded, which is at the process's exit: no thread of ours should wake up in the destructors that
+// follow, or in the leak checker's, to read or free what they free.
+const ScopeExit readers_end_at_unload([] { Readers().Dismiss(kUnloadPatienceMs, true); });
 
 }  // namespace
 
@@ -244,6 +283,8 @@ int ReadingCores() {
 RECERR RunOnIdleCores(const void* page, int count, FunctionRef<void(int)> task, FunctionRef<RECERR(int)> proceed) {
   return Readers().Run(page, count, task, proceed);
 }
+
+bool DismissReaders(int milliseconds) { return Readers().Dismiss(milliseconds, false); }
 
 TurnToFindLines::TurnToFindLines(const void* page) : ticket_(TicketOf(page)) { Readers().AwaitTurn(ticket_); }
 

@@ -4,6 +4,7 @@
 
 #include "support/error.h"
 #include "support/function_ref.h"
+#include "support/threads.h"
 
 namespace velmora::reader {
 
@@ -19,6 +20,11 @@ int ReadingCores();
 // other than REC_OK, or a task's exception, ends the work and is returned once the running tasks are done.
 RECERR RunOnIdleCores(const void* page, int count, FunctionRef<void(int index)> task,
                       FunctionRef<RECERR(int started)> proceed);
+
+// Ends the readers, each once no task waits for it, and waits for their threads to end: at the last stop of the
+// engines, so that the host's last stop leaves no thread of ours. False when a reader is still reading after
+// `milliseconds`; it then ends by itself. Later work starts readers again.
+bool DismissReaders(int milliseconds = kWaitForever);
 
 // A page's turn to find its lines. A page whose lines would only wait behind those of pages that began before it waits
 // here first, so that the pages of a batch that wait for readers do not all hold the ink of their lines meanwhile.

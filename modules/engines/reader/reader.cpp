@@ -32,6 +32,9 @@ constexpr double kContextAscents = 6;
 constexpr double kMostOfALine = 0.7;
 
 std::atomic<int> start_count = 0;
+// How long the last stop waits for readers that still read the lines of a job whose caller gave up on it at its hard
+// time-out; such readers then end by themselves.
+constexpr int kReadersStopPatienceMs = 10000;
 
 struct Zone {
   int index;
@@ -418,7 +421,11 @@ void Stop() {
   // A module may be stopped without having been started.
   int count = start_count;
   while (count > 0 && !start_count.compare_exchange_weak(count, count - 1)) continue;
-  if (count <= 1) UnloadRecognizers();
+  if (count > 1) return;
+  // The last stop leaves no reader, sweeper or loaded recogniser behind, as the host may exit next.
+  DismissReaders(kReadersStopPatienceMs);
+  UnloadRecognizers();
+  UnloadBlockRecognizers();
 }
 
 RECERR ReadPage(CPage& page, const Request& request, CLetterCont& letters) try {

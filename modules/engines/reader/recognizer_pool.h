@@ -43,13 +43,7 @@ class RecognizerPool {
   explicit RecognizerPool(Loader load, Clock::duration idle_life = Clock::duration::zero())
       : load_(load), idle_life_(idle_life) {}
 
-  // Waits for the sweeper to let go.
-  ~RecognizerPool() {
-    std::unique_lock lock(mutex_);
-    stopping_ = true;
-    swept_.notify_all();
-    swept_.wait(lock, [&] { return !sweeping_; });
-  }
+  ~RecognizerPool() { StopSweeping(); }
   RecognizerPool(const RecognizerPool&) = delete;
   RecognizerPool& operator=(const RecognizerPool&) = delete;
 
@@ -127,15 +121,32 @@ class RecognizerPool {
     returned_.notify_all();
   }
 
-  // Frees the copies that are not in use.
+  // Frees the copies that are not in use. The sweeper then has nothing to sweep, and has ended when this returns.
   void Clear() {
     std::vector<std::unique_ptr<Copy>> released;
+    Thread sweeper;
     {
       const std::lock_guard lock(mutex_);
       loaded_ -= static_cast<int>(idle_.size());
       released.swap(idle_);
+      sweeper = std::move(sweeper_);
     }
     returned_.notify_all();
+    swept_.notify_all();
+    sweeper.Join();
+  }
+
+  // Ends the sweeper, which is not started again, and waits for it: idle copies stay until they are taken, limited or
+  // cleared.
+  void StopSweeping() {
+    Thread sweeper;
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+      sweeper = std::move(sweeper_);
+    }
+    swept_.notify_all();
+    sweeper.Join();
   }
 
  private:
@@ -165,11 +176,12 @@ class RecognizerPool {
     }
   }
 
-  // Starts the thread that frees the copies idle beyond their life, unless it runs; it ends when none is idle.
+  // Starts the thread that frees the copies idle beyond their life, unless it runs; it ends when none is idle. One that
+  // has ended is joined first, which is at once, as it has let go of the lock for good.
   void KeepSweeping() {
     if (idle_life_ == Clock::duration::zero() || sweeping_ || stopping_) return;
     try {
-      Thread([this] { Sweep(); }).Abandon();
+      sweeper_ = Thread([this] { Sweep(); });
       sweeping_ = true;
     } catch (const std::system_error&) {
       // The copies stay until they are taken, limited or cleared.
@@ -194,19 +206,19 @@ class RecognizerPool {
       lock.lock();
     }
     sweeping_ = false;
-    swept_.notify_all();
   }
 
   const Loader load_;
   const Clock::duration idle_life_;  // zero: idle copies stay
   std::mutex mutex_;
   std::condition_variable returned_;
-  std::condition_variable swept_;            // wakes the sweeper early, and tells that it has ended
+  std::condition_variable swept_;            // wakes the sweeper early
   std::vector<std::unique_ptr<Copy>> idle_;  // the longest idle first
   int loaded_ = 0;                           // idle or in use
   int limit_ = 1;
   bool sweeping_ = false;
   bool stopping_ = false;
+  Thread sweeper_;  // joined before another starts, and when the pool is cleared or stops sweeping
 };
 
 }  // namespace velmora::reader

@@ -1,6 +1,8 @@
 #include "imagefile/render/glyph_letters.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "page/letters/letter.h"
 
@@ -15,10 +17,15 @@ constexpr double kSmallFontPoints = 30;
 constexpr double kSmallFontGap = 265, kLargeFontGap = 160;
 constexpr double kTextLayerGap = 100;
 constexpr double kPointsPerInch = 72;
+// Letter-spaced lines: a line of at least this many letters, three quarters or more of whose gaps part words, is
+// looked at again; a gap parts two words there when it exceeds the line's usual gap by this share of an em, and
+// the words so found have at least this many letters on average.
+constexpr int kLeastTrackedLetters = 4;
+constexpr double kTrackedWordShare = 0.75;
+constexpr double kTrackedWordGapEms = 0.15;
+constexpr int kLeastTrackedWordLength = 3;
 // What letters of recognised text from a PDF carry as their uncertainty.
 constexpr uint8_t kPdfLetterUncertainty = 8;
-
-double GlyphSize(const VORN_CHAR& glyph) { return std::sqrt(std::abs(glyph.a * glyph.d - glyph.c * glyph.b)); }
 
 void MarkLineEnd(CLetterCont& letters) { letters.Last().layout |= POS_LINE_END; }
 
@@ -59,7 +66,84 @@ void MarkWordEnd(CLetterCont& letters) {
   }
 }
 
+// The letters of one line of a text layer that show, in their order, and whether a space letter stands after each.
+struct ShownLetters {
+  std::vector<int> at;
+  std::vector<bool> space_after;
+};
+
+ShownLetters ShownLettersOf(const CLetterCont& letters, int first, int last) {
+  ShownLetters shown;
+  for (int i = first; i <= last; ++i) {
+    const LETTER& letter = letters[i];
+    if (letter.code == u' ') {
+      if (!shown.space_after.empty()) shown.space_after.back() = true;
+    } else if (DirectionCode(letter) == 0 && letter.width > 0) {
+      shown.at.push_back(i);
+      shown.space_after.push_back(false);
+    }
+  }
+  return shown;
+}
+
+int GapAfter(const CLetterCont& letters, const ShownLetters& shown, size_t k) {
+  const LETTER& left = letters[shown.at[k]];
+  return letters[shown.at[k + 1]].left - (left.left + left.width);
+}
+
+// Gives a letter-spaced line its words back: spread letters part at every gap, each letter a word of its own, while
+// the words of the line stand apart by a space more. Returns the indexes of the space letters to delete.
+std::vector<int> RejoinTrackedLine(CLetterCont& letters, int first, int last, int resolution_y) {
+  const ShownLetters shown = ShownLettersOf(letters, first, last);
+  const size_t count = shown.at.size();
+  if (count < kLeastTrackedLetters) return {};
+  std::vector<int> gaps;
+  int parted = 0;
+  double em = 0;
+  for (size_t k = 0; k + 1 < count; ++k) {
+    const LETTER& letter = letters[shown.at[k]];
+    gaps.push_back(GapAfter(letters, shown, k));
+    if (EndsWord(letter) || shown.space_after[k]) ++parted;
+    em = std::max(em, static_cast<double>(letter.fontSize) * resolution_y / kPointsPerInch);
+  }
+  if (parted < kTrackedWordShare * static_cast<double>(gaps.size())) return {};
+  std::vector<int> sorted = gaps;
+  std::ranges::nth_element(sorted, sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2));
+  const double usual = sorted[sorted.size() / 2];
+  const double word_gap = usual + kTrackedWordGapEms * em;
+  const auto words = std::ranges::count_if(gaps, [&](int gap) { return gap > word_gap; }) + 1;
+  if (words == 1 || static_cast<size_t>(words) * kLeastTrackedWordLength > count) return {};
+
+  std::vector<int> spaces;
+  for (size_t k = 0; k + 1 < count; ++k) {
+    LETTER& letter = letters[shown.at[k]];
+    if (gaps[k] > word_gap) {
+      letter.layout |= POS_WORD_END;
+      continue;
+    }
+    letter.layout &= ~POS_WORD_END;
+    for (int i = shown.at[k] + 1; i < shown.at[k + 1]; ++i) {
+      if (letters[i].code == u' ') spaces.push_back(i);
+    }
+  }
+  return spaces;
+}
+
 }  // namespace
+
+void RejoinTrackedWords(CLetterCont& letters, int resolution_y) {
+  std::vector<int> spaces;
+  for (int first = 0, i = 0; i < letters.Count(); ++i) {
+    if (!EndsLine(letters[i]) && i + 1 < letters.Count()) continue;
+    for (const int space : RejoinTrackedLine(letters, first, i, resolution_y)) spaces.push_back(space);
+    first = i + 1;
+  }
+  for (auto space = spaces.rbegin(); space != spaces.rend(); ++space) letters.DeleteLetters(*space, 1);
+}
+
+double GlyphSize(const VORN_CHAR& glyph) { return std::sqrt(std::abs(glyph.a * glyph.d - glyph.c * glyph.b)); }
+
+bool IsUprightGlyph(const VORN_CHAR& glyph) { return IsReadableGlyph(glyph) && RunOf(glyph) == Run::kUpright; }
 
 bool IsReadableGlyph(const VORN_CHAR& glyph) {
   const double tolerance = AxisTolerance(glyph);

@@ -10,6 +10,12 @@ namespace velmora {
 // Whether a glyph stands upright or turned by a quarter; glyphs upside down or slanted are dropped.
 bool IsReadableGlyph(const VORN_CHAR& glyph);
 
+// Whether a readable glyph stands upright, its base line along the page.
+bool IsUprightGlyph(const VORN_CHAR& glyph);
+
+// The size of a glyph's em in pixels.
+double GlyphSize(const VORN_CHAR& glyph);
+
 // The box of a glyph in whole pixels.
 RECT GlyphBox(const VORN_CHAR& glyph);
 
@@ -30,6 +36,10 @@ inline constexpr uint32_t kInfoPdfWordEnd = 0x00000001u;
 // Gives every letter of a text layer after which the PDF ends a word the attribute bit that says so: a letter with a
 // word end, or one that a space letter follows.
 void MarkPdfWordEnds(CLetterCont& letters);
+
+// Letter-spaced text parts at every gap between its letters; on a line where nearly every gap parts words, only the
+// gaps wider by part of a space than the line's usual one part them, and spaces between the letters of one word go.
+void RejoinTrackedWords(CLetterCont& letters, int resolution_y);
 
 class GlyphLetterBuilder {
  public:

@@ -82,7 +82,10 @@ RECERR RefineAndFindGrids(DECOMPSTATE& state) {
   DecompReportProgress(state);
   state.inGridStage = true;
   const RECERR result = state.doGrids ? DecompBuildTableGrids(state, GridScope::kPage, false) : REC_OK;
-  if (result == REC_OK) DecompRejoinSplitBlocks(state);
+  if (result == REC_OK) {
+    DecompRejoinSplitBlocks(state);
+    DecompJoinCharacterGrids(state);
+  }
   state.inGridStage = false;
   DecompReportProgress(state);
   return result;

@@ -45,16 +45,12 @@ int NeighboursZone(const CPage& page, std::span<const LETTER> letters, size_t at
   return at + 1 < letters.size() && SameWord(letters, at) ? zone_of(letters[at + 1]) : -1;
 }
 
-bool IsLayerText(const LETTER& letter) {
-  return !IsSpace(letter) && letter.width > 0 && letter.height > 0 && DirectionCode(letter) == kUpright;
-}
-
 // A letter that sticks out of the zone of its word belongs to that zone, which grows to hold it: the ink of a
 // full-width punctuation mark sits in one corner of its box, and a zone cut around the ink of a line may miss the
 // box's middle.
 void GrowZonesOverWordEnds(CPage& page, std::span<const LETTER> letters) {
   for (size_t i = 0; i < letters.size(); ++i) {
-    if (!IsLayerText(letters[i]) || LiesInAZone(page, letters[i])) continue;
+    if (!IsUprightLayerText(letters[i]) || LiesInAZone(page, letters[i])) continue;
     const int zone = NeighboursZone(page, letters, i);
     if (zone < 0) continue;
     const RECT& bound = page.OCRZone(zone)->rect;
@@ -66,13 +62,17 @@ void GrowZonesOverWordEnds(CPage& page, std::span<const LETTER> letters) {
 
 }  // namespace
 
+bool IsUprightLayerText(const LETTER& letter) {
+  return !IsSpace(letter) && letter.width > 0 && letter.height > 0 && DirectionCode(letter) == kUpright;
+}
+
 void ZoneStrayTextLayer(CPage& page) {
   if (!page.isTextualPdf()) return;
   CLetterCont mapped, letters;
   letters.CopyFrom(*page.TransOr2Ocr_PDFINFO_LETTERS(&mapped, *page.GetPdfLetters()));
   std::vector<LETTER> stray = letters.Detach();
   GrowZonesOverWordEnds(page, stray);
-  std::erase_if(stray, [&](const LETTER& letter) { return !IsLayerText(letter) || LiesInAZone(page, letter); });
+  std::erase_if(stray, [&](const LETTER& letter) { return !IsUprightLayerText(letter) || LiesInAZone(page, letter); });
   if (stray.empty()) return;
   letters.Attach(std::move(stray));
 

@@ -1,9 +1,14 @@
 // Text of a PDF page's text layer that zoning in the image passed over.
 #pragma once
 
+struct LETTER;
+
 namespace velmora {
 
 class CPage;
+
+// Whether a letter of the text layer shows as upright text: not a space, not turned, and with a box.
+bool IsUprightLayerText(const LETTER& letter);
 
 // The image's zoning takes a lone small piece of ink, such as a number of one digit beside a line or a page number,
 // for a speck, and gives it no zone; and it cuts the zone of a line around the ink, which may leave out the middle of

@@ -16,6 +16,7 @@
 #include "layout/fit/fit_zones.h"
 #include "layout/order/sort_zones.h"
 #include "layout/page_description.h"
+#include "layout/pdfzones/column_split.h"
 #include "layout/pdfzones/decomp_pdf.h"
 #include "layout/pdfzones/rotated_text.h"
 #include "layout/pdfzones/stray_text.h"
@@ -131,9 +132,11 @@ class ZoneLocator {
     }
 
     if (const RECERR result = RunEngine()) return result;
-    // The pixels show no zone for lines of a text layer that are turned a quarter, nor for a lone piece of text too
+    // Columns closer than the gap between two words are one block to the pixels, but not to the text layer. The
+    // pixels show no zone for lines of a text layer that are turned a quarter, nor for a lone piece of text too
     // small to tell from a speck; the layer says where they lie.
     if (page_.UserZoneCount() == 0) {
+      SplitZonesAtTextLayerColumns(page_);
       ZoneTurnedTextLayer(page_);
       ZoneStrayTextLayer(page_);
     }

@@ -156,6 +156,14 @@ class PdfText : public testing::Test {
           folder_.Path(name + ".html"));
   }
 
+  // The page read from its text layer alone, and read from its pixels too, comes out as the given words.
+  void ExpectWordsOnBothRoads(const std::string& pdf, const std::vector<std::string>& expected) {
+    for (const bool without_pixels : {true, false}) {
+      const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+      EXPECT_EQ(Words(Recognise(pdf)), expected) << (without_pixels ? "text layer alone" : "merged");
+    }
+  }
+
   StartedLibrary library_;
   // These tests judge what is read, not how fast: under the sanitizers on a busy machine a turned Arabic page takes
   // longer than the default time-out.
@@ -732,8 +740,9 @@ TEST_F(PdfText, BrowserPagesComeOutWholeAndColumnByColumn) {
   }
 }
 
-// Four narrow columns of justified prose a sixth of an inch apart, printed by a browser onto a page without margins:
-// read from the text layer alone, each column comes out whole before the next. The judge reads each column's strip of
+// Four narrow columns of justified prose a twelfth of an inch apart, printed by a browser onto a page without margins:
+// each column comes out whole before the next, read from the text layer alone and read from the pixels too, where
+// the gutters are no wider than the gaps between words. The judge reads each column's strip of
 // the page on its own (96 dots an inch are the page's CSS pixels).
 constexpr std::string_view kNarrowColumns = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
 @page{margin:0} body{margin:8px;width:300px;font-family:"Liberation Serif";font-size:14px;line-height:1.2}
@@ -746,7 +755,7 @@ iron would have to take the long road through the hills, which added three days 
 of the goods.</p></div></body></html>
 )";
 
-TEST_F(PdfText, NarrowColumnsReadFromTheTextLayerComeOutOneAfterTheOther) {
+TEST_F(PdfText, NarrowColumnsComeOutOneAfterTheOther) {
   folder_.Write("narrow.html", kNarrowColumns);
   PrintWithBrowser("narrow", true);
   constexpr int kMargin = 8, kColumnWidth = 69, kGutter = 8, kColumns = 4;  // CSS pixels
@@ -758,10 +767,88 @@ TEST_F(PdfText, NarrowColumnsReadFromTheTextLayerComeOutOneAfterTheOther) {
     for (std::string& word : Words(Shell(strip))) theirs.push_back(std::move(word));
   }
   ASSERT_GT(theirs.size(), 80u);
-  const ScopedSetting<CBoolSetting> without_pixels{sts_ImfPDFLoadNULL, true};
-  const std::vector<std::string> ours = Words(Recognise("narrow.pdf"));
-  EXPECT_EQ(ours.size(), theirs.size()) << testing::PrintToString(ours);
-  EXPECT_GE(ShareInOrder(ours, theirs), 0.99) << testing::PrintToString(ours);
+  for (const bool without_pixels : {true, false}) {
+    const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+    const std::vector<std::string> ours = Words(Recognise("narrow.pdf"));
+    const char* road = without_pixels ? "text layer alone" : "merged";
+    EXPECT_EQ(ours.size(), theirs.size()) << road << ": " << testing::PrintToString(ours);
+    EXPECT_GE(ShareInOrder(ours, theirs), 0.99) << road << ": " << testing::PrintToString(ours);
+  }
+}
+
+// Three narrow Hebrew columns, a twelfth of an inch apart: read from the pixels, they come out as the text layer's
+// road reads them, the right column first.
+constexpr std::string_view kNarrowHebrewColumns =
+    R"(<!DOCTYPE html><html lang="he" dir="rtl"><head><meta charset="utf-8">
+<style>body{font-family:"DejaVu Sans";font-size:10pt} .c{column-count:3;column-gap:8px;text-align:justify}</style>
+</head><body><div class="c">
+<p>הערפל של הבוקר עלה לאט מעל הנהר וגילה את הטחנה הישנה ואת הגשר הצר שחצה את המים מתחת לכפר.</p>
+<p>אחר הצהריים נחו המטיילים מתחת לעצי הערמון וספרו את הקילומטרים שעוד נותרו ביניהם ובין החוף.</p>
+<p>בערב הודלקו המנורות בכל חלון וריח הלחם נישא מעל הגנים, והילדים רצו לאורך החומות.</p>
+</div></body></html>
+)";
+
+TEST_F(PdfText, NarrowHebrewColumnsComeOutFromTheRight) {
+  folder_.Write("hebrew.html", kNarrowHebrewColumns);
+  PrintWithBrowser("hebrew", true);
+  ReadIn(LANG_HEB);
+  std::string layer;
+  {
+    const ScopedSetting<CBoolSetting> without_pixels{sts_ImfPDFLoadNULL, true};
+    layer = Recognise("hebrew.pdf");
+  }
+  const std::string merged = Recognise("hebrew.pdf");
+  ReadIn(LANG_ENG);
+  ASSERT_GT(Words(layer).size(), 40u);
+  // Read from the pixels, a word at a column's end may part before its last letter; the letters keep their order.
+  EXPECT_EQ(WithoutBlanks(merged), WithoutBlanks(layer)) << merged;
+}
+
+// Letter-spaced lines printed by a browser, whose letters part at every gap: words spread a third and more of an em
+// come out whole, while lines of words of one letter or digit, and spread capitals that are words of their own, keep
+// their words apart.
+constexpr std::string_view kTrackedLines = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
+body{font-family:"Liberation Sans";font-size:11pt} .wide{letter-spacing:0.35em}
+.wider{letter-spacing:0.6em;font-family:"Liberation Serif"}</style></head><body>
+<p class="wide">Letter spaced words of a heading line</p><p class="wider">Tracked wider in a serif face</p>
+<p>Seats 1 2 3 4 5 6 7 8 and rows a b c d e are kept apart.</p><p>1 2 3 4 5 6 7 8 9</p>
+<p class="wide">A B C D E F</p><p>Plain running text ends the page here.</p></body></html>
+)";
+
+TEST_F(PdfText, LetterSpacedWordsComeOutWhole) {
+  folder_.Write("tracked.html", kTrackedLines);
+  PrintWithBrowser("tracked", true);
+  const std::vector<std::string> truth = Words(
+      "Letter spaced words of a heading line Tracked wider in a serif face Seats 1 2 3 4 5 6 7 8 and rows a b c "
+      "d e are kept apart. 1 2 3 4 5 6 7 8 9 A B C D E F Plain running text ends the page here.");
+  ExpectWordsOnBothRoads("tracked.pdf", truth);
+}
+
+// A page whose program places its letters one at a time in no reading order: every 149th letter of four lines, so
+// that each step jumps between the first and the second half of the text. Each letter was a word and a line of its
+// own on the text layer's road, and the merge with recognition took over those ends.
+constexpr std::string_view kScrambledLetters = R"(%!PS
+<< /PageSize [595 842] >> setpagedevice
+/Times-Roman findfont 11 scalefont setfont
+/lines [(When the rain stopped at last, the valley was green as it had never been.)
+        (By noon the river had risen another hand's breadth, and the miller moved)
+        (his sacks to the upper floor while the baker lent him two boys to help.)
+        (Travellers from the north brought news that the bridge had been damaged.)] def
+/total 0 lines { length add } forall def
+/place { /j exch def /l 0 def
+  { lines l get length j gt { exit } if /j j lines l get length sub def /l l 1 add def } loop
+  /s lines l get def
+  72 s 0 j getinterval stringwidth pop add 760 l 14 mul sub moveto s j 1 getinterval show } def
+0 1 total 1 sub { 149 mul total mod place } for
+showpage
+)";
+
+TEST_F(PdfText, LettersPlacedInNoOrderComeOutAsTheirLines) {
+  folder_.Write("scrambled.ps", kScrambledLetters);
+  Shell("ps2pdf scrambled.ps scrambled.pdf");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext scrambled.pdf -"));
+  ASSERT_EQ(theirs.size(), 55u) << testing::PrintToString(theirs);
+  ExpectWordsOnBothRoads("scrambled.pdf", theirs);
 }
 
 // A menu whose prices are numbers of one digit far right of their dishes, and a page number alone at the foot: each

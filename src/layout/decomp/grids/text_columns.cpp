@@ -1,6 +1,7 @@
 #include "layout/decomp/grids/text_columns.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/tools/trimmed_mean.h"
 
@@ -250,38 +251,113 @@ bool IsListIndent(const TextProfile& profile, int valley, int inch) {
          profile.Size() - valley >= 5 * valley;
 }
 
+// Chinese, Japanese and Korean text is often set on a grid: every character, punctuation included, stands in a
+// cell of one pitch, so the gaps between the characters stand over each other from line to line like the channels
+// between a table's columns. Its valleys recur at that pitch, or at a few times it where a valley was too shallow to
+// be kept, and each column between them is one character wide and wider than the gaps. A table's columns hold words.
+bool IsCharacterGrid(std::span<const ColumnGap> gaps, int char_height) {
+  constexpr size_t kMinGaps = 3;
+  // Where a valley was too shallow to be kept, its neighbours stand several pitches apart; but at least a third of
+  // the channels of the grid must show.
+  constexpr int kMostPitches = 6, kMostPitchesOnAverage = 3;
+  constexpr double kPitchTolerance = 0.15;
+  constexpr double kNarrowestCell = 0.7, kWidestCell = 1.6;  // of the character height
+  if (gaps.size() < kMinGaps || char_height <= 0) return false;
+  std::vector<int> distances;
+  int64_t gap_width = 0;
+  int widest_gap = 0;
+  for (size_t i = 0; i < gaps.size(); ++i) {
+    const int width = gaps[i].end - gaps[i].start;
+    gap_width += width;
+    widest_gap = std::max(widest_gap, width);
+    if (i > 0) distances.push_back((gaps[i].start + gaps[i].end - gaps[i - 1].start - gaps[i - 1].end) / 2);
+  }
+  const double mean_gap = static_cast<double>(gap_width) / static_cast<double>(gaps.size());
+  const auto pitches_in = [](int distance, double pitch) { return static_cast<int>(std::lround(distance / pitch)); };
+  // The nearest valleys lie a few pitches apart; the whole run of valleys then measures the pitch finely.
+  const auto is_grid_of = [&](double pitch) {
+    int64_t pitches = 0, span = 0;
+    for (const int distance : distances) pitches += pitches_in(distance, pitch), span += distance;
+    if (pitches == 0 || pitches > kMostPitchesOnAverage * std::ssize(distances)) return false;
+    pitch = static_cast<double>(span) / static_cast<double>(pitches);
+    const bool on_pitch = std::ranges::all_of(distances, [&](int distance) {
+      const int count = pitches_in(distance, pitch);
+      return count >= 1 && count <= kMostPitches && std::abs(distance - count * pitch) <= kPitchTolerance * pitch;
+    });
+    const double cell = pitch - mean_gap;
+    return on_pitch && cell >= kNarrowestCell * char_height && cell <= kWidestCell * char_height && widest_gap < cell;
+  };
+  const int nearest = std::ranges::min(distances);
+  for (int pitches = 1; pitches <= kMostPitchesOnAverage; ++pitches) {
+    if (nearest > 0 && is_grid_of(static_cast<double>(nearest) / pitches)) return true;
+  }
+  return false;
+}
+
+// The valleys that stand for column gaps, and the levels of the profile around them.
+struct Valleys {
+  std::vector<int> bins;
+  std::vector<ColumnGap> gaps;
+  int contrast = 0, mean_level = 0, valley_level = 0, peak_level = 0;
+};
+
+Valleys FindValleys(TextProfile& profile, const DECOMPBLOCK& block) {
+  constexpr int kDepthAllowance = 17, kLinesOfDepth = 4;
+  Valleys found;
+  profile.DecompSmoothProfile();
+  profile.DecompMarkExtrema();
+  found.contrast = profile.Samples(BinMark::kPeak, &DECOMPBIN::smoothed).Get(10, 1, 0, 0) -
+                   profile.Samples(BinMark::kValley, &DECOMPBIN::smoothed).Get(0, 0, 10, 1);
+  profile.DecompSettleValleys();
+  profile.DecompValleyWidths();
+  found.mean_level = profile.MeanLevel();
+  profile.DecompFilterValleys(found.mean_level,
+                              block.charHeight * std::min(block.lineCount, kLinesOfDepth) - kDepthAllowance);
+
+  found.valley_level = profile.Samples(BinMark::kValley, &DECOMPBIN::height).Get(40, 1, 10, 1);
+  found.peak_level = profile.Samples(BinMark::kPeak, &DECOMPBIN::height).Get(10, 1, 20, 1);
+  found.bins = profile.Marked(BinMark::kValley);
+  std::erase_if(found.bins,
+                [&](int valley) { return profile[valley].height > (found.valley_level + found.mean_level) / 2; });
+  for (const int valley : found.bins) found.gaps.push_back(profile[valley].gap);
+  return found;
+}
+
 }  // namespace
 
 TextColumns DecompFindTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words) {
-  constexpr int kDepthAllowance = 17, kLinesOfDepth = 4;
   TextColumns columns;
   TextProfile profile(words, state.inchX);
   if (profile.Size() == 0) return columns;
-  profile.DecompSmoothProfile();
-  profile.DecompMarkExtrema();
-  const int contrast = profile.Samples(BinMark::kPeak, &DECOMPBIN::smoothed).Get(10, 1, 0, 0) -
-                       profile.Samples(BinMark::kValley, &DECOMPBIN::smoothed).Get(0, 0, 10, 1);
-  profile.DecompSettleValleys();
-  profile.DecompValleyWidths();
-  const int mean_level = profile.MeanLevel();
-  profile.DecompFilterValleys(mean_level,
-                              block.charHeight * std::min(block.lineCount, kLinesOfDepth) - kDepthAllowance);
+  const Valleys found = FindValleys(profile, block);
+  const std::vector<int>& valleys = found.bins;
+  columns.gaps = found.gaps;
 
-  const int valley_level = profile.Samples(BinMark::kValley, &DECOMPBIN::height).Get(40, 1, 10, 1);
-  const int peak_level = profile.Samples(BinMark::kPeak, &DECOMPBIN::height).Get(10, 1, 20, 1);
-  std::vector<int> valleys = profile.Marked(BinMark::kValley);
-  std::erase_if(valleys, [&](int valley) { return profile[valley].height > (valley_level + mean_level) / 2; });
-  for (const int valley : valleys) columns.gaps.push_back(profile[valley].gap);
-
-  if (valleys.empty() || (valleys.size() <= 2 && contrast <= 3 * block.charHeight)) return columns;
-  const bool is_solid_text = valley_level == 0 && 0.9 * peak_level < mean_level;
+  if (valleys.empty() || (valleys.size() <= 2 && found.contrast <= 3 * block.charHeight)) return columns;
+  const int char_height = block.charHeight > 0 ? block.charHeight : DecompCharacterHeight(words);
+  if (IsCharacterGrid(columns.gaps, char_height)) return columns;
+  const bool is_solid_text = found.valley_level == 0 && 0.9 * found.peak_level < found.mean_level;
   if (valleys.size() <= kMaxColumnCuts && is_solid_text && DecompRegularColumns(state, profile, columns.gaps)) {
     return columns;
   }
-  const auto is_wide = [&](int valley) { return DecompWideValley(profile, valley, mean_level, state.inchX); };
+  const auto is_wide = [&](int valley) { return DecompWideValley(profile, valley, found.mean_level, state.inchX); };
   if ((block.markFlags & kFixedPitchBlock) && std::ranges::none_of(valleys, is_wide)) return columns;
   columns.is_table = valleys.size() > 1 || !IsListIndent(profile, valleys[0], state.inchX);
   return columns;
+}
+
+int DecompCharacterHeight(std::span<const RECT> words) {
+  std::vector<int> heights;
+  for (const RECT& word : words) heights.push_back(Height(word));
+  if (heights.empty()) return 0;
+  const auto tall = heights.begin() + std::ssize(heights) * 3 / 4;
+  std::ranges::nth_element(heights, tall);
+  return *tall;
+}
+
+bool DecompIsCharacterGrid(const DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words) {
+  TextProfile profile(words, state.inchX);
+  return profile.Size() > 0 && IsCharacterGrid(FindValleys(profile, block).gaps, block.charHeight);
 }
 
 }  // namespace velmora

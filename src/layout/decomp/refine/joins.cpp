@@ -1,8 +1,11 @@
 #include "layout/decomp/refine/refine.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <functional>
 #include "geometry/rect.h"
+#include "layout/decomp/grids/text_columns.h"
 #include "layout/decomp/refine/text_lines.h"
 
 namespace velmora {
@@ -97,6 +100,103 @@ void JoinPairs(DECOMPSTATE& state, bool (*belong_together)(const DECOMPSTATE&, i
   }
 }
 
+bool IsGridPiece(const DECOMPBLOCK& block) {
+  return !block.IsDead() && DecompIsTextBlock(block) && block.type != BlockKind::kTable && !block.table &&
+         block.lineCount > 0;
+}
+
+std::vector<RECT> WordsOfBlocks(const DECOMPSTATE& state, std::span<const int> blocks) {
+  std::vector<RECT> words;
+  for (const DECOMPWORD& word : state.words) {
+    if (std::ranges::find(blocks, word.block) != blocks.end()) words.push_back(word.rect);
+  }
+  return words;
+}
+
+// Whether the line's characters stand apart: none of its boxes is wider than a few characters.
+bool IsSpaced(const DECOMPSTATE& state, const DECOMPTEXTLINE& line) {
+  constexpr int kWidestRun = 4;  // characters
+  return std::ranges::none_of(
+      WordsOf(state, line), [&](const DECOMPWORD& word) { return Width(word.rect) > kWidestRun * Height(line.rect); });
+}
+
+int RowsOf(std::vector<RECT> lines) {
+  std::ranges::sort(lines, {}, &RECT::top);
+  int rows = 0;
+  for (int bottom = INT32_MIN; const RECT& line : lines) {
+    if (line.top >= bottom) ++rows;
+    bottom = std::max(bottom, line.bottom);
+  }
+  return rows;
+}
+
+// The words of the blocks' lines whose characters stand apart, and the number of rows that those lines make, a line
+// cut by the pieces counting once; nothing when they make no more than half the rows. A line set close, as a
+// paragraph's last one often is, covers the channels of the grid and tells nothing of them; but in prose most lines
+// have a word of more than a few letters.
+std::vector<RECT> SpacedWords(const DECOMPSTATE& state, std::span<const int> blocks, int& rows) {
+  std::vector<RECT> words, lines, spaced_lines;
+  for (const int block : blocks) {
+    for (const DECOMPTEXTLINE& line : LinesOf(state, state.blocks[block])) {
+      lines.push_back(line.rect);
+      if (!IsSpaced(state, line)) continue;
+      for (const DECOMPWORD& word : WordsOf(state, line)) words.push_back(word.rect);
+      spaced_lines.push_back(line.rect);
+    }
+  }
+  rows = RowsOf(std::move(spaced_lines));
+  if (2 * rows <= RowsOf(std::move(lines))) return {};
+  return words;
+}
+
+// The two blocks and every block that their box reaches into, with the box grown over them all; nothing when one of
+// them is no plain text.
+std::vector<int> GridCluster(const DECOMPSTATE& state, int first, int second, RECT& box) {
+  std::vector<int> members{first, second};
+  box = Union(state.blocks[first].rect, state.blocks[second].rect);
+  for (bool grew = true; std::exchange(grew, false);) {
+    for (int i = 0; i < state.blockCount; ++i) {
+      const DECOMPBLOCK& block = state.blocks[i];
+      if (block.IsDead() || std::ranges::find(members, i) != members.end() || !IsOverlapRects(box, block.rect)) {
+        continue;
+      }
+      if (!IsGridPiece(block)) return {};
+      members.push_back(i);
+      box = Union(box, block.rect);
+      grew = true;
+    }
+  }
+  return members;
+}
+
+// Whether the white between the blocks, across and down, is narrower than two characters. The grid itself tells
+// whether it is no more than the gap between two characters.
+bool AreGridNeighbours(const RECT& a, const RECT& b, int character) {
+  const int across = std::max(b.left - a.right, a.left - b.right), down = std::max(b.top - a.bottom, a.top - b.bottom);
+  return across < 2 * character && down < 2 * character;
+}
+
+// A paragraph set on a character grid: the gaps between its characters are as wide as those between its lines, so
+// the coarse scan melts its characters into pieces that end wherever those gaps happen to run together, and the
+// pieces stand beside and over each other. They join where the words of all of them stand on one grid.
+bool JoinGridPieces(DECOMPSTATE& state, int i, int j) {
+  const std::array pair{i, j};
+  const int character = DecompCharacterHeight(WordsOfBlocks(state, pair));
+  if (!AreGridNeighbours(state.blocks[i].rect, state.blocks[j].rect, character)) return false;
+  RECT box{};
+  std::vector<int> members = GridCluster(state, i, j, box);
+  if (members.empty()) return false;
+  DECOMPBLOCK probe{.rect = box};
+  const std::vector<RECT> words = SpacedWords(state, members, probe.lineCount);
+  probe.charHeight = DecompCharacterHeight(words);
+  if (!DecompIsCharacterGrid(state, probe, words)) return false;
+  std::ranges::sort(members, std::greater());
+  const int kept = members.back();
+  for (const int member : std::span(members).first(members.size() - 1)) DecompMergeBlocks(state, kept, member);
+  state.blocks[kept].rect = box;
+  return true;
+}
+
 void Refine(DECOMPSTATE& state) {
   SplitBlocksByLines(state);
   JoinPairs(state, AreTwins, false);
@@ -124,6 +224,16 @@ void DecompRejoinSplitBlocks(DECOMPSTATE& state) {
     if (!(body.markFlags & kTextRuledTop) && DecompIsTextBlock(body) && !body.table &&
         2 * Width(head.rect) >= Width(body.rect)) {
       DecompMergeBlocks(state, i, j);
+    }
+  }
+}
+
+void DecompJoinCharacterGrids(DECOMPSTATE& state) {
+  for (int i = 0; i < state.blockCount; ++i) {
+    for (int j = 0; j < state.blockCount && IsGridPiece(state.blocks[i]); ++j) {
+      if (j == i || !IsGridPiece(state.blocks[j]) || !JoinGridPieces(state, i, j)) continue;
+      i = -1;
+      break;
     }
   }
 }

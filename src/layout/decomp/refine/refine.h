@@ -27,6 +27,8 @@ void DecompRefineBlocks(DECOMPSTATE& state);
 // Joins tables with the neighbours that continue them. True when that changed anything.
 bool DecompExtendTables(DECOMPSTATE& state);
 void DecompRejoinSplitBlocks(DECOMPSTATE& state);
+// Joins the pieces of a paragraph set on a character grid, which the scans cut where its gaps line up.
+void DecompJoinCharacterGrids(DECOMPSTATE& state);
 void DecompFindColumnGaps(DECOMPSTATE& state);
 void DecompWidenGraphicBlocks(DECOMPSTATE& state);
 // The clean-up after the blocks have been put into reading order.

@@ -1,0 +1,147 @@
+#include "imagefile/render/glyph_order.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "imagefile/render/glyph_letters.h"
+
+namespace velmora {
+namespace {
+
+// Fewer upright glyphs than this keep their order: a few letters give no sure sign of a scrambled page.
+constexpr size_t kLeastScrambledGlyphs = 16;
+// Whether the drawing order is no reading order: most steps from one upright glyph to the next leave the line or
+// skip along it, and many go back along the line or up the page. Running text leaves a line once at its end and goes
+// back only to start a column; a table drawn cell by cell skips along its rows but seldom goes back; letters placed
+// in no order do both at every other step.
+constexpr double kScrambledLeapShare = 0.5;
+constexpr double kScrambledBackShare = 0.2;
+// In sizes of the glyph: how far a base line may stray within one line, how far back a step along the line goes
+// before it counts, and the gap that parts the pieces of a line, as between two columns.
+constexpr double kSameLineSizes = 0.3;
+constexpr double kBackStepSizes = 0.5;
+constexpr double kPieceGapSizes = 1.5;
+// How far below a piece the piece that follows it in its column may start, in sizes of the glyph.
+constexpr double kNextLineSizes = 2.5;
+// Each piece looks for its successor among all the others; a page cut into more pieces than this keeps the order
+// drawn rather than spend minutes on the search. A full page of small print has a few thousand.
+constexpr size_t kMostPiecesToReorder = 20000;
+
+bool IsUprightText(const VORN_CHAR& glyph) { return (glyph.count & kVornUnitCountMask) > 0 && IsUprightGlyph(glyph); }
+
+enum class Step { kOn, kLeap, kBack };
+
+Step StepBetween(const VORN_CHAR& from, const VORN_CHAR& to) {
+  const double size = std::max(GlyphSize(from), GlyphSize(to));
+  const double rise = to.originY - from.originY;
+  if (rise < -kSameLineSizes * size) return Step::kBack;
+  if (std::abs(rise) > kSameLineSizes * size) return Step::kLeap;
+  if (to.originX < from.originX - kBackStepSizes * size) return Step::kBack;
+  return to.left - from.right > kPieceGapSizes * size ? Step::kLeap : Step::kOn;
+}
+
+// Letters of Hebrew or Arabic, which a page may well draw from right to left.
+bool IsRightToLeft(const VORN_CHAR& glyph) {
+  const char16_t unit = glyph.units[0];
+  return (unit >= 0x0590 && unit < 0x0900) || (unit >= 0xFB1D && unit < 0xFE00) || (unit >= 0xFE70 && unit < 0xFF00);
+}
+
+bool IsScrambled(std::span<const VORN_CHAR> glyphs, std::span<const size_t> upright) {
+  if (upright.size() < kLeastScrambledGlyphs) return false;
+  size_t off = 0, back = 0;
+  for (size_t k = 0; k + 1 < upright.size(); ++k) {
+    const Step step = StepBetween(glyphs[upright[k]], glyphs[upright[k + 1]]);
+    off += step != Step::kOn;
+    back += step == Step::kBack;
+  }
+  const auto steps = static_cast<double>(upright.size() - 1);
+  const bool right_to_left = std::ranges::any_of(upright, [&](size_t i) { return IsRightToLeft(glyphs[i]); });
+  return !right_to_left && off > kScrambledLeapShare * steps && back > kScrambledBackShare * steps;
+}
+
+struct Piece {
+  std::vector<size_t> glyphs;  // from left to right
+  double left = 0, top = 0, right = 0, bottom = 0, size = 0;
+};
+
+void Extend(Piece& piece, const VORN_CHAR& glyph, size_t index) {
+  if (piece.glyphs.empty()) {
+    piece.left = glyph.left, piece.top = glyph.top, piece.right = glyph.right, piece.bottom = glyph.bottom;
+  }
+  piece.glyphs.push_back(index);
+  piece.left = std::min(piece.left, glyph.left), piece.top = std::min(piece.top, glyph.top);
+  piece.right = std::max(piece.right, glyph.right), piece.bottom = std::max(piece.bottom, glyph.bottom);
+  piece.size = std::max(piece.size, GlyphSize(glyph));
+}
+
+// The pieces of lines, each a run of glyphs on one base line that no gutter parts, from the top of the page down.
+std::vector<Piece> PiecesOf(std::span<const VORN_CHAR> glyphs, std::vector<size_t> upright) {
+  std::ranges::stable_sort(upright, [&](size_t a, size_t b) { return glyphs[a].originY < glyphs[b].originY; });
+  std::vector<std::vector<size_t>> lines;
+  double base = 0;
+  for (const size_t index : upright) {
+    const VORN_CHAR& glyph = glyphs[index];
+    if (lines.empty() || glyph.originY - base > kSameLineSizes * GlyphSize(glyph)) {
+      lines.emplace_back();
+      base = glyph.originY;
+    }
+    lines.back().push_back(index);
+  }
+  std::vector<Piece> pieces;
+  for (std::vector<size_t>& line : lines) {
+    std::ranges::stable_sort(line, [&](size_t a, size_t b) { return glyphs[a].originX < glyphs[b].originX; });
+    Piece piece;
+    for (const size_t index : line) {
+      const VORN_CHAR& glyph = glyphs[index];
+      const double gap = glyph.left - piece.right;
+      if (!piece.glyphs.empty() && gap > kPieceGapSizes * std::max(piece.size, GlyphSize(glyph))) {
+        pieces.push_back(std::move(piece));
+        piece = {};
+      }
+      Extend(piece, glyph, index);
+    }
+    pieces.push_back(std::move(piece));
+  }
+  return pieces;
+}
+
+// The piece that follows `current` in its column: the nearest below that shares some of its width.
+std::ptrdiff_t NextInColumn(std::span<const Piece> pieces, const std::vector<bool>& taken, const Piece& current) {
+  std::ptrdiff_t next = -1;
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    const Piece& below = pieces[k];
+    const bool under = below.top > current.top && below.top - current.bottom <= kNextLineSizes * current.size &&
+                       below.left < current.right && below.right > current.left;
+    if (!taken[k] && under && (next < 0 || below.top < pieces[static_cast<size_t>(next)].top)) {
+      next = static_cast<std::ptrdiff_t>(k);
+    }
+  }
+  return next;
+}
+
+}  // namespace
+
+std::vector<size_t> ScrambledGlyphOrder(std::span<const VORN_CHAR> glyphs) {
+  std::vector<size_t> upright, others;
+  for (size_t i = 0; i < glyphs.size(); ++i) (IsUprightText(glyphs[i]) ? upright : others).push_back(i);
+  if (!IsScrambled(glyphs, upright)) return {};
+
+  const std::vector<Piece> pieces = PiecesOf(glyphs, upright);
+  if (pieces.size() > kMostPiecesToReorder) return {};
+  std::vector<bool> taken(pieces.size(), false);
+  std::vector<size_t> order;
+  order.reserve(glyphs.size());
+  for (size_t start = 0; start < pieces.size(); ++start) {
+    for (std::ptrdiff_t k = static_cast<std::ptrdiff_t>(start); k >= 0 && !taken[static_cast<size_t>(k)];) {
+      const Piece& piece = pieces[static_cast<size_t>(k)];
+      taken[static_cast<size_t>(k)] = true;
+      order.insert(order.end(), piece.glyphs.begin(), piece.glyphs.end());
+      k = NextInColumn(pieces, taken, piece);
+    }
+  }
+  order.insert(order.end(), others.begin(), others.end());
+  return order;
+}
+
+}  // namespace velmora

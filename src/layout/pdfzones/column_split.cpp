@@ -1,0 +1,117 @@
+#include "layout/pdfzones/column_split.h"
+
+#include <algorithm>
+#include <span>
+#include <vector>
+
+#include "geometry/rect.h"
+#include "layout/pdfzones/decomp_pdf.h"
+#include "layout/pdfzones/stray_text.h"
+#include "page/characters/page_scripts.h"
+#include "page/letters/letter.h"
+#include "page/letters/letter_store.h"
+#include "page/page.h"
+#include "page/zones/zone.h"
+
+namespace velmora {
+namespace {
+
+// A column of the layer that is cut out of a zone holds lines over at least this share of the zone's height, so a
+// lone line, a caption or a key beside its value keeps the zone whole.
+constexpr double kLeastColumnShare = 0.5;
+
+// The zones that the text layer's own road gives the page's upright letters.
+std::vector<RECT> LayerZones(CPage& page) {
+  CLetterCont mapped, letters;
+  letters.CopyFrom(*page.TransOr2Ocr_PDFINFO_LETTERS(&mapped, *page.GetPdfLetters()));
+  std::vector<LETTER> upright = letters.Detach();
+  std::erase_if(upright, [](const LETTER& letter) { return !IsUprightLayerText(letter); });
+  if (upright.empty()) return {};
+  letters.Attach(std::move(upright));
+
+  CPage apart;
+  apart.SetPageDescriptor(page.GetPageDescriptor());
+  if (Failed(DecompPdf(apart, {.noExtras = true, .letters = &letters}))) return {};
+  std::vector<RECT> zones;
+  for (const auto& zone : apart.OCRZones()) {
+    if (zone->type == ZT_FLOW) zones.push_back(zone->rect);
+  }
+  return zones;
+}
+
+// The columns that the layer's zones form inside `bound`: runs of zones, taken from left to right, whose column
+// ranges overlap or touch. None when there is only one, or when one of them is too low to be a column.
+std::vector<RECT> ColumnsWithin(const RECT& bound, std::span<const RECT> layer) {
+  std::vector<RECT> inside;
+  for (const RECT& zone : layer) {
+    if (Contains(bound, Center(zone))) inside.push_back(zone);
+  }
+  std::ranges::sort(inside, {}, &RECT::left);
+  std::vector<RECT> columns;
+  for (const RECT& zone : inside) {
+    if (!columns.empty() && zone.left <= columns.back().right) {
+      columns.back() = BoundingBox(columns.back(), zone);
+    } else {
+      columns.push_back(zone);
+    }
+  }
+  const auto too_low = [&](const RECT& column) { return Height(column) < kLeastColumnShare * Height(bound); };
+  if (columns.size() < 2 || std::ranges::any_of(columns, too_low)) return {};
+  return columns;
+}
+
+// The zone's own rectangles cut to the columns between `left` and `right`.
+std::vector<RECT> PieceRects(const CZone& zone, int left, int right) {
+  std::vector<RECT> rects;
+  for (const RECT& rect : zone.Rects()) {
+    const RECT piece = Intersection(rect, {left, rect.top, right, rect.bottom});
+    if (!IsEmpty(piece)) rects.push_back(piece);
+  }
+  return rects;
+}
+
+// Replaces zone `index` by one zone per column, cut in the middle of each gutter and read in the page's direction;
+// the zones read after it move on in the reading order to make room. Returns the number of zones that now stand in its
+// place.
+int SplitZone(CPage& page, int index, std::span<const RECT> columns) {
+  const CZone whole = *page.OCRZone(index);
+  std::vector<CZone> pieces;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const int left = i == 0 ? whole.rect.left : (columns[i - 1].right + columns[i].left) / 2;
+    const int right = i + 1 == columns.size() ? whole.rect.right : (columns[i].right + columns[i + 1].left) / 2;
+    const std::vector<RECT> rects = PieceRects(whole, left, right);
+    if (rects.empty()) return 1;
+    CZone& piece = pieces.emplace_back(whole);
+    if (!piece.SetRects(rects)) return 1;
+  }
+  if (IsHebrewPage(page) || IsArabicPage(page)) std::ranges::reverse(pieces);
+  const int added = static_cast<int>(pieces.size()) - 1;
+  if (whole.zorder >= 0) {
+    for (int i = 0; i < page.OCRZoneCount(); ++i) {
+      if (const int order = page.OCRZone(i)->zorder; order > whole.zorder) page.SetOCRZoneOrder(i, order + added);
+    }
+  }
+  page.DeleteOCRZone(index);
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const int at = index + static_cast<int>(i);
+    page.InsertOCRZone(at, pieces[i]);
+    if (whole.zorder >= 0) page.SetOCRZoneOrder(at, whole.zorder + static_cast<int>(i));
+  }
+  return added + 1;
+}
+
+}  // namespace
+
+void SplitZonesAtTextLayerColumns(CPage& page) {
+  if (!page.isTextualPdf()) return;
+  const std::vector<RECT> layer = LayerZones(page);
+  if (layer.size() < 2) return;
+  for (int i = 0; i < page.OCRZoneCount();) {
+    const CZone& zone = *page.OCRZone(i);
+    const bool cut = zone.type == ZT_FLOW && !(zone.zflags & kZoneFromUser);
+    const std::vector<RECT> columns = cut ? ColumnsWithin(zone.rect, layer) : std::vector<RECT>{};
+    i += columns.empty() ? 1 : SplitZone(page, i, columns);
+  }
+}
+
+}  // namespace velmora

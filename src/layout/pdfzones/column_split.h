@@ -1,0 +1,14 @@
+// Columns of a PDF page's text layer that zoning in the image ran together.
+#pragma once
+
+namespace velmora {
+
+class CPage;
+
+// Columns set with a gutter no wider than the gap between two words look like one block of lines to zoning in the
+// image, and reading it then runs each line on into the columns beside it. The text layer says where its columns
+// lie: a text zone that holds side-by-side columns of the layer, each as high as most of the zone, is cut at the
+// gutters into one zone per column, read from left to right, or from right to left on a page of Hebrew or Arabic.
+void SplitZonesAtTextLayerColumns(CPage& page);
+
+}  // namespace velmora
