@@ -104,6 +104,57 @@ TEST_F(Decomposition, AShortJustifiedParagraphWithWideWordGapsIsOneZone) {
   }
 }
 
+// In a monospaced face the word spaces of consecutive lines can stand one under the other. On a page turned by a
+// fraction of a degree the coarse scan cut such a paragraph at them into a block and line pieces beside it, and the
+// joins of the later passes never took them together again: its lines were read cut in two and out of order.
+TEST_F(Decomposition, AMonospacedParagraphWithAlignedWordSpacesKeepsItsLinesWhole) {
+  constexpr std::string_view kTitle = "ประกาศถึงผู้พักอาศัยอาคาร 24";
+  const std::vector<std::vector<std::string_view>> paragraphs{
+      {"เรียนผู้พักอาศัยทุกท่าน ตั้งแต่วันที่ 14 ถึง 25 เมษายน 2568 จะ", "มีการซ่อมแซมระบบน้ำประปาภายในอาคาร งานจะเริ่มเว",
+       "ลา 08.30 น. และเสร็จสิ้นเวลา 15.00 น. ในช่วงเวลาดังก", "ล่าวจะไม่มีน้ำใช้ ค่าใช้จ่ายทั้งหมด 148,500 บาท โดยเทศบาลส",
+       "นับสนุน 75% ตามโครงการ “บ้านสะอาด” กรุณาเตรียมน้ำสำรอง"},
+      {"หากมีข้อสงสัยสามารถติดต่อสำนักงานนิติบุคคลได้ที่หมายเล", "ข 02-123-4567 หรืออีเมล office24@example.co.th (วัน",
+       "จันทร์–ศุกร์) ประธานกรรมการกล่าวว่า “ทำครั้งเดียวให้ดีดีกว่าซ่", "อมทุกปี” มีผู้ถามว่าลิฟต์จะใช้ได้หรือไม่ ลิฟต์ยังคงใช้งานได้ตามปก",
+       "ติ ยกเว้นวันพุธที่ช่างจะเข้ามาตรวจสอบ"}};
+  constexpr std::string_view kFace = "/usr/share/fonts/truetype/arundina/ArundinaSansMono.ttf";
+  constexpr int kMargin = 150, kPitch = 127, kBilevelThreshold = 128;
+  PagePainter painter(2600, 2200);
+  painter.Line(kMargin, 255, kTitle, {.font = std::string(kFace), .points = 25.2});
+  const TextStyle style{.font = std::string(kFace), .points = 18};
+  int baseline = 255 + 2 * kPitch;
+  for (const auto& lines : paragraphs) {
+    for (const std::string_view line : lines) {
+      painter.Line(kMargin, baseline, line, style);
+      baseline += kPitch;
+    }
+    baseline += kPitch;
+  }
+  // Turns of a fraction of a degree, at which the cuts fell on the word spaces of two or three lines.
+  for (const double turn : {0.0, 0.15, -0.2, -0.25, 0.75}) {
+    SCOPED_TRACE(turn);
+    PagePainter page_painter = painter;
+    if (turn != 0) page_painter.Pixels() = Skewed(painter.Pixels(), turn);
+    for (uint8_t& pixel : page_painter.Pixels().pixels) pixel = pixel < kBilevelThreshold ? 0 : 255;
+    const auto page = Zoned(page_painter);
+    const auto zone_of_line = [&](int line) {
+      std::vector<int> zones;
+      for (const DrawnWord& word : page_painter.Words()) {
+        if (word.line == line) zones.push_back(ZoneOf(*page, word.box));
+      }
+      return zones;
+    };
+    // Each line lies whole in one zone, and the zones follow the lines down the page.
+    int previous = 0;
+    for (int line = 0; line <= page_painter.Words().back().line; ++line) {
+      const std::vector<int> zones = zone_of_line(line);
+      ASSERT_FALSE(zones.empty());
+      EXPECT_GE(zones.front(), previous) << "line " << line;
+      for (const int zone : zones) EXPECT_EQ(zone, zones.front()) << "line " << line;
+      previous = zones.front();
+    }
+  }
+}
+
 // Chinese and Japanese set on a character grid: every character, the full-width punctuation included, in a cell of
 // one pitch, so that the gaps between the characters stand over each other from line to line like the channels
 // between a table's columns. The paragraph is one zone of text; a table whose cells hold words of a few characters

@@ -89,6 +89,7 @@ void JoinAlongColumnRuns(DECOMPSTATE& state) {
   if (state.doEdgeColumns) DecompDropEdgeColumns(state);
   DecompFindTextAreaEdges(state);
   if (state.fullAnalysis) DecompJoinColumnRuns(state);
+  DecompJoinBesideParagraph(state);
   DecompJoinEvenLines(state);
 }
 

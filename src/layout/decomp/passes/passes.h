@@ -72,6 +72,8 @@ void DecompJoinColumnRuns(DECOMPSTATE& state);
 
 // Late passes.
 void DecompFindTextAreaEdges(DECOMPSTATE& state);
+// Joins the line pieces that a coarse scan cut off a paragraph at word spaces standing one under the other.
+void DecompJoinBesideParagraph(DECOMPSTATE& state);
 void DecompJoinEvenLines(DECOMPSTATE& state);
 void DecompVerifyIsolatedBlocks(DECOMPSTATE& state, CImage& image);
 void DecompAbsorbDenseClusters(DECOMPSTATE& state);

@@ -1,5 +1,6 @@
 // Joins the pieces of text lines sideways.
 #include "layout/decomp/passes/steps.h"
+#include "layout/decomp/scan/reduced_bitmap.h"
 
 namespace velmora {
 namespace {
@@ -184,6 +185,45 @@ std::vector<int> RowRunFrom(DECOMPSTATE& state, int first) {
   return row;
 }
 
+// The white run between a piece of a line and the ink of `block` in the piece's rows, on the side of the block that
+// the piece stands. The reduced page is measured, not the boxes: a paragraph's box reaches as far as its longest line.
+RECT WhiteBetween(const DECOMPSTATE& state, const RECT& block, const RECT& piece, Side side) {
+  const int step = side == Side::kRight ? -state.cellW : state.cellW;
+  const int limit = side == Side::kRight ? block.left : block.right;
+  int x = side == Side::kRight ? piece.left : piece.right;
+  const auto column = [&](int at) {
+    return side == Side::kRight ? RECT{at - state.cellW, piece.top, at, piece.bottom}
+                                : RECT{at, piece.top, at + state.cellW, piece.bottom};
+  };
+  while ((side == Side::kRight ? x + step > limit : x + step < limit) && !DecompScaledRectHasBlack(state, column(x))) {
+    x += step;
+  }
+  return side == Side::kRight ? RECT{x, piece.top, piece.left, piece.bottom}
+                              : RECT{piece.right, piece.top, x, piece.bottom};
+}
+
+// Whether a piece of a line stands beside a paragraph on that side, within its height and about as near as its box.
+bool StandsBeside(const DECOMPSTATE& state, const RECT& block, const RECT& piece, Side side) {
+  if (piece.top < block.top - state.unitDiv50 || piece.bottom > block.bottom + state.unitDiv50) return false;
+  if (side == Side::kRight) {
+    return piece.left > Center(block).x && piece.left >= block.right - state.unitDiv50 &&
+           piece.left <= block.right + state.unitDiv4;
+  }
+  return piece.right < Center(block).x && piece.right <= block.left + state.unitDiv50 &&
+         piece.right >= block.left - state.unitDiv4;
+}
+
+// A word space is not much wider than its line is high, and in a paragraph whose word spaces stand under each other
+// the ink of the lines around reaches into it, within the block or on the lines just above or below it. A gutter
+// between columns, or between the columns of a table, is white all down the block beside it and beyond.
+bool IsWordSpaceBeside(const DECOMPSTATE& state, const RECT& block, const RECT& piece, Side side) {
+  constexpr int kWidestSpaceNumerator = 5, kWidestSpaceDenominator = 4;
+  const RECT space = WhiteBetween(state, block, piece, side);
+  const int line = Height(piece);
+  return kWidestSpaceDenominator * Width(space) <= kWidestSpaceNumerator * line &&
+         DecompScaledRectHasBlack(state, {space.left, block.top - line, space.right, block.bottom + line});
+}
+
 }  // namespace
 
 bool DecompSameTemplateColumn(DECOMPSTATE& state, int a, int b) {
@@ -249,6 +289,27 @@ void DecompJoinRowRuns(DECOMPSTATE& state) {
     DecompJoinNearBelow(state);
   } else {
     DecompJoinAlignedBelow(state);
+  }
+}
+
+void DecompJoinBesideParagraph(DECOMPSTATE& state) {
+  for (auto [i, block] : LiveOpen(state)) {
+    if (!IsPlain(block) || Height(block) < state.unitDiv2) continue;
+    const auto beside = [&](const RECT& piece) {
+      return std::ranges::any_of(std::array{Side::kLeft, Side::kRight}, [&](Side side) {
+        return StandsBeside(state, block.rect, piece, side) && IsWordSpaceBeside(state, block.rect, piece, side);
+      });
+    };
+    RECT area = block.rect;
+    for (auto [k, piece] : LiveOpen(state)) {
+      if (k != i && IsPlain(piece) && Height(piece) < state.unitDiv2 && beside(piece.rect))
+        area = United(area, piece.rect);
+    }
+    if (area == block.rect) continue;
+    // What else the joined lines reach into, such as a sliver that an overlap was trimmed to, goes in too.
+    if (DecompCollectOverlapping(state, i, area, false) < 2) continue;
+    DecompMergeChain(state, i);
+    state.blocks[i].rect = area;
   }
 }
 
