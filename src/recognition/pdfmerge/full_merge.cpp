@@ -501,7 +501,7 @@ class FullMerge {
     const bool sizes_waived = taken && sure_end && (score_here || (previous_score != kNoWord && !clause_next));
     if (sizes_differ && !sizes_waived) return false;
     bool space = false;
-    if (RecognitionPartsAt(k)) {
+    if (RecognitionPartsAt(k) || (taken && sure_end && RecognitionEndsLineAt(k))) {
       space = true;
     } else if (answer.rec_end <= answer.rec_first) {
       space = true;
@@ -523,6 +523,14 @@ class FullMerge {
   bool RecognitionPartsAt(int k) const {
     const int q = pdf_links_.HasPartners(k + 1) ? pdf_links_.FirstPartner(k + 1) : -1;
     return q > 0 && IsSpaceObject(rec_, q - 1) && !rec_[q - 1].EndsLine() && EndOf(pdf_[k]) < StartOf(rec_[q]);
+  }
+
+  // Whether recognition ends a line just before the first recognised partner of PDF letter k + 1, where PDF letter k
+  // ends before that partner starts. The cells of a table row that the PDF writes as one line are lines of their own
+  // to recognition; once the PDF's run has taken their place, a sure word end of the PDF is all that parts them.
+  bool RecognitionEndsLineAt(int k) const {
+    const int q = pdf_links_.HasPartners(k + 1) ? pdf_links_.FirstPartner(k + 1) : -1;
+    return q > 0 && rec_[q - 1].EndsLine() && EndOf(pdf_[k]) < StartOf(rec_[q]);
   }
 
   // A real word that the PDF holds is not split inside it, and at its edges only before a unit that is not a

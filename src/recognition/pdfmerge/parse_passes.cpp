@@ -48,6 +48,12 @@ bool SkippedForZoning(const LETTER& letter, const CZone& zone) {
 
 constexpr uint16_t kLineAndWordEnd = POS_LINE_END | POS_WORD_END;
 
+// Lines read the same way round. The lines turned a quarter are regrouped and joined in the frame in which they read
+// across, where a turned header of a table lands among the upright rows beneath it: it shares no line with them.
+bool SameTurn(const LETTER& a, const LETTER& b) {
+  return (a.layout & POS_VERTICAL_MASK) == (b.layout & POS_VERTICAL_MASK);
+}
+
 }  // namespace
 
 void AssignPdfZones(const ParseContext& context, Letters& letters) {
@@ -472,8 +478,9 @@ void RegroupZone(const ParseContext& context, const Letters& letters, int zone, 
       const lineparms& earlier = params[last];
       const lineparms& later = params[last + 1];
       const LETTER& end_letter = earlier.end[-1];
-      const bool lies_on = earlier.bottom > later.top && (std::abs(int(earlier.bottom) - int(later.bottom)) <= 1 ||
-                                                          Right(*later.first) > end_letter.left);
+      const bool lies_on =
+          SameTurn(*earlier.first, *later.first) && earlier.bottom > later.top &&
+          (std::abs(int(earlier.bottom) - int(later.bottom)) <= 1 || Right(*later.first) > end_letter.left);
       if (!lies_on) break;
       ++last;
     }
@@ -635,7 +642,7 @@ void JoinPdfLines(const ParseContext&, Letters& letters) {
       const lineparms line = ParamsOf(letters, lines[l]);
       LETTER& last = letters[lines[l - 1].end - 1];
       const LETTER& first = letters[lines[l].first];
-      if (line.top < previous.bottom && Right(first) > last.left) {
+      if (SameTurn(last, first) && line.top < previous.bottom && Right(first) > last.left) {
         ClearLayout(last, POS_LINE_END);
         if (IsSpace(last) && last.width == 0 && last.left < first.left) {
           last.width = LetterCoordinate(int64_t{first.left} - last.left);

@@ -875,6 +875,34 @@ TEST_F(PdfText, LoneDigitsComeOut) {
   EXPECT_GE(ShareInOrder(ours, theirs), 0.99) << testing::PrintToString(ours);
 }
 
+// A ruled table whose header cells are set turned a quarter, printed by a browser: the engines misread the turned
+// headers and lose the row cells to the text layer, which writes each row as one line; the words of every cell and
+// every header come out apart on both roads.
+constexpr std::string_view kTurnedHeaders = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
+table{border-collapse:collapse;font-family:"Liberation Sans";font-size:10pt} td,th{border:1px solid #000;padding:3px 6px}
+.up{writing-mode:vertical-rl;transform:rotate(180deg)}</style></head><body><table>
+<tr><th rowspan="2">Depot</th><th colspan="3">Crates by month</th><th rowspan="2" class="up">All months</th></tr>
+<tr><th class="up">March</th><th class="up">April</th><th class="up">May</th></tr>
+<tr><td>Harbour</td><td>214</td><td>187</td><td>236</td><td>637</td></tr>
+<tr><td>Mill</td><td>52</td><td>64</td><td>71</td><td>187</td></tr>
+<tr><td>Quarry</td><td>309</td><td>295</td><td>318</td><td>922</td></tr>
+<tr><td colspan="4">Every depot together</td><td>1746</td></tr></table></body></html>
+)";
+
+TEST_F(PdfText, TableCellsBesideTurnedHeadersComeOutApart) {
+  folder_.Write("turned.html", kTurnedHeaders);
+  PrintWithBrowser("turned", true);
+  std::vector<std::string> theirs = Words(Shell("pdftotext -layout turned.pdf -"));
+  ASSERT_EQ(theirs.size(), 28u) << testing::PrintToString(theirs);
+  std::ranges::sort(theirs);
+  for (const bool without_pixels : {true, false}) {
+    const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+    std::vector<std::string> ours = Words(Recognise("turned.pdf"));
+    std::ranges::sort(ours);
+    EXPECT_EQ(ours, theirs) << (without_pixels ? "text layer alone" : "merged");
+  }
+}
+
 // With Kernel.IMF.PDF.LoadNULL a page that carries text is loaded as a description of its size alone, and read from
 // its text layer; a page without text is still drawn.
 TEST_F(PdfText, PagesLoadedWithoutPixelsAreReadFromTheirTextLayer) {
