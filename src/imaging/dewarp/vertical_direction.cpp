@@ -38,6 +38,7 @@ constexpr int kLeastParallelWeight = 7;
 constexpr double kLeastSpan = 333;
 constexpr size_t kLeastHeightSamples = 8;
 constexpr double kLeastShareOfForeshortening = 0.5;
+constexpr double kOutlierPixels = 1.5;
 
 bool Refused(double angle) { return angle == kUnknown3D; }
 
@@ -73,20 +74,35 @@ bool LinesShowForeshortening(const Cimg3d& m, double vanishing) {
     }
   }
   if (heights.size() < kLeastHeightSamples) return true;
-  // Medians of the top and the bottom third of the lines: a short line's fitted top or base may tilt and miss.
+  // The median heights of the top and the bottom third of the lines, as a short line's fitted top or base may tilt
+  // and miss, and the mean of the heights near each median. The heights come to whole pixels, so their medians show
+  // no change below a pixel: on a short block or in small print the whole foreshortening of a keystone may change a
+  // line's height by less between the two thirds, and only the means show it.
   std::ranges::sort(heights, {}, &CTPoint::x);
   const size_t third = heights.size() / 3;
-  const auto median_of = [&](size_t first) {
-    std::vector<CTPoint> part(heights.begin() + static_cast<ptrdiff_t>(first),
-                              heights.begin() + static_cast<ptrdiff_t>(first + third));
-    const auto middle = part.begin() + static_cast<ptrdiff_t>(third / 2);
-    std::ranges::nth_element(part, middle, {}, &CTPoint::y);
-    return CTPoint(heights[first + third / 2].x, middle->y);
+  struct Estimate {
+    double position, median, mean;
   };
-  const CTPoint upper = median_of(0), lower = median_of(heights.size() - third);
-  if (lower.x <= upper.x) return true;
-  const double measured = (lower.y - upper.y) / (lower.x - upper.x), implied = -2 / vanishing;
-  return measured * implied > 0 && std::abs(measured) >= kLeastShareOfForeshortening * std::abs(implied);
+  const auto estimate_of = [&](size_t first) {
+    std::vector<double> part;
+    for (size_t i = first; i < first + third; ++i) part.push_back(heights[i].y);
+    const auto middle = part.begin() + static_cast<ptrdiff_t>(part.size() / 2);
+    std::ranges::nth_element(part, middle);
+    const double median = *middle, reach = std::log1p(kOutlierPixels / std::exp(median));
+    double sum = 0;
+    int near = 0;
+    for (const double h : part) {
+      if (std::abs(h - median) <= reach) sum += h, ++near;
+    }
+    return Estimate{heights[first + third / 2].x, median, sum / near};
+  };
+  const Estimate upper = estimate_of(0), lower = estimate_of(heights.size() - third);
+  if (lower.position <= upper.position) return true;
+  const double span = lower.position - upper.position, implied = -2 / vanishing;
+  const auto shows = [&](double measured) {
+    return measured * implied > 0 && std::abs(measured) >= kLeastShareOfForeshortening * std::abs(implied);
+  };
+  return shows((lower.median - upper.median) / span) || shows((lower.mean - upper.mean) / span);
 }
 
 }  // namespace
