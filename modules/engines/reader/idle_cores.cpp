@@ -259,18 +259,13 @@ class Crew {
   bool dismissed_ = false;                 // no reader waits for work, and none is started
 };
 
-// Never destroyed: its readers outlive any caller, and are ended by DismissReaders or as the library is unloaded.
+// Never destroyed: its readers outlive any caller, and are ended by DismissReaders. They are not ended as the library
+// is unloaded at the process's exit: by then the recognition library has torn down the cache of dictionaries that
+// their recognisers would hand theirs back to, which would leave those unreachable.
 Crew& Readers() {
   static auto* crew = new Crew;
   return *crew;
 }
-
-// How long the unloading of the library waits for readers that another thread of the host still keeps reading.
-constexpr int kUnloadPatienceMs = 2000;
-
-// As the library is unloaded, which is at the process's exit: no thread of ours should wake up in the destructors that
-// follow, or in the leak checker's, to read or free what they free.
-const ScopeExit readers_end_at_unload([] { Readers().Dismiss(kUnloadPatienceMs, true); });
 
 }  // namespace
 
