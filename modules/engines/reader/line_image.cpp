@@ -386,9 +386,14 @@ std::vector<bool> ConvolveRows(const Passes& passes, const LineImage& source, Li
   return blank;
 }
 
+// The sums down the columns are whole numbers far below the 2^24 that a float holds exactly, and a float division of
+// one by the weights' sum, cut to a whole number, gives what the division of whole numbers gives: the quotient lies at
+// least one part in the weights' sum away from the next whole number, far more than the float's rounding. Floats are
+// multiplied many at a time on every processor, where some multiply whole 32-bit numbers only one or two at a time.
 void ConvolveColumns(const Passes& passes, const std::vector<bool>& blank, const LineImage& source, LineImage& target) {
   const int reach = passes.reach, width = source.width, last = source.height - 1;
-  std::vector<int32_t> sums(width);
+  const float divisor = static_cast<float>(std::accumulate(passes.weights.begin(), passes.weights.end(), 0));
+  std::vector<float> sums(width);
   for (int y = 0; y < source.height; ++y) {
     uint8_t* out = target.Row(y);
     bool all_blank = true;
@@ -398,14 +403,15 @@ void ConvolveColumns(const Passes& passes, const std::vector<bool>& blank, const
       continue;
     }
     const uint8_t* centre = source.Row(y);
-    const int32_t centre_weight = passes.weights[reach];
-    for (int x = 0; x < width; ++x) sums[x] = passes.rounding + centre_weight * centre[x];
+    const float centre_weight = static_cast<float>(passes.weights[reach]),
+                rounding = static_cast<float>(passes.rounding);
+    for (int x = 0; x < width; ++x) sums[x] = rounding + centre_weight * static_cast<float>(centre[x]);
     for (int k = 1; k <= reach; ++k) {
       const uint8_t *above = source.Row(std::max(y - k, 0)), *below = source.Row(std::min(y + k, last));
-      const int32_t weight = passes.weights[reach + k];
-      for (int x = 0; x < width; ++x) sums[x] += weight * (above[x] + below[x]);
+      const float weight = static_cast<float>(passes.weights[reach + k]);
+      for (int x = 0; x < width; ++x) sums[x] += weight * static_cast<float>(above[x] + below[x]);
     }
-    for (int x = 0; x < width; ++x) out[x] = passes.divide(sums[x]);
+    for (int x = 0; x < width; ++x) out[x] = static_cast<uint8_t>(sums[x] / divisor);
   }
 }
 
