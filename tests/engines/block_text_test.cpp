@@ -1,12 +1,21 @@
 #include "engines/reader/block_text.h"
 
 #include <gtest/gtest.h>
+#include <leptonica/allheaders.h>
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
 
+#include <cmath>
+#include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/format.h"
 #include "support/text.h"
+#include "tests/support/program.h"
+#include "tests/support/temp_folder.h"
 
 namespace velmora::reader {
 namespace {
@@ -96,6 +105,97 @@ TEST(ScriptWords, WordsOfTheScriptInARunOfLatinTakeTheirPlacesFromTheRight) {
               WordOf("זק", 200, 20, "heb"), WordOf("סנטר", 100, 20, "heb")})};
   ChooseScriptWords(read, alone, kHebrewData, [](std::u16string_view) { return false; });
   EXPECT_EQ(TextsOf(read.front()), (std::vector<std::string>{"ערב", "במסעדה", "בשם", "Central", "Park."}));
+}
+
+// A line of a block as the recogniser's layout gives it: its ink from `top` to `bottom` around the baseline, and the
+// row model of a face of 20-pixel letters whose descenders reach 8 pixels down and whose ascender line stands
+// `ascent` above the baseline.
+BlockLine RowOf(int top, int baseline, int bottom, float ascent, float x_height = 20) {
+  BlockLine line = LineOf({WordOf("שלום", 500, 90, "heb")});
+  line.box = {100, top, 1100, bottom};
+  line.baseline = baseline;
+  line.row = RowModel{.ascent = ascent, .x_height = x_height, .descent = 8};
+  return line;
+}
+
+// The layout guesses the ascenders where it finds none, at half an x-height: a block whose lamed rises a fifth of an
+// x-height is read again at the ink's ascent, and one whose ascender line the lines reach keeps its reading.
+TEST(InksAscent, LinesAreReadAgainOnlyWhereNoLineReachesTheAscenderLine) {
+  struct Case {
+    const char* why;
+    BlockText text;
+    std::vector<RECT> frames;
+  };
+  constexpr int kPadding = 4;
+  const Case cases[] = {
+      {"the ascenders guessed: every line framed at the lamed's height",
+       {RowOf(76, 100, 108, 30), RowOf(176, 200, 208, 30), RowOf(276, 300, 308, 30)},
+       {{96, 72, 1104, 112}, {96, 172, 1104, 212}, {96, 272, 1104, 312}}},
+      {"a line without a lamed is framed at the height that the others show",
+       {RowOf(76, 100, 108, 30), RowOf(180, 200, 208, 30), RowOf(276, 300, 308, 30)},
+       {{96, 72, 1104, 112}, {96, 172, 1104, 212}, {96, 272, 1104, 312}}},
+      {"a heading whose ink reaches its own ascender line keeps its reading",
+       {RowOf(20, 60, 70, 38, 28), RowOf(176, 200, 208, 30), RowOf(276, 300, 308, 30), RowOf(376, 400, 408, 30)},
+       {{}, {96, 172, 1104, 212}, {96, 272, 1104, 312}, {96, 372, 1104, 412}}},
+      {"the ascenders measured: the lines reach the ascender line",
+       {RowOf(71, 100, 108, 29), RowOf(171, 200, 208, 29), RowOf(180, 200, 208, 29)},
+       {{}, {}, {}}},
+      {"a shortfall of a fifth of an x-height is a pixel or two at small print",
+       {RowOf(76, 100, 108, 28), RowOf(176, 200, 208, 28)},
+       {{}, {}}},
+      {"lines without a row model are left alone", {LineOf({WordOf("שלום", 500, 90, "heb")})}, {{}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FramesAtTheInksAscent(c.text, kPadding), c.frames) << c.why;
+}
+
+// A paragraph in a face whose lamed rises well above the other letters, drawn by PIL from the right. The drawing
+// prints the height of the letters, the lamed's and the qof's depth below the baseline, in pixels.
+constexpr const char* kHebrewDrawing = R"(import sys
+from PIL import Image, ImageDraw, ImageFont
+font = ImageFont.truetype(sys.argv[1], 50, layout_engine=ImageFont.Layout.RAQM)
+lines = ["הילד הלך לבית הספר מוקדם בבוקר עם אחיו הקטן", "ושם למד לכתוב מכתב ארוך לסבתא שלו בעיר",
+         "אחר הצהריים שיחקו כולם בכדור על יד הגן", "ובערב ישבו ליד השולחן וסיפרו על כל מה שלמדו"]
+page = Image.new("L", (2000, 250 + 90 * len(lines)), 255)
+for number, line in enumerate(lines):
+    ImageDraw.Draw(page).text((1850, 200 + 90 * number), line, font=font, fill=0, anchor="rs", direction="rtl")
+page.save("page.png", dpi=(300, 300))
+print(-font.getbbox("ה", anchor="ls")[1], -font.getbbox("ל", anchor="ls")[1], font.getbbox("ק", anchor="ls")[3])
+)";
+
+// The row model that the recogniser's layout reads a block by, judged against the face's own heights: its signs and
+// its parts are what the frames of lines read again are made of.
+TEST(InksAscent, TheRowModelIsTheFacesOwn) {
+  constexpr double kNear = 3;  // pixels
+  test::TempFolder folder;
+  folder.Write("draw.py", kHebrewDrawing);
+  const std::string font = test::RunProgram("fc-match -f '%{file}' 'Noto Sans Hebrew'").output;
+  if (font.find("NotoSansHebrew") == std::string::npos) GTEST_SKIP() << "Noto Sans Hebrew is not installed";
+  const test::ProgramResult drawn = test::RunProgram(Format("/usr/bin/python3 draw.py '%s'", font), folder.Path());
+  ASSERT_TRUE(drawn.Succeeded());
+  std::istringstream heights(drawn.output);
+  double letters = 0, lamed = 0, qof = 0;
+  heights >> letters >> lamed >> qof;
+
+  tesseract::TessBaseAPI api;
+  ASSERT_EQ(api.Init(nullptr, "heb", tesseract::OEM_LSTM_ONLY), 0);
+  api.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+  Pix* page = pixRead(folder.Path("page.png").c_str());
+  ASSERT_NE(page, nullptr);
+  api.SetImage(page);
+  ASSERT_EQ(api.Recognize(nullptr), 0);
+  const std::unique_ptr<tesseract::ResultIterator> result(api.GetIterator());
+  ASSERT_TRUE(result);
+  const BlockText text = BlockTextOf(*result);
+  pixDestroy(&page);
+  ASSERT_EQ(text.size(), 4u);
+  for (const BlockLine& line : text) {
+    ASSERT_TRUE(line.row && line.baseline);
+    EXPECT_NEAR(line.row->x_height, letters, kNear);
+    EXPECT_NEAR(line.row->ascent, lamed, kNear);
+    EXPECT_NEAR(line.row->descent, qof, kNear);
+    EXPECT_NEAR(*line.baseline - line.box.top, lamed, kNear) << "the lines reach their ascender line";
+  }
+  EXPECT_EQ(FramesAtTheInksAscent(text, 4), std::vector<RECT>(text.size()));
 }
 
 }  // namespace

@@ -63,6 +63,8 @@ constexpr int kSampleInches = 3;
 // median heights of the line's letters.
 constexpr int kRawLineSideBorder = 8;
 constexpr double kRawLineBorderPerHeight = 0.5;
+// The white that the recogniser's layout leaves around a line that it cuts from a block, in pixels.
+constexpr int kLinePadding = 4;
 // The share of a lone line's width that the letters of its block reading must cover for the reading to stand.
 constexpr double kLeastLineCover = 0.5;
 // How many times as many letters a turned reading must read surely as the upright one.
@@ -178,6 +180,18 @@ struct GrayArea {
   bool IsInkRow(int y) const {
     const auto row = pixels.begin() + static_cast<ptrdiff_t>(y) * width;
     return std::any_of(row, row + width, [](uint8_t value) { return value < kInkBelow; });
+  }
+  // The pixels of a rectangle of the area, paper where it reaches beyond.
+  GrayArea Window(const RECT& window) const {
+    GrayArea part(Width(window), Height(window));
+    part.box = window;
+    const RECT inside = Intersection(window, {0, 0, width, height});
+    for (int y = inside.top; y < inside.bottom; ++y) {
+      std::copy_n(
+          pixels.begin() + static_cast<ptrdiff_t>(y) * width + inside.left, Width(inside),
+          part.pixels.begin() + static_cast<ptrdiff_t>(y - window.top) * part.width + inside.left - window.left);
+    }
+    return part;
   }
   // The rows from top to bottom, with a white border all round.
   GrayArea Rows(int top, int bottom, int border) const {
@@ -465,6 +479,7 @@ class BlockReading {
         // takes the small yod for an apostrophe more often than with the lines around them in view; shown only the
         // zones next to it, it still reads some letters of a line otherwise than with the whole column in view.
         reads_column_(std::ranges::count(LanguagesOfZone(page, zone), LANG_HEB) > 0),
+        reframes_lines_(!vertical_ && IsRightToLeft(page, zone)),
         reach_(ReachOf(page, index, vertical_, reads_column_)),
         languages_(LanguagesFor(page, zone, vertical_, request.fallback_languages)),
         right_to_left_data_(RightToLeftDataOf(page, zone, vertical_)),
@@ -680,11 +695,12 @@ class BlockReading {
 
   // False when the recogniser found nothing in the area.
   bool ReadArea(const GrayArea& area, tesseract::PageSegMode mode) {
-    BlockText text = Recognize(area, mode, languages_);
+    const bool reframes = reframes_lines_ && mode == tesseract::PSM_SINGLE_BLOCK;
+    BlockText text = Recognize(area, mode, languages_, reframes);
     if (text.empty()) return false;
     if (!script_alone_.empty() && HasOtherScriptGuesses(text)) {
       const std::vector<std::string> script_data = {script_alone_};
-      ChooseScriptWords(text, Recognize(area, mode, script_alone_), script_data,
+      ChooseScriptWords(text, Recognize(area, mode, script_alone_, reframes), script_data,
                         [this](std::u16string_view word) { return ZoneAcceptsWord(page_, index_, word); });
     }
     origin_ = {area.box.left, area.box.top};
@@ -693,8 +709,34 @@ class BlockReading {
     return true;
   }
 
-  // Empty when the recogniser found nothing.
-  static BlockText Recognize(const GrayArea& area, tesseract::PageSegMode mode, const std::string& languages) {
+  // Empty when the recogniser found nothing. With `reframes`, the lines that the layout sized by ascenders that they do
+  // not show are read again in frames of their own.
+  static BlockText Recognize(const GrayArea& area, tesseract::PageSegMode mode, const std::string& languages,
+                             bool reframes = false) {
+    BlockText text = RecognizeAsShown(area, mode, languages);
+    if (reframes) ReadAtTheInksAscent(area, languages, text);
+    return text;
+  }
+
+  // Each such line read again as a line in the frame that the ink of the block's lines gives it. The letters come out
+  // larger, which reads small print better but large print not always: the surer reading of each line stays.
+  static void ReadAtTheInksAscent(const GrayArea& area, const std::string& languages, BlockText& text) {
+    const std::vector<RECT> frames = FramesAtTheInksAscent(text, kLinePadding);
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (IsEmpty(frames[i])) continue;
+      std::vector<BlockWord> words;
+      for (const BlockLine& line : RecognizeAsShown(area.Window(frames[i]), tesseract::PSM_RAW_LINE, languages)) {
+        for (BlockWord word : line.words) {
+          word.box = Offset(word.box, frames[i].left, frames[i].top);
+          for (BlockSymbol& symbol : word.symbols) symbol.box = Offset(symbol.box, frames[i].left, frames[i].top);
+          words.push_back(std::move(word));
+        }
+      }
+      if (MeanConfidence(words) > MeanConfidence(text[i].words)) text[i].words = std::move(words);
+    }
+  }
+
+  static BlockText RecognizeAsShown(const GrayArea& area, tesseract::PageSegMode mode, const std::string& languages) {
     const Borrowed api(languages, mode);
     area.Show(*api);
     if (api->Recognize(nullptr) != 0) return {};
@@ -939,6 +981,7 @@ class BlockReading {
   const bool reads_lines_;  // a zone of one line is read as a line
   const bool each_line_;    // and one of several lines too
   const bool reads_column_;
+  const bool reframes_lines_;    // lines sized by ascenders that they do not show are read again
   const Reach reach_;            // on the OCR image
   std::vector<TextLine> lines_;  // of a zone of several lines, as the line finder found them on the bilevel image
   double lines_scale_ = 1;       // from that image to the OCR image

@@ -3,6 +3,7 @@
 #include <tesseract/resultiterator.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -38,6 +39,13 @@ BlockLine LineAt(const tesseract::ResultIterator& result) {
   BlockLine line{.box = BoxOf(result, RIL_TEXTLINE), .right_to_left = !result.ParagraphIsLtr()};
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   if (result.Baseline(RIL_TEXTLINE, &x1, &y1, &x2, &y2)) line.baseline = (y1 + y2) / 2;
+  // The whole height, and the reach of the ascenders above the x-height and of the descenders below the baseline,
+  // which is negative.
+  float height = 0, descenders = 0, ascenders = 0;
+  result.RowAttributes(&height, &descenders, &ascenders);
+  if (height > 0)
+    line.row =
+        RowModel{.ascent = height + descenders, .x_height = height + descenders - ascenders, .descent = -descenders};
   return line;
 }
 
@@ -147,7 +155,52 @@ void RestoreReadingOrder(BlockLine& line, const std::vector<bool>& replaced) {
   }
 }
 
+// A measured ascender line is where the tall letters end, and the lines that hold them reach it within a pixel or
+// two. The layout counts no letter as an ascender that rises less than a quarter of an x-height above the others, so
+// where the ink of most lines stops short of its ascender line by more than that, in x-heights, it was guessed.
+constexpr double kGuessedAscenderShortfall = 0.25;
+
+double Median(std::vector<double> values) {
+  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::ranges::nth_element(values, middle);
+  return *middle;
+}
+
 }  // namespace
+
+std::vector<RECT> FramesAtTheInksAscent(const BlockText& text, int padding) {
+  std::vector<RECT> frames(text.size());
+  // In x-heights of each line, so that lines of other sizes in the block weigh alike.
+  std::vector<double> shortfalls, ink_ascents;
+  for (const BlockLine& line : text) {
+    if (!line.baseline || !line.row || line.row->x_height <= 0) continue;
+    const RowModel& row = *line.row;
+    shortfalls.push_back((line.box.top - (*line.baseline - row.ascent)) / row.x_height);
+    ink_ascents.push_back((*line.baseline - line.box.top) / row.x_height);
+  }
+  if (shortfalls.empty() || Median(shortfalls) <= kGuessedAscenderShortfall) return frames;
+  const double ink_ascent = Median(ink_ascents);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const BlockLine& line = text[i];
+    if (!line.baseline || !line.row || line.row->x_height <= 0) continue;
+    const int baseline = *line.baseline;
+    const int top = std::min(line.box.top, static_cast<int>(std::lround(baseline - ink_ascent * line.row->x_height)));
+    // Lines whose own ink reaches the layout's ascender line keep the frame that it gave them.
+    if (top <= std::lround(baseline - line.row->ascent)) continue;
+    const int bottom = std::max(line.box.bottom, static_cast<int>(std::lround(baseline + line.row->descent)));
+    frames[i] = {line.box.left - padding, top - padding, line.box.right + padding, bottom + padding};
+  }
+  return frames;
+}
+
+float MeanConfidence(const std::vector<BlockWord>& words) {
+  double sum = 0;
+  size_t count = 0;
+  for (const BlockWord& word : words) {
+    for (const BlockSymbol& symbol : word.symbols) sum += symbol.confidence, ++count;
+  }
+  return count ? static_cast<float>(sum / count) : 0.0f;
+}
 
 std::string BlockWord::Text() const {
   std::string text;

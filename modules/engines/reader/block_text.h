@@ -38,10 +38,20 @@ struct BlockWord {
   std::string Text() const;
 };
 
+// How the recogniser's layout sizes a line before its network reads it: how far above the baseline its ascenders and
+// its other letters reach, and how far below it its descenders, in pixels. The network is shown the line from the
+// ascender line to the descender line, scaled to its own height.
+struct RowModel {
+  float ascent = 0;  // to the ascender line
+  float x_height = 0;
+  float descent = 0;
+};
+
 struct BlockLine {
   RECT box{};
   std::optional<int> baseline;  // the row in the middle of the line's baseline
-  bool right_to_left = false;   // the line's paragraph reads from the right
+  std::optional<RowModel> row;
+  bool right_to_left = false;  // the line's paragraph reads from the right
   std::vector<BlockWord> words;
 };
 
@@ -53,6 +63,16 @@ BlockText BlockTextOf(tesseract::ResultIterator& result);
 // Whether a word of a right-to-left line was read by other data than `script_data` and holds a letter: the Latin
 // reading of what may be a word of the line's own script.
 bool IsOtherScriptGuess(const BlockLine& line, const BlockWord& word, std::span<const std::string> script_data);
+
+// Where the recogniser found no ascenders in a block, it takes them to reach half an x-height above the other letters.
+// A face whose only tall letter rises much less, as the lamed of many Hebrew faces does, is then shown to the network
+// smaller than it is printed, and the network reads a shin as an ayin and a vav. Gives, for each line of such a block,
+// the frame in which it is read again with its ascender line where the ink of the block's lines shows it, and
+// `padding` pixels of white around; empty for a line that keeps its reading.
+std::vector<RECT> FramesAtTheInksAscent(const BlockText& text, int padding);
+
+// The recogniser's mean confidence in the symbols of the words, in its percent; 0 for none.
+float MeanConfidence(const std::vector<BlockWord>& words);
 
 // Whether the dictionaries of the zone know a word, its punctuation aside.
 using KnownWord = std::function<bool(std::u16string_view word)>;
