@@ -257,9 +257,9 @@ LineShape MeasureLines(const Picture& page) {
 
 class Deskew3D : public ::testing::Test {
  protected:
-  static std::unique_ptr<CPage> PageOf(const Picture& picture) {
+  static std::unique_ptr<CPage> PageOf(const Picture& picture, int bits_per_pixel = 8) {
     auto page = std::make_unique<CPage>();
-    page->Attach(II_ORIGINAL, ToImage(picture, 8));
+    page->Attach(II_ORIGINAL, ToImage(picture, bits_per_pixel));
     return page;
   }
   StartedLibrary library;
@@ -415,20 +415,44 @@ constexpr int kRaggedPitch = 74;
 struct RaggedLayout {
   int dpi, columns, pitch;
   double points, fill;
+  bool russian = false;  // Russian prose in a sans face, else English in a serif face
 };
 constexpr RaggedLayout kFullPage{300, 1, kRaggedPitch, 11, 1};
 constexpr RaggedLayout kShortPage{200, 2, 36, 10, 1 / 3.0};
+constexpr RaggedLayout kRussianColumns{300, 3, 55, 10, 1, true};
+
+// About `count` words of plain Russian; each seed draws other words.
+std::string RussianProse(int count, unsigned seed) {
+  static constexpr std::array<const char*, 30> kWords = {
+      "река",       "текла", "мимо",    "старых",   "мельниц", "и",      "тихих", "ферм",  "где",      "люди",
+      "держали",    "пчёл",  "растили", "яблоки",   "каждой",  "весной", "вода",  "несла", "ветки",    "к",
+      "городскому", "мосту", "дети",    "смотрели", "с",       "берега", "пока",  "их",    "родители", "говорили"};
+  std::minstd_rand random(seed);
+  std::string text;
+  for (int i = 0; i < count; ++i) text += std::string(i ? " " : "") + kWords[random() % kWords.size()];
+  return text;
+}
+
 Picture RaggedPage(unsigned seed, const RaggedLayout& layout = kFullPage) {
   PagePainter painter = PagePainter::A4(layout.dpi);
-  std::istringstream words(Prose(3000, seed));
+  std::istringstream words(layout.russian ? RussianProse(3000, seed) : Prose(3000, seed));
   std::minstd_rand random(seed);
   TextStyle style;
   style.points = layout.points;
+  if (layout.russian) style.font = "LiberationSans-Regular";
   const int margin = 250 * layout.dpi / 300, gutter = 75 * layout.dpi / 300;
   const int width = painter.Pixels().width, height = painter.Pixels().height;
   const int column = (width - 2 * margin - (layout.columns - 1) * gutter) / layout.columns;
   const int top = 300 * layout.dpi / 300,
             bottom = top + static_cast<int>((height - 250 * layout.dpi / 300 - top) * layout.fill);
+  if (layout.russian) {
+    TextStyle head = style;
+    head.points = layout.points * 0.8;
+    const int head_base = 120 * layout.dpi / 300;
+    painter.Line(margin, head_base, "Глава четвёртая - Река", head);
+    painter.Fill({margin, head_base + 12, width - margin, head_base + 14});
+    painter.Line(width / 2 - 20, height - 135 * layout.dpi / 300, std::to_string(40 + seed), head);
+  }
   for (int c = 0; c < layout.columns; ++c) {
     const int left = margin + c * (column + gutter), indent = 80 * layout.dpi / 300;
     int lines_left = 0;
@@ -615,6 +639,24 @@ TEST_P(RaggedPages, KeepTheirLinePitch) {
     RecordProperty(Format("pitch at %g degrees", degrees), ::testing::PrintToString(std::pair(top, bottom)));
     EXPECT_NEAR(top, bottom, kRaggedPitch * 0.02) << degrees << " degrees";
     EXPECT_NEAR(top, kRaggedPitch, kRaggedPitch * (degrees == 0 ? 0.02 : 0.03)) << degrees << " degrees";
+  }
+}
+
+// A bilevel page of three columns of Russian prose, turned: its verticals are parallel, and the gradients of its
+// ragged text that the strokes leave undecided must not give it a keystone when they find no vanishing point.
+class RussianColumnPages : public Deskew3D, public ::testing::WithParamInterface<unsigned> {};
+INSTANTIATE_TEST_SUITE_P(Seeds, RussianColumnPages, ::testing::Range(1u, 9u));
+
+TEST_P(RussianColumnPages, KeepTheirLinePitchWhenTurned) {
+  const Picture flat = RaggedPage(GetParam(), kRussianColumns);
+  for (const double degrees : {1.0, 2.0, 3.0, -2.0}) {
+    const auto page = PageOf(Skewed(flat, degrees), 1);
+    ASSERT_EQ(kRecSetImgDeskew(0, DSK_3D), REC_OK);
+    ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
+    ASSERT_EQ(kRecSetImgDeskew(0, DSK_AUTO), REC_OK);
+    const auto [top, bottom] = PitchAtTopAndBottom(ToPicture(*page->GetImage(II_CURRENT)), kRussianColumns);
+    RecordProperty(Format("pitch at %g degrees", degrees), ::testing::PrintToString(std::pair(top, bottom)));
+    EXPECT_NEAR(top, bottom, kRussianColumns.pitch * 0.02) << degrees << " degrees";
   }
 }
 
