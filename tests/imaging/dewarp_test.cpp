@@ -250,6 +250,22 @@ TEST(GradientModel, FindsTheVanishingPointOfARuledGrid) {
   EXPECT_NEAR(vvp.y, -18000, 1000);
 }
 
+// A small ruled grid has edges enough for both directions but spans too little of the page to place a vanishing
+// point: the model finds nothing and leaves the vanishing point as it was handed in, for the strokes' answer to stand.
+TEST(GradientModel, LeavesTheVanishingPointAsGivenWhenItFindsNone) {
+  PagePainter painter(1600, 2000);
+  painter.Grid({600, 800, 1000, 1200}, 8, 8, 4);
+  const ImagePtr page = ToImage(painter.Pixels(), 8);
+  const CTPoint given(800, -50000);
+  CTPoint vvp = given, hvp;
+  bool hvp_found = false;
+  ASSERT_FALSE(GradientModel({0, 0}, page.get(), &vvp, &hvp, &hvp_found));
+  EXPECT_EQ(vvp.x, given.x);
+  EXPECT_EQ(vvp.y, given.y);
+  EXPECT_EQ(vvp.w, given.w);
+  EXPECT_FALSE(hvp_found);
+}
+
 // A line of objects 20 pixels high whose bottoms lie at the given heights, 50 pixels apart.
 Cimg3d LineOfObjects(std::span<const double> bottoms, CTransform& map, CTransform& measured) {
   Cimg3d model;

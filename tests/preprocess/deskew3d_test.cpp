@@ -112,24 +112,31 @@ Picture Spined(const Picture& flat, double sag) {
   return photo;
 }
 
-// The centres of the letters: of the pieces of ink of a letter's size.
-std::vector<CTPoint> LetterCentres(const Picture& page) {
-  constexpr int kFewest = 20, kMost = 3000;
+// The pieces of ink of a page: 4-connected pixels darker than the middle gray, with their box and centre.
+struct InkPiece {
+  RECT box;
+  int pixels;
+  CTPoint centre;
+};
+
+std::vector<InkPiece> InkPieces(const Picture& page) {
   std::vector<uint8_t> seen(page.pixels.size(), 0);
-  std::vector<CTPoint> centres;
+  std::vector<InkPiece> pieces;
   std::vector<POINT> stack;
   for (int y = 0; y < page.height; ++y) {
     for (int x = 0; x < page.width; ++x) {
       const size_t at = static_cast<size_t>(y) * page.width + x;
       if (seen[at] || page.pixels[at] >= 128) continue;
+      InkPiece piece{{x, y, x, y}, 0, {}};
       double sum_x = 0, sum_y = 0;
-      int count = 0;
       seen[at] = 1;
       stack.assign(1, {x, y});
       while (!stack.empty()) {
         const POINT p = stack.back();
         stack.pop_back();
-        sum_x += p.x, sum_y += p.y, ++count;
+        sum_x += p.x, sum_y += p.y, ++piece.pixels;
+        piece.box = {std::min(piece.box.left, p.x), std::min(piece.box.top, p.y), std::max(piece.box.right, p.x),
+                     std::max(piece.box.bottom, p.y)};
         for (const POINT step : {POINT{1, 0}, POINT{-1, 0}, POINT{0, 1}, POINT{0, -1}}) {
           const POINT q{p.x + step.x, p.y + step.y};
           if (!page.Contains(q.x, q.y)) continue;
@@ -139,28 +146,37 @@ std::vector<CTPoint> LetterCentres(const Picture& page) {
           stack.push_back(q);
         }
       }
-      if (count >= kFewest && count <= kMost) centres.emplace_back(sum_x / count, sum_y / count);
+      piece.centre = CTPoint(sum_x / piece.pixels, sum_y / piece.pixels);
+      pieces.push_back(piece);
     }
+  }
+  return pieces;
+}
+
+// The centres of the letters: of the pieces of ink of a letter's size.
+std::vector<CTPoint> LetterCentres(const Picture& page) {
+  constexpr int kFewest = 20, kMost = 3000;
+  std::vector<CTPoint> centres;
+  for (const InkPiece& piece : InkPieces(page)) {
+    if (piece.pixels >= kFewest && piece.pixels <= kMost) centres.push_back(piece.centre);
   }
   return centres;
 }
 
 // The share of `centres`, carried by kRecTransformCoordinates from slot `from` to slot `to`, that land within 3 pixels
-// of a letter centre of `target`.
-double ShareCarriedOntoLetters(HPAGE page, IMAGEINDEX to, IMAGEINDEX from, const std::vector<CTPoint>& centres,
-                               const Picture& target) {
+// of one of `targets`.
+double ShareCarriedOnto(HPAGE page, IMAGEINDEX to, IMAGEINDEX from, const std::vector<CTPoint>& centres,
+                        std::vector<CTPoint> targets) {
   constexpr int kNear = 3;
   std::vector<POINT> points;
   for (const CTPoint& c : centres)
     points.push_back({static_cast<int>(std::lround(c.x)), static_cast<int>(std::lround(c.y))});
   if (kRecTransformCoordinates(page, to, from, static_cast<int>(points.size()), points.data()) != REC_OK) return 0;
-  // The target's letters, by rows of the grid of cells as wide as the distance that counts.
-  std::vector<CTPoint> letters = LetterCentres(target);
-  std::ranges::sort(letters, {}, &CTPoint::y);
+  std::ranges::sort(targets, {}, &CTPoint::y);
   size_t near = 0;
   for (const POINT& p : points) {
-    const auto first = std::ranges::lower_bound(letters, p.y - kNear - 1.0, {}, &CTPoint::y);
-    for (auto it = first; it != letters.end() && it->y <= p.y + kNear + 1.0; ++it) {
+    const auto first = std::ranges::lower_bound(targets, p.y - kNear - 1.0, {}, &CTPoint::y);
+    for (auto it = first; it != targets.end() && it->y <= p.y + kNear + 1.0; ++it) {
       if (std::hypot(it->x - p.x, it->y - p.y) <= kNear) {
         ++near;
         break;
@@ -168,6 +184,11 @@ double ShareCarriedOntoLetters(HPAGE page, IMAGEINDEX to, IMAGEINDEX from, const
     }
   }
   return points.empty() ? 0 : static_cast<double>(near) / static_cast<double>(points.size());
+}
+
+double ShareCarriedOntoLetters(HPAGE page, IMAGEINDEX to, IMAGEINDEX from, const std::vector<CTPoint>& centres,
+                               const Picture& target) {
+  return ShareCarriedOnto(page, to, from, centres, LetterCentres(target));
 }
 
 // The baselines of the text lines in vertical strips across the text block, found from the ink profile of each strip:
@@ -236,9 +257,9 @@ LineShape MeasureLines(const Picture& page) {
 
 class Deskew3D : public ::testing::Test {
  protected:
-  static std::unique_ptr<CPage> PageOf(const Picture& picture) {
+  static std::unique_ptr<CPage> PageOf(const Picture& picture, int bits_per_pixel = 8) {
     auto page = std::make_unique<CPage>();
-    page->Attach(II_ORIGINAL, ToImage(picture, 8));
+    page->Attach(II_ORIGINAL, ToImage(picture, bits_per_pixel));
     return page;
   }
   StartedLibrary library;
@@ -394,21 +415,44 @@ constexpr int kRaggedPitch = 74;
 struct RaggedLayout {
   int dpi, columns, pitch;
   double points, fill;
+  bool russian = false;  // Russian prose in a sans face, else English in a serif face
 };
 constexpr RaggedLayout kFullPage{300, 1, kRaggedPitch, 11, 1};
 constexpr RaggedLayout kShortPage{200, 2, 36, 10, 1 / 3.0};
+constexpr RaggedLayout kRussianColumns{300, 3, 55, 10, 1, true};
+
+// About `count` words of plain Russian; each seed draws other words.
+std::string RussianProse(int count, unsigned seed) {
+  static constexpr std::array<const char*, 30> kWords = {
+      "река",       "текла", "мимо",    "старых",   "мельниц", "и",      "тихих", "ферм",  "где",      "люди",
+      "держали",    "пчёл",  "растили", "яблоки",   "каждой",  "весной", "вода",  "несла", "ветки",    "к",
+      "городскому", "мосту", "дети",    "смотрели", "с",       "берега", "пока",  "их",    "родители", "говорили"};
+  std::minstd_rand random(seed);
+  std::string text;
+  for (int i = 0; i < count; ++i) text += std::string(i ? " " : "") + kWords[random() % kWords.size()];
+  return text;
+}
 
 Picture RaggedPage(unsigned seed, const RaggedLayout& layout = kFullPage) {
   PagePainter painter = PagePainter::A4(layout.dpi);
-  std::istringstream words(Prose(3000, seed));
+  std::istringstream words(layout.russian ? RussianProse(3000, seed) : Prose(3000, seed));
   std::minstd_rand random(seed);
   TextStyle style;
   style.points = layout.points;
+  if (layout.russian) style.font = "LiberationSans-Regular";
   const int margin = 250 * layout.dpi / 300, gutter = 75 * layout.dpi / 300;
   const int width = painter.Pixels().width, height = painter.Pixels().height;
   const int column = (width - 2 * margin - (layout.columns - 1) * gutter) / layout.columns;
   const int top = 300 * layout.dpi / 300,
             bottom = top + static_cast<int>((height - 250 * layout.dpi / 300 - top) * layout.fill);
+  if (layout.russian) {
+    TextStyle head = style;
+    head.points = layout.points * 0.8;
+    const int head_base = 120 * layout.dpi / 300;
+    painter.Line(margin, head_base, "Глава четвёртая - Река", head);
+    painter.Fill({margin, head_base + 12, width - margin, head_base + 14});
+    painter.Line(width / 2 - 20, height - 135 * layout.dpi / 300, std::to_string(40 + seed), head);
+  }
   for (int c = 0; c < layout.columns; ++c) {
     const int left = margin + c * (column + gutter), indent = 80 * layout.dpi / 300;
     int lines_left = 0;
@@ -458,6 +502,126 @@ Picture Keystoned(const Picture& flat, double squeeze) {
   return Warped(flat, map);
 }
 
+// A gray page bowed by a curl is resampled twice, by the camera and by the correction, and its letters' pieces join
+// and split on the way, so that they cannot tell where a point lands. Small square marks, drawn with room around
+// them where the text leaves room, keep their shape: their places on the bowed page are known, and they are found
+// again on the corrected page.
+constexpr int kMarkSide = 6;
+
+struct MarkedPage {
+  Picture flat;
+  std::vector<CTPoint> marks;
+};
+
+MarkedPage Marked(Picture flat, const RECT& area) {
+  constexpr int kStep = 40, kRoom = 3 * kMarkSide;
+  MarkedPage page{std::move(flat), {}};
+  const auto clear = [&](int x, int y) {
+    for (int v = y - kRoom; v < y + kMarkSide + kRoom; ++v) {
+      for (int u = x - kRoom; u < x + kMarkSide + kRoom; ++u) {
+        if (!page.flat.Contains(u, v) || page.flat.At(u, v) < 200) return false;
+      }
+    }
+    return true;
+  };
+  for (int y = area.top; y < area.bottom; y += kStep) {
+    for (int x = area.left; x < area.right; x += kStep) {
+      if (!clear(x, y)) continue;
+      for (int v = y; v < y + kMarkSide; ++v) {
+        for (int u = x; u < x + kMarkSide; ++u) page.flat.At(u, v) = 0;
+      }
+      page.marks.emplace_back(x + (kMarkSide - 1) / 2.0, y + (kMarkSide - 1) / 2.0);
+    }
+  }
+  return page;
+}
+
+// The page with each column moved down by `shift(x)` pixels, each pixel interpolated between the two it falls
+// between, as a camera sees a bowed page.
+Picture Bowed(const Picture& flat, double (*shift)(double x, double width)) {
+  Picture photo(flat.width, flat.height);
+  const auto at = [&](int x, int y) { return flat.Contains(x, y) ? flat.At(x, y) : 255.0; };
+  for (int x = 0; x < photo.width; ++x) {
+    const double s = shift(x, photo.width);
+    for (int y = 0; y < photo.height; ++y) {
+      const double from = y - s, part = from - std::floor(from);
+      const int above = static_cast<int>(std::floor(from));
+      photo.At(x, y) = static_cast<uint8_t>(std::lround(at(x, above) * (1 - part) + at(x, above + 1) * part));
+    }
+  }
+  return photo;
+}
+
+// The marks of the corrected page: pieces of ink of a mark's size, filled, with no other ink near them, and their
+// centres weighted by their ink.
+std::vector<CTPoint> FoundMarks(const Picture& page) {
+  constexpr int kSlack = 2;
+  const std::vector<InkPiece> pieces = InkPieces(page);
+  const auto alone = [&](const InkPiece& piece) {
+    for (const InkPiece& other : pieces) {
+      if (&other == &piece) continue;
+      if (other.box.right >= piece.box.left - kMarkSide && other.box.left <= piece.box.right + kMarkSide &&
+          other.box.bottom >= piece.box.top - kMarkSide && other.box.top <= piece.box.bottom + kMarkSide)
+        return false;
+    }
+    return true;
+  };
+  std::vector<CTPoint> marks;
+  for (const InkPiece& piece : pieces) {
+    const int w = piece.box.right - piece.box.left + 1, h = piece.box.bottom - piece.box.top + 1;
+    if (std::abs(w - kMarkSide) > kSlack || std::abs(h - kMarkSide) > kSlack || piece.pixels * 5 < w * h * 4 ||
+        !alone(piece))
+      continue;
+    double sum_x = 0, sum_y = 0, ink = 0;
+    for (int y = piece.box.top - 1; y <= piece.box.bottom + 1; ++y) {
+      for (int x = piece.box.left - 1; x <= piece.box.right + 1; ++x) {
+        if (!page.Contains(x, y)) continue;
+        const double weight = 255.0 - page.At(x, y);
+        sum_x += weight * x, sum_y += weight * y, ink += weight;
+      }
+    }
+    marks.emplace_back(sum_x / ink, sum_y / ink);
+  }
+  return marks;
+}
+
+struct Bow {
+  const char* name;
+  double (*shift)(double x, double width);
+};
+void PrintTo(const Bow& b, std::ostream* out) { *out << b.name; }
+
+class MarkedPages : public Deskew3D, public ::testing::WithParamInterface<Bow> {};
+INSTANTIATE_TEST_SUITE_P(Drawn, MarkedPages,
+                         ::testing::Values(Bow{"curl of 40 pixels",
+                                               [](double x, double w) {
+                                                 const double t = (x - w / 2) / (w / 2);
+                                                 return 40 * (1 - t * t);
+                                               }},
+                                           Bow{"spine of 60 pixels", [](double x, double w) {
+                                                 const double t = std::max(0.0, (x - w / 3) / (w * 2 / 3));
+                                                 return 60 * t * t;
+                                               }}));
+
+TEST_P(MarkedPages, CarryMarksOfAGrayPageBothWays) {
+  const Picture flat = RaggedPage(1);
+  const MarkedPage marked = Marked(flat, {200, 250, flat.width - 200, flat.height - 200});
+  ASSERT_GT(marked.marks.size(), 300u);
+  const Picture photo = Bowed(marked.flat, GetParam().shift);
+  std::vector<CTPoint> places;
+  for (const CTPoint& m : marked.marks) places.emplace_back(m.x, m.y + GetParam().shift(m.x, photo.width));
+  const auto page = PageOf(photo);
+  ASSERT_EQ(kRec3DDeskewImg(0, page.get()), REC_OK);
+  EXPECT_TRUE(page->Has(PageFlag::k3DDeskewApplied));
+  const std::vector<CTPoint> found = FoundMarks(ToPicture(*page->GetImage(II_CURRENT)));
+  EXPECT_GE(found.size(), marked.marks.size() * 9 / 10);
+  const double back = ShareCarriedOnto(page.get(), II_ORIGINAL, II_CURRENT, found, places);
+  const double forth = ShareCarriedOnto(page.get(), II_CURRENT, II_ORIGINAL, places, found);
+  RecordProperty("marks carried back and forth", ::testing::PrintToString(std::pair(back, forth)));
+  EXPECT_GE(back, 0.95);
+  EXPECT_GE(forth, 0.95);
+}
+
 class RaggedPages : public Deskew3D, public ::testing::WithParamInterface<unsigned> {};
 INSTANTIATE_TEST_SUITE_P(Seeds, RaggedPages, ::testing::Values(1u, 2u, 3u));
 
@@ -475,6 +639,24 @@ TEST_P(RaggedPages, KeepTheirLinePitch) {
     RecordProperty(Format("pitch at %g degrees", degrees), ::testing::PrintToString(std::pair(top, bottom)));
     EXPECT_NEAR(top, bottom, kRaggedPitch * 0.02) << degrees << " degrees";
     EXPECT_NEAR(top, kRaggedPitch, kRaggedPitch * (degrees == 0 ? 0.02 : 0.03)) << degrees << " degrees";
+  }
+}
+
+// A bilevel page of three columns of Russian prose, turned: its verticals are parallel, and the gradients of its
+// ragged text that the strokes leave undecided must not give it a keystone when they find no vanishing point.
+class RussianColumnPages : public Deskew3D, public ::testing::WithParamInterface<unsigned> {};
+INSTANTIATE_TEST_SUITE_P(Seeds, RussianColumnPages, ::testing::Range(1u, 9u));
+
+TEST_P(RussianColumnPages, KeepTheirLinePitchWhenTurned) {
+  const Picture flat = RaggedPage(GetParam(), kRussianColumns);
+  for (const double degrees : {1.0, 2.0, 3.0, -2.0}) {
+    const auto page = PageOf(Skewed(flat, degrees), 1);
+    ASSERT_EQ(kRecSetImgDeskew(0, DSK_3D), REC_OK);
+    ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
+    ASSERT_EQ(kRecSetImgDeskew(0, DSK_AUTO), REC_OK);
+    const auto [top, bottom] = PitchAtTopAndBottom(ToPicture(*page->GetImage(II_CURRENT)), kRussianColumns);
+    RecordProperty(Format("pitch at %g degrees", degrees), ::testing::PrintToString(std::pair(top, bottom)));
+    EXPECT_NEAR(top, bottom, kRussianColumns.pitch * 0.02) << degrees << " degrees";
   }
 }
 

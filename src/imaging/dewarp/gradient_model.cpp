@@ -348,9 +348,12 @@ bool GradientModel(F4COORD dir, const CImage* image, CTPoint* vvp, CTPoint* hvp,
 
   const F4COORD u1 = {static_cast<float>(std::cos(theta1)), static_cast<float>(std::sin(theta1))};
   const F4COORD uv = {static_cast<float>(std::cos(theta_v)), static_cast<float>(std::sin(theta_v))};
-  *vvp = CTPoint::Direction(uv.x, uv.y);
-  bool refined = RefineVanishingPoint(u1, kCoarseTolerance, width, height, grid, vvp, BLK_CONFIRMED);
-  if (refined) refined = RefineVanishingPoint(u1, kFineTolerance, width, height, grid, vvp, BLK_SELECTED);
+  // The refinement starts from the gradients' vertical and works in place; a point that only the coarse pass placed
+  // is no answer, and the caller keeps the vanishing point it had.
+  CTPoint vertical = CTPoint::Direction(uv.x, uv.y);
+  bool refined = RefineVanishingPoint(u1, kCoarseTolerance, width, height, grid, &vertical, BLK_CONFIRMED);
+  if (refined) refined = RefineVanishingPoint(u1, kFineTolerance, width, height, grid, &vertical, BLK_SELECTED);
+  if (refined) *vvp = vertical;
   if (!known_direction && refined) {
     *hvp = CTPoint::Direction(u1.x, u1.y);
     *hvp_found = RefineVanishingPoint(uv, kCoarseTolerance, width, height, grid, hvp, BLK_CONFIRMED);

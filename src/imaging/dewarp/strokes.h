@@ -30,5 +30,9 @@ void CheckStrokeSupport(Cimg3d* model);
 double DominantStrokeAngle(Cimg3d* model);
 int RefineStrokeAngle(Cimg3d* model, double* angle, double tolerance);
 void FitVerticalPerspective(Cimg3d* model);
+// Ragged line ends and words that line up by chance can make the verticals of a flat page seem to converge. Returns
+// whether the text lines of the model show the foreshortening that a vanishing point of the verticals at `vanishing`
+// implies, or whether the page has too few lines to tell.
+bool LinesShowForeshortening(const Cimg3d& model, const CTPoint& vanishing);
 
 }  // namespace velmora

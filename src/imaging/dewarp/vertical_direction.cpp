@@ -55,7 +55,7 @@ struct EndSearch {
 // line up by chance inside a block can make strokes lean as if the page were keystoned; the text lines of such a
 // flat page keep their height. Returns whether the lines show at least half the foreshortening that the point
 // implies, or whether the page has too few lines to tell.
-bool LinesShowForeshortening(const Cimg3d& m, double vanishing) {
+bool LinesShowForeshorteningAt(const Cimg3d& m, double vanishing) {
   const double theta = m.angle, sin_t = std::sin(theta), cos_t = std::cos(theta);
   const CTPoint centre = m.center;
   const CTLine axis = LineThroughPoint({std::tan(theta), -1}, centre);
@@ -106,6 +106,12 @@ bool LinesShowForeshortening(const Cimg3d& m, double vanishing) {
 }
 
 }  // namespace
+
+bool LinesShowForeshortening(const Cimg3d& m, const CTPoint& vanishing) {
+  const double theta = m.angle;
+  return LinesShowForeshorteningAt(
+      m, (vanishing.y - m.center.y) * std::cos(theta) - (vanishing.x - m.center.x) * std::sin(theta));
+}
 
 void LinkStrokeObjects(Cimg3d* m, int mode) {
   std::vector<IMG3DOBJ>& objects = m->objects;
@@ -359,9 +365,7 @@ void FitVerticalPerspective(Cimg3d* m) {
   if (greatest - least >= kLeastSpan && k != 0) {
     const double x0 = -c0 / k;
     const CTPoint vanishing(centre.x + x0 * cos_p - sin_p / k, centre.y - x0 * sin_p - cos_p / k);
-    const double theta = m->angle;
-    const double along = (vanishing.y - centre.y) * std::cos(theta) - (vanishing.x - centre.x) * std::sin(theta);
-    if (LinesShowForeshortening(*m, along)) {
+    if (LinesShowForeshortening(*m, vanishing)) {
       m->vvp = vanishing;
       return;
     }

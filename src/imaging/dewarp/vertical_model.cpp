@@ -24,8 +24,17 @@ RECERR FindVerticalModel(Cimg3d* m) {
   CTVector dir = m->hvp.x == 0 && m->hvp.y == 0 ? CTVector{0, 0} : VectorBetween(m->hvp, m->center);
   CTPoint h = m->hvp;
   bool hvp_found = false;
+  const CTPoint by_strokes = m->vvp;
+  const int strokes_found_nothing = m->noResult;
   if (!GradientModel({static_cast<float>(dir.x), static_cast<float>(dir.y)}, m->srcImage, &m->vvp, &h, &hvp_found))
     return REC_OK;
+  // The edges of a flat page's ragged text can seem to converge to the gradients as to the strokes; a vanishing point
+  // that the text lines do not confirm leaves the verticals as the strokes found them.
+  if (!m->vvp.AtInfinity() && !LinesShowForeshortening(*m, m->vvp)) {
+    m->vvp = by_strokes;
+    m->noResult = strokes_found_nothing;
+    return REC_OK;
+  }
   CTVector v = VectorBetween(m->vvp, m->center);
   const double length = VectorLength(v);
   v.Normalize();
