@@ -1628,6 +1628,35 @@ std::string Repeated(std::string_view text, int times) {
   return all;
 }
 
+// Poppler builds no page that names tens of thousands of annotations, and pdftoppm draws a picture of one pixel for it.
+// Such a page gave a size error for that one pixel, as if the page were too small: it is refused as a page that cannot
+// be drawn. A page of a thousand annotations is drawn.
+TEST_F(PdfFiles, RefusesAPageThatPopplerCannotBuildForItsAnnotations) {
+  const std::string box = "0 0 100 100 re f";
+  const auto annotated = [&](int annotations) {
+    return PdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << >> /Contents 5 0 R /Annots [" +
+                      Repeated("4 0 R ", annotations) + "] >>",
+                  "<< /Type /Annot /Subtype /Square /Rect [0 0 100 100] /AP << /N 5 0 R >> >>",
+                  "<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] /Length " + std::to_string(box.size()) +
+                      " >>\nstream\n" + box + "\nendstream"});
+  };
+  sts_nPDFResolution = 36;
+  for (const auto& [annotations, drawn] : {std::pair{1000, true}, std::pair{30000, false}}) {
+    const std::string name = "annotated-" + std::to_string(annotations) + ".pdf";
+    folder_.Write(name, annotated(annotations));
+    const std::string poppler_size = Shell("pdftoppm -r 36 -gray " + name + " | head -c 20 | sed -n 2p");
+    EXPECT_EQ(poppler_size, drawn ? "306 396\n" : "1 1\n") << name;
+    const std::unique_ptr<CPage> page = Load(name);
+    ASSERT_EQ(page != nullptr, drawn) << name << std::hex << result_;
+    if (drawn) {
+      EXPECT_EQ(GrayAt(*page->GetImage(II_ORIGINAL), 25, 371), 0) << name;
+    } else {
+      EXPECT_EQ(result_, IMF_CODEC_ERR) << name << std::hex << result_;
+    }
+  }
+}
+
 // A page whose content saves the graphics state far deeper than any drawing needs, which would make Poppler keep a
 // copy of the state for each save, gigabytes for a few megabytes of them, is drawn as far as the nesting goes; nesting
 // that drawings do use is drawn whole.
