@@ -1628,6 +1628,41 @@ std::string Repeated(std::string_view text, int times) {
   return all;
 }
 
+// A run of text that goes on far beyond the page's edges, or piles its glyphs on one spot, held gigabytes of glyphs
+// for a few kilobytes of a compressed file. Glyphs off the page are no text of it, as pdftotext finds too, and a pile
+// of glyphs is read up to the most that a page can hold.
+TEST_F(PdfFiles, ReadsTheGlyphsOfAPageAndNoMoreThanAPageCanHold) {
+  constexpr int kMostGlyphs = 1 << 19, kRun = 300000;
+  const auto page_of = [](const std::string& content) {
+    return PdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
+                  "/Contents 4 0 R >>",
+                  "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+                  "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+  };
+  const std::string words = "BT /F1 12 Tf 72 700 Td (Words on the page) Tj ET\n";
+  folder_.Write("beyond.pdf", page_of(words + "BT /F1 12 Tf 700 400 Td (" + std::string(kRun, 'x') + ") Tj ET\n" +
+                                      "BT /F1 12 Tf -1e6 300 Td (" + std::string(kRun, 'y') + ") Tj ET\n" +
+                                      "BT /F1 12 Tf 72 -5000 Td (" + std::string(kRun, 'z') + ") Tj ET"));
+  folder_.Write("piled.pdf", page_of(words + "BT /F1 12 Tf -6 Tc 300 400 Td (" +
+                                     std::string(kMostGlyphs + kMostGlyphs / 8, 'x') + ") Tj ET"));
+  sts_nPDFResolution = 72;
+  const auto letters_of = [](const CPage& page) {
+    const CLetterCont& layer = page.GetPdfInfo()->Layer(PDF_GTLAYER::kVisible);
+    return std::count_if(layer.begin(), layer.end(), [](const LETTER& letter) { return letter.code != u' '; });
+  };
+  std::string judged = Shell("pdftotext beyond.pdf -");
+  std::erase_if(judged, [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+  const std::unique_ptr<CPage> beyond = Load("beyond.pdf");
+  ASSERT_NE(beyond, nullptr) << std::hex << result_;
+  EXPECT_EQ(letters_of(*beyond), static_cast<ptrdiff_t>(judged.size())) << judged;
+
+  const std::unique_ptr<CPage> piled = Load("piled.pdf");
+  ASSERT_NE(piled, nullptr) << std::hex << result_;
+  EXPECT_GT(letters_of(*piled), 0);
+  EXPECT_LE(letters_of(*piled), kMostGlyphs);
+}
+
 // Poppler builds no page that names tens of thousands of annotations, and pdftoppm draws a picture of one pixel for it.
 // Such a page gave a size error for that one pixel, as if the page were too small: it is refused as a page that cannot
 // be drawn. A page of a thousand annotations is drawn.
