@@ -37,6 +37,12 @@ void AppendCodePoint(VORN_CHAR& glyph, Unicode point) {
   AppendUnit(glyph, static_cast<char16_t>(0xDC00 + (point & 0x3FF)));
 }
 
+// Whether the glyph's box reaches into the page, whose device pixels run from the top left; a box of no number does
+// not.
+bool OnPage(const VORN_CHAR& glyph, const GfxState& state) {
+  return glyph.right > 0 && glyph.bottom > 0 && glyph.left < state.getPageWidth() && glyph.top < state.getPageHeight();
+}
+
 }  // namespace
 
 void GlyphCollector::drawChar(GfxState* state, double x, double y, double dx, double dy, double, double, CharCode code,
@@ -71,6 +77,10 @@ void GlyphCollector::drawChar(GfxState* state, double x, double y, double dx, do
   glyph.right = *std::max_element(xs, xs + 4);
   glyph.top = *std::min_element(ys, ys + 4);
   glyph.bottom = *std::max_element(ys, ys + 4);
+  // A glyph wholly beyond the page's edges shows nowhere, and is no text of the page; a few kilobytes of a compressed
+  // run of text may place millions of them there.
+  if (!OnPage(glyph, *state) || glyphs_taken_ >= kMostGlyphs) return;
+  ++glyphs_taken_;
 
   for (int i = 0; i < count; ++i) AppendCodePoint(glyph, units[i]);
   glyph.glyph = static_cast<uint16_t>(code);

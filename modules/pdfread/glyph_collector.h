@@ -6,6 +6,7 @@
 #include <OutputDev.h>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -43,6 +44,11 @@ struct ImagePlacement {
 
 class GlyphCollector : public OutputDev {
  public:
+  // The largest page that is drawn, filled with the smallest print that can be read, holds some hundred thousand
+  // glyphs; a few kilobytes of a compressed run of text can pile millions on one spot, each of which the readers keep.
+  // The glyphs after this many are left out, and what came before stays.
+  static constexpr int64_t kMostGlyphs = int64_t{1} << 19;
+
   using GlyphSink = std::function<void(const GlyphEvent&)>;
   using ImageSink = std::function<void(const ImagePlacement&)>;
 
@@ -96,6 +102,7 @@ class GlyphCollector : public OutputDev {
   GlyphSink glyphs_;
   ImageSink images_;
   int span_depth_ = 0;
+  int64_t glyphs_taken_ = 0;
   std::optional<std::u32string> span_text_;
   std::vector<GlyphEvent> span_glyphs_;
 };

@@ -105,7 +105,10 @@ bool Document::Drawable(int page) const {
   const bool exists = page >= 1 && page <= doc_->getNumPages();
   const Ref* ref = exists ? doc_->getCatalog()->getPageRef(page) : nullptr;
   Page* drawn = exists ? doc_->getPage(page) : nullptr;
-  const bool drawable = !ref || !drawn || WithinPopplerLimits(doc_->getXRef(), *ref, *drawn->getResourceDictObject());
+  // Poppler builds no page whose dictionary it finds malformed, such as one that names tens of thousands of
+  // annotations; such a page has no size to draw at and no content to read.
+  const bool drawable =
+      !exists || (drawn && (!ref || WithinPopplerLimits(doc_->getXRef(), *ref, *drawn->getResourceDictObject())));
   drawable_.emplace(page, drawable);
   return drawable;
 }

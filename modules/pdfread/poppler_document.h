@@ -47,7 +47,8 @@ class Document {
   PDFDoc* Doc() const { return doc_.get(); }
   // Whether Poppler can draw page `page`, from 1, within the stack of the thread that draws it and the memory that its
   // bytes can ask for: functions that nest far deeper, or stitch far more functions together, than any drawing needs,
-  // and content that asks for far more parsing than its bytes describe, are refused. Found on first asking.
+  // and content that asks for far more parsing than its bytes describe, are refused, and so is a page that Poppler
+  // cannot build at all. Found on first asking.
   bool Drawable(int page) const;
   const std::string& Path() const { return path_; }
 

@@ -1628,6 +1628,70 @@ std::string Repeated(std::string_view text, int times) {
   return all;
 }
 
+// A run of text that goes on far beyond the page's edges, or piles its glyphs on one spot, held gigabytes of glyphs
+// for a few kilobytes of a compressed file. Glyphs off the page are no text of it, as pdftotext finds too, and a pile
+// of glyphs is read up to the most that a page can hold.
+TEST_F(PdfFiles, ReadsTheGlyphsOfAPageAndNoMoreThanAPageCanHold) {
+  constexpr int kMostGlyphs = 1 << 19, kRun = 300000;
+  const auto page_of = [](const std::string& content) {
+    return PdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
+                  "/Contents 4 0 R >>",
+                  "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+                  "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+  };
+  const std::string words = "BT /F1 12 Tf 72 700 Td (Words on the page) Tj ET\n";
+  folder_.Write("beyond.pdf", page_of(words + "BT /F1 12 Tf 700 400 Td (" + std::string(kRun, 'x') + ") Tj ET\n" +
+                                      "BT /F1 12 Tf -1e6 300 Td (" + std::string(kRun, 'y') + ") Tj ET\n" +
+                                      "BT /F1 12 Tf 72 -5000 Td (" + std::string(kRun, 'z') + ") Tj ET"));
+  folder_.Write("piled.pdf", page_of(words + "BT /F1 12 Tf -6 Tc 300 400 Td (" +
+                                     std::string(kMostGlyphs + kMostGlyphs / 8, 'x') + ") Tj ET"));
+  sts_nPDFResolution = 72;
+  const auto letters_of = [](const CPage& page) {
+    const CLetterCont& layer = page.GetPdfInfo()->Layer(PDF_GTLAYER::kVisible);
+    return std::count_if(layer.begin(), layer.end(), [](const LETTER& letter) { return letter.code != u' '; });
+  };
+  std::string judged = Shell("pdftotext beyond.pdf -");
+  std::erase_if(judged, [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+  const std::unique_ptr<CPage> beyond = Load("beyond.pdf");
+  ASSERT_NE(beyond, nullptr) << std::hex << result_;
+  EXPECT_EQ(letters_of(*beyond), static_cast<ptrdiff_t>(judged.size())) << judged;
+
+  const std::unique_ptr<CPage> piled = Load("piled.pdf");
+  ASSERT_NE(piled, nullptr) << std::hex << result_;
+  EXPECT_GT(letters_of(*piled), 0);
+  EXPECT_LE(letters_of(*piled), kMostGlyphs);
+}
+
+// Poppler builds no page that names tens of thousands of annotations, and pdftoppm draws a picture of one pixel for it.
+// Such a page gave a size error for that one pixel, as if the page were too small: it is refused as a page that cannot
+// be drawn. A page of a thousand annotations is drawn.
+TEST_F(PdfFiles, RefusesAPageThatPopplerCannotBuildForItsAnnotations) {
+  const std::string box = "0 0 100 100 re f";
+  const auto annotated = [&](int annotations) {
+    return PdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << >> /Contents 5 0 R /Annots [" +
+                      Repeated("4 0 R ", annotations) + "] >>",
+                  "<< /Type /Annot /Subtype /Square /Rect [0 0 100 100] /AP << /N 5 0 R >> >>",
+                  "<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] /Length " + std::to_string(box.size()) +
+                      " >>\nstream\n" + box + "\nendstream"});
+  };
+  sts_nPDFResolution = 36;
+  for (const auto& [annotations, drawn] : {std::pair{1000, true}, std::pair{30000, false}}) {
+    const std::string name = "annotated-" + std::to_string(annotations) + ".pdf";
+    folder_.Write(name, annotated(annotations));
+    const std::string poppler_size = Shell("pdftoppm -r 36 -gray " + name + " | head -c 20 | sed -n 2p");
+    EXPECT_EQ(poppler_size, drawn ? "306 396\n" : "1 1\n") << name;
+    const std::unique_ptr<CPage> page = Load(name);
+    ASSERT_EQ(page != nullptr, drawn) << name << std::hex << result_;
+    if (drawn) {
+      EXPECT_EQ(GrayAt(*page->GetImage(II_ORIGINAL), 25, 371), 0) << name;
+    } else {
+      EXPECT_EQ(result_, IMF_CODEC_ERR) << name << std::hex << result_;
+    }
+  }
+}
+
 // A page whose content saves the graphics state far deeper than any drawing needs, which would make Poppler keep a
 // copy of the state for each save, gigabytes for a few megabytes of them, is drawn as far as the nesting goes; nesting
 // that drawings do use is drawn whole.

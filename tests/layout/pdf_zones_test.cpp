@@ -12,6 +12,7 @@
 #include "layout/pdfzones/decomp_pdf.h"
 #include "layout/pdfzones/letter_repairs.h"
 #include "layout/pdfzones/pdf_verdicts.h"
+#include "page/images/page_geometry.h"
 #include "page/letters/letter.h"
 #include "page/page.h"
 #include "page/page_flags.h"
@@ -102,6 +103,32 @@ TEST_F(PdfZones, ZoneLocationTakesTheTextLayerOfAPageWithoutPixels) {
 
   ASSERT_EQ(DecompPdf(*page), REC_OK);
   EXPECT_EQ(page->GetPageDescriptor(), LZ_COLUMN_AUTO | LZ_TABLE_AUTO | LZ_GRAPHICS_AUTO);
+}
+
+// A line that runs on far past the right edge of the page, beyond where a letter's place can be told in pixels.
+constexpr std::string_view kLineBeyondThePage = R"(%!PS
+<< /PageSize [612 792] >> setpagedevice
+/Helvetica findfont 24 scalefont setfont
+50 600 moveto 0 1 3000 { pop (word ) show } for
+/Helvetica findfont 12 scalefont setfont 50 400 moveto (A paragraph that stays on the page.) show
+showpage
+)";
+
+TEST_F(PdfZones, NoZoneReachesBeyondThePage) {
+  const std::unique_ptr<CPage> page = Drawn(kLineBeyondThePage);
+  ASSERT_TRUE(page) << result_;
+  SIZE size{};
+  ASSERT_EQ(GetImgSize(*page, II_BW, size), REC_OK);
+  const RECT sheet{0, 0, size.cx, size.cy};
+  for (const bool without_pixels : {false, true}) {
+    page->SetPreprocFlags(Preproc::kNoPixels, without_pixels ? Preproc::kNoPixels : 0u);
+    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK) << without_pixels;
+    EXPECT_GE(page->OCRZoneCount(), 2) << without_pixels;
+    for (const auto& zone : page->OCRZones()) {
+      EXPECT_TRUE(Inside(sheet, zone->rect)) << without_pixels << " " << zone->rect.left << " " << zone->rect.right;
+      for (const RECT& rect : zone->Rects()) EXPECT_TRUE(Inside(sheet, rect)) << without_pixels << " " << rect.right;
+    }
+  }
 }
 
 std::u16string TextOf(const CLetterCont& letters) {

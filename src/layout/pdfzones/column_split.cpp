@@ -31,7 +31,7 @@ std::vector<RECT> LayerZones(CPage& page) {
 
   CPage apart;
   apart.SetPageDescriptor(page.GetPageDescriptor());
-  if (Failed(DecompPdf(apart, {.noExtras = true, .letters = &letters}))) return {};
+  if (Failed(DecompPdf(apart, {.noExtras = true, .letters = &letters, .sizedLike = &page}))) return {};
   std::vector<RECT> zones;
   for (const auto& zone : apart.OCRZones()) {
     if (zone->type == ZT_FLOW) zones.push_back(zone->rect);

@@ -177,9 +177,10 @@ class PdfDecomposer {
       ZoneTurnedText();
       return page_.OCRZoneCount() > 0 ? REC_OK : ZONE_NOTFOUND_ERR;
     }
+    const CPage& sized = request_.sizedLike ? *request_.sizedLike : page_;
     SIZE page_size{}, resolution{};
-    if (Failed(GetImgSize(page_, II_BW, page_size))) page_size = kUnknownPageSize;
-    if (Failed(GetImgDPI(page_, II_BW, resolution)) || resolution.cx <= 0 || resolution.cy <= 0) {
+    if (Failed(GetImgSize(sized, II_BW, page_size))) page_size = kUnknownPageSize;
+    if (Failed(GetImgDPI(sized, II_BW, resolution)) || resolution.cx <= 0 || resolution.cy <= 0) {
       resolution = kAssumedResolution;
     }
     if (std::ranges::all_of(kept_, [](const LETTER& letter) { return IsSpace(letter); })) {

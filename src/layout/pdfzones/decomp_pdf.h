@@ -31,6 +31,9 @@ struct DecompPdfRequest {
   const CLetterCont* letters = nullptr;
   // The zone count from which too many zones leave the page to the image road.
   int minZonesForFallback = 0;
+  // A page without an image of its own, on which letters of another page are zoned apart, takes that page's size
+  // and resolution from here; otherwise they are the black-and-white image's.
+  const CPage* sizedLike = nullptr;
 };
 
 // Replaces the page's OCR zones. NO_TXT_WARN when neither layer has letters, ZONE_NOTFOUND_WARN when there are no

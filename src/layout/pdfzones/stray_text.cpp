@@ -1,10 +1,12 @@
 #include "layout/pdfzones/stray_text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <span>
 
 #include "geometry/rect.h"
 #include "layout/pdfzones/decomp_pdf.h"
+#include "page/images/page_geometry.h"
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
@@ -47,16 +49,20 @@ int NeighboursZone(const CPage& page, std::span<const LETTER> letters, size_t at
 
 // A letter that sticks out of the zone of its word belongs to that zone, which grows to hold it: the ink of a
 // full-width punctuation mark sits in one corner of its box, and a zone cut around the ink of a line may miss the
-// box's middle.
+// box's middle. A zone grows no further than the page: the layer may go on drawing letters beyond its edge.
 void GrowZonesOverWordEnds(CPage& page, std::span<const LETTER> letters) {
+  SIZE size{};
+  if (Failed(GetImgSize(page, II_BW, size))) size = {INT32_MAX, INT32_MAX};
+  const RECT sheet{0, 0, size.cx, size.cy};
   for (size_t i = 0; i < letters.size(); ++i) {
     if (!IsUprightLayerText(letters[i]) || LiesInAZone(page, letters[i])) continue;
     const int zone = NeighboursZone(page, letters, i);
     if (zone < 0) continue;
     const RECT& bound = page.OCRZone(zone)->rect;
     const RECT box = Box(letters[i]);
-    page.AddOCRZoneRectPizzaBox(
-        zone, {box.left, std::max(box.top, bound.top), box.right, std::min(box.bottom, bound.bottom)});
+    const RECT grown =
+        Intersection(sheet, {box.left, std::max(box.top, bound.top), box.right, std::min(box.bottom, bound.bottom)});
+    if (!IsEmpty(grown)) page.AddOCRZoneRectPizzaBox(zone, grown);
   }
 }
 
@@ -79,7 +85,7 @@ void ZoneStrayTextLayer(CPage& page) {
   // The layer's own road zones the stray letters on a page of their own, which keeps the page's zones as they are.
   CPage apart;
   apart.SetPageDescriptor(page.GetPageDescriptor());
-  if (Failed(DecompPdf(apart, {.noExtras = true, .letters = &letters}))) return;
+  if (Failed(DecompPdf(apart, {.noExtras = true, .letters = &letters, .sizedLike = &page}))) return;
   for (const auto& found : apart.OCRZones()) {
     if (found->type == ZT_FLOW) page.InsertOCRZone(page.OCRZoneCount(), *found);
   }
