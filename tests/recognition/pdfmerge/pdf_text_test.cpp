@@ -851,6 +851,48 @@ TEST_F(PdfText, LettersPlacedInNoOrderComeOutAsTheirLines) {
   ExpectWordsOnBothRoads("scrambled.pdf", theirs);
 }
 
+// Whole words placed in no order, each word's letters in order: every 29th word of six lines in turn. The words
+// came out in the order drawn on the text layer's road, a line each.
+std::string ScrambledWordsProgram() {
+  static constexpr std::string_view kLines[] = {"The morning fog lifted slowly from the river, revealing the old mill",
+                                                "and the narrow bridge that crossed the water below the village.",
+                                                "Farmers came down the lanes with their carts, and the market square",
+                                                "filled with voices long before the church bell rang seven. In the",
+                                                "afternoon the travellers rested under the chestnut trees, counting",
+                                                "the miles that still lay between them and the coast at last."};
+  // Courier of 10 points advances 6 points a letter.
+  static constexpr double kAdvance = 6;
+  struct Placed {
+    double x;
+    int y;
+    std::string word;
+  };
+  std::vector<Placed> words;
+  for (size_t line = 0; line < std::size(kLines); ++line) {
+    std::istringstream stream{std::string(kLines[line])};
+    size_t column = 0;
+    for (std::string word; stream >> word;) {
+      column = std::string_view(kLines[line]).find(word, column);
+      words.push_back({72 + kAdvance * static_cast<double>(column), 760 - 14 * static_cast<int>(line), word});
+      column += word.size();
+    }
+  }
+  std::string program = "%!PS\n<< /PageSize [595 842] >> setpagedevice\n/Courier findfont 10 scalefont setfont\n";
+  for (size_t k = 0; k < words.size(); ++k) {
+    const Placed& word = words[k * 29 % words.size()];
+    program += std::to_string(word.x) + " " + std::to_string(word.y) + " moveto (" + word.word + ") show\n";
+  }
+  return program + "showpage\n";
+}
+
+TEST_F(PdfText, WordsPlacedInNoOrderComeOutAsTheirLines) {
+  folder_.Write("words.ps", ScrambledWordsProgram());
+  Shell("ps2pdf words.ps words.pdf");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext words.pdf -"));
+  ASSERT_EQ(theirs.size(), 68u) << testing::PrintToString(theirs);
+  ExpectWordsOnBothRoads("words.pdf", theirs);
+}
+
 // A menu whose prices are numbers of one digit far right of their dishes, and a page number alone at the foot: each
 // such number is a piece of ink too small for the image to tell from a speck.
 constexpr std::string_view kLoneDigits = R"(%!PS
