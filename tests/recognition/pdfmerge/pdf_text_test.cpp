@@ -1108,6 +1108,23 @@ TEST_F(PdfText, TheTextThatMarkedSpansStateComesOutOnBothRoads) {
   EXPECT_EQ(Words(Recognise("spans.pdf")), theirs);
 }
 
+// A browser draws a small capital as a smaller capital and states the small letter in a marked span: the
+// recogniser sees capitals, which the merge took for the font's true reading of those codes.
+constexpr std::string_view kSmallCapitals = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
+body{font-family:"Liberation Sans";font-size:11pt} .sc{font-variant:small-caps}</style></head><body>
+<p>Plain running text comes first on the page, and the names follow it.</p>
+<p class="sc">Small Capitals Mark The Names Of Authors And Places Such As Vienna And Oslo</p>
+<p>The thick fog had lifted by noon, and the old bridge held.</p></body></html>
+)";
+
+TEST_F(PdfText, SmallCapitalsOfABrowserPageKeepTheTextThatThePageStates) {
+  folder_.Write("capitals.html", kSmallCapitals);
+  PrintWithBrowser("capitals", true);
+  const std::vector<std::string> theirs = Words(Shell("pdftotext capitals.pdf -"));
+  ASSERT_THAT(theirs, testing::Contains("Authors"));
+  ExpectWordsOnBothRoads("capitals.pdf", theirs);
+}
+
 TEST_F(PdfText, PermutedToUnicodeMapsAreCorrectedByTheMerge) {
   folder_.Write("make.py", kMappedPage);
   folder_.Write("permute.py", kPermuteMaps);
