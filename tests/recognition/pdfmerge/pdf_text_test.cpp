@@ -164,6 +164,15 @@ class PdfText : public testing::Test {
     }
   }
 
+  // The browser's print of `html` gives on both roads the words that pdftotext finds in it, `word` among them.
+  void ExpectBrowserPrintReadAsPdftotextReadsIt(const std::string& name, std::string_view html, const char* word) {
+    folder_.Write(name + ".html", html);
+    PrintWithBrowser(name, true);
+    const std::vector<std::string> theirs = Words(Shell("pdftotext " + name + ".pdf -"));
+    ASSERT_THAT(theirs, testing::Contains(word));
+    ExpectWordsOnBothRoads(name + ".pdf", theirs);
+  }
+
   StartedLibrary library_;
   // These tests judge what is read, not how fast: under the sanitizers on a busy machine a turned Arabic page takes
   // longer than the default time-out.
@@ -1108,6 +1117,19 @@ TEST_F(PdfText, TheTextThatMarkedSpansStateComesOutOnBothRoads) {
   EXPECT_EQ(Words(Recognise("spans.pdf")), theirs);
 }
 
+// Fields of a form line set apart by a double space or by a no-break space between two spaces: the browser draws
+// every space as a glyph, and the merge took recognition's one space for a gap that the PDF does not part.
+constexpr std::string_view kSpacedFields = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
+body{font-family:"Liberation Sans";font-size:10pt}</style></head><body>
+<p>Name: <b>Ada</b> &nbsp; Date: 12.03.2024 &nbsp; Ref. No. 4711</p>
+<p style="white-space:pre">Town: Oslo  Zone: 4  Seat: 17</p>
+<p>The morning fog lifted slowly from the river, revealing the old mill and the narrow bridge.</p></body></html>
+)";
+
+TEST_F(PdfText, FieldsThatSeveralSpacesPartStayApart) {
+  ExpectBrowserPrintReadAsPdftotextReadsIt("fields", kSpacedFields, "Zone:");
+}
+
 // A browser draws a small capital as a smaller capital and states the small letter in a marked span: the
 // recogniser sees capitals, which the merge took for the font's true reading of those codes.
 constexpr std::string_view kSmallCapitals = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
@@ -1118,11 +1140,7 @@ body{font-family:"Liberation Sans";font-size:11pt} .sc{font-variant:small-caps}<
 )";
 
 TEST_F(PdfText, SmallCapitalsOfABrowserPageKeepTheTextThatThePageStates) {
-  folder_.Write("capitals.html", kSmallCapitals);
-  PrintWithBrowser("capitals", true);
-  const std::vector<std::string> theirs = Words(Shell("pdftotext capitals.pdf -"));
-  ASSERT_THAT(theirs, testing::Contains("Authors"));
-  ExpectWordsOnBothRoads("capitals.pdf", theirs);
+  ExpectBrowserPrintReadAsPdftotextReadsIt("capitals", kSmallCapitals, "Authors");
 }
 
 TEST_F(PdfText, PermutedToUnicodeMapsAreCorrectedByTheMerge) {
