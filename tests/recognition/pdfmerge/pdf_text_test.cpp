@@ -1130,6 +1130,18 @@ TEST_F(PdfText, FieldsThatSeveralSpacesPartStayApart) {
   ExpectBrowserPrintReadAsPdftotextReadsIt("fields", kSpacedFields, "Zone:");
 }
 
+// Tracking that pulls the letters together makes the two letters of "ll" overlap, as much as a glyph and its shadow
+// do: the second "l" of every such word went missing.
+constexpr std::string_view kTightTracking = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
+body{font-family:"Liberation Sans";font-size:11pt} .t{letter-spacing:-0.05em}</style></head><body>
+<p class="t">Tight tracking pulls all small letters of this sentence closer, still well spelled.</p>
+<p>Plain running text ends the page here.</p></body></html>
+)";
+
+TEST_F(PdfText, TightlyTrackedDoubleLettersStayDouble) {
+  ExpectBrowserPrintReadAsPdftotextReadsIt("tight", kTightTracking, "pulls");
+}
+
 // A browser draws a small capital as a smaller capital and states the small letter in a marked span: the
 // recogniser sees capitals, which the merge took for the font's true reading of those codes.
 constexpr std::string_view kSmallCapitals = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
