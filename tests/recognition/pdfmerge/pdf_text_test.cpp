@@ -813,6 +813,30 @@ TEST_F(PdfText, NarrowHebrewColumnsComeOutFromTheRight) {
   EXPECT_EQ(WithoutBlanks(merged), WithoutBlanks(layer)) << merged;
 }
 
+// The paragraphs of a page of Hebrew columns, in the order written.
+std::vector<std::string> WordsOfParagraphs(std::string_view html) {
+  std::string text;
+  for (size_t at = html.find("<p>"); at != std::string_view::npos; at = html.find("<p>", at)) {
+    at += 3;
+    text += std::string(html.substr(at, html.find("</p>", at) - at)) + " ";
+  }
+  return Words(text);
+}
+
+// Read in English, the same columns came out from the left: the direction of the columns followed the languages of
+// recognition alone, not the text that the page states.
+TEST_F(PdfText, HebrewColumnsOfAPageReadInEnglishComeOutFromTheRight) {
+  folder_.Write("hebrew.html", kNarrowHebrewColumns);
+  PrintWithBrowser("hebrew", true);
+  const std::vector<std::string> truth = WordsOfParagraphs(kNarrowHebrewColumns);
+  ASSERT_EQ(truth.size(), 48u);
+  for (const bool without_pixels : {true, false}) {
+    const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+    EXPECT_GE(ShareInOrder(Words(Recognise("hebrew.pdf")), truth), 0.98)
+        << (without_pixels ? "text layer alone" : "merged");
+  }
+}
+
 // Letter-spaced lines printed by a browser, whose letters part at every gap: words spread a third and more of an em
 // come out whole, while lines of words of one letter or digit, and spread capitals that are words of their own, keep
 // their words apart.
