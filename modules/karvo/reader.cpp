@@ -279,6 +279,7 @@ struct Drawn {
   std::string font_face;
   uint32_t ordinal;
   const Annot* widget;  // the form field whose value it shows, or null
+  bool stated;          // its text is what a marked span of the page states, not what its code maps to
 };
 
 // Turns a layer's glyphs into its letters: in the order drawn, or in lines when that order is none.
@@ -305,6 +306,7 @@ void AddLetters(KarvoDocument& document, Layer& layer, std::span<const Drawn> dr
     layer.builder.Remember(glyph.glyph);
     for (int i = first; i < layer.letters->Count(); ++i) {
       LETTER& letter = (*layer.letters)[i];
+      if (glyph.stated) letter.charInfo |= kInfoPdfStatedText;
       LETTEREXT& ext = layer.letters->CreateExt(letter);
       ext.runIndex = glyph.ordinal;
       ext.SetOrigin({static_cast<int32_t>(std::lround(glyph.glyph.originX)),
@@ -351,7 +353,7 @@ void ReadLetters(KarvoDocument& document, int page_number, const WorkDeadline& d
                                                                  : visible;
         VORN_CHAR glyph = event.actual_text ? event.glyph : WithGlyphCode(event.glyph);
         glyph.font = nullptr;
-        drawn.push_back({&layer, glyph, FontFace(event), ordinal, widget ? drawing : nullptr});
+        drawn.push_back({&layer, glyph, FontFace(event), ordinal, widget ? drawing : nullptr, event.actual_text});
       },
       [&](const pdfread::ImagePlacement& placement) {
         PDBITMAP& bitmap = document.bitmaps.emplace_back();

@@ -32,6 +32,10 @@ enum class WordGaps {
 // next glyph. The merge with recognition takes it over before the letters are seen anywhere else, where the same bit
 // has the meaning of CHARINFO_BULLET.
 inline constexpr uint32_t kInfoPdfWordEnd = 0x00000001u;
+// On a letter of a PDF's text layer: its text is what the page states for its glyphs in a marked span, not what the
+// glyph's code maps to, as a browser states a small capital drawn as a smaller capital. The merge takes it over as
+// it takes the word end.
+inline constexpr uint32_t kInfoPdfStatedText = 0x00000002u;
 
 // Gives every letter of a text layer after which the PDF ends a word the attribute bit that says so: a letter with a
 // word end, or one that a space letter follows.

@@ -17,6 +17,12 @@ constexpr size_t kLeastScrambledGlyphs = 16;
 // in no order do both at every other step.
 constexpr double kScrambledLeapShare = 0.5;
 constexpr double kScrambledBackShare = 0.2;
+// Whole words or lines placed in no order keep their letters in order, so the steps between their glyphs mostly stay
+// on the line. Among the steps that leave a run of glyphs, running text climbs far up the page only to start a
+// column; words placed in no order climb at about every other step. A raised mark, such as a note's number or an
+// exponent, climbs less than a line.
+constexpr size_t kLeastScrambledRuns = 16;
+constexpr double kScrambledClimbShare = 0.3;
 // In sizes of the glyph: how far a base line may stray within one line, how far back a step along the line goes
 // before it counts, and the gap that parts the pieces of a line, as between two columns.
 constexpr double kSameLineSizes = 0.3;
@@ -24,6 +30,8 @@ constexpr double kBackStepSizes = 0.5;
 constexpr double kPieceGapSizes = 1.5;
 // How far below a piece the piece that follows it in its column may start, in sizes of the glyph.
 constexpr double kNextLineSizes = 2.5;
+// In sizes of the glyph: how far up the page a step must go to climb over lines rather than to a raised mark.
+constexpr double kClimbSizes = 1.5;
 // Each piece looks for its successor among all the others; a page cut into more pieces than this keeps the order
 // drawn rather than spend minutes on the search. A full page of small print has a few thousand.
 constexpr size_t kMostPiecesToReorder = 20000;
@@ -47,17 +55,27 @@ bool IsRightToLeft(const VORN_CHAR& glyph) {
   return (unit >= 0x0590 && unit < 0x0900) || (unit >= 0xFB1D && unit < 0xFE00) || (unit >= 0xFE70 && unit < 0xFF00);
 }
 
+bool ClimbsOverLines(const VORN_CHAR& from, const VORN_CHAR& to) {
+  return from.originY - to.originY > kClimbSizes * std::max(GlyphSize(from), GlyphSize(to));
+}
+
 bool IsScrambled(std::span<const VORN_CHAR> glyphs, std::span<const size_t> upright) {
   if (upright.size() < kLeastScrambledGlyphs) return false;
-  size_t off = 0, back = 0;
+  size_t off = 0, back = 0, climbs = 0;
   for (size_t k = 0; k + 1 < upright.size(); ++k) {
-    const Step step = StepBetween(glyphs[upright[k]], glyphs[upright[k + 1]]);
+    const VORN_CHAR& from = glyphs[upright[k]];
+    const VORN_CHAR& to = glyphs[upright[k + 1]];
+    const Step step = StepBetween(from, to);
     off += step != Step::kOn;
     back += step == Step::kBack;
+    climbs += step == Step::kBack && ClimbsOverLines(from, to);
   }
+  if (std::ranges::any_of(upright, [&](size_t i) { return IsRightToLeft(glyphs[i]); })) return false;
   const auto steps = static_cast<double>(upright.size() - 1);
-  const bool right_to_left = std::ranges::any_of(upright, [&](size_t i) { return IsRightToLeft(glyphs[i]); });
-  return !right_to_left && off > kScrambledLeapShare * steps && back > kScrambledBackShare * steps;
+  const bool letters_in_no_order = off > kScrambledLeapShare * steps && back > kScrambledBackShare * steps;
+  const bool runs_in_no_order =
+      off + 1 >= kLeastScrambledRuns && static_cast<double>(climbs) > kScrambledClimbShare * static_cast<double>(off);
+  return letters_in_no_order || runs_in_no_order;
 }
 
 struct Piece {

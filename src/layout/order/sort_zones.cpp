@@ -64,7 +64,7 @@ void DecompSortZones(CPage& page, bool engine_frames) {
   if (has_vertical) {
     DecompApplyZoneOrder(page, MergeOrders(page, detect(ReadingMode::kVertical), detect(ReadingMode::kLeftToRight)));
   } else {
-    const bool right_to_left = IsArabicPage(page) || IsHebrewPage(page);
+    const bool right_to_left = ReadsRightToLeft(page);
     DecompApplyZoneOrder(page, detect(right_to_left ? ReadingMode::kRightToLeft : ReadingMode::kLeftToRight));
   }
 }

@@ -84,7 +84,7 @@ int SplitZone(CPage& page, int index, std::span<const RECT> columns) {
     CZone& piece = pieces.emplace_back(whole);
     if (!piece.SetRects(rects)) return 1;
   }
-  if (IsHebrewPage(page) || IsArabicPage(page)) std::ranges::reverse(pieces);
+  if (ReadsRightToLeft(page)) std::ranges::reverse(pieces);
   const int added = static_cast<int>(pieces.size()) - 1;
   if (whole.zorder >= 0) {
     for (int i = 0; i < page.OCRZoneCount(); ++i) {

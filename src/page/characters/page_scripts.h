@@ -14,6 +14,12 @@ inline bool IsArabicPage(const CPage& page) { return IsLanguageEnabled(page, LAN
 inline bool IsHebrewPage(const CPage& page) { return IsLanguageEnabled(page, LANG_HEB); }
 inline bool IsThaiPage(const CPage& page) { return IsLanguageEnabled(page, LANG_THA); }
 
+// Whether most letters of the page that have a direction, those of its PDF text layer where it has one, are Hebrew or
+// Arabic: the text that a PDF states is what its author wrote, whatever languages recognition reads in.
+bool TextReadsRightToLeft(const CPage& page);
+// Whether the page reads its columns from the right: it is read in Hebrew or Arabic, or its text is written so.
+bool ReadsRightToLeft(const CPage& page);
+
 enum class AsianKind { kNone = 0, kCjk = 1, kThaiOrHebrew = 2 };
 
 inline AsianKind GetPageAsianKind(const CPage& page) {

@@ -205,7 +205,8 @@ void codeconv::build_matrix() {
   // One PDF letter against one run of recognised letters, or against the one letter between its neighbours'.
   for (int i = count - 1; i >= 0; --i) {
     ff& font = rowOf(i);
-    if (!OpenDifference(Pdf()[i])) {
+    // A text that the page states for its glyph tells nothing of how the font's codes map to text.
+    if (!OpenDifference(Pdf()[i]) || TextStated(i)) {
       processed[i] = true;
       continue;
     }

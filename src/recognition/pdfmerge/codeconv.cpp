@@ -150,6 +150,11 @@ bool codeconv::AgreementSeen(int i) {
   return ext && (ext->extFlags & kExtAgreementSeen) != 0;
 }
 
+bool codeconv::TextStated(int i) {
+  const LETTEREXT* ext = PdfExt(i);
+  return ext && (ext->extFlags & kExtStatedText) != 0;
+}
+
 void codeconv::SetAgreementSeen(int i) {
   if (LETTEREXT* ext = PdfExt(i)) ext->extFlags |= kExtAgreementSeen;
 }

@@ -103,6 +103,8 @@ class codeconv {
   LETTEREXT* PdfExt(int i);
   bool AgreementSeen(int i);
   void SetAgreementSeen(int i);
+  // The page states the letter's text for its glyph rather than mapping the glyph's code to it.
+  bool TextStated(int i);
 
   ff* FontOf(int pdfIndex);
   const char* FontName(const ff& font) const;

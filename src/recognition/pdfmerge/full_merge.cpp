@@ -125,7 +125,7 @@ class FullMerge {
     bool only_spaces = na > 0 && nb > 0;
     for (int p = sa; p < sa + na && only_spaces; ++p) only_spaces = IsSpaceObject(pdf_, p);
     if (only_spaces) {
-      SpaceOnly(sa, sb, nb);
+      SpaceOnly(sa, sb, nb, true);
       return;
     }
     DetailedChoice(sa, na, sb, nb);
@@ -693,8 +693,8 @@ class FullMerge {
     }
   }
 
-  // The PDF has nothing, or only spaces, where recognition has objects.
-  void SpaceOnly(int sa, int sb, int nb) {
+  // The PDF has nothing, or only spaces (`pdf_spaces`), where recognition has objects.
+  void SpaceOnly(int sa, int sb, int nb, bool pdf_spaces = false) {
     int w1_score = kNoWord;
     int w2_score = kNoWord;
     int joined_score = kNoWord;
@@ -733,6 +733,8 @@ class FullMerge {
       return;
     }
     if (!mode_.Has(SURE_SPC) || !IsSpaceObject(out_, at) || sa < 1 || sa >= pdf_.GetCount()) return;
+    // Spaces of the PDF where recognition reads one, as a double space is, agree that the words part there.
+    if (pdf_spaces) return;
     const bool marked = HasSpaceAfter(pdf_, sa - 1);
     const bool remove = (marked && !pdf_[sa - 1].EndsWord()) || (!marked && isStandaloneSymbol(pdf_, sa, false)) ||
                         (joined_score != kNoWord && w1_score == kNoWord && w2_score == kNoWord);

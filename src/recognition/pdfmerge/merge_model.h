@@ -88,6 +88,7 @@ enum PdfExtFlag : uint32_t {
   kExtOverlapsNext = 0x0200,       // the letter overlaps the next one
   kExtOverprintFolded = 0x0400,    // overprinted duplicate glyphs were folded into this letter
   kExtBoldFromOverprint = 0x0800,  // the letter is bold because it was overprinted
+  kExtStatedText = 0x1000,         // the page states the letter's text for its glyph: no code of the font maps to it
 };
 inline constexpr uint32_t kExtSpaceAfter = kExtPdfWordEnd | kExtSureSpace;
 static_assert(kExtPdfWordEnd == kInfoPdfWordEnd, "the parse moves the PDF's word end over as it stands");

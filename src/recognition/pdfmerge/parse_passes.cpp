@@ -577,8 +577,19 @@ LETTER& ShadowOf(const ParseContext& context, LETTER& a, LETTER& b) {
   return a.left + a.top > b.left + b.top ? a : b;
 }
 
+// Two glyphs drawn one right after the other on one base line, the second set well along from the first, are
+// neighbours in a word however tightly it is set, as the two letters of "ll" with narrow tracking are: a shadow is a
+// second drawing of its glyph, a little off its place.
+bool DrawnInTurn(const ParseContext& context, const LETTER& a, const LETTER& b) {
+  const uint32_t first = context.Ext(a).runIndex;
+  const uint32_t second = context.Ext(b).runIndex;
+  if (first == 0 || second == 0 || a.baseLine != b.baseLine) return false;
+  const bool next = first + 1 == second || second + 1 == first;
+  return next && 2 * std::abs(a.left - b.left) >= std::min(a.width, b.width);
+}
+
 bool IsShadowPair(const ParseContext& context, const LETTER& a, const LETTER& b) {
-  if (IsSpace(a) || IsSpace(b) || !SameGlyph(context, a, b)) return false;
+  if (IsSpace(a) || IsSpace(b) || !SameGlyph(context, a, b) || DrawnInTurn(context, a, b)) return false;
   const int64_t smaller = std::min(Area(a), Area(b));
   return smaller > 0 && 100 * OverlapArea(a, b) > ShadowShare(b.code) * smaller;
 }

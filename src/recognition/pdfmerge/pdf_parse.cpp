@@ -464,7 +464,8 @@ void TakeOverPdfFlags(const ParseContext& context, Letters& letters) {
   for (LETTER& letter : letters) {
     LETTEREXT& ext = context.Ext(letter);
     ext.extFlags = letter.charInfo & kExtMovedFromInfo;
-    letter.charInfo &= ~kExtMovedFromInfo;
+    if (letter.charInfo & kInfoPdfStatedText) ext.extFlags |= kExtStatedText;
+    letter.charInfo &= ~(kExtMovedFromInfo | kInfoPdfStatedText);
     if (IsSpace(letter) && letter.width != 0 && letter.height != 0) {
       letter.code = u'A';
       ext.extFlags |= kExtSpacePlaceholder;

@@ -164,6 +164,15 @@ class PdfText : public testing::Test {
     }
   }
 
+  // The browser's print of `html` gives on both roads the words that pdftotext finds in it, `word` among them.
+  void ExpectBrowserPrintReadAsPdftotextReadsIt(const std::string& name, std::string_view html, const char* word) {
+    folder_.Write(name + ".html", html);
+    PrintWithBrowser(name, true);
+    const std::vector<std::string> theirs = Words(Shell("pdftotext " + name + ".pdf -"));
+    ASSERT_THAT(theirs, testing::Contains(word));
+    ExpectWordsOnBothRoads(name + ".pdf", theirs);
+  }
+
   StartedLibrary library_;
   // These tests judge what is read, not how fast: under the sanitizers on a busy machine a turned Arabic page takes
   // longer than the default time-out.
@@ -804,6 +813,30 @@ TEST_F(PdfText, NarrowHebrewColumnsComeOutFromTheRight) {
   EXPECT_EQ(WithoutBlanks(merged), WithoutBlanks(layer)) << merged;
 }
 
+// The paragraphs of a page of Hebrew columns, in the order written.
+std::vector<std::string> WordsOfParagraphs(std::string_view html) {
+  std::string text;
+  for (size_t at = html.find("<p>"); at != std::string_view::npos; at = html.find("<p>", at)) {
+    at += 3;
+    text += std::string(html.substr(at, html.find("</p>", at) - at)) + " ";
+  }
+  return Words(text);
+}
+
+// Read in English, the same columns came out from the left: the direction of the columns followed the languages of
+// recognition alone, not the text that the page states.
+TEST_F(PdfText, HebrewColumnsOfAPageReadInEnglishComeOutFromTheRight) {
+  folder_.Write("hebrew.html", kNarrowHebrewColumns);
+  PrintWithBrowser("hebrew", true);
+  const std::vector<std::string> truth = WordsOfParagraphs(kNarrowHebrewColumns);
+  ASSERT_EQ(truth.size(), 48u);
+  for (const bool without_pixels : {true, false}) {
+    const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+    EXPECT_GE(ShareInOrder(Words(Recognise("hebrew.pdf")), truth), 0.98)
+        << (without_pixels ? "text layer alone" : "merged");
+  }
+}
+
 // Letter-spaced lines printed by a browser, whose letters part at every gap: words spread a third and more of an em
 // come out whole, while lines of words of one letter or digit, and spread capitals that are words of their own, keep
 // their words apart.
@@ -849,6 +882,48 @@ TEST_F(PdfText, LettersPlacedInNoOrderComeOutAsTheirLines) {
   const std::vector<std::string> theirs = Words(Shell("pdftotext scrambled.pdf -"));
   ASSERT_EQ(theirs.size(), 55u) << testing::PrintToString(theirs);
   ExpectWordsOnBothRoads("scrambled.pdf", theirs);
+}
+
+// Whole words placed in no order, each word's letters in order: every 29th word of six lines in turn. The words
+// came out in the order drawn on the text layer's road, a line each.
+std::string ScrambledWordsProgram() {
+  static constexpr std::string_view kLines[] = {"The morning fog lifted slowly from the river, revealing the old mill",
+                                                "and the narrow bridge that crossed the water below the village.",
+                                                "Farmers came down the lanes with their carts, and the market square",
+                                                "filled with voices long before the church bell rang seven. In the",
+                                                "afternoon the travellers rested under the chestnut trees, counting",
+                                                "the miles that still lay between them and the coast at last."};
+  // Courier of 10 points advances 6 points a letter.
+  static constexpr double kAdvance = 6;
+  struct Placed {
+    double x;
+    int y;
+    std::string word;
+  };
+  std::vector<Placed> words;
+  for (size_t line = 0; line < std::size(kLines); ++line) {
+    std::istringstream stream{std::string(kLines[line])};
+    size_t column = 0;
+    for (std::string word; stream >> word;) {
+      column = std::string_view(kLines[line]).find(word, column);
+      words.push_back({72 + kAdvance * static_cast<double>(column), 760 - 14 * static_cast<int>(line), word});
+      column += word.size();
+    }
+  }
+  std::string program = "%!PS\n<< /PageSize [595 842] >> setpagedevice\n/Courier findfont 10 scalefont setfont\n";
+  for (size_t k = 0; k < words.size(); ++k) {
+    const Placed& word = words[k * 29 % words.size()];
+    program += std::to_string(word.x) + " " + std::to_string(word.y) + " moveto (" + word.word + ") show\n";
+  }
+  return program + "showpage\n";
+}
+
+TEST_F(PdfText, WordsPlacedInNoOrderComeOutAsTheirLines) {
+  folder_.Write("words.ps", ScrambledWordsProgram());
+  Shell("ps2pdf words.ps words.pdf");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext words.pdf -"));
+  ASSERT_EQ(theirs.size(), 68u) << testing::PrintToString(theirs);
+  ExpectWordsOnBothRoads("words.pdf", theirs);
 }
 
 // A menu whose prices are numbers of one digit far right of their dishes, and a page number alone at the foot: each
@@ -1064,6 +1139,44 @@ TEST_F(PdfText, TheTextThatMarkedSpansStateComesOutOnBothRoads) {
   EXPECT_EQ(Words(Recognise("spans.pdf")), theirs);
   const ScopedSetting<CBoolSetting> without_pixels{sts_ImfPDFLoadNULL, true};
   EXPECT_EQ(Words(Recognise("spans.pdf")), theirs);
+}
+
+// Fields of a form line set apart by a double space or by a no-break space between two spaces: the browser draws
+// every space as a glyph, and the merge took recognition's one space for a gap that the PDF does not part.
+constexpr std::string_view kSpacedFields = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
+body{font-family:"Liberation Sans";font-size:10pt}</style></head><body>
+<p>Name: <b>Ada</b> &nbsp; Date: 12.03.2024 &nbsp; Ref. No. 4711</p>
+<p style="white-space:pre">Town: Oslo  Zone: 4  Seat: 17</p>
+<p>The morning fog lifted slowly from the river, revealing the old mill and the narrow bridge.</p></body></html>
+)";
+
+TEST_F(PdfText, FieldsThatSeveralSpacesPartStayApart) {
+  ExpectBrowserPrintReadAsPdftotextReadsIt("fields", kSpacedFields, "Zone:");
+}
+
+// Tracking that pulls the letters together makes the two letters of "ll" overlap, as much as a glyph and its shadow
+// do: the second "l" of every such word went missing.
+constexpr std::string_view kTightTracking = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
+body{font-family:"Liberation Sans";font-size:11pt} .t{letter-spacing:-0.05em}</style></head><body>
+<p class="t">Tight tracking pulls all small letters of this sentence closer, still well spelled.</p>
+<p>Plain running text ends the page here.</p></body></html>
+)";
+
+TEST_F(PdfText, TightlyTrackedDoubleLettersStayDouble) {
+  ExpectBrowserPrintReadAsPdftotextReadsIt("tight", kTightTracking, "pulls");
+}
+
+// A browser draws a small capital as a smaller capital and states the small letter in a marked span: the
+// recogniser sees capitals, which the merge took for the font's true reading of those codes.
+constexpr std::string_view kSmallCapitals = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
+body{font-family:"Liberation Sans";font-size:11pt} .sc{font-variant:small-caps}</style></head><body>
+<p>Plain running text comes first on the page, and the names follow it.</p>
+<p class="sc">Small Capitals Mark The Names Of Authors And Places Such As Vienna And Oslo</p>
+<p>The thick fog had lifted by noon, and the old bridge held.</p></body></html>
+)";
+
+TEST_F(PdfText, SmallCapitalsOfABrowserPageKeepTheTextThatThePageStates) {
+  ExpectBrowserPrintReadAsPdftotextReadsIt("capitals", kSmallCapitals, "Authors");
 }
 
 TEST_F(PdfText, PermutedToUnicodeMapsAreCorrectedByTheMerge) {
