@@ -4,8 +4,10 @@
 #include <velmora/progress.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <random>
+#include <string>
 
 #include "geometry/rect.h"
 #include "image/image.h"
@@ -167,20 +169,29 @@ TEST_F(Decomposition, AParagraphSetOnACharacterGridIsTextAndATableOfWordsIsATabl
   const std::vector<std::u32string_view> korean{U"걸어서 정상에 도착",  U"하니 계곡 전체가 한",
                                                 U"눈에 보였습니다. 저", U"녁에 우리는 피곤했지",
                                                 U"만 아주 행복한 마음", U"으로 마을에 돌아왔다"};
+  // Set close, the syllables of a word run together into one box, which hides the channels between them; set far
+  // apart, lines whose spaces stand in one column leave a channel a cell wide.
+  const std::vector<std::u32string_view> long_korean{
+      U"그 후 다시 걸어서 정상에 도착하니",   U"계곡 전체가 한눈에 보였습니다. 저녁",
+      U"에 우리는 피곤했지만 아주 행복한 마", U"음으로 집에 돌아왔습니다.옛 도시에는",
+      U"과일과 채소, 온갖 향신료를 파는 큰",  U"시장이 있습니다. 매주 금요일이면"};
+  constexpr const char* kGothic = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+  constexpr const char* kSans = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+  constexpr const char* kBoldSans = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
   const struct {
     const char* font;
     const std::vector<std::u32string_view>& lines;
-    double points, spread;
+    double points, spread, leading = 1.5;
   } cases[] = {
-      {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", japanese, 20, 1.3},
-      {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", japanese, 20, 1.55},
-      {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", korean, 11, 1.6},
+      {kGothic, japanese, 20, 1.3},      {kGothic, japanese, 20, 1.55},     {kSans, korean, 11, 1.6},
+      {kBoldSans, long_korean, 18, 1.1}, {kBoldSans, long_korean, 18, 1.3}, {kBoldSans, long_korean, 14, 1.45, 1.7},
   };
   for (const auto& test : cases) {
-    PagePainter painter(2400, 1200);
+    SCOPED_TRACE(testing::Message() << test.font << " " << test.points << " pt, spread " << test.spread);
+    PagePainter painter(2800, 1200);
     const TextStyle style{.font = test.font, .points = test.points};
     const int em = static_cast<int>(style.points * painter.Dpi() / 72);
-    const int pitch = static_cast<int>(em * test.spread), line_pitch = em * 3 / 2;
+    const int pitch = static_cast<int>(em * test.spread), line_pitch = static_cast<int>(em * test.leading);
     for (int line = 0; line < std::ssize(test.lines); ++line) {
       for (int k = 0; k < std::ssize(test.lines[line]); ++k) {
         std::string character;
@@ -189,8 +200,8 @@ TEST_F(Decomposition, AParagraphSetOnACharacterGridIsTextAndATableOfWordsIsATabl
       }
     }
     const auto page = Zoned(painter);
-    EXPECT_EQ(page->OCRZoneCount(), 1) << test.font << " " << test.spread;
-    EXPECT_EQ(ShareInZones(*page, painter.Words()), 1.0) << test.font << " " << test.spread;
+    EXPECT_EQ(page->OCRZoneCount(), 1);
+    EXPECT_EQ(ShareInZones(*page, painter.Words()), 1.0);
   }
 
   const std::vector<std::vector<std::string_view>> rows{{"都市", "人口", "面積"},
@@ -208,6 +219,29 @@ TEST_F(Decomposition, AParagraphSetOnACharacterGridIsTextAndATableOfWordsIsATabl
   }
   const auto page = Zoned(painter);
   EXPECT_EQ(ShareInZones(*page, painter.Words(), ZT_TABLE), 1.0);
+}
+
+// A month of a calendar: one or two figures to a cell, at one pitch down and across, and the weekdays over them. The
+// figures stand on a grid too, but far apart, and stay a table.
+TEST_F(Decomposition, ACalendarOfSingleNumbersIsATable) {
+  constexpr std::array<std::string_view, 7> kDays{"Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"};
+  constexpr int kLeft = 300, kTop = 300, kColumnPitch = 220, kRowPitch = 110, kFirstWeekday = 3, kDaysInMonth = 31;
+  for (const double points : {11.0, 16.0}) {
+    SCOPED_TRACE(points);
+    PagePainter painter(2400, 1400);
+    const TextStyle style{.font = "LiberationSans-Regular", .points = points};
+    const auto right_aligned = [&](int column, int row, std::string_view text) {
+      const int right = kLeft + (column + 1) * kColumnPitch;
+      painter.Line(right - painter.TextWidth(text, style), kTop + row * kRowPitch, text, style);
+    };
+    for (int column = 0; column < std::ssize(kDays); ++column) right_aligned(column, 0, kDays[column]);
+    for (int day = 1; day <= kDaysInMonth; ++day) {
+      const int cell = kFirstWeekday + day - 1;
+      right_aligned(cell % 7, 1 + cell / 7, std::to_string(day));
+    }
+    const auto page = Zoned(painter);
+    EXPECT_EQ(ShareInZones(*page, painter.Words(), ZT_TABLE), 1.0);
+  }
 }
 
 TEST_F(Decomposition, AHalftoneIsAGraphicAndTheTextBesideItStaysText) {

@@ -89,6 +89,16 @@ TEST_F(Grids, WordProfilesTellTablesFromTextColumnsAndLists) {
        {{100, 140}, {156, 196}, {212, 252}, {268, 308}, {324, 364}, {380, 420}, {436, 476}, {492, 532}},
        false,
        kNoColumnCut},
+      // where every line leaves the same cell empty, as the word spaces of a short Korean paragraph may
+      {"characters on a grid, one cell empty",
+       {{100, 140}, {156, 196}, {212, 252}, {324, 364}, {380, 420}, {436, 476}, {492, 532}},
+       false,
+       kNoColumnCut},
+      // a gutter of two cells is a table's
+      {"characters on a grid, two cells empty",
+       {{100, 140}, {156, 196}, {212, 252}, {380, 420}, {436, 476}, {492, 532}},
+       true,
+       kNoColumnCut},
       // one character to a cell, but cells far apart, as in a calendar
       {"cells of one character far apart",
        {{100, 140}, {300, 340}, {500, 540}, {700, 740}, {900, 940}},

@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "core/tools/trimmed_mean.h"
+#include "geometry/rect.h"
+#include "image/image.h"
+#include "imaging/binarize/histograms.h"
 
 namespace velmora {
 namespace {
@@ -24,7 +27,10 @@ struct DECOMPBIN {
 // The profile from its first to its last bin that holds text.
 class TextProfile {
  public:
-  TextProfile(std::span<const RECT> words, int inch) : bin_width_(std::max(inch / 40, 4)) { DecompTextProfile(words); }
+  TextProfile(std::span<const RECT> words, int inch) : TextProfile(words, DefaultBinWidth(inch)) {}
+  TextProfile(std::span<const RECT> words, int inch, int char_height)
+      : TextProfile(
+            words, BinWidth{std::clamp(char_height / kBinsOfCharacter, kNarrowestBin, DefaultBinWidth(inch).pixels)}) {}
 
   int Size() const { return static_cast<int>(bins_.size()); }
   int X(int bin) const { return (first_ + bin) * bin_width_; }
@@ -130,6 +136,17 @@ class TextProfile {
   }
 
  private:
+  // The channels of a character grid in small type are only a few pixels wide.
+  static constexpr int kBinsOfCharacter = 8, kNarrowestBin = 2;
+
+  struct BinWidth {
+    int pixels;
+  };
+  TextProfile(std::span<const RECT> words, BinWidth bin_width) : bin_width_(bin_width.pixels) {
+    DecompTextProfile(words);
+  }
+  static BinWidth DefaultBinWidth(int inch) { return {std::max(inch / 40, 4)}; }
+
   bool Has(int bin) const { return bin >= 0 && bin < Size(); }
   int Level(int bin) const { return bins_[bin].height; }
   bool IsExtreme(int bin) const { return bins_[bin].mark == BinMark::kValley || bins_[bin].mark == BinMark::kPeak; }
@@ -255,44 +272,113 @@ bool IsListIndent(const TextProfile& profile, int valley, int inch) {
 // cell of one pitch, so the gaps between the characters stand over each other from line to line like the channels
 // between a table's columns. Its valleys recur at that pitch, or at a few times it where a valley was too shallow to
 // be kept, and each column between them is one character wide and wider than the gaps. A table's columns hold words.
-bool IsCharacterGrid(std::span<const ColumnGap> gaps, int char_height) {
-  constexpr size_t kMinGaps = 3;
+//
+// Where every line leaves one cell empty at the same place, as the word spaces of a short Korean paragraph may, the
+// valley spans that cell and the gaps on both sides of it, and stands for those two gaps. A gutter of two cells or
+// more is a table's.
+class GridTest {
+ public:
+  // With a `text_width`, most of the channels across it must show.
+  GridTest(std::span<const ColumnGap> gaps, int char_height, int text_width = 0)
+      : char_height_(char_height), text_width_(text_width) {
+    if (gaps.empty() || char_height <= 0) return;
+    narrow_ = NarrowGapWidth(gaps);
+    for (const ColumnGap& gap : gaps) {
+      if (IsEmptyCell(gap)) {
+        AddChannel(gap.start, gap.start + narrow_, false);
+        AddChannel(gap.end - narrow_, gap.end, true);
+      } else {
+        AddChannel(gap.start, gap.end, false);
+      }
+    }
+  }
+
+  bool IsGrid() const {
+    constexpr int kMostPitchesAtFirst = 3;
+    if (channels_.size() < kMinGaps) return false;
+    const int nearest = std::ranges::min(distances_, {}, &Distance::pixels).pixels;
+    for (int pitches = 1; pitches <= kMostPitchesAtFirst; ++pitches) {
+      if (nearest > 0 && IsGridOf(static_cast<double>(nearest) / pitches)) return true;
+    }
+    return false;
+  }
+
+ private:
+  static constexpr size_t kMinGaps = 3;
   // Where a valley was too shallow to be kept, its neighbours stand several pitches apart; but at least a third of
   // the channels of the grid must show.
-  constexpr int kMostPitches = 6, kMostPitchesOnAverage = 3;
-  constexpr double kPitchTolerance = 0.15;
-  constexpr double kNarrowestCell = 0.7, kWidestCell = 1.6;  // of the character height
-  if (gaps.size() < kMinGaps || char_height <= 0) return false;
-  std::vector<int> distances;
-  int64_t gap_width = 0;
-  int widest_gap = 0;
-  for (size_t i = 0; i < gaps.size(); ++i) {
-    const int width = gaps[i].end - gaps[i].start;
-    gap_width += width;
-    widest_gap = std::max(widest_gap, width);
-    if (i > 0) distances.push_back((gaps[i].start + gaps[i].end - gaps[i - 1].start - gaps[i - 1].end) / 2);
-  }
-  const double mean_gap = static_cast<double>(gap_width) / static_cast<double>(gaps.size());
-  const auto pitches_in = [](int distance, double pitch) { return static_cast<int>(std::lround(distance / pitch)); };
-  // The nearest valleys lie a few pitches apart; the whole run of valleys then measures the pitch finely.
-  const auto is_grid_of = [&](double pitch) {
-    int64_t pitches = 0, span = 0;
-    for (const int distance : distances) pitches += pitches_in(distance, pitch), span += distance;
-    if (pitches == 0 || pitches > kMostPitchesOnAverage * std::ssize(distances)) return false;
-    pitch = static_cast<double>(span) / static_cast<double>(pitches);
-    const bool on_pitch = std::ranges::all_of(distances, [&](int distance) {
-      const int count = pitches_in(distance, pitch);
-      return count >= 1 && count <= kMostPitches && std::abs(distance - count * pitch) <= kPitchTolerance * pitch;
-    });
-    const double cell = pitch - mean_gap;
-    return on_pitch && cell >= kNarrowestCell * char_height && cell <= kWidestCell * char_height && widest_gap < cell;
+  static constexpr int kMostPitches = 6, kMostPitchesOnAverage = 3;
+  static constexpr double kPitchTolerance = 0.15;
+  static constexpr double kNarrowestCell = 0.7, kWidestCell = 1.6;  // of the character height
+  // Characters set far apart leave gaps as wide as themselves; those of a calendar stand further apart.
+  static constexpr double kWidestGap = 1.5;  // cells
+  // Pieces of words show nearly every channel, and chance gaps in other text show far fewer.
+  static constexpr double kShownChannels = 0.5;  // of those across the text
+  // A valley wider than the narrow gaps by this much spans an empty cell.
+  static constexpr double kEmptyCellWidening = 0.5;  // of the character height
+
+  struct Distance {
+    int pixels;
+    bool across_empty_cell;  // from the gap before an empty cell to the one after it
   };
-  const int nearest = std::ranges::min(distances);
-  for (int pitches = 1; pitches <= kMostPitchesOnAverage; ++pitches) {
-    if (nearest > 0 && is_grid_of(static_cast<double>(nearest) / pitches)) return true;
+
+  static int NarrowGapWidth(std::span<const ColumnGap> gaps) {
+    std::vector<int> widths;
+    for (const ColumnGap& gap : gaps) widths.push_back(gap.end - gap.start);
+    const auto middle = widths.begin() + std::ssize(widths) / 2;
+    std::ranges::nth_element(widths, middle);
+    return *middle;
   }
-  return false;
-}
+
+  bool IsEmptyCell(const ColumnGap& gap) const {
+    return gap.end - gap.start - narrow_ > kEmptyCellWidening * char_height_;
+  }
+
+  void AddChannel(int start, int end, bool after_empty_cell) {
+    if (!channels_.empty()) {
+      const ColumnGap& previous = channels_.back();
+      distances_.push_back({(start + end - previous.start - previous.end) / 2, after_empty_cell});
+    }
+    channels_.push_back({start, end});
+  }
+
+  static int PitchesIn(int distance, double pitch) { return static_cast<int>(std::lround(distance / pitch)); }
+
+  // The nearest valleys lie a few pitches apart; the whole run of valleys then measures the pitch finely.
+  bool IsGridOf(double pitch) const {
+    int64_t pitches = 0, span = 0;
+    for (const Distance& distance : distances_) pitches += PitchesIn(distance.pixels, pitch), span += distance.pixels;
+    if (pitches == 0 || pitches > kMostPitchesOnAverage * std::ssize(distances_)) return false;
+    pitch = static_cast<double>(span) / static_cast<double>(pitches);
+    if (static_cast<double>(channels_.size()) < kShownChannels * text_width_ / pitch) return false;
+    const bool on_pitch = std::ranges::all_of(distances_, [&](const Distance& distance) {
+      const int count = PitchesIn(distance.pixels, pitch);
+      const int most = distance.across_empty_cell ? 1 : kMostPitches;
+      return count >= 1 && count <= most && std::abs(distance.pixels - count * pitch) <= kPitchTolerance * pitch;
+    });
+    int64_t gap_width = 0;
+    int widest_gap = 0;
+    for (const ColumnGap& channel : channels_) {
+      gap_width += channel.end - channel.start;
+      widest_gap = std::max(widest_gap, channel.end - channel.start);
+    }
+    const double cell = pitch - static_cast<double>(gap_width) / static_cast<double>(channels_.size());
+    return on_pitch && cell >= kNarrowestCell * char_height_ && cell <= kWidestCell * char_height_ &&
+           widest_gap < kWidestGap * cell;
+  }
+
+  const int char_height_, text_width_;
+  int narrow_ = 0;
+  std::vector<ColumnGap> channels_;
+  std::vector<Distance> distances_;
+};
+
+constexpr int kLinesOfDepth = 4;
+
+// Word spaces leave cells of a grid empty here and there, so that the characters beside a channel fill only some of
+// the lines. The pieces of words show a channel at nearly every cell, so that the depth asked of the valleys can be
+// less than for words without taking the chance gaps of other text for a grid.
+int GridDepthLines(int lines) { return std::clamp((lines + 1) / 2, 1, kLinesOfDepth); }
 
 // The valleys that stand for column gaps, and the levels of the profile around them.
 struct Valleys {
@@ -301,8 +387,9 @@ struct Valleys {
   int contrast = 0, mean_level = 0, valley_level = 0, peak_level = 0;
 };
 
-Valleys FindValleys(TextProfile& profile, const DECOMPBLOCK& block) {
-  constexpr int kDepthAllowance = 17, kLinesOfDepth = 4;
+// A valley is kept where the peaks beside it stand higher by `depth_lines` characters.
+Valleys FindValleys(TextProfile& profile, int char_height, int depth_lines) {
+  constexpr int kDepthAllowance = 17;
   Valleys found;
   profile.DecompSmoothProfile();
   profile.DecompMarkExtrema();
@@ -311,8 +398,7 @@ Valleys FindValleys(TextProfile& profile, const DECOMPBLOCK& block) {
   profile.DecompSettleValleys();
   profile.DecompValleyWidths();
   found.mean_level = profile.MeanLevel();
-  profile.DecompFilterValleys(found.mean_level,
-                              block.charHeight * std::min(block.lineCount, kLinesOfDepth) - kDepthAllowance);
+  profile.DecompFilterValleys(found.mean_level, char_height * depth_lines - kDepthAllowance);
 
   found.valley_level = profile.Samples(BinMark::kValley, &DECOMPBIN::height).Get(40, 1, 10, 1);
   found.peak_level = profile.Samples(BinMark::kPeak, &DECOMPBIN::height).Get(10, 1, 20, 1);
@@ -323,19 +409,32 @@ Valleys FindValleys(TextProfile& profile, const DECOMPBLOCK& block) {
   return found;
 }
 
+bool StandsOnGrid(const DECOMPSTATE& state, std::span<const RECT> boxes, int char_height, int lines, GridBoxes kind) {
+  const bool pieces = kind == GridBoxes::kPieces;
+  TextProfile profile = pieces ? TextProfile(boxes, state.inchX, char_height) : TextProfile(boxes, state.inchX);
+  if (profile.Size() == 0) return false;
+  const Valleys found =
+      FindValleys(profile, char_height, pieces ? GridDepthLines(lines) : std::min(lines, kLinesOfDepth));
+  return GridTest(found.gaps, char_height, pieces ? profile.Pixels(profile.Size()) : 0).IsGrid();
+}
+
 }  // namespace
 
 TextColumns DecompFindTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words) {
   TextColumns columns;
   TextProfile profile(words, state.inchX);
   if (profile.Size() == 0) return columns;
-  const Valleys found = FindValleys(profile, block);
+  const Valleys found = FindValleys(profile, block.charHeight, std::min(block.lineCount, kLinesOfDepth));
   const std::vector<int>& valleys = found.bins;
   columns.gaps = found.gaps;
 
   if (valleys.empty() || (valleys.size() <= 2 && found.contrast <= 3 * block.charHeight)) return columns;
   const int char_height = block.charHeight > 0 ? block.charHeight : DecompCharacterHeight(words);
-  if (IsCharacterGrid(columns.gaps, char_height)) return columns;
+  if (GridTest(columns.gaps, char_height).IsGrid() ||
+      StandsOnGrid(state, DecompInkPieces(state, words, char_height), char_height,
+                   DecompRowsOf({words.begin(), words.end()}), GridBoxes::kPieces)) {
+    return columns;
+  }
   const bool is_solid_text = found.valley_level == 0 && 0.9 * found.peak_level < found.mean_level;
   if (valleys.size() <= kMaxColumnCuts && is_solid_text && DecompRegularColumns(state, profile, columns.gaps)) {
     return columns;
@@ -350,14 +449,56 @@ int DecompCharacterHeight(std::span<const RECT> words) {
   std::vector<int> heights;
   for (const RECT& word : words) heights.push_back(Height(word));
   if (heights.empty()) return 0;
-  const auto tall = heights.begin() + std::ssize(heights) * 3 / 4;
+  const auto tall = heights.begin() + std::ssize(heights) * 9 / 10;
   std::ranges::nth_element(heights, tall);
   return *tall;
 }
 
-bool DecompIsCharacterGrid(const DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words) {
-  TextProfile profile(words, state.inchX);
-  return profile.Size() > 0 && IsCharacterGrid(FindValleys(profile, block).gaps, block.charHeight);
+int DecompRowsOf(std::vector<RECT> boxes) {
+  std::ranges::sort(boxes, {}, &RECT::top);
+  int rows = 0;
+  for (int bottom = INT32_MIN; const RECT& box : boxes) {
+    if (box.top >= bottom) ++rows;
+    bottom = std::max(bottom, box.bottom);
+  }
+  return rows;
+}
+
+std::vector<RECT> DecompInkPieces(const DECOMPSTATE& state, std::span<const RECT> words, int character) {
+  // The white between the parts of a Hangul syllable or a Han character is narrower.
+  constexpr int kWhiteBetweenCharacters = 6;  // parts of the character height
+  const int bridged = character / kWhiteBetweenCharacters;
+  if (!state.workImage) return {words.begin(), words.end()};
+  std::vector<RECT> pieces;
+  std::vector<uint16_t> counts;
+  const auto is_ink = [](uint16_t count) { return count > 0; };
+  for (const RECT& word : words) {
+    const RECT area = Intersection(word, state.workImage->Bounds());
+    counts.assign(std::max(Width(area), 0), 0);
+    if (IsEmpty(area) || Failed(ImageRowHist(state.workImage, &area, counts.data()))) {
+      pieces.push_back(word);
+      continue;
+    }
+    const size_t first = pieces.size();
+    for (auto white = counts.begin(); white != counts.end();) {
+      const auto ink = std::find_if(white, counts.end(), is_ink);
+      const auto end = std::find_if_not(ink, counts.end(), is_ink);
+      const int left = area.left + static_cast<int>(ink - counts.begin()), right = left + static_cast<int>(end - ink);
+      if (ink == end) break;
+      if (pieces.size() > first && left - pieces.back().right < bridged) {
+        pieces.back().right = right;
+      } else {
+        pieces.push_back({left, word.top, right, word.bottom});
+      }
+      white = end;
+    }
+  }
+  return pieces;
+}
+
+bool DecompIsCharacterGrid(const DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> boxes,
+                           GridBoxes kind) {
+  return StandsOnGrid(state, boxes, block.charHeight, block.lineCount, kind);
 }
 
 }  // namespace velmora

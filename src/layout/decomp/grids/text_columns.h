@@ -20,12 +20,28 @@ struct TextColumns {
 TextColumns DecompFindTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words);
 
 // The height of the taller boxes, those of whole characters: a Hangul syllable or a Han character may fall apart into
-// boxes of its parts. 0 for none.
+// boxes of its parts, and in some faces most of them do. 0 for none.
 int DecompCharacterHeight(std::span<const RECT> words);
 
-// Whether the words stand on a character grid, as Chinese, Japanese and Korean text is often set: each character in a
+// The number of rows that the boxes make, boxes that overlap down the page counting as one.
+int DecompRowsOf(std::vector<RECT> boxes);
+
+// The words cut at the white columns of the work image under them, each piece keeping its word's height: where the
+// characters of Chinese, Japanese and Korean are set with little space between them the words run over several
+// characters, and their pieces show the gaps between them. White much narrower than `character`, as between the parts
+// of a Hangul syllable, stays in its piece. The words themselves without a work image.
+std::vector<RECT> DecompInkPieces(const DECOMPSTATE& state, std::span<const RECT> words, int character);
+
+// What a grid test is given.
+enum class GridBoxes {
+  kWords,   // the channels of the grid show where the words leave them white on most lines
+  kPieces,  // the pieces of words from DecompInkPieces, which show nearly every channel
+};
+
+// Whether the boxes stand on a character grid, as Chinese, Japanese and Korean text is often set: each character in a
 // cell of one pitch, so that the gaps between them line up down the lines. `block` gives their character height and
 // number of lines.
-bool DecompIsCharacterGrid(const DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words);
+bool DecompIsCharacterGrid(const DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> boxes,
+                           GridBoxes kind);
 
 }  // namespace velmora

@@ -113,40 +113,36 @@ std::vector<RECT> WordsOfBlocks(const DECOMPSTATE& state, std::span<const int> b
   return words;
 }
 
-// Whether the line's characters stand apart: none of its boxes is wider than a few characters.
-bool IsSpaced(const DECOMPSTATE& state, const DECOMPTEXTLINE& line) {
+// The boxes of the line's words, or their pieces between white columns, when its characters stand apart: none of the
+// boxes is wider than a few characters. Nothing otherwise.
+std::vector<RECT> SpacedBoxes(const DECOMPSTATE& state, const DECOMPTEXTLINE& line, GridBoxes kind) {
   constexpr int kWidestRun = 4;  // characters
-  return std::ranges::none_of(
-      WordsOf(state, line), [&](const DECOMPWORD& word) { return Width(word.rect) > kWidestRun * Height(line.rect); });
+  std::vector<RECT> boxes;
+  for (const DECOMPWORD& word : WordsOf(state, line)) boxes.push_back(word.rect);
+  if (kind == GridBoxes::kPieces) boxes = DecompInkPieces(state, boxes, Height(line.rect));
+  if (std::ranges::any_of(boxes, [&](const RECT& box) { return Width(box) > kWidestRun * Height(line.rect); }))
+    return {};
+  return boxes;
 }
 
-int RowsOf(std::vector<RECT> lines) {
-  std::ranges::sort(lines, {}, &RECT::top);
-  int rows = 0;
-  for (int bottom = INT32_MIN; const RECT& line : lines) {
-    if (line.top >= bottom) ++rows;
-    bottom = std::max(bottom, line.bottom);
-  }
-  return rows;
-}
-
-// The words of the blocks' lines whose characters stand apart, and the number of rows that those lines make, a line
+// The boxes of the blocks' lines whose characters stand apart, and the number of rows that those lines make, a line
 // cut by the pieces counting once; nothing when they make no more than half the rows. A line set close, as a
 // paragraph's last one often is, covers the channels of the grid and tells nothing of them; but in prose most lines
 // have a word of more than a few letters.
-std::vector<RECT> SpacedWords(const DECOMPSTATE& state, std::span<const int> blocks, int& rows) {
-  std::vector<RECT> words, lines, spaced_lines;
+std::vector<RECT> SpacedBoxes(const DECOMPSTATE& state, std::span<const int> blocks, GridBoxes kind, int& rows) {
+  std::vector<RECT> boxes, lines, spaced_lines;
   for (const int block : blocks) {
     for (const DECOMPTEXTLINE& line : LinesOf(state, state.blocks[block])) {
       lines.push_back(line.rect);
-      if (!IsSpaced(state, line)) continue;
-      for (const DECOMPWORD& word : WordsOf(state, line)) words.push_back(word.rect);
+      const std::vector<RECT> spaced = SpacedBoxes(state, line, kind);
+      if (spaced.empty()) continue;
+      boxes.insert(boxes.end(), spaced.begin(), spaced.end());
       spaced_lines.push_back(line.rect);
     }
   }
-  rows = RowsOf(std::move(spaced_lines));
-  if (2 * rows <= RowsOf(std::move(lines))) return {};
-  return words;
+  rows = DecompRowsOf(std::move(spaced_lines));
+  if (2 * rows <= DecompRowsOf(std::move(lines))) return {};
+  return boxes;
 }
 
 // The two blocks and every block that their box reaches into, with the box grown over them all; nothing when one of
@@ -186,10 +182,14 @@ bool JoinGridPieces(DECOMPSTATE& state, int i, int j) {
   RECT box{};
   std::vector<int> members = GridCluster(state, i, j, box);
   if (members.empty()) return false;
-  DECOMPBLOCK probe{.rect = box};
-  const std::vector<RECT> words = SpacedWords(state, members, probe.lineCount);
-  probe.charHeight = DecompCharacterHeight(words);
-  if (!DecompIsCharacterGrid(state, probe, words)) return false;
+  // Where the characters stand close, the words run over several of them and hide the grid, which their pieces show.
+  const auto stands_on_grid = [&](GridBoxes kind) {
+    DECOMPBLOCK probe{.rect = box};
+    const std::vector<RECT> boxes = SpacedBoxes(state, members, kind, probe.lineCount);
+    probe.charHeight = DecompCharacterHeight(boxes);
+    return DecompIsCharacterGrid(state, probe, boxes, kind);
+  };
+  if (!stands_on_grid(GridBoxes::kWords) && !stands_on_grid(GridBoxes::kPieces)) return false;
   std::ranges::sort(members, std::greater());
   const int kept = members.back();
   for (const int member : std::span(members).first(members.size() - 1)) DecompMergeBlocks(state, kept, member);
