@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "core/settings/keys/recognition.h"
 #include "engine/wrappers/arabic.h"
@@ -111,7 +113,8 @@ class ScriptReading : public ::testing::TestWithParam<Script> {
     int pixels, pitch, width;
     bool justified = false;  // the words of each line but the last spread to the margin, as far as three spaces apart
     bool bilevel = false;
-    double turned = 0;  // degrees, counterclockwise
+    double turned = 0;       // degrees, counterclockwise
+    int heading_pixels = 0;  // the size of the first line, where it is larger than the rest
   };
 
   // Draws the script's text a line to a line with PIL, whose shaping places the marks of Thai and the jamo of Hangul
@@ -120,8 +123,9 @@ class ScriptReading : public ::testing::TestWithParam<Script> {
     constexpr const char* kDrawing = R"(import sys
 from PIL import Image, ImageDraw, ImageFont
 path, index, size, pitch, width, justified, bilevel = sys.argv[1], *map(int, sys.argv[2:8])
-turned = float(sys.argv[8])
+turned, heading = float(sys.argv[8]), int(sys.argv[9])
 font = ImageFont.truetype(path, size, index=index, layout_engine=ImageFont.Layout.RAQM)
+heading_font = ImageFont.truetype(path, heading, index=index, layout_engine=ImageFont.Layout.RAQM) if heading else font
 lines = open("truth.txt", encoding="utf-8").read().split("\n")
 page = Image.new("L", (width, 300 + pitch * len(lines)), 255)
 draw = ImageDraw.Draw(page)
@@ -129,7 +133,11 @@ space = font.getlength(" ")
 for number, line in enumerate(lines):
     words = line.split(" ")
     if not justified or number + 1 == len(lines) or len(words) < 2:
-        draw.text((150, 150 + pitch * number), line, font=font, fill=0)
+        # A tab starts a second column in the right half of the page.
+        left, _, right = line.partition("\t")
+        draw.text((150, 150 + pitch * number), left, font=heading_font if number == 0 else font, fill=0)
+        if right:
+            draw.text((width // 2 + 100, 150 + pitch * number), right, font=font, fill=0)
         continue
     gap = (width - 300 - sum(font.getlength(word) for word in words)) / (len(words) - 1)
     gap, x = min(max(gap, space), 3 * space), 150
@@ -146,8 +154,8 @@ page.save("page.png", dpi=(300, 300))
     folder_.Write("draw.py", kDrawing);
     const std::string font = RunProgram(Format("fc-match -f '%%{file}' '%s'", layout.file)).output;
     const std::string command =
-        Format("/usr/bin/python3 draw.py '%s' %d %d %d %d %d %d %.2f", font, layout.index, layout.pixels, layout.pitch,
-               layout.width, layout.justified, layout.bilevel, layout.turned);
+        Format("/usr/bin/python3 draw.py '%s' %d %d %d %d %d %d %.2f %d", font, layout.index, layout.pixels,
+               layout.pitch, layout.width, layout.justified, layout.bilevel, layout.turned, layout.heading_pixels);
     if (font.empty() || !RunProgram(command, folder_.Path()).Succeeded()) return {};
     return folder_.Path("page.png");
   }
@@ -205,6 +213,18 @@ page.save("page.png", dpi=(300, 300))
     script.text = text;
     const std::string image = Draw(script, drawing);
     const std::string read = ReadImage(image, script);
+    const std::string command_line = TesseractReading(script, image);
+    EXPECT_LE(CharacterErrors(read, script.text), CharacterErrors(command_line, script.text))
+        << "read: " << read << "\ncommand line: " << command_line;
+  }
+
+  // No more character errors than the command line on a drawn page that the layout cuts into at least `least_zones`
+  // zones.
+  void ExpectAsGoodInZonesAsTheCommandLine(const Script& script, const std::string& image, int least_zones) const {
+    const HPAGE page = Load(image, script);
+    const std::string read = ReadPage(page, script);
+    EXPECT_GE(static_cast<CPage*>(page)->OCRZoneCount(), least_zones) << "the layout no longer cuts the page so";
+    kRecFreeImg(page);
     const std::string command_line = TesseractReading(script, image);
     EXPECT_LE(CharacterErrors(read, script.text), CharacterErrors(command_line, script.text))
         << "read: " << read << "\ncommand line: " << command_line;
@@ -796,6 +816,52 @@ TEST_F(RussianParagraphs, ReadAsWellInASmallLightFaceAsTheCommandLine) {
       "--ptsize 8 --xsize 2400");
 }
 
+// A heading over two paragraphs of Japanese falls into a zone for each. Shown a zone of a few lines alone, the
+// recogniser sizes their characters by those lines only, and reads some of them as Latin letters or twice; shown the
+// column of zones, it reads them as on the page.
+class ChineseAndJapaneseZones : public ScriptReading {};
+
+TEST_F(ChineseAndJapaneseZones, OfAHeadingAndParagraphsReadAsWellAsTheCommandLine) {
+  Script japanese = kParagraphs[1];
+  japanese.text =
+      "町内会からのお知らせ（第12号）\n\n"
+      "いつも町内会の活動にご協力いただき、ありが\nとうございます。来月6日（日）の午前9時から\n"
+      "公園の清掃を行います。軍手とごみ袋は会場で\nお配りしますので、動きやすい服装でお越しく\n"
+      "ださい。雨の場合は翌週に延期します。\n\n"
+      "清掃の後は集会所でお茶をご用意しています。\n子どもから大人まで、どなたでも参加できます。\n"
+      "ご質問は班長（電話：045-123-4567）まで\nお問い合わせください。皆様のご参加を心より\n"
+      "お待ちしております。";
+  const std::string image = DrawByPil(japanese, {.file = "VL Gothic", .pixels = 50, .pitch = 75, .width = 1900});
+  if (image.empty()) GTEST_SKIP() << "PIL or the VL Gothic face is missing";
+  ExpectAsGoodInZonesAsTheCommandLine(japanese, image, 2);
+}
+
+// Two columns under a heading that spans them both: neither column stands clear of the other zones, and read with the
+// zones next to it, the heading among them, a column would be shown the lines of the other one beside its own. Each
+// column is read whole, one after the other.
+TEST_F(ChineseAndJapaneseZones, OfTwoColumnsUnderAHeadingAreReadColumnByColumn) {
+  Script chinese = kParagraphs[3];
+  const std::vector<std::string> left = {
+      "春天来了，公园里的花都开了。每天早上，", "很多老人在湖边散步、打太极拳，年轻人在",
+      "草地上跑步。孩子们放风筝，笑声传得很远", "。中午的时候，附近公司的职员来这里吃午",
+      "饭，坐在长椅上晒太阳。傍晚，一家人带着", "小狗出来走走，看着夕阳慢慢落下。"};
+  const std::vector<std::string> right = {
+      "公园的东边有一座小山，山上有一个亭子。", "站在亭子里，可以看到整个城市的风景。天",
+      "气好的时候，远处的高楼和河流都看得很清", "楚。管理处提醒游客不要乱扔垃圾，也不要",
+      "采摘花草，让每个人都能享受美丽的环境。", "周末还有志愿者帮忙打扫。"};
+  const std::string heading = "关于公园开放时间和游客须知的通知（第二期）";
+  std::string drawn = heading + "\n", in_columns = heading + "\n";
+  for (size_t line = 0; line < left.size(); ++line) drawn += "\n" + left[line] + "\t" + right[line];
+  for (const std::string& line : left) in_columns += line + "\n";
+  for (const std::string& line : right) in_columns += line + "\n";
+  chinese.text = drawn.c_str();
+  const std::string image =
+      DrawByPil(chinese, {.file = "Noto Sans CJK SC", .pixels = 50, .pitch = 75, .width = 2400, .heading_pixels = 70});
+  if (image.empty()) GTEST_SKIP() << "PIL or the Noto Sans CJK face is missing";
+  const std::string read = ReadImage(image, chinese);
+  EXPECT_LE(CharacterErrors(read, in_columns), Characters(in_columns).size() / 20) << read;
+}
+
 // Hebrew in small print falls into zones of one to three lines. Read each alone, the small yod passes for an apostrophe
 // and other letters go wrong more often than with the lines around them in view.
 class HebrewParagraphs : public ScriptReading {};
@@ -819,14 +885,7 @@ TEST_F(HebrewParagraphs, ReadAsWellInZonesOfOneLineAsTheCommandLine) {
       "בכל בוקר הלכה ברגל לבית הספר דרך השדות\nאחרי הלימודים עזרה לאמה במטבח ובגינה\n"
       "כשגדלה עברה לעיר ולמדה להיות אחות\nהיא עבדה בבית החולים יותר משלושים שנה\n"
       "עד היום היא זוכרת את שמות כל המטופלים שלה";
-  const std::string image = Draw(hebrew, "--leading 60 --xsize 2480 --ysize 1800 --margin 200");
-  const HPAGE page = Load(image, hebrew);
-  const std::string read = ReadPage(page, hebrew);
-  EXPECT_GE(static_cast<CPage*>(page)->OCRZoneCount(), 5) << "the layout no longer cuts the paragraph into lines";
-  kRecFreeImg(page);
-  const std::string command_line = TesseractReading(hebrew, image);
-  EXPECT_LE(CharacterErrors(read, hebrew.text), CharacterErrors(command_line, hebrew.text))
-      << "read: " << read << "\ncommand line: " << command_line;
+  ExpectAsGoodInZonesAsTheCommandLine(hebrew, Draw(hebrew, "--leading 60 --xsize 2480 --ysize 1800 --margin 200"), 5);
 }
 
 // Hebrew lines that begin with a Latin word, read with English too, are set upright whichever way up they come: upside

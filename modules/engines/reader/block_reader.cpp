@@ -210,6 +210,10 @@ struct GrayArea {
   std::vector<uint8_t> pixels;
 };
 
+bool IsChineseOrJapanese(LANGUAGES language) {
+  return language == LANG_CHS || language == LANG_CHT || language == LANG_JPN;
+}
+
 bool IsRightToLeftLanguage(LANGUAGES language) {
   const LANGUAGE_INFO* row = GetLanguageRow(language);
   return row && (row->script & SCRIPT_RIGHT_TO_LEFT);
@@ -478,7 +482,13 @@ class BlockReading {
         // Shown a zone of one or two lines of Hebrew alone, the recogniser sizes the letters by those lines and
         // takes the small yod for an apostrophe more often than with the lines around them in view; shown only the
         // zones next to it, it still reads some letters of a line otherwise than with the whole column in view.
-        reads_column_(std::ranges::count(LanguagesOfZone(page, zone), LANG_HEB) > 0),
+        // Chinese and Japanese lines, sized by the few lines of a paragraph or a heading alone, come out with
+        // characters read twice or added in the white after a full-width mark. They are read with their column only
+        // where it stands clear of other zones: the zones next to a column of a page of several, a heading over them
+        // all, would show the recogniser lines across the columns.
+        reads_column_(std::ranges::count(LanguagesOfZone(page, zone), LANG_HEB) > 0 ||
+                      (!vertical_ && std::ranges::any_of(LanguagesOfZone(page, zone), IsChineseOrJapanese) &&
+                       !IsEmpty(ColumnOf(page, index, vertical_)))),
         reframes_lines_(!vertical_ && IsRightToLeft(page, zone)),
         reach_(ReachOf(page, index, vertical_, reads_column_)),
         languages_(LanguagesFor(page, zone, vertical_, request.fallback_languages)),
@@ -493,11 +503,15 @@ class BlockReading {
     if (reads_lines_ && ReadLineByLine(bilevel, image)) return;
     if (!vertical_ && !reads_lines_) return ReadRightToLeft(bilevel, image, sharper);
     const int first = letters_.Count();
-    ReadBlock(image, sharper);
+    if (!ReadBlock(image, sharper) && ReadsLineWithColumn()) return ReadAlone(lines_, lines_scale_);
     if (reads_lines_) ReadEachLineWhereCutIntoRows(first);
   }
 
  private:
+  // A zone of one line in a column of other zones, such as a heading over its paragraphs, is read with the column,
+  // which sizes its letters as well as the lines of a paragraph do.
+  bool ReadsLineWithColumn() const { return reads_column_ && !each_line_ && reach_.column != zone_.rect; }
+
   // Whether the area read reaches beyond the zone. Zones are cut close around the main body of the letters, and the
   // marks above and below them, or a small full stop at the end of a line, may fall just outside.
   // With the column, the lines that the recogniser finds outside the zone are those of the other zones and are left
@@ -755,8 +769,9 @@ class BlockReading {
   // A zone is read line by line, each line framed around its own ink, when it holds one line, and always when it
   // holds Thai. Shown a zone of one line, the recogniser would size the lone line by that line alone, and without a
   // second line beside it it takes the marks above and below for letters; shown a block of a few lines of Thai, it
-  // drops the tone marks that stand on the vowels above the letters. False, with nothing read, when the zone is left
-  // to the reading of the whole block.
+  // drops the tone marks that stand on the vowels above the letters. A line with a column of zones around it that is
+  // read whole is left to that reading. False, with nothing read, when the zone is left to the reading of the whole
+  // block.
   bool ReadLineByLine(const CImage& bilevel, const CImage& image) {
     scale_ = 1.0 * image.Width() / bilevel.Width();
     const RECT area = LineSearchArea(bilevel);
@@ -767,16 +782,23 @@ class BlockReading {
     RestackMarks(lines);
     GiveStrayMarks(blobs, zone, lines);
     lines = TextLinesOf(LinesWithin(std::move(lines), zone));
-    if (lines.empty() || (lines.size() > 1 && !each_line_)) {
+    if (lines.empty() || (lines.size() > 1 && !each_line_) || ReadsLineWithColumn()) {
       lines_ = std::move(lines);
       lines_scale_ = scale_;
       return false;
     }
+    ReadAlone(lines, scale_);
+    return true;
+  }
+
+  // Each line read by itself, framed around its own ink; `scale` is from the image the lines were found on to the OCR
+  // image. A line of a column that the column's reading passed over is read so too.
+  void ReadAlone(const std::vector<TextLine>& lines, double scale) {
+    scale_ = scale;
     for (const TextLine& line : lines) {
       const std::vector<Symbol> symbols = ReadLine(line, {.languages = languages_}, Rendering::kPlain, {});
       if (!symbols.empty()) AddLine(line, symbols);
     }
-    return true;
   }
 
   // Shown a zone of a few lines whose words stand far apart, as in a justified paragraph of few words to a line, the
