@@ -1179,6 +1179,19 @@ TEST_F(PdfText, SmallCapitalsOfABrowserPageKeepTheTextThatThePageStates) {
   ExpectBrowserPrintReadAsPdftotextReadsIt("capitals", kSmallCapitals, "Authors");
 }
 
+// A larger monospaced face in a line of smaller text: the recogniser read its first word wholly in capitals from
+// its size, and the merge took that word, and then its letters, for small capitals.
+constexpr std::string_view kLargerMonospacedWords = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
+body{font-size:11pt} .a{font-family:"DejaVu Serif";font-size:8pt} .b{font-family:"Liberation Mono";font-size:14pt}
+</style></head><body><p>Plain <span class="a">small serif words</span> beside <span class="b">mono code</span> and
+more heads.</p><p class="a">The morning fog lifted slowly from the river, revealing the old mill and the narrow
+bridge that crossed the water below the village.</p><p class="b">x = 42; y = 7.5</p></body></html>
+)";
+
+TEST_F(PdfText, SmallLettersOfALargerMonospacedFaceKeepTheirCase) {
+  ExpectBrowserPrintReadAsPdftotextReadsIt("mono", kLargerMonospacedWords, "mono");
+}
+
 TEST_F(PdfText, PermutedToUnicodeMapsAreCorrectedByTheMerge) {
   folder_.Write("make.py", kMappedPage);
   folder_.Write("permute.py", kPermuteMaps);
