@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/settings/keys/recognition.h"
+#include "page/characters/page_scripts.h"
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
 #include "recognition/pdfmerge/bad_code_pairs.h"
@@ -113,6 +114,13 @@ bool SmallCapitalsFont(const ff& font) {
   if (font.nplwr == 0) return false;
   if (font.nr2uppr == font.nplwr) return true;
   return font.nr2uppr >= kFewestCapitalReadings && font.nr2uppr < font.nplwr && 2 * font.nr2uppr > font.nplwr;
+}
+
+// Whether the text layer states Hebrew or Arabic where the recogniser read letters of no such script.
+bool RightToLeftTextReadInAnotherScript(const ccodp& e) {
+  const auto right_to_left = [](char16_t unit) { return IsRightToLeftCharacter(unit); };
+  return e.pdf.length > 0 && e.rec.length > 0 && std::ranges::all_of(e.pdf.view(), right_to_left) &&
+         std::ranges::none_of(e.rec.view(), right_to_left);
 }
 
 // Whether the text layer's one small letter was read as its capital.
@@ -366,6 +374,12 @@ uint32_t codeconv::DecideCode(ff& font, const ccodp& e0, bool agrees, bool small
     if (!first) return keepWhenAgreeing(kNoDecision);
   }
   if (agrees) return kKeepPdfText;
+  // On a page read in neither Hebrew nor Arabic the recogniser knows no letter of those scripts and reads the nearest
+  // shape of its own: such a reading says nothing against the text layer's letter.
+  if (const CPage* page = Pdf().GetPage();
+      page && !IsArabicPage(*page) && !IsHebrewPage(*page) && RightToLeftTextReadInAnotherScript(e0)) {
+    return kKeepPdfText;
+  }
   // A PDF text of control units names no character: the glyph of a font without a Unicode table, such as a ligature
   // or a quote of a TeX font. Only recognition can give its letters, however well the font agrees elsewhere.
   if (NamesNoCharacter(e0.pdf) && e0.rec.length > 0) return kTakeReading;

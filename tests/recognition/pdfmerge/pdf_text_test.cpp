@@ -1519,12 +1519,8 @@ TEST_F(PdfText, RightToLeftTextLayersComeOutInReadingOrderOnAPageReadInEnglish) 
   ASSERT_EQ(letters_of(Shell("pdftotext mixed.pdf -")), letters_of(truth));
   ReadIn(LANG_ENG);
   EXPECT_EQ(Words(Recognise("mixed.pdf", nullptr, true)), Words(truth)) << "text layer alone";
-  // Merged, the code analysis still takes the English reading of one Arabic letter for its code; the order holds.
-  const std::vector<std::string> merged = Words(Recognise("mixed.pdf")), words = Words(truth);
-  ASSERT_EQ(merged.size(), words.size());
-  constexpr size_t kHebrewAndLatinLines = 18, kLastLine = 8;
-  EXPECT_TRUE(std::equal(words.begin(), words.begin() + kHebrewAndLatinLines, merged.begin()));
-  EXPECT_TRUE(std::equal(words.end() - kLastLine, words.end(), merged.end() - kLastLine));
+  // Merged, the English recogniser read an Arabic letter as "i", and the code analysis took that for its code.
+  EXPECT_EQ(Words(Recognise("mixed.pdf")), Words(truth)) << "merged";
 }
 
 // Writes a one-page PDF: `python3 page.py NAME` makes NAME.pdf of the page of that name.
