@@ -809,8 +809,9 @@ TEST_F(PdfText, NarrowHebrewColumnsComeOutFromTheRight) {
   const std::string merged = Recognise("hebrew.pdf");
   ReadIn(LANG_ENG);
   ASSERT_GT(Words(layer).size(), 40u);
-  // Read from the pixels, a word at a column's end may part before its last letter; the letters keep their order.
-  EXPECT_EQ(WithoutBlanks(merged), WithoutBlanks(layer)) << merged;
+  // A recognised line that ran across the gutter took a column's last letter once more, and its line end parted
+  // the word before that letter ("הנה ר").
+  EXPECT_EQ(Words(merged), Words(layer)) << merged;
 }
 
 // The paragraphs of a page of Hebrew columns, in the order written.
