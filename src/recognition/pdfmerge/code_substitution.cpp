@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/settings/keys/recognition.h"
+#include "page/characters/page_scripts.h"
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
 #include "recognition/pdfmerge/bad_code_pairs.h"
@@ -104,6 +105,30 @@ bool IsAccentedLetter(char16_t c) {
 
 namespace {
 
+constexpr uint32_t kFewestCapitalReadings = 3;
+
+// Whether the recogniser's readings show a font whose small-letter codes draw small capitals: all its small letters
+// read as capitals, or a few of them and more than half. A larger face beside the text, such as a monospaced one,
+// may have a word or two read wholly in capitals from its size alone, while its other small letters keep their case.
+bool SmallCapitalsFont(const ff& font) {
+  if (font.nplwr == 0) return false;
+  if (font.nr2uppr == font.nplwr) return true;
+  return font.nr2uppr >= kFewestCapitalReadings && font.nr2uppr < font.nplwr && 2 * font.nr2uppr > font.nplwr;
+}
+
+// Whether the text layer states Hebrew or Arabic where the recogniser read letters of no such script.
+bool RightToLeftTextReadInAnotherScript(const ccodp& e) {
+  const auto right_to_left = [](char16_t unit) { return IsRightToLeftCharacter(unit); };
+  return e.pdf.length > 0 && e.rec.length > 0 && std::ranges::all_of(e.pdf.view(), right_to_left) &&
+         std::ranges::none_of(e.rec.view(), right_to_left);
+}
+
+// Whether the text layer's one small letter was read as its capital.
+bool SmallLetterReadAsCapital(const ccodp& e) {
+  return e.pdf.length == 1 && e.rec.length == 1 && AllUnits(e.pdf.view(), kUniLower) &&
+         AllUnits(e.rec.view(), kUniUpper) && EqualIgnoringCase(e.pdf.view(), e.rec.view());
+}
+
 struct GroupChoice {
   codeconv& context;
   ff& font;
@@ -118,8 +143,8 @@ struct GroupChoice {
   bool Open() const { return IsOpenStatus(font.status); }
 
   bool SmallCapitals(const ccodp& e) const {
-    if (!LettersOnly(e.uniclass) || font.nplwr == 0) return false;
-    if (!(font.nr2uppr == font.nplwr || (font.nr2uppr >= 3 && font.nr2uppr < font.nplwr))) return false;
+    if (!LettersOnly(e.uniclass)) return false;
+    if (!SmallCapitalsFont(font)) return false;
     const std::u16string pdf = NormalizedCodeText(e.pdf.view(), font.Hkscs());
     const std::u16string_view rec = e.rec.view();
     if (rec.size() != pdf.size() || !AllUnits(rec, kUniUpper)) return false;
@@ -349,6 +374,12 @@ uint32_t codeconv::DecideCode(ff& font, const ccodp& e0, bool agrees, bool small
     if (!first) return keepWhenAgreeing(kNoDecision);
   }
   if (agrees) return kKeepPdfText;
+  // On a page read in neither Hebrew nor Arabic the recogniser knows no letter of those scripts and reads the nearest
+  // shape of its own: such a reading says nothing against the text layer's letter.
+  if (const CPage* page = Pdf().GetPage();
+      page && !IsArabicPage(*page) && !IsHebrewPage(*page) && RightToLeftTextReadInAnotherScript(e0)) {
+    return kKeepPdfText;
+  }
   // A PDF text of control units names no character: the glyph of a font without a Unicode table, such as a ligature
   // or a quote of a TeX font. Only recognition can give its letters, however well the font agrees elsewhere.
   if (NamesNoCharacter(e0.pdf) && e0.rec.length > 0) return kTakeReading;
@@ -395,6 +426,9 @@ uint32_t codeconv::DecideCode(ff& font, const ccodp& e0, bool agrees, bool small
   }
   if (LettersOnly(e0.uniclass)) {
     if (surrogate) return kKeepPdfText;
+    // A small letter read as its own capital, in a font whose readings do not show small capitals (those were
+    // decided above), keeps its text: the recogniser reads a word of a larger face in capitals from its size alone.
+    if (open && SmallLetterReadAsCapital(e0)) return kKeepPdfText;
     if (open && e0.rec.counter == 0 && e0.n() <= kFewObservations && !weak) return kNoDecision;
     return kTakeReading;
   }

@@ -161,6 +161,22 @@ PartnerWord FindPartnerWord(const Sides& sides, int partner) {
   return word;
 }
 
+// Whether recognition read PDF letter k side by side with the letters after it up to j + 1 somewhere: a partner of k
+// followed at once by a partner of one of them. A recognised line that runs across a narrow gutter may take a column's
+// last letter once more at its end, and the line end after that copy is no word end inside a word that another line
+// reads whole.
+bool ReadTogetherElsewhere(const Sides& sides, int k, int j) {
+  const CVoteRes& rec = sides.rec;
+  for (const int q : sides.pdf_links.Partners(k)) {
+    const int next = q + 1;
+    if (next >= rec.GetCount() || IsSpaceObject(rec, next) || rec[q].EndsLine()) continue;
+    if (!sides.rec_links.HasPartners(next)) continue;
+    const int partner = sides.rec_links.FirstPartner(next);
+    if (partner > k && partner <= j + 1) return true;
+  }
+  return false;
+}
+
 // Where a recognised space that the PDF lacks goes in the PDF text, and whether it may.
 void TakeUnlinkedRecSpace(SpacePlan& plan, const Sides& sides, int r, int pdf_first, int pdf_end, int rec_first,
                           int rec_end, const GOODWORDS::good_words& lists, CVSpellExpert& speller, PartnerWord& scored,
@@ -173,6 +189,7 @@ void TakeUnlinkedRecSpace(SpacePlan& plan, const Sides& sides, int r, int pdf_fi
   int j = k;
   if (rec[r].EndsLine()) {
     while (!pdf[j].EndsLine() && j + 1 < pdf_end && !sides.pdf_links.HasPartners(j + 1)) ++j;
+    if (!pdf[j].EndsLine() && j + 1 < pdf_end && ReadTogetherElsewhere(sides, k, j)) return;
   } else {
     while (j > pdf_first && !sides.pdf_links.HasPartners(j) && pdf[j].Left() > rec[r].Left()) --j;
   }

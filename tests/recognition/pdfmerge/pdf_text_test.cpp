@@ -809,8 +809,9 @@ TEST_F(PdfText, NarrowHebrewColumnsComeOutFromTheRight) {
   const std::string merged = Recognise("hebrew.pdf");
   ReadIn(LANG_ENG);
   ASSERT_GT(Words(layer).size(), 40u);
-  // Read from the pixels, a word at a column's end may part before its last letter; the letters keep their order.
-  EXPECT_EQ(WithoutBlanks(merged), WithoutBlanks(layer)) << merged;
+  // A recognised line that ran across the gutter took a column's last letter once more, and its line end parted
+  // the word before that letter ("הנה ר").
+  EXPECT_EQ(Words(merged), Words(layer)) << merged;
 }
 
 // The paragraphs of a page of Hebrew columns, in the order written.
@@ -1179,6 +1180,19 @@ TEST_F(PdfText, SmallCapitalsOfABrowserPageKeepTheTextThatThePageStates) {
   ExpectBrowserPrintReadAsPdftotextReadsIt("capitals", kSmallCapitals, "Authors");
 }
 
+// A larger monospaced face in a line of smaller text: the recogniser read its first word wholly in capitals from
+// its size, and the merge took that word, and then its letters, for small capitals.
+constexpr std::string_view kLargerMonospacedWords = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
+body{font-size:11pt} .a{font-family:"DejaVu Serif";font-size:8pt} .b{font-family:"Liberation Mono";font-size:14pt}
+</style></head><body><p>Plain <span class="a">small serif words</span> beside <span class="b">mono code</span> and
+more heads.</p><p class="a">The morning fog lifted slowly from the river, revealing the old mill and the narrow
+bridge that crossed the water below the village.</p><p class="b">x = 42; y = 7.5</p></body></html>
+)";
+
+TEST_F(PdfText, SmallLettersOfALargerMonospacedFaceKeepTheirCase) {
+  ExpectBrowserPrintReadAsPdftotextReadsIt("mono", kLargerMonospacedWords, "mono");
+}
+
 TEST_F(PdfText, PermutedToUnicodeMapsAreCorrectedByTheMerge) {
   folder_.Write("make.py", kMappedPage);
   folder_.Write("permute.py", kPermuteMaps);
@@ -1506,12 +1520,8 @@ TEST_F(PdfText, RightToLeftTextLayersComeOutInReadingOrderOnAPageReadInEnglish) 
   ASSERT_EQ(letters_of(Shell("pdftotext mixed.pdf -")), letters_of(truth));
   ReadIn(LANG_ENG);
   EXPECT_EQ(Words(Recognise("mixed.pdf", nullptr, true)), Words(truth)) << "text layer alone";
-  // Merged, the code analysis still takes the English reading of one Arabic letter for its code; the order holds.
-  const std::vector<std::string> merged = Words(Recognise("mixed.pdf")), words = Words(truth);
-  ASSERT_EQ(merged.size(), words.size());
-  constexpr size_t kHebrewAndLatinLines = 18, kLastLine = 8;
-  EXPECT_TRUE(std::equal(words.begin(), words.begin() + kHebrewAndLatinLines, merged.begin()));
-  EXPECT_TRUE(std::equal(words.end() - kLastLine, words.end(), merged.end() - kLastLine));
+  // Merged, the English recogniser read an Arabic letter as "i", and the code analysis took that for its code.
+  EXPECT_EQ(Words(Recognise("mixed.pdf")), Words(truth)) << "merged";
 }
 
 // Writes a one-page PDF: `python3 page.py NAME` makes NAME.pdf of the page of that name.
