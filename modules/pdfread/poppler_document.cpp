@@ -4,6 +4,7 @@
 
 #include <Catalog.h>
 #include <ErrorCodes.h>
+#include <GfxState.h>
 #include <GlobalParams.h>
 #include <Page.h>
 #include <XRef.h>
@@ -11,6 +12,8 @@
 #include <cstdio>
 #include <mutex>
 #include <string_view>
+
+#include "support/critical_section.h"
 
 namespace velmora::pdfread {
 namespace {
@@ -21,6 +24,7 @@ constexpr int kFirstUnicodeRevision = 5;
 constexpr int kFirstRevisionWithFinePermissions = 3;
 constexpr int kStrongKeyBits = 128;
 constexpr int kDefaultKeyBits = 40;
+constexpr double kPointsPerInch = 72.0;
 
 void DropMessage(ErrorCategory, Goffset, const char*) {}
 
@@ -35,13 +39,26 @@ bool StartsAsPdf(const std::string& path) {
 
 bool OpensWithoutPassword(const std::string& path) { return PDFDoc(std::make_unique<GooString>(path)).isOk(); }
 
+// Poppler makes the colour profiles that all graphics states share along with its first graphics state, unguarded: when
+// the first pages of the process were drawn at once, two threads could both make them and free one of them twice.
+void MakeSharedColourProfiles() {
+  const PDFRectangle page(0, 0, 1, 1);
+  const GfxState first(kPointsPerInch, kPointsPerInch, &page, 0, false);
+}
+
 }  // namespace
 
 void StartPoppler() {
+  // Each PDF module, and each copy of the rendering module, carries its own copy of this code, while Poppler's state
+  // is the process's: the first of them to start sets it up under a lock that they all share, before any page is read.
   static std::once_flag once;
   std::call_once(once, [] {
-    if (!globalParams) globalParams = std::make_unique<GlobalParams>();
-    setErrorCallback(DropMessage);
+    const SectionLock lock(Section::kPdfLibrary);
+    if (!globalParams) {
+      globalParams = std::make_unique<GlobalParams>();
+      setErrorCallback(DropMessage);
+    }
+    MakeSharedColourProfiles();
   });
 }
 

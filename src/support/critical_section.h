@@ -6,6 +6,7 @@ namespace velmora {
 enum class Section {
   kPageLoading = 1,
   kCollections = 2,  // collection records, spell set-up and user dictionaries
+  kPdfLibrary = 3,   // Poppler's process-wide set-up, which each PDF module and each copy of one carries
   kUiLanguage = 4,
   kSettingsDump = 5,
   kTemplateLibraries = 6,

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <latch>
 #include <map>
 #include <numeric>
 #include <random>
@@ -289,14 +290,18 @@ TEST_F(PdfFiles, LoadsAScannedPageAtItsOwnResolutionWithItsOwnPixels) {
 }
 
 // Pages of PDF files load side by side, each thread with its own handle, and come out as they do one at a time.
+// The threads start together, so that the first pages that the process draws are drawn at once: the PDF library's
+// process-wide set-up must be done once, whichever thread comes first.
 TEST_F(PdfFiles, LoadsPagesOfPdfFilesSideBySide) {
   sts_nPDFResolution = 100;
-  constexpr int kThreads = 4, kRounds = 3;
+  constexpr int kThreads = 8, kRounds = 3;
   std::vector<std::vector<std::string>> seen(kThreads);
   {
+    std::latch start(kThreads);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
       threads.emplace_back([&, t] {
+        start.arrive_and_wait();
         HIMGFILE file = nullptr;
         if (REC_FAILED(kRecOpenImgFileU8(Path("bars.pdf").c_str(), &file, IMGF_READ, FF_ASFILE))) return;
         for (int round = 0; round < kRounds; ++round) {

@@ -353,14 +353,19 @@ int SubstitutePdfFont(const VornCopyState& state, const char* psname, char* subf
   return 1;
 }
 
+// One lock for the messages of all copies, so that the lines of copies that render side by side do not interleave.
+std::mutex& MessageLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 template <int kCopy>
 struct CopyCallbacks {
   static VornCopyState& State() { return CopyStates()[kCopy]; }
 
   static void Message(int kind, const char* text, int length) {
-    static std::mutex lock;
     if (kind != kVornMessageInfo && kind != kVornMessageWarning) return;
-    const std::lock_guard guard(lock);
+    const std::lock_guard guard(MessageLock());
     Trace(LogModule::kImageFile, "MIDD(%i)-%s", kCopy, std::string(text, std::max(0, length)));
   }
 
