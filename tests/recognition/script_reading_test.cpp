@@ -909,6 +909,30 @@ TEST_F(HebrewParagraphs, WithEnglishBesideKeepOnlyTheirOwnLatinWords) {
   sts_UseDisplayOrder.Set(true);
 }
 
+// Read with English enabled too, a Russian paragraph keeps its Cyrillic words and gets its e-mail address in Latin
+// letters, with no more errors than the command line with both languages. The recogniser weighed its two readings
+// over a layout of its own that did not show the ink, and lost a letter in every word or two (л for д, п for р): 28
+// errors on this page.
+class WithEnglishBeside : public ScriptReading {};
+
+TEST_F(WithEnglishBeside, CyrillicWordsKeepTheirLetters) {
+  Script russian = kParagraphs[9];
+  russian.font = "FreeSerif";
+  russian.text =
+      "Мальчик пошёл в школу рано утром и долго\nчитал книгу вместе с друзьями около дома.\n"
+      "Где-то за рекой шумел лес, и ветер гнал\nоблака над полями. Вечером вся семья\n"
+      "собралась за столом и говорила о лете.\nПисьма шлите по адресу school@example.ru до мая.";
+  russian.tesseract = "rus+eng";
+  const std::string image = Draw(russian);
+  const HPAGE page = Load(image, russian);
+  ASSERT_EQ(kRecManageLanguages(0, ADD_LANG, LANG_ENG), REC_OK);
+  const std::string read = ReadPage(page, russian), command_line = TesseractReading(russian, image);
+  kRecFreeImg(page);
+  EXPECT_THAT(read, ::testing::HasSubstr("school@example.ru")) << read;
+  EXPECT_LE(CharacterErrors(read, russian.text), CharacterErrors(command_line, russian.text))
+      << "read: " << read << "\ncommand line: " << command_line;
+}
+
 // The recogniser's Greek data gives the micro sign for the small mu as often as the letter; a Greek word has the
 // letter.
 class GreekWords : public ScriptReading {};
