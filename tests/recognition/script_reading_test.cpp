@@ -968,6 +968,47 @@ TEST_F(HebrewParagraphs, WithEnglishBesideKeepOnlyTheirOwnLatinWords) {
   sts_UseDisplayOrder.Set(true);
 }
 
+// Read with English enabled too, Russian and Greek paragraphs keep their own words and get their e-mail addresses in
+// Latin letters, with no more errors than the command line with both languages. The recogniser weighed its two
+// readings over a layout of its own that did not show the ink, and lost a letter in every word or two (л for д, п for
+// р): 28 errors on the Russian page. And with the English data first, it took the Greek words of letters with Latin
+// twins for English ones ("To" for "Το", "pe tous" for "με τους"): 20 errors on the Greek page against 7.
+class WithEnglishBeside : public ScriptReading {};
+
+TEST_F(WithEnglishBeside, CyrillicAndGreekWordsKeepTheirLetters) {
+  struct Case {
+    size_t paragraph;  // of the script
+    const char* text;
+    const char* tesseract;
+  };
+  const Case cases[] = {
+      {9,
+       "Мальчик пошёл в школу рано утром и долго\nчитал книгу вместе с друзьями около дома.\n"
+       "Где-то за рекой шумел лес, и ветер гнал\nоблака над полями. Вечером вся семья\n"
+       "собралась за столом и говорила о лете.\nПисьма шлите по адресу school@example.ru до мая.",
+       "rus+eng"},
+      {8,
+       "Το παιδί πήγε στο σχολείο νωρίς το πρωί\nκαι διάβασε ένα βιβλίο με τους φίλους του.\n"
+       "Το απόγευμα περπάτησαν στην παραλία και\nκοίταξαν τα πλοία που έφευγαν για τα νησιά.\n"
+       "Γράψτε μας στη διεύθυνση school@example.gr",
+       "ell+eng"},
+  };
+  for (const Case& c : cases) {
+    Script script = kParagraphs[c.paragraph];
+    script.font = "FreeSerif";
+    script.text = c.text;
+    script.tesseract = c.tesseract;
+    const std::string image = Draw(script);
+    const HPAGE page = Load(image, script);
+    ASSERT_EQ(kRecManageLanguages(0, ADD_LANG, LANG_ENG), REC_OK);
+    const std::string read = ReadPage(page, script), command_line = TesseractReading(script, image);
+    kRecFreeImg(page);
+    EXPECT_THAT(read, ::testing::HasSubstr("school@example.")) << read;
+    EXPECT_LE(CharacterErrors(read, c.text), CharacterErrors(command_line, c.text))
+        << "read: " << read << "\ncommand line: " << command_line;
+  }
+}
+
 // The recogniser's Greek data gives the micro sign for the small mu as often as the letter; a Greek word has the
 // letter.
 class GreekWords : public ScriptReading {};

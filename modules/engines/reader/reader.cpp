@@ -79,11 +79,21 @@ std::vector<LANGUAGES> LanguagesOf(const CPage& page, const CZone& zone) {
   return languages.empty() ? std::vector{LANG_ENG} : languages;
 }
 
+// The recogniser reads a word with the first language's data and tries the others only where that reading is weak.
+// Latin data reads many a Cyrillic or Greek word of letters that have Latin twins with confidence ("Ha" for "На",
+// "To" for "Το"), while the data of those scripts reads a Latin word poorly and hands it on: the languages of other
+// scripts come first.
+std::vector<LANGUAGES> DataOrderOf(std::vector<LANGUAGES> languages) {
+  std::ranges::stable_partition(languages,
+                                [](LANGUAGES language) { return GetLanguageRow(language)->script != SCRIPT_LATIN; });
+  return languages;
+}
+
 Zone DescribeZone(CPage& page, int index) {
   const CZone& zone = *page.OCRZone(index);
   const std::vector<LANGUAGES> languages = LanguagesOf(page, zone);
   Alphabet alphabet;
-  for (const LANGUAGES language : languages) {
+  for (const LANGUAGES language : DataOrderOf(languages)) {
     if (!alphabet.languages.empty()) alphabet.languages += '+';
     alphabet.languages += GetLanguageRow(language)->iso_639_2t;
   }

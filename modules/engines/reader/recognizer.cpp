@@ -39,6 +39,8 @@ constexpr size_t kMostAlternatives = 3;
 struct Recognizer : PoolEntry {
   tesseract::TessBaseAPI api;
   int network_height = kUsualNetworkHeight;
+  // Whether the recogniser's layout may be shown squares for the patches of ink; see ShowImage.
+  bool lays_out_squares = true;
 };
 
 // A data file holds a count of parts and the offset of each, -1 for a part it lacks; the network is one part. Its
@@ -105,6 +107,7 @@ std::unique_ptr<Recognizer> Load(const std::string& languages) {
   for (const std::string& language : loaded)
     tallest = std::max(tallest, NetworkHeightIn(std::string(ViewOf(api.GetDatapath())) + language + ".traineddata"));
   if (tallest > 0) recognizer->network_height = tallest;
+  recognizer->lays_out_squares = loaded.size() == 1;
   // The image is a line framed for the network, so the recogniser neither searches it for rows and words nor crops it.
   api.SetPageSegMode(tesseract::PSM_RAW_LINE);
   api.SetVariable("tessedit_do_invert", "0");
@@ -188,12 +191,21 @@ std::vector<std::pair<int, int>> ColumnsOfInkPatches(const LineImage& image) {
 // reaches into the white around it. So the layout is shown a bilevel picture of the same size with a small square at
 // the middle of each patch of ink, which places the letters where the patches would, and the network is given the
 // picture itself. The recogniser takes a single pixel for dirt; squares of neighbouring columns stand on rows apart, or
-// they would be one blob.
+// they would be one blob. With the data of more than one language the recogniser reads the line again with the others
+// and weighs the readings word against word over that layout: over the squares it came out with letters that neither
+// language's reading alone has, and a Russian line read with English beside it lost a letter in every word or two
+// (л for д, п for р). Such a recogniser lays out the picture itself.
 // False where there is no memory for the pictures.
-bool ShowImage(const LineImage& image, tesseract::TessBaseAPI& api) {
+bool ShowImage(const LineImage& image, bool lays_out_squares, tesseract::TessBaseAPI& api) {
   constexpr int kDotSize = 2, kRowsApart = 2, kDotRows = 3;  // pixels, and rows of dots
-  Pix* layout = pixCreate(image.width, image.height, 1);     // white
   Pix* gray = GrayPictureOf(image);
+  if (gray && !lays_out_squares) {
+    api.SetImage(gray);       // a copy
+    api.SetInputImage(gray);  // kept by the recogniser
+    api.SetSourceResolution(kNominalDpi);
+    return true;
+  }
+  Pix* layout = pixCreate(image.width, image.height, 1);  // white
   if (!layout || !gray) {
     pixDestroy(&layout);
     pixDestroy(&gray);
@@ -307,7 +319,7 @@ std::vector<Symbol> RecognizeLine(const LineImage& image, const std::string& lan
   const std::optional<LineImage> smaller = AtMostHigh(image, recognizer->network_height);
   const LineImage& shown = smaller ? *smaller : image;
   std::vector<Symbol> symbols;
-  if (ShowImage(shown, api) && api.Recognize(nullptr) == 0) {
+  if (ShowImage(shown, recognizer->lays_out_squares, api) && api.Recognize(nullptr) == 0) {
     const std::unique_ptr<tesseract::ResultIterator> result(api.GetIterator());
     if (result && !result->Empty(RIL_WORD)) symbols = SymbolsOf(*result, shown);
   }
