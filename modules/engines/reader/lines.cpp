@@ -27,6 +27,11 @@ constexpr double kWidestDotGap = 0.35;
 // Binarizing a dot of the strokes' width may leave it this many pixels narrower.
 constexpr int kPixelsCutOffADot = 1;
 constexpr double kShortestRule = 6;
+// The white between the text of a line and a stroke of a rule beside it, at the least.
+constexpr double kRuleGap = 2.5;
+// A stroke of a rule is no wider than this many strokes of the letters, and this many times as high as it is wide.
+constexpr int kWidestRuleStroke = 2;
+constexpr int kRuleStrokeElongation = 3;
 
 int Median(std::vector<int> values) {
   std::ranges::nth_element(values, values.begin() + values.size() / 2);
@@ -260,6 +265,58 @@ void FindLinesOfSize(int size, std::vector<Blob>& blobs, std::vector<TextLine>& 
   }
 }
 
+enum class Side { kStart, kEnd };
+
+// The blob at one end of the line when it is a thin upright stroke that stands apart from the line's text, as a piece
+// of a rule beside the text does; -1 otherwise.
+int LoneStrokeAt(const TextLine& line, Side side) {
+  if (line.blobs.size() < 2) return -1;
+  const auto outer = [&](const Blob& blob) { return side == Side::kEnd ? blob.box.left : -blob.box.right; };
+  const auto stroke = std::ranges::max_element(line.blobs, {}, outer);
+  const RECT& box = stroke->box;
+  if (Width(box) > kWidestRuleStroke * StrokeWidth(line) || Height(box) < kRuleStrokeElongation * Width(box) ||
+      Height(box) < kShortestLetter * line.size) {
+    return -1;
+  }
+  const int gap = static_cast<int>(kRuleGap * line.size);
+  for (const Blob& blob : line.blobs) {
+    if (&blob == &*stroke) continue;
+    const int white = side == Side::kEnd ? box.left - blob.box.right : blob.box.left - box.right;
+    if (white < gap) return -1;
+  }
+  return static_cast<int>(stroke - line.blobs.begin());
+}
+
+void Remove(TextLine& line, int blob) {
+  const RECT box = line.blobs[blob].box;
+  line.blobs.erase(line.blobs.begin() + blob);
+  if (const auto place = std::ranges::find(line.spine, box); place != line.spine.end() && line.spine.size() > 1) {
+    line.spine.erase(place);
+  }
+  line.box = {};
+  for (const Blob& other : line.blobs) line.box = Union(line.box, other.box);
+}
+
+// A rule that the scan broke into pieces, such as the shadow of the binding or a line ruled in the margin, leaves a
+// thin stroke beyond the ends of the lines beside it, which the recogniser reads as a bar. A lone stroke of one line
+// may be its last character; where the stroke of the next line stands in the same columns, the two are a rule.
+void DropBrokenRules(std::vector<TextLine>& lines) {
+  for (const Side side : {Side::kStart, Side::kEnd}) {
+    std::vector<int> strokes;
+    for (const TextLine& line : lines) strokes.push_back(LoneStrokeAt(line, side));
+    std::vector<bool> ruled(lines.size(), false);
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+      if (strokes[i] < 0 || strokes[i + 1] < 0) continue;
+      const RECT& upper = lines[i].blobs[strokes[i]].box;
+      const RECT& lower = lines[i + 1].blobs[strokes[i + 1]].box;
+      if (OverlapWidth(upper, lower) > 0) ruled[i] = ruled[i + 1] = true;
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (ruled[i]) Remove(lines[i], strokes[i]);
+    }
+  }
+}
+
 }  // namespace
 
 void TextLine::Add(Blob blob) {
@@ -308,6 +365,7 @@ std::vector<TextLine> FindLines(std::vector<Blob> blobs) {
   RECT all{};
   for (const TextLine& line : lines) all = Union(all, line.box);
   std::ranges::stable_sort(lines, {}, [&](const TextLine& line) { return line.MiddleAt(Center(all).x); });
+  DropBrokenRules(lines);
   return lines;
 }
 
