@@ -210,8 +210,8 @@ TEST(Lines, TheDotsOfASmallLightFaceArePrintAndSpecksAreNot) {
   }
 }
 
-// Four lines of letters; beside their ends a rule that the scan broke into a stroke a line high for each, and before
-// the first line alone a lone stroke far from its text, as a number of one stroke may stand.
+// Four lines of letters; beside their ends a rule that the scan broke into a stroke a line high for each, one of them
+// broken again, and before the first line alone a lone stroke far from its text, as a number of one stroke may stand.
 TEST(Lines, TheStrokesOfABrokenRuleBesideTheTextAreLeftOutAndALoneOneIsKept) {
   constexpr int kLines = 4, kLetters = 8, kLineStep = 60, kStroke = 4;
   test::PagePainter painter(900, 400);
@@ -227,6 +227,7 @@ TEST(Lines, TheStrokesOfABrokenRuleBesideTheTextAreLeftOutAndALoneOneIsKept) {
     const int text_end = 230 + kFramePitch * (kLetters - 1);
     rule.push_back({text_end + 130, top - 4, text_end + 130 + kStroke, baseline + 4});
     painter.Fill(rule.back());
+    if (line == 1) painter.Fill({rule.back().left, top + 20, rule.back().right, top + 23}, 255);
     if (line == 0) painter.Fill(lone = {60, top, 60 + kStroke, baseline});
   }
   const ImagePtr image = test::ToImage(painter.Pixels());
@@ -235,7 +236,7 @@ TEST(Lines, TheStrokesOfABrokenRuleBesideTheTextAreLeftOutAndALoneOneIsKept) {
   const std::vector<TextLine> lines = FindLines(FindBlobs(*image, {&all, 1}));
   ASSERT_EQ(lines.size(), static_cast<size_t>(kLines));
   const auto holds = [&](const TextLine& line, const RECT& box) {
-    return std::ranges::any_of(line.blobs, [&](const Blob& blob) { return blob.box == box; });
+    return std::ranges::any_of(line.blobs, [&](const Blob& blob) { return OverlapWidth(blob.box, box) > 0; });
   };
   for (int line = 0; line < kLines; ++line) {
     EXPECT_FALSE(holds(lines[line], rule[line])) << line;

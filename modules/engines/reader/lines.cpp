@@ -267,31 +267,46 @@ void FindLinesOfSize(int size, std::vector<Blob>& blobs, std::vector<TextLine>& 
 
 enum class Side { kStart, kEnd };
 
-// The blob at one end of the line when it is a thin upright stroke that stands apart from the line's text, as a piece
-// of a rule beside the text does; -1 otherwise.
-int LoneStrokeAt(const TextLine& line, Side side) {
-  if (line.blobs.size() < 2) return -1;
+// The blobs at one end of the line that make a thin upright stroke standing apart from the line's text, as a piece of
+// a rule beside the text does: the outermost blob and those in its columns, for a faint stroke breaks up. Empty
+// otherwise.
+std::vector<int> LoneStrokeAt(const TextLine& line, Side side) {
+  if (line.blobs.size() < 2) return {};
   const auto outer = [&](const Blob& blob) { return side == Side::kEnd ? blob.box.left : -blob.box.right; };
-  const auto stroke = std::ranges::max_element(line.blobs, {}, outer);
-  const RECT& box = stroke->box;
-  if (Width(box) > kWidestRuleStroke * StrokeWidth(line) || Height(box) < kRuleStrokeElongation * Width(box) ||
-      Height(box) < kShortestLetter * line.size) {
-    return -1;
+  const RECT outermost = std::ranges::max_element(line.blobs, {}, outer)->box;
+  std::vector<int> pieces;
+  RECT stroke{};
+  for (int i = 0; i < std::ssize(line.blobs); ++i) {
+    if (OverlapWidth(line.blobs[i].box, outermost) <= 0) continue;
+    pieces.push_back(i);
+    stroke = Union(stroke, line.blobs[i].box);
+  }
+  if (pieces.size() == line.blobs.size() || Width(stroke) > kWidestRuleStroke * StrokeWidth(line) ||
+      Height(stroke) < kRuleStrokeElongation * Width(stroke) || Height(stroke) < kShortestLetter * line.size) {
+    return {};
   }
   const int gap = static_cast<int>(kRuleGap * line.size);
-  for (const Blob& blob : line.blobs) {
-    if (&blob == &*stroke) continue;
-    const int white = side == Side::kEnd ? box.left - blob.box.right : blob.box.left - box.right;
-    if (white < gap) return -1;
+  for (int i = 0; i < std::ssize(line.blobs); ++i) {
+    if (std::ranges::find(pieces, i) != pieces.end()) continue;
+    const RECT& box = line.blobs[i].box;
+    if ((side == Side::kEnd ? stroke.left - box.right : box.left - stroke.right) < gap) return {};
   }
-  return static_cast<int>(stroke - line.blobs.begin());
+  return pieces;
 }
 
-void Remove(TextLine& line, int blob) {
-  const RECT box = line.blobs[blob].box;
-  line.blobs.erase(line.blobs.begin() + blob);
-  if (const auto place = std::ranges::find(line.spine, box); place != line.spine.end() && line.spine.size() > 1) {
-    line.spine.erase(place);
+RECT BoxOf(const TextLine& line, const std::vector<int>& blobs) {
+  RECT box{};
+  for (const int blob : blobs) box = Union(box, line.blobs[blob].box);
+  return box;
+}
+
+// Takes the blobs, from the last to the first, out of the line.
+void Remove(TextLine& line, const std::vector<int>& blobs) {
+  for (auto blob = blobs.rbegin(); blob != blobs.rend(); ++blob) {
+    const RECT box = line.blobs[*blob].box;
+    line.blobs.erase(line.blobs.begin() + *blob);
+    const auto place = std::ranges::find(line.spine, box);
+    if (place != line.spine.end() && line.spine.size() > 1) line.spine.erase(place);
   }
   line.box = {};
   for (const Blob& other : line.blobs) line.box = Union(line.box, other.box);
@@ -302,14 +317,14 @@ void Remove(TextLine& line, int blob) {
 // may be its last character; where the stroke of the next line stands in the same columns, the two are a rule.
 void DropBrokenRules(std::vector<TextLine>& lines) {
   for (const Side side : {Side::kStart, Side::kEnd}) {
-    std::vector<int> strokes;
+    std::vector<std::vector<int>> strokes;
     for (const TextLine& line : lines) strokes.push_back(LoneStrokeAt(line, side));
     std::vector<bool> ruled(lines.size(), false);
     for (size_t i = 0; i + 1 < lines.size(); ++i) {
-      if (strokes[i] < 0 || strokes[i + 1] < 0) continue;
-      const RECT& upper = lines[i].blobs[strokes[i]].box;
-      const RECT& lower = lines[i + 1].blobs[strokes[i + 1]].box;
-      if (OverlapWidth(upper, lower) > 0) ruled[i] = ruled[i + 1] = true;
+      if (strokes[i].empty() || strokes[i + 1].empty()) continue;
+      if (OverlapWidth(BoxOf(lines[i], strokes[i]), BoxOf(lines[i + 1], strokes[i + 1])) > 0) {
+        ruled[i] = ruled[i + 1] = true;
+      }
     }
     for (size_t i = 0; i < lines.size(); ++i) {
       if (ruled[i]) Remove(lines[i], strokes[i]);
