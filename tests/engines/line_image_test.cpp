@@ -210,6 +210,41 @@ TEST(Lines, TheDotsOfASmallLightFaceArePrintAndSpecksAreNot) {
   }
 }
 
+// Four lines of letters; beside their ends a rule that the scan broke into a stroke a line high for each, one of them
+// broken again, and before the first line alone a lone stroke far from its text, as a number of one stroke may stand.
+TEST(Lines, TheStrokesOfABrokenRuleBesideTheTextAreLeftOutAndALoneOneIsKept) {
+  constexpr int kLines = 4, kLetters = 8, kLineStep = 60, kStroke = 4;
+  test::PagePainter painter(900, 400);
+  std::vector<RECT> rule;
+  RECT lone{};
+  for (int line = 0; line < kLines; ++line) {
+    const int top = 50 + kLineStep * line, baseline = top + 40;
+    for (int letter = 0; letter < kLetters; ++letter) {
+      const RECT box = {200 + kFramePitch * letter, top, 230 + kFramePitch * letter, baseline};
+      painter.Fill(box);
+      painter.Fill(Inflate(box, -kFrameStroke, -kFrameStroke), 255);
+    }
+    const int text_end = 230 + kFramePitch * (kLetters - 1);
+    rule.push_back({text_end + 130, top - 4, text_end + 130 + kStroke, baseline + 4});
+    painter.Fill(rule.back());
+    if (line == 1) painter.Fill({rule.back().left, top + 20, rule.back().right, top + 23}, 255);
+    if (line == 0) painter.Fill(lone = {60, top, 60 + kStroke, baseline});
+  }
+  const ImagePtr image = test::ToImage(painter.Pixels());
+  const ImageReadLock reading(*image);
+  const RECT all = {0, 0, 900, 400};
+  const std::vector<TextLine> lines = FindLines(FindBlobs(*image, {&all, 1}));
+  ASSERT_EQ(lines.size(), static_cast<size_t>(kLines));
+  const auto holds = [&](const TextLine& line, const RECT& box) {
+    return std::ranges::any_of(line.blobs, [&](const Blob& blob) { return OverlapWidth(blob.box, box) > 0; });
+  };
+  for (int line = 0; line < kLines; ++line) {
+    EXPECT_FALSE(holds(lines[line], rule[line])) << line;
+    EXPECT_LE(lines[line].box.right, 230 + kFramePitch * (kLetters - 1)) << line;
+  }
+  EXPECT_TRUE(holds(lines.front(), lone));
+}
+
 // The recogniser scales every line to the same height, so the white around the ink must grow with the print: with a
 // margin of so many pixels, small print came out smaller than large, and lost its full stops.
 TEST(LineImage, TheWhiteAboveAndBelowFollowsTheSizeOfThePrint) {

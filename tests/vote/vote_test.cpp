@@ -326,6 +326,33 @@ TEST_F(VoteCases, RepairsWhatOneEngineMisread) {
   for (const Case& c : cases) EXPECT_EQ(Voted(c.strong, c.weak), c.voted) << c.name;
 }
 
+// A page number in a zone of its own above a paragraph: the strong engine gave it up as dirt, the others read it.
+CLetterCont NumberOverParagraph(bool with_number, int module) {
+  LetterLines lines(module);
+  if (with_number) lines.Line(u"41", 440, 100);
+  lines.Line(u"On the field", 100, 160).Line(u"the army", 100, 220);
+  CLetterCont cont = lines.Letters();
+  const int number_letters = with_number ? 3 : 0;  // the digits and the line end
+  for (int i = 0; i < cont.Count(); ++i) cont[i].zone = i < number_letters ? 0 : 1;
+  return cont;
+}
+
+TEST_F(VoteCases, PutsAZoneThatOnlyTheWeakerEnginesReadBeforeTheLaterZones) {
+  const auto voted = [](const CLetterCont& out) {
+    std::u16string text;
+    for (const LETTER& letter : out) text += letter.code, text += static_cast<char16_t>(u'0' + letter.zone);
+    return text;
+  };
+  const std::u16string in_order = u"4010 0O1n1 1t1h1e1 1f1i1e1l1d1 1t1h1e1 1a1r1m1y1 1";
+  CLetterCont strong = NumberOverParagraph(false, kZelto), weak = NumberOverParagraph(true, kTindral),
+              third = NumberOverParagraph(true, kSumbrak);
+  CLetterCont two, three;
+  ASSERT_EQ(VoteUltoA(&two, nullptr, nullptr, &strong, &weak), REC_OK);
+  EXPECT_EQ(voted(two), in_order);
+  ASSERT_EQ(VoteUltoB(&three, nullptr, nullptr, &strong, &weak, &third), REC_OK);
+  EXPECT_EQ(voted(three), in_order);
+}
+
 TEST_F(VoteCases, DeletesASpeckThatTheOtherEngineDoesNotSee) {
   CLetterCont strong = Read(u"clean line", kZelto);
   LETTER speck = MakeLetter(CODE_REJECTED);

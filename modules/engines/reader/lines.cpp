@@ -27,6 +27,11 @@ constexpr double kWidestDotGap = 0.35;
 // Binarizing a dot of the strokes' width may leave it this many pixels narrower.
 constexpr int kPixelsCutOffADot = 1;
 constexpr double kShortestRule = 6;
+// The white between the text of a line and a stroke of a rule beside it, at the least.
+constexpr double kRuleGap = 2.5;
+// A stroke of a rule is no wider than this many strokes of the letters, and this many times as high as it is wide.
+constexpr int kWidestRuleStroke = 2;
+constexpr int kRuleStrokeElongation = 3;
 
 int Median(std::vector<int> values) {
   std::ranges::nth_element(values, values.begin() + values.size() / 2);
@@ -260,6 +265,73 @@ void FindLinesOfSize(int size, std::vector<Blob>& blobs, std::vector<TextLine>& 
   }
 }
 
+enum class Side { kStart, kEnd };
+
+// The blobs at one end of the line that make a thin upright stroke standing apart from the line's text, as a piece of
+// a rule beside the text does: the outermost blob and those in its columns, for a faint stroke breaks up. Empty
+// otherwise.
+std::vector<int> LoneStrokeAt(const TextLine& line, Side side) {
+  if (line.blobs.size() < 2) return {};
+  const auto outer = [&](const Blob& blob) { return side == Side::kEnd ? blob.box.left : -blob.box.right; };
+  const RECT outermost = std::ranges::max_element(line.blobs, {}, outer)->box;
+  std::vector<int> pieces;
+  RECT stroke{};
+  for (int i = 0; i < std::ssize(line.blobs); ++i) {
+    if (OverlapWidth(line.blobs[i].box, outermost) <= 0) continue;
+    pieces.push_back(i);
+    stroke = Union(stroke, line.blobs[i].box);
+  }
+  if (pieces.size() == line.blobs.size() || Width(stroke) > kWidestRuleStroke * StrokeWidth(line) ||
+      Height(stroke) < kRuleStrokeElongation * Width(stroke) || Height(stroke) < kShortestLetter * line.size) {
+    return {};
+  }
+  const int gap = static_cast<int>(kRuleGap * line.size);
+  for (int i = 0; i < std::ssize(line.blobs); ++i) {
+    if (std::ranges::find(pieces, i) != pieces.end()) continue;
+    const RECT& box = line.blobs[i].box;
+    if ((side == Side::kEnd ? stroke.left - box.right : box.left - stroke.right) < gap) return {};
+  }
+  return pieces;
+}
+
+RECT BoxOf(const TextLine& line, const std::vector<int>& blobs) {
+  RECT box{};
+  for (const int blob : blobs) box = Union(box, line.blobs[blob].box);
+  return box;
+}
+
+// Takes the blobs, from the last to the first, out of the line.
+void Remove(TextLine& line, const std::vector<int>& blobs) {
+  for (auto blob = blobs.rbegin(); blob != blobs.rend(); ++blob) {
+    const RECT box = line.blobs[*blob].box;
+    line.blobs.erase(line.blobs.begin() + *blob);
+    const auto place = std::ranges::find(line.spine, box);
+    if (place != line.spine.end() && line.spine.size() > 1) line.spine.erase(place);
+  }
+  line.box = {};
+  for (const Blob& other : line.blobs) line.box = Union(line.box, other.box);
+}
+
+// A rule that the scan broke into pieces, such as the shadow of the binding or a line ruled in the margin, leaves a
+// thin stroke beyond the ends of the lines beside it, which the recogniser reads as a bar. A lone stroke of one line
+// may be its last character; where the stroke of the next line stands in the same columns, the two are a rule.
+void DropBrokenRules(std::vector<TextLine>& lines) {
+  for (const Side side : {Side::kStart, Side::kEnd}) {
+    std::vector<std::vector<int>> strokes;
+    for (const TextLine& line : lines) strokes.push_back(LoneStrokeAt(line, side));
+    std::vector<bool> ruled(lines.size(), false);
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+      if (strokes[i].empty() || strokes[i + 1].empty()) continue;
+      if (OverlapWidth(BoxOf(lines[i], strokes[i]), BoxOf(lines[i + 1], strokes[i + 1])) > 0) {
+        ruled[i] = ruled[i + 1] = true;
+      }
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (ruled[i]) Remove(lines[i], strokes[i]);
+    }
+  }
+}
+
 }  // namespace
 
 void TextLine::Add(Blob blob) {
@@ -308,6 +380,7 @@ std::vector<TextLine> FindLines(std::vector<Blob> blobs) {
   RECT all{};
   for (const TextLine& line : lines) all = Union(all, line.box);
   std::ranges::stable_sort(lines, {}, [&](const TextLine& line) { return line.MiddleAt(Center(all).x); });
+  DropBrokenRules(lines);
   return lines;
 }
 

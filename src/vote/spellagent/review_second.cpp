@@ -87,7 +87,9 @@ int findZonePosition(const CVoteRes& res, int k, const CVoteObj& obj) {
   } else if (zoneOf(k) > zone) {
     while (k > 0 && zoneOf(k) > zone) --k;
     while (k > 0 && zoneOf(k) == zone && top(res, k) > obj.Bottom()) --k;
-    if (zoneOf(k) != zone && k + 1 < n && zoneOf(k + 1) > zone) ++k;
+    // Where the zone holds nothing yet, the object goes after the last one of an earlier zone. Where the walk ends at
+    // the start on an object of a later zone, no earlier zone has any, and the object goes first.
+    if (zoneOf(k) < zone && k + 1 < n && zoneOf(k + 1) > zone) ++k;
   }
   k = std::min(k, n - 1);
   if (zoneOf(k) == zone && top(res, k) < obj.Bottom() && obj.Top() < bottom(res, k)) {
