@@ -28,6 +28,7 @@
 #include "page/pdf/pdf_info.h"
 #include "page/table/table.h"
 #include "page/zones/zone.h"
+#include "support/text.h"
 #include "tests/support/hand_letters.h"
 #include "tests/support/images.h"
 #include "tests/support/layouts.h"
@@ -202,6 +203,64 @@ TEST_F(Tables, ProseInOneOrTwoColumnsIsNoTable) {
     tables += static_cast<int>(TableZones(*page).size());
   }
   EXPECT_EQ(tables, 0);
+}
+
+// Chinese and Japanese are set without word spaces, so each line of their running text is one or two words, as few
+// as in the cells of a table; columns of it under a heading that spans them are still a page set in columns. Cells
+// of a few characters each still make a table.
+TEST_F(Tables, ChineseAndJapaneseProseInColumnsIsNoTableButTheirShortCellsAre) {
+  constexpr const char* kSans = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+  constexpr const char* kSerif = "/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc";
+  const std::u32string japanese =
+      U"働いている方にも本を借りやすくするため、市立図書館は二〇二六年五月六日から開館時間を延長します。月曜日から"
+      U"金曜日までは午前九時から午後八時まで、土曜日と日曜日は午前十時から午後六時までとなります。新しく加わる夜の"
+      U"時間帯には、自習席、雑誌の閲覧、電子資料の検索などを利用できます。昨年の来館者は延べ一万三千人を超え、前の"
+      U"年より増えました。仕事の後では返却に間に合わないという声が多く、夜も開けてほしいという要望が寄せられて"
+      U"いました。館長は皆さんの必要に応じて、できる限りのことをしたいと話しています。";
+  const std::u32string chinese =
+      U"为了方便居民在工作之余借阅图书，社区图书馆自五月六日起延长开放时间。周一至周五的开放时间调整为上午九点至"
+      U"晚上八点，周六和周日为上午十点至下午六点。新增的晚间时段可以使用自习座位、阅览杂志和检索电子资料。去年到馆"
+      U"的读者超过一万三千人次，比前年有所增加。很多读者反映下班以后来不及还书，希望晚上也能开放。馆长表示将尽力"
+      U"满足大家的需要，今后还会举办读书会、讲座和亲子活动。";
+  const struct {
+    const char* font;
+    const std::u32string& text;
+    int columns;
+  } cases[] = {{kSans, japanese, 2}, {kSans, japanese, 3}, {kSerif, chinese, 2}, {kSerif, chinese, 3}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(testing::Message() << test.font << ", " << test.columns << " columns");
+    PagePainter painter(2400, 1500);
+    const TextStyle heading{.font = test.font, .points = 17}, body{.font = test.font, .points = 12};
+    std::string title;
+    for (const char32_t character : test.text.substr(0, 30)) AppendUtf8(title, character);
+    painter.Line(150, 200, title, heading);
+    constexpr int kGutter = 200, kPitch = 50, kLines = 7;
+    const int width = (2100 - (test.columns - 1) * kGutter) / test.columns, per_line = width / kPitch;
+    for (int column = 0, at = 0; column < test.columns; ++column) {
+      for (int line = 0; line < kLines; ++line, at += per_line) {
+        std::string text;
+        for (const char32_t character : test.text.substr(at % test.text.size(), per_line)) AppendUtf8(text, character);
+        painter.Line(150 + column * (width + kGutter), 340 + line * 75, text, body);
+      }
+    }
+    auto page = test::RecognisedPage(painter);
+    ASSERT_EQ(FindNonGriddedTables(*page, kAutoPage), REC_OK);
+    EXPECT_TRUE(TableZones(*page).empty());
+  }
+  const std::vector<std::u32string_view> cells{U"東京", U"大阪府", U"名古屋", U"札幌市", U"福岡", U"京都府",
+                                               U"神戸", U"横浜市", U"仙台",   U"広島県", U"奈良", U"長崎市"};
+  PagePainter painter(2400, 1500);
+  const TextStyle style{.font = kSans, .points = 12};
+  for (int row = 0; row < 4; ++row) {
+    for (int column = 0; column < 3; ++column) {
+      std::string text;
+      for (const char32_t character : cells[(row * 3 + column) % cells.size()]) AppendUtf8(text, character);
+      painter.Line(200 + column * 600, 300 + row * 100, text, style);
+    }
+  }
+  auto page = test::RecognisedPage(painter);
+  ASSERT_EQ(FindNonGriddedTables(*page, kAutoPage), REC_OK);
+  EXPECT_EQ(TableZones(*page).size(), 1u);
 }
 
 TEST_F(Tables, CuttingATableOutOfTextLosesAndDoublesNoLetter) {

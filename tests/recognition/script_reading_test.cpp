@@ -177,11 +177,13 @@ page.save("page.png", dpi=(300, 300))
     return page;
   }
 
-  static std::string ReadPage(HPAGE page, const Script& script) {
+  // Without a `description`, the layout looks for no columns, tables or graphics.
+  static std::string ReadPage(HPAGE page, const Script& script,
+                              unsigned description = LZ_COLUMN_NO | LZ_TABLE_NO | LZ_GRAPHICS_NO) {
     if (script.vertical) {
       AddUserZone(*static_cast<CPage*>(page), {0, 0, 2000, 1400}, ZT_VERTTEXT);
     } else {
-      kRecSetPageDescription(0, LZ_COLUMN_NO | LZ_TABLE_NO | LZ_GRAPHICS_NO);
+      kRecSetPageDescription(0, description);
     }
     const RECERR recognized = kRecRecognizeU8(0, page, nullptr);
     char place[256] = {};
@@ -199,9 +201,10 @@ page.save("page.png", dpi=(300, 300))
   }
 
   // The text of a drawn page, read through zoning and recognition.
-  static std::string ReadImage(const std::string& image, const Script& script) {
+  static std::string ReadImage(const std::string& image, const Script& script,
+                               unsigned description = LZ_COLUMN_NO | LZ_TABLE_NO | LZ_GRAPHICS_NO) {
     const HPAGE page = Load(image, script);
-    std::string read = ReadPage(page, script);
+    std::string read = ReadPage(page, script, description);
     kRecFreeImg(page);
     return read;
   }
@@ -819,7 +822,24 @@ TEST_F(RussianParagraphs, ReadAsWellInASmallLightFaceAsTheCommandLine) {
 // A heading over two paragraphs of Japanese falls into a zone for each. Shown a zone of a few lines alone, the
 // recogniser sizes their characters by those lines only, and reads some of them as Latin letters or twice; shown the
 // column of zones, it reads them as on the page.
-class ChineseAndJapaneseZones : public ScriptReading {};
+class ChineseAndJapaneseZones : public ScriptReading {
+ protected:
+  // Draws the columns side by side under the heading, in `font`, and expects them read one after the other.
+  void ExpectReadColumnByColumn(Script script, const char* font, const std::string& heading,
+                                const std::vector<std::string>& left, const std::vector<std::string>& right,
+                                unsigned description = LZ_COLUMN_NO | LZ_TABLE_NO | LZ_GRAPHICS_NO) const {
+    std::string drawn = heading + "\n", in_columns = heading + "\n";
+    for (size_t line = 0; line < left.size(); ++line) drawn += "\n" + left[line] + "\t" + right[line];
+    for (const std::string& line : left) in_columns += line + "\n";
+    for (const std::string& line : right) in_columns += line + "\n";
+    script.text = drawn.c_str();
+    const std::string image =
+        DrawByPil(script, {.file = font, .pixels = 50, .pitch = 75, .width = 2400, .heading_pixels = 70});
+    if (image.empty()) GTEST_SKIP() << "PIL or the " << font << " face is missing";
+    const std::string read = ReadImage(image, script, description);
+    EXPECT_LE(CharacterErrors(read, in_columns), Characters(in_columns).size() / 20) << read;
+  }
+};
 
 TEST_F(ChineseAndJapaneseZones, OfAHeadingAndParagraphsReadAsWellAsTheCommandLine) {
   Script japanese = kParagraphs[1];
@@ -840,7 +860,6 @@ TEST_F(ChineseAndJapaneseZones, OfAHeadingAndParagraphsReadAsWellAsTheCommandLin
 // zones next to it, the heading among them, a column would be shown the lines of the other one beside its own. Each
 // column is read whole, one after the other.
 TEST_F(ChineseAndJapaneseZones, OfTwoColumnsUnderAHeadingAreReadColumnByColumn) {
-  Script chinese = kParagraphs[3];
   const std::vector<std::string> left = {
       "春天来了，公园里的花都开了。每天早上，", "很多老人在湖边散步、打太极拳，年轻人在",
       "草地上跑步。孩子们放风筝，笑声传得很远", "。中午的时候，附近公司的职员来这里吃午",
@@ -849,17 +868,26 @@ TEST_F(ChineseAndJapaneseZones, OfTwoColumnsUnderAHeadingAreReadColumnByColumn) 
       "公园的东边有一座小山，山上有一个亭子。", "站在亭子里，可以看到整个城市的风景。天",
       "气好的时候，远处的高楼和河流都看得很清", "楚。管理处提醒游客不要乱扔垃圾，也不要",
       "采摘花草，让每个人都能享受美丽的环境。", "周末还有志愿者帮忙打扫。"};
-  const std::string heading = "关于公园开放时间和游客须知的通知（第二期）";
-  std::string drawn = heading + "\n", in_columns = heading + "\n";
-  for (size_t line = 0; line < left.size(); ++line) drawn += "\n" + left[line] + "\t" + right[line];
-  for (const std::string& line : left) in_columns += line + "\n";
-  for (const std::string& line : right) in_columns += line + "\n";
-  chinese.text = drawn.c_str();
-  const std::string image =
-      DrawByPil(chinese, {.file = "Noto Sans CJK SC", .pixels = 50, .pitch = 75, .width = 2400, .heading_pixels = 70});
-  if (image.empty()) GTEST_SKIP() << "PIL or the Noto Sans CJK face is missing";
-  const std::string read = ReadImage(image, chinese);
-  EXPECT_LE(CharacterErrors(read, in_columns), Characters(in_columns).size() / 20) << read;
+  ExpectReadColumnByColumn(kParagraphs[3], "Noto Sans CJK SC", "关于公园开放时间和游客须知的通知（第二期）", left,
+                           right);
+}
+
+// The same in Japanese, read as a host reads it, with tables looked for: set without word spaces, each line of the
+// columns is one or two words, as few as in a table's cells, and the two columns side by side were taken for a table
+// of seven rows and read across.
+TEST_F(ChineseAndJapaneseZones, OfTwoColumnsUnderAHeadingAreNoTable) {
+  const std::vector<std::string> left = {
+      "働いている方にも本を借りやすくするため", "、市立図書館は2026年5月6日（水）",
+      "から開館時間を延長します。月曜日から金", "曜日までは午前9時から午後8時まで、土",
+      "曜日と日曜日は午前10時から午後6時ま",    "でとなります。新しく加わる夜の時間帯に",
+      "は、自習席、雑誌の閲覧、電子資料の検索"};
+  const std::vector<std::string> right = {
+      "昨年の来館者は延べ1万3千人を超え、前",   "の年より18％増えました。仕事の後では",
+      "返却に間に合わないという声が多く、夜も", "開けてほしいという要望が寄せられていま",
+      "した。館長は「皆さんの必要に応じて、で", "きる限りのことをしたい」と話しています",
+      "。今後は読書会や講演会、親子の催しも開"};
+  ExpectReadColumnByColumn(kParagraphs[1], "Noto Sans CJK JP", "市立図書館の開館時間延長について（2026年第3号）", left,
+                           right, LZ_COLUMN_AUTO | LZ_TABLE_AUTO | LZ_GRAPHICS_AUTO);
 }
 
 // Hebrew in small print falls into zones of one to three lines. Read each alone, the small yod passes for an apostrophe

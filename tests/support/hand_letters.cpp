@@ -5,6 +5,7 @@
 
 #include "page/letters/letter_store.h"
 #include "page/zones/zone.h"
+#include "support/text.h"
 #include "tests/support/images.h"
 #include "tests/support/layouts.h"
 
@@ -23,8 +24,9 @@ std::unique_ptr<CPage> RecognisedPage(const PagePainter& painter) {
     const DrawnWord& word = words[w];
     int cap = 0;
     for (const RECT& box : word.letters) cap = std::max(cap, static_cast<int>(word.baseline - box.top));
-    for (size_t i = 0; i < word.letters.size() && i < word.text.size(); ++i) {
-      LETTER letter = MakeLetter(static_cast<char16_t>(word.text[i]));
+    const std::u16string text = ToUtf16(word.text);
+    for (size_t i = 0; i < word.letters.size() && i < text.size(); ++i) {
+      LETTER letter = MakeLetter(text[i]);
       const RECT& box = word.letters[i];
       letter.left = static_cast<uint16_t>(box.left), letter.top = static_cast<uint16_t>(box.top);
       letter.width = static_cast<uint16_t>(box.right - box.left),

@@ -17,6 +17,9 @@ namespace {
 constexpr int kFewestRows = 3;
 constexpr int kMostWordsPerCellRow = 3;
 constexpr int kMostCrossingShare = 10;  // one word in this many lines may run across a column's edge
+// Chinese and Japanese are set without word spaces, so that a line of their running text makes one or two words; a
+// word of theirs is about two characters.
+constexpr int kCharactersPerUnspacedWord = 2;
 
 constexpr CellLine kTextSplitter{1, LS_NO};
 
@@ -399,6 +402,24 @@ void SetVSplitter(NGTABLE& table, CTable& grid, std::span<NGCOLSTAT> events, std
   events[0].splitX = -1;
 }
 
+// Han characters and kana, which stand without spaces between their words; Hangul stands apart in words, as Latin
+// does.
+bool IsUnspacedCharacter(char16_t code) {
+  constexpr char16_t kFirstRareIdeograph = 0x3400, kLastRareIdeograph = 0x4DBF;
+  constexpr char16_t kFirstIdeograph = 0x4E00, kLastIdeograph = 0x9FFF;
+  const bool ideograph = (code >= kFirstRareIdeograph && code <= kLastRareIdeograph) ||
+                         (code >= kFirstIdeograph && code <= kLastIdeograph);
+  return ideograph || ChrUIsHiragana(code) || ChrUIsKatakana(code);
+}
+
+// The words that the word finder made of a run of letters: a run of Chinese or Japanese characters stands for one
+// word in every few of them.
+int SpokenWords(const NGTABLE& table, const NGWORD& word) {
+  int unspaced = 0;
+  for (int i = 0; i < word.letterCount; ++i) unspaced += IsUnspacedCharacter(table.letters[word.firstLetter + i].code);
+  return std::max(1, unspaced / kCharactersPerUnspacedWord);
+}
+
 bool CheckTable(const NGTABLE& table, std::span<const NGCOLSTAT> events, const RECT& rect) {
   struct Column {
     int letters = 0, alpha = 0, digits = 0, points = 0, words = 0, lines = 0, blocks = 0;
@@ -418,7 +439,7 @@ bool CheckTable(const NGTABLE& table, std::span<const NGCOLSTAT> events, const R
     const auto index = std::ranges::upper_bound(splitters, static_cast<int>(item.rect.left)) - splitters.begin();
     Column& column = columns[index];
     column.letters += item.letterCount, column.alpha += item.alphaCount, column.digits += item.digitCount;
-    column.points += item.pointCount, column.words += item.wordCount, column.lines += item.lineCount;
+    column.points += item.pointCount, column.lines += item.lineCount;
     ++column.blocks;
     column.left = std::min(column.left, static_cast<int>(item.rect.left));
     column.right = std::max(column.right, static_cast<int>(item.rect.right));
@@ -427,6 +448,7 @@ bool CheckTable(const NGTABLE& table, std::span<const NGCOLSTAT> events, const R
       const NGWORD& word = table.Word(w);
       if (line_start) column.tops.push_back(word.rect.top);
       line_start = (word.flags & NGWORD::kLineEnd) != 0;
+      column.words += SpokenWords(table, word);
     }
   }
   std::erase_if(columns, [](const Column& column) { return column.blocks == 0; });
