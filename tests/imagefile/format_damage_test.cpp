@@ -112,6 +112,34 @@ TEST_F(FormatDamage, Rle4DeltaRecordsMoveThePosition) {
   EXPECT_EQ(BodyOf(Path("file")), expected);
 }
 
+// A BMP whose pixel data stops early gives the rows it holds with the partial-page warning, never plain success; a
+// last RLE8 row that is full needs no closing record.
+TEST_F(FormatDamage, ABmpCutShortIsAPartialPage) {
+  Shell("pgmramp -lr 256 16 | ppmtobmp -bpp 8 > plain");
+  const std::string plain = folder_.Read("plain");
+  // Each row is two runs and an end-of-line record, six bytes.
+  std::string rows;
+  for (int row = 0; row < 16; ++row)
+    rows += "\xFF"s + static_cast<char>(row) + "\x01"s + static_cast<char>(row) + "\0\0"s;
+  constexpr size_t kRow = 6;
+  const struct {
+    std::string name, file;
+    RECERR expected;
+  } kCases[] = {
+      {"uncompressed, half its rows", plain.substr(0, plain.size() - 8 * 256), IMF_PARTIAL_WARN},
+      {"uncompressed, one byte short", plain.substr(0, plain.size() - 1), IMF_PARTIAL_WARN},
+      {"RLE8, cut inside a row", Rle8Bmp(rows.substr(0, 8 * kRow + 2)), IMF_PARTIAL_WARN},
+      {"RLE8, no end-of-bitmap record", Rle8Bmp(rows), REC_OK},
+      {"RLE8, last row full without its end records", Rle8Bmp(rows.substr(0, rows.size() - 2)), REC_OK},
+      {"RLE8, ended early by its end record", Rle8Bmp(rows.substr(0, 8 * kRow) + "\0\x01"s), REC_OK},
+  };
+  for (const auto& c : kCases) {
+    folder_.Write("file", c.file);
+    EXPECT_TRUE(Load("file")) << c.name;
+    EXPECT_EQ(result_, c.expected) << c.name;
+  }
+}
+
 // The RLE8 writer ends the bitmap with its end record, and the header counts it.
 TEST_F(FormatDamage, AnRle8BmpEndsWithItsEndOfBitmapRecord) {
   ASSERT_EQ(SaveImageFile(Path("file"), FF_BMP_RLE8, RandomImage({37, 29}, 8).get()), REC_OK);

@@ -169,5 +169,19 @@ TEST_F(SimpleFormats, CutPngGivesItsFirstLines) {
   EXPECT_TRUE(page);
 }
 
+// Netpbm and GIF files cut short keep their first lines and say that the page is partial; whole, they load cleanly.
+TEST_F(SimpleFormats, CutNetpbmAndGifFilesArePartialPages) {
+  WritePnm(*RandomImage({200, 200}, 24), Path("colour"));
+  for (const std::string writer : {"cat", "ppmtopgm", "ppmtopgm | pamditherbw | pamtopnm", "pnmquant 64 | ppmtogif"}) {
+    Shell("cat colour | " + writer + " > whole");
+    const size_t size = folder_.Read("whole").size();
+    EXPECT_TRUE(Load("whole")) << writer;
+    EXPECT_EQ(result_, REC_OK) << writer;
+    Shell("head -c " + std::to_string(size * 3 / 4) + " whole > file");
+    EXPECT_TRUE(Load("file")) << writer;
+    EXPECT_EQ(result_, IMF_PARTIAL_WARN) << writer;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test

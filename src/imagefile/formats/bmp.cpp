@@ -106,12 +106,13 @@ class CBMP final : public SinglePageFile {
   }
 
   RECERR LoadImgLine(uint8_t* line, size_t) override {
-    if (nFormat != FF_BMP_NO) {
-      decoder_.DecodeRLELine(*this, line);
-      return REC_OK;
-    }
+    // A file cut short gives its lines so far and the read error, which the loader turns into a partial page.
+    if (nFormat != FF_BMP_NO) return decoder_.DecodeRLELine(*this, line) ? REC_OK : IMF_READ_ERR;
     const size_t size = PackedBytes(nWidth, stored_depth_);
-    if (ReadBuffered(line, size) != size) std::fill_n(line, size, 0);
+    if (ReadBuffered(line, size) != size) {
+      std::fill_n(line, size, 0);
+      return IMF_READ_ERR;
+    }
     SkipBuffered(PaddedBytes(nWidth, stored_depth_) - size);
     if (stored_depth_ == 16) Widen555(line, nWidth);
     return REC_OK;

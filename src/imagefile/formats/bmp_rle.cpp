@@ -35,40 +35,47 @@ void AppendUnrepeated(ByteSpan bytes, Bytes& coded) {
 
 }  // namespace
 
-void BmpRleDecoder::DecodeRLELine(CIMF& file, uint8_t* line) {
+bool BmpRleDecoder::DecodeRLELine(CIMF& file, uint8_t* line) {
   std::fill_n(line, file.nInvertBytes, 0);
   if (skipped_rows_ > 0) {
     --skipped_rows_;
-    return;
+    return true;
   }
-  const auto read = [&](uint8_t* bytes, size_t size) {
-    ended_ = ended_ || file.ReadBuffered(bytes, size) != size;
-    return !ended_;
-  };
+  if (ended_) return !cut_short_;
   size_t x = std::exchange(start_column_, 0);
-  for (uint8_t record[2]; read(record, 2);) {
+  // Data that runs out before the end-of-bitmap record leaves this line and those below it unset: the file is cut
+  // short, unless the line was already filled.
+  const auto read = [&](uint8_t* bytes, size_t size) {
+    if (file.ReadBuffered(bytes, size) == size) return true;
+    ended_ = true;
+    cut_short_ = x < file.nWidth;
+    return false;
+  };
+  for (uint8_t record[2]; !ended_ && read(record, 2);) {
     const auto [count, value] = record;
     if (count > 0) {
       PutPixels(file, line, x, &record[1], 0, count);
       x += count;
     } else if (value == kEndOfLine) {
-      return;
+      return true;
     } else if (value == kEndOfBitmap) {
       ended_ = true;
     } else if (value == kDelta) {
-      if (!read(record, 2)) return;
+      if (!read(record, 2)) break;
       const auto [columns, rows] = record;
       x += columns;
       if (rows == 0) continue;
       skipped_rows_ = rows - 1;
       start_column_ = x;
-      return;
+      return true;
     } else {
       uint8_t pixels[kLongestAbsoluteRun + 1];
-      if (read(pixels, PaddedBytes(value, file.nBitsPerPixel, 2))) PutPixels(file, line, x, pixels, 1, value);
+      if (!read(pixels, PaddedBytes(value, file.nBitsPerPixel, 2))) break;
+      PutPixels(file, line, x, pixels, 1, value);
       x += value;
     }
   }
+  return !cut_short_;
 }
 
 void EncodeRLE8Row(ByteSpan row, Bytes& coded) {

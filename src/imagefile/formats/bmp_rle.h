@@ -8,10 +8,12 @@ namespace velmora {
 // Reads RLE8 or RLE4 records through the file's buffered reader. Pixels that no record sets are 0.
 class BmpRleDecoder {
  public:
-  void DecodeRLELine(CIMF& file, uint8_t* line);
+  // False when the data ends before the line is filled and no end-of-bitmap record came.
+  bool DecodeRLELine(CIMF& file, uint8_t* line);
 
  private:
   bool ended_ = false;
+  bool cut_short_ = false;
   // Where a delta record has moved to.
   unsigned skipped_rows_ = 0;
   size_t start_column_ = 0;

@@ -60,12 +60,15 @@ class CGIF final : public SinglePageFile {
     return StartDecoder();
   }
 
-  // What the data does not reach is cleared.
+  // What the data does not reach is cleared. Data closed early by its terminator gives blank lines; data that the
+  // file's end cuts short is a read error, which the loader turns into a partial page.
   RECERR LoadImgLine(uint8_t* line, size_t) override {
     if (!decoder_.IsOpen()) return IMF_READ_ERR;
     std::fill_n(line, nInvertBytes, 0);
     const RECERR result = decoder_.GetData(line, nWidth);
-    return Failed(result) && !data_ended_ ? result : REC_OK;
+    // The decoder reads ahead, so the cut is told at the last line, when every line the data reached has come.
+    if (cut_short_ && nLinesRead + 1 >= nHeight) return IMF_READ_ERR;
+    return Failed(result) && !data_ended_ && !cut_short_ ? result : REC_OK;
   }
 
   void EndPage() override { decoder_.End(); }
@@ -145,6 +148,7 @@ class CGIF final : public SinglePageFile {
     if (root_bits == 0 || root_bits > kMaxRootBits) return IMF_FILETYPE_ERR;
     block_left_ = 0;
     data_ended_ = false;
+    cut_short_ = false;
     CODEC_INFO codec = LzwCodec(LZW_GIF, root_bits, nBitsPerPixel);
     codec.context = this;
     codec.readProc = [](void* self, uint8_t* buffer, uint32_t size) {
@@ -157,8 +161,9 @@ class CGIF final : public SinglePageFile {
   uint32_t ReadBlocks(uint8_t* buffer, uint32_t size) {
     uint32_t done = 0;
     while (done < size && !data_ended_) {
-      if (block_left_ == 0) Take(&block_left_);
-      const size_t piece = ReadBuffered(buffer + done, std::min<size_t>(block_left_, size - done));
+      if (block_left_ == 0 && Failed(Take(&block_left_))) cut_short_ = true;
+      const size_t piece = cut_short_ ? 0 : ReadBuffered(buffer + done, std::min<size_t>(block_left_, size - done));
+      cut_short_ = cut_short_ || (piece == 0 && block_left_ > 0);
       data_ended_ = piece == 0;
       block_left_ -= piece;
       done += piece;
@@ -201,6 +206,8 @@ class CGIF final : public SinglePageFile {
   size_t colours_ = 0;  // of the table in force
   uint8_t block_left_ = 0;
   bool data_ended_ = false;
+  // The file ended inside the data, before its terminator.
+  bool cut_short_ = false;
   Decompressor decoder_;
 
   Bytes colour_lines_;

@@ -103,8 +103,10 @@ class CSIM final : public SinglePageFile {
   }
 
   RECERR LoadImgLine(uint8_t* line, size_t) override {
-    if (ReadBuffered(line, nInvertBytes) != nInvertBytes) std::fill_n(line, nInvertBytes, 0);
-    return REC_OK;
+    // A file cut short gives its lines so far and the read error, which the loader turns into a partial page.
+    if (ReadBuffered(line, nInvertBytes) == nInvertBytes) return REC_OK;
+    std::fill_n(line, nInvertBytes, 0);
+    return IMF_READ_ERR;
   }
 
   RECERR WriteImHeader(tagIMAGE* description, bool, IMF_FORMAT) override {
