@@ -1,6 +1,9 @@
 // JPEG 2000 codestreams through OpenJPEG. Both directions hold the whole image.
 #include <openjpeg.h>
 
+#include <algorithm>
+#include <span>
+
 #include "codec/coder.h"
 #include "codec/jpeg2000/boxes.h"
 #include "support/log.h"
@@ -57,6 +60,33 @@ bool HasPlausibleTiling(ByteSpan codestream) {
   return across * down * components <= std::max(kAlwaysAllowed, codestream.size() / kLeastBytesPerPart);
 }
 
+// A tile-part declares its length, and the library sets aside that much for its data before reading it: a few bytes
+// that declare gigabytes would take them. A tile-part that declares more than the codestream holds after it is made
+// to run to the codestream's end, as the last tile-part of a file cut short does.
+void EndTilePartsWithinTheData(std::span<uint8_t> codestream) {
+  constexpr uint16_t kStartOfCodestream = 0xFF4F, kStartOfTilePart = 0xFF90, kEndOfCodestream = 0xFFD9;
+  constexpr size_t kMarkerBytes = 2, kLengthBytes = 2, kTilePartLengthAt = 6, kTilePartHeaderBytes = 12;
+  const auto read16 = [&](size_t at) { return static_cast<uint16_t>(codestream[at] << 8 | codestream[at + 1]); };
+  size_t at = 0;
+  if (codestream.size() < kMarkerBytes || read16(at) != kStartOfCodestream) return;
+  at += kMarkerBytes;
+  // The main header's marker segments, up to the first tile-part.
+  while (at + kMarkerBytes + kLengthBytes <= codestream.size() && read16(at) != kStartOfTilePart) {
+    at += kMarkerBytes + read16(at + kMarkerBytes);
+  }
+  while (at + kTilePartHeaderBytes <= codestream.size() && read16(at) == kStartOfTilePart) {
+    uint8_t* field = codestream.data() + at + kTilePartLengthAt;
+    const uint32_t length = uint32_t{field[0]} << 24 | uint32_t{field[1]} << 16 | uint32_t{field[2]} << 8 | field[3];
+    if (length == 0) return;  // runs to the end already
+    if (length > codestream.size() - at) {
+      std::fill_n(field, 4, uint8_t{0});
+      return;
+    }
+    at += length;
+    if (at + kMarkerBytes <= codestream.size() && read16(at) == kEndOfCodestream) return;
+  }
+}
+
 StreamPtr StreamFrom(ByteReader& reader) {
   StreamPtr stream(Allocated(opj_stream_create(kStreamBufferBytes, OPJ_TRUE)));
   opj_stream_set_user_data(stream.get(), &reader, nullptr);
@@ -104,6 +134,10 @@ class CCJP2KDecoder final : public LineDecoder {
       file_.insert(file_.end(), block.begin(), block.end());
     }
     const Jp2Content content = ReadJp2Boxes(file_);
+    if (!content.codestream.empty()) {
+      const auto start = static_cast<size_t>(content.codestream.data() - file_.data());
+      EndTilePartsWithinTheData(std::span(file_).subspan(start, content.codestream.size()));
+    }
     if (!HasPlausibleTiling(content.codestream) || !ReadHeader(content.codestream)) return IMF_CODEC_ERR;
     components_ = IsColour() ? 3 : 1;
     CODEC_JPEG2000_INFO& params = info.params.jpeg2000;
