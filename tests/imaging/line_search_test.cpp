@@ -222,39 +222,5 @@ TEST_F(LineSearch, ErasingRulesKeepsTheBarsOfLargeLetters) {
   EXPECT_EQ(rule_ink, 0);
 }
 
-// Upright stems of large letters and digits are found as short vertical lines, some as thin as rules of their length.
-// The rest of the letter, or the next one, stands beside a stem along its middle, and the stem stays; a short rule
-// standing alone and the sides of a small box go, though strokes meet the box's sides at their ends.
-TEST(RuleErasure, TheStemsOfLargeLettersStayAndShortRulesGo) {
-  PagePainter page(1800, 700);
-  const TextStyle sans = {.font = "/usr/share/fonts/truetype/freefont/FreeSans.ttf", .points = 20};
-  page.Line(150, 200, "Keller Hof 417 Mitteilung bis", sans);
-  page.Line(150, 330, "\u041a\u043d\u0438\u0433\u0430 \u041d\u0418\u041a 4141", sans);
-  const std::vector<RECT> rules = {
-      {300, 500, 305, 562}, {700, 500, 770, 505}, {700, 557, 770, 562}, {700, 500, 705, 562}, {765, 500, 770, 562}};
-  for (const RECT& rule : rules) page.Fill(rule);
-  const Found found(page.Pixels());
-  std::vector<RLINE> lines;
-  for (const RECLINE& line : found.vertical) {
-    lines.push_back({line.x1, line.y1, line.x2, line.y2, line.width, LS_SOLID, REC_NO_COLOR, 0, RL_VERTICAL, 0});
-  }
-  const ImagePtr erased = ToImage(page.Pixels());
-  EraseRules(*erased, lines);
-  int lost_letter_ink = 0, rule_ink = 0;
-  for (const DrawnWord& drawn : page.Words()) {
-    for (int y = drawn.box.top; y < drawn.box.bottom; ++y) {
-      for (int x = drawn.box.left; x < drawn.box.right; ++x) {
-        lost_letter_ink += IsBlackPixel(*found.image, x, y) && !IsBlackPixel(*erased, x, y);
-      }
-    }
-  }
-  for (const RECT& rule : rules) {
-    if (rule.bottom - rule.top < rule.right - rule.left) continue;
-    for (int y = rule.top + 8; y < rule.bottom - 8; ++y) rule_ink += IsBlackPixel(*erased, rule.left + 2, y);
-  }
-  EXPECT_EQ(lost_letter_ink, 0);
-  EXPECT_EQ(rule_ink, 0);
-}
-
 }  // namespace
 }  // namespace velmora::test

@@ -99,25 +99,6 @@ bool LetterInkBeside(const RulePixels& pixels, int along, int middle, int half_t
   return false;
 }
 
-// An upright stem of a letter or digit, as of K, H, b, 4 or the Cyrillic И, has the rest of its letter or the next
-// letter close beside it on one side at least, along its middle: an arm, a bowl or a crossbar joins it there or
-// stands apart from it. The strokes beside a rule are those of the rules that meet its ends, at a corner or a joint,
-// or of a rule that crosses it and runs on to both sides.
-bool IsStemOfLetter(const RulePixels& pixels, const RECLINE& line, int reach) {
-  const int outside = line.width / 2 + kSlack + 1, end_reach = line.width + kSlack;
-  const int first = std::min(line.x1, line.x2) + end_reach, last = std::max(line.x1, line.x2) - end_reach;
-  for (int along = first; along <= last; ++along) {
-    const int middle = YOnLine(line, along);
-    if (pixels.IsBlack(along, middle - reach) && pixels.IsBlack(along, middle + reach)) continue;  // crossed here
-    for (const int step : {-1, 1}) {
-      for (int across = outside; across <= reach; ++across) {
-        if (pixels.IsBlack(along, middle + step * across)) return true;
-      }
-    }
-  }
-  return false;
-}
-
 bool IsBarOfLetter(CImage& image, const RLINE& rule, const RECT& area) {
   const bool vertical = IsVerticalRule(rule);
   const RECLINE line = vertical ? Transposed(AsFound(rule)) : AsFound(rule);
@@ -132,8 +113,7 @@ bool IsBarOfLetter(CImage& image, const RLINE& rule, const RECT& area) {
     before = before || LetterInkBeside(pixels, along, middle, half_thickness, reach, -1);
     after = after || LetterInkBeside(pixels, along, middle, half_thickness, reach, 1);
   }
-  if (before && after) return true;
-  return vertical && IsStemOfLetter(pixels, line, reach);
+  return before && after;
 }
 
 void EraseRule(CImage& image, const RLINE& rule, const RECT& area) {
