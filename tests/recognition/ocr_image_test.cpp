@@ -163,5 +163,60 @@ TEST(OcrImageRules, TheDashesOfLargePrintStay) {
   EXPECT_NE(text.find("\u2014To see"), std::string::npos) << text;
 }
 
+// The stems of large letters and digits are found as short stout lines, as the bars of a table are. They are print and
+// stay, on a gray scan as on a black-and-white one, in Latin and Cyrillic letters; the table's rules beside them go.
+TEST(OcrImageRules, TheStemsOfLargeLettersStay) {
+  constexpr int kRuleLeft = 100, kRuleRight = 1900, kRuleTop = 80, kRuleBottom = 1040, kThickness = 4;
+  constexpr double kLineSpacing = 1.6;  // in sizes of the print
+  const StartedLibrary library;
+  LANG_ENA languages = {};
+  for (const LANGUAGES language : {LANG_ENG, LANG_GER, LANG_RUS}) languages[language] = 1;
+  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+  PagePainter painter(2000, 1120);
+  const std::pair<const char*, double> lines[] = {{"Keller Hof 417 Mitteilung", 18},
+                                                  {"\u041a\u043d\u0438\u0433\u0430 \u041d\u0418\u041a 417", 22},
+                                                  {"HIKE 1417 Lift", 28},
+                                                  {"\u041f\u0428\u0418\u041d \u0411\u042b\u041b 4141", 24}};
+  int baseline = 250;
+  for (const auto& [text, points] : lines) {
+    for (const char* font : {"LiberationSans-Regular", "LiberationSans-Bold"}) {
+      const TextStyle style = {.font = font, .points = points};
+      painter.Line(180, baseline, text, style);
+      baseline += static_cast<int>(points * painter.Dpi() / 72 * kLineSpacing);
+    }
+  }
+  painter.Fill({kRuleLeft, kRuleTop, kRuleRight, kRuleTop + kThickness});
+  painter.Fill({kRuleLeft, kRuleBottom, kRuleRight, kRuleBottom + kThickness});
+  painter.Fill({kRuleLeft, kRuleTop, kRuleLeft + kThickness, kRuleBottom + kThickness});
+  painter.Fill({kRuleRight - kThickness, kRuleTop, kRuleRight, kRuleBottom + kThickness});
+
+  for (const bool gray : {false, true}) {
+    const std::unique_ptr<CPage> page = gray ? PageWith(ToImage(painter.Pixels(), 8)) : PageOf(painter);
+    ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK) << gray;
+    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK) << gray;
+    ASSERT_TRUE(page->CreateOCRImg()) << gray;
+    const CImage& read = *page->GetImage(II_OCR);
+    const CImage& scanned = *page->GetImage(II_BW);
+    int lost_text = 0, rule_ink = 0;
+    for (const DrawnWord& word : painter.Words()) {
+      for (int y = word.box.top; y < word.box.bottom; ++y) {
+        for (int x = word.box.left; x < word.box.right; ++x) {
+          lost_text += IsBlackPixel(scanned, x, y) && !IsBlackPixel(read, x, y);
+        }
+      }
+    }
+    for (int y = kRuleTop + 20; y < kRuleBottom - 20; ++y) {
+      for (const int x : {kRuleLeft + kThickness / 2, kRuleRight - kThickness / 2})
+        rule_ink += IsBlackPixel(read, x, y);
+    }
+    EXPECT_EQ(lost_text, 0) << gray;
+    EXPECT_EQ(rule_ink, 0) << gray;
+    const std::string text = RecognizedWords(*page);
+    EXPECT_NE(text.find("Keller Hof 417"), std::string::npos) << text;
+    EXPECT_NE(text.find("HIKE 1417"), std::string::npos) << text;
+    EXPECT_NE(text.find("\u041d\u0418\u041a 417"), std::string::npos) << text;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test

@@ -81,7 +81,7 @@ RECERR RenderOCRImage(CPage* page, bool /*has_background*/) {
   }
   // On Arabic pages the rule search also takes the strokes that stretch the joins between the letters of a word for
   // rules: erased, they would cut the words apart, so the lines stay as drawn there.
-  if (!IsArabicPage(*page)) EraseRules(*target, page->Lines());
+  if (!IsArabicPage(*page)) ErasePageRules(*target, page->Lines(), target->Bounds());
   return REC_OK;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <vector>
 
 #include "geometry/rect.h"
 #include "image/image.h"
@@ -157,5 +159,11 @@ void EraseRules(CImage& image, std::span<const RLINE> lines, const RECT& area) {
 }
 
 void EraseRules(CImage& image, std::span<const RLINE> lines) { EraseRules(image, lines, image.Bounds()); }
+
+void ErasePageRules(CImage& image, std::span<const RLINE> lines, const RECT& area) {
+  std::vector<RLINE> rules;
+  std::ranges::remove_copy_if(lines, std::back_inserter(rules), [](const RLINE& line) { return IsStroke(line); });
+  EraseRules(image, rules, area);
+}
 
 }  // namespace velmora

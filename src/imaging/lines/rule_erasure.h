@@ -22,5 +22,8 @@ bool IsStroke(const RLINE& line);
 // them and the dashes and the bars of the letters of large print, which are as long as short rules.
 void EraseRules(CImage& image, std::span<const RLINE> lines, const RECT& area);
 void EraseRules(CImage& image, std::span<const RLINE> lines);
+// Erases the page's rule lines from the image the recognisers read, within `area`, but none that is as stout as a
+// stroke of print: the stems of large letters and digits are found as short thick lines too.
+void ErasePageRules(CImage& image, std::span<const RLINE> lines, const RECT& area);
 
 }  // namespace velmora

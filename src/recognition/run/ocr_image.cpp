@@ -3,7 +3,6 @@
 #include <velmora/engines.h>
 
 #include <algorithm>
-#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -197,10 +196,7 @@ class OcrImagePainter {
     if (page_.LineCount() == 0 || IsArabicPage(page_)) return REC_OK;
     const ImageWriteLock writing(target_);
     if (!writing) return GetImgErrorCode();
-    std::vector<RLINE> rules;
-    std::ranges::remove_copy_if(page_.Lines(), std::back_inserter(rules),
-                                [](const RLINE& line) { return IsStroke(line); });
-    for (const RECT& rect : zone.Rects()) EraseRules(target_, rules, rect);
+    for (const RECT& rect : zone.Rects()) ErasePageRules(target_, page_.Lines(), rect);
     return REC_OK;
   }
 
