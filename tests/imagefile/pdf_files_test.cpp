@@ -1633,6 +1633,49 @@ std::string Repeated(std::string_view text, int times) {
   return all;
 }
 
+// A page whose crop box lies within its media box, upright or turned a quarter either way. The page is drawn over its
+// media box, as pdftoppm draws it, and its text layer is read in that frame: the size that the text layer gives the
+// page was the crop box's, and the page read from its text layer alone lost the letters beyond it or set them off the
+// page.
+TEST_F(PdfFiles, PlacesTheTextOfACroppedPageOnTheInkThatPdftoppmDraws) {
+  constexpr int kDpi = 100;
+  sts_nPDFResolution = kDpi;
+  const std::string content = "BT /F1 30 Tf 150 600 Td (Harbour) Tj 0 -250 Td (River) Tj ET";
+  for (const int turn : {0, 90, 270}) {
+    SCOPED_TRACE(turn);
+    folder_.Write("cropped.pdf",
+                  PdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /CropBox [120 450 520 660] /Rotate " +
+                             std::to_string(turn) + " /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>",
+                         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+                         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}));
+    Shell("pdftoppm -gray -r " + std::to_string(kDpi) + " -singlefile cropped.pdf theirs");
+    const std::unique_ptr<CPage> theirs = Load("theirs.pgm");
+    const std::unique_ptr<CPage> page = Load("cropped.pdf");
+    ASSERT_TRUE(page && theirs) << std::hex << result_;
+    ASSERT_NE(page->GetPdfInfo(), nullptr);
+    const CImage& ink = *theirs->GetImage(II_ORIGINAL);
+    EXPECT_EQ(page->GetImage(II_ORIGINAL)->GetSize(), ink.GetSize());
+    EXPECT_EQ(page->GetPdfInfo()->image_size, ink.GetSize());
+    std::string placed, judged = Shell("pdftotext cropped.pdf -");
+    std::erase_if(judged, [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+    for (const LETTER& letter : page->GetPdfInfo()->Layer(PDF_GTLAYER::kVisible)) {
+      if (letter.code == u' ') continue;
+      bool inked = false;
+      for (int y = letter.top; y < letter.top + letter.height && y < ink.Height(); ++y) {
+        for (int x = letter.left; x < letter.left + letter.width && x < ink.Width(); ++x) {
+          inked = inked || GrayAt(ink, x, y) < 128;
+        }
+      }
+      if (inked) placed.push_back(static_cast<char>(letter.code));
+    }
+    // Where each letter lies is judged here, not the order of the lines.
+    std::ranges::sort(placed);
+    std::ranges::sort(judged);
+    EXPECT_EQ(placed, judged);
+  }
+}
+
 // A run of text that goes on far beyond the page's edges, or piles its glyphs on one spot, held gigabytes of glyphs
 // for a few kilobytes of a compressed file. Glyphs off the page are no text of it, as pdftotext finds too, and a pile
 // of glyphs is read up to the most that a page can hold.
