@@ -789,10 +789,11 @@ RECERR DescribeStream(PDFDoc* doc, int page_number, const Ref& reference, COMPRE
   }
   Page* page = doc->getPage(page_number + 1);
   if (!page) return IMF_PAGENUMBER_ERR;
-  const PDFRectangle* crop = page->getCropBox();
+  // A scan lies over the media box, as the page is drawn; a crop box set within it does not make the scan finer.
+  const PDFRectangle* media = page->getMediaBox();
   const bool turned = page->getRotate() % 180 != 0;
-  const double across = turned ? crop->y2 - crop->y1 : crop->x2 - crop->x1;
-  const double down = turned ? crop->x2 - crop->x1 : crop->y2 - crop->y1;
+  const double across = turned ? media->y2 - media->y1 : media->x2 - media->x1;
+  const double down = turned ? media->x2 - media->x1 : media->y2 - media->y1;
   if (across <= 0 || down <= 0) return IMF_FILETYPE_ERR;
   described.Size = {width, height};
   described.DPI = {static_cast<int32_t>(std::lround(width * kPointsPerInch / across)),

@@ -807,6 +807,19 @@ TEST_F(PdfFiles, GivesThePageStreamOfAScannedPage) {
   EXPECT_EQ(page->GetImage(II_CURRENT)->GetResolution().cx, 300);
   EXPECT_EQ(Colours(*page->GetImage(II_CURRENT)), Colours("djpeg got-000.jpg"));
 
+  // A crop box set within the media box, over which the picture lies, leaves the picture's resolution as pdfimages
+  // finds it: measured over the crop box, the picture was taken as finer than it is.
+  Shell(
+      "qpdf --qdf jpeg.pdf jpeg.qdf && sed 's|/MediaBox|/CropBox [ 2 2 12 8 ] /MediaBox|' jpeg.qdf > cropped.qdf && "
+      "fix-qdf cropped.qdf > cropped.pdf");
+  ASSERT_EQ(Shell("pdfinfo -box cropped.pdf | sed -n 's/^CropBox: *//p'"), "2.00     2.00    12.00     8.00\n");
+  HPAGE cropped = nullptr;
+  ASSERT_EQ(kRecLoadImgDataStreamFU8(0, Path("cropped.pdf").c_str(), &cropped, 0), REC_OK);
+  const std::unique_ptr<CPage> cropped_page(static_cast<CPage*>(cropped));
+  ASSERT_EQ(kRecDecompressImgDataStream(0, cropped), REC_OK);
+  const std::string judged = Shell("pdfimages -list cropped.pdf | awk 'NR == 3 { print $13 }'");
+  EXPECT_EQ(std::to_string(cropped_page->GetImage(II_CURRENT)->GetResolution().cx) + "\n", judged);
+
   // Pages drawn otherwise, or of another compression, are no stream.
   Shell("pbmmake -gray 64 40 > bw.pbm && pnmtotiff -g4 bw.pbm > bw.tif && tiff2pdf -o g4.pdf bw.tif");
   for (const char* name : {"bars.pdf", "g4.pdf"}) {
