@@ -227,9 +227,11 @@ std::string TextOf(const GooString* text) {
   return ToUtf8(wide);
 }
 
-// The device space of a page at a resolution: pixels from the top left, turned as the page says.
+// The device space of a page at a resolution: pixels from the top left of its media box, turned as the page says. The
+// page's letters are read and its image is drawn over the whole media box, as pdftoppm and pdftotext take a page, so
+// its size, links and fields are measured there too: a crop box set in from the media box moved them off the letters.
 GfxState PageState(Page* page, SIZE resolution) {
-  return GfxState(resolution.cx, resolution.cy, page->getCropBox(), page->getRotate(), true);
+  return GfxState(resolution.cx, resolution.cy, page->getMediaBox(), page->getRotate(), true);
 }
 
 RECT PixelRect(const GfxState& state, double x1, double y1, double x2, double y2) {
@@ -710,10 +712,10 @@ KARVO_ENTRY RECERR PdGetImgSize(SIZE* size, SIZE* resolution, KarvoDocument* doc
     const SIZE used = document->resolution.cx > 0 ? document->resolution : SIZE{300, 300};
     Page* pdf_page = document->document->Doc()->getPage(page + 1);
     if (!pdf_page) return IMF_PAGENUMBER_ERR;
-    const GfxState state = PageState(pdf_page, used);
     if (size) {
-      *size = {static_cast<int32_t>(std::ceil(state.getPageWidth())),
-               static_cast<int32_t>(std::ceil(state.getPageHeight()))};
+      const pdfread::PagePixels pixels =
+          pdfread::WholePagePixels(document->document->Doc(), page + 1, used.cx, used.cy);
+      *size = {pixels.width, pixels.height};
     }
     if (resolution) *resolution = used;
     return REC_OK;
@@ -787,10 +789,11 @@ RECERR DescribeStream(PDFDoc* doc, int page_number, const Ref& reference, COMPRE
   }
   Page* page = doc->getPage(page_number + 1);
   if (!page) return IMF_PAGENUMBER_ERR;
-  const PDFRectangle* crop = page->getCropBox();
+  // A scan lies over the media box, as the page is drawn; a crop box set within it does not make the scan finer.
+  const PDFRectangle* media = page->getMediaBox();
   const bool turned = page->getRotate() % 180 != 0;
-  const double across = turned ? crop->y2 - crop->y1 : crop->x2 - crop->x1;
-  const double down = turned ? crop->x2 - crop->x1 : crop->y2 - crop->y1;
+  const double across = turned ? media->y2 - media->y1 : media->x2 - media->x1;
+  const double down = turned ? media->x2 - media->x1 : media->y2 - media->y1;
   if (across <= 0 || down <= 0) return IMF_FILETYPE_ERR;
   described.Size = {width, height};
   described.DPI = {static_cast<int32_t>(std::lround(width * kPointsPerInch / across)),

@@ -9,9 +9,11 @@
 #include <Page.h>
 #include <XRef.h>
 
+#include <cmath>
 #include <cstdio>
 #include <mutex>
 #include <string_view>
+#include <utility>
 
 #include "support/critical_section.h"
 
@@ -60,6 +62,14 @@ void StartPoppler() {
     }
     MakeSharedColourProfiles();
   });
+}
+
+PagePixels WholePagePixels(PDFDoc* doc, int page, double res_x, double res_y) {
+  double across = doc->getPageMediaWidth(page), down = doc->getPageMediaHeight(page);
+  const int rotation = doc->getPageRotate(page);
+  if (rotation == 90 || rotation == 270) std::swap(across, down);
+  return {static_cast<int>(std::ceil(across * res_x / kPointsPerInch)),
+          static_cast<int>(std::ceil(down * res_y / kPointsPerInch))};
 }
 
 std::unique_ptr<Document> Document::Open(const std::string& path, const char* password) {

@@ -13,6 +13,15 @@ namespace velmora::pdfread {
 // Poppler's process-wide parameters, made once; its messages are dropped.
 void StartPoppler();
 
+struct PagePixels {
+  int width = 0, height = 0;
+};
+
+// The size of page `page`, from 1, drawn whole at a resolution: its media box, turned as the page says, covering every
+// pixel that the page touches, as the usual PDF rasterisers take it. The page is drawn and its letters are placed in
+// this frame.
+PagePixels WholePagePixels(PDFDoc* doc, int page, double res_x, double res_y);
+
 // Status bits of a document's encryption.
 enum PasswordStatus : uint32_t {
   kUnknownSecurity = 0x1,  // a security handler that cannot be read

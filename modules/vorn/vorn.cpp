@@ -254,16 +254,9 @@ Slice SliceOf(const Options& options, double page_height) {
           std::max(1, pixels(options.slice_height, options.res_y))};
 }
 
-// The whole page covers every pixel that the page touches, as the usual PDF rasterisers take it.
 Slice WholePage(PDFDoc* doc, const Options& options) {
-  double width = doc->getPageMediaWidth(options.from) * options.res_x / kPointsPerInch;
-  double height = doc->getPageMediaHeight(options.from) * options.res_y / kPointsPerInch;
-  const int rotation = doc->getPageRotate(options.from);
-  if (rotation == 90 || rotation == 270) {
-    width = doc->getPageMediaHeight(options.from) * options.res_x / kPointsPerInch;
-    height = doc->getPageMediaWidth(options.from) * options.res_y / kPointsPerInch;
-  }
-  return {0, 0, static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
+  const pdfread::PagePixels size = pdfread::WholePagePixels(doc, options.from, options.res_x, options.res_y);
+  return {0, 0, size.width, size.height};
 }
 
 // Asks the library for an installed font to stand in for each font that the page names without carrying it, and

@@ -807,6 +807,19 @@ TEST_F(PdfFiles, GivesThePageStreamOfAScannedPage) {
   EXPECT_EQ(page->GetImage(II_CURRENT)->GetResolution().cx, 300);
   EXPECT_EQ(Colours(*page->GetImage(II_CURRENT)), Colours("djpeg got-000.jpg"));
 
+  // A crop box set within the media box, over which the picture lies, leaves the picture's resolution as pdfimages
+  // finds it: measured over the crop box, the picture was taken as finer than it is.
+  Shell(
+      "qpdf --qdf jpeg.pdf jpeg.qdf && sed 's|/MediaBox|/CropBox [ 2 2 12 8 ] /MediaBox|' jpeg.qdf > cropped.qdf && "
+      "fix-qdf cropped.qdf > cropped.pdf");
+  ASSERT_EQ(Shell("pdfinfo -box cropped.pdf | sed -n 's/^CropBox: *//p'"), "2.00     2.00    12.00     8.00\n");
+  HPAGE cropped = nullptr;
+  ASSERT_EQ(kRecLoadImgDataStreamFU8(0, Path("cropped.pdf").c_str(), &cropped, 0), REC_OK);
+  const std::unique_ptr<CPage> cropped_page(static_cast<CPage*>(cropped));
+  ASSERT_EQ(kRecDecompressImgDataStream(0, cropped), REC_OK);
+  const std::string judged = Shell("pdfimages -list cropped.pdf | awk 'NR == 3 { print $13 }'");
+  EXPECT_EQ(std::to_string(cropped_page->GetImage(II_CURRENT)->GetResolution().cx) + "\n", judged);
+
   // Pages drawn otherwise, or of another compression, are no stream.
   Shell("pbmmake -gray 64 40 > bw.pbm && pnmtotiff -g4 bw.pbm > bw.tif && tiff2pdf -o g4.pdf bw.tif");
   for (const char* name : {"bars.pdf", "g4.pdf"}) {
@@ -1631,6 +1644,49 @@ std::string Repeated(std::string_view text, int times) {
   std::string all;
   for (int i = 0; i < times; ++i) all += text;
   return all;
+}
+
+// A page whose crop box lies within its media box, upright or turned a quarter either way. The page is drawn over its
+// media box, as pdftoppm draws it, and its text layer is read in that frame: the size that the text layer gives the
+// page was the crop box's, and the page read from its text layer alone lost the letters beyond it or set them off the
+// page.
+TEST_F(PdfFiles, PlacesTheTextOfACroppedPageOnTheInkThatPdftoppmDraws) {
+  constexpr int kDpi = 100;
+  sts_nPDFResolution = kDpi;
+  const std::string content = "BT /F1 30 Tf 150 600 Td (Harbour) Tj 0 -250 Td (River) Tj ET";
+  for (const int turn : {0, 90, 270}) {
+    SCOPED_TRACE(turn);
+    folder_.Write("cropped.pdf",
+                  PdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /CropBox [120 450 520 660] /Rotate " +
+                             std::to_string(turn) + " /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>",
+                         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+                         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}));
+    Shell("pdftoppm -gray -r " + std::to_string(kDpi) + " -singlefile cropped.pdf theirs");
+    const std::unique_ptr<CPage> theirs = Load("theirs.pgm");
+    const std::unique_ptr<CPage> page = Load("cropped.pdf");
+    ASSERT_TRUE(page && theirs) << std::hex << result_;
+    ASSERT_NE(page->GetPdfInfo(), nullptr);
+    const CImage& ink = *theirs->GetImage(II_ORIGINAL);
+    EXPECT_EQ(page->GetImage(II_ORIGINAL)->GetSize(), ink.GetSize());
+    EXPECT_EQ(page->GetPdfInfo()->image_size, ink.GetSize());
+    std::string placed, judged = Shell("pdftotext cropped.pdf -");
+    std::erase_if(judged, [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+    for (const LETTER& letter : page->GetPdfInfo()->Layer(PDF_GTLAYER::kVisible)) {
+      if (letter.code == u' ') continue;
+      bool inked = false;
+      for (int y = letter.top; y < letter.top + letter.height && y < ink.Height(); ++y) {
+        for (int x = letter.left; x < letter.left + letter.width && x < ink.Width(); ++x) {
+          inked = inked || GrayAt(ink, x, y) < 128;
+        }
+      }
+      if (inked) placed.push_back(static_cast<char>(letter.code));
+    }
+    // Where each letter lies is judged here, not the order of the lines.
+    std::ranges::sort(placed);
+    std::ranges::sort(judged);
+    EXPECT_EQ(placed, judged);
+  }
 }
 
 // A run of text that goes on far beyond the page's edges, or piles its glyphs on one spot, held gigabytes of glyphs

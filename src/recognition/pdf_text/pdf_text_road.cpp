@@ -210,7 +210,11 @@ RECERR BuildHiddenTextPage(CPage& hidden, CPage& page) {
   CopyUserZonesToOCRZones(hidden, false);
   SetUpZones(hidden);
 
-  RECERR result = MergeUnderLock(hidden.GetLetters(), hidden, page.GetHCHK(), info, &mapped);
+  RECERR result = REC_OK;
+  {
+    const TurnedZonesReadAsFlow read_as_flow(hidden);
+    result = MergeUnderLock(hidden.GetLetters(), hidden, page.GetHCHK(), info, &mapped);
+  }
   if (Failed(result)) return result;
   RemoveNullLetters("NULL-img-merge hidden Txt", hidden, hidden.GetLetters());
   return OrderTables(hidden);

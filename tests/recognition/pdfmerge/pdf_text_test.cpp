@@ -1587,10 +1587,12 @@ TEST_F(PdfText, GlyphCodesWithoutACharacterComeOutAsUnreadLetters) {
 
 // The hidden words of a scanned page are taken with the setting that asks for them; without it the page reports that
 // it holds no text. Words scaled wider or narrower to fit their boxes, on lines slanted by a quarter of a degree, all
-// come out: a line's direction does not depend on how its glyphs are scaled.
+// come out: a line's direction does not depend on how its glyphs are scaled. So do they on the page shown turned a
+// quarter either way, whose hidden lines then run up or down the page, in the order of the upright page.
 TEST_F(PdfText, HiddenWordsOfAScannedPageComeOutWhateverTheirScaling) {
   folder_.Write("page.py", kHandWrittenPages);
   Shell("/usr/bin/python3 page.py hidden");
+  Shell("qpdf --rotate=+90 hidden.pdf right.pdf && qpdf --rotate=+270 hidden.pdf left.pdf");
   const std::vector<std::string> theirs = Words(Shell("pdftotext hidden.pdf -"));
   ASSERT_EQ(theirs.size(), 12u);
   const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, true};
@@ -1599,7 +1601,9 @@ TEST_F(PdfText, HiddenWordsOfAScannedPageComeOutWhateverTheirScaling) {
   EXPECT_EQ(kRecRecognizeU8(0, page, nullptr), NO_TXT_WARN) << "an empty page is no success";
   kRecFreeImg(page);
   const ScopedSetting<CBoolSetting> hidden{sts_OcrMgrPDFGetHiddenText, true};
-  EXPECT_EQ(Words(Recognise("hidden.pdf")), theirs);
+  for (const char* pdf : {"hidden.pdf", "right.pdf", "left.pdf"}) {
+    EXPECT_EQ(Words(Recognise(pdf)), theirs) << pdf;
+  }
 }
 
 }  // namespace
