@@ -7,8 +7,9 @@ Each page is read once by build/release/bin/velmora-ocr and once by `tesseract P
 callgrind, whose counts repeat exactly from run to run where times on a shared machine do not. The table gives, in
 millions of instructions: the recogniser's network, its beam search, the preparation of the pictures of the lines
 (cutting them out, shrinking or enlarging them to the network's height, and the recogniser's own search for blobs in
-each), the page layout that the command line does and the library leaves to its own zoning, the loading of the
-models, the library's own code, and all of it; then the lines that the network read and its time steps.
+each), among that the PNG files in memory in which the recogniser keeps each picture and from which it reads it
+back, the page layout that the command line does and the library leaves to its own zoning, the loading of the models,
+the library's own code, and all of it; then the lines that the network read and its time steps.
 """
 
 import os
@@ -32,6 +33,7 @@ PARTS = {
         "velmora::reader::RenderLine(",
         "velmora::reader::AtMostHigh(",
     ],
+    "picture files": ["pixWriteMemPng ", "pixReadMemPng "],
     "page layout": ["tesseract::TessBaseAPI::FindLines()"],
     "model loading": ["tesseract::TessBaseAPI::Init(char const*, int, char const*"],
 }

@@ -22,6 +22,7 @@
 #include "engines/reader/idle_cores.h"
 #include "engines/reader/line_reader.h"
 #include "engines/reader/lines.h"
+#include "engines/reader/plain_pictures.h"
 #include "engines/reader/recognizer.h"
 #include "engines/reader/recognizer_pool.h"
 #include "image/image.h"
@@ -753,6 +754,7 @@ class BlockReading {
   static BlockText RecognizeAsShown(const GrayArea& area, tesseract::PageSegMode mode, const std::string& languages) {
     const Borrowed api(languages, mode);
     area.Show(*api);
+    const PlainPictures plain;
     if (api->Recognize(nullptr) != 0) return {};
     const std::unique_ptr<tesseract::ResultIterator> result(api->GetIterator());
     if (!result || result->Empty(RIL_SYMBOL)) return {};
@@ -1115,6 +1117,7 @@ double ConfidentLetters(tesseract::TessBaseAPI& api, const GrayArea& area) {
   double letters = 0;
   for (const auto& [top, bottom] : BandsOf(area)) {
     area.Rows(top, bottom, kBandBorder).Show(api);
+    const PlainPictures plain;
     const std::unique_ptr<tesseract::ResultIterator> words(api.Recognize(nullptr) == 0 ? api.GetIterator() : nullptr);
     for (bool more = words && !words->Empty(RIL_WORD); more; more = words->Next(RIL_WORD)) {
       const std::unique_ptr<const char[]> text(words->GetUTF8Text(RIL_WORD));

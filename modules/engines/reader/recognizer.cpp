@@ -16,6 +16,7 @@
 #include <thread>
 #include <utility>
 
+#include "engines/reader/plain_pictures.h"
 #include "engines/reader/recognizer_pool.h"
 #include "support/error.h"
 #include "support/file.h"
@@ -319,6 +320,7 @@ std::vector<Symbol> RecognizeLine(const LineImage& image, const std::string& lan
   const std::optional<LineImage> smaller = AtMostHigh(image, recognizer->network_height);
   const LineImage& shown = smaller ? *smaller : image;
   std::vector<Symbol> symbols;
+  const PlainPictures plain;
   if (ShowImage(shown, recognizer->lays_out_squares, api) && api.Recognize(nullptr) == 0) {
     const std::unique_ptr<tesseract::ResultIterator> result(api.GetIterator());
     if (result && !result->Empty(RIL_WORD)) symbols = SymbolsOf(*result, shown);
