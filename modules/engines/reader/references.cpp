@@ -66,13 +66,20 @@ Reference::Reference(const CLetterCont& letters) : letters_(&letters) {
   }
 }
 
+// Lines may lie nearly on top of each other, as the names and words of a map do, and more than one of the engine's
+// lines may share most of its place with a line: the one that shares the most is that line.
 std::span<const LETTER> Reference::Find(int zone, const TextLine& line) const {
+  std::span<const LETTER> found;
+  int64_t most_shared = 0;
   for (const Line& candidate : lines_) {
     const int64_t shared = Area(Intersection(candidate.box, line.box));
     const bool same_place = 2 * shared > Area(line.box) && 2 * shared > Area(candidate.box);
-    if (same_place && candidate.letters.front().zone == zone) return candidate.letters;
+    if (same_place && candidate.letters.front().zone == zone && shared > most_shared) {
+      found = candidate.letters;
+      most_shared = shared;
+    }
   }
-  return {};
+  return found;
 }
 
 std::vector<Words> DoubtfulWords(std::span<const LETTER> line, Doubt doubt) {
