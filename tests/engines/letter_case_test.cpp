@@ -100,11 +100,18 @@ char16_t SettledMark(char16_t read, int bottom, char16_t other, int height = 8, 
 TEST(LetterCase, AFullStopRestsOnTheBaselineAndACommaReachesBelowIt) {
   EXPECT_EQ(SettledMark(u',', 100, u'.'), u'.');  // a comma without a tail
   EXPECT_EQ(SettledMark(u'.', 114, u','), u',');  // a full stop with one
-  EXPECT_EQ(SettledMark(u',', 114, u'.'), u',');
+  EXPECT_EQ(SettledMark(u',', 114, u'.', 12, 6), u',');
   EXPECT_EQ(SettledMark(u'.', 101, u','), u'.');
-  EXPECT_EQ(SettledMark(u',', 102, u'.'), u',');  // the short tail of small print
-  EXPECT_EQ(SettledMark(u',', 100, u';'), u',');  // the full stop was no candidate
-  EXPECT_EQ(SettledMark(u'.', 106, u','), u'.');  // too short a tail to tell
+  EXPECT_EQ(SettledMark(u',', 102, u'.', 9, 5), u',');  // the short tail of small print
+  EXPECT_EQ(SettledMark(u',', 100, u';'), u',');        // the full stop was no candidate
+  EXPECT_EQ(SettledMark(u'.', 106, u','), u'.');        // too short a tail to tell
+  // A full stop of worn or uneven type that sinks below the baseline, as far as a tail would reach, is no taller than
+  // wide; where the recogniser thought of a full stop, that is the mark, however low it sinks.
+  EXPECT_EQ(SettledMark(u',', 103, u'.', 7, 7), u'.');
+  EXPECT_EQ(SettledMark(u',', 112, u'.', 7, 8), u'.');
+  EXPECT_EQ(SettledMark(u',', 103, u';', 7, 7), u',');
+  // A comma of small print at a coarse resolution, of a few pixels each way, shows no shape.
+  EXPECT_EQ(SettledMark(u',', 102, u'.', 4, 4), u',');
   // The comma of a light face at a small size: a tail of two or three pixels under a dot of as many, short beside the
   // x-height but making the mark taller than wide. The ink shows it even where the recogniser thought only of a full
   // stop; a round full stop that sinks as far stays one.

@@ -272,6 +272,25 @@ TEST_F(Rereading, TheWordsInDoubtAreReadAgainInPiecesOfTheirLine) {
       {{300, Lines({{0, first_wrong}, {1, first_wrong}})}, {150, Lines({{0, first_wrong}, {1, first_wrong}})}});
 }
 
+// Lines may lie nearly on top of each other, as the names on a map do. A line takes the reference's letters of the
+// line that shares the most of its place, not those of the first that shares much of it: the text of a line above
+// is not copied once more in its place.
+TEST_F(Rereading, ALineTakesTheLettersOfTheReferenceLineInItsPlace) {
+  Spoil(reference, 0, 0, 0);  // sure, though wrong, to tell the first line's letters
+  // The first line's letters moved down until they lie mostly over the second line.
+  constexpr int kNearlyAPitch = kLinePitch - 10;
+  int line = 0;
+  for (LETTER& letter : reference) {
+    if (line == 0 && !IsSpace(letter)) {
+      letter.top = static_cast<uint16_t>(letter.top + kNearlyAPitch);
+      letter.baseLine = static_cast<uint16_t>(letter.baseLine + kNearlyAPitch);
+    }
+    if (EndsLine(letter)) ++line;
+  }
+  // Nothing is copied for the first line, which is read whole; the second is copied from its own letters.
+  ExpectAfterReference({{300, Lines({})}});
+}
+
 TEST_F(Rereading, WithoutReferencesEveryLineIsRead) {
   for (const RMTRADEOFF trade_off : {TO_ACCURATE, TO_FAST}) {
     CLetterCont letters;

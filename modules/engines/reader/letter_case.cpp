@@ -1,5 +1,6 @@
 #include "engines/reader/letter_case.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
@@ -35,6 +36,8 @@ constexpr double kShortestCommaTail = 0.2;
 constexpr double kShortestSmallTail = 1.0 / 3;
 // A comma is at least this many times as high as it is wide; a full stop is round or square.
 constexpr double kLeastCommaElongation = 1.5;
+// Pixels each way of the largest mark whose ink shows no shape.
+constexpr int kLargestShapelessMark = 4;
 // Letters of one word stand on one baseline; a letter whose foot lies farther from the measure's is raised or lowered
 // print, or boxed wrongly. In x-heights.
 constexpr double kFarthestFoot = 0.12;
@@ -53,6 +56,12 @@ std::optional<SameShape> SameShapeOf(char16_t code) {
 }
 
 bool IsBoxed(const Symbol& symbol) { return Width(symbol.box) > 0 && Height(symbol.box) > 0; }
+
+// Whether a mark is as much taller than wide as a comma is.
+bool IsElongated(const Symbol& mark) { return Height(mark.box) >= kLeastCommaElongation * Width(mark.box); }
+
+// Whether a mark is too small to show a shape: the comma of small print at a coarse resolution is as square as a dot.
+bool IsShapeless(const Symbol& mark) { return std::max(Width(mark.box), Height(mark.box)) <= kLargestShapelessMark; }
 
 // A letter that may itself have been read in the wrong case measures only where no other does.
 bool IsMeasure(const Symbol& symbol, bool may_be_capital) {
@@ -122,12 +131,14 @@ void SettleFullStopsByTail(std::span<Symbol> symbols) {
     if (!measure) return;
     const int tail = symbol.box.bottom - measure->box.bottom;
     if (symbol.code == u',' && tail <= 0) Choose(symbol, u'.');
+    // A full stop of worn or uneven type sinks below the baseline as far as the tail of a comma may reach, but stays
+    // round or square. The ink alone does not settle it: the recogniser's boxes of heavy commas are squat at times.
+    if (symbol.code == u',' && !IsElongated(symbol) && !IsShapeless(symbol)) return Choose(symbol, u'.');
     if (symbol.code != u'.' || tail <= 0) return;
     if (tail >= kShortestCommaTail * Height(measure->box)) return Choose(symbol, u',');
     // The comma of a light or small face: a short tail beside the x-height, but a good part of the mark, which it makes
     // taller than wide. The ink shows it whether or not the recogniser thought of a comma.
-    if (tail >= kShortestSmallTail * Height(symbol.box) &&
-        Height(symbol.box) >= kLeastCommaElongation * Width(symbol.box)) {
+    if (tail >= kShortestSmallTail * Height(symbol.box) && IsElongated(symbol)) {
       Replace(symbol, u',');
     }
   });

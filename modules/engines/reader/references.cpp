@@ -66,13 +66,23 @@ Reference::Reference(const CLetterCont& letters) : letters_(&letters) {
   }
 }
 
+// Lines may lie nearly on top of each other, as the names and words of a map do, and more than one of the engine's
+// lines may share most of its place with a line: that line is the one whose place differs least from its own, where
+// the share of the two places together that both cover is the largest.
 std::span<const LETTER> Reference::Find(int zone, const TextLine& line) const {
+  std::span<const LETTER> found;
+  int64_t best_shared = 0, best_covered = 1;
   for (const Line& candidate : lines_) {
     const int64_t shared = Area(Intersection(candidate.box, line.box));
     const bool same_place = 2 * shared > Area(line.box) && 2 * shared > Area(candidate.box);
-    if (same_place && candidate.letters.front().zone == zone) return candidate.letters;
+    if (!same_place || candidate.letters.front().zone != zone) continue;
+    const int64_t covered = Area(line.box) + Area(candidate.box) - shared;
+    if (shared * best_covered > best_shared * covered) {
+      found = candidate.letters;
+      best_shared = shared, best_covered = covered;
+    }
   }
-  return {};
+  return found;
 }
 
 std::vector<Words> DoubtfulWords(std::span<const LETTER> line, Doubt doubt) {
