@@ -157,11 +157,13 @@ std::string WhitelistOf(const Alphabet& alphabet) {
 
 }  // namespace
 
-void DropQuotesBesideInk(std::vector<Symbol>& symbols, const RECT& ink) {
-  constexpr std::u16string_view kQuotes = u"'`\"‘’‚“”„";
+void DropMarksBesideInk(std::vector<Symbol>& symbols, const RECT& ink) {
+  constexpr std::u16string_view kQuotes = u"'`\"‘’‚“”„", kStops = u".,";
   for (size_t i = 0; i < symbols.size();) {
     const Symbol& symbol = symbols[i];
-    if (!IsIn(kQuotes, symbol.code) || (symbol.rough_centre >= ink.left && symbol.rough_centre < ink.right)) {
+    const bool before_ink = symbol.rough_centre < ink.left, after_ink = symbol.rough_centre >= ink.right;
+    const bool stray = IsIn(kQuotes, symbol.code) ? before_ink || after_ink : IsIn(kStops, symbol.code) && after_ink;
+    if (!stray) {
       ++i;
       continue;
     }
@@ -180,12 +182,12 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   for (const Stretch& stretch : StretchesOf(line)) {
     const LineImage image = RenderLine(line, stretch, rendering, gray);
     std::vector<Symbol> read = RecognizeLine(image, alphabet.languages, {});
-    DropQuotesBesideInk(read, stretch.box);
+    DropMarksBesideInk(read, stretch.box);
     MendReading(read, alphabet);
     // A whitelist spoils the recogniser's confidences, so it is given one only when it has strayed.
     if (!FitToAlphabet(read, alphabet)) {
       std::vector<Symbol> confined = RecognizeLine(image, alphabet.languages, WhitelistOf(alphabet));
-      DropQuotesBesideInk(confined, stretch.box);
+      DropMarksBesideInk(confined, stretch.box);
       MendReading(confined, alphabet);
       FitToAlphabet(confined, alphabet);
       if (!confined.empty()) read = std::move(confined);
