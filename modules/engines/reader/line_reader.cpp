@@ -1,5 +1,6 @@
 #include "engines/reader/line_reader.h"
 
+#include <velmora/languages.h>
 #include <velmora/letters.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include "support/text.h"
 #include "support/unicode.h"
 #include "text/characters/classify.h"
+#include "text/languages/look_alikes.h"
 
 namespace velmora::reader {
 namespace {
@@ -140,6 +142,81 @@ void ReadSaraAm(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   }
 }
 
+// A word's letters: all of one script, of several, or none.
+enum class WordScript { kNoLetters, kLatin, kCyrillic, kGreek, kMixed };
+
+WordScript ScriptOfLetter(char16_t code) {
+  switch (classifyUni(code) & kUniScriptMask) {
+    case kUniLatin: return WordScript::kLatin;
+    case kUniCyrillic: return WordScript::kCyrillic;
+    case kUniGreek: return WordScript::kGreek;
+    default: return WordScript::kMixed;
+  }
+}
+
+struct Word {
+  size_t first, end;  // its symbols
+  WordScript script = WordScript::kNoLetters;
+};
+
+std::vector<Word> WordsOf(std::span<const Symbol> symbols) {
+  std::vector<Word> words;
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    if (words.empty() || symbols[i].starts_word) words.push_back({i, i});
+    Word& word = words.back();
+    word.end = i + 1;
+    if (!isalpha_uni(symbols[i].code)) continue;
+    const WordScript script = ScriptOfLetter(symbols[i].code);
+    word.script = word.script == WordScript::kNoLetters || word.script == script ? script : WordScript::kMixed;
+  }
+  return words;
+}
+
+// The nearest word with letters before or after `word` in the line, or nothing.
+const Word* LetteredNeighbour(std::span<const Word> words, size_t word, int step) {
+  for (auto i = static_cast<std::ptrdiff_t>(word) + step; i >= 0 && i < std::ssize(words); i += step) {
+    if (words[i].script != WordScript::kNoLetters) return &words[i];
+  }
+  return nullptr;
+}
+
+// With the data of a Cyrillic or Greek language beside a Latin one, the recogniser reads a word with the former first
+// and keeps that reading where it is sure of it; the letters of a Latin word that have twins in the other script it
+// reads as those twins with confidence: "Х1" for the "X1" of "ThinkPad X1 Carbon". A word whose letters are all such
+// twins, and that stands between Latin words of the line, is Latin; so is one at the start or end of the line beside a
+// Latin word when it holds a digit too, as the names of models do. Words of letters alone there may be of the other
+// language: "На Windows", "iPhone с".
+void WriteTwinsBetweenLatinWordsInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
+  if (!(alphabet.scripts & SCRIPT_LATIN) || !(alphabet.scripts & (SCRIPT_CYRILLIC | SCRIPT_GREEK))) return;
+  const std::vector<Word> words = WordsOf(symbols);
+  for (size_t i = 0; i < words.size(); ++i) {
+    const Word& word = words[i];
+    if (word.script != WordScript::kCyrillic && word.script != WordScript::kGreek) continue;
+    const Word *before = LetteredNeighbour(words, i, -1), *after = LetteredNeighbour(words, i, +1);
+    const auto latin = [](const Word* neighbour) { return !neighbour || neighbour->script == WordScript::kLatin; };
+    const bool has_digit = std::any_of(symbols.begin() + static_cast<std::ptrdiff_t>(word.first),
+                                       symbols.begin() + static_cast<std::ptrdiff_t>(word.end),
+                                       [](const Symbol& symbol) { return isdigit_uni(symbol.code); });
+    if ((!before && !after) || ((!before || !after) && !has_digit) || !latin(before) || !latin(after)) continue;
+    const LookAlikes& twins = word.script == WordScript::kCyrillic ? kCyrillicLookAlikes : kGreekLookAlikes;
+    const auto latin_twin = [&](char16_t code) {
+      const size_t place = twins.letters.find(code);
+      return place == twins.letters.npos || !alphabet.Allows(twins.latin[place]) ? char16_t{0} : twins.latin[place];
+    };
+    const std::span<Symbol> letters = std::span(symbols).subspan(word.first, word.end - word.first);
+    if (!std::ranges::all_of(
+            letters, [&](const Symbol& symbol) { return !isalpha_uni(symbol.code) || latin_twin(symbol.code) != 0; })) {
+      continue;
+    }
+    for (Symbol& symbol : letters) {
+      if (!isalpha_uni(symbol.code)) continue;
+      symbol.alternatives.insert(symbol.alternatives.begin(), symbol.code);
+      symbol.code = latin_twin(symbol.code);
+      std::erase(symbol.alternatives, symbol.code);
+    }
+  }
+}
+
 // What the recogniser is known to read wrongly in a line, mended before the symbols are fitted to the alphabet.
 void MendReading(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   JoinQuotePairs(symbols, alphabet);
@@ -194,6 +271,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
     }
     symbols.insert(symbols.end(), read.begin(), read.end());
   }
+  WriteTwinsBetweenLatinWordsInLatin(symbols, alphabet);
   SnapToInk(line, symbols);
   SettleCaseByHeight(symbols);
   SettleFullStopsByTail(symbols);

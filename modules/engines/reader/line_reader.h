@@ -13,6 +13,7 @@ struct Alphabet {
   bool Allows(char16_t code) const;
 
   std::string languages;      // as RecognizeLine takes them
+  int scripts = 0;            // the script groups of those languages, SCRIPT_LATIN and the others
   std::u16string characters;  // sorted; empty allows all
 };
 

@@ -96,6 +96,7 @@ Zone DescribeZone(CPage& page, int index) {
   for (const LANGUAGES language : DataOrderOf(languages)) {
     if (!alphabet.languages.empty()) alphabet.languages += '+';
     alphabet.languages += GetLanguageRow(language)->iso_639_2t;
+    alphabet.scripts |= GetLanguageRow(language)->script;
   }
   if (zone.charSetMask && page.GetLangInfo()) {
     alphabet.characters.resize(ChrPageGetNumberOfEnabledInSet(page, zone.charSetMask));
