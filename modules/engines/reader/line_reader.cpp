@@ -4,6 +4,7 @@
 #include <velmora/letters.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "engines/reader/letter_boxes.h"
 #include "engines/reader/letter_case.h"
@@ -180,41 +181,26 @@ const Word* LetteredNeighbour(std::span<const Word> words, size_t word, int step
   return nullptr;
 }
 
-// With the data of a Cyrillic or Greek language beside a Latin one, the recogniser reads a word with the former first
-// and keeps that reading where it is sure of it; the letters of a Latin word that have twins in the other script it
-// reads as those twins with confidence: "Х1" for the "X1" of "ThinkPad X1 Carbon". A word whose letters are all such
-// twins, and that stands between Latin words of the line, is Latin; so is one at the start or end of the line beside a
-// Latin word when it holds a digit too, as the names of models do. Words of letters alone there may be of the other
-// language: "На Windows", "iPhone с".
-void WriteTwinsBetweenLatinWordsInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
-  if (!(alphabet.scripts & SCRIPT_LATIN) || !(alphabet.scripts & (SCRIPT_CYRILLIC | SCRIPT_GREEK))) return;
-  const std::vector<Word> words = WordsOf(symbols);
-  for (size_t i = 0; i < words.size(); ++i) {
-    const Word& word = words[i];
-    if (word.script != WordScript::kCyrillic && word.script != WordScript::kGreek) continue;
-    const Word *before = LetteredNeighbour(words, i, -1), *after = LetteredNeighbour(words, i, +1);
-    const auto latin = [](const Word* neighbour) { return !neighbour || neighbour->script == WordScript::kLatin; };
-    const bool has_digit = std::any_of(symbols.begin() + static_cast<std::ptrdiff_t>(word.first),
-                                       symbols.begin() + static_cast<std::ptrdiff_t>(word.end),
-                                       [](const Symbol& symbol) { return isdigit_uni(symbol.code); });
-    if ((!before && !after) || ((!before || !after) && !has_digit) || !latin(before) || !latin(after)) continue;
-    const LookAlikes& twins = word.script == WordScript::kCyrillic ? kCyrillicLookAlikes : kGreekLookAlikes;
-    const auto latin_twin = [&](char16_t code) {
-      const size_t place = twins.letters.find(code);
-      return place == twins.letters.npos || !alphabet.Allows(twins.latin[place]) ? char16_t{0} : twins.latin[place];
-    };
-    const std::span<Symbol> letters = std::span(symbols).subspan(word.first, word.end - word.first);
-    if (!std::ranges::all_of(
-            letters, [&](const Symbol& symbol) { return !isalpha_uni(symbol.code) || latin_twin(symbol.code) != 0; })) {
-      continue;
-    }
-    for (Symbol& symbol : letters) {
-      if (!isalpha_uni(symbol.code)) continue;
-      symbol.alternatives.insert(symbol.alternatives.begin(), symbol.code);
-      symbol.code = latin_twin(symbol.code);
-      std::erase(symbol.alternatives, symbol.code);
-    }
+int ScriptGroupOf(WordScript script) {
+  switch (script) {
+    case WordScript::kLatin: return SCRIPT_LATIN;
+    case WordScript::kCyrillic: return SCRIPT_CYRILLIC;
+    case WordScript::kGreek: return SCRIPT_GREEK;
+    default: return 0;
   }
+}
+
+// The script of the lettered words beside a word, where they agree: kMixed where they do not, kNoLetters where there
+// are none.
+WordScript ScriptAround(const Word* before, const Word* after) {
+  if (before && after) return before->script == after->script ? before->script : WordScript::kMixed;
+  return before ? before->script : after ? after->script : WordScript::kNoLetters;
+}
+
+// A capital followed by small letters, as a word begins a sentence.
+bool IsCapitalized(std::span<const Symbol> letters) {
+  return letters.size() >= 2 && isupper_uni(letters.front().code) &&
+         std::all_of(letters.begin() + 1, letters.end(), [](const Symbol& symbol) { return islower_uni(symbol.code); });
 }
 
 // What the recogniser is known to read wrongly in a line, mended before the symbols are fitted to the alphabet.
@@ -233,6 +219,48 @@ std::string WhitelistOf(const Alphabet& alphabet) {
 }
 
 }  // namespace
+
+void WriteTwinsInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
+  if (!(alphabet.scripts & SCRIPT_LATIN) || !(alphabet.scripts & (SCRIPT_CYRILLIC | SCRIPT_GREEK))) return;
+  const std::vector<Word> words = WordsOf(symbols);
+  for (size_t i = 0; i < words.size(); ++i) {
+    const Word& word = words[i];
+    const Word *before = LetteredNeighbour(words, i, -1), *after = LetteredNeighbour(words, i, +1);
+    const WordScript around = ScriptAround(before, after);
+    const bool to_latin = around == WordScript::kLatin;
+    const WordScript other = to_latin ? word.script : around;
+    if (word.script == around || !ScriptGroupOf(word.script) || !(alphabet.scripts & ScriptGroupOf(around)) ||
+        (word.script != WordScript::kLatin && !to_latin) ||
+        (other != WordScript::kCyrillic && other != WordScript::kGreek)) {
+      continue;
+    }
+    const LookAlikes& twins = other == WordScript::kCyrillic ? kCyrillicLookAlikes : kGreekLookAlikes;
+    const std::u16string_view from = to_latin ? twins.letters : twins.latin,
+                              to = to_latin ? twins.latin : twins.letters;
+    const auto twin = [&](char16_t code) {
+      const size_t place = from.find(code);
+      return place == from.npos || !alphabet.Allows(to[place]) ? char16_t{0} : to[place];
+    };
+    const std::span<Symbol> all = std::span(symbols).subspan(word.first, word.end - word.first);
+    std::vector<Symbol> letters;
+    std::ranges::copy_if(all, std::back_inserter(letters),
+                         [](const Symbol& symbol) { return isalpha_uni(symbol.code); });
+    if (!std::ranges::all_of(letters, [&](const Symbol& symbol) { return twin(symbol.code) != 0; })) continue;
+    const bool at_edge = !before || !after;
+    if (to_latin && at_edge &&
+        std::ranges::none_of(all, [](const Symbol& symbol) { return isdigit_uni(symbol.code); })) {
+      continue;
+    }
+    const bool has_small = std::ranges::any_of(letters, [](const Symbol& symbol) { return islower_uni(symbol.code); });
+    if (!to_latin && (!has_small || (at_edge && !IsCapitalized(letters)))) continue;
+    for (Symbol& symbol : all) {
+      if (!isalpha_uni(symbol.code)) continue;
+      symbol.alternatives.insert(symbol.alternatives.begin(), symbol.code);
+      symbol.code = twin(symbol.code);
+      std::erase(symbol.alternatives, symbol.code);
+    }
+  }
+}
 
 void DropMarksBesideInk(std::vector<Symbol>& symbols, const RECT& ink) {
   constexpr std::u16string_view kQuotes = u"'`\"‘’‚“”„", kStops = u".,";
@@ -271,7 +299,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
     }
     symbols.insert(symbols.end(), read.begin(), read.end());
   }
-  WriteTwinsBetweenLatinWordsInLatin(symbols, alphabet);
+  WriteTwinsInTheScriptAround(symbols, alphabet);
   SnapToInk(line, symbols);
   SettleCaseByHeight(symbols);
   SettleFullStopsByTail(symbols);

@@ -24,6 +24,20 @@ struct Alphabet {
 // stretch. `ink` is the box of the stretch's ink on the page.
 void DropMarksBesideInk(std::vector<Symbol>& symbols, const RECT& ink);
 
+// With the data of a Cyrillic or Greek language beside a Latin one, the recogniser reads a word with the former first
+// and keeps that reading where it is sure of it, and tries the Latin data where it is not. Either reading may take the
+// letters of a word for their twins in the other script, with confidence: the Russian data reads "Х1" for the "X1" of
+// "ThinkPad X1 Carbon", the English data "Ha" for "На". A word whose letters are all such twins takes the script of
+// the words around it in its line:
+// - a word of Cyrillic or Greek twins between Latin words, or beside one at the start or end of the line when it holds
+//   a digit, as the names of models do, is Latin;
+// - a word of Latin twins with small letters between words of the other script, or beside one at the start or end of
+//   the line when it is a capital followed by small letters, is of that script. Capitals alone are an abbreviation,
+//   "OPEC" or "HP", and stay Latin.
+// Other words beside a word of the other script at a line's start or end may be of either language: "На Windows",
+// "iPhone с".
+void WriteTwinsInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& alphabet);
+
 // The characters of a line, with their boxes. One that the alphabet cannot spell is rejected.
 std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Rendering rendering,
                              const GraySource& gray);
