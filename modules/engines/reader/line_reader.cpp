@@ -4,6 +4,7 @@
 #include <velmora/letters.h>
 
 #include <algorithm>
+#include <climits>
 #include <iterator>
 
 #include "engines/reader/letter_boxes.h"
@@ -218,7 +219,81 @@ std::string WhitelistOf(const Alphabet& alphabet) {
   return ToUtf8(characters);
 }
 
+// Latin letters and digits, one "@" and a dot after it, with nothing but ".", "-", "_" and "+" between.
+bool LooksLikeAddress(std::span<const Symbol> symbols) {
+  constexpr std::u16string_view kJoiners = u".-_+";
+  int ats = 0;
+  bool dot_after_at = false;
+  for (const Symbol& symbol : symbols) {
+    const char16_t code = symbol.code;
+    if (code == u'@') {
+      ++ats;
+    } else if (code == u'.') {
+      dot_after_at = dot_after_at || ats > 0;
+    } else if (!(isalpha_uni(code) && ScriptOfLetter(code) == WordScript::kLatin) && !isdigit_uni(code) &&
+               !IsIn(kJoiners, code)) {
+      return false;
+    }
+  }
+  return ats == 1 && dot_after_at;
+}
+
 }  // namespace
+
+void ReadAddressesInLatin(const LineImage& image, const RECT& ink, const Alphabet& alphabet,
+                          std::vector<Symbol>& symbols) {
+  if (alphabet.latin_languages.empty() || alphabet.latin_languages == alphabet.languages) return;
+  const auto is_at = [](const Symbol& symbol) { return symbol.code == u'@'; };
+  const std::vector<Word> words = WordsOf(symbols);
+  std::vector<Symbol> latin;
+  std::vector<Word> latin_words;
+  for (size_t index = words.size(); index-- > 0;) {
+    const Word& word = words[index];
+    const auto at = std::find_if(symbols.begin() + static_cast<std::ptrdiff_t>(word.first),
+                                 symbols.begin() + static_cast<std::ptrdiff_t>(word.end), is_at);
+    if (word.script == WordScript::kLatin || word.script == WordScript::kNoLetters ||
+        at == symbols.begin() + static_cast<std::ptrdiff_t>(word.end)) {
+      continue;
+    }
+    if (latin.empty()) {
+      latin = RecognizeLine(image, alphabet.latin_languages, {});
+      DropMarksBesideInk(latin, ink);
+      latin_words = WordsOf(latin);
+    }
+    // The Latin reading's "@" nearest to the word's, and the word that holds it; a space read before an "@" parts an
+    // address from its local part, in either reading.
+    const auto nearest = std::ranges::min_element(latin, {}, [&](const Symbol& symbol) {
+      return is_at(symbol) ? std::abs(symbol.rough_centre - at->rough_centre) : INT_MAX;
+    });
+    if (nearest == latin.end() || !is_at(*nearest)) continue;
+    const auto place = static_cast<size_t>(nearest - latin.begin());
+    auto other = std::ranges::find_if(latin_words, [&](const Word& w) { return w.first <= place && place < w.end; });
+    size_t other_first = other->first, first = word.first;
+    if (nearest->starts_word && other != latin_words.begin()) other_first = std::prev(other)->first;
+    const std::span<const Symbol> read(latin.begin() + static_cast<std::ptrdiff_t>(other_first),
+                                       latin.begin() + static_cast<std::ptrdiff_t>(other->end));
+    // The word before one that begins with the "@" is its local part where it begins where the Latin reading's
+    // address does, within two letters.
+    if (at == symbols.begin() + static_cast<std::ptrdiff_t>(word.first) && index > 0 && read.size() > 1) {
+      const int pitch = (read.back().rough_centre - read.front().rough_centre) / static_cast<int>(read.size() - 1);
+      const int start = symbols[words[index - 1].first].rough_centre;
+      if (std::abs(start - read.front().rough_centre) <= 2 * pitch) first = words[index - 1].first;
+    }
+    const std::span<const Symbol> own(symbols.begin() + static_cast<std::ptrdiff_t>(first),
+                                      symbols.begin() + static_cast<std::ptrdiff_t>(word.end));
+    if (!LooksLikeAddress(read) ||
+        !std::ranges::all_of(read, [&](const Symbol& symbol) { return alphabet.Allows(symbol.code); })) {
+      continue;
+    }
+    const bool starts_word = own.front().starts_word;
+    const std::vector<Symbol> replacement(read.begin(), read.end());
+    symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(first),
+                  symbols.begin() + static_cast<std::ptrdiff_t>(word.end));
+    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(first), replacement.begin(), replacement.end());
+    for (size_t i = 0; i < replacement.size(); ++i) symbols[first + i].starts_word = i == 0 && starts_word;
+    if (first < word.first) --index;
+  }
+}
 
 void WriteTwinsInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   if (!(alphabet.scripts & SCRIPT_LATIN) || !(alphabet.scripts & (SCRIPT_CYRILLIC | SCRIPT_GREEK))) return;
@@ -297,6 +372,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
       FitToAlphabet(confined, alphabet);
       if (!confined.empty()) read = std::move(confined);
     }
+    ReadAddressesInLatin(image, stretch.box, alphabet, read);
     symbols.insert(symbols.end(), read.begin(), read.end());
   }
   WriteTwinsInTheScriptAround(symbols, alphabet);

@@ -12,9 +12,10 @@ namespace velmora::reader {
 struct Alphabet {
   bool Allows(char16_t code) const;
 
-  std::string languages;      // as RecognizeLine takes them
-  int scripts = 0;            // the script groups of those languages, SCRIPT_LATIN and the others
-  std::u16string characters;  // sorted; empty allows all
+  std::string languages;        // as RecognizeLine takes them
+  int scripts = 0;              // the script groups of those languages, SCRIPT_LATIN and the others
+  std::string latin_languages;  // those of them written in Latin letters
+  std::u16string characters;    // sorted; empty allows all
 };
 
 // Drops the quotation marks that the recogniser read in the white framed around a stretch of a line, before its first
@@ -37,6 +38,16 @@ void DropMarksBesideInk(std::vector<Symbol>& symbols, const RECT& ink);
 // Other words beside a word of the other script at a line's start or end may be of either language: "На Windows",
 // "iPhone с".
 void WriteTwinsInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& alphabet);
+
+// An e-mail address is written in Latin letters. With the data of a Cyrillic or Greek language beside a Latin one, the
+// recogniser keeps the former's reading of a word where it is sure enough of it, and may spell an address in that
+// script's letters: "зиррог(@зууа2-Ппе.ги" for "support@svyaz-line.ru". The stretch of a word with an "@" and letters
+// of another script is read again, in its picture `image`, with the Latin data alone, and where that reading holds an
+// address there (Latin letters and digits joined by dots, hyphens, underscores and pluses around one "@", a dot after
+// it), the address takes the word's place, with the local part that a space read before the "@" parted from it.
+// `ink` is the box of the stretch's ink on the page.
+void ReadAddressesInLatin(const LineImage& image, const RECT& ink, const Alphabet& alphabet,
+                          std::vector<Symbol>& symbols);
 
 // The characters of a line, with their boxes. One that the alphabet cannot spell is rejected.
 std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Rendering rendering,
