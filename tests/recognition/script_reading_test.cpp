@@ -1037,6 +1037,27 @@ TEST_F(WithEnglishBeside, CyrillicAndGreekWordsKeepTheirLetters) {
   }
 }
 
+// The Russian data reads first, and it reads a Latin word whose letters all have Cyrillic twins in those twins with
+// confidence: "Х1" for the "X1" of "ThinkPad X1 Carbon". Beside Latin words such a word is Latin, in the middle of a
+// line as at its end; the Russian words of twins beside a Latin word at the end or start of a line stay Russian.
+TEST_F(WithEnglishBeside, LatinWordsOfTwinLettersStayLatin) {
+  Script script = kParagraphs[9];
+  script.font = "Liberation Serif";
+  script.text =
+      "Ваш заказ на ноутбук Lenovo ThinkPad X1 Carbon\nоплачен вчера, а ноутбук Lenovo ThinkPad X1\n"
+      "Carbon привезут завтра вместе с iPhone с\nчехлом и зарядкой за 990 рублей до 14:00.\n"
+      "На Windows 11 Pro скидка, пишите на shop@example.ru.";
+  const HPAGE page = Load(Draw(script), script);
+  ASSERT_EQ(kRecManageLanguages(0, ADD_LANG, LANG_ENG), REC_OK);
+  const std::string read = ReadPage(page, script);
+  kRecFreeImg(page);
+  EXPECT_EQ(read.find("Х1"), read.npos) << read;
+  EXPECT_THAT(read, ::testing::HasSubstr("ThinkPad X1")) << read;
+  EXPECT_THAT(read, ::testing::HasSubstr("iPhone с")) << read;
+  EXPECT_THAT(read, ::testing::HasSubstr("На Windows")) << read;
+  EXPECT_LE(CharacterErrors(read, script.text), 2u) << read;
+}
+
 // The recogniser's Greek data gives the micro sign for the small mu as often as the letter; a Greek word has the
 // letter.
 class GreekWords : public ScriptReading {};

@@ -1,14 +1,18 @@
 #include "engines/reader/line_reader.h"
 
+#include <velmora/languages.h>
 #include <velmora/letters.h>
 
 #include <algorithm>
+#include <climits>
+#include <iterator>
 
 #include "engines/reader/letter_boxes.h"
 #include "engines/reader/letter_case.h"
 #include "support/text.h"
 #include "support/unicode.h"
 #include "text/characters/classify.h"
+#include "text/languages/look_alikes.h"
 
 namespace velmora::reader {
 namespace {
@@ -140,6 +144,66 @@ void ReadSaraAm(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   }
 }
 
+// A word's letters: all of one script, of several, or none.
+enum class WordScript { kNoLetters, kLatin, kCyrillic, kGreek, kMixed };
+
+WordScript ScriptOfLetter(char16_t code) {
+  switch (classifyUni(code) & kUniScriptMask) {
+    case kUniLatin: return WordScript::kLatin;
+    case kUniCyrillic: return WordScript::kCyrillic;
+    case kUniGreek: return WordScript::kGreek;
+    default: return WordScript::kMixed;
+  }
+}
+
+struct Word {
+  size_t first, end;  // its symbols
+  WordScript script = WordScript::kNoLetters;
+};
+
+std::vector<Word> WordsOf(std::span<const Symbol> symbols) {
+  std::vector<Word> words;
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    if (words.empty() || symbols[i].starts_word) words.push_back({i, i});
+    Word& word = words.back();
+    word.end = i + 1;
+    if (!isalpha_uni(symbols[i].code)) continue;
+    const WordScript script = ScriptOfLetter(symbols[i].code);
+    word.script = word.script == WordScript::kNoLetters || word.script == script ? script : WordScript::kMixed;
+  }
+  return words;
+}
+
+// The nearest word with letters before or after `word` in the line, or nothing.
+const Word* LetteredNeighbour(std::span<const Word> words, size_t word, int step) {
+  for (auto i = static_cast<std::ptrdiff_t>(word) + step; i >= 0 && i < std::ssize(words); i += step) {
+    if (words[i].script != WordScript::kNoLetters) return &words[i];
+  }
+  return nullptr;
+}
+
+int ScriptGroupOf(WordScript script) {
+  switch (script) {
+    case WordScript::kLatin: return SCRIPT_LATIN;
+    case WordScript::kCyrillic: return SCRIPT_CYRILLIC;
+    case WordScript::kGreek: return SCRIPT_GREEK;
+    default: return 0;
+  }
+}
+
+// The script of the lettered words beside a word, where they agree: kMixed where they do not, kNoLetters where there
+// are none.
+WordScript ScriptAround(const Word* before, const Word* after) {
+  if (before && after) return before->script == after->script ? before->script : WordScript::kMixed;
+  return before ? before->script : after ? after->script : WordScript::kNoLetters;
+}
+
+// A capital followed by small letters, as a word begins a sentence.
+bool IsCapitalized(std::span<const Symbol> letters) {
+  return letters.size() >= 2 && isupper_uni(letters.front().code) &&
+         std::all_of(letters.begin() + 1, letters.end(), [](const Symbol& symbol) { return islower_uni(symbol.code); });
+}
+
 // What the recogniser is known to read wrongly in a line, mended before the symbols are fitted to the alphabet.
 void MendReading(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   JoinQuotePairs(symbols, alphabet);
@@ -155,13 +219,131 @@ std::string WhitelistOf(const Alphabet& alphabet) {
   return ToUtf8(characters);
 }
 
+// Latin letters and digits, one "@" and a dot after it, with nothing but ".", "-", "_" and "+" between.
+bool LooksLikeAddress(std::span<const Symbol> symbols) {
+  constexpr std::u16string_view kJoiners = u".-_+";
+  int ats = 0;
+  bool dot_after_at = false;
+  for (const Symbol& symbol : symbols) {
+    const char16_t code = symbol.code;
+    if (code == u'@') {
+      ++ats;
+    } else if (code == u'.') {
+      dot_after_at = dot_after_at || ats > 0;
+    } else if (!(isalpha_uni(code) && ScriptOfLetter(code) == WordScript::kLatin) && !isdigit_uni(code) &&
+               !IsIn(kJoiners, code)) {
+      return false;
+    }
+  }
+  return ats == 1 && dot_after_at;
+}
+
 }  // namespace
 
-void DropQuotesBesideInk(std::vector<Symbol>& symbols, const RECT& ink) {
-  constexpr std::u16string_view kQuotes = u"'`\"‘’‚“”„";
+void ReadAddressesInLatin(const LineImage& image, const RECT& ink, const Alphabet& alphabet,
+                          std::vector<Symbol>& symbols) {
+  if (alphabet.latin_languages.empty() || alphabet.latin_languages == alphabet.languages) return;
+  const auto is_at = [](const Symbol& symbol) { return symbol.code == u'@'; };
+  const std::vector<Word> words = WordsOf(symbols);
+  std::vector<Symbol> latin;
+  std::vector<Word> latin_words;
+  for (size_t index = words.size(); index-- > 0;) {
+    const Word& word = words[index];
+    const auto at = std::find_if(symbols.begin() + static_cast<std::ptrdiff_t>(word.first),
+                                 symbols.begin() + static_cast<std::ptrdiff_t>(word.end), is_at);
+    if (word.script == WordScript::kLatin || word.script == WordScript::kNoLetters ||
+        at == symbols.begin() + static_cast<std::ptrdiff_t>(word.end)) {
+      continue;
+    }
+    if (latin.empty()) {
+      latin = RecognizeLine(image, alphabet.latin_languages, {});
+      DropMarksBesideInk(latin, ink);
+      latin_words = WordsOf(latin);
+    }
+    // The Latin reading's "@" nearest to the word's, and the word that holds it; a space read before an "@" parts an
+    // address from its local part, in either reading.
+    const auto nearest = std::ranges::min_element(latin, {}, [&](const Symbol& symbol) {
+      return is_at(symbol) ? std::abs(symbol.rough_centre - at->rough_centre) : INT_MAX;
+    });
+    if (nearest == latin.end() || !is_at(*nearest)) continue;
+    const auto place = static_cast<size_t>(nearest - latin.begin());
+    auto other = std::ranges::find_if(latin_words, [&](const Word& w) { return w.first <= place && place < w.end; });
+    size_t other_first = other->first, first = word.first;
+    if (nearest->starts_word && other != latin_words.begin()) other_first = std::prev(other)->first;
+    const std::span<const Symbol> read(latin.begin() + static_cast<std::ptrdiff_t>(other_first),
+                                       latin.begin() + static_cast<std::ptrdiff_t>(other->end));
+    // The word before one that begins with the "@" is its local part where it begins where the Latin reading's
+    // address does, within two letters.
+    if (at == symbols.begin() + static_cast<std::ptrdiff_t>(word.first) && index > 0 && read.size() > 1) {
+      const int pitch = (read.back().rough_centre - read.front().rough_centre) / static_cast<int>(read.size() - 1);
+      const int start = symbols[words[index - 1].first].rough_centre;
+      if (std::abs(start - read.front().rough_centre) <= 2 * pitch) first = words[index - 1].first;
+    }
+    const std::span<const Symbol> own(symbols.begin() + static_cast<std::ptrdiff_t>(first),
+                                      symbols.begin() + static_cast<std::ptrdiff_t>(word.end));
+    if (!LooksLikeAddress(read) ||
+        !std::ranges::all_of(read, [&](const Symbol& symbol) { return alphabet.Allows(symbol.code); })) {
+      continue;
+    }
+    const bool starts_word = own.front().starts_word;
+    const std::vector<Symbol> replacement(read.begin(), read.end());
+    symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(first),
+                  symbols.begin() + static_cast<std::ptrdiff_t>(word.end));
+    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(first), replacement.begin(), replacement.end());
+    for (size_t i = 0; i < replacement.size(); ++i) symbols[first + i].starts_word = i == 0 && starts_word;
+    if (first < word.first) --index;
+  }
+}
+
+void WriteTwinsInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
+  if (!(alphabet.scripts & SCRIPT_LATIN) || !(alphabet.scripts & (SCRIPT_CYRILLIC | SCRIPT_GREEK))) return;
+  const std::vector<Word> words = WordsOf(symbols);
+  for (size_t i = 0; i < words.size(); ++i) {
+    const Word& word = words[i];
+    const Word *before = LetteredNeighbour(words, i, -1), *after = LetteredNeighbour(words, i, +1);
+    const WordScript around = ScriptAround(before, after);
+    const bool to_latin = around == WordScript::kLatin;
+    const WordScript other = to_latin ? word.script : around;
+    if (word.script == around || !ScriptGroupOf(word.script) || !(alphabet.scripts & ScriptGroupOf(around)) ||
+        (word.script != WordScript::kLatin && !to_latin) ||
+        (other != WordScript::kCyrillic && other != WordScript::kGreek)) {
+      continue;
+    }
+    const LookAlikes& twins = other == WordScript::kCyrillic ? kCyrillicLookAlikes : kGreekLookAlikes;
+    const std::u16string_view from = to_latin ? twins.letters : twins.latin,
+                              to = to_latin ? twins.latin : twins.letters;
+    const auto twin = [&](char16_t code) {
+      const size_t place = from.find(code);
+      return place == from.npos || !alphabet.Allows(to[place]) ? char16_t{0} : to[place];
+    };
+    const std::span<Symbol> all = std::span(symbols).subspan(word.first, word.end - word.first);
+    std::vector<Symbol> letters;
+    std::ranges::copy_if(all, std::back_inserter(letters),
+                         [](const Symbol& symbol) { return isalpha_uni(symbol.code); });
+    if (!std::ranges::all_of(letters, [&](const Symbol& symbol) { return twin(symbol.code) != 0; })) continue;
+    const bool at_edge = !before || !after;
+    if (to_latin && at_edge &&
+        std::ranges::none_of(all, [](const Symbol& symbol) { return isdigit_uni(symbol.code); })) {
+      continue;
+    }
+    const bool has_small = std::ranges::any_of(letters, [](const Symbol& symbol) { return islower_uni(symbol.code); });
+    if (!to_latin && (!has_small || (at_edge && !IsCapitalized(letters)))) continue;
+    for (Symbol& symbol : all) {
+      if (!isalpha_uni(symbol.code)) continue;
+      symbol.alternatives.insert(symbol.alternatives.begin(), symbol.code);
+      symbol.code = twin(symbol.code);
+      std::erase(symbol.alternatives, symbol.code);
+    }
+  }
+}
+
+void DropMarksBesideInk(std::vector<Symbol>& symbols, const RECT& ink) {
+  constexpr std::u16string_view kQuotes = u"'`\"‘’‚“”„", kStops = u".,";
   for (size_t i = 0; i < symbols.size();) {
     const Symbol& symbol = symbols[i];
-    if (!IsIn(kQuotes, symbol.code) || (symbol.rough_centre >= ink.left && symbol.rough_centre < ink.right)) {
+    const bool before_ink = symbol.rough_centre < ink.left, after_ink = symbol.rough_centre >= ink.right;
+    const bool stray = IsIn(kQuotes, symbol.code) ? before_ink || after_ink : IsIn(kStops, symbol.code) && after_ink;
+    if (!stray) {
       ++i;
       continue;
     }
@@ -180,18 +362,20 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   for (const Stretch& stretch : StretchesOf(line)) {
     const LineImage image = RenderLine(line, stretch, rendering, gray);
     std::vector<Symbol> read = RecognizeLine(image, alphabet.languages, {});
-    DropQuotesBesideInk(read, stretch.box);
+    DropMarksBesideInk(read, stretch.box);
     MendReading(read, alphabet);
     // A whitelist spoils the recogniser's confidences, so it is given one only when it has strayed.
     if (!FitToAlphabet(read, alphabet)) {
       std::vector<Symbol> confined = RecognizeLine(image, alphabet.languages, WhitelistOf(alphabet));
-      DropQuotesBesideInk(confined, stretch.box);
+      DropMarksBesideInk(confined, stretch.box);
       MendReading(confined, alphabet);
       FitToAlphabet(confined, alphabet);
       if (!confined.empty()) read = std::move(confined);
     }
+    ReadAddressesInLatin(image, stretch.box, alphabet, read);
     symbols.insert(symbols.end(), read.begin(), read.end());
   }
+  WriteTwinsInTheScriptAround(symbols, alphabet);
   SnapToInk(line, symbols);
   SettleCaseByHeight(symbols);
   SettleFullStopsByTail(symbols);

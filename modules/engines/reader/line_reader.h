@@ -12,14 +12,42 @@ namespace velmora::reader {
 struct Alphabet {
   bool Allows(char16_t code) const;
 
-  std::string languages;      // as RecognizeLine takes them
-  std::u16string characters;  // sorted; empty allows all
+  std::string languages;        // as RecognizeLine takes them
+  int scripts = 0;              // the script groups of those languages, SCRIPT_LATIN and the others
+  std::string latin_languages;  // those of them written in Latin letters
+  std::u16string characters;    // sorted; empty allows all
 };
 
 // Drops the quotation marks that the recogniser read in the white framed around a stretch of a line, before its first
 // ink or after its last, where there are none: it reads one there most often at the start of a line in a heavy or
-// slanted face. `ink` is the box of the stretch's ink on the page.
-void DropQuotesBesideInk(std::vector<Symbol>& symbols, const RECT& ink);
+// slanted face. Likewise the full stops and commas that it read after the last ink: in the white beyond a line's last
+// word it reads one now and then, most often in small print, and a mark that is printed has its ink inside the
+// stretch. `ink` is the box of the stretch's ink on the page.
+void DropMarksBesideInk(std::vector<Symbol>& symbols, const RECT& ink);
+
+// With the data of a Cyrillic or Greek language beside a Latin one, the recogniser reads a word with the former first
+// and keeps that reading where it is sure of it, and tries the Latin data where it is not. Either reading may take the
+// letters of a word for their twins in the other script, with confidence: the Russian data reads "Х1" for the "X1" of
+// "ThinkPad X1 Carbon", the English data "Ha" for "На". A word whose letters are all such twins takes the script of
+// the words around it in its line:
+// - a word of Cyrillic or Greek twins between Latin words, or beside one at the start or end of the line when it holds
+//   a digit, as the names of models do, is Latin;
+// - a word of Latin twins with small letters between words of the other script, or beside one at the start or end of
+//   the line when it is a capital followed by small letters, is of that script. Capitals alone are an abbreviation,
+//   "OPEC" or "HP", and stay Latin.
+// Other words beside a word of the other script at a line's start or end may be of either language: "На Windows",
+// "iPhone с".
+void WriteTwinsInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& alphabet);
+
+// An e-mail address is written in Latin letters. With the data of a Cyrillic or Greek language beside a Latin one, the
+// recogniser keeps the former's reading of a word where it is sure enough of it, and may spell an address in that
+// script's letters: "зиррог(@зууа2-Ппе.ги" for "support@svyaz-line.ru". The stretch of a word with an "@" and letters
+// of another script is read again, in its picture `image`, with the Latin data alone, and where that reading holds an
+// address there (Latin letters and digits joined by dots, hyphens, underscores and pluses around one "@", a dot after
+// it), the address takes the word's place, with the local part that a space read before the "@" parted from it.
+// `ink` is the box of the stretch's ink on the page.
+void ReadAddressesInLatin(const LineImage& image, const RECT& ink, const Alphabet& alphabet,
+                          std::vector<Symbol>& symbols);
 
 // The characters of a line, with their boxes. One that the alphabet cannot spell is rejected.
 std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Rendering rendering,

@@ -96,6 +96,10 @@ Zone DescribeZone(CPage& page, int index) {
   for (const LANGUAGES language : DataOrderOf(languages)) {
     if (!alphabet.languages.empty()) alphabet.languages += '+';
     alphabet.languages += GetLanguageRow(language)->iso_639_2t;
+    alphabet.scripts |= GetLanguageRow(language)->script;
+    if (GetLanguageRow(language)->script != SCRIPT_LATIN) continue;
+    if (!alphabet.latin_languages.empty()) alphabet.latin_languages += '+';
+    alphabet.latin_languages += GetLanguageRow(language)->iso_639_2t;
   }
   if (zone.charSetMask && page.GetLangInfo()) {
     alphabet.characters.resize(ChrPageGetNumberOfEnabledInSet(page, zone.charSetMask));

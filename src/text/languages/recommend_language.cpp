@@ -5,6 +5,7 @@
 #include <string>
 
 #include "text/languages/language_table.h"
+#include "text/languages/look_alikes.h"
 #include "text/outputs.h"
 
 namespace velmora {
@@ -12,14 +13,6 @@ namespace {
 
 constexpr size_t kMostForeignCharacters = 29;
 constexpr int kModuleBits = 64;
-
-// The letters of a script, and the Latin ones that they resemble.
-struct LookAlikes {
-  std::u16string_view letters;
-  std::u16string_view latin;
-};
-constexpr LookAlikes kGreek = {u"ΑΒΕΖΗΙΚΜΝΟΡΤΥΧαινορυω", u"ABEZHIKMNOPTYXaivopyw"};
-constexpr LookAlikes kCyrillic = {u"АВЕКМНОРСТУХЅЈаеорсухјѕ", u"ABEKMHOPCTYXSJaeopcyxjs"};
 
 // Each base letter of `from`, followed by that of its counterpart.
 std::string BasePairs(std::u16string_view from, std::u16string_view to) {
@@ -32,10 +25,10 @@ std::string BasePairs(std::u16string_view from, std::u16string_view to) {
 }
 
 std::string_view PairsTowards(LANGUAGES language) {
-  static const std::string to_greek = BasePairs(kGreek.latin, kGreek.letters);
-  static const std::string to_cyrillic = BasePairs(kCyrillic.latin, kCyrillic.letters);
-  static const std::string to_latin =
-      BasePairs(kGreek.letters, kGreek.latin) + BasePairs(kCyrillic.letters, kCyrillic.latin);
+  static const std::string to_greek = BasePairs(kGreekLookAlikes.latin, kGreekLookAlikes.letters);
+  static const std::string to_cyrillic = BasePairs(kCyrillicLookAlikes.latin, kCyrillicLookAlikes.letters);
+  static const std::string to_latin = BasePairs(kGreekLookAlikes.letters, kGreekLookAlikes.latin) +
+                                      BasePairs(kCyrillicLookAlikes.letters, kCyrillicLookAlikes.latin);
   if (language == LANG_GRE) return to_greek;
   return language >= LANG_SRB && language <= LANG_RUS ? to_cyrillic : to_latin;
 }

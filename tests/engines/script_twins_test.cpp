@@ -1,0 +1,76 @@
+// Words read in the look-alike letters of another script, with English beside Russian or Greek.
+#include <gtest/gtest.h>
+#include <velmora/languages.h>
+
+#include <string>
+#include <vector>
+
+#include "engines/reader/line_reader.h"
+#include "support/text.h"
+
+namespace velmora::reader {
+namespace {
+
+// The symbols of a line whose words stand apart by single spaces.
+std::vector<Symbol> SymbolsOf(std::u16string_view line) {
+  std::vector<Symbol> symbols;
+  bool starts_word = true;
+  for (const char16_t code : line) {
+    if (code == u' ') {
+      starts_word = true;
+      continue;
+    }
+    symbols.push_back({.code = code, .starts_word = std::exchange(starts_word, false)});
+  }
+  return symbols;
+}
+
+std::u16string LineOf(const std::vector<Symbol>& symbols) {
+  std::u16string line;
+  for (const Symbol& symbol : symbols) {
+    if (symbol.starts_word && !line.empty()) line += u' ';
+    line += symbol.code;
+  }
+  return line;
+}
+
+TEST(ScriptTwins, AWordOfTwinsTakesTheScriptOfTheWordsAroundIt) {
+  constexpr int kRussianAndEnglish = SCRIPT_CYRILLIC | SCRIPT_LATIN, kGreekAndEnglish = SCRIPT_GREEK | SCRIPT_LATIN;
+  struct Case {
+    int scripts;
+    std::u16string_view read, written;
+  };
+  const Case cases[] = {
+      // Cyrillic twins between Latin words, and beside one at a line's end when they hold a digit.
+      {kRussianAndEnglish, u"Lenovo ThinkPad Х1 Carbon", u"Lenovo ThinkPad X1 Carbon"},
+      {kRussianAndEnglish, u"ноутбук Lenovo ThinkPad Х1", u"ноутбук Lenovo ThinkPad X1"},
+      {kRussianAndEnglish, u"Х1 Carbon оплачен", u"X1 Carbon оплачен"},
+      // Russian words of letters alone beside a Latin word at a line's start or end.
+      {kRussianAndEnglish, u"вместе с iPhone с", u"вместе с iPhone с"},
+      {kRussianAndEnglish, u"На Windows 11 Pro", u"На Windows 11 Pro"},
+      // Latin twins with small letters between Cyrillic words, and capitalized at a line's start.
+      {kRussianAndEnglish, u"Ha прошлой неделе", u"На прошлой неделе"},
+      {kRussianAndEnglish, u"сообщения Ha адрес", u"сообщения На адрес"},
+      {kRussianAndEnglish, u"дом a также сад", u"дом а также сад"},
+      // An abbreviation in capitals stays Latin, and so does a word with a letter that has no twin.
+      {kRussianAndEnglish, u"в системе OPEC и", u"в системе OPEC и"},
+      {kRussianAndEnglish, u"прошлой Lenovo неделе", u"прошлой Lenovo неделе"},
+      // Words of the two scripts on either side, and a lone small letter at a line's end.
+      {kRussianAndEnglish, u"ThinkPad Х1 оплачен", u"ThinkPad Х1 оплачен"},
+      {kRussianAndEnglish, u"прошлой a", u"прошлой a"},
+      // Greek.
+      {kGreekAndEnglish, u"μία Popa και", u"μία \u03A1\u03BF\u03C1\u03B1 και"},
+      {kGreekAndEnglish, u"Blue \u0397\u039F\u03A4 Hotel", u"Blue HOT Hotel"},
+      // With the data of one script, the recogniser's reading stands.
+      {SCRIPT_CYRILLIC, u"Ha прошлой неделе", u"Ha прошлой неделе"},
+      {SCRIPT_LATIN, u"Lenovo ThinkPad Х1 Carbon", u"Lenovo ThinkPad Х1 Carbon"},
+  };
+  for (const Case& c : cases) {
+    std::vector<Symbol> symbols = SymbolsOf(c.read);
+    WriteTwinsInTheScriptAround(symbols, {.scripts = c.scripts});
+    EXPECT_EQ(ToUtf8(LineOf(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
+  }
+}
+
+}  // namespace
+}  // namespace velmora::reader
