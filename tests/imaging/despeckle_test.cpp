@@ -203,6 +203,34 @@ TEST(Despeckle, ForcedMethodsRemoveWhatFitsTheirSize) {
   }
 }
 
+// The window codes of every pixel against the pixels themselves: the square that starts one up and one left of the
+// pixel, row by row into the bits from the highest down, white outside the image.
+template <int kSide>
+void ExpectWindowCodesOfThePixels(const BitGrid& bits) {
+  const ImagePtr image = bits.Image();
+  const PaddedBits padded(*image);
+  for (int y = 0; y < padded.Height(); ++y) {
+    for (int byte = 0; byte < padded.Bytes(); ++byte) {
+      padded.ForEachCode<kSide>(byte, y, [&](int i, unsigned code) {
+        const int x = 8 * byte + i;
+        unsigned expected = 0;
+        for (int row = y - 1; row < y - 1 + kSide; ++row) {
+          for (int column = x - 1; column < x - 1 + kSide; ++column) expected = expected << 1 | bits.At(column, row);
+        }
+        ASSERT_EQ(code, expected) << kSide << " x " << kSide << " window at " << x << ", " << y;
+      });
+    }
+  }
+}
+
+TEST(PaddedBits, WindowCodesReadThePixelsAroundEachPixel) {
+  for (const int width : {1, 5, 8, 9, 16, 63, 70}) {
+    const BitGrid bits = BitGrid::Random(width, 11, 45, width);
+    ExpectWindowCodesOfThePixels<3>(bits);
+    ExpectWindowCodesOfThePixels<4>(bits);
+  }
+}
+
 // What the lone-pixel filter should leave, pixel by pixel: a black pixel with no other black within two pixels either
 // way turns white, and a white one with black on the rows of five above and below it and two pixels either side of it,
 // or on the columns of five beside it and two pixels above and below it, turns black.

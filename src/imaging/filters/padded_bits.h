@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "image/image.h"
@@ -13,6 +14,17 @@ namespace velmora {
 inline constexpr int kBlockSide = 8;
 
 constexpr SIZE BlocksOf(SIZE pixels) { return {BytesForBits(pixels.cx), BytesForBits(pixels.cy)}; }
+
+// The square windows of four pixels that start at each pixel of a byte read eleven pixels of each row, from the one
+// before the byte to the two after it. For each pattern of those eleven, the four pixels of each window, the leftmost
+// in the highest bit, stand in the high half of a byte of their own: the first pixel's in the lowest byte.
+inline constexpr std::array<uint64_t, 1 << 11> kWindowRowsOf4 = [] {
+  std::array<uint64_t, 1 << 11> table{};
+  for (unsigned pixels = 0; pixels < table.size(); ++pixels) {
+    for (int i = 0; i < 8; ++i) table[pixels] |= uint64_t{pixels >> (7 - i) & 15} << (8 * i + 4);
+  }
+  return table;
+}();
 
 // The pixels of a 1-bit image inside a white frame, so that a window needs no test at the edges.
 class PaddedBits {
@@ -64,6 +76,18 @@ class PaddedBits {
 #pragma GCC unroll 4
     for (int r = 0; r < kSide; ++r) rows[r] = LoadPixelWord(Row(y - 1 + r) + byte - 1) >> 40;
     const int count = std::min(8, Width() - 8 * byte);
+    if constexpr (kSide == 4) {
+      // Two rows to a byte for each pixel, looked up at once for the eight pixels.
+      constexpr int kFirstPixel = 6;  // the bit of the window row that holds the last of the eleven pixels
+      const auto rows_of = [&](int r) { return kWindowRowsOf4[(rows[r] >> kFirstPixel) % kWindowRowsOf4.size()]; };
+      const uint64_t upper = rows_of(0) | rows_of(1) >> 4, lower = rows_of(2) | rows_of(3) >> 4;
+#pragma GCC unroll 8
+      for (int i = 0; i < 8; ++i) {
+        if (i >= count) break;
+        visit(i, static_cast<unsigned>((upper >> 8 * i & 0xFF) << 8 | (lower >> 8 * i & 0xFF)));
+      }
+      return;
+    }
 #pragma GCC unroll 8
     for (int i = 0; i < 8; ++i) {
       if (i >= count) break;
