@@ -203,6 +203,77 @@ TEST(Despeckle, ForcedMethodsRemoveWhatFitsTheirSize) {
   }
 }
 
+// The window codes of every pixel against the pixels themselves: the square that starts one up and one left of the
+// pixel, row by row into the bits from the highest down, white outside the image.
+template <int kSide>
+void ExpectWindowCodesOfThePixels(const BitGrid& bits) {
+  const ImagePtr image = bits.Image();
+  const PaddedBits padded(*image);
+  for (int y = 0; y < padded.Height(); ++y) {
+    for (int byte = 0; byte < padded.Bytes(); ++byte) {
+      padded.ForEachCode<kSide>(byte, y, [&](int i, unsigned code) {
+        const int x = 8 * byte + i;
+        unsigned expected = 0;
+        for (int row = y - 1; row < y - 1 + kSide; ++row) {
+          for (int column = x - 1; column < x - 1 + kSide; ++column) expected = expected << 1 | bits.At(column, row);
+        }
+        ASSERT_EQ(code, expected) << kSide << " x " << kSide << " window at " << x << ", " << y;
+      });
+    }
+  }
+}
+
+TEST(PaddedBits, WindowCodesReadThePixelsAroundEachPixel) {
+  for (const int width : {1, 5, 8, 9, 16, 63, 70}) {
+    const BitGrid bits = BitGrid::Random(width, 11, 45, width);
+    ExpectWindowCodesOfThePixels<3>(bits);
+    ExpectWindowCodesOfThePixels<4>(bits);
+  }
+}
+
+// What the lone-pixel filter should leave, pixel by pixel: a black pixel with no other black within two pixels either
+// way turns white, and a white one with black on the rows of five above and below it and two pixels either side of it,
+// or on the columns of five beside it and two pixels above and below it, turns black.
+BitGrid LonePixelsAndHolesRemovedNaively(const BitGrid& bits) {
+  BitGrid result = bits;
+  const auto all_black = [&](int left, int top, int right, int bottom, int x, int y) {
+    for (int row = top; row <= bottom; ++row) {
+      for (int column = left; column <= right; ++column) {
+        if ((row != y || column != x) && !bits.At(column, row)) return false;
+      }
+    }
+    return true;
+  };
+  bits.ForEachPixel([&](int x, int y) {
+    if (bits.At(x, y)) {
+      bool alone = true;
+      for (int row = y - 2; row <= y + 2; ++row) {
+        for (int column = x - 2; column <= x + 2; ++column) alone &= (row == y && column == x) || !bits.At(column, row);
+      }
+      if (alone) result.Set(x, y, false);
+    } else if (all_black(x - 2, y - 1, x + 2, y + 1, x, y) || all_black(x - 1, y - 2, x + 1, y + 2, x, y)) {
+      result.Set(x, y);
+    }
+  });
+  return result;
+}
+
+// The filter that works on 64 pixels at a time against the pattern walker and a naive reading of the patterns, on
+// sparse pages (lone pixels), dense ones (walled-in holes) and widths about the word and byte edges.
+TEST(Despeckle, LonePixelsAndHolesGoAsThePatternsSay) {
+  for (const int width : {1, 3, 7, 8, 63, 64, 65, 130}) {
+    for (const int black_percent : {3, 50, 85, 97}) {
+      const BitGrid bits = BitGrid::Random(width, 37, black_percent, width * 100 + black_percent);
+      const ImagePtr fast = bits.Image(), patterns = bits.Image();
+      ASSERT_EQ(RemoveLonePixelsAndHoles(*fast), REC_OK);
+      ASSERT_EQ(RemoveLonePixelsAndHolesByPatterns(*patterns), REC_OK);
+      const Picture expected = ToPicture(*LonePixelsAndHolesRemovedNaively(bits).Image());
+      EXPECT_TRUE(ToPicture(*fast).pixels == expected.pixels) << width << " wide, " << black_percent << " % black";
+      EXPECT_TRUE(ToPicture(*patterns).pixels == expected.pixels) << width << " wide, " << black_percent << " % black";
+    }
+  }
+}
+
 TEST(Despeckle, SurvivesImagesOfAnySmallSize) {
   for (const int width : {1, 2, 3, 5, 9, 64, 121}) {
     for (const int height : {1, 2, 4, 7, 65, 120}) {

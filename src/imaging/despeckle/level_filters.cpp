@@ -1,5 +1,8 @@
 #include "imaging/despeckle/level_filters.h"
 
+#include <array>
+#include <vector>
+
 #include "core/settings/keys/image.h"
 #include "core/tunables/tunable.h"
 #include "image/components/segmentation.h"
@@ -74,9 +77,51 @@ RECERR ErodeBlocks(const CImage& noise_map, CImage& image, NoiseLevel level) {
   return REC_OK;
 }
 
+constexpr int kLoneReach = 2;                  // pixels from the middle of the lone-pixel window
+constexpr int kLoneSide = 2 * kLoneReach + 1;  // pixels
+
+// What a row tells the rows around it about each of its pixels: whether any of the five pixels centred on it is black,
+// whether all five are, and whether the three in the middle are. One word of each for 64 pixels.
+struct RowSpans {
+  std::vector<uint64_t> any_of_five, all_of_five, all_of_three;
+};
+
+void MeasureRow(const PaddedBits& source, int y, RowSpans& spans) {
+  spans.any_of_five.resize(source.Words());
+  spans.all_of_five.resize(source.Words());
+  spans.all_of_three.resize(source.Words());
+  for (int word = 0; word < source.Words(); ++word) {
+    const uint64_t far_left = source.Word(word, y, -2), left = source.Word(word, y, -1), middle = source.Word(word, y),
+                   right = source.Word(word, y, 1), far_right = source.Word(word, y, 2);
+    spans.any_of_five[word] = far_left | left | middle | right | far_right;
+    spans.all_of_three[word] = left & middle & right;
+    spans.all_of_five[word] = far_left & spans.all_of_three[word] & far_right;
+  }
+}
+
+// What the lone-pixel patterns make of 64 pixels of row y, given the spans of the rows from y - 2 to y + 2: a black
+// pixel with no other black in the 5 x 5 window turns white, and a white one walled in by black, across (rows of five
+// above and below, two pixels either side) or down (columns of five either side, two pixels above and below), turns
+// black.
+uint64_t LonePixelsAndHolesRemoved(const PaddedBits& source, int word, int y,
+                                   const std::array<const RowSpans*, kLoneSide>& rows) {
+  const RowSpans &above2 = *rows[0], &above = *rows[1], &own = *rows[2], &below = *rows[3], &below2 = *rows[4];
+  const uint64_t ink_near =
+      above2.any_of_five[word] | above.any_of_five[word] | below.any_of_five[word] | below2.any_of_five[word];
+  if ((ink_near | own.any_of_five[word]) == 0) return 0;
+  const uint64_t far_left = source.Word(word, y, -2), left = source.Word(word, y, -1), middle = source.Word(word, y),
+                 right = source.Word(word, y, 1), far_right = source.Word(word, y, 2);
+  const uint64_t lone = middle & ~(ink_near | far_left | left | right | far_right);
+  const uint64_t walled_across =
+      far_left & left & right & far_right & above.all_of_five[word] & below.all_of_five[word];
+  const uint64_t walled_down = left & right & above2.all_of_three[word] & above.all_of_three[word] &
+                               below.all_of_three[word] & below2.all_of_three[word];
+  return (middle & ~lone) | (~middle & (walled_across | walled_down));
+}
+
 RECERR RemoveLonePixels(CImage* image, int method) {
   if (method == 0) return REC_OK;
-  return method == 1 ? ImgCustomFilt9(image, kLonePixelsAndHoles.data()) : CustomFilt25(image, kLonePixelPatterns, ~0u);
+  return method == 1 ? ImgCustomFilt9(image, kLonePixelsAndHoles.data()) : RemoveLonePixelsAndHoles(*image);
 }
 
 // The specks of up to 2 x 2 pixels, which the opening of level 2 leaves.
@@ -93,6 +138,36 @@ RECERR RemoveSmallestSpecks(CImage& image, const CImage& noise_map) {
 }
 
 }  // namespace
+
+RECERR RemoveLonePixelsAndHoles(CImage& image) {
+  if (image.GetBitsPerPixel() != 1) return SetImgErrorCode(API_PARAMETER_ERR);
+  CImage result;
+  if (!result.CreateCleared(image.GetSize(), image.GetResolution(), 1)) return GetImgErrorCode();
+  {
+    const ImageReadLock reading(image);
+    const ImageWriteLock writing(result);
+    if (!reading || !writing) return GetImgErrorCode();
+    const PaddedBits source(image);
+    // The spans of the five rows around the one being written, row r in place (r + 2) % 5; the white frame of the
+    // source serves the rows beyond the image.
+    std::array<RowSpans, kLoneSide> ring;
+    const auto place = [](int row) { return (row + kLoneReach) % kLoneSide; };
+    for (int row = -kLoneReach; row < kLoneReach; ++row) MeasureRow(source, row, ring[place(row)]);
+    std::vector<uint8_t> line(8 * source.Words());
+    for (int y = 0; y < source.Height(); ++y) {
+      MeasureRow(source, y + kLoneReach, ring[place(y + kLoneReach)]);
+      std::array<const RowSpans*, kLoneSide> rows;
+      for (int i = 0; i < kLoneSide; ++i) rows[i] = &ring[place(y - kLoneReach + i)];
+      for (int word = 0; word < source.Words(); ++word)
+        StorePixelWord(&line[8 * word], LonePixelsAndHolesRemoved(source, word, y, rows));
+      line[source.Bytes() - 1] &= PixelsBefore(source.Width());
+      std::copy_n(line.data(), source.Bytes(), result.Row(y));
+    }
+  }
+  return ImgResult(image.Attach(result));
+}
+
+RECERR RemoveLonePixelsAndHolesByPatterns(CImage& image) { return CustomFilt25(&image, kLonePixelPatterns, ~0u); }
 
 RECERR DespeckleLevelSmooth(DESPECKLESTATE& state, const CImage* noise_map, CImage* image) {
   return StoreOrApply(state, noise_map, image, kLightSmoothing, kPepper1);

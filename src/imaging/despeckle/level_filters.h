@@ -20,6 +20,13 @@ RECERR DespeckleFilterBank(DESPECKLESTATE& state);
 // The filter bank, or the one filter that Kernel.Img.Despeckle.Flags forces.
 RECERR FilterByNoiseMap(DESPECKLESTATE& state);
 
+// A black pixel with no other black in the 5 x 5 pixels around it turns white, and a white one walled in by black, by
+// the rows of five above and below it and two pixels either side, or by the columns of five beside it and two pixels
+// above and below, turns black. Outside the image is white. 64 pixels at a time.
+RECERR RemoveLonePixelsAndHoles(CImage& image);
+// The same through the patterns of 5 x 5 pixels, one pixel at a time: the plain form that the fast one must equal.
+RECERR RemoveLonePixelsAndHolesByPatterns(CImage& image);
+
 // The filter of one level on the whole image.
 RECERR FilterAtLevel(CImage& image, NoiseLevel level);
 

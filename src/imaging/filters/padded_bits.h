@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "image/image.h"
@@ -13,6 +14,22 @@ namespace velmora {
 inline constexpr int kBlockSide = 8;
 
 constexpr SIZE BlocksOf(SIZE pixels) { return {BytesForBits(pixels.cx), BytesForBits(pixels.cy)}; }
+
+// The square windows of `side` pixels that start one pixel before each pixel of a byte read the row from the pixel
+// before the byte on, `side` + 7 pixels. For each pattern of those pixels, the `side` pixels of each window, the
+// leftmost in the highest bit, stand at bit `at` of a byte of their own: the first pixel's in the lowest byte.
+template <int kSide>
+constexpr std::array<uint64_t, 1 << (kSide + 7)> WindowRows(int at) {
+  std::array<uint64_t, 1 << (kSide + 7)> table{};
+  for (unsigned pixels = 0; pixels < table.size(); ++pixels) {
+    for (int i = 0; i < 8; ++i) table[pixels] |= uint64_t{pixels >> (7 - i) & ((1u << kSide) - 1)} << (8 * i + at);
+  }
+  return table;
+}
+// Four-pixel windows in the high half of each byte, so that a second row shifted down by four shares the byte.
+inline constexpr auto kWindowRowsOf4 = WindowRows<4>(4);
+// Three-pixel windows from the fourth bit of each byte, so that a second row shifted down by three shares the byte.
+inline constexpr auto kWindowRowsOf3 = WindowRows<3>(3);
 
 // The pixels of a 1-bit image inside a white frame, so that a window needs no test at the edges.
 class PaddedBits {
@@ -64,6 +81,30 @@ class PaddedBits {
 #pragma GCC unroll 4
     for (int r = 0; r < kSide; ++r) rows[r] = LoadPixelWord(Row(y - 1 + r) + byte - 1) >> 40;
     const int count = std::min(8, Width() - 8 * byte);
+    if constexpr (kSide == 4) {
+      // Two rows to a byte for each pixel, looked up at once for the eight pixels.
+      constexpr int kFirstPixel = 6;  // the bit of the window row that holds the last of the eleven pixels
+      const auto rows_of = [&](int r) { return kWindowRowsOf4[(rows[r] >> kFirstPixel) % kWindowRowsOf4.size()]; };
+      const uint64_t upper = rows_of(0) | rows_of(1) >> 4, lower = rows_of(2) | rows_of(3) >> 4;
+#pragma GCC unroll 8
+      for (int i = 0; i < 8; ++i) {
+        if (i >= count) break;
+        visit(i, static_cast<unsigned>((upper >> 8 * i & 0xFF) << 8 | (lower >> 8 * i & 0xFF)));
+      }
+      return;
+    }
+    if constexpr (kSide == 3) {
+      // The first two rows share a byte for each pixel, and the third row has one of its own.
+      constexpr int kFirstPixel = 7;  // the bit of the window row that holds the last of the ten pixels
+      const auto rows_of = [&](int r) { return kWindowRowsOf3[(rows[r] >> kFirstPixel) % kWindowRowsOf3.size()]; };
+      const uint64_t upper = rows_of(0) | rows_of(1) >> 3, lower = rows_of(2) >> 3;
+#pragma GCC unroll 8
+      for (int i = 0; i < 8; ++i) {
+        if (i >= count) break;
+        visit(i, static_cast<unsigned>((upper >> 8 * i & 0x3F) << 3 | (lower >> 8 * i & 0x7)));
+      }
+      return;
+    }
 #pragma GCC unroll 8
     for (int i = 0; i < 8; ++i) {
       if (i >= count) break;
