@@ -10,11 +10,14 @@
 #include <velmora/output.h>
 #include <velmora/page_images.h>
 #include <velmora/recognition.h>
+#include <velmora/settings.h>
 #include <velmora/spell_check.h>
+#include <velmora/spelling.h>
 
 #include <climits>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +193,26 @@ TEST(Misuse, ExtremeValuesDoNotOverflow) {
   EXPECT_FALSE(REC_FAILED(cropped)) << std::hex << cropped;
   EXPECT_EQ(zone, -1);
   EXPECT_EQ(kRecFreeImg(page), REC_OK);
+}
+
+// A host that states its buffer far larger than it is (a size of -1, or a negative int widened to a size) gets the
+// answer of a buffer that fits, and the text, at no cost in memory.
+TEST(Misuse, OverstatedBufferSizesGiveTheTextAsAFittingOneDoes) {
+  const test::StartedLibrary library;
+  ASSERT_EQ(kRecSetStringSettingU8(0, "Kernel.OcrMgr.Spell.UserDictionary.FileName", "words.ud"), REC_OK);
+  ASSERT_EQ(kRecSetStringSettingU8(0, "Kernel.OcrMgr.Spell.UserDictionary.DefSection", "Main"), REC_OK);
+  const size_t widened_negative = static_cast<size_t>(static_cast<ptrdiff_t>(INT_MIN));
+  for (const size_t size : {size_t{64}, SIZE_MAX, widened_negative}) {
+    char file[64] = {}, section[64] = {};
+    EXPECT_EQ(kRecGetUserDictionaryU8(0, file, size, section, size), REC_OK) << size;
+    EXPECT_EQ(std::string(file) + " " + section, "words.ud Main") << size;
+    char16_t wide_file[64] = {}, wide_section[64] = {};
+    EXPECT_EQ(kRecGetUserDictionaryW(0, wide_file, size, wide_section, size), REC_OK) << size;
+    EXPECT_EQ(std::u16string(wide_file) + u" " + wide_section, u"words.ud Main") << size;
+    EXPECT_EQ(kRecGetFirstSectionUDW(0, wide_section, size), CHK_PARAMETER_ERR) << size;
+    EXPECT_EQ(kRecGetNextSectionUDW(0, wide_section, size), CHK_PARAMETER_ERR) << size;
+    EXPECT_EQ(kRecGetSectionW(0, 0, wide_section, size), CHK_PARAMETER_ERR) << size;
+  }
 }
 
 }  // namespace
