@@ -1,6 +1,8 @@
 // Calls made as a careless host makes them: with handles that were freed, null pointers and values at the ends of an
 // int. Each must answer with an error, or with its documented answer, and touch no memory that is not its own.
 #include <velmora/characters.h>
+#include <velmora/classifier.h>
+#include <velmora/code_pages.h>
 #include <velmora/codec.h>
 #include <velmora/forms.h>
 #include <velmora/image_editing.h>
@@ -153,11 +155,13 @@ TEST(Misuse, HandlesThatAreNotLiveAreRefusedUnread) {
   EXPECT_EQ(entry, reinterpret_cast<void*>(&kRecQuit));
 }
 
-TEST(Misuse, CharacterCallsRefuseNullPointers) {
+TEST(Misuse, CallsRefuseNullPointers) {
   const test::StartedLibrary library;
   const char16_t text[] = u"a";
   char16_t character = u'a';
   int order = 0;
+  size_t consumed = 0;
+  WCHAR units[2] = {u'x', u'x'};
   ExpectAnswers({
       {"ChrSetLanguages", [] { return ChrSetLanguages(nullptr); }, API_PARAMETER_ERR},
       {"ChrGetLanguages", [] { return ChrGetLanguages(nullptr); }, API_PARAMETER_ERR},
@@ -168,6 +172,21 @@ TEST(Misuse, CharacterCallsRefuseNullPointers) {
       {"ChrUCompString a", [&] { return ChrUCompString(nullptr, text, &order); }, API_PARAMETER_ERR},
       {"ChrUCompString b", [&] { return ChrUCompString(text, nullptr, &order); }, API_PARAMETER_ERR},
       {"ChrUCompIString", [&] { return ChrUCompIString(text, nullptr, &order); }, API_PARAMETER_ERR},
+      {"ChrConvCPBuffer2UnicodeBuffer",
+       [&] {
+         return ChrConvCPBuffer2UnicodeBuffer(CODEPAGE_UTF8, nullptr, 1, &consumed, units, sizeof units, nullptr);
+       },
+       API_PARAMETER_ERR},
+      {"ChrConvCP2UnicodeBuffer", [&] { return ChrConvCP2UnicodeBuffer(CODEPAGE_UTF8, nullptr, 1, &consumed, units); },
+       API_PARAMETER_ERR},
+      {"ChrConvBuffer2ArabicPresentation",
+       [&] {
+         ChrConvBuffer2ArabicPresentation(nullptr, units, 1);
+         ChrConvBuffer2ArabicPresentation(text, nullptr, 1);
+         return RECERR(units[0]);
+       },
+       u'x'},
+      {"ClassifyFilesU8", [] { return ClassifyFilesU8(nullptr, nullptr, 1); }, API_PARAMETER_ERR},
       {"ChrUConv2Upper", [&] { return ChrUConv2Upper(&character); }, REC_OK},
   });
   EXPECT_EQ(character, u'A');
