@@ -1,6 +1,8 @@
 // Calls made as a careless host makes them: with handles that were freed, null pointers and values at the ends of an
 // int. Each must answer with an error, or with its documented answer, and touch no memory that is not its own.
 #include <velmora/characters.h>
+#include <velmora/classifier.h>
+#include <velmora/code_pages.h>
 #include <velmora/codec.h>
 #include <velmora/forms.h>
 #include <velmora/image_editing.h>
@@ -10,11 +12,14 @@
 #include <velmora/output.h>
 #include <velmora/page_images.h>
 #include <velmora/recognition.h>
+#include <velmora/settings.h>
 #include <velmora/spell_check.h>
+#include <velmora/spelling.h>
 
 #include <climits>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -150,11 +155,13 @@ TEST(Misuse, HandlesThatAreNotLiveAreRefusedUnread) {
   EXPECT_EQ(entry, reinterpret_cast<void*>(&kRecQuit));
 }
 
-TEST(Misuse, CharacterCallsRefuseNullPointers) {
+TEST(Misuse, CallsRefuseNullPointers) {
   const test::StartedLibrary library;
   const char16_t text[] = u"a";
   char16_t character = u'a';
   int order = 0;
+  size_t consumed = 0;
+  WCHAR units[2] = {u'x', u'x'};
   ExpectAnswers({
       {"ChrSetLanguages", [] { return ChrSetLanguages(nullptr); }, API_PARAMETER_ERR},
       {"ChrGetLanguages", [] { return ChrGetLanguages(nullptr); }, API_PARAMETER_ERR},
@@ -165,6 +172,21 @@ TEST(Misuse, CharacterCallsRefuseNullPointers) {
       {"ChrUCompString a", [&] { return ChrUCompString(nullptr, text, &order); }, API_PARAMETER_ERR},
       {"ChrUCompString b", [&] { return ChrUCompString(text, nullptr, &order); }, API_PARAMETER_ERR},
       {"ChrUCompIString", [&] { return ChrUCompIString(text, nullptr, &order); }, API_PARAMETER_ERR},
+      {"ChrConvCPBuffer2UnicodeBuffer",
+       [&] {
+         return ChrConvCPBuffer2UnicodeBuffer(CODEPAGE_UTF8, nullptr, 1, &consumed, units, sizeof units, nullptr);
+       },
+       API_PARAMETER_ERR},
+      {"ChrConvCP2UnicodeBuffer", [&] { return ChrConvCP2UnicodeBuffer(CODEPAGE_UTF8, nullptr, 1, &consumed, units); },
+       API_PARAMETER_ERR},
+      {"ChrConvBuffer2ArabicPresentation",
+       [&] {
+         ChrConvBuffer2ArabicPresentation(nullptr, units, 1);
+         ChrConvBuffer2ArabicPresentation(text, nullptr, 1);
+         return RECERR(units[0]);
+       },
+       u'x'},
+      {"ClassifyFilesU8", [] { return ClassifyFilesU8(nullptr, nullptr, 1); }, API_PARAMETER_ERR},
       {"ChrUConv2Upper", [&] { return ChrUConv2Upper(&character); }, REC_OK},
   });
   EXPECT_EQ(character, u'A');
@@ -190,6 +212,26 @@ TEST(Misuse, ExtremeValuesDoNotOverflow) {
   EXPECT_FALSE(REC_FAILED(cropped)) << std::hex << cropped;
   EXPECT_EQ(zone, -1);
   EXPECT_EQ(kRecFreeImg(page), REC_OK);
+}
+
+// A host that states its buffer far larger than it is (a size of -1, or a negative int widened to a size) gets the
+// answer of a buffer that fits, and the text, at no cost in memory.
+TEST(Misuse, OverstatedBufferSizesGiveTheTextAsAFittingOneDoes) {
+  const test::StartedLibrary library;
+  ASSERT_EQ(kRecSetStringSettingU8(0, "Kernel.OcrMgr.Spell.UserDictionary.FileName", "words.ud"), REC_OK);
+  ASSERT_EQ(kRecSetStringSettingU8(0, "Kernel.OcrMgr.Spell.UserDictionary.DefSection", "Main"), REC_OK);
+  const size_t widened_negative = static_cast<size_t>(static_cast<ptrdiff_t>(INT_MIN));
+  for (const size_t size : {size_t{64}, SIZE_MAX, widened_negative}) {
+    char file[64] = {}, section[64] = {};
+    EXPECT_EQ(kRecGetUserDictionaryU8(0, file, size, section, size), REC_OK) << size;
+    EXPECT_EQ(std::string(file) + " " + section, "words.ud Main") << size;
+    char16_t wide_file[64] = {}, wide_section[64] = {};
+    EXPECT_EQ(kRecGetUserDictionaryW(0, wide_file, size, wide_section, size), REC_OK) << size;
+    EXPECT_EQ(std::u16string(wide_file) + u" " + wide_section, u"words.ud Main") << size;
+    EXPECT_EQ(kRecGetFirstSectionUDW(0, wide_section, size), CHK_PARAMETER_ERR) << size;
+    EXPECT_EQ(kRecGetNextSectionUDW(0, wide_section, size), CHK_PARAMETER_ERR) << size;
+    EXPECT_EQ(kRecGetSectionW(0, 0, wide_section, size), CHK_PARAMETER_ERR) << size;
+  }
 }
 
 }  // namespace

@@ -369,6 +369,23 @@ TEST_F(Settings, HostNodesAreCreatedClonedAndDeleted) {
   EXPECT_FALSE(origin);
 }
 
+// The host deletes what it created and keeps the settings that the library made, the code pages' among them, which
+// stay usable through the session and its shut-down.
+TEST(SettingsLifecycle, TheHostDeletesOnlyWhatItCreated) {
+  for (int start = 0; start < 2; ++start) {
+    const test::StartedLibrary library;
+    HSETTING made = nullptr;
+    ASSERT_EQ(kRecSettingCreateInt(&made, STS_INT, nullptr, "Host.Count", 0, 3, nullptr), REC_OK);
+    EXPECT_EQ(kRecSettingDelete(Handle("Kernel.Chr.CodePage.Default")), STS_READONLY_ERR);
+    EXPECT_EQ(kRecSettingDeleteSubtree(Handle("Kernel.Chr")), REC_OK);
+    EXPECT_EQ(kRecSettingDeleteUserNodes(nullptr, true), REC_OK);
+    EXPECT_FALSE(Handle("Host"));
+    EXPECT_EQ(Text(0, "Kernel.Chr.CodePage.Default"), "UTF-8");
+    EXPECT_EQ(kRecSetIntSettingU8(0, "Kernel.Chr.CodePage", CODEPAGE_WINDOWS_GREEK), REC_OK);
+    EXPECT_EQ(ChrGetActCP(), CODEPAGE_WINDOWS_GREEK);
+  }
+}
+
 TEST_F(Settings, AReferenceFollowsItsCollectionsChoice) {
   static CDoubleArraySetting first("Test.First", 0, 1, {1.0}), second("Test.Second", 0, 1, {2.0});
   static CRefSetting reference("Test.Reference", 0, {&first, &second, nullptr});

@@ -437,6 +437,22 @@ TEST_F(PdfOutput, AnErrorOfOnePageIsNotHiddenByTheNext) {
   EXPECT_EQ(DTXT_PDF_CloseFile(nullptr), API_PARAMETER_ERR);
 }
 
+// A code that an earlier call left behind, an error or a warning, is not the answer of a document written whole.
+TEST_F(PdfOutput, AnswersForItsOwnWorkNotForAnEarlierCall) {
+  const std::string path = folder_.Path("out");
+  const HPAGE handle = page_->Handle();
+  for (const RECERR earlier : {STS_TYPE_ERR, IMF_PARTIAL_WARN}) {
+    for (const DTXTOUTPUTFORMATS format : {DTXT_PDFIOT, DTXT_IOTPDF, DTXT_IOTPDF_MRC}) {
+      RemoveFile(path);
+      SetError(earlier);
+      EXPECT_EQ(Convert(format, path), REC_OK) << earlier << " " << format;
+    }
+    SetError(earlier);
+    EXPECT_EQ(DoMakePageSearchable(path.c_str(), 0, &handle, 1, II_CURRENT), REC_OK) << earlier;
+  }
+  EXPECT_EQ(Judge("qpdf --show-npages out"), "1\n");
+}
+
 // One call writes its pages whole or not at all: a call whose page fails leaves a new file unwritten and an existing
 // one as it was, so that a second call adds each page once. A file that exists gets the pages added.
 TEST_F(PdfOutput, ACallThatFailsAddsNoPage) {

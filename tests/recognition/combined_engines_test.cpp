@@ -17,6 +17,7 @@
 #include "page/page.h"
 #include "recognition/combined/combined_engines.h"
 #include "recognition/combined/pass_choice.h"
+#include "support/error.h"
 #include "tests/support/images.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
@@ -160,6 +161,18 @@ WordList AlignedToTruth(const WordList& read, const WordList& truth, int* errors
     }
   }
   return aligned;
+}
+
+// An exception that an earlier call recorded does not make a clean reading answer that errors happened.
+TEST(CombinedEngines, AnswersForTheirOwnReadingNotForAnEarlierCall) {
+  const StartedLibrary library;
+  PagePainter painter(1200, 300, 200);
+  painter.Paragraph({60, 60, 1140, 240}, "Plain words on a page", {.points = 12});
+  const auto page = PageWith(ToImage(painter.Pixels(), 8, 200));
+  for (const RECERR earlier : {REC_OK, API_EXCEPTION_ERR}) {
+    SetError(earlier);
+    EXPECT_EQ(kRecRecognizeU8(0, page.get(), nullptr), REC_OK) << earlier;
+  }
 }
 
 class ReadingsBeforeTheVote : public ::testing::Test {

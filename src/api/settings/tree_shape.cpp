@@ -60,9 +60,12 @@ RECERR Refuse(const char* reason) {
   return SetError(STS_READONLY_ERR);
 }
 
+// The host deletes only what it created: the library keeps hold of some of its own settings.
+constexpr auto kHostsOnly = CStsTreeNode::Deleting::kHostsOnly;
+
 void DeleteSubtree(CStsTreeNode& node) {
-  node.DeleteAllChildren();
-  if (CStsTreeNode* parent = node.GetParentNode()) parent->DeleteChildNode(&node);
+  node.DeleteAllChildren(kHostsOnly);
+  if (CStsTreeNode* parent = node.GetParentNode()) parent->DeleteChildNode(&node, kHostsOnly);
 }
 
 }  // namespace
@@ -128,7 +131,8 @@ RECERR kRecSettingDelete(HSETTING node) {
   return ApiCall("node=%p", node).Run([&] {
     const CStsTreeNode& doomed = NodeOf(node);
     if (!doomed.GetParentNode()) return Refuse("Root is not deletable!");
-    return doomed.GetParentNode()->DeleteChildNode(&doomed) ? REC_OK : Refuse("This node is not deletable!");
+    return doomed.GetParentNode()->DeleteChildNode(&doomed, kHostsOnly) ? REC_OK
+                                                                        : Refuse("This node is not deletable!");
   });
 }
 

@@ -2,7 +2,9 @@
 #include <velmora/errors.h>
 #include <velmora/spelling.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -50,11 +52,23 @@ RECERR OnMaintenance(Operation&& operation) {
   return operation(dictionary);
 }
 
+// The UTF-8 room for the text that a host's buffer of `units` UTF-16 units takes: a few bytes a unit, but no more than
+// the longest name that these calls give could need, so that a host that overstates its buffer costs no memory.
+constexpr size_t kUtf8BytesPerUnit = 4;
+constexpr size_t kLongestNameUnits = size_t{1} << 16;
+
+std::string Utf8Room(size_t units) {
+  return std::string((std::min(units, kLongestNameUnits) + 1) * kUtf8BytesPerUnit, '\0');
+}
+
+// A host's buffer size as CopyText takes it; a size past the largest signed one is as good as that.
+ptrdiff_t Units(size_t size) { return static_cast<ptrdiff_t>(std::min<size_t>(size, PTRDIFF_MAX)); }
+
 template <class Get>
 RECERR WideText(WCHAR* buffer, size_t size, Get get) {
-  std::string text(size * 4 + 4, '\0');
+  std::string text = Utf8Room(size);
   const RECERR result = get(buffer ? text.data() : nullptr, text.size());
-  if (buffer && !Failed(result)) CopyText(buffer, static_cast<ptrdiff_t>(size), std::string_view(text.c_str()));
+  if (buffer && !Failed(result)) CopyText(buffer, Units(size), std::string_view(text.c_str()));
   return result;
 }
 
@@ -179,9 +193,9 @@ RECERR kRecGetUserDictionaryU8(int sid, char* pFilename, size_t iSize1, char* pD
   return ApiCall(sid, "sid=%i, pFilename=%p, iSize1=%i, pDefaultSection=%p, iSize2=%i", sid, pFilename, iSize1,
                  pDefaultSection, iSize2)
       .Run([&] {
-        if (pFilename && iSize1) CopyText(pFilename, static_cast<ptrdiff_t>(iSize1), sts_UserDictionaryFileName.Get());
+        if (pFilename && iSize1) CopyText(pFilename, Units(iSize1), sts_UserDictionaryFileName.Get());
         if (pDefaultSection && iSize2) {
-          CopyText(pDefaultSection, static_cast<ptrdiff_t>(iSize2), sts_UserDictionaryDefSection.Get());
+          CopyText(pDefaultSection, Units(iSize2), sts_UserDictionaryDefSection.Get());
         }
         ApiCall::Detail("pFilename=%s, pDefaultSection=%s", sts_UserDictionaryFileName.Get(),
                         sts_UserDictionaryDefSection.Get());
@@ -193,12 +207,12 @@ RECERR kRecGetUserDictionaryA(int sid, char* pFilename, size_t iSize1, char* pDe
 }
 
 RECERR kRecGetUserDictionaryW(int sid, WCHAR* pFilename, size_t iSize1, WCHAR* pDefaultSection, size_t iSize2) {
-  std::string file(iSize1 * 4 + 4, '\0'), section(iSize2 * 4 + 4, '\0');
+  std::string file = Utf8Room(iSize1), section = Utf8Room(iSize2);
   const RECERR result = kRecGetUserDictionaryU8(sid, file.data(), file.size(), section.data(), section.size());
   if (Failed(result)) return result;
-  if (pFilename && iSize1) CopyText(pFilename, static_cast<ptrdiff_t>(iSize1), std::string_view(file.c_str()));
+  if (pFilename && iSize1) CopyText(pFilename, Units(iSize1), std::string_view(file.c_str()));
   if (pDefaultSection && iSize2) {
-    CopyText(pDefaultSection, static_cast<ptrdiff_t>(iSize2), std::string_view(section.c_str()));
+    CopyText(pDefaultSection, Units(iSize2), std::string_view(section.c_str()));
   }
   return result;
 }

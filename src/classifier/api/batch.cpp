@@ -78,6 +78,7 @@ RECERR ClassifyPage2A(HDCPROJECT hDCProject, const char* pFileName, int page, HD
 
 RECERR ClassifyFilesU8(HDCPROJECT hDCProject, CLASSIFY_FILE_ITEM* pItems, int count) {
   if (count <= 0) return REC_OK;
+  if (!pItems) return SetError(API_PARAMETER_ERR);
   if (DCProject* project = DCProject::CheckDCHandle(hDCProject)) EnterPageFileMode(*project);
   std::atomic<int> next{-1};
   WorkerTeam team = ImgEnterMultiThread(kJobThreads);

@@ -121,7 +121,9 @@ extern "C" RECERR DTXT_PDF_Write2File_Pages(void* handle, HPAGE* pages, int coun
     for (int i = 0; i < count; ++i) {
       RECERR page_result = REC_OK;
       {
+        // The page's answer is the last code that writing it recorded, not one that an earlier call left behind.
         const SavedError saved;
+        SetError(REC_OK);
         page_result = file->document->WritePage(pages[i], ii, -1, format, file->compressions.data()) != 0
                           ? FILE_WRITE_ERR
                           : ThreadError().latest;
@@ -152,6 +154,7 @@ extern "C" RECERR DTXT_PDF_MakePageSearchable_Pages(void* handle, int from_page,
     RECERR page_result = REC_OK;
     {
       const SavedError saved;
+      SetError(REC_OK);
       const Karvo::CPageOrderParams order(1, &number, &number);
       // A page whose text the module could not merge has failed.
       page_result = file->document->MergeTextToPage(&page, ii, &order) != 0 ? FILE_WRITE_ERR : ThreadError().latest;
@@ -180,6 +183,7 @@ extern "C" RECERR DTXT_PDF_CloseFile(void* handle) {
   RECERR result = REC_OK;
   {
     const SavedError saved;
+    SetError(REC_OK);
     if (file->document) {
       result = file->document->Close() == kCloseFailed ? WriteFailure(ThreadError().latest) : ThreadError().latest;
       delete file->document;

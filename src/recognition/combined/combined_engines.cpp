@@ -274,6 +274,8 @@ RECERR OUlto3W::i_Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_
 }
 
 RECERR OUlto3W::__Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_off, bool three_way) {
+  // Only an exception recorded while this page is read counts, not one that an earlier call left behind.
+  const unsigned errors_before = ThreadError().serial;
   RECERR running = REC_OK;
   int keptPass = 0;
   const int mask = SelectUltoPasses(&keptPass, &page, trade_off, three_way);
@@ -395,10 +397,10 @@ RECERR OUlto3W::__Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_
     final = set.PickBest();
   }
   if (final >= 0 && set.Holds(final)) {
-    const RECERR last = ThreadError().last;
-    const RECERR latest = ThreadError().latest;
-    if ((!Failed(running) || running == API_EXCEPTION_ERR) &&
-        (running == API_EXCEPTION_ERR || last == API_EXCEPTION_ERR || latest == API_EXCEPTION_ERR))
+    const ErrorRecord& record = ThreadError();
+    const bool exception_recorded =
+        record.serial != errors_before && (record.last == API_EXCEPTION_ERR || record.latest == API_EXCEPTION_ERR);
+    if ((!Failed(running) || running == API_EXCEPTION_ERR) && (running == API_EXCEPTION_ERR || exception_recorded))
       running = SetError(API_ERRORSHAPPENED_WARN);
     std::unique_ptr<CLetterCont> result = set.Take(final);
     PurifyLettersNull("Ulto3", &page, result.get());

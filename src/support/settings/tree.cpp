@@ -29,6 +29,11 @@ void CopyValue(CBaseSettingData& setting, int from_sid, int to_sid) {
   if (value != setting.GetValueAsString()) setting.SetValueAsString(value);
 }
 
+bool MayDelete(const CBaseSettingData& setting, CStsTreeNode::Deleting deleting) {
+  if (setting.IsPermanent()) return false;
+  return deleting == CStsTreeNode::Deleting::kAllButPermanent || setting.IsSetFlg(STS_USER);
+}
+
 }  // namespace
 
 TreeLock::TreeLock() { TheForest().mutex.lock(); }
@@ -128,22 +133,24 @@ void CStsTreeNode::ForEachSetting(FunctionRef<void(CStsTreeNode&, CBaseSettingDa
   for (const auto& [name, child] : children_) child->ForEachSetting(visit);
 }
 
-bool CStsTreeNode::IsDeletable() const { return children_.empty() && !(setting_ && setting_->IsPermanent()); }
+bool CStsTreeNode::IsDeletable(Deleting deleting) const {
+  return children_.empty() && !(setting_ && !MayDelete(*setting_, deleting));
+}
 
-bool CStsTreeNode::DeleteChildNode(const CStsTreeNode* child) {
+bool CStsTreeNode::DeleteChildNode(const CStsTreeNode* child, Deleting deleting) {
   const TreeLock lock;
-  if (child->parent_ != this || !child->IsDeletable()) return false;
+  if (child->parent_ != this || !child->IsDeletable(deleting)) return false;
   children_.erase(children_.find(child->name_));
   return true;
 }
 
-void CStsTreeNode::DeleteAllChildren() {
+void CStsTreeNode::DeleteAllChildren(Deleting deleting) {
   const TreeLock lock;
   for (const auto& [name, child] : children_) {
-    child->DeleteAllChildren();
-    if (child->setting_ && !child->setting_->IsPermanent()) child->setting_.reset();
+    child->DeleteAllChildren(deleting);
+    if (child->setting_ && MayDelete(*child->setting_, deleting)) child->setting_.reset();
   }
-  std::erase_if(children_, [](const auto& child) { return child.second->IsDeletable(); });
+  std::erase_if(children_, [deleting](const auto& child) { return child.second->IsDeletable(deleting); });
 }
 
 void CStsTreeNode::CopySubtreeFrom(CStsTreeNode& origin) {

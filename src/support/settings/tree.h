@@ -56,10 +56,14 @@ class CStsTreeNode {
   // Calls `visit` for each node of the subtree that has a setting, parents first.
   void ForEachSetting(FunctionRef<void(CStsTreeNode&, CBaseSettingData&)> visit);
 
-  // False for a child that has children or a permanent setting.
-  bool DeleteChildNode(const CStsTreeNode* child);
-  // Deletes all below this node but the permanent settings and the nodes that lead to them.
-  void DeleteAllChildren();
+  // Which settings a deletion may take: any that is not permanent, or only those that the host created, as a
+  // deletion that the host asks for does. The library keeps hold of some of its own settings that are not permanent.
+  enum class Deleting { kAllButPermanent, kHostsOnly };
+
+  // False for a child that has children or a setting that `deleting` keeps.
+  bool DeleteChildNode(const CStsTreeNode* child, Deleting deleting = Deleting::kAllButPermanent);
+  // Deletes all below this node but the settings that `deleting` keeps and the nodes that lead to them.
+  void DeleteAllChildren(Deleting deleting = Deleting::kAllButPermanent);
 
   // A sibling with a copy of this subtree and of its values in the current collection. Null, with an error recorded,
   // when the name is taken or invalid.
@@ -85,7 +89,7 @@ class CStsTreeNode {
   void CopySubtreeFrom(CStsTreeNode& origin);
   void ChangeEachSetting(FunctionRef<void(CBaseSettingData&)> change);
   bool IsHidden() const;
-  bool IsDeletable() const;
+  bool IsDeletable(Deleting deleting) const;
 
   const std::string name_;
   CStsTreeNode* parent_ = nullptr;

@@ -113,6 +113,7 @@ void TEST_ChrReverseArabic(char16_t* line, uint32_t length) {
 
 void ChrConvBuffer2ArabicPresentation(const WCHAR* input, WCHAR* output, uint32_t length) {
   using namespace velmora;
+  if (!input || !output) return;
   const size_t count = LengthOf(input, length);
   std::char_traits<char16_t>::move(output, input, count);
   ForEachRun(output, output + count, BelongsToRun, ShapeRun);

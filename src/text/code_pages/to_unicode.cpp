@@ -9,7 +9,7 @@ using namespace velmora;
 RECERR ChrConvCPBuffer2UnicodeBuffer(int id, const void* source, size_t source_bytes, size_t* consumed, WCHAR* buffer,
                                      size_t capacity, size_t* written) {
   const CHR_CP_MAP* map = ChrGetCPMap(id);
-  if (!map) return API_PARAMETER_ERR;
+  if (!map || (!source && source_bytes > 0)) return API_PARAMETER_ERR;
   const Decoded decoded = DecodeCharacter(*map, {static_cast<const char*>(source), source_bytes});
   const size_t size = decoded.count * sizeof(WCHAR);
   Store(consumed, decoded.bytes_used);
