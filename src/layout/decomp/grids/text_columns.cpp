@@ -418,6 +418,31 @@ bool StandsOnGrid(const DECOMPSTATE& state, std::span<const RECT> boxes, int cha
   return GridTest(found.gaps, char_height, pieces ? profile.Pixels(profile.Size()) : 0).IsGrid();
 }
 
+bool HasNoColumns(const Valleys& found, int char_height) {
+  return found.bins.empty() || (found.bins.size() <= 2 && found.contrast <= 3 * char_height);
+}
+
+// The characters' height is that of the taller boxes where the lines that the line analysis measured are those of the
+// parts of syllables, as on a grid spread wider than its lines stand apart.
+bool IsOnCharacterGrid(const DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words,
+                       const Valleys& found) {
+  const int char_height = std::max(block.charHeight, DecompCharacterHeight(words));
+  return GridTest(found.gaps, char_height).IsGrid() ||
+         StandsOnGrid(state, DecompInkPieces(state, words, char_height), char_height,
+                      DecompRowsOf({words.begin(), words.end()}), GridBoxes::kPieces);
+}
+
+bool IsTable(DECOMPSTATE& state, const DECOMPBLOCK& block, const TextProfile& profile, const Valleys& found) {
+  const std::vector<int>& valleys = found.bins;
+  const bool is_solid_text = found.valley_level == 0 && 0.9 * found.peak_level < found.mean_level;
+  if (valleys.size() <= kMaxColumnCuts && is_solid_text && DecompRegularColumns(state, profile, found.gaps)) {
+    return false;
+  }
+  const auto is_wide = [&](int valley) { return DecompWideValley(profile, valley, found.mean_level, state.inchX); };
+  if ((block.markFlags & kFixedPitchBlock) && std::ranges::none_of(valleys, is_wide)) return false;
+  return valleys.size() > 1 || !IsListIndent(profile, valleys[0], state.inchX);
+}
+
 }  // namespace
 
 TextColumns DecompFindTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words) {
@@ -425,23 +450,21 @@ TextColumns DecompFindTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, 
   TextProfile profile(words, state.inchX);
   if (profile.Size() == 0) return columns;
   const Valleys found = FindValleys(profile, block.charHeight, std::min(block.lineCount, kLinesOfDepth));
-  const std::vector<int>& valleys = found.bins;
   columns.gaps = found.gaps;
-
-  if (valleys.empty() || (valleys.size() <= 2 && found.contrast <= 3 * block.charHeight)) return columns;
-  const int char_height = block.charHeight > 0 ? block.charHeight : DecompCharacterHeight(words);
-  if (GridTest(columns.gaps, char_height).IsGrid() ||
-      StandsOnGrid(state, DecompInkPieces(state, words, char_height), char_height,
-                   DecompRowsOf({words.begin(), words.end()}), GridBoxes::kPieces)) {
+  if (HasNoColumns(found, block.charHeight) || IsOnCharacterGrid(state, block, words, found)) return columns;
+  if (block.charHeight > 0) {
+    columns.is_table = IsTable(state, block, profile, found);
     return columns;
   }
-  const bool is_solid_text = found.valley_level == 0 && 0.9 * found.peak_level < found.mean_level;
-  if (valleys.size() <= kMaxColumnCuts && is_solid_text && DecompRegularColumns(state, profile, columns.gaps)) {
-    return columns;
-  }
-  const auto is_wide = [&](int valley) { return DecompWideValley(profile, valley, found.mean_level, state.inchX); };
-  if ((block.markFlags & kFixedPitchBlock) && std::ranges::none_of(valleys, is_wide)) return columns;
-  columns.is_table = valleys.size() > 1 || !IsListIndent(profile, valleys[0], state.inchX);
+  // Lines of characters that stand apart, as those of Chinese, Japanese or Korean set loosely or tracked, hold no
+  // word as wide as those that the line analysis measures, and leave the block no character height; the valleys
+  // found without one are every dip between two characters. Columns must be as deep as the characters' own height.
+  TextProfile measured(words, state.inchX);
+  const int char_height = DecompCharacterHeight(words);
+  const Valleys deep = FindValleys(measured, char_height, std::min(block.lineCount, kLinesOfDepth));
+  if (HasNoColumns(deep, char_height)) return columns;
+  columns.gaps = deep.gaps;
+  columns.is_table = IsTable(state, block, measured, deep);
   return columns;
 }
 
