@@ -265,22 +265,31 @@ TEST_F(Decomposition, KoreanWithSpacedLettersIsText) {
       U"걸어서 정상에 도착하니 계곡 전체가 한눈에", U"보였습니다. 저녁에 우리는 피곤했지만 아주 행복한",
       U"마음으로 집에 돌아왔습니다. 옛 도시에는 과일과", U"채소, 온갖 향신료를 파는 큰 시장이 있습니다.",
       U"매주 금요일이면 여러 동네에서 많은 사람들이"};
+  constexpr const char* kMyeongjo = "/usr/share/fonts/truetype/nanum/NanumMyeongjo.ttf";
   const struct {
+    const char* font;
     double points, tracking;  // the white added after each character, in ems
-  } cases[] = {{10, 0.8}, {14, 0.6}};
+  } cases[] = {{kMyeongjo, 10, 0.8},
+               {kMyeongjo, 18, 0.65},
+               {"/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf", 9, 0.8},
+               {"/usr/share/fonts/truetype/nanum/NanumSquareR.ttf", 18, 0.8}};
+  constexpr int kRightEdge = 2400;
   for (const auto& test : cases) {
-    SCOPED_TRACE(testing::Message() << test.points << " pt, tracking " << test.tracking);
-    PagePainter painter(2600, 900);
-    const TextStyle style{.font = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf", .points = test.points};
+    SCOPED_TRACE(testing::Message() << test.font << " " << test.points << " pt, tracking " << test.tracking);
+    PagePainter painter(2600, 1000);
+    const TextStyle style{.font = test.font, .points = test.points};
     const int em = static_cast<int>(style.points * painter.Dpi() / 72);
     const int tracking = static_cast<int>(em * test.tracking), line_pitch = em * 3 / 2;
     for (int line = 0; line < std::ssize(lines); ++line) {
       int x = 200;
+      // In larger type the lines end where the page does.
       for (const char32_t letter : lines[line]) {
         std::string character;
         AppendUtf8(character, letter);
+        const int width = painter.TextWidth(character, style);
+        if (x + width > kRightEdge) break;
         if (character != " ") painter.Line(x, 250 + line * line_pitch, character, style);
-        x += painter.TextWidth(character, style) + tracking;
+        x += width + tracking;
       }
     }
     const auto page = Zoned(painter);
