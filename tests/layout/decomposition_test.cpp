@@ -175,20 +175,33 @@ TEST_F(Decomposition, AParagraphSetOnACharacterGridIsTextAndATableOfWordsIsATabl
       U"그 후 다시 걸어서 정상에 도착하니",   U"계곡 전체가 한눈에 보였습니다. 저녁",
       U"에 우리는 피곤했지만 아주 행복한 마", U"음으로 집에 돌아왔습니다.옛 도시에는",
       U"과일과 채소, 온갖 향신료를 파는 큰",  U"시장이 있습니다. 매주 금요일이면"};
+  // Spread further apart than the lines, the syllables melt down the lines into columns of a few characters, each
+  // too narrow to show a grid by itself, and the syllables fall apart into lines of their parts.
+  const std::vector<std::u32string_view> spaced_korean{
+      U"했으며 해는 천천히 언덕 위로",   U"떠올랐습니다. 점심때는 시원한",  U"샘물 옆에서 쉬면서 빵과 치즈를",
+      U"먹었습니다. 그 후 다시 걸어서",  U"정상에 도착하니 계곡 전체가 한", U"눈에 보였습니다. 저녁에 우리는",
+      U"피곤했지만 아주 행복한 마음으로"};
   constexpr const char* kGothic = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
   constexpr const char* kSans = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
   constexpr const char* kBoldSans = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
+  constexpr const char* kBoldGothic = "/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf";
   const struct {
     const char* font;
     const std::vector<std::u32string_view>& lines;
     double points, spread, leading = 1.5;
   } cases[] = {
-      {kGothic, japanese, 20, 1.3},      {kGothic, japanese, 20, 1.55},     {kSans, korean, 11, 1.6},
-      {kBoldSans, long_korean, 18, 1.1}, {kBoldSans, long_korean, 18, 1.3}, {kBoldSans, long_korean, 14, 1.45, 1.7},
+      {kGothic, japanese, 20, 1.3},
+      {kGothic, japanese, 20, 1.55},
+      {kSans, korean, 11, 1.6},
+      {kBoldSans, long_korean, 18, 1.1},
+      {kBoldSans, long_korean, 18, 1.3},
+      {kBoldSans, long_korean, 14, 1.45, 1.7},
+      {kBoldGothic, spaced_korean, 16, 1.9, 1.3},
+      {kBoldGothic, spaced_korean, 16, 2.2, 1.45},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(testing::Message() << test.font << " " << test.points << " pt, spread " << test.spread);
-    PagePainter painter(2800, 1200);
+    PagePainter painter(3200, 1400);
     const TextStyle style{.font = test.font, .points = test.points};
     const int em = static_cast<int>(style.points * painter.Dpi() / 72);
     const int pitch = static_cast<int>(em * test.spread), line_pitch = static_cast<int>(em * test.leading);
@@ -238,6 +251,75 @@ TEST_F(Decomposition, ACalendarOfSingleNumbersIsATable) {
     for (int day = 1; day <= kDaysInMonth; ++day) {
       const int cell = kFirstWeekday + day - 1;
       right_aligned(cell % 7, 1 + cell / 7, std::to_string(day));
+    }
+    const auto page = Zoned(painter);
+    EXPECT_EQ(ShareInZones(*page, painter.Words(), ZT_TABLE), 1.0);
+  }
+}
+
+// Korean set in proportional type with its letters spaced out: every syllable stands alone, no word is as wide as
+// those by which the lines are measured, and the syllables of the lines stand over each other only by chance. The
+// paragraph is read as text, not as a table of its syllables.
+TEST_F(Decomposition, KoreanWithSpacedLettersIsText) {
+  const std::vector<std::u32string_view> lines{
+      U"걸어서 정상에 도착하니 계곡 전체가 한눈에", U"보였습니다. 저녁에 우리는 피곤했지만 아주 행복한",
+      U"마음으로 집에 돌아왔습니다. 옛 도시에는 과일과", U"채소, 온갖 향신료를 파는 큰 시장이 있습니다.",
+      U"매주 금요일이면 여러 동네에서 많은 사람들이"};
+  constexpr const char* kMyeongjo = "/usr/share/fonts/truetype/nanum/NanumMyeongjo.ttf";
+  const struct {
+    const char* font;
+    double points, tracking;  // the white added after each character, in ems
+  } cases[] = {{kMyeongjo, 10, 0.8},
+               {kMyeongjo, 18, 0.65},
+               {"/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf", 9, 0.8},
+               {"/usr/share/fonts/truetype/nanum/NanumSquareR.ttf", 18, 0.8}};
+  constexpr int kRightEdge = 2400;
+  for (const auto& test : cases) {
+    SCOPED_TRACE(testing::Message() << test.font << " " << test.points << " pt, tracking " << test.tracking);
+    PagePainter painter(2600, 1000);
+    const TextStyle style{.font = test.font, .points = test.points};
+    const int em = static_cast<int>(style.points * painter.Dpi() / 72);
+    const int tracking = static_cast<int>(em * test.tracking), line_pitch = em * 3 / 2;
+    for (int line = 0; line < std::ssize(lines); ++line) {
+      int x = 200;
+      // In larger type the lines end where the page does.
+      for (const char32_t letter : lines[line]) {
+        std::string character;
+        AppendUtf8(character, letter);
+        const int width = painter.TextWidth(character, style);
+        if (x + width > kRightEdge) break;
+        if (character != " ") painter.Line(x, 250 + line * line_pitch, character, style);
+        x += width + tracking;
+      }
+    }
+    const auto page = Zoned(painter);
+    EXPECT_EQ(ShareInZones(*page, painter.Words()), 1.0);
+  }
+}
+
+// Tables whose entries are no wider than a character or two, in Latin and in Chinese, give the line analysis no word to
+// measure either; their columns, filled down every row, stay a table's.
+TEST_F(Decomposition, ATableOfShortEntriesIsATable) {
+  const std::vector<std::vector<std::string_view>> latin{{"A", "7", "x", "B2"}, {"C", "12", "y", "D"},
+                                                         {"E", "3", "z", "F4"}, {"G", "45", "w", "H"},
+                                                         {"I", "6", "v", "J7"}, {"K", "89", "u", "L"}};
+  const std::vector<std::vector<std::string_view>> chinese{{"甲", "乙", "丙", "丁"}, {"上", "中", "下", "左"},
+                                                           {"東", "西", "南", "北"}, {"春", "夏", "秋", "冬"},
+                                                           {"一", "二", "三", "四"}, {"山", "水", "火", "木"}};
+  const struct {
+    const char* font;
+    const std::vector<std::vector<std::string_view>>& rows;
+    double points;
+  } cases[] = {{"LiberationSans-Regular", latin, 11},
+               {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", chinese, 12}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.font);
+    PagePainter painter(2000, 1200);
+    const TextStyle style{.font = test.font, .points = test.points};
+    for (int row = 0; row < std::ssize(test.rows); ++row) {
+      for (int column = 0; column < std::ssize(test.rows[row]); ++column) {
+        painter.Line(300 + column * 180, 300 + row * 70, test.rows[row][column], style);
+      }
     }
     const auto page = Zoned(painter);
     EXPECT_EQ(ShareInZones(*page, painter.Words(), ZT_TABLE), 1.0);

@@ -80,6 +80,9 @@ RECERR OrderAndOutput(DECOMPSTATE& state, const CImage& image, bool order) {
 RECERR RefineAndFindGrids(DECOMPSTATE& state) {
   DecompRefineBlocks(state);
   DecompReportProgress(state);
+  // The pieces of a paragraph set on a character grid are each too narrow to show the grid, and the table grids
+  // would take each for a table of a few columns; the paragraph is judged whole.
+  DecompJoinCharacterGrids(state);
   state.inGridStage = true;
   const RECERR result = state.doGrids ? DecompBuildTableGrids(state, GridScope::kPage, false) : REC_OK;
   if (result == REC_OK) {

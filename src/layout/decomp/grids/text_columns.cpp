@@ -418,6 +418,51 @@ bool StandsOnGrid(const DECOMPSTATE& state, std::span<const RECT> boxes, int cha
   return GridTest(found.gaps, char_height, pieces ? profile.Pixels(profile.Size()) : 0).IsGrid();
 }
 
+bool HasNoColumns(const Valleys& found, int char_height) {
+  return found.bins.empty() || (found.bins.size() <= 2 && found.contrast <= 3 * char_height);
+}
+
+// The characters' height is that of the taller boxes where the lines that the line analysis measured are those of the
+// parts of syllables, as on a grid spread wider than its lines stand apart.
+bool IsOnCharacterGrid(const DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words,
+                       const Valleys& found) {
+  const int char_height = std::max(block.charHeight, DecompCharacterHeight(words));
+  return GridTest(found.gaps, char_height).IsGrid() ||
+         StandsOnGrid(state, DecompInkPieces(state, words, char_height), char_height,
+                      DecompRowsOf({words.begin(), words.end()}), GridBoxes::kPieces);
+}
+
+// Whether most words are one character: no wider than high, as the boxes of Chinese, Japanese and Korean characters
+// that stand apart are.
+bool AreSingleCharacters(std::span<const RECT> words, int char_height) {
+  constexpr double kWidestCharacter = 1.2;  // of the character height
+  const auto narrow =
+      std::ranges::count_if(words, [&](const RECT& word) { return Width(word) <= kWidestCharacter * char_height; });
+  return 2 * narrow > std::ssize(words);
+}
+
+// The valleys at least a character wide that no more than one line crosses.
+Valleys WhiteGaps(Valleys valleys, const TextProfile& profile, int char_height) {
+  for (size_t i = valleys.bins.size(); i-- > 0;) {
+    const ColumnGap& gap = valleys.gaps[i];
+    if (profile[valleys.bins[i]].height <= char_height && gap.end - gap.start >= char_height) continue;
+    valleys.bins.erase(valleys.bins.begin() + static_cast<ptrdiff_t>(i));
+    valleys.gaps.erase(valleys.gaps.begin() + static_cast<ptrdiff_t>(i));
+  }
+  return valleys;
+}
+
+bool IsTable(DECOMPSTATE& state, const DECOMPBLOCK& block, const TextProfile& profile, const Valleys& found) {
+  const std::vector<int>& valleys = found.bins;
+  const bool is_solid_text = found.valley_level == 0 && 0.9 * found.peak_level < found.mean_level;
+  if (valleys.size() <= kMaxColumnCuts && is_solid_text && DecompRegularColumns(state, profile, found.gaps)) {
+    return false;
+  }
+  const auto is_wide = [&](int valley) { return DecompWideValley(profile, valley, found.mean_level, state.inchX); };
+  if ((block.markFlags & kFixedPitchBlock) && std::ranges::none_of(valleys, is_wide)) return false;
+  return valleys.size() > 1 || !IsListIndent(profile, valleys[0], state.inchX);
+}
+
 }  // namespace
 
 TextColumns DecompFindTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words) {
@@ -425,23 +470,25 @@ TextColumns DecompFindTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, 
   TextProfile profile(words, state.inchX);
   if (profile.Size() == 0) return columns;
   const Valleys found = FindValleys(profile, block.charHeight, std::min(block.lineCount, kLinesOfDepth));
-  const std::vector<int>& valleys = found.bins;
   columns.gaps = found.gaps;
-
-  if (valleys.empty() || (valleys.size() <= 2 && found.contrast <= 3 * block.charHeight)) return columns;
-  const int char_height = block.charHeight > 0 ? block.charHeight : DecompCharacterHeight(words);
-  if (GridTest(columns.gaps, char_height).IsGrid() ||
-      StandsOnGrid(state, DecompInkPieces(state, words, char_height), char_height,
-                   DecompRowsOf({words.begin(), words.end()}), GridBoxes::kPieces)) {
+  if (HasNoColumns(found, block.charHeight) || IsOnCharacterGrid(state, block, words, found)) return columns;
+  const int char_height = DecompCharacterHeight(words);
+  if (block.charHeight > 0 && !AreSingleCharacters(words, char_height)) {
+    columns.is_table = IsTable(state, block, profile, found);
     return columns;
   }
-  const bool is_solid_text = found.valley_level == 0 && 0.9 * found.peak_level < found.mean_level;
-  if (valleys.size() <= kMaxColumnCuts && is_solid_text && DecompRegularColumns(state, profile, columns.gaps)) {
-    return columns;
-  }
-  const auto is_wide = [&](int valley) { return DecompWideValley(profile, valley, found.mean_level, state.inchX); };
-  if ((block.markFlags & kFixedPitchBlock) && std::ranges::none_of(valleys, is_wide)) return columns;
-  columns.is_table = valleys.size() > 1 || !IsListIndent(profile, valleys[0], state.inchX);
+  // Lines of characters that stand apart, as those of Chinese, Japanese or Korean set loosely or tracked, make a word
+  // of each character, and may hold no word as wide as those that the line analysis measures, which leaves the block
+  // no character height; the valleys found without one are every dip between two characters. Columns must be as
+  // deep as the characters' own height, and, as a table's entries are short too, as wide as a character, with no
+  // more than one line across them: where the characters of prose stand apart, the gaps between them meet by chance,
+  // narrow, with other lines running on.
+  TextProfile measured(words, state.inchX);
+  const Valleys deep = FindValleys(measured, block.charHeight > 0 ? block.charHeight : char_height,
+                                   std::min(block.lineCount, kLinesOfDepth));
+  columns.gaps = deep.gaps;
+  const Valleys white = WhiteGaps(deep, measured, char_height);
+  columns.is_table = !HasNoColumns(white, char_height) && IsTable(state, block, measured, white);
   return columns;
 }
 
