@@ -468,6 +468,37 @@ TEST_F(Decomposition, TableEntriesFindTheGridOfOneZone) {
   ExpectGrid(*page->UserZone(0), 5, 1);
 }
 
+// The stems of a large sans heading, which stands alone in its block, are found as short upright rules: they must not
+// reach the page's rules, or they are erased from the image that the engines read. Stems standing on the heading's
+// underline are stems too. The sides of a frame around one line of text, and the rules of a table, meet other rules at
+// their ends and stay, however close the text comes.
+TEST_F(Decomposition, TheStemsOfAHeadingAreNoRulesButTheSidesOfAFrameAreSo) {
+  PagePainter painter = PagePainter::A4();
+  const TextStyle heading = {.font = "LiberationSans-Regular", .points = 22, .gray = 90};
+  const RECT plain = painter.Line(250, 400, "Hill Bild Held 1417 Lilli", heading);
+  painter.Paragraph({250, 480, 2230, 900}, Prose(120));
+  const TextStyle light = {.font = "/usr/share/fonts/truetype/dejavu/DejaVuSans-ExtraLight.ttf", .points = 24};
+  const RECT underlined = painter.Line(250, 1100, "Hold Hall Bell Dull", light);
+  painter.Fill({underlined.left, underlined.bottom + 2, underlined.right, underlined.bottom + 6});
+  painter.Paragraph({250, 1200, 2230, 1600}, Prose(120, 1));
+  constexpr RECT kFrame{240, 1700, 1400, 1830};
+  painter.Grid(kFrame, 1, 1, 4);
+  painter.Line(262, 1790, "Illinois Hill 1911 Index", {.points = 14});
+  painter.Paragraph({250, 1950, 2230, 2400}, Prose(150, 2));
+  const auto page = PageOf(painter);
+  ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, true), REC_OK);
+
+  int stems = 0, frame_sides = 0;
+  for (const RLINE& line : page->Lines()) {
+    if ((line.flags & RL_DIRECTION_MASK) != RL_VERTICAL) continue;
+    const RECT ends{line.x1, line.y1, line.x2 + 1, line.y2 + 1};
+    stems += IsOverlapRects(ends, plain) || IsOverlapRects(ends, underlined);
+    frame_sides += std::abs(line.x1 - kFrame.left) < 8 || std::abs(line.x1 - kFrame.right) < 8;
+  }
+  EXPECT_EQ(stems, 0);
+  EXPECT_EQ(frame_sides, 2);
+}
+
 TEST_F(Decomposition, AnAutoZoneGivesZonesAndLinesInPageCoordinates) {
   constexpr RECT kArea{203, 1100, 2300, 3100};
   const auto page = PageOf(PageWithTable());

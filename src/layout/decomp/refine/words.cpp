@@ -1,6 +1,7 @@
 #include "layout/decomp/refine/refine.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include "geometry/rect.h"
 #include "image/image.h"
 #include "layout/decomp/refine/text_lines.h"
@@ -12,6 +13,8 @@ namespace velmora {
 namespace {
 
 using Segments = std::vector<DECOMPSEGM>;
+
+constexpr int kEndSlack = 2;  // pixels by which the end of a rule may miss the rule it meets
 
 void AppendWords(DECOMPSTATE& state, int block, const Segments& segments) {
   for (const DECOMPSEGM& segment : segments) {
@@ -29,25 +32,92 @@ void ClipByPicture(Segments& segments, const RECT& picture) {
   }
 }
 
-// Strokes of large letters pass for rules.
+// Whether the end of an upright rule at `y` meets a level rule, as the sides of a frame and the rules of a table do.
+bool MeetsLevelRule(const DECOMPSTATE& state, const DECOMPRULE& upright, int y) {
+  return std::ranges::any_of(state.hLines, [&](const DECOMPRULE& level) {
+    const int reach = (upright.width + level.width) / 2 + kEndSlack;
+    return upright.x >= level.left - reach && upright.x <= level.right + reach && std::abs(y - level.y) <= reach;
+  });
+}
+
+// Where the letters end that an upright rule may be the stem of: the stems of an underlined word run on into the
+// underline that they stand on.
+int FootOfStem(const DECOMPSTATE& state, const DECOMPRULE& upright) {
+  int foot = upright.bottom;
+  for (const DECOMPRULE& level : state.hLines) {
+    const int reach = (upright.width + level.width) / 2 + kEndSlack;
+    if (upright.x >= level.left - reach && upright.x <= level.right + reach &&
+        std::abs(upright.bottom - level.bottom) <= reach) {
+      foot = std::min(foot, level.top);
+    }
+  }
+  return foot;
+}
+
+// Strokes of large letters pass for rules. Within the lines of a block that others follow, any rule that lies in a word
+// is one. The stems of a heading, which stands alone or last in its block, and the thin stems that fall between the
+// words of a line, are found as upright rules too: an upright rule within the band of a text line is a stem when one of
+// its ends is free, while the sides of a frame around one line of text and the rules of a table meet other rules at
+// both ends.
 void DecompDropRulesInText(DECOMPSTATE& state) {
   const int near_x = state.inchX / 50, near_y = state.inchY / 50, far_x = state.inchX / 10, far_y = state.inchY / 10;
+  const auto upright_in = [&](const RECT& box, const DECOMPRULE& rule, int foot) {
+    return rule.x >= box.left - near_x && rule.x <= box.right + near_x && rule.top >= box.top - far_y &&
+           foot <= box.bottom + near_y;
+  };
+  struct Upright {
+    int foot;
+    bool framed;
+    bool in_text = false;
+  };
+  std::vector<Upright> uprights;
+  for (const DECOMPRULE& rule : state.vLines) {
+    const bool framed = MeetsLevelRule(state, rule, rule.top) && MeetsLevelRule(state, rule, rule.bottom);
+    uprights.push_back({.foot = FootOfStem(state, rule), .framed = framed});
+  }
+  const auto mark_rules_in = [&](const RECT& box) {
+    for (size_t i = 0; i < uprights.size(); ++i) {
+      uprights[i].in_text = uprights[i].in_text || upright_in(box, state.vLines[i], state.vLines[i].bottom);
+    }
+  };
+  // Thin stems, as of "ill" ending a word, may fall outside the words of their line: a stem in the line's band and
+  // within a letter's gap of it, or of a stem already taken, is one of its letters. Large print sets its letters
+  // further apart.
+  const auto mark_stems_along = [&](RECT reach) {
+    for (bool grown = true; grown;) {
+      grown = false;
+      for (size_t i = 0; i < uprights.size(); ++i) {
+        const DECOMPRULE& rule = state.vLines[i];
+        Upright& upright = uprights[i];
+        const int gap = std::max(far_x, rule.length / 2);
+        if (upright.framed || !upright_in(Inflate(reach, gap, 0), rule, upright.foot)) continue;
+        upright.in_text = true;
+        if (rule.x >= reach.left && rule.x <= reach.right) continue;
+        reach.left = std::min(reach.left, rule.x);
+        reach.right = std::max(reach.right, rule.x);
+        grown = true;
+      }
+    }
+  };
   for (const DECOMPBLOCK& block : state.UsedBlocks()) {
-    for (int line = 0; line + 1 < block.lineCount; ++line) {
-      for (const DECOMPWORD& word : WordsOf(state, LinesOf(state, block)[line])) {
+    for (int line = 0; line < block.lineCount; ++line) {
+      const DECOMPTEXTLINE& text_line = LinesOf(state, block)[line];
+      mark_stems_along(text_line.rect);
+      if (line + 1 == block.lineCount) continue;
+      for (const DECOMPWORD& word : WordsOf(state, text_line)) {
         const RECT& box = word.rect;
+        mark_rules_in(box);
         std::erase_if(state.hLines, [&](const DECOMPRULE& rule) {
           const bool underlines =
               rule.y > box.bottom - near_y && rule.left < box.left + near_x && rule.right > box.right - near_x;
           return rule.y >= box.top - near_y && rule.y <= box.bottom + near_y && rule.x >= box.left - far_x &&
                  rule.right <= box.right + far_x && !underlines;
         });
-        std::erase_if(state.vLines, [&](const DECOMPRULE& rule) {
-          return rule.x >= box.left - near_x && rule.x <= box.right + near_x && rule.top >= box.top - far_y &&
-                 rule.bottom <= box.bottom + near_y;
-        });
       }
     }
+  }
+  for (size_t i = uprights.size(); i-- > 0;) {
+    if (uprights[i].in_text) state.vLines.erase(state.vLines.begin() + static_cast<std::ptrdiff_t>(i));
   }
 }
 
