@@ -57,10 +57,14 @@ TEST(LineImage, SmoothingSoftensTheEdgesAndKeepsTheInk) {
   EXPECT_EQ(row[20], 255);
 }
 
-LineImage RandomPicture(int width, int height, bool bilevel, unsigned seed) {
+// One pixel in `ink_one_in` is ink, black or for a gray picture any gray, and the others paper.
+LineImage RandomPicture(int width, int height, bool bilevel, unsigned seed, int ink_one_in) {
   std::mt19937 random(seed);
   LineImage image(width, height);
-  for (uint8_t& gray : image.pixels) gray = bilevel ? (random() % 3 ? 255 : 0) : static_cast<uint8_t>(random());
+  for (uint8_t& gray : image.pixels) {
+    const bool ink = random() % ink_one_in == 0;
+    gray = !ink ? 255 : bilevel ? 0 : static_cast<uint8_t>(random());
+  }
   image.bilevel = bilevel;
   return image;
 }
@@ -108,17 +112,21 @@ LineImage PlainSmoothed(const LineImage& image, double sigma) {
   return pass(pass(image, 1, 0), 0, 1);
 }
 
-// The fast forms work on whole rows at once, and the blur skips the paper above and below the ink; they must give what
-// the plain forms give, on pictures of every kind.
+// The fast forms work on whole rows at once, and skip the paper above and below the ink and, where ink is sparse,
+// between it; they must give what the plain forms give, on pictures of every kind.
 TEST(LineImage, ShrinkingAndSmoothingGiveWhatThePlainFormsGive) {
   struct Case {
     int width, height, target_height;
     bool bilevel;
     int paper_rows = 0;  // blank at the top and at the bottom, and one alone in the middle
+    int ink_one_in = 0;  // 0: a third of a bilevel picture is ink, and every pixel of a gray one
   };
-  for (const Case& c : {Case{9, 8, 4, false}, Case{613, 139, 36, true}, Case{250, 70, 36, false},
-                        Case{41, 37, 36, true}, Case{300, 66, 36, true, 11}, Case{120, 40, 36, false, 3}}) {
-    LineImage image = RandomPicture(c.width, c.height, c.bilevel, c.width);
+  for (const Case& c :
+       {Case{9, 8, 4, false}, Case{613, 139, 36, true}, Case{250, 70, 36, false}, Case{41, 37, 36, true},
+        Case{300, 66, 36, true, 11}, Case{120, 40, 36, false, 3}, Case{517, 70, 36, true, 5, 40},
+        Case{333, 50, 36, false, 2, 25}, Case{97, 61, 48, true, 0, 9}}) {
+    const int ink_one_in = c.ink_one_in ? c.ink_one_in : c.bilevel ? 3 : 1;
+    LineImage image = RandomPicture(c.width, c.height, c.bilevel, c.width, ink_one_in);
     for (int y = 0; y < c.paper_rows; ++y) {
       std::fill_n(image.Row(y), c.width, 255);
       std::fill_n(image.Row(c.height - 1 - y), c.width, 255);

@@ -1,7 +1,9 @@
 #include "engines/reader/line_image.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <span>
 
@@ -176,6 +178,26 @@ Coverage CoverageOf(double from, double to, int size) {
 
 constexpr uint8_t kPaper = 255;
 
+// The first column from `from` on that is not paper, or `width`: eight columns at a time where the machine keeps the
+// first byte of a word lowest.
+size_t NextInk(const uint8_t* row, size_t from, size_t width) {
+  constexpr uint64_t kPaperWord = ~uint64_t{0};
+  size_t x = from;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; x + sizeof(uint64_t) <= width; x += sizeof(uint64_t)) {
+      uint64_t word;
+      std::memcpy(&word, row + x, sizeof word);
+      if (word != kPaperWord) return x + static_cast<size_t>(std::countr_zero(~word)) / 8;
+    }
+  }
+  while (x < width && row[x] == kPaper) ++x;
+  return x;
+}
+
+bool IsBlank(const uint8_t* row, int width) {
+  return NextInk(row, 0, static_cast<size_t>(width)) == static_cast<size_t>(width);
+}
+
 // The coverages of all columns of a narrowed picture, laid out flat with as many shares for each column as the widest
 // has, so that the loop over a column's pixels runs the same count everywhere and the columns of a row overlap in the
 // processor. The shares beyond a column's own are zero, and adding nothing leaves a sum of paper and ink as it was:
@@ -233,6 +255,15 @@ class ColumnCoverages {
     return static_cast<float>(share_sum > 0 ? sum / share_sum : kPaper);
   }
 
+  // Whether the `count` pixels from `source` are all paper: only paper, all bits set, leaves all bits set when they are
+  // ANDed together, which takes no branch for each pixel.
+  template <size_t kCount>
+  static bool AllPaper(const uint8_t* source, size_t count) {
+    uint8_t all = kPaper;
+    for (size_t j = 0; j < (kCount ? kCount : count); ++j) all &= source[j];
+    return all == kPaper;
+  }
+
   // `kCount` is the number of shares for each column, or 0 where that is known only at run time.
   template <size_t kCount>
   void NarrowBy(const uint8_t* row, const uint8_t* tail, float* out) const {
@@ -240,7 +271,7 @@ class ColumnCoverages {
     const double* shares = shares_.data();
     for (size_t x = 0; x < firsts_.size(); ++x, shares += count) {
       const uint8_t* source = x < inside_ ? row + firsts_[x] : tail + (firsts_[x] - tail_first_);
-      if (std::all_of(source, source + count, [](uint8_t gray) { return gray == kPaper; })) {
+      if (AllPaper<kCount>(source, count)) {
         out[x] = paper_means_[x];
         continue;
       }
@@ -287,10 +318,6 @@ class WeightDivider {
   uint64_t multiplier_;
 };
 
-bool IsBlank(const uint8_t* row, int width) {
-  return std::all_of(row, row + width, [](uint8_t gray) { return gray == kPaper; });
-}
-
 // A framed line is mostly paper above and below its ink, and a blur over paper gives paper exactly: the weighted sum
 // of white, with the half added for rounding, divides back to white. Such rows are filled rather than summed. The two
 // mirrored taps of the Gaussian are added before they are weighted, which halves the multiplications; whole numbers
@@ -336,9 +363,19 @@ class InkPatternBlur {
     uint32_t pattern = 0;
     for (int x = -2 * reach; x < 0; ++x) pattern = (pattern << 1 | ink(x + reach)) & all;
     const int inside = std::max(width - reach, 0);
-    for (int x = 0; x < inside; ++x) {
+    for (int x = 0; x < inside;) {
+      // Where the window holds only paper, the pixels stay paper until the next ink comes within reach.
+      if (pattern == 0) {
+        const int ink = static_cast<int>(NextInk(row, static_cast<size_t>(x + reach), static_cast<size_t>(width)));
+        if (const int paper_to = std::min(ink - reach, inside); paper_to > x) {
+          std::fill(out + x, out + paper_to, table_[0]);
+          x = paper_to;
+          continue;
+        }
+      }
       pattern = (pattern << 1 | uint32_t{row[x + reach] == 0}) & all;
       out[x] = table_[pattern];
+      ++x;
     }
     for (int x = inside; x < width; ++x) {
       pattern = (pattern << 1 | ink(x + reach)) & all;
@@ -450,7 +487,7 @@ std::optional<LineImage> AtMostHigh(const LineImage& image, int height) {
   for (int y = 0; y < image.height; ++y) {
     const uint8_t* row = image.Row(y);
     float* out = narrowed.data() + static_cast<size_t>(y) * width;
-    paper_rows[y] = std::all_of(row, row + image.width, [](uint8_t gray) { return gray == kPaper; });
+    paper_rows[y] = IsBlank(row, image.width);
     if (paper_rows[y]) {
       std::fill_n(out, width, float{kPaper});
     } else {
@@ -465,9 +502,11 @@ std::optional<LineImage> AtMostHigh(const LineImage& image, int height) {
       std::fill_n(target.Row(y), width, kPaper);
       continue;
     }
-    std::ranges::fill(sums, 0.0);
-    double share_sum = 0;
-    for (size_t i = 0; i < rows.shares.size(); ++i) {
+    // The first row's products start the sums: added to zero, as they were, they would come out the same.
+    const float* first_row = narrowed.data() + static_cast<size_t>(rows.first) * width;
+    for (int x = 0; x < width; ++x) sums[x] = rows.shares[0] * first_row[x];
+    double share_sum = rows.shares[0];
+    for (size_t i = 1; i < rows.shares.size(); ++i) {
       const float* row = narrowed.data() + static_cast<size_t>(rows.first + i) * width;
       for (int x = 0; x < width; ++x) sums[x] += rows.shares[i] * row[x];
       share_sum += rows.shares[i];
