@@ -1606,5 +1606,38 @@ TEST_F(PdfText, HiddenWordsOfAScannedPageComeOutWhateverTheirScaling) {
   }
 }
 
+// A TeX page with a footnote and a page number, as a landscape page of a thesis or a report stands in its file: shown
+// turned a quarter either way. Shown turned clockwise, its foot lies at the left, where a reading across the sheet
+// starts; read from its text layer alone, or from the hidden text that a scanned page carries, its body still comes
+// before its footnote and page number, as on the upright page.
+constexpr std::string_view kTexFootnotePage = R"(\documentclass{article}
+\begin{document}
+\ifdefined\hidden\pdfliteral direct{3 Tr}\fi
+The northern office reported its figures for the winter months in a short letter to the board, and the
+southern office\footnote{The southern office opened in the spring.} sent its own report a week later. Both
+offices asked for more staff before the summer, when the roads are open and the orders arrive every day.
+\end{document}
+)";
+
+TEST_F(PdfText, PagesShownTurnedAQuarterAreReadInTheOrderOfTheUprightPage) {
+  folder_.Write("page.tex", kTexFootnotePage);
+  Shell("pdflatex -interaction=batchmode page.tex >/dev/null");
+  Shell("pdflatex -interaction=batchmode -jobname=hidden '\\def\\hidden{}\\input{page.tex}' >/dev/null");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext page.pdf -"));
+  ASSERT_EQ(theirs.size(), 57u);
+  const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, true};
+  ASSERT_TRUE(Recognise("hidden.pdf").empty()) << "the second page's text is hidden";
+  for (const bool hidden : {false, true}) {
+    const std::string name = hidden ? "hidden" : "page";
+    Shell("qpdf --rotate=+90 " + name + ".pdf right.pdf && qpdf --rotate=+270 " + name + ".pdf left.pdf");
+    const ScopedSetting<CBoolSetting> take_hidden{sts_OcrMgrPDFGetHiddenText, hidden};
+    for (const char* pdf : {"right.pdf", "left.pdf"}) {
+      const std::vector<std::string> ours = Words(Recognise(pdf));
+      // The footnote's mark runs into its first word, as the text layer sets them.
+      EXPECT_GE(ShareInOrder(ours, theirs), 0.95) << name << " " << pdf << testing::PrintToString(ours);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test
