@@ -30,6 +30,7 @@
 #include "output/output.h"
 #include "page/page.h"
 #include "page/page_flags.h"
+#include "page/zones/zone.h"
 #include "support/error.h"
 #include "support/text.h"
 #include "tests/support/library.h"
@@ -1637,6 +1638,42 @@ TEST_F(PdfText, PagesShownTurnedAQuarterAreReadInTheOrderOfTheUprightPage) {
       EXPECT_GE(ShareInOrder(ours, theirs), 0.95) << name << " " << pdf << testing::PrintToString(ours);
     }
   }
+}
+
+// A landscape page as TeX's landscape environment makes it, shown turned so that its body reads across: its page
+// number stays at the foot of the sheet as drawn, and so reads down the page at its left. Read from its text layer
+// alone, the page number's zone is the turned one, and the footnote's reads across, whatever order the zones take.
+constexpr std::string_view kTexLandscapePage = R"(\documentclass{article}
+\usepackage{lscape}
+\begin{document}
+\begin{landscape}
+\pdfpageattr{/Rotate 90}
+The regional offices reported their quarterly figures in a single table that runs across the long side of the
+sheet. The northern office grew fastest\footnote{Growth is measured against the same quarter a year before.},
+while the southern office held steady through the winter months.
+\end{landscape}
+\end{document}
+)";
+
+TEST_F(PdfText, ZonesOfALandscapePageKeepTheirKinds) {
+  folder_.Write("landscape.tex", kTexLandscapePage);
+  Shell("pdflatex -interaction=batchmode landscape.tex >/dev/null");
+  const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, true};
+  HPAGE handle = nullptr;
+  ASSERT_FALSE(Failed(kRecLoadImgFU8(0, folder_.Path("landscape.pdf").c_str(), &handle, 0)));
+  EXPECT_FALSE(Failed(kRecRecognizeU8(0, handle, nullptr)));
+  const CPage& page = *CPage::CheckHandle(handle);
+  std::vector<std::u16string> texts(page.OCRZoneCount());
+  for (const LETTER& letter : page.GetLetters()) {
+    if (letter.code != u' ' && letter.zone < texts.size()) texts[letter.zone] += letter.code;
+  }
+  ASSERT_EQ(std::ranges::count(texts, u"1"), 1) << "the page number";
+  for (size_t zone = 0; zone < texts.size(); ++zone) {
+    if (texts[zone].empty()) continue;
+    EXPECT_EQ(page.OCRZone(static_cast<int>(zone))->type, texts[zone] == u"1" ? ZT_RIGHTTEXT : ZT_FLOW)
+        << ToUtf8(texts[zone]);
+  }
+  kRecFreeImg(handle);
 }
 
 }  // namespace
