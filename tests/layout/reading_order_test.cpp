@@ -51,6 +51,20 @@ TEST(ReadingOrder, SortsZones) {
         {{1250, 500, 2200, 2800}}}},
       {"a sequence", {{kUpperLeft.rect, ZT_FLOW, 7}, {kLowerRight.rect, ZT_FLOW, 7}, kLowerLeft, kUpperRight}},
       {"vertical text", {{{1800, 500, 2200, 2800}, ZT_VERTTEXT}, {{1000, 500, 1400, 2800}, ZT_VERTTEXT}}},
+      // A page shown turned a quarter clockwise: its head is at the right and its foot, with a footnote and the page
+      // number, at the left.
+      {"text read downward",
+       {{{1700, 300, 2200, 3000}, ZT_RIGHTTEXT},
+        {{300, 300, 400, 1200}, ZT_RIGHTTEXT},
+        {{150, 1600, 200, 1650}, ZT_RIGHTTEXT}}},
+      // Turned the other way, with a heading and a narrow flow zone in the body, which keeps its place.
+      {"text read upward",
+       {{{200, 2200, 300, 3000}, ZT_LEFTTEXT},
+        {{400, 300, 1200, 3000}, ZT_LEFTTEXT},
+        {{1300, 2500, 1400, 3000}},
+        {{1500, 300, 2000, 3000}, ZT_LEFTTEXT},
+        {{2100, 2100, 2200, 3000}, ZT_LEFTTEXT},
+        {{2250, 1600, 2300, 1650}, ZT_LEFTTEXT}}},
   };
   for (const auto& [name, zones] : cases) {
     SCOPED_TRACE(name);

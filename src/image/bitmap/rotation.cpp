@@ -100,4 +100,15 @@ void ImgRotateRect(SIZE page_size, RECT* rect, IMG_ROTATE rotation) {
   }
 }
 
+RLINE ImgRotateLine(SIZE page_size, RLINE line, IMG_ROTATE rotation) {
+  RECT ends{line.x1, line.y1, line.x2, line.y2};
+  ImgRotateRect(page_size, &ends, rotation);
+  line.x1 = ends.left;
+  line.y1 = ends.top;
+  line.x2 = ends.right;
+  line.y2 = ends.bottom;
+  if (IsQuarterTurn(rotation)) line.flags ^= RL_DIRECTION_MASK;
+  return line;
+}
+
 }  // namespace velmora

@@ -1,6 +1,8 @@
 // Quarter turns and mirrors.
 #pragma once
 
+#include <velmora/page.h>
+
 #include "image/image.h"
 
 namespace velmora {
@@ -32,5 +34,7 @@ bool RotateInPlace180(CImage* image);
 
 // Turns a rectangle together with its page, which has `page_size` before the turn.
 void ImgRotateRect(SIZE page_size, RECT* rect, IMG_ROTATE rotation);
+// Likewise a rule line: a quarter turn makes a horizontal rule vertical and a vertical one horizontal.
+RLINE ImgRotateLine(SIZE page_size, RLINE line, IMG_ROTATE rotation);
 
 }  // namespace velmora

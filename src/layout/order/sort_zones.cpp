@@ -1,9 +1,11 @@
 #include "layout/order/sort_zones.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/tunables/tunable.h"
 #include "layout/order/reading_order.h"
+#include "layout/order/turned_page.h"
 #include "page/characters/page_scripts.h"
 #include "page/page.h"
 #include "page/zones/zone.h"
@@ -64,8 +66,11 @@ void DecompSortZones(CPage& page, bool engine_frames) {
   if (has_vertical) {
     DecompApplyZoneOrder(page, MergeOrders(page, detect(ReadingMode::kVertical), detect(ReadingMode::kLeftToRight)));
   } else {
-    const bool right_to_left = ReadsRightToLeft(page);
-    DecompApplyZoneOrder(page, detect(right_to_left ? ReadingMode::kRightToLeft : ReadingMode::kLeftToRight));
+    const ReadingMode mode = ReadsRightToLeft(page) ? ReadingMode::kRightToLeft : ReadingMode::kLeftToRight;
+    // A page shown turned, as a PDF page turned a quarter, is read as it stands with its text upright: in the
+    // frame it is shown in, its first line of text is at one side and its head and foot at the others.
+    const std::optional<IMG_ROTATE> turn = UprightTurn(page);
+    DecompApplyZoneOrder(page, turn ? DecompDetectTurnedReadingOrder(page, engine_frames, mode, *turn) : detect(mode));
   }
 }
 

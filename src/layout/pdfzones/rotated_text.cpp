@@ -144,17 +144,7 @@ void CopyLetters(PdfTurnedText kind, const CLetterCont& letters, std::span<const
 }
 
 void CopyLines(const CPage& page, CPage& turned, SIZE size, IMG_ROTATE turn) {
-  constexpr uint16_t kDirectionBits = 3;
-  for (RLINE line : page.Lines()) {
-    RECT ends{line.x1, line.y1, line.x2, line.y2};
-    ImgRotateRect(size, &ends, turn);
-    line.x1 = ends.left;
-    line.y1 = ends.top;
-    line.x2 = ends.right;
-    line.y2 = ends.bottom;
-    line.flags ^= kDirectionBits;
-    turned.InsertLine(turned.LineCount(), line);
-  }
+  for (const RLINE& line : page.Lines()) turned.InsertLine(turned.LineCount(), ImgRotateLine(size, line, turn));
 }
 
 void TakeZonesBack(const CPage& turned, CPage& page, const TurnedPass& pass) {

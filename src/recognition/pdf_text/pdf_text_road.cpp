@@ -160,8 +160,11 @@ RECERR RecognizePdfText(CPage& page) {
   CLetterCont* text = nullptr;
   RECERR result = GetTextFromPdfInfo(info, PDF_GTLAYER::kVisible, &text, true);
   if (result == REC_OK) {
-    const TurnedZonesReadAsFlow read_as_flow(page);
-    result = MergeUnderLock(page.GetLetters(), page, page.GetHCHK(), info, text);
+    {
+      const TurnedZonesReadAsFlow read_as_flow(page);
+      result = MergeUnderLock(page.GetLetters(), page, page.GetHCHK(), info, text);
+    }
+    // The zones take their own kinds back before they move, and are read in the frame that their kinds give.
     if (!Failed(result)) {
       PurifyLettersNull("NULL-img-merge Txt", &page, &page.GetLetters());
       result = OrderTables(page);

@@ -30,6 +30,7 @@
 #include "output/output.h"
 #include "page/page.h"
 #include "page/page_flags.h"
+#include "page/zones/zone.h"
 #include "support/error.h"
 #include "support/text.h"
 #include "tests/support/library.h"
@@ -1604,6 +1605,75 @@ TEST_F(PdfText, HiddenWordsOfAScannedPageComeOutWhateverTheirScaling) {
   for (const char* pdf : {"hidden.pdf", "right.pdf", "left.pdf"}) {
     EXPECT_EQ(Words(Recognise(pdf)), theirs) << pdf;
   }
+}
+
+// A TeX page with a footnote and a page number, as a landscape page of a thesis or a report stands in its file: shown
+// turned a quarter either way. Shown turned clockwise, its foot lies at the left, where a reading across the sheet
+// starts; read from its text layer alone, or from the hidden text that a scanned page carries, its body still comes
+// before its footnote and page number, as on the upright page.
+constexpr std::string_view kTexFootnotePage = R"(\documentclass{article}
+\begin{document}
+\ifdefined\hidden\pdfliteral direct{3 Tr}\fi
+The northern office reported its figures for the winter months in a short letter to the board, and the
+southern office\footnote{The southern office opened in the spring.} sent its own report a week later. Both
+offices asked for more staff before the summer, when the roads are open and the orders arrive every day.
+\end{document}
+)";
+
+TEST_F(PdfText, PagesShownTurnedAQuarterAreReadInTheOrderOfTheUprightPage) {
+  folder_.Write("page.tex", kTexFootnotePage);
+  Shell("pdflatex -interaction=batchmode page.tex >/dev/null");
+  Shell("pdflatex -interaction=batchmode -jobname=hidden '\\def\\hidden{}\\input{page.tex}' >/dev/null");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext page.pdf -"));
+  ASSERT_EQ(theirs.size(), 57u);
+  const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, true};
+  ASSERT_TRUE(Recognise("hidden.pdf").empty()) << "the second page's text is hidden";
+  for (const bool hidden : {false, true}) {
+    const std::string name = hidden ? "hidden" : "page";
+    Shell("qpdf --rotate=+90 " + name + ".pdf right.pdf && qpdf --rotate=+270 " + name + ".pdf left.pdf");
+    const ScopedSetting<CBoolSetting> take_hidden{sts_OcrMgrPDFGetHiddenText, hidden};
+    for (const char* pdf : {"right.pdf", "left.pdf"}) {
+      const std::vector<std::string> ours = Words(Recognise(pdf));
+      // The footnote's mark runs into its first word, as the text layer sets them.
+      EXPECT_GE(ShareInOrder(ours, theirs), 0.95) << name << " " << pdf << testing::PrintToString(ours);
+    }
+  }
+}
+
+// A landscape page as TeX's landscape environment makes it, shown turned so that its body reads across: its page
+// number stays at the foot of the sheet as drawn, and so reads down the page at its left. Read from its text layer
+// alone, the page number's zone is the turned one, and the footnote's reads across, whatever order the zones take.
+constexpr std::string_view kTexLandscapePage = R"(\documentclass{article}
+\usepackage{lscape}
+\begin{document}
+\begin{landscape}
+\pdfpageattr{/Rotate 90}
+The regional offices reported their quarterly figures in a single table that runs across the long side of the
+sheet. The northern office grew fastest\footnote{Growth is measured against the same quarter a year before.},
+while the southern office held steady through the winter months.
+\end{landscape}
+\end{document}
+)";
+
+TEST_F(PdfText, ZonesOfALandscapePageKeepTheirKinds) {
+  folder_.Write("landscape.tex", kTexLandscapePage);
+  Shell("pdflatex -interaction=batchmode landscape.tex >/dev/null");
+  const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, true};
+  HPAGE handle = nullptr;
+  ASSERT_FALSE(Failed(kRecLoadImgFU8(0, folder_.Path("landscape.pdf").c_str(), &handle, 0)));
+  EXPECT_FALSE(Failed(kRecRecognizeU8(0, handle, nullptr)));
+  const CPage& page = *CPage::CheckHandle(handle);
+  std::vector<std::u16string> texts(page.OCRZoneCount());
+  for (const LETTER& letter : page.GetLetters()) {
+    if (letter.code != u' ' && letter.zone < texts.size()) texts[letter.zone] += letter.code;
+  }
+  ASSERT_EQ(std::ranges::count(texts, u"1"), 1) << "the page number";
+  for (size_t zone = 0; zone < texts.size(); ++zone) {
+    if (texts[zone].empty()) continue;
+    EXPECT_EQ(page.OCRZone(static_cast<int>(zone))->type, texts[zone] == u"1" ? ZT_RIGHTTEXT : ZT_FLOW)
+        << ToUtf8(texts[zone]);
+  }
+  kRecFreeImg(handle);
 }
 
 }  // namespace
