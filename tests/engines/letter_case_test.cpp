@@ -110,6 +110,9 @@ TEST(LetterCase, AFullStopRestsOnTheBaselineAndACommaReachesBelowIt) {
   EXPECT_EQ(SettledMark(u',', 103, u'.', 7, 7), u'.');
   EXPECT_EQ(SettledMark(u',', 112, u'.', 7, 8), u'.');
   EXPECT_EQ(SettledMark(u',', 103, u';', 7, 7), u',');
+  // The comma of a serif face with a heavy round head, as P052 sets it beside Greek letters: squatter than a light
+  // face's comma, but a head of six pixels on the baseline with a tail of seven below is no full stop.
+  EXPECT_EQ(SettledMark(u',', 107, u'.', 14, 10), u',');
   // A comma of small print at a coarse resolution, of a few pixels each way, shows no shape.
   EXPECT_EQ(SettledMark(u',', 102, u'.', 4, 4), u',');
   // The comma of a light face at a small size: a tail of two or three pixels under a dot of as many, short beside the

@@ -41,11 +41,12 @@ bool UseNoDictionaries() {
 
 class ArabicLatinPage : public ::testing::Test {
  protected:
-  std::string Draw() const {
-    folder_.Write("truth.txt", kText);
-    const std::string command =
-        "text2image --text truth.txt --outputbase page --font 'Amiri' --fonts_dir /usr/share/fonts --ptsize 16 "
-        "--xsize 2000 --ysize 1400 --margin 150 --resolution 300 >/dev/null 2>&1";
+  std::string Draw(const char* text = kText, const char* font = "Amiri") const {
+    folder_.Write("truth.txt", text);
+    const std::string command = Format(
+        "text2image --text truth.txt --outputbase page --font '%s' --fonts_dir /usr/share/fonts --ptsize 16 "
+        "--xsize 2000 --ysize 1400 --margin 150 --resolution 300 >/dev/null 2>&1",
+        font);
     EXPECT_TRUE(RunProgram(command, folder_.Path()).Succeeded());
     return folder_.Path("page.tif");
   }
@@ -94,6 +95,17 @@ TEST_F(ArabicLatinPage, ImprovementsMakeNoMoreErrorsThanTheArabicModuleAlone) {
   RecordProperty("improved_errors", static_cast<int>(improved_errors));
   RecordProperty("plain_errors", static_cast<int>(plain_errors));
   EXPECT_LE(improved_errors, plain_errors) << "improved: " << improved << "\nplain: " << plain;
+}
+
+// Read with the Arabic data first, the recogniser took the Arabic words after a Latin one for Latin letters and digits
+// ("100لا Python البيت" for "Python لحساب مصاريف البيت"): the Latin data reads them as it always has.
+TEST_F(ArabicLatinPage, TheArabicWordsAfterALatinWordAreKept) {
+  const ScopedSetting reading_order(sts_UseDisplayOrder, false);
+  const std::string read = Read(Draw("ثم كتب برنامجا صغيرا بلغة Python لحساب مصاريف البيت،\n"
+                                     "وأرسله إلى أخيه الذي يدرس في كندا منذ سنة 2024.\n",
+                                     "Harmattan"),
+                                true);
+  EXPECT_THAT(read, ::testing::HasSubstr("لحساب مصاريف")) << read;
 }
 
 }  // namespace

@@ -36,6 +36,9 @@ constexpr double kShortestCommaTail = 0.2;
 constexpr double kShortestSmallTail = 1.0 / 3;
 // A comma is at least this many times as high as it is wide; a full stop is round or square.
 constexpr double kLeastCommaElongation = 1.5;
+// A full stop's box is no taller than wide, give or take the pixel that a round dot gains in binarizing. The squat
+// comma of a serif face with a heavy round head is taller than that, and hangs well below the baseline.
+constexpr double kMostFullStopElongation = 1.25;
 // Pixels each way of the largest mark whose ink shows no shape.
 constexpr int kLargestShapelessMark = 4;
 // Letters of one word stand on one baseline; a letter whose foot lies farther from the measure's is raised or lowered
@@ -59,6 +62,9 @@ bool IsBoxed(const Symbol& symbol) { return Width(symbol.box) > 0 && Height(symb
 
 // Whether a mark is as much taller than wide as a comma is.
 bool IsElongated(const Symbol& mark) { return Height(mark.box) >= kLeastCommaElongation * Width(mark.box); }
+
+// Whether a mark is as round or square as a full stop.
+bool IsRound(const Symbol& mark) { return Height(mark.box) <= kMostFullStopElongation * Width(mark.box); }
 
 // Whether a mark is too small to show a shape: the comma of small print at a coarse resolution is as square as a dot.
 bool IsShapeless(const Symbol& mark) { return std::max(Width(mark.box), Height(mark.box)) <= kLargestShapelessMark; }
@@ -133,7 +139,7 @@ void SettleFullStopsByTail(std::span<Symbol> symbols) {
     if (symbol.code == u',' && tail <= 0) Choose(symbol, u'.');
     // A full stop of worn or uneven type sinks below the baseline as far as the tail of a comma may reach, but stays
     // round or square. The ink alone does not settle it: the recogniser's boxes of heavy commas are squat at times.
-    if (symbol.code == u',' && !IsElongated(symbol) && !IsShapeless(symbol)) return Choose(symbol, u'.');
+    if (symbol.code == u',' && IsRound(symbol) && !IsShapeless(symbol)) return Choose(symbol, u'.');
     if (symbol.code != u'.' || tail <= 0) return;
     if (tail >= kShortestCommaTail * Height(measure->box)) return Choose(symbol, u',');
     // The comma of a light or small face: a short tail beside the x-height, but a good part of the mark, which it makes

@@ -81,11 +81,13 @@ std::vector<LANGUAGES> LanguagesOf(const CPage& page, const CZone& zone) {
 
 // The recogniser reads a word with the first language's data and tries the others only where that reading is weak.
 // Latin data reads many a Cyrillic or Greek word of letters that have Latin twins with confidence ("Ha" for "На",
-// "To" for "Το"), while the data of those scripts reads a Latin word poorly and hands it on: the languages of other
-// scripts come first.
+// "To" for "Το"), while the data of those scripts reads a Latin word poorly and hands it on: Cyrillic and Greek come
+// first. Scripts without such twins keep the order: Arabic data first lost the Arabic word beside a Latin one
+// ("Python لحساب" came out "Python") and misread digits.
 std::vector<LANGUAGES> DataOrderOf(std::vector<LANGUAGES> languages) {
-  std::ranges::stable_partition(languages,
-                                [](LANGUAGES language) { return GetLanguageRow(language)->script != SCRIPT_LATIN; });
+  std::ranges::stable_partition(languages, [](LANGUAGES language) {
+    return (GetLanguageRow(language)->script & (SCRIPT_CYRILLIC | SCRIPT_GREEK)) != 0;
+  });
   return languages;
 }
 
