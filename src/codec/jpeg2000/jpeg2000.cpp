@@ -60,31 +60,58 @@ bool HasPlausibleTiling(ByteSpan codestream) {
   return across * down * components <= std::max(kAlwaysAllowed, codestream.size() / kLeastBytesPerPart);
 }
 
+constexpr uint16_t kStartOfTilePart = 0xFF90;
+constexpr size_t kMarkerBytes = 2, kLengthBytes = 2, kTilePartLengthAt = 6, kTilePartHeaderBytes = 12;
+
+uint16_t Read16(std::span<const uint8_t> codestream, size_t at) {
+  return static_cast<uint16_t>(codestream[at] << 8 | codestream[at + 1]);
+}
+
+bool IsTilePartAt(std::span<const uint8_t> codestream, size_t at) {
+  return at + kTilePartHeaderBytes <= codestream.size() && Read16(codestream, at) == kStartOfTilePart;
+}
+
 // A tile-part declares its length, and the library sets aside that much for its data before reading it: a few bytes
-// that declare gigabytes would take them. A tile-part that declares more than the codestream holds after it is made
-// to run to the codestream's end, as the last tile-part of a file cut short does.
+// that declare gigabytes would take them. A tile-part at `at` that declares more than the codestream holds after it is
+// made to run to the codestream's end, as the last tile-part of a file cut short does. Gives its length, 0 where it
+// runs to the end.
+uint32_t EndTilePartWithinTheData(std::span<uint8_t> codestream, size_t at) {
+  uint8_t* field = codestream.data() + at + kTilePartLengthAt;
+  const uint32_t length = uint32_t{field[0]} << 24 | uint32_t{field[1]} << 16 | uint32_t{field[2]} << 8 | field[3];
+  if (length <= codestream.size() - at) return length;
+  std::fill_n(field, 4, uint8_t{0});
+  return 0;
+}
+
+// Past bytes that are no marker segment the library looks on for the next marker that it knows, so every tile-part
+// marker from `from` on is ended within the data. Tile data never holds the two bytes of that marker: a coder stuffs
+// a bit after each byte of all ones there.
+void EndTilePartsFoundFrom(std::span<uint8_t> codestream, size_t from) {
+  for (size_t at = from; at + kTilePartHeaderBytes <= codestream.size(); ++at) {
+    if (IsTilePartAt(codestream, at)) EndTilePartWithinTheData(codestream, at);
+  }
+}
+
+// Every tile-part of a codestream ends within its data: walked through marker segment by marker segment and tile-part
+// by tile-part, and searched for where the walk meets damage.
 void EndTilePartsWithinTheData(std::span<uint8_t> codestream) {
-  constexpr uint16_t kStartOfCodestream = 0xFF4F, kStartOfTilePart = 0xFF90, kEndOfCodestream = 0xFFD9;
-  constexpr size_t kMarkerBytes = 2, kLengthBytes = 2, kTilePartLengthAt = 6, kTilePartHeaderBytes = 12;
-  const auto read16 = [&](size_t at) { return static_cast<uint16_t>(codestream[at] << 8 | codestream[at + 1]); };
-  size_t at = 0;
-  if (codestream.size() < kMarkerBytes || read16(at) != kStartOfCodestream) return;
-  at += kMarkerBytes;
+  constexpr uint16_t kStartOfCodestream = 0xFF4F, kEndOfCodestream = 0xFFD9;
+  constexpr uint16_t kFirstMarker = 0xFF30;  // codes below are no marker
+  if (codestream.size() < kMarkerBytes || Read16(codestream, 0) != kStartOfCodestream) return;
+  size_t at = kMarkerBytes;
   // The main header's marker segments, up to the first tile-part.
-  while (at + kMarkerBytes + kLengthBytes <= codestream.size() && read16(at) != kStartOfTilePart) {
-    at += kMarkerBytes + read16(at + kMarkerBytes);
+  while (at + kMarkerBytes + kLengthBytes <= codestream.size() && Read16(codestream, at) != kStartOfTilePart) {
+    const size_t next = at + kMarkerBytes + Read16(codestream, at + kMarkerBytes);
+    if (Read16(codestream, at) < kFirstMarker || next > codestream.size()) return EndTilePartsFoundFrom(codestream, at);
+    at = next;
   }
-  while (at + kTilePartHeaderBytes <= codestream.size() && read16(at) == kStartOfTilePart) {
-    uint8_t* field = codestream.data() + at + kTilePartLengthAt;
-    const uint32_t length = uint32_t{field[0]} << 24 | uint32_t{field[1]} << 16 | uint32_t{field[2]} << 8 | field[3];
-    if (length == 0) return;  // runs to the end already
-    if (length > codestream.size() - at) {
-      std::fill_n(field, 4, uint8_t{0});
-      return;
-    }
+  while (IsTilePartAt(codestream, at)) {
+    const uint32_t length = EndTilePartWithinTheData(codestream, at);
+    if (length == 0) return;  // runs to the end
     at += length;
-    if (at + kMarkerBytes <= codestream.size() && read16(at) == kEndOfCodestream) return;
+    if (at + kMarkerBytes <= codestream.size() && Read16(codestream, at) == kEndOfCodestream) return;
   }
+  if (at + kMarkerBytes <= codestream.size()) EndTilePartsFoundFrom(codestream, at);
 }
 
 StreamPtr StreamFrom(ByteReader& reader) {
