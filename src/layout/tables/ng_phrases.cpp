@@ -10,6 +10,7 @@
 #include "layout/tables/ng_words.h"
 #include "page/page.h"
 #include "page/zones/zone.h"
+#include "text/characters/classify.h"
 
 namespace velmora {
 namespace {
@@ -28,6 +29,16 @@ constexpr int kTinyArea = 13;
 constexpr int kLeastJustifiedGaps = 3;
 constexpr double kJustifiedGapSpread = 1.25;  // character sizes between the narrowest and the widest gap
 constexpr int kWidestJustifiedGap = 3;        // character sizes
+// Korean, Chinese and Japanese set on a grid of cells wider than their characters, or spread out to fill a line, stand
+// each character apart from the next by more than a character size, and the recogniser gives most of them as words of
+// their own. Read as table material, such lines fall into phrases of a character or two that line up from one line to
+// the next on the grid, the columns of a table. Their characters keep the grid's pitch: from the middle of one
+// character to the next is one cell, or two across a word space that leaves a cell empty; most steps are of one cell.
+// The cells of a table's columns do not repeat at one pitch along a row.
+constexpr int kLeastGridCharacters = 5;
+constexpr int kWidestGridStep = 2;            // cells from one character to the next
+constexpr double kGridPitchTolerance = 0.25;  // of the pitch
+constexpr double kWidestGridPitch = 3.5;      // character sizes
 
 bool IsCurrency(char16_t code) {
   return code == u'$' || code == u'\u00A3' || code == u'\u00A5' || code == u'\u20AC' || code == u'S';
@@ -64,7 +75,7 @@ class PhraseBuilder {
       if (W(w).previous != kNoIndex) continue;
       std::vector<int> line{w};
       for (int next = W(w).next; next != kNoIndex; next = W(next).next) line.push_back(next);
-      if (const int reach = JustifiedReach(line); reach > 0) {
+      if (const int reach = std::max(JustifiedReach(line), CharacterGridReach(line)); reach > 0) {
         for (const int i : line) justified_reach_[static_cast<size_t>(i)] = reach;
       }
     }
@@ -83,6 +94,48 @@ class PhraseBuilder {
     }
     if (h <= 0 || narrowest < 0 || widest > kWidestJustifiedGap * h || widest - narrowest > kJustifiedGapSpread * h) {
       return 0;
+    }
+    return widest + 1;
+  }
+
+  static bool IsEastAsianLetter(char16_t code) {
+    const uint32_t script = classifyUni(code) & kUniScriptMask;
+    return script == kUniCjk || script == kUniKana || script == kUniHangul;
+  }
+
+  // One more than the widest gap of a line of East Asian characters spaced out on a grid, or 0 for another line.
+  // Punctuation may stand between the characters, off the grid; any other letter makes the line no such line.
+  int CharacterGridReach(const std::vector<int>& line) const {
+    std::vector<int> middles;
+    for (const int i : line) {
+      const NGWORD& word = table_.words[i];
+      const bool punctuation = IsPunctuationWord(word);
+      for (int l = word.firstLetter; l < word.firstLetter + word.letterCount && l < table_.letterCount; ++l) {
+        const LETTER& letter = table_.letters[l];
+        if (IsEastAsianLetter(letter.code)) {
+          middles.push_back(letter.left + letter.width / 2);
+        } else if (!punctuation) {
+          return 0;
+        }
+      }
+    }
+    if (static_cast<int>(middles.size()) < kLeastGridCharacters) return 0;
+    std::vector<int> steps;
+    for (size_t i = 1; i < middles.size(); ++i) steps.push_back(middles[i] - middles[i - 1]);
+    std::ranges::nth_element(steps, steps.begin() + static_cast<ptrdiff_t>(steps.size() / 2));
+    const int pitch = steps[steps.size() / 2];
+    bool estimated;
+    const int h = CharSize(table_.words[line.front()], estimated);
+    if (pitch <= 0 || h <= 0 || pitch > kWidestGridPitch * h) return 0;
+    for (size_t i = 1; i < middles.size(); ++i) {
+      const int step = middles[i] - middles[i - 1];
+      const long cells = std::lround(1.0 * step / pitch);
+      if (cells < 1 || cells > kWidestGridStep || std::abs(step - cells * pitch) > kGridPitchTolerance * pitch)
+        return 0;
+    }
+    int widest = 0;
+    for (size_t i = 1; i < line.size(); ++i) {
+      widest = std::max(widest, table_.words[line[i]].rect.left - table_.words[line[i - 1]].rect.right);
     }
     return widest + 1;
   }
