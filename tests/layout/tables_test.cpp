@@ -265,7 +265,8 @@ TEST_F(Tables, ChineseAndJapaneseProseInColumnsIsNoTableButTheirShortCellsAre) {
 
 // Korean spread out on a grid of cells about twice as wide as its syllables stands every syllable apart, and a
 // recogniser gives each as a word of its own; the syllables line up from one line to the next as the columns of a table
-// would, but the lines are running text. Single syllables in columns that keep no common pitch are a table's cells.
+// would, but the lines are running text, also where the recogniser places the syllables inside a word roughly. Single
+// syllables in columns that keep no common pitch are a table's cells.
 TEST_F(Tables, KoreanSpreadOnAWideGridIsNoTableButItsSyllablesInColumnsAre) {
   const std::vector<std::string_view> lines{"히 언덕 위로 떠올랐습니다.",  "점심때는 시원한 샘물 옆에서",
                                             "쉬면서 빵과 치즈를",          "먹었습니다. 그 후 다시",
@@ -275,7 +276,8 @@ TEST_F(Tables, KoreanSpreadOnAWideGridIsNoTableButItsSyllablesInColumnsAre) {
   const struct {
     const char* font;
     double points, spread;  // the cell in ems
-  } cases[] = {{kMyeongjo, 11, 2.26}, {kMyeongjo, 12, 2.0}, {kGothic, 14, 1.9}};
+    bool rough = false;     // the syllables inside a word a quarter of an em off their cells, to either side
+  } cases[] = {{kMyeongjo, 11, 2.26}, {kMyeongjo, 12, 2.0}, {kGothic, 14, 1.9}, {kGothic, 10, 1.91, true}};
   for (const auto& test : cases) {
     SCOPED_TRACE(testing::Message() << test.font << " " << test.points << " pt, cells of " << test.spread << " em");
     PagePainter painter(2400, 1100);
@@ -283,6 +285,12 @@ TEST_F(Tables, KoreanSpreadOnAWideGridIsNoTableButItsSyllablesInColumnsAre) {
     const TextStyle style{.font = test.font, .points = test.points, .cell = static_cast<int>(em * test.spread)};
     for (int line = 0; line < std::ssize(lines); ++line) painter.Line(150, 250 + line * em * 3 / 2, lines[line], style);
     auto page = test::RecognisedPage(painter);
+    CLetterCont& letters = page->GetLetters();
+    for (int i = 1; test.rough && i + 1 < letters.Count(); ++i) {
+      const bool inside = letters[i - 1].code != u' ' && !(letters[i - 1].layout & POS_LINE_END) &&
+                          !(letters[i].layout & (POS_WORD_END | POS_LINE_END));
+      if (inside) letters[i].left = static_cast<uint16_t>(letters[i].left + (i % 2 ? em : -em) / 4);
+    }
     ASSERT_EQ(FindNonGriddedTables(*page, kAutoPage), REC_OK);
     EXPECT_TRUE(TableZones(*page).empty());
   }
