@@ -67,7 +67,7 @@ class PhraseBuilder {
   NGWORD& W(int index) { return table_.words[index]; }
 
   // The widest gap that joins a word to the next one on its line: a character size, or on a justified line of
-  // running text the widest of its word spaces.
+  // running text, or a line of characters spaced out on a grid, the widest of its gaps.
   int Reach(int word, int h) const { return std::max(h, justified_reach_[static_cast<size_t>(word)]); }
 
   void MeasureJustifiedLines() {
