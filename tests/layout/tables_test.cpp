@@ -263,6 +263,55 @@ TEST_F(Tables, ChineseAndJapaneseProseInColumnsIsNoTableButTheirShortCellsAre) {
   EXPECT_EQ(TableZones(*page).size(), 1u);
 }
 
+// Korean spread out on a grid of cells about twice as wide as its syllables stands every syllable apart, and a
+// recogniser gives each as a word of its own; the syllables line up from one line to the next as the columns of a table
+// would, but the lines are running text, also where the recogniser places the syllables inside a word roughly. Single
+// syllables in columns that keep no common pitch are a table's cells.
+TEST_F(Tables, KoreanSpreadOnAWideGridIsNoTableButItsSyllablesInColumnsAre) {
+  const std::vector<std::string_view> lines{"히 언덕 위로 떠올랐습니다.",  "점심때는 시원한 샘물 옆에서",
+                                            "쉬면서 빵과 치즈를",          "먹었습니다. 그 후 다시",
+                                            "걸어서 정상에 도착하니 계곡", "전체가 한눈에 보였습니다."};
+  constexpr const char* kMyeongjo = "/usr/share/fonts/truetype/nanum/NanumMyeongjo.ttf";
+  constexpr const char* kGothic = "/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf";
+  const struct {
+    const char* font;
+    double points, spread;  // the cell in ems
+    bool rough = false;     // the syllables inside a word a quarter of an em off their cells, to either side
+  } cases[] = {{kMyeongjo, 11, 2.26}, {kMyeongjo, 12, 2.0}, {kGothic, 14, 1.9}, {kGothic, 10, 1.91, true}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(testing::Message() << test.font << " " << test.points << " pt, cells of " << test.spread << " em");
+    PagePainter painter(2400, 1100);
+    const int em = static_cast<int>(test.points * painter.Dpi() / 72);
+    const TextStyle style{.font = test.font, .points = test.points, .cell = static_cast<int>(em * test.spread)};
+    for (int line = 0; line < std::ssize(lines); ++line) painter.Line(150, 250 + line * em * 3 / 2, lines[line], style);
+    auto page = test::RecognisedPage(painter);
+    CLetterCont& letters = page->GetLetters();
+    for (int i = 1; test.rough && i + 1 < letters.Count(); ++i) {
+      const bool inside = letters[i - 1].code != u' ' && !(letters[i - 1].layout & POS_LINE_END) &&
+                          !(letters[i].layout & (POS_WORD_END | POS_LINE_END));
+      if (inside) letters[i].left = static_cast<uint16_t>(letters[i].left + (i % 2 ? em : -em) / 4);
+    }
+    ASSERT_EQ(FindNonGriddedTables(*page, kAutoPage), REC_OK);
+    EXPECT_TRUE(TableZones(*page).empty());
+  }
+  const std::vector<std::string_view> rows{"강 남 북 산 물 길", "봄 여 가 을 겨 울", "해 달 별 꽃 비 눈",
+                                           "동 서 밤 낮 위 옆"};
+  PagePainter painter(2400, 1100);
+  const TextStyle style{.font = kGothic, .points = 12};
+  constexpr int kColumns[] = {200, 420, 760, 930, 1350, 1600};
+  for (int row = 0; row < std::ssize(rows); ++row) {
+    std::string_view cells = rows[row];
+    for (const int left : kColumns) {
+      const size_t end = std::min(cells.find(' '), cells.size());
+      painter.Line(left, 300 + row * 100, cells.substr(0, end), style);
+      cells.remove_prefix(std::min(end + 1, cells.size()));
+    }
+  }
+  auto page = test::RecognisedPage(painter);
+  ASSERT_EQ(FindNonGriddedTables(*page, kAutoPage), REC_OK);
+  EXPECT_EQ(TableZones(*page).size(), 1u);
+}
+
 TEST_F(Tables, CuttingATableOutOfTextLosesAndDoublesNoLetter) {
   PagePainter painter = PagePainter::A4(300);
   painter.Paragraph({300, 300, 2200, 650}, test::Prose(60, 3));

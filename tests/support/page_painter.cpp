@@ -186,7 +186,7 @@ RECT PagePainter::Line(int left, int baseline, std::string_view text, const Text
       line_box = Union(line_box, word.box);
     }
     in_word = character != ' ';
-    left += Font::Advance(glyph);
+    left += style.cell > 0 ? style.cell : Font::Advance(glyph);
   }
   ++line_count_;
   return line_box;

@@ -41,6 +41,7 @@ struct TextStyle {
   double points = 11;
   double line_spacing = 1.3;
   uint8_t gray = 0;
+  int cell = 0;  // pixels from each character to the next on a grid of cells, 0 for the font's own advances
 };
 
 struct DrawnWord {

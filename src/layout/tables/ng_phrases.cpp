@@ -10,6 +10,7 @@
 #include "layout/tables/ng_words.h"
 #include "page/page.h"
 #include "page/zones/zone.h"
+#include "text/characters/classify.h"
 
 namespace velmora {
 namespace {
@@ -28,6 +29,18 @@ constexpr int kTinyArea = 13;
 constexpr int kLeastJustifiedGaps = 3;
 constexpr double kJustifiedGapSpread = 1.25;  // character sizes between the narrowest and the widest gap
 constexpr int kWidestJustifiedGap = 3;        // character sizes
+// Korean, Chinese and Japanese set on a grid of cells wider than their characters, or spread out to fill a line, stand
+// each character apart from the next by more than a character size, and the recogniser gives most of them as words of
+// their own. Read as table material, such lines fall into phrases of a character or two that line up from one line to
+// the next on the grid, the columns of a table. Their characters keep the grid's pitch: from the middle of one
+// character to the next is one cell, two across a word space that leaves a cell empty, three after a full stop that
+// takes a cell of its own; most steps are of one cell. The recogniser gives a few characters boxes off their cells.
+// The cells of a table's columns do not repeat at one pitch along a row.
+constexpr int kLeastGridCharacters = 5;
+constexpr int kWidestGridStep = 3;            // cells from one character to the next
+constexpr int kOffGridShare = 5;              // at most one step in so many may miss the grid
+constexpr double kGridPitchTolerance = 0.25;  // of the pitch
+constexpr double kWidestGridPitch = 3.5;      // character sizes
 
 bool IsCurrency(char16_t code) {
   return code == u'$' || code == u'\u00A3' || code == u'\u00A5' || code == u'\u20AC' || code == u'S';
@@ -54,7 +67,7 @@ class PhraseBuilder {
   NGWORD& W(int index) { return table_.words[index]; }
 
   // The widest gap that joins a word to the next one on its line: a character size, or on a justified line of
-  // running text the widest of its word spaces.
+  // running text, or a line of characters spaced out on a grid, the widest of its gaps.
   int Reach(int word, int h) const { return std::max(h, justified_reach_[static_cast<size_t>(word)]); }
 
   void MeasureJustifiedLines() {
@@ -64,7 +77,7 @@ class PhraseBuilder {
       if (W(w).previous != kNoIndex) continue;
       std::vector<int> line{w};
       for (int next = W(w).next; next != kNoIndex; next = W(next).next) line.push_back(next);
-      if (const int reach = JustifiedReach(line); reach > 0) {
+      if (const int reach = std::max(JustifiedReach(line), CharacterGridReach(line)); reach > 0) {
         for (const int i : line) justified_reach_[static_cast<size_t>(i)] = reach;
       }
     }
@@ -83,6 +96,60 @@ class PhraseBuilder {
     }
     if (h <= 0 || narrowest < 0 || widest > kWidestJustifiedGap * h || widest - narrowest > kJustifiedGapSpread * h) {
       return 0;
+    }
+    return widest + 1;
+  }
+
+  static bool IsEastAsianLetter(char16_t code) {
+    const uint32_t script = classifyUni(code) & kUniScriptMask;
+    return script == kUniCjk || script == kUniKana || script == kUniHangul;
+  }
+
+  // One more than the widest gap of a line of East Asian characters spaced out on a grid, or 0 for another line.
+  // Punctuation may stand beside the characters, off the grid; any other letter or digit makes the line no such line.
+  // The recogniser places the letters inside a word only roughly, so a word's characters are taken as evenly spread
+  // from the first, which starts the word, to the last, which ends it; the characters are square.
+  int CharacterGridReach(const std::vector<int>& line) const {
+    std::vector<int> middles;
+    for (const int i : line) {
+      const NGWORD& word = table_.words[i];
+      int characters = 0, left = INT32_MAX, right = INT32_MIN;
+      for (int l = word.firstLetter; l < word.firstLetter + word.letterCount && l < table_.letterCount; ++l) {
+        const LETTER& letter = table_.letters[l];
+        if (!IsEastAsianLetter(letter.code)) {
+          if (classifyUni(letter.code) & (kUniLetter | kUniDigit)) return 0;
+          continue;
+        }
+        left = std::min(left, static_cast<int>(letter.left));
+        right = std::max(right, letter.left + letter.width);
+        ++characters;
+      }
+      if (characters == 0) continue;
+      const int side = std::min(word.Height(), (right - left) / characters);
+      const int first = left + side / 2, last = right - side / 2;
+      for (int k = 0; k < characters; ++k) {
+        middles.push_back(characters == 1 ? (left + right) / 2 : first + (last - first) * k / (characters - 1));
+      }
+    }
+    if (static_cast<int>(middles.size()) < kLeastGridCharacters) return 0;
+    std::vector<int> steps;
+    for (size_t i = 1; i < middles.size(); ++i) steps.push_back(middles[i] - middles[i - 1]);
+    std::ranges::nth_element(steps, steps.begin() + static_cast<ptrdiff_t>(steps.size() / 2));
+    const int pitch = steps[steps.size() / 2];
+    bool estimated;
+    const int h = CharSize(table_.words[line.front()], estimated);
+    if (pitch <= 0 || h <= 0 || pitch > kWidestGridPitch * h) return 0;
+    int off_grid = 0;
+    for (size_t i = 1; i < middles.size(); ++i) {
+      const int step = middles[i] - middles[i - 1];
+      const long cells = std::lround(1.0 * step / pitch);
+      if (step <= 0 || step > (kWidestGridStep + 0.5) * pitch) return 0;
+      off_grid += cells < 1 || cells > kWidestGridStep || std::abs(step - cells * pitch) > kGridPitchTolerance * pitch;
+    }
+    if (off_grid * kOffGridShare > static_cast<int>(middles.size()) - 1) return 0;
+    int widest = 0;
+    for (size_t i = 1; i < line.size(); ++i) {
+      widest = std::max(widest, table_.words[line[i]].rect.left - table_.words[line[i - 1]].rect.right);
     }
     return widest + 1;
   }
