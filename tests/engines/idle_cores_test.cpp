@@ -24,12 +24,14 @@ struct Census {
   std::atomic<int> running = 0;
   std::atomic<int> most_at_once = 0;
   std::atomic<int> done = 0;
+  int count_from = 0;  // how many tasks end before those that start are counted in `most_at_once`
 };
 
 // Runs short tasks, and counts the threads that ran them and how many ran at the same time.
 void RunTasks(int count, Census& census) {
   const auto task = [&](int) {
-    const int now = ++census.running;
+    const int running = ++census.running;
+    const int now = census.done < census.count_from ? 0 : running;
     for (int most = census.most_at_once; now > most && !census.most_at_once.compare_exchange_weak(most, now);) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -127,7 +129,11 @@ TEST(IdleCores, ReadersAreStartedForTheLinesThatWait) {
   EXPECT_LE(few_lines.most_at_once, kFewReaders);
   // Pages read at once leave two fifths of the cores to their own threads.
   if (RmGetnCores() * 3 / 5 <= kFewReaders) return;
-  read_pages(1000, many_lines);
+  // The pages' threads come one after another, and the first may read on every core until the next comes: the count
+  // starts once a quarter of the lines are read, when all four are being read.
+  constexpr int kManyLines = 1000;
+  many_lines.count_from = kPages * kManyLines / 4;
+  read_pages(kManyLines, many_lines);
   EXPECT_GT(many_lines.most_at_once, kFewReaders);
   EXPECT_LT(many_lines.most_at_once, RmGetnCores());
 }
