@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <span>
 
@@ -481,12 +482,13 @@ std::optional<LineImage> AtMostHigh(const LineImage& image, int height) {
   // row by row, then lowered column by column. The frame leaves rows of paper above and below the ink, and their
   // means are paper: any sum of shares of paper, divided by the shares' sum, comes out as paper to the last bit.
   const ColumnCoverages columns(width, scale, lead, image.width);
-  std::vector<float> narrowed(static_cast<size_t>(width) * image.height);
+  // Every row is written below, so the rows are not cleared first: that took as long as narrowing most of them.
+  const auto narrowed = std::make_unique_for_overwrite<float[]>(static_cast<size_t>(width) * image.height);
   std::vector<bool> paper_rows(image.height);
   std::vector<uint8_t> tail;
   for (int y = 0; y < image.height; ++y) {
     const uint8_t* row = image.Row(y);
-    float* out = narrowed.data() + static_cast<size_t>(y) * width;
+    float* out = narrowed.get() + static_cast<size_t>(y) * width;
     paper_rows[y] = IsBlank(row, image.width);
     if (paper_rows[y]) {
       std::fill_n(out, width, float{kPaper});
@@ -503,11 +505,11 @@ std::optional<LineImage> AtMostHigh(const LineImage& image, int height) {
       continue;
     }
     // The first row's products start the sums: added to zero, as they were, they would come out the same.
-    const float* first_row = narrowed.data() + static_cast<size_t>(rows.first) * width;
+    const float* first_row = narrowed.get() + static_cast<size_t>(rows.first) * width;
     for (int x = 0; x < width; ++x) sums[x] = rows.shares[0] * first_row[x];
     double share_sum = rows.shares[0];
     for (size_t i = 1; i < rows.shares.size(); ++i) {
-      const float* row = narrowed.data() + static_cast<size_t>(rows.first + i) * width;
+      const float* row = narrowed.get() + static_cast<size_t>(rows.first + i) * width;
       for (int x = 0; x < width; ++x) sums[x] += rows.shares[i] * row[x];
       share_sum += rows.shares[i];
     }
