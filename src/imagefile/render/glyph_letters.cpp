@@ -158,9 +158,12 @@ bool IsUprightGlyph(const VORN_CHAR& glyph) { return IsReadableGlyph(glyph) && R
 
 bool IsReadableGlyph(const VORN_CHAR& glyph) {
   const double tolerance = AxisTolerance(glyph);
-  const bool across = std::abs(glyph.a) > tolerance && std::abs(glyph.b) < tolerance;
+  const bool level = std::abs(glyph.b) < tolerance;
+  const bool upright = level && glyph.a > tolerance;
+  // Turned by half a turn, its em's upward axis points down the page; a glyph mirrored left to right keeps it up.
+  const bool upside_down = level && glyph.a < -tolerance && glyph.d > 0;
   const bool turned = std::abs(glyph.b) > tolerance && std::abs(glyph.a) < tolerance;
-  return across || turned;
+  return upright || upside_down || turned;
 }
 
 RECT GlyphBox(const VORN_CHAR& glyph) {
