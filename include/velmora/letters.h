@@ -80,11 +80,12 @@ enum {
   POS_END_MASK = 0x007B, /* every end but the word's: these move to a space that is inserted after the letter */
   POS_IN_TABLE = 0x0080,
 
-  POS_DIR_MASK = 0x0700,     /* the direction code: 0 for upright left-to-right text, or one of the next four */
+  POS_DIR_MASK = 0x0700,     /* the direction code: 0 for upright left-to-right text, or one of the next five */
   POS_DIR_COLUMN = 0x0100,   /* upright letters in a vertical column */
   POS_DIR_UPWARD = 0x0200,   /* turned text that reads upward */
   POS_DIR_DOWNWARD = 0x0300, /* turned text that reads downward */
   POS_RTL = 0x0400,
+  POS_DIR_UPSIDE_DOWN = 0x0500, /* a PDF text layer's text that stands upside down on the page; never recognised text */
   POS_VERTICAL_MASK = 0x0300,
   POS_DIR_SHIFT = 8,
 

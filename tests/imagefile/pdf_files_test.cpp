@@ -1646,15 +1646,15 @@ std::string Repeated(std::string_view text, int times) {
   return all;
 }
 
-// A page whose crop box lies within its media box, upright or turned a quarter either way. The page is drawn over its
-// media box, as pdftoppm draws it, and its text layer is read in that frame: the size that the text layer gives the
-// page was the crop box's, and the page read from its text layer alone lost the letters beyond it or set them off the
-// page.
+// A page whose crop box lies within its media box, upright, turned a quarter either way or upside down. The page is
+// drawn over its media box, as pdftoppm draws it, and its text layer is read in that frame: the size that the text
+// layer gives the page was the crop box's, and the page read from its text layer alone lost the letters beyond it or
+// set them off the page. The letters of the page shown upside down were all lost.
 TEST_F(PdfFiles, PlacesTheTextOfACroppedPageOnTheInkThatPdftoppmDraws) {
   constexpr int kDpi = 100;
   sts_nPDFResolution = kDpi;
   const std::string content = "BT /F1 30 Tf 150 600 Td (Harbour) Tj 0 -250 Td (River) Tj ET";
-  for (const int turn : {0, 90, 270}) {
+  for (const int turn : {0, 90, 180, 270}) {
     SCOPED_TRACE(turn);
     folder_.Write("cropped.pdf",
                   PdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",

@@ -30,7 +30,7 @@ constexpr uint8_t kPdfLetterUncertainty = 8;
 void MarkLineEnd(CLetterCont& letters) { letters.Last().layout |= POS_LINE_END; }
 
 // How a glyph's text runs on the page.
-enum class Run { kUpright, kUpward, kDownward };
+enum class Run { kUpright, kUpward, kDownward, kUpsideDown };
 
 // How far the base line's direction may stray across an axis: its share of the length of the glyph's axis along the
 // line. The size of the em square does not serve: a font scaled wider or narrower, as the hidden words of a scanned
@@ -39,7 +39,7 @@ double AxisTolerance(const VORN_CHAR& glyph) { return std::hypot(glyph.a, glyph.
 
 Run RunOf(const VORN_CHAR& glyph) {
   const double tolerance = AxisTolerance(glyph);
-  if (std::abs(glyph.b) <= tolerance) return Run::kUpright;
+  if (std::abs(glyph.b) <= tolerance) return glyph.a < 0 ? Run::kUpsideDown : Run::kUpright;
   return glyph.b < 0 ? Run::kUpward : Run::kDownward;
 }
 
@@ -48,10 +48,21 @@ struct TextFrame {
   double along, across, extent;
 };
 
+int DirectionCodeOf(Run run) {
+  switch (run) {
+    case Run::kUpward: return POS_DIR_UPWARD >> POS_DIR_SHIFT;
+    case Run::kDownward: return POS_DIR_DOWNWARD >> POS_DIR_SHIFT;
+    case Run::kUpsideDown: return POS_DIR_UPSIDE_DOWN >> POS_DIR_SHIFT;
+    case Run::kUpright: break;
+  }
+  return 0;
+}
+
 TextFrame FrameOf(const VORN_CHAR& glyph, Run run) {
   switch (run) {
     case Run::kUpward: return {-glyph.originY, glyph.originX, glyph.bottom - glyph.top};
     case Run::kDownward: return {glyph.originY, -glyph.originX, glyph.bottom - glyph.top};
+    case Run::kUpsideDown: return {-glyph.originX, -glyph.originY, glyph.right - glyph.left};
     case Run::kUpright: break;
   }
   return {glyph.originX, glyph.originY, glyph.right - glyph.left};
@@ -147,9 +158,12 @@ bool IsUprightGlyph(const VORN_CHAR& glyph) { return IsReadableGlyph(glyph) && R
 
 bool IsReadableGlyph(const VORN_CHAR& glyph) {
   const double tolerance = AxisTolerance(glyph);
-  const bool upright = glyph.a > tolerance && std::abs(glyph.b) < tolerance;
+  const bool level = std::abs(glyph.b) < tolerance;
+  const bool upright = level && glyph.a > tolerance;
+  // Turned by half a turn, its em's upward axis points down the page; a glyph mirrored left to right keeps it up.
+  const bool upside_down = level && glyph.a < -tolerance && glyph.d > 0;
   const bool turned = std::abs(glyph.b) > tolerance && std::abs(glyph.a) < tolerance;
-  return upright || turned;
+  return upright || upside_down || turned;
 }
 
 RECT GlyphBox(const VORN_CHAR& glyph) {
@@ -214,12 +228,12 @@ void GlyphLetterBuilder::Add(const VORN_CHAR& glyph, CLetterCont& letters, std::
   letter.height = static_cast<uint16_t>(std::clamp(box.bottom - box.top, 0, 0xFFFF));
   letter.fontSize = static_cast<float>(size * kPointsPerInch / resolution_y_);
   letter.textSize = static_cast<uint16_t>(size * kPointsPerInch / 100);
-  // Turned text has its base line across the page.
+  // Text turned a quarter has its base line across the page.
   const Run run = RunOf(glyph);
-  const double baseline = run == Run::kUpright ? glyph.originY : glyph.originX;
+  const bool quarter_turned = run == Run::kUpward || run == Run::kDownward;
+  const double baseline = quarter_turned ? glyph.originX : glyph.originY;
   letter.baseLine = static_cast<uint16_t>(std::clamp<long>(std::lround(baseline), 0, 0xFFFF));
-  if (run == Run::kUpward) SetDirectionCode(letter, POS_DIR_UPWARD >> POS_DIR_SHIFT);
-  if (run == Run::kDownward) SetDirectionCode(letter, POS_DIR_DOWNWARD >> POS_DIR_SHIFT);
+  SetDirectionCode(letter, DirectionCodeOf(run));
   letter.uncertainty = uncertainty ? uncertainty : kPdfLetterUncertainty;
   if (!font_face.empty()) letters.AddFontFace(letter, font_face);
 

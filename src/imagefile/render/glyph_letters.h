@@ -7,7 +7,7 @@
 
 namespace velmora {
 
-// Whether a glyph stands upright or turned by a quarter; glyphs upside down or slanted are dropped.
+// Whether a glyph stands upright, upside down or turned by a quarter; slanted glyphs are dropped.
 bool IsReadableGlyph(const VORN_CHAR& glyph);
 
 // Whether a readable glyph stands upright, its base line along the page.

@@ -96,7 +96,7 @@ inline bool EndsParagraph(const LETTER& letter) { return HasLayout(letter, POS_P
 inline bool EndsZone(const LETTER& letter) { return HasLayout(letter, POS_ZONE_END); }
 inline bool IsInTable(const LETTER& letter) { return HasLayout(letter, POS_IN_TABLE); }
 
-// 0 upright, 1 vertical column, 2 reading upward, 3 reading downward, 4 right to left.
+// 0 upright, 1 vertical column, 2 reading upward, 3 reading downward, 4 right to left, 5 upside down.
 inline int DirectionCode(const LETTER& letter) { return (letter.layout & POS_DIR_MASK) >> POS_DIR_SHIFT; }
 inline void SetDirectionCode(LETTER& letter, int code) {
   letter.layout = static_cast<uint16_t>((letter.layout & ~POS_DIR_MASK) | (code << POS_DIR_SHIFT & POS_DIR_MASK));
@@ -104,7 +104,9 @@ inline void SetDirectionCode(LETTER& letter, int code) {
 // The middle one of three measurements, by which a run of letters gives its baseline or size despite one outlier.
 constexpr int MedianOfThree(int a, int b, int c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
 
-inline bool IsVertical(const LETTER& letter) { return HasLayout(letter, POS_VERTICAL_MASK); }
+// Text upside down runs across the page, from right to left, as upright text does from left to right.
+inline bool IsUpsideDown(const LETTER& letter) { return (letter.layout & POS_DIR_MASK) == POS_DIR_UPSIDE_DOWN; }
+inline bool IsVertical(const LETTER& letter) { return HasLayout(letter, POS_VERTICAL_MASK) && !IsUpsideDown(letter); }
 inline bool IsRightToLeft(const LETTER& letter) { return (letter.layout & POS_DIR_MASK) == POS_RTL; }
 
 inline int InfoField(const LETTER& letter, uint32_t mask, int shift) {

@@ -1,5 +1,9 @@
 // The letters and bitmaps of a PDF page, brought from the original into the OCR image.
+#include <algorithm>
+#include <vector>
+
 #include "geometry/rect.h"
+#include "page/letters/letter.h"
 #include "page/page.h"
 #include "page/pdf/pdf_info.h"
 
@@ -8,6 +12,26 @@ namespace {
 
 // By the clockwise quarter turns of the page and the former direction code.
 constexpr int kTurnedDirections[4][4] = {{0, 1, 2, 3}, {3, 0, 0, 0}, {0, 0, 3, 2}, {2, 0, 0, 0}};
+// By the clockwise quarter turns of the page: where text that stood upside down on the original runs.
+constexpr int kUpsideDownCode = POS_DIR_UPSIDE_DOWN >> POS_DIR_SHIFT;
+constexpr int kTurnedUpsideDown[4] = {kUpsideDownCode, POS_DIR_UPWARD >> POS_DIR_SHIFT, 0,
+                                      POS_DIR_DOWNWARD >> POS_DIR_SHIFT};
+
+int TurnedDirection(int turns, int code) {
+  if (code == kUpsideDownCode) return kTurnedUpsideDown[turns];
+  return code < 4 ? kTurnedDirections[turns][code] : code;
+}
+
+bool HasUpsideDownLetters(const CLetterCont& letters) { return std::ranges::any_of(letters, IsUpsideDown); }
+
+// Nothing reads text that stands upside down in the OCR image: a page whose text stands so is read turned upright,
+// and the few letters upside down on an upright page are left out, as their lines would be read backwards.
+void DropUpsideDownLetters(CLetterCont& letters) {
+  if (!HasUpsideDownLetters(letters)) return;
+  std::vector<LETTER> kept = letters.Detach();
+  std::erase_if(kept, IsUpsideDown);
+  letters.Attach(std::move(kept));
+}
 
 // The corners of a square page would not tell a turn.
 bool ImagesCoincide(const CPage& page) {
@@ -44,7 +68,7 @@ void MoveLetter(const CPage& page, int turns, CLetterCont& store, LETTER& letter
   const auto& [a, b, c, d, base_start, base_end, origin] = points;
 
   SetBox(letter, PDBITMAP{.corners = {a, b, c, d}}.Box());
-  if (const int code = DirectionCode(letter); code < 4) SetDirectionCode(letter, kTurnedDirections[turns][code]);
+  SetDirectionCode(letter, TurnedDirection(turns, DirectionCode(letter)));
   const POINT sum = base_start + base_end;
   letter.baseLine = LetterCoordinate((IsVertical(letter) ? sum.x : sum.y) / 2);
   if (letter.ext != 0) store.CreateExt(letter).SetOrigin(origin);
@@ -54,10 +78,14 @@ void MoveLetter(const CPage& page, int turns, CLetterCont& store, LETTER& letter
 
 const CLetterCont* CPage::TransOr2Ocr_PDFINFO_LETTERS(CLetterCont* out, const CLetterCont& letters) const {
   const PageLock lock(*this);
-  if (ImagesCoincide(*this)) return &letters;
+  const bool coincide = ImagesCoincide(*this);
+  if (coincide && !HasUpsideDownLetters(letters)) return &letters;
   if (out != &letters) out->CopyFrom(letters);
-  const int turns = QuarterTurns(*this);
-  for (LETTER& letter : *out) MoveLetter(*this, turns, *out, letter);
+  if (!coincide) {
+    const int turns = QuarterTurns(*this);
+    for (LETTER& letter : *out) MoveLetter(*this, turns, *out, letter);
+  }
+  DropUpsideDownLetters(*out);
   return out;
 }
 

@@ -17,7 +17,9 @@ constexpr size_t kMostMarginLetters = 200;  // of one direction
 constexpr size_t kFewestLettersOnBitmap = 100;
 constexpr int kLineMargin = 5;  // pixels
 constexpr int kLinesOfBodyText = 5;
-constexpr std::array<int, 3> kDirections = {0, POS_DIR_UPWARD >> POS_DIR_SHIFT, POS_DIR_DOWNWARD >> POS_DIR_SHIFT};
+constexpr int kUpright = 0, kUpsideDown = POS_DIR_UPSIDE_DOWN >> POS_DIR_SHIFT;
+constexpr std::array<int, 4> kDirections = {kUpright, POS_DIR_UPWARD >> POS_DIR_SHIFT,
+                                            POS_DIR_DOWNWARD >> POS_DIR_SHIFT, kUpsideDown};
 
 // The runs of rows that some shape covers, as the tops and bottoms of rectangles.
 std::vector<RECT> BandsOf(std::span<const RECT> shapes) {
@@ -91,7 +93,7 @@ bool LiesOn(const RECT& box, const LETTER& letter) {
 // The letters of one direction.
 struct Tally {
   size_t on_bitmap = 0, beside_bitmap = 0;
-  // The boxes of the visible ones, turned so that their lines run across.
+  // The boxes of the visible ones, turned a quarter where their lines run up or down the page.
   std::vector<RECT> boxes, boxes_beside_bitmap;
 };
 
@@ -102,7 +104,8 @@ Tally TallyOf(const CLetterCont& letters, int direction, const RECT& bitmap) {
     const bool on_bitmap = LiesOn(bitmap, letter);
     ++(on_bitmap ? tally.on_bitmap : tally.beside_bitmap);
     if (!IsVisible(letter)) continue;
-    tally.boxes.push_back(direction == 0 ? Box(letter) : Transposed(Box(letter)));
+    const bool across = direction == kUpright || direction == kUpsideDown;
+    tally.boxes.push_back(across ? Box(letter) : Transposed(Box(letter)));
     if (!on_bitmap) tally.boxes_beside_bitmap.push_back(tally.boxes.back());
   }
   return tally;

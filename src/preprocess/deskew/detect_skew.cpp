@@ -10,6 +10,7 @@
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
+#include "page/pdf/pdf_info.h"
 #include "preprocess/derived_images.h"
 #include "preprocess/preprocess.h"
 #include "preprocess/skew/skew_detection.h"
@@ -56,19 +57,40 @@ RECERR ImgDetectSkew(CPage& page, CImage* image, int* slope, IMG_ROTATE* rotatio
   return REC_OK;
 }
 
-bool GetPdfTextRotation(const CPage& page, IMG_ROTATE* rotation) {
+namespace {
+
+IMG_ROTATE RotationOfLetters(const CLetterCont& letters, IMG_ROTATE page_rotation) {
   constexpr IMG_ROTATE kUndoing[] = {ROT_NO, ROT_LEFT, ROT_DOWN, ROT_RIGHT};
-  const CLetterCont* letters = page.GetPdfLetters();
-  if (!letters || letters->Empty()) return false;
   std::array<int, 8> counts{};
-  for (const LETTER& letter : *letters) ++counts[DirectionCode(letter)];
+  for (const LETTER& letter : letters) ++counts[DirectionCode(letter)];
   const int level = counts[0], in_columns = counts[1], upward = counts[2], downward = counts[3];
+  const int upside_down = counts[POS_DIR_UPSIDE_DOWN >> POS_DIR_SHIFT];
 
   int quarters = 0;
   if (in_columns == 0 && upward > level && downward == 0) quarters = 3;
   if (in_columns == 0 && downward > level && upward == 0) quarters = 1;
-  *rotation = kUndoing[(page.GetRotation() - ROT_NO + quarters) & 3];
+  // More of the text stands on its head than in any other way: the page is shown upside down.
+  if (in_columns == 0 && upside_down > level && upside_down > upward + downward) quarters = 2;
+  return kUndoing[(page_rotation - ROT_NO + quarters) & 3];
+}
+
+}  // namespace
+
+bool GetPdfTextRotation(const CPage& page, IMG_ROTATE* rotation) {
+  const CLetterCont* letters = page.GetPdfLetters();
+  if (!letters || letters->Empty()) return false;
+  *rotation = RotationOfLetters(*letters, page.GetRotation());
   return true;
+}
+
+bool IsPdfTextUpsideDown(const CPage& page) {
+  PDFINFO* info = page.isPdfInfo() ? page.GetPdfInfo() : nullptr;
+  CLetterCont* letters = nullptr;
+  if (!info) return false;
+  if (GetTextFromPdfInfo(info, PDF_GTLAYER::kVisible, &letters, true) != REC_OK) {
+    GetTextFromPdfInfo(info, PDF_GTLAYER::kHidden, &letters, true);
+  }
+  return letters && !letters->Empty() && RotationOfLetters(*letters, ROT_NO) == ROT_DOWN;
 }
 
 }  // namespace velmora

@@ -36,5 +36,7 @@ RECERR ImgDetectSkew(CPage& page, int* slope, IMG_ROTATE* rotation);
 RECERR ImgDetectSkew(CPage& page, CImage* image, int* slope, IMG_ROTATE* rotation);
 // By the directions of the letters in a PDF's text layer; false without any.
 bool GetPdfTextRotation(const CPage& page, IMG_ROTATE* rotation);
+// Whether most of a PDF page's text stands upside down: of its text layer, or of its hidden text when it shows none.
+bool IsPdfTextUpsideDown(const CPage& page);
 
 }  // namespace velmora

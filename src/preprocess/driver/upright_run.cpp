@@ -60,13 +60,22 @@ RECERR UprightRun::Run() {
   if (!page_.GetPreprocFlags(Preproc::kNoPixels)) {
     RETURN_IF_FAILED(ResolveModes());
     RETURN_IF_FAILED(Detect());
-  } else if (page_.isTextualPdf()) {
-    FillLanguages(page_, LanguageLevel::kRecognition, false);
+  } else {
+    if (page_.isTextualPdf()) FillLanguages(page_, LanguageLevel::kRecognition, false);
+    RETURN_IF_FAILED(SetUpsideDownTextUpright());
   }
   RETURN_IF_FAILED(ReportStep());
   RETURN_IF_FAILED(MakeFinalImage());
   FillLanguages(page_, LanguageLevel::kRecognition, false);
   return ReportStep();
+}
+
+// A page read from its text layer alone has no pixels to turn. Where its text stands upside down, the page's frame
+// is still turned by half a turn, as the pixels of a page would be: its letters are then zoned, parsed and ordered
+// as upright text, and the page's transform brings their boxes back onto the page as drawn.
+RECERR UprightRun::SetUpsideDownTextUpright() {
+  if (ImgGetRotation(&page_) != ROT_AUTO || page_.GetRotation() != ROT_NO || !IsPdfTextUpsideDown(page_)) return REC_OK;
+  return ImgRotate(page_, ROT_DOWN);
 }
 
 RECERR UprightRun::ResolveModes() {

@@ -14,6 +14,7 @@ class UprightRun {
   RECERR Run();
 
  private:
+  RECERR SetUpsideDownTextUpright();
   RECERR ResolveModes();
   bool TakesAsianFastPath();
   bool IsDetectionSkipped() const;

@@ -160,9 +160,12 @@ RECERR RecognizePdfText(CPage& page) {
   CLetterCont* text = nullptr;
   RECERR result = GetTextFromPdfInfo(info, PDF_GTLAYER::kVisible, &text, true);
   if (result == REC_OK) {
+    // In the frame of the zones: a page whose text stands upside down was turned upright.
+    CLetterCont transformed;
+    const CLetterCont* mapped = page.TransOr2Ocr_PDFINFO_LETTERS(&transformed, *text);
     {
       const TurnedZonesReadAsFlow read_as_flow(page);
-      result = MergeUnderLock(page.GetLetters(), page, page.GetHCHK(), info, text);
+      result = MergeUnderLock(page.GetLetters(), page, page.GetHCHK(), info, mapped);
     }
     // The zones take their own kinds back before they move, and are read in the frame that their kinds give.
     if (!Failed(result)) {

@@ -129,6 +129,24 @@ TEST_F(PdfPage, LettersFollowATurnOfThePage) {
   EXPECT_TRUE(IsRightToLeft(moved[1]));
 }
 
+// Letters that stand upside down are read only once the page is turned by half a turn, which sets them upright; on
+// the page as drawn their lines would be read backwards, and they are left out.
+TEST_F(PdfPage, LettersUpsideDownStandUprightOnThePageTurnedByHalf) {
+  Put(II_ORIGINAL, Blank({400, 300}));
+  CLetterCont letters = StoreOf(u"ab"), kept, turned;
+  SetDirectionCode(letters[0], POS_DIR_UPSIDE_DOWN >> POS_DIR_SHIFT);
+  letters[0].baseLine = 35;  // along the top of the letter, which hangs from it
+  ASSERT_EQ(page.TransOr2Ocr_PDFINFO_LETTERS(&kept, letters), &kept);
+  EXPECT_EQ(TextOf(kept), u"b");
+  page.DropImageAfter(II_CURRENT);
+  ASSERT_TRUE(ImageRotate(&page, II_CURRENT, ROT_DOWN));
+  ASSERT_EQ(page.TransOr2Ocr_PDFINFO_LETTERS(&turned, letters), &turned);
+  ASSERT_EQ(turned.Count(), 2);
+  EXPECT_EQ(Box(turned[0]), (RECT{291, 249, 299, 264}));
+  EXPECT_EQ(DirectionCode(turned[0]), 0);
+  EXPECT_EQ(turned[0].baseLine, 264);  // along its foot now
+}
+
 TEST_F(StoredLetters, AreGroupedByZone) {
   Put(II_ORIGINAL, Blank({400, 300}));
   CLetterCont given = DecoratedWord(u"abc"), read;

@@ -1640,6 +1640,61 @@ TEST_F(PdfText, PagesShownTurnedAQuarterAreReadInTheOrderOfTheUprightPage) {
   }
 }
 
+// Pages whose text stands upside down on the sheet: the letter page shown turned by half a turn, as a viewer's turn
+// sets it; a scanned page's hidden words on a page shown so; a page whose words a drawing program set upside down by
+// their own matrix, visible and invisible; and a TeX page shown so. Set upright before it is read, each comes out in
+// the order that pdftotext reads, from its text layer alone and merged with recognition. Before, the text layer lost
+// every glyph upside down: the page read from it alone came out empty, and without any complaint.
+constexpr std::string_view kDrawnUpsideDown = R"(import sys
+from reportlab.pdfgen import canvas
+name, mode = sys.argv[1], int(sys.argv[2])
+c = canvas.Canvas(name, pagesize=(595, 842))
+c.translate(523, 200)
+c.rotate(180)
+text = c.beginText(0, 0)
+text.setFont("Helvetica", 12)
+text.setTextRenderMode(mode)
+for line in ["The quarterly report describes how the northern office handled",
+             "its shipments during the winter, when several roads were closed",
+             "and the warehouse moved part of its stock to a second building."]:
+    text.textLine(line)
+c.drawText(text)
+c.save()
+)";
+
+TEST_F(PdfText, PagesWhoseTextStandsUpsideDownAreReadInOrder) {
+  folder_.Write("letter.ps", kLetterPage);
+  folder_.Write("scan.py", kHandWrittenPages);
+  folder_.Write("drawn.py", kDrawnUpsideDown);
+  folder_.Write("page.tex", kTexFootnotePage);
+  Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=letter.pdf letter.ps");
+  Shell("/usr/bin/python3 scan.py hidden && pdflatex -interaction=batchmode page.tex >/dev/null");
+  Shell("/usr/bin/python3 drawn.py drawn.pdf 0 && /usr/bin/python3 drawn.py drawn-hidden.pdf 3");
+  for (const std::string name : {"letter", "hidden", "page"}) {
+    Shell("qpdf --rotate=180 " + name + ".pdf " + name + "-down.pdf");
+  }
+  const std::pair<const char*, bool> kPages[] = {{"letter-down.pdf", false},
+                                                 {"hidden-down.pdf", true},
+                                                 {"drawn.pdf", false},
+                                                 {"drawn-hidden.pdf", true},
+                                                 {"page-down.pdf", false}};
+  preprocess_ = true;
+  for (const auto& [pdf, hidden] : kPages) {
+    const std::vector<std::string> theirs = Words(Shell(std::string("pdftotext ") + pdf + " -"));
+    ASSERT_GE(theirs.size(), 12u) << pdf;
+    const ScopedSetting<CBoolSetting> take_hidden{sts_OcrMgrPDFGetHiddenText, hidden};
+    for (const bool without_pixels : {true, false}) {
+      // The merge takes a scan's hidden words only on the page read from its text layer.
+      if (hidden && !without_pixels) continue;
+      const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+      const std::vector<std::string> ours = Words(Recognise(pdf));
+      // The footnote's mark runs into its first word, as the text layer sets them.
+      EXPECT_GE(ShareInOrder(ours, theirs), 0.95)
+          << pdf << (without_pixels ? ", text layer alone: " : ", merged: ") << testing::PrintToString(ours);
+    }
+  }
+}
+
 // A landscape page as TeX's landscape environment makes it, shown turned so that its body reads across: its page
 // number stays at the foot of the sheet as drawn, and so reads down the page at its left. Read from its text layer
 // alone, the page number's zone is the turned one, and the footnote's reads across, whatever order the zones take.

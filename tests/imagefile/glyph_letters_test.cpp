@@ -1,0 +1,75 @@
+#include "imagefile/render/glyph_letters.h"
+
+#include <gtest/gtest.h>
+
+#include "geometry/rect.h"
+#include "page/letters/letter.h"
+
+namespace velmora::test {
+namespace {
+
+constexpr int kDpi = 300;
+constexpr double kEm = 40;  // pixels
+
+// A glyph of one letter whose em has the axes (a, b) along its line and (c, d) up it, in pixels that grow down the
+// page, drawn with its pen at (x, y) and its box as given.
+VORN_CHAR Glyph(char16_t code, double a, double b, double c, double d, double x, double y, RECT box) {
+  VORN_CHAR glyph{};
+  glyph.a = a, glyph.b = b, glyph.c = c, glyph.d = d;
+  glyph.originX = x, glyph.originY = y;
+  glyph.left = box.left, glyph.top = box.top, glyph.right = box.right, glyph.bottom = box.bottom;
+  glyph.count = 1;
+  glyph.units[0] = code;
+  return glyph;
+}
+
+// Upside down, a letter hangs from its base line and its pen moves to the left.
+VORN_CHAR UpsideDown(char16_t code, double x, double y) {
+  return Glyph(
+      code, -kEm, 0, 0, kEm, x, y,
+      RECT{static_cast<int>(x - kEm / 2), static_cast<int>(y - 8), static_cast<int>(x), static_cast<int>(y + 30)});
+}
+
+TEST(GlyphLetters, KeepGlyphsThatStandAlongAnAxisOfThePage) {
+  const struct {
+    const char* name;
+    double a, b, c, d;
+    bool readable, upright;
+  } kGlyphs[] = {{"upright", kEm, 0, 0, -kEm, true, true},
+                 {"upside down", -kEm, 0, 0, kEm, true, false},
+                 {"mirrored left to right", -kEm, 0, 0, -kEm, false, false},
+                 {"turned to read upward", 0, -kEm, -kEm, 0, true, false},
+                 {"slanted", kEm * 0.7, kEm * 0.7, kEm * 0.7, -kEm * 0.7, false, false}};
+  for (const auto& [name, a, b, c, d, readable, upright] : kGlyphs) {
+    const VORN_CHAR glyph = Glyph(u'a', a, b, c, d, 100, 100, {90, 70, 110, 110});
+    EXPECT_EQ(IsReadableGlyph(glyph), readable) << name;
+    EXPECT_EQ(IsUprightGlyph(glyph), upright) << name;
+  }
+}
+
+// A line of text set upside down parts its words and lines as upright text does, in its own frame: it runs to the left,
+// and its next line lies above it on the page.
+TEST(GlyphLetters, UpsideDownTextPartsItsWordsAndLinesInItsOwnFrame) {
+  const VORN_CHAR glyphs[] = {UpsideDown(u'a', 1000, 500), UpsideDown(u'b', 980, 500), UpsideDown(u'c', 940, 500),
+                              UpsideDown(u'd', 1000, 452)};
+  GlyphLetterBuilder builder(kDpi, WordGaps::kTextLayer);
+  CLetterCont letters;
+  for (const VORN_CHAR& glyph : glyphs) {
+    builder.MarkEnds(glyph, letters);
+    builder.Add(glyph, letters, {});
+    builder.Remember(glyph);
+  }
+  ASSERT_EQ(letters.Count(), 4);
+  EXPECT_FALSE(EndsWord(letters[0]));
+  EXPECT_TRUE(EndsWord(letters[1]) && !EndsLine(letters[1]));
+  EXPECT_TRUE(EndsLine(letters[2]));
+  for (const LETTER& letter : letters) {
+    EXPECT_TRUE(IsUpsideDown(letter)) << static_cast<char>(letter.code);
+    EXPECT_FALSE(IsVertical(letter)) << static_cast<char>(letter.code);
+  }
+  EXPECT_EQ(letters[0].baseLine, 500);
+  EXPECT_EQ(Box(letters[1]), (RECT{960, 492, 980, 530}));
+}
+
+}  // namespace
+}  // namespace velmora::test
