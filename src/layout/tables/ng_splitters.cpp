@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/tools/trimmed_mean.h"
+#include "geometry/rect.h"
 #include "layout/tables/ng_analysis.h"
 #include "layout/tables/ng_words.h"
 #include "page/page.h"
@@ -431,12 +432,7 @@ struct LineBand {
 // other. A form sets the value in its field box a little above or below the label beside it; a page in columns has
 // lines that begin at their own heights.
 bool ShareRow(const LineBand& a, const LineBand& b, int tolerance) {
-  if (std::abs(a.top - b.top) <= tolerance) return true;
-  auto middle_within = [](const LineBand& line, const LineBand& other) {
-    const int twice_middle = line.top + line.bottom;
-    return twice_middle > 2 * other.top && twice_middle < 2 * other.bottom;
-  };
-  return middle_within(a, b) && middle_within(b, a);
+  return std::abs(a.top - b.top) <= tolerance || MiddlesLevel({0, a.top, 0, a.bottom}, {0, b.top, 0, b.bottom});
 }
 
 }  // namespace

@@ -980,9 +980,10 @@ TEST_F(PdfText, TableCellsBesideTurnedHeadersComeOutApart) {
   }
 }
 
-// A form of labels with their values in boxes beside them, in the order that its producer writes it: all labels
+// Forms of labels with their values in boxes beside them, in the order that their producer writes them: all labels
 // first, then each value in its box a little above its label. As filled form fields, whose appearances come after
-// the page; and drawn in a face whose body is half as tall again as its capitals.
+// the page, in rows close together and in rows so far apart that the pixels show each row as a zone of its own; and
+// drawn in a face whose body is half as tall again as its capitals.
 constexpr std::string_view kFormsReportlab = R"(from reportlab.pdfbase import pdfmetrics
 from reportlab.pdfbase.ttfonts import TTFont
 from reportlab.pdfgen import canvas
@@ -1009,16 +1010,35 @@ for i, (label, value) in enumerate(rows):
     c.rect(180, 675 - 36 * i, 280, 20)
     c.drawString(184, 684 - 36 * i, value)
 c.save()
+c = canvas.Canvas("card.pdf", pagesize=(612, 792))
+c.setFont("Helvetica", 12)
+c.drawString(72, 740, "Application for a library card")
+y = 690
+for label, value in [("Name", "Margaret Hollis"), ("Street", "Seven Willow Lane"), ("Town", "Riverton"),
+                     ("Occupation", "Carpenter and boatbuilder")]:
+    c.drawString(72, y + 5, label + ":")
+    c.acroForm.textfield(name=label, value=value, x=180, y=y, width=300, height=22, fontName="Helvetica",
+                         fontSize=12, borderWidth=1)
+    y -= 40
+c.drawString(72, y + 5, "Member:")
+c.acroForm.checkbox(name="member", x=180, y=y, checked=True, size=16)
+c.drawString(72, y - 35, "Signed at the desk on the first of May")
+c.save()
 )";
 
 // Such a form is read as the page shows it, each label with its value, from the text layer alone and with pixels.
 TEST_F(PdfText, FormLabelsComeOutWithTheirValues) {
   folder_.Write("forms.py", kFormsReportlab);
   Shell("/usr/bin/python3 forms.py");
-  const std::vector<std::string> expected = Words(
+  const std::vector<std::string> register_words = Words(
       "Register of the guild Surname: Abernathy Parish: Saint Brendan Trade: Weaver of linen Lodging: Mill Lane "
       "Sponsor: Edwin Marsh Entered in the book by the clerk.");
-  for (const char* pdf : {"fields.pdf", "boxes.pdf"}) {
+  const std::vector<std::string> card_words = Words(
+      "Application for a library card Name: Margaret Hollis Street: Seven Willow Lane Town: Riverton Occupation: "
+      "Carpenter and boatbuilder Member: Signed at the desk on the first of May");
+  const std::pair<const char*, const std::vector<std::string>&> forms[] = {
+      {"fields.pdf", register_words}, {"boxes.pdf", register_words}, {"card.pdf", card_words}};
+  for (const auto& [pdf, expected] : forms) {
     SCOPED_TRACE(pdf);
     ASSERT_EQ(Words(Shell(std::string("pdftotext ") + pdf + " -")), expected);
     ExpectWordsOnBothRoads(pdf, expected);
