@@ -22,6 +22,7 @@
 #include "engines/reader/idle_cores.h"
 #include "engines/reader/line_reader.h"
 #include "engines/reader/lines.h"
+#include "engines/reader/marks.h"
 #include "engines/reader/plain_pictures.h"
 #include "engines/reader/recognizer.h"
 #include "engines/reader/recognizer_pool.h"
@@ -178,6 +179,31 @@ struct GrayArea {
     api.SetImage(pixels.data(), width, height, 1, width);
     api.SetSourceResolution(kNominalDpi);
   }
+  // The ink of a column in pieces that white rows part, from the top, each the box of its ink.
+  std::vector<RECT> InkPieces(const RECT& column) const {
+    const RECT inside = Intersection(column, {0, 0, width, height});
+    std::vector<RECT> pieces;
+    bool in_piece = false;
+    for (int y = inside.top; y < inside.bottom; ++y) {
+      const auto row = pixels.begin() + static_cast<ptrdiff_t>(y) * width;
+      const auto is_ink = [](uint8_t value) { return value < kInkBelow; };
+      const auto first = std::find_if(row + inside.left, row + inside.right, is_ink);
+      if (first == row + inside.right) {
+        in_piece = false;
+        continue;
+      }
+      const int left = static_cast<int>(first - row);
+      const int right = static_cast<int>(
+          std::find_if(std::make_reverse_iterator(row + inside.right), std::make_reverse_iterator(first), is_ink)
+              .base() -
+          row);
+      if (!in_piece) pieces.push_back({left, y, right, y + 1});
+      RECT& piece = pieces.back();
+      piece = {std::min<int>(piece.left, left), piece.top, std::max<int>(piece.right, right), y + 1};
+      in_piece = true;
+    }
+    return pieces;
+  }
   bool IsInkRow(int y) const {
     const auto row = pixels.begin() + static_cast<ptrdiff_t>(y) * width;
     return std::any_of(row, row + width, [](uint8_t value) { return value < kInkBelow; });
@@ -213,6 +239,13 @@ struct GrayArea {
 
 bool IsChineseOrJapanese(LANGUAGES language) {
   return language == LANG_CHS || language == LANG_CHT || language == LANG_JPN;
+}
+
+bool IsChineseJapaneseOrKorean(LANGUAGES language) { return IsChineseOrJapanese(language) || language == LANG_KRN; }
+
+// Korean is written with the Western marks, letters and digits; Chinese and Japanese with their full-width forms.
+bool WritesHalfWidth(const std::vector<LANGUAGES>& languages) {
+  return std::ranges::count(languages, LANG_KRN) && !std::ranges::any_of(languages, IsChineseOrJapanese);
 }
 
 bool IsRightToLeftLanguage(LANGUAGES language) {
@@ -495,7 +528,9 @@ class BlockReading {
         languages_(LanguagesFor(page, zone, vertical_, request.fallback_languages)),
         right_to_left_data_(RightToLeftDataOf(page, zone, vertical_)),
         script_alone_(HebrewAloneFor(languages_, right_to_left_data_)),
-        spaces_runs_from_the_left_(!std::ranges::count(LanguagesOfZone(page, zone), LANG_ARA)) {}
+        spaces_runs_from_the_left_(!std::ranges::count(LanguagesOfZone(page, zone), LANG_ARA)),
+        asian_(std::ranges::any_of(LanguagesOfZone(page, zone), IsChineseJapaneseOrKorean)),
+        writes_half_width_(WritesHalfWidth(LanguagesOfZone(page, zone))) {}
 
   // `sharper` is the same page in gray or at a higher resolution, or null: the OCR image may have been scaled down for
   // the engines that read blobs, and the recogniser reads large script better at the size that it was printed.
@@ -718,10 +753,31 @@ class BlockReading {
       ChooseScriptWords(text, Recognize(area, mode, script_alone_, reframes), script_data,
                         [this](std::u16string_view word) { return ZoneAcceptsWord(page_, index_, word); });
     }
+    if (asian_) ReadMarksAsWritten(area, text);
     origin_ = {area.box.left, area.box.top};
     for (const BlockLine& line : text) AddBlockLine(line);
     EndLine();
     return true;
+  }
+
+  // The line recogniser's reading of a line, as `MergeMarksReadTwice` mends the block's.
+  void MergeLineMarksReadTwice(std::vector<Symbol>& symbols) const {
+    const MarkForm written = writes_half_width_ ? MarkForm::kHalfWidth : MarkForm::kFullWidth;
+    for (size_t index = 1; index < symbols.size(); ++index) {
+      Symbol &first = symbols[index - 1], &second = symbols[index];
+      if (!AreTwoFormsOfOneMark(first.code, second.code)) continue;
+      if (!IsWrittenForm(first.code, written)) first.code = second.code, first.alternatives = second.alternatives;
+      first.box = Union(first.box, second.box);
+      first.uncertainty = std::min(first.uncertainty, second.uncertainty);
+      symbols.erase(symbols.begin() + static_cast<ptrdiff_t>(index));
+    }
+  }
+
+  void ReadMarksAsWritten(const GrayArea& area, BlockText& text) const {
+    MergeMarksReadTwice(text, writes_half_width_ ? MarkForm::kHalfWidth : MarkForm::kFullWidth);
+    if (vertical_) return;
+    ReadLoneMarksByTheirInk(
+        text, [&](const RECT& column) { return area.InkPieces(column); }, writes_half_width_);
   }
 
   // Empty when the recogniser found nothing. With `reframes`, the lines that the layout sized by ascenders that they do
@@ -854,7 +910,8 @@ class BlockReading {
   }
 
   // The letters of a line read by the line recogniser, in reading order, with the line's own baseline and size.
-  void AddLine(const TextLine& line, const std::vector<Symbol>& symbols) {
+  void AddLine(const TextLine& line, std::vector<Symbol> symbols) {
+    if (asian_) MergeLineMarksReadTwice(symbols);
     text_size_ = std::max(ToPage(line.Ascent()), 1);
     for (size_t i = 0; i < symbols.size(); ++i) {
       if (symbols[i].starts_word && letters_.Count() > first_of_line_) {
@@ -984,7 +1041,7 @@ class BlockReading {
   }
 
   void AddLetter(char16_t code, const RECT& box, int uncertainty, int baseline) {
-    LETTER letter = MakeLetter(code);
+    LETTER letter = MakeLetter(writes_half_width_ ? static_cast<char16_t>(HalfWidthOf(code)) : code);
     SetBox(letter, box);
     letter.zone = static_cast<uint16_t>(index_);
     letter.baseLine = LetterCoordinate(baseline);
@@ -1016,6 +1073,8 @@ class BlockReading {
   // The passes that merge the Latin engine's words into Arabic lines take every space of such a line at the right of
   // the word after it.
   const bool spaces_runs_from_the_left_;
+  const bool asian_;              // Chinese, Japanese or Korean, whose marks the recogniser's data reads in two forms
+  const bool writes_half_width_;  // and Korean alone, whose text has the half-width forms
   POINT origin_{};                // of the area read, on the image read
   const CImage* gray_ = nullptr;  // the page in gray that right-to-left lines are read from
   double scale_ = 1;              // from the image read to the OCR image
