@@ -524,7 +524,7 @@ class BlockReading {
                       (!vertical_ && std::ranges::any_of(LanguagesOfZone(page, zone), IsChineseOrJapanese) &&
                        !IsEmpty(ColumnOf(page, index, vertical_)))),
         reframes_lines_(!vertical_ && IsRightToLeft(page, zone)),
-        reach_(ReachOf(page, index, vertical_, reads_column_)),
+        reach_(ReachOf(page, index, vertical_, reads_column_ || reframes_lines_)),
         languages_(LanguagesFor(page, zone, vertical_, request.fallback_languages)),
         right_to_left_data_(RightToLeftDataOf(page, zone, vertical_)),
         script_alone_(HebrewAloneFor(languages_, right_to_left_data_)),
@@ -570,11 +570,12 @@ class BlockReading {
             static_cast<int>(std::ceil(area.right / scale_)), static_cast<int>(std::ceil(area.bottom / scale_))};
   }
 
-  // The zone read as a block, from the sharper image when there is one. False when no line of the zone was read.
-  bool ReadBlock(const CImage& image, const CImage* sharper) {
+  // The zone read as a block, from the sharper image when there is one, or with its column. False when no line of the
+  // zone was read.
+  bool ReadBlock(const CImage& image, const CImage* sharper, bool with_column = false) {
     const CImage& source = sharper ? *sharper : image;
     scale_ = 1.0 * image.Width() / source.Width();
-    if (reads_column_) return ReadBlockArea(source, Reaching::kWithColumn);
+    if (reads_column_ || with_column) return ReadBlockArea(source, Reaching::kWithColumn);
     // The recogniser may find no line at all in a lone line of joined letters that it is shown without the edge of
     // the line above; it is shown the whole margin then.
     return ReadBlockArea(source, Reaching::kUpToNeighbours) || ReadBlockArea(source, Reaching::kMargin);
@@ -625,15 +626,8 @@ class BlockReading {
     const std::vector<TextLine> lines = FindLines(FindBlobs(bilevel, std::span(&zone_area, 1)));
     const RECT zone = AreaOnImage(bilevel, Reaching::kZoneOnly);
     const int first = letters_.Count();
+    if (lines.size() == 1) return ReadLoneLine(bilevel, image, sharper, zone_area, lines.front());
     ReadBlock(image, sharper);
-    scale_ = 1.0 * image.Width() / bilevel.Width();
-    if (lines.size() == 1 && (LinesReadSince(first) != 1 || !ReadsMostOf(lines.front(), first))) {
-      const int again = letters_.Count();
-      if (ReadAsRawLine(bilevel, image, zone_area, lines.front())) {
-        letters_.DeleteLetters(first, again - first);
-        first_of_line_ = letters_.Count();
-      }
-    }
     if (lines.size() < 2) return;
     // The lines were found on the bilevel image, which the block may not have been read from.
     scale_ = 1.0 * image.Width() / bilevel.Width();
@@ -645,6 +639,52 @@ class BlockReading {
       if (!HasLettersOn(line, first)) added |= ReadAsRawLine(bilevel, image, zone_area, line);
     }
     if (added) SortLinesFrom(first);
+  }
+
+  // A line alone in its zone within a column of other zones, as the layout cuts a paragraph of wide leading into its
+  // lines, is read with the column too: shown alone, the recogniser sizes the line by its own letters, and may join or
+  // break its words and read its letters otherwise than it does in the paragraph; shown the paragraph, it may read a
+  // mark into a letter that it reads right alone. The surer of the two readings stays.
+  void ReadLoneLine(const CImage& bilevel, const CImage& image, const CImage* sharper, const RECT& zone_area,
+                    const TextLine& line) {
+    const int first = letters_.Count();
+    if (!reads_column_ && IsLineOfAColumn()) {
+      ReadBlock(image, sharper, true);
+      scale_ = 1.0 * image.Width() / bilevel.Width();
+      if (LinesReadSince(first) != 1 || !ReadsMostOf(line, first)) {
+        letters_.DeleteLetters(first, letters_.Count() - first);
+        first_of_line_ = letters_.Count();
+      }
+    }
+    const int alone = letters_.Count();
+    ReadBlock(image, sharper);
+    scale_ = 1.0 * image.Width() / bilevel.Width();
+    if (LinesReadSince(alone) != 1 || !ReadsMostOf(line, alone)) {
+      const int again = letters_.Count();
+      if (ReadAsRawLine(bilevel, image, zone_area, line)) {
+        letters_.DeleteLetters(alone, again - alone);
+        first_of_line_ = letters_.Count();
+      }
+    }
+    if (alone == first) return;
+    const bool column_surer =
+        alone == letters_.Count() || MeanUncertainty(first, alone) < MeanUncertainty(alone, letters_.Count());
+    if (column_surer) {
+      letters_.DeleteLetters(alone, letters_.Count() - alone);
+    } else {
+      letters_.DeleteLetters(first, alone - first);
+    }
+    first_of_line_ = letters_.Count();
+  }
+
+  // The mean uncertainty of the letters from `first` to `end`, spaces left out.
+  double MeanUncertainty(int first, int end) const {
+    double sum = 0;
+    int count = 0;
+    for (int i = first; i < end; ++i) {
+      if (!IsSpace(letters_[i])) sum += letters_[i].uncertainty, ++count;
+    }
+    return count ? sum / count : double{UNC_REJECTED};
   }
 
   // Shown some lines of joined letters with tall strokes, the recogniser cuts a line into rows of a few pieces each,
@@ -664,6 +704,8 @@ class BlockReading {
     first_of_line_ = letters_.Count();
     return true;
   }
+
+  bool IsLineOfAColumn() const { return reach_.column != zone_.rect && !IsEmpty(ColumnOf(page_, index_, vertical_)); }
 
   int LinesReadSince(int first) const {
     int lines = 0;
