@@ -16,7 +16,7 @@ class LargeObject {
   LargeObject(DECOMPSTATE& state, CImage& image) : state_(state), image_(image) {}
 
   void Classify(DECOMPBLOCK* graphic) {
-    if (TakeClosedFrame() || TakeOpenFrame() || TakeRuledTable() || TakeLineArt()) return;
+    if (TakeClosedFrame() || TakeOpenFrame() || TakeRuledTable() || TakeFramedDrawing() || TakeLineArt()) return;
     if (!graphic) return TakeGraphic();
     graphic->rect = Union(graphic->rect, rect_);
     DecompEraseObjectRows(state_, box_);
@@ -142,6 +142,33 @@ class LargeObject {
     if (left >= 4) AddFixedLine(state_, {left - 4, top, left - 2, bottom}, kSubVertical);
     if (right + 4 < state_.pageWidth) AddFixedLine(state_, {right + 2, top, right + 4, bottom}, kSubVertical);
     EraseBox();
+    return true;
+  }
+
+  // A drawing that fills most of a frame of the line search without touching it, as the strokes of a map do where the
+  // ring around them stands apart. Letters in a frame are small objects of their own, and a grid in one leaves
+  // nearly rectangular cells, so neither is taken: the frame with all it holds becomes one picture.
+  bool TakeFramedDrawing() const {
+    constexpr int kFilledParts = 2;  // more than half of the frame each way
+    if (hole_area_ == 0 || !HasShapelessHoles()) return false;
+    const SIZE tolerance{state_.inchX / 30, state_.inchY / 30};
+    const auto filled = [&](const DECOMPFRAME& frame) {
+      return Contains(Inflate(frame.rect, tolerance.cx, tolerance.cy), rect_) &&
+             kFilledParts * Width(rect_) > Width(frame.rect) && kFilledParts * Height(rect_) > Height(frame.rect);
+    };
+    const auto frame = std::ranges::find_if(state_.frames, filled);
+    if (frame == state_.frames.end()) return false;
+    const RECT area = Inflate(frame->rect, tolerance.cx, tolerance.cy);
+    for (DECOMPBLOCK& block : state_.FixedBlocks()) {
+      if (block.IsRuleOrFrame() && Contains(area, block.rect)) block.level = kLevelDead;
+    }
+    if (DECOMPBLOCK* picture = DecompInsertFixedBlock(state_, frame->rect)) {
+      picture->type = BlockKind::kPhoto;
+      ++state_.graphicCount;
+    }
+    const RECT cells = Inflate(ToCells(state_, area), 1, 1);
+    ClearCells(state_, state_.redImage, cells);
+    ClearCells(state_, state_.markImage, cells);
     return true;
   }
 
