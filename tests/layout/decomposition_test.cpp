@@ -353,7 +353,9 @@ void ExpectOnePictureOver(const CPage& page, const RECT& frame) {
   EXPECT_TRUE(Inside(Inflate(frame, 30, 30), graphics[0]->rect));
   EXPECT_TRUE(Inside(graphics[0]->rect, Inflate(frame, -30, -30)));
   for (const auto& zone : page.OCRZones()) {
-    if (zone->type != ZT_GRAPHIC) EXPECT_FALSE(IsOverlapRects(zone->rect, Inflate(frame, -30, -30)));
+    if (zone->type != ZT_GRAPHIC) {
+      EXPECT_FALSE(IsOverlapRects(zone->rect, Inflate(frame, -30, -30)));
+    }
   }
 }
 
@@ -437,6 +439,22 @@ TEST_F(Decomposition, AMapWhoseStrokesStandApartFromItsFrameIsAGraphic) {
   std::vector<DrawnWord> text(painter.Words().begin(), painter.Words().begin() + words_outside);
   text.insert(text.end(), painter.Words().begin() + words_outside + kPlaces.size(), painter.Words().end());
   EXPECT_GE(ShareInZones(*page, text), 0.98);
+}
+
+// A map that fills most of its frame, with its caption under it inside the same frame: the map is a picture, and the
+// caption stays text.
+TEST_F(Decomposition, TheCaptionInTheFrameOfAMapStaysText) {
+  constexpr RECT kFrame{250, 1000, 2230, 2500};
+  PagePainter painter = PagePainter::A4();
+  painter.Paragraph({250, 300, 2230, 900}, Prose(200));
+  painter.Grid(kFrame, 1, 1);
+  DrawMap(painter.Pixels(), {310, 1060, 2170, 2200});
+  const size_t words_before = painter.Words().size();
+  painter.Line(400, 2330, "Figure 3. The coast and its rivers, seen from the northern ridge.");
+  const std::vector<DrawnWord> caption(painter.Words().begin() + words_before, painter.Words().end());
+  const auto page = Zoned(painter);
+  EXPECT_EQ(ZonesOfType(*page, ZT_GRAPHIC).size(), 1u);
+  EXPECT_GE(ShareInZones(*page, caption), 0.98);
 }
 
 // A border round the whole page holds its number, a heading, the text and an ornament. The short pieces do not make

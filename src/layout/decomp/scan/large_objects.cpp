@@ -146,8 +146,9 @@ class LargeObject {
   }
 
   // A drawing that fills most of a frame of the line search without touching it, as the strokes of a map do where the
-  // ring around them stands apart. Letters in a frame are small objects of their own, and a grid in one leaves
-  // nearly rectangular cells, so neither is taken: the frame with all it holds becomes one picture.
+  // ring around them stands apart: the drawing is one picture, as it is where it touches its frame. Letters in a frame
+  // are small objects of their own, and a grid in one leaves nearly rectangular cells, so neither is taken; a caption
+  // beside the drawing within the frame stays text.
   bool TakeFramedDrawing() const {
     constexpr int kFilledParts = 2;  // more than half of the frame each way
     if (hole_area_ == 0 || !HasShapelessHoles()) return false;
@@ -156,20 +157,7 @@ class LargeObject {
       return Contains(Inflate(frame.rect, tolerance.cx, tolerance.cy), rect_) &&
              kFilledParts * Width(rect_) > Width(frame.rect) && kFilledParts * Height(rect_) > Height(frame.rect);
     };
-    const auto frame = std::ranges::find_if(state_.frames, filled);
-    if (frame == state_.frames.end()) return false;
-    const RECT area = Inflate(frame->rect, tolerance.cx, tolerance.cy);
-    for (DECOMPBLOCK& block : state_.FixedBlocks()) {
-      if (block.IsRuleOrFrame() && Contains(area, block.rect)) block.level = kLevelDead;
-    }
-    if (DECOMPBLOCK* picture = DecompInsertFixedBlock(state_, frame->rect)) {
-      picture->type = BlockKind::kPhoto;
-      ++state_.graphicCount;
-    }
-    const RECT cells = Inflate(ToCells(state_, area), 1, 1);
-    ClearCells(state_, state_.redImage, cells);
-    ClearCells(state_, state_.markImage, cells);
-    return true;
+    return std::ranges::any_of(state_.frames, filled) && TakeAsPicture();
   }
 
   // Joined rules, the shadow of a page's edge, and the like.
