@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <random>
 #include <string>
@@ -349,6 +350,20 @@ TEST_F(Decomposition, AHalftoneIsAGraphicAndTheTextBesideItStaysText) {
   EXPECT_TRUE(ZonesOfType(*page, ZT_GRAPHIC).empty());
 }
 
+// One graphic zone, which is not read, stands over the frame, and no other zone reaches into it.
+void ExpectOnePictureOver(const CPage& page, const RECT& frame) {
+  const auto graphics = ZonesOfType(page, ZT_GRAPHIC);
+  ASSERT_EQ(graphics.size(), 1u);
+  EXPECT_EQ(graphics[0]->fm, FM_NO_OCR);
+  EXPECT_TRUE(Inside(Inflate(frame, 30, 30), graphics[0]->rect));
+  EXPECT_TRUE(Inside(graphics[0]->rect, Inflate(frame, -30, -30)));
+  for (const auto& zone : page.OCRZones()) {
+    if (zone->type != ZT_GRAPHIC) {
+      EXPECT_FALSE(IsOverlapRects(zone->rect, Inflate(frame, -30, -30)));
+    }
+  }
+}
+
 // An engraving in a thin frame, its strokes joined to the frame, beside and between paragraphs; a caption under it,
 // and a paragraph in a box of its own. The line search finds both frames; only the boxed text is read.
 TEST_F(Decomposition, AFramedLineDrawingIsAGraphicAndTheTextAroundItStaysText) {
@@ -362,17 +377,89 @@ TEST_F(Decomposition, AFramedLineDrawingIsAGraphicAndTheTextAroundItStaysText) {
   painter.Grid(kBox, 1, 1);
   painter.Paragraph(Inflate(kBox, -60, -60), Prose(120, 2));
   const auto page = Zoned(painter);
-  const auto graphics = ZonesOfType(*page, ZT_GRAPHIC);
-  ASSERT_EQ(graphics.size(), 1u);
-  EXPECT_EQ(graphics[0]->fm, FM_NO_OCR);
-  EXPECT_TRUE(Inside(Inflate(kFrame, 30, 30), graphics[0]->rect));
-  EXPECT_TRUE(Inside(graphics[0]->rect, Inflate(kFrame, -30, -30)));
-  for (const auto& zone : page->OCRZones()) {
-    if (zone->type != ZT_GRAPHIC) {
-      EXPECT_FALSE(IsOverlapRects(zone->rect, Inflate(kFrame, -30, -30)));
+  ExpectOnePictureOver(*page, kFrame);
+  EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
+}
+
+// The thin strokes of a map, two pixels wide: a wobbling coast, rivers running into it, a ragged lake on one of them,
+// and ranges of hills hatched in short strokes.
+void DrawMap(Picture& pixels, const RECT& area) {
+  constexpr double kPi = 3.14159265358979;
+  constexpr int kSteps = 4000;
+  const double centre_x = (area.left + area.right) / 2.0, centre_y = (area.top + area.bottom) / 2.0;
+  const double across = Width(area) / 2.0, down = Height(area) / 2.0;
+  const auto dot = [&](double x, double y) {
+    for (int dy = 0; dy < 2; ++dy) {
+      for (int dx = 0; dx < 2; ++dx) pixels.At(static_cast<int>(x) + dx, static_cast<int>(y) + dy) = 0;
+    }
+  };
+  const auto coast = [&](double angle) { return 0.9 + 0.06 * std::sin(5 * angle) + 0.04 * std::sin(3 * angle + 1); };
+  // The coast runs off the sheet at one place, so that the land is no closed shape.
+  for (int step = 0; step < kSteps; ++step) {
+    const double angle = 0.1 + 1.9 * kPi * step / kSteps;
+    dot(centre_x + across * coast(angle) * std::cos(angle), centre_y + down * coast(angle) * std::sin(angle));
+  }
+  // Ranges of hills, hatched in short strokes of their own.
+  struct Range {
+    double left, right, top;  // in parts of the half width and height from the middle
+  };
+  for (const Range range : {Range{0.2, 0.65, -0.6}, Range{-0.65, -0.3, 0.3}}) {
+    const int top = static_cast<int>(centre_y + range.top * down);
+    for (int x = static_cast<int>(centre_x + range.left * across); x < centre_x + range.right * across; x += 6) {
+      for (int y = top; y < top + 200; ++y) pixels.At(x + (y - top) / 25, y) = 0;
     }
   }
-  EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
+  // A lake on the river that runs down.
+  for (int step = 0; step < kSteps / 4; ++step) {
+    const double angle = 8 * kPi * step / kSteps;
+    const double shore = 60 * (1 + 0.5 * std::sin(5 * angle));
+    dot(centre_x + shore * std::cos(angle), centre_y + 0.55 * down + shore * std::sin(angle));
+  }
+  for (const double river : {0.3, kPi / 2, 3.4, 4.6}) {
+    for (int step = 0; step < kSteps / 4; ++step) {
+      const double reach = static_cast<double>(step) / (kSteps / 4), bend = 0.25 * std::sin(9 * reach);
+      const double angle = river + bend, radius = 0.2 + reach * (coast(angle) - 0.2);
+      dot(centre_x + across * radius * std::cos(angle), centre_y + down * radius * std::sin(angle));
+    }
+  }
+}
+
+// A map in a thin frame, its strokes well apart from the frame and its place names among them, between paragraphs.
+// The frame with all that it holds is one picture, which is not read, and the text around it stays text.
+TEST_F(Decomposition, AMapWhoseStrokesStandApartFromItsFrameIsAGraphic) {
+  constexpr RECT kFrame{250, 1000, 2230, 2300};
+  PagePainter painter = PagePainter::A4();
+  painter.Paragraph({250, 300, 2230, 900}, Prose(200));
+  painter.Grid(kFrame, 1, 1);
+  DrawMap(painter.Pixels(), Inflate(kFrame, -60, -60));
+  const size_t words_outside = painter.Words().size();
+  constexpr std::array kPlaces = {"ALEPPO", "MARASH", "ANTIOCH", "ADANA",   "TARSUS", "BITLIS",
+                                  "SIVAS",  "ANGORA", "KESSAB",  "ZEITOON", "HADJIN", "AYAS"};
+  for (size_t i = 0; i < kPlaces.size(); ++i) {
+    painter.Line(450 + static_cast<int>(i % 4) * 420, 1250 + static_cast<int>(i / 4) * 330, kPlaces[i]);
+  }
+  painter.Paragraph({250, 2400, 2230, 3100}, Prose(200, 1));
+  const auto page = Zoned(painter);
+  ExpectOnePictureOver(*page, kFrame);
+  std::vector<DrawnWord> text(painter.Words().begin(), painter.Words().begin() + words_outside);
+  text.insert(text.end(), painter.Words().begin() + words_outside + kPlaces.size(), painter.Words().end());
+  EXPECT_GE(ShareInZones(*page, text), 0.98);
+}
+
+// A map that fills most of its frame, with its caption under it inside the same frame: the map is a picture, and the
+// caption stays text.
+TEST_F(Decomposition, TheCaptionInTheFrameOfAMapStaysText) {
+  constexpr RECT kFrame{250, 1000, 2230, 2500};
+  PagePainter painter = PagePainter::A4();
+  painter.Paragraph({250, 300, 2230, 900}, Prose(200));
+  painter.Grid(kFrame, 1, 1);
+  DrawMap(painter.Pixels(), {310, 1060, 2170, 2200});
+  const size_t words_before = painter.Words().size();
+  painter.Line(400, 2330, "Figure 3. The coast and its rivers, seen from the northern ridge.");
+  const std::vector<DrawnWord> caption(painter.Words().begin() + words_before, painter.Words().end());
+  const auto page = Zoned(painter);
+  EXPECT_EQ(ZonesOfType(*page, ZT_GRAPHIC).size(), 1u);
+  EXPECT_GE(ShareInZones(*page, caption), 0.98);
 }
 
 // A border round the whole page holds its number, a heading, the text and an ornament. The short pieces do not make

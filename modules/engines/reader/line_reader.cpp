@@ -352,6 +352,16 @@ void DropMarksBesideInk(std::vector<Symbol>& symbols, const RECT& ink) {
   }
 }
 
+// A speck in the margin, beside the ink of the page's edge or well apart from the text, stands as a stretch of its
+// own at an end of the line, and the recogniser makes a quote, a stop or a stroke of it. Text never ends or begins a
+// line with marks alone standing that far from its words.
+bool IsStrayEnd(const std::vector<Symbol>& read, size_t stretch, size_t stretches) {
+  const bool at_end = stretch == 0 || stretch + 1 == stretches;
+  return stretches > 1 && at_end && std::ranges::none_of(read, [](const Symbol& symbol) {
+           return isalpha_uni(symbol.code) || isdigit_uni(symbol.code);
+         });
+}
+
 bool Alphabet::Allows(char16_t code) const {
   return characters.empty() || std::ranges::binary_search(characters, code);
 }
@@ -359,7 +369,9 @@ bool Alphabet::Allows(char16_t code) const {
 std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Rendering rendering,
                              const GraySource& gray) {
   std::vector<Symbol> symbols;
-  for (const Stretch& stretch : StretchesOf(line)) {
+  const std::vector<Stretch> stretches = StretchesOf(line);
+  for (size_t index = 0; index < stretches.size(); ++index) {
+    const Stretch& stretch = stretches[index];
     const LineImage image = RenderLine(line, stretch, rendering, gray);
     std::vector<Symbol> read = RecognizeLine(image, alphabet.languages, {});
     DropMarksBesideInk(read, stretch.box);
@@ -373,6 +385,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
       if (!confined.empty()) read = std::move(confined);
     }
     ReadAddressesInLatin(image, stretch.box, alphabet, read);
+    if (IsStrayEnd(read, index, stretches.size())) continue;
     symbols.insert(symbols.end(), read.begin(), read.end());
   }
   WriteTwinsInTheScriptAround(symbols, alphabet);

@@ -8,6 +8,7 @@
 
 #include "engine/user_dictionary.h"
 #include "engines/reader/block_reader.h"
+#include "engines/reader/dirt.h"
 #include "engines/reader/idle_cores.h"
 #include "engines/reader/line_reader.h"
 #include "engines/reader/references.h"
@@ -123,14 +124,6 @@ std::vector<std::vector<RECT>> TextAreasOf(const CZone& zone) {
   return areas;
 }
 
-// A short line of which the recogniser makes nothing sure is dirt, or a piece of a picture.
-bool IsDirt(const std::vector<Symbol>& symbols) {
-  constexpr size_t kLongestDirt = 3;
-  constexpr int kHopelessGrade = 70;
-  return symbols.size() <= kLongestDirt &&
-         std::ranges::all_of(symbols, [](const Symbol& symbol) { return symbol.uncertainty >= kHopelessGrade; });
-}
-
 class PageReading {
  public:
   PageReading(CPage& page, const CImage& image, const Request& request)
@@ -145,14 +138,28 @@ class PageReading {
     FindJobs();
     const RECERR result = ReadLines();
     const int letters_before = letters.Count();
+    const std::vector<bool> scatter = ScatterZones();
     for (const Job& job : jobs_) {
       if (!job.copied.empty()) CopyLine(job, letters);
-      if (!IsDirt(job.symbols)) AddLine(job, letters);
+      if (!IsDirt(job.symbols) && !scatter[job.zone]) AddLine(job, letters);
     }
     return result == REC_OK && letters.Count() == letters_before ? NO_TXT_WARN : result;
   }
 
  private:
+  // Only zones read whole here are judged: a zone with letters copied from an earlier reading was kept by it.
+  std::vector<bool> ScatterZones() const {
+    std::vector<ScatterTest> tests(zones_.size());
+    std::vector<bool> judged(zones_.size(), true);
+    for (const Job& job : jobs_) {
+      tests[job.zone].Add(job.symbols);
+      if (!job.copied.empty()) judged[job.zone] = false;
+    }
+    std::vector<bool> scatter(zones_.size());
+    for (size_t zone = 0; zone < zones_.size(); ++zone) scatter[zone] = judged[zone] && tests[zone].IsScatter();
+    return scatter;
+  }
+
   void FindJobs() {
     for (int index = 0; index < page_.OCRZoneCount(); ++index) {
       const CZone& zone = *page_.OCRZone(index);

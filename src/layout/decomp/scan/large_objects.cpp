@@ -16,7 +16,7 @@ class LargeObject {
   LargeObject(DECOMPSTATE& state, CImage& image) : state_(state), image_(image) {}
 
   void Classify(DECOMPBLOCK* graphic) {
-    if (TakeClosedFrame() || TakeOpenFrame() || TakeRuledTable() || TakeLineArt()) return;
+    if (TakeClosedFrame() || TakeOpenFrame() || TakeRuledTable() || TakeFramedDrawing() || TakeLineArt()) return;
     if (!graphic) return TakeGraphic();
     graphic->rect = Union(graphic->rect, rect_);
     DecompEraseObjectRows(state_, box_);
@@ -143,6 +143,21 @@ class LargeObject {
     if (right + 4 < state_.pageWidth) AddFixedLine(state_, {right + 2, top, right + 4, bottom}, kSubVertical);
     EraseBox();
     return true;
+  }
+
+  // A drawing that fills most of a frame of the line search without touching it, as the strokes of a map do where the
+  // ring around them stands apart: the drawing is one picture, as it is where it touches its frame. Letters in a frame
+  // are small objects of their own, and a grid in one leaves nearly rectangular cells, so neither is taken; a caption
+  // beside the drawing within the frame stays text.
+  bool TakeFramedDrawing() const {
+    constexpr int kFilledParts = 2;  // more than half of the frame each way
+    if (hole_area_ == 0 || !HasShapelessHoles()) return false;
+    const SIZE tolerance{state_.inchX / 30, state_.inchY / 30};
+    const auto filled = [&](const DECOMPFRAME& frame) {
+      return Contains(Inflate(frame.rect, tolerance.cx, tolerance.cy), rect_) &&
+             kFilledParts * Width(rect_) > Width(frame.rect) && kFilledParts * Height(rect_) > Height(frame.rect);
+    };
+    return std::ranges::any_of(state_.frames, filled) && TakeAsPicture();
   }
 
   // Joined rules, the shadow of a page's edge, and the like.

@@ -1,0 +1,27 @@
+// Readings that hold no text: what the recogniser makes of specks, smudges and stamps.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "engines/reader/recognizer.h"
+
+namespace velmora::reader {
+
+// A short line of which the recogniser makes nothing sure is dirt, or a piece of a picture.
+bool IsDirt(std::span<const Symbol> line);
+
+// A faint stamp, a smudge or the specks around a picture read as a scatter of marks and stray letters, of which the
+// recogniser is sure of hardly any. A zone that holds more than a line of dirt, no word of three letters or digits,
+// and mostly marks or hopeless symbols holds no text. A page number or a heading numeral keeps its zone: its digits
+// or letters are sure, or too few to judge.
+class ScatterTest {
+ public:
+  void Add(std::span<const Symbol> line);
+  bool IsScatter() const;
+
+ private:
+  int longest_word_ = 0, symbols_ = 0, scraps_ = 0;
+};
+
+}  // namespace velmora::reader

@@ -1,0 +1,76 @@
+// Which readings hold no text: the recogniser's own readings of a faint stamp beside lines that must stay.
+#include "engines/reader/dirt.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace velmora::reader {
+namespace {
+
+// A line written as the recogniser gives it: words apart, each symbol followed by its uncertainty in brackets.
+std::vector<Symbol> Line(std::u16string_view written) {
+  std::vector<Symbol> line;
+  bool word_starts = true;
+  for (size_t i = 0; i < written.size(); ++i) {
+    if (written[i] == u' ') {
+      word_starts = true;
+      continue;
+    }
+    Symbol symbol{.code = written[i], .starts_word = word_starts};
+    word_starts = false;
+    if (i + 1 < written.size() && written[i + 1] == u'[') {
+      const size_t close = written.find(u']', i);
+      for (size_t digit = i + 2; digit < close; ++digit)
+        symbol.uncertainty = symbol.uncertainty * 10 + written[digit] - u'0';
+      i = close;
+    }
+    line.push_back(symbol);
+  }
+  return line;
+}
+
+bool IsScatter(const std::vector<std::u16string_view>& zone) {
+  ScatterTest test;
+  for (const std::u16string_view line : zone) test.Add(Line(line));
+  return test.IsScatter();
+}
+
+TEST(Dirt, AShortLineIsDirtOnlyWhenNothingOfItIsSure) {
+  EXPECT_TRUE(IsDirt(Line(u"?[91]*[100]")));
+  EXPECT_TRUE(IsDirt({}));
+  EXPECT_FALSE(IsDirt(Line(u"1[10]7[5]")));
+  EXPECT_FALSE(IsDirt(Line(u"a[100] +[100] +[100] ~[100]")));
+}
+
+TEST(Dirt, AZoneOfStraySymbolsIsAScatterButTextAndNumbersStay) {
+  struct Case {
+    const char* what;
+    std::vector<std::u16string_view> zone;
+    bool scatter;
+  };
+  const Case cases[] = {
+      // Three readings of one faint oval stamp by the three engines.
+      {"stamp, first engine",
+       {u"?[60]", u"o[100]e[100] +[100] +[26] a[100].[100]", u"f[100] .[85] .[100] \\[46]",
+        u"'[100] k[50]e[64] .[69] a[88]", u"\\[63] +[100]", u"o[100]f[100]?[100]"},
+       true},
+      {"stamp, second engine",
+       {u"?[91]*[100]", u"a[100] +[100] +[49] ~[100]", u"f[100] .[60] .[100] N[100]",
+        u"'[100] h[86]e[67] .[100] a[100]O[100]", u"N[100]Y[100] .[100]", u"7[100]"},
+       true},
+      {"leader dots alone", {u". . . . . ."}, true},
+      {"page number", {u"1[2]7[3]"}, false},
+      {"heading numeral", {u"I[5]V[8].[4]"}, false},
+      {"section break", {u"* * *"}, false},
+      {"a word of three letters", {u"' .[90] the[10] . ,"}, false},
+      {"sure lone letters", {u"a b c d e"}, false},
+      {"a line of text", {u"was a race up to that time"}, false},
+      {"nothing read", {}, false},
+  };
+  for (const Case& test : cases) EXPECT_EQ(IsScatter(test.zone), test.scatter) << test.what;
+}
+
+}  // namespace
+}  // namespace velmora::reader

@@ -1,0 +1,57 @@
+// Specks in the margin, well apart from the text at the ends of its lines, read on a drawn page.
+#include <gtest/gtest.h>
+#include <velmora/velmora.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "page/page.h"
+#include "tests/support/images.h"
+#include "tests/support/layouts.h"
+#include "tests/support/library.h"
+
+namespace velmora::test {
+namespace {
+
+// The right end of every drawn line, and the top of its letters.
+std::map<int, RECT> LineEnds(const PagePainter& painter) {
+  std::map<int, RECT> ends;
+  for (const DrawnWord& word : painter.Words()) {
+    RECT& end = ends.try_emplace(word.line, word.box).first->second;
+    end.right = std::max(end.right, word.box.right);
+    end.top = std::min(end.top, word.box.top);
+  }
+  return ends;
+}
+
+// A short upright stroke, as big as a quote mark of the text, some way past the end of each line.
+void DrawSpecksAfterLines(PagePainter& painter, int gap) {
+  constexpr int kWidth = 4, kHeight = 14;
+  Picture& pixels = painter.Pixels();
+  for (const auto& [line, end] : LineEnds(painter)) {
+    for (int y = end.top; y < end.top + kHeight; ++y) {
+      for (int x = end.right + gap; x < end.right + gap + kWidth; ++x) pixels.At(x, y) = 0;
+    }
+  }
+}
+
+std::ptrdiff_t MarksIn(const std::string& text) {
+  return std::ranges::count_if(
+      text, [](char code) { return std::string_view("'`\".,:;!|\\/-").find(code) != std::string_view::npos; });
+}
+
+// The recogniser makes quotes, stops or strokes of such specks; the lines read as they were printed.
+TEST(MarginSpecks, AMarkStandingFarPastTheEndOfALineIsLeftOut) {
+  const StartedLibrary library;
+  PagePainter painter(2480, 900);
+  painter.Paragraph({200, 200, 2000, 800}, Prose(60), {.points = 11});
+  DrawSpecksAfterLines(painter, 160);
+  const auto page = PageWith(ToImage(painter.Pixels(), 1, 300));
+  ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+  const std::string read = RecognizedWords(*page);
+  EXPECT_EQ(MarksIn(read), MarksIn(painter.Text())) << read;
+}
+
+}  // namespace
+}  // namespace velmora::test
