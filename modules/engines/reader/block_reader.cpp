@@ -19,6 +19,7 @@
 #include "engine/user_dictionary.h"
 #include "engines/reader/blobs.h"
 #include "engines/reader/block_text.h"
+#include "engines/reader/full_width_marks.h"
 #include "engines/reader/idle_cores.h"
 #include "engines/reader/line_reader.h"
 #include "engines/reader/lines.h"
@@ -956,6 +957,8 @@ class BlockReading {
   void EndLine() {
     if (letters_.Count() == first_of_line_) return;
     EndWord();
+    // Chinese and Japanese, which write their marks full-width.
+    if (asian_ && !writes_half_width_) WriteFullWidthMarks(letters_.Letters().subspan(first_of_line_));
     if (vertical_) {
       letters_.AddAsianVerticalLineEnd();
     } else if (right_to_left_) {

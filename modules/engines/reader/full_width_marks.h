@@ -1,0 +1,19 @@
+// The marks of Chinese and Japanese text, which are printed in full-width cells.
+#pragma once
+
+#include <velmora/letters.h>
+
+#include <span>
+
+namespace velmora::reader {
+
+// Chinese and Japanese text sets its commas, colons, brackets and the like in cells as wide as its characters, with
+// the full-width codes "，", "：", "（）". The recogniser's data of these languages writes many of them with the
+// ASCII codes of Latin text, and in the Traditional Chinese faces, which centre the comma in its cell, nearly every
+// comma; it also reads the opening bracket of a round pair as an angle bracket, "〈星期三)" for "（星期三）". In a
+// line of letters, with its spaces, each such mark next to Chinese or Japanese text takes its full-width code, a
+// bracket pair takes it where either bracket stands by such text, and an angle bracket closed by a round one is
+// round. Between digits and Latin words the marks stay as read: "1,000", "(a)".
+void WriteFullWidthMarks(std::span<LETTER> line);
+
+}  // namespace velmora::reader

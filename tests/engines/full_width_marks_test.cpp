@@ -1,0 +1,56 @@
+// The marks of Chinese and Japanese lines, which the recogniser writes with the codes of Latin text.
+#include "engines/reader/full_width_marks.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "page/letters/letter.h"
+#include "support/text.h"
+
+namespace velmora::reader {
+namespace {
+
+// The letters of a line as read, a space letter for each space, and the line's text after the marks are written.
+std::u16string Written(std::u16string_view read) {
+  std::vector<LETTER> line;
+  for (const char16_t code : read) line.push_back(MakeLetter(code == u' ' ? char16_t{CODE_SPACE} : code));
+  WriteFullWidthMarks(line);
+  std::u16string text;
+  for (const LETTER& letter : line) text += IsSpace(letter) ? u' ' : letter.code;
+  return text;
+}
+
+TEST(FullWidthMarks, AreWrittenNextToChineseAndJapaneseText) {
+  const struct {
+    std::u16string_view read, written;
+  } cases[] = {
+      {u"为了方便居民,社区图书馆", u"为了方便居民，社区图书馆"},
+      {u"馆长表示 :“只要大家有需要", u"馆长表示 ：“只要大家有需要"},  // past the quote and the space
+      {u":“只要", u"：“只要"},                                        // at the start of a line
+      {u"你好吗?好!", u"你好吗？好！"},
+      {u"时间;地点", u"时间；地点"},
+      {u"通知 (2026年第3期)", u"通知 （2026年第3期）"},
+      {u"电话 (010-8765-4321) 或者", u"电话 （010-8765-4321） 或者"},  // a pair with digits inside
+      {u"版本(64)位", u"版本（64）位"},
+      {u"来月6日（日)の午前", u"来月6日（日）の午前"},  // one bracket read full-width already
+      // An angle bracket closed by a round one is a round bracket read otherwise.
+      {u"通知 〈2026年第3期)", u"通知 （2026年第3期）"},
+      {u"日 《星期三) 起", u"日 （星期三） 起"},
+      {u"〈a) b", u"(a) b"},
+      {u"〈书〉注)", u"〈书〉注）"},  // closed by its own bracket
+      {u"《书名》", u"《书名》"},
+  };
+  for (const auto& [read, written] : cases) EXPECT_EQ(Written(read), written) << ToUtf8(read);
+}
+
+TEST(FullWidthMarks, StayAsReadAmongDigitsLatinAndHangul) {
+  for (const std::u16string_view read :
+       {u"1,000 and 2:30", u"(a) b, c", u"한국, 서울 (수도)", u"Windows 10 (64)", u"(b〉"}) {
+    EXPECT_EQ(Written(read), read) << ToUtf8(read);
+  }
+}
+
+}  // namespace
+}  // namespace velmora::reader
