@@ -12,10 +12,16 @@
 namespace velmora::reader {
 namespace {
 
-// The letters of a line as read, a space letter for each space, and the line's text after the marks are written.
-std::u16string Written(std::u16string_view read) {
+// The letters of a line as read, a space letter for each space.
+std::vector<LETTER> LineOf(std::u16string_view read) {
   std::vector<LETTER> line;
   for (const char16_t code : read) line.push_back(MakeLetter(code == u' ' ? char16_t{CODE_SPACE} : code));
+  return line;
+}
+
+// The line's text after the marks are written.
+std::u16string Written(std::u16string_view read) {
+  std::vector<LETTER> line = LineOf(read);
   WriteFullWidthMarks(line);
   std::u16string text;
   for (const LETTER& letter : line) text += IsSpace(letter) ? u' ' : letter.code;
@@ -50,6 +56,32 @@ TEST(FullWidthMarks, StayAsReadAmongDigitsLatinAndHangul) {
        {u"1,000 and 2:30", u"(a) b, c", u"한국, 서울 (수도)", u"Windows 10 (64)", u"(b〉"}) {
     EXPECT_EQ(Written(read), read) << ToUtf8(read);
   }
+}
+
+// The spaces of a line read, each marked '^' where it stands within Chinese or Japanese text.
+std::u16string SpacesWithin(std::u16string_view read) {
+  const std::vector<LETTER> line = LineOf(read);
+  std::u16string marked(read);
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (IsSpaceWithinAsianText(line, i)) marked[i] = u'^';
+  }
+  return marked;
+}
+
+TEST(FullWidthMarks, LeaveNoSpaceWithinChineseAndJapaneseText) {
+  const struct {
+    std::u16string_view read, marked;
+  } cases[] = {
+      {u"图书， 社区", u"图书，^社区"},
+      {u"通知 （2026年第3期）", u"通知^（2026年第3期）"},
+      {u"6日 （星期三） 起", u"6日^（星期三）^起"},
+      {u"いつも 町内会の", u"いつも^町内会の"},
+      {u"邮件至 library 进行", u"邮件至 library 进行"},  // beside a Latin word
+      {u"共 2026 年", u"共 2026 年"},                    // and digits
+      {u"한국 서울", u"한국 서울"},
+      {u" 图书 ", u" 图书 "},  // at the ends of the line
+  };
+  for (const auto& [read, marked] : cases) EXPECT_EQ(SpacesWithin(read), marked) << ToUtf8(read);
 }
 
 }  // namespace

@@ -892,7 +892,7 @@ TEST_F(ChineseAndJapaneseZones, OfTwoColumnsUnderAHeadingAreNoTable) {
 
 // The recogniser's data of Chinese and Japanese writes many of the full-width commas, colons and brackets of their
 // text with the codes of Latin text, and in a Traditional face, which centres the comma in its cell, nearly every
-// comma: they are read with their own codes.
+// comma: they are read with their own codes, and without the spaces that it reads in the white of their cells.
 TEST_F(ChineseAndJapaneseZones, HaveTheirMarksInFullWidth) {
   Script traditional = kParagraphs[4];
   traditional.text =
@@ -909,6 +909,8 @@ TEST_F(ChineseAndJapaneseZones, HaveTheirMarksInFullWidth) {
     return marks;
   };
   EXPECT_EQ(marks(read), marks(traditional.text)) << read;
+  std::istringstream lines(read);
+  for (std::string line; std::getline(lines, line);) EXPECT_EQ(Trim(line).find(' '), std::string_view::npos) << line;
   EXPECT_LE(CharacterErrors(read, traditional.text), CharacterErrors(command_line, traditional.text))
       << "read: " << read << "\ncommand line: " << command_line;
 }

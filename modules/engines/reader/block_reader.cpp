@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/user_dictionary.h"
@@ -958,7 +959,10 @@ class BlockReading {
     if (letters_.Count() == first_of_line_) return;
     EndWord();
     // Chinese and Japanese, which write their marks full-width.
-    if (asian_ && !writes_half_width_) WriteFullWidthMarks(letters_.Letters().subspan(first_of_line_));
+    if (asian_ && !writes_half_width_) {
+      WriteFullWidthMarks(letters_.Letters().subspan(first_of_line_));
+      DropSpacesWithinAsianText();
+    }
     if (vertical_) {
       letters_.AddAsianVerticalLineEnd();
     } else if (right_to_left_) {
@@ -967,6 +971,16 @@ class BlockReading {
       letters_.AddLineEnd();
     }
     first_of_line_ = letters_.Count();
+  }
+
+  // The words on either side of each such space of the current line become one.
+  void DropSpacesWithinAsianText() {
+    for (int index = letters_.Count() - 2; index > first_of_line_; --index) {
+      const std::span<const LETTER> line = std::as_const(letters_).Letters().subspan(first_of_line_);
+      if (!IsSpaceWithinAsianText(line, index - first_of_line_)) continue;
+      ClearLayout(letters_[index - 1], POS_WORD_END);
+      letters_.DeleteLetters(index, 1);
+    }
   }
 
   // Whether the word is a full stop, comma, colon or the like alone. Arabic and Hebrew set no space between such a

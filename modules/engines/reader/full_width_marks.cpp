@@ -82,4 +82,9 @@ void WriteFullWidthMarks(std::span<LETTER> line) {
   }
 }
 
+bool IsSpaceWithinAsianText(std::span<const LETTER> line, size_t at) {
+  const auto is_asian = [&](size_t index) { return !IsSpace(line[index]) && IsAsianText(line[index].code); };
+  return IsSpace(line[at]) && at > 0 && at + 1 < line.size() && is_asian(at - 1) && is_asian(at + 1);
+}
+
 }  // namespace velmora::reader
