@@ -19,10 +19,10 @@ std::vector<LETTER> LineOf(std::u16string_view read) {
   return line;
 }
 
-// The line's text after the marks are written.
-std::u16string Written(std::u16string_view read) {
+// The line's text after the marks are written, in a quotation where `quoting`.
+std::u16string Written(std::u16string_view read, bool quoting = false) {
   std::vector<LETTER> line = LineOf(read);
-  WriteFullWidthMarks(line);
+  WriteFullWidthMarks(line, quoting);
   std::u16string text;
   for (const LETTER& letter : line) text += IsSpace(letter) ? u' ' : letter.code;
   return text;
@@ -51,9 +51,16 @@ TEST(FullWidthMarks, AreWrittenNextToChineseAndJapaneseText) {
   for (const auto& [read, written] : cases) EXPECT_EQ(Written(read), written) << ToUtf8(read);
 }
 
+TEST(FullWidthMarks, QuoteAsTheQuotationsBeforeThemOpenAndClose) {
+  EXPECT_EQ(Written(u"表示：“只要有需要。\"今后"), u"表示：“只要有需要。”今后");
+  EXPECT_EQ(Written(u"\"只要\"和\"需要\""), u"“只要”和“需要”");
+  EXPECT_EQ(Written(u"满足。\"今后", true), u"满足。”今后");  // the quotation opened on a line before
+  EXPECT_EQ(Written(u"说\"OK\"。"), u"说“OK”。");             // closed after a Latin word
+}
+
 TEST(FullWidthMarks, StayAsReadAmongDigitsLatinAndHangul) {
   for (const std::u16string_view read :
-       {u"1,000 and 2:30", u"(a) b, c", u"한국, 서울 (수도)", u"Windows 10 (64)", u"(b〉"}) {
+       {u"1,000 and 2:30", u"(a) b, c", u"한국, 서울 (수도)", u"Windows 10 (64)", u"(b〉", u"\"OK\" and \"no\""}) {
     EXPECT_EQ(Written(read), read) << ToUtf8(read);
   }
 }

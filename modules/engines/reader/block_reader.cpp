@@ -960,7 +960,7 @@ class BlockReading {
     EndWord();
     // Chinese and Japanese, which write their marks full-width.
     if (asian_ && !writes_half_width_) {
-      WriteFullWidthMarks(letters_.Letters().subspan(first_of_line_));
+      WriteFullWidthMarks(letters_.Letters().subspan(first_of_line_), QuotingWhereTheLineStarts());
       DropSpacesWithinAsianText();
     }
     if (vertical_) {
@@ -971,6 +971,14 @@ class BlockReading {
       letters_.AddLineEnd();
     }
     first_of_line_ = letters_.Count();
+  }
+
+  // Whether the last quotation mark that the zone's lines before the current one hold opens a quotation.
+  bool QuotingWhereTheLineStarts() const {
+    for (int index = first_of_line_ - 1; index >= first_of_zone_; --index) {
+      if (letters_[index].code == u'“' || letters_[index].code == u'”') return letters_[index].code == u'“';
+    }
+    return false;
   }
 
   // The words on either side of each such space of the current line become one.
@@ -1095,6 +1103,7 @@ class BlockReading {
   POINT origin_{};                // of the area read, on the image read
   const CImage* gray_ = nullptr;  // the page in gray that right-to-left lines are read from
   double scale_ = 1;              // from the image read to the OCR image
+  const int first_of_zone_ = letters_.Count();
   int first_of_line_ = letters_.Count();
   int baseline_ = 0;
   int text_size_ = 1;

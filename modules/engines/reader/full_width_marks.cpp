@@ -61,7 +61,7 @@ bool StandsByAsianText(std::span<const LETTER> line, size_t at) {
 
 }  // namespace
 
-void WriteFullWidthMarks(std::span<LETTER> line) {
+void WriteFullWidthMarks(std::span<LETTER> line, bool quoting) {
   std::vector<bool> full_width(line.size());
   for (size_t i = 0; i < line.size(); ++i) {
     full_width[i] = !IsSpace(line[i]) && FullWidthOf(line[i].code) && StandsByAsianText(line, i);
@@ -79,6 +79,8 @@ void WriteFullWidthMarks(std::span<LETTER> line) {
   }
   for (size_t i = 0; i < line.size(); ++i) {
     if (const auto form = FullWidthOf(line[i].code); form && full_width[i]) line[i].code = *form;
+    if (line[i].code == u'"' && (quoting || StandsByAsianText(line, i))) line[i].code = quoting ? u'”' : u'“';
+    if (line[i].code == u'“' || line[i].code == u'”') quoting = line[i].code == u'“';
   }
 }
 
