@@ -916,6 +916,31 @@ TEST_F(ChineseAndJapaneseZones, OfTwoColumnsUnderAHeadingAreNoTable) {
                            right, LZ_COLUMN_AUTO | LZ_TABLE_AUTO | LZ_GRAPHICS_AUTO);
 }
 
+// The recogniser's data of Chinese and Japanese writes many of the full-width commas, colons and brackets of their
+// text with the codes of Latin text, and in a Traditional face, which centres the comma in its cell, nearly every
+// comma: they are read with their own codes, and without the spaces that it reads in the white of their cells.
+TEST_F(ChineseAndJapaneseZones, HaveTheirMarksInFullWidth) {
+  Script traditional = kParagraphs[4];
+  traditional.text =
+      "關於社區圖書館延長開放時間的通知（第3期）\n為了方便居民借閱圖書，圖書館自5月6日\n（星期三）起延長開放時間，"
+      "週一至週五\n為上午9點至晚上8點。館長表示：只要大\n家有需要，我們就盡力滿足。";
+  const std::string image = Draw(traditional);
+  const std::string read = ReadImage(image, traditional);
+  const std::string command_line = TesseractReading(traditional, image);
+  const auto marks = [](std::string_view text) {
+    std::u32string marks;
+    for (const char32_t character : Characters(text)) {
+      if (std::u32string_view(U",:()，：（）").find(character) != std::u32string_view::npos) marks += character;
+    }
+    return marks;
+  };
+  EXPECT_EQ(marks(read), marks(traditional.text)) << read;
+  std::istringstream lines(read);
+  for (std::string line; std::getline(lines, line);) EXPECT_EQ(Trim(line).find(' '), std::string_view::npos) << line;
+  EXPECT_LE(CharacterErrors(read, traditional.text), CharacterErrors(command_line, traditional.text))
+      << "read: " << read << "\ncommand line: " << command_line;
+}
+
 // Hebrew in small print falls into zones of one to three lines. Read each alone, the small yod passes for an apostrophe
 // and other letters go wrong more often than with the lines around them in view.
 class HebrewParagraphs : public ScriptReading {};

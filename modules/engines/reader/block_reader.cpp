@@ -14,11 +14,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/user_dictionary.h"
 #include "engines/reader/blobs.h"
 #include "engines/reader/block_text.h"
+#include "engines/reader/full_width_marks.h"
 #include "engines/reader/idle_cores.h"
 #include "engines/reader/line_reader.h"
 #include "engines/reader/lines.h"
@@ -998,6 +1000,11 @@ class BlockReading {
   void EndLine() {
     if (letters_.Count() == first_of_line_) return;
     EndWord();
+    // Chinese and Japanese, which write their marks full-width.
+    if (asian_ && !writes_half_width_) {
+      WriteFullWidthMarks(letters_.Letters().subspan(first_of_line_), QuotingWhereTheLineStarts());
+      DropSpacesWithinAsianText();
+    }
     if (vertical_) {
       letters_.AddAsianVerticalLineEnd();
     } else if (right_to_left_) {
@@ -1006,6 +1013,24 @@ class BlockReading {
       letters_.AddLineEnd();
     }
     first_of_line_ = letters_.Count();
+  }
+
+  // Whether the last quotation mark that the zone's lines before the current one hold opens a quotation.
+  bool QuotingWhereTheLineStarts() const {
+    for (int index = first_of_line_ - 1; index >= first_of_zone_; --index) {
+      if (letters_[index].code == u'“' || letters_[index].code == u'”') return letters_[index].code == u'“';
+    }
+    return false;
+  }
+
+  // The words on either side of each such space of the current line become one.
+  void DropSpacesWithinAsianText() {
+    for (int index = letters_.Count() - 2; index > first_of_line_; --index) {
+      const std::span<const LETTER> line = std::as_const(letters_).Letters().subspan(first_of_line_);
+      if (!IsSpaceWithinAsianText(line, index - first_of_line_)) continue;
+      ClearLayout(letters_[index - 1], POS_WORD_END);
+      letters_.DeleteLetters(index, 1);
+    }
   }
 
   // Whether the word is a full stop, comma, colon or the like alone. Arabic and Hebrew set no space between such a
@@ -1120,6 +1145,7 @@ class BlockReading {
   POINT origin_{};                // of the area read, on the image read
   const CImage* gray_ = nullptr;  // the page in gray that right-to-left lines are read from
   double scale_ = 1;              // from the image read to the OCR image
+  const int first_of_zone_ = letters_.Count();
   int first_of_line_ = letters_.Count();
   int baseline_ = 0;
   int text_size_ = 1;

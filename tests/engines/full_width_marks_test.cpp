@@ -1,0 +1,95 @@
+// The marks of Chinese and Japanese lines, which the recogniser writes with the codes of Latin text.
+#include "engines/reader/full_width_marks.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "page/letters/letter.h"
+#include "support/text.h"
+
+namespace velmora::reader {
+namespace {
+
+// The letters of a line as read, a space letter for each space.
+std::vector<LETTER> LineOf(std::u16string_view read) {
+  std::vector<LETTER> line;
+  for (const char16_t code : read) line.push_back(MakeLetter(code == u' ' ? char16_t{CODE_SPACE} : code));
+  return line;
+}
+
+// The line's text after the marks are written, in a quotation where `quoting`.
+std::u16string Written(std::u16string_view read, bool quoting = false) {
+  std::vector<LETTER> line = LineOf(read);
+  WriteFullWidthMarks(line, quoting);
+  std::u16string text;
+  for (const LETTER& letter : line) text += IsSpace(letter) ? u' ' : letter.code;
+  return text;
+}
+
+TEST(FullWidthMarks, AreWrittenNextToChineseAndJapaneseText) {
+  const struct {
+    std::u16string_view read, written;
+  } cases[] = {
+      {u"为了方便居民,社区图书馆", u"为了方便居民，社区图书馆"},
+      {u"馆长表示 :“只要大家有需要", u"馆长表示 ：“只要大家有需要"},  // past the quote and the space
+      {u":“只要", u"：“只要"},                                        // at the start of a line
+      {u"你好吗?好!", u"你好吗？好！"},
+      {u"时间;地点", u"时间；地点"},
+      {u"通知 (2026年第3期)", u"通知 （2026年第3期）"},
+      {u"电话 (010-8765-4321) 或者", u"电话 （010-8765-4321） 或者"},  // a pair with digits inside
+      {u"版本(64)位", u"版本（64）位"},
+      {u"来月6日（日)の午前", u"来月6日（日）の午前"},  // one bracket read full-width already
+      // An angle bracket closed by a round one is a round bracket read otherwise.
+      {u"通知 〈2026年第3期)", u"通知 （2026年第3期）"},
+      {u"日 《星期三) 起", u"日 （星期三） 起"},
+      {u"〈a) b", u"(a) b"},
+      {u"〈书〉注)", u"〈书〉注）"},  // closed by its own bracket
+      {u"《书名》", u"《书名》"},
+  };
+  for (const auto& [read, written] : cases) EXPECT_EQ(Written(read), written) << ToUtf8(read);
+}
+
+TEST(FullWidthMarks, QuoteAsTheQuotationsBeforeThemOpenAndClose) {
+  EXPECT_EQ(Written(u"表示：“只要有需要。\"今后"), u"表示：“只要有需要。”今后");
+  EXPECT_EQ(Written(u"\"只要\"和\"需要\""), u"“只要”和“需要”");
+  EXPECT_EQ(Written(u"满足。\"今后", true), u"满足。”今后");  // the quotation opened on a line before
+  EXPECT_EQ(Written(u"说\"OK\"。"), u"说“OK”。");             // closed after a Latin word
+}
+
+TEST(FullWidthMarks, StayAsReadAmongDigitsLatinAndHangul) {
+  for (const std::u16string_view read :
+       {u"1,000 and 2:30", u"(a) b, c", u"한국, 서울 (수도)", u"Windows 10 (64)", u"(b〉", u"\"OK\" and \"no\""}) {
+    EXPECT_EQ(Written(read), read) << ToUtf8(read);
+  }
+}
+
+// The spaces of a line read, each marked '^' where it stands within Chinese or Japanese text.
+std::u16string SpacesWithin(std::u16string_view read) {
+  const std::vector<LETTER> line = LineOf(read);
+  std::u16string marked(read);
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (IsSpaceWithinAsianText(line, i)) marked[i] = u'^';
+  }
+  return marked;
+}
+
+TEST(FullWidthMarks, LeaveNoSpaceWithinChineseAndJapaneseText) {
+  const struct {
+    std::u16string_view read, marked;
+  } cases[] = {
+      {u"图书， 社区", u"图书，^社区"},
+      {u"通知 （2026年第3期）", u"通知^（2026年第3期）"},
+      {u"6日 （星期三） 起", u"6日^（星期三）^起"},
+      {u"いつも 町内会の", u"いつも^町内会の"},
+      {u"邮件至 library 进行", u"邮件至 library 进行"},  // beside a Latin word
+      {u"共 2026 年", u"共 2026 年"},                    // and digits
+      {u"한국 서울", u"한국 서울"},
+      {u" 图书 ", u" 图书 "},  // at the ends of the line
+  };
+  for (const auto& [read, marked] : cases) EXPECT_EQ(SpacesWithin(read), marked) << ToUtf8(read);
+}
+
+}  // namespace
+}  // namespace velmora::reader
