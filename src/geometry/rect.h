@@ -74,6 +74,14 @@ constexpr bool HorizontalMatch(const RECT& a, const RECT& b) {
   return std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
 }
 constexpr bool IsOverlapRects(const RECT& a, const RECT& b) { return VerticalMatch(a, b) && HorizontalMatch(a, b); }
+/// Whether the rectangles stand in one row: the vertical middle of each lies strictly within the other.
+constexpr bool MiddlesLevel(const RECT& a, const RECT& b) {
+  const auto middle_within = [](const RECT& line, const RECT& other) {
+    const int64_t twice_middle = int64_t{line.top} + line.bottom;
+    return twice_middle > 2 * int64_t{other.top} && twice_middle < 2 * int64_t{other.bottom};
+  };
+  return middle_within(a, b) && middle_within(b, a);
+}
 /// Whether the rectangles span the same columns.
 constexpr bool SameColumns(const RECT& a, const RECT& b) { return a.left == b.left && a.right == b.right; }
 

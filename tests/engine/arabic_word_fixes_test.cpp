@@ -56,8 +56,9 @@ bool HunspellKnows(std::string_view word) {
 
 // The words of the tests in a small dictionary of their own: loading the whole Arabic dictionary takes seconds, and
 // much longer under the sanitizers. `hunspell` with the whole one confirms each verdict that a test relies on.
-constexpr std::string_view kWords[] = {"بيت", "مدرسة", "كبيرة", "كتاب", "الأب",  "ألاب",  "في",    "يوم",  "كتابك",
-                                       "كتب", "طريق",  "طر",    "يق",   "فتظره", "الأون", "مائعا", "المرد"};
+constexpr std::string_view kWords[] = {"بيت",   "مدرسة", "كبيرة", "كتاب", "الأب", "ألاب",  "في",
+                                       "يوم",   "كتابك", "كتب",   "طريق", "طر",   "يق",    "فتظره",
+                                       "الأون", "مائعا", "المرد", "لا",   "الذي", "كثيرا", "سان"};
 
 // The speller's only folder, for the whole program: the speller reads its folders once.
 class SmallArabicDictionary {
@@ -215,6 +216,61 @@ TEST_F(ArabicWordFixes, AWordIsSplitAfterATehMarbutaInside) {
   // A letter and a bracket after it are the recogniser's reading of a mark that it did not know: split off, the letter
   // would stand alone.
   EXPECT_EQ(Fixed(u"مدرسةل]"), u"مدرسةل]");
+}
+
+// Draws a square of ink.
+void Ink(Picture& picture, const RECT& square) {
+  for (int y = square.top; y < square.bottom; ++y) {
+    for (int x = square.left; x < square.right; ++x) picture.At(x, y) = 0;
+  }
+}
+
+// The letters after a teh marbuta are a word of their own only where the page shows a letter there: a full stop or a
+// colon that ends the line, or the hollow box that a face draws for a mark that it lacks, may be read as a lam-alef.
+TEST_F(ArabicWordFixes, NoWordIsSplitOffWhereThePageShowsNoLetter) {
+  ASSERT_TRUE(HunspellKnows("مدرسة"));
+  ASSERT_TRUE(HunspellKnows("لا"));
+  enum class Shown { kDots, kHollowBox, kStroke };
+  // The lam and the alef are the sixth and seventh letters: their boxes run from x 860 to 900, y 100 to 140.
+  for (const Shown shown : {Shown::kDots, Shown::kHollowBox, Shown::kStroke}) {
+    Picture picture(1100, 200);
+    if (shown == Shown::kDots) Ink(picture, {874, 122, 879, 127}), Ink(picture, {874, 130, 879, 135});
+    if (shown == Shown::kHollowBox) {
+      for (const RECT& side :
+           {RECT{866, 104, 880, 106}, RECT{866, 134, 880, 136}, RECT{866, 104, 868, 136}, RECT{878, 104, 880, 136}}) {
+        Ink(picture, side);
+      }
+    }
+    if (shown == Shown::kStroke) Ink(picture, {868, 102, 872, 135}), Ink(picture, {884, 112, 888, 135});
+    page_.Attach(II_OCR, ToImage(picture));
+    EXPECT_EQ(Fixed(u"مدرسةلا"), shown == Shown::kStroke ? u"مدرسة لا" : u"مدرسةلا") << static_cast<int>(shown);
+  }
+}
+
+// The speller knows a word ending in yeh that the recogniser read with the alef maksura of the same stroke: the letter
+// becomes a yeh only where its two dots stand under it on the page.
+TEST_F(ArabicWordFixes, AnAlefMaksuraBecomesAYehOnlyWhereItsDotsAreOnThePage) {
+  ASSERT_TRUE(HunspellKnows("الذي"));
+  ASSERT_FALSE(HunspellKnows("الذى"));
+  // The alef maksura is the fourth letter, from x 920 to 940; its bowl crosses the base line at 135.
+  for (const bool dotted : {false, true}) {
+    Picture picture(1100, 200);
+    Ink(picture, {922, 128, 938, 139});
+    if (dotted) Ink(picture, {924, 145, 928, 149}), Ink(picture, {931, 145, 935, 149});
+    page_.Attach(II_OCR, ToImage(picture));
+    EXPECT_EQ(Fixed(u"الذى"), dotted ? u"الذي" : u"الذى") << dotted;
+  }
+}
+
+// Tanween over an alef ends a word: a hamza read inside a word is not taken for it, although the speller, which knows
+// the letters without their marks, would know the word so.
+TEST_F(ArabicWordFixes, AHamzaBecomesTanweenOnlyAtTheWordsEnd) {
+  ASSERT_TRUE(HunspellKnows("كثيرا"));
+  ASSERT_FALSE(HunspellKnows("كثيرأ"));
+  ASSERT_TRUE(HunspellKnows("سان"));
+  ASSERT_FALSE(HunspellKnows("سأن"));
+  EXPECT_EQ(Fixed(u"كثيرأ"), u"كثيرا\u064B");
+  EXPECT_EQ(Fixed(u"سأن"), u"سأن");
 }
 
 TEST_F(ArabicWordFixes, KnownWordsAndSwitchedOffFixesChangeNothing) {

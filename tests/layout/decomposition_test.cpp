@@ -181,6 +181,10 @@ TEST_F(Decomposition, AParagraphSetOnACharacterGridIsTextAndATableOfWordsIsATabl
       U"했으며 해는 천천히 언덕 위로",   U"떠올랐습니다. 점심때는 시원한",  U"샘물 옆에서 쉬면서 빵과 치즈를",
       U"먹었습니다. 그 후 다시 걸어서",  U"정상에 도착하니 계곡 전체가 한", U"눈에 보였습니다. 저녁에 우리는",
       U"피곤했지만 아주 행복한 마음으로"};
+  // In large type, spread wider still, the columns of syllables are one or two characters wide each, and lettered a
+  // table's columns before any of their lines are known.
+  const std::vector<std::u32string_view> short_korean{U"떠나 산으로", U"향했습니다. 길은 길고", U"구불구불했으며 해는",
+                                                      U"천천히 언덕 위로", U"떠올랐습니다. 점심때는"};
   constexpr const char* kGothic = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
   constexpr const char* kSans = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
   constexpr const char* kBoldSans = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
@@ -198,6 +202,7 @@ TEST_F(Decomposition, AParagraphSetOnACharacterGridIsTextAndATableOfWordsIsATabl
       {kBoldSans, long_korean, 14, 1.45, 1.7},
       {kBoldGothic, spaced_korean, 16, 1.9, 1.3},
       {kBoldGothic, spaced_korean, 16, 2.2, 1.45},
+      {kSans, short_korean, 20, 2.2},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(testing::Message() << test.font << " " << test.points << " pt, spread " << test.spread);

@@ -94,6 +94,11 @@ TEST_F(Grids, WordProfilesTellTablesFromTextColumnsAndLists) {
        {{100, 140}, {156, 196}, {212, 252}, {324, 364}, {380, 420}, {436, 476}, {492, 532}},
        false,
        kNoColumnCut},
+      // characters set as far apart as the grid allows, one gap found a little wider than the others
+      {"characters far apart on a grid",
+       {{100, 140}, {208, 248}, {316, 356}, {424, 464}, {549, 589}, {657, 697}, {765, 805}},
+       false,
+       kNoColumnCut},
       // a gutter of two cells is a table's
       {"characters on a grid, two cells empty",
        {{100, 140}, {156, 196}, {212, 252}, {380, 420}, {436, 476}, {492, 532}},

@@ -463,19 +463,22 @@ TEST_F(RightToLeftParagraphs, ReadAsWellAsTheCommandLine) {
   }
 }
 
-// Draws the lines of an Arabic paragraph in KacstOne, flush left and turned by `degrees`, in gray or bilevel; returns
-// the image file, or nothing without the face.
-std::string DrawFlushLeftInKacstOne(const TempFolder& folder, const char* text, int pixels, int pitch, double degrees,
-                                    bool bilevel) {
+enum class Flush { kLeft, kRight };
+
+// Draws the lines of an Arabic paragraph in a face, flush left or right and turned by `degrees`, in gray or bilevel;
+// returns the image file, or nothing without the face.
+std::string DrawArabicLines(const TempFolder& folder, const char* face, Flush flush, const char* text, int pixels,
+                            int pitch, double degrees, bool bilevel) {
   constexpr const char* kDrawing = R"(import sys
 from PIL import Image, ImageDraw, ImageFont
 path, size, pitch, degrees, bilevel = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4]), sys.argv[5]
+right = sys.argv[6] == "1"
 font = ImageFont.truetype(path, size)
 lines = open("truth.txt", encoding="utf-8").read().split("\n")
 page = Image.new("L", (2480, 400 + pitch * (len(lines) + 1)), 255)
 for number, line in enumerate(lines):
-    ImageDraw.Draw(page).text((200, 200 + pitch * (number + 1)), line, font=font, fill=0, direction="rtl",
-                              language="ar", anchor="ls")
+    ImageDraw.Draw(page).text((2280 if right else 200, 200 + pitch * (number + 1)), line, font=font, fill=0,
+                              direction="rtl", language="ar", anchor="rs" if right else "ls")
 if degrees:
     page = page.rotate(degrees, resample=Image.BICUBIC, fillcolor=255, expand=True)
 if bilevel == "1":
@@ -483,14 +486,19 @@ if bilevel == "1":
 else:
     page.save("page.tif", dpi=(300, 300), compression="tiff_lzw")
 )";
-  const std::string font = RunProgram("fc-match -f '%{file}' 'KacstOne'").output;
-  if (font.find("KacstOne") == std::string::npos) return {};
+  const std::string font = RunProgram(Format("fc-match -f '%%{file}' '%s'", face)).output;
+  if (font.find(face) == std::string::npos) return {};
   folder.Write("truth.txt", text);
   folder.Write("draw.py", kDrawing);
-  const std::string command =
-      Format("/usr/bin/python3 draw.py '%s' %d %d %g %d", font, pixels, pitch, degrees, bilevel ? 1 : 0);
+  const std::string command = Format("/usr/bin/python3 draw.py '%s' %d %d %g %d %d", font, pixels, pitch, degrees,
+                                     bilevel ? 1 : 0, flush == Flush::kRight ? 1 : 0);
   if (!RunProgram(command, folder.Path()).Succeeded()) return {};
   return folder.Path("page.tif");
+}
+
+std::string DrawFlushLeftInKacstOne(const TempFolder& folder, const char* text, int pixels, int pitch, double degrees,
+                                    bool bilevel) {
+  return DrawArabicLines(folder, "KacstOne", Flush::kLeft, text, pixels, pitch, degrees, bilevel);
 }
 
 std::string RightToLeftParagraphs::ReadFlushLeftInKacstOne(const char* text, int pixels, int pitch, double degrees,
@@ -526,6 +534,24 @@ TEST_F(RightToLeftParagraphs, ALineReadAgainAloneIsReadFromTheGrayPage) {
       "ويقول أهلها إن الشتاء فيها جميل رغم البرد الشديد.";
   const std::string read = ReadFlushLeftInKacstOne(kTownText, 38, 86, 0, false);
   EXPECT_THAT(read, ::testing::HasSubstr("تقع المدينة القديمة")) << read;
+}
+
+// Set with leading wider than its letters are high, a paragraph in KacstScreen is cut by the layout into a zone for
+// each line. Read alone, each line was sized by its own letters and came out with words split ("الأ طقال") and letters
+// misread; read with the column of zones, as the command line reads the page, it is read as well.
+TEST_F(RightToLeftParagraphs, LinesOfAParagraphCutIntoZonesAreReadWithTheirColumn) {
+  constexpr char kFeastText[] =
+      "اجتمع أفراد الأسرة في بيت الجدة يوم العيد.\nلبس الأطفال ثيابا جديدة وتبادلوا الهدايا والتهاني،\n"
+      "وأعدت النساء أطباقا كثيرة من الطعام والكعك.\nبعد الغداء خرج الجميع إلى الحديقة ليلعبوا ويتحدثوا،\n"
+      "وبقوا هناك حتى غروب الشمس وهم سعداء.";
+  const std::string image = DrawArabicLines(folder_, "KacstScreen", Flush::kRight, kFeastText, 48, 115, 0, false);
+  if (image.empty()) GTEST_SKIP() << "no KacstScreen";
+  const Script drawn = {"RightToLeft", LANG_ARA, "KacstScreen", kFeastText, "ara"};
+  const HPAGE page = Load(image, drawn);
+  const std::string read = ReadPage(page, drawn), command_line = TesseractReading(drawn, image);
+  kRecFreeImg(page);
+  EXPECT_LE(CharacterErrors(read, kFeastText), CharacterErrors(command_line, kFeastText))
+      << "read: " << read << "\ncommand line: " << command_line;
 }
 
 // Right-to-left lines end together on the right and ragged on the left. Set with wide leading, such a paragraph is one

@@ -22,6 +22,7 @@
 #include "engines/reader/idle_cores.h"
 #include "engines/reader/line_reader.h"
 #include "engines/reader/lines.h"
+#include "engines/reader/marks.h"
 #include "engines/reader/plain_pictures.h"
 #include "engines/reader/recognizer.h"
 #include "engines/reader/recognizer_pool.h"
@@ -178,6 +179,31 @@ struct GrayArea {
     api.SetImage(pixels.data(), width, height, 1, width);
     api.SetSourceResolution(kNominalDpi);
   }
+  // The ink of a column in pieces that white rows part, from the top, each the box of its ink.
+  std::vector<RECT> InkPieces(const RECT& column) const {
+    const RECT inside = Intersection(column, {0, 0, width, height});
+    std::vector<RECT> pieces;
+    bool in_piece = false;
+    for (int y = inside.top; y < inside.bottom; ++y) {
+      const auto row = pixels.begin() + static_cast<ptrdiff_t>(y) * width;
+      const auto is_ink = [](uint8_t value) { return value < kInkBelow; };
+      const auto first = std::find_if(row + inside.left, row + inside.right, is_ink);
+      if (first == row + inside.right) {
+        in_piece = false;
+        continue;
+      }
+      const int left = static_cast<int>(first - row);
+      const int right = static_cast<int>(
+          std::find_if(std::make_reverse_iterator(row + inside.right), std::make_reverse_iterator(first), is_ink)
+              .base() -
+          row);
+      if (!in_piece) pieces.push_back({left, y, right, y + 1});
+      RECT& piece = pieces.back();
+      piece = {std::min<int>(piece.left, left), piece.top, std::max<int>(piece.right, right), y + 1};
+      in_piece = true;
+    }
+    return pieces;
+  }
   bool IsInkRow(int y) const {
     const auto row = pixels.begin() + static_cast<ptrdiff_t>(y) * width;
     return std::any_of(row, row + width, [](uint8_t value) { return value < kInkBelow; });
@@ -213,6 +239,13 @@ struct GrayArea {
 
 bool IsChineseOrJapanese(LANGUAGES language) {
   return language == LANG_CHS || language == LANG_CHT || language == LANG_JPN;
+}
+
+bool IsChineseJapaneseOrKorean(LANGUAGES language) { return IsChineseOrJapanese(language) || language == LANG_KRN; }
+
+// Korean is written with the Western marks, letters and digits; Chinese and Japanese with their full-width forms.
+bool WritesHalfWidth(const std::vector<LANGUAGES>& languages) {
+  return std::ranges::count(languages, LANG_KRN) && !std::ranges::any_of(languages, IsChineseOrJapanese);
 }
 
 bool IsRightToLeftLanguage(LANGUAGES language) {
@@ -491,11 +524,13 @@ class BlockReading {
                       (!vertical_ && std::ranges::any_of(LanguagesOfZone(page, zone), IsChineseOrJapanese) &&
                        !IsEmpty(ColumnOf(page, index, vertical_)))),
         reframes_lines_(!vertical_ && IsRightToLeft(page, zone)),
-        reach_(ReachOf(page, index, vertical_, reads_column_)),
+        reach_(ReachOf(page, index, vertical_, reads_column_ || reframes_lines_)),
         languages_(LanguagesFor(page, zone, vertical_, request.fallback_languages)),
         right_to_left_data_(RightToLeftDataOf(page, zone, vertical_)),
         script_alone_(HebrewAloneFor(languages_, right_to_left_data_)),
-        spaces_runs_from_the_left_(!std::ranges::count(LanguagesOfZone(page, zone), LANG_ARA)) {}
+        spaces_runs_from_the_left_(!std::ranges::count(LanguagesOfZone(page, zone), LANG_ARA)),
+        asian_(std::ranges::any_of(LanguagesOfZone(page, zone), IsChineseJapaneseOrKorean)),
+        writes_half_width_(WritesHalfWidth(LanguagesOfZone(page, zone))) {}
 
   // `sharper` is the same page in gray or at a higher resolution, or null: the OCR image may have been scaled down for
   // the engines that read blobs, and the recogniser reads large script better at the size that it was printed.
@@ -535,11 +570,12 @@ class BlockReading {
             static_cast<int>(std::ceil(area.right / scale_)), static_cast<int>(std::ceil(area.bottom / scale_))};
   }
 
-  // The zone read as a block, from the sharper image when there is one. False when no line of the zone was read.
-  bool ReadBlock(const CImage& image, const CImage* sharper) {
+  // The zone read as a block, from the sharper image when there is one, or with its column. False when no line of the
+  // zone was read.
+  bool ReadBlock(const CImage& image, const CImage* sharper, bool with_column = false) {
     const CImage& source = sharper ? *sharper : image;
     scale_ = 1.0 * image.Width() / source.Width();
-    if (reads_column_) return ReadBlockArea(source, Reaching::kWithColumn);
+    if (reads_column_ || with_column) return ReadBlockArea(source, Reaching::kWithColumn);
     // The recogniser may find no line at all in a lone line of joined letters that it is shown without the edge of
     // the line above; it is shown the whole margin then.
     return ReadBlockArea(source, Reaching::kUpToNeighbours) || ReadBlockArea(source, Reaching::kMargin);
@@ -590,15 +626,8 @@ class BlockReading {
     const std::vector<TextLine> lines = FindLines(FindBlobs(bilevel, std::span(&zone_area, 1)));
     const RECT zone = AreaOnImage(bilevel, Reaching::kZoneOnly);
     const int first = letters_.Count();
+    if (lines.size() == 1) return ReadLoneLine(bilevel, image, sharper, zone_area, lines.front());
     ReadBlock(image, sharper);
-    scale_ = 1.0 * image.Width() / bilevel.Width();
-    if (lines.size() == 1 && (LinesReadSince(first) != 1 || !ReadsMostOf(lines.front(), first))) {
-      const int again = letters_.Count();
-      if (ReadAsRawLine(bilevel, image, zone_area, lines.front())) {
-        letters_.DeleteLetters(first, again - first);
-        first_of_line_ = letters_.Count();
-      }
-    }
     if (lines.size() < 2) return;
     // The lines were found on the bilevel image, which the block may not have been read from.
     scale_ = 1.0 * image.Width() / bilevel.Width();
@@ -610,6 +639,52 @@ class BlockReading {
       if (!HasLettersOn(line, first)) added |= ReadAsRawLine(bilevel, image, zone_area, line);
     }
     if (added) SortLinesFrom(first);
+  }
+
+  // A line alone in its zone within a column of other zones, as the layout cuts a paragraph of wide leading into its
+  // lines, is read with the column too: shown alone, the recogniser sizes the line by its own letters, and may join or
+  // break its words and read its letters otherwise than it does in the paragraph; shown the paragraph, it may read a
+  // mark into a letter that it reads right alone. The surer of the two readings stays.
+  void ReadLoneLine(const CImage& bilevel, const CImage& image, const CImage* sharper, const RECT& zone_area,
+                    const TextLine& line) {
+    const int first = letters_.Count();
+    if (!reads_column_ && IsLineOfAColumn()) {
+      ReadBlock(image, sharper, true);
+      scale_ = 1.0 * image.Width() / bilevel.Width();
+      if (LinesReadSince(first) != 1 || !ReadsMostOf(line, first)) {
+        letters_.DeleteLetters(first, letters_.Count() - first);
+        first_of_line_ = letters_.Count();
+      }
+    }
+    const int alone = letters_.Count();
+    ReadBlock(image, sharper);
+    scale_ = 1.0 * image.Width() / bilevel.Width();
+    if (LinesReadSince(alone) != 1 || !ReadsMostOf(line, alone)) {
+      const int again = letters_.Count();
+      if (ReadAsRawLine(bilevel, image, zone_area, line)) {
+        letters_.DeleteLetters(alone, again - alone);
+        first_of_line_ = letters_.Count();
+      }
+    }
+    if (alone == first) return;
+    const bool column_surer =
+        alone == letters_.Count() || MeanUncertainty(first, alone) < MeanUncertainty(alone, letters_.Count());
+    if (column_surer) {
+      letters_.DeleteLetters(alone, letters_.Count() - alone);
+    } else {
+      letters_.DeleteLetters(first, alone - first);
+    }
+    first_of_line_ = letters_.Count();
+  }
+
+  // The mean uncertainty of the letters from `first` to `end`, spaces left out.
+  double MeanUncertainty(int first, int end) const {
+    double sum = 0;
+    int count = 0;
+    for (int i = first; i < end; ++i) {
+      if (!IsSpace(letters_[i])) sum += letters_[i].uncertainty, ++count;
+    }
+    return count ? sum / count : double{UNC_REJECTED};
   }
 
   // Shown some lines of joined letters with tall strokes, the recogniser cuts a line into rows of a few pieces each,
@@ -629,6 +704,8 @@ class BlockReading {
     first_of_line_ = letters_.Count();
     return true;
   }
+
+  bool IsLineOfAColumn() const { return reach_.column != zone_.rect && !IsEmpty(ColumnOf(page_, index_, vertical_)); }
 
   int LinesReadSince(int first) const {
     int lines = 0;
@@ -718,10 +795,31 @@ class BlockReading {
       ChooseScriptWords(text, Recognize(area, mode, script_alone_, reframes), script_data,
                         [this](std::u16string_view word) { return ZoneAcceptsWord(page_, index_, word); });
     }
+    if (asian_) ReadMarksAsWritten(area, text);
     origin_ = {area.box.left, area.box.top};
     for (const BlockLine& line : text) AddBlockLine(line);
     EndLine();
     return true;
+  }
+
+  // The line recogniser's reading of a line, as `MergeMarksReadTwice` mends the block's.
+  void MergeLineMarksReadTwice(std::vector<Symbol>& symbols) const {
+    const MarkForm written = writes_half_width_ ? MarkForm::kHalfWidth : MarkForm::kFullWidth;
+    for (size_t index = 1; index < symbols.size(); ++index) {
+      Symbol &first = symbols[index - 1], &second = symbols[index];
+      if (!AreTwoFormsOfOneMark(first.code, second.code)) continue;
+      if (!IsWrittenForm(first.code, written)) first.code = second.code, first.alternatives = second.alternatives;
+      first.box = Union(first.box, second.box);
+      first.uncertainty = std::min(first.uncertainty, second.uncertainty);
+      symbols.erase(symbols.begin() + static_cast<ptrdiff_t>(index));
+    }
+  }
+
+  void ReadMarksAsWritten(const GrayArea& area, BlockText& text) const {
+    MergeMarksReadTwice(text, writes_half_width_ ? MarkForm::kHalfWidth : MarkForm::kFullWidth);
+    if (vertical_) return;
+    ReadLoneMarksByTheirInk(
+        text, [&](const RECT& column) { return area.InkPieces(column); }, writes_half_width_);
   }
 
   // Empty when the recogniser found nothing. With `reframes`, the lines that the layout sized by ascenders that they do
@@ -854,7 +952,8 @@ class BlockReading {
   }
 
   // The letters of a line read by the line recogniser, in reading order, with the line's own baseline and size.
-  void AddLine(const TextLine& line, const std::vector<Symbol>& symbols) {
+  void AddLine(const TextLine& line, std::vector<Symbol> symbols) {
+    if (asian_) MergeLineMarksReadTwice(symbols);
     text_size_ = std::max(ToPage(line.Ascent()), 1);
     for (size_t i = 0; i < symbols.size(); ++i) {
       if (symbols[i].starts_word && letters_.Count() > first_of_line_) {
@@ -984,7 +1083,7 @@ class BlockReading {
   }
 
   void AddLetter(char16_t code, const RECT& box, int uncertainty, int baseline) {
-    LETTER letter = MakeLetter(code);
+    LETTER letter = MakeLetter(writes_half_width_ ? static_cast<char16_t>(HalfWidthOf(code)) : code);
     SetBox(letter, box);
     letter.zone = static_cast<uint16_t>(index_);
     letter.baseLine = LetterCoordinate(baseline);
@@ -1016,6 +1115,8 @@ class BlockReading {
   // The passes that merge the Latin engine's words into Arabic lines take every space of such a line at the right of
   // the word after it.
   const bool spaces_runs_from_the_left_;
+  const bool asian_;              // Chinese, Japanese or Korean, whose marks the recogniser's data reads in two forms
+  const bool writes_half_width_;  // and Korean alone, whose text has the half-width forms
   POINT origin_{};                // of the area read, on the image read
   const CImage* gray_ = nullptr;  // the page in gray that right-to-left lines are read from
   double scale_ = 1;              // from the image read to the OCR image

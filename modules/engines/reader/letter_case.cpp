@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "engines/reader/marks.h"
+
 namespace velmora::reader {
 namespace {
 
@@ -34,11 +36,6 @@ constexpr double kShortestCommaTail = 0.2;
 // The comma of a light or small face is short: its tail, of two or three pixels, is short beside the x-height but not
 // beside the dot it hangs from. In heights of the mark itself.
 constexpr double kShortestSmallTail = 1.0 / 3;
-// A comma is at least this many times as high as it is wide; a full stop is round or square.
-constexpr double kLeastCommaElongation = 1.5;
-// A full stop's box is no taller than wide, give or take the pixel that a round dot gains in binarizing. The squat
-// comma of a serif face with a heavy round head is taller than that, and hangs well below the baseline.
-constexpr double kMostFullStopElongation = 1.25;
 // Pixels each way of the largest mark whose ink shows no shape.
 constexpr int kLargestShapelessMark = 4;
 // Letters of one word stand on one baseline; a letter whose foot lies farther from the measure's is raised or lowered
@@ -60,11 +57,9 @@ std::optional<SameShape> SameShapeOf(char16_t code) {
 
 bool IsBoxed(const Symbol& symbol) { return Width(symbol.box) > 0 && Height(symbol.box) > 0; }
 
-// Whether a mark is as much taller than wide as a comma is.
-bool IsElongated(const Symbol& mark) { return Height(mark.box) >= kLeastCommaElongation * Width(mark.box); }
+bool IsElongated(const Symbol& mark) { return IsCommaShaped(mark.box); }
 
-// Whether a mark is as round or square as a full stop.
-bool IsRound(const Symbol& mark) { return Height(mark.box) <= kMostFullStopElongation * Width(mark.box); }
+bool IsRound(const Symbol& mark) { return IsFullStopShaped(mark.box); }
 
 // Whether a mark is too small to show a shape: the comma of small print at a coarse resolution is as square as a dot.
 bool IsShapeless(const Symbol& mark) { return std::max(Width(mark.box), Height(mark.box)) <= kLargestShapelessMark; }

@@ -9,6 +9,7 @@
 #include "engine/arabic/fix_context.h"
 #include "engine/wrappers/arabic.h"
 #include "geometry/rect.h"
+#include "image/image.h"
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
@@ -30,6 +31,7 @@ constexpr size_t kMostTanweenCopies = 5;
 constexpr char16_t kAlef = u'\u0627', kAlefHamzaAbove = u'\u0623';
 constexpr char16_t kNoon = u'\u0646', kFeh = u'\u0641', kReh = u'\u0631', kWaw = u'\u0648';
 constexpr char16_t kMeem = u'\u0645', kAin = u'\u0639', kZain = u'\u0632';
+constexpr char16_t kAlefMaksura = u'\u0649', kYeh = u'\u064A';
 // The least white pixels closed in by a letter's ink that make a loop rather than a speck of noise.
 constexpr int kLeastLoopPixels = 2;
 // How far above an alef's stroke its hamza may stand, and how high it may be, in heights of the alef.
@@ -159,6 +161,10 @@ class WordFixer {
     std::vector<size_t> bounds = {0};
     bounds.insert(bounds.end(), splits.begin(), splits.end());
     bounds.push_back(word.size());
+    // Measured before the rewrites move the letters.
+    std::vector<bool> dots_only(bounds.size() - 1);
+    for (size_t part = 0; part < dots_only.size(); ++part)
+      dots_only[part] = ShowsNoLetter(word, bounds[part], bounds[part + 1]);
     // From the last part to the first, so that the letters that a rewrite adds leave the earlier parts in place.
     std::vector<Outcome> outcomes(bounds.size() - 1);
     for (size_t part = outcomes.size(); part-- > 0;) outcomes[part] = CheckPart(word, bounds[part], bounds[part + 1]);
@@ -170,7 +176,7 @@ class WordFixer {
       shift -= outcomes[split + 1].added;
       if (!outcomes[split].passed && !outcomes[split + 1].passed) continue;
       if (HoldsOneLetter(word, bounds[split], bounds[split + 1]) ||
-          HoldsOneLetter(word, bounds[split + 1], bounds[split + 2])) {
+          HoldsOneLetter(word, bounds[split + 1], bounds[split + 2]) || dots_only[split] || dots_only[split + 1]) {
         continue;
       }
       const int index = word[splits[split]].letter + shift;
@@ -312,12 +318,19 @@ class WordFixer {
       const LETTER& letter = letters_[word[at + i].letter];
       const auto rewrites = [&](char16_t from, char16_t to) { return pattern[i] == from && replacement[i] == to; };
       if (rewrites(kAlef, kAlefHamzaAbove) && !HasMarkAbove(letter)) return false;
+      if (rewrites(kAlefMaksura, kYeh) && !HasDotBelow(letter)) return false;
+      if (replacement[i] >= kWithTanween && !EndsWord(word, at + i)) return false;
       if ((rewrites(kNoon, kFeh) || rewrites(kReh, kWaw)) && !HasLoop(letter)) return false;
       if (!image_) continue;
       if (rewrites(kMeem, kAin) && HasLoop(letter)) return false;
       if (rewrites(kZain, kReh) && (HasDotInside(letter) || HasMarkAbove(letter))) return false;
     }
     return true;
+  }
+
+  // Whether no Arabic letter follows the character in its word, in reading order.
+  static bool EndsWord(const Word& word, size_t at) {
+    return std::none_of(word.begin() + at + 1, word.end(), [](const WordChar& c) { return IsArabicKind(c.kind); });
   }
 
   // Whether white that the letter's ink closes in lies in its box: the loop of a feh or a waw, which a noon or a reh
@@ -343,7 +356,54 @@ class WordFixer {
     if (letter.width < 3 || letter.height < 3) return false;
     const int width = letter.width, height = letter.height;
     const int largest = std::max(1, std::max<int>(letter.textSize, height) / kDotsInLineHeight);
+    return std::ranges::any_of(PiecesOf(letter), [&](const RECT& piece) {
+      const bool clear = piece.left > 0 && piece.top > 0 && piece.right < width && piece.bottom < height;
+      const bool small = Width(piece) <= largest && Height(piece) <= largest;
+      return clear && small && letter.top + piece.bottom <= letter.baseLine;
+    });
+  }
+
+  // Whether the ink in the box of the word's characters from `from` to `to` is dots alone, none of them as large as a
+  // letter's stroke, or the hollow box that a face draws for a character that it lacks: the full stop or colon that
+  // ends a line, which the recogniser may read as a lam-alef or two alefs after the word's teh marbuta. Such letters
+  // are no word to set apart.
+  bool ShowsNoLetter(const Word& word, size_t from, size_t to) {
+    if (!image_ || from >= to) return false;
+    LETTER part = letters_[word[from].letter];
+    RECT box = Box(part);
+    for (size_t i = from; i < to; ++i) box = Union(box, Box(letters_[word[i].letter]));
+    SetBox(part, box);
+    if (part.width < 1 || part.height < 1) return false;
+    const int largest = std::max(1, part.textSize / kDotsInLineHeight);
+    const std::vector<RECT> pieces = PiecesOf(part);
+    if (pieces.size() == 1 && IsHollowBox(part, pieces.front())) return true;
+    return !pieces.empty() && std::ranges::all_of(pieces, [&](const RECT& piece) {
+      return Width(piece) <= largest && Height(piece) <= largest;
+    });
+  }
+
+  // Whether the piece of ink, on the letter's box, is the outline of a rectangle: its edge rows and columns inked
+  // through, white inside.
+  bool IsHollowBox(const LETTER& letter, const RECT& piece) {
+    if (Width(piece) < 3 || Height(piece) < 3) return false;
+    const std::vector<uint8_t> ink = InkOf(letter);
+    const auto inked = [&](int x, int y) { return ink[static_cast<size_t>(y) * letter.width + x] != 0; };
+    int inside_white = 0;
+    for (int y = piece.top; y < piece.bottom; ++y) {
+      for (int x = piece.left; x < piece.right; ++x) {
+        const bool edge = y == piece.top || y == piece.bottom - 1 || x == piece.left || x == piece.right - 1;
+        if (edge && !inked(x, y)) return false;
+        inside_white += !edge && !inked(x, y);
+      }
+    }
+    return 2 * inside_white >= (Width(piece) - 2) * (Height(piece) - 2);
+  }
+
+  // The boxes of the pieces of ink in the letter's box, on the box, each piece cut off at the box's edges.
+  std::vector<RECT> PiecesOf(const LETTER& letter) {
+    const int width = letter.width, height = letter.height;
     std::vector<uint8_t> ink = InkOf(letter);
+    std::vector<RECT> pieces;
     std::vector<int> open;
     for (int start = 0; start < width * height; ++start) {
       if (ink[start] != 1) continue;
@@ -364,11 +424,9 @@ class WordFixer {
           }
         }
       }
-      const bool clear = left > 0 && top > 0 && right < width - 1 && bottom < height - 1;
-      const bool small = right - left < largest && bottom - top < largest;
-      if (clear && small && letter.top + bottom < letter.baseLine) return true;
+      pieces.push_back({left, top, right + 1, bottom + 1});
     }
-    return false;
+    return pieces;
   }
 
   bool HasLoop(const LETTER& letter) {
@@ -411,6 +469,24 @@ class WordFixer {
       if (!finder_->Runs(y, letter.left, Right(letter), 1).empty()) return true;
     }
     return false;
+  }
+
+  // Whether a dot stands apart under the base line in the letter's columns, down to a hamza's reach below its box: the
+  // two dots of a yeh, which an alef maksura of the same stroke does not have. The bowl of the tail, cut off at the
+  // base line, reaches the edge of that strip and is no dot.
+  bool HasDotBelow(const LETTER& letter) {
+    if (!image_) return true;
+    const int reach = std::max(1, static_cast<int>(kHamzaReach * letter.height));
+    const int top = std::max<int>(letter.baseLine, 0);
+    const int bottom = std::min(Bottom(letter) + reach, image_->Height());
+    if (letter.width < 3 || bottom - top < 3) return false;
+    LETTER strip = letter;
+    SetBox(strip, {letter.left, top, Right(letter), bottom});
+    const int largest = std::max(1, std::max<int>(letter.textSize, letter.height) / kDotsInLineHeight);
+    return std::ranges::any_of(PiecesOf(strip), [&](const RECT& piece) {
+      const bool clear = piece.left > 0 && piece.top > 0 && piece.right < strip.width && piece.bottom < strip.height;
+      return clear && Width(piece) <= largest && Height(piece) <= largest;
+    });
   }
 
   // Replaces the letters of the word's characters from `at` by one letter for each character of the replacement, in

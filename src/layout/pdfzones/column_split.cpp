@@ -20,43 +20,80 @@ namespace {
 // lone line, a caption or a key beside its value keeps the zone whole.
 constexpr double kLeastColumnShare = 0.5;
 
-// The zones that the text layer's own road gives the page's upright letters.
-std::vector<RECT> LayerZones(CPage& page) {
+// A zone of the layer no taller than this many of its letters holds one line.
+constexpr int kOneLineHeights = 2;
+
+// The zones that the text layer's own road gives the page's upright letters, and the height of those letters (the
+// median).
+struct Layer {
+  std::vector<RECT> zones;
+  int letterHeight = 0;
+};
+
+Layer LayerZones(CPage& page) {
   CLetterCont mapped, letters;
   letters.CopyFrom(*page.TransOr2Ocr_PDFINFO_LETTERS(&mapped, *page.GetPdfLetters()));
   std::vector<LETTER> upright = letters.Detach();
   std::erase_if(upright, [](const LETTER& letter) { return !IsUprightLayerText(letter); });
   if (upright.empty()) return {};
+  std::vector<int> heights;
+  for (const LETTER& letter : upright) heights.push_back(letter.height);
+  std::ranges::nth_element(heights, heights.begin() + static_cast<ptrdiff_t>(heights.size() / 2));
+  Layer layer{.letterHeight = heights[heights.size() / 2]};
   letters.Attach(std::move(upright));
 
   CPage apart;
   apart.SetPageDescriptor(page.GetPageDescriptor());
   if (Failed(DecompPdf(apart, {.noExtras = true, .letters = &letters, .sizedLike = &page}))) return {};
-  std::vector<RECT> zones;
   for (const auto& zone : apart.OCRZones()) {
-    if (zone->type == ZT_FLOW) zones.push_back(zone->rect);
+    if (zone->type == ZT_FLOW) layer.zones.push_back(zone->rect);
   }
-  return zones;
+  return layer;
+}
+
+// Whether the layer's zones of neighbouring columns are single lines that pair off row by row: the labels of a form
+// and their values, which its producer wrote apart, or the cells of a table. Such columns are read across.
+bool StandInRows(const std::vector<std::vector<RECT>>& members, int letter_height) {
+  for (const std::vector<RECT>& column : members) {
+    for (const RECT& zone : column) {
+      if (Height(zone) > kOneLineHeights * letter_height) return false;
+    }
+  }
+  for (size_t c = 1; c < members.size(); ++c) {
+    const std::vector<RECT>& left = members[c - 1];
+    const std::vector<RECT>& right = members[c];
+    const auto mates = std::ranges::count_if(right, [&](const RECT& zone) {
+      return std::ranges::any_of(left, [&](const RECT& other) { return MiddlesLevel(zone, other); });
+    });
+    const auto fewer = std::min(left.size(), right.size());
+    if (fewer == 0 || 2 * static_cast<size_t>(mates) < fewer) return false;
+  }
+  return true;
 }
 
 // The columns that the layer's zones form inside `bound`: runs of zones, taken from left to right, whose column
-// ranges overlap or touch. None when there is only one, or when one of them is too low to be a column.
-std::vector<RECT> ColumnsWithin(const RECT& bound, std::span<const RECT> layer) {
+// ranges overlap or touch. None when there is only one, when one of them is too low to be a column, or when their
+// lines stand in rows.
+std::vector<RECT> ColumnsWithin(const RECT& bound, const Layer& layer) {
   std::vector<RECT> inside;
-  for (const RECT& zone : layer) {
+  for (const RECT& zone : layer.zones) {
     if (Contains(bound, Center(zone))) inside.push_back(zone);
   }
   std::ranges::sort(inside, {}, &RECT::left);
   std::vector<RECT> columns;
+  std::vector<std::vector<RECT>> members;
   for (const RECT& zone : inside) {
     if (!columns.empty() && zone.left <= columns.back().right) {
       columns.back() = BoundingBox(columns.back(), zone);
+      members.back().push_back(zone);
     } else {
       columns.push_back(zone);
+      members.push_back({zone});
     }
   }
   const auto too_low = [&](const RECT& column) { return Height(column) < kLeastColumnShare * Height(bound); };
   if (columns.size() < 2 || std::ranges::any_of(columns, too_low)) return {};
+  if (StandInRows(members, layer.letterHeight)) return {};
   return columns;
 }
 
@@ -104,8 +141,8 @@ int SplitZone(CPage& page, int index, std::span<const RECT> columns) {
 
 void SplitZonesAtTextLayerColumns(CPage& page) {
   if (!page.isTextualPdf()) return;
-  const std::vector<RECT> layer = LayerZones(page);
-  if (layer.size() < 2) return;
+  const Layer layer = LayerZones(page);
+  if (layer.zones.size() < 2) return;
   for (int i = 0; i < page.OCRZoneCount();) {
     const CZone& zone = *page.OCRZone(i);
     const bool cut = zone.type == ZT_FLOW && !(zone.zflags & kZoneFromUser);

@@ -103,6 +103,43 @@ void CarryCellTypes(const CTable& old_grid, CTable& grid) {
   }
 }
 
+// Whether the rule lines cut some columns of a grid into rows and left another whole while it holds lines of several
+// rows. The boxes that a form draws around its values rule the value column alone; the labels beside them still stand
+// one to a row, and a grid that kept them in one cell would read them all before the first value.
+bool RulesLeaveColumnWhole(const NGTABLE& table, const CTable& grid, std::span<const int> splitters, const RECT& rect) {
+  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  struct Column {
+    int left = 0, right = 0, lines = 0;
+    bool cut = false, whole = false;
+  };
+  std::vector<Column> columns;
+  int left = 0;
+  for (const int x : splitters) {
+    if (x <= left || x >= width) continue;
+    columns.push_back({left, x});
+    left = x;
+  }
+  columns.push_back({left, width});
+  for (const CTableCell& cell : grid.Cells()) {
+    for (Column& column : columns) {
+      if (cell.rect.left > column.left || cell.rect.right < column.right) continue;
+      if (cell.rect.top > 0) column.cut = true;
+      if (cell.rect.top <= 0 && cell.rect.bottom >= height) column.whole = true;
+    }
+  }
+  for (int i = table.yHead; i != kNoIndex; i = table.Item(i).nextY) {
+    const NGITEM& item = table.Item(i);
+    if (!item.IsText() || !Within(item.rect, rect)) continue;
+    const int middle = (item.rect.left + item.rect.right) / 2 - rect.left;
+    for (Column& column : columns) {
+      if (middle >= column.left && middle < column.right) column.lines += item.lineCount;
+    }
+  }
+  const bool some_cut = std::ranges::any_of(columns, &Column::cut);
+  return some_cut &&
+         std::ranges::any_of(columns, [](const Column& column) { return column.whole && column.lines > 1; });
+}
+
 class Analysis {
  public:
   explicit Analysis(NGTABLE& table) : table_(table) {}
@@ -285,7 +322,10 @@ class Analysis {
     if (!table_.zoneFlagged) {
       int long_rules = 0;
       const int count = NGTableSplitCells(table_, grid, rect, long_rules);
-      if (NeedsCellBuild(table_, profiles_.events, count)) result = NGTableBuildCells(table_, grid, rect);
+      if (NeedsCellBuild(table_, profiles_.events, count) ||
+          RulesLeaveColumnWhole(table_, grid, grid.GetVSplitters(), rect)) {
+        result = NGTableBuildCells(table_, grid, rect);
+      }
     }
     ReplaceLineSplitters(table_, grid, rect, list);
     RemoveSplittersThroughWords(table_, grid, profiles_.events, rect);

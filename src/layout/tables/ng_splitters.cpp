@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/tools/trimmed_mean.h"
+#include "geometry/rect.h"
 #include "layout/tables/ng_analysis.h"
 #include "layout/tables/ng_words.h"
 #include "page/page.h"
@@ -420,11 +421,27 @@ int SpokenWords(const NGTABLE& table, const NGWORD& word) {
   return std::max(1, unspaced / kCharactersPerUnspacedWord);
 }
 
+namespace {
+
+// The vertical extent of one line of a column.
+struct LineBand {
+  int top = 0, bottom = 0;
+};
+
+// Whether two lines of neighbouring columns stand in one row: their tops agree, or each line's middle lies within the
+// other. A form sets the value in its field box a little above or below the label beside it; a page in columns has
+// lines that begin at their own heights.
+bool ShareRow(const LineBand& a, const LineBand& b, int tolerance) {
+  return std::abs(a.top - b.top) <= tolerance || MiddlesLevel({0, a.top, 0, a.bottom}, {0, b.top, 0, b.bottom});
+}
+
+}  // namespace
+
 bool CheckTable(const NGTABLE& table, std::span<const NGCOLSTAT> events, const RECT& rect) {
   struct Column {
     int letters = 0, alpha = 0, digits = 0, points = 0, words = 0, lines = 0, blocks = 0;
     int left = INT32_MAX, right = INT32_MIN;
-    std::vector<int> tops;
+    std::vector<LineBand> bands;
   };
   // The columns lie between the splitters, whichever event placed them.
   std::vector<int> splitters;
@@ -446,7 +463,11 @@ bool CheckTable(const NGTABLE& table, std::span<const NGCOLSTAT> events, const R
     bool line_start = true;
     for (const int w : table.WordsOf(event.item)) {
       const NGWORD& word = table.Word(w);
-      if (line_start) column.tops.push_back(word.rect.top);
+      if (line_start) {
+        column.bands.push_back({word.rect.top, word.rect.bottom});
+      } else {
+        column.bands.back().bottom = std::max(column.bands.back().bottom, static_cast<int>(word.rect.bottom));
+      }
       line_start = (word.flags & NGWORD::kLineEnd) != 0;
       column.words += SpokenWords(table, word);
     }
@@ -457,10 +478,10 @@ bool CheckTable(const NGTABLE& table, std::span<const NGCOLSTAT> events, const R
   const int tolerance = std::max(table.resolutionY / 25, 4);
   std::vector<int> column_rows;
   for (Column& column : columns) {
-    std::ranges::sort(column.tops);
+    std::ranges::sort(column.bands, {}, &LineBand::top);
     int distinct = 0;
-    for (size_t i = 0; i < column.tops.size(); ++i) {
-      if (i == 0 || column.tops[i] - column.tops[i - 1] > tolerance) ++distinct;
+    for (size_t i = 0; i < column.bands.size(); ++i) {
+      if (i == 0 || column.bands[i].top - column.bands[i - 1].top > tolerance) ++distinct;
     }
     column_rows.push_back(distinct);
   }
@@ -484,11 +505,12 @@ bool CheckTable(const NGTABLE& table, std::span<const NGCOLSTAT> events, const R
   const int rows = std::ranges::max(column_rows);
   int aligned = 0, lines = 0;
   for (const Column& column : columns) {
-    lines += static_cast<int>(column.tops.size());
-    for (const int top : column.tops) {
+    lines += static_cast<int>(column.bands.size());
+    for (const LineBand& band : column.bands) {
       const bool shared = std::ranges::any_of(columns, [&](const Column& other) {
-        return &other != &column &&
-               std::ranges::any_of(other.tops, [&](int other_top) { return std::abs(other_top - top) <= tolerance; });
+        return &other != &column && std::ranges::any_of(other.bands, [&](const LineBand& other_band) {
+          return ShareRow(band, other_band, tolerance);
+        });
       });
       if (shared) ++aligned;
     }

@@ -19,6 +19,16 @@ constexpr int kMinPartyLength = 7;
 constexpr int kPartyCompared = 9;
 constexpr int kPartyMatches = 6;
 
+// The height of a capital or a digit measures the word's characters only where its box stands on its baseline. A text
+// layer gives each letter the full body of its font, descent included, which is half as tall again; the letter's size
+// above the baseline then tells the character size.
+constexpr int kMostDescentShare = 8;  // a box that reaches below its baseline by an eighth of its height hangs there
+
+bool MeasuresCapital(const LETTER& letter) {
+  const bool baseline_known = letter.baseLine > letter.top && letter.baseLine <= Bottom(letter);
+  return !baseline_known || kMostDescentShare * (Bottom(letter) - letter.baseLine) <= letter.height;
+}
+
 bool IsDash(char16_t code) {
   return code == u'-' || code == u'_' || code == u'\u00AD' || code == u'\u2013' || code == u'\u2014';
 }
@@ -147,11 +157,11 @@ class WordBuilder {
       ++word.alphaCount;
       if (ChrUIsUpper(code)) {
         ++word.upperCount;
-        if (word.capHeight == 0 && code != u'Q') word.capHeight = letter.height;
+        if (word.capHeight == 0 && code != u'Q' && MeasuresCapital(letter)) word.capHeight = letter.height;
       }
     } else if (ChrUIsDigit(code)) {
       ++word.digitCount;
-      if (word.capHeight == 0) word.capHeight = letter.height;
+      if (word.capHeight == 0 && MeasuresCapital(letter)) word.capHeight = letter.height;
     } else if (IsPoint(code)) {
       ++word.pointCount;
       word.lastPointX = Right(letter);

@@ -980,6 +980,71 @@ TEST_F(PdfText, TableCellsBesideTurnedHeadersComeOutApart) {
   }
 }
 
+// Forms of labels with their values in boxes beside them, in the order that their producer writes them: all labels
+// first, then each value in its box a little above its label. As filled form fields, whose appearances come after
+// the page, in rows close together and in rows so far apart that the pixels show each row as a zone of its own; and
+// drawn in a face whose body is half as tall again as its capitals.
+constexpr std::string_view kFormsReportlab = R"(from reportlab.pdfbase import pdfmetrics
+from reportlab.pdfbase.ttfonts import TTFont
+from reportlab.pdfgen import canvas
+rows = [("Surname", "Abernathy"), ("Parish", "Saint Brendan"), ("Trade", "Weaver of linen"),
+        ("Lodging", "Mill Lane"), ("Sponsor", "Edwin Marsh")]
+def page(name, font, size):
+    c = canvas.Canvas(name, pagesize=(612, 792))
+    c.setFont(font, size + 2)
+    c.drawString(72, 730, "Register of the guild")
+    c.setFont(font, size)
+    for i, (label, value) in enumerate(rows):
+        c.drawString(72, 680 - 36 * i, label + ":")
+    return c
+c = page("fields.pdf", "Helvetica", 12)
+for i, (label, value) in enumerate(rows):
+    c.acroForm.textfield(name=label, value=value, x=180, y=675 - 36 * i, width=280, height=22,
+                         fontName="Helvetica", fontSize=12, borderWidth=1)
+c.drawString(72, 470, "Entered in the book by the clerk.")
+c.save()
+pdfmetrics.registerFont(TTFont("Sans", "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"))
+c = page("boxes.pdf", "Sans", 11)
+c.drawString(72, 470, "Entered in the book by the clerk.")
+for i, (label, value) in enumerate(rows):
+    c.rect(180, 675 - 36 * i, 280, 20)
+    c.drawString(184, 684 - 36 * i, value)
+c.save()
+c = canvas.Canvas("card.pdf", pagesize=(612, 792))
+c.setFont("Helvetica", 12)
+c.drawString(72, 740, "Application for a library card")
+y = 690
+for label, value in [("Name", "Margaret Hollis"), ("Street", "Seven Willow Lane"), ("Town", "Riverton"),
+                     ("Occupation", "Carpenter and boatbuilder")]:
+    c.drawString(72, y + 5, label + ":")
+    c.acroForm.textfield(name=label, value=value, x=180, y=y, width=300, height=22, fontName="Helvetica",
+                         fontSize=12, borderWidth=1)
+    y -= 40
+c.drawString(72, y + 5, "Member:")
+c.acroForm.checkbox(name="member", x=180, y=y, checked=True, size=16)
+c.drawString(72, y - 35, "Signed at the desk on the first of May")
+c.save()
+)";
+
+// Such a form is read as the page shows it, each label with its value, from the text layer alone and with pixels.
+TEST_F(PdfText, FormLabelsComeOutWithTheirValues) {
+  folder_.Write("forms.py", kFormsReportlab);
+  Shell("/usr/bin/python3 forms.py");
+  const std::vector<std::string> register_words = Words(
+      "Register of the guild Surname: Abernathy Parish: Saint Brendan Trade: Weaver of linen Lodging: Mill Lane "
+      "Sponsor: Edwin Marsh Entered in the book by the clerk.");
+  const std::vector<std::string> card_words = Words(
+      "Application for a library card Name: Margaret Hollis Street: Seven Willow Lane Town: Riverton Occupation: "
+      "Carpenter and boatbuilder Member: Signed at the desk on the first of May");
+  const std::pair<const char*, const std::vector<std::string>&> forms[] = {
+      {"fields.pdf", register_words}, {"boxes.pdf", register_words}, {"card.pdf", card_words}};
+  for (const auto& [pdf, expected] : forms) {
+    SCOPED_TRACE(pdf);
+    ASSERT_EQ(Words(Shell(std::string("pdftotext ") + pdf + " -")), expected);
+    ExpectWordsOnBothRoads(pdf, expected);
+  }
+}
+
 // With Kernel.IMF.PDF.LoadNULL a page that carries text is loaded as a description of its size alone, and read from
 // its text layer; a page without text is still drawn.
 TEST_F(PdfText, PagesLoadedWithoutPixelsAreReadFromTheirTextLayer) {

@@ -310,7 +310,8 @@ class GridTest {
   static constexpr int kMostPitches = 6, kMostPitchesOnAverage = 3;
   static constexpr double kPitchTolerance = 0.15;
   static constexpr double kNarrowestCell = 0.7, kWidestCell = 1.6;  // of the character height
-  // Characters set far apart leave gaps as wide as themselves; those of a calendar stand further apart.
+  // Characters set far apart leave gaps as wide as themselves; those of a calendar stand further apart. The gaps are
+  // taken on average, as the edges of each are found only to a bin of the profile.
   static constexpr double kWidestGap = 1.5;  // cells
   // Pieces of words show nearly every channel, and chance gaps in other text show far fewer.
   static constexpr double kShownChannels = 0.5;  // of those across the text
@@ -357,14 +358,10 @@ class GridTest {
       return count >= 1 && count <= most && std::abs(distance.pixels - count * pitch) <= kPitchTolerance * pitch;
     });
     int64_t gap_width = 0;
-    int widest_gap = 0;
-    for (const ColumnGap& channel : channels_) {
-      gap_width += channel.end - channel.start;
-      widest_gap = std::max(widest_gap, channel.end - channel.start);
-    }
-    const double cell = pitch - static_cast<double>(gap_width) / static_cast<double>(channels_.size());
+    for (const ColumnGap& channel : channels_) gap_width += channel.end - channel.start;
+    const double gap = static_cast<double>(gap_width) / static_cast<double>(channels_.size()), cell = pitch - gap;
     return on_pitch && cell >= kNarrowestCell * char_height_ && cell <= kWidestCell * char_height_ &&
-           widest_gap < kWidestGap * cell;
+           gap < kWidestGap * cell;
   }
 
   const int char_height_, text_width_;

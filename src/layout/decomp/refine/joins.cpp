@@ -100,9 +100,12 @@ void JoinPairs(DECOMPSTATE& state, bool (*belong_together)(const DECOMPSTATE&, i
   }
 }
 
+// A block of text, or one that the joins of column runs lettered a table from its pixels alone: the syllables of a
+// grid spread wider than its lines stand apart melt down the lines into columns, which line up as a table's would.
+// The grid stage has not judged it yet; a block that it kept as a table has a grid.
 bool IsGridPiece(const DECOMPBLOCK& block) {
-  return !block.IsDead() && DecompIsTextBlock(block) && block.type != BlockKind::kTable && !block.table &&
-         block.lineCount > 0;
+  const bool is_text = DecompIsTextBlock(block) || (block.type == BlockKind::kTable && !block.IsLocked());
+  return !block.IsDead() && is_text && !block.table && block.lineCount > 0;
 }
 
 std::vector<RECT> WordsOfBlocks(const DECOMPSTATE& state, std::span<const int> blocks) {
@@ -145,11 +148,11 @@ std::vector<RECT> SpacedBoxes(const DECOMPSTATE& state, std::span<const int> blo
   return boxes;
 }
 
-// The two blocks and every block that their box reaches into, with the box grown over them all; nothing when one of
+// The blocks and every block that their box reaches into, with the box grown over them all; nothing when one of
 // them is no plain text.
-std::vector<int> GridCluster(const DECOMPSTATE& state, int first, int second, RECT& box) {
-  std::vector<int> members{first, second};
-  box = Union(state.blocks[first].rect, state.blocks[second].rect);
+std::vector<int> GridCluster(const DECOMPSTATE& state, std::vector<int> members, RECT& box) {
+  box = kInvertedRect;
+  for (const int member : members) box = BoundingBox(box, state.blocks[member].rect);
   for (bool grew = true; std::exchange(grew, false);) {
     for (int i = 0; i < state.blockCount; ++i) {
       const DECOMPBLOCK& block = state.blocks[i];
@@ -172,29 +175,106 @@ bool AreGridNeighbours(const RECT& a, const RECT& b, int character) {
   return across < 2 * character && down < 2 * character;
 }
 
-// A paragraph set on a character grid: the gaps between its characters are as wide as those between its lines, so
-// the coarse scan melts its characters into pieces that end wherever those gaps happen to run together, and the
-// pieces stand beside and over each other. They join where the words of all of them stand on one grid.
-bool JoinGridPieces(DECOMPSTATE& state, int i, int j) {
-  const std::array pair{i, j};
-  const int character = DecompCharacterHeight(WordsOfBlocks(state, pair));
-  if (!AreGridNeighbours(state.blocks[i].rect, state.blocks[j].rect, character)) return false;
-  RECT box{};
-  std::vector<int> members = GridCluster(state, i, j, box);
-  if (members.empty()) return false;
-  // Where the characters stand close, the words run over several of them and hide the grid, which their pieces show.
+// The grid pieces that stand within two characters of `first` or of each other.
+std::vector<int> NeighbouringPieces(const DECOMPSTATE& state, int first, int character) {
+  std::vector<int> members{first};
+  for (size_t next = 0; next < members.size(); ++next) {
+    const RECT& rect = state.blocks[members[next]].rect;
+    for (int i = 0; i < state.blockCount; ++i) {
+      if (std::ranges::find(members, i) != members.end() || !IsGridPiece(state.blocks[i])) continue;
+      if (AreGridNeighbours(rect, state.blocks[i].rect, character)) members.push_back(i);
+    }
+  }
+  return members;
+}
+
+// Whether the words of the blocks stand on one grid. Where the characters stand close, the words run over several of
+// them and hide the grid, which their pieces show.
+bool StandOnOneGrid(const DECOMPSTATE& state, std::span<const int> members, const RECT& box) {
   const auto stands_on_grid = [&](GridBoxes kind) {
     DECOMPBLOCK probe{.rect = box};
     const std::vector<RECT> boxes = SpacedBoxes(state, members, kind, probe.lineCount);
     probe.charHeight = DecompCharacterHeight(boxes);
     return DecompIsCharacterGrid(state, probe, boxes, kind);
   };
-  if (!stands_on_grid(GridBoxes::kWords) && !stands_on_grid(GridBoxes::kPieces)) return false;
+  return stands_on_grid(GridBoxes::kWords) || stands_on_grid(GridBoxes::kPieces);
+}
+
+// A paragraph on a grid is text, whatever the joins of its pieces took them for.
+void MergeGridPieces(DECOMPSTATE& state, std::vector<int> members, const RECT& box) {
   std::ranges::sort(members, std::greater());
   const int kept = members.back();
   for (const int member : std::span(members).first(members.size() - 1)) DecompMergeBlocks(state, kept, member);
-  state.blocks[kept].rect = box;
+  DECOMPBLOCK& joined = state.blocks[kept];
+  joined.rect = box;
+  if (joined.type == BlockKind::kTable) joined.type = BlockKind::kPlain;
+}
+
+bool JoinIfOnOneGrid(DECOMPSTATE& state, std::vector<int> candidates) {
+  RECT box{};
+  const std::vector<int> members = GridCluster(state, std::move(candidates), box);
+  if (members.empty() || !StandOnOneGrid(state, members, box)) return false;
+  MergeGridPieces(state, members, box);
   return true;
+}
+
+// A paragraph set on a character grid: the gaps between its characters are as wide as those between its lines, or
+// wider, so the coarse scan melts its characters into pieces that end wherever those gaps happen to run together, and
+// the pieces stand beside and over each other. They join where the words of all of them stand on one grid.
+bool JoinGridPieces(DECOMPSTATE& state, int i, int j) {
+  const std::array pair{i, j};
+  const int character = DecompCharacterHeight(WordsOfBlocks(state, pair));
+  return AreGridNeighbours(state.blocks[i].rect, state.blocks[j].rect, character) && JoinIfOnOneGrid(state, {i, j});
+}
+
+// Pieces one or two characters wide, as the columns of a grid spread wider than its lines stand apart are, show too
+// few channels two at a time; all the pieces around them together show the grid.
+bool JoinNeighbouringPieces(DECOMPSTATE& state, int first) {
+  constexpr size_t kMoreThanAPair = 3;
+  const int character = DecompCharacterHeight(WordsOfBlocks(state, std::array{first}));
+  std::vector<int> members = NeighbouringPieces(state, first, character);
+  return members.size() >= kMoreThanAPair && JoinIfOnOneGrid(state, std::move(members));
+}
+
+bool SharesRow(const DECOMPTEXTLINE& line, std::span<const DECOMPTEXTLINE> lines) {
+  return std::ranges::any_of(lines, [&](const DECOMPTEXTLINE& other) {
+    const int shared = std::min(line.rect.bottom, other.rect.bottom) - std::max(line.rect.top, other.rect.top);
+    return 2 * shared >= std::min(Height(line.rect), Height(other.rect));
+  });
+}
+
+// Judged by its own lines, as the grid stage judges a block: a paragraph of few lines whose last words stand apart
+// leaves some cells of its grid empty on most lines.
+bool StandsOnGridAlone(const DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words) {
+  const int character = std::max(block.charHeight, DecompCharacterHeight(words));
+  return DecompIsCharacterGrid(state, block, words, GridBoxes::kWords) ||
+         DecompIsCharacterGrid(state, block, DecompInkPieces(state, words, character), GridBoxes::kPieces);
+}
+
+// The last words of a paragraph's lines, set beyond an empty cell of its grid, stand apart in the coarse scan where
+// the cells are wider than the lines stand apart, and their few lines show no grid of their own. They join a
+// paragraph that stands on a grid beside them when each of their lines goes on one of its lines.
+bool JoinLineEnds(DECOMPSTATE& state, int paragraph) {
+  const std::array self{paragraph};
+  const DECOMPBLOCK& block = state.blocks[paragraph];
+  const int character = DecompCharacterHeight(WordsOfBlocks(state, self));
+  const auto is_line_end = [&](int i) {
+    const DECOMPBLOCK& other = state.blocks[i];
+    const bool beside = other.rect.left >= block.rect.right || other.rect.right <= block.rect.left;
+    return i != paragraph && IsGridPiece(other) && beside && AreGridNeighbours(block.rect, other.rect, character) &&
+           std::ranges::all_of(LinesOf(state, other),
+                               [&](const DECOMPTEXTLINE& line) { return SharesRow(line, LinesOf(state, block)); });
+  };
+  for (int i = 0; i < state.blockCount; ++i) {
+    if (!is_line_end(i)) continue;
+    if (!StandsOnGridAlone(state, block, WordsOfBlocks(state, self))) return false;
+    RECT box{};
+    const std::vector<int> members = GridCluster(state, {paragraph, i}, box);
+    if (members.empty()) continue;
+    MergeGridPieces(state, members, box);
+    return true;
+  }
+  return false;
 }
 
 void Refine(DECOMPSTATE& state) {
@@ -230,11 +310,12 @@ void DecompRejoinSplitBlocks(DECOMPSTATE& state) {
 
 void DecompJoinCharacterGrids(DECOMPSTATE& state) {
   for (int i = 0; i < state.blockCount; ++i) {
-    for (int j = 0; j < state.blockCount && IsGridPiece(state.blocks[i]); ++j) {
-      if (j == i || !IsGridPiece(state.blocks[j]) || !JoinGridPieces(state, i, j)) continue;
-      i = -1;
-      break;
+    if (!IsGridPiece(state.blocks[i])) continue;
+    bool joined = false;
+    for (int j = 0; j < state.blockCount && !joined; ++j) {
+      joined = j != i && IsGridPiece(state.blocks[j]) && JoinGridPieces(state, i, j);
     }
+    if (joined || JoinNeighbouringPieces(state, i) || JoinLineEnds(state, i)) i = -1;
   }
 }
 

@@ -1,0 +1,144 @@
+#include "engines/reader/marks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "support/text.h"
+#include "support/unicode.h"
+
+namespace velmora::reader {
+namespace {
+
+constexpr char32_t kFirstFullWidth = 0xFF01, kLastFullWidth = 0xFF5E, kFullWidthOffset = 0xFEE0;
+constexpr char32_t kIdeographicComma = 0x3001, kIdeographicFullStop = 0x3002;
+constexpr char32_t kFullWidthColon = 0xFF1A, kFullWidthSemicolon = 0xFF1B;
+// A full stop or comma is at most this share of the height of its line's letters above the baseline; a colon or
+// semicolon reaches about as high as the middle of the letters. It lies wholly below the middle.
+constexpr double kLargestMarkShare = 0.35;
+constexpr double kMiddleShare = 0.5;
+// How far the ink of a mark is looked for beyond the recogniser's box, as a share of that height.
+constexpr double kColumnWidening = 0.1;
+// A comma is at least this many times as high as it is wide; a full stop is round or square.
+constexpr double kLeastCommaElongation = 1.5;
+// A full stop's box is no taller than wide, give or take the pixel that a round dot gains in binarizing. The squat
+// comma of a serif face with a heavy round head is taller than that.
+constexpr double kMostFullStopElongation = 1.25;
+
+// A symbol's place in a line: its word and its place in the word.
+struct Place {
+  size_t word, symbol;
+};
+
+std::vector<Place> PlacesOf(const BlockLine& line) {
+  std::vector<Place> places;
+  for (size_t word = 0; word < line.words.size(); ++word) {
+    for (size_t symbol = 0; symbol < line.words[word].symbols.size(); ++symbol) places.push_back({word, symbol});
+  }
+  return places;
+}
+
+BlockSymbol& At(BlockLine& line, const Place& place) { return line.words[place.word].symbols[place.symbol]; }
+
+// The one character of a symbol, or 0 for a symbol of several.
+char32_t CharacterOf(const BlockSymbol& symbol) {
+  std::string_view rest = symbol.text;
+  if (rest.empty()) return 0;
+  const char32_t character = TakeCharacter(rest);
+  return rest.empty() ? character : 0;
+}
+
+std::string Utf8Of(char32_t character) {
+  std::string text;
+  AppendUtf8(text, character);
+  return text;
+}
+
+// The column of the line under a symbol's box, widened on both sides: the recogniser's box of a mark may leave out the
+// edge of its ink and take in the edge of a letter beside it, and ink of the letter joins the mark's into a piece too
+// large for a mark.
+RECT ColumnOf(const BlockLine& line, const BlockSymbol& symbol, int letter_height) {
+  const int widening = static_cast<int>(std::lround(kColumnWidening * letter_height));
+  return {symbol.box.left - widening, line.box.top, symbol.box.right + widening, line.box.bottom};
+}
+
+// The mark on the baseline that a colon, semicolon or ideographic comma `read` stands for, or 0 where the ink does not
+// show one alone there. A dot of small print is too small to show its shape; the recogniser then saw the lower part of
+// its colon or semicolon right.
+char32_t LoneMarkOf(char32_t read, const std::vector<RECT>& ink, int line_top, int letter_height) {
+  if (ink.size() != 1) return 0;
+  const RECT& piece = ink.front();
+  if (Height(piece) > kLargestMarkShare * letter_height || piece.top < line_top + kMiddleShare * letter_height) {
+    return 0;
+  }
+  if (IsCommaShaped(piece)) return U',';
+  if (IsFullStopShaped(piece)) return U'.';
+  const char32_t half_width = HalfWidthOf(read);
+  return half_width == U':' ? U'.' : half_width == U';' ? U',' : 0;
+}
+
+}  // namespace
+
+char32_t HalfWidthOf(char32_t character) {
+  if (character >= kFirstFullWidth && character <= kLastFullWidth) return character - kFullWidthOffset;
+  if (character == kIdeographicComma) return U',';
+  if (character == kIdeographicFullStop) return U'.';
+  return character;
+}
+
+bool IsCommaShaped(const RECT& ink) { return Height(ink) >= kLeastCommaElongation * Width(ink); }
+
+bool IsFullStopShaped(const RECT& ink) { return Height(ink) <= kMostFullStopElongation * Width(ink); }
+
+bool AreTwoFormsOfOneMark(char32_t first, char32_t second) {
+  return first != second && ispunct_uni(first) && ispunct_uni(second) && HalfWidthOf(first) == HalfWidthOf(second);
+}
+
+bool IsWrittenForm(char32_t character, MarkForm written) {
+  return (HalfWidthOf(character) != character) == (written == MarkForm::kFullWidth);
+}
+
+void MergeMarksReadTwice(BlockText& text, MarkForm written) {
+  for (BlockLine& line : text) {
+    const std::vector<Place> places = PlacesOf(line);
+    std::vector<Place> dropped;
+    for (size_t index = 1; index < places.size(); ++index) {
+      BlockSymbol& first = At(line, places[index - 1]);
+      BlockSymbol& second = At(line, places[index]);
+      if (!AreTwoFormsOfOneMark(CharacterOf(first), CharacterOf(second))) continue;
+      // The mark stays where it was first read, before any space that the recogniser set between the two.
+      if (!IsWrittenForm(CharacterOf(first), written)) first.text = second.text;
+      first.box = Union(first.box, second.box);
+      first.confidence = std::max(first.confidence, second.confidence);
+      dropped.push_back(places[index]);
+      ++index;
+    }
+    for (auto place = dropped.rbegin(); place != dropped.rend(); ++place) {
+      std::vector<BlockSymbol>& symbols = line.words[place->word].symbols;
+      symbols.erase(symbols.begin() + static_cast<ptrdiff_t>(place->symbol));
+    }
+    std::erase_if(line.words, [](const BlockWord& word) { return word.symbols.empty(); });
+  }
+}
+
+void ReadLoneMarksByTheirInk(BlockText& text, const InkPiecesOf& ink_pieces, bool korean) {
+  for (BlockLine& line : text) {
+    const int baseline = line.baseline.value_or(line.box.bottom);
+    const int letter_height = baseline - line.box.top;
+    if (letter_height <= 0) continue;
+    for (BlockWord& word : line.words) {
+      for (BlockSymbol& symbol : word.symbols) {
+        const char32_t character = CharacterOf(symbol);
+        const bool told_by_ink = character == U':' || character == U';' ||
+                                 (korean && (character == kFullWidthColon || character == kFullWidthSemicolon ||
+                                             character == kIdeographicComma));
+        if (!told_by_ink) continue;
+        const char32_t mark =
+            LoneMarkOf(character, ink_pieces(ColumnOf(line, symbol, letter_height)), line.box.top, letter_height);
+        if (mark) symbol.text = Utf8Of(mark);
+      }
+    }
+  }
+}
+
+}  // namespace velmora::reader

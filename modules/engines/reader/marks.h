@@ -1,0 +1,43 @@
+// The punctuation of Chinese, Japanese and Korean lines as the recogniser reads it. Chinese and Japanese write their
+// marks full-width, and Korean writes the Western ones; the recogniser's data of each script knows both forms, and
+// reads the small dots and ticks on the baseline otherwise than they stand now and then: one comma as two in both
+// forms ("，,"), a lone full stop as a colon, a comma as a semicolon, or in Korean a mark of the other form.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engines/reader/block_text.h"
+
+namespace velmora::reader {
+
+enum class MarkForm { kHalfWidth, kFullWidth };
+
+// The one form of a mark that has a full-width twin: the half-width mark for a full-width one, the ideographic comma
+// and full stop as the comma and full stop; any other character as it is.
+char32_t HalfWidthOf(char32_t character);
+
+// Whether two characters read side by side are one mark read twice, in its half- and full-width forms.
+bool AreTwoFormsOfOneMark(char32_t first, char32_t second);
+
+// Whether the first of two forms of one mark is the one that a script writes.
+bool IsWrittenForm(char32_t character, MarkForm written);
+
+// Whether the ink of a mark is as much taller than wide as a comma's, or as round or square as a full stop's.
+bool IsCommaShaped(const RECT& ink);
+bool IsFullStopShaped(const RECT& ink);
+
+// A mark read twice, in its two forms side by side, is kept once in the form that the line's script writes.
+void MergeMarksReadTwice(BlockText& text, MarkForm written);
+
+// The ink of a column of the area read, in pieces that white rows part, from the top: each the box of its ink.
+using InkPiecesOf = std::function<std::vector<RECT>(const RECT& column)>;
+
+// A colon or semicolon whose column shows only one small piece of ink, low on the line, is the full stop or comma that
+// sits there: a comma when the piece is shaped as one, a full stop when it is round or square, and where it is too
+// small to tell, the lower part of what was read. With `korean`, whose text holds no ideographic comma, the full-width
+// colon and semicolon and the ideographic comma are told by their ink so too.
+void ReadLoneMarksByTheirInk(BlockText& text, const InkPiecesOf& ink_pieces, bool korean);
+
+}  // namespace velmora::reader

@@ -1,0 +1,153 @@
+#include "engines/reader/marks.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace velmora::reader {
+namespace {
+
+// A line of 40-pixel letters from row 100 to its baseline at 140, a syllable every 50 pixels.
+constexpr int kTop = 100, kBaseline = 140, kBottom = 150;
+
+BlockSymbol SymbolOf(const std::string& text, int left, int width = 40) {
+  return {text, {left, kTop, left + width, kBaseline}, 95};
+}
+
+BlockLine LineOf(std::vector<BlockWord> words) {
+  return {.box = {0, kTop, 1000, kBottom}, .baseline = kBaseline, .words = std::move(words)};
+}
+
+// A word of one symbol a character, from `left`.
+BlockWord WordOf(const std::vector<std::string>& characters, int left) {
+  BlockWord word{.follows_space = true};
+  for (const std::string& character : characters) {
+    word.symbols.push_back(SymbolOf(character, left));
+    left += 50;
+  }
+  return word;
+}
+
+std::string TextOf(const BlockText& text) {
+  std::string joined;
+  for (const BlockLine& line : text) {
+    for (const BlockWord& word : line.words) joined += (joined.empty() ? "" : " ") + word.Text();
+  }
+  return joined;
+}
+
+TEST(Marks, HalfWidthFormsOfFullWidthCharacters) {
+  EXPECT_EQ(HalfWidthOf(U'，'), U',');
+  EXPECT_EQ(HalfWidthOf(U'．'), U'.');
+  EXPECT_EQ(HalfWidthOf(U'：'), U':');
+  EXPECT_EQ(HalfWidthOf(U'Ａ'), U'A');
+  EXPECT_EQ(HalfWidthOf(U'１'), U'1');
+  EXPECT_EQ(HalfWidthOf(U'、'), U',');
+  EXPECT_EQ(HalfWidthOf(U'。'), U'.');
+  EXPECT_EQ(HalfWidthOf(U'가'), U'가');
+  EXPECT_EQ(HalfWidthOf(U'中'), U'中');
+  EXPECT_EQ(HalfWidthOf(U'!'), U'!');
+}
+
+// One comma read in both forms is kept once, in the form of the line's script, whether the two stand in one word or
+// the second starts a word of its own; marks that a text may really double stay.
+TEST(Marks, AMarkReadInBothFormsIsKeptOnceInTheWrittenForm) {
+  struct Case {
+    const char* why;
+    std::vector<BlockWord> words;
+    MarkForm written;
+    std::string kept;
+  };
+  const Case cases[] = {
+      {"Korean keeps the comma",
+       {WordOf({"채", "소", "，", ","}, 0), WordOf({"온"}, 300)},
+       MarkForm::kHalfWidth,
+       "채소, 온"},
+      {"Chinese keeps the full-width comma", {WordOf({"边", ",", "，"}, 0)}, MarkForm::kFullWidth, "边，"},
+      {"the second form in a word of its own",
+       {WordOf({"소", "，"}, 0), WordOf({","}, 200)},
+       MarkForm::kHalfWidth,
+       "소,"},
+      {"the first form in a word of its own",
+       {WordOf({"소", "，"}, 0), WordOf({","}, 200)},
+       MarkForm::kFullWidth,
+       "소，"},
+      {"an ellipsis stays", {WordOf({"다", ".", ".", "."}, 0)}, MarkForm::kHalfWidth, "다..."},
+      {"two full-width marks stay", {WordOf({"吗", "？", "！"}, 0)}, MarkForm::kFullWidth, "吗？！"},
+      {"a letter and its full-width form are no mark", {WordOf({"A", "Ａ"}, 0)}, MarkForm::kHalfWidth, "AＡ"},
+  };
+  for (const Case& c : cases) {
+    BlockText text = {LineOf(c.words)};
+    MergeMarksReadTwice(text, c.written);
+    EXPECT_EQ(TextOf(text), c.kept) << c.why;
+  }
+}
+
+// The ink of a page as a few boxes: the pieces of a column are the parts of the boxes within it, joined where their
+// rows meet or overlap.
+std::vector<RECT> PiecesOf(const std::vector<RECT>& ink, const RECT& column) {
+  std::vector<RECT> parts;
+  for (const RECT& box : ink) {
+    const RECT part = {std::max(box.left, column.left), std::max(box.top, column.top),
+                       std::min(box.right, column.right), std::min(box.bottom, column.bottom)};
+    if (part.left < part.right && part.top < part.bottom) parts.push_back(part);
+  }
+  std::ranges::sort(parts, {}, &RECT::top);
+  std::vector<RECT> pieces;
+  for (const RECT& part : parts) {
+    if (!pieces.empty() && part.top <= pieces.back().bottom) {
+      RECT& last = pieces.back();
+      last = {std::min(last.left, part.left), last.top, std::max(last.right, part.right),
+              std::max(last.bottom, part.bottom)};
+    } else {
+      pieces.push_back(part);
+    }
+  }
+  return pieces;
+}
+
+// A mark read after a syllable, at x 50: what it becomes with the ink below it.
+TEST(Marks, ALoneDotOnTheBaselineIsAFullStopOrComma) {
+  const RECT syllable = {0, kTop, 40, kBaseline};
+  const RECT dot = {60, 134, 66, 140}, comma = {60, 134, 65, 146}, tiny = {60, 136, 63, 140};
+  const RECT upper_dot = {60, 118, 66, 124}, mid_dot = {60, 117, 66, 123};
+  struct Case {
+    const char* why;
+    std::string read;
+    std::vector<RECT> ink;
+    bool korean;
+    std::string becomes;
+  };
+  const Case cases[] = {
+      {"a colon over a full stop", ":", {dot}, false, "."},
+      {"a semicolon over a full stop", ";", {dot}, false, "."},
+      {"a semicolon over a comma", ";", {comma}, false, ","},
+      {"a colon over a comma", ":", {comma}, false, ","},
+      {"a colon of two dots stays", ":", {upper_dot, dot}, false, ":"},
+      {"a semicolon of a dot and a comma stays", ";", {upper_dot, comma}, false, ";"},
+      {"a dot too small to show its shape under a colon", ":", {tiny}, false, "."},
+      {"and under a semicolon", ";", {tiny}, false, ","},
+      {"a dot in the middle of the line is no full stop", ":", {mid_dot}, false, ":"},
+      {"nor is the edge of a syllable", ":", {{45, kTop, 62, kBaseline}}, false, ":"},
+      {"with no ink the reading stands", ":", {}, false, ":"},
+      {"Korean has no ideographic comma", "、", {dot}, true, "."},
+      {"and tells its comma by the tail", "、", {comma}, true, ","},
+      {"nor its full-width colon", "：", {dot}, true, "."},
+      {"Chinese keeps its ideographic comma", "、", {dot}, false, "、"},
+      {"and its full-width colon", "：", {dot}, false, "："},
+  };
+  for (const Case& c : cases) {
+    BlockText text = {LineOf({WordOf({"다"}, 0)})};
+    text.front().words.front().symbols.push_back(SymbolOf(c.read, 55, 16));
+    std::vector<RECT> ink = c.ink;
+    ink.push_back(syllable);
+    ReadLoneMarksByTheirInk(
+        text, [&](const RECT& column) { return PiecesOf(ink, column); }, c.korean);
+    EXPECT_EQ(TextOf(text), "다" + c.becomes) << c.why;
+  }
+}
+
+}  // namespace
+}  // namespace velmora::reader
