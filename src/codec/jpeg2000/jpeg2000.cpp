@@ -2,6 +2,7 @@
 #include <openjpeg.h>
 
 #include <algorithm>
+#include <iterator>
 #include <span>
 
 #include "codec/coder.h"
@@ -92,17 +93,28 @@ void EndTilePartsFoundFrom(std::span<uint8_t> codestream, size_t from) {
   }
 }
 
+// The marker segments that a main header may hold: those of the core coding system, of its capabilities and
+// profiles, and of multiple component transforms. A segment of any other code the library does not step over by its
+// length but reads through two bytes at a time for a marker that it knows, and a tile-part marker found there starts
+// the tile-parts.
+bool IsMainHeaderSegment(uint16_t code) {
+  constexpr uint16_t kSegments[] = {0xFF50, 0xFF51, 0xFF52, 0xFF53, 0xFF55, 0xFF57, 0xFF58, 0xFF59, 0xFF5C, 0xFF5D,
+                                    0xFF5E, 0xFF5F, 0xFF60, 0xFF61, 0xFF63, 0xFF64, 0xFF74, 0xFF75, 0xFF77, 0xFF78};
+  return std::ranges::find(kSegments, code) != std::end(kSegments);
+}
+
 // Every tile-part of a codestream ends within its data: walked through marker segment by marker segment and tile-part
-// by tile-part, and searched for where the walk meets damage.
+// by tile-part, and searched for where the walk meets damage or a segment that the library reads through.
 void EndTilePartsWithinTheData(std::span<uint8_t> codestream) {
   constexpr uint16_t kStartOfCodestream = 0xFF4F, kEndOfCodestream = 0xFFD9;
-  constexpr uint16_t kFirstMarker = 0xFF30;  // codes below are no marker
   if (codestream.size() < kMarkerBytes || Read16(codestream, 0) != kStartOfCodestream) return;
   size_t at = kMarkerBytes;
   // The main header's marker segments, up to the first tile-part.
   while (at + kMarkerBytes + kLengthBytes <= codestream.size() && Read16(codestream, at) != kStartOfTilePart) {
     const size_t next = at + kMarkerBytes + Read16(codestream, at + kMarkerBytes);
-    if (Read16(codestream, at) < kFirstMarker || next > codestream.size()) return EndTilePartsFoundFrom(codestream, at);
+    if (!IsMainHeaderSegment(Read16(codestream, at)) || next > codestream.size()) {
+      return EndTilePartsFoundFrom(codestream, at);
+    }
     at = next;
   }
   while (IsTilePartAt(codestream, at)) {
