@@ -53,6 +53,16 @@ class ArabicLetterFixes : public ::testing::Test {
     return Paint(DrawGlyphs(font, ArabicForms(text, ArabicContext::kBeforeJoin), pixels_per_em, true), left, top);
   }
 
+  // A line of a letter "x" on the right of the drawn ink, then the letter `code` with the box `box`.
+  static CLetterCont LineWith(char16_t code, const RECT& box) {
+    CLetterCont letters;
+    letters.AddLetter(At(u'x', 100, 160, 20, 40));
+    LETTER letter = At(code, 0, 0, 0, 0);
+    SetBox(letter, box);
+    letters.AddLetter(letter);
+    return letters;
+  }
+
   RECT Paint(const GlyphSample& sample, int left, int top) {
     EXPECT_FALSE(sample.Empty());
     for (int y = 0; y < sample.height; ++y) {
@@ -73,11 +83,7 @@ class ArabicLetterFixes : public ::testing::Test {
 TEST_F(ArabicLetterFixes, ABehSplitsOnlyWhereItsBoxIsItsOwn) {
   const RECT box = DrawRun("/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf", u"\u062C\u0644", 44, 300, 150);
   for (const bool shared_top : {false, true}) {
-    CLetterCont letters;
-    letters.AddLetter(At(u'x', 100, 160, 20, 40));
-    LETTER beh = At(u'\u0628', 0, 0, 0, 0);
-    SetBox(beh, box);
-    letters.AddLetter(beh);
+    CLetterCont letters = LineWith(u'\u0628', box);
     // The lam beside it, right of it on the page, overlapping the box by a few columns.
     const int lam_top = shared_top ? box.top : box.top + 10;
     letters.AddLetter(At(u'\u0644', box.right - 4, lam_top, 14, box.bottom - lam_top));
@@ -190,13 +196,20 @@ TEST_F(ArabicLetterFixes, ANineBesideDigitsIsJudgedByTheirLine) {
   EXPECT_EQ(Fixed(waw), u"\u064850");
 }
 
+// A waw whose box holds a dal is a dal, unless the dal beside it has a box of its own within the waw's: then the
+// recogniser read the two letters of "دو" with their boxes shifted, and the waw's box holds the dal's ink.
+TEST_F(ArabicLetterFixes, AWawOnADalsInkStaysWhereTheDalHasABoxWithinIt) {
+  const RECT box = Draw("/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf", U'\u062F', 44, 300, 160);
+  for (const bool dal_beside : {false, true}) {
+    CLetterCont letters = LineWith(u'\u0648', box);
+    if (dal_beside) letters.AddLetter(At(u'\u062F', box.right - 6, box.top - 10, 6, box.bottom - box.top + 10));
+    EXPECT_EQ(Fixed(letters), dal_beside ? u"x\u0648\u062F" : u"x\u062F");
+  }
+}
+
 TEST_F(ArabicLetterFixes, KnowsABoxDrawnOnThePage) {
   const RECT box = Draw("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", U'\u274F', 44, 300, 160);
-  CLetterCont letters;
-  letters.AddLetter(At(u'x', 100, 160, 20, 40));
-  LETTER lam = At(u'\u0644', 0, 0, 0, 0);
-  SetBox(lam, box);
-  letters.AddLetter(lam);
+  CLetterCont letters = LineWith(u'\u0644', box);
   EXPECT_EQ(Fixed(letters), u"x\u274F");
 }
 

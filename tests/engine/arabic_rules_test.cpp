@@ -128,6 +128,18 @@ class SpacingRules : public ::testing::Test {
     return text;
   }
 
+  // A page inked from `top` down to the base line over the columns from `from` to `to` that `inked` keeps.
+  template <typename Keep>
+  static Picture Inked(int top, int from, int to, Keep inked) {
+    Picture picture(2000, 400);
+    for (int y = top; y < kBaseline; ++y) {
+      for (int x = from; x < to; ++x) {
+        if (inked(x)) picture.At(x, y) = 0;
+      }
+    }
+    return picture;
+  }
+
   // Ink across the gap, on the base line: a joining stroke.
   void Stroke(int left, int right) {
     Picture picture(2000, 400);
@@ -187,6 +199,23 @@ TEST_F(SpacingRules, DropsANarrowSpaceOnlyOnTheInnerSideOfAMark) {
   for (const Case& c : cases) EXPECT_EQ(Fixed(DisplayLine(c.line)), c.fixed) << ToUtf8(c.fixed);
 }
 
+// A mark's box and a word's box may stand close where their ink stands a word space apart: the recogniser reads the
+// Latin word of an Arabic line as a bracket and letters ("Linux" as "»نا"), and the space before it stays.
+TEST_F(SpacingRules, DropsANarrowSpaceAtAMarkOnlyWhereTheInkStandsAsClose) {
+  constexpr char16_t kAlef = u'\u0627', kNoon = u'\u0646', kMeem = u'\u0645', kBeh = u'\u0628';
+  // In display order "نا»" and a word of two letters, the boxes of the mark and the meem 10 apart on a line 30 high.
+  const auto line = [] {
+    return DisplayLine({{kAlef, 0}, {kNoon, 0}, {u'\u00BB', 0}, {u' ', 9}, {kMeem, 1}, {kBeh, 0}});
+  };
+  const Picture close = Inked(kTop + 5, 100, 170, [](int x) { return x < 136 || x >= 146; });
+  // The mark's ink ends short of its box: the page shows a gap of 17, more than a third of the line height.
+  const Picture apart = Inked(kTop + 5, 100, 170, [](int x) { return x < 129 || x >= 146; });
+  page_.Attach(II_OCR, ToImage(close));
+  EXPECT_EQ(Fixed(line()), u"\u0627\u0646\u00BB\u0645\u0628");
+  page_.Attach(II_OCR, ToImage(apart));
+  EXPECT_EQ(Fixed(line()), u"\u0627\u0646\u00BB \u0645\u0628");
+}
+
 // Letters whose boxes overlap are one piece, and the space that the recogniser put between them is wrong, unless the
 // page shows white where the space stands: the boxes of a stacked feh and yeh can reach over the next word.
 TEST_F(SpacingRules, DropsASpaceBetweenOverlappingLettersOnlyWhereInkJoinsThem) {
@@ -200,13 +229,8 @@ TEST_F(SpacingRules, DropsASpaceBetweenOverlappingLettersOnlyWhereInkJoinsThem) 
     letters.AddLineEnd();
     return letters;
   };
-  Picture joined(2000, 400), apart(2000, 400);
-  for (int y = kTop; y < kBaseline; ++y) {
-    for (int x = 90; x < 140; ++x) {
-      joined.At(x, y) = 0;
-      if (x < 102 || x >= 109) apart.At(x, y) = 0;
-    }
-  }
+  const Picture joined = Inked(kTop, 90, 140, [](int) { return true; });
+  const Picture apart = Inked(kTop, 90, 140, [](int x) { return x < 102 || x >= 109; });
   page_.Attach(II_OCR, ToImage(joined));
   EXPECT_EQ(Fixed(overlapping()), u"\u064A\u064A");
   page_.Attach(II_OCR, ToImage(apart));

@@ -590,14 +590,16 @@ class LetterFixer {
     return false;
   }
 
-  // Whether half the letter's box or more is shared with the box of the letter beside it. The recogniser's boxes of
-  // joined letters are estimates, and such a box may hold the neighbour's ink rather than the letter's own.
+  // Whether half the letter's box or more is shared with the box of the letter beside it, or half the box of that
+  // letter lies within the letter's own. The recogniser's boxes of joined letters are estimates, and such a box may
+  // hold the neighbour's ink rather than the letter's own: a waw's box that holds the dal before it, whose own box is a
+  // sliver of its stroke, would make a second dal of the waw.
   bool SharesItsBox(int i) {
     const LETTER& letter = At(i);
     for (const int beside : {i - 1, i + 1}) {
       if (beside < 0 || beside >= letters_.Count() || IsSpace(At(beside))) continue;
       const int shared = std::min(Right(letter), Right(At(beside))) - std::max(letter.left, At(beside).left);
-      if (2 * shared >= letter.width) return true;
+      if (2 * shared >= letter.width || (shared > 0 && 2 * shared >= At(beside).width)) return true;
     }
     return false;
   }

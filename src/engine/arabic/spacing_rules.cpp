@@ -355,7 +355,11 @@ class SpacingPass {
     const bool open_mark = In(marks.left, before.code), close_mark = In(marks.right, after.code);
     if ((open_mark || close_mark) && !(close_mark && In(kPunctuation, before.code)) &&
         !(In(kPunctuation, after.code) && open_mark)) {
-      if (Below(space.width, 35, space.textSize)) return true;
+      // The space's box may be narrower than the blank on the page: where the ink stands a word space apart, the
+      // mark is what the recogniser made of a word it could not read, such as a Latin word on an Arabic line.
+      if (Below(space.width, 35, space.textSize) && Below(GapForDeletion(p, n, gap.width), 35, space.textSize)) {
+        return true;
+      }
     }
     const int width = GapForDeletion(p, n, gap.width);
     const char16_t x = before.code, y = after.code;
