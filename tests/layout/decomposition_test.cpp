@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <velmora/errors.h>
 #include <velmora/progress.h>
+#include <velmora/velmora.h>
 
 #include <algorithm>
 #include <array>
@@ -18,6 +19,7 @@
 #include "support/text.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
+#include "tests/support/program.h"
 
 namespace velmora {
 namespace {
@@ -301,6 +303,34 @@ TEST_F(Decomposition, KoreanWithSpacedLettersIsText) {
     const auto page = Zoned(painter);
     EXPECT_EQ(ShareInZones(*page, painter.Words()), 1.0);
   }
+}
+
+// Korean in bold type of 24 pt with its letters spaced out by 0.45 em, on a page turned by 0.38 degrees: the coarse
+// scan took the paragraph for two blocks interleaved round the word spaces that line up down it, and the analysis of
+// the columns cut them apart at a straight edge through the syllables of some lines, which were read as two columns.
+// No zone stands beside another, and the zones reach across the lines.
+TEST_F(Decomposition, ATurnedKoreanParagraphWithSpacedLettersIsNotCutIntoColumns) {
+  constexpr int kTextLeft = 150, kTextRight = 2050;  // of the drawn lines, give or take the turn
+  LANG_ENA languages = {};
+  languages[LANG_KRN] = 1;
+  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+  const std::string path = SourceFolder() + "tests/data/layout/korean-spaced-bold-turned.png";
+  HPAGE page = nullptr;
+  ASSERT_EQ(kRecLoadImgFU8(0, path.c_str(), &page, 0), REC_OK);
+  ASSERT_EQ(kRecPreprocessImg(0, page), REC_OK);
+  ASSERT_EQ(kRecLocateZones(0, page), REC_OK);
+  const CPage& zoned = *static_cast<CPage*>(page);
+  std::vector<RECT> pieces;
+  for (int i = 0; i < zoned.OCRZoneCount(); ++i)
+    std::ranges::copy(zoned.OCRZone(i)->Rects(), std::back_inserter(pieces));
+  ASSERT_FALSE(pieces.empty());
+  RECT reach = pieces.front();
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    reach = Union(reach, pieces[i]);
+    for (size_t j = 0; j < i; ++j) EXPECT_LE(OverlapHeight(pieces[i], pieces[j]), 0) << i << " beside " << j;
+  }
+  EXPECT_GE(Width(reach), (kTextRight - kTextLeft) * 9 / 10);
+  kRecFreeImg(page);
 }
 
 // Tables whose entries are no wider than a character or two, in Latin and in Chinese, give the line analysis no word to

@@ -76,6 +76,56 @@ bool AreRiverParted(const DECOMPSTATE& state, int i, int j) {
   return std::ranges::all_of(LinesOf(state, b), goes_on) && IsUnionFree(state, i, j);
 }
 
+// Whether a line of the left block runs up to the cut between the two blocks where a line of the right one starts on
+// the same rows: the cut goes through a word. The white between columns never holds ink, so two blocks cut apart
+// through their lines are one paragraph that the column analysis took for two columns, its word spaces for a gutter.
+bool AreCutThroughLines(const DECOMPSTATE& state, int i, int j) {
+  constexpr int kCutSlack = 1;  // pixels
+  const DECOMPBLOCK &a = state.blocks[i], &b = state.blocks[j];
+  if (!DecompIsTextBlock(a) || !DecompIsTextBlock(b) || a.table || b.table) return false;
+  if (std::abs(b.rect.left - a.rect.right) > kCutSlack || OverlapHeight(a.rect, b.rect) <= 0) return false;
+  return std::ranges::any_of(LinesOf(state, a), [&](const DECOMPTEXTLINE& left) {
+    return left.rect.right >= a.rect.right - kCutSlack &&
+           std::ranges::any_of(LinesOf(state, b), [&](const DECOMPTEXTLINE& right) {
+             const int shared = std::min(left.rect.bottom, right.rect.bottom) - std::max(left.rect.top, right.rect.top);
+             return right.rect.left <= b.rect.left + kCutSlack &&
+                    2 * shared >= std::min(Height(left.rect), Height(right.rect));
+           });
+  });
+}
+
+// The index of a block, other than the two, that overlaps their union without lying inside it as a piece of their
+// text would; -1 when there is none.
+int StrangerInUnion(const DECOMPSTATE& state, const RECT& united, int a, int b) {
+  for (int k = 0; k < state.blockCount; ++k) {
+    if (k == a || k == b || !IsOverlapRects(united, state.blocks[k].rect)) continue;
+    if (!DecompIsTextBlock(state.blocks[k]) || state.blocks[k].table || !Contains(united, state.blocks[k].rect))
+      return k;
+  }
+  return -1;
+}
+
+// Rejoins a paragraph cut into columns through its words, with the pieces of it that lie inside the rejoined block.
+void JoinCutParagraphs(DECOMPSTATE& state) {
+  for (int i = 0; i < state.blockCount; ++i) {
+    for (int j = 0; j < state.blockCount; ++j) {
+      if (j == i || !AreCutThroughLines(state, i, j)) continue;
+      const RECT united = Union(state.blocks[i].rect, state.blocks[j].rect);
+      if (StrangerInUnion(state, united, i, j) >= 0) continue;
+      DecompMergeBlocks(state, i, j);
+      // A merge keeps the lower index.
+      int kept = std::min(i, j);
+      for (int k = state.blockCount - 1; k >= 0; --k) {
+        if (k == kept || !IsOverlapRects(united, state.blocks[k].rect)) continue;
+        DecompMergeBlocks(state, kept, k);
+        kept = std::min(kept, k);
+      }
+      i = -1;
+      break;
+    }
+  }
+}
+
 bool AreStacked(const DECOMPSTATE& state, int i, int j) {
   const DECOMPBLOCK &a = state.blocks[i], &b = state.blocks[j];
   const int letter = LetterWidth(state, a.charHeight), gap = b.rect.top - a.rect.bottom;
@@ -281,6 +331,7 @@ void Refine(DECOMPSTATE& state) {
   SplitBlocksByLines(state);
   JoinPairs(state, AreTwins, false);
   JoinPairs(state, AreRiverParted, false);
+  JoinCutParagraphs(state);
   JoinPairs(state, AreRowNeighbours, false);
   JoinPairs(state, AreStacked, true);
 }
