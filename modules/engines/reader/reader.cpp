@@ -208,9 +208,15 @@ class PageReading {
     for (const Words& word : disputed) {
       while (at < words.size() && words[at].first != word.first) ++at;
       if (at == words.size()) return {};
+      // A word near an end of its line has less ink on that side than the reach: it is shown with that much more on
+      // the other side, so that the recogniser sees as much of the line around it as around a word in the middle.
+      const int room_before = std::clamp(word.box.left - job.line.box.left, 0, reach);
+      const int room_after = std::clamp(job.line.box.right - word.box.right, 0, reach);
+      const int reach_before = 2 * reach - room_after, reach_after = 2 * reach - room_before;
       size_t first_shown = at, last_shown = at;
-      while (first_shown > 0 && words[first_shown - 1].box.right > word.box.left - reach) --first_shown;
-      while (last_shown + 1 < words.size() && words[last_shown + 1].box.left < word.box.right + reach) ++last_shown;
+      while (first_shown > 0 && words[first_shown - 1].box.right > word.box.left - reach_before) --first_shown;
+      while (last_shown + 1 < words.size() && words[last_shown + 1].box.left < word.box.right + reach_after)
+        ++last_shown;
       const int shown_from = gap_before(first_shown), shown_to = gap_after(last_shown);
       if (!pieces.empty() && shown_from < pieces.back().shown_to) {
         Piece& joined = pieces.back();

@@ -103,6 +103,12 @@ TEST_F(Experts, TheBuiltInListsKnowNamesInitialsAndCommonWords) {
   EXPECT_EQ(curt(u"arid"), 1);
   EXPECT_EQ(curt(u"xqzt"), 0);
   EXPECT_EQ(id, kDictNoneAccepted);
+  // A common word that opens or closes a quotation is still the common word; a misreading of it is not.
+  EXPECT_EQ(curt(u"\u201cIt"), 2);
+  EXPECT_EQ(curt(u"it,\u201d"), 2);
+  EXPECT_EQ(curt(u"\"the\""), 2);
+  EXPECT_EQ(curt(u"\u201cTt"), 0);
+  EXPECT_EQ(curt(u"\u201c\u201d"), 0);
 
   set.SetHandle(nullptr);
   EXPECT_EQ(curt(u"the"), 0);
