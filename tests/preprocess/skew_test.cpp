@@ -287,20 +287,28 @@ TEST_F(Skew, ATestLetterPairsOnlyWithTheNearestMirroredLetter) {
 
 // An ideograph is drawn in pieces, one above the other or side by side. Taken one by one, the pieces of a short
 // Chinese paragraph chain into false text lines that slope by up to 60 per 1000; the characters, taken whole, lie
-// level, and a turn of the page by a degree is measured as such.
+// level, and a turn of the page by a degree is measured as such. A brush face draws nearly every character in pieces,
+// so that even its larger objects are pieces: measured by them, the characters seemed too small to be joined whole,
+// and an upright page sloped by 9 per 1000.
 TEST_F(Skew, ChinesePagesAreMeasuredByTheirWholeCharacters) {
   LANG_ENA languages = {};
   languages[LANG_CHT] = 1;
   ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
-  for (const char* font : {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc",
-                           "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"}) {
-    PagePainter painter(2480, 1000);
-    const TextStyle style = {.font = font, .points = 12, .line_spacing = 1.6};
-    painter.Line(225, 370, "我們今天學習中文。", style);
-    painter.Line(225, 450, "臺北是臺灣的城市。", style);
-    painter.Line(225, 530, "每年有很多遊客來這裡。", style);
+  struct Face {
+    const char* font;
+    int points;
+  };
+  for (const Face face : {Face{"/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc", 12},
+                          Face{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 12},
+                          Face{"/usr/share/fonts/truetype/arphic/ukai.ttc", 16}}) {
+    PagePainter painter(2480, 1100);
+    const TextStyle style = {.font = face.font, .points = face.points, .line_spacing = 1.6};
+    painter.Line(225, 370, "我們今天學習中文。後來我們繼續往前走，", style);
+    painter.Line(225, 470, "臺北是臺灣的城市。山谷都看得清清楚楚。", style);
+    painter.Line(225, 570, "每年有很多遊客來這裡。心裡非常高興。", style);
+    painter.Line(225, 670, "老城裡有一個很大的市場，賣各種水果。", style);
     for (const double degrees : {0.0, 1.0}) {
-      SCOPED_TRACE(::testing::Message() << font << ", " << degrees << " degrees");
+      SCOPED_TRACE(::testing::Message() << face.font << ", " << degrees << " degrees");
       const auto page = PageOf(Skewed(painter.Pixels(), degrees), 1);
       int slope = 0;
       IMG_ROTATE turn = ROT_AUTO;

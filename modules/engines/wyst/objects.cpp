@@ -64,13 +64,10 @@ int CharacterSize(const std::vector<RECT>& boxes) {
   return *upper_quartile;
 }
 
-// An ideograph or a Hangul syllable is drawn in several pieces that share one square cell. The pieces that lie close
-// together and fit in a cell as large as the page's whole characters become one box; letters of other scripts, and
-// characters that stand apart, stay as they are.
-std::vector<RECT> CharacterBoxes(std::vector<RECT> boxes) {
-  constexpr int kCellSlackPercent = 115, kGapDivisor = 8;
-  if (boxes.empty()) return boxes;
-  const int cell = CharacterSize(boxes) * kCellSlackPercent / 100, gap = std::max(1, cell / kGapDivisor);
+// The pieces that lie close together and fit in one cell of the given size become one box.
+std::vector<RECT> JoinPieces(std::vector<RECT> boxes, int cell) {
+  constexpr int kGapDivisor = 8;
+  const int gap = std::max(1, cell / kGapDivisor);
   std::ranges::sort(boxes, {}, &RECT::left);
   for (bool joined = true; joined;) {
     joined = false;
@@ -88,6 +85,24 @@ std::vector<RECT> CharacterBoxes(std::vector<RECT> boxes) {
     }
   }
   return boxes;
+}
+
+// An ideograph or a Hangul syllable is drawn in several pieces that share one square cell. The pieces that lie close
+// together and fit in a cell as large as the page's whole characters become one box; letters of other scripts, and
+// characters that stand apart, stay as they are. Where most characters are drawn in pieces, as a brush face draws
+// them, the larger objects are pieces too and give too small a cell: the size is measured again on the boxes as
+// joined, and the pieces joined in the larger cell, until the cell stops growing.
+std::vector<RECT> CharacterBoxes(std::vector<RECT> boxes) {
+  constexpr int kCellSlackPercent = 115, kMostRounds = 3;
+  if (boxes.empty()) return boxes;
+  std::vector<RECT> joined;
+  for (int round = 0, cell = 0; round < kMostRounds; ++round) {
+    const int larger = CharacterSize(joined.empty() ? boxes : joined) * kCellSlackPercent / 100;
+    if (larger <= cell) break;
+    cell = larger;
+    joined = JoinPieces(boxes, cell);
+  }
+  return joined;
 }
 
 }  // namespace
