@@ -296,7 +296,7 @@ TEST_F(Skew, ChinesePagesAreMeasuredByTheirWholeCharacters) {
   ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
   struct Face {
     const char* font;
-    int points;
+    double points;
   };
   for (const Face face : {Face{"/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc", 12},
                           Face{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 12},
