@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/settings/keys/recognition.h"
@@ -15,6 +16,7 @@
 #include "engine/wrappers/asian.h"
 #include "geometry/rect.h"
 #include "page/page.h"
+#include "page/zones/zone.h"
 #include "support/format.h"
 #include "support/text.h"
 #include "tests/support/edit_distance.h"
@@ -826,6 +828,62 @@ TEST_F(JustifiedParagraphs, WithFewWordsToALineAreReadLineByLine) {
   if (image.empty()) GTEST_SKIP() << "PIL or the Noto Serif CJK face is missing";
   const std::string read = ReadImage(image, korean);
   EXPECT_LE(CharacterErrors(read, korean.text), CharacterErrors(TesseractReading(korean, image), korean.text)) << read;
+}
+
+// Two zones set by hand: the first holds the left half of the first two lines, the second the rest of the text in two
+// rectangles, whose bounds take in the first zone. Each zone reads only the text of its own rectangles, and no line
+// comes out twice.
+class ZonesOfSeveralRectangles : public ScriptReading {};
+
+TEST_F(ZonesOfSeveralRectangles, ReadNoTextOfAZoneInsideTheirBounds) {
+  struct Case {
+    Script script;
+    const char* font;
+    std::vector<std::pair<std::string, std::string>> split;  // the halves of the first lines
+    std::vector<std::string> whole;                          // the lines below them
+  };
+  const Case cases[] = {
+      {{"English", LANG_ENG, "DejaVu Sans", "", "eng"},
+       "DejaVu Sans",
+       {{"The morning was", "cold and clear"}, {"We walked down", "to the river"}},
+       {"and watched the boats pass slowly by", "until the sun went down behind the hills"}},
+      {{"Korean", LANG_KRN, "Noto Sans CJK KR", "", "kor"},
+       "Noto Sans CJK KR",
+       {{"오늘은 날씨가", "아주 좋습니다"}, {"서울은 한국의", "수도입니다"}},
+       {"우리는 공원에서 산책을 했습니다", "저녁에는 집에서 책을 읽었습니다"}},
+  };
+  constexpr int kPixels = 50, kPitch = 90, kWidth = 2400, kTop = 150, kMiddle = 1250;
+  constexpr int kBelowSplit = kTop + 2 * kPitch - kPitch / 6, kBottom = kTop + 4 * kPitch;
+  for (const Case& drawn : cases) {
+    SCOPED_TRACE(drawn.script.name);
+    std::string lines, first_zone, second_zone;
+    for (const auto& [left, right] : drawn.split) {
+      lines += left + "\t" + right + "\n";
+      first_zone += left + "\n";
+      second_zone += right + "\n";
+    }
+    for (const std::string& line : drawn.whole) lines += line + "\n", second_zone += line + "\n";
+    lines.pop_back();
+    Script script = drawn.script;
+    script.text = lines.c_str();
+    const std::string image =
+        DrawByPil(script, {.file = drawn.font, .pixels = kPixels, .pitch = kPitch, .width = kWidth});
+    if (image.empty()) GTEST_SKIP() << "PIL or the " << drawn.font << " face is missing";
+    const HPAGE page = Load(image, script);
+    CPage& pages = *static_cast<CPage*>(page);
+    AddUserZone(pages, {kTop - 50, kTop - 30, kMiddle, kBelowSplit}, ZT_FLOW);
+    CZone around;
+    const RECT rects[] = {{kMiddle, kTop - 30, kWidth - 50, kBelowSplit},
+                          {kTop - 50, kBelowSplit, kWidth - 50, kBottom}};
+    around.AssignRects(rects);
+    around.type = ZT_FLOW;
+    ASSERT_TRUE(pages.InsertUserZone(pages.UserZoneCount(), around));
+    const std::string read = ReadPage(page, script);
+    kRecFreeImg(page);
+    const std::string truth = first_zone + second_zone;
+    EXPECT_LE(Characters(read).size(), Characters(truth).size() + 2) << read;
+    EXPECT_LE(CharacterErrors(read, truth), Characters(truth).size() / 20) << read;
+  }
 }
 
 // In a light face at eight points the full stops and the dots of "ё" are two pixels across, a pixel thinner than the

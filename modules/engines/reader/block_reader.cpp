@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ranges>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -492,6 +493,45 @@ std::vector<TextLine> TextLinesOf(std::vector<TextLine> lines) {
   return text;
 }
 
+// The squared distance from a point to a rectangle, 0 inside it.
+int64_t SquaredDistance(POINT point, const RECT& rect) {
+  const int64_t across = std::max<int64_t>({int64_t{rect.left} - point.x, int64_t{point.x} - rect.right + 1, 0});
+  const int64_t down = std::max<int64_t>({int64_t{rect.top} - point.y, int64_t{point.y} - rect.bottom + 1, 0});
+  return across * across + down * down;
+}
+
+// Which ink within a zone's bounds is its own. A zone of several rectangles may hold another zone's text in the
+// corners of its bounds that its rectangles leave out, as where the layout cuts the first lines of a paragraph in
+// two; that ink is the other zone's to read, and read with this one as well it would come out twice. The edges of
+// the rectangles may run through letters, and some ink may lie in neither zone: a point of the bounds belongs to the
+// zone whose rectangles lie nearest.
+class ZoneOwnership {
+ public:
+  ZoneOwnership(const CPage& page, int index) : zone_(*page.OCRZone(index)) {
+    if (zone_.RectCount() < 2) return;
+    for (int other = 0; other < page.OCRZoneCount(); ++other) {
+      const CZone& zone = *page.OCRZone(other);
+      if (other == index || zone.fm == FM_NO_OCR || zone.type == ZT_GRAPHIC || zone.type == ZT_IGNORE ||
+          !IsOverlapRects(zone.rect, zone_.rect)) {
+        continue;
+      }
+      others_.insert(others_.end(), zone.Rects().begin(), zone.Rects().end());
+    }
+  }
+
+  // Whether a point on the OCR image belongs to another zone.
+  bool IsOthers(POINT point) const {
+    if (others_.empty() || !Contains(zone_.rect, point)) return false;
+    const auto distance = [&](const RECT& rect) { return SquaredDistance(point, rect); };
+    const int64_t own = std::ranges::min(zone_.Rects() | std::views::transform(distance));
+    return own > 0 && std::ranges::min(others_ | std::views::transform(distance)) < own;
+  }
+
+ private:
+  const CZone& zone_;
+  std::vector<RECT> others_;  // the rectangles of the other zones that reach into the bounds
+};
+
 // What the recogniser read in a column of zones, kept while the page is read: each zone of the column takes its own
 // lines from the one reading.
 struct ColumnReading {
@@ -537,6 +577,12 @@ class BlockReading {
   // `sharper` is the same page in gray or at a higher resolution, or null: the OCR image may have been scaled down for
   // the engines that read blobs, and the recogniser reads large script better at the size that it was printed.
   void Read(const CImage& image, const CImage* sharper) {
+    ReadAsShown(image, sharper);
+    DropLettersOfOtherZones();
+  }
+
+ private:
+  void ReadAsShown(const CImage& image, const CImage* sharper) {
     const CImage& bilevel = sharper && sharper->GetBitsPerPixel() == 1 ? *sharper : image;
     if (reads_lines_ && ReadLineByLine(bilevel, image)) return;
     if (!vertical_ && !reads_lines_) return ReadRightToLeft(bilevel, image, sharper);
@@ -545,7 +591,6 @@ class BlockReading {
     if (reads_lines_) ReadEachLineWhereCutIntoRows(first);
   }
 
- private:
   // A zone of one line in a column of other zones, such as a heading over its paragraphs, is read with the column,
   // which sizes its letters as well as the lines of a paragraph do.
   bool ReadsLineWithColumn() const { return reads_column_ && !each_line_ && reach_.column != zone_.rect; }
@@ -555,6 +600,46 @@ class BlockReading {
   // With the column, the lines that the recogniser finds outside the zone are those of the other zones and are left
   // out.
   enum class Reaching { kZoneOnly, kMargin, kUpToNeighbours, kWithColumn };
+
+  // The blobs of the area, without those of other zones.
+  std::vector<Blob> ZoneBlobs(const CImage& bilevel, const RECT& area) const {
+    std::vector<Blob> blobs = FindBlobs(bilevel, std::span(&area, 1));
+    std::erase_if(blobs, [&](const Blob& blob) { return ownership_.IsOthers(Center(ToPage(blob.box))); });
+    return blobs;
+  }
+
+  // The recogniser, shown the bounds of the zone, reads the text of the other zones in them too; their letters go,
+  // with the spaces that stood beside them, and so do the lines left without letters.
+  void DropLettersOfOtherZones() {
+    const auto is_others = [&](const LETTER& letter) {
+      return !IsSpace(letter) && ownership_.IsOthers({letter.left + letter.width / 2, letter.top + letter.height / 2});
+    };
+    const std::span<const LETTER> read = std::as_const(letters_).Letters().subspan(first_of_zone_);
+    if (std::ranges::none_of(read, is_others)) return;
+    std::vector<LETTER> kept;
+    for (const std::vector<LETTER>& line : LinesSince(first_of_zone_)) {
+      const size_t line_start = kept.size();
+      for (const LETTER& letter : line) {
+        if (is_others(letter)) continue;
+        if (IsSpace(letter)) {
+          if (kept.size() == line_start || IsSpace(kept.back())) continue;
+          SetLayout(kept.back(), POS_WORD_END);
+        }
+        kept.push_back(letter);
+      }
+      while (kept.size() > line_start && IsSpace(kept.back())) kept.pop_back();
+      if (kept.size() == line_start) continue;
+      SetLayout(kept.back(), POS_WORD_END);
+      if (IsSpace(line.back())) {
+        kept.push_back(line.back());
+      } else {
+        SetLayout(kept.back(), line.back().layout & (POS_LINE_END | POS_PARA_END));
+      }
+    }
+    letters_.DeleteLetters(first_of_zone_, letters_.Count() - first_of_zone_);
+    for (const LETTER& letter : kept) letters_.AddLetter(letter);
+    first_of_line_ = letters_.Count();
+  }
 
   // The zone on an image of `scale_` pixels to one of the OCR image.
   RECT AreaOnImage(const CImage& source, Reaching reaching) const {
@@ -625,7 +710,7 @@ class BlockReading {
     scale_ = 1.0 * image.Width() / bilevel.Width();
     const RECT zone_area = Intersection(AreaOnImage(bilevel, Reaching::kUpToNeighbours), bilevel.Bounds());
     if (IsEmpty(zone_area)) return;
-    const std::vector<TextLine> lines = FindLines(FindBlobs(bilevel, std::span(&zone_area, 1)));
+    const std::vector<TextLine> lines = FindLines(ZoneBlobs(bilevel, zone_area));
     const RECT zone = AreaOnImage(bilevel, Reaching::kZoneOnly);
     const int first = letters_.Count();
     if (lines.size() == 1) return ReadLoneLine(bilevel, image, sharper, zone_area, lines.front());
@@ -878,7 +963,7 @@ class BlockReading {
     scale_ = 1.0 * image.Width() / bilevel.Width();
     const RECT area = LineSearchArea(bilevel);
     if (IsEmpty(area)) return false;
-    const std::vector<Blob> blobs = FindBlobs(bilevel, std::span(&area, 1));
+    const std::vector<Blob> blobs = ZoneBlobs(bilevel, area);
     std::vector<TextLine> lines = FindLines(blobs);
     const RECT zone = AreaOnImage(bilevel, Reaching::kZoneOnly);
     RestackMarks(lines);
@@ -1142,6 +1227,7 @@ class BlockReading {
   const bool spaces_runs_from_the_left_;
   const bool asian_;              // Chinese, Japanese or Korean, whose marks the recogniser's data reads in two forms
   const bool writes_half_width_;  // and Korean alone, whose text has the half-width forms
+  const ZoneOwnership ownership_{page_, index_};
   POINT origin_{};                // of the area read, on the image read
   const CImage* gray_ = nullptr;  // the page in gray that right-to-left lines are read from
   double scale_ = 1;              // from the image read to the OCR image
