@@ -1276,6 +1276,14 @@ TEST_F(KoreanParagraphs, ReadTheSameWithAnyWhiteAroundTheZone) {
   }
 }
 
+// The syllable 그 of Baekmuk Dotum at 24 pt, alone on its page as the last word of a line that the layout sets apart in
+// a zone of its own: read as a line framed close at its sides, it came out as nothing at all.
+TEST_F(KoreanParagraphs, ReadALoneSyllable) {
+  const Script korean = {"Korean", LANG_KRN, "Baekmuk Dotum", "그", "kor"};
+  const std::string read = ReadImage(SourceFolder() + "tests/data/recognition/korean-lone-syllable.png", korean);
+  EXPECT_EQ(CharacterErrors(read, korean.text), 0u) << read;
+}
+
 // The recogniser breaks words before every letter of the scripts that write no spaces between words, and the text
 // keeps only the spaces that the page has: none inside a Thai or Chinese word, one between Korean words. Judged on
 // both roads: a zone of several lines read as a block, and a zone of one line read as a line.

@@ -989,8 +989,10 @@ class BlockReading {
   // holds Thai. Shown a zone of one line, the recogniser would size the lone line by that line alone, and without a
   // second line beside it it takes the marks above and below for letters; shown a block of a few lines of Thai, it
   // drops the tone marks that stand on the vowels above the letters. A line with a column of zones around it that is
-  // read whole is left to that reading. False, with nothing read, when the zone is left to the reading of the whole
-  // block.
+  // read whole is left to that reading, and so is a lone line of Chinese, Japanese or Korean that reads as nothing: a
+  // zone of one syllable, such as the last word of a line that the layout set apart, framed close at its sides, read
+  // as no character at all, where the block reading, with the zone's margin, reads it. False, with nothing read, when
+  // the zone is left to the reading of the whole block.
   bool ReadLineByLine(const CImage& bilevel, const CImage& image) {
     scale_ = 1.0 * image.Width() / bilevel.Width();
     const RECT area = LineSearchArea(bilevel);
@@ -1006,7 +1008,13 @@ class BlockReading {
       lines_scale_ = scale_;
       return false;
     }
+    const int first = letters_.Count();
     ReadAlone(lines, scale_);
+    if (letters_.Count() == first && asian_ && !each_line_) {
+      lines_ = std::move(lines);
+      lines_scale_ = scale_;
+      return false;
+    }
     return true;
   }
 
