@@ -206,8 +206,9 @@ bool GoOnAcrossSpace(const DECOMPSTATE& state, int i, int j) {
   if (!IsGridPiece(a) || !IsGridPiece(b) || OverlapHeight(a.rect, b.rect) <= 0) return false;
   const int band = b.rect.left - a.rect.right;
   const int letters = kWidestSpaceInLetters * LetterWidth(state, std::max(a.charHeight, b.charHeight));
+  if (band < 0 || band > letters) return false;
   const int space = std::min(WidestLineSpace(state, std::array{i, j}), letters);
-  if (band < 0 || band > space) return false;
+  if (band > space) return false;
   // The white between two lines at the cut is that of the words on either side, no more.
   const int widest_cut = space + space / 4;
   size_t rows = 0;
