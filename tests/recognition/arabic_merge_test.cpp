@@ -103,6 +103,23 @@ TEST(LetterRunMerge, LeavesOutALatinLetterOnTheSeamOfTwoArabicLettersOrInDoubtBe
   }
 }
 
+// The Arabic module gives a full stop a loose box, wider than its ink: the Latin engine's stop inside it is the same
+// mark, and the line holds it once. A Latin stop in the white beside an Arabic comma is a mark of its own.
+TEST(LetterRunMerge, LeavesOutAMarkThatTheArabicReadingHoldsAround) {
+  for (const auto& [arabic_mark, expected] :
+       {std::pair{u'.', u"\u0627.\u0628 "}, std::pair{u'\u060C', u"\u0627.\u060C\u0628 "}}) {
+    CLetterCont arabic, latin, merged;
+    arabic.AddLetter(Letter(u'\u0627', 100, 103, kArabic));
+    arabic.AddLetter(Letter(arabic_mark, 110, 121, kArabic, 118, 140));
+    arabic.AddLetter(Letter(u'\u0628', 130, 170, kArabic));
+    arabic.AddLineEnd();
+    latin.AddLetter(Letter(u'.', 112, 115, kLatin, 136, 140));
+    latin.AddLineEnd();
+    MergeLetterRuns(merged, arabic, latin);
+    EXPECT_EQ(TextOf(merged), expected) << int{arabic_mark};
+  }
+}
+
 class LatinScreening : public ::testing::Test {
  protected:
   LatinScreening() { page_.Attach(II_OCR, ToImage(Picture(1000, 500))); }
