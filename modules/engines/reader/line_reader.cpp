@@ -84,6 +84,14 @@ bool FitToAlphabet(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
 
 // A double quote is printed as two single ones side by side, and the recogniser often reads it so. Two of a kind
 // within a word, with no space read between them, stand for the double one, where the zone may hold it.
+// The widest gap between the piece of a capital's serif and the capital, in x-heights; a quotation mark stands
+// farther from its word, a fifth of an x-height or more.
+constexpr double kWidestSerifGap = 0.12;
+// Capitals whose bar at the top ends free at the left, in a serif that breaks off: Latin, Cyrillic and Greek. Other
+// capitals are narrower at the top than at their foot, as an A or a W, or begin with a stem, and a quotation mark
+// before them stands close to their box, far from their ink.
+constexpr std::u16string_view kCapitalsWithAFreeTopLeft = u"TŢŤТΤ";
+
 constexpr std::u16string_view kSingleQuotes = u"‘’‚'";
 constexpr std::u16string_view kDoubleQuotes = u"“”„\"";
 static_assert(kSingleQuotes.size() == kDoubleQuotes.size());
@@ -339,6 +347,23 @@ void WriteTwinsInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& a
   }
 }
 
+void DropSerifsReadAsQuotes(std::vector<Symbol>& symbols, int x_height) {
+  constexpr std::u16string_view kOpeningQuotes = u"'`\"‘“";
+  const double widest_gap = kWidestSerifGap * x_height;
+  for (size_t i = 0; i + 1 < symbols.size();) {
+    const Symbol &mark = symbols[i], &letter = symbols[i + 1];
+    const bool serif = IsIn(kOpeningQuotes, mark.code) && (mark.starts_word || i == 0) && !letter.starts_word &&
+                       IsIn(kCapitalsWithAFreeTopLeft, letter.code) && Width(mark.box) > 0 && Width(letter.box) > 0 &&
+                       letter.box.left - mark.box.right <= widest_gap;
+    if (!serif) {
+      ++i;
+      continue;
+    }
+    symbols[i + 1].starts_word = mark.starts_word;
+    symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
 void DropMarksBesideInk(std::vector<Symbol>& symbols, const RECT& ink) {
   constexpr std::u16string_view kQuotes = u"'`\"‘’‚“”„", kStops = u".,";
   for (size_t i = 0; i < symbols.size();) {
@@ -442,6 +467,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   }
   WriteTwinsInTheScriptAround(symbols, alphabet);
   SnapToInk(line, symbols);
+  DropSerifsReadAsQuotes(symbols, line.size);
   SettleCaseByHeight(symbols);
   SettleFullStopsByTail(symbols);
   return symbols;
