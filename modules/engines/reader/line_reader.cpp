@@ -82,8 +82,6 @@ bool FitToAlphabet(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   return all_fit;
 }
 
-// A double quote is printed as two single ones side by side, and the recogniser often reads it so. Two of a kind
-// within a word, with no space read between them, stand for the double one, where the zone may hold it.
 // The widest gap between the piece of a capital's serif and the capital, in x-heights; a quotation mark stands
 // farther from its word, a fifth of an x-height or more.
 constexpr double kWidestSerifGap = 0.12;
@@ -92,6 +90,8 @@ constexpr double kWidestSerifGap = 0.12;
 // before them stands close to their box, far from their ink.
 constexpr std::u16string_view kCapitalsWithAFreeTopLeft = u"TŢŤТΤ";
 
+// A double quote is printed as two single ones side by side, and the recogniser often reads it so. Two of a kind
+// within a word, with no space read between them, stand for the double one, where the zone may hold it.
 constexpr std::u16string_view kSingleQuotes = u"‘’‚'";
 constexpr std::u16string_view kDoubleQuotes = u"“”„\"";
 static_assert(kSingleQuotes.size() == kDoubleQuotes.size());
