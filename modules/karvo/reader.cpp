@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -773,6 +774,14 @@ int ColourBits(Dict* image) {
   return space.isName("DeviceGray") ? 8 : 0;
 }
 
+// The resolution of `pixels` laid over `points`; nothing when a box far smaller than its picture gives one beyond
+// what a resolution holds.
+std::optional<int32_t> DotsPerInch(int pixels, double points) {
+  const double dpi = std::round(pixels * kPointsPerInch / points);
+  if (!(dpi <= std::numeric_limits<int32_t>::max())) return std::nullopt;
+  return static_cast<int32_t>(dpi);
+}
+
 RECERR DescribeStream(PDFDoc* doc, int page_number, const Ref& reference, COMPRESSED_IMG_INFO* info) {
   const Object image = doc->getXRef()->fetch(reference);
   if (!image.isStream()) return IMF_FILETYPE_ERR;
@@ -795,9 +804,10 @@ RECERR DescribeStream(PDFDoc* doc, int page_number, const Ref& reference, COMPRE
   const double across = turned ? media->y2 - media->y1 : media->x2 - media->x1;
   const double down = turned ? media->x2 - media->x1 : media->y2 - media->y1;
   if (across <= 0 || down <= 0) return IMF_FILETYPE_ERR;
+  const std::optional<int32_t> dpi_across = DotsPerInch(width, across), dpi_down = DotsPerInch(height, down);
+  if (!dpi_across || !dpi_down) return IMF_FILETYPE_ERR;
   described.Size = {width, height};
-  described.DPI = {static_cast<int32_t>(std::lround(width * kPointsPerInch / across)),
-                   static_cast<int32_t>(std::lround(height * kPointsPerInch / down))};
+  described.DPI = {*dpi_across, *dpi_down};
   if (info) *info = described;
   return REC_OK;
 }
