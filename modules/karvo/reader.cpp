@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -32,6 +31,7 @@
 #include "imagefile/render/glyph_letters.h"
 #include "imagefile/render/glyph_order.h"
 #include "karvo/karvo_entry.h"
+#include "karvo/page_units.h"
 #include "pdfread/glyph_collector.h"
 #include "pdfread/page_fonts.h"
 #include "pdfread/poppler_document.h"
@@ -68,7 +68,6 @@ struct KarvoDocument {
 namespace karvo {
 namespace {
 
-constexpr double kPointsPerInch = 72.0;
 constexpr unsigned kMetadataFlags = STS_READONLY | STS_RESOURCE;
 // Whether a letter's font can be drawn: its description's second field.
 constexpr int kFontAvailable = 1, kFontMissing = 0;
@@ -772,14 +771,6 @@ int ColourBits(Dict* image) {
   const Object space = image->lookup("ColorSpace");
   if (space.isName("DeviceRGB")) return 24;
   return space.isName("DeviceGray") ? 8 : 0;
-}
-
-// The resolution of `pixels` laid over `points`; nothing when a box far smaller than its picture gives one beyond
-// what a resolution holds.
-std::optional<int32_t> DotsPerInch(int pixels, double points) {
-  const double dpi = std::round(pixels * kPointsPerInch / points);
-  if (!(dpi <= std::numeric_limits<int32_t>::max())) return std::nullopt;
-  return static_cast<int32_t>(dpi);
 }
 
 RECERR DescribeStream(PDFDoc* doc, int page_number, const Ref& reference, COMPRESSED_IMG_INFO* info) {
