@@ -1648,7 +1648,8 @@ TEST_F(PdfFiles, RefusesAPageTooLargeToDrawBeforeDrawingIt) {
                 {"/MediaBox [0 0 100 2017] /Rotate 90", IMG_SIZE_ERR},
                 {"/MediaBox [0 0 100 2017] /Rotate 180", IMG_SIZE_ERR},
                 {"/MediaBox [0 0 4000 4000]", IMG_SIZE_ERR},
-                {"/MediaBox [0 0 200000 10]", IMG_SIZE_ERR}};
+                {"/MediaBox [0 0 200000 10]", IMG_SIZE_ERR},
+                {"/MediaBox [0 0 100000000000000 100000000000000]", IMG_SIZE_ERR}};
   for (const auto& [box, result] : kPages) {
     folder_.Write("page.pdf", OnePagePdf("0 0 10 10 re f\n", {}, box));
     const auto start = std::chrono::steady_clock::now();
