@@ -64,9 +64,10 @@ bool HasPlausibleTiling(ByteSpan codestream) {
 
 // Decoding sets aside room for every sample of every plane that the header describes before it reads the data: a few
 // bytes may describe billions, while a blank page compresses to almost nothing, so the bytes cannot bound them. Each
-// plane is held to the largest image taken, and all of them to as many such planes as a colour picture has.
+// plane is held to the largest image taken, and all of them to as many such planes as a colour picture with
+// transparency, or one of four inks, has.
 bool WithinLargestPicture(const opj_image_t& planes) {
-  constexpr uint64_t kMostPlanes = 3;
+  constexpr uint64_t kMostPlanes = 4;
   uint64_t samples = 0;
   for (const opj_image_comp_t& plane : std::span(planes.comps, planes.numcomps)) {
     if (!WithinLargestImage(plane.w, plane.h)) return false;
