@@ -253,10 +253,21 @@ bool LooksLikeAddress(std::span<const Symbol> symbols) {
 void ReadAddressesInLatin(const LineImage& image, const RECT& ink, const Alphabet& alphabet,
                           std::vector<Symbol>& symbols) {
   if (alphabet.latin_languages.empty() || alphabet.latin_languages == alphabet.languages) return;
+  WriteAddressesAsReadInLatin(symbols, alphabet, [&] {
+    std::vector<Symbol> latin = RecognizeLine(image, alphabet.latin_languages, {});
+    DropMarksBesideInk(latin, ink);
+    return latin;
+  });
+}
+
+void WriteAddressesAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                                 const std::function<std::vector<Symbol>()>& read_in_latin) {
   const auto is_at = [](const Symbol& symbol) { return symbol.code == u'@'; };
   const std::vector<Word> words = WordsOf(symbols);
+  bool read = false;
   std::vector<Symbol> latin;
   std::vector<Word> latin_words;
+  std::vector<size_t> taken_ats;  // the places in the Latin reading of the "@"s of the addresses written
   for (size_t index = words.size(); index-- > 0;) {
     const Word& word = words[index];
     const auto at = std::find_if(symbols.begin() + static_cast<std::ptrdiff_t>(word.first),
@@ -265,10 +276,10 @@ void ReadAddressesInLatin(const LineImage& image, const RECT& ink, const Alphabe
         at == symbols.begin() + static_cast<std::ptrdiff_t>(word.end)) {
       continue;
     }
-    if (latin.empty()) {
-      latin = RecognizeLine(image, alphabet.latin_languages, {});
-      DropMarksBesideInk(latin, ink);
+    if (!read) {
+      latin = read_in_latin();
       latin_words = WordsOf(latin);
+      read = true;
     }
     // The Latin reading's "@" nearest to the word's, and the word that holds it; a space read before an "@" parts an
     // address from its local part, in either reading.
@@ -277,6 +288,8 @@ void ReadAddressesInLatin(const LineImage& image, const RECT& ink, const Alphabe
     });
     if (nearest == latin.end() || !is_at(*nearest)) continue;
     const auto place = static_cast<size_t>(nearest - latin.begin());
+    // Both parts of an address that a space parted may keep an "@": the address takes the place of one of them.
+    if (std::ranges::find(taken_ats, place) != taken_ats.end()) continue;
     auto other = std::ranges::find_if(latin_words, [&](const Word& w) { return w.first <= place && place < w.end; });
     size_t other_first = other->first, first = word.first;
     if (nearest->starts_word && other != latin_words.begin()) other_first = std::prev(other)->first;
@@ -301,6 +314,7 @@ void ReadAddressesInLatin(const LineImage& image, const RECT& ink, const Alphabe
                   symbols.begin() + static_cast<std::ptrdiff_t>(word.end));
     symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(first), replacement.begin(), replacement.end());
     for (size_t i = 0; i < replacement.size(); ++i) symbols[first + i].starts_word = i == 0 && starts_word;
+    taken_ats.push_back(place);
     if (first < word.first) --index;
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,9 @@ void WriteTwinsInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& a
 // `ink` is the box of the stretch's ink on the page.
 void ReadAddressesInLatin(const LineImage& image, const RECT& ink, const Alphabet& alphabet,
                           std::vector<Symbol>& symbols);
+// The same with the Latin reading of the line that `read_in_latin` gives, asked for once, where a word first needs it.
+void WriteAddressesAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                                 const std::function<std::vector<Symbol>()>& read_in_latin);
 
 // The characters of a line, with their boxes. One that the alphabet cannot spell is rejected.
 std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Rendering rendering,
