@@ -1233,6 +1233,18 @@ TEST_F(PdfText, TightlyTrackedDoubleLettersStayDouble) {
   ExpectBrowserPrintReadAsPdftotextReadsIt("tight", kTightTracking, "pulls");
 }
 
+// A face without an italic is slanted by the browser through the text matrix: the box of a slanted "l" reaches over
+// the next one, and the second "l" of every such word was taken for a shadow of the first.
+constexpr std::string_view kSlantedByTheMatrix = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
+body{font-family:"NanumGothic";font-size:12pt} .i{font-style:italic}</style></head><body>
+<p class="i">All small balls fill tall hollow bottles, and the little mill will roll full wheels.</p>
+<p>Upright running text ends the page here.</p></body></html>
+)";
+
+TEST_F(PdfText, DoubleLettersOfAFaceSlantedByTheBrowserStayDouble) {
+  ExpectBrowserPrintReadAsPdftotextReadsIt("slanted", kSlantedByTheMatrix, "hollow");
+}
+
 // A browser draws a small capital as a smaller capital and states the small letter in a marked span: the
 // recogniser sees capitals, which the merge took for the font's true reading of those codes.
 constexpr std::string_view kSmallCapitals = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
