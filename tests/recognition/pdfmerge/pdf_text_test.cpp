@@ -1208,6 +1208,30 @@ TEST_F(PdfText, TheTextThatMarkedSpansStateComesOutOnBothRoads) {
   EXPECT_EQ(Words(Recognise("spans.pdf")), theirs);
 }
 
+// Lines in scripts that no engine reads, drawn by cairo one glyph to a character, between English lines: merged with
+// recognition, letters of the Hindi words came out as the Latin shapes that the recogniser took them for ("शa्द").
+constexpr std::string_view kUnreadScripts = R"(import cairo
+surface = cairo.PDFSurface("scripts.pdf", 595, 842)
+c = cairo.Context(surface)
+lines = [("DejaVu Sans", "English words on the first line"), ("Noto Sans Devanagari", "हिन्दी शब्द यहाँ लिखे हैं"),
+         ("Noto Sans Armenian", "Հայերեն բառեր այստեղ"), ("Noto Sans Georgian", "ქართული სიტყვები აქ"),
+         ("DejaVu Sans", "English words on the last line")]
+for row, (face, text) in enumerate(lines):
+    c.select_font_face(face)
+    c.set_font_size(14)
+    c.move_to(72, 100 + 30 * row)
+    c.show_text(text)
+surface.finish()
+)";
+
+TEST_F(PdfText, LettersOfScriptsThatNoEngineReadsKeepTheTextLayersCodes) {
+  folder_.Write("scripts.py", kUnreadScripts);
+  Shell("/usr/bin/python3 scripts.py");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext scripts.pdf -"));
+  ASSERT_THAT(theirs, testing::Contains("शब्द"));
+  ExpectWordsOnBothRoads("scripts.pdf", theirs);
+}
+
 // Fields of a form line set apart by a double space or by a no-break space between two spaces: the browser draws
 // every space as a glyph, and the merge took recognition's one space for a gap that the PDF does not part.
 constexpr std::string_view kSpacedFields = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
