@@ -1208,6 +1208,30 @@ TEST_F(PdfText, TheTextThatMarkedSpansStateComesOutOnBothRoads) {
   EXPECT_EQ(Words(Recognise("spans.pdf")), theirs);
 }
 
+// Words of very different sizes on one line, each followed by a space of its own face: the space of a small word is
+// narrow against the large word beside it, and the two ran into one ("frompaper").
+constexpr std::string_view kWordsOfManySizes = R"(from reportlab.pdfgen import canvas
+c = canvas.Canvas("sizes.pdf", pagesize=(595, 842))
+x = 72
+for size, word in [(7, "from"), (30, "paper"), (8, "reeds"), (24, "under"), (6, "a"), (28, "bright")]:
+    c.setFont("Helvetica", size)
+    c.drawString(x, 700, word)
+    x += c.stringWidth(word + " ", "Helvetica", size)
+c.setFont("Helvetica", 12)
+c.drawString(72, 640, "Plain running text of one size ends the page.")
+c.save()
+)";
+
+TEST_F(PdfText, WordsOfVeryDifferentSizesStayApart) {
+  folder_.Write("sizes.py", kWordsOfManySizes);
+  Shell("/usr/bin/python3 sizes.py");
+  const std::vector<std::string> drawn =
+      Words("from paper reeds under a bright Plain running text of one size ends the page.");
+  // pdftotext finds the same words; it only reads the smallest of them after its neighbour.
+  ASSERT_THAT(Words(Shell("pdftotext sizes.pdf -")), testing::UnorderedElementsAreArray(drawn));
+  ExpectWordsOnBothRoads("sizes.pdf", drawn);
+}
+
 // Lines in scripts that no engine reads, drawn by cairo one glyph to a character, between English lines: merged with
 // recognition, letters of the Hindi words came out as the Latin shapes that the recogniser took them for ("शa्द").
 constexpr std::string_view kUnreadScripts = R"(import cairo
