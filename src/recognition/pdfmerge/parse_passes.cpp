@@ -577,8 +577,8 @@ LETTER& ShadowOf(const ParseContext& context, LETTER& a, LETTER& b) {
   return a.left + a.top > b.left + b.top ? a : b;
 }
 
-// A pen moved on by this share of the height of its letters' line, or more, has gone on to the next letter: a shadow
-// lies only a little off its glyph.
+// A pen moved on by this share of its letters' extent across their line, or more, has gone on to the next letter: a
+// shadow lies only a little off its glyph.
 constexpr int kPenStepShareOfLine = 5;
 
 // Whether the pens of two glyphs lie a letter's step apart. The boxes of slanted glyphs (an italic that the PDF makes
@@ -588,7 +588,8 @@ bool PensStepApart(const ParseContext& context, const LETTER& a, const LETTER& b
   const LETTEREXT& first = context.Ext(a);
   const LETTEREXT& second = context.Ext(b);
   if (first.origin == 0 || second.origin == 0) return false;
-  const int64_t step = std::min(a.height, b.height) / kPenStepShareOfLine;
+  const int across = IsVertical(a) ? std::min(a.width, b.width) : std::min(a.height, b.height);
+  const int64_t step = across / kPenStepShareOfLine;
   const int64_t dx = first.Origin().x - second.Origin().x;
   const int64_t dy = first.Origin().y - second.Origin().y;
   return step > 0 && dx * dx + dy * dy >= step * step;
