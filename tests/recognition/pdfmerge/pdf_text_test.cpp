@@ -1209,7 +1209,8 @@ TEST_F(PdfText, TheTextThatMarkedSpansStateComesOutOnBothRoads) {
 }
 
 // Words of very different sizes on one line, each followed by a space of its own face: the space of a small word is
-// narrow against the large word beside it, and the two ran into one ("frompaper").
+// narrow against the large word beside it, and the two ran into one ("frompaper"). A drop capital, lower than the rest
+// of its word, stays with it.
 constexpr std::string_view kWordsOfManySizes = R"(from reportlab.pdfgen import canvas
 c = canvas.Canvas("sizes.pdf", pagesize=(595, 842))
 x = 72
@@ -1218,18 +1219,21 @@ for size, word in [(7, "from"), (30, "paper"), (8, "reeds"), (24, "under"), (6, 
     c.drawString(x, 700, word)
     x += c.stringWidth(word + " ", "Helvetica", size)
 c.setFont("Helvetica", 12)
-c.drawString(72, 640, "Plain running text of one size ends the page.")
+c.drawString(72, 640, "Plain running text of one size follows.")
+c.setFont("Times-Bold", 36)
+c.drawString(72, 560, "T")
+c.setFont("Times-Roman", 12)
+c.drawString(72 + c.stringWidth("T", "Times-Bold", 36) + 3, 584, "his drop capital opens a paragraph")
+c.drawString(100, 570, "and stays with its word.")
 c.save()
 )";
 
 TEST_F(PdfText, WordsOfVeryDifferentSizesStayApart) {
   folder_.Write("sizes.py", kWordsOfManySizes);
   Shell("/usr/bin/python3 sizes.py");
-  const std::vector<std::string> drawn =
-      Words("from paper reeds under a bright Plain running text of one size ends the page.");
-  // pdftotext finds the same words; it only reads the smallest of them after its neighbour.
-  ASSERT_THAT(Words(Shell("pdftotext sizes.pdf -")), testing::UnorderedElementsAreArray(drawn));
-  ExpectWordsOnBothRoads("sizes.pdf", drawn);
+  ASSERT_THAT(Words(Shell("pdftotext sizes.pdf -")), testing::IsSupersetOf({"from", "paper", "a", "bright"}));
+  ExpectWordsOnBothRoads("sizes.pdf", Words("from paper reeds under a bright Plain running text of one size follows. "
+                                            "This drop capital opens a paragraph and stays with its word."));
 }
 
 // Lines in scripts that no engine reads, drawn by cairo one glyph to a character, between English lines: merged with
