@@ -579,7 +579,7 @@ LETTER& ShadowOf(const ParseContext& context, LETTER& a, LETTER& b) {
 
 // A pen moved on by this share of its letters' extent across their line, or more, has gone on to the next letter: a
 // shadow lies only a little off its glyph.
-constexpr int kPenStepShareOfLine = 5;
+constexpr int kPenStepShareOfLine = 8;
 
 // Whether the pens of two glyphs lie a letter's step apart. The boxes of slanted glyphs (an italic that the PDF makes
 // by its matrix, as browsers and office suites draw a face that has none) reach over their neighbours by the slant,

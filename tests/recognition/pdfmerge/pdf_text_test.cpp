@@ -1285,16 +1285,35 @@ TEST_F(PdfText, TightlyTrackedDoubleLettersStayDouble) {
   ExpectBrowserPrintReadAsPdftotextReadsIt("tight", kTightTracking, "pulls");
 }
 
-// A face without an italic is slanted by the browser through the text matrix: the box of a slanted "l" reaches over
-// the next one, and the second "l" of every such word was taken for a shadow of the first.
+// A face without an italic is slanted by the browser or the office suite through the text matrix: the box of a slanted
+// "l" reaches over the next one, and the second "l" of every such word was taken for a shadow of the first.
 constexpr std::string_view kSlantedByTheMatrix = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
 body{font-family:"NanumGothic";font-size:12pt} .i{font-style:italic}</style></head><body>
 <p class="i">All small balls fill tall hollow bottles, and the little mill will roll full wheels.</p>
 <p>Upright running text ends the page here.</p></body></html>
 )";
 
+// The face's body is a third taller than its size: the pens of "ll" stand a fifth of it apart.
+constexpr std::string_view kSlantedByTheOfficeSuite = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" office:version="1.3"
+ office:mimetype="application/vnd.oasis.opendocument.text"><office:automatic-styles>
+<style:style style:name="I" style:family="paragraph"><style:text-properties fo:font-family="NanumGothic"
+ fo:font-size="12pt" fo:font-style="italic"/></style:style></office:automatic-styles>
+<office:body><office:text><text:p text:style-name="I">All small balls fill tall hollow bottles, and the little mill will
+roll full wheels.</text:p><text:p>Upright running text ends the page here.</text:p></office:text></office:body>
+</office:document>
+)";
+
 TEST_F(PdfText, DoubleLettersOfAFaceSlantedByTheBrowserStayDouble) {
   ExpectBrowserPrintReadAsPdftotextReadsIt("slanted", kSlantedByTheMatrix, "hollow");
+  folder_.Write("office.fodt", kSlantedByTheOfficeSuite);
+  Shell("soffice -env:UserInstallation=file://" + folder_.Path("office") +
+        " --headless --convert-to pdf office.fodt >/dev/null");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext office.pdf -"));
+  ASSERT_THAT(theirs, testing::Contains("hollow"));
+  ExpectWordsOnBothRoads("office.pdf", theirs);
 }
 
 // A browser draws a small capital as a smaller capital and states the small letter in a marked span: the
