@@ -31,6 +31,7 @@
 #include "imagefile/render/glyph_letters.h"
 #include "imagefile/render/glyph_order.h"
 #include "karvo/karvo_entry.h"
+#include "karvo/page_units.h"
 #include "pdfread/glyph_collector.h"
 #include "pdfread/page_fonts.h"
 #include "pdfread/poppler_document.h"
@@ -67,7 +68,6 @@ struct KarvoDocument {
 namespace karvo {
 namespace {
 
-constexpr double kPointsPerInch = 72.0;
 constexpr unsigned kMetadataFlags = STS_READONLY | STS_RESOURCE;
 // Whether a letter's font can be drawn: its description's second field.
 constexpr int kFontAvailable = 1, kFontMissing = 0;
@@ -795,9 +795,10 @@ RECERR DescribeStream(PDFDoc* doc, int page_number, const Ref& reference, COMPRE
   const double across = turned ? media->y2 - media->y1 : media->x2 - media->x1;
   const double down = turned ? media->x2 - media->x1 : media->y2 - media->y1;
   if (across <= 0 || down <= 0) return IMF_FILETYPE_ERR;
+  const std::optional<int32_t> dpi_across = DotsPerInch(width, across), dpi_down = DotsPerInch(height, down);
+  if (!dpi_across || !dpi_down) return IMF_FILETYPE_ERR;
   described.Size = {width, height};
-  described.DPI = {static_cast<int32_t>(std::lround(width * kPointsPerInch / across)),
-                   static_cast<int32_t>(std::lround(height * kPointsPerInch / down))};
+  described.DPI = {*dpi_across, *dpi_down};
   if (info) *info = described;
   return REC_OK;
 }

@@ -30,6 +30,7 @@
 #include "karvo/incremental_update.h"
 #include "karvo/karvo_entry.h"
 #include "karvo/mapped_file.h"
+#include "karvo/page_units.h"
 #include "karvo/qpdf_log.h"
 #include "karvo/text_layer.h"
 #include "page/page.h"
@@ -44,7 +45,6 @@
 namespace velmora::karvo {
 namespace {
 
-constexpr double kPointsPerInch = 72.0;
 // The JPEG qualities of the colour codes: minimum, good, and the five compression levels.
 constexpr int kJpegMinQuality = 30, kJpegGoodQuality = 60;
 constexpr int kJpegLevelQuality[5] = {85, 75, 60, 45, 30};
@@ -593,9 +593,12 @@ int Document::MergeTextToPage(HPAGE* pages, IMAGEINDEX ii, const Karvo::APageOrd
   QPDFPageObjectHelper target = all[number - 1];
   const QPDFObjectHandle::Rectangle box = target.getMediaBox().getArrayAsRectangle();
   const double height = box.ury - box.lly;
-  // The recognised page and the PDF page cover the same paper.
-  const SIZE resolution = {static_cast<int32_t>(std::lround(image->Width() * kPointsPerInch / (box.urx - box.llx))),
-                           static_cast<int32_t>(std::lround(image->Height() * kPointsPerInch / height))};
+  // The recognised page and the PDF page cover the same paper: a page of no size, or one so small that the picture
+  // would be finer than a resolution holds, has no place for the text.
+  const std::optional<int32_t> across = DotsPerInch(image->Width(), box.urx - box.llx);
+  const std::optional<int32_t> down = DotsPerInch(image->Height(), height);
+  if (!across || !down) return 1;
+  const SIZE resolution = {*across, *down};
   const std::string text = InvisibleText(pages[0], ii, resolution, height, TextPrecision(), TextFonts(),
                                          target.getObjectHandle(), FileText::kLeaveOut);
   target.addPageContents(qpdf_.newStream(text), false);

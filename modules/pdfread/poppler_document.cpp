@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <mutex>
 #include <string_view>
 #include <utility>
@@ -48,6 +49,14 @@ void MakeSharedColourProfiles() {
   const GfxState first(kPointsPerInch, kPointsPerInch, &page, 0, false);
 }
 
+// The pixels that cover `points` at a resolution. A media box far larger than any page that is drawn keeps a size
+// that says so.
+int PixelsOver(double points, double resolution) {
+  const double pixels = std::ceil(points * resolution / kPointsPerInch);
+  if (!(pixels > 0)) return 0;
+  return pixels < std::numeric_limits<int>::max() ? static_cast<int>(pixels) : std::numeric_limits<int>::max();
+}
+
 }  // namespace
 
 void StartPoppler() {
@@ -68,8 +77,7 @@ PagePixels WholePagePixels(PDFDoc* doc, int page, double res_x, double res_y) {
   double across = doc->getPageMediaWidth(page), down = doc->getPageMediaHeight(page);
   const int rotation = doc->getPageRotate(page);
   if (rotation == 90 || rotation == 270) std::swap(across, down);
-  return {static_cast<int>(std::ceil(across * res_x / kPointsPerInch)),
-          static_cast<int>(std::ceil(down * res_y / kPointsPerInch))};
+  return {PixelsOver(across, res_x), PixelsOver(down, res_y)};
 }
 
 std::unique_ptr<Document> Document::Open(const std::string& path, const char* password) {

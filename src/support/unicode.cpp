@@ -3,6 +3,7 @@
 #include <unicode/ubidi.h>
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
+#include <unicode/uscript.h>
 #include <unicode/utf16.h>
 
 #include <memory>
@@ -13,6 +14,12 @@ namespace velmora {
 bool islower_uni(char32_t c) { return u_islower(c); }
 bool isupper_uni(char32_t c) { return u_isupper(c); }
 bool isalpha_uni(char32_t c) { return u_isalpha(c); }
+bool isscriptletter_uni(char32_t c) {
+  if ((U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_M_MASK)) == 0) return false;
+  UErrorCode status = U_ZERO_ERROR;
+  const UScriptCode script = uscript_getScript(static_cast<UChar32>(c), &status);
+  return U_SUCCESS(status) && script != USCRIPT_COMMON && script != USCRIPT_INHERITED;
+}
 bool isdigit_uni(char32_t c) { return u_isdigit(c); }
 bool isspace_uni(char32_t c) { return u_isspace(c); }
 bool ispunct_uni(char32_t c) { return u_ispunct(c); }

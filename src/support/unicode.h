@@ -10,6 +10,9 @@ namespace velmora {
 bool islower_uni(char32_t c);
 bool isupper_uni(char32_t c);
 bool isalpha_uni(char32_t c);
+// A letter or a combining mark of one script, such as a vowel sign of an Indic script; not an accent that any script
+// may take.
+bool isscriptletter_uni(char32_t c);
 bool isdigit_uni(char32_t c);
 bool isspace_uni(char32_t c);
 bool ispunct_uni(char32_t c);

@@ -248,6 +248,36 @@ TEST(Jbig2Huffman, TablesSegmentsCarryTunedTables) {
   EXPECT_TRUE(oob);
 }
 
+// The IDs of a Huffman dictionary read without a table give what the table of equal code lengths gives.
+TEST(Jbig2Integers, FixedLengthSymbolIdsReadAsTheirTable) {
+  for (const uint32_t symbols : {2u, 5u, 8u, 1000u}) {
+    SCOPED_TRACE(symbols);
+    const uint32_t length = ceillog2(symbols);
+    std::vector<uint32_t> ids;
+    for (uint32_t id = 0; id < symbols; id += 1 + symbols / 7) ids.push_back(id);
+    ids.push_back(symbols - 1);
+    DataSink sink;
+    {
+      SinkBitWriter bits(sink);
+      for (const uint32_t id : ids) bits.WriteBits(id, static_cast<int>(length));
+    }
+    DataSource by_table_source(sink.Contents()), plain_source(sink.Contents());
+    SourceBitReader by_table_bits(by_table_source), plain_bits(plain_source);
+    SymbolIdDecoder by_table, plain;
+    ASSERT_EQ(
+        SymbolIdDecoder::Huffman(by_table_bits, std::vector<uint8_t>(symbols, static_cast<uint8_t>(length)), &by_table),
+        kOk);
+    ASSERT_EQ(SymbolIdDecoder::FixedLength(plain_bits, symbols, &plain), kOk);
+    for (const uint32_t id : ids) {
+      uint32_t from_table = 0, read = 0;
+      ASSERT_EQ(by_table.Decode(&from_table), kOk);
+      ASSERT_EQ(plain.Decode(&read), kOk);
+      EXPECT_EQ(from_table, id);
+      EXPECT_EQ(read, id);
+    }
+  }
+}
+
 TEST(Jbig2Integers, ArithmeticValuesSurviveEveryRange) {
   const std::vector<int32_t> values = {0,    1,  3,  4,  19,  20,  83,    84,      339,      340,       4435,
                                        4436, -1, -3, -4, -19, -20, -4436, 1000000, -2000000, INT32_MAX, -INT32_MAX};

@@ -180,20 +180,27 @@ TEST_F(ArabicLetterFixes, AMeemAndAFlatDalAreASeenOnlyWhereTheyShowOne) {
 }
 
 // A nine whose tail reaches below the line is a waw. A line that runs aslant has its base line above the letters at one
-// end of it: there a nine that stands on the line of the digits beside it stays a nine.
+// end of it: there a nine that stands on the line of the digits beside it stays a nine, as does the nine of a time
+// whose digits after the colon stand on that line, which became a waw that the line's order then put after them.
 TEST_F(ArabicLetterFixes, ANineBesideDigitsIsJudgedByTheirLine) {
-  const auto line = [](int nine_bottom) {
+  const auto line = [](std::u16string_view codes, int nine_bottom) {
     CLetterCont letters;
-    for (const auto& [code, left, bottom] : {std::tuple{u'9', 100, nine_bottom}, {u'5', 114, 210}, {u'0', 128, 210}}) {
-      LETTER letter = At(code, left, bottom - 24, 12, 24);
+    int left = 100;
+    for (const char16_t code : codes) {
+      const int bottom = code == u'9' ? nine_bottom : 210, height = code == u':' ? 14 : 24;
+      LETTER letter = At(code, left, bottom - height, code == u':' ? 4 : 12, height);
       letter.baseLine = kBaseline;
       letters.AddLetter(letter);
+      left += 14;
     }
     return letters;
   };
-  CLetterCont aslant = line(210), waw = line(222);
+  CLetterCont aslant = line(u"950", 210), waw = line(u"950", 222), time = line(u"9:00", 210),
+              sunk_time = line(u"9:00", 222);
   EXPECT_EQ(Fixed(aslant), u"950");
   EXPECT_EQ(Fixed(waw), u"\u064850");
+  EXPECT_EQ(Fixed(time), u"9:00");
+  EXPECT_EQ(Fixed(sunk_time), u"\u0648:00");
 }
 
 // A waw whose box holds a dal is a dal, unless the dal beside it has a box of its own within the waw's: then the

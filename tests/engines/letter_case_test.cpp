@@ -90,9 +90,11 @@ TEST(LetterCase, ChoosesOnlyAmongTheRecognisersCandidatesAndKeepsTheReadingAsOne
 
 // After the word "кот" (x-height 40 on the baseline y = 100), a dot of so many pixels read as the other mark of the
 // two.
-char16_t SettledMark(char16_t read, int bottom, char16_t other, int height = 8, int width = 6) {
-  std::vector<Symbol> symbols = LettersOf(u"кот");
-  symbols.push_back({.code = read, .alternatives = {other}, .box = {95, bottom - height, 95 + width, bottom}});
+char16_t SettledMark(char16_t read, int bottom, char16_t other, int height = 8, int width = 6,
+                     std::u16string_view word = u"кот") {
+  std::vector<Symbol> symbols = LettersOf(word);
+  const int left = 30 * static_cast<int>(symbols.size()) + 5;
+  symbols.push_back({.code = read, .alternatives = {other}, .box = {left, bottom - height, left + width, bottom}});
   SettleFullStopsByTail(symbols);
   return symbols.back().code;
 }
@@ -122,6 +124,17 @@ TEST(LetterCase, AFullStopRestsOnTheBaselineAndACommaReachesBelowIt) {
   EXPECT_EQ(SettledMark(u'.', 102, u';', 5, 3), u',');
   EXPECT_EQ(SettledMark(u'.', 100, u';', 3, 3), u'.');
   EXPECT_EQ(SettledMark(u'.', 103, u';', 7, 7), u'.');
+}
+
+TEST(LetterCase, AWordWithoutSmallLettersStandsItsMarksOnItsCapitals) {
+  // A running head in capitals, and a word of a capital and ascending letters: their letters stand on the baseline.
+  for (const std::u16string_view word : {u"CRINOLINE", u"It"}) {
+    EXPECT_EQ(SettledMark(u',', 100, u'.', 8, 6, word), u'.') << ToUtf8(word);
+    EXPECT_EQ(SettledMark(u'.', 114, u',', 8, 6, word), u',') << ToUtf8(word);
+  }
+  // Old-style figures reach below the baseline, and a word of them shows none.
+  EXPECT_EQ(SettledMark(u',', 100, u'.', 8, 6, u"457"), u',');
+  EXPECT_EQ(SettledMark(u'.', 114, u',', 8, 6, u"457"), u'.');
 }
 
 }  // namespace

@@ -253,6 +253,37 @@ TEST(Lines, TheStrokesOfABrokenRuleBesideTheTextAreLeftOutAndALoneOneIsKept) {
   EXPECT_TRUE(holds(lines.front(), lone));
 }
 
+// A page number so light that its figures broke across their middles chained into a row of upper halves and a row of
+// lower ones, each read as small letters ("34" came out as "ot" over "oo"); the halves make one line of whole figures.
+// Two short lines set one under the other stay two.
+TEST(Lines, FiguresBrokenAcrossTheirMiddlesMakeOneLine) {
+  constexpr int kLeft = 100, kBaseline = 120, kCut = 3;
+  const test::TextStyle style = {.points = 12};
+  for (const bool broken : {true, false}) {
+    test::PagePainter painter(400, 260);
+    const RECT number = painter.Line(kLeft, kBaseline, "34", style);
+    const int middle = (number.top + number.bottom) / 2;
+    if (broken) {
+      painter.Fill({number.left, middle - kCut / 2, number.right, middle - kCut / 2 + kCut}, 255);
+    } else {
+      painter.Line(kLeft, kBaseline + Height(number) * 3 / 2, "35", style);
+    }
+    const ImagePtr image = test::ToImage(painter.Pixels());
+    const ImageReadLock reading(*image);
+    const RECT all = {0, 0, 400, 260};
+    const std::vector<TextLine> lines = FindLines(FindBlobs(*image, {&all, 1}));
+    if (!broken) {
+      EXPECT_EQ(lines.size(), 2u);
+      continue;
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    const TextLine& line = lines.front();
+    ASSERT_EQ(line.spine.size(), 2u);
+    for (const RECT& figure : line.spine) EXPECT_GE(Height(figure), Height(number) - 2);
+    EXPECT_GE(line.Ascent(), Height(number) - 2);
+  }
+}
+
 // The recogniser scales every line to the same height, so the white around the ink must grow with the print: with a
 // margin of so many pixels, small print came out smaller than large, and lost its full stops.
 TEST(LineImage, TheWhiteAboveAndBelowFollowsTheSizeOfThePrint) {

@@ -85,9 +85,42 @@ TEST(StrayQuotes, MarksReadBesideTheInkAreDropped) {
 TEST(StrayQuotes, QuotesThatOpenAndCloseALineStay) {
   const test::StartedLibrary library;
   const std::vector<std::string> lines = {"\u201CWe shall go on to the end,\u201D", "\u2018Not the sea,\u2019 he said.",
-                                          "\u201CAnd the hills beyond the river.\u201D"};
+                                          "\u201CAnd the hills beyond the river.\u201D",
+                                          "\u201CThe tide is out,\u201D"};
   const std::u16string text = ReadLines(lines);
   for (const std::string& line : lines) EXPECT_NE(text.find(ToUtf16(line)), text.npos) << ToUtf8(text);
+}
+
+// The broken-off serif of a T's bar read as an opening quote touches the T, or nearly; a quotation mark
+// stands apart from its word. Boxes on the page, at an x-height of 22 pixels.
+TEST(StrayQuotes, TheBrokenSerifOfATIsNoQuote) {
+  const struct {
+    char16_t mark, letter;
+    int gap;  // pixels from the mark's ink to the letter's
+    bool starts_word;
+    bool kept;
+    bool mark_starts_word = true;
+  } cases[] = {
+      {u'\u2018', u'T', 2, false, false}, {u'\u2018', u'T', -2, false, false},  {u'\'', u'T', 0, false, false},
+      {u'\u201C', u'Т', 1, false, false}, {u'\u2018', u'T', 6, false, true},    {u'\u201C', u'T', 5, false, true},
+      {u'\u201C', u'W', 1, false, true},  {u'\u2018', u't', 1, false, true},    {u'\u2018', u'T', 1, true, true},
+      {u'\u2019', u'T', 1, false, true},  {u'\'', u'T', 0, false, true, false},  // the apostrophe of "O'Toole"
+  };
+  for (const auto& c : cases) {
+    std::vector<Symbol> symbols = {
+        {.code = u'a', .starts_word = true, .box = {100, 160, 120, 182}},
+        {.code = c.mark, .starts_word = c.mark_starts_word, .box = {140, 150, 146, 161}},
+        {.code = c.letter, .starts_word = c.starts_word, .box = {146 + c.gap, 150, 170 + c.gap, 182}},
+        {.code = u'h', .box = {172 + c.gap, 150, 190 + c.gap, 182}},
+    };
+    DropSerifsReadAsQuotes(symbols, 22);
+    std::u16string codes;
+    for (const Symbol& kept : symbols) codes += kept.code;
+    EXPECT_EQ(codes.size(), c.kept ? 4u : 3u) << ToUtf8(codes) << " " << c.gap;
+    if (!c.kept) {
+      EXPECT_TRUE(symbols[1].starts_word);
+    }
+  }
 }
 
 }  // namespace

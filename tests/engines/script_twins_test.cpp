@@ -11,16 +11,19 @@
 namespace velmora::reader {
 namespace {
 
-// The symbols of a line whose words stand apart by single spaces.
-std::vector<Symbol> SymbolsOf(std::u16string_view line) {
+constexpr int kPitch = 10;  // columns from one character of a line to the next, a space taking one too
+
+// The symbols of a line whose words stand apart by single spaces, the first seen at column `first`.
+std::vector<Symbol> SymbolsOf(std::u16string_view line, int first = 0) {
   std::vector<Symbol> symbols;
   bool starts_word = true;
-  for (const char16_t code : line) {
-    if (code == u' ') {
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == u' ') {
       starts_word = true;
       continue;
     }
-    symbols.push_back({.code = code, .starts_word = std::exchange(starts_word, false)});
+    const int centre = first + static_cast<int>(i) * kPitch;
+    symbols.push_back({.code = line[i], .starts_word = std::exchange(starts_word, false), .rough_centre = centre});
   }
   return symbols;
 }
@@ -69,6 +72,36 @@ TEST(ScriptTwins, AWordOfTwinsTakesTheScriptOfTheWordsAroundIt) {
     std::vector<Symbol> symbols = SymbolsOf(c.read);
     WriteTwinsInTheScriptAround(symbols, {.scripts = c.scripts});
     EXPECT_EQ(ToUtf8(LineOf(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
+  }
+}
+
+// The Latin reading of a line takes the place of the words of another script that hold an "@" where it reads an
+// address, once: an "@" that both parts of an address parted by a space kept takes it for one of them, not for each.
+TEST(ScriptTwins, AnAddressReadInLatinTakesThePlaceOfTheWordsThatHoldItsAt) {
+  const struct {
+    std::u16string_view read;  // from column 0
+    std::u16string_view latin;
+    int latin_first;  // column
+    std::u16string_view written;
+  } cases[] = {
+      {u"почта зиррог@зууа-Нпе.ги", u"mail support@svyaz-line.ru", 0, u"почта support@svyaz-line.ru"},
+      {u"иван@@маил.ру", u"ivan@mail.ru", 0, u"ivan@mail.ru"},
+      // The local part parted by a space, beginning where the Latin address does or three letters before it.
+      {u"иван @маил.ру", u"ivan@mail.ru", 0, u"ivan@mail.ru"},
+      {u"иван@ @маил.ру", u"ivan@mail.ru", 0, u"ivan@mail.ru"},
+      {u"жжживан@ @маил.ру", u"ivan@mail.ru", 3 * kPitch, u"жжживан@ ivan@mail.ru"},
+  };
+  const Alphabet russian_and_english{
+      .languages = "rus+eng", .scripts = SCRIPT_CYRILLIC | SCRIPT_LATIN, .latin_languages = "eng"};
+  for (const auto& c : cases) {
+    std::vector<Symbol> symbols = SymbolsOf(c.read);
+    int readings = 0;
+    WriteAddressesAsReadInLatin(symbols, russian_and_english, [&] {
+      ++readings;
+      return SymbolsOf(c.latin, c.latin_first);
+    });
+    EXPECT_EQ(ToUtf8(LineOf(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
+    EXPECT_EQ(readings, 1) << ToUtf8(c.read);
   }
 }
 

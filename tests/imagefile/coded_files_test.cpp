@@ -136,6 +136,50 @@ TEST_F(CodedFiles, Jpeg2000BothWays) {
   }
 }
 
+// A codestream whose header claims a picture of `width` by `height` pixels in one tile, of `planes` planes like its
+// first, over the data that it had.
+std::string ClaimingPicture(const std::string& codestream, uint32_t width, uint32_t height, uint16_t planes) {
+  // Where the size segment that follows the start of the codestream holds its fields.
+  constexpr size_t kLengthAt = 4, kPlanesAt = 40, kFirstPlaneAt = 42, kPlaneBytes = 3;
+  constexpr size_t kWidthAt = 8, kHeightAt = 12, kTileWidthAt = 24, kTileHeightAt = 28;
+  constexpr size_t kOffsetsAt[] = {16, 20, 32, 36};  // of the picture and of the tiles
+  const auto put32 = [](std::string& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
+  };
+  const size_t planes_before =
+      static_cast<uint8_t>(codestream[kPlanesAt]) << 8 | static_cast<uint8_t>(codestream[kPlanesAt + 1]);
+  std::string claimed = codestream.substr(0, kFirstPlaneAt);
+  for (const size_t at : {kWidthAt, kTileWidthAt}) put32(claimed, at, width);
+  for (const size_t at : {kHeightAt, kTileHeightAt}) put32(claimed, at, height);
+  for (const size_t at : kOffsetsAt) put32(claimed, at, 0);
+  const size_t length = kFirstPlaneAt - kLengthAt + kPlaneBytes * planes;
+  claimed[kLengthAt] = static_cast<char>(length >> 8), claimed[kLengthAt + 1] = static_cast<char>(length);
+  claimed[kPlanesAt] = static_cast<char>(planes >> 8), claimed[kPlanesAt + 1] = static_cast<char>(planes);
+  for (int i = 0; i < planes; ++i) claimed += codestream.substr(kFirstPlaneAt, kPlaneBytes);
+  return claimed + codestream.substr(kFirstPlaneAt + kPlaneBytes * planes_before);
+}
+
+// Decoding sets aside every sample that a header describes before the data is read: a few bytes that claim more than
+// the largest image taken, or more planes of it than a picture has, are refused before they take gigabytes.
+TEST_F(CodedFiles, Jpeg2000HeadersClaimingMoreThanTheLargestPictureAreRefused) {
+  Shell("cp c.pnm c.ppm; opj_compress -i c.ppm -o x.j2k >/dev/null");
+  const std::string sound = folder_.Read("x.j2k");
+  const struct {
+    uint32_t width, height;
+    uint16_t planes;
+    RECERR result;
+  } cases[] = {{203, 150, 3, REC_OK},
+               {203, 150, 300, REC_OK},
+               {2000, 2000, 300, IMG_SIZE_ERR},
+               {8400, 8400, 4000, IMG_SIZE_ERR}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(testing::Message() << test.width << " by " << test.height << " in " << test.planes << " planes");
+    ImagePtr image;
+    const std::string claimed = ClaimingPicture(sound, test.width, test.height, test.planes);
+    EXPECT_EQ(ImfLoadEx(File::OverBytes(BytesOf(claimed)), 0, &image), test.result);
+  }
+}
+
 TEST_F(CodedFiles, OutsideToolsReadWhatWeWrite) {
   for (const std::string source : {"b", "g", "n", "g4", "p", "p4", "c"}) {
     const std::string truth = Colours("cat " + source + ".pnm");

@@ -828,6 +828,28 @@ TEST_F(PdfFiles, GivesThePageStreamOfAScannedPage) {
   }
 }
 
+// A scanned page's resolution comes from its picture and its media box: a box so small that the figure exceeds what a
+// resolution holds makes the page no stream, rather than one of a resolution that wrapped round.
+TEST_F(PdfFiles, GivesNoPageStreamWhoseResolutionExceedsItsField) {
+  Shell(
+      "pgmramp -lr 800 40 > wide.pgm && pnmtotiff wide.pgm > wide.tif && tiff2pdf -j -o wide.pdf wide.tif && "
+      "qpdf --qdf wide.pdf wide.qdf");
+  const struct {
+    const char* box;  // points across and down
+    RECERR result;
+    int dpi;  // across
+  } cases[] = {{"0.0001", IMG_DPI_WARN, 576'000'000}, {"0.00001", IMF_FILETYPE_ERR, 0}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.box);
+    Shell(std::string("perl -0pe 's|/MediaBox \\[[^]]*\\]|/MediaBox [ 0 0 ") + test.box + " " + test.box +
+          " ]|' wide.qdf > tiny.qdf && fix-qdf tiny.qdf > tiny.pdf");
+    HPAGE streamed = nullptr;
+    EXPECT_EQ(kRecLoadImgDataStreamFU8(0, Path("tiny.pdf").c_str(), &streamed, 0), test.result);
+    const std::unique_ptr<CPage> page(static_cast<CPage*>(streamed));
+    EXPECT_EQ(page ? page->GetImage(II_ORIGINAL)->GetResolution().cx : 0, test.dpi);
+  }
+}
+
 // A JPEG or JPEG 2000 page written to a PDF keeps the picture that it came in, byte for byte as pdfimages finds it.
 TEST_F(PdfFiles, WritesAKeptPictureWithoutCodingItAgain) {
   Shell("cjpeg -quality 97 gray > a.jpg && pnmtopnm gray > gray.pgm && opj_compress -i gray.pgm -o a.jp2 -r 20 -n 2");
@@ -1626,7 +1648,8 @@ TEST_F(PdfFiles, RefusesAPageTooLargeToDrawBeforeDrawingIt) {
                 {"/MediaBox [0 0 100 2017] /Rotate 90", IMG_SIZE_ERR},
                 {"/MediaBox [0 0 100 2017] /Rotate 180", IMG_SIZE_ERR},
                 {"/MediaBox [0 0 4000 4000]", IMG_SIZE_ERR},
-                {"/MediaBox [0 0 200000 10]", IMG_SIZE_ERR}};
+                {"/MediaBox [0 0 200000 10]", IMG_SIZE_ERR},
+                {"/MediaBox [0 0 100000000000000 100000000000000]", IMG_SIZE_ERR}};
   for (const auto& [box, result] : kPages) {
     folder_.Write("page.pdf", OnePagePdf("0 0 10 10 re f\n", {}, box));
     const auto start = std::chrono::steady_clock::now();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,50 @@ TEST_F(BlockLines, AnAlleyOfWordSpacesOrOneThatALineCrossesPartsNoColumns) {
     ASSERT_EQ(Blocks().size(), 1u) << c.name;
     DecompFindColumnGaps(state);
     EXPECT_EQ(Blocks().size(), c.parts) << c.name;
+  }
+}
+
+// Spaced out letters leave gaps between them as wide as a narrow gutter, wider than any word space of running text, and
+// the spaces between their words, wider still, may stand one under another down a paragraph and leave an alley with
+// the ragged sides of the words around it. A gutter as wide, with the lines of the column right of it starting on one
+// edge, parts two columns.
+TEST_F(BlockLines, AnAlleyBetweenRaggedWordsOfSpacedLettersPartsNoColumns) {
+  constexpr int kLetter = 60, kLetterGap = 40, kWordGap = 120, kLeft = 200;
+  // The letters of each word, left of the alley and right of it, line by line: the lines left of it end within a
+  // word space of each other, and the words of no two lines stand over each other.
+  const std::vector<std::vector<int>> before{{3, 3}, {2, 1, 2}, {7}, {1, 5}, {2, 2, 1}, {4, 2}};
+  const std::vector<std::vector<int>> after{{5, 5}, {6, 4}, {4, 6}, {3, 7}, {7, 3}, {5, 4}};
+  // How far past the alley each line goes on when the words right of it are ragged.
+  constexpr std::array kPastAlley{45, 0, 40, 15, 35, 10};
+  // Returns where the line ends.
+  const auto write_words = [&](int top, int x, const std::vector<int>& letters) {
+    for (const int count : letters) {
+      for (int letter = 0; letter < count; ++letter, x += kLetter + kLetterGap) {
+        words.push_back(RectOfSize({kLetter, kWordHeight}, {x, top}));
+      }
+      x += kWordGap - kLetterGap;
+    }
+    return x - kWordGap;
+  };
+  for (const auto& [ragged, parts] : {std::pair(true, 1u), std::pair(false, 2u)}) {
+    words.clear();
+    state.blockCount = 0;
+    std::vector<int> ends;
+    for (int line = 0; line < std::ssize(before); ++line) {
+      ends.push_back(write_words(200 + line * 2 * kLinePitch, kLeft, before[line]));
+    }
+    const int alley = std::ranges::max(ends) + kWordGap;
+    for (int line = 0; line < std::ssize(after); ++line) {
+      const int start = ragged ? ends[line] + kWordGap + kPastAlley[line] : alley;
+      write_words(200 + line * 2 * kLinePitch, start, after[line]);
+    }
+    RECT box = words.front();
+    for (const RECT& word : words) box = BoundingBox(box, word);
+    AddBlock(box);
+    FindLines();
+    ASSERT_EQ(Blocks().size(), 1u);
+    DecompFindColumnGaps(state);
+    EXPECT_EQ(Blocks().size(), parts) << (ragged ? "ragged" : "straight");
   }
 }
 

@@ -35,6 +35,32 @@ double ShareInZones(const CPage& page, std::span<const DrawnWord> words, ZONETYP
   return static_cast<double>(std::ranges::count_if(words, is_zoned)) / static_cast<double>(words.size());
 }
 
+// Type whose letters are set one by one, with white added after each.
+struct SpacedType {
+  const char* font;
+  double points, tracking, leading = 1.5;  // the white after each letter and the line pitch, in ems
+};
+
+// Draws the lines letter by letter from `left`, each line ending before a letter that would reach past `right`, the
+// first baseline an em below `top`.
+void DrawSpaced(PagePainter& painter, const SpacedType& type, std::span<const std::u32string_view> lines, int left,
+                int right, int top) {
+  const TextStyle style{.font = type.font, .points = type.points};
+  const int em = static_cast<int>(std::lround(style.points * painter.Dpi() / 72));
+  const int tracking = static_cast<int>(em * type.tracking), pitch = static_cast<int>(em * type.leading);
+  for (int line = 0; line < std::ssize(lines); ++line) {
+    int x = left;
+    for (const char32_t letter : lines[line]) {
+      std::string character;
+      AppendUtf8(character, letter);
+      const int width = painter.TextWidth(character, style);
+      if (x + width > right) break;
+      if (character != " ") painter.Line(x, top + em + line * pitch, character, style);
+      x += width + tracking;
+    }
+  }
+}
+
 class Decomposition : public testing::Test {
  protected:
   static std::unique_ptr<CPage> Zoned(const PagePainter& painter, bool fast = false) {
@@ -274,32 +300,16 @@ TEST_F(Decomposition, KoreanWithSpacedLettersIsText) {
       U"마음으로 집에 돌아왔습니다. 옛 도시에는 과일과", U"채소, 온갖 향신료를 파는 큰 시장이 있습니다.",
       U"매주 금요일이면 여러 동네에서 많은 사람들이"};
   constexpr const char* kMyeongjo = "/usr/share/fonts/truetype/nanum/NanumMyeongjo.ttf";
-  const struct {
-    const char* font;
-    double points, tracking;  // the white added after each character, in ems
-  } cases[] = {{kMyeongjo, 10, 0.8},
-               {kMyeongjo, 18, 0.65},
-               {"/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf", 9, 0.8},
-               {"/usr/share/fonts/truetype/nanum/NanumSquareR.ttf", 18, 0.8}};
+  const SpacedType cases[] = {{kMyeongjo, 10, 0.8},
+                              {kMyeongjo, 18, 0.65},
+                              {"/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf", 9, 0.8},
+                              {"/usr/share/fonts/truetype/nanum/NanumSquareR.ttf", 18, 0.8}};
+  // In larger type the lines end where the page does.
   constexpr int kRightEdge = 2400;
-  for (const auto& test : cases) {
+  for (const SpacedType& test : cases) {
     SCOPED_TRACE(testing::Message() << test.font << " " << test.points << " pt, tracking " << test.tracking);
     PagePainter painter(2600, 1000);
-    const TextStyle style{.font = test.font, .points = test.points};
-    const int em = static_cast<int>(style.points * painter.Dpi() / 72);
-    const int tracking = static_cast<int>(em * test.tracking), line_pitch = em * 3 / 2;
-    for (int line = 0; line < std::ssize(lines); ++line) {
-      int x = 200;
-      // In larger type the lines end where the page does.
-      for (const char32_t letter : lines[line]) {
-        std::string character;
-        AppendUtf8(character, letter);
-        const int width = painter.TextWidth(character, style);
-        if (x + width > kRightEdge) break;
-        if (character != " ") painter.Line(x, 250 + line * line_pitch, character, style);
-        x += width + tracking;
-      }
-    }
+    DrawSpaced(painter, test, lines, 200, kRightEdge, 200);
     const auto page = Zoned(painter);
     EXPECT_EQ(ShareInZones(*page, painter.Words()), 1.0);
   }
@@ -331,6 +341,49 @@ TEST_F(Decomposition, ATurnedKoreanParagraphWithSpacedLettersIsNotCutIntoColumns
   }
   EXPECT_GE(Width(reach), (kTextRight - kTextLeft) * 9 / 10);
   kRecFreeImg(page);
+}
+
+// Korean in bold type of 19 to 22 pt with its letters spaced out by half an em or more: the spaces between
+// its words line up down the paragraph here and there, and the coarse scan and the resolution of overlapping blocks
+// cut it into pieces beside and over each other, with some lines shared by three of them, which were read one after
+// the other. The zones follow the text in reading order, and none stands beside another.
+TEST_F(Decomposition, AKoreanParagraphOfSpacedBoldLettersIsNotCutIntoPieces) {
+  const std::vector<std::u32string_view> lines{U"며 해는 천천히 언덕 위로",       U"떠올랐습니다. 점심때는 시원한",
+                                               U"샘물 옆에서 쉬면서 빵과 치즈를", U"먹었습니다. 그 후 다시 걸어서",
+                                               U"정상에 도착하니 계곡 전체가",    U"한눈에 보였습니다. 저녁에",
+                                               U"우리는 피곤했지만 아주 행복한"};
+  constexpr const char* kSerif = "/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc";
+  const SpacedType cases[] = {{kSerif, 19, 0.8, 1.6},
+                              {kSerif, 21, 0.5, 1.4},
+                              {"/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", 20, 0.7, 1.4},
+                              {"/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf", 19, 0.8, 1.6},
+                              {"/usr/share/fonts/truetype/nanum/NanumMyeongjoBold.ttf", 22, 0.5, 1.4}};
+  // The lines end where the page does.
+  constexpr int kMargin = 150, kRightEdge = 2500;
+  LANG_ENA languages = {};
+  languages[LANG_KRN] = 1;
+  ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+  for (const SpacedType& test : cases) {
+    SCOPED_TRACE(testing::Message() << test.font << " " << test.points << " pt, tracking " << test.tracking);
+    PagePainter painter(2600, 1300);
+    DrawSpaced(painter, test, lines, kMargin, kRightEdge, kMargin);
+    const auto page = PageOf(painter);
+    ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
+    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+    EXPECT_EQ(ShareInZones(*page, painter.Words()), 1.0);
+    // Each character is drawn on its own, in reading order.
+    int previous = 0;
+    for (const DrawnWord& character : painter.Words()) {
+      const int zone = ZoneOf(*page, character.box);
+      EXPECT_GE(zone, previous) << character.text << " at " << character.box.left << ", " << character.box.top;
+      previous = std::max(previous, zone);
+    }
+    for (int i = 0; i < page->OCRZoneCount(); ++i) {
+      for (int j = 0; j < i; ++j) {
+        EXPECT_LE(OverlapHeight(page->OCRZone(i)->rect, page->OCRZone(j)->rect), 0) << i << " beside " << j;
+      }
+    }
+  }
 }
 
 // Tables whose entries are no wider than a character or two, in Latin and in Chinese, give the line analysis no word to

@@ -312,6 +312,26 @@ TEST_F(Tables, KoreanSpreadOnAWideGridIsNoTableButItsSyllablesInColumnsAre) {
   EXPECT_EQ(TableZones(*page).size(), 1u);
 }
 
+// A line as wide as a letter's coordinates reach, one word of more characters than fit a 16-bit count, as a damaged
+// text layer may give: the characters' places along their grid are reckoned without overflow.
+TEST_F(Tables, AWordOfTensOfThousandsOfCharactersAcrossTheWidestPageIsMeasuredOnItsGrid) {
+  constexpr int kCharacters = 40000, kWidth = 65500, kTop = 40, kSize = 20;
+  PagePainter painter(kWidth, 100);
+  auto page = test::RecognisedPage(painter);
+  std::vector<LETTER> letters;
+  for (int i = 0; i < kCharacters; ++i) {
+    LETTER letter = MakeLetter(u'\u4E2D');
+    letter.left = static_cast<uint16_t>(int64_t{i} * (kWidth - 10) / kCharacters);
+    letter.top = kTop, letter.width = 1, letter.height = kSize;
+    letter.textSize = kSize, letter.baseLine = kTop + kSize;
+    letters.push_back(letter);
+  }
+  letters.back().layout |= POS_LINE_END | POS_ZONE_END;
+  page->GetLetters().Attach(std::move(letters));
+  ASSERT_EQ(FindNonGriddedTables(*page, kAutoPage), REC_OK);
+  EXPECT_TRUE(TableZones(*page).empty());
+}
+
 TEST_F(Tables, CuttingATableOutOfTextLosesAndDoublesNoLetter) {
   PagePainter painter = PagePainter::A4(300);
   painter.Paragraph({300, 300, 2200, 650}, test::Prose(60, 3));

@@ -320,6 +320,23 @@ TEST_F(PdfOutput, PutsTextOnThePagesOfAnExistingDocument) {
             FILE_NOTFOUND_ERR);
 }
 
+// The text laid on a page of an existing document takes its resolution from the page's media box: a box of no width,
+// or one so small that the figure exceeds what a resolution holds, has no place for it, and the page fails rather
+// than get a content stream of infinite or wrapped coordinates.
+TEST_F(PdfOutput, PutsNoTextOnAPageOfAnExistingDocumentThatHasNoSize) {
+  Judge(
+      "gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=blank.pdf -c showpage && qpdf --qdf blank.pdf blank.qdf");
+  const HPAGE handle = page_->Handle();
+  for (const char* box : {"0 0 0 792", "0 0 0.00001 0.00001"}) {
+    SCOPED_TRACE(box);
+    Judge(std::string("perl -0pe 's|/MediaBox \\[[^]]*\\]|/MediaBox [ ") + box +
+          " ]|' blank.qdf > small.qdf && fix-qdf small.qdf > small.pdf");
+    EXPECT_EQ(DTXT_PDF_MakePageSearchable(folder_.Path("small.pdf").c_str(), 0, &handle, 1, II_CURRENT),
+              FILE_WRITE_ERR);
+    EXPECT_EQ(Judge("pdftotext small.pdf - 2>&1 | tr -d ' \\n\\f'"), "");
+  }
+}
+
 // Each page written to an existing document is appended to the file, which keeps every byte that it had, so that a
 // page costs the same however long the document grows; qpdf and the poppler tools read the document as if it had
 // been written in one piece. A document that must change as a whole is written again.

@@ -103,6 +103,49 @@ TEST(LetterRunMerge, LeavesOutALatinLetterOnTheSeamOfTwoArabicLettersOrInDoubtBe
   }
 }
 
+// The Arabic module gives a full stop a loose box, wider than its ink: the Latin engine's stop inside it is the same
+// mark, and the line holds it once. A Latin stop in the white beside an Arabic comma is a mark of its own.
+TEST(LetterRunMerge, LeavesOutAMarkThatTheArabicReadingHoldsAround) {
+  for (const auto& [arabic_mark, expected] :
+       {std::pair{u'.', u"\u0627.\u0628 "}, std::pair{u'\u060C', u"\u0627.\u060C\u0628 "}}) {
+    CLetterCont arabic, latin, merged;
+    arabic.AddLetter(Letter(u'\u0627', 100, 103, kArabic));
+    arabic.AddLetter(Letter(arabic_mark, 110, 121, kArabic, 118, 140));
+    arabic.AddLetter(Letter(u'\u0628', 130, 170, kArabic));
+    arabic.AddLineEnd();
+    latin.AddLetter(Letter(u'.', 112, 115, kLatin, 136, 140));
+    latin.AddLineEnd();
+    MergeLetterRuns(merged, arabic, latin);
+    EXPECT_EQ(TextOf(merged), expected) << int{arabic_mark};
+  }
+}
+
+// The Latin engine may give the first digit of a number after an Arabic word a box over that word's ink as well. Where
+// the Arabic reading holds the number too, digit for digit, it stays, and the word before the number with it; a number
+// that the Arabic reading lacks still takes the place of what it covers.
+TEST(LetterRunMerge, KeepsTheArabicWordBeforeANumberThatBothEnginesRead) {
+  for (const bool arabic_has_number : {true, false}) {
+    CLetterCont arabic, latin, merged;
+    arabic.AddLetter(Letter(u'\u0627', 100, 140, kArabic));
+    arabic.AddLetter(Letter(u' ', 140, 200, kArabic));
+    int left = 200;
+    for (const char16_t code : std::u16string_view(arabic_has_number ? u"7:30" : u"\u0628\u0628\u0628\u0628")) {
+      LETTER letter = Letter(code, left, left + 15, kArabic);
+      letter.uncertainty = 10;
+      arabic.AddLetter(letter);
+      left += 20;
+    }
+    arabic.AddLineEnd();
+    latin.AddLetter(Letter(u'7', 100, 215));
+    latin.AddLetter(Letter(u':', 220, 235));
+    latin.AddLetter(Letter(u'3', 240, 255));
+    latin.AddLetter(Letter(u'0', 260, 275));
+    latin.AddLineEnd();
+    MergeLetterRuns(merged, arabic, latin);
+    EXPECT_EQ(TextOf(merged), arabic_has_number ? u"\u0627 7:30 " : u" 7:30 ") << arabic_has_number;
+  }
+}
+
 class LatinScreening : public ::testing::Test {
  protected:
   LatinScreening() { page_.Attach(II_OCR, ToImage(Picture(1000, 500))); }

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <velmora/velmora.h>
 
+#include <atomic>
+#include <chrono>
 #include <regex>
 #include <thread>
 
@@ -248,6 +250,39 @@ TEST_F(Batches, TheStepCallbackSuppliesPages) {
     EXPECT_THAT(folder.Read("out"), ContainsRegex("third page"));
     RemoveFile(folder.Path("out"));
   }
+}
+
+// A page is loaded only once the pipe has room for it: while the writer is slow and the pipe full of read pages, no
+// page waits with its pixels beside them. At most the pipe's pages and the one being written are alive then.
+TEST_F(Batches, NoPageIsLoadedOnlyToWaitForRoom) {
+  constexpr int kSlots = 3, kRoom = kSlots - 1;
+  files = {files[0], files[1], files[2], files[0], files[1], files[2], files[0], files[1]};
+  kRecSetIntSettingU8(0, "Kernel.RPP.PLen", kSlots);
+  kRecSetIntSettingU8(0, "Kernel.RPP.LoadThreadCount", 1);
+  struct Census {
+    int pages_before = 0;
+    std::atomic<int> most_alive = 0;
+  } census{LivePageCount()};
+  const auto count = [](INTBOOL, PROCPAGES_STEP step, void* context, HPAGE, void*, int) {
+    Census& census = *static_cast<Census*>(context);
+    if (step == BEFORE_LOADIMGPAGE) {
+      census.most_alive = std::max(census.most_alive.load(), LivePageCount() - census.pages_before);
+    } else if (step == BEFORE_ADDPAGE) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    return SA_CONTINUE;
+  };
+  std::vector<std::u16string> wide;
+  for (const std::string& file : files) wide.push_back(ToUtf16(file));
+  std::vector<const WCHAR*> names;
+  for (const std::u16string& name : wide) names.push_back(name.c_str());
+  names.push_back(nullptr);
+  ASSERT_EQ(
+      kRecProcessPagesEx2W(0, ToUtf16(folder.Path("out")).c_str(), names.data(), nullptr, count, &census, nullptr),
+      REC_OK);
+  EXPECT_THAT(folder.Read("out"), ContainsRegex("first page(.|\\n)*third page"));
+  EXPECT_GT(census.most_alive, 0);
+  EXPECT_LE(census.most_alive, kRoom + 1);
 }
 
 // The same small page over and over: every page and every file is given back.

@@ -821,6 +821,32 @@ TEST_F(ThaiParagraphs, KeepTheVowelsBelowALineThatTheNextZoneTakesIn) {
   EXPECT_LE(CharacterErrors(read, thai.text), CharacterErrors(TesseractReading(thai, image), thai.text)) << read;
 }
 
+// The other way round: where the layout draws the edge between two zones of a paragraph through the tone marks that
+// stand on the upper vowels of the lower zone's first line, the row of those marks and of the vowels below the line
+// above passed for a line of text and was read as stray letters, and the first line lost its tone marks.
+TEST_F(ThaiParagraphs, KeepTheToneMarksThatReachIntoTheZoneAbove) {
+  Script thai = kParagraphs[7];
+  thai.text =
+      "ห้องสมุดประชาชน: เวลาเปิดทำการใหม่ช่วงฤดูร้อน 2569\n\n"
+      "ตั้งแต่วันอาทิตย์ที่ 7 มิถุนายน 2569 เป็นต้นไป ห้องสมุดกลางจะเปิด\n"
+      "ให้บริการตั้งแต่เวลา 9.00 ถึง 19.30 น. ส่วนวันศุกร์เปิดถึงเวลา 13.00\n"
+      "น. เท่านั้น ห้องอ่านหนังสือชั้นสองจะปิดปรับปรุงเป็นเวลาสามสัปดาห์\n"
+      "และหนังสือพิมพ์จะย้ายไปไว้ที่ห้อง 214 ข้างทางเข้าด้านทิศเหนือ สมา\n"
+      "ชิกสามารถจองหนังสือผ่านเว็บไซต์หรือโทร 053-334-512\n\n"
+      "ในเดือนกรกฎาคมจะมีการบรรยายชุดเกี่ยวกับประวัติศาสตร์ของเมือง\n"
+      "รวมหกครั้งในหัวข้อต่าง ๆ ได้แก่ ท่าเรือเก่า ร้านกาแฟ สถานีรถไฟ\n"
+      "และชุมชนที่สร้างขึ้นหลังปี 2491 ไม่เสียค่าใช้จ่าย แต่รับผู้ฟังได้ไม่เกิ\n"
+      "น 80 คนต่อครั้ง ผู้ที่ต้องการเข้าร่วมโปรดนำบัตรประชาชนมาด้วยและ\n"
+      "มาถึงก่อนเวลาเริ่มสิบห้านาที";
+  const std::string image = DrawByPil(
+      thai, {.file = "Umpush", .pixels = 42, .pitch = 67, .width = 1755, .bilevel = true, .heading_pixels = 56});
+  if (image.empty()) GTEST_SKIP() << "PIL or the Umpush face is missing";
+  const std::string read = ReadImage(image, thai);
+  const std::string line = "น 80 คนต่อครั้ง ผู้ที่ต้องการเข้าร่วมโปรดนำบัตรประชาชนมาด้วยและ";
+  EXPECT_NE(Spaced(read).find(Spaced(line)), std::u32string::npos) << read;
+  EXPECT_LE(CharacterErrors(read, thai.text), CharacterErrors(TesseractReading(thai, image), thai.text)) << read;
+}
+
 // A justified paragraph whose first lines hold few words: the layout gives those lines a zone of their own, and the
 // recogniser's block layout takes the wide gaps between the words for columns and reads the two lines as eight rows of
 // pieces. Read line by line, they come out whole.

@@ -461,12 +461,15 @@ void RestackMarks(std::vector<TextLine>& lines) {
   }
 }
 
-// The lines whose middle lies within the area: the margin around a zone takes in the edges of the lines beside it.
+// Whether a line's middle lies within the area: the margin around a zone takes in the edges of the lines beside it.
+bool IsWithin(const TextLine& line, const RECT& area) {
+  const int middle = line.MiddleAt(Center(line.box).x);
+  return middle >= area.top && middle < area.bottom;
+}
+
+// The lines whose middle lies within the area.
 std::vector<TextLine> LinesWithin(std::vector<TextLine> lines, const RECT& area) {
-  std::erase_if(lines, [&](const TextLine& line) {
-    const int middle = line.MiddleAt(Center(line.box).x);
-    return middle < area.top || middle >= area.bottom;
-  });
+  std::erase_if(lines, [&](const TextLine& line) { return !IsWithin(line, area); });
   return lines;
 }
 
@@ -489,12 +492,22 @@ TextLine& NearestInkOver(const RECT& mark, std::vector<TextLine>& lines, TextLin
   return *nearest;
 }
 
-// The lines of text among those found in a zone, each with the lines of marks that lie within a line's height of it;
-// marks apart from every line of text belong to the lines of the zones beside.
-std::vector<TextLine> TextLinesOf(std::vector<TextLine> lines) {
-  const auto largest = std::ranges::max_element(lines, {}, &TextLine::size);
-  if (largest == lines.end()) return lines;
-  const int least = static_cast<int>(kLeastLineShare * largest->size);
+// The lines of text among those found around a zone whose middle lies within it, each with the lines of marks that lie
+// within a line's height of it; marks apart from every line of text belong to the lines of the zones beside. The lines
+// beside the zone, and those of `beside` outside it, are only looked at: where the layout draws the edge between two
+// zones of Thai between the vowels below the upper line and the tone marks stacked over the lower one, the row that
+// holds both is marks, those hanging under the line of the zone above.
+std::vector<TextLine> TextLinesOf(std::vector<TextLine> lines, std::vector<TextLine> beside, const RECT& zone) {
+  for (TextLine& line : beside) {
+    if (!IsWithin(line, zone)) lines.push_back(std::move(line));
+  }
+  std::vector<bool> is_own(lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) is_own[i] = IsWithin(lines[i], zone);
+  int largest = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (is_own[i]) largest = std::max(largest, lines[i].size);
+  }
+  const int least = static_cast<int>(kLeastLineShare * largest);
   // A row of marks may be as tall as half the letters, and is marks all the same where each of its blobs sits on the
   // letters of a taller line or hangs under them.
   const auto sits_on_others = [&](const TextLine& line) {
@@ -503,18 +516,20 @@ std::vector<TextLine> TextLinesOf(std::vector<TextLine> lines) {
         line.blobs, [&](const Blob& blob) { return &NearestInkOver(blob.box, lines, none, line.size) != &none; });
   };
   std::vector<bool> is_marks(lines.size());
-  for (size_t i = 0; i < lines.size(); ++i) is_marks[i] = lines[i].size < least || sits_on_others(lines[i]);
+  for (size_t i = 0; i < lines.size(); ++i)
+    is_marks[i] = is_own[i] && (lines[i].size < least || sits_on_others(lines[i]));
   std::vector<TextLine> text, marks;
   for (size_t i = 0; i < lines.size(); ++i) (is_marks[i] ? marks : text).push_back(std::move(lines[i]));
   for (TextLine& mark : marks) {
-    const auto owner = std::ranges::find_if(
-        text, [&](const TextLine& line) { return OverlapHeight(mark.box, Inflate(line.box, 0, line.size)) > 0; });
+    const auto owner = std::ranges::find_if(text, [&](const TextLine& line) {
+      return IsWithin(line, zone) && OverlapHeight(mark.box, Inflate(line.box, 0, line.size)) > 0;
+    });
     if (owner == text.end()) continue;
     // A row of tone marks stacked high on the vowels of a line lies as near the line before, which comes first; each
     // mark goes to the line whose letters it sits closest on or hangs closest under.
     for (Blob& blob : mark.blobs) NearestInkOver(blob.box, text, *owner).Add(std::move(blob));
   }
-  return text;
+  return LinesWithin(std::move(text), zone);
 }
 
 // The squared distance from a point to a rectangle, 0 inside it.
@@ -1002,7 +1017,7 @@ class BlockReading {
     const RECT zone = AreaOnImage(bilevel, Reaching::kZoneOnly);
     RestackMarks(lines);
     GiveStrayMarks(blobs, zone, lines);
-    lines = TextLinesOf(LinesWithin(std::move(lines), zone));
+    lines = TextLinesOf(std::move(lines), LinesAbove(bilevel, area), zone);
     if (lines.empty() || (lines.size() > 1 && !each_line_) || ReadsLineWithColumn()) {
       lines_ = std::move(lines);
       lines_scale_ = scale_;
@@ -1054,6 +1069,17 @@ class BlockReading {
           std::max(area.bottom, Intersection(AreaOnImage(bilevel, Reaching::kWithColumn), bilevel.Bounds()).bottom);
     }
     return area;
+  }
+
+  // The lines of the zones above a Thai zone, down to the bottom of its search area. The edge between two zones may
+  // also run through the tone marks stacked on the vowels above the lower zone's first line, whose row then holds the
+  // vowels below the upper zone's last line as well: those hang under that line, which tells the row for marks.
+  std::vector<TextLine> LinesAbove(const CImage& bilevel, const RECT& search_area) const {
+    if (!each_line_) return {};
+    RECT above = Intersection(AreaOnImage(bilevel, Reaching::kWithColumn), bilevel.Bounds());
+    above.bottom = std::min(above.bottom, search_area.bottom);
+    if (above.top >= search_area.top || IsEmpty(above)) return {};
+    return FindLines(ZoneBlobs(bilevel, above));
   }
 
   // Reads a line without the recogniser's layout, framed around the line's own ink: with the zone's wider margins the

@@ -26,6 +26,10 @@ constexpr std::u16string_view kXHeightLetters =
     u"αεικνοπστυω"
     u"авгежзиклмнопстхчшъыьэюя";
 
+// Other letters that stand on the baseline with no tail below it, capitals and ascending small letters: where a word
+// has no x-height letter, as a word in capitals has none, the foot of its full stop or comma is measured on them.
+constexpr std::u16string_view kOtherBaselineLetters = u"ABCDEFGHIKLMNOPRSTUVWXYZbdhiklt";
+
 // How far a letter's top stands above the x-height, in x-heights. Round letters overshoot the x-height by a few
 // hundredths, and capitals of text faces stand a third or more above it; between the two the reading stands.
 constexpr double kHighestSmallLetter = 0.12;
@@ -85,6 +89,19 @@ const Symbol* MeasureNear(std::span<const Symbol> symbols, size_t first, size_t 
   return nullptr;
 }
 
+// The letter standing on the baseline of the word [first, end) nearest to `place`, where no x-height letter is.
+const Symbol* FootNear(std::span<const Symbol> symbols, size_t first, size_t end, size_t place) {
+  if (const Symbol* measure = MeasureNear(symbols, first, end, place)) return measure;
+  const auto stands = [&](size_t at) {
+    return IsBoxed(symbols[at]) && kOtherBaselineLetters.find(symbols[at].code) != kOtherBaselineLetters.npos;
+  };
+  for (size_t distance = 1; distance < end - first; ++distance) {
+    if (place >= first + distance && stands(place - distance)) return &symbols[place - distance];
+    if (place + distance < end && stands(place + distance)) return &symbols[place + distance];
+  }
+  return nullptr;
+}
+
 // The symbols of each word, [first, end), from the one that follows a space up to the next.
 template <class Settle>
 void ForEachWord(std::span<Symbol> symbols, Settle settle) {
@@ -128,7 +145,7 @@ void SettleFullStopsByTail(std::span<Symbol> symbols) {
   ForEachWord(symbols, [&](size_t first, size_t end, size_t place) {
     Symbol& symbol = symbols[place];
     if ((symbol.code != u'.' && symbol.code != u',') || !IsBoxed(symbol)) return;
-    const Symbol* measure = MeasureNear(symbols, first, end, place);
+    const Symbol* measure = FootNear(symbols, first, end, place);
     if (!measure) return;
     const int tail = symbol.box.bottom - measure->box.bottom;
     if (symbol.code == u',' && tail <= 0) Choose(symbol, u'.');

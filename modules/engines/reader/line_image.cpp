@@ -139,7 +139,8 @@ Framing FramingOf(const TextLine& line, const Stretch& stretch, const RECT& init
   const int baseline = line.BaselineAt(Center(frame).x), ascent = line.Ascent();
   frame.top = std::min(frame.top, baseline - ascent);
   frame.bottom = std::max(frame.bottom, baseline + static_cast<int>(std::lround(kDescentPerAscent * ascent)));
-  const int border = std::max(static_cast<int>(std::lround(kBorderPerXHeight * line.size)), 1);
+  const int x_height = line.x_height ? line.x_height : line.size;
+  const int border = std::max(static_cast<int>(std::lround(kBorderPerXHeight * x_height)), 1);
   frame = Inflate(frame, kSideBorder, border);
   int grid_left = frame.left;
   // A piece of a line is shown in the rows of the whole line's picture: the picture is scaled to the network's height,

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <iterator>
+#include <optional>
 
 #include "engines/reader/letter_boxes.h"
 #include "engines/reader/letter_case.h"
@@ -79,6 +81,14 @@ bool FitToAlphabet(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   }
   return all_fit;
 }
+
+// The widest gap between the piece of a capital's serif and the capital, in x-heights; a quotation mark stands
+// farther from its word, a fifth of an x-height or more.
+constexpr double kWidestSerifGap = 0.12;
+// Capitals whose bar at the top ends free at the left, in a serif that breaks off: Latin, Cyrillic and Greek. Other
+// capitals are narrower at the top than at their foot, as an A or a W, or begin with a stem, and a quotation mark
+// before them stands close to their box, far from their ink.
+constexpr std::u16string_view kCapitalsWithAFreeTopLeft = u"TŢŤТΤ";
 
 // A double quote is printed as two single ones side by side, and the recogniser often reads it so. Two of a kind
 // within a word, with no space read between them, stand for the double one, where the zone may hold it.
@@ -243,10 +253,21 @@ bool LooksLikeAddress(std::span<const Symbol> symbols) {
 void ReadAddressesInLatin(const LineImage& image, const RECT& ink, const Alphabet& alphabet,
                           std::vector<Symbol>& symbols) {
   if (alphabet.latin_languages.empty() || alphabet.latin_languages == alphabet.languages) return;
+  WriteAddressesAsReadInLatin(symbols, alphabet, [&] {
+    std::vector<Symbol> latin = RecognizeLine(image, alphabet.latin_languages, {});
+    DropMarksBesideInk(latin, ink);
+    return latin;
+  });
+}
+
+void WriteAddressesAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                                 const std::function<std::vector<Symbol>()>& read_in_latin) {
   const auto is_at = [](const Symbol& symbol) { return symbol.code == u'@'; };
   const std::vector<Word> words = WordsOf(symbols);
+  bool read = false;
   std::vector<Symbol> latin;
   std::vector<Word> latin_words;
+  std::vector<size_t> taken_ats;  // the places in the Latin reading of the "@"s of the addresses written
   for (size_t index = words.size(); index-- > 0;) {
     const Word& word = words[index];
     const auto at = std::find_if(symbols.begin() + static_cast<std::ptrdiff_t>(word.first),
@@ -255,10 +276,10 @@ void ReadAddressesInLatin(const LineImage& image, const RECT& ink, const Alphabe
         at == symbols.begin() + static_cast<std::ptrdiff_t>(word.end)) {
       continue;
     }
-    if (latin.empty()) {
-      latin = RecognizeLine(image, alphabet.latin_languages, {});
-      DropMarksBesideInk(latin, ink);
+    if (!read) {
+      latin = read_in_latin();
       latin_words = WordsOf(latin);
+      read = true;
     }
     // The Latin reading's "@" nearest to the word's, and the word that holds it; a space read before an "@" parts an
     // address from its local part, in either reading.
@@ -267,6 +288,8 @@ void ReadAddressesInLatin(const LineImage& image, const RECT& ink, const Alphabe
     });
     if (nearest == latin.end() || !is_at(*nearest)) continue;
     const auto place = static_cast<size_t>(nearest - latin.begin());
+    // Both parts of an address that a space parted may keep an "@": the address takes the place of one of them.
+    if (std::ranges::find(taken_ats, place) != taken_ats.end()) continue;
     auto other = std::ranges::find_if(latin_words, [&](const Word& w) { return w.first <= place && place < w.end; });
     size_t other_first = other->first, first = word.first;
     if (nearest->starts_word && other != latin_words.begin()) other_first = std::prev(other)->first;
@@ -291,6 +314,7 @@ void ReadAddressesInLatin(const LineImage& image, const RECT& ink, const Alphabe
                   symbols.begin() + static_cast<std::ptrdiff_t>(word.end));
     symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(first), replacement.begin(), replacement.end());
     for (size_t i = 0; i < replacement.size(); ++i) symbols[first + i].starts_word = i == 0 && starts_word;
+    taken_ats.push_back(place);
     if (first < word.first) --index;
   }
 }
@@ -337,6 +361,23 @@ void WriteTwinsInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& a
   }
 }
 
+void DropSerifsReadAsQuotes(std::vector<Symbol>& symbols, int x_height) {
+  constexpr std::u16string_view kOpeningQuotes = u"'`\"‘“";
+  const double widest_gap = kWidestSerifGap * x_height;
+  for (size_t i = 0; i + 1 < symbols.size();) {
+    const Symbol &mark = symbols[i], &letter = symbols[i + 1];
+    const bool serif = IsIn(kOpeningQuotes, mark.code) && (mark.starts_word || i == 0) && !letter.starts_word &&
+                       IsIn(kCapitalsWithAFreeTopLeft, letter.code) && Width(mark.box) > 0 && Width(letter.box) > 0 &&
+                       letter.box.left - mark.box.right <= widest_gap;
+    if (!serif) {
+      ++i;
+      continue;
+    }
+    symbols[i + 1].starts_word = mark.starts_word;
+    symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
 void DropMarksBesideInk(std::vector<Symbol>& symbols, const RECT& ink) {
   constexpr std::u16string_view kQuotes = u"'`\"‘’‚“”„", kStops = u".,";
   for (size_t i = 0; i < symbols.size();) {
@@ -366,30 +407,81 @@ bool Alphabet::Allows(char16_t code) const {
   return characters.empty() || std::ranges::binary_search(characters, code);
 }
 
+namespace {
+
+std::vector<Symbol> ReadStretch(const TextLine& line, const Stretch& stretch, const Alphabet& alphabet,
+                                Rendering rendering, const GraySource& gray) {
+  const LineImage image = RenderLine(line, stretch, rendering, gray);
+  std::vector<Symbol> read = RecognizeLine(image, alphabet.languages, {});
+  DropMarksBesideInk(read, stretch.box);
+  MendReading(read, alphabet);
+  // A whitelist spoils the recogniser's confidences, so it is given one only when it has strayed.
+  if (!FitToAlphabet(read, alphabet)) {
+    std::vector<Symbol> confined = RecognizeLine(image, alphabet.languages, WhitelistOf(alphabet));
+    DropMarksBesideInk(confined, stretch.box);
+    MendReading(confined, alphabet);
+    FitToAlphabet(confined, alphabet);
+    if (!confined.empty()) read = std::move(confined);
+  }
+  ReadAddressesInLatin(image, stretch.box, alphabet, read);
+  return read;
+}
+
+// A line of no more letters than this may be a page number or a numeral.
+constexpr size_t kFewLetters = 4;
+// A line whose median letter reaches less than this share of its ascent shows its x-height: ascenders rise above it.
+constexpr double kXHeightShown = 0.85;
+// The recogniser's layout of a line: ascenders rise half an x-height above the x-height.
+constexpr double kXHeightPerAscent = 2.0 / 3;
+constexpr int kMostUncertain = 100;
+
+double MeanUncertainty(const std::vector<Symbol>& read) {
+  if (read.empty()) return kMostUncertain;
+  double sum = 0;
+  for (const Symbol& symbol : read) sum += symbol.uncertainty;
+  return sum / static_cast<double>(read.size());
+}
+
+// Whether a reading holds capitals or figures and no small letters, as a line framed as one of capitals should.
+bool IsCapitalsOrFigures(const std::vector<Symbol>& read) {
+  const auto small = [](const Symbol& symbol) { return isalpha_uni(symbol.code) && !isupper_uni(symbol.code); };
+  const auto tall = [](const Symbol& symbol) { return isdigit_uni(symbol.code) || isupper_uni(symbol.code); };
+  return std::ranges::none_of(read, small) && std::ranges::any_of(read, tall);
+}
+
+// The line framed as a line of capitals or figures of the same height would be: by the recogniser's layout of a line,
+// with an x-height of two thirds of the ascent, where the line's own letters show none. Nothing for other lines.
+std::optional<TextLine> AsCapitals(const TextLine& line) {
+  if (line.spine.size() > kFewLetters || line.size < kXHeightShown * line.Ascent()) return std::nullopt;
+  TextLine capitals = line;
+  capitals.x_height = std::max(static_cast<int>(std::lround(kXHeightPerAscent * line.Ascent())), 1);
+  return capitals;
+}
+
+}  // namespace
+
 std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Rendering rendering,
                              const GraySource& gray) {
   std::vector<Symbol> symbols;
   const std::vector<Stretch> stretches = StretchesOf(line);
+  // A line of a few letters that stand as high as capitals, such as the figures of a page number, tells nothing of
+  // its x-height: framed by their height, as small letters are, they come out as small as small letters, and the
+  // recogniser reads "11" as "n". It is read framed both ways, and the surer reading is kept.
+  const std::optional<TextLine> capitals = AsCapitals(line);
+  const std::vector<Stretch> capital_stretches = capitals ? StretchesOf(*capitals) : std::vector<Stretch>{};
   for (size_t index = 0; index < stretches.size(); ++index) {
     const Stretch& stretch = stretches[index];
-    const LineImage image = RenderLine(line, stretch, rendering, gray);
-    std::vector<Symbol> read = RecognizeLine(image, alphabet.languages, {});
-    DropMarksBesideInk(read, stretch.box);
-    MendReading(read, alphabet);
-    // A whitelist spoils the recogniser's confidences, so it is given one only when it has strayed.
-    if (!FitToAlphabet(read, alphabet)) {
-      std::vector<Symbol> confined = RecognizeLine(image, alphabet.languages, WhitelistOf(alphabet));
-      DropMarksBesideInk(confined, stretch.box);
-      MendReading(confined, alphabet);
-      FitToAlphabet(confined, alphabet);
-      if (!confined.empty()) read = std::move(confined);
+    std::vector<Symbol> read = ReadStretch(line, stretch, alphabet, rendering, gray);
+    if (capitals) {
+      std::vector<Symbol> other = ReadStretch(*capitals, capital_stretches[index], alphabet, rendering, gray);
+      if (IsCapitalsOrFigures(other) && MeanUncertainty(other) < MeanUncertainty(read)) read = std::move(other);
     }
-    ReadAddressesInLatin(image, stretch.box, alphabet, read);
     if (IsStrayEnd(read, index, stretches.size())) continue;
     symbols.insert(symbols.end(), read.begin(), read.end());
   }
   WriteTwinsInTheScriptAround(symbols, alphabet);
   SnapToInk(line, symbols);
+  DropSerifsReadAsQuotes(symbols, line.size);
   SettleCaseByHeight(symbols);
   SettleFullStopsByTail(symbols);
   return symbols;

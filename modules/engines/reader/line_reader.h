@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,12 @@ struct Alphabet {
 // stretch. `ink` is the box of the stretch's ink on the page.
 void DropMarksBesideInk(std::vector<Symbol>& symbols, const RECT& ink);
 
+// A T of worn type may lose the serif at the left end of its bar, and the recogniser reads the piece, standing just
+// before the letter at its top, as an opening quotation mark: "‘The" for "The". A quotation mark is set apart from its
+// word, and its ink does not reach within about a tenth of an x-height of the T's bar: such a mark that begins a word
+// of a T is dropped. `x_height` is the line's, in pixels; the symbols' boxes are on the page.
+void DropSerifsReadAsQuotes(std::vector<Symbol>& symbols, int x_height);
+
 // With the data of a Cyrillic or Greek language beside a Latin one, the recogniser reads a word with the former first
 // and keeps that reading where it is sure of it, and tries the Latin data where it is not. Either reading may take the
 // letters of a word for their twins in the other script, with confidence: the Russian data reads "Х1" for the "X1" of
@@ -48,6 +55,9 @@ void WriteTwinsInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& a
 // `ink` is the box of the stretch's ink on the page.
 void ReadAddressesInLatin(const LineImage& image, const RECT& ink, const Alphabet& alphabet,
                           std::vector<Symbol>& symbols);
+// The same with the Latin reading of the line that `read_in_latin` gives, asked for once, where a word first needs it.
+void WriteAddressesAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                                 const std::function<std::vector<Symbol>()>& read_in_latin);
 
 // The characters of a line, with their boxes. One that the alphabet cannot spell is rejected.
 std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Rendering rendering,

@@ -332,6 +332,67 @@ void DropBrokenRules(std::vector<TextLine>& lines) {
   }
 }
 
+// The columns of ink of the blobs: the boxes of those that stand in each other's columns, joined, from left to right.
+std::vector<RECT> ColumnsOf(std::vector<RECT> boxes) {
+  std::ranges::stable_sort(boxes, {}, &RECT::left);
+  std::vector<RECT> columns;
+  for (const RECT& box : boxes) {
+    if (!columns.empty() && OverlapWidth(columns.back(), box) > 0) {
+      columns.back() = Union(columns.back(), box);
+    } else {
+      columns.push_back(box);
+    }
+  }
+  return columns;
+}
+
+std::vector<RECT> BoxesOf(const TextLine& line) {
+  std::vector<RECT> boxes;
+  for (const Blob& blob : line.blobs) boxes.push_back(blob.box);
+  return boxes;
+}
+
+// Print so light that its figures broke apart across their hairlines, as a lone page number scanned at a low
+// resolution may be, falls into two rows of pieces: the upper halves of the figures chain into one line and the lower
+// into another. The rows are short, touch or nearly touch, where two lines of text stand apart by the white between
+// lines, and each piece stands in the columns of a piece of the other row, where the specks of a stamp or a picture
+// fall anywhere.
+bool ArePiecesOfOneLine(const TextLine& upper, const TextLine& lower) {
+  constexpr size_t kMostPieces = 4;         // letters of each row's spine
+  constexpr double kWidestPieceGap = 0.25;  // of the smaller row's size
+  if (upper.spine.size() > kMostPieces || lower.spine.size() > kMostPieces || upper.drop_capital ||
+      lower.drop_capital || Center(upper.box).y >= Center(lower.box).y ||
+      lower.box.top - upper.box.bottom > kWidestPieceGap * std::min(upper.size, lower.size)) {
+    return false;
+  }
+  std::vector<RECT> both = BoxesOf(upper), lower_boxes = BoxesOf(lower);
+  both.insert(both.end(), lower_boxes.begin(), lower_boxes.end());
+  return ColumnsOf(std::move(both)).size() <=
+         std::max(ColumnsOf(BoxesOf(upper)).size(), ColumnsOf(std::move(lower_boxes)).size());
+}
+
+// The pieces of both rows in one line, whose letters are their columns.
+TextLine JoinedRows(TextLine& upper, TextLine& lower) {
+  TextLine line;
+  for (TextLine* row : {&upper, &lower}) {
+    for (Blob& blob : row->blobs) line.Add(std::move(blob));
+  }
+  line.spine = ColumnsOf(BoxesOf(line));
+  std::vector<int> heights;
+  for (const RECT& letter : line.spine) heights.push_back(Height(letter));
+  line.size = Median(std::move(heights));
+  return line;
+}
+
+// Lines sorted from top to bottom.
+void JoinRowsOfPieces(std::vector<TextLine>& lines) {
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    if (!ArePiecesOfOneLine(lines[i], lines[i + 1])) continue;
+    lines[i] = JoinedRows(lines[i], lines[i + 1]);
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+  }
+}
+
 }  // namespace
 
 void TextLine::Add(Blob blob) {
@@ -380,6 +441,7 @@ std::vector<TextLine> FindLines(std::vector<Blob> blobs) {
   RECT all{};
   for (const TextLine& line : lines) all = Union(all, line.box);
   std::ranges::stable_sort(lines, {}, [&](const TextLine& line) { return line.MiddleAt(Center(all).x); });
+  JoinRowsOfPieces(lines);
   DropBrokenRules(lines);
   return lines;
 }

@@ -27,6 +27,8 @@ struct TextLine {
   std::optional<Blob> drop_capital;  // not among the blobs, nor in the box
   RECT box{};
   int size = 0;  // the median height along the spine
+  // The x-height of the print, where it is not `size`: 0 takes `size`.
+  int x_height = 0;
   // Where the line is a piece of a longer one: the frames of that line's pictures. The piece's pictures show the same
   // rows, so that its letters are sampled as they are in the whole line.
   std::vector<RECT> frames;

@@ -19,6 +19,12 @@ std::optional<int> CPagePipe::TakeFile() {
   return next_file_++;
 }
 
+bool CPagePipe::AwaitRoom() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return stopped_ || slots_.size() < capacity_; });
+  return !stopped_;
+}
+
 bool CPagePipe::Push(PAGESLOT slot) {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] { return stopped_ || (entering_file_ == slot.file_index && slots_.size() < capacity_); });

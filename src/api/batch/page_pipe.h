@@ -31,6 +31,9 @@ class CPagePipe {
   std::optional<int> TakeFile();
   // Waits for room, and for the earlier files to end. False once the pipe is stopped.
   bool Push(PAGESLOT slot);
+  // Waits until the pipe has room for a page, so that no page is loaded only to wait, with its pixels, for a place.
+  // False once the pipe is stopped.
+  bool AwaitRoom();
   void EndFile(int index);
   void EndLoader();
 

@@ -125,6 +125,7 @@ class ThreadedBatch {
     for (int index = 0; index < count; ++index) {
       sequence = first + index + 1;
       PAGESLOT slot = {.page = nullptr, .file_index = file_index, .page_index = index, .sequence = first + index};
+      if (!pipe_.AwaitRoom()) return false;
       HPAGE supplied = nullptr;
       const STEPACTION before = Report(BEFORE_LOADIMGPAGE, nullptr, &supplied, slot.Position());
       slot.page.reset(supplied);

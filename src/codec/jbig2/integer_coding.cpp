@@ -136,6 +136,18 @@ int SymbolIdDecoder::Huffman(SourceBitReader& bits, const std::vector<uint8_t>& 
   return kOk;
 }
 
+int SymbolIdDecoder::FixedLength(SourceBitReader& bits, uint32_t symbols, SymbolIdDecoder* made) {
+  const uint32_t length = ceillog2(symbols);
+  // Codes of no bits name no symbol: a table of such entries holds no code, and is read as it is.
+  if (length == 0) return Huffman(bits, std::vector<uint8_t>(symbols, 0), made);
+  SymbolIdDecoder decoder;
+  decoder.bits_ = &bits;
+  decoder.code_length_ = length;
+  decoder.fixed_length_ = true;
+  *made = std::move(decoder);
+  return kOk;
+}
+
 int SymbolIdDecoder::Decode(uint32_t* id) {
   if (mq_ != nullptr) {
     uint32_t prev = 1;
@@ -143,6 +155,7 @@ int SymbolIdDecoder::Decode(uint32_t* id) {
     *id = prev - (uint32_t{1} << code_length_);
     return kOk;
   }
+  if (fixed_length_) return bits_->ReadBits(static_cast<int>(code_length_), id);
   int line = 0;
   if (const int failure = table_.ReadCode(*bits_, &line); failure != kOk) return failure;
   *id = static_cast<uint32_t>(line);

@@ -54,6 +54,10 @@ class SymbolIdDecoder {
   static SymbolIdDecoder Arith(MqDecoder& decoder, uint32_t symbols);
   // Fails like HuffTable::Build for lengths that form no prefix code.
   [[nodiscard]] static int Huffman(SourceBitReader& bits, const std::vector<uint8_t>& lengths, SymbolIdDecoder* made);
+  // The IDs of a Huffman symbol dictionary, whose codes all have the length `ceillog2(symbols)`: the code of symbol i
+  // is i written in that many bits, so that the IDs read as plain numbers, without a table that the symbol count of a
+  // damaged header could make millions of entries long before a byte of the symbols is read.
+  [[nodiscard]] static int FixedLength(SourceBitReader& bits, uint32_t symbols, SymbolIdDecoder* made);
 
   // The index may lie beyond the symbols; the caller refuses it.
   [[nodiscard]] int Decode(uint32_t* id);
@@ -63,6 +67,7 @@ class SymbolIdDecoder {
   SourceBitReader* bits_ = nullptr;
   HuffTable table_;
   uint32_t code_length_ = 0;
+  bool fixed_length_ = false;
   std::vector<uint8_t> contexts_;
 };
 

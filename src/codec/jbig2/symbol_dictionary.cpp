@@ -171,9 +171,7 @@ int StartDecoders(JB2File& file, DataSource& source, Referred referred, Decoding
   if (header.huffman) {
     SourceBitReader& bits = *decoding.bits;
     instances.bits = &bits;
-    JB2_TRY(file.reporter, kDecode,
-            SymbolIdDecoder::Huffman(bits, std::vector<uint8_t>(symbols, static_cast<uint8_t>(ceillog2(symbols))),
-                                     &instances.ids));
+    JB2_TRY(file.reporter, kDecode, SymbolIdDecoder::FixedLength(bits, static_cast<uint32_t>(symbols), &instances.ids));
     instances.first_s = IntDecoder::Huffman(StandardTable(6), bits);
     instances.delta_s = IntDecoder::Huffman(StandardTable(8), bits);
     instances.delta_t = IntDecoder::Huffman(StandardTable(11), bits);

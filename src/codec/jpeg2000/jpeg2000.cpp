@@ -7,6 +7,7 @@
 
 #include "codec/coder.h"
 #include "codec/jpeg2000/boxes.h"
+#include "core/settings/keys/image.h"
 #include "support/log.h"
 
 namespace velmora {
@@ -59,6 +60,21 @@ bool HasPlausibleTiling(ByteSpan codestream) {
   const double across = (size[kRight] - size[kTileLeft] - 1) / size[kTileWidth] + 1.0;
   const double down = (size[kBottom] - size[kTileTop] - 1) / size[kTileHeight] + 1.0;
   return across * down * components <= std::max(kAlwaysAllowed, codestream.size() / kLeastBytesPerPart);
+}
+
+// Decoding sets aside room for every sample of every plane that the header describes before it reads the data: a few
+// bytes may describe billions, while a blank page compresses to almost nothing, so the bytes cannot bound them. Each
+// plane is held to the largest image taken, and all of them to as many such planes as a colour picture with
+// transparency, or one of four inks, has.
+bool WithinLargestPicture(const opj_image_t& planes) {
+  constexpr uint64_t kMostPlanes = 4;
+  uint64_t samples = 0;
+  for (const opj_image_comp_t& plane : std::span(planes.comps, planes.numcomps)) {
+    if (!WithinLargestImage(plane.w, plane.h)) return false;
+    samples += uint64_t{plane.w} * plane.h;
+  }
+  const uint64_t largest = uint64_t(std::max(0, int{sts_ImgMaxPixX})) * uint64_t(std::max(0, int{sts_ImgMaxPixY}));
+  return largest == 0 || samples <= kMostPlanes * largest;
 }
 
 constexpr uint16_t kStartOfTilePart = 0xFF90;
@@ -178,6 +194,7 @@ class CCJP2KDecoder final : public LineDecoder {
       EndTilePartsWithinTheData(std::span(file_).subspan(start, content.codestream.size()));
     }
     if (!HasPlausibleTiling(content.codestream) || !ReadHeader(content.codestream)) return IMF_CODEC_ERR;
+    if (!WithinLargestPicture(*planes_)) return IMG_SIZE_ERR;
     components_ = IsColour() ? 3 : 1;
     CODEC_JPEG2000_INFO& params = info.params.jpeg2000;
     params.width = width_ = planes_->comps[0].w;

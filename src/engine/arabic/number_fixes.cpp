@@ -69,12 +69,21 @@ class NumberFixer {
 
   // The line that a letter stands on: the bottom of a digit beside it on its line, else the line's base line. A waw's
   // tail reaches below the line, where a nine stands on it; the base line that the recogniser gives a line that runs
-  // aslant lies above the letters at one end of it, and digits standing together share their bottom.
+  // aslant lies above the letters at one end of it, and digits standing together share their bottom, as do those on
+  // either side of the colon of a time or the stop of a decimal.
   int LineUnder(int i) {
-    int line = -1;
-    if (Exists(i - 1) && !EndsLine(At(i - 1)) && IsLatinDigit(Code(i - 1))) line = Bottom(At(i - 1));
-    if (Exists(i + 1) && !EndsLine(At(i)) && IsLatinDigit(Code(i + 1))) line = std::max(line, Bottom(At(i + 1)));
+    const int line = std::max(DigitBottomBeside(i, -1), DigitBottomBeside(i, 1));
     return line >= 0 ? line : At(i).baseLine;
+  }
+  // The bottom of the Latin digit next to letter `i` on its line in the direction `step`, the next letter or the one
+  // after a mark that stands inside a number; -1 where there is none.
+  int DigitBottomBeside(int i, int step) {
+    constexpr std::u16string_view kInsideNumbers = u":.,/";
+    for (int next = i + step; Exists(next) && !EndsLine(At(std::min(next, next - step))); next += step) {
+      if (IsLatinDigit(Code(next))) return Bottom(At(next));
+      if (!In(kInsideNumbers, Code(next)) || next != i + step) return -1;
+    }
+    return -1;
   }
   bool Exists(int index) const { return context_.Exists(index); }
   bool Doomed(int index) const { return std::ranges::find(doomed_, index) != doomed_.end(); }

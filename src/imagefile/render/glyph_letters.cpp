@@ -16,6 +16,10 @@ constexpr double kAxisTolerance = 0.005236;
 constexpr double kSmallFontPoints = 30;
 constexpr double kSmallFontGap = 265, kLargeFontGap = 160;
 constexpr double kTextLayerGap = 100;
+// Two neighbouring glyphs of which one is more than this many times the size of the other are of words of two sizes.
+constexpr double kWordSizeRatio = 2;
+// Words of two sizes stand on one base line when their base lines lie within a quarter of the smaller size.
+constexpr double kBaseLineShareOfSize = 4;
 constexpr double kPointsPerInch = 72;
 // Letter-spaced lines: a line of at least this many letters, three quarters or more of whose gaps part words, is
 // looked at again; a gap parts two words there when it exceeds the line's usual gap by this share of an em, and
@@ -202,7 +206,13 @@ void GlyphLetterBuilder::MarkEnds(const VORN_CHAR& glyph, CLetterCont& letters) 
   }
   const double reach = 10 * std::abs(current - previous) > 8 * size ? std::min(previous, current) : size;
   if (6 * std::abs(dy) >= 5 * size || (3 * std::abs(dy) >= reach && 2 * gap < -size)) MarkLineEnd(letters);
-  if (1000 * gap > WordGapThreshold(size) * size) {
+  // Beside a word of a much smaller size on the same base line the space between the two may be of the smaller face,
+  // narrow against the larger one: the gap is measured against the smaller size, or the two words would run into
+  // one. A drop capital stands lower than the rest of its word, and stays joined to it.
+  const double smaller = std::min(previous, current);
+  const bool one_base_line = kBaseLineShareOfSize * std::abs(dy) <= smaller;
+  const double spacing = one_base_line && kWordSizeRatio * smaller < size ? smaller : size;
+  if (1000 * gap > WordGapThreshold(spacing) * spacing) {
     MarkWordEnd(letters);
     if (gap > 10 * size) MarkLineEnd(letters);
   } else if (-gap > 2 * size) {

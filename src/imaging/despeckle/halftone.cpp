@@ -205,6 +205,24 @@ ImagePtr MakeHalftoneMap(const CImage& classes) {
   return screens;
 }
 
+// The class of each block, from the features counted around it; none for a page dithered all over. The counts go
+// as soon as they have told what they tell, since pages are analysed while others are read.
+RECERR ClassifyBlocks(const CImage& image, const CImage& density, bool& dithered, ImagePtr& classes) {
+  FeatureMaps maps = CountFeatures(image);
+  dithered = IsHalftonePage(maps, density);
+  if (dithered) return REC_OK;
+  maps[kSpurs].reset();
+  maps[kNotches].reset();
+  const ImagePtr mean_density = PrivateCopy(density);
+  RETURN_IF_FAILED(Smooth(*mean_density));
+  for (int feature = 0; feature <= kIsolated; ++feature) RETURN_IF_FAILED(Smooth(*maps[feature]));
+  classes = NewClearedImage(density.GetSize(), 8, density.GetResolution());
+  ForEachCell(classes->Bounds(), [&](int x, int y) {
+    Cell(*classes, x, y) = ClassOfBlock(maps, *mean_density, Cell(density, x, y), x, y);
+  });
+  return REC_OK;
+}
+
 }  // namespace
 
 RECERR AnalyseHalftone(const CImage& image, HalftoneFindings* findings) {
@@ -213,18 +231,9 @@ RECERR AnalyseHalftone(const CImage& image, HalftoneFindings* findings) {
   const auto area = LockArea(&image, nullptr, {1});
   if (!area) return GetImgErrorCode();
   const ImagePtr density = BlockDensities(image);
-  const FeatureMaps maps = CountFeatures(image);
-  findings->whole_page = IsHalftonePage(maps, *density);
-  if (findings->whole_page) return REC_OK;
-
-  const ImagePtr mean_density = PrivateCopy(*density);
-  RETURN_IF_FAILED(Smooth(*mean_density));
-  for (int feature = 0; feature <= kIsolated; ++feature) RETURN_IF_FAILED(Smooth(*maps[feature]));
-  const ImagePtr classes = NewClearedImage(density->GetSize(), 8, density->GetResolution());
-  ForEachCell(classes->Bounds(), [&](int x, int y) {
-    Cell(*classes, x, y) = ClassOfBlock(maps, *mean_density, Cell(*density, x, y), x, y);
-  });
-  if (CountTextureBlocks(*classes) == 0) return REC_OK;
+  ImagePtr classes;
+  RETURN_IF_FAILED(ClassifyBlocks(image, *density, findings->whole_page, classes));
+  if (!classes || CountTextureBlocks(*classes) == 0) return REC_OK;
 
   for (int pass = 0; pass < 3; ++pass) FollowMajority(*classes, false);
   ForEachCell(classes->Bounds(), [&](int x, int y) {

@@ -128,7 +128,8 @@ class PhraseBuilder {
       const int side = std::min(word.Height(), (right - left) / characters);
       const int first = left + side / 2, last = right - side / 2;
       for (int k = 0; k < characters; ++k) {
-        middles.push_back(characters == 1 ? (left + right) / 2 : first + (last - first) * k / (characters - 1));
+        middles.push_back(characters == 1 ? (left + right) / 2
+                                          : first + static_cast<int>(int64_t{last - first} * k / (characters - 1)));
       }
     }
     if (static_cast<int>(middles.size()) < kLeastGridCharacters) return 0;

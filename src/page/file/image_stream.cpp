@@ -116,10 +116,13 @@ RECERR DecodeImageStream(ByteSpan stream, const CImage& description, ImagePtr* i
   if (!decoded->CreateCleared(description.GetSize(), description.GetResolution(), description.GetBitsPerPixel())) {
     return GetImgErrorCode();
   }
-  const ByteSpan coded = stream.subspan(1);
-  const RECERR result =
-      codec ? Decode(coded, *codec, *decoded) : CopyRows(coded, description.GetBytesPerLine(), *decoded);
-  if (Failed(result)) return result;
+  // A picture without rows has nothing to decode: a decoder would be handed a first row that is not there.
+  if (decoded->Height() > 0) {
+    const ByteSpan coded = stream.subspan(1);
+    const RECERR result =
+        codec ? Decode(coded, *codec, *decoded) : CopyRows(coded, description.GetBytesPerLine(), *decoded);
+    if (Failed(result)) return result;
+  }
   *image = std::move(decoded);
   return REC_OK;
 }

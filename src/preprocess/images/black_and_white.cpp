@@ -155,11 +155,14 @@ ImagePtr GetMaskImg(CPage* page) {
   const int depth = current->GetBitsPerPixel();
   if (background->GetSize() != current->GetSize() || background->GetBitsPerPixel() != depth)
     return NoImage(IMG_SIZE_ERR);
+  // Both pictures are read before the mask is made: a page file's damaged description is refused there, before a
+  // mask of the size it claims is allocated.
+  const ImageReadLock reading(*current), reading_background(*background);
+  if (!reading || !reading_background) return nullptr;
   auto mask = std::make_unique<CImage>();
   if (!mask->CreateCleared(current->GetSize(), current->GetResolution(), 1)) return nullptr;
   const ImageWriteLock writing(*mask);
-  const ImageReadLock reading(*current), reading_background(*background);
-  if (!writing || !reading || !reading_background) return nullptr;
+  if (!writing) return nullptr;
   for (int y = 0; y < mask->Height(); ++y)
     DiffMaskLine(mask->Row(y), current->Row(y), background->Row(y), mask->Width(), depth);
   return mask;

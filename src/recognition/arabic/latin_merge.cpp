@@ -100,12 +100,44 @@ int HorizontalOverlap(const LETTER& letter, const RECT& box) {
 // some of the Arabic ink under no Arabic letter.
 constexpr double kMostDoubtOnNoArabic = 20;
 
+// A lone mark of the Latin engine that lies by half or more within the box of the same mark of the Arabic reading is
+// that mark read twice: the box that the Arabic module gives a full stop is loose, wider than the stop's ink, and the
+// Latin stop inside it covers too little of it to take its place, so that the line came out with two stops.
+bool IsMarkReadTwice(const CLetterCont& arabic, const Run& line, const CLetterCont& latin, const Run& word) {
+  if (word.first != word.last || !ispunct_uni(latin[word.first].code)) return false;
+  const int width = Width(word.box);
+  for (int i = line.first; i <= line.last; ++i) {
+    const LETTER& letter = arabic[i];
+    if (letter.code == latin[word.first].code && 2 * HorizontalOverlap(letter, word.box) >= width) return true;
+  }
+  return false;
+}
+
+// A number of the Latin engine that the Arabic reading holds as well, digit for digit, among the letters that its box
+// reaches: the Arabic reading stays. The Latin engine may give the first digit of a number that follows an Arabic word
+// a box over that word's ink too, and the number then took the place of the word.
+bool IsNumberReadTwice(const CLetterCont& arabic, const Run& line, const CLetterCont& latin, const Run& word) {
+  std::u16string number, reached;
+  for (int i = word.first; i <= word.last; ++i) {
+    const char16_t code = latin[i].code;
+    if (isalpha_uni(code)) return false;
+    if (!IsBlank(latin[i])) number += code;
+  }
+  if (std::ranges::none_of(number, [](char16_t code) { return isdigit_uni(code); })) return false;
+  for (int i = line.first; i <= line.last; ++i) {
+    const LETTER& letter = arabic[i];
+    if (!IsBlank(letter) && HorizontalOverlap(letter, word.box) > 0) reached += letter.code;
+  }
+  return reached.find(number) != std::u16string::npos;
+}
+
 // Both engines may have read the same ink: a Latin word takes the place of the Arabic letters under it when it is the
 // surer reading, and is left out otherwise. A word that covers none of them by half but overlaps the Arabic letters on
 // both of its sides, or that the Latin engine doubts, was read from the ink of a joined Arabic word, which the Arabic
 // reading already holds, and is left out too. Marks the Arabic letters that it replaces.
 bool TakesThePlace(const CLetterCont& arabic, const Run& line, const CLetterCont& latin, const Run& word,
                    std::vector<bool>& replaced) {
+  if (IsMarkReadTwice(arabic, line, latin, word) || IsNumberReadTwice(arabic, line, latin, word)) return false;
   std::vector<int> under, word_letters;
   bool overlaps_left = false, overlaps_right = false;
   for (int i = line.first; i <= line.last; ++i) {

@@ -123,6 +123,17 @@ bool RightToLeftTextReadInAnotherScript(const ccodp& e) {
          std::ranges::none_of(e.rec.view(), right_to_left);
 }
 
+// Whether the text layer states only letters or marks of a script that the character table places nowhere, such as
+// Devanagari, Armenian or Georgian, where the recogniser read none: it reads no letter of such a script, only the
+// nearest shape of its own, which says nothing against the text layer's letter.
+bool LettersOfAnUnreadScriptReadAsOthers(const ccodp& e) {
+  const auto unread = [](char16_t unit) {
+    return isscriptletter_uni(unit) && (classifyUni(unit) & kUniScriptMask) == 0;
+  };
+  return e.pdf.length > 0 && e.rec.length > 0 && std::ranges::all_of(e.pdf.view(), unread) &&
+         std::ranges::none_of(e.rec.view(), unread);
+}
+
 // Whether the text layer's one small letter was read as its capital.
 bool SmallLetterReadAsCapital(const ccodp& e) {
   return e.pdf.length == 1 && e.rec.length == 1 && AllUnits(e.pdf.view(), kUniLower) &&
@@ -380,6 +391,7 @@ uint32_t codeconv::DecideCode(ff& font, const ccodp& e0, bool agrees, bool small
       page && !IsArabicPage(*page) && !IsHebrewPage(*page) && RightToLeftTextReadInAnotherScript(e0)) {
     return kKeepPdfText;
   }
+  if (LettersOfAnUnreadScriptReadAsOthers(e0)) return kKeepPdfText;
   // A PDF text of control units names no character: the glyph of a font without a Unicode table, such as a ligature
   // or a quote of a TeX font. Only recognition can give its letters, however well the font agrees elsewhere.
   if (NamesNoCharacter(e0.pdf) && e0.rec.length > 0) return kTakeReading;

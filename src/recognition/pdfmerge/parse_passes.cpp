@@ -577,6 +577,24 @@ LETTER& ShadowOf(const ParseContext& context, LETTER& a, LETTER& b) {
   return a.left + a.top > b.left + b.top ? a : b;
 }
 
+// A pen moved on by this share of its letters' extent across their line, or more, has gone on to the next letter: a
+// shadow lies only a little off its glyph.
+constexpr int kPenStepShareOfLine = 8;
+
+// Whether the pens of two glyphs lie a letter's step apart. The boxes of slanted glyphs (an italic that the PDF makes
+// by its matrix, as browsers and office suites draw a face that has none) reach over their neighbours by the slant,
+// so that the boxes of "ll" lie half on one another while their pens stand a letter's width apart.
+bool PensStepApart(const ParseContext& context, const LETTER& a, const LETTER& b) {
+  const LETTEREXT& first = context.Ext(a);
+  const LETTEREXT& second = context.Ext(b);
+  if (first.origin == 0 || second.origin == 0) return false;
+  const int across = IsVertical(a) ? std::min(a.width, b.width) : std::min(a.height, b.height);
+  const int64_t step = across / kPenStepShareOfLine;
+  const int64_t dx = first.Origin().x - second.Origin().x;
+  const int64_t dy = first.Origin().y - second.Origin().y;
+  return step > 0 && dx * dx + dy * dy >= step * step;
+}
+
 // Two glyphs drawn one right after the other on one base line, the second set well along from the first, are
 // neighbours in a word however tightly it is set, as the two letters of "ll" with narrow tracking are: a shadow is a
 // second drawing of its glyph, a little off its place.
@@ -585,7 +603,7 @@ bool DrawnInTurn(const ParseContext& context, const LETTER& a, const LETTER& b) 
   const uint32_t second = context.Ext(b).runIndex;
   if (first == 0 || second == 0 || a.baseLine != b.baseLine) return false;
   const bool next = first + 1 == second || second + 1 == first;
-  return next && 2 * std::abs(a.left - b.left) >= std::min(a.width, b.width);
+  return next && (2 * std::abs(a.left - b.left) >= std::min(a.width, b.width) || PensStepApart(context, a, b));
 }
 
 bool IsShadowPair(const ParseContext& context, const LETTER& a, const LETTER& b) {

@@ -1208,6 +1208,58 @@ TEST_F(PdfText, TheTextThatMarkedSpansStateComesOutOnBothRoads) {
   EXPECT_EQ(Words(Recognise("spans.pdf")), theirs);
 }
 
+// Words of very different sizes on one line, each followed by a space of its own face: the space of a small word is
+// narrow against the large word beside it, and the two ran into one ("frompaper"). A drop capital, lower than the rest
+// of its word, stays with it.
+constexpr std::string_view kWordsOfManySizes = R"(from reportlab.pdfgen import canvas
+c = canvas.Canvas("sizes.pdf", pagesize=(595, 842))
+x = 72
+for size, word in [(7, "from"), (30, "paper"), (8, "reeds"), (24, "under"), (6, "a"), (28, "bright")]:
+    c.setFont("Helvetica", size)
+    c.drawString(x, 700, word)
+    x += c.stringWidth(word + " ", "Helvetica", size)
+c.setFont("Helvetica", 12)
+c.drawString(72, 640, "Plain running text of one size follows.")
+c.setFont("Times-Bold", 36)
+c.drawString(72, 560, "T")
+c.setFont("Times-Roman", 12)
+c.drawString(72 + c.stringWidth("T", "Times-Bold", 36) + 3, 584, "his drop capital opens a paragraph")
+c.drawString(100, 570, "and stays with its word.")
+c.save()
+)";
+
+TEST_F(PdfText, WordsOfVeryDifferentSizesStayApart) {
+  folder_.Write("sizes.py", kWordsOfManySizes);
+  Shell("/usr/bin/python3 sizes.py");
+  ASSERT_THAT(Words(Shell("pdftotext sizes.pdf -")), testing::IsSupersetOf({"from", "paper", "a", "bright"}));
+  ExpectWordsOnBothRoads("sizes.pdf", Words("from paper reeds under a bright Plain running text of one size follows. "
+                                            "This drop capital opens a paragraph and stays with its word."));
+}
+
+// Lines in scripts that no engine reads, drawn by cairo one glyph to a character, between English lines: merged with
+// recognition, letters of the Hindi words came out as the Latin shapes that the recogniser took them for ("शa्द").
+constexpr std::string_view kUnreadScripts = R"(import cairo
+surface = cairo.PDFSurface("scripts.pdf", 595, 842)
+c = cairo.Context(surface)
+lines = [("DejaVu Sans", "English words on the first line"), ("Noto Sans Devanagari", "हिन्दी शब्द यहाँ लिखे हैं"),
+         ("Noto Sans Armenian", "Հայերեն բառեր այստեղ"), ("Noto Sans Georgian", "ქართული სიტყვები აქ"),
+         ("DejaVu Sans", "English words on the last line")]
+for row, (face, text) in enumerate(lines):
+    c.select_font_face(face)
+    c.set_font_size(14)
+    c.move_to(72, 100 + 30 * row)
+    c.show_text(text)
+surface.finish()
+)";
+
+TEST_F(PdfText, LettersOfScriptsThatNoEngineReadsKeepTheTextLayersCodes) {
+  folder_.Write("scripts.py", kUnreadScripts);
+  Shell("/usr/bin/python3 scripts.py");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext scripts.pdf -"));
+  ASSERT_THAT(theirs, testing::Contains("शब्द"));
+  ExpectWordsOnBothRoads("scripts.pdf", theirs);
+}
+
 // Fields of a form line set apart by a double space or by a no-break space between two spaces: the browser draws
 // every space as a glyph, and the merge took recognition's one space for a gap that the PDF does not part.
 constexpr std::string_view kSpacedFields = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
@@ -1231,6 +1283,37 @@ body{font-family:"Liberation Sans";font-size:11pt} .t{letter-spacing:-0.05em}</s
 
 TEST_F(PdfText, TightlyTrackedDoubleLettersStayDouble) {
   ExpectBrowserPrintReadAsPdftotextReadsIt("tight", kTightTracking, "pulls");
+}
+
+// A face without an italic is slanted by the browser or the office suite through the text matrix: the box of a slanted
+// "l" reaches over the next one, and the second "l" of every such word was taken for a shadow of the first.
+constexpr std::string_view kSlantedByTheMatrix = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
+body{font-family:"NanumGothic";font-size:12pt} .i{font-style:italic}</style></head><body>
+<p class="i">All small balls fill tall hollow bottles, and the little mill will roll full wheels.</p>
+<p>Upright running text ends the page here.</p></body></html>
+)";
+
+// The face's body is a third taller than its size: the pens of "ll" stand a fifth of it apart.
+constexpr std::string_view kSlantedByTheOfficeSuite = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" office:version="1.3"
+ office:mimetype="application/vnd.oasis.opendocument.text"><office:automatic-styles>
+<style:style style:name="I" style:family="paragraph"><style:text-properties fo:font-family="NanumGothic"
+ fo:font-size="12pt" fo:font-style="italic"/></style:style></office:automatic-styles>
+<office:body><office:text><text:p text:style-name="I">All small balls fill tall hollow bottles, and the little mill will
+roll full wheels.</text:p><text:p>Upright running text ends the page here.</text:p></office:text></office:body>
+</office:document>
+)";
+
+TEST_F(PdfText, DoubleLettersOfAFaceSlantedByTheBrowserStayDouble) {
+  ExpectBrowserPrintReadAsPdftotextReadsIt("slanted", kSlantedByTheMatrix, "hollow");
+  folder_.Write("office.fodt", kSlantedByTheOfficeSuite);
+  Shell("soffice -env:UserInstallation=file://" + folder_.Path("office") +
+        " --headless --convert-to pdf office.fodt >/dev/null");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext office.pdf -"));
+  ASSERT_THAT(theirs, testing::Contains("hollow"));
+  ExpectWordsOnBothRoads("office.pdf", theirs);
 }
 
 // A browser draws a small capital as a smaller capital and states the small letter in a marked span: the

@@ -498,15 +498,20 @@ int DecompCharacterHeight(std::span<const RECT> words) {
   return *tall;
 }
 
-int DecompRowsOf(std::vector<RECT> boxes) {
+std::vector<RECT> DecompRows(std::vector<RECT> boxes) {
   std::ranges::sort(boxes, {}, &RECT::top);
-  int rows = 0;
-  for (int bottom = INT32_MIN; const RECT& box : boxes) {
-    if (box.top >= bottom) ++rows;
-    bottom = std::max(bottom, box.bottom);
+  std::vector<RECT> rows;
+  for (const RECT& box : boxes) {
+    if (rows.empty() || box.top >= rows.back().bottom) {
+      rows.push_back(box);
+    } else {
+      rows.back() = BoundingBox(rows.back(), box);
+    }
   }
   return rows;
 }
+
+int DecompRowsOf(std::vector<RECT> boxes) { return static_cast<int>(DecompRows(std::move(boxes)).size()); }
 
 std::vector<RECT> DecompInkPieces(const DECOMPSTATE& state, std::span<const RECT> words, int character) {
   // The white between the parts of a Hangul syllable or a Han character is narrower.

@@ -23,7 +23,9 @@ TextColumns DecompFindTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, 
 // boxes of its parts, and in some faces most of them do. 0 for none.
 int DecompCharacterHeight(std::span<const RECT> words);
 
-// The number of rows that the boxes make, boxes that overlap down the page counting as one.
+// The rows that the boxes make, top down, boxes that overlap down the page making one; each row is their bounding box.
+std::vector<RECT> DecompRows(std::vector<RECT> boxes);
+// The number of those rows.
 int DecompRowsOf(std::vector<RECT> boxes);
 
 // The words cut at the white columns of the work image under them, each piece keeping its word's height: where the

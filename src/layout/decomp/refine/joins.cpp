@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <functional>
+#include <ranges>
 #include "geometry/rect.h"
 #include "layout/decomp/grids/text_columns.h"
 #include "layout/decomp/refine/text_lines.h"
@@ -12,6 +13,15 @@ namespace velmora {
 namespace {
 
 int LetterWidth(const DECOMPSTATE& state, int height) { return state.inchX * height / state.inchY; }
+
+// Two lines stand on one row when they share at least half the height of the lower one.
+bool ShareRow(const RECT& a, const RECT& b) {
+  const int shared = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+  return 2 * shared >= std::min(Height(a), Height(b));
+}
+
+// The white between two words of a line is no wider than this many letters.
+constexpr int kWidestSpaceInLetters = 2;
 
 bool IsHeading(const DECOMPSTATE& state, const DECOMPBLOCK& block, int most_lines = 4) {
   return DecompIsTextBlock(block) && block.charHeight >= state.inchY / 5 && block.lineCount <= most_lines;
@@ -58,7 +68,7 @@ bool AreRowNeighbours(const DECOMPSTATE& state, int i, int j) {
 // spaces on both sides of it. Each line of the right part goes on a line of the left one, after no more than a wide
 // word space.
 bool AreRiverParted(const DECOMPSTATE& state, int i, int j) {
-  constexpr int kFewestLines = 2, kWidestSpaceInLetters = 2;
+  constexpr int kFewestLines = 2;
   const DECOMPBLOCK &a = state.blocks[i], &b = state.blocks[j];
   if (!DecompIsTextBlock(a) || !DecompIsTextBlock(b) || b.lineCount < kFewestLines) return false;
   const int band = b.rect.left - a.rect.right;
@@ -68,8 +78,7 @@ bool AreRiverParted(const DECOMPSTATE& state, int i, int j) {
   const int space = kWidestSpaceInLetters * LetterWidth(state, a.charHeight);
   const auto goes_on = [&](const DECOMPTEXTLINE& right) {
     return std::ranges::any_of(LinesOf(state, a), [&](const DECOMPTEXTLINE& left) {
-      const int shared = std::min(left.rect.bottom, right.rect.bottom) - std::max(left.rect.top, right.rect.top);
-      return 2 * shared >= std::min(Height(left.rect), Height(right.rect)) && left.rect.right < right.rect.left &&
+      return ShareRow(left.rect, right.rect) && left.rect.right < right.rect.left &&
              right.rect.left - left.rect.right < space;
     });
   };
@@ -87,9 +96,7 @@ bool AreCutThroughLines(const DECOMPSTATE& state, int i, int j) {
   return std::ranges::any_of(LinesOf(state, a), [&](const DECOMPTEXTLINE& left) {
     return left.rect.right >= a.rect.right - kCutSlack &&
            std::ranges::any_of(LinesOf(state, b), [&](const DECOMPTEXTLINE& right) {
-             const int shared = std::min(left.rect.bottom, right.rect.bottom) - std::max(left.rect.top, right.rect.top);
-             return right.rect.left <= b.rect.left + kCutSlack &&
-                    2 * shared >= std::min(Height(left.rect), Height(right.rect));
+             return right.rect.left <= b.rect.left + kCutSlack && ShareRow(left.rect, right.rect);
            });
   });
 }
@@ -126,6 +133,112 @@ void JoinCutParagraphs(DECOMPSTATE& state) {
   }
 }
 
+// A block of text, or one that the joins of column runs lettered a table from its pixels alone: the syllables of a
+// grid spread wider than its lines stand apart melt down the lines into columns, which line up as a table's would.
+// The grid stage has not judged it yet; a block that it kept as a table has a grid.
+bool IsGridPiece(const DECOMPBLOCK& block) {
+  const bool is_text = DecompIsTextBlock(block) || (block.type == BlockKind::kTable && !block.IsLocked());
+  return !block.IsDead() && is_text && !block.table && block.lineCount > 0;
+}
+
+// The blocks and every block that their box reaches into, with the box grown over them all; nothing when one of
+// them is no plain text.
+std::vector<int> GridCluster(const DECOMPSTATE& state, std::vector<int> members, RECT& box) {
+  box = kInvertedRect;
+  for (const int member : members) box = BoundingBox(box, state.blocks[member].rect);
+  for (bool grew = true; std::exchange(grew, false);) {
+    for (int i = 0; i < state.blockCount; ++i) {
+      const DECOMPBLOCK& block = state.blocks[i];
+      if (block.IsDead() || std::ranges::find(members, i) != members.end() || !IsOverlapRects(box, block.rect)) {
+        continue;
+      }
+      if (!IsGridPiece(block)) return {};
+      members.push_back(i);
+      box = Union(box, block.rect);
+      grew = true;
+    }
+  }
+  return members;
+}
+
+// A paragraph is text, whatever the joins of its pieces took them for.
+void MergeParagraphPieces(DECOMPSTATE& state, std::vector<int> members, const RECT& box) {
+  std::ranges::sort(members, std::greater());
+  const int kept = members.back();
+  for (const int member : std::span(members).first(members.size() - 1)) DecompMergeBlocks(state, kept, member);
+  DECOMPBLOCK& joined = state.blocks[kept];
+  joined.rect = box;
+  if (joined.type == BlockKind::kTable) joined.type = BlockKind::kPlain;
+}
+
+// How wide the widest space of a line of the blocks is: the upper quartile over their lines. In running text that is a
+// word space, a gutter between columns is wider; where the letters are spaced out, it is the space between two words,
+// which the letters' own gaps, most of the gaps of such a line, would hide. 0 when no line has a space.
+int WidestLineSpace(const DECOMPSTATE& state, std::span<const int> blocks) {
+  std::vector<int> widest;
+  for (const int block : blocks) {
+    for (const DECOMPTEXTLINE& line : LinesOf(state, state.blocks[block])) {
+      const std::vector<WordSpace> spaces = WordSpaces(state, line);
+      if (spaces.empty()) continue;
+      widest.push_back(std::ranges::max(
+          spaces | std::views::transform([](const WordSpace& space) { return space.right - space.left; })));
+    }
+  }
+  return UpperQuartile(std::move(widest));
+}
+
+// The rows of a block's lines: the parts of Hangul syllables and Han characters may make lines of their own beside
+// the line of the whole characters.
+std::vector<RECT> RowsOf(const DECOMPSTATE& state, const DECOMPBLOCK& block) {
+  std::vector<RECT> lines;
+  for (const DECOMPTEXTLINE& line : LinesOf(state, block)) lines.push_back(line.rect);
+  return DecompRows(std::move(lines));
+}
+
+// Whether the lines of two blocks side by side go on from one to the other across no more than the space between two
+// of their words, on every row that both reach and on two rows at least, or on the one row of one of them: the column
+// analysis and the resolution of overlapping blocks cut a paragraph of spaced letters where the spaces between its
+// words happen to line up, and leave its pieces side by side and over each other, each of them too small to be taken
+// for the paragraph.
+bool GoOnAcrossSpace(const DECOMPSTATE& state, int i, int j) {
+  constexpr size_t kFewestRows = 2;
+  const DECOMPBLOCK &a = state.blocks[i], &b = state.blocks[j];
+  if (!IsGridPiece(a) || !IsGridPiece(b) || OverlapHeight(a.rect, b.rect) <= 0) return false;
+  const int band = b.rect.left - a.rect.right;
+  const int letters = kWidestSpaceInLetters * LetterWidth(state, std::max(a.charHeight, b.charHeight));
+  if (band < 0 || band > letters) return false;
+  const int space = std::min(WidestLineSpace(state, std::array{i, j}), letters);
+  if (band > space) return false;
+  // The white between two lines at the cut is that of the words on either side, no more.
+  const int widest_cut = space + space / 4;
+  size_t rows = 0;
+  const std::vector<RECT> left_rows = RowsOf(state, a), right_rows = RowsOf(state, b);
+  for (const RECT& left : left_rows) {
+    for (const RECT& right : right_rows) {
+      if (!ShareRow(left, right)) continue;
+      if (right.left - left.right > widest_cut) return false;
+      ++rows;
+    }
+  }
+  return rows >= std::min({kFewestRows, left_rows.size(), right_rows.size()});
+}
+
+// Puts back a paragraph cut into pieces of which two stand side by side with its lines running on across them, with
+// every piece that their box reaches into.
+void JoinParagraphPieces(DECOMPSTATE& state) {
+  for (int i = 0; i < state.blockCount; ++i) {
+    for (int j = 0; j < state.blockCount; ++j) {
+      if (j == i || !GoOnAcrossSpace(state, i, j)) continue;
+      RECT box{};
+      const std::vector<int> members = GridCluster(state, {i, j}, box);
+      if (members.empty()) continue;
+      MergeParagraphPieces(state, members, box);
+      i = -1;
+      break;
+    }
+  }
+}
+
 bool AreStacked(const DECOMPSTATE& state, int i, int j) {
   const DECOMPBLOCK &a = state.blocks[i], &b = state.blocks[j];
   const int letter = LetterWidth(state, a.charHeight), gap = b.rect.top - a.rect.bottom;
@@ -148,14 +261,6 @@ void JoinPairs(DECOMPSTATE& state, bool (*belong_together)(const DECOMPSTATE&, i
       break;
     }
   }
-}
-
-// A block of text, or one that the joins of column runs lettered a table from its pixels alone: the syllables of a
-// grid spread wider than its lines stand apart melt down the lines into columns, which line up as a table's would.
-// The grid stage has not judged it yet; a block that it kept as a table has a grid.
-bool IsGridPiece(const DECOMPBLOCK& block) {
-  const bool is_text = DecompIsTextBlock(block) || (block.type == BlockKind::kTable && !block.IsLocked());
-  return !block.IsDead() && is_text && !block.table && block.lineCount > 0;
 }
 
 std::vector<RECT> WordsOfBlocks(const DECOMPSTATE& state, std::span<const int> blocks) {
@@ -198,26 +303,6 @@ std::vector<RECT> SpacedBoxes(const DECOMPSTATE& state, std::span<const int> blo
   return boxes;
 }
 
-// The blocks and every block that their box reaches into, with the box grown over them all; nothing when one of
-// them is no plain text.
-std::vector<int> GridCluster(const DECOMPSTATE& state, std::vector<int> members, RECT& box) {
-  box = kInvertedRect;
-  for (const int member : members) box = BoundingBox(box, state.blocks[member].rect);
-  for (bool grew = true; std::exchange(grew, false);) {
-    for (int i = 0; i < state.blockCount; ++i) {
-      const DECOMPBLOCK& block = state.blocks[i];
-      if (block.IsDead() || std::ranges::find(members, i) != members.end() || !IsOverlapRects(box, block.rect)) {
-        continue;
-      }
-      if (!IsGridPiece(block)) return {};
-      members.push_back(i);
-      box = Union(box, block.rect);
-      grew = true;
-    }
-  }
-  return members;
-}
-
 // Whether the white between the blocks, across and down, is narrower than two characters. The grid itself tells
 // whether it is no more than the gap between two characters.
 bool AreGridNeighbours(const RECT& a, const RECT& b, int character) {
@@ -250,21 +335,11 @@ bool StandOnOneGrid(const DECOMPSTATE& state, std::span<const int> members, cons
   return stands_on_grid(GridBoxes::kWords) || stands_on_grid(GridBoxes::kPieces);
 }
 
-// A paragraph on a grid is text, whatever the joins of its pieces took them for.
-void MergeGridPieces(DECOMPSTATE& state, std::vector<int> members, const RECT& box) {
-  std::ranges::sort(members, std::greater());
-  const int kept = members.back();
-  for (const int member : std::span(members).first(members.size() - 1)) DecompMergeBlocks(state, kept, member);
-  DECOMPBLOCK& joined = state.blocks[kept];
-  joined.rect = box;
-  if (joined.type == BlockKind::kTable) joined.type = BlockKind::kPlain;
-}
-
 bool JoinIfOnOneGrid(DECOMPSTATE& state, std::vector<int> candidates) {
   RECT box{};
   const std::vector<int> members = GridCluster(state, std::move(candidates), box);
   if (members.empty() || !StandOnOneGrid(state, members, box)) return false;
-  MergeGridPieces(state, members, box);
+  MergeParagraphPieces(state, members, box);
   return true;
 }
 
@@ -287,10 +362,7 @@ bool JoinNeighbouringPieces(DECOMPSTATE& state, int first) {
 }
 
 bool SharesRow(const DECOMPTEXTLINE& line, std::span<const DECOMPTEXTLINE> lines) {
-  return std::ranges::any_of(lines, [&](const DECOMPTEXTLINE& other) {
-    const int shared = std::min(line.rect.bottom, other.rect.bottom) - std::max(line.rect.top, other.rect.top);
-    return 2 * shared >= std::min(Height(line.rect), Height(other.rect));
-  });
+  return std::ranges::any_of(lines, [&](const DECOMPTEXTLINE& other) { return ShareRow(line.rect, other.rect); });
 }
 
 // Judged by its own lines, as the grid stage judges a block: a paragraph of few lines whose last words stand apart
@@ -321,7 +393,7 @@ bool JoinLineEnds(DECOMPSTATE& state, int paragraph) {
     RECT box{};
     const std::vector<int> members = GridCluster(state, {paragraph, i}, box);
     if (members.empty()) continue;
-    MergeGridPieces(state, members, box);
+    MergeParagraphPieces(state, members, box);
     return true;
   }
   return false;
@@ -332,6 +404,7 @@ void Refine(DECOMPSTATE& state) {
   JoinPairs(state, AreTwins, false);
   JoinPairs(state, AreRiverParted, false);
   JoinCutParagraphs(state);
+  JoinParagraphPieces(state);
   JoinPairs(state, AreRowNeighbours, false);
   JoinPairs(state, AreStacked, true);
 }

@@ -210,21 +210,31 @@ void AnalyseLines(DECOMPSTATE& state, DECOMPBLOCK& block) {
   DecompMarkUnderlinedLines(state, block, lines);
 }
 
+std::vector<WordSpace> WordSpaces(const DECOMPSTATE& state, const DECOMPTEXTLINE& line) {
+  std::vector<WordSpace> spaces;
+  std::optional<int> previous_right;
+  for (const DECOMPWORD& word : WordsOf(state, line)) {
+    if (previous_right && word.rect.left > *previous_right) spaces.push_back({*previous_right, word.rect.left});
+    previous_right = std::max(previous_right.value_or(word.rect.right), word.rect.right);
+  }
+  return spaces;
+}
+
+int UpperQuartile(std::vector<int> values) {
+  if (values.empty()) return 0;
+  const auto upper = values.begin() + std::ssize(values) * 3 / 4;
+  std::ranges::nth_element(values, upper);
+  return *upper;
+}
+
 int WideWordSpace(const DECOMPSTATE& state, const DECOMPBLOCK& block, int through) {
-  std::vector<int> spaces;
+  std::vector<int> widths;
   for (const DECOMPTEXTLINE& line : LinesOf(state, block)) {
-    std::optional<int> previous_right;
-    for (const DECOMPWORD& word : WordsOf(state, line)) {
-      if (previous_right && word.rect.left > *previous_right &&
-          (through < *previous_right || through >= word.rect.left))
-        spaces.push_back(word.rect.left - *previous_right);
-      previous_right = std::max(previous_right.value_or(word.rect.right), word.rect.right);
+    for (const WordSpace& space : WordSpaces(state, line)) {
+      if (through < space.left || through >= space.right) widths.push_back(space.right - space.left);
     }
   }
-  if (spaces.empty()) return 0;
-  const auto wide = spaces.begin() + std::ssize(spaces) * 3 / 4;
-  std::ranges::nth_element(spaces, wide);
-  return *wide;
+  return UpperQuartile(std::move(widths));
 }
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 #include <optional>
 #include "geometry/rect.h"
 #include "layout/decomp/grids/table_grids.h"
+#include "layout/decomp/grids/text_columns.h"
 #include "layout/decomp/refine/text_lines.h"
 #include "page/table/table.h"
 
@@ -146,7 +147,7 @@ class Coverage {
     const int plateau = end - floor + 1;
     if (end - start <= inch_ && plateau >= inch_ / kNarrowestAlleyParts &&
         std::min(At(start - inch_ / 6), At(end + inch_ / 6)) >= lines_ / 2 && WiderThanWordSpaces(floor, plateau) &&
-        !CutsLetters(floor))
+        !CutsLetters(floor) && HasStraightSide(floor + plateau / 2))
       alleys.push_back(floor);
   }
 
@@ -157,6 +158,34 @@ class Coverage {
     return plateau + 2 * (inch_ / kAlleyWordMarginParts) > WideWordSpace(state_, block_, x + block_.rect.left);
   }
 
+  // Columns of text start their lines on one edge, or end them on one when they are justified: where the lines of a
+  // paragraph leave an alley, that of spaces between words that happen to stand one under another, both its sides are
+  // as ragged as the words.
+  bool HasStraightSide(int x) const {
+    const int middle = x + block_.rect.left, slack = inch_ / kStraightSideParts;
+    std::vector<RECT> lines;
+    for (const DECOMPTEXTLINE& line : LinesOf(state_, block_)) lines.push_back(line.rect);
+    const std::vector<RECT> rows = DecompRows(std::move(lines));
+    // Of each row, the left of its first word right of the alley and the right of its last word left of it.
+    std::vector<int> starts(rows.size(), INT32_MAX), ends(rows.size(), INT32_MIN);
+    for (const DECOMPTEXTLINE& line : LinesOf(state_, block_)) {
+      const size_t row =
+          std::ranges::find_if(rows, [&](const RECT& rect) { return Contains(rect, line.rect); }) - rows.begin();
+      for (const DECOMPWORD& word : WordsOf(state_, line)) {
+        if (word.rect.left >= middle) starts[row] = std::min(starts[row], word.rect.left);
+        if (word.rect.right <= middle) ends[row] = std::max(ends[row], word.rect.right);
+      }
+    }
+    const auto is_straight = [&](std::vector<int> edges, int none, bool starting) {
+      std::erase(edges, none);
+      if (edges.empty()) return false;
+      const int edge = starting ? std::ranges::min(edges) : std::ranges::max(edges);
+      const auto on_edge = std::ranges::count_if(edges, [&](int at) { return std::abs(at - edge) <= slack; });
+      return 2 * on_edge > std::ssize(edges);
+    };
+    return is_straight(std::move(starts), INT32_MAX, true) || is_straight(std::move(ends), INT32_MIN, false);
+  }
+
   // The coverage lets one line cross an alley; a cut there would run through that line's letters.
   bool CutsLetters(int x) const {
     return std::ranges::any_of(letters_, [x](const RECT& box) { return box.left < x && x < box.right; });
@@ -164,6 +193,8 @@ class Coverage {
 
   // Marks lower than this part of an inch are specks, not letters.
   static constexpr int kSpeckParts = 20;
+  // The lines of a column start or end within this part of an inch of its edge.
+  static constexpr int kStraightSideParts = 20;
 
   const DECOMPSTATE& state_;
   const DECOMPBLOCK& block_;

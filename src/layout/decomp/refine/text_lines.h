@@ -67,6 +67,14 @@ void SplitBlocksByLines(DECOMPSTATE& state);
 int NeighbourInColumn(const DECOMPSTATE& state, int block, bool below, bool (*wanted)(const DECOMPBLOCK&) = nullptr);
 // Whether the rectangle overlaps a block of any level but the two.
 bool HitsThirdBlock(const DECOMPSTATE& state, const RECT& rect, int a, int b);
+// The white between two neighbouring words of a line, from the right of the one to the left of the other.
+struct WordSpace {
+  int left = 0, right = 0;
+};
+// The spaces of a line from left to right; words that reach into each other leave none.
+std::vector<WordSpace> WordSpaces(const DECOMPSTATE& state, const DECOMPTEXTLINE& line);
+// The value a quarter of them exceed; 0 for none.
+int UpperQuartile(std::vector<int> values);
 // The wide word spaces of a block: the upper quartile of the white between neighbouring words of its lines, leaving out
 // the spaces that the page column `through` runs through; 0 when there are none.
 int WideWordSpace(const DECOMPSTATE& state, const DECOMPBLOCK& block, int through = INT32_MIN);

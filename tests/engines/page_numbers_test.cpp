@@ -1,0 +1,45 @@
+// Page numbers and other lines of a few figures, read on a drawn page below a paragraph.
+#include <gtest/gtest.h>
+#include <velmora/velmora.h>
+
+#include <string>
+
+#include "page/page.h"
+#include "tests/support/images.h"
+#include "tests/support/layouts.h"
+#include "tests/support/library.h"
+
+namespace velmora::test {
+namespace {
+
+// The last word read.
+std::string LastWord(const std::string& text) {
+  const size_t end = text.find_last_not_of(" \n");
+  if (end == std::string::npos) return {};
+  const size_t space = text.find_last_of(" \n", end);
+  const size_t start = space == std::string::npos ? 0 : space + 1;
+  return text.substr(start, end + 1 - start);
+}
+
+// Figures stand as high as capitals, and a line of no more than a few of them shows no x-height of its own: framed as
+// a line of small letters, they came out as small as small letters, and "11" was read as "1", or as a speck and left
+// out.
+TEST(PageNumbers, AFewFiguresAloneInTheirLineAreReadAsFigures) {
+  const StartedLibrary library;
+  const struct {
+    const char* number;
+    double points;  // beside text of 11 points
+  } cases[] = {{"11", 8}, {"11", 12}, {"31", 8}, {"50", 12}};
+  for (const auto& [number, points] : cases) {
+    PagePainter painter(2480, 1300);
+    painter.Paragraph({200, 200, 2280, 900}, Prose(60), {.points = 11});
+    painter.Line(1200, 1100, number, {.points = points});
+    const auto page = PageWith(ToImage(painter.Pixels(), 1, 300));
+    ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+    const std::string read = RecognizedWords(*page);
+    EXPECT_EQ(LastWord(read), number) << points << " points: " << read;
+  }
+}
+
+}  // namespace
+}  // namespace velmora::test
