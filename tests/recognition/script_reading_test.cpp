@@ -211,6 +211,20 @@ page.save("page.png", dpi=(300, 300))
     return read;
   }
 
+  // The text of one zone of a page, read from a zone of the user's.
+  static std::string ReadUserZone(const std::string& image, const Script& script, const RECT& zone) {
+    const HPAGE page = Load(image, script);
+    AddUserZone(*static_cast<CPage*>(page), zone, ZT_FLOW);
+    EXPECT_EQ(kRecRecognizeU8(0, page, nullptr), REC_OK);
+    int length = 0;
+    char* text = nullptr;
+    EXPECT_EQ(kRecGetOCRZoneTextU8(0, page, 0, &text, &length), REC_OK);
+    std::string read = text ? text : "";
+    kRecFree(text);
+    kRecFreeImg(page);
+    return read;
+  }
+
   // No more character errors than the command line on the text of a script drawn in another face, with the drawing's
   // own options.
   void ExpectAsGoodAsTheCommandLine(Script script, const char* font, const char* text, const char* drawing) const {
@@ -1265,17 +1279,35 @@ TEST_F(OneLineZone, ReadsTheSameWithAnyWhiteAroundTheLine) {
     kRecFreeImg(page);
   }
   for (const int white : {0, 3, 6, 15, 30}) {
-    const HPAGE page = Load(image, thai);
-    AddUserZone(*static_cast<CPage*>(page), Inflate(line, white, white), ZT_FLOW);
-    ASSERT_EQ(kRecRecognizeU8(0, page, nullptr), REC_OK);
-    int length = 0;
-    char* text = nullptr;
-    ASSERT_EQ(kRecGetOCRZoneTextU8(0, page, 0, &text, &length), REC_OK);
-    const std::string read = text ? text : "";
-    kRecFree(text);
+    const std::string read = ReadUserZone(image, thai, Inflate(line, white, white));
     EXPECT_EQ(CharacterErrors(read, first_line), 0u) << "white " << white << ": " << read;
-    kRecFreeImg(page);
   }
+}
+
+// A Korean paragraph in NanumSquare of 9 pt, drawn in black and white. The recogniser's layout finds no x-height or
+// ascenders in a line of syllables of one height, and its guess of both, by which it sizes each line for its network,
+// turned on the white below the area that it was shown: with the zone a few rows higher or lower it read 착 as 작 or 정
+// as 성 in one line or another. Each line is read framed around its own ink as well.
+class KoreanParagraphs : public ScriptReading {};
+
+TEST_F(KoreanParagraphs, ReadTheSameWithAnyWhiteAroundTheZone) {
+  const Script korean = {"Korean", LANG_KRN, "NanumSquare",
+                         "시 걸어서 정상에\n도착하니 계곡 전체\n가 한눈에 보였습니\n다. 저녁에 우리는\n피곤했지만 아주",
+                         "kor"};
+  const std::string image = SourceFolder() + "tests/data/recognition/korean-nanum-square-9pt.png";
+  constexpr RECT kInk = {148, 156, 580, 452};  // of the paragraph, as the layout zones it
+  for (const int white : {0, 10, 20, 40, 70, 100}) {
+    const std::string read = ReadUserZone(image, korean, Inflate(kInk, white, white));
+    EXPECT_EQ(CharacterErrors(read, korean.text), 0u) << "white " << white << ": " << read;
+  }
+}
+
+// The syllable 그 of Baekmuk Dotum at 24 pt, alone on its page as the last word of a line that the layout sets apart in
+// a zone of its own: read as a line framed close at its sides, it came out as nothing at all.
+TEST_F(KoreanParagraphs, ReadALoneSyllable) {
+  const Script korean = {"Korean", LANG_KRN, "Baekmuk Dotum", "그", "kor"};
+  const std::string read = ReadImage(SourceFolder() + "tests/data/recognition/korean-lone-syllable.png", korean);
+  EXPECT_EQ(CharacterErrors(read, korean.text), 0u) << read;
 }
 
 // The recogniser breaks words before every letter of the scripts that write no spaces between words, and the text
@@ -1299,16 +1331,7 @@ class ScriptSpacing : public ScriptReading {
   }
 
   std::string ReadZone(const std::string& image, const RECT& zone) const {
-    const HPAGE page = Load(image, GetParam());
-    AddUserZone(*static_cast<CPage*>(page), zone, ZT_FLOW);
-    EXPECT_EQ(kRecRecognizeU8(0, page, nullptr), REC_OK);
-    int length = 0;
-    char* text = nullptr;
-    EXPECT_EQ(kRecGetOCRZoneTextU8(0, page, 0, &text, &length), REC_OK);
-    std::string read = text ? text : "";
-    kRecFree(text);
-    kRecFreeImg(page);
-    return read;
+    return ReadUserZone(image, GetParam(), zone);
   }
 };
 

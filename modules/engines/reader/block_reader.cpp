@@ -70,6 +70,11 @@ constexpr int kRawLineSideBorder = 8;
 constexpr double kRawLineBorderPerHeight = 0.5;
 // The white that the recogniser's layout leaves around a line that it cuts from a block, in pixels.
 constexpr int kLinePadding = 4;
+// The white above and below a line of syllables of even height that is read again in a frame of its own, in heights
+// of the line's ink. On drawn Korean paragraphs in sixteen faces of 8 to 24 pt, the surer of the two readings of each
+// line, with this white, made half the errors of the block layout's reading alone; a quarter of the height or less
+// above or below, and more than half, read worse.
+constexpr double kWhiteAroundEvenLinesPerHeight = 0.35;
 // The share of a lone line's width that the letters of its block reading must cover for the reading to stand.
 constexpr double kLeastLineCover = 0.5;
 // How many times as many letters a turned reading must read surely as the upright one.
@@ -289,6 +294,25 @@ std::string HebrewAloneFor(const std::string& languages, const std::vector<std::
 
 bool IsRightToLeft(const CPage& page, const CZone& zone) {
   return std::ranges::any_of(LanguagesOfZone(page, zone), IsRightToLeftLanguage);
+}
+
+// Which lines of a block are read again, each in a frame of its own, and the surer reading kept.
+enum class Reframing {
+  kNone,
+  // Right-to-left lines that the layout sized by ascenders that they do not show.
+  kAtTheInksAscent,
+  // Every line of Korean, whose syllables stand on the line at one height: the layout finds no x-height or ascenders
+  // in them, and its guess of both, and with it the size at which the network is shown the line, turns on the white
+  // below the block and on the rounding of the baseline. The same paragraph read with a few rows more or less around
+  // it came out with a consonant's short upper stroke lost in one line or another (착 read as 작, 정 as 성); framed
+  // around its own ink, a line is shown alike wherever it stands.
+  kAroundTheInk,
+};
+
+Reframing ReframingOf(const CPage& page, const CZone& zone, bool vertical) {
+  if (vertical) return Reframing::kNone;
+  if (IsRightToLeft(page, zone)) return Reframing::kAtTheInksAscent;
+  return WritesHalfWidth(LanguagesOfZone(page, zone)) ? Reframing::kAroundTheInk : Reframing::kNone;
 }
 
 bool IsRead(const CZone& zone, RECOGNITIONMODULE module) {
@@ -580,8 +604,8 @@ class BlockReading {
         reads_column_(std::ranges::count(LanguagesOfZone(page, zone), LANG_HEB) > 0 ||
                       (!vertical_ && std::ranges::any_of(LanguagesOfZone(page, zone), IsChineseOrJapanese) &&
                        !IsEmpty(ColumnOf(page, index, vertical_)))),
-        reframes_lines_(!vertical_ && IsRightToLeft(page, zone)),
-        reach_(ReachOf(page, index, vertical_, reads_column_ || reframes_lines_)),
+        reframing_(ReframingOf(page, zone, vertical_)),
+        reach_(ReachOf(page, index, vertical_, reads_column_ || reframing_ == Reframing::kAtTheInksAscent)),
         languages_(LanguagesFor(page, zone, vertical_, request.fallback_languages)),
         right_to_left_data_(RightToLeftDataOf(page, zone, vertical_)),
         script_alone_(HebrewAloneFor(languages_, right_to_left_data_)),
@@ -889,12 +913,12 @@ class BlockReading {
 
   // False when the recogniser found nothing in the area.
   bool ReadArea(const GrayArea& area, tesseract::PageSegMode mode) {
-    const bool reframes = reframes_lines_ && mode == tesseract::PSM_SINGLE_BLOCK;
-    BlockText text = Recognize(area, mode, languages_, reframes);
+    const Reframing reframing = mode == tesseract::PSM_SINGLE_BLOCK ? reframing_ : Reframing::kNone;
+    BlockText text = Recognize(area, mode, languages_, reframing);
     if (text.empty()) return false;
     if (!script_alone_.empty() && HasOtherScriptGuesses(text)) {
       const std::vector<std::string> script_data = {script_alone_};
-      ChooseScriptWords(text, Recognize(area, mode, script_alone_, reframes), script_data,
+      ChooseScriptWords(text, Recognize(area, mode, script_alone_, reframing), script_data,
                         [this](std::u16string_view word) { return ZoneAcceptsWord(page_, index_, word); });
     }
     if (asian_) ReadMarksAsWritten(area, text);
@@ -924,19 +948,27 @@ class BlockReading {
         text, [&](const RECT& column) { return area.InkPieces(column); }, writes_half_width_);
   }
 
-  // Empty when the recogniser found nothing. With `reframes`, the lines that the layout sized by ascenders that they do
-  // not show are read again in frames of their own.
+  // Empty when the recogniser found nothing. The lines that `reframing` names are read again in frames of their own.
   static BlockText Recognize(const GrayArea& area, tesseract::PageSegMode mode, const std::string& languages,
-                             bool reframes = false) {
+                             Reframing reframing = Reframing::kNone) {
     BlockText text = RecognizeAsShown(area, mode, languages);
-    if (reframes) ReadAtTheInksAscent(area, languages, text);
+    switch (reframing) {
+      case Reframing::kNone: break;
+      case Reframing::kAtTheInksAscent:
+        ReadAgainInFrames(area, languages, FramesAtTheInksAscent(text, kLinePadding), text);
+        break;
+      case Reframing::kAroundTheInk:
+        ReadAgainInFrames(area, languages, FramesAroundTheInk(text, kWhiteAroundEvenLinesPerHeight, kLinePadding),
+                          text);
+        break;
+    }
     return text;
   }
 
-  // Each such line read again as a line in the frame that the ink of the block's lines gives it. The letters come out
-  // larger, which reads small print better but large print not always: the surer reading of each line stays.
-  static void ReadAtTheInksAscent(const GrayArea& area, const std::string& languages, BlockText& text) {
-    const std::vector<RECT> frames = FramesAtTheInksAscent(text, kLinePadding);
+  // Each line that has a frame read again as a line in it; the surer reading of each line stays. Framed at the ink's
+  // ascent, the letters come out larger, which reads small print better but large print not always.
+  static void ReadAgainInFrames(const GrayArea& area, const std::string& languages, const std::vector<RECT>& frames,
+                                BlockText& text) {
     for (size_t i = 0; i < text.size(); ++i) {
       if (IsEmpty(frames[i])) continue;
       std::vector<BlockWord> words;
@@ -972,8 +1004,10 @@ class BlockReading {
   // holds Thai. Shown a zone of one line, the recogniser would size the lone line by that line alone, and without a
   // second line beside it it takes the marks above and below for letters; shown a block of a few lines of Thai, it
   // drops the tone marks that stand on the vowels above the letters. A line with a column of zones around it that is
-  // read whole is left to that reading. False, with nothing read, when the zone is left to the reading of the whole
-  // block.
+  // read whole is left to that reading, and so is a lone line of Chinese, Japanese or Korean that reads as nothing: a
+  // zone of one syllable, such as the last word of a line that the layout set apart, framed close at its sides, read
+  // as no character at all, where the block reading, with the zone's margin, reads it. False, with nothing read, when
+  // the zone is left to the reading of the whole block.
   bool ReadLineByLine(const CImage& bilevel, const CImage& image) {
     scale_ = 1.0 * image.Width() / bilevel.Width();
     const RECT area = LineSearchArea(bilevel);
@@ -989,7 +1023,13 @@ class BlockReading {
       lines_scale_ = scale_;
       return false;
     }
+    const int first = letters_.Count();
     ReadAlone(lines, scale_);
+    if (letters_.Count() == first && asian_ && !each_line_) {
+      lines_ = std::move(lines);
+      lines_scale_ = scale_;
+      return false;
+    }
     return true;
   }
 
@@ -1240,7 +1280,7 @@ class BlockReading {
   const bool reads_lines_;  // a zone of one line is read as a line
   const bool each_line_;    // and one of several lines too
   const bool reads_column_;
-  const bool reframes_lines_;    // lines sized by ascenders that they do not show are read again
+  const Reframing reframing_;    // of the lines of a block
   const Reach reach_;            // on the OCR image
   std::vector<TextLine> lines_;  // of a zone of several lines, as the line finder found them on the bilevel image
   double lines_scale_ = 1;       // from that image to the OCR image

@@ -193,6 +193,15 @@ std::vector<RECT> FramesAtTheInksAscent(const BlockText& text, int padding) {
   return frames;
 }
 
+std::vector<RECT> FramesAroundTheInk(const BlockText& text, double white_per_height, int padding) {
+  std::vector<RECT> frames;
+  for (const BlockLine& line : text) {
+    const int white = static_cast<int>(std::lround(white_per_height * Height(line.box)));
+    frames.push_back(Inflate(line.box, padding, white));
+  }
+  return frames;
+}
+
 float MeanConfidence(const std::vector<BlockWord>& words) {
   double sum = 0;
   size_t count = 0;

@@ -71,6 +71,10 @@ bool IsOtherScriptGuess(const BlockLine& line, const BlockWord& word, std::span<
 // `padding` pixels of white around; empty for a line that keeps its reading.
 std::vector<RECT> FramesAtTheInksAscent(const BlockText& text, int padding);
 
+// The frame of each line of the block with `white_per_height` of the height of its ink above and below it, and
+// `padding` pixels of white at the sides.
+std::vector<RECT> FramesAroundTheInk(const BlockText& text, double white_per_height, int padding);
+
 // The recogniser's mean confidence in the symbols of the words, in its percent; 0 for none.
 float MeanConfidence(const std::vector<BlockWord>& words);
 
