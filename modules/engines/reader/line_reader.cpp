@@ -85,6 +85,9 @@ bool FitToAlphabet(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
 // The widest gap between the piece of a capital's serif and the capital, in x-heights; a quotation mark stands
 // farther from its word, a fifth of an x-height or more.
 constexpr double kWidestSerifGap = 0.12;
+// A double quotation mark is two marks side by side, half an x-height wide or more; the piece of a serif is one,
+// narrower.
+constexpr double kNarrowestDoubleQuote = 0.42;
 // Capitals whose bar at the top ends free at the left, in a serif that breaks off: Latin, Cyrillic and Greek. Other
 // capitals are narrower at the top than at their foot, as an A or a W, or begin with a stem, and a quotation mark
 // before them stands close to their box, far from their ink.
@@ -350,11 +353,13 @@ void WriteTwinsInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& a
 void DropSerifsReadAsQuotes(std::vector<Symbol>& symbols, int x_height) {
   constexpr std::u16string_view kOpeningQuotes = u"'`\"‘“";
   const double widest_gap = kWidestSerifGap * x_height;
+  const double narrowest_double_quote = kNarrowestDoubleQuote * x_height;
   for (size_t i = 0; i + 1 < symbols.size();) {
     const Symbol &mark = symbols[i], &letter = symbols[i + 1];
     const bool serif = IsIn(kOpeningQuotes, mark.code) && (mark.starts_word || i == 0) && !letter.starts_word &&
                        IsIn(kCapitalsWithAFreeTopLeft, letter.code) && Width(mark.box) > 0 && Width(letter.box) > 0 &&
-                       letter.box.left - mark.box.right <= widest_gap;
+                       letter.box.left - mark.box.right <= widest_gap &&
+                       !(IsIn(kDoubleQuotes, mark.code) && Width(mark.box) >= narrowest_double_quote);
     if (!serif) {
       ++i;
       continue;
