@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <velmora/velmora.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,30 @@ TEST(StrayQuotes, TheBrokenSerifOfATIsNoQuote) {
     if (!c.kept) {
       EXPECT_TRUE(symbols[1].starts_word);
     }
+  }
+}
+
+// A little farther off, the mark's shape decides: the piece of a serif hangs from the bar, heavy at the top, where a
+// quotation mark, a comma turned over, has its weight at the foot. Rows of ink from the top of the mark down, as in a
+// scanned book's worn T and its own opening quote, 4 pixels from the T at an x-height of 22.
+TEST(StrayQuotes, AFartherPieceHeavyAtTheTopIsASerif) {
+  const struct {
+    std::vector<int> row_widths;
+    bool kept;
+  } cases[] = {{{9, 8, 6, 4, 4, 3, 1}, false},
+               {{1, 6, 7, 4, 5, 4, 4, 2, 3, 3, 2}, false},
+               {{3, 3, 3, 4, 5, 6, 5}, true},
+               {{2, 3, 3, 5, 5, 5, 4, 3}, true}};
+  for (const auto& c : cases) {
+    const int rows = static_cast<int>(c.row_widths.size());
+    Blob piece;
+    for (int y = 0; y < rows; ++y) piece.Add({150 + y, 146 - c.row_widths[y], 146});
+    std::vector<Symbol> symbols = {
+        {.code = u'\u2018', .starts_word = true, .box = {137, 150, 146, 150 + rows}},
+        {.code = u'T', .box = {150, 150, 170, 182}},
+    };
+    DropSerifsReadAsQuotes(symbols, 22, std::span(&piece, 1));
+    EXPECT_EQ(symbols.size(), c.kept ? 2u : 1u) << c.row_widths.front();
   }
 }
 

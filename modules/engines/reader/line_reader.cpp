@@ -8,6 +8,7 @@
 #include <cmath>
 #include <iterator>
 #include <optional>
+#include <span>
 
 #include "engines/reader/letter_boxes.h"
 #include "engines/reader/letter_case.h"
@@ -85,6 +86,14 @@ bool FitToAlphabet(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
 // The widest gap between the piece of a capital's serif and the capital, in x-heights; a quotation mark stands
 // farther from its word, a fifth of an x-height or more.
 constexpr double kWidestSerifGap = 0.12;
+// A double quotation mark is two marks side by side, half an x-height wide or more; the piece of a serif is one,
+// narrower.
+constexpr double kNarrowestDoubleQuote = 0.42;
+// An opening quotation mark is a raised comma turned over: its weight is at its foot. The piece of a serif hangs from
+// the bar of its T, heavy at the top and tapering down; it may stand as far as a quarter of an x-height from the T
+// where its weight shows it so, half as much ink again in its upper half as in its lower one.
+constexpr double kWidestHangingSerifGap = 0.25;
+constexpr double kHangingSerifWeight = 1.5;
 // Capitals whose bar at the top ends free at the left, in a serif that breaks off: Latin, Cyrillic and Greek. Other
 // capitals are narrower at the top than at their foot, as an A or a W, or begin with a stem, and a quotation mark
 // before them stands close to their box, far from their ink.
@@ -361,14 +370,36 @@ void WriteTwinsInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& a
   }
 }
 
-void DropSerifsReadAsQuotes(std::vector<Symbol>& symbols, int x_height) {
+// Whether the ink within `box` lies mostly in its upper half, as in a piece that hangs from a bar.
+bool HangsFromItsTop(const RECT& box, std::span<const Blob> ink) {
+  // The halves leave out the middle row of a box of an odd height.
+  const int half = (box.bottom - box.top) / 2;
+  int upper = 0, lower = 0;
+  for (const Blob& blob : ink) {
+    if (!IsOverlapRects(blob.box, box)) continue;
+    for (const InkRun& run : blob.runs) {
+      if (run.y < box.top || run.y >= box.bottom) continue;
+      const int length = std::min(run.right, box.right) - std::max(run.left, box.left);
+      if (length <= 0) continue;
+      if (run.y < box.top + half) upper += length;
+      if (run.y >= box.bottom - half) lower += length;
+    }
+  }
+  return upper > 0 && upper >= kHangingSerifWeight * lower;
+}
+
+void DropSerifsReadAsQuotes(std::vector<Symbol>& symbols, int x_height, std::span<const Blob> ink) {
   constexpr std::u16string_view kOpeningQuotes = u"'`\"‘“";
   const double widest_gap = kWidestSerifGap * x_height;
+  const double widest_hanging_gap = kWidestHangingSerifGap * x_height;
+  const double narrowest_double_quote = kNarrowestDoubleQuote * x_height;
   for (size_t i = 0; i + 1 < symbols.size();) {
     const Symbol &mark = symbols[i], &letter = symbols[i + 1];
+    const int gap = letter.box.left - mark.box.right;
     const bool serif = IsIn(kOpeningQuotes, mark.code) && (mark.starts_word || i == 0) && !letter.starts_word &&
                        IsIn(kCapitalsWithAFreeTopLeft, letter.code) && Width(mark.box) > 0 && Width(letter.box) > 0 &&
-                       letter.box.left - mark.box.right <= widest_gap;
+                       !(IsIn(kDoubleQuotes, mark.code) && Width(mark.box) >= narrowest_double_quote) &&
+                       (gap <= widest_gap || (gap <= widest_hanging_gap && HangsFromItsTop(mark.box, ink)));
     if (!serif) {
       ++i;
       continue;
@@ -481,7 +512,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   }
   WriteTwinsInTheScriptAround(symbols, alphabet);
   SnapToInk(line, symbols);
-  DropSerifsReadAsQuotes(symbols, line.size);
+  DropSerifsReadAsQuotes(symbols, line.size, line.blobs);
   SettleCaseByHeight(symbols);
   SettleFullStopsByTail(symbols);
   return symbols;
