@@ -1256,6 +1256,36 @@ TEST_F(PdfText, ColumnsOfVerticalWritingComeOutFromTheRight) {
   ReadIn(LANG_ENG);
 }
 
+// A page of Japanese lines in a font of the Japanese character collection that the file names without carrying it, as
+// office programs write it: the page is to be drawn in an installed font of that script. A stand-in chosen by its
+// Latin widths drew an empty box for each character, and the page read in Japanese came out empty.
+constexpr std::string_view kJapaneseCollectionPage = R"(name = "collection.pdf"
+lines = ["日本語の文章を横に書く", "東京都の天気は晴れです", "私は毎朝七時に起きます"]
+shows = "".join("1 0 0 1 72 %d Tm <%s> Tj " % (720 - 30 * i, "".join("%04X" % ord(c) for c in line))
+                for i, line in enumerate(lines))
+content = ("BT /F1 20 Tf " + shows + "ET").encode()
+objects = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+           b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
+           b"/Contents 4 0 R >>",
+           b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream",
+           b"<< /Type /Font /Subtype /Type0 /BaseFont /KozMinPro-Regular /Encoding /UniJIS-UCS2-H "
+           b"/DescendantFonts [6 0 R] >>",
+           b"<< /Type /Font /Subtype /CIDFontType0 /BaseFont /KozMinPro-Regular /CIDSystemInfo << /Registry (Adobe) "
+           b"/Ordering (Japan1) /Supplement 2 >> /FontDescriptor 7 0 R /DW 1000 >>",
+           b"<< /Type /FontDescriptor /FontName /KozMinPro-Regular /Flags 6 /FontBBox [0 -120 1000 880] "
+           b"/ItalicAngle 0 /Ascent 880 /Descent -120 /CapHeight 700 /StemV 80 >>"]
+)";
+
+TEST_F(PdfText, JapaneseTextInAFontThatTheFileDoesNotCarryIsDrawnAndRead) {
+  folder_.Write("make.py", std::string(kJapaneseCollectionPage) + std::string(kWritePdfObjects));
+  Shell("/usr/bin/python3 make.py");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext collection.pdf -"));
+  ASSERT_EQ(theirs.size(), 3U);
+  ReadIn(LANG_JPN);
+  ExpectWordsOnBothRoads("collection.pdf", theirs);
+  ReadIn(LANG_ENG);
+}
+
 // Words of very different sizes on one line, each followed by a space of its own face: the space of a small word is
 // narrow against the large word beside it, and the two ran into one ("frompaper"). A drop capital, lower than the rest
 // of its word, stays with it.
