@@ -21,6 +21,9 @@ constexpr double kDefaultAscent = 0.95, kDefaultDescent = -0.35;
 constexpr double kMaxAscent = 1.5, kMinDescent = -1.0;
 // The advance of a glyph that reports none, in ems.
 constexpr double kEmptyAdvance = 0.5;
+// A font's writing mode for text that runs down the page.
+constexpr int kVerticalWriting = 1;
+constexpr double kHalfEm = 0.5;
 
 void AppendUnit(VORN_CHAR& glyph, char16_t unit) {
   const int count = glyph.count & kVornUnitCountMask;
@@ -69,9 +72,19 @@ void GlyphCollector::drawChar(GfxState* state, double x, double y, double dx, do
   state->transform(x, y, &glyph.originX, &glyph.originY);
 
   double xs[4], ys[4];
-  const double along[4] = {0, 1, 1, 0}, height[4] = {descent, descent, ascent, ascent};
-  for (int i = 0; i < 4; ++i) {
-    state->transform(x + along[i] * dx + height[i] * up_x, y + along[i] * dy + height[i] * up_y, &xs[i], &ys[i]);
+  const double along[4] = {0, 1, 1, 0};
+  if (font && font->getWMode() == kVerticalWriting) {
+    // A glyph of vertical writing hangs below its pen position, which stands at the middle of its top edge, and
+    // advances down the page: its cell reaches half an em to either side and down to where the next glyph begins.
+    const double side[4] = {-kHalfEm, -kHalfEm, kHalfEm, kHalfEm};
+    for (int i = 0; i < 4; ++i) {
+      state->transform(x + side[i] * across_x + along[i] * dx, y + side[i] * across_y + along[i] * dy, &xs[i], &ys[i]);
+    }
+  } else {
+    const double height[4] = {descent, descent, ascent, ascent};
+    for (int i = 0; i < 4; ++i) {
+      state->transform(x + along[i] * dx + height[i] * up_x, y + along[i] * dy + height[i] * up_y, &xs[i], &ys[i]);
+    }
   }
   glyph.left = *std::min_element(xs, xs + 4);
   glyph.right = *std::max_element(xs, xs + 4);

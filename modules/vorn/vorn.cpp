@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -259,6 +260,19 @@ Slice WholePage(PDFDoc* doc, const Options& options) {
   return {0, 0, size.width, size.height};
 }
 
+// The character collections of Chinese, Japanese and Korean, whose codes name ideographs and kana.
+constexpr std::string_view kCjkCollections[] = {"Adobe-Japan1", "Adobe-Japan2", "Adobe-GB1",
+                                                "Adobe-CNS1",   "Adobe-Korea1", "Adobe-KR"};
+
+// Whether a font's codes stand for the characters of a Chinese, Japanese or Korean collection. The renderer finds
+// a font of the collection's script for it itself; a stand-in chosen by the font's Latin widths has none of its
+// glyphs, and the page showed an empty box for every character.
+bool OfCjkCollection(const GfxFont& font) {
+  if (!font.isCIDFont()) return false;
+  const GooString* collection = static_cast<const GfxCIDFont&>(font).getCollection();
+  return collection && std::ranges::find(kCjkCollections, collection->toStr()) != std::end(kCjkCollections);
+}
+
 // Asks the library for an installed font to stand in for each font that the page names without carrying it, and
 // lets the renderer take the file that it names. The renderer fits a substitute's glyphs to the widths that the file
 // states, so the scales are not needed here.
@@ -267,7 +281,7 @@ void SubstituteMissingFonts(PDFDoc* doc, int page_number) {
   if (!substitute) return;
   for (const std::shared_ptr<GfxFont>& font : pdfread::PageFonts(doc, page_number)) {
     Ref embedded;
-    if (!font || !font->getName() || font->getEmbeddedFontID(&embedded)) continue;
+    if (!font || !font->getName() || font->getEmbeddedFontID(&embedded) || OfCjkCollection(*font)) continue;
     std::array<char, kVornSubstituteFileBytes> file{};
     double x_scale = 1.0, y_scale = 1.0;
     if (substitute(font->getName()->c_str(), file.data(), &x_scale, &y_scale) != 1 || !file[0]) continue;

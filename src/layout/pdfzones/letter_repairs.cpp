@@ -18,6 +18,8 @@ namespace {
 constexpr int kLongestColumnSnippet = 3;
 // Two letters stand in one column when they share more than a quarter of the narrower one's width.
 constexpr int kColumnOverlapQuarters = 4;
+// The rows by which two cells of a column may overlap when their edges are rounded to whole pixels.
+constexpr int kCellRounding = 1;
 constexpr char16_t kFullwidthFirst = 0xFF00, kFullwidthLast = 0xFF60;
 
 bool IsCjk(char16_t code) {
@@ -69,11 +71,12 @@ class ColumnJoiner {
   }
 
  private:
-  // An upright CJK character on a line of its own, with the next letter lower on the page.
+  // An upright CJK character on a line of its own, with the next letter lower on the page. The glyphs of vertical
+  // writing come as cells that end where the next begins, and rounding to whole pixels may let them share a row.
   bool StandsAloneAbove(int i) const {
     const LETTER& above = original_[i - 1];
     return IsUpright(above) && EndsLine(above) && (i == 1 || EndsLine(original_[i - 2])) && IsCjk(above.code) &&
-           Bottom(above) < original_[i].top;
+           Bottom(above) - kCellRounding <= original_[i].top;
   }
 
   void MarkColumn(int i) {

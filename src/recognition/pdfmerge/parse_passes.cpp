@@ -465,6 +465,13 @@ void RegroupZone(const ParseContext& context, const Letters& letters, int zone, 
     if (!folded) taken.push_back(letter);
   }
   if (taken.empty()) return;
+  // A zone of vertical text has its columns in reading order already; read as lines across, its columns would be
+  // laid side by side and read a row at a time.
+  if (context.vertical && context.Zone(zone).type == ZT_VERTTEXT) {
+    SetLayout(taken.back(), POS_LINE_END);
+    out.insert(out.end(), taken.begin(), taken.end());
+    return;
+  }
   const std::vector<ZoneLine> lines = CutLines(taken);
   std::vector<lineparms> params;
   params.reserve(lines.size());
@@ -705,6 +712,8 @@ class ColumnOrder : public issdata<LETTER, LETTER> {
   LETTER key_of(const LETTER& element) const override { return element; }
 };
 
+bool IsCjkLetter(const LETTER& letter) { return (classifyUni(letter.code) & kUniCjk) != 0; }
+
 void OrderColumns(const ParseContext& context, Letters& area) {
   ColumnOrder order(area);
   QuickSortAll(order);
@@ -721,7 +730,13 @@ void OrderColumns(const ParseContext& context, Letters& area) {
   for (size_t k = 0; k + 1 < joined.size(); ++k) {
     const bool next_column =
         std::min(Right(joined[k]), Right(joined[k + 1])) <= std::max(joined[k].left, joined[k + 1].left);
-    if (next_column) SetLayout(joined[k], kLineAndWordEnd);
+    if (next_column) {
+      SetLayout(joined[k], kLineAndWordEnd);
+    } else if (IsCjkLetter(joined[k]) && IsCjkLetter(joined[k + 1])) {
+      // A text layer gives each glyph of vertical writing as a line of its own; the column is one line, and CJK
+      // characters stand without spaces.
+      ClearLayout(joined[k], kLineAndWordEnd);
+    }
   }
   if (!joined.empty()) SetLayout(joined.back(), POS_LINE_END);
   area = std::move(joined);

@@ -1176,16 +1176,9 @@ def turned(pair):
 open("permuted.qdf", "wb").write(re.sub(r"<([0-9A-F]{2})> <([0-9A-F]{4})>", turned, text).encode("latin-1"))
 )";
 
-// A page whose marked spans state the text of their glyphs, as a browser states the ideograph of a glyph that its
-// font maps to a radical: a "V" drawn for a "W", and a word drawn for a shorter one.
-constexpr std::string_view kActualTextPage =
-    R"(content = (b"BT /F1 24 Tf 72 700 Td (Hello ) Tj /Span << /ActualText (W) >> BDC (V) Tj EMC (orld and ) Tj "
-           b"/Span << /ActualText <FEFF0066006C006F0077> >> BDC (stream) Tj EMC ET")
-objects = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-           b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
-           b"/Contents 4 0 R >>",
-           b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream",
-           b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"]
+// Ends a script that sets `objects`, the bodies of a file's objects from the catalogue on, and `name`: writes them as
+// the file of that name.
+constexpr std::string_view kWritePdfObjects = R"(
 out = b"%PDF-1.4\n"
 offsets = []
 for number, body in enumerate(objects, 1):
@@ -1195,17 +1188,102 @@ xref = len(out)
 out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
 out += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
 out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
-open("spans.pdf", "wb").write(out)
+open(name, "wb").write(out)
+)";
+
+// A page whose marked spans state the text of their glyphs, as a browser states the ideograph of a glyph that its
+// font maps to a radical: a "V" drawn for a "W", and a word drawn for a shorter one.
+constexpr std::string_view kActualTextPage =
+    R"(name = "spans.pdf"
+content = (b"BT /F1 24 Tf 72 700 Td (Hello ) Tj /Span << /ActualText (W) >> BDC (V) Tj EMC (orld and ) Tj "
+           b"/Span << /ActualText <FEFF0066006C006F0077> >> BDC (stream) Tj EMC ET")
+objects = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+           b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
+           b"/Contents 4 0 R >>",
+           b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream",
+           b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"]
 )";
 
 TEST_F(PdfText, TheTextThatMarkedSpansStateComesOutOnBothRoads) {
-  folder_.Write("make.py", kActualTextPage);
+  folder_.Write("make.py", std::string(kActualTextPage) + std::string(kWritePdfObjects));
   Shell("/usr/bin/python3 make.py");
   const std::vector<std::string> theirs = Words(Shell("pdftotext spans.pdf -"));
   ASSERT_EQ(theirs, Words("Hello World and flow"));
   EXPECT_EQ(Words(Recognise("spans.pdf")), theirs);
   const ScopedSetting<CBoolSetting> without_pixels{sts_ImfPDFLoadNULL, true};
   EXPECT_EQ(Words(Recognise("spans.pdf")), theirs);
+}
+
+// A page of vertical writing: five columns of Japanese in a font of two-byte codes that run down the page, read from
+// the right. Each glyph's box had no width, and the page without pixels was refused as holding no text.
+constexpr std::string_view kVerticalWritingPage =
+    R"(name = "vertical.pdf"
+columns = ["日本語の文章を縦に書く", "東京都の天気は晴れです", "私は毎朝七時に起きます",
+           "図書館で本を読みました", "新しい電車が駅に着いた"]
+letters = sorted(set("".join(columns)))
+code = {letter: index + 1 for index, letter in enumerate(letters)}
+shows = "".join("1 0 0 1 %d 740 Tm <%s> Tj " % (540 - 28 * i, "".join("%04X" % code[c] for c in column))
+                for i, column in enumerate(columns))
+content = ("BT /F1 16 Tf " + shows + "ET").encode()
+cmap = ("/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Columns def "
+        "1 begincodespacerange <0000> <FFFF> endcodespacerange %d beginbfchar " % len(letters) +
+        "".join("<%04X> <%04X> " % (code[c], ord(c)) for c in letters) +
+        "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end").encode()
+objects = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+           b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
+           b"/Contents 4 0 R >>",
+           b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream",
+           b"<< /Type /Font /Subtype /Type0 /BaseFont /Gothic /Encoding /Identity-V /DescendantFonts [6 0 R] "
+           b"/ToUnicode 8 0 R >>",
+           b"<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Gothic /CIDSystemInfo << /Registry (Adobe) "
+           b"/Ordering (Identity) /Supplement 0 >> /FontDescriptor 7 0 R /DW 1000 /CIDToGIDMap /Identity >>",
+           b"<< /Type /FontDescriptor /FontName /Gothic /Flags 4 /FontBBox [0 -120 1000 880] /ItalicAngle 0 "
+           b"/Ascent 880 /Descent -120 /CapHeight 700 /StemV 80 >>",
+           b"<< /Length %d >>\nstream\n" % len(cmap) + cmap + b"\nendstream"]
+)";
+
+// Read from its text layer, in Japanese or in English, the page gives its columns from the right, each a line.
+TEST_F(PdfText, ColumnsOfVerticalWritingComeOutFromTheRight) {
+  folder_.Write("make.py", std::string(kVerticalWritingPage) + std::string(kWritePdfObjects));
+  Shell("/usr/bin/python3 make.py");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext vertical.pdf -"));
+  ASSERT_EQ(theirs.size(), 5U);
+  const ScopedSetting<CBoolSetting> without_pixels{sts_ImfPDFLoadNULL, true};
+  for (const LANGUAGES language : {LANG_JPN, LANG_ENG}) {
+    ReadIn(language);
+    EXPECT_EQ(Words(Recognise("vertical.pdf")), theirs) << language;
+  }
+  ReadIn(LANG_ENG);
+}
+
+// A page of Japanese lines in a font of the Japanese character collection that the file names without carrying it, as
+// office programs write it: the page is to be drawn in an installed font of that script. A stand-in chosen by its
+// Latin widths drew an empty box for each character, and the page read in Japanese came out empty.
+constexpr std::string_view kJapaneseCollectionPage = R"(name = "collection.pdf"
+lines = ["日本語の文章を横に書く", "東京都の天気は晴れです", "私は毎朝七時に起きます"]
+shows = "".join("1 0 0 1 72 %d Tm <%s> Tj " % (720 - 30 * i, "".join("%04X" % ord(c) for c in line))
+                for i, line in enumerate(lines))
+content = ("BT /F1 20 Tf " + shows + "ET").encode()
+objects = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+           b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
+           b"/Contents 4 0 R >>",
+           b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream",
+           b"<< /Type /Font /Subtype /Type0 /BaseFont /KozMinPro-Regular /Encoding /UniJIS-UCS2-H "
+           b"/DescendantFonts [6 0 R] >>",
+           b"<< /Type /Font /Subtype /CIDFontType0 /BaseFont /KozMinPro-Regular /CIDSystemInfo << /Registry (Adobe) "
+           b"/Ordering (Japan1) /Supplement 2 >> /FontDescriptor 7 0 R /DW 1000 >>",
+           b"<< /Type /FontDescriptor /FontName /KozMinPro-Regular /Flags 6 /FontBBox [0 -120 1000 880] "
+           b"/ItalicAngle 0 /Ascent 880 /Descent -120 /CapHeight 700 /StemV 80 >>"]
+)";
+
+TEST_F(PdfText, JapaneseTextInAFontThatTheFileDoesNotCarryIsDrawnAndRead) {
+  folder_.Write("make.py", std::string(kJapaneseCollectionPage) + std::string(kWritePdfObjects));
+  Shell("/usr/bin/python3 make.py");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext collection.pdf -"));
+  ASSERT_EQ(theirs.size(), 3U);
+  ReadIn(LANG_JPN);
+  ExpectWordsOnBothRoads("collection.pdf", theirs);
+  ReadIn(LANG_ENG);
 }
 
 // Words of very different sizes on one line, each followed by a space of its own face: the space of a small word is
