@@ -75,6 +75,13 @@ RECERR CutFromWholePage(CIMF& file, const tagIMAGE& description, const RECT& rec
   return result;
 }
 
+// A loaded page keeps what its file says about it (a camera's EXIF: its orientation and resolution).
+tagIMAGE WithPageMetadata() {
+  tagIMAGE description;
+  description.wants_metadata = true;
+  return description;
+}
+
 IMG_INFO InfoOfCurrentPage(const CIMF& file) {
   tagIMAGE description;
   file.Describe(&description);
@@ -123,7 +130,7 @@ RECERR ResolvePage(CIMF& file, int* page) {
 RECERR ImfLoadPage(CIMF& file, int page, ImagePtr* image) {
   image->reset();
   RETURN_IF_FAILED(ResolvePage(file, &page));
-  tagIMAGE description;
+  tagIMAGE description = WithPageMetadata();
   RETURN_IF_FAILED(Recorded(file.BeginPage(page, &description), file));
   const RECERR result = ConvertLines(file, description, RectOfSize(description.size), image);
   const IMG_ROTATE turn = RotationOfOrientation(static_cast<int>(file.nOrientation));
@@ -196,7 +203,7 @@ RECERR ImfLoadPageStream(CIMF& file, int page, PageStream* stream) {
   if (file.nType == FT_PDF) return LoadPdfPageStream(static_cast<CPDF&>(file), page, stream);
   if (file.nType != FT_TIFF && file.nType != FT_JPEG && file.nType != FT_JPEG2000) return SetError(API_PARAMETER_ERR);
   RETURN_IF_FAILED(ResolvePage(file, &page));
-  tagIMAGE description;
+  tagIMAGE description = WithPageMetadata();
   RETURN_IF_FAILED(Recorded(file.BeginPage(page, &description), file));
   const ScopeExit end_page([&] { file.EndPage(); });
   const uint16_t depth = description.bits_per_pixel;
