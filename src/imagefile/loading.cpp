@@ -3,6 +3,7 @@
 #include "geometry/rect.h"
 #include "image/bitmap/rotation.h"
 #include "image/kernels/line_transfer.h"
+#include "imagefile/camera_exif.h"
 #include "imagefile/formats.h"
 #include "imagefile/formats/stored_page.h"
 #include "imagefile/line_streams.h"
@@ -85,10 +86,12 @@ tagIMAGE WithPageMetadata() {
 IMG_INFO InfoOfCurrentPage(const CIMF& file) {
   tagIMAGE description;
   file.Describe(&description);
-  if (IsQuarterTurn(RotationOfOrientation(static_cast<int>(file.nOrientation)))) {
-    std::swap(description.size.cx, description.size.cy);
-  }
   const std::shared_ptr<CStsTreeNode> metadata = file.FindPageMetaNode(file.nCurPage);
+  // The size as the page will stand once loaded.
+  const IMG_ROTATE turn = file.nType == FT_JPEG && metadata
+                              ? ExifTurn(IsCameraExif(metadata->EnumerateChildNodes(nullptr, true)))
+                              : RotationOfOrientation(static_cast<int>(file.nOrientation));
+  if (IsQuarterTurn(turn)) std::swap(description.size.cx, description.size.cy);
   return {.Size = description.size,
           .DPI = description.resolution,
           .BytesPerLine = description.bytes_per_line,
@@ -111,7 +114,7 @@ RECERR DescribePage(CIMF& file, int page) {
   if (page == file.nCurPage && file.bDescribed) return REC_OK;
   file.bDescribed = false;
   RETURN_IF_FAILED(file.PreSetting(page));
-  tagIMAGE description;
+  tagIMAGE description = WithPageMetadata();
   const RECERR result = file.LoadImageHeader(page, &description);
   file.nCurPage = page;
   file.EndPage();

@@ -135,6 +135,9 @@ TEST_F(FileCalls, JpegStandsAsItsExifOrientationSays) {
     const bool across = orientation >= 5;
     EXPECT_EQ(page->GetImage(II_CURRENT)->Width(), across ? kSize.cy : kSize.cx) << +orientation;
     EXPECT_TRUE(Colours(page) == Colours("djpeg plain.jpg | pamflip " + std::string(flip))) << +orientation;
+    IMG_INFO info;
+    ASSERT_EQ(kRecGetImgFilePageInfoU8(0, Path("turned.jpg").c_str(), 0, &info, nullptr), REC_OK);
+    EXPECT_EQ(+info.Size.cx, across ? kSize.cy : kSize.cx) << +orientation;
   }
 }
 
