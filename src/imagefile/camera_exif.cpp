@@ -3,6 +3,7 @@
 #include <charconv>
 #include <optional>
 
+#include "core/settings/keys/image_file.h"
 #include "imagefile/image_file.h"
 #include "support/settings/tree.h"
 #include "support/text.h"
@@ -55,6 +56,7 @@ constexpr std::string_view kGenericNames[] = {"ColorSpace",
                                               "PixelYDimension",
                                               "UserComment"};
 
+constexpr int kUseExif = 1;  // of Kernel.Imf.JPG.Orientation
 constexpr int kUnitInch = 2, kUnitCentimetre = 3;
 constexpr double kCentimetresPerInch = 2.54;
 
@@ -140,6 +142,10 @@ ExifOrigin IsCameraExif(CStsTreeNode* exif) {
   if (origin.camera) origin.resolution = StatedResolution(exif).value_or(origin.resolution);
   origin.orientation = RotationOfOrientation(static_cast<int>(ExifNumber(exif, ".Image.Orientation")));
   return origin;
+}
+
+IMG_ROTATE ExifTurn(const ExifOrigin& origin) {
+  return sts_ImfJPGOrientation == kUseExif ? origin.orientation : ROT_NO;
 }
 
 }  // namespace velmora

@@ -24,5 +24,7 @@ struct ExifOrigin {
 
 // Tells a photograph from a scan. `exif` may be null.
 ExifOrigin IsCameraExif(CStsTreeNode* exif);
+// The turn that a JPEG page takes from its EXIF orientation, unless the settings say to ignore it.
+IMG_ROTATE ExifTurn(const ExifOrigin& origin);
 
 }  // namespace velmora

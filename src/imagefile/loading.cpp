@@ -3,6 +3,7 @@
 #include "geometry/rect.h"
 #include "image/bitmap/rotation.h"
 #include "image/kernels/line_transfer.h"
+#include "imagefile/camera_exif.h"
 #include "imagefile/formats.h"
 #include "imagefile/formats/stored_page.h"
 #include "imagefile/line_streams.h"
@@ -75,13 +76,22 @@ RECERR CutFromWholePage(CIMF& file, const tagIMAGE& description, const RECT& rec
   return result;
 }
 
+// A loaded page keeps what its file says about it (a camera's EXIF: its orientation and resolution).
+tagIMAGE WithPageMetadata() {
+  tagIMAGE description;
+  description.wants_metadata = true;
+  return description;
+}
+
 IMG_INFO InfoOfCurrentPage(const CIMF& file) {
   tagIMAGE description;
   file.Describe(&description);
-  if (IsQuarterTurn(RotationOfOrientation(static_cast<int>(file.nOrientation)))) {
-    std::swap(description.size.cx, description.size.cy);
-  }
   const std::shared_ptr<CStsTreeNode> metadata = file.FindPageMetaNode(file.nCurPage);
+  // The size as the page will stand once loaded.
+  const IMG_ROTATE turn = file.nType == FT_JPEG && metadata
+                              ? ExifTurn(IsCameraExif(metadata->EnumerateChildNodes(nullptr, true)))
+                              : RotationOfOrientation(static_cast<int>(file.nOrientation));
+  if (IsQuarterTurn(turn)) std::swap(description.size.cx, description.size.cy);
   return {.Size = description.size,
           .DPI = description.resolution,
           .BytesPerLine = description.bytes_per_line,
@@ -104,7 +114,7 @@ RECERR DescribePage(CIMF& file, int page) {
   if (page == file.nCurPage && file.bDescribed) return REC_OK;
   file.bDescribed = false;
   RETURN_IF_FAILED(file.PreSetting(page));
-  tagIMAGE description;
+  tagIMAGE description = WithPageMetadata();
   const RECERR result = file.LoadImageHeader(page, &description);
   file.nCurPage = page;
   file.EndPage();
@@ -123,7 +133,7 @@ RECERR ResolvePage(CIMF& file, int* page) {
 RECERR ImfLoadPage(CIMF& file, int page, ImagePtr* image) {
   image->reset();
   RETURN_IF_FAILED(ResolvePage(file, &page));
-  tagIMAGE description;
+  tagIMAGE description = WithPageMetadata();
   RETURN_IF_FAILED(Recorded(file.BeginPage(page, &description), file));
   const RECERR result = ConvertLines(file, description, RectOfSize(description.size), image);
   const IMG_ROTATE turn = RotationOfOrientation(static_cast<int>(file.nOrientation));
@@ -196,7 +206,7 @@ RECERR ImfLoadPageStream(CIMF& file, int page, PageStream* stream) {
   if (file.nType == FT_PDF) return LoadPdfPageStream(static_cast<CPDF&>(file), page, stream);
   if (file.nType != FT_TIFF && file.nType != FT_JPEG && file.nType != FT_JPEG2000) return SetError(API_PARAMETER_ERR);
   RETURN_IF_FAILED(ResolvePage(file, &page));
-  tagIMAGE description;
+  tagIMAGE description = WithPageMetadata();
   RETURN_IF_FAILED(Recorded(file.BeginPage(page, &description), file));
   const ScopeExit end_page([&] { file.EndPage(); });
   const uint16_t depth = description.bits_per_pixel;

@@ -28,7 +28,7 @@ namespace velmora {
 namespace {
 
 constexpr int kLeastDpi = 75, kMostDpi = 2400;
-constexpr int kUseExif = 1;           // of Kernel.Imf.JPG.Resolution and Kernel.Imf.JPG.Orientation
+constexpr int kUseExif = 1;           // of Kernel.Imf.JPG.Resolution
 constexpr int kPdfWithoutText = 0x1;  // of Kernel.Imf.PDF.LoadFlags
 
 enum class StreamUse { kNone, kKeep, kKeepForSaving, kDecodeAndDrop };
@@ -109,7 +109,7 @@ class PageBuilder {
   }
 
  private:
-  IMG_ROTATE ExifTurn() const { return sts_ImfJPGOrientation == kUseExif ? origin_.orientation : ROT_NO; }
+  IMG_ROTATE ExifTurn() const { return velmora::ExifTurn(origin_); }
 
   SIZE ChooseResolution(SIZE stated) {
     const bool exif_has_one =

@@ -111,6 +111,36 @@ TEST_F(FileCalls, SerializedPageImageKeepsPixelsAndAttributes) {
   EXPECT_EQ(copy->Load(folder_.Write("cut", stream.substr(0, 50)).c_str(), 0, II_CURRENT), FILE_READ_ERR);
 }
 
+// Phones and editors that turn a picture only say so in its EXIF orientation entry, often the only entry there is.
+TEST_F(FileCalls, JpegStandsAsItsExifOrientationSays) {
+  // An EXIF segment of one big-endian entry: orientation (0x0112), one SHORT, of the value put in at kValue.
+  std::string exif(
+      "\xFF\xE1\x00\x22"
+      "Exif\0\0"
+      "MM\x00\x2A\x00\x00\x00\x08"
+      "\x00\x01"
+      "\x01\x12\x00\x03\x00\x00\x00\x01\x00\x00\x00\x00"
+      "\x00\x00\x00\x00",
+      36);
+  constexpr size_t kValue = 4 + 6 + 8 + 2 + 8 + 1;
+  constexpr std::pair<char, std::string_view> kTurns[] = {
+      {1, "-null"}, {3, "-r180"}, {6, "-cw"}, {8, "-ccw"}, {2, "-lr"}};
+  Shell("cjpeg colour > plain.jpg");
+  const std::string plain = folder_.Read("plain.jpg");
+  for (const auto& [orientation, flip] : kTurns) {
+    exif[kValue] = orientation;
+    folder_.Write("turned.jpg", plain.substr(0, 2) + exif + plain.substr(2));
+    const auto page = Load("turned.jpg");
+    ASSERT_TRUE(page) << result_;
+    const bool across = orientation >= 5;
+    EXPECT_EQ(page->GetImage(II_CURRENT)->Width(), across ? kSize.cy : kSize.cx) << +orientation;
+    EXPECT_TRUE(Colours(page) == Colours("djpeg plain.jpg | pamflip " + std::string(flip))) << +orientation;
+    IMG_INFO info;
+    ASSERT_EQ(kRecGetImgFilePageInfoU8(0, Path("turned.jpg").c_str(), 0, &info, nullptr), REC_OK);
+    EXPECT_EQ(+info.Size.cx, across ? kSize.cy : kSize.cx) << +orientation;
+  }
+}
+
 // Only the file's own name tells its format: a dot in a folder's name says nothing.
 TEST(FormatOfFileName, ReadsTheExtensionOfTheFileName) {
   const std::pair<std::string_view, std::optional<IMF_FORMAT>> kCases[] = {
