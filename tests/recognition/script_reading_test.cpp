@@ -1310,6 +1310,15 @@ TEST_F(KoreanParagraphs, ReadALoneSyllable) {
   EXPECT_EQ(CharacterErrors(read, korean.text), 0u) << read;
 }
 
+// Short lines of Baekmuk Dotum at 24 pt spread out by letter spacing, turned by a degree: letter spacing widens a word
+// space by less than a cell, and the lines were taken for a table of single syllables.
+TEST_F(KoreanParagraphs, ReadShortLinesSpreadOutByLetterSpacingAsLines) {
+  const Script korean = {"Korean", LANG_KRN, "Baekmuk Dotum",
+                         "우리는 작은\n마을을 떠나\n산으로\n향했습니다. 길은\n길고", "kor"};
+  const std::string read = ReadImage(SourceFolder() + "tests/data/recognition/korean-letter-spaced-24pt.png", korean);
+  EXPECT_LE(CharacterErrors(read, korean.text), 1u) << read;
+}
+
 // The recogniser breaks words before every letter of the scripts that write no spaces between words, and the text
 // keeps only the spaces that the page has: none inside a Thai or Chinese word, one between Korean words. Judged on
 // both roads: a zone of several lines read as a block, and a zone of one line read as a line.

@@ -35,10 +35,13 @@ constexpr int kWidestJustifiedGap = 3;        // character sizes
 // the next on the grid, the columns of a table. Their characters keep the grid's pitch: from the middle of one
 // character to the next is one cell, two across a word space that leaves a cell empty, three after a full stop that
 // takes a cell of its own; most steps are of one cell. The recogniser gives a few characters boxes off their cells.
-// The cells of a table's columns do not repeat at one pitch along a row.
+// Type spread out by letter spacing adds its word space, narrower than a character, to one pitch: the step across a
+// word space is longer than a cell and shorter than two, and need not be whole cells. The cells of a table's columns do
+// not repeat at one pitch along a row.
 constexpr int kLeastGridCharacters = 5;
 constexpr int kWidestGridStep = 3;            // cells from one character to the next
 constexpr int kOffGridShare = 5;              // at most one step in so many may miss the grid
+constexpr int kWordSpaceCells = 2;            // a letter-spaced step across a word space is shorter than so many cells
 constexpr double kGridPitchTolerance = 0.25;  // of the pitch
 constexpr double kWidestGridPitch = 3.5;      // character sizes
 
@@ -111,6 +114,7 @@ class PhraseBuilder {
   // from the first, which starts the word, to the last, which ends it; the characters are square.
   int CharacterGridReach(const std::vector<int>& line) const {
     std::vector<int> middles;
+    std::vector<bool> starts_word;  // whether the character at the same place in middles is its word's first
     for (const int i : line) {
       const NGWORD& word = table_.words[i];
       int characters = 0, left = INT32_MAX, right = INT32_MIN;
@@ -128,6 +132,7 @@ class PhraseBuilder {
       const int side = std::min(word.Height(), (right - left) / characters);
       const int first = left + side / 2, last = right - side / 2;
       for (int k = 0; k < characters; ++k) {
+        starts_word.push_back(k == 0);
         middles.push_back(characters == 1 ? (left + right) / 2
                                           : first + static_cast<int>(int64_t{last - first} * k / (characters - 1)));
       }
@@ -145,7 +150,10 @@ class PhraseBuilder {
       const int step = middles[i] - middles[i - 1];
       const long cells = std::lround(1.0 * step / pitch);
       if (step <= 0 || step > (kWidestGridStep + 0.5) * pitch) return 0;
-      off_grid += cells < 1 || cells > kWidestGridStep || std::abs(step - cells * pitch) > kGridPitchTolerance * pitch;
+      const bool word_space =
+          starts_word[i] && step > (1 + kGridPitchTolerance) * pitch && step < kWordSpaceCells * pitch;
+      off_grid += !word_space && (cells < 1 || cells > kWidestGridStep ||
+                                  std::abs(step - cells * pitch) > kGridPitchTolerance * pitch);
     }
     if (off_grid * kOffGridShare > static_cast<int>(middles.size()) - 1) return 0;
     int widest = 0;
