@@ -24,6 +24,7 @@
 #include "page/page.h"
 #include "page/zones/zone.h"
 #include "tests/support/library.h"
+#include "tests/support/tunable_scope.h"
 
 namespace velmora {
 namespace {
@@ -173,8 +174,8 @@ class MatchRegistration : public Registration {
 };
 
 TEST_F(MatchRegistration, TheResultTellsWhatTheRegistrationRestsOn) {
-  form_apply_formzoneposition = 0;
-  form_apply_adjustzones = 0;
+  const test::TunableScope no_positioning(form_apply_formzoneposition, 0);
+  const test::TunableScope no_fitting(form_apply_adjustzones, 0);
   struct Case {
     int anchors;
     std::vector<RECT> zones;
@@ -202,7 +203,7 @@ TEST_F(MatchRegistration, TheResultTellsWhatTheRegistrationRestsOn) {
 
 // The rule lines that the clean-ups take out come back once, and lines still there are not doubled.
 TEST_F(MatchRegistration, RuleLinesComeBackOnce) {
-  form_apply_adjustzones = 0;
+  const test::TunableScope no_fitting(form_apply_adjustzones, 0);
   RLINE line = {};
   line.x1 = 100, line.y1 = 1000, line.x2 = 2000, line.y2 = 1000, line.width = 3;
   ASSERT_TRUE(page_->InsertLine(0, line));
