@@ -18,6 +18,7 @@
 #include "tests/support/library.h"
 #include "tests/support/page_painter.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tunable_scope.h"
 
 namespace velmora {
 namespace {
@@ -140,7 +141,7 @@ class BitmapRegistration : public testing::TestWithParam<std::tuple<double, int,
 
 TEST_P(BitmapRegistration, EveryZoneCoversItsFieldsInk) {
   const auto [scale, dx, dy, mode, from_file] = GetParam();
-  QTM_register_mode = mode;
+  const test::TunableScope search_mode(QTM_register_mode, mode);
   ASSERT_NO_FATAL_FAILURE(MakeTemplate());
 
   const Placement placement{scale, dx, dy};
@@ -186,7 +187,7 @@ using BitmapAnchorMiss = BitmapRegistration;
 // On a page too small to hold the anchor, the exhaustive search fits it nowhere: its difference reads as -1, the
 // value that says so, not as a large count.
 TEST_F(BitmapAnchorMiss, ExhaustiveSearchReportsAnAnchorThatFitsNowhere) {
-  QTM_register_mode = 0;
+  const test::TunableScope exhaustive(QTM_register_mode, 0);
   ASSERT_NO_FATAL_FAILURE(MakeTemplate());
   test::PagePainter small(200, 200);
   std::unique_ptr<CPage> page = test::PageOf(small);

@@ -24,6 +24,7 @@
 #include "page/page.h"
 #include "page/zones/zone.h"
 #include "tests/support/library.h"
+#include "tests/support/tunable_scope.h"
 
 namespace velmora {
 namespace {
@@ -89,23 +90,27 @@ TEST_F(Registration, TheStepJoinsTheRectanglesOfAZoneAgain) {
   EXPECT_EQ(rects[1].top, 612);
 }
 
-// Four pairs whose fit would turn the page too far for shears: the first three-pair subset that leaves out the stray
-// pair registers the page.
-TEST_F(Registration, AnUnsuitableTransformIsRetriedWithThreeOfFourAnchors) {
+// Pairs whose fit would turn the page too far for shears: the step says so, with three pairs or with four, and
+// leaves the zones where they were.
+TEST_F(Registration, ATransformTooTurnedForShearsIsReported) {
   sts_FormApplyFormTemplateMethod = 3;
-  const int zone = AddZone({400, 500, 900, 600});
-  std::vector<CTPoint> template_points = {{1800, 2400}, {300, 300}, {2000, 400}, {600, 3000}, {}};
-  std::vector<CTPoint> page_points;
-  for (const CTPoint& point : template_points) page_points.emplace_back(point.x + 30, point.y - 20);
-  page_points[0] = CTPoint(2400, 1500);
-  // The premise: all four together give a transform whose turn and shear differ by more than shears can undo.
-  CTransform all;
-  ASSERT_TRUE(
-      all.SetAnchorCoords(CTransform::kAffine, std::span(page_points.data(), 4), std::span(template_points.data(), 4)));
-  const double* m = all.GetMatrix();
-  EXPECT_GT(std::abs(-m[3] / m[4] - m[1] / m[0]), 0.04);
-  ASSERT_EQ(ApplyRegistration(*page_, 4, page_points, template_points, true, false), REC_OK);
-  EXPECT_EQ(page_->UserZone(zone)->rect, (RECT{430, 480, 930, 580}));
+  const RECT where = {400, 500, 900, 600};
+  const int zone = AddZone(where);
+  for (const int pairs : {3, 4}) {
+    SCOPED_TRACE(pairs);
+    std::vector<CTPoint> template_points = {{1800, 2400}, {300, 300}, {2000, 400}, {600, 3000}, {}};
+    std::vector<CTPoint> page_points;
+    for (const CTPoint& point : template_points) page_points.emplace_back(point.x + 30, point.y - 20);
+    page_points[0] = CTPoint(2400, 1500);
+    // The premise: the pairs together give a transform whose turn and shear differ by more than shears can undo.
+    CTransform all;
+    ASSERT_TRUE(all.SetAnchorCoords(CTransform::kAffine, std::span(page_points.data(), pairs),
+                                    std::span(template_points.data(), pairs)));
+    const double* m = all.GetMatrix();
+    EXPECT_GT(std::abs(-m[3] / m[4] - m[1] / m[0]), 0.04);
+    EXPECT_EQ(ApplyRegistration(*page_, pairs, page_points, template_points, true, false), IMG_TRANSFORM_ERR);
+    EXPECT_EQ(page_->UserZone(zone)->rect, where);
+  }
 }
 
 // When the image itself was moved, the page's letters move with its pixels.
@@ -169,8 +174,8 @@ class MatchRegistration : public Registration {
 };
 
 TEST_F(MatchRegistration, TheResultTellsWhatTheRegistrationRestsOn) {
-  form_apply_formzoneposition = 0;
-  form_apply_adjustzones = 0;
+  const test::TunableScope no_positioning(form_apply_formzoneposition, 0);
+  const test::TunableScope no_fitting(form_apply_adjustzones, 0);
   struct Case {
     int anchors;
     std::vector<RECT> zones;
@@ -198,7 +203,7 @@ TEST_F(MatchRegistration, TheResultTellsWhatTheRegistrationRestsOn) {
 
 // The rule lines that the clean-ups take out come back once, and lines still there are not doubled.
 TEST_F(MatchRegistration, RuleLinesComeBackOnce) {
-  form_apply_adjustzones = 0;
+  const test::TunableScope no_fitting(form_apply_adjustzones, 0);
   RLINE line = {};
   line.x1 = 100, line.y1 = 1000, line.x2 = 2000, line.y2 = 1000, line.width = 3;
   ASSERT_TRUE(page_->InsertLine(0, line));

@@ -86,6 +86,31 @@ TEST_F(TemplateCheck, FourCornersAndAnUnsearchableAnchor) {
   Check(REC_OK);
 }
 
+// The corner thirds are whole pixels counted from the edge: on an image 2402 pixels wide the right third begins after
+// pixel 1601 (2 x 2402 / 3), not after 1600 (twice a third).
+TEST_F(TemplateCheck, AnAnchorOnTheBorderOfTheRightThirdMarksNoCorner) {
+  ASSERT_EQ(ImgNewPage({2402, 3302}, kResolution, 1, &page_), REC_OK);
+  for (const RECT& rect : {RECT{100, 100, 600, 200}, RECT{100, 3000, 600, 3100}, RECT{1800, 3000, 2300, 3100}})
+    AddAnchor(rect, Text(u"Corner text"), AT_POSITIONAL);
+  AddZone(ZT_FLOW, {1000, 1500, 1400, 1600});
+  const int border = AddAnchor({1591, 100, 1611, 200}, Text(u"Corner text"), AT_POSITIONAL);
+  EXPECT_TRUE(Holds(Check(REC_OK), IMG_ANCHORSPREAD_WARN));
+  page_->GetUserZoneAnchorInfo(border)->refPoint = RefPointRule::kTopRight;  // its point at x 1611
+  EXPECT_FALSE(Holds(Check(REC_OK), IMG_ANCHORSPREAD_WARN));
+}
+
+// The contents of every anchor are judged before the reference anchors that no zone uses.
+TEST_F(TemplateCheck, ContentFindingsComeBeforeUnusedReferences) {
+  AddZone(ZT_FLOW, {1000, 1500, 1400, 1600});
+  const int reference = AddAnchor({1000, 1000, 1400, 1100}, Text(u"Reference"), AT_REFERENCE);
+  const int shorter = AddAnchor({100, 100, 600, 200}, Text(u"Form"), AT_POSITIONAL);
+  const std::string findings = Check(REC_OK);
+  ASSERT_TRUE(Holds(findings, IMG_SHORTANCHOR_WARN, shorter));
+  ASSERT_TRUE(Holds(findings, IMG_UNUSEDANCHOR_WARN, reference));
+  EXPECT_LT(findings.find(Format("code=\"0x%08X\"", IMG_SHORTANCHOR_WARN)),
+            findings.find(Format("code=\"0x%08X\"", IMG_UNUSEDANCHOR_WARN)));
+}
+
 // The test search reads the template's own page: an anchor text printed twice within its drift is ambiguous.
 TEST(TemplateCheckSearch, AnAnchorTextPrintedTwiceNearItsPlaceIsReported) {
   const test::StartedLibrary library;

@@ -44,19 +44,19 @@ void ScalePoints(std::vector<CTPoint>& points, double ratio) {
   for (CTPoint& point : points) point.x *= ratio, point.y *= ratio;
 }
 
-// Runs the page transformation; when the transform suits no image change, the fit of each three of the first four
-// pairs is tried in turn.
+// Runs the page transformation; when it finds no registration to make, the fit of each three of the first four
+// pairs is tried in turn. A transform that turns the page too far for shears is reported as it is.
 RECERR TransformImage(CPage& page, bool shear_only, CTransform& transform, CTransform& rest, int count,
                       const std::vector<CTPoint>& page_points, const std::vector<CTPoint>& template_points) {
   RECERR result = TransformPageImage(shear_only, page, transform, rest, nullptr, nullptr);
-  if (result != IMG_TRANSFORM_ERR) return result;
+  if (result != IMG_ANCHORNOTFOUND_ERR) return result;
   if (count < 4) return IMG_ANCHORNOTFOUND_ERR;
   for (const auto& subset : kSubsets) {
     CTPoint object[kSubsetPairs], image[kSubsetPairs];
     for (int k = 0; k < kSubsetPairs; ++k) object[k] = page_points[subset[k]], image[k] = template_points[subset[k]];
     if (!transform.SetAnchorCoords(CTransform::kAffine, object, image)) return IMG_ANCHORNOTFOUND_ERR;
     result = TransformPageImage(shear_only, page, transform, rest, nullptr, nullptr);
-    if (result != IMG_TRANSFORM_ERR) return result;
+    if (result != IMG_ANCHORNOTFOUND_ERR) return result;
   }
   return result;
 }

@@ -31,11 +31,12 @@ std::string ZoneIndexText(int index) { return FindingInfo().ZoneIndex(index).Get
 
 void Record(RECERR code, const std::string& info = {}) { SetError(code, info); }
 
-// The corner third that a point lies in, if any.
+// The corner third that a point lies in, if any: the thirds are whole pixels, each counted from the image's edge.
 std::optional<Corner> CornerOf(AnchorPoint point, SIZE size) {
-  const int third_x = size.cx / 3, third_y = size.cy / 3;
-  const bool left = point.x<third_x, right = point.x> 2 * third_x;
-  const bool top = point.y<third_y, bottom = point.y> 2 * third_y;
+  const int third_x = size.cx / 3, two_thirds_x = 2 * size.cx / 3;
+  const int third_y = size.cy / 3, two_thirds_y = 2 * size.cy / 3;
+  const bool left = point.x<third_x, right = point.x> two_thirds_x;
+  const bool top = point.y<third_y, bottom = point.y> two_thirds_y;
   if (left && top) return kTopLeft;
   if (left && bottom) return kBottomLeft;
   if (right && top) return kTopRight;
@@ -108,7 +109,12 @@ bool CheckAnchors(const CPage& page, SIZE resolution, bool has_positional) {
     } else if (HasShortText(anchor)) {
       Record(IMG_SHORTANCHOR_WARN, ZoneIndexText(i));
     }
-    if (anchor.type == AT_REFERENCE && !IsReferencedAnchor(page, i)) Record(IMG_UNUSEDANCHOR_WARN, ZoneIndexText(i));
+  }
+  // The unused reference anchors are listed after the contents of all anchors.
+  for (int i = 0; i < page.UserZoneCount(); ++i) {
+    const CZone& zone = *page.UserZone(i);
+    if (zone.IsAnchorZone() && zone.GetAnchorInfo()->type == AT_REFERENCE && !IsReferencedAnchor(page, i))
+      Record(IMG_UNUSEDANCHOR_WARN, ZoneIndexText(i));
   }
   for (int i = 0; i < page.UserZoneCount(); ++i) {
     const CZone& zone = *page.UserZone(i);

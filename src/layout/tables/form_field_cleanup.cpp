@@ -12,7 +12,7 @@
 namespace velmora {
 namespace {
 
-CBoolSetting sts_FormLineBoxClearEnabled("Kernel.Form.LineRemoval.LineBoxClearEnabled", 0, true);
+CBoolSetting sts_FormLineBoxClearEnabled("Kernel.Form.LineRemoval.LineBoxClearEnabled", STS_HIDDEN, true);
 
 constexpr int kLineBand = 10;     // pixels on each side of a recorded line
 constexpr int kZoneOverhang = 5;  // pixels that the band may reach past the zone

@@ -12,6 +12,17 @@ constexpr unsigned kPathBytes = 1024;
 INT_THRESHOLD QTM_position("QTM_position", 1);
 ARRAY_THRESHOLD save_pdfform_path("_save_pdfform_path", nullptr, kPathBytes);
 
+namespace {
+
+// The debug displays of the zone clean-ups and of the check-mark zones; nothing reads them, threshold files may set
+// them.
+INT_THRESHOLD QTM_display_zonecleanup("QTM_display_zonecleanup", 0, "a display switch; read by nothing");
+INT_THRESHOLD QTM_display_formfieldzonecleanup("QTM_display_formfieldzonecleanup", 0,
+                                               "a display switch; read by nothing");
+INT_THRESHOLD QTM_display_OMR("QTM_display_OMR", 0, "a display switch; read by nothing");
+
+}  // namespace
+
 CBoolSetting sts_FormTxtFiltTrivialMethodEnabled("Kernel.Form.TxtFilt.TrivialMethodEnabled", kListed, true);
 CBoolSetting sts_FormTxtFiltPostClear("Kernel.Form.TxtFilt.PostClear", kToolkitResource, true);
 CBoolSetting sts_FormTxtFiltPParseInvTxtTempFixEnabled("Kernel.Form.TxtFilt.PParseInvTxtTempFixEnabled", kListed, true);
