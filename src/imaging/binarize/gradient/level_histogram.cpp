@@ -8,7 +8,11 @@
 namespace velmora {
 namespace {
 
-OtsuSplit Otsu(std::span<const int> bins, int* variances) {
+// How a threshold at level 0 competes: the cell analysis holds its variance as the mark that a later level must beat,
+// without its means; the search over a part of the histogram starts from no variance and takes it like any other.
+enum class FirstThreshold { kMarkToBeat, kCandidate };
+
+OtsuSplit Otsu(std::span<const int> bins, int* variances, FirstThreshold first) {
   const int levels = static_cast<int>(bins.size());
   double total = 0, total_moment = 0;
   for (int level = 0; level < levels; ++level) {
@@ -27,7 +31,7 @@ OtsuSplit Otsu(std::span<const int> bins, int* variances) {
       const double low = moment / count;
       const double high = count == total ? level : (total_moment - moment) / (total - count);
       variance = static_cast<int>((high - low) * (high - low) * count / total * (total - count) / total);
-      if (level == 0) best.variance = variance;
+      if (level == 0 && first == FirstThreshold::kMarkToBeat) best.variance = variance;
       if (variance > best.variance) best = {level, variance, static_cast<int>(low), static_cast<int>(high)};
     }
     if (variances) variances[level] = variance;
@@ -52,10 +56,12 @@ void ForEachWindow(std::span<const int> bins, int radius, Take take) {
 }  // namespace
 
 OtsuSplit GBinOtsu(const LevelHistogram& histogram, LevelHistogram& variances) {
-  return Otsu(histogram, variances.data());
+  return Otsu(histogram, variances.data(), FirstThreshold::kMarkToBeat);
 }
 
-OtsuSplit GBinOtsuBest(std::span<const int> bins) { return bins.size() > kLevels ? OtsuSplit{} : Otsu(bins, nullptr); }
+OtsuSplit GBinOtsuBest(std::span<const int> bins) {
+  return bins.size() > kLevels ? OtsuSplit{} : Otsu(bins, nullptr, FirstThreshold::kCandidate);
+}
 
 int GBinOtsuVariance(LevelHistogram& histogram) { return GBinOtsu(LevelHistogram(histogram), histogram).variance; }
 

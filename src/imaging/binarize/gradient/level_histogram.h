@@ -21,7 +21,7 @@ struct OtsuSplit {
 
 // `variances` receives the variance of every threshold. An empty histogram changes nothing.
 OtsuSplit GBinOtsu(const LevelHistogram& histogram, LevelHistogram& variances);
-// For at most 256 bins.
+// For at most 256 bins. Level 0 may win here, with its means.
 OtsuSplit GBinOtsuBest(std::span<const int> bins);
 // Replaces each bin by its variance and returns the largest.
 int GBinOtsuVariance(LevelHistogram& histogram);
