@@ -149,6 +149,29 @@ TEST(OtsuSplit, OnlyTheGroupSearchLetsTheFirstLevelWin) {
   }
 }
 
+// The range [10, 40] keeps its longer quiet end. From below a bin counts only above 4 as well as above the limit.
+TEST(PlateauCheck, KeepsTheLongerQuietEnd) {
+  struct Case {
+    std::vector<std::pair<int, int>> bins;  // level, count
+    int limit;
+    LevelRange kept;
+  };
+  const Case cases[] = {
+      {{}, 2, {10, 40}},
+      {{{15, 9}}, 2, {16, 40}},
+      {{{35, -9}}, 2, {10, 34}},
+      {{{12, 9}, {30, 3}}, 2, {31, 40}},
+      {{{12, 9}, {30, 3}}, 3, {13, 40}},
+      {{{12, 3}, {30, 9}}, 2, {10, 29}},
+  };
+  for (const Case& test : cases) {
+    LevelHistogram histogram{};
+    for (const auto [level, count] : test.bins) histogram[level] = count;
+    const LevelRange kept = GBinCheckPlato(histogram, test.limit, {10, 40});
+    EXPECT_EQ(std::pair(kept.low, kept.high), std::pair(test.kept.low, test.kept.high)) << test.limit;
+  }
+}
+
 TEST(MapDecisions, AnUndecidedCellTakesTheQuieterThreshold) {
   CellMap map(3 * kMapCellSize, 1);
   map.cells[0] = {.flags = cinf3::kDecided, .chosenThr = 100};

@@ -115,14 +115,15 @@ LevelRange GBinPeakPlateau(const LevelHistogram& histogram, int peak) {
   return range;
 }
 
+// The first loud bin must stand out from a floor of a few turns; from the other end any bin above the limit counts.
 LevelRange GBinCheckPlato(const LevelHistogram& histogram, int limit, LevelRange range) {
   constexpr int kSmallestLimit = 4;
-  const auto quiet = [&](int level) { return std::abs(histogram[level]) <= std::max(limit, kSmallestLimit); };
+  const auto above = [&](int level, int bound) { return std::abs(histogram[level]) > bound; };
   int first_loud = range.low;
-  while (first_loud <= range.high && quiet(first_loud)) ++first_loud;
+  while (first_loud <= range.high && !above(first_loud, std::max(limit, kSmallestLimit))) ++first_loud;
   if (first_loud > range.high) return range;
   int last_loud = range.high;
-  while (quiet(last_loud)) --last_loud;
+  while (last_loud > first_loud && !above(last_loud, limit)) --last_loud;
   if (first_loud - range.low < range.high - last_loud) return {last_loud + 1, range.high};
   return {range.low, first_loud - 1};
 }

@@ -52,7 +52,8 @@ struct LevelRange {
 
 // The levels around a peak that hold three quarters of its count.
 LevelRange GBinPeakPlateau(const LevelHistogram& histogram, int peak);
-// The longer of the range's two ends in which no bin exceeds `limit` in magnitude.
+// The longer of the range's two ends in which no bin exceeds `limit` in magnitude; from the low end a bin must also
+// exceed 4 to count.
 LevelRange GBinCheckPlato(const LevelHistogram& histogram, int limit, LevelRange range);
 
 }  // namespace velmora
