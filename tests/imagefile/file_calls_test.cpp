@@ -7,6 +7,7 @@
 #include "imagefile/formats.h"
 #include "imagefile/line_routines.h"
 #include "imagefile/loading.h"
+#include "support/log.h"
 #include "support/settings/tree.h"
 #include "tests/imagefile/loaded_page.h"
 
@@ -142,6 +143,21 @@ TEST_F(FileCalls, JpegStandsAsItsExifOrientationSays) {
 }
 
 // Only the file's own name tells its format: a dot in a folder's name says nothing.
+// The trace of a shut-down shows the PDF library stopped between the layer's two lines.
+TEST_F(FileCalls, TracesTheStopOfThePdfLibrary) {
+  folder_.Write("log", "");
+  ASSERT_TRUE(SetLogFile(Path("log")));
+  EXPECT_EQ(ImfQuit(), REC_OK);
+  SetLogFile("");
+  const std::string log = folder_.Read("log");
+  const size_t before = log.find("Imf - PdfQuit elott"), stopped = log.find("PdfQuit ki");
+  const size_t after = log.find("Imf - PdfQuit utan");
+  ASSERT_NE(before, std::string::npos) << log;
+  ASSERT_NE(after, std::string::npos) << log;
+  EXPECT_LT(before, stopped);
+  EXPECT_LT(stopped, after);
+}
+
 TEST(FormatOfFileName, ReadsTheExtensionOfTheFileName) {
   const std::pair<std::string_view, std::optional<IMF_FORMAT>> kCases[] = {
       {"page.TIF", FF_TIFNO},           {"scans/page.tiff", FF_TIFNO}, {"scans.png/page.bmp", FF_BMP_NO},

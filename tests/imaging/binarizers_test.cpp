@@ -126,6 +126,52 @@ TEST(RunHistogram, CountsMinimaUpAndMaximaDown) {
   EXPECT_EQ(turns[20], -2);
 }
 
+// The search that splits background groups may part off the first level with its means; within a cell the first
+// level is only the mark that a later one must beat.
+TEST(OtsuSplit, OnlyTheGroupSearchLetsTheFirstLevelWin) {
+  struct Case {
+    std::vector<std::pair<int, int>> bins;  // level, count
+    OtsuSplit best, cell;
+  };
+  const Case cases[] = {
+      {{{0, 10}, {200, 1}}, {0, 3305, 0, 200}, {0, 3305, 0, 0}},
+      {{{50, 5}, {150, 5}}, {50, 2500, 50, 150}, {50, 2500, 50, 150}},
+      {{{0, 4}, {10, 4}, {90, 8}}, {10, 1806, 5, 90}, {10, 1806, 5, 90}},
+  };
+  for (const Case& test : cases) {
+    LevelHistogram histogram{}, variances{};
+    for (const auto [level, count] : test.bins) histogram[level] = count;
+    const OtsuSplit best = GBinOtsuBest(histogram), cell = GBinOtsu(histogram, variances);
+    EXPECT_EQ(std::tie(best.threshold, best.variance, best.low_mean, best.high_mean),
+              std::tie(test.best.threshold, test.best.variance, test.best.low_mean, test.best.high_mean));
+    EXPECT_EQ(std::tie(cell.threshold, cell.variance, cell.low_mean, cell.high_mean),
+              std::tie(test.cell.threshold, test.cell.variance, test.cell.low_mean, test.cell.high_mean));
+  }
+}
+
+// The range [10, 40] keeps its longer quiet end. From below a bin counts only above 4 as well as above the limit.
+TEST(PlateauCheck, KeepsTheLongerQuietEnd) {
+  struct Case {
+    std::vector<std::pair<int, int>> bins;  // level, count
+    int limit;
+    LevelRange kept;
+  };
+  const Case cases[] = {
+      {{}, 2, {10, 40}},
+      {{{15, 9}}, 2, {16, 40}},
+      {{{35, -9}}, 2, {10, 34}},
+      {{{12, 9}, {30, 3}}, 2, {31, 40}},
+      {{{12, 9}, {30, 3}}, 3, {13, 40}},
+      {{{12, 3}, {30, 9}}, 2, {10, 29}},
+  };
+  for (const Case& test : cases) {
+    LevelHistogram histogram{};
+    for (const auto [level, count] : test.bins) histogram[level] = count;
+    const LevelRange kept = GBinCheckPlato(histogram, test.limit, {10, 40});
+    EXPECT_EQ(std::pair(kept.low, kept.high), std::pair(test.kept.low, test.kept.high)) << test.limit;
+  }
+}
+
 TEST(MapDecisions, AnUndecidedCellTakesTheQuieterThreshold) {
   CellMap map(3 * kMapCellSize, 1);
   map.cells[0] = {.flags = cinf3::kDecided, .chosenThr = 100};

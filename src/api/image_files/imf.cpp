@@ -12,6 +12,7 @@
 #include "imagefile/page_editing.h"
 #include "imagefile/pdf/karvo_library.h"
 #include "imagefile/pdf/pdf_output.h"
+#include "support/log.h"
 #include "support/memory.h"
 #include "support/settings/tree.h"
 #include "support/text.h"
@@ -51,8 +52,11 @@ RECERR ImfInit() {
 
 RECERR ImfQuit() {
   return ApiCall("void").Run([] {
+    Trace(LogModule::kImageFile, "Imf - PdfQuit elott");
+    const RECERR result = PdfQuit();
+    Trace(LogModule::kImageFile, "Imf - PdfQuit utan");
     ForgetFilterModules();
-    return PdfQuit();
+    return result;
   });
 }
 

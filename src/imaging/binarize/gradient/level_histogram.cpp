@@ -8,7 +8,11 @@
 namespace velmora {
 namespace {
 
-OtsuSplit Otsu(std::span<const int> bins, int* variances) {
+// How a threshold at level 0 competes: the cell analysis holds its variance as the mark that a later level must beat,
+// without its means; the search over a part of the histogram starts from no variance and takes it like any other.
+enum class FirstThreshold { kMarkToBeat, kCandidate };
+
+OtsuSplit Otsu(std::span<const int> bins, int* variances, FirstThreshold first) {
   const int levels = static_cast<int>(bins.size());
   double total = 0, total_moment = 0;
   for (int level = 0; level < levels; ++level) {
@@ -27,7 +31,7 @@ OtsuSplit Otsu(std::span<const int> bins, int* variances) {
       const double low = moment / count;
       const double high = count == total ? level : (total_moment - moment) / (total - count);
       variance = static_cast<int>((high - low) * (high - low) * count / total * (total - count) / total);
-      if (level == 0) best.variance = variance;
+      if (level == 0 && first == FirstThreshold::kMarkToBeat) best.variance = variance;
       if (variance > best.variance) best = {level, variance, static_cast<int>(low), static_cast<int>(high)};
     }
     if (variances) variances[level] = variance;
@@ -52,10 +56,12 @@ void ForEachWindow(std::span<const int> bins, int radius, Take take) {
 }  // namespace
 
 OtsuSplit GBinOtsu(const LevelHistogram& histogram, LevelHistogram& variances) {
-  return Otsu(histogram, variances.data());
+  return Otsu(histogram, variances.data(), FirstThreshold::kMarkToBeat);
 }
 
-OtsuSplit GBinOtsuBest(std::span<const int> bins) { return bins.size() > kLevels ? OtsuSplit{} : Otsu(bins, nullptr); }
+OtsuSplit GBinOtsuBest(std::span<const int> bins) {
+  return bins.size() > kLevels ? OtsuSplit{} : Otsu(bins, nullptr, FirstThreshold::kCandidate);
+}
 
 int GBinOtsuVariance(LevelHistogram& histogram) { return GBinOtsu(LevelHistogram(histogram), histogram).variance; }
 
@@ -109,14 +115,15 @@ LevelRange GBinPeakPlateau(const LevelHistogram& histogram, int peak) {
   return range;
 }
 
+// The first loud bin must stand out from a floor of a few turns; from the other end any bin above the limit counts.
 LevelRange GBinCheckPlato(const LevelHistogram& histogram, int limit, LevelRange range) {
   constexpr int kSmallestLimit = 4;
-  const auto quiet = [&](int level) { return std::abs(histogram[level]) <= std::max(limit, kSmallestLimit); };
+  const auto above = [&](int level, int bound) { return std::abs(histogram[level]) > bound; };
   int first_loud = range.low;
-  while (first_loud <= range.high && quiet(first_loud)) ++first_loud;
+  while (first_loud <= range.high && !above(first_loud, std::max(limit, kSmallestLimit))) ++first_loud;
   if (first_loud > range.high) return range;
   int last_loud = range.high;
-  while (quiet(last_loud)) --last_loud;
+  while (last_loud > first_loud && !above(last_loud, limit)) --last_loud;
   if (first_loud - range.low < range.high - last_loud) return {last_loud + 1, range.high};
   return {range.low, first_loud - 1};
 }

@@ -21,7 +21,7 @@ struct OtsuSplit {
 
 // `variances` receives the variance of every threshold. An empty histogram changes nothing.
 OtsuSplit GBinOtsu(const LevelHistogram& histogram, LevelHistogram& variances);
-// For at most 256 bins.
+// For at most 256 bins. Level 0 may win here, with its means.
 OtsuSplit GBinOtsuBest(std::span<const int> bins);
 // Replaces each bin by its variance and returns the largest.
 int GBinOtsuVariance(LevelHistogram& histogram);
@@ -52,7 +52,8 @@ struct LevelRange {
 
 // The levels around a peak that hold three quarters of its count.
 LevelRange GBinPeakPlateau(const LevelHistogram& histogram, int peak);
-// The longer of the range's two ends in which no bin exceeds `limit` in magnitude.
+// The longer of the range's two ends in which no bin exceeds `limit` in magnitude; from the low end a bin must also
+// exceed 4 to count.
 LevelRange GBinCheckPlato(const LevelHistogram& histogram, int limit, LevelRange range);
 
 }  // namespace velmora
