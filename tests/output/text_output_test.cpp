@@ -113,6 +113,14 @@ TEST_F(TextOutput, BinaryGivesBackControlValues) {
   EXPECT_EQ(Written(DTXT_BINARY), "A   \xE9\x07^\r\n");
 }
 
+// A space kept in the control range is a space as well: it repeats by its count.
+TEST_F(TextOutput, BinaryRepeatsASpaceOfTheControlRange) {
+  AddText({100, 100}, u"a\u2820b");
+  Letters()[1].spaceCount = 3;
+  ASSERT_NE(Letters()[1].width, 0);
+  EXPECT_EQ(Written(DTXT_BINARY).substr(0, 5), "a   b");
+}
+
 TEST_F(TextOutput, EveryFormatReportsAFileThatCannotBeWritten) {
   AddText({100, 100}, u"text");
   for (const bool schema : {true, false}) {
