@@ -124,6 +124,18 @@ TEST(TableColumns, TheNarrowestOfManyGapsStillTakesASplitter) {
   }
 }
 
+// Without a gap at any clean start the threshold is 0, which a start where the blocks only touch still reaches; beside
+// starts with gaps it does not.
+TEST(TableColumns, AStartWithoutAGapTakesASplitterOnlyWhereNoStartHasOne) {
+  for (const bool gaps_elsewhere : {false, true}) {
+    HandColumns columns;
+    columns.Add({.left = 100, .right = 500, .depth = 0, .lines = 5});
+    columns.Add({.left = 500, .right = 900, .depth = 1, .lines = 5, .gap = 0, .reach = 500});
+    if (gaps_elsewhere) columns.Add({.left = 1100, .right = 1400, .depth = 1, .lines = 5, .gap = 200, .reach = 900});
+    EXPECT_EQ(columns.Place()[1], gaps_elsewhere ? 0 : -500) << (gaps_elsewhere ? "beside a gap" : "no gap at all");
+  }
+}
+
 // The rules lie lowest first, and the search for a rule's end in a gap goes up the table from its bottom.
 TEST(TableColumns, TheLowestRuleEndingInTheGapIsTaken) {
   NGTABLE table;

@@ -100,6 +100,17 @@ TEST_F(TextOutput, FormattedTextKeepsColumnsSideBySide) {
   EXPECT_THAT(Written(DTXT_TXTF), testing::MatchesRegex("left one +right one \r\nleft two +right two \r\n"));
 }
 
+// Of two lines on one baseline that cover each other, one gives way: the one that the sort by baseline leaves later,
+// which is the first when a line with a smaller baseline follows them.
+TEST_F(TextOutput, FormattedTextKeepsOneOfTwoLinesInOnePlace) {
+  AddText({100, 300}, u"first");
+  AddText({150, 300}, u"second");
+  AddText({100, 100}, u"top");
+  const std::string text = Written(DTXT_TXTF);
+  EXPECT_THAT(text, testing::HasSubstr("second"));
+  EXPECT_THAT(text, testing::Not(testing::HasSubstr("first")));
+}
+
 TEST_F(TextOutput, FormattedTextLosesNothingOfAHugeWord) {
   AddZone({0, 0, 2000, 100});
   Type({10, 10}, std::u16string(1500, u'x'));
@@ -111,6 +122,14 @@ TEST_F(TextOutput, BinaryGivesBackControlValues) {
   Letters()[1].spaceCount = 3;
   SetLayout(Letters().Last(), POS_BREAK_CRLF);
   EXPECT_EQ(Written(DTXT_BINARY), "A   \xE9\x07^\r\n");
+}
+
+// A space kept in the control range is a space as well: it repeats by its count.
+TEST_F(TextOutput, BinaryRepeatsASpaceOfTheControlRange) {
+  AddText({100, 100}, u"a\u2820b");
+  Letters()[1].spaceCount = 3;
+  ASSERT_NE(Letters()[1].width, 0);
+  EXPECT_EQ(Written(DTXT_BINARY).substr(0, 5), "a   b");
 }
 
 TEST_F(TextOutput, EveryFormatReportsAFileThatCannotBeWritten) {

@@ -388,7 +388,6 @@ bool NgMergeColumnChains(NGTABLE& table, bool reset_align) {
       merged->avgLeft = (merged->align & kAlignLeft) ? static_cast<int>(left_sum / lines) : lefts.Get(25, 1, 25, 1);
       merged->avgRight = (merged->align & kAlignRight) ? static_cast<int>(right_sum / lines) : rights.Get(25, 1, 25, 1);
     }
-    merged->resort = 1;
     merged->firstBelow = merged->columnAbove = kNoIndex;
   }
   std::vector<int> rebuilt;

@@ -351,8 +351,8 @@ void SetVSplitter(NGTABLE& table, CTable& grid, std::span<NGCOLSTAT> events, std
     }
     if (candidate == Candidate::kNone) continue;
     const int e = EighthInch(table.resolutionX);
-    bool takes = event.gap >= gap_threshold && event.gap > 0;
-    if (!takes && event.gap > 0) {
+    bool takes = event.gap >= gap_threshold;
+    if (!takes) {
       takes = (5 * event.lines > 4 * most_lines && 5 * event.gap >= 4 * e && alpha_since_start == 0) ||
               (4 * alpha <= letters && gaps.Count() < 2);
     }

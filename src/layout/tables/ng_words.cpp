@@ -176,9 +176,17 @@ class WordBuilder {
     if (previous == kNoIndex) return;
     NGWORD& before = table_.words[previous];
     if (before.line != word.line || before.zone != word.zone) return;
-    if (!table_.zoneFlagged && NgVerticalLineBetween(table_, before.rect, word.rect)) return;
+    if (!table_.zoneFlagged && RuleBefore(before.rect, word.rect)) return;
     word.previous = previous;
     before.next = static_cast<int>(table_.words.size());
+  }
+
+  // A vertical rule in the band of the new word, reaching from the word before it to the new word, parts them.
+  bool RuleBefore(const RECT& before, const RECT& word) const {
+    return std::ranges::any_of(table_.vLines, [&](const RECLINE& line) {
+      return std::min(line.y1, line.y2) <= word.bottom && std::max(line.y1, line.y2) >= word.top &&
+             std::min(line.x1, line.x2) <= word.left && std::max(line.x1, line.x2) >= before.right;
+    });
   }
 
   NGTABLE& table_;

@@ -32,8 +32,9 @@ void AppendLetter(const LETTER& letter, Bytes& bytes) {
     if (base < 0 || code < base || code - base > UINT8_MAX) return bytes.push_back(MissingCharacter());
     code -= base;
   }
-  if (code == CODE_SPACE && letter.width == 0) return AppendLineEnd(letter, bytes);
-  bytes.insert(bytes.end(), IsSpace(letter) ? BlankCount(letter) : 1, static_cast<uint8_t>(code));
+  if (code != CODE_SPACE) return bytes.push_back(static_cast<uint8_t>(code));
+  if (letter.width == 0) return AppendLineEnd(letter, bytes);
+  bytes.insert(bytes.end(), BlankCount(letter), static_cast<uint8_t>(code));
 }
 
 }  // namespace

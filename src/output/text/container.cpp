@@ -140,9 +140,18 @@ void CContainer::SpreadBoxlessLines() {
   }
 }
 
+// An exchange sort: which of two lines on one baseline comes first decides which of them gives way below.
+void CContainer::SortByBaseline() {
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    for (size_t j = i + 1; j < lines_.size(); ++j) {
+      if (lines_[j].baseline < lines_[i].baseline) std::swap(lines_[i], lines_[j]);
+    }
+  }
+}
+
 // Lines side by side get one baseline; of two in the same place only the first is kept.
 void CContainer::AlignBaselines() {
-  std::ranges::stable_sort(lines_, {}, &CFLine::baseline);
+  SortByBaseline();
   for (auto line = lines_.begin(); line != lines_.end(); ++line) {
     for (auto later = line + 1; later != lines_.end() && later->baseline == line->baseline; ++later) {
       if (OverlapAcross(line->rect, later->rect)) later->words.clear();

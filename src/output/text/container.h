@@ -61,6 +61,7 @@ class CContainer {
   void AddLine(CFLine line);
 
   void SpreadBoxlessLines();
+  void SortByBaseline();
   void AlignBaselines();
   void AlignLeftEdges();
   void EstimateScales(ScaleRange& rows, ScaleRange& columns) const;
