@@ -140,7 +140,7 @@ TEST(OtsuSplit, OnlyTheGroupSearchLetsTheFirstLevelWin) {
   };
   for (const Case& test : cases) {
     LevelHistogram histogram{}, variances{};
-    for (const auto [level, count] : test.bins) histogram[level] = count;
+    for (const auto& [level, count] : test.bins) histogram[level] = count;
     const OtsuSplit best = GBinOtsuBest(histogram), cell = GBinOtsu(histogram, variances);
     EXPECT_EQ(std::tie(best.threshold, best.variance, best.low_mean, best.high_mean),
               std::tie(test.best.threshold, test.best.variance, test.best.low_mean, test.best.high_mean));
@@ -166,7 +166,7 @@ TEST(PlateauCheck, KeepsTheLongerQuietEnd) {
   };
   for (const Case& test : cases) {
     LevelHistogram histogram{};
-    for (const auto [level, count] : test.bins) histogram[level] = count;
+    for (const auto& [level, count] : test.bins) histogram[level] = count;
     const LevelRange kept = GBinCheckPlato(histogram, test.limit, {10, 40});
     EXPECT_EQ(std::pair(kept.low, kept.high), std::pair(test.kept.low, test.kept.high)) << test.limit;
   }
