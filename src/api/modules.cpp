@@ -3,6 +3,8 @@
 
 #include <velmora/library.h>
 
+#include <optional>
+
 #include "core/api_call.h"
 #include "support/shared_module.h"
 #include "support/text.h"
@@ -53,10 +55,14 @@ RECERR kRecFreeModule(HMODULE Modulehandle) {
       .Run([&] { FreeModule(Modulehandle); });
 }
 
+// A module that is not loaded is an answer to the question, not a failure: the thread's last error stays as it was.
 RECERR kRecGetModuleHandle(const char* pModule, HMODULE* pModulehandle) {
+  std::optional<SavedError> unrecorded;
   return ApiCall("pModule=%s, pModulehandle=%p", pModule, pModulehandle).Needs(pModule && pModulehandle).Run([&] {
     *pModulehandle = FindByName(pModule);
-    return *pModulehandle ? REC_OK : SetError(API_MODULEMISSING_ERR, pModule);
+    if (*pModulehandle) return REC_OK;
+    unrecorded.emplace();
+    return API_MODULEMISSING_ERR;
   });
 }
 

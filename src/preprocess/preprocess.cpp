@@ -98,7 +98,11 @@ RECERR EditImages(CPage& page) {
   if (Wants3DDeskew(page)) {
     edit.SetModified();
     int slope = 0;
-    return Img3DDeskew(page, !sts_ImgDeskew3DEnablePerspectiveCorrection, &slope);
+    const RECERR result = Img3DDeskew(page, !sts_ImgDeskew3DEnablePerspectiveCorrection, &slope);
+    if (Failed(result)) return result;
+    // A straightened camera page is brought to the viewing resolution as any other page is.
+    RETURN_IF_FAILED(Downsample(page, edit));
+    return result;
   }
 
   const bool had_thumbnail = page.GetImage(II_THUMBNAIL) != nullptr;

@@ -49,6 +49,14 @@ TEST(Library, FindsItsOwnEntriesByALayersName) {
   EXPECT_EQ(reinterpret_cast<int (*)()>(entry)(), 2210);
   EXPECT_EQ(kRecGetAddr("img.dll", "absent", &entry), API_MODULEENTRY_ERR);
   EXPECT_EQ(kRecGetAddr("absent.dll", "kRecGetVersion", &entry), API_MODULEMISSING_ERR);
+  EXPECT_EQ(kRecPeekLastError(nullptr, nullptr, 0), API_MODULEMISSING_ERR);
+
+  // Asking whether a module is loaded leaves the last error alone.
+  kRecResetErrors();
+  HMODULE module = nullptr;
+  EXPECT_EQ(kRecGetModuleHandle("absent.dll", &module), API_MODULEMISSING_ERR);
+  EXPECT_EQ(module, nullptr);
+  EXPECT_EQ(kRecPeekLastError(nullptr, nullptr, 0), REC_OK);
 }
 
 TEST(Library, HandsOutOnlyTemporaryNamesThatItReserved) {

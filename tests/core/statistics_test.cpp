@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numeric>
 #include <random>
 
@@ -100,6 +101,14 @@ TEST(Histogram, SumsAWholePageWithoutWrapping) {
   grays.add(240, 20'000'000);
   EXPECT_FLOAT_EQ(grays.mean(), 245);
   EXPECT_FLOAT_EQ(grays.sd(), 5);
+}
+
+// Above four million a float holds a value only to the half, and the mean's rounding would show in the deviation.
+TEST(Histogram, DeviatesFromTheExactMean) {
+  HISTOGRAM heights(4'194'300, 4'194'310);
+  heights.add(4'194'304);
+  heights.add(4'194'305, 3);
+  EXPECT_NEAR(heights.sd(), std::sqrt(3.0) / 4, 1e-6);
 }
 
 TEST(Histogram, FindsRanksAndPeaks) {

@@ -170,7 +170,10 @@ TEST(XmlReader, ConvertsValues) {
   EXPECT_EQ(token("1, 2,3").get_value_numarray(numbers, 3, 2, 10, 0), 3);
   EXPECT_EQ(token("00ffABCD").get_value_numarray(numbers, 3, 2, 16, 4), 2);
   EXPECT_TRUE(std::ranges::equal(numbers, std::array{0xFF, 0xABCD, 3}));
+  EXPECT_EQ(token("7,,9").get_value_numarray(numbers, 3, 2, 10, 0), 3);
+  EXPECT_TRUE(std::ranges::equal(numbers, std::array{7, 0, 9}));
   EXPECT_THROW(token("1 2 3").get_value_numarray(numbers, 2, 2, 10, 0), xml_exc);
+  EXPECT_THROW(token("1,x").get_value_numarray(numbers, 3, 2, 10, 0), xml_exc);
   EXPECT_THROW(token("00ffA").get_value_numarray(numbers, 3, 2, 16, 4), xml_exc);
 }
 

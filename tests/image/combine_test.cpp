@@ -99,6 +99,14 @@ TEST_P(PixelOperations, LayersPaintByAlphaOrKey) {
   EXPECT_THAT(colours(), testing::ElementsAre(0x646464, 0x313196, 0x0000C8));
   EXPECT_EQ(MergeLayers(layer.get(), nullptr, page.get(), nullptr, kUseLayerAlpha), API_PARAMETER_ERR);
 
+  // A layer that holds red first, as the page does, gives its bytes over in their order.
+  const ImagePtr red_first = RandomImage({3, 1}, 32);
+  red_first->SetFormat(TOP_DOWN, COLOR_RGB);
+  for (int x = 0; x < 3; ++x) red_first->SetPixel(x, 0, 0xFF0000C8u);
+  const ImagePtr painted = ToImage(Picture(3, 1, 100), 24);
+  ASSERT_EQ(MergeLayers(painted.get(), nullptr, red_first.get(), nullptr, kUseLayerAlpha), REC_OK);
+  EXPECT_EQ(painted->GetPixel(1, 0), 0x0000C8u);
+
   const ImagePtr keyed = page->Copy();
   ASSERT_EQ(AddLayer(page.get(), BitGrid{".##"}.Image().get(), 0x030201), REC_OK);
   ASSERT_EQ(MergeLayers(page.get(), nullptr, keyed.get(), nullptr, 0x0000C8), REC_OK);

@@ -84,7 +84,9 @@ TEST_F(LetterFile, DamagedFilesGiveAnErrorOrASoundStore) {
   }
 
   EXPECT_EQ(Load(BytesOf(std::string_view("LCS3\xFF\xFF\xFF\xFF"))), API_FILEFORMAT_ERR);
-  EXPECT_EQ(Load(BytesOf(std::string_view("LCS2\xFF\xFF\xFF\xFF"))), FILE_EOF_ERR);
+  EXPECT_EQ(Load(BytesOf(std::string_view("LCS2\xFF\xFF\xFF\xFF"))), REC_OK);
+  EXPECT_TRUE(store_.Empty());
+  EXPECT_EQ(Load(BytesOf(std::string_view("LCS2\xFF\xFF\xFF\xFF\x01"))), IMF_FILETYPE_ERR);
   EXPECT_EQ(Load(BytesOf(std::string_view("something else"))), API_FILEFORMAT_ERR);
 }
 
@@ -118,6 +120,9 @@ TEST_F(LetterFile, ConvertsTheOlderRecords) {
               {32, 3}});
   add_record({{0, 40}, {10, 3}, {11, 7}, {12, '\t'}, {31, 0x80}});
   add_record({{0, 90}, {13, 0x51}, {31, 0x03}});
+  // A file cut after whole records gives the records that it holds.
+  ASSERT_EQ(Load(ByteSpan(file.Data()).first(8 + 2 * 36)), REC_OK);
+  EXPECT_EQ(TextOf(store_), u"\u4E00  ");
   ASSERT_EQ(Load(file.Data()), REC_OK);
   ASSERT_EQ(TextOf(store_), u"\u4E00  \u5100 ");
 

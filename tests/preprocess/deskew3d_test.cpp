@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/settings/keys/image.h"
+#include "geometry/rect.h"
 #include "geometry/transform/transform.h"
 #include "image/image.h"
 #include "imaging/dewarp/tunables.h"
@@ -393,6 +394,16 @@ TEST_P(Preprocessed3D, LeavesAFlatStraightPageAsItWas) {
     }
   }
   EXPECT_LE(moved, ink / 200) << ink << " ink pixels";
+}
+
+TEST_P(Preprocessed3D, BringsAPageThatAsksForItToTheViewingResolution) {
+  ASSERT_EQ(kRecSetImgDownsample(0, true), REC_OK);
+  const Picture flat = FlatPage();
+  const auto page = Preprocess(flat);
+  ASSERT_EQ(kRecSetImgDownsample(0, false), REC_OK);
+  const CImage& current = *page->GetImage(II_CURRENT);
+  EXPECT_EQ(current.GetResolution(), (SIZE{150, 150}));
+  EXPECT_EQ(current.Width(), flat.width / 2);
 }
 
 TEST_P(Preprocessed3D, DeskewsASkewedFlatPageAsPlainDeskewDoes) {

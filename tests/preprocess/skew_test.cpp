@@ -14,6 +14,7 @@
 #include "page/zones/zone.h"
 #include "preprocess/deskew/page_deskew.h"
 #include "preprocess/deskew/page_warp.h"
+#include "preprocess/driver/ports.h"
 #include "preprocess/skew/ports.h"
 #include "preprocess/skew/skew_detection.h"
 #include "preprocess/skew/up_down.h"
@@ -388,6 +389,81 @@ TEST_F(Skew, APageWhoseLettersCannotBeCollectedKeepsItsTurnWithFullConfidence) {
     EXPECT_EQ(confidence, 100);
   }
   InstalledSkewEngines() = installed;
+}
+
+// Engines that answer as told and note what they were asked.
+class ScriptedAsianEngines final : public PreprocessEnginePort {
+ public:
+  bool GeneratedChars(const CImage&) const override { return false; }
+  bool IsAsianPageForPreprocess(const CPage&) const override { return fast_path; }
+  bool IsNonLatinLanguageSet() const override { return false; }
+  bool DetectPageAsianScript(CPage&, IMG_ROTATE* rotation) const override {
+    if (rotation) *rotation = script_turn;
+    return script_found;
+  }
+  RECERR AsianDetectSkewAndOrientation(const CImage&, int* skew, IMG_ROTATE* orientation) const override {
+    ++asked;
+    if (skew) *skew = kSkew;
+    if (orientation) *orientation = kTurn;
+    return REC_OK;
+  }
+  std::unique_ptr<CImage> MrcBackground(CPage&) const override { return nullptr; }
+
+  static constexpr int kSkew = 12;
+  static constexpr IMG_ROTATE kTurn = ROT_DOWN;
+  bool fast_path = false;
+  bool script_found = true;
+  IMG_ROTATE script_turn = ROT_AUTO;
+  mutable int asked = 0;
+};
+
+// On an Asian or Arabic page the Asian module tells the turn, and when asked to the skew too, unless the shapes of the
+// page show no Asian script; a turn that the shapes show is taken as given. An Arabic page is not deskewed by default.
+TEST_F(Skew, AsianPagesAskTheAsianModule) {
+  struct Case {
+    const char* what;
+    LANGUAGES language;
+    bool skew_by_module, fast_path, script_found;
+    IMG_ROTATE script_turn;
+    int slope;
+    IMG_ROTATE turn;
+    int asked;
+  };
+  const Case cases[] = {
+      {"Japanese", LANG_JPN, false, false, true, ROT_AUTO, 0, ScriptedAsianEngines::kTurn, 1},
+      {"Japanese, skew by the module", LANG_JPN, true, false, true, ROT_AUTO, ScriptedAsianEngines::kSkew,
+       ScriptedAsianEngines::kTurn, 1},
+      {"Arabic", LANG_ARA, false, false, true, ROT_AUTO, 0, ScriptedAsianEngines::kTurn, 1},
+      {"turn shown by the script", LANG_JPN, false, true, true, ROT_LEFT, 0, ROT_LEFT, 0},
+      {"no Asian script", LANG_JPN, false, true, false, ROT_AUTO, 0, ROT_NO, 0},
+  };
+  const NoAsianLetters letters;
+  const SkewEnginePort* installed_letters = std::exchange(InstalledSkewEngines(), &letters);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedAsianEngines engines;
+    engines.fast_path = c.fast_path;
+    engines.script_found = c.script_found;
+    engines.script_turn = c.script_turn;
+    const PreprocessEnginePort* installed = std::exchange(preprocess_engine_port, &engines);
+    LANG_ENA languages = {};
+    languages[c.language] = 1;
+    ASSERT_EQ(kRecSetLanguages(0, languages), REC_OK);
+    img_deskew_Asian_Tsinghua = c.skew_by_module;
+    const auto page = PageOf(Text(), 1);
+    int slope = -1;
+    IMG_ROTATE turn = ROT_AUTO;
+    EXPECT_EQ(kRecDetectImgSkew(0, page.get(), &slope, &turn), REC_OK);
+    img_deskew_Asian_Tsinghua = 0;
+    EXPECT_EQ(turn, c.turn);
+    EXPECT_NEAR(slope, c.slope, 3);
+    EXPECT_EQ(engines.asked, c.asked);
+    preprocess_engine_port = installed;
+  }
+  InstalledSkewEngines() = installed_letters;
+  LANG_ENA english = {};
+  english[LANG_ENG] = 1;
+  ASSERT_EQ(kRecSetLanguages(0, english), REC_OK);
 }
 
 }  // namespace

@@ -26,10 +26,12 @@ class PreprocessEngines final : public PreprocessEnginePort {
   }
   bool IsAsianPageForPreprocess(const CPage& page) const override { return velmora::IsAsianPageForPreprocess(page); }
   bool IsNonLatinLanguageSet() const override { return velmora::IsNonLatinLanguageSet(); }
-  bool DetectPageAsianScript(CPage& page) const override {
+  bool DetectPageAsianScript(CPage& page, IMG_ROTATE* rotation) const override {
     int language = LANG_NO;
     IMG_ROTATE direction = ROT_AUTO;
+    if (rotation) *rotation = ROT_AUTO;
     if (Failed(velmora::DetectPageAsianScript(page, &language, &direction))) return false;
+    if (rotation) *rotation = direction;
     return !(language == LANG_ENG && direction == ROT_AUTO);
   }
   RECERR AsianDetectSkewAndOrientation(const CImage& image, int* skew, IMG_ROTATE* orientation) const override {

@@ -73,7 +73,15 @@ float HISTOGRAM::mean() const {
   return total_ < 1 ? 0 : static_cast<float>(sum_in(whole())) / static_cast<float>(total_);
 }
 
-float HISTOGRAM::sd() const { return deviation_in(whole(), mean()); }
+// From the sums of the values and of their squares, so that the mean's rounding to a float does not enter it.
+float HISTOGRAM::sd() const {
+  if (total_ < 2) return 0;
+  const double sum = static_cast<double>(sum_in(whole()));
+  double squares = 0;
+  for (int i = 0; i <= whole().last; ++i) squares += buckets_[i] * (static_cast<double>(min_ + i) * (min_ + i));
+  const double centred = squares - sum * sum / total_;
+  return centred < 0 ? 0 : static_cast<float>(std::sqrt(centred / total_));
+}
 
 float HISTOGRAM::left_sd(float mean) const {
   return static_cast<double>(mean) < min_ ? 0 : deviation_in({0, index_of(std::floor(mean))}, mean);

@@ -99,21 +99,21 @@ std::string TrimmedValue(const XML_READER::TOKEN& token) {
   return value;
 }
 
-// Converts the number at `position` and moves past it.
-uint32_t TakeNumber(const std::string& text, size_t& position, int base) {
+// Converts the number at `position` and moves past it; nothing when no digit stands there.
+std::optional<uint32_t> TakeNumber(const std::string& text, size_t& position, int base) {
   const char* const start = text.c_str() + position;
   char* end = nullptr;
   const unsigned long long number = std::strtoull(start, &end, base);
-  if (!end || end == start) ThrowMalformed();
+  if (!end || end == start) return std::nullopt;
   position += end - start;
   return static_cast<uint32_t>(number);
 }
 
 uint32_t WholeNumber(const std::string& text, int base) {
   size_t position = 0;
-  const uint32_t number = TakeNumber(text, position, base);
-  if (position != text.size()) ThrowMalformed();
-  return number;
+  const std::optional<uint32_t> number = TakeNumber(text, position, base);
+  if (!number || position != text.size()) ThrowMalformed();
+  return *number;
 }
 
 uint32_t TakeListItem(const std::string& list, size_t& position, int base, int width) {
@@ -121,7 +121,8 @@ uint32_t TakeListItem(const std::string& list, size_t& position, int base, int w
     if (list.size() - position < static_cast<size_t>(width)) ThrowMalformed();
     return WholeNumber(list.substr(std::exchange(position, position + width), width), base);
   }
-  const uint32_t number = TakeNumber(list, position, base);
+  // An item without digits between two separators reads as 0, as it does for strtoul.
+  const uint32_t number = TakeNumber(list, position, base).value_or(0);
   if (position == list.size()) return number;
   if (const char separator = list[position++]; separator != ' ' && separator != ',') ThrowMalformed();
   return number;

@@ -14,7 +14,7 @@ constexpr int kWeightBits = 10;
 constexpr int kFullWeight = 1 << kWeightBits;
 constexpr int kMergeThreads = 8;
 
-// The bytes of a layer's pixel.
+// The bytes of a layer's pixel, which holds blue first unless its image says otherwise.
 enum LayerByte { kBlue, kGreen, kRed, kAlpha, kLayerBytes };
 
 std::array<uint8_t, 3> ColourBytes(COLORREF colour, bool blue_first) {
@@ -27,11 +27,13 @@ uint8_t Blend(uint8_t below, uint8_t above, uint8_t alpha) {
   return static_cast<uint8_t>((below * (256 - weight) + above * weight) >> 8);
 }
 
-void PaintRow(CImage& image, int y, int left, int right, const uint8_t* layer) {
+// The layer's colour bytes go over in their order when the two images keep their colours in the same order.
+void PaintRow(CImage& image, int y, int left, int right, const uint8_t* layer, bool layer_blue_first) {
   uint8_t* row = image.Row(y);
   const int depth = image.GetBitsPerPixel();
-  const LayerByte first = image.IsBlueFirst() ? kBlue : kRed;
-  const LayerByte third = image.IsBlueFirst() ? kRed : kBlue;
+  const bool same_order = image.IsBlueFirst() == layer_blue_first;
+  const LayerByte first = same_order ? kBlue : kRed;
+  const LayerByte third = same_order ? kRed : kBlue;
   for (int x = left; x < right; ++x, layer += kLayerBytes) {
     const uint8_t alpha = layer[kAlpha];
     if (depth == 24) {
@@ -55,7 +57,7 @@ RECERR Paint(CImage& image, const RECT& rect, const CImage& layer, const RECT& l
   if (!reading) return GetImgErrorCode();
   ParallelFor(Height(rect), ThreadsForArea(Width(rect), Height(rect)), [&](int i) {
     const uint8_t* pixels = layer.Row(layer_rect.top + i) + ptrdiff_t{layer_rect.left} * kLayerBytes;
-    PaintRow(image, rect.top + i, rect.left, rect.right, pixels);
+    PaintRow(image, rect.top + i, rect.left, rect.right, pixels, layer.IsBlueFirst());
   });
   return REC_OK;
 }

@@ -1,6 +1,8 @@
 // The older form of letter files, "LCS2": a record of 36 bytes for each character, with blanks and line ends as fields.
 #include <velmora/characters.h>
 
+#include <algorithm>
+
 #include "page/letters/letter_file.h"
 #include "support/file.h"
 #include "text/characters/character_table.h"
@@ -123,8 +125,9 @@ RECERR OcrReadLcs2(CLetterCont& store, File& file) {
   if (std::string_view(signature, sizeof signature) != kSignature) return SetError(API_FILEFORMAT_ERR, file.Path());
   uint32_t count = 0;
   RETURN_IF_FAILED(file.Read(&count, sizeof count));
+  // A file that holds fewer records than it announces gives those that it holds.
   Bytes records;
-  RETURN_IF_FAILED(file.ReadBytes(uint64_t{count} * sizeof(OldRecord), &records));
+  RETURN_IF_FAILED(file.ReadBytes(std::min(uint64_t{count} * sizeof(OldRecord), file.Remaining()), &records));
   return OcrReadLcs2R(store, records);
 }
 

@@ -1,17 +1,20 @@
 #include "preprocess/deskew/page_deskew.h"
 
 #include <array>
+#include "core/settings/keys/image.h"
 #include "image/image.h"
 #include "image/image_error.h"
 #include "image/image_rows.h"
 #include "image/image_settings.h"
 #include "page/characters/page_languages.h"
+#include "page/characters/page_scripts.h"
 #include "page/images/page_image_settings.h"
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
 #include "page/pdf/pdf_info.h"
 #include "preprocess/derived_images.h"
+#include "preprocess/driver/ports.h"
 #include "preprocess/preprocess.h"
 #include "preprocess/skew/skew_detection.h"
 
@@ -33,24 +36,59 @@ RECERR ImgDetectSkew(CPage& page, int* slope, IMG_ROTATE* rotation) {
   return result;
 }
 
+INT_THRESHOLD img_deskew_Asian_Tsinghua("img_deskew_Asian_Tsinghua", 0);
+
+namespace {
+
+const PreprocessEnginePort& Engines() { return *preprocess_engine_port; }
+
+// On an Asian page the turn may be known already: from the language detection, or from the shapes of its script.
+// Shapes that show no Asian script at all keep the detectors from treating the page as Asian.
+int SettleAsianTurn(CPage& page, IMG_ROTATE inherited, IMG_ROTATE& turn) {
+  if (!sts_ImgRotationFastAsian || turn != ROT_AUTO || !Engines().IsAsianPageForPreprocess(page)) return 0;
+  if (inherited != ROT_AUTO) {
+    turn = inherited;
+    return 0;
+  }
+  IMG_ROTATE shown = ROT_AUTO;
+  if (!Engines().DetectPageAsianScript(page, &shown)) return kSkewIgnoreAsian;
+  if (shown != ROT_AUTO) turn = shown;
+  return 0;
+}
+
+}  // namespace
+
 RECERR ImgDetectSkew(CPage& page, CImage* image, int* slope, IMG_ROTATE* rotation) {
   *slope = 0;
   *rotation = ROT_NO;
   if (!image || image->GetBitsPerPixel() != 1) return SetImgErrorCode(IMG_BITSPERPIXEL_ERR);
   IMG_DESKEW deskew = GetPageDeskewMode(page);
   IMG_ROTATE turn = ImgGetRotation(&page);
-  RETURN_IF_FAILED(FillPageLanguage(page, LanguageLevel::kOrientation, false));
+  IMG_ROTATE inherited = ROT_AUTO;
+  RETURN_IF_FAILED(FillPageLanguage(page, LanguageLevel::kOrientation, false, &inherited));
   ApplyScriptPreprocSwitches(page, turn, deskew);
+  const int flags = kSkewSilent | SettleAsianTurn(page, inherited, turn);
+
+  if (IsAsianOrArabicPage(page) && !(flags & kSkewIgnoreAsian)) {
+    if (deskew == DSK_2D && (img_deskew_Asian_Tsinghua || IsArabicPage(page))) {
+      *rotation = turn;
+      const RECERR result =
+          Engines().AsianDetectSkewAndOrientation(*image, slope, turn == ROT_AUTO ? rotation : nullptr);
+      ResetPageLanguageData(page);
+      return result;
+    }
+    if (turn == ROT_AUTO) RETURN_IF_FAILED(Engines().AsianDetectSkewAndOrientation(*image, nullptr, &turn));
+  }
 
   if (deskew == DSK_2D) {
     POINT direction;
-    if (!ImageSkewDetect(&page, image, turn, &direction, nullptr, kSkewSilent)) return GetImgErrorCode();
+    if (!ImageSkewDetect(&page, image, turn, &direction, nullptr, flags)) return GetImgErrorCode();
     turn = SlopeToRotation(direction).turn;
     *slope = static_cast<int>(SlopeToRotation(direction).dy);
   } else {
     if (deskew == DSK_SET) *slope = ImgGetSlope();
     const int known = deskew == DSK_SET ? *slope : kMeasureSlope;
-    if (turn == ROT_AUTO && !ImageOrientDetect(&page, image, known, &turn, kSkewSilent)) return GetImgErrorCode();
+    if (turn == ROT_AUTO && !ImageOrientDetect(&page, image, known, &turn, flags)) return GetImgErrorCode();
   }
   *rotation = turn;
   ResetPageLanguageData(page);

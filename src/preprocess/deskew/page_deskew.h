@@ -4,6 +4,7 @@
 #include <velmora/errors.h>
 #include <velmora/image_types.h>
 
+#include "core/tunables/tunable.h"
 #include "imaging/skew/slope.h"
 
 namespace velmora {
@@ -30,6 +31,9 @@ bool ImgRotateSize(SIZE& size, IMG_ROTATE rotation);
 // The settings as they apply to this page.
 IMG_DESKEW GetPageDeskewMode(CPage& page);
 IMG_RESENH GetPageResEnhBW(const CPage& page);
+
+// The Asian module measures the skew of Asian pages too, and not only their orientation.
+extern INT_THRESHOLD img_deskew_Asian_Tsinghua;
 
 // As far as the settings leave them open. The second works on a 1-bit image of the page.
 RECERR ImgDetectSkew(CPage& page, int* slope, IMG_ROTATE* rotation);

@@ -16,8 +16,9 @@ class PreprocessEnginePort {
   virtual bool GeneratedChars(const CImage& image) const = 0;
   virtual bool IsAsianPageForPreprocess(const CPage& page) const = 0;
   virtual bool IsNonLatinLanguageSet() const = 0;
-  // Whether the shapes on the page show an Asian script or its orientation.
-  virtual bool DetectPageAsianScript(CPage& page) const = 0;
+  // Whether the shapes on the page show an Asian script or its orientation; `rotation`, when given, receives that
+  // orientation, ROT_AUTO when they show none.
+  virtual bool DetectPageAsianScript(CPage& page, IMG_ROTATE* rotation) const = 0;
   // Either output may be null.
   virtual RECERR AsianDetectSkewAndOrientation(const CImage& image, int* skew, IMG_ROTATE* rotation) const = 0;
   // The page without its text, as the engine that separates pages into layers draws its background; null without it.

@@ -22,8 +22,6 @@
 namespace velmora {
 namespace {
 
-// The Asian module measures the skew too, and not only the orientation.
-INT_THRESHOLD img_deskew_Asian_Tsinghua("img_deskew_Asian_Tsinghua", 0);
 // Receives that of the last detection.
 INT_THRESHOLD img_deskew_confidence("img_deskew_confidence", 0);
 
@@ -167,7 +165,8 @@ void UprightRun::SettleLanguages() {
   if (!sts_ImgRotationFastAsian || rotation_ != ROT_AUTO || !Engines().IsAsianPageForPreprocess(page_)) return;
   if (rotation_of_languages_ != ROT_AUTO) {
     rotation_ = rotation_of_languages_;
-  } else if (!IsDetectSingleLanguage() && !sts_EnableCCJKRecognition && !Engines().DetectPageAsianScript(page_)) {
+  } else if (!IsDetectSingleLanguage() && !sts_EnableCCJKRecognition &&
+             !Engines().DetectPageAsianScript(page_, nullptr)) {
     detection_flags_ = kSkewIgnoreAsian;
   }
 }
