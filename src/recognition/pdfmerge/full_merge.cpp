@@ -732,9 +732,15 @@ class FullMerge {
       }
       return;
     }
-    if (!mode_.Has(SURE_SPC) || !IsSpaceObject(out_, at) || sa < 1 || sa >= pdf_.GetCount()) return;
+    if (!IsSpaceObject(out_, at) || sa < 1 || sa >= pdf_.GetCount()) return;
     // Spaces of the PDF where recognition reads one, as a double space is, agree that the words part there.
     if (pdf_spaces) return;
+    if (WrittenWithoutSpace(sa - 1)) {
+      out_.RemoveObjs(at, 1);
+      --shift_;
+      return;
+    }
+    if (!mode_.Has(SURE_SPC)) return;
     const bool marked = HasSpaceAfter(pdf_, sa - 1);
     const bool remove = (marked && !pdf_[sa - 1].EndsWord()) || (!marked && isStandaloneSymbol(pdf_, sa, false)) ||
                         (joined_score != kNoWord && w1_score == kNoWord && w2_score == kNoWord);
@@ -742,6 +748,14 @@ class FullMerge {
       out_.RemoveObjs(at, 1);
       --shift_;
     }
+  }
+
+  // Whether PDF letters k and k + 1 are Chinese or Japanese that the PDF writes on without a break: that writing
+  // puts no space between its words, and a gap that recognition sees between two characters (as a reading of them
+  // in a Latin language does) parts nothing.
+  bool WrittenWithoutSpace(int k) const {
+    if (pdf_[k].EndsLine() || pdf_[k].EndsWord() || HasSpaceAfter(pdf_, k)) return false;
+    return HoldsIdeographsOrKana(pdf_.GetObjText(k)) && HoldsIdeographsOrKana(pdf_.GetObjText(k + 1));
   }
 
   // Recognition's letters stay; the PDF's word ends come in where recognition runs words together, as the pair

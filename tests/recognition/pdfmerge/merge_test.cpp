@@ -134,6 +134,30 @@ TEST_F(Merge, WordEndsFollowThePdfWhereOnlySpacingDiffers) {
   }
 }
 
+// A Japanese line that recognition in English reads as Latin words: the gaps that it sees between characters part
+// nothing, for that writing puts no spaces between its words ("図書館 で本を読みま した" had come out).
+TEST_F(Merge, RecognisedGapsDoNotPartJapaneseThatThePdfWritesOn) {
+  constexpr std::u16string_view kStated = u"図書館で本を読みました";
+  constexpr std::u16string_view kRead = u"RiaCARLSLIB";
+  WriteLine(pdf_, kStated, 20, 60, true);
+  CLetterCont rec;
+  WriteLine(rec, kRead, 20, 60, false);
+  // Each gap that recognition saw is a space in the two pixels between two characters.
+  for (const int after : {6, 2}) {
+    const LETTER& before = rec[after];
+    LETTER space = MakeLetter(u' ');
+    SetBox(space, {before.left + before.width, before.top, before.left + before.width + kLetterGap,
+                   before.top + before.height});
+    space.baseLine = before.baseLine;
+    space.textSize = before.textSize;
+    SetModuleId(space, 12);
+    SetLayout(rec[after], POS_WORD_END);
+    rec.InsertLetter(after + 1, space);
+  }
+  ASSERT_EQ(Run(&rec), REC_OK);
+  EXPECT_EQ(TextOf(merged_), std::u16string(kStated) + u"\n");
+}
+
 TEST_F(Merge, OneSideMissingTakesTheOther) {
   CLetterCont rec;
   WriteLine(rec, u"only read", 20, 60, false);
