@@ -132,6 +132,18 @@ bool CodeChanges(CVoteSync& fresh, const CVoteSync& old, std::span<const CodeCha
   return true;
 }
 
+// A run of PDF letters that gives way to a shorter reading ends where its last letter ended: the reading's last
+// letter takes the word, line and other ends of the letters that go, and the PDF's space after them ("21st trial",
+// read as "21%", had run into "21%trial").
+void CarryRunEnd(const CVoteObj& removed, CVoteObj& last) {
+  constexpr uint16_t kEnds = POS_END_MASK | POS_WORD_END;
+  last.letter.layout = static_cast<uint16_t>(last.letter.layout | (removed.letter.layout & kEnds));
+  const uint32_t space_after = removed.source ? removed.source->GetExt(removed.letter).extFlags & kExtSpaceAfter : 0;
+  if (space_after != 0 && last.source) {
+    const_cast<CLetterCont*>(last.source)->CreateExt(last.letter).extFlags |= space_after;
+  }
+}
+
 }  // namespace
 
 void codeconv::replace_pdf_runs(std::vector<CodeChange>& changes) {
@@ -185,7 +197,10 @@ void codeconv::replace_pdf_runs(std::vector<CodeChange>& changes) {
       SetError(letter, kReplacedError);
       CloseDifference(letter);
     }
-    if (span > n) pdf_->RemoveObjs(at + n, span - n);
+    if (span > n) {
+      if (n > 0) CarryRunEnd((*pdf_)[at + span - 1], (*pdf_)[at + n - 1]);
+      pdf_->RemoveObjs(at + n, span - n);
+    }
     change.newFirst = at;
     change.newEnd = at + n;
     shift += n - (change.pdfEnd - change.pdfFirst);

@@ -629,6 +629,14 @@ class FullMerge {
     return answer.pdf_first >= 0 && answer.pdf_first <= k && k + 1 < answer.pdf_end;
   }
 
+  // A space after the run's last letter, at output position `last_at`, where the output object that follows it starts.
+  void InsertSpaceAfterRun(int last_at, const CVoteObj& run_last, Placement& placed) {
+    const int after = last_at + 1;
+    const bool has_next = after < out_.GetCount();
+    InsertSpace(after, has_next ? out_[after].letter.left : static_cast<uint16_t>(run_last.Right()),
+                has_next ? out_[after].letter.top : run_last.letter.top, &placed);
+  }
+
   // Spaces that recognition had at the edges of the run it lost to the PDF.
   void AddBoundarySpaces(int sa, int na, int core_first, int core_end, Placement& placed) {
     const int first_at = placed.Of(sa);
@@ -642,12 +650,16 @@ class FullMerge {
       const int gap_start = core_first > 0 ? EndOf(rec_[core_first - 1]) : StartOf(gap);
       const int gap_end = core_end < rec_.GetCount() ? StartOf(rec_[core_end]) : EndOf(gap);
       if (StartOf(run_first) < gap_start || EndOf(run_last) > gap_end) return;
-      const int after = last_at + 1;
-      const bool has_next = after < out_.GetCount();
-      InsertSpace(after, has_next ? out_[after].letter.left : static_cast<uint16_t>(run_last.Right()),
-                  has_next ? out_[after].letter.top : run_last.letter.top, &placed);
+      InsertSpaceAfterRun(last_at, run_last, placed);
       InsertSpace(first_at, run_first.letter.left, run_first.letter.top, &placed);
       return;
+    }
+    // A word that the run ends where recognition read a space at the run's end, over the PDF letter that ends the
+    // word (a full stop, a footnote mark), keeps that space: taking the run had joined it to the next word.
+    const bool space_ends_core = core_first < core_end && IsSpaceObject(rec_, core_end - 1) &&
+                                 !rec_[core_end - 1].EndsLine() && EndOf(rec_[core_end - 1]) > EndOf(run_last);
+    if (run_last.EndsWord() && !run_last.EndsLine() && !IsSpaceObject(pdf_, sa + na - 1) && space_ends_core) {
+      InsertSpaceAfterRun(last_at, run_last, placed);
     }
     const bool word_before = sa > 0 && pdf_[sa - 1].EndsWord() && !pdf_[sa - 1].EndsLine();
     const bool line_before = core_first > 0 && rec_[core_first - 1].EndsLine();
@@ -732,9 +744,15 @@ class FullMerge {
       }
       return;
     }
-    if (!mode_.Has(SURE_SPC) || !IsSpaceObject(out_, at) || sa < 1 || sa >= pdf_.GetCount()) return;
+    if (!IsSpaceObject(out_, at) || sa < 1 || sa >= pdf_.GetCount()) return;
     // Spaces of the PDF where recognition reads one, as a double space is, agree that the words part there.
     if (pdf_spaces) return;
+    if (WrittenWithoutSpace(sa - 1)) {
+      out_.RemoveObjs(at, 1);
+      --shift_;
+      return;
+    }
+    if (!mode_.Has(SURE_SPC)) return;
     const bool marked = HasSpaceAfter(pdf_, sa - 1);
     const bool remove = (marked && !pdf_[sa - 1].EndsWord()) || (!marked && isStandaloneSymbol(pdf_, sa, false)) ||
                         (joined_score != kNoWord && w1_score == kNoWord && w2_score == kNoWord);
@@ -742,6 +760,14 @@ class FullMerge {
       out_.RemoveObjs(at, 1);
       --shift_;
     }
+  }
+
+  // Whether PDF letters k and k + 1 are Chinese or Japanese that the PDF writes on without a break: that writing
+  // puts no space between its words, and a gap that recognition sees between two characters (as a reading of them
+  // in a Latin language does) parts nothing.
+  bool WrittenWithoutSpace(int k) const {
+    if (pdf_[k].EndsLine() || pdf_[k].EndsWord() || HasSpaceAfter(pdf_, k)) return false;
+    return HoldsIdeographsOrKana(pdf_.GetObjText(k)) && HoldsIdeographsOrKana(pdf_.GetObjText(k + 1));
   }
 
   // Recognition's letters stay; the PDF's word ends come in where recognition runs words together, as the pair

@@ -15,7 +15,6 @@
 #include "recognition/pdfmerge/word_tools.h"
 #include "support/format.h"
 #include "support/text.h"
-#include "text/characters/classify.h"
 #include "vote/align/linked_sets.h"
 #include "vote/align/vote_sync.h"
 #include "vote/results/vote_result.h"
@@ -79,13 +78,6 @@ void RestoreTinyBoxes(CVoteRes& pdf, int first, int end) {
 }
 
 namespace {
-
-bool HoldsIdeographsOrKana(std::u16string_view text) {
-  return std::ranges::any_of(text, [](char16_t unit) {
-    const uint32_t script = classifyUni(unit) & kUniScriptMask;
-    return script == kUniCjk || script == kUniKana;
-  });
-}
 
 // A PDF letter stands in a recognised line when its middle lies within the line's height and its box meets the
 // line's: the recogniser's box of a line's last letter may stop short of the glyph's advance.

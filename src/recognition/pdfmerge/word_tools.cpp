@@ -31,6 +31,13 @@ LETTEREXT ObjectExt(const CVoteRes& res, int i) {
 
 bool HasSpaceAfter(const CVoteRes& res, int i) { return (ObjectExt(res, i).extFlags & kExtSpaceAfter) != 0; }
 
+bool HoldsIdeographsOrKana(std::u16string_view text) {
+  return std::ranges::any_of(text, [](char16_t unit) {
+    const uint32_t script = classifyUni(unit) & kUniScriptMask;
+    return script == kUniCjk || script == kUniKana;
+  });
+}
+
 bool EndsLineOrWord(const CVoteObj& obj) { return obj.EndsLine() || obj.EndsWord(); }
 
 namespace {

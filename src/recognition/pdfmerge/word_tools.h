@@ -64,6 +64,8 @@ inline bool IsUntrusted(const LETTER& letter) { return (Uncertainty(letter) & 12
 // The script of an object's first unit; Latin for a unit without class.
 uint32_t ObjectScript(const CVoteRes& res, int i);
 inline bool IsEastAsianScript(uint32_t script) { return (script & 0x0800) != 0; }
+// Chinese and Japanese are written without spaces between their words; Korean has them.
+bool HoldsIdeographsOrKana(std::u16string_view text);
 bool IsSpaceObject(const CVoteRes& res, int i);
 // The extension record of a letter of the result, found in the container of its first object; zeros for none.
 LETTEREXT ObjectExt(const CVoteRes& res, int i);

@@ -134,6 +134,120 @@ TEST_F(Merge, WordEndsFollowThePdfWhereOnlySpacingDiffers) {
   }
 }
 
+// A Japanese line that recognition in English reads as Latin words: the gaps that it sees between characters part
+// nothing, for that writing puts no spaces between its words ("図書館 で本を読みま した" had come out).
+TEST_F(Merge, RecognisedGapsDoNotPartJapaneseThatThePdfWritesOn) {
+  constexpr std::u16string_view kStated = u"図書館で本を読みました";
+  constexpr std::u16string_view kRead = u"RiaCARLSLIB";
+  WriteLine(pdf_, kStated, 20, 60, true);
+  CLetterCont rec;
+  WriteLine(rec, kRead, 20, 60, false);
+  // Each gap that recognition saw is a space in the two pixels between two characters.
+  for (const int after : {6, 2}) {
+    const LETTER& before = rec[after];
+    LETTER space = MakeLetter(u' ');
+    SetBox(space, {before.left + before.width, before.top, before.left + before.width + kLetterGap,
+                   before.top + before.height});
+    space.baseLine = before.baseLine;
+    space.textSize = before.textSize;
+    SetModuleId(space, 12);
+    SetLayout(rec[after], POS_WORD_END);
+    rec.InsertLetter(after + 1, space);
+  }
+  ASSERT_EQ(Run(&rec), REC_OK);
+  EXPECT_EQ(TextOf(merged_), std::u16string(kStated) + u"\n");
+}
+
+// The PDF ends a word with a full stop that recognition reads as the space after it: the PDF's letters go in, and
+// the space stays between the two words ("buildings1.Water" had come out).
+TEST_F(Merge, ASpaceReadOverTheLastLetterOfATakenRunStays) {
+  WriteLine(pdf_, u"buildings1.", 20, 60, true);
+  ClearLayout(pdf_.Last(), POS_LINE_END);
+  SetLayout(pdf_.Last(), POS_WORD_END);
+  const int water = pdf_.Last().left + 20;
+  WriteLine(pdf_, u"Water", water, 60, true);
+  // The uncertainty that the reader of a text layer gives its letters: their font is no sure one.
+  for (LETTER& letter : pdf_) letter.uncertainty = 8;
+  CLetterCont rec;
+  WriteLine(rec, u"bui1dings'", 20, 60, false);
+  ClearLayout(rec.Last(), POS_LINE_END);
+  SetLayout(rec.Last(), POS_WORD_END);
+  const LETTER& mark = rec.Last();
+  LETTER space = MakeLetter(u' ');
+  SetBox(space, {mark.left + mark.width + 1, mark.top, water, mark.top + mark.height});
+  space.baseLine = mark.baseLine;
+  space.textSize = mark.textSize;
+  SetModuleId(space, 12);
+  rec.AddLetter(space);
+  WriteLine(rec, u"Water", water, 60, false);
+  ASSERT_EQ(Run(&rec), REC_OK);
+  EXPECT_EQ(TextOf(merged_), u"buildings1. Water\n");
+}
+
+// Lines of "the 21st trial" whose raised "st" is set in a small font of its own that recognition reads as "%": the
+// code analysis gives that font's two letters the one reading, and the word still ends there ("21%trial" had come
+// out).
+TEST_F(Merge, ATextLayerRunThatTakesAShorterReadingKeepsItsWordEnd) {
+  constexpr int kLines = 8;
+  constexpr int kRaisedHeight = 14;
+  constexpr int kWordGap = 10;
+  // The uncertainty that the reader of a text layer gives its letters.
+  constexpr uint8_t kTextLayerUncertainty = 8;
+  using namespace std::string_view_literals;
+  LETTER faces{};
+  pdf_.AddFontFace(faces, "Body\0Body\t1\tTT-TT\tx-x\t/ToUnicode 1\t1\t0\t2\t48"sv, false);
+  const uint16_t body = faces.fontFace;
+  pdf_.AddFontFace(faces, "Small\0Small\t1\tTT-TT\tx-x\t/ToUnicode 1\t1\t0\t2\t48"sv, false);
+  const uint16_t small = faces.fontFace;
+  CLetterCont rec;
+  // One line as the text layer states it or as recognition reads it; recognition has a space in each gap.
+  const auto write_line = [&](CLetterCont& letters, int top, bool read) {
+    int left = 20;
+    const auto letters_of = [&](std::u16string_view text, int width, int height, uint16_t face) {
+      for (const char16_t c : text) {
+        LETTER letter = MakeLetter(c);
+        SetBox(letter, {left, top, left + width, top + height});
+        letter.baseLine = static_cast<uint16_t>(top + height);
+        letter.textSize = static_cast<uint16_t>(height);
+        letter.language = LANG_ENG;
+        if (read) {
+          SetModuleId(letter, 12);
+        } else {
+          letter.fontFace = face;
+          letter.uncertainty = kTextLayerUncertainty;
+          letters.AddChoice(letter, std::u16string(1, c));  // the glyph's code
+        }
+        letters.AddLetter(letter);
+        left += width + kLetterGap;
+      }
+    };
+    const auto gap = [&] {
+      SetLayout(letters.Last(), POS_WORD_END);
+      if (read) letters_of(u" ", kWordGap - kLetterGap, kLetterHeight, 0);
+      if (!read) left += kWordGap;
+    };
+    letters_of(u"the", kLetterWidth, kLetterHeight, body);
+    gap();
+    letters_of(u"21", kLetterWidth, kLetterHeight, body);
+    if (read) {
+      letters_of(u"%", 2 * kLetterWidth + kLetterGap, kRaisedHeight, 0);
+    } else {
+      letters_of(u"st", kLetterWidth, kRaisedHeight, small);
+    }
+    gap();
+    letters_of(u"trial", kLetterWidth, kLetterHeight, body);
+    SetLayout(letters.Last(), POS_LINE_END);
+  };
+  for (int line = 0; line < kLines; ++line) {
+    write_line(pdf_, 20 + line * 30, false);
+    write_line(rec, 20 + line * 30, true);
+  }
+  ASSERT_EQ(Run(&rec), REC_OK);
+  std::u16string expected;
+  for (int line = 0; line < kLines; ++line) expected += u"the 21% trial\n";
+  EXPECT_EQ(TextOf(merged_), expected);
+}
+
 TEST_F(Merge, OneSideMissingTakesTheOther) {
   CLetterCont rec;
   WriteLine(rec, u"only read", 20, 60, false);
