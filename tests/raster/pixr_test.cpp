@@ -241,5 +241,30 @@ TEST_F(Rasters, RectangleOperations) {
   IPWrap_RectDestroy(state_, &grown);
 }
 
+// Rescaling maps a rectangle from a 10 x 10 space onto a 20 x 20 raster, widens it by the margin and clips it to the
+// image as the clip to a size does: a rectangle that misses the image keeps no extent in either direction.
+TEST_F(Rasters, RescaledRectanglesAreClippedToTheImage) {
+  PIXR* raster = Make(20, 20);
+  const struct {
+    std::array<int32_t, 4> in;
+    int32_t margin;
+    std::array<int32_t, 4> out;
+  } cases[] = {
+      {{2, 3, 4, 5}, 0, {4, 6, 8, 10}},  {{0, 0, 10, 10}, 2, {0, 0, 20, 20}}, {{8, 8, 4, 4}, 1, {15, 15, 5, 5}},
+      {{15, 2, 3, 3}, 0, {19, 4, 0, 0}}, {{2, -9, 3, 3}, 0, {4, 0, 0, 0}},
+  };
+  for (const auto& [in, margin, out] : cases) {
+    IPWRect rect{nullptr, nullptr, in[0], in[1], in[2], in[3], 0};
+    IPWRect target{};
+    ASSERT_EQ(IPWrap_PixrRescaleRect(state_, &rect, 10, 10, &target, raster, margin), 0);
+    EXPECT_EQ((std::array{target.x, target.y, target.width, target.height}), out) << in[0] << "," << in[1];
+  }
+  IPWRect rect{nullptr, nullptr, 0, 0, 1, 1, 0};
+  IPWRect target{};
+  EXPECT_EQ(IPWrap_PixrRescaleRect(state_, &rect, 0, 10, &target, raster, 0), 2);
+  EXPECT_EQ(IPWrap_PixrRescaleRect(state_, nullptr, 10, 10, &target, raster, 0), 118);
+  IPWrap_PixrDestroy(state_, &raster);
+}
+
 }  // namespace
 }  // namespace velmora::test

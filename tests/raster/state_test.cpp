@@ -201,6 +201,44 @@ TEST_F(State, StructuringElements) {
   EXPECT_EQ(IPWrap_StrelRegistryRelease(state_, nullptr, 5), 12);
 }
 
+// An object allocator that counts the blocks it hands out and takes back.
+struct Counting {
+  static void* Malloc(size_t size, uint32_t, void* user) { return Count(user, std::malloc(size)); }
+  static void* Calloc(size_t count, size_t size, uint32_t, void* user) { return Count(user, std::calloc(count, size)); }
+  static void Free(void* block, uint32_t, void* user) {
+    if (block) --static_cast<Counting*>(user)->live;
+    std::free(block);
+  }
+  static void* Count(void* user, void* block) {
+    if (block) ++static_cast<Counting*>(user)->live;
+    return block;
+  }
+  int live = 0;
+};
+
+TEST(StrelRegistry, TheLastReleaseFreesTheElementThroughEitherRegistry) {
+  Counting blocks;
+  IPWState* state = nullptr;
+  ASSERT_EQ(IPWrap_CreateState(nullptr, nullptr, nullptr, nullptr, nullptr, Counting::Malloc, Counting::Calloc, nullptr,
+                               Counting::Free, &blocks, nullptr, nullptr, 0, nullptr, nullptr, &state),
+            0);
+  StrelRegistry* shared = state->strelRegistry->master;
+  for (const bool throughShared : {false, true}) {
+    SCOPED_TRACE(throughShared ? "the shared registry" : "the state's registry");
+    const int before = blocks.live;
+    Strel* strel = nullptr;
+    ASSERT_EQ(IPWrap_StrelCreate(state, 4, 3, &strel), 0);
+    constexpr uint32_t kId = 7;
+    shared->entries[kId] = {strel, 1};
+    if (!throughShared) state->strelRegistry->entries[kId] = {strel, 1};
+    EXPECT_EQ(IPWrap_StrelRegistryRelease(state, throughShared ? shared : nullptr, kId), 0);
+    EXPECT_EQ(shared->entries[kId].element, nullptr);
+    EXPECT_EQ(state->strelRegistry->entries[kId].element, nullptr);
+    EXPECT_EQ(blocks.live, before);
+  }
+  EXPECT_EQ(IPWrap_DestroyState(&state), 0);
+}
+
 TEST(StrelRegistry, IsSharedByStatesOnManyThreads) {
   const auto create = [] {
     IPWState* state = nullptr;

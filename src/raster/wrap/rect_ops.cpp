@@ -230,7 +230,7 @@ int32_t IPWrap_PixrRescaleRect(IPWState* state, const IPWRect* rect, int32_t fro
   target->y = static_cast<int32_t>(int64_t{rect->y} * height / fromHeight) - margin;
   target->width = static_cast<int32_t>(int64_t{rect->width} * width / fromWidth) + 2 * margin;
   target->height = static_cast<int32_t>(int64_t{rect->height} * height / fromHeight) + 2 * margin;
-  Clip(*target, 0, 0, width, height);
+  ClipToSize(*target, std::max(width, 1), std::max(height, 1));
   return kDgpOk;
 }
 

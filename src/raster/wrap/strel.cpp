@@ -220,10 +220,15 @@ int32_t IPWrap_StrelRegistryRelease(IPWState* state, StrelRegistry* registry, ui
   --shared.uses;
   if (registry != registry->master) --entry.uses;
   if (shared.uses > 0) return kDgpOk;
+  // The shared entry may be the registry's own: take the element before the entry is cleared.
+  Strel* element = shared.element;
   entry = StrelEntry{};
-  shared.uses = 0;
-  if (const int32_t code = IPWrap_Yield(state)) return code;
-  return IPWrap_StrelDestroy(state, &shared.element);
+  shared = StrelEntry{};
+  if (const int32_t code = IPWrap_Yield(state)) {
+    shared.element = element;
+    return code;
+  }
+  return IPWrap_StrelDestroy(state, &element);
 }
 
 int32_t IPWrap_StrelRegistryReleaseAll(IPWState* state, StrelRegistry* registry) {
