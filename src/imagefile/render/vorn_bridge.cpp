@@ -9,7 +9,9 @@
 #include <mutex>
 
 #include "core/modules.h"
+#include "core/settings/keys/engines.h"
 #include "core/settings/keys/image.h"
+#include "core/settings/keys/layout.h"
 #include "core/settings/keys/pdf.h"
 #include "core/tunables/tunable.h"
 #include "core/work_deadline.h"
@@ -25,9 +27,6 @@
 
 namespace velmora {
 namespace {
-
-CIntSetting sts_nVornCopies("Kernel.OcrMgr.NVorn", 0, CMultiModMng::kMaxCopies);
-CBoolSetting sts_DecompFindRotatedText("Kernel.Decomp.FindRotatedText", 0, true);
 
 INT_THRESHOLD imf_PdfCreateMap("imf_PdfCreateMap", 2);
 INT_THRESHOLD imf_PdfFitGlyph("imf_PdfFitGlyph", 0);
@@ -520,7 +519,7 @@ CVornModMng::CVornModMng() : CMultiModMng(kVornModuleName, true) {}
 
 CVornModMng::~CVornModMng() = default;
 
-int CVornModMng::MaxCopies() const { return sts_nVornCopies; }
+int CVornModMng::MaxCopies() const { return sts_OcrMgrNVorn; }
 
 void CVornModMng::StartCopy(int copy) {
   if (!IsVornCopy(copy)) ThrowError(API_PARAMETER_ERR);

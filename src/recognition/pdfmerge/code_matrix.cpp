@@ -24,7 +24,7 @@
 namespace velmora {
 
 // Whether the private-use codes of Hong Kong fonts are read as the characters that they stand for.
-CBoolSetting sts_OcrMgrAsianHkscsFixPua("Kernel.OcrMgr.Asian.HKSCS.FixPUA", 0, false);
+CBoolSetting sts_OcrMgrAsianHkscsFixPua("Kernel.OcrMgr.Asian.HKSCS.FixPUA", 0, true);
 
 namespace {
 
