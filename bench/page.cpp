@@ -6,6 +6,7 @@
 
 #include "core/settings/keys/times.h"
 #include "page/page.h"
+#include "page/zones/zone.h"
 #include "support/file.h"
 #include "tests/support/images.h"
 #include "tests/support/library.h"
@@ -126,6 +127,23 @@ void ReadAgainByResolution(benchmark::State& state) {
   state.counters["third_ms"] = each_page(sts_TimesRecCore);
 }
 BENCHMARK(ReadAgainByResolution)->Arg(300)->Arg(150)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// A zone built up one rectangle at a time from rectangles that overlap the rows of those before, as a zone file whose
+// rectangles do not stack is read: each addition unites the new rectangle with the whole area so far.
+void ZoneOfOverlappingRects(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  constexpr int kStagger = 50, kWidth = 400, kHeight = 5;
+  for (auto _ : state) {
+    CZone zone;
+    zone.rect = {0, 0, kWidth, kHeight};
+    for (int i = 1; i < count; ++i) {
+      const int left = (i % kStagger) * 4;
+      zone.AddRect({left, 2 * i, left + kWidth, 2 * i + kHeight}, false);
+    }
+    benchmark::DoNotOptimize(zone.RectCount());
+  }
+}
+BENCHMARK(ZoneOfOverlappingRects)->Arg(400)->Arg(1600)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmora::test

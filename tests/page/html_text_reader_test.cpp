@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <random>
 #include <string>
 
 #include "page/html/html_styles.h"
@@ -123,6 +124,95 @@ TEST(HtmlTextReader, HugeSpansAreRefused) {
     const Parsed parsed(html);
     EXPECT_EQ(parsed.code, API_PARAMETER_ERR) << html;
     EXPECT_LE(parsed.result.rows * parsed.result.columns, 1000000);
+  }
+}
+
+// The cells of a table whose rows hold cells of the given spans, placed and numbered as the reader's rules state them,
+// one slot at a time.
+std::vector<int32_t> ModelCells(const std::vector<std::vector<std::pair<int, int>>>& rows) {
+  std::vector<std::vector<int32_t>> grid;
+  const auto grow = [&](size_t height, size_t width) {
+    width = std::max(width, grid.empty() ? 0 : grid.front().size());
+    for (auto& row : grid) row.resize(width, GridSlot::kFree);
+    grid.resize(std::max(height, grid.size()), std::vector<int32_t>(width, GridSlot::kFree));
+  };
+  int cell = -1;
+  for (size_t row = 1; row <= rows.size(); ++row) {
+    size_t column = 0;
+    for (const auto& [columns, row_span] : rows[row - 1]) {
+      do {
+        grow(row, ++column);
+      } while (grid[row - 1][column - 1] != GridSlot::kFree);
+      ++cell;
+      if (columns < 1 || row_span < 1) continue;
+      grow(row - 1 + row_span, column - 1 + columns);
+      for (int r = 0; r < row_span; ++r) {
+        for (int c = 0; c < columns; ++c) grid[row - 1 + r][column - 1 + c] = cell;
+      }
+    }
+  }
+  std::vector<int32_t> numbers;
+  for (const auto& row : grid) numbers.insert(numbers.end(), row.begin(), row.end());
+  for (size_t i = 1; i < numbers.size(); ++i) {
+    if (numbers[i] != GridSlot::kFree) continue;
+    const int32_t before = numbers[i - 1];
+    numbers[i] = before + 1;
+    for (size_t later = i + 1; later < numbers.size(); ++later) {
+      if (numbers[later] > before) ++numbers[later];
+    }
+  }
+  return numbers;
+}
+
+std::vector<int32_t> CellsOf(const HtmlParseResult& result) {
+  std::vector<int32_t> cells;
+  for (const auto& row : result.grid) {
+    for (const GridSlot& slot : row) cells.push_back(slot.cell);
+  }
+  return cells;
+}
+
+// Ragged rows and spans leave free slots everywhere. What they are numbered does not depend on how many there are.
+TEST(HtmlTextReader, FreeSlotsAreNumberedByTheRuleInAnyGrid) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 500; ++round) {
+    std::vector<std::vector<std::pair<int, int>>> rows(random() % 5 + 1);
+    std::string html = "<table>";
+    for (auto& row : rows) {
+      html += "<tr>";
+      row.resize(random() % 4);
+      for (auto& [columns, row_span] : row) {
+        columns = static_cast<int>(random() % 4);
+        row_span = static_cast<int>(random() % 3);
+        html += "<td colspan=" + std::to_string(columns) + " rowspan=" + std::to_string(row_span) + ">x</td>";
+      }
+      html += "</tr>";
+    }
+    const Parsed parsed((html + "</table>").c_str());
+    ASSERT_EQ(parsed.code, REC_OK) << html;
+    EXPECT_EQ(CellsOf(parsed.result), ModelCells(rows)) << html;
+  }
+
+  // One wide cell over many narrow rows: every slot of those rows but the first is free.
+  constexpr int kSide = 400;
+  std::string html = "<table><tr><td colspan=" + std::to_string(kSide) + ">w</td></tr>";
+  for (int row = 1; row < kSide; ++row) html += "<tr><td>n</td></tr>";
+  const Parsed wide((html + "</table>").c_str());
+  ASSERT_EQ(wide.code, REC_OK);
+  ASSERT_EQ(wide.result.rows, kSide);
+  const std::vector<int32_t> cells = CellsOf(wide.result);
+  for (int row = 1; row < kSide; ++row) {
+    for (int column = 0; column < kSide; ++column) {
+      ASSERT_EQ(cells[row * kSide + column], 1 + (row - 1) * kSide + column) << row << " " << column;
+    }
+  }
+  std::vector<int> narrow_cells;
+  for (const LETTER& letter : wide.letters) {
+    if (letter.code == u'n') narrow_cells.push_back(letter.cellIndex);
+  }
+  ASSERT_EQ(narrow_cells.size(), kSide - 1u);
+  for (int row = 1; row < kSide; ++row) {
+    EXPECT_EQ(narrow_cells[row - 1], static_cast<uint16_t>(1 + (row - 1) * kSide)) << row;  // a letter keeps 16 bits
   }
 }
 

@@ -9,6 +9,8 @@
 #include "page/formpasses/checkbox_results.h"
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
+#include "page/page_flags.h"
+#include "page/pdf/pdf_info.h"
 #include "recognition/zoning/zone_locate.h"
 #include "support/scope_exit.h"
 #include "tests/support/layouts.h"
@@ -56,6 +58,32 @@ TEST(CheckboxZoning, MarksAreParkedInIgnoredZonesAndTheBoxesErased) {
     EXPECT_EQ(zone.fm, FM_NO_OCR);
     EXPECT_EQ(zone.userdata & kMarkBits, expected[b]);
     EXPECT_FALSE(AnyBlack(*page->GetImage(II_BW), zone.rect)) << "box " << b << " is still drawn";
+  }
+}
+
+// On a page with a text layer, the boxes are sought without the page's background layer, and the zoning that
+// follows keeps it hidden, so that both see the same pixels.
+TEST(CheckboxZoning, ATextPdfPageIsZonedWithoutItsBackgroundOnceTheBoxesWereSought) {
+  const test::StartedLibrary library;
+  test::PagePainter painter(1600, 700);
+  painter.Line(100, 150, "Please tick what applies to you", {.points = 12});
+  painter.Grid({100, 300, 100 + kBox, 300 + kBox}, 1, 1, 3);
+  const auto page = test::PageOf(painter);
+  // A text layer of one letter over the drawn line, and the page's own pixels as its background layer.
+  LETTER letter = MakeLetter(u'P');
+  SetBox(letter, {100, 120, 120, 150});
+  CLetterCont layer;
+  layer.AddLetter(letter);
+  page->SetPdfInfo(createPDFINFO(layer));
+  ASSERT_TRUE(page->Attach(II_BGLAYER, page->GetImage(II_CURRENT)->Copy()));
+  ASSERT_TRUE(page->isTextualPdf());
+
+  const bool was_on = sts_DecompFindCheckboxes;
+  const ScopeExit restore([&] { sts_DecompFindCheckboxes = was_on; });
+  for (const bool find_boxes : {false, true}) {
+    sts_DecompFindCheckboxes = find_boxes;
+    ZoneLocate(*page);
+    EXPECT_EQ(page->GetPreprocFlags(Preproc::kBackgroundHidden) != 0, find_boxes) << find_boxes;
   }
 }
 

@@ -1,6 +1,7 @@
 // The storage of a region, and the edits that cut or move it.
 #include "geometry/regions/shape.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace velmora {
@@ -58,8 +59,9 @@ void DROX_Shape::SetShape(const TRectBaseShape& source) {
   for (const RECT& r : source.rects) Insert(r);
 }
 
+// The list is kept sorted, so the place is found by halving: building a region of many rectangles stays fast.
 void DROX_Shape::Place(const RECT& r) {
-  const auto place = std::ranges::find_if(set_.rects, [&](const RECT& listed) { return listed >= r; });
+  const auto place = std::ranges::lower_bound(set_.rects, r);
   if (place == set_.rects.end() || *place != r) set_.rects.insert(place, r);
 }
 
@@ -93,15 +95,21 @@ void DROX_Shape::RemoveRects(int (*select)(const RECT*)) {
 
 namespace {
 
-// The rectangle that `rects[index]` can take in: one that continues it exactly, or one that a side move turned inside
-// out.
-std::optional<size_t> FindAbsorbable(std::span<const RECT> rects, size_t index) {
+bool IsInsideOut(const RECT& r) { return r.right < r.left || r.bottom < r.top; }
+
+// The rectangle that `rects[index]` can take in: the first, in order, that continues it exactly or that a side move
+// turned inside out. Without such turned ones, only those that start where it ends need to be looked at.
+std::optional<size_t> FindAbsorbable(std::span<const RECT> rects, size_t index, bool any_inside_out) {
   const RECT& upper = rects[index];
-  for (size_t i = 0; i < rects.size() && rects[i].top <= upper.bottom; ++i) {
+  size_t first = 0;
+  if (!any_inside_out) {
+    first = static_cast<size_t>(
+        std::ranges::partition_point(rects, [&](const RECT& r) { return r.top < upper.bottom; }) - rects.begin());
+  }
+  for (size_t i = first; i < rects.size() && rects[i].top <= upper.bottom; ++i) {
     const RECT& r = rects[i];
     const bool continues = r.top == upper.bottom && r.left == upper.left && r.right == upper.right;
-    const bool inside_out = r.right < r.left || r.bottom < r.top;
-    if (i != index && (continues || inside_out)) return i;
+    if (i != index && (continues || IsInsideOut(r))) return i;
   }
   return std::nullopt;
 }
@@ -112,10 +120,12 @@ void DROX_Shape::Reduce(bool force) {
   if (GetRectCount() < 2 || (reduced_ && !force)) return;
   std::vector<RECT>& rects = set_.rects;
   const size_t old_count = rects.size();
+  // Merging turns none inside out, so a walk that starts without them stays without them.
+  const bool any_inside_out = std::ranges::any_of(rects, IsInsideOut);
   for (size_t i = 0; i < rects.size();) {
     if (rects[i].bottom <= rects[i].top) {
       rects.erase(rects.begin() + i);
-    } else if (const std::optional<size_t> absorbed = FindAbsorbable(rects, i)) {
+    } else if (const std::optional<size_t> absorbed = FindAbsorbable(rects, i, any_inside_out)) {
       const int old_bottom = std::exchange(rects[i].bottom, rects[*absorbed].bottom);
       rects.erase(rects.begin() + *absorbed);
       if (*absorbed < i) --i;

@@ -1,6 +1,7 @@
 #include "page/html/html_text_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <string>
 
@@ -108,6 +109,65 @@ enum Restore : unsigned {
 struct Refusal {
   RECERR code;
 };
+
+// Counts that grow one at a time, with the sum of any leading part and the longest leading part within a sum, each
+// in logarithmic time.
+class RunningSums {
+ public:
+  RunningSums(size_t size, int64_t each) : tree_(size + 1, 0) {
+    for (size_t i = 1; i <= size; ++i) {
+      tree_[i] += each;
+      if (const size_t parent = i + (i & (~i + 1)); parent <= size) tree_[parent] += tree_[i];
+    }
+  }
+
+  void Add(size_t index, int64_t amount) {
+    for (size_t i = index + 1; i < tree_.size(); i += i & (~i + 1)) tree_[i] += amount;
+  }
+
+  // The sum of the first `length` entries.
+  int64_t Sum(size_t length) const {
+    int64_t sum = 0;
+    for (size_t i = length; i > 0; i -= i & (~i + 1)) sum += tree_[i];
+    return sum;
+  }
+
+  // The most leading entries whose sum stays within `limit`; the entries are not negative.
+  size_t LongestWithin(int64_t limit) const {
+    size_t length = 0;
+    for (size_t step = std::bit_floor(tree_.size() - 1); step > 0; step >>= 1) {
+      if (length + step < tree_.size() && tree_[length + step] <= limit) {
+        length += step;
+        limit -= tree_[length];
+      }
+    }
+    return length;
+  }
+
+ private:
+  std::vector<int64_t> tree_;
+};
+
+// In grid order, a free slot takes the number after the one before it, and every later number above that one moves up
+// by one. Slot by slot that is quadratic in a table of many free slots. The moves keep the numbers in their order, so a
+// later number follows from its first value and the steps taken so far, each kept as the highest first value that it
+// leaves alone.
+void NumberFreeSlots(std::vector<int32_t>& numbers) {
+  const int32_t highest = std::max(*std::ranges::max_element(numbers), GridSlot::kFree);
+  // Entry k counts 1 and the steps that leave the first values up to k - 1 alone: first value v now stands at the sum
+  // of the entries 0 to v, less 1.
+  RunningSums entries(static_cast<size_t>(highest) + 2, 1);
+  for (size_t i = 1; i < numbers.size(); ++i) {
+    if (numbers[i] != GridSlot::kFree) {
+      numbers[i] = static_cast<int32_t>(entries.Sum(static_cast<size_t>(numbers[i]) + 1) - 1);
+      continue;
+    }
+    const int32_t before = numbers[i - 1];
+    numbers[i] = before + 1;
+    const size_t passed_above = entries.LongestWithin(int64_t{before} + 1);
+    if (passed_above <= static_cast<size_t>(highest)) entries.Add(passed_above, 1);
+  }
+}
 
 class HtmlTextReader final : public CssTarget {
  public:
@@ -511,16 +571,9 @@ class HtmlTextReader final : public CssTarget {
     if (slots.empty()) return;
     std::vector<int32_t> numbers;
     for (const GridSlot* slot : slots) numbers.push_back(slot->cell);
-    for (size_t i = 1; i < numbers.size(); ++i) {
-      if (numbers[i] != GridSlot::kFree) continue;
-      const int32_t before = numbers[i - 1];
-      numbers[i] = before + 1;
-      for (size_t later = i + 1; later < numbers.size(); ++later) {
-        if (numbers[later] > before) ++numbers[later];
-      }
-      ++cell_;
-    }
-    if (numbers.back() == slots.back()->cell) return;
+    cell_ += static_cast<int>(std::count(numbers.begin() + 1, numbers.end(), GridSlot::kFree));
+    NumberFreeSlots(numbers);
+    // Every slot takes its number, even where the last one keeps its own: free slots left free would join up.
     int next = first_;
     for (size_t i = 0; i < slots.size(); ++i) {
       const int32_t old_number = slots[i]->cell;

@@ -54,7 +54,9 @@ RECERR ReadTable(ByteReader& in, uint16_t version, SIZE resolution, CPage& page,
   if (!in.Ok()) return SetError(FILE_EOF_ERR);
 
   // Truncation can leave the cells a pixel off their zone's size, so they are tested by their own and then fitted.
-  auto table = std::make_unique<CTable>(SizeOf(extent), resolution, std::move(cells));
+  // An entry without cells is tested against the zone, which it cannot tile.
+  const SIZE size = cells.empty() ? zone->Size() : SizeOf(extent);
+  auto table = std::make_unique<CTable>(size, resolution, std::move(cells));
   RETURN_IF_FAILED(table->Sort());
   table->Rescale(zone->Size());
   return page.AttachTable2UserZone(index, table.release()) ? REC_OK : LastError();

@@ -118,13 +118,14 @@ class ZoneLocator {
     if (sts_LegalPleading && !page_.GetPdfLegalMode()) ImgPreprocess(page_);
     if (page_.UserZoneCount() > 0) SetUpZoneCharSets(page_);
     if (sts_DecompFindCheckboxes) {
+      HideBackground();
       RETURN_IF_FAILED(FindCheckboxes(page_));
       RETURN_IF_FAILED(ImgFormStoreCheckboxInfo(page_));
     }
     if (sts_DecompAdjustZones) RETURN_IF_FAILED(FitUserZonesToContent(page_));
     RECERR form_result = REC_OK;
     if (PageUsesFormZones(page_)) {
-      ShowBackground(false);
+      HideBackground();
       form_result = ZoneLocateForm(page_);
       if (form_result != REC_OK && form_result != ZONE_TEMPLATE_WARN) return form_result;
       // A page that is one form is zoned by the form module alone.
@@ -207,20 +208,26 @@ class ZoneLocator {
 
   RECERR RunZeltoIfWanted() { return page_.GetPageDescriptor() & LZ_DO_NOT_FIND_MACHINE_ZONES ? REC_OK : RunZelto(); }
   RECERR RunZelto() {
-    ShowBackground(pparse_PDF_bgmode != 0);
+    ZoneLocatePdfBgMode(page_, parse_background_);
     return ZoneLocateZelto(page_);
   }
   RECERR RunAsian() {
-    ShowBackground(false);
+    HideBackground();
     return AsianLocateZones(page_);
   }
   RECERR RunDecomposition() {
-    ShowBackground(false);
+    HideBackground();
     return ZoneLocateDecomp(page_);
   }
-  void ShowBackground(bool wanted) { ZoneLocatePdfBgMode(page_, wanted); }
+  // Once a step has looked at the page without its background layer, the later steps do so too.
+  void HideBackground() {
+    parse_background_ = false;
+    ZoneLocatePdfBgMode(page_, parse_background_);
+  }
 
   CPage& page_;
+  // Whether the engine reads a text PDF page with its background layer.
+  bool parse_background_ = pparse_PDF_bgmode != 0;
   const DECOMP_METHOD method_ = MethodInEffect();
   const RMTRADEOFF trade_off_ = RecognitionTradeOff();
 };

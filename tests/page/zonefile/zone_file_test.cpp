@@ -267,6 +267,7 @@ TEST_F(ZoneFile, BadFilesGiveTheirCodes) {
       {Header("KC", 281, 1) + kc + kc, FILE_EOF_ERR, 0},
       {Header("KC", 280, 2) + kc, FILE_EOF_ERR, 0},
       {Header("KC", 280, 1) + kc + std::string("\4\0", 2), API_PARAMETER_ERR, 1},
+      {Header("KC", 280, 1) + kc + std::string("\3\0\1\0\0\0\0\0", 8), API_PARAMETER_ERR, 1},
       {Header("KC", 280, 2) + two_rects + kc, REC_OK, 1},
       {Header("WZ", 3, 1) + kc, FILE_EOF_ERR, 0},
       {Record(40).Put(0, 2), FILE_EOF_ERR, 0},
