@@ -766,6 +766,24 @@ TEST_F(ThaiParagraphs, KeepTheToneMarksStackedHighAboveTheirVowels) {
   ExpectDrawnAsWellAsTheCommandLine(thai, {.file = "Tlwg Typewriter", .pixels = 50, .pitch = 75, .width = 2200});
 }
 
+// Thai is set without word spaces, its spaces ending phrases, so a line of its running text is one to three words,
+// as few as a table's cell: two columns of it under a heading, with a gutter of two ems, were taken for a table and
+// read across, a line of each column to a row. Read with tables looked for, as a host reads it.
+TEST_F(ThaiParagraphs, OfTwoColumnsUnderAHeadingAreNoTable) {
+  const std::vector<std::string> left = {
+      "ตลาดเช้าในหมู่บ้านเปิดทุกวันตั้งแต่ตีห้าจนถึงเก้าโมง", "เช้า ชาวบ้านนำผักและผลไม้จากสวนมาขายในราคาที่",
+      "ไม่แพง ส่วนร้านข้าวแกงริมทางก็มีลูกค้าเข้าแถวยาว", "ทุกวัน โดยเฉพาะวันเสาร์และวันอาทิตย์ เด็กนักเรียน",
+      "มักแวะซื้อขนมก่อนเข้าห้องเรียน และคุณยายที่ขาย",   "ข้าวเหนียวมะม่วงก็ขายหมดก่อนแปดโมงทุกวัน คณะ",
+      "กรรมการชุมชนขอให้ทุกคนช่วยกันรักษาความสะอาด",  "แยกขยะก่อนทิ้ง และไม่จอดรถขวางทางเข้าตลาด"};
+  const std::vector<std::string> right = {
+      "ห้องสมุดประจำตำบลจะย้ายไปอยู่ที่อาคารใหม่ข้าง",     "โรงเรียนตั้งแต่เดือนหน้า อาคารนี้มีห้องอ่านหนังสือ",
+      "สองห้อง มุมหนังสือเด็ก และคอมพิวเตอร์สำหรับค้น",    "ข้อมูลอีกหกเครื่อง เจ้าหน้าที่ขอเชิญอาสาสมัครมาช่วย",
+      "ขนหนังสือในวันเสาร์ช่วงเช้า ผู้ที่มาช่วยจะได้รับอาหาร", "กลางวันและเสื้อยืดที่ระลึก สมาชิกเก่ายังใช้บัตรเดิมได้",
+      "ตามปกติ ส่วนผู้ที่ต้องการสมัครใหม่ให้นำสำเนา",       "ทะเบียนบ้านมาด้วย ห้องสมุดเปิดทุกวันยกเว้นวันพุธ"};
+  ExpectReadColumnByColumn(kParagraphs[7], "Norasi", "ข่าวชุมชน: ตลาดเช้าและร้านค้าในหมู่บ้าน", left, right,
+                           LZ_COLUMN_AUTO | LZ_TABLE_AUTO | LZ_GRAPHICS_AUTO);
+}
+
 // The Thai network reads lines 48 pixels high: small print scaled down to 36 first lost tone marks and vowels over the
 // letters, and the page read worse than with the command line.
 TEST_F(ThaiParagraphs, KeepTheToneMarksOfSmallPrint) {
