@@ -249,6 +249,24 @@ page.save("page.png", dpi=(300, 300))
         << "read: " << read << "\ncommand line: " << command_line;
   }
 
+  // Draws the columns side by side under the heading, in `font`, and expects them read one after the other: the
+  // right one first in a right-to-left script.
+  void ExpectReadColumnByColumn(Script script, const char* font, const std::string& heading,
+                                const std::vector<std::string>& left, const std::vector<std::string>& right,
+                                unsigned description = LZ_COLUMN_NO | LZ_TABLE_NO | LZ_GRAPHICS_NO) const {
+    std::string drawn = heading + "\n", in_columns = heading + "\n";
+    for (size_t line = 0; line < left.size(); ++line) drawn += "\n" + left[line] + "\t" + right[line];
+    const bool right_first = script.language == LANG_HEB || script.language == LANG_ARA;
+    for (const std::string& line : right_first ? right : left) in_columns += line + "\n";
+    for (const std::string& line : right_first ? left : right) in_columns += line + "\n";
+    script.text = drawn.c_str();
+    const std::string image =
+        DrawByPil(script, {.file = font, .pixels = 50, .pitch = 75, .width = 2400, .heading_pixels = 70});
+    if (image.empty()) GTEST_SKIP() << "PIL or the " << font << " face is missing";
+    const std::string read = ReadImage(image, script, description);
+    EXPECT_LE(CharacterErrors(read, in_columns), Characters(in_columns).size() / 20) << read;
+  }
+
   const bool no_dictionaries_ = UseNoDictionaries();
   StartedLibrary library_;
   TempFolder folder_;
@@ -748,6 +766,24 @@ TEST_F(ThaiParagraphs, KeepTheToneMarksStackedHighAboveTheirVowels) {
   ExpectDrawnAsWellAsTheCommandLine(thai, {.file = "Tlwg Typewriter", .pixels = 50, .pitch = 75, .width = 2200});
 }
 
+// Thai is set without word spaces, its spaces ending phrases, so a line of its running text is one to three words,
+// as few as a table's cell: two columns of it under a heading, with a gutter of two ems, were taken for a table and
+// read across, a line of each column to a row. Read with tables looked for, as a host reads it.
+TEST_F(ThaiParagraphs, OfTwoColumnsUnderAHeadingAreNoTable) {
+  const std::vector<std::string> left = {
+      "ตลาดเช้าในหมู่บ้านเปิดทุกวันตั้งแต่ตีห้าจนถึงเก้าโมง", "เช้า ชาวบ้านนำผักและผลไม้จากสวนมาขายในราคาที่",
+      "ไม่แพง ส่วนร้านข้าวแกงริมทางก็มีลูกค้าเข้าแถวยาว", "ทุกวัน โดยเฉพาะวันเสาร์และวันอาทิตย์ เด็กนักเรียน",
+      "มักแวะซื้อขนมก่อนเข้าห้องเรียน และคุณยายที่ขาย",   "ข้าวเหนียวมะม่วงก็ขายหมดก่อนแปดโมงทุกวัน คณะ",
+      "กรรมการชุมชนขอให้ทุกคนช่วยกันรักษาความสะอาด",  "แยกขยะก่อนทิ้ง และไม่จอดรถขวางทางเข้าตลาด"};
+  const std::vector<std::string> right = {
+      "ห้องสมุดประจำตำบลจะย้ายไปอยู่ที่อาคารใหม่ข้าง",     "โรงเรียนตั้งแต่เดือนหน้า อาคารนี้มีห้องอ่านหนังสือ",
+      "สองห้อง มุมหนังสือเด็ก และคอมพิวเตอร์สำหรับค้น",    "ข้อมูลอีกหกเครื่อง เจ้าหน้าที่ขอเชิญอาสาสมัครมาช่วย",
+      "ขนหนังสือในวันเสาร์ช่วงเช้า ผู้ที่มาช่วยจะได้รับอาหาร", "กลางวันและเสื้อยืดที่ระลึก สมาชิกเก่ายังใช้บัตรเดิมได้",
+      "ตามปกติ ส่วนผู้ที่ต้องการสมัครใหม่ให้นำสำเนา",       "ทะเบียนบ้านมาด้วย ห้องสมุดเปิดทุกวันยกเว้นวันพุธ"};
+  ExpectReadColumnByColumn(kParagraphs[7], "Norasi", "ข่าวชุมชน: ตลาดเช้าและร้านค้าในหมู่บ้าน", left, right,
+                           LZ_COLUMN_AUTO | LZ_TABLE_AUTO | LZ_GRAPHICS_AUTO);
+}
+
 // The Thai network reads lines 48 pixels high: small print scaled down to 36 first lost tone marks and vowels over the
 // letters, and the page read worse than with the command line.
 TEST_F(ThaiParagraphs, KeepTheToneMarksOfSmallPrint) {
@@ -946,24 +982,7 @@ TEST_F(RussianParagraphs, ReadAsWellInASmallLightFaceAsTheCommandLine) {
 // A heading over two paragraphs of Japanese falls into a zone for each. Shown a zone of a few lines alone, the
 // recogniser sizes their characters by those lines only, and reads some of them as Latin letters or twice; shown the
 // column of zones, it reads them as on the page.
-class ChineseAndJapaneseZones : public ScriptReading {
- protected:
-  // Draws the columns side by side under the heading, in `font`, and expects them read one after the other.
-  void ExpectReadColumnByColumn(Script script, const char* font, const std::string& heading,
-                                const std::vector<std::string>& left, const std::vector<std::string>& right,
-                                unsigned description = LZ_COLUMN_NO | LZ_TABLE_NO | LZ_GRAPHICS_NO) const {
-    std::string drawn = heading + "\n", in_columns = heading + "\n";
-    for (size_t line = 0; line < left.size(); ++line) drawn += "\n" + left[line] + "\t" + right[line];
-    for (const std::string& line : left) in_columns += line + "\n";
-    for (const std::string& line : right) in_columns += line + "\n";
-    script.text = drawn.c_str();
-    const std::string image =
-        DrawByPil(script, {.file = font, .pixels = 50, .pitch = 75, .width = 2400, .heading_pixels = 70});
-    if (image.empty()) GTEST_SKIP() << "PIL or the " << font << " face is missing";
-    const std::string read = ReadImage(image, script, description);
-    EXPECT_LE(CharacterErrors(read, in_columns), Characters(in_columns).size() / 20) << read;
-  }
-};
+class ChineseAndJapaneseZones : public ScriptReading {};
 
 TEST_F(ChineseAndJapaneseZones, OfAHeadingAndParagraphsReadAsWellAsTheCommandLine) {
   Script japanese = kParagraphs[1];
@@ -1012,6 +1031,19 @@ TEST_F(ChineseAndJapaneseZones, OfTwoColumnsUnderAHeadingAreNoTable) {
       "。今後は読書会や講演会、親子の催しも開"};
   ExpectReadColumnByColumn(kParagraphs[1], "Noto Sans CJK JP", "市立図書館の開館時間延長について（2026年第3号）", left,
                            right, LZ_COLUMN_AUTO | LZ_TABLE_AUTO | LZ_GRAPHICS_AUTO);
+}
+
+// A heading over two columns of Hebrew. Hebrew is read with the zones above and below it, and that of each column
+// took in the heading's width and with it the other column: the recogniser read each row of both as one line, and each
+// column came out twice, joined to the other. Set in a face of its own, with the column gap of a newsletter.
+TEST_F(ChineseAndJapaneseZones, OfTwoHebrewColumnsUnderAHeadingAreReadColumnByColumn) {
+  const std::vector<std::string> left = {"אחרי העבודה נשב יחד בצל העצים", "ונאכל ארוחת בוקר שהכינו השכנים.",
+                                         "מי שרוצה לתרום עוגה או פירות", "מתבקש להודיע לרחל עד יום רביעי.",
+                                         "נשמח לראות את כולכם, גדולים וקטנים."};
+  const std::vector<std::string> right = {"ועד השכונה מודיע כי ביום חמישי", "יתקיים ניקיון כללי בגינה הציבורית.",
+                                          "המתנדבים יתכנסו ליד השער בשעה 9:00", "ויקבלו כפפות, שקיות ומים קרים.",
+                                          "ילדים מוזמנים להצטרף עם הוריהם."};
+  ExpectReadColumnByColumn(kScripts[0], "Simple CLM", "הודעה לתושבי השכונה: יום ניקיון בגינה הציבורית", left, right);
 }
 
 // The recogniser's data of Chinese and Japanese writes many of the full-width commas, colons and brackets of their

@@ -349,6 +349,14 @@ int NearestZone(const CPage& page, int index, Side side, bool vertical) {
   return nearest;
 }
 
+// Whether an area holds some of a zone other than `members`.
+bool TakesInOthers(const CPage& page, const RECT& area, const std::vector<int>& members) {
+  for (int other = 0; other < page.OCRZoneCount(); ++other) {
+    if (!std::ranges::count(members, other) && IsOverlapRects(area, page.OCRZone(other)->rect)) return true;
+  }
+  return false;
+}
+
 // The zones that stand one after another across their lines with the zone, each the nearest to the one before:
 // the paragraphs of one column, which the layout may have cut into zones of a line or two. Empty when a zone outside
 // them lies within their bounds, as that of a column beside them below a heading that spans both: the recogniser,
@@ -363,10 +371,7 @@ RECT ColumnOf(const CPage& page, int index, bool vertical) {
   }
   RECT column = page.OCRZone(index)->rect;
   for (const int member : stack) column = Union(column, page.OCRZone(member)->rect);
-  for (int other = 0; other < page.OCRZoneCount(); ++other) {
-    if (!std::ranges::count(stack, other) && IsOverlapRects(column, page.OCRZone(other)->rect)) return {};
-  }
-  return column;
+  return TakesInOthers(page, column, stack) ? RECT{} : column;
 }
 
 // With `in_column`, the column is found too.
@@ -383,13 +388,25 @@ Reach ReachOf(const CPage& page, int zone_index, bool vertical, bool in_column) 
     if (start >= own_end) reach.after = std::min(reach.after, start);
   }
   reach.with_neighbours = zone.rect;
+  std::vector<int> neighbours = {zone_index};
   for (int index = 0; index < page.OCRZoneCount(); ++index) {
     const RECT& other = page.OCRZone(index)->rect;
     if (&other == &zone.rect || (vertical ? OverlapHeight(zone.rect, other) : OverlapWidth(zone.rect, other)) <= 0) {
       continue;
     }
     const int start = vertical ? other.left : other.top, end = vertical ? other.right : other.bottom;
-    if (end == reach.before || start == reach.after) reach.with_neighbours = Union(reach.with_neighbours, other);
+    if (end == reach.before || start == reach.after) {
+      reach.with_neighbours = Union(reach.with_neighbours, other);
+      neighbours.push_back(index);
+    }
+  }
+  // A neighbour wider than the zone, as a heading over two columns is for each of them, would bring the column beside
+  // into the area, and the recogniser would read its lines and the zone's own as lines across both: the area then
+  // keeps the zone's own width along its lines.
+  if (TakesInOthers(page, reach.with_neighbours, neighbours)) {
+    (vertical ? reach.with_neighbours.top : reach.with_neighbours.left) = vertical ? zone.rect.top : zone.rect.left;
+    (vertical ? reach.with_neighbours.bottom : reach.with_neighbours.right) =
+        vertical ? zone.rect.bottom : zone.rect.right;
   }
   if (in_column) reach.column = ColumnOf(page, zone_index, vertical);
   if (IsEmpty(reach.column)) reach.column = reach.with_neighbours;

@@ -21,6 +21,9 @@ constexpr int kMostCrossingShare = 10;  // one word in this many lines may run a
 // Chinese and Japanese are set without word spaces, so that a line of their running text makes one or two words; a
 // word of theirs is about two characters.
 constexpr int kCharactersPerUnspacedWord = 2;
+// Thai is set without word spaces too, its spaces ending phrases; a word of it, with its vowels and tone marks, is
+// about four characters.
+constexpr int kThaiCharactersPerWord = 4;
 
 constexpr CellLine kTextSplitter{1, LS_NO};
 
@@ -413,12 +416,21 @@ bool IsUnspacedCharacter(char16_t code) {
   return ideograph || ChrUIsHiragana(code) || ChrUIsKatakana(code);
 }
 
-// The words that the word finder made of a run of letters: a run of Chinese or Japanese characters stands for one
-// word in every few of them.
+bool IsThaiCharacter(char16_t code) {
+  constexpr char16_t kFirstThai = 0x0E01, kLastThai = 0x0E5B;
+  return code >= kFirstThai && code <= kLastThai;
+}
+
+// The words that the word finder made of a run of letters: a run of Chinese, Japanese or Thai characters stands for
+// one word in every few of them.
 int SpokenWords(const NGTABLE& table, const NGWORD& word) {
-  int unspaced = 0;
-  for (int i = 0; i < word.letterCount; ++i) unspaced += IsUnspacedCharacter(table.letters[word.firstLetter + i].code);
-  return std::max(1, unspaced / kCharactersPerUnspacedWord);
+  int unspaced = 0, thai = 0;
+  for (int i = 0; i < word.letterCount; ++i) {
+    const char16_t code = table.letters[word.firstLetter + i].code;
+    unspaced += IsUnspacedCharacter(code);
+    thai += IsThaiCharacter(code);
+  }
+  return std::max(1, unspaced / kCharactersPerUnspacedWord + thai / kThaiCharactersPerWord);
 }
 
 namespace {
