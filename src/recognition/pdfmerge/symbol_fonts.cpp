@@ -184,6 +184,8 @@ void codeconv::fix_font_attribs() {
       const int yes = recognised[kMonoField][2];
       change[kMonoField] = std::min(no, yes) * 100 <= std::max(no, yes) * kMonoMajorityPercent;
       if (change[kMonoField] && recognised[kMonoField][mono] <= kFewMonoVotes) {
+        // The voters come code by code; neighbours on the line are found in the order of the text.
+        std::ranges::sort(voters);
         bool neighbours = false;
         for (size_t v = 0; v + 1 < voters.size() && !neighbours; ++v) {
           const int a = voters[v];
