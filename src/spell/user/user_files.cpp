@@ -184,6 +184,24 @@ class UdReader {
   RECERR ReadLineCodes(std::u16string& line, bool* end);
   // Handles one line of a sectioned list.
   RECERR SectionedLine(std::u16string_view line, std::string& section);
+  // Reads the rest of a word list with `read_line` and adds its words at once; a read that fails keeps the words
+  // before it.
+  template <class ReadLine>
+  RECERR ReadRestOfList(const std::string& section, bool end, ReadLine read_line) {
+    std::vector<std::u16string> words;
+    std::u16string line;
+    RECERR read = REC_OK;
+    while (!end && !Failed(read)) {
+      read = read_line(line, &end);
+      if (!Failed(read) && !line.empty()) words.push_back(line);
+    }
+    const RECERR added = dictionary_.AddPlainWords(section.c_str(), std::move(words));
+    if (Failed(read)) return read;
+    if (Failed(added)) return added;
+    if (dictionary_.sections_.empty()) return CHK_NOSECTION_ERR;
+    DropEmptyFirstSection();
+    return REC_OK;
+  }
   void DropEmptyFirstSection();
 
   ChkUserDict& dictionary_;
@@ -483,22 +501,18 @@ RECERR UdReader::ReadList8(const char* code_page_name) {
   }
   const bool sectioned = StartsWith(line, kSectionedMark);
   std::string section = kDefaultSectionName;
-  if (!sectioned) {
-    if (const RECERR result = dictionary_.CreateSection(kDefaultSectionName); Failed(result)) return result;
-    if (!line.empty()) dictionary_.AddWord(section.c_str(), line, kEntryPlain);
+  if (sectioned) {
+    while (!end) {
+      if (const RECERR result = ReadLine8(code_page, line, &end); Failed(result)) return result;
+      const RECERR result = SectionedLine(line, section);
+      if (result != REC_OK && result != CHK_EXISTS_ERR) return result;
+    }
+    return REC_OK;
   }
-  while (!end) {
-    if (const RECERR result = ReadLine8(code_page, line, &end); Failed(result)) return result;
-    const RECERR result = sectioned      ? SectionedLine(line, section)
-                          : line.empty() ? REC_OK
-                                         : dictionary_.AddWord(section.c_str(), line, kEntryPlain);
-    if (result != REC_OK && result != CHK_EXISTS_ERR) return result;
-  }
-  if (!sectioned) {
-    if (dictionary_.sections_.empty()) return CHK_NOSECTION_ERR;
-    DropEmptyFirstSection();
-  }
-  return REC_OK;
+  if (const RECERR result = dictionary_.CreateSection(kDefaultSectionName); Failed(result)) return result;
+  if (!line.empty()) dictionary_.AddWord(section.c_str(), line, kEntryPlain);
+  return ReadRestOfList(section, end,
+                        [&](std::u16string& text, bool* at_end) { return ReadLine8(code_page, text, at_end); });
 }
 
 RECERR UdReader::ReadListUtf16() {
@@ -517,15 +531,7 @@ RECERR UdReader::ReadListUtf16() {
   }
   if (const RECERR result = dictionary_.CreateSection(kDefaultSectionName); Failed(result)) return result;
   if (const RECERR result = dictionary_.AddWord(section.c_str(), line, kEntryPlain); Failed(result)) return result;
-  while (!end) {
-    if (const RECERR result = ReadLineUtf16(line, &end); Failed(result)) return result;
-    if (line.empty()) continue;
-    const RECERR result = dictionary_.AddWord(section.c_str(), line, kEntryPlain);
-    if (Failed(result) && result != CHK_EXISTS_ERR) return result;
-  }
-  if (dictionary_.sections_.empty()) return CHK_NOSECTION_ERR;
-  DropEmptyFirstSection();
-  return REC_OK;
+  return ReadRestOfList(section, end, [&](std::u16string& text, bool* at_end) { return ReadLineUtf16(text, at_end); });
 }
 
 RECERR ChkUserDict::LoadForm(const std::string& file_name, UdFormat form) { return Load(file_name, nullptr, form); }
