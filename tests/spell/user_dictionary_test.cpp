@@ -226,6 +226,14 @@ TEST_F(UserDictionaries, ReadsAListInAnyOrderAsTheSameListInOrder) {
     EXPECT_EQ(Contents(dictionary), expected) << name;
     ChkReleaseDict(dictionary);
   }
+  // In sections, the words around an expression and those of a section named again join their own sections.
+  const std::string sectioned =
+      "#XWL 1.0\r\nplum\r\nfig\r\n#SEC names\r\nzoe\r\n#REG [0-9]+\r\nada\r\n#SEC [Default]\r\nApple\r\nfig\r\n"
+      "#SEC names\r\nbea\r\n";
+  HDICT dictionary = Load(folder_.Write("sections.txt", sectioned));
+  EXPECT_THAT(Contents(dictionary),
+              testing::ElementsAre("[Default]: Apple/0 fig/0 plum/0", "names: ada/0 bea/0 zoe/0 [0-9]+/1"));
+  ChkReleaseDict(dictionary);
 }
 
 TEST_F(UserDictionaries, WritesAnEightBitListBackByteForByte) {
