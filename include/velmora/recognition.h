@@ -10,7 +10,7 @@ VELMORA_BEGIN_DECLS
 
 /* Reads the page's zones, locating them first if it has none, and leaves the letters on the page. With a file name,
    also writes them as kRecConvert2DTXT does. NO_TXT_WARN for a page without text. Kernel.Timeout applies; after
-   API_HARDTIMEOUT_ERR the page may only be freed. */
+   API_HARDTIMEOUT_ERR the page may only be freed, and a call on it waits until the work given up has ended. */
 RECERR kRecRecognizeU8(int sid, HPAGE hPage, const char* pFilename);
 RECERR kRecRecognizeA(int sid, HPAGE hPage, const char* pFilename);
 RECERR kRecRecognizeW(int sid, HPAGE hPage, const WCHAR* pFilename);

@@ -47,6 +47,7 @@ struct Job {
   int sid = RmGetSID();
   // The caller holds the page's lock for its whole call, and the worker works in its name.
   uint64_t caller = CurrentThreadId();
+  uint64_t worker = 0;  // set under the mutex once the worker has begun
 
   std::mutex mutex;
   std::condition_variable changed;
@@ -125,7 +126,14 @@ void RunOnThisWorker(Job& job, JobKind kind) {
   RECERR result;
   try {
     std::optional<PageLockLoan> loan;
-    if (*job.page) loan.emplace(**job.page, job.caller);
+    {
+      // A job that its caller gave up before it began is not begun. The loan is made under the mutex, so that a
+      // caller that gives up later finds it, to leave the page locked to the worker.
+      const std::lock_guard lock(job.mutex);
+      if (job.given_up) ThrowError(API_HARDTIMEOUT_ERR);
+      if (*job.page) loan.emplace(**job.page, job.caller);
+      job.worker = CurrentThreadId();
+    }
     std::optional<RelayedWordChecks> checks;
     if (kind == JobKind::kRecognition) checks.emplace(**job.page);
     result = job.body();
@@ -240,12 +248,14 @@ bool WaitOcrThread(Job& job, std::unique_lock<std::mutex>& lock) {
   return true;
 }
 
-// The worker's requests are refused from now on, which gives it a last chance to end by itself.
-void GiveUp(Job& job, std::unique_lock<std::mutex>& lock) {
+// The worker's requests are refused from now on, which gives it a last chance to end by itself. A worker that goes
+// on keeps the page locked until it ends: the caller's next call on the page waits for it rather than work beside it.
+void GiveUp(Job& job, const CPage& page, std::unique_lock<std::mutex>& lock) {
   job.given_up = true;
   job.changed.notify_all();
   job.changed.wait_for(lock, std::chrono::milliseconds(sts_TimeoutKill.Get()), [&] { return job.result.has_value(); });
   for (const auto& undo : job.undo_if_given_up) undo();
+  if (!job.result && job.worker) page.HandOverLock(job.worker);
 }
 
 // Counts the jobs under way in the process: more than one at once are those of pages worked on side by side, by a batch
@@ -276,7 +286,7 @@ RECERR RunOcrJob(JobKind kind, CPage& page, std::function<RECERR()> body) {
 
   std::unique_lock lock(job->mutex);
   const bool ended = WaitOcrThread(*job, lock);
-  if (!ended) GiveUp(*job, lock);
+  if (!ended) GiveUp(*job, page, lock);
   lock.unlock();
   ReleaseOcrThread(*slot, !ended);
   if (!ended) return SetError(API_HARDTIMEOUT_ERR, "API_HARDTIMEOUT_ERR");

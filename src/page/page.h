@@ -119,6 +119,8 @@ class CPage : public RECPAGESTRUCT {
   // PageLockLoan, below, is the scoped form.
   bool LendLock(uint64_t holder, uint64_t guest) const;
   void EndLockLoan(uint64_t guest) const;
+  // Leaves the page locked to a guest that its holder gave up waiting for, until the guest's loan ends.
+  bool HandOverLock(uint64_t guest) const;
   // Drops what a thread holds on the page's images.
   void UnlockThreadLocks(uint64_t thread);
   static bool Wait(CCrS& held, unsigned milliseconds);

@@ -24,6 +24,12 @@ bool PAGELOCK::Acquire() {
 
 int PAGELOCK::Release(int holds) {
   CCrS section;
+  if (holds_left_ > 0 && CurrentThreadId() == left_by_) {
+    // The holds that the former owner handed over are no longer its own to release.
+    const int handed = std::min(holds, holds_left_);
+    holds_left_ -= handed;
+    holds -= handed;
+  }
   if (holds <= 0) return count_;
   if (count_ < holds) return 0;
   count_ -= holds;
@@ -62,16 +68,37 @@ void PAGELOCK::Invalidate() {
 bool PAGELOCK::Lend(uint64_t holder, uint64_t guest) {
   CCrS section;
   if (!valid_ || count_ <= 0 || !Holds(holder) || Holds(guest)) return false;
-  loans_.push_back({guest, count_});
+  loans_.push_back({guest, count_, holder});
   return true;
 }
 
 void PAGELOCK::EndLoan(uint64_t guest) {
   CCrS section;
+  if (guest == taken_by_) {
+    taken_by_ = 0;
+    if (owner_ != guest) return;
+    count_ = 0;
+    owner_ = 0;
+    section.Unlock();
+    CCrS::Broadcast();
+    return;
+  }
   const auto loan = std::ranges::find(loans_, guest, &Loan::guest);
   if (loan == loans_.end()) return;
   count_ = std::min(count_, loan->count_before);
   loans_.erase(loan);
+}
+
+bool PAGELOCK::HandOver(uint64_t guest) {
+  CCrS section;
+  const auto loan = std::ranges::find(loans_, guest, &Loan::guest);
+  if (!valid_ || count_ <= 0 || loan == loans_.end() || loan->holder != owner_) return false;
+  left_by_ = owner_;
+  holds_left_ = loan->count_before;
+  taken_by_ = guest;
+  owner_ = guest;
+  loans_.erase(loan);
+  return true;
 }
 
 bool CPage::Lock() const { return state_->lock.Acquire(); }
@@ -81,6 +108,7 @@ int CPage::UndoLock() const { return state_->lock.Undo(); }
 uint64_t CPage::GetTid() const { return state_->lock.Owner(); }
 bool CPage::LendLock(uint64_t holder, uint64_t guest) const { return state_->lock.Lend(holder, guest); }
 void CPage::EndLockLoan(uint64_t guest) const { state_->lock.EndLoan(guest); }
+bool CPage::HandOverLock(uint64_t guest) const { return state_->lock.HandOver(guest); }
 
 bool CPage::Wait(CCrS& held, unsigned milliseconds) { return held.Wait(static_cast<int>(milliseconds)); }
 void CPage::Broadcast() { CCrS::Broadcast(); }

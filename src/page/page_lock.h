@@ -28,11 +28,16 @@ class PAGELOCK {
   bool Lend(uint64_t holder, uint64_t guest);
   // Takes back what the guest still holds, so that a guest that never ends cannot keep the page.
   void EndLoan(uint64_t guest);
+  // The holder stops waiting for a guest that is still at work on the page: the guest becomes the owner, and the
+  // holder's holds pass to it, so that the holder's releases leave the lock held and the page's next user waits until
+  // the guest's EndLoan. False, and nothing changed, when `guest` has no loan from the lock's owner.
+  bool HandOver(uint64_t guest);
 
  private:
   struct Loan {
     uint64_t guest;
     int count_before;
+    uint64_t holder;
   };
   bool Holds(uint64_t thread) const;
 
@@ -40,6 +45,10 @@ class PAGELOCK {
   int count_ = 0;
   bool valid_ = true;
   std::vector<Loan> loans_;  // mostly empty: only while a call waits for a worker of its own
+  // After a hand-over: the guest that took the lock, and the former owner with the holds that it will still release.
+  uint64_t taken_by_ = 0;
+  uint64_t left_by_ = 0;
+  int holds_left_ = 0;
 };
 
 }  // namespace velmora

@@ -104,7 +104,10 @@ RECERR FileReplacement::Open(const std::string& path) {
   }
   struct stat old;
   const bool exists = !IsMemoryFileName(path) && stat(path.c_str(), &old) == 0;
-  if (IsMemoryFileName(path) || (exists && !S_ISREG(old.st_mode))) return output_.Open(path, OpenMode::kCreate);
+  // A path without a name is opened, and refused, as it stands: a replacement beside it would be left as the file.
+  if (path.empty() || IsMemoryFileName(path) || (exists && !S_ISREG(old.st_mode))) {
+    return output_.Open(path, OpenMode::kCreate);
+  }
   if (exists && access(path.c_str(), W_OK) != 0) return SetFileError(FILE_ACCESS_ERR, path);
 
   std::error_code error;

@@ -1,5 +1,6 @@
 #include <velmora/page_images.h>
 
+#include <atomic>
 #include <future>
 #include <latch>
 #include <thread>
@@ -147,6 +148,37 @@ TEST_F(PageLocking, TheLockNestsAndIsHandedOnAtItsLastRelease) {
   EXPECT_EQ(page.Unlock(), 0);
   EXPECT_TRUE(waiter.get());
   EXPECT_EQ(page.Unlock(), 0);
+}
+
+// A holder that stops waiting for its guest hands the lock over: its own releases leave the page to the guest, whose
+// nested holds count as before, and the page is free again when the guest's loan ends.
+TEST_F(PageLocking, AGuestThatIsGivenUpOnKeepsThePageUntilItsLoanEnds) {
+  ASSERT_TRUE(page.Lock() && page.Lock());
+  const uint64_t holder = CurrentThreadId();
+  std::atomic<uint64_t> guest_thread = 0;
+  std::latch working(1);
+  std::latch may_end(1);
+  std::jthread guest([&] {
+    const PageLockLoan loan(page, holder);
+    const PageLock nested(page);
+    guest_thread = CurrentThreadId();
+    working.count_down();
+    may_end.wait();
+  });
+  working.wait();
+  EXPECT_TRUE(page.HandOverLock(guest_thread));
+  EXPECT_EQ(page.Unlock(), 3);
+  EXPECT_EQ(page.Unlock(), 3);
+  EXPECT_NE(page.GetTid(), holder);
+  auto waiter = std::async(std::launch::async, [&] {
+    const PageLock lock(page);
+    return page.GetTid() == CurrentThreadId();
+  });
+  EXPECT_EQ(waiter.wait_for(std::chrono::milliseconds(30)), std::future_status::timeout);
+  may_end.count_down();
+  EXPECT_TRUE(waiter.get());
+  guest.join();
+  EXPECT_EQ(page.GetTid(), 0u);
 }
 
 TEST_F(PageLocking, ABusyImageIsAwaitedOnlyByAThreadThatDoesNotHoldThePage) {

@@ -23,6 +23,7 @@
 #include "recognition/skew_engines.h"
 #include "spell/spell_settings.h"
 #include "support/settings/collection.h"
+#include "support/system.h"
 #include "support/threads.h"
 #include "tests/support/edit_distance.h"
 #include "tests/support/images.h"
@@ -384,6 +385,39 @@ TEST_F(Reading, SlowAndHungJobsTimeOutAndTheNextPageSucceeds) {
   EXPECT_EQ(kRecFreeImg(page), REC_OK);
   release->Set();
   EXPECT_EQ(Read(*LinePage("Still working")), "Still working");
+}
+
+// A worker that is given up on while it still works keeps the page locked to itself: the caller's next call on the
+// page waits for the worker's end instead of working beside it on the same images.
+TEST_F(Reading, AWorkerGivenUpOnKeepsThePageUntilItEnds) {
+  const TemporaryCollection hurried;
+  ASSERT_EQ(kRecSetIntSettingU8(hurried.Sid(), "Kernel.Timeout", 0), REC_OK);
+  ASSERT_EQ(kRecSetIntSettingU8(hurried.Sid(), "Kernel.Timeout.Hard", 500), REC_OK);
+  ASSERT_EQ(kRecSetIntSettingU8(hurried.Sid(), "Kernel.Timeout.Kill", 0), REC_OK);
+  CPage* page = new CPage;
+  const auto release = std::make_shared<Event>();
+  const auto ended = std::make_shared<std::atomic<bool>>(false);
+  {
+    const PageLock held(*page);
+    EXPECT_EQ(RunOcrJob(JobKind::kPreprocessing, *page,
+                        [release, ended] {
+                          release->Wait();
+                          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                          *ended = true;
+                          return REC_OK;
+                        }),
+              API_HARDTIMEOUT_ERR);
+    EXPECT_NE(page->GetTid(), CurrentThreadId());
+  }
+  EXPECT_NE(page->GetTid(), 0u) << "the page was left to the caller while its worker goes on";
+  const std::jthread releaser([release] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    release->Set();
+  });
+  ASSERT_TRUE(page->Lock());
+  EXPECT_TRUE(*ended);
+  EXPECT_EQ(page->Unlock(), 0);
+  EXPECT_EQ(kRecFreeImg(page), REC_OK);
 }
 
 TEST_F(Reading, TheEngineFollowsTheModulesThatArePresent) {

@@ -207,6 +207,35 @@ TEST_F(UserDictionaries, ReadsListsWithEitherLineEnd) {
   EXPECT_THAT(Contents(dictionary), testing::ElementsAre("[Default]: short/0 " + std::string(63, 'x') + "/0"));
 }
 
+// A word list in no order, with words again and in other cases, loads to the same sorted section as the list in
+// order, in 8 bits and in UTF-16.
+TEST_F(UserDictionaries, ReadsAListInAnyOrderAsTheSameListInOrder) {
+  const std::vector<std::string> shuffled = {"pear", "Apple", "fig", "apple", "pear", "Zebra", "kiwi", "APPLE", "fig"};
+  std::string eight_bit, sorted_eight_bit;
+  std::u16string wide = u"\uFEFF";
+  for (const std::string& word : shuffled) eight_bit += word + "\r\n", wide += ToUtf16(word) + u"\r\n";
+  for (const char* word : {"APPLE", "Apple", "apple", "fig", "kiwi", "pear", "Zebra"})
+    sorted_eight_bit += word + std::string("\r\n");
+  const std::string wide_bytes(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(char16_t));
+  HDICT in_order = Load(folder_.Write("sorted.txt", sorted_eight_bit));
+  const std::vector<std::string> expected = Contents(in_order);
+  EXPECT_THAT(expected, testing::ElementsAre("[Default]: APPLE/0 Apple/0 apple/0 fig/0 kiwi/0 pear/0 Zebra/0"));
+  ChkReleaseDict(in_order);
+  for (const auto& [name, text] : {std::pair{"list.txt", eight_bit}, std::pair{"wide.txt", wide_bytes}}) {
+    HDICT dictionary = Load(folder_.Write(name, text));
+    EXPECT_EQ(Contents(dictionary), expected) << name;
+    ChkReleaseDict(dictionary);
+  }
+  // In sections, the words around an expression and those of a section named again join their own sections.
+  const std::string sectioned =
+      "#XWL 1.0\r\nplum\r\nfig\r\n#SEC names\r\nzoe\r\n#REG [0-9]+\r\nada\r\n#SEC [Default]\r\nApple\r\nfig\r\n"
+      "#SEC names\r\nbea\r\n";
+  HDICT dictionary = Load(folder_.Write("sections.txt", sectioned));
+  EXPECT_THAT(Contents(dictionary),
+              testing::ElementsAre("[Default]: Apple/0 fig/0 plum/0", "names: ada/0 bea/0 zoe/0 [0-9]+/1"));
+  ChkReleaseDict(dictionary);
+}
+
 TEST_F(UserDictionaries, WritesAnEightBitListBackByteForByte) {
   const std::string text = "alpha\r\nbeta\r\n";
   HDICT dictionary = Load(folder_.Write("in.txt", text));

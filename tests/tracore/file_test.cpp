@@ -1,9 +1,11 @@
 #include "support/file.h"
 
 #include <gmock/gmock.h>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <filesystem>
 
 #include "support/zip.h"
 #include "tests/support/program.h"
@@ -63,6 +65,18 @@ TEST(File, AReplacementLeftByAKilledProcessGoes) {
 }
 
 TEST(File, ReportsAFullDisk) { EXPECT_EQ(ReplaceFile("/dev/full", Bytes{1}), FILE_WRITE_ERR); }
+
+// An empty path names no file: the replacement is refused, and no file is left in the working folder in its place.
+TEST(File, RefusesToReplaceAFileWithoutAName) {
+  const test::TempFolder folder;
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder.Path(""));
+  const RECERR replaced = ReplaceFile("", Bytes{'n'});
+  std::filesystem::current_path(before);
+  EXPECT_TRUE(Failed(replaced)) << std::hex << replaced;
+  EXPECT_THAT(FindFiles(folder.Path(".*")), ElementsAre());
+  EXPECT_THAT(FindFiles(folder.Path("*")), ElementsAre());
+}
 
 // A pipe without a writer, or a device, is no file to read: refused at once, where opening a pipe would wait for ever.
 TEST(File, ReadsOnlyRegularFiles) {

@@ -260,6 +260,17 @@ RECERR CUDSect::AddEntry(std::u16string_view word, uint32_t flags, std::u16strin
   return REC_OK;
 }
 
+RECERR CUDSect::AddPlainEntries(std::vector<std::u16string> words) {
+  std::ranges::stable_sort(words,
+                           [&](std::u16string_view a, std::u16string_view b) { return ComparePlain(a, b, true) < 0; });
+  RECERR failure = REC_OK;
+  for (const std::u16string& word : words) {
+    const RECERR result = AddEntry(word, kEntryPlain);
+    if (REC_FAILED(result) && result != CHK_EXISTS_ERR && failure == REC_OK) failure = result;
+  }
+  return failure;
+}
+
 RECERR CUDSect::DeleteEntry(std::u16string_view word, uint32_t flags) {
   const EntrySort sort = SortOf(flags);
   ptrdiff_t index = -1;

@@ -70,6 +70,10 @@ class CUDSect {
   // 4 plain word, 3 data rule or regular expression, 0 not accepted. Safe on several threads at once.
   int CheckWord(std::u16string_view word);
   RECERR AddEntry(std::u16string_view word, uint32_t flags, std::u16string_view replacement = {});
+  // Adds the plain words of a word list, in their sorted order, so that each lands after the plain words before it
+  // instead of moving all those after its place: a list out of order took time in the square of its length. Returns
+  // the first failure other than CHK_EXISTS_ERR.
+  RECERR AddPlainEntries(std::vector<std::u16string> words);
   // CHK_NOMORE_WARN when the section became empty.
   RECERR DeleteEntry(std::u16string_view word, uint32_t flags);
   // `size` counts units.

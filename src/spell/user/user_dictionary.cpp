@@ -177,6 +177,17 @@ RECERR ChkUserDict::AddWord(const char* name, std::u16string_view word, uint32_t
   return result;
 }
 
+RECERR ChkUserDict::AddPlainWords(const char* name, std::vector<std::u16string> words) {
+  if (words.empty()) return REC_OK;
+  CUDSect* section = Find(name);
+  if (!section) {
+    if (const RECERR result = CreateSection(name); Failed(result)) return result;
+    section = sections_.back().get();
+  }
+  changed_ = true;
+  return section->AddPlainEntries(std::move(words));
+}
+
 RECERR ChkUserDict::DeleteWord(const char* name, std::u16string_view word, uint32_t flags) {
   CUDSect* section = Find(name);
   if (!section) return CHK_NOSECTION_ERR;

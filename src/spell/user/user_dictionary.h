@@ -100,6 +100,8 @@ class ChkUserDict final : public ChkDict {
 
   RECERR CreateSection(const char* name);
   RECERR AddWord(const char* section, std::u16string_view word, uint32_t flags, std::u16string_view replacement = {});
+  // The plain words of a word list, into their section, made if it is missing; as CUDSect::AddPlainEntries.
+  RECERR AddPlainWords(const char* section, std::vector<std::u16string> words);
   RECERR DeleteWord(const char* section, std::u16string_view word, uint32_t flags);
   RECERR DeleteSection(const char* name);
   RECERR DeleteSectionAt(size_t index);

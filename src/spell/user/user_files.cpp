@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "spell/spell_settings.h"
 #include "spell/user/user_dictionary.h"
@@ -184,6 +185,45 @@ class UdReader {
   RECERR ReadLineCodes(std::u16string& line, bool* end);
   // Handles one line of a sectioned list.
   RECERR SectionedLine(std::u16string_view line, std::string& section);
+  // Reads the rest of a sectioned list with `read_line`. The plain words that follow a section or expression line are
+  // added together, at the next such line or at the end, also when a read fails.
+  template <class ReadLine>
+  RECERR ReadSectionedList(std::string& section, bool end, ReadLine read_line) {
+    std::vector<std::u16string> words;
+    std::u16string line;
+    RECERR result = REC_OK;
+    while (!end && (result == REC_OK || result == CHK_EXISTS_ERR)) {
+      result = read_line(line, &end);
+      if (Failed(result) || line.empty()) continue;
+      if (!StartsWith(line, kSectionLine) && !StartsWith(line, kExpressionLine)) {
+        words.push_back(line);
+        continue;
+      }
+      result = dictionary_.AddPlainWords(section.c_str(), std::exchange(words, {}));
+      if (result == REC_OK) result = SectionedLine(line, section);
+    }
+    const RECERR added = dictionary_.AddPlainWords(section.c_str(), std::move(words));
+    if (result != REC_OK && result != CHK_EXISTS_ERR) return result;
+    return Failed(added) ? added : REC_OK;
+  }
+  // Reads the rest of a word list with `read_line` and adds its words at once; a read that fails keeps the words
+  // before it.
+  template <class ReadLine>
+  RECERR ReadRestOfList(const std::string& section, bool end, ReadLine read_line) {
+    std::vector<std::u16string> words;
+    std::u16string line;
+    RECERR read = REC_OK;
+    while (!end && !Failed(read)) {
+      read = read_line(line, &end);
+      if (!Failed(read) && !line.empty()) words.push_back(line);
+    }
+    const RECERR added = dictionary_.AddPlainWords(section.c_str(), std::move(words));
+    if (Failed(read)) return read;
+    if (Failed(added)) return added;
+    if (dictionary_.sections_.empty()) return CHK_NOSECTION_ERR;
+    DropEmptyFirstSection();
+    return REC_OK;
+  }
   void DropEmptyFirstSection();
 
   ChkUserDict& dictionary_;
@@ -483,22 +523,14 @@ RECERR UdReader::ReadList8(const char* code_page_name) {
   }
   const bool sectioned = StartsWith(line, kSectionedMark);
   std::string section = kDefaultSectionName;
-  if (!sectioned) {
-    if (const RECERR result = dictionary_.CreateSection(kDefaultSectionName); Failed(result)) return result;
-    if (!line.empty()) dictionary_.AddWord(section.c_str(), line, kEntryPlain);
+  if (sectioned) {
+    return ReadSectionedList(section, end,
+                             [&](std::u16string& text, bool* at_end) { return ReadLine8(code_page, text, at_end); });
   }
-  while (!end) {
-    if (const RECERR result = ReadLine8(code_page, line, &end); Failed(result)) return result;
-    const RECERR result = sectioned      ? SectionedLine(line, section)
-                          : line.empty() ? REC_OK
-                                         : dictionary_.AddWord(section.c_str(), line, kEntryPlain);
-    if (result != REC_OK && result != CHK_EXISTS_ERR) return result;
-  }
-  if (!sectioned) {
-    if (dictionary_.sections_.empty()) return CHK_NOSECTION_ERR;
-    DropEmptyFirstSection();
-  }
-  return REC_OK;
+  if (const RECERR result = dictionary_.CreateSection(kDefaultSectionName); Failed(result)) return result;
+  if (!line.empty()) dictionary_.AddWord(section.c_str(), line, kEntryPlain);
+  return ReadRestOfList(section, end,
+                        [&](std::u16string& text, bool* at_end) { return ReadLine8(code_page, text, at_end); });
 }
 
 RECERR UdReader::ReadListUtf16() {
@@ -508,24 +540,12 @@ RECERR UdReader::ReadListUtf16() {
   if (const RECERR result = ReadLineUtf16(line, &end); Failed(result)) return result;
   std::string section = kDefaultSectionName;
   if (StartsWith(line, kSectionedMark)) {
-    while (!end) {
-      if (const RECERR result = ReadLineUtf16(line, &end); Failed(result)) return result;
-      const RECERR result = SectionedLine(line, section);
-      if (result != REC_OK && result != CHK_EXISTS_ERR) return result;
-    }
-    return REC_OK;
+    return ReadSectionedList(section, end,
+                             [&](std::u16string& text, bool* at_end) { return ReadLineUtf16(text, at_end); });
   }
   if (const RECERR result = dictionary_.CreateSection(kDefaultSectionName); Failed(result)) return result;
   if (const RECERR result = dictionary_.AddWord(section.c_str(), line, kEntryPlain); Failed(result)) return result;
-  while (!end) {
-    if (const RECERR result = ReadLineUtf16(line, &end); Failed(result)) return result;
-    if (line.empty()) continue;
-    const RECERR result = dictionary_.AddWord(section.c_str(), line, kEntryPlain);
-    if (Failed(result) && result != CHK_EXISTS_ERR) return result;
-  }
-  if (dictionary_.sections_.empty()) return CHK_NOSECTION_ERR;
-  DropEmptyFirstSection();
-  return REC_OK;
+  return ReadRestOfList(section, end, [&](std::u16string& text, bool* at_end) { return ReadLineUtf16(text, at_end); });
 }
 
 RECERR ChkUserDict::LoadForm(const std::string& file_name, UdFormat form) { return Load(file_name, nullptr, form); }
