@@ -3,7 +3,10 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/vote/vote_fixture.h"
+#include "vote/agents/quotes_agent.h"
 #include "vote/agents/vote_agent.h"
+#include "vote/align/synch_manager.h"
 #include "vote/results/vote_result.h"
 
 namespace velmora::test {
@@ -87,6 +90,20 @@ TEST_F(Agents, OrdersInsertionsFromOneSource) {
   first.AddObjection(7, 0, 3, 1, 0, kSourceC);
   first.OrderInsertions();
   EXPECT_THAT(Ranges(first.Objections()), ElementsAre(Range{7, 0, 9, 1}, Range{7, 0, 12, 1}, Range{7, 0, 3, 1}));
+}
+
+TEST(QuotesAgent, ReplacesAGraveAccentInsideAWordUnlessAnObjectionTakesPartOfTheSameRunOfB) {
+  ReadLine a(u"x`y");
+  ReadLine b(u"x'y");
+  CVSynchManager synchs;
+  CVAgentQuotes alone;
+  alone.Conduct(&synchs, &a.res, &b.res, nullptr);
+  EXPECT_THAT(Ranges(alone.Objections()), ElementsAre(Range{1, 1, 1, 1}));
+  // An objection that already takes B's first two objects for A's first one leaves B's apostrophe to it.
+  CVAgentQuotes after;
+  after.AddObjection(0, 1, 0, 2);
+  after.Conduct(&synchs, &a.res, &b.res, nullptr);
+  EXPECT_THAT(Ranges(after.Objections()), ElementsAre(Range{0, 1, 0, 2}));
 }
 
 TEST(AgentRoutines, MapsRunsThroughTheLinks) {

@@ -56,6 +56,16 @@ class LetterLines {
   CLetterCont cont_;
 };
 
+// A vote result read from one line of letters, kept beside the letters it was read from.
+struct ReadLine {
+  explicit ReadLine(std::u16string_view text, int module = 12, int language = 0) : lines(module, language) {
+    lines.Line(text);
+    res.readLetters(lines.Letters());
+  }
+  LetterLines lines;
+  CVoteRes res;
+};
+
 // The text of a result with a '|' after each line end.
 inline std::u16string Text(const CVoteRes& res) {
   std::u16string text;
