@@ -5,6 +5,7 @@
 
 #include "tests/vote/vote_fixture.h"
 #include "vote/agents/quotes_agent.h"
+#include "vote/agents/reject_agent.h"
 #include "vote/agents/vote_agent.h"
 #include "vote/align/synch_manager.h"
 #include "vote/results/vote_result.h"
@@ -104,6 +105,16 @@ TEST(QuotesAgent, ReplacesAGraveAccentInsideAWordUnlessAnObjectionTakesPartOfThe
   after.AddObjection(0, 1, 0, 2);
   after.Conduct(&synchs, &a.res, &b.res, nullptr);
   EXPECT_THAT(Ranges(after.Objections()), ElementsAre(Range{0, 1, 0, 2}));
+}
+
+TEST(RejectAgent, TakesTheOtherReadingOfARejectedCharacterThatSharesItsObject) {
+  // A holds a rejected character and a letter in one object, which B reads as two letters in one object.
+  CVoteRes a = Make({{u"a", 100, 20}, {u"\uFFFDb", 125, 30}, {u"c", 160, 20, true}});
+  CVoteRes b = Make({{u"a", 100, 20}, {u"xb", 125, 30}, {u"c", 160, 20, true}});
+  CVSynchManager synchs;
+  CVAgentReject agent;
+  agent.Conduct(&synchs, &a, &b, nullptr);
+  EXPECT_THAT(Ranges(agent.Objections()), ElementsAre(Range{1, 1, 1, 1}));
 }
 
 TEST(AgentRoutines, MapsRunsThroughTheLinks) {

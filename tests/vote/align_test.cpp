@@ -16,31 +16,6 @@ namespace {
 
 using ::testing::ElementsAre;
 
-// A result of objects given as (text, left, width) on one line at top 100, height 30, the last one ending the line.
-struct Piece {
-  std::u16string_view text;
-  int left;
-  int width;
-  bool wordEnd = false;
-};
-
-CVoteRes Make(std::initializer_list<Piece> pieces) {
-  CVoteRes res;
-  for (const Piece& piece : pieces) {
-    CVoteObj obj;
-    obj.letter.left = static_cast<uint16_t>(piece.left);
-    obj.letter.top = 100;
-    obj.letter.width = static_cast<uint16_t>(piece.width);
-    obj.letter.height = 30;
-    obj.letter.baseLine = 130;
-    obj.letter.textSize = 30;
-    obj.letter.layout = piece.wordEnd ? POS_WORD_END : 0;
-    res.Append(obj, piece.text.data(), static_cast<int>(piece.text.size()));
-  }
-  res.GetObj(res.GetCount() - 1).letter.layout |= POS_LINE_END;
-  return res;
-}
-
 std::vector<int> Partners(const CVSyncArray& links, int i) {
   const auto partners = links.Partners(i);
   return {partners.begin(), partners.end()};
