@@ -92,8 +92,14 @@ uint32_t MarksOf(const CVSyncArray& links, const Range& range) {
   return marks;
 }
 
-// The other result's words that the range's partners reach.
-Range Reach(const CVoteRes& other, const CVSyncArray& links, const Range& range) {
+// The lowest and highest object of the other result that a range links to; a range without links takes the single
+// object at its first link index.
+struct LinkedSpan {
+  int low = 0;
+  int high = 0;
+};
+
+LinkedSpan LinkedObjects(const CVSyncArray& links, const Range& range) {
   const int* list = links.List();
   const int from = links.Entry(range.first).first;
   const int to = links.Entry(range.end).first;
@@ -104,12 +110,30 @@ Range Reach(const CVoteRes& other, const CVSyncArray& links, const Range& range)
     high = std::max(high, list[k]);
   }
   if (low > high) low = high = list[from];
-  if (low >= other.GetCount()) return {other.GetCount(), other.GetCount()};
-  int pos = low;
+  return {low, high};
+}
+
+// The other result's words that hold the linked objects.
+Range WholeWords(const CVoteRes& other, const LinkedSpan& span) {
+  if (span.low >= other.GetCount()) return {other.GetCount(), other.GetCount()};
+  int pos = span.low;
   const int begin = other.GetWord(&pos);
-  pos = std::min(high, other.GetCount() - 1);
+  pos = std::min(span.high, other.GetCount() - 1);
   other.GetWord(&pos);
   return {begin, std::max(pos, begin)};
+}
+
+Range Reach(const CVoteRes& other, const CVSyncArray& links, const Range& range) {
+  return WholeWords(other, LinkedObjects(links, range));
+}
+
+// Whether widening the linked objects to whole words took in objects with links of their own, which may reach
+// further on the side the links came from.
+bool WideningAddsLinks(const CVSyncArray& otherLinks, const LinkedSpan& span, const Range& widened) {
+  if (widened.end <= widened.first) return false;
+  const auto firstLink = [&](int object) { return otherLinks.Entry(object).first; };
+  return (widened.first < span.low && firstLink(widened.first) < firstLink(span.low)) ||
+         (widened.end > span.high + 1 && firstLink(widened.end) > firstLink(span.high + 1));
 }
 
 void Merge(Range& into, const Range& more, bool& grew) {
@@ -155,6 +179,27 @@ bool Same(const Reading& x, const Reading& y) {
   return x.length == y.length && std::equal(x.text, x.text + x.length, y.text);
 }
 
+// Grows a word of P and what Q reads there to a fixed point: each side in turn takes the whole words of the other
+// side that its links reach, and the turn passes back only while those words bring in objects with links of their
+// own. False when a crossing of the reading orders stops the growth.
+bool GrowOverLinks(const CVoteRes& p, const CVSyncArray& linksP, Range& rangeP, const CVoteRes& q,
+                   const CVSyncArray& linksQ, Range& rangeQ) {
+  bool fromP = true;
+  // Every turn that passes back widens a range, so the count of objects bounds the turns.
+  for (int turn = 0; turn <= p.GetCount() + q.GetCount(); ++turn, fromP = !fromP) {
+    const CVSyncArray& own = fromP ? linksP : linksQ;
+    const CVSyncArray& theirs = fromP ? linksQ : linksP;
+    const Range& current = fromP ? rangeP : rangeQ;
+    if (Crossing(MarksOf(own, current))) return false;
+    const LinkedSpan span = LinkedObjects(own, current);
+    const Range widened = WholeWords(fromP ? q : p, span);
+    bool grew = false;
+    Merge(fromP ? rangeQ : rangeP, widened, grew);
+    if (!WideningAddsLinks(theirs, span, widened)) break;
+  }
+  return true;
+}
+
 int EngineOf(const CVoteRes* res) { return res->GetObj(0).Module(); }
 
 void TwoResults(WordAlternRecords* records, CVArray<ADAPTWORD>* words, CVSynchManager* synchs, CVoteRes* p,
@@ -172,25 +217,7 @@ void TwoResults(WordAlternRecords* records, CVArray<ADAPTWORD>* words, CVSynchMa
     pos = rangeP.end;
     if (linksP.Entry(rangeP.first).first == linksP.Entry(rangeP.end).first) continue;
     Range rangeQ;
-    bool crossing = false;
-    // Grow both ranges over the links until neither grows.
-    for (int round = 0; round < p->GetCount() + q->GetCount(); ++round) {
-      const uint32_t marksP = MarksOf(linksP, rangeP);
-      if (Crossing(marksP)) {
-        crossing = true;
-        break;
-      }
-      bool grew = false;
-      Merge(rangeQ, Reach(*q, linksP, rangeP), grew);
-      if (rangeQ.end <= rangeQ.first) break;
-      if (Crossing(MarksOf(linksQ, rangeQ))) {
-        crossing = true;
-        break;
-      }
-      bool grewBack = false;
-      Merge(rangeP, Reach(*p, linksQ, rangeQ), grewBack);
-      if (!grew && !grewBack) break;
-    }
+    const bool crossing = !GrowOverLinks(*p, linksP, rangeP, *q, linksQ, rangeQ);
     pos = std::max(pos, rangeP.end);
     if (crossing) continue;
     const uint32_t marks = MarksOf(linksP, rangeP) | (rangeQ.end > rangeQ.first ? MarksOf(linksQ, rangeQ) : 0);
@@ -285,8 +312,9 @@ void ThreeResults(WordAlternRecords* records, CVArray<ADAPTWORD>* words, CVSynch
       Reading& rx = readings[x];
       Reading& ry = y >= 0 ? readings[y] : none;
       Reading& rz = z >= 0 ? readings[z] : none;
-      addAlternatives(records, rx.length, &rx.text, rx.area, ry.length, &ry.text, ry.area, rz.length, &rz.text,
-                      z >= 0 ? &rz.area : nullptr);
+      // A record of the first reading alone compares its area with nothing else.
+      addAlternatives(records, rx.length, &rx.text, rx.area, ry.length, &ry.text, y >= 0 ? ry.area : rx.area, rz.length,
+                      &rz.text, z >= 0 ? &rz.area : nullptr);
     };
     switch (bits) {
       case 0: hungarian ? record(0, 1, -1) : record(0, 1, 2); break;

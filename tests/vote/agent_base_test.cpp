@@ -3,7 +3,11 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/vote/vote_fixture.h"
+#include "vote/agents/quotes_agent.h"
+#include "vote/agents/reject_agent.h"
 #include "vote/agents/vote_agent.h"
+#include "vote/align/synch_manager.h"
 #include "vote/results/vote_result.h"
 
 namespace velmora::test {
@@ -87,6 +91,30 @@ TEST_F(Agents, OrdersInsertionsFromOneSource) {
   first.AddObjection(7, 0, 3, 1, 0, kSourceC);
   first.OrderInsertions();
   EXPECT_THAT(Ranges(first.Objections()), ElementsAre(Range{7, 0, 9, 1}, Range{7, 0, 12, 1}, Range{7, 0, 3, 1}));
+}
+
+TEST(QuotesAgent, ReplacesAGraveAccentInsideAWordUnlessAnObjectionTakesPartOfTheSameRunOfB) {
+  ReadLine a(u"x`y");
+  ReadLine b(u"x'y");
+  CVSynchManager synchs;
+  CVAgentQuotes alone;
+  alone.Conduct(&synchs, &a.res, &b.res, nullptr);
+  EXPECT_THAT(Ranges(alone.Objections()), ElementsAre(Range{1, 1, 1, 1}));
+  // An objection that already takes B's first two objects for A's first one leaves B's apostrophe to it.
+  CVAgentQuotes after;
+  after.AddObjection(0, 1, 0, 2);
+  after.Conduct(&synchs, &a.res, &b.res, nullptr);
+  EXPECT_THAT(Ranges(after.Objections()), ElementsAre(Range{0, 1, 0, 2}));
+}
+
+TEST(RejectAgent, TakesTheOtherReadingOfARejectedCharacterThatSharesItsObject) {
+  // A holds a rejected character and a letter in one object, which B reads as two letters in one object.
+  CVoteRes a = Make({{u"a", 100, 20}, {u"\uFFFDb", 125, 30}, {u"c", 160, 20, true}});
+  CVoteRes b = Make({{u"a", 100, 20}, {u"xb", 125, 30}, {u"c", 160, 20, true}});
+  CVSynchManager synchs;
+  CVAgentReject agent;
+  agent.Conduct(&synchs, &a, &b, nullptr);
+  EXPECT_THAT(Ranges(agent.Objections()), ElementsAre(Range{1, 1, 1, 1}));
 }
 
 TEST(AgentRoutines, MapsRunsThroughTheLinks) {

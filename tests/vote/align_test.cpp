@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+#include <velmora/languages.h>
 
 #include <memory>
 #include <vector>
@@ -8,36 +9,12 @@
 #include "vote/align/merge_views.h"
 #include "vote/align/synch_manager.h"
 #include "vote/align/vote_sync.h"
+#include "vote/vote_steps.h"
 
 namespace velmora::test {
 namespace {
 
 using ::testing::ElementsAre;
-
-// A result of objects given as (text, left, width) on one line at top 100, height 30, the last one ending the line.
-struct Piece {
-  std::u16string_view text;
-  int left;
-  int width;
-  bool wordEnd = false;
-};
-
-CVoteRes Make(std::initializer_list<Piece> pieces) {
-  CVoteRes res;
-  for (const Piece& piece : pieces) {
-    CVoteObj obj;
-    obj.letter.left = static_cast<uint16_t>(piece.left);
-    obj.letter.top = 100;
-    obj.letter.width = static_cast<uint16_t>(piece.width);
-    obj.letter.height = 30;
-    obj.letter.baseLine = 130;
-    obj.letter.textSize = 30;
-    obj.letter.layout = piece.wordEnd ? POS_WORD_END : 0;
-    res.Append(obj, piece.text.data(), static_cast<int>(piece.text.size()));
-  }
-  res.GetObj(res.GetCount() - 1).letter.layout |= POS_LINE_END;
-  return res;
-}
 
 std::vector<int> Partners(const CVSyncArray& links, int i) {
   const auto partners = links.Partners(i);
@@ -207,6 +184,49 @@ TEST(VoteSync, MarksObjectsOutOfOrder) {
   EXPECT_TRUE(sync->GetLinksA()->Has(1, DIFF_ORDER | DIFF_REGION));
   EXPECT_TRUE(sync->GetLinksB()->Has(2, DIFF_ORDER | DIFF_REGION));
   EXPECT_TRUE(static_cast<CGetVSync&>(*sync).HasDifferences());
+}
+
+// The readings of each record of the word pre-pass, as "first/second".
+std::vector<std::u16string> Readings(const WordAlternRecords& records) {
+  std::vector<std::u16string> out;
+  for (int r = 0; r < records.count; ++r) {
+    std::u16string joined;
+    for (int k = 0; k < records.records[r].count; ++k) {
+      if (k > 0) joined += u'/';
+      joined.append(records.records[r].readings[k].text, records.records[r].readings[k].length);
+    }
+    out.push_back(joined);
+  }
+  return out;
+}
+
+TEST(WordPrePass, GrowsAWordOnlyAsFarAsTheOtherSidesWholeWordsBringInNewLinks) {
+  // B reads the end of the first word and the start of the second as one object: the first word of A ends where the
+  // whole word of B that it reaches ends, so it makes a record of its own; the second word then takes in both.
+  CVoteRes a = Make({{u"a", 100, 20}, {u"b", 125, 20, true}, {u" ", 150, 10}, {u"c", 165, 20}, {u"d", 190, 20, true}});
+  CVoteRes b = Make({{u"a", 100, 20}, {u"bc", 125, 55, true}, {u" ", 181, 8}, {u"d", 190, 20, true}});
+  CVSynchManager synchs;
+  WordAlternRecords records;
+  collectWordAlternatives(&records, nullptr, &synchs, &a, &b, nullptr);
+  EXPECT_THAT(Readings(records), ElementsAre(u"ab/abc", u"ab cd/abc d"));
+  freeAlternRecords(records);
+}
+
+TEST(WordPrePass, KeepsTheFirstReadingAloneWhereTwoOfThreeAgreeOnAHungarianWord) {
+  const struct {
+    int language;
+    std::vector<std::u16string> readings;
+  } cases[] = {{0, {u"ab/xy"}}, {LANG_HUN, {u"ab"}}};
+  for (const auto& c : cases) {
+    ReadLine first(u"ab", kEngineSumbrak, c.language);
+    ReadLine second(u"ab", kEngineLumeq, c.language);
+    ReadLine third(u"xy", kEngineLumeq, c.language);
+    CVSynchManager synchs;
+    WordAlternRecords records;
+    collectWordAlternatives(&records, nullptr, &synchs, &first.res, &second.res, &third.res);
+    EXPECT_EQ(Readings(records), c.readings) << c.language;
+    freeAlternRecords(records);
+  }
 }
 
 TEST(SynchManager, KeepsTheMostRecentSynchronisations) {

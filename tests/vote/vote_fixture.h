@@ -1,6 +1,7 @@
 // Letters and vote results made by hand for the tests of the voting layer.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,41 @@ class LetterLines {
   int language_;
   CLetterCont cont_;
 };
+
+// A vote result read from one line of letters, kept beside the letters it was read from.
+struct ReadLine {
+  explicit ReadLine(std::u16string_view text, int module = 12, int language = 0) : lines(module, language) {
+    lines.Line(text);
+    res.readLetters(lines.Letters());
+  }
+  LetterLines lines;
+  CVoteRes res;
+};
+
+// A result of objects given as (text, left, width) on one line at top 100, height 30, the last one ending the line.
+struct Piece {
+  std::u16string_view text;
+  int left;
+  int width;
+  bool wordEnd = false;
+};
+
+inline CVoteRes Make(std::initializer_list<Piece> pieces) {
+  CVoteRes res;
+  for (const Piece& piece : pieces) {
+    CVoteObj obj;
+    obj.letter.left = static_cast<uint16_t>(piece.left);
+    obj.letter.top = 100;
+    obj.letter.width = static_cast<uint16_t>(piece.width);
+    obj.letter.height = 30;
+    obj.letter.baseLine = 130;
+    obj.letter.textSize = 30;
+    obj.letter.layout = piece.wordEnd ? POS_WORD_END : 0;
+    res.Append(obj, piece.text.data(), static_cast<int>(piece.text.size()));
+  }
+  res.GetObj(res.GetCount() - 1).letter.layout |= POS_LINE_END;
+  return res;
+}
 
 // The text of a result with a '|' after each line end.
 inline std::u16string Text(const CVoteRes& res) {

@@ -135,12 +135,14 @@ bool CVAgentQuotes::Conduct(CVSynchManager* synchs, CVoteRes* a, CVoteRes* b, CV
   CVSpellExpert spell(*a, true);
   const CVoteRes& ra = *a_;
   const CVoteRes& rb = *b_;
-  // Whether an objection already covers or meets a run.
+  // Whether an objection already covers or meets a run; a replacement also clashes with one that takes B's run.
   const auto clashes = [&](int aFirst, int aCount, int bFirst, int bCount, bool replacement) {
     for (const CVObjection& o : objections_) {
       if (o.first == aFirst && o.count == aCount) return true;
       if (replacement && o.sourceFirst == bFirst && o.sourceCount == bCount) return true;
       if (std::max(o.first, aFirst) < std::min(o.End(), aFirst + aCount)) return true;
+      if (replacement && std::max(o.sourceFirst, bFirst) < std::min(o.sourceFirst + o.sourceCount, bFirst + bCount))
+        return true;
     }
     return false;
   };

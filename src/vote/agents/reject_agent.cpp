@@ -123,14 +123,15 @@ void CVAgentReject::RejectRule(int i, int differenceEnd, const ZoneSizes& usual,
     if (IsSmall(a.GetObj(i), usual)) AddObjection(i, 1, -1, 0);
     return;
   }
-  // The run of rejected characters from i on, up to an object out of order.
-  int k = i;
-  while (k < a.GetCount() && !sideA_->Has(k, DIFF_ORDER)) {
-    const std::u16string_view text = a.GetObjText(k);
-    if (text.empty() || text.find_first_not_of(CODE_REJECTED) != std::u16string_view::npos) break;
-    ++k;
-  }
-  if (k == i) return;
+  // The run of rejected characters of the text from i's on, up to an object out of order, and the objects that
+  // hold it.
+  const std::u16string_view rest = a.GetRunText(i, a.GetCount());
+  int length = 0;
+  while (length < static_cast<int>(rest.size()) && rest[static_cast<size_t>(length)] == CODE_REJECTED &&
+         !sideA_->Has(a.GetObjFromString(length, i), DIFF_ORDER))
+    ++length;
+  if (length == 0) return;
+  const int k = a.GetObjFromString(length - 1, i) + 1;
   int aFirst = i;
   int aCount = k - i;
   int bFirst = 0;
