@@ -289,17 +289,23 @@ TEST_F(CodePages, AreRecommendedForCharactersAndLanguages) {
   EXPECT_EQ(kRecCheckCodePage(0, text, 1), CHR_LISTCUT_ERR);
 }
 
+// Starts the character layer again over the data files of `folder`.
+RECERR RestartWithDataIn(const test::TempFolder& folder) {
+  const std::string data_path = RmGetDataPath();
+  ChrQuit();
+  RmSetDataPath(folder.Path());
+  const RECERR result = ChrInit();
+  RmSetDataPath(data_path);
+  return result;
+}
+
 TEST(SetFiles, AddPagesAndSkipBrokenSets) {
   const test::TempFolder folder;
   folder.Write("own.set",
                "set 3: Mine\tCode Page 1252 variant\r\n; a comment\n\n164: U20AC\n65: -\n129: [A-]\n141: S7 245\n"
                "set 19: No base\nset 3: Broken\n300: U0041\n66: -\nSET 7:ISO 8859-2");
-  const std::string data_path = RmGetDataPath();
   const test::StartedLibrary library(INIT_CHARACTERS);
-  ChrQuit();
-  RmSetDataPath(folder.Path());
-  ASSERT_EQ(ChrInit(), REC_OK);
-  RmSetDataPath(data_path);
+  ASSERT_EQ(RestartWithDataIn(folder), REC_OK);
 
   EXPECT_EQ(CodePageCount(), 27);
   EXPECT_THAT(Encode(PageId("mine"), u"€AĀőB¤"), Pair(CHR_NOTINCODEPAGE_WARN,
@@ -309,6 +315,26 @@ TEST(SetFiles, AddPagesAndSkipBrokenSets) {
     int id;
     EXPECT_EQ(ChrFindCodePageByMSID(windows_id, &id, nullptr), REC_OK);
     EXPECT_EQ(id, page);
+  }
+}
+
+TEST(SetFiles, StandInForAnActivePageOfTheWrongKindWhenRecommending) {
+  const test::TempFolder folder;
+  folder.Write("plain.set", "set 15: Plain copy\tof Macintosh\n");
+  const test::StartedLibrary library(INIT_CHARACTERS);
+  ASSERT_EQ(RestartWithDataIn(folder), REC_OK);
+  ASSERT_EQ(ChrGetActCP(), CODEPAGE_UTF8);
+  LANG_ENA languages{};
+  languages[LANG_ENG] = 1;
+  ChrSetLanguages(languages);
+
+  // UTF-8 is active and of no one-byte kind: a search over all kinds starts at the page after it, which then wins
+  // every tie; a search over one kind starts from the first page.
+  for (const auto& [kind, page] :
+       {std::pair(CODEPAGE_TYPE_OTHER, 25), {CODEPAGE_TYPE_WINDOWS, CODEPAGE_WINDOWS_ANSI}, {CODEPAGE_TYPE_DOS, 0}}) {
+    int id = -1;
+    EXPECT_EQ(ChrRecommend8bitCP(kind, &id), REC_OK);
+    EXPECT_EQ(id, page) << kind;
   }
 }
 
