@@ -278,6 +278,25 @@ TEST_F(UserDictionaries, FindsSectionsOnlyByTheirWholeName) {
   D_RmFree(content);
 }
 
+TEST_F(UserDictionaries, MakeANewSectionCaseSensitiveWhenItsFirstWordCarriesTheCaseMark) {
+  // A plain word found gives 4; in a case-sensitive section the other case falls through to the rule that accepts
+  // every word, which gives 3.
+  for (const auto& [first_flags, verdict_in_other_case] :
+       {std::pair(0u, 4), {kEntryCaseMark, 3}, {kEntryAcceptAll, 3}}) {
+    HDICT dictionary = Load("");
+    ASSERT_EQ(ChkAddUDWord(dictionary, "names", u"Anything", first_flags), REC_OK);
+    ASSERT_EQ(ChkAddUDWord(dictionary, "names", u"*", kEntryAcceptAll), REC_OK);
+    ASSERT_EQ(ChkAddUDWord(dictionary, "names", u"Velmora", 0), REC_OK);
+    auto& user = static_cast<ChkUserDict&>(*ChkDict::From(dictionary));
+    int verdict = 0;
+    ASSERT_EQ(user.CheckInSection("names", u"velmora", &verdict), REC_OK);
+    EXPECT_EQ(verdict, verdict_in_other_case) << first_flags;
+    ASSERT_EQ(ChkAddUDWord(dictionary, "names", u"Other", kEntryCaseMark), REC_OK);
+    ASSERT_EQ(user.CheckInSection("names", u"velmora", &verdict), REC_OK);
+    EXPECT_EQ(verdict, verdict_in_other_case) << "an existing section keeps its case rule";
+  }
+}
+
 TEST_F(UserDictionaries, CountsReferencesAndFindsEquivalents) {
   const std::string path = folder_.Write("same.txt", "alpha\r\nbeta\r\n");
   HDICT first = Load(path), second = Load(path);

@@ -93,6 +93,26 @@ TEST_F(CodePages, StandardPagesAgreeWithIconvOnEveryTableCharacter) {
   EXPECT_GT(compared, 3000);
 }
 
+TEST_F(CodePages, OneBytePagesReadEveryByteAsIconvDoes) {
+  const std::pair<int, const char*> pages[] = {
+      {0, "IBM437"}, {1, "HP-ROMAN8"}, {2, "CP1252"}, {5, "CP1253"},     {6, "CP1250"},
+      {7, "CP1254"}, {8, "CP1257"},    {9, "CP1251"}, {14, "MACINTOSH"}, {16, "MAC-CENTRALEUROPE"}};
+  for (const auto& [id, name] : pages) {
+    const Iconv decode(name, "UTF-8");
+    for (int byte = 1; byte < 256; ++byte) {
+      const std::string bytes(1, static_cast<char>(byte));
+      const std::u16string theirs = ToUtf16(decode(bytes));
+      const bool in_table = theirs.size() == 1 && ChrUnicodeToIndex(theirs[0]) != kNoCharacter;
+      const auto [result, ours] = Decode(id, bytes);
+      if (result == REC_OK) {
+        EXPECT_EQ(ToUtf8(ours), ToUtf8(theirs)) << name << " byte " << byte;
+      } else {
+        EXPECT_FALSE(in_table) << name << " byte " << byte << " " << ToUtf8(theirs);
+      }
+    }
+  }
+}
+
 TEST_F(CodePages, CjkPagesAgreeWithIconv) {
   const std::pair<const char*, const char*> pages[] = {{"Shift-JIS", "CP932"}, {"EUC-JP", "EUC-JP"}, {"GBK", "GBK"},
                                                        {"GB18030", "GB18030"}, {"Korean", "CP949"},  {"Big5", "BIG5"}};
