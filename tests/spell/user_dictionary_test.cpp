@@ -85,6 +85,12 @@ TEST(UserSection, MatchesDataRules) {
       {u"", kRuleNumbers, u"-1.5E+3", true},
       {u"", kRuleNumbers | kRuleSlash, u"1/2", true},
       {u"", kEntryAcceptAll, u"anything", true},
+      // The classes are those of Unicode, also for characters that the character table does not know.
+      {u"", kRuleLower, u"\u0250\u0271", true},
+      {u"", kRuleDigits, u"\u0966\u0967", true},
+      {u"", kRuleDigits, u"2\u00B2", false},
+      {u"", kRuleNumbers, u"\u00B2", false},
+      {u"", kRuleLower | kRuleSpace, u"a\u00A0b", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RuleAccepts(c.rule, c.flags, c.word), c.accepted) << ToUtf8(c.word) << " " << c.flags;
