@@ -120,7 +120,7 @@ TEST_F(CodePages, CjkPagesAgreeWithIconv) {
   for (const auto& [ours, theirs] : pages) {
     const Iconv encode("UTF-8", theirs), decode(theirs, "UTF-8");
     const int id = PageId(ours);
-    for (char32_t character = 1; character < 0x2A000; character += 7) {
+    for (char32_t character = 1; character < 0x2A000; ++character) {
       if (character >= 0xD800 && character < 0xF900) character = 0xF900;
       if (character >= 0xFFF0 && character < 0x20000) character = 0x20000;
       std::string text;
@@ -133,7 +133,7 @@ TEST_F(CodePages, CjkPagesAgreeWithIconv) {
     }
   }
   RecordProperty("compared", compared);
-  EXPECT_GT(compared, 20000);
+  EXPECT_GT(compared, 150000);
   EXPECT_THAT(Decode(PageId("cp932"), "\xED\x40"), Pair(REC_OK, u"纊"));  // a second code, which is never written
   EXPECT_THAT(Encode(PageId("cp932"), u"纊"), Pair(REC_OK, "\xFA\x5C"));
 }
