@@ -85,6 +85,12 @@ TEST(UserSection, MatchesDataRules) {
       {u"", kRuleNumbers, u"-1.5E+3", true},
       {u"", kRuleNumbers | kRuleSlash, u"1/2", true},
       {u"", kEntryAcceptAll, u"anything", true},
+      // The classes are those of Unicode, also for characters that the character table does not know.
+      {u"", kRuleLower, u"\u0250\u0271", true},
+      {u"", kRuleDigits, u"\u0966\u0967", true},
+      {u"", kRuleDigits, u"2\u00B2", false},
+      {u"", kRuleNumbers, u"\u00B2", false},
+      {u"", kRuleLower | kRuleSpace, u"a\u00A0b", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RuleAccepts(c.rule, c.flags, c.word), c.accepted) << ToUtf8(c.word) << " " << c.flags;
@@ -305,6 +311,25 @@ TEST_F(UserDictionaries, FindsSectionsOnlyByTheirWholeName) {
   EXPECT_EQ(std::u16string(content), u"x\ny");
   EXPECT_EQ(attributes, 2u);
   D_RmFree(content);
+}
+
+TEST_F(UserDictionaries, MakeANewSectionCaseSensitiveWhenItsFirstWordCarriesTheCaseMark) {
+  // A plain word found gives 4; in a case-sensitive section the other case falls through to the rule that accepts
+  // every word, which gives 3.
+  for (const auto& [first_flags, verdict_in_other_case] :
+       {std::pair(0u, 4), {kEntryCaseMark, 3}, {kEntryAcceptAll, 3}}) {
+    HDICT dictionary = Load("");
+    ASSERT_EQ(ChkAddUDWord(dictionary, "names", u"Anything", first_flags), REC_OK);
+    ASSERT_EQ(ChkAddUDWord(dictionary, "names", u"*", kEntryAcceptAll), REC_OK);
+    ASSERT_EQ(ChkAddUDWord(dictionary, "names", u"Velmora", 0), REC_OK);
+    auto& user = static_cast<ChkUserDict&>(*ChkDict::From(dictionary));
+    int verdict = 0;
+    ASSERT_EQ(user.CheckInSection("names", u"velmora", &verdict), REC_OK);
+    EXPECT_EQ(verdict, verdict_in_other_case) << first_flags;
+    ASSERT_EQ(ChkAddUDWord(dictionary, "names", u"Other", kEntryCaseMark), REC_OK);
+    ASSERT_EQ(user.CheckInSection("names", u"velmora", &verdict), REC_OK);
+    EXPECT_EQ(verdict, verdict_in_other_case) << "an existing section keeps its case rule";
+  }
 }
 
 TEST_F(UserDictionaries, CountsReferencesAndFindsEquivalents) {

@@ -93,6 +93,26 @@ TEST_F(CodePages, StandardPagesAgreeWithIconvOnEveryTableCharacter) {
   EXPECT_GT(compared, 3000);
 }
 
+TEST_F(CodePages, OneBytePagesReadEveryByteAsIconvDoes) {
+  const std::pair<int, const char*> pages[] = {
+      {0, "IBM437"}, {1, "HP-ROMAN8"}, {2, "CP1252"}, {5, "CP1253"},     {6, "CP1250"},
+      {7, "CP1254"}, {8, "CP1257"},    {9, "CP1251"}, {14, "MACINTOSH"}, {16, "MAC-CENTRALEUROPE"}};
+  for (const auto& [id, name] : pages) {
+    const Iconv decode(name, "UTF-8");
+    for (int byte = 1; byte < 256; ++byte) {
+      const std::string bytes(1, static_cast<char>(byte));
+      const std::u16string theirs = ToUtf16(decode(bytes));
+      const bool in_table = theirs.size() == 1 && ChrUnicodeToIndex(theirs[0]) != kNoCharacter;
+      const auto [result, ours] = Decode(id, bytes);
+      if (result == REC_OK) {
+        EXPECT_EQ(ToUtf8(ours), ToUtf8(theirs)) << name << " byte " << byte;
+      } else {
+        EXPECT_FALSE(in_table) << name << " byte " << byte << " " << ToUtf8(theirs);
+      }
+    }
+  }
+}
+
 TEST_F(CodePages, CjkPagesAgreeWithIconv) {
   const std::pair<const char*, const char*> pages[] = {{"Shift-JIS", "CP932"}, {"EUC-JP", "EUC-JP"}, {"GBK", "GBK"},
                                                        {"GB18030", "GB18030"}, {"Korean", "CP949"},  {"Big5", "BIG5"}};
@@ -100,7 +120,7 @@ TEST_F(CodePages, CjkPagesAgreeWithIconv) {
   for (const auto& [ours, theirs] : pages) {
     const Iconv encode("UTF-8", theirs), decode(theirs, "UTF-8");
     const int id = PageId(ours);
-    for (char32_t character = 1; character < 0x2A000; character += 7) {
+    for (char32_t character = 1; character < 0x2A000; ++character) {
       if (character >= 0xD800 && character < 0xF900) character = 0xF900;
       if (character >= 0xFFF0 && character < 0x20000) character = 0x20000;
       std::string text;
@@ -113,7 +133,7 @@ TEST_F(CodePages, CjkPagesAgreeWithIconv) {
     }
   }
   RecordProperty("compared", compared);
-  EXPECT_GT(compared, 20000);
+  EXPECT_GT(compared, 150000);
   EXPECT_THAT(Decode(PageId("cp932"), "\xED\x40"), Pair(REC_OK, u"纊"));  // a second code, which is never written
   EXPECT_THAT(Encode(PageId("cp932"), u"纊"), Pair(REC_OK, "\xFA\x5C"));
 }
@@ -289,17 +309,23 @@ TEST_F(CodePages, AreRecommendedForCharactersAndLanguages) {
   EXPECT_EQ(kRecCheckCodePage(0, text, 1), CHR_LISTCUT_ERR);
 }
 
+// Starts the character layer again over the data files of `folder`.
+RECERR RestartWithDataIn(const test::TempFolder& folder) {
+  const std::string data_path = RmGetDataPath();
+  ChrQuit();
+  RmSetDataPath(folder.Path());
+  const RECERR result = ChrInit();
+  RmSetDataPath(data_path);
+  return result;
+}
+
 TEST(SetFiles, AddPagesAndSkipBrokenSets) {
   const test::TempFolder folder;
   folder.Write("own.set",
                "set 3: Mine\tCode Page 1252 variant\r\n; a comment\n\n164: U20AC\n65: -\n129: [A-]\n141: S7 245\n"
                "set 19: No base\nset 3: Broken\n300: U0041\n66: -\nSET 7:ISO 8859-2");
-  const std::string data_path = RmGetDataPath();
   const test::StartedLibrary library(INIT_CHARACTERS);
-  ChrQuit();
-  RmSetDataPath(folder.Path());
-  ASSERT_EQ(ChrInit(), REC_OK);
-  RmSetDataPath(data_path);
+  ASSERT_EQ(RestartWithDataIn(folder), REC_OK);
 
   EXPECT_EQ(CodePageCount(), 27);
   EXPECT_THAT(Encode(PageId("mine"), u"€AĀőB¤"), Pair(CHR_NOTINCODEPAGE_WARN,
@@ -309,6 +335,26 @@ TEST(SetFiles, AddPagesAndSkipBrokenSets) {
     int id;
     EXPECT_EQ(ChrFindCodePageByMSID(windows_id, &id, nullptr), REC_OK);
     EXPECT_EQ(id, page);
+  }
+}
+
+TEST(SetFiles, StandInForAnActivePageOfTheWrongKindWhenRecommending) {
+  const test::TempFolder folder;
+  folder.Write("plain.set", "set 15: Plain copy\tof Macintosh\n");
+  const test::StartedLibrary library(INIT_CHARACTERS);
+  ASSERT_EQ(RestartWithDataIn(folder), REC_OK);
+  ASSERT_EQ(ChrGetActCP(), CODEPAGE_UTF8);
+  LANG_ENA languages{};
+  languages[LANG_ENG] = 1;
+  ChrSetLanguages(languages);
+
+  // UTF-8 is active and of no one-byte kind: a search over all kinds starts at the page after it, which then wins
+  // every tie; a search over one kind starts from the first page.
+  for (const auto& [kind, page] :
+       {std::pair(CODEPAGE_TYPE_OTHER, 25), {CODEPAGE_TYPE_WINDOWS, CODEPAGE_WINDOWS_ANSI}, {CODEPAGE_TYPE_DOS, 0}}) {
+    int id = -1;
+    EXPECT_EQ(ChrRecommend8bitCP(kind, &id), REC_OK);
+    EXPECT_EQ(id, page) << kind;
   }
 }
 

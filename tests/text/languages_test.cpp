@@ -158,6 +158,7 @@ TEST_F(EnabledCharacters, BelongToTheirCollection) {
 TEST_F(EnabledCharacters, SettingsCorrectThemselvesEvenAfterAStop) {
   EXPECT_EQ(ChrSetEnabledplus(0, u"中"), CHR_RANGE_ERR);
   EXPECT_EQ(ChrSetEnabledplus(4, u"a"), API_PARAMETER_ERR);
+  EXPECT_EQ(ChrSetEnabledplus(4, u"中"), CHR_RANGE_ERR) << "the characters are judged before the slot";
   EXPECT_EQ(ChrSetEnachrs(FILTER_SIZE), CHR_RANGE_ERR);
   const LANG_ENA invalid = {2};
   EXPECT_EQ(ChrSetLanguages(invalid), API_PARAMETER_ERR);

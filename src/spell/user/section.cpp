@@ -8,6 +8,7 @@
 #include <charconv>
 #include <memory>
 
+#include "support/unicode.h"
 #include "text/characters/character_table.h"
 
 namespace velmora {
@@ -17,7 +18,7 @@ namespace {
 constexpr unsigned kCompileOptions = REE_EXACT_MATCH;
 
 bool IsNumberCharacter(char16_t unit) {
-  return ChrUIsDigit(unit) || std::u16string_view(u"()+,-.Ee").find(unit) != std::u16string_view::npos;
+  return isdigit_uni(unit) || std::u16string_view(u"()+,-.Ee").find(unit) != std::u16string_view::npos;
 }
 
 // A decimal number at the start of `text`; 0 when there is none.
@@ -95,8 +96,8 @@ bool RuleAccepts(std::u16string_view rule, uint32_t flags, std::u16string_view w
   }
   for (const char16_t unit : word) {
     const bool passes = ((flags & kRuleList) && list.find(unit) != std::u16string_view::npos) ||
-                        ((flags & kRuleLower) && ChrUIsLower(unit)) || ((flags & kRuleUpper) && ChrUIsUpper(unit)) ||
-                        ((flags & kRuleDigits) && ChrUIsDigit(unit)) || ((flags & kRuleSpace) && ChrUIsSpace(unit)) ||
+                        ((flags & kRuleLower) && islower_uni(unit)) || ((flags & kRuleUpper) && isupper_uni(unit)) ||
+                        ((flags & kRuleDigits) && isdigit_uni(unit)) || ((flags & kRuleSpace) && isspace_uni(unit)) ||
                         ((flags & kRuleNumbers) && IsNumberCharacter(unit)) ||
                         (!(flags & kRuleNumbers) &&
                          (((flags & kRuleFullStop) && unit == u'.') || ((flags & kRuleComma) && unit == u',') ||

@@ -169,7 +169,7 @@ RECERR ChkUserDict::AddWord(const char* name, std::u16string_view word, uint32_t
     if (const RECERR result = CreateSection(name); Failed(result)) return result;
     section = sections_.back().get();
     created = true;
-    if (flags != kEntryAcceptAll && (flags & kEntryCaseMark)) section->SetCaseSensitive(true);
+    if (flags & kEntryCaseMark) section->SetCaseSensitive(true);
   }
   const RECERR result = section->AddEntry(word, flags, replacement);
   if (Failed(result) && section->EntryCount() == 0 && created) sections_.pop_back();

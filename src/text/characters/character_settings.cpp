@@ -203,6 +203,8 @@ RECERR ChrGetLanguagesplus(WCHAR* buffer, size_t capacity_bytes) {
 }
 
 RECERR ChrSetEnabledplus(int slot, const WCHAR* characters) {
+  CharacterSet parsed;
+  RETURN_IF_FAILED(ChrParseCharString(characters, parsed, false));
   if (slot < 0 || slot >= kFilterPlusSlots) return API_PARAMETER_ERR;
   return SetPlusText(plus_texts[slot].setting, characters);
 }

@@ -86,7 +86,13 @@ int BestOneBytePage(CODEPAGE_TYPE among, const HCHR& state) {
       fewest = lacked;
     }
   };
-  consider(active);  // first, so that it wins a tie
+  // The active page goes first, so that it wins a tie. A search over all kinds takes the next page of a fitting kind
+  // in its place.
+  int first = active;
+  if (among == CODEPAGE_TYPE_OTHER) {
+    while (first < CodePageCount() && !IsOfKind(*ChrGetCPMap(first), among)) ++first;
+  }
+  if (first < CodePageCount()) consider(first);
   for (int id = 0; id < CodePageCount() && fewest > 0; ++id) consider(id);
   return best;
 }
