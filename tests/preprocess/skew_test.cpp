@@ -116,7 +116,9 @@ TEST_F(Skew, ADeskewThatCannotBeDoneLeavesThePageAndSaysWhy) {
   for (const Refusal& refusal : {Refusal{"no current image", 0, {50, 1000}, IMG_NOIMAGE_ERR},
                                  Refusal{"the zero vector", 1, {0, 0}, API_PARAMETER_ERR},
                                  Refusal{"steeper than 578 per 1000", 8, {579, 1000}, API_PARAMETER_ERR},
-                                 Refusal{"a depth it cannot shear", 2, {50, 1000}, IMG_BITSPERPIXEL_ERR}}) {
+                                 Refusal{"a depth it cannot shear", 2, {50, 1000}, IMG_BITSPERPIXEL_ERR},
+                                 Refusal{"the depth before the steepness", 2, {579, 1000}, IMG_BITSPERPIXEL_ERR},
+                                 Refusal{"the zero vector before the depth", 2, {0, 0}, API_PARAMETER_ERR}}) {
     SCOPED_TRACE(refusal.what);
     CPage page;
     if (refusal.depth > 0) {
@@ -216,6 +218,28 @@ TEST_F(Skew, AWarpEqualsNaiveBilinearSampling) {
     const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
     const auto row = [&](int v) { return std::lerp(source->Row(v)[x], source->Row(v)[x + 1], at.x - x); };
     ASSERT_NEAR(target->Row(i / 120)[i % 120], std::lerp(row(y), row(y + 1), at.y - y), 2);
+  }
+}
+
+// What a warp by matrix or by points uncovers takes the deskew padding, or the image's own padding value when none is
+// set.
+TEST_F(Skew, AWarpedPageIsPaddedAsTheDeskewPaddingSays) {
+  constexpr uint8_t kPaper = 200;
+  const double shift[] = {1, 0, 40, 0, 1, 30, 0, 0, 1};
+  const POINT from[] = {{0, 0}, {100, 0}, {0, 100}}, to[] = {{40, 30}, {140, 30}, {40, 130}};
+  for (const bool by_points : {false, true}) {
+    for (const int padding : {-1, 0, 90}) {
+      SCOPED_TRACE(testing::Message() << (by_points ? "points" : "matrix") << ", padding " << padding);
+      ASSERT_EQ(kRecSetIntSettingU8(0, "Kernel.Img.Deskew.Padding", padding), REC_OK);
+      const auto page = PageOf(Picture(200, 150, kPaper), 8);
+      const uint32_t own = page->GetImage(II_CURRENT)->GetPaddingValue();
+      ASSERT_EQ(by_points ? kRecTransformImgByPoints(0, page.get(), nullptr, from, to, 3)
+                          : kRecTransformImgByMatrix(0, page.get(), nullptr, shift),
+                REC_OK);
+      // A gray image keeps the low byte of the colour.
+      EXPECT_EQ(page->GetImage(II_CURRENT)->GetPixel(5, 5), (padding == -1 ? own : uint32_t(padding)) & 0xFF);
+      EXPECT_EQ(page->GetImage(II_CURRENT)->GetPixel(100, 100), kPaper);
+    }
   }
 }
 

@@ -105,7 +105,7 @@ bool WarpAtDepth(int depth, const CImage& source, CImage& target, const RECT* re
   if (Failed(code)) return SetImgErrorCodeB(code);
   if (!Image3DTransform(*from, *to, rect, origin, map)) return false;
   if (target.GetBitsPerPixel() == 1) return ImageCutThreshold(&target, to.get(), 128, nullptr);
-  code = depth == 24 ? ImgTransformPalette(to.get(), nullptr, nullptr, &result)
+  code = depth == 24 ? ImgTransformPalette(to.get(), nullptr, nullptr, &result, {target.GetBitsPerPixel()})
                      : ImgTransform(to.get(), nullptr, nullptr, 4, &result);
   return Failed(code) ? SetImgErrorCodeB(code) : target.Attach(*result);
 }
@@ -116,9 +116,12 @@ bool Image3DTransform(const CImage& source, CImage& target, const RECT* rect, PO
   const int depth = source.GetBitsPerPixel();
   if (!RequireDepth(source, {1, 4, 8, 24}) || !RequireDepth(target, {depth})) return false;
   const bool always_blends = img_3d_forceinterpol || img_3d_bili;
-  if (source.IsPalette() && !target.IsPalette()) target.SetPalette(source.GetPaletteAddress());
-  if (source.IsPalette() && always_blends && depth > 1) return WarpAtDepth(24, source, target, rect, origin, map);
+  // A palette image is blended in full colour and brought back to a palette of its own depth. At four bits there is
+  // no other way: gray would lose the colours, and the samplers do not read four-bit pixels.
+  if (source.IsPalette() && (always_blends || depth == 4)) return WarpAtDepth(24, source, target, rect, origin, map);
   if (depth == 4 || (depth == 1 && always_blends)) return WarpAtDepth(8, source, target, rect, origin, map);
+  // Otherwise the indexes are copied, and must mean the source's colours.
+  if (source.IsPalette()) target.SetPalette(source.GetPaletteAddress());
 
   const ImageReadLock source_lock(source);
   const ImageWriteLock target_lock(target);

@@ -176,8 +176,9 @@ bool ImageRotateAndDeskew(CPage* page, const POINT* slope, CImage* enhanced, int
   const bool has_layer = page->GetImage(II_BGLAYER) != nullptr;
   const SplitSlope split = SlopeToRotation(*slope);
   if (!page->GetImage(II_CURRENT)) return SetImgErrorCodeB(IMG_NOIMAGE_ERR);
-  if (!split.IsCorrectable() || split.dx > INT32_MAX) return SetImgErrorCodeB(API_PARAMETER_ERR);
+  if (split.dx <= 0 || split.dx > INT32_MAX) return SetImgErrorCodeB(API_PARAMETER_ERR);
   if (!RequireDepth(*page->GetImage(II_CURRENT), {1, 4, 8, 24})) return false;
+  if (!split.IsCorrectable()) return SetImgErrorCodeB(API_PARAMETER_ERR);
   if (has_layer && OwnBlackAndWhite(*page)) page->DropImage(II_BW);
   if (split.turn != ROT_NO && !TurnImages(*page, split.turn)) return false;
   PreprocCallback();

@@ -9,13 +9,20 @@
 #include "page/images/page_image_edit.h"
 #include "page/page.h"
 #include "preprocess/derived_images.h"
+#include "preprocess/deskew3d/deskew3d_driver.h"
 #include "support/function_ref.h"
 
 namespace velmora {
 namespace {
 
+// Where the picture leaves the page.
+enum class Padding {
+  kImage,   // the image's own padding value
+  kDeskew,  // what the deskew padding setting names, or else the image's own
+};
+
 // `warp` fills the new image and gives the map from it to the old one.
-RECERR ReplaceByWarp(CPage& page, const SIZE* size, bool keep_user_zones,
+RECERR ReplaceByWarp(CPage& page, const SIZE* size, bool keep_user_zones, Padding padding,
                      FunctionRef<bool(const CImage&, CImage&, TransformMatrix&)> warp) {
   if (!page.GetImage(II_CURRENT)) return SetImgErrorCode(IMG_NOIMAGE_ERR);
   CPageImageEdit edit;
@@ -23,10 +30,10 @@ RECERR ReplaceByWarp(CPage& page, const SIZE* size, bool keep_user_zones,
   CImage& current = *page.GetImage(II_CURRENT);
   CImage warped(current);
   TransformMatrix map;
-  if (!warped.CreateWhite(size ? *size : current.GetSize(), current.GetResolution(), current.GetBitsPerPixel()) ||
-      !warp(current, warped, map)) {
+  if (!warped.CreateWhite(size ? *size : current.GetSize(), current.GetResolution(), current.GetBitsPerPixel()))
     return GetImgErrorCode();
-  }
+  ImageFillColor(warped, padding == Padding::kDeskew ? DeskewPaddingValue(current) : current.GetPaddingValue());
+  if (!warp(current, warped, map)) return GetImgErrorCode();
   const bool had_thumbnail = page.GetImage(II_THUMBNAIL) != nullptr;
   if (!page.DropImageAfter(II_CURRENT) || !page.GetImage(II_CURRENT)->Attach(warped)) return LastError();
   page.AdjustTransformMatrix(CTransform(map.data()).b.data());
@@ -78,8 +85,8 @@ std::span<uint8_t> BytesOfRow(CImage& image, const RECT& row) {
 }  // namespace
 
 bool Image3DTransformT(CPage& page, const RECT* rect, const CTransform& map) {
-  return SetImgErrorCodeB(
-      ReplaceByWarp(page, nullptr, false, [&](const CImage& source, CImage& target, TransformMatrix& used) {
+  return SetImgErrorCodeB(ReplaceByWarp(
+      page, nullptr, false, Padding::kImage, [&](const CImage& source, CImage& target, TransformMatrix& used) {
         used = map.a;
         return RequireDepth(source, {8, 24}) && Image3DTransform(source, target, rect, map);
       }));
@@ -89,10 +96,11 @@ RECERR Img3DDeskew(CPage& page, const SIZE* size, const double* matrix, bool kee
   // A matrix without an inverse would leave the picture unwarped while the page's matrix took it in.
   const std::optional<TransformMatrix> inverse = InverseMatrix(matrix);
   if (!inverse) return SetImgErrorCode(API_PARAMETER_ERR);
-  return ReplaceByWarp(page, size, keep_user_zones, [&](const CImage& source, CImage& target, TransformMatrix& used) {
-    used = *inverse;
-    return Image3DTransform(source, target, nullptr, CTransform(used.data()));
-  });
+  return ReplaceByWarp(page, size, keep_user_zones, Padding::kDeskew,
+                       [&](const CImage& source, CImage& target, TransformMatrix& used) {
+                         used = *inverse;
+                         return Image3DTransform(source, target, nullptr, CTransform(used.data()));
+                       });
 }
 
 RECERR Image3DTransformP(CPage& page, const SIZE* size, std::span<const POINT> original,
@@ -100,9 +108,10 @@ RECERR Image3DTransformP(CPage& page, const SIZE* size, std::span<const POINT> o
   CTransform fit;
   if (original.size() != transformed.size() || !fit.SetAnchorCoords(original, transformed))
     return SetImgErrorCode(API_PARAMETER_ERR);
-  return ReplaceByWarp(page, size, false, [&](const CImage& source, CImage& target, TransformMatrix& used) {
-    return Image3DTransform(source, target, nullptr, transformed, original, &used);
-  });
+  return ReplaceByWarp(page, size, false, Padding::kDeskew,
+                       [&](const CImage& source, CImage& target, TransformMatrix& used) {
+                         return Image3DTransform(source, target, nullptr, transformed, original, &used);
+                       });
 }
 
 RECERR ImageClearOriginalArea(CPage& page, const RECT& rect) {
