@@ -42,6 +42,8 @@ TEST_F(AreaFill, RefusesWhatTheImageCannotShowAndRectanglesThatDoNotFit) {
       {"left of the image", 8, II_CURRENT, 1, false, {-1, 0, 5, 5}, 9, 9, 9, IMG_RECT_ERR},
       {"no rectangles, two of them", 8, II_CURRENT, 2, true, {}, 9, 9, 9, IMG_RECT_ERR},
       {"no rectangles, the whole image", 8, II_CURRENT, 1, true, {}, 9, 9, 9, REC_OK},
+      {"no rectangles and no count, the whole image", 8, II_CURRENT, 0, true, {}, 9, 9, 9, REC_OK},
+      {"no rectangles, two of them, a colour on gray", 8, II_CURRENT, 2, true, {}, 200, 0, 0, API_PARAMETER_ERR},
       {"no count", 8, II_CURRENT, 0, false, {0, 0, 5, 5}, 9, 9, 9, API_PARAMETER_ERR},
       {"the original", 8, II_ORIGINAL, 1, false, {0, 0, 5, 5}, 9, 9, 9, API_PARAMETER_ERR},
   };

@@ -111,6 +111,11 @@ void FillRows(CImage& image, const RECT& rect, const Rgb& pixel) {
 
 }  // namespace
 
+RECERR CheckFillColor(const CImage& image, const Rgb& color) {
+  if (!RequireDepth(image, {1, 4, 8, 24})) return GetImgErrorCode();
+  return CanShow(image, color) ? REC_OK : SetImgErrorCode(API_PARAMETER_ERR);
+}
+
 std::optional<uint8_t> FindOrAddPaletteEntry(CImage& image, const Rgb& color) {
   RgbPalette palette = PaletteOf(image);
   return EntryOrFree(image, palette, color, EntryCounts(image));
@@ -118,8 +123,7 @@ std::optional<uint8_t> FindOrAddPaletteEntry(CImage& image, const Rgb& color) {
 
 RECERR FillImageRects(CImage& image, std::span<const RECT> rects, uint8_t red, uint8_t green, uint8_t blue) {
   const Rgb color = {red, green, blue};
-  if (!RequireDepth(image, {1, 4, 8, 24})) return GetImgErrorCode();
-  if (!CanShow(image, color)) return SetImgErrorCode(API_PARAMETER_ERR);
+  RETURN_IF_FAILED(CheckFillColor(image, color));
   for (const RECT& rect : rects) {
     if (!image.RectValidate(&rect)) return GetImgErrorCode();
   }

@@ -19,6 +19,9 @@ using Rgb = std::array<uint8_t, 3>;
 // IMG_RECT_ERR for a rectangle that is empty or not inside the image.
 RECERR FillImageRects(CImage& image, std::span<const RECT> rects, uint8_t red, uint8_t green, uint8_t blue);
 
+// The checks of FillImageRects that come before its rectangles: the image's depth and whether it can show the colour.
+RECERR CheckFillColor(const CImage& image, const Rgb& color);
+
 // Blends a colour into a rectangle with an opacity from 0 to 255; a 32-bit image takes the colour and the opacity as
 // they are, and a palette image moves each pixel two entries on, to the entries that hold the colour over white and
 // over black. IMG_BITSPERPIXEL_ERR for a translucent fill of an image that is neither 8, 24 nor 32 bits deep.

@@ -113,10 +113,14 @@ RECERR PaintArea(CImage& image, const RECT& area, Rgba color, bool outside, bool
 
 RECERR ImgFillRect(CPage& page, IMAGEINDEX location, const RECT* rects, int count, uint8_t red, uint8_t green,
                    uint8_t blue) {
-  if ((location != II_CURRENT && location != II_BW) || count < 1) return SetImgErrorCode(API_PARAMETER_ERR);
+  if ((location != II_CURRENT && location != II_BW) || (rects && count < 1)) return SetImgErrorCode(API_PARAMETER_ERR);
   CImage* image = page.GetImage(location);
   if (!image) return SetImgErrorCode(IMG_NOIMAGE_ERR);
-  if (!rects && count > 1) return SetImgErrorCode(IMG_RECT_ERR);
+  // Without rectangles the whole image is filled, so a count of two or more cannot be met.
+  if (!rects && count > 1) {
+    RETURN_IF_FAILED(CheckFillColor(*image, {red, green, blue}));
+    return SetImgErrorCode(IMG_RECT_ERR);
+  }
   const RECT whole = image->Bounds();
   return FillImageRects(*image, rects ? std::span(rects, static_cast<size_t>(count)) : std::span(&whole, 1), red, green,
                         blue);
