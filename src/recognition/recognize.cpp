@@ -91,15 +91,21 @@ RECERR ProvideZones(CPage& page, STATISTIC& statistics) {
   return result;
 }
 
-RECERR TakeStoredLetters(CPage& page, STATISTIC& statistics) {
+// The roads without the engines report the collection's statistics as they stood before the page's zones were
+// located, with the page's letters counted in.
+void CountWithoutEngines(const CPage& page, const STATISTIC& before, STATISTIC& statistics) {
+  statistics = before;
+  statistics.iChrNumber += page.GetLetters().Count();
+}
+
+RECERR TakeStoredLetters(CPage& page, const STATISTIC& before, STATISTIC& statistics) {
   const RECERR result = page.GetStoredLetters(&page.GetLetters(), LTS_FINAL);
   if (Failed(result)) {
     NoteEngineFailure("User Stored Final");
     return result;
   }
   DumpResult(page);
-  statistics = CollectionStatistics();
-  statistics.iChrNumber += page.GetLetters().Count();
+  CountWithoutEngines(page, before, statistics);
   return result;
 }
 
@@ -164,15 +170,20 @@ RECERR OcrRecognize(CPage& page, STATISTIC& statistics) {
   statistics = {};
   page.SetPdfGraphicsMode();
   if (const RECERR result = FillPageLanguage(page, LanguageLevel::kRecognition, false)) return result;
+  const STATISTIC before = CollectionStatistics();
   if (const RECERR result = ProvideZones(page, statistics)) return result;
-  if (page.HasStoredLetters(LTS_FINAL)) return TakeStoredLetters(page, statistics);
+  if (page.HasStoredLetters(LTS_FINAL)) return TakeStoredLetters(page, before, statistics);
 
   if (const RECERR result = SetUp(page)) return result;
   if (HasUnreadableForm(page)) {
     page.FreeOCRZoneBuffer();
     return SetErrorEx(API_NOTSUPPORTED_ERR, ZT_FORM);
   }
-  if (TakesPdfTextRoad(page)) return SetError(RecognizePdfText(page));
+  if (TakesPdfTextRoad(page)) {
+    const RECERR result = RecognizePdfText(page);
+    CountWithoutEngines(page, before, statistics);
+    return SetError(result);
+  }
 
   const RECERR result = ReadPage(page, statistics);
   if (result == API_HARDTIMEOUT_ERR) return result;  // a worker that was given up still has the page
