@@ -21,6 +21,7 @@
 #include "recognition/dumps.h"
 #include "recognition/pdf_text/pdf_text_road.h"
 #include "recognition/post/display_order.h"
+#include "recognition/post/post_process.h"
 #include "recognition/post/text_protection.h"
 #include "recognition/results.h"
 #include "recognition/run/vertical_zones.h"
@@ -116,6 +117,9 @@ RECERR SetUp(CPage& page) {
     SetUpZoneCharSets(page);
     SetUpZones(page);
   }
+  // A page taken from its text layer is checked against the dictionaries only by the full post-processing.
+  const bool text_layer_page = page.GetPreprocFlags(Preproc::kNoPixels) != 0;
+  if (text_layer_page && IsFullPostProcDisabled()) return REC_OK;
   const TimedStep languages(sts_TimesRecognizeInitLang);
   const RECERR result = SetUpSpell(page);
   if (result != REC_OK) NoteEngineFailure("SetUpSpell-error");
