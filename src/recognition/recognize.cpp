@@ -21,6 +21,7 @@
 #include "recognition/dumps.h"
 #include "recognition/pdf_text/pdf_text_road.h"
 #include "recognition/post/display_order.h"
+#include "recognition/post/post_process.h"
 #include "recognition/post/text_protection.h"
 #include "recognition/results.h"
 #include "recognition/run/vertical_zones.h"
@@ -91,15 +92,21 @@ RECERR ProvideZones(CPage& page, STATISTIC& statistics) {
   return result;
 }
 
-RECERR TakeStoredLetters(CPage& page, STATISTIC& statistics) {
+// The roads without the engines report the collection's statistics as they stood before the page's zones were
+// located, with the page's letters counted in.
+void CountWithoutEngines(const CPage& page, const STATISTIC& before, STATISTIC& statistics) {
+  statistics = before;
+  statistics.iChrNumber += page.GetLetters().Count();
+}
+
+RECERR TakeStoredLetters(CPage& page, const STATISTIC& before, STATISTIC& statistics) {
   const RECERR result = page.GetStoredLetters(&page.GetLetters(), LTS_FINAL);
   if (Failed(result)) {
     NoteEngineFailure("User Stored Final");
     return result;
   }
   DumpResult(page);
-  statistics = CollectionStatistics();
-  statistics.iChrNumber += page.GetLetters().Count();
+  CountWithoutEngines(page, before, statistics);
   return result;
 }
 
@@ -110,6 +117,9 @@ RECERR SetUp(CPage& page) {
     SetUpZoneCharSets(page);
     SetUpZones(page);
   }
+  // A page taken from its text layer is checked against the dictionaries only by the full post-processing.
+  const bool text_layer_page = page.GetPreprocFlags(Preproc::kNoPixels) != 0;
+  if (text_layer_page && IsFullPostProcDisabled()) return REC_OK;
   const TimedStep languages(sts_TimesRecognizeInitLang);
   const RECERR result = SetUpSpell(page);
   if (result != REC_OK) NoteEngineFailure("SetUpSpell-error");
@@ -164,15 +174,20 @@ RECERR OcrRecognize(CPage& page, STATISTIC& statistics) {
   statistics = {};
   page.SetPdfGraphicsMode();
   if (const RECERR result = FillPageLanguage(page, LanguageLevel::kRecognition, false)) return result;
+  const STATISTIC before = CollectionStatistics();
   if (const RECERR result = ProvideZones(page, statistics)) return result;
-  if (page.HasStoredLetters(LTS_FINAL)) return TakeStoredLetters(page, statistics);
+  if (page.HasStoredLetters(LTS_FINAL)) return TakeStoredLetters(page, before, statistics);
 
   if (const RECERR result = SetUp(page)) return result;
   if (HasUnreadableForm(page)) {
     page.FreeOCRZoneBuffer();
     return SetErrorEx(API_NOTSUPPORTED_ERR, ZT_FORM);
   }
-  if (TakesPdfTextRoad(page)) return SetError(RecognizePdfText(page));
+  if (TakesPdfTextRoad(page)) {
+    const RECERR result = RecognizePdfText(page);
+    CountWithoutEngines(page, before, statistics);
+    return SetError(result);
+  }
 
   const RECERR result = ReadPage(page, statistics);
   if (result == API_HARDTIMEOUT_ERR) return result;  // a worker that was given up still has the page

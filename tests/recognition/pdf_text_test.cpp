@@ -7,9 +7,13 @@
 #include "page/letters/letter_store.h"
 #include "page/page.h"
 #include "page/page_flags.h"
+#include "page/pdf/pdf_info.h"
 #include "page/zones/zone.h"
 #include "recognition/pdf_text/pdf_text_road.h"
 #include "recognition/post/text_protection.h"
+#include "recognition/recognize.h"
+#include "tests/support/images.h"
+#include "tests/support/layouts.h"
 #include "tests/support/library.h"
 
 namespace velmora::test {
@@ -68,6 +72,44 @@ TEST_F(PdfTextRoad, HiddenZonesAndLettersFollowThePageOwn) {
   ASSERT_EQ(page.GetLetters().Count(), 2);  // the letter without a code is gone
   EXPECT_EQ(page.GetLetters()[1].code, u'h');
   EXPECT_EQ(page.GetLetters()[1].zone, 2);
+}
+
+// A page of three letters taken from its text layer, with one zone.
+std::unique_ptr<CPage> TextLayerPage() {
+  CLetterCont layer;
+  layer.AddLetter(At(u'a', 10, 0));
+  layer.AddLetter(At(u'b', 30, 0));
+  layer.AddLetter(At(u'c', 50, 0, POS_LINE_END));
+  std::unique_ptr<CPage> page = PageWith(ToImage(Picture(300, 200)));
+  page->SetPdfInfo(createPDFINFO(layer));
+  page->SetPreprocFlags(Preproc::kNoPixels, Preproc::kNoPixels);
+  CZone zone;
+  zone.rect = {0, 0, 100, 200};
+  EXPECT_TRUE(page->InsertOCRZone(0, zone));
+  return page;
+}
+
+// A page whose text comes from its text layer reports that text's letters in the recognition statistics, as a page
+// of the engines does.
+TEST_F(PdfTextRoad, ThePageTextIsCountedInTheStatistics) {
+  const std::unique_ptr<CPage> page = TextLayerPage();
+  STATISTIC statistics{};
+  EXPECT_EQ(OcrRecognize(*page, statistics), REC_OK);
+  ASSERT_FALSE(page->GetLetters().Empty());
+  EXPECT_EQ(statistics.iChrNumber, page->GetLetters().Count());
+}
+
+// Such a page needs the dictionaries only for the full post-processing; without it, a spelling set-up that cannot
+// be made does not stop the page.
+TEST_F(PdfTextRoad, WithoutFullPostProcessingNoSpellingIsSetUp) {
+  ASSERT_EQ(kRecSetIntSettingU8(0, "Kernel.OcrMgr.Spell.SpellLang", LANG_SIZE), REC_OK);
+  for (const int disabled : {0, 1}) {
+    SCOPED_TRACE(disabled);
+    ASSERT_EQ(kRecSetIntSettingU8(0, "Kernel.OcrMgr.DisableFullPostProc", disabled), REC_OK);
+    const std::unique_ptr<CPage> page = TextLayerPage();
+    STATISTIC statistics{};
+    EXPECT_EQ(OcrRecognize(*page, statistics), disabled ? REC_OK : API_PARAMETER_ERR);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "page/letters/letter_text.h"
 #include "page/page.h"
 #include "page/page_flags.h"
+#include "page/pdf/pdf_info.h"
 #include "recognition/post/display_order.h"
 #include "recognition/post/letter_flags.h"
 #include "recognition/post/paragraphs.h"
@@ -175,6 +176,31 @@ TEST_F(PostProcessing, OrdinalEndingsAndExponentsAreRaised) {
   for (const int i : {6, 7, 13}) letters[i].top -= 10, letters[i].height = 16;
   FlagIndexLetters(letters.Letters());
   EXPECT_EQ(Marked([](const LETTER& l) { return HasStyle(l, STY_SUPERSCRIPT | STY_SUBSCRIPT); }), u"st2");
+}
+
+// Only letters of running text go through the steps for it, such as the marking of raised letters; those of a PDF
+// text layer count as running text though they name no filling method.
+TEST_F(PostProcessing, RunningTextStepsSkipOnlyPagesWithoutText) {
+  struct Case {
+    const char* page;
+    int method;
+    bool text_layer;
+    std::u16string_view raised;
+  };
+  for (const Case& c : {Case{"print", FM_PLIXFONT, false, u"st2"}, Case{"barcodes", FM_BARCODE, false, u""},
+                        Case{"text layer", FM_DEFAULT, true, u"st2"}}) {
+    SCOPED_TRACE(c.page);
+    letters.Free();
+    AddLine(u"the 21st of x2 here", 0, 100);
+    for (const int i : {6, 7, 13}) letters[i].top -= 10, letters[i].height = 16;
+    for (LETTER& letter : letters) SetFillingMethodId(letter, c.method);
+    CPage page;
+    page.GetLetters().CopyFrom(letters);
+    if (c.text_layer) page.SetPdfInfo(createPDFINFO(letters));
+    (void)OcrMainPostprocess(page);
+    letters.CopyFrom(page.GetLetters());
+    EXPECT_EQ(Marked([](const LETTER& l) { return HasStyle(l, STY_SUPERSCRIPT | STY_SUBSCRIPT); }), c.raised);
+  }
 }
 
 TEST_F(PostProcessing, SizesSnapToTheCommonOnes) {

@@ -20,6 +20,7 @@
 #include "page/letters/letter_store.h"
 #include "page/page.h"
 #include "page/zones/zone.h"
+#include "recognition/run/zone_run.h"
 #include "recognition/skew_engines.h"
 #include "spell/spell_settings.h"
 #include "support/settings/collection.h"
@@ -489,6 +490,20 @@ TEST_F(Reading, BadHandlesAndIndexesAreRefused) {
   EXPECT_EQ(kRecGetPageLanguages(nullptr, languages), API_PARAMETER_ERR);
   EXPECT_EQ(kRecSetEngineSpecZoneParams(0, page.get(), 1, "a", 1), API_PARAMETER_ERR);
   EXPECT_EQ(kRecSetEngineSpecZoneParams(0, page.get(), 0, "a", -1), API_PARAMETER_ERR);
+}
+
+// The post-processing may ask for the page to be read once more; a host that has asked to finish does not get the
+// engines run again, whatever else the reading gave.
+TEST(ReadingAgain, OnlyWhenAskedAndTheHostHasNotAskedToFinish) {
+  struct Case {
+    bool restart;
+    RECERR result;
+    bool again;
+  };
+  for (const Case& c : {Case{true, REC_OK, true}, Case{true, NO_TXT_WARN, true}, Case{true, API_FINISHED_ERR, false},
+                        Case{false, REC_OK, false}, Case{false, API_FINISHED_ERR, false}}) {
+    EXPECT_EQ(ReadsAgain(c.restart, c.result), c.again) << c.restart << " 0x" << std::hex << c.result;
+  }
 }
 
 }  // namespace

@@ -52,13 +52,15 @@ std::vector<PdfLinkField> LinkFields(const PDFINFO& info) {
   return fields;
 }
 
-// Barcodes, marks and handprint need none of the steps for running text.
+// Barcodes, marks and handprint need none of the steps for running text. The letters of a PDF text layer, which
+// name no filling method of a zone, are running text.
 bool HasPrintedText(const CPage& page) {
   const auto is_print = [](const LETTER& letter) {
     const int method = FillingMethodId(letter);
     return method == FM_PLIXFONT || method == FM_DRAFTDOT9 || method == FM_DRAFDOT24 || method == FM_ASIAN;
   };
-  return std::ranges::any_of(page.GetLetters(), is_print) ||
+  const bool has_text_layer = page.isTextualPdf() || (page.isPdfInfo() && page.GetPdMergeLetters());
+  return has_text_layer || std::ranges::any_of(page.GetLetters(), is_print) ||
          std::ranges::any_of(page.OCRZones(), [](const auto& zone) { return zone->type == ZT_FORM; });
 }
 

@@ -83,8 +83,17 @@ RECERR OcrRecognizeHorizontal(CPage& page, STATISTIC& statistics) {
     const RECERR finished =
         Contained("OcrRecognizeHorizontal", [&] { return OcrMainPostprocess(page, &restart, &merges); });
     page.GetRecord<PostProcessed>();
-    if (!restart) return SetError(Combined(read, finished));
+    const RECERR result = Combined(read, finished);
+    if (!ReadsAgain(restart, result)) return SetError(result);
+    Trace(LogModule::kRecognition, "start_reckell");
   }
+}
+
+bool ReadsAgain(bool restart, RECERR result) {
+  if (restart && result == API_FINISHED_ERR) {
+    Trace(LogModule::kRecognition, "start_reckell not done due to API_PROCESS_FINISH");
+  }
+  return restart && result != API_FINISHED_ERR;
 }
 
 }  // namespace velmora

@@ -11,5 +11,8 @@ class CPage;
 RECERR OcrMainRecognize(CPage& page, STATISTIC& statistics);
 // On this thread.
 RECERR OcrRecognizeHorizontal(CPage& page, STATISTIC& statistics);
+// Whether the page is read once more after its post-processing asked for it (`restart`); not when the host has asked
+// to finish.
+bool ReadsAgain(bool restart, RECERR result);
 
 }  // namespace velmora
