@@ -303,5 +303,42 @@ TEST(ImageUtilities, CounterLinesAppendValuesUpToTheEndMark) {
   EXPECT_EQ(AppendCounterLine(folder.Path("missing/counters.txt").c_str(), "x", {1}), -1);
 }
 
+// A tall leading part of a Korean syllable pairs with a following part that waits before it in reading order: to
+// its left on a page read in rows, above it on a page read in columns.
+TEST(KoreanPairing, ALeadingPartFindsItsFollowerAlongTheReadingDirection) {
+  struct Case {
+    int turns;
+    RECT follower;
+    int votes;
+  };
+  constexpr RECT kGlyph = {100, 100, 120, 140};
+  constexpr RECT kLeft = {75, 100, 98, 140}, kAbove = {100, 70, 120, 98};
+  for (const Case& c : {Case{0, kLeft, 3}, Case{0, kAbove, 0}, Case{1, kAbove, 3}, Case{1, kLeft, 0},
+                        Case{3, kAbove, 3}, Case{2, kLeft, 3}}) {
+    std::array<int, LANG_SIZE> candidates{};
+    candidates[LANG_KRN] = 1;
+    CLangShapeDetector detector(candidates.data(), SCRIPT_ASIAN);
+    detector.px100x = detector.px100y = 3;
+    detector.box = detector.image_box = kGlyph;
+    detector.h = detector.image_h = SizeBlock::Of(40);
+    detector.w = detector.image_w = SizeBlock::Of(20);
+    detector.aspect = 2.0;
+    detector.dir_string = "rdlulurulu";
+    detector.segment_count = 10;
+    Segment& middle = detector.segments[6];
+    middle.sy = middle.ey = 120;
+    Segment& rise = detector.segments[8];
+    rise.sx = rise.ex = 105;
+    rise.sy = 130;
+    rise.ey = 120;
+    detector.segments[9].sy = 100;
+    detector.follow_j.push_back({c.follower, c.turns, 28});
+    SCOPED_TRACE(c.turns);
+    EXPECT_EQ(TestKoreanShape(detector, c.turns), c.votes);
+    EXPECT_EQ(detector.votes.paired_boxes[c.turns], c.votes);
+    EXPECT_EQ(detector.lead.size(), c.votes == 0 ? 1U : 0U);
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test

@@ -86,9 +86,9 @@ int FindFollowerPartner(const Korean& g, const std::vector<PendingGlyph>& list, 
   return static_cast<int>(list.size());
 }
 
-int PairWithFollowerGlyph(Korean& g) {
+int PairWithFollowerGlyph(Korean& g, int turns) {
   for (std::vector<PendingGlyph>* list : {&g.d.follow_j, &g.d.follow_f2, &g.d.follow_f3}) {
-    const int i = FindFollowerPartner(g, *list, 0);
+    const int i = FindFollowerPartner(g, *list, turns);
     if (i < std::ssize(*list)) {
       const int orientation = (*list)[i].orientation;
       list->erase(list->begin() + i);
@@ -210,7 +210,7 @@ bool NotchedBottom(const Segment& seg, const Korean& g) {
 
 // The lead parts: waiting for a follower unless one is already pending.
 int LeadPart(Korean& g, int turns, bool* next) {
-  const int paired = PairWithFollowerGlyph(g);
+  const int paired = PairWithFollowerGlyph(g, turns);
   if (paired > 0) return paired;
   AddPending(g.d, g.d.lead, turns);
   *next = true;
