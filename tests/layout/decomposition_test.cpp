@@ -700,6 +700,14 @@ TEST_F(Decomposition, AnAutoZoneGivesZonesAndLinesInPageCoordinates) {
   EXPECT_EQ(page->OCRZone(0)->type, ZT_TABLE);
 }
 
+TEST_F(Decomposition, APageWithoutRulesIsNotBinarizedForRuledTables) {
+  const auto page = PageOf(PageWithTable());
+  ASSERT_EQ(page->LineCount(), 0);
+  ASSERT_EQ(DecompFindGriddedTables(page.get(), nullptr), REC_OK);
+  EXPECT_EQ(page->GetImage(II_BW), nullptr);
+  EXPECT_EQ(page->OCRZoneCount(), 0);
+}
+
 TEST_F(Decomposition, EntriesReplaceAppendOrSkipKnownZones) {
   const auto page = Zoned(PageWithTable());
   ASSERT_EQ(DecompLocateMICR(page.get(), kFindEverything), REC_OK);

@@ -3,6 +3,7 @@
 #include "geometry/rect.h"
 #include "layout/order/reading_order.h"
 #include "layout/order/sort_zones.h"
+#include "layout/order/zone_keys.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
 
@@ -88,6 +89,23 @@ TEST(ReadingOrder, FollowsRulesAndTheWritingDirection) {
   page->InsertLine(0, rule);
   DecompSortZones(*page, false);
   ExpectOrder(*page, {kUpperLeft, kUpperRight, kLowerLeft, kLowerRight});
+}
+
+// Zones are ranked by user zone, key and top. The zones that tie are numbered by a selection sort that swaps,
+// which is not stable.
+TEST(ReadingOrder, RanksZonesByUserZoneKeyAndTop) {
+  const struct {
+    std::vector<RodZoneRank> ranks;
+    std::vector<int> order;
+  } kCases[] = {
+      {{}, {}},
+      {{{-1, 5, 100}, {-1, 2, 300}, {-1, 2, 200}}, {2, 1, 0}},
+      {{{1, 0, 0}, {0, 9, 9}, {-1, 9, 9}}, {2, 1, 0}},
+      // The first of two ties is swapped out behind the second.
+      {{{0, 1, 10}, {0, 1, 10}, {0, 0, 10}}, {2, 1, 0}},
+      {{{0, 1, 10}, {0, 1, 10}, {0, 1, 10}}, {0, 1, 2}},
+  };
+  for (const auto& [ranks, order] : kCases) EXPECT_EQ(RodSortZoneRanks(ranks), order);
 }
 
 }  // namespace

@@ -15,12 +15,6 @@
 namespace velmora {
 namespace {
 
-RECERR WithPage(HPAGE handle, FunctionRef<RECERR(CPage&)> body) {
-  if (!LibraryStarted()) return API_NOTINIT_ERR;
-  const CPageRef page(handle);
-  return page ? body(*page) : PAGE_HANDLE_ERR;
-}
-
 void MarkZonesCurrent(CPage& page) { page.SetPageFlag(PageFlag::kUserZonesEdited, false); }
 
 RECERR DecompCopyUserZone(CPage& page, int index) {
@@ -111,6 +105,12 @@ void ForRectsOfType(const CPage& page, ZONETYPE type, FunctionRef<void(const REC
 }
 
 }  // namespace
+
+RECERR WithPage(HPAGE handle, FunctionRef<RECERR(CPage&)> body) {
+  if (!LibraryStarted()) return API_NOTINIT_ERR;
+  const CPageRef page(handle);
+  return page ? body(*page) : PAGE_HANDLE_ERR;
+}
 
 RECERR WithDecompState(HPAGE handle, EntryBody body) {
   return WithPage(handle, [&](CPage& page) {

@@ -9,6 +9,9 @@ namespace velmora {
 
 using EntryBody = FunctionRef<RECERR(DECOMPSTATE& state, CImage& image)>;
 
+// Checks the library and the handle, and runs the body on the page.
+RECERR WithPage(HPAGE handle, FunctionRef<RECERR(CPage&)> body);
+
 // Checks the library and the handle, and runs the body with a new state and the page's black-and-white image.
 RECERR WithDecompState(HPAGE handle, EntryBody body);
 

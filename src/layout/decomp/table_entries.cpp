@@ -154,12 +154,15 @@ RECERR DecompLocateTable(HPAGE page, int user_zone, bool table_mode, bool segmen
 }
 
 RECERR DecompFindGriddedTables(HPAGE page, const RECT* area) {
-  return WithTableState(__func__, page, [&](DECOMPSTATE& state, CImage& image) -> RECERR {
-    if (state.page->LineCount() == 0) return REC_OK;
-    const RECT searched = AreaInImage(state, image, area);
-    const RawLines lines = DecompSplitPageLines(state.page->Lines());
-    RETURN_IF_FAILED(DecompPrepareTableLines(state, image, searched, lines.horizontal, lines.vertical));
-    return DecompBuildTableZones(state, image, searched);
+  // A page without rules has no ruled table, and its black-and-white image is not made for nothing.
+  return WithPage(page, [&](CPage& checked) -> RECERR {
+    if (checked.LineCount() == 0) return REC_OK;
+    return WithTableState("DecompFindGriddedTables", page, [&](DECOMPSTATE& state, CImage& image) -> RECERR {
+      const RECT searched = AreaInImage(state, image, area);
+      const RawLines lines = DecompSplitPageLines(state.page->Lines());
+      RETURN_IF_FAILED(DecompPrepareTableLines(state, image, searched, lines.horizontal, lines.vertical));
+      return DecompBuildTableZones(state, image, searched);
+    });
   });
 }
 

@@ -55,12 +55,12 @@ std::vector<int> DecompDetectReadingOrder(CPage& page, bool engine_frames, Readi
   const OrderedPage ordered(page, mode);
   RodNodes nodes = NumberedNodes(ordered, engine_frames);
   const std::vector<int> keys = ZoneKeys(ordered, nodes);
-  std::vector<int> order = Identity(keys.size());
-  std::ranges::stable_sort(order, {}, [&](int index) {
+  std::vector<RodZoneRank> ranks;
+  for (int index = 0; index < std::ssize(keys); ++index) {
     const CZone& zone = *page.OCRZone(index);
-    return std::array{zone.u_zone_ind, keys[index], zone.rect.top};
-  });
-  return order;
+    ranks.push_back({zone.u_zone_ind, keys[index], zone.rect.top});
+  }
+  return RodSortZoneRanks(std::move(ranks));
 }
 
 void DecompApplyZoneOrder(CPage& page, std::span<const int> order) {

@@ -1,5 +1,6 @@
 #include "layout/order/zone_keys.h"
 
+#include <numeric>
 #include <set>
 
 #include "page/page.h"
@@ -129,6 +130,20 @@ void RodMarkHeadersFooters(const OrderedPage& page, RodNodes& nodes) {
   for (const RODNODE& node : nodes) max_key = std::max(max_key, node.key);
   for (RODNODE& node : nodes)
     node.key += max_key * static_cast<int>(node.IsZone() ? parts[node.zone] : PagePart::kBody);
+}
+
+std::vector<int> RodSortZoneRanks(std::vector<RodZoneRank> ranks) {
+  std::vector<int> order(ranks.size());
+  std::iota(order.begin(), order.end(), 0);
+  for (size_t i = 0; i < ranks.size(); ++i) {
+    size_t best = i;
+    for (size_t j = i + 1; j < ranks.size(); ++j) {
+      if (ranks[j] < ranks[best]) best = j;
+    }
+    std::swap(ranks[i], ranks[best]);
+    std::swap(order[i], order[best]);
+  }
+  return order;
 }
 
 // Whatever already shares its key with a member of the group comes along.
