@@ -464,6 +464,48 @@ TEST_F(Decomposition, AFramedLineDrawingIsAGraphicAndTheTextAroundItStaysText) {
   EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
 }
 
+// A plain figure as a report draws one in a frame: an oval and, apart from it, a triangle, both of solid ink.
+void DrawOvalAndTriangle(Picture& pixels, const RECT& oval, const std::array<POINT, 3>& triangle) {
+  const double rx = Width(oval) / 2.0, ry = Height(oval) / 2.0, cx = oval.left + rx, cy = oval.top + ry;
+  const auto side = [](const POINT& a, const POINT& b, int x, int y) {
+    return static_cast<int64_t>(b.x - a.x) * (y - a.y) - static_cast<int64_t>(b.y - a.y) * (x - a.x);
+  };
+  for (int y = 0; y < pixels.height; ++y) {
+    for (int x = 0; x < pixels.width; ++x) {
+      const double ex = (x - cx) / rx, ey = (y - cy) / ry;
+      const int64_t s0 = side(triangle[0], triangle[1], x, y), s1 = side(triangle[1], triangle[2], x, y),
+                    s2 = side(triangle[2], triangle[0], x, y);
+      const bool in_triangle = (s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0);
+      if (ex * ex + ey * ey <= 1 || in_triangle) pixels.At(x, y) = 0;
+    }
+  }
+}
+
+// The line search finds the figure's frame, and takes the oval and the triangle for words of large print; both are
+// pictures, and no text zone reaches into them. A heading of heavy letters as large stays text.
+TEST_F(Decomposition, SolidShapesOfAFigureArePicturesAndAHeavyHeadingStaysText) {
+  constexpr int kDpi = 400;
+  constexpr RECT kFrame{320, 1204, 1620, 1684};
+  constexpr RECT kOval{440, 1324, 800, 1604};
+  constexpr std::array<POINT, 3> kTriangle = {{{970, 1664}, {1187, 1234}, {1590, 1664}}};
+  const TextStyle heavy{.font = "/usr/share/fonts/truetype/nanum/NanumBarunGothicBold.ttf", .points = 40};
+  PagePainter painter = PagePainter::A4(kDpi);
+  painter.Line(320, 560, "HOUSE PLAN", heavy);
+  painter.Paragraph({320, 700, 2920, 1100}, Prose(120));
+  painter.Grid(kFrame, 1, 1, 4);
+  DrawOvalAndTriangle(painter.Pixels(), kOval, kTriangle);
+  painter.Paragraph({320, 1760, 2920, 2400}, Prose(200, 1));
+  const auto page = Zoned(painter);
+  const RECT inner_oval = Inflate(kOval, -60, -60), inner_triangle{1100, 1450, 1450, 1640};
+  for (const auto& zone : page->OCRZones()) {
+    if (zone->type != ZT_GRAPHIC) {
+      EXPECT_FALSE(IsOverlapRects(zone->rect, inner_oval));
+      EXPECT_FALSE(IsOverlapRects(zone->rect, inner_triangle));
+    }
+  }
+  EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
+}
+
 // The thin strokes of a map, two pixels wide: a wobbling coast, rivers running into it, a ragged lake on one of them,
 // and ranges of hills hatched in short strokes.
 void DrawMap(Picture& pixels, const RECT& area) {

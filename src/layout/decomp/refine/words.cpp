@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include "geometry/rect.h"
 #include "image/image.h"
+#include "image/kernels/bit_rects.h"
 #include "layout/decomp/refine/text_lines.h"
 #include "layout/segment/segmentation.h"
 #include "page/page.h"
@@ -145,6 +146,52 @@ void DecompWordsFromSegments(DECOMPSTATE& state, std::vector<Segments> lists) {
   DecompDropRulesInText(state);
 }
 
+bool IsInk(const uint8_t* row, int x) { return (row[x >> 3] & (0x80 >> (x & 7))) != 0; }
+
+// Whether the longest run of ink of a row spans nearly all of the row's ink, from its first pixel to its last. A
+// speck beside the run stays outside that span only where white parts it from the run.
+bool IsOneRun(const uint8_t* row, int left, int right) {
+  constexpr int kRunParts = 5;  // the longest run covers four fifths of the span or more
+  int first = -1, last = -1, longest = 0;
+  for (int x = left, run = 0; x < right; ++x) {
+    if (!IsInk(row, x)) {
+      run = 0;
+      continue;
+    }
+    if (first < 0) first = x;
+    last = x;
+    longest = std::max(longest, ++run);
+  }
+  return first >= 0 && kRunParts * longest >= (kRunParts - 1) * (last - first + 1);
+}
+
+// A patch of a drawing, an oval or a triangle of solid ink, that the line search took for one word of large print.
+// Letters leave white between their strokes and between each other, so that most rows of a word cross several runs
+// of ink; even white letters set in a black band leave it full of holes. A patch is inked over most of its box, and
+// nearly every row of it is one run.
+bool IsSolidShape(const CImage& image, const RECT& rect) {
+  constexpr int kLeastSizeParts = 4;    // a quarter of an inch each way
+  constexpr int kInkedParts = 2;        // more than half of the box inked
+  constexpr int kBrokenRowsParts = 10;  // at most a tenth of the rows more than one run
+  const SIZE inch = image.GetResolution();
+  const RECT box = Intersection(rect, image.Bounds());
+  const int width = Width(box), height = Height(box);
+  if (kLeastSizeParts * width < inch.cx || kLeastSizeParts * height < inch.cy) return false;
+  const int64_t ink = CountBitsInRect(image.Row(0), image.Stride(), box.left, box.top, width, height);
+  if (kInkedParts * ink <= int64_t{width} * height) return false;
+  int broken_rows = 0;
+  for (int y = box.top; y < box.bottom; ++y) {
+    broken_rows += !IsOneRun(image.Row(y), box.left, box.right);
+    if (kBrokenRowsParts * broken_rows > height) return false;
+  }
+  return true;
+}
+
+bool AreSolidShapes(const CImage& image, const Segments& segments) {
+  return !segments.empty() &&
+         std::ranges::all_of(segments, [&](const DECOMPSEGM& segment) { return IsSolidShape(image, segment.rect); });
+}
+
 RECERR Segment(const DECOMPSTATE& state, const RECT& rect, bool measure_clutter, Segmentation& found) {
   const RECT area = Intersection(rect, state.workImage->Bounds());
   if (IsEmpty(area)) return REC_OK;
@@ -186,6 +233,8 @@ RECERR DecompSegmentBlocks(DECOMPSTATE& state, bool table_mode) {
     if (list.empty() && state.page && state.page->isTextualPdf()) block.type = BlockKind::kGraphic;
     if (found.clutter >= kClutterOfDrawing) {
       block.type = found.clutter >= kClutterOfPhoto ? BlockKind::kPhoto : BlockKind::kGraphic;
+    } else if (DecompIsTextBlock(block) && AreSolidShapes(*state.workImage, list)) {
+      block.type = BlockKind::kGraphic;
     } else if (found.fixed_pitch) {
       block.markFlags |= kTextFixedPitch;
     }
