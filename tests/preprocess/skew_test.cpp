@@ -17,6 +17,7 @@
 #include "preprocess/driver/ports.h"
 #include "preprocess/skew/ports.h"
 #include "preprocess/skew/skew_detection.h"
+#include "preprocess/skew/skew_letters.h"
 #include "preprocess/skew/up_down.h"
 #include "support/format.h"
 #include "tests/support/bit_grid.h"
@@ -288,6 +289,32 @@ TEST_F(Skew, OneLineHasItsSlope) {
 
 // Two readings of one line, the second made of the image turned round: a letter is paired only with the nearest letter
 // of the other reading that starts at or left of its mirrored right end, and only when that one reaches back over it.
+TEST_F(Skew, LettersAreLinkedWhenTheLineMeetsTheirOddWidth) {
+  // A letter 5 pixels across, and a second one after it along the line, whose centre lies `offset` across it.
+  struct Case {
+    IMG_ROTATE turn;
+    int offset;
+    bool linked;
+  };
+  const Case cases[] = {
+      {ROT_LEFT, 2, true}, {ROT_LEFT, 3, true}, {ROT_LEFT, -2, true}, {ROT_LEFT, -3, false},
+      {ROT_NO, 2, true},   {ROT_NO, 3, false},  {ROT_NO, -2, true},   {ROT_NO, -3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Format("%d %d", static_cast<int>(c.turn), c.offset));
+    const bool down = c.turn == ROT_LEFT;
+    const auto box = [&](int along, int across) {
+      const POINT centre = down ? POINT{across, along} : POINT{along, across};
+      const SIZE size = down ? SIZE{5, 10} : SIZE{10, 5};
+      return RECT{centre.x - size.cx / 2, centre.y - size.cy / 2, centre.x - size.cx / 2 + size.cx,
+                  centre.y - size.cy / 2 + size.cy};
+    };
+    SkewLetters letters = {SkewLetter::Of(box(100, 50 + c.offset)), SkewLetter::Of(box(112, 50))};
+    EXPECT_EQ(DetectLandscape(letters, SkewScale({300, 300}), c.turn), down);
+    EXPECT_EQ(letters[0].next == 1, c.linked);
+  }
+}
+
 TEST_F(Skew, ATestLetterPairsOnlyWithTheNearestMirroredLetter) {
   constexpr int kWidth = 100;
   const auto letter = [](char16_t code, int left, int width) {
