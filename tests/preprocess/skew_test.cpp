@@ -315,6 +315,22 @@ TEST_F(Skew, LettersAreLinkedWhenTheLineMeetsTheirOddWidth) {
   }
 }
 
+TEST_F(Skew, ASlashIsJudgedInImageColumns) {
+  // A stroke 10 wide and 40 high falling to the left, drawn 5 columns into the image. Near its foot the line of a
+  // slash lies left of the box, so the foot may reach at most 6 columns into it.
+  for (const int foot : {6, 7}) {
+    SCOPED_TRACE(foot);
+    constexpr int kLeft = 5, kWidth = 10, kHeight = 40;
+    BitGrid grid(30, kHeight);
+    for (int row = 0; row < kHeight; ++row) {
+      const int from = row < 30 ? static_cast<int>(kLeft + (0.75 - row / 40.0) * kWidth) - kLeft : 0;
+      const int to = row == 31 ? foot : row < 30 ? from + 3 : 3;
+      for (int x = from; x < to; ++x) grid.Set(kLeft + x, row);
+    }
+    EXPECT_EQ(IsBracketOrSlash(*grid.Image(), RectOfSize({kWidth, kHeight}, {kLeft, 0}), false, 3), foot == 6);
+  }
+}
+
 TEST_F(Skew, ATestLetterPairsOnlyWithTheNearestMirroredLetter) {
   constexpr int kWidth = 100;
   const auto letter = [](char16_t code, int left, int width) {
