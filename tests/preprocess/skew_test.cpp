@@ -17,6 +17,7 @@
 #include "preprocess/driver/ports.h"
 #include "preprocess/skew/ports.h"
 #include "preprocess/skew/skew_detection.h"
+#include "preprocess/skew/skew_letters.h"
 #include "preprocess/skew/up_down.h"
 #include "support/format.h"
 #include "tests/support/bit_grid.h"
@@ -288,6 +289,48 @@ TEST_F(Skew, OneLineHasItsSlope) {
 
 // Two readings of one line, the second made of the image turned round: a letter is paired only with the nearest letter
 // of the other reading that starts at or left of its mirrored right end, and only when that one reaches back over it.
+TEST_F(Skew, LettersAreLinkedWhenTheLineMeetsTheirOddWidth) {
+  // A letter 5 pixels across, and a second one after it along the line, whose centre lies `offset` across it.
+  struct Case {
+    IMG_ROTATE turn;
+    int offset;
+    bool linked;
+  };
+  const Case cases[] = {
+      {ROT_LEFT, 2, true}, {ROT_LEFT, 3, true}, {ROT_LEFT, -2, true}, {ROT_LEFT, -3, false},
+      {ROT_NO, 2, true},   {ROT_NO, 3, false},  {ROT_NO, -2, true},   {ROT_NO, -3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Format("%d %d", static_cast<int>(c.turn), c.offset));
+    const bool down = c.turn == ROT_LEFT;
+    const auto box = [&](int along, int across) {
+      const POINT centre = down ? POINT{across, along} : POINT{along, across};
+      const SIZE size = down ? SIZE{5, 10} : SIZE{10, 5};
+      return RECT{centre.x - size.cx / 2, centre.y - size.cy / 2, centre.x - size.cx / 2 + size.cx,
+                  centre.y - size.cy / 2 + size.cy};
+    };
+    SkewLetters letters = {SkewLetter::Of(box(100, 50 + c.offset)), SkewLetter::Of(box(112, 50))};
+    EXPECT_EQ(DetectLandscape(letters, SkewScale({300, 300}), c.turn), down);
+    EXPECT_EQ(letters[0].next == 1, c.linked);
+  }
+}
+
+TEST_F(Skew, ASlashIsJudgedInImageColumns) {
+  // A stroke 10 wide and 40 high falling to the left, drawn 5 columns into the image. Near its foot the line of a
+  // slash lies left of the box, so the foot may reach at most 6 columns into it.
+  for (const int foot : {6, 7}) {
+    SCOPED_TRACE(foot);
+    constexpr int kLeft = 5, kWidth = 10, kHeight = 40;
+    BitGrid grid(30, kHeight);
+    for (int row = 0; row < kHeight; ++row) {
+      const int from = row < 30 ? static_cast<int>(kLeft + (0.75 - row / 40.0) * kWidth) - kLeft : 0;
+      const int to = row == 31 ? foot : row < 30 ? from + 3 : 3;
+      for (int x = from; x < to; ++x) grid.Set(kLeft + x, row);
+    }
+    EXPECT_EQ(IsBracketOrSlash(*grid.Image(), RectOfSize({kWidth, kHeight}, {kLeft, 0}), false, 3), foot == 6);
+  }
+}
+
 TEST_F(Skew, ATestLetterPairsOnlyWithTheNearestMirroredLetter) {
   constexpr int kWidth = 100;
   const auto letter = [](char16_t code, int left, int width) {

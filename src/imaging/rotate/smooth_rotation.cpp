@@ -40,9 +40,14 @@ class Shift {
     const int near = position + whole_, far = near + back_;
     if (!Holds(near)) return fill_;
     if constexpr (kCubic) {
+      // The line is written from the end that the content moves toward, and its first output has no sample
+      // before its own.
+      const int first_output = back_ > 0 ? 0 : length_ - 1;
       double sum = 0;
-      for (int tap = 0; tap < 4; ++tap)
-        sum += cubic_[tap] * first[std::clamp(near + (tap - 1) * back_, 0, length_ - 1) * pitch];
+      for (int tap = 0; tap < 4; ++tap) {
+        const int at = tap == 0 && position == first_output ? near : near + (tap - 1) * back_;
+        sum += cubic_[tap] * first[std::clamp(at, 0, length_ - 1) * pitch];
+      }
       return static_cast<uint8_t>(std::lrint(std::clamp(sum, 0.0, 255.0)));
     }
     return static_cast<uint8_t>(

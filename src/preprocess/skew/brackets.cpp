@@ -43,10 +43,13 @@ std::vector<Turn> PrunedProfileTurns(const std::vector<int>& profile, int thresh
   return turns;
 }
 
-bool IsSlashShape(const std::vector<int>& left, const std::vector<int>& right, int width, bool mirrored) {
+// The profiles count from the box's first column, which lies at `origin` in the image: the line of a slash is placed
+// in image columns.
+bool IsSlashShape(const std::vector<int>& left, const std::vector<int>& right, int origin, int width, bool mirrored) {
   for (size_t row = 0; row < left.size(); ++row) {
     const double inset = (0.75 - static_cast<double>(row) / static_cast<double>(left.size())) * width;
-    const int from = mirrored ? static_cast<int>(width - inset) - width / 2 : static_cast<int>(inset);
+    const int from = mirrored ? static_cast<int>(origin + width - inset) - origin - width / 2
+                              : static_cast<int>(origin + inset) - origin;
     if (left[row] < from || right[row] > from + width / 2 + 2) return false;
   }
   return true;
@@ -68,7 +71,7 @@ bool IsBracketOrSlash(const CImage& image, const RECT& box, bool landscape, int 
       right[row] = column + 1;
     }
   }
-  if (IsSlashShape(left, right, width, landscape)) return true;
+  if (IsSlashShape(left, right, landscape ? 0 : box.left, width, landscape)) return true;
   if (5 * width > 2 * height) return false;
   const std::vector<Turn> outer = PrunedProfileTurns(left, min_width), inner = PrunedProfileTurns(right, min_width);
   return outer.size() == 3 && inner.size() == 3 && outer[0].falling == inner[0].falling;

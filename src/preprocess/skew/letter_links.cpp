@@ -62,6 +62,29 @@ SkewScale Transposed(SkewScale scale) {
   return scale;
 }
 
+// Links letters sorted by x along a slope per 1000. Letters linked down a page, with the axes exchanged, also take a
+// line that passes half a pixel before the middle of an odd-sized letter.
+void LinkAlong(SkewLetters& letters, const SkewScale& scale, int slope, LinkReach reach, bool transposed) {
+  std::vector<bool> taken(letters.size());
+  for (size_t i = 0; i < letters.size(); ++i) {
+    SkewLetter& letter = letters[i];
+    const int limit = letter.x + (scale.ax * letter.height / scale.ay + letter.width) * static_cast<int>(reach) / 2;
+    for (size_t j = i + 1; j < letters.size() && letters[j].x <= limit; ++j) {
+      const SkewLetter& other = letters[j];
+      const int signed_offset = other.y - letter.y - (other.x - letter.x) * slope / kSlopeUnit;
+      const int before = transposed ? (other.height + 1) / 2 : other.height / 2;
+      if (signed_offset > other.height / 2 || -signed_offset > before || 3 * letter.height < other.height ||
+          3 * other.height < letter.height)
+        continue;
+      const int offset = std::abs(signed_offset), half = (other.x - letter.x) / 2;
+      if (offset * scale.ax > (half < letter.width ? 2 * half : half) * scale.ay) continue;
+      if (!taken[j]) letter.next = static_cast<int>(j);
+      taken[j] = true;
+      break;
+    }
+  }
+}
+
 // The letters linked along one axis.
 struct LinkedLetters {
   LinkedLetters(SkewLetters source, SkewScale page_scale, bool transposed)
@@ -77,7 +100,7 @@ struct LinkedLetters {
       place[i] = static_cast<int>(letters.size());
       letters.push_back(source[i]);
     }
-    LinkLettersHorizontal(letters, scale, 0);
+    LinkAlong(letters, scale, 0, LinkReach::kLetters, transposed);
   }
 
   // In units that are the same along both axes.
@@ -111,21 +134,7 @@ struct LinkedLetters {
 }  // namespace
 
 void LinkLettersHorizontal(SkewLetters& letters, const SkewScale& scale, int slope, LinkReach reach) {
-  std::vector<bool> taken(letters.size());
-  for (size_t i = 0; i < letters.size(); ++i) {
-    SkewLetter& letter = letters[i];
-    const int limit = letter.x + (scale.ax * letter.height / scale.ay + letter.width) * static_cast<int>(reach) / 2;
-    for (size_t j = i + 1; j < letters.size() && letters[j].x <= limit; ++j) {
-      const SkewLetter& other = letters[j];
-      const int offset = std::abs(other.y - letter.y - (other.x - letter.x) * slope / kSlopeUnit);
-      if (offset > other.height / 2 || 3 * letter.height < other.height || 3 * other.height < letter.height) continue;
-      const int half = (other.x - letter.x) / 2;
-      if (offset * scale.ax > (half < letter.width ? 2 * half : half) * scale.ay) continue;
-      if (!taken[j]) letter.next = static_cast<int>(j);
-      taken[j] = true;
-      break;
-    }
-  }
+  LinkAlong(letters, scale, slope, reach, false);
 }
 
 bool DetectLandscape(SkewLetters& letters, const SkewScale& scale, IMG_ROTATE rotation) {

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "image/image.h"
+#include "image/image_settings.h"
+#include "imaging/rotate/smooth_rotation.h"
+#include "tests/support/images.h"
+#include "tests/support/library.h"
+#include "tests/support/page_painter.h"
+
+namespace velmora::test {
+namespace {
+
+// A plain model of one cubic shift of a line: output p reads the source |s| further along the way the content
+// moves; the first output has no sample before its own.
+std::vector<uint8_t> CubicShift(const std::vector<uint8_t>& line, double s, uint8_t fill) {
+  const int length = static_cast<int>(line.size()), n = static_cast<int>(std::abs(s));
+  const double f = std::abs(s) - n;
+  const double weights[4] = {-f * (f - 1) * (f - 2) / 6, (f + 1) * (f - 1) * (f - 2) / 2, -(f + 1) * f * (f - 2) / 2,
+                             (f + 1) * f * (f - 1) / 6};
+  const int ahead = s < 0 ? 1 : -1, first = s < 0 ? 0 : length - 1;
+  std::vector<uint8_t> out(line.size(), fill);
+  for (int p = 0; p < length; ++p) {
+    const int near = p + ahead * n;
+    if (near < 0 || near >= length) continue;
+    double sum = 0;
+    for (int j = -1; j <= 2; ++j) {
+      const int at = j == -1 && p == first ? near : std::clamp(near + ahead * j, 0, length - 1);
+      sum += weights[j + 1] * line[at];
+    }
+    out[p] = static_cast<uint8_t>(std::nearbyint(std::clamp(sum, 0.0, 255.0)));
+  }
+  return out;
+}
+
+void ShearModel(Picture& picture, bool vertical, double factor, uint8_t fill) {
+  const int items = vertical ? picture.width : picture.height, length = vertical ? picture.height : picture.width;
+  for (int k = 0; k < items; ++k) {
+    std::vector<uint8_t> line(length);
+    for (int i = 0; i < length; ++i) line[i] = vertical ? picture.At(k, i) : picture.At(i, k);
+    line = CubicShift(line, factor * (k - items / 2.0), fill);
+    for (int i = 0; i < length; ++i) (vertical ? picture.At(k, i) : picture.At(i, k)) = line[i];
+  }
+}
+
+TEST(SmoothRotation, CubicShearsEqualAPlainModel) {
+  StartedLibrary library;
+  for (const double tangent : {0.12, -0.12}) {
+    SCOPED_TRACE(tangent);
+    Picture picture(61, 47);
+    for (int y = 0; y < picture.height; ++y) {
+      for (int x = 0; x < picture.width; ++x) picture.At(x, y) = static_cast<uint8_t>((x * 37 + y * 91 + x * y) % 256);
+    }
+    ImagePtr image = ToImage(picture, 8);
+    const uint8_t fill = GetDeskewPaddingValue(image.get());
+    ASSERT_TRUE(RotateImageInterpolated(*image, tangent, true));
+
+    ShearModel(picture, true, -tangent, fill);
+    ShearModel(picture, false, tangent / (tangent * tangent + 1), fill);
+    int differing = 0;
+    for (int y = 0; y < picture.height; ++y) {
+      for (int x = 0; x < picture.width; ++x) differing += image->Row(y)[x] != picture.At(x, y);
+    }
+    EXPECT_EQ(differing, 0);
+  }
+}
+
+}  // namespace
+}  // namespace velmora::test
