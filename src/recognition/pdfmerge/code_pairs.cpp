@@ -71,10 +71,12 @@ std::span<const std::unique_ptr<ccodp>> GroupRecords(const ccodp_matrix_row& row
 
 std::span<ccodp* const> find_codes_by_rec_text(FontCodeTable& table, ccod rec) {
   if (!table.indexed) {
-    table.indexed = true;
+    // A table without records gets no index yet, so that a search after its records came in still finds them.
     for (int r = kRowsPerTable - 1; r >= 0; --r) {
       for (const auto& record : table.rows[r].codes.items) table.byRecognisedText.push_back(record.get());
     }
+    if (table.byRecognisedText.empty()) return {};
+    table.indexed = true;
     std::ranges::stable_sort(table.byRecognisedText,
                              [](const ccodp* a, const ccodp* b) { return CompareByRecThenFrequency(*a, *b) < 0; });
   }

@@ -92,12 +92,15 @@ class FullMerge {
   void EqualPart(int rec_first, int pdf_first, int count) {
     for (int j = 0; j < count; ++j) Confirm(Out(rec_first + j));
     if (!mode_.Has(SURE_SPC)) return;
+    // Going from the last letter to the first, a space put in moves only the letters after it: the earlier letters
+    // keep the places they had at the start of the run.
+    const int shift = shift_;
     for (int j = count - 1; j >= 0; --j) {
       const int p = pdf_first + j;
       if (!pdf_[p].EndsWord() || !HasSpaceAfter(pdf_, p) || IsSpaceObject(pdf_, p) || IsSpaceObject(pdf_, p + 1)) {
         continue;
       }
-      const int at = rec_first + j + shift_ + 1;
+      const int at = rec_first + j + shift + 1;
       if (at >= out_.GetCount() || IsSpaceObject(out_, at)) continue;
       out_.insertSPC(at, out_[at].letter.left, out_[at].letter.top, false);
       ++shift_;

@@ -86,3 +86,25 @@ TEST_F(CodeStringTests, OneInsertedUnitMatchesByAlignment) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Records found by what recognition read, most frequent first; a search before the table has records builds no
+// index that would hide the records added after it.
+TEST(CodePairRecords, FoundByRecognisedTextAlsoWhenFirstAskedEmpty) {
+  FontCodeTable table;
+  const char16_t a = u'a', b = u'b', o = u'o', e = u'e';
+  EXPECT_TRUE(find_codes_by_rec_text(table, {&e, 0, 1}).empty());
+  add_code_pair(table, {&a, 0, 1}, {&a, 0, 1}, 0, false, {&e, 0, 1}, false);
+  for (const int position : {1, 2}) add_code_pair(table, {&b, 0, 1}, {&b, 0, 1}, position, false, {&e, 0, 1}, false);
+  add_code_pair(table, {&o, 0, 1}, {&o, 0, 1}, 3, false, {&o, 0, 1}, false);
+  const auto found = find_codes_by_rec_text(table, {&e, 0, 1});
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0]->code.view(), u"b");
+  EXPECT_EQ(found[1]->code.view(), u"a");
+  EXPECT_TRUE(find_codes_by_rec_text(table, {&a, 0, 1}).empty());
+}
+
+}  // namespace
+}  // namespace velmora

@@ -7,6 +7,7 @@
 #include "page/page.h"
 #include "page/zones/zone.h"
 #include "recognition/pdfmerge/kashida.h"
+#include "recognition/pdfmerge/merge_model.h"
 #include "recognition/pdfmerge/merge_steps.h"
 #include "recognition/pdfmerge/word_tools.h"
 #include "support/text.h"
@@ -288,6 +289,38 @@ TEST_F(Kashidas, UnlinkedRunsAtThePageEndsGetEmptyRanges) {
   // At a word's start and after a space one tatweel stays.
   EXPECT_NE(runs.items[0].replacement, nullptr);
   EXPECT_NE(runs.items[1].replacement, nullptr);
+}
+
+}  // namespace
+}  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+// The PDF ends words where it sets no space object, and recognition reads the letters alike but runs the words
+// together: each of the PDF's word ends becomes a space in its own place, however many one agreed run holds.
+TEST(FullMerge, PdfWordEndsInAnAgreedRunEachPartTheirOwnWord) {
+  StartedLibrary library;
+  CLetterCont store;
+  CVoteRes pdf;
+  CVoteRes rec;
+  constexpr std::u16string_view kText = u"onetwothree";
+  for (size_t i = 0; i < kText.size(); ++i) {
+    LETTER letter = At(kText[i], static_cast<int>(12 * i));
+    rec.Append(letter, store, 0, 0);
+    if (i == 2 || i == 5) {
+      SetLayout(letter, POS_WORD_END);
+      store.CreateExt(letter).extFlags |= kExtPdfWordEnd;
+    }
+    pdf.Append(letter, store, 0, 0);
+  }
+  CVoteSync sync;
+  sync.Syncronize(&pdf, &rec);
+  CVoteRes out;
+  mergeFullWords(out, sync, {SURE_SPC});
+  std::u16string text;
+  for (int i = 0; i < out.GetCount(); ++i) text += out.GetObjText(i);
+  EXPECT_EQ(text, u"one two three");
 }
 
 }  // namespace
