@@ -310,7 +310,7 @@ bool CLinkExp::PieceLinks(int side, const LINKPIECE* piece, const PieceArray& ot
         if (other_targets[t] >= piece->first && other_targets[t] < piece->first + piece->count) links = true;
       }
     }
-    if (links && !Contains(out, q)) out.Add(q);
+    if (links) out.Add(q);
   }
   return out.GetCount() > before;
 }
@@ -351,6 +351,8 @@ void CLinkExp::PairPieces() {
         ++i;
         break;
       }
+      // A piece whose links all end in the group already still carries the group on.
+      SortUnique(setB);
       if (!Contains(setA, i)) setA.Add(i);
       CloseGroup(setA, setB);
       if (!PieceGroupOk(setA, piecesA_, mark) || !PieceGroupOk(setB, piecesB_, mark)) {

@@ -446,6 +446,31 @@ TEST_F(LinkRules, ANoisyBestPieceReachedByAnotherLinkKeepsTheOtherPiecesApart) {
 // reading order, so the upper one, read first, stands for the h's start: it follows the same link as the h, and the
 // h and both fragments are linked as they stand. Taken for the larger lower fragment, the h would be merged with the
 // fragments into one piece that is given up, or cut down to the lower fragment's height.
+// Pairing carries a group on over a piece whose links all end in the group already, so that the letters read apart
+// next to it join the same group.
+TEST_F(LinkRules, PairingGoesOnPastAPieceLinkedIntoTheGroupAlready) {
+  a_ = Draw({{u"t", 100},
+             {u"i", 122, 100, 16, 11},
+             {u"n", 120, 112, 16, 18},
+             {u"h", 140, 100, 16, 30, kWordEnd},
+             {u"a", 170, 100, 16, 30, kLineEnd}});
+  b_ = Draw({{u"t", 100},
+             {u"h", 120},
+             {u"i", 142, 100, 16, 11},
+             {u"n", 140, 112, 16, 18, kWordEnd},
+             {u"a", 170, 100, 16, 30, kLineEnd}});
+  Conduct();
+  ASSERT_GT(Experts().GetCount(), 0);
+  const CLinkExp& expert = *Experts()[0];
+  // "in" for "h" and "h" for "in" side by side: one group of both readings' three letters.
+  for (const int side : {1, 2}) {
+    SCOPED_TRACE(side);
+    const LINKPIECE* piece = PieceAt(expert, side, 1);
+    ASSERT_NE(piece, nullptr);
+    EXPECT_EQ(piece->count, 3);
+  }
+}
+
 TEST_F(LinkRules, ALetterReadAsStackedFragmentsIsLinkedToBoth) {
   for (const int upper_left : {122, 124}) {  // the upper fragment overlaps the h by 14 and by 12 of its 16 pixels
     SCOPED_TRACE(upper_left);
