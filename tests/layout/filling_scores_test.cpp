@@ -1,6 +1,9 @@
 // The dot-print score of the filling-method classifier, from the measures of a zone.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "image/image.h"
 #include "layout/filling/filling_context.h"
 
 namespace velmora::test {
@@ -39,6 +42,35 @@ TEST(FillingScores, DotPrintTestScoresZigzagsThenStaircases) {
       {"narrower objects with staircase edges", 15, 0, 3500, 0, 10},
   };
   for (const DotPrintCase& zone : cases) EXPECT_EQ(ScoreOf(zone), zone.expected) << zone.what;
+}
+
+// A row of ten 4 x 4 dots at 300 dpi, with the given gaps between neighbours.
+int ChainedDotsOfRow(const std::vector<int>& gaps) {
+  CImage image;
+  EXPECT_TRUE(image.CreateCleared({400, 60}, {300, 300}, 1));
+  int left = 20;
+  for (size_t i = 0; i <= gaps.size(); ++i) {
+    const RECT dot = {left, 20, left + 4, 24};
+    EXPECT_TRUE(image.InvertRect(&dot));
+    if (i < gaps.size()) left += 4 + gaps[i];
+  }
+  FillingContext context;
+  context.xres = context.yres = 300;
+  context.speck_size = 3;
+  context.hist_len = 150;
+  context.height_hist.assign(context.hist_len, 0);
+  context.dot_max_width = context.dot_max_height = 10;
+  context.image = &image;
+  context.zone_rect = image.Bounds();
+  MeasureDotZone(context);
+  EXPECT_EQ(context.comps.size(), gaps.size() + 1);
+  return context.chained_dots;
+}
+
+TEST(FillingScores, ARowOfDotsIsRegularWhenThreeQuartersOfItsGapsAgree) {
+  EXPECT_EQ(ChainedDotsOfRow({4, 4, 4, 4, 4, 4, 4, 4, 4}), 10);
+  EXPECT_EQ(ChainedDotsOfRow({4, 4, 4, 4, 4, 4, 4, 9, 4}), 10) << "7 of 9 pairs, three quarters of 10 rounded down";
+  EXPECT_EQ(ChainedDotsOfRow({4, 4, 4, 4, 4, 4, 9, 4, 9}), 0) << "6 of 9 pairs";
 }
 
 }  // namespace
