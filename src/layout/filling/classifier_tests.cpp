@@ -132,9 +132,10 @@ void TestDotPrint(FillingContext& context, int& score) {
     score = kNinePinScore;
     return;
   }
-  if (width.index > x / 15) {
-    const bool zigzags = context.zigzags > 0.05 * n || (context.zigzags > 0.03 * n && context.small_objects < n / 8);
-    if (zigzags) score = kTwentyFourPinScore;
+  // Wide objects with many zig-zag edges are the slanted dot rows of 24 pins; without them the staircase test decides.
+  const bool zigzags = context.zigzags > 0.05 * n || (context.zigzags > 0.03 * n && context.small_objects < n / 8);
+  if (width.index > x / 15 && zigzags) {
+    score = kTwentyFourPinScore;
     return;
   }
   const int ratio = 10 * context.stairs / std::max(context.contour_comps, 1);

@@ -18,6 +18,9 @@ constexpr int kEdgeEntries = 256, kMarkedEntries = 128;
 constexpr int kLeastChain = 10;  // members of a regular row or column of dots
 constexpr int kLeastColumnGroup = 6;
 
+// Three quarters of a count, rounded down: the regular neighbour pairs that make a row or column of pin dots.
+int MostOf(int members) { return 3 * members / 4; }
+
 bool TakeDotComponent(FillingContext& context, const RECT& box) {
   if (context.comp_total + std::ssize(context.comps) > kMostRecords - 1) return false;
   const int w = Width(box), h = Height(box), s = context.speck_size, x = context.xres;
@@ -174,7 +177,7 @@ void JudgeRow(FillingContext& context, std::vector<FillRecord> chain, int wide) 
       reference = gap;
     }
   }
-  if (4 * regular >= 3 * n) {
+  if (regular >= MostOf(n)) {
     context.chained_dots += n - wide;
     context.chained_wide += wide;
   }
@@ -240,7 +243,7 @@ bool ColumnChains(const FillingContext& context, std::vector<RECT> column) {
     }
     first = end;
   }
-  return 4 * regular >= 3 * n;
+  return regular >= MostOf(n);
 }
 
 void IsolatedColumns(FillingContext& context) {
