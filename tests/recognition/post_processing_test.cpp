@@ -171,6 +171,27 @@ TEST_F(PostProcessing, ADropCapitalJoinsItsWord) {
   EXPECT_EQ(Marked([](const LETTER& l) { return HasStyle(l, STY_DROPCAP); }), u"T");
 }
 
+// A tall sign beside the first two lines, alone on the third, is an initial when a letter or digit closes it: a
+// quotation mark or a full stop on its own is not.
+TEST_F(PostProcessing, ASpanningInitialMustEndInALetterOrFullStop) {
+  struct Case {
+    char16_t sign;
+    bool initial;
+  };
+  for (const Case c :
+       {Case{u'X', true}, Case{u'7', true}, Case{u'\'', false}, Case{u'\u201C', false}, Case{u'.', false}}) {
+    SCOPED_TRACE(static_cast<int>(c.sign));
+    letters = CLetterCont();
+    AddLine(u"first line", 200, 100);
+    AddLine(u"second", 200, 140);
+    AddLine(std::u16string{c.sign, u' '}, 160, 180);
+    SetBox(letters[16], {120, 80, 190, 180});
+    FlagDropCapLetters(letters);
+    EXPECT_EQ(Marked([](const LETTER& l) { return HasStyle(l, STY_DROPCAP); }),
+              c.initial ? std::u16string(1, c.sign) : u"");
+  }
+}
+
 TEST_F(PostProcessing, OrdinalEndingsAndExponentsAreRaised) {
   AddLine(u"the 21st of x2 here", 0, 100);
   for (const int i : {6, 7, 13}) letters[i].top -= 10, letters[i].height = 16;

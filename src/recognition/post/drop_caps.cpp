@@ -154,10 +154,15 @@ class ZoneInitials {
 
   static bool CanBeInitial(std::span<const LETTER> letters) {
     constexpr std::u16string_view kOpeningQuotes = u"'\"‘’‚“”„‹›";
-    return std::ranges::all_of(letters, [&](const LETTER& letter) {
-      const bool opens = &letter == &letters.front() && kOpeningQuotes.find(letter.code) != kOpeningQuotes.npos;
-      return ChrUIsAlNum(letter.code) || opens || (&letter == &letters.back() && letter.code == '.');
-    });
+    if (letters.empty()) return false;
+    const auto first_fits = [&](WCHAR code) {
+      return ChrUIsAlNum(code) || kOpeningQuotes.find(code) != kOpeningQuotes.npos;
+    };
+    const auto last_fits = [](WCHAR code) { return ChrUIsAlNum(code) || code == '.'; };
+    // A lone quotation mark or full stop is no initial: the first letter must open it and the last close it.
+    return first_fits(letters.front().code) && last_fits(letters.back().code) &&
+           std::ranges::all_of(letters.subspan(1, letters.size() - std::min<size_t>(letters.size(), 2)),
+                               [](const LETTER& letter) { return ChrUIsAlNum(letter.code); });
   }
 
   void Mark(const Line& line, const Initial& initial) {
