@@ -149,14 +149,33 @@ showpage
 )");
   ASSERT_TRUE(page) << result_;
   if (!page->GetImage(II_BGLAYER)) GTEST_SKIP() << "the page has no background layer";
+  // A form field whose value is the last word, after the letters that move.
+  PDFINFO& info = *page->GetPdfInfo();
+  const std::u16string before = TextOf(info.Layer(PDF_GTLAYER::kVisible));
+  const auto first_of = [](const CLetterCont& letters, std::u16string_view word) {
+    for (int i = 0; i + std::ssize(word) <= letters.Count(); ++i) {
+      bool same = true;
+      for (size_t k = 0; k < word.size(); ++k) same = same && letters[i + static_cast<int>(k)].code == word[k];
+      if (same) return i;
+    }
+    return -1;
+  };
+  const int below = first_of(info.Layer(PDF_GTLAYER::kVisible), u"Below");
+  ASSERT_GE(below, 0) << std::string(before.begin(), before.end());
+  info.load_flags |= PDFINFO::kFieldValuesInText;
+  info.form_fields.push_back({.kind = PDACROFORMFIELD::kText,
+                              .letterStart = static_cast<uint32_t>(below),
+                              .letterEnd = static_cast<uint32_t>(below + 5)});
   ASSERT_EQ(Send_Whites_2_Pdf_hiddenlayer(*page), REC_OK);
-  const PDFINFO& info = *page->GetPdfInfo();
   const std::u16string shown = TextOf(info.Layer(PDF_GTLAYER::kVisible));
   const std::u16string hidden = TextOf(info.Layer(PDF_GTLAYER::kHidden));
   EXPECT_EQ(shown.find(u"Unseen"), std::u16string::npos) << std::string(shown.begin(), shown.end());
   EXPECT_NE(shown.find(u"Shown"), std::u16string::npos);
   EXPECT_NE(shown.find(u"Below"), std::u16string::npos);
   EXPECT_NE(hidden.find(u"Unseen"), std::u16string::npos) << std::string(hidden.begin(), hidden.end());
+  const int moved_to = first_of(info.Layer(PDF_GTLAYER::kVisible), u"Below");
+  EXPECT_EQ(info.form_fields[0].letterStart, static_cast<uint32_t>(moved_to));
+  EXPECT_EQ(info.form_fields[0].letterEnd, static_cast<uint32_t>(moved_to + 5));
 }
 
 // ---- Letters laid by hand

@@ -35,10 +35,22 @@ RECT Widened(const RECT& rect, SIZE image) {
   return wide;
 }
 
+// The form fields whose values stand in the text layer, as ranges of its letters; none when the loader put them
+// elsewhere.
+std::span<PDACROFORMFIELD> FieldsWithValuesInText(PDFINFO* info) {
+  unsigned flags = 0;
+  if (Failed(GetLoadFlagsFromPdfInfo(info, &flags)) || !(flags & PDFINFO::kFieldValuesInText)) return {};
+  PDACROFORMFIELD* fields = nullptr;
+  unsigned count = 0;
+  if (Failed(GetAcroFormFieldsFromPdfInfo(info, &fields, &count)) || !fields) return {};
+  return {fields, count};
+}
+
 class WhiteTextMover {
  public:
-  WhiteTextMover(CPage& page, CLetterCont& text, CLetterCont& hidden, const CImage& bw, const CImage& background)
-      : page_(page), text_(text), hidden_(hidden), bw_(bw), background_(background), lines_(page) {}
+  WhiteTextMover(CPage& page, CLetterCont& text, CLetterCont& hidden, const CImage& bw, const CImage& background,
+                 std::span<PDACROFORMFIELD> fields)
+      : page_(page), text_(text), hidden_(hidden), bw_(bw), background_(background), fields_(fields), lines_(page) {}
 
   void Run() {
     int start = 0;
@@ -56,14 +68,14 @@ class WhiteTextMover {
       }
       if (start < i && AllWithoutArea(start, i)) {
         hidden_.CopyItem(text_, start, i - start);
-        text_.DeleteLetters(start, i - start);
+        Remove(start, i);
       } else {
         start = i;
       }
       if (line_end_pending) hidden_.AddLineEnd();
       hidden_.CopyItem(text_, start, 1);
       if (start > 0) HandOverEnds(text_[start - 1], text_[start]);
-      text_.DeleteLetter(start);
+      Remove(start, start + 1);
       line_end_pending = false;
       i = start;
     }
@@ -71,6 +83,18 @@ class WhiteTextMover {
 
  private:
   static bool HasArea(const LETTER& letter) { return letter.width != 0 && letter.height != 0; }
+
+  // Takes the letters [first, end) out of the text layer; the fields keep pointing at the letters that stay.
+  void Remove(int first, int end) {
+    const auto kept_place = [&](uint32_t place) {
+      return place - std::min(place, static_cast<uint32_t>(end)) + static_cast<uint32_t>(first);
+    };
+    for (PDACROFORMFIELD& field : fields_) {
+      if (static_cast<uint32_t>(first) <= field.letterStart) field.letterStart = kept_place(field.letterStart);
+      if (static_cast<uint32_t>(first) < field.letterEnd) field.letterEnd = kept_place(field.letterEnd);
+    }
+    text_.DeleteLetters(first, end - first);
+  }
 
   bool AllWithoutArea(int first, int end) const {
     for (int k = first; k < end; ++k) {
@@ -149,6 +173,7 @@ class WhiteTextMover {
   CLetterCont& hidden_;
   const CImage& bw_;
   const CImage& background_;
+  std::span<PDACROFORMFIELD> fields_;
   const PdfRuleLines lines_;
 };
 
@@ -170,7 +195,7 @@ RECERR Send_Whites_2_Pdf_hiddenlayer(CPage& page) {
   if (!text || !hidden || !background || !bw || !background->HasPixels() || !bw->HasPixels() || text->Empty()) {
     return REC_OK;
   }
-  WhiteTextMover(page, *text, *hidden, *bw, *background).Run();
+  WhiteTextMover(page, *text, *hidden, *bw, *background, FieldsWithValuesInText(info)).Run();
   return REC_OK;
 }
 
