@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
+#include "image/contour/chain_code.h"
+#include "image/contour/object_at.h"
 #include "image/image.h"
 #include "imaging/circles/circle_finder.h"
 #include "imaging/circles/hole_standards.h"
@@ -73,6 +76,51 @@ TEST(ChainHull, OfAnOutlineKeepsItsCornersAndAFlatOneItsEnds) {
   const std::vector<int> ends = pool.ChainNodes(head);
   ASSERT_EQ(ends.size(), 2u);
   EXPECT_EQ(pool[ends[0]].x + pool[ends[1]].x, 9);
+}
+
+// The outlines of random blots, as the contour tracer gives them: each hull keeps every outline corner inside.
+TEST(ChainHull, OfRandomBlotsLeavesNoCornerOutside) {
+  std::mt19937 random(11);
+  int checked = 0;
+  for (int round = 0; round < 400; ++round) {
+    constexpr int kSide = 24;
+    Picture picture(kSide, kSide);
+    std::uniform_int_distribution<int> step(0, 3), cells(3, 40);
+    int x = kSide / 2, y = kSide / 2;
+    for (int n = cells(random); n > 0; --n) {
+      picture.At(x, y) = 0;
+      const int d = step(random);
+      x = std::clamp(x + (d == 0) - (d == 1), 2, kSide - 3);
+      y = std::clamp(y + (d == 2) - (d == 3), 2, kSide - 3);
+    }
+    POINT start = {-1, -1};
+    for (int row = 0; row < kSide && start.x < 0; ++row) {
+      for (int column = 0; column < kSide && start.x < 0; ++column)
+        if (picture.At(column, row) == 0) start = {column, row};
+    }
+    const ImagePtr image = ToImage(picture, 1);
+    std::vector<ChainCode> codes(4 * kSide * kSide);
+    const RECT all = {0, 0, kSide, kSide};
+    const int count = ImageContur(image.get(), start, codes, &all);
+    ASSERT_GT(count, 0);
+    std::vector<HullPoint> corners = {{static_cast<double>(start.x), static_cast<double>(start.y)}};
+    POINT corner = start;
+    for (int i = 0; i < count; ++i) {
+      corner = Moved(corner, codes[static_cast<size_t>(i)]);
+      corners.push_back({static_cast<double>(corner.x), static_cast<double>(corner.y)});
+    }
+    PointPool pool;
+    std::vector<OutlineObject> objects = {{start.x, start.y, 0, count}};
+    ASSERT_TRUE(Img3dObjectModel(pool, objects, codes));
+    std::vector<HullPoint> hull;
+    for (const int node : pool.ChainNodes(objects[0].chain)) hull.push_back(pool[node]);
+    if (hull.size() < 3) continue;
+    ++checked;
+    SCOPED_TRACE(round);
+    ExpectHullOf(hull, corners);
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(checked, 300);
 }
 
 Picture Blank(int width, int height) { return Picture(width, height); }

@@ -7,6 +7,7 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,24 @@ TEST(CombinedEngines, AnswersForTheirOwnReadingNotForAnEarlierCall) {
     SetError(earlier);
     EXPECT_EQ(kRecRecognizeU8(0, page.get(), nullptr), REC_OK) << earlier;
   }
+}
+
+// The host hears which pass of the three is reading: each engine's progress counts as the next recognition step.
+TEST(CombinedEngines, ReportEachPassAsItsOwnRecognitionStep) {
+  const StartedLibrary library;
+  PagePainter painter(1200, 300, 200);
+  painter.Paragraph({60, 60, 1140, 240}, "Plain words on a page", {.points = 12});
+  const auto page = PageWith(ToImage(painter.Pixels(), 8, 200));
+  std::set<int> steps;
+  const auto record = [](PROGRESSMONITOR* report, void* context) -> RECERR {
+    if (report->ProcessId >= PID_RECOGNITION1 && report->ProcessId <= PID_RECOGNITION3)
+      static_cast<std::set<int>*>(context)->insert(report->ProcessId);
+    return REC_OK;
+  };
+  kRecSetCBProgMon(0, record, &steps);
+  EXPECT_EQ(kRecRecognizeU8(0, page.get(), nullptr), REC_OK);
+  kRecSetCBProgMon(0, nullptr, nullptr);
+  EXPECT_THAT(steps, ::testing::ElementsAre(PID_RECOGNITION1, PID_RECOGNITION2, PID_RECOGNITION3));
 }
 
 class ReadingsBeforeTheVote : public ::testing::Test {

@@ -8,6 +8,7 @@
 #include "core/tunables/dump_name.h"
 #include "engine/engine_times.h"
 #include "engine/module_store.h"
+#include "engine/worker.h"
 #include "engine/wrappers/core.h"
 #include "engine/wrappers/tindral.h"
 #include "engine/wrappers/zelto.h"
@@ -305,6 +306,9 @@ RECERR OUlto3W::__Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_
   set.TakeStoredLetters(page);
   TakeKeptLetters(set, page);
   void* check = page.GetHCHK();
+  // The host hears each engine's reading as the next recognition step.
+  int& step = ThreadPassCounter();
+  step = 0;
 
   bool go = true;
   if (go && (mask & kPassTindral)) {
@@ -318,6 +322,7 @@ RECERR OUlto3W::__Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_
     } else {
       show_page("Tindral", &page, set.Get(UltoResultSet::kTindral), UltoResultSet::kTindral);
     }
+    ++step;
   }
   if (go && (mask & kPassPreVote) && set.Holds(UltoResultSet::kOrlet) && set.Holds(UltoResultSet::kTindral)) {
     set.RankPresent();
@@ -336,6 +341,7 @@ RECERR OUlto3W::__Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_
       auto read = std::make_unique<CLetterCont>();
       const RECERR pass = store.Zelto().PureRecognize(page, *read, 0, reference >= 0 ? set.Get(reference) : nullptr);
       go = StorePassResult("Zelto", pass, set, UltoResultSet::kZelto, std::move(read), page, running);
+      ++step;
     } else {
       show_page("Zelto", &page, set.Get(UltoResultSet::kZelto), UltoResultSet::kZelto);
     }
@@ -363,6 +369,7 @@ RECERR OUlto3W::__Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_
     } else {
       show_page("Sumbrak", &page, set.Get(UltoResultSet::kSumbrak), UltoResultSet::kSumbrak);
     }
+    ++step;
   }
   if (go && (mask & (kPassTarnel | kPassTarnel3))) {
     set.RankPresent();
