@@ -222,5 +222,27 @@ TEST_F(LineSearch, ErasingRulesKeepsTheBarsOfLargeLetters) {
   EXPECT_EQ(rule_ink, 0);
 }
 
+// Each place takes every later line with a smaller key in turn, so that lines of one key need not keep their order.
+TEST(RecLineSort, ExchangesEveryLaterSmallerKeyIntoEachPlace) {
+  const auto sorted_links = [](std::vector<int> keys, bool by_x) {
+    std::vector<RECLINE> lines;
+    for (int i = 0; i < std::ssize(keys); ++i) {
+      RECLINE& line = lines.emplace_back();
+      (by_x ? line.x1 : line.y1) = keys[i];
+      line.link = i;
+    }
+    by_x ? SortRecLinesByX(lines) : SortRecLinesByY(lines);
+    std::vector<int> links;
+    for (const RECLINE& line : lines) links.push_back(line.link);
+    return links;
+  };
+  for (const bool by_x : {false, true}) {
+    EXPECT_EQ(sorted_links({20, 20, 10}, by_x), (std::vector<int>{2, 1, 0}));
+    EXPECT_EQ(sorted_links({30, 10, 20, 10}, by_x), (std::vector<int>{1, 3, 2, 0}));
+    EXPECT_EQ(sorted_links({5, 7, 9}, by_x), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(sorted_links({}, by_x), (std::vector<int>{}));
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test
