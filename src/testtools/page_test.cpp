@@ -190,7 +190,7 @@ bool RemovesOldText(const TextOutput& text) { return !text.path.empty() && use_d
 
 RECERR ExportText(HPAGE page, const TextOutput& text) {
   const HPAGE pages[] = {page};
-  return kRecConvert2DTXTExU8(0, pages, 1, II_OCR, text.path.c_str());
+  return kRecConvert2DTXTExU8(0, pages, 1, II_CURRENT, text.path.c_str());
 }
 
 RECERR ZoneOnly(HPAGE page, const TextOutput& text) {
