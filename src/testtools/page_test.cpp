@@ -190,7 +190,7 @@ bool RemovesOldText(const TextOutput& text) { return !text.path.empty() && use_d
 
 RECERR ExportText(HPAGE page, const TextOutput& text) {
   const HPAGE pages[] = {page};
-  return kRecConvert2DTXTExU8(0, pages, 1, II_OCR, text.path.c_str());
+  return kRecConvert2DTXTExU8(0, pages, 1, II_CURRENT, text.path.c_str());
 }
 
 RECERR ZoneOnly(HPAGE page, const TextOutput& text) {
@@ -246,9 +246,12 @@ RECERR LocateZones(HPAGE page, PhaseTime& zoning) {
 
 RECERR Recognize(HPAGE page, const TextOutput& text, PhaseTime& export_time);
 
-RECERR ZoneAndRecognize(HPAGE page, const TextOutput& text, PhaseTime& zoning, PhaseTime& export_time) {
-  RECERR result = REC_OK;
-  if (const I2BOX& box = TestUserZone(); !box.is_empty()) result = InsertBoxUserZone(page, box);
+// `result` is that of the steps before, which a failure among them keeps.
+RECERR ZoneAndRecognize(HPAGE page, const TextOutput& text, PhaseTime& zoning, PhaseTime& export_time, RECERR result) {
+  if (const I2BOX& box = TestUserZone(); !box.is_empty()) {
+    const RECERR inserted = InsertBoxUserZone(page, box);
+    if (!Failed(result)) result = inserted;
+  }
   int zones = 0;
   kRecGetZoneCount(page, &zones);
   const bool adjust = GetIntSetting("Kernel.Decomp.AdjustZones").value_or(0) != 0;
@@ -601,7 +604,7 @@ RECERR RecognizeTestPage(const std::string& output_name, PhaseTime& zoning, Phas
     }
   }
   if (window_fullpagezone >= 0) {
-    result = ZoneAndRecognize(page, text, zoning, export_time);
+    result = ZoneAndRecognize(page, text, zoning, export_time, result);
   } else if (window_fullpagezone < -1) {
     InsertFullPageZone(page, ZT_GRAPHIC);
     result = kRecLocateZones(0, page);

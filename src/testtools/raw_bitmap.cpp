@@ -83,7 +83,8 @@ RECERR ReadWholeTestFile(const std::string& path, Bytes& content) {
   return REC_OK;
 }
 
-RECERR UnpackPlanes(ByteSpan packed, size_t output_size, const int plane_sizes[3], Bytes& output) {
+RECERR UnpackPlanes(ByteSpan packed, size_t output_size, const int plane_sizes[3], Bytes& output,
+                    const std::string& path) {
   const size_t stride = plane_sizes[2] > 0 ? kPlanes : 1;
   output.assign(output_size, 0);
   size_t at = 0;
@@ -92,7 +93,7 @@ RECERR UnpackPlanes(ByteSpan packed, size_t output_size, const int plane_sizes[3
     if (size == 0) continue;
     size_t consumed = 0;
     const Bytes decoded = PackBitsDecode(packed.subspan(at, size), &consumed);
-    if (consumed != size) return SetErrorEx(IMF_NOTSUPPORTED_ERR, kPlaneOne + plane);
+    if (consumed != size) return RawError(IMF_NOTSUPPORTED_ERR, path, kPlaneOne + plane);
     for (size_t i = 0, to = plane; i < decoded.size() && to < output_size; ++i, to += stride) output[to] = decoded[i];
     at += size;
   }
@@ -113,7 +114,7 @@ RECERR LoadRawImage(const std::string& path, const IMG_INFO& info, HPAGE* page) 
       return RawError(IMF_NOTSUPPORTED_ERR, path, kPlaneSum);
     }
     Bytes unpacked;
-    RETURN_IF_FAILED(UnpackPlanes(content, bitmap_size, sizes, unpacked));
+    RETURN_IF_FAILED(UnpackPlanes(content, bitmap_size, sizes, unpacked, path));
     content = std::move(unpacked);
   }
   if (content.size() != bitmap_size) return RawError(IMF_NOTSUPPORTED_ERR, path, kByteCount);

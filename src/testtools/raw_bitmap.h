@@ -17,7 +17,9 @@ RECERR LoadRawImage(const std::string& path, const IMG_INFO& info, HPAGE* page);
 // The whole file, at most 4 GiB.
 RECERR ReadWholeTestFile(const std::string& path, Bytes& content);
 
-// Rebuilds interleaved bytes from up to three PackBits planes: `output_size` bytes whose channel k is plane k.
-RECERR UnpackPlanes(ByteSpan packed, size_t output_size, const int plane_sizes[3], Bytes& output);
+// Rebuilds interleaved bytes from up to three PackBits planes: `output_size` bytes whose channel k is plane k. A
+// failure is recorded with `path`, the file that the planes come from.
+RECERR UnpackPlanes(ByteSpan packed, size_t output_size, const int plane_sizes[3], Bytes& output,
+                    const std::string& path = {});
 
 }  // namespace velmora::testtools

@@ -1170,5 +1170,29 @@ TEST(Jbig2Segments, KeepsWhatLaterSegmentsReferTo) {
   EXPECT_TRUE(ours == truth);
 }
 
+// Extensions that a stream does not mark as necessary are passed over, comments of other characters among them; an
+// unknown one that is necessary is refused.
+TEST(Jbig2Segments, PassesOverExtensionsThatAreNotNecessary) {
+  const Bitmap page = DrawnPage(48, 20, 29);
+  const auto stream = [&](uint32_t kind) {
+    Bytes data;
+    PutU32(data, kind);
+    for (const char* text : {"a", "b"}) data.insert(data.end(), {0, static_cast<uint8_t>(*text)});
+    data.insert(data.end(), 4, 0);
+    StreamWriter writer;
+    writer.PageInfo(page.Width(), page.Height());
+    writer.Raw(kExtension, data);
+    writer.Generic(page, 0, 0, false, TemplateTwo());
+    writer.EndOfPage();
+    return writer.Stream();
+  };
+  for (const uint32_t kind : {0x20000002u, 0x00000005u, 0x7FFFFFFFu}) {
+    SCOPED_TRACE(kind);
+    ExpectBothRead(stream(kind), page);
+  }
+  Bitmap ours;
+  EXPECT_EQ(DecodeStream(stream(0x80000005u), &ours), kBadStream);
+}
+
 }  // namespace
 }  // namespace velmora::test

@@ -486,6 +486,12 @@ TEST_F(Reading, BadHandlesAndIndexesAreRefused) {
   LANG_ENA languages;
   EXPECT_EQ(kRecConvert2DTXTU8(0, &handle, 1, "."), PAGE_HANDLE_ERR);
   EXPECT_EQ(kRecConvert2DTXTExU8(0, &handle, 1, II_CURRENT, "."), PAGE_HANDLE_ERR);
+  // A page that has no image in the slot that a format with coordinates is asked to take them from.
+  page->DropImage(II_OCR);
+  const HPAGE unread = page.get();
+  ASSERT_EQ(kRecSetDTXTFormat(0, DTXT_HOCR), REC_OK);
+  EXPECT_EQ(kRecConvert2DTXTExU8(0, &unread, 1, II_OCR, "."), IMG_NOIMAGE_ERR);
+  kRecSetDTXTFormat(0, DTXT_TXTS);
   EXPECT_EQ(kRecGetPageLanguages(handle, languages), PAGE_HANDLE_ERR);
   EXPECT_EQ(kRecGetPageLanguages(nullptr, languages), API_PARAMETER_ERR);
   EXPECT_EQ(kRecSetEngineSpecZoneParams(0, page.get(), 1, "a", 1), API_PARAMETER_ERR);

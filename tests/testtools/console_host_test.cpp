@@ -143,6 +143,17 @@ TEST_F(ConsoleHost, APageIsExportedThroughTheDocumentLibrary) {
   EXPECT_LE(EditDistance(exported, truths_.front()), truths_.front().size() * 2 / 100) << run.output;
 }
 
+// Text written apart from the recognition (use_dtxt 2) takes its coordinates from the current image, which every page
+// keeps: a small page is read from an enlarged image, which recognition gives up once it is done.
+TEST_F(ConsoleHost, TextWrittenApartTakesTheCoordinatesOfTheCurrentImage) {
+  DrawPage("page", 8);
+  ASSERT_TRUE(RunProgram("pnmscale 0.33 page.pgm > small.pgm", folder_.Path()).Succeeded());
+  const ProgramResult run = Host("pages -o read.html -O 'use_dtxt=2 Kernel.DTxt.DirectTxtFormat=9' small.pgm");
+  ASSERT_TRUE(run.Succeeded()) << run.output;
+  EXPECT_THAT(run.output, Not(HasSubstr("Error")));
+  EXPECT_THAT(folder_.Read("read.html"), HasSubstr("bbox 0 0 561 363"));
+}
+
 TEST_F(ConsoleHost, ARecompressedPageReadsTheSame) {
   const std::string page = DrawPage("page", 6);
   // Group 4 after binarisation through a file, and the engine's MRC layers in memory.

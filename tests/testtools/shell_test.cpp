@@ -129,5 +129,20 @@ TEST_F(Shell, ThreeBrightnessesReportTheirFirstFailure) {
   EXPECT_EQ(Reports().front().first, 0xFF);
 }
 
+// A letter file that cannot be read fails the page test, also when the page's zones leave nothing to locate.
+TEST_F(Shell, ALetterFileThatCannotBeReadFailsThePage) {
+  TempFolder folder;
+  PagePainter painter(600, 300);
+  painter.Line(50, 150, "Letters from a file");
+  const std::string page = folder.Write("page.pgm", painter.Pixels().AsPgm());
+  const std::string zones = folder.Write("zones.txt", "20 100 560 100\n");
+  ASSERT_EQ(Run("sts", ("arg_z=\"" + zones + "\"").c_str()), 0);
+  ASSERT_EQ(Run("sts", ("load_lcsfinal=\"" + folder.Path("missing.lcs") + "\"").c_str()), 0);
+  ASSERT_EQ(Run("source", page.c_str()), 0);
+  EXPECT_EQ(Run("recognize", folder.Path("out.txt").c_str()), 6);
+  ASSERT_FALSE(Reports().empty());
+  EXPECT_EQ(Reports().back().first, 0xFF);
+}
+
 }  // namespace
 }  // namespace velmora::test

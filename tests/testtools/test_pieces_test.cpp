@@ -15,6 +15,7 @@
 #include "core/tunables/threshold_file.h"
 #include "geometry/rect.h"
 #include "page/diagnostics/memory_layout.h"
+#include "support/format.h"
 #include "tests/support/images.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
@@ -99,6 +100,24 @@ TEST(RawBitmap, PackBitsPlanesAreInterleaved) {
   EXPECT_EQ(unpacked, Bytes(rgb.begin(), rgb.end()));
   sizes[1] += 1;
   EXPECT_TRUE(Failed(UnpackPlanes(packed, rgb.size(), sizes, unpacked)));
+
+  // A raw bitmap file of such planes is refused with its name.
+  const StartedLibrary library;
+  const TempFolder folder;
+  packed.push_back(0);
+  const std::string path = folder.Write("planes.raw", std::string(packed.begin(), packed.end()));
+  set_value("raw_rle", Format("%d,%d,%d,%d", static_cast<int>(rgb.size()), sizes[0], sizes[1], sizes[2]).c_str());
+  IMG_INFO info = {};
+  info.Size = {64, 1};
+  info.DPI = {300, 300};
+  info.BitsPerPixel = 24;
+  info.BytesPerLine = static_cast<uint32_t>(rgb.size());
+  HPAGE loaded = nullptr;
+  EXPECT_EQ(LoadRawImage(path, info, &loaded), IMF_NOTSUPPORTED_ERR);
+  char text[512] = {};
+  kRecGetLastErrorU8(nullptr, text, sizeof text);
+  EXPECT_EQ(std::string(text), path);
+  set_value("raw_rle", "0,0,0,0");
 }
 
 TEST(RawBitmap, ASavedBitmapLoadsBackThroughItsDescription) {

@@ -1,10 +1,13 @@
-// Extension segments: only comments of single-byte characters are understood.
+// Extension segments: only comments of single-byte characters are understood. Extensions that a stream marks as not
+// necessary for its pages, such as comments of other characters, are passed over.
 #include "codec/jbig2/segment.h"
 
 namespace velmora::jbig2 {
 namespace {
 
 constexpr uint32_t kAsciiComment = 0x20000000;
+// Set in the type of an extension without which the pages cannot be decoded.
+constexpr uint32_t kNecessary = 0x80000000;
 
 int ReadString(DataSource& source, std::string* text) {
   text->clear();
@@ -22,7 +25,11 @@ int jb2DecodeExtension(JB2File& file, DataSource& source, Segment& segment) {
   constexpr std::string_view kWhere = "jb2DecodeExtension()";
   uint32_t kind = 0;
   JB2_TRY(file.reporter, kWhere, source.ReadU32(&kind));
-  if (kind != kAsciiComment) return file.Fail(kBadStream, kWhere, "unrecognised segment type");
+  if (kind != kAsciiComment) {
+    // The rest of the data part is passed over by the caller, which needs its length for that.
+    if ((kind & kNecessary) == 0 && segment.data_length != kUnknownLength) return kOk;
+    return file.Fail(kBadStream, kWhere, "unrecognised segment type");
+  }
   Comment comment;
   for (;;) {
     std::string name, value;
