@@ -312,6 +312,55 @@ TEST_F(BlockPasses, ManyRunsAreOrderedAndNeverOverwriteBlocks) {
   EXPECT_EQ(Survivors(), row_of(kMaxBlocks));
 }
 
+// A wide heading over a narrow paragraph, a line set further right under it, and the paragraph's next lines: the
+// stack that starts at the heading takes over the paragraph's stack, and the line on the right, which the heading's
+// wider span reaches, comes next in it. The paragraph's next lines must not be left without a run, or ordering the
+// runs loses them.
+TEST_F(BlockPasses, EveryBlockStaysInARunWhenAStackTakesOverAnother) {
+  const Block paragraph{{200, 500, 600, 600}}, right_line{{700, 700, 1100, 800}}, next_lines{{200, 900, 600, 1000}};
+  const Block heading{{200, 200, 1100, 300}};
+  Fill({paragraph, right_line, next_lines, heading});
+  DecompSetNeighbourEdges(state);
+  std::vector<int> runs_of(state.blockCount, 0);
+  for (auto [r, run] : PresentRuns(state)) {
+    for (const int member : RunMembers(state, run)) ++runs_of[member];
+  }
+  EXPECT_EQ(runs_of, std::vector<int>(state.blockCount, 1));
+
+  DecompOrderBySeparators(state);
+  Blocks survivors = Survivors();
+  const auto top_left = [](const Block& block) { return std::pair(block.rect.top, block.rect.left); };
+  std::ranges::sort(survivors, {}, top_left);
+  EXPECT_EQ(survivors, (Blocks{heading, paragraph, right_line, next_lines}));
+}
+
+// Ordering rearranges the blocks and never loses or repeats one.
+TEST_F(BlockPasses, OrderingKeepsEveryBlockOnce) {
+  std::mt19937 random(2);
+  const auto below = [&](int limit) { return static_cast<int>(random() % limit); };
+  const auto top_left = [](const Block& block) {
+    return std::tuple(block.rect.top, block.rect.left, block.rect.right);
+  };
+  for (int round = 0; round < 300; ++round) {
+    // Lines of text, each of one to three pieces, as a page of headings, columns and indented lines has them.
+    Blocks blocks;
+    for (int top = 100 + below(100); top < kPage.cy - 200; top += 120 + below(200)) {
+      for (int left = 100 + below(800); left < kPage.cx - 300 && blocks.size() < 60; left += 200 + below(900)) {
+        const int right = std::min<int>(left + 100 + below(1000), kPage.cx - 100);
+        blocks.push_back({{left, top, right, top + 60 + below(60)}});
+        left = right;
+      }
+    }
+    std::ranges::shuffle(blocks, random);
+    Fill(blocks);
+    DecompOrderBySeparators(state);
+    Blocks survivors = Survivors();
+    std::ranges::sort(survivors, {}, top_left);
+    std::ranges::sort(blocks, {}, top_left);
+    ASSERT_EQ(survivors, blocks) << round;
+  }
+}
+
 TEST_F(BlockPasses, RandomTablesEndInsideThePage) {
   std::mt19937 random(1);
   const auto below = [&](int limit) { return static_cast<int>(random() % limit); };

@@ -45,12 +45,15 @@ void DecompRestoreRules(DECOMPSTATE& state) {
   }
 }
 
-// A stack that reaches the head of an earlier one takes that over whole.
+// A stack that reaches the head of an earlier one takes that over whole. When the earlier stack has more members it
+// ends with them: going on from its head with the wider span could pass them by and leave them in no run.
 void ChainStackFrom(DECOMPSTATE& state, int head) {
   StackSpan span = StackSpan::Of(state.blocks[head]);
   for (int current = head;;) {
     DECOMPBLOCK& member = state.blocks[current];
+    const bool takes_over_stack = member.ruledTable == kRunHead && member.group != kChainEnd;
     member.ruledTable = kRunMember;
+    if (takes_over_stack) break;
     const int below = DecompRectNearestBelow(state, span.At(member));
     const DECOMPBLOCK* next = OpenBlock(state, below);
     if (!next || next->ruledTable == kRunMember) break;
