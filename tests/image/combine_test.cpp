@@ -137,6 +137,58 @@ TEST_P(PixelOperations, HistogramsCountEveryDepth) {
   EXPECT_EQ(extremes, expected);
 }
 
+// The run extremes pixel by pixel: each depth's comparison value against its limit, on random areas, steps and
+// thresholds, with weights that may be negative.
+TEST(RunExtrema, EqualThePixelRules) {
+  std::mt19937 random(3);
+  for (int round = 0; round < 40; ++round) {
+    for (const int depth : {4, 8, 24}) {
+      const ImagePtr image = RandomImage({37, 23}, depth, round + 1);
+      const ImageReadLock reading(*image);
+      Palette palette;
+      for (uint8_t& value : palette) value = static_cast<uint8_t>(random());
+      const bool with_palette = depth == 8 && round % 2;
+      const GrayWeights weights = round % 3 ? GetRGB() : GrayWeights{-60, 300, 16};
+      const HistogramSource source = {RowsOf(*image), depth, weights, with_palette ? palette.data() : nullptr};
+      const int left = static_cast<int>(random() % 30), top = static_cast<int>(random() % 20);
+      const RECT area = {left, top, left + 1 + static_cast<int>(random() % (37 - left)),
+                         top + 1 + static_cast<int>(random() % (23 - top))};
+      const int threshold = static_cast<int>(random() % 270), row_step = 1 + static_cast<int>(random() % 4);
+      const auto value_at = [&](const uint8_t* row, int x) {
+        if (depth == 4) return x % 2 ? (row[x / 2] & 15) << 4 : int{row[x / 2]};
+        const uint8_t* rgb = depth == 8 ? (with_palette ? &palette[3 * row[x]] : nullptr) : row + 3 * x;
+        if (!rgb) return int{row[x]};
+        const int sum = rgb[0] * weights.red + rgb[1] * weights.green + rgb[2] * weights.blue;
+        const int clamped = std::clamp(sum, 0, 65280);
+        return depth == 8 ? (sum < 0 ? 0 : sum >= 65536 ? 255 : sum >> 8) : clamped;
+      };
+      const int limit = depth == 4 ? (threshold + 15) / 16 * 16 : depth == 24 ? threshold * 256 : threshold;
+      const auto bin_of = [&](int value) { return depth == 4 ? value >> 4 : depth == 24 ? value >> 8 : value; };
+      GrayHistogram histogram, expected{};
+      for (int y = area.top; y < area.bottom; y += row_step) {
+        const uint8_t* row = image->Row(y);
+        int extreme = value_at(row, area.left);
+        bool dark = extreme < limit;
+        for (int x = area.left + 1; x < area.right; ++x) {
+          const int value = value_at(row, x);
+          if ((value < limit) == dark) {
+            extreme = dark ? std::min(extreme, value) : std::max(extreme, value);
+          } else {
+            ++expected[bin_of(extreme)];
+            extreme = value;
+            dark = !dark;
+          }
+        }
+        ++expected[bin_of(extreme)];
+      }
+      histogram.fill(7);
+      RunExtremaHistogram(threshold, histogram.data(), source, area, row_step);
+      if (depth == 4) std::fill(histogram.begin() + 16, histogram.end(), 0);
+      EXPECT_EQ(histogram, expected) << round << " " << depth;
+    }
+  }
+}
+
 TEST_P(PixelOperations, ConvolutionEqualsItsDefinition) {
   for (const int scale : {1, -1, 300}) {
     const std::vector<int> weights = {scale, 2, 0, 7, 3, 60 * scale, 1, 0, 5, 4, 2, 9};

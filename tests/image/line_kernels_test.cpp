@@ -64,6 +64,64 @@ TEST(LineKernels, ThresholdingKeepsTheBitsAroundTheSpan) {
   ExpectLine({1, 2, 1}, {0x40}, [](auto bits, auto line) { DiffMaskLine(bits, line, Bytes(3, 1).data(), 3, 8); });
 }
 
+// Every depth against the rules pixel by pixel: random areas of odd sizes, at odd places of both bitmaps, with
+// weights that may be negative and thresholds past a byte.
+TEST(LineKernels, ThresholdingEqualsThePixelRules) {
+  std::mt19937 random(11);
+  const auto byte = [&] { return static_cast<uint8_t>(random()); };
+  for (int round = 0; round < 60; ++round) {
+    for (const int depth : {4, 8, 24, 32}) {
+      const int width = 1 + static_cast<int>(random() % 37), height = 1 + static_cast<int>(random() % 5);
+      const int left = static_cast<int>(random() % 9), top = static_cast<int>(random() % 3);
+      const int bits_left = static_cast<int>(random() % 13), bits_top = static_cast<int>(random() % 2);
+      const int threshold = static_cast<int>(random() % 300);
+      const GrayWeights weights =
+          round % 2 ? GetRGB()
+                    : GrayWeights{static_cast<int>(random() % 400) - 100, static_cast<int>(random() % 400) - 100,
+                                  static_cast<int>(random() % 400) - 100};
+      Palette palette;
+      for (uint8_t& value : palette) value = byte();
+      const bool with_palette = depth == 8 && round % 3 == 0;
+      const ptrdiff_t stride = ((left + width) * depth + 7) / 8 + 1, bits_stride = (bits_left + width + 7) / 8 + 2;
+      Bytes pixels(stride * (top + height)), bits(bits_stride * (bits_top + height));
+      for (uint8_t& value : pixels) value = byte();
+      for (uint8_t& value : bits) value = byte();
+      Bytes expected = bits;
+      const int limit = threshold * (weights.red + weights.green + weights.blue);
+      const int gray_limit = threshold % 256;
+      for (int y = 0; y < height; ++y) {
+        const uint8_t* row = pixels.data() + (top + y) * stride;
+        for (int i = 0; i < width; ++i) {
+          const int x = left + i;
+          bool black = false;
+          if (depth == 8 && with_palette) {
+            const uint8_t* rgb = &palette[3 * row[x]];
+            const int sum = rgb[0] * weights.red + rgb[1] * weights.green + rgb[2] * weights.blue;
+            black = (sum < 0 ? 0 : sum >= 65536 ? 255 : sum >> 8) < gray_limit;
+          } else if (depth == 8) {
+            black = row[x] < gray_limit;
+          } else if (depth == 4) {
+            black = (x % 2 ? (row[x / 2] & 0x0F) << 4 : row[x / 2]) < gray_limit;
+          } else if (depth == 24) {
+            const uint8_t* p = row + 3 * x;
+            black = p[0] * weights.red + p[1] * weights.green + p[2] * weights.blue < limit;
+          } else {
+            const uint8_t* p = row + 4 * x;
+            black = p[0] * weights.blue + p[1] * weights.green + p[2] * weights.red < limit;
+          }
+          const int position = bits_left + i;
+          uint8_t& target = expected[(bits_top + y) * bits_stride + position / 8];
+          const auto mask = static_cast<uint8_t>(0x80 >> position % 8);
+          target = static_cast<uint8_t>(black ? target | mask : target & ~mask);
+        }
+      }
+      ThresholdArea(bits.data(), bits_stride, pixels.data(), stride, threshold, left, top, width, height, depth,
+                    bits_left, bits_top, weights, with_palette ? palette.data() : nullptr);
+      EXPECT_EQ(bits, expected) << round << " " << depth;
+    }
+  }
+}
+
 TEST(LineKernels, PixelsAreWidenedAndNarrowed) {
   ExpectLine({0x1B}, {0x00, 0x55, 0xAA, 0xFF}, [](auto line, auto from) { Line2To8(from, line, 4); });
   ExpectLine({1, 2, 3}, {9, 1, 2, 3}, [](auto line, auto from) { Line24To32(from, line, 1, 9); });

@@ -1,4 +1,5 @@
 #include <random>
+#include <utility>
 
 #include "core/settings/keys/image.h"
 #include "image/bitmap/rotation.h"
@@ -7,6 +8,7 @@
 #include "page/images/page_geometry.h"
 #include "page/images/page_image_edit.h"
 #include "page/letters/letter_store.h"
+#include "page/ports.h"
 #include "tests/page/page_fixture.h"
 #include "tests/support/images.h"
 
@@ -52,6 +54,24 @@ TEST_F(PageImages, SlotsShareSeparateAndDrop) {
   EXPECT_FALSE(CPage().Attach(II_CURRENT, original));
   EXPECT_FALSE(page.GetImage(II_SIZE) || page.GetImage(II_UNDEFINED));
   EXPECT_EQ(page.Detach(II_CURRENT)->GetParentPage(), nullptr);
+}
+
+// The output image is never stored, so making it on demand is no change of the page; the thumbnail is one.
+TEST_F(PageImages, AnOutputImageMadeOnDemandLeavesThePageUnchanged) {
+  struct SharesTheCurrentImage final : DerivedImagePort {
+    RECERR MakeImage(CPage& page, IMAGEINDEX ii) const override {
+      return page.Attach(ii, page.GetImage(II_CURRENT)) ? REC_OK : GetImgErrorCode();
+    }
+  };
+  static constexpr SharesTheCurrentImage kPort;
+  const DerivedImagePort* installed = std::exchange(InstalledPagePorts().derived_images, &kPort);
+  Put(II_ORIGINAL, Blank({16, 16}, 8));
+  TakeChanges();
+  EXPECT_NE(page.CreateImage(II_OUTPUT), nullptr);
+  EXPECT_EQ(TakeChanges(), 0u);
+  EXPECT_NE(page.CreateImage(II_THUMBNAIL), nullptr);
+  EXPECT_EQ(TakeChanges(), Changed::kPage);
+  InstalledPagePorts().derived_images = installed;
 }
 
 // Leaks and double deletions are the sanitizers' to find.

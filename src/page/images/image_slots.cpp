@@ -120,7 +120,7 @@ CImage* CPage::CreateImage(IMAGEINDEX ii) {
     Refuse(nullptr, made);
     return nullptr;
   }
-  OnPageChanged();
+  OnSlotChanged(*this, ii);
   return state_->images[ii];
 }
 
