@@ -117,15 +117,17 @@ class ScriptReading : public ::testing::TestWithParam<Script> {
     bool bilevel = false;
     double turned = 0;       // degrees, counterclockwise
     int heading_pixels = 0;  // the size of the first line, where it is larger than the rest
+    int dpi = 300;           // the resolution that the file states
+    double blur = 0;         // the radius of a Gaussian blur, in pixels
   };
 
   // Draws the script's text a line to a line with PIL, whose shaping places the marks of Thai and the jamo of Hangul
   // otherwise than Tesseract's renderer; returns the image file, or nothing without PIL or the face.
   std::string DrawByPil(const Script& script, const PilLayout& layout) const {
     constexpr const char* kDrawing = R"(import sys
-from PIL import Image, ImageDraw, ImageFont
+from PIL import Image, ImageDraw, ImageFilter, ImageFont
 path, index, size, pitch, width, justified, bilevel = sys.argv[1], *map(int, sys.argv[2:8])
-turned, heading = float(sys.argv[8]), int(sys.argv[9])
+turned, heading, dpi, blur = float(sys.argv[8]), int(sys.argv[9]), int(sys.argv[10]), float(sys.argv[11])
 font = ImageFont.truetype(path, size, index=index, layout_engine=ImageFont.Layout.RAQM)
 heading_font = ImageFont.truetype(path, heading, index=index, layout_engine=ImageFont.Layout.RAQM) if heading else font
 lines = open("truth.txt", encoding="utf-8").read().split("\n")
@@ -148,16 +150,18 @@ for number, line in enumerate(lines):
         x += font.getlength(word) + gap
 if turned:
     page = page.rotate(turned, resample=Image.BICUBIC, expand=True, fillcolor=255)
+if blur:
+    page = page.filter(ImageFilter.GaussianBlur(blur))
 if bilevel:
     page = page.point(lambda value: 255 if value > 128 else 0).convert("1")
-page.save("page.png", dpi=(300, 300))
+page.save("page.png", dpi=(dpi, dpi))
 )";
     folder_.Write("truth.txt", script.text);
     folder_.Write("draw.py", kDrawing);
     const std::string font = RunProgram(Format("fc-match -f '%%{file}' '%s'", layout.file)).output;
-    const std::string command =
-        Format("/usr/bin/python3 draw.py '%s' %d %d %d %d %d %d %.2f %d", font, layout.index, layout.pixels,
-               layout.pitch, layout.width, layout.justified, layout.bilevel, layout.turned, layout.heading_pixels);
+    const std::string command = Format("/usr/bin/python3 draw.py '%s' %d %d %d %d %d %d %.2f %d %d %.2f", font,
+                                       layout.index, layout.pixels, layout.pitch, layout.width, layout.justified,
+                                       layout.bilevel, layout.turned, layout.heading_pixels, layout.dpi, layout.blur);
     if (font.empty() || !RunProgram(command, folder_.Path()).Succeeded()) return {};
     return folder_.Path("page.png");
   }
@@ -207,6 +211,16 @@ page.save("page.png", dpi=(300, 300))
                                unsigned description = LZ_COLUMN_NO | LZ_TABLE_NO | LZ_GRAPHICS_NO) {
     const HPAGE page = Load(image, script);
     std::string read = ReadPage(page, script, description);
+    kRecFreeImg(page);
+    return read;
+  }
+
+  // The page preprocessed and zoned as a host has it done, with the layout's own choice of columns, tables and
+  // graphics.
+  static std::string ReadAsAHost(const std::string& image, const Script& script) {
+    const HPAGE page = Load(image, script);
+    EXPECT_EQ(kRecPreprocessImg(0, page), REC_OK);
+    std::string read = ReadPage(page, script, 0);
     kRecFreeImg(page);
     return read;
   }
@@ -1069,6 +1083,56 @@ TEST_F(ChineseAndJapaneseZones, HaveTheirMarksInFullWidth) {
   for (std::string line; std::getline(lines, line);) EXPECT_EQ(Trim(line).find(' '), std::string_view::npos) << line;
   EXPECT_LE(CharacterErrors(read, traditional.text), CharacterErrors(command_line, traditional.text))
       << "read: " << read << "\ncommand line: " << command_line;
+}
+
+// The commas, full stops and enumeration commas of a text, in either width.
+std::u32string MarksOf(std::string_view text) {
+  std::u32string marks;
+  for (const char32_t character : Characters(text)) {
+    if (std::u32string_view(U",.，。、").find(character) != std::u32string_view::npos) marks += character;
+  }
+  return marks;
+}
+
+// Four paragraphs whose lines, cut at sixteen characters, start with a full-width comma here and there. Read with its
+// column, the recogniser lost the comma at the start of a line, or within one, where the box of the character after
+// it took in its ink; each line is read again alone, and the surer reading stays.
+TEST_F(ChineseAndJapaneseZones, KeepTheCommasAtTheStartOfTheirLines) {
+  Script traditional = kParagraphs[4];
+  traditional.text =
+      "臺北是臺灣最大的城市，也是政府所\n在地。每年春天，許多遊客來到這裡\n，參觀博物館、寺廟和夜市。城市的\n"
+      "交通十分方便，捷運、公車、火車都\n能到達各地，人們的生活也因此更加\n便利。\n\n"
+      "我們在學校學習語文、數學、歷史和\n地理，老師常常說，讀書不只是為了\n考試，更是為了了解世界。下課以後\n"
+      "，同學們在操場上打球，或者在圖書\n館裡看書，大家都很快樂。\n\n"
+      "昨天下午，我和朋友去山上散步，天\n氣很好，風也很涼。我們看見了小鳥\n、花朵和大樹，心裡覺得非常平靜。\n"
+      "回家的路上，我們買了水果、茶葉和\n點心，準備送給家人。\n\n"
+      "這本書介紹了古代的文化，包括詩歌\n、音樂、繪畫與建築。作者認為，文\n化的傳承需要每一代人的努力，因此\n"
+      "，我們應該珍惜前人留下的寶貴遺產\n，並且把它們傳給後代。";
+  const std::string image =
+      DrawByPil(traditional, {.file = "Noto Sans CJK TC", .index = 3, .pixels = 50, .pitch = 80, .width = 1300});
+  if (image.empty()) GTEST_SKIP() << "PIL or the Noto Sans CJK TC face is missing";
+  const std::string read = ReadAsAHost(image, traditional);
+  EXPECT_GE(MarksOf(read).size(), MarksOf(traditional.text).size()) << read;
+  const std::string command_line = TesseractReading(traditional, image);
+  EXPECT_LE(CharacterErrors(read, traditional.text), CharacterErrors(command_line, traditional.text))
+      << "read: " << read << "\ncommand line: " << command_line;
+}
+
+// Small Japanese print, blurred, at 200 dpi in gray. The black-and-white page is made at 300 dpi, and at that size the
+// threshold turns the tail of a comma into a dot: read from it, "12,500" came out as "12.500". The gray page keeps
+// the comma.
+TEST_F(ChineseAndJapaneseZones, KeepTheCommasOfNumbersOnABlurredGrayPage) {
+  Script japanese = kParagraphs[1];
+  japanese.text =
+      "会社の報告によると、今年の売上は12,5\n00万円で、前年より8%増えた。会議は2\n"
+      "026年3月15日に大阪で開かれ、参加費\nは3,000円である。問い合わせは06-\n1234-5678まで。";
+  const std::string image =
+      DrawByPil(japanese, {.file = "Noto Sans CJK JP", .pixels = 28, .pitch = 45, .width = 900, .dpi = 200, .blur = 1});
+  if (image.empty()) GTEST_SKIP() << "PIL or the Noto Sans CJK JP face is missing";
+  const std::string read = ReadAsAHost(image, japanese);
+  const std::u32string characters = Characters(read);
+  EXPECT_NE(characters.find(U"12,5"), std::u32string::npos) << read;
+  EXPECT_NE(characters.find(U"3,000"), std::u32string::npos) << read;
 }
 
 // Hebrew in small print falls into zones of one to three lines. Read each alone, the small yod passes for an apostrophe

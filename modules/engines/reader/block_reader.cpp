@@ -305,14 +305,17 @@ enum class Reframing {
   // in them, and its guess of both, and with it the size at which the network is shown the line, turns on the white
   // below the block and on the rounding of the baseline. The same paragraph read with a few rows more or less around
   // it came out with a consonant's short upper stroke lost in one line or another (착 read as 작, 정 as 성); framed
-  // around its own ink, a line is shown alike wherever it stands.
+  // around its own ink, a line is shown alike wherever it stands. Chinese and Japanese characters stand at one height
+  // too: read with its column, a line may lose a full-width comma at its start or within it, whose ink the box of the
+  // character after it then takes in, and read alone in its frame it keeps it.
   kAroundTheInk,
 };
 
 Reframing ReframingOf(const CPage& page, const CZone& zone, bool vertical) {
   if (vertical) return Reframing::kNone;
   if (IsRightToLeft(page, zone)) return Reframing::kAtTheInksAscent;
-  return WritesHalfWidth(LanguagesOfZone(page, zone)) ? Reframing::kAroundTheInk : Reframing::kNone;
+  return std::ranges::any_of(LanguagesOfZone(page, zone), IsChineseJapaneseOrKorean) ? Reframing::kAroundTheInk
+                                                                                     : Reframing::kNone;
 }
 
 bool IsRead(const CZone& zone, RECOGNITIONMODULE module) {
@@ -478,18 +481,6 @@ void RestackMarks(std::vector<TextLine>& lines) {
   }
 }
 
-// Whether a line's middle lies within the area: the margin around a zone takes in the edges of the lines beside it.
-bool IsWithin(const TextLine& line, const RECT& area) {
-  const int middle = line.MiddleAt(Center(line.box).x);
-  return middle >= area.top && middle < area.bottom;
-}
-
-// The lines whose middle lies within the area.
-std::vector<TextLine> LinesWithin(std::vector<TextLine> lines, const RECT& area) {
-  std::erase_if(lines, [&](const TextLine& line) { return !IsWithin(line, area); });
-  return lines;
-}
-
 // The line of the letters that a mark sits on or hangs under, with no more than a stacked mark's gap between: the
 // nearest such ink above or below it, in a line of letters taller than `smaller`. `fallback` where there is none.
 TextLine& NearestInkOver(const RECT& mark, std::vector<TextLine>& lines, TextLine& fallback, int smaller = -1) {
@@ -630,8 +621,9 @@ class BlockReading {
         asian_(std::ranges::any_of(LanguagesOfZone(page, zone), IsChineseJapaneseOrKorean)),
         writes_half_width_(WritesHalfWidth(LanguagesOfZone(page, zone))) {}
 
-  // `sharper` is the same page in gray or at a higher resolution, or null: the OCR image may have been scaled down for
-  // the engines that read blobs, and the recogniser reads large script better at the size that it was printed.
+  // `sharper` is the same page in gray, or in black and white at a higher resolution, or null: the OCR image may have
+  // been scaled down for the engines that read blobs, and the recogniser reads large script better at the size that it
+  // was printed.
   void Read(const CImage& image, const CImage* sharper) {
     ReadAsShown(image, sharper);
     DropLettersOfOtherZones();
@@ -774,7 +766,7 @@ class BlockReading {
     if (lines.size() < 2) return;
     // The lines were found on the bilevel image, which the block may not have been read from.
     scale_ = 1.0 * image.Width() / bilevel.Width();
-    const std::vector<TextLine> own = LinesWithin(lines, zone);
+    const std::vector<TextLine> own = LinesOfLettersWithin(lines, zone);
     if (LinesReadSince(first) > static_cast<int>(own.size()) && ReadEachLine(bilevel, image, zone_area, own, first))
       return;
     bool added = false;
@@ -1512,9 +1504,12 @@ RECERR ReadBlocks(CPage& page, const BlockRequest& request, CLetterCont& letters
   if (!reading) return GetImgErrorCode();
   // The gray page keeps the strokes that binarization thins or breaks, and the black-and-white page those that the
   // OCR image loses with the rule lines: the upright strokes of Hangul and of many Chinese characters look like them.
+  // A gray page is read also where it has fewer pixels than the OCR image, which binarization made at a higher
+  // resolution: at that size the threshold turns the tail of a comma of blurred small print into a dot, and the
+  // recogniser reads "12,500" as "12.500" where it reads the comma of the gray page.
   const CImage* sharper = page.GetImage(II_CURRENT);
   if (!sharper || page.IsPalette(II_CURRENT) || sharper->GetBitsPerPixel() != 8) sharper = page.GetImage(II_BW);
-  if (!sharper || sharper == image || sharper->Width() < image->Width() ||
+  if (!sharper || sharper == image || (sharper->Width() < image->Width() && sharper->GetBitsPerPixel() != 8) ||
       (sharper->GetBitsPerPixel() != 1 && sharper->GetBitsPerPixel() != 8)) {
     sharper = nullptr;
   }

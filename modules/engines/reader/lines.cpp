@@ -32,6 +32,8 @@ constexpr double kRuleGap = 2.5;
 // A stroke of a rule is no wider than this many strokes of the letters, and this many times as high as it is wide.
 constexpr int kWidestRuleStroke = 2;
 constexpr int kRuleStrokeElongation = 3;
+// A row of ink less than this share of the highest line of an area high holds marks, not letters.
+constexpr double kLeastLetterLineShare = 0.5;
 
 int Median(std::vector<int> values) {
   std::ranges::nth_element(values, values.begin() + values.size() / 2);
@@ -443,6 +445,25 @@ std::vector<TextLine> FindLines(std::vector<Blob> blobs) {
   std::ranges::stable_sort(lines, {}, [&](const TextLine& line) { return line.MiddleAt(Center(all).x); });
   JoinRowsOfPieces(lines);
   DropBrokenRules(lines);
+  return lines;
+}
+
+bool IsWithin(const TextLine& line, const RECT& area) {
+  const int middle = line.MiddleAt(Center(line.box).x);
+  return middle >= area.top && middle < area.bottom;
+}
+
+std::vector<TextLine> LinesWithin(std::vector<TextLine> lines, const RECT& area) {
+  std::erase_if(lines, [&](const TextLine& line) { return !IsWithin(line, area); });
+  return lines;
+}
+
+std::vector<TextLine> LinesOfLettersWithin(std::vector<TextLine> lines, const RECT& area) {
+  lines = LinesWithin(std::move(lines), area);
+  int highest = 0;
+  for (const TextLine& line : lines) highest = std::max(highest, Height(line.box));
+  const int least = static_cast<int>(kLeastLetterLineShare * highest);
+  std::erase_if(lines, [&](const TextLine& line) { return Height(line.box) < least; });
   return lines;
 }
 

@@ -37,4 +37,17 @@ struct TextLine {
 // From top to bottom. Rules, frames and stray specks are left out.
 std::vector<TextLine> FindLines(std::vector<Blob> blobs);
 
+// Whether a line's middle lies within the area: the margin around a zone takes in the edges of the lines beside it.
+bool IsWithin(const TextLine& line, const RECT& area);
+
+// The lines whose middle lies within the area.
+std::vector<TextLine> LinesWithin(std::vector<TextLine> lines, const RECT& area);
+
+// The lines of letters among the lines whose middle lies within the area. A row whose ink is less than half as high
+// as the highest line's holds marks: the tips of the descenders of the line above that reach into the area, or the
+// dots under a line's letters. Read as a line of its own, such a strip of a few rows comes out as a line of stray
+// letters and digits. The ink's height tells them, not the letters' median height: the line finder measures the
+// joined letters of Arabic on their low middle strokes.
+std::vector<TextLine> LinesOfLettersWithin(std::vector<TextLine> lines, const RECT& area);
+
 }  // namespace velmora::reader
