@@ -226,8 +226,11 @@ std::optional<int> CVAgentSpell::examineCharacters(CVSpellExpert& spell, CVChrEx
     CheckScriptMix(w, &next);
     return next;
   }
-  if (w.aCount < kShortWordObjects && w.ab.breaks == 0) {
-    if (w.ab.ordered == 0 && w.ba.ordered == 0 && shortShape && CheckShortWord(spell, w)) return nextWord;
+  // A contact label is judged by its text, whatever number of objects A read it as.
+  if (w.ab.breaks == 0) {
+    if (w.aCount < kShortWordObjects && w.ab.ordered == 0 && w.ba.ordered == 0 && shortShape &&
+        CheckShortWord(spell, w))
+      return nextWord;
     if (CheckContactLabel(w)) return nextWord;
   }
   (void)a;

@@ -354,6 +354,7 @@ TEST(SpellAgent, TableOfAlignedReadings) {
       {"a letter o for a zero", u"the 1o5 dog|", u"the 105 dog|", {}, u"the 105 dog "},
       {"a glued stop", u"the lazy~ Dog|", u"the lazy. Dog|", {}, u"the lazy. Dog "},
       {"a contact label", u"call Tel.;|", u"call tel.:|", {}, u"call tel.: "},
+      {"a contact label that A reads as six objects", u"call Tel.,:|", u"call tel.~:|", {}, u"call tel.: "},
       {"B and C read a lower-case word", u"the Quick fox|", u"the quick fox|", u"the quick fox|", u"the quick fox "},
       {"two dictionary words of B against a glued non-word that C shares", u"the lazy~dog jumps|",
        u"the lazy dog jumps|", u"the lazy~dog jumps|", u"the lazy dog jumps "},
