@@ -92,7 +92,7 @@ int CVAgentSpell::examineWord(CVSpellExpert& spell, CVChrExpert& chr, SpellWord&
   w.bOk = spell.CheckHyphenWord(&b, w.bStart, nullptr, w.bCount, 0);
 
   if (auto settled = examineEarly(spell, chr, w)) return resumeAt(*settled);
-  findThirdWord(w, spell, chr);
+  findThirdWord(w, spell, chr, AtLoneSpace::kStepOver);
   if (w.hasC && w.aText == w.bText && w.aText == w.cText) return nextWord;
   if (auto settled = examineCharacters(spell, chr, w)) return resumeAt(*settled);
   if (auto settled = examineSpacing(spell, chr, w)) return resumeAt(*settled);
@@ -135,7 +135,7 @@ std::optional<int> CVAgentSpell::examineEarly(CVSpellExpert& spell, CVChrExpert&
   return std::nullopt;
 }
 
-bool CVAgentSpell::findThirdWord(SpellWord& w, CVSpellExpert& spell, CVChrExpert& chr) {
+bool CVAgentSpell::findThirdWord(SpellWord& w, CVSpellExpert& spell, CVChrExpert& chr, AtLoneSpace atSpace) {
   w.hasC = false;
   w.cStart = w.cEnd = -1;
   w.cCount = 0;
@@ -150,7 +150,8 @@ bool CVAgentSpell::findThirdWord(SpellWord& w, CVSpellExpert& spell, CVChrExpert
   GetWordStats(ac_, ca_, a, c, w.aStart, w.aCount, &w.ac, w.breaksAC, kBreakListSize);
   if (w.ac.unmatched == w.aCount) return false;
   int cMap = mappedPosition(ac_, w.aStart);
-  if (inside(c, cMap) && w.aStart + 1 < countA_ && isLoneSpace(c, cMap)) cMap = mappedPosition(ac_, w.aStart + 1);
+  if (atSpace == AtLoneSpace::kStepOver && inside(c, cMap) && w.aStart + 1 < countA_ && isLoneSpace(c, cMap))
+    cMap = mappedPosition(ac_, w.aStart + 1);
   if (!inside(c, cMap)) return false;
   w.cStart = wordSP(c, cMap, &w.cEnd);
   w.cCount = w.cEnd - w.cStart;
@@ -168,7 +169,7 @@ bool CVAgentSpell::findThirdWord(SpellWord& w, CVSpellExpert& spell, CVChrExpert
 bool CVAgentSpell::wordOnlyInA(SpellWord& w, CVSpellExpert& spell, CVChrExpert& chr) {
   if (!c_ || w.aStart >= countA_ || !sureTextAt(*a_, w.aStart)) return false;
   w.aText = runText(*a_, w.aStart, w.pos);
-  if (!findThirdWord(w, spell, chr)) return false;
+  if (!findThirdWord(w, spell, chr, AtLoneSpace::kStay)) return false;
   int next = 0;
   return CheckSureBracket(*c_, w.aStart, w.aCount, w.cStart, w.cCount, w.cText, kFromC, &next);
 }

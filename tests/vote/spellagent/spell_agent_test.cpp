@@ -10,6 +10,7 @@
 
 #include "page/page.h"
 #include "page/page_ref.h"
+#include "page/zones/zone.h"
 #include "spell/spell.h"
 #include "tests/support/library.h"
 #include "tests/support/temp_folder.h"
@@ -383,6 +384,15 @@ TEST(SpellAgent, RightReadingsOfAAreKept) {
       if (c != u'~') expected += c == u'|' ? u' ' : c;
     EXPECT_EQ(Utf8(vote.VoteAligned(right, damaged)), Utf8(expected)) << Utf8(damaged);
   }
+}
+
+// In a zone whose text must stay as read, a word that only A and C read is judged by C's word at its place: where C
+// reads a space there, C has no bracket to give.
+TEST(SpellAgent, WordOfASureTextZoneThatBLacks) {
+  SpellAgentCase vote(kWords);
+  vote.page()->OCRZone(0)->Set(kZoneForm);
+  EXPECT_EQ(Utf8(vote.VoteAligned(u"the x) fox|", u"the ~~ fox|", u"the  ) fox|")), "the x) fox ");
+  EXPECT_EQ(Utf8(vote.VoteAligned(u"the x) fox|", u"the ~~ fox|", u"the ~) fox|")), "the ) fox ");
 }
 
 TEST(SpellAgent, MailAddressReadWithSpaces) {
