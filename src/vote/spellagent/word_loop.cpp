@@ -260,10 +260,10 @@ bool CVAgentSpell::takePoundSign(const SpellWord& w) {
   int aLen = static_cast<int>(w.aText.size());
   int bLen = static_cast<int>(w.bText.size());
   if (w.wcA.digits + stopsOf(w.wcA) != aLen && w.wcB.digits + stopsOf(w.wcB) + 1 != bLen) return false;
+  // B's sign replaces what A read in its place, or goes in before the number where A read nothing there.
   int first = mappedPosition(ba_, w.bStart);
-  int n = ba_.linkCount(w.bStart);
-  if (first < 0 || n < 1) return false;
-  AddRunObjection(first, n, w.bStart, 1, 0, kFromB);
+  if (first < 0) return false;
+  AddRunObjection(first, ba_.linkCount(w.bStart), w.bStart, 1, 0, kFromB);
   return true;
 }
 

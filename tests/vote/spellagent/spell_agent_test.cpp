@@ -353,6 +353,7 @@ TEST(SpellAgent, TableOfAlignedReadings) {
        u"the quick fox jumps qzxwv "},
       {"a drop capital", u"~er Hund|~schläft|", u"Der Hund|~schläft|", {}, u"Der Hund schläft ", 0},
       {"a letter o for a zero", u"the 1o5 dog|", u"the 105 dog|", {}, u"the 105 dog "},
+      {"a pound sign that only B reads", u"the ~125 dog|", u"the \u00A3125 dog|", {}, u"the \u00A3125 dog "},
       {"a glued stop", u"the lazy~ Dog|", u"the lazy. Dog|", {}, u"the lazy. Dog "},
       {"a contact label", u"call Tel.;|", u"call tel.:|", {}, u"call tel.: "},
       {"a contact label that A reads as six objects", u"call Tel.,:|", u"call tel.~:|", {}, u"call tel.: "},
