@@ -13,6 +13,7 @@
 #include "support/text.h"
 #include "tests/support/library.h"
 #include "tests/support/temp_folder.h"
+#include "text/characters/character_state.h"
 
 namespace velmora {
 namespace {
@@ -120,6 +121,34 @@ TEST_F(PageSpelling, MarksTheLettersOfKnownWordsAcrossLineBreaks) {
   ASSERT_EQ(ChkText(page_.Handle(), handle), REC_OK);
   EXPECT_FALSE(marked(0));
   kRecSetSpell(0, 1);
+}
+
+// With Japanese enabled, a zone reads English first only where its Latin letters outnumber the Japanese ones three
+// to one; a page without letters keeps the languages of its zones.
+TEST_F(PageSpelling, GivesTheZonesOfAnAsianPageTheirLanguages) {
+  page_.ChrStrucInit();
+  page_.GetLangInfo()->languages[LANG_JPN] = 1;
+  page_.SetOCRZoneLang(0, LANG_GER, LANG_NO);
+  ASSERT_EQ(ChkAsianText(page_.Handle()), REC_OK);
+  LANGUAGES first = LANG_NO, second = LANG_NO;
+  page_.GetOCRZoneLang(0, &first, &second);
+  EXPECT_EQ(first, LANG_GER);
+  EXPECT_EQ(second, LANG_NO);
+
+  page_.InsertOCRZone(1, OcrZone());
+  std::vector<LETTER> letters = LettersOf(u"abcdefghij \u3042\u3044\u3046");
+  for (LETTER& letter : LettersOf(u"abcdefghi \u3042\u3044\u3046")) letters.push_back((letter.zone = 1, letter));
+  page_.GetLetters().Attach(letters);
+  ASSERT_EQ(ChkAsianText(page_.Handle()), REC_OK);
+  page_.GetOCRZoneLang(0, &first, &second);
+  EXPECT_EQ(first, LANG_ENG);  // 25 x 10 > 75 x 3
+  EXPECT_EQ(second, LANG_JPN);
+  page_.GetOCRZoneLang(1, &first, &second);
+  EXPECT_EQ(first, LANG_JPN);  // 25 x 9 is not more than 75 x 3
+  EXPECT_EQ(second, LANG_ENG);
+  const std::span<const LETTER> read = page_.GetLetters().Letters();
+  EXPECT_EQ(read[0].language, LANG_ENG);
+  EXPECT_EQ(read[11].language, LANG_JPN);
 }
 
 TEST_F(PageSpelling, ChecksZoneWordsOnlyWithTheSourcesTheZoneAllows) {

@@ -2,6 +2,8 @@
 
 #include <velmora/languages.h>
 
+#include <string>
+
 #include "tests/support/library.h"
 #include "tests/vote/vote_fixture.h"
 #include "vote/results/vote_result.h"
@@ -88,6 +90,20 @@ TEST(VoteResult, EditsKeepTheClosingSlot) {
   EXPECT_EQ(res.GetCount(), 0);
   EXPECT_EQ(res.GetTextLength(), 0);
   ExpectConsistent(res);
+}
+
+// A pool given text of its own keeps it whole while it grows and moves, at its end as inside it.
+TEST(VoteString, TakesItsOwnText) {
+  const std::u16string line(200, u'a');
+  CVoteString pool(line.data(), 200);  // full, and with a block after it: growing moves it
+  const CVoteString neighbour(line.data(), 200);
+  pool.Insert(200, pool.GetBuffer(), 200);
+  EXPECT_EQ(pool.View(0, pool.GetLength()), std::u16string(400, u'a'));
+  pool.Append(pool.GetBuffer() + 100, 300);
+  EXPECT_EQ(pool.View(0, pool.GetLength()), std::u16string(700, u'a'));
+  pool.Insert(1, pool.GetBuffer() + 600, 100);
+  EXPECT_EQ(pool.View(0, pool.GetLength()), std::u16string(800, u'a'));
+  EXPECT_EQ(neighbour.GetLength(), 200);
 }
 
 TEST(VoteResult, CopiesLeaveOtherReadingsBehind) {

@@ -277,6 +277,7 @@ RECERR ChkAsianText(HPAGE page_handle) {
       "ChkAsianText", "hPage=%p",
       [&] {
         return OnPage(page_handle, "ChkAsianText", true, [&](CPage& page) -> RECERR {
+          if (page.GetLetters().Empty()) return REC_OK;
           if (!page.GetEnabledLanguages()) return API_PARAMETER_ERR;
           const std::array<int, LANG_SIZE> enabled = EnabledOf(page);
           int language = -1;

@@ -1,6 +1,7 @@
 #include "vote/results/vote_string.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -54,10 +55,17 @@ void CVoteString::GrowForUnit() {
   if (!buffer_ || length_ + 1 > capacity_) Reallocate(capacity_ + (growStep_ > 0 ? growStep_ : 1));
 }
 
+bool CVoteString::InPool(const char16_t* text) const {
+  return text && buffer_ && text >= buffer_ && text <= buffer_ + capacity_;
+}
+
 int CVoteString::Append(const char16_t* text, int n) {
   const int offset = length_;
   if (n <= 0) return offset;
+  // The text may lie in this pool, which growing can move: keep its place, not its address.
+  const ptrdiff_t inside = InPool(text) ? text - buffer_ : -1;
   GrowFor(n);
+  if (inside >= 0) text = buffer_ + inside;
   if (text) std::memmove(buffer_ + length_, text, static_cast<size_t>(n) * sizeof(char16_t));
   length_ += n;
   buffer_[length_] = 0;
@@ -72,7 +80,7 @@ void CVoteString::Insert(int pos, const char16_t* text, int n) {
   }
   // The text may lie in this pool, which growing can move.
   std::vector<char16_t> aside;
-  if (text && buffer_ && text >= buffer_ && text <= buffer_ + capacity_) {
+  if (InPool(text)) {
     aside.assign(text, text + n);
     text = aside.data();
   }

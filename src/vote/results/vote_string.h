@@ -38,7 +38,8 @@ class CVoteString {
     return length > 0 ? std::u16string_view(buffer_ + offset, static_cast<size_t>(length)) : std::u16string_view();
   }
 
-  // Appends n units (copied when text is not null) and returns the offset where they begin.
+  // Appends n units (copied when text is not null) and returns the offset where they begin. The text may lie inside
+  // the pool itself.
   int Append(const char16_t* text, int n);
   // Inserts n units at pos; nothing when pos < 0 or n <= 0; at or past the end appends. The text may lie inside
   // the pool itself.
@@ -60,6 +61,8 @@ class CVoteString {
 
  private:
   void Reallocate(int capacity);
+  // Whether text points into this pool's buffer.
+  bool InPool(const char16_t* text) const;
 
   char16_t* buffer_ = nullptr;
   int capacity_ = 0;

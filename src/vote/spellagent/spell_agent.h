@@ -179,7 +179,9 @@ class CVAgentSpell : public CVoteAgent {
   bool wordsMapOntoEachOther(const SpellWord& w) const;
   bool quotesAgentTakesB(CVSpellExpert& spell, const SpellWord& w);
   bool wordOnlyInA(SpellWord& w, CVSpellExpert& spell, CVChrExpert& chr);
-  bool findThirdWord(SpellWord& w, CVSpellExpert& spell, CVChrExpert& chr);
+  // C's word at A's word; for the word cascade a lone space of C at A's first object gives way to what follows it.
+  enum class AtLoneSpace { kStepOver, kStay };
+  bool findThirdWord(SpellWord& w, CVSpellExpert& spell, CVChrExpert& chr, AtLoneSpace atSpace);
   bool isExamined(int aStart) const;
   bool sureTextAt(const CVoteRes& res, int i) const;
   void releaseWorkingArrays();

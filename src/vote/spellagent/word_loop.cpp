@@ -92,7 +92,7 @@ int CVAgentSpell::examineWord(CVSpellExpert& spell, CVChrExpert& chr, SpellWord&
   w.bOk = spell.CheckHyphenWord(&b, w.bStart, nullptr, w.bCount, 0);
 
   if (auto settled = examineEarly(spell, chr, w)) return resumeAt(*settled);
-  findThirdWord(w, spell, chr);
+  findThirdWord(w, spell, chr, AtLoneSpace::kStepOver);
   if (w.hasC && w.aText == w.bText && w.aText == w.cText) return nextWord;
   if (auto settled = examineCharacters(spell, chr, w)) return resumeAt(*settled);
   if (auto settled = examineSpacing(spell, chr, w)) return resumeAt(*settled);
@@ -135,7 +135,7 @@ std::optional<int> CVAgentSpell::examineEarly(CVSpellExpert& spell, CVChrExpert&
   return std::nullopt;
 }
 
-bool CVAgentSpell::findThirdWord(SpellWord& w, CVSpellExpert& spell, CVChrExpert& chr) {
+bool CVAgentSpell::findThirdWord(SpellWord& w, CVSpellExpert& spell, CVChrExpert& chr, AtLoneSpace atSpace) {
   w.hasC = false;
   w.cStart = w.cEnd = -1;
   w.cCount = 0;
@@ -150,7 +150,8 @@ bool CVAgentSpell::findThirdWord(SpellWord& w, CVSpellExpert& spell, CVChrExpert
   GetWordStats(ac_, ca_, a, c, w.aStart, w.aCount, &w.ac, w.breaksAC, kBreakListSize);
   if (w.ac.unmatched == w.aCount) return false;
   int cMap = mappedPosition(ac_, w.aStart);
-  if (inside(c, cMap) && w.aStart + 1 < countA_ && isLoneSpace(c, cMap)) cMap = mappedPosition(ac_, w.aStart + 1);
+  if (atSpace == AtLoneSpace::kStepOver && inside(c, cMap) && w.aStart + 1 < countA_ && isLoneSpace(c, cMap))
+    cMap = mappedPosition(ac_, w.aStart + 1);
   if (!inside(c, cMap)) return false;
   w.cStart = wordSP(c, cMap, &w.cEnd);
   w.cCount = w.cEnd - w.cStart;
@@ -168,7 +169,7 @@ bool CVAgentSpell::findThirdWord(SpellWord& w, CVSpellExpert& spell, CVChrExpert
 bool CVAgentSpell::wordOnlyInA(SpellWord& w, CVSpellExpert& spell, CVChrExpert& chr) {
   if (!c_ || w.aStart >= countA_ || !sureTextAt(*a_, w.aStart)) return false;
   w.aText = runText(*a_, w.aStart, w.pos);
-  if (!findThirdWord(w, spell, chr)) return false;
+  if (!findThirdWord(w, spell, chr, AtLoneSpace::kStay)) return false;
   int next = 0;
   return CheckSureBracket(*c_, w.aStart, w.aCount, w.cStart, w.cCount, w.cText, kFromC, &next);
 }
@@ -226,8 +227,11 @@ std::optional<int> CVAgentSpell::examineCharacters(CVSpellExpert& spell, CVChrEx
     CheckScriptMix(w, &next);
     return next;
   }
-  if (w.aCount < kShortWordObjects && w.ab.breaks == 0) {
-    if (w.ab.ordered == 0 && w.ba.ordered == 0 && shortShape && CheckShortWord(spell, w)) return nextWord;
+  // A contact label is judged by its text, whatever number of objects A read it as.
+  if (w.ab.breaks == 0) {
+    if (w.aCount < kShortWordObjects && w.ab.ordered == 0 && w.ba.ordered == 0 && shortShape &&
+        CheckShortWord(spell, w))
+      return nextWord;
     if (CheckContactLabel(w)) return nextWord;
   }
   (void)a;
@@ -256,10 +260,10 @@ bool CVAgentSpell::takePoundSign(const SpellWord& w) {
   int aLen = static_cast<int>(w.aText.size());
   int bLen = static_cast<int>(w.bText.size());
   if (w.wcA.digits + stopsOf(w.wcA) != aLen && w.wcB.digits + stopsOf(w.wcB) + 1 != bLen) return false;
+  // B's sign replaces what A read in its place, or goes in before the number where A read nothing there.
   int first = mappedPosition(ba_, w.bStart);
-  int n = ba_.linkCount(w.bStart);
-  if (first < 0 || n < 1) return false;
-  AddRunObjection(first, n, w.bStart, 1, 0, kFromB);
+  if (first < 0) return false;
+  AddRunObjection(first, ba_.linkCount(w.bStart), w.bStart, 1, 0, kFromB);
   return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include "page/page.h"
 #include "page/page_ref.h"
+#include "page/zones/zone.h"
 #include "spell/spell.h"
 #include "tests/support/library.h"
 #include "tests/support/temp_folder.h"
@@ -352,8 +353,10 @@ TEST(SpellAgent, TableOfAlignedReadings) {
        u"the quick fox jumps qzxwv "},
       {"a drop capital", u"~er Hund|~schläft|", u"Der Hund|~schläft|", {}, u"Der Hund schläft ", 0},
       {"a letter o for a zero", u"the 1o5 dog|", u"the 105 dog|", {}, u"the 105 dog "},
+      {"a pound sign that only B reads", u"the ~125 dog|", u"the \u00A3125 dog|", {}, u"the \u00A3125 dog "},
       {"a glued stop", u"the lazy~ Dog|", u"the lazy. Dog|", {}, u"the lazy. Dog "},
       {"a contact label", u"call Tel.;|", u"call tel.:|", {}, u"call tel.: "},
+      {"a contact label that A reads as six objects", u"call Tel.,:|", u"call tel.~:|", {}, u"call tel.: "},
       {"B and C read a lower-case word", u"the Quick fox|", u"the quick fox|", u"the quick fox|", u"the quick fox "},
       {"two dictionary words of B against a glued non-word that C shares", u"the lazy~dog jumps|",
        u"the lazy dog jumps|", u"the lazy~dog jumps|", u"the lazy dog jumps "},
@@ -382,6 +385,15 @@ TEST(SpellAgent, RightReadingsOfAAreKept) {
       if (c != u'~') expected += c == u'|' ? u' ' : c;
     EXPECT_EQ(Utf8(vote.VoteAligned(right, damaged)), Utf8(expected)) << Utf8(damaged);
   }
+}
+
+// In a zone whose text must stay as read, a word that only A and C read is judged by C's word at its place: where C
+// reads a space there, C has no bracket to give.
+TEST(SpellAgent, WordOfASureTextZoneThatBLacks) {
+  SpellAgentCase vote(kWords);
+  vote.page()->OCRZone(0)->Set(kZoneForm);
+  EXPECT_EQ(Utf8(vote.VoteAligned(u"the x) fox|", u"the ~~ fox|", u"the  ) fox|")), "the x) fox ");
+  EXPECT_EQ(Utf8(vote.VoteAligned(u"the x) fox|", u"the ~~ fox|", u"the ~) fox|")), "the ) fox ");
 }
 
 TEST(SpellAgent, MailAddressReadWithSpaces) {
