@@ -1,5 +1,6 @@
-// Every installed TrueType face read by the font reader and by fontTools, which must agree on names, the character
-// map, advances and glyph extents.
+// Every installed TrueType face, and every OpenType face with CFF outlines, read by the font reader and by fontTools,
+// which must agree on names, the character map, advances and glyph extents (none for CFF outlines, which the reader
+// does not decode).
 #include <gmock/gmock.h>
 
 #include <cmath>
@@ -31,9 +32,9 @@ std::vector<Face> InstalledFaces() {
   if (!std::filesystem::exists(root, error)) return faces;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root, error)) {
     const std::string extension = entry.path().extension().string();
-    if (extension != ".ttf" && extension != ".ttc") continue;
+    if (extension != ".ttf" && extension != ".ttc" && extension != ".otf") continue;
     const std::string path = entry.path().string();
-    if (extension == ".ttf") {
+    if (extension != ".ttc") {
       faces.push_back({path, font::kPlainFontIndex});
       continue;
     }
@@ -173,6 +174,8 @@ INSTANTIATE_TEST_SUITE_P(Fonts, InstalledFace, testing::ValuesIn(InstalledFaces(
                            std::string name = path.parent_path().filename().string() + "_" + path.stem().string();
                            if (info.param.index != font::kPlainFontIndex)
                              name += "_" + std::to_string(info.param.index);
+                           // A face may be installed both as TrueType and as OpenType with CFF outlines.
+                           if (path.extension() == ".otf") name += "_otf";
                            for (char& c : name)
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;
