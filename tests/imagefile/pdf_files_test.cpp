@@ -2164,6 +2164,28 @@ TEST_F(PdfFiles, ClipsToTheBoundsOfAPathOfMoreCrossingsThanPixels) {
   ExpectBlackAt("many.pdf", kInside, kBetween, true);
 }
 
+// An XPS glyph that the renderer reported with its letters once, and later without a code, takes those letters there
+// too: a ligature drawn twice is read twice. The letters that one glyph gains move the glyphs after it.
+TEST_F(PdfFiles, GivesXpsGlyphsWithoutCodesTheLettersOfTheirFont) {
+  CPDF xps(FT_XPS);
+  const auto add = [&](char16_t key, char16_t code) {
+    LETTER letter = MakeLetter(code);
+    xps.letters.AddFontFace(letter, "FontIndex = 1, Properties = 0");
+    if (key != 0)
+      xps.letters.insertAltern(CLetterCont::Alternatives::kChoices, letter, 0, std::u16string_view(&key, 1));
+    xps.letters.AddLetter(letter);
+  };
+  // The glyphs "Q" and the ligature "fi" without codes, then drawn with them; the second letter of a glyph carries no
+  // key of its own.
+  add(u'Q', 0), add(u'F', 0), add(u'F', u'f'), add(0, u'i'), add(u'Q', u'Q');
+  xps.letters.Last().layout |= POS_LINE_END;
+  std::shared_ptr<PDFINFO> info;
+  ASSERT_EQ(GetPdfInfo(xps, 0, &info), REC_OK);
+  std::u16string read;
+  for (const LETTER& letter : info->Layer(PDF_GTLAYER::kVisible)) read += letter.code;
+  EXPECT_EQ(read, u"QfifiQ");
+}
+
 TEST_F(PdfFiles, RefusesXpsAtOpenButReadsItThroughTheClass) {
   HIMGFILE file = nullptr;
   folder_.Write("empty.xps", "PK\3\4 not really a document");
