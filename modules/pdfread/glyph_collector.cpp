@@ -24,6 +24,8 @@ constexpr double kEmptyAdvance = 0.5;
 // A font's writing mode for text that runs down the page.
 constexpr int kVerticalWriting = 1;
 constexpr double kHalfEm = 0.5;
+// The code to which a text state's word spacing applies, when it is one byte long.
+constexpr CharCode kWordSpaceCode = 32;
 
 void AppendUnit(VORN_CHAR& glyph, char16_t unit) {
   const int count = glyph.count & kVornUnitCountMask;
@@ -46,10 +48,28 @@ bool OnPage(const VORN_CHAR& glyph, const GfxState& state) {
   return glyph.right > 0 && glyph.bottom > 0 && glyph.left < state.getPageWidth() && glyph.top < state.getPageHeight();
 }
 
+// The spacing that the text state adds to a glyph's advance, in user space: the character spacing, and for the one-byte
+// code 32 the word spacing too. It parts the glyph from the next one, and is no part of the glyph: a maker that spaces
+// its words by character spacing alone would have them run together.
+void AddedSpacing(GfxState& state, CharCode code, int bytes, double* dx, double* dy) {
+  double spacing = state.getCharSpace();
+  if (code == kWordSpaceCode && bytes == 1) spacing += state.getWordSpace();
+  const GfxFont* font = state.getFont().get();
+  if (font && font->getWMode() == kVerticalWriting) {
+    state.textTransformDelta(0, spacing, dx, dy);
+  } else {
+    state.textTransformDelta(spacing * state.getHorizScaling(), 0, dx, dy);
+  }
+}
+
 }  // namespace
 
 void GlyphCollector::drawChar(GfxState* state, double x, double y, double dx, double dy, double, double, CharCode code,
-                              int, const Unicode* units, int count) {
+                              int bytes, const Unicode* units, int count) {
+  double spacing_x = 0, spacing_y = 0;
+  AddedSpacing(*state, code, bytes, &spacing_x, &spacing_y);
+  dx -= spacing_x;
+  dy -= spacing_y;
   GlyphEvent event;
   VORN_CHAR& glyph = event.glyph;
   const GfxFont* font = state->getFont().get();

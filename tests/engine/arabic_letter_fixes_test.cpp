@@ -125,6 +125,9 @@ TEST_F(ArabicLetterFixes, RepairsTheMarksOfNumbers) {
       {{At(u'\u0662', 100, 170, 10, 30), At(u'\u0661', 112, 185, 4, 15), At(u',', 118, 170, 4, 30),
         At(u'\u0663', 124, 170, 10, 30)},
        u"\u0662,\u0661\u0663"},
+      // A short seven low on the line is a comma; standing high, it is no comma.
+      {{At(u'\u0662', 100, 170, 10, 30), At(u'7', 112, 186, 5, 12), At(u'\u0663', 119, 170, 10, 30)}, u"\u0662,\u0663"},
+      {{At(u'\u0662', 100, 170, 10, 30), At(u'7', 112, 170, 5, 12), At(u'\u0663', 119, 170, 10, 30)}, u"\u06627\u0663"},
       // A one standing low at the end of a number separates no digits: a short digit of the face.
       {{At(u'\u0662', 100, 170, 10, 30), At(u'\u0661', 112, 185, 4, 15)}, u"\u0662\u0661"},
       // A zero dot on the line is a full stop; one beside a digit read for a zero, in the middle of its height, is not.
@@ -147,6 +150,22 @@ TEST_F(ArabicLetterFixes, RepairsTheMarksOfNumbers) {
   for (const LETTER& letter : cases[1].letters) letters.AddLetter(letter);
   Fixed(letters);
   EXPECT_EQ(letters[1].uncertainty, 128);
+}
+
+// A heh in a number whose ink is one round blob is a zero; the space after it is passed over, and the number ends
+// where it ended: a dash too wide to belong to it stays a dash.
+TEST_F(ArabicLetterFixes, AHehInANumberPassesOverTheSpaceAfterItAndNoFurther) {
+  for (int y = 180; y < 190; ++y) {
+    for (int x = 113; x < 120; ++x) picture_.At(x, y) = 0;
+  }
+  page_.Attach(II_OCR, ToImage(picture_));
+  CLetterCont letters;
+  for (const LETTER& letter :
+       {At(u'\u0662', 100, 170, 10, 20), At(u'\u0647', 112, 180, 9, 10), At(u' ', 121, 170, 4, 30),
+        At(u'\u0663', 126, 170, 10, 20), At(u'-', 138, 170, 31, 30)}) {
+    letters.AddLetter(letter);
+  }
+  EXPECT_EQ(Fixed(letters), u"\u0662\u0660\u0663-");
 }
 
 // A meem read beside a flat dal is a seen whose tail the recogniser took for a dal, where the two together show a

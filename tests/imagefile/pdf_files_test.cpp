@@ -1712,6 +1712,38 @@ TEST_F(PdfFiles, PlacesTheTextOfACroppedPageOnTheInkThatPdftoppmDraws) {
   }
 }
 
+// Makers space words and letters through the text state: a space drawn with word spacing, character spacing that
+// parts two words with no space between them, and negative character spacing that kerns letters together. The words
+// of the text layer are those that pdftotext reads.
+TEST_F(PdfFiles, PartsTheWordsOfTheTextLayerWhereTheTextStateSpacesThem) {
+  // Helvetica at 20 points: "ove" is 32.24 points wide, "r" 6.66, "t" 5.56, and "1" ends 42.94 after "A".
+  const std::string content =
+      "BT /F1 20 Tf 40 150 Td -0.3 Tc (ove) Tj 31.34 0 Td 7 Tc (rt) Tj 19.22 0 Td 0 Tc (he lazy) Tj"
+      " -50.56 -40 Td -1.1 Tc 4 Tw (AT 1) Tj 42.94 0 Td 0 Tc 0 Tw (9%) Tj ET";
+  folder_.Write("spaced.pdf",
+                PdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << /Font << /F1 5 0 R >> >> "
+                       "/Contents 4 0 R >>",
+                       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+                       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}));
+  const auto words_of = [](const std::string& text) {
+    std::istringstream stream(text);
+    std::vector<std::string> words;
+    for (std::string word; stream >> word;) words.push_back(word);
+    return words;
+  };
+  const std::vector<std::string> judged = words_of(Shell("pdftotext spaced.pdf -"));
+  ASSERT_EQ(judged, (std::vector<std::string>{"over", "the", "lazy", "AT", "19%"}));
+  const std::unique_ptr<CPage> page = Load("spaced.pdf");
+  ASSERT_NE(page, nullptr) << std::hex << result_;
+  std::string read;
+  for (const LETTER& letter : page->GetPdfInfo()->Layer(PDF_GTLAYER::kVisible)) {
+    read.push_back(static_cast<char>(letter.code));
+    if (letter.layout & (POS_WORD_END | POS_LINE_END)) read.push_back(' ');
+  }
+  EXPECT_EQ(words_of(read), judged) << read;
+}
+
 // A run of text that goes on far beyond the page's edges, or piles its glyphs on one spot, held gigabytes of glyphs
 // for a few kilobytes of a compressed file. Glyphs off the page are no text of it, as pdftotext finds too, and a pile
 // of glyphs is read up to the most that a page can hold.
@@ -2130,6 +2162,28 @@ TEST_F(PdfFiles, ClipsToTheBoundsOfAPathOfMoreCrossingsThanPixels) {
   constexpr POINT kBetween = {100, 296}, kInside = {200, 201};
   ExpectBlackAt("few.pdf", kInside, kBetween, false);
   ExpectBlackAt("many.pdf", kInside, kBetween, true);
+}
+
+// An XPS glyph that the renderer reported with its letters once, and later without a code, takes those letters there
+// too: a ligature drawn twice is read twice. The letters that one glyph gains move the glyphs after it.
+TEST_F(PdfFiles, GivesXpsGlyphsWithoutCodesTheLettersOfTheirFont) {
+  CPDF xps(FT_XPS);
+  const auto add = [&](char16_t key, char16_t code) {
+    LETTER letter = MakeLetter(code);
+    xps.letters.AddFontFace(letter, "FontIndex = 1, Properties = 0");
+    if (key != 0)
+      xps.letters.insertAltern(CLetterCont::Alternatives::kChoices, letter, 0, std::u16string_view(&key, 1));
+    xps.letters.AddLetter(letter);
+  };
+  // The glyphs "Q" and the ligature "fi" without codes, then drawn with them; the second letter of a glyph carries no
+  // key of its own.
+  add(u'Q', 0), add(u'F', 0), add(u'F', u'f'), add(0, u'i'), add(u'Q', u'Q');
+  xps.letters.Last().layout |= POS_LINE_END;
+  std::shared_ptr<PDFINFO> info;
+  ASSERT_EQ(GetPdfInfo(xps, 0, &info), REC_OK);
+  std::u16string read;
+  for (const LETTER& letter : info->Layer(PDF_GTLAYER::kVisible)) read += letter.code;
+  EXPECT_EQ(read, u"QfifiQ");
 }
 
 TEST_F(PdfFiles, RefusesXpsAtOpenButReadsItThroughTheClass) {

@@ -122,10 +122,9 @@ class NumberFixer {
     for (int i = first; i <= last && i < letters_.Count(); ++i) {
       if (Doomed(i)) continue;
       if (first_digit_ < 0 && IsDigit(Code(i))) first_digit_ = i;
-      const int inserted = FixMember(i, first, last);
-      if (inserted < 0) break;
-      last += inserted;
-      i += inserted;
+      const int passed = FixMember(i, first, last);
+      if (passed < 0) break;
+      i += passed;
     }
     if (first_digit_ < 0) first_digit_ = start_digit;
     if (after_other && last > first) AlefBeforeNumber(first);
@@ -156,8 +155,9 @@ class NumberFixer {
     return before && after;
   }
 
-  // Returns the letters inserted, or -1 when the number ends here.
-  int FixMember(int i, int first, int last) {
+  // Returns how many of the letters after this one are passed over, or -1 when the number ends here. A letter that
+  // is inserted lengthens the number.
+  int FixMember(int i, int first, int& last) {
     LETTER& letter = At(i);
     const int middle_line = letter.baseLine - letter.textSize / 2;
     const bool at_edge = i == first || i == last;
@@ -187,13 +187,13 @@ class NumberFixer {
         dots_.Add(i);
         dot_middle_ = std::min(dot_middle_, Middle(letter));
         return 0;
-      case u'"': return DoubleZero(i);
+      case u'"': return DoubleZero(i, last);
       case u'-':
         if (letter.width * 2 > letter.height && letter.height + 2 > letter.width) letter.code = kZero;
         return 0;
       case u'/': EightFromPieces(i); return 0;
       case u'7':
-        if (2 * letter.height < letter.textSize && letter.top < middle_line) {
+        if (2 * letter.height < letter.textSize && letter.top > middle_line) {
           letter.code = u',';
         } else if (Answers(i, patches_slash, u'/')) {
           letter.code = u'/';
@@ -215,7 +215,7 @@ class NumberFixer {
       case kMeem:
         if (Answers(i, patches_digit_three, kThree)) letter.code = kThree;
         return 0;
-      case kHeh: return HehInNumber(i);
+      case kHeh: return HehInNumber(i, last);
       case u'2':
       case u':':
       case kAin:
@@ -233,7 +233,7 @@ class NumberFixer {
   }
 
   // A double quote lying flat in a number is two zeros.
-  int DoubleZero(int i) {
+  int DoubleZero(int i, int& last) {
     LETTER& letter = At(i);
     if (letter.height * 2 >= letter.width) return 0;
     const LETTER& first = At(first_digit_ >= 0 ? first_digit_ : i);
@@ -243,6 +243,7 @@ class NumberFixer {
     if (!lines_up) return 0;
     letter.code = kZero;
     letters_.InsertLetter(i + 1, At(i));
+    ++last;
     return 1;
   }
 
@@ -261,9 +262,11 @@ class NumberFixer {
     slashes_.Add(i);
   }
 
-  // Returns -1 when a heh that touches its neighbours ends the number.
-  int HehInNumber(int i) {
-    if (Code(i + 1) == u' ') spaces_.Add(i + 1);
+  // Returns -1 when a heh that touches its neighbours ends the number; a space after it in the number is listed and
+  // passed over.
+  int HehInNumber(int i, int last) {
+    const bool space_follows = i < last && Code(i + 1) == u' ';
+    if (space_follows) spaces_.Add(i + 1);
     bool free = false;
     const bool simple = is_simple_blob(context_, i, &free);
     if (!free) return -1;
@@ -272,7 +275,7 @@ class NumberFixer {
     } else if (!Classify(Box(At(i)), patches_latin_aden).Matched()) {
       At(i).code = kFive;
     }
-    return Code(i + 1) == u' ' ? 1 : 0;
+    return space_follows ? 1 : 0;
   }
 
   bool MiddleRowsInked(int i) {

@@ -92,9 +92,23 @@ bool ArabicEnabled(const CPage* page) {
 
 }  // namespace
 
+bool ArabicImprovementsPossible(const CPage* page, RECOGNITIONMODULE module) {
+  return module == RM_ARABIC && ArabicEnabled(page) && arabic_Zelto != 0;
+}
+
+bool ArabicImprovementsNeedClumps(const CPage* page) {
+  return ArabicEnabled(page) && arabic_Zelto != 0 && RecognitionTradeOff() == TO_ACCURATE && sts_PreferAccurateEngine &&
+         sts_ImproveLatinforArabic.Get() != LATIN_NO;
+}
+
+bool ArabicImprovementsNeedPParse(const CPage* page) {
+  const bool improving = sts_ImproveLatinforArabic.Get() != LATIN_NO || sts_ImproveArabic || sts_ArabicFindDoubleDot;
+  return ArabicEnabled(page) && arabic_Zelto != 0 && RecognitionTradeOff() != TO_FAST && !sts_PreferFastEngine &&
+         improving;
+}
+
 bool WillArabicImproveLatinRun(const CPage* page, RECOGNITIONMODULE module) {
-  return module == RM_ARABIC && ArabicEnabled(page) && arabic_Zelto != 0 && RecognitionTradeOff() == TO_ACCURATE &&
-         sts_PreferAccurateEngine && sts_ImproveLatinforArabic.Get() != LATIN_NO;
+  return module == RM_ARABIC && ArabicImprovementsNeedClumps(page);
 }
 
 OArabic::OArabic() : OModule("rtlrec.dll", INFO_ARA, {FM_PLIXFONT}) {}

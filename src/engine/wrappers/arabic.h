@@ -50,8 +50,17 @@ class OArabic final : public OModule {
   HCHK english_ = nullptr;  // the dictionary "Basic English", for the Latin engine's words
 };
 
+// What the Arabic improvements will do with a page, for the modules that prepare it; without a page, with any page
+// that reads Arabic. Possible: the page is read by the Arabic module, and the improvements are not switched off.
+bool ArabicImprovementsPossible(const CPage* page, RECOGNITIONMODULE module);
+// The Latin engine reads the page too, and the Zelto engine's clumps of it screen what it read: only at the accurate
+// setting that prefers the accurate engine, unless the Latin improvement is switched off.
+bool ArabicImprovementsNeedClumps(const CPage* page);
+// The Zelto engine's page parse is needed: unless the fast setting is asked for, when any improvement is on.
+bool ArabicImprovementsNeedPParse(const CPage* page);
+
 // Whether a page (or, without one, any page) in `module` has its Latin words read by the Latin engine first: only
-// for RM_ARABIC, with Arabic enabled, at the accurate setting that prefers the accurate engine, and not switched off.
+// for RM_ARABIC, when the improvements need the clumps.
 bool WillArabicImproveLatinRun(const CPage* page, RECOGNITIONMODULE module);
 
 }  // namespace velmora

@@ -1,4 +1,5 @@
 #include <map>
+#include <string>
 
 #include "core/settings/keys/pdf.h"
 #include "core/tunables/tunable.h"
@@ -126,11 +127,18 @@ void CompleteGlyphs(CLetterCont& letters) {
       entry.waiting.push_back(i);
     }
   }
-  // From the last letter back, so that inserted letters move no index still to be visited.
+  // From the last letter back, so that inserted letters move no index still to be visited; the runs that the inserted
+  // letters move are moved with them.
   std::vector<std::pair<int, const Entry*>> fills;
   for (const auto& [key, entry] : entries) {
     for (int waiting : entry.waiting) fills.push_back({waiting, &entry});
   }
+  const auto move_runs_after = [&](int index, int inserted) {
+    for (auto& [key, entry] : entries) {
+      if (entry.run_start > index) entry.run_start += inserted;
+      if (entry.run_end > index) entry.run_end += inserted;
+    }
+  };
   std::sort(fills.begin(), fills.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   for (const auto& [index, entry] : fills) {
     if (entry->run_end <= entry->run_start) continue;
@@ -143,11 +151,15 @@ void CompleteGlyphs(CLetterCont& letters) {
     LETTER copy = target;
     copy.choiceOffset = 0;
     copy.cntChoices = 0;
+    // The run may lie after the letter, where the copies move it.
+    std::u16string codes;
+    for (int k = 1; k < length; ++k) codes += letters[entry->run_start + k].code;
     for (int k = 1; k < length; ++k) {
-      copy.code = letters[entry->run_start + k].code;
+      copy.code = codes[k - 1];
       copy.layout = k == length - 1 ? ends : 0;
       letters.InsertLetter(index + k, copy);
     }
+    move_runs_after(index, length - 1);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "core/settings/keys/times.h"
 #include "engine/engine_choice.h"
 #include "engine/user_dictionary.h"
+#include "engine/wrappers/arabic.h"
 #include "layout/page_description.h"
 #include "page/characters/page_characters.h"
 #include "page/characters/page_scripts.h"
@@ -105,7 +106,8 @@ bool CopyUserZonesToOCRZones(CPage& page, bool check_engine) {
   const unsigned descriptor = CorrectedPageDesc(page);
   page.SetPageDescriptor(descriptor);
   if (descriptor & LZ_FORM || (descriptor & kLayoutBits) != kFindNothing || page.UserZoneCount() == 0) return false;
-  if (IsArabicPage(page) && RecognitionTradeOff() != TO_FAST && !sts_PreferFastEngine) return false;
+  // The Arabic improvements read the Zelto engine's parse of the page, which its zoning makes.
+  if (IsArabicPage(page) && ArabicImprovementsNeedPParse(&page)) return false;
   const auto needs_locating = [&](const auto& zone) { return NeedsLocating(page, *zone, check_engine); };
   if (std::ranges::any_of(page.UserZones(), needs_locating)) return false;
 
