@@ -527,6 +527,25 @@ TEST_F(Settings, OnlyTheNamedTradeOffsAreTaken) {
   EXPECT_EQ(trade_off, TO_ACCURATE);
 }
 
+// The UTF-8 form cuts the name short to the host's buffer; the others hand it over whole or refuse it, leaving the
+// buffer empty, as they do when the collection is not in use.
+TEST_F(Settings, TheTrainingFileNameIsHandedOutWholeInTheOtherForms) {
+  ASSERT_EQ(kRecSetTrainingFileNameU8(0, "/data/zeichen.trn"), REC_OK);
+  char narrow[8] = "x";
+  char16_t wide[32] = u"x";
+  EXPECT_EQ(kRecGetTrainingFileNameU8(0, narrow, sizeof narrow), REC_OK);
+  EXPECT_STREQ(narrow, "/data/z");
+  EXPECT_EQ(kRecGetTrainingFileNameA(0, narrow, sizeof narrow), FILE_NAMELENGTH_ERR);
+  EXPECT_STREQ(narrow, "");
+  EXPECT_EQ(kRecGetTrainingFileNameW(0, wide, 8), FILE_NAMELENGTH_ERR);
+  EXPECT_EQ(std::u16string(wide), u"");
+  EXPECT_EQ(kRecGetTrainingFileNameW(0, wide, 32), REC_OK);
+  EXPECT_EQ(std::u16string(wide), u"/data/zeichen.trn");
+  EXPECT_EQ(kRecGetTrainingFileNameW(12345, wide, 32), API_COLLECTION_ERR);
+  EXPECT_EQ(std::u16string(wide), u"");
+  kRecSetTrainingFileNameU8(0, nullptr);
+}
+
 // The settings tree and settings files store any number; the library reads one that names no trade-off as the
 // setting's default everywhere, never as a road of its own.
 TEST_F(Settings, ATradeOffStoredWithoutANameCountsAsTheDefault) {

@@ -3,6 +3,8 @@
 
 #include <csignal>
 
+#include <velmora/page_images.h>
+
 #include "tests/imagefile/loaded_page.h"
 
 namespace velmora::test {
@@ -47,6 +49,18 @@ TEST_F(PageEditing, FullDiskIsReportedAndSparesEarlierPages) {
   for (const RECERR result : results) EXPECT_TRUE(Failed(result));
   EXPECT_FALSE(FileExists(Path("new")));
   EXPECT_TRUE(Shell("tifftopnm book.tif") == Shell("cat bw"));
+}
+
+// The file handle is the first thing a save looks at: a host that passes none hears so, whatever the page.
+TEST_F(PageEditing, ASaveWithoutAFileSaysSoBeforeLookingAtThePage) {
+  HPAGE freed = nullptr;
+  ASSERT_EQ(kRecCreateImg(0, 8, 8, 300, 300, 1, &freed), REC_OK);
+  ASSERT_EQ(kRecFreeImg(freed), REC_OK);
+  for (const HPAGE page : {freed, static_cast<HPAGE>(nullptr)}) {
+    EXPECT_EQ(kRecSaveImg(0, nullptr, FF_TIFNO, page, II_CURRENT, false), MEM_NULLPTR_ERR);
+    EXPECT_EQ(kRecSaveImgForce(0, nullptr, FF_TIFNO, page, II_CURRENT, false), MEM_NULLPTR_ERR);
+    EXPECT_EQ(kRecSaveImgArea(0, nullptr, FF_TIFNO, page, II_CURRENT, nullptr, false), MEM_NULLPTR_ERR);
+  }
 }
 
 // A save over an existing file that runs out of room reports the write error and leaves the earlier file whole.

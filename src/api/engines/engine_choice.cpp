@@ -2,6 +2,7 @@
 #include <velmora/recognition.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "api/page_call.h"
@@ -17,12 +18,30 @@ namespace {
 
 int ZoneParamBytes(int offered) { return std::clamp<int>(offered, 0, sizeof(CZone::params)); }
 
-template <class Char>
-RECERR GetTrainingFileName(int sid, Char* buffer, size_t size) {
+ptrdiff_t BufferUnits(size_t size) { return static_cast<ptrdiff_t>(std::min<size_t>(size, PTRDIFF_MAX)); }
+
+// The UTF-8 form cuts a long name short to the buffer.
+RECERR GetTrainingFileName(int sid, char* buffer, size_t size) {
   return ApiCall(sid, {"sid=%i, pFileName=%p, buflen=%Iu", "kRecGetTrainingFileName"}, sid, static_cast<void*>(buffer),
                  size)
       .Needs(buffer)
-      .Run([&] { CopyText(buffer, static_cast<ptrdiff_t>(size), sts_OcrMgrTrainingFileName.Get()); });
+      .Run([&] {
+        CopyText(buffer, BufferUnits(size), sts_OcrMgrTrainingFileName.Get());
+        ApiCall::Detail("pFileName=%s", buffer);
+      });
+}
+
+// The other forms hand the name over whole or not at all, so that a host never opens a file of a name cut short. The
+// buffer holds the empty name whenever the call fails.
+template <class Char>
+RECERR GetWholeTrainingFileName(int sid, Char* buffer, size_t size) {
+  constexpr size_t kNameBytes = 4096;
+  if (buffer && size > 0) buffer[0] = 0;
+  char name[kNameBytes];
+  RETURN_IF_FAILED(kRecGetTrainingFileNameU8(sid, name, kNameBytes));
+  if (CopyText(buffer, BufferUnits(size), std::string_view(name))) return REC_OK;
+  if (buffer && size > 0) buffer[0] = 0;
+  return SetError(FILE_NAMELENGTH_ERR);
 }
 
 }  // namespace
@@ -70,11 +89,11 @@ RECERR kRecGetTrainingFileNameU8(int sid, char* pFileName, size_t buflen) {
 }
 
 RECERR kRecGetTrainingFileNameA(int sid, char* pFileName, size_t buflen) {
-  return GetTrainingFileName(sid, pFileName, buflen);
+  return GetWholeTrainingFileName(sid, pFileName, buflen);
 }
 
 RECERR kRecGetTrainingFileNameW(int sid, WCHAR* pFileName, size_t buflen) {
-  return GetTrainingFileName(sid, pFileName, buflen);
+  return GetWholeTrainingFileName(sid, pFileName, buflen);
 }
 
 RECERR kRecSetRMSpecParams(int sid, RECOGNITIONMODULE engine, const char* pParam) {
