@@ -40,7 +40,8 @@ RECERR CheckPage(HPAGE handle, IMAGEINDEX ii) {
   const CPageRef page(handle);
   if (!page) return PAGE_HANDLE_ERR;
   if (!NeedsImage(ii) || page->GetImage(ii)) return REC_OK;
-  return page->GetDataStreamCompression(ii, nullptr, nullptr, nullptr, false) == SC_NONE ? IMG_NOIMAGE_ERR : REC_OK;
+  TrInfo relation;
+  return page->GetDataStreamCompression(ii, &relation, nullptr, nullptr, false) == SC_NONE ? IMG_NOIMAGE_ERR : REC_OK;
 }
 
 }  // namespace
