@@ -307,6 +307,46 @@ TEST_F(RightToLeftPdf, ReadersGiveTheWordsBackInTheirOrder) {
   Set("Kernel.DTxt.PDF.EmbedFonts", false);
 }
 
+// A line turned a quarter, read downward and upward: readers give each word back whole, on its letters' boxes.
+TEST_F(PdfOutput, GivesBackTheWordsOfTurnedLines) {
+  Letters().DeleteLetters(0, Letters().Count());
+  while (page_->OCRZoneCount() > 0) page_->DeleteOCRZone(0);
+  AddZone({500, 100, 530, 500});
+  for (const unsigned direction : {POS_DIR_DOWNWARD, POS_DIR_UPWARD}) {
+    Letters().DeleteLetters(0, Letters().Count());
+    // Letters 20 pixels along the line and 30 across it, from y 100 down or from y 420 up; tops face the right of the
+    // page when the line reads downward, its left when upward.
+    const bool down = direction == POS_DIR_DOWNWARD;
+    int y = down ? 100 : 400;
+    for (const char16_t code : std::u16string_view(u"Down word")) {
+      if (code == u' ') {
+        SetLayout(Letters().Last(), POS_WORD_END);
+        Letters().AddSpace(500, 1, false);
+      } else {
+        LETTER letter = MakeLetter(code);
+        SetBox(letter, RectOfSize({30, 20}, {500, y}));
+        letter.baseLine = down ? 500 : 530;
+        letter.zone = 0;
+        Letters().AddLetter(letter);
+      }
+      SetLayout(Letters().Last(), direction);
+      y += down ? 20 : -20;
+    }
+    SetLayout(Letters().Last(), POS_LINE_END | POS_ZONE_END);
+    Written(DTXT_PDFIOT);
+    EXPECT_EQ(Judge("pdftotext -raw out - | tr -s ' \\n\\f' ' '"), "Down word ") << down;
+    const std::vector<Box> words = WordsRead();
+    ASSERT_EQ(words.size(), 2u);
+    const double first_top = down ? 100 : 340, second_top = down ? 200 : 240;
+    for (const auto& [box, top] : {std::pair{words[0], first_top}, {words[1], second_top}}) {
+      EXPECT_NEAR(box.left, 500 * kPointsPerPixel, kBoxTolerancePoints) << box.word;
+      EXPECT_NEAR(box.right, 530 * kPointsPerPixel, kBoxTolerancePoints) << box.word;
+      EXPECT_NEAR(box.top, top * kPointsPerPixel, kBoxTolerancePoints) << box.word;
+      EXPECT_NEAR(box.bottom, (top + 80) * kPointsPerPixel, kBoxTolerancePoints) << box.word;
+    }
+  }
+}
+
 TEST_F(PdfOutput, PutsTextOnThePagesOfAnExistingDocument) {
   Written(DTXT_PDFIOT);
   // Text on page 2 of a document of two pages that have none of their own.

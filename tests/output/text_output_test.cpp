@@ -88,10 +88,27 @@ TEST_F(TextOutput, CsvKeepsAFieldForEveryZoneOfARecord) {
   AddText({100, 100}, u"one\ntwo");
   AddZone({0, 300, 50, 350}).name = u"last";
   Set("Kernel.DTxt.csv.RecordSeparator", 2);
-  EXPECT_EQ(Written(DTXT_TXTCSV), "\"\",\"onetwo\",\"\"\r\n");
+  EXPECT_EQ(Written(DTXT_TXTCSV), "\"\",\"one two\",\"\"\r\n");
   Set("Kernel.DTxt.csv.RecordSeparator", 3);
   Set("Kernel.DTxt.csv.WriteFileHeader", true);
   EXPECT_EQ(Written(DTXT_TXTCSV), "\"New Form\",\"n/a\",\"n/a\",\"last\"\r\n\"1\",\"\",\"one two \",\"\"\r\n");
+}
+
+// A field that goes on over several lines, of a zone or of a table cell, keeps the last word of each line apart from
+// the first of the next; a field of one line keeps no blank after its last word.
+TEST_F(TextOutput, CsvFieldsOfSeveralLinesKeepTheirWordsApart) {
+  AddText({100, 50}, u"first line\nsecond");
+  AddTable({100, 200}, {u"a\nb", u"c"});
+  for (const auto& [unit, records] : {std::pair{0, "[['first line'], ['second'], ['a b', 'c']]"},
+                                      {1, "[['first line second'], ['a b', 'c']]"},
+                                      {2, "[['first line second', 'a b', 'c']]"}}) {
+    Set("Kernel.DTxt.csv.RecordSeparator", unit);
+    Written(DTXT_TXTCSV);
+    EXPECT_EQ(Judge("python3 -c \"import csv; print(list(csv.reader(open('out', newline=''))))\""),
+              std::string(records) + "\n")
+        << unit;
+  }
+  Set("Kernel.DTxt.csv.RecordSeparator", 0);
 }
 
 TEST_F(TextOutput, FormattedTextKeepsColumnsSideBySide) {

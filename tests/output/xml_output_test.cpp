@@ -1,5 +1,6 @@
 #include <velmora/code_pages.h>
 
+#include "image/image.h"
 #include "output/xml/schema/schema_writer.h"
 #include "output/xml/schema/words.h"
 #include "page/images/page_geometry.h"
@@ -141,6 +142,22 @@ TEST_F(XmlOutput, TheSchemaWriterDescribesFormattedDocuments) {
   EXPECT_THAT(folder_.Read("out"),
               AllOf(HasSubstr("textDirection=\"top2down\">\r\n<topBorder type=\"dash\"/>"),
                     HasSubstr("alignment=\"right\" id=\"p1\">"), HasSubstr("value=\"smallCircle\"")));
+}
+
+// A page that lacks the image whose coordinates a document is to take is refused for the formats that describe that
+// image, and still written as text.
+TEST_F(XmlOutput, AnImageThatThePageLacksIsRefused) {
+  const HPAGE handle = page_->Handle();
+  for (const IMAGEINDEX ii : {II_ORIGINAL, II_CURRENT, II_BW}) {
+    std::unique_ptr<CImage> image = page_->Detach(ii);
+    for (const DTXTOUTPUTFORMATS format : {DTXT_ALTO, DTXT_PDFIOT}) {
+      ASSERT_EQ(kRecSetDTXTFormat(0, format), REC_OK);
+      EXPECT_EQ(kRecConvert2DTXTExU8(0, &handle, 1, ii, folder_.Path("out").c_str()), IMG_NOIMAGE_ERR) << ii;
+    }
+    ASSERT_EQ(kRecSetDTXTFormat(0, DTXT_TXTS), REC_OK);
+    EXPECT_EQ(kRecConvert2DTXTExU8(0, &handle, 1, ii, folder_.Path("text").c_str()), REC_OK) << ii;
+    if (image) page_->Attach(ii, std::move(image));
+  }
 }
 
 TEST(PaperSizes, AreNamedOnlyWhenExact) {

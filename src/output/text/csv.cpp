@@ -126,11 +126,16 @@ class CsvPageWriter {
 
   void EndChunk(const LETTER& last, bool ends_zone) {
     if (!std::exchange(field_open_, true)) text_ += SeparatorIfDue() + sts_BeginField.Get();
+    const bool ends_line_outside_table = EndsLine(last) && !IsInTable(last);
+    const bool ends_field = ends_zone || HasLayout(last, POS_CELL_END) ||
+                            (ends_line_outside_table && (unit_ == kLine || sts_EndOfLineAsFieldSeparator));
+    // The blank that a line ends with would only trail at the end of a field; where the field goes on with the next
+    // line, it is what keeps the last word of the one line apart from the first word of the other.
     const bool only_marks_line_end = chunk_ == u" " && last.width == 0;
-    if (!only_marks_line_end) text_ += Escaped(chunk_);
+    if (!only_marks_line_end || !ends_field) text_ += Escaped(chunk_);
     chunk_.clear();
 
-    if (EndsLine(last) && !IsInTable(last)) {
+    if (ends_line_outside_table) {
       if (unit_ == kLine) EndRecord();
       if (sts_EndOfLineAsFieldSeparator) CloseField();
     }
