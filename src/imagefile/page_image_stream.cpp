@@ -1,5 +1,6 @@
 #include "imagefile/page_image_stream.h"
 
+#include "core/settings/keys/image.h"
 #include "core/tunables/tunable.h"
 #include "imagefile/loading.h"
 #include "imagefile/saving.h"
@@ -16,6 +17,8 @@
 namespace velmora {
 namespace {
 
+using Tag = PageStreamTag;
+
 INT_THRESHOLD img_save_JPGformat("img_save_JPGformat", 0);
 INT_THRESHOLD img_saveex_start("img_saveex_start", 0);
 INT_THRESHOLD img_saveex_end("img_saveex_end", 0);
@@ -23,23 +26,6 @@ INT_THRESHOLD img_loadex_start("img_loadex_start", 0);
 INT_THRESHOLD img_loadex_end("img_loadex_end", 0);
 
 constexpr std::array<char, 4> kMagic = {'Q', 'V', '0', '1'};
-
-enum class Tag : uint16_t {
-  kOldImage = 0x0010,
-  kImage = 0x0011,
-  kOldestMeasures = 0x0020,
-  kOldMeasures = 0x0021,
-  kMeasures = 0x0022,
-  kOldPdfInfo = 0x0030,
-  kPdfInfo = 0x0031,
-  kOtherPdfInfo = 0x0032,
-  kSourcePath = 0x0040,
-  kOldPreprocFlags = 0x0050,
-  kPreprocFlags = 0x0051,
-  kActualSlope = 0x0060,
-  kNoiseMap = 0x0070,
-  kEnd = 0x1000,
-};
 
 // The bits that each record of preprocessing flags brings back.
 constexpr uint32_t kOldFlagsMask = 0x3FF, kFlagsMask = 0xFF;
@@ -168,7 +154,15 @@ class RecordReader {
   }
 
  private:
-  RECERR LoadEmbedded(ImagePtr* image) { return ImfLoadEx(file_.AtOffset(file_.Tell()), 0, image); }
+  // The images come back as they were written: the host's wish for converted images does not apply, and a noise map
+  // is an eighth of its image, so it may be smaller than the least image the host would load.
+  RECERR LoadEmbedded(ImagePtr* image) {
+    const TemporaryCollection settings;
+    sts_ImgBinarizationPrimaryMode = CNV_NO;
+    sts_ImgMinPixX = 1;
+    sts_ImgMinPixY = 1;
+    return ImfLoadEx(file_.AtOffset(file_.Tell()), 0, image);
+  }
 
   RECERR ReadImage(IMAGEINDEX slot) {
     ImagePtr image;
@@ -264,10 +258,12 @@ class RecordReader {
 
 }  // namespace
 
+// A save that fails leaves the earlier file as it was.
 RECERR CPage::Save(IMAGEINDEX ii, const char* path) {
-  File file;
-  RETURN_IF_FAILED(file.Open(path, OpenMode::kCreate));
-  return SaveEx(ii, file);
+  FileReplacement file;
+  RETURN_IF_FAILED(file.Open(path));
+  RETURN_IF_FAILED(SaveEx(ii, file.Output()));
+  return file.Commit();
 }
 
 RECERR CPage::SaveEx(IMAGEINDEX ii, File& file) {

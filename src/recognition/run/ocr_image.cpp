@@ -22,6 +22,7 @@
 #include "page/characters/page_scripts.h"
 #include "page/formpasses/form_ocr_image.h"
 #include "page/page_state.h"
+#include "page/page_tunables.h"
 #include "page/table/table.h"
 #include "page/zones/zone.h"
 #include "preprocess/auto_invert.h"
@@ -34,9 +35,6 @@
 
 namespace velmora {
 namespace {
-
-INT_THRESHOLD zconv_mask_image("zconv_mask_image", 0);
-INT_THRESHOLD zconv_enable_inversion("zconv_enable_inversion", 1);
 
 FILLINGMETHOD MethodOf(const CZone& zone) {
   return zone.fm == FM_DEFAULT ? sts_OcrMgrDefaultFillingMethod.As<FILLINGMETHOD>() : zone.fm;
