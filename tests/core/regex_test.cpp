@@ -166,18 +166,23 @@ TEST_F(Regex, RefusesBadPatterns) {
 
 TEST_F(Regex, FillsTemplatesFromTheLastMatch) {
   const REE_HPATTERN pattern = RE_NewPattern(u"(\\d+)-(\\d+)");
+  REE_PARENTOKENDATA span;
+  EXPECT_EQ(RE_GetParenTokenData(pattern, 1, &span), REE_NOMATCH);
+  EXPECT_EQ(RE_GetLastError(), REE_NOMATCH);
   ASSERT_EQ(RE_Match(pattern, u"tel 12-345"), REE_MATCH);
   WCHAR* const filled = RE_Replace(pattern, u"\\2/\\1\\3 \\\\1\\0\\");
   EXPECT_EQ(ViewOf(filled), u"345/12 \\\\1\\0\\");
   RE_FreeReplacement(filled);
 
-  REE_PARENTOKENDATA span;
   EXPECT_EQ(RE_GetParenTokenData(pattern, 0, &span), REE_INVALID_ARGUMENT);
+  EXPECT_EQ(RE_GetLastError(), REE_INVALID_ARGUMENT);
   EXPECT_EQ(RE_Match(pattern, u"none"), REE_NOMATCH);
+  EXPECT_EQ(RE_GetLastError(), REE_OK);
   EXPECT_EQ(RE_Replace(pattern, u"\\1"), nullptr);
   EXPECT_EQ(RE_GetLastError(), REE_NOMATCH);
   EXPECT_EQ(RE_DeletePattern(pattern), REE_OK);
   EXPECT_EQ(RE_Match(pattern, u"1-2"), REE_NULL_ARGUMENT);
+  EXPECT_EQ(RE_GetLastError(), REE_NULL_ARGUMENT);
 }
 
 std::string dumped;

@@ -59,7 +59,10 @@ REE_RETCODE RegexCall(const char* function, FunctionRef<REE_RETCODE(const REE_CA
     if (callbacks.log) callbacks.log(REE_LOG_TRACE, REE_OK, Format("Function %s entered", function).c_str());
     last_error = REE_OK;
     if (!callbacks.fold) return fail(REE_LOG_INTERNAL_ERROR, REE_NOT_INITIALIZED, "NULL callback function pointer!\n");
-    return body(callbacks);
+    const REE_RETCODE result = body(callbacks);
+    // A match that fails is an answer; every other code but success is an error of the call.
+    if (result != REE_OK && result != REE_MATCH && result != REE_NOMATCH) last_error = result;
+    return result;
   } catch (const RegexError& error) {
     return fail(REE_LOG_PATTERN_ERROR, error.code, error.message.c_str());
   } catch (...) {
@@ -194,7 +197,7 @@ REE_RETCODE RE_GetParenTokenData(REE_HPATTERN pattern, unsigned group, REE_PAREN
     const CPattern* const live = FindPattern(pattern);
     if (!live || !data) return REE_NULL_ARGUMENT;
     if (group == 0) return REE_INVALID_ARGUMENT;
-    if (!live->IsMatched()) return REE_NOMATCH;
+    if (!live->IsMatched()) return last_error = REE_NOMATCH;
     const RegexSpan span = live->GroupSpan(group);
     *data = {static_cast<int64_t>(span.start), static_cast<int64_t>(span.end - span.start)};
     return REE_OK;
