@@ -156,6 +156,32 @@ TEST(Despeckle, SpeckCellsAreThoseOfAFloodFill) {
   EXPECT_GT(seen, 0.9 * all);
 }
 
+// The windows of one colour throughout are counted in flagged cells from the second row on, over all eight pixels of
+// each byte; the row below the last is the last again, and all else outside the image is white.
+TEST(Despeckle, PlainWindowsOfFlaggedCellsAsCountedOneByOne) {
+  for (const int percent : {20, 85}) {
+    const BitGrid bits = BitGrid::Random(203, 70, percent, 11);
+    const ImagePtr map = NewClearedImage({26, 9}, 8);
+    ForEachCell(map->Bounds(), [&](int x, int y) { Cell(*map, x, y) = kSpeckFlag; });
+    NoiseGrid grid(DESPECKLESTATE(0), *map, {8, 8});
+    ASSERT_TRUE(grid.inverse);
+    PaddedBits padded(*bits.Image());
+    GatherCellCounts(padded, grid);
+    std::vector<int> white(grid.blocks.size()), black(grid.blocks.size());
+    ForEachCell({0, 1, 26 * 8, 70}, [&](int x, int y) {
+      int ink = 0;
+      ForEachCell({x - 1, y - 1, x + 2, y + 2}, [&](int i, int j) { ink += bits.At(i, std::min(j, 69)); });
+      const size_t block = y / 64 * grid.size.cx + x / 64;
+      white[block] += ink == 0;
+      black[block] += ink == 9;
+    });
+    for (size_t block = 0; block < grid.blocks.size(); ++block) {
+      EXPECT_EQ(grid.blocks[block].white_windows, white[block]) << percent << "% block " << block;
+      EXPECT_EQ(grid.blocks[block].black_windows, black[block]) << percent << "% block " << block;
+    }
+  }
+}
+
 TEST(Despeckle, MapsThinLinesAndSaltedLetters) {
   PagePainter page(400, 300);
   page.Fill({40, 50, 360, 52});
