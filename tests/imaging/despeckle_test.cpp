@@ -182,6 +182,21 @@ TEST(Despeckle, PlainWindowsOfFlaggedCellsAsCountedOneByOne) {
   }
 }
 
+// The white-speck verdict of a cell counts the open white of its whole bytes, and the pixels after the end of the rows
+// are white: in solid ink the last cells of a row are open, and their block is only partly closed, so it keeps its
+// white-speck level while the closed blocks beside it, with no support, turn to the heaviest black level.
+TEST(Despeckle, WhiteSpeckCellsAtTheRowEndAreOpen) {
+  BitGrid bits(203, 64);
+  ForEachCell(bits.Bounds(), [&](int x, int y) { bits.Set(x, y, true); });
+  const ImagePtr map = NewClearedImage({26, 8}, 8);
+  ForEachCell(map->Bounds(), [&](int x, int y) { Cell(*map, x, y) = kSalt2; });
+  NoiseGrid grid(DESPECKLESTATE(0), *map, {8, 8});
+  ASSERT_TRUE(grid.inverse);
+  RefineWhiteNoiseBlocks(PaddedBits(*bits.Image()), grid);
+  ForEachCell(map->Bounds(),
+              [&](int x, int y) { EXPECT_EQ(Cell(*map, x, y), x < 24 ? kPepper4 : kSalt2) << x << ", " << y; });
+}
+
 TEST(Despeckle, MapsThinLinesAndSaltedLetters) {
   PagePainter page(400, 300);
   page.Fill({40, 50, 360, 52});
