@@ -156,6 +156,47 @@ TEST(Despeckle, SpeckCellsAreThoseOfAFloodFill) {
   EXPECT_GT(seen, 0.9 * all);
 }
 
+// The windows of one colour throughout are counted in flagged cells from the second row on, over all eight pixels of
+// each byte; the row below the last is the last again, and all else outside the image is white.
+TEST(Despeckle, PlainWindowsOfFlaggedCellsAsCountedOneByOne) {
+  for (const int percent : {20, 85}) {
+    const BitGrid bits = BitGrid::Random(203, 70, percent, 11);
+    const ImagePtr map = NewClearedImage({26, 9}, 8);
+    ForEachCell(map->Bounds(), [&](int x, int y) { Cell(*map, x, y) = kSpeckFlag; });
+    NoiseGrid grid(DESPECKLESTATE(0), *map, {8, 8});
+    ASSERT_TRUE(grid.inverse);
+    PaddedBits padded(*bits.Image());
+    GatherCellCounts(padded, grid);
+    std::vector<int> white(grid.blocks.size()), black(grid.blocks.size());
+    ForEachCell({0, 1, 26 * 8, 70}, [&](int x, int y) {
+      int ink = 0;
+      ForEachCell({x - 1, y - 1, x + 2, y + 2}, [&](int i, int j) { ink += bits.At(i, std::min(j, 69)); });
+      const size_t block = y / 64 * grid.size.cx + x / 64;
+      white[block] += ink == 0;
+      black[block] += ink == 9;
+    });
+    for (size_t block = 0; block < grid.blocks.size(); ++block) {
+      EXPECT_EQ(grid.blocks[block].white_windows, white[block]) << percent << "% block " << block;
+      EXPECT_EQ(grid.blocks[block].black_windows, black[block]) << percent << "% block " << block;
+    }
+  }
+}
+
+// The white-speck verdict of a cell counts the open white of its whole bytes, and the pixels after the end of the rows
+// are white: in solid ink the last cells of a row are open, and their block is only partly closed, so it keeps its
+// white-speck level while the closed blocks beside it, with no support, turn to the heaviest black level.
+TEST(Despeckle, WhiteSpeckCellsAtTheRowEndAreOpen) {
+  BitGrid bits(203, 64);
+  ForEachCell(bits.Bounds(), [&](int x, int y) { bits.Set(x, y, true); });
+  const ImagePtr map = NewClearedImage({26, 8}, 8);
+  ForEachCell(map->Bounds(), [&](int x, int y) { Cell(*map, x, y) = kSalt2; });
+  NoiseGrid grid(DESPECKLESTATE(0), *map, {8, 8});
+  ASSERT_TRUE(grid.inverse);
+  RefineWhiteNoiseBlocks(PaddedBits(*bits.Image()), grid);
+  ForEachCell(map->Bounds(),
+              [&](int x, int y) { EXPECT_EQ(Cell(*map, x, y), x < 24 ? kPepper4 : kSalt2) << x << ", " << y; });
+}
+
 TEST(Despeckle, MapsThinLinesAndSaltedLetters) {
   PagePainter page(400, 300);
   page.Fill({40, 50, 360, 52});

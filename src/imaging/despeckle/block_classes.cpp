@@ -9,7 +9,7 @@ namespace {
 using W = Window3x3;
 
 // The bytes of a word in which the patterns of a cell are counted side by side.
-enum Pattern { kHole, kIsolated, kBlack, kAllWhite, kAllBlack };
+enum Pattern { kHole, kIsolated, kBlack };
 
 constexpr auto kPatternCounts = [] {
   std::array<uint64_t, 512> counts{};
@@ -19,8 +19,6 @@ constexpr auto kPatternCounts = [] {
     count(kHole, !window.IsBlack() && window.Neighbours() >= 6);
     count(kIsolated, code == W::kCentre);
     count(kBlack, window.IsBlack());
-    count(kAllWhite, code == 0);
-    count(kAllBlack, code == W::kAll);
   }
   return counts;
 }();
@@ -33,15 +31,32 @@ constexpr Table3x3 kThinWhite = MakeTable3x3([](W window) { return IsThin(window
 
 bool HoldsOneBlock(const NoiseGrid& grid) { return grid.map.Width() >= grid.block_size.cx; }
 
+// The 3 x 3 windows of one colour throughout, centred on the eight pixels of each byte of a cell (those past the width
+// too, which are white) in the rows below the first: the first row's windows would take in the white above the page.
+void CountPlainWindows(const PaddedBits& bits, int x, int y, NoiseBlock& block) {
+  const int shift = 56 - 8 * (x % 8);
+  for (int row = std::max(1, kBlockSide * y), end = std::min(kBlockSide * (y + 1), bits.Height()); row < end; ++row) {
+    uint64_t ink = 0, solid = ~uint64_t{0};
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const uint64_t pixels = bits.Word(x / 8, row + dy, dx);
+        ink |= pixels;
+        solid &= pixels;
+      }
+    }
+    block.white_windows += CountWordBits(~ink >> shift & 0xFF);
+    block.black_windows += CountWordBits(solid >> shift & 0xFF);
+  }
+}
+
 void CountCellPatterns(const PaddedBits& bits, NoiseGrid& grid) {
   ForEachCell(RectOfSize(BlocksOf({bits.Width(), bits.Height()})), [&](int x, int y) {
     const bool black_specks = Cell(grid.map, x, y) & kSpeckFlag;
     if (!black_specks && !(grid.inverse && Cell(*grid.white_map, x, y) & kSpeckFlag)) return;
-    const uint64_t counts = bits.SumOverBlock<3>(x, y, [](unsigned code) { return kPatternCounts[code]; });
     NoiseBlock& block = grid.BlockOfCell(x, y);
-    block.white_windows += CountOf(counts, kAllWhite);
-    block.black_windows += CountOf(counts, kAllBlack);
+    if (grid.inverse) CountPlainWindows(bits, x, y, block);
     if (!black_specks) return;
+    const uint64_t counts = bits.SumOverBlock<3>(x, y, [](unsigned code) { return kPatternCounts[code]; });
     block.holes += CountOf(counts, kHole);
     block.isolated += CountOf(counts, kIsolated);
     block.black += CountOf(counts, kBlack);

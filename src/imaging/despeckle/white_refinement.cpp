@@ -20,13 +20,20 @@ void Rewrite(NoiseGrid& grid, int x, int y, bool (*applies)(int), NoiseLevel lev
   });
 }
 
+// The pixels after the end of the rows in the bytes of a cell: white, and in a white square with their right neighbour.
+int OpenPastTheEnd(const PaddedBits& bits, int x, int y) {
+  const int past = std::max(0, kBlockSide * (x + 1) - bits.Width());
+  return past * (std::min(kBlockSide * (y + 1), bits.Height()) - kBlockSide * y);
+}
+
 int JudgeBlock(const PaddedBits& bits, const NoiseGrid& grid, int x, int y) {
   int salt = 0, closed_salt = 0, light = 0, closed_light = 0;
   const RECT cells = RectOfSize(BlocksOf({bits.Width(), bits.Height()}));
   ForEachCell(Intersection(grid.CellsOfBlock(x, y), cells), [&](int i, int j) {
     const int level = Cell(grid.map, i, j);
     if (!IsInDoubt(level)) return;
-    const int open = bits.SumOverBlock<3>(i, j, [](unsigned code) { return kOpenWhite[code]; });
+    const int open =
+        bits.SumOverBlock<3>(i, j, [](unsigned code) { return kOpenWhite[code]; }) + OpenPastTheEnd(bits, i, j);
     if (level == kPepper1) {
       ++light;
       closed_light += open <= kClosedLightCell;
