@@ -12,6 +12,7 @@
 #include "imaging/script/glyph_tests.h"
 #include "imaging/script/layout_groups.h"
 #include "imaging/script/rect_components.h"
+#include "imaging/script/shape_pass.h"
 #include "tests/support/images.h"
 #include "tests/support/page_painter.h"
 #include "tests/support/temp_folder.h"
@@ -184,6 +185,36 @@ TEST(ShapeDecision, JapaneseOnlyAmongTheCandidates) {
   EXPECT_EQ(decide({LANG_ENG, LANG_JPN}), LANG_JPN);
   EXPECT_EQ(decide({LANG_ENG, LANG_CHS}), LANG_CHS);
   EXPECT_EQ(decide({LANG_ENG, LANG_RUS}), LANG_NO);
+}
+
+// Square complex glyphs on a page of mostly simple shapes, with weak Han votes leaning one way. When the votes and the
+// glyphs' proportions agree, the Han votes give the orientation; when only the square glyphs speak for Han, the
+// orientation comes from the upright shapes alone, and without a candidate to name the answer stays undecided.
+TEST(ShapeDecision, HanAnswersTakeTheirOrientationFromWhatDecidedThem) {
+  struct Outcome {
+    int language;
+    int direction;
+    bool operator==(const Outcome&) const = default;
+  };
+  const auto decide = [](std::initializer_list<int> languages, bool proportions_agree, bool decision_flag) {
+    std::array<int, LANG_SIZE> candidates{};
+    for (const int language : languages) candidates[language] = 1;
+    CLangShapeDetector detector(candidates.data(), SCRIPT_LATIN | SCRIPT_ASIAN);
+    detector.components = 200;
+    detector.segment_counts[8] = 190;
+    detector.segment_counts[20] = 10;
+    detector.complex_glyphs = 10;
+    detector.square_complex_glyphs = 8;
+    detector.votes.chinese[2] = 3;  // the third orientation, by a clear lead
+    if (proportions_agree) detector.aspect_classes[3] = 5;
+    Outcome outcome{};
+    outcome.language = DecideScriptByShape(detector, &outcome.direction, decision_flag);
+    return outcome;
+  };
+  EXPECT_EQ(decide({LANG_ENG, LANG_CHS}, true, false), (Outcome{LANG_CHS, 3}));
+  EXPECT_EQ(decide({LANG_ENG, LANG_CHS}, false, false), (Outcome{LANG_CHS, 0}));
+  EXPECT_EQ(decide({LANG_ENG, LANG_JPN}, false, false), (Outcome{LANG_JPN, 0}));
+  EXPECT_EQ(decide({LANG_ENG, LANG_CHS, LANG_JPN}, true, true), (Outcome{kUndecidedAsianScript, 3}));
 }
 
 TEST(ContourStrings, PointsMoveAlongChainDirections) {

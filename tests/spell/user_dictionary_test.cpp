@@ -97,6 +97,20 @@ TEST(UserSection, MatchesDataRules) {
   }
 }
 
+// An empty word has no plain entry, but the rules and expressions of the section still judge it.
+TEST(UserSection, JudgesAnEmptyWordByItsRulesAndExpressions) {
+  const test::StartedLibrary library(INIT_CHARACTERS);
+  CUDSect digits("digits");
+  ASSERT_EQ(digits.AddEntry(u"3-5", kRuleDigits | kRuleLength), REC_OK);
+  EXPECT_EQ(digits.CheckWord(u""), 0);
+  CUDSect anything("anything");
+  ASSERT_EQ(anything.AddEntry(u"*", kEntryAcceptAll), REC_OK);
+  EXPECT_EQ(anything.CheckWord(u""), 3);
+  CUDSect patterns("patterns");
+  ASSERT_EQ(patterns.AddEntry(u"[0-9]*", kEntryExpression), REC_OK);
+  EXPECT_EQ(patterns.CheckWord(u""), 3);
+}
+
 TEST(UserSection, ListsOnlyTheCharactersOfWordsAndReplacements) {
   CUDSect section("codes");
   ASSERT_EQ(section.AddEntry(u"ba", 0xFFFFFFFF), REC_OK);

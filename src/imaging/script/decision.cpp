@@ -207,6 +207,8 @@ int DecideScriptByShape(CLangShapeDetector& detector, int* direction, bool decis
   const int cm = v.chinese_max, jcm = v.japanese_c_max;
 
   int kind = LANG_NO;
+  // A Han answer may name a language whose own votes did not decide it; its orientation follows what did.
+  int orientation_kind = LANG_NO;
   if (ratio >= kSimpleShapes) {
     const int jm = jm_initial;
     const int jb = v.japanese_box_total, jbb = v.japanese_b_total;
@@ -245,11 +247,13 @@ int DecideScriptByShape(CLangShapeDetector& detector, int* direction, bool decis
         const bool aspect_agrees = ((han == 1 || han == 3) && a3 > 2 * a1) || ((han == 2 || han == 4) && a1 > 2 * a3);
         const double q = static_cast<double>(bins[4] - detector.tiny + bins[6]) / np;
         if (han != 0 && han == d[kSlotJapanese] && square_share >= 0.6 && (jm > 1 || cm >= 3) && aspect_agrees) {
-          kind = japanese_only ? LANG_JPN : LANG_CHS;
+          kind = han_answer();
+          orientation_kind = LANG_CHS;
         } else if (ratio < 0.98 && detector.complex_glyphs > 0 &&
                    static_cast<double>(detector.complex_glyphs) / np >= 0.005 && detector.square_complex_glyphs >= 7 &&
                    (square_share >= 0.72 || (detector.square_complex_glyphs >= 12 && square_share >= 0.6))) {
           kind = han_answer();
+          orientation_kind = kUndecidedAsianScript;
         } else if (q >= 0.72 || (q >= 0.38 && std::max(w_peak, h_peak) < std::max(detector.dpi_x / 11, 20))) {
           kind = LANG_NO;
         } else {
@@ -291,7 +295,8 @@ int DecideScriptByShape(CLangShapeDetector& detector, int* direction, bool decis
     }
   }
 
-  switch (kind) {
+  if (orientation_kind == LANG_NO) orientation_kind = kind;
+  switch (orientation_kind) {
     case LANG_JPN: *direction = d[kSlotJapanese]; break;
     case LANG_CHS: *direction = d[kSlotChinese]; break;
     case LANG_CHT: *direction = d[kSlotTraditional]; break;
@@ -300,7 +305,7 @@ int DecideScriptByShape(CLangShapeDetector& detector, int* direction, bool decis
     case LANG_HEB: *direction = d[kSlotHebrew]; break;
     default: *direction = 0; break;
   }
-  if (*direction == 0 && (kind == LANG_CHS || kind == kUndecidedAsianScript)) {
+  if (*direction == 0 && (orientation_kind == LANG_CHS || orientation_kind == kUndecidedAsianScript)) {
     if (v.upright_max > 0.033 * np && v.upright[u] > 1.5 * v.upright[(u + 2) % 4]) *direction = u + 1;
   }
   return kind;

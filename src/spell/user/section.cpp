@@ -183,17 +183,16 @@ int CUDSect::CheckWord(std::u16string_view word) {
     if (index >= 0) {
       found = index;
       verdict = kVerdictUserWord;
-    } else {
-      for (size_t i = plain_count_; i < plain_count_ + rule_count_; ++i) {
-        if (RuleAccepts(entries_[i].word, entries_[i].flags, word)) {
-          found = static_cast<ptrdiff_t>(i);
-          verdict = kVerdictAccepted;
-          break;
-        }
-      }
     }
   }
-  if (found < 0 && !word.empty() && !patterns_.empty()) {
+  // An empty word has no plain entry; the rules and expressions judge it like any other.
+  for (size_t i = plain_count_; found < 0 && i < plain_count_ + rule_count_; ++i) {
+    if (RuleAccepts(entries_[i].word, entries_[i].flags, word)) {
+      found = static_cast<ptrdiff_t>(i);
+      verdict = kVerdictAccepted;
+    }
+  }
+  if (found < 0 && !patterns_.empty()) {
     std::lock_guard lock(UserDictionaryMatchLock());
     const int index = MatchLocked(word);
     if (index >= 0) {
