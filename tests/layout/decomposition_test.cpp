@@ -101,6 +101,42 @@ TEST_P(Columns, AreZonedApartAndInReadingOrder) {
 }
 INSTANTIATE_TEST_SUITE_P(, Columns, testing::Combine(testing::Values(1, 2, 3), testing::Values(200, 300, 400)));
 
+// The last page of an article: paragraphs down the left column, and the few lines that are left over at the top of
+// the right one. Little stands beside the paragraphs, but it is a column of its own: its lines are read after the left
+// column's, never as the rest of the rows beside them.
+TEST_F(Decomposition, TheFewLinesThatBeginTheLastColumnAreReadAfterTheFirst) {
+  constexpr std::u32string_view kText =
+      U"北京是中国的首都也是一座历史悠久的城市每年秋天很多游客来到这里参观故宫长城和博物馆";
+  constexpr int kLineLength = 12, kPitch = 80, kLeft = 240, kRight = 1296;
+  const TextStyle style{.font = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", .points = 12};
+  PagePainter painter = PagePainter::A4(300);
+  int drawn = 0;
+  const auto draw_lines = [&](int left, int top, std::span<const int> lengths) {
+    for (int line = 0; line < std::ssize(lengths); ++line, ++drawn) {
+      std::string text;
+      for (int i = 0; i < lengths[line]; ++i) AppendUtf8(text, kText[(drawn * kLineLength + i) % kText.size()]);
+      painter.Line(left, top + 50 + line * kPitch, text, style);
+    }
+  };
+  constexpr std::array kParagraph{12, 12, 12, 12, 12, 12, 12, 3};
+  for (int paragraph = 0; paragraph < 4; ++paragraph) draw_lines(kLeft, 240 + paragraph * 9 * kPitch, kParagraph);
+  // So little is left over, a telephone number at the end, that its lines hold less ink than the paragraph beside it.
+  const size_t first_right_word = painter.Words().size();
+  draw_lines(kRight, 240, std::array{12});
+  painter.Line(kRight, 240 + 50 + kPitch, "021-5566-778", style);
+  painter.Line(kRight, 240 + 50 + 2 * kPitch, "8。", style);
+
+  const auto page = Zoned(painter);
+  std::vector<int> order;
+  for (const DrawnWord& word : painter.Words()) order.push_back(ZoneOf(*page, word.box));
+  const int lowest_right = std::ranges::min(std::span(order).subspan(first_right_word));
+  EXPECT_GT(lowest_right, std::ranges::max(std::span(order).first(first_right_word)))
+      << "a zone of the right column before or among the left one's";
+  for (const auto& zone : page->OCRZones()) {
+    EXPECT_FALSE(zone->rect.left < kLeft + 600 && zone->rect.right > kRight) << "a zone across the gutter";
+  }
+}
+
 // A short paragraph justified over a wide measure, with few words a line: its word gaps are wider than a gutter, but
 // spread evenly and at other places on every line, so the paragraph stays one zone.
 TEST_F(Decomposition, AShortJustifiedParagraphWithWideWordGapsIsOneZone) {

@@ -312,14 +312,38 @@ TEST_F(DrawnPages, ShapesTellRussianProseInOtherFaces) {
 // pixels on either side that it takes for Latin, although the Cyrillic forms are many. In Noto Serif at 14 points only
 // four glyphs match a Cyrillic form; in DejaVu Serif at 11 the serifs at the top of "и", "н" and "к" step out by four
 // pixels, one more than the jog that an outline side absorbs, and their outlines then match no Cyrillic form. A single
+// In Noto Serif Display at 12 points the Cyrillic forms are many and upright, but the heights of the third form peak
+// at the page's letter size itself, inside that band of two pixels, so the page passes for Latin. A single
 // sentence with few "н" and "д" is missed in more faces: the sans "и" has its notches just outside the middle third of
 // its height, and "л" matches no form.
 TEST_F(DrawnPages, DISABLED_ShapesTellRussianProseInTheFacesThatAreMissed) {
-  const std::pair<const char*, double> misses[] = {{kDejaVuSerif, 12.0},
-                                                   {"/usr/share/fonts/truetype/freefont/FreeSans.ttf", 12.0},
-                                                   {"/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf", 14.0}};
+  const std::pair<const char*, double> misses[] = {
+      {kDejaVuSerif, 12.0},
+      {"/usr/share/fonts/truetype/freefont/FreeSans.ttf", 12.0},
+      {"/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf", 14.0},
+      {"/usr/share/fonts/truetype/noto/NotoSerifDisplay-Regular.ttf", 12.0}};
   for (const auto& [face, points] : misses) {
     EXPECT_EQ(ShapeLanguage(*Page(kRussianParagraph, face, points)), LANG_RUS) << face << " " << points;
+  }
+}
+
+// Faces of three more families, at the sizes of a book or a letter: the Russian page is told by its shapes, and the
+// English one stays Latin.
+TEST_F(DrawnPages, ShapesTellRussianProseInFacesOfMoreFamilies) {
+  const std::pair<const char*, double> faces[] = {
+      {"/usr/share/fonts/truetype/paratype/PTS55F.ttf", 12.0},
+      {"/usr/share/fonts/truetype/paratype/PTF55F.ttf", 11.0},
+      {"/usr/share/fonts/truetype/paratype/PTM55F.ttf", 10.0},
+      {"/usr/share/fonts/truetype/paratype/PTN57F.ttf", 13.0},
+      {"/usr/share/fonts/truetype/paratype/PTC55F.ttf", 10.0},
+      {"/usr/share/fonts/opentype/urw-base35/URWBookman-Light.otf", 11.0},
+      {"/usr/share/fonts/opentype/urw-base35/URWGothic-Book.otf", 12.0},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSerifCondensed.ttf", 11.0},
+      {"/usr/share/fonts/truetype/noto/NotoSansDisplay-Regular.ttf", 12.0},
+  };
+  for (const auto& [face, points] : faces) {
+    EXPECT_EQ(ShapeLanguage(*Page(kRussianParagraph, face, points)), LANG_RUS) << face << " " << points;
+    EXPECT_EQ(ShapeLanguage(*Page(kEnglishParagraph, face, points)), LANG_ENG) << face << " " << points;
   }
 }
 

@@ -21,13 +21,30 @@ int64_t AreaBeside(const DECOMPSTATE& state, int block, Side side) {
   return area;
 }
 
-// Whether little stands beside the larger blocks. Marks the clear sides on the way.
+// As wide and as high as the text of a column: wider than an inch and higher than a few lines.
+bool IsColumnSized(const DECOMPSTATE& state, const RECT& rect) {
+  return Width(rect) > state.unit && Height(rect) > state.unitDiv2;
+}
+
+// Whether the blocks beside stand clear of the block as the text of a column of their own, such as the few lines
+// that begin the last column of a page. Their area may be small, but their lines are no pieces of the block's rows.
+bool HasColumnBeside(const DECOMPSTATE& state, int block, Side side) {
+  const RECT& rect = state.blocks[block].rect;
+  if (!IsColumnSized(state, rect)) return false;
+  const std::vector<int> beside = BlocksBeside(state, block, side);
+  const bool clear =
+      std::ranges::all_of(beside, [&](int other) { return Gap(side, rect, state.blocks[other].rect) > 0; });
+  return !beside.empty() && clear && IsColumnSized(state, BoxOf(state, beside));
+}
+
+// Whether little stands beside the larger blocks, and no column of text. Marks the clear sides on the way.
 bool IsSingleColumn(DECOMPSTATE& state) {
   int64_t side_material = 0;
   for (int i = state.fixedCount; i < state.blockCount; ++i) {
     DECOMPBLOCK& block = state.blocks[i];
     block.mark = 0;
     if (!IsLive(block)) continue;
+    if (HasColumnBeside(state, i, Side::kLeft) || HasColumnBeside(state, i, Side::kRight)) return false;
     const int64_t own = DecompBlockArea(block);
     const int64_t left = AreaBeside(state, i, Side::kLeft), right = AreaBeside(state, i, Side::kRight);
     if (left < own) side_material += left;
