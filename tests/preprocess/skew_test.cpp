@@ -106,6 +106,33 @@ TEST_F(Skew, MarksAndZonesFollowTurnDeskewAndEnlargement) {
   EXPECT_EQ(kRecDeskewImg(0, PageOf(Picture(99, 99), 1).get(), 579), API_PARAMETER_ERR);
 }
 
+// The margins are just wide enough for the corners of the sheared page.
+TEST_F(Skew, AnEnlargedPageHoldsItsShearedCorners) {
+  kRecSetIntSettingU8(0, "Kernel.Img.Deskew.KeepPageSize", false);
+  const auto page = PageOf(Picture(2000, 3000), 1);
+  const POINT slope = {50, kSlopeUnit};
+  ASSERT_TRUE(ImageRotateAndDeskew(page.get(), &slope, nullptr, kUsualMinSlope, false, false));
+  EXPECT_EQ(page->GetImage(II_CURRENT)->GetSize(), (SIZE{2146, 3102}));
+}
+
+// A background layer that is hidden for the moment still follows the page, so that it fits when it is shown again.
+TEST_F(Skew, AHiddenBackgroundLayerFollowsTheTurnAndTheDeskew) {
+  kRecSetIntSettingU8(0, "Kernel.Img.Deskew.KeepPageSize", false);
+  for (const bool hidden : {false, true}) {
+    SCOPED_TRACE(hidden);
+    const auto page = PageOf(Picture(300, 200), 1);
+    auto layer = std::make_unique<CImage>();
+    ASSERT_TRUE(layer->CreateWhite({300, 200}, {300, 300}, 24));
+    const CImage* kept = layer.get();
+    ASSERT_TRUE(page->Attach(II_BGLAYER, std::move(layer)));
+    page->SetPreprocFlags(Preproc::kBackgroundHidden, hidden ? +Preproc::kBackgroundHidden : 0u);
+    const POINT slope = SlopePoint(ROT_RIGHT, 50);
+    ASSERT_TRUE(ImageRotateAndDeskew(page.get(), &slope, nullptr, kUsualMinSlope, false, false));
+    EXPECT_GT(page->GetImage(II_CURRENT)->Width(), 200);
+    EXPECT_EQ(kept->GetSize(), page->GetImage(II_CURRENT)->GetSize());
+  }
+}
+
 // What the deskew cannot do it refuses with the page's images as they were, and says why in the image error.
 TEST_F(Skew, ADeskewThatCannotBeDoneLeavesThePageAndSaysWhy) {
   struct Refusal {

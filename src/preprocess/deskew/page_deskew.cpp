@@ -21,6 +21,7 @@
 #include "page/images/page_image_edit.h"
 #include "page/images/page_pixels.h"
 #include "page/page.h"
+#include "page/page_state.h"
 #include "preprocess/derived_images.h"
 #include "preprocess/preprocess.h"
 #include "support/log.h"
@@ -42,9 +43,19 @@ CImage* OwnBlackAndWhite(const CPage& page) {
   return image == page.GetImage(II_CURRENT) ? nullptr : image;
 }
 
+// The background layer follows the page even while it is hidden, so that it fits the page when it is shown again.
+// A page that shows only its graphics has the layer as its current image, which is not to be turned twice.
+CImage* BackgroundLayer(const CPage& page) {
+  CImage* layer = page.State().images[II_BGLAYER];
+  return layer == page.GetImage(II_CURRENT) ? nullptr : layer;
+}
+
 bool TurnImages(CPage& page, IMG_ROTATE turn) {
   if (page.GetImage(II_CURRENT) && !ImageRotate(&page, II_CURRENT, turn)) return false;
-  if (page.GetImage(II_BGLAYER) && !ImageRotate(&page, II_BGLAYER, turn)) return false;
+  const bool is_shown = page.GetImage(II_BGLAYER) != nullptr;
+  if (CImage* layer = BackgroundLayer(page);
+      layer && !(is_shown ? ImageRotate(&page, II_BGLAYER, turn) : ImageRotateImg(layer, turn)))
+    return false;
   page.DropImage(II_OCR);
   if (OwnBlackAndWhite(page) && !ImageRotate(&page, II_BW, turn)) return false;
   if (CImage* noise = page.GetNoiseMap()) ImageRotateImg(noise, turn);
@@ -95,8 +106,7 @@ class PageDeskew {
     const TransformMatrix shift = {1, 0, static_cast<double>(margin_.cx), 0, 1, static_cast<double>(margin_.cy), 0, 0};
     page_.AdjustTransformMatrix(ComposeMatrices(map->data(), shift.data()).data());
 
-    if (CImage* layer = page_.GetImage(II_BGLAYER); layer && !Rotate(*layer, margin_, Method::kWholePixels))
-      return false;
+    if (CImage* layer = BackgroundLayer(page_); layer && !Rotate(*layer, margin_, Method::kWholePixels)) return false;
     page_.DropImage(II_OCR);
     // Two whole-pixel shears would no longer match the current image.
     if (method_ != Method::kWholePixels && NeedsThreeShears(Tangent())) page_.DropImage(II_BW);
