@@ -198,5 +198,57 @@ TEST_F(InnerMarks, SeededDamageIsHandledSafely) {
   }
 }
 
+// The first reading puts a wide object that covers the second and third letters of the second reading before its
+// reading of the first letter: the links cross both reading orders.
+class CrossingGroup : public ::testing::Test {
+ protected:
+  static void Add(CLetterCont& cont, char16_t code, const RECT& box, unsigned layout = 0) {
+    LETTER letter = MakeLetter(code);
+    SetBox(letter, box);
+    letter.baseLine = 130;
+    letter.textSize = 30;
+    SetLayout(letter, layout);
+    cont.AddLetter(letter);
+  }
+  // `wide` stands over b and c, then a over a; the line ends with a space.
+  static CLetterCont First(char16_t wide, char16_t left) {
+    CLetterCont cont;
+    Add(cont, wide, {120, 100, 170, 130});
+    Add(cont, left, {100, 100, 110, 130}, POS_WORD_END);
+    Add(cont, u' ', {170, 100, 170, 130}, POS_LINE_END);
+    return cont;
+  }
+  static CLetterCont Second() {
+    CLetterCont cont;
+    Add(cont, u'a', {100, 100, 110, 130});
+    Add(cont, u'b', {120, 100, 140, 130});
+    Add(cont, u'c', {150, 100, 170, 130}, POS_WORD_END);
+    Add(cont, u' ', {170, 100, 170, 130}, POS_LINE_END);
+    return cont;
+  }
+  StartedLibrary library;
+};
+
+TEST_F(CrossingGroup, TheSideThatIsCutStandsWhereItLinks) {
+  CVoteRes first, second;
+  first.readLetters(First(u' ', u'a'));
+  second.readLetters(Second());
+  CVSynchManager synchs;
+  const CVSyncArray& links = *synchs.getSynch(&first, &second, CVSynchManager::kHalfArea)->GetLinksA();
+  ASSERT_THAT(links.Partners(0), ::testing::ElementsAre(1, 2));
+  ASSERT_TRUE(links.Has(0, DIFF_ORDER_MULTI));
+  struct Case {
+    char16_t wide;
+    std::u16string merged;
+  };
+  // A letter over b and c: the second side's run comes before it. A space there: the space is cut into the second
+  // side's reading before the b that it links to first.
+  for (const Case& c : {Case{u'm', u"abcm a "}, Case{u' ', u"a bc a "}}) {
+    CLetterCont out;
+    move_zlt_letters_to_tsh(&out, First(c.wide, u'a'), Second());
+    EXPECT_EQ(Text(out), c.merged) << static_cast<int>(c.wide);
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test

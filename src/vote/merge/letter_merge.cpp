@@ -206,6 +206,12 @@ class CLetterMerge {
     return spaces * 100 > kSpacesPercent * (end - from);
   }
 
+  bool AllSpaces(int side, int from, int end) const {
+    for (int k = from; k < end; ++k)
+      if (!results_[side].IsSingleSpace(k)) return false;
+    return true;
+  }
+
   void MergeGroup() {
     CVArray<int, int> setF;
     CVArray<int, int> setS;
@@ -226,8 +232,13 @@ class CLetterMerge {
     if (cursor_[1] < setS[0]) Add(1, cursor_[1], setS[0] - cursor_[1]);
     if (arabic_) {
       ResolveArabicGroup(fFirst, fEnd, sFirst, sEnd);
-    } else if (crossing && !MostlySpaces(0, fFirst, fEnd)) {
-      Split(fFirst, fEnd, sFirst, sEnd);
+    } else if (crossing) {
+      // A first side of nothing but spaces is cut instead, so that its spaces stand where the second side links them.
+      if (AllSpaces(0, fFirst, fEnd)) {
+        Split(0, fFirst, fEnd, sFirst, sEnd);
+      } else {
+        Split(1, sFirst, sEnd, fFirst, fEnd);
+      }
     } else if (MostlySpaces(0, fFirst, fEnd)) {
       Add(1, sFirst, sEnd - sFirst);
     } else {
@@ -270,34 +281,38 @@ class CLetterMerge {
     }
   }
 
-  // Runs of the second side's group that share their links, put between the first side's objects where they link.
-  void Split(int fFirst, int fEnd, int sFirst, int sEnd) {
+  // Runs of one side's group that share their links, put between the other side's objects where they link; each run
+  // takes the zone of the object that it is put before.
+  void Split(int cut, int cutFirst, int cutEnd, int baseFirst, int baseEnd) {
     struct Piece {
       int key;
       int first;
       int count;
     };
+    const int base = 1 - cut;
+    const CVSyncArray& links = *links_[cut];
     std::vector<Piece> pieces;
-    for (int k = sFirst; k < sEnd;) {
+    for (int k = cutFirst; k < cutEnd;) {
       int end = k + 1;
-      while (end < sEnd && links_[1]->PartnerCount(end) == links_[1]->PartnerCount(k) &&
-             std::ranges::equal(links_[1]->Partners(end), links_[1]->Partners(k)))
+      while (end < cutEnd && links.PartnerCount(end) == links.PartnerCount(k) &&
+             std::ranges::equal(links.Partners(end), links.Partners(k)))
         ++end;
-      const int key = links_[1]->HasPartners(k) ? links_[1]->FirstPartner(k) : fEnd;
-      pieces.push_back({std::clamp(key, fFirst, fEnd), k, end - k});
+      const int key = links.HasPartners(k) ? links.FirstPartner(k) : baseEnd;
+      pieces.push_back({std::clamp(key, baseFirst, baseEnd), k, end - k});
       k = end;
     }
     std::ranges::stable_sort(pieces, {}, &Piece::key);
-    int f = fFirst;
+    const CVoteRes& baseRes = results_[base];
+    int f = baseFirst;
     for (const Piece& piece : pieces) {
-      if (piece.key > f) Add(0, f, piece.key - f);
+      if (piece.key > f) Add(base, f, piece.key - f);
       f = std::max(f, piece.key);
       const int first = output_.GetCount();
-      output_.AddObjs(results_[1], piece.first, piece.count, nullptr);
-      const int zone = f < results_[0].GetCount() ? results_[0].GetObj(f).Zone() : results_[0].GetObj(fEnd - 1).Zone();
+      output_.AddObjs(results_[cut], piece.first, piece.count, nullptr);
+      const int zone = f < baseRes.GetCount() ? baseRes.GetObj(f).Zone() : baseRes.GetObj(baseEnd - 1).Zone();
       for (int k = first; k < output_.GetCount(); ++k) output_.GetObj(k).letter.zone = static_cast<uint16_t>(zone);
     }
-    if (f < fEnd) Add(0, f, fEnd - f);
+    if (f < baseEnd) Add(base, f, baseEnd - f);
   }
 
   CVoteRes results_[2];
