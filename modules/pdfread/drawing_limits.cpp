@@ -8,7 +8,6 @@
 #include <cctype>
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -152,15 +151,18 @@ class CodeMapTokens {
   Stream* stream_;
 };
 
-// The code of a `<...>` string: its last four bytes, as codes are at most four bytes long.
-std::optional<uint32_t> CodeOf(const std::string& token) {
-  if (token.size() < 2 || token.front() != '<') return std::nullopt;
+bool IsCodeString(const std::string& token) { return token.size() >= 2 && token.front() == '<'; }
+
+// The code of a `<...>` string: its last four bytes, as codes are at most four bytes long. Poppler reads a string that
+// is no hexadecimal number as the bound that it read last, which may be any code: such a bound is taken as the
+// farthest that it could lie, `unreadable`.
+uint32_t BoundOf(const std::string& token, uint32_t unreadable) {
   uint32_t code = 0;
   for (size_t i = 1; i + 1 < token.size(); ++i) {
     const int digit = std::isdigit(token[i])    ? token[i] - '0'
                       : std::isxdigit(token[i]) ? std::tolower(token[i]) - 'a' + 10
                                                 : -1;
-    if (digit < 0) return std::nullopt;
+    if (digit < 0) return unreadable;
     code = code << 4 | static_cast<uint32_t>(digit);
   }
   return code;
@@ -175,8 +177,11 @@ bool MapsTooManyCodes(Stream* stream) {
     if (token == "begincidrange" || token == "beginbfrange" || token == "beginnotdefrange") in_ranges = true;
     if (token == "endcidrange" || token == "endbfrange" || token == "endnotdefrange") in_ranges = false;
     if (!in_ranges || token.front() != '<') continue;
-    const std::optional<uint32_t> low = CodeOf(token), high = CodeOf(tokens.Next());
-    if (low && high && *high >= *low) mapped += int64_t{*high} - *low + 1;
+    const std::string last = tokens.Next();
+    if (IsCodeString(last)) {
+      const uint32_t low = BoundOf(token, 0), high = BoundOf(last, UINT32_MAX);
+      if (high >= low) mapped += int64_t{high} - low + 1;
+    }
     // What the range maps to: a number, a string, or an array of strings.
     if (tokens.Next() == "[") tokens.SkipPast("]");
   }

@@ -1942,14 +1942,14 @@ TEST_F(PdfFiles, RefusesACodeMapCoveringMoreCodesThanAnyFontHas) {
       "begincmap 1 begincodespacerange <00000000> <FFFFFFFF> endcodespacerange 3 beginbfrange "
       "<00000000> <00000001> <00000041> <FFFFFFF0> <FFFFFFF1> <0043> <00000002> <00000003> [<0041> <0042>] "
       "endbfrange endcmap";
-  const auto page_of_codes = [&](const std::string& low, const std::string& high) {
+  const auto page_of_codes = [&](const std::string& low, const std::string& high, const std::string& range_low) {
     const std::string map =
         "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /X def "
         "1 begincodespacerange " +
         low + " " + high +
         " endcodespacerange "
         "1 begincidrange " +
-        low + " " + high + " 0 endcidrange endcmap end end";
+        range_low + " " + high + " 0 endcidrange endcmap end end";
     const std::string text = "BT /F 24 Tf 50 600 Td <00010002> Tj ET";
     return PdfOf(
         {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
@@ -1965,12 +1965,16 @@ TEST_F(PdfFiles, RefusesACodeMapCoveringMoreCodesThanAnyFontHas) {
              std::to_string(map.size()) + " >>\nstream\n" + map + "\nendstream",
          "<< /Length " + std::to_string(kUnicode.size()) + " >>\nstream\n" + std::string(kUnicode) + "\nendstream"});
   };
-  folder_.Write("two-byte.pdf", page_of_codes("<0000>", "<FFFF>"));
-  folder_.Write("four-byte.pdf", page_of_codes("<00000000>", "<FFFFFFFF>"));
+  folder_.Write("two-byte.pdf", page_of_codes("<0000>", "<FFFF>", "<0000>"));
+  folder_.Write("four-byte.pdf", page_of_codes("<00000000>", "<FFFFFFFF>", "<00000000>"));
+  // Poppler reads a bound that is no hexadecimal number as the one before it, here the first of the code space.
+  folder_.Write("unreadable-bound.pdf", page_of_codes("<00000000>", "<FFFFFFFF>", "<p0000000>"));
   sts_nPDFResolution = 36;
   EXPECT_NE(Load("two-byte.pdf"), nullptr) << std::hex << result_;
-  EXPECT_EQ(Load("four-byte.pdf"), nullptr);
-  EXPECT_TRUE(Failed(result_)) << std::hex << result_;
+  for (const char* name : {"four-byte.pdf", "unreadable-bound.pdf"}) {
+    EXPECT_EQ(Load(name), nullptr) << name;
+    EXPECT_TRUE(Failed(result_)) << name << std::hex << result_;
+  }
 }
 
 // Poppler looks at the time-out only between the operators of a page's content: a megabyte of compressed spaces, a

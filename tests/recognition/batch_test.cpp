@@ -161,6 +161,19 @@ TEST_F(Batches, ACorruptFileEndsOnlyThePlainForm) {
   EXPECT_THAT(ListedFiles(), ::testing::ElementsAre(files[1]));
 }
 
+// A name that stands for no file is passed over, as the other files are read, but the document lacks what the caller
+// asked for: the name is listed, and the result tells that errors happened.
+TEST_F(Batches, ANameOfNoFileIsListedAmongTheErrors) {
+  const std::string gone = folder.Path("gone.pbm"), no_match = folder.Path("none-*.tif");
+  files = {files[0], gone, files[1], no_match, files[2]};
+  for (BatchCall* batch : {kRecProcessPagesU8, kRecProcessPagesExU8}) {
+    EXPECT_EQ(Run(batch, "document"), API_ERRORSHAPPENED_WARN);
+    EXPECT_THAT(folder.Read("document"), ContainsRegex("first page.*third page"));
+    EXPECT_THAT(ListedFiles(), ::testing::UnorderedElementsAre(gone, no_match));
+    RemoveFile(folder.Path("document"));
+  }
+}
+
 // A multi-page file cut in half: the pages that it still holds are read, and the result tells that others are missing.
 TEST_F(Batches, AFileCutShortFailsWithThePagesThatItStillHolds) {
   const std::string book = folder.Path("book.tif");

@@ -107,7 +107,7 @@ std::string PageSection(const std::string& file, int page, int in_batch) {
   return Format("%s, page %d, page %d of the batch", file, page + 1, in_batch);
 }
 
-void ExpandInput(const std::string& name, std::vector<std::string>& files) {
+bool ExpandInput(const std::string& name, std::vector<std::string>& files) {
   const ErrorSection section(name);
   const size_t before = files.size();
   if (FileExists(name)) {
@@ -115,8 +115,12 @@ void ExpandInput(const std::string& name, std::vector<std::string>& files) {
   } else if (name.find_first_of("*?") != name.npos) {
     std::ranges::move(FindFiles(name), std::back_inserter(files));
   }
-  if (files.size() == before) SetError(FILE_NOTFOUND_ERR, name);
+  if (files.size() > before) return true;
+  SetError(FILE_NOTFOUND_ERR, name);
+  return false;
 }
+
+void ListMissingInput(const std::string& name) { AddRPPError(name, FILE_NOTFOUND_ERR, 0); }
 
 Batch::Batch(std::string document, const char* csv_extension)
     : document_(std::move(document)),

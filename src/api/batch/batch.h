@@ -38,8 +38,10 @@ inline std::string AsUtf8(const WCHAR* text) { return ToUtf8(ViewOf(text)); }
 // (or in its load thread's work) and in the batch.
 std::string PageSection(const std::string& file, int page, int in_batch);
 
-// Appends the files that a name or pattern stands for; none is recorded as FILE_NOTFOUND_ERR.
-void ExpandInput(const std::string& name, std::vector<std::string>& files);
+// Appends the files that a name or pattern stands for; none is recorded as FILE_NOTFOUND_ERR, and gives false.
+bool ExpandInput(const std::string& name, std::vector<std::string>& files);
+// Lists a name that stands for no file among the batch's errors, since the document lacks what the caller asked for.
+void ListMissingInput(const std::string& name);
 
 // The names before the first null or empty one.
 template <class Char>

@@ -1,6 +1,7 @@
 // The batch that runs on the caller's thread.
 #include <velmora/velmora.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "api/batch/batch.h"
@@ -20,8 +21,12 @@ class PageByPage {
       : batch_(std::move(document), ".txt"), zone_file_(zone_file), page_done_(std::move(page_done)) {}
 
   RECERR Run(const std::vector<std::string>& names) {
-    for (const std::string& name : names) ExpandInput(name, files_);
+    std::vector<std::string> missing;
+    for (const std::string& name : names) {
+      if (!ExpandInput(name, files_)) missing.push_back(name);
+    }
     if (files_.empty()) return FILE_NOTFOUND_ERR;
+    std::ranges::for_each(missing, ListMissingInput);
     Trace(LogModule::kBatch, "Number of input files: %d", files_.size());
 
     RECERR opened = REC_OK;
@@ -45,7 +50,7 @@ class PageByPage {
       const bool more = !is_last || index + 1 < count;
       std::string new_input;
       stopped_ = !page_done_(more, new_input);
-      if (!more && !new_input.empty()) ExpandInput(new_input, files_);
+      if (!more && !new_input.empty() && !ExpandInput(new_input, files_)) ListMissingInput(new_input);
     }
     return REC_OK;
   }

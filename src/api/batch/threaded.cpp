@@ -254,9 +254,13 @@ RECERR ProcessPages(int sid, const Char* document, const Char* const* inputs, Re
       .Needs(document)
       .Run([&]() -> RECERR {
         const std::lock_guard lock(one_batch);
-        std::vector<std::string> files;
+        std::vector<std::string> files, missing;
         for (const std::string& name : NamesOf(inputs)) {
-          name == "callback" ? files.push_back(name) : ExpandInput(name, files);
+          if (name == "callback") {
+            files.push_back(name);
+          } else if (!ExpandInput(name, files)) {
+            missing.push_back(name);
+          }
         }
         if (inputs && files.empty()) {
           ClearRPPErrors();
@@ -264,7 +268,9 @@ RECERR ProcessPages(int sid, const Char* document, const Char* const* inputs, Re
         }
         request.document = AsUtf8(document);
         KeepHeapsToPagesInWork();
-        return ThreadedBatch(request, std::move(files)).Run();
+        ThreadedBatch batch(request, std::move(files));
+        std::ranges::for_each(missing, ListMissingInput);
+        return batch.Run();
       });
 }
 
