@@ -151,5 +151,24 @@ TEST(TableColumns, TheLowestRuleEndingInTheGapIsTaken) {
       << "a rule across the gap that starts inside the title's span";
 }
 
+// On a fax page of 200 by 100 dots per inch a rule reaching a twelfth of an inch into the table is 9 pixels long and
+// splits its cells there, though 9 pixels are less than a twelfth of an inch across.
+TEST(TableColumns, ARuleReachingATwelfthOfAnInchDownSplitsOnAFaxPage) {
+  for (const auto& [length, splits] : {std::pair{9, true}, std::pair{7, false}}) {
+    NGTABLE table;
+    table.resolutionX = 200, table.resolutionY = 100;
+    const RECT rect{0, 0, 1000, 300};
+    RECLINE rule{};
+    rule.x1 = rule.x2 = 500;
+    rule.y1 = 0, rule.y2 = length;
+    rule.width = 1;
+    table.vLines.push_back(rule);
+    auto grid = ImgNewTable({rect.right, rect.bottom}, {200, 100}, 32);
+    const std::vector<int> splitters{-500};
+    ReplaceLineSplitters(table, *grid, rect, splitters);
+    EXPECT_EQ(grid->GetCellNumber() > 1, splits) << length;
+  }
+}
+
 }  // namespace
 }  // namespace velmora
