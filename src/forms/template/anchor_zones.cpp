@@ -216,8 +216,8 @@ RECERR InsertAnchorZone(CPage& page, int content, int role, int index) {
   if (!bw) return GetImgErrorCode();
   std::unique_ptr<CAnchor> anchor = NewAnchor(content);
   if (!anchor) return SetError(API_PARAMETER_ERR);
+  // The drift is kept at the anchor's own resolution until its zone is read from the page.
   anchor->type = static_cast<ANCHOR_TYPE>(role);
-  anchor->SetResolution(bw->GetResolution());
   anchor->SetDefaultDrift();
   CZone zone;
   zone.type = ZT_IGNORE;
