@@ -216,8 +216,10 @@ RECERR InsertAnchorZone(CPage& page, int content, int role, int index) {
   if (!bw) return GetImgErrorCode();
   std::unique_ptr<CAnchor> anchor = NewAnchor(content);
   if (!anchor) return SetError(API_PARAMETER_ERR);
-  // The drift is kept at the anchor's own resolution until its zone is read from the page.
+  // The default drift is measured at the page's resolution: a thirtieth of an inch measured in twips and rounded to
+  // pixels may exceed the thirtieth that the template check allows a check anchor.
   anchor->type = static_cast<ANCHOR_TYPE>(role);
+  anchor->SetResolution(bw->GetResolution());
   anchor->SetDefaultDrift();
   CZone zone;
   zone.type = ZT_IGNORE;
