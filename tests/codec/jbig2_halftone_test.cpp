@@ -95,36 +95,15 @@ Bytes HalftoneRegionData(const Grid& grid, uint32_t width, uint32_t height, uint
 // The region drawn pixel by pixel: the background, then each cell's pattern combined in, clipped to the region.
 Bitmap DrawnRegion(const Grid& grid, uint32_t width, uint32_t height, const std::vector<Bitmap>& patterns,
                    const std::vector<uint32_t>& cells, const HalftoneCase& shape) {
-  std::vector<int> pixels(size_t{width} * height, shape.black ? 1 : 0);
+  PixelCanvas canvas(width, height, shape.black ? 1 : 0);
   for (uint32_t m = 0; m < grid.rows; ++m) {
     for (uint32_t n = 0; n < grid.columns; ++n) {
       int32_t left = 0, top = 0;
       CellAt(grid, m, n, &left, &top);
-      const Bitmap& pattern = patterns[cells[m * grid.columns + n]];
-      for (uint32_t py = 0; py < pattern.Height(); ++py) {
-        for (uint32_t px = 0; px < pattern.Width(); ++px) {
-          const int64_t x = int64_t{left} + px, y = int64_t{top} + py;
-          if (x < 0 || y < 0 || x >= width || y >= height) continue;
-          int& pixel = pixels[static_cast<size_t>(y) * width + static_cast<size_t>(x)];
-          const int source = pattern.Pixel(px, py);
-          switch (shape.op) {
-            case CombinationOperator::kOr: pixel |= source; break;
-            case CombinationOperator::kAnd: pixel &= source; break;
-            case CombinationOperator::kXor: pixel ^= source; break;
-            case CombinationOperator::kXnor: pixel = 1 - (pixel ^ source); break;
-            case CombinationOperator::kReplace: pixel = source; break;
-          }
-        }
-      }
+      canvas.Draw(patterns[cells[m * grid.columns + n]], left, top, shape.op);
     }
   }
-  Bitmap region = MakeBitmap(width, height);
-  for (uint32_t y = 0; y < height; ++y) {
-    for (uint32_t x = 0; x < width; ++x) {
-      if (pixels[size_t{y} * width + x]) region.SetPixel(x, y);
-    }
-  }
-  return region;
+  return canvas.ToBitmap();
 }
 
 TEST(Jbig2Halftone, TurnedGridsDrawTheirCellsWhereTheyLand) {
@@ -144,20 +123,18 @@ TEST(Jbig2Halftone, TurnedGridsDrawTheirCellsWhereTheyLand) {
   for (const HalftoneCase& shape : cases) {
     SCOPED_TRACE(testing::Message() << "mmr " << shape.mmr << " skip " << shape.skip << " op "
                                     << static_cast<int>(shape.op) << " black " << shape.black);
-    StreamWriter writer;
-    writer.PageInfo(kWidth + 7, kHeight + 5);
-    const uint32_t number = writer.Raw(kPatternDictionary, dictionary, {}, true);
-    writer.Raw(kImmediateHalftone, HalftoneRegionData(grid, kWidth, kHeight, kPatterns, cells, shape), {number});
-    writer.EndOfPage();
+    const Bytes stream =
+        DictionaryAndRegion(kWidth + 7, kHeight + 5, kPatternDictionary, dictionary, kImmediateHalftone,
+                            HalftoneRegionData(grid, kWidth, kHeight, kPatterns, cells, shape));
     Bitmap truth = MakeBitmap(kWidth + 7, kHeight + 5);
     DgpBlat_blitPackedOp(truth, DrawnRegion(grid, kWidth, kHeight, patterns, cells, shape), 0, 0, RasterOp::kOr);
     Bitmap ours;
-    ASSERT_EQ(DecodeStream(writer.Stream(), &ours), kOk);
+    ASSERT_EQ(DecodeStream(stream, &ours), kOk);
     EXPECT_TRUE(ours == truth);
     // The outside decoder (as installed) fills a black background with one bit in eight, so it judges white ones.
     if (shape.black) continue;
     Bitmap outside;
-    ASSERT_TRUE(OutsideDecode(writer.File(), &outside));
+    ASSERT_TRUE(OutsideDecode(StreamWriter::FileOf(stream), &outside));
     EXPECT_TRUE(outside == truth);
   }
 }

@@ -386,6 +386,17 @@ inline Bytes HalftoneData(uint32_t columns, uint32_t rows, uint32_t patterns, co
   return data;
 }
 
+// A page of one dictionary segment (retained) and one immediate region that refers to it.
+inline Bytes DictionaryAndRegion(uint32_t page_width, uint32_t page_height, uint8_t dictionary_type,
+                                 const Bytes& dictionary, uint8_t region_type, const Bytes& region) {
+  StreamWriter writer;
+  writer.PageInfo(page_width, page_height);
+  const uint32_t number = writer.Raw(dictionary_type, dictionary, {}, true);
+  writer.Raw(region_type, region, {number});
+  writer.EndOfPage();
+  return writer.Stream();
+}
+
 // A page of one halftone region of `columns` x `rows` cells over a dictionary of `count` patterns, each cell's pattern
 // chosen by `cell`, and the page that it draws.
 template <class Cell>
@@ -398,13 +409,49 @@ Bytes HalftonePage(uint32_t count, uint32_t columns, uint32_t rows, Cell cell, s
   for (uint32_t i = 0; i < cells.size(); ++i) {
     DgpBlat_blitPackedOp(*truth, patterns[cells[i]], 4 * (i % columns), 4 * (i / columns), RasterOp::kOr);
   }
-  StreamWriter writer;
-  writer.PageInfo(truth->Width(), truth->Height());
-  const uint32_t number = writer.Raw(kPatternDictionary, dictionary, {}, true);
-  writer.Raw(kImmediateHalftone, HalftoneData(columns, rows, count, cells), {number});
-  writer.EndOfPage();
-  return writer.Stream();
+  return DictionaryAndRegion(truth->Width(), truth->Height(), kPatternDictionary, dictionary, kImmediateHalftone,
+                             HalftoneData(columns, rows, count, cells));
 }
+
+// A pixel model of drawing: pixels row by row, 0 white and 1 black, into which bitmaps are combined one pixel at a
+// time, clipped to the canvas, to judge the decoder's raster operations.
+class PixelCanvas {
+ public:
+  PixelCanvas(uint32_t width, uint32_t height, int background)
+      : width_(width), height_(height), pixels_(size_t{width} * height, background) {}
+
+  void Draw(const Bitmap& source, int64_t left, int64_t top, CombinationOperator op) {
+    for (uint32_t py = 0; py < source.Height(); ++py) {
+      for (uint32_t px = 0; px < source.Width(); ++px) {
+        const int64_t x = left + px, y = top + py;
+        if (x < 0 || y < 0 || x >= width_ || y >= height_) continue;
+        int& pixel = pixels_[static_cast<size_t>(y) * width_ + static_cast<size_t>(x)];
+        const int bit = source.Pixel(px, py);
+        switch (op) {
+          case CombinationOperator::kOr: pixel |= bit; break;
+          case CombinationOperator::kAnd: pixel &= bit; break;
+          case CombinationOperator::kXor: pixel ^= bit; break;
+          case CombinationOperator::kXnor: pixel = 1 - (pixel ^ bit); break;
+          case CombinationOperator::kReplace: pixel = bit; break;
+        }
+      }
+    }
+  }
+
+  Bitmap ToBitmap() const {
+    Bitmap bitmap = MakeBitmap(width_, height_);
+    for (uint32_t y = 0; y < height_; ++y) {
+      for (uint32_t x = 0; x < width_; ++x) {
+        if (pixels_[size_t{y} * width_ + x]) bitmap.SetPixel(x, y);
+      }
+    }
+    return bitmap;
+  }
+
+ private:
+  uint32_t width_, height_;
+  std::vector<int> pixels_;
+};
 
 // The library's default limit of a page's side.
 inline constexpr uint32_t kMostSide = 8400;
