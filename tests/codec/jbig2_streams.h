@@ -309,18 +309,41 @@ inline Bytes TextRegionData(uint32_t width, uint32_t height, uint32_t symbols, c
 }
 
 // A refinement region's data part: `target` coded against `reference` with template 0 and adaptive pixels at
-// (-1, -1) in both, which the decoder must find; the contexts are formed here on their own.
+// (-1, -1) in both, which the decoder must find; the contexts are formed here on their own. With `typical`, rows in
+// which every pixel whose 3 x 3 reference block is all one colour has that colour are coded as typical, and such
+// pixels are left out.
 inline Bytes RefinementData(const Bitmap& target, const Bitmap& reference, uint32_t x, uint32_t y,
-                            CombinationOperator op) {
+                            CombinationOperator op, bool typical = false) {
   Bytes data;
   PutRegionInfo(data, target.Width(), target.Height(), x, y, static_cast<uint8_t>(op));
-  data.push_back(0);  // template 0, no typical prediction
+  data.push_back(typical ? 0x02 : 0);  // template 0
   for (const int8_t offset : {-1, -1, -1, -1}) data.push_back(static_cast<uint8_t>(offset));
+  // The context of the typical-row flag: the reference pixel under the target pixel alone.
+  constexpr uint32_t kTypicalRowContext = 0x0010;
   Bytes coded;
   MqEncoder mq(&coded);
   std::vector<uint8_t> contexts(1 << 13);
+  // The colour of the reference block around a pixel, or -1 when it holds both.
+  const auto block = [&](int64_t column, int64_t row) {
+    int sum = 0;
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) sum += reference.Pixel(column + dx, row + dy);
+    }
+    return sum == 0 ? 0 : sum == 9 ? 1 : -1;
+  };
+  bool typical_before = false;
   for (int64_t row = 0; row < target.Height(); ++row) {
+    bool row_typical = typical;
+    for (int64_t column = 0; row_typical && column < target.Width(); ++column) {
+      const int colour = block(column, row);
+      row_typical = colour < 0 || colour == target.Pixel(column, row);
+    }
+    if (typical) {
+      mq.Encode(contexts[kTypicalRowContext], row_typical != typical_before);
+      typical_before = row_typical;
+    }
     for (int64_t column = 0; column < target.Width(); ++column) {
+      if (row_typical && block(column, row) >= 0) continue;
       const auto t = [&](int dx, int dy) { return static_cast<uint32_t>(target.Pixel(column + dx, row + dy)); };
       const auto r = [&](int dx, int dy) { return static_cast<uint32_t>(reference.Pixel(column + dx, row + dy)); };
       const uint32_t context = t(-1, -1) << 12 | t(0, -1) << 11 | t(1, -1) << 10 | r(-1, -1) << 9 | r(0, -1) << 8 |
