@@ -115,6 +115,19 @@ TEST_F(TextKinds, WinnowLearnsThresholdsThatSeparateTheKinds) {
   EXPECT_EQ(weights->weighted.size(), weights->wordCount);
 }
 
+TEST_F(TextKinds, AnUntrainedWinnowNotesTheSymbolOfItsErrorOnATrainingDocument) {
+  DCBaseDocumentClassifier* winnow = project_.GetDocumentClassifier(DocClassifier::Winnow);
+  ASSERT_NE(winnow, nullptr);
+  DCDocument* document = classes_[0]->Documents().front();
+  DCClass* best = nullptr;
+  std::vector<ClassProb> probs(classes_.size());
+  ++document->ClassificationCount();
+  EXPECT_EQ(winnow->Classify(document, project_.VisibleClasses(), best, probs), DC_NODATA_ERR);
+  --document->ClassificationCount();
+  EXPECT_EQ(best, nullptr);
+  EXPECT_TRUE(document->GetLog().ends_with(u"DC_NODATA_ERR: WIN\n")) << ToUtf8(document->GetLog());
+}
+
 // A host that asks to stop at every report.
 struct StoppingHost {
   int reports = 0;

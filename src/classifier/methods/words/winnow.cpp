@@ -14,6 +14,8 @@
 #include "support/log.h"
 #include "support/text.h"
 
+#include <velmora/library.h>
+
 #include <algorithm>
 #include <mutex>
 #include <optional>
@@ -260,8 +262,9 @@ RECERR DCWinnowClassificator::Classify(DCDocumentFeature* document, const std::v
     Trace(LogModule::kClassifier, "No master word error %s (DC_WIN)\n", documentName);
     DCDocument* owner = words->GetOwner();
     if (owner && owner->IsBeingReclassified()) {
-      const ErrorSymbol* symbol = FindErrSym(DC_NODATA_ERR);
-      owner->AddLog(ToUtf16(std::string(symbol ? symbol->text : "") + ": WIN\n"));
+      const char* symbol = nullptr;
+      kRecGetErrorInfo(DC_NODATA_ERR, &symbol);
+      owner->AddLog(ToUtf16(std::string(symbol ? symbol : "") + ": WIN\n"));
     }
     return DC_NODATA_ERR;
   }
