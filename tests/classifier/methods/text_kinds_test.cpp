@@ -5,8 +5,10 @@
 #include "classifier/project/project.h"
 #include "classifier/project/text_files.h"
 #include "classifier/train/train_progress.h"
+#include "support/log.h"
 #include "support/memory.h"
 #include "support/text.h"
+#include "support/thread_state.h"
 #include "tests/support/library.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tunable_scope.h"
@@ -126,6 +128,25 @@ TEST_F(TextKinds, AnUntrainedWinnowNotesTheSymbolOfItsErrorOnATrainingDocument) 
   --document->ClassificationCount();
   EXPECT_EQ(best, nullptr);
   EXPECT_TRUE(document->GetLog().ends_with(u"DC_NODATA_ERR: WIN\n")) << ToUtf8(document->GetLog());
+}
+
+TEST_F(TextKinds, TheSelectorTracesItsDocumentAndItsResult) {
+  ProhibitPurchaseOrdersInContracts();
+  DCBaseDocumentClassifier* selector = project_.GetDocumentClassifier(DocClassifier::Selector);
+  ASSERT_NE(selector, nullptr);
+  DCDocument* document = classes_[1]->Documents().front();
+  DCClass* best = nullptr;
+  std::vector<ClassProb> probs(classes_.size());
+  folder_.Write("log", "");
+  SetLogFile(folder_.Path("log"));
+  const RECERR code = selector->Classify(document, project_.VisibleClasses(), best, probs);
+  SetLogFile("");
+  EXPECT_EQ(code, REC_OK);
+  const std::string log = folder_.Read("log");
+  const std::string sid = "[" + std::to_string(RmGetSID4Log()) + "]";
+  EXPECT_NE(log.find(sid + ">SelectorDocumentClassifier(Document=" + document->GetPath() + ");"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find(sid + " SelectorDocumentClassifier Return 0x0"), std::string::npos) << log;
 }
 
 // A host that asks to stop at every report.
