@@ -56,6 +56,15 @@ TEST_F(State, YieldPollsAbortAndReport) {
   EXPECT_EQ(state_->yieldCountdown, 3u);
   state_->yieldCallback = nullptr;
   IPWrap_PixrDestroy(state_, &raster);
+
+  // A creation that the poll aborts says so once, and leaves no state behind.
+  Reports created;
+  IPWState* aborted = nullptr;
+  EXPECT_EQ(IPWrap_CreateState(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               Reports::Print, &created, 1, aborting, nullptr, &aborted),
+            5);
+  EXPECT_EQ(aborted, nullptr);
+  EXPECT_EQ(created.lines.size(), 1u);
 }
 
 TEST_F(State, ConfigurationChecks) {
@@ -106,6 +115,13 @@ TEST_F(State, KeepsTheRunningMaximumOfATrackedValue) {
 
 TEST_F(State, AllocatorLayersNestAndForward) {
   static void* seenUser = nullptr;
+  // The layer record is asked for as five zeroed pointer-sized words.
+  static std::vector<std::pair<size_t, size_t>> recordRequests;
+  const IPWCallocFn counting = [](size_t count, size_t size, uint32_t, void*) {
+    recordRequests.emplace_back(count, size);
+    return std::calloc(count, size);
+  };
+  state_->callocFn[kIPWObjects] = counting;
   const IPWMallocFn layered = [](size_t size, uint32_t hint, void* layer) {
     seenUser = layer;
     return IPWrap_PrevMalloc(size, hint, layer);
@@ -122,6 +138,7 @@ TEST_F(State, AllocatorLayersNestAndForward) {
   state_->Free(kIPWBuffers, block);
   EXPECT_EQ(state_->mallocFn[kIPWBuffers], before);
   EXPECT_EQ(state_->allocUser[kIPWBuffers], beforeUser);
+  EXPECT_EQ(recordRequests, (std::vector<std::pair<size_t, size_t>>{{5, sizeof(void*)}}));
 }
 
 TEST_F(State, FailedAllocationsSaySo) {
