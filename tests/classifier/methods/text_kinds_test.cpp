@@ -17,6 +17,7 @@
 #include <velmora/errors.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -115,6 +116,25 @@ TEST_F(TextKinds, WinnowLearnsThresholdsThatSeparateTheKinds) {
   ASSERT_NE(weights, nullptr);
   EXPECT_EQ(weights->threshold, 200.0);  // a small vocabulary keeps the starting threshold
   EXPECT_EQ(weights->weighted.size(), weights->wordCount);
+}
+
+TEST_F(TextKinds, WinnowExtractsAgainTheWordsThatItsFileCannotGiveBack) {
+  ASSERT_FALSE(Failed(project_.Train(DocClassifier::Winnow)));
+  DCBaseDocumentClassifier* winnow = project_.GetDocumentClassifier(DocClassifier::Winnow);
+  ASSERT_NE(winnow, nullptr);
+  DCDocument* document = classes_[1]->Documents().front();
+  DCDocumentFeature* words = document->GetDocumentFeature(Extractor::TextWords);
+  ASSERT_NE(words, nullptr);
+  // A folder where the word file should be: the file is there but cannot be read.
+  std::filesystem::remove(words->GetFileName());
+  ASSERT_TRUE(std::filesystem::create_directories(words->GetFileName()));
+  words->SetThirdFlag(false);
+  words->SetExtracted(false);
+  DCClass* best = nullptr;
+  std::vector<ClassProb> probs(classes_.size());
+  EXPECT_EQ(winnow->Classify(document, project_.VisibleClasses(), best, probs), REC_OK);
+  EXPECT_EQ(best, classes_[1]);
+  std::filesystem::remove(words->GetFileName());
 }
 
 TEST_F(TextKinds, AnUntrainedWinnowNotesTheSymbolOfItsErrorOnATrainingDocument) {

@@ -226,7 +226,8 @@ RECERR DCWinnowDocumentClassifier::ExtractDocument(DCDocument* document) {
 RECERR DCWinnowDocumentClassifier::Classify(DCDocument* document, const std::vector<DCClass*>& classes, DCClass*& best,
                                             std::vector<ClassProb>& probs) {
   best = nullptr;
-  RETURN_IF_FAILED(document->LoadFeatures(Extractor::TextWords));
+  // Words that cannot be read back from their file are extracted again.
+  (void)document->LoadFeatures(Extractor::TextWords);
   if (const RECERR extracted = ExtractDocument(document); extracted != REC_OK) return extracted;
   const RECERR result = GetClassificator()->Classify(document->GetDocumentFeature(Extractor::TextWords), classes,
                                                      DocClassifier::Winnow, best, probs);
