@@ -65,6 +65,14 @@ TEST_F(State, YieldPollsAbortAndReport) {
             5);
   EXPECT_EQ(aborted, nullptr);
   EXPECT_EQ(created.lines.size(), 1u);
+  // The second poll falls in the attachment of the registry: it and the creation above it say so, once each.
+  created.lines.clear();
+  EXPECT_EQ(IPWrap_CreateState(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               Reports::Print, &created, 2, aborting, nullptr, &aborted),
+            5);
+  EXPECT_EQ(aborted, nullptr);
+  EXPECT_EQ(created.lines.size(), 2u);
+  EXPECT_EQ(IPWrap_SharedStrelRegistry()->refCount, 1u);
 }
 
 TEST_F(State, ConfigurationChecks) {
