@@ -52,10 +52,29 @@ TEST_F(State, YieldPollsAbortAndReport) {
   state_->yieldPeriod = 3;
   state_->yieldCountdown = 3;
   PIXR* raster = nullptr;
+  reports_.lines.clear();
   EXPECT_EQ(IPWrap_PixrCreate(state_, 10, 10, 1, 300, 300, 32, &raster), 7);
   EXPECT_EQ(state_->yieldCountdown, 3u);
+  // That poll was the creation's own, before it builds the header: one report.
+  EXPECT_EQ(reports_.lines.size(), 1u);
+  // One poll later it falls in the header's construction, which reports, and the creation above it again.
+  state_->yieldPeriod = 4;
+  state_->yieldCountdown = 4;
+  reports_.lines.clear();
+  EXPECT_EQ(IPWrap_PixrCreate(state_, 10, 10, 1, 300, 300, 32, &raster), 7);
+  EXPECT_EQ(reports_.lines.size(), 2u);
+  EXPECT_EQ(raster, nullptr);
+  // A destruction whose poll aborts still frees the raster, and says so once.
   state_->yieldCallback = nullptr;
-  IPWrap_PixrDestroy(state_, &raster);
+  ASSERT_EQ(IPWrap_PixrCreate(state_, 10, 10, 1, 300, 300, 32, &raster), 0);
+  state_->yieldCallback = seven;
+  state_->yieldPeriod = 1;
+  state_->yieldCountdown = 1;
+  reports_.lines.clear();
+  EXPECT_EQ(IPWrap_PixrDestroy(state_, &raster), 7);
+  EXPECT_EQ(raster, nullptr);
+  EXPECT_EQ(reports_.lines.size(), 1u);
+  state_->yieldCallback = nullptr;
 
   // A creation that the poll aborts says so once, and leaves no state behind.
   Reports created;
