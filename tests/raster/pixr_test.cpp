@@ -55,7 +55,10 @@ TEST_F(Rasters, LayoutOfRowsAndBuffers) {
 TEST_F(Rasters, AccessorsValidateTheirRaster) {
   PIXR* deep = Make(4, 4, 32);
   int32_t value = 0;
+  reports_.lines.clear();
   EXPECT_EQ(IPWrap_PixrGetWidth(state_, deep, &value), 1001);
+  // The validator that refused it reports, and the accessor that asked again.
+  EXPECT_EQ(reports_.lines.size(), 2u);
   EXPECT_EQ(IPWrap_PixrDestroy(state_, &deep), 0);
   EXPECT_EQ(deep, nullptr);
   PIXR* refused = nullptr;

@@ -124,27 +124,28 @@ int32_t IPWrap_PixrComputeDataOffset(IPWState* state, const uint8_t*, int32_t by
 
 int32_t IPWrap_ValidatePixr(IPWState* state, const PIXR* raster, uint32_t byteOrderMask, uint32_t depthMask,
                             uint32_t channelMask, uint32_t frameMask) {
-  if (!raster) return kPixrNull;
+  // Each refusal is reported here, and again by the routine that asked; an aborted poll reports itself.
+  if (!raster) return IPWrap_Fail(state, kPixrNull);
   const bool oneChannel = raster->channelCount == 1 && (channelMask & kAcceptOneChannel);
   const bool threeChannels = raster->channelCount == 3 && (channelMask & kAcceptThreeChannels);
-  if (!oneChannel && !threeChannels) return kPixrBadChannels;
+  if (!oneChannel && !threeChannels) return IPWrap_Fail(state, kPixrBadChannels);
   const PIXR* examined = raster;
   if (threeChannels) {
     const bool callbackDue = state && state->yieldCallback && state->yieldCountdown == 1;
     if (const int32_t code = IPWrap_Yield(state)) return code;
-    if (callbackDue && raster->channelCount == 1) return kDgpInternalError;
+    if (callbackDue && raster->channelCount == 1) return IPWrap_Fail(state, kDgpInternalError);
     const uint32_t primary = PrimaryIndex(*raster);
-    if (primary >= raster->channelCount) return kDgpInternalError;
+    if (primary >= raster->channelCount) return IPWrap_Fail(state, kDgpInternalError);
     examined = raster->channels[primary];
-    if (!examined) return kPixrNull;
+    if (!examined) return IPWrap_Fail(state, kPixrNull);
   }
-  if (!(DepthBit(examined->depth) & depthMask)) return kPixrBadDepth;
+  if (!(DepthBit(examined->depth) & depthMask)) return IPWrap_Fail(state, kPixrBadDepth);
   const bool frameOk = (examined->frame == kPixrFrame && (frameMask & kAcceptFrame)) ||
                        (examined->frame == 0 && (frameMask & kAcceptNoFrame));
-  if (!frameOk) return kPixrFrameRequired;
+  if (!frameOk) return IPWrap_Fail(state, kPixrFrameRequired);
   const bool orderOk = (examined->byteOrder == 0 && (byteOrderMask & kAcceptByteOrder0)) ||
                        (examined->byteOrder == 1 && (byteOrderMask & kAcceptByteOrder1));
-  if (!orderOk) return kPixrBadByteOrder;
+  if (!orderOk) return IPWrap_Fail(state, kPixrBadByteOrder);
   return kDgpOk;
 }
 
