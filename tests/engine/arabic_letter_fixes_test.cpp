@@ -200,14 +200,16 @@ TEST_F(ArabicLetterFixes, AMeemAndAFlatDalAreASeenOnlyWhereTheyShowOne) {
 
 // A nine whose tail reaches below the line is a waw. A line that runs aslant has its base line above the letters at one
 // end of it: there a nine that stands on the line of the digits beside it stays a nine, as does the nine of a time
-// whose digits after the colon stand on that line, which became a waw that the line's order then put after them.
+// whose digits after the colon stand on that line, which became a waw that the line's order then put after them. A
+// nine whose box reaches over the word beside it, wider than high, sinks with that word's ink and stays a nine.
 TEST_F(ArabicLetterFixes, ANineBesideDigitsIsJudgedByTheirLine) {
-  const auto line = [](std::u16string_view codes, int nine_bottom) {
+  const auto line = [](std::u16string_view codes, int nine_bottom, int nine_width = 12) {
     CLetterCont letters;
     int left = 100;
     for (const char16_t code : codes) {
       const int bottom = code == u'9' ? nine_bottom : 210, height = code == u':' ? 14 : 24;
-      LETTER letter = At(code, left, bottom - height, code == u':' ? 4 : 12, height);
+      const int width = code == u':' ? 4 : code == u'9' ? nine_width : 12;
+      LETTER letter = At(code, left, bottom - height, width, height);
       letter.baseLine = kBaseline;
       letters.AddLetter(letter);
       left += 14;
@@ -215,8 +217,9 @@ TEST_F(ArabicLetterFixes, ANineBesideDigitsIsJudgedByTheirLine) {
     return letters;
   };
   CLetterCont aslant = line(u"950", 210), waw = line(u"950", 222), time = line(u"9:00", 210),
-              sunk_time = line(u"9:00", 222);
+              sunk_time = line(u"9:00", 222), spread = line(u"509", 222, 60);
   EXPECT_EQ(Fixed(aslant), u"950");
+  EXPECT_EQ(Fixed(spread), u"509");
   EXPECT_EQ(Fixed(waw), u"\u064850");
   EXPECT_EQ(Fixed(time), u"9:00");
   EXPECT_EQ(Fixed(sunk_time), u"\u0648:00");
@@ -230,6 +233,31 @@ TEST_F(ArabicLetterFixes, AWawOnADalsInkStaysWhereTheDalHasABoxWithinIt) {
     CLetterCont letters = LineWith(u'\u0648', box);
     if (dal_beside) letters.AddLetter(At(u'\u062F', box.right - 6, box.top - 10, 6, box.bottom - box.top + 10));
     EXPECT_EQ(Fixed(letters), dal_beside ? u"x\u0648\u062F" : u"x\u062F");
+  }
+}
+
+// A tah read in two pieces, its stem as a lam and its body as a meem, is one letter again. A heh joined to a lam looks
+// like a tah in a Kufi face: the two stay, and the lam is not lost.
+TEST_F(ArabicLetterFixes, ALamAndTheLetterBesideItMakeATahOnlyWhereThatLetterIsATahsBody) {
+  struct Case {
+    const char* font;
+    std::u16string_view drawn;
+    char16_t body;  // the code read for the right piece
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {"/usr/share/fonts/truetype/fonts-arabeyes/ae_Salem.ttf", u"\u0637", u'\u0645', u"x\u0637"},
+      {"/usr/share/fonts/truetype/fonts-arabeyes/ae_Granada.ttf", u"\u0647\u0644", u'\u0647', u"x\u0644\u0647"}};
+  for (const Case& c : cases) {
+    picture_ = Picture(800, 400);
+    const RECT box = Paint(DrawGlyphs(c.font, ArabicForms(c.drawn, ArabicContext::kAlone), 60, true), 300, 150);
+    // The stem on the left, the body on the right, as the recogniser's boxes of the two pieces meet.
+    const int split = box.left + (box.right - box.left) * 2 / 5;
+    CLetterCont letters;
+    letters.AddLetter(At(u'x', 100, 160, 20, 40));
+    letters.AddLetter(At(u'\u0644', box.left, box.top, split - box.left + 2, box.bottom - box.top));
+    letters.AddLetter(At(c.body, split, box.top, box.right - split, box.bottom - box.top));
+    EXPECT_EQ(Fixed(letters), c.expected) << ToUtf8(c.drawn);
   }
 }
 

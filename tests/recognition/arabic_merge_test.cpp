@@ -80,6 +80,32 @@ TEST(LetterRunMerge, PutsLatinWordsIntoTheirArabicLines) {
   EXPECT_TRUE(EndsLine(merged.Last()));
 }
 
+// Where the Arabic module read nothing of a line, the Latin engine's reading of its Arabic ink stands on no Arabic
+// line: the words that it doubts are left out of the line of their own, and the sure ones keep their spaces.
+TEST(LetterRunMerge, LeavesOutTheDoubtedWordsOfALatinLineOnNoArabicLine) {
+  struct Case {
+    uint8_t first_doubt, second_doubt;
+    std::u16string expected;
+  };
+  for (const Case& c : {Case{0, 0, u"\u0628 ab cd "}, Case{0, 100, u"\u0628 ab "}, Case{100, 0, u"\u0628 cd "},
+                        Case{100, 100, u"\u0628 "}}) {
+    CLetterCont arabic, latin, merged;
+    arabic.AddLetter(Letter(u'\u0628', 100, 140, kArabic));
+    arabic.AddLineEnd();
+    for (const auto& [code, left, doubt] :
+         {std::tuple{u'a', 100, c.first_doubt}, std::tuple{u'b', 120, c.first_doubt}, std::tuple{u' ', 140, uint8_t{0}},
+          std::tuple{u'c', 160, c.second_doubt}, std::tuple{u'd', 180, c.second_doubt}}) {
+      LETTER letter = Letter(code, left, left + 20, kLatin, 300, 340);
+      letter.uncertainty = doubt;
+      latin.AddLetter(letter);
+    }
+    latin.AddLineEnd();
+    MergeLetterRuns(merged, arabic, latin);
+    EXPECT_EQ(TextOf(merged), c.expected) << int{c.first_doubt} << " " << int{c.second_doubt};
+    EXPECT_TRUE(EndsLine(merged.Last()));
+  }
+}
+
 // A Latin letter read from the seam of two joined Arabic letters covers neither by half: the Arabic reading holds that
 // ink already. One in the white between two Arabic words stays, unless the Latin engine doubts it.
 TEST(LetterRunMerge, LeavesOutALatinLetterOnTheSeamOfTwoArabicLettersOrInDoubtBetweenThem) {

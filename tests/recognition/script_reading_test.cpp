@@ -450,6 +450,31 @@ TEST_F(ArabicImprovements, NeverMakeAPageWorse) {
   }
 }
 
+// The Latin engine reads an Arabic page too, for its Latin words. In a face of square pixels, black and white at 400
+// dpi, the Arabic module reads nothing of some lines, and the Latin engine's doubtful reading of their Arabic ink
+// ("of a 1 eo a") stood in the text as lines of their own.
+TEST_F(ArabicImprovements, TheLatinRunMakesNoPageWorse) {
+  constexpr char kFieldText[] =
+      "تزرع الفلاحة القمح والشعير في أرضها الصغيرة\nوتسقي الحقل من البئر القريب كل صباح\n"
+      "وفي الخريف تجمع المحصول وتبيعه في السوق\nحيث يصل سعر الكيس إلى 40 دينارا\n"
+      "وتشتري بالمال ملابس جديدة لأولادها الثلاثة\nوتحفظ الباقي للشتاء القادم";
+  Script drawn = kParagraphs[6];
+  drawn.font = "Electron";
+  drawn.text = kFieldText;
+  const std::string image =
+      DrawByPil(drawn, {.file = "Electron", .pixels = 72, .pitch = 137, .width = 2400, .bilevel = true, .dpi = 400});
+  if (image.empty()) GTEST_SKIP() << "PIL or the Electron face is missing";
+  size_t errors[2] = {};
+  std::string readings[2];
+  for (const bool latin_run : {false, true}) {
+    sts_ImproveLatinforArabic.Set(latin_run ? LATIN_AUTO : LATIN_NO);
+    readings[latin_run] = ReadImage(image, drawn);
+    errors[latin_run] = CharacterErrors(readings[latin_run], drawn.text);
+  }
+  sts_ImproveLatinforArabic.Set(LATIN_AUTO);
+  EXPECT_LE(errors[true], errors[false]) << "with: " << readings[true] << "\nwithout: " << readings[false];
+}
+
 // Paragraphs of five and six lines of right-to-left script, each judged as the module reads it alone or on the
 // default road. Each Noto Sans Arabic line stands alone in its zone, where the recogniser's block layout can read
 // nothing of it, and the recogniser gives the reh of one word a box that holds the waw's ink; at 16 points the Latin

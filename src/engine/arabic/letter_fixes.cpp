@@ -425,9 +425,13 @@ class LetterFixer {
     return true;
   }
 
+  // A tah or a zah read in two pieces, its stem as a lam or an alef, its body as a feh, a meem or an ain, or as the
+  // letter itself. Beside any other letter the stem is a letter of its own: a heh joined to a lam looks like a tah in a
+  // Kufi face, and taking the two for one would lose the lam.
   bool TahFromPieces(int i) {
+    constexpr std::u16string_view kBodies = u"\u0641\u0645\u0639\u0637\u0638";
     const int p = i - 1;
-    if (!In(u"!\u0644\u0627", Code(p)) || Right(At(p)) < At(i).left) return false;
+    if (!In(kBodies, Code(i)) || !In(u"!\u0644\u0627", Code(p)) || Right(At(p)) < At(i).left) return false;
     const RECT box = UnionOf({p, i});
     const uint16_t to_tah = Distance(box, patches_tah);
     if (to_tah == kNoPatchDistance || to_tah >= Distance(box, patches_meem_lam)) return false;

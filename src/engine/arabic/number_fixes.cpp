@@ -48,7 +48,7 @@ class NumberFixer {
   void Run() {
     for (int i = 0; i < letters_.Count();) {
       LETTER& letter = At(i);
-      if (letter.code == u'9' && Bottom(letter) >= LineUnder(i) + letter.height / 4) letter.code = kWaw;
+      if (letter.code == u'9' && SinksBelowItsLine(i)) letter.code = kWaw;
       if (!IsNumberDigit(letter.code)) {
         ++i;
         continue;
@@ -66,6 +66,13 @@ class NumberFixer {
  private:
   LETTER& At(int index) { return letters_[index]; }
   char16_t Code(int index) const { return context_.Code(index); }
+
+  // Nine and waw are higher than wide: a box wider than high holds more ink than the letter's, as when the recogniser
+  // gives the last digit of a number a box that reaches over the word beside it, whose ink then sets its bottom.
+  bool SinksBelowItsLine(int i) {
+    const LETTER& letter = At(i);
+    return letter.width <= letter.height && Bottom(letter) >= LineUnder(i) + letter.height / 4;
+  }
 
   // The line that a letter stands on: the bottom of a digit beside it on its line, else the line's base line. A waw's
   // tail reaches below the line, where a nine stands on it; the base line that the recogniser gives a line that runs

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/module_store.h"
@@ -131,6 +132,21 @@ bool IsNumberReadTwice(const CLetterCont& arabic, const Run& line, const CLetter
   return reached.find(number) != std::u16string::npos;
 }
 
+// A word that covers no Arabic letter and that the Latin engine doubts was read from Arabic ink.
+bool IsDoubtedOnNoArabic(const CLetterCont& latin, const Run& word) {
+  std::vector<int> word_letters;
+  for (int i = word.first; i <= word.last; ++i) {
+    if (!IsSpace(latin[i])) word_letters.push_back(i);
+  }
+  return MeanUncertainty(latin, word_letters) > kMostDoubtOnNoArabic;
+}
+
+// The words of a Latin line that the merge keeps though they stand on no Arabic line.
+struct HomelessLine {
+  Run line;
+  std::vector<Run> words;
+};
+
 // Both engines may have read the same ink: a Latin word takes the place of the Arabic letters under it when it is the
 // surer reading, and is left out otherwise. A word that covers none of them by half but overlaps the Arabic letters on
 // both of its sides, or that the Latin engine doubts, was read from the ink of a joined Arabic word, which the Arabic
@@ -152,7 +168,7 @@ bool TakesThePlace(const CLetterCont& arabic, const Run& line, const CLetterCont
     if (!IsSpace(latin[i])) word_letters.push_back(i);
   }
   const bool on_arabic_ink = overlaps_left && overlaps_right;
-  if (under.empty() && (on_arabic_ink || MeanUncertainty(latin, word_letters) > kMostDoubtOnNoArabic)) return false;
+  if (under.empty() && (on_arabic_ink || IsDoubtedOnNoArabic(latin, word))) return false;
   if (!under.empty() && MeanUncertainty(latin, word_letters) >= MeanUncertainty(arabic, under)) return false;
   for (const int i : under) replaced[i] = true;
   return true;
@@ -208,20 +224,22 @@ class MergeStep final : public ArabicMergePort {
 void MergeLetterRuns(CLetterCont& target, const CLetterCont& arabic, const CLetterCont& latin) {
   const std::vector<Run> lines = LinesOf(arabic);
   std::vector<std::vector<Run>> words_on_line(lines.size());
-  // Latin lines of which no word stood on an Arabic line, after the Arabic line above them in their zone.
-  std::vector<std::vector<Run>> lines_after(lines.size() + 1);
+  // The words of Latin lines that stood on no Arabic line, after the Arabic line above them in their zone. Such a
+  // word covers no Arabic letter: where the Arabic module read nothing of a line, the Latin engine's reading of its
+  // Arabic ink would otherwise make a line of garbage.
+  std::vector<std::vector<HomelessLine>> lines_after(lines.size() + 1);
   for (const Run& latin_line : LinesOf(latin)) {
-    std::vector<Run> homeless;
+    HomelessLine homeless{latin_line};
     for (const Run& word : WordsOf(latin, latin_line)) {
       const int line = LineOfWord(lines, word);
       if (line >= 0) {
         words_on_line[line].push_back(word);
-      } else {
-        homeless.push_back(word);
+      } else if (!IsDoubtedOnNoArabic(latin, word)) {
+        homeless.words.push_back(word);
       }
     }
-    if (homeless.empty()) continue;
-    const RECT box = InkBox(latin, homeless.front().first, homeless.back().last);
+    if (homeless.words.empty()) continue;
+    const RECT box = InkBox(latin, homeless.words.front().first, homeless.words.back().last);
     size_t after = 0;  // 0: before every line
     for (size_t i = 0; i < lines.size(); ++i) {
       if (lines[i].zone == latin_line.zone && lines[i].box.top <= box.top) after = i + 1;
@@ -230,18 +248,20 @@ void MergeLetterRuns(CLetterCont& target, const CLetterCont& arabic, const CLett
       const auto first_of_zone = std::ranges::find(lines, latin_line.zone, &Run::zone);
       after = static_cast<size_t>(first_of_zone - lines.begin());
     }
-    Run joined = latin_line;
-    joined.first = homeless.front().first, joined.last = homeless.back().last;
-    // The space that closes the Latin line comes along.
-    if (joined.last + 1 == latin_line.last && IsSpace(latin[latin_line.last])) joined.last = latin_line.last;
-    lines_after[after].push_back(joined);
+    lines_after[after].push_back(std::move(homeless));
   }
 
   target.Free();
   const auto emit_latin_lines = [&](size_t slot) {
-    for (const Run& line : lines_after[slot]) {
+    for (const HomelessLine& line : lines_after[slot]) {
       const int from = target.Count();
-      Append(target, latin, line.first, line.last - line.first + 1);
+      // The space after each word comes along, and the one that closes the Latin line.
+      for (const Run& word : line.words) {
+        const int space = word.last + 1;
+        const bool spaced = space < line.line.last && IsSpace(latin[space]) && &word != &line.words.back();
+        Append(target, latin, word.first, word.last - word.first + 1 + (spaced ? 1 : 0));
+      }
+      if (IsSpace(latin[line.line.last])) Append(target, latin, line.line.last, 1);
       CloseLine(target, from);
     }
   };

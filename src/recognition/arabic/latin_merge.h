@@ -15,7 +15,7 @@ class CPage;
 RECERR MergeArabicLatinRuns(CPage& page, CLetterCont& latin, CLetterCont& arabic);
 
 // Puts each word of `latin` into the line of `arabic` that it stands on, at its place from the left; words on no
-// line of theirs become lines of their own. `target` receives the result.
+// line of theirs become lines of their own, but those that the Latin engine doubts. `target` receives the result.
 void MergeLetterRuns(CLetterCont& target, const CLetterCont& arabic, const CLetterCont& latin);
 
 // A space where the reading changes from one engine to the other across a gap as wide as the line's spaces.
