@@ -44,8 +44,8 @@ enum MrcLayerRequest : uint16_t { kMrcBackground = 0x1, kMrcForeground = 0x2, kA
 
 // The flags of ZeltoLineRemoval.
 enum LineRemovalFlag : unsigned {
-  kOnlyFindLines = 0x1,  // leave the image as it is
-  kCombTeeth = 0x10,     // also the short upright lines that stand on a rule, each from its top end
+  kLinesOfArea = 0x1,  // set by callers that clear the rules of one rectangle; they are removed as without it
+  kCombTeeth = 0x10,   // also the short upright lines that stand on a rule, each from its top end
 };
 
 using LetterBoxCallback = int(const RECT* box, int, int, int vertical, void* context);

@@ -107,6 +107,62 @@ TEST(CheckboxFinder, LeavesBoxesUnderExistingZonesAlone) {
   }
 }
 
+// Boxes traced row by row from one rule line of a small drawn page; the line's ends are the frame's outer columns.
+TEST(CheckboxFinder, TracesBoxesRowByRowFromOneLine) {
+  const test::StartedLibrary library;
+  struct Case {
+    const char* name;
+    int dpi;
+    RECT frame;
+    int stroke;
+    bool from_bottom;            // trace from the bottom line rather than the top one
+    std::vector<RECT> extra;     // ink drawn beside the frame
+    std::vector<RECT> erased;    // frame rows replaced by the extra ink
+    std::vector<RECT> expected;  // the zones added
+  };
+  const Case cases[] = {
+      // A mark on the top line: the box takes in its first row too.
+      {"a mark on the top line, traced upward",
+       300,
+       {100, 100, 148, 148},
+       3,
+       true,
+       {{140, 98, 148, 100}},
+       {},
+       {{100, 98, 148, 148}}},
+      // The bottom line runs past both sides with a speck beyond it, so that no run of the row ends the box on the
+      // right: the row is taken from its first run.
+      {"a bottom row without a last run",
+       300,
+       {100, 100, 148, 148},
+       3,
+       false,
+       {{94, 145, 155, 148}, {156, 145, 160, 148}},
+       {{100, 145, 148, 148}},
+       {{94, 100, 155, 148}}},
+      // Only the first rows keep their edges, so the right side of a tall box traced upward is not seen near its top.
+      {"a box taller than the edge profiles, traced upward", 1200, {100, 100, 300, 300}, 12, true, {}, {}, {}},
+  };
+  for (const Case& test : cases) {
+    test::PagePainter painter(400, 400, test.dpi);
+    painter.Grid(test.frame, 1, 1, test.stroke);
+    for (const RECT& area : test.erased) painter.Fill(area, 255);
+    for (const RECT& area : test.extra) painter.Fill(area);
+    const auto page = test::PageOf(painter);
+    const int y = test.from_bottom ? test.frame.bottom - test.stroke : test.frame.top;
+    const RLINE line = {
+        .x1 = test.frame.left, .y1 = y, .x2 = test.frame.right, .y2 = y, .width = static_cast<uint16_t>(test.stroke)};
+    EXPECT_TRUE(TraceCheckboxesFromLine(*page, line)) << test.name;
+    std::vector<RECT> zones;
+    for (int z = 0; z < page->OCRZoneCount(); ++z) zones.push_back(page->OCRZone(z)->rect);
+    ASSERT_EQ(zones.size(), test.expected.size()) << test.name;
+    for (size_t i = 0; i < zones.size(); ++i) {
+      EXPECT_TRUE(Near(zones[i], test.expected[i], 0)) << test.name << ": " << zones[i].left << "," << zones[i].top
+                                                       << "," << zones[i].right << "," << zones[i].bottom;
+    }
+  }
+}
+
 TEST(CheckboxFinder, TellsDriftingEdgesFromStraightOnes) {
   const struct {
     const char* name;

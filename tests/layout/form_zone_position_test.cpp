@@ -44,6 +44,43 @@ FormFieldPtr Comb(int cells, int pitch, int height) {
   return field;
 }
 
+// Found lines go row by row, a row from left to right. Bottoms that chain within a few pixels admit no order that
+// keeps every pair: then no line stands straight before one that should come before it.
+TEST(FormZonePosition, SortsFoundLinesRowByRow) {
+  const auto line = [](int bottom, int left) {
+    return RECLINE{.x1 = left, .y1 = bottom - 2, .x2 = left + 40, .y2 = bottom};
+  };
+  const auto comes_after = [](const RECLINE& a, const RECLINE& b) {
+    return std::abs(a.y2 - b.y2) > 6 ? a.y2 > b.y2 : a.x1 > b.x1;
+  };
+  const struct {
+    const char* name;
+    std::vector<RECLINE> lines;
+    std::vector<int> lefts;  // of the sorted lines; empty where only neighbours are judged
+  } cases[] = {
+      {"two rows",
+       {line(200, 300), line(103, 50), line(100, 200), line(198, 10), line(101, 120)},
+       {50, 120, 200, 10, 300}},
+      {"bottoms a row apart by seven", {line(107, 10), line(100, 90)}, {90, 10}},
+      {"bottoms within six", {line(106, 10), line(100, 90)}, {10, 90}},
+      {"a chain of bottoms five apart", {}, {}},
+  };
+  for (auto test : cases) {
+    if (test.lines.empty()) {
+      for (int i = 0; i < 40; ++i) test.lines.push_back(line(100 + 5 * (i % 9), (i * 37) % 101));
+    }
+    SortFrameLines(test.lines);
+    if (!test.lefts.empty()) {
+      std::vector<int> lefts;
+      for (const RECLINE& sorted : test.lines) lefts.push_back(sorted.x1);
+      EXPECT_EQ(lefts, test.lefts) << test.name;
+    }
+    for (size_t i = 1; i < test.lines.size(); ++i) {
+      EXPECT_FALSE(comes_after(test.lines[i - 1], test.lines[i])) << test.name << " at " << i;
+    }
+  }
+}
+
 TEST(FormZonePosition, FindsTheDisplacementOfDrawnFrames) {
   const test::StartedLibrary library;
   const struct {

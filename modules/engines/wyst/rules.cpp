@@ -126,7 +126,6 @@ RECERR ZeltoLineRemoval(CImage* image, const RECT* area, std::vector<RLINE>* lin
   std::vector<RLINE> found(predicted.begin(), predicted.end());
   RETURN_IF_FAILED(FindRules(depth == 1 ? *image : ink, area, flags, min_length, found));
   if (lines) *lines = found;
-  if (flags & kOnlyFindLines) return REC_OK;
   if (depth == 1) return EraseRules(*image, found), REC_OK;
 
   const ImagePtr erased = ink.Copy();

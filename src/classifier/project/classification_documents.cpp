@@ -111,8 +111,9 @@ RECERR DCProject::LoadTextBesideFile(const std::string& path, std::u16string& te
     }
   }
   RETURN_IF_FAILED(ReadTextFile(path, text));
-  RETURN_IF_FAILED(WriteTextFile(stored, text));
-  found = true;
+  // The copy beside the file only spares the next reading: a text that cannot be stored is classified all the same.
+  const SavedError keep;
+  found = !Failed(WriteTextFile(stored, text));
   return REC_OK;
 }
 

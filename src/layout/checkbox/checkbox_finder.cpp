@@ -41,6 +41,7 @@ constexpr int kGapToleranceShare = 150;   // a gap bridged by a traced outline, 
 constexpr int kGrowthShare = 100;         // a side that grows by 1/100 inch is not straight
 constexpr int kSameRowShare = 300;        // rows of a straight box side, in 1/300 inch
 constexpr int kOuterEdgeClimbHalves = 3;  // an outer edge lies within 3/2 of a line's width
+constexpr int kEdgeProfileRows = 128;     // the rows of a traced box whose edges the straightness tests read
 
 using LineList = std::vector<RLINE>;
 
@@ -133,6 +134,7 @@ struct BoxTrace {
   }
 
   void Record(int r) {
+    if (r >= kEdgeProfileRows) return;
     if (static_cast<int>(left_edges.size()) <= r) {
       left_edges.resize(r + 1, left_x);
       right_edges.resize(r + 1, right_x);
@@ -210,6 +212,8 @@ class CCheckboxFinder {
     }
     return REC_OK;
   }
+
+  bool TraceBoxes(const RLINE& h) { return TraceBoxesFromLine(h); }
 
   // Reads the marks of the page's OCR zones with the mark module.
   RECERR RecognizeCheckboxMarks() {
@@ -492,7 +496,7 @@ class CCheckboxFinder {
           break;
         }
       }
-      if (!found_last) last = first;
+      if (!found_last) first = last = 0;
     }
     trace.left_x = runs[first].start;
     if (std::abs(xl - trace.left_x) <= span.edge_tolerance) ++trace.count_left;
@@ -634,7 +638,8 @@ class CCheckboxFinder {
           skip = trace.full_count / 2;
           for (int n = 0; n <= span.w && y - n >= 0; ++n) {
             if (RunsOf(reader, y - n).empty()) {
-              r += n - 1;
+              // The look began on the row itself, so the blank row lies n rows up.
+              r += n;
               skip = 0;
               look_ended_blank = true;
               break;
@@ -788,5 +793,11 @@ bool IsEdgeDrifting(std::span<const int> edges, int last) {
 }
 
 RECERR FindCheckboxes(CPage& page) { return FindAndReadBoxes(page); }
+
+bool TraceCheckboxesFromLine(CPage& page, const RLINE& line) {
+  if (!page.CreateImage(II_BW)) return false;
+  CCheckboxFinder finder(page);
+  return !Failed(finder.Init()) && finder.TraceBoxes(line);
+}
 
 }  // namespace velmora

@@ -23,6 +23,7 @@ namespace {
 
 constexpr int kSearchMargin = 40;          // pixels around a field in which its lines are looked for
 constexpr int kJoinGap = 6;                // pixels between parts whose borders form one line
+constexpr int kSameRowReach = 6;           // pixels between the bottoms of found lines that lie in one row
 constexpr int kMinShortVertical = 6;       // the shortest expected vertical of a fill text, in pixels
 constexpr int kShortVerticalShare = 12;    // ... and at most a twelfth of an inch
 constexpr int kLineWidthShare = 30;        // a frame line is at most 1/30 inch thick
@@ -313,12 +314,8 @@ class FormZonePositioner {
   RECERR Collect(const LineRequest& request, std::vector<FoundLine>& found) {
     std::vector<RECLINE> lines;
     RETURN_IF_FAILED(ImgSearchLine(image_, &search_, request, &lines));
+    SortFrameLines(lines);
     for (const RECLINE& line : lines) found.push_back({line});
-    std::stable_sort(found.begin(), found.end(), [](const FoundLine& a, const FoundLine& b) {
-      const int ya = BottomOf(a.line), yb = BottomOf(b.line);
-      if (std::abs(ya - yb) > kJoinGap) return ya < yb;
-      return a.line.x1 < b.line.x1;
-    });
     return REC_OK;
   }
 
@@ -664,6 +661,22 @@ class ForegroundImage {
 };
 
 }  // namespace
+
+// "Within a few pixels" does not chain, so this order is no strict weak order and cannot go to a library sort: each
+// line moves back past the lines that come after it, and stops at the first that does not.
+void SortFrameLines(std::span<RECLINE> lines) {
+  const auto comes_after = [](const RECLINE& a, const RECLINE& b) {
+    const int ya = BottomOf(a), yb = BottomOf(b);
+    if (std::abs(ya - yb) > kSameRowReach) return ya > yb;
+    return a.x1 > b.x1;
+  };
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const RECLINE line = lines[i];
+    size_t place = i;
+    for (; place > 0 && comes_after(lines[place - 1], line); --place) lines[place] = lines[place - 1];
+    lines[place] = line;
+  }
+}
 
 RECERR ImgFormZonePosition(CImage& image, int zone_index, CZone& zone, int& dx, int& dy, RECT& sides, bool small) {
   sides = {kNoFormLine, kNoFormLine, kNoFormLine, kNoFormLine};

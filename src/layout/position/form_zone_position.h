@@ -3,6 +3,10 @@
 
 #include <velmora/types.h>
 
+#include <span>
+
+#include "imaging/lines/rec_line.h"
+
 namespace velmora {
 
 class CImage;
@@ -16,6 +20,10 @@ inline constexpr int kNoFormLine = 0x7FFFFFFF;  // an axis or side on which no f
 // and, per side, how far the line found lies outside the field. A zone whose field is no fill text is also moved.
 // `small` narrows the search around narrow fields.
 RECERR ImgFormZonePosition(CImage& image, int zone_index, CZone& zone, int& dx, int& dy, RECT& sides, bool small);
+
+// Orders frame lines found near a field row by row: a line comes after another when its bottom lies more than a few
+// pixels lower, or when it lies about as low and starts further right.
+void SortFrameLines(std::span<RECLINE> lines);
 
 // Positions every flow zone of the page that has a form field, and moves the fill-text zones by displacements
 // smoothed over the page.

@@ -32,7 +32,7 @@ constexpr int kMostCellsNarrowerThanGaps = 2;
 constexpr int kTrimPercent = 20, kTrimMinimum = 3;
 constexpr int kSearchInches = 2;        // the height of one field row at most
 constexpr int kFieldHeightTenths = 13;  // of the mean cell width, for a field without a top line
-constexpr unsigned kCombLineFlags = kOnlyFindLines | kCombTeeth;
+constexpr unsigned kCombLineFlags = kLinesOfArea | kCombTeeth;
 
 int HalfThickness(const RLINE& line) { return line.width / 2; }
 
