@@ -161,7 +161,7 @@ void SetLineSplitters(NGTABLE& table, CTable& grid, std::span<NGCOLSTAT> events,
   min_gap = 0;
   const int snap = EighthInch(table.resolutionX) / 2;
   const int inset = table.resolutionY / 8;
-  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  const int width = rect.right - rect.left;
   int64_t gap_sum = 0;
   int gap_count = 0, smallest = INT32_MAX;
   size_t event = 0;
@@ -209,15 +209,13 @@ void SetLineSplitters(NGTABLE& table, CTable& grid, std::span<NGCOLSTAT> events,
     if (on_edge || split) {
       if (event < events.size()) {
         events[event].splitX = std::max(x, 1);
-        events[event].splitExtent =
-            std::min(bottom, static_cast<int>(rect.bottom)) - std::max(top, static_cast<int>(rect.top));
+        events[event].splitExtent = bottom - top;
       }
       splitters.push_back(std::max(x, 1));
     } else {
       splitters.push_back(-std::max(x, 1));
     }
   }
-  (void)height;
   if (gap_count > 0) {
     const int average = static_cast<int>(gap_sum / gap_count);
     min_gap = std::max(smallest - (average - smallest) / 4, 3 * smallest / 4);
@@ -509,8 +507,9 @@ bool CheckTable(const NGTABLE& table, std::span<const NGCOLSTAT> events, const R
       if (column.alpha + column.digits + column.points == 0) ++symbols;
     }
   }
-  // Columns of nothing but signs, with no more text columns than those, are decoration.
-  if (numeric > 0 && numeric == symbols && textual - 1 <= symbols) return false;
+  // Columns of nothing but signs, with no more text columns than those beside a leading text column, are decoration.
+  const int leading_textual = columns.front().alpha > columns.front().letters / 4 ? 1 : 0;
+  if (numeric > 0 && numeric == symbols && textual - leading_textual <= symbols) return false;
   // Columns of running text side by side are a page set in columns.
   if (numeric == 0 && prose_like > 0) return false;
   // The columns must share their rows.
