@@ -124,6 +124,56 @@ TEST(TableColumns, ColumnsOfSignsNeedMoreTextColumnsBesideThemThanALeadingOne) {
   }
 }
 
+// Whether the cells are built from the letters after a split into `split_count` cells, for one column of text whose
+// block holds `lines` lines: half and a quarter of the line counts are taken exactly, not rounded down.
+TEST(TableColumns, TheCellBuildWeighsTheLinesOfTheTextColumnsExactly) {
+  struct Case {
+    bool zone;
+    int lines, split_count;
+    bool build;
+  };
+  for (const Case c : {Case{false, 5, 2, true}, Case{false, 4, 2, false}, Case{true, 6, 1, true},
+                       Case{true, 7, 2, false}, Case{true, 3, 1, false}}) {
+    HandColumns columns;
+    columns.table.zoneGiven = c.zone;
+    columns.Add({.left = 100, .right = 300, .depth = 0, .lines = c.lines});
+    EXPECT_EQ(NeedsCellBuild(columns.table, columns.events, c.split_count), c.build)
+        << (c.zone ? "zone, " : "page, ") << c.lines << " lines, " << c.split_count << " cells";
+  }
+}
+
+// Two clean column starts where the blocks only touch the column before them give no text splitters: without rule
+// lines, more than one text start needs a gap on average.
+TEST(TableColumns, TouchingColumnsWithoutRulesTakeNoSplitters) {
+  HandColumns columns;
+  columns.Add({.left = 100, .right = 500, .depth = 0, .lines = 5});
+  columns.Add({.left = 500, .right = 900, .depth = 1, .lines = 5, .gap = 0, .reach = 500});
+  columns.Add({.left = 900, .right = 1300, .depth = 1, .lines = 5, .gap = 0, .reach = 900});
+  EXPECT_EQ(columns.Place(), (std::vector<int>{-1, 0, 0}));
+}
+
+// A rule line replaces a splitter where it reaches a twelfth of an inch into the table, measured in the vertical
+// resolution.
+TEST(TableColumns, ARuleReplacesASplitterWhereItReachesATwelfthOfAnInchDown) {
+  struct Case {
+    RECLINE line;
+    int cells;
+  };
+  const std::vector<Case> cases = {
+      {{.x1 = 300, .y1 = -100, .x2 = 300, .y2 = 30}, 2},
+      {{.x1 = 300, .y1 = -100, .x2 = 300, .y2 = 20}, 1},
+  };
+  for (const Case& c : cases) {
+    NGTABLE table;
+    table.resolutionX = 600, table.resolutionY = 300;
+    table.vLines = {c.line};
+    const RECT rect{0, 0, 600, 600};
+    auto grid = ImgNewTable({600, 600}, {600, 300}, 32);
+    ReplaceLineSplitters(table, *grid, rect, std::vector<int>{300});
+    EXPECT_EQ(grid->GetCellNumber(), c.cells) << "a rule from " << c.line.y1 << " to " << c.line.y2;
+  }
+}
+
 // A start under one block, between two clean column starts of six lines each: it is no column where its block lies
 // under fewer lines than a third of the starts' lines, rounded down from an even count.
 TEST(TableColumns, AStartUnderOneBlockNeedsAThirdOfTheColumnLines) {

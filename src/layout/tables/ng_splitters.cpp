@@ -283,16 +283,14 @@ void SetVSplitter(NGTABLE& table, CTable& grid, std::span<NGCOLSTAT> events, std
       ((2 * short_lines >= line_start_count || text_start_count > 2 || line_start_count < 2 * text_start_count) &&
        (line_events == 0 || 2 * short_lines >= line_events || text_start_count > 2 ||
         line_events < 2 * text_start_count || depth_sum > 2 * line_events));
-  // Without rule lines every clean start is a text column; with them, text starts beyond the lines' own need a gap far
-  // narrower than the lines' to count.
-  const bool not_too_many = line_start_count == 0 || text_start_count <= line_start_count + 1 ||
+  // More text starts than the rule lines account for need a gap far narrower than the lines' to count.
+  const bool not_too_many = text_start_count <= line_start_count + 1 ||
                             (text_starts.Get(0, 0) > 0 && line_starts.Get(0, 0) > 20 * text_starts.Get(0, 0));
   const bool enough = line_start_count < 2 || text_start_count >= 3 * line_start_count ||
                       height / 10 <= largest_height || height / 10 <= 30 * text_start_lines.Get(0, 0);
   const bool place =
       (text_start_count <= line_start_count - short_lines && short_lines > 2 && 2 * short_lines > line_start_count) ||
-      (line_start_count > 0 && text_start_count > 0 && line_starts.Get(0, 0) / 2 < text_starts.Get(0, 0) &&
-       0.7 * all_starts.Get(0, 0) < text_start_lines.Get(0, 0)) ||
+      (line_starts.Get(0, 0) / 2 < text_starts.Get(0, 0) && 0.7 * all_starts.Get(0, 0) < text_start_lines.Get(0, 0)) ||
       (lines_explain_few && not_too_many && enough);
   if (!place) {
     events[0].splitX = -1;
@@ -556,7 +554,8 @@ bool CheckTable(const NGTABLE& table, std::span<const NGCOLSTAT> events, const R
 void ReplaceLineSplitters(NGTABLE& table, CTable& grid, const RECT& rect, std::span<const int> splitters) {
   if (splitters.empty()) return;
   const int height = rect.bottom - rect.top;
-  const int reach = table.resolutionX / 12, band = table.resolutionX / 24, inset = table.resolutionY / 24;
+  const int reach_x = table.resolutionX / 12, reach_y = table.resolutionY / 12;
+  const int band = table.resolutionX / 24, inset = table.resolutionY / 24;
   for (const int entry : splitters) {
     if (entry > 0) grid.DeleteVSplitter(entry, 0, height);
   }
@@ -564,10 +563,10 @@ void ReplaceLineSplitters(NGTABLE& table, CTable& grid, const RECT& rect, std::s
     const int a = std::abs(entry);
     for (const RECLINE& line : table.vLines) {
       const int x = MiddleUp(line.x1, line.x2) - rect.left;
-      if (std::abs(x - a) > reach) continue;
+      if (std::abs(x - a) > reach_x) continue;
       const int top = std::max(line.y1 - static_cast<int>(rect.top), 0);
       const int bottom = std::min(line.y2 - static_cast<int>(rect.top), height);
-      if (bottom - top < reach) continue;
+      if (bottom - top < reach_y) continue;
       const int from = table.headerLineStyle == LS_OTHER && table.vLinesIntoHeader == 0 &&
                                std::abs(line.y1 - table.headerBottom) <= inset
                            ? 0
@@ -620,9 +619,9 @@ bool NeedsCellBuild(const NGTABLE& table, std::span<const NGCOLSTAT> events, int
     }
   }
   if (numeric_columns) return 2 * numeric_columns_lines >= 3 * split_count || 7 * numeric_lines > 8 * split_count;
-  const bool small = textual_lines <= split_count || textual_columns_lines / 2 <= split_count;
+  const bool small = textual_lines <= split_count || textual_columns_lines <= 2 * split_count;
   if (table.pageIsOneTable) return !small;
-  if (table.zoneGiven && (split_count > 2 || (textual_columns_lines + 1) / 4 <= split_count)) return false;
+  if (table.zoneGiven && (split_count > 2 || textual_columns_lines + 1 <= 4 * split_count)) return false;
   return !small;
 }
 
