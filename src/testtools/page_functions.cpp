@@ -389,7 +389,7 @@ RECERR LanguageDetectionTest(const std::string& output_name) {
     case LanguageStep::kPreprocess: result = kRecPreprocessImg(0, page); break;
     case LanguageStep::kLocateZones: result = kRecLocateZones(0, page); break;
     case LanguageStep::kRecognize: result = kRecRecognizeU8(0, page, nullptr); break;
-    default: return SetError(API_PARAMETER_ERR);
+    default: result = SetError(API_PARAMETER_ERR); break;
   }
   if (result == REC_OK || result == kLanguagesInherited) {
     language = TunableInt("Info_rotation_detected_lang");

@@ -264,7 +264,11 @@ RECERR ZoneAndRecognize(HPAGE page, const TextOutput& text, PhaseTime& zoning, P
   }
   if (Failed(result)) return result;
   if (RemovesOldText(text)) RemoveFile(text.path);
-  return Recognize(page, text, export_time);
+  const int64_t start = RecGetTime();
+  const int64_t exported_before = export_time.milliseconds;
+  result = Recognize(page, text, export_time);
+  Session().recognition_time = RecGetTime() - start - (export_time.milliseconds - exported_before);
+  return result;
 }
 
 // Three recognitions at a stronger, the same and a weaker brightness, then one that combines their letters.
@@ -635,6 +639,7 @@ int RunPageTest(void* /*context*/, const char* output_name) {
   session.zoning = {};
   session.export_time = {};
   session.preprocess_time = 0;
+  session.recognition_time = 0;
   RECERR result = REC_OK;
   try {
     result = RunChosenTest(output_name ? output_name : "", session.zoning, session.export_time);
@@ -666,8 +671,7 @@ int RunPageTest(void* /*context*/, const char* output_name) {
   if (print_csv_times) {
     std::printf("%s\t%d\t%d\t%d\t%d\t%d\t%d\n", CsvFileName().c_str(), static_cast<int>(full_time),
                 static_cast<int>(session.load_time), static_cast<int>(session.preprocess_time),
-                static_cast<int>(session.zoning.milliseconds),
-                static_cast<int>(duration - session.zoning.milliseconds - session.export_time.milliseconds),
+                static_cast<int>(session.zoning.milliseconds), static_cast<int>(session.recognition_time),
                 static_cast<int>(session.export_time.milliseconds));
     std::fflush(stdout);
   }

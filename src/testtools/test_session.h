@@ -36,6 +36,7 @@ struct TestSession {
   int64_t load_time = 0;
   int64_t preprocess_time = 0;
   PhaseTime zoning;
+  int64_t recognition_time = 0;  // the recognition calls alone, without the text export
   PhaseTime export_time;
   int64_t total_test_time = 0;
 

@@ -309,18 +309,41 @@ inline Bytes TextRegionData(uint32_t width, uint32_t height, uint32_t symbols, c
 }
 
 // A refinement region's data part: `target` coded against `reference` with template 0 and adaptive pixels at
-// (-1, -1) in both, which the decoder must find; the contexts are formed here on their own.
+// (-1, -1) in both, which the decoder must find; the contexts are formed here on their own. With `typical`, rows in
+// which every pixel whose 3 x 3 reference block is all one colour has that colour are coded as typical, and such
+// pixels are left out.
 inline Bytes RefinementData(const Bitmap& target, const Bitmap& reference, uint32_t x, uint32_t y,
-                            CombinationOperator op) {
+                            CombinationOperator op, bool typical = false) {
   Bytes data;
   PutRegionInfo(data, target.Width(), target.Height(), x, y, static_cast<uint8_t>(op));
-  data.push_back(0);  // template 0, no typical prediction
+  data.push_back(typical ? 0x02 : 0);  // template 0
   for (const int8_t offset : {-1, -1, -1, -1}) data.push_back(static_cast<uint8_t>(offset));
+  // The context of the typical-row flag: the reference pixel under the target pixel alone.
+  constexpr uint32_t kTypicalRowContext = 0x0010;
   Bytes coded;
   MqEncoder mq(&coded);
   std::vector<uint8_t> contexts(1 << 13);
+  // The colour of the reference block around a pixel, or -1 when it holds both.
+  const auto block = [&](int64_t column, int64_t row) {
+    int sum = 0;
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) sum += reference.Pixel(column + dx, row + dy);
+    }
+    return sum == 0 ? 0 : sum == 9 ? 1 : -1;
+  };
+  bool typical_before = false;
   for (int64_t row = 0; row < target.Height(); ++row) {
+    bool row_typical = typical;
+    for (int64_t column = 0; row_typical && column < target.Width(); ++column) {
+      const int colour = block(column, row);
+      row_typical = colour < 0 || colour == target.Pixel(column, row);
+    }
+    if (typical) {
+      mq.Encode(contexts[kTypicalRowContext], row_typical != typical_before);
+      typical_before = row_typical;
+    }
     for (int64_t column = 0; column < target.Width(); ++column) {
+      if (row_typical && block(column, row) >= 0) continue;
       const auto t = [&](int dx, int dy) { return static_cast<uint32_t>(target.Pixel(column + dx, row + dy)); };
       const auto r = [&](int dx, int dy) { return static_cast<uint32_t>(reference.Pixel(column + dx, row + dy)); };
       const uint32_t context = t(-1, -1) << 12 | t(0, -1) << 11 | t(1, -1) << 10 | r(-1, -1) << 9 | r(0, -1) << 8 |
@@ -386,6 +409,17 @@ inline Bytes HalftoneData(uint32_t columns, uint32_t rows, uint32_t patterns, co
   return data;
 }
 
+// A page of one dictionary segment (retained) and one immediate region that refers to it.
+inline Bytes DictionaryAndRegion(uint32_t page_width, uint32_t page_height, uint8_t dictionary_type,
+                                 const Bytes& dictionary, uint8_t region_type, const Bytes& region) {
+  StreamWriter writer;
+  writer.PageInfo(page_width, page_height);
+  const uint32_t number = writer.Raw(dictionary_type, dictionary, {}, true);
+  writer.Raw(region_type, region, {number});
+  writer.EndOfPage();
+  return writer.Stream();
+}
+
 // A page of one halftone region of `columns` x `rows` cells over a dictionary of `count` patterns, each cell's pattern
 // chosen by `cell`, and the page that it draws.
 template <class Cell>
@@ -398,13 +432,49 @@ Bytes HalftonePage(uint32_t count, uint32_t columns, uint32_t rows, Cell cell, s
   for (uint32_t i = 0; i < cells.size(); ++i) {
     DgpBlat_blitPackedOp(*truth, patterns[cells[i]], 4 * (i % columns), 4 * (i / columns), RasterOp::kOr);
   }
-  StreamWriter writer;
-  writer.PageInfo(truth->Width(), truth->Height());
-  const uint32_t number = writer.Raw(kPatternDictionary, dictionary, {}, true);
-  writer.Raw(kImmediateHalftone, HalftoneData(columns, rows, count, cells), {number});
-  writer.EndOfPage();
-  return writer.Stream();
+  return DictionaryAndRegion(truth->Width(), truth->Height(), kPatternDictionary, dictionary, kImmediateHalftone,
+                             HalftoneData(columns, rows, count, cells));
 }
+
+// A pixel model of drawing: pixels row by row, 0 white and 1 black, into which bitmaps are combined one pixel at a
+// time, clipped to the canvas, to judge the decoder's raster operations.
+class PixelCanvas {
+ public:
+  PixelCanvas(uint32_t width, uint32_t height, int background)
+      : width_(width), height_(height), pixels_(size_t{width} * height, background) {}
+
+  void Draw(const Bitmap& source, int64_t left, int64_t top, CombinationOperator op) {
+    for (uint32_t py = 0; py < source.Height(); ++py) {
+      for (uint32_t px = 0; px < source.Width(); ++px) {
+        const int64_t x = left + px, y = top + py;
+        if (x < 0 || y < 0 || x >= width_ || y >= height_) continue;
+        int& pixel = pixels_[static_cast<size_t>(y) * width_ + static_cast<size_t>(x)];
+        const int bit = source.Pixel(px, py);
+        switch (op) {
+          case CombinationOperator::kOr: pixel |= bit; break;
+          case CombinationOperator::kAnd: pixel &= bit; break;
+          case CombinationOperator::kXor: pixel ^= bit; break;
+          case CombinationOperator::kXnor: pixel = 1 - (pixel ^ bit); break;
+          case CombinationOperator::kReplace: pixel = bit; break;
+        }
+      }
+    }
+  }
+
+  Bitmap ToBitmap() const {
+    Bitmap bitmap = MakeBitmap(width_, height_);
+    for (uint32_t y = 0; y < height_; ++y) {
+      for (uint32_t x = 0; x < width_; ++x) {
+        if (pixels_[size_t{y} * width_ + x]) bitmap.SetPixel(x, y);
+      }
+    }
+    return bitmap;
+  }
+
+ private:
+  uint32_t width_, height_;
+  std::vector<int> pixels_;
+};
 
 // The library's default limit of a page's side.
 inline constexpr uint32_t kMostSide = 8400;

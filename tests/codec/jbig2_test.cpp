@@ -613,6 +613,25 @@ TEST(Jbig2Refinement, RefinesThePageAndIntermediateRegions) {
   }
 }
 
+// Typical prediction of refinement rows: rows that change only where the reference is mixed are passed over, and a
+// row that changes elsewhere is coded whole.
+TEST(Jbig2Refinement, TypicalRowsAgreeWithTheOutsideDecoder) {
+  const Bitmap reference = DrawnPage(90, 50, 14);
+  Bitmap target = reference;
+  std::mt19937 random(15);
+  for (int i = 0; i < 40; ++i) target.SetPixel(random() % 90, 20 + random() % 6);
+  GenericParams params;
+  params.template_id = 1;
+  params.at_x = {3};
+  params.at_y = {-1};
+  StreamWriter writer;
+  writer.PageInfo(90, 50);
+  writer.Generic(reference, 0, 0, false, params);
+  writer.Raw(kImmediateRefinement, RefinementData(target, reference, 0, 0, CombinationOperator::kReplace, true));
+  writer.EndOfPage();
+  ExpectBothRead(writer.Stream(), target);
+}
+
 TEST(Jbig2Halftone, OutsideDecoderDrawsTheGrid) {
   std::mt19937 random(13);
   constexpr uint32_t kPatterns = 6;

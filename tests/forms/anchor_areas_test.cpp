@@ -78,6 +78,25 @@ TEST_F(AnchorAreas, AnUnlimitedDriftCopiesTheWholePageOnce) {
   EXPECT_TRUE(collection_->areas[0]->wholePage);
 }
 
+// On a layered page the machine-print area takes the whole page, so that it can be read from the page's text layer;
+// otherwise it takes the anchor's place widened by its drift.
+TEST(AnchorAreaWindows, ALayeredPageReadsItsMachinePrintWhole) {
+  const test::StartedLibrary library;
+  std::unique_ptr<CPage> page;
+  ASSERT_EQ(ImgNewPage({2000, 2000}, {300, 300}, 1, &page), REC_OK);
+  for (const bool layered : {false, true}) {
+    SCOPED_TRACE(layered);
+    auto zone = TextAnchorZone({100, 100, 400, 140}, u"Account");
+    zone->fm = FM_PLIXFONT;
+    const CFormTemplate made = TemplateBuilder().Add(std::move(zone)).Build();
+    CFormTemplateCollection collection(page.get());
+    collection.AddTemplate(&made, true);
+    ASSERT_EQ(PrepareAnchorAreas(collection, AreaStage::kAll, layered), REC_OK);
+    ASSERT_EQ(collection.areas.size(), 1u);
+    EXPECT_EQ(collection.areas[0]->wholePage, layered);
+  }
+}
+
 TEST_F(AnchorAreas, TemplatesWithoutTextOrBarcodeAnchorsHaveNothingToRead) {
   auto zone = std::make_unique<CZone>();
   zone->type = ZT_IGNORE;

@@ -56,6 +56,21 @@ TEST_F(AnchorZones, InsertionIndexesAndKinds) {
   EXPECT_EQ(role, 4);
 }
 
+// A new anchor's drift is an inch, or for a check anchor a thirtieth of one in whole pixels, so that the template
+// check finds the default drift of a check anchor suitable at every resolution.
+TEST(AnchorZoneDrift, ANewAnchorDriftsByPartsOfAnInch) {
+  const test::StartedLibrary library;
+  const test::PagePainter painter(800, 600, 200);
+  const std::unique_ptr<CPage> page = test::PageOf(painter);
+  ASSERT_EQ(kRecInsertAnchorZone(0, page.get(), AC_TEXT, AT_CHECK, -1), REC_OK);
+  ASSERT_EQ(kRecInsertAnchorZone(0, page.get(), AC_TEXT, AT_POSITIONAL, -1), REC_OK);
+  SIZE drift{};
+  ASSERT_EQ(kRecGetAnchorDrift(page.get(), II_BW, 0, &drift), REC_OK);
+  EXPECT_EQ(drift, (SIZE{6, 6}));  // 200 / 30, not 48 twips rounded up to 7 pixels
+  ASSERT_EQ(kRecGetAnchorDrift(page.get(), II_BW, 1, &drift), REC_OK);
+  EXPECT_EQ(drift, (SIZE{200, 200}));
+}
+
 TEST_F(AnchorZones, RolesFlagsAndTexts) {
   ASSERT_EQ(kRecInsertAnchorZone(0, Page(), AC_TEXT, AT_REFERENCE, -1), REC_OK);
   ZONE field;

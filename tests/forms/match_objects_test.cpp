@@ -113,6 +113,21 @@ TEST_F(MatchResult, SharedPageWordsCostTheLessConfidentMatch) {
   }
 }
 
+// Two anchors of the weaker match may stand on one page word; that word is still shared once.
+TEST_F(MatchResult, APageWordSharedTwiceByTheWeakerMatchCostsOnce) {
+  MatchList results;
+  for (const double confidence : {0.9, 0.8}) {
+    auto result = std::make_unique<CMatchTemplate>(&collection, 0, confidence);
+    result->anchorsUsed = 2;
+    result->pageWords.emplace_back(u"w", 0, 0, RECT{0, 0, 5, 5}, 1.0, 0, 1.0);
+    const RECT second = confidence > 0.85 ? RECT{500, 0, 505, 5} : RECT{0, 0, 5, 5};
+    result->pageWords.emplace_back(u"w", 0, 0, second, 1.0, 0, 1.0);
+    results.push_back(std::move(result));
+  }
+  ASSERT_EQ(PenaliseSharedWords(results, collection, 0, 0.6), REC_OK);
+  EXPECT_NEAR(results[1]->confidence, 0.65, 1e-12);
+}
+
 TEST(MatchResultOrder, PrefersConfidenceThenMoreAnchors) {
   CMatchTemplate a(nullptr, 0, 0.7), b(nullptr, 0, 0.7), c(nullptr, 0, 0.9);
   a.anchorCount = 2;

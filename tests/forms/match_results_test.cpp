@@ -53,8 +53,10 @@ TEST_F(MatchResults, InfoNamesTheFormAndCountsItsPages) {
   EXPECT_EQ(pages, 2);
   kRecFree(name);
   kRecFree(form);
+  // The refused id is on record as an invalid handle; the call's own answer is not.
   EXPECT_EQ(kRecGetMatchingInfoW(reinterpret_cast<HMATCHINGID>(collection_.get()), &name, &form, &page, &pages),
             IMG_MATCHHANDLE_ERR);
+  EXPECT_EQ(kRecGetLastErrorU8(nullptr, nullptr, 0), PAGE_HANDLE_ERR);
 }
 
 TEST_F(MatchResults, TheResultsAreWalkedInRankOrder) {

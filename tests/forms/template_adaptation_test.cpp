@@ -93,9 +93,11 @@ TEST(TemplateAdaptation, TheFileFormsLoadTheTemplateAndTheOriginalForm) {
   ASSERT_EQ(kRecSaveImgFU8(0, original_path.c_str(), FF_TIFG4, original.get(), II_CURRENT, false), REC_OK);
   const std::unique_ptr<CPage> changed = DrawEdition(Edition());
   EXPECT_EQ(kRecAdaptFormTemplateFileU8(0, changed.get(), template_path.c_str(), nullptr), API_PARAMETER_ERR);
-  EXPECT_EQ(kRecAdaptFormTemplate(0, changed.get(), nullptr, original.get()), API_PARAMETER_ERR);
   ASSERT_EQ(kRecAdaptFormTemplateFileU8(0, changed.get(), template_path.c_str(), original_path.c_str()), REC_OK);
   EXPECT_EQ(changed->UserZoneCount(), template_page->UserZoneCount());
+  // A missing handle is answered without going on record.
+  EXPECT_EQ(kRecAdaptFormTemplate(0, changed.get(), nullptr, original.get()), API_PARAMETER_ERR);
+  EXPECT_EQ(kRecGetLastErrorU8(nullptr, nullptr, 0), REC_OK);
   EXPECT_EQ(kRecAdaptFormTemplateFileU8(0, changed.get(), folder.Path("missing.zon").c_str(), original_path.c_str()),
             FILE_OPEN_ERR);
 }

@@ -161,13 +161,20 @@ TEST_F(TemplatePage, ASaveWithoutAnchorsMakesBitmapAnchorsOfTheIgnoreZones) {
   EXPECT_EQ(page_->GetUserZoneAnchorInfo(dropout), nullptr);
 }
 
+// A missing file name or output is answered without going on record: the thread's last error stays as it was.
 TEST_F(TemplatePage, LoadRefusalsWriteNothing) {
+  EXPECT_EQ(kRecFreeFormTemplateArray(nullptr, 3, true), REC_OK);
+  const auto last_error = [] { return kRecGetLastErrorU8(nullptr, nullptr, 0); };
   EXPECT_EQ(kRecLoadFormTemplateU8(0, nullptr, "any.zon"), API_PARAMETER_ERR);
+  EXPECT_EQ(last_error(), REC_OK);
   HFORMTEMPLATE loaded = reinterpret_cast<HFORMTEMPLATE>(this);
   EXPECT_EQ(kRecLoadFormTemplateU8(0, &loaded, nullptr), API_PARAMETER_ERR);
   EXPECT_EQ(loaded, nullptr);
+  EXPECT_EQ(last_error(), REC_OK);
+  EXPECT_EQ(kRecSaveFormTemplateU8(0, page_.get(), nullptr), API_PARAMETER_ERR);
+  EXPECT_EQ(last_error(), REC_OK);
   EXPECT_EQ(kRecFreeFormTemplateArray(nullptr, -1, true), API_PARAMETER_ERR);
-  EXPECT_EQ(kRecFreeFormTemplateArray(nullptr, 3, true), REC_OK);
+  EXPECT_EQ(last_error(), API_PARAMETER_ERR);
 }
 
 class TemplateLibrary : public TemplatePage {

@@ -96,6 +96,57 @@ TEST(FormZonePosition, CircleTextExpectsNoLines) {
   EXPECT_EQ(page->UserZone(0)->rect.left, 110);
 }
 
+TEST(FormZonePosition, LeavesAFieldAloneWhoseFrameHasNoAnchor) {
+  const test::StartedLibrary library;
+  // A tall box that draws only its top side: the one line found lies too far above the bottom to anchor it.
+  const RECT zone_rect = {300, 200, 360, 320};
+  test::PagePainter painter(900, 600);
+  painter.Fill({zone_rect.left, zone_rect.top - 2, zone_rect.right, zone_rect.top + 2});
+  const auto page = test::PageOf(painter);
+  test::AddUserZone(*page, zone_rect, ZT_FLOW);
+  CZone& zone = *page->UserZone(0);
+  FormFieldPtr box = CFormField::Create(EFormFieldType::kCheckBox);
+  box->rect = RectOfSize(SizeOf(zone_rect));
+  box->appearance = Framed(CFormFieldAppearance::kTop);
+  zone.SetField(std::move(box));
+
+  int dx = kNoFormLine, dy = kNoFormLine;
+  RECT sides;
+  ASSERT_EQ(ImgFormZonePosition(*page->CreateImage(II_BW), 0, zone, dx, dy, sides, false), REC_OK);
+  EXPECT_EQ(dy, kNoFormLine);
+  EXPECT_EQ(sides.top, kNoFormLine);
+  EXPECT_TRUE(zone.formLines.empty());
+}
+
+TEST(FormZonePosition, InputLinesSideBySideShareTheirTopAndBottomLines) {
+  const test::StartedLibrary library;
+  constexpr int kDrop = 8;
+  const RECT zone_rect = {200, 200, 600, 260};
+  test::PagePainter painter(900, 600);
+  painter.Fill({zone_rect.left, zone_rect.top + kDrop - 2, zone_rect.right, zone_rect.top + kDrop + 2});
+  painter.Fill({zone_rect.left, zone_rect.bottom + kDrop - 2, zone_rect.right, zone_rect.bottom + kDrop + 2});
+  const auto page = test::PageOf(painter);
+  test::AddUserZone(*page, zone_rect, ZT_FLOW);
+  CZone& zone = *page->UserZone(0);
+  FormFieldPtr field = CFormField::Create(EFormFieldType::kFillText);
+  auto* text = static_cast<CFormFillTextField*>(field.get());
+  text->rect = RectOfSize(SizeOf(zone_rect));
+  for (const RECT& place : {RECT{0, 0, 198, 60}, RECT{202, 0, 400, 60}}) {
+    CFormFieldComponent& line = text->inputLines.emplace_back();
+    line.rect = place;
+    line.appearance = Framed(CFormFieldAppearance::kTop | CFormFieldAppearance::kBottom);
+  }
+  zone.SetField(std::move(field));
+
+  int dx = kNoFormLine, dy = kNoFormLine;
+  RECT sides;
+  ASSERT_EQ(ImgFormZonePosition(*page->CreateImage(II_BW), 0, zone, dx, dy, sides, false), REC_OK);
+  EXPECT_LE(std::abs(dy - kDrop), 2) << dy;
+  EXPECT_LE(std::abs(sides.top + kDrop), 2) << sides.top;
+  EXPECT_LE(std::abs(sides.bottom - kDrop), 2) << sides.bottom;
+  EXPECT_EQ(zone.formLines.size(), 2u);
+}
+
 // A fill-text field on an underline: its input line draws only the bottom border.
 FormFieldPtr Underlined(int width, int height) {
   FormFieldPtr field = CFormField::Create(EFormFieldType::kFillText);

@@ -152,28 +152,6 @@ TEST(TableColumns, TouchingColumnsWithoutRulesTakeNoSplitters) {
   EXPECT_EQ(columns.Place(), (std::vector<int>{-1, 0, 0}));
 }
 
-// A rule line replaces a splitter where it reaches a twelfth of an inch into the table, measured in the vertical
-// resolution.
-TEST(TableColumns, ARuleReplacesASplitterWhereItReachesATwelfthOfAnInchDown) {
-  struct Case {
-    RECLINE line;
-    int cells;
-  };
-  const std::vector<Case> cases = {
-      {{.x1 = 300, .y1 = -100, .x2 = 300, .y2 = 30}, 2},
-      {{.x1 = 300, .y1 = -100, .x2 = 300, .y2 = 20}, 1},
-  };
-  for (const Case& c : cases) {
-    NGTABLE table;
-    table.resolutionX = 600, table.resolutionY = 300;
-    table.vLines = {c.line};
-    const RECT rect{0, 0, 600, 600};
-    auto grid = ImgNewTable({600, 600}, {600, 300}, 32);
-    ReplaceLineSplitters(table, *grid, rect, std::vector<int>{300});
-    EXPECT_EQ(grid->GetCellNumber(), c.cells) << "a rule from " << c.line.y1 << " to " << c.line.y2;
-  }
-}
-
 // A start under one block, between two clean column starts of six lines each: it is no column where its block lies
 // under fewer lines than a third of the starts' lines, rounded down from an even count.
 TEST(TableColumns, AStartUnderOneBlockNeedsAThirdOfTheColumnLines) {
@@ -268,6 +246,25 @@ TEST(TableColumns, TheLowestRuleEndingInTheGapIsTaken) {
   EXPECT_EQ(FindLineEndBetween(table, 600, 700, rect, 50, 150), -1);
   EXPECT_EQ(FindLineEndBetween(table, 600, 700, {0, 50, 1000, 600}, 50, 150), 100)
       << "a rule across the gap that starts inside the title's span";
+}
+
+// On a fax page of 200 by 100 dots per inch a rule reaching a twelfth of an inch into the table is 9 pixels long and
+// splits its cells there, though 9 pixels are less than a twelfth of an inch across.
+TEST(TableColumns, ARuleReachingATwelfthOfAnInchDownSplitsOnAFaxPage) {
+  for (const auto& [length, splits] : {std::pair{9, true}, std::pair{7, false}}) {
+    NGTABLE table;
+    table.resolutionX = 200, table.resolutionY = 100;
+    const RECT rect{0, 0, 1000, 300};
+    RECLINE rule{};
+    rule.x1 = rule.x2 = 500;
+    rule.y1 = 0, rule.y2 = length;
+    rule.width = 1;
+    table.vLines.push_back(rule);
+    auto grid = ImgNewTable({rect.right, rect.bottom}, {200, 100}, 32);
+    const std::vector<int> splitters{-500};
+    ReplaceLineSplitters(table, *grid, rect, splitters);
+    EXPECT_EQ(grid->GetCellNumber() > 1, splits) << length;
+  }
 }
 
 }  // namespace

@@ -1073,6 +1073,70 @@ TEST_F(Tables, AnIndentBelowHalfTheUnitLeavesTheUnitOfAColumnChain) {
   EXPECT_TRUE(aligned.table.Item(b).stepSum & kAlignIndent);
 }
 
+// A letter of height 30 placed by hand.
+LETTER PlacedLetter(int left, int top, int width, int zone, char16_t code) {
+  LETTER letter{};
+  letter.left = static_cast<uint16_t>(left);
+  letter.top = static_cast<uint16_t>(top);
+  letter.width = static_cast<uint16_t>(width);
+  letter.height = 30;
+  letter.zone = static_cast<uint16_t>(zone);
+  letter.code = code;
+  return letter;
+}
+
+CZone PlacedZone(RECT rect, ZONETYPE type) {
+  CZone zone;
+  zone.rect = rect;
+  zone.type = type;
+  return zone;
+}
+
+// Beside the line-number column only text and picture zones are margin zones: a table there keeps its letters.
+TEST_F(Tables, ThePleadingMarginTrimsOnlyTextAndPictureZones) {
+  CPage page;
+  page.InsertOCRZone(0, PlacedZone({10, 0, 60, 1000}, ZT_FLOW));     // left of the column: dropped
+  page.InsertOCRZone(1, PlacedZone({150, 0, 190, 1000}, ZT_TABLE));  // between the column and its rule: kept
+  page.InsertOCRZone(2, PlacedZone({150, 0, 400, 1000}, ZT_FLOW));   // across the rule: trimmed to its edge
+  page.InsertOCRZone(3, PlacedZone({100, 0, 140, 1000}, ZT_FLOW));   // the line numbers
+  page.InsertLine(-1, {.x1 = 200, .y1 = 0, .x2 = 200, .y2 = 1000, .width = 2, .flags = RL_VERTICAL});
+  page.GetLetters().Attach({PlacedLetter(20, 100, 20, 0, u'a'), PlacedLetter(160, 100, 20, 1, u'b'),
+                            PlacedLetter(160, 100, 20, 2, u'c'), PlacedLetter(250, 100, 20, 2, u'd'),
+                            PlacedLetter(110, 100, 20, 3, u'1')});
+  int index = 3;
+  ASSERT_TRUE(ApplyPleadingMargin(page, index));
+  EXPECT_EQ(index, 2);
+  std::u16string kept;
+  std::vector<int> zones;
+  for (const LETTER& each : page.GetLetters()) kept += each.code, zones.push_back(each.zone);
+  EXPECT_EQ(kept, u"bd1");
+  EXPECT_EQ(zones, (std::vector<int>{0, 1, 2}));
+}
+
+// A gap of several blanks before the table is no text of the zone left above it: it neither widens that zone nor
+// keeps its width at the new line end.
+TEST_F(Tables, BlanksBeforeACutTableLeaveTheTextZoneAboveIt) {
+  CPage page;
+  page.InsertOCRZone(0, PlacedZone({0, 0, 1000, 1000}, ZT_FLOW));
+  page.InsertOCRZone(1, PlacedZone({0, 400, 1000, 600}, ZT_TABLE));
+  LETTER blanks = PlacedLetter(140, 100, 160, 0, u' ');
+  blanks.spaceCount = 3;
+  LETTER in_table = PlacedLetter(100, 500, 20, 0, u'x'), below = PlacedLetter(100, 800, 20, 0, u'y');
+  in_table.layout = POS_LINE_END;
+  below.layout = POS_LINE_END | POS_ZONE_END;
+  page.GetLetters().Attach(
+      {PlacedLetter(100, 100, 20, 0, u'a'), PlacedLetter(120, 100, 20, 0, u'b'), blanks, in_table, below});
+  int index = 1;
+  CutTableOutOfTextZones(page, index);
+  const std::span<const LETTER> letters = page.GetLetters().Letters();
+  const auto blank = std::ranges::find(letters, u' ', &LETTER::code);
+  ASSERT_NE(blank, letters.end());
+  EXPECT_EQ(blank->width, 0);
+  EXPECT_EQ(page.OCRZone(blank->zone)->rect.right, 140);
+  EXPECT_EQ(page.OCRZone(index)->type, ZT_TABLE);
+  EXPECT_EQ(std::ranges::find(letters, u'x', &LETTER::code)->zone, index);
+}
+
 TEST_F(Tables, SubtractingRectanglesLeavesTheFreeParts) {
   const RECT a{0, 0, 100, 100};
   EXPECT_EQ(SubtractRect(a, {200, 200, 300, 300}).size(), 1u);

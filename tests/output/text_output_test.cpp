@@ -143,6 +143,30 @@ TEST_F(TextOutput, FormattedTextKeepsOneOfTwoLinesInOnePlace) {
   EXPECT_THAT(text, testing::Not(testing::HasSubstr("first")));
 }
 
+// Two lines that overlap two pixels apart fit no grid, and the page is written line by line instead. Written in the
+// active code page that text ends with one more line break; in UTF-16 it does not.
+TEST_F(TextOutput, FormattedTextThatFitsNoGridEndsWithALineBreakOfItsOwnOnlyInACodePage) {
+  AddZone({0, 0, 600, 300});
+  for (const int top : {100, 102}) {
+    for (int i = 0; i < 3; ++i) {
+      LETTER letter = MakeLetter(static_cast<char16_t>((top == 100 ? u'a' : u'x') + i));
+      SetBox(letter, RectOfSize({4, 20}, {100 + 4 * i, top}));
+      letter.baseLine = static_cast<uint16_t>(top + 20);
+      Letters().AddLetter(letter);
+    }
+    SetLayout(Letters().Last(), POS_LINE_END);
+  }
+  ASSERT_EQ(kRecSetCodePageU8(0, "UTF-8"), REC_OK);
+  EXPECT_EQ(Written(DTXT_TXTF), "abc \r\nxyz \r\n\r\n");
+  ASSERT_EQ(kRecSetCodePageU8(0, "Unicode"), REC_OK);
+  std::string utf16;
+  for (const char16_t unit : std::u16string(u"\uFEFFabc \r\nxyz \r\n")) {
+    utf16 += static_cast<char>(unit & 0xFF);
+    utf16 += static_cast<char>(unit >> 8);
+  }
+  EXPECT_EQ(Written(DTXT_TXTF), utf16);
+}
+
 TEST_F(TextOutput, FormattedTextLosesNothingOfAHugeWord) {
   AddZone({0, 0, 2000, 100});
   Type({10, 10}, std::u16string(1500, u'x'));

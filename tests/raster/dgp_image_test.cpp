@@ -304,14 +304,27 @@ TEST(DgpState, SmallBlocksComeFromChunksOfTheirPool) {
   EXPECT_EQ(Dgp_InitDgpState(nullptr, nullptr, nullptr, nullptr, nullptr, false, false), kDgpNullPointer);
 }
 
+// A report as one line: source, function, code and message.
+std::string ReportLine(const char* source, const char* function, int32_t code, const char* format, va_list arguments) {
+  char message[256];
+  std::vsnprintf(message, sizeof message, format, arguments);
+  return std::string(source) + " " + function + " " + std::to_string(code) + " " + message;
+}
+
 std::vector<std::string> reports;
 void Hook(void*, const char* source, const char* function, int32_t, int32_t code, const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  char message[256];
-  std::vsnprintf(message, sizeof message, format, arguments);
+  reports.push_back(ReportLine(source, function, code, format, arguments));
   va_end(arguments);
-  reports.push_back(std::string(source) + " " + function + " " + std::to_string(code) + " " + message);
+}
+
+// For a report made in a process that then ends.
+void StderrHook(void*, const char* source, const char* function, int32_t, int32_t code, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  std::fprintf(stderr, "%s\n", ReportLine(source, function, code, format, arguments).c_str());
+  va_end(arguments);
 }
 
 TEST(DgpState, ReportsChainThroughTheHook) {
@@ -339,4 +352,20 @@ TEST(DgpState, ReportsChainThroughTheHook) {
 }
 
 }  // namespace
+// A broken contract ends the process after one report, which names the condition in the library's own words.
+TEST(DgpStateDeathTest, ABrokenContractEndsTheProcessWithOneLine) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  DgpState* state = nullptr;
+  ASSERT_EQ(Dgp_InitDgpState(&state, nullptr, nullptr, nullptr, nullptr, false, false), 0);
+  EXPECT_EXIT(state->smallFree(state->smallUser, kDgpListNodeClass, nullptr), testing::ExitedWithCode(1),
+              "^Assert Failure, \"dgp_state\", line [0-9]+, dgp_freeSmall\\(\\) -- \\(ptr != NULL\\)\n$");
+  EXPECT_EXIT(binaryToPacked(nullptr), testing::ExitedWithCode(1), "-- \\(im != \\(DgpImage_Binary\\)NULL\\)");
+  Dgp_FreeDgpState(&state);
+  // With a hook, the report goes there instead.
+  ASSERT_EQ(Dgp_InitDgpState(&state, nullptr, nullptr, nullptr, StderrHook, false, false), 0);
+  EXPECT_EXIT(state->smallFree(state->smallUser, kDgpListNodeClass, nullptr), testing::ExitedWithCode(1),
+              "^dgp_state dgp_freeSmall\\(\\) 10003 \\(ptr != NULL\\) assertion failed\n$");
+  Dgp_FreeDgpState(&state);
+}
+
 }  // namespace velmora::test

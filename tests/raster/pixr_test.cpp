@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <tuple>
 
 #include "raster/wrap/pixr_tools.h"
@@ -54,7 +55,10 @@ TEST_F(Rasters, LayoutOfRowsAndBuffers) {
 TEST_F(Rasters, AccessorsValidateTheirRaster) {
   PIXR* deep = Make(4, 4, 32);
   int32_t value = 0;
+  reports_.lines.clear();
   EXPECT_EQ(IPWrap_PixrGetWidth(state_, deep, &value), 1001);
+  // The validator that refused it reports, and the accessor that asked again.
+  EXPECT_EQ(reports_.lines.size(), 2u);
   EXPECT_EQ(IPWrap_PixrDestroy(state_, &deep), 0);
   EXPECT_EQ(deep, nullptr);
   PIXR* refused = nullptr;
@@ -135,6 +139,15 @@ TEST_F(Rasters, FillsInversionCopiesAndCrops) {
   PIXR* raster = Make(33, 2);
   ASSERT_EQ(IPWrap_PixrInvertInPlace(state_, raster), 0);
   for (int x = -32; x < 96; ++x) EXPECT_EQ(Bit(raster, x, 0), x >= 0 && x < 33) << x;
+  // Without a frame too: the row's 33 image bits change and the rest of its second word stays.
+  PIXR* unframed = nullptr;
+  ASSERT_EQ(IPWrap_PixrCreate(state_, 33, 1, 1, 300, 300, 0, &unframed), 0);
+  ASSERT_EQ(IPWrap_PixrInvertInPlace(state_, unframed), 0);
+  uint32_t words[2];
+  std::memcpy(words, unframed->origin, sizeof words);
+  EXPECT_EQ(words[0], 0xFFFFFFFFu);
+  EXPECT_EQ(words[1], 0x80000000u);
+  IPWrap_PixrDestroy(state_, &unframed);
   PIXR* same = raster;
   ASSERT_EQ(IPWrap_PixrInvert(state_, raster, &same), 0);
   EXPECT_FALSE(Bit(raster, 0, 0));

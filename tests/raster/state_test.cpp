@@ -52,10 +52,46 @@ TEST_F(State, YieldPollsAbortAndReport) {
   state_->yieldPeriod = 3;
   state_->yieldCountdown = 3;
   PIXR* raster = nullptr;
+  reports_.lines.clear();
   EXPECT_EQ(IPWrap_PixrCreate(state_, 10, 10, 1, 300, 300, 32, &raster), 7);
   EXPECT_EQ(state_->yieldCountdown, 3u);
+  // That poll was the creation's own, before it builds the header: one report.
+  EXPECT_EQ(reports_.lines.size(), 1u);
+  // One poll later it falls in the header's construction, which reports, and the creation above it again.
+  state_->yieldPeriod = 4;
+  state_->yieldCountdown = 4;
+  reports_.lines.clear();
+  EXPECT_EQ(IPWrap_PixrCreate(state_, 10, 10, 1, 300, 300, 32, &raster), 7);
+  EXPECT_EQ(reports_.lines.size(), 2u);
+  EXPECT_EQ(raster, nullptr);
+  // A destruction whose poll aborts still frees the raster, and says so once.
   state_->yieldCallback = nullptr;
-  IPWrap_PixrDestroy(state_, &raster);
+  ASSERT_EQ(IPWrap_PixrCreate(state_, 10, 10, 1, 300, 300, 32, &raster), 0);
+  state_->yieldCallback = seven;
+  state_->yieldPeriod = 1;
+  state_->yieldCountdown = 1;
+  reports_.lines.clear();
+  EXPECT_EQ(IPWrap_PixrDestroy(state_, &raster), 7);
+  EXPECT_EQ(raster, nullptr);
+  EXPECT_EQ(reports_.lines.size(), 1u);
+  state_->yieldCallback = nullptr;
+
+  // A creation that the poll aborts says so once, and leaves no state behind.
+  Reports created;
+  IPWState* aborted = nullptr;
+  EXPECT_EQ(IPWrap_CreateState(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               Reports::Print, &created, 1, aborting, nullptr, &aborted),
+            5);
+  EXPECT_EQ(aborted, nullptr);
+  EXPECT_EQ(created.lines.size(), 1u);
+  // The second poll falls in the attachment of the registry: it and the creation above it say so, once each.
+  created.lines.clear();
+  EXPECT_EQ(IPWrap_CreateState(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               Reports::Print, &created, 2, aborting, nullptr, &aborted),
+            5);
+  EXPECT_EQ(aborted, nullptr);
+  EXPECT_EQ(created.lines.size(), 2u);
+  EXPECT_EQ(IPWrap_SharedStrelRegistry()->refCount, 1u);
 }
 
 TEST_F(State, ConfigurationChecks) {
@@ -106,6 +142,13 @@ TEST_F(State, KeepsTheRunningMaximumOfATrackedValue) {
 
 TEST_F(State, AllocatorLayersNestAndForward) {
   static void* seenUser = nullptr;
+  // The layer record is asked for as five zeroed pointer-sized words.
+  static std::vector<std::pair<size_t, size_t>> recordRequests;
+  const IPWCallocFn counting = [](size_t count, size_t size, uint32_t, void*) {
+    recordRequests.emplace_back(count, size);
+    return std::calloc(count, size);
+  };
+  state_->callocFn[kIPWObjects] = counting;
   const IPWMallocFn layered = [](size_t size, uint32_t hint, void* layer) {
     seenUser = layer;
     return IPWrap_PrevMalloc(size, hint, layer);
@@ -122,6 +165,7 @@ TEST_F(State, AllocatorLayersNestAndForward) {
   state_->Free(kIPWBuffers, block);
   EXPECT_EQ(state_->mallocFn[kIPWBuffers], before);
   EXPECT_EQ(state_->allocUser[kIPWBuffers], beforeUser);
+  EXPECT_EQ(recordRequests, (std::vector<std::pair<size_t, size_t>>{{5, sizeof(void*)}}));
 }
 
 TEST_F(State, FailedAllocationsSaySo) {

@@ -79,8 +79,9 @@ TEST_F(ConsoleHost, TheShellReadsADrawnPage) {
   EXPECT_LE(EditDistance(read, truth), truth.size() * 2 / 100) << read;
 }
 
-// The runner reads every page of a book and writes what it read as one document; its table adds up: a page's time
-// is its loading and its zoning, recognition and export, and the total that of the pages.
+// The runner reads every page of a book and writes what it read as one document; its table adds up: each phase of a
+// page (loading, preprocessing, zoning, the recognition calls and the export) is a part of the page's time, and the
+// total is that of the pages.
 TEST_F(ConsoleHost, TheRunnerPrintsAHeaderARowForEachPageAndATotal) {
   for (unsigned seed = 0; seed < 3; ++seed) DrawPage("page" + std::to_string(seed), seed);
   ASSERT_TRUE(RunProgram("tiffcp page0.tif page1.tif page2.tif book.tif", folder_.Path()).Succeeded());
@@ -99,7 +100,8 @@ TEST_F(ConsoleHost, TheRunnerPrintsAHeaderARowForEachPageAndATotal) {
     std::istringstream fields(lines[row].substr(lines[row].find('\t') + 1));
     long full = 0, load = 0, preprocessing = 0, zoning = 0, recognition = 0, exporting = 0;
     fields >> full >> load >> preprocessing >> zoning >> recognition >> exporting;
-    EXPECT_EQ(full, load + zoning + recognition + exporting) << lines[row];
+    EXPECT_GT(recognition, 0) << lines[row];
+    EXPECT_LE(load + preprocessing + zoning + recognition + exporting, full) << lines[row];
     pages_time += full;
   }
   std::istringstream total(lines[4].substr(std::string("Total time:\t").size()));

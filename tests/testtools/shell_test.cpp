@@ -41,6 +41,12 @@ class Shell : public ::testing::Test {
     Run("getsts", name);
     return Reports().empty() ? "" : Reports().back().second;
   }
+  // A page of one line of text, written into `folder`.
+  static std::string DrawnPage(const TempFolder& folder, const char* text) {
+    PagePainter painter(600, 300);
+    painter.Line(50, 150, text);
+    return folder.Write("page.pgm", painter.Pixels().AsPgm());
+  }
 };
 
 TEST_F(Shell, CommandWordsAreMatchedByPrefixInTableOrder) {
@@ -119,9 +125,7 @@ TEST_F(Shell, ThresholdFilesAreWrittenAndReadBack) {
 TEST_F(Shell, ThreeBrightnessesReportTheirFirstFailure) {
   // A brightness far outside its range fails the first of the three recognitions.
   TempFolder folder;
-  PagePainter painter(600, 300);
-  painter.Line(50, 150, "Three brightnesses");
-  const std::string page = folder.Write("page.pgm", painter.Pixels().AsPgm());
+  const std::string page = DrawnPage(folder, "Three brightnesses");
   ASSERT_EQ(Run("sts", "diff_brightness=1000"), 0);
   ASSERT_EQ(Run("source", page.c_str()), 0);
   EXPECT_EQ(Run("recognize", folder.Path("out.txt").c_str()), 6);
@@ -132,9 +136,7 @@ TEST_F(Shell, ThreeBrightnessesReportTheirFirstFailure) {
 // A letter file that cannot be read fails the page test, also when the page's zones leave nothing to locate.
 TEST_F(Shell, ALetterFileThatCannotBeReadFailsThePage) {
   TempFolder folder;
-  PagePainter painter(600, 300);
-  painter.Line(50, 150, "Letters from a file");
-  const std::string page = folder.Write("page.pgm", painter.Pixels().AsPgm());
+  const std::string page = DrawnPage(folder, "Letters from a file");
   const std::string zones = folder.Write("zones.txt", "20 100 560 100\n");
   ASSERT_EQ(Run("sts", ("arg_z=\"" + zones + "\"").c_str()), 0);
   ASSERT_EQ(Run("sts", ("load_lcsfinal=\"" + folder.Path("missing.lcs") + "\"").c_str()), 0);
@@ -142,6 +144,17 @@ TEST_F(Shell, ALetterFileThatCannotBeReadFailsThePage) {
   EXPECT_EQ(Run("recognize", folder.Path("out.txt").c_str()), 6);
   ASSERT_FALSE(Reports().empty());
   EXPECT_EQ(Reports().back().first, 0xFF);
+}
+
+// A detection step that does not exist fails the test, and the test still writes what it knows: no language.
+TEST_F(Shell, AnUnknownLanguageStepWritesNoLanguageAndFails) {
+  TempFolder folder;
+  const std::string page = DrawnPage(folder, "Which language");
+  ASSERT_EQ(Run("sts", "coretest_testing=3"), 0);
+  ASSERT_EQ(Run("sts", "coretest_langdetect_testfunc=9"), 0);
+  ASSERT_EQ(Run("source", page.c_str()), 0);
+  EXPECT_EQ(Run("recognize", folder.Path("out.txt").c_str()), 6);
+  EXPECT_EQ(folder.Read("out.txt"), "No, AUTO\n");
 }
 
 }  // namespace

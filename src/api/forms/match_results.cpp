@@ -1,4 +1,6 @@
 // The exported calls that report on the results of a template search, free them, and find zones by field name.
+#include <optional>
+
 #include "api/forms/form_call.h"
 #include "forms/match/match_template.h"
 #include "forms/template/template_files.h"
@@ -23,6 +25,8 @@ RECERR GetMatchingInfo(HMATCHINGID MatchId, Char** pFullName, Char** pFormPath, 
   if (pFormPath) *pFormPath = nullptr;
   if (pFormPage) *pFormPage = 0;
   if (pPageCount) *pPageCount = 0;
+  // An id that is no match goes on record as an invalid handle; the call's own answer to it does not.
+  std::optional<SavedError> unrecorded;
   return ApiCall({"MatchId=%p, pFullName=%p, pFormPath=%p, pFormPage=%p, pPageCount=%p", function}, MatchId, pFullName,
                  pFormPath, pFormPage, pPageCount)
       .NeedsLibrary()
@@ -31,7 +35,7 @@ RECERR GetMatchingInfo(HMATCHINGID MatchId, Char** pFullName, Char** pFormPath, 
         const CFormTemplateMatching* entry =
             match && match->collection ? match->collection->Template(match->templateIndex) : nullptr;
         if (!entry) {
-          const SavedError not_recorded;
+          unrecorded.emplace();
           return IMG_MATCHHANDLE_ERR;
         }
         const TemplateNameParts parts = SplitTemplateName(entry->name);

@@ -1,4 +1,6 @@
 // The exported calls that adapt a template to a new edition of its form.
+#include <optional>
+
 #include "api/forms/form_call.h"
 #include "forms/adapt/adapt_template.h"
 #include "page/page_ref.h"
@@ -21,9 +23,13 @@ RECERR AdaptFile(int sid, HPAGE hPage, const char* template_path, const char* or
 }  // namespace
 
 RECERR kRecAdaptFormTemplate(int sid, HPAGE hPage, HFORMTEMPLATE hFormTemplatePage, HPAGE hPageOriForm) {
+  // A missing page or template is answered, not put on record.
+  const bool given = hPage && hFormTemplatePage && hPageOriForm;
+  std::optional<SavedError> unrecorded;
+  if (!given) unrecorded.emplace();
   return ApiCall(sid, "sid=%i, hPage=%p, hFormTemplatePage=%p, hPageOriForm=%p", sid, hPage, hFormTemplatePage,
                  hPageOriForm)
-      .Needs(hPage && hFormTemplatePage && hPageOriForm)
+      .Needs(given)
       .NeedsLibrary()
       .WithPage(hPage, [&](CPage& page) -> RECERR {
         const CFormTemplate& form_template = RequireTemplate(hFormTemplatePage);

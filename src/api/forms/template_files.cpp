@@ -2,20 +2,26 @@
 #include "forms/template/template_files.h"
 #include "forms/template/template_check.h"
 
+#include <optional>
+
 #include "api/forms/form_call.h"
 
 using namespace velmora;
 
 namespace {
 
+// A missing output or file name is answered, not put on record.
 RECERR LoadTemplate(int sid, HFORMTEMPLATE* ph, const char* file, const char* name, bool letters_to_text,
                     const char* function = __builtin_FUNCTION()) {
+  std::optional<SavedError> unrecorded;
   return ApiCall(sid, {"sid=%i, phFormTemplatePage=%p, pTemplateFilename=%s", function}, sid, ph, file)
       .NeedsLibrary()
-      .Needs(ph != nullptr, "phFormTemplatePage")
       .Run([&]() -> RECERR {
-        *ph = nullptr;
-        RequirePointers(file);
+        if (ph) *ph = nullptr;
+        if (!ph || !file) {
+          unrecorded.emplace();
+          return API_PARAMETER_ERR;
+        }
         CFormTemplate* loaded = nullptr;
         const RECERR result = LoadFormTemplate(file, name, letters_to_text, &loaded);
         *ph = HandleOf(loaded);
@@ -84,9 +90,14 @@ RECERR SetTemplateName(HPAGE hPage, const char* name, const char* function = __b
 }  // namespace
 
 RECERR kRecSaveFormTemplateU8(int sid, HPAGE hPage, const char* pTemplateFilename) {
+  // A missing file name is answered, not put on record.
+  std::optional<SavedError> unrecorded;
   return ApiCall(sid, "sid=%i, hPage=%p, pTemplateFilename=%s", sid, hPage, pTemplateFilename)
-      .WithPage(hPage, [&](CPage& page) {
-        RequirePointers(pTemplateFilename);
+      .WithPage(hPage, [&](CPage& page) -> RECERR {
+        if (!pTemplateFilename) {
+          unrecorded.emplace();
+          return API_PARAMETER_ERR;
+        }
         return SaveFormTemplate(page, pTemplateFilename);
       });
 }

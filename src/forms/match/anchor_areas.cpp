@@ -93,11 +93,11 @@ Span WindowSpan(int low, int high, int drift, int extent, bool whole) {
 RECERR CopyWindow(AnchorOcrArea& area, const CZone& zone, const CAnchor& anchor, const PageImage& page, bool layered) {
   if (area.wholePage) return REC_OK;
   const SIZE drift = anchor.GetDrift(page.resolution);
-  const bool whole_width =
-      anchor.type == AT_CHECK || (layered && area.kind == AC_TEXT && area.fillingMethod == FM_PLIXFONT);
+  // A check anchor may lie anywhere; the machine print of a layered page is read whole, from its text layer.
+  const bool whole = anchor.type == AT_CHECK || (layered && area.kind == AC_TEXT && area.fillingMethod == FM_PLIXFONT);
   const RECT& rect = zone.rect;
-  const Span x = WindowSpan(rect.left, rect.right, drift.cx, page.size.cx, whole_width);
-  const Span y = WindowSpan(rect.top, rect.bottom, drift.cy, page.size.cy, anchor.type == AT_CHECK);
+  const Span x = WindowSpan(rect.left, rect.right, drift.cx, page.size.cx, whole);
+  const Span y = WindowSpan(rect.top, rect.bottom, drift.cy, page.size.cy, whole);
   if (y.Empty()) return REC_OK;
   const RECT window = {x.from, y.from, x.to, y.to};
   if (!x.Empty() && !area.image->nsW32_CopyRect(&window, page.image, &window, STRETCH_DELETE)) return GetImgErrorCode();

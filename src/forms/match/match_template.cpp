@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <span>
 
 #include "core/forms/matching_tunables.h"
 #include "forms/template/form_template.h"
@@ -211,10 +212,12 @@ RECERR PenaliseSharedWords(const MatchList& results, const CFormTemplateCollecti
       CMatchTemplate& second = *results[b];
       if (second.confidence < floor) continue;
       const int second_used = std::min(second.anchorsUsed, static_cast<int>(second.pageWords.size()));
-      for (int i = 0; i < first_used; ++i)
-        for (int j = 0; j < second_used; ++j)
-          if (SameRect(first.pageWords[i].rect, second.pageWords[j].rect))
-            second.confidence = std::max(0.0, second.confidence - kSharedWordPenalty);
+      const auto second_words = std::span(second.pageWords).first(second_used);
+      for (int i = 0; i < first_used; ++i) {
+        const RECT& word = first.pageWords[i].rect;
+        if (std::ranges::any_of(second_words, [&](const CRecWord& other) { return SameRect(word, other.rect); }))
+          second.confidence = std::max(0.0, second.confidence - kSharedWordPenalty);
+      }
     }
   }
   return REC_OK;

@@ -245,6 +245,7 @@ RECERR RegisterFormMatch(CPage& page, CMatchTemplate& match) {
   RestoreLines(page, lines);
   if (result == REC_OK) result = FindZoneTables(page);
 
+  // The warning about few anchors must not hide a failure or a zone that fell off the image.
   if (Failed(result)) return result;
   if (Failed(mapping.outside)) return mapping.outside;
   if (match.anchorsUsed < 2 && match.altCount == 0) return IMG_TOOFEWANCHORS_WARN;

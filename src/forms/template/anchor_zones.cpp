@@ -216,6 +216,8 @@ RECERR InsertAnchorZone(CPage& page, int content, int role, int index) {
   if (!bw) return GetImgErrorCode();
   std::unique_ptr<CAnchor> anchor = NewAnchor(content);
   if (!anchor) return SetError(API_PARAMETER_ERR);
+  // The default drift is measured at the page's resolution: a thirtieth of an inch measured in twips and rounded to
+  // pixels may exceed the thirtieth that the template check allows a check anchor.
   anchor->type = static_cast<ANCHOR_TYPE>(role);
   anchor->SetResolution(bw->GetResolution());
   anchor->SetDefaultDrift();

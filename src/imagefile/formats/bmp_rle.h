@@ -21,6 +21,7 @@ class BmpRleDecoder {
 
 // Appends the row's records and its end-of-line record.
 void EncodeRLE8Row(ByteSpan row, Bytes& coded);
+// Appends the end-of-bitmap record, without which some readers take the bitmap for one cut short.
 void EndRLE8Bitmap(Bytes& coded);
 
 }  // namespace velmora

@@ -53,6 +53,7 @@ class CGIF final : public SinglePageFile {
     if (image.width == 0 || image.height == 0) return IMF_FILETYPE_ERR;
     RETURN_IF_FAILED(ReadColourTable(image.packed));
     if (!IsPalette()) return IMF_READ_ERR;
+    // The depth follows the table that the indices refer to: the image's own when it has one.
     SetWordPaddedGeometry(image.width, image.height, colours_ == 2 ? 1 : 8);
     SetResolution(0, 0);
     nConvFlags = image.packed & kInterlaced ? unsigned{ConvFlag::kInterlaced} : 0;

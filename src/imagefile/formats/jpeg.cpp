@@ -200,6 +200,7 @@ class CJP2K final : public CodecStreamFile {
     constexpr int kOfLevel[] = {10, 20, 35, 50, 62, 75};
     constexpr int kOfFormat[] = {75, 50, 20};
     const int quality = sts_ImfJPGQuality;
+    // A quality left to the format (-1) is none that the codec could take, so the level's quality stands in for it.
     if (format == FF_JPG2K) return level == 0 && quality >= 0 && quality <= 100 ? quality : kOfLevel[level];
     return quality == kQualityByFormat ? kOfFormat[format - FF_JPG2K_LOSSLESS] : quality;
   }

@@ -145,6 +145,7 @@ class CPCX : public CIMF {
     header_.planes = bits == 24 ? 3 : 1;
     header_.plane_bytes = static_cast<uint16_t>(PaddedBytes(image.size.cx, header_.plane_bits, 2));
     header_.palette_kind = bits == 1 || bits == 24 ? 1 : 2;
+    // A 4-bit palette image keeps its own colours in the header's table.
     if (bits == 4) std::copy_n((IsPalette() ? pPalette : GrayRamp(16)).data(), sizeof header_.palette, header_.palette);
     page_start_ = Tell();
     nLinesWritten = 0;

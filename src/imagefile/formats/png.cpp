@@ -70,6 +70,7 @@ class CPNG final : public SinglePageFile {
     AbandonPage();
     RETURN_IF_FAILED(GetPngFilter(&filter_));
     const uint32_t depth = description->bits_per_pixel;
+    // A palette of fewer than 256 colours goes with its image too, which would otherwise be saved as grays.
     const bool indexed = IsPalette() && depth <= 8;
     const IF_HEADER header = {.width = static_cast<uint32_t>(description->size.cx),
                               .height = static_cast<uint32_t>(description->size.cy),

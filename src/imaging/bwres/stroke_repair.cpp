@@ -88,6 +88,7 @@ RECERR CreateBWEnhance_MGray(const CImage* image, ImagePtr* result) {
   RETURN_IF_FAILED(ImgDup_old(&doubled, gray.get(), nullptr));
   const ImagePtr blurred = convolution(&doubled, {kOnes, 3, 3, 0, 9});
   if (!blurred) return GetImgErrorCode();
+  // Three quarters of the doubled size: the page comes out at one and a half times its resolution, never below it.
   const SIZE size{3 * doubled.Width() / 4, 3 * doubled.Height() / 4};
   RETURN_IF_FAILED(ImgTransform(blurred.get(), nullptr, &size, 8, &gray));
   auto repaired = std::make_unique<CImage>();
@@ -114,6 +115,7 @@ RECERR DoublePageStrokes(CImage& image, int splittiness, ImagePtr* result) {
 RECERR RepairZoneStrokes(const CImage& zone, int splittiness, ImagePtr* result) {
   constexpr int kSoundResolution = 300, kCleanupPasses = 3;
   constexpr double kMuchRemoved = 1.9;
+  // Only doubled, to the scale of the doubled page into which it goes.
   if (zone.GetResolution().cx == kSoundResolution) return Doubled(zone, 0, result);
   const ImagePtr cleaned = zone.Copy();
   if (!cleaned) return GetImgErrorCode();

@@ -183,13 +183,13 @@ class CFormFrameModel {
  private:
   void AddHorizontal(int left, int right, int y, uint32_t border_width, HorizontalSide side) {
     if (right <= left) return;
-    if (side == HorizontalSide::kTop && !horizontals.empty()) {
-      ExpectedLine& previous = horizontals.back();
-      if (previous.side == static_cast<int>(side) && previous.rect.top == y && left >= previous.rect.right &&
-          left - previous.rect.right <= kJoinGap) {
-        previous.rect.right = right;
-        return;
-      }
+    // Parts side by side print one line along their common top or bottom.
+    const auto previous = std::find_if(horizontals.rbegin(), horizontals.rend(),
+                                       [&](const ExpectedLine& line) { return line.side == static_cast<int>(side); });
+    if (previous != horizontals.rend() && previous->rect.top == y && left >= previous->rect.right &&
+        left - previous->rect.right <= kJoinGap) {
+      previous->rect.right = right;
+      return;
     }
     horizontals.push_back({{left, y, right, y}, BorderThickness(border_width, dpi.cy), static_cast<int>(side)});
   }
@@ -227,7 +227,9 @@ class FormZonePositioner {
 
   void Fit() {
     FindAnchors();
-    if (vertical_anchor_ || horizontal_anchor_) MoveModel();
+    // Without an anchor the frame is not where the field expects it, and nothing is matched.
+    if (!vertical_anchor_ && !horizontal_anchor_) return;
+    MoveModel();
     MatchVerticals();
     MatchHorizontals();
     TakeRemovedLines();

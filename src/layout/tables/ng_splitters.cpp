@@ -554,7 +554,8 @@ bool CheckTable(const NGTABLE& table, std::span<const NGCOLSTAT> events, const R
 void ReplaceLineSplitters(NGTABLE& table, CTable& grid, const RECT& rect, std::span<const int> splitters) {
   if (splitters.empty()) return;
   const int height = rect.bottom - rect.top;
-  const int reach_x = table.resolutionX / 12, reach_y = table.resolutionY / 12;
+  // A twelfth of an inch across and down, which on a fax page are not the same number of pixels.
+  const int reach_across = table.resolutionX / 12, reach_down = table.resolutionY / 12;
   const int band = table.resolutionX / 24, inset = table.resolutionY / 24;
   for (const int entry : splitters) {
     if (entry > 0) grid.DeleteVSplitter(entry, 0, height);
@@ -563,10 +564,10 @@ void ReplaceLineSplitters(NGTABLE& table, CTable& grid, const RECT& rect, std::s
     const int a = std::abs(entry);
     for (const RECLINE& line : table.vLines) {
       const int x = MiddleUp(line.x1, line.x2) - rect.left;
-      if (std::abs(x - a) > reach_x) continue;
+      if (std::abs(x - a) > reach_across) continue;
       const int top = std::max(line.y1 - static_cast<int>(rect.top), 0);
       const int bottom = std::min(line.y2 - static_cast<int>(rect.top), height);
-      if (bottom - top < reach_y) continue;
+      if (bottom - top < reach_down) continue;
       const int from = table.headerLineStyle == LS_OTHER && table.vLinesIntoHeader == 0 &&
                                std::abs(line.y1 - table.headerBottom) <= inset
                            ? 0

@@ -57,7 +57,7 @@ void AssignWordsToPieces(std::span<LETTER> letters, std::span<int> piece_of, std
     if (first > 0 && piece != previous_piece) {
       LETTER& before = letters[first - 1];
       before.layout |= POS_LINE_END;
-      if (IsSpace(before) && before.spaceCount <= 1) before.width = 0;
+      if (IsSpace(before) && before.leaderKind <= LEADER_TAB) before.width = 0;
     }
     for (int i = first; i <= end; ++i) {
       piece_of[i] = piece;
@@ -69,7 +69,8 @@ void AssignWordsToPieces(std::span<LETTER> letters, std::span<int> piece_of, std
   if (pieces.empty()) return;
   std::vector<RECT> fitted(pieces.size(), RECT{INT_MAX, INT_MAX, INT_MIN, INT_MIN});
   for (int i = 0; i < n; ++i) {
-    if (piece_of[i] == kNoPiece || (IsSpace(letters[i]) && letters[i].spaceCount < 2)) continue;
+    // Blanks, however many they stand for, show nothing; a leader's dots or rules are text of the piece.
+    if (piece_of[i] == kNoPiece || (IsSpace(letters[i]) && letters[i].leaderKind < LEADER_DOTS)) continue;
     RECT& r = fitted[piece_of[i]];
     r.left = std::min(r.left, static_cast<int32_t>(letters[i].left));
     r.right = std::max(r.right, static_cast<int32_t>(Right(letters[i])));
@@ -322,7 +323,8 @@ bool ApplyPleadingMargin(CPage& page, int& index) {
   int deleted = 0;
   bool changed = false;
   const int count = page.OCRZoneCount();
-  std::vector<bool> drop_zone(count, false);
+  // Margin zones right of the column keep only their letters beyond the margin edge; the others go whole.
+  std::vector<bool> drop_zone(count, false), trim_zone(count, false);
   for (int z = 0; z < index; ++z) {
     const CZone& other = *page.OCRZone(z);
     if ((other.type == ZT_FLOW || other.type == ZT_GRAPHIC) && other.rect.left <= edge) {
@@ -332,6 +334,7 @@ bool ApplyPleadingMargin(CPage& page, int& index) {
         for (int i = run.begin; i < run.end; ++i) any |= letters[i].left > edge;
       }
       drop_zone[z] = !any;
+      trim_zone[z] = any;
     }
   }
   int digits_right = box.left;
@@ -349,8 +352,7 @@ bool ApplyPleadingMargin(CPage& page, int& index) {
       changed = true;
       continue;
     }
-    if (z < index && z < count && page.OCRZone(z)->rect.left <= edge && page.OCRZone(z)->rect.left > box.right &&
-        letter.left <= edge) {
+    if (z < count && z < index && trim_zone[z] && letter.left <= edge) {
       changed = true;
       continue;
     }

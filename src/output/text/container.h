@@ -30,7 +30,8 @@ struct CFLine {
 
 class CContainer {
  public:
-  explicit CContainer(std::u16string line_break) : line_break_(std::move(line_break)) {}
+  // In UTF-16 the text of a page that fits no grid ends with its last line; in a code page it has a break of its own.
+  CContainer(std::u16string line_break, bool unicode) : line_break_(std::move(line_break)), unicode_(unicode) {}
 
   // A zone lasts until the next begins, and a line begins with its first character.
   void BeginZone(ZONETYPE type, const RECT& rect);
@@ -74,6 +75,7 @@ class CContainer {
   std::u16string WriteGrid();
 
   const std::u16string line_break_;
+  const bool unicode_;
   std::u16string simple_text_;
   std::vector<Zone> zones_;
   std::vector<CFLine> lines_;

@@ -38,7 +38,7 @@ std::u16string CContainer::Write() {
     if (TryLayout(RefineColumnScale(row_scale, columns), row_scale)) return WriteGrid();
   }
   LogError(LogModule::kOutput, "CContainer::No good text layout!!!");
-  return simple_text_ + line_break_;
+  return unicode_ ? simple_text_ : simple_text_ + line_break_;
 }
 
 void CContainer::EstimateScales(ScaleRange& rows, ScaleRange& columns) const {

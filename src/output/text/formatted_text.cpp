@@ -9,8 +9,8 @@
 
 namespace velmora {
 
-void AppendFormattedText(const CPage& page, std::u16string& text) {
-  CContainer container(sts_txt_LineBreak.Get());
+void AppendFormattedText(const CPage& page, bool unicode, std::u16string& text) {
+  CContainer container(sts_txt_LineBreak.Get(), unicode);
   int open_zone = -1;
   bool line_open = false;
   for (const LETTER& letter : page.GetLetters()) {

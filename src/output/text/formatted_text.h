@@ -7,6 +7,7 @@ namespace velmora {
 class CPage;
 
 // The page's lines on a grid of character cells, so that columns, indents and gaps survive in a monospaced view.
-void AppendFormattedText(const CPage& page, std::u16string& text);
+// `unicode` tells whether the text goes out as UTF-16.
+void AppendFormattedText(const CPage& page, bool unicode, std::u16string& text);
 
 }  // namespace velmora

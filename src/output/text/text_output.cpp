@@ -82,12 +82,12 @@ RECERR AppendText(const std::string& path, const std::u16string& text, bool new_
   return AppendToFile(path, bytes);
 }
 
-RECERR WritePages(DTXTOUTPUTFORMATS format, Pages pages, bool new_file, std::u16string& text) {
+RECERR WritePages(DTXTOUTPUTFORMATS format, Pages pages, bool new_file, bool unicode, std::u16string& text) {
   bool first_in_file = new_file, zones_before = false;
   const RECERR result = WriteEachPage(pages, [&](CPage& page) {
     if (!std::exchange(first_in_file, false)) text += sts_PageBreak.Get();
     if (format == DTXT_TXTS) AppendPlainText(page.GetLetters().Letters(), text);
-    if (format == DTXT_TXTF) AppendFormattedText(page, text);
+    if (format == DTXT_TXTF) AppendFormattedText(page, unicode, text);
     if (format == DTXT_TXTCSV) AppendCsvPage(page, zones_before, text);
     zones_before |= page.OCRZoneCount() > 0;
   });
@@ -96,25 +96,25 @@ RECERR WritePages(DTXTOUTPUTFORMATS format, Pages pages, bool new_file, std::u16
   return result;
 }
 
-RECERR WriteCsv(Pages pages, bool new_file, std::u16string& text) {
+RECERR WriteCsv(Pages pages, bool new_file, bool unicode, std::u16string& text) {
   RECERR note = REC_OK;
   if (WantsCsvDocumentRecord()) {
     if (AppendCsvDocumentRecord(pages, new_file, text)) return REC_OK;
     note = ZONE_NOTFOUND_WARN;
   }
   if (new_file && AppendCsvHeader(pages, text)) note = REC_OK;
-  RETURN_IF_FAILED(WritePages(DTXT_TXTCSV, pages, new_file, text));
+  RETURN_IF_FAILED(WritePages(DTXT_TXTCSV, pages, new_file, unicode, text));
   return note;
 }
 
 }  // namespace
 
 RECERR DTXT_TXT_Write2File(DTXTOUTPUTFORMATS format, Pages pages, const std::string& path) {
-  const bool new_file = !FileExists(path);
+  const bool new_file = !FileExists(path), unicode = WritesUnicode(pages);
   std::u16string text;
-  const RECERR result =
-      format == DTXT_TXTCSV ? WriteCsv(pages, new_file, text) : WritePages(format, pages, new_file, text);
-  RETURN_IF_FAILED(AppendText(path, text, new_file, WritesUnicode(pages)));
+  const RECERR result = format == DTXT_TXTCSV ? WriteCsv(pages, new_file, unicode, text)
+                                              : WritePages(format, pages, new_file, unicode, text);
+  RETURN_IF_FAILED(AppendText(path, text, new_file, unicode));
   return result;
 }
 

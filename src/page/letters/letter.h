@@ -107,6 +107,8 @@ constexpr int MedianOfThree(int a, int b, int c) { return std::max(std::min(a, b
 // Text upside down runs across the page, from right to left, as upright text does from left to right.
 inline bool IsUpsideDown(const LETTER& letter) { return (letter.layout & POS_DIR_MASK) == POS_DIR_UPSIDE_DOWN; }
 inline bool IsVertical(const LETTER& letter) { return HasLayout(letter, POS_VERTICAL_MASK) && !IsUpsideDown(letter); }
+// Turned text that reads upward runs up the page: its next letter stands above the last.
+inline bool ReadsUpward(const LETTER& letter) { return (letter.layout & POS_DIR_MASK) == POS_DIR_UPWARD; }
 inline bool IsRightToLeft(const LETTER& letter) { return (letter.layout & POS_DIR_MASK) == POS_RTL; }
 
 inline int InfoField(const LETTER& letter, uint32_t mask, int shift) {

@@ -18,8 +18,9 @@ class CPage;
 // The kind of a zone as a UNLV file names it: a keyword, or "=" and the zone's letter.
 std::string UnlvKindOf(ZONETYPE type);
 
-// The rectangles of an OCR zone as the zone file gives them: in the preprocessed image, or the original one for the
-// current image, when the OCR image was enlarged; otherwise as kRecGetOCRZoneLayout gives them.
+// The rectangles of an OCR zone as the zone file gives them, in the image asked for: taken back through the page's
+// transforms with their far edges made exclusive when the OCR image was enlarged; otherwise as kRecGetOCRZoneLayout
+// gives them.
 RECERR GetOCRZoneLayoutForUNLV(const CPage& page, IMAGEINDEX ii, std::vector<RECT>* rects, int zone);
 
 // save_UNLV_zones writes in the black-and-white image's coordinates with `binary_coordinates`, else in the current

@@ -97,7 +97,9 @@ RECERR ConvertEnlargedRects(const CPage& page, IMAGEINDEX ii, std::vector<RECT>&
       return result;
     }
     rect = {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-    if (ii == II_CURRENT) RETURN_IF_FAILED(page.TransPre2Or(rect, rect));
+    // The current image is the preprocessed one; only the original needs the way back through preprocessing, as
+    // the ordinary zone layout takes it.
+    if (ii == II_ORIGINAL) RETURN_IF_FAILED(page.TransPre2Or(rect, rect));
   }
   return REC_OK;
 }

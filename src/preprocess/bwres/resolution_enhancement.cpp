@@ -100,6 +100,7 @@ Enlargement BWResEnhStep(HPAGE handle) {
 RECERR BWResEnh(HPAGE handle) {
   return WithPageImage(handle, II_BW, [](CPage& page, const CImage& bw) -> RECERR {
     ImagePtr doubled;
+    // Every doubler's failure is reported; the page keeps its image all the same.
     if (bw_resenh == kLastMatchDoubler) {
       RETURN_IF_FAILED(CreateLargePic(&bw, &doubled));
     } else {

@@ -122,7 +122,7 @@ void WriteSample(uint16_t from, uint16_t to, const Sample& sample, uint8_t* at) 
 }
 
 DgpImage* ConvertPixels(const DgpImage* source, uint16_t to) {
-  DGP_ASSERT(nullptr, " funcname ", source != nullptr);
+  DGP_ASSERT_SAYING(nullptr, " funcname ", source != nullptr, "im != (void *)NULL");
   DgpImage* target = nullptr;
   if (DgpImage_newOffset(source->state, to | kDgpNoClear, source->width, source->height, source->xOffset,
                          source->yOffset, &target)) {

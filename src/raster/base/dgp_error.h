@@ -78,6 +78,9 @@ int32_t Dgp_FailWith(const DgpState* state, const char* function, int32_t code, 
                                    std::source_location where = std::source_location::current());
 #define DGP_ASSERT(state, function, expression) \
   ((expression) ? static_cast<void>(0) : ::velmora::Dgp_AssertFailed((state), (function), #expression))
+// The same where the report names the condition in words of its own, which logs and scripts look for.
+#define DGP_ASSERT_SAYING(state, function, expression, text) \
+  ((expression) ? static_cast<void>(0) : ::velmora::Dgp_AssertFailed((state), (function), (text)))
 
 // The module name of a source path: its file name without folders and extension.
 const char* Dgp_SourceName(const char* path, char (&buffer)[64]);

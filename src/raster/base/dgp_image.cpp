@@ -186,7 +186,7 @@ int32_t DgpImage_getGeometry(const DgpImage* image, const int32_t** geometryOut)
 }
 
 DgpImage* binaryToPacked(const DgpImage* binary) {
-  DGP_ASSERT(nullptr, "binaryToPacked", binary != nullptr);
+  DGP_ASSERT_SAYING(nullptr, "binaryToPacked", binary != nullptr, "im != (DgpImage_Binary)NULL");
   DgpImage* packed = nullptr;
   if (DgpImage_newOffset(binary->state, kDgpPacked | kDgpNoClear, binary->width, binary->height, binary->xOffset,
                          binary->yOffset, &packed)) {
@@ -213,7 +213,7 @@ DgpImage* binaryToPacked(const DgpImage* binary) {
 }
 
 DgpImage* packedToBinary(const DgpImage* packed) {
-  DGP_ASSERT(nullptr, "packedToBinary", packed != nullptr);
+  DGP_ASSERT_SAYING(nullptr, "packedToBinary", packed != nullptr, "im != (DgpImage_Packed)NULL");
   DgpImage* binary = nullptr;
   if (DgpImage_newOffset(packed->state, kDgpBinary, packed->width, packed->height, packed->xOffset, packed->yOffset,
                          &binary)) {

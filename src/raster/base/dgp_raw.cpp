@@ -57,8 +57,8 @@ bool DgpImage_readPackedRaw(DgpImage* packed, int32_t width, int32_t height, FIL
 }
 
 bool DgpImage_savePackedRaw(DgpImage* packed, FILE* file) {
-  DGP_ASSERT(nullptr, "DgpImage_savePackedRaw", packed != nullptr);
-  DGP_ASSERT(packed->state, "DgpImage_savePackedRaw", file != nullptr);
+  DGP_ASSERT_SAYING(nullptr, "DgpImage_savePackedRaw", packed != nullptr, "im != (DgpImage_Packed)NULL");
+  DGP_ASSERT_SAYING(packed->state, "DgpImage_savePackedRaw", file != nullptr, "outFile != (FILE *)NULL");
   const size_t memoryRow = static_cast<size_t>(packed->width + 31) / 32 * 4;
   const size_t fileRow = static_cast<size_t>(packed->width + 7) / 8;
   std::vector<uint8_t> bytes(memoryRow);

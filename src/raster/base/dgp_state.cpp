@@ -278,7 +278,7 @@ void dgp_freeSmall(void* user, int32_t classId, void* block) {
   auto* pools = static_cast<DgpSmallPools*>(user);
   DGP_ASSERT(nullptr, "dgp_freeSmall()", pools && pools->state != nullptr);
   DGP_ASSERT(pools->state, "dgp_freeSmall()", static_cast<uint32_t>(classId) < kDgpSmallPoolCount);
-  DGP_ASSERT(pools->state, "dgp_freeSmall()", block != nullptr);
+  DGP_ASSERT_SAYING(pools->state, "dgp_freeSmall()", block != nullptr, "ptr != NULL");
   DgpSmallPool* pool = pools->classMap[classId];
   *static_cast<void**>(block) = pool->freeHead;
   pool->freeHead = block;

@@ -44,6 +44,9 @@ struct AllocatorLayer {
   IPWFreeFn free;
   void* user;
 };
+// The layer record is asked of the object family as this many pointer-sized words.
+constexpr size_t kLayerWords = sizeof(AllocatorLayer) / sizeof(void*);
+static_assert(sizeof(AllocatorLayer) == kLayerWords * sizeof(void*));
 
 void SetFamily(IPWState& state, uint32_t family, IPWMallocFn malloc, IPWCallocFn calloc, IPWReallocFn realloc,
                IPWFreeFn free, void* user) {
@@ -133,10 +136,13 @@ int32_t IPWrap_CreateState(IPWMallocFn bufferMalloc, IPWCallocFn bufferCalloc, I
   IPWrap_InitState(state, bufferMalloc, bufferCalloc, bufferRealloc, bufferFree, bufferUser, objectMalloc, objectCalloc,
                    objectRealloc, objectFree, objectUser, errorPrint, errorPrintUser, yieldPeriod, yieldCallback,
                    yieldUser, static_cast<size_t>(size));
+  // An abort of the poll is reported by the poll itself; a registry that cannot be attached is reported here.
   int32_t code = IPWrap_Yield(state);
-  if (!code) code = IPWrap_StrelRegistryAttach(state);
+  if (!code) {
+    code = IPWrap_StrelRegistryAttach(state);
+    if (code) IPWrap_Fail(state, code);
+  }
   if (code) {
-    IPWrap_Fail(state, code);
     state->Free(kIPWObjects, state);
     return code;
   }
@@ -170,7 +176,7 @@ int32_t IPWrap_PushAllocators(IPWState* state, uint32_t family, IPWMallocFn mall
   if (!state) return kDgpNullIPWState;
   if (family >= kIPWFamilyCount) return IPWrap_Fail(state, kDgpBadParameter);
   if (const int32_t code = IPWrap_Yield(state)) return code;
-  auto* layer = static_cast<AllocatorLayer*>(state->Calloc(kIPWObjects, 1, sizeof(AllocatorLayer)));
+  auto* layer = static_cast<AllocatorLayer*>(state->Calloc(kIPWObjects, kLayerWords, sizeof(void*)));
   if (!layer) return IPWrap_Fail(state, kDgpNoMemory);
   *layer = AllocatorLayer{state->mallocFn[family], state->callocFn[family], state->reallocFn[family],
                           state->freeFn[family], state->allocUser[family]};

@@ -124,27 +124,28 @@ int32_t IPWrap_PixrComputeDataOffset(IPWState* state, const uint8_t*, int32_t by
 
 int32_t IPWrap_ValidatePixr(IPWState* state, const PIXR* raster, uint32_t byteOrderMask, uint32_t depthMask,
                             uint32_t channelMask, uint32_t frameMask) {
-  if (!raster) return kPixrNull;
+  // Each refusal is reported here, and again by the routine that asked; an aborted poll reports itself.
+  if (!raster) return IPWrap_Fail(state, kPixrNull);
   const bool oneChannel = raster->channelCount == 1 && (channelMask & kAcceptOneChannel);
   const bool threeChannels = raster->channelCount == 3 && (channelMask & kAcceptThreeChannels);
-  if (!oneChannel && !threeChannels) return kPixrBadChannels;
+  if (!oneChannel && !threeChannels) return IPWrap_Fail(state, kPixrBadChannels);
   const PIXR* examined = raster;
   if (threeChannels) {
     const bool callbackDue = state && state->yieldCallback && state->yieldCountdown == 1;
     if (const int32_t code = IPWrap_Yield(state)) return code;
-    if (callbackDue && raster->channelCount == 1) return kDgpInternalError;
+    if (callbackDue && raster->channelCount == 1) return IPWrap_Fail(state, kDgpInternalError);
     const uint32_t primary = PrimaryIndex(*raster);
-    if (primary >= raster->channelCount) return kDgpInternalError;
+    if (primary >= raster->channelCount) return IPWrap_Fail(state, kDgpInternalError);
     examined = raster->channels[primary];
-    if (!examined) return kPixrNull;
+    if (!examined) return IPWrap_Fail(state, kPixrNull);
   }
-  if (!(DepthBit(examined->depth) & depthMask)) return kPixrBadDepth;
+  if (!(DepthBit(examined->depth) & depthMask)) return IPWrap_Fail(state, kPixrBadDepth);
   const bool frameOk = (examined->frame == kPixrFrame && (frameMask & kAcceptFrame)) ||
                        (examined->frame == 0 && (frameMask & kAcceptNoFrame));
-  if (!frameOk) return kPixrFrameRequired;
+  if (!frameOk) return IPWrap_Fail(state, kPixrFrameRequired);
   const bool orderOk = (examined->byteOrder == 0 && (byteOrderMask & kAcceptByteOrder0)) ||
                        (examined->byteOrder == 1 && (byteOrderMask & kAcceptByteOrder1));
-  if (!orderOk) return kPixrBadByteOrder;
+  if (!orderOk) return IPWrap_Fail(state, kPixrBadByteOrder);
   return kDgpOk;
 }
 
@@ -187,12 +188,16 @@ int32_t IPWrap_PixrInitHeader(IPWState* state, int32_t width, int32_t height, in
   raster->buffer = raster->origin = raster->allocation = buffer;
   int32_t bytesPerLine = 0;
   int32_t size = 0;
+  // A poll reports its own abort; the layout's failure is reported here.
   int32_t code = IPWrap_Yield(state);
-  if (!code) code = IPWrap_ComputeLayout(width, height, depth, frame, &bytesPerLine, &size);
+  if (!code) {
+    code = IPWrap_ComputeLayout(width, height, depth, frame, &bytesPerLine, &size);
+    if (code) IPWrap_Fail(state, code);
+  }
   if (!code) code = IPWrap_Yield(state);
   if (code) {
     state->Free(kIPWObjects, raster);
-    return IPWrap_Fail(state, code);
+    return code;
   }
   raster->bytesPerLine = static_cast<uint32_t>(bytesPerLine);
   *headerOut = raster;
@@ -210,11 +215,13 @@ int32_t IPWrap_PixrCreate(IPWState* state, int32_t width, int32_t height, int32_
   }
   PIXR* raster = nullptr;
   int32_t code = IPWrap_Yield(state);
-  if (!code)
+  if (!code) {
     code = IPWrap_PixrInitHeader(state, width, height, depth, xResolution, yResolution, frame, buffer, &raster);
+    if (code) IPWrap_Fail(state, code);
+  }
   if (code) {
     state->Free(kIPWBuffers, buffer);
-    return IPWrap_Fail(state, code);
+    return code;
   }
   *out = raster;
   return kDgpOk;
@@ -228,11 +235,17 @@ int32_t PixrDestroy(IPWState* state, PIXR** rasterAddress, bool keepBuffers) {
   if (!rasterAddress) return IPWrap_Fail(state, kDgpNullPointer);
   PIXR* raster = *rasterAddress;
   if (!raster) return kDgpOk;
+  // The first failure is the answer. A poll reports its own abort; a channel's failure is reported again here.
   int32_t failure = IPWrap_Yield(state);
+  const auto note = [&](int32_t code, bool fromPoll) {
+    if (!code || failure) return;
+    failure = code;
+    if (!fromPoll) IPWrap_Fail(state, code);
+  };
   if (raster->channelCount > 1) {
     for (uint32_t i = 0; i < raster->channelCount && i < kPixrMaxChannels; ++i) {
-      if (const int32_t code = IPWrap_Yield(state); code && !failure) failure = code;
-      if (const int32_t code = PixrDestroy(state, &raster->channels[i], keepBuffers); code && !failure) failure = code;
+      note(IPWrap_Yield(state), true);
+      note(PixrDestroy(state, &raster->channels[i], keepBuffers), false);
     }
   } else {
     if (raster->shareNext != raster) {
@@ -245,7 +258,7 @@ int32_t PixrDestroy(IPWState* state, PIXR** rasterAddress, bool keepBuffers) {
   }
   state->Free(kIPWObjects, raster);
   *rasterAddress = nullptr;
-  return failure ? IPWrap_Fail(state, failure) : kDgpOk;
+  return failure;
 }
 
 int32_t IPWrap_PixrDestroy(IPWState* state, PIXR** rasterAddress) { return PixrDestroy(state, rasterAddress, false); }

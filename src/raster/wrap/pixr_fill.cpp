@@ -103,7 +103,11 @@ int32_t IPWrap_PixrFillChannels(IPWState* state, PIXR* raster, const IPWRect* re
 }
 
 int32_t IPWrap_PixrInvertInPlace(IPWState* state, PIXR* raster) {
-  if (const int32_t code = Validate(state, raster, kSmallDepths, kAcceptAnyChannels)) return IPWrap_Fail(state, code);
+  // Whole words and the leading bits of the last one are complemented, whatever the depth or the frame.
+  if (const int32_t code = IPWrap_ValidatePixr(state, raster, kAcceptAnyByteOrder, kAcceptKnownDepths,
+                                               kAcceptAnyChannels, kAcceptAnyFrame)) {
+    return IPWrap_Fail(state, code);
+  }
   for (uint32_t i = 0; i < raster->channelCount; ++i) {
     PIXR& channel = Channel(*raster, i);
     const int64_t bits = int64_t{channel.width} * channel.depth;

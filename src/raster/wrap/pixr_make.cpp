@@ -203,16 +203,18 @@ int32_t IPWrap_PixrCreateOnBuffers(IPWState* state, int32_t width, int32_t heigh
   }
   header->channelCount = static_cast<uint16_t>(channelCount);
   for (int32_t i = 0; i < channelCount; ++i) {
+    // A poll reports its own abort; a channel that cannot be made is reported again here.
     int32_t code = IPWrap_Yield(state);
     if (!code) {
       header->channels[i] = nullptr;
       code = OneChannel(state, width, height, depth, xResolution, yResolution, frame, colorModel, colormap, buffers[i],
                         &header->channels[i]);
+      if (code) IPWrap_Fail(state, code);
     }
     if (code) {
       for (int32_t k = 0; k < i; ++k) IPWrap_PixrDestroyHeader(state, &header->channels[k]);
       if (allocated) state->Free(kIPWObjects, header);
-      return IPWrap_Fail(state, code);
+      return code;
     }
   }
   *out = header;

@@ -187,9 +187,13 @@ int32_t IPWrap_StrelRegistryAttach(IPWState* state) {
     if (!sharedRegistry) return IPWrap_Fail(state, kDgpNoMemory);
     sharedRegistry->refCount = 1;
   }
+  // An abort of a poll is reported by the poll itself; a registry that cannot be made is reported here.
   StrelRegistry* own = nullptr;
   int32_t code = IPWrap_Yield(state);
-  if (!code) code = IPWrap_StrelRegistryCreate(state, &own);
+  if (!code) {
+    code = IPWrap_StrelRegistryCreate(state, &own);
+    if (code) IPWrap_Fail(state, code);
+  }
   if (!code) code = IPWrap_Yield(state);
   if (!code) {
     state->strelRegistry = own;
@@ -197,7 +201,7 @@ int32_t IPWrap_StrelRegistryAttach(IPWState* state) {
   }
   if (own) FreeRegistry(state, &own, false);
   ReleaseSharedReference(state);
-  return IPWrap_Fail(state, code);
+  return code;
 }
 
 int32_t IPWrap_StrelRegistryDetach(IPWState* state) {

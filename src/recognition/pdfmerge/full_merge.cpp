@@ -479,9 +479,25 @@ class FullMerge {
 
   enum class PairStage { kTakenRun, kSpacingOnly };
 
-  static int StartOf(const CVoteObj& obj) { return IsVertical(obj.letter) ? obj.letter.top : obj.Left(); }
+  // Where an object starts and ends along its line, counted in the line's reading direction: a line that reads
+  // upward runs against the page's rows.
+  static int StartOf(const CVoteObj& obj) {
+    if (ReadsUpward(obj.letter)) return -obj.Bottom();
+    return IsVertical(obj.letter) ? obj.letter.top : obj.Left();
+  }
   static int EndOf(const CVoteObj& obj) {
+    if (ReadsUpward(obj.letter)) return -obj.Top();
     return IsVertical(obj.letter) ? obj.letter.top + obj.letter.height : obj.Right();
+  }
+
+  // Whether two letters stand apart along their line. The letters of a line turned a quarter share their columns:
+  // across the page they always overlap, and only their places along the line tell a gap.
+  static bool StandApart(const CVoteObj& a, const CVoteObj& b) {
+    const int direction = a.letter.layout & POS_DIR_MASK;
+    if (direction != POS_DIR_UPWARD && direction != POS_DIR_DOWNWARD) {
+      return std::min(a.Right(), b.Right()) < std::max(a.Left(), b.Left());
+    }
+    return std::min(EndOf(a), EndOf(b)) < std::max(StartOf(a), StartOf(b));
   }
 
   // Whether a word end goes between PDF letters k and k + 1. `previous_score` is the word check's score at the gap
@@ -510,10 +526,12 @@ class FullMerge {
       space = true;
     } else {
       const int q = pdf_links_.HasPartners(k + 1) ? pdf_links_.FirstPartner(k + 1) : -1;
-      space = q > 0 && !IsSpaceObject(rec_, q - 1) && (scored || space_after);
+      // Recognition did not see the letter after the gap: nothing speaks against the PDF's sure word end, which
+      // stands as it does for the PDF letters that a run inserts.
+      space = (q > 0 && !IsSpaceObject(rec_, q - 1) && (scored || space_after)) || (q < 0 && taken && sure_end);
     }
     if (!space || !taken) return space;
-    const bool apart = std::min(left.Right(), right.Right()) < std::max(left.Left(), right.Left());
+    const bool apart = StandApart(left, right);
     const int word_first = answer.pdf_first >= 0 && answer.pdf_first <= k ? answer.pdf_first : k;
     const int word_end = std::max(answer.pdf_end, k + 2);
     const std::u16string_view word = pdf_.GetRunText(word_first, std::min(word_end, pdf_.GetCount()));
@@ -613,14 +631,19 @@ class FullMerge {
       }
       const int before = previous_score;
       previous_score = LiesAcross(answer, k - 1) ? kNoWord : answer.score;
-      const bool scored = answer.score != kNoWord || before != kNoWord;
+      // A checked word that holds both letters of the gap says that no word ends here, also when the check
+      // confirmed recognition's letters or found a dash in it: its score is no reason for a space ("minut e.4" where
+      // a footnote mark that recognition misread follows "minute.").
+      WordAnswer here = answer;
+      if (LiesAcross(answer, k)) here.score = kNoWord;
+      const bool scored = here.score != kNoWord || before != kNoWord;
       if (const std::optional<bool> kept = KeepsCheckedWord(k, answer)) {
         if (*kept) {
           const uint16_t left = pdf_[k].EndsLine() ? 0 : pdf_[k + 1].letter.left;
           const uint16_t top = pdf_[k].EndsLine() ? 0 : pdf_[k + 1].letter.top;
           InsertSpace(AfterOf(k, &placed), left, top, &placed);
         }
-      } else if (PairGetsSpace(k, answer, before, PairStage::kTakenRun)) {
+      } else if (PairGetsSpace(k, here, before, PairStage::kTakenRun)) {
         PlaceWordEnd(k, scored, &placed);
       }
       SpaceBeforeHyphen(k, sa, &placed);

@@ -184,6 +184,17 @@ void PlaceDriftingAsianBoxes(CVoteRes& rec, const CVoteRes& pdf) {
   }
 }
 
+namespace {
+
+// Whether the next object of a turned or vertical line comes no more than `touching` after this one along the line:
+// a line that reads upward goes on above the object, every other such line below it.
+bool TouchesAlongLine(const CVoteObj& obj, const CVoteObj& next, int touching) {
+  if (ReadsUpward(obj.letter)) return next.Bottom() >= obj.Top() - touching;
+  return next.Top() <= obj.Bottom() + touching;
+}
+
+}  // namespace
+
 void MarkSureSpaces(CVoteRes& pdf) {
   // A gap wider than twice the character height is a sure space; a letter narrower than 10/45 of it is narrow.
   constexpr int kSureGapHeights = 2;
@@ -202,7 +213,7 @@ void MarkSureSpaces(CVoteRes& pdf) {
     if ((ext->extFlags & kExtSpaceAfter) == 0) {
       if (gap > kSureGapHeights * height) ext->extFlags |= kExtSureSpace;
     } else if (obj.IsVertical()) {
-      if (next.Top() <= obj.Bottom() + kTouching) ext->extFlags &= ~kExtSpaceAfter;
+      if (TouchesAlongLine(obj, next, kTouching)) ext->extFlags &= ~kExtSpaceAfter;
     } else if (!IsSpaceObject(pdf, i + 1)) {
       const bool narrow =
           kNarrowTimes * obj.Width() < kNarrowHeights * height && kNarrowTimes * next.Width() < kNarrowHeights * height;

@@ -174,6 +174,15 @@ TEST(Bayes, PairwiseExclusionLeavesNoWordSelectedInBothOfTheFirstClasses) {
   EXPECT_EQ(JoinWords(corpus.Selected(0)), "a1 a2");
   EXPECT_EQ(JoinWords(corpus.Selected(1)), "b1 b2");
   EXPECT_FALSE(corpus.list.entries[corpus.list.FindWord(u"shared")].used);
+
+  // A class whose only replacement is its last word stays one short: the refill never takes the last entry.
+  Corpus shorter({
+      {{u"shared", u"shared", u"a1", u"a2", u"a3"}, {u"shared", u"a1", u"a2"}},
+      {{u"shared", u"shared", u"b1", u"b2"}, {u"shared", u"b1"}},
+  });
+  ASSERT_EQ(shorter.Train(selection), REC_OK);
+  EXPECT_EQ(JoinWords(shorter.Selected(0)), "a1 a2");
+  EXPECT_EQ(JoinWords(shorter.Selected(1)), "b1");
 }
 
 TEST(Bayes, CommonWordsAreMarkedWithTheExclusionOffUnlessTheyAreStrongKeyPhrases) {

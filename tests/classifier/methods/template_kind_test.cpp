@@ -83,7 +83,12 @@ TEST(TemplateKind, AFilledFormVotesForTheClassOfItsTemplate) {
     document.SetDocumentFeature(DC::Extractor::Template, DC::CreateTemplateDocumentFeature());
     DC::DCClass* best = nullptr;
     std::vector<DC::ClassProb> probs(classes.size());
+    probs.back().candidate = false;
+    probs.back().status = DC::ClassProbStatus::Excluded;
     ASSERT_EQ(facade.Classify(&document, classes, best, probs), REC_OK);
+    // The caller's candidate flags and statuses are not the kind's to change.
+    EXPECT_FALSE(probs.back().candidate);
+    EXPECT_EQ(probs.back().status, DC::ClassProbStatus::Excluded);
     ASSERT_NE(best, nullptr);
     EXPECT_EQ(ToUtf8(best->Name()), test::FormKinds()[kind].name);
     double sum = 0;

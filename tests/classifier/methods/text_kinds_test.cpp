@@ -5,8 +5,10 @@
 #include "classifier/project/project.h"
 #include "classifier/project/text_files.h"
 #include "classifier/train/train_progress.h"
+#include "support/log.h"
 #include "support/memory.h"
 #include "support/text.h"
+#include "support/thread_state.h"
 #include "tests/support/library.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tunable_scope.h"
@@ -15,6 +17,7 @@
 #include <velmora/errors.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -113,6 +116,98 @@ TEST_F(TextKinds, WinnowLearnsThresholdsThatSeparateTheKinds) {
   ASSERT_NE(weights, nullptr);
   EXPECT_EQ(weights->threshold, 200.0);  // a small vocabulary keeps the starting threshold
   EXPECT_EQ(weights->weighted.size(), weights->wordCount);
+}
+
+// Two classes weigh one word; the votes, then the sums, decide, and the probabilities scale as the decision says.
+TEST_F(TextKinds, WinnowDecidesByVotesThenBySums) {
+  DCBaseDocumentClassifier* winnow = project_.GetDocumentClassifier(DocClassifier::Winnow);
+  ASSERT_NE(winnow, nullptr);
+  const std::vector<DCClass*> candidates = {classes_[0], classes_[1]};
+  auto weigh = [&](DCClass* owner, double weight) {
+    auto* feature = dynamic_cast<DCWinnowClass*>(owner->GetClassFeature(DocClassifier::Winnow));
+    ASSERT_NE(feature, nullptr);
+    feature->weighted = {{u"a", weight, 0}, {u"b", 1.0, 1}};
+    feature->wordCount = 2;
+    feature->threshold = 200.0;
+    feature->wordsResolved = true;
+  };
+  DCTextFeature document;
+  document.words = {u"a"};
+  struct Case {
+    double first, second;  // the two classes' weights of the document's word
+    int adaboost;
+    int best;
+    double firstProb, secondProb;  // after the facade's division by 100
+  };
+  const Case cases[] = {
+      {300, 50, 0, 0, 1.0, 50.0 / 300},                // only the first is above its threshold: a unique vote
+      {600, 300, 0, 0, 0.55, 0.27},                    // both above, a clear lead: scaled to 54, the winner 1 more
+      {350, 300, 0, 0, 0.11, 10 * 300.0 / 350 / 100},  // both above, a narrow lead: scaled to 10
+      {350, 300, 1, 0, 0.21, 20 * 300.0 / 350 / 100},  // the same for the boosted ensemble: scaled to 20
+      {100, 150, 0, 1, 0.10 * 100 / 150, 0.11},        // both below: each votes for the other, the sums decide
+  };
+  for (const Case& c : cases) {
+    const TunableScope adaboost(docclfr_super_adaboost, c.adaboost);
+    weigh(classes_[0], c.first);
+    weigh(classes_[1], c.second);
+    DCClass* best = nullptr;
+    std::vector<ClassProb> probs(2);
+    ASSERT_EQ(winnow->GetClassificator()->Classify(&document, candidates, DocClassifier::Winnow, best, probs), REC_OK);
+    EXPECT_EQ(best, candidates[c.best]) << c.first << " " << c.second;
+    EXPECT_NEAR(probs[0].prob / 100, c.firstProb, 1e-9) << c.first << " " << c.second;
+    EXPECT_NEAR(probs[1].prob / 100, c.secondProb, 1e-9) << c.first << " " << c.second;
+  }
+}
+
+TEST_F(TextKinds, WinnowExtractsAgainTheWordsThatItsFileCannotGiveBack) {
+  ASSERT_FALSE(Failed(project_.Train(DocClassifier::Winnow)));
+  DCBaseDocumentClassifier* winnow = project_.GetDocumentClassifier(DocClassifier::Winnow);
+  ASSERT_NE(winnow, nullptr);
+  DCDocument* document = classes_[1]->Documents().front();
+  DCDocumentFeature* words = document->GetDocumentFeature(Extractor::TextWords);
+  ASSERT_NE(words, nullptr);
+  // A folder where the word file should be: the file is there but cannot be read.
+  std::filesystem::remove(words->GetFileName());
+  ASSERT_TRUE(std::filesystem::create_directories(words->GetFileName()));
+  words->SetThirdFlag(false);
+  words->SetExtracted(false);
+  DCClass* best = nullptr;
+  std::vector<ClassProb> probs(classes_.size());
+  EXPECT_EQ(winnow->Classify(document, project_.VisibleClasses(), best, probs), REC_OK);
+  EXPECT_EQ(best, classes_[1]);
+  std::filesystem::remove(words->GetFileName());
+}
+
+TEST_F(TextKinds, AnUntrainedWinnowNotesTheSymbolOfItsErrorOnATrainingDocument) {
+  DCBaseDocumentClassifier* winnow = project_.GetDocumentClassifier(DocClassifier::Winnow);
+  ASSERT_NE(winnow, nullptr);
+  DCDocument* document = classes_[0]->Documents().front();
+  DCClass* best = nullptr;
+  std::vector<ClassProb> probs(classes_.size());
+  ++document->ClassificationCount();
+  EXPECT_EQ(winnow->Classify(document, project_.VisibleClasses(), best, probs), DC_NODATA_ERR);
+  --document->ClassificationCount();
+  EXPECT_EQ(best, nullptr);
+  EXPECT_TRUE(document->GetLog().ends_with(u"DC_NODATA_ERR: WIN\n")) << ToUtf8(document->GetLog());
+}
+
+TEST_F(TextKinds, TheSelectorTracesItsDocumentAndItsResult) {
+  ProhibitPurchaseOrdersInContracts();
+  DCBaseDocumentClassifier* selector = project_.GetDocumentClassifier(DocClassifier::Selector);
+  ASSERT_NE(selector, nullptr);
+  DCDocument* document = classes_[1]->Documents().front();
+  DCClass* best = nullptr;
+  std::vector<ClassProb> probs(classes_.size());
+  folder_.Write("log", "");
+  SetLogFile(folder_.Path("log"));
+  const RECERR code = selector->Classify(document, project_.VisibleClasses(), best, probs);
+  SetLogFile("");
+  EXPECT_EQ(code, REC_OK);
+  const std::string log = folder_.Read("log");
+  const std::string sid = "[" + std::to_string(RmGetSID4Log()) + "]";
+  EXPECT_NE(log.find(sid + ">SelectorDocumentClassifier(Document=" + document->GetPath() + ");"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find(sid + " SelectorDocumentClassifier Return 0x0"), std::string::npos) << log;
 }
 
 // A host that asks to stop at every report.

@@ -366,6 +366,59 @@ TEST_F(PdfText, OfficeReportsComeOutWholeFromTheirOwnAndTheirWordForm) {
   }
 }
 
+// A footnote mark set close after a word's full stop, which recognition reads as a quote: the word that the office
+// suite kerns by a hair before its last letter ("minut" "e.") once came out parted there.
+constexpr std::string_view kFootnoteOffice = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.text">
+<office:font-face-decls><style:font-face style:name="Serif" svg:font-family="'Liberation Serif'"/></office:font-face-decls>
+<office:automatic-styles>
+<style:style style:name="Body" style:family="paragraph"><style:text-properties fo:font-size="12pt" style:font-name="Serif"/>
+</style:style>
+</office:automatic-styles>
+<office:body><office:text>
+<text:p text:style-name="Body">Researchers measured the flow of water through 37 different filters and reported an average
+throughput of 4.25 litres per minute.<text:note text:note-class="footnote"><text:note-citation>1</text:note-citation>
+<text:note-body><text:p>Footnote number 1 explains the offline figures.</text:p></text:note-body></text:note></text:p>
+</office:text></office:body></office:document>
+)";
+
+TEST_F(PdfText, WordsBeforeAFootnoteMarkStayWhole) {
+  folder_.Write("notes.fodt", kFootnoteOffice);
+  Shell("soffice -env:UserInstallation=file://" + folder_.Path("office") +
+        " --headless --convert-to pdf notes.fodt >/dev/null");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext notes.pdf -"));
+  ASSERT_THAT(theirs, testing::Contains("minute.1"));
+  ExpectWordsOnBothRoads("notes.pdf", theirs);
+}
+
+// A line turned to read upward between two paragraphs, as pdflatex sets it: its words stand apart by their places
+// alone, and recognition reads the turned letters across the page as stray marks.
+TEST_F(PdfText, WordsOfALineTurnedUpwardKeepTheirSpaces) {
+  for (const std::string phrase : {"Rotated words in the text", "Totals for the second year"}) {
+    folder_.Write("turned.tex", R"(\documentclass{article}\usepackage{graphicx}\begin{document}
+The committee reviewed the financial statements for the fiscal year and found that the office had spent less on
+fuel than in the previous period.
+
+\rotatebox{90}{)" + phrase + R"(}
+
+Efficient workflows depend on reliable tools; the staff affirmed that the new scheduling software fulfilled most
+of their requirements.
+\end{document}
+)");
+    Shell("pdflatex -interaction=nonstopmode turned.tex >/dev/null");
+    ASSERT_THAT(Shell("pdftotext turned.pdf -"), testing::HasSubstr(phrase));
+    for (const bool without_pixels : {true, false}) {
+      const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+      EXPECT_THAT(Recognise("turned.pdf"), testing::HasSubstr(phrase))
+          << (without_pixels ? "text layer alone" : "merged");
+    }
+  }
+}
+
 // A page of TeX's own fonts in their T1 coding, which pdflatex embeds as bitmaps without a Unicode table: the text
 // layer of a ligature or a quote is its glyph code, a control character that pdftotext drops. Recognition gives
 // their letters, also where a word holds another difference, as the curly apostrophe of "office's".

@@ -122,7 +122,13 @@ RECERR DCTemplateClassificator::Classify(DCDocumentFeature* document, const std:
   {
     const TemporaryCollection settings;
     sts_FormUseLetters = true;
-    probs.assign(classes.size(), ClassProb{0.0, ClassProbStatus::Invalid, true, false});
+    // Only the probability and whether some template names the class are this kind's to say; the caller's
+    // candidate flags and statuses stay.
+    if (probs.size() < classes.size()) probs.resize(classes.size());
+    for (ClassProb& prob : probs) {
+      prob.prob = 0.0;
+      prob.valid = false;
+    }
     for (int i = 0; i < library->Length(); ++i) {
       HandedTexts texts;
       int formPage = 0;

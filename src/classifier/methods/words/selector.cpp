@@ -11,6 +11,7 @@
 #include "support/format.h"
 #include "support/log.h"
 #include "support/text.h"
+#include "support/thread_state.h"
 
 #include <algorithm>
 
@@ -23,6 +24,11 @@ constexpr char16_t kMissingNote[] = u"Mandatory phrase is not found. Phrase ID =
 constexpr char16_t kPositionalMissingNote[] = u"Positional mandatory phrase is not found. Phrase ID =  ";
 constexpr char16_t kMisplacedNote[] = u"Positional mandatory phrase's position is not fit. Phrase ID =  ";
 constexpr char16_t kDroppedNote[] = u"Class is dropped out: ";
+constexpr char kTraceName[] = "SelectorDocumentClassifier";
+
+void TraceReturn(RECERR result) {
+  Trace(LogModule::kClassifier, "[%i] %s Return 0x%x", RmGetSID4Log(), kTraceName, result);
+}
 
 // The marks of one phrase of a class's groups.
 struct PhraseMarks {
@@ -182,7 +188,8 @@ RECERR DCSelectorDocumentClassifier::SetProject(DCProject* project) {
 
 RECERR DCSelectorDocumentClassifier::Classify(DCDocument* document, const std::vector<DCClass*>& classes,
                                               DCClass*& best, std::vector<ClassProb>& probs) {
-  Trace(LogModule::kClassifier, "SelectorDocumentClassifier Document=%s", document->GetPath());
+  // The trace opens with the document and closes with the result only once the document's words are at hand.
+  Trace(LogModule::kClassifier, "[%i]>%s(Document=%s);", RmGetSID4Log(), kTraceName, document->GetPath());
   best = nullptr;
   SelectorPage page;
   page.textDocument = document->GetType() == DocType::Text;
@@ -217,21 +224,21 @@ RECERR DCSelectorDocumentClassifier::Classify(DCDocument* document, const std::v
       entry.status = ClassProbStatus::NotApplicable;
       entry.valid = false;
     }
-    Trace(LogModule::kClassifier, "[%i] %s Return 0x%x", 0, "SelectorDocumentClassifier", extracted);
+    TraceReturn(extracted);
     return REC_OK;
   }
   const auto* words = dynamic_cast<const DCTextFeature*>(document->GetDocumentFeature(Extractor::TextWords));
   if (!words) {
     Trace(LogModule::kClassifier, "There were no text feature");
     if (reclassifying) document->AddLog(u"No text feature\n");
-    Trace(LogModule::kClassifier, "[%i] %s Return 0x%x", 0, "SelectorDocumentClassifier", NO_TXT_WARN);
+    TraceReturn(NO_TXT_WARN);
     return NO_TXT_WARN;
   }
   const SelectorOutcome outcome = SelectByKeyPhrases(candidates, words->tokens, page, own, reclassifying, probs);
   if (outcome.best >= 0) best = classes[outcome.best];
   if (!document->GetPath().empty()) (void)document->SaveFeatures();
   if (outcome.ownRuledOut && reclassifying) document->AddLog(outcome.notes);
-  Trace(LogModule::kClassifier, "[%i] %s Return 0x%x", 0, "SelectorDocumentClassifier", extracted);
+  TraceReturn(extracted);
   return extracted;
 }
 

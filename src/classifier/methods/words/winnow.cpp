@@ -14,6 +14,8 @@
 #include "support/log.h"
 #include "support/text.h"
 
+#include <velmora/library.h>
+
 #include <algorithm>
 #include <mutex>
 #include <optional>
@@ -224,7 +226,8 @@ RECERR DCWinnowDocumentClassifier::ExtractDocument(DCDocument* document) {
 RECERR DCWinnowDocumentClassifier::Classify(DCDocument* document, const std::vector<DCClass*>& classes, DCClass*& best,
                                             std::vector<ClassProb>& probs) {
   best = nullptr;
-  RETURN_IF_FAILED(document->LoadFeatures(Extractor::TextWords));
+  // Words that cannot be read back from their file are extracted again.
+  (void)document->LoadFeatures(Extractor::TextWords);
   if (const RECERR extracted = ExtractDocument(document); extracted != REC_OK) return extracted;
   const RECERR result = GetClassificator()->Classify(document->GetDocumentFeature(Extractor::TextWords), classes,
                                                      DocClassifier::Winnow, best, probs);
@@ -260,8 +263,9 @@ RECERR DCWinnowClassificator::Classify(DCDocumentFeature* document, const std::v
     Trace(LogModule::kClassifier, "No master word error %s (DC_WIN)\n", documentName);
     DCDocument* owner = words->GetOwner();
     if (owner && owner->IsBeingReclassified()) {
-      const ErrorSymbol* symbol = FindErrSym(DC_NODATA_ERR);
-      owner->AddLog(ToUtf16(std::string(symbol ? symbol->text : "") + ": WIN\n"));
+      const char* symbol = nullptr;
+      kRecGetErrorInfo(DC_NODATA_ERR, &symbol);
+      owner->AddLog(ToUtf16(std::string(symbol ? symbol : "") + ": WIN\n"));
     }
     return DC_NODATA_ERR;
   }
