@@ -35,11 +35,18 @@ GridSpan SpanBetween(const std::vector<int>& borders, int from, int to) {
 
 }  // namespace
 
-IMG_INFO InfoOf(CPage& page, IMAGEINDEX ii) {
+RECERR InfoOf(CPage& page, IMAGEINDEX ii, IMG_INFO& info) {
   const SavedError unaffected;
-  IMG_INFO info{};
   if (ii != II_ORIGINAL) page.CreateImage(ii);
-  return Failed(ImgGetInfo(page, ii, &info)) ? IMG_INFO{} : info;
+  const RECERR result = ImgGetInfo(page, ii, &info);
+  if (Failed(result)) info = {};
+  return result;
+}
+
+IMG_INFO InfoOf(CPage& page, IMAGEINDEX ii) {
+  IMG_INFO info{};
+  InfoOf(page, ii, info);
+  return info;
 }
 
 int OrientationDegrees(const CPage& page) {

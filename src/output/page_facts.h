@@ -20,6 +20,8 @@ inline constexpr IMAGEINDEX kDefaultImage = II_SIZE;
 
 // All zero when the page cannot describe the image.
 IMG_INFO InfoOf(CPage& page, IMAGEINDEX ii);
+// The same, with the reason when it is all zero.
+RECERR InfoOf(CPage& page, IMAGEINDEX ii, IMG_INFO& info);
 
 // How far preprocessing has turned the page clockwise.
 int OrientationDegrees(const CPage& page);

@@ -1,6 +1,7 @@
 // The text splitters between the columns of a table without ruling, placed from hand-made column events.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -54,6 +55,102 @@ struct HandColumns {
     return marks;
   }
 };
+
+// A rule line that places a splitter marks its column event with the whole height of its group, also where the lines
+// reach beyond the table.
+TEST(TableColumns, ARuleSplitterKeepsItsGroupsWholeHeight) {
+  struct Case {
+    std::vector<RECLINE> lines;
+    int extent;
+  };
+  const std::vector<Case> cases = {
+      {{{.x1 = 450, .y1 = 100, .x2 = 450, .y2 = 400}}, 300},
+      {{{.x1 = 450, .y1 = -200, .x2 = 450, .y2 = 900}}, 1100},
+      // A double rule: the second line lies within a sixteenth of an inch and widens the group.
+      {{{.x1 = 450, .y1 = 100, .x2 = 450, .y2 = 500}, {.x1 = 460, .y1 = -50, .x2 = 460, .y2 = 450}}, 550},
+  };
+  for (const Case& c : cases) {
+    HandColumns columns;
+    columns.Add({.left = 100, .right = 300, .depth = 0, .lines = 5});
+    columns.Add({.left = 500, .right = 700, .depth = 1, .lines = 5, .gap = 200, .reach = 300});
+    // Each array lies in decreasing order of its middle.
+    columns.table.vLines.assign(c.lines.rbegin(), c.lines.rend());
+    auto grid = ImgNewTable({columns.rect.right, columns.rect.bottom}, {300, 300}, 32);
+    int min_gap = 0;
+    std::vector<int> splitters;
+    SetLineSplitters(columns.table, *grid, columns.events, columns.rect, min_gap, splitters);
+    ASSERT_EQ(splitters.size(), 1u);
+    EXPECT_GT(splitters[0], 0);
+    EXPECT_EQ(columns.events[1].splitX, splitters[0]);
+    EXPECT_EQ(columns.events[1].splitExtent, c.extent) << c.lines.size() << " lines from " << c.lines[0].y1;
+    EXPECT_EQ(min_gap, 200);
+  }
+}
+
+// Columns of signs, such as currency signs, are decoration unless more text columns stand beside them than there are
+// columns of signs, not counting a text column that leads the table.
+TEST(TableColumns, ColumnsOfSignsNeedMoreTextColumnsBesideThemThanALeadingOne) {
+  struct Case {
+    const char* columns;  // 's' for signs, 't' for text, left to right
+    bool table;
+  };
+  for (const Case c : {Case{"stt", true}, Case{"tst", false}, Case{"tstt", true}, Case{"tts", false}}) {
+    NGTABLE table;
+    table.resolutionX = table.resolutionY = 300;
+    std::vector<NGCOLSTAT> events;
+    const int count = static_cast<int>(std::strlen(c.columns));
+    for (int column = 0; column < count; ++column) {
+      for (const int top : {100, 200, 300}) {
+        const int index = table.NewItem();
+        NGITEM& item = table.Item(index);
+        const int left = 100 + 400 * column;
+        item.rect = {left, top, left + 200, top + 30};
+        item.kind = kTextBlock;
+        item.letterCount = 4;
+        item.alphaCount = c.columns[column] == 't' ? 4 : 0;
+        item.textual = item.alphaCount > 0;
+        item.lineCount = 1;
+        const int word = table.NewWord();
+        table.Word(word).rect = item.rect;
+        table.Word(word).flags = NGWORD::kLineEnd;
+        table.AppendB(item.words, word);
+        NGCOLSTAT event;
+        event.item = index;
+        event.splitX = column > 0 && top == 100 ? left - 100 : 0;
+        events.push_back(event);
+      }
+    }
+    EXPECT_EQ(CheckTable(table, events, {50, 50, 100 + 400 * count, 400}), c.table) << c.columns;
+  }
+}
+
+// Whether the cells are built from the letters after a split into `split_count` cells, for one column of text whose
+// block holds `lines` lines: half and a quarter of the line counts are taken exactly, not rounded down.
+TEST(TableColumns, TheCellBuildWeighsTheLinesOfTheTextColumnsExactly) {
+  struct Case {
+    bool zone;
+    int lines, split_count;
+    bool build;
+  };
+  for (const Case c : {Case{false, 5, 2, true}, Case{false, 4, 2, false}, Case{true, 6, 1, true},
+                       Case{true, 7, 2, false}, Case{true, 3, 1, false}}) {
+    HandColumns columns;
+    columns.table.zoneGiven = c.zone;
+    columns.Add({.left = 100, .right = 300, .depth = 0, .lines = c.lines});
+    EXPECT_EQ(NeedsCellBuild(columns.table, columns.events, c.split_count), c.build)
+        << (c.zone ? "zone, " : "page, ") << c.lines << " lines, " << c.split_count << " cells";
+  }
+}
+
+// Two clean column starts where the blocks only touch the column before them give no text splitters: without rule
+// lines, more than one text start needs a gap on average.
+TEST(TableColumns, TouchingColumnsWithoutRulesTakeNoSplitters) {
+  HandColumns columns;
+  columns.Add({.left = 100, .right = 500, .depth = 0, .lines = 5});
+  columns.Add({.left = 500, .right = 900, .depth = 1, .lines = 5, .gap = 0, .reach = 500});
+  columns.Add({.left = 900, .right = 1300, .depth = 1, .lines = 5, .gap = 0, .reach = 900});
+  EXPECT_EQ(columns.Place(), (std::vector<int>{-1, 0, 0}));
+}
 
 // A start under one block, between two clean column starts of six lines each: it is no column where its block lies
 // under fewer lines than a third of the starts' lines, rounded down from an even count.

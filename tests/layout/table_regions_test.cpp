@@ -113,6 +113,37 @@ TEST(TableRegions, AHeaderHintUnderTheFirstLineStandsWithoutAChangeOfLayout) {
   EXPECT_EQ(CheckHeader(table, rows, {0, 0, 2000, 3000}), 200);
 }
 
+// On a one-table page the rows above the body are looked for from the header bottom up, so the first rows met lie in
+// the header band under the table's top: they keep the top where it is, and only a row above it raises it.
+TEST(TableRegions, ExtendingATableUpwardNeverLowersItsTop) {
+  for (const bool row_above : {false, true}) {
+    NGTABLE table;
+    table.resolutionX = table.resolutionY = 300;
+    table.imageWidth = table.imageHeight = 3000;
+    table.pageIsOneTable = 1;
+    table.headerBottom = 700;
+    std::vector<RECT> blocks = {{100, 600, 300, 630}, {100, 800, 300, 830}, {600, 800, 800, 830}};
+    if (row_above) blocks.insert(blocks.begin(), RECT{100, 400, 300, 430});
+    std::vector<NGROWSTAT> rows;
+    for (const RECT& rect : blocks) {
+      const int index = table.NewItem();
+      NGITEM& item = table.Item(index);
+      item.rect = rect;
+      item.kind = kTextBlock;
+      item.textual = 1;
+      item.charSize = 30;
+      item.lineCount = 1;
+      rows.push_back({.item = index, .depth = rect.top < 700 ? 1 : 3});
+    }
+    rows.emplace_back();
+    RECT rect{100, 500, 1500, 1500};
+    ExtendTableUpward(table, rows, {}, rect);
+    EXPECT_EQ(rect.top, row_above ? 400 : 500) << (row_above ? "a row above" : "only the header band");
+    EXPECT_EQ(rect.left, 100);
+    EXPECT_EQ(rect.right, 1500);
+  }
+}
+
 }  // namespace
 }  // namespace velmora
 

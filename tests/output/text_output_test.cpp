@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "support/file.h"
+#include "support/log.h"
 #include "tests/output/typed_page.h"
 
 namespace velmora {
@@ -60,6 +61,20 @@ TEST_F(TextOutput, AnAutomaticCodePageTurnsToUnicodeForTextItCannotHold) {
   EXPECT_TRUE(Written(DTXT_TXTS).starts_with("\xFF\xFE"));
   ASSERT_EQ(Convert(DTXT_TXTS, folder_.Path("out")), REC_OK);
   EXPECT_THAT(Judge("iconv -t UTF-8 -f UTF-16 out"), testing::HasSubstr("Ωμέγα"));
+}
+
+// A chosen code page that the library does not know cannot encode the text, which then goes out as UTF-16.
+TEST_F(TextOutput, AnUnknownCodePageGivesUnicode) {
+  AddText({100, 100}, u"Ωμέγα");
+  Set("Kernel.Chr.CodePage", 9999);
+  ASSERT_FALSE(ChrActCPIsAuto());
+  ASSERT_TRUE(SetLogFile(folder_.Path("log")));
+  const std::string written = Written(DTXT_TXTS);
+  SetLogFile("");
+  ASSERT_EQ(kRecSetCodePageU8(0, "UTF-8"), REC_OK);
+  EXPECT_TRUE(written.starts_with("\xFF\xFE"));
+  EXPECT_THAT(Judge("iconv -t UTF-8 -f UTF-16 out"), testing::HasSubstr("Ωμέγα"));
+  EXPECT_THAT(folder_.Read("log"), testing::HasSubstr("Can't get the codepage!! I write as unicode!!"));
 }
 
 TEST_F(TextOutput, KeepsTextInOrderAroundBreaksAndAtThePagesEnd) {

@@ -4,6 +4,7 @@
 #include "output/xml/schema/schema_writer.h"
 #include "output/xml/schema/words.h"
 #include "page/images/page_geometry.h"
+#include "support/log.h"
 #include "tests/output/typed_page.h"
 
 namespace velmora {
@@ -157,6 +158,35 @@ TEST_F(XmlOutput, AnImageThatThePageLacksIsRefused) {
     ASSERT_EQ(kRecSetDTXTFormat(0, DTXT_TXTS), REC_OK);
     EXPECT_EQ(kRecConvert2DTXTExU8(0, &handle, 1, ii, folder_.Path("text").c_str()), REC_OK) << ii;
     if (image) page_->Attach(ii, std::move(image));
+  }
+}
+
+// A page whose content cannot be placed in the image asked for is still written as far as it was built, and each
+// step that failed says so in the log.
+TEST_F(XmlOutput, APageThatCannotBePlacedIsWrittenAsFarAsItGot) {
+  struct Case {
+    DTXTOUTPUTFORMATS format;
+    IMAGEINDEX ii;
+    std::vector<const char*> logged;
+    const char* page;
+  };
+  const std::vector<Case> cases = {
+      {DTXT_ALTO,
+       II_THUMBNAIL,
+       {"Error in TraversePageLetters rc=8004c705", "Error in QueryGraphcalElements, rc=8004c705"},
+       "<PrintSpace>\r\n</PrintSpace>\r\n</Page>"},
+      {DTXT_HOCR, II_THUMBNAIL, {"Error in TraversePageLetters rc=8004c705"}, "class=\"ocr_page\""},
+  };
+  for (const Case& each : cases) {
+    ASSERT_TRUE(SetLogFile(folder_.Path("log")));
+    const RECERR result = Convert(each.format, folder_.Path("out"), each.ii);
+    SetLogFile("");
+    EXPECT_EQ(result, IMG_NOIMAGE_ERR) << each.format << " " << each.ii;
+    const std::string log = folder_.Read("log");
+    for (const char* line : each.logged) EXPECT_THAT(log, HasSubstr(line)) << each.format << " " << each.ii;
+    EXPECT_THAT(folder_.Read("out"), HasSubstr(each.page)) << each.format << " " << each.ii;
+    if (each.format == DTXT_ALTO)
+      Judge("xmllint --noout --quiet --nonet --schema " + test::SourceFolder() + "tests/data/alto/alto-4-0.xsd out");
   }
 }
 

@@ -313,7 +313,8 @@ void ExtendTableUpward(NGTABLE& table, std::span<const NGROWSTAT> rows, std::spa
         if (starts >= max_depth / 4 + 3 || centred) break;
       }
     }
-    rect.top = item.rect.top;
+    // Rows of the header band lie under the table's top: they widen it but do not lower it.
+    rect.top = std::min(rect.top, item.rect.top);
     rect.left = std::min(rect.left, item.rect.left);
     rect.right = std::max(rect.right, item.rect.right);
     if (table.pageIsOneTable && rows[i].depth < smallest_depth && 3 * item.Width() > 2 * (rect.right - rect.left)) {

@@ -161,7 +161,7 @@ void SetLineSplitters(NGTABLE& table, CTable& grid, std::span<NGCOLSTAT> events,
   min_gap = 0;
   const int snap = EighthInch(table.resolutionX) / 2;
   const int inset = table.resolutionY / 8;
-  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  const int width = rect.right - rect.left;
   int64_t gap_sum = 0;
   int gap_count = 0, smallest = INT32_MAX;
   size_t event = 0;
@@ -209,15 +209,13 @@ void SetLineSplitters(NGTABLE& table, CTable& grid, std::span<NGCOLSTAT> events,
     if (on_edge || split) {
       if (event < events.size()) {
         events[event].splitX = std::max(x, 1);
-        events[event].splitExtent =
-            std::min(bottom, static_cast<int>(rect.bottom)) - std::max(top, static_cast<int>(rect.top));
+        events[event].splitExtent = bottom - top;
       }
       splitters.push_back(std::max(x, 1));
     } else {
       splitters.push_back(-std::max(x, 1));
     }
   }
-  (void)height;
   if (gap_count > 0) {
     const int average = static_cast<int>(gap_sum / gap_count);
     min_gap = std::max(smallest - (average - smallest) / 4, 3 * smallest / 4);
@@ -285,16 +283,14 @@ void SetVSplitter(NGTABLE& table, CTable& grid, std::span<NGCOLSTAT> events, std
       ((2 * short_lines >= line_start_count || text_start_count > 2 || line_start_count < 2 * text_start_count) &&
        (line_events == 0 || 2 * short_lines >= line_events || text_start_count > 2 ||
         line_events < 2 * text_start_count || depth_sum > 2 * line_events));
-  // Without rule lines every clean start is a text column; with them, text starts beyond the lines' own need a gap far
-  // narrower than the lines' to count.
-  const bool not_too_many = line_start_count == 0 || text_start_count <= line_start_count + 1 ||
+  // More text starts than the rule lines account for need a gap far narrower than the lines' to count.
+  const bool not_too_many = text_start_count <= line_start_count + 1 ||
                             (text_starts.Get(0, 0) > 0 && line_starts.Get(0, 0) > 20 * text_starts.Get(0, 0));
   const bool enough = line_start_count < 2 || text_start_count >= 3 * line_start_count ||
                       height / 10 <= largest_height || height / 10 <= 30 * text_start_lines.Get(0, 0);
   const bool place =
       (text_start_count <= line_start_count - short_lines && short_lines > 2 && 2 * short_lines > line_start_count) ||
-      (line_start_count > 0 && text_start_count > 0 && line_starts.Get(0, 0) / 2 < text_starts.Get(0, 0) &&
-       0.7 * all_starts.Get(0, 0) < text_start_lines.Get(0, 0)) ||
+      (line_starts.Get(0, 0) / 2 < text_starts.Get(0, 0) && 0.7 * all_starts.Get(0, 0) < text_start_lines.Get(0, 0)) ||
       (lines_explain_few && not_too_many && enough);
   if (!place) {
     events[0].splitX = -1;
@@ -509,8 +505,9 @@ bool CheckTable(const NGTABLE& table, std::span<const NGCOLSTAT> events, const R
       if (column.alpha + column.digits + column.points == 0) ++symbols;
     }
   }
-  // Columns of nothing but signs, with no more text columns than those, are decoration.
-  if (numeric > 0 && numeric == symbols && textual - 1 <= symbols) return false;
+  // Columns of nothing but signs, with no more text columns than those beside a leading text column, are decoration.
+  const int leading_textual = columns.front().alpha > columns.front().letters / 4 ? 1 : 0;
+  if (numeric > 0 && numeric == symbols && textual - leading_textual <= symbols) return false;
   // Columns of running text side by side are a page set in columns.
   if (numeric == 0 && prose_like > 0) return false;
   // The columns must share their rows.
@@ -623,9 +620,9 @@ bool NeedsCellBuild(const NGTABLE& table, std::span<const NGCOLSTAT> events, int
     }
   }
   if (numeric_columns) return 2 * numeric_columns_lines >= 3 * split_count || 7 * numeric_lines > 8 * split_count;
-  const bool small = textual_lines <= split_count || textual_columns_lines / 2 <= split_count;
+  const bool small = textual_lines <= split_count || textual_columns_lines <= 2 * split_count;
   if (table.pageIsOneTable) return !small;
-  if (table.zoneGiven && (split_count > 2 || (textual_columns_lines + 1) / 4 <= split_count)) return false;
+  if (table.zoneGiven && (split_count > 2 || textual_columns_lines + 1 <= 4 * split_count)) return false;
   return !small;
 }
 

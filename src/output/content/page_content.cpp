@@ -39,29 +39,41 @@ void AddLetterToLine(LineRec& line, const LETTER& letter, bool after_word_end) {
   }
 }
 
-}  // namespace
-
-PageContent::PageContent(const CPage& page, IMAGEINDEX ii)
-    : store(page.GetLetters()), page_(page), ii_(ii), letters_(LettersIn(page, ii)) {
-  TraversePageLetters();
-  QueryGraphcalElements();
+// Runs one part of the building, keeping its failure as `failure`.
+template <class Part>
+void Building(RECERR& failure, Part&& part) {
+  try {
+    part();
+  } catch (RECERR code) {
+    failure = code;
+  }
 }
 
-void PageContent::TraversePageLetters() {
-  TextBlock* block = nullptr;
-  bool new_line = true, after_word_end = false;
-  for (const LETTER& letter : letters_) {
-    Grow(print_space, Box(letter));
-    if (!block) block = &BlockOf(letter);
-    if (!IsLineBreak(letter)) {
-      if (new_line || block->lines.empty()) block->lines.emplace_back();
-      AddLetterToLine(block->lines.back(), letter, after_word_end);
-      new_line = false;
-      after_word_end = EndsWord(letter);
+}  // namespace
+
+PageContent::PageContent(const CPage& page, IMAGEINDEX ii) : store(page.GetLetters()), page_(page), ii_(ii) {}
+
+RECERR PageContent::TraversePageLetters() {
+  RECERR failure = REC_OK;
+  // The letters that are met before a failure stay in the content.
+  Building(failure, [&] {
+    letters_ = LettersIn(page_, ii_);
+    TextBlock* block = nullptr;
+    bool new_line = true, after_word_end = false;
+    for (const LETTER& letter : letters_) {
+      Grow(print_space, Box(letter));
+      if (!block) block = &BlockOf(letter);
+      if (!IsLineBreak(letter)) {
+        if (new_line || block->lines.empty()) block->lines.emplace_back();
+        AddLetterToLine(block->lines.back(), letter, after_word_end);
+        new_line = false;
+        after_word_end = EndsWord(letter);
+      }
+      new_line |= HasLayout(letter, POS_END_MASK);
+      if (HasLayout(letter, POS_ZONE_END | POS_CELL_END)) block = nullptr;
     }
-    new_line |= HasLayout(letter, POS_END_MASK);
-    if (HasLayout(letter, POS_ZONE_END | POS_CELL_END)) block = nullptr;
-  }
+  });
+  return failure;
 }
 
 std::vector<CoutElem>::iterator PageContent::ElementOf(int zone) {
@@ -105,22 +117,32 @@ void PageContent::AddPictureCells(int zone_index) {
   }
 }
 
-void PageContent::QueryGraphcalElements() {
+// An element that cannot be placed is skipped, and the others still come.
+RECERR PageContent::QueryGraphcalElements() {
+  RECERR failure = REC_OK;
   for (int index = 0; index < page_.OCRZoneCount(); ++index) {
-    const CZone& zone = *page_.OCRZone(index);
-    const RECT rect = MapRect(page_, ii_, zone.rect);
-    Grow(print_space, rect);
-    if (zone.type == ZT_TABLE) AddPictureCells(index);
-    if (zone.type != ZT_GRAPHIC) continue;
-    const auto before = ElementOf(index - 1);
-    elements.insert(before == elements.end() ? before : before + 1, {index, CoutImage{rect}});
+    Building(failure, [&] {
+      const CZone& zone = *page_.OCRZone(index);
+      const RECT rect = MapRect(page_, ii_, zone.rect);
+      Grow(print_space, rect);
+      if (zone.type == ZT_TABLE) AddPictureCells(index);
+      if (zone.type != ZT_GRAPHIC) return;
+      const auto before = ElementOf(index - 1);
+      elements.insert(before == elements.end() ? before : before + 1, {index, CoutImage{rect}});
+    });
   }
   for (const RLINE& line : page_.Lines()) {
-    const POINT start = MapPoint(page_, ii_, {line.x1, line.y1}), end = MapPoint(page_, ii_, {line.x2, line.y2});
-    NormalizeRect(rule_lines.emplace_back(RECT{start.x, start.y, end.x, end.y}));
-    Grow(print_space, rule_lines.back());
+    Building(failure, [&] {
+      const POINT start = MapPoint(page_, ii_, {line.x1, line.y1}), end = MapPoint(page_, ii_, {line.x2, line.y2});
+      RECT rect{start.x, start.y, end.x, end.y};
+      NormalizeRect(rect);
+      Grow(print_space, rule_lines.emplace_back(rect));
+    });
   }
-  for (const CELL_INFO& frame : page_.Frames()) Grow(print_space, frames.emplace_back(MapRect(page_, ii_, frame.rect)));
+  for (const CELL_INFO& frame : page_.Frames()) {
+    Building(failure, [&] { Grow(print_space, frames.emplace_back(MapRect(page_, ii_, frame.rect))); });
+  }
+  return failure;
 }
 
 std::u16string WordPartText(LetterRun part) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "output/letter_runs.h"
+#include "support/error.h"
 
 namespace velmora {
 class CLetterCont;
@@ -57,10 +58,9 @@ struct CoutElem {
 };
 
 // All in the coordinates of the image `ii`. The words refer to the content's own letters, so it stays where it is
-// built.
+// built. What each step could not build is left out, and the rest is kept for writing.
 class PageContent {
  public:
-  // Throws a RECERR.
   PageContent(const CPage& page, IMAGEINDEX ii);
   PageContent(const PageContent&) = delete;
   PageContent& operator=(const PageContent&) = delete;
@@ -71,16 +71,19 @@ class PageContent {
   std::vector<RECT> frames;
   std::optional<RECT> print_space;
 
+  // The text blocks and tables from the letters; the first failure.
+  RECERR TraversePageLetters();
+  // Pictures, picture cells, rule lines and frames; the last failure.
+  RECERR QueryGraphcalElements();
+
  private:
-  void TraversePageLetters();
-  void QueryGraphcalElements();
   TextBlock& BlockOf(const LETTER& letter);
   std::vector<CoutElem>::iterator ElementOf(int zone);
   void AddPictureCells(int zone);
 
   const CPage& page_;
   const IMAGEINDEX ii_;
-  const std::vector<LETTER> letters_;
+  std::vector<LETTER> letters_;
 };
 
 // With leaders spelled out.

@@ -54,17 +54,18 @@ bool OutgrowsActiveCodePage(Pages pages) {
   return false;
 }
 
-// The text goes out as UTF-16 when that is the active code page, and also when the code page is left to the system
-// and the text does not fit the 8-bit page that it chose, which would lose letters.
+// The text goes out as UTF-16 when that is the active code page or the active code page is not known, and also when
+// the code page is left to the system and the text does not fit the 8-bit page that it chose, which would lose
+// letters.
 bool WritesUnicode(Pages pages) {
-  const int active = ChrGetActCP();
-  if (active == CODEPAGE_UNICODE) return true;
-  if (!ChrActCPIsAuto() || active == CODEPAGE_UTF8) return false;
   CODEPAGE_TYPE kind = CODEPAGE_TYPE_OTHER;
   if (ChrGetActCPInfo(nullptr, 0, nullptr, 0, &kind, nullptr, nullptr) != REC_OK) {
     LogError(LogModule::kOutput, "Can't get the codepage!! I write as unicode!!");
     return true;
   }
+  const int active = ChrGetActCP();
+  if (active == CODEPAGE_UNICODE) return true;
+  if (!ChrActCPIsAuto() || active == CODEPAGE_UTF8) return false;
   return kind != CODEPAGE_TYPE_CJK && OutgrowsActiveCodePage(pages);
 }
 
