@@ -9,6 +9,8 @@
 #include "page/page.h"
 #include "page/page_flags.h"
 #include "page/pdf/pdf_info.h"
+#include "recognition/combined/pass_choice.h"
+#include "recognition/pdfmerge/merge_model.h"
 #include "recognition/post/display_order.h"
 #include "recognition/post/letter_flags.h"
 #include "recognition/post/paragraphs.h"
@@ -221,6 +223,47 @@ TEST_F(PostProcessing, RunningTextStepsSkipOnlyPagesWithoutText) {
     (void)OcrMainPostprocess(page);
     letters.CopyFrom(page.GetLetters());
     EXPECT_EQ(Marked([](const LETTER& l) { return HasStyle(l, STY_SUPERSCRIPT | STY_SUBSCRIPT); }), c.raised);
+  }
+}
+
+// A page read to keep mostly its PDF text is merged once more when its first merge finds that the text layer needs
+// the full merge; when that was known before recognition, the first merge was the full one and stands.
+TEST_F(PostProcessing, ATextLayerKnownToNeedTheFullMergeIsMergedOnce) {
+  const ScopedSetting mostly(sts_PdfRecMode, kPdfMostlyGetText);
+  AddLine(u"merged text ", 100, 100);
+  for (const bool known_before : {false, true}) {
+    SCOPED_TRACE(known_before);
+    CPage page;
+    page.GetLetters().CopyFrom(letters);
+    const auto info = createPDFINFO(letters);
+    info->attribs |= kPdfNeedsFullMerge;
+    page.SetPdfInfo(info);
+    bool restart = false;
+    int merges = 0;
+    (void)OcrMainPostprocess(page, &restart, &merges, known_before);
+    EXPECT_EQ(merges, known_before ? 1 : 2);
+    EXPECT_FALSE(restart);
+  }
+}
+
+TEST_F(PostProcessing, OnlyALayerThatNeedsTheFullMergeBeforeRecognitionMakesAMostlyTextPage) {
+  AddLine(u"merged text ", 100, 100);
+  struct Case {
+    int mode;
+    bool has_layer, needs_full, mostly_text;
+  };
+  for (const Case& c : {Case{kPdfMostlyGetText, true, true, true}, Case{kPdfMostlyGetText, true, false, false},
+                        Case{kPdfMostlyGetText, false, false, false}, Case{kPdfAlwaysRecognize, true, true, false},
+                        Case{kPdfAlwaysGetText, true, true, false}}) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", layer " << c.has_layer << ", full " << c.needs_full);
+    const ScopedSetting mode(sts_PdfRecMode, c.mode);
+    CPage page;
+    if (c.has_layer) {
+      const auto info = createPDFINFO(letters);
+      if (c.needs_full) info->attribs |= kPdfNeedsFullMerge;
+      page.SetPdfInfo(info);
+    }
+    EXPECT_EQ(KeepsMostlyPdfText(page), c.mostly_text);
   }
 }
 

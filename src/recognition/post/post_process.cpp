@@ -64,10 +64,15 @@ bool HasPrintedText(const CPage& page) {
          std::ranges::any_of(page.OCRZones(), [](const auto& zone) { return zone->type == ZT_FORM; });
 }
 
+bool NeedsFullMerge(const CPage& page) {
+  const PDFINFO* info = page.GetPdfInfo();
+  return info && (info->attribs & kPdfNeedsFullMerge) != 0;
+}
+
 class PostProcessor {
  public:
-  PostProcessor(CPage& page, bool* restart, int* merges)
-      : page_(page), restart_(restart), merges_(merges ? *merges : own_merges_) {}
+  PostProcessor(CPage& page, bool* restart, int* merges, bool mostly_text)
+      : page_(page), restart_(restart), merges_(merges ? *merges : own_merges_), mostly_text_(mostly_text) {}
 
   RECERR Run() {
     PurifyLettersNull("OcrMainRecognize (orgocr)", &page_, nullptr);
@@ -170,9 +175,9 @@ class PostProcessor {
     CLetterCont merged;
     RECERR merge = Merge(merged, pdf_letters, rule_lines);
     // A page that mostly keeps its own text, whose text layer turned out to need the full merge, is merged again.
-    const PDFINFO* info = page_.GetPdfInfo();
-    const bool needs_full = info && (info->attribs & kPdfNeedsFullMerge) != 0;
-    if (!Failed(merge) && sts_PdfRecMode == kPdfMostlyGetText && needs_full && merges_ == 1) {
+    // One whose layer was known to need it before recognition has had the full merge already.
+    if (!mostly_text_ && !Failed(merge) && sts_PdfRecMode == kPdfMostlyGetText && NeedsFullMerge(page_) &&
+        merges_ == 1) {
       // A page read by a single pass is read again by all of them; one read by all is merged once more.
       if (restart_ && PageKeptLetters(page_).pass != kPassNone) {
         letters_.Free();
@@ -263,13 +268,19 @@ class PostProcessor {
   bool* restart_;
   int own_merges_ = 0;
   int& merges_;  // the merges with the page's PDF text layer over the caller's passes
+  const bool mostly_text_;
 };
 
 }  // namespace
 
-RECERR OcrMainPostprocess(CPage& page, bool* restart, int* merges) {
+RECERR OcrMainPostprocess(CPage& page, bool* restart, int* merges, bool mostly_text) {
   if (restart) *restart = false;
-  return PostProcessor(page, restart, merges).Run();
+  return PostProcessor(page, restart, merges, mostly_text).Run();
+}
+
+bool KeepsMostlyPdfText(const CPage& page) {
+  if (!page.isPdfInfo() || sts_PdfRecMode != kPdfMostlyGetText || !page.GetPdMergeLetters()) return false;
+  return NeedsFullMerge(page);
 }
 
 bool IsFullPostProcDisabled() {

@@ -75,13 +75,14 @@ RECERR OcrRecognizeHorizontal(CPage& page, STATISTIC& statistics) {
   page.SelectZonesForRec();
   const ScopeExit restore([&] { page.RestoreZonesAfterRec(); });
   int merges = 0;
+  const bool mostly_text = KeepsMostlyPdfText(page);
   for (;;) {
     const RECERR read = ReadZones(page, statistics);
     if (read == NO_TXT_WARN || EndsRecognition(read) || stop_at_beginning_postproc) return SetError(read);
     const TimedStep timed(sts_TimesRecognizePostProc);
     bool restart = false;
     const RECERR finished =
-        Contained("OcrRecognizeHorizontal", [&] { return OcrMainPostprocess(page, &restart, &merges); });
+        Contained("OcrRecognizeHorizontal", [&] { return OcrMainPostprocess(page, &restart, &merges, mostly_text); });
     page.GetRecord<PostProcessed>();
     const RECERR result = Combined(read, finished);
     if (!ReadsAgain(restart, result)) return SetError(result);
