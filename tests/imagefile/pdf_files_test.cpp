@@ -2240,10 +2240,13 @@ TEST_F(PdfFiles, RefusesXpsAtOpenButReadsItThroughTheClass) {
 }
 
 // A host that drives the rendering module itself, in the order of a whole session, leaves the library's own PDF
-// loading working: the manager stays resident, and so do its copies.
+// loading working: the manager stays resident, and so do its copies. Also after the library was stopped and started
+// again since it last rendered, as the rendering module is shut down then.
 TEST_F(PdfFiles, LoadsPdfPagesAfterAHostReleasedTheRenderingModule) {
   sts_nPDFResolution = 100;
   const auto loads = [&] { return Load("bars.pdf", 1) != nullptr; };
+  ASSERT_TRUE(loads()) << result_;
+  QuitDerimakDll();
   ASSERT_TRUE(loads()) << result_;
   EXPECT_EQ(kRecVornModMngUnUse(0), REC_OK);
   EXPECT_TRUE(loads()) << result_;

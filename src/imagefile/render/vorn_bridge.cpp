@@ -456,6 +456,10 @@ RECERR StartManager() {
   const std::lock_guard lock(status.lock);
   if (status.active) return status.status;
   status.active = &GetVornModMng();
+  // The shutdown took the residence away so as to unload the copies; a manager started again after a restart of the
+  // library is resident as it was the first time, or a host that releases the module would unload the copies that
+  // the library's own rendering goes on using.
+  status.active->SetResident(true);
   const RECERR started = status.active->Init();
   status.status = started == REC_OK && status.active->Use() == REC_OK ? REC_OK : API_MODULELOAD_ERR;
   return status.status;

@@ -1,5 +1,6 @@
 #include "layout/order/zone_keys.h"
 
+#include <algorithm>
 #include <numeric>
 #include <set>
 
@@ -19,11 +20,24 @@ bool Continues(const RODNODE& end, const RODNODE& start, Edge edge) {
          std::abs(start.rect.*edge - end.rect.left) < kEdgeTolerance;
 }
 
+// Whether `start` also lies under a zone that stands level with `end`, beside it: a table or a paragraph right under
+// the first of two columns, as wide as both, is read after the second, not as the first one's continuation.
+bool ReachesUnderNeighbour(const RodNodes& nodes, const RODNODE& end, const RODNODE& start) {
+  return std::ranges::any_of(nodes, [&](const RODNODE& other) {
+    const RECT& box = other.box;
+    const bool beside_end = box.top < end.box.bottom && box.bottom > end.box.top &&
+                            (box.left >= end.box.right || box.right <= end.box.left);
+    const bool over_start = box.bottom <= start.box.top && box.left < start.box.right && box.right > start.box.left;
+    return other.IsZone() && other.zone != end.zone && other.zone != start.zone && beside_end && over_start;
+  });
+}
+
 void LinkZones(RodNodes& nodes, Edge edge, bool only_unlinked) {
   for (RODNODE& end : nodes) {
     if (!end.last || (only_unlinked && end.next)) continue;
     for (RODNODE& start : nodes) {
       if ((only_unlinked && start.hasPrevious) || !Continues(end, start, edge)) continue;
+      if (ReachesUnderNeighbour(nodes, end, start)) continue;
       end.next = &start;
       start.hasPrevious = true;
     }
