@@ -120,9 +120,10 @@ TEST_P(PixelOperations, HistogramsCountEveryDepth) {
     const HistogramSource source = {RowsOf(*image), depth, {200, 200, 200}};
     GrayHistogram histogram{}, expected{};
     AreaHistogramMt(histogram.data(), source, {3, 1, 330, 287}, 4);
-    for (int y = 1; y < 285; y += 4) {
+    // Every fourth pixel of every fourth row from the corner, the last row too, though 286 is no whole number of steps.
+    for (int y = 1; y < 287; y += 4) {
       const uint8_t* row = image->Row(y);
-      for (int x = 3; x < 330; ++x) {
+      for (int x = 3; x < 330; x += 4) {
         if (depth == 4) ++expected[row[x / 2] >> (x % 2 ? 0 : 4) & 15];
         if (depth == 8) ++expected[row[x]];
         if (depth == 24) ++expected[std::min((row[3 * x] + row[3 * x + 1] + row[3 * x + 2]) * 200 / 256, 255)];
