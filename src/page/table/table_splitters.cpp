@@ -197,6 +197,8 @@ RECERR CTable::SetBorderWidth(int cell, BORDERINDEX border, uint8_t width, RLSTY
   });
 }
 
+// A neighbour that reaches past an end of the border would be coloured along only part of its side, so the change is
+// refused as a whole, as for widths, rather than dropped while reporting success.
 RECERR CTable::SetBorderColor(int cell, BORDERINDEX border, COLORREF color) {
   return ChangeBorder(cells_, cell, border,
                       [&](CTableCell& changed, CellSide side) { changed.borderColor[side] = color; });
