@@ -46,9 +46,9 @@ void group_row_codes(ccodp_matrix_row& row) {
   auto& records = row.codes.items;
   row.groups.clear();
   if (records.empty()) return;
-  std::ranges::stable_sort(records, [](const std::unique_ptr<ccodp>& a, const std::unique_ptr<ccodp>& b) {
-    return CompareByCodeThenFrequency(*a, *b) < 0;
-  });
+  // Records of one code seen equally often keep the order this sort leaves them in, and the first of a group is
+  // the one that the judges of the matrix weigh.
+  QuickSortAll(row);
   for (int i = 0; i < static_cast<int>(records.size()); ++i) {
     if (i == 0 || CompareCodeStrings(records[i - 1]->code, records[i]->code) != 0) row.groups.push_back({.first = i});
   }
@@ -77,8 +77,8 @@ std::span<ccodp* const> find_codes_by_rec_text(FontCodeTable& table, ccod rec) {
     }
     if (table.byRecognisedText.empty()) return {};
     table.indexed = true;
-    std::ranges::stable_sort(table.byRecognisedText,
-                             [](const ccodp* a, const ccodp* b) { return CompareByRecThenFrequency(*a, *b) < 0; });
+    code_matrix::scodp_rec order(table.byRecognisedText);
+    QuickSortAll(order);
   }
   const auto& index = table.byRecognisedText;
   const auto byText = [](const ccodp* record, ccod text) { return CompareCodeStrings(record->rec, text) < 0; };

@@ -215,7 +215,11 @@ bool codeconv::RecognisedAlike(int first, int end) {
   const std::u16string_view recText = rec_->GetRunText(recFirst, recEnd);
   if (pdfText.size() != recText.size() || pdfText.size() > kMaxCheckedWord) return false;
   if (NormalizeForCheck(pdfText) != recText) return false;
-  for (int r = recFirst; r < recEnd; ++r) CloseDifference((*rec_)[r]);
+  // The text layer confirms the reading: neither its doubt nor its other readings stay.
+  for (int r = recFirst; r < recEnd; ++r) {
+    (*rec_)[r].letter.uncertainty = 0;
+    CloseDifference((*rec_)[r]);
+  }
   return true;
 }
 
@@ -223,7 +227,7 @@ bool codeconv::RecognisedAlike(int first, int end) {
 bool codeconv::IsDictionaryWord(int first, int end) {
   const std::u16string_view text = pdf_->GetRunText(first, end);
   if (text.size() > kMaxCheckedWord || is_web_address(text)) return false;
-  const CVChrExpert characters;
+  const CAsianChrExpert characters;
   const std::u16string word = NormalizeForCheck(text);
   const wc census = characters.MapWord(word);
   if (census.digits >= census.letters || !(census.letters > 3 || (word.size() < 5 && census.letters == 3))) {

@@ -138,6 +138,9 @@ void SortLetterImages(std::vector<PDF_IMAGE>& images) {
 bool compare_font_style_names(bool* aBold, bool* bBold, bool* aItalic, bool* bItalic, std::string_view a,
                               std::string_view b) {
   *aBold = *bBold = *aItalic = *bItalic = false;
+  const auto atSeparator = [](std::string_view name) {
+    return !name.empty() && kNameSeparators.find(name[0]) != std::string_view::npos;
+  };
   const auto styleWord = [](std::string_view& name, bool* bold, bool* italic, bool afterSeparator) {
     std::string_view rest = name;
     if (afterSeparator) {
@@ -160,7 +163,15 @@ bool compare_font_style_names(bool* aBold, bool* bBold, bool* aItalic, bool* bIt
       b.remove_prefix(1);
       continue;
     }
-    if (styleWord(a, aBold, aItalic, true) || styleWord(b, bBold, bItalic, true)) continue;
+    // A separator must introduce a style word; one that does not ends the comparison.
+    if (atSeparator(a)) {
+      if (styleWord(a, aBold, aItalic, true)) continue;
+      break;
+    }
+    if (atSeparator(b)) {
+      if (styleWord(b, bBold, bItalic, true)) continue;
+      break;
+    }
     if (styleWord(a, aBold, aItalic, false) || styleWord(b, bBold, bItalic, false)) continue;
     break;
   }

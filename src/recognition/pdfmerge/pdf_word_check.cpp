@@ -120,7 +120,9 @@ PdfWordCheck check_pdf_word(CVoteSync& sync, const GOODWORDS::good_words& lists,
         if (partner < a_low) break;
         pdf_stands = false;
       } else {
-        pdf_stands = partner >= a_low && partner >= word_start;
+        // A recognised word that reaches back below the examined range cannot lead: the PDF word keeps its own
+        // range, so the check never leaves [a_low, a_high).
+        pdf_stands = partner < a_low || partner >= word_start;
       }
       if (!pdf_stands) {
         new_b_start = rec_start;

@@ -242,41 +242,70 @@ TEST_F(CodeMatrix, BaseAndAccentGlyphsBecomeOneLetter) {
   delete sync;
 }
 
-// A word whose letters differ from the reading marks its font style; the next word in that style is confirmed when
-// recognition confirmed its partner, and the mark is spent on it.
-TEST_F(CodeMatrix, AFontStyleWithDifferencesLetsTheNextWordTakeRecognitionsConfirmation) {
+// A line of PDF letters and its reading, which `read_as` may change letter by letter, after the word check.
+struct CheckedLine {
+  CVoteRes pdf;
+  CVoteRes recognised;
+};
+std::unique_ptr<CheckedLine> CheckWords(std::u16string_view text, void (*read_as)(LETTER&)) {
   CLetterCont stated;
   CLetterCont read;
   int left = 20;
-  for (const char16_t c : std::u16string_view(u"abc xyz pqr")) {
+  for (const char16_t c : text) {
     LETTER letter = MakeLetter(c);
     SetBox(letter, {left, 40, left + 10, 60});
     letter.baseLine = 60;
     letter.textSize = 20;
     left += 12;
     LETTER reading = letter;
-    if (c == u'c') reading.code = u'd';
-    if (c != u' ') reading.charInfo |= CHARINFO_IN_DICTIONARY;
+    read_as(reading);
     stated.AddLetter(letter);
     read.AddLetter(reading);
   }
   stated.CreateExts();
-  CVoteRes pdf;
-  CVoteRes recognised;
-  pdf.readLetters(stated);
-  recognised.readLetters(read);
+  auto line = std::make_unique<CheckedLine>();
+  line->pdf.readLetters(stated);
+  line->recognised.readLetters(read);
   auto sync = std::make_unique<CVoteSync>();
-  sync->Syncronize(&pdf, &recognised);
+  sync->Syncronize(&line->pdf, &line->recognised);
   sync->Differ();
   CVoteSync* holder = sync.get();
   {
-    codeconv context(pdf, &holder, MergeModeOf(false, 301, kPdfAlwaysRecognize));
-    context.check_pdf_words(0, pdf.GetCount());
+    codeconv context(line->pdf, &holder, MergeModeOf(false, 301, kPdfAlwaysRecognize));
+    context.check_pdf_words(0, line->pdf.GetCount());
   }
+  return line;
+}
+
+// A word whose letters differ from the reading marks its font style; the next word in that style is confirmed when
+// recognition confirmed its partner, and the mark is spent on it.
+TEST_F(CodeMatrix, AFontStyleWithDifferencesLetsTheNextWordTakeRecognitionsConfirmation) {
+  const auto line = CheckWords(u"abc xyz pqr", [](LETTER& reading) {
+    if (reading.code != u' ') reading.charInfo |= CHARINFO_IN_DICTIONARY;
+    if (reading.code == u'c') reading.code = u'd';
+  });
+  const CVoteRes& pdf = line->pdf;
   const auto confirmed = [&](int i) { return (pdf[i].letter.charInfo & CHARINFO_IN_DICTIONARY) != 0; };
   EXPECT_FALSE(confirmed(0));  // the differing word itself
   EXPECT_TRUE(confirmed(4) && confirmed(5) && confirmed(6));
   EXPECT_FALSE(confirmed(8));  // equal to its reading, and the mark was spent
+}
+
+// A PDF word that recognition read alike settles the reading: its letters lose their doubt and their other
+// readings; a word read otherwise keeps both.
+TEST_F(CodeMatrix, AWordReadAlikeLosesItsDoubtAndAlternatives) {
+  const auto line = CheckWords(u"abc xyz", [](LETTER& reading) {
+    if (reading.code == u'x') reading.code = u'k';
+    reading.uncertainty = 40;
+    reading.cntChoices = 2;
+  });
+  const CVoteRes& recognised = line->recognised;
+  for (const int r : {0, 1, 2}) {
+    EXPECT_EQ(recognised[r].letter.uncertainty, 0) << r;
+    EXPECT_EQ(recognised[r].letter.cntChoices, 0) << r;
+  }
+  EXPECT_EQ(recognised[4].letter.uncertainty, 40);
+  EXPECT_EQ(recognised[4].letter.cntChoices, 2);
 }
 
 TEST_F(CodeMatrix, EmptyPdfResultBuildsNothing) {

@@ -106,5 +106,30 @@ TEST(CodePairRecords, FoundByRecognisedTextAlsoWhenFirstAskedEmpty) {
   EXPECT_TRUE(find_codes_by_rec_text(table, {&a, 0, 1}).empty());
 }
 
+// Records seen equally often come in the order that the merge's own quicksort gives them (a selection sort on
+// short rows, which is not stable): that order decides which record leads its group and its recognised text.
+TEST(CodePairRecords, EquallyFrequentRecordsComeInTheMergeSortsOrder) {
+  const char16_t a = u'a', b = u'b', x = u'x', y = u'y';
+  const char16_t ab[] = {u'a', u'b'};
+  const ccod one{&a, 0, 1}, two{ab, 0, 2}, later{&b, 0, 1}, readX{&x, 0, 1}, readY{&y, 0, 1};
+
+  FontCodeTable table;
+  add_code_pair(table, two, two, 0, false, readX, false);
+  add_code_pair(table, one, one, 1, false, readX, false);
+  add_code_pair(table, one, one, 2, false, readY, false);
+  ccodp_matrix_row& row = table.RowOf(one);
+  group_row_codes(row);
+  ASSERT_EQ(row.GroupCount(), 2);
+  EXPECT_EQ(GroupRecords(row, 0)[0]->rec.view(), u"y");
+
+  FontCodeTable read;
+  add_code_pair(read, later, later, 0, false, readY, false);
+  add_code_pair(read, one, one, 1, false, readX, false);
+  add_code_pair(read, two, two, 2, false, readX, false);
+  const auto found = find_codes_by_rec_text(read, readX);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0]->code.view(), u"ab");
+}
+
 }  // namespace
 }  // namespace velmora

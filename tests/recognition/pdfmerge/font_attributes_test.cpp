@@ -49,6 +49,9 @@ TEST(FontAttributes, NamesThatDifferOnlyByStyleWords) {
       {"Arimo", "Arimo-BoldItalic", true, false, true, false, true},
       {"Tinos-Italic", "Tinos", true, false, false, true, false},
       {"Tinos", "Cousine", false, false, false, false, false},
+      // A separator without a style word after it ends the comparison.
+      {"Tinos-Narrow", "TinosBold-Narrow", false, false, false, false, false},
+      {"Tinos-Narrow", "Tinos Bold-Narrow", false, false, false, false, false},
   };
   for (const Case& c : cases) {
     bool aBold, bBold, aItalic, bItalic;

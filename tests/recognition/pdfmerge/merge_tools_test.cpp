@@ -14,6 +14,7 @@
 #include "tests/support/images.h"
 #include "tests/support/library.h"
 #include "vote/align/vote_sync.h"
+#include "vote/experts/spell_expert.h"
 #include "vote/results/vote_result.h"
 
 namespace velmora::test {
@@ -321,6 +322,44 @@ TEST(FullMerge, PdfWordEndsInAnAgreedRunEachPartTheirOwnWord) {
   std::u16string text;
   for (int i = 0; i < out.GetCount(); ++i) text += out.GetObjText(i);
   EXPECT_EQ(text, u"one two three");
+}
+
+}  // namespace
+}  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+// Recognition runs two PDF words together: the check of the second PDF word keeps to that word even though the
+// recognised word that holds it starts inside the first, below the examined range.
+TEST(PdfWordCheck, ARecognisedWordFromBelowTheRangeLeavesThePdfWordItsOwn) {
+  StartedLibrary library;
+  CLetterCont store;
+  CVoteRes pdf;
+  CVoteRes rec;
+  constexpr std::u16string_view kPdf = u"ab cd";
+  for (size_t i = 0; i < kPdf.size(); ++i) {
+    LETTER letter = At(kPdf[i], static_cast<int>(12 * i));
+    if (kPdf[i] != u' ') rec.Append(letter, store, 0, 0);
+    pdf.Append(letter, store, 0, 0);
+  }
+  CVoteSync sync;
+  sync.Syncronize(&pdf, &rec);
+  sync.Differ();
+  ASSERT_EQ(sync.GetLinksB()->FirstPartner(0), 0);
+  ASSERT_EQ(sync.GetLinksA()->FirstPartner(3), 2);
+  GOODWORDS::good_words lists;
+  CVSpellExpert speller(pdf, false);
+  int a_start = -1;
+  int a_end = -1;
+  int b_start = 0;
+  int b_end = rec.GetCount();
+  constexpr int kSecondWord = 3;
+  check_pdf_word(sync, lists, speller, a_start, kSecondWord, a_end, pdf.GetCount(), b_start, b_end, 2);
+  EXPECT_EQ(a_start, kSecondWord);
+  EXPECT_EQ(a_end, pdf.GetCount());
+  EXPECT_EQ(b_start, 2);
+  EXPECT_EQ(b_end, 4);
 }
 
 }  // namespace
