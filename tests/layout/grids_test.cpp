@@ -79,10 +79,14 @@ TEST_F(Grids, WordProfilesTellTablesFromTextColumnsAndLists) {
     std::vector<std::pair<int, int>> columns;
     bool is_table;
     int cut;
+    int short_rows_of_three = 0;  // rows of every three that end a third of the way across their column
   } cases[] = {
       {"one column", {{100, 1500}}, false, kNoColumnCut},
       {"table", {{100, 400}, {600, 800}, {1000, 1300}, {1500, 1600}}, true, kNoColumnCut},
       {"text columns", {{100, 900}, {980, 1780}}, false, 940},
+      // short paragraphs, each ending its third line early
+      {"text columns of short paragraphs", {{100, 900}, {980, 1780}}, false, 940, 1},
+      {"two wide columns of short entries", {{100, 900}, {980, 1780}}, true, kNoColumnCut, 2},
       {"list", {{100, 160}, {240, 1800}}, false, kNoColumnCut},
       // Chinese or Japanese on a character grid: a column for each character, at one pitch
       {"characters on a grid",
@@ -112,8 +116,11 @@ TEST_F(Grids, WordProfilesTellTablesFromTextColumnsAndLists) {
   };
   for (const auto& test : cases) {
     std::vector<RECT> words;
-    for (int y = 0; y < 600; y += 60) {
-      for (const auto& [left, right] : test.columns) words.push_back({left, y, right, y + 40});
+    for (int row = 0, y = 0; y < 600; ++row, y += 60) {
+      const bool ends_early = row % 3 >= 3 - test.short_rows_of_three;
+      for (const auto& [left, right] : test.columns) {
+        words.push_back({left, y, ends_early ? left + (right - left) / 3 : right, y + 40});
+      }
     }
     state_.columnCuts.fill(kNoColumnCut);
     const TextColumns found = DecompFindTextColumns(state_, {.charHeight = 40, .lineCount = 10}, words);

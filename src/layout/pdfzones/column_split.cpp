@@ -71,23 +71,38 @@ bool StandInRows(const std::vector<std::vector<RECT>>& members, int letter_heigh
   return true;
 }
 
+// Whether a zone of the layer reaches from beyond `bound` over the height of a column of it: a column of the layer
+// that is taller than a paragraph that zoning in the image ran together with the paragraph beside it.
+bool ReachesInto(const RECT& bound, const RECT& zone) {
+  const int middle = Center(zone).x;
+  return middle >= bound.left && middle < bound.right &&
+         OverlapHeight(zone, bound) >= kLeastColumnShare * Height(bound);
+}
+
 // The columns that the layer's zones form inside `bound`: runs of zones, taken from left to right, whose column
-// ranges overlap or touch. None when there is only one, when one of them is too low to be a column, or when their
-// lines stand in rows.
+// ranges overlap or touch; a zone that reaches into the bound counts with its part inside it. None when there is only
+// one, when one of them is too low to be a column, or when their lines stand in rows.
 std::vector<RECT> ColumnsWithin(const RECT& bound, const Layer& layer) {
-  std::vector<RECT> inside;
+  struct Piece {
+    RECT inside, zone;
+  };
+  std::vector<Piece> pieces;
   for (const RECT& zone : layer.zones) {
-    if (Contains(bound, Center(zone))) inside.push_back(zone);
+    if (Contains(bound, Center(zone))) {
+      pieces.push_back({zone, zone});
+    } else if (ReachesInto(bound, zone)) {
+      pieces.push_back({Intersection(zone, bound), zone});
+    }
   }
-  std::ranges::sort(inside, {}, &RECT::left);
+  std::ranges::sort(pieces, {}, [](const Piece& piece) { return piece.inside.left; });
   std::vector<RECT> columns;
   std::vector<std::vector<RECT>> members;
-  for (const RECT& zone : inside) {
-    if (!columns.empty() && zone.left <= columns.back().right) {
-      columns.back() = BoundingBox(columns.back(), zone);
+  for (const auto& [inside, zone] : pieces) {
+    if (!columns.empty() && inside.left <= columns.back().right) {
+      columns.back() = BoundingBox(columns.back(), inside);
       members.back().push_back(zone);
     } else {
-      columns.push_back(zone);
+      columns.push_back(inside);
       members.push_back({zone});
     }
   }

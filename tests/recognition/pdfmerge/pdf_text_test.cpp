@@ -839,6 +839,33 @@ TEST_F(PdfText, NarrowColumnsComeOutOneAfterTheOther) {
   }
 }
 
+// Two justified columns of short paragraphs, the same four over and over, so that the right column stands one line
+// higher than the left: each paragraph ends its third line early, which left the profile of the columns so uneven
+// that the pixels took them for a table of two columns, read row by row across the gutter. With a word more in each
+// last line, the pixels ran the first paragraphs of both columns together into one zone, lower than the text layer's
+// columns, which cut only the zones that hold them whole.
+constexpr std::string_view kShortParagraphs = R"(<p>The harbour master counted the boats that came in before the storm
+and wrote each of their names in the ledger by the door.</p><p>Two of the fishing crews stayed out past dark, and their
+families waited on the quay with their lamps until the wind fell.</p><p>By morning the nets lay drying along the old
+wall, and the children were sent out to gather all the floats that the tide had left.</p><p>The council agreed to
+repair the breakwater before the winter came, though nobody in the town could say where the stone would be found.</p>
+)";
+
+TEST_F(PdfText, ColumnsOfShortParagraphsComeOutOneAfterTheOther) {
+  constexpr int kTimes = 4;
+  constexpr std::string_view kEnd = ".</p>";
+  for (const std::string_view end : {kEnd, std::string_view(" again.</p>")}) {
+    std::string paragraphs(kShortParagraphs);
+    for (size_t at = paragraphs.find(kEnd); at != std::string::npos; at = paragraphs.find(kEnd, at + end.size())) {
+      paragraphs.replace(at, kEnd.size(), end);
+    }
+    std::string html = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>body{font-family:"Liberation Serif";)"
+                       R"(font-size:10pt;column-count:2;column-gap:2em;text-align:justify}</style></head><body>)";
+    for (int i = 0; i < kTimes; ++i) html += paragraphs;
+    ExpectBrowserPrintReadAsPdftotextReadsIt(end == kEnd ? "paragraphs" : "longer", html + "</body></html>", "harbour");
+  }
+}
+
 // Three narrow Hebrew columns, a twelfth of an inch apart: read from the pixels, they come out as the text layer's
 // road reads them, the right column first.
 constexpr std::string_view kNarrowHebrewColumns =

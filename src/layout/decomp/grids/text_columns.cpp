@@ -449,12 +449,46 @@ Valleys WhiteGaps(Valleys valleys, const TextProfile& profile, int char_height) 
   return valleys;
 }
 
-bool IsTable(DECOMPSTATE& state, const DECOMPBLOCK& block, const TextProfile& profile, const Valleys& found) {
-  const std::vector<int>& valleys = found.bins;
-  const bool is_solid_text = found.valley_level == 0 && 0.9 * found.peak_level < found.mean_level;
-  if (valleys.size() <= kMaxColumnCuts && is_solid_text && DecompRegularColumns(state, profile, found.gaps)) {
-    return false;
+// Whether most rows of words run across the whole width of their column, in every column between `edges`: the lines
+// of running text do, save the last of each paragraph, where the entries of a table's columns end where they will.
+bool RowsFillTheirColumns(std::span<const RECT> words, std::span<const int> edges) {
+  constexpr double kFilledWidth = 0.8;  // of the column's text
+  constexpr double kFilledRows = 0.5;
+  for (size_t c = 1; c < edges.size(); ++c) {
+    std::vector<RECT> inside;
+    for (const RECT& word : words) {
+      if (const int x = Center(word).x; x >= edges[c - 1] && x < edges[c]) inside.push_back(word);
+    }
+    if (inside.empty()) return false;
+    const std::vector<RECT> rows = DecompRows(std::move(inside));
+    RECT text = rows.front();
+    for (const RECT& row : rows) text = BoundingBox(text, row);
+    const auto filled =
+        std::ranges::count_if(rows, [&](const RECT& row) { return Width(row) >= kFilledWidth * Width(text); });
+    if (static_cast<double>(filled) <= kFilledRows * static_cast<double>(rows.size())) return false;
   }
+  return true;
+}
+
+// Whether the gaps part the block into regular columns of running text. Text fills its columns, so that the profile
+// stands near its peaks, unless many short paragraphs end their lines early; then the rows of words say it.
+bool AreTextColumns(DECOMPSTATE& state, std::span<const RECT> words, const TextProfile& profile, const Valleys& found) {
+  if (found.bins.size() > kMaxColumnCuts || found.valley_level != 0) return false;
+  if (!DecompRegularColumns(state, profile, found.gaps)) return false;
+  if (0.9 * found.peak_level < found.mean_level) return true;
+  std::vector<int> edges{profile.X(0)};
+  const auto cuts = std::ranges::find(state.columnCuts, kNoColumnCut);
+  edges.insert(edges.end(), state.columnCuts.begin(), cuts);
+  edges.push_back(profile.X(profile.Size()));
+  if (RowsFillTheirColumns(words, edges)) return true;
+  state.columnCuts.fill(kNoColumnCut);
+  return false;
+}
+
+bool IsTable(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words, const TextProfile& profile,
+             const Valleys& found) {
+  const std::vector<int>& valleys = found.bins;
+  if (AreTextColumns(state, words, profile, found)) return false;
   const auto is_wide = [&](int valley) { return DecompWideValley(profile, valley, found.mean_level, state.inchX); };
   if ((block.markFlags & kFixedPitchBlock) && std::ranges::none_of(valleys, is_wide)) return false;
   return valleys.size() > 1 || !IsListIndent(profile, valleys[0], state.inchX);
@@ -471,7 +505,7 @@ TextColumns DecompFindTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, 
   if (HasNoColumns(found, block.charHeight) || IsOnCharacterGrid(state, block, words, found)) return columns;
   const int char_height = DecompCharacterHeight(words);
   if (block.charHeight > 0 && !AreSingleCharacters(words, char_height)) {
-    columns.is_table = IsTable(state, block, profile, found);
+    columns.is_table = IsTable(state, block, words, profile, found);
     return columns;
   }
   // Lines of characters that stand apart, as those of Chinese, Japanese or Korean set loosely or tracked, make a word
@@ -485,7 +519,7 @@ TextColumns DecompFindTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, 
                                    std::min(block.lineCount, kLinesOfDepth));
   columns.gaps = deep.gaps;
   const Valleys white = WhiteGaps(deep, measured, char_height);
-  columns.is_table = !HasNoColumns(white, char_height) && IsTable(state, block, measured, white);
+  columns.is_table = !HasNoColumns(white, char_height) && IsTable(state, block, words, measured, white);
   return columns;
 }
 
