@@ -324,6 +324,12 @@ TEST_F(Decomposition, ACalendarOfSingleNumbersIsATable) {
     }
     const auto page = Zoned(painter);
     EXPECT_EQ(ShareInZones(*page, painter.Words(), ZT_TABLE), 1.0);
+
+    // A host that wants no tables gets the same words as text.
+    page->FreeOCRZoneBuffer();
+    ASSERT_EQ(DecompLocateNew(page.get(), kFindTextOnly, false, false), REC_OK);
+    EXPECT_TRUE(ZonesOfType(*page, ZT_TABLE).empty());
+    EXPECT_EQ(ShareInZones(*page, painter.Words()), 1.0);
   }
 }
 

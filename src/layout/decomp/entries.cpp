@@ -52,6 +52,16 @@ void DropFoundGraphics(CPage& page) {
   }
 }
 
+// A host that wants no tables gets the text that the decomposition took for one as plain text, read line by line
+// across the zone instead of cell by cell.
+void TurnFoundTablesIntoText(CPage& page) {
+  for (int i = 0; i < page.OCRZoneCount(); ++i) {
+    if (page.OCRZone(i)->type != ZT_TABLE || page.OCRZone(i)->u_zone_ind >= 0) continue;
+    page.AttachTable2OCRZone(i, nullptr);
+    page.SetOCRZoneType(i, ZT_FLOW);
+  }
+}
+
 RECERR DecompLocateByDesc(DECOMPSTATE& state, const CImage& image, unsigned descriptor, bool fast) {
   if (descriptor & LZ_FORM) return REC_OK;
   CPage& page = *state.page;
@@ -69,7 +79,9 @@ RECERR DecompLocateByDesc(DECOMPSTATE& state, const CImage& image, unsigned desc
   } else if (undescribed || layout == kFindEverything || layout == kFindInOneColumn || layout == kFindAllButGraphics ||
              layout == kFindTextOnly) {
     RETURN_IF_FAILED(DecompRun(state, image, layout == kFindInOneColumn, nullptr, fast));
-    if (layout == kFindAllButGraphics || layout == kFindTextOnly) DropFoundGraphics(page);
+    if (undescribed) return REC_OK;
+    if ((layout & LZ_GRAPHICS_MASK) == LZ_GRAPHICS_NO) DropFoundGraphics(page);
+    if ((layout & LZ_TABLE_MASK) == LZ_TABLE_NO) TurnFoundTablesIntoText(page);
     return REC_OK;
   }
   Trace(LogModule::kLayout,
