@@ -62,6 +62,16 @@ void TurnFoundTablesIntoText(CPage& page) {
   }
 }
 
+// The whole page is decomposed for any mix of found or single columns, found or unwanted tables, and found or
+// unwanted graphics.
+bool IsWholePageLayout(unsigned layout) {
+  const unsigned columns = layout & LZ_COLUMN_MASK, tables = layout & LZ_TABLE_MASK,
+                 graphics = layout & LZ_GRAPHICS_MASK;
+  return (columns == LZ_COLUMN_AUTO || columns == LZ_COLUMN_ONE) &&
+         (tables == LZ_TABLE_AUTO || tables == LZ_TABLE_NO) &&
+         (graphics == LZ_GRAPHICS_AUTO || graphics == LZ_GRAPHICS_NO);
+}
+
 RECERR DecompLocateByDesc(DECOMPSTATE& state, const CImage& image, unsigned descriptor, bool fast) {
   if (descriptor & LZ_FORM) return REC_OK;
   CPage& page = *state.page;
@@ -76,9 +86,8 @@ RECERR DecompLocateByDesc(DECOMPSTATE& state, const CImage& image, unsigned desc
     if (undescribed || layout == kFindTextOnly) return LocateByUserZones(state, image, fast);
   } else if (layout == kPageIsOneGraphic) {
     return InsertWholePageGraphic(page);
-  } else if (undescribed || layout == kFindEverything || layout == kFindInOneColumn || layout == kFindAllButGraphics ||
-             layout == kFindTextOnly) {
-    RETURN_IF_FAILED(DecompRun(state, image, layout == kFindInOneColumn, nullptr, fast));
+  } else if (undescribed || IsWholePageLayout(layout)) {
+    RETURN_IF_FAILED(DecompRun(state, image, (layout & LZ_COLUMN_MASK) == LZ_COLUMN_ONE, nullptr, fast));
     if (undescribed) return REC_OK;
     if ((layout & LZ_GRAPHICS_MASK) == LZ_GRAPHICS_NO) DropFoundGraphics(page);
     if ((layout & LZ_TABLE_MASK) == LZ_TABLE_NO) TurnFoundTablesIntoText(page);
