@@ -324,6 +324,14 @@ TEST_F(Decomposition, ACalendarOfSingleNumbersIsATable) {
     }
     const auto page = Zoned(painter);
     EXPECT_EQ(ShareInZones(*page, painter.Words(), ZT_TABLE), 1.0);
+
+    // A host that wants no tables gets the same words as text, whether it wants graphics or not.
+    for (const unsigned descriptor : {kFindTextOnly, LZ_COLUMN_AUTO | LZ_TABLE_NO | LZ_GRAPHICS_AUTO}) {
+      page->FreeOCRZoneBuffer();
+      ASSERT_EQ(DecompLocateNew(page.get(), descriptor, false, false), REC_OK);
+      EXPECT_TRUE(ZonesOfType(*page, ZT_TABLE).empty());
+      EXPECT_EQ(ShareInZones(*page, painter.Words()), 1.0);
+    }
   }
 }
 

@@ -52,6 +52,26 @@ void DropFoundGraphics(CPage& page) {
   }
 }
 
+// A host that wants no tables gets the text that the decomposition took for one as plain text, read line by line
+// across the zone instead of cell by cell.
+void TurnFoundTablesIntoText(CPage& page) {
+  for (int i = 0; i < page.OCRZoneCount(); ++i) {
+    if (page.OCRZone(i)->type != ZT_TABLE || page.OCRZone(i)->u_zone_ind >= 0) continue;
+    page.AttachTable2OCRZone(i, nullptr);
+    page.SetOCRZoneType(i, ZT_FLOW);
+  }
+}
+
+// The whole page is decomposed for any mix of found or single columns, found or unwanted tables, and found or
+// unwanted graphics.
+bool IsWholePageLayout(unsigned layout) {
+  const unsigned columns = layout & LZ_COLUMN_MASK, tables = layout & LZ_TABLE_MASK,
+                 graphics = layout & LZ_GRAPHICS_MASK;
+  return (columns == LZ_COLUMN_AUTO || columns == LZ_COLUMN_ONE) &&
+         (tables == LZ_TABLE_AUTO || tables == LZ_TABLE_NO) &&
+         (graphics == LZ_GRAPHICS_AUTO || graphics == LZ_GRAPHICS_NO);
+}
+
 RECERR DecompLocateByDesc(DECOMPSTATE& state, const CImage& image, unsigned descriptor, bool fast) {
   if (descriptor & LZ_FORM) return REC_OK;
   CPage& page = *state.page;
@@ -66,10 +86,11 @@ RECERR DecompLocateByDesc(DECOMPSTATE& state, const CImage& image, unsigned desc
     if (undescribed || layout == kFindTextOnly) return LocateByUserZones(state, image, fast);
   } else if (layout == kPageIsOneGraphic) {
     return InsertWholePageGraphic(page);
-  } else if (undescribed || layout == kFindEverything || layout == kFindInOneColumn || layout == kFindAllButGraphics ||
-             layout == kFindTextOnly) {
-    RETURN_IF_FAILED(DecompRun(state, image, layout == kFindInOneColumn, nullptr, fast));
-    if (layout == kFindAllButGraphics || layout == kFindTextOnly) DropFoundGraphics(page);
+  } else if (undescribed || IsWholePageLayout(layout)) {
+    RETURN_IF_FAILED(DecompRun(state, image, (layout & LZ_COLUMN_MASK) == LZ_COLUMN_ONE, nullptr, fast));
+    if (undescribed) return REC_OK;
+    if ((layout & LZ_GRAPHICS_MASK) == LZ_GRAPHICS_NO) DropFoundGraphics(page);
+    if ((layout & LZ_TABLE_MASK) == LZ_TABLE_NO) TurnFoundTablesIntoText(page);
     return REC_OK;
   }
   Trace(LogModule::kLayout,
