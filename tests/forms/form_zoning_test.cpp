@@ -2,6 +2,7 @@
 #include <velmora/zone_calls.h>
 #include <velmora/zoning.h>
 
+#include "core/settings/keys/image.h"
 #include "engine/form/form_zoning.h"
 #include "geometry/rect.h"
 #include "image/image.h"
@@ -126,10 +127,12 @@ TEST(FormZoning, TemporaryNames) {
 namespace velmora {
 namespace {
 
+bool IsBlack(const CImage& image, int x, int y) { return (image.Row(y)[x / 8] >> (7 - x % 8)) & 1; }
+
 int BlackIn(const CImage& image, const RECT& rect) {
   int black = 0;
   for (int y = rect.top; y < rect.bottom; ++y)
-    for (int x = rect.left; x < rect.right; ++x) black += (image.Row(y)[x / 8] >> (7 - x % 8)) & 1;
+    for (int x = rect.left; x < rect.right; ++x) black += IsBlack(image, x, y);
   return black;
 }
 
@@ -154,6 +157,33 @@ TEST(FormZoning, TheOcrImageKeepsTheTextAndDropsTheFrames) {
   EXPECT_GT(BlackIn(bw, top_edge), 2000);
   EXPECT_EQ(BlackIn(*ocr, top_edge), 0);
   EXPECT_EQ(BlackIn(*ocr, drawn.check_boxes[0]), 0);
+}
+
+// Only a zone read as machine print is turned the right way in the OCR image; other readers get the line as scanned.
+TEST(FormZoning, TheOcrImageInvertsWhiteOnBlackOnlyForMachinePrint) {
+  const test::StartedLibrary library;
+  const ScopedSetting invert(sts_ImgInvert, int{INV_AUTO});
+  DrawnForm drawn;
+  drawn.painter.Fill({150, 1050, 1500, 1170});
+  const RECT written = drawn.painter.Line(200, 1135, "DEPARTMENT OF RECORDS", {.points = 16, .gray = 255});
+  for (const auto& [method, inverted] : {std::pair{FM_PLIXFONT, true}, {FM_HANDPRINT, false}}) {
+    auto page = test::PageOf(drawn.painter);
+    ZONE form;
+    kRecInitZone(&form);
+    form.type = ZT_FORM;
+    form.fm = method;
+    form.rect = {0, 0, 2400, 1300};
+    ASSERT_EQ(kRecInsertZone(page.get(), II_CURRENT, &form, -1), REC_OK);
+    ASSERT_EQ(ZoneLocateForm(*page), REC_OK);
+    ASSERT_TRUE(page->CreateOCRImg());
+    // Black where the scan is white: the letters, once the line is turned.
+    const CImage& ocr = *page->GetImage(II_OCR);
+    const CImage& bw = *page->GetImage(II_BW);
+    int turned = 0;
+    for (int y = written.top; y < written.bottom; ++y)
+      for (int x = written.left; x < written.right; ++x) turned += IsBlack(ocr, x, y) && !IsBlack(bw, x, y);
+    EXPECT_EQ(turned > 1000, inverted) << method << ": " << turned;
+  }
 }
 
 }  // namespace

@@ -162,11 +162,16 @@ class OcrImagePainter {
     return REC_OK;
   }
 
+  // White print on black is turned the right way only for the machine-print reader.
+  bool IsAutoInverted(const CZone& zone) const {
+    const bool text = zone.type == ZT_FLOW || zone.type == ZT_TABLE || zone.type == ZT_FORM;
+    return text && MethodOf(zone) == FM_PLIXFONT && zconv_enable_inversion && sts_ImgInvert == INV_AUTO &&
+           !has_background_;
+  }
+
   RECERR DrawZone(const CZone& zone, int index) const {
-    if (zone.type == ZT_FORM) {
-      const bool invert = zconv_enable_inversion && sts_ImgInvert == INV_AUTO && !has_background_;
-      return ImgFormFilterOCRInterestArea(target_, page_, nullptr, invert, index);
-    }
+    const bool auto_inverted = IsAutoInverted(zone);
+    if (zone.type == ZT_FORM) return ImgFormFilterOCRInterestArea(target_, page_, nullptr, auto_inverted, index);
     const FILLINGMETHOD method = MethodOf(zone);
     if (method == FM_CMC7 || (has_background_ && method != FM_PLIXFONT)) return DrawFromCurrentImage(zone, method);
 
@@ -180,10 +185,7 @@ class OcrImagePainter {
     }
     if (method == FM_BARCODE) UndoPreprocessing(zone);
     if (method == FM_PLIXFONT) RETURN_IF_FAILED(EraseRulesIn(zone));
-    const bool may_be_inverse = method == FM_PLIXFONT && (zone.type == ZT_FLOW || zone.type == ZT_TABLE);
-    if (may_be_inverse && zconv_enable_inversion && sts_ImgInvert == INV_AUTO && !has_background_) {
-      ImageAutoInvertZone(&page_, index);
-    }
+    if (auto_inverted) ImageAutoInvertZone(&page_, index);
     return REC_OK;
   }
 
