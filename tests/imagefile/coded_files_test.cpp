@@ -92,6 +92,14 @@ TEST_F(CodedFiles, JpegEqualsTheOutsideDecoders) {
     Shell("tiffcp " + options + " c.tif x.tif && tiffcp -c none x.tif plain.tif");
     EXPECT_TRUE(Colours(Load("x.tif")) == Colours("tifftopnm plain.tif")) << options;
   }
+  // A page without tables of its own takes those of the page loaded before it through the same handle.
+  Shell("tiffcp -c jpeg -r 32 c.tif c.tif two.tif && tiffset -d 1 -u 347 two.tif");
+  ImageFilePtr two;
+  ASSERT_EQ(ImfOpenForRead(folder_.Path("two.tif"), &two), REC_OK);
+  ImagePtr first, second;
+  ASSERT_EQ(ImfLoadPage(*two, 0, &first), REC_OK);
+  ASSERT_EQ(ImfLoadPage(*two, 1, &second), REC_OK);
+  EXPECT_TRUE(Colours(second) == Colours(first));
   for (const std::string command : {"cjpeg c.pnm", "cjpeg -progressive c.pnm", "cjpeg g.pnm"}) {
     Shell(command + " > x.jpg");
     EXPECT_TRUE(Colours(Load("x.jpg")) == Colours("djpeg x.jpg")) << command;

@@ -347,12 +347,14 @@ RECERR AppendScanData(ByteSpan strip, bool first, Bytes& stream) {
 }  // namespace
 
 RECERR JpegStreams::Prepare(const File& file, const Directory& directory, const PageLayout& page) {
-  *this = {};
+  prefix_.clear();
+  rebuilt_ = false;
   if (page.compression == kOldJpeg) RETURN_IF_FAILED(DecideOnRebuilding(directory, page, &rebuilt_));
   if (rebuilt_) return OldJpegHeader(file, directory, page).Build(&prefix_);
-  if (const IfdEntry* tables = directory.Find(kJpegTables); tables && tables->bytes.size() > kMarkerBytes) {
-    prefix_.assign(tables->bytes.begin(), tables->bytes.end() - kMarkerBytes);
+  if (const IfdEntry* tables = directory.Find(kJpegTables); tables && !tables->bytes.empty()) {
+    shared_tables_.assign(tables->bytes.begin(), tables->bytes.end() - std::min(kMarkerBytes, tables->bytes.size()));
   }
+  prefix_ = shared_tables_;
   return CheckFirstSegment(file, page);
 }
 
