@@ -92,6 +92,14 @@ TEST_F(CodedFiles, JpegEqualsTheOutsideDecoders) {
     Shell("tiffcp " + options + " c.tif x.tif && tiffcp -c none x.tif plain.tif");
     EXPECT_TRUE(Colours(Load("x.tif")) == Colours("tifftopnm plain.tif")) << options;
   }
+  // A page without tables of its own takes those of the page loaded before it through the same handle.
+  Shell("tiffcp -c jpeg -r 32 c.tif c.tif two.tif && tiffset -d 1 -u 347 two.tif");
+  ImageFilePtr two;
+  ASSERT_EQ(ImfOpenForRead(folder_.Path("two.tif"), &two), REC_OK);
+  ImagePtr first, second;
+  ASSERT_EQ(ImfLoadPage(*two, 0, &first), REC_OK);
+  ASSERT_EQ(ImfLoadPage(*two, 1, &second), REC_OK);
+  EXPECT_TRUE(Colours(second) == Colours(first));
   for (const std::string command : {"cjpeg c.pnm", "cjpeg -progressive c.pnm", "cjpeg g.pnm"}) {
     Shell(command + " > x.jpg");
     EXPECT_TRUE(Colours(Load("x.jpg")) == Colours("djpeg x.jpg")) << command;
@@ -103,8 +111,8 @@ TEST_F(CodedFiles, JpegEqualsTheOutsideDecoders) {
   EXPECT_TRUE(Colours("tiffcp -c none ours.tif plain.tif && tifftopnm plain.tif") == Colours("djpeg ours.jpg"));
 }
 
-TEST_F(CodedFiles, RebuildsOldStyleJpeg) {
-  const std::string jpeg = Shell("cjpeg -restart 1 c.pnm | tee x.jpg");
+// An old-style JPEG page in one strip, whose tables come from the stream before its scan header.
+void WriteOldStyle(const std::string& jpeg, const std::string& path) {
   const auto header = static_cast<uint32_t>(jpeg.find("\xFF\xDA")), size = static_cast<uint32_t>(jpeg.size());
   ByteWriter file;
   file.WriteBytes(Bytes{'I', 'I', 42, 0});
@@ -116,8 +124,23 @@ TEST_F(CodedFiles, RebuildsOldStyleJpeg) {
   file.Write<uint16_t>(std::size(entries));
   for (const auto& [tag, value] : entries) file.Write(std::array<uint32_t, 3>{tag | 4u << 16, 1, value});
   file.Write(0);
-  ASSERT_EQ(ReplaceFile(folder_.Path("old.tif"), file.Data()), REC_OK);
+  ASSERT_EQ(ReplaceFile(path, file.Data()), REC_OK);
+}
+
+TEST_F(CodedFiles, RebuildsOldStyleJpeg) {
+  const std::string jpeg = Shell("cjpeg -restart 1 c.pnm | tee x.jpg");
+  WriteOldStyle(jpeg, folder_.Path("old.tif"));
   EXPECT_TRUE(Colours(Load("old.tif")) == Colours("djpeg x.jpg"));
+
+  // A restart interval segment of any other length than four bytes is refused.
+  std::string longer = jpeg;
+  const size_t restart = longer.find("\xFF\xDD\x00\x04");
+  ASSERT_NE(restart, std::string::npos);
+  longer[restart + 3] = 5;
+  longer.insert(restart + 6, 1, '\0');
+  WriteOldStyle(longer, folder_.Path("longer.tif"));
+  ImagePtr image;
+  EXPECT_EQ(LoadImageFile(folder_.Path("longer.tif"), 0, &image), IMF_READ_ERR);
 }
 
 TEST_F(CodedFiles, Jpeg2000BothWays) {

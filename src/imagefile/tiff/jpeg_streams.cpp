@@ -30,14 +30,16 @@ RECERR ComponentMismatch() {
   return Refuse(IMF_READ_ERR, "Samples per pixel tag in TIFF doesn't equal to the JPEG's samples per pxiel!");
 }
 
-// Moves behind the next marker segment and gives its content. False at the end of the data.
-bool NextSegment(ByteReader& stream, uint8_t* marker, ByteSpan* content) {
+// Moves behind the next marker segment and gives its content and the length that the segment declares, which counts
+// its own two bytes. False at the end of the data.
+bool NextSegment(ByteReader& stream, uint8_t* marker, ByteSpan* content, uint16_t* declared = nullptr) {
   for (uint8_t previous = 0; !stream.AtEnd(); previous = *marker) {
     *marker = stream.Read<uint8_t>();
     if (previous != kMarkerStart || *marker <= kTem || *marker == kMarkerStart) continue;
     if (*marker >= kRst0 && *marker <= kEoi) continue;
-    const size_t length = std::max<size_t>(stream.Read<uint16_t>(), sizeof(uint16_t)) - sizeof(uint16_t);
-    *content = stream.Take(std::min(length, stream.Remaining()));
+    const auto length = stream.Read<uint16_t>();
+    if (declared) *declared = length;
+    *content = stream.Take(std::min(std::max<size_t>(length, sizeof(uint16_t)) - sizeof(uint16_t), stream.Remaining()));
     return true;
   }
   return false;
@@ -130,9 +132,15 @@ class OldJpegHeader {
 
   RECERR ReadJPEGStream(ByteSpan data) {
     ByteReader stream(data, std::endian::big);
+    constexpr uint16_t kRestartSegmentLength = 4;
     uint8_t marker = 0;
-    for (ByteSpan content; NextSegment(stream, &marker, &content);) {
+    uint16_t length = 0;
+    for (ByteSpan content; NextSegment(stream, &marker, &content, &length);) {
       ByteReader segment(content, std::endian::big);
+      if (marker == kDri && length != kRestartSegmentLength) {
+        return Refuse(IMF_READ_ERR, "Invalid length (%i) of restart interval's length (1. byte) (Lr after DRI)!",
+                      length);
+      }
       if (marker == kSof0) ReadFrame(segment);
       if (marker == kDht) ReadHuffmanTables(segment);
       if (marker == kDqt) ReadQuantizationTables(segment);
@@ -339,12 +347,14 @@ RECERR AppendScanData(ByteSpan strip, bool first, Bytes& stream) {
 }  // namespace
 
 RECERR JpegStreams::Prepare(const File& file, const Directory& directory, const PageLayout& page) {
-  *this = {};
+  prefix_.clear();
+  rebuilt_ = false;
   if (page.compression == kOldJpeg) RETURN_IF_FAILED(DecideOnRebuilding(directory, page, &rebuilt_));
   if (rebuilt_) return OldJpegHeader(file, directory, page).Build(&prefix_);
-  if (const IfdEntry* tables = directory.Find(kJpegTables); tables && tables->bytes.size() > kMarkerBytes) {
-    prefix_.assign(tables->bytes.begin(), tables->bytes.end() - kMarkerBytes);
+  if (const IfdEntry* tables = directory.Find(kJpegTables); tables && !tables->bytes.empty()) {
+    shared_tables_.assign(tables->bytes.begin(), tables->bytes.end() - std::min(kMarkerBytes, tables->bytes.size()));
   }
+  prefix_ = shared_tables_;
   return CheckFirstSegment(file, page);
 }
 

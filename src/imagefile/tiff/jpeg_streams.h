@@ -14,6 +14,8 @@ class JpegStreams {
 
  private:
   Bytes prefix_;  // the shared tables without their end marker, or the rebuilt header
+  // The last shared tables that a page of the file gave: a later page without tables of its own still uses them.
+  Bytes shared_tables_;
   bool rebuilt_ = false;
 };
 
