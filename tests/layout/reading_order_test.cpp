@@ -52,7 +52,8 @@ TEST(ReadingOrder, SortsZones) {
         {{1250, 500, 2200, 2800}}}},
       {"a sequence", {{kUpperLeft.rect, ZT_FLOW, 7}, {kLowerRight.rect, ZT_FLOW, 7}, kLowerLeft, kUpperRight}},
       // A table that starts right under the left column, as wide as both, comes after the right one too.
-      {"a table under two columns", {kTitle, kUpperLeft, {{1250, 500, 2200, 1300}}, {{200, 1400, 2200, 2000}, ZT_TABLE}}},
+      {"a table under two columns",
+       {kTitle, kUpperLeft, {{1250, 500, 2200, 1300}}, {{200, 1400, 2200, 2000}, ZT_TABLE}}},
       {"vertical text", {{{1800, 500, 2200, 2800}, ZT_VERTTEXT}, {{1000, 500, 1400, 2800}, ZT_VERTTEXT}}},
       // A page shown turned a quarter clockwise: its head is at the right and its foot, with a footnote and the page
       // number, at the left.
