@@ -68,6 +68,10 @@ TEST_F(FileCalls, MovesPixelsByLinesAndAreas) {
   uint16_t size = 0;
   ASSERT_EQ(kRecStartReadImg(0, page.get(), II_CURRENT, nullptr, ROT_DOWN, &size), REC_OK);
   ASSERT_EQ(kRecStartWriteImg(0, &info), REC_OK);
+  // A page whose image may not leave the library is refused, and the open reader goes on.
+  const auto locked = Load("gray");
+  locked->SetPreprocFlags(Preproc::kImageProtected, Preproc::kAll);
+  EXPECT_EQ(kRecStartReadImg(0, locked.get(), II_CURRENT, nullptr, ROT_NO, nullptr), IMF_PROTECTED_ERR);
   for (Bytes line(size); kRecReadImg(0, line.data()) == REC_OK;) ASSERT_EQ(kRecWriteImg(0, line.data()), REC_OK);
   EXPECT_EQ(kRecStopReadImg(0), REC_OK);
   EXPECT_EQ(kRecStopReadImg(0), MEM_NULLPTR_ERR);

@@ -98,6 +98,13 @@ TEST_F(Books, CutsIntoPagesOfTheHalvesOrOfTheBooksSize) {
   sts_ImgBookSizeX = -1;
   sts_ImgBookSizeY = 0;
   EXPECT_EQ(kRecCreateBookPages(0, page.get(), &left, &right, &cut), API_PARAMETER_ERR);
+
+  // A handle that is no page is refused before a cut that is missing.
+  RECPAGESTRUCT foreign{};
+  const CUT_INFO no_cut = {-1, CUT_BOTH_PAGES, 150, kWidth - 150, 300};
+  EXPECT_EQ(kRecCreateBookPages(0, &foreign, &left, &right, &no_cut), PAGE_HANDLE_ERR);
+  EXPECT_EQ(kRecCreateBookPages(0, &foreign, nullptr, &right, &cut), PAGE_HANDLE_ERR);
+  EXPECT_EQ(kRecCreateBookPages(0, page.get(), &left, &right, &no_cut), API_PARAMETER_ERR);
 }
 
 TEST_F(Books, AnImageWithoutResolutionHasNoBookSize) {

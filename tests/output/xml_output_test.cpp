@@ -154,6 +154,9 @@ TEST_F(XmlOutput, AnImageThatThePageLacksIsRefused) {
     for (const DTXTOUTPUTFORMATS format : {DTXT_ALTO, DTXT_PDFIOT}) {
       ASSERT_EQ(kRecSetDTXTFormat(0, format), REC_OK);
       EXPECT_EQ(kRecConvert2DTXTExU8(0, &handle, 1, ii, folder_.Path("out").c_str()), IMG_NOIMAGE_ERR) << ii;
+      // A null entry further on is refused first, before any page's image is looked at.
+      const HPAGE pages[] = {handle, nullptr};
+      EXPECT_EQ(kRecConvert2DTXTExU8(0, pages, 2, ii, folder_.Path("out").c_str()), API_PARAMETER_ERR) << ii;
     }
     ASSERT_EQ(kRecSetDTXTFormat(0, DTXT_TXTS), REC_OK);
     EXPECT_EQ(kRecConvert2DTXTExU8(0, &handle, 1, ii, folder_.Path("text").c_str()), REC_OK) << ii;

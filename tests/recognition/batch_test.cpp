@@ -216,11 +216,33 @@ TEST_F(Batches, TheThreadedFormListsWhatBecameOfEachPage) {
   EXPECT_THAT(folder.Read("document"), ContainsRegex("first page"));
 }
 
-// Without a list, only a step callback can bring pages: both forms refuse a batch that has neither.
+// Without a list, only a step callback can bring pages: both forms refuse a batch that has neither, and the records
+// of the batch before are gone all the same.
 TEST_F(Batches, ANullListIsRefusedWithoutAScanner) {
+  files = {files[0], folder.Path("gone.pbm")};
   for (BatchCall* batch : {kRecProcessPagesU8, kRecProcessPagesExU8}) {
+    Run(batch, "listed");
+    ASSERT_THAT(ListedFiles(), ::testing::ElementsAre(files[1]));
     EXPECT_EQ(batch(0, folder.Path("document").c_str(), nullptr, nullptr, nullptr, nullptr), API_MODULEMISSING_ERR);
+    EXPECT_THAT(ListedFiles(), ::testing::IsEmpty());
   }
+}
+
+// A batch that the host stops after its first page has counted that page.
+TEST_F(Batches, AStoppedBatchCountsThePagesThatItRead) {
+  const auto stop = [](INTBOOL, void* asked, const char**) -> INTBOOL {
+    ++*static_cast<int*>(asked);
+    return false;
+  };
+  std::vector<const char*> names;
+  for (const std::string& file : files) names.push_back(file.c_str());
+  names.push_back(nullptr);
+  int asked = 0, processed = -1;
+  EXPECT_EQ(kRecProcessPagesU8(0, folder.Path("document").c_str(), names.data(), stop, &asked, nullptr), REC_OK);
+  EXPECT_EQ(asked, 1);
+  kRecGetIntSettingU8(0, "Kernel.RPP.Stat.PageProcessed", &processed);
+  EXPECT_EQ(processed, 1);
+  EXPECT_THAT(folder.Read("document"), Not(ContainsRegex("second page")));
 }
 
 TEST_F(Batches, EachFileCanHaveItsOwnDocument) {

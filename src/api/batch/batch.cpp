@@ -146,6 +146,8 @@ void Batch::BeginFile(const std::string& input) {
 void Batch::Count(HPAGE handle) const {
   const CPageRef page(handle);
   if (!page) return;
+  // Counted page by page, so that a batch that the host stops tells how far it got.
+  sts_PageProcessed += 1;
   sts_Chars += page->GetLetters().Count();
   sts_Words += static_cast<int>(std::ranges::count_if(page->GetLetters(), EndsWord));
 }

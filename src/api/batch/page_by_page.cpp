@@ -95,19 +95,19 @@ RECERR ProcessPages(int sid, const char* document, const Char* const* inputs, Ca
                     const char* zone_file) {
   const CallSite site("sid=%i, pDocFile=%s, pImageFiles=%p, pCallback=%p, pContext=%p, pTemplate=%s",
                       "kRecProcessPages");
-  return ApiCall(sid, site, sid, document, inputs, callback, context, zone_file)
-      .NeedsLibrary()
-      .Needs(inputs, "(scanner)", API_MODULEMISSING_ERR)
-      .Needs(document)
-      .Run([&] {
-        const auto ask = [&](bool more, std::string& new_input) {
-          const Char* name = nullptr;
-          const bool go_on = callback(more, context, &name);
-          if (!more) new_input = AsUtf8(name);
-          return go_on;
-        };
-        return PageByPage(document, zone_file, callback ? PageDone(ask) : nullptr).Run(NamesOf(inputs));
-      });
+  return ApiCall(sid, site, sid, document, inputs, callback, context, zone_file).NeedsLibrary().Run([&]() -> RECERR {
+    // A batch that is refused leaves no records of the batch before it.
+    ClearRPPErrors();
+    if (!inputs) return SetError(API_MODULEMISSING_ERR, "(scanner)");
+    if (!document) return API_PARAMETER_ERR;
+    const auto ask = [&](bool more, std::string& new_input) {
+      const Char* name = nullptr;
+      const bool go_on = callback(more, context, &name);
+      if (!more) new_input = AsUtf8(name);
+      return go_on;
+    };
+    return PageByPage(document, zone_file, callback ? PageDone(ask) : nullptr).Run(NamesOf(inputs));
+  });
 }
 
 }  // namespace

@@ -249,11 +249,13 @@ RECERR ProcessPages(int sid, const Char* document, const Char* const* inputs, Re
   return ApiCall(sid, site, sid, document, inputs, request.zone_file, request.step_callback, request.step_context,
                  request.step_data)
       .NeedsLibrary()
-      // Without a list, only a step callback can supply pages, as a scanner does.
-      .Needs(inputs || request.step_callback, "(scanner)", API_MODULEMISSING_ERR)
-      .Needs(document)
       .Run([&]() -> RECERR {
         const std::lock_guard lock(one_batch);
+        // A batch that is refused leaves no records of the batch before it.
+        ClearRPPErrors();
+        // Without a list, only a step callback can supply pages, as a scanner does.
+        if (!inputs && !request.step_callback) return SetError(API_MODULEMISSING_ERR, "(scanner)");
+        if (!document) return API_PARAMETER_ERR;
         std::vector<std::string> files, missing;
         for (const std::string& name : NamesOf(inputs)) {
           if (name == "callback") {
@@ -262,10 +264,7 @@ RECERR ProcessPages(int sid, const Char* document, const Char* const* inputs, Re
             missing.push_back(name);
           }
         }
-        if (inputs && files.empty()) {
-          ClearRPPErrors();
-          return FILE_NOTFOUND_ERR;
-        }
+        if (inputs && files.empty()) return FILE_NOTFOUND_ERR;
         request.document = AsUtf8(document);
         KeepHeapsToPagesInWork();
         ThreadedBatch batch(request, std::move(files));

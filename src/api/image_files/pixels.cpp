@@ -122,9 +122,11 @@ RECERR kRecStartReadImg(int sid, HPAGE hPage, IMAGEINDEX iiImg, const RECT* pRec
       .NeedsCollection()
       .WithPage(hPage, [&](CPage& page) -> RECERR {
         TraceRect(pRect);
+        // An image that may not be read leaves the reader that is open as it was.
+        CImage& image = ImageToExport(page, iiImg);
         line_streams.Current().reading.reset();
         auto reading = std::make_unique<PageReading>(hPage);
-        RETURN_IF_FAILED(ImgStartRead(&ImageToExport(page, iiImg), pRect, ImgRotation, &reading->reader));
+        RETURN_IF_FAILED(ImgStartRead(&image, pRect, ImgRotation, &reading->reader));
         if (reading->reader->LineBytes() > UINT16_MAX) return API_PARAMETER_ERR;
         if (pBytes) *pBytes = static_cast<uint16_t>(reading->reader->LineBytes());
         line_streams.Current().reading = std::move(reading);

@@ -36,7 +36,6 @@ bool NeedsImage(IMAGEINDEX ii) {
 }
 
 RECERR CheckPage(HPAGE handle, IMAGEINDEX ii) {
-  if (!handle) return API_PARAMETER_ERR;
   const CPageRef page(handle);
   if (!page) return PAGE_HANDLE_ERR;
   if (!NeedsImage(ii) || page->GetImage(ii)) return REC_OK;
@@ -73,7 +72,9 @@ RECERR kRecConvert2DTXTW(int sid, const HPAGE* ahPage, int nPage, const WCHAR* p
 
 RECERR kRecConvert2DTXTExU8(int sid, const HPAGE* ahPage, int nPage, IMAGEINDEX iiImg, const char* pFilename) {
   return ApiCall(sid, "sid=%i, ahPage=%p, nPage=%i, iiImg=%i, pFilename=%s", sid, ahPage, nPage, iiImg, pFilename)
-      .Needs(IsImageSlot(iiImg) && ahPage)
+      // Every entry is checked for null before any page is looked at, so a missing page wins over a missing image.
+      .Needs(IsImageSlot(iiImg) && ahPage &&
+             std::all_of(ahPage, ahPage + std::max(nPage, 0), [](HPAGE h) { return h; }))
       .Run([&] {
         for (int i = 0; i < nPage; ++i) RETURN_IF_FAILED(CheckPage(ahPage[i], iiImg));
         return Convert(ahPage, nPage, iiImg, pFilename);

@@ -34,8 +34,9 @@ RECERR kRecDetectBook(int sid, HPAGE hPage, CUT_INFO* pInfo) {
 
 RECERR kRecCreateBookPages(int sid, HPAGE hPage, HPAGE* phPage1, HPAGE* phPage2, const CUT_INFO* pInfo) {
   return ApiCall(sid, "sid=%i, hPage=%p, phPage1=%p, phPage2=%p, pInfo=%p", sid, hPage, phPage1, phPage2, pInfo)
-      .Needs(phPage1 && phPage2 && pInfo && pInfo->x >= 0)
       .WithPage(hPage, [&](CPage& spread) -> RECERR {
+        // The page is checked before what it is to be cut by.
+        if (!phPage1 || !phPage2 || !pInfo || pInfo->x < 0) return API_PARAMETER_ERR;
         const CImage* image = spread.GetImage(II_CURRENT);
         if (!image) return IMG_NOIMAGE_ERR;
         ImagePtr left, right;
