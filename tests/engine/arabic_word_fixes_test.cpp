@@ -60,7 +60,7 @@ constexpr std::string_view kWords[] = {"بيت",   "مدرسة", "كبيرة", "
                                        "يوم",   "كتابك", "كتب",   "طريق", "طر",   "يق",    "فتظره",
                                        "الأون", "مائعا", "المرد", "لا",   "الذي", "كثيرا", "سان"};
 
-// The speller's only folder, for the whole program: the speller reads its folders once.
+// The speller's only folder, for the whole program: the speller looks for dictionaries at each start of the library.
 class SmallArabicDictionary {
  public:
   SmallArabicDictionary() {

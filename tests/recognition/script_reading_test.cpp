@@ -88,7 +88,8 @@ const Script kScripts[] = {
 };
 
 // The readings are judged as the engines make them: the speller gets no dictionaries, whose loading (the Arabic one
-// takes seconds, and far longer under the sanitizers) would only slow the tests. The speller reads its folders once.
+// takes seconds, and far longer under the sanitizers) would only slow the tests. The speller looks for them at each
+// start of the library.
 bool UseNoDictionaries() {
   static const TempFolder empty;
   setenv("DICPATH", empty.Path().c_str(), 1);

@@ -1,6 +1,7 @@
 // Word checks and suggestions over the installed Hunspell dictionary, judged by the hunspell command.
 #include <gmock/gmock.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <numeric>
 #include <random>
@@ -244,6 +245,36 @@ TEST_F(SpellService, ListsTheInstalledDictionaries) {
   int included = 0;
   EXPECT_EQ(ChkInclLang(handle_, LANG_ENG, &included), REC_OK);
   EXPECT_EQ(included, 1);
+}
+
+// The module stays loaded from one start of the library to the next; each start finds the dictionaries installed then.
+TEST(SpellerFolders, EachStartServesTheDictionariesInstalledThen) {
+  const char* const saved = std::getenv("DICPATH");
+  const std::string saved_path = saved ? saved : "";
+  struct Start {
+    const char* name;
+    LANGUAGES served, gone;
+  };
+  const Start starts[] = {{"de_DE", LANG_GER, LANG_FRE}, {"fr_FR", LANG_FRE, LANG_GER}};
+  for (const Start& start : starts) {
+    const test::TempFolder folder;
+    folder.Write(std::string(start.name) + ".aff", "SET UTF-8\n");
+    folder.Write(std::string(start.name) + ".dic", "1\nwort\n");
+    setenv("DICPATH", folder.Path().c_str(), 1);
+    const test::StartedLibrary library{INIT_CHARACTERS};
+    ASSERT_EQ(SpellInit(), REC_OK);
+    int has = 0;
+    EXPECT_EQ(ChkLangHasDict(start.served, &has), REC_OK);
+    EXPECT_EQ(has, 1) << start.name;
+    EXPECT_EQ(ChkLangHasDict(start.gone, &has), REC_OK);
+    EXPECT_EQ(has, 0) << start.name;
+    SpellQuit();
+  }
+  if (saved) {
+    setenv("DICPATH", saved_path.c_str(), 1);
+  } else {
+    unsetenv("DICPATH");
+  }
 }
 
 }  // namespace
