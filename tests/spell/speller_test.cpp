@@ -1,7 +1,6 @@
 // Word checks and suggestions over the installed Hunspell dictionary, judged by the hunspell command.
 #include <gmock/gmock.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <numeric>
 #include <random>
@@ -12,6 +11,7 @@
 #include "spell/spell.h"
 #include "support/format.h"
 #include "support/text.h"
+#include "tests/support/environment_scope.h"
 #include "tests/support/library.h"
 #include "tests/support/program.h"
 #include "tests/support/temp_folder.h"
@@ -249,8 +249,6 @@ TEST_F(SpellService, ListsTheInstalledDictionaries) {
 
 // The module stays loaded from one start of the library to the next; each start finds the dictionaries installed then.
 TEST(SpellerFolders, EachStartServesTheDictionariesInstalledThen) {
-  const char* const saved = std::getenv("DICPATH");
-  const std::string saved_path = saved ? saved : "";
   struct Start {
     const char* name;
     LANGUAGES served, gone;
@@ -260,7 +258,7 @@ TEST(SpellerFolders, EachStartServesTheDictionariesInstalledThen) {
     const test::TempFolder folder;
     folder.Write(std::string(start.name) + ".aff", "SET UTF-8\n");
     folder.Write(std::string(start.name) + ".dic", "1\nwort\n");
-    setenv("DICPATH", folder.Path().c_str(), 1);
+    const test::EnvironmentScope dictionary_folders("DICPATH", folder.Path());
     const test::StartedLibrary library{INIT_CHARACTERS};
     ASSERT_EQ(SpellInit(), REC_OK);
     int has = 0;
@@ -269,11 +267,6 @@ TEST(SpellerFolders, EachStartServesTheDictionariesInstalledThen) {
     EXPECT_EQ(ChkLangHasDict(start.gone, &has), REC_OK);
     EXPECT_EQ(has, 0) << start.name;
     SpellQuit();
-  }
-  if (saved) {
-    setenv("DICPATH", saved_path.c_str(), 1);
-  } else {
-    unsetenv("DICPATH");
   }
 }
 
