@@ -84,42 +84,51 @@ LANGUAGES LanguageOf(const std::string& name) {
   return language;
 }
 
-const std::vector<Installed>& InstalledDictionaries() {
-  static const std::vector<Installed> installed = [] {
-    std::vector<Installed> found;
-    std::error_code error;
-    for (const std::string& folder : DictionaryFolders()) {
-      std::vector<std::filesystem::path> files;
-      for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        if (entry.path().extension() == ".dic") files.push_back(entry.path());
-      }
-      std::sort(files.begin(), files.end());
-      for (const std::filesystem::path& dic : files) {
-        std::filesystem::path aff = dic;
-        aff.replace_extension(".aff");
-        if (!std::filesystem::exists(aff, error)) continue;
-        const std::string name = dic.stem().string();
-        const LANGUAGES language = LanguageOf(name);
-        if (language < 0) continue;
-        const bool known =
-            std::any_of(found.begin(), found.end(), [&](const Installed& other) { return other.dic == dic.string(); });
-        if (known) continue;
-        Installed entry;
-        entry.aff = aff.string();
-        entry.dic = dic.string();
-        entry.record.language = language;
-        LANGUAGE_INFO info{};
-        std::string description = name;
-        if (ChrGetLanguageInfo(language, &info) == 0 && info.english_name) {
-          description = std::string(info.english_name) + " (" + name + ")";
-        }
-        std::strncpy(entry.record.description, description.c_str(), kSpellerDescriptionBytes - 1);
-        found.push_back(std::move(entry));
-      }
+std::vector<Installed> FindInstalledDictionaries() {
+  std::vector<Installed> found;
+  std::error_code error;
+  for (const std::string& folder : DictionaryFolders()) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+      if (entry.path().extension() == ".dic") files.push_back(entry.path());
     }
-    return found;
-  }();
-  return installed;
+    std::sort(files.begin(), files.end());
+    for (const std::filesystem::path& dic : files) {
+      std::filesystem::path aff = dic;
+      aff.replace_extension(".aff");
+      if (!std::filesystem::exists(aff, error)) continue;
+      const std::string name = dic.stem().string();
+      const LANGUAGES language = LanguageOf(name);
+      if (language < 0) continue;
+      const bool known =
+          std::any_of(found.begin(), found.end(), [&](const Installed& other) { return other.dic == dic.string(); });
+      if (known) continue;
+      Installed entry;
+      entry.aff = aff.string();
+      entry.dic = dic.string();
+      entry.record.language = language;
+      LANGUAGE_INFO info{};
+      std::string description = name;
+      if (ChrGetLanguageInfo(language, &info) == 0 && info.english_name) {
+        description = std::string(info.english_name) + " (" + name + ")";
+      }
+      std::strncpy(entry.record.description, description.c_str(), kSpellerDescriptionBytes - 1);
+      found.push_back(std::move(entry));
+    }
+  }
+  return found;
+}
+
+// The dictionaries found when the library last asked for the list. The library asks at each of its starts, and the
+// module stays loaded between them: a dictionary installed, or a DICPATH changed, before a later start is served.
+std::mutex installed_lock;
+std::shared_ptr<const std::vector<Installed>> installed_now;
+
+std::shared_ptr<const std::vector<Installed>> InstalledDictionaries(bool look_again = false) {
+  const std::lock_guard lock(installed_lock);
+  if (look_again || !installed_now)
+    installed_now = std::make_shared<const std::vector<Installed>>(FindInstalledDictionaries());
+  return installed_now;
 }
 
 // Converts between UTF-16 and a dictionary's encoding.
@@ -344,12 +353,14 @@ int SP_GetNextLang(SpellerLanguage* record, int32_t* context);
 int SP_GetFirstLang(SpellerLanguage* record, int32_t* context) {
   if (!record || !context) return kFailure;
   *context = -1;
+  InstalledDictionaries(true);
   return SP_GetNextLang(record, context);
 }
 
 int SP_GetNextLang(SpellerLanguage* record, int32_t* context) {
   if (!record || !context) return kFailure;
-  const std::vector<Installed>& installed = InstalledDictionaries();
+  const std::shared_ptr<const std::vector<Installed>> snapshot = InstalledDictionaries();
+  const std::vector<Installed>& installed = *snapshot;
   const int32_t next = *context + 1;
   if (next < 0 || static_cast<size_t>(next) >= installed.size()) return kFailure;
   *record = installed[static_cast<size_t>(next)].record;
@@ -362,7 +373,8 @@ int SP_Free() { return 0; }
 int SP_Init(const SpellerInit* record, void** speller) try {
   if (!record || !speller) return kFailure;
   *speller = nullptr;
-  for (const Installed& dictionary : InstalledDictionaries()) {
+  const std::shared_ptr<const std::vector<Installed>> installed = InstalledDictionaries();
+  for (const Installed& dictionary : *installed) {
     if (dictionary.record.language == record->language &&
         std::strncmp(dictionary.record.description, record->name, sizeof record->name) == 0) {
       *speller = new Speller(dictionary);

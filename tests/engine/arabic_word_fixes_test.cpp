@@ -14,6 +14,7 @@
 #include "spell/spell_settings.h"
 #include "support/format.h"
 #include "support/text.h"
+#include "tests/support/environment_scope.h"
 #include "tests/support/images.h"
 #include "tests/support/library.h"
 #include "tests/support/page_painter.h"
@@ -60,7 +61,7 @@ constexpr std::string_view kWords[] = {"بيت",   "مدرسة", "كبيرة", "
                                        "يوم",   "كتابك", "كتب",   "طريق", "طر",   "يق",    "فتظره",
                                        "الأون", "مائعا", "المرد", "لا",   "الذي", "كثيرا", "سان"};
 
-// The speller's only folder, for the whole program: the speller reads its folders once.
+// The speller's only folder while a test runs: the speller looks for dictionaries at each start of the library.
 class SmallArabicDictionary {
  public:
   SmallArabicDictionary() {
@@ -68,20 +69,15 @@ class SmallArabicDictionary {
     for (const std::string_view word : kWords) words += Format("%s\n", word);
     folder_.Write("ar.aff", "SET UTF-8\n");
     folder_.Write("ar.dic", words);
-    setenv("DICPATH", folder_.Path().c_str(), 1);
   }
   SmallArabicDictionary(const SmallArabicDictionary&) = delete;
   SmallArabicDictionary& operator=(const SmallArabicDictionary&) = delete;
 
+  std::string Folder() const { return folder_.Path(); }
+
  private:
   TempFolder folder_;
 };
-
-// Made before the library starts.
-bool UseSmallArabicDictionary() {
-  static const SmallArabicDictionary dictionary;
-  return true;
-}
 
 class ArabicWordFixes : public ::testing::Test {
  protected:
@@ -101,7 +97,8 @@ class ArabicWordFixes : public ::testing::Test {
     return TextOf(letters);
   }
 
-  const bool small_dictionary_ = UseSmallArabicDictionary();
+  const SmallArabicDictionary dictionary_;
+  const EnvironmentScope dictionary_folders_{"DICPATH", dictionary_.Folder()};  // before the library starts
   StartedLibrary library_;
   CPage page_;
 };

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +42,7 @@ bool IsTrueTypeFile(std::string path) {
 
 // Runs `body` in a child process, as a later process of the same machine would; its exit status.
 int InChild(const std::function<int()>& body) {
+  std::fflush(nullptr);  // what is buffered would be written twice
   const pid_t child = fork();
   if (child == 0) _exit(body());
   int status = 0;
@@ -62,13 +64,8 @@ std::string TableDump() {
   return dump.str();
 }
 
-TEST(InstalledFonts, ListEveryFaceThatFontconfigFindsAndGiveItsFile) {
-  if (!IsFolder(kFontFolder)) GTEST_SKIP() << "no font folder";
-  test::TempFolder home;
-  RmSetSandboxHomePath(home.Path());
-  const test::ProgramResult listed = test::RunProgram("fc-list --format '%{file}\\t%{index}\\n'");
-  if (!listed.Succeeded()) GTEST_SKIP() << "fontconfig is not installed";
-
+// Each TrueType face that fontconfig lists is in the table, found by its name, and gives back its file.
+void CheckTheTableAgainst(const std::string& listed) {
   const SF_FONT* table = nullptr;
   int count = 0;
   ASSERT_EQ(GetSysFontInfoTable(table, &count, kFontFilesOnly), REC_OK);
@@ -78,7 +75,7 @@ TEST(InstalledFonts, ListEveryFaceThatFontconfigFindsAndGiveItsFile) {
     const unsigned member = table[i].font->getFontIndexInTTC();
     ours[{RealPath(table[i].name), member == font::kPlainFontIndex ? 0 : static_cast<int>(member)}] = i;
   }
-  std::istringstream lines(listed.output);
+  std::istringstream lines(listed);
   int checked = 0;
   for (std::string line; std::getline(lines, line);) {
     const size_t tab = line.find('\t');
@@ -114,6 +111,22 @@ TEST(InstalledFonts, ListEveryFaceThatFontconfigFindsAndGiveItsFile) {
   EXPECT_EQ(GetFontClass(0, &font), REC_OK);
   EXPECT_EQ(ThreadError().latest, REC_OK);
   EXPECT_EQ(ThreadError().last, IMF_MISSINGFONT_ERR);
+}
+
+TEST(InstalledFonts, ListEveryFaceThatFontconfigFindsAndGiveItsFile) {
+  if (!IsFolder(kFontFolder)) GTEST_SKIP() << "no font folder";
+  const test::TempFolder home;
+  const test::ProgramResult listed = test::RunProgram("fc-list --format '%{file}\\t%{index}\\n'");
+  if (!listed.Succeeded()) GTEST_SKIP() << "fontconfig is not installed";
+  // The table lives until its process ends: built here, it would be the table of every later test's child processes.
+  EXPECT_EQ(InChild([&] {
+              RmSetSandboxHomePath(home.Path());
+              CheckTheTableAgainst(listed.output);
+              const bool failed = ::testing::Test::HasFailure();
+              std::fflush(nullptr);  // the child ends without flushing: its failures are printed first
+              return failed ? 1 : 0;
+            }),
+            0);
 }
 
 // A copy of one installed font in a folder that the data folder's list names, so that the test can change it.

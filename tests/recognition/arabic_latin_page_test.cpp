@@ -11,6 +11,7 @@
 #include "support/settings/setting.h"
 #include "support/text.h"
 #include "tests/support/edit_distance.h"
+#include "tests/support/environment_scope.h"
 #include "tests/support/library.h"
 #include "tests/support/program.h"
 #include "tests/support/temp_folder.h"
@@ -30,13 +31,6 @@ std::u32string Characters(std::string_view text) {
     if (character > U' ') characters += character;
   }
   return characters;
-}
-
-// The speller gets no dictionaries: their loading would only slow the test. The speller reads its folders once.
-bool UseNoDictionaries() {
-  static const TempFolder empty;
-  setenv("DICPATH", empty.Path().c_str(), 1);
-  return true;
 }
 
 class ArabicLatinPage : public ::testing::Test {
@@ -78,7 +72,9 @@ class ArabicLatinPage : public ::testing::Test {
     return read;
   }
 
-  const bool no_dictionaries_ = UseNoDictionaries();
+  // The speller gets no dictionaries: their loading would only slow the test.
+  const TempFolder no_dictionaries_;
+  const EnvironmentScope dictionary_folders_{"DICPATH", no_dictionaries_.Path()};
   StartedLibrary library_;
   TempFolder folder_;
 };

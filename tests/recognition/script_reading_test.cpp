@@ -20,6 +20,7 @@
 #include "support/format.h"
 #include "support/text.h"
 #include "tests/support/edit_distance.h"
+#include "tests/support/environment_scope.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
 #include "tests/support/program.h"
@@ -86,14 +87,6 @@ const Script kScripts[] = {
     {"Arabic", LANG_ARA, "Noto Naskh Arabic", "ذهب الولد إلى المدرسة صباحا\nوقرأ الكتاب مع أصدقائه", "ara"},
     {"Thai", LANG_THA, "Noto Sans Thai", "วันนี้อากาศดีมาก\nเด็กไปโรงเรียนทุกวัน", "tha"},
 };
-
-// The readings are judged as the engines make them: the speller gets no dictionaries, whose loading (the Arabic one
-// takes seconds, and far longer under the sanitizers) would only slow the tests. The speller reads its folders once.
-bool UseNoDictionaries() {
-  static const TempFolder empty;
-  setenv("DICPATH", empty.Path().c_str(), 1);
-  return true;
-}
 
 class ScriptReading : public ::testing::TestWithParam<Script> {
  protected:
@@ -281,7 +274,10 @@ page.save("page.png", dpi=(dpi, dpi))
     EXPECT_LE(CharacterErrors(read, in_columns), Characters(in_columns).size() / 20) << read;
   }
 
-  const bool no_dictionaries_ = UseNoDictionaries();
+  // The readings are judged as the engines make them: the speller gets no dictionaries, whose loading (the Arabic one
+  // takes seconds, and far longer under the sanitizers) would only slow the tests.
+  const TempFolder no_dictionaries_;
+  const EnvironmentScope dictionary_folders_{"DICPATH", no_dictionaries_.Path()};
   StartedLibrary library_;
   TempFolder folder_;
 };

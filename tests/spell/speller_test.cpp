@@ -11,6 +11,7 @@
 #include "spell/spell.h"
 #include "support/format.h"
 #include "support/text.h"
+#include "tests/support/environment_scope.h"
 #include "tests/support/library.h"
 #include "tests/support/program.h"
 #include "tests/support/temp_folder.h"
@@ -244,6 +245,29 @@ TEST_F(SpellService, ListsTheInstalledDictionaries) {
   int included = 0;
   EXPECT_EQ(ChkInclLang(handle_, LANG_ENG, &included), REC_OK);
   EXPECT_EQ(included, 1);
+}
+
+// The module stays loaded from one start of the library to the next; each start finds the dictionaries installed then.
+TEST(SpellerFolders, EachStartServesTheDictionariesInstalledThen) {
+  struct Start {
+    const char* name;
+    LANGUAGES served, gone;
+  };
+  const Start starts[] = {{"de_DE", LANG_GER, LANG_FRE}, {"fr_FR", LANG_FRE, LANG_GER}};
+  for (const Start& start : starts) {
+    const test::TempFolder folder;
+    folder.Write(std::string(start.name) + ".aff", "SET UTF-8\n");
+    folder.Write(std::string(start.name) + ".dic", "1\nwort\n");
+    const test::EnvironmentScope dictionary_folders("DICPATH", folder.Path());
+    const test::StartedLibrary library{INIT_CHARACTERS};
+    ASSERT_EQ(SpellInit(), REC_OK);
+    int has = 0;
+    EXPECT_EQ(ChkLangHasDict(start.served, &has), REC_OK);
+    EXPECT_EQ(has, 1) << start.name;
+    EXPECT_EQ(ChkLangHasDict(start.gone, &has), REC_OK);
+    EXPECT_EQ(has, 0) << start.name;
+    SpellQuit();
+  }
 }
 
 }  // namespace

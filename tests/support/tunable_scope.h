@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/tunables/by_name.h"
 #include "core/tunables/tunable.h"
 
 namespace velmora::test {
@@ -15,6 +16,15 @@ class TunableScope {
  private:
   INT_THRESHOLD& tunable_;
   int saved_;
+};
+
+// Returns every tunable to its default at the end of a scope, for a test that sets them through a file or by name.
+class DefaultTunablesScope {
+ public:
+  DefaultTunablesScope() = default;
+  ~DefaultTunablesScope() { default_settings(); }
+  DefaultTunablesScope(const DefaultTunablesScope&) = delete;
+  DefaultTunablesScope& operator=(const DefaultTunablesScope&) = delete;
 };
 
 }  // namespace velmora::test

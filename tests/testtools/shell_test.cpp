@@ -27,11 +27,15 @@ int Capture(int code, const char* text) {
   return code;
 }
 
-// The shell starts the library and a watchdog that is never joined: each test runs in a process of its own.
+// The shell starts the library and a watchdog that is never joined. Its tunables and settings outlive a quit, as a
+// host's next start expects: each test returns them to their defaults before it quits.
 class Shell : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(StartupWystV2(nullptr, "", Capture), 0); }
-  void TearDown() override { ExecuteWystCommand("quit", ""); }
+  void TearDown() override {
+    ExecuteWystCommand("defaultsts", "");
+    ExecuteWystCommand("quit", "");
+  }
 
   int Run(const char* command, const char* argument = "") {
     Reports().clear();

@@ -20,6 +20,7 @@
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tunable_scope.h"
 #include "testtools/export_document.h"
 #include "testtools/named_settings.h"
 #include "testtools/page_functions.h"
@@ -122,6 +123,7 @@ TEST(RawBitmap, PackBitsPlanesAreInterleaved) {
 
 TEST(RawBitmap, ASavedBitmapLoadsBackThroughItsDescription) {
   const StartedLibrary library;
+  const DefaultTunablesScope describedBitmap;  // the description sets the raw bitmap's tunables
   const TempFolder folder;
   const ImagePtr image = RandomImage({123, 45}, 8);
   const auto page = PageWith(image->Copy());

@@ -14,6 +14,7 @@
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tunable_scope.h"
 #include "testtools/test_tunables.h"
 #include "testtools/unlv_reader.h"
 
@@ -69,6 +70,9 @@ void AddZone(HPAGE page, const std::vector<RECT>& rects, ZONETYPE type, const ch
 
 class UnlvZones : public ::testing::Test {
  protected:
+  // A read leaves its zones in the list, for a later read without a file: each test leaves the list as it found it.
+  ~UnlvZones() override { testtools::window.clear(); }
+
   std::unique_ptr<CPage> BlankPage() const { return PageOf(PagePainter(1200, 900)); }
 
   StartedLibrary library_;
@@ -166,7 +170,7 @@ TEST_F(UnlvZones, RectanglesAreScaledAndClippedToTheImage) {
 }
 
 TEST_F(UnlvZones, ForcedTextLeavesIgnoreZonesAlone) {
-  ASSERT_TRUE(set_value("window_force_text", "1"));
+  const TunableScope forcedText(testtools::window_force_text, 1);
   const std::string path = folder_.Write("zones.txt", "10 10 100 100 Table\n200 10 100 100 Ignore\n");
   const auto page = BlankPage();
   ASSERT_TRUE(read_UNLV_zones(path.c_str(), page.get()));
