@@ -2,6 +2,8 @@
 // and the right-to-left order.
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
@@ -298,23 +300,38 @@ TEST_F(Kashidas, UnlinkedRunsAtThePageEndsGetEmptyRanges) {
 namespace velmora::test {
 namespace {
 
+// A line of the PDF and its recognition, their letters 12 pixels apart.
+struct TwoReadings {
+  // Recognition leaves out the letters that `seen` refuses; `mark` may change a PDF letter before it is added.
+  void Read(std::u16string_view text, const std::function<bool(char16_t)>& seen,
+            const std::function<void(size_t, LETTER&)>& mark) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      LETTER letter = At(text[i], static_cast<int>(12 * i));
+      if (seen(text[i])) rec.Append(letter, store, 0, 0);
+      mark(i, letter);
+      pdf.Append(letter, store, 0, 0);
+    }
+  }
+
+  CLetterCont store;
+  CVoteRes pdf;
+  CVoteRes rec;
+};
+
 // The PDF ends words where it sets no space object, and recognition reads the letters alike but runs the words
 // together: each of the PDF's word ends becomes a space in its own place, however many one agreed run holds.
 TEST(FullMerge, PdfWordEndsInAnAgreedRunEachPartTheirOwnWord) {
   StartedLibrary library;
-  CLetterCont store;
-  CVoteRes pdf;
-  CVoteRes rec;
-  constexpr std::u16string_view kText = u"onetwothree";
-  for (size_t i = 0; i < kText.size(); ++i) {
-    LETTER letter = At(kText[i], static_cast<int>(12 * i));
-    rec.Append(letter, store, 0, 0);
-    if (i == 2 || i == 5) {
-      SetLayout(letter, POS_WORD_END);
-      store.CreateExt(letter).extFlags |= kExtPdfWordEnd;
-    }
-    pdf.Append(letter, store, 0, 0);
-  }
+  TwoReadings readings;
+  readings.Read(
+      u"onetwothree", [](char16_t) { return true; },
+      [&](size_t i, LETTER& letter) {
+        if (i != 2 && i != 5) return;
+        SetLayout(letter, POS_WORD_END);
+        readings.store.CreateExt(letter).extFlags |= kExtPdfWordEnd;
+      });
+  CVoteRes& pdf = readings.pdf;
+  CVoteRes& rec = readings.rec;
   CVoteSync sync;
   sync.Syncronize(&pdf, &rec);
   CVoteRes out;
@@ -324,25 +341,15 @@ TEST(FullMerge, PdfWordEndsInAnAgreedRunEachPartTheirOwnWord) {
   EXPECT_EQ(text, u"one two three");
 }
 
-}  // namespace
-}  // namespace velmora::test
-
-namespace velmora::test {
-namespace {
-
 // Recognition runs two PDF words together: the check of the second PDF word keeps to that word even though the
 // recognised word that holds it starts inside the first, below the examined range.
 TEST(PdfWordCheck, ARecognisedWordFromBelowTheRangeLeavesThePdfWordItsOwn) {
   StartedLibrary library;
-  CLetterCont store;
-  CVoteRes pdf;
-  CVoteRes rec;
-  constexpr std::u16string_view kPdf = u"ab cd";
-  for (size_t i = 0; i < kPdf.size(); ++i) {
-    LETTER letter = At(kPdf[i], static_cast<int>(12 * i));
-    if (kPdf[i] != u' ') rec.Append(letter, store, 0, 0);
-    pdf.Append(letter, store, 0, 0);
-  }
+  TwoReadings readings;
+  readings.Read(
+      u"ab cd", [](char16_t code) { return code != u' '; }, [](size_t, LETTER&) {});
+  CVoteRes& pdf = readings.pdf;
+  CVoteRes& rec = readings.rec;
   CVoteSync sync;
   sync.Syncronize(&pdf, &rec);
   sync.Differ();
