@@ -1,4 +1,4 @@
-// The screen-capture test and the labelling of flat colour regions, against plain pixel-by-pixel models of them.
+// The screen-capture test, the labelling of flat colour regions and the rule search, against plain models of them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/rect.h"
 #include "image/image.h"
 #include "imaging/screen/detection.h"
 #include "imaging/screen/screen_image.h"
@@ -297,6 +298,143 @@ TEST(ScreenModel, RegionsGrowAsAPlainModelGrowsThem) {
       }
     }
   }
+}
+
+// Follows each row's (or column's) thin crossings from the left (or the top) as one tracker per edge.
+class PlainRules {
+ public:
+  PlainRules(const std::vector<char>& raw, int width, int height) {
+    for (const bool horizontal : {true, false}) {
+      horizontal_ = horizontal;
+      Search(raw, width, height);
+    }
+  }
+
+  std::vector<screen::Rule> rules;
+
+ private:
+  struct Tracker {
+    int start = -1, last = 0, hits = 0, steps = 0, gaps = 0, crossings = 0, thickness[4] = {};
+  };
+
+  int Thickness(const Tracker& tracker) const {
+    const int* count = tracker.thickness;
+    return count[3] > std::max(count[1], count[2]) ? 3 : count[1] < count[2] ? 2 : 1;
+  }
+
+  void Record(int edge, const Tracker& tracker) {
+    const RECT box = {tracker.start, edge - Thickness(tracker), tracker.last + 1, edge};
+    rules.push_back(
+        {horizontal_ ? box : Transposed(box), horizontal_, tracker.steps, tracker.crossings, tracker.gaps - 3});
+  }
+
+  void Finish(int edge, const Tracker& tracker) {
+    const int length = tracker.last - tracker.start;
+    if (length < 16 || tracker.hits + tracker.steps <= 4 * length / 5 || tracker.crossings >= length / 8) return;
+    if (tracker.crossings <= 1 && tracker.steps <= (horizontal_ ? 3 : 2) && length <= 49 && Thickness(tracker) == 3 &&
+        tracker.gaps < 7) {
+      return;
+    }
+    Record(edge, tracker);
+  }
+
+  void Search(const std::vector<char>& raw, int width, int height) {
+    const int along = horizontal_ ? width : height, across = horizontal_ ? height : width;
+    const auto is_raw = [&](int position, int edge) {
+      return raw[horizontal_ ? edge * width + position : position * width + edge];
+    };
+    std::vector<Tracker> trackers(across + 1);
+    for (int position = 0; position < along; ++position) {
+      int visited = -1;
+      const auto visit_up_to = [&](int start, int end) {
+        for (int edge = visited + 1; edge <= end; ++edge) {
+          Tracker& tracker = trackers[edge];
+          if (tracker.start < 0) continue;
+          const int missed = position - tracker.last;
+          const bool thin = end - start <= 3;
+          if (missed >= 4) {
+            Finish(edge, tracker);
+            tracker = {};
+          } else if (missed == 1) {
+            ++(thin || edge <= start ? tracker.steps : tracker.crossings);
+            tracker.gaps += thin || edge <= start;
+          } else if (edge <= start) {
+            ++tracker.gaps;
+          } else if (!thin) {
+            ++tracker.crossings;
+          }
+        }
+        visited = end;
+      };
+      for (int edge = 0; edge < across;) {
+        if (!is_raw(position, edge)) {
+          ++edge;
+          continue;
+        }
+        const int start = edge;
+        while (edge < across && is_raw(position, edge)) ++edge;
+        if (edge - start <= 3) {
+          Tracker& tracker = trackers[edge];
+          if (tracker.start < 0) tracker = {.start = position};
+          tracker.last = position;
+          ++tracker.hits;
+          ++tracker.thickness[edge - start];
+        }
+        visit_up_to(start, edge);
+      }
+      if (visited < across) visit_up_to(across, across);
+    }
+    for (int edge = 0; edge <= across; ++edge) {
+      const Tracker& tracker = trackers[edge];
+      const int length = tracker.last - tracker.start;
+      if (tracker.start >= 0 && length >= 16 && tracker.hits + tracker.steps > 4 * length / 5) Record(edge, tracker);
+    }
+  }
+
+  bool horizontal_ = true;
+};
+
+TEST(ScreenModel, RulesAreTrackedAsAPlainModelTracksThem) {
+  size_t rules = 0;
+  for (unsigned seed = 1; seed <= 400; ++seed) {
+    unsigned state = seed;
+    const auto next = [&](int limit) { return static_cast<int>((state = state * 1103515245 + 12345) >> 16) % limit; };
+    const int width = 10 + next(120), height = 10 + next(90);
+    // Lines one to four pixels thick, with gaps and steps, among scattered specks.
+    std::vector<char> raw(width * height);
+    for (int i = 0, count = next(25); i < count; ++i) {
+      const bool horizontal = next(2);
+      const int length = 5 + next(80), thickness = 1 + next(4), x0 = next(width), y0 = next(height);
+      for (int along = 0; along < length; ++along) {
+        if (next(12) == 0) continue;
+        const int step = next(10) == 0;
+        for (int across = 0; across < thickness; ++across) {
+          const int x = horizontal ? x0 + along : x0 + across + step, y = horizontal ? y0 + across + step : y0 + along;
+          if (x < width && y < height) raw[y * width + x] = 1;
+        }
+      }
+    }
+    for (int i = 0, count = next(width * height / 20 + 1); i < count; ++i) raw[next(height) * width + next(width)] = 1;
+
+    CImage image;
+    image.CreateWhite({width, height}, {96, 96}, 24);
+    const ImageReadLock reading(image);
+    screen::CScreenImage screen(image);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) screen.labels[y][x] = raw[y * width + x] ? screen::kRaw : 1;
+    }
+    screen::FindScreenRules(screen);
+    const PlainRules expected(raw, width, height);
+    ASSERT_EQ(screen.rules.size(), expected.rules.size()) << seed;
+    for (size_t i = 0; i < expected.rules.size(); ++i) {
+      const screen::Rule &found = screen.rules[i], &wanted = expected.rules[i];
+      EXPECT_TRUE(found.box == wanted.box && found.horizontal == wanted.horizontal && found.steps == wanted.steps &&
+                  found.crossings == wanted.crossings && found.gaps == wanted.gaps)
+          << "seed " << seed << ", rule " << i;
+    }
+    rules += expected.rules.size();
+  }
+  EXPECT_GT(rules, 200u);
 }
 
 }  // namespace
