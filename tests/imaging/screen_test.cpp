@@ -13,13 +13,42 @@ namespace {
 using Rgb = std::array<uint8_t, 3>;
 constexpr Rgb kWhite = {255, 255, 255}, kBlack = {0, 0, 0}, kBlue = {20, 60, 170}, kRed = {230, 20, 20};
 
+// Flat colours and anti-aliased text of known fonts, as a screen shows them.
+class ScreenPainter {
+ public:
+  ScreenPainter(SIZE size, Rgb background) : ink{size.cx, size.cy, 96} {
+    image.CreateWhite(size, {96, 96}, 24);
+    Fill({0, 0, size.cx, size.cy}, background);
+  }
+
+  CImage image;
+  std::vector<RECT> texts;
+  PagePainter ink;
+
+ protected:
+  void Fill(const RECT& rect, Rgb color) {
+    for (int y = rect.top; y < rect.bottom; ++y) {
+      for (int x = rect.left; x < rect.right; ++x) std::ranges::copy(color, image.Row(y) + 3 * x);
+    }
+  }
+  void Write(POINT at, std::string_view text, double points, Rgb color) {
+    const RECT box = ink.Line(at.x, at.y, text, {.font = "LiberationSans-Bold", .points = points});
+    texts.push_back(box);
+    for (int y = box.top; y < box.bottom; ++y) {
+      for (int i = 3 * box.left; i < 3 * box.right; ++i) {
+        const int paper = ink.Pixels().At(i / 3, y);
+        image.Row(y)[i] = static_cast<uint8_t>((image.Row(y)[i] * paper + color[i % 3] * (255 - paper)) / 255);
+      }
+    }
+  }
+};
+
 // A window with a title bar, a heading, a misspelt word, a separator, a field and a shaded button.
-class Dialog {
+class Dialog : public ScreenPainter {
  public:
   static constexpr RECT kSeparator = {20, 170, 380, 171}, kField = {20, 190, 220, 214}, kZigzag = {20, 144, 100, 147};
 
-  Dialog() {
-    image.CreateWhite({400, 280}, {96, 96}, 24);
+  Dialog() : ScreenPainter({400, 280}, kWhite) {
     Fill({0, 0, 400, 30}, kBlue);
     for (int y = 0; y < 25; ++y) {
       const auto gray = static_cast<uint8_t>(225 - y);
@@ -37,27 +66,12 @@ class Dialog {
       Fill({x, y, x + 1, y + 1}, kRed);
     }
   }
+};
 
-  CImage image;
-  std::vector<RECT> texts;
-  PagePainter ink{400, 280, 96};
-
- private:
-  void Fill(const RECT& rect, Rgb color) {
-    for (int y = rect.top; y < rect.bottom; ++y) {
-      for (int x = rect.left; x < rect.right; ++x) std::ranges::copy(color, image.Row(y) + 3 * x);
-    }
-  }
-  void Write(POINT at, std::string_view text, double points, Rgb color) {
-    const RECT box = ink.Line(at.x, at.y, text, {.font = "LiberationSans-Bold", .points = points});
-    texts.push_back(box);
-    for (int y = box.top; y < box.bottom; ++y) {
-      for (int i = 3 * box.left; i < 3 * box.right; ++i) {
-        const int paper = ink.Pixels().At(i / 3, y);
-        image.Row(y)[i] = static_cast<uint8_t>((image.Row(y)[i] * paper + color[i % 3] * (255 - paper)) / 255);
-      }
-    }
-  }
+// A heading in white on black, so large that the inside of its strokes is flat.
+class Banner : public ScreenPainter {
+ public:
+  Banner() : ScreenPainter({260, 120}, kBlack) { Write({20, 95}, "HI", 60, kWhite); }
 };
 
 template <class Test>
@@ -94,6 +108,17 @@ TEST(Screen, AllTextComesOutBlackAtTripleSizeAndNothingElse) {
   for (const RECT& clutter : {Dialog::kSeparator, Dialog::kField, Dialog::kZigzag, RECT{200, 0, 400, 40}}) {
     EXPECT_LT(Share(clutter, is_black), 0.02) << clutter.top;
   }
+}
+
+TEST(Screen, LargeLightLettersOnBlackComeOutWhole) {
+  const Banner banner;
+  CImage result;
+  ASSERT_EQ(BinarizeScreenImage(&banner.image, &result), REC_OK);
+  const Picture out = ToPicture(result);
+  const auto is_black = [&](int x, int y) { return out.At(3 * x, 3 * y + 1) == 0; };
+  EXPECT_GT(
+      Share(banner.texts[0], [&](int x, int y) { return is_black(x, y) == (banner.ink.Pixels().At(x, y) < 128); }),
+      0.9);
 }
 
 TEST(Screen, OtherImagesGiveNoResult) {

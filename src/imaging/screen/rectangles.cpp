@@ -158,6 +158,7 @@ void FindZigzagsUnder(CScreenImage& screen, ComponentTree& tree, ScreenComponent
     } else if (std::exchange(in_stretch, false)) {
       const int length = corner.x - start;
       if (length >= kShortestZigzag && length / kLongestTooth <= std::min(downs, ups)) {
+        // The band ends with the hole's last row, where the lowest teeth lie; a band a row higher would leave them.
         NoteIfUnderline(screen, {start, bottom - kZigzagHeight, corner.x, bottom});
       }
     }

@@ -214,6 +214,8 @@ void RestoreLargeLetters(CScreenImage& screen) {
     for (int y = box.top; y < box.bottom; ++y) {
       for (int x = box.left; x < box.right; ++x) {
         const Color color = screen.Pixel(x, y);
+        // A pixel of the letter's inside takes its own colour back, not the number of the region it was in: the run
+        // filling compares colours, and a small number would read as near black and drop a light letter on black.
         screen.labels[y][x] = LevelsClose(Luma(color), paper) ? background : kRaw | color;
       }
     }
