@@ -18,8 +18,10 @@ void TraceRect(const RECT* rect) {
   if (rect) ApiCall::Detail("\tleft=%i,top=%i,right=%i,bottom=%i", rect->left, rect->top, rect->right, rect->bottom);
 }
 
-// The source of a copy or a merge, which the call only reads.
-RECERR WithSource(HPAGE handle, const FunctionRef<RECERR(CPage&)>& body) {
+// The source of a copy or a merge, which the call only reads. A destination without an image is refused before the
+// source is looked at.
+RECERR WithSource(const CPage& target, HPAGE handle, const FunctionRef<RECERR(CPage&)>& body) {
+  if (!target.GetImage(II_CURRENT)) return SetImgErrorCode(IMG_NOIMAGE_ERR);
   CPage* source = CPage::CheckHandle(handle);
   if (!source) return SetError(PAGE_HANDLE_ERR);
   return body(*source);
@@ -102,7 +104,8 @@ RECERR kRecCopyImgArea(int sid, HPAGE hPageDst, const RECT* pRectDst, HPAGE hPag
       .WithPage(hPageDst, [&](CPage& target) {
         TraceRect(pRectDst);
         TraceRect(pRectSrc);
-        return WithSource(hPageSrc, [&](CPage& source) { return CopyImgArea(target, pRectDst, source, pRectSrc); });
+        return WithSource(target, hPageSrc,
+                          [&](CPage& source) { return CopyImgArea(target, pRectDst, source, pRectSrc); });
       });
 }
 
@@ -113,7 +116,7 @@ RECERR kRecMergeImgArea(int sid, HPAGE hPageDst, const RECT* pRectDst, HPAGE hPa
       .WithPage(hPageDst, [&](CPage& target) {
         TraceRect(pRectDst);
         TraceRect(pRectSrc);
-        return WithSource(hPageSrc,
+        return WithSource(target, hPageSrc,
                           [&](CPage& source) { return MergeImgArea(target, pRectDst, source, pRectSrc, tColor); });
       });
 }
