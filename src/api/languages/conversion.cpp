@@ -143,6 +143,12 @@ RECERR kRecConvertUnicode2CodePageEx(int sid, const WCHAR* pInput, size_t* pInpu
         const size_t count = pInputCount ? *pInputCount : one_character ? 1 : ViewOf(pInput).size() + 1;
         const auto conversion = EncodeBuffer(*map, {pInput, count}, one_character);
         ApiCall::Detail("InputCount=%i, OutputLen=%i", conversion.input_used, conversion.units.size());
-        return conversion.HandOver(pInputCount, ppOutput, pOutputLen, CHR_BUFFER_ERR);
+        const RECERR result = conversion.HandOver(pInputCount, ppOutput, pOutputLen, CHR_BUFFER_ERR);
+        // A character that could not be delivered counts as none handled and none written.
+        if (one_character && Failed(result)) {
+          Store(pInputCount, size_t{0});
+          Store(pOutputLen, size_t{0});
+        }
+        return result;
       });
 }
