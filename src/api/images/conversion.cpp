@@ -47,8 +47,8 @@ RECERR kRecConvertImg2BW(int sid, HPAGE hPageIn, IMG_CONVERSION Conversion, int 
     }
     return ImgResult(image && (*made)->Attach(II_ORIGINAL, std::move(image)));
   };
-  return ApiCall(sid, "sid=%i, hPageIn=%p, Conversion=%i, Brightness=%i, Threshold=%i, resolenh=%i, phPageOut=%p", sid,
-                 hPageIn, Conversion, Brightness, Threshold, resolenh, phPageOut)
+  return ApiCall(sid, "sid=%i, hPageIn=%p, Conversion=%i, Brightness=%i, Threshold=%i, resolenh=%i, phPageOut=%p);",
+                 sid, hPageIn, Conversion, Brightness, Threshold, resolenh, phPageOut)
       .WithPage(hPageIn, [&](CPage& page) {
         RequirePointers(phPageOut);
         return CopyToNewPage(page, II_CURRENT, nullptr, phPageOut,

@@ -99,8 +99,8 @@ RECERR kRecClearImgArea(int sid, HPAGE hPage, const RECT* lpRect) {
 }
 
 RECERR kRecCopyImgArea(int sid, HPAGE hPageDst, const RECT* pRectDst, HPAGE hPageSrc, const RECT* pRectSrc) {
-  return ApiCall(sid, "sid=%i, hPageDst=%p, pRectDst=%p, hPageSrc=%p, pRectSrc=%p", sid, hPageDst, pRectDst, hPageSrc,
-                 pRectSrc)
+  return ApiCall(sid, {"sid=%i, hPageDst=%p, pRectDst=%p, hPageSrc=%p, pRectSrc=%p", "RecCopyImgArea"}, sid, hPageDst,
+                 pRectDst, hPageSrc, pRectSrc)
       .WithPage(hPageDst, [&](CPage& target) {
         TraceRect(pRectDst);
         TraceRect(pRectSrc);
@@ -111,8 +111,8 @@ RECERR kRecCopyImgArea(int sid, HPAGE hPageDst, const RECT* pRectDst, HPAGE hPag
 
 RECERR kRecMergeImgArea(int sid, HPAGE hPageDst, const RECT* pRectDst, HPAGE hPageSrc, const RECT* pRectSrc,
                         COLORREF tColor) {
-  return ApiCall(sid, "sid=%i, hPageDst=%p, pRectDst=%p, hPageSrc=%p, pRectSrc=%p, tColor=0x%x", sid, hPageDst,
-                 pRectDst, hPageSrc, pRectSrc, tColor)
+  return ApiCall(sid, {"sid=%i, hPageDst=%p, pRectDst=%p, hPageSrc=%p, pRectSrc=%p, tColor=0x%x", "RecMergeImgArea"},
+                 sid, hPageDst, pRectDst, hPageSrc, pRectSrc, tColor)
       .WithPage(hPageDst, [&](CPage& target) {
         TraceRect(pRectDst);
         TraceRect(pRectSrc);
