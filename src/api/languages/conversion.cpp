@@ -96,6 +96,8 @@ RECERR kRecConvertCodePage2Unicode(int sid, const unsigned char* pInput, size_t*
       .Needs(pInput && pInputLen && pUniCode)
       .Run([&] {
         *pUniCode = 0;
+        // The host's character holds one unit: a character that needs a pair is refused as not fitting, where
+        // converting it into two units would write past the host's character.
         const RECERR result =
             ChrConvActCPBuffer2UnicodeBuffer(pInput, *pInputLen, pInputLen, pUniCode, sizeof(WCHAR), nullptr);
         ApiCall::Detail("InputLen=%i, UniCode=%#x[%C]", *pInputLen, *pUniCode, *pUniCode);
