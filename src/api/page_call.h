@@ -4,3 +4,14 @@
 #include "core/api_call.h"
 #include "page/page.h"
 #include "page/page_ref.h"
+
+namespace velmora {
+
+// Refuses a missing pointer from inside a page call's body, so that the library and the page handle are checked
+// first; the frame returns the refusal.
+template <class... Pointers>
+void RequirePointers(const Pointers*... pointers) {
+  if ((!pointers || ...)) ThrowError(API_PARAMETER_ERR);
+}
+
+}  // namespace velmora

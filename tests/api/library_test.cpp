@@ -1,9 +1,13 @@
 #include "tests/support/library.h"
 
 #include <gmock/gmock.h>
+#include <velmora/image_compression.h>
+#include <velmora/image_conversion.h>
+#include <velmora/image_editing.h>
 
 #include "support/error.h"
 #include "support/file.h"
+#include "support/log.h"
 #include "tests/support/program.h"
 #include "tests/support/temp_folder.h"
 
@@ -18,6 +22,26 @@ TEST(Library, ReportsItsModulesAfterAPartialStart) {
   EXPECT_EQ(count, 26u);
   EXPECT_EQ(modules[INFO_API].Version, 2210);
   EXPECT_EQ(modules[INFO_ZEM].InitError, API_MODULENOTINIT_ERR);
+}
+
+// Some calls trace under a name or with an argument list of their own, which log readers look for as they stand.
+TEST(Library, TracesCallsUnderTheirOwnTexts) {
+  const test::StartedLibrary library;
+  const test::TempFolder folder;
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  MRCSAVEFORMATS colour, bilevel;
+  kRecGetMrcFormats(0, &colour, &bilevel);
+  kRecSetMRCJPGQualityNew(0, -1, -1);
+  kRecCopyImgArea(0, nullptr, nullptr, nullptr, nullptr);
+  kRecMergeImgArea(0, nullptr, nullptr, nullptr, nullptr, 0);
+  kRecConvertImg2BW(0, nullptr, CNV_SET, 50, 128, RE_NO, nullptr);
+  SetLogFile("");
+  using testing::HasSubstr;
+  using testing::Not;
+  EXPECT_THAT(folder.Read("log"), AllOf(HasSubstr(">kRecGetMrcFormats(sid=0, pcolor="), Not(HasSubstr(", pbw=")),
+                                        HasSubstr(">kRecSetMRCJPGQuality(sid=0, nBGJQ=-1, nFGJQ=-1,);"),
+                                        HasSubstr(">RecCopyImgArea(sid=0, "), HasSubstr(">RecMergeImgArea(sid=0, "),
+                                        HasSubstr("resolenh=0, phPageOut=0););")));
 }
 
 TEST(Library, ListsErrorsAsWellFormedXml) {

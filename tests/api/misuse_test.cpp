@@ -5,12 +5,14 @@
 #include <velmora/code_pages.h>
 #include <velmora/codec.h>
 #include <velmora/forms.h>
+#include <velmora/image_conversion.h>
 #include <velmora/image_editing.h>
 #include <velmora/image_pixels.h>
 #include <velmora/languages.h>
 #include <velmora/library.h>
 #include <velmora/output.h>
 #include <velmora/page_images.h>
+#include <velmora/preprocessing.h>
 #include <velmora/recognition.h>
 #include <velmora/settings.h>
 #include <velmora/spell_check.h>
@@ -23,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include "page/page.h"
 #include "tests/support/library.h"
 
 namespace velmora {
@@ -190,6 +193,46 @@ TEST(Misuse, CallsRefuseNullPointers) {
       {"ChrUConv2Upper", [&] { return ChrUConv2Upper(&character); }, REC_OK},
   });
   EXPECT_EQ(character, u'A');
+}
+
+// A page call checks the library and then the page before its output pointers, so that the host learns first what
+// is wrong with the page.
+TEST(Misuse, PageCallsCheckTheLibraryAndThePageBeforeTheirPointers) {
+  HPAGE page = nullptr;
+  const auto calls = [&page](RECERR expected) {
+    return std::vector<Case>{
+        {"kRecGetPreprocessInfo", [&] { return kRecGetPreprocessInfo(page, nullptr); }, expected},
+        {"kRecDetectDropoutColorWeights",
+         [&] { return kRecDetectDropoutColorWeights(0, page, II_CURRENT, nullptr, nullptr, nullptr, nullptr); },
+         expected},
+        {"kRecConvertImg2BW", [&] { return kRecConvertImg2BW(0, page, CNV_SET, 50, 128, RE_NO, nullptr); }, expected},
+        {"kRecTransformImg", [&] { return kRecTransformImg(0, page, II_CURRENT, nullptr, nullptr, 8, nullptr); },
+         expected},
+        {"kRecTransformImgPalette",
+         [&] { return kRecTransformImgPalette(0, page, II_CURRENT, nullptr, nullptr, nullptr); }, expected},
+        {"kRecIsImgPalette", [&] { return kRecIsImgPalette(0, page, II_CURRENT, nullptr); }, expected},
+        {"kRecGetImgPalette", [&] { return kRecGetImgPalette(0, page, II_CURRENT, nullptr); }, expected},
+    };
+  };
+  ExpectAnswers(calls(API_NOTINIT_ERR));
+  const test::StartedLibrary library;
+  page = static_cast<HPAGE>(FreedBlock());
+  ExpectAnswers(calls(PAGE_HANDLE_ERR));
+  ASSERT_EQ(kRecCreateImg(0, 64, 64, 300, 300, 8, &page), REC_OK);
+  ExpectAnswers(calls(API_PARAMETER_ERR));
+
+  // A copy or a merge into a page without an image is refused for that before its source is looked at.
+  CPage empty(false);
+  const HPAGE target = empty.Handle();
+  const auto source = static_cast<HPAGE>(FreedBlock());
+  const RECT area = {0, 0, 8, 8};
+  ExpectAnswers({
+      {"kRecCopyImgArea", [&] { return kRecCopyImgArea(0, target, &area, source, &area); }, IMG_NOIMAGE_ERR},
+      {"kRecMergeImgArea", [&] { return kRecMergeImgArea(0, target, &area, source, &area, 0); }, IMG_NOIMAGE_ERR},
+      {"kRecCopyImgArea from a freed page", [&] { return kRecCopyImgArea(0, page, &area, source, &area); },
+       PAGE_HANDLE_ERR},
+  });
+  EXPECT_EQ(kRecFreeImg(page), REC_OK);
 }
 
 // Values at the ends of an int, where arithmetic on them would overflow.

@@ -254,5 +254,22 @@ TEST_F(ZoneCalls, TableCallsRefuseAZoneThatIsNotThereAndReadCellsInPageCoordinat
   kRecSetNongriddedTableDetect(0, 1);
 }
 
+// The location refuses a zone that is no table zone yet, and the call makes it one: a flow zone always, any other only
+// when forced.
+TEST_F(ZoneCalls, LocatingATableMakesTheZoneATableZone) {
+  struct Case {
+    ZONETYPE type;
+    INTBOOL force;
+    ZONETYPE after;
+  };
+  for (const Case& c :
+       {Case{ZT_FLOW, false, ZT_TABLE}, Case{ZT_GRAPHIC, false, ZT_GRAPHIC}, Case{ZT_GRAPHIC, true, ZT_TABLE}}) {
+    SCOPED_TRACE(::testing::Message() << c.type << " " << c.force);
+    Add(c.type, {100, 200, 500, 400});
+    EXPECT_EQ(kRecLocateTable(0, page_, -1, c.force), API_PARAMETER_ERR);
+    EXPECT_EQ(Info(-1).type, c.after);
+  }
+}
+
 }  // namespace
 }  // namespace velmora

@@ -276,6 +276,27 @@ TEST_F(CodePages, ExConversionsAllocateAndReport) {
             CHR_BUFFER_ERR);
   EXPECT_EQ(length, 7u);
   D_RmFree(bytes);
+
+  // One character that cannot be converted counts as none handled and none written.
+  struct OneCharacter {
+    const WCHAR* input;
+    bool with_output;
+    RECERR expected;
+    size_t handled, written;
+  };
+  for (const OneCharacter& c :
+       {OneCharacter{u"é", true, REC_OK, 1, 1}, OneCharacter{u"ő", true, CHR_NOTINCODEPAGE_WARN, 0, 0},
+        OneCharacter{u"é", false, CHR_BUFFER_ERR, 0, 0}}) {
+    SCOPED_TRACE(std::string(c.with_output ? "output " : "") + std::to_string(c.input[0]));
+    bytes = nullptr;
+    count = 5;
+    length = 5;
+    EXPECT_EQ(kRecConvertUnicode2CodePageEx(0, c.input, &count, c.with_output ? &bytes : nullptr, &length,
+                                            CONVERT_ANSI | CONVERT_CHARACTER),
+              c.expected);
+    EXPECT_EQ(std::pair(count, length), std::pair(c.handled, c.written));
+    D_RmFree(bytes);
+  }
   D_RmFree(units);
 
   WCHAR single;  // no room for a pair

@@ -137,14 +137,14 @@ RECERR kRecSetMrcFormats(int sid, MRCSAVEFORMATS color, MRCSAVEFORMATS bw) {
 }
 
 RECERR kRecGetMrcFormats(int sid, MRCSAVEFORMATS* pcolor, MRCSAVEFORMATS* pbw) {
-  return ApiCall(sid, "sid=%i, pcolor=%p, pbw=%p", sid, pcolor, pbw).Run([&] {
+  return ApiCall(sid, "sid=%i, pcolor=%p pbw=%p", sid, pcolor, pbw).Run([&] {
     Give(pcolor, sts_MRCColorFormat.Get(), "color=%i");
     Give(pbw, sts_MRCBWFormat.Get(), "bw=%i");
   });
 }
 
 RECERR kRecSetMRCJPGQualityNew(int sid, int nBGJQ, int nFGJQ) {
-  return ApiCall(sid, {"sid=%i, nBGJQ=%i, nFGJQ=%i", "kRecSetMRCJPGQuality"}, sid, nBGJQ, nFGJQ).Run([&] {
+  return ApiCall(sid, {"sid=%i, nBGJQ=%i, nFGJQ=%i,", "kRecSetMRCJPGQuality"}, sid, nBGJQ, nFGJQ).Run([&] {
     sts_nMRCJPGQualityBG = nBGJQ;
     sts_nMRCJPGQualityFG = nFGJQ;
   });

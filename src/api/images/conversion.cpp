@@ -47,10 +47,10 @@ RECERR kRecConvertImg2BW(int sid, HPAGE hPageIn, IMG_CONVERSION Conversion, int 
     }
     return ImgResult(image && (*made)->Attach(II_ORIGINAL, std::move(image)));
   };
-  return ApiCall(sid, "sid=%i, hPageIn=%p, Conversion=%i, Brightness=%i, Threshold=%i, resolenh=%i, phPageOut=%p", sid,
-                 hPageIn, Conversion, Brightness, Threshold, resolenh, phPageOut)
-      .Needs(phPageOut, "phPageOut")
+  return ApiCall(sid, "sid=%i, hPageIn=%p, Conversion=%i, Brightness=%i, Threshold=%i, resolenh=%i, phPageOut=%p);",
+                 sid, hPageIn, Conversion, Brightness, Threshold, resolenh, phPageOut)
       .WithPage(hPageIn, [&](CPage& page) {
+        RequirePointers(phPageOut);
         return CopyToNewPage(page, II_CURRENT, nullptr, phPageOut,
                              [&](std::unique_ptr<CPage>* made) { return convert(made, *page.GetImage(II_CURRENT)); });
       });
@@ -67,8 +67,8 @@ RECERR kRecTransformImg(int sid, HPAGE hPage, IMAGEINDEX iiImg, const RECT* pSrc
   if (phPageOut) *phPageOut = nullptr;
   return ApiCall(sid, "sid=%i, hPage=%p, iiImg=%i, pSrcRect=%p, pDstSize=%p, BitsPerPixel=%i, phPageOut=%p", sid, hPage,
                  iiImg, pSrcRect, pDstSize, BitsPerPixel, phPageOut)
-      .Needs(phPageOut, "phPageOut")
       .WithPage(hPage, [&](CPage& page) {
+        RequirePointers(phPageOut);
         return CopyToNewPage(page, iiImg, pSrcRect, phPageOut, [&](std::unique_ptr<CPage>* made) {
           return ImgTransformFromPage(hPage, iiImg, pSrcRect, pDstSize, BitsPerPixel, made);
         });
@@ -80,8 +80,8 @@ RECERR kRecTransformImgPalette(int sid, HPAGE hPage, IMAGEINDEX iiImg, const REC
   if (phPageOut) *phPageOut = nullptr;
   return ApiCall(sid, "sid=%i, hPage=%p, iiImg=%i, pSrcRect=%p, pDstSize=%p, phPageOut=%p", sid, hPage, iiImg, pSrcRect,
                  pDstSize, phPageOut)
-      .Needs(phPageOut, "phPageOut")
       .WithPage(hPage, [&](CPage& page) {
+        RequirePointers(phPageOut);
         return CopyToNewPage(page, iiImg, pSrcRect, phPageOut, [&](std::unique_ptr<CPage>* made) {
           return ImgTransformPaletteFromPage(hPage, iiImg, pSrcRect, pDstSize, made);
         });
@@ -90,8 +90,8 @@ RECERR kRecTransformImgPalette(int sid, HPAGE hPage, IMAGEINDEX iiImg, const REC
 
 RECERR kRecIsImgPalette(int sid, HPAGE hPage, IMAGEINDEX iiImg, INTBOOL* pbPal) {
   return ApiCall(sid, "sid=%i, hPage=%p, iiImg=%i, pbPal=%p", sid, hPage, iiImg, pbPal)
-      .Needs(pbPal, "pbPal")
       .WithPage(hPage, [&](CPage& page) -> RECERR {
+        RequirePointers(pbPal);
         RETURN_IF_FAILED(MakeImage(page, iiImg));
         RETURN_IF_FAILED(ImgIsPalette(hPage, iiImg, pbPal));
         ApiCall::Detail("bPal=%i", *pbPal);
@@ -101,8 +101,8 @@ RECERR kRecIsImgPalette(int sid, HPAGE hPage, IMAGEINDEX iiImg, INTBOOL* pbPal) 
 
 RECERR kRecGetImgPalette(int sid, HPAGE hPage, IMAGEINDEX iiImg, uint8_t* pPal) {
   return ApiCall(sid, "sid=%i, hPage=%p, iiImg=%i, pPal=%p", sid, hPage, iiImg, pPal)
-      .Needs(pPal, "pPal")
       .WithPage(hPage, [&](CPage& page) -> RECERR {
+        RequirePointers(pPal);
         RETURN_IF_FAILED(MakeImage(page, iiImg));
         return ImgGetPalette(hPage, iiImg, pPal);
       });

@@ -18,8 +18,10 @@ void TraceRect(const RECT* rect) {
   if (rect) ApiCall::Detail("\tleft=%i,top=%i,right=%i,bottom=%i", rect->left, rect->top, rect->right, rect->bottom);
 }
 
-// The source of a copy or a merge, which the call only reads.
-RECERR WithSource(HPAGE handle, const FunctionRef<RECERR(CPage&)>& body) {
+// The source of a copy or a merge, which the call only reads. A destination without an image is refused before the
+// source is looked at.
+RECERR WithSource(const CPage& target, HPAGE handle, const FunctionRef<RECERR(CPage&)>& body) {
+  if (!target.GetImage(II_CURRENT)) return SetImgErrorCode(IMG_NOIMAGE_ERR);
   CPage* source = CPage::CheckHandle(handle);
   if (!source) return SetError(PAGE_HANDLE_ERR);
   return body(*source);
@@ -97,23 +99,24 @@ RECERR kRecClearImgArea(int sid, HPAGE hPage, const RECT* lpRect) {
 }
 
 RECERR kRecCopyImgArea(int sid, HPAGE hPageDst, const RECT* pRectDst, HPAGE hPageSrc, const RECT* pRectSrc) {
-  return ApiCall(sid, "sid=%i, hPageDst=%p, pRectDst=%p, hPageSrc=%p, pRectSrc=%p", sid, hPageDst, pRectDst, hPageSrc,
-                 pRectSrc)
+  return ApiCall(sid, {"sid=%i, hPageDst=%p, pRectDst=%p, hPageSrc=%p, pRectSrc=%p", "RecCopyImgArea"}, sid, hPageDst,
+                 pRectDst, hPageSrc, pRectSrc)
       .WithPage(hPageDst, [&](CPage& target) {
         TraceRect(pRectDst);
         TraceRect(pRectSrc);
-        return WithSource(hPageSrc, [&](CPage& source) { return CopyImgArea(target, pRectDst, source, pRectSrc); });
+        return WithSource(target, hPageSrc,
+                          [&](CPage& source) { return CopyImgArea(target, pRectDst, source, pRectSrc); });
       });
 }
 
 RECERR kRecMergeImgArea(int sid, HPAGE hPageDst, const RECT* pRectDst, HPAGE hPageSrc, const RECT* pRectSrc,
                         COLORREF tColor) {
-  return ApiCall(sid, "sid=%i, hPageDst=%p, pRectDst=%p, hPageSrc=%p, pRectSrc=%p, tColor=0x%x", sid, hPageDst,
-                 pRectDst, hPageSrc, pRectSrc, tColor)
+  return ApiCall(sid, {"sid=%i, hPageDst=%p, pRectDst=%p, hPageSrc=%p, pRectSrc=%p, tColor=0x%x", "RecMergeImgArea"},
+                 sid, hPageDst, pRectDst, hPageSrc, pRectSrc, tColor)
       .WithPage(hPageDst, [&](CPage& target) {
         TraceRect(pRectDst);
         TraceRect(pRectSrc);
-        return WithSource(hPageSrc,
+        return WithSource(target, hPageSrc,
                           [&](CPage& source) { return MergeImgArea(target, pRectDst, source, pRectSrc, tColor); });
       });
 }

@@ -56,17 +56,18 @@ RECERR kRecPreprocessImg(int sid, HPAGE hPage) {
 }
 
 RECERR kRecGetPreprocessInfo(HPAGE hPage, PREPROC_INFO* pPreprocInfo) {
-  return ApiCall("hPage=%p, pPreprocInfo=%p", hPage, pPreprocInfo)
-      .Needs(pPreprocInfo)
-      .WithPage(hPage, [&](CPage& page) { *pPreprocInfo = PreprocessInfoOf(page); });
+  return ApiCall("hPage=%p, pPreprocInfo=%p", hPage, pPreprocInfo).WithPage(hPage, [&](CPage& page) {
+    RequirePointers(pPreprocInfo);
+    *pPreprocInfo = PreprocessInfoOf(page);
+  });
 }
 
 RECERR kRecDetectDropoutColorWeights(int sid, HPAGE hPage, IMAGEINDEX iiImg, const RECT* pRect, int* pwRed,
                                      int* pwGreen, int* pwBlue) {
   return ApiCall(sid, "sid=%i,hPage=%p,iiImg=%i,pRect=%p,pwRed=%p,pwGreen=%p,pwBlue=%p", sid, hPage, iiImg, pRect,
                  pwRed, pwGreen, pwBlue)
-      .Needs(pwRed && pwGreen && pwBlue)
       .WithPage(hPage, [&](CPage& page) -> RECERR {
+        RequirePointers(pwRed, pwGreen, pwBlue);
         GrayWeights weights;
         const RECERR result = ImgDetectDropoutColorWeights(page, iiImg, pRect, &weights);
         RETURN_IF_FAILED(result);

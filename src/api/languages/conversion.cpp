@@ -96,6 +96,8 @@ RECERR kRecConvertCodePage2Unicode(int sid, const unsigned char* pInput, size_t*
       .Needs(pInput && pInputLen && pUniCode)
       .Run([&] {
         *pUniCode = 0;
+        // The host's character holds one unit: a character that needs a pair is refused as not fitting, where
+        // converting it into two units would write past the host's character.
         const RECERR result =
             ChrConvActCPBuffer2UnicodeBuffer(pInput, *pInputLen, pInputLen, pUniCode, sizeof(WCHAR), nullptr);
         ApiCall::Detail("InputLen=%i, UniCode=%#x[%C]", *pInputLen, *pUniCode, *pUniCode);
@@ -143,6 +145,12 @@ RECERR kRecConvertUnicode2CodePageEx(int sid, const WCHAR* pInput, size_t* pInpu
         const size_t count = pInputCount ? *pInputCount : one_character ? 1 : ViewOf(pInput).size() + 1;
         const auto conversion = EncodeBuffer(*map, {pInput, count}, one_character);
         ApiCall::Detail("InputCount=%i, OutputLen=%i", conversion.input_used, conversion.units.size());
-        return conversion.HandOver(pInputCount, ppOutput, pOutputLen, CHR_BUFFER_ERR);
+        const RECERR result = conversion.HandOver(pInputCount, ppOutput, pOutputLen, CHR_BUFFER_ERR);
+        // A character that could not be delivered counts as none handled and none written.
+        if (one_character && Failed(result)) {
+          Store(pInputCount, size_t{0});
+          Store(pOutputLen, size_t{0});
+        }
+        return result;
       });
 }

@@ -59,12 +59,13 @@ RECERR kRecLocateTable(int sid, HPAGE hPage, int xzone, INTBOOL bForce) {
   return ApiCall(sid, "sid=%i, hPage=%p, xzone=%i, bForce=%i", sid, hPage, xzone, bForce)
       .WithLockedPage(hPage, [&](CPage& page) {
         const int index = RequireUserZoneIndex(page, xzone);
+        // The location refuses a zone that is not yet a table zone, which the call makes one all the same: a flow zone
+        // always, another zone when forced. Located again, it then gets its grid.
         RECERR result = ZoneLocateTable(page, index, bForce != 0);
-        if (Failed(result)) return result;
         const ZONETYPE type = page.UserZone(index)->type;
         if (type == ZT_FLOW || (bForce && type != ZT_TABLE)) page.SetUserZoneType(index, ZT_TABLE);
         const CZone& zone = *page.UserZone(index);
-        if (result != REC_OK && zone.type == ZT_TABLE && !zone.table) {
+        if (result != REC_OK && !Failed(result) && zone.type == ZT_TABLE && !zone.table) {
           result = TableCreateTableInfoInUserZone(page, index);
         }
         return result;

@@ -19,10 +19,6 @@ inline int ResolveZone(const CPage& page, ZoneList list, int index) {
 inline int ResolveUserZone(const CPage& page, int index) { return ResolveZone(page, ZoneList::kUser, index); }
 
 // These throw their refusal, which the frame returns: after its own checks, as the calls promise.
-template <class... Pointers>
-void RequirePointers(const Pointers*... pointers) {
-  if ((!pointers || ...)) ThrowError(API_PARAMETER_ERR);
-}
 inline CZone& RequireZone(const CPage& page, ZoneList list, int index) {
   CZone* zone = ZoneAt(page, list, index);
   if (!zone) ThrowError(ZONE_INDEX_ERR);
