@@ -13,6 +13,7 @@
 #include "font/sfnt/offset_table.h"
 #include "font/sfnt/table_loader.h"
 #include "font/sfnt/truetype_font.h"
+#include "support/scope_exit.h"
 #include "tests/font/sfnt_builder.h"
 #include "tests/support/mutations.h"
 #include "tests/support/program.h"
@@ -437,7 +438,8 @@ TEST(TrueTypeFont, ACachedFontChecksItselfAgainstItsFile) {
   std::filesystem::copy_file(kDejaVuSans, path);
   std::stringstream cache;
   TrueTypeFont(path, kPlainFontIndex, false).writeCache(cache);
-  font::SetFontCacheDeleter(CountDeletion);
+  const font::FontCacheDeleter before = font::SetFontCacheDeleter(CountDeletion);
+  const ScopeExit restore([before] { font::SetFontCacheDeleter(before); });
 
   std::filesystem::copy_file(kDejaVuSerif, path, std::filesystem::copy_options::overwrite_existing);
   TrueTypeFont replaced;
@@ -454,7 +456,6 @@ TEST(TrueTypeFont, ACachedFontChecksItselfAgainstItsFile) {
   EXPECT_THROW(deleted.getGlyphIndexByUnicode('A'), font::CantOpenFontFileException);
   EXPECT_FALSE(deleted.isValid());
   EXPECT_EQ(deletions, 2) << "isValid repeated the failed check once";
-  font::SetFontCacheDeleter(nullptr);
 }
 
 TEST(TrueTypeFont, DamagedFontsEndInAnError) {

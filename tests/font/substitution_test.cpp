@@ -123,6 +123,13 @@ class Substitution : public testing::Test {
     if (!test::RunProgram("fc-query --version").Succeeded()) GTEST_SKIP() << "fontconfig is not installed";
   }
 
+  // The table that these tests build, and its cache folder, are the process's: later tests and the processes they
+  // start must find neither.
+  void TearDown() override {
+    TearDownFontList();
+    RmSetSandboxHomePath("");
+  }
+
   static Substituted Substitute(FontSpecification spec) {
     char family[256] = {}, file[1024] = {};
     spec.familyNameBuffer = family;
