@@ -515,6 +515,11 @@ TEST(FontIdentifier, KindsByTheirTags) {
       {Cff({"Name", "CIDFontName"}), 0, font::FontFileKind::kCIDCFF},
       {Cff({"Times"}), 0, font::FontFileKind::kCFF},
       {Cff({std::string(128, 'n')}), 0, font::FontFileKind::kUnknown},
+      // Names are placed relative to the first offset, and all of their bytes must be there.
+      {BigEndian().U8(1).U8(0).U8(4).U8(1).U16(1).U8(1).U8(5).U8(16).Text("CIDFontName").Bytes(), 0,
+       font::FontFileKind::kCIDCFF},
+      {BigEndian().U8(1).U8(0).U8(4).U8(1).U16(2).U8(1).U8(1).U8(12).U8(30).Text("CIDFontNamex").Bytes(), 0,
+       font::FontFileKind::kUnknown},
       {"%!PS-AdobeFont", 0, font::FontFileKind::kType1},
       {test::BuildCollection({std::string("\0\1\0\0", 4) + std::string(8, '\0'), "%!PS-AdobeFont-1.0"}), 1,
        font::FontFileKind::kUnknown},
