@@ -14,6 +14,7 @@
 #include "support/file.h"
 #include "support/log.h"
 #include "support/paths.h"
+#include "tests/support/library.h"
 #include "tests/support/program.h"
 #include "tests/support/temp_folder.h"
 
@@ -75,6 +76,7 @@ TEST(FontNames, CleaningAndLookups) {
 }
 
 TEST(FontNames, AsianNameLikeness) {
+  const test::StartedLibrary library(INIT_CHARACTERS);  // the names are converted by the character-set service
   int likeness = 0, longest = 0;
   bool standard = false;
   asianNameLikeness("ＭＳ 明朝", "MS Mincho", likeness, longest, standard);
@@ -87,6 +89,16 @@ TEST(FontNames, AsianNameLikeness) {
   likeness = longest = 7;
   asianNameLikeness("", "", likeness, longest, standard);
   EXPECT_EQ(likeness, 7);
+  // A name that is no UTF-8, or too long for the 128 units it is converted into, is compared as empty.
+  for (const std::string& wanted : {std::string("MS\xFF Mincho"), "MS Mincho" + std::string(130, 'x')}) {
+    likeness = longest = 0;
+    asianNameLikeness("MS Mincho", wanted, likeness, longest, standard);
+    EXPECT_EQ(likeness, 0) << wanted;
+    EXPECT_EQ(longest, 0) << wanted;
+  }
+  likeness = longest = 0;
+  asianNameLikeness("MS Mincho", "MS Mincho" + std::string(100, 'x'), likeness, longest, standard);
+  EXPECT_EQ(likeness, 8);
 }
 
 // What fontconfig says of a font file: "weight spacing" and the covered characters.
