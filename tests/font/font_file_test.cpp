@@ -438,6 +438,7 @@ TEST(TrueTypeFont, ACachedFontChecksItselfAgainstItsFile) {
   std::filesystem::copy_file(kDejaVuSans, path);
   std::stringstream cache;
   TrueTypeFont(path, kPlainFontIndex, false).writeCache(cache);
+  deletions = 0;
   const font::FontCacheDeleter before = font::SetFontCacheDeleter(CountDeletion);
   const ScopeExit restore([before] { font::SetFontCacheDeleter(before); });
 
