@@ -6,6 +6,8 @@
    S <tag>                    the GSUB script tags, in order
    F <tag> <lookup>...        the GSUB feature records, in order
    L <lookup> <in> <out>      the pairs of each single-substitution lookup, the first subtable winning
+   K <kind>                   TrueType, OpenTypeCFF or OpenTypeCIDCFF: the sfnt version, and whether the CFF table's
+                              Name INDEX holds "CIDFontName"
 """
 
 import sys
@@ -15,6 +17,10 @@ from fontTools.ttLib import TTFont
 path, index = sys.argv[1], int(sys.argv[2])
 font = TTFont(path, fontNumber=index if index >= 0 else -1, lazy=False)
 out = []
+if font.sfntVersion == "OTTO" and "CFF " in font:
+    out.append("K OpenTypeCIDCFF" if "CIDFontName" in font["CFF "].cff.fontNames else "K OpenTypeCFF")
+elif font.sfntVersion in ("\0\1\0\0", "true"):
+    out.append("K TrueType")
 for name_id in (1, 4, 6):
     for record in font["name"].names:
         if record.platformID == 3 and record.langID == 0x409 and record.nameID == name_id:

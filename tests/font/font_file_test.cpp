@@ -13,6 +13,7 @@
 #include "font/sfnt/offset_table.h"
 #include "font/sfnt/table_loader.h"
 #include "font/sfnt/truetype_font.h"
+#include "support/scope_exit.h"
 #include "tests/font/sfnt_builder.h"
 #include "tests/support/mutations.h"
 #include "tests/support/program.h"
@@ -437,7 +438,9 @@ TEST(TrueTypeFont, ACachedFontChecksItselfAgainstItsFile) {
   std::filesystem::copy_file(kDejaVuSans, path);
   std::stringstream cache;
   TrueTypeFont(path, kPlainFontIndex, false).writeCache(cache);
-  font::SetFontCacheDeleter(CountDeletion);
+  deletions = 0;
+  const font::FontCacheDeleter before = font::SetFontCacheDeleter(CountDeletion);
+  const ScopeExit restore([before] { font::SetFontCacheDeleter(before); });
 
   std::filesystem::copy_file(kDejaVuSerif, path, std::filesystem::copy_options::overwrite_existing);
   TrueTypeFont replaced;
@@ -454,7 +457,6 @@ TEST(TrueTypeFont, ACachedFontChecksItselfAgainstItsFile) {
   EXPECT_THROW(deleted.getGlyphIndexByUnicode('A'), font::CantOpenFontFileException);
   EXPECT_FALSE(deleted.isValid());
   EXPECT_EQ(deletions, 2) << "isValid repeated the failed check once";
-  font::SetFontCacheDeleter(nullptr);
 }
 
 TEST(TrueTypeFont, DamagedFontsEndInAnError) {
@@ -514,6 +516,11 @@ TEST(FontIdentifier, KindsByTheirTags) {
       {Cff({"Name", "CIDFontName"}), 0, font::FontFileKind::kCIDCFF},
       {Cff({"Times"}), 0, font::FontFileKind::kCFF},
       {Cff({std::string(128, 'n')}), 0, font::FontFileKind::kUnknown},
+      // Names are placed relative to the first offset, and all of their bytes must be there.
+      {BigEndian().U8(1).U8(0).U8(4).U8(1).U16(1).U8(1).U8(5).U8(16).Text("CIDFontName").Bytes(), 0,
+       font::FontFileKind::kCIDCFF},
+      {BigEndian().U8(1).U8(0).U8(4).U8(1).U16(2).U8(1).U8(1).U8(12).U8(30).Text("CIDFontNamex").Bytes(), 0,
+       font::FontFileKind::kUnknown},
       {"%!PS-AdobeFont", 0, font::FontFileKind::kType1},
       {test::BuildCollection({std::string("\0\1\0\0", 4) + std::string(8, '\0'), "%!PS-AdobeFont-1.0"}), 1,
        font::FontFileKind::kUnknown},

@@ -46,6 +46,7 @@ std::vector<Face> InstalledFaces() {
 
 // What fontTools reads of the face.
 struct Judged {
+  std::string kind;
   std::map<int, std::string> names;
   std::map<unsigned, unsigned> cmap;
   struct Glyph {
@@ -75,7 +76,9 @@ Judged AskFontTools(const Face& face) {
   Judged judged;
   std::istringstream lines(result.output);
   for (std::string kind; lines >> kind;) {
-    if (kind == "N") {
+    if (kind == "K") {
+      lines >> judged.kind;
+    } else if (kind == "N") {
       int id = 0;
       std::string hex;
       lines >> id >> hex;
@@ -123,6 +126,13 @@ TEST_P(InstalledFace, AgreesWithFontTools) {
   const Face& face = GetParam();
   const Judged judged = AskFontTools(face);
   const TrueTypeFont font(face.path, face.index, false);
+
+  const std::map<std::string, font::FontFileKind> kinds = {{"TrueType", font::FontFileKind::kTrueType},
+                                                           {"OpenTypeCFF", font::FontFileKind::kOpenTypeCFF},
+                                                           {"OpenTypeCIDCFF", font::FontFileKind::kOpenTypeCIDCFF}};
+  ASSERT_TRUE(kinds.contains(judged.kind)) << judged.kind;
+  EXPECT_EQ(font::identifyFontFile(face.path, face.index == font::kPlainFontIndex ? 0 : face.index),
+            kinds.at(judged.kind));
 
   EXPECT_EQ(font.getFamily(), judged.names.contains(1) ? judged.names.at(1) : "");
   EXPECT_EQ(font.getFullName(), judged.names.contains(4) ? judged.names.at(4) : "");

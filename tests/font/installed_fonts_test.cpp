@@ -17,11 +17,13 @@
 
 #include "font/installed/cache_location.h"
 #include "font/installed/font_cache.h"
+#include "font/installed/font_scan.h"
 #include "font/installed/font_table.h"
 #include "font/sfnt/truetype_font.h"
 #include "support/error.h"
 #include "support/file.h"
 #include "support/paths.h"
+#include "tests/font/sfnt_builder.h"
 #include "tests/support/program.h"
 #include "tests/support/temp_folder.h"
 
@@ -127,6 +129,21 @@ TEST(InstalledFonts, ListEveryFaceThatFontconfigFindsAndGiveItsFile) {
               return failed ? 1 : 0;
             }),
             0);
+}
+
+TEST(FontScan, AFolderReachedByTwoLinksIsWalkedUnderEachButALoopEnds) {
+  const test::TempFolder folder;
+  std::filesystem::create_directories(folder.Path("outside"));
+  std::filesystem::create_directories(folder.Path("walked"));
+  folder.Write("outside/Face.TTF", "not even a font");
+  std::filesystem::create_directory_symlink(folder.Path("outside"), folder.Path("walked/one"));
+  std::filesystem::create_directory_symlink(folder.Path("outside"), folder.Path("walked/two"));
+  std::filesystem::create_directory_symlink(folder.Path("walked"), folder.Path("walked/back"));
+  FontFileSet files;
+  FontNameSet names;
+  CollectSubdirFiles(files, names, folder.Path("walked"));
+  EXPECT_EQ(files, (FontFileSet{folder.Path("walked/one/Face.TTF"), folder.Path("walked/two/Face.TTF")}));
+  EXPECT_EQ(names, FontNameSet{"face.ttf"});
 }
 
 // A copy of one installed font in a folder that the data folder's list names, so that the test can change it.
@@ -251,6 +268,27 @@ TEST_F(FontCacheFiles, DescriptionArchivesFollowTheFontFilesAndNameTheCache) {
   EXPECT_EQ(last, "zip:" + archive + "/Described.duf");
   EXPECT_TRUE(readable);
   EXPECT_TRUE(cache.ends_with("fontlist6-7.qvf")) << cache;
+}
+
+TEST_F(FontCacheFiles, ACollectionUnderAPlainFileNameGivesItsFirstFaceAndThenEveryMember) {
+  std::ifstream copied(data_.Path("fonts/Copied.ttf"), std::ios::binary);
+  const std::string face((std::istreambuf_iterator<char>(copied)), std::istreambuf_iterator<char>());
+  data_.Write("fonts/Packed.ttf", test::BuildCollection({face, face}));
+  const std::string cache = CachePath();
+  const std::string first = Dump();
+  std::istringstream lines(first);
+  std::vector<std::string> members;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::string index, path, member;
+    fields >> index >> path >> member;
+    if (path.ends_with("/Packed.ttf")) members.push_back(member);
+  }
+  EXPECT_EQ(members, (std::vector<std::string>{"4294967295", "0", "1"}));
+  // The reader counts the repeated file twice and takes the cache back.
+  const std::string written = CacheInode(cache);
+  EXPECT_EQ(Dump(), first);
+  EXPECT_EQ(CacheInode(cache), written);
 }
 
 TEST_F(FontCacheFiles, MutatedCachesAreRejectedOrReadWithoutHarm) {

@@ -14,6 +14,8 @@
 #include "support/file.h"
 #include "support/log.h"
 #include "support/paths.h"
+#include "support/text.h"
+#include "tests/support/library.h"
 #include "tests/support/program.h"
 #include "tests/support/temp_folder.h"
 
@@ -75,6 +77,7 @@ TEST(FontNames, CleaningAndLookups) {
 }
 
 TEST(FontNames, AsianNameLikeness) {
+  const test::StartedLibrary library(INIT_CHARACTERS);  // the names are converted by the character-set service
   int likeness = 0, longest = 0;
   bool standard = false;
   asianNameLikeness("ＭＳ 明朝", "MS Mincho", likeness, longest, standard);
@@ -87,6 +90,16 @@ TEST(FontNames, AsianNameLikeness) {
   likeness = longest = 7;
   asianNameLikeness("", "", likeness, longest, standard);
   EXPECT_EQ(likeness, 7);
+  // A name that is no UTF-8, or too long for the 128 units it is converted into, is compared as empty.
+  for (const std::string& wanted : {std::string("MS\xFF Mincho"), "MS Mincho" + std::string(130, 'x')}) {
+    likeness = longest = 0;
+    asianNameLikeness("MS Mincho", wanted, likeness, longest, standard);
+    EXPECT_EQ(likeness, 0) << wanted;
+    EXPECT_EQ(longest, 0) << wanted;
+  }
+  likeness = longest = 0;
+  asianNameLikeness("MS Mincho", "MS Mincho" + std::string(100, 'x'), likeness, longest, standard);
+  EXPECT_EQ(likeness, 8);
 }
 
 // What fontconfig says of a font file: "weight spacing" and the covered characters.
@@ -123,6 +136,13 @@ class Substitution : public testing::Test {
     if (!test::RunProgram("fc-query --version").Succeeded()) GTEST_SKIP() << "fontconfig is not installed";
   }
 
+  // The table that these tests build, and its cache folder, are the process's: later tests and the processes they
+  // start must find neither.
+  void TearDown() override {
+    TearDownFontList();
+    RmSetSandboxHomePath("");
+  }
+
   static Substituted Substitute(FontSpecification spec) {
     char family[256] = {}, file[1024] = {};
     spec.familyNameBuffer = family;
@@ -146,6 +166,8 @@ class Substitution : public testing::Test {
     return spec;
   }
 
+  // Names are converted by the character-set service.
+  const test::StartedLibrary library_{INIT_CHARACTERS};
   test::TempFolder home_;
 };
 
@@ -526,6 +548,50 @@ class Description final : public FontDescriptionSource {
   std::u16string postscript_;
   uint32_t pages_;
 };
+
+// Names given in one of the two forms only: wide when `wide` is set, else as Windows ANSI bytes.
+class NameOnly final : public FontDescriptionSource {
+ public:
+  NameOnly(std::u16string wide, std::string narrow) : wide_(std::move(wide)), narrow_(std::move(narrow)) {}
+  void getName(char* buffer, int capacity, int, int) override {
+    std::copy_n(narrow_.c_str(), std::min<size_t>(narrow_.size() + 1, capacity), buffer);
+  }
+  void getNameW(char16_t* buffer, int capacity, int, int) override {
+    std::copy_n(wide_.c_str(), std::min<size_t>(wide_.size() + 1, capacity), buffer);
+  }
+  unsigned short getStyleBits() override { return 0; }
+  void getPanose(uint8_t* ten) override { std::fill_n(ten, 10, 0); }
+  void getCodePageRanges(uint32_t* two) override { two[0] = two[1] = 0; }
+  void getLatinWidths(uint16_t* widths) override { std::fill_n(widths, 62, 0); }
+
+ private:
+  std::u16string wide_;
+  std::string narrow_;
+};
+
+TEST(FontMatchRequest, NamesComeInEitherFormAndAsAtMost128BytesOfUtf8) {
+  const test::StartedLibrary library(INIT_CHARACTERS);
+  const std::u16string ideographs(60, u'\u660E');
+  const struct {
+    std::u16string wide;
+    std::string narrow, utf8;
+  } cases[] = {
+      {u"", "Caf\xE9 \x80uro", "Caf\u00E9 \u20ACuro"},
+      {u"Wide\u00E9", "Narrow", "Wide\u00E9"},
+      {u"", "", ""},
+      {ideographs, "", std::string(42 * 3, ' ')},
+  };
+  for (const auto& c : cases) {
+    NameOnly source(c.wide, c.narrow);
+    const std::string name = FontMatchRequest(&source).GetLocalizedName(4, 1033);
+    if (c.wide == ideographs) {
+      EXPECT_EQ(name.size(), c.utf8.size());
+      EXPECT_EQ(ToUtf16(name), ideographs.substr(0, 42));
+    } else {
+      EXPECT_EQ(name, c.utf8) << c.narrow;
+    }
+  }
+}
 
 TEST_F(Substitution, MatchRequestsTakeTheWesternOrTheAsianPath) {
   Description latin(u"DejaVuSans-Bold", 0x00000001);

@@ -72,6 +72,8 @@ constexpr uint16_t kSecondMagic = 0x0216;
 constexpr size_t kDateField = 16;
 constexpr std::streamoff kEntryCountOffset = 6;
 constexpr size_t kReservedEntries = 512;
+// The member index of a file that is not opened as a member of a collection.
+constexpr int64_t kPlainFileMember = -1;
 // The index and the name length of an entry.
 constexpr uint64_t kSmallestEntry = 8;
 constexpr RECERR kAbsorbedFailure = API_INTERNAL_ERR;
@@ -286,13 +288,15 @@ bool FontUtil::WriteFontCache(std::ostream* out, const FontFileSet& files, bool 
       scope.Trace("Ooops! Font file is too late: %s", path);
       break;
     }
-    unsigned member = collection ? 0 : font::kPlainFontIndex;
-    unsigned limit = collection ? 1 : 0;
-    for (; collection ? member < limit : member == font::kPlainFontIndex; ++member) {
+    // A plain file is opened once as such; should it hold a collection after all, its members follow.
+    int64_t member = collection ? 0 : kPlainFileMember;
+    int64_t limit = collection ? 1 : 0;
+    for (; member < limit; ++member) {
       SF_FONT& entry = AppendFontEntry(*this, path, in_file_part);
       std::unique_ptr<font::TrueTypeFont> opened;
       try {
-        opened = std::make_unique<font::TrueTypeFont>(path, member, false);
+        opened = std::make_unique<font::TrueTypeFont>(
+            path, member == kPlainFileMember ? font::kPlainFontIndex : static_cast<unsigned>(member), false);
         const unsigned members = opened->getNumberOfFontsInTTC();
         entry.index = static_cast<int>(Fonts().size() - 1);
         entry.font = opened.release();

@@ -15,6 +15,7 @@
 #include "font/installed/cache_location.h"
 #include "support/file.h"
 #include "support/paths.h"
+#include "support/scope_exit.h"
 #include "support/settings/value_text.h"
 #include "support/text.h"
 #include "support/zip.h"
@@ -100,9 +101,13 @@ class FolderWalk {
     RecLogScope scope(LogModule::kFont, "CollectSubdirFiles");
     const std::string pattern = JoinPath(folder, "*");
     scope.Trace("Finding font files: '%s'", pattern);
-    // A folder that links back to one already walked would make the walk endless.
+    // A folder that links back to one that is being walked would make the walk endless; one reached again by
+    // another way is walked again, under that way's paths.
     const std::optional<std::string> resolved = ResolvedPath(folder);
-    if (resolved && !walked_.insert(*resolved).second) return;
+    if (resolved && !walking_.insert(*resolved).second) return;
+    const ScopeExit leave([&] {
+      if (resolved) walking_.erase(*resolved);
+    });
     std::error_code error;
     std::filesystem::directory_iterator entries(folder, error);
     if (error) return scope.SetResult(kAbsorbedFailure);
@@ -149,7 +154,7 @@ class FolderWalk {
 
   FontFileSet& files_;
   FontNameSet& names_;
-  std::set<std::string> walked_;
+  std::set<std::string> walking_;
 };
 
 // The file that a description member stands for: "Arial.duf" for arial.ttf, "MSGothic.ttc.duf" for msgothic.ttc.

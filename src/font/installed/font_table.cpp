@@ -94,6 +94,13 @@ FontUtil& GetFontUtil() {
   return *holder.instance;
 }
 
+void TearDownFontList() {
+  FontListHolder& holder = Holder();
+  const std::lock_guard guard(holder.lock);
+  holder.instance.reset();
+  SetFontListSuffix("");
+}
+
 RECERR GetSysFontInfoTable(const SF_FONT*& table, int* count, int filter) {
   RecLogScope scope(LogModule::kFont, "GetSysFontInfoTable", "table_filter=%d", filter);
   FontUtil* fonts = nullptr;

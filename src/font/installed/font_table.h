@@ -58,6 +58,9 @@ class FontUtil {
 
 // The table, built on the first call. Throws what building it throws.
 FontUtil& GetFontUtil();
+// Destroys the table, as the end of the process does, so that the next user builds it anew from the folders and the
+// cache of that moment. Nothing may still hold an entry or a font of it.
+void TearDownFontList();
 
 // 0, IMF_MISSINGFONT_ERR for no fonts (with a null table), API_NOTAVAILABLE_ERR when the table cannot be built.
 RECERR GetSysFontInfoTable(const SF_FONT*& table, int* count, int filter);

@@ -1,6 +1,9 @@
 #include "font/select/font_match_request.h"
 
+#include <velmora/code_pages.h>
+
 #include <algorithm>
+#include <array>
 #include <tuple>
 
 #include "font/installed/font_table.h"
@@ -13,6 +16,7 @@ namespace velmora {
 namespace {
 
 constexpr int kNameUnits = 128;
+constexpr size_t kUtf8NameBytes = 129;
 enum NameId { kFamilyNameId = 1, kFullNameId = 4, kPostScriptNameId = 6 };
 constexpr int kNeutral = 0, kEnglishUs = 1033;
 
@@ -38,15 +42,23 @@ std::vector<int> NameLanguagesOf(int language) {
 }  // namespace
 
 std::string FontMatchRequest::GetLocalizedName(int nameId, int languageId) {
-  char16_t wide[kNameUnits] = {};
-  source->getNameW(wide, kNameUnits, nameId, languageId);
-  wide[kNameUnits - 1] = 0;
-  if (wide[0]) return ToUtf8(std::u16string_view(wide));
-  char narrow[kNameUnits] = {};
-  source->getName(narrow, kNameUnits, nameId, languageId);
-  narrow[kNameUnits - 1] = 0;
-  // Narrow text is UTF-8 throughout the library; the round trip drops what is not.
-  return ToUtf8(ToUtf16(narrow));
+  std::array<WCHAR, kNameUnits> wide{};
+  source->getNameW(wide.data(), kNameUnits, nameId, languageId);
+  wide.back() = 0;
+  if (!wide[0]) {
+    std::array<char, kNameUnits> narrow{};
+    source->getName(narrow.data(), kNameUnits, nameId, languageId);
+    narrow.back() = 0;
+    // The narrow form is in the Windows ANSI code page.
+    if (!narrow[0] ||
+        Failed(ChrConvCP2UnicodeString(CODEPAGE_WINDOWS_ANSI, narrow.data(), wide.data(), sizeof wide, nullptr)))
+      return {};
+  }
+  // At most 128 bytes of UTF-8: the characters that do not fit are left out.
+  std::array<char, kUtf8NameBytes> utf8{};
+  (void)ChrConvUnicode2CPString(wide.data(), CODEPAGE_UTF8, utf8.data(), utf8.size(), nullptr);
+  utf8.back() = 0;
+  return utf8.data();
 }
 
 void FontMatchRequest::ReadCodePageRanges() {

@@ -1,8 +1,12 @@
 // How alike two CJK font names are, after folding the full-width and half-width forms that such names mix freely.
+#include <velmora/code_pages.h>
+
 #include <algorithm>
+#include <array>
 
 #include "font/select/font_names.h"
 #include "font/sfnt/style_properties.h"
+#include "support/error.h"
 #include "support/text.h"
 
 namespace velmora {
@@ -33,11 +37,13 @@ char16_t Folded(char16_t c) {
   return c;
 }
 
+// A name that the character-set service cannot convert whole, being no UTF-8 or too long, is compared as empty.
 std::u16string FoldedName(const std::string& name) {
-  std::u16string units = ToUtf16(name);
-  if (units.size() >= kNameUnits) units.resize(kNameUnits - 1);
-  std::ranges::transform(units, units.begin(), Folded);
-  return units;
+  std::array<WCHAR, kNameUnits> units{};
+  if (Failed(ChrConvCP2UnicodeString(CODEPAGE_UTF8, name.c_str(), units.data(), sizeof units, nullptr))) return {};
+  std::u16string folded(units.data());
+  std::ranges::transform(folded, folded.begin(), Folded);
+  return folded;
 }
 
 bool IsSeparator(char16_t c) { return c == u',' || c == u'-' || c == u'.' || c == u' '; }

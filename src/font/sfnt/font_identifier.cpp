@@ -71,13 +71,19 @@ bool isCIDFontNameIndex(std::istream& in) {
   if (offset_size < 1 || offset_size > 4) throw StreamException();
   std::vector<uint64_t> offsets(count + 1);
   for (uint64_t& offset : offsets) offset = ReadBigEndian(in, offset_size);
-  // The offsets count from 1 at the byte before the first name.
-  const uint64_t names_base = static_cast<uint64_t>(in.tellg()) - 1;
+  // The names lie one after the other from here, placed by their offsets relative to the first one; all of their
+  // bytes must be there.
+  const auto names_start = static_cast<uint64_t>(in.tellg());
+  if (offsets.back() < offsets.front()) throw StreamException();
+  if (const uint64_t names_size = offsets.back() - offsets.front(); names_size > 0) {
+    SeekTo(in, names_start + names_size - 1);
+    ReadBigEndian(in, 1);
+  }
   for (uint64_t i = 0; i < count; ++i) {
     if (offsets[i + 1] < offsets[i] || offsets[i + 1] - offsets[i] > kLongestName) throw StreamException();
     const uint64_t length = offsets[i + 1] - offsets[i];
     std::string name(length, '\0');
-    SeekTo(in, names_base + offsets[i]);
+    SeekTo(in, names_start + (offsets[i] - offsets.front()));
     in.read(name.data(), static_cast<std::streamsize>(length));
     Check(in);
     Trace(LogModule::kFont, "  %zd: %zx..%zx=%s", static_cast<size_t>(i), static_cast<size_t>(offsets[i]),

@@ -75,7 +75,7 @@ size_t Slot(AsianFontNameLanguage language) { return static_cast<size_t>(languag
 
 }  // namespace
 
-void SetFontCacheDeleter(FontCacheDeleter deleter) { cache_deleter = deleter; }
+FontCacheDeleter SetFontCacheDeleter(FontCacheDeleter deleter) { return cache_deleter.exchange(deleter); }
 
 void DeleteFontCacheAfterMismatch() {
   if (const FontCacheDeleter deleter = cache_deleter.load()) {

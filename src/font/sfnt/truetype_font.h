@@ -55,9 +55,9 @@ enum FontCharSet : uint32_t {
 inline constexpr unsigned int kPlainFontIndex = 0xFFFFFFFF;
 
 // What a cached font that no longer matches its file calls to delete the font-list cache, so that the next process
-// rebuilds it. The installed-font table installs it; until then nothing is deleted.
+// rebuilds it. The installed-font table installs it; until then nothing is deleted. Gives back the one it replaces.
 using FontCacheDeleter = void (*)();
-void SetFontCacheDeleter(FontCacheDeleter deleter);
+FontCacheDeleter SetFontCacheDeleter(FontCacheDeleter deleter);
 
 class TrueTypeFont {
  public:
