@@ -49,12 +49,16 @@ void OModule::Quit() {
 
 void OModule::Reset() {
   Trace(LogModule::kRecognition, "Module::Reset: %s", m_DLLname);
-  const std::lock_guard lock(lock_);
-  if (!IsLoaded()) return;
-  const bool was_resident = std::exchange(resident_, false);
-  Guarded("OModule::Reset", [&] { return Unuse(), Use(); });
-  resident_ = was_resident;
-  Unuse();
+  if (IsLoaded()) {
+    Trace(LogModule::kRecognition, "Module::Reset 2: %s", m_DLLname);
+    const std::lock_guard lock(lock_);
+    Trace(LogModule::kRecognition, "Module::Reset 3: %s", m_DLLname);
+    const bool was_resident = std::exchange(resident_, false);
+    Guarded("OModule::Reset", [&] { return Unuse(), Use(); });
+    resident_ = was_resident;
+    Unuse();
+  }
+  Trace(LogModule::kRecognition, "Module::Reset End: %s", m_DLLname);
 }
 
 RECERR OModule::Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_off) {
