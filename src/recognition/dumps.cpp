@@ -128,10 +128,11 @@ void DumpEngineInput(CPage& page) {
   SaveImage(page.GetImage(II_BW), save_bintiff.FileFor(page));
 }
 
-void DumpResult(CPage& page) {
+void DumpResult(CPage& page, TextDump text) {
   const CLetterCont& letters = page.GetLetters();
   OcrWriteLcs(&letters, save_lcs.FileFor(page));
-  if (save_enable && !save_text.empty()) letters.WriteText(save_text.FileFor(page), false, save_text.Appends());
+  if ((save_enable || text == TextDump::kAlways) && !save_text.empty())
+    letters.WriteText(save_text.FileFor(page), false, save_text.Appends());
   if (!save_xis.empty()) letters.WriteText(save_xis.FileFor(page), true);
   SaveDebugPage(page, save_CPage.FileFor(page));
 }

@@ -3,6 +3,11 @@
 #include <velmora/errors.h>
 #include <velmora/settings.h>
 
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "core/tunables/by_name.h"
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
@@ -74,12 +79,14 @@ TEST_F(PdfTextRoad, HiddenZonesAndLettersFollowThePageOwn) {
   EXPECT_EQ(page.GetLetters()[1].zone, 2);
 }
 
-// A page of three letters taken from its text layer, with one zone.
-std::unique_ptr<CPage> TextLayerPage() {
+// A page of three letters taken from its text layer, with one zone; without letters for an empty layer.
+std::unique_ptr<CPage> TextLayerPage(bool with_letters = true) {
   CLetterCont layer;
-  layer.AddLetter(At(u'a', 10, 0));
-  layer.AddLetter(At(u'b', 30, 0));
-  layer.AddLetter(At(u'c', 50, 0, POS_LINE_END));
+  if (with_letters) {
+    layer.AddLetter(At(u'a', 10, 0));
+    layer.AddLetter(At(u'b', 30, 0));
+    layer.AddLetter(At(u'c', 50, 0, POS_LINE_END));
+  }
   std::unique_ptr<CPage> page = PageWith(ToImage(Picture(300, 200)));
   page->SetPdfInfo(createPDFINFO(layer));
   page->SetPreprocFlags(Preproc::kNoPixels, Preproc::kNoPixels);
@@ -110,6 +117,28 @@ TEST_F(PdfTextRoad, WithoutFullPostProcessingNoSpellingIsSetUp) {
     STATISTIC statistics{};
     EXPECT_EQ(OcrRecognize(*page, statistics), disabled ? REC_OK : API_PARAMETER_ERR);
   }
+}
+
+// The text of such a page is dumped even while save_enable holds the dumps of the engines' road off, and a page that
+// ends without text names its road to the forced-failure test switch.
+TEST_F(PdfTextRoad, TheRoadDumpsItsTextAndNamesItsFailure) {
+  const std::string dump = testing::TempDir() + "pdf_road_text.txt";
+  std::remove(dump.c_str());
+  ASSERT_TRUE(set_value("save_text", ("\"" + dump + "\"").c_str()));
+  ASSERT_TRUE(set_value("save_enable", "0"));
+  ASSERT_TRUE(set_value("force_fail", "1"));
+  STATISTIC statistics{};
+  EXPECT_EQ(OcrRecognize(*TextLayerPage(), statistics), REC_OK);
+  std::ifstream written(dump);
+  std::string text;
+  std::getline(written, text);
+  EXPECT_TRUE(text.starts_with("abc")) << text;
+  EXPECT_EQ(get_value("force_fail_engine"), "\"\"");
+
+  EXPECT_EQ(OcrRecognize(*TextLayerPage(false), statistics), NO_TXT_WARN);
+  EXPECT_EQ(get_value("force_fail_engine"), "\"NULL-img-merge\"");
+  for (const char* name : {"save_text", "save_enable", "force_fail", "force_fail_engine"}) set_value(name, "");
+  std::remove(dump.c_str());
 }
 
 }  // namespace
