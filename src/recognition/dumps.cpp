@@ -44,8 +44,8 @@ void SaveRegions(CPage& page, DumpSwitch& dump, bool black_and_white) {
   DiscardIfFailed(!OCRZoneSaveRgn(page, path, black_and_white), path);
 }
 
-void SaveImage(const CImage* image, const std::string& path) {
-  if (image && !path.empty()) DiscardIfFailed(Failed(SaveDiagnosticImage(*image, path)), path);
+void SaveImage(const CImage* image, const std::string& path, bool append = false) {
+  if (image && !path.empty()) DiscardIfFailed(Failed(SaveDiagnosticImage(*image, path, append)), path);
 }
 
 COLORREF ZoneTint(const CPage& page, int index) {
@@ -120,12 +120,12 @@ void DumpEngineInput(CPage& page) {
     } else {
       SaveZoneList(page, path, false, save_zone.Appends());
     }
-    SaveImage(page.GetImage(II_OCR), save_tiff.FileFor(page));
+    SaveImage(page.GetImage(II_OCR), save_tiff.FileFor(page), save_tiff.Appends());
   }
   SaveZoneList(page, save_binzone.FileFor(page), true, save_binzone.Appends());
   SaveRegions(page, save_frxrgn, false);
   SaveRegions(page, save_binfrxrgn, true);
-  SaveImage(page.GetImage(II_BW), save_bintiff.FileFor(page));
+  SaveImage(page.GetImage(II_BW), save_bintiff.FileFor(page), save_bintiff.Appends());
 }
 
 void DumpResult(CPage& page, TextDump text) {
