@@ -45,6 +45,48 @@ TEST_F(PdfTextRoad, ProtectionOfAPageWithoutLettersTouchesNothingAndStillWarns) 
   EXPECT_TRUE(page.GetLetters().Empty());
 }
 
+// A protected page keeps what its letters say and the engine's own byte, and loses where they stand and their
+// alternatives; the last letter ends the page.
+TEST_F(PdfTextRoad, ProtectionKeepsTheTextAndDropsThePlaces) {
+  CPage page;
+  page.SetPreprocFlags(Preproc::kTextProtected, Preproc::kTextProtected);
+  ASSERT_EQ(kRecSetIntSettingU8(0, "Kernel.IMF.PDF.EnableExtract", 1), REC_OK);
+  for (const char16_t code : {u'A', u'b'}) {
+    LETTER letter = At(code, 10, 3, POS_WORD_END | POS_IN_TABLE);
+    letter.fontSize = 12;
+    letter.textSize = letter.baseLine = 40;
+    letter.uncertainty = 7;
+    letter.auxByte = 5;
+    letter.style = 1;
+    letter.charInfo = 0x20;
+    letter.measureA = 9;
+    letter.cellIndex = 2;
+    letter.fgColour = 1;
+    letter.language = LANG_GER;
+    page.GetLetters().AddLetter(letter);
+  }
+  EXPECT_EQ(ApplyTextProtection(page), TXT_PROTECTED_WARN);
+  ASSERT_EQ(page.GetLetters().Count(), 2);
+  for (const LETTER& letter : page.GetLetters()) {
+    SCOPED_TRACE(static_cast<int>(letter.code));
+    EXPECT_EQ(letter.left + letter.top + letter.width + letter.height, 0);
+    EXPECT_EQ(letter.fontSize, 0);
+    EXPECT_EQ(letter.baseLine, 0);
+    EXPECT_EQ(letter.zone, 0);
+    EXPECT_EQ(letter.style, 0);
+    EXPECT_EQ(letter.measureA, 0);
+    EXPECT_EQ(letter.cellIndex, 0);
+    EXPECT_EQ(letter.fgColour, 0);
+    EXPECT_EQ(letter.uncertainty, 7);
+    EXPECT_EQ(letter.auxByte, 5);
+    EXPECT_EQ(letter.charInfo, 0x20u);
+    EXPECT_EQ(letter.language, LANG_GER);
+  }
+  EXPECT_EQ(page.GetLetters()[0].code, u'a');
+  EXPECT_EQ(page.GetLetters()[0].layout, POS_WORD_END);
+  EXPECT_EQ(page.GetLetters()[1].layout, POS_WORD_END | POS_LINE_END | POS_PARA_END | POS_ZONE_END | POS_PAGE_END);
+}
+
 TEST_F(PdfTextRoad, WithoutFullPostProcessingTheCheckStillMarksTheEnds) {
   CPage page;
   page.GetLetters().AddLetter(At(u'a', 10, 0));
