@@ -3,6 +3,7 @@
 #include <velmora/errors.h>
 #include <velmora/settings.h>
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -181,6 +182,51 @@ TEST_F(PdfTextRoad, TheRoadDumpsItsTextAndNamesItsFailure) {
   EXPECT_EQ(get_value("force_fail_engine"), "\"NULL-img-merge\"");
   for (const char* name : {"save_text", "save_enable", "force_fail", "force_fail_engine"}) set_value(name, "");
   std::remove(dump.c_str());
+}
+
+// The text layer of a zone of turned text reaches the page that the zone is read on: a zone whose image holds no ink
+// takes the layer's letters, back in their own places and marked with their direction. A letter whose centre is
+// outside the zone is not given to it.
+TEST_F(PdfTextRoad, AZoneOfTurnedTextIsMergedWithItsTextLayer) {
+  const std::u16string text = u"Turned";
+  const struct {
+    ZONETYPE type;
+    int first_top, step;  // of the letters' boxes, in reading order
+    int base_line;        // an x coordinate in turned text
+    unsigned direction;
+  } cases[] = {{ZT_LEFTTEXT, 440, -40, 138, POS_DIR_UPWARD}, {ZT_RIGHTTEXT, 120, 40, 112, POS_DIR_DOWNWARD}};
+  for (const auto& turned : cases) {
+    SCOPED_TRACE(turned.type);
+    CLetterCont layer;
+    std::vector<std::array<int, 4>> boxes;
+    for (size_t i = 0; i < text.size(); ++i) {
+      LETTER letter = MakeLetter(text[i]);
+      const int top = turned.first_top + turned.step * static_cast<int>(i);
+      SetBox(letter, {110, top, 140, top + 40});
+      letter.baseLine = static_cast<uint16_t>(turned.base_line);
+      boxes.push_back({letter.left, letter.top, letter.width, letter.height});
+      layer.AddLetter(letter);
+    }
+    layer.AddLetter(At(u'x', 300, 0, POS_LINE_END));
+    std::unique_ptr<CPage> page = PageWith(ToImage(Picture(600, 600)));
+    page->SetPdfInfo(createPDFINFO(layer));
+    AddUserZone(*page, {100, 100, 160, 500}, turned.type);
+    STATISTIC statistics{};
+    EXPECT_EQ(OcrRecognize(*page, statistics), REC_OK);
+    std::u16string read;
+    for (const LETTER& letter : page->GetLetters()) {
+      if (letter.code == u' ') continue;
+      SCOPED_TRACE(static_cast<char>(letter.code));
+      EXPECT_EQ(letter.layout & POS_DIR_MASK, turned.direction);
+      EXPECT_EQ(letter.zone, 0);
+      EXPECT_EQ(letter.baseLine, turned.base_line);
+      if (read.size() < boxes.size()) {
+        EXPECT_EQ((std::array<int, 4>{letter.left, letter.top, letter.width, letter.height}), boxes[read.size()]);
+      }
+      read += letter.code;
+    }
+    EXPECT_EQ(read, text);
+  }
 }
 
 }  // namespace
