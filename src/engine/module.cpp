@@ -17,6 +17,11 @@ thread_local std::array<OModule::Callback, INFO_SIZE> thread_callbacks;
 // Of its own, so that asking for a version does not wait for a module that reads under its wrapper's lock.
 std::mutex info_mutex;
 
+const char* ErrorTextOf(RECERR code) {
+  const ErrorSymbol* symbol = FindErrSym(code);
+  return symbol ? symbol->text : "";
+}
+
 }  // namespace
 
 OModule::OModule(std::string file_name, KRECMODULES slot, std::vector<FILLINGMETHOD> filling_methods, Loading loading)
@@ -34,6 +39,7 @@ RECERR OModule::Init() {
   SetInfo(kNoVersion, API_INIT_WARN);
   const RECERR result = loading_ == Loading::kLazy ? PreInit() : ModuleUse(*this).Result();
   SetInfo(kNoVersion, result);
+  if (result != REC_OK) Log(LogModule::kApi, LogLevel::kWarning, "%s ", ErrorTextOf(result));
   return result;
 }
 
@@ -71,6 +77,7 @@ RECERR OModule::Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_of
     result = SetError(API_EXCEPTION_ERR, m_DLLname);
   }
   Trace(LogModule::kRecognition, "End Recognize %s: rc: %x, nL: %d", m_DLLname, result, letters.Count());
+  Trace(LogModule::kApi, "%s ", ErrorTextOf(result));
   return result;
 }
 
