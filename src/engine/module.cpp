@@ -49,7 +49,10 @@ void OModule::Quit() {
   Unuse();
   resident_ = was_resident;
   spec_params_.clear();
-  const std::lock_guard info_lock(info_mutex);
+}
+
+void OModule::ClearInfo() {
+  const std::lock_guard lock(info_mutex);
   StoreModuleInfo(slot_, {});
 }
 
