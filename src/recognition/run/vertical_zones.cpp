@@ -16,6 +16,7 @@
 #include "recognition/post/post_process.h"
 #include "recognition/run/zone_run.h"
 #include "recognition/run/zone_setup.h"
+#include "support/log.h"
 #include "support/paths.h"
 #include "support/scope_exit.h"
 #include "support/settings/collection.h"
@@ -285,11 +286,18 @@ RECERR RecognizeVerticalZones(CPage& page, STATISTIC& statistics) {
 
   STATISTIC added{};
   const RECERR result = OcrMainRecognize(*vertical, added);
-  RETURN_IF_FAILED(result);
+  if (Failed(result)) {
+    Trace(LogModule::kRecognition, "Horizontal only nLetters: %d", page.GetLetters().Count());
+    return result;
+  }
   statistics.iChrNumber += added.iChrNumber;
   statistics.iWordNumber += added.iWordNumber;
   statistics.iChrRejected += added.iChrRejected;
   statistics.iRecognitionTime += added.iRecognitionTime;
+  statistics.iReadingTime += added.iReadingTime;
+  statistics.iScanTime += added.iScanTime;
+  statistics.iPreprocTime += added.iPreprocTime;
+  statistics.iDecompTime += added.iDecompTime;
 
   TakeResults(page, layout, *vertical);
   return result == REC_OK && page.GetLetters().Empty() ? NO_TXT_WARN : result;
