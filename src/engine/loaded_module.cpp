@@ -21,11 +21,12 @@ constexpr int kMostCopies = 8;
 
 INT_THRESHOLD ocrmgr_recogthread_counting("_ocrmgr_recogthread_counting", 0);
 
-void LogRecognition(const std::string& file_name, const char* event, int change) {
+void LogRecognition(const std::string& file_name, int index, const char* event, int change) {
   static std::atomic<unsigned> running = 0;
   const unsigned count = running += change;
   if (!ocrmgr_recogthread_counting) return;
-  const std::string line = Format("%s recog %s (%u threads)", file_name, event, count);
+  const std::string line = index > 0 ? Format("%s recog %s in #%d. dll (%u threads)", file_name, event, index, count)
+                                     : Format("%s recog %s (%u threads)", file_name, event, count);
   Trace(LogModule::kRecognition, "%s", line);
   std::puts(line.c_str());
   std::fflush(stdout);
@@ -77,6 +78,8 @@ class OLoadedModule::Lease {
   void End(std::shared_ptr<ModuleCopy> copy) {
     if (!ended_.exchange(true)) pool_->Return(index_, std::move(copy));
   }
+  // A copy that cannot be loaded or started leaves the pool, so that it fails one page and not every turn it comes.
+  void Retire() { ended_ = true; }
 
  private:
   const std::shared_ptr<Pool> pool_;
@@ -88,9 +91,15 @@ OLoadedModule::OLoadedModule(std::string file_name, KRECMODULES slot, std::vecto
                              Copies copies)
     : OModule(std::move(file_name), slot, std::move(filling_methods)), copies_(copies) {}
 
+std::string NumberedFileName(const std::string& file_name, int index) {
+  const std::string_view extension = ExtensionOf(file_name);
+  if (index == 0 || extension.empty()) return file_name;
+  return Format("%s%d%s", WithoutExtension(file_name), index + 1, extension);
+}
+
 std::string PathOfCopy(const std::string& file_name, int index) {
   if (index == 0) return InternalModulePath(file_name);
-  const std::string name = Format("%s%d%s", WithoutExtension(file_name), index + 1, ExtensionOf(file_name));
+  const std::string name = NumberedFileName(file_name, index);
   for (const std::string& path : {InternalModulePath(name), InternalModulePath(Format("%d/%s", index + 1, name))}) {
     if (FileExists(path)) return path;
   }
@@ -139,19 +148,30 @@ std::shared_ptr<ModuleCopy> OLoadedModule::FirstCopy() const {
 }
 
 RECERR OLoadedModule::WithCopy(const char* name, FunctionRef<RECERR(ModuleCopy&)> call) {
+  return WithIndexedCopy(name, [&](ModuleCopy& copy, int) { return call(copy); });
+}
+
+RECERR OLoadedModule::WithIndexedCopy(const char* name, FunctionRef<RECERR(ModuleCopy&, int index)> call) {
   const std::shared_ptr<Pool> pool = CurrentPool();
   if (!pool) return SetError(API_MODULENOTINIT_ERR, FileName());
   std::shared_ptr<ModuleCopy> copy;
-  const int index = pool->Take(copies_ == Copies::kPool ? sts_Timeout : kWaitForever, copy);
+  // Below two copies a setting, the pool is a lock: its users wait their turn however long it takes.
+  const bool pooled = copies_ == Copies::kPool && sts_OcrMgrNWYST >= 2;
+  const int index = pool->Take(pooled ? sts_Timeout : kWaitForever, copy);
   if (index == Pool::kNone) return SetError(API_INTERNAL_ERR, FileName());
 
   const auto lease = std::make_shared<Lease>(pool, index);
   const OnJobGivenUp free_the_place([lease] { lease->End(nullptr); });
   const ScopeExit give_back([&] { lease->End(std::move(copy)); });
-  if (!copy) RETURN_IF_FAILED(LoadCopy(index, copy));
+  if (!copy) {
+    if (const RECERR loaded = LoadCopy(index, copy); Failed(loaded)) {
+      lease->Retire();
+      return loaded;
+    }
+  }
   bool returned = false;
   const RECERR result = Guarded(name, [&] {
-    const RECERR answer = call(*copy);
+    const RECERR answer = call(*copy, index);
     returned = true;
     return answer;
   });
@@ -160,9 +180,9 @@ RECERR OLoadedModule::WithCopy(const char* name, FunctionRef<RECERR(ModuleCopy&)
 }
 
 RECERR OLoadedModule::RecognizeWithCopy(const char* name, FunctionRef<RECERR(ModuleCopy&)> call) {
-  return WithCopy(name, [&](ModuleCopy& copy) {
-    LogRecognition(FileName(), "started", +1);
-    const ScopeExit finished([&] { LogRecognition(FileName(), "finished", -1); });
+  return WithIndexedCopy(name, [&](ModuleCopy& copy, int index) {
+    LogRecognition(FileName(), index, "started", +1);
+    const ScopeExit finished([&] { LogRecognition(FileName(), index, "finished", -1); });
     return call(copy);
   });
 }

@@ -16,6 +16,9 @@ struct ModuleCopy {
   int version = 0;
 };
 
+// The file name of copy `index` of a module: name.dll, name2.dll, ... A name without an extension is that of every
+// copy.
+std::string NumberedFileName(const std::string& file_name, int index);
 // The path of copy `index` of a module file (name.dll, then name2.dll beside it or in the folder 2); empty when a
 // numbered copy is in neither place.
 std::string PathOfCopy(const std::string& file_name, int index);
@@ -38,8 +41,10 @@ class OLoadedModule : public OModule {
   // For calls that need no copy to themselves; null while the module is not loaded.
   std::shared_ptr<ModuleCopy> FirstCopy() const;
 
-  // Runs `call` on a copy that no other thread has taken. API_INTERNAL_ERR when none comes free within Kernel.Timeout.
-  // An exception is logged under `name`, gives API_EXCEPTION_ERR, and has the copy started anew for its next user.
+  // Runs `call` on a copy that no other thread has taken. API_INTERNAL_ERR when none comes free within Kernel.Timeout;
+  // below two copies in Kernel.OcrMgr.NWYST the caller waits for its turn however long. A numbered copy that fails to
+  // load or start when it is first taken gives that failure and leaves the pool. An exception is logged under `name`,
+  // gives API_EXCEPTION_ERR, and has the copy started anew for its next user.
   RECERR WithCopy(const char* name, FunctionRef<RECERR(ModuleCopy&)> call);
 
   // The same for a recognition, which is counted while the tunable ocrmgr_recogthread_counting is set.
@@ -50,6 +55,7 @@ class OLoadedModule : public OModule {
   class Lease;
 
   std::shared_ptr<Pool> CurrentPool() const;
+  RECERR WithIndexedCopy(const char* name, FunctionRef<RECERR(ModuleCopy&, int index)> call);
   RECERR LoadCopy(int index, std::shared_ptr<ModuleCopy>& copy);
 
   const Copies copies_;

@@ -17,6 +17,11 @@ thread_local std::array<OModule::Callback, INFO_SIZE> thread_callbacks;
 // Of its own, so that asking for a version does not wait for a module that reads under its wrapper's lock.
 std::mutex info_mutex;
 
+const char* ErrorTextOf(RECERR code) {
+  const ErrorSymbol* symbol = FindErrSym(code);
+  return symbol ? symbol->text : "";
+}
+
 }  // namespace
 
 OModule::OModule(std::string file_name, KRECMODULES slot, std::vector<FILLINGMETHOD> filling_methods, Loading loading)
@@ -34,6 +39,7 @@ RECERR OModule::Init() {
   SetInfo(kNoVersion, API_INIT_WARN);
   const RECERR result = loading_ == Loading::kLazy ? PreInit() : ModuleUse(*this).Result();
   SetInfo(kNoVersion, result);
+  if (result != REC_OK) Log(LogModule::kApi, LogLevel::kWarning, "%s ", ErrorTextOf(result));
   return result;
 }
 
@@ -43,18 +49,25 @@ void OModule::Quit() {
   Unuse();
   resident_ = was_resident;
   spec_params_.clear();
-  const std::lock_guard info_lock(info_mutex);
+}
+
+void OModule::ClearInfo() {
+  const std::lock_guard lock(info_mutex);
   StoreModuleInfo(slot_, {});
 }
 
 void OModule::Reset() {
   Trace(LogModule::kRecognition, "Module::Reset: %s", m_DLLname);
-  const std::lock_guard lock(lock_);
-  if (!IsLoaded()) return;
-  const bool was_resident = std::exchange(resident_, false);
-  Guarded("OModule::Reset", [&] { return Unuse(), Use(); });
-  resident_ = was_resident;
-  Unuse();
+  if (IsLoaded()) {
+    Trace(LogModule::kRecognition, "Module::Reset 2: %s", m_DLLname);
+    const std::lock_guard lock(lock_);
+    Trace(LogModule::kRecognition, "Module::Reset 3: %s", m_DLLname);
+    const bool was_resident = std::exchange(resident_, false);
+    Guarded("OModule::Reset", [&] { return Unuse(), Use(); });
+    resident_ = was_resident;
+    Unuse();
+  }
+  Trace(LogModule::kRecognition, "Module::Reset End: %s", m_DLLname);
 }
 
 RECERR OModule::Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_off) {
@@ -67,6 +80,7 @@ RECERR OModule::Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_of
     result = SetError(API_EXCEPTION_ERR, m_DLLname);
   }
   Trace(LogModule::kRecognition, "End Recognize %s: rc: %x, nL: %d", m_DLLname, result, letters.Count());
+  Trace(LogModule::kApi, "%s ", ErrorTextOf(result));
   return result;
 }
 

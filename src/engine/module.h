@@ -59,6 +59,8 @@ class OModule {
   // The wrapper's entry in the module-information table. Only the first version that is offered counts.
   static constexpr int kNoVersion = -1;
   void SetInfo(int version, RECERR code);
+  // Back to version 0 and code 0.
+  void ClearInfo();
   int GetVersion() const;
 
   void SetSpecParams(std::string parameters);

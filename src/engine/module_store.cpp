@@ -92,9 +92,14 @@ void CModuleStore::Init() {
   }
 }
 
+// The engines' entries in the module-information table read empty after the stop; those of the decomposition,
+// spelling and form recognition keep their last state.
 void CModuleStore::Quit() {
   for (auto slot = std::rbegin(kStartOrder); slot != std::rend(kStartOrder); ++slot) {
-    if (wrappers_[*slot]) wrappers_[*slot]->Quit();
+    OModule* wrapper = wrappers_[*slot].get();
+    if (!wrapper) continue;
+    wrapper->Quit();
+    if (std::ranges::count(kEngines, *slot, &Engine::slot)) wrapper->ClearInfo();
   }
 }
 

@@ -19,6 +19,7 @@
 #include "support/log.h"
 #include "support/memory.h"
 #include "support/scope_exit.h"
+#include "support/system.h"
 #include "support/thread_state.h"
 #include "support/threads.h"
 
@@ -222,6 +223,7 @@ void ReleaseOcrThread(OcrThreadSlot& slot, bool given_up) {
 bool WaitOcrThread(Job& job, std::unique_lock<std::mutex>& lock) {
   const int64_t soft = sts_Timeout, grace = sts_TimeoutHard;
   int64_t start = RecGetTime();
+  const int64_t cpu_start = RecGetTimeCPU();
   while (!job.result) {
     const std::chrono::milliseconds patience(std::max(start + soft + grace - RecGetTime(), grace));
     if (!job.changed.wait_for(lock, patience, [&] { return job.result || job.request; })) {
@@ -231,7 +233,8 @@ bool WaitOcrThread(Job& job, std::unique_lock<std::mutex>& lock) {
     if (!job.request) continue;
     const int64_t elapsed = RecGetTime() - start;
     if (elapsed >= soft)
-      Trace(LogModule::kRecognition, "Soft timeout: wall=%d ms (%d+%d ms)", elapsed, soft, elapsed - soft);
+      Trace(LogModule::kRecognition, "Soft timeout: wall=%d ms (%d+%d ms), cpu=%d ms", elapsed, soft, elapsed - soft,
+            RecGetTimeCPU() - cpu_start);
     lock.unlock();
     const RECERR answer = [&] {
       try {

@@ -8,7 +8,7 @@ namespace velmora {
 
 class CImage;
 
-// Writes a 1-bit image as a Group 4 TIFF file, for the dumps that tunables switch on.
-RECERR SaveDiagnosticImage(const CImage& image, const std::string& path);
+// Writes a 1-bit image as a Group 4 TIFF file, for the dumps that tunables switch on; `append` adds it as a page.
+RECERR SaveDiagnosticImage(const CImage& image, const std::string& path, bool append = false);
 
 }  // namespace velmora

@@ -194,8 +194,8 @@ RECERR SaveImageFile(const std::string& path, IMF_FORMAT format, const CImage* i
   return ImfSave(*opened, format, image, append);
 }
 
-RECERR SaveDiagnosticImage(const CImage& image, const std::string& path) {
-  return SaveImageFile(path, FF_ASFILE, &image);
+RECERR SaveDiagnosticImage(const CImage& image, const std::string& path, bool append) {
+  return SaveImageFile(path, FF_ASFILE, &image, append);
 }
 
 bool CanSaveDataStream(CPage& page, IMAGEINDEX ii, IMF_FORMAT format) {

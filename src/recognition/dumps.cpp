@@ -24,6 +24,7 @@ namespace {
 DumpSwitch save_zone("_save_zone"), save_binzone("_save_binzone"), save_finalzone("_save_finalzone");
 DumpSwitch save_frxrgn("_save_frxrgn"), save_binfrxrgn("_save_binfrxrgn");
 DumpSwitch save_tiff("_save_tiff"), save_bintiff("_save_bintiff"), save_tiffzone("_save_tiffzone");
+DumpSwitch save_tiffA("_save_tiffA");  // taken from settings files that name it; nothing here writes it
 DumpSwitch save_lcs("_save_lcs"), save_text("_save_text"), save_xis("_save_xis"), save_CPage("_save_CPage");
 INT_THRESHOLD decomp_saveRODzone("decomp_saveRODzone", 0);
 
@@ -44,8 +45,8 @@ void SaveRegions(CPage& page, DumpSwitch& dump, bool black_and_white) {
   DiscardIfFailed(!OCRZoneSaveRgn(page, path, black_and_white), path);
 }
 
-void SaveImage(const CImage* image, const std::string& path) {
-  if (image && !path.empty()) DiscardIfFailed(Failed(SaveDiagnosticImage(*image, path)), path);
+void SaveImage(const CImage* image, const std::string& path, bool append = false) {
+  if (image && !path.empty()) DiscardIfFailed(Failed(SaveDiagnosticImage(*image, path, append)), path);
 }
 
 COLORREF ZoneTint(const CPage& page, int index) {
@@ -120,18 +121,19 @@ void DumpEngineInput(CPage& page) {
     } else {
       SaveZoneList(page, path, false, save_zone.Appends());
     }
-    SaveImage(page.GetImage(II_OCR), save_tiff.FileFor(page));
+    SaveImage(page.GetImage(II_OCR), save_tiff.FileFor(page), save_tiff.Appends());
   }
   SaveZoneList(page, save_binzone.FileFor(page), true, save_binzone.Appends());
   SaveRegions(page, save_frxrgn, false);
   SaveRegions(page, save_binfrxrgn, true);
-  SaveImage(page.GetImage(II_BW), save_bintiff.FileFor(page));
+  SaveImage(page.GetImage(II_BW), save_bintiff.FileFor(page), save_bintiff.Appends());
 }
 
-void DumpResult(CPage& page) {
+void DumpResult(CPage& page, TextDump text) {
   const CLetterCont& letters = page.GetLetters();
   OcrWriteLcs(&letters, save_lcs.FileFor(page));
-  if (save_enable && !save_text.empty()) letters.WriteText(save_text.FileFor(page), false, save_text.Appends());
+  if ((save_enable || text == TextDump::kAlways) && !save_text.empty())
+    letters.WriteText(save_text.FileFor(page), false, save_text.Appends());
   if (!save_xis.empty()) letters.WriteText(save_xis.FileFor(page), true);
   SaveDebugPage(page, save_CPage.FileFor(page));
 }

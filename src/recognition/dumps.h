@@ -41,8 +41,9 @@ class LetterDump {
 
 // The zones and images that the engines are about to get.
 void DumpEngineInput(CPage& page);
-// The letters and the page, and its final zones.
-void DumpResult(CPage& page);
+// The letters and the page, and its final zones. On the road of the engines save_enable also holds the text dump off.
+enum class TextDump { kWhileSaveEnabled, kAlways };
+void DumpResult(CPage& page, TextDump text = TextDump::kWhileSaveEnabled);
 void DumpFinalZones(CPage& page);
 
 // Holds the dump of the engines' input image off while it lives: a recognition that the library makes on its own

@@ -365,6 +365,21 @@ TEST_F(Reading, ProgressIsReportedOnTheCallersThreadAndCanAbort) {
   EXPECT_EQ(kRecRecognizeU8(0, LinePage("Stop").get(), nullptr), API_USERABORT_ERR);
 }
 
+// The image dumps of the engines' input take a page for each page read, from the first page after they are set.
+TEST_F(Reading, ImageDumpsAddAPageForEachPageRead) {
+  const TempFolder folder;
+  const std::string dump = folder.Path("engine_input.tif");
+  ASSERT_TRUE(set_value("save_bintiff", ("\"" + dump + "\"").c_str()));
+  for (const char* text : {"First page", "Second page"}) EXPECT_EQ(Read(*LinePage(text)), text);
+  ASSERT_TRUE(set_value("save_bintiff", ""));
+  HIMGFILE file = nullptr;
+  ASSERT_EQ(kRecOpenImgFileU8(dump.c_str(), &file, IMGF_READ, FF_TIFG4), REC_OK);
+  int pages = 0;
+  EXPECT_EQ(kRecGetImgFilePageCount(file, &pages), REC_OK);
+  EXPECT_EQ(pages, 2);
+  EXPECT_EQ(kRecCloseImgFile(file), REC_OK);
+}
+
 TEST_F(Reading, SlowAndHungJobsTimeOutAndTheNextPageSucceeds) {
   const TemporaryCollection hurried;
   for (const char* key : {"Kernel.Timeout", "Kernel.Timeout.Hard", "Kernel.Timeout.Kill"})

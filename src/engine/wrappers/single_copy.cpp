@@ -22,6 +22,7 @@ RECERR OBar::_Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_off)
   const std::vector<int> types(sts_droxBarTypes.Values().begin(), sts_droxBarTypes.Values().end());
   return WithCopy("OBar::_Recognize", [&](ModuleCopy& copy) {
     ENTRY_OF(copy, BarSetCallback)(GetCallback().function, GetCallback().context);
+    // Types that the module refuses would leave it reading those of the page before.
     RETURN_IF_FAILED(ENTRY_OF(copy, BarSetEnabled)(types.data()));
     return ENTRY_OF(copy, BarRecognize)(&page, &letters, trade_off);
   });

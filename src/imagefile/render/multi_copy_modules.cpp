@@ -207,10 +207,8 @@ RECERR CMultiModMng::EnterS(int* copy) {
         loaded = error;
       }
     }
-    if (Failed(loaded)) {
-      LeaveS(*copy);
-      return loaded;
-    }
+    // A copy that cannot be loaded or started stays out of the pool, so that it fails one user and not every turn.
+    if (Failed(loaded)) return loaded;
   }
   Trace(LogModule::kKernel, "CMultiModMng::EnterS: %d", *copy);
   owners_[*copy] = CurrentThreadId();
@@ -236,17 +234,20 @@ RECERR CMultiModMng::LeaveS(int copy) {
 
 void CMultiModMng::Reset() {
   Trace(LogModule::kKernel, "CMultiModMng::Reset: %s", dll_name_);
-  if (!copy0_) return;
-  const std::lock_guard lock(lock_);
-  const bool resident = resident_;
-  resident_ = false;
-  try {
+  if (copy0_) {
+    Trace(LogModule::kKernel, "CMultiModMng::Reset 2: %s", dll_name_);
+    const std::lock_guard lock(lock_);
+    Trace(LogModule::kKernel, "Module::Reset 3: %s", dll_name_);
+    const bool resident = resident_;
+    resident_ = false;
+    try {
+      Unuse();
+      Use();
+    } catch (...) {
+    }
+    resident_ = resident;
     Unuse();
-    Use();
-  } catch (...) {
   }
-  resident_ = resident;
-  Unuse();
   Trace(LogModule::kKernel, "CMultiModMng::Reset End: %s", dll_name_);
 }
 

@@ -37,7 +37,8 @@ class CMultiModMng {
   virtual void ModUnload(int copy, void* handle);
   // Whether the module file lies in the module folder.
   virtual RECERR PreInit();
-  // Takes a free copy, waiting for one at most Kernel.Timeout; API_INTERNAL_ERR when none came.
+  // Takes a free copy, waiting for one at most Kernel.Timeout; API_INTERNAL_ERR when none came. A copy that fails to
+  // load or start when it is first taken gives that failure and stays out of the pool.
   virtual RECERR EnterS(int* copy);
   virtual RECERR LeaveS(int copy);
   virtual int MaxCopies() const { return kMaxCopies; }

@@ -48,7 +48,13 @@ void TakeKeptLetters(UltoResultSet& set, CPage& page) {
   kept.pass = kPassNone;
 }
 
-INT_THRESHOLD wyst_show_page("wyst_show_page", 0);
+INT_THRESHOLD wyst_show_page(
+    "wyst_show_page", 0, nullptr,
+    "bits:All,Purify,tt,ct,mt,Patterns,ImgPreprocess,LangDetect,LineRemoval,PDF,Legacy,UserZones,"
+    "Decomp,Blocking,Combined,Zones,ZoneLocate,AsianDecomp,AsianRec,Orlet,Tindral,Zelto,Sumbrak,"
+    "Tarnel2,Tarnel3,Recognize,Final,OcrRecognize");
+// How the page viewer shows the pages that wyst_show_page hands it.
+INT_THRESHOLD wyst_show_def("wyst_show_def", 2, nullptr, "bits:Fade,Chars,Zones,Boxes");
 constexpr int kShowPurify = 2;
 
 constexpr unsigned kNameCapacity = 1024;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/settings/keys/recognition.h"
+#include "engine/engine_times.h"
 #include "image/image.h"
 #include "layout/order/sort_zones.h"
 #include "layout/pdfzones/decomp_pdf.h"
@@ -23,6 +24,7 @@
 #include "page/spellcheck/page_spell.h"
 #include "page/zones/zone.h"
 #include "recognition/combined/combined_engines.h"
+#include "recognition/dumps.h"
 #include "recognition/pdfmerge/pdf_merge.h"
 #include "recognition/post/display_order.h"
 #include "recognition/post/paragraphs.h"
@@ -140,7 +142,9 @@ RECERR MergeHiddenTextOnTextRoad(CPage& page, RECERR result) {
 RECERR Finish(CPage& page, RECERR result) {
   FixBiDiLines(page);
   MarkLineStartBullets(page);
+  DumpResult(page, TextDump::kAlways);
   if (result != REC_OK && result != TXT_PROTECTED_WARN) {
+    NoteEngineFailure("NULL-img-merge");
     LogError(LogModule::kRecognition, "NULL-img-merge: 0x%x", result);
   }
   return result;

@@ -165,11 +165,12 @@ class PostProcessor {
 
   // The letters of a PDF page's text layer are merged word by word with what the engines read.
   void MergePdfText() {
-    const CLetterCont* layer = page_.isPdfInfo() ? page_.GetPdMergeLetters() : nullptr;
+    const GivenPdfLetters* given = page_.FindRecord<GivenPdfLetters>();
+    const CLetterCont* layer = given ? &given->letters : page_.isPdfInfo() ? page_.GetPdMergeLetters() : nullptr;
     if (!layer) return;
     // The layer keeps the places of the page as it was loaded; the engines read it as preprocessing left it.
     CLetterCont mapped;
-    const CLetterCont* pdf_letters = page_.TransOr2Ocr_PDFINFO_LETTERS(&mapped, *layer);
+    const CLetterCont* pdf_letters = given ? layer : page_.TransOr2Ocr_PDFINFO_LETTERS(&mapped, *layer);
     std::vector<RECT> rule_lines;
     WithZelto([&](OZelto& zelto) { return zelto.CreateHorLineRects(page_, rule_lines), REC_OK; });
     CLetterCont merged;

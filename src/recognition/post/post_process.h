@@ -3,9 +3,17 @@
 
 #include <velmora/errors.h>
 
+#include "page/letters/letter_store.h"
+
 namespace velmora {
 
 class CPage;
+
+// The letters of a text layer that a page without a layer of its own is merged with, already in the page's
+// coordinates: those of the page that it was cut from.
+struct GivenPdfLetters {
+  CLetterCont letters;
+};
 
 // Checks, flags and orders the page's letters. NO_TXT_WARN when it has none. *restart (when given) becomes true when
 // the page is to be recognised again with every pass: its text layer turned out to need the full merge. *merges

@@ -17,6 +17,7 @@ RECERR ApplyTextProtection(CPage& page) {
     LETTER bare = MakeLetter(letter.code);
     ChrUConv2Lower(&bare.code);
     bare.uncertainty = letter.uncertainty;
+    bare.auxByte = letter.auxByte;
     bare.charInfo = letter.charInfo;
     bare.layout = letter.layout & kKeptLayout;
     bare.language = letter.language;

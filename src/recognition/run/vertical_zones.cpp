@@ -13,8 +13,10 @@
 #include "page/table/table.h"
 #include "page/zones/zone.h"
 #include "recognition/dumps.h"
+#include "recognition/post/post_process.h"
 #include "recognition/run/zone_run.h"
 #include "recognition/run/zone_setup.h"
+#include "support/log.h"
 #include "support/paths.h"
 #include "support/scope_exit.h"
 #include "support/settings/collection.h"
@@ -34,6 +36,12 @@ struct Item {
   IMG_ROTATE turn;  // that sets it upright
   RECT origin;      // on the page
   RECT strip;       // on the vertical page
+
+  // Where a point of the page comes on the strip.
+  POINT ToStrip(POINT point) const {
+    return turn == ROT_RIGHT ? POINT{strip.left + (origin.bottom - point.y), strip.top + (point.x - origin.left)}
+                             : POINT{strip.left + (point.y - origin.top), strip.top + (origin.right - point.x)};
+  }
 
   RECT ToPage(const RECT& box) const {
     const RECT local =
@@ -131,6 +139,59 @@ RECERR DrawStrips(CPage& page, const StripLayout& layout, CPage& vertical) {
   return REC_OK;
 }
 
+// Whether a point of the page lies on the item's zone, or on its cell.
+bool Covers(const CPage& page, const Item& item, POINT point) {
+  const CZone& zone = *page.OCRZone(item.zone);
+  if (!Contains(zone.rect, point)) return false;
+  if (item.cell != kWholeZone) return Contains(item.origin, point);
+  return std::ranges::any_of(zone.Rects(), [&](const RECT& rect) { return Contains(rect, point); });
+}
+
+// A letter of the text layer that the turn of the strip leaves up to this far outside it is taken onto its edge.
+constexpr int kStripEdgeSlack = 2;
+
+// The letter of the page, turned with its item onto the strip.
+void TurnOntoStrip(const Item& item, LETTER& letter, CLetterCont& letters) {
+  const RECT old_box = Box(letter);
+  const POINT corner =
+      item.ToStrip(item.turn == ROT_RIGHT ? POINT{old_box.left, old_box.bottom} : POINT{old_box.right, old_box.top});
+  RECT box = {corner.x, corner.y, corner.x + Height(old_box), corner.y + Width(old_box)};
+  if (box.left >= item.strip.left - kStripEdgeSlack && box.left < item.strip.left) box.left = item.strip.left;
+  if (box.top >= item.strip.top - kStripEdgeSlack && box.top < item.strip.top) box.top = item.strip.top;
+  if (box.right > item.strip.right && box.right <= item.strip.right + kStripEdgeSlack) box.right = item.strip.right;
+  SetBox(letter, box);
+  const int base_line = item.turn == ROT_RIGHT ? letter.baseLine - old_box.left : old_box.right - letter.baseLine;
+  letter.baseLine = LetterCoordinate(box.top + base_line);
+  if (const std::span<LETTEREXT> exts = letters.Exts(); letter.ext != 0 && letter.ext < exts.size()) {
+    LETTEREXT& ext = exts[letter.ext];
+    const POINT point = ext.Origin();
+    ext.SetOrigin(item.turn == ROT_RIGHT
+                      ? POINT{box.left + (old_box.bottom - point.y), box.top + (point.x - old_box.left)}
+                      : POINT{box.left + (point.y - old_box.top), box.top + (old_box.right - point.x)});
+  }
+  ClearLayout(letter, POS_DIR_MASK);
+}
+
+// The letters of the page's text layer whose centre lies on a turned item, turned with it: the vertical page merges
+// them with what the engines read on it. The first item that covers a centre takes the letter.
+void GiveTurnedPdfLetters(CPage& page, const StripLayout& layout, CPage& vertical) {
+  const CLetterCont* layer = page.isPdfInfo() ? page.GetPdMergeLetters() : nullptr;
+  if (!layer) return;
+  CLetterCont transformed;
+  CLetterCont letters(*page.TransOr2Ocr_PDFINFO_LETTERS(&transformed, *layer));
+  std::vector<LETTER> kept;
+  for (LETTER& letter : letters) {
+    const POINT centre = {letter.left + letter.width / 2, letter.top + letter.height / 2};
+    const auto item = std::ranges::find_if(layout.items, [&](const Item& each) { return Covers(page, each, centre); });
+    if (item == layout.items.end()) continue;
+    TurnOntoStrip(*item, letter, letters);
+    kept.push_back(letter);
+  }
+  letters.Attach(std::move(kept));
+  vertical.GetRecord<GivenPdfLetters>().letters = std::move(letters);
+  vertical.AttachPdfInfo(&page);
+}
+
 RECERR BuildVerticalPage(CPage& page, const StripLayout& layout, CPage& vertical) {
   RETURN_IF_FAILED(DrawStrips(page, layout, vertical));
   if (page.GetPathName()) {
@@ -149,6 +210,7 @@ RECERR BuildVerticalPage(CPage& page, const StripLayout& layout, CPage& vertical
   vertical.SetPageColor(page.GetPageColor());
   vertical.CopyLangDataFrom(page);
   vertical.SetDetectedFM(page.GetDetectedFM());
+  GiveTurnedPdfLetters(page, layout, vertical);
 
   const TemporaryCollection settings;
   sts_DecompPageDesc = kFindNothing;
@@ -224,11 +286,18 @@ RECERR RecognizeVerticalZones(CPage& page, STATISTIC& statistics) {
 
   STATISTIC added{};
   const RECERR result = OcrMainRecognize(*vertical, added);
-  RETURN_IF_FAILED(result);
+  if (Failed(result)) {
+    Trace(LogModule::kRecognition, "Horizontal only nLetters: %d", page.GetLetters().Count());
+    return result;
+  }
   statistics.iChrNumber += added.iChrNumber;
   statistics.iWordNumber += added.iWordNumber;
   statistics.iChrRejected += added.iChrRejected;
   statistics.iRecognitionTime += added.iRecognitionTime;
+  statistics.iReadingTime += added.iReadingTime;
+  statistics.iScanTime += added.iScanTime;
+  statistics.iPreprocTime += added.iPreprocTime;
+  statistics.iDecompTime += added.iDecompTime;
 
   TakeResults(page, layout, *vertical);
   return result == REC_OK && page.GetLetters().Empty() ? NO_TXT_WARN : result;
