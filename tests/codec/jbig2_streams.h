@@ -2,8 +2,10 @@
 // that judges them.
 #pragma once
 
+#include <array>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "codec/jbig2/integer_coding.h"
 #include "codec/jbig2/page_decoder.h"
@@ -308,53 +310,105 @@ inline Bytes TextRegionData(uint32_t width, uint32_t height, uint32_t symbols, c
   return data;
 }
 
-// A refinement region's data part: `target` coded against `reference` with template 0 and adaptive pixels at
-// (-1, -1) in both, which the decoder must find; the contexts are formed here on their own. With `typical`, rows in
-// which every pixel whose 3 x 3 reference block is all one colour has that colour are coded as typical, and such
-// pixels are left out.
-inline Bytes RefinementData(const Bitmap& target, const Bitmap& reference, uint32_t x, uint32_t y,
-                            CombinationOperator op, bool typical = false) {
-  Bytes data;
-  PutRegionInfo(data, target.Width(), target.Height(), x, y, static_cast<uint8_t>(op));
-  data.push_back(typical ? 0x02 : 0);  // template 0
-  for (const int8_t offset : {-1, -1, -1, -1}) data.push_back(static_cast<uint8_t>(offset));
-  // The context of the typical-row flag: the reference pixel under the target pixel alone.
-  constexpr uint32_t kTypicalRowContext = 0x0010;
-  Bytes coded;
-  MqEncoder mq(&coded);
-  std::vector<uint8_t> contexts(1 << 13);
-  // The colour of the reference block around a pixel, or -1 when it holds both.
-  const auto block = [&](int64_t column, int64_t row) {
+// How a refinement region's pixels are coded: the template, typical prediction of rows, and the adaptive pixels,
+// the first in the target and the second in the reference (template 0 only).
+struct RefinementCoding {
+  int template_id = 0;
+  bool typical = false;
+  std::array<int8_t, 4> adaptive = {-1, -1, -1, -1};  // x and y of the first, then of the second
+  // The one pixel of the template that is black in the context of the typical-row flag, (x, y) in the reference.
+  std::array<int, 2> typical_pixel = {0, 0};
+};
+
+// The contexts of refinement coding, formed here on their own: a context is the template's pixels read in the order
+// they are listed, each a bit.
+struct RefinementModel {
+  const Bitmap& target;
+  const Bitmap& reference;
+  const RefinementCoding& coding;
+  int32_t dx = 0, dy = 0;  // the reference pixel of target pixel (x, y) is (x - dx, y - dy)
+
+  // The pixels of a template: target pixels first, then reference pixels, each as (x, y) relative to the pixel coded
+  // and to its reference pixel.
+  std::vector<std::array<int, 2>> TargetPixels() const {
+    if (coding.template_id == 0) return {{coding.adaptive[0], coding.adaptive[1]}, {0, -1}, {1, -1}, {-1, 0}};
+    return {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}};
+  }
+  std::vector<std::array<int, 2>> ReferencePixels() const {
+    if (coding.template_id == 0) {
+      return {
+          {coding.adaptive[2], coding.adaptive[3]}, {0, -1}, {1, -1}, {-1, 0}, {0, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+    }
+    return {{0, -1}, {-1, 0}, {0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  }
+  uint32_t Context(int64_t x, int64_t y) const {
+    uint32_t context = 0;
+    for (const auto& [px, py] : TargetPixels()) context = context << 1 | target.Pixel(x + px, y + py);
+    for (const auto& [px, py] : ReferencePixels()) context = context << 1 | reference.Pixel(x - dx + px, y - dy + py);
+    return context;
+  }
+  // The context in which the typical-row flag is coded.
+  uint32_t TypicalContext() const {
+    uint32_t context = 0;
+    for (size_t i = 0; i < TargetPixels().size(); ++i) context <<= 1;
+    for (const auto& pixel : ReferencePixels()) context = context << 1 | (pixel == coding.typical_pixel ? 1 : 0);
+    return context;
+  }
+  // The colour of the reference block around the reference pixel of (x, y), or -1 when it holds both.
+  int Block(int64_t x, int64_t y) const {
     int sum = 0;
-    for (int dy = -1; dy <= 1; ++dy) {
-      for (int dx = -1; dx <= 1; ++dx) sum += reference.Pixel(column + dx, row + dy);
+    for (int by = -1; by <= 1; ++by) {
+      for (int bx = -1; bx <= 1; ++bx) sum += reference.Pixel(x - dx + bx, y - dy + by);
     }
     return sum == 0 ? 0 : sum == 9 ? 1 : -1;
-  };
-  bool typical_before = false;
-  for (int64_t row = 0; row < target.Height(); ++row) {
-    bool row_typical = typical;
-    for (int64_t column = 0; row_typical && column < target.Width(); ++column) {
-      const int colour = block(column, row);
-      row_typical = colour < 0 || colour == target.Pixel(column, row);
-    }
-    if (typical) {
-      mq.Encode(contexts[kTypicalRowContext], row_typical != typical_before);
-      typical_before = row_typical;
-    }
-    for (int64_t column = 0; column < target.Width(); ++column) {
-      if (row_typical && block(column, row) >= 0) continue;
-      const auto t = [&](int dx, int dy) { return static_cast<uint32_t>(target.Pixel(column + dx, row + dy)); };
-      const auto r = [&](int dx, int dy) { return static_cast<uint32_t>(reference.Pixel(column + dx, row + dy)); };
-      const uint32_t context = t(-1, -1) << 12 | t(0, -1) << 11 | t(1, -1) << 10 | r(-1, -1) << 9 | r(0, -1) << 8 |
-                               r(1, -1) << 7 | t(-1, 0) << 6 | r(-1, 0) << 5 | r(0, 0) << 4 | r(1, 0) << 3 |
-                               r(-1, 1) << 2 | r(0, 1) << 1 | r(1, 1);
-      mq.Encode(contexts[context], t(0, 0));
+  }
+
+  // Codes the target. With typical prediction, rows in which every pixel whose 3 x 3 reference block is all one
+  // colour has that colour are coded as typical, and such pixels are left out.
+  void Encode(MqEncoder& mq) const {
+    std::vector<uint8_t> contexts(size_t{1} << (TargetPixels().size() + ReferencePixels().size()));
+    bool typical_before = false;
+    for (int64_t y = 0; y < target.Height(); ++y) {
+      bool row_typical = coding.typical;
+      for (int64_t x = 0; row_typical && x < target.Width(); ++x) {
+        const int colour = Block(x, y);
+        row_typical = colour < 0 || colour == target.Pixel(x, y);
+      }
+      if (coding.typical) {
+        mq.Encode(contexts[TypicalContext()], row_typical != typical_before);
+        typical_before = row_typical;
+      }
+      for (int64_t x = 0; x < target.Width(); ++x) {
+        if (row_typical && Block(x, y) >= 0) continue;
+        mq.Encode(contexts[Context(x, y)], target.Pixel(x, y));
+      }
     }
   }
+};
+
+// A refinement region's data part: `target` coded against `reference`.
+inline Bytes RefinementData(const Bitmap& target, const Bitmap& reference, uint32_t x, uint32_t y,
+                            CombinationOperator op, const RefinementCoding& coding) {
+  Bytes data;
+  PutRegionInfo(data, target.Width(), target.Height(), x, y, static_cast<uint8_t>(op));
+  data.push_back(static_cast<uint8_t>(coding.template_id | (coding.typical ? 0x02 : 0)));
+  if (coding.template_id == 0) {
+    for (const int8_t offset : coding.adaptive) data.push_back(static_cast<uint8_t>(offset));
+  }
+  Bytes coded;
+  MqEncoder mq(&coded);
+  RefinementModel{target, reference, coding}.Encode(mq);
   mq.Flush();
   data.insert(data.end(), coded.begin(), coded.end());
   return data;
+}
+
+// Template 0 with both adaptive pixels at (-1, -1), which the decoder must find.
+inline Bytes RefinementData(const Bitmap& target, const Bitmap& reference, uint32_t x, uint32_t y,
+                            CombinationOperator op, bool typical = false) {
+  RefinementCoding coding;
+  coding.typical = typical;
+  return RefinementData(target, reference, x, y, op, coding);
 }
 
 // A pattern dictionary of `count` patterns of 4 x 4 pixels, arithmetically coded, and its patterns.

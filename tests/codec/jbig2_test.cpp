@@ -613,9 +613,12 @@ TEST(Jbig2Refinement, RefinesThePageAndIntermediateRegions) {
   }
 }
 
-// Typical prediction of refinement rows: rows that change only where the reference is mixed are passed over, and a
-// row that changes elsewhere is coded whole.
-TEST(Jbig2Refinement, TypicalRowsAgreeWithTheOutsideDecoder) {
+// Both templates, with and without typical prediction of rows, with adaptive pixels at their usual places and
+// elsewhere, coded by the test's own model of refinement coding: rows that change only where the reference is mixed
+// are passed over, and a row that changes elsewhere is coded whole. The outside decoder judges every case but one:
+// for template 1 it codes the typical-row flag in the context of the reference pixel right of the one under the
+// target pixel, where this decoder takes the reference pixel under it, as template 0 does.
+TEST(Jbig2Refinement, EveryTemplateAgreesWithTheModel) {
   const Bitmap reference = DrawnPage(90, 50, 14);
   Bitmap target = reference;
   std::mt19937 random(15);
@@ -624,12 +627,36 @@ TEST(Jbig2Refinement, TypicalRowsAgreeWithTheOutsideDecoder) {
   params.template_id = 1;
   params.at_x = {3};
   params.at_y = {-1};
-  StreamWriter writer;
-  writer.PageInfo(90, 50);
-  writer.Generic(reference, 0, 0, false, params);
-  writer.Raw(kImmediateRefinement, RefinementData(target, reference, 0, 0, CombinationOperator::kReplace, true));
-  writer.EndOfPage();
-  ExpectBothRead(writer.Stream(), target);
+  struct Case {
+    int template_id;
+    bool typical;
+    std::array<int8_t, 4> adaptive;
+  };
+  for (const Case& test : std::vector<Case>{{0, false, {-1, -1, -1, -1}},
+                                            {0, true, {-1, -1, -1, -1}},
+                                            {0, true, {2, -1, -2, 1}},
+                                            {0, false, {-3, 0, 1, 1}},
+                                            {1, false, {}},
+                                            {1, true, {}}}) {
+    SCOPED_TRACE(::testing::Message() << test.template_id << " " << test.typical << " " << int{test.adaptive[0]});
+    RefinementCoding coding;
+    coding.template_id = test.template_id;
+    coding.typical = test.typical;
+    coding.adaptive = test.adaptive;
+    StreamWriter writer;
+    writer.PageInfo(90, 50);
+    writer.Generic(reference, 0, 0, false, params);
+    writer.Raw(kImmediateRefinement, RefinementData(target, reference, 0, 0, CombinationOperator::kReplace, coding));
+    writer.EndOfPage();
+    Bitmap ours;
+    ASSERT_EQ(DecodeStream(writer.Stream(), &ours), kOk);
+    EXPECT_TRUE(ours == target);
+    Bitmap outside;
+    if (test.template_id == 0 || !test.typical) {
+      ASSERT_TRUE(OutsideDecode(writer.File(), &outside));
+      EXPECT_TRUE(outside == target);
+    }
+  }
 }
 
 TEST(Jbig2Halftone, OutsideDecoderDrawsTheGrid) {
