@@ -363,10 +363,11 @@ struct RefinementModel {
     return sum == 0 ? 0 : sum == 9 ? 1 : -1;
   }
 
-  // Codes the target. With typical prediction, rows in which every pixel whose 3 x 3 reference block is all one
-  // colour has that colour are coded as typical, and such pixels are left out.
-  void Encode(MqEncoder& mq) const {
-    std::vector<uint8_t> contexts(size_t{1} << (TargetPixels().size() + ReferencePixels().size()));
+  size_t ContextCount() const { return size_t{1} << (TargetPixels().size() + ReferencePixels().size()); }
+
+  // Codes the target in `contexts`, of ContextCount() bytes. With typical prediction, rows in which every pixel whose
+  // 3 x 3 reference block is all one colour has that colour are coded as typical, and such pixels are left out.
+  void Encode(MqEncoder& mq, std::vector<uint8_t>& contexts) const {
     bool typical_before = false;
     for (int64_t y = 0; y < target.Height(); ++y) {
       bool row_typical = coding.typical;
@@ -397,7 +398,9 @@ inline Bytes RefinementData(const Bitmap& target, const Bitmap& reference, uint3
   }
   Bytes coded;
   MqEncoder mq(&coded);
-  RefinementModel{target, reference, coding}.Encode(mq);
+  const RefinementModel model{target, reference, coding};
+  std::vector<uint8_t> contexts(model.ContextCount());
+  model.Encode(mq, contexts);
   mq.Flush();
   data.insert(data.end(), coded.begin(), coded.end());
   return data;

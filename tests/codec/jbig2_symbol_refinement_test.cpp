@@ -1,0 +1,295 @@
+// Symbol dictionaries whose symbols are refinements of earlier symbols and aggregates of several, in both codings and
+// with both refinement templates, written here from a model of the coding and judged by the outside decoder and by
+// the symbols drawn.
+#include <gtest/gtest.h>
+
+#include <variant>
+
+#include "tests/codec/jbig2_streams.h"
+
+namespace velmora::test {
+namespace {
+
+// One symbol among those placed in an aggregate: its ID, the top-left pixel of what is drawn and, when refined, the
+// refinement's size change and offset and the bitmap that it gives.
+struct Placed {
+  uint32_t id;
+  int32_t x, y;
+  bool refined = false;
+  int32_t dw = 0, dh = 0, dx = 0, dy = 0;
+  Bitmap drawn;
+};
+
+// A new symbol: a refinement of one symbol, or an aggregate of several.
+struct Refined {
+  uint32_t id;
+  int32_t dx, dy;
+};
+struct NewSymbol {
+  Bitmap bitmap;
+  std::variant<Refined, std::vector<Placed>> coding;
+};
+
+// The integer fields of the coding, each with its own arithmetic contexts or its own Huffman table.
+enum Field { kHeight, kWidth, kInstances, kExport, kStrip, kFirstS, kDeltaS, kRefine, kRdw, kRdh, kRdx, kRdy, kFields };
+// The standard tables of the Huffman coding, field by field: the dictionary's defaults, those of its aggregates, and
+// B.1 for the refinement size.
+constexpr int kTables[kFields] = {4, 2, 1, 1, 11, 6, 8, 0, 15, 15, 15, 15};
+constexpr int kSizeTable = 1;
+
+class DictionaryCoder {
+ public:
+  DictionaryCoder(bool huffman, int refinement_template, uint32_t symbols)
+      : huffman_(huffman), mq_(&coded_), ids_(mq_, symbols), id_bits_(static_cast<int>(ceillog2(symbols))) {
+    coding_.template_id = refinement_template;
+    coding_.adaptive = {-1, -1, -1, -1};
+    for (IntEncoder& coder : integers_) coder = IntEncoder(mq_);
+    const Bitmap empty;
+    contexts_.resize(RefinementModel{empty, empty, coding_}.ContextCount());
+  }
+
+  void Int(Field field, int32_t value) {
+    if (huffman_) {
+      bits_.Huffman(StandardTable(kTables[field]), value);
+    } else {
+      integers_[field].Encode(value);
+    }
+  }
+  void OutOfBand(Field field) {
+    if (huffman_) {
+      bits_.Huffman(StandardTable(kTables[field]), 0, true);
+    } else {
+      integers_[field].EncodeOutOfBand();
+    }
+  }
+  void Id(uint32_t id) {
+    if (huffman_) {
+      bits_.Put(id, id_bits_);
+    } else {
+      ids_.Encode(id);
+    }
+  }
+  // The refinement flag of an aggregate's instance: a bit of its own in the Huffman coding.
+  void RefineFlag(bool refined) {
+    if (huffman_) {
+      bits_.Put(refined ? 1 : 0, 1);
+    } else {
+      Int(kRefine, refined ? 1 : 0);
+    }
+  }
+  // The refinement's pixels: in the arithmetic coding in line, in the Huffman coding as a block of arithmetic code of
+  // its own after its size, both in the dictionary's refinement contexts.
+  void Refinement(const Bitmap& target, const Bitmap& reference, int32_t dx, int32_t dy) {
+    const RefinementModel model{target, reference, coding_, dx, dy};
+    if (!huffman_) return model.Encode(mq_, contexts_);
+    Bytes block;
+    MqEncoder own(&block);
+    model.Encode(own, contexts_);
+    own.Flush();
+    bits_.Huffman(StandardTable(kSizeTable), static_cast<int64_t>(block.size()));
+    bits_.Align();
+    for (const uint8_t byte : block) bits_.Put(byte, 8);
+  }
+
+  Bytes Finish() {
+    if (huffman_) return bits_.Contents();
+    mq_.Flush();
+    return coded_;
+  }
+
+ private:
+  bool huffman_;
+  Bytes coded_;
+  MqEncoder mq_;
+  BitSink bits_;
+  std::array<IntEncoder, kFields> integers_;
+  SymbolIdEncoder ids_;
+  int id_bits_;
+  RefinementCoding coding_;
+  std::vector<uint8_t> contexts_;
+};
+
+// The instances of an aggregate, coded as a text region of one-row strips from the top-left corner; they come in
+// order of their rows, and along each row in order of their columns. The strips start above the first row, since
+// the Huffman table of their steps codes no 0.
+void CodeAggregate(DictionaryCoder& coder, const std::vector<Placed>& placed, const std::vector<const Bitmap*>& all) {
+  coder.Int(kStrip, 1);
+  int32_t strip = -1, first_s = 0;
+  for (size_t i = 0; i < placed.size();) {
+    coder.Int(kStrip, placed[i].y - strip);
+    strip = placed[i].y;
+    int32_t cursor = 0;
+    for (bool first = true; i < placed.size() && placed[i].y == strip; ++i, first = false) {
+      const Placed& instance = placed[i];
+      if (first) {
+        coder.Int(kFirstS, instance.x - first_s);
+        first_s = instance.x;
+      } else {
+        coder.Int(kDeltaS, instance.x - cursor);
+      }
+      coder.Id(instance.id);
+      coder.RefineFlag(instance.refined);
+      if (instance.refined) {
+        for (const auto& [field, value] :
+             {std::pair{kRdw, instance.dw}, {kRdh, instance.dh}, {kRdx, instance.dx}, {kRdy, instance.dy}}) {
+          coder.Int(field, value);
+        }
+        coder.Refinement(instance.drawn, *all[instance.id], (instance.dw >> 1) + instance.dx,
+                         (instance.dh >> 1) + instance.dy);
+      }
+      cursor = instance.x + static_cast<int32_t>(instance.drawn.Width()) - 1;
+    }
+    coder.OutOfBand(kDeltaS);
+  }
+}
+
+// A dictionary of the new symbols, in height classes of rising height and, within a class, widths that do not fall,
+// which exports every imported and new symbol.
+Bytes RefinedDictionaryData(bool huffman, int refinement_template, const std::vector<Bitmap>& imported,
+                            const std::vector<NewSymbol>& symbols) {
+  Bytes data;
+  PutU16(data, static_cast<uint16_t>((huffman ? 0x0001 : 0) | 0x0002 | (refinement_template == 1 ? 0x1000 : 0)));
+  if (!huffman) {
+    for (const int8_t offset : {3, -1, -3, -1, 2, -2, -2, -2}) data.push_back(static_cast<uint8_t>(offset));
+  }
+  if (refinement_template == 0) {
+    for (int i = 0; i < 4; ++i) data.push_back(0xFF);
+  }
+  const auto total = static_cast<uint32_t>(imported.size() + symbols.size());
+  PutU32(data, total);
+  PutU32(data, static_cast<uint32_t>(symbols.size()));
+  std::vector<const Bitmap*> all;
+  for (const Bitmap& symbol : imported) all.push_back(&symbol);
+  for (const NewSymbol& symbol : symbols) all.push_back(&symbol.bitmap);
+  DictionaryCoder coder(huffman, refinement_template, total);
+  uint32_t height = 0, width = 0;
+  for (const NewSymbol& symbol : symbols) {
+    if (symbol.bitmap.Height() != height) {
+      if (height != 0) coder.OutOfBand(kWidth);
+      coder.Int(kHeight, static_cast<int32_t>(symbol.bitmap.Height() - height));
+      height = symbol.bitmap.Height();
+      width = 0;
+    }
+    coder.Int(kWidth, static_cast<int32_t>(symbol.bitmap.Width() - width));
+    width = symbol.bitmap.Width();
+    if (const auto* refined = std::get_if<Refined>(&symbol.coding)) {
+      coder.Int(kInstances, 1);
+      coder.Id(refined->id);
+      coder.Int(kRdx, refined->dx);
+      coder.Int(kRdy, refined->dy);
+      coder.Refinement(symbol.bitmap, *all[refined->id], refined->dx, refined->dy);
+    } else {
+      const auto& placed = std::get<std::vector<Placed>>(symbol.coding);
+      coder.Int(kInstances, static_cast<int32_t>(placed.size()));
+      CodeAggregate(coder, placed, all);
+    }
+  }
+  coder.OutOfBand(kWidth);
+  coder.Int(kExport, 0);
+  coder.Int(kExport, static_cast<int32_t>(total));
+  const Bytes coded = coder.Finish();
+  data.insert(data.end(), coded.begin(), coded.end());
+  return data;
+}
+
+// `bitmap` with every pixel at a random place of about one in `rarity` turned over.
+Bitmap Changed(const Bitmap& bitmap, uint32_t rarity, std::mt19937& random) {
+  Bitmap changed = bitmap;
+  for (uint32_t y = 0; y < bitmap.Height(); ++y) {
+    for (uint32_t x = 0; x < bitmap.Width(); ++x) {
+      if (random() % rarity == 0) changed.Row(y)[x >> 5] ^= 0x80000000u >> (x & 31);
+    }
+  }
+  return changed;
+}
+
+// The symbol drawn by an aggregate: its instances ORed together, cut at its edges.
+Bitmap Aggregate(uint32_t width, uint32_t height, const std::vector<Placed>& placed) {
+  PixelCanvas canvas(width, height, 0);
+  for (const Placed& instance : placed) canvas.Draw(instance.drawn, instance.x, instance.y, CombinationOperator::kOr);
+  return canvas.ToBitmap();
+}
+
+TEST(Jbig2Symbols, RefinementsAndAggregatesAgreeWithTheOutsideDecoder) {
+  std::mt19937 random(61);
+  std::vector<Bitmap> imported;
+  for (const auto& [width, height] : {std::pair{10u, 8u}, {7u, 6u}, {9u, 9u}, {5u, 12u}}) {
+    imported.push_back(RandomSymbol(width, height, random));
+  }
+  const auto first_new = static_cast<uint32_t>(imported.size());
+  std::vector<NewSymbol> symbols;
+  // A refinement of an imported symbol in place, then one of that new symbol, wider and shifted.
+  symbols.push_back({Changed(imported[0], 9, random), Refined{0, 0, 0}});
+  Bitmap shifted = MakeBitmap(11, 8);
+  DgpBlat_blitPackedOp(shifted, symbols[0].bitmap, 1, -1, RasterOp::kCopy);
+  symbols.push_back({Changed(shifted, 11, random), Refined{first_new, 1, -1}});
+  // Aggregates: two symbols on one row and a refined one below them, cut at the bottom; and two on rows of their own.
+  auto refined_copy = [&](uint32_t id, int32_t dw, int32_t dh, const Bitmap& base) {
+    Bitmap wider = MakeBitmap(base.Width() + dw, base.Height() + dh);
+    DgpBlat_blitPackedOp(wider, base, 0, 0, RasterOp::kCopy);
+    Placed instance{id, 0, 0, true, dw, dh, 0, 1, Changed(wider, 7, random)};
+    return instance;
+  };
+  std::vector<Placed> row_and_below = {{1, 0, 0, false, 0, 0, 0, 0, imported[1]},
+                                       {2, 8, 0, false, 0, 0, 0, 0, imported[2]}};
+  Placed below = refined_copy(first_new, 1, 0, symbols[0].bitmap);
+  below.x = 3;
+  below.y = 9;
+  row_and_below.push_back(std::move(below));
+  symbols.push_back({Aggregate(22, 14, row_and_below), row_and_below});
+  const std::vector<Placed> two_rows = {{3, 0, 2, false, 0, 0, 0, 0, imported[3]},
+                                        {first_new + 1, 6, 3, false, 0, 0, 0, 0, symbols[1].bitmap}};
+  symbols.push_back({Aggregate(22, 14, two_rows), two_rows});
+  // An aggregate of the aggregate just made and a refined instance of it.
+  std::vector<Placed> nested = {{first_new + 2, 0, 0, false, 0, 0, 0, 0, symbols[2].bitmap}};
+  Placed again = refined_copy(first_new + 2, -2, -3, symbols[2].bitmap);
+  again.x = 24;
+  nested.push_back(std::move(again));
+  symbols.push_back({Aggregate(46, 15, nested), nested});
+
+  // The page shows every symbol of the dictionary, one beside the other.
+  std::vector<Placement> placements;
+  std::vector<const Bitmap*> shown;
+  for (const Bitmap& symbol : imported) shown.push_back(&symbol);
+  for (const NewSymbol& symbol : symbols) shown.push_back(&symbol.bitmap);
+  constexpr uint32_t kPageWidth = 200, kPageHeight = 28;
+  Bitmap truth = MakeBitmap(kPageWidth, kPageHeight);
+  int32_t x = 0;
+  for (uint32_t i = 0; i < shown.size(); ++i) {
+    placements.push_back({i, x, 2 + static_cast<int32_t>(i)});
+    DgpBlat_blitPackedOp(truth, *shown[i], x, 2 + static_cast<int32_t>(i), RasterOp::kOr);
+    x += static_cast<int32_t>(shown[i]->Width()) + 2;
+  }
+  const Bytes text =
+      TextRegionData(kPageWidth, kPageHeight, static_cast<uint32_t>(shown.size()), placements, false, false);
+  // The outside decoder reads only the arithmetic coding with template 1. With template 0 it refuses the refined
+  // instances of aggregates, for which it does not take the dictionary's adaptive pixels; in the Huffman coding it
+  // reads a table of symbol ID code lengths ahead of each aggregate, where the IDs are numbers of a fixed length.
+  struct Case {
+    bool huffman;
+    int refinement_template;
+    bool outside_reads;
+  };
+  for (const Case& test : {Case{false, 0, false}, {false, 1, true}, {true, 0, false}, {true, 1, false}}) {
+    SCOPED_TRACE(testing::Message() << "huffman " << test.huffman << " template " << test.refinement_template);
+    StreamWriter writer;
+    writer.PageInfo(kPageWidth, kPageHeight);
+    const uint32_t base = writer.Raw(kSymbolDictionary, SymbolDictionaryData(imported, false), {}, true);
+    const uint32_t dictionary =
+        writer.Raw(kSymbolDictionary, RefinedDictionaryData(test.huffman, test.refinement_template, imported, symbols),
+                   {base}, true);
+    writer.Raw(kImmediateText, text, {dictionary});
+    writer.EndOfPage();
+    Bitmap ours;
+    ASSERT_EQ(DecodeStream(writer.Stream(), &ours), kOk);
+    EXPECT_TRUE(ours == truth);
+    Bitmap outside;
+    if (test.outside_reads) {
+      ASSERT_TRUE(OutsideDecode(writer.File(), &outside));
+      EXPECT_TRUE(outside == truth);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmora::test
