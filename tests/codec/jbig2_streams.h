@@ -387,6 +387,100 @@ struct RefinementModel {
   }
 };
 
+// The integer fields of symbol dictionaries and text regions, each coded with its own arithmetic contexts or with its
+// own Huffman table.
+enum Field { kHeight, kWidth, kInstances, kExport, kStrip, kFirstS, kDeltaS, kRdw, kRdh, kRdx, kRdy, kFields };
+
+// Codes the fields, symbol IDs and refinements of a symbol dictionary or a text region, arithmetically or with the
+// given standard Huffman tables, field by field. In the Huffman coding the IDs are numbers of the fixed length that
+// `symbols` needs, the refinement flags and strip offsets bits of their own, and each refinement a block of arithmetic
+// code after its size in table B.1; every refinement is coded in the same contexts.
+class SymbolCoder {
+ public:
+  SymbolCoder(bool huffman, const RefinementCoding& refinement, uint32_t symbols,
+              const std::array<int, kFields>& tables)
+      : huffman_(huffman),
+        tables_(tables),
+        mq_(&coded_),
+        ids_(mq_, symbols),
+        strip_offset_(mq_),
+        refine_(mq_),
+        id_bits_(static_cast<int>(ceillog2(symbols))),
+        coding_(refinement) {
+    for (IntEncoder& coder : integers_) coder = IntEncoder(mq_);
+    const Bitmap empty;
+    contexts_.resize(RefinementModel{empty, empty, coding_}.ContextCount());
+  }
+
+  void Int(Field field, int32_t value) {
+    if (huffman_) {
+      bits_.Huffman(StandardTable(tables_[field]), value);
+    } else {
+      integers_[field].Encode(value);
+    }
+  }
+  void OutOfBand(Field field) {
+    if (huffman_) {
+      bits_.Huffman(StandardTable(tables_[field]), 0, true);
+    } else {
+      integers_[field].EncodeOutOfBand();
+    }
+  }
+  void Id(uint32_t id) {
+    if (huffman_) {
+      bits_.Put(id, id_bits_);
+    } else {
+      ids_.Encode(id);
+    }
+  }
+  void StripOffset(uint32_t offset, int log_strips) {
+    if (huffman_) {
+      bits_.Put(offset, log_strips);
+    } else {
+      strip_offset_.Encode(static_cast<int32_t>(offset));
+    }
+  }
+  void RefineFlag(bool refined) {
+    if (huffman_) {
+      bits_.Put(refined ? 1 : 0, 1);
+    } else {
+      refine_.Encode(refined ? 1 : 0);
+    }
+  }
+  void Refinement(const Bitmap& target, const Bitmap& reference, int32_t dx, int32_t dy) {
+    const RefinementModel model{target, reference, coding_, dx, dy};
+    if (!huffman_) return model.Encode(mq_, contexts_);
+    Bytes block;
+    MqEncoder own(&block);
+    model.Encode(own, contexts_);
+    own.Flush();
+    bits_.Huffman(StandardTable(1), static_cast<int64_t>(block.size()));
+    bits_.Align();
+    for (const uint8_t byte : block) bits_.Put(byte, 8);
+  }
+  // Bits written as they stand, in the Huffman coding.
+  BitSink& Bits() { return bits_; }
+
+  Bytes Finish() {
+    if (huffman_) return bits_.Contents();
+    mq_.Flush();
+    return coded_;
+  }
+
+ private:
+  bool huffman_;
+  std::array<int, kFields> tables_;
+  Bytes coded_;
+  MqEncoder mq_;
+  BitSink bits_;
+  std::array<IntEncoder, kFields> integers_;
+  SymbolIdEncoder ids_;
+  IntEncoder strip_offset_, refine_;
+  int id_bits_;
+  RefinementCoding coding_;
+  std::vector<uint8_t> contexts_;
+};
+
 // A refinement region's data part: `target` coded against `reference`.
 inline Bytes RefinementData(const Bitmap& target, const Bitmap& reference, uint32_t x, uint32_t y,
                             CombinationOperator op, const RefinementCoding& coding) {

@@ -30,89 +30,13 @@ struct NewSymbol {
   std::variant<Refined, std::vector<Placed>> coding;
 };
 
-// The integer fields of the coding, each with its own arithmetic contexts or its own Huffman table.
-enum Field { kHeight, kWidth, kInstances, kExport, kStrip, kFirstS, kDeltaS, kRefine, kRdw, kRdh, kRdx, kRdy, kFields };
-// The standard tables of the Huffman coding, field by field: the dictionary's defaults, those of its aggregates, and
-// B.1 for the refinement size.
-constexpr int kTables[kFields] = {4, 2, 1, 1, 11, 6, 8, 0, 15, 15, 15, 15};
-constexpr int kSizeTable = 1;
-
-class DictionaryCoder {
- public:
-  DictionaryCoder(bool huffman, int refinement_template, uint32_t symbols)
-      : huffman_(huffman), mq_(&coded_), ids_(mq_, symbols), id_bits_(static_cast<int>(ceillog2(symbols))) {
-    coding_.template_id = refinement_template;
-    coding_.adaptive = {-1, -1, -1, -1};
-    for (IntEncoder& coder : integers_) coder = IntEncoder(mq_);
-    const Bitmap empty;
-    contexts_.resize(RefinementModel{empty, empty, coding_}.ContextCount());
-  }
-
-  void Int(Field field, int32_t value) {
-    if (huffman_) {
-      bits_.Huffman(StandardTable(kTables[field]), value);
-    } else {
-      integers_[field].Encode(value);
-    }
-  }
-  void OutOfBand(Field field) {
-    if (huffman_) {
-      bits_.Huffman(StandardTable(kTables[field]), 0, true);
-    } else {
-      integers_[field].EncodeOutOfBand();
-    }
-  }
-  void Id(uint32_t id) {
-    if (huffman_) {
-      bits_.Put(id, id_bits_);
-    } else {
-      ids_.Encode(id);
-    }
-  }
-  // The refinement flag of an aggregate's instance: a bit of its own in the Huffman coding.
-  void RefineFlag(bool refined) {
-    if (huffman_) {
-      bits_.Put(refined ? 1 : 0, 1);
-    } else {
-      Int(kRefine, refined ? 1 : 0);
-    }
-  }
-  // The refinement's pixels: in the arithmetic coding in line, in the Huffman coding as a block of arithmetic code of
-  // its own after its size, both in the dictionary's refinement contexts.
-  void Refinement(const Bitmap& target, const Bitmap& reference, int32_t dx, int32_t dy) {
-    const RefinementModel model{target, reference, coding_, dx, dy};
-    if (!huffman_) return model.Encode(mq_, contexts_);
-    Bytes block;
-    MqEncoder own(&block);
-    model.Encode(own, contexts_);
-    own.Flush();
-    bits_.Huffman(StandardTable(kSizeTable), static_cast<int64_t>(block.size()));
-    bits_.Align();
-    for (const uint8_t byte : block) bits_.Put(byte, 8);
-  }
-
-  Bytes Finish() {
-    if (huffman_) return bits_.Contents();
-    mq_.Flush();
-    return coded_;
-  }
-
- private:
-  bool huffman_;
-  Bytes coded_;
-  MqEncoder mq_;
-  BitSink bits_;
-  std::array<IntEncoder, kFields> integers_;
-  SymbolIdEncoder ids_;
-  int id_bits_;
-  RefinementCoding coding_;
-  std::vector<uint8_t> contexts_;
-};
+// The standard Huffman tables of a dictionary's fields, and of its aggregates' fields.
+constexpr std::array<int, kFields> kTables = {4, 2, 1, 1, 11, 6, 8, 15, 15, 15, 15};
 
 // The instances of an aggregate, coded as a text region of one-row strips from the top-left corner; they come in
 // order of their rows, and along each row in order of their columns. The strips start above the first row, since
 // the Huffman table of their steps codes no 0.
-void CodeAggregate(DictionaryCoder& coder, const std::vector<Placed>& placed, const std::vector<const Bitmap*>& all) {
+void CodeAggregate(SymbolCoder& coder, const std::vector<Placed>& placed, const std::vector<const Bitmap*>& all) {
   coder.Int(kStrip, 1);
   int32_t strip = -1, first_s = 0;
   for (size_t i = 0; i < placed.size();) {
@@ -161,7 +85,9 @@ Bytes RefinedDictionaryData(bool huffman, int refinement_template, const std::ve
   std::vector<const Bitmap*> all;
   for (const Bitmap& symbol : imported) all.push_back(&symbol);
   for (const NewSymbol& symbol : symbols) all.push_back(&symbol.bitmap);
-  DictionaryCoder coder(huffman, refinement_template, total);
+  RefinementCoding refinement;
+  refinement.template_id = refinement_template;
+  SymbolCoder coder(huffman, refinement, total, kTables);
   uint32_t height = 0, width = 0;
   for (const NewSymbol& symbol : symbols) {
     if (symbol.bitmap.Height() != height) {
