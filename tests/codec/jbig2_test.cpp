@@ -898,8 +898,8 @@ struct SymbolPage {
   }
 };
 
-// The settings that fix the Huffman tables, forbid tuned ones or keep the region upright change only the bits:
-// the outside decoder draws the same page under each.
+// The settings that fix the Huffman tables, forbid tuned ones, keep the region upright or code arithmetically with
+// each template and adaptive pixels change only the bits: the outside decoder draws the same page under each.
 TEST(Jbig2Symbols, DefaultsChangeOnlyTheCoding) {
   SymbolPage page;
   struct Case {
@@ -912,6 +912,38 @@ TEST(Jbig2Symbols, DefaultsChangeOnlyTheCoding) {
       {"standard tables", [](RegionDefaults& d) { d.symbol_standard_tables = d.text_standard_tables = true; }, false},
       {"no tuning", [](RegionDefaults& d) { d.symbol_allow_tuning = d.text_allow_tuning = false; }, false},
       {"upright", [](RegionDefaults& d) { d.text_upright = true; }, true},
+      {"arithmetic, template 0",
+       [](RegionDefaults& d) {
+         d.symbol_arith = d.text_arith = true;
+         d.symbol_template = 0;
+         d.symbol_at_x = {3, -3, 2, -2};
+         d.symbol_at_y = {-1, -1, -2, -2};
+       },
+       false},
+      {"arithmetic, template 0, adaptive pixels moved",
+       [](RegionDefaults& d) {
+         d.symbol_arith = d.text_arith = true;
+         d.symbol_template = 0;
+         d.symbol_at_x = {-1, 4, -5, 0};
+         d.symbol_at_y = {0, -2, -1, -3};
+       },
+       false},
+      {"arithmetic, template 1",
+       [](RegionDefaults& d) {
+         d.symbol_arith = d.text_arith = true;
+         d.symbol_template = 1;
+         d.symbol_at_x = {-2};
+         d.symbol_at_y = {-2};
+       },
+       false},
+      {"arithmetic, template 3",
+       [](RegionDefaults& d) {
+         d.symbol_arith = d.text_arith = true;
+         d.symbol_template = 3;
+         d.symbol_at_x = {2};
+         d.symbol_at_y = {-1};
+       },
+       false},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
