@@ -5,6 +5,7 @@
 #include <array>
 #include <random>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "codec/jbig2/integer_coding.h"
@@ -480,6 +481,115 @@ class SymbolCoder {
   RefinementCoding coding_;
   std::vector<uint8_t> contexts_;
 };
+
+// One symbol among those placed in an aggregate: its ID, the top-left pixel of what is drawn and, when refined, the
+// refinement's size change and offset and the bitmap that it gives.
+struct Placed {
+  uint32_t id;
+  int32_t x, y;
+  bool refined = false;
+  int32_t dw = 0, dh = 0, dx = 0, dy = 0;
+  Bitmap drawn;
+};
+
+// A new symbol: a refinement of one symbol, or an aggregate of several.
+struct Refined {
+  uint32_t id;
+  int32_t dx, dy;
+};
+struct NewSymbol {
+  Bitmap bitmap;
+  std::variant<Refined, std::vector<Placed>> coding;
+};
+
+// The standard Huffman tables of a dictionary's fields, and of its aggregates' fields.
+inline constexpr std::array<int, kFields> kDictionaryTables = {4, 2, 1, 1, 11, 6, 8, 15, 15, 15, 15};
+
+// The instances of an aggregate, coded as a text region of one-row strips from the top-left corner; they come in
+// order of their rows, and along each row in order of their columns. The strips start above the first row, since
+// the Huffman table of their steps codes no 0.
+inline void CodeAggregate(SymbolCoder& coder, const std::vector<Placed>& placed,
+                          const std::vector<const Bitmap*>& all) {
+  coder.Int(kStrip, 1);
+  int32_t strip = -1, first_s = 0;
+  for (size_t i = 0; i < placed.size();) {
+    coder.Int(kStrip, placed[i].y - strip);
+    strip = placed[i].y;
+    int32_t cursor = 0;
+    for (bool first = true; i < placed.size() && placed[i].y == strip; ++i, first = false) {
+      const Placed& instance = placed[i];
+      if (first) {
+        coder.Int(kFirstS, instance.x - first_s);
+        first_s = instance.x;
+      } else {
+        coder.Int(kDeltaS, instance.x - cursor);
+      }
+      coder.Id(instance.id);
+      coder.RefineFlag(instance.refined);
+      if (instance.refined) {
+        for (const auto& [field, value] :
+             {std::pair{kRdw, instance.dw}, {kRdh, instance.dh}, {kRdx, instance.dx}, {kRdy, instance.dy}}) {
+          coder.Int(field, value);
+        }
+        coder.Refinement(instance.drawn, *all[instance.id], (instance.dw >> 1) + instance.dx,
+                         (instance.dh >> 1) + instance.dy);
+      }
+      cursor = instance.x + static_cast<int32_t>(instance.drawn.Width()) - 1;
+    }
+    coder.OutOfBand(kDeltaS);
+  }
+}
+
+// A dictionary of the new symbols, in height classes of rising height and, within a class, widths that do not fall,
+// which exports every imported and new symbol.
+inline Bytes RefinedDictionaryData(bool huffman, int refinement_template, const std::vector<Bitmap>& imported,
+                                   const std::vector<NewSymbol>& symbols) {
+  Bytes data;
+  PutU16(data, static_cast<uint16_t>((huffman ? 0x0001 : 0) | 0x0002 | (refinement_template == 1 ? 0x1000 : 0)));
+  if (!huffman) {
+    for (const int8_t offset : {3, -1, -3, -1, 2, -2, -2, -2}) data.push_back(static_cast<uint8_t>(offset));
+  }
+  if (refinement_template == 0) {
+    for (int i = 0; i < 4; ++i) data.push_back(0xFF);
+  }
+  const auto total = static_cast<uint32_t>(imported.size() + symbols.size());
+  PutU32(data, total);
+  PutU32(data, static_cast<uint32_t>(symbols.size()));
+  std::vector<const Bitmap*> all;
+  for (const Bitmap& symbol : imported) all.push_back(&symbol);
+  for (const NewSymbol& symbol : symbols) all.push_back(&symbol.bitmap);
+  RefinementCoding refinement;
+  refinement.template_id = refinement_template;
+  SymbolCoder coder(huffman, refinement, total, kDictionaryTables);
+  uint32_t height = 0, width = 0;
+  for (const NewSymbol& symbol : symbols) {
+    if (symbol.bitmap.Height() != height) {
+      if (height != 0) coder.OutOfBand(kWidth);
+      coder.Int(kHeight, static_cast<int32_t>(symbol.bitmap.Height() - height));
+      height = symbol.bitmap.Height();
+      width = 0;
+    }
+    coder.Int(kWidth, static_cast<int32_t>(symbol.bitmap.Width() - width));
+    width = symbol.bitmap.Width();
+    if (const auto* refined = std::get_if<Refined>(&symbol.coding)) {
+      coder.Int(kInstances, 1);
+      coder.Id(refined->id);
+      coder.Int(kRdx, refined->dx);
+      coder.Int(kRdy, refined->dy);
+      coder.Refinement(symbol.bitmap, *all[refined->id], refined->dx, refined->dy);
+    } else {
+      const auto& placed = std::get<std::vector<Placed>>(symbol.coding);
+      coder.Int(kInstances, static_cast<int32_t>(placed.size()));
+      CodeAggregate(coder, placed, all);
+    }
+  }
+  coder.OutOfBand(kWidth);
+  coder.Int(kExport, 0);
+  coder.Int(kExport, static_cast<int32_t>(total));
+  const Bytes coded = coder.Finish();
+  data.insert(data.end(), coded.begin(), coded.end());
+  return data;
+}
 
 // A refinement region's data part: `target` coded against `reference`.
 inline Bytes RefinementData(const Bitmap& target, const Bitmap& reference, uint32_t x, uint32_t y,
