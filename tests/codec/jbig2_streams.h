@@ -459,6 +459,12 @@ class SymbolCoder {
     bits_.Align();
     for (const uint8_t byte : block) bits_.Put(byte, 8);
   }
+  // The refinement of a text region's instance: its size change and offset, then its pixels, against the reference
+  // centred by half the size change.
+  void RefinedInstance(const Bitmap& target, const Bitmap& reference, int32_t dw, int32_t dh, int32_t dx, int32_t dy) {
+    for (const auto& [field, value] : {std::pair{kRdw, dw}, {kRdh, dh}, {kRdx, dx}, {kRdy, dy}}) Int(field, value);
+    Refinement(target, reference, (dw >> 1) + dx, (dh >> 1) + dy);
+  }
   // Bits written as they stand, in the Huffman coding.
   BitSink& Bits() { return bits_; }
 
@@ -526,14 +532,8 @@ inline void CodeAggregate(SymbolCoder& coder, const std::vector<Placed>& placed,
       }
       coder.Id(instance.id);
       coder.RefineFlag(instance.refined);
-      if (instance.refined) {
-        for (const auto& [field, value] :
-             {std::pair{kRdw, instance.dw}, {kRdh, instance.dh}, {kRdx, instance.dx}, {kRdy, instance.dy}}) {
-          coder.Int(field, value);
-        }
-        coder.Refinement(instance.drawn, *all[instance.id], (instance.dw >> 1) + instance.dx,
-                         (instance.dh >> 1) + instance.dy);
-      }
+      if (instance.refined)
+        coder.RefinedInstance(instance.drawn, *all[instance.id], instance.dw, instance.dh, instance.dx, instance.dy);
       cursor = instance.x + static_cast<int32_t>(instance.drawn.Width()) - 1;
     }
     coder.OutOfBand(kDeltaS);

@@ -113,12 +113,8 @@ Bytes TextData(uint32_t width, uint32_t height, const std::vector<Bitmap>& symbo
       coder.Id(instance.symbol);
       coder.RefineFlag(instance.refined);
       if (instance.refined) {
-        for (const auto& [field, value] :
-             {std::pair{kRdw, instance.dw}, {kRdh, instance.dh}, {kRdx, instance.dx}, {kRdy, instance.dy}}) {
-          coder.Int(field, value);
-        }
-        coder.Refinement(instance.drawn, symbols[instance.symbol], (instance.dw >> 1) + instance.dx,
-                         (instance.dh >> 1) + instance.dy);
+        coder.RefinedInstance(instance.drawn, symbols[instance.symbol], instance.dw, instance.dh, instance.dx,
+                              instance.dy);
       }
       cursor = s + ExtentOf(instance, layout) - 1;
     }
