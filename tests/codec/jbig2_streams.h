@@ -184,10 +184,19 @@ inline void PutRegionInfo(Bytes& data, uint32_t width, uint32_t height, uint32_t
   data.push_back(op);
 }
 
+// How an arithmetic symbol dictionary shares its generic coding contexts with others: the flags of contexts used and
+// retained, the contexts that it starts from and leaves behind, and how many symbols it imports without exporting
+// them again.
+struct SharedContexts {
+  uint16_t flags = 0;
+  std::vector<uint8_t>* contexts = nullptr;
+  uint32_t imported = 0;
+};
+
 // A symbol dictionary that exports all its symbols, which come in order of height.
-inline Bytes SymbolDictionaryData(const std::vector<Bitmap>& symbols, bool huffman) {
+inline Bytes SymbolDictionaryData(const std::vector<Bitmap>& symbols, bool huffman, const SharedContexts& shared = {}) {
   Bytes data;
-  PutU16(data, huffman ? 0x0001 : 0x0000);
+  PutU16(data, static_cast<uint16_t>((huffman ? 0x0001 : 0x0000) | shared.flags));
   GenericParams params;
   params.at_x = {3, -3, 2, -2};
   params.at_y = {-1, -1, -2, -2};
@@ -235,7 +244,9 @@ inline Bytes SymbolDictionaryData(const std::vector<Bitmap>& symbols, bool huffm
   Bytes coded;
   MqEncoder mq(&coded);
   IntEncoder heights(mq), widths(mq), exports(mq);
-  std::vector<uint8_t> contexts(jb2GenRegNumContexts(0));
+  std::vector<uint8_t> own;
+  std::vector<uint8_t>& contexts = shared.contexts != nullptr ? *shared.contexts : own;
+  contexts.resize(jb2GenRegNumContexts(0));
   uint32_t height = 0;
   for (const auto& members : classes) {
     heights.Encode(static_cast<int32_t>(members.front()->Height() - height));
@@ -248,7 +259,7 @@ inline Bytes SymbolDictionaryData(const std::vector<Bitmap>& symbols, bool huffm
     }
     widths.EncodeOutOfBand();
   }
-  exports.Encode(0);
+  exports.Encode(static_cast<int32_t>(shared.imported));
   exports.Encode(static_cast<int32_t>(count));
   mq.Flush();
   data.insert(data.end(), coded.begin(), coded.end());

@@ -1,6 +1,6 @@
 // Symbol dictionaries whose symbols are refinements of earlier symbols and aggregates of several, in both codings and
-// with both refinement templates, written here from a model of the coding and judged by the outside decoder and by
-// the symbols drawn.
+// with both refinement templates, and dictionaries that carry their coding contexts to the next, written here from a
+// model of the coding and judged by the outside decoder and by the symbols drawn.
 #include <gtest/gtest.h>
 
 #include "tests/codec/jbig2_streams.h"
@@ -105,6 +105,48 @@ TEST(Jbig2Symbols, RefinementsAndAggregatesAgreeWithTheOutsideDecoder) {
       EXPECT_TRUE(outside == truth);
     }
   }
+}
+
+// A dictionary that keeps its generic coding contexts, and one that refers to it and starts from them: the second
+// decodes only from the contexts that the first left, which the model carries from one to the other. The outside
+// decoder does not carry contexts, so the model alone judges.
+TEST(Jbig2Symbols, ContextsCarryFromDictionaryToDictionary) {
+  constexpr uint16_t kContextUsed = 0x0100, kContextRetained = 0x0200;
+  std::mt19937 random(73);
+  std::vector<Bitmap> first, second;
+  for (uint32_t height = 5; height < 9; ++height) first.push_back(RandomSymbol(4 + height, height, random));
+  for (uint32_t height = 6; height < 10; ++height) second.push_back(RandomSymbol(11 - height / 2, height, random));
+  std::vector<uint8_t> contexts;
+  const Bytes kept = SymbolDictionaryData(first, false, {kContextRetained, &contexts});
+  const Bytes using_them = SymbolDictionaryData(second, false, {kContextUsed, &contexts, 4});
+  std::vector<Placement> placements;
+  constexpr uint32_t kPageWidth = 100, kPageHeight = 40;
+  Bitmap truth = MakeBitmap(kPageWidth, kPageHeight);
+  int32_t x = 0;
+  for (uint32_t i = 0; i < first.size() + second.size(); ++i) {
+    const Bitmap& symbol = i < first.size() ? first[i] : second[i - first.size()];
+    placements.push_back({i, x, static_cast<int32_t>(3 * i)});
+    DgpBlat_blitPackedOp(truth, symbol, x, static_cast<int32_t>(3 * i), RasterOp::kOr);
+    x += static_cast<int32_t>(symbol.Width()) + 1;
+  }
+  StreamWriter writer;
+  writer.PageInfo(kPageWidth, kPageHeight);
+  const uint32_t keeping = writer.Raw(kSymbolDictionary, kept, {}, true);
+  const uint32_t starting = writer.Raw(kSymbolDictionary, using_them, {keeping}, true);
+  writer.Raw(kImmediateText, TextRegionData(kPageWidth, kPageHeight, 8, placements, false, false), {keeping, starting});
+  writer.EndOfPage();
+  Bitmap ours;
+  ASSERT_EQ(DecodeStream(writer.Stream(), &ours), kOk);
+  EXPECT_TRUE(ours == truth);
+  // Without the kept contexts the second dictionary is refused.
+  StreamWriter unkept;
+  unkept.PageInfo(kPageWidth, kPageHeight);
+  const uint32_t plain = unkept.Raw(kSymbolDictionary, SymbolDictionaryData(first, false), {}, true);
+  const uint32_t refused = unkept.Raw(kSymbolDictionary, using_them, {plain}, true);
+  unkept.Raw(kImmediateText, TextRegionData(kPageWidth, kPageHeight, 8, placements, false, false), {plain, refused});
+  unkept.EndOfPage();
+  Bitmap page;
+  EXPECT_EQ(DecodeStream(unkept.Stream(), &page), kBadStream);
 }
 
 }  // namespace
