@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "codec/jbig2/instances.h"
 #include "tests/codec/jbig2_streams.h"
@@ -53,6 +54,8 @@ int32_t FloorDiv(int32_t value, int32_t divisor) {
 struct Coding {
   bool huffman;
   int refinement_template;
+  bool black = false;                                    // the region's default pixel
+  CombinationOperator outer = CombinationOperator::kOr;  // how the region is combined into the page
 };
 
 // The standard Huffman tables of a text region's fields: first S B.6, delta S B.8, strips B.11, refinement width and
@@ -63,11 +66,11 @@ constexpr uint16_t kTextSelectors = 0x1100;
 Bytes TextData(uint32_t width, uint32_t height, const std::vector<Bitmap>& symbols, std::vector<Instance> instances,
                const Layout& layout, CombinationOperator op, const Coding& coding) {
   Bytes data;
-  PutRegionInfo(data, width, height);
+  PutRegionInfo(data, width, height, 0, 0, static_cast<uint8_t>(coding.outer));
   PutU16(data, static_cast<uint16_t>((coding.huffman ? 0x0001 : 0) | 0x0002 | kLogStrips << 2 |
                                      static_cast<int>(layout.corner) << 4 | (layout.transposed ? 0x40 : 0) |
-                                     static_cast<int>(op) << 7 | (kDsOffset & 0x1F) << 10 |
-                                     (coding.refinement_template == 1 ? 0x8000 : 0)));
+                                     static_cast<int>(op) << 7 | (coding.black ? 0x0200 : 0) |
+                                     (kDsOffset & 0x1F) << 10 | (coding.refinement_template == 1 ? 0x8000 : 0)));
   if (coding.huffman) PutU16(data, kTextSelectors);
   if (coding.refinement_template == 0) {
     for (const int8_t offset : {-1, -1, -1, -1}) data.push_back(static_cast<uint8_t>(offset));
@@ -125,43 +128,55 @@ Bytes TextData(uint32_t width, uint32_t height, const std::vector<Bitmap>& symbo
   return data;
 }
 
-// The region drawn pixel by pixel, each instance combined in where it lies in the region.
-Bitmap DrawnRegion(uint32_t width, uint32_t height, const std::vector<Instance>& instances, CombinationOperator op) {
-  PixelCanvas canvas(width, height, 0);
+// The region drawn pixel by pixel from its default pixel, each instance combined in where it lies in the region.
+Bitmap DrawnRegion(uint32_t width, uint32_t height, const std::vector<Instance>& instances, CombinationOperator op,
+                   int background = 0) {
+  PixelCanvas canvas(width, height, background);
   for (const Instance& instance : instances) canvas.Draw(instance.drawn, instance.x, instance.y, op);
   return canvas.ToBitmap();
 }
+
+constexpr uint32_t kWidth = 120, kHeight = 90;
+
+// Five symbols and forty instances of them, a third refined, some reaching past the region's edges.
+struct Placements {
+  std::vector<Bitmap> symbols;
+  std::vector<Instance> instances;
+
+  Placements() {
+    std::mt19937 random(47);
+    for (const auto& [width, height] : {std::pair{12u, 6u}, {5u, 7u}, {9u, 8u}, {17u, 10u}, {3u, 11u}}) {
+      symbols.push_back(RandomSymbol(width, height, random));
+    }
+    for (int i = 0; i < 40; ++i) {
+      Instance instance = {};
+      instance.symbol = static_cast<uint32_t>(random() % symbols.size());
+      instance.x = static_cast<int32_t>(random() % (kWidth + 10)) - 6;
+      instance.y = static_cast<int32_t>(random() % (kHeight + 10)) - 6;
+      instance.refined = random() % 3 == 0;
+      const Bitmap& symbol = symbols[instance.symbol];
+      if (instance.refined) {
+        instance.dw = static_cast<int32_t>(random() % 5) - 2;
+        instance.dh = static_cast<int32_t>(random() % 5) - 3;
+        instance.dx = static_cast<int32_t>(random() % 3) - 1;
+        instance.dy = static_cast<int32_t>(random() % 3) - 1;
+        instance.drawn = RandomSymbol(symbol.Width() + instance.dw, symbol.Height() + instance.dh, random);
+      } else {
+        instance.drawn = MakeBitmap(symbol.Width(), symbol.Height());
+        DgpBlat_blitPackedOp(instance.drawn, symbol, 0, 0, RasterOp::kCopy);
+      }
+      instances.push_back(std::move(instance));
+    }
+  }
+};
 
 // The outside decoder judges the arithmetic coding only. In the Huffman coding it reads no adaptive pixels of
 // refinement template 0, and it draws refined instances with other pixels than those coded, though it finds every
 // instance after them where it lies.
 TEST(Jbig2Text, EveryCornerAndRefinementAgreeWithTheOutsideDecoder) {
-  constexpr uint32_t kWidth = 120, kHeight = 90;
-  std::mt19937 random(47);
-  std::vector<Bitmap> symbols;
-  for (const auto& [width, height] : {std::pair{12u, 6u}, {5u, 7u}, {9u, 8u}, {17u, 10u}, {3u, 11u}}) {
-    symbols.push_back(RandomSymbol(width, height, random));
-  }
-  std::vector<Instance> instances;
-  for (int i = 0; i < 40; ++i) {
-    Instance instance = {};
-    instance.symbol = static_cast<uint32_t>(random() % symbols.size());
-    instance.x = static_cast<int32_t>(random() % (kWidth + 10)) - 6;
-    instance.y = static_cast<int32_t>(random() % (kHeight + 10)) - 6;
-    instance.refined = random() % 3 == 0;
-    const Bitmap& symbol = symbols[instance.symbol];
-    if (instance.refined) {
-      instance.dw = static_cast<int32_t>(random() % 5) - 2;
-      instance.dh = static_cast<int32_t>(random() % 5) - 3;
-      instance.dx = static_cast<int32_t>(random() % 3) - 1;
-      instance.dy = static_cast<int32_t>(random() % 3) - 1;
-      instance.drawn = RandomSymbol(symbol.Width() + instance.dw, symbol.Height() + instance.dh, random);
-    } else {
-      instance.drawn = MakeBitmap(symbol.Width(), symbol.Height());
-      DgpBlat_blitPackedOp(instance.drawn, symbol, 0, 0, RasterOp::kCopy);
-    }
-    instances.push_back(std::move(instance));
-  }
+  const Placements placements;
+  const std::vector<Bitmap>& symbols = placements.symbols;
+  const std::vector<Instance>& instances = placements.instances;
   const Bytes dictionary = SymbolDictionaryData(symbols, false);
   for (const ReferenceCorner corner : {ReferenceCorner::kBottomLeft, ReferenceCorner::kTopLeft,
                                        ReferenceCorner::kBottomRight, ReferenceCorner::kTopRight}) {
@@ -189,6 +204,39 @@ TEST(Jbig2Text, EveryCornerAndRefinementAgreeWithTheOutsideDecoder) {
         }
       }
     }
+  }
+}
+
+// A black default pixel and each operator inside the region, and the region combined into a drawn page with
+// operators other than OR, judged by the outside decoder and the pixel model.
+TEST(Jbig2Text, DefaultPixelAndOperatorsAgreeWithTheOutsideDecoder) {
+  const Placements placements;
+  const Bitmap background = DrawnPage(kWidth + 9, kHeight + 4, 52);
+  GenericParams params;
+  params.template_id = 2;
+  params.at_x = {2};
+  params.at_y = {-1};
+  const Layout layout = {ReferenceCorner::kTopLeft, false};
+  for (const auto& [op, black, outer] : {std::tuple{CombinationOperator::kAnd, true, CombinationOperator::kXor},
+                                         {CombinationOperator::kXnor, true, CombinationOperator::kReplace},
+                                         {CombinationOperator::kOr, true, CombinationOperator::kAnd},
+                                         {CombinationOperator::kXor, false, CombinationOperator::kXnor},
+                                         {CombinationOperator::kOr, false, CombinationOperator::kReplace}}) {
+    SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(op) << " black " << black << " outer "
+                                    << static_cast<int>(outer));
+    StreamWriter writer;
+    writer.PageInfo(background.Width(), background.Height());
+    writer.Generic(background, 0, 0, false, params);
+    const uint32_t dictionary =
+        writer.Raw(kSymbolDictionary, SymbolDictionaryData(placements.symbols, false), {}, true);
+    Coding coding{false, 0, black, outer};
+    writer.Raw(kImmediateText, TextData(kWidth, kHeight, placements.symbols, placements.instances, layout, op, coding),
+               {dictionary});
+    writer.EndOfPage();
+    PixelCanvas page(background.Width(), background.Height(), 0);
+    page.Draw(background, 0, 0, CombinationOperator::kOr);
+    page.Draw(DrawnRegion(kWidth, kHeight, placements.instances, op, black ? 1 : 0), 0, 0, outer);
+    ExpectBothRead(writer.Stream(), page.ToBitmap());
   }
 }
 
