@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "codec/jbig2/fax/g4.h"
 #include "codec/jbig2/integer_coding.h"
 #include "codec/jbig2/page_decoder.h"
 #include "support/file.h"
@@ -629,33 +630,49 @@ inline Bytes RefinementData(const Bitmap& target, const Bitmap& reference, uint3
   return RefinementData(target, reference, x, y, op, coding);
 }
 
-// A pattern dictionary of `count` patterns of 4 x 4 pixels, arithmetically coded, and its patterns.
-inline Bytes PatternDictionaryData(uint32_t count, std::vector<Bitmap>* patterns, std::mt19937& random) {
+// How a pattern dictionary and a halftone region are coded: the dictionary's template or MMR, the grid's template.
+struct HalftoneCoding {
+  uint8_t dictionary_template = 0;
+  bool dictionary_mmr = false;
+  uint8_t region_template = 0;
+};
+
+// A pattern dictionary of `count` patterns of 4 x 4 pixels, and its patterns.
+inline Bytes PatternDictionaryData(uint32_t count, std::vector<Bitmap>* patterns, std::mt19937& random,
+                                   const HalftoneCoding& coding = {}) {
   constexpr uint32_t kSide = 4;
   Bitmap collective = MakeBitmap(kSide * count, kSide);
   for (uint32_t i = 0; i < count; ++i) {
     patterns->push_back(RandomSymbol(kSide, kSide, random));
     DgpBlat_blitPackedOp(collective, patterns->back(), i * kSide, 0, RasterOp::kOr);
   }
-  Bytes data = {0, kSide, kSide};  // arithmetic, template 0
+  Bytes data = {static_cast<uint8_t>((coding.dictionary_mmr ? 1 : 0) | coding.dictionary_template << 1), kSide, kSide};
   PutU32(data, count - 1);
-  GenericParams params;
-  params.at_x = {-static_cast<int32_t>(kSide), -3, 2, -2};
-  params.at_y = {0, -1, -2, -2};
   Bytes coded;
-  MqEncoder mq(&coded);
-  std::vector<uint8_t> contexts(jb2GenRegNumContexts(0));
-  jb2ArithEncodeImagePacked(collective, params, contexts, mq);
-  mq.Flush();
+  if (coding.dictionary_mmr) {
+    EXPECT_EQ(g4Encode(collective.Words(), collective.Width(), static_cast<int32_t>(collective.Height()),
+                       static_cast<int32_t>(collective.WordsPerRow()), &coded, false),
+              kOk);
+  } else {
+    GenericParams params;
+    params.template_id = coding.dictionary_template;
+    params.at_x = {-static_cast<int32_t>(kSide), -3, 2, -2};
+    params.at_y = {0, -1, -2, -2};
+    MqEncoder mq(&coded);
+    std::vector<uint8_t> contexts(jb2GenRegNumContexts(params.template_id));
+    jb2ArithEncodeImagePacked(collective, params, contexts, mq);
+    mq.Flush();
+  }
   data.insert(data.end(), coded.begin(), coded.end());
   return data;
 }
 
 // A halftone region whose grid of `columns` x `rows` cells, 4 pixels apart, holds `indexes`.
-inline Bytes HalftoneData(uint32_t columns, uint32_t rows, uint32_t patterns, const std::vector<uint32_t>& indexes) {
+inline Bytes HalftoneData(uint32_t columns, uint32_t rows, uint32_t patterns, const std::vector<uint32_t>& indexes,
+                          const HalftoneCoding& coding = {}) {
   Bytes data;
   PutRegionInfo(data, 4 * columns, 4 * rows);
-  data.push_back(0);  // arithmetic, template 0, no skipping, OR, white
+  data.push_back(static_cast<uint8_t>(coding.region_template << 1));  // arithmetic, no skipping, OR, white
   PutU32(data, columns);
   PutU32(data, rows);
   PutU32(data, 0);
@@ -663,11 +680,12 @@ inline Bytes HalftoneData(uint32_t columns, uint32_t rows, uint32_t patterns, co
   PutU16(data, 4 * 256);
   PutU16(data, 0);
   GenericParams params;
-  params.at_x = {3, -3, 2, -2};
+  params.template_id = coding.region_template;
+  params.at_x = {coding.region_template <= 1 ? 3 : 2, -3, 2, -2};
   params.at_y = {-1, -1, -2, -2};
   Bytes coded;
   MqEncoder mq(&coded);
-  std::vector<uint8_t> contexts(jb2GenRegNumContexts(0));
+  std::vector<uint8_t> contexts(jb2GenRegNumContexts(params.template_id));
   for (uint32_t plane = ceillog2(patterns); plane-- > 0;) {
     Bitmap bits = MakeBitmap(columns, rows);
     for (uint32_t i = 0; i < indexes.size(); ++i) {
@@ -695,9 +713,10 @@ inline Bytes DictionaryAndRegion(uint32_t page_width, uint32_t page_height, uint
 // A page of one halftone region of `columns` x `rows` cells over a dictionary of `count` patterns, each cell's pattern
 // chosen by `cell`, and the page that it draws.
 template <class Cell>
-Bytes HalftonePage(uint32_t count, uint32_t columns, uint32_t rows, Cell cell, std::mt19937& random, Bitmap* truth) {
+Bytes HalftonePage(uint32_t count, uint32_t columns, uint32_t rows, Cell cell, std::mt19937& random, Bitmap* truth,
+                   const HalftoneCoding& coding = {}) {
   std::vector<Bitmap> patterns;
-  const Bytes dictionary = PatternDictionaryData(count, &patterns, random);
+  const Bytes dictionary = PatternDictionaryData(count, &patterns, random, coding);
   std::vector<uint32_t> cells(columns * rows);
   for (uint32_t& index : cells) index = cell();
   *truth = MakeBitmap(4 * columns, 4 * rows);
@@ -705,7 +724,7 @@ Bytes HalftonePage(uint32_t count, uint32_t columns, uint32_t rows, Cell cell, s
     DgpBlat_blitPackedOp(*truth, patterns[cells[i]], 4 * (i % columns), 4 * (i / columns), RasterOp::kOr);
   }
   return DictionaryAndRegion(truth->Width(), truth->Height(), kPatternDictionary, dictionary, kImmediateHalftone,
-                             HalftoneData(columns, rows, count, cells));
+                             HalftoneData(columns, rows, count, cells, coding));
 }
 
 // A pixel model of drawing: pixels row by row, 0 white and 1 black, into which bitmaps are combined one pixel at a

@@ -659,13 +659,20 @@ TEST(Jbig2Refinement, EveryTemplateAgreesWithTheModel) {
   }
 }
 
+// Pattern dictionaries of every template and MMR, and grids of every template.
 TEST(Jbig2Halftone, OutsideDecoderDrawsTheGrid) {
   std::mt19937 random(13);
   constexpr uint32_t kPatterns = 6;
-  Bitmap truth;
-  const Bytes stream = HalftonePage(
-      kPatterns, 23, 11, [&] { return random() % kPatterns; }, random, &truth);
-  ExpectBothRead(stream, truth);
+  for (const HalftoneCoding& coding :
+       {HalftoneCoding{0, false, 0}, HalftoneCoding{1, false, 1}, HalftoneCoding{2, false, 2},
+        HalftoneCoding{3, false, 3}, HalftoneCoding{0, true, 2}}) {
+    SCOPED_TRACE(testing::Message() << "dictionary " << int{coding.dictionary_template} << " mmr "
+                                    << coding.dictionary_mmr << " grid " << int{coding.region_template});
+    Bitmap truth;
+    const Bytes stream = HalftonePage(
+        kPatterns, 23, 11, [&] { return random() % kPatterns; }, random, &truth, coding);
+    ExpectBothRead(stream, truth);
+  }
 }
 
 // A dictionary may hold as many patterns as 16 planes of gray values can number, and no more.
