@@ -659,6 +659,64 @@ TEST(Jbig2Refinement, EveryTemplateAgreesWithTheModel) {
   }
 }
 
+// Refinements that refer to what they cannot refine, or that refine the page other than by replacing it, are refused;
+// template 1 reads no adaptive pixels, so its coded data follows the flags byte.
+TEST(Jbig2Refinement, RefusesWhatItCannotRefine) {
+  const Bitmap reference = DrawnPage(40, 20, 21);
+  const Bitmap target = DrawnPage(40, 20, 22);
+  const GenericParams params = TemplateTwo();
+  enum class Refers { kNothing, kTwoRegions, kDictionary, kImmediateRegion, kOtherOperator, kRegion };
+  struct Case {
+    const char* name;
+    uint8_t type;
+    Refers refers;
+    CombinationOperator op;
+    int template_id;
+    int result;
+  };
+  const Case cases[] = {
+      {"intermediate refining nothing", kIntermediateRefinement, Refers::kNothing, CombinationOperator::kReplace, 0,
+       kBadStream},
+      {"two regions", kImmediateRefinement, Refers::kTwoRegions, CombinationOperator::kOr, 0, kBadStream},
+      {"a symbol dictionary", kImmediateRefinement, Refers::kDictionary, CombinationOperator::kOr, 0, kBadStream},
+      {"an immediate region", kImmediateRefinement, Refers::kImmediateRegion, CombinationOperator::kOr, 0, kBadStream},
+      {"another operator", kImmediateRefinement, Refers::kOtherOperator, CombinationOperator::kOr, 0, kBadStream},
+      {"the page by OR", kImmediateRefinement, Refers::kNothing, CombinationOperator::kOr, 0, kBadStream},
+      {"a region, template 1", kImmediateLosslessRefinement, Refers::kRegion, CombinationOperator::kOr, 1, kOk},
+      {"the page, template 1", kImmediateRefinement, Refers::kNothing, CombinationOperator::kReplace, 1, kOk},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    StreamWriter writer;
+    writer.PageInfo(40, 20, 0, true);
+    std::vector<uint32_t> referred;
+    if (test.refers == Refers::kNothing) {
+      writer.Generic(reference, 0, 0, false, params);
+    } else if (test.refers == Refers::kDictionary) {
+      referred.push_back(writer.Raw(kSymbolDictionary, SymbolDictionaryData({reference}, false), {}, true));
+    } else if (test.refers == Refers::kImmediateRegion) {
+      referred.push_back(writer.Raw(kImmediateGeneric, StreamWriter::GenericData(reference, 0, 0, params), {}, true));
+    } else {
+      const int regions = test.refers == Refers::kTwoRegions ? 2 : 1;
+      for (int i = 0; i < regions; ++i) {
+        referred.push_back(
+            writer.Raw(kIntermediateGeneric, StreamWriter::GenericData(reference, 0, 0, params), {}, true));
+      }
+    }
+    RefinementCoding coding;
+    coding.template_id = test.template_id;
+    // The reference region's operator is OR; refining it with another one is a different region.
+    const CombinationOperator op = test.refers == Refers::kOtherOperator ? CombinationOperator::kXor : test.op;
+    writer.Raw(test.type, RefinementData(target, reference, 0, 0, op, coding), referred);
+    writer.EndOfPage();
+    Bitmap page;
+    EXPECT_EQ(DecodeStream(writer.Stream(), &page), test.result);
+    if (test.result == kOk) {
+      EXPECT_TRUE(page == target);
+    }
+  }
+}
+
 // Pattern dictionaries of every template and MMR, and grids of every template.
 TEST(Jbig2Halftone, OutsideDecoderDrawsTheGrid) {
   std::mt19937 random(13);
