@@ -248,6 +248,63 @@ TEST(Jbig2Huffman, TablesSegmentsCarryTunedTables) {
   EXPECT_TRUE(oob);
 }
 
+// The data part of a tables segment that carries `table`.
+Bytes TableData(const HuffTable& table) {
+  DataSink headers, data;
+  JB2File file;
+  file.header_sink = &headers;
+  file.data_sink = &data;
+  Segment segment;
+  EXPECT_EQ(jb2EncodeHuffTable(file, segment, table), kOk);
+  return data.Contents();
+}
+
+// Tables segments stand in for the standard tables of a Huffman dictionary's height, width and collective bitmap
+// size, and of a text region's first S, delta S and strips, in that order; a region that claims more tables than it
+// refers to is refused.
+TEST(Jbig2Huffman, UserTablesTakeTheirPlaces) {
+  std::mt19937 random(17);
+  const std::vector<Bitmap> symbols = {RandomSymbol(5, 7, random), RandomSymbol(9, 7, random),
+                                       RandomSymbol(3, 10, random)};
+  std::vector<Placement> placements;
+  for (int32_t strip = 0; strip < 60; strip += 7) {
+    placements.push_back(
+        {static_cast<uint32_t>(random() % symbols.size()), static_cast<int32_t>(random() % 50), strip});
+  }
+  Bitmap truth = MakeBitmap(70, 75);
+  for (const Placement& placement : placements) {
+    DgpBlat_blitPackedOp(truth, symbols[placement.symbol], placement.x, placement.y, RasterOp::kOr);
+  }
+  constexpr uint16_t kDictionaryUserTables = 3 << 2 | 3 << 4 | 0x0040;  // height, width, collective bitmap size
+  constexpr uint16_t kTextUserTables = 3 | 3 << 2 | 3 << 4;             // first S, delta S, strips
+  for (const size_t text_tables : {size_t{3}, size_t{2}}) {
+    SCOPED_TRACE(text_tables);
+    StreamWriter writer;
+    writer.PageInfo(truth.Width(), truth.Height());
+    std::vector<uint32_t> dictionary_referred, text_referred;
+    for (const int standard : {4, 2, 1})
+      dictionary_referred.push_back(writer.Raw(kTables, TableData(StandardTable(standard))));
+    const uint32_t dictionary = writer.Raw(
+        kSymbolDictionary, SymbolDictionaryData(symbols, true, {kDictionaryUserTables}), dictionary_referred, true);
+    text_referred.push_back(dictionary);
+    for (const int standard : {6, 8, 11}) {
+      if (text_referred.size() <= text_tables)
+        text_referred.push_back(writer.Raw(kTables, TableData(StandardTable(standard))));
+    }
+    writer.Raw(kImmediateText,
+               TextRegionData(truth.Width(), truth.Height(), static_cast<uint32_t>(symbols.size()), placements, true,
+                              false, kTextUserTables),
+               text_referred);
+    writer.EndOfPage();
+    if (text_tables == 3) {
+      ExpectBothRead(writer.Stream(), truth);
+    } else {
+      Bitmap page;
+      EXPECT_EQ(DecodeStream(writer.Stream(), &page), kInvalidParameter);
+    }
+  }
+}
+
 // The IDs of a Huffman dictionary read without a table give what the table of equal code lengths gives.
 TEST(Jbig2Integers, FixedLengthSymbolIdsReadAsTheirTable) {
   for (const uint32_t symbols : {2u, 5u, 8u, 1000u}) {
