@@ -774,6 +774,44 @@ TEST(Jbig2Refinement, RefusesWhatItCannotRefine) {
   }
 }
 
+// A dictionary of no symbols of its own and none to import that claims to export two holds two empty records: a text
+// region that also refers to it numbers its symbols past them and codes their IDs for five symbols, and one that names
+// an empty record is refused. The outside decoder refuses such a dictionary.
+TEST(Jbig2Symbols, DictionaryWithNothingToExportHoldsEmptyRecords) {
+  std::mt19937 random(3);
+  const std::vector<Bitmap> symbols = {RandomSymbol(5, 7, random), RandomSymbol(9, 7, random),
+                                       RandomSymbol(3, 10, random)};
+  const std::vector<Placement> placements = {{0, 2, 1}, {2, 10, 12}, {1, 20, 25}};
+  Bitmap truth = MakeBitmap(40, 40);
+  for (const Placement& placement : placements) {
+    DgpBlat_blitPackedOp(truth, symbols[placement.symbol], placement.x, placement.y, RasterOp::kOr);
+  }
+  Bytes empty;
+  PutU16(empty, 0x0001);  // Huffman coding, which reads nothing without symbols
+  PutU32(empty, 2);
+  PutU32(empty, 0);
+  for (const bool huffman : {false, true}) {
+    for (const uint32_t named : {0u, 3u}) {
+      SCOPED_TRACE(testing::Message() << "huffman " << huffman << " naming " << named);
+      std::vector<Placement> placed = placements;
+      placed[1].symbol = named == 0 ? placed[1].symbol : named;
+      StreamWriter writer;
+      writer.PageInfo(40, 40);
+      const uint32_t first = writer.Raw(kSymbolDictionary, SymbolDictionaryData(symbols, huffman), {}, true);
+      const uint32_t second = writer.Raw(kSymbolDictionary, empty, {}, true);
+      writer.Raw(kImmediateText, TextRegionData(40, 40, 5, placed, huffman, false), {first, second});
+      writer.EndOfPage();
+      Bitmap page;
+      if (named == 0) {
+        ASSERT_EQ(DecodeStream(writer.Stream(), &page), kOk);
+        EXPECT_TRUE(page == truth);
+      } else {
+        EXPECT_EQ(DecodeStream(writer.Stream(), &page), kBadStream);
+      }
+    }
+  }
+}
+
 // Pattern dictionaries of every template and MMR, and grids of every template.
 TEST(Jbig2Halftone, OutsideDecoderDrawsTheGrid) {
   std::mt19937 random(13);
