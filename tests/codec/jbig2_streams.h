@@ -329,8 +329,6 @@ struct RefinementCoding {
   int template_id = 0;
   bool typical = false;
   std::array<int8_t, 4> adaptive = {-1, -1, -1, -1};  // x and y of the first, then of the second
-  // The one pixel of the template that is black in the context of the typical-row flag, (x, y) in the reference.
-  std::array<int, 2> typical_pixel = {0, 0};
 };
 
 // The contexts of refinement coding, formed here on their own: a context is the template's pixels read in the order
@@ -360,11 +358,15 @@ struct RefinementModel {
     for (const auto& [px, py] : ReferencePixels()) context = context << 1 | reference.Pixel(x - dx + px, y - dy + py);
     return context;
   }
-  // The context in which the typical-row flag is coded.
+  // The context in which the typical-row flag is coded, in both templates that of the fixed reference pixel under the
+  // target pixel alone being black.
   uint32_t TypicalContext() const {
+    constexpr std::array<int, 2> kUnder = {0, 0};
+    const size_t first_fixed = coding.template_id == 0 ? 1 : 0;  // template 0 lists its adaptive pixel first
+    const auto pixels = ReferencePixels();
     uint32_t context = 0;
     for (size_t i = 0; i < TargetPixels().size(); ++i) context <<= 1;
-    for (const auto& pixel : ReferencePixels()) context = context << 1 | (pixel == coding.typical_pixel ? 1 : 0);
+    for (size_t i = 0; i < pixels.size(); ++i) context = context << 1 | (i >= first_fixed && pixels[i] == kUnder);
     return context;
   }
   // The colour of the reference block around the reference pixel of (x, y), or -1 when it holds both.
