@@ -2,9 +2,13 @@
 // that judges them.
 #pragma once
 
+#include <array>
 #include <random>
 #include <string>
+#include <variant>
+#include <vector>
 
+#include "codec/jbig2/fax/g4.h"
 #include "codec/jbig2/integer_coding.h"
 #include "codec/jbig2/page_decoder.h"
 #include "support/file.h"
@@ -181,10 +185,19 @@ inline void PutRegionInfo(Bytes& data, uint32_t width, uint32_t height, uint32_t
   data.push_back(op);
 }
 
+// How an arithmetic symbol dictionary shares its generic coding contexts with others: the flags of contexts used and
+// retained, the contexts that it starts from and leaves behind, and how many symbols it imports without exporting
+// them again.
+struct SharedContexts {
+  uint16_t flags = 0;
+  std::vector<uint8_t>* contexts = nullptr;
+  uint32_t imported = 0;
+};
+
 // A symbol dictionary that exports all its symbols, which come in order of height.
-inline Bytes SymbolDictionaryData(const std::vector<Bitmap>& symbols, bool huffman) {
+inline Bytes SymbolDictionaryData(const std::vector<Bitmap>& symbols, bool huffman, const SharedContexts& shared = {}) {
   Bytes data;
-  PutU16(data, huffman ? 0x0001 : 0x0000);
+  PutU16(data, static_cast<uint16_t>((huffman ? 0x0001 : 0x0000) | shared.flags));
   GenericParams params;
   params.at_x = {3, -3, 2, -2};
   params.at_y = {-1, -1, -2, -2};
@@ -232,7 +245,9 @@ inline Bytes SymbolDictionaryData(const std::vector<Bitmap>& symbols, bool huffm
   Bytes coded;
   MqEncoder mq(&coded);
   IntEncoder heights(mq), widths(mq), exports(mq);
-  std::vector<uint8_t> contexts(jb2GenRegNumContexts(0));
+  std::vector<uint8_t> own;
+  std::vector<uint8_t>& contexts = shared.contexts != nullptr ? *shared.contexts : own;
+  contexts.resize(jb2GenRegNumContexts(0));
   uint32_t height = 0;
   for (const auto& members : classes) {
     heights.Encode(static_cast<int32_t>(members.front()->Height() - height));
@@ -245,7 +260,7 @@ inline Bytes SymbolDictionaryData(const std::vector<Bitmap>& symbols, bool huffm
     }
     widths.EncodeOutOfBand();
   }
-  exports.Encode(0);
+  exports.Encode(static_cast<int32_t>(shared.imported));
   exports.Encode(static_cast<int32_t>(count));
   mq.Flush();
   data.insert(data.end(), coded.begin(), coded.end());
@@ -308,82 +323,358 @@ inline Bytes TextRegionData(uint32_t width, uint32_t height, uint32_t symbols, c
   return data;
 }
 
-// A refinement region's data part: `target` coded against `reference` with template 0 and adaptive pixels at
-// (-1, -1) in both, which the decoder must find; the contexts are formed here on their own. With `typical`, rows in
-// which every pixel whose 3 x 3 reference block is all one colour has that colour are coded as typical, and such
-// pixels are left out.
-inline Bytes RefinementData(const Bitmap& target, const Bitmap& reference, uint32_t x, uint32_t y,
-                            CombinationOperator op, bool typical = false) {
-  Bytes data;
-  PutRegionInfo(data, target.Width(), target.Height(), x, y, static_cast<uint8_t>(op));
-  data.push_back(typical ? 0x02 : 0);  // template 0
-  for (const int8_t offset : {-1, -1, -1, -1}) data.push_back(static_cast<uint8_t>(offset));
-  // The context of the typical-row flag: the reference pixel under the target pixel alone.
-  constexpr uint32_t kTypicalRowContext = 0x0010;
-  Bytes coded;
-  MqEncoder mq(&coded);
-  std::vector<uint8_t> contexts(1 << 13);
-  // The colour of the reference block around a pixel, or -1 when it holds both.
-  const auto block = [&](int64_t column, int64_t row) {
+// How a refinement region's pixels are coded: the template, typical prediction of rows, and the adaptive pixels,
+// the first in the target and the second in the reference (template 0 only).
+struct RefinementCoding {
+  int template_id = 0;
+  bool typical = false;
+  std::array<int8_t, 4> adaptive = {-1, -1, -1, -1};  // x and y of the first, then of the second
+};
+
+// The contexts of refinement coding, formed here on their own: a context is the template's pixels read in the order
+// they are listed, each a bit.
+struct RefinementModel {
+  const Bitmap& target;
+  const Bitmap& reference;
+  const RefinementCoding& coding;
+  int32_t dx = 0, dy = 0;  // the reference pixel of target pixel (x, y) is (x - dx, y - dy)
+
+  // The pixels of a template: target pixels first, then reference pixels, each as (x, y) relative to the pixel coded
+  // and to its reference pixel.
+  std::vector<std::array<int, 2>> TargetPixels() const {
+    if (coding.template_id == 0) return {{coding.adaptive[0], coding.adaptive[1]}, {0, -1}, {1, -1}, {-1, 0}};
+    return {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}};
+  }
+  std::vector<std::array<int, 2>> ReferencePixels() const {
+    if (coding.template_id == 0) {
+      return {
+          {coding.adaptive[2], coding.adaptive[3]}, {0, -1}, {1, -1}, {-1, 0}, {0, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+    }
+    return {{0, -1}, {-1, 0}, {0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  }
+  uint32_t Context(int64_t x, int64_t y) const {
+    uint32_t context = 0;
+    for (const auto& [px, py] : TargetPixels()) context = context << 1 | target.Pixel(x + px, y + py);
+    for (const auto& [px, py] : ReferencePixels()) context = context << 1 | reference.Pixel(x - dx + px, y - dy + py);
+    return context;
+  }
+  // The context in which the typical-row flag is coded, in both templates that of the fixed reference pixel under the
+  // target pixel alone being black.
+  uint32_t TypicalContext() const {
+    constexpr std::array<int, 2> kUnder = {0, 0};
+    const size_t first_fixed = coding.template_id == 0 ? 1 : 0;  // template 0 lists its adaptive pixel first
+    const auto pixels = ReferencePixels();
+    uint32_t context = 0;
+    for (size_t i = 0; i < TargetPixels().size(); ++i) context <<= 1;
+    for (size_t i = 0; i < pixels.size(); ++i) context = context << 1 | (i >= first_fixed && pixels[i] == kUnder);
+    return context;
+  }
+  // The colour of the reference block around the reference pixel of (x, y), or -1 when it holds both.
+  int Block(int64_t x, int64_t y) const {
     int sum = 0;
-    for (int dy = -1; dy <= 1; ++dy) {
-      for (int dx = -1; dx <= 1; ++dx) sum += reference.Pixel(column + dx, row + dy);
+    for (int by = -1; by <= 1; ++by) {
+      for (int bx = -1; bx <= 1; ++bx) sum += reference.Pixel(x - dx + bx, y - dy + by);
     }
     return sum == 0 ? 0 : sum == 9 ? 1 : -1;
-  };
-  bool typical_before = false;
-  for (int64_t row = 0; row < target.Height(); ++row) {
-    bool row_typical = typical;
-    for (int64_t column = 0; row_typical && column < target.Width(); ++column) {
-      const int colour = block(column, row);
-      row_typical = colour < 0 || colour == target.Pixel(column, row);
-    }
-    if (typical) {
-      mq.Encode(contexts[kTypicalRowContext], row_typical != typical_before);
-      typical_before = row_typical;
-    }
-    for (int64_t column = 0; column < target.Width(); ++column) {
-      if (row_typical && block(column, row) >= 0) continue;
-      const auto t = [&](int dx, int dy) { return static_cast<uint32_t>(target.Pixel(column + dx, row + dy)); };
-      const auto r = [&](int dx, int dy) { return static_cast<uint32_t>(reference.Pixel(column + dx, row + dy)); };
-      const uint32_t context = t(-1, -1) << 12 | t(0, -1) << 11 | t(1, -1) << 10 | r(-1, -1) << 9 | r(0, -1) << 8 |
-                               r(1, -1) << 7 | t(-1, 0) << 6 | r(-1, 0) << 5 | r(0, 0) << 4 | r(1, 0) << 3 |
-                               r(-1, 1) << 2 | r(0, 1) << 1 | r(1, 1);
-      mq.Encode(contexts[context], t(0, 0));
+  }
+
+  size_t ContextCount() const { return size_t{1} << (TargetPixels().size() + ReferencePixels().size()); }
+
+  // Codes the target in `contexts`, of ContextCount() bytes. With typical prediction, rows in which every pixel whose
+  // 3 x 3 reference block is all one colour has that colour are coded as typical, and such pixels are left out.
+  void Encode(MqEncoder& mq, std::vector<uint8_t>& contexts) const {
+    bool typical_before = false;
+    for (int64_t y = 0; y < target.Height(); ++y) {
+      bool row_typical = coding.typical;
+      for (int64_t x = 0; row_typical && x < target.Width(); ++x) {
+        const int colour = Block(x, y);
+        row_typical = colour < 0 || colour == target.Pixel(x, y);
+      }
+      if (coding.typical) {
+        mq.Encode(contexts[TypicalContext()], row_typical != typical_before);
+        typical_before = row_typical;
+      }
+      for (int64_t x = 0; x < target.Width(); ++x) {
+        if (row_typical && Block(x, y) >= 0) continue;
+        mq.Encode(contexts[Context(x, y)], target.Pixel(x, y));
+      }
     }
   }
+};
+
+// The integer fields of symbol dictionaries and text regions, each coded with its own arithmetic contexts or with its
+// own Huffman table.
+enum Field { kHeight, kWidth, kInstances, kExport, kStrip, kFirstS, kDeltaS, kRdw, kRdh, kRdx, kRdy, kFields };
+
+// Codes the fields, symbol IDs and refinements of a symbol dictionary or a text region, arithmetically or with the
+// given standard Huffman tables, field by field. In the Huffman coding the IDs are numbers of the fixed length that
+// `symbols` needs, the refinement flags and strip offsets bits of their own, and each refinement a block of arithmetic
+// code after its size in table B.1; every refinement is coded in the same contexts.
+class SymbolCoder {
+ public:
+  SymbolCoder(bool huffman, const RefinementCoding& refinement, uint32_t symbols,
+              const std::array<int, kFields>& tables)
+      : huffman_(huffman),
+        tables_(tables),
+        mq_(&coded_),
+        ids_(mq_, symbols),
+        strip_offset_(mq_),
+        refine_(mq_),
+        id_bits_(static_cast<int>(ceillog2(symbols))),
+        coding_(refinement) {
+    for (IntEncoder& coder : integers_) coder = IntEncoder(mq_);
+    const Bitmap empty;
+    contexts_.resize(RefinementModel{empty, empty, coding_}.ContextCount());
+  }
+
+  void Int(Field field, int32_t value) {
+    if (huffman_) {
+      bits_.Huffman(StandardTable(tables_[field]), value);
+    } else {
+      integers_[field].Encode(value);
+    }
+  }
+  void OutOfBand(Field field) {
+    if (huffman_) {
+      bits_.Huffman(StandardTable(tables_[field]), 0, true);
+    } else {
+      integers_[field].EncodeOutOfBand();
+    }
+  }
+  void Id(uint32_t id) {
+    if (huffman_) {
+      bits_.Put(id, id_bits_);
+    } else {
+      ids_.Encode(id);
+    }
+  }
+  void StripOffset(uint32_t offset, int log_strips) {
+    if (huffman_) {
+      bits_.Put(offset, log_strips);
+    } else {
+      strip_offset_.Encode(static_cast<int32_t>(offset));
+    }
+  }
+  void RefineFlag(bool refined) {
+    if (huffman_) {
+      bits_.Put(refined ? 1 : 0, 1);
+    } else {
+      refine_.Encode(refined ? 1 : 0);
+    }
+  }
+  void Refinement(const Bitmap& target, const Bitmap& reference, int32_t dx, int32_t dy) {
+    const RefinementModel model{target, reference, coding_, dx, dy};
+    if (!huffman_) return model.Encode(mq_, contexts_);
+    Bytes block;
+    MqEncoder own(&block);
+    model.Encode(own, contexts_);
+    own.Flush();
+    bits_.Huffman(StandardTable(1), static_cast<int64_t>(block.size()));
+    bits_.Align();
+    for (const uint8_t byte : block) bits_.Put(byte, 8);
+  }
+  // The refinement of a text region's instance: its size change and offset, then its pixels, against the reference
+  // centred by half the size change.
+  void RefinedInstance(const Bitmap& target, const Bitmap& reference, int32_t dw, int32_t dh, int32_t dx, int32_t dy) {
+    for (const auto& [field, value] : {std::pair{kRdw, dw}, {kRdh, dh}, {kRdx, dx}, {kRdy, dy}}) Int(field, value);
+    Refinement(target, reference, (dw >> 1) + dx, (dh >> 1) + dy);
+  }
+  // Bits written as they stand, in the Huffman coding.
+  BitSink& Bits() { return bits_; }
+
+  Bytes Finish() {
+    if (huffman_) return bits_.Contents();
+    mq_.Flush();
+    return coded_;
+  }
+
+ private:
+  bool huffman_;
+  std::array<int, kFields> tables_;
+  Bytes coded_;
+  MqEncoder mq_;
+  BitSink bits_;
+  std::array<IntEncoder, kFields> integers_;
+  SymbolIdEncoder ids_;
+  IntEncoder strip_offset_, refine_;
+  int id_bits_;
+  RefinementCoding coding_;
+  std::vector<uint8_t> contexts_;
+};
+
+// One symbol among those placed in an aggregate: its ID, the top-left pixel of what is drawn and, when refined, the
+// refinement's size change and offset and the bitmap that it gives.
+struct Placed {
+  uint32_t id;
+  int32_t x, y;
+  bool refined = false;
+  int32_t dw = 0, dh = 0, dx = 0, dy = 0;
+  Bitmap drawn;
+};
+
+// A new symbol: a refinement of one symbol, or an aggregate of several.
+struct Refined {
+  uint32_t id;
+  int32_t dx, dy;
+};
+struct NewSymbol {
+  Bitmap bitmap;
+  std::variant<Refined, std::vector<Placed>> coding;
+};
+
+// The standard Huffman tables of a dictionary's fields, and of its aggregates' fields.
+inline constexpr std::array<int, kFields> kDictionaryTables = {4, 2, 1, 1, 11, 6, 8, 15, 15, 15, 15};
+
+// The instances of an aggregate, coded as a text region of one-row strips from the top-left corner; they come in
+// order of their rows, and along each row in order of their columns. The strips start above the first row, since
+// the Huffman table of their steps codes no 0.
+inline void CodeAggregate(SymbolCoder& coder, const std::vector<Placed>& placed,
+                          const std::vector<const Bitmap*>& all) {
+  coder.Int(kStrip, 1);
+  int32_t strip = -1, first_s = 0;
+  for (size_t i = 0; i < placed.size();) {
+    coder.Int(kStrip, placed[i].y - strip);
+    strip = placed[i].y;
+    int32_t cursor = 0;
+    for (bool first = true; i < placed.size() && placed[i].y == strip; ++i, first = false) {
+      const Placed& instance = placed[i];
+      if (first) {
+        coder.Int(kFirstS, instance.x - first_s);
+        first_s = instance.x;
+      } else {
+        coder.Int(kDeltaS, instance.x - cursor);
+      }
+      coder.Id(instance.id);
+      coder.RefineFlag(instance.refined);
+      if (instance.refined)
+        coder.RefinedInstance(instance.drawn, *all[instance.id], instance.dw, instance.dh, instance.dx, instance.dy);
+      cursor = instance.x + static_cast<int32_t>(instance.drawn.Width()) - 1;
+    }
+    coder.OutOfBand(kDeltaS);
+  }
+}
+
+// A dictionary of the new symbols, in height classes of rising height and, within a class, widths that do not fall,
+// which exports every imported and new symbol.
+inline Bytes RefinedDictionaryData(bool huffman, int refinement_template, const std::vector<Bitmap>& imported,
+                                   const std::vector<NewSymbol>& symbols) {
+  Bytes data;
+  PutU16(data, static_cast<uint16_t>((huffman ? 0x0001 : 0) | 0x0002 | (refinement_template == 1 ? 0x1000 : 0)));
+  if (!huffman) {
+    for (const int8_t offset : {3, -1, -3, -1, 2, -2, -2, -2}) data.push_back(static_cast<uint8_t>(offset));
+  }
+  if (refinement_template == 0) {
+    for (int i = 0; i < 4; ++i) data.push_back(0xFF);
+  }
+  const auto total = static_cast<uint32_t>(imported.size() + symbols.size());
+  PutU32(data, total);
+  PutU32(data, static_cast<uint32_t>(symbols.size()));
+  std::vector<const Bitmap*> all;
+  for (const Bitmap& symbol : imported) all.push_back(&symbol);
+  for (const NewSymbol& symbol : symbols) all.push_back(&symbol.bitmap);
+  RefinementCoding refinement;
+  refinement.template_id = refinement_template;
+  SymbolCoder coder(huffman, refinement, total, kDictionaryTables);
+  uint32_t height = 0, width = 0;
+  for (const NewSymbol& symbol : symbols) {
+    if (symbol.bitmap.Height() != height) {
+      if (height != 0) coder.OutOfBand(kWidth);
+      coder.Int(kHeight, static_cast<int32_t>(symbol.bitmap.Height() - height));
+      height = symbol.bitmap.Height();
+      width = 0;
+    }
+    coder.Int(kWidth, static_cast<int32_t>(symbol.bitmap.Width() - width));
+    width = symbol.bitmap.Width();
+    if (const auto* refined = std::get_if<Refined>(&symbol.coding)) {
+      coder.Int(kInstances, 1);
+      coder.Id(refined->id);
+      coder.Int(kRdx, refined->dx);
+      coder.Int(kRdy, refined->dy);
+      coder.Refinement(symbol.bitmap, *all[refined->id], refined->dx, refined->dy);
+    } else {
+      const auto& placed = std::get<std::vector<Placed>>(symbol.coding);
+      coder.Int(kInstances, static_cast<int32_t>(placed.size()));
+      CodeAggregate(coder, placed, all);
+    }
+  }
+  coder.OutOfBand(kWidth);
+  coder.Int(kExport, 0);
+  coder.Int(kExport, static_cast<int32_t>(total));
+  const Bytes coded = coder.Finish();
+  data.insert(data.end(), coded.begin(), coded.end());
+  return data;
+}
+
+// A refinement region's data part: `target` coded against `reference`.
+inline Bytes RefinementData(const Bitmap& target, const Bitmap& reference, uint32_t x, uint32_t y,
+                            CombinationOperator op, const RefinementCoding& coding) {
+  Bytes data;
+  PutRegionInfo(data, target.Width(), target.Height(), x, y, static_cast<uint8_t>(op));
+  data.push_back(static_cast<uint8_t>(coding.template_id | (coding.typical ? 0x02 : 0)));
+  if (coding.template_id == 0) {
+    for (const int8_t offset : coding.adaptive) data.push_back(static_cast<uint8_t>(offset));
+  }
+  Bytes coded;
+  MqEncoder mq(&coded);
+  const RefinementModel model{target, reference, coding};
+  std::vector<uint8_t> contexts(model.ContextCount());
+  model.Encode(mq, contexts);
   mq.Flush();
   data.insert(data.end(), coded.begin(), coded.end());
   return data;
 }
 
-// A pattern dictionary of `count` patterns of 4 x 4 pixels, arithmetically coded, and its patterns.
-inline Bytes PatternDictionaryData(uint32_t count, std::vector<Bitmap>* patterns, std::mt19937& random) {
+// Template 0 with both adaptive pixels at (-1, -1), which the decoder must find.
+inline Bytes RefinementData(const Bitmap& target, const Bitmap& reference, uint32_t x, uint32_t y,
+                            CombinationOperator op, bool typical = false) {
+  RefinementCoding coding;
+  coding.typical = typical;
+  return RefinementData(target, reference, x, y, op, coding);
+}
+
+// How a pattern dictionary and a halftone region are coded: the dictionary's template or MMR, the grid's template.
+struct HalftoneCoding {
+  uint8_t dictionary_template = 0;
+  bool dictionary_mmr = false;
+  uint8_t region_template = 0;
+};
+
+// A pattern dictionary of `count` patterns of 4 x 4 pixels, and its patterns.
+inline Bytes PatternDictionaryData(uint32_t count, std::vector<Bitmap>* patterns, std::mt19937& random,
+                                   const HalftoneCoding& coding = {}) {
   constexpr uint32_t kSide = 4;
   Bitmap collective = MakeBitmap(kSide * count, kSide);
   for (uint32_t i = 0; i < count; ++i) {
     patterns->push_back(RandomSymbol(kSide, kSide, random));
     DgpBlat_blitPackedOp(collective, patterns->back(), i * kSide, 0, RasterOp::kOr);
   }
-  Bytes data = {0, kSide, kSide};  // arithmetic, template 0
+  Bytes data = {static_cast<uint8_t>((coding.dictionary_mmr ? 1 : 0) | coding.dictionary_template << 1), kSide, kSide};
   PutU32(data, count - 1);
-  GenericParams params;
-  params.at_x = {-static_cast<int32_t>(kSide), -3, 2, -2};
-  params.at_y = {0, -1, -2, -2};
   Bytes coded;
-  MqEncoder mq(&coded);
-  std::vector<uint8_t> contexts(jb2GenRegNumContexts(0));
-  jb2ArithEncodeImagePacked(collective, params, contexts, mq);
-  mq.Flush();
+  if (coding.dictionary_mmr) {
+    EXPECT_EQ(g4Encode(collective.Words(), collective.Width(), static_cast<int32_t>(collective.Height()),
+                       static_cast<int32_t>(collective.WordsPerRow()), &coded, false),
+              kOk);
+  } else {
+    GenericParams params;
+    params.template_id = coding.dictionary_template;
+    params.at_x = {-static_cast<int32_t>(kSide), -3, 2, -2};
+    params.at_y = {0, -1, -2, -2};
+    MqEncoder mq(&coded);
+    std::vector<uint8_t> contexts(jb2GenRegNumContexts(params.template_id));
+    jb2ArithEncodeImagePacked(collective, params, contexts, mq);
+    mq.Flush();
+  }
   data.insert(data.end(), coded.begin(), coded.end());
   return data;
 }
 
 // A halftone region whose grid of `columns` x `rows` cells, 4 pixels apart, holds `indexes`.
-inline Bytes HalftoneData(uint32_t columns, uint32_t rows, uint32_t patterns, const std::vector<uint32_t>& indexes) {
+inline Bytes HalftoneData(uint32_t columns, uint32_t rows, uint32_t patterns, const std::vector<uint32_t>& indexes,
+                          const HalftoneCoding& coding = {}) {
   Bytes data;
   PutRegionInfo(data, 4 * columns, 4 * rows);
-  data.push_back(0);  // arithmetic, template 0, no skipping, OR, white
+  data.push_back(static_cast<uint8_t>(coding.region_template << 1));  // arithmetic, no skipping, OR, white
   PutU32(data, columns);
   PutU32(data, rows);
   PutU32(data, 0);
@@ -391,11 +682,12 @@ inline Bytes HalftoneData(uint32_t columns, uint32_t rows, uint32_t patterns, co
   PutU16(data, 4 * 256);
   PutU16(data, 0);
   GenericParams params;
-  params.at_x = {3, -3, 2, -2};
+  params.template_id = coding.region_template;
+  params.at_x = {coding.region_template <= 1 ? 3 : 2, -3, 2, -2};
   params.at_y = {-1, -1, -2, -2};
   Bytes coded;
   MqEncoder mq(&coded);
-  std::vector<uint8_t> contexts(jb2GenRegNumContexts(0));
+  std::vector<uint8_t> contexts(jb2GenRegNumContexts(params.template_id));
   for (uint32_t plane = ceillog2(patterns); plane-- > 0;) {
     Bitmap bits = MakeBitmap(columns, rows);
     for (uint32_t i = 0; i < indexes.size(); ++i) {
@@ -423,9 +715,10 @@ inline Bytes DictionaryAndRegion(uint32_t page_width, uint32_t page_height, uint
 // A page of one halftone region of `columns` x `rows` cells over a dictionary of `count` patterns, each cell's pattern
 // chosen by `cell`, and the page that it draws.
 template <class Cell>
-Bytes HalftonePage(uint32_t count, uint32_t columns, uint32_t rows, Cell cell, std::mt19937& random, Bitmap* truth) {
+Bytes HalftonePage(uint32_t count, uint32_t columns, uint32_t rows, Cell cell, std::mt19937& random, Bitmap* truth,
+                   const HalftoneCoding& coding = {}) {
   std::vector<Bitmap> patterns;
-  const Bytes dictionary = PatternDictionaryData(count, &patterns, random);
+  const Bytes dictionary = PatternDictionaryData(count, &patterns, random, coding);
   std::vector<uint32_t> cells(columns * rows);
   for (uint32_t& index : cells) index = cell();
   *truth = MakeBitmap(4 * columns, 4 * rows);
@@ -433,7 +726,7 @@ Bytes HalftonePage(uint32_t count, uint32_t columns, uint32_t rows, Cell cell, s
     DgpBlat_blitPackedOp(*truth, patterns[cells[i]], 4 * (i % columns), 4 * (i / columns), RasterOp::kOr);
   }
   return DictionaryAndRegion(truth->Width(), truth->Height(), kPatternDictionary, dictionary, kImmediateHalftone,
-                             HalftoneData(columns, rows, count, cells));
+                             HalftoneData(columns, rows, count, cells, coding));
 }
 
 // A pixel model of drawing: pixels row by row, 0 white and 1 black, into which bitmaps are combined one pixel at a

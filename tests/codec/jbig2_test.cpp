@@ -248,6 +248,63 @@ TEST(Jbig2Huffman, TablesSegmentsCarryTunedTables) {
   EXPECT_TRUE(oob);
 }
 
+// The data part of a tables segment that carries `table`.
+Bytes TableData(const HuffTable& table) {
+  DataSink headers, data;
+  JB2File file;
+  file.header_sink = &headers;
+  file.data_sink = &data;
+  Segment segment;
+  EXPECT_EQ(jb2EncodeHuffTable(file, segment, table), kOk);
+  return data.Contents();
+}
+
+// Tables segments stand in for the standard tables of a Huffman dictionary's height, width and collective bitmap
+// size, and of a text region's first S, delta S and strips, in that order; a region that claims more tables than it
+// refers to is refused.
+TEST(Jbig2Huffman, UserTablesTakeTheirPlaces) {
+  std::mt19937 random(17);
+  const std::vector<Bitmap> symbols = {RandomSymbol(5, 7, random), RandomSymbol(9, 7, random),
+                                       RandomSymbol(3, 10, random)};
+  std::vector<Placement> placements;
+  for (int32_t strip = 0; strip < 60; strip += 7) {
+    placements.push_back(
+        {static_cast<uint32_t>(random() % symbols.size()), static_cast<int32_t>(random() % 50), strip});
+  }
+  Bitmap truth = MakeBitmap(70, 75);
+  for (const Placement& placement : placements) {
+    DgpBlat_blitPackedOp(truth, symbols[placement.symbol], placement.x, placement.y, RasterOp::kOr);
+  }
+  constexpr uint16_t kDictionaryUserTables = 3 << 2 | 3 << 4 | 0x0040;  // height, width, collective bitmap size
+  constexpr uint16_t kTextUserTables = 3 | 3 << 2 | 3 << 4;             // first S, delta S, strips
+  for (const size_t text_tables : {size_t{3}, size_t{2}}) {
+    SCOPED_TRACE(text_tables);
+    StreamWriter writer;
+    writer.PageInfo(truth.Width(), truth.Height());
+    std::vector<uint32_t> dictionary_referred, text_referred;
+    for (const int standard : {4, 2, 1})
+      dictionary_referred.push_back(writer.Raw(kTables, TableData(StandardTable(standard))));
+    const uint32_t dictionary = writer.Raw(
+        kSymbolDictionary, SymbolDictionaryData(symbols, true, {kDictionaryUserTables}), dictionary_referred, true);
+    text_referred.push_back(dictionary);
+    for (const int standard : {6, 8, 11}) {
+      if (text_referred.size() <= text_tables)
+        text_referred.push_back(writer.Raw(kTables, TableData(StandardTable(standard))));
+    }
+    writer.Raw(kImmediateText,
+               TextRegionData(truth.Width(), truth.Height(), static_cast<uint32_t>(symbols.size()), placements, true,
+                              false, kTextUserTables),
+               text_referred);
+    writer.EndOfPage();
+    if (text_tables == 3) {
+      ExpectBothRead(writer.Stream(), truth);
+    } else {
+      Bitmap page;
+      EXPECT_EQ(DecodeStream(writer.Stream(), &page), kInvalidParameter);
+    }
+  }
+}
+
 // The IDs of a Huffman dictionary read without a table give what the table of equal code lengths gives.
 TEST(Jbig2Integers, FixedLengthSymbolIdsReadAsTheirTable) {
   for (const uint32_t symbols : {2u, 5u, 8u, 1000u}) {
@@ -613,9 +670,12 @@ TEST(Jbig2Refinement, RefinesThePageAndIntermediateRegions) {
   }
 }
 
-// Typical prediction of refinement rows: rows that change only where the reference is mixed are passed over, and a
-// row that changes elsewhere is coded whole.
-TEST(Jbig2Refinement, TypicalRowsAgreeWithTheOutsideDecoder) {
+// Both templates, with and without typical prediction of rows, with adaptive pixels at their usual places and
+// elsewhere, coded by the test's own model of refinement coding: rows that change only where the reference is mixed
+// are passed over, and a row that changes elsewhere is coded whole. The outside decoder judges every case but one:
+// for template 1 it codes the typical-row flag in the context of the reference pixel right of the one under the
+// target pixel, where this decoder takes the reference pixel under it, as template 0 does.
+TEST(Jbig2Refinement, EveryTemplateAgreesWithTheModel) {
   const Bitmap reference = DrawnPage(90, 50, 14);
   Bitmap target = reference;
   std::mt19937 random(15);
@@ -624,21 +684,148 @@ TEST(Jbig2Refinement, TypicalRowsAgreeWithTheOutsideDecoder) {
   params.template_id = 1;
   params.at_x = {3};
   params.at_y = {-1};
-  StreamWriter writer;
-  writer.PageInfo(90, 50);
-  writer.Generic(reference, 0, 0, false, params);
-  writer.Raw(kImmediateRefinement, RefinementData(target, reference, 0, 0, CombinationOperator::kReplace, true));
-  writer.EndOfPage();
-  ExpectBothRead(writer.Stream(), target);
+  struct Case {
+    int template_id;
+    bool typical;
+    std::array<int8_t, 4> adaptive;
+  };
+  for (const Case& test : std::vector<Case>{{0, false, {-1, -1, -1, -1}},
+                                            {0, true, {-1, -1, -1, -1}},
+                                            {0, true, {2, -1, -2, 1}},
+                                            {0, false, {-3, 0, 1, 1}},
+                                            {1, false, {}},
+                                            {1, true, {}}}) {
+    SCOPED_TRACE(::testing::Message() << test.template_id << " " << test.typical << " " << int{test.adaptive[0]});
+    RefinementCoding coding;
+    coding.template_id = test.template_id;
+    coding.typical = test.typical;
+    coding.adaptive = test.adaptive;
+    StreamWriter writer;
+    writer.PageInfo(90, 50);
+    writer.Generic(reference, 0, 0, false, params);
+    writer.Raw(kImmediateRefinement, RefinementData(target, reference, 0, 0, CombinationOperator::kReplace, coding));
+    writer.EndOfPage();
+    Bitmap ours;
+    ASSERT_EQ(DecodeStream(writer.Stream(), &ours), kOk);
+    EXPECT_TRUE(ours == target);
+    Bitmap outside;
+    if (test.template_id == 0 || !test.typical) {
+      ASSERT_TRUE(OutsideDecode(writer.File(), &outside));
+      EXPECT_TRUE(outside == target);
+    }
+  }
 }
 
+// Refinements that refer to what they cannot refine, or that refine the page other than by replacing it, are refused;
+// template 1 reads no adaptive pixels, so its coded data follows the flags byte.
+TEST(Jbig2Refinement, RefusesWhatItCannotRefine) {
+  const Bitmap reference = DrawnPage(40, 20, 21);
+  const Bitmap target = DrawnPage(40, 20, 22);
+  const GenericParams params = TemplateTwo();
+  enum class Refers { kNothing, kTwoRegions, kDictionary, kImmediateRegion, kOtherOperator, kRegion };
+  struct Case {
+    const char* name;
+    uint8_t type;
+    Refers refers;
+    CombinationOperator op;
+    int template_id;
+    int result;
+  };
+  const Case cases[] = {
+      {"intermediate refining nothing", kIntermediateRefinement, Refers::kNothing, CombinationOperator::kReplace, 0,
+       kBadStream},
+      {"two regions", kImmediateRefinement, Refers::kTwoRegions, CombinationOperator::kOr, 0, kBadStream},
+      {"a symbol dictionary", kImmediateRefinement, Refers::kDictionary, CombinationOperator::kOr, 0, kBadStream},
+      {"an immediate region", kImmediateRefinement, Refers::kImmediateRegion, CombinationOperator::kOr, 0, kBadStream},
+      {"another operator", kImmediateRefinement, Refers::kOtherOperator, CombinationOperator::kOr, 0, kBadStream},
+      {"the page by OR", kImmediateRefinement, Refers::kNothing, CombinationOperator::kOr, 0, kBadStream},
+      {"a region, template 1", kImmediateLosslessRefinement, Refers::kRegion, CombinationOperator::kOr, 1, kOk},
+      {"the page, template 1", kImmediateRefinement, Refers::kNothing, CombinationOperator::kReplace, 1, kOk},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    StreamWriter writer;
+    writer.PageInfo(40, 20, 0, true);
+    std::vector<uint32_t> referred;
+    if (test.refers == Refers::kNothing) {
+      writer.Generic(reference, 0, 0, false, params);
+    } else if (test.refers == Refers::kDictionary) {
+      referred.push_back(writer.Raw(kSymbolDictionary, SymbolDictionaryData({reference}, false), {}, true));
+    } else if (test.refers == Refers::kImmediateRegion) {
+      referred.push_back(writer.Raw(kImmediateGeneric, StreamWriter::GenericData(reference, 0, 0, params), {}, true));
+    } else {
+      const int regions = test.refers == Refers::kTwoRegions ? 2 : 1;
+      for (int i = 0; i < regions; ++i) {
+        referred.push_back(
+            writer.Raw(kIntermediateGeneric, StreamWriter::GenericData(reference, 0, 0, params), {}, true));
+      }
+    }
+    RefinementCoding coding;
+    coding.template_id = test.template_id;
+    // The reference region's operator is OR; refining it with another one is a different region.
+    const CombinationOperator op = test.refers == Refers::kOtherOperator ? CombinationOperator::kXor : test.op;
+    writer.Raw(test.type, RefinementData(target, reference, 0, 0, op, coding), referred);
+    writer.EndOfPage();
+    Bitmap page;
+    EXPECT_EQ(DecodeStream(writer.Stream(), &page), test.result);
+    if (test.result == kOk) {
+      EXPECT_TRUE(page == target);
+    }
+  }
+}
+
+// A dictionary of no symbols of its own and none to import that claims to export two holds two empty records: a text
+// region that also refers to it numbers its symbols past them and codes their IDs for five symbols, and one that names
+// an empty record is refused. The outside decoder refuses such a dictionary.
+TEST(Jbig2Symbols, DictionaryWithNothingToExportHoldsEmptyRecords) {
+  std::mt19937 random(3);
+  const std::vector<Bitmap> symbols = {RandomSymbol(5, 7, random), RandomSymbol(9, 7, random),
+                                       RandomSymbol(3, 10, random)};
+  const std::vector<Placement> placements = {{0, 2, 1}, {2, 10, 12}, {1, 20, 25}};
+  Bitmap truth = MakeBitmap(40, 40);
+  for (const Placement& placement : placements) {
+    DgpBlat_blitPackedOp(truth, symbols[placement.symbol], placement.x, placement.y, RasterOp::kOr);
+  }
+  Bytes empty;
+  PutU16(empty, 0x0001);  // Huffman coding, which reads nothing without symbols
+  PutU32(empty, 2);
+  PutU32(empty, 0);
+  for (const bool huffman : {false, true}) {
+    for (const uint32_t named : {0u, 3u}) {
+      SCOPED_TRACE(testing::Message() << "huffman " << huffman << " naming " << named);
+      std::vector<Placement> placed = placements;
+      placed[1].symbol = named == 0 ? placed[1].symbol : named;
+      StreamWriter writer;
+      writer.PageInfo(40, 40);
+      const uint32_t first = writer.Raw(kSymbolDictionary, SymbolDictionaryData(symbols, huffman), {}, true);
+      const uint32_t second = writer.Raw(kSymbolDictionary, empty, {}, true);
+      writer.Raw(kImmediateText, TextRegionData(40, 40, 5, placed, huffman, false), {first, second});
+      writer.EndOfPage();
+      Bitmap page;
+      if (named == 0) {
+        ASSERT_EQ(DecodeStream(writer.Stream(), &page), kOk);
+        EXPECT_TRUE(page == truth);
+      } else {
+        EXPECT_EQ(DecodeStream(writer.Stream(), &page), kBadStream);
+      }
+    }
+  }
+}
+
+// Pattern dictionaries of every template and MMR, and grids of every template.
 TEST(Jbig2Halftone, OutsideDecoderDrawsTheGrid) {
   std::mt19937 random(13);
   constexpr uint32_t kPatterns = 6;
-  Bitmap truth;
-  const Bytes stream = HalftonePage(
-      kPatterns, 23, 11, [&] { return random() % kPatterns; }, random, &truth);
-  ExpectBothRead(stream, truth);
+  for (const HalftoneCoding& coding :
+       {HalftoneCoding{0, false, 0}, HalftoneCoding{1, false, 1}, HalftoneCoding{2, false, 2},
+        HalftoneCoding{3, false, 3}, HalftoneCoding{0, true, 2}}) {
+    SCOPED_TRACE(testing::Message() << "dictionary " << int{coding.dictionary_template} << " mmr "
+                                    << coding.dictionary_mmr << " grid " << int{coding.region_template});
+    Bitmap truth;
+    const Bytes stream = HalftonePage(
+        kPatterns, 23, 11, [&] { return random() % kPatterns; }, random, &truth, coding);
+    ExpectBothRead(stream, truth);
+  }
 }
 
 // A dictionary may hold as many patterns as 16 planes of gray values can number, and no more.
@@ -871,8 +1058,8 @@ struct SymbolPage {
   }
 };
 
-// The settings that fix the Huffman tables, forbid tuned ones or keep the region upright change only the bits:
-// the outside decoder draws the same page under each.
+// The settings that fix the Huffman tables, forbid tuned ones, keep the region upright or code arithmetically with
+// each template and adaptive pixels change only the bits: the outside decoder draws the same page under each.
 TEST(Jbig2Symbols, DefaultsChangeOnlyTheCoding) {
   SymbolPage page;
   struct Case {
@@ -885,6 +1072,38 @@ TEST(Jbig2Symbols, DefaultsChangeOnlyTheCoding) {
       {"standard tables", [](RegionDefaults& d) { d.symbol_standard_tables = d.text_standard_tables = true; }, false},
       {"no tuning", [](RegionDefaults& d) { d.symbol_allow_tuning = d.text_allow_tuning = false; }, false},
       {"upright", [](RegionDefaults& d) { d.text_upright = true; }, true},
+      {"arithmetic, template 0",
+       [](RegionDefaults& d) {
+         d.symbol_arith = d.text_arith = true;
+         d.symbol_template = 0;
+         d.symbol_at_x = {3, -3, 2, -2};
+         d.symbol_at_y = {-1, -1, -2, -2};
+       },
+       false},
+      {"arithmetic, template 0, adaptive pixels moved",
+       [](RegionDefaults& d) {
+         d.symbol_arith = d.text_arith = true;
+         d.symbol_template = 0;
+         d.symbol_at_x = {-1, 4, -5, 0};
+         d.symbol_at_y = {0, -2, -1, -3};
+       },
+       false},
+      {"arithmetic, template 1",
+       [](RegionDefaults& d) {
+         d.symbol_arith = d.text_arith = true;
+         d.symbol_template = 1;
+         d.symbol_at_x = {-2};
+         d.symbol_at_y = {-2};
+       },
+       false},
+      {"arithmetic, template 3",
+       [](RegionDefaults& d) {
+         d.symbol_arith = d.text_arith = true;
+         d.symbol_template = 3;
+         d.symbol_at_x = {2};
+         d.symbol_at_y = {-1};
+       },
+       false},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);

@@ -1,5 +1,6 @@
 // Streams of every segment kind that the JBIG2 decoder reads, written with the library's own coders: generic regions
-// of each template and MMR, symbol dictionaries with text regions in both codings, refinement of the page and of an
+// of each template and MMR, symbol dictionaries with text regions in both codings, dictionaries of refined and
+// aggregate symbols in both codings, refinement of the page with and without typical prediction and of an
 // intermediate region, a pattern dictionary with its halftone region, and one stream in the random-access
 // organisation. Each seed's first byte is the fuzz target's choice of organisation and arithmetic coding.
 #include "tests/fuzz/jbig2_seeds.h"
@@ -91,6 +92,41 @@ void WriteRefinementSeeds(const std::filesystem::path& folder, const Bitmap& pag
   of_region.Raw(kImmediateRefinement, RefinementData(target, page, 4, 4, CombinationOperator::kOr), {number});
   of_region.EndOfPage();
   WriteSeed(folder / "refinement-intermediate.bin", kSequential, of_region.Stream());
+  RefinementCoding coding;
+  coding.template_id = 1;
+  coding.typical = true;
+  StreamWriter typical;
+  typical.PageInfo(page.Width(), page.Height());
+  typical.Generic(page, 0, 0, false, TemplateTwo());
+  typical.Raw(kImmediateRefinement, RefinementData(target, page, 0, 0, CombinationOperator::kReplace, coding));
+  typical.EndOfPage();
+  WriteSeed(folder / "refinement-typical.bin", kSequential, typical.Stream());
+}
+
+// A dictionary of a refined symbol and an aggregate with a refined instance, over an imported dictionary, shown by a
+// text region.
+void WriteRefinedDictionarySeeds(const std::filesystem::path& folder, std::mt19937& random) {
+  const std::vector<Bitmap> imported = {RandomSymbol(6, 7, random), RandomSymbol(8, 9, random)};
+  std::vector<NewSymbol> symbols;
+  symbols.push_back({RandomSymbol(7, 7, random), Refined{0, 1, 0}});
+  const std::vector<Placed> placed = {{1, 0, 0, false, 0, 0, 0, 0, imported[1]},
+                                      {2, 9, 2, true, 1, 0, 0, 1, RandomSymbol(8, 7, random)}};
+  Bitmap aggregate = MakeBitmap(18, 10);
+  for (const Placed& instance : placed)
+    DgpBlat_blitPackedOp(aggregate, instance.drawn, instance.x, instance.y, RasterOp::kOr);
+  symbols.push_back({aggregate, placed});
+  const std::vector<Placement> shown = {{0, 0, 0}, {1, 8, 10}, {2, 20, 20}, {3, 30, 30}};
+  for (const bool huffman : {false, true}) {
+    StreamWriter writer;
+    writer.PageInfo(60, 44);
+    const uint32_t base = writer.Raw(kSymbolDictionary, SymbolDictionaryData(imported, false), {}, true);
+    const uint32_t dictionary =
+        writer.Raw(kSymbolDictionary, RefinedDictionaryData(huffman, 0, imported, symbols), {base}, true);
+    writer.Raw(kImmediateText, TextRegionData(60, 44, 4, shown, false, false), {dictionary});
+    writer.EndOfPage();
+    WriteSeed(folder / (huffman ? "dictionary-refined-huffman.bin" : "dictionary-refined-arithmetic.bin"), kSequential,
+              writer.Stream());
+  }
 }
 
 void WriteHalftoneSeed(const std::filesystem::path& folder, std::mt19937& random) {
@@ -109,6 +145,7 @@ void WriteJbig2Seeds(const std::filesystem::path& folder) {
   WriteGenericSeeds(folder, page);
   WriteTextSeeds(folder, random);
   WriteRefinementSeeds(folder, page, random);
+  WriteRefinedDictionarySeeds(folder, random);
   WriteHalftoneSeed(folder, random);
 }
 

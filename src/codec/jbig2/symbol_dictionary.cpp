@@ -338,8 +338,8 @@ int DecodeSymbols(JB2File& file, DataSource& source, Decoding& decoding) {
 }
 
 int ExportSymbols(JB2File& file, Decoding& decoding, std::vector<SymbolBitmap>* exported) {
+  // Without symbols to export no run is read, yet the exported records are there, empty.
   const size_t total = decoding.input.size();
-  if (total == 0) return kOk;
   std::vector<bool> flags;
   bool current = false;
   int empty_runs = 0;
