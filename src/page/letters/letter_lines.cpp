@@ -18,4 +18,17 @@ std::vector<LetterLine> LinesOfLetters(std::span<const LETTER> letters, size_t f
   return lines;
 }
 
+std::vector<bool> ReachOverASpace(std::span<const LETTER> line) {
+  std::vector<bool> reach(line.size(), false);
+  for (const LETTER& space : line) {
+    // The spaces of a vertical line stand above its words, across the line's whole width.
+    if (!IsSpace(space) || space.width == 0 || IsVertical(space)) continue;
+    for (size_t i = 0; i < line.size(); ++i) {
+      const LETTER& letter = line[i];
+      if (!IsSpace(letter) && letter.left <= space.left && Right(letter) >= Right(space)) reach[i] = true;
+    }
+  }
+  return reach;
+}
+
 }  // namespace velmora
