@@ -95,6 +95,15 @@ TEST(ArabicDisplayOrder, KeepsTheEngineOrderOfAnArabicLineAndSortsAMixedOneByPla
       // a beh, the number 12 and a jeem whose box reaches over the 1, as does the space before the jeem
       {{{u'\u0628', 300, 30}, {u' ', 270, 30}, {u'1', 240, 12}, {u'2', 252, 12}, {u' ', 247, 1}, {u'\u062C', 200, 48}},
        u"\u062C 12 \u0628 "},
+      // a beh, the number 6 and a word of sad and alef: the sad's box runs on over the 6 and the space before it,
+      // as the recogniser gives it on a monospaced page
+      {{{u'\u0628', 300, 30},
+        {u' ', 270, 30},
+        {u'6', 240, 25},
+        {u' ', 237, 3},
+        {u'\u0635', 238, 62},
+        {u'\u0627', 215, 20}},
+       u"\u0627\u0635 6 \u0628 "},
       // a beh and a Latin word in brackets, which the recogniser reads with the word from the left
       {{{u'\u0628', 300, 30}, {u' ', 270, 30}, {u'[', 200, 8}, {u'a', 210, 20}, {u'b', 232, 20}, {u']', 255, 8}},
        u"[ab] \u0628 "},

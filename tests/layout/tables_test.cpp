@@ -691,6 +691,26 @@ TEST_F(Tables, OnAPdfPageTheRotatedTextPassDropsOnlyTheGridsItFoundItself) {
   EXPECT_EQ(page->OCRZone(count - 1)->table, nullptr) << "a found grid without turned text goes";
 }
 
+// A table zone over `rect` whose cells are split 400 pixels from its left and, when asked, 200 from its top.
+void AttachTwoColumnTable(CPage& page, const RECT& rect, bool two_rows) {
+  CZone zone;
+  zone.type = ZT_TABLE;
+  zone.rect = rect;
+  ASSERT_TRUE(page.InsertOCRZone(0, zone));
+  auto grid = ImgNewTable({rect.right - rect.left, rect.bottom - rect.top}, {300, 300}, 8);
+  grid->SplitCells(true, 400, {});
+  if (two_rows) grid->SplitCells(false, 200, {});
+  page.AttachTable2OCRZone(0, grid.release());
+}
+
+std::u16string CodesWithoutSpaces(const CLetterCont& letters) {
+  std::u16string read;
+  for (const LETTER& letter : letters) {
+    if (letter.code != u' ') read += letter.code;
+  }
+  return read;
+}
+
 // The cells of a row are read from the right in a table of Arabic, and from the left in one of Latin letters. The
 // engine reads each line across both cells in its own order.
 TEST_F(Tables, TheCellsOfARowAreReadInTheDirectionOfItsScript) {
@@ -700,14 +720,7 @@ TEST_F(Tables, TheCellsOfARowAreReadInTheDirectionOfItsScript) {
   };
   for (const Case& c : {Case{u"\u0628\u062A\u062C\u062F", u"\u062A\u0628\u062F\u062C"}, Case{u"abcd", u"abcd"}}) {
     CPage page;
-    CZone zone;
-    zone.type = ZT_TABLE;
-    zone.rect = {100, 200, 900, 600};
-    ASSERT_TRUE(page.InsertOCRZone(0, zone));
-    auto grid = ImgNewTable({800, 400}, {300, 300}, 8);
-    grid->SplitCells(true, 400, {});
-    grid->SplitCells(false, 200, {});
-    page.AttachTable2OCRZone(0, grid.release());
+    AttachTwoColumnTable(page, {100, 200, 900, 600}, true);
     const bool arabic = c.left_to_right.front() != u'a';
     // The engine reads a line in the order of its script.
     constexpr std::array kRightFirst = {1, 0}, kLeftFirst = {0, 1};
@@ -725,12 +738,35 @@ TEST_F(Tables, TheCellsOfARowAreReadInTheDirectionOfItsScript) {
       letters.AddLineEnd();
     }
     ASSERT_TRUE(SortLettersByCells(page));
-    std::u16string read;
-    for (const LETTER& letter : letters) {
-      if (letter.code != u' ') read += letter.code;
-    }
-    EXPECT_EQ(read, c.read);
+    EXPECT_EQ(CodesWithoutSpaces(letters), c.read);
   }
+}
+
+// The recogniser may give the first letter of an Arabic word a box that runs on over the number before it and the
+// space between them, into the cell at their right, as it does on a monospaced page read as a table. The word stays in
+// the cell of its other letters, after the number: "7" then the word, not the word of the next cell first.
+TEST_F(Tables, AWordWhoseFirstLetterReachesOverASpaceStaysInTheCellOfItsOtherLetters) {
+  CPage page;
+  AttachTwoColumnTable(page, {100, 200, 900, 400}, false);  // the cells' border lies at 500 on the page
+  struct Placed {
+    char16_t code;
+    int left, right;
+  };
+  // In reading order: beh and teh in the right cell, a space, the 7 in the left cell, a space, then jeem and dal,
+  // the jeem's box reaching from its ink over the space and the 7 into the right cell.
+  const Placed reading[] = {{u'\u0628', 700, 740}, {u'\u062A', 660, 700}, {u' ', 450, 660},     {u'7', 420, 450},
+                            {u' ', 400, 420},      {u'\u062C', 360, 650}, {u'\u062F', 320, 355}};
+  CLetterCont& letters = page.GetLetters();
+  for (const Placed& placed : reading) {
+    LETTER letter = MakeLetter(placed.code);
+    SetBox(letter, {placed.left, 250, placed.right, 290});
+    letter.baseLine = 290;
+    letter.textSize = 40;
+    letters.AddLetter(letter);
+  }
+  letters.AddLineEnd();
+  ASSERT_TRUE(SortLettersByCells(page));
+  EXPECT_EQ(CodesWithoutSpaces(letters), u"\u0628\u062A7\u062C\u062F");
 }
 
 // The caption of a pleading: the parties on the left, a column of parentheses, and the case on the right.

@@ -7,6 +7,7 @@
 #include "page/page.h"
 #include "recognition/arabic/latin_merge.h"
 #include "recognition/arabic/latin_screening.h"
+#include "support/text.h"
 #include "tests/support/images.h"
 
 namespace velmora::test {
@@ -169,6 +170,49 @@ TEST(LetterRunMerge, KeepsTheArabicWordBeforeANumberThatBothEnginesRead) {
     latin.AddLineEnd();
     MergeLetterRuns(merged, arabic, latin);
     EXPECT_EQ(TextOf(merged), arabic_has_number ? u"\u0627 7:30 " : u" 7:30 ") << arabic_has_number;
+  }
+}
+
+// The Arabic module reads a Latin name as a number, and is surer of it than the Latin engine of the name: the name
+// takes its place where the Latin engine does not doubt it and it has a letter that no digit looks like. A number that
+// the Latin engine reads as such letters alone, and an Arabic word, stay.
+TEST(LetterRunMerge, PutsALatinWordInPlaceOfTheDigitsThatTheArabicModuleReadsItAs) {
+  struct Case {
+    std::u16string arabic_reading, latin_reading;
+    uint8_t latin_doubt;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {u"8007010", u"Android", 14, u"\u0627 Android "},
+      {u"0165[", u"Notes", 14, u"\u0627 Notes "},
+      {u"8007010", u"Android", 40, u"\u0627 8007010 "},  // the Latin engine doubts it
+      {u"2019", u"ZOlq", 14, u"\u0627 2019 "},           // letters that digits look like
+      {u"\u0628\u0631\u0646\u0627\u0645\u062C", u"Arabic", 14, u"\u0627 \u0628\u0631\u0646\u0627\u0645\u062C "},
+  };
+  for (const Case& c : cases) {
+    CLetterCont arabic, latin, merged;
+    arabic.AddLetter(Letter(u'\u0627', 100, 140, kArabic));
+    arabic.AddLetter(Letter(u' ', 140, 200, kArabic));
+    const int width = 140 / static_cast<int>(c.arabic_reading.size());
+    int left = 200;
+    for (const char16_t code : c.arabic_reading) {
+      LETTER letter = Letter(code, left, left + width, kArabic);
+      letter.uncertainty = 2;
+      arabic.AddLetter(letter);
+      left += width;
+    }
+    arabic.AddLineEnd();
+    const int latin_width = 140 / static_cast<int>(c.latin_reading.size());
+    left = 200;
+    for (const char16_t code : c.latin_reading) {
+      LETTER letter = Letter(code, left, left + latin_width);
+      letter.uncertainty = c.latin_doubt;
+      latin.AddLetter(letter);
+      left += latin_width;
+    }
+    latin.AddLineEnd();
+    MergeLetterRuns(merged, arabic, latin);
+    EXPECT_EQ(TextOf(merged), c.expected) << ToUtf8(c.latin_reading);
   }
 }
 

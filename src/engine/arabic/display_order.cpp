@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "page/letters/letter.h"
+#include "page/letters/letter_lines.h"
 #include "page/letters/letter_store.h"
 #include "support/unicode.h"
 
@@ -93,8 +94,18 @@ void SortLettersByPlace(std::span<LETTER> letters) {
 // The letters of a word, or the spaces between two words, in the engine's order.
 struct PlacedWord {
   std::span<LETTER> letters;
-  int middle;  // twice the middle of their places
+  int middle = 0;  // twice the middle of their places
 };
+
+// Twice the middle of the span from the leftmost left edge of the letters to the rightmost right edge.
+int DoubleMiddle(std::span<const LETTER> letters) {
+  int left = INT_MAX, right = INT_MIN;
+  for (const LETTER& letter : letters) {
+    left = std::min<int>(left, letter.left);
+    right = std::max<int>(right, Right(letter));
+  }
+  return left + right;
+}
 
 // Sorts the words of a line by their places, each word's letters among themselves, and the spaces into the gaps from
 // left to right. A letter's box is the recogniser's estimate and may reach into the word beside it, and a space stands
@@ -105,15 +116,26 @@ bool SortWordsByPlace(std::span<LETTER> line) {
   for (size_t start = 0; start < line.size();) {
     const bool space = IsSpace(line[start]);
     size_t end = start;
-    int left = INT_MAX, right = INT_MIN;
-    for (; end < line.size() && IsSpace(line[end]) == space; ++end) {
-      left = std::min<int>(left, line[end].left);
-      right = std::max<int>(right, line[end].left + line[end].width);
+    while (end < line.size() && IsSpace(line[end]) == space) ++end;
+    const std::span<LETTER> run = line.subspan(start, end - start);
+    if (space) {
+      gaps.push_back({run, DoubleMiddle(run)});
+    } else {
+      words.push_back({run});
     }
-    (space ? gaps : words).push_back({line.subspan(start, end - start), left + right});
     start = end;
   }
   if (gaps.size() + 1 != words.size()) return false;
+  // A word's place comes from its letters whose boxes reach over no space, or from all of them when every one does.
+  const std::vector<bool> reach = ReachOverASpace(line);
+  for (PlacedWord& word : words) {
+    const auto first = static_cast<size_t>(word.letters.data() - line.data());
+    std::vector<LETTER> placed;
+    for (size_t i = 0; i < word.letters.size(); ++i) {
+      if (!reach[first + i]) placed.push_back(word.letters[i]);
+    }
+    word.middle = DoubleMiddle(placed.empty() ? word.letters : std::span<const LETTER>(placed));
+  }
   const auto by_middle = [](const PlacedWord& word) { return word.middle; };
   std::ranges::stable_sort(words, {}, by_middle);
   std::ranges::stable_sort(gaps, {}, by_middle);

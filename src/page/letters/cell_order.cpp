@@ -9,6 +9,7 @@
 
 #include "core/tunables/tunable.h"
 #include "geometry/rect.h"
+#include "page/letters/letter_lines.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
 #include "page/table/table.h"
@@ -129,20 +130,23 @@ class TableSorter {
     return zone_.table->GetPointInfo(centre, &cell) == REC_OK ? std::optional(cell) : std::nullopt;
   }
 
-  // A word is never split between cells.
+  // A word is never split between cells. Its cell and its place on the line come from its letters whose boxes reach
+  // over no space of the line.
   void CutSegments() {
+    const std::vector<bool> reach = LettersReachingOverSpaces();
     for (int i = 0; i < std::ssize(letters_); ++i) {
       LETTER& letter = letters_[i];
       const LETTER* before = i ? &letters_[i - 1] : nullptr;
       if (!before || EndsLine(*before) || IsSpace(*before) || (EndsWord(*before) && !IsSpace(letter))) {
-        const std::optional<int> cell = CellOf(letter);
+        const LETTER& placed = letters_[FirstPlacedLetter(i, reach)];
+        const std::optional<int> cell = CellOf(placed);
         if (!before || EndsLine(*before) || test_sort_words || cell != segments_.back().cell) {
-          segments_.push_back({i, 0, cell.value_or(0), letter.left, Right(letter)});
+          segments_.push_back({i, 0, cell.value_or(0), placed.left, Right(placed)});
         }
       }
       LetterSegment& segment = segments_.back();
       ++segment.count;
-      if (!IsSpace(letter)) {
+      if (!IsSpace(letter) && !reach[i]) {
         segment.left = std::min<int>(segment.left, letter.left);
         segment.right = std::max(segment.right, Right(letter));
       }
@@ -153,6 +157,25 @@ class TableSorter {
       Measure(segment, letters_.subspan(segment.first, segment.count));
       if (right_to_left_) segment = Mirrored(segment);
     }
+  }
+
+  std::vector<bool> LettersReachingOverSpaces() const {
+    std::vector<bool> reach;
+    reach.reserve(letters_.size());
+    for (const LetterLine& line : LinesOfLetters(letters_)) {
+      const std::vector<bool> of_line = ReachOverASpace(letters_.subspan(line.first, line.end - line.first));
+      reach.insert(reach.end(), of_line.begin(), of_line.end());
+    }
+    return reach;
+  }
+
+  // The first letter of the word that begins at `first` whose box reaches over no space; `first` when there is none.
+  int FirstPlacedLetter(int first, const std::vector<bool>& reach) const {
+    for (int i = first; i < std::ssize(letters_) && !IsSpace(letters_[i]); ++i) {
+      if (!reach[i]) return i;
+      if (EndsWord(letters_[i]) || EndsLine(letters_[i])) break;
+    }
+    return first;
   }
 
   static LetterSegment Mirrored(LetterSegment segment) {

@@ -1,6 +1,8 @@
 #include "page/letters/letter_lines.h"
 
 #include <algorithm>
+#include <climits>
+#include <utility>
 
 #include "page/letters/letter.h"
 
@@ -16,6 +18,25 @@ std::vector<LetterLine> LinesOfLetters(std::span<const LETTER> letters, size_t f
     first = line_end;
   }
   return lines;
+}
+
+std::vector<bool> ReachOverASpace(std::span<const LETTER> line) {
+  // The spaces by their left edges, each with the nearest right edge of a space that starts there or further right.
+  std::vector<std::pair<int, int>> spaces;
+  for (const LETTER& space : line) {
+    // The spaces of a vertical line stand above its words, across the line's whole width.
+    if (IsSpace(space) && space.width > 0 && !IsVertical(space)) spaces.emplace_back(space.left, Right(space));
+  }
+  std::ranges::sort(spaces);
+  for (size_t i = spaces.size(); i-- > 1;) spaces[i - 1].second = std::min(spaces[i - 1].second, spaces[i].second);
+  std::vector<bool> reach(line.size(), false);
+  for (size_t i = 0; i < line.size(); ++i) {
+    const LETTER& letter = line[i];
+    if (IsSpace(letter)) continue;
+    const auto first = std::ranges::lower_bound(spaces, std::pair<int, int>(letter.left, INT_MIN));
+    reach[i] = first != spaces.end() && first->second <= Right(letter);
+  }
+  return reach;
 }
 
 }  // namespace velmora

@@ -20,4 +20,9 @@ inline std::vector<LetterLine> LinesOfLetters(std::span<const LETTER> letters) {
   return LinesOfLetters(letters, 0, letters.size());
 }
 
+// For each letter of a horizontal line, whether its box covers the whole of a space between two of the line's words.
+// The recogniser may give the first letter of a word a box that runs on over the words beside it, while the spaces
+// stand where its words begin and end: the place of a word is better measured without such letters.
+std::vector<bool> ReachOverASpace(std::span<const LETTER> line);
+
 }  // namespace velmora

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "page/letters/letter_store.h"
 #include "page/page.h"
 #include "recognition/arabic/latin_screening.h"
+#include "support/text.h"
 #include "support/unicode.h"
 
 namespace velmora {
@@ -141,6 +143,30 @@ bool IsDoubtedOnNoArabic(const CLetterCont& latin, const Run& word) {
   return MeanUncertainty(latin, word_letters) > kMostDoubtOnNoArabic;
 }
 
+// The Latin letters that a digit can look like: a Latin engine may read a number so.
+constexpr std::u16string_view kDigitLookalikes = u"BbDGgIiLlOoQqSsTZz";
+constexpr int kLeastLettersOfAWordReadAsDigits = 3;
+
+// The Arabic module's data knows few Latin letters and reads a Latin word, such as a name, as a number of which it
+// is sure, mixed at most with a few letters and marks. The word of Latin letters that the Latin engine reads there
+// without doubt is what the page holds, when more of the Arabic letters under it are digits and marks of the left to
+// right scripts than Arabic letters, and the word has a letter that no digit looks like.
+bool IsLatinWordReadAsDigits(const CLetterCont& arabic, const std::vector<int>& under, const CLetterCont& latin,
+                             const std::vector<int>& word_letters) {
+  if (std::ssize(word_letters) < kLeastLettersOfAWordReadAsDigits) return false;
+  const auto is_latin_letter = [&](int i) {
+    return isalpha_uni(latin[i].code) && bidiclass_uni(latin[i].code) == BidiClass::kLeftToRight;
+  };
+  if (!std::ranges::all_of(word_letters, is_latin_letter)) return false;
+  const auto looks_like_a_digit = [&](int i) { return kDigitLookalikes.find(latin[i].code) != kDigitLookalikes.npos; };
+  if (std::ranges::all_of(word_letters, looks_like_a_digit)) return false;
+  if (MeanUncertainty(latin, word_letters) > kMostDoubtOnNoArabic) return false;
+  const auto digits = std::ranges::count_if(under, [&](int i) { return IsAsciiDigit(arabic[i].code); });
+  const auto arabic_letters =
+      std::ranges::count_if(under, [&](int i) { return IsRightToLeftCharacter(arabic[i].code); });
+  return digits > 0 && 2 * arabic_letters < std::ssize(under);
+}
+
 // The words of a Latin line that the merge keeps though they stand on no Arabic line.
 struct HomelessLine {
   Run line;
@@ -169,7 +195,10 @@ bool TakesThePlace(const CLetterCont& arabic, const Run& line, const CLetterCont
   }
   const bool on_arabic_ink = overlaps_left && overlaps_right;
   if (under.empty() && (on_arabic_ink || IsDoubtedOnNoArabic(latin, word))) return false;
-  if (!under.empty() && MeanUncertainty(latin, word_letters) >= MeanUncertainty(arabic, under)) return false;
+  if (!under.empty() && MeanUncertainty(latin, word_letters) >= MeanUncertainty(arabic, under) &&
+      !IsLatinWordReadAsDigits(arabic, under, latin, word_letters)) {
+    return false;
+  }
   for (const int i : under) replaced[i] = true;
   return true;
 }
