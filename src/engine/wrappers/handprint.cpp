@@ -11,6 +11,8 @@
 #include "core/settings/keys/engines.h"
 #include "core/settings/keys/process.h"
 #include "core/settings/keys/times.h"
+#include "core/tunables/array_tunable.h"
+#include "core/tunables/tunable.h"
 #include "engine/entries.h"
 #include "engine/loaded_module.h"
 #include "page/letters/letter_store.h"
@@ -59,6 +61,18 @@ CIntSetting sts_yod_collect_min("Kernel.Ocr.YOD.collect.min", 1, 0);
 CIntSetting sts_yod_collect_max("Kernel.Ocr.YOD.collect.max", 1, 0);
 CIntSetting sts_yod_issue_hebrew("Kernel.Ocr.YOD.issue.hebrew", 1, 2045);
 CIntSetting sts_yod_issue_thai("Kernel.Ocr.YOD.issue.thai", 1, 1);
+// One value for the whole process, not one per settings collection.
+CIntSetting sts_yod_lock_rec_loading("Global.Ocr.YOD.LockRECLoading", STS_RESOURCE | STS_INTERNAL, 0);
+
+// The dumps that the engine modules write, and their display of substituted letters.
+constexpr unsigned kDumpNameCapacity = 1024;
+ARRAY_THRESHOLD save_tiffK("_save_tiffK", nullptr, kDumpNameCapacity);
+ARRAY_THRESHOLD save_tiffKC("_save_tiffKC", nullptr, kDumpNameCapacity);
+ARRAY_THRESHOLD save_tiffKF("_save_tiffKF", nullptr, kDumpNameCapacity);
+ARRAY_THRESHOLD save_lcsK("_save_lcsK", nullptr, kDumpNameCapacity);
+ARRAY_THRESHOLD save_txtK("_save_txtK", nullptr, kDumpNameCapacity);
+ARRAY_THRESHOLD save_txtKA("_save_txtKA", nullptr, kDumpNameCapacity);
+INT_THRESHOLD visualize_ersatz("_visualize_ersatz", 0);
 
 int CopyCount() {
   const int wanted = sts_OcrMgrNWYST;
