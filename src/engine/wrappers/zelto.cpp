@@ -70,10 +70,12 @@ RECERR OZelto::ReadWithTindral(CPage& page, CLetterCont& letters) const {
 }
 
 RECERR OZelto::_Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_off) {
+  Trace(LogModule::kRecognition, "Zelto::_Recognize");
   if (trade_off != TO_ACCURATE || ModuleStore().Tindral().GetVersion() < 1)
     return PureRecognize(page, letters, trade_off, nullptr);
   CLetterCont reference;
   const RECERR result = ReadWithTindral(page, reference);
+  // The host asked to stop, or the time is up: a second reading would only be cut off in its turn.
   if (result == API_USERABORT_ERR || result == API_TIMEOUT_ERR) return result;
   return PureRecognize(page, letters, 0, result == REC_OK ? &reference : nullptr);
 }
@@ -174,7 +176,8 @@ RECERR OZelto::ZeltoLineRemoval(CImage& image, const RECT* area, std::vector<RLI
 }
 
 RECERR OZelto::ZeltoSegmentation(const CImage& image, const RECT* area, LetterBoxCallback* callback, void* context) {
-  return Direct("OZelto::ZeltoSegmentation",
+  // The module's segmentation belongs to its line removal, and its failures are reported under that name.
+  return Direct("OZelto::ZeltoLineRemoval",
                 [&](ModuleCopy& copy) { return ENTRY_OF(copy, ZeltoSegmentation)(&image, area, callback, context); });
 }
 
