@@ -51,6 +51,7 @@ RECERR OZelto::Use() {
   return result;
 }
 
+// A service asked of a module that is not loaded says so, rather than answer success for work it never did.
 RECERR OZelto::Direct(const char* name, FunctionRef<RECERR(ModuleCopy&)> call) const {
   const std::shared_ptr<ModuleCopy> copy = FirstCopy();
   return copy ? Guarded(name, [&] { return call(*copy); }) : SetError(API_MODULENOTINIT_ERR, FileName());
