@@ -43,6 +43,7 @@ std::unique_ptr<ModuleCopy> OAsian::StartCopy(Module module) {
 }
 
 RECERR OAsian::PureRecognize(CPage& page, CLetterCont& letters, AsianRecParams& parameters) {
+  // A module that is not loaded says so, rather than answer success with no letters.
   if (!IsLoaded()) return SetError(API_MODULENOTINIT_ERR, FileName());
   if (page.OCRZoneCount() == 0) return ZONE_NOTFOUND_ERR;
   const TimedStep timed(sts_TimesRecAsian);

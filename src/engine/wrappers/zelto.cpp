@@ -44,6 +44,8 @@ RECERR OZelto::PreInit() {
 
 RECERR OZelto::Use() {
   const RECERR result = OLoadedModule::Use();
+  // Only a Tindral module that start-up found is taken along: a missing one would be looked for again at every use
+  // of this engine's services.
   if (OTindral& tindral = ModuleStore().Tindral(); tindral.GetVersion() > 0) {
     const SavedError not_ours;
     tindral.Use();
