@@ -79,6 +79,16 @@ int CopyCount() {
   return wanted >= 1 && wanted <= kMostCopies ? wanted : 1;
 }
 
+// With one copy the callers take their turns ("CS"); with more, each takes a copy of its own.
+void TracePoolStep(const char* step, int index) {
+  if (CopyCount() < 2) {
+    Trace(LogModule::kRecognition, "%s: CS", step);
+  } else {
+    Trace(LogModule::kRecognition, "%s: %d", step, index);
+  }
+  Trace(LogModule::kRecognition, ".");
+}
+
 // The callback handed to the module: the copy threads cannot reach the host's, which runs on the caller's thread.
 RECERR SilentProgress(PROGRESSMONITOR*, void*) { return REC_OK; }
 
@@ -401,7 +411,7 @@ std::shared_ptr<OIcr2_DLL::Copy> OIcr2_DLL::EnterS(RECERR& result) {
   if (!pool) return nullptr;
   auto taken = pool->Take(CopyCount() > 1 ? static_cast<int>(sts_Timeout) : kWaitForever);
   if (!taken) return nullptr;
-  Trace(LogModule::kRecognition, "YOD::EnterS: %d.", taken->first);
+  TracePoolStep("YOD::EnterS", taken->first);
   if (taken->second) {
     result = REC_OK;
     return std::move(taken->second);
@@ -428,7 +438,7 @@ std::shared_ptr<OIcr2_DLL::Copy> OIcr2_DLL::EnterS(RECERR& result) {
 
 void OIcr2_DLL::LeaveS(std::shared_ptr<Copy> copy) {
   const int index = copy->Index();
-  Trace(LogModule::kRecognition, "YOD::LeaveS: %d.", index);
+  TracePoolStep("YOD::LeaveS", index);
   std::shared_ptr<Pool> pool;
   {
     const std::lock_guard lock(lock_);
