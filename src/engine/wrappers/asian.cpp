@@ -1,5 +1,6 @@
 #include "engine/wrappers/asian.h"
 
+#include "core/settings/enum_types.h"
 #include "core/settings/keys/times.h"
 #include "engine/engine_copy.h"
 #include "engine/module_store.h"
@@ -21,11 +22,7 @@ CBoolSetting sts_AsianHKSCSFixPUA("Kernel.OcrMgr.Asian.HKSCS.FixPUA", 0, true);
 CBoolSetting sts_AsianHKSCSUse2016("Kernel.OcrMgr.Asian.HKSCS.Use2016", 0, true);
 CBoolSetting sts_AsianConvertPunctuationToHorizontal("Kernel.OcrMgr.Asian.ConvertPunctuationToHorizontal", 0, true);
 CBoolSetting sts_AsianEnableTjkPostProc("Kernel.OcrMgr.Asian.EnableTjkPostProc", 0, false);
-CEnumSetting sts_AsianLatinRecognitionModule("Kernel.OcrMgr.Asian.LatinRecognitionModule", 0, RM_PLIXFONT_TND,
-                                             {{"RM_AUTO", RM_AUTO},
-                                              {"RM_PLIXFONT_ZEM", RM_PLIXFONT_ZEM},
-                                              {"RM_PLIXFONT_TND", RM_PLIXFONT_TND},
-                                              {"RM_PLIXFONT_ZLT", RM_PLIXFONT_ZLT}});
+CEnumSetting sts_AsianLatinRecognitionModule("Kernel.OcrMgr.Asian.LatinRecognitionModule", 0, RM_PLIXFONT_TND, et_RM);
 CEnumSetting sts_AsianEngine("Kernel.OcrMgr.Asian.Engine", 0, 0,
                              {{"AE_AUTO", 0}, {"AE_FULL", 1}, {"AE_FAST", 2}, {"AE_VOTE", 3}});
 CIntSetting sts_AsianSeparateEnglishSegments("Kernel.OcrMgr.Asian.SeparateEnglishSegments", 0, 0);
@@ -46,6 +43,7 @@ std::unique_ptr<ModuleCopy> OAsian::StartCopy(Module module) {
 }
 
 RECERR OAsian::PureRecognize(CPage& page, CLetterCont& letters, AsianRecParams& parameters) {
+  // A module that is not loaded says so, rather than answer success with no letters.
   if (!IsLoaded()) return SetError(API_MODULENOTINIT_ERR, FileName());
   if (page.OCRZoneCount() == 0) return ZONE_NOTFOUND_ERR;
   const TimedStep timed(sts_TimesRecAsian);

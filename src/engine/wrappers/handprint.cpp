@@ -11,6 +11,8 @@
 #include "core/settings/keys/engines.h"
 #include "core/settings/keys/process.h"
 #include "core/settings/keys/times.h"
+#include "core/tunables/array_tunable.h"
+#include "core/tunables/tunable.h"
 #include "engine/entries.h"
 #include "engine/loaded_module.h"
 #include "page/letters/letter_store.h"
@@ -59,10 +61,32 @@ CIntSetting sts_yod_collect_min("Kernel.Ocr.YOD.collect.min", 1, 0);
 CIntSetting sts_yod_collect_max("Kernel.Ocr.YOD.collect.max", 1, 0);
 CIntSetting sts_yod_issue_hebrew("Kernel.Ocr.YOD.issue.hebrew", 1, 2045);
 CIntSetting sts_yod_issue_thai("Kernel.Ocr.YOD.issue.thai", 1, 1);
+// One value for the whole process, not one per settings collection.
+CIntSetting sts_yod_lock_rec_loading("Global.Ocr.YOD.LockRECLoading", STS_RESOURCE | STS_INTERNAL, 0);
+
+// The dumps that the engine modules write, and their display of substituted letters.
+constexpr unsigned kDumpNameCapacity = 1024;
+ARRAY_THRESHOLD save_tiffK("_save_tiffK", nullptr, kDumpNameCapacity);
+ARRAY_THRESHOLD save_tiffKC("_save_tiffKC", nullptr, kDumpNameCapacity);
+ARRAY_THRESHOLD save_tiffKF("_save_tiffKF", nullptr, kDumpNameCapacity);
+ARRAY_THRESHOLD save_lcsK("_save_lcsK", nullptr, kDumpNameCapacity);
+ARRAY_THRESHOLD save_txtK("_save_txtK", nullptr, kDumpNameCapacity);
+ARRAY_THRESHOLD save_txtKA("_save_txtKA", nullptr, kDumpNameCapacity);
+INT_THRESHOLD visualize_ersatz("_visualize_ersatz", 0);
 
 int CopyCount() {
   const int wanted = sts_OcrMgrNWYST;
   return wanted >= 1 && wanted <= kMostCopies ? wanted : 1;
+}
+
+// With one copy the callers take their turns ("CS"); with more, each takes a copy of its own.
+void TracePoolStep(const char* step, int index) {
+  if (CopyCount() < 2) {
+    Trace(LogModule::kRecognition, "%s: CS", step);
+  } else {
+    Trace(LogModule::kRecognition, "%s: %d", step, index);
+  }
+  Trace(LogModule::kRecognition, ".");
 }
 
 // The callback handed to the module: the copy threads cannot reach the host's, which runs on the caller's thread.
@@ -387,7 +411,7 @@ std::shared_ptr<OIcr2_DLL::Copy> OIcr2_DLL::EnterS(RECERR& result) {
   if (!pool) return nullptr;
   auto taken = pool->Take(CopyCount() > 1 ? static_cast<int>(sts_Timeout) : kWaitForever);
   if (!taken) return nullptr;
-  Trace(LogModule::kRecognition, "YOD::EnterS: %d.", taken->first);
+  TracePoolStep("YOD::EnterS", taken->first);
   if (taken->second) {
     result = REC_OK;
     return std::move(taken->second);
@@ -414,7 +438,7 @@ std::shared_ptr<OIcr2_DLL::Copy> OIcr2_DLL::EnterS(RECERR& result) {
 
 void OIcr2_DLL::LeaveS(std::shared_ptr<Copy> copy) {
   const int index = copy->Index();
-  Trace(LogModule::kRecognition, "YOD::LeaveS: %d.", index);
+  TracePoolStep("YOD::LeaveS", index);
   std::shared_ptr<Pool> pool;
   {
     const std::lock_guard lock(lock_);

@@ -28,6 +28,8 @@ std::unique_ptr<ModuleCopy> OTindral::StartCopy(Module module) {
 }
 
 RECERR OTindral::PureRecognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_off) {
+  // A module that is not loaded says so, rather than answer success with no letters.
+  if (!IsLoaded()) return SetError(API_MODULENOTINIT_ERR, FileName());
   if (page.OCRZoneCount() == 0) return ZONE_NOTFOUND_ERR;
   const TimedStep timed(sts_TimesRecTindral);
   const Callback callback = GetCallback();

@@ -9,7 +9,7 @@ class OTindral final : public OLoadedModule {
  public:
   OTindral() : OLoadedModule("tindral.dll", INFO_TND, {FM_PLIXFONT}, Copies::kPool) {}
 
-  // ZONE_NOTFOUND_ERR for a page without OCR zones.
+  // API_MODULENOTINIT_ERR while the module is not loaded, before ZONE_NOTFOUND_ERR for a page without OCR zones.
   RECERR PureRecognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_off);
 
  private:

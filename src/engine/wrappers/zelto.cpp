@@ -44,6 +44,8 @@ RECERR OZelto::PreInit() {
 
 RECERR OZelto::Use() {
   const RECERR result = OLoadedModule::Use();
+  // Only a Tindral module that start-up found is taken along: a missing one would be looked for again at every use
+  // of this engine's services.
   if (OTindral& tindral = ModuleStore().Tindral(); tindral.GetVersion() > 0) {
     const SavedError not_ours;
     tindral.Use();
@@ -51,6 +53,7 @@ RECERR OZelto::Use() {
   return result;
 }
 
+// A service asked of a module that is not loaded says so, rather than answer success for work it never did.
 RECERR OZelto::Direct(const char* name, FunctionRef<RECERR(ModuleCopy&)> call) const {
   const std::shared_ptr<ModuleCopy> copy = FirstCopy();
   return copy ? Guarded(name, [&] { return call(*copy); }) : SetError(API_MODULENOTINIT_ERR, FileName());
@@ -70,10 +73,12 @@ RECERR OZelto::ReadWithTindral(CPage& page, CLetterCont& letters) const {
 }
 
 RECERR OZelto::_Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_off) {
+  Trace(LogModule::kRecognition, "Zelto::_Recognize");
   if (trade_off != TO_ACCURATE || ModuleStore().Tindral().GetVersion() < 1)
     return PureRecognize(page, letters, trade_off, nullptr);
   CLetterCont reference;
   const RECERR result = ReadWithTindral(page, reference);
+  // The host asked to stop, or the time is up: a second reading would only be cut off in its turn.
   if (result == API_USERABORT_ERR || result == API_TIMEOUT_ERR) return result;
   return PureRecognize(page, letters, 0, result == REC_OK ? &reference : nullptr);
 }
@@ -174,7 +179,8 @@ RECERR OZelto::ZeltoLineRemoval(CImage& image, const RECT* area, std::vector<RLI
 }
 
 RECERR OZelto::ZeltoSegmentation(const CImage& image, const RECT* area, LetterBoxCallback* callback, void* context) {
-  return Direct("OZelto::ZeltoSegmentation",
+  // The module's segmentation belongs to its line removal, and its failures are reported under that name.
+  return Direct("OZelto::ZeltoLineRemoval",
                 [&](ModuleCopy& copy) { return ENTRY_OF(copy, ZeltoSegmentation)(&image, area, callback, context); });
 }
 

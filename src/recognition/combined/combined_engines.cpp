@@ -390,6 +390,8 @@ RECERR OUlto3W::__Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_
             Voted([&] { return VoteUltoB(voted.get(), &page, check, set.Get(a), set.Get(b), set.Get(c)); });
         sts_TimesRecTarnel += static_cast<int>(RecGetTime() - start);
         StorePassResult("Tarnel3", pass, set, UltoResultSet::kFinal, std::move(voted), page, running);
+      } else {
+        show_page("Tarnel3", &page, set.Get(UltoResultSet::kFinal), UltoResultSet::kFinal);
       }
     } else if (a >= 0 && b >= 0) {
       if (!LoadPass(set, UltoResultSet::kFinal, load_lcs3, page)) {
@@ -398,6 +400,8 @@ RECERR OUlto3W::__Recognize(CPage& page, CLetterCont& letters, RMTRADEOFF trade_
         const RECERR pass = Voted([&] { return VoteUltoA(voted.get(), &page, check, set.Get(a), set.Get(b)); });
         sts_TimesRecTarnel += static_cast<int>(RecGetTime() - start);
         StorePassResult("Tarnel2", pass, set, UltoResultSet::kFinal, std::move(voted), page, running);
+      } else {
+        show_page("Tarnel2", &page, set.Get(UltoResultSet::kFinal), UltoResultSet::kFinal);
       }
     }
   }
