@@ -30,10 +30,16 @@ struct Pages {
     labels = test::ToImage(test::ToPicture(*bits), 8);
     gray = test::ToImage(scan, 8);
     colour = test::ToImage(scan, 24);
+    // A halftone picture above the text: its dots touch where the tones are dark, in objects with tops and holes all
+    // over them.
+    test::PagePainter pictured = test::PagePainter::A4();
+    pictured.Halftone({300, 200, 2180, 1700}, 4);
+    pictured.Columns({200, 1800, 2280, 3308}, 2, 80, test::Prose(900), {.points = 10});
+    pictured_bits = test::ToImage(pictured.Pixels(), 1);
   }
 
   test::StartedLibrary without_workers{INIT_SETTINGS};
-  ImagePtr bits, labels, gray, colour;
+  ImagePtr bits, labels, gray, colour, pictured_bits;
 };
 
 // Times `work(image)` on a private, locked copy of one of the pages.
@@ -61,6 +67,8 @@ const bool registered = [] {
     for (int y = 0; y < image.Height(); ++y) reader.Black(image.Row(y));
   });
   Time("Components", &Pages::bits,
+       [](CImage& image) { ImageSegmentation(&image, nullptr, [](auto&) { return true; }); });
+  Time("ComponentsBesideHalftone", &Pages::pictured_bits,
        [](CImage& image) { ImageSegmentation(&image, nullptr, [](auto&) { return true; }); });
   Time("Contours", &Pages::bits,
        [](CImage& image) { ImageSegmentContour(&image, nullptr, ContourMode::Tree, [](auto&) { return 0; }); });

@@ -8,6 +8,7 @@
 #include "image/components/color_areas.h"
 #include "image/components/segmentation.h"
 #include "image/components/vert_runs.h"
+#include "image/contour/tracers.h"
 #include "image/worker_pool.h"
 #include "tests/support/bit_grid.h"
 #include "tests/support/library.h"
@@ -70,6 +71,38 @@ TEST(Components, ManyThreadsFindTheSame) {
   std::atomic<size_t> count = 0;
   EXPECT_TRUE(ImageSegmentationStepMT(image.get(), nullptr, 8, 0, team, [&](auto&, int) { return ++count > 0; }));
   EXPECT_EQ(count, Reported([&](auto visit) { ImageSegmentationStep(image.get(), nullptr, 8, 0, visit); }).size());
+}
+
+// A picture on a page is one object with tops all over its outline and round its holes, as combs of black with
+// white specks between the teeth, and letters lie beside it. Each object comes once, with its box, first pixel and
+// outline length as a walk from that pixel alone gives them, on one thread and in bands.
+TEST(Components, LargeObjectsWithManyTopsEqualAFloodFill) {
+  const StartedLibrary library(INIT_IMAGES);
+  for (unsigned seed = 0; seed < 6; ++seed) {
+    SCOPED_TRACE(seed);
+    BitGrid grid = BitGrid::Random(1100, 1040, 4, seed);
+    for (int y = 100 + 40 * static_cast<int>(seed); y < 900; ++y) {
+      for (int x = 150; x < 950; ++x) {
+        const bool tooth = x % 7 < 3 || y % 97 > 90 || y % 13 == 0;
+        if (tooth && (x * 31 + y * 17 + static_cast<int>(seed)) % 29 != 0) grid.Set(x, y);
+      }
+    }
+    const ImagePtr image = grid.Image();
+    const RECT area = grid.Bounds();
+    const auto black = [&](int x, int y) { return grid.At(x, y); };
+    const Boxes flood = BoxesOf(FloodFill(area, true, black));
+
+    std::vector<ImageObject> objects;
+    ASSERT_TRUE(SegmCollectBands(image.get(), nullptr, objects));
+    Boxes found;
+    for (const ImageObject& object : objects) {
+      found.emplace_back(object.box, object.start);
+      RECT box;
+      EXPECT_EQ(object.steps, TraceFirstObject(grid.Rows(), object.start.x, object.start.y, area, box));
+    }
+    EXPECT_EQ(found, flood);
+    EXPECT_EQ(Reported([&](auto visit) { SegmRowLoop(grid.Rows(), area, visit); }), flood);
+  }
 }
 
 TEST(Components, SampledRowsFindAnObjectOnceWithItsTrueTop) {

@@ -1,6 +1,8 @@
 #include "image/components/segmentation.h"
 
 #include <atomic>
+#include <functional>
+#include <queue>
 
 #include "image/contour/tracers.h"
 #include "image/image_rows.h"
@@ -61,9 +63,43 @@ bool ScanRows(const Region& region, int top, int bottom, ObjectVisitor visitor, 
   });
 }
 
+// The tops that earlier walks went past, in raster order, as the scan comes to them. A large object, such as a
+// picture, has a run that touches nothing above at each of its tops, and the walk from each went round much of its
+// outline before it met the object's first pixel; a top that a walk went past needs no walk of its own.
+class PassedTops {
+ public:
+  // Whether a walk went past (x, y), which the scan has reached: the tops before it are forgotten.
+  bool Passed(int x, int y) {
+    if (later_.empty()) return false;
+    const uint64_t here = KeyOf({x, y});
+    while (!later_.empty() && later_.top() < here) later_.pop();
+    return !later_.empty() && later_.top() == here;
+  }
+
+  // Every top that a walk from (x, y) went past lies later in raster order. A letter has few, whose walks are short.
+  int Trace(ConstPixelRows bits, int x, int y, const RECT& clip, RECT& box) {
+    constexpr size_t kFewTops = 4;
+    met_.clear();
+    const int length = TraceFirstObjectNotingTops(bits, x, y, clip, box, met_);
+    if (met_.size() > kFewTops) {
+      for (const POINT top : met_) later_.push(KeyOf(top));
+    }
+    return length;
+  }
+
+ private:
+  static uint64_t KeyOf(POINT pixel) {
+    return uint64_t{static_cast<uint32_t>(pixel.y)} << 32 | static_cast<uint32_t>(pixel.x);
+  }
+
+  std::priority_queue<uint64_t, std::vector<uint64_t>, std::greater<>> later_;
+  std::vector<POINT> met_;
+};
+
 bool ScanBlackRows(ConstPixelRows bits, const RECT& area, int top, int bottom, ObjectVisitor visitor) {
+  PassedTops tops;
   return ScanRows(BlackRegion{bits, area}, top, bottom, visitor,
-                  [&](int x, int y, RECT& box) { return TraceFirstObject(bits, x, y, area, box); });
+                  [&](int x, int y, RECT& box) { return tops.Passed(x, y) ? 0 : tops.Trace(bits, x, y, area, box); });
 }
 
 // An object belongs to the band of its first pixel and is traced through the whole area, so the bands, one after

@@ -1,6 +1,6 @@
 // The connected objects of an image, found without a label image: a run that touches nothing above it starts a walk
-// round its outline, which tells whether it is the object's first. Objects come in the raster order of their first
-// pixels. A null `area` is the whole image; what lies outside it is background.
+// round its outline, which tells whether it is the object's first, unless an earlier walk went past it. Objects come in
+// the raster order of their first pixels. A null `area` is the whole image; what lies outside it is background.
 #pragma once
 
 #include <span>

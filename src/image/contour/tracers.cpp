@@ -105,6 +105,31 @@ int TraceFirstObject(ConstPixelRows bits, int x, int y, const RECT& clip, RECT& 
   return TraceBox(BlackRegion{bits, clip}, {x, y}, kNoTraceLimit, box);
 }
 
+int TraceFirstObjectNotingTops(ConstPixelRows bits, int x, int y, const RECT& clip, RECT& box,
+                               std::vector<POINT>& tops) {
+  const POINT start = {x, y};
+  const size_t kept = tops.size();
+  OutlineMeasure measure(start);
+  bool met_earlier_pixel = false;
+  ChainCode last = ChainCode::Up;
+  const WalkEnd end = WalkOutline(BlackRegion{bits, clip}, ClosingAtRunStart(x, y), [&](OutlineStep step) {
+    const auto [corner_x, corner_y] = step.corner;
+    if (step.direction == ChainCode::Up && (corner_y < y || (corner_y == y && corner_x < x))) {
+      met_earlier_pixel = true;
+      return false;
+    }
+    if (step.direction == ChainCode::Right && last == ChainCode::Up && measure.length > 0)
+      tops.push_back({corner_x - 1, corner_y});
+    last = step.direction;
+    measure.Add(step);
+    return true;
+  });
+  if (end != WalkEnd::Closed && !met_earlier_pixel) tops.resize(kept);
+  if (end != WalkEnd::Closed) return 0;
+  box = measure.box;
+  return measure.length;
+}
+
 int TraceFirstObjectLimited(ConstPixelRows bits, int x, int y, const RECT& clip, int max_size, RECT& box) {
   return TraceBox(BlackRegion{bits, clip}, {x, y}, max_size, box);
 }

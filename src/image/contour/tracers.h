@@ -37,6 +37,11 @@ int TraceFirstObject(ConstPixelRows bits, int x, int y, const RECT& clip, RECT& 
 int TraceFirstObjectLimited(ConstPixelRows bits, int x, int y, const RECT& clip, int max_size, RECT& box);
 int TraceFirstObjectGray(ConstPixelRows pixels, int x, int y, const RECT& clip, uint8_t threshold, RECT& box);
 int TraceFirstObject0(ConstPixelRows bits, int x, int y, const RECT& clip, RECT& box);
+// As TraceFirstObject, and appends to `tops` each corner where the walk climbed the left edge of a pixel and turned
+// along its top. A later run that starts at one of them lies on the same outline, which has a pixel earlier in raster
+// order, so its own walk would give 0. Nothing is appended by a walk that lost its way.
+int TraceFirstObjectNotingTops(ConstPixelRows bits, int x, int y, const RECT& clip, RECT& box,
+                               std::vector<POINT>& tops);
 
 // The same for a 4-connected black (Segment04TraceObject: white) object, with its enclosed area and its chain.
 struct TracedObject {
