@@ -46,7 +46,8 @@ INT_THRESHOLD form_locatecomb("form_locatecomb", 1);  // read by nothing, but th
 
 CBoolSetting find_vertical_text("Kernel.Decomp.Asian.FindVerticalText", 0, true);
 
-// The steps that settle automatic zones change their filling methods; the host gets its own back.
+// The steps that settle automatic zones change their filling methods; the host gets its own back. Each zone is found
+// again by its id, since the extra zones go in before the host's and move their indexes.
 class SavedFillingMethods {
  public:
   explicit SavedFillingMethods(CPage& page) : page_(page) {
