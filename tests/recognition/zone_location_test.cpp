@@ -8,6 +8,7 @@
 #include "engine/entries.h"
 #include "geometry/rect.h"
 #include "layout/page_description.h"
+#include "page/characters/page_characters.h"
 #include "page/table/table.h"
 #include "recognition/zoning/extra_zones.h"
 #include "recognition/zoning/zone_locate.h"
@@ -59,6 +60,8 @@ TEST_F(ZoneLocation, ReplacesTheZonesByEachMethodOfItsOwn) {
     ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
     EXPECT_EQ(page->OCRZoneCount(), 6) << "the title, the ragged left column in three, the right one, the footer";
   }
+  EXPECT_EQ(ChrPageUIsEnabledInSet(*page, u'A') & 1u, 1u)
+      << "the page's one character set is set up without user zones";
   EXPECT_EQ(kRecLocateZones(0, blank_.get()), ZONE_NOTFOUND_WARN);
   EXPECT_EQ(kRecLocateZones(77, page.get()), API_COLLECTION_ERR);
 }
