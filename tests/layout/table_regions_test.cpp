@@ -86,20 +86,16 @@ TEST(TableRegions, ARuleAboveTheTextCountsFromItsFirstEnd) {
   EXPECT_EQ(GrowBoxToRuleLines(regions.table, zone), (RECT{900, 780, 1900, 1300}));
 }
 
-// On a page that is one table, the proposed header bottom stands when it lies under the first text line and above the
-// search limit, also when no change of layout comes before that limit: the first line keeps its bottom then.
-TEST(TableRegions, AHeaderHintUnderTheFirstLineStandsWithoutAChangeOfLayout) {
-  NGTABLE table;
+// Blocks of one text line in 30-pixel type, each a row of the given depth, for the header search; with the closing row.
+struct HeaderBlock {
+  RECT rect;
+  int depth;
+};
+std::vector<NGROWSTAT> RowsOfBlocks(NGTABLE& table, std::initializer_list<HeaderBlock> blocks) {
   table.resolutionX = table.resolutionY = 300;
   table.imageWidth = table.imageHeight = 3000;
-  table.pageIsOneTable = 1;
-  table.headerHint = 200;
-  const struct {
-    RECT rect;
-    int depth;
-  } blocks[] = {{{0, 0, 500, 30}, 1}, {{600, 100, 1000, 130}, 2}, {{1100, 100, 1500, 130}, 3}, {{0, 600, 500, 900}, 1}};
   std::vector<NGROWSTAT> rows;
-  for (const auto& block : blocks) {
+  for (const HeaderBlock& block : blocks) {
     const int index = table.NewItem();
     NGITEM& item = table.Item(index);
     item.rect = block.rect;
@@ -110,7 +106,32 @@ TEST(TableRegions, AHeaderHintUnderTheFirstLineStandsWithoutAChangeOfLayout) {
     rows.push_back({.item = index, .depth = block.depth});
   }
   rows.emplace_back();
+  return rows;
+}
+
+// On a page that is one table, the proposed header bottom stands when it lies under the first text line and above the
+// search limit, also when no change of layout comes before that limit: the first line keeps its bottom then.
+TEST(TableRegions, AHeaderHintUnderTheFirstLineStandsWithoutAChangeOfLayout) {
+  NGTABLE table;
+  table.pageIsOneTable = 1;
+  table.headerHint = 200;
+  const std::vector<NGROWSTAT> rows = RowsOfBlocks(
+      table, {{{0, 0, 500, 30}, 1}, {{600, 100, 1000, 130}, 2}, {{1100, 100, 1500, 130}, 3}, {{0, 600, 500, 900}, 1}});
   EXPECT_EQ(CheckHeader(table, rows, {0, 0, 2000, 3000}), 200);
+}
+
+// A header rule is judged by the length of the line that started it: a short rule under a title keeps no header
+// bottom of its own because a long line a few pixels lower joined it, and the change of layout under the first line
+// gives the header bottom.
+TEST(TableRegions, AHeaderRuleIsJudgedByItsFirstLinesLength) {
+  NGTABLE table;
+  const std::vector<NGROWSTAT> rows =
+      RowsOfBlocks(table, {{{0, 0, 500, 30}, 1}, {{600, 100, 1000, 400}, 2}, {{1100, 500, 1500, 530}, 3}});
+  // The lines lie lowest first.
+  table.hLines = {{.x1 = 100, .y1 = 70, .x2 = 1800, .y2 = 70, .width = 2},
+                  {.x1 = 0, .y1 = 60, .x2 = 250, .y2 = 60, .width = 2}};
+  EXPECT_EQ(CheckHeader(table, rows, {0, 0, 2000, 3000}), 99)
+      << "the top of the block that changes the layout, less one";
 }
 
 // On a one-table page the rows above the body are looked for from the header bottom up, so the first rows met lie in

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <velmora/errors.h>
+#include <velmora/recognition.h>
 #include <velmora/zoning.h>
 
 #include "core/settings/keys/layout.h"
 #include "core/settings/keys/recognition.h"
+#include "engine/entries.h"
 #include "geometry/rect.h"
 #include "layout/page_description.h"
+#include "page/characters/page_characters.h"
 #include "page/table/table.h"
 #include "recognition/zoning/extra_zones.h"
 #include "recognition/zoning/zone_locate.h"
@@ -57,6 +60,8 @@ TEST_F(ZoneLocation, ReplacesTheZonesByEachMethodOfItsOwn) {
     ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
     EXPECT_EQ(page->OCRZoneCount(), 6) << "the title, the ragged left column in three, the right one, the footer";
   }
+  EXPECT_EQ(ChrPageUIsEnabledInSet(*page, u'A') & 1u, 1u)
+      << "the page's one character set is set up without user zones";
   EXPECT_EQ(kRecLocateZones(0, blank_.get()), ZONE_NOTFOUND_WARN);
   EXPECT_EQ(kRecLocateZones(77, page.get()), API_COLLECTION_ERR);
 }
@@ -117,6 +122,28 @@ TEST_F(ZoneLocation, FillingMethodsReturnToTheirOwnZones) {
   EXPECT_EQ(blank_->UserZone(0)->fm, FM_BARCODE);
   EXPECT_EQ(blank_->UserZone(1)->fm, FM_AUTO_BAR);
   EXPECT_EQ(kRecLocateZonesEx(0, blank_.get(), LOCATE_PRINT), API_PARAMETER_ERR);
+}
+
+TEST_F(ZoneLocation, APageThatIsOneFormGoesToTheZeltoEngineOnlyWhereThatComesFirst) {
+  const auto page = PageOf(ColumnPage(2, 200).painter);
+  kRecSetPageDescription(0, LZ_FORM);
+  const struct {
+    DECOMP_METHOD method;
+    RMTRADEOFF trade_off;
+    bool zelto;
+  } cases[] = {
+      {DCM_STANDARD, TO_FAST, true},    {DCM_AUTO, TO_ACCURATE, true},  {DCM_AUTO, TO_BALANCED, false},
+      {DCM_LEGACY, TO_ACCURATE, false}, {DCM_FAST, TO_ACCURATE, false},
+  };
+  for (const auto& test : cases) {
+    sts_DecompMethod = test.method;
+    kRecSetRMTradeoff(0, test.trade_off);
+    const RECERR result = kRecLocateZones(0, page.get());
+    EXPECT_TRUE(result == REC_OK || result == ZONE_TEMPLATE_WARN) << std::hex << result;
+    EXPECT_EQ(page->FindRecord<ZeltoPageData>() != nullptr, test.zelto) << "case " << &test - cases;
+    EXPECT_GT(page->OCRZoneCount(), 0) << "the form zoning's zones stay";
+  }
+  kRecSetRMTradeoff(0, TO_ACCURATE);
 }
 
 TEST_F(ZoneLocation, ReducesATableToItsColumns) {

@@ -23,6 +23,7 @@ struct HeaderLine {
   bool found = false;
   int y = 0, secondY = 0;
   int left = 0, right = 0;
+  int length = 0;  // of the line that started the candidate; the lines that join it widen only its extent
   int lower = 0, upper = 0;
   int count = 0;
   int style = 0;
@@ -48,6 +49,7 @@ HeaderLine FindHeaderLine(const NGTABLE& table, const RECT& rect) {
               .y = y,
               .left = it->x1,
               .right = it->x2,
+              .length = length,
               .lower = length - tolerance,
               .upper = length + tolerance,
               .count = 1,
@@ -189,12 +191,12 @@ int CheckHeader(NGTABLE& table, std::span<const NGROWSTAT> rows, const RECT& rec
   }
   const bool transition = code != kNoTransition;
   if (line.found && line.count <= 2 && line.y < search_limit && transition &&
-      line.Extent() > std::max(width / 3, table.resolutionX) &&
+      line.length > std::max(width / 3, table.resolutionX) &&
       (line.count == 1 || line.secondY == 0 || 3 * line.secondY > t + 2 * b)) {
     return take();
   }
   if (table.pageIsOneTable && line.found && transition) {
-    if (line.count == 2 && 4 * line.Extent() > std::max(3 * width, 4 * table.resolutionX) && line.secondY > 0 &&
+    if (line.count == 2 && 4 * line.length > std::max(3 * width, 4 * table.resolutionX) && line.secondY > 0 &&
         line.secondY < search_limit) {
       table.headerTop = line.y;
       table.headerLineStyle = line.style;
@@ -211,7 +213,7 @@ int CheckHeader(NGTABLE& table, std::span<const NGROWSTAT> rows, const RECT& rec
   }
   if (!transition) return t;
   if (line.found && line.y < search_limit && line.y > first_line_bottom &&
-      line.Extent() > width - table.resolutionX / 10 && (line.count <= 4 || 3 * line.count > 2 * max_lines)) {
+      line.length > width - table.resolutionX / 10 && (line.count <= 4 || 3 * line.count > 2 * max_lines)) {
     return take();
   }
   if ((code == kLeftStart && max_depth > depth_before) ||

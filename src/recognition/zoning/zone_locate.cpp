@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 
 #include "core/settings/keys/barcode.h"
 #include "core/settings/keys/layout.h"
@@ -45,7 +46,8 @@ INT_THRESHOLD form_locatecomb("form_locatecomb", 1);  // read by nothing, but th
 
 CBoolSetting find_vertical_text("Kernel.Decomp.Asian.FindVerticalText", 0, true);
 
-// The steps that settle automatic zones change their filling methods; the host gets its own back.
+// The steps that settle automatic zones change their filling methods; the host gets its own back. Each zone is found
+// again by its id, since the extra zones go in before the host's and move their indexes.
 class SavedFillingMethods {
  public:
   explicit SavedFillingMethods(CPage& page) : page_(page) {
@@ -116,7 +118,7 @@ class ZoneLocator {
     if (IsOneBarcode()) return InsertWholePageBarcode();
     if (page_.GetPreprocFlags(Preproc::kNoPixels)) return DecompPdf(page_, {.noExtras = true});
     if (sts_LegalPleading && !page_.GetPdfLegalMode()) ImgPreprocess(page_);
-    if (page_.UserZoneCount() > 0) SetUpZoneCharSets(page_);
+    SetUpZoneCharSets(page_);
     if (sts_DecompFindCheckboxes) {
       HideBackground();
       RETURN_IF_FAILED(FindCheckboxes(page_));
@@ -126,17 +128,18 @@ class ZoneLocator {
     RECERR form_result = REC_OK;
     if (PageUsesFormZones(page_)) {
       HideBackground();
+      const TimedStep timed(sts_TimesLocateZonesQTM);
       form_result = ZoneLocateForm(page_);
       if (form_result != REC_OK && form_result != ZONE_TEMPLATE_WARN) return form_result;
-      // A page that is one form is zoned by the form module alone.
-      if ((page_.GetPageDescriptor() & LZ_FORM) != 0) return form_result;
     }
 
-    if (const RECERR result = RunEngine()) return result;
+    const std::optional<RECERR> engine = RunEngine();
+    if (!engine) return form_result;
+    if (*engine != REC_OK) return *engine;
     // Columns closer than the gap between two words are one block to the pixels, but not to the text layer. The
     // pixels show no zone for lines of a text layer that are turned a quarter, nor for a lone piece of text too
-    // small to tell from a speck; the layer says where they lie.
-    if (page_.UserZoneCount() == 0) {
+    // small to tell from a speck; the layer says where they lie. A page that is one form keeps the form's zone whole.
+    if (page_.UserZoneCount() == 0 && !IsOneForm()) {
       SplitZonesAtTextLayerColumns(page_);
       ZoneTurnedTextLayer(page_);
       ZoneStrayTextLayer(page_);
@@ -188,8 +191,13 @@ class ZoneLocator {
     return page_.InsertOCRZone(0, zone) ? REC_OK : LastError();
   }
 
-  RECERR RunEngine() {
+  bool IsOneForm() const { return (page_.GetPageDescriptor() & LZ_FORM) != 0; }
+
+  // The result of the engine that the method, the trade-off and the page's languages choose, and of a second engine
+  // where the first gave way; empty when a page that is one form keeps what the form zoning made of it.
+  std::optional<RECERR> RunEngine() {
     if (IsAsianOrArabicPage(page_)) {
+      if (IsOneForm()) return std::nullopt;
       const bool standard = method_ == DCM_STANDARD || (method_ == DCM_AUTO && trade_off_ != TO_FAST);
       return standard && (IsArabicPage(page_) ? arabic_Zelto : asian_Zelto) ? RunZeltoIfWanted() : RunAsian();
     }
@@ -199,11 +207,12 @@ class ZoneLocator {
 
     if (trade_off_ == TO_ACCURATE) {
       const RECERR result = RunZelto();
-      const bool is_final = IsFinal(result) || result == API_MODULEMISSING_ERR || result == API_MODULEINIT_ERR;
-      return is_final ? result : RunDecomposition();
+      if (IsFinal(result) || result == API_MODULEMISSING_ERR || result == API_MODULEINIT_ERR) return result;
+      HideBackground();
+      return RunDecomposition();
     }
-    const RECERR result = RunDecomposition();
-    return IsFinal(result) ? result : ZoneLocateZelto(page_);
+    const std::optional<RECERR> result = RunDecomposition();
+    return !result || IsFinal(*result) ? result : ZoneLocateZelto(page_);
   }
 
   RECERR RunZeltoIfWanted() { return page_.GetPageDescriptor() & LZ_DO_NOT_FIND_MACHINE_ZONES ? REC_OK : RunZelto(); }
@@ -215,7 +224,9 @@ class ZoneLocator {
     HideBackground();
     return AsianLocateZones(page_);
   }
-  RECERR RunDecomposition() {
+  // The decomposition has nothing to add to a page that is one form.
+  std::optional<RECERR> RunDecomposition() {
+    if (IsOneForm()) return std::nullopt;
     HideBackground();
     return ZoneLocateDecomp(page_);
   }
