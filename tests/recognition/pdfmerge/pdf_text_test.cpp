@@ -866,6 +866,33 @@ TEST_F(PdfText, ColumnsOfShortParagraphsComeOutOneAfterTheOther) {
   }
 }
 
+// Two justified columns whose break falls before the last line of a paragraph: the right column stands one line
+// higher than the left, and its first line, short and alone above a paragraph gap, was once read first on the page.
+constexpr std::string_view kLineAboveTheColumnBeside =
+    R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>body{font-family:"Liberation Sans";font-size:9pt;)"
+    R"(column-count:2;column-gap:3em;text-align:justify}</style></head><body>
+<p>Tide ledger past that and by lamps be families council counted town stone town had would past council wrote
+stone quay master fell agreed say tide their wind each before had tide of in were.</p><p>Wrote would families
+door before boats stone past door town though nets gather breakwater by fishing each old gather would be dark
+along two gather nets found.</p><p>Be on sent lamps harbour lay were on fell boats breakwater until tide drying
+repair stayed.</p><p>Their crews counted dark fishing drying their harbour tide were crews winter quay by agreed
+nobody agreed repair and before nets each boats and of all two be stone two before past master by were had
+names.</p><p>Sent wall all the would families in boats stayed stayed were winter though names and dark on would
+say two tide names of nobody ledger though found wrote say left all.</p><p>On came dark came nobody their of
+waited the master all winter wrote be dark be quay wall had dark the lay lay and wall council on lay and repair
+floats wall drying gather lay of dark stone floats tide along.</p><p>Lay left had gather all breakwater dark
+stone be and fell fishing before would fell repair their morning lay morning be fell morning agreed
+lamps.</p><p>Lamps lamps be town lamps quay dark floats would of their had and crews breakwater that by master
+past wind wrote each could town nets wrote ledger gather before old boats and by all storm.</p><p>Boats old on
+lay gather wall before their sent winter fishing fishing until had two winter before each on and lay stayed were
+dark of came.</p>
+</body></html>
+)";
+
+TEST_F(PdfText, TheFirstLineOfAHigherColumnIsReadWithIt) {
+  ExpectBrowserPrintReadAsPdftotextReadsIt("higher", kLineAboveTheColumnBeside, "nobody");
+}
+
 // Three narrow Hebrew columns, a twelfth of an inch apart: read from the pixels, they come out as the text layer's
 // road reads them, the right column first.
 constexpr std::string_view kNarrowHebrewColumns =
