@@ -946,6 +946,38 @@ TEST_F(PdfText, HebrewColumnsOfAPageReadInEnglishComeOutFromTheRight) {
   }
 }
 
+// English lines that end in a short Hebrew word, written by the office suite: the thin strokes of "וו" alone at a
+// line's end were left out of the line's zone and read apart from it, after every other line of the page.
+constexpr std::string_view kHebrewWordsAtLineEnds = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.text">
+<office:font-face-decls><style:font-face style:name="Sans" svg:font-family="'DejaVu Sans'"/></office:font-face-decls>
+<office:automatic-styles><style:style style:name="Body" style:family="paragraph"><style:text-properties
+ fo:font-size="12pt" style:font-name="Sans" style:font-name-complex="Sans"/></style:style></office:automatic-styles>
+<office:body><office:text>
+<text:p text:style-name="Body">The word for peace is שלום</text:p>
+<text:p text:style-name="Body">A short Hebrew word ends this line: וו</text:p>
+<text:p text:style-name="Body">Another line closes with the word ו</text:p>
+<text:p text:style-name="Body">Here the sentence ends with גן</text:p>
+<text:p text:style-name="Body">The name of the town was יפו</text:p>
+<text:p text:style-name="Body">He wrote the letter ו and left</text:p>
+<text:p text:style-name="Body">Then came the word וי</text:p>
+</office:text></office:body></office:document>
+)";
+
+TEST_F(PdfText, AHebrewWordAtALinesEndIsReadWithItsLine) {
+  folder_.Write("lines.fodt", kHebrewWordsAtLineEnds);
+  Shell("soffice -env:UserInstallation=file://" + folder_.Path("office") +
+        " --headless --convert-to pdf lines.fodt >/dev/null");
+  const std::vector<std::string> expected = Words(
+      "The word for peace is שלום A short Hebrew word ends this line: וו Another line closes with the word ו Here "
+      "the sentence ends with גן The name of the town was יפו He wrote the letter ו and left Then came the word וי");
+  EXPECT_EQ(Words(Recognise("lines.pdf")), expected);
+}
+
 // Letter-spaced lines printed by a browser, whose letters part at every gap: words spread a third and more of an em
 // come out whole, while lines of words of one letter or digit, and spread capitals that are words of their own, keep
 // their words apart.
