@@ -9,6 +9,7 @@
 #include "core/settings/keys/pdf.h"
 #include "geometry/rect.h"
 #include "image/image.h"
+#include "layout/pdfzones/column_split.h"
 #include "layout/pdfzones/decomp_pdf.h"
 #include "layout/pdfzones/letter_repairs.h"
 #include "layout/pdfzones/pdf_verdicts.h"
@@ -103,6 +104,45 @@ TEST_F(PdfZones, ZoneLocationTakesTheTextLayerOfAPageWithoutPixels) {
 
   ASSERT_EQ(DecompPdf(*page), REC_OK);
   EXPECT_EQ(page->GetPageDescriptor(), LZ_COLUMN_AUTO | LZ_TABLE_AUTO | LZ_GRAPHICS_AUTO);
+}
+
+// Letter size: two columns of eight lines with a wide gutter, and below them a paragraph of three lines that spans
+// both.
+constexpr std::string_view kColumnsAboveAWideParagraph = R"(%!PS
+<< /PageSize [612 792] >> setpagedevice
+/Helvetica findfont 11 scalefont setfont
+/line { moveto show } def
+0 1 7 { /i exch def (Left column text of line) 72 700 i 14 mul sub line } for
+0 1 7 { /i exch def (Right column words here) 320 700 i 14 mul sub line } for
+0 1 2 { /i exch def (The closing paragraph runs across the whole width of the page below both of the columns) 72
+  588 i 14 mul sub line } for
+showpage
+)";
+
+constexpr int PixelsDown(int points) { return (792 - points) * kDpi / 72; }
+
+// A zone that the pixels gave to the columns is cut at the gutter, but not when it also holds the first line of the
+// paragraph below them, whose halves would then be read with the columns beside them.
+TEST_F(PdfZones, ColumnsOfTheLayerAreCutApartButALineAcrossThemIsNot) {
+  struct Case {
+    const char* what;
+    int bottomPoints;  // where the zone that the pixels found ends
+    int zones;         // the zones that stand in its place
+  };
+  const Case cases[] = {{"the columns alone", 598, 2}, {"the columns and a line below them", 584, 1}};
+  for (const Case& c : cases) {
+    const std::unique_ptr<CPage> page = Drawn(kColumnsAboveAWideParagraph);
+    ASSERT_TRUE(page) << result_;
+    page->SetPageDescriptor(LZ_COLUMN_AUTO | LZ_TABLE_AUTO | LZ_GRAPHICS_AUTO);
+    while (page->OCRZoneCount() > 0) page->DeleteOCRZone(0);
+    CZone zone;
+    zone.type = ZT_FLOW;
+    zone.rect = {60 * kDpi / 72, PixelsDown(714), 552 * kDpi / 72, PixelsDown(c.bottomPoints)};
+    ASSERT_TRUE(zone.SetRects(std::span(&zone.rect, 1)));
+    ASSERT_TRUE(page->InsertOCRZone(0, zone));
+    SplitZonesAtTextLayerColumns(*page);
+    EXPECT_EQ(page->OCRZoneCount(), c.zones) << c.what;
+  }
 }
 
 // A line that runs on far past the right edge of the page, beyond where a letter's place can be told in pixels.

@@ -79,19 +79,34 @@ bool ReachesInto(const RECT& bound, const RECT& zone) {
          OverlapHeight(zone, bound) >= kLeastColumnShare * Height(bound);
 }
 
+// Whether a zone of the layer that is none of the pieces of `bound` has a line inside it that reaches across one of
+// the gutters between `columns`: a line spanning the columns, above or below them, whose paragraph lies mostly outside
+// the bound. Cutting the bound at the gutters would part that line and read its halves with the columns beside them.
+bool SpansAGutter(const RECT& bound, const RECT& zone, std::span<const RECT> columns, int letter_height) {
+  if (OverlapHeight(zone, bound) < letter_height) return false;
+  for (size_t c = 1; c < columns.size(); ++c) {
+    if (zone.left < columns[c - 1].right && zone.right > columns[c].left) return true;
+  }
+  return false;
+}
+
 // The columns that the layer's zones form inside `bound`: runs of zones, taken from left to right, whose column
 // ranges overlap or touch; a zone that reaches into the bound counts with its part inside it. None when there is only
-// one, when one of them is too low to be a column, or when their lines stand in rows.
+// one, when one of them is too low to be a column, when their lines stand in rows, or when a line of another zone of
+// the layer would be cut at a gutter.
 std::vector<RECT> ColumnsWithin(const RECT& bound, const Layer& layer) {
   struct Piece {
     RECT inside, zone;
   };
   std::vector<Piece> pieces;
+  std::vector<RECT> others;
   for (const RECT& zone : layer.zones) {
     if (Contains(bound, Center(zone))) {
       pieces.push_back({zone, zone});
     } else if (ReachesInto(bound, zone)) {
       pieces.push_back({Intersection(zone, bound), zone});
+    } else {
+      others.push_back(zone);
     }
   }
   std::ranges::sort(pieces, {}, [](const Piece& piece) { return piece.inside.left; });
@@ -109,6 +124,8 @@ std::vector<RECT> ColumnsWithin(const RECT& bound, const Layer& layer) {
   const auto too_low = [&](const RECT& column) { return Height(column) < kLeastColumnShare * Height(bound); };
   if (columns.size() < 2 || std::ranges::any_of(columns, too_low)) return {};
   if (StandInRows(members, layer.letterHeight)) return {};
+  const auto cut = [&](const RECT& zone) { return SpansAGutter(bound, zone, columns, layer.letterHeight); };
+  if (std::ranges::any_of(others, cut)) return {};
   return columns;
 }
 
@@ -152,6 +169,74 @@ int SplitZone(CPage& page, int index, std::span<const RECT> columns) {
   return added + 1;
 }
 
+constexpr int kNoColumn = -1;
+
+// The zone of the layer that holds the middle of each text zone of the page, by the page's order of zones; none for
+// other zones.
+std::vector<int> LayerColumnsOfZones(const CPage& page, const Layer& layer) {
+  std::vector<int> columns;
+  for (const auto& zone : page.OCRZones()) {
+    const auto holds = [&](const RECT& column) { return Contains(column, Center(zone->rect)); };
+    const auto found = std::ranges::find_if(layer.zones, holds);
+    const bool text = zone->type == ZT_FLOW && !(zone->zflags & kZoneFromUser) && found != layer.zones.end();
+    columns.push_back(text ? static_cast<int>(found - layer.zones.begin()) : kNoColumn);
+  }
+  return columns;
+}
+
+// The area of `lower` grown up to take in `line` above it, with the band of white between them; none when the two
+// do not share columns.
+std::vector<RECT> AreaJoinedFromAbove(const CZone& line, const CZone& lower) {
+  const RECT& top = line.rect;
+  const RECT& below = *lower.Rects().begin();
+  if (OverlapWidth(top, below) <= 0) return {};
+  std::vector<RECT> area{top};
+  if (top.bottom < below.top) {
+    area.push_back({std::max(top.left, below.left), top.bottom, std::min(top.right, below.right), below.top});
+  }
+  for (const RECT& rect : lower.Rects()) area.push_back(rect);
+  return area;
+}
+
+// The pixels can cut off the top line of a column that stands higher than the column beside it: the line becomes a
+// zone of its own, above all the others, and is read before the column beside it. The layer holds that line and the
+// rest of its column in one zone. A zone of one line joins the zone below it in the same column of the layer when the
+// zones that come between them in the page's order all stand beside both, and nothing else lies in the gap.
+void JoinCutOffLines(CPage& page, const Layer& layer) {
+  std::vector<int> columns = LayerColumnsOfZones(page, layer);
+  for (int line = 0; line < static_cast<int>(columns.size()); ++line) {
+    const int column = columns[line];
+    if (column == kNoColumn || Height(page.OCRZone(line)->rect) > kOneLineHeights * layer.letterHeight) continue;
+    const auto mate = std::ranges::find(columns.begin() + line + 1, columns.end(), column);
+    if (mate == columns.end()) continue;
+    const int lower = static_cast<int>(mate - columns.begin());
+    const CZone& top = *page.OCRZone(line);
+    const CZone& below = *page.OCRZone(lower);
+    if (lower == line + 1 || top.rect.bottom > below.rect.top) continue;
+    const RECT joined = BoundingBox(top.rect, below.rect);
+    bool clear = true;
+    for (int i = 0; i < page.OCRZoneCount() && clear; ++i) {
+      const RECT& other = page.OCRZone(i)->rect;
+      if (i == line || i == lower) continue;
+      const bool between = i > line && i < lower;
+      clear = !IsOverlapRects(other, joined) && (!between || OverlapWidth(other, joined) <= 0);
+    }
+    const std::vector<RECT> area = clear ? AreaJoinedFromAbove(top, below) : std::vector<RECT>{};
+    if (area.empty()) continue;
+    CZone grown = below;
+    if (!grown.SetRects(area)) continue;
+    const int order = top.zorder;
+    page.DeleteOCRZone(lower);
+    page.InsertOCRZone(lower, grown);
+    page.DeleteOCRZone(line);
+    for (int i = 0; order >= 0 && i < page.OCRZoneCount(); ++i) {
+      if (const int later = page.OCRZone(i)->zorder; later > order) page.SetOCRZoneOrder(i, later - 1);
+    }
+    columns.erase(columns.begin() + line);
+    --line;  // the zone that now stands at `line` has not been looked at
+  }
+}
+
 }  // namespace
 
 void SplitZonesAtTextLayerColumns(CPage& page) {
@@ -164,6 +249,7 @@ void SplitZonesAtTextLayerColumns(CPage& page) {
     const std::vector<RECT> columns = cut ? ColumnsWithin(zone.rect, layer) : std::vector<RECT>{};
     i += columns.empty() ? 1 : SplitZone(page, i, columns);
   }
+  JoinCutOffLines(page, layer);
 }
 
 }  // namespace velmora

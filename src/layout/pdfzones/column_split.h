@@ -8,7 +8,9 @@ class CPage;
 // Columns set with a gutter no wider than the gap between two words look like one block of lines to zoning in the
 // image, and reading it then runs each line on into the columns beside it. The text layer says where its columns
 // lie: a text zone that holds side-by-side columns of the layer, each as high as most of the zone, is cut at the
-// gutters into one zone per column, read from left to right, or from right to left on a page of Hebrew or Arabic.
+// gutters into one zone per column, read from left to right, or from right to left on a page of Hebrew or Arabic;
+// no zone is cut where a line of the layer crosses a gutter. A line that zoning in the image cut off the top of a
+// column of the layer joins the rest of that column.
 void SplitZonesAtTextLayerColumns(CPage& page);
 
 }  // namespace velmora

@@ -28,8 +28,26 @@ bool SameWord(std::span<const LETTER> letters, size_t first) {
   return !EndsWord(left) && !EndsLine(left) && !IsSpace(left) && !IsSpace(letters[first + 1]);
 }
 
-// The text zone that holds the middle of a neighbour of letter `at` in its word, and whose lines the letter's middle
-// lies across; -1 when there is none.
+// A word of the layer no further from the word before it on its line than this many of its letters' heights is read
+// with that word's zone, even when zoning in the image left it out: thin strokes alone at a line's end, such as the
+// Hebrew "וו", look like a rule or a speck to the pixels.
+constexpr int kNearWordHeights = 2;
+
+// The letter that ends the word before letter `at` on its line, with or without spaces between them, when the two
+// words stand near each other; none (`at` itself) otherwise.
+size_t NearWordBefore(std::span<const LETTER> letters, size_t at) {
+  size_t before = at;
+  while (before > 0 && IsSpace(letters[before - 1]) && !EndsLine(letters[before - 1])) --before;
+  if (before == 0 || EndsLine(letters[before - 1]) || IsSpace(letters[before - 1])) return at;
+  if (before == at && !EndsWord(letters[at - 1])) return at;
+  const RECT left = Box(letters[before - 1]), right = Box(letters[at]);
+  const int height = std::max(Height(left), Height(right));
+  const int gap = std::max(right.left - left.right, left.left - right.right);
+  return gap >= 0 && gap <= kNearWordHeights * height ? before - 1 : at;
+}
+
+// The text zone that holds the middle of a neighbour of letter `at` in its word, or of the end of the word just before
+// it on its line, and whose lines the letter's middle lies across; -1 when there is none.
 int NeighboursZone(const CPage& page, std::span<const LETTER> letters, size_t at) {
   const POINT middle = Center(Box(letters[at]));
   const auto zone_of = [&](const LETTER& neighbour) {
@@ -44,7 +62,11 @@ int NeighboursZone(const CPage& page, std::span<const LETTER> letters, size_t at
   if (at > 0 && SameWord(letters, at - 1)) {
     if (const int zone = zone_of(letters[at - 1]); zone >= 0) return zone;
   }
-  return at + 1 < letters.size() && SameWord(letters, at) ? zone_of(letters[at + 1]) : -1;
+  if (at + 1 < letters.size() && SameWord(letters, at)) {
+    if (const int zone = zone_of(letters[at + 1]); zone >= 0) return zone;
+  }
+  const size_t before = NearWordBefore(letters, at);
+  return before != at ? zone_of(letters[before]) : -1;
 }
 
 // A letter that sticks out of the zone of its word belongs to that zone, which grows to hold it: the ink of a

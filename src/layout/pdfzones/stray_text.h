@@ -12,9 +12,9 @@ bool IsUprightLayerText(const LETTER& letter);
 
 // The image's zoning takes a lone small piece of ink, such as a number of one digit beside a line or a page number,
 // for a speck, and gives it no zone; and it cuts the zone of a line around the ink, which may leave out the middle of
-// a letter's box. A text zone grows over the letters that stick out of it with the word they end or begin; the other
-// upright letters of the text layer that lie in no zone of the page are zoned from the layer, and their zones are
-// added beside the page's own.
+// a letter's box. A text zone grows over the letters that stick out of it with the word they end or begin, and over a
+// word that stands just after one of its words on the same line of the layer; the other upright letters of the text
+// layer that lie in no zone of the page are zoned from the layer, and their zones are added beside the page's own.
 void ZoneStrayTextLayer(CPage& page);
 
 }  // namespace velmora

@@ -866,6 +866,33 @@ TEST_F(PdfText, ColumnsOfShortParagraphsComeOutOneAfterTheOther) {
   }
 }
 
+// Two justified columns whose break falls before the last line of a paragraph: the right column stands one line
+// higher than the left, and its first line, short and alone above a paragraph gap, was once read first on the page.
+constexpr std::string_view kLineAboveTheColumnBeside =
+    R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>body{font-family:"Liberation Sans";font-size:9pt;)"
+    R"(column-count:2;column-gap:3em;text-align:justify}</style></head><body>
+<p>Tide ledger past that and by lamps be families council counted town stone town had would past council wrote
+stone quay master fell agreed say tide their wind each before had tide of in were.</p><p>Wrote would families
+door before boats stone past door town though nets gather breakwater by fishing each old gather would be dark
+along two gather nets found.</p><p>Be on sent lamps harbour lay were on fell boats breakwater until tide drying
+repair stayed.</p><p>Their crews counted dark fishing drying their harbour tide were crews winter quay by agreed
+nobody agreed repair and before nets each boats and of all two be stone two before past master by were had
+names.</p><p>Sent wall all the would families in boats stayed stayed were winter though names and dark on would
+say two tide names of nobody ledger though found wrote say left all.</p><p>On came dark came nobody their of
+waited the master all winter wrote be dark be quay wall had dark the lay lay and wall council on lay and repair
+floats wall drying gather lay of dark stone floats tide along.</p><p>Lay left had gather all breakwater dark
+stone be and fell fishing before would fell repair their morning lay morning be fell morning agreed
+lamps.</p><p>Lamps lamps be town lamps quay dark floats would of their had and crews breakwater that by master
+past wind wrote each could town nets wrote ledger gather before old boats and by all storm.</p><p>Boats old on
+lay gather wall before their sent winter fishing fishing until had two winter before each on and lay stayed were
+dark of came.</p>
+</body></html>
+)";
+
+TEST_F(PdfText, TheFirstLineOfAHigherColumnIsReadWithIt) {
+  ExpectBrowserPrintReadAsPdftotextReadsIt("higher", kLineAboveTheColumnBeside, "nobody");
+}
+
 // Three narrow Hebrew columns, a twelfth of an inch apart: read from the pixels, they come out as the text layer's
 // road reads them, the right column first.
 constexpr std::string_view kNarrowHebrewColumns =
@@ -917,6 +944,38 @@ TEST_F(PdfText, HebrewColumnsOfAPageReadInEnglishComeOutFromTheRight) {
     EXPECT_GE(ShareInOrder(Words(Recognise("hebrew.pdf")), truth), 0.98)
         << (without_pixels ? "text layer alone" : "merged");
   }
+}
+
+// English lines that end in a short Hebrew word, written by the office suite: the thin strokes of "וו" alone at a
+// line's end were left out of the line's zone and read apart from it, after every other line of the page.
+constexpr std::string_view kHebrewWordsAtLineEnds = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.text">
+<office:font-face-decls><style:font-face style:name="Sans" svg:font-family="'DejaVu Sans'"/></office:font-face-decls>
+<office:automatic-styles><style:style style:name="Body" style:family="paragraph"><style:text-properties
+ fo:font-size="12pt" style:font-name="Sans" style:font-name-complex="Sans"/></style:style></office:automatic-styles>
+<office:body><office:text>
+<text:p text:style-name="Body">The word for peace is שלום</text:p>
+<text:p text:style-name="Body">A short Hebrew word ends this line: וו</text:p>
+<text:p text:style-name="Body">Another line closes with the word ו</text:p>
+<text:p text:style-name="Body">Here the sentence ends with גן</text:p>
+<text:p text:style-name="Body">The name of the town was יפו</text:p>
+<text:p text:style-name="Body">He wrote the letter ו and left</text:p>
+<text:p text:style-name="Body">Then came the word וי</text:p>
+</office:text></office:body></office:document>
+)";
+
+TEST_F(PdfText, AHebrewWordAtALinesEndIsReadWithItsLine) {
+  folder_.Write("lines.fodt", kHebrewWordsAtLineEnds);
+  Shell("soffice -env:UserInstallation=file://" + folder_.Path("office") +
+        " --headless --convert-to pdf lines.fodt >/dev/null");
+  const std::vector<std::string> expected = Words(
+      "The word for peace is שלום A short Hebrew word ends this line: וו Another line closes with the word ו Here "
+      "the sentence ends with גן The name of the town was יפו He wrote the letter ו and left Then came the word וי");
+  EXPECT_EQ(Words(Recognise("lines.pdf")), expected);
 }
 
 // Letter-spaced lines printed by a browser, whose letters part at every gap: words spread a third and more of an em
