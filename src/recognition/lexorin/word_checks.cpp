@@ -662,14 +662,15 @@ class AsianQuotes {
       const char16_t c = codes_[i];
       const char16_t next = i + 1 < Count() ? codes_[i + 1] : 0;
       if (c == u'.' && next == u',' && At(i + 1).left <= Right(At(i)) && At(i + 1).top > At(i).top) {
-        pairs_.push_back({i, 2, QuoteSide::kStackedStop, kInner});
+        // A token too: the marks on either side of it are not neighbours.
+        AddPair(i, QuoteSide::kStackedStop, kInner);
         ++i;
       } else if (IsIn(kSingleMarks, c) && next != 0 && IsIn(kSingleMarks, next)) {
         const bool raised = Bottom(At(i)) < At(i).baseLine && Bottom(At(i + 1)) < At(i + 1).baseLine;
-        AddPair(i, raised ? PairPlace(i) : kLow);
+        AddPair(i, QuoteSide::kNeutral, raised ? PairPlace(i) : kLow);
         ++i;
       } else if (c == kLowSingle && (next == kLowSingle || next == u',')) {
-        AddPair(i, Bottom(At(i)) <= At(i + 1).baseLine ? kLow : PairPlace(i));
+        AddPair(i, QuoteSide::kNeutral, Bottom(At(i)) <= At(i + 1).baseLine ? kLow : PairPlace(i));
         ++i;
       } else if (IsIn(kQuoteMarks, c)) {
         const int place = LexorinQuotePosition(i);
@@ -682,8 +683,8 @@ class AsianQuotes {
     }
   }
 
-  void AddPair(int i, int place) {
-    pairs_.push_back({i, 2, QuoteSide::kNeutral, place});
+  void AddPair(int i, QuoteSide side, int place) {
+    pairs_.push_back({i, 2, side, place});
     tokens_.push_back(pairs_.back());
   }
 

@@ -221,6 +221,23 @@ TEST_F(Lexorin, RaisedQuotationMarksOfAsianPagesPair) {
   }
 }
 
+// A stacked full stop and comma between two raised marks keeps them from pairing: the closing straight mark stays.
+TEST_F(Lexorin, AStackedStopStandsBetweenQuotationMarks) {
+  page.ChrStrucInit();
+  page.GetEnabledLanguages()[LANG_JPN] = 1;
+  Write(u"\u201Cab.,c\"");
+  for (const int i : {0, 6}) {
+    LETTER& mark = letters()[i];
+    SetBox(mark, {mark.left, kBaseLine - 20, Right(mark), kBaseLine - 12});
+  }
+  LETTER& comma = letters()[4];
+  comma.left = letters()[3].left;
+  comma.top = static_cast<uint16_t>(letters()[3].top + 5);
+  EndLine();
+  ASSERT_EQ(CheckLetters(), REC_OK);
+  EXPECT_EQ(Text(), u"\u201Cab\u3001c\"");
+}
+
 // A column of numbers written 1.234, and three written 1,234.
 TEST_F(Lexorin, ANumberTakesTheSeparatorOfItsColumn) {
   constexpr int kNumbers = 40;
