@@ -62,8 +62,8 @@ RECERR kRecFreeImg(HPAGE hPage) {
 
 RECERR kRecDropImg(HPAGE hPage, IMAGEINDEX iiImg) {
   return ApiCall("hPage=%p, iiImg=%d", hPage, iiImg)
-      .Needs(hPage, "hPage")
-      .Needs(iiImg != II_CURRENT, "iiImg")
+      .NeedsFirst(hPage, "hPage")
+      .NeedsFirst(iiImg != II_CURRENT, "iiImg")
       .WithPage(hPage, [&](CPage& page) -> RECERR {
         // The data stream goes with the original, and may be all that the current image has.
         if (iiImg == II_ORIGINAL && page.GetDataStreamInfo(false) == DataStreamInfo::kNotDecoded) {
