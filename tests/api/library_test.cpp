@@ -113,6 +113,7 @@ TEST(Library, SomeRefusalsLeaveTheRecordAsItWas) {
       {"kRecConvertUnicode2CodePage", [&] { return kRecConvertUnicode2CodePage(0, u'A', bytes, &length); }},
       {"kRecLineRemoval", [&] { return kRecLineRemoval(0, page, &outside); }},
       {"kRecGetEngineSpecZoneParams", [&] { return kRecGetEngineSpecZoneParams(0, page, 5, params, 16); }},
+      {"kRecDropImg", [&] { return kRecDropImg(page, II_CURRENT); }},
   };
   for (const auto& [name, call] : calls) {
     SetError(FILE_READ_ERR, "earlier");
