@@ -9,7 +9,11 @@ namespace velmora {
 RECERR ApiCall::RunOnPage(HPAGE handle, FunctionRef<RECERR(CPage&)> body) {
   return NeedsLibrary().RunBody([&]() -> RECERR {
     const CPageRef page(handle);
-    if (!page) return PAGE_HANDLE_ERR;
+    if (!page) {
+      writes_return_line_ = false;
+      return SetError(PAGE_HANDLE_ERR, {}, site_.place);
+    }
+    if (const RECERR refused = RefuseArgument(); refused != REC_OK) return refused;
     const PageLock held(*page);
     const RECERR result = body(*page);
     // A part of the page file that the body needed and could not read makes it fail, though it went on without it.

@@ -17,7 +17,7 @@ constexpr char kFileNameArguments[] = "hPage=%p, fileName=%p, len=%i iPage=%p";
 }  // namespace
 
 RECERR velmora::kRecSetDocData(HPAGE hPage, HDOCDATA hDD) {
-  return ApiCall("hPage=%p, hDD=%p", hPage, hDD).Needs(hPage).WithPage(hPage, [&](CPage& page) {
+  return ApiCall("hPage=%p, hDD=%p", hPage, hDD).NeedsFirst(hPage).WithPage(hPage, [&](CPage& page) {
     page.GetRecord<PageDocData>().hDD = hDD;
   });
 }
@@ -40,7 +40,7 @@ RECERR kRecSetLetters(LETTERSTRENGTH strength, HPAGE hPage, IMAGEINDEX iiImage, 
 
 RECERR kRecGetImageFileNameA(HPAGE hPage, char* fileName, int len, size_t* iPage) {
   return ApiCall(kFileNameArguments, hPage, fileName, len, iPage)
-      .Needs(fileName && iPage)
+      .NeedsFirst(fileName && iPage)
       .WithPage(hPage, [&](CPage& page) {
         const char* path = nullptr;
         int number = 0;

@@ -11,7 +11,7 @@
 namespace velmora {
 namespace {
 
-thread_local const ApiCall* innermost_call = nullptr;
+thread_local ApiCall* innermost_call = nullptr;
 
 // The threads that are inside an exported call, each counted once however deeply its calls nest, and the stops that
 // wait for them to leave.
@@ -54,7 +54,10 @@ void ApiCall::WaitForOtherThreads() {
 }
 
 ApiCall& ApiCall::NeedsLibrary() {
-  if (refusal_ == REC_OK && !LibraryStarted()) refusal_ = API_NOTINIT_ERR;
+  if (refusal_ != REC_OK || LibraryStarted()) return *this;
+  // A call before the start answers at once: nothing goes on record, and no return line follows its entry.
+  refusal_ = API_NOTINIT_ERR;
+  writes_return_line_ = false;
   return *this;
 }
 
@@ -64,10 +67,24 @@ ApiCall& ApiCall::NeedsCollection() {
 }
 
 ApiCall& ApiCall::Needs(bool valid, const char* info, RECERR code) {
-  if (refusal_ != REC_OK || valid) return *this;
-  if (*info) Complain({"%s", site_.place}, info);
-  refusal_ = SetError(code, info, site_.place);
+  if (refusal_ != REC_OK || argument_refusal_ != REC_OK || valid) return *this;
+  argument_refusal_ = code;
+  argument_info_ = info;
   return *this;
+}
+
+ApiCall& ApiCall::NeedsFirst(bool valid, const char* info, RECERR code) {
+  if (refusal_ == REC_OK && !valid) refusal_ = Refuse(code, info);
+  return *this;
+}
+
+RECERR ApiCall::RefuseArgument() const {
+  return argument_refusal_ == REC_OK ? REC_OK : Refuse(argument_refusal_, argument_info_);
+}
+
+RECERR ApiCall::Refuse(RECERR code, const char* info) const {
+  if (*info) Complain({"%s", site_.place}, info);
+  return SetError(code, info, site_.place);
 }
 
 RECERR ApiCall::RunBody(FunctionRef<RECERR()> body) {
@@ -76,17 +93,25 @@ RECERR ApiCall::RunBody(FunctionRef<RECERR()> body) {
     const unsigned errors_before = ThreadError().serial;
     try {
       result = body();
+    } catch (RECERR code) {
+      result = code;
     } catch (...) {
       Complain({"%s exception", site_.place}, site_.function);
       result = CodeOfCurrentException(site_.place);
     }
     const bool recorded = ThreadError().serial != errors_before && LastError() == result;
-    if (Failed(result) && !recorded) SetError(result, {}, site_.place);
+    if (Failed(result) && !recorded && !leaves_unrecorded_) SetError(result, {}, site_.place);
   }
+  if (!writes_return_line_) return result;
   if (const LogLevel level = Failed(result) ? LogLevel::kError : LogLevel::kTrace; LogEnabled(level)) {
     Log(LogModule::kApi, level, {"[%i] %s Return 0x%x", site_.place}, RmGetSID4Log(), Name(), result);
   }
   return result;
+}
+
+RECERR ApiCall::Unrecorded(RECERR code) {
+  if (innermost_call) innermost_call->leaves_unrecorded_ = true;
+  return code;
 }
 
 std::string_view ApiCall::Name() const {

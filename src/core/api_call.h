@@ -43,22 +43,35 @@ class [[nodiscard]] ApiCall {
   ApiCall(const ApiCall&) = delete;
   ApiCall& operator=(const ApiCall&) = delete;
 
-  // Checks, which are made in the order in which they are named; the first that fails is the call's result, and the
-  // body does not run.
+  // Checks. The first that fails is the call's result, and the body does not run. The collection and the library
+  // are checked where they are named; the arguments named with Needs after them, and in a page call after the page
+  // handle too, so that a host learns first what is wrong with the library or the page. NeedsFirst checks an argument
+  // where it is named, for the calls that answer for it before anything else, even before kRecInit.
   ApiCall& NeedsLibrary();     // API_NOTINIT_ERR before kRecInit
   ApiCall& NeedsCollection();  // API_COLLECTION_ERR for a sid that is not in use
   ApiCall& Needs(bool valid, const char* info = "", RECERR code = API_PARAMETER_ERR);
+  ApiCall& NeedsFirst(bool valid, const char* info = "", RECERR code = API_PARAMETER_ERR);
 
   // Runs the body, which returns a RECERR or nothing. An exception becomes its code, and a failure that the body has
-  // not recorded becomes the thread's last error.
+  // not recorded becomes the thread's last error. A RECERR thrown from the body is its result, as if returned.
   template <class Body>
   RECERR Run(Body&& body) {
-    return RunBody([&]() -> RECERR { return ResultOf(body); });
+    return RunBody([&]() -> RECERR {
+      if (const RECERR refused = RefuseArgument(); refused != REC_OK) return refused;
+      return ResultOf(body);
+    });
+  }
+
+  // As Run, for the exported calls that return nothing: they trace their entry and no return line.
+  template <class Body>
+  void RunVoid(Body&& body) {
+    writes_return_line_ = false;
+    static_cast<void>(Run(std::forward<Body>(body)));
   }
 
   // As Run, for a body that takes a CPage&. This needs the library started, keeps the page alive (PAGE_HANDLE_ERR
   // for a handle that is no live page) and holds the page's lock, so that two threads on one page run one after the
-  // other. The library and the handle are checked after the collection and before the arguments.
+  // other. The library and the handle are checked after the collection and before the arguments named with Needs.
   template <class Body>
   RECERR WithPage(HPAGE handle, Body&& body) {
     return RunOnPage(handle, [&](CPage& page) -> RECERR { return ResultOf(body, page); });
@@ -83,6 +96,10 @@ class [[nodiscard]] ApiCall {
     if (LogEnabled(LogLevel::kError)) TraceMessage(LogLevel::kError, format, {FormatArg(args)...});
   }
 
+  // A failure that the thread's innermost call answers without putting it on the thread's record, where the call
+  // reports a refusal to its host and leaves the error of an earlier call readable.
+  static RECERR Unrecorded(RECERR code);
+
  private:
   enum InCollection { kInCollection };
   template <class... Args>
@@ -104,6 +121,9 @@ class [[nodiscard]] ApiCall {
   }
 
   RECERR RunBody(FunctionRef<RECERR()> body);
+  // The refusal of the first argument that Needs found wanting, recorded now; REC_OK when there is none.
+  RECERR RefuseArgument() const;
+  RECERR Refuse(RECERR code, const char* info) const;
   // Defined with the page handles, in api/page_call.cpp.
   RECERR RunOnPage(HPAGE handle, FunctionRef<RECERR(CPage&)> body);
 
@@ -113,8 +133,13 @@ class [[nodiscard]] ApiCall {
 
   CallSite site_;
   ScopedCollection collection_;
-  const ApiCall* outer_ = nullptr;
+  ApiCall* outer_ = nullptr;
   RECERR refusal_ = REC_OK;
+  RECERR argument_refusal_ = REC_OK;
+  const char* argument_info_ = "";
+  // A call that returns nothing writes no return line, and neither does a call refused for the library or its page.
+  bool writes_return_line_ = true;
+  bool leaves_unrecorded_ = false;
 };
 
 }  // namespace velmora

@@ -1,9 +1,19 @@
 #include "tests/support/library.h"
 
 #include <gmock/gmock.h>
+#include <velmora/code_pages.h>
+#include <velmora/geometry.h>
 #include <velmora/image_compression.h>
 #include <velmora/image_conversion.h>
 #include <velmora/image_editing.h>
+#include <velmora/lines.h>
+#include <velmora/page_images.h>
+#include <velmora/pdf.h>
+#include <velmora/preprocessing.h>
+#include <velmora/recognition.h>
+#include <velmora/zone_calls.h>
+
+#include <functional>
 
 #include "support/error.h"
 #include "support/file.h"
@@ -42,6 +52,76 @@ TEST(Library, TracesCallsUnderTheirOwnTexts) {
                                         HasSubstr(">kRecSetMRCJPGQuality(sid=0, nBGJQ=-1, nFGJQ=-1,);"),
                                         HasSubstr(">RecCopyImgArea(sid=0, "), HasSubstr(">RecMergeImgArea(sid=0, "),
                                         HasSubstr("resolenh=0, phPageOut=0););")));
+}
+
+// A call before the start, a call on a page that is gone and a call that returns nothing trace their entry and no
+// return line; a refusal thrown from deep in a call is its result, not an exception.
+TEST(Library, CallsAnsweredAtOnceWriteNoReturnLine) {
+  const test::TempFolder folder;
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  IMG_INFO info;
+  EXPECT_EQ(kRecGetImgInfo(0, nullptr, II_CURRENT, &info), API_NOTINIT_ERR);
+  const test::StartedLibrary library;
+  HPAGE page = nullptr;
+  ASSERT_EQ(kRecCreateImg(0, 64, 64, 300, 300, 8, &page), REC_OK);
+  EXPECT_EQ(kRecGetPreprocessInfo(page, nullptr), API_PARAMETER_ERR);
+  ASSERT_EQ(kRecFreeImg(page), REC_OK);
+  SetError(FILE_READ_ERR);
+  EXPECT_EQ(kRecSetImgResolution(page, {300, 300}), PAGE_HANDLE_ERR);
+  EXPECT_EQ(LastError(), PAGE_HANDLE_ERR);
+  ZONE zone;
+  kRecInitZone(&zone);
+  kRecInitZone(nullptr);
+  constexpr int kNoCopy = 7;
+  kRecVornInit(0, kNoCopy, nullptr);
+  kRecVornPassarg(0, kNoCopy, "/dpi=300");
+  kRecVornQuit(0, kNoCopy);
+  SetLogFile("");
+  using testing::HasSubstr;
+  using testing::Not;
+  const std::string log = folder.Read("log");
+  EXPECT_THAT(
+      log, AllOf(HasSubstr(">kRecGetImgInfo(sid=0"), HasSubstr(">kRecSetImgResolution(hPage="),
+                 HasSubstr(">kRecInitZone(pZone="), HasSubstr(">kRecVornInit(sid=0 miid=7"),
+                 HasSubstr(">kRecVornPassarg(sid=0 miid=7 arg=/dpi=300);"), HasSubstr(">kRecVornQuit(sid=0 miid=7);"),
+                 HasSubstr("kRecGetPreprocessInfo Return 0x8004c414"), Not(HasSubstr("exception"))));
+  for (const char* name :
+       {"kRecGetImgInfo", "kRecSetImgResolution", "kRecInitZone", "kRecVornInit", "kRecVornPassarg", "kRecVornQuit"}) {
+    EXPECT_THAT(log, Not(HasSubstr(std::string(name) + " Return"))) << name;
+  }
+}
+
+// Some refusals are answered to the host and leave the error of an earlier call on record.
+TEST(Library, SomeRefusalsLeaveTheRecordAsItWas) {
+  const test::StartedLibrary library;
+  HPAGE page = nullptr;
+  ASSERT_EQ(kRecCreateImg(0, 64, 64, 300, 300, 8, &page), REC_OK);
+  const unsigned char nothing[1] = {};
+  size_t length = 0;
+  WCHAR character = 0;
+  unsigned char bytes[4] = {};
+  char description[64];
+  CODEPAGE_TYPE type;
+  char params[16];
+  const RECT outside = {100, 100, 200, 200};
+  const std::vector<std::pair<const char*, std::function<RECERR()>>> calls = {
+      {"kRecSetPdfPasswordW", [] { return kRecSetPdfPasswordW(nullptr, nullptr); }},
+      {"kRecSetPdfPasswordExU8 with 8-bit text",
+       [] { return kRecSetPdfPasswordExU8(0, nullptr, "secret", static_cast<int>(0x80000000u)); }},
+      {"kRecGetCodePageInfoU8", [&] { return kRecGetCodePageInfoU8("no such page", description, 64, &type); }},
+      {"kRecConvertCodePage2Unicode", [&] { return kRecConvertCodePage2Unicode(0, nothing, &length, &character); }},
+      {"kRecConvertUnicode2CodePage", [&] { return kRecConvertUnicode2CodePage(0, u'A', bytes, &length); }},
+      {"kRecLineRemoval", [&] { return kRecLineRemoval(0, page, &outside); }},
+      {"kRecGetEngineSpecZoneParams", [&] { return kRecGetEngineSpecZoneParams(0, page, 5, params, 16); }},
+      {"kRecDropImg", [&] { return kRecDropImg(page, II_CURRENT); }},
+  };
+  for (const auto& [name, call] : calls) {
+    SetError(FILE_READ_ERR, "earlier");
+    length = 0;
+    EXPECT_TRUE(Failed(call())) << name;
+    EXPECT_EQ(LastError(), FILE_READ_ERR) << name;
+  }
+  EXPECT_EQ(kRecFreeImg(page), REC_OK);
 }
 
 TEST(Library, ListsErrorsAsWellFormedXml) {

@@ -1,22 +1,29 @@
 // Calls made as a careless host makes them: with handles that were freed, null pointers and values at the ends of an
 // int. Each must answer with an error, or with its documented answer, and touch no memory that is not its own.
+#include <velmora/books.h>
 #include <velmora/characters.h>
 #include <velmora/classifier.h>
 #include <velmora/code_pages.h>
 #include <velmora/codec.h>
 #include <velmora/forms.h>
+#include <velmora/geometry.h>
+#include <velmora/handwriting.h>
 #include <velmora/image_conversion.h>
 #include <velmora/image_editing.h>
+#include <velmora/image_files.h>
 #include <velmora/image_pixels.h>
 #include <velmora/languages.h>
 #include <velmora/library.h>
 #include <velmora/output.h>
+#include <velmora/page_files.h>
 #include <velmora/page_images.h>
+#include <velmora/page_source.h>
 #include <velmora/preprocessing.h>
 #include <velmora/recognition.h>
 #include <velmora/settings.h>
 #include <velmora/spell_check.h>
 #include <velmora/spelling.h>
+#include <velmora/zoning.h>
 
 #include <climits>
 #include <functional>
@@ -212,12 +219,57 @@ TEST(Misuse, PageCallsCheckTheLibraryAndThePageBeforeTheirPointers) {
          [&] { return kRecTransformImgPalette(0, page, II_CURRENT, nullptr, nullptr, nullptr); }, expected},
         {"kRecIsImgPalette", [&] { return kRecIsImgPalette(0, page, II_CURRENT, nullptr); }, expected},
         {"kRecGetImgPalette", [&] { return kRecGetImgPalette(0, page, II_CURRENT, nullptr); }, expected},
+        {"kRecSetEngineSpecZoneParams", [&] { return kRecSetEngineSpecZoneParams(0, page, 0, nullptr, 4); }, expected},
+        {"kRecGetEngineSpecZoneParams", [&] { return kRecGetEngineSpecZoneParams(0, page, 0, nullptr, 4); }, expected},
+        {"kRecLockBitmap", [&] { return kRecLockBitmap(page, II_CURRENT, false, nullptr, nullptr); }, expected},
+        {"kRecCreateHandwritingPage", [&] { return kRecCreateHandwritingPage(0, page, nullptr, 0, nullptr); },
+         expected},
+        {"kRecDetectImgSkew", [&] { return kRecDetectImgSkew(0, page, nullptr, nullptr); }, expected},
+        {"kRecTransformImgByMatrix", [&] { return kRecTransformImgByMatrix(0, page, nullptr, nullptr); }, expected},
+        {"kRecTransformImgByPoints", [&] { return kRecTransformImgByPoints(0, page, nullptr, nullptr, nullptr, 4); },
+         expected},
+        {"kRecTransformCoordinates", [&] { return kRecTransformCoordinates(page, II_CURRENT, II_BW, 1, nullptr); },
+         expected},
+        {"kRecIsPageFileOpened", [&] { return kRecIsPageFileOpened(0, page, nullptr); }, expected},
+        {"kRecGetSerializationFlag", [&] { return kRecGetSerializationFlag(page, 0, nullptr); }, expected},
+        {"kRecSaveHPAGE", [&] { return kRecSaveHPAGE(0, page, II_CURRENT, nullptr); }, expected},
+        {"kRecSaveHPAGEEx", [&] { return kRecSaveHPAGEEx(0, page, II_CURRENT, nullptr); }, expected},
+        {"kRecDuplicateImg", [&] { return kRecDuplicateImg(0, page, nullptr); }, expected},
+        {"kRecGetImgMetaData", [&] { return kRecGetImgMetaData(page, nullptr); }, expected},
+        {"kRecGetOCRZoneTextW", [&] { return kRecGetOCRZoneTextW(0, page, 0, nullptr, nullptr); }, expected},
+        {"kRecGetOcrZoneBarInfo", [&] { return kRecGetOcrZoneBarInfo(page, II_CURRENT, 0, nullptr, nullptr); },
+         expected},
+        {"kRecDetectBook", [&] { return kRecDetectBook(0, page, nullptr); }, expected},
+        {"kRecSuggestAsianLanguage", [&] { return kRecSuggestAsianLanguage(0, page, nullptr); }, expected},
+        {"kRecUpdateOCRZone", [&] { return kRecUpdateOCRZone(page, II_CURRENT, nullptr, 0); }, expected},
+        {"kRecLocateSignature", [&] { return kRecLocateSignature(page, nullptr); }, expected},
     };
   };
+  // These answer for their argument before anything else, even before the library is started.
+  HPAGE stays = nullptr;
+  const auto arguments_first = [&stays] {
+    return std::vector<Case>{
+        {"kRecCropImg", [&] { return kRecCropImg(0, stays, nullptr, II_CURRENT); }, API_PARAMETER_ERR},
+        {"kRecDropOutColor", [&] { return kRecDropOutColor(0, stays, DROPOUT_RED, nullptr, II_CURRENT); },
+         API_PARAMETER_ERR},
+        {"kRecDropImg", [&] { return kRecDropImg(stays, II_CURRENT); }, API_PARAMETER_ERR},
+        {"kRecGetPageLanguages", [&] { return kRecGetPageLanguages(stays, nullptr); }, API_PARAMETER_ERR},
+        {"kRecGetImageFileNameA", [&] { return kRecGetImageFileNameA(stays, nullptr, 8, nullptr); }, API_PARAMETER_ERR},
+        {"kRecSaveImg", [&] { return kRecSaveImg(0, nullptr, FF_TIFNO, stays, II_CURRENT, false); }, MEM_NULLPTR_ERR},
+        {"kRecSaveImgForce", [&] { return kRecSaveImgForce(0, nullptr, FF_TIFNO, stays, II_CURRENT, false); },
+         MEM_NULLPTR_ERR},
+        {"kRecSaveImgArea", [&] { return kRecSaveImgArea(0, nullptr, FF_TIFNO, stays, II_CURRENT, nullptr, false); },
+         MEM_NULLPTR_ERR},
+        {"kRecAdaptFormTemplate", [&] { return kRecAdaptFormTemplate(0, stays, nullptr, stays); }, API_PARAMETER_ERR},
+    };
+  };
+  stays = static_cast<HPAGE>(FreedBlock());
   ExpectAnswers(calls(API_NOTINIT_ERR));
+  ExpectAnswers(arguments_first());
   const test::StartedLibrary library;
   page = static_cast<HPAGE>(FreedBlock());
   ExpectAnswers(calls(PAGE_HANDLE_ERR));
+  ExpectAnswers(arguments_first());
   ASSERT_EQ(kRecCreateImg(0, 64, 64, 300, 300, 8, &page), REC_OK);
   ExpectAnswers(calls(API_PARAMETER_ERR));
 

@@ -29,7 +29,7 @@ RECERR kRecAdaptFormTemplate(int sid, HPAGE hPage, HFORMTEMPLATE hFormTemplatePa
   if (!given) unrecorded.emplace();
   return ApiCall(sid, "sid=%i, hPage=%p, hFormTemplatePage=%p, hPageOriForm=%p", sid, hPage, hFormTemplatePage,
                  hPageOriForm)
-      .Needs(given)
+      .NeedsFirst(given)
       .NeedsLibrary()
       .WithPage(hPage, [&](CPage& page) -> RECERR {
         const CFormTemplate& form_template = RequireTemplate(hFormTemplatePage);

@@ -58,7 +58,7 @@ void KeepForProcessing(int mode, RECERR tried, const char* password) {
 RECERR SetPassword8Bit(HIMGFILE handle, const char* password, int mode) {
   const uint32_t purpose = PurposeOf(mode);
   if (purpose == kOpenPurpose) {
-    if (!handle) return MEM_NULLPTR_ERR;
+    if (!handle) return ApiCall::Unrecorded(MEM_NULLPTR_ERR);
     const RECERR tried = TryPassword(FileOf(handle), password, mode);
     KeepForProcessing(mode, tried, password);
     return tried;
@@ -114,9 +114,8 @@ RECERR WithCopy(int miid, FunctionRef<RECERR(CVornModMng&)> body) {
 }  // namespace
 
 RECERR kRecSetPdfPasswordW(HIMGFILE hIFile, const WCHAR* pPassword) {
-  if (!hIFile) return API_PARAMETER_ERR;
   return ApiCall({"hIFile=%p, password=%p", "kRecSetPdfPassword"}, hIFile, static_cast<const void*>(pPassword))
-      .Run([&] { return SetPasswordWide(hIFile, pPassword, 0); });
+      .Run([&] { return hIFile ? SetPasswordWide(hIFile, pPassword, 0) : ApiCall::Unrecorded(API_PARAMETER_ERR); });
 }
 
 RECERR kRecSetPdfPasswordU8(HIMGFILE hIFile, const char* pPassword) {
@@ -223,7 +222,7 @@ RECERR kRecVornModMngUnUseModInst(int sid, int miid) {
 }
 
 void kRecVornInit(int sid, int miid, const void* callbacks) {
-  ApiCall(sid, "sid=%i miid=%i callbacks=%p", sid, miid, callbacks).Run([&] {
+  ApiCall(sid, "sid=%i miid=%i callbacks=%p", sid, miid, callbacks).RunVoid([&] {
     return WithCopy(miid, [&](CVornModMng& manager) {
       manager.DllInit(miid, static_cast<const VORN_CALLBACKS*>(callbacks));
       return REC_OK;
@@ -234,7 +233,7 @@ void kRecVornInit(int sid, int miid, const void* callbacks) {
 void kRecVornPassarg(int sid, int miid, const char* arg) {
   // A password that the host hands the module never reaches the trace.
   const bool secret = arg && std::string_view(arg).starts_with("/pass=");
-  ApiCall(sid, "sid=%i miid=%i arg=%s", sid, miid, secret ? "/pass=..." : arg).Run([&] {
+  ApiCall(sid, "sid=%i miid=%i arg=%s", sid, miid, secret ? "/pass=..." : arg).RunVoid([&] {
     return WithCopy(miid, [&](CVornModMng& manager) { return manager.DllPassarg(miid, arg), REC_OK; });
   });
 }
@@ -250,7 +249,7 @@ RECERR kRecVornDo(int sid, int miid) {
 }
 
 void kRecVornQuit(int sid, int miid) {
-  ApiCall(sid, "sid=%i miid=%i", sid, miid).Run([&] {
+  ApiCall(sid, "sid=%i miid=%i", sid, miid).RunVoid([&] {
     return WithCopy(miid, [&](CVornModMng& manager) { return manager.DllQuit(miid), REC_OK; });
   });
 }

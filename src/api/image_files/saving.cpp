@@ -57,7 +57,7 @@ bool IsWholeImage(const CPage& page, IMAGEINDEX ii, const RECT* rect) {
 
 RECERR kRecSaveImg(int sid, HIMGFILE hIFile, IMF_FORMAT format, HPAGE hPage, IMAGEINDEX iiImg, INTBOOL bAppend) {
   return ApiCall(sid, kByHandle, sid, hIFile, format, hPage, iiImg, bAppend)
-      .Needs(hIFile, "", MEM_NULLPTR_ERR)
+      .NeedsFirst(hIFile, "", MEM_NULLPTR_ERR)
       .WithPage(hPage, [&](CPage& page) {
         CIMF& file = FileOf(hIFile);
         const ParentOfPdfPage parent(file, page, iiImg);
@@ -77,7 +77,7 @@ RECERR kRecSaveImgFU8(int sid, const char* pFilename, IMF_FORMAT format, HPAGE h
 
 RECERR kRecSaveImgForce(int sid, HIMGFILE hIFile, IMF_FORMAT format, HPAGE hPage, IMAGEINDEX iiImg, INTBOOL bAppend) {
   return ApiCall(sid, kByHandle, sid, hIFile, format, hPage, iiImg, bAppend)
-      .Needs(hIFile, "", MEM_NULLPTR_ERR)
+      .NeedsFirst(hIFile, "", MEM_NULLPTR_ERR)
       .WithPage(hPage, [&](CPage& page) {
         CIMF& file = FileOf(hIFile);
         return ImfForceSave(file, format, &ImageToExport(page, iiImg), bAppend);
@@ -96,7 +96,7 @@ RECERR kRecSaveImgArea(int sid, HIMGFILE hIFile, IMF_FORMAT format, HPAGE hPage,
                        INTBOOL bAppend) {
   return ApiCall(sid, "sid=%i, hIFile=%p, format=%i, hPage=%p, iiImg=%i, pRect=%p, append=%i", sid, hIFile, format,
                  hPage, iiImg, pRect, bAppend)
-      .Needs(hIFile, "", MEM_NULLPTR_ERR)
+      .NeedsFirst(hIFile, "", MEM_NULLPTR_ERR)
       .WithPage(hPage, [&](CPage& page) {
         CIMF& file = FileOf(hIFile);
         if (!page.ImgProtected() && CanSaveDataStream(page, iiImg, format) && IsWholeImage(page, iiImg, pRect)) {

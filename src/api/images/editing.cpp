@@ -86,7 +86,7 @@ RECERR kRecFillImgArea(int sid, HPAGE hPage, const RECT* pArea, unsigned color, 
 RECERR kRecDropOutColor(int sid, HPAGE hPage, DROPOUTCOLOR Color, const RECT* pColorROI, IMAGEINDEX ROIlocation) {
   return ApiCall(sid, "sid=%i, hPage=%p, Color=0x%x, pColorROI=%p,ROIlocation=%i", sid, hPage, Color, pColorROI,
                  ROIlocation)
-      .Needs(pColorROI != nullptr)
+      .NeedsFirst(pColorROI != nullptr)
       .WithPage(hPage, [&](CPage& page) {
         return ImgDropOutColor(page, static_cast<DropoutColor>(Color), *pColorROI, ROIlocation, {});
       });

@@ -58,7 +58,7 @@ RECERR kRecGetCodePageInfoU8(const char* pCodePageName, char* pDesc, size_t bufl
       .NeedsLibrary()
       .Run([&]() -> RECERR {
         int id;
-        RETURN_IF_FAILED(ChrFindCodePage(pCodePageName, &id));
+        if (const RECERR found = ChrFindCodePage(pCodePageName, &id); Failed(found)) return ApiCall::Unrecorded(found);
         if (id == CODEPAGE_AUTO) id = ChrGetDefaultCP();
         RETURN_IF_FAILED(ChrGetCPInfo(id, nullptr, 0, pDesc, buflen, pCodePageType, nullptr, nullptr));
         if (pDesc && buflen > 0 && pCodePageType) ApiCall::Detail("Desc=%s CodePageType=%i", pDesc, *pCodePageType);

@@ -101,7 +101,7 @@ RECERR kRecConvertCodePage2Unicode(int sid, const unsigned char* pInput, size_t*
         const RECERR result =
             ChrConvActCPBuffer2UnicodeBuffer(pInput, *pInputLen, pInputLen, pUniCode, sizeof(WCHAR), nullptr);
         ApiCall::Detail("InputLen=%i, UniCode=%#x[%C]", *pInputLen, *pUniCode, *pUniCode);
-        return result;
+        return ApiCall::Unrecorded(result);
       });
 }
 
@@ -110,7 +110,7 @@ RECERR kRecConvertUnicode2CodePage(int sid, WCHAR UniCode, unsigned char* pOutpu
                  TracedLength(pOutputLen))
       .NeedsLibrary()
       .Needs(pOutputLen != nullptr)
-      .Run([&] { return ChrConvUnicode2ActCPBuffer(UniCode, pOutput, *pOutputLen, pOutputLen); });
+      .Run([&] { return ApiCall::Unrecorded(ChrConvUnicode2ActCPBuffer(UniCode, pOutput, *pOutputLen, pOutputLen)); });
 }
 
 RECERR kRecConvertCodePage2UnicodeEx(int sid, const unsigned char* pInput, size_t* pInputLen, WCHAR** ppOutput,

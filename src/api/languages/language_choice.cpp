@@ -145,7 +145,7 @@ RECERR kRecGetSingleLanguageDetection(int sid, INTBOOL* pbEnable) {
 RECERR kRecGetPageLanguages(HPAGE hPage, LANG_ENA pOcrLanguages) {
   ApiCall call("hPage=%p, pOcrLanguages=%p", hPage, pOcrLanguages);
   if (!hPage) return call.Run([] { return SetError(API_PARAMETER_ERR, "hPage is not valid"); });
-  return call.Needs(pOcrLanguages, "pOcrLanguages is not valid").WithLockedPage(hPage, [&](CPage& page) -> RECERR {
+  return call.NeedsFirst(pOcrLanguages, "pOcrLanguages is not valid").WithLockedPage(hPage, [&](CPage& page) -> RECERR {
     const int* enabled = page.GetEnabledLanguages();
     if (!enabled) return IMG_MISMATCH_ERR;
     std::copy_n(enabled, LANG_SIZE, pOcrLanguages);

@@ -22,6 +22,14 @@ RECERR RemoveAndKeepLines(CPage& page, CImage& image, const RECT& area) {
   return result;
 }
 
+// A black-and-white image of the page's own, and the area on it. A refusal is answered and leaves the thread's record
+// as it was; only a failed removal is put on record.
+RECERR PrepareBlackAndWhite(CPage& page, const RECT* rect, RECT* area) {
+  const SavedError unchanged;
+  if (!page.CreateImage(II_BW) || !page.SeparateImage(II_BW)) return LastError();
+  return page.GetImage(II_BW)->GetValidRect(rect, area) ? REC_OK : GetImgErrorCode();
+}
+
 RECERR RemoveLinesFromCurrentImage(CPage& page, const RECT* rect) {
   const CImage* image = page.CreateImage(II_CURRENT);
   if (!image) return LastError();
@@ -38,10 +46,11 @@ RECERR RemoveLinesFromCurrentImage(CPage& page, const RECT* rect) {
 
 RECERR kRecLineRemoval(int sid, HPAGE hPage, const RECT* pRect) {
   return ApiCall(sid, "sid=%i, hPage=%p, pRect=%p", sid, hPage, pRect).WithLockedPage(hPage, [&](CPage& page) {
-    if (!page.CreateImage(II_BW) || !page.SeparateImage(II_BW)) return LastError();
-    CImage& image = *page.GetImage(II_BW);
     RECT area;
-    return image.GetValidRect(pRect, &area) ? RemoveAndKeepLines(page, image, area) : GetImgErrorCode();
+    if (const RECERR refused = PrepareBlackAndWhite(page, pRect, &area); Failed(refused)) {
+      return ApiCall::Unrecorded(refused);
+    }
+    return RemoveAndKeepLines(page, *page.GetImage(II_BW), area);
   });
 }
 

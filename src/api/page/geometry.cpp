@@ -44,7 +44,7 @@ RECERR kRecDeskewImgByAngle(int sid, HPAGE hPage, double angle) {
 
 RECERR kRecCropImg(int sid, HPAGE hPage, const RECT* pROI, IMAGEINDEX ROIlocation) {
   return ApiCall(sid, "sid=%i, hPage=%p, pROI=%p, ROIlocation=%i", sid, hPage, pROI, ROIlocation)
-      .Needs(pROI != nullptr)
+      .NeedsFirst(pROI != nullptr)
       .WithPage(hPage, [&](CPage& page) -> RECERR {
         CPageImageEdit edit;
         RETURN_IF_FAILED(edit.Begin(page, true));

@@ -61,16 +61,16 @@ RECERR kRecFreeImg(HPAGE hPage) {
 }
 
 RECERR kRecDropImg(HPAGE hPage, IMAGEINDEX iiImg) {
-  return ApiCall("hPage=%p, iiImg=%d", hPage, iiImg)
-      .Needs(hPage, "hPage")
-      .Needs(iiImg != II_CURRENT, "iiImg")
-      .WithPage(hPage, [&](CPage& page) -> RECERR {
-        // The data stream goes with the original, and may be all that the current image has.
-        if (iiImg == II_ORIGINAL && page.GetDataStreamInfo(false) == DataStreamInfo::kNotDecoded) {
-          RETURN_IF_FAILED(page.DecompressDataStream());
-        }
-        return page.DropImage(iiImg) ? REC_OK : LastError();
-      });
+  ApiCall call("hPage=%p, iiImg=%d", hPage, iiImg);
+  // No page, or the current image, which cannot be dropped, is answered before anything else and not recorded.
+  if (!hPage || iiImg == II_CURRENT) return call.Run([] { return ApiCall::Unrecorded(API_PARAMETER_ERR); });
+  return call.WithPage(hPage, [&](CPage& page) -> RECERR {
+    // The data stream goes with the original, and may be all that the current image has.
+    if (iiImg == II_ORIGINAL && page.GetDataStreamInfo(false) == DataStreamInfo::kNotDecoded) {
+      RETURN_IF_FAILED(page.DecompressDataStream());
+    }
+    return page.DropImage(iiImg) ? REC_OK : LastError();
+  });
 }
 
 RECERR kRecGetImgInfo(int sid, HPAGE hPage, IMAGEINDEX iiImg, IMG_INFO* pImgInfo) {

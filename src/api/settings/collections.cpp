@@ -113,5 +113,5 @@ HDOCDATA kRecCreateDocData(int sid) {
 }
 
 void kRecDeleteDocData(HDOCDATA hDD) {
-  ApiCall("hDD=%p", hDD).Run([&] { CDocData::Delete(hDD); });
+  ApiCall("hDD=%p", hDD).RunVoid([&] { CDocData::Delete(hDD); });
 }

@@ -99,7 +99,7 @@ constexpr const char* kNodeArguments = "hPage=%p, iiImg=%i, ppNodes=%p, pnNodes=
 }  // namespace
 
 void kRecInitZone(ZONE* pZone) {
-  ApiCall("pZone=%p", pZone).Needs(pZone).Run([&] { ClearZONE(*pZone); });
+  ApiCall("pZone=%p", pZone).Needs(pZone).RunVoid([&] { ClearZONE(*pZone); });
 }
 
 RECERR kRecInsertZone(HPAGE hPage, IMAGEINDEX iiImg, const ZONE* pZone, int nZone) {
