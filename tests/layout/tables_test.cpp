@@ -29,6 +29,7 @@
 #include "page/table/table.h"
 #include "page/zones/zone.h"
 #include "support/text.h"
+#include "tests/support/edit_distance.h"
 #include "tests/support/hand_letters.h"
 #include "tests/support/images.h"
 #include "tests/support/layouts.h"
@@ -310,6 +311,73 @@ TEST_F(Tables, KoreanSpreadOnAWideGridIsNoTableButItsSyllablesInColumnsAre) {
   auto page = test::RecognisedPage(painter);
   ASSERT_EQ(FindNonGriddedTables(*page, kAutoPage), REC_OK);
   EXPECT_EQ(TableZones(*page).size(), 1u);
+}
+
+// A monospaced face gives each letter and space a cell of one width, and its word space is about as wide as a capital
+// is tall: short lines of prose in two columns, and a code listing whose lines happen to leave their spaces over each
+// other, are running text. A table typed in the same faces, its columns wide apart, stays a table.
+TEST_F(Tables, MonospacedProseAndCodeAreNoTableButATypedTableIs) {
+  constexpr const char* kFaces[] = {"/usr/share/fonts/opentype/urw-base35/NimbusMonoPS-Regular.otf",
+                                    "/usr/share/fonts/truetype/freefont/FreeMono.ttf",
+                                    "/usr/share/fonts/truetype/noto/NotoMono-Regular.ttf"};
+  const std::vector<std::string_view> prose{
+      "The committee",   "met on Tuesday",      "morning to",    "review the annual", "report and the",
+      "budget for the",  "coming year.",        "After a short", "discussion of",     "the minutes, the",
+      "chair asked",     "each member to",      "present the",   "findings of the",   "working groups.",
+      "The first group", "described the state", "of the old",    "library building,", "where the roof"};
+  const std::vector<std::string_view> code{"def read_totals(path):",
+                                           "    totals = {}",
+                                           "    with open(path) as handle:",
+                                           "        for line in handle:",
+                                           "            name, amount = line.split(\",\")",
+                                           "            totals[name] = totals.get(name, 0) + int(amount)",
+                                           "    return totals"};
+  const std::vector<std::vector<std::string_view>> rows{{"Item", "Units", "Price"},     {"Apples", "244", "44.61"},
+                                                        {"Pears", "86", "43.94"},       {"Copper wire", "130", "14.33"},
+                                                        {"Oak boards", "289", "72.00"}, {"Nails", "17", "3.50"}};
+  for (const char* face : kFaces) {
+    for (const int dpi : {200, 300}) {
+      SCOPED_TRACE(testing::Message() << face << " at " << dpi << " dpi");
+      const int inch = dpi;
+      {
+        PagePainter painter(8 * inch, 4 * inch, dpi);
+        const TextStyle style{.font = face, .points = 12};
+        const int pitch = 12 * dpi / 72 * 13 / 10;
+        for (int line = 0; line < std::ssize(prose); ++line) {
+          const int column = line / 10;
+          painter.Line(inch * 7 / 10 + column * 3 * inch, inch * 7 / 10 + (line % 10) * pitch, prose[line], style);
+        }
+        auto page = test::RecognisedPage(painter);
+        ASSERT_EQ(FindNonGriddedTables(*page, kAutoPage), REC_OK);
+        EXPECT_TRUE(TableZones(*page).empty()) << "prose";
+      }
+      {
+        // Read through the whole road: the recogniser's own letter boxes and sizes decide the word gaps.
+        PagePainter painter(8 * inch, 3 * inch, dpi);
+        const TextStyle style{.font = face, .points = 10};
+        const int pitch = 10 * dpi / 72 * 12 / 10;
+        std::string truth;
+        for (int line = 0; line < std::ssize(code); ++line) {
+          painter.Line(inch, inch / 2 + (line + 1) * pitch, code[line], style);
+          truth += (truth.empty() ? "" : " ") + test::Squeezed(std::string(code[line]));
+        }
+        auto page = test::PageOf(painter);
+        const std::string read = test::RecognizedWords(*page);
+        EXPECT_LE(test::EditDistance(read, truth), truth.size() / 20) << read;
+        for (int zone = 0; zone < page->OCRZoneCount(); ++zone) EXPECT_NE(page->OCRZone(zone)->type, ZT_TABLE);
+      }
+      PagePainter painter(8 * inch, 4 * inch, dpi);
+      const TextStyle style{.font = face, .points = 11};
+      for (int row = 0; row < std::ssize(rows); ++row) {
+        for (int column = 0; column < 3; ++column) {
+          painter.Line(inch / 2 + column * 2 * inch, inch / 2 + row * inch / 4, rows[row][column], style);
+        }
+      }
+      auto page = test::RecognisedPage(painter);
+      ASSERT_EQ(FindNonGriddedTables(*page, kAutoPage), REC_OK);
+      EXPECT_EQ(TableZones(*page).size(), 1u) << "table";
+    }
+  }
 }
 
 // A line as wide as a letter's coordinates reach, one word of more characters than fit a 16-bit count, as a damaged

@@ -80,7 +80,9 @@ class PhraseBuilder {
       if (W(w).previous != kNoIndex) continue;
       std::vector<int> line{w};
       for (int next = W(w).next; next != kNoIndex; next = W(next).next) line.push_back(next);
-      if (const int reach = std::max(JustifiedReach(line), CharacterGridReach(line)); reach > 0) {
+      const int grid = std::max(CharacterGridReach(line, GridLetters::kEastAsian),
+                                CharacterGridReach(line, GridLetters::kMonospaced));
+      if (const int reach = std::max(JustifiedReach(line), grid); reach > 0) {
         for (const int i : line) justified_reach_[static_cast<size_t>(i)] = reach;
       }
     }
@@ -112,23 +114,39 @@ class PhraseBuilder {
   // Punctuation may stand beside the characters, off the grid; any other letter or digit makes the line no such line.
   // The recogniser places the letters inside a word only roughly, so a word's characters are taken as evenly spread
   // from the first, which starts the word, to the last, which ends it; the characters are square.
-  int CharacterGridReach(const std::vector<int>& line) const {
+  //
+  // A typewritten or monospaced page gives every letter, space and sign a cell of one pitch, and a space there is about
+  // as wide as a capital is tall, so that the join test would part its lines at every word. Its letters stand each in
+  // the middle of its cell, and its word spaces leave one empty cell, two after a full stop: every step from the last
+  // letter of a word to the first of the next is two or three whole cells, whereas proportional type steps across a
+  // space by some cell and a half. A table's gutter, typed or printed, leaves more cells empty than that, and its row
+  // is no such line.
+  enum class GridLetters { kEastAsian, kMonospaced };
+
+  int CharacterGridReach(const std::vector<int>& line, GridLetters kind) const {
+    const bool monospaced = kind == GridLetters::kMonospaced;
     std::vector<int> middles;
     std::vector<bool> starts_word;  // whether the character at the same place in middles is its word's first
     for (const int i : line) {
       const NGWORD& word = table_.words[i];
       int characters = 0, left = INT32_MAX, right = INT32_MIN;
+      const size_t word_start = middles.size();
       for (int l = word.firstLetter; l < word.firstLetter + word.letterCount && l < table_.letterCount; ++l) {
         const LETTER& letter = table_.letters[l];
-        if (!IsEastAsianLetter(letter.code)) {
+        if (monospaced && IsEastAsianLetter(letter.code)) return 0;
+        if (!monospaced && !IsEastAsianLetter(letter.code)) {
           if (classifyUni(letter.code) & (kUniLetter | kUniDigit)) return 0;
           continue;
+        }
+        if (monospaced) {
+          starts_word.push_back(middles.size() == word_start);
+          middles.push_back(letter.left + letter.width / 2);
         }
         left = std::min(left, static_cast<int>(letter.left));
         right = std::max(right, letter.left + letter.width);
         ++characters;
       }
-      if (characters == 0) continue;
+      if (characters == 0 || monospaced) continue;
       const int side = std::min(word.Height(), (right - left) / characters);
       const int first = left + side / 2, last = right - side / 2;
       for (int k = 0; k < characters; ++k) {
@@ -151,9 +169,11 @@ class PhraseBuilder {
       const long cells = std::lround(1.0 * step / pitch);
       if (step <= 0 || step > (kWidestGridStep + 0.5) * pitch) return 0;
       const bool word_space =
-          starts_word[i] && step > (1 + kGridPitchTolerance) * pitch && step < kWordSpaceCells * pitch;
-      off_grid += !word_space && (cells < 1 || cells > kWidestGridStep ||
-                                  std::abs(step - cells * pitch) > kGridPitchTolerance * pitch);
+          !monospaced && starts_word[i] && step > (1 + kGridPitchTolerance) * pitch && step < kWordSpaceCells * pitch;
+      const bool on_grid =
+          cells >= 1 && cells <= kWidestGridStep && std::abs(step - cells * pitch) <= kGridPitchTolerance * pitch;
+      if (monospaced && starts_word[i] && !on_grid) return 0;
+      off_grid += !word_space && !on_grid;
     }
     if (off_grid * kOffGridShare > static_cast<int>(middles.size()) - 1) return 0;
     int widest = 0;
