@@ -14,6 +14,7 @@
 #include "font/sfnt/truetype_font.h"
 #include "support/text.h"
 #include "tests/support/program.h"
+#include "tests/support/temp_folder.h"
 
 namespace velmora {
 namespace {
@@ -137,10 +138,7 @@ Judged AskFontTools(const Face& face) {
   return judged;
 }
 
-class InstalledFace : public testing::TestWithParam<Face> {};
-
-TEST_P(InstalledFace, AgreesWithFontTools) {
-  const Face& face = GetParam();
+void ExpectAgreement(const Face& face) {
   const Judged judged = AskFontTools(face);
   const TrueTypeFont font(face.path, face.index, false);
 
@@ -235,6 +233,31 @@ TEST_P(InstalledFace, AgreesWithFontTools) {
     std::map<uint16_t, uint16_t> read;
     substitution.getLookup(lookup, read);
     EXPECT_EQ(read, pairs) << "lookup " << lookup;
+  }
+}
+
+class InstalledFace : public testing::TestWithParam<Face> {};
+
+TEST_P(InstalledFace, AgreesWithFontTools) { ExpectAgreement(GetParam()); }
+
+// No installed face has a Windows Symbol map, so fontTools makes two: their characters lie at 0xF020 and up, and the
+// post table names the glyphs, or (version 3.0) does not.
+TEST(SymbolFace, AgreesWithFontTools) {
+  const test::TempFolder folder;
+  for (const char* version : {"2", "3"}) {
+    const std::string path = folder.Path(std::string("symbol") + version + ".ttf");
+    ASSERT_TRUE(test::RunProgram("/usr/bin/python3 " + test::SourceFolder() + "tests/font/make_symbol_font.py '" +
+                                 path + "' " + version)
+                    .Succeeded());
+    ExpectAgreement({path, font::kPlainFontIndex});
+    const TrueTypeFont font(path, font::kPlainFontIndex, false);
+    const bool named = version == std::string("2");
+    // With glyph names the font is read through them alone, as a Unicode map; without, its symbol map stays.
+    EXPECT_EQ(font.isCharmapAvailable(3, 1), named);
+    EXPECT_EQ(font.isCharmapAvailable(3, 0), !named);
+    EXPECT_EQ(font.getSymbolicEncodingHighByte(), named ? 0xFFu : 0xF0u);
+    EXPECT_EQ(font.getGlyphIndexByUnicode(0x2192), named ? 4u : font::kNoGlyph) << "arrowright";
+    EXPECT_EQ(font.getGlyphIndexByUnicode(0x2665), font::kNoGlyph) << "a uni name is no name of the glyph list";
   }
 }
 
