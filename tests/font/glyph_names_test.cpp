@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <cstring>
+#include <map>
 #include <sstream>
 
 #include "font/tables/glyph_names.h"
@@ -136,6 +137,18 @@ TEST(GlyphNames, DictionaryIsSortedAndLookedUpByName) {
       EXPECT_STREQ(names[found.index], test.name);
     }
   }
+}
+
+TEST(GlyphNames, UnicodeValuesHaveTheirPreferredNames) {
+  const std::vector<const char*> names = Names(get_Glyphs);
+  std::map<uint32_t, std::string> preferred;
+  for (const uint32_t element : Table(get_GlyphfromUni)) preferred[element & 0xFFFF] = names[element >> 16];
+  const std::map<uint32_t, std::string> wanted = {
+      {0x00A0, "nbspace"},      {0x00AD, "sfthyphen"}, {0x00B7, "periodcentered"},
+      {0x010A, "Cdotaccent"},   {0x0110, "Dcroat"},    {0x0122, "Gcommaaccent"},
+      {0x0163, "tcommaaccent"}, {0xF761, "Asmall"},    {0xF6D9, "copyrightserif"},
+  };
+  for (const auto& [unicode, name] : wanted) EXPECT_EQ(preferred[unicode], name) << std::hex << unicode;
 }
 
 TEST(GlyphNames, CffStandardStrings) {
