@@ -98,6 +98,25 @@ TEST(GlyphNames, EncodingTablesHaveTheirDefinedCodes) {
       }
     }
   }
+  // Where two codes show one character, the from-Unicode lists give them in this order.
+  const struct {
+    const uint16_t* (*fu)(uint32_t*);
+    const uint8_t* (*fuc)(uint32_t*);
+    uint16_t unicode;
+    std::vector<uint8_t> codes;
+  } shared[] = {
+      {get_symfu, get_symfuc, 0x00A9, {0xE3, 0xD3}},     {get_symfu, get_symfuc, 0x00AE, {0xE2, 0xD2}},
+      {get_symfu, get_symfuc, 0x2122, {0xE4, 0xD4}},     {get_wingsfu, get_wingsfuc, 0x0026, {0x6A, 0x6B}},
+      {get_wingsfu, get_wingsfuc, 0x25AA, {0xA7, 0xA0}},
+  };
+  for (const auto& test : shared) {
+    const std::vector<uint16_t> listed = Table(test.fu);
+    const std::vector<uint8_t> codes = Table(test.fuc);
+    std::vector<uint8_t> found;
+    for (size_t i = 0; i < listed.size(); ++i)
+      if (listed[i] == test.unicode) found.push_back(codes[i]);
+    EXPECT_EQ(found, test.codes) << std::hex << test.unicode;
+  }
   EXPECT_EQ(Names(get_stdtoglyph)[0x80], nullptr);
   EXPECT_STREQ(Names(get_stdtoglyph)[0x0D], "controlCR");
   EXPECT_EQ(Table(get_symtou)[0x6D], 0x03BC);
