@@ -119,6 +119,10 @@ TEST(GlyphNames, EncodingTablesHaveTheirDefinedCodes) {
   }
   EXPECT_EQ(Names(get_stdtoglyph)[0x80], nullptr);
   EXPECT_STREQ(Names(get_stdtoglyph)[0x0D], "controlCR");
+  // MacExpert's small capitals and superior letters take the letters that Unicode has for them.
+  for (const auto& [code, unicode] : std::map<uint8_t, uint16_t>{
+           {0x61, 0x1D00}, {0x44, 0x1D06}, {0xBE, 0x1D01}, {0xC2, 0x1D0C}, {0x81, 0x1D43}, {0x62, 0xF762}})
+    EXPECT_EQ(Table(get_exttou)[code], unicode) << std::hex << int{code};
   EXPECT_EQ(Table(get_symtou)[0x6D], 0x03BC);
   EXPECT_EQ(Table(get_symtou)[0xE6], 0x239B);
   EXPECT_EQ(Table(get_wintou)[0x81], 0x2022);
