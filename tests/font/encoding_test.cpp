@@ -323,14 +323,15 @@ TEST(TrueTypeEncodingList, AStreamThatEndsInsideAMapFails) {
   EXPECT_THROW(read.deserialize(stream), font::DeserializationException);
 }
 
-TEST(TableLoader, RefusesATableThatDoesNotLieInsideTheStream) {
+TEST(TableLoader, KeepsOnlyTheBytesThatTheStreamHolds) {
   std::istringstream stream(std::string(100, 'x'));
   TableLoader loader;
   EXPECT_TRUE(loader.load(stream, 0));
   EXPECT_FALSE(loader.load(stream, 0xFFFFFFF0)) << "a claimed length is checked before it is allocated";
-  EXPECT_TRUE(loader.empty());
+  EXPECT_EQ(loader.size(), 100u);
   stream.clear();
   EXPECT_FALSE(loader.load(stream, font::TableRecord{"glyf", 90, 20}));
+  EXPECT_EQ(loader.size(), 10u);
   EXPECT_TRUE(loader.load(stream, font::TableRecord{"glyf", 90, 10}));
   EXPECT_EQ(loader.size(), 10u);
 }
