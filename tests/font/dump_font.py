@@ -8,10 +8,18 @@
    L <lookup> <in> <out>      the pairs of each single-substitution lookup, the first subtable winning
    K <kind>                   TrueType, OpenTypeCFF or OpenTypeCIDCFF: the sfnt version, and whether the CFF table's
                               Name INDEX holds "CIDFontName"
+   M <field> <value>          head, hhea, vhea, maxp and OS/2 values, as a reader that needs the OS/2 fields up to
+                              usWinDescent sees them (a shorter OS/2 counts as absent; the code-page and Unicode ranges
+                              need a table of version 1 or later, 86 bytes long)
+   V <glyph> <advance> <tsb>  the vertical metrics, when the face has vmtx
+   P <unicode> <glyph>        the glyphs that the post table names (version 1, or 2 with at most 1000 glyphs) with a
+                              name of the Adobe Glyph List that stands for one character
 """
 
+import re
 import sys
 
+from fontTools import agl
 from fontTools.ttLib import TTFont
 
 path, index = sys.argv[1], int(sys.argv[2])
@@ -67,4 +75,51 @@ if "GSUB" in font and font["GSUB"].table.ScriptList is not None:
             for source, target in subtable.mapping.items():
                 pairs.setdefault(ids[source], ids[target])
         out += [f"L {index} {source} {target}" for source, target in sorted(pairs.items())]
+head, hhea, maxp = font["head"], font["hhea"], font["maxp"]
+metrics = {
+    "unitsPerEm": head.unitsPerEm,
+    "xMin": head.xMin,
+    "yMin": head.yMin,
+    "xMax": head.xMax,
+    "yMax": head.yMax,
+    "ascender": hhea.ascent,
+    "descender": hhea.descent,
+    "lineGap": hhea.lineGap,
+    "advanceWidthMax": hhea.advanceWidthMax,
+    "advanceHeightMax": font["vhea"].advanceHeightMax if "vhea" in font else 0,
+    "numGlyphs": maxp.numGlyphs,
+}
+os2_size = len(font.reader["OS/2"]) if "OS/2" in font.reader else 0
+if os2_size >= 78:
+    os2 = font["OS/2"]
+    panose = os2.panose
+    metrics.update({
+        "xAvgCharWidth": os2.xAvgCharWidth,
+        "sTypoAscender": os2.sTypoAscender,
+        "sTypoDescender": os2.sTypoDescender,
+        "sTypoLineGap": os2.sTypoLineGap,
+        "usWinAscent": os2.usWinAscent,
+        "usWinDescent": os2.usWinDescent,
+    })
+    fields = ("bFamilyType", "bSerifStyle", "bWeight", "bProportion", "bContrast", "bStrokeVariation", "bArmStyle",
+              "bLetterForm", "bMidline", "bXHeight")
+    metrics.update({f"panose{i}": getattr(panose, field) for i, field in enumerate(fields)})
+    if os2.version != 0 and os2_size >= 86:
+        metrics.update({f"ulUnicodeRange{i}": getattr(os2, f"ulUnicodeRange{i}") for i in range(1, 5)})
+        metrics.update({f"ulCodePageRange{i}": getattr(os2, f"ulCodePageRange{i}") for i in range(1, 3)})
+out += [f"M {field} {value}" for field, value in metrics.items()]
+if "vmtx" in font:
+    vmtx = font["vmtx"]
+    out += [f"V {i} {vmtx[name][0]} {vmtx[name][1]}" for i, name in enumerate(order)]
+# The reader's glyph-name dictionary gives these two the Greek letters of the Mac OS Roman character set, where the
+# glyph list gives the increment and ohm signs.
+MAC_OS_ROMAN_READINGS = {"Delta": 0x0394, "Omega": 0x03A9}
+post = font["post"]
+if post.formatType == 1 or (post.formatType == 2 and len(order) <= 1000):
+    for i, name in enumerate(order):
+        # fontTools tells repeated names apart by a suffix of its own.
+        name = re.sub(r"#\d+$", "", name)
+        values = [MAC_OS_ROMAN_READINGS[name]] if name in MAC_OS_ROMAN_READINGS else agl.LEGACY_AGL2UV.get(name, [])
+        if len(values) == 1:
+            out.append(f"P {values[0]} {i}")
 print("\n".join(out))

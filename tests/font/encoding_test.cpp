@@ -100,13 +100,18 @@ TEST(TrueTypeEncoding, RefusesGroupsThatClaimMoreCodesThanUnicodeHas) {
   } cases[] = {
       {{{0, 0x10FFFF, 1}}, true},
       {{{0, 0xFFFFFFFE, 1}}, false},
-      {{{0x10FFFF, 0x110000, 1}}, false},
       {{{0, 0x10FFFF, 1}, {0, 0x10, 1}}, false},
+      // A group past the last code point costs what its codes cost: the other groups of the map still count.
+      {{{0x41, 0x42, 7}, {0x10FFFF, 0x110000, 1}}, true},
   };
   for (const auto& test : cases) {
     bool taken = !test.taken;
-    Parsed(3, 10, Format12(test.groups), &taken);
+    const TrueTypeEncoding parsed = Parsed(3, 10, Format12(test.groups), &taken);
     EXPECT_EQ(taken, test.taken);
+    const Group& first = test.groups[0];
+    if (taken) {
+      EXPECT_EQ(parsed.getGlyphIndexByUnicode(first.end), first.glyph + (first.end - first.start));
+    }
   }
 }
 
@@ -318,14 +323,15 @@ TEST(TrueTypeEncodingList, AStreamThatEndsInsideAMapFails) {
   EXPECT_THROW(read.deserialize(stream), font::DeserializationException);
 }
 
-TEST(TableLoader, RefusesATableThatDoesNotLieInsideTheStream) {
+TEST(TableLoader, KeepsOnlyTheBytesThatTheStreamHolds) {
   std::istringstream stream(std::string(100, 'x'));
   TableLoader loader;
   EXPECT_TRUE(loader.load(stream, 0));
   EXPECT_FALSE(loader.load(stream, 0xFFFFFFF0)) << "a claimed length is checked before it is allocated";
-  EXPECT_TRUE(loader.empty());
+  EXPECT_EQ(loader.size(), 100u);
   stream.clear();
   EXPECT_FALSE(loader.load(stream, font::TableRecord{"glyf", 90, 20}));
+  EXPECT_EQ(loader.size(), 10u);
   EXPECT_TRUE(loader.load(stream, font::TableRecord{"glyf", 90, 10}));
   EXPECT_EQ(loader.size(), 10u);
 }

@@ -459,6 +459,19 @@ TEST(TrueTypeFont, ACachedFontChecksItselfAgainstItsFile) {
   EXPECT_EQ(deletions, 2) << "isValid repeated the failed check once";
 }
 
+TEST(TrueTypeFont, ATableCutShortByTheEndOfTheFileKeepsItsBytes) {
+  Tables tables = MinimalTables(2);
+  // A Windows Symbol map whose post table names glyph 1 "Euro"; the post table comes last in the file.
+  tables["cmap"] = BigEndian().U16(0).U16(1).U16(3).U16(0).U32(12).U16(0).U16(262).U16(0).Zeros(256).Bytes();
+  tables["post"] = BigEndian().U32(0x00020000).Zeros(28).U16(2).U16(0).U16(258).U8(4).Text("Euro").U8(0).Bytes();
+  const std::string whole = BuildFont(tables);
+  const std::string cut = whole.substr(0, whole.size() - 1);
+  const test::TempFolder folder;
+  const std::string path = folder.Write("cut.ttf", cut);
+  EXPECT_EQ(FromBytes(cut).getGlyphIndexByUnicode(0x20AC), 1u) << "from memory";
+  EXPECT_EQ(TrueTypeFont(path, kPlainFontIndex, false).getGlyphIndexByUnicode(0x20AC), 1u) << "from the file";
+}
+
 TEST(TrueTypeFont, DamagedFontsEndInAnError) {
   SKIP_WITHOUT(kSmallFont);
   std::ifstream file(kSmallFont, std::ios::binary);
@@ -551,7 +564,10 @@ TEST(StreamSources, MemoryStreamsStayInsideTheirBytes) {
   tables.addTable(font_stream, {"glyf", 2, 3});
   tables.addTable(font_stream, {"glyf", 5, 2});
   tables.addTable(font_stream, {"loca", 8, 0x7FFFFFFF});
-  EXPECT_EQ(tables.getTableLength("loca"), 0u) << "a table outside the stream is listed as empty";
+  // A table that runs past the stream keeps its length and only the bytes that are there.
+  EXPECT_EQ(tables.getTableLength("loca"), 0x7FFFFFFFu);
+  const std::unique_ptr<std::istream> loca = tables.createTableStream("loca");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(*loca), {}), bytes.substr(8));
   EXPECT_EQ(tables.getTableLength("GLYF"), 0u);
   EXPECT_EQ(tables.createTableStream("glyf")->get(), '2');
   tables.removeTable("glyf");

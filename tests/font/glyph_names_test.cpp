@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <cstring>
+#include <map>
 #include <sstream>
 
 #include "font/tables/glyph_names.h"
@@ -97,8 +98,31 @@ TEST(GlyphNames, EncodingTablesHaveTheirDefinedCodes) {
       }
     }
   }
+  // Where two codes show one character, the from-Unicode lists give them in this order.
+  const struct {
+    const uint16_t* (*fu)(uint32_t*);
+    const uint8_t* (*fuc)(uint32_t*);
+    uint16_t unicode;
+    std::vector<uint8_t> codes;
+  } shared[] = {
+      {get_symfu, get_symfuc, 0x00A9, {0xE3, 0xD3}},     {get_symfu, get_symfuc, 0x00AE, {0xE2, 0xD2}},
+      {get_symfu, get_symfuc, 0x2122, {0xE4, 0xD4}},     {get_wingsfu, get_wingsfuc, 0x0026, {0x6A, 0x6B}},
+      {get_wingsfu, get_wingsfuc, 0x25AA, {0xA7, 0xA0}},
+  };
+  for (const auto& test : shared) {
+    const std::vector<uint16_t> listed = Table(test.fu);
+    const std::vector<uint8_t> codes = Table(test.fuc);
+    std::vector<uint8_t> found;
+    for (size_t i = 0; i < listed.size(); ++i)
+      if (listed[i] == test.unicode) found.push_back(codes[i]);
+    EXPECT_EQ(found, test.codes) << std::hex << test.unicode;
+  }
   EXPECT_EQ(Names(get_stdtoglyph)[0x80], nullptr);
   EXPECT_STREQ(Names(get_stdtoglyph)[0x0D], "controlCR");
+  // MacExpert's small capitals and superior letters take the letters that Unicode has for them.
+  for (const auto& [code, unicode] : std::map<uint8_t, uint16_t>{
+           {0x61, 0x1D00}, {0x44, 0x1D06}, {0xBE, 0x1D01}, {0xC2, 0x1D0C}, {0x81, 0x1D43}, {0x62, 0xF762}})
+    EXPECT_EQ(Table(get_exttou)[code], unicode) << std::hex << int{code};
   EXPECT_EQ(Table(get_symtou)[0x6D], 0x03BC);
   EXPECT_EQ(Table(get_symtou)[0xE6], 0x239B);
   EXPECT_EQ(Table(get_wintou)[0x81], 0x2022);
@@ -136,6 +160,18 @@ TEST(GlyphNames, DictionaryIsSortedAndLookedUpByName) {
       EXPECT_STREQ(names[found.index], test.name);
     }
   }
+}
+
+TEST(GlyphNames, UnicodeValuesHaveTheirPreferredNames) {
+  const std::vector<const char*> names = Names(get_Glyphs);
+  std::map<uint32_t, std::string> preferred;
+  for (const uint32_t element : Table(get_GlyphfromUni)) preferred[element & 0xFFFF] = names[element >> 16];
+  const std::map<uint32_t, std::string> wanted = {
+      {0x00A0, "nbspace"},      {0x00AD, "sfthyphen"}, {0x00B7, "periodcentered"},
+      {0x010A, "Cdotaccent"},   {0x0110, "Dcroat"},    {0x0122, "Gcommaaccent"},
+      {0x0163, "tcommaaccent"}, {0xF761, "Asmall"},    {0xF6D9, "copyrightserif"},
+  };
+  for (const auto& [unicode, name] : wanted) EXPECT_EQ(preferred[unicode], name) << std::hex << unicode;
 }
 
 TEST(GlyphNames, CffStandardStrings) {

@@ -1,17 +1,20 @@
 // Every installed TrueType face, and every OpenType face with CFF outlines, read by the font reader and by fontTools,
-// which must agree on names, the character map, advances and glyph extents (none for CFF outlines, which the reader
-// does not decode).
+// which must agree on names, the character map and the glyphs that the post table names, the fixed tables' metrics,
+// PANOSE and ranges, horizontal and vertical advances and glyph extents (none for CFF outlines, which the reader does
+// not decode), and the glyph substitutions.
 #include <gmock/gmock.h>
 
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "font/sfnt/font_identifier.h"
 #include "font/sfnt/truetype_font.h"
 #include "support/text.h"
 #include "tests/support/program.h"
+#include "tests/support/temp_folder.h"
 
 namespace velmora {
 namespace {
@@ -58,6 +61,9 @@ struct Judged {
   std::vector<std::string> scripts;
   std::vector<std::pair<std::string, std::vector<unsigned>>> features;
   std::map<unsigned long, std::map<uint16_t, uint16_t>> singleLookups;
+  std::map<std::string, long long> metrics;
+  std::vector<std::pair<double, double>> vertical;     // advance and top side bearing per glyph
+  std::map<unsigned, std::set<unsigned>> namedGlyphs;  // the glyphs whose post name stands for each character
 };
 
 std::string FromHex(const std::string& hex) {
@@ -115,15 +121,27 @@ Judged AskFontTools(const Face& face) {
       unsigned source = 0, target = 0;
       lines >> lookup >> source >> target;
       judged.singleLookups[lookup][static_cast<uint16_t>(source)] = static_cast<uint16_t>(target);
+    } else if (kind == "M") {
+      std::string field;
+      long long value = 0;
+      lines >> field >> value;
+      judged.metrics[field] = value;
+    } else if (kind == "V") {
+      size_t glyph = 0;
+      double advance = 0, bearing = 0;
+      lines >> glyph >> advance >> bearing;
+      judged.vertical.resize(std::max(judged.vertical.size(), glyph + 1));
+      judged.vertical[glyph] = {advance, bearing};
+    } else if (kind == "P") {
+      unsigned unicode = 0, glyph = 0;
+      lines >> unicode >> glyph;
+      judged.namedGlyphs[unicode].insert(glyph);
     }
   }
   return judged;
 }
 
-class InstalledFace : public testing::TestWithParam<Face> {};
-
-TEST_P(InstalledFace, AgreesWithFontTools) {
-  const Face& face = GetParam();
+void ExpectAgreement(const Face& face) {
   const Judged judged = AskFontTools(face);
   const TrueTypeFont font(face.path, face.index, false);
 
@@ -162,6 +180,56 @@ TEST_P(InstalledFace, AgreesWithFontTools) {
   }
   EXPECT_EQ(metric_misses, 0u);
 
+  // What the face's fixed tables say; a field of a table that the face lacks reads 0.
+  const font::GlyphBoundingBox max_box = font.getMaxBoundingBox();
+  const font::Panose& panose = font.getPanose();
+  std::map<std::string, long long> read = {
+      {"unitsPerEm", font.getFontUnit()},
+      {"xMin", std::llround(max_box.left)},
+      {"yMin", std::llround(max_box.bottom)},
+      {"xMax", std::llround(max_box.right)},
+      {"yMax", std::llround(max_box.top)},
+      {"ascender", font.getAppleTypographicalAscender()},
+      {"descender", font.getAppleTypographicalDescender()},
+      {"lineGap", font.getAppleTypographicalLineGap()},
+      {"advanceWidthMax", font.getMaxHorizontalAdvance()},
+      {"advanceHeightMax", font.getMaxVerticalAdvance()},
+      {"numGlyphs", font.getGlyphNumber()},
+      {"xAvgCharWidth", font.getAverageCharacterWidth()},
+      {"sTypoAscender", font.getTypographicalAscender()},
+      {"sTypoDescender", font.getTypographicalDescender()},
+      {"sTypoLineGap", font.getTypographicalLineGap()},
+      {"usWinAscent", font.getWindowsTypographicalAscender()},
+      {"usWinDescent", font.getWindowsTypographicalDescender()},
+  };
+  for (size_t i = 0; i < font::Panose::kSize; ++i) read["panose" + std::to_string(i)] = panose.get(i);
+  for (unsigned long i = 0; i < 4; ++i)
+    read["ulUnicodeRange" + std::to_string(i + 1)] = font.getUnicodeRanges().getRange(i);
+  for (size_t i = 0; i < 2; ++i) read["ulCodePageRange" + std::to_string(i + 1)] = font.getCodePageRanges().getRange(i);
+  for (const auto& [field, value] : read) {
+    const auto wanted = judged.metrics.find(field);
+    EXPECT_EQ(value, wanted == judged.metrics.end() ? 0 : wanted->second) << field;
+  }
+
+  size_t vertical_misses = 0;
+  for (unsigned glyph = 0; glyph < judged.vertical.size(); ++glyph) {
+    const double advance = font.getGlyphVerticalAdvanceSize(glyph), bearing = font.getGlyphTopSideBearing(glyph);
+    if ((advance != judged.vertical[glyph].first || bearing != judged.vertical[glyph].second) && vertical_misses++ < 5)
+      ADD_FAILURE() << "glyph " << glyph << ": vertical advance " << advance << " top side bearing " << bearing
+                    << ", fontTools " << judged.vertical[glyph].first << ' ' << judged.vertical[glyph].second;
+  }
+  EXPECT_EQ(vertical_misses, 0u);
+
+  // A character that the cmap leaves out is found through the glyph names of the post table.
+  size_t name_misses = 0;
+  for (const auto& [unicode, glyphs] : judged.namedGlyphs) {
+    if (judged.cmap.contains(unicode)) continue;
+    const unsigned glyph = font.getGlyphIndexByUnicode(unicode);
+    if (!glyphs.contains(glyph) && name_misses++ < 5)
+      ADD_FAILURE() << "U+" << std::hex << unicode << std::dec << ": glyph " << glyph << " instead of one named for it";
+  }
+  EXPECT_EQ(name_misses, 0u);
+
   const font::GlyphSubstitution& substitution = font.getGlyphSubsititution();
   std::vector<std::string> scripts;
   substitution.getScriptNames(scripts);
@@ -175,6 +243,31 @@ TEST_P(InstalledFace, AgreesWithFontTools) {
     std::map<uint16_t, uint16_t> read;
     substitution.getLookup(lookup, read);
     EXPECT_EQ(read, pairs) << "lookup " << lookup;
+  }
+}
+
+class InstalledFace : public testing::TestWithParam<Face> {};
+
+TEST_P(InstalledFace, AgreesWithFontTools) { ExpectAgreement(GetParam()); }
+
+// No installed face has a Windows Symbol map, so fontTools makes two: their characters lie at 0xF020 and up, and the
+// post table names the glyphs, or (version 3.0) does not.
+TEST(SymbolFace, AgreesWithFontTools) {
+  const test::TempFolder folder;
+  for (const char* version : {"2", "3"}) {
+    const std::string path = folder.Path(std::string("symbol") + version + ".ttf");
+    ASSERT_TRUE(test::RunProgram("/usr/bin/python3 " + test::SourceFolder() + "tests/font/make_symbol_font.py '" +
+                                 path + "' " + version)
+                    .Succeeded());
+    ExpectAgreement({path, font::kPlainFontIndex});
+    const TrueTypeFont font(path, font::kPlainFontIndex, false);
+    const bool named = version == std::string("2");
+    // With glyph names the font is read through them alone, as a Unicode map; without, its symbol map stays.
+    EXPECT_EQ(font.isCharmapAvailable(3, 1), named);
+    EXPECT_EQ(font.isCharmapAvailable(3, 0), !named);
+    EXPECT_EQ(font.getSymbolicEncodingHighByte(), named ? 0xFFu : 0xF0u);
+    EXPECT_EQ(font.getGlyphIndexByUnicode(0x2192), named ? 4u : font::kNoGlyph) << "arrowright";
+    EXPECT_EQ(font.getGlyphIndexByUnicode(0x2665), font::kNoGlyph) << "a uni name is no name of the glyph list";
   }
 }
 

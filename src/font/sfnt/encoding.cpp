@@ -124,7 +124,6 @@ bool ParseGroups(ByteSpan data, bool one_glyph_per_group, Pairs& out) {
     const size_t group = kGroupHeaderSize + kGroupSize * i;
     const uint32_t start = U32(data, group), end = U32(data, group + 4);
     if (end < start) continue;
-    if (end > kLastCodePoint) return false;
     pairs += uint64_t{end} - start + 1;
   }
   if (pairs > kMostPairs) return false;

@@ -104,15 +104,13 @@ void TableFileInputStreamSource::removeTable(const std::string& tag) {
 
 void TableMemoryInputStreamSource::addTable(std::istream& font, const TableRecord& record) {
   Entry& entry = tables_.emplace_back(Entry{record.tag, record.length, {}});
-  // The directory may claim any length: copy only a table that lies inside the stream.
+  // The directory may claim any length: copy only the part of the table that lies inside the stream. A reader that
+  // asks for the whole length then finds the table cut short, as it would in the file.
   const std::optional<uint64_t> size = StreamSize(font);
-  if (!size || uint64_t{record.offset} + record.length > *size) {
-    entry.length = 0;
-    return;
-  }
-  entry.bytes.resize(record.length);
+  if (!size || record.offset >= *size) return;
+  entry.bytes.resize(static_cast<size_t>(std::min<uint64_t>(record.length, *size - record.offset)));
   font.seekg(record.offset);
-  if (record.length != 0) font.read(entry.bytes.data(), record.length);
+  if (!entry.bytes.empty()) font.read(entry.bytes.data(), static_cast<std::streamsize>(entry.bytes.size()));
 }
 
 std::unique_ptr<std::istream> TableMemoryInputStreamSource::createTableStream(const std::string& tag) {

@@ -75,7 +75,7 @@ class TableFileInputStreamSource : public ITableInputStreamSource {
 
 class TableMemoryInputStreamSource : public ITableInputStreamSource {
  public:
-  // Copies the table's bytes from the font stream now. A table that does not lie inside the stream is listed as empty.
+  // Copies the table's bytes from the font stream now, as far as they lie inside the stream.
   void addTable(std::istream& font, const TableRecord& record);
   void swap(TableMemoryInputStreamSource& other) noexcept { tables_.swap(other.tables_); }
 

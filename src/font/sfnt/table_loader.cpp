@@ -1,5 +1,6 @@
 #include "font/sfnt/table_loader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "font/sfnt/serializable.h"
@@ -12,14 +13,12 @@ bool Good(const std::istream& in) { return !in.fail() && !in.bad(); }
 }  // namespace
 
 bool TableLoader::load(std::istream& in, uint32_t length) {
-  // The length comes from the font's directory: allocate only what the stream can really give.
-  if (length > BytesLeft(in)) {
-    bytes_.clear();
-    return loaded_ = false;
-  }
-  bytes_.assign(length, 0);
-  if (length != 0) in.read(reinterpret_cast<char*>(bytes_.data()), length);
-  return loaded_ = Good(in);
+  // The length comes from the font's directory: allocate only what the stream can really give. A table cut short by
+  // the end of the file keeps the bytes that are there, and counts as not loaded.
+  const uint64_t present = std::min<uint64_t>(length, BytesLeft(in));
+  bytes_.assign(present, 0);
+  if (present != 0) in.read(reinterpret_cast<char*>(bytes_.data()), static_cast<std::streamsize>(present));
+  return loaded_ = Good(in) && present == length;
 }
 
 bool TableLoader::load(const char* data, uint32_t length) {

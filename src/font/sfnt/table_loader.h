@@ -11,8 +11,8 @@ namespace velmora::font {
 
 class TableLoader {
  public:
-  // `length` bytes from the stream's position. A length that the stream cannot hold fails before anything is
-  // allocated.
+  // `length` bytes from the stream's position. Of a length that the stream cannot hold only the bytes that are there
+  // are allocated and read, and the load fails.
   bool load(std::istream& in, uint32_t length);
   bool load(const char* data, uint32_t length);
   // The table that the record names; an empty tag or a length of 0 fails and leaves the bytes untouched.
