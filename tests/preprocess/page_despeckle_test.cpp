@@ -51,6 +51,21 @@ TEST_F(PageDespeckle, ByLevelKeepsToItsRectangles) {
   EXPECT_EQ(AsPnm(Current()), AsPnm(*BitGrid{"..........", ".......#..", ".........."}.Image()));
 }
 
+TEST_F(PageDespeckle, ByLevelHandsBackEveryRectangleConvertedAfterAFailure) {
+  const auto blank = [](SIZE size, int dpi) {
+    auto image = std::make_unique<CImage>();
+    EXPECT_TRUE(image->CreateWhite(size, {dpi, dpi}, 1));
+    return image;
+  };
+  ASSERT_TRUE(page_.Attach(II_CURRENT, blank({200, 100}, 200)));
+  ASSERT_TRUE(page_.Attach(II_BW, blank({300, 150}, 300)));
+  // Given on the current image, whose black-and-white image is half as large again: the first leaves it.
+  RECT rects[] = {{190, 0, 210, 10}, {10, 20, 30, 40}};
+  EXPECT_EQ(Despeckle(&page_, 1, rects, 2, II_CURRENT, false, II_BW), IMG_RECT_ERR);
+  EXPECT_EQ(rects[0], (RECT{285, 0, 315, 15}));
+  EXPECT_EQ(rects[1], (RECT{15, 30, 45, 60}));
+}
+
 TEST_F(PageDespeckle, SplittinessCountsDiagonalJoins) {
   EXPECT_EQ(CheckSplittinessOnZone(&page_, BitGrid{"#..", ".#.", "..#"}.Image().get()), 2'000'000 / 3);
   EXPECT_EQ(CheckSplittinessOnZone(&page_, BitGrid{"##..", "###.", ".###", "..##"}.Image().get()), 0);

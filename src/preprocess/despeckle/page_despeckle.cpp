@@ -58,8 +58,13 @@ RECERR Despeckle(HPAGE handle, int level, RECT* rects, int count, IMAGEINDEX loc
     return FilterAtLevel(area, static_cast<NoiseLevel>(inverse ? kSalt1 + level - 1 : level));
   };
   if (!rects) return filter(*image);
-  for (RECT& rect : std::span(rects, count)) {
-    if (location == II_CURRENT && Failed(page->TransPre2Ocr(rect, rect))) return SetImgErrorCode(IMG_RECT_ERR);
+  // Every rectangle is converted before any is checked, so the caller gets all of them back converted.
+  if (location == II_CURRENT) {
+    for (RECT& rect : std::span(rects, count)) {
+      if (Failed(page->TransPre2Ocr(rect, rect))) return SetImgErrorCode(IMG_RECT_ERR);
+    }
+  }
+  for (const RECT& rect : std::span(rects, count)) {
     if (!image->RectValidate(&rect)) return GetImgErrorCode();
   }
   for (const RECT& rect : std::span(rects, count)) RETURN_IF_FAILED(WorkOnArea(*image, &rect, filter));
