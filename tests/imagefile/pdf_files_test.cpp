@@ -290,19 +290,24 @@ TEST_F(PdfFiles, LoadsAScannedPageAtItsOwnResolutionWithItsOwnPixels) {
 }
 
 // A fax of standard resolution wrapped in a PDF is drawn at its own unequal pair, as pdfimages reports it, and gets the
-// lines that make it square; a scan of any other unequal pair is drawn square at its finer resolution.
+// lines that make it square, a gray one by plain doubling; a scan of any other unequal pair is drawn square at its
+// finer resolution.
 TEST_F(PdfFiles, LoadsAFaxPageAtItsOwnPairAndMakesItSquare) {
   struct Scan {
     SIZE dpi;
+    int bits;
     SIZE loaded_dpi;
     int loaded_height_factor;  // of the scan's lines, halves
   };
-  const Scan kScans[] = {{{204, 98}, {204, 196}, 4}, {{300, 150}, {300, 300}, 4}, {{200, 200}, {200, 200}, 2}};
+  const Scan kScans[] = {{{204, 98}, 1, {204, 196}, 4},
+                         {{204, 98}, 8, {204, 196}, 4},
+                         {{300, 150}, 1, {300, 300}, 4},
+                         {{200, 200}, 1, {200, 200}, 2}};
   for (const Scan& scan : kScans) {
     const SIZE size = {scan.dpi.cx * 4, scan.dpi.cy * 4};
-    WritePnm(*RandomImage(size, 1, scan.dpi.cx), Path("fax"));
-    Shell("pnmtotiff -g3 -xresolution " + std::to_string(scan.dpi.cx) + " -yresolution " + std::to_string(scan.dpi.cy) +
-          " fax > fax.tif && tiff2pdf -o fax.pdf fax.tif");
+    WritePnm(*RandomImage(size, scan.bits, scan.dpi.cx), Path("fax"));
+    Shell("pnmtotiff " + std::string(scan.bits == 1 ? "-g3" : "-lzw") + " -xresolution " + std::to_string(scan.dpi.cx) +
+          " -yresolution " + std::to_string(scan.dpi.cy) + " fax > fax.tif && tiff2pdf -o fax.pdf fax.tif");
     const std::string listed = Shell("pdfimages -list fax.pdf | awk 'NR == 3 { print $13 \"x\" $14 }'");
     ASSERT_EQ(listed, std::to_string(scan.dpi.cx) + "x" + std::to_string(scan.dpi.cy) + "\n");
     const std::unique_ptr<CPage> page = Load("fax.pdf");
@@ -312,6 +317,7 @@ TEST_F(PdfFiles, LoadsAFaxPageAtItsOwnPairAndMakesItSquare) {
     EXPECT_EQ(image.GetResolution().cy, scan.loaded_dpi.cy) << scan.dpi.cx << "x" << scan.dpi.cy;
     EXPECT_EQ(image.Width(), size.cx * scan.loaded_dpi.cx / scan.dpi.cx) << scan.dpi.cx << "x" << scan.dpi.cy;
     EXPECT_EQ(image.Height(), size.cy * scan.loaded_height_factor / 2) << scan.dpi.cx << "x" << scan.dpi.cy;
+    EXPECT_EQ(image.GetBitsPerPixel() == 1, scan.bits == 1) << scan.dpi.cx << "x" << scan.dpi.cy;
   }
 }
 
