@@ -7,6 +7,7 @@
 
 #include "core/settings/keys/image_file.h"
 #include "image/bitmap/rotation.h"
+#include "image/convert/enlarge.h"
 #include "image/convert/transform.h"
 #include "image/image_settings.h"
 #include "imagefile/camera_exif.h"
@@ -52,6 +53,33 @@ void MinimizeDepth(ImagePtr& image) {
   const int depth = ImgGetContentBitDepth(image.get());
   ImagePtr reduced;
   if (depth != 0 && !Failed(ImgTransform(image.get(), nullptr, nullptr, depth, &reduced))) image = std::move(reduced);
+}
+
+// A fax's coarser axis is within this of half its finer one when the page, not being of one bit, is doubled plainly.
+constexpr int kHalfRatioLeastTenths = 19, kHalfRatioMostTenths = 21;
+
+// A PDF page drawn at a fax's unequal resolution gets the lines, or columns, that make it square. An image that no
+// correction fits stays as it was drawn: it is still the page.
+RECERR CorrectFaxPage(ImagePtr& image) {
+  const SIZE dpi = image->GetResolution();
+  ImagePtr corrected;
+  RECERR result = ImgStdFax(image.get(), &corrected, true);
+  Trace(LogModule::kImage, "pdf:ImgStdFax returns: %#x", result);
+  const int coarser = std::min(dpi.cx, dpi.cy), finer = std::max(dpi.cx, dpi.cy);
+  if (result == IMG_BITSPERPIXEL_ERR && kHalfRatioLeastTenths * coarser <= 10 * finer &&
+      10 * finer <= kHalfRatioMostTenths * coarser) {
+    const bool across = dpi.cx < dpi.cy;
+    const SIZE doubled = across ? SIZE{2 * image->Width(), image->Height()} : SIZE{image->Width(), 2 * image->Height()};
+    result = ImgTransform(image.get(), nullptr, &doubled, image->GetBitsPerPixel(), &corrected);
+    Trace(LogModule::kImage, "pdf:ImgTransform(double %c) returns: %#x", across ? 'x' : 'y', result);
+    if (corrected) corrected->SetResolution(across ? SIZE{2 * dpi.cx, dpi.cy} : SIZE{dpi.cx, 2 * dpi.cy});
+  }
+  if (corrected) {
+    image = std::move(corrected);
+    return result;
+  }
+  // A resolution or depth that no correction fits is no failure of the load.
+  return result == IMG_DPI_ERR || result == IMG_BITSPERPIXEL_ERR ? REC_OK : result;
 }
 
 // Builds the page around the pixels or the stream of the file's current page.
@@ -177,8 +205,21 @@ RECERR LoadPage(CIMF& file, int page, PagePtr* loaded) {
   // A PDF page learns the resolution that it is rendered at from what it draws.
   if (CPDF* pdf = AsPdf(&file); pdf && !pdf->IsXps()) pdf->PreSetting(page);
   ImagePtr image;
-  const RECERR result = ImfLoadPage(file, page, &image);
+  RECERR result = ImfLoadPage(file, page, &image);
   if (!image) return result;
+  if (CPDF* pdf = AsPdf(&file); pdf && !pdf->IsXps()) {
+    if (const SIZE drawn = pdf->GetUseDPI(); drawn.cx != drawn.cy) {
+      const RECERR corrected = CorrectFaxPage(image);
+      if (Failed(corrected)) return SetErrorEx(corrected, page, file.szFileName);
+      if (corrected != REC_OK) {
+        if (result != REC_OK) Trace(LogModule::kImage, "ImfLoadPage in-process error: %#x", result);
+        result = corrected;
+      }
+      // The text is measured at the finer resolution, which the corrected page now has on both axes.
+      const int finer = std::max(drawn.cx, drawn.cy);
+      pdf->SetForceDPI({finer, finer});
+    }
+  }
   PageBuilder builder(file);
   RETURN_IF_FAILED(builder.AttachImage(std::move(image)));
   if (CPDF* pdf = AsPdf(&file)) RETURN_IF_FAILED(TakePdfPageContent(*pdf, page, builder.Page()));

@@ -289,6 +289,57 @@ TEST_F(PdfFiles, LoadsAScannedPageAtItsOwnResolutionWithItsOwnPixels) {
   }
 }
 
+// A fax of standard resolution wrapped in a PDF is drawn at its own unequal pair, as pdfimages reports it, and gets the
+// lines that make it square, a gray one by plain doubling; a scan of any other unequal pair is drawn square at its
+// finer resolution.
+TEST_F(PdfFiles, LoadsAFaxPageAtItsOwnPairAndMakesItSquare) {
+  struct Scan {
+    SIZE dpi;
+    int bits;
+    SIZE loaded_dpi;
+    int loaded_height_factor;  // of the scan's lines, halves
+  };
+  const Scan kScans[] = {{{204, 98}, 1, {204, 196}, 4},
+                         {{204, 98}, 8, {204, 196}, 4},
+                         {{300, 150}, 1, {300, 300}, 4},
+                         {{200, 200}, 1, {200, 200}, 2}};
+  for (const Scan& scan : kScans) {
+    const SIZE size = {scan.dpi.cx * 4, scan.dpi.cy * 4};
+    WritePnm(*RandomImage(size, scan.bits, scan.dpi.cx), Path("fax"));
+    Shell("pnmtotiff " + std::string(scan.bits == 1 ? "-g3" : "-lzw") + " -xresolution " + std::to_string(scan.dpi.cx) +
+          " -yresolution " + std::to_string(scan.dpi.cy) + " fax > fax.tif && tiff2pdf -o fax.pdf fax.tif");
+    const std::string listed = Shell("pdfimages -list fax.pdf | awk 'NR == 3 { print $13 \"x\" $14 }'");
+    ASSERT_EQ(listed, std::to_string(scan.dpi.cx) + "x" + std::to_string(scan.dpi.cy) + "\n");
+    const std::unique_ptr<CPage> page = Load("fax.pdf");
+    ASSERT_TRUE(page) << std::hex << result_;
+    const CImage& image = *page->GetImage(II_ORIGINAL);
+    EXPECT_EQ(image.GetResolution().cx, scan.loaded_dpi.cx) << scan.dpi.cx << "x" << scan.dpi.cy;
+    EXPECT_EQ(image.GetResolution().cy, scan.loaded_dpi.cy) << scan.dpi.cx << "x" << scan.dpi.cy;
+    EXPECT_EQ(image.Width(), size.cx * scan.loaded_dpi.cx / scan.dpi.cx) << scan.dpi.cx << "x" << scan.dpi.cy;
+    EXPECT_EQ(image.Height(), size.cy * scan.loaded_height_factor / 2) << scan.dpi.cx << "x" << scan.dpi.cy;
+    EXPECT_EQ(image.GetBitsPerPixel() == 1, scan.bits == 1) << scan.dpi.cx << "x" << scan.dpi.cy;
+  }
+}
+
+// A scan read at its own resolution draws its pixels as they are; read at a resolution set for every page, it is
+// scaled, and the page says so unless the test is switched off.
+TEST_F(PdfFiles, MarksAPageWhoseBitmapIsDrawnScaled) {
+  struct Case {
+    int set_dpi, resample;
+    bool scaled;
+  };
+  const Case kCases[] = {{0, 1, false}, {100, 1, true}, {300, 1, false}, {100, 0, false}};
+  WritePnm(*RandomImage({600, 450}, 1, 300), Path("scan"));
+  Shell("pnmtotiff -g4 -xresolution 300 -yresolution 300 scan > scan.tif && tiff2pdf -o scan.pdf scan.tif");
+  for (const Case& test : kCases) {
+    sts_nPDFResolution = test.set_dpi;
+    sts_ImfPDFBitmapResample = test.resample;
+    const std::unique_ptr<CPage> page = Load("scan.pdf");
+    ASSERT_TRUE(page) << std::hex << result_;
+    EXPECT_EQ(page->PdfHasInterpolatedBms(), test.scaled) << test.set_dpi << " dpi, test " << test.resample;
+  }
+}
+
 // Pages of PDF files load side by side, each thread with its own handle, and come out as they do one at a time.
 // The threads start together, so that the first pages that the process draws are drawn at once: the PDF library's
 // process-wide set-up must be done once, whichever thread comes first.

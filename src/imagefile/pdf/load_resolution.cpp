@@ -8,6 +8,7 @@
 #include "core/settings/keys/pdf.h"
 #include "core/settings/keys/recognition.h"
 #include "imagefile/pdf/pdf_access.h"
+#include "imagefile/render/vorn_bridge.h"
 #include "page/pdf/page_content.h"
 #include "page/pdf/pdf_settings.h"
 #include "support/log.h"
@@ -25,6 +26,9 @@ constexpr int kLeastScanShareInverse = 80;
 // Scans of this resolution or more are not loaded at it; above the ordinary limit only when the original is asked for.
 constexpr int kFinestScanDpi = 611;
 constexpr int kOrdinaryMostScanDpi = 310;
+// A fax of standard resolution: about 200 dpi across and half that down.
+constexpr int kFaxFinerLeast = 200, kFaxFinerMost = 206;
+constexpr int kFaxCoarserLeast = 96, kFaxCoarserMost = 100;
 // The tolerance, in pixels, within which an edge of a placed bitmap counts as horizontal or vertical.
 constexpr int kEdgeSlack = 1;
 
@@ -86,10 +90,16 @@ SIZE BitmapResolution(const PDBITMAP& bitmap, SIZE rendered) {
   return turned ? SIZE{own.cy, own.cx} : own;
 }
 
-// The resolution of the scan that the page's bitmaps make up: the finest of them, on both axes.
+bool IsFaxPair(SIZE pair) {
+  const int coarser = std::min(pair.cx, pair.cy), finer = std::max(pair.cx, pair.cy);
+  return coarser >= kFaxCoarserLeast && coarser <= kFaxCoarserMost && finer >= kFaxFinerLeast && finer <= kFaxFinerMost;
+}
+
+// The resolution of the scan that the page's bitmaps make up: the finest of them, on both axes; a fax of unequal
+// resolution keeps its own pair, which the loader corrects.
 SIZE ScanResolution(const PDFINFO& info) {
   if (info.resolution.cx <= 0 || info.resolution.cy <= 0) return {0, 0};
-  std::optional<SIZE> finest;
+  std::optional<SIZE> finest, coarsest;
   int64_t largest_area = 0;
   for (const PDBITMAP& bitmap : info.bitmaps) {
     if (!IsAxisParallel(bitmap)) continue;
@@ -98,16 +108,35 @@ SIZE ScanResolution(const PDFINFO& info) {
     const SIZE own = BitmapResolution(bitmap, info.resolution);
     if (own.cx <= 0 || own.cy <= 0) continue;
     if (!finest || own.cx > finest->cx || own.cy > finest->cy) finest = own;
+    if (!coarsest || own.cx < coarsest->cx || own.cy < coarsest->cy) coarsest = own;
   }
   const int64_t page_area = static_cast<int64_t>(info.image_size.cx) * info.image_size.cy;
   if (info.bitmaps.size() == 1 && largest_area * kLeastScanShareInverse < page_area) return {0, 0};
   if (!finest) return {0, 0};
+  const bool fax = finest->cx == coarsest->cx && finest->cy == coarsest->cy && IsFaxPair(*finest);
   const int dpi = std::max(finest->cx, finest->cy);
-  if (dpi >= kFinestScanDpi || (!sts_bPDFLoadOriginalDPI && dpi > kOrdinaryMostScanDpi)) return {0, 0};
-  return {dpi, dpi};
+  const SIZE scan = fax ? *finest : SIZE{dpi, dpi};
+  const int most = std::max(scan.cx, scan.cy);
+  if (most >= kFinestScanDpi || (!sts_bPDFLoadOriginalDPI && most > kOrdinaryMostScanDpi)) return {0, 0};
+  return scan;
 }
 
 }  // namespace
+
+bool HoldsScaledBitmap(const PDFINFO& info) {
+  constexpr double kHalfPixel = 0.5, kThousandths = 1000;
+  for (const PDBITMAP& bitmap : info.bitmaps) {
+    const double larger = std::max(bitmap.size.cx, bitmap.size.cy);
+    const double smaller = std::min(bitmap.size.cx, bitmap.size.cy);
+    if (smaller <= 0) continue;
+    const double scale = Distance(bitmap.corners[0], bitmap.corners[2]) / std::hypot(larger, smaller);
+    // A tolerance of half a pixel of the longer side unless one is set, less for a long, thin bitmap.
+    const double limit = imf_PdfResampleLimit < 1 ? kHalfPixel / larger : imf_PdfResampleLimit / kThousandths;
+    const double tolerance = limit / std::sqrt(smaller / larger + 1);
+    if (std::abs(scale - 1) >= tolerance && std::abs(scale) >= tolerance) return true;
+  }
+  return false;
+}
 
 SIZE GetPdfLoadDPI(const PDFINFO& info, bool* no_image) {
   *no_image = false;

@@ -9,4 +9,7 @@ namespace velmora {
 // (0, 0) for the rendering resolution of the file. `no_image` is set for a page that is loaded without pixels.
 SIZE GetPdfLoadDPI(const PDFINFO& info, bool* no_image);
 
+// Whether a bitmap of the page is drawn larger or smaller than its own pixels at the resolution the page was read at.
+bool HoldsScaledBitmap(const PDFINFO& info);
+
 }  // namespace velmora

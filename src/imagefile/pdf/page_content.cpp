@@ -2,6 +2,7 @@
 
 #include "core/settings/keys/pdf.h"
 #include "imagefile/image_helpers.h"
+#include "imagefile/pdf/load_resolution.h"
 #include "imagefile/pdf/pdf_access.h"
 #include "page/page.h"
 #include "support/log.h"
@@ -60,6 +61,11 @@ RECERR TakePdfPageContent(CPDF& file, int page_number, CPage& page) {
     file.reset_vornletter();
     file.reset_vornimgs();
     return REC_OK;
+  }
+  // A page read from its description alone draws no bitmap at any scale.
+  const bool drawn = page.GetPreprocFlags(Preproc::kNoPixels) == 0;
+  if (drawn && sts_ImfPDFBitmapResample != 0 && HoldsScaledBitmap(*info)) {
+    page.SetPageFlag(PageFlag::kInterpolatedBitmaps, true);
   }
   if (!(sts_imfLoadPdfFlags & kLoadWithoutText)) RETURN_IF_FAILED(GetVornLetters(file, *info));
   SetPageValue(file, page_number, "PDF.ImageOnly", 0);

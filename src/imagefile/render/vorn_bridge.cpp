@@ -26,12 +26,14 @@
 #include "support/shared_module.h"
 
 namespace velmora {
+
+INT_THRESHOLD imf_PdfResampleLimit("imf_PdfResampleLimit", 10);
+
 namespace {
 
 INT_THRESHOLD imf_PdfCreateMap("imf_PdfCreateMap", 2);
 INT_THRESHOLD imf_PdfFitGlyph("imf_PdfFitGlyph", 0);
 INT_THRESHOLD imf_PdfResample("imf_PdfResample", 0);
-INT_THRESHOLD imf_PdfResampleLimit("imf_PdfResampleLimit", 10);
 
 constexpr const char* kVornModuleName = "vorndll1.dll";
 // The arguments that build the module's cache of the document, or take the one built before.

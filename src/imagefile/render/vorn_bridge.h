@@ -4,12 +4,16 @@
 
 #include <string>
 
+#include "core/tunables/tunable.h"
 #include "imagefile/render/multi_copy_modules.h"
 #include "imagefile/render/vorn_interface.h"
 
 namespace velmora {
 
 class CPDF;
+
+// The tolerance, in thousandths, within which a bitmap counts as drawn at its own size.
+extern INT_THRESHOLD imf_PdfResampleLimit;
 
 class CVornModMng : public CMultiModMng {
  public:
