@@ -25,6 +25,7 @@
 #include "tests/support/library.h"
 #include "tests/support/program.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tunable_scope.h"
 
 namespace velmora::test {
 namespace {
@@ -483,6 +484,33 @@ TEST_F(Skew, APageWhoseLettersCannotBeCollectedKeepsItsTurnWithFullConfidence) {
     EXPECT_EQ(confidence, 100);
   }
   InstalledSkewEngines() = installed;
+}
+
+// The test hook starts a detection at 1 only from 2 or more, and any value but 0 tells of a skew that was not measured.
+TEST_F(Skew, TheTestHookTellsWhetherTheSkewWasMeasured) {
+  INT_THRESHOLD& hook = *INT_THRESHOLD::find_by_name("img_deskew_test");
+  const auto text = PageOf(Text(), 1), blank = PageOf(Picture(800, 800), 1);
+  struct Case {
+    CPage* page;
+    int before, after;
+  };
+  for (const auto [page, before, after] :
+       {Case{text.get(), 0, 0}, Case{text.get(), 1, 1}, Case{text.get(), 5, 1}, Case{text.get(), -3, -3},
+        Case{blank.get(), 0, 0}, Case{blank.get(), -3, 1000}, Case{blank.get(), 5, 1000}}) {
+    const TunableScope scope(hook, before);
+    POINT slope{};
+    EXPECT_TRUE(ImageSkewDetect(page, page->GetImage(II_ORIGINAL), ROT_NO, &slope, nullptr, 0));
+    EXPECT_EQ(hook.Get(), after) << before << (page == blank.get() ? " on a blank page" : "");
+  }
+}
+
+// An orientation asked of no image leaves the answer as it was.
+TEST_F(Skew, OrientationOfNoImageLeavesTheAnswer) {
+  const auto page = PageOf(Text(), 1);
+  IMG_ROTATE rotation = ROT_LEFT;
+  EXPECT_FALSE(ImageOrientDetect(page.get(), nullptr, kMeasureSlope, &rotation, 0));
+  EXPECT_EQ(GetImgErrorCode(), IMG_NOIMAGE_ERR);
+  EXPECT_EQ(rotation, ROT_LEFT);
 }
 
 // Engines that answer as told and note what they were asked.

@@ -19,7 +19,8 @@ CIntSetting sts_MinLetterNum("Kernel.Img.Deskew.SkewDetect.MinLetterNum", 0, 20)
 namespace {
 
 CIntSetting sts_ForceTestRecognition("Kernel.Img.ForceTestRecognition", 0, 0);
-// Once set, it reads 1 after a detection that measured the skew and 1000 after one that failed to.
+// A test hook: 2 or more becomes 1 when a detection starts, and any other value than 0 becomes 1000 when the skew
+// cannot be measured.
 INT_THRESHOLD img_deskew_test("img_deskew_test", 0);
 INT_THRESHOLD img_deskew_linebased("img_deskew_linebased", 0);  // read by nothing, but threshold files may name it
 
@@ -45,7 +46,7 @@ class DetectionPass {
 
   // Nothing after an image error.
   std::optional<Detection> Run(int slope) {
-    if (img_deskew_test) img_deskew_test = 1;
+    if (img_deskew_test >= 2) img_deskew_test = 1;
     SetImgErrorCode(REC_OK);
     std::optional<LetterSets> sets = CollectLetters(image_, WorkArea(), method_ == FM_DRAFTDOT9, scripts_.asian);
     if (!sets && GetImgErrorCode() != REC_OK) return {};
@@ -211,6 +212,7 @@ bool ImageSkewDetect(CPage* page, CImage* image, IMG_ROTATE rotation, POINT* slo
 }
 
 bool ImageOrientDetect(CPage* page, CImage* image, int slope, IMG_ROTATE* rotation, int flags) {
+  if (!image) return SetImgErrorCodeB(IMG_NOIMAGE_ERR);
   *rotation = ROT_NO;
   if (!CheckImage(image)) return false;
   const std::optional<Detection> found = DetectionPass(*page, *image, ROT_AUTO, flags, false).Run(slope);
