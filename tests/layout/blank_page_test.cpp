@@ -60,6 +60,22 @@ TEST_F(BlankPage, PagesWithoutStructure) {
   EXPECT_FALSE(IsBlank(WithNoise(Picture(900, 900, 128), 60), 8));
 }
 
+// The smallest object that counts is a whole part of an inch: at sensitivity 51 a thirtieth, ten pixels at 300 dpi. On
+// a page of an inch a side the budget is a few pixels, so a few such squares decide.
+TEST_F(BlankPage, TheSmallestObjectIsAWholePartOfAnInch) {
+  struct Case {
+    int sensitivity, square;
+    bool blank;
+  };
+  for (const auto [sensitivity, square, blank] :
+       {Case{50, 9, true}, Case{50, 10, false}, Case{51, 9, true}, Case{51, 10, false}}) {
+    ASSERT_EQ(kRecSetIntSettingU8(0, "Kernel.Img.BlankPage.Sensitivity", sensitivity), REC_OK);
+    PagePainter sheet(300, 300);
+    for (const int x : {60, 120, 180}) sheet.Fill(RectOfSize({square, square}, {x, 140}));
+    EXPECT_EQ(IsBlank(sheet.Pixels()), blank) << sensitivity << " " << square;
+  }
+}
+
 TEST_F(BlankPage, TheQuickTestCountsPaper) {
   PagePainter sheet(400, 400);
   sheet.Fill({0, 0, 400, 40});

@@ -59,11 +59,13 @@ class InkTest {
     if (image.Width() > dpi.cx && image.Height() > dpi.cy) band_ = {dpi.cx / 3, dpi.cy / 3};
 
     // The budget is a ten-thousandth of the page at the middle sensitivity, and changes faster below than above it.
-    const double share = Sensitivity() / 100.0;
+    const int percent = Sensitivity();
+    const double share = percent / 100.0;
     const double divisor = share <= 0.5 ? 10 * std::pow(10, 6 * share) : 1000 * std::pow(10, 2 * share);
     budget_ = std::max<int64_t>(1, static_cast<int64_t>(Area(image.Bounds()) / divisor));
-    const double inch_part = share <= 0.5 ? 15 + 30 * share : 30 + 60 * (share - 0.5);
-    least_object_ = {static_cast<int>(dpi.cx / inch_part), static_cast<int>(dpi.cy / inch_part)};
+    // The smallest object that counts is a whole part of an inch.
+    const int inch_part = percent <= 50 ? 15 + 30 * percent / 100 : 30 + 60 * (percent - 50) / 100;
+    least_object_ = {dpi.cx / inch_part, dpi.cy / inch_part};
   }
 
   RECERR Run(bool& blank) {
