@@ -4,7 +4,9 @@
 #include "tests/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const velmora::fuzz::InputFile input(data, size, ".dcproj");
+  // In a folder of its own: a project opens its file by the project's folder joined with its name, and a bare
+  // name's folder "." would lead away from the memory file.
+  const velmora::fuzz::InputFile input(data, size, "/fuzz.dcproj");
   HDCPROJECT project = nullptr;
   if (kRecOpenDCProjectU8(0, input.Path(), &project) != REC_OK) return 0;
   HDCCLASS owner = nullptr;

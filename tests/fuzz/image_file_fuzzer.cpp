@@ -1,4 +1,5 @@
-// Image files of every format that the library reads: each page is described, then loaded.
+// Image files of every format that the library reads: each page is described, then loaded, both decoded and as the
+// file's own coded data.
 #include <velmora/velmora.h>
 
 #include <algorithm>
@@ -22,6 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kRecGetImgFilePageInfo(0, file, page_index, &info, &format);
     HPAGE page = nullptr;
     if (!REC_FAILED(kRecLoadImg(0, file, &page, page_index))) kRecFreeImg(page);
+    // The file's own coded data, kept by the page and decoded only when pixels are needed.
+    page = nullptr;
+    if (!REC_FAILED(kRecLoadImgDataStream(0, file, &page, page_index))) {
+      kRecDecompressImgDataStream(0, page);
+      kRecFreeImg(page);
+    }
   }
   kRecCloseImgFile(file);
   return 0;

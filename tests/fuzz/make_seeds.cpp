@@ -375,7 +375,7 @@ int main(int argc, char** argv) {
        {"image_file_fuzzer", "page_file_fuzzer", "zone_file_fuzzer", "letter_file_fuzzer", "xml_fuzzer",
         "settings_file_fuzzer", "regex_fuzzer", "user_dictionary_fuzzer", "dawg_dictionary_fuzzer", "font_file_fuzzer",
         "jbig2_fuzzer", "decoder_fuzzer", "page_pipeline_fuzzer", "pdf_file_fuzzer", "form_template_fuzzer",
-        "classifier_project_fuzzer", "classifier_feature_fuzzer", "classifier_database_fuzzer"}) {
+        "classifier_project_fuzzer", "classifier_feature_fuzzer", "classifier_database_fuzzer", "page_image_fuzzer"}) {
     fs::create_directories(root / target);
   }
   if (!Check(kRecInitU8("Velmora", "Fuzzing"), "start")) return 1;
@@ -400,6 +400,9 @@ int main(int argc, char** argv) {
     kRecSetSerializationFlag(page, SERIALIZE_LETTERS, 1);
     Check(kRecCreatePageFile(0, page, (root / "page_file_fuzzer" / "page.vpg").c_str()), "page file") &&
         Check(kRecSavePageFile(0, page), "page file") && Check(kRecClosePageFile(0, page), "page file");
+    for (const auto& [slot, name] : {std::pair{II_CURRENT, "current.qv"}, std::pair{II_BW, "bw.qv"}}) {
+      Check(kRecSaveHPAGE(0, page, slot, (root / "page_image_fuzzer" / name).c_str()), name);
+    }
     WriteSearchablePdf(page, root / "pdf_file_fuzzer" / "searchable.pdf");
     good = WriteFormTemplates(page, root / "form_template_fuzzer") && good;
   }

@@ -56,9 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       kRecLocateZones(0, page);
       kRecFreeImg(page);
     }
-    // The page's own stream, which a scanned page hands out without drawing it.
+    // The page's own stream, which a scanned page hands out without drawing it, decoded as when pixels are needed.
     page = nullptr;
-    if (!REC_FAILED(kRecLoadImgDataStream(0, file, &page, page_index))) kRecFreeImg(page);
+    if (!REC_FAILED(kRecLoadImgDataStream(0, file, &page, page_index))) {
+      kRecDecompressImgDataStream(0, page);
+      kRecFreeImg(page);
+    }
   }
   int restrictions = 0;
   kRecGetPDFRestrictions(0, file, 0, &restrictions);
