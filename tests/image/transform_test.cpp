@@ -151,5 +151,43 @@ TEST(Enlarge, AFaxKeepsItsDotsAndStrokes) {
   EXPECT_EQ(ImgStdFax(fax.get(), &fax, true), IMG_DPI_ERR);
 }
 
+// The fax rule pixel by pixel, with everything outside the page white: an independent model of the bytewise code.
+PixelTable NaiveFaxCorrection(const PixelTable& fax) {
+  const int height = static_cast<int>(fax.size()), width = static_cast<int>(fax[0].size());
+  const auto at = [&](int x, int y) { return x >= 0 && x < width && y >= 0 && y < height && fax[y][x] != 0; };
+  struct Lines {
+    bool first, second, moved_down;
+  };
+  const auto lines = [&](int x, int y) {
+    const bool s = at(x, y), sl = at(x - 1, y), sr = at(x + 1, y);
+    const bool a = at(x, y - 1), al = at(x - 1, y - 1), ar = at(x + 1, y - 1);
+    const bool b = at(x, y + 1), bl = at(x - 1, y + 1), br = at(x + 1, y + 1);
+    const bool keep =
+        !((a && al && ar && b && bl && br) || (b && !a && !al && !ar) || (a && !b && !bl && !br)) || sl || sr;
+    const bool e = (s && ((sl && sr && !al && !ar) || a || (ar && (sl || bl || b)) || (al && (ar || b || sr || br)))) ||
+                   (a && ((((ar && !br && !al) || (al && !bl && !ar)) && (sl || sr)) || (sl && sr)));
+    return Lines{e, s && keep, s && b && !keep};
+  };
+  return MakeTable({width, 2 * height}, [&](int x, int y) {
+    const int line = y / 2;
+    if (y % 2 == 1) return uint32_t{lines(x, line).second};
+    return uint32_t{lines(x, line).first || (line > 0 && lines(x, line - 1).moved_down)};
+  });
+}
+
+TEST(Enlarge, AFaxFollowsItsRuleAcrossByteEdgesAndPageEdges) {
+  // Widths that end inside a byte, on one and just past one; rows dense enough to meet every case of the rule.
+  for (const SIZE size : {SIZE{13, 9}, SIZE{16, 6}, SIZE{41, 17}}) {
+    uint32_t seed = 12345;
+    const PixelTable table = MakeTable(size, [&](int, int) {
+      seed = seed * 1103515245 + 12345;
+      return uint32_t{(seed >> 16) % 5 < 2};
+    });
+    ImagePtr fax = ImageOf(table, 1, {204, 98});
+    ASSERT_EQ(ImgStdFax(fax.get(), &fax, true), REC_OK);
+    EXPECT_EQ(TableOf(*fax), NaiveFaxCorrection(table)) << size.cx << "x" << size.cy;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test
