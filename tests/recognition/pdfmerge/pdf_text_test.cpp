@@ -876,7 +876,8 @@ TEST_F(PdfText, ProseColumnsOnAlignedRowsComeOutOneAfterTheOther) {
     int above, left, right, below;              // lines
     int gapAbove, gapBelow, gapUnderFirstLine;  // points of white added
   };
-  const Case cases[] = {{18, 3, 12, 12, 1, 0, 0, 9}, {24, 2, 12, 7, 2, 0, 4, 3}, {12, 0, 9, 12, 4, 4, 0, 9}};
+  const Case cases[] = {
+      {18, 3, 12, 12, 1, 0, 0, 9}, {24, 2, 12, 7, 2, 0, 4, 3}, {12, 0, 9, 12, 4, 4, 0, 9}, {36, 3, 11, 12, 1, 0, 0, 0}};
   const std::vector<std::string> vocabulary = {"river",  "field", "cattle",  "bridge", "council", "spring",  "library",
                                                "market", "bread", "cheese",  "honey",  "valley",  "harbour", "board",
                                                "report", "water", "evening", "mill",   "road",    "town",    "family"};
