@@ -121,27 +121,53 @@ showpage
 
 constexpr int PixelsDown(int points) { return (792 - points) * kDpi / 72; }
 
-// A zone that the pixels gave to the columns is cut at the gutter, but not when it also holds the first line of the
-// paragraph below them, whose halves would then be read with the columns beside them.
-TEST_F(PdfZones, ColumnsOfTheLayerAreCutApartButALineAcrossThemIsNot) {
+// Letter size: a table of three columns of short entries in rows.
+constexpr std::string_view kShortEntries = R"(%!PS
+<< /PageSize [612 792] >> setpagedevice
+/Helvetica findfont 11 scalefont setfont
+/line { moveto show } def
+0 1 7 { /i exch def (Apples) 72 700 i 14 mul sub line (12) 250 700 i 14 mul sub line
+  (Red) 420 700 i 14 mul sub line } for
+showpage
+)";
+
+// A zone that the pixels gave to the columns is cut at the gutter. When it also holds the first line of the paragraph
+// below them, that line is never cut in halves: the columns of prose, which the pixels may also take for a table, are
+// read one after the other and the line then stays whole. A table of short entries stays a table.
+TEST_F(PdfZones, ColumnsOfTheLayerAreReadApartButALineAcrossThemIsNotCut) {
   struct Case {
     const char* what;
-    int bottomPoints;  // where the zone that the pixels found ends
+    std::string_view program;
+    ZONETYPE found;    // the kind of zone that the pixels gave
+    int bottomPoints;  // where it ends
     int zones;         // the zones that stand in its place
+    ZONETYPE read;     // their kind
   };
-  const Case cases[] = {{"the columns alone", 598, 2}, {"the columns and a line below them", 584, 1}};
+  const Case cases[] = {
+      {"the columns alone", kColumnsAboveAWideParagraph, ZT_FLOW, 598, 2, ZT_FLOW},
+      {"the columns and a line below them", kColumnsAboveAWideParagraph, ZT_FLOW, 584, 3, ZT_FLOW},
+      {"the columns taken for a table", kColumnsAboveAWideParagraph, ZT_TABLE, 584, 3, ZT_FLOW},
+      {"a table of short entries", kShortEntries, ZT_TABLE, 598, 1, ZT_TABLE},
+  };
   for (const Case& c : cases) {
-    const std::unique_ptr<CPage> page = Drawn(kColumnsAboveAWideParagraph);
+    const std::unique_ptr<CPage> page = Drawn(c.program);
     ASSERT_TRUE(page) << result_;
     page->SetPageDescriptor(LZ_COLUMN_AUTO | LZ_TABLE_AUTO | LZ_GRAPHICS_AUTO);
     while (page->OCRZoneCount() > 0) page->DeleteOCRZone(0);
     CZone zone;
-    zone.type = ZT_FLOW;
+    zone.type = c.found;
     zone.rect = {60 * kDpi / 72, PixelsDown(714), 552 * kDpi / 72, PixelsDown(c.bottomPoints)};
     ASSERT_TRUE(zone.SetRects(std::span(&zone.rect, 1)));
     ASSERT_TRUE(page->InsertOCRZone(0, zone));
     SplitZonesAtTextLayerColumns(*page);
-    EXPECT_EQ(page->OCRZoneCount(), c.zones) << c.what;
+    ASSERT_EQ(page->OCRZoneCount(), c.zones) << c.what;
+    int across = 0;
+    for (const auto& piece : page->OCRZones()) {
+      EXPECT_EQ(piece->type, c.read) << c.what;
+      across += piece->rect.left < 200 * kDpi / 72 && piece->rect.right > 320 * kDpi / 72;
+    }
+    // Only the line below the columns, or the table, reaches across the gutter.
+    EXPECT_EQ(across, c.zones == 2 ? 0 : 1) << c.what;
   }
 }
 

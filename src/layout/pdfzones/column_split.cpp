@@ -11,6 +11,7 @@
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
+#include "page/table/table.h"
 #include "page/zones/zone.h"
 
 namespace velmora {
@@ -27,6 +28,7 @@ constexpr int kOneLineHeights = 2;
 // median).
 struct Layer {
   std::vector<RECT> zones;
+  std::vector<LETTER> letters;
   int letterHeight = 0;
 };
 
@@ -39,7 +41,7 @@ Layer LayerZones(CPage& page) {
   std::vector<int> heights;
   for (const LETTER& letter : upright) heights.push_back(letter.height);
   std::ranges::nth_element(heights, heights.begin() + static_cast<ptrdiff_t>(heights.size() / 2));
-  Layer layer{.letterHeight = heights[heights.size() / 2]};
+  Layer layer{.letters = upright, .letterHeight = heights[heights.size() / 2]};
   letters.Attach(std::move(upright));
 
   CPage apart;
@@ -139,21 +141,10 @@ std::vector<RECT> PieceRects(const CZone& zone, int left, int right) {
   return rects;
 }
 
-// Replaces zone `index` by one zone per column, cut in the middle of each gutter and read in the page's direction;
-// the zones read after it move on in the reading order to make room. Returns the number of zones that now stand in its
-// place.
-int SplitZone(CPage& page, int index, std::span<const RECT> columns) {
+// Replaces zone `index` by `pieces`, read one after the other; the zones read after it move on in the reading order to
+// make room. Returns the number of zones that now stand in its place.
+int ReplaceZone(CPage& page, int index, std::span<const CZone> pieces) {
   const CZone whole = *page.OCRZone(index);
-  std::vector<CZone> pieces;
-  for (size_t i = 0; i < columns.size(); ++i) {
-    const int left = i == 0 ? whole.rect.left : (columns[i - 1].right + columns[i].left) / 2;
-    const int right = i + 1 == columns.size() ? whole.rect.right : (columns[i].right + columns[i + 1].left) / 2;
-    const std::vector<RECT> rects = PieceRects(whole, left, right);
-    if (rects.empty()) return 1;
-    CZone& piece = pieces.emplace_back(whole);
-    if (!piece.SetRects(rects)) return 1;
-  }
-  if (ReadsRightToLeft(page)) std::ranges::reverse(pieces);
   const int added = static_cast<int>(pieces.size()) - 1;
   if (whole.zorder >= 0) {
     for (int i = 0; i < page.OCRZoneCount(); ++i) {
@@ -167,6 +158,137 @@ int SplitZone(CPage& page, int index, std::span<const RECT> columns) {
     if (whole.zorder >= 0) page.SetOCRZoneOrder(at, whole.zorder + static_cast<int>(i));
   }
   return added + 1;
+}
+
+// Replaces zone `index` by one zone per column, cut in the middle of each gutter and read in the page's direction.
+// Returns the number of zones that now stand in its place.
+int SplitZone(CPage& page, int index, std::span<const RECT> columns) {
+  const CZone& whole = *page.OCRZone(index);
+  std::vector<CZone> pieces;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const int left = i == 0 ? whole.rect.left : (columns[i - 1].right + columns[i].left) / 2;
+    const int right = i + 1 == columns.size() ? whole.rect.right : (columns[i].right + columns[i + 1].left) / 2;
+    const std::vector<RECT> rects = PieceRects(whole, left, right);
+    if (rects.empty()) return 1;
+    CZone& piece = pieces.emplace_back(whole);
+    if (!piece.SetRects(rects)) return 1;
+  }
+  if (ReadsRightToLeft(page)) std::ranges::reverse(pieces);
+  return ReplaceZone(page, index, pieces);
+}
+
+// ---- Columns of prose read across
+
+// A line of prose holds at least this many words, and a column of prose mostly such lines.
+constexpr int kProseWords = 3;
+constexpr double kProseLineShare = 0.5;
+// Letters of one word stand closer than this share of the letter height.
+constexpr double kWordGapShare = 1.0 / 6;
+// The gutter between two columns of prose is at least this many times as wide as their widest word gap.
+constexpr int kGutterOverWordGap = 2;
+
+// What the layer's letters inside a zone of it say of its lines.
+struct LinesOfZone {
+  bool prose = false;  // several lines, most of them of several words
+  int widestGap = 0;   // the widest gap between two words of a line
+};
+
+LinesOfZone ReadLines(const RECT& zone, const Layer& layer) {
+  if (Height(zone) <= kOneLineHeights * layer.letterHeight) return {};
+  std::vector<RECT> boxes;
+  for (const LETTER& letter : layer.letters) {
+    if (Contains(zone, Center(Box(letter)))) boxes.push_back(Box(letter));
+  }
+  std::ranges::sort(boxes, {}, [](const RECT& box) { return Center(box).y; });
+  std::vector<std::vector<RECT>> lines;
+  int line_middle = 0;
+  for (const RECT& box : boxes) {
+    if (lines.empty() || 2 * (Center(box).y - line_middle) > layer.letterHeight) {
+      lines.emplace_back();
+      line_middle = Center(box).y;
+    }
+    lines.back().push_back(box);
+  }
+  LinesOfZone read;
+  int prose_lines = 0;
+  const double word_gap = kWordGapShare * layer.letterHeight;
+  for (std::vector<RECT>& line : lines) {
+    std::ranges::sort(line, {}, [](const RECT& box) { return box.left; });
+    int words = 1, right = line.front().right;
+    for (const RECT& box : line) {
+      if (box.left - right > word_gap) {
+        ++words;
+        read.widestGap = std::max(read.widestGap, box.left - right);
+      }
+      right = std::max(right, box.right);
+    }
+    if (words >= kProseWords) ++prose_lines;
+  }
+  read.prose = lines.size() > 1 && prose_lines > kProseLineShare * static_cast<double>(lines.size());
+  return read;
+}
+
+bool ShareRows(const RECT& a, const RECT& b) { return OverlapHeight(a, b) > 0 && OverlapWidth(a, b) <= 0; }
+
+// The zones of the layer that a text or table zone of the page should be read as instead: columns of running text set
+// with aligned rows and a white gutter look like a table to zoning in the image, which then reads every line on across
+// the gutter into the line beside it. The layer shows them as prose: columns side by side of lines of several words,
+// whose gutter is much wider than the gaps between the words, and besides them only lines that stand alone in their
+// rows, such as a heading or a line across the columns. A zone of the layer that reaches into the zone by a line or
+// more counts with its part inside, so that its lines there stay read. None when the layer shows anything else inside.
+std::vector<RECT> ProseColumnsWithin(const CPage& page, const RECT& bound, const Layer& layer) {
+  std::vector<RECT> inside, whole;
+  std::vector<LinesOfZone> lines;
+  for (const RECT& zone : layer.zones) {
+    const bool reaches = OverlapWidth(zone, bound) > 0 && 2 * OverlapHeight(zone, bound) >= layer.letterHeight;
+    if (!Contains(bound, Center(zone)) && !reaches) continue;
+    inside.push_back(Intersection(zone, bound));
+    whole.push_back(zone);
+    lines.push_back(ReadLines(zone, layer));
+  }
+  std::vector<RECT> columns, column_zones;
+  for (size_t a = 0; a < inside.size(); ++a) {
+    for (size_t b = 0; b < inside.size(); ++b) {
+      if (a == b || !ShareRows(inside[a], inside[b])) continue;
+      if (!lines[a].prose || !lines[b].prose) return {};
+      const int gutter = std::max(inside[b].left - inside[a].right, inside[a].left - inside[b].right);
+      if (gutter <= kGutterOverWordGap * std::max(lines[a].widestGap, lines[b].widestGap)) return {};
+      if (std::ranges::find(columns, inside[a]) != columns.end()) continue;
+      columns.push_back(inside[a]);
+      column_zones.push_back(whole[a]);
+    }
+  }
+  // A zone lower on the page that stands under some of the columns only, as a footnote may, would be read on after
+  // the column above it, before the columns beside it: such columns stay read across as they were. The rest of a
+  // column of the layer that runs on below the zone is read after that column, as it should be.
+  const auto under_some = [&](const auto& other) {
+    const RECT& area = other->rect;
+    const auto continues = [&](const RECT& column) { return Contains(column, Center(area)); };
+    return other->type == ZT_FLOW && area.top >= bound.bottom && std::ranges::none_of(column_zones, continues) &&
+           std::ranges::any_of(columns, [&](const RECT& column) { return OverlapWidth(column, area) <= 0; });
+  };
+  if (columns.empty() || std::ranges::any_of(page.OCRZones(), under_some)) return {};
+  return inside;
+}
+
+// Replaces zone `index` by a text zone for each of the layer's `zones`, cut to its own area and in the order of the
+// layer. Returns the number of zones that now stand in its place.
+int ZoneAsLayer(CPage& page, int index, std::span<const RECT> zones) {
+  const CZone& whole = *page.OCRZone(index);
+  std::vector<CZone> pieces;
+  for (const RECT& zone : zones) {
+    const std::vector<RECT> rects = PieceRects(whole, zone.left, zone.right);
+    std::vector<RECT> area;
+    for (const RECT& rect : rects) {
+      if (const RECT piece = Intersection(rect, zone); !IsEmpty(piece)) area.push_back(piece);
+    }
+    if (area.empty()) continue;
+    CZone& piece = pieces.emplace_back(whole);
+    piece.type = ZT_FLOW;
+    piece.table.reset();
+    if (!piece.SetRects(area)) return 1;
+  }
+  return pieces.size() < 2 ? 1 : ReplaceZone(page, index, pieces);
 }
 
 constexpr int kNoColumn = -1;
@@ -245,9 +367,16 @@ void SplitZonesAtTextLayerColumns(CPage& page) {
   if (layer.zones.size() < 2) return;
   for (int i = 0; i < page.OCRZoneCount();) {
     const CZone& zone = *page.OCRZone(i);
-    const bool cut = zone.type == ZT_FLOW && !(zone.zflags & kZoneFromUser);
+    const bool automatic = !(zone.zflags & kZoneFromUser);
+    const bool cut = zone.type == ZT_FLOW && automatic;
     const std::vector<RECT> columns = cut ? ColumnsWithin(zone.rect, layer) : std::vector<RECT>{};
-    i += columns.empty() ? 1 : SplitZone(page, i, columns);
+    if (!columns.empty()) {
+      i += SplitZone(page, i, columns);
+      continue;
+    }
+    const bool prose_or_table = (zone.type == ZT_FLOW || zone.type == ZT_TABLE) && automatic;
+    const std::vector<RECT> prose = prose_or_table ? ProseColumnsWithin(page, zone.rect, layer) : std::vector<RECT>{};
+    i += prose.empty() ? 1 : ZoneAsLayer(page, i, prose);
   }
   JoinCutOffLines(page, layer);
 }

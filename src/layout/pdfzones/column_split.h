@@ -9,8 +9,11 @@ class CPage;
 // image, and reading it then runs each line on into the columns beside it. The text layer says where its columns
 // lie: a text zone that holds side-by-side columns of the layer, each as high as most of the zone, is cut at the
 // gutters into one zone per column, read from left to right, or from right to left on a page of Hebrew or Arabic;
-// no zone is cut where a line of the layer crosses a gutter. A line that zoning in the image cut off the top of a
-// column of the layer joins the rest of that column.
+// no zone is cut where a line of the layer crosses a gutter. Columns of prose set on aligned rows with a wide gutter
+// look like a table to zoning in the image, or like one block when lines cross above or below them; where the layer
+// shows prose columns in such a text or table zone, and besides them only lines alone in their rows, each of its zones
+// there is read as a text zone of its own, so no line is read across a gutter nor cut in halves. A line that zoning in
+// the image cut off the top of a column of the layer joins the rest of that column.
 void SplitZonesAtTextLayerColumns(CPage& page);
 
 }  // namespace velmora

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iostream>
+#include <random>
 #include <span>
 #include <sstream>
 #include <string>
@@ -863,6 +864,52 @@ TEST_F(PdfText, ColumnsOfShortParagraphsComeOutOneAfterTheOther) {
                        R"(font-size:10pt;column-count:2;column-gap:2em;text-align:justify}</style></head><body>)";
     for (int i = 0; i < kTimes; ++i) html += paragraphs;
     ExpectBrowserPrintReadAsPdftotextReadsIt(end == kEnd ? "paragraphs" : "longer", html + "</body></html>", "harbour");
+  }
+}
+
+// Two columns of ragged prose set on the same rows with a gutter far wider than a word space, lines across the page
+// above and below them: the pixels take the columns for a table, or for one block, and read every row across the
+// gutter. The text of the page is known, column after column.
+TEST_F(PdfText, ProseColumnsOnAlignedRowsComeOutOneAfterTheOther) {
+  struct Case {
+    int gutter;                                 // points
+    int above, left, right, below;              // lines
+    int gapAbove, gapBelow, gapUnderFirstLine;  // points of white added
+  };
+  const Case cases[] = {
+      {18, 3, 12, 12, 1, 0, 0, 9}, {24, 2, 12, 7, 2, 0, 4, 3}, {12, 0, 9, 12, 4, 4, 0, 9}, {36, 3, 11, 12, 1, 0, 0, 0}};
+  const std::vector<std::string> vocabulary = {"river",  "field", "cattle",  "bridge", "council", "spring",  "library",
+                                               "market", "bread", "cheese",  "honey",  "valley",  "harbour", "board",
+                                               "report", "water", "evening", "mill",   "road",    "town",    "family"};
+  std::minstd_rand random(7);
+  const auto line = [&](int words) {
+    std::string text;
+    for (int i = 0; i < words; ++i) text += (i ? " " : "") + vocabulary[random() % vocabulary.size()];
+    return text;
+  };
+  constexpr int kTop = 720, kLead = 13, kMargin = 72, kMeasure = 468, kShortWords = 4, kLongWords = 15;
+  for (const Case& c : cases) {
+    std::string program = "%!PS\n/Times-Roman findfont 11 scalefont setfont\n";
+    std::string truth;
+    const auto show = [&](int x, int y, const std::string& text) {
+      program += std::to_string(x) + " " + std::to_string(y) + " moveto (" + text + ") show\n";
+      truth += text + " ";
+    };
+    int y = kTop;
+    for (int i = 0; i < c.above; ++i, y -= kLead) show(kMargin, y, line(kLongWords));
+    y -= c.gapAbove;
+    const int right_column = kMargin + (kMeasure - c.gutter) / 2 + c.gutter;
+    for (int i = 0; i < c.left; ++i) show(kMargin, y - i * kLead, line(kShortWords + i % 3));
+    for (int i = 0; i < c.right; ++i) show(right_column, y - i * kLead, line(kShortWords + (i + 1) % 3));
+    y -= std::max(c.left, c.right) * kLead + c.gapBelow;
+    for (int i = 0; i < c.below; ++i) {
+      show(kMargin, y, line(kLongWords));
+      y -= kLead + (i == 0 ? c.gapUnderFirstLine : 0);
+    }
+    folder_.Write("columns.ps", program + "showpage\n");
+    Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=columns.pdf columns.ps");
+    const std::vector<std::string> ours = Words(Recognise("columns.pdf"));
+    EXPECT_GE(ShareInOrder(ours, Words(truth)), 0.99) << c.gutter << ": " << testing::PrintToString(ours);
   }
 }
 
