@@ -15,6 +15,7 @@
 #include "support/log.h"
 #include "support/paths.h"
 #include "support/text.h"
+#include "tests/font/sfnt_builder.h"
 #include "tests/support/library.h"
 #include "tests/support/program.h"
 #include "tests/support/temp_folder.h"
@@ -485,6 +486,79 @@ TEST_F(Substitution, ATieOnTheBestWidthGoesToTheEarlierFaceUnlessOnlyItIsASymbol
     EverySelected selector(fonts);
     selector.SelectAll();
     EXPECT_EQ(selector.selectTheBestMean(1000, widths), c.winner);
+  }
+}
+
+// Faces that say they are bold or regular and whose file may be gone by the time a step asks whether they are valid.
+class FacesOfTwoStyles : public FontList {
+ public:
+  struct Face {
+    bool bold, gone;
+  };
+  explicit FacesOfTwoStyles(const std::vector<Face>& faces) {
+    for (size_t i = 0; i < faces.size(); ++i) {
+      const std::string path = folder_.Write("face" + std::to_string(i) + ".ttf", Bytes(faces[i].bold));
+      fonts_.push_back(std::make_unique<font::TrueTypeFont>(path, font::kPlainFontIndex, false));
+      entries_.push_back({static_cast<int>(i), path, fonts_.back().get()});
+      if (faces[i].gone) RemoveFile(path);
+    }
+  }
+  int getFontTableLength() const override { return static_cast<int>(entries_.size()); }
+  const SF_FONT* getFont(int position) const override { return &entries_[position]; }
+  int findFont(const std::string& /*name*/) const override { return -1; }
+
+ private:
+  static std::string Bytes(bool bold) {
+    constexpr uint16_t kBoldSelection = 0x0020, kRegularSelection = 0x0040;
+    test::BigEndian os2;
+    os2.U16(0).Zeros(60).U16(bold ? kBoldSelection : kRegularSelection).Zeros(22);
+    return test::BuildFont({{"head", test::HeadTable(1000, false)},
+                            {"hhea", test::HheaTable(600, 1)},
+                            {"maxp", test::MaxpTable(1)},
+                            {"OS/2", os2.Bytes()}});
+  }
+  const test::TempFolder folder_;
+  std::vector<std::unique_ptr<font::TrueTypeFont>> fonts_;
+  std::vector<SF_FONT> entries_;
+};
+
+// The steps that ask for a face of a given style answer as if every selected face had been asked whether it is
+// valid; a face that is not valid is switched off when it is asked, and only the faces whose answer counts are.
+TEST(WesternFontSelector, StyleStepsAskOnlyTheFacesWhoseValidityCounts) {
+  using Face = FacesOfTwoStyles::Face;
+  const Face bold{true, false}, gone_bold{true, true}, regular{false, false}, gone_regular{false, true};
+  const std::vector<std::vector<Face>> lists = {
+      {},
+      {gone_bold},
+      {bold, gone_bold},
+      {gone_bold, regular, gone_regular, bold},
+      {regular, bold},
+      {gone_regular, bold},
+      {bold, gone_regular, regular},
+      {gone_regular, gone_bold, bold, regular},
+  };
+  for (size_t l = 0; l < lists.size(); ++l) {
+    SCOPED_TRACE("list " + std::to_string(l));
+    const FacesOfTwoStyles fonts(lists[l]);
+    // The answers of asking every face in order.
+    int first_valid_bold = -1;
+    bool any_valid_bold = false, any_valid_other = false;
+    for (size_t i = 0; i < lists[l].size(); ++i) {
+      if (lists[l][i].gone) continue;
+      if (lists[l][i].bold && first_valid_bold < 0) first_valid_bold = static_cast<int>(i);
+      (lists[l][i].bold ? any_valid_bold : any_valid_other) = true;
+    }
+    EverySelected chooser(fonts);
+    chooser.SelectAll();
+    const int bold_word = static_cast<int>(kWesternBold);
+    EXPECT_EQ(chooser.selectOneSelected_properties(bold_word), first_valid_bold);
+    for (int i = 0; i < first_valid_bold; ++i) {
+      // Faces before the one found: a bold one was asked and is gone; a regular one was not asked at all.
+      EXPECT_EQ(chooser.value(i), lists[l][i].bold ? WesternFontSelector::kOff : WesternFontSelector::kSelected) << i;
+    }
+    EverySelected checker(fonts);
+    checker.SelectAll();
+    EXPECT_EQ(checker.check_properties_in_selected(bold_word, -1), any_valid_bold && !any_valid_other);
   }
 }
 

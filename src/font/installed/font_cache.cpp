@@ -12,6 +12,7 @@
 #include "core/log_scope.h"
 #include "font/installed/cache_location.h"
 #include "font/installed/font_table.h"
+#include "font/sfnt/memory_stream.h"
 #include "font/sfnt/truetype_font.h"
 #include "support/file.h"
 #include "support/format.h"
@@ -252,12 +253,15 @@ bool CheckFontListFile(FontUtil& fonts, const FontFileSet& files) {
   fonts.sysFontCount = 0;
   const std::string path = CreateFontListFullPath();
   scope.Trace("Reading %s", path);
-  std::ifstream in(path, std::ios::binary);
-  if (!in || !IsOwnFile(path)) {
+  // Read whole and parsed in memory: each stored text is checked against what the stream still holds, which on a
+  // file stream costs a seek that throws its buffer away.
+  std::string content;
+  if (!IsOwnFile(path) || Failed(ReadWholeFile(path, &content))) {
     scope.Trace("CheckFontListFile failed");
     scope.SetResult(kAbsorbedFailure);
     return false;
   }
+  rdp::basic_imemorystream<char> in(content.data(), content.data() + content.size());
   try {
     if (ReadFontCache(fonts, in, files)) {
       scope.Trace("Checking succeeded: collected fonts: %i all / %i sys; collected font files: %i",

@@ -252,15 +252,17 @@ int WesternFontSelector::selectOneSelected() {
   return -1;
 }
 
+// Telling whether a face is valid reads its character maps and every glyph box from its file, which for the whole
+// table of installed fonts takes seconds. The two steps below therefore ask it only of the faces whose answer they
+// need: the faces of the wanted style until one is valid, and a face of another style, which ends the search when it
+// is valid. The position found and the answer are those of asking every face; a face that was not asked keeps its
+// value, and the steps after these switch it off when they meet it.
 int WesternFontSelector::selectOneSelected_properties(int properties) {
   const RecLogScope scope(LogModule::kFont, "selectOneSelected_properties", "properties = %i", properties);
   for (int i = 0; i < size(); ++i) {
-    if (!IsCandidate(i)) continue;
-    if (!IsValidAt(i)) {
-      selection_[i] = kOff;
-    } else if (StyleAt(i) == static_cast<unsigned>(properties)) {
-      return i;
-    }
+    if (!IsCandidate(i) || StyleAt(i) != static_cast<unsigned>(properties)) continue;
+    if (IsValidAt(i)) return i;
+    selection_[i] = kOff;
   }
   return -1;
 }
@@ -269,17 +271,19 @@ bool WesternFontSelector::check_properties_in_selected(int properties, int posit
   const RecLogScope scope(LogModule::kFont, "check_properties_in_selected", "properties = %i", properties);
   const int first = position < 0 ? 0 : position;
   const int end = position < 0 ? size() : std::min(position + 1, size());
-  int matching = 0;
+  bool matching = false;
   for (int i = first; i < end; ++i) {
     if (!IsCandidate(i)) continue;
+    const bool fits = StyleAt(i) == static_cast<unsigned>(properties);
+    if (fits && matching) continue;
     if (!IsValidAt(i)) {
       selection_[i] = kOff;
       continue;
     }
-    if (StyleAt(i) != static_cast<unsigned>(properties)) return false;
-    ++matching;
+    if (!fits) return false;
+    matching = true;
   }
-  return matching > 0;
+  return matching;
 }
 
 }  // namespace velmora

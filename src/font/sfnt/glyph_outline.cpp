@@ -145,7 +145,8 @@ bool OutlineInitializer::DecodeSimple(size_t glyph, GlyphOutline& out) {
       repeat = reader.Read<uint8_t>();
       if (!reader.Ok() || flags.size() + 1 + repeat > point_count) return false;
     }
-    flags.insert(flags.end(), repeat + 1, flag);
+    flags.push_back(flag);
+    if (repeat) flags.insert(flags.end(), repeat, flag);
   }
 
   std::vector<OutlinePoint> points(point_count);
