@@ -1,0 +1,85 @@
+#!/usr/bin/python3
+"""Counts what a process spends on its first page beyond a later one, part by part, beside the tesseract command.
+
+    bench/process_start.py PAGE.tif...
+        (from the project's root, after scripts/build release and `cmake --build build/release --target lone_page_host`)
+
+Each page is read under callgrind by the lone-page host of `bench/lone_page.cpp` in a process of its own, once with one
+reading and once with two, and by `tesseract PAGE - --psm 3` on one thread. Callgrind's counts repeat from run to run,
+so what the first reading costs beyond a later one is twice the first process's count less the second's, for the whole
+and for each part: the recogniser's load and, within it, the recognition library's table of ambiguities; the spelling
+dictionary's opening and its release at the stop; the loading of the engine modules; the library's start and stop; the
+dynamic linking before the host's main. Beside them stand the command's load, its table of ambiguities and its dynamic
+linking, which takes in the recognition library that the library loads with its engine modules. Under each table
+stand the whole counts, the ratios of a lone page and of a later reading to the command, the recognisers that the lone
+page loaded and the recognition objects made for them (setting where the recognition library's messages go takes one
+before the first load).
+"""
+
+import sys
+import tempfile
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from first_reading import annotate, calls_of, profile  # noqa: E402
+
+ROOT = Path(__file__).resolve().parent.parent
+HOST = ROOT / "build/release/bin/lone_page_host"
+
+# Inclusive counts; each name is the start of a function's full name.
+OURS = {
+    "recogniser load": "velmora::reader::(anonymous namespace)::Load(",
+    "  ambiguity table": "tesseract::UnicharAmbigs::LoadUniversal(",
+    "dictionary open": "Hunspell::Hunspell(",
+    "dictionary release": "Hunspell::~Hunspell(",
+    "module loading": "velmora::LoadSharedModule(",
+    "library start": "velmora::StartLibrary(",
+    "library stop": "velmora::StopLibrary(",
+    "before main": "_dl_start",
+}
+THEIRS = {
+    "recogniser load": "tesseract::TessBaseAPI::Init(char const*, int,",
+    "  ambiguity table": "tesseract::UnicharAmbigs::LoadUniversal(",
+    "before main": "_dl_start",
+}
+LOAD = "velmora::reader::(anonymous namespace)::Load("
+RECOGNITION_OBJECT = "tesseract::Tesseract::Tesseract()"
+
+
+def counts(output, parts):
+    inclusive = annotate(output, True)
+
+    def count(prefix):
+        return next((value for name, value in inclusive.items() if name.split(":", 1)[-1].startswith(prefix)), 0)
+
+    figures = {part: count(prefix) / 1e6 for part, prefix in parts.items()}
+    figures["all"] = inclusive.get("PROGRAM TOTALS", 0) / 1e6
+    return figures
+
+
+def main():
+    pages = [Path(page).resolve() for page in sys.argv[1:]]
+    if not pages or not HOST.exists():
+        sys.exit(__doc__)
+    with tempfile.TemporaryDirectory() as folder:
+        for page in pages:
+            once, twice, command = (Path(folder) / name for name in ("once", "twice", "command"))
+            text = str(Path(folder) / "page.txt")
+            profile([str(HOST), str(page), text], {}, once)
+            profile([str(HOST), str(page), text, "2"], {}, twice)
+            profile(["tesseract", str(page), "-", "--psm", "3"], {"OMP_THREAD_LIMIT": "1"}, command)
+            first, both, theirs = counts(once, OURS), counts(twice, OURS), counts(command, THEIRS)
+            later = both["all"] - first["all"]
+            print(f"\n{page.name:20}{'first page':>12}{'tesseract':>12}")
+            for part in ["all", *OURS]:
+                extra = 2 * first[part] - both[part]
+                peer = f"{theirs[part]:12.0f}" if part in THEIRS else ""
+                print(f"{part:20}{extra:12.0f}{peer}")
+            print(f"lone page {first['all']:.0f} ({first['all'] / theirs['all']:.2f} of the command), "
+                  f"later reading {later:.0f} ({later / theirs['all']:.2f}), the command {theirs['all']:.0f}")
+            print(f"recognisers loaded: {calls_of(once, LOAD)}; recognition objects made: "
+                  f"{calls_of(once, RECOGNITION_OBJECT)} (the command {calls_of(command, RECOGNITION_OBJECT)})")
+
+
+if __name__ == "__main__":
+    main()
