@@ -65,6 +65,13 @@ TEST(LetterCase, FollowsTheHeightOfTheInkBesideTheXHeightLetters) {
       {u"!Sun", u"Sun"},       // raised print
       {u"Кот", u"кот"},        // Cyrillic
       {u"Ab Cu", u"Ab cu"},    // words are measured apart; a has no small twin of the same shape
+      // Small capitals after a capital: the recogniser read some as small letters, others as capitals.
+      {u"^RuBENs", u"Rubens"},
+      {u"^BaByLon", u"Babylon"},
+      {u"^Mac^Donald", u"MacDonald"},  // a capital inside a word stands above the small letters
+      {u"^RUBENS", u"RUBENS"},         // nothing read small measures the x-height
+      {u"Deluge", u"Deluge"},          // a capital boxed as low as the small letters opens no name
+      {u"men-Mgr", u"men-Mgr"},        // nor does a word without a capital before the letter
   };
   for (const auto& [drawn, settled] : cases) EXPECT_EQ(ToUtf8(Settled(drawn)), ToUtf8(settled)) << ToUtf8(drawn);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace velmora::reader {
@@ -46,6 +47,35 @@ TEST(LinesOfLettersWithin, AreTheLinesOfTheAreaThatAreHighEnoughForLetters) {
     for (const RECT& box : test.lines) lines.push_back(LineOver(box));
     EXPECT_EQ(TopsOf(LinesOfLettersWithin(lines, kZone)), test.kept_tops) << test.what;
   }
+}
+
+// A solid patch of ink.
+Blob Patch(const RECT& box) {
+  Blob blob;
+  for (int y = box.top; y < box.bottom; ++y) blob.Add({y, box.left, box.right});
+  return blob;
+}
+
+// Under a heading of capitals 66 rows high stands a line of small capitals 33 rows high, whose T has lost its bar: worn
+// type broke it off the stem. The bar lies within reach of the heading, whose letters are found first as the zone's
+// main print, but nearer to the small capitals. Given to the heading, it left the T to be read as "I" or "1".
+TEST(FindLines, GivesAMarkToTheNearestLineThoughItsLineWasFoundLater) {
+  constexpr int kHeadingTop = 200, kHeadingBottom = 266, kLineTop = 308, kLineBottom = 341;
+  constexpr RECT kBar = {300, kLineTop, 322, kLineTop + 3};
+  std::vector<Blob> blobs;
+  for (int x = 100; x < 940; x += 60) blobs.push_back(Patch({x, kHeadingTop, x + 45, kHeadingBottom}));
+  blobs.push_back(Patch(kBar));
+  blobs.push_back(Patch({309, kLineTop + 4, 315, kLineBottom}));  // the stem of the T
+  for (int x = 330; x < 600; x += 30) blobs.push_back(Patch({x, kLineTop, x + 22, kLineBottom}));
+
+  const std::vector<TextLine> lines = FindLines(blobs);
+  ASSERT_EQ(TopsOf(lines), (std::vector<int>{kHeadingTop, kLineTop}));
+  const auto holds_bar = [&](const TextLine& line) {
+    return std::ranges::any_of(line.blobs, [&](const Blob& blob) { return blob.box == kBar; });
+  };
+  EXPECT_FALSE(holds_bar(lines[0]));
+  EXPECT_TRUE(holds_bar(lines[1]));
+  EXPECT_EQ(lines[0].box.bottom, kHeadingBottom);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "engines/reader/letter_case.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
 
 #include "engines/reader/marks.h"
+#include "support/unicode.h"
 
 namespace velmora::reader {
 namespace {
@@ -74,19 +76,25 @@ bool IsMeasure(const Symbol& symbol, bool may_be_capital) {
          (may_be_capital || !SameShapeOf(symbol.code));
 }
 
-// The plain x-height letter of the word [first, end) nearest to `place`, other than the letter itself.
-const Symbol* MeasureNear(std::span<const Symbol> symbols, size_t first, size_t end, size_t place) {
-  for (const bool may_be_capital : {false, true}) {
-    for (size_t distance = 1; distance < end - first; ++distance) {
-      if (place >= first + distance && IsMeasure(symbols[place - distance], may_be_capital)) {
-        return &symbols[place - distance];
-      }
-      if (place + distance < end && IsMeasure(symbols[place + distance], may_be_capital)) {
-        return &symbols[place + distance];
-      }
+// The plain x-height letter of the word [first, end) nearest to `place`, other than the letter itself; only one read
+// small, of a shape that no capital shares, unless `may_be_capital`.
+const Symbol* MeasureNear(std::span<const Symbol> symbols, size_t first, size_t end, size_t place,
+                          bool may_be_capital) {
+  for (size_t distance = 1; distance < end - first; ++distance) {
+    if (place >= first + distance && IsMeasure(symbols[place - distance], may_be_capital)) {
+      return &symbols[place - distance];
+    }
+    if (place + distance < end && IsMeasure(symbols[place + distance], may_be_capital)) {
+      return &symbols[place + distance];
     }
   }
   return nullptr;
+}
+
+// The same, preferring a letter that cannot have been read in the wrong case.
+const Symbol* MeasureNear(std::span<const Symbol> symbols, size_t first, size_t end, size_t place) {
+  const Symbol* measure = MeasureNear(symbols, first, end, place, false);
+  return measure ? measure : MeasureNear(symbols, first, end, place, true);
 }
 
 // The letter standing on the baseline of the word [first, end) nearest to `place`, where no x-height letter is.
@@ -139,6 +147,23 @@ void Settle(Symbol& symbol, const Symbol& measure, const SameShape& pair) {
   Choose(symbol, pair.read_as_capital ? pair.small : pair.capital);
 }
 
+// A small capital stands no higher than the small letters of its word, and text sets it as the small letter it stands
+// for: a name in a capital and small capitals, "RUBENS", reads "Rubens". The recogniser reads some small capitals as
+// small letters and keeps others as capitals, "RuBENs". A capital whose shape has no small twin of its own size, and
+// whose top and foot stand level with a plain x-height letter of its word that was read small, is written small where
+// a capital standing well above that letter opens the word before it: a word that begins with a small capital is a
+// word of small capitals throughout, or one whose capital the recogniser boxed wrongly.
+void SettleSmallCapital(std::span<Symbol> symbols, size_t first, size_t place, const Symbol& measure) {
+  Symbol& symbol = symbols[place];
+  const double x_height = Height(measure.box);
+  const auto rise = [&](const Symbol& letter) { return (measure.box.top - letter.box.top) / x_height; };
+  if (std::abs(symbol.box.bottom - measure.box.bottom) > kFarthestFoot * x_height) return;
+  if (rise(symbol) > kHighestSmallLetter) return;
+  const Symbol& opening = symbols[first];
+  if (place == first || !isupper_uni(opening.code) || !IsBoxed(opening) || rise(opening) < kLowestCapital) return;
+  Replace(symbol, static_cast<char16_t>(tolower_uni(symbol.code)));
+}
+
 }  // namespace
 
 void SettleFullStopsByTail(std::span<Symbol> symbols) {
@@ -165,9 +190,13 @@ void SettleFullStopsByTail(std::span<Symbol> symbols) {
 void SettleCaseByHeight(std::span<Symbol> symbols) {
   ForEachWord(symbols, [&](size_t first, size_t end, size_t place) {
     Symbol& symbol = symbols[place];
-    const std::optional<SameShape> pair = SameShapeOf(symbol.code);
-    if (!pair || !IsBoxed(symbol)) return;
-    if (const Symbol* measure = MeasureNear(symbols, first, end, place)) Settle(symbol, *measure, *pair);
+    if (!IsBoxed(symbol)) return;
+    if (const std::optional<SameShape> pair = SameShapeOf(symbol.code)) {
+      if (const Symbol* measure = MeasureNear(symbols, first, end, place)) Settle(symbol, *measure, *pair);
+    } else if (isupper_uni(symbol.code) && tolower_uni(symbol.code) <= UINT16_MAX) {
+      if (const Symbol* measure = MeasureNear(symbols, first, end, place, false))
+        SettleSmallCapital(symbols, first, place, *measure);
+    }
   });
 }
 

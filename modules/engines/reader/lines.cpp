@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
 
 namespace velmora::reader {
 namespace {
@@ -73,7 +74,7 @@ bool IsRuleOrFrame(const Blob& blob, int size) {
 }
 
 // Sweeps from left to right; each letter joins the line whose recent letters it matches best in height and place.
-void ChainLetters(std::vector<Blob> letters, std::vector<TextLine>& lines) {
+void ChainLetters(std::vector<Blob> letters, int round, std::vector<TextLine>& lines) {
   constexpr double kInertia = 0.7;
   struct Chain {
     double top, bottom;
@@ -101,6 +102,7 @@ void ChainLetters(std::vector<Blob> letters, std::vector<TextLine>& lines) {
     std::vector<int> heights;
     for (const RECT& box : chain.line.spine) heights.push_back(Height(box));
     chain.line.size = Median(std::move(heights));
+    chain.line.round = round;
     lines.push_back(std::move(chain.line));
   }
 }
@@ -135,6 +137,7 @@ void MergeFragments(std::vector<TextLine>& lines) {
       std::ranges::stable_sort(line->spine, {}, &RECT::left);
     }
     for (Blob& blob : part.blobs) line->Add(std::move(blob));
+    line->round = std::min(line->round, part.round);
   }
   lines = std::move(kept);
 }
@@ -222,7 +225,8 @@ bool IsPrint(const Blob& blob, const TextLine& line) {
   return foot <= kSpeck * line.size || StandsOverLetter(blob, line);
 }
 
-bool PlaceMark(Blob& blob, std::vector<TextLine>& lines) {
+// The line whose middle lies nearest to a mark, within its reach; null where none does.
+TextLine* NearestLineTo(const Blob& blob, std::vector<TextLine>& lines) {
   const POINT centre = Center(blob.box);
   TextLine* nearest = nullptr;
   int least_distance = INT32_MAX;
@@ -233,13 +237,62 @@ bool PlaceMark(Blob& blob, std::vector<TextLine>& lines) {
     const int distance = std::abs(centre.y - line.MiddleAt(centre.x));
     if (distance <= kFarthestMark * line.size && distance < least_distance) nearest = &line, least_distance = distance;
   }
+  return nearest;
+}
+
+// False when the mark lies beside no line. The boxes of the marks given to a line are added to `placed`.
+bool PlaceMark(Blob& blob, std::vector<TextLine>& lines, std::vector<RECT>& placed) {
+  TextLine* nearest = NearestLineTo(blob, lines);
   if (!nearest) return false;
-  if (IsPrint(blob, *nearest)) nearest->Add(std::move(blob));
+  if (IsPrint(blob, *nearest)) {
+    placed.push_back(blob.box);
+    nearest->Add(std::move(blob));
+  }
   return true;
 }
 
-// Makes lines of the blobs of about `size`, gives them the blobs that belong to them, and leaves the others.
-void FindLinesOfSize(int size, std::vector<Blob>& blobs, std::vector<TextLine>& lines) {
+// The lines of a zone's main print are found before those of smaller print, and a mark goes to the nearest line found
+// when it is placed: the bar of a T or the bowl of a P that broke off its stem in a line of small capitals under a
+// heading went to the heading, and the letters came out as "I". Once all lines are found, a mark that lies nearer to a
+// line found after its own, which takes it as print and whose letters it is smaller than, moves there: specks that
+// chained into a line of their own stay where they were. `placed` are the boxes of the marks.
+void MoveMarksToNearestLines(std::vector<TextLine>& lines, std::vector<RECT> placed) {
+  const auto before = [](const RECT& one, const RECT& other) {
+    return std::tie(one.left, one.top, one.right, one.bottom) <
+           std::tie(other.left, other.top, other.right, other.bottom);
+  };
+  std::ranges::sort(placed, before);
+  const auto is_mark = [&](const Blob& blob) { return std::ranges::binary_search(placed, blob.box, before); };
+  const auto nearer_line = [&](const Blob& blob, const TextLine& owner) -> TextLine* {
+    if (!is_mark(blob)) return nullptr;
+    TextLine* nearest = NearestLineTo(blob, lines);
+    if (!nearest || nearest->round <= owner.round || Height(blob.box) >= kShortestLetter * nearest->size)
+      return nullptr;
+    return IsPrint(blob, *nearest) ? nearest : nullptr;
+  };
+  std::vector<std::pair<TextLine*, Blob>> moves;
+  for (TextLine& line : lines) {
+    std::vector<Blob> kept;
+    for (Blob& blob : line.blobs) {
+      if (TextLine* nearer = nearer_line(blob, line)) {
+        moves.emplace_back(nearer, std::move(blob));
+      } else {
+        kept.push_back(std::move(blob));
+      }
+    }
+    const bool lost_marks = kept.size() < line.blobs.size();
+    line.blobs = std::move(kept);
+    if (!lost_marks) continue;
+    line.box = {};
+    for (const Blob& blob : line.blobs) line.box = Union(line.box, blob.box);
+  }
+  for (auto& [line, blob] : moves) line->Add(std::move(blob));
+}
+
+// Makes lines of the blobs of about `size`, gives them the blobs that belong to them, and leaves the others. The boxes
+// of the marks given to lines are added to `placed_marks`.
+void FindLinesOfSize(int size, int round, std::vector<Blob>& blobs, std::vector<TextLine>& lines,
+                     std::vector<RECT>& placed_marks) {
   std::vector<Blob> letters, tall, marks;
   for (Blob& blob : blobs) {
     if (IsRuleOrFrame(blob, size)) continue;
@@ -249,7 +302,7 @@ void FindLinesOfSize(int size, std::vector<Blob>& blobs, std::vector<TextLine>& 
                                        : letters)
         .push_back(std::move(blob));
   }
-  ChainLetters(std::move(letters), lines);
+  ChainLetters(std::move(letters), round, lines);
   MergeFragments(lines);
 
   blobs.clear();
@@ -260,10 +313,10 @@ void FindLinesOfSize(int size, std::vector<Blob>& blobs, std::vector<TextLine>& 
   std::ranges::stable_sort(marks, {}, [](const Blob& blob) { return blob.box.left; });
   std::vector<Blob> unplaced;
   for (Blob& mark : marks) {
-    if (!PlaceMark(mark, lines)) unplaced.push_back(std::move(mark));
+    if (!PlaceMark(mark, lines, placed_marks)) unplaced.push_back(std::move(mark));
   }
   for (auto mark = unplaced.rbegin(); mark != unplaced.rend(); ++mark) {
-    if (!PlaceMark(*mark, lines)) blobs.push_back(std::move(*mark));
+    if (!PlaceMark(*mark, lines, placed_marks)) blobs.push_back(std::move(*mark));
   }
 }
 
@@ -433,12 +486,14 @@ void TextLine::ReleaseInk() {
 std::vector<TextLine> FindLines(std::vector<Blob> blobs) {
   std::vector<TextLine> lines;
   int smallest = kSmallestLetter;
+  std::vector<RECT> placed_marks;
   for (int round = 0; round < kSizesInAZone; ++round) {
     const int size = TypicalHeight(blobs, smallest);
     if (size == 0) break;
-    FindLinesOfSize(size, blobs, lines);
+    FindLinesOfSize(size, round, blobs, lines, placed_marks);
     if (round == 0) smallest = std::max(smallest, static_cast<int>(kSmallestPrint * size));
   }
+  MoveMarksToNearestLines(lines, std::move(placed_marks));
 
   RECT all{};
   for (const TextLine& line : lines) all = Union(all, line.box);

@@ -32,6 +32,9 @@ struct TextLine {
   // Where the line is a piece of a longer one: the frames of that line's pictures. The piece's pictures show the same
   // rows, so that its letters are sampled as they are in the whole line.
   std::vector<RECT> frames;
+  // The round of the line finder in which the line's first letters were found: those of a zone's main print come
+  // first, those of smaller print after them.
+  int round = 0;
 };
 
 // From top to bottom. Rules, frames and stray specks are left out.
