@@ -211,13 +211,13 @@ TEST_F(Tables, ProseInOneOrTwoColumnsIsNoTable) {
 // was drawn, and finds no table.
 TEST_F(Tables, ProseColumnsWithAWideGutterOverAParagraphAreReadColumnByColumn) {
   for (const int dpi : {300, 200}) {
-    for (const int gutter : {dpi / 2, 3 * dpi / 4}) {
+    for (const int gutter : {2 * dpi / 5, dpi / 2, 3 * dpi / 4}) {
       SCOPED_TRACE(testing::Message() << dpi << " dpi, gutter " << gutter);
       PagePainter painter = PagePainter::A4(dpi);
       const TextStyle style{.points = 11};
+      const int pitch = static_cast<int>(style.points * style.line_spacing * dpi / 72);
       const int column = 5 * dpi / 2, right = dpi + 2 * column + gutter;
       const int bottom = 3 * dpi;
-      const int pitch = static_cast<int>(style.points * style.line_spacing * dpi / 72);
       painter.Columns({dpi, dpi, right, bottom}, 2, gutter, test::Prose(400, static_cast<unsigned>(gutter)), style);
       painter.Paragraph({dpi, bottom, right, bottom + 3 * pitch}, test::Prose(60, 7), style);
       auto page = test::PageOf(painter);

@@ -510,12 +510,12 @@ bool AreTextColumns(DECOMPSTATE& state, std::span<const RECT> words, const TextP
 }
 
 // Whether the block is text columns under or over lines that run across their gaps: the lines of a paragraph above or
-// below the columns, which the block took in, leave no gap white. The columns are judged on the rows between those
-// lines, and `columnTop` and `columnBottom` receive where they begin and end.
+// below the columns, which the block took in, leave no gap white. The columns are judged on the longest run of rows
+// that no line crosses, and `columnTop` and `columnBottom` receive where it begins and ends.
 bool AreTextColumnsBetweenLines(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words,
                                 const Valleys& found) {
   constexpr int kFewestColumnRows = 2;
-  if (found.valley_level == 0 || found.gaps.empty() || found.gaps.size() > kMaxColumnCuts) return false;
+  if (found.gaps.empty() || found.gaps.size() > kMaxColumnCuts) return false;
   const std::vector<RECT> rows = DecompRows({words.begin(), words.end()});
   const auto crosses = [&](const RECT& row) {
     return std::ranges::any_of(words, [&](const RECT& word) {
@@ -527,9 +527,13 @@ bool AreTextColumnsBetweenLines(DECOMPSTATE& state, const DECOMPBLOCK& block, st
              });
     });
   };
-  const auto first = std::ranges::find_if_not(rows, crosses);
-  const auto last = std::find_if_not(rows.rbegin(), std::make_reverse_iterator(first), crosses).base();
-  if (last - first < kFewestColumnRows || std::any_of(first, last, crosses)) return false;
+  auto first = rows.end(), last = rows.end();
+  for (auto row = rows.begin(); row != rows.end();) {
+    const auto run = std::find_if_not(row, rows.end(), crosses), run_end = std::find_if(run, rows.end(), crosses);
+    if (run_end - run > last - first) first = run, last = run_end;
+    row = run_end;
+  }
+  if (last - first < kFewestColumnRows || last - first == std::ssize(rows)) return false;
   const int top = first->top, bottom = (last - 1)->bottom;
   std::vector<RECT> inside;
   for (const RECT& word : words) {
@@ -538,7 +542,9 @@ bool AreTextColumnsBetweenLines(DECOMPSTATE& state, const DECOMPBLOCK& block, st
   TextProfile profile(inside, state.inchX);
   const Valleys columns =
       FindValleys(profile, block.charHeight, std::min(static_cast<int>(last - first), kLinesOfDepth));
-  if (HasNoColumns(columns, block.charHeight) || !AreTextColumns(state, inside, profile, columns)) return false;
+  // The gap is as deep as the block's lines that no line crosses, which its valley in the whole block's profile
+  // showed; the many narrow dips between words of justified lines leave the profile's contrast low all the same.
+  if (columns.bins.empty() || !AreTextColumns(state, inside, profile, columns)) return false;
   state.columnTop = first == rows.begin() ? block.rect.top : ((first - 1)->bottom + top) / 2;
   state.columnBottom = last == rows.end() ? block.rect.bottom : (bottom + last->top) / 2;
   return true;
@@ -563,7 +569,12 @@ TextColumns DecompFindTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, 
   if (profile.Size() == 0) return columns;
   const Valleys found = FindValleys(profile, block.charHeight, std::min(block.lineCount, kLinesOfDepth));
   columns.gaps = found.gaps;
-  if (HasNoColumns(found, block.charHeight) || IsOnCharacterGrid(state, block, words, found)) return columns;
+  // Lines above or below columns of text that run across their gap make the gap shallow.
+  if (HasNoColumns(found, block.charHeight)) {
+    if (!found.bins.empty()) AreTextColumnsBetweenLines(state, block, words, found);
+    return columns;
+  }
+  if (IsOnCharacterGrid(state, block, words, found)) return columns;
   const int char_height = DecompCharacterHeight(words);
   if (block.charHeight > 0 && !AreSingleCharacters(words, char_height)) {
     columns.is_table = IsTable(state, block, words, profile, found);
