@@ -206,6 +206,29 @@ TEST_F(Tables, ProseInOneOrTwoColumnsIsNoTable) {
   EXPECT_EQ(tables, 0);
 }
 
+// Two columns of prose whose lines stand side by side, with a gutter wider than a third of an inch, and a paragraph
+// under them that runs across the gutter: the whole road reads each column down and then the paragraph, as the page
+// was drawn, and finds no table.
+TEST_F(Tables, ProseColumnsWithAWideGutterOverAParagraphAreReadColumnByColumn) {
+  for (const int dpi : {300, 200}) {
+    for (const int gutter : {2 * dpi / 5, dpi / 2, 3 * dpi / 4}) {
+      SCOPED_TRACE(testing::Message() << dpi << " dpi, gutter " << gutter);
+      PagePainter painter = PagePainter::A4(dpi);
+      const TextStyle style{.points = 11};
+      const int pitch = static_cast<int>(style.points * style.line_spacing * dpi / 72);
+      const int column = 5 * dpi / 2, right = dpi + 2 * column + gutter;
+      const int bottom = 3 * dpi;
+      painter.Columns({dpi, dpi, right, bottom}, 2, gutter, test::Prose(400, static_cast<unsigned>(gutter)), style);
+      painter.Paragraph({dpi, bottom, right, bottom + 3 * pitch}, test::Prose(60, 7), style);
+      auto page = test::PageOf(painter);
+      const std::string truth = test::Squeezed(painter.Text());
+      const std::string read = test::RecognizedWords(*page);
+      EXPECT_LE(test::EditDistance(read, truth), truth.size() / 20) << read;
+      EXPECT_TRUE(test::ZonesOfType(*page, ZT_TABLE).empty());
+    }
+  }
+}
+
 // Chinese and Japanese are set without word spaces, so each line of their running text is one or two words, as few
 // as in the cells of a table; columns of it under a heading that spans them are still a page set in columns. Cells
 // of a few characters each still make a table.

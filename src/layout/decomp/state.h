@@ -167,6 +167,9 @@ struct DECOMPSTATE : DecompOptions, DecompUnits, DecompBitmaps, DecompScanFields
   // The table grids.
   bool inGridStage = false;
   std::array<int, kMaxColumnCuts> columnCuts{kNoColumnCut, kNoColumnCut, kNoColumnCut};
+  // The rows that those columns take up, when lines above or below them run across their gaps; kNoColumnCut when
+  // the columns fill the block from its top to its bottom.
+  int columnTop = kNoColumnCut, columnBottom = kNoColumnCut;
 
   DecompCopies copies;
 

@@ -1,6 +1,7 @@
 #include "layout/decomp/grids/table_grids.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "layout/decomp/grids/ruled_cells.h"
 #include "layout/decomp/grids/text_cells.h"
@@ -112,6 +113,7 @@ RECERR DecompBuildTableGridsPass(DECOMPSTATE& state, GridScope scope, bool force
     DECOMPBLOCK& block = state.blocks[i];
     if (!IsCandidate(state, block, force)) continue;
     state.columnCuts.fill(kNoColumnCut);
+    state.columnTop = state.columnBottom = kNoColumnCut;
     RETURN_IF_FAILED(BuildGrid(state, block, scope, force));
     const bool is_text_columns = state.columnCuts[0] != kNoColumnCut && !block.IsGraphic() && !block.IsLocked();
     if (!is_text_columns || scope != GridScope::kPage) continue;
@@ -155,6 +157,22 @@ RECERR DecompSplitTableBlock(DECOMPSTATE& state, int block, bool& split) {
   DECOMPBLOCK piece = state.blocks[block];
   right_edges.push_back(piece.rect.right - kRightMargin);
   DecompDeleteBlock(state, block);
+  // The lines above and below the columns that run across their gaps are cut off whole, those on each side in one
+  // piece.
+  const int top = std::exchange(state.columnTop, kNoColumnCut);
+  const int bottom = std::exchange(state.columnBottom, kNoColumnCut);
+  if (top != kNoColumnCut) {
+    for (const auto& [from, to] : {std::pair{piece.rect.top, top - 1}, std::pair{bottom + 1, piece.rect.bottom}}) {
+      if (from >= to) continue;
+      DECOMPBLOCK across = piece;
+      across.rect.top = from;
+      across.rect.bottom = to;
+      RETURN_IF_FAILED(DecompAddBlockAndSegment(state, across));
+      split = true;
+    }
+    piece.rect.top = top;
+    piece.rect.bottom = bottom;
+  }
   for (const int right : right_edges) {
     piece.rect.right = right;
     RETURN_IF_FAILED(DecompAddBlockAndSegment(state, piece));

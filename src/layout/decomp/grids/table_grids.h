@@ -16,7 +16,8 @@ RECERR DecompBuildTableGrids(DECOMPSTATE& state, GridScope scope, bool force);
 // Marks the rule lines that run through the inside of the rectangle, and counts them.
 int DecompMarkBlockLines(DECOMPSTATE& state, RECT rect);
 
-// Cuts the block into columns at `columnCuts`. The pieces are appended, and the blocks after it move down by one.
+// Cuts the block into columns at `columnCuts`, between `columnTop` and `columnBottom` when those are set, with the
+// lines above and below them in pieces of their own. The pieces are appended, and the blocks after it move down by one.
 RECERR DecompSplitTableBlock(DECOMPSTATE& state, int block, bool& split);
 
 }  // namespace velmora

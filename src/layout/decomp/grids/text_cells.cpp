@@ -199,6 +199,7 @@ std::vector<RECT> DecompMarkWordsInRect(DECOMPSTATE& state, const RECT& rect) {
 
 RECERR DecompTextTableGrid(DECOMPSTATE& state, DECOMPBLOCK& block, bool force) {
   state.columnCuts.fill(kNoColumnCut);
+  state.columnTop = state.columnBottom = kNoColumnCut;
   const std::vector<RECT> words = DecompMarkWordsInRect(state, block.rect);
   if (words.empty()) return REC_OK;
   TextColumns columns = DecompFindTextColumns(state, block, words);

@@ -239,11 +239,34 @@ class TextProfile {
   std::vector<DECOMPBIN> bins_;
 };
 
+// The words of each column between `edges`.
+std::vector<std::vector<RECT>> WordsOfColumns(std::span<const RECT> words, std::span<const int> edges) {
+  std::vector<std::vector<RECT>> columns(edges.size() - 1);
+  for (const RECT& word : words) {
+    const int x = Center(word).x;
+    const auto column = std::ranges::upper_bound(edges, x) - edges.begin() - 1;
+    if (column >= 0 && column < std::ssize(columns)) columns[column].push_back(word);
+  }
+  return columns;
+}
+
+// Whether every column between `edges` holds lines of running text, with more words to a line than the entries of a
+// table's columns hold. The boxes may each hold a line's words run together; the white between the words parts them.
+bool RowsHoldRunningText(const DECOMPSTATE& state, std::span<const RECT> boxes, std::span<const int> edges) {
+  constexpr int kMostWordsOfAnEntry = 3;
+  const std::vector<RECT> words = DecompInkPieces(state, boxes, DecompCharacterHeight(boxes));
+  return std::ranges::all_of(WordsOfColumns(words, edges), [](const std::vector<RECT>& column) {
+    return !column.empty() && std::ssize(column) > kMostWordsOfAnEntry * DecompRowsOf(column);
+  });
+}
+
 // Whether the gaps divide the text into wide columns of one width; `columnCuts` then holds their middles.
-bool DecompRegularColumns(DECOMPSTATE& state, const TextProfile& profile, std::span<const ColumnGap> gaps) {
+bool DecompRegularColumns(DECOMPSTATE& state, const TextProfile& profile, std::span<const ColumnGap> gaps,
+                          std::span<const RECT> words) {
   std::vector<int> edges{profile.X(0)};
+  bool wide_gap = false;
   for (const ColumnGap& gap : gaps) {
-    if (gap.end - gap.start > state.inchX / 3) return false;
+    wide_gap |= gap.end - gap.start > state.inchX / 3;
     edges.push_back((gap.start + gap.end) / 2);
   }
   edges.push_back(profile.X(profile.Size()));
@@ -253,6 +276,10 @@ bool DecompRegularColumns(DECOMPSTATE& state, const TextProfile& profile, std::s
     const int width = edges[i] - edges[i - 1];
     if (width < 0.9 * mean || width > 1.1 * mean) return false;
   }
+  // A gap wider than a third of an inch parts the columns of a table, unless lines of running text stand on both
+  // sides of it: pages are set in columns with gutters that wide, and lines that end short of their column widen
+  // the gap further.
+  if (wide_gap && !RowsHoldRunningText(state, words, edges)) return false;
   std::copy(edges.begin() + 1, edges.end() - 1, state.columnCuts.begin());
   return true;
 }
@@ -454,11 +481,7 @@ Valleys WhiteGaps(Valleys valleys, const TextProfile& profile, int char_height) 
 bool RowsFillTheirColumns(std::span<const RECT> words, std::span<const int> edges) {
   constexpr double kFilledWidth = 0.8;  // of the column's text
   constexpr double kFilledRows = 0.5;
-  for (size_t c = 1; c < edges.size(); ++c) {
-    std::vector<RECT> inside;
-    for (const RECT& word : words) {
-      if (const int x = Center(word).x; x >= edges[c - 1] && x < edges[c]) inside.push_back(word);
-    }
+  for (std::vector<RECT>& inside : WordsOfColumns(words, edges)) {
     if (inside.empty()) return false;
     const std::vector<RECT> rows = DecompRows(std::move(inside));
     RECT text = rows.front();
@@ -471,24 +494,68 @@ bool RowsFillTheirColumns(std::span<const RECT> words, std::span<const int> edge
 }
 
 // Whether the gaps part the block into regular columns of running text. Text fills its columns, so that the profile
-// stands near its peaks, unless many short paragraphs end their lines early; then the rows of words say it.
+// stands near its peaks, unless many short paragraphs end their lines early, or lines end short of the column's width
+// by as much as a word or two, or one column is longer than the other; then the rows of words say it.
 bool AreTextColumns(DECOMPSTATE& state, std::span<const RECT> words, const TextProfile& profile, const Valleys& found) {
   if (found.bins.size() > kMaxColumnCuts || found.valley_level != 0) return false;
-  if (!DecompRegularColumns(state, profile, found.gaps)) return false;
+  if (!DecompRegularColumns(state, profile, found.gaps, words)) return false;
   if (0.9 * found.peak_level < found.mean_level) return true;
   std::vector<int> edges{profile.X(0)};
   const auto cuts = std::ranges::find(state.columnCuts, kNoColumnCut);
   edges.insert(edges.end(), state.columnCuts.begin(), cuts);
   edges.push_back(profile.X(profile.Size()));
-  if (RowsFillTheirColumns(words, edges)) return true;
+  if (RowsFillTheirColumns(words, edges) || RowsHoldRunningText(state, words, edges)) return true;
   state.columnCuts.fill(kNoColumnCut);
   return false;
+}
+
+// Whether the block is text columns under or over lines that run across their gaps: the lines of a paragraph above or
+// below the columns, which the block took in, leave no gap white. The columns are judged on the longest run of rows
+// that no line crosses, and `columnTop` and `columnBottom` receive where it begins and ends.
+bool AreTextColumnsBetweenLines(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words,
+                                const Valleys& found) {
+  constexpr int kFewestColumnRows = 2;
+  if (found.gaps.empty() || found.gaps.size() > kMaxColumnCuts) return false;
+  const std::vector<RECT> rows = DecompRows({words.begin(), words.end()});
+  const auto crosses = [&](const RECT& row) {
+    return std::ranges::any_of(words, [&](const RECT& word) {
+      // The lines of a column may reach into the edges of the gap, where the profile found it white only on most
+      // lines; a line across the gap covers its middle.
+      return Inside(row, word) && std::ranges::any_of(found.gaps, [&](const ColumnGap& gap) {
+               const int margin = (gap.end - gap.start) / 4;
+               return word.left <= gap.end - margin && word.right >= gap.start + margin;
+             });
+    });
+  };
+  auto first = rows.end(), last = rows.end();
+  for (auto row = rows.begin(); row != rows.end();) {
+    const auto run = std::find_if_not(row, rows.end(), crosses), run_end = std::find_if(run, rows.end(), crosses);
+    if (run_end - run > last - first) first = run, last = run_end;
+    row = run_end;
+  }
+  if (last - first < kFewestColumnRows || last - first == std::ssize(rows)) return false;
+  const int top = first->top, bottom = (last - 1)->bottom;
+  std::vector<RECT> inside;
+  for (const RECT& word : words) {
+    if (word.top >= top && word.bottom <= bottom) inside.push_back(word);
+  }
+  TextProfile profile(inside, state.inchX);
+  const Valleys columns =
+      FindValleys(profile, block.charHeight, std::min(static_cast<int>(last - first), kLinesOfDepth));
+  // The gap is as deep as the block's lines that no line crosses, which its valley in the whole block's profile
+  // showed; the many narrow dips between words of justified lines leave the profile's contrast low all the same.
+  if (columns.bins.empty() || !AreTextColumns(state, inside, profile, columns)) return false;
+  state.columnTop = first == rows.begin() ? block.rect.top : ((first - 1)->bottom + top) / 2;
+  state.columnBottom = last == rows.end() ? block.rect.bottom : (bottom + last->top) / 2;
+  return true;
 }
 
 bool IsTable(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words, const TextProfile& profile,
              const Valleys& found) {
   const std::vector<int>& valleys = found.bins;
-  if (AreTextColumns(state, words, profile, found)) return false;
+  if (AreTextColumns(state, words, profile, found) || AreTextColumnsBetweenLines(state, block, words, found)) {
+    return false;
+  }
   const auto is_wide = [&](int valley) { return DecompWideValley(profile, valley, found.mean_level, state.inchX); };
   if ((block.markFlags & kFixedPitchBlock) && std::ranges::none_of(valleys, is_wide)) return false;
   return valleys.size() > 1 || !IsListIndent(profile, valleys[0], state.inchX);
@@ -502,7 +569,12 @@ TextColumns DecompFindTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, 
   if (profile.Size() == 0) return columns;
   const Valleys found = FindValleys(profile, block.charHeight, std::min(block.lineCount, kLinesOfDepth));
   columns.gaps = found.gaps;
-  if (HasNoColumns(found, block.charHeight) || IsOnCharacterGrid(state, block, words, found)) return columns;
+  // Lines above or below columns of text that run across their gap make the gap shallow.
+  if (HasNoColumns(found, block.charHeight)) {
+    if (!found.bins.empty()) AreTextColumnsBetweenLines(state, block, words, found);
+    return columns;
+  }
+  if (IsOnCharacterGrid(state, block, words, found)) return columns;
   const int char_height = DecompCharacterHeight(words);
   if (block.charHeight > 0 && !AreSingleCharacters(words, char_height)) {
     columns.is_table = IsTable(state, block, words, profile, found);

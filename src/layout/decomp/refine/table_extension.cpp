@@ -219,6 +219,7 @@ void DecompFindColumnGaps(DECOMPSTATE& state) {
     const std::vector<int> alleys = Coverage(state, state.blocks[i]).Alleys();
     if (alleys.empty()) continue;
     state.columnCuts.fill(kNoColumnCut);
+    state.columnTop = state.columnBottom = kNoColumnCut;
     std::ranges::transform(alleys, state.columnCuts.begin(), [&](int x) { return x + state.blocks[i].rect.left; });
     bool split = false;
     DecompSplitTableBlock(state, i, split);
