@@ -869,15 +869,16 @@ TEST_F(PdfText, ColumnsOfShortParagraphsComeOutOneAfterTheOther) {
 
 // Two columns of ragged prose set on the same rows with a gutter far wider than a word space, lines across the page
 // above and below them: the pixels take the columns for a table, or for one block, and read every row across the
-// gutter. The text of the page is known, column after column.
+// gutter. A left column that runs on far below the right one once lost its last lines to the lines across the page
+// under it, read after the right column. The text of the page is known, column after column.
 TEST_F(PdfText, ProseColumnsOnAlignedRowsComeOutOneAfterTheOther) {
   struct Case {
     int gutter;                                 // points
     int above, left, right, below;              // lines
     int gapAbove, gapBelow, gapUnderFirstLine;  // points of white added
   };
-  const Case cases[] = {
-      {18, 3, 12, 12, 1, 0, 0, 9}, {24, 2, 12, 7, 2, 0, 4, 3}, {12, 0, 9, 12, 4, 4, 0, 9}, {36, 3, 11, 12, 1, 0, 0, 0}};
+  const Case cases[] = {{18, 3, 12, 12, 1, 0, 0, 9}, {24, 2, 12, 7, 2, 0, 4, 3}, {12, 0, 9, 12, 4, 4, 0, 9},
+                        {36, 3, 11, 12, 1, 0, 0, 0}, {18, 0, 12, 5, 3, 0, 0, 3}, {24, 3, 12, 6, 3, 4, 4, 9}};
   const std::vector<std::string> vocabulary = {"river",  "field", "cattle",  "bridge", "council", "spring",  "library",
                                                "market", "bread", "cheese",  "honey",  "valley",  "harbour", "board",
                                                "report", "water", "evening", "mill",   "road",    "town",    "family"};
