@@ -195,7 +195,6 @@ struct LinesOfZone {
 };
 
 LinesOfZone ReadLines(const RECT& zone, const Layer& layer) {
-  if (Height(zone) <= kOneLineHeights * layer.letterHeight) return {};
   std::vector<RECT> boxes;
   for (const LETTER& letter : layer.letters) {
     if (Contains(zone, Center(Box(letter)))) boxes.push_back(Box(letter));
