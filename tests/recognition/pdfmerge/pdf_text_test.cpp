@@ -466,6 +466,29 @@ of their requirements.
   }
 }
 
+// Mathematical symbols in running text, set by pdflatex in fonts whose Unicode maps name them: recognition knows no
+// root, union or relation beyond ASCII and reads the nearest shape of its own ("d" for a root, "U" for a union), which
+// once replaced the symbols of the text layer. Each comes out as often as pdftotext finds it.
+TEST_F(PdfText, MathematicalSymbolsOfATexPageKeepTheTextLayersCodes) {
+  folder_.Write("roots.tex", R"(\documentclass{article}\begin{document}
+The numbers $\sqrt{2}$, $\sqrt{3}$ and $\sqrt{5}$ are irrational, while $\sqrt{4}$ is not.
+For every $x \geq 1$ we have $\sqrt{x} \leq x$, and the sets $A \cup B$ and $A \cap B$ are defined as usual.
+\end{document}
+)");
+  Shell("pdflatex -interaction=batchmode roots.tex >/dev/null");
+  const std::string theirs = Shell("pdftotext roots.pdf -");
+  const std::string ours = Recognise("roots.pdf");
+  const auto count = [](const std::string& text, std::string_view symbol) {
+    int found = 0;
+    for (size_t at = text.find(symbol); at != std::string::npos; at = text.find(symbol, at + 1)) ++found;
+    return found;
+  };
+  for (const std::string_view symbol : {"\u221A", "\u2264", "\u2265", "\u222A", "\u2229"}) {
+    ASSERT_GT(count(theirs, symbol), 0) << symbol;
+    EXPECT_EQ(count(ours, symbol), count(theirs, symbol)) << symbol << " in " << ours;
+  }
+}
+
 // A page of TeX's own fonts in their T1 coding, which pdflatex embeds as bitmaps without a Unicode table: the text
 // layer of a ligature or a quote is its glyph code, a control character that pdftotext drops. Recognition gives
 // their letters, also where a word holds another difference, as the curly apostrophe of "office's".
