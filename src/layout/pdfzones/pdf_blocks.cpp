@@ -28,7 +28,7 @@ constexpr double kSameTextCover = 0.8;
 // A large initial is over half an inch high and more than eight times the letter after it.
 constexpr int kInitialToLetter = 8;
 constexpr int kInitialReach = 3;  // pixels by which the next letter may start right of the block's left
-// A letter on the block's line shares more than this fraction (its inverse) of its height with the block.
+// A letter on the block's line shares more than 1 / kLeastCommonRows of its height with the block.
 constexpr int kLeastCommonRows = 4;
 
 // The header of a legal pleading's form: a block near the top of the page with the word "field".
