@@ -18,6 +18,8 @@ bool isspace_uni(char32_t c);
 bool ispunct_uni(char32_t c);
 bool isbracket_uni(char32_t c);
 bool ismirror_uni(char32_t c);
+// A mathematical symbol: an operator, a relation, a root or an integral sign.
+bool ismathsymbol_uni(char32_t c);
 char32_t tolower_uni(char32_t c);
 // With `turkish`, capital I becomes dotless i; capital I with a dot becomes i either way.
 char32_t tolower_uni(char32_t c, bool turkish);

@@ -1,6 +1,7 @@
 #include "layout/pdfzones/column_split.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -194,7 +195,6 @@ struct LinesOfZone {
 };
 
 LinesOfZone ReadLines(const RECT& zone, const Layer& layer) {
-  if (Height(zone) <= kOneLineHeights * layer.letterHeight) return {};
   std::vector<RECT> boxes;
   for (const LETTER& letter : layer.letters) {
     if (Contains(zone, Center(Box(letter)))) boxes.push_back(Box(letter));
@@ -306,17 +306,17 @@ std::vector<int> LayerColumnsOfZones(const CPage& page, const Layer& layer) {
   return columns;
 }
 
-// The area of `lower` grown up to take in `line` above it, with the band of white between them; none when the two
-// do not share columns.
-std::vector<RECT> AreaJoinedFromAbove(const CZone& line, const CZone& lower) {
-  const RECT& top = line.rect;
-  const RECT& below = *lower.Rects().begin();
+// The rectangles of `upper` and of `lower` below it as one area, with the band of white between them; none when the
+// two do not share columns.
+std::vector<RECT> AreaJoined(std::span<const RECT> upper, std::span<const RECT> lower) {
+  const RECT& top = upper.back();
+  const RECT& below = lower.front();
   if (OverlapWidth(top, below) <= 0) return {};
-  std::vector<RECT> area{top};
+  std::vector<RECT> area(upper.begin(), upper.end());
   if (top.bottom < below.top) {
     area.push_back({std::max(top.left, below.left), top.bottom, std::min(top.right, below.right), below.top});
   }
-  for (const RECT& rect : lower.Rects()) area.push_back(rect);
+  area.insert(area.end(), lower.begin(), lower.end());
   return area;
 }
 
@@ -343,7 +343,7 @@ void JoinCutOffLines(CPage& page, const Layer& layer) {
       const bool between = i > line && i < lower;
       clear = !IsOverlapRects(other, joined) && (!between || OverlapWidth(other, joined) <= 0);
     }
-    const std::vector<RECT> area = clear ? AreaJoinedFromAbove(top, below) : std::vector<RECT>{};
+    const std::vector<RECT> area = clear ? AreaJoined({&top.rect, 1}, below.Rects()) : std::vector<RECT>{};
     if (area.empty()) continue;
     CZone grown = below;
     if (!grown.SetRects(area)) continue;
@@ -356,6 +356,90 @@ void JoinCutOffLines(CPage& page, const Layer& layer) {
     }
     columns.erase(columns.begin() + line);
     --line;  // the zone that now stands at `line` has not been looked at
+  }
+}
+
+// ---- The rest of a taller column read with the lines below the columns
+
+// The rectangles of `zone` cut to `band`.
+std::vector<RECT> BandRects(const CZone& zone, const RECT& band) {
+  std::vector<RECT> rects;
+  for (const RECT& rect : zone.Rects()) {
+    if (const RECT piece = Intersection(rect, band); !IsEmpty(piece)) rects.push_back(piece);
+  }
+  return rects;
+}
+
+// Where the layer's `column`, which ends inside `area`, gives way to the lines below it: midway between its bottom and
+// the highest letter of the layer below it in the area. None when a letter of the area above that lies outside the
+// column, or when no letter lies below it.
+std::optional<int> ColumnEndWithin(const RECT& area, const RECT& column, const Layer& layer) {
+  std::optional<int> below;
+  for (const LETTER& letter : layer.letters) {
+    const RECT box = Box(letter);
+    const POINT middle = Center(box);
+    if (!Contains(area, middle)) continue;
+    if (middle.y < column.bottom) {
+      if (!Contains(column, middle)) return {};
+    } else {
+      below = std::min(below.value_or(box.top), box.top);
+    }
+  }
+  if (!below) return {};
+  return (column.bottom + std::max(*below, column.bottom)) / 2;
+}
+
+bool IsAutomaticText(const CZone& zone) { return zone.type == ZT_FLOW && !(zone.zflags & kZoneFromUser); }
+
+// The lowest automatic text zone above `area` whose middle lies in the layer's `column`, or kNoColumn.
+int ZoneAboveInColumn(const CPage& page, const RECT& area, const RECT& column) {
+  int found = kNoColumn;
+  for (int i = 0; i < page.OCRZoneCount(); ++i) {
+    const CZone& zone = *page.OCRZone(i);
+    if (!IsAutomaticText(zone) || zone.rect.bottom > area.top || !Contains(column, Center(zone.rect))) continue;
+    if (found == kNoColumn || zone.rect.bottom > page.OCRZone(found)->rect.bottom) found = i;
+  }
+  return found;
+}
+
+// Moves the part of zone `lower` above `cut` that lies in the layer's `column` to zone `upper`, which holds the rest of
+// that column above it, when no other zone lies in the area that they then cover together.
+bool MoveColumnEnd(CPage& page, int upper, int lower, const RECT& column, int cut) {
+  const CZone& up = *page.OCRZone(upper);
+  const CZone& low = *page.OCRZone(lower);
+  const int left = std::min(up.rect.left, column.left), right = std::max(up.rect.right, column.right);
+  const std::vector<RECT> end = BandRects(low, {left, low.rect.top, right, cut});
+  const std::vector<RECT> rest = BandRects(low, {low.rect.left, cut, low.rect.right, low.rect.bottom});
+  if (end.empty() || rest.empty()) return false;
+  RECT joined = up.rect;
+  for (const RECT& rect : end) joined = BoundingBox(joined, rect);
+  for (int i = 0; i < page.OCRZoneCount(); ++i) {
+    if (i != upper && i != lower && IsOverlapRects(page.OCRZone(i)->rect, joined)) return false;
+  }
+  const std::vector<RECT> area = AreaJoined(up.Rects(), end);
+  CZone grown = up, shrunk = low;
+  if (area.empty() || !grown.SetRects(area) || !shrunk.SetRects(rest)) return false;
+  page.DeleteOCRZone(upper);
+  page.InsertOCRZone(upper, grown);
+  page.DeleteOCRZone(lower);
+  page.InsertOCRZone(lower, shrunk);
+  return true;
+}
+
+// The pixels can read the last lines of a column that runs on below the column beside it with the lines across the
+// page under both: they make one zone of them, read after the shorter column, with the end of the taller one inside
+// it. The layer ends that column above the lines across the page. The part of such a zone down to the end of the
+// layer's column goes to the zone above it that holds the rest of that column.
+void JoinRunOnColumnEnds(CPage& page, const Layer& layer) {
+  for (int i = 0; i < page.OCRZoneCount(); ++i) {
+    if (!IsAutomaticText(*page.OCRZone(i))) continue;
+    for (const RECT& column : layer.zones) {
+      const RECT area = page.OCRZone(i)->rect;
+      if (column.top >= area.top || column.bottom <= area.top || column.bottom >= area.bottom) continue;
+      const std::optional<int> cut = ColumnEndWithin(area, column, layer);
+      const int upper = cut ? ZoneAboveInColumn(page, area, column) : kNoColumn;
+      if (upper != kNoColumn && MoveColumnEnd(page, upper, i, column, *cut)) break;
+    }
   }
 }
 
@@ -379,6 +463,7 @@ void SplitZonesAtTextLayerColumns(CPage& page) {
     i += prose.empty() ? 1 : ZoneAsLayer(page, i, prose);
   }
   JoinCutOffLines(page, layer);
+  JoinRunOnColumnEnds(page, layer);
 }
 
 }  // namespace velmora

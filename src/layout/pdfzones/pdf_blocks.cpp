@@ -28,6 +28,8 @@ constexpr double kSameTextCover = 0.8;
 // A large initial is over half an inch high and more than eight times the letter after it.
 constexpr int kInitialToLetter = 8;
 constexpr int kInitialReach = 3;  // pixels by which the next letter may start right of the block's left
+// A letter on the block's line shares more than 1 / kLeastCommonRows of its height with the block.
+constexpr int kLeastCommonRows = 4;
 
 // The header of a legal pleading's form: a block near the top of the page with the word "field".
 constexpr int kPleadingHeaderTop = 300, kPleadingHeaderBottom = 600;  // pixels
@@ -143,10 +145,14 @@ class BlockMaker {
     CloseAsRecord(end);
   }
 
+  // A letter continues the block's line when it stands right of the block's left and shares its rows: more than a
+  // quarter of the height of the shorter of the two. A letter box that reaches from the lowest to the highest point of
+  // its font, which a producer that states no ascent leaves, stands taller than a line of single-spaced text, and the
+  // lines above and below dip into it: the first line of the next column, higher on the page, would otherwise run on
+  // from the last line of this one.
   bool OnTheLine(const RECT& box) const {
-    const bool beside = box.top < block_.bottom && block_.top < box.bottom;
-    if (!beside) return false;
-    return block_.right < box.left || (block_.left < box.left && block_.bottom - box.top > Height(box) / 4);
+    const int shorter = std::min(Height(box), Height(block_));
+    return block_.left < box.left && OverlapHeight(box, block_) > shorter / kLeastCommonRows;
   }
 
   bool ContinuesLine(const RECT& box, const LETTER& previous) const {

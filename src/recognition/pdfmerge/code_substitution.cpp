@@ -134,6 +134,16 @@ bool LettersOfAnUnreadScriptReadAsOthers(const ccodp& e) {
          std::ranges::none_of(e.rec.view(), unread);
 }
 
+// Whether the text layer states only mathematical symbols beyond ASCII, such as a root, a sum or a union, where the
+// recogniser read none: it knows few such symbols, and reads the nearest letter or sign of its own ("V" for a root),
+// which says nothing against the symbol that the font's own Unicode map gives.
+bool MathSymbolsReadAsOthers(const ccodp& e) {
+  constexpr char16_t kLastAscii = 0x7F;
+  const auto beyond_ascii = [](char16_t unit) { return unit > kLastAscii && ismathsymbol_uni(unit); };
+  return e.pdf.length > 0 && e.rec.length > 0 && std::ranges::all_of(e.pdf.view(), beyond_ascii) &&
+         std::ranges::none_of(e.rec.view(), beyond_ascii);
+}
+
 // Whether the text layer's one small letter was read as its capital.
 bool SmallLetterReadAsCapital(const ccodp& e) {
   return e.pdf.length == 1 && e.rec.length == 1 && AllUnits(e.pdf.view(), kUniLower) &&
@@ -391,7 +401,7 @@ uint32_t codeconv::DecideCode(ff& font, const ccodp& e0, bool agrees, bool small
       page && !IsArabicPage(*page) && !IsHebrewPage(*page) && RightToLeftTextReadInAnotherScript(e0)) {
     return kKeepPdfText;
   }
-  if (LettersOfAnUnreadScriptReadAsOthers(e0)) return kKeepPdfText;
+  if (LettersOfAnUnreadScriptReadAsOthers(e0) || MathSymbolsReadAsOthers(e0)) return kKeepPdfText;
   // A PDF text of control units names no character: the glyph of a font without a Unicode table, such as a ligature
   // or a quote of a TeX font. Only recognition can give its letters, however well the font agrees elsewhere.
   if (NamesNoCharacter(e0.pdf) && e0.rec.length > 0) return kTakeReading;

@@ -158,6 +158,12 @@ class PdfText : public testing::Test {
           folder_.Path(name + ".html"));
   }
 
+  // Converts an office document of the folder to a PDF beside it.
+  void ConvertWithOffice(const std::string& document) const {
+    Shell("soffice -env:UserInstallation=file://" + folder_.Path("office") + " --headless --convert-to pdf " +
+          document + " >/dev/null");
+  }
+
   // The page read from its text layer alone, and read from its pixels too, comes out as the given words.
   void ExpectWordsOnBothRoads(const std::string& pdf, const std::vector<std::string>& expected) {
     for (const bool without_pixels : {true, false}) {
@@ -369,31 +375,71 @@ TEST_F(PdfText, OfficeReportsComeOutWholeFromTheirOwnAndTheirWordForm) {
 
 // A footnote mark set close after a word's full stop, which recognition reads as a quote: the word that the office
 // suite kerns by a hair before its last letter ("minut" "e.") once came out parted there.
-constexpr std::string_view kFootnoteOffice = R"(<?xml version="1.0" encoding="UTF-8"?>
+// An office document in Liberation Serif with the given automatic styles and text.
+std::string OfficeDocument(std::string_view styles, std::string_view text) {
+  return std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
 <office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
  xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
  xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
  xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
  office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.text">
 <office:font-face-decls><style:font-face style:name="Serif" svg:font-family="'Liberation Serif'"/></office:font-face-decls>
-<office:automatic-styles>
-<style:style style:name="Body" style:family="paragraph"><style:text-properties fo:font-size="12pt" style:font-name="Serif"/>
+<office:automatic-styles>)") +
+         std::string(styles) + "</office:automatic-styles>\n<office:body><office:text>\n" + std::string(text) +
+         "</office:text></office:body></office:document>\n";
+}
+
+const std::string kFootnoteOffice = OfficeDocument(
+    R"(<style:style style:name="Body" style:family="paragraph"><style:text-properties fo:font-size="12pt" style:font-name="Serif"/>
 </style:style>
-</office:automatic-styles>
-<office:body><office:text>
-<text:p text:style-name="Body">Researchers measured the flow of water through 37 different filters and reported an average
+)",
+    R"(<text:p text:style-name="Body">Researchers measured the flow of water through 37 different filters and reported an average
 throughput of 4.25 litres per minute.<text:note text:note-class="footnote"><text:note-citation>1</text:note-citation>
 <text:note-body><text:p>Footnote number 1 explains the offline figures.</text:p></text:note-body></text:note></text:p>
-</office:text></office:body></office:document>
-)";
+)");
 
 TEST_F(PdfText, WordsBeforeAFootnoteMarkStayWhole) {
   folder_.Write("notes.fodt", kFootnoteOffice);
-  Shell("soffice -env:UserInstallation=file://" + folder_.Path("office") +
-        " --headless --convert-to pdf notes.fodt >/dev/null");
+  ConvertWithOffice("notes.fodt");
   const std::vector<std::string> theirs = Words(Shell("pdftotext notes.pdf -"));
   ASSERT_THAT(theirs, testing::Contains("minute.1"));
   ExpectWordsOnBothRoads("notes.pdf", theirs);
+}
+
+// A section of two short columns of an office page between two lines across it: the producer states no ascent for its
+// font, whose letter boxes then stand taller than the lines of single-spaced text, so that the first line of the right
+// column, higher on the page, touched the last line of the left one and ran on from it in the text layer. The text of
+// the page is known, paragraph after paragraph.
+TEST_F(PdfText, ShortOfficeColumnsComeOutOneAfterTheOther) {
+  const std::vector<std::string> above = {
+      "The parish council publishes this short note on the state of the village green every spring."};
+  const std::vector<std::string> columns = {
+      "The old oak near the pond was found to be hollow and will be made safe in June.",
+      "New benches have been ordered for the path along the stream, and the broken gate by the school will be mended "
+      "in May."};
+  const std::vector<std::string> below = {
+      "Anyone who would like to help with the planting of the new hedge should write to the clerk before the end of "
+      "April."};
+  std::string text, truth;
+  const auto add = [&](const std::vector<std::string>& paragraphs) {
+    for (const std::string& paragraph : paragraphs) {
+      text += R"(<text:p text:style-name="Body">)" + paragraph + "</text:p>\n";
+      truth += paragraph + " ";
+    }
+  };
+  add(above);
+  text += R"(<text:section text:style-name="Columns" text:name="Columns">)";
+  add(columns);
+  text += "</text:section>\n";
+  add(below);
+  folder_.Write("columns.fodt", OfficeDocument(R"(<style:style style:name="Columns" style:family="section">
+<style:section-properties><style:columns fo:column-count="2" fo:column-gap="1cm"/></style:section-properties></style:style>
+<style:style style:name="Body" style:family="paragraph"><style:text-properties fo:font-size="11pt" style:font-name="Serif"/>
+</style:style>
+)",
+                                               text));
+  ConvertWithOffice("columns.fodt");
+  EXPECT_EQ(Words(Recognise("columns.pdf")), Words(truth));
 }
 
 // A line turned to read upward between two paragraphs, as pdflatex sets it: its words stand apart by their places
@@ -417,6 +463,29 @@ of their requirements.
       EXPECT_THAT(Recognise("turned.pdf"), testing::HasSubstr(phrase))
           << (without_pixels ? "text layer alone" : "merged");
     }
+  }
+}
+
+// Mathematical symbols in running text, set by pdflatex in fonts whose Unicode maps name them: recognition knows no
+// root, union or relation beyond ASCII and reads the nearest shape of its own ("d" for a root, "U" for a union), which
+// once replaced the symbols of the text layer. Each comes out as often as pdftotext finds it.
+TEST_F(PdfText, MathematicalSymbolsOfATexPageKeepTheTextLayersCodes) {
+  folder_.Write("roots.tex", R"(\documentclass{article}\begin{document}
+The numbers $\sqrt{2}$, $\sqrt{3}$ and $\sqrt{5}$ are irrational, while $\sqrt{4}$ is not.
+For every $x \geq 1$ we have $\sqrt{x} \leq x$, and the sets $A \cup B$ and $A \cap B$ are defined as usual.
+\end{document}
+)");
+  Shell("pdflatex -interaction=batchmode roots.tex >/dev/null");
+  const std::string theirs = Shell("pdftotext roots.pdf -");
+  const std::string ours = Recognise("roots.pdf");
+  const auto count = [](const std::string& text, std::string_view symbol) {
+    int found = 0;
+    for (size_t at = text.find(symbol); at != std::string::npos; at = text.find(symbol, at + 1)) ++found;
+    return found;
+  };
+  for (const std::string_view symbol : {"\u221A", "\u2264", "\u2265", "\u222A", "\u2229"}) {
+    ASSERT_GT(count(theirs, symbol), 0) << symbol;
+    EXPECT_EQ(count(ours, symbol), count(theirs, symbol)) << symbol << " in " << ours;
   }
 }
 
@@ -869,15 +938,16 @@ TEST_F(PdfText, ColumnsOfShortParagraphsComeOutOneAfterTheOther) {
 
 // Two columns of ragged prose set on the same rows with a gutter far wider than a word space, lines across the page
 // above and below them: the pixels take the columns for a table, or for one block, and read every row across the
-// gutter. The text of the page is known, column after column.
+// gutter. A left column that runs on far below the right one once lost its last lines to the lines across the page
+// under it, read after the right column. The text of the page is known, column after column.
 TEST_F(PdfText, ProseColumnsOnAlignedRowsComeOutOneAfterTheOther) {
   struct Case {
     int gutter;                                 // points
     int above, left, right, below;              // lines
     int gapAbove, gapBelow, gapUnderFirstLine;  // points of white added
   };
-  const Case cases[] = {
-      {18, 3, 12, 12, 1, 0, 0, 9}, {24, 2, 12, 7, 2, 0, 4, 3}, {12, 0, 9, 12, 4, 4, 0, 9}, {36, 3, 11, 12, 1, 0, 0, 0}};
+  const Case cases[] = {{18, 3, 12, 12, 1, 0, 0, 9}, {24, 2, 12, 7, 2, 0, 4, 3}, {12, 0, 9, 12, 4, 4, 0, 9},
+                        {36, 3, 11, 12, 1, 0, 0, 0}, {18, 0, 12, 5, 3, 0, 0, 3}, {24, 3, 12, 6, 3, 4, 4, 9}};
   const std::vector<std::string> vocabulary = {"river",  "field", "cattle",  "bridge", "council", "spring",  "library",
                                                "market", "bread", "cheese",  "honey",  "valley",  "harbour", "board",
                                                "report", "water", "evening", "mill",   "road",    "town",    "family"};
