@@ -101,6 +101,39 @@ TEST_P(Columns, AreZonedApartAndInReadingOrder) {
 }
 INSTANTIATE_TEST_SUITE_P(, Columns, testing::Combine(testing::Values(1, 2, 3), testing::Values(200, 300, 400)));
 
+// Two or three columns of prose narrower than an inch and a half, with the narrow gutters that such columns have, in
+// faces and at resolutions of their own. Each column is read whole before the next, never row by row across the
+// gutters as a table would be; the Liberation pages have their first lines split off as a head over all columns.
+TEST_F(Decomposition, NarrowColumnsOfProseAreReadColumnByColumn) {
+  const struct {
+    const char* font;
+    double points;
+    int dpi, count;
+    double column, gutter;  // in inches
+    unsigned seed;
+  } cases[] = {
+      {"/usr/share/fonts/opentype/urw-base35/P052-Roman.otf", 11, 300, 2, 0.75, 1.0 / 6, 2},
+      {"/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf", 10, 200, 2, 0.75, 1.0 / 6, 3},
+      {"LiberationSans-Regular", 10, 300, 2, 0.85, 0.2, 0},
+      {"LiberationSans-Regular", 11, 300, 3, 0.85, 0.2, 0},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.font);
+    PagePainter painter = PagePainter::A4(test.dpi);
+    const int column = static_cast<int>(test.column * test.dpi), gutter = static_cast<int>(test.gutter * test.dpi);
+    const RECT area{test.dpi, test.dpi * 3 / 2, test.dpi + test.count * column + (test.count - 1) * gutter,
+                    test.dpi * 15 / 2};
+    painter.Columns(area, test.count, gutter, Prose(600, test.seed), {.font = test.font, .points = test.points});
+    const auto page = Zoned(painter);
+    EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
+    // The words in the order in which the zones read them, each zone's from top to bottom, are the words as drawn.
+    std::vector<std::pair<int, int>> read;
+    for (const DrawnWord& word : painter.Words()) read.emplace_back(ZoneOf(*page, word.box), word.line);
+    EXPECT_TRUE(std::ranges::is_sorted(read));
+    for (const auto& zone : page->OCRZones()) EXPECT_LT(Width(zone->rect), column + gutter);
+  }
+}
+
 // The last page of an article: paragraphs down the left column, and the few lines that are left over at the top of
 // the right one. Little stands beside the paragraphs, but it is a column of its own: its lines are read after the left
 // column's, never as the rest of the rows beside them.

@@ -1,6 +1,9 @@
 // Rules and cell grids on hand-made lines and words.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
+
 #include "layout/decomp/builders.h"
 #include "layout/decomp/grids/ruled_cells.h"
 #include "layout/decomp/grids/ruled_tables.h"
@@ -127,6 +130,75 @@ TEST_F(Grids, WordProfilesTellTablesFromTextColumnsAndLists) {
     EXPECT_EQ(found.gaps.size(), test.columns.size() - 1) << test.name;
     EXPECT_EQ(found.is_table, test.is_table) << test.name;
     EXPECT_NEAR(state_.columnCuts[0], test.cut, 7) << test.name;
+  }
+}
+
+// Two columns 240 pixels wide at 300 dpi, far narrower than text columns usually are, a gutter of 50 pixels between
+// them. Their rows of words tell running text, cut into its columns, from a table's entries.
+TEST_F(Grids, NarrowColumnsAreTextOnlyWhereTheirRowsReadAsRunningText) {
+  static constexpr int kWidth = 240, kGutter = 50, kSpace = 14, kRows = 20;
+  using Row = std::vector<std::pair<int, int>>;  // the spans of its words from the column's left
+  // Running text: as many words as fit on each row, of widths one after the other at random.
+  std::minstd_rand random(7);
+  std::uniform_int_distribution<int> word_width(35, 120);
+  std::vector<Row> prose(2 * kRows);
+  int width = word_width(random);
+  for (Row& row : prose) {
+    for (int x = 0; row.empty() || x + width <= kWidth; x += width + kSpace, width = word_width(random)) {
+      row.emplace_back(x, x + width);
+    }
+  }
+  const struct {
+    const char* name;
+    std::function<Row(int column, int row)> row;
+    bool is_table;
+  } cases[] = {
+      {"running text", [&](int column, int row) { return prose[column * kRows + row]; }, false},
+      {"one word to an entry",
+       [](int, int row) {
+         return Row{{0, 200 + row % 3 * 20}};
+       },
+       true},
+      // amounts with their digits grouped, right-aligned
+      {"spaces in line",
+       [](int, int row) {
+         return Row{{60 - row % 3 * 20, 120}, {124, kWidth - row % 2 * 10}};
+       },
+       true},
+      // entries of two short words, with room left after them for the next entry's first
+      // names of two words, which fill their column as lines of text would
+      {"entries of one form",
+       [](int, int row) {
+         const int first = 40 + row * 37 % 60;
+         return Row{{0, first}, {first + kSpace, kWidth - row % 3 * 8}};
+       },
+       true},
+      // entries of two short words, and now and then a long one: the next entry's first word would have fitted after
+      // most of them
+      {"rows that end early",
+       [](int, int row) {
+         const int first = 30 + row % 4 * 12;
+         return row % 4 == 0 ? Row{{0, 110}, {124, kWidth}} : Row{{0, first}, {first + kSpace, first + kSpace + 50}};
+       },
+       true},
+  };
+  for (const auto& test : cases) {
+    std::vector<RECT> words;
+    for (int row = 0; row < kRows; ++row) {
+      for (int column = 0; column < 2; ++column) {
+        const int left = 100 + column * (kWidth + kGutter);
+        for (const auto& [x1, x2] : test.row(column, row))
+          words.push_back({left + x1, row * 60, left + x2, row * 60 + 40});
+      }
+    }
+    state_.columnCuts.fill(kNoColumnCut);
+    const TextColumns found = DecompFindTextColumns(state_, {.charHeight = 40, .lineCount = kRows}, words);
+    EXPECT_EQ(found.is_table, test.is_table) << test.name;
+    if (test.is_table) {
+      EXPECT_EQ(state_.columnCuts[0], kNoColumnCut) << test.name;
+    } else {
+      EXPECT_NEAR(state_.columnCuts[0], 100 + kWidth + kGutter / 2, kGutter) << test.name;
+    }
   }
 }
 

@@ -85,13 +85,11 @@ RECERR RefineAndFindGrids(DECOMPSTATE& state) {
   DecompJoinCharacterGrids(state);
   state.inGridStage = true;
   const RECERR result = state.doGrids ? DecompBuildTableGrids(state, GridScope::kPage, false) : REC_OK;
-  if (result == REC_OK) {
-    DecompRejoinSplitBlocks(state);
-    DecompJoinCharacterGrids(state);
-  }
+  const RECERR rejoined = result == REC_OK ? DecompRejoinSplitBlocks(state) : result;
+  if (rejoined == REC_OK) DecompJoinCharacterGrids(state);
   state.inGridStage = false;
   DecompReportProgress(state);
-  return result;
+  return rejoined;
 }
 
 }  // namespace

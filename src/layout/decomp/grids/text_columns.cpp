@@ -260,28 +260,23 @@ bool RowsHoldRunningText(const DECOMPSTATE& state, std::span<const RECT> boxes, 
   });
 }
 
-// Whether the gaps divide the text into wide columns of one width; `columnCuts` then holds their middles.
-bool DecompRegularColumns(DECOMPSTATE& state, const TextProfile& profile, std::span<const ColumnGap> gaps,
-                          std::span<const RECT> words) {
+// The edges of the columns that the gaps divide the text into, when they are of one width; otherwise none.
+// `wide_gap` tells whether a gap is wider than a third of an inch, wider than a gutter.
+std::vector<int> DecompRegularColumns(const DECOMPSTATE& state, const TextProfile& profile,
+                                      std::span<const ColumnGap> gaps, bool& wide_gap) {
   std::vector<int> edges{profile.X(0)};
-  bool wide_gap = false;
+  wide_gap = false;
   for (const ColumnGap& gap : gaps) {
     wide_gap |= gap.end - gap.start > state.inchX / 3;
     edges.push_back((gap.start + gap.end) / 2);
   }
   edges.push_back(profile.X(profile.Size()));
   const int mean = (edges.back() - edges.front()) / static_cast<int>(gaps.size() + 1);
-  if (mean < 5 * state.inchX / 3) return false;
   for (size_t i = 1; i < edges.size(); ++i) {
     const int width = edges[i] - edges[i - 1];
-    if (width < 0.9 * mean || width > 1.1 * mean) return false;
+    if (width < 0.9 * mean || width > 1.1 * mean) return {};
   }
-  // A gap wider than a third of an inch parts the columns of a table, unless lines of running text stand on both
-  // sides of it: pages are set in columns with gutters that wide, and lines that end short of their column widen
-  // the gap further.
-  if (wide_gap && !RowsHoldRunningText(state, words, edges)) return false;
-  std::copy(edges.begin() + 1, edges.end() - 1, state.columnCuts.begin());
-  return true;
+  return edges;
 }
 
 bool DecompWideValley(const TextProfile& profile, int valley, int mean_level, int inch) {
@@ -493,20 +488,120 @@ bool RowsFillTheirColumns(std::span<const RECT> words, std::span<const int> edge
   return true;
 }
 
-// Whether the gaps part the block into regular columns of running text. Text fills its columns, so that the profile
-// stands near its peaks, unless many short paragraphs end their lines early, or lines end short of the column's width
-// by as much as a word or two, or one column is longer than the other; then the rows of words say it.
-bool AreTextColumns(DECOMPSTATE& state, std::span<const RECT> words, const TextProfile& profile, const Valleys& found) {
+// The words of each row of a column, from left to right.
+std::vector<std::vector<RECT>> WordsByRow(std::vector<RECT> words) {
+  std::ranges::sort(words, {}, &RECT::top);
+  std::vector<std::vector<RECT>> rows;
+  int bottom = 0;
+  for (const RECT& word : words) {
+    if (rows.empty() || word.top >= bottom) {
+      rows.emplace_back();
+      bottom = word.bottom;
+    }
+    rows.back().push_back(word);
+    bottom = std::max(bottom, word.bottom);
+  }
+  for (std::vector<RECT>& row : rows) std::ranges::sort(row, {}, &RECT::left);
+  return rows;
+}
+
+using Rows = std::vector<std::vector<RECT>>;
+
+// Whether more than half of the rows hold several words, and not nearly all of them as many: the lines of running
+// text hold as many words as fit, while the entries of a table's column are often one word each, as numbers, dates
+// and codes are, or of one form, as names of two words are.
+bool RowsHoldSeveralWordsOfTheirOwn(const Rows& rows) {
+  constexpr double kNearlyAll = 7.0 / 8;
+  std::vector<int> rows_of_count;
+  for (const std::vector<RECT>& row : rows) {
+    if (row.size() >= rows_of_count.size()) rows_of_count.resize(row.size() + 1);
+    ++rows_of_count[row.size()];
+  }
+  const auto count = static_cast<double>(rows.size());
+  return rows.size() - rows_of_count[1] > count / 2 && std::ranges::max(rows_of_count) <= kNearlyAll * count;
+}
+
+// Whether more than half of the rows end where the first word of the next would not have fitted after them, with a
+// space before it, as the lines of running text do but its paragraphs' last; the entries of a table end where they
+// will.
+bool MostRowsEndFull(const Rows& rows, int right) {
+  std::vector<int> spaces;
+  for (const std::vector<RECT>& row : rows) {
+    for (size_t k = 1; k < row.size(); ++k) spaces.push_back(row[k].left - row[k - 1].right);
+  }
+  if (spaces.empty()) return false;
+  const auto middle = spaces.begin() + std::ssize(spaces) / 2;
+  std::ranges::nth_element(spaces, middle);
+  const int space = std::max(*middle, 0);
+  int full = 0;
+  for (size_t r = 0; r + 1 < rows.size(); ++r)
+    full += Width(rows[r + 1].front()) + space > right - rows[r].back().right;
+  return 2 * full > std::ssize(rows) - 1;
+}
+
+// Whether the spaces between the words fall anywhere across the column, as those of running text do: no x between
+// `left` and `right` lies in a space of more than half of the rows. Amounts with grouped digits, or numbers with their
+// units, line their spaces up from row to row.
+bool SpacesWander(const Rows& rows, int left, int right) {
+  std::vector<int> changes(static_cast<size_t>(right - left) + 1);
+  for (const std::vector<RECT>& row : rows) {
+    for (size_t k = 1; k < row.size(); ++k) {
+      if (row[k].left <= row[k - 1].right) continue;
+      ++changes[static_cast<size_t>(row[k - 1].right - left)];
+      --changes[static_cast<size_t>(row[k].left - left)];
+    }
+  }
+  int spaced = 0;
+  for (const int change : changes) {
+    spaced += change;
+    if (2 * spaced > std::ssize(rows)) return false;
+  }
+  return true;
+}
+
+// Whether the rows of words of every column between `edges` read as the lines of running text.
+bool RowsReadAsRunningText(std::span<const RECT> words, std::span<const int> edges) {
+  for (size_t c = 1; c < edges.size(); ++c) {
+    std::vector<RECT> inside;
+    for (const RECT& word : words) {
+      if (const int x = Center(word).x; x >= edges[c - 1] && x < edges[c]) inside.push_back(word);
+    }
+    if (inside.empty()) return false;
+    RECT text = inside.front();
+    for (const RECT& word : inside) text = BoundingBox(text, word);
+    const Rows rows = WordsByRow(std::move(inside));
+    if (rows.size() < 2 || !RowsHoldSeveralWordsOfTheirOwn(rows) || !MostRowsEndFull(rows, text.right) ||
+        !SpacesWander(rows, text.left, text.right)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Whether the gaps part the block into regular columns of running text; `columnCuts` then holds their middles. Text
+// fills its columns, so that the profile stands near its peaks, unless many short paragraphs end their lines early,
+// or lines end short of the column's width by as much as a word or two, or one column is longer than the other; then
+// the rows of words say it. A gap wider than a third of an inch parts the columns of a table, unless lines of running
+// text stand on both sides of it: pages are set in columns with gutters that wide, and lines that end short of their
+// column widen the gap further. Even columns narrower than five thirds of an inch are more often a table's, and count
+// as text only where their rows also read as running text: two columns of prose an inch wide are otherwise read row
+// by row across the gutter.
+bool AreTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words,
+                    const TextProfile& profile, const Valleys& found) {
   if (found.bins.size() > kMaxColumnCuts || found.valley_level != 0) return false;
-  if (!DecompRegularColumns(state, profile, found.gaps, words)) return false;
-  if (0.9 * found.peak_level < found.mean_level) return true;
-  std::vector<int> edges{profile.X(0)};
-  const auto cuts = std::ranges::find(state.columnCuts, kNoColumnCut);
-  edges.insert(edges.end(), state.columnCuts.begin(), cuts);
-  edges.push_back(profile.X(profile.Size()));
-  if (RowsFillTheirColumns(words, edges) || RowsHoldRunningText(state, words, edges)) return true;
-  state.columnCuts.fill(kNoColumnCut);
-  return false;
+  bool wide_gap = false;
+  const std::vector<int> edges = DecompRegularColumns(state, profile, found.gaps, wide_gap);
+  if (edges.empty()) return false;
+  // The white between the letters of a word is narrower than a quarter of their height, a word space wider.
+  constexpr int kWordSpaceOfCharacter = 4;
+  const bool narrow = (edges.back() - edges.front()) / static_cast<int>(edges.size() - 1) < 5 * state.inchX / 3;
+  const bool text =
+      narrow ? !wide_gap &&
+                   RowsReadAsRunningText(DecompInkRuns(state, words, block.charHeight / kWordSpaceOfCharacter), edges)
+             : RowsHoldRunningText(state, words, edges) ||
+                   (!wide_gap && (0.9 * found.peak_level < found.mean_level || RowsFillTheirColumns(words, edges)));
+  if (text) std::copy(edges.begin() + 1, edges.end() - 1, state.columnCuts.begin());
+  return text;
 }
 
 // Whether the block is text columns under or over lines that run across their gaps: the lines of a paragraph above or
@@ -544,7 +639,7 @@ bool AreTextColumnsBetweenLines(DECOMPSTATE& state, const DECOMPBLOCK& block, st
       FindValleys(profile, block.charHeight, std::min(static_cast<int>(last - first), kLinesOfDepth));
   // The gap is as deep as the block's lines that no line crosses, which its valley in the whole block's profile
   // showed; the many narrow dips between words of justified lines leave the profile's contrast low all the same.
-  if (columns.bins.empty() || !AreTextColumns(state, inside, profile, columns)) return false;
+  if (columns.bins.empty() || !AreTextColumns(state, block, inside, profile, columns)) return false;
   state.columnTop = first == rows.begin() ? block.rect.top : ((first - 1)->bottom + top) / 2;
   state.columnBottom = last == rows.end() ? block.rect.bottom : (bottom + last->top) / 2;
   return true;
@@ -553,7 +648,7 @@ bool AreTextColumnsBetweenLines(DECOMPSTATE& state, const DECOMPBLOCK& block, st
 bool IsTable(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words, const TextProfile& profile,
              const Valleys& found) {
   const std::vector<int>& valleys = found.bins;
-  if (AreTextColumns(state, words, profile, found) || AreTextColumnsBetweenLines(state, block, words, found)) {
+  if (AreTextColumns(state, block, words, profile, found) || AreTextColumnsBetweenLines(state, block, words, found)) {
     return false;
   }
   const auto is_wide = [&](int valley) { return DecompWideValley(profile, valley, found.mean_level, state.inchX); };
@@ -622,7 +717,10 @@ int DecompRowsOf(std::vector<RECT> boxes) { return static_cast<int>(DecompRows(s
 std::vector<RECT> DecompInkPieces(const DECOMPSTATE& state, std::span<const RECT> words, int character) {
   // The white between the parts of a Hangul syllable or a Han character is narrower.
   constexpr int kWhiteBetweenCharacters = 6;  // parts of the character height
-  const int bridged = character / kWhiteBetweenCharacters;
+  return DecompInkRuns(state, words, character / kWhiteBetweenCharacters);
+}
+
+std::vector<RECT> DecompInkRuns(const DECOMPSTATE& state, std::span<const RECT> words, int bridged) {
   if (!state.workImage) return {words.begin(), words.end()};
   std::vector<RECT> pieces;
   std::vector<uint16_t> counts;

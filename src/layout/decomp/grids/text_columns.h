@@ -33,6 +33,8 @@ int DecompRowsOf(std::vector<RECT> boxes);
 // characters, and their pieces show the gaps between them. White much narrower than `character`, as between the parts
 // of a Hangul syllable, stays in its piece. The words themselves without a work image.
 std::vector<RECT> DecompInkPieces(const DECOMPSTATE& state, std::span<const RECT> words, int character);
+// The same with the white that is bridged given: the runs of ink that white columns of at least `bridged` pixels part.
+std::vector<RECT> DecompInkRuns(const DECOMPSTATE& state, std::span<const RECT> words, int bridged);
 
 // What a grid test is given.
 enum class GridBoxes {

@@ -6,8 +6,10 @@
 #include <functional>
 #include <ranges>
 #include "geometry/rect.h"
+#include "layout/decomp/grids/table_grids.h"
 #include "layout/decomp/grids/text_columns.h"
 #include "layout/decomp/refine/text_lines.h"
+#include "support/error.h"
 
 namespace velmora {
 namespace {
@@ -417,7 +419,36 @@ void DecompRefineBlocks(DECOMPSTATE& state) {
   if (state.blockCount != count) Refine(state);
 }
 
-void DecompRejoinSplitBlocks(DECOMPSTATE& state) {
+namespace {
+
+// The middles of the gaps between the blocks that start where `body` does, side by side under `head`: the columns
+// that the block under the head has been cut into. None when they are more than the cuts of a block can be.
+std::vector<int> CutsOfColumnsUnder(const DECOMPSTATE& state, const DECOMPBLOCK& head, const DECOMPBLOCK& body) {
+  std::vector<RECT> columns;
+  for (const DECOMPBLOCK& block : state.UsedBlocks()) {
+    const RECT& rect = block.rect;
+    if (rect.top == body.rect.top && DecompIsTextBlock(block) && !block.table && rect.left < head.rect.right &&
+        rect.right > head.rect.left) {
+      columns.push_back(rect);
+    }
+  }
+  std::ranges::sort(columns, {}, &RECT::left);
+  std::vector<int> cuts;
+  for (size_t k = 1; k < columns.size(); ++k) {
+    if (columns[k].left <= columns[k - 1].right) return {};
+    cuts.push_back((columns[k - 1].right + columns[k].left) / 2);
+  }
+  if (cuts.size() > kMaxColumnCuts) return {};
+  return cuts;
+}
+
+}  // namespace
+
+// A head that was split off a block goes back onto the block below it. Where that block has been cut into columns
+// since, the head reaches over them all, and rejoined onto one of them would lie over the others, which would then be
+// read as one with it, row by row across the gutters: the head is cut at the same gaps, and each of its pieces goes
+// back onto its own column.
+RECERR DecompRejoinSplitBlocks(DECOMPSTATE& state) {
   for (int i = 0; i < state.blockCount; ++i) {
     const DECOMPBLOCK& head = state.blocks[i];
     const int j = head.markFlags & kTextSplitOff && !head.table && DecompIsTextBlock(head)
@@ -425,11 +456,28 @@ void DecompRejoinSplitBlocks(DECOMPSTATE& state) {
                       : -1;
     if (j < 0) continue;
     const DECOMPBLOCK& body = state.blocks[j];
-    if (!(body.markFlags & kTextRuledTop) && DecompIsTextBlock(body) && !body.table &&
-        2 * Width(head.rect) >= Width(body.rect)) {
-      DecompMergeBlocks(state, i, j);
+    if ((body.markFlags & kTextRuledTop) || !DecompIsTextBlock(body) || body.table ||
+        2 * Width(head.rect) < Width(body.rect)) {
+      continue;
     }
+    if (!HitsThirdBlock(state, Union(head.rect, body.rect), i, j)) {
+      DecompMergeBlocks(state, i, j);
+      continue;
+    }
+    const std::vector<int> cuts = CutsOfColumnsUnder(state, head, body);
+    if (cuts.empty()) continue;
+    state.columnCuts.fill(kNoColumnCut);
+    std::ranges::copy(cuts, state.columnCuts.begin());
+    bool split = false;
+    RETURN_IF_FAILED(DecompSplitTableBlock(state, i, split));
+    state.columnCuts.fill(kNoColumnCut);
+    if (!split) continue;
+    // The pieces, at the end of the table, are heads split off as the whole was, and come up again in this walk.
+    const int pieces = static_cast<int>(cuts.size()) + 1;
+    for (int k = state.blockCount - pieces; k < state.blockCount; ++k) state.blocks[k].markFlags |= kTextSplitOff;
+    --i;
   }
+  return REC_OK;
 }
 
 void DecompJoinCharacterGrids(DECOMPSTATE& state) {

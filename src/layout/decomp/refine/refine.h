@@ -26,7 +26,7 @@ void DecompBlockRightFromLines(DECOMPSTATE& state, int block);
 void DecompRefineBlocks(DECOMPSTATE& state);
 // Joins tables with the neighbours that continue them. True when that changed anything.
 bool DecompExtendTables(DECOMPSTATE& state);
-void DecompRejoinSplitBlocks(DECOMPSTATE& state);
+RECERR DecompRejoinSplitBlocks(DECOMPSTATE& state);
 // Joins the pieces of a paragraph set on a character grid, which the scans cut where its gaps line up.
 void DecompJoinCharacterGrids(DECOMPSTATE& state);
 void DecompFindColumnGaps(DECOMPSTATE& state);
