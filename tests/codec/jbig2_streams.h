@@ -274,9 +274,10 @@ struct Placement {
 
 // A text region with its reference corner at the top left; each instance is a strip of its own, so the placements
 // come in order of their strip coordinate (y upright, x transposed), which for Huffman coding must rise.
-// With Huffman coding, `selectors` are the table selection flags; the region's own tables are the standard ones.
+// With Huffman coding, `selectors` are the table selection flags; the region's own tables are the standard ones; and
+// the first `uncoded` symbols have no code, written as runs of zero lengths.
 inline Bytes TextRegionData(uint32_t width, uint32_t height, uint32_t symbols, const std::vector<Placement>& placements,
-                            bool huffman, bool transposed, uint16_t selectors = 0) {
+                            bool huffman, bool transposed, uint16_t selectors = 0, uint32_t uncoded = 0) {
   constexpr uint16_t kTopLeft = 1 << 4;
   Bytes data;
   PutRegionInfo(data, width, height);
@@ -287,9 +288,18 @@ inline Bytes TextRegionData(uint32_t width, uint32_t height, uint32_t symbols, c
   const auto along = [&](const Placement& placement) { return transposed ? placement.y : placement.x; };
   if (huffman) {
     BitSink bits;
-    const uint32_t length = std::max<uint32_t>(1, ceillog2(symbols));
-    for (uint32_t code = 0; code < 35; ++code) bits.Put(code == length ? 1 : 0, 4);
-    for (uint32_t i = 0; i < symbols; ++i) bits.Put(0, 1);  // run code `length`, the only one
+    constexpr uint32_t kLongZeroRun = 34, kShortestRun = 11, kLongestRun = 138;
+    const uint32_t length = std::max<uint32_t>(1, ceillog2(symbols - uncoded));
+    // Run code `length` is 0 and the long run of zeros 1, when there are uncoded symbols.
+    for (uint32_t code = 0; code < 35; ++code) bits.Put(code == length || (uncoded && code == kLongZeroRun) ? 1 : 0, 4);
+    for (uint32_t left = uncoded; left > 0;) {
+      uint32_t run = std::min(left, kLongestRun);
+      if (left - run > 0 && left - run < kShortestRun) run = left - kShortestRun;
+      bits.Put(1, 1);
+      bits.Put(run - kShortestRun, 7);
+      left -= run;
+    }
+    for (uint32_t i = uncoded; i < symbols; ++i) bits.Put(0, 1);
     bits.Align();
     int64_t strip_t = -1, first_s = 0;
     bits.Huffman(StandardTable(11), 1);
@@ -298,7 +308,7 @@ inline Bytes TextRegionData(uint32_t width, uint32_t height, uint32_t symbols, c
       strip_t = strip(placement);
       bits.Huffman(StandardTable(6), along(placement) - first_s);
       first_s = along(placement);
-      bits.Put(placement.symbol, static_cast<int>(length));
+      bits.Put(placement.symbol - uncoded, static_cast<int>(length));
       bits.Huffman(StandardTable(8), 0, true);
     }
     data.insert(data.end(), bits.Contents().begin(), bits.Contents().end());

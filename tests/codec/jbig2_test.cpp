@@ -1,5 +1,6 @@
 // The JBIG2 coder: its arithmetic and Huffman coding, and whole pages judged by an outside decoder.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <queue>
 #include <tuple>
@@ -808,6 +809,68 @@ TEST(Jbig2Symbols, DictionaryWithNothingToExportHoldsEmptyRecords) {
       } else {
         EXPECT_EQ(DecodeStream(writer.Stream(), &page), kBadStream);
       }
+    }
+  }
+}
+
+// The peak memory of the process so far, in bytes.
+uint64_t PeakMemory() {
+  rusage usage = {};
+  getrusage(RUSAGE_SELF, &usage);
+  return uint64_t(usage.ru_maxrss) * 1024;
+}
+
+// Sixty million records claimed by a dictionary that decodes none take no memory: neither the dictionary, nor one
+// that exports them all again beside three real symbols, nor a text region that names those symbols after them, with
+// arithmetic IDs of 26 bits or Huffman codes for the three alone. An ID of an empty record is still refused.
+TEST(Jbig2Symbols, ClaimedRecordsTakeNoMemory) {
+  constexpr uint32_t kClaimed = 60'000'000;
+  std::mt19937 random(5);
+  const std::vector<Bitmap> symbols = {RandomSymbol(5, 7, random), RandomSymbol(9, 7, random),
+                                       RandomSymbol(3, 10, random)};
+  Bytes claims;
+  PutU16(claims, 0x0001);  // Huffman coding, which reads nothing without symbols
+  PutU32(claims, kClaimed);
+  PutU32(claims, 0);
+  // An arithmetic dictionary of no symbols of its own that exports every symbol it imports.
+  Bytes again;
+  PutU16(again, 0x0000);
+  for (const int8_t at : {3, -1, -3, -1, 2, -2, -2, -2}) again.push_back(static_cast<uint8_t>(at));
+  PutU32(again, kClaimed + 3);
+  PutU32(again, 0);
+  Bytes coded;
+  MqEncoder mq(&coded);
+  IntEncoder runs(mq);
+  runs.Encode(0);
+  runs.Encode(kClaimed + 3);
+  mq.Flush();
+  again.insert(again.end(), coded.begin(), coded.end());
+  const std::vector<Placement> placements = {{kClaimed, 2, 1}, {kClaimed + 2, 10, 12}};
+  Bitmap truth = MakeBitmap(40, 40);
+  for (const Placement& placement : placements) {
+    DgpBlat_blitPackedOp(truth, symbols[placement.symbol - kClaimed], placement.x, placement.y, RasterOp::kOr);
+  }
+  for (const auto& [huffman, named] :
+       {std::pair{false, kClaimed}, std::pair{false, kClaimed - 1}, std::pair{true, kClaimed}}) {
+    SCOPED_TRACE(testing::Message() << "huffman " << huffman << " naming " << named);
+    std::vector<Placement> placed = placements;
+    placed[0].symbol = named;
+    StreamWriter writer;
+    writer.PageInfo(40, 40);
+    const uint32_t empty = writer.Raw(kSymbolDictionary, claims, {}, true);
+    const uint32_t real = writer.Raw(kSymbolDictionary, SymbolDictionaryData(symbols, false), {}, true);
+    const uint32_t both = writer.Raw(kSymbolDictionary, again, {empty, real}, true);
+    writer.Raw(kImmediateText, TextRegionData(40, 40, kClaimed + 3, placed, huffman, false, 0, kClaimed), {both});
+    writer.EndOfPage();
+    const uint64_t before = PeakMemory();
+    Bitmap page;
+    const int result = DecodeStream(writer.Stream(), &page);
+    EXPECT_LT(PeakMemory() - before, uint64_t{64} << 20);
+    if (named == kClaimed) {
+      ASSERT_EQ(result, kOk);
+      EXPECT_TRUE(page == truth);
+    } else {
+      EXPECT_EQ(result, kBadStream);
     }
   }
 }

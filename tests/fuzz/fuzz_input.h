@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace velmora::fuzz {
 
@@ -16,6 +17,21 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
 
   const char* Path() const { return path_.c_str(); }
+
+ private:
+  std::string path_;
+};
+
+// The input's bytes in a file on disk, in a folder of this process's own, for readers that open files through a
+// library of their own, as zip archives are opened.
+class DiskInputFile {
+ public:
+  DiskInputFile(const uint8_t* data, size_t size, std::string_view name);
+  ~DiskInputFile();
+  DiskInputFile(const DiskInputFile&) = delete;
+  DiskInputFile& operator=(const DiskInputFile&) = delete;
+
+  const std::string& Path() const { return path_; }
 
  private:
   std::string path_;

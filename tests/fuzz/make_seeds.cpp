@@ -1,7 +1,7 @@
 // Writes a first corpus for each fuzz target from a real page: the page in every image format and depth that the
-// library writes, PDF files of it, its page file, zone file, letter file, form templates and settings, a few
-// expressions, a small trained classifier project with its export and feature files, and the classifier's default
-// databases.
+// library writes, PDF files of it, its page file, zone file, letter file, form templates and template libraries,
+// settings and profile archives, a few expressions, a small trained classifier project with its export and feature
+// files, and the classifier's default databases.
 //   fuzz_seeds PAGE-IMAGE FOLDER       makes FOLDER/<target>/
 #include <velmora/imf.h>
 #include <velmora/velmora.h>
@@ -20,6 +20,7 @@
 #include "spell/machines/dmd.h"
 #include "spell/machines/trie.h"
 #include "spell/spell.h"
+#include "support/paths.h"
 #include "support/text.h"
 #include "support/zip.h"
 #include "tests/fuzz/jbig2_seeds.h"
@@ -264,6 +265,43 @@ bool WriteFormTemplates(HPAGE page, const fs::path& folder) {
   return good;
 }
 
+std::string ReadText(const fs::path& path) {
+  std::ifstream input(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(input), {}};
+}
+
+// Files of other seeds packed as members of an archive, which is made anew.
+bool WriteArchive(const fs::path& archive, const std::vector<std::pair<std::string, fs::path>>& members) {
+  fs::remove(archive);
+  bool good = true;
+  for (const auto& [member, file] : members) {
+    const std::string text = ReadText(file);
+    const velmora::ByteSpan bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    good = Check(velmora::AddZipMember(archive.string(), member, bytes), archive.string()) && good;
+  }
+  return good;
+}
+
+// Template libraries of the templates, the settings and a user dictionary of the other seeds: one that loads, in a
+// folder and with its side files, and one whose template has bitmap anchors, which a library refuses.
+bool WriteTemplateLibraries(const fs::path& root) {
+  const fs::path templates = root / "form_template_fuzzer";
+  const fs::path folder = root / "form_template_library_fuzzer";
+  return WriteArchive(folder / "library.zip", {{"forms/text-anchor.1.zon", templates / "text-anchor.zon"},
+                                               {"Settings.sts", root / "settings_file_fuzzer" / "settings.sts"},
+                                               {"DataRules.ud", root / "user_dictionary_fuzzer" / "style0.ud"}}) &&
+         WriteArchive(folder / "bitmap-anchors.zip", {{"fields.zon", templates / "fields.zon"}});
+}
+
+// Profile archives: the library's own, and one of the saved settings.
+bool WriteProfileArchives(const fs::path& root) {
+  const fs::path folder = root / "profile_archive_fuzzer";
+  std::error_code ignored;  // a build without its data folder starts from the saved settings alone
+  fs::copy_file(fs::path(velmora::RmGetDataPath()) / "profiles.prz", folder / "shipped.prz",
+                fs::copy_options::overwrite_existing, ignored);
+  return WriteArchive(folder / "saved.prz", {{"profile_saved.prf", root / "settings_file_fuzzer" / "settings.sts"}});
+}
+
 // The readers of the feature target, by its first byte: see classifier_feature_fuzzer.cpp.
 enum class FeatureReader : char {
   kSuperModels = 0,
@@ -371,11 +409,27 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path root = argv[2];
-  for (const char* target :
-       {"image_file_fuzzer", "page_file_fuzzer", "zone_file_fuzzer", "letter_file_fuzzer", "xml_fuzzer",
-        "settings_file_fuzzer", "regex_fuzzer", "user_dictionary_fuzzer", "dawg_dictionary_fuzzer", "font_file_fuzzer",
-        "jbig2_fuzzer", "decoder_fuzzer", "page_pipeline_fuzzer", "pdf_file_fuzzer", "form_template_fuzzer",
-        "classifier_project_fuzzer", "classifier_feature_fuzzer", "classifier_database_fuzzer", "page_image_fuzzer"}) {
+  for (const char* target : {"image_file_fuzzer",
+                             "page_file_fuzzer",
+                             "zone_file_fuzzer",
+                             "letter_file_fuzzer",
+                             "xml_fuzzer",
+                             "settings_file_fuzzer",
+                             "regex_fuzzer",
+                             "user_dictionary_fuzzer",
+                             "dawg_dictionary_fuzzer",
+                             "font_file_fuzzer",
+                             "jbig2_fuzzer",
+                             "decoder_fuzzer",
+                             "page_pipeline_fuzzer",
+                             "pdf_file_fuzzer",
+                             "form_template_fuzzer",
+                             "classifier_project_fuzzer",
+                             "classifier_feature_fuzzer",
+                             "classifier_database_fuzzer",
+                             "page_image_fuzzer",
+                             "form_template_library_fuzzer",
+                             "profile_archive_fuzzer"}) {
     fs::create_directories(root / target);
   }
   if (!Check(kRecInitU8("Velmora", "Fuzzing"), "start")) return 1;
@@ -411,6 +465,7 @@ int main(int argc, char** argv) {
   const fs::path settings = root / "settings_file_fuzzer" / "settings.sts";
   good = Check(kRecSaveSettingsU8(0, settings.c_str()), "settings") && good;
   good = WriteUserDictionaries(root / "user_dictionary_fuzzer") && good;
+  good = WriteTemplateLibraries(root) && WriteProfileArchives(root) && good;
   good = WriteDawgDictionary(root / "dawg_dictionary_fuzzer") && good;
   good = WriteCodedData(root / "decoder_fuzzer") && good;
   velmora::test::WriteJbig2Seeds(root / "jbig2_fuzzer");

@@ -33,8 +33,8 @@ struct InstanceDecoders {
 inline constexpr uint64_t kMostInstances = (uint64_t{1} << 31) / 32;
 
 [[nodiscard]] int jb2DecodeInstances(JB2File& file, DataSource& source, InstanceDecoders& decoders,
-                                     const InstanceLayout& layout, std::span<const SymbolBitmap> symbols,
-                                     uint32_t count, std::vector<SymbolInstance>* instances);
+                                     const InstanceLayout& layout, const SymbolList& symbols, uint32_t count,
+                                     std::vector<SymbolInstance>* instances);
 
 // Draws each instance with the operator, clipped to the target.
 void renderInstances(Bitmap& target, std::span<const SymbolInstance> instances, CombinationOperator op);

@@ -116,21 +116,42 @@ void IntEncoder::EncodeOutOfBand() {
   Bits(0, kRanges[0].value_bits, prev);
 }
 
+// IDs of more bits keep their contexts as they are first used.
+constexpr uint32_t kMostDenseIdBits = 19;
+
 SymbolIdDecoder SymbolIdDecoder::Arith(MqDecoder& decoder, uint32_t symbols) {
   SymbolIdDecoder made;
   made.mq_ = &decoder;
   made.code_length_ = ceillog2(symbols);
-  made.contexts_.assign(size_t{2} << made.code_length_, 0);
+  if (made.code_length_ <= kMostDenseIdBits) made.contexts_.assign(size_t{2} << made.code_length_, 0);
   return made;
 }
 
+uint8_t& SymbolIdDecoder::Context(uint32_t prev) {
+  return code_length_ <= kMostDenseIdBits ? contexts_[prev] : sparse_contexts_[prev];
+}
+
 int SymbolIdDecoder::Huffman(SourceBitReader& bits, const std::vector<uint8_t>& lengths, SymbolIdDecoder* made) {
+  std::vector<uint32_t> ids;
+  std::vector<uint8_t> coded;
+  for (size_t i = 0; i < lengths.size(); ++i) {
+    if (lengths[i] == 0) continue;
+    ids.push_back(static_cast<uint32_t>(i));
+    coded.push_back(lengths[i]);
+  }
+  return Huffman(bits, std::move(ids), coded, made);
+}
+
+int SymbolIdDecoder::Huffman(SourceBitReader& bits, std::vector<uint32_t> ids, const std::vector<uint8_t>& lengths,
+                             SymbolIdDecoder* made) {
+  // Codes are given in the order of the lines of each length, so leaving out the lines without a code changes none.
   std::vector<HuffLine> lines(lengths.size());
   for (size_t i = 0; i < lengths.size(); ++i) lines[i].prefix_length = lengths[i];
   SymbolIdDecoder decoder;
   if (const int failure = HuffTable::Build(std::move(lines), false, false, false, &decoder.table_); failure != kOk) {
     return failure;
   }
+  decoder.coded_ids_ = std::move(ids);
   decoder.bits_ = &bits;
   *made = std::move(decoder);
   return kOk;
@@ -150,15 +171,17 @@ int SymbolIdDecoder::FixedLength(SourceBitReader& bits, uint32_t symbols, Symbol
 
 int SymbolIdDecoder::Decode(uint32_t* id) {
   if (mq_ != nullptr) {
-    uint32_t prev = 1;
-    for (uint32_t i = 0; i < code_length_; ++i) prev = prev << 1 | static_cast<uint32_t>(mq_->Decode(contexts_[prev]));
-    *id = prev - (uint32_t{1} << code_length_);
+    uint64_t prev = 1;
+    for (uint32_t i = 0; i < code_length_; ++i) {
+      prev = prev << 1 | static_cast<uint32_t>(mq_->Decode(Context(static_cast<uint32_t>(prev))));
+    }
+    *id = static_cast<uint32_t>(prev - (uint64_t{1} << code_length_));
     return kOk;
   }
   if (fixed_length_) return bits_->ReadBits(static_cast<int>(code_length_), id);
   int line = 0;
   if (const int failure = table_.ReadCode(*bits_, &line); failure != kOk) return failure;
-  *id = static_cast<uint32_t>(line);
+  *id = coded_ids_[static_cast<size_t>(line)];
   return kOk;
 }
 

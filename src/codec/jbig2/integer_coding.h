@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "codec/jbig2/huffman_table.h"
@@ -54,6 +55,10 @@ class SymbolIdDecoder {
   static SymbolIdDecoder Arith(MqDecoder& decoder, uint32_t symbols);
   // Fails like HuffTable::Build for lengths that form no prefix code.
   [[nodiscard]] static int Huffman(SourceBitReader& bits, const std::vector<uint8_t>& lengths, SymbolIdDecoder* made);
+  // The same for the symbols that have a code: symbol `ids[i]` has a code of `lengths[i]` bits, none 0, and the IDs
+  // rise. The symbols without a code cost nothing, however many a region claims.
+  [[nodiscard]] static int Huffman(SourceBitReader& bits, std::vector<uint32_t> ids,
+                                   const std::vector<uint8_t>& lengths, SymbolIdDecoder* made);
   // The IDs of a Huffman symbol dictionary, whose codes all have the length `ceillog2(symbols)`: the code of symbol i
   // is i written in that many bits, so that the IDs read as plain numbers, without a table that the symbol count of a
   // damaged header could make millions of entries long before a byte of the symbols is read.
@@ -63,12 +68,17 @@ class SymbolIdDecoder {
   [[nodiscard]] int Decode(uint32_t* id);
 
  private:
+  uint8_t& Context(uint32_t prev);
+
   MqDecoder* mq_ = nullptr;
   SourceBitReader* bits_ = nullptr;
   HuffTable table_;
+  std::vector<uint32_t> coded_ids_;  // the ID of each line of the table
   uint32_t code_length_ = 0;
   bool fixed_length_ = false;
   std::vector<uint8_t> contexts_;
+  // The contexts of long IDs, which a claimed symbol count could make too many to hold, as they are first used.
+  std::unordered_map<uint32_t, uint8_t> sparse_contexts_;
 };
 
 class SymbolIdEncoder {

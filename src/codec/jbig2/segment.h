@@ -16,6 +16,7 @@
 #include "codec/jbig2/huffman_table.h"
 #include "codec/jbig2/status.h"
 #include "codec/jbig2/streams.h"
+#include "codec/jbig2/symbol_list.h"
 
 namespace velmora::jbig2 {
 
@@ -74,10 +75,8 @@ struct PageInfo {
 };
 inline constexpr uint32_t kUnknownHeight = 0xFFFFFFFF;
 
-using SymbolBitmap = std::shared_ptr<const Bitmap>;
-
 struct SymbolDictionary {
-  std::vector<SymbolBitmap> exported;
+  SymbolList exported;
   // The contexts that a later dictionary may start from, when this one retains them.
   std::vector<uint8_t> generic_contexts;
   std::vector<uint8_t> refinement_contexts;

@@ -109,7 +109,7 @@ struct Decoding {
   std::optional<MqDecoder> mq;
   IntDecoder height_delta, width_delta, size, aggregate, export_run;
   InstanceDecoders instances;
-  std::vector<SymbolBitmap> input;  // the imported symbols, then the new ones as they are decoded
+  SymbolList input;  // the imported symbols, then the new ones as they are decoded
   size_t imported = 0;
 };
 
@@ -159,10 +159,9 @@ int StartDecoders(JB2File& file, DataSource& source, Referred referred, Decoding
   for (const Segment* segment : referred) {
     if (segment->type == kTables) continue;
     if (segment->type != kSymbolDictionary) return file.Fail(kBadStream, kDecode, "bad referenced segment type");
-    const auto& exported = std::get<std::shared_ptr<SymbolDictionary>>(segment->data)->exported;
-    decoding.input.insert(decoding.input.end(), exported.begin(), exported.end());
+    decoding.input.Append(std::get<std::shared_ptr<SymbolDictionary>>(segment->data)->exported);
   }
-  decoding.imported = decoding.input.size();
+  decoding.imported = decoding.input.Size();
   const uint64_t symbols = uint64_t{decoding.imported} + header.new_symbols;
   if (symbols > UINT32_MAX) return file.Fail(kBadStream, kDecode, "too many symbols");
   InstanceDecoders& instances = decoding.instances;
@@ -207,7 +206,7 @@ int DecodeRefinedSymbol(JB2File& file, DataSource& source, Decoding& decoding, B
   } else {
     uint32_t id = 0;
     JB2_TRY(file.reporter, kSymbols, instances.ids.Decode(&id));
-    if (id >= decoding.input.size() || !decoding.input[id]) return file.Fail(kBadStream, kSymbols, "bad symbol ID");
+    if (!decoding.input[id]) return file.Fail(kBadStream, kSymbols, "bad symbol ID");
     int32_t x_delta = 0, y_delta = 0;
     JB2_TRY(file.reporter, kSymbols, instances.x_delta.DecodeValue(&x_delta));
     JB2_TRY(file.reporter, kSymbols, instances.y_delta.DecodeValue(&y_delta));
@@ -268,14 +267,14 @@ int DecodeCollectiveBitmap(JB2File& file, DataSource& source, Decoding& decoding
     }
   }
   if (widths.size() == 1) {
-    decoding.input.push_back(std::make_shared<const Bitmap>(std::move(collective)));
+    decoding.input.Append(std::make_shared<const Bitmap>(std::move(collective)));
     return kOk;
   }
   uint32_t x = 0;
   for (const uint32_t width : widths) {
     auto symbol = std::make_shared<Bitmap>();
     JB2_TRY(file.reporter, kSymbols, extractColumns(collective, x, width, symbol.get()));
-    decoding.input.push_back(std::move(symbol));
+    decoding.input.Append(std::move(symbol));
     x += width;
   }
   return kOk;
@@ -286,7 +285,7 @@ int DecodeSymbols(JB2File& file, DataSource& source, Decoding& decoding) {
   const bool collective = header.huffman && !header.refine_aggregate;
   uint32_t height = 0;
   int empty_classes = 0;
-  while (decoding.input.size() - decoding.imported < header.new_symbols) {
+  while (decoding.input.Size() - decoding.imported < header.new_symbols) {
     if (decoding.mq && decoding.mq->Overrun()) return file.Fail(kBadStream, kSymbols, "arithmetic data overrun");
     int32_t height_delta = 0;
     JB2_TRY(file.reporter, kSymbols, decoding.height_delta.DecodeValue(&height_delta));
@@ -308,7 +307,7 @@ int DecodeSymbols(JB2File& file, DataSource& source, Decoding& decoding) {
       total_width += static_cast<uint64_t>(width);
       if (total_width > kMostWidth) return file.Fail(kBadStream, kSymbols, "too wide symbol class");
       // Symbols of a collective class are counted in `widths` until the class ends.
-      const size_t decoded = decoding.input.size() - decoding.imported + (collective ? widths.size() : 0);
+      const size_t decoded = decoding.input.Size() - decoding.imported + (collective ? widths.size() : 0);
       if (decoded >= header.new_symbols) {
         return file.Fail(kBadStream, kSymbols, "too many symbols");
       }
@@ -325,7 +324,7 @@ int DecodeSymbols(JB2File& file, DataSource& source, Decoding& decoding) {
       } else {
         jb2ArithDecodeImagePacked(*symbol, header.generic, decoding.generic_contexts, *decoding.mq);
       }
-      decoding.input.push_back(std::move(symbol));
+      decoding.input.Append(std::move(symbol));
     }
     if (collective) {
       JB2_TRY(file.reporter, kSymbols,
@@ -337,32 +336,30 @@ int DecodeSymbols(JB2File& file, DataSource& source, Decoding& decoding) {
   return kOk;
 }
 
-int ExportSymbols(JB2File& file, Decoding& decoding, std::vector<SymbolBitmap>* exported) {
+int ExportSymbols(JB2File& file, Decoding& decoding, SymbolList* exported) {
   // Without symbols to export no run is read, yet the exported records are there, empty.
-  const size_t total = decoding.input.size();
-  std::vector<bool> flags;
+  const uint64_t total = decoding.input.Size();
+  uint64_t position = 0;
   bool current = false;
   int empty_runs = 0;
-  while (flags.size() < total) {
+  while (position < total) {
     if (decoding.mq && decoding.mq->Overrun()) return file.Fail(kBadStream, kDecode, "arithmetic data overrun");
     int32_t run = 0;
     JB2_TRY(file.reporter, kDecode, decoding.export_run.DecodeValue(&run));
     if (run < 0) return file.Fail(kBadStream, kDecode, "export bits run length negative");
-    if (flags.size() + static_cast<uint64_t>(run) > total)
+    if (position + static_cast<uint64_t>(run) > total)
       return file.Fail(kBadStream, kDecode, "too many symbols exported");
-    if (current && exported->size() + static_cast<uint64_t>(run) > decoding.header.exported) {
+    if (current && exported->Size() + static_cast<uint64_t>(run) > decoding.header.exported) {
       return file.Fail(kBadStream, kDecode, "too many symbols exported");
     }
-    for (int32_t i = 0; i < run; ++i) {
-      if (current) exported->push_back(decoding.input[flags.size()]);
-      flags.push_back(current);
-    }
+    if (current) exported->Append(decoding.input, position, static_cast<uint64_t>(run));
+    position += static_cast<uint64_t>(run);
     empty_runs = run == 0 ? empty_runs + 1 : 0;
     if (empty_runs > kMostEmptyRuns) return file.Fail(kBadStream, kDecode, "too many empty export runs");
     current = !current;
   }
   // Records that no run filled stay empty; a text region that names one refuses it.
-  exported->resize(decoding.header.exported);
+  exported->AppendEmpty(decoding.header.exported - exported->Size());
   return kOk;
 }
 
@@ -380,13 +377,12 @@ int jb2DecodeSymDict(JB2File& file, DataSource& source, Segment& segment, Referr
   if (!header.refine_aggregate) {
     for (const Segment* earlier : referred) {
       if (earlier->type == kSymbolDictionary) {
-        const auto& exported = std::get<std::shared_ptr<SymbolDictionary>>(earlier->data)->exported;
-        decoding.input.insert(decoding.input.end(), exported.begin(), exported.end());
+        decoding.input.Append(std::get<std::shared_ptr<SymbolDictionary>>(earlier->data)->exported);
       } else if (earlier->type != kTables) {
         return file.Fail(kBadStream, kDecode, "bad referenced segment type");
       }
     }
-    decoding.imported = decoding.input.size();
+    decoding.imported = decoding.input.Size();
   }
   JB2_TRY(file.reporter, kDecode, DecodeSymbols(file, source, decoding));
   auto dictionary = std::make_shared<SymbolDictionary>();

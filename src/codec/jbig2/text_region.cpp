@@ -67,8 +67,10 @@ int DecodeRefinedBitmap(JB2File& file, DataSource& source, InstanceDecoders& dec
   return kOk;
 }
 
-// Run-coded code lengths of the symbol IDs of a Huffman text region.
-int DecodeIdLengths(JB2File& file, SourceBitReader& bits, size_t symbols, std::vector<uint8_t>* lengths) {
+// The code lengths of the symbol IDs of a Huffman text region, run-coded. Only the symbols with a code are listed, with
+// their IDs, so that long runs of symbols without one cost nothing.
+int DecodeIdLengths(JB2File& file, SourceBitReader& bits, uint64_t symbols, std::vector<uint32_t>* ids,
+                    std::vector<uint8_t>* lengths) {
   constexpr std::string_view kWhere = "decodeIDHuffTable()";
   std::vector<HuffLine> run_lines(kRunCodes);
   for (HuffLine& line : run_lines) {
@@ -80,13 +82,13 @@ int DecodeIdLengths(JB2File& file, SourceBitReader& bits, size_t symbols, std::v
   if (HuffTable::Build(std::move(run_lines), false, false, false, &runs) != kOk) {
     return file.Fail(kInvalidParameter, kWhere, "bad RUNCODE Huffman table");
   }
-  lengths->clear();
+  uint64_t known = 0;
   uint8_t previous = 0;
-  while (lengths->size() < symbols) {
+  while (known < symbols) {
     int code = 0;
     JB2_TRY(file.reporter, kWhere, runs.ReadCode(bits, &code));
     uint32_t extra = 0;
-    size_t repeat = 1;
+    uint64_t repeat = 1;
     uint8_t length = 0;
     if (code < kRepeatPrevious) {
       length = static_cast<uint8_t>(code);
@@ -101,8 +103,12 @@ int DecodeIdLengths(JB2File& file, SourceBitReader& bits, size_t symbols, std::v
       repeat = extra + (long_run ? 11 : 3);
       previous = 0;
     }
-    if (lengths->size() + repeat > symbols) return file.Fail(kBadStream, kWhere, "too many runcodes");
-    lengths->insert(lengths->end(), repeat, length);
+    if (known + repeat > symbols) return file.Fail(kBadStream, kWhere, "too many runcodes");
+    for (uint64_t i = 0; length != 0 && i < repeat; ++i) {
+      ids->push_back(static_cast<uint32_t>(known + i));
+      lengths->push_back(length);
+    }
+    known += repeat;
   }
   bits.Align();
   return kOk;
@@ -119,7 +125,7 @@ const HuffTable* SelectTable(uint32_t selector, std::initializer_list<int> stand
 }
 
 int jb2DecodeInstances(JB2File& file, DataSource& source, InstanceDecoders& decoders, const InstanceLayout& layout,
-                       std::span<const SymbolBitmap> symbols, uint32_t count, std::vector<SymbolInstance>* instances) {
+                       const SymbolList& symbols, uint32_t count, std::vector<SymbolInstance>* instances) {
   const int64_t strips = int64_t{1} << layout.log_strips;
   int32_t value = 0;
   JB2_TRY(file.reporter, kInstances, decoders.delta_t.DecodeValue(&value));
@@ -158,7 +164,7 @@ int jb2DecodeInstances(JB2File& file, DataSource& source, InstanceDecoders& deco
       const int64_t t = strip_t + static_cast<int32_t>(strip_offset);
       uint32_t id = 0;
       JB2_TRY(file.reporter, kInstances, decoders.ids.Decode(&id));
-      if (id >= symbols.size() || !symbols[id]) return file.Fail(kBadStream, kInstances, "bad symbol ID");
+      if (!symbols[id]) return file.Fail(kBadStream, kInstances, "bad symbol ID");
       SymbolInstance instance;
       instance.symbol = symbols[id];
       uint32_t refine = 0;
@@ -258,31 +264,31 @@ int jb2DecodeSymReg(JB2File& file, DataSource& source, Segment& segment, Referre
   JB2_TRY(file.reporter, kDecode, source.ReadU32(&count));
   if (count >= kMostInstances) return file.Fail(kBadStream, kDecode, "too many symbol instances");
 
-  std::vector<SymbolBitmap> symbols;
+  SymbolList symbols;
   for (const Segment* dictionary : referred) {
     if (dictionary->type == kTables) continue;
     if (dictionary->type != kSymbolDictionary)
       return file.Fail(kBadStream, "decodeIDHuffTable()", "bad referenced segment type");
-    const auto& exported = std::get<std::shared_ptr<SymbolDictionary>>(dictionary->data)->exported;
-    symbols.insert(symbols.end(), exported.begin(), exported.end());
+    symbols.Append(std::get<std::shared_ptr<SymbolDictionary>>(dictionary->data)->exported);
   }
-  if (symbols.size() > UINT32_MAX) return file.Fail(kBadStream, kDecode, "too many symbols");
+  if (symbols.Size() > UINT32_MAX) return file.Fail(kBadStream, kDecode, "too many symbols");
 
   std::optional<SourceBitReader> bits;
   std::optional<MqDecoder> mq;
   if (huffman) {
     bits.emplace(source);
     decoders.bits = &*bits;
+    std::vector<uint32_t> ids;
     std::vector<uint8_t> lengths;
-    JB2_TRY(file.reporter, kDecode, DecodeIdLengths(file, *bits, symbols.size(), &lengths));
-    JB2_TRY(file.reporter, kDecode, SymbolIdDecoder::Huffman(*bits, lengths, &decoders.ids));
+    JB2_TRY(file.reporter, kDecode, DecodeIdLengths(file, *bits, symbols.Size(), &ids, &lengths));
+    JB2_TRY(file.reporter, kDecode, SymbolIdDecoder::Huffman(*bits, std::move(ids), lengths, &decoders.ids));
     IntDecoder* coders[] = {&decoders.first_s,      &decoders.delta_s, &decoders.delta_t, &decoders.width_delta,
                             &decoders.height_delta, &decoders.x_delta, &decoders.y_delta, &decoders.size};
     for (int i = 0; i < 8; ++i) *coders[i] = IntDecoder::Huffman(*tables[i], *bits);
   } else {
     mq.emplace(source.StartMq());
     decoders.mq = &*mq;
-    decoders.ids = SymbolIdDecoder::Arith(*mq, static_cast<uint32_t>(symbols.size()));
+    decoders.ids = SymbolIdDecoder::Arith(*mq, static_cast<uint32_t>(symbols.Size()));
     for (IntDecoder* coder :
          {&decoders.first_s, &decoders.delta_s, &decoders.delta_t, &decoders.strip_t, &decoders.refine,
           &decoders.width_delta, &decoders.height_delta, &decoders.x_delta, &decoders.y_delta}) {
