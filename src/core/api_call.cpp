@@ -78,17 +78,19 @@ ApiCall& ApiCall::NeedsFirst(bool valid, const char* info, RECERR code) {
   return *this;
 }
 
-RECERR ApiCall::RefuseArgument() const {
+RECERR ApiCall::RefuseArgument() {
   return argument_refusal_ == REC_OK ? REC_OK : Refuse(argument_refusal_, argument_info_);
 }
 
-RECERR ApiCall::Refuse(RECERR code, const char* info) const {
+RECERR ApiCall::Refuse(RECERR code, const char* info) {
+  refused_by_frame_ = true;
   if (*info) Complain({"%s", site_.place}, info);
   return SetError(code, info, site_.place);
 }
 
 RECERR ApiCall::RunBody(FunctionRef<RECERR()> body) {
   RECERR result = refusal_;
+  refused_by_frame_ = result != REC_OK;
   if (result == REC_OK) {
     const unsigned errors_before = ThreadError().serial;
     try {
@@ -104,7 +106,8 @@ RECERR ApiCall::RunBody(FunctionRef<RECERR()> body) {
   }
   if (!writes_return_line_) return result;
   if (const LogLevel level = Failed(result) ? LogLevel::kError : LogLevel::kTrace; LogEnabled(level)) {
-    Log(LogModule::kApi, level, {"[%i] %s Return 0x%x", site_.place}, RmGetSID4Log(), Name(), result);
+    Log(refused_by_frame_ ? LogModule::kApi : site_.log, level, {"[%i] %s Return 0x%x", site_.place}, RmGetSID4Log(),
+        Name(), result);
   }
   return result;
 }
@@ -123,12 +126,13 @@ std::string_view ApiCall::Name() const {
 }
 
 void ApiCall::TraceEntry(std::initializer_list<FormatArg> args) const {
-  Trace(LogModule::kApi, {"[%i]>%s(%s);", site_.place}, RmGetSID4Log(), Name(), FormatArgs(site_.format, args));
+  Trace(site_.log, {"[%i]>%s(%s);", site_.place}, RmGetSID4Log(), Name(), FormatArgs(site_.format, args));
 }
 
 void ApiCall::TraceMessage(LogLevel level, const PlacedFormat& format, std::initializer_list<FormatArg> args) {
-  Log(LogModule::kApi, level, {"[%i] %s:%s", format.place}, RmGetSID4Log(),
-      innermost_call ? innermost_call->Name() : "", FormatArgs(format.text, args));
+  const LogModule log = level == LogLevel::kTrace && innermost_call ? innermost_call->site_.log : LogModule::kApi;
+  Log(log, level, {"[%i] %s:%s", format.place}, RmGetSID4Log(), innermost_call ? innermost_call->Name() : "",
+      FormatArgs(format.text, args));
 }
 
 }  // namespace velmora

@@ -21,11 +21,21 @@ class CPage;
 // without its U8, A or W suffix; `{"sid=%i", "kRecOther"}` traces under another.
 struct CallSite {
   CallSite(const char* format, const char* function = __builtin_FUNCTION(),  // NOLINT: implicit by design
-           SourcePlace place = SourcePlace::Here())
-      : format(format), function(function), place(place) {}
+           SourcePlace place = SourcePlace::Here(), LogModule log = LogModule::kApi)
+      : format(format), function(function), place(place), log(log) {}
   const char* format;
   const char* function;
   SourcePlace place;
+  // The log of the call's entry, detail and return lines; refusals and complaints always go to the API's.
+  LogModule log;
+};
+
+// The site of an image call that traces in the kernel's log, where readers of the image work look for it, however
+// deeply it is nested in other calls.
+struct KernelCallSite : CallSite {
+  KernelCallSite(const char* format, const char* function = __builtin_FUNCTION(),  // NOLINT: implicit by design
+                 SourcePlace place = SourcePlace::Here())
+      : CallSite(format, function, place, LogModule::kKernel) {}
 };
 
 class [[nodiscard]] ApiCall {
@@ -76,6 +86,16 @@ class [[nodiscard]] ApiCall {
   RECERR WithPage(HPAGE handle, Body&& body) {
     return RunOnPage(handle, [&](CPage& page) -> RECERR { return ResultOf(body, page); });
   }
+  // For the calls that look at their page handle alone: before kRecInit they find no page rather than no library.
+  ApiCall& ChecksOnlyThePage() {
+    checks_library_ = false;
+    return *this;
+  }
+  // For the calls that answer a handle that is no live page with a return line, as they answer their other refusals.
+  ApiCall& TracesBadPage() {
+    traces_bad_page_ = true;
+    return *this;
+  }
   // The same as WithPage, for the calls that were written when only some page calls held the lock.
   template <class Body>
   RECERR WithLockedPage(HPAGE handle, Body&& body) {
@@ -122,8 +142,8 @@ class [[nodiscard]] ApiCall {
 
   RECERR RunBody(FunctionRef<RECERR()> body);
   // The refusal of the first argument that Needs found wanting, recorded now; REC_OK when there is none.
-  RECERR RefuseArgument() const;
-  RECERR Refuse(RECERR code, const char* info) const;
+  RECERR RefuseArgument();
+  RECERR Refuse(RECERR code, const char* info);
   // Defined with the page handles, in api/page_call.cpp.
   RECERR RunOnPage(HPAGE handle, FunctionRef<RECERR(CPage&)> body);
 
@@ -140,6 +160,10 @@ class [[nodiscard]] ApiCall {
   // A call that returns nothing writes no return line, and neither does a call refused for the library or its page.
   bool writes_return_line_ = true;
   bool leaves_unrecorded_ = false;
+  // The frame refused the call for its collection or an argument: its return line goes to the API's log.
+  bool refused_by_frame_ = false;
+  bool checks_library_ = true;
+  bool traces_bad_page_ = false;
 };
 
 }  // namespace velmora

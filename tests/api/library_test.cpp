@@ -17,6 +17,7 @@
 
 #include "support/error.h"
 #include "support/file.h"
+#include "support/format.h"
 #include "support/log.h"
 #include "tests/support/program.h"
 #include "tests/support/temp_folder.h"
@@ -45,13 +46,18 @@ TEST(Library, TracesCallsUnderTheirOwnTexts) {
   kRecCopyImgArea(0, nullptr, nullptr, nullptr, nullptr);
   kRecMergeImgArea(0, nullptr, nullptr, nullptr, nullptr, 0);
   kRecConvertImg2BW(0, nullptr, CNV_SET, 50, 128, RE_NO, nullptr);
+  const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  kRecTransformImgByMatrix(0, nullptr, nullptr, identity);
   SetLogFile("");
   using testing::HasSubstr;
   using testing::Not;
   EXPECT_THAT(folder.Read("log"), AllOf(HasSubstr(">kRecGetMrcFormats(sid=0, pcolor="), Not(HasSubstr(", pbw=")),
                                         HasSubstr(">kRecSetMRCJPGQuality(sid=0, nBGJQ=-1, nFGJQ=-1,);"),
                                         HasSubstr(">RecCopyImgArea(sid=0, "), HasSubstr(">RecMergeImgArea(sid=0, "),
-                                        HasSubstr("resolenh=0, phPageOut=0););")));
+                                        HasSubstr("resolenh=0, phPageOut=0););"),
+                                        HasSubstr("newsize=0, matrix=1.000000e+00,0.000000e+00,0.000000e+00,"
+                                                  "0.000000e+00,1.000000e+00,0.000000e+00,0.000000e+00,0.000000e+00,"
+                                                  "1.000000e+00);")));
 }
 
 // A call before the start, a call on a page that is gone and a call that returns nothing trace their entry and no
@@ -89,6 +95,65 @@ TEST(Library, CallsAnsweredAtOnceWriteNoReturnLine) {
        {"kRecGetImgInfo", "kRecSetImgResolution", "kRecInitZone", "kRecVornInit", "kRecVornPassarg", "kRecVornQuit"}) {
     EXPECT_THAT(log, Not(HasSubstr(std::string(name) + " Return"))) << name;
   }
+}
+
+// The image calls that readers of the image work follow trace in the kernel's log, their refusals in the API's.
+TEST(Library, ImageCallsTraceInTheKernelLog) {
+  const test::StartedLibrary library;
+  const test::TempFolder folder;
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  HPAGE page = nullptr;
+  ASSERT_EQ(kRecCreateImg(0, 64, 64, 300, 300, 24, &page), REC_OK);
+  const RECT area = {0, 0, 8, 8};
+  EXPECT_EQ(kRecFillRect(0, page, II_CURRENT, &area, 1, 2, 3, 1), REC_OK);
+  // A colour is worked out for an id that names no collection.
+  const unsigned colour = kRecModifyRGBbyHLS(99, 0x808080, 0, 0, 0);
+  EXPECT_EQ(kRecCropImg(0, page, nullptr, II_CURRENT), API_PARAMETER_ERR);
+  EXPECT_EQ(kRecFreeImg(page), REC_OK);
+  SetLogFile("");
+  using testing::HasSubstr;
+  EXPECT_THAT(
+      folder.Read("log"),
+      AllOf(HasSubstr("kernel/6 "), HasSubstr("[0]>kRecFillRect(sid=0, hPage="),
+            HasSubstr("[0] kRecFillRect Return 0x0"),
+            HasSubstr(">kRecModifyRGBbyHLS(sid=99, rgb=0x808080, hue=0, saturation=0, lightness=0,);"),
+            HasSubstr(Format("kRecModifyRGBbyHLS Return 0x%x\n", colour)), HasSubstr("kRecCropImg Return 0x8004c414")));
+  for (const std::string line : {">kRecFillRect(", "kRecFillRect Return", ">kRecModifyRGBbyHLS(", ">kRecCropImg(",
+                                 "kRecCropImg Return", ">kRecCreateImg("}) {
+    const std::string log = folder.Read("log");
+    const size_t at = log.find(line);
+    ASSERT_NE(at, std::string::npos) << line;
+    const std::string start = log.substr(log.rfind('\n', at) + 1, at - log.rfind('\n', at) - 1);
+    const bool in_kernel = line != "kRecCropImg Return" && line != ">kRecCreateImg(";
+    EXPECT_THAT(start, HasSubstr(in_kernel ? " kernel/" : " api/")) << line;
+  }
+}
+
+// A copy or merge looks at its pages alone: before the start it finds none, and it says so on record and in a return
+// line; a duplicate finds none either.
+TEST(Library, CopiesAndDuplicatesLookAtTheirPagesAlone) {
+  const test::TempFolder folder;
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  const RECT area = {0, 0, 8, 8};
+  int foreign = 0;
+  HPAGE copy = reinterpret_cast<HPAGE>(&foreign);
+  const std::vector<std::pair<const char*, std::function<RECERR()>>> calls = {
+      {"RecCopyImgArea", [&] { return kRecCopyImgArea(0, copy, &area, copy, &area); }},
+      {"RecMergeImgArea", [&] { return kRecMergeImgArea(0, copy, &area, copy, &area, 0); }},
+      {"kRecDuplicateImg", [&] { return kRecDuplicateImg(0, copy, &copy); }},
+  };
+  for (const auto& [name, call] : calls) {
+    SetError(FILE_READ_ERR);
+    EXPECT_EQ(call(), PAGE_HANDLE_ERR) << name;
+    EXPECT_EQ(LastError(), PAGE_HANDLE_ERR) << name;
+  }
+  EXPECT_EQ(copy, nullptr);
+  SetLogFile("");
+  using testing::HasSubstr;
+  using testing::Not;
+  EXPECT_THAT(folder.Read("log"),
+              AllOf(HasSubstr("RecCopyImgArea Return 0x8004c802"), HasSubstr("RecMergeImgArea Return 0x8004c802"),
+                    Not(HasSubstr("kRecDuplicateImg Return"))));
 }
 
 // Some refusals are answered to the host and leave the error of an earlier call on record.

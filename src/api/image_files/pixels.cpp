@@ -81,7 +81,7 @@ RECERR kRecGetImgArea(int sid, HPAGE hPage, IMAGEINDEX iiImgIn, const RECT* pSrc
 RECERR kRecGetImgAreaEx(int sid, HPAGE hPage, IMAGEINDEX iiImg, const RECT* pSrcRect, const SIZE* pDstSize,
                         IMG_STRETCHMODE stretchMode, IMG_LINEORDER lineOrder, IMG_RGBORDER rgbOrder, INTBOOL bConvert,
                         IMG_PADDING padding, IMG_INFO* pImg, uint8_t** ppBitmap) {
-  return ApiCall(sid, "hPage=%p, iiImg=%d", hPage, iiImg).WithPage(hPage, [&](CPage& page) -> RECERR {
+  return ApiCall(sid, KernelCallSite("hPage=%p, iiImg=%d"), hPage, iiImg).WithPage(hPage, [&](CPage& page) -> RECERR {
     TraceRect(pSrcRect);
     const CImage& image = ExistingImage(page, iiImg);
     if (page.ImgProtected()) return IMF_PROTECTED_ERR;
@@ -206,7 +206,8 @@ RECERR kRecStopWriteImgEx(void* hWriter, HPAGE* phPage) {
 
 RECERR kRecLockBitmap(HPAGE hPage, IMAGEINDEX iiImg, INTBOOL forWrite, IMG_INFO* pImg, uint8_t** ppBitmap) {
   if (ppBitmap) *ppBitmap = nullptr;
-  return ApiCall("hPage=%p, iiImg=%d, forWrite=%d, pImg=%p, ppBitmap=%p", hPage, iiImg, forWrite, pImg, ppBitmap)
+  return ApiCall(KernelCallSite("hPage=%p, iiImg=%d, forWrite=%d, pImg=%p, ppBitmap=%p"), hPage, iiImg, forWrite, pImg,
+                 ppBitmap)
       .Needs(ppBitmap)
       .WithPage(hPage, [&](CPage& page) {
         const CImage& image = ExistingImage(page, iiImg);
@@ -218,7 +219,7 @@ RECERR kRecLockBitmap(HPAGE hPage, IMAGEINDEX iiImg, INTBOOL forWrite, IMG_INFO*
 }
 
 RECERR kRecUnlockBitmap(HPAGE hPage, IMAGEINDEX iiImg) {
-  return ApiCall("hPage=%p, iiImg=%d", hPage, iiImg).WithPage(hPage, [&](CPage& page) {
+  return ApiCall(KernelCallSite("hPage=%p, iiImg=%d"), hPage, iiImg).WithPage(hPage, [&](CPage& page) {
     ExistingImage(page, iiImg).UnlockBitmapFor();
   });
 }

@@ -57,9 +57,8 @@ RECERR kRecConvertImg2BW(int sid, HPAGE hPageIn, IMG_CONVERSION Conversion, int 
 }
 
 RECERR kRecConvertImg(HPAGE hPage, int BitsPerPixel, int flags) {
-  return ApiCall("hPage=%p, BitsPerPixel=%d, flags=%d", hPage, BitsPerPixel, flags).WithPage(hPage, [&](CPage& page) {
-    return ImgConvertDepth(page, BitsPerPixel, flags);
-  });
+  return ApiCall(KernelCallSite("hPage=%p, BitsPerPixel=%d, flags=%d"), hPage, BitsPerPixel, flags)
+      .WithPage(hPage, [&](CPage& page) { return ImgConvertDepth(page, BitsPerPixel, flags); });
 }
 
 RECERR kRecTransformImg(int sid, HPAGE hPage, IMAGEINDEX iiImg, const RECT* pSrcRect, const SIZE* pDstSize,

@@ -45,18 +45,19 @@ RECERR RemoveLinesFromCurrentImage(CPage& page, const RECT* rect) {
 }  // namespace
 
 RECERR kRecLineRemoval(int sid, HPAGE hPage, const RECT* pRect) {
-  return ApiCall(sid, "sid=%i, hPage=%p, pRect=%p", sid, hPage, pRect).WithLockedPage(hPage, [&](CPage& page) {
-    RECT area;
-    if (const RECERR refused = PrepareBlackAndWhite(page, pRect, &area); Failed(refused)) {
-      return ApiCall::Unrecorded(refused);
-    }
-    return RemoveAndKeepLines(page, *page.GetImage(II_BW), area);
-  });
+  return ApiCall(sid, KernelCallSite("sid=%i, hPage=%p, pRect=%p"), sid, hPage, pRect)
+      .WithLockedPage(hPage, [&](CPage& page) {
+        RECT area;
+        if (const RECERR refused = PrepareBlackAndWhite(page, pRect, &area); Failed(refused)) {
+          return ApiCall::Unrecorded(refused);
+        }
+        return RemoveAndKeepLines(page, *page.GetImage(II_BW), area);
+      });
 }
 
 RECERR kRecRemoveLines(int sid, HPAGE hPage, IMAGEINDEX iiImg, const RECT* pRect) {
   if (iiImg == II_BW) return kRecLineRemoval(sid, hPage, pRect);
-  return ApiCall(sid, "sid=%i, hPage=%p, iiImg=%i, pRect=%p", sid, hPage, iiImg, pRect)
+  return ApiCall(sid, KernelCallSite("sid=%i, hPage=%p, iiImg=%i, pRect=%p"), sid, hPage, iiImg, pRect)
       .WithLockedPage(hPage, [&](CPage& page) {
         return iiImg == II_CURRENT ? RemoveLinesFromCurrentImage(page, pRect) : SetError(API_PARAMETER_ERR, "iiImg");
       });
@@ -66,8 +67,10 @@ RECERR kRecImgLineRemoval(int sid, void* pBWImg, const RECT* pRect, unsigned fla
                           int npredLines, RLINE** ppLines, int* pnLines) {
   if (ppLines) *ppLines = nullptr;
   if (pnLines) *pnLines = 0;
-  return ApiCall(sid, "sid=%i, pBWImg=%p, pRect=%p, flags=%x, predLines=%p, npredLines=%i, ppLines=%p, pnLines=%p", sid,
-                 pBWImg, pRect, flags, predLines, npredLines, ppLines, pnLines)
+  return ApiCall(sid,
+                 KernelCallSite(
+                     "sid=%i, pBWImg=%p, pRect=%p, flags=%x, predLines=%p, npredLines=%i, ppLines=%p, pnLines=%p"),
+                 sid, pBWImg, pRect, flags, predLines, npredLines, ppLines, pnLines)
       .NeedsLibrary()
       .Needs(pBWImg, "pBWImg")
       .Needs(npredLines == 0 || (predLines && npredLines > 0), "predLines")

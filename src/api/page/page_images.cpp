@@ -42,6 +42,7 @@ RECERR kRecDuplicateImg(int sid, HPAGE hPage, HPAGE* phPageOut) {
   if (phPageOut) *phPageOut = nullptr;
   return ApiCall(sid, "sid=%i, hPage=%p, phPageOut=%p", sid, hPage, phPageOut)
       .Needs(phPageOut, "phPageOut")
+      .ChecksOnlyThePage()
       .WithPage(hPage, [&](const CPage& page) -> RECERR {
         *phPageOut = TryToCopy(page);
         if (!*phPageOut) return SetError(MEM_NOMEMORY_ERR);
