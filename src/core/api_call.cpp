@@ -58,11 +58,14 @@ ApiCall& ApiCall::NeedsLibrary() {
   // A call before the start answers at once: nothing goes on record, and no return line follows its entry.
   refusal_ = API_NOTINIT_ERR;
   writes_return_line_ = false;
+  leaves_unrecorded_ = true;
   return *this;
 }
 
 ApiCall& ApiCall::NeedsCollection() {
-  if (refusal_ == REC_OK && !SessionValid(RmGetSID())) refusal_ = API_COLLECTION_ERR;
+  if (refusal_ != REC_OK || SessionValid(RmGetSID())) return *this;
+  refusal_ = API_COLLECTION_ERR;
+  leaves_unrecorded_ = true;
   return *this;
 }
 
@@ -102,8 +105,11 @@ RECERR ApiCall::RunBody(FunctionRef<RECERR()> body) {
       result = CodeOfCurrentException(site_.place);
     }
     const bool recorded = ThreadError().serial != errors_before && LastError() == result;
+    leaves_unrecorded_ |= result == unrecorded_by_inner_;
     if (Failed(result) && !recorded && !leaves_unrecorded_) SetError(result, {}, site_.place);
   }
+  // A call that hands on the answer of an inner call leaves it as unrecorded as the inner call did.
+  if (Failed(result) && leaves_unrecorded_ && outer_) outer_->unrecorded_by_inner_ = result;
   if (!writes_return_line_) return result;
   if (const LogLevel level = Failed(result) ? LogLevel::kError : LogLevel::kTrace; LogEnabled(level)) {
     Log(refused_by_frame_ ? LogModule::kApi : site_.log, level, {"[%i] %s Return 0x%x", site_.place}, RmGetSID4Log(),

@@ -160,6 +160,7 @@ class [[nodiscard]] ApiCall {
   // A call that returns nothing writes no return line, and neither does a call refused for the library or its page.
   bool writes_return_line_ = true;
   bool leaves_unrecorded_ = false;
+  RECERR unrecorded_by_inner_ = REC_OK;
   // The frame refused the call for its collection or an argument: its return line goes to the API's log.
   bool refused_by_frame_ = false;
   bool checks_library_ = true;

@@ -6,6 +6,8 @@
 #include <velmora/image_compression.h>
 #include <velmora/image_conversion.h>
 #include <velmora/image_editing.h>
+#include <velmora/image_files.h>
+#include <velmora/image_pixels.h>
 #include <velmora/lines.h>
 #include <velmora/page_images.h>
 #include <velmora/pdf.h>
@@ -15,6 +17,7 @@
 
 #include <functional>
 
+#include "page/page.h"
 #include "support/error.h"
 #include "support/file.h"
 #include "support/format.h"
@@ -179,6 +182,8 @@ TEST(Library, SomeRefusalsLeaveTheRecordAsItWas) {
       {"kRecLineRemoval", [&] { return kRecLineRemoval(0, page, &outside); }},
       {"kRecGetEngineSpecZoneParams", [&] { return kRecGetEngineSpecZoneParams(0, page, 5, params, 16); }},
       {"kRecDropImg", [&] { return kRecDropImg(page, II_CURRENT); }},
+      {"kRecGetLineInfo", [&] { return kRecGetLineInfo(page, II_CURRENT, nullptr, 0); }},
+      {"kRecGetFrameInfo", [&] { return kRecGetFrameInfo(page, II_CURRENT, nullptr, 0); }},
   };
   for (const auto& [name, call] : calls) {
     SetError(FILE_READ_ERR, "earlier");
@@ -186,6 +191,40 @@ TEST(Library, SomeRefusalsLeaveTheRecordAsItWas) {
     EXPECT_TRUE(Failed(call())) << name;
     EXPECT_EQ(LastError(), FILE_READ_ERR) << name;
   }
+  EXPECT_EQ(kRecFreeImg(page), REC_OK);
+}
+
+// An image that may not leave the library is refused to the host, leaving an earlier error readable, by every call that
+// would hand it out, also through a call that saves by name; the bitmap copy of a chosen layout records it.
+TEST(Library, ProtectedImagesAreRefusedWithoutGoingOnRecord) {
+  const test::StartedLibrary library;
+  const test::TempFolder folder;
+  HPAGE page = nullptr;
+  ASSERT_EQ(kRecCreateImg(0, 64, 64, 300, 300, 8, &page), REC_OK);
+  static_cast<CPage*>(page)->SetPreprocFlags(Preproc::kImageProtected, Preproc::kAll);
+  IMG_INFO info;
+  uint8_t* bitmap = nullptr;
+  HPAGE made = nullptr;
+  const RECT area = {0, 0, 8, 8};
+  const std::string file = folder.Path("page.tif");
+  const std::vector<std::pair<const char*, std::function<RECERR()>>> calls = {
+      {"kRecInvertImgArea", [&] { return kRecInvertImgArea(0, page, &area); }},
+      {"kRecGetImgArea", [&] { return kRecGetImgArea(0, page, II_CURRENT, nullptr, nullptr, &info, &bitmap); }},
+      {"kRecRotateImgArea", [&] { return kRecRotateImgArea(0, page, II_CURRENT, nullptr, ROT_NO, &info, &bitmap); }},
+      {"kRecStartReadImg", [&] { return kRecStartReadImg(0, page, II_CURRENT, nullptr, ROT_NO, nullptr); }},
+      {"kRecConvertImg2BW", [&] { return kRecConvertImg2BW(0, page, CNV_SET, 50, 128, RE_NO, &made); }},
+      {"kRecTransformImg", [&] { return kRecTransformImg(0, page, II_CURRENT, nullptr, nullptr, 8, &made); }},
+      {"kRecSaveImgFU8", [&] { return kRecSaveImgFU8(0, file.c_str(), FF_TIFNO, page, II_CURRENT, false); }},
+  };
+  for (const auto& [name, call] : calls) {
+    SetError(FILE_READ_ERR, "earlier");
+    EXPECT_EQ(call(), IMF_PROTECTED_ERR) << name;
+    EXPECT_EQ(LastError(), FILE_READ_ERR) << name;
+  }
+  EXPECT_EQ(kRecGetImgAreaEx(0, page, II_CURRENT, nullptr, nullptr, STRETCH_DELETE, TOP_DOWN, COLOR_RGB, false,
+                             PAD_BYTEBOUNDARY, &info, &bitmap),
+            IMF_PROTECTED_ERR);
+  EXPECT_EQ(LastError(), IMF_PROTECTED_ERR);
   EXPECT_EQ(kRecFreeImg(page), REC_OK);
 }
 

@@ -13,9 +13,11 @@ inline CIMF& FileOf(HIMGFILE handle) {
   return *file;
 }
 
-// An image that is about to leave the library, made if it is one of those that are made on demand.
+// An image that is about to leave the library, made if it is one of those that are made on demand. An image that may
+// not leave is refused to the host alone: it is the document's rule, not a failure, and an earlier error stays
+// readable.
 inline CImage& ImageToExport(CPage& page, IMAGEINDEX ii) {
-  if (page.ImgProtected()) ThrowError(IMF_PROTECTED_ERR);
+  if (page.ImgProtected()) throw ApiCall::Unrecorded(IMF_PROTECTED_ERR);
   CImage* image = page.CreateImage(ii);
   if (!image) ThrowError(IMG_NOIMAGE_ERR);
   return *image;

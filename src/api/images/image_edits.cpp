@@ -85,7 +85,7 @@ RECERR kRecImgAutoEnhance(HPAGE hPage, uint8_t blackPointred, uint8_t whitePoint
 
 RECERR kRecInvertImgArea(int sid, HPAGE hPage, const RECT* lpRect) {
   return ApiCall(sid, "sid=%i, hPage=%p, lpRect=%p", sid, hPage, lpRect).WithPage(hPage, [&](CPage& page) -> RECERR {
-    if (page.ImgProtected()) return IMF_PROTECTED_ERR;
+    if (page.ImgProtected()) return ApiCall::Unrecorded(IMF_PROTECTED_ERR);
     TraceRect(lpRect);
     return ImgInvertArea(hPage, lpRect);
   });

@@ -96,10 +96,11 @@ RECERR kRecGetLineCount(HPAGE hPage, int* pnLines) {
   });
 }
 
+// An index past the list, or no record to fill, is the host's question answered, and leaves an earlier error readable.
 RECERR kRecGetLineInfo(HPAGE hPage, IMAGEINDEX iiImg, RLINE* pLine, int nLine) {
   return ApiCall("hPage=%p, iiImg=%i, pLine=%p, nLine=%i", hPage, iiImg, pLine, nLine)
       .WithLockedPage(hPage, [&](CPage& page) -> RECERR {
-        if (!pLine || nLine < 0 || nLine >= page.LineCount()) return API_PARAMETER_ERR;
+        if (!pLine || nLine < 0 || nLine >= page.LineCount()) return ApiCall::Unrecorded(API_PARAMETER_ERR);
         *pLine = *page.Line(nLine);
         return TransformLineFromOcr(page, iiImg, *pLine);
       });
@@ -117,7 +118,7 @@ RECERR kRecGetFrameCount(HPAGE hPage, int* pnFrames) {
 RECERR kRecGetFrameInfo(HPAGE hPage, IMAGEINDEX iiImg, CELL_INFO* pFrame, int nFrame) {
   return ApiCall("hPage=%p, iiImg=%i, pFrame=%p, nFrame=%i", hPage, iiImg, pFrame, nFrame)
       .WithLockedPage(hPage, [&](CPage& page) -> RECERR {
-        if (!pFrame || nFrame < 0 || nFrame >= page.FrameCount()) return API_PARAMETER_ERR;
+        if (!pFrame || nFrame < 0 || nFrame >= page.FrameCount()) return ApiCall::Unrecorded(API_PARAMETER_ERR);
         *pFrame = *page.Frame(nFrame);
         return TransformCellInfo(page, iiImg, *pFrame, CellDirection::kOcrToImage);
       });
