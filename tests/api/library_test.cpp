@@ -16,6 +16,7 @@
 #include <velmora/zone_calls.h>
 
 #include <functional>
+#include <tuple>
 
 #include "page/page.h"
 #include "support/error.h"
@@ -130,6 +131,28 @@ TEST(Library, ImageCallsTraceInTheKernelLog) {
     const bool in_kernel = line != "kRecCropImg Return" && line != ">kRecCreateImg(";
     EXPECT_THAT(start, HasSubstr(in_kernel ? " kernel/" : " api/")) << line;
   }
+}
+
+// The drop-out weights are read without a trace; the preprocessing information leaves its success as the latest answer.
+TEST(Library, QuietReadsOfImageSettings) {
+  const test::StartedLibrary library;
+  const test::TempFolder folder;
+  HPAGE page = nullptr;
+  ASSERT_EQ(kRecCreateImg(0, 64, 64, 300, 300, 8, &page), REC_OK);
+  ASSERT_EQ(kRecSetDropoutColorWeights(0, 1, 1, 2), REC_OK);
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  int red = 0, green = 0, blue = 0;
+  EXPECT_EQ(kRecGetDropoutColorWeights(0, &red, &green, &blue), REC_OK);
+  EXPECT_EQ(kRecGetDropoutColorWeights(99, &red, &green, &blue), API_COLLECTION_ERR);
+  SetLogFile("");
+  EXPECT_EQ(folder.Read("log"), "");
+  EXPECT_EQ(std::tuple(red, green, blue), std::tuple(64, 64, 128));
+  SetError(FILE_READ_ERR);
+  PREPROC_INFO info;
+  EXPECT_EQ(kRecGetPreprocessInfo(page, &info), REC_OK);
+  EXPECT_EQ(kRecPeekLatestError(), REC_OK);
+  EXPECT_EQ(LastError(), FILE_READ_ERR);
+  EXPECT_EQ(kRecFreeImg(page), REC_OK);
 }
 
 // A copy or merge looks at its pages alone: before the start it finds none, and it says so on record and in a return
