@@ -264,6 +264,23 @@ TEST(Library, ListsErrorsAsWellFormedXml) {
   kRecFree(xml);
 }
 
+// The trace of the error readers shows where it cut a long text short.
+TEST(Library, TracesLongErrorTextsCutShort) {
+  const test::TempFolder folder;
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  const std::string info(500, 'i');
+  SetError(FILE_READ_ERR, info);
+  char *text, *xml;
+  EXPECT_EQ(kRecGetLastErrorExU8(nullptr, &text, &xml), FILE_READ_ERR);
+  EXPECT_EQ(kRecGetLastErrorU8(nullptr, nullptr, 0), FILE_READ_ERR);
+  SetLogFile("");
+  kRecFree(text);
+  kRecFree(xml);
+  using testing::HasSubstr;
+  EXPECT_THAT(folder.Read("log"), AllOf(HasSubstr("Str=" + info.substr(0, 400) + "..., Xml="),
+                                        HasSubstr("Str=" + info.substr(0, 400) + "...\n")));
+}
+
 TEST(Library, SizesAndCutsErrorTexts) {
   int size = 0;
   kRecGetErrorUITextU8(305, 0, nullptr, nullptr, &size);
