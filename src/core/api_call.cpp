@@ -76,19 +76,27 @@ ApiCall& ApiCall::Needs(bool valid, const char* info, RECERR code) {
   return *this;
 }
 
+ApiCall& ApiCall::NeedsQuietly(bool valid, const char* info, RECERR code) {
+  if (refusal_ != REC_OK || argument_refusal_ != REC_OK || valid) return *this;
+  argument_unrecorded_ = true;
+  return Needs(valid, info, code);
+}
+
 ApiCall& ApiCall::NeedsFirst(bool valid, const char* info, RECERR code) {
   if (refusal_ == REC_OK && !valid) refusal_ = Refuse(code, info);
   return *this;
 }
 
 RECERR ApiCall::RefuseArgument() {
-  return argument_refusal_ == REC_OK ? REC_OK : Refuse(argument_refusal_, argument_info_);
+  if (argument_refusal_ == REC_OK) return REC_OK;
+  leaves_unrecorded_ |= argument_unrecorded_;
+  return Refuse(argument_refusal_, argument_info_);
 }
 
 RECERR ApiCall::Refuse(RECERR code, const char* info) {
   refused_by_frame_ = true;
   if (*info) Complain({"%s", site_.place}, info);
-  return SetError(code, info, site_.place);
+  return leaves_unrecorded_ ? code : SetError(code, info, site_.place);
 }
 
 RECERR ApiCall::RunBody(FunctionRef<RECERR()> body) {

@@ -61,6 +61,8 @@ class [[nodiscard]] ApiCall {
   ApiCall& NeedsCollection();  // API_COLLECTION_ERR for a sid that is not in use
   ApiCall& Needs(bool valid, const char* info = "", RECERR code = API_PARAMETER_ERR);
   ApiCall& NeedsFirst(bool valid, const char* info = "", RECERR code = API_PARAMETER_ERR);
+  // As Needs, for a refusal that the call answers to its host alone, leaving the error of an earlier call readable.
+  ApiCall& NeedsQuietly(bool valid, const char* info = "", RECERR code = API_PARAMETER_ERR);
 
   // Runs the body, which returns a RECERR or nothing. An exception becomes its code, and a failure that the body has
   // not recorded becomes the thread's last error. A RECERR thrown from the body is its result, as if returned.
@@ -157,6 +159,7 @@ class [[nodiscard]] ApiCall {
   RECERR refusal_ = REC_OK;
   RECERR argument_refusal_ = REC_OK;
   const char* argument_info_ = "";
+  bool argument_unrecorded_ = false;
   // A call that returns nothing writes no return line, and neither does a call refused for the library or its page.
   bool writes_return_line_ = true;
   bool leaves_unrecorded_ = false;

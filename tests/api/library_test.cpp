@@ -71,6 +71,7 @@ TEST(Library, CallsAnsweredAtOnceWriteNoReturnLine) {
   ASSERT_TRUE(SetLogFile(folder.Path("log")));
   IMG_INFO info;
   EXPECT_EQ(kRecGetImgInfo(0, nullptr, II_CURRENT, &info), API_NOTINIT_ERR);
+  EXPECT_EQ(kRecPutImgArea(0, &info, nullptr, nullptr, 0, 0, nullptr), API_NOTINIT_ERR);
   const test::StartedLibrary library;
   HPAGE page = nullptr;
   ASSERT_EQ(kRecCreateImg(0, 64, 64, 300, 300, 8, &page), REC_OK);
@@ -95,6 +96,8 @@ TEST(Library, CallsAnsweredAtOnceWriteNoReturnLine) {
                  HasSubstr(">kRecInitZone(pZone="), HasSubstr(">kRecVornInit(sid=0 miid=7"),
                  HasSubstr(">kRecVornPassarg(sid=0 miid=7 arg=/dpi=300);"), HasSubstr(">kRecVornQuit(sid=0 miid=7);"),
                  HasSubstr("kRecGetPreprocessInfo Return 0x8004c414"), Not(HasSubstr("exception"))));
+  // A write of pixels is traced only once it has an image to write into.
+  EXPECT_THAT(log, Not(HasSubstr(">kRecPutImgArea(")));
   for (const char* name :
        {"kRecGetImgInfo", "kRecSetImgResolution", "kRecInitZone", "kRecVornInit", "kRecVornPassarg", "kRecVornQuit"}) {
     EXPECT_THAT(log, Not(HasSubstr(std::string(name) + " Return"))) << name;
@@ -206,6 +209,9 @@ TEST(Library, SomeRefusalsLeaveTheRecordAsItWas) {
       {"kRecGetEngineSpecZoneParams", [&] { return kRecGetEngineSpecZoneParams(0, page, 5, params, 16); }},
       {"kRecDropImg", [&] { return kRecDropImg(page, II_CURRENT); }},
       {"kRecGetLineInfo", [&] { return kRecGetLineInfo(page, II_CURRENT, nullptr, 0); }},
+      {"kRecStopWriteImg without an output", [] { return kRecStopWriteImg(0, nullptr); }},
+      {"kRecReadImg in no collection", [&] { return kRecReadImg(99, bytes); }},
+      {"kRecWriteImg in no collection", [&] { return kRecWriteImg(99, bytes); }},
       {"kRecGetFrameInfo", [&] { return kRecGetFrameInfo(page, II_CURRENT, nullptr, 0); }},
   };
   for (const auto& [name, call] : calls) {
@@ -233,17 +239,21 @@ TEST(Library, ProtectedImagesAreRefusedWithoutGoingOnRecord) {
   const std::vector<std::pair<const char*, std::function<RECERR()>>> calls = {
       {"kRecInvertImgArea", [&] { return kRecInvertImgArea(0, page, &area); }},
       {"kRecGetImgArea", [&] { return kRecGetImgArea(0, page, II_CURRENT, nullptr, nullptr, &info, &bitmap); }},
-      {"kRecRotateImgArea", [&] { return kRecRotateImgArea(0, page, II_CURRENT, nullptr, ROT_NO, &info, &bitmap); }},
+      {"kRecRotateImgArea", [&] { return kRecRotateImgArea(0, page, II_CURRENT, &area, ROT_NO, &info, &bitmap); }},
       {"kRecStartReadImg", [&] { return kRecStartReadImg(0, page, II_CURRENT, nullptr, ROT_NO, nullptr); }},
       {"kRecConvertImg2BW", [&] { return kRecConvertImg2BW(0, page, CNV_SET, 50, 128, RE_NO, &made); }},
       {"kRecTransformImg", [&] { return kRecTransformImg(0, page, II_CURRENT, nullptr, nullptr, 8, &made); }},
       {"kRecSaveImgFU8", [&] { return kRecSaveImgFU8(0, file.c_str(), FF_TIFNO, page, II_CURRENT, false); }},
   };
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
   for (const auto& [name, call] : calls) {
     SetError(FILE_READ_ERR, "earlier");
     EXPECT_EQ(call(), IMF_PROTECTED_ERR) << name;
     EXPECT_EQ(LastError(), FILE_READ_ERR) << name;
   }
+  SetLogFile("");
+  // The area is traced only once the image may be read.
+  EXPECT_THAT(folder.Read("log"), testing::Not(testing::HasSubstr("left=0,top=0,right=8,bottom=8")));
   EXPECT_EQ(kRecGetImgAreaEx(0, page, II_CURRENT, nullptr, nullptr, STRETCH_DELETE, TOP_DOWN, COLOR_RGB, false,
                              PAD_BYTEBOUNDARY, &info, &bitmap),
             IMF_PROTECTED_ERR);
