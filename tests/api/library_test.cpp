@@ -8,11 +8,13 @@
 #include <velmora/image_editing.h>
 #include <velmora/image_files.h>
 #include <velmora/image_pixels.h>
+#include <velmora/letters.h>
 #include <velmora/lines.h>
 #include <velmora/page_images.h>
 #include <velmora/pdf.h>
 #include <velmora/preprocessing.h>
 #include <velmora/recognition.h>
+#include <velmora/settings.h>
 #include <velmora/zone_calls.h>
 
 #include <functional>
@@ -52,13 +54,29 @@ TEST(Library, TracesCallsUnderTheirOwnTexts) {
   kRecConvertImg2BW(0, nullptr, CNV_SET, 50, 128, RE_NO, nullptr);
   const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   kRecTransformImgByMatrix(0, nullptr, nullptr, identity);
+  kRecFree(nullptr);
+  LANGUAGE_DESCRIPTION german;
+  kRecGetLanguageInfo(LANG_GER, &german);
+  LANG_ENA found = {}, twice = {};
+  kRecFindLanguages(&german, found);
+  twice[LANG_ENG] = 2;
+  kRecSetLanguages(0, twice);
+  kRecSetLanguagesPlus(0, nullptr);
+  WCHAR plus[8];
+  kRecGetLanguagesPlus(0, plus, sizeof plus);
   SetLogFile("");
   using testing::HasSubstr;
   using testing::Not;
   EXPECT_THAT(folder.Read("log"), AllOf(HasSubstr(">kRecGetMrcFormats(sid=0, pcolor="), Not(HasSubstr(", pbw=")),
                                         HasSubstr(">kRecSetMRCJPGQuality(sid=0, nBGJQ=-1, nFGJQ=-1,);"),
                                         HasSubstr(">RecCopyImgArea(sid=0, "), HasSubstr(">RecMergeImgArea(sid=0, "),
-                                        HasSubstr("resolenh=0, phPageOut=0););"),
+                                        HasSubstr("resolenh=0, phPageOut=0););"), HasSubstr(">kRecFree(pArray=0);"),
+                                        HasSubstr("kRecGetLanguageInfo:LANG_GER\n"),
+                                        HasSubstr("kRecFindLanguages:pInfo: iLangGroup=0x2, iContinent=0x"),
+                                        HasSubstr(", Name: E=German, B=de-DE, I=GER, 1=de, 2=ger, 3=deu, W="),
+                                        HasSubstr("kRecSetLanguages:pOcrLanguages is not valid"),
+                                        HasSubstr("kRecSetLanguagesPlus:kRecSetLanguagesPlus: pOcrLplus is not valid"),
+                                        HasSubstr("kRecGetLanguagesPlus:pOcrLplus="),
                                         HasSubstr("newsize=0, matrix=1.000000e+00,0.000000e+00,0.000000e+00,"
                                                   "0.000000e+00,1.000000e+00,0.000000e+00,0.000000e+00,0.000000e+00,"
                                                   "1.000000e+00);")));
@@ -70,7 +88,8 @@ TEST(Library, CallsAnsweredAtOnceWriteNoReturnLine) {
   const test::TempFolder folder;
   ASSERT_TRUE(SetLogFile(folder.Path("log")));
   IMG_INFO info;
-  EXPECT_EQ(kRecGetImgInfo(0, nullptr, II_CURRENT, &info), API_NOTINIT_ERR);
+  INTBOOL flag;
+  EXPECT_EQ(kRecGetImgFlags(nullptr, IMG_FLAGS_CAMERAIMAGE, &flag), API_NOTINIT_ERR);
   EXPECT_EQ(kRecPutImgArea(0, &info, nullptr, nullptr, 0, 0, nullptr), API_NOTINIT_ERR);
   const test::StartedLibrary library;
   HPAGE page = nullptr;
@@ -92,14 +111,14 @@ TEST(Library, CallsAnsweredAtOnceWriteNoReturnLine) {
   using testing::Not;
   const std::string log = folder.Read("log");
   EXPECT_THAT(
-      log, AllOf(HasSubstr(">kRecGetImgInfo(sid=0"), HasSubstr(">kRecSetImgResolution(hPage="),
+      log, AllOf(HasSubstr(">kRecGetImgFlags(hPage=0"), HasSubstr(">kRecSetImgResolution(hPage="),
                  HasSubstr(">kRecInitZone(pZone="), HasSubstr(">kRecVornInit(sid=0 miid=7"),
                  HasSubstr(">kRecVornPassarg(sid=0 miid=7 arg=/dpi=300);"), HasSubstr(">kRecVornQuit(sid=0 miid=7);"),
                  HasSubstr("kRecGetPreprocessInfo Return 0x8004c414"), Not(HasSubstr("exception"))));
   // A write of pixels is traced only once it has an image to write into.
   EXPECT_THAT(log, Not(HasSubstr(">kRecPutImgArea(")));
   for (const char* name :
-       {"kRecGetImgInfo", "kRecSetImgResolution", "kRecInitZone", "kRecVornInit", "kRecVornPassarg", "kRecVornQuit"}) {
+       {"kRecGetImgFlags", "kRecSetImgResolution", "kRecInitZone", "kRecVornInit", "kRecVornPassarg", "kRecVornQuit"}) {
     EXPECT_THAT(log, Not(HasSubstr(std::string(name) + " Return"))) << name;
   }
 }
@@ -159,7 +178,7 @@ TEST(Library, QuietReadsOfImageSettings) {
 }
 
 // A copy or merge looks at its pages alone: before the start it finds none, and it says so on record and in a return
-// line; a duplicate finds none either.
+// line; a duplicate, the image description and the data-stream calls find none either.
 TEST(Library, CopiesAndDuplicatesLookAtTheirPagesAlone) {
   const test::TempFolder folder;
   ASSERT_TRUE(SetLogFile(folder.Path("log")));
@@ -170,6 +189,9 @@ TEST(Library, CopiesAndDuplicatesLookAtTheirPagesAlone) {
       {"RecCopyImgArea", [&] { return kRecCopyImgArea(0, copy, &area, copy, &area); }},
       {"RecMergeImgArea", [&] { return kRecMergeImgArea(0, copy, &area, copy, &area, 0); }},
       {"kRecDuplicateImg", [&] { return kRecDuplicateImg(0, copy, &copy); }},
+      {"kRecGetImgInfo", [&] { return kRecGetImgInfo(0, copy, II_CURRENT, nullptr); }},
+      {"kRecDecompressImgDataStream", [&] { return kRecDecompressImgDataStream(0, copy); }},
+      {"kRecFreeImgDataStream", [&] { return kRecFreeImgDataStream(0, copy); }},
   };
   for (const auto& [name, call] : calls) {
     SetError(FILE_READ_ERR);
@@ -254,6 +276,16 @@ TEST(Library, ProtectedImagesAreRefusedWithoutGoingOnRecord) {
   SetLogFile("");
   // The area is traced only once the image may be read.
   EXPECT_THAT(folder.Read("log"), testing::Not(testing::HasSubstr("left=0,top=0,right=8,bottom=8")));
+  // A page whose text may not leave gives no side strings while its document's restrictions are kept.
+  ASSERT_EQ(kRecSetIntSettingU8(0, "Kernel.IMF.PDF.EnableExtract", 1), REC_OK);
+  static_cast<CPage*>(page)->SetPreprocFlags(Preproc::kTextProtected, Preproc::kAll);
+  WCHAR* choices = nullptr;
+  int length = -1;
+  SetError(FILE_READ_ERR, "earlier");
+  EXPECT_EQ(kRecGetChoiceStr(page, &choices, &length), IMF_PROTECTED_ERR);
+  EXPECT_EQ(choices, nullptr);
+  EXPECT_EQ(length, 0);
+  EXPECT_EQ(LastError(), FILE_READ_ERR);
   EXPECT_EQ(kRecGetImgAreaEx(0, page, II_CURRENT, nullptr, nullptr, STRETCH_DELETE, TOP_DOWN, COLOR_RGB, false,
                              PAD_BYTEBOUNDARY, &info, &bitmap),
             IMF_PROTECTED_ERR);

@@ -105,12 +105,12 @@ RECERR kRecRotateImgArea(int sid, HPAGE hPage, IMAGEINDEX iiImg, const RECT* pSr
 
 RECERR kRecPutImgArea(int sid, const IMG_INFO* lpImg, const uint8_t* lpBitmap, HPAGE hPage, int xDst, int yDst,
                       const SIZE* pDstSize) {
-  // The call is traced once it has an image to write into.
-  if (!LibraryStarted()) return API_NOTINIT_ERR;
-  if (const CPageRef page(hPage); !page) {
-    return SetError(PAGE_HANDLE_ERR);
-  } else if (!page->GetImage(II_CURRENT)) {
-    return SetImgErrorCode(IMG_NOIMAGE_ERR);
+  // The call is traced once it has an image to write into; a collection that does not exist is refused first.
+  if (SessionValid(sid)) {
+    if (!LibraryStarted()) return API_NOTINIT_ERR;
+    const CPageRef page(hPage);
+    if (!page) return SetError(PAGE_HANDLE_ERR);
+    if (!page->GetImage(II_CURRENT)) return SetImgErrorCode(IMG_NOIMAGE_ERR);
   }
   return ApiCall(sid, "sid=%i, lpImg=%p, lpBitmap=%p, hPage=%p, iiImg=%i, xDst=%i, yDst=%i, pDstSize=%p", sid, lpImg,
                  lpBitmap, hPage, II_CURRENT, xDst, yDst, pDstSize)

@@ -27,7 +27,8 @@ template <class T, class Array>
 RECERR GetSideArray(CallSite site, HPAGE handle, Array (CLetterCont::*side_array)() const, T** array, int* length) {
   ClearOutputs(array, length);
   return ApiCall(site, handle, array, length).WithPage(handle, [&](CPage& page) {
-    if (page.TxtProtected()) return SetError(IMF_PROTECTED_ERR);
+    // The document's rule, answered to the host without a record.
+    if (page.TxtProtected()) return ApiCall::Unrecorded(IMF_PROTECTED_ERR);
     return HandOut<T>((page.GetLetters().*side_array)(), array, length);
   });
 }

@@ -77,6 +77,7 @@ RECERR kRecDropImg(HPAGE hPage, IMAGEINDEX iiImg) {
 RECERR kRecGetImgInfo(int sid, HPAGE hPage, IMAGEINDEX iiImg, IMG_INFO* pImgInfo) {
   if (pImgInfo) *pImgInfo = {};
   return ApiCall(sid, "sid=%i, hPage=%p, iiImg=%d, pImgInfo=%p", sid, hPage, iiImg, pImgInfo)
+      .ChecksOnlyThePage()
       .WithPage(hPage, [&](CPage& page) -> RECERR {
         if (iiImg != II_ORIGINAL && !page.CreateImage(iiImg)) return SetError(IMG_NOIMAGE_ERR);
         RETURN_IF_FAILED(ImgGetInfo(page, iiImg, pImgInfo));
@@ -120,11 +121,13 @@ RECERR kRecGetImgMetaData(HPAGE hPage, HSETTING* phMetaData) {
 }
 
 RECERR kRecDecompressImgDataStream(int sid, HPAGE hPage) {
-  return ApiCall(sid, "hPage=%p", hPage).WithPage(hPage, [](CPage& page) { return page.DecompressDataStream(); });
+  return ApiCall(sid, "hPage=%p", hPage).ChecksOnlyThePage().WithPage(hPage, [](CPage& page) {
+    return page.DecompressDataStream();
+  });
 }
 
 RECERR kRecFreeImgDataStream(int sid, HPAGE hPage) {
-  return ApiCall(sid, "hPage=%p", hPage).WithPage(hPage, [](CPage& page) {
+  return ApiCall(sid, "hPage=%p", hPage).ChecksOnlyThePage().WithPage(hPage, [](CPage& page) {
     const RECERR decoded = page.DecompressDataStream();
     if (!Failed(decoded)) RETURN_IF_FAILED(page.DeleteDataStream());
     return decoded;
