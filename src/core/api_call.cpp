@@ -118,7 +118,7 @@ RECERR ApiCall::RunBody(FunctionRef<RECERR()> body) {
   }
   // A call that hands on the answer of an inner call leaves it as unrecorded as the inner call did.
   if (Failed(result) && leaves_unrecorded_ && outer_) outer_->unrecorded_by_inner_ = result;
-  if (!writes_return_line_) return result;
+  if (!writes_return_line_ || !site_.traced) return result;
   if (const LogLevel level = Failed(result) ? LogLevel::kError : LogLevel::kTrace; LogEnabled(level)) {
     Log(refused_by_frame_ ? LogModule::kApi : site_.log, level, {"[%i] %s Return 0x%x", site_.place}, RmGetSID4Log(),
         Name(), result);
@@ -144,6 +144,7 @@ void ApiCall::TraceEntry(std::initializer_list<FormatArg> args) const {
 }
 
 void ApiCall::TraceMessage(LogLevel level, const PlacedFormat& format, std::initializer_list<FormatArg> args) {
+  if (level == LogLevel::kTrace && innermost_call && !innermost_call->site_.traced) return;
   const LogModule log = level == LogLevel::kTrace && innermost_call ? innermost_call->site_.log : LogModule::kApi;
   Log(log, level, {"[%i] %s:%s", format.place}, RmGetSID4Log(), innermost_call ? innermost_call->Name() : "",
       FormatArgs(format.text, args));

@@ -28,6 +28,15 @@ struct CallSite {
   SourcePlace place;
   // The log of the call's entry, detail and return lines; refusals and complaints always go to the API's.
   LogModule log;
+  bool traced = true;
+};
+
+// The site of a small call that hosts make too often for a trace: it writes no entry, detail or return line.
+struct UntracedCallSite : CallSite {
+  explicit UntracedCallSite(const char* function = __builtin_FUNCTION(), SourcePlace place = SourcePlace::Here())
+      : CallSite("", function, place) {
+    traced = false;
+  }
 };
 
 // The site of an image call that traces in the kernel's log, where readers of the image work look for it, however
@@ -127,7 +136,7 @@ class [[nodiscard]] ApiCall {
   template <class... Args>
   ApiCall(InCollection, int sid, CallSite site, const Args&... args) : site_(site), collection_(sid) {
     Enter();
-    if (LogEnabled()) TraceEntry({FormatArg(args)...});
+    if (site.traced && LogEnabled()) TraceEntry({FormatArg(args)...});
   }
 
   void Enter();

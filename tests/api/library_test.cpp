@@ -1,7 +1,9 @@
 #include "tests/support/library.h"
 
 #include <gmock/gmock.h>
+#include <velmora/characters.h>
 #include <velmora/code_pages.h>
+#include <velmora/engines.h>
 #include <velmora/geometry.h>
 #include <velmora/image_compression.h>
 #include <velmora/image_conversion.h>
@@ -16,6 +18,7 @@
 #include <velmora/recognition.h>
 #include <velmora/settings.h>
 #include <velmora/zone_calls.h>
+#include <velmora/zoning.h>
 
 #include <functional>
 #include <tuple>
@@ -155,7 +158,8 @@ TEST(Library, ImageCallsTraceInTheKernelLog) {
   }
 }
 
-// The drop-out weights are read without a trace; the preprocessing information leaves its success as the latest answer.
+// The drop-out weights are read without a trace; the preprocessing information and the core engine's parameters leave
+// their success as the latest answer.
 TEST(Library, QuietReadsOfImageSettings) {
   const test::StartedLibrary library;
   const test::TempFolder folder;
@@ -174,7 +178,52 @@ TEST(Library, QuietReadsOfImageSettings) {
   EXPECT_EQ(kRecGetPreprocessInfo(page, &info), REC_OK);
   EXPECT_EQ(kRecPeekLatestError(), REC_OK);
   EXPECT_EQ(LastError(), FILE_READ_ERR);
+  // So do the readers of the core engine's parameters.
+  INTBOOL faxed;
+  int x, y;
+  for (const auto& read : std::vector<std::function<RECERR()>>{[&] { return kRecGetZemFaxed(0, &faxed); },
+                                                               [&] { return kRecGetTextSizes(0, &x, &y); }}) {
+    SetError(FILE_READ_ERR);
+    EXPECT_EQ(read(), REC_OK);
+    EXPECT_EQ(kRecPeekLatestError(), REC_OK);
+  }
   EXPECT_EQ(kRecFreeImg(page), REC_OK);
+}
+
+// The small zone calls that hosts make for every zone write no trace lines, though they answer as any call does.
+TEST(Library, SmallZoneCallsAreNotTraced) {
+  const test::StartedLibrary library;
+  const test::TempFolder folder;
+  HPAGE page = nullptr;
+  ASSERT_EQ(kRecCreateImg(0, 64, 64, 300, 300, 8, &page), REC_OK);
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  int id = 0;
+  POINT* nodes = nullptr;
+  int count = 0;
+  EXPECT_EQ(kRecCreateZoneId(page, &id), REC_OK);
+  EXPECT_EQ(kRecSetZoneId(page, 0, id), ZONE_NOTFOUND_ERR);
+  EXPECT_EQ(kRecGetZoneId(page, 0, &id), ZONE_NOTFOUND_ERR);
+  EXPECT_EQ(kRecGetOCRZoneId(page, 0, &id), ZONE_NOTFOUND_ERR);
+  EXPECT_TRUE(REC_FAILED(kRecGetZoneNodeArray(page, II_CURRENT, &nodes, &count, 0)));
+  EXPECT_TRUE(REC_FAILED(kRecGetOCRZoneNodeArray(page, II_CURRENT, &nodes, &count, 0)));
+  SetLogFile("");
+  const std::string log = folder.Read("log");
+  for (const char* name : {"kRecCreateZoneId", "kRecSetZoneId", "kRecGetZoneId", "kRecGetOCRZoneId",
+                           "kRecGetZoneNodeArray", "kRecGetOCRZoneNodeArray"}) {
+    EXPECT_THAT(log, testing::Not(testing::HasSubstr(std::string("[0]>") + name + "("))) << name;
+    EXPECT_THAT(log, testing::Not(testing::HasSubstr(std::string(" ") + name + " Return"))) << name;
+  }
+  EXPECT_EQ(kRecFreeImg(page), REC_OK);
+}
+
+// Readers whose output a host may leave out answer without it.
+TEST(Library, ReadersWithOptionalOutputs) {
+  const test::StartedLibrary library;
+  EXPECT_EQ(kRecGetDefaultFilter(0, nullptr), REC_OK);
+  EXPECT_EQ(kRecGetHnrMethod(0, nullptr), REC_OK);
+  CHR_FILTER filter = FILTER_DEFAULT;
+  EXPECT_EQ(kRecGetDefaultFilter(0, &filter), REC_OK);
+  EXPECT_NE(filter, FILTER_DEFAULT);
 }
 
 // A copy or merge looks at its pages alone: before the start it finds none, and it says so on record and in a return
