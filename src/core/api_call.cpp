@@ -131,6 +131,11 @@ RECERR ApiCall::Unrecorded(RECERR code) {
   return code;
 }
 
+RECERR ApiCall::WithoutReturnLine(RECERR code) {
+  if (innermost_call) innermost_call->writes_return_line_ = false;
+  return code;
+}
+
 std::string_view ApiCall::Name() const {
   const std::string_view name = site_.function;
   if (name.ends_with("U8")) return name.substr(0, name.size() - 2);

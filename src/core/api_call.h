@@ -130,6 +130,9 @@ class [[nodiscard]] ApiCall {
   // A failure that the thread's innermost call answers without putting it on the thread's record, where the call
   // reports a refusal to its host and leaves the error of an earlier call readable.
   static RECERR Unrecorded(RECERR code);
+  // An answer of the thread's innermost call that it gives without a return line, where the host asked only for what
+  // the call reports through its outputs.
+  static RECERR WithoutReturnLine(RECERR code);
 
  private:
   enum InCollection { kInCollection };

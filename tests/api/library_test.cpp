@@ -216,6 +216,37 @@ TEST(Library, SmallZoneCallsAreNotTraced) {
   EXPECT_EQ(kRecFreeImg(page), REC_OK);
 }
 
+// A question about a language, and a zone's parameters asked of a zone that is none, answer without a return line.
+TEST(Library, QuestionsAnsweredWithoutAReturnLine) {
+  const test::StartedLibrary library;
+  const test::TempFolder folder;
+  HPAGE page = nullptr;
+  ASSERT_EQ(kRecCreateImg(0, 64, 64, 300, 300, 8, &page), REC_OK);
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  char params[16];
+  SetError(FILE_READ_ERR);
+  EXPECT_EQ(kRecGetEngineSpecZoneParams(0, page, 5, params, 16), API_PARAMETER_ERR);
+  EXPECT_EQ(LastError(), FILE_READ_ERR);
+  EXPECT_EQ(kRecManageLanguages(0, SET_LANG, LANG_ENG), REC_OK);
+  EXPECT_EQ(kRecManageLanguages(0, IS_LANG_ENABLED, LANG_ENG), REC_OK);
+  EXPECT_EQ(kRecManageLanguages(0, IS_LANG_ENABLED, LANG_GER), CHR_LANGUAGEDISABLED_WARN);
+  SetLogFile("");
+  const std::string log = folder.Read("log");
+  using testing::HasSubstr;
+  using testing::Not;
+  EXPECT_THAT(log,
+              AllOf(HasSubstr(">kRecGetEngineSpecZoneParams("), Not(HasSubstr("kRecGetEngineSpecZoneParams Return")),
+                    HasSubstr(", action=4, OcrLanguage=1);"), HasSubstr("kRecSetLanguages Return 0x0")));
+  // Only the change of languages returns with a line.
+  size_t returns = 0;
+  for (size_t at = log.find("kRecManageLanguages Return"); at != std::string::npos;
+       at = log.find("kRecManageLanguages Return", at + 1)) {
+    ++returns;
+  }
+  EXPECT_EQ(returns, 1u);
+  EXPECT_EQ(kRecFreeImg(page), REC_OK);
+}
+
 // Readers whose output a host may leave out answer without it.
 TEST(Library, ReadersWithOptionalOutputs) {
   const test::StartedLibrary library;

@@ -127,10 +127,12 @@ RECERR kRecManageLanguages(int sid, MANAGE_LANG action, LANGUAGES OcrLanguage) {
       if (action != IS_LANG_ENABLED) {
         languages[i] = action == INVERT_LANG ? !languages[i] : action != REMOVE_LANG;
       } else if (languages[i]) {
-        return REC_OK;
+        return ApiCall::WithoutReturnLine(REC_OK);
       }
     }
-    return action == IS_LANG_ENABLED ? CHR_LANGUAGEDISABLED_WARN : kRecSetLanguages(sid, languages);
+    // A question answers without a return line; nothing is stored for it.
+    return action == IS_LANG_ENABLED ? ApiCall::WithoutReturnLine(CHR_LANGUAGEDISABLED_WARN)
+                                     : kRecSetLanguages(sid, languages);
   });
 }
 

@@ -41,7 +41,7 @@ RECERR kRecGetLetters(HPAGE hPage, IMAGEINDEX iiImg, LETTER** ppLetter, int* pLe
       .WithPage(hPage, [&](CPage& page) {
         const CLetterCont& store = page.GetLetters();
         if (store.Empty()) return SetError(NO_TXT_WARN);
-        if (!ppLetter) return HandOut(store.Letters(), ppLetter, pLettersLength);
+        if (!ppLetter) return ApiCall::WithoutReturnLine(HandOut(store.Letters(), ppLetter, pLettersLength));
 
         std::vector<LETTER> letters(store.begin(), store.end());
         RETURN_IF_FAILED(TransformLetters(page, iiImg, letters));

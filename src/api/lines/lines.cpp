@@ -102,7 +102,8 @@ RECERR kRecGetLineInfo(HPAGE hPage, IMAGEINDEX iiImg, RLINE* pLine, int nLine) {
       .WithLockedPage(hPage, [&](CPage& page) -> RECERR {
         if (!pLine || nLine < 0 || nLine >= page.LineCount()) return ApiCall::Unrecorded(API_PARAMETER_ERR);
         *pLine = *page.Line(nLine);
-        return TransformLineFromOcr(page, iiImg, *pLine);
+        const RECERR converted = TransformLineFromOcr(page, iiImg, *pLine);
+        return Failed(converted) ? ApiCall::WithoutReturnLine(converted) : REC_OK;
       });
 }
 
