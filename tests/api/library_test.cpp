@@ -190,13 +190,29 @@ TEST(Library, QuietReadsOfImageSettings) {
   EXPECT_EQ(kRecFreeImg(page), REC_OK);
 }
 
-// The small zone calls that hosts make for every zone write no trace lines, though they answer as any call does.
-TEST(Library, SmallZoneCallsAreNotTraced) {
-  const test::StartedLibrary library;
-  const test::TempFolder folder;
+// A started library, a gray page and the log of the calls made on it.
+class LoggedPage : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(kRecCreateImg(0, 64, 64, 300, 300, 8, &page), REC_OK);
+    ASSERT_TRUE(SetLogFile(folder_.Path("log")));
+  }
+  void TearDown() override {
+    SetLogFile("");
+    EXPECT_EQ(kRecFreeImg(page), REC_OK);
+  }
+  std::string Log() {
+    SetLogFile("");
+    return folder_.Read("log");
+  }
+
+  const test::StartedLibrary library_;
+  const test::TempFolder folder_;
   HPAGE page = nullptr;
-  ASSERT_EQ(kRecCreateImg(0, 64, 64, 300, 300, 8, &page), REC_OK);
-  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+};
+
+// The small zone calls that hosts make for every zone write no trace lines, though they answer as any call does.
+TEST_F(LoggedPage, SmallZoneCallsAreNotTraced) {
   int id = 0;
   POINT* nodes = nullptr;
   int count = 0;
@@ -206,23 +222,16 @@ TEST(Library, SmallZoneCallsAreNotTraced) {
   EXPECT_EQ(kRecGetOCRZoneId(page, 0, &id), ZONE_NOTFOUND_ERR);
   EXPECT_TRUE(REC_FAILED(kRecGetZoneNodeArray(page, II_CURRENT, &nodes, &count, 0)));
   EXPECT_TRUE(REC_FAILED(kRecGetOCRZoneNodeArray(page, II_CURRENT, &nodes, &count, 0)));
-  SetLogFile("");
-  const std::string log = folder.Read("log");
+  const std::string log = Log();
   for (const char* name : {"kRecCreateZoneId", "kRecSetZoneId", "kRecGetZoneId", "kRecGetOCRZoneId",
                            "kRecGetZoneNodeArray", "kRecGetOCRZoneNodeArray"}) {
     EXPECT_THAT(log, testing::Not(testing::HasSubstr(std::string("[0]>") + name + "("))) << name;
     EXPECT_THAT(log, testing::Not(testing::HasSubstr(std::string(" ") + name + " Return"))) << name;
   }
-  EXPECT_EQ(kRecFreeImg(page), REC_OK);
 }
 
 // A question about a language, and a zone's parameters asked of a zone that is none, answer without a return line.
-TEST(Library, QuestionsAnsweredWithoutAReturnLine) {
-  const test::StartedLibrary library;
-  const test::TempFolder folder;
-  HPAGE page = nullptr;
-  ASSERT_EQ(kRecCreateImg(0, 64, 64, 300, 300, 8, &page), REC_OK);
-  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+TEST_F(LoggedPage, QuestionsAnsweredWithoutAReturnLine) {
   char params[16];
   SetError(FILE_READ_ERR);
   EXPECT_EQ(kRecGetEngineSpecZoneParams(0, page, 5, params, 16), API_PARAMETER_ERR);
@@ -230,8 +239,7 @@ TEST(Library, QuestionsAnsweredWithoutAReturnLine) {
   EXPECT_EQ(kRecManageLanguages(0, SET_LANG, LANG_ENG), REC_OK);
   EXPECT_EQ(kRecManageLanguages(0, IS_LANG_ENABLED, LANG_ENG), REC_OK);
   EXPECT_EQ(kRecManageLanguages(0, IS_LANG_ENABLED, LANG_GER), CHR_LANGUAGEDISABLED_WARN);
-  SetLogFile("");
-  const std::string log = folder.Read("log");
+  const std::string log = Log();
   using testing::HasSubstr;
   using testing::Not;
   EXPECT_THAT(log,
@@ -244,7 +252,6 @@ TEST(Library, QuestionsAnsweredWithoutAReturnLine) {
     ++returns;
   }
   EXPECT_EQ(returns, 1u);
-  EXPECT_EQ(kRecFreeImg(page), REC_OK);
 }
 
 // Readers whose output a host may leave out answer without it.
