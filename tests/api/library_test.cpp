@@ -265,7 +265,7 @@ TEST(Library, ReadersWithOptionalOutputs) {
 }
 
 // A copy or merge looks at its pages alone: before the start it finds none, and it says so on record and in a return
-// line; a duplicate, the image description and the data-stream calls find none either.
+// line; a duplicate, the image description, the data-stream calls and a free find none either.
 TEST(Library, CopiesAndDuplicatesLookAtTheirPagesAlone) {
   const test::TempFolder folder;
   ASSERT_TRUE(SetLogFile(folder.Path("log")));
@@ -279,6 +279,7 @@ TEST(Library, CopiesAndDuplicatesLookAtTheirPagesAlone) {
       {"kRecGetImgInfo", [&] { return kRecGetImgInfo(0, copy, II_CURRENT, nullptr); }},
       {"kRecDecompressImgDataStream", [&] { return kRecDecompressImgDataStream(0, copy); }},
       {"kRecFreeImgDataStream", [&] { return kRecFreeImgDataStream(0, copy); }},
+      {"kRecFreeImg", [&] { return kRecFreeImg(copy); }},
   };
   for (const auto& [name, call] : calls) {
     SetError(FILE_READ_ERR);
@@ -291,7 +292,7 @@ TEST(Library, CopiesAndDuplicatesLookAtTheirPagesAlone) {
   using testing::Not;
   EXPECT_THAT(folder.Read("log"),
               AllOf(HasSubstr("RecCopyImgArea Return 0x8004c802"), HasSubstr("RecMergeImgArea Return 0x8004c802"),
-                    Not(HasSubstr("kRecDuplicateImg Return"))));
+                    Not(HasSubstr("kRecDuplicateImg Return")), Not(HasSubstr("kRecFreeImg Return"))));
 }
 
 // Some refusals are answered to the host and leave the error of an earlier call on record.

@@ -54,7 +54,7 @@ RECERR kRecDuplicateImg(int sid, HPAGE hPage, HPAGE* phPageOut) {
 RECERR kRecFreeImg(HPAGE hPage) {
   return ApiCall("hPage=%p", hPage).Run([&]() -> RECERR {
     CPageRef page(hPage, PageType::kAnyPage);
-    if (!page) return PAGE_HANDLE_ERR;
+    if (!page) return ApiCall::WithoutReturnLine(SetError(PAGE_HANDLE_ERR));  // as every call on a page answers it
     const RECERR closed = page->IsOpened() ? page->CloseFile(false) : REC_OK;
     const RECERR deleted = page.DeletePage();
     return Failed(closed) ? closed : deleted;
