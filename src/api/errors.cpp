@@ -12,6 +12,9 @@ namespace {
 
 // These calls answer with the last error without failing themselves, so it is returned after their frames.
 
+// The mark of a text cut short in a trace line.
+const char* MoreThan(const std::string& text, size_t shown) { return text.size() > shown ? "..." : ""; }
+
 template <class Char>
 RECERR CopyLastError(int* extended, Char* info, int size) {
   const ErrorRecord& error = ThreadError();
@@ -25,7 +28,7 @@ RECERR GetLastError(int* extended, Char* info, int size) {
   ApiCall({"pErrExt=%p, lpErrStr=%p, buflen=%i", "kRecGetLastError"}, extended, info, size).Run([&] {
     CopyLastError(extended, info, size);
     ApiCall::Detail("Ext=%#x, Str=%.400s%hs", ThreadError().extended, ThreadError().info,
-                    ThreadError().info.size() > 400 ? "..." : "");
+                    MoreThan(ThreadError().info, 400));
   });
   return LastError();
 }
@@ -45,7 +48,8 @@ RECERR GetLastErrorEx(int* extended, Char** info, Char** xml) {
     if (extended) *extended = error.extended;
     HandOut(info, error.info);
     HandOut(xml, error.xml.empty() ? "" : Format("<errors>\n%s\n</errors>", error.xml));
-    ApiCall::Detail("Ext=%#x, Str=%.400s, Xml=%.800s", error.extended, error.info, error.xml);
+    ApiCall::Detail("Ext=%#x, Str=%.400s%hs, Xml=%.800s%hs", error.extended, error.info, MoreThan(error.info, 400),
+                    error.xml, MoreThan(error.xml, 800));
   });
   return LastError();
 }

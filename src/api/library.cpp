@@ -54,7 +54,7 @@ RECERR kRecQuit(void) { return ApiCall("(void) - %d", InitCount()).Run(StopLibra
 int kRecGetInitCount(void) { return InitCount(); }
 
 RECERR kRecFree(void* p) {
-  return ApiCall("p=%p", p).Run([&] { D_RmFree(p); });
+  return ApiCall("pArray=%p", p).Run([&] { D_RmFree(p); });
 }
 
 int kRecGetVersion(void) {

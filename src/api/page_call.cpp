@@ -7,10 +7,11 @@
 namespace velmora {
 
 RECERR ApiCall::RunOnPage(HPAGE handle, FunctionRef<RECERR(CPage&)> body) {
-  return NeedsLibrary().RunBody([&]() -> RECERR {
+  if (checks_library_) NeedsLibrary();
+  return RunBody([&]() -> RECERR {
     const CPageRef page(handle);
     if (!page) {
-      writes_return_line_ = false;
+      writes_return_line_ = traces_bad_page_;
       return SetError(PAGE_HANDLE_ERR, {}, site_.place);
     }
     if (const RECERR refused = RefuseArgument(); refused != REC_OK) return refused;

@@ -58,11 +58,14 @@ ApiCall& ApiCall::NeedsLibrary() {
   // A call before the start answers at once: nothing goes on record, and no return line follows its entry.
   refusal_ = API_NOTINIT_ERR;
   writes_return_line_ = false;
+  leaves_unrecorded_ = true;
   return *this;
 }
 
 ApiCall& ApiCall::NeedsCollection() {
-  if (refusal_ == REC_OK && !SessionValid(RmGetSID())) refusal_ = API_COLLECTION_ERR;
+  if (refusal_ != REC_OK || SessionValid(RmGetSID())) return *this;
+  refusal_ = API_COLLECTION_ERR;
+  leaves_unrecorded_ = true;
   return *this;
 }
 
@@ -73,22 +76,32 @@ ApiCall& ApiCall::Needs(bool valid, const char* info, RECERR code) {
   return *this;
 }
 
+ApiCall& ApiCall::NeedsQuietly(bool valid, const char* info, RECERR code) {
+  if (refusal_ != REC_OK || argument_refusal_ != REC_OK || valid) return *this;
+  argument_unrecorded_ = true;
+  return Needs(valid, info, code);
+}
+
 ApiCall& ApiCall::NeedsFirst(bool valid, const char* info, RECERR code) {
   if (refusal_ == REC_OK && !valid) refusal_ = Refuse(code, info);
   return *this;
 }
 
-RECERR ApiCall::RefuseArgument() const {
-  return argument_refusal_ == REC_OK ? REC_OK : Refuse(argument_refusal_, argument_info_);
+RECERR ApiCall::RefuseArgument() {
+  if (argument_refusal_ == REC_OK) return REC_OK;
+  leaves_unrecorded_ |= argument_unrecorded_;
+  return Refuse(argument_refusal_, argument_info_);
 }
 
-RECERR ApiCall::Refuse(RECERR code, const char* info) const {
+RECERR ApiCall::Refuse(RECERR code, const char* info) {
+  refused_by_frame_ = true;
   if (*info) Complain({"%s", site_.place}, info);
-  return SetError(code, info, site_.place);
+  return leaves_unrecorded_ ? code : SetError(code, info, site_.place);
 }
 
 RECERR ApiCall::RunBody(FunctionRef<RECERR()> body) {
   RECERR result = refusal_;
+  refused_by_frame_ = result != REC_OK;
   if (result == REC_OK) {
     const unsigned errors_before = ThreadError().serial;
     try {
@@ -100,17 +113,26 @@ RECERR ApiCall::RunBody(FunctionRef<RECERR()> body) {
       result = CodeOfCurrentException(site_.place);
     }
     const bool recorded = ThreadError().serial != errors_before && LastError() == result;
+    leaves_unrecorded_ |= result == unrecorded_by_inner_;
     if (Failed(result) && !recorded && !leaves_unrecorded_) SetError(result, {}, site_.place);
   }
-  if (!writes_return_line_) return result;
+  // A call that hands on the answer of an inner call leaves it as unrecorded as the inner call did.
+  if (Failed(result) && leaves_unrecorded_ && outer_) outer_->unrecorded_by_inner_ = result;
+  if (!writes_return_line_ || !site_.traced) return result;
   if (const LogLevel level = Failed(result) ? LogLevel::kError : LogLevel::kTrace; LogEnabled(level)) {
-    Log(LogModule::kApi, level, {"[%i] %s Return 0x%x", site_.place}, RmGetSID4Log(), Name(), result);
+    Log(refused_by_frame_ ? LogModule::kApi : site_.log, level, {"[%i] %s Return 0x%x", site_.place}, RmGetSID4Log(),
+        Name(), result);
   }
   return result;
 }
 
 RECERR ApiCall::Unrecorded(RECERR code) {
   if (innermost_call) innermost_call->leaves_unrecorded_ = true;
+  return code;
+}
+
+RECERR ApiCall::WithoutReturnLine(RECERR code) {
+  if (innermost_call) innermost_call->writes_return_line_ = false;
   return code;
 }
 
@@ -123,12 +145,14 @@ std::string_view ApiCall::Name() const {
 }
 
 void ApiCall::TraceEntry(std::initializer_list<FormatArg> args) const {
-  Trace(LogModule::kApi, {"[%i]>%s(%s);", site_.place}, RmGetSID4Log(), Name(), FormatArgs(site_.format, args));
+  Trace(site_.log, {"[%i]>%s(%s);", site_.place}, RmGetSID4Log(), Name(), FormatArgs(site_.format, args));
 }
 
 void ApiCall::TraceMessage(LogLevel level, const PlacedFormat& format, std::initializer_list<FormatArg> args) {
-  Log(LogModule::kApi, level, {"[%i] %s:%s", format.place}, RmGetSID4Log(),
-      innermost_call ? innermost_call->Name() : "", FormatArgs(format.text, args));
+  if (level == LogLevel::kTrace && innermost_call && !innermost_call->site_.traced) return;
+  const LogModule log = level == LogLevel::kTrace && innermost_call ? innermost_call->site_.log : LogModule::kApi;
+  Log(log, level, {"[%i] %s:%s", format.place}, RmGetSID4Log(), innermost_call ? innermost_call->Name() : "",
+      FormatArgs(format.text, args));
 }
 
 }  // namespace velmora

@@ -21,11 +21,30 @@ class CPage;
 // without its U8, A or W suffix; `{"sid=%i", "kRecOther"}` traces under another.
 struct CallSite {
   CallSite(const char* format, const char* function = __builtin_FUNCTION(),  // NOLINT: implicit by design
-           SourcePlace place = SourcePlace::Here())
-      : format(format), function(function), place(place) {}
+           SourcePlace place = SourcePlace::Here(), LogModule log = LogModule::kApi)
+      : format(format), function(function), place(place), log(log) {}
   const char* format;
   const char* function;
   SourcePlace place;
+  // The log of the call's entry, detail and return lines; refusals and complaints always go to the API's.
+  LogModule log;
+  bool traced = true;
+};
+
+// The site of a small call that hosts make too often for a trace: it writes no entry, detail or return line.
+struct UntracedCallSite : CallSite {
+  explicit UntracedCallSite(const char* function = __builtin_FUNCTION(), SourcePlace place = SourcePlace::Here())
+      : CallSite("", function, place) {
+    traced = false;
+  }
+};
+
+// The site of an image call that traces in the kernel's log, where readers of the image work look for it, however
+// deeply it is nested in other calls.
+struct KernelCallSite : CallSite {
+  KernelCallSite(const char* format, const char* function = __builtin_FUNCTION(),  // NOLINT: implicit by design
+                 SourcePlace place = SourcePlace::Here())
+      : CallSite(format, function, place, LogModule::kKernel) {}
 };
 
 class [[nodiscard]] ApiCall {
@@ -51,6 +70,8 @@ class [[nodiscard]] ApiCall {
   ApiCall& NeedsCollection();  // API_COLLECTION_ERR for a sid that is not in use
   ApiCall& Needs(bool valid, const char* info = "", RECERR code = API_PARAMETER_ERR);
   ApiCall& NeedsFirst(bool valid, const char* info = "", RECERR code = API_PARAMETER_ERR);
+  // As Needs, for a refusal that the call answers to its host alone, leaving the error of an earlier call readable.
+  ApiCall& NeedsQuietly(bool valid, const char* info = "", RECERR code = API_PARAMETER_ERR);
 
   // Runs the body, which returns a RECERR or nothing. An exception becomes its code, and a failure that the body has
   // not recorded becomes the thread's last error. A RECERR thrown from the body is its result, as if returned.
@@ -76,6 +97,16 @@ class [[nodiscard]] ApiCall {
   RECERR WithPage(HPAGE handle, Body&& body) {
     return RunOnPage(handle, [&](CPage& page) -> RECERR { return ResultOf(body, page); });
   }
+  // For the calls that look at their page handle alone: before kRecInit they find no page rather than no library.
+  ApiCall& ChecksOnlyThePage() {
+    checks_library_ = false;
+    return *this;
+  }
+  // For the calls that answer a handle that is no live page with a return line, as they answer their other refusals.
+  ApiCall& TracesBadPage() {
+    traces_bad_page_ = true;
+    return *this;
+  }
   // The same as WithPage, for the calls that were written when only some page calls held the lock.
   template <class Body>
   RECERR WithLockedPage(HPAGE handle, Body&& body) {
@@ -99,13 +130,16 @@ class [[nodiscard]] ApiCall {
   // A failure that the thread's innermost call answers without putting it on the thread's record, where the call
   // reports a refusal to its host and leaves the error of an earlier call readable.
   static RECERR Unrecorded(RECERR code);
+  // An answer of the thread's innermost call that it gives without a return line, where the host asked only for what
+  // the call reports through its outputs.
+  static RECERR WithoutReturnLine(RECERR code);
 
  private:
   enum InCollection { kInCollection };
   template <class... Args>
   ApiCall(InCollection, int sid, CallSite site, const Args&... args) : site_(site), collection_(sid) {
     Enter();
-    if (LogEnabled()) TraceEntry({FormatArg(args)...});
+    if (site.traced && LogEnabled()) TraceEntry({FormatArg(args)...});
   }
 
   void Enter();
@@ -122,8 +156,8 @@ class [[nodiscard]] ApiCall {
 
   RECERR RunBody(FunctionRef<RECERR()> body);
   // The refusal of the first argument that Needs found wanting, recorded now; REC_OK when there is none.
-  RECERR RefuseArgument() const;
-  RECERR Refuse(RECERR code, const char* info) const;
+  RECERR RefuseArgument();
+  RECERR Refuse(RECERR code, const char* info);
   // Defined with the page handles, in api/page_call.cpp.
   RECERR RunOnPage(HPAGE handle, FunctionRef<RECERR(CPage&)> body);
 
@@ -137,9 +171,15 @@ class [[nodiscard]] ApiCall {
   RECERR refusal_ = REC_OK;
   RECERR argument_refusal_ = REC_OK;
   const char* argument_info_ = "";
+  bool argument_unrecorded_ = false;
   // A call that returns nothing writes no return line, and neither does a call refused for the library or its page.
   bool writes_return_line_ = true;
   bool leaves_unrecorded_ = false;
+  RECERR unrecorded_by_inner_ = REC_OK;
+  // The frame refused the call for its collection or an argument: its return line goes to the API's log.
+  bool refused_by_frame_ = false;
+  bool checks_library_ = true;
+  bool traces_bad_page_ = false;
 };
 
 }  // namespace velmora

@@ -8,9 +8,11 @@
 #include "page/images/page_geometry.h"
 #include "page/letters/letter_file.h"
 #include "support/file.h"
+#include "support/log.h"
 #include "support/memory.h"
 #include "tests/page/letter_samples.h"
 #include "tests/support/library.h"
+#include "tests/support/temp_folder.h"
 
 namespace velmora {
 namespace {
@@ -77,6 +79,20 @@ TEST_F(LetterCalls, HandOutSideArraysUnlessTheTextIsProtected) {
   EXPECT_EQ(kRecGetSuggestionStr(page_->Handle(), &choices, &length), IMF_PROTECTED_ERR);
   EXPECT_EQ(choices, nullptr);
   EXPECT_EQ(length, 0);
+}
+
+// Counting the letters, without asking for them, is answered without a return line.
+TEST_F(LetterCalls, CountAloneWritesNoReturnLine) {
+  page_->GetLetters() = test::StoreOf(u"ab");
+  const test::TempFolder folder;
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  int count = 0;
+  EXPECT_EQ(kRecGetLetters(page_->Handle(), II_OCR, nullptr, &count), REC_OK);
+  SetLogFile("");
+  EXPECT_EQ(count, 2);
+  const std::string log = folder.Read("log");
+  EXPECT_NE(log.find(">kRecGetLetters("), std::string::npos);
+  EXPECT_EQ(log.find("kRecGetLetters Return"), std::string::npos);
 }
 
 }  // namespace

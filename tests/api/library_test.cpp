@@ -1,22 +1,32 @@
 #include "tests/support/library.h"
 
 #include <gmock/gmock.h>
+#include <velmora/characters.h>
 #include <velmora/code_pages.h>
+#include <velmora/engines.h>
 #include <velmora/geometry.h>
 #include <velmora/image_compression.h>
 #include <velmora/image_conversion.h>
 #include <velmora/image_editing.h>
+#include <velmora/image_files.h>
+#include <velmora/image_pixels.h>
+#include <velmora/letters.h>
 #include <velmora/lines.h>
 #include <velmora/page_images.h>
 #include <velmora/pdf.h>
 #include <velmora/preprocessing.h>
 #include <velmora/recognition.h>
+#include <velmora/settings.h>
 #include <velmora/zone_calls.h>
+#include <velmora/zoning.h>
 
 #include <functional>
+#include <tuple>
 
+#include "page/page.h"
 #include "support/error.h"
 #include "support/file.h"
+#include "support/format.h"
 #include "support/log.h"
 #include "tests/support/program.h"
 #include "tests/support/temp_folder.h"
@@ -45,13 +55,34 @@ TEST(Library, TracesCallsUnderTheirOwnTexts) {
   kRecCopyImgArea(0, nullptr, nullptr, nullptr, nullptr);
   kRecMergeImgArea(0, nullptr, nullptr, nullptr, nullptr, 0);
   kRecConvertImg2BW(0, nullptr, CNV_SET, 50, 128, RE_NO, nullptr);
+  const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  kRecTransformImgByMatrix(0, nullptr, nullptr, identity);
+  kRecFree(nullptr);
+  LANGUAGE_DESCRIPTION german;
+  kRecGetLanguageInfo(LANG_GER, &german);
+  LANG_ENA found = {}, twice = {};
+  kRecFindLanguages(&german, found);
+  twice[LANG_ENG] = 2;
+  kRecSetLanguages(0, twice);
+  kRecSetLanguagesPlus(0, nullptr);
+  WCHAR plus[8];
+  kRecGetLanguagesPlus(0, plus, sizeof plus);
   SetLogFile("");
   using testing::HasSubstr;
   using testing::Not;
   EXPECT_THAT(folder.Read("log"), AllOf(HasSubstr(">kRecGetMrcFormats(sid=0, pcolor="), Not(HasSubstr(", pbw=")),
                                         HasSubstr(">kRecSetMRCJPGQuality(sid=0, nBGJQ=-1, nFGJQ=-1,);"),
                                         HasSubstr(">RecCopyImgArea(sid=0, "), HasSubstr(">RecMergeImgArea(sid=0, "),
-                                        HasSubstr("resolenh=0, phPageOut=0););")));
+                                        HasSubstr("resolenh=0, phPageOut=0););"), HasSubstr(">kRecFree(pArray=0);"),
+                                        HasSubstr("kRecGetLanguageInfo:LANG_GER\n"),
+                                        HasSubstr("kRecFindLanguages:pInfo: iLangGroup=0x2, iContinent=0x"),
+                                        HasSubstr(", Name: E=German, B=de-DE, I=GER, 1=de, 2=ger, 3=deu, W="),
+                                        HasSubstr("kRecSetLanguages:pOcrLanguages is not valid"),
+                                        HasSubstr("kRecSetLanguagesPlus:kRecSetLanguagesPlus: pOcrLplus is not valid"),
+                                        HasSubstr("kRecGetLanguagesPlus:pOcrLplus="),
+                                        HasSubstr("newsize=0, matrix=1.000000e+00,0.000000e+00,0.000000e+00,"
+                                                  "0.000000e+00,1.000000e+00,0.000000e+00,0.000000e+00,0.000000e+00,"
+                                                  "1.000000e+00);")));
 }
 
 // A call before the start, a call on a page that is gone and a call that returns nothing trace their entry and no
@@ -60,7 +91,9 @@ TEST(Library, CallsAnsweredAtOnceWriteNoReturnLine) {
   const test::TempFolder folder;
   ASSERT_TRUE(SetLogFile(folder.Path("log")));
   IMG_INFO info;
-  EXPECT_EQ(kRecGetImgInfo(0, nullptr, II_CURRENT, &info), API_NOTINIT_ERR);
+  INTBOOL flag;
+  EXPECT_EQ(kRecGetImgFlags(nullptr, IMG_FLAGS_CAMERAIMAGE, &flag), API_NOTINIT_ERR);
+  EXPECT_EQ(kRecPutImgArea(0, &info, nullptr, nullptr, 0, 0, nullptr), API_NOTINIT_ERR);
   const test::StartedLibrary library;
   HPAGE page = nullptr;
   ASSERT_EQ(kRecCreateImg(0, 64, 64, 300, 300, 8, &page), REC_OK);
@@ -81,14 +114,185 @@ TEST(Library, CallsAnsweredAtOnceWriteNoReturnLine) {
   using testing::Not;
   const std::string log = folder.Read("log");
   EXPECT_THAT(
-      log, AllOf(HasSubstr(">kRecGetImgInfo(sid=0"), HasSubstr(">kRecSetImgResolution(hPage="),
+      log, AllOf(HasSubstr(">kRecGetImgFlags(hPage=0"), HasSubstr(">kRecSetImgResolution(hPage="),
                  HasSubstr(">kRecInitZone(pZone="), HasSubstr(">kRecVornInit(sid=0 miid=7"),
                  HasSubstr(">kRecVornPassarg(sid=0 miid=7 arg=/dpi=300);"), HasSubstr(">kRecVornQuit(sid=0 miid=7);"),
                  HasSubstr("kRecGetPreprocessInfo Return 0x8004c414"), Not(HasSubstr("exception"))));
+  // A write of pixels is traced only once it has an image to write into.
+  EXPECT_THAT(log, Not(HasSubstr(">kRecPutImgArea(")));
   for (const char* name :
-       {"kRecGetImgInfo", "kRecSetImgResolution", "kRecInitZone", "kRecVornInit", "kRecVornPassarg", "kRecVornQuit"}) {
+       {"kRecGetImgFlags", "kRecSetImgResolution", "kRecInitZone", "kRecVornInit", "kRecVornPassarg", "kRecVornQuit"}) {
     EXPECT_THAT(log, Not(HasSubstr(std::string(name) + " Return"))) << name;
   }
+}
+
+// The image calls that readers of the image work follow trace in the kernel's log, their refusals in the API's.
+TEST(Library, ImageCallsTraceInTheKernelLog) {
+  const test::StartedLibrary library;
+  const test::TempFolder folder;
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  HPAGE page = nullptr;
+  ASSERT_EQ(kRecCreateImg(0, 64, 64, 300, 300, 24, &page), REC_OK);
+  const RECT area = {0, 0, 8, 8};
+  EXPECT_EQ(kRecFillRect(0, page, II_CURRENT, &area, 1, 2, 3, 1), REC_OK);
+  // A colour is worked out for an id that names no collection.
+  const unsigned colour = kRecModifyRGBbyHLS(99, 0x808080, 0, 0, 0);
+  EXPECT_EQ(kRecCropImg(0, page, nullptr, II_CURRENT), API_PARAMETER_ERR);
+  EXPECT_EQ(kRecFreeImg(page), REC_OK);
+  SetLogFile("");
+  using testing::HasSubstr;
+  EXPECT_THAT(
+      folder.Read("log"),
+      AllOf(HasSubstr("kernel/6 "), HasSubstr("[0]>kRecFillRect(sid=0, hPage="),
+            HasSubstr("[0] kRecFillRect Return 0x0"),
+            HasSubstr(">kRecModifyRGBbyHLS(sid=99, rgb=0x808080, hue=0, saturation=0, lightness=0,);"),
+            HasSubstr(Format("kRecModifyRGBbyHLS Return 0x%x\n", colour)), HasSubstr("kRecCropImg Return 0x8004c414")));
+  for (const std::string line : {">kRecFillRect(", "kRecFillRect Return", ">kRecModifyRGBbyHLS(", ">kRecCropImg(",
+                                 "kRecCropImg Return", ">kRecCreateImg("}) {
+    const std::string log = folder.Read("log");
+    const size_t at = log.find(line);
+    ASSERT_NE(at, std::string::npos) << line;
+    const std::string start = log.substr(log.rfind('\n', at) + 1, at - log.rfind('\n', at) - 1);
+    const bool in_kernel = line != "kRecCropImg Return" && line != ">kRecCreateImg(";
+    EXPECT_THAT(start, HasSubstr(in_kernel ? " kernel/" : " api/")) << line;
+  }
+}
+
+// The drop-out weights are read without a trace; the preprocessing information and the core engine's parameters leave
+// their success as the latest answer.
+TEST(Library, QuietReadsOfImageSettings) {
+  const test::StartedLibrary library;
+  const test::TempFolder folder;
+  HPAGE page = nullptr;
+  ASSERT_EQ(kRecCreateImg(0, 64, 64, 300, 300, 8, &page), REC_OK);
+  ASSERT_EQ(kRecSetDropoutColorWeights(0, 1, 1, 2), REC_OK);
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  int red = 0, green = 0, blue = 0;
+  EXPECT_EQ(kRecGetDropoutColorWeights(0, &red, &green, &blue), REC_OK);
+  EXPECT_EQ(kRecGetDropoutColorWeights(99, &red, &green, &blue), API_COLLECTION_ERR);
+  SetLogFile("");
+  EXPECT_EQ(folder.Read("log"), "");
+  EXPECT_EQ(std::tuple(red, green, blue), std::tuple(64, 64, 128));
+  SetError(FILE_READ_ERR);
+  PREPROC_INFO info;
+  EXPECT_EQ(kRecGetPreprocessInfo(page, &info), REC_OK);
+  EXPECT_EQ(kRecPeekLatestError(), REC_OK);
+  EXPECT_EQ(LastError(), FILE_READ_ERR);
+  // So do the readers of the core engine's parameters.
+  INTBOOL faxed;
+  int x, y;
+  for (const auto& read : std::vector<std::function<RECERR()>>{[&] { return kRecGetZemFaxed(0, &faxed); },
+                                                               [&] { return kRecGetTextSizes(0, &x, &y); }}) {
+    SetError(FILE_READ_ERR);
+    EXPECT_EQ(read(), REC_OK);
+    EXPECT_EQ(kRecPeekLatestError(), REC_OK);
+  }
+  EXPECT_EQ(kRecFreeImg(page), REC_OK);
+}
+
+// A started library, a gray page and the log of the calls made on it.
+class LoggedPage : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(kRecCreateImg(0, 64, 64, 300, 300, 8, &page), REC_OK);
+    ASSERT_TRUE(SetLogFile(folder_.Path("log")));
+  }
+  void TearDown() override {
+    SetLogFile("");
+    EXPECT_EQ(kRecFreeImg(page), REC_OK);
+  }
+  std::string Log() {
+    SetLogFile("");
+    return folder_.Read("log");
+  }
+
+  const test::StartedLibrary library_;
+  const test::TempFolder folder_;
+  HPAGE page = nullptr;
+};
+
+// The small zone calls that hosts make for every zone write no trace lines, though they answer as any call does.
+TEST_F(LoggedPage, SmallZoneCallsAreNotTraced) {
+  int id = 0;
+  POINT* nodes = nullptr;
+  int count = 0;
+  EXPECT_EQ(kRecCreateZoneId(page, &id), REC_OK);
+  EXPECT_EQ(kRecSetZoneId(page, 0, id), ZONE_NOTFOUND_ERR);
+  EXPECT_EQ(kRecGetZoneId(page, 0, &id), ZONE_NOTFOUND_ERR);
+  EXPECT_EQ(kRecGetOCRZoneId(page, 0, &id), ZONE_NOTFOUND_ERR);
+  EXPECT_TRUE(REC_FAILED(kRecGetZoneNodeArray(page, II_CURRENT, &nodes, &count, 0)));
+  EXPECT_TRUE(REC_FAILED(kRecGetOCRZoneNodeArray(page, II_CURRENT, &nodes, &count, 0)));
+  const std::string log = Log();
+  for (const char* name : {"kRecCreateZoneId", "kRecSetZoneId", "kRecGetZoneId", "kRecGetOCRZoneId",
+                           "kRecGetZoneNodeArray", "kRecGetOCRZoneNodeArray"}) {
+    EXPECT_THAT(log, testing::Not(testing::HasSubstr(std::string("[0]>") + name + "("))) << name;
+    EXPECT_THAT(log, testing::Not(testing::HasSubstr(std::string(" ") + name + " Return"))) << name;
+  }
+}
+
+// A question about a language, and a zone's parameters asked of a zone that is none, answer without a return line.
+TEST_F(LoggedPage, QuestionsAnsweredWithoutAReturnLine) {
+  char params[16];
+  SetError(FILE_READ_ERR);
+  EXPECT_EQ(kRecGetEngineSpecZoneParams(0, page, 5, params, 16), API_PARAMETER_ERR);
+  EXPECT_EQ(LastError(), FILE_READ_ERR);
+  EXPECT_EQ(kRecManageLanguages(0, SET_LANG, LANG_ENG), REC_OK);
+  EXPECT_EQ(kRecManageLanguages(0, IS_LANG_ENABLED, LANG_ENG), REC_OK);
+  EXPECT_EQ(kRecManageLanguages(0, IS_LANG_ENABLED, LANG_GER), CHR_LANGUAGEDISABLED_WARN);
+  const std::string log = Log();
+  using testing::HasSubstr;
+  using testing::Not;
+  EXPECT_THAT(log,
+              AllOf(HasSubstr(">kRecGetEngineSpecZoneParams("), Not(HasSubstr("kRecGetEngineSpecZoneParams Return")),
+                    HasSubstr(", action=4, OcrLanguage=1);"), HasSubstr("kRecSetLanguages Return 0x0")));
+  // Only the change of languages returns with a line.
+  size_t returns = 0;
+  for (size_t at = log.find("kRecManageLanguages Return"); at != std::string::npos;
+       at = log.find("kRecManageLanguages Return", at + 1)) {
+    ++returns;
+  }
+  EXPECT_EQ(returns, 1u);
+}
+
+// Readers whose output a host may leave out answer without it.
+TEST(Library, ReadersWithOptionalOutputs) {
+  const test::StartedLibrary library;
+  EXPECT_EQ(kRecGetDefaultFilter(0, nullptr), REC_OK);
+  EXPECT_EQ(kRecGetHnrMethod(0, nullptr), REC_OK);
+  CHR_FILTER filter = FILTER_DEFAULT;
+  EXPECT_EQ(kRecGetDefaultFilter(0, &filter), REC_OK);
+  EXPECT_NE(filter, FILTER_DEFAULT);
+}
+
+// A copy or merge looks at its pages alone: before the start it finds none, and it says so on record and in a return
+// line; a duplicate, the image description, the data-stream calls and a free find none either.
+TEST(Library, CopiesAndDuplicatesLookAtTheirPagesAlone) {
+  const test::TempFolder folder;
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  const RECT area = {0, 0, 8, 8};
+  int foreign = 0;
+  HPAGE copy = reinterpret_cast<HPAGE>(&foreign);
+  const std::vector<std::pair<const char*, std::function<RECERR()>>> calls = {
+      {"RecCopyImgArea", [&] { return kRecCopyImgArea(0, copy, &area, copy, &area); }},
+      {"RecMergeImgArea", [&] { return kRecMergeImgArea(0, copy, &area, copy, &area, 0); }},
+      {"kRecDuplicateImg", [&] { return kRecDuplicateImg(0, copy, &copy); }},
+      {"kRecGetImgInfo", [&] { return kRecGetImgInfo(0, copy, II_CURRENT, nullptr); }},
+      {"kRecDecompressImgDataStream", [&] { return kRecDecompressImgDataStream(0, copy); }},
+      {"kRecFreeImgDataStream", [&] { return kRecFreeImgDataStream(0, copy); }},
+      {"kRecFreeImg", [&] { return kRecFreeImg(copy); }},
+  };
+  for (const auto& [name, call] : calls) {
+    SetError(FILE_READ_ERR);
+    EXPECT_EQ(call(), PAGE_HANDLE_ERR) << name;
+    EXPECT_EQ(LastError(), PAGE_HANDLE_ERR) << name;
+  }
+  EXPECT_EQ(copy, nullptr);
+  SetLogFile("");
+  using testing::HasSubstr;
+  using testing::Not;
+  EXPECT_THAT(folder.Read("log"),
+              AllOf(HasSubstr("RecCopyImgArea Return 0x8004c802"), HasSubstr("RecMergeImgArea Return 0x8004c802"),
+                    Not(HasSubstr("kRecDuplicateImg Return")), Not(HasSubstr("kRecFreeImg Return"))));
 }
 
 // Some refusals are answered to the host and leave the error of an earlier call on record.
@@ -114,6 +318,11 @@ TEST(Library, SomeRefusalsLeaveTheRecordAsItWas) {
       {"kRecLineRemoval", [&] { return kRecLineRemoval(0, page, &outside); }},
       {"kRecGetEngineSpecZoneParams", [&] { return kRecGetEngineSpecZoneParams(0, page, 5, params, 16); }},
       {"kRecDropImg", [&] { return kRecDropImg(page, II_CURRENT); }},
+      {"kRecGetLineInfo", [&] { return kRecGetLineInfo(page, II_CURRENT, nullptr, 0); }},
+      {"kRecStopWriteImg without an output", [] { return kRecStopWriteImg(0, nullptr); }},
+      {"kRecReadImg in no collection", [&] { return kRecReadImg(99, bytes); }},
+      {"kRecWriteImg in no collection", [&] { return kRecWriteImg(99, bytes); }},
+      {"kRecGetFrameInfo", [&] { return kRecGetFrameInfo(page, II_CURRENT, nullptr, 0); }},
   };
   for (const auto& [name, call] : calls) {
     SetError(FILE_READ_ERR, "earlier");
@@ -121,6 +330,54 @@ TEST(Library, SomeRefusalsLeaveTheRecordAsItWas) {
     EXPECT_TRUE(Failed(call())) << name;
     EXPECT_EQ(LastError(), FILE_READ_ERR) << name;
   }
+  EXPECT_EQ(kRecFreeImg(page), REC_OK);
+}
+
+// An image that may not leave the library is refused to the host, leaving an earlier error readable, by every call that
+// would hand it out, also through a call that saves by name; the bitmap copy of a chosen layout records it.
+TEST(Library, ProtectedImagesAreRefusedWithoutGoingOnRecord) {
+  const test::StartedLibrary library;
+  const test::TempFolder folder;
+  HPAGE page = nullptr;
+  ASSERT_EQ(kRecCreateImg(0, 64, 64, 300, 300, 8, &page), REC_OK);
+  static_cast<CPage*>(page)->SetPreprocFlags(Preproc::kImageProtected, Preproc::kAll);
+  IMG_INFO info;
+  uint8_t* bitmap = nullptr;
+  HPAGE made = nullptr;
+  const RECT area = {0, 0, 8, 8};
+  const std::string file = folder.Path("page.tif");
+  const std::vector<std::pair<const char*, std::function<RECERR()>>> calls = {
+      {"kRecInvertImgArea", [&] { return kRecInvertImgArea(0, page, &area); }},
+      {"kRecGetImgArea", [&] { return kRecGetImgArea(0, page, II_CURRENT, nullptr, nullptr, &info, &bitmap); }},
+      {"kRecRotateImgArea", [&] { return kRecRotateImgArea(0, page, II_CURRENT, &area, ROT_NO, &info, &bitmap); }},
+      {"kRecStartReadImg", [&] { return kRecStartReadImg(0, page, II_CURRENT, nullptr, ROT_NO, nullptr); }},
+      {"kRecConvertImg2BW", [&] { return kRecConvertImg2BW(0, page, CNV_SET, 50, 128, RE_NO, &made); }},
+      {"kRecTransformImg", [&] { return kRecTransformImg(0, page, II_CURRENT, nullptr, nullptr, 8, &made); }},
+      {"kRecSaveImgFU8", [&] { return kRecSaveImgFU8(0, file.c_str(), FF_TIFNO, page, II_CURRENT, false); }},
+  };
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  for (const auto& [name, call] : calls) {
+    SetError(FILE_READ_ERR, "earlier");
+    EXPECT_EQ(call(), IMF_PROTECTED_ERR) << name;
+    EXPECT_EQ(LastError(), FILE_READ_ERR) << name;
+  }
+  SetLogFile("");
+  // The area is traced only once the image may be read.
+  EXPECT_THAT(folder.Read("log"), testing::Not(testing::HasSubstr("left=0,top=0,right=8,bottom=8")));
+  // A page whose text may not leave gives no side strings while its document's restrictions are kept.
+  ASSERT_EQ(kRecSetIntSettingU8(0, "Kernel.IMF.PDF.EnableExtract", 1), REC_OK);
+  static_cast<CPage*>(page)->SetPreprocFlags(Preproc::kTextProtected, Preproc::kAll);
+  WCHAR* choices = nullptr;
+  int length = -1;
+  SetError(FILE_READ_ERR, "earlier");
+  EXPECT_EQ(kRecGetChoiceStr(page, &choices, &length), IMF_PROTECTED_ERR);
+  EXPECT_EQ(choices, nullptr);
+  EXPECT_EQ(length, 0);
+  EXPECT_EQ(LastError(), FILE_READ_ERR);
+  EXPECT_EQ(kRecGetImgAreaEx(0, page, II_CURRENT, nullptr, nullptr, STRETCH_DELETE, TOP_DOWN, COLOR_RGB, false,
+                             PAD_BYTEBOUNDARY, &info, &bitmap),
+            IMF_PROTECTED_ERR);
+  EXPECT_EQ(LastError(), IMF_PROTECTED_ERR);
   EXPECT_EQ(kRecFreeImg(page), REC_OK);
 }
 
@@ -135,6 +392,23 @@ TEST(Library, ListsErrorsAsWellFormedXml) {
   EXPECT_TRUE(test::RunProgram("xmllint --noout " + folder.Write("errors.xml", xml)).Succeeded());
   kRecFree(info);
   kRecFree(xml);
+}
+
+// The trace of the error readers shows where it cut a long text short.
+TEST(Library, TracesLongErrorTextsCutShort) {
+  const test::TempFolder folder;
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  const std::string info(500, 'i');
+  SetError(FILE_READ_ERR, info);
+  char *text, *xml;
+  EXPECT_EQ(kRecGetLastErrorExU8(nullptr, &text, &xml), FILE_READ_ERR);
+  EXPECT_EQ(kRecGetLastErrorU8(nullptr, nullptr, 0), FILE_READ_ERR);
+  SetLogFile("");
+  kRecFree(text);
+  kRecFree(xml);
+  using testing::HasSubstr;
+  EXPECT_THAT(folder.Read("log"), AllOf(HasSubstr("Str=" + info.substr(0, 400) + "..., Xml="),
+                                        HasSubstr("Str=" + info.substr(0, 400) + "...\n")));
 }
 
 TEST(Library, SizesAndCutsErrorTexts) {

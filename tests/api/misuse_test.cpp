@@ -234,7 +234,6 @@ TEST(Misuse, PageCallsCheckTheLibraryAndThePageBeforeTheirPointers) {
         {"kRecGetSerializationFlag", [&] { return kRecGetSerializationFlag(page, 0, nullptr); }, expected},
         {"kRecSaveHPAGE", [&] { return kRecSaveHPAGE(0, page, II_CURRENT, nullptr); }, expected},
         {"kRecSaveHPAGEEx", [&] { return kRecSaveHPAGEEx(0, page, II_CURRENT, nullptr); }, expected},
-        {"kRecDuplicateImg", [&] { return kRecDuplicateImg(0, page, nullptr); }, expected},
         {"kRecGetImgMetaData", [&] { return kRecGetImgMetaData(page, nullptr); }, expected},
         {"kRecGetOCRZoneTextW", [&] { return kRecGetOCRZoneTextW(0, page, 0, nullptr, nullptr); }, expected},
         {"kRecGetOcrZoneBarInfo", [&] { return kRecGetOcrZoneBarInfo(page, II_CURRENT, 0, nullptr, nullptr); },
@@ -272,6 +271,7 @@ TEST(Misuse, PageCallsCheckTheLibraryAndThePageBeforeTheirPointers) {
   ExpectAnswers(arguments_first());
   ASSERT_EQ(kRecCreateImg(0, 64, 64, 300, 300, 8, &page), REC_OK);
   ExpectAnswers(calls(API_PARAMETER_ERR));
+  EXPECT_EQ(kRecDuplicateImg(0, page, nullptr), API_PARAMETER_ERR);
 
   // A copy or a merge into a page without an image is refused for that before its source is looked at.
   CPage empty(false);

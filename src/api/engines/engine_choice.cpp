@@ -121,7 +121,7 @@ RECERR kRecGetEngineSpecZoneParams(int sid, HPAGE hPage, int zone, void* pParam,
   return ApiCall(sid, "sid=%i, hPage=%p, zone=%i, pParam=%p, bufflen=%i", sid, hPage, zone, pParam, bufflen)
       .Needs(pParam)
       .WithLockedPage(hPage, [&](CPage& page) -> RECERR {
-        if (!page.UserZone(zone)) return ApiCall::Unrecorded(API_PARAMETER_ERR);
+        if (!page.UserZone(zone)) return ApiCall::Unrecorded(ApiCall::WithoutReturnLine(API_PARAMETER_ERR));
         std::memcpy(pParam, page.UserZone(zone)->params.data(), ZoneParamBytes(bufflen));
         return REC_OK;
       });

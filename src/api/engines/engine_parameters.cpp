@@ -29,6 +29,7 @@ RECERR kRecGetZemFaxed(int sid, INTBOOL* pbFaxed) {
   return ApiCall(sid, "sid=%i, pbFaxed=%p", sid, pbFaxed).Needs(pbFaxed).Run([&] {
     *pbFaxed = ModuleStore().Core().GetParameters().faxed;
     ApiCall::Detail("bFaxed=%i", *pbFaxed);
+    return SetError(REC_OK);  // the latest answer on record, for a host that peeks at it
   });
 }
 
@@ -42,6 +43,7 @@ RECERR kRecGetTextSizes(int sid, int* pX, int* pY) {
     *pX = parameters.text_size_low;
     *pY = parameters.text_size_high;
     ApiCall::Detail("X=%i, Y=%i", *pX, *pY);
+    return SetError(REC_OK);
   });
 }
 

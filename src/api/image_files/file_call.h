@@ -13,9 +13,15 @@ inline CIMF& FileOf(HIMGFILE handle) {
   return *file;
 }
 
+// An image that may not leave the library is refused to the host alone: it is the document's rule, not a failure, and
+// an earlier error stays readable.
+inline void RefuseProtected(const CPage& page) {
+  if (page.ImgProtected()) throw ApiCall::Unrecorded(IMF_PROTECTED_ERR);
+}
+
 // An image that is about to leave the library, made if it is one of those that are made on demand.
 inline CImage& ImageToExport(CPage& page, IMAGEINDEX ii) {
-  if (page.ImgProtected()) ThrowError(IMF_PROTECTED_ERR);
+  RefuseProtected(page);
   CImage* image = page.CreateImage(ii);
   if (!image) ThrowError(IMG_NOIMAGE_ERR);
   return *image;

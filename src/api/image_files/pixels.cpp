@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "api/image_files/file_call.h"
+#include "core/library_state.h"
 #include "core/tools/live_handles.h"
 #include "image/convert/host_areas.h"
 #include "imagefile/line_streams.h"
@@ -56,7 +57,7 @@ void RenewDerivedImages(CPage& page) {
 template <class Body>
 RECERR LineCall(int sid, const uint8_t* line, Body&& body) try {
   LineStreams* streams = line_streams.In(sid);
-  if (!streams) return SetError(API_COLLECTION_ERR);
+  if (!streams) return API_COLLECTION_ERR;  // answered, as every call answers an id that names no collection
   return line ? body(*streams) : SetError(MEM_NULLPTR_ERR);
 } catch (...) {
   return CodeOfCurrentException();
@@ -81,7 +82,7 @@ RECERR kRecGetImgArea(int sid, HPAGE hPage, IMAGEINDEX iiImgIn, const RECT* pSrc
 RECERR kRecGetImgAreaEx(int sid, HPAGE hPage, IMAGEINDEX iiImg, const RECT* pSrcRect, const SIZE* pDstSize,
                         IMG_STRETCHMODE stretchMode, IMG_LINEORDER lineOrder, IMG_RGBORDER rgbOrder, INTBOOL bConvert,
                         IMG_PADDING padding, IMG_INFO* pImg, uint8_t** ppBitmap) {
-  return ApiCall(sid, "hPage=%p, iiImg=%d", hPage, iiImg).WithPage(hPage, [&](CPage& page) -> RECERR {
+  return ApiCall(sid, KernelCallSite("hPage=%p, iiImg=%d"), hPage, iiImg).WithPage(hPage, [&](CPage& page) -> RECERR {
     TraceRect(pSrcRect);
     const CImage& image = ExistingImage(page, iiImg);
     if (page.ImgProtected()) return IMF_PROTECTED_ERR;
@@ -95,6 +96,7 @@ RECERR kRecRotateImgArea(int sid, HPAGE hPage, IMAGEINDEX iiImg, const RECT* pSr
   return ApiCall(sid, "sid=%i, hPage=%p, iiImg=%i, pSrcRect=%p, Rotation=%i, lpImg=%p, lplpBitmap=%p", sid, hPage,
                  iiImg, pSrcRect, Rotation, lpImg, lplpBitmap)
       .WithPage(hPage, [&](CPage& page) {
+        RefuseProtected(page);
         TraceRect(pSrcRect);
         return TraceBitmap(ImgRotateArea(&ImageToExport(page, iiImg), pSrcRect, Rotation, lpImg, lplpBitmap),
                            lplpBitmap);
@@ -103,6 +105,13 @@ RECERR kRecRotateImgArea(int sid, HPAGE hPage, IMAGEINDEX iiImg, const RECT* pSr
 
 RECERR kRecPutImgArea(int sid, const IMG_INFO* lpImg, const uint8_t* lpBitmap, HPAGE hPage, int xDst, int yDst,
                       const SIZE* pDstSize) {
+  // The call is traced once it has an image to write into; a collection that does not exist is refused first.
+  if (SessionValid(sid)) {
+    if (!LibraryStarted()) return API_NOTINIT_ERR;
+    const CPageRef page(hPage);
+    if (!page) return SetError(PAGE_HANDLE_ERR);
+    if (!page->GetImage(II_CURRENT)) return SetImgErrorCode(IMG_NOIMAGE_ERR);
+  }
   return ApiCall(sid, "sid=%i, lpImg=%p, lpBitmap=%p, hPage=%p, iiImg=%i, xDst=%i, yDst=%i, pDstSize=%p", sid, lpImg,
                  lpBitmap, hPage, II_CURRENT, xDst, yDst, pDstSize)
       .WithPage(hPage, [&](CPage& page) -> RECERR {
@@ -164,7 +173,7 @@ RECERR kRecWriteImg(int sid, const uint8_t* pLine) {
 RECERR kRecStopWriteImg(int sid, HPAGE* phPage) {
   return ApiCall(sid, "sid=%i, phPage=%p", sid, phPage)
       .NeedsCollection()
-      .Needs(phPage, "", API_COLLECTION_ERR)
+      .NeedsQuietly(phPage, "", API_COLLECTION_ERR)
       .Run([&] {
         std::optional<ImageWriter> writer = std::exchange(line_streams.Current().writer, std::nullopt);
         std::unique_ptr<CPage> page;
@@ -206,7 +215,8 @@ RECERR kRecStopWriteImgEx(void* hWriter, HPAGE* phPage) {
 
 RECERR kRecLockBitmap(HPAGE hPage, IMAGEINDEX iiImg, INTBOOL forWrite, IMG_INFO* pImg, uint8_t** ppBitmap) {
   if (ppBitmap) *ppBitmap = nullptr;
-  return ApiCall("hPage=%p, iiImg=%d, forWrite=%d, pImg=%p, ppBitmap=%p", hPage, iiImg, forWrite, pImg, ppBitmap)
+  return ApiCall(KernelCallSite("hPage=%p, iiImg=%d, forWrite=%d, pImg=%p, ppBitmap=%p"), hPage, iiImg, forWrite, pImg,
+                 ppBitmap)
       .Needs(ppBitmap)
       .WithPage(hPage, [&](CPage& page) {
         const CImage& image = ExistingImage(page, iiImg);
@@ -218,7 +228,7 @@ RECERR kRecLockBitmap(HPAGE hPage, IMAGEINDEX iiImg, INTBOOL forWrite, IMG_INFO*
 }
 
 RECERR kRecUnlockBitmap(HPAGE hPage, IMAGEINDEX iiImg) {
-  return ApiCall("hPage=%p, iiImg=%d", hPage, iiImg).WithPage(hPage, [&](CPage& page) {
+  return ApiCall(KernelCallSite("hPage=%p, iiImg=%d"), hPage, iiImg).WithPage(hPage, [&](CPage& page) {
     ExistingImage(page, iiImg).UnlockBitmapFor();
   });
 }

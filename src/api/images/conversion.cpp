@@ -20,7 +20,7 @@ RECERR MakeImage(CPage& page, IMAGEINDEX ii) { return page.CreateImage(ii) ? REC
 RECERR CopyToNewPage(CPage& page, IMAGEINDEX ii, const RECT* rect, HPAGE* handle,
                      FunctionRef<RECERR(std::unique_ptr<CPage>*)> copy) {
   if (rect) ApiCall::Detail("\tleft=%i,top=%i,right=%i,bottom=%i", rect->left, rect->top, rect->right, rect->bottom);
-  if (page.ImgProtected()) return IMF_PROTECTED_ERR;
+  if (page.ImgProtected()) return ApiCall::Unrecorded(IMF_PROTECTED_ERR);
   RETURN_IF_FAILED(MakeImage(page, ii));
   std::unique_ptr<CPage> made;
   const RECERR code = copy(&made);
@@ -57,9 +57,8 @@ RECERR kRecConvertImg2BW(int sid, HPAGE hPageIn, IMG_CONVERSION Conversion, int 
 }
 
 RECERR kRecConvertImg(HPAGE hPage, int BitsPerPixel, int flags) {
-  return ApiCall("hPage=%p, BitsPerPixel=%d, flags=%d", hPage, BitsPerPixel, flags).WithPage(hPage, [&](CPage& page) {
-    return ImgConvertDepth(page, BitsPerPixel, flags);
-  });
+  return ApiCall(KernelCallSite("hPage=%p, BitsPerPixel=%d, flags=%d"), hPage, BitsPerPixel, flags)
+      .WithPage(hPage, [&](CPage& page) { return ImgConvertDepth(page, BitsPerPixel, flags); });
 }
 
 RECERR kRecTransformImg(int sid, HPAGE hPage, IMAGEINDEX iiImg, const RECT* pSrcRect, const SIZE* pDstSize,

@@ -69,8 +69,9 @@ RECERR kRecDetectAndRemoveRadioButtons(int sid, HPAGE hPage, const RECT* pAreas,
 
 RECERR kRecFillRect(int sid, HPAGE hPage, IMAGEINDEX ROIlocation, const RECT* pROIs, uint8_t red, uint8_t green,
                     uint8_t blue, int nROIs) {
-  return ApiCall(sid, "sid=%i, hPage=%p, ROIlocation=%i, pROIs=%p, red=%u, green=%u, blue=%u, nROIs = %i", sid, hPage,
-                 ROIlocation, pROIs, red, green, blue, nROIs)
+  return ApiCall(sid,
+                 KernelCallSite("sid=%i, hPage=%p, ROIlocation=%i, pROIs=%p, red=%u, green=%u, blue=%u, nROIs = %i"),
+                 sid, hPage, ROIlocation, pROIs, red, green, blue, nROIs)
       .WithPage(hPage, [&](CPage& page) -> RECERR {
         CPageImageEdit edit;
         RETURN_IF_FAILED(edit.Begin(page, true));
@@ -84,8 +85,8 @@ RECERR kRecFillImgArea(int sid, HPAGE hPage, const RECT* pArea, unsigned color, 
 }
 
 RECERR kRecDropOutColor(int sid, HPAGE hPage, DROPOUTCOLOR Color, const RECT* pColorROI, IMAGEINDEX ROIlocation) {
-  return ApiCall(sid, "sid=%i, hPage=%p, Color=0x%x, pColorROI=%p,ROIlocation=%i", sid, hPage, Color, pColorROI,
-                 ROIlocation)
+  return ApiCall(sid, KernelCallSite("sid=%i, hPage=%p, Color=0x%x, pColorROI=%p,ROIlocation=%i"), sid, hPage, Color,
+                 pColorROI, ROIlocation)
       .NeedsFirst(pColorROI != nullptr)
       .WithPage(hPage, [&](CPage& page) {
         return ImgDropOutColor(page, static_cast<DropoutColor>(Color), *pColorROI, ROIlocation, {});
@@ -97,8 +98,8 @@ RECERR kRecEnhanceWhiteboardImg(HPAGE hPage) {
 }
 
 RECERR kRecModifyBrightnessContrast(int sid, HPAGE hPage, int Brightness, int Contrast, RECT* pROIs, int nROIs) {
-  return ApiCall(sid, "sid=%i, hPage=%p, Brightness=%i, Contrast=%i, pROIs=%p, nROIs=%i", sid, hPage, Brightness,
-                 Contrast, pROIs, nROIs)
+  return ApiCall(sid, KernelCallSite("sid=%i, hPage=%p, Brightness=%i, Contrast=%i, pROIs=%p, nROIs=%i"), sid, hPage,
+                 Brightness, Contrast, pROIs, nROIs)
       .WithPage(hPage, [&](CPage& page) -> RECERR {
         CPageImageEdit edit;
         RETURN_IF_FAILED(edit.Begin(page, true));
@@ -107,8 +108,8 @@ RECERR kRecModifyBrightnessContrast(int sid, HPAGE hPage, int Brightness, int Co
 }
 
 RECERR kRecModifyHueSaturation(int sid, HPAGE hPage, int Hue, int Saturation, int Lightness, RECT* pROIs, int nROIs) {
-  return ApiCall(sid, "sid=%i, hPage=%p, Hue=%i, Saturation=%i, Lightness=%i, pROIs=%p, nROIs=%i", sid, hPage, Hue,
-                 Saturation, Lightness, pROIs, nROIs)
+  return ApiCall(sid, KernelCallSite("sid=%i, hPage=%p, Hue=%i, Saturation=%i, Lightness=%i, pROIs=%p, nROIs=%i"), sid,
+                 hPage, Hue, Saturation, Lightness, pROIs, nROIs)
       .WithPage(hPage, [&](CPage& page) -> RECERR {
         CPageImageEdit edit;
         RETURN_IF_FAILED(edit.Begin(page, true));
@@ -116,14 +117,18 @@ RECERR kRecModifyHueSaturation(int sid, HPAGE hPage, int Hue, int Saturation, in
       });
 }
 
-unsigned kRecModifyRGBbyHLS(int /*sid*/, unsigned rgb, int hue, int saturation, int lightness) {
-  return ModifyRGBbyHLS(rgb, hue, saturation, lightness);
+unsigned kRecModifyRGBbyHLS(int sid, unsigned rgb, int hue, int saturation, int lightness) {
+  // A colour is worked out without any collection, so an id that names none is not refused; the colour never sets the
+  // top bit that marks a failure.
+  return ApiCall(KernelCallSite("sid=%i, rgb=0x%x, hue=%i, saturation=%i, lightness=%i,"), sid, rgb, hue, saturation,
+                 lightness)
+      .Run([&] { return ModifyRGBbyHLS(rgb, hue, saturation, lightness); });
 }
 
 RECERR kRecModifyBinarizationBrightness(int sid, HPAGE hPage, int NewLevel, RECT* pROIs, int nROIs,
                                         IMAGEINDEX ROIlocation) {
-  return ApiCall(sid, "sid=%i, hPage=%p, NewLevel=%i, pROIs=%p, nROIs = %i, ROIlocation=%i", sid, hPage, NewLevel,
-                 pROIs, nROIs, ROIlocation)
+  return ApiCall(sid, KernelCallSite("sid=%i, hPage=%p, NewLevel=%i, pROIs=%p, nROIs = %i, ROIlocation=%i"), sid, hPage,
+                 NewLevel, pROIs, nROIs, ROIlocation)
       .WithPage(hPage,
                 [&](CPage& page) { return SetImgBinarizationBrightness(page, NewLevel, pROIs, nROIs, ROIlocation); });
 }

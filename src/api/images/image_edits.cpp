@@ -38,8 +38,8 @@ RECERR kRecDespeckleImg(int sid, HPAGE hPage) {
 
 RECERR kRecDespeckleImgArea(int sid, HPAGE hPage, int level, RECT* pROIs, int nROIs, IMAGEINDEX ROIlocation,
                             INTBOOL inverse) {
-  return ApiCall(sid, "sid=%i, hPage=%p, level=%i, pROIs=%p, nROIs=%i, ROIlocation=%i, inverse=%i", sid, hPage, level,
-                 pROIs, nROIs, ROIlocation, inverse)
+  return ApiCall(sid, KernelCallSite("sid=%i, hPage=%p, level=%i, pROIs=%p, nROIs=%i, ROIlocation=%i, inverse=%i"), sid,
+                 hPage, level, pROIs, nROIs, ROIlocation, inverse)
       .WithPage(hPage, [&](CPage&) { return Despeckle(hPage, level, pROIs, nROIs, ROIlocation, inverse != 0, II_BW); });
 }
 
@@ -71,10 +71,10 @@ RECERR kRecImgDilatation(int sid, HPAGE hPage, ERO_DIL_TYPE type) {
 
 RECERR kRecImgAutoEnhance(HPAGE hPage, uint8_t blackPointred, uint8_t whitePointred, uint8_t blackPointgreen,
                           uint8_t whitePointgreen, uint8_t blackPointblue, uint8_t whitePointblue) {
-  return ApiCall(
-             "hPage=%p, blackPointred=0x%x, whitePointred=0x%x, blackPointgreen=0x%x, whitePointgreen=0x%x, "
-             "blackPointblue=0x%x, whitePointblue=0x%x",
-             hPage, blackPointred, whitePointred, blackPointgreen, whitePointgreen, blackPointblue, whitePointblue)
+  return ApiCall(KernelCallSite(
+                     "hPage=%p, blackPointred=0x%x, whitePointred=0x%x, blackPointgreen=0x%x, whitePointgreen=0x%x, "
+                     "blackPointblue=0x%x, whitePointblue=0x%x"),
+                 hPage, blackPointred, whitePointred, blackPointgreen, whitePointgreen, blackPointblue, whitePointblue)
       .WithPage(hPage, [&](CPage& page) -> RECERR {
         CPageImageEdit edit;
         RETURN_IF_FAILED(edit.Begin(page, true));
@@ -85,7 +85,7 @@ RECERR kRecImgAutoEnhance(HPAGE hPage, uint8_t blackPointred, uint8_t whitePoint
 
 RECERR kRecInvertImgArea(int sid, HPAGE hPage, const RECT* lpRect) {
   return ApiCall(sid, "sid=%i, hPage=%p, lpRect=%p", sid, hPage, lpRect).WithPage(hPage, [&](CPage& page) -> RECERR {
-    if (page.ImgProtected()) return IMF_PROTECTED_ERR;
+    if (page.ImgProtected()) return ApiCall::Unrecorded(IMF_PROTECTED_ERR);
     TraceRect(lpRect);
     return ImgInvertArea(hPage, lpRect);
   });
@@ -101,6 +101,8 @@ RECERR kRecClearImgArea(int sid, HPAGE hPage, const RECT* lpRect) {
 RECERR kRecCopyImgArea(int sid, HPAGE hPageDst, const RECT* pRectDst, HPAGE hPageSrc, const RECT* pRectSrc) {
   return ApiCall(sid, {"sid=%i, hPageDst=%p, pRectDst=%p, hPageSrc=%p, pRectSrc=%p", "RecCopyImgArea"}, sid, hPageDst,
                  pRectDst, hPageSrc, pRectSrc)
+      .ChecksOnlyThePage()
+      .TracesBadPage()
       .WithPage(hPageDst, [&](CPage& target) {
         TraceRect(pRectDst);
         TraceRect(pRectSrc);
@@ -113,6 +115,8 @@ RECERR kRecMergeImgArea(int sid, HPAGE hPageDst, const RECT* pRectDst, HPAGE hPa
                         COLORREF tColor) {
   return ApiCall(sid, {"sid=%i, hPageDst=%p, pRectDst=%p, hPageSrc=%p, pRectSrc=%p, tColor=0x%x", "RecMergeImgArea"},
                  sid, hPageDst, pRectDst, hPageSrc, pRectSrc, tColor)
+      .ChecksOnlyThePage()
+      .TracesBadPage()
       .WithPage(hPageDst, [&](CPage& target) {
         TraceRect(pRectDst);
         TraceRect(pRectSrc);

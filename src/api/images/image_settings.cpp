@@ -8,6 +8,7 @@
 #include "core/settings/keys/image.h"
 #include "image/image_settings.h"
 #include "image/kernels/gray.h"
+#include "support/settings/collection.h"
 
 using namespace velmora;
 
@@ -234,11 +235,12 @@ RECERR kRecSetDropoutColorWeights(int sid, int wRed, int wGreen, int wBlue) {
 }
 
 RECERR kRecGetDropoutColorWeights(int sid, int* pwRed, int* pwGreen, int* pwBlue) {
-  return ApiCall(sid, "sid=%i, pwRed=%p, pwGreen=%p, pwBlue=%p", sid, pwRed, pwGreen, pwBlue)
-      .Needs(pwRed && pwGreen && pwBlue)
-      .Run([&] {
-        *pwRed = sts_ImgDropoutColorRed;
-        *pwGreen = sts_ImgDropoutColorGreen;
-        *pwBlue = sts_ImgDropoutColorBlue;
-      });
+  // Asked for while a host shows its pages, so it writes no trace lines; a refusal is answered without a record.
+  const ScopedCollection in(sid);
+  if (!SessionValid(sid)) return API_COLLECTION_ERR;
+  if (!pwRed || !pwGreen || !pwBlue) return API_PARAMETER_ERR;
+  *pwRed = sts_ImgDropoutColorRed;
+  *pwGreen = sts_ImgDropoutColorGreen;
+  *pwBlue = sts_ImgDropoutColorBlue;
+  return REC_OK;
 }

@@ -59,6 +59,8 @@ RECERR kRecGetPreprocessInfo(HPAGE hPage, PREPROC_INFO* pPreprocInfo) {
   return ApiCall("hPage=%p, pPreprocInfo=%p", hPage, pPreprocInfo).WithPage(hPage, [&](CPage& page) {
     RequirePointers(pPreprocInfo);
     *pPreprocInfo = PreprocessInfoOf(page);
+    // The latest answer on record is this success, for a host that peeks at it.
+    return SetError(REC_OK);
   });
 }
 

@@ -102,7 +102,9 @@ RECERR kRecSetLanguages(int sid, const LANG_ENA pOcrLanguages) {
       .Run([&] {
         TraceLanguages("Enabled Languages:", pOcrLanguages);
         const RECERR stored = ChrSetLanguages(pOcrLanguages);
-        return IsLangSetValid(pOcrLanguages, nullptr) ? stored : API_LANGUAGESET_ERR;
+        if (!IsLangSetValid(pOcrLanguages, nullptr)) return API_LANGUAGESET_ERR;
+        if (stored == API_PARAMETER_ERR) ApiCall::Complain("pOcrLanguages is not valid");
+        return stored;
       });
 }
 
@@ -125,10 +127,12 @@ RECERR kRecManageLanguages(int sid, MANAGE_LANG action, LANGUAGES OcrLanguage) {
       if (action != IS_LANG_ENABLED) {
         languages[i] = action == INVERT_LANG ? !languages[i] : action != REMOVE_LANG;
       } else if (languages[i]) {
-        return REC_OK;
+        return ApiCall::WithoutReturnLine(REC_OK);
       }
     }
-    return action == IS_LANG_ENABLED ? CHR_LANGUAGEDISABLED_WARN : kRecSetLanguages(sid, languages);
+    // A question answers without a return line; nothing is stored for it.
+    return action == IS_LANG_ENABLED ? ApiCall::WithoutReturnLine(CHR_LANGUAGEDISABLED_WARN)
+                                     : kRecSetLanguages(sid, languages);
   });
 }
 
@@ -143,15 +147,16 @@ RECERR kRecGetSingleLanguageDetection(int sid, INTBOOL* pbEnable) {
 }
 
 RECERR kRecGetPageLanguages(HPAGE hPage, LANG_ENA pOcrLanguages) {
-  ApiCall call("hPage=%p, pOcrLanguages=%p", hPage, pOcrLanguages);
-  if (!hPage) return call.Run([] { return SetError(API_PARAMETER_ERR, "hPage is not valid"); });
-  return call.NeedsFirst(pOcrLanguages, "pOcrLanguages is not valid").WithLockedPage(hPage, [&](CPage& page) -> RECERR {
-    const int* enabled = page.GetEnabledLanguages();
-    if (!enabled) return IMG_MISMATCH_ERR;
-    std::copy_n(enabled, LANG_SIZE, pOcrLanguages);
-    TraceLanguages("Languages of page:", pOcrLanguages);
-    return SetError(page.GetLanguageStatus() == LANGDET_DEFAULT_WARN ? LANGDET_DEFAULT_WARN : REC_OK);
-  });
+  return ApiCall("hPage=%p, pOcrLanguages=%p", hPage, pOcrLanguages)
+      .NeedsFirst(hPage, "hPage is not valid")
+      .NeedsFirst(pOcrLanguages, "pOcrLanguages is not valid")
+      .WithLockedPage(hPage, [&](CPage& page) -> RECERR {
+        const int* enabled = page.GetEnabledLanguages();
+        if (!enabled) return IMG_MISMATCH_ERR;
+        std::copy_n(enabled, LANG_SIZE, pOcrLanguages);
+        TraceLanguages("Languages of page:", pOcrLanguages);
+        return SetError(page.GetLanguageStatus() == LANGDET_DEFAULT_WARN ? LANGDET_DEFAULT_WARN : REC_OK);
+      });
 }
 
 RECERR kRecGetLanguageInfo(LANGUAGES lang, LANGUAGE_DESCRIPTION* pInfo) {
@@ -159,6 +164,7 @@ RECERR kRecGetLanguageInfo(LANGUAGES lang, LANGUAGE_DESCRIPTION* pInfo) {
     *pInfo = {};
     LANGUAGE_INFO row;
     RETURN_IF_FAILED(ChrGetLanguageInfo(lang, &row));
+    ApiCall::Detail("%s", row.id);
     *pInfo = Describe(row);
     return REC_OK;
   });
@@ -166,6 +172,12 @@ RECERR kRecGetLanguageInfo(LANGUAGES lang, LANGUAGE_DESCRIPTION* pInfo) {
 
 RECERR kRecFindLanguages(const LANGUAGE_DESCRIPTION* pInfo, LANG_ENA pLanguages) {
   return ApiCall("pInfo=%p, pLanguages=%p", pInfo, pLanguages).Needs(pInfo && pLanguages).Run([&] {
+    const LANGUAGE_DESCRIPTION& info = *pInfo;
+    ApiCall::Detail("pInfo: iLangGroup=0x%x, iContinent=0x%x, Name: E=%s, B=%s, I=%s, 1=%s, 2=%s, 3=%s, W=%s, ID=%d",
+                    info.iLangGroup, info.iContinent, ViewOfField(info.EnglishName), ViewOfField(info.Name_BCP_47),
+                    ViewOfField(info.Name_Internal), ViewOfField(info.Name_ISO_639_1),
+                    ViewOfField(info.Name_ISO_639_2B), ViewOfField(info.Name_ISO_639_2T),
+                    ViewOfField(info.Name_Windows), +info.LocaleId);
     const RECERR result = ChrSelectLanguages(pLanguages, nullptr, PatternOf(*pInfo));
     TraceLanguages("Found Languages:", pLanguages);
     return result;
@@ -192,9 +204,9 @@ RECERR kRecFindLanguageExW(int coding, const WCHAR* pLangName, LANGUAGES* pLangu
 }
 
 RECERR kRecSetLanguagesPlus(int sid, const WCHAR* pOcrLplus) {
-  return ApiCall(sid, "sid=%i, pOcrLplus=%S", sid, pOcrLplus).Needs(pOcrLplus, "pOcrLplus is not valid").Run([&] {
-    return ChrSetLanguagesplus(pOcrLplus);
-  });
+  return ApiCall(sid, "sid=%i, pOcrLplus=%S", sid, pOcrLplus)
+      .Needs(pOcrLplus, "kRecSetLanguagesPlus: pOcrLplus is not valid")
+      .Run([&] { return ChrSetLanguagesplus(pOcrLplus); });
 }
 
 RECERR kRecSetLanguagesPlusW(int sid, const WCHAR* pOcrLplus) { return kRecSetLanguagesPlus(sid, pOcrLplus); }
@@ -202,6 +214,7 @@ RECERR kRecSetLanguagesPlusW(int sid, const WCHAR* pOcrLplus) { return kRecSetLa
 RECERR kRecGetLanguagesPlus(int sid, WCHAR* pOcrLplus, size_t iBSize) {
   return ApiCall(sid, "sid=%i, pOcrLplus=%p, iBSize=%Iu", sid, pOcrLplus, iBSize).Needs(pOcrLplus).Run([&] {
     CopyCharacters(ChrGetLanguagesplus, pOcrLplus, iBSize);
+    if (iBSize >= sizeof(WCHAR)) ApiCall::Detail("pOcrLplus=%S", static_cast<const WCHAR*>(pOcrLplus));
   });
 }
 

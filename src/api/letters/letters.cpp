@@ -27,7 +27,8 @@ template <class T, class Array>
 RECERR GetSideArray(CallSite site, HPAGE handle, Array (CLetterCont::*side_array)() const, T** array, int* length) {
   ClearOutputs(array, length);
   return ApiCall(site, handle, array, length).WithPage(handle, [&](CPage& page) {
-    if (page.TxtProtected()) return SetError(IMF_PROTECTED_ERR);
+    // The document's rule, answered to the host without a record.
+    if (page.TxtProtected()) return ApiCall::Unrecorded(IMF_PROTECTED_ERR);
     return HandOut<T>((page.GetLetters().*side_array)(), array, length);
   });
 }
@@ -40,7 +41,7 @@ RECERR kRecGetLetters(HPAGE hPage, IMAGEINDEX iiImg, LETTER** ppLetter, int* pLe
       .WithPage(hPage, [&](CPage& page) {
         const CLetterCont& store = page.GetLetters();
         if (store.Empty()) return SetError(NO_TXT_WARN);
-        if (!ppLetter) return HandOut(store.Letters(), ppLetter, pLettersLength);
+        if (!ppLetter) return ApiCall::WithoutReturnLine(HandOut(store.Letters(), ppLetter, pLettersLength));
 
         std::vector<LETTER> letters(store.begin(), store.end());
         RETURN_IF_FAILED(TransformLetters(page, iiImg, letters));

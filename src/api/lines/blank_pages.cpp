@@ -24,12 +24,13 @@ RECERR RunBlankTest(ApiCall& call, HPAGE handle, INTBOOL* answer, bool without_p
 }  // namespace
 
 RECERR kRecDetectBlankPage(int sid, HPAGE hPage, INTBOOL* pBlank) {
-  ApiCall call(sid, "sid=%i, hPage=%p", sid, hPage);
+  ApiCall call(sid, KernelCallSite("sid=%i, hPage=%p"), sid, hPage);
   return RunBlankTest(call, hPage, pBlank, true, [](CPage& page, bool& blank) { return DetectBlankPage(page, blank); });
 }
 
 RECERR kRecDetectBlankPageEx(int sid, HPAGE hPage, int percent, const RECT* pRect, INTBOOL* pBlank) {
-  ApiCall call(sid, {"sid=%i, hPage=%p, percent=%d, pRect=%p", "kRecDetectBlankPageX"}, sid, hPage, percent, pRect);
+  ApiCall call(sid, KernelCallSite("sid=%i, hPage=%p, percent=%d, pRect=%p", "kRecDetectBlankPageX"), sid, hPage,
+               percent, pRect);
   if (pRect)
     ApiCall::Detail("\tleft=%i,top=%i,right=%i,bottom=%i", pRect->left, pRect->top, pRect->right, pRect->bottom);
   return RunBlankTest(call, hPage, pBlank, false,

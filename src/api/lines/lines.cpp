@@ -45,18 +45,19 @@ RECERR RemoveLinesFromCurrentImage(CPage& page, const RECT* rect) {
 }  // namespace
 
 RECERR kRecLineRemoval(int sid, HPAGE hPage, const RECT* pRect) {
-  return ApiCall(sid, "sid=%i, hPage=%p, pRect=%p", sid, hPage, pRect).WithLockedPage(hPage, [&](CPage& page) {
-    RECT area;
-    if (const RECERR refused = PrepareBlackAndWhite(page, pRect, &area); Failed(refused)) {
-      return ApiCall::Unrecorded(refused);
-    }
-    return RemoveAndKeepLines(page, *page.GetImage(II_BW), area);
-  });
+  return ApiCall(sid, KernelCallSite("sid=%i, hPage=%p, pRect=%p"), sid, hPage, pRect)
+      .WithLockedPage(hPage, [&](CPage& page) {
+        RECT area;
+        if (const RECERR refused = PrepareBlackAndWhite(page, pRect, &area); Failed(refused)) {
+          return ApiCall::Unrecorded(refused);
+        }
+        return RemoveAndKeepLines(page, *page.GetImage(II_BW), area);
+      });
 }
 
 RECERR kRecRemoveLines(int sid, HPAGE hPage, IMAGEINDEX iiImg, const RECT* pRect) {
   if (iiImg == II_BW) return kRecLineRemoval(sid, hPage, pRect);
-  return ApiCall(sid, "sid=%i, hPage=%p, iiImg=%i, pRect=%p", sid, hPage, iiImg, pRect)
+  return ApiCall(sid, KernelCallSite("sid=%i, hPage=%p, iiImg=%i, pRect=%p"), sid, hPage, iiImg, pRect)
       .WithLockedPage(hPage, [&](CPage& page) {
         return iiImg == II_CURRENT ? RemoveLinesFromCurrentImage(page, pRect) : SetError(API_PARAMETER_ERR, "iiImg");
       });
@@ -66,8 +67,10 @@ RECERR kRecImgLineRemoval(int sid, void* pBWImg, const RECT* pRect, unsigned fla
                           int npredLines, RLINE** ppLines, int* pnLines) {
   if (ppLines) *ppLines = nullptr;
   if (pnLines) *pnLines = 0;
-  return ApiCall(sid, "sid=%i, pBWImg=%p, pRect=%p, flags=%x, predLines=%p, npredLines=%i, ppLines=%p, pnLines=%p", sid,
-                 pBWImg, pRect, flags, predLines, npredLines, ppLines, pnLines)
+  return ApiCall(sid,
+                 KernelCallSite(
+                     "sid=%i, pBWImg=%p, pRect=%p, flags=%x, predLines=%p, npredLines=%i, ppLines=%p, pnLines=%p"),
+                 sid, pBWImg, pRect, flags, predLines, npredLines, ppLines, pnLines)
       .NeedsLibrary()
       .Needs(pBWImg, "pBWImg")
       .Needs(npredLines == 0 || (predLines && npredLines > 0), "predLines")
@@ -93,12 +96,14 @@ RECERR kRecGetLineCount(HPAGE hPage, int* pnLines) {
   });
 }
 
+// An index past the list, or no record to fill, is the host's question answered, and leaves an earlier error readable.
 RECERR kRecGetLineInfo(HPAGE hPage, IMAGEINDEX iiImg, RLINE* pLine, int nLine) {
   return ApiCall("hPage=%p, iiImg=%i, pLine=%p, nLine=%i", hPage, iiImg, pLine, nLine)
       .WithLockedPage(hPage, [&](CPage& page) -> RECERR {
-        if (!pLine || nLine < 0 || nLine >= page.LineCount()) return API_PARAMETER_ERR;
+        if (!pLine || nLine < 0 || nLine >= page.LineCount()) return ApiCall::Unrecorded(API_PARAMETER_ERR);
         *pLine = *page.Line(nLine);
-        return TransformLineFromOcr(page, iiImg, *pLine);
+        const RECERR converted = TransformLineFromOcr(page, iiImg, *pLine);
+        return Failed(converted) ? ApiCall::WithoutReturnLine(converted) : REC_OK;
       });
 }
 
@@ -114,7 +119,7 @@ RECERR kRecGetFrameCount(HPAGE hPage, int* pnFrames) {
 RECERR kRecGetFrameInfo(HPAGE hPage, IMAGEINDEX iiImg, CELL_INFO* pFrame, int nFrame) {
   return ApiCall("hPage=%p, iiImg=%i, pFrame=%p, nFrame=%i", hPage, iiImg, pFrame, nFrame)
       .WithLockedPage(hPage, [&](CPage& page) -> RECERR {
-        if (!pFrame || nFrame < 0 || nFrame >= page.FrameCount()) return API_PARAMETER_ERR;
+        if (!pFrame || nFrame < 0 || nFrame >= page.FrameCount()) return ApiCall::Unrecorded(API_PARAMETER_ERR);
         *pFrame = *page.Frame(nFrame);
         return TransformCellInfo(page, iiImg, *pFrame, CellDirection::kOcrToImage);
       });

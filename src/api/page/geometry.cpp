@@ -1,6 +1,7 @@
 #include <velmora/geometry.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "api/page_call.h"
@@ -37,13 +38,12 @@ RECERR kRecDeskewImg(int sid, HPAGE hPage, int ImgSlope) {
 }
 
 RECERR kRecDeskewImgByAngle(int sid, HPAGE hPage, double angle) {
-  return ApiCall(sid, "sid=%i, hPage=%p, angle=%g", sid, hPage, angle).WithPage(hPage, [&](CPage& page) {
-    return ImgDeskew(page, angle);
-  });
+  return ApiCall(sid, KernelCallSite("sid=%i, hPage=%p, angle=%g"), sid, hPage, angle)
+      .WithPage(hPage, [&](CPage& page) { return ImgDeskew(page, angle); });
 }
 
 RECERR kRecCropImg(int sid, HPAGE hPage, const RECT* pROI, IMAGEINDEX ROIlocation) {
-  return ApiCall(sid, "sid=%i, hPage=%p, pROI=%p, ROIlocation=%i", sid, hPage, pROI, ROIlocation)
+  return ApiCall(sid, KernelCallSite("sid=%i, hPage=%p, pROI=%p, ROIlocation=%i"), sid, hPage, pROI, ROIlocation)
       .NeedsFirst(pROI != nullptr)
       .WithPage(hPage, [&](CPage& page) -> RECERR {
         CPageImageEdit edit;
@@ -53,11 +53,12 @@ RECERR kRecCropImg(int sid, HPAGE hPage, const RECT* pROI, IMAGEINDEX ROIlocatio
 }
 
 RECERR kRecModifyResolution(int sid, HPAGE hPage, double Ratio) {
-  return ApiCall(sid, "sid=%i, hPage=%p, Ratio=%g", sid, hPage, Ratio).WithPage(hPage, [&](CPage& page) -> RECERR {
-    CPageImageEdit edit;
-    RETURN_IF_FAILED(edit.Begin(page, true));
-    return ImgModifyResolution(page, Ratio);
-  });
+  return ApiCall(sid, KernelCallSite("sid=%i, hPage=%p, Ratio=%g"), sid, hPage, Ratio)
+      .WithPage(hPage, [&](CPage& page) -> RECERR {
+        CPageImageEdit edit;
+        RETURN_IF_FAILED(edit.Begin(page, true));
+        return ImgModifyResolution(page, Ratio);
+      });
 }
 
 RECERR kRec3DDeskewImg(int sid, HPAGE hPage) {
@@ -73,7 +74,14 @@ RECERR kRecTransformImgByMatrix(int sid, HPAGE hPage, const SIZE* newsize, const
   constexpr int kScale = 8;
   const bool usable = matrix && matrix[kScale] != 0 &&
                       std::all_of(matrix, matrix + kScale + 1, [](double m) { return std::isfinite(m); });
-  return ApiCall(sid, "sid=%i, hPage=%p, newsize=%p, matrix=%p", sid, hPage, newsize, matrix)
+  // The trace shows the coefficients; a missing matrix, which is refused, shows as such.
+  std::array<double, kScale + 1> shown{};
+  if (matrix) std::copy_n(matrix, shown.size(), shown.begin());
+  return ApiCall(sid,
+                 matrix ? "sid=%i, hPage=%p, newsize=%p, matrix=%e,%e,%e,%e,%e,%e,%e,%e,%e"
+                        : "sid=%i, hPage=%p, newsize=%p, matrix=%p",
+                 sid, hPage, newsize, matrix ? FormatArg(shown[0]) : FormatArg(matrix), shown[1], shown[2], shown[3],
+                 shown[4], shown[5], shown[6], shown[7], shown[8])
       .Needs(usable)
       .WithPage(hPage, [&](CPage& page) {
         TransformMatrix normalised;
@@ -95,15 +103,16 @@ RECERR kRecTransformImgByPoints(int sid, HPAGE hPage, const SIZE* newsize, const
 
 RECERR kRecSetImgResolution(HPAGE hPage, SIZE DPI) {
   constexpr int kLowestUsual = 75, kHighestUsual = 2400;
-  return ApiCall("hPage=%p, DPI.cx=%d, DPI.cy=%d", hPage, DPI.cx, DPI.cy).WithPage(hPage, [&](CPage& page) -> RECERR {
-    const auto [lower, higher] = std::minmax(DPI.cx, DPI.cy);
-    if (!page.GetImage(II_CURRENT)) return IMG_NOIMAGE_ERR;
-    if (lower < 1) return API_PARAMETER_ERR;
-    page.SetPreprocFlags(Preproc::kDefaultResolution, 0);
-    page.SetPageFlag(PageFlag::kResolutionChanged, false);
-    page.SetImgResolution(DPI, false);
-    return SetError(lower < kLowestUsual || higher > kHighestUsual ? IMG_DPI_WARN : REC_OK);
-  });
+  return ApiCall(KernelCallSite("hPage=%p, DPI.cx=%d, DPI.cy=%d"), hPage, DPI.cx, DPI.cy)
+      .WithPage(hPage, [&](CPage& page) -> RECERR {
+        const auto [lower, higher] = std::minmax(DPI.cx, DPI.cy);
+        if (!page.GetImage(II_CURRENT)) return IMG_NOIMAGE_ERR;
+        if (lower < 1) return API_PARAMETER_ERR;
+        page.SetPreprocFlags(Preproc::kDefaultResolution, 0);
+        page.SetPageFlag(PageFlag::kResolutionChanged, false);
+        page.SetImgResolution(DPI, false);
+        return SetError(lower < kLowestUsual || higher > kHighestUsual ? IMG_DPI_WARN : REC_OK);
+      });
 }
 
 RECERR kRecTransformCoordinates(HPAGE hPage, IMAGEINDEX iiDst, IMAGEINDEX iiSrc, int nP, POINT* pPoint) {

@@ -42,6 +42,7 @@ RECERR kRecDuplicateImg(int sid, HPAGE hPage, HPAGE* phPageOut) {
   if (phPageOut) *phPageOut = nullptr;
   return ApiCall(sid, "sid=%i, hPage=%p, phPageOut=%p", sid, hPage, phPageOut)
       .Needs(phPageOut, "phPageOut")
+      .ChecksOnlyThePage()
       .WithPage(hPage, [&](const CPage& page) -> RECERR {
         *phPageOut = TryToCopy(page);
         if (!*phPageOut) return SetError(MEM_NOMEMORY_ERR);
@@ -53,7 +54,7 @@ RECERR kRecDuplicateImg(int sid, HPAGE hPage, HPAGE* phPageOut) {
 RECERR kRecFreeImg(HPAGE hPage) {
   return ApiCall("hPage=%p", hPage).Run([&]() -> RECERR {
     CPageRef page(hPage, PageType::kAnyPage);
-    if (!page) return PAGE_HANDLE_ERR;
+    if (!page) return ApiCall::WithoutReturnLine(SetError(PAGE_HANDLE_ERR));  // as every call on a page answers it
     const RECERR closed = page->IsOpened() ? page->CloseFile(false) : REC_OK;
     const RECERR deleted = page.DeletePage();
     return Failed(closed) ? closed : deleted;
@@ -76,6 +77,7 @@ RECERR kRecDropImg(HPAGE hPage, IMAGEINDEX iiImg) {
 RECERR kRecGetImgInfo(int sid, HPAGE hPage, IMAGEINDEX iiImg, IMG_INFO* pImgInfo) {
   if (pImgInfo) *pImgInfo = {};
   return ApiCall(sid, "sid=%i, hPage=%p, iiImg=%d, pImgInfo=%p", sid, hPage, iiImg, pImgInfo)
+      .ChecksOnlyThePage()
       .WithPage(hPage, [&](CPage& page) -> RECERR {
         if (iiImg != II_ORIGINAL && !page.CreateImage(iiImg)) return SetError(IMG_NOIMAGE_ERR);
         RETURN_IF_FAILED(ImgGetInfo(page, iiImg, pImgInfo));
@@ -119,11 +121,13 @@ RECERR kRecGetImgMetaData(HPAGE hPage, HSETTING* phMetaData) {
 }
 
 RECERR kRecDecompressImgDataStream(int sid, HPAGE hPage) {
-  return ApiCall(sid, "hPage=%p", hPage).WithPage(hPage, [](CPage& page) { return page.DecompressDataStream(); });
+  return ApiCall(sid, "hPage=%p", hPage).ChecksOnlyThePage().WithPage(hPage, [](CPage& page) {
+    return page.DecompressDataStream();
+  });
 }
 
 RECERR kRecFreeImgDataStream(int sid, HPAGE hPage) {
-  return ApiCall(sid, "hPage=%p", hPage).WithPage(hPage, [](CPage& page) {
+  return ApiCall(sid, "hPage=%p", hPage).ChecksOnlyThePage().WithPage(hPage, [](CPage& page) {
     const RECERR decoded = page.DecompressDataStream();
     if (!Failed(decoded)) RETURN_IF_FAILED(page.DeleteDataStream());
     return decoded;

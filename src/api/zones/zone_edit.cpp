@@ -94,7 +94,6 @@ RECERR ChangeArea(HPAGE hPage, IMAGEINDEX iiImg, const RECT* pRect, int nZone, b
 
 constexpr const char* kRecordArguments = "hPage=%p, iiImg=%i, pZone=%p, nZone=%i";
 constexpr const char* kLayoutArguments = "hPage=%p, iiImg=%i, ppRects=%p, pnRects=%p, nZone=%i";
-constexpr const char* kNodeArguments = "hPage=%p, iiImg=%i, ppNodes=%p, pnNodes=%p, nZone=%i";
 
 }  // namespace
 
@@ -186,13 +185,11 @@ RECERR kRecGetOCRZoneLayout(HPAGE hPage, IMAGEINDEX iiImg, RECT** ppRects, int* 
 }
 
 RECERR kRecGetZoneNodeArray(HPAGE hPage, IMAGEINDEX iiImg, POINT** ppNodes, int* pnNodes, int nZone) {
-  return GetNodes(ApiCall(kNodeArguments, hPage, iiImg, ppNodes, pnNodes, nZone), hPage, ZoneList::kUser, iiImg,
-                  ppNodes, pnNodes, nZone);
+  return GetNodes(ApiCall(UntracedCallSite()), hPage, ZoneList::kUser, iiImg, ppNodes, pnNodes, nZone);
 }
 
 RECERR kRecGetOCRZoneNodeArray(HPAGE hPage, IMAGEINDEX iiImg, POINT** ppNodes, int* pnNodes, int nZone) {
-  return GetNodes(ApiCall(kNodeArguments, hPage, iiImg, ppNodes, pnNodes, nZone), hPage, ZoneList::kOcr, iiImg, ppNodes,
-                  pnNodes, nZone);
+  return GetNodes(ApiCall(UntracedCallSite()), hPage, ZoneList::kOcr, iiImg, ppNodes, pnNodes, nZone);
 }
 
 RECERR kRecAddZoneRect(HPAGE hPage, IMAGEINDEX iiImg, const RECT* pRect, int nZone) {

@@ -85,7 +85,6 @@ RECERR GetRecognitionState(HPAGE hPage, int xZone, int* pInfo, int* pNumModChar,
 }
 
 constexpr const char* kNameArguments = "hPage=%p, nZone=%d, pZoneName=%S";
-constexpr const char* kIdArguments = "hPage=%p, nZone=%i, pId=%p";
 constexpr const char* kFieldArguments = "hPage=%p, xZone=%i, ffi:%p";
 constexpr const char* kStateArguments = "hPage=%p, xZone=%i, pfteZoneState=%p";
 
@@ -136,14 +135,14 @@ RECERR kRecGetOCRZoneNameU8(HPAGE hPage, int nZone, char** ppName) {
 RECERR kRecGetOCRZoneNameA(HPAGE hPage, int nZone, char** ppName) { return kRecGetOCRZoneNameU8(hPage, nZone, ppName); }
 
 RECERR kRecCreateZoneId(HPAGE hPage, int* pId) {
-  return ApiCall("hPage=%p, pId=%p", hPage, pId).WithPage(hPage, [&](CPage& page) {
+  return ApiCall(UntracedCallSite()).WithPage(hPage, [&](CPage& page) {
     RequirePointers(pId);
     *pId = page.CreateZoneId();
   });
 }
 
 RECERR kRecSetZoneId(HPAGE hPage, int nZone, int id) {
-  return ApiCall("hPage=%p, nZone=%i, id=%i", hPage, nZone, id).WithLockedPage(hPage, [&](CPage& page) {
+  return ApiCall(UntracedCallSite()).WithLockedPage(hPage, [&](CPage& page) {
     const int index = ResolveUserZone(page, nZone);
     RequireListedZone(page, ZoneList::kUser, index);
     page.SetUserZoneId(index, id);
@@ -151,11 +150,11 @@ RECERR kRecSetZoneId(HPAGE hPage, int nZone, int id) {
 }
 
 RECERR kRecGetZoneId(HPAGE hPage, int nZone, int* pId) {
-  return GetId(ApiCall(kIdArguments, hPage, nZone, pId), hPage, ZoneList::kUser, nZone, pId);
+  return GetId(ApiCall(UntracedCallSite()), hPage, ZoneList::kUser, nZone, pId);
 }
 
 RECERR kRecGetOCRZoneId(HPAGE hPage, int nZone, int* pId) {
-  return GetId(ApiCall(kIdArguments, hPage, nZone, pId), hPage, ZoneList::kOcr, nZone, pId);
+  return GetId(ApiCall(UntracedCallSite()), hPage, ZoneList::kOcr, nZone, pId);
 }
 
 RECERR kRecSetZoneFormFieldInfo(HPAGE hPage, int xZone, HFORMFIELDINFO ffi) {

@@ -63,9 +63,10 @@ RECERR kRecSetDefaultFilter(int sid, CHR_FILTER OcrEnchrs) {
 }
 
 RECERR kRecGetDefaultFilter(int sid, CHR_FILTER* pOcrEnachrs) {
-  return ApiCall(sid, "sid=%i, pOcrEnachrs=%p", sid, pOcrEnachrs).Needs(pOcrEnachrs).Run([&] {
+  // Without a place for the filter the call only answers whether it could be read.
+  return ApiCall(sid, "sid=%i, pOcrEnachrs=%p", sid, pOcrEnachrs).Run([&] {
     const RECERR result = ChrGetEnachrs(pOcrEnachrs);
-    ApiCall::Detail("OcrEnachrs=0x%x", *pOcrEnachrs);
+    if (pOcrEnachrs) ApiCall::Detail("OcrEnachrs=0x%x", *pOcrEnachrs);
     return result;
   });
 }
