@@ -57,23 +57,17 @@ TEST(QuotePairs, TwoSingleQuotesSideBySideAreReadAsADoubleOne) {
 }
 
 // The recogniser reads a quote in the white before the first ink of a line, where there is none, and now and then a
-// full stop or a comma in the white after the last; the marks on the ink, and anything else it reads beside it, stay.
-// The word that the dropped quote began keeps its start.
+// full stop or a comma in the white before the first ink or after the last; the marks on the ink, and anything else it
+// reads beside it, stay. The word that the dropped marks began keeps its start.
 TEST(StrayQuotes, MarksReadBesideTheInkAreDropped) {
   const RECT ink = {162, 383, 1742, 425};
   const auto symbol = [](char16_t code, int centre, bool starts_word = false) {
     return Symbol{.code = code, .starts_word = starts_word, .rough_centre = centre};
   };
-  std::vector<Symbol> symbols = {symbol(u'\u2018', 159, true),
-                                 symbol(u'д', 172),
-                                 symbol(u'о', 196),
-                                 symbol(u'\u201C', 700, true),
-                                 symbol(u'в', 712),
-                                 symbol(u'.', 1741),
-                                 symbol(u'\u2019', 1745),
-                                 symbol(u'-', 1750),
-                                 symbol(u',', 1742),
-                                 symbol(u'.', 1748)};
+  std::vector<Symbol> symbols = {
+      symbol(u'.', 155, true),      symbol(u'\u2018', 159), symbol(u'д', 172),  symbol(u'о', 196),
+      symbol(u'\u201C', 700, true), symbol(u'в', 712),      symbol(u'.', 1741), symbol(u'\u2019', 1745),
+      symbol(u'-', 1750),           symbol(u',', 1742),     symbol(u'.', 1748)};
   DropMarksBesideInk(symbols, ink);
   std::u16string codes;
   for (const Symbol& kept : symbols) codes += kept.code;

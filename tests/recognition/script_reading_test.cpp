@@ -1014,6 +1014,21 @@ TEST_F(RussianParagraphs, ReadAsWellInASmallLightFaceAsTheCommandLine) {
       "--ptsize 8 --xsize 2400");
 }
 
+// In small bold print at 200 dpi, black and white, the recogniser reads a full stop in the white before the first
+// letter of a line ("о том" as ".о том"), where nothing is printed.
+TEST_F(RussianParagraphs, GetNoFullStopBeforeALineInSmallBilevelPrint) {
+  Script russian = kParagraphs[9];
+  russian.text =
+      "Вечером мы долго сидели на крыльце старого дома,\nслушали, как где-то за рекой лают собаки, и спорили\n"
+      "о том, стоит ли весной продавать участок соседу.\nБабушка молча чистила яблоки, а потом сказала,\n"
+      "что земля кормила нашу семью почти сто лет\nи что торопиться с таким делом нельзя никому.";
+  const std::string image = DrawByPil(
+      russian, {.file = "PT Sans:bold", .pixels = 28, .pitch = 41, .width = 1100, .bilevel = true, .dpi = 200});
+  if (image.empty()) GTEST_SKIP() << "PIL or PT Sans Bold is missing";
+  const std::string read = ReadImage(image, russian);
+  EXPECT_NE(read.find("\nо том, стоит ли весной продавать участок соседу.\n"), std::string::npos) << read;
+}
+
 // A heading over two paragraphs of Japanese falls into a zone for each. Shown a zone of a few lines alone, the
 // recogniser sizes their characters by those lines only, and reads some of them as Latin letters or twice; shown the
 // column of zones, it reads them as on the page.

@@ -410,12 +410,11 @@ void DropSerifsReadAsQuotes(std::vector<Symbol>& symbols, int x_height, std::spa
 }
 
 void DropMarksBesideInk(std::vector<Symbol>& symbols, const RECT& ink) {
-  constexpr std::u16string_view kQuotes = u"'`\"‘’‚“”„", kStops = u".,";
+  constexpr std::u16string_view kMarks = u"'`\"‘’‚“”„.,";
   for (size_t i = 0; i < symbols.size();) {
     const Symbol& symbol = symbols[i];
-    const bool before_ink = symbol.rough_centre < ink.left, after_ink = symbol.rough_centre >= ink.right;
-    const bool stray = IsIn(kQuotes, symbol.code) ? before_ink || after_ink : IsIn(kStops, symbol.code) && after_ink;
-    if (!stray) {
+    const bool beside_ink = symbol.rough_centre < ink.left || symbol.rough_centre >= ink.right;
+    if (!IsIn(kMarks, symbol.code) || !beside_ink) {
       ++i;
       continue;
     }

@@ -20,11 +20,10 @@ struct Alphabet {
   std::u16string characters;    // sorted; empty allows all
 };
 
-// Drops the quotation marks that the recogniser read in the white framed around a stretch of a line, before its first
-// ink or after its last, where there are none: it reads one there most often at the start of a line in a heavy or
-// slanted face. Likewise the full stops and commas that it read after the last ink: in the white beyond a line's last
-// word it reads one now and then, most often in small print, and a mark that is printed has its ink inside the
-// stretch. `ink` is the box of the stretch's ink on the page.
+// Drops the quotation marks, full stops and commas that the recogniser read in the white framed around a stretch of a
+// line, before its first ink or after its last, where there are none: it reads a quote there most often at the start
+// of a line in a heavy or slanted face, and a stop or comma now and then at either end of a line of small bilevel
+// print. A mark that is printed has its ink inside the stretch. `ink` is the box of the stretch's ink on the page.
 void DropMarksBesideInk(std::vector<Symbol>& symbols, const RECT& ink);
 
 // A T of worn type may lose the serif at the left end of its bar, and the recogniser reads the piece, standing just
