@@ -27,6 +27,9 @@ constexpr double kPointsPerInch = 72.0;
 constexpr int kGlyphWidth = 500, kAscent = 800, kDescent = -200;
 constexpr double kEm = 1000.0;
 constexpr double kSmallestSize = 1.0;
+// A word's box against the size of its type: from a line of capitals and tall letters, a little above one em at most,
+// to a line of short letters, about half an em; a size read outside these bounds is not the line's.
+constexpr double kLeastSizeOfBox = 0.8, kMostSizeOfBox = 3.0;
 // The reach of the fonts grows in steps of this many thousandths of an em, up to the longest that a reader takes.
 constexpr int kReachStep = 100, kLongestReach = 2900;
 constexpr std::string_view kResourcePrefix = "/FVText";
@@ -60,7 +63,8 @@ struct Line {
   std::vector<Word> words;
   double base_line = 0;  // pixels: a row, or the column of a line turned a quarter
   int base_lines = 0;
-  unsigned direction = 0;  // the direction code of its letters (POS_DIR_MASK)
+  std::vector<float> type_sizes;  // points: the sizes that its letters were read in, where known
+  unsigned direction = 0;         // the direction code of its letters (POS_DIR_MASK)
   bool Turned() const { return direction == POS_DIR_UPWARD || direction == POS_DIR_DOWNWARD; }
 };
 
@@ -87,6 +91,7 @@ std::vector<Line> LinesOf(const LETTER* letters, int count, FileText file_text) 
     } else {
       word.Add(letter);
       base_sum += letter.baseLine;
+      if (letter.fontSize > 0) lines.back().type_sizes.push_back(letter.fontSize);
       if (lines.back().base_lines++ == 0) lines.back().direction = letter.layout & POS_DIR_MASK;
     }
     if (letter.layout & POS_END_MASK) {
@@ -112,6 +117,22 @@ double TypicalHeight(const Line& line) {
   const auto middle = heights.begin() + static_cast<std::ptrdiff_t>(heights.size() / 2);
   std::nth_element(heights.begin(), middle, heights.end());
   return *middle;
+}
+
+// The size of a line's text in points, for readers to measure its gaps against: the size that most of its letters
+// were read in. A box reaches from the top of the tallest letter to the foot of the lowest, far less than the size of
+// the type when the words are mostly short letters, and a reader takes the spaces of such a line, sized by its boxes,
+// for gaps between columns and scatters its words. Where no size was read, or one that the boxes belie, the height of
+// most words stands in.
+double TextSize(const Line& line, double points_per_pixel) {
+  const double typical = TypicalHeight(line) * points_per_pixel;
+  if (line.type_sizes.empty()) return std::max(kSmallestSize, typical);
+  std::vector<float> sizes = line.type_sizes;
+  const auto middle = sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2);
+  std::nth_element(sizes.begin(), middle, sizes.end());
+  const double read = *middle;
+  const bool believable = read >= kLeastSizeOfBox * typical && read <= kMostSizeOfBox * typical;
+  return std::max(kSmallestSize, believable ? read : typical);
 }
 
 // A string of two-byte codes, the bytes that a literal string must escape escaped.
@@ -220,7 +241,7 @@ std::string TurnedLine(const Line& line, SIZE resolution, double page_height, in
   const bool upward = line.direction == POS_DIR_UPWARD;
   // Reading upward, the tops of the letters face the left of the page; reading downward, its right.
   const double toward_top = upward ? -1 : 1;
-  const double size = std::max(kSmallestSize, TypicalHeight(line) * x_scale);
+  const double size = TextSize(line, x_scale);
   const double base_line = line.base_line * x_scale;
   std::string content;
   for (const Word& word : line.words) {
@@ -361,7 +382,7 @@ std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double pag
     // The first word of a line is placed on the page, the others from the one before them.
     bool first = true;
     double last_left = 0;
-    const double size = std::max(kSmallestSize, TypicalHeight(line) * y_scale);
+    const double size = TextSize(line, y_scale);
     const double base_line = page_height - line.base_line * y_scale;
     for (const Word& word : line.words) {
       // The word's own height, as the reach of a font above and below the line's base line.

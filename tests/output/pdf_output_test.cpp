@@ -308,6 +308,36 @@ TEST_F(RightToLeftPdf, ReadersGiveTheWordsBackInTheirOrder) {
 }
 
 // A line turned a quarter, read downward and upward: readers give each word back whole, on its letters' boxes.
+// Two columns of ten-point text whose words are mostly short letters, as a page of lower-case prose is: a word's box
+// is far lower than the size of its type, and the spaces between the words are wide against the box.
+class ColumnsPdf : public TypedPage {
+ protected:
+  ColumnsPdf() {
+    for (const int left : {100, 1100}) {
+      AddText({left, 100}, u"we saw a crew\nrow over an\nocean as vast\nas our own sea");
+    }
+    for (int i = 0; i < Letters().Count(); ++i) {
+      LETTER& letter = Letters()[i];
+      if (letter.code == u' ' || letter.code < 0x20) continue;
+      letter.top += kAscenderPixels;
+      letter.height -= kAscenderPixels;
+      letter.fontSize = kTypeSizePoints;
+    }
+  }
+
+  static constexpr int kAscenderPixels = 12;
+  static constexpr float kTypeSizePoints = 10;
+};
+
+// Readers tell words from columns by their gaps against the size of the type: the hidden text takes the size that the
+// letters were read in, so that every reader gives the columns back one after the other, each line whole.
+TEST_F(ColumnsPdf, ReadersGiveBackEachColumnInItsOrder) {
+  Written(DTXT_PDFIOT);
+  const std::string column = "we saw a crew row over an ocean as vast as our own sea ";
+  EXPECT_EQ(Judge("pdftotext out - | tr -s ' \\n\\f' ' '"), column + column);
+  EXPECT_EQ(Judge("pdftotext -layout out - | head -1 | tr -s ' '"), "we saw a crew we saw a crew\n");
+}
+
 TEST_F(PdfOutput, GivesBackTheWordsOfTurnedLines) {
   Letters().DeleteLetters(0, Letters().Count());
   while (page_->OCRZoneCount() > 0) page_->DeleteOCRZone(0);
