@@ -27,6 +27,7 @@ constexpr double kPointsPerInch = 72.0;
 constexpr int kGlyphWidth = 500, kAscent = 800, kDescent = -200;
 constexpr double kEm = 1000.0;
 constexpr double kSmallestSize = 1.0;
+constexpr double kNarrowestSpace = 0.1;  // points
 // A word's box against the size of its type: from a line of capitals and tall letters, a little above one em at most,
 // to a line of short letters, about half an em; a size read outside these bounds is not the line's.
 constexpr double kLeastSizeOfBox = 0.8, kMostSizeOfBox = 3.0;
@@ -230,6 +231,15 @@ std::string ShowingOperators(const std::u16string& text, const ShownWord& shown)
   return "/Span << /ActualText " + HexTextString(text) + " >> BDC " + operators + " EMC";
 }
 
+// A space after a word, as wide as the gap to the next one, so that readers that tell words apart by their gaps find
+// it also where the words all but touch. Each word is placed from the start of its line, so the space moves none of
+// them.
+template <typename Step>
+std::string WordSpace(double gap, double size, const Step& step) {
+  const double natural = kGlyphWidth / kEm * size;
+  return " " + step(100.0 * std::max(gap, kNarrowestSpace) / natural) + " Tz " + LiteralUnits(u" ") + " Tj";
+}
+
 // The words of a line turned a quarter, each placed on the page on its own, its text running up or down the page as
 // the picture shows it: laid across, every reader took the letters of each word for a column of words of one letter.
 template <typename ResourceOf>
@@ -385,6 +395,7 @@ std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double pag
     const double size = TextSize(line, y_scale);
     const double base_line = page_height - line.base_line * y_scale;
     for (const Word& word : line.words) {
+      const Word* next = &word == &line.words.back() ? nullptr : &word + 1;
       // The word's own height, as the reach of a font above and below the line's base line.
       const FontReach reach =
           ReachOf((line.base_line - word.top) * y_scale / size, (line.base_line - word.bottom) * y_scale / size);
@@ -397,7 +408,8 @@ std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double pag
           first ? "1 0 0 1 " + number(left) + " " + number(base_line) + " Tm " : step(left - last_left) + " 0 Td ";
       content += (font == last_font ? std::string() : font) +
                  step(100.0 * (word.right - word.left) * x_scale / natural) + " Tz " + place +
-                 ShowingOperators(word.text, shown) + "\n";
+                 ShowingOperators(word.text, shown) +
+                 (next ? WordSpace((next->left - word.right) * x_scale, size, step) : std::string()) + "\n";
       last_font = font;
       last_left = left;
       first = false;
