@@ -98,7 +98,8 @@ TEST_F(XmlOutput, AltoHoldsTheWordsWithTheirBoxes) {
 
 TEST_F(XmlOutput, HocrHoldsTheWordsWithTheSpacesAfterThem) {
   Written(DTXT_HOCR);
-  Judge("xmllint --noout --nonet out");
+  // Valid XHTML 1.0 Transitional, by the document type that the system's XML catalogue holds.
+  Judge("xmllint --noout --nonet --valid out");
   EXPECT_THAT(Select(".//*[@class=\"ocrx_word\"]", "e.text, e.get(\"title\")"),
               testing::StartsWith("a<b bbox 100 100 180 130\n&\"c' bbox 180 100 260 130\nx2 bbox 100 150 140 180\nA "));
 }
