@@ -232,8 +232,8 @@ std::string ShowingOperators(const std::u16string& text, const ShownWord& shown)
 }
 
 // A space after a word, as wide as the gap to the next one, so that readers that tell words apart by their gaps find
-// it also where the words all but touch. Each word is placed from the start of its line, so the space moves none of
-// them.
+// it also where the words all but touch. Each word is placed from where the word before it starts, not from where that
+// word's glyphs end, so the space moves none of them.
 template <typename Step>
 std::string WordSpace(double gap, double size, const Step& step) {
   const double natural = kGlyphWidth / kEm * size;
