@@ -27,6 +27,10 @@ constexpr double kPointsPerInch = 72.0;
 constexpr int kGlyphWidth = 500, kAscent = 800, kDescent = -200;
 constexpr double kEm = 1000.0;
 constexpr double kSmallestSize = 1.0;
+constexpr double kNarrowestSpace = 0.1;  // points
+// A word's box against the size of its type: from a line of capitals and tall letters, a little above one em at most,
+// to a line of short letters, about half an em; a size read outside these bounds is not the line's.
+constexpr double kLeastSizeOfBox = 0.8, kMostSizeOfBox = 3.0;
 // The reach of the fonts grows in steps of this many thousandths of an em, up to the longest that a reader takes.
 constexpr int kReachStep = 100, kLongestReach = 2900;
 constexpr std::string_view kResourcePrefix = "/FVText";
@@ -60,7 +64,8 @@ struct Line {
   std::vector<Word> words;
   double base_line = 0;  // pixels: a row, or the column of a line turned a quarter
   int base_lines = 0;
-  unsigned direction = 0;  // the direction code of its letters (POS_DIR_MASK)
+  std::vector<float> type_sizes;  // points: the sizes that its letters were read in, where known
+  unsigned direction = 0;         // the direction code of its letters (POS_DIR_MASK)
   bool Turned() const { return direction == POS_DIR_UPWARD || direction == POS_DIR_DOWNWARD; }
 };
 
@@ -87,6 +92,7 @@ std::vector<Line> LinesOf(const LETTER* letters, int count, FileText file_text) 
     } else {
       word.Add(letter);
       base_sum += letter.baseLine;
+      if (letter.fontSize > 0) lines.back().type_sizes.push_back(letter.fontSize);
       if (lines.back().base_lines++ == 0) lines.back().direction = letter.layout & POS_DIR_MASK;
     }
     if (letter.layout & POS_END_MASK) {
@@ -112,6 +118,22 @@ double TypicalHeight(const Line& line) {
   const auto middle = heights.begin() + static_cast<std::ptrdiff_t>(heights.size() / 2);
   std::nth_element(heights.begin(), middle, heights.end());
   return *middle;
+}
+
+// The size of a line's text in points, for readers to measure its gaps against: the size that most of its letters
+// were read in. A box reaches from the top of the tallest letter to the foot of the lowest, far less than the size of
+// the type when the words are mostly short letters, and a reader takes the spaces of such a line, sized by its boxes,
+// for gaps between columns and scatters its words. Where no size was read, or one that the boxes belie, the height of
+// most words stands in.
+double TextSize(const Line& line, double points_per_pixel) {
+  const double typical = TypicalHeight(line) * points_per_pixel;
+  if (line.type_sizes.empty()) return std::max(kSmallestSize, typical);
+  std::vector<float> sizes = line.type_sizes;
+  const auto middle = sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2);
+  std::nth_element(sizes.begin(), middle, sizes.end());
+  const double read = *middle;
+  const bool believable = read >= kLeastSizeOfBox * typical && read <= kMostSizeOfBox * typical;
+  return std::max(kSmallestSize, believable ? read : typical);
 }
 
 // A string of two-byte codes, the bytes that a literal string must escape escaped.
@@ -209,6 +231,15 @@ std::string ShowingOperators(const std::u16string& text, const ShownWord& shown)
   return "/Span << /ActualText " + HexTextString(text) + " >> BDC " + operators + " EMC";
 }
 
+// A space after a word, as wide as the gap to the next one, so that readers that tell words apart by their gaps find
+// it also where the words all but touch. Each word is placed from where the word before it starts, not from where that
+// word's glyphs end, so the space moves none of them.
+template <typename Step>
+std::string WordSpace(double gap, double size, const Step& step) {
+  const double natural = kGlyphWidth / kEm * size;
+  return " " + step(100.0 * std::max(gap, kNarrowestSpace) / natural) + " Tz " + LiteralUnits(u" ") + " Tj";
+}
+
 // The words of a line turned a quarter, each placed on the page on its own, its text running up or down the page as
 // the picture shows it: laid across, every reader took the letters of each word for a column of words of one letter.
 template <typename ResourceOf>
@@ -220,7 +251,7 @@ std::string TurnedLine(const Line& line, SIZE resolution, double page_height, in
   const bool upward = line.direction == POS_DIR_UPWARD;
   // Reading upward, the tops of the letters face the left of the page; reading downward, its right.
   const double toward_top = upward ? -1 : 1;
-  const double size = std::max(kSmallestSize, TypicalHeight(line) * x_scale);
+  const double size = TextSize(line, x_scale);
   const double base_line = line.base_line * x_scale;
   std::string content;
   for (const Word& word : line.words) {
@@ -361,9 +392,10 @@ std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double pag
     // The first word of a line is placed on the page, the others from the one before them.
     bool first = true;
     double last_left = 0;
-    const double size = std::max(kSmallestSize, TypicalHeight(line) * y_scale);
+    const double size = TextSize(line, y_scale);
     const double base_line = page_height - line.base_line * y_scale;
     for (const Word& word : line.words) {
+      const Word* next = &word == &line.words.back() ? nullptr : &word + 1;
       // The word's own height, as the reach of a font above and below the line's base line.
       const FontReach reach =
           ReachOf((line.base_line - word.top) * y_scale / size, (line.base_line - word.bottom) * y_scale / size);
@@ -376,7 +408,8 @@ std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double pag
           first ? "1 0 0 1 " + number(left) + " " + number(base_line) + " Tm " : step(left - last_left) + " 0 Td ";
       content += (font == last_font ? std::string() : font) +
                  step(100.0 * (word.right - word.left) * x_scale / natural) + " Tz " + place +
-                 ShowingOperators(word.text, shown) + "\n";
+                 ShowingOperators(word.text, shown) +
+                 (next ? WordSpace((next->left - word.right) * x_scale, size, step) : std::string()) + "\n";
       last_font = font;
       last_left = left;
       first = false;

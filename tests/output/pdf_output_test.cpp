@@ -146,11 +146,15 @@ TEST_F(PdfOutput, LoadsItsOwnPageWithTheTextHiddenOnIt) {
   EXPECT_TRUE(info->Layer(PDF_GTLAYER::kVisible).Empty());
   std::u16string hidden;
   for (const LETTER& letter : info->Layer(PDF_GTLAYER::kHidden)) hidden += letter.code;
-  EXPECT_EQ(hidden, u"QuickbrownfoxjumpsoverCaf\u00e9\u0416\u0438\u0437\u043d\u044c");
+  EXPECT_EQ(hidden, u"Quick brown foxjumps overCaf\u00e9 \u0416\u0438\u0437\u043d\u044c");
   // Its letters lie on the boxes of the typed ones, within a pixel at 300 dpi.
   const LETTER& q = info->Layer(PDF_GTLAYER::kHidden)[0];
   EXPECT_NEAR(q.left, 100, 1);
   EXPECT_NEAR(q.left + q.width, 120, 2);
+  // The space after "Quick" fills the gap to "brown", from x 200 to 220.
+  const LETTER& space = info->Layer(PDF_GTLAYER::kHidden)[5];
+  EXPECT_NEAR(space.left, 200, 1);
+  EXPECT_NEAR(space.left + space.width, 220, 2);
   kRecQuit();
 }
 
@@ -308,6 +312,51 @@ TEST_F(RightToLeftPdf, ReadersGiveTheWordsBackInTheirOrder) {
 }
 
 // A line turned a quarter, read downward and upward: readers give each word back whole, on its letters' boxes.
+// Two columns of ten-point text whose words are mostly short letters, as a page of lower-case prose is: a word's box
+// is far lower than the size of its type, and the spaces between the words are wide against the box.
+class ColumnsPdf : public TypedPage {
+ protected:
+  ColumnsPdf() {
+    for (const int left : {100, 1100}) {
+      AddText({left, 100}, u"we saw a crew\nrow over an\nocean as vast\nas our own sea");
+    }
+    for (int i = 0; i < Letters().Count(); ++i) {
+      LETTER& letter = Letters()[i];
+      if (letter.code == u' ' || letter.code < 0x20) continue;
+      letter.top += kAscenderPixels;
+      letter.height -= kAscenderPixels;
+      letter.fontSize = kTypeSizePoints;
+    }
+  }
+
+  static constexpr int kAscenderPixels = 12;
+  static constexpr float kTypeSizePoints = 10;
+  // Of the space of 20 pixels between two words, all but 2.
+  static constexpr int kTightGapPixels = 18;
+};
+
+// Readers tell words from columns by their gaps against the size of the type: the hidden text takes the size that the
+// letters were read in, so that every reader gives the columns back one after the other, each line whole.
+TEST_F(ColumnsPdf, ReadersGiveBackEachColumnInItsOrder) {
+  Written(DTXT_PDFIOT);
+  const std::string column = "we saw a crew row over an ocean as vast as our own sea ";
+  EXPECT_EQ(Judge("pdftotext out - | tr -s ' \\n\\f' ' '"), column + column);
+  EXPECT_EQ(Judge("pdftotext -layout out - | head -1 | tr -s ' '"), "we saw a crew we saw a crew\n");
+}
+
+// Italic or tightly set words may all but touch: a reader still finds the space between them.
+TEST_F(ColumnsPdf, ReadersKeepWordsApartThatAlmostTouch) {
+  AddText({100, 1000}, u"close set words");
+  for (int i = 0, words = 0; i < Letters().Count(); ++i) {
+    LETTER& letter = Letters()[i];
+    if (letter.top < 1000) continue;
+    if (letter.code == u' ') ++words;
+    letter.left -= kTightGapPixels * words;
+  }
+  Written(DTXT_PDFIOT);
+  EXPECT_THAT(Judge("pdftotext out - | tr -s ' \\n\\f' ' '"), testing::HasSubstr(" close set words "));
+}
+
 TEST_F(PdfOutput, GivesBackTheWordsOfTurnedLines) {
   Letters().DeleteLetters(0, Letters().Count());
   while (page_->OCRZoneCount() > 0) page_->DeleteOCRZone(0);

@@ -47,6 +47,20 @@ TEST_F(XmlOutput, SchemaXmlValidatesNewAndContinued) {
   EXPECT_EQ(Select(".//{*}run", "e.get(\"subsuperscript\"), e.text"), "superscript 2\n");
 }
 
+// A reader takes a word's text as all the text inside it: a letter set apart in a run of its own, as a raised mark
+// inside a word is, must leave no line break in it.
+TEST_F(XmlOutput, AWordWithARunInsideKeepsItsTextWhole) {
+  AddText({100, 1400}, u"you.'s");
+  int mark = Letters().Count() - 1;
+  while (Letters()[mark].code != u'.') --mark;
+  SetStyle(Letters()[mark], STY_SUPERSCRIPT);
+  Set("Kernel.DTxt.xml.InsertCharacters", 0);
+  Written(DTXT_XMLCOORD);
+  ExpectValidSchemaXml();
+  EXPECT_EQ(Select(".//{*}textZone//{*}wd", "repr(\"\".join(e.itertext()))"),
+            "'a<b'\n'&\"c\\''\n'x2'\n'gridless'\n\"you.'s\"\n");
+}
+
 TEST_F(XmlOutput, ATurnedTableKeepsItsSizesInEveryImage) {
   page_->AdjustTransformMatrix(MakeRotateMatrix({2000, 1500}, ROT_RIGHT).data());
   page_->AdjustRotation(1);
@@ -84,7 +98,8 @@ TEST_F(XmlOutput, AltoHoldsTheWordsWithTheirBoxes) {
 
 TEST_F(XmlOutput, HocrHoldsTheWordsWithTheSpacesAfterThem) {
   Written(DTXT_HOCR);
-  Judge("xmllint --noout --nonet out");
+  // Valid XHTML 1.0 Transitional, by the document type that the system's XML catalogue holds.
+  Judge("xmllint --noout --nonet --valid out");
   EXPECT_THAT(Select(".//*[@class=\"ocrx_word\"]", "e.text, e.get(\"title\")"),
               testing::StartsWith("a<b bbox 100 100 180 130\n&\"c' bbox 180 100 260 130\nx2 bbox 100 150 140 180\nA "));
 }

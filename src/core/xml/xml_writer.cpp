@@ -270,10 +270,10 @@ void XMLFileWriter::BeginNode(Name name, bool new_line) {
   StartNode(name);
 }
 
-void XMLFileWriter::EndNode(Name name) {
+void XMLFileWriter::EndNode(Name name, bool new_line) {
   WriteToFile(u"</");
   WriteToFile(name);
-  WriteRawText(u">", true);
+  WriteRawText(u">", new_line);
   StopNode(name);
 }
 

@@ -49,7 +49,7 @@ class XMLFileWriter {
   void StopBeginNode(Name name, bool new_line = true);
   void StopEmptyNode(Name name);
   void BeginNode(Name name, bool new_line = true);
-  void EndNode(Name name);
+  void EndNode(Name name, bool new_line = true);
   void EmptyNode(Name name);
   void WriteComment(std::u16string_view text);
   void WriteNL() { WriteToFile(u"\r\n"); }

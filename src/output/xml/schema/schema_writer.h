@@ -72,7 +72,8 @@ class OCRPageW3CXMLWriter : public XMLFileWriter {
   void EndLine() { EndNode(u"ln"); }
   // The background is the format's.
   void BeginTextRun(const _LS_CHARACTERFORMAT& format, const _LS_FONTATTR& font, Appearance look = {});
-  void EndTextRun() { EndNode(u"run"); }
+  // A run stands inside a word, whose text a reader takes whole: a line break after it would split the word.
+  void EndTextRun() { EndNode(u"run", false); }
   void BeginWord(const _LS_RECT& rect, const _LS_CHARACTERFORMAT& format, const _LS_FONTATTR& font,
                  ContinuityType continuity = ContinuityType::kNone);
   void EndWord() { EndNode(u"wd"); }
