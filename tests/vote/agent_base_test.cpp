@@ -107,6 +107,20 @@ TEST(QuotesAgent, ReplacesAGraveAccentInsideAWordUnlessAnObjectionTakesPartOfThe
   EXPECT_THAT(Ranges(after.Objections()), ElementsAre(Range{0, 1, 0, 2}));
 }
 
+// Two single quotes before a word that B reads as one double quote give way to B's, in plain and in typographic
+// quotes alike.
+TEST(QuotesAgent, TakesOneDoubleQuoteForTwoSingleOnes) {
+  const std::u16string_view cases[][2] = {{u"'", u"\""}, {u"\u2018", u"\u201C"}, {u"\u2018", u"\""}};
+  for (const auto& [single, twice] : cases) {
+    CVoteRes a = Make({{single, 100, 6}, {single, 110, 6}, {u"f", 125, 16}, {u"o", 145, 16}, {u"x", 165, 16, true}});
+    CVoteRes b = Make({{twice, 100, 16}, {u"f", 125, 16}, {u"o", 145, 16}, {u"x", 165, 16, true}});
+    CVSynchManager synchs;
+    CVAgentQuotes agent;
+    agent.Conduct(&synchs, &a, &b, nullptr);
+    EXPECT_THAT(Ranges(agent.Objections()), ElementsAre(Range{0, 2, 0, 1})) << static_cast<int>(single[0]);
+  }
+}
+
 TEST(RejectAgent, TakesTheOtherReadingOfARejectedCharacterThatSharesItsObject) {
   // A holds a rejected character and a letter in one object, which B reads as two letters in one object.
   CVoteRes a = Make({{u"a", 100, 20}, {u"\uFFFDb", 125, 30}, {u"c", 160, 20, true}});

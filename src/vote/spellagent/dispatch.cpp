@@ -13,10 +13,11 @@ using namespace spellagent;
 
 bool CVAgentSpell::DispatchBreaks(CVSpellExpert& spell, const SpellWord& w, int* next) {
   bool several = w.ab.breaks >= 2 || w.ba.breaks >= 2;
-  if (!several && w.ca.breaks == 0) {
+  auto singleBreak = [&] {
     if (w.ab.breaks != 1 || (w.aCount < 2 && w.bCount < 2)) return false;
     return engineIs(*a_, "zelto") ? ZeltoSingleBreak(spell, w, next) : CheckSingleBreak(spell, w, next);
-  }
+  };
+  if (!several && w.ca.breaks == 0) return singleBreak();
   int resume = -1;
   if (CheckSpacedRun(spell, w, resume)) {
     *next = resume;
@@ -25,6 +26,10 @@ bool CVAgentSpell::DispatchBreaks(CVSpellExpert& spell, const SpellWord& w, int*
   if (several) {
     bool settled = engineIs(*a_, "zelto") ? ZeltoSeveralBreaks(spell, w, next) : CheckSeveralBreaks(spell, w, next);
     if (settled) return true;
+  } else if (singleBreak()) {
+    // The third reading splits the word as well, most often where B does: that it disagrees with A too is no
+    // reason to leave the one break between A and B unjudged once the word is no letter-spaced run.
+    return true;
   }
   if (w.wcA.ats + w.wcB.ats + w.wcC.ats == 0) return false;
   if (w.ab.ordered > 0 || w.ba.ordered > 0) return false;

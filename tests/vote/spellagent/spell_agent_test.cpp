@@ -360,11 +360,47 @@ TEST(SpellAgent, TableOfAlignedReadings) {
       {"B and C read a lower-case word", u"the Quick fox|", u"the quick fox|", u"the quick fox|", u"the quick fox "},
       {"two dictionary words of B against a glued non-word that C shares", u"the lazy~dog jumps|",
        u"the lazy dog jumps|", u"the lazy~dog jumps|", u"the lazy dog jumps "},
+      // The third reading splits A's word where B does; that must not keep the rule for one break from judging it.
+      {"a space before a closing quote that B and C leave out", u"the \"fox \" dog|", u"the \"fox~\" dog|",
+       u"the \"fox~\" dog|", u"the \"fox\" dog "},
+      {"a space before 's that B and C leave out", u"the fox 's dog|", u"the fox~'s dog|", u"the fox~'s dog|",
+       u"the fox's dog "},
   };
   for (const AlignedCase& c : cases) {
     SpellAgentCase vote(kWords);
     std::u16string result = vote.VoteAligned(c.a, c.b, c.c, c.tall);
     EXPECT_EQ(Utf8(result), Utf8(c.expected)) << c.name;
+  }
+}
+
+// The whole three-engine vote with the Zelto engine's reading first, as the combined engine ranks it: a space that
+// both other engines leave out goes, and one that they both read stays.
+TEST(SpellAgent, ZeltoFirstSpaceJudgedByBothOtherReadings) {
+  constexpr int kEngineZelto = 15;
+  struct Case {
+    std::u16string_view zelto, sumbrak, tindral;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {u"the \"fox \" dog|", u"the \"fox~\" dog|", u"the \"fox~\" dog|", "the \"fox\" dog"},
+      {u"the fox 's dog|", u"the fox~'s dog|", u"the fox~'s dog|", "the fox's dog"},
+      {u"the \"fox \" dog|", u"the \"fox \" dog|", u"the \"fox~\" dog|", "the \"fox \" dog"},
+  };
+  for (const Case& c : cases) {
+    SpellAgentCase vote(kWords);
+    const SlotLayout layout({c.zelto, c.sumbrak, c.tindral});
+    CLetterCont strong = layout.Letters(c.zelto, kEngineZelto);
+    CLetterCont medium = layout.Letters(c.sumbrak, kEngineSumbrak);
+    CLetterCont weak = layout.Letters(c.tindral, kEngineTnd);
+    CLetterCont voted;
+    ASSERT_EQ(VoteUltoB(&voted, vote.page(), vote.check(), &strong, &medium, &weak), REC_OK);
+    std::string words;
+    for (char16_t code : Text(voted)) {
+      if (code == u' ' && (words.empty() || words.back() == ' ')) continue;
+      words += code < 0x80 ? static_cast<char>(code) : '?';
+    }
+    while (!words.empty() && words.back() == ' ') words.pop_back();
+    EXPECT_EQ(words, c.expected) << Utf8(c.zelto);
   }
 }
 
