@@ -394,7 +394,9 @@ TEST_F(Reading, SlowAndHungJobsTimeOutAndTheNextPageSucceeds) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return answer;
   };
+  SetError(ZONE_NOTFOUND_ERR);
   EXPECT_EQ(RunOcrJob(JobKind::kRecognition, *page, slow), API_TIMEOUT_ERR);
+  EXPECT_EQ(LastError(), ZONE_NOTFOUND_ERR) << "the time-out is the job's answer; the call that ran it records it";
 
   const auto release = std::make_shared<Event>();
   EXPECT_EQ(RunOcrJob(JobKind::kRecognition, *page, [release] { return release->Wait(), REC_OK; }),
