@@ -93,7 +93,16 @@ RECERR GetErrorUiText(RECERR code, int extended, const char* info, Char* buffer,
   ApiCall({"re=0x%x, rl=0x%x, rs=%s, lpErrStr=%p, pbuflen=%p", "kRecGetErrorUIText"}, code, extended, info, buffer,
           size)
       .Run([&] {
-        const std::string text = UiText(code, extended, info);
+        std::string text;
+        try {
+          text = UiText(code, extended, info);
+        } catch (...) {
+          // The host still gets a text to show: the code's own, untranslated and unfilled.
+          ApiCall::Complain("kRecGetErrorUIText exception\n");
+          if (LastError() == REC_OK) SetError(API_EXCEPTION_ERR);
+          const ErrorSymbol* symbol = FindErrSym(code);
+          text = symbol ? symbol->text : "";
+        }
         CopyText(buffer, *size, text);
         *size = static_cast<int>(text.size()) + 1;
         ApiCall::Detail("Text=%s", text);

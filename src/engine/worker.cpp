@@ -294,7 +294,7 @@ RECERR RunOcrJob(JobKind kind, CPage& page, std::function<RECERR()> body) {
   ReleaseOcrThread(*slot, !ended);
   if (!ended) return SetError(API_HARDTIMEOUT_ERR, "API_HARDTIMEOUT_ERR");
   ThreadError() = std::move(job->errors);
-  return job->timed_out ? SetError(API_TIMEOUT_ERR) : *job->result;
+  return job->timed_out ? API_TIMEOUT_ERR : *job->result;
 }
 
 void ShutdownOcrThreads() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <velmora/letters.h>
+#include <velmora/recognition.h>
 
 #include "core/settings/keys/pdf.h"
 #include "geometry/rect.h"
@@ -55,6 +56,34 @@ TEST_F(LetterCalls, ConvertLettersToTheOriginalOfATurnedPage) {
   EXPECT_EQ(Get3DDirection(*page_, quarter_turn.data()), MappedDirection::kLeft);
   EXPECT_EQ(Get3DDirection(CPage(), quarter_turn.data()), MappedDirection::kUnknown);
   EXPECT_EQ(LastError(), IMG_NOIMAGE_ERR);
+}
+
+TEST_F(LetterCalls, BarcodeInformationIsHandedOutWhenAConversionFails) {
+  _ZONE zone = {};
+  zone.rect = {0, 0, 400, 400};
+  zone.type = ZT_FLOW;
+  zone.fm = FM_BARCODE;
+  ASSERT_TRUE(page_->InsertOCRZone(0, zone));
+  page_->GetLetters() = test::StoreOf(u"12");
+  SetLayout(page_->GetLetters()[0], POS_PARA_END);
+  SetBarcodeType(page_->GetLetters()[1], 5);
+  const double singular[] = {1, 2, 0, 2, 4, 0, 0, 0};  // no way back to the original image
+  page_->AdjustTransformMatrix(singular);
+
+  for (const auto& [image, expected] : {std::pair{II_OCR, REC_OK}, std::pair{II_ORIGINAL, API_PARAMETER_ERR}}) {
+    SetError(REC_OK);
+    ZONEBARINFO* barcodes = nullptr;
+    int count = -1;
+    EXPECT_EQ(kRecGetOcrZoneBarInfo(page_->Handle(), image, 0, &barcodes, &count), expected) << image;
+    const std::unique_ptr<ZONEBARINFO, RmFree> owner(barcodes);
+    EXPECT_EQ(LastError(), expected) << image;
+    ASSERT_NE(barcodes, nullptr) << image;
+    ASSERT_EQ(count, 2) << image;
+    EXPECT_EQ(barcodes[1].kind, 5);
+    if (image == II_OCR) {
+      EXPECT_EQ(barcodes[1].rect, (RECT{110, 35, 118, 50}));
+    }
+  }
 }
 
 TEST_F(LetterCalls, HandOutSideArraysUnlessTheTextIsProtected) {

@@ -20,7 +20,9 @@
 #include <velmora/zone_calls.h>
 #include <velmora/zoning.h>
 
+#include <cstdlib>
 #include <functional>
+#include <string>
 #include <tuple>
 
 #include "page/page.h"
@@ -28,6 +30,7 @@
 #include "support/file.h"
 #include "support/format.h"
 #include "support/log.h"
+#include "support/settings/tree.h"
 #include "tests/support/program.h"
 #include "tests/support/temp_folder.h"
 
@@ -123,6 +126,30 @@ TEST(Library, CallsAnsweredAtOnceWriteNoReturnLine) {
   for (const char* name :
        {"kRecGetImgFlags", "kRecSetImgResolution", "kRecInitZone", "kRecVornInit", "kRecVornPassarg", "kRecVornQuit"}) {
     EXPECT_THAT(log, Not(HasSubstr(std::string(name) + " Return"))) << name;
+  }
+}
+
+// A language of the system that the library does not know leaves its texts in English, and the host can read why.
+TEST(Library, AnUnknownSystemLanguageIsRecordedAndEnglishTaken) {
+  const test::StartedLibrary library;
+  const char* before = std::getenv("LC_ALL");
+  const std::string saved = before ? before : "";
+  setenv("LC_ALL", "xq_QX.UTF-8", 1);
+  // The setting is made again, from the system's language, once it is gone.
+  const CStsTreeNode* setting = StsManRoot().SearchChildNode("Global.UILanguage");
+  ASSERT_NE(setting, nullptr);
+  ASSERT_TRUE(setting->GetParentNode()->DeleteChildNode(setting));
+  char code[8] = {};
+  EXPECT_EQ(kRecGetUILang(code, sizeof code), REC_OK);
+  EXPECT_STREQ(code, "eng");
+  int extended = 0;
+  char info[16] = {};
+  EXPECT_EQ(kRecGetLastErrorU8(&extended, info, sizeof info), CHR_NOLANGUAGE_ERR);
+  EXPECT_STREQ(info, "xq");
+  if (saved.empty()) {
+    unsetenv("LC_ALL");
+  } else {
+    setenv("LC_ALL", saved.c_str(), 1);
   }
 }
 

@@ -2,12 +2,15 @@
 #include <velmora/forms.h>
 #include <velmora/zone_calls.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "page/images/new_page.h"
 #include "support/error.h"
+#include "support/log.h"
 #include "tests/support/library.h"
+#include "tests/support/temp_folder.h"
 
 namespace velmora {
 namespace {
@@ -126,6 +129,43 @@ TEST_F(Attributes, AFormFieldTravelsAsXml) {
   EXPECT_EQ(std::u16string_view(name), u"Total");
   kRecFree(name);
   EXPECT_EQ(kRecGetZoneFormFieldName(page_, 0, nullptr), API_PARAMETER_ERR);
+}
+
+TEST_F(Attributes, FormFieldWorkLeavesTheEarlierErrorOnRecord) {
+  constexpr RECERR kEarlier = ZONE_NOTFOUND_ERR;
+  struct Case {
+    const char* what;
+    std::function<RECERR()> call;
+    RECERR result;
+    bool recorded;
+  };
+  char* xml = nullptr;
+  const Case cases[] = {
+      {"no field in the text", [&] { return kRecSetZoneFormFieldXmlData(page_, 0, "<NotAField/>"); }, API_PARAMETER_ERR,
+       false},
+      {"no XML", [&] { return kRecSetZoneFormFieldXmlData(page_, 0, "<unclosed"); }, API_PARAMETER_ERR, false},
+      {"no text", [&] { return kRecSetZoneFormFieldXmlData(page_, 0, nullptr); }, API_PARAMETER_ERR, true},
+      {"no zone", [&] { return kRecSetZoneFormFieldXmlData(page_, 7, "<NotAField/>"); }, ZONE_INDEX_ERR, true},
+      {"no output", [&] { return kRecGetZoneFormFieldXmlData(page_, 0, nullptr); }, API_PARAMETER_ERR, true},
+      {"no zone to read", [&] { return kRecGetZoneFormFieldXmlData(page_, 7, &xml); }, ZONE_INDEX_ERR, true},
+      {"no name", [&] { return kRecSetZoneFormFieldName(page_, 0, nullptr); }, API_PARAMETER_ERR, true},
+  };
+  for (const Case& c : cases) {
+    SetError(kEarlier);
+    EXPECT_EQ(c.call(), c.result) << c.what;
+    EXPECT_EQ(LastError(), c.recorded ? c.result : kEarlier) << c.what;
+  }
+}
+
+TEST_F(Attributes, SettingAFieldNameWritesNoReturnLine) {
+  const test::TempFolder folder;
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  EXPECT_EQ(kRecSetZoneFormFieldName(page_, 0, u"Total"), REC_OK);
+  EXPECT_EQ(kRecSetOCRZoneFormFieldName(page_, 0, u"Total"), ZONE_INDEX_ERR);
+  SetLogFile("");
+  const std::string log = folder.Read("log");
+  EXPECT_NE(log.find(">kRecSetZoneFormFieldName(hPage="), std::string::npos) << log;
+  EXPECT_EQ(log.find("kRecSetZoneFormFieldName Return"), std::string::npos) << log;
 }
 
 }  // namespace

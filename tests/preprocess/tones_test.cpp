@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <velmora/velmora.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "image/image.h"
@@ -19,8 +21,6 @@ class Tones : public ::testing::Test {
 };
 
 TEST_F(Tones, ChangesColoursInTheHueLightnessSaturationModel) {
-  EXPECT_EQ(kRecModifyRGBbyHLS(0, Rgb(200, 100, 50), 0, 0, 0), Rgb(200, 100, 51));
-  EXPECT_EQ(kRecModifyRGBbyHLS(0, Rgb(255, 0, 40), 0, 0, 0), Rgb(255, 0, 43));
   EXPECT_EQ(kRecModifyRGBbyHLS(0, Rgb(255, 0, 0), 180, 0, 0), Rgb(0, 255, 255));
   EXPECT_EQ(kRecModifyRGBbyHLS(0, Rgb(120, 120, 120), 0, 100, 0), kRecModifyRGBbyHLS(0, Rgb(120, 120, 120), 0, 0, 0));
   EXPECT_EQ(kRecModifyRGBbyHLS(0, Rgb(10, 80, 200), 0, 0, 100), Rgb(255, 255, 255));
@@ -36,6 +36,79 @@ TEST_F(Tones, ChangesColoursInTheHueLightnessSaturationModel) {
   const auto eight = PageWith(RandomImage({40, 20}, 8));
   EXPECT_EQ(kRecModifyHueSaturation(0, eight.get(), 10, 0, 0, nullptr, 1), IMG_MISMATCH_ERR);
   EXPECT_EQ(kRecModifyHueSaturation(0, page.get(), 181, 0, 0, nullptr, 1), API_PARAMETER_ERR);
+}
+
+TEST_F(Tones, ColoursThatNoChangeReachesComeBackAsTheyWere) {
+  struct Case {
+    unsigned colour;
+    int hue, saturation, lightness;
+  };
+  const Case cases[] = {
+      {0x808080, 0, 0, 0},         {Rgb(200, 100, 50), 0, 0, 0},
+      {Rgb(255, 0, 40), 0, 0, 0},  {0x123456, 0, 0, 0},
+      {0xFF123456, 0, 0, 0},       {0x808080, 90, 0, 0},
+      {0x808080, 0, 60, 0},        {0x808080, -180, -100, 0},
+      {Rgb(43, 43, 43), 30, 0, 0}, {Rgb(200, 200, 200), 0, 100, 0},
+      {0xFFFFFF, 45, 50, 0},       {0, -45, -50, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(kRecModifyRGBbyHLS(0, c.colour, c.hue, c.saturation, c.lightness), c.colour & 0xFFFFFF)
+        << std::hex << c.colour << std::dec << " " << c.hue << " " << c.saturation << " " << c.lightness;
+  }
+}
+
+// The textbook hue-lightness-saturation model in floating point, components 0..1.
+unsigned NaiveModifyRGBbyHLS(unsigned colour, int hue, int saturation, int lightness) {
+  const double red = (colour & 0xFF) / 255.0, green = (colour >> 8 & 0xFF) / 255.0,
+               blue = (colour >> 16 & 0xFF) / 255.0;
+  const double most = std::max({red, green, blue}), least = std::min({red, green, blue});
+  const double light = (most + least) / 2;
+  double sat = 0, degrees = 0;
+  if (most > least) {
+    const double range = most - least;
+    sat = light <= 0.5 ? range / (most + least) : range / (2 - most - least);
+    if (red == most)
+      degrees = 60 * (green - blue) / range;
+    else if (green == most)
+      degrees = 120 + 60 * (blue - red) / range;
+    else
+      degrees = 240 + 60 * (red - green) / range;
+  }
+  degrees = std::fmod(degrees + hue + 720, 360);
+  if (sat > 0) sat = saturation > 0 ? sat + saturation * (1 - sat) / 100 : sat + saturation * sat / 100;
+  const double high = light <= 0.5 ? light * (1 + sat) : light + sat - light * sat, low = 2 * light - high;
+  const auto value = [&](double h) {
+    h = std::fmod(h + 360, 360);
+    if (h < 60) return low + (high - low) * h / 60;
+    if (h < 180) return high;
+    if (h < 240) return low + (high - low) * (240 - h) / 60;
+    return low;
+  };
+  const auto component = [&](double h) {
+    const double v = (sat == 0 ? light : value(h)) * 255;
+    const double lit = lightness > 0 ? v + lightness * (255 - v) / 100 : v + lightness * v / 100;
+    return static_cast<unsigned>(std::lround(std::clamp(lit, 0.0, 255.0)));
+  };
+  return component(degrees + 120) | component(degrees) << 8 | component(degrees - 120) << 16;
+}
+
+TEST_F(Tones, ChangedColoursStayCloseToTheTextbookModel) {
+  constexpr int kLevelsApart = 3;  // what the coarser integer scale may cost
+  for (unsigned colour : {0x808080u, 0x123456u, 0x3264C8u, 0x00FF00u, 0xC0C0FFu, 0x1F0A05u, 0xFA80F0u}) {
+    for (int hue : {0, 60, 90, 180}) {
+      for (int saturation : {0, 40, -50}) {
+        for (int lightness : {0, 30, -30}) {
+          const unsigned ours = kRecModifyRGBbyHLS(0, colour, hue, saturation, lightness);
+          const unsigned naive = NaiveModifyRGBbyHLS(colour, hue, saturation, lightness);
+          for (int shift = 0; shift < 24; shift += 8) {
+            EXPECT_NEAR(static_cast<int>(ours >> shift & 0xFF), static_cast<int>(naive >> shift & 0xFF), kLevelsApart)
+                << std::hex << colour << " to " << ours << std::dec << " by " << hue << ", " << saturation << ", "
+                << lightness;
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST_F(Tones, SteepContrastSplitsAtTheMean) {

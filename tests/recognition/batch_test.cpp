@@ -10,6 +10,7 @@
 #include "core/tunables/by_name.h"
 #include "page/page.h"
 #include "support/file.h"
+#include "support/log.h"
 #include "support/text.h"
 #include "tests/support/images.h"
 #include "tests/support/library.h"
@@ -167,10 +168,17 @@ TEST_F(Batches, ANameOfNoFileIsListedAmongTheErrors) {
   const std::string gone = folder.Path("gone.pbm"), no_match = folder.Path("none-*.tif");
   files = {files[0], gone, files[1], no_match, files[2]};
   for (BatchCall* batch : {kRecProcessPagesU8, kRecProcessPagesExU8}) {
+    ASSERT_TRUE(SetLogFile(folder.Path("log")));
     EXPECT_EQ(Run(batch, "document"), API_ERRORSHAPPENED_WARN);
+    SetLogFile("");
     EXPECT_THAT(folder.Read("document"), ContainsRegex("first page.*third page"));
     EXPECT_THAT(ListedFiles(), ::testing::UnorderedElementsAre(gone, no_match));
+    // The log tells how the listed errors made the result.
+    EXPECT_THAT(folder.Read("log"), ContainsRegex("CombineErrors\\(0, 0x[0-9a-f]+\\)"));
+    EXPECT_THAT(folder.Read("log"), ContainsRegex("err:1\\. [0-9]+/FILE_NOTFOUND_ERR .*gone\\.pbm"));
+    EXPECT_THAT(folder.Read("log"), ContainsRegex("Combined: 312354/API_ERRORSHAPPENED_WARN"));
     RemoveFile(folder.Path("document"));
+    RemoveFile(folder.Path("log"));
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -393,7 +394,9 @@ TEST_F(Reading, SlowAndHungJobsTimeOutAndTheNextPageSucceeds) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return answer;
   };
+  SetError(ZONE_NOTFOUND_ERR);
   EXPECT_EQ(RunOcrJob(JobKind::kRecognition, *page, slow), API_TIMEOUT_ERR);
+  EXPECT_EQ(LastError(), ZONE_NOTFOUND_ERR) << "the time-out is the job's answer; the call that ran it records it";
 
   const auto release = std::make_shared<Event>();
   EXPECT_EQ(RunOcrJob(JobKind::kRecognition, *page, [release] { return release->Wait(), REC_OK; }),
@@ -469,6 +472,53 @@ TEST_F(Reading, LanguagesAreManaged) {
   LANG_ENA found = {};
   EXPECT_EQ(kRecFindLanguages(&german, found), REC_OK);
   EXPECT_TRUE(found[LANG_GER]);
+}
+
+// A text that overfills its field runs on into the next, which then names nothing of its own.
+template <size_t kSize>
+void Fill(char (&field)[kSize], std::string_view text) {
+  std::memcpy(field, text.data(), std::min(text.size(), kSize));
+}
+
+TEST_F(Reading, LanguagesAreFoundByTextsThatOverfillTheirFields) {
+  struct Case {
+    const char* what;
+    void (*edit)(LANGUAGE_DESCRIPTION&);
+    LANGUAGES found;  // LANG_NO: none
+  };
+  const Case cases[] = {
+      {"all ended", [](LANGUAGE_DESCRIPTION& d) { Fill(d.Name_BCP_47, "de-DE"); }, LANG_GER},
+      {"a long English name hides the tag",
+       [](LANGUAGE_DESCRIPTION& d) {
+         Fill(d.EnglishName, "Serbian (Cyrillic)");
+         Fill(d.Name_BCP_47, "de-DE");
+       },
+       LANG_NO},
+      {"a long tag hides the internal id",
+       [](LANGUAGE_DESCRIPTION& d) {
+         Fill(d.Name_BCP_47, "sr-Cyrl-RSx");
+         Fill(d.Name_Internal, "ENG");
+       },
+       LANG_SRB},
+      {"a long short code hides the bibliographic code",
+       [](LANGUAGE_DESCRIPTION& d) {
+         Fill(d.Name_BCP_47, "fr-FR");
+         Fill(d.Name_ISO_639_1, "frx");
+         Fill(d.Name_ISO_639_2B, "ger");
+       },
+       LANG_FRE},
+  };
+  for (const Case& c : cases) {
+    LANGUAGE_DESCRIPTION description = {};
+    c.edit(description);
+    LANG_ENA found = {};
+    EXPECT_EQ(kRecFindLanguages(&description, found), REC_OK) << c.what;
+    std::vector<int> marked;
+    for (int i = 0; i < LANG_SIZE; ++i) {
+      if (found[i]) marked.push_back(i);
+    }
+    EXPECT_EQ(marked, c.found == LANG_NO ? std::vector<int>{} : std::vector<int>{c.found}) << c.what;
+  }
 }
 
 // Without the Asian module a set with Japanese loses it, keeps English and is refused.

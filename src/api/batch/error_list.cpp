@@ -24,6 +24,11 @@ std::deque<Entry> entries;
 // The failures of a document's converter, which outweigh those of its pages.
 bool IsDocumentError(RECERR code) { return code >= DOC_FIRST_ERR && code <= DOC_LAST_ERR; }
 
+const char* SymbolOf(RECERR code) {
+  const ErrorSymbol* symbol = FindErrSym(code);
+  return symbol ? symbol->name : "";
+}
+
 }  // namespace
 
 void ClearRPPErrors() {
@@ -42,16 +47,19 @@ void AddRPPError(std::string_view file, RECERR code, int page) {
 RECERR CombineErrors(RECERR result, int pages) {
   const std::lock_guard lock(list_mutex);
   if (entries.empty()) return result;
+  Trace(LogModule::kBatch, "CombineErrors(%d, %p)", result, static_cast<const void*>(&entries.front().record));
   int errors = 0;
-  RECERR first_error = REC_OK;
+  RECERR first_error = REC_OK, document_error = REC_OK;
   for (const auto& [file, record] : entries) {
-    Trace(LogModule::kBatch, "err:%d. %d %S", record.page, record.code, file);
-    if (IsDocumentError(record.code)) return record.code;
+    Trace(LogModule::kBatch, "err:%d. %d/%s %S", record.page, record.code, SymbolOf(record.code), file);
+    if (IsDocumentError(record.code) && document_error == REC_OK) document_error = record.code;
     if (Failed(record.code) && errors++ == 0) first_error = record.code;
   }
-  if (sts_ProcessPagesErrormode && pages > 0 && errors >= pages) return first_error;
-  if (Failed(result)) return result;
-  return errors ? API_ERRORSHAPPENED_WARN : API_WARNINGSHAPPENED_WARN;
+  RECERR combined = Failed(result) ? result : errors ? API_ERRORSHAPPENED_WARN : API_WARNINGSHAPPENED_WARN;
+  if (sts_ProcessPagesErrormode && pages > 0 && errors >= pages) combined = first_error;
+  if (document_error != REC_OK) combined = document_error;
+  Trace(LogModule::kBatch, "Combined: %d/%s", combined, SymbolOf(combined));
+  return combined;
 }
 
 }  // namespace velmora

@@ -13,10 +13,15 @@ using namespace velmora;
 
 namespace {
 
-// Refusals of the arguments are the only results of these calls that go on record.
+// Refusals of the arguments, the page and the zone are the only results of these calls that go on record: the work's
+// answer, and whatever it recorded on the way, leave the thread's error as it was.
 RECERR Unrecorded(FunctionRef<RECERR()> work) {
-  const SavedError unchanged;
-  return work();
+  RECERR result = REC_OK;
+  {
+    const SavedError unchanged;
+    result = work();
+  }
+  return ApiCall::Unrecorded(result);
 }
 
 RECERR SetFieldXml(CPage& page, int index, const char* xml) {
@@ -49,7 +54,7 @@ RECERR GetFieldXml(const CPage& page, const CZone& zone, char** xml) {
 }
 
 RECERR SetFieldName(ApiCall&& call, HPAGE hPage, ZoneList list, int nZone, const WCHAR* name) {
-  return call.WithPage(hPage, [&](CPage& page) {
+  return call.WithPage(hPage, [&](CPage& page) -> RECERR {
     RequirePointers(name);
     const int index = ResolveZone(page, list, nZone);
     RequireZone(page, list, index);
@@ -58,6 +63,7 @@ RECERR SetFieldName(ApiCall&& call, HPAGE hPage, ZoneList list, int nZone, const
     } else {
       page.SetOCRZoneFormFieldName(index, name);
     }
+    return ApiCall::WithoutReturnLine(REC_OK);
   });
 }
 

@@ -3,6 +3,7 @@
 #include <velmora/recognition.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "api/page_call.h"
 #include "core/settings/keys/recognition.h"
@@ -66,26 +67,50 @@ LANGUAGE_DESCRIPTION Describe(const LANGUAGE_INFO& row) {
   return description;
 }
 
-// Null for a field that is empty or not terminated.
-template <size_t kSize>
-const char* Wanted(const char (&field)[kSize]) {
-  return field[0] && ViewOfField(field).size() < kSize ? field : nullptr;
-}
+// The texts of a description as a search pattern. A text longer than its field runs on into the next one, as a host
+// that wrote it with a plain string copy left it: it is read on to its end, within the record, and the field it ran
+// into is not taken, since what that holds is the end of the longer text. An empty text names nothing.
+class DescriptionTexts {
+ public:
+  explicit DescriptionTexts(const LANGUAGE_DESCRIPTION& description)
+      : record_(reinterpret_cast<const char*>(&description)),
+        english_(RunOn(description.EnglishName)),
+        tag_(Ended(description.EnglishName) ? RunOn(description.Name_BCP_47) : ""),
+        id_(Ended(description.Name_BCP_47) ? RunOn(description.Name_Internal) : ""),
+        short_code_(RunOn(description.Name_ISO_639_1)),
+        bibliographic_(Ended(description.Name_ISO_639_1) ? RunOn(description.Name_ISO_639_2B) : ""),
+        terminology_(RunOn(description.Name_ISO_639_2T)),
+        windows_(RunOn(description.Name_Windows)) {}
 
-LANGUAGE_INFO PatternOf(const LANGUAGE_DESCRIPTION& description) {
-  LANGUAGE_INFO pattern{};
-  pattern.script = static_cast<SCRIPT_GROUP>(description.iLangGroup);
-  pattern.continents = description.iContinent;
-  pattern.lcid = description.LocaleId;
-  pattern.modules = description.modules;
-  pattern.id = Wanted(description.Name_Internal);
-  pattern.english_name = Wanted(description.EnglishName);
-  pattern.iso_639_2t = Wanted(description.Name_ISO_639_2T);
-  pattern.iso_639_2b = Wanted(description.Name_ISO_639_2B);
-  pattern.windows_code = Wanted(description.Name_Windows);
-  pattern.bcp47 = Wanted(description.Name_BCP_47) ? description.Name_BCP_47 : Wanted(description.Name_ISO_639_1);
-  return pattern;
-}
+  LANGUAGE_INFO Pattern(const LANGUAGE_DESCRIPTION& description) const {
+    LANGUAGE_INFO pattern{};
+    pattern.script = static_cast<SCRIPT_GROUP>(description.iLangGroup);
+    pattern.continents = description.iContinent;
+    pattern.lcid = description.LocaleId;
+    pattern.modules = description.modules;
+    pattern.id = Wanted(id_);
+    pattern.english_name = Wanted(english_);
+    pattern.iso_639_2t = Wanted(terminology_);
+    pattern.iso_639_2b = Wanted(bibliographic_);
+    pattern.windows_code = Wanted(windows_);
+    pattern.bcp47 = tag_.empty() ? Wanted(short_code_) : tag_.c_str();
+    return pattern;
+  }
+
+ private:
+  template <size_t kSize>
+  static bool Ended(const char (&field)[kSize]) {
+    return std::memchr(field, 0, kSize) != nullptr;
+  }
+  std::string RunOn(const char* field) const {
+    const char* end = record_ + sizeof(LANGUAGE_DESCRIPTION);
+    return {field, std::find(field, end, '\0')};
+  }
+  static const char* Wanted(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
+
+  const char* record_;
+  std::string english_, tag_, id_, short_code_, bibliographic_, terminology_, windows_;
+};
 
 // A buffer that is too small gets the text's beginning.
 void CopyCharacters(RECERR (*get)(WCHAR*, size_t), WCHAR* buffer, size_t bytes) {
@@ -178,7 +203,7 @@ RECERR kRecFindLanguages(const LANGUAGE_DESCRIPTION* pInfo, LANG_ENA pLanguages)
                     ViewOfField(info.Name_Internal), ViewOfField(info.Name_ISO_639_1),
                     ViewOfField(info.Name_ISO_639_2B), ViewOfField(info.Name_ISO_639_2T),
                     ViewOfField(info.Name_Windows), +info.LocaleId);
-    const RECERR result = ChrSelectLanguages(pLanguages, nullptr, PatternOf(*pInfo));
+    const RECERR result = ChrSelectLanguages(pLanguages, nullptr, DescriptionTexts(info).Pattern(info));
     TraceLanguages("Found Languages:", pLanguages);
     return result;
   });

@@ -98,14 +98,16 @@ RECERR kRecGetOcrZoneBarInfo(HPAGE hPage, IMAGEINDEX iiImg, int nZone, ZONEBARIN
         const std::span<const LETTER> letters = LettersOfZone(page, nZone);
         if (!HoldsBarcodes(*page.OCRZone(nZone)) || letters.empty()) return SetError(NO_TXT_WARN);
 
+        // Every barcode is handed out even where a conversion fails; the call then answers with the last failure.
         std::vector<ZONEBARINFO> barcodes;
+        RECERR result = REC_OK;
         for (size_t i = 0; i < letters.size(); ++i) {
           if (i > 0 && !EndsParagraph(letters[i - 1])) continue;
           barcodes.push_back({Box(letters[i]), BarcodeType(letters[i]), 0});
-          RETURN_IF_FAILED(FromZoneCoords(page, iiImg, barcodes.back().rect));
+          if (const RECERR converted = FromZoneCoords(page, iiImg, barcodes.back().rect)) result = converted;
         }
         if (!(*aZBI = CopyForCaller(std::span(barcodes)))) return MEM_NOMEMORY_ERR;
         *nZBI = static_cast<int>(barcodes.size());
-        return REC_OK;
+        return result ? SetError(result) : REC_OK;
       });
 }

@@ -45,17 +45,26 @@ CBaseSettingData& UiLanguageSetting() {
 
 void EnsureUILangSetting() {
   if (const CStsTreeNode* node = StsManRoot().SearchChildNode(kKey); node && node->HasSetting()) return;
-  StsManRoot().AddChildNode(
-      kKey, std::make_unique<CStringSettingData>(STS_RESOURCE | STS_INTERNAL, Resolve(SystemLanguage()).code));
+  const std::string system = SystemLanguage();
+  const UiLanguage language = Resolve(system);
+  // The texts fall back to English, and the host can read which language of the system was not known.
+  if (!language.known) SetError(CHR_NOLANGUAGE_ERR, system);
+  StsManRoot().AddChildNode(kKey, std::make_unique<CStringSettingData>(STS_RESOURCE | STS_INTERNAL, language.code));
 }
 
 UiLanguage FindUILangName() {
   const SectionLock lock(Section::kUiLanguage);
-  CBaseSettingData& setting = UiLanguageSetting();
-  const std::string name = setting.GetValueAsString();
-  UiLanguage language = Resolve(name);
-  if (LibraryStarted() && language.code != name) setting.SetValueAsString(language.code);
-  return language;
+  try {
+    CBaseSettingData& setting = UiLanguageSetting();
+    const std::string name = setting.GetValueAsString();
+    UiLanguage language = Resolve(name);
+    if (LibraryStarted() && language.code != name) setting.SetValueAsString(language.code);
+    return language;
+  } catch (...) {
+    // Texts for the user are never refused for their language: they are given in English.
+    LogError(LogModule::kApi, "FindUILangName exception\n");
+    return {kEnglishCode, false};
+  }
 }
 
 }  // namespace velmora

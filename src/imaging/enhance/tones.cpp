@@ -12,6 +12,7 @@ namespace velmora {
 namespace {
 
 constexpr int kRgbMax = 255;
+constexpr uint32_t kColorBits = 0xFFFFFF;  // red, green and blue; the top byte is 0 in results
 constexpr int kHueSixth = 42, kHueThird = 84, kHueHalf = 126, kHueTwoThirds = 168;
 constexpr double kHueUnitsPerDegree = 0.7027777777777777;  // 253 units for 360 degrees
 constexpr int kFullContrast = 100;
@@ -43,9 +44,13 @@ int HueValue(int low, int high, int hue) {
   return low;
 }
 
+// A gray's component from its lightness. It rounds as the coloured components do: truncating would darken half of
+// the grays by one whenever they pass through the model, 0x808080 among them.
+int GrayLevel(int lightness) { return (lightness * kRgbMax + kHlsMax / 2) / kHlsMax; }
+
 std::array<int, 3> HlsToRgb(int hue, int lightness, int saturation) {
   if (saturation == 0) {
-    const int level = lightness * kRgbMax / kHlsMax;
+    const int level = GrayLevel(lightness);
     return {level, level, level};
   }
   const int high = lightness <= kHlsMax / 2 ? (lightness * (kHlsMax + saturation) + kHlsMax / 2) / kHlsMax
@@ -85,7 +90,7 @@ struct HlsMaps {
     const int hue = IntoHueRange(hls.hue);
     const int saturation = saturations[static_cast<size_t>(hls.saturation)];
     if (hls.saturation == 0 || saturation == 0) {
-      const int level = lightnesses[static_cast<size_t>(hls.lightness * kRgbMax / kHlsMax)];
+      const int level = lightnesses[static_cast<size_t>(GrayLevel(hls.lightness))];
       rgb[0] = rgb[1] = rgb[2] = static_cast<uint8_t>(std::clamp(level, 0, kRgbMax));
       return;
     }
@@ -229,6 +234,8 @@ RECERR ChangeBrightnessContrast(CImage& image, int brightness, int contrast, std
 }
 
 uint32_t ModifyRGBbyHLS(uint32_t color, int hue, int saturation, int lightness) {
+  // The model has fewer levels than a colour has, so no change at all is the colour itself, as it is for an image.
+  if (hue == 0 && saturation == 0 && lightness == 0) return color & kColorBits;
   // This answers with a colour, not a code, so a change beyond its range is taken as the largest one.
   const HlsMaps maps(std::clamp(hue, -kLargestHueTurn, kLargestHueTurn),
                      std::clamp(saturation, -kLargestPercentChange, kLargestPercentChange),
