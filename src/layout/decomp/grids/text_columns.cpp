@@ -664,9 +664,12 @@ TextColumns DecompFindTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, 
   if (profile.Size() == 0) return columns;
   const Valleys found = FindValleys(profile, block.charHeight, std::min(block.lineCount, kLinesOfDepth));
   columns.gaps = found.gaps;
-  // Lines above or below columns of text that run across their gap make the gap shallow.
+  // Lines above or below columns of text that run across their gap make the gap shallow. The gaps between the words
+  // of all lines make the profile's contrast low, however white and deep the gutter between two columns is: few lines,
+  // or lines that end short of their columns' width, stack too few words to stand out against them.
   if (HasNoColumns(found, block.charHeight)) {
-    if (!found.bins.empty()) AreTextColumnsBetweenLines(state, block, words, found);
+    if (!found.bins.empty() && !AreTextColumns(state, block, words, profile, found))
+      AreTextColumnsBetweenLines(state, block, words, found);
     return columns;
   }
   if (IsOnCharacterGrid(state, block, words, found)) return columns;
