@@ -138,6 +138,11 @@ TEST_F(Grids, WordProfilesTellTablesFromTextColumnsAndLists) {
 TEST_F(Grids, NarrowColumnsAreTextOnlyWhereTheirRowsReadAsRunningText) {
   static constexpr int kWidth = 240, kGutter = 50, kSpace = 14, kRows = 20;
   using Row = std::vector<std::pair<int, int>>;  // the spans of its words from the column's left
+  static constexpr auto FlushRight = [](Row row) {
+    const int shift = kWidth - row.back().second;
+    for (auto& [left, right] : row) left += shift, right += shift;
+    return row;
+  };
   // Running text: as many words as fit on each row, of widths one after the other at random.
   std::minstd_rand random(7);
   std::uniform_int_distribution<int> word_width(35, 120);
@@ -148,12 +153,31 @@ TEST_F(Grids, NarrowColumnsAreTextOnlyWhereTheirRowsReadAsRunningText) {
       row.emplace_back(x, x + width);
     }
   }
+  // Phrases of two or three words, far shorter than the column.
+  std::uniform_int_distribution<int> short_width(35, 70), phrase_words(2, 3);
+  std::vector<Row> phrases(2 * kRows);
+  for (Row& phrase : phrases) {
+    for (int word = 0, x = 0, count = phrase_words(random); word < count; ++word, x += width + kSpace) {
+      width = short_width(random);
+      phrase.emplace_back(x, x + width);
+    }
+  }
   const struct {
     const char* name;
     std::function<Row(int column, int row)> row;
     bool is_table;
   } cases[] = {
       {"running text", [&](int column, int row) { return prose[column * kRows + row]; }, false},
+      // as Arabic or Hebrew is set: its lines start on the right and end ragged on the left
+      {"running text set flush right", [&](int column, int row) { return FlushRight(prose[column * kRows + row]); },
+       false},
+      // phrases of a few words, each ending where it will, set against the column's right edge; a long one now and
+      // then keeps the gutter narrow
+      {"short phrases set flush right",
+       [&](int column, int row) {
+         return FlushRight(row % 4 == 0 ? prose[column * kRows + row] : phrases[column * kRows + row]);
+       },
+       true},
       {"one word to an entry",
        [](int, int row) {
          return Row{{0, 200 + row % 3 * 20}};
