@@ -97,6 +97,24 @@ TEST(BlockOrder, JoinsARunningHeadAndDropsSlivers) {
   EXPECT_EQ(ordered[0].type, kHeader);
 }
 
+// The first few lines of two columns, split off the rest of each: they are no row of short blocks, such as a running
+// head, but the heads of the columns, whether the lines start on the left or, as Arabic and Hebrew do, on the right.
+TEST(BlockOrder, KeepsTheFirstLinesOfTwoColumnsApart) {
+  for (const bool flush_right : {false, true}) {
+    // Three lines of each column, then the rest; the ragged side of the head and the body differ.
+    const auto column = [&](int left, int right) {
+      return std::vector<Given>{{{flush_right ? left + 150 : left, 100, flush_right ? right : right - 150, 330}},
+                                {{left, 380, right, 2900}}};
+    };
+    std::vector<Given> blocks = column(200, 1000);
+    std::ranges::copy(column(1200, 2000), std::back_inserter(blocks));
+    const auto ordered = Ordered(blocks);
+    EXPECT_EQ(ordered.size(), 4u) << flush_right;
+    for (const DECOMPBLOCK& block : ordered)
+      EXPECT_TRUE(block.rect.right < 1100 || block.rect.left > 1100) << flush_right;
+  }
+}
+
 TEST(BlockOrder, LosesNothingOfACrowdedPage) {
   std::mt19937 random(3);
   const auto below = [&](int limit) { return static_cast<int>(random() % limit); };

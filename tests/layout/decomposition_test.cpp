@@ -134,6 +134,72 @@ TEST_F(Decomposition, NarrowColumnsOfProseAreReadColumnByColumn) {
   }
 }
 
+// Two columns of Arabic, each line half as long as the column is wide: their lines are set flush right, ragged on the
+// left, and leave a gutter far wider than a third of an inch. The rows of lines across it are not those of a table,
+// nor one text block: no zone reaches across the gutter, and each holds the lines of one column.
+TEST_F(Decomposition, ColumnsOfShortRightToLeftLinesAreZonedApart) {
+  constexpr std::array<const char*, 24> kWords{"\u0627\u0644\u0645\u0643\u062a\u0628\u0629",
+                                               "\u0641\u064a",
+                                               "\u064a\u0648\u0645",
+                                               "\u0645\u0646",
+                                               "\u0634\u0647\u0631",
+                                               "\u0633\u0646\u0629",
+                                               "\u0627\u0644\u062d\u064a",
+                                               "\u0648\u062d\u0636\u0631",
+                                               "\u0623\u0643\u062b\u0631",
+                                               "\u0643\u0644\u0645\u0629",
+                                               "\u0642\u0635\u064a\u0631\u0629",
+                                               "\u0627\u0644\u0645\u0628\u0646\u0649",
+                                               "\u062b\u0645",
+                                               "\u0627\u0644\u0632\u0648\u0627\u0631",
+                                               "\u0628\u064a\u0646",
+                                               "\u0627\u0644\u0631\u0641\u0648\u0641",
+                                               "\u0628\u0639\u0636",
+                                               "\u0627\u0644\u0635\u0641\u062d\u0627\u062a",
+                                               "\u0627\u0644\u0623\u0637\u0641\u0627\u0644",
+                                               "\u0627\u0644\u062c\u062f\u064a\u062f",
+                                               "\u062a\u0632\u0631\u0639",
+                                               "\u0627\u0644\u0642\u0645\u062d",
+                                               "\u0627\u0644\u0628\u0626\u0631",
+                                               "\u0627\u0644\u0633\u0648\u0642"};
+  const struct {
+    const char* font;
+    double points, leading;  // the line pitch in ems
+    int dpi;
+  } cases[] = {
+      {"/usr/share/fonts/truetype/harmattan/Harmattan-Regular.ttf", 12, 1.9, 400},
+      {"/usr/share/fonts/truetype/kacst/KacstBook.ttf", 12, 1.5, 300},
+      {"/usr/share/fonts/truetype/kacst/KacstBook.ttf", 13, 1.9, 200},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.font);
+    const TextStyle style{.font = test.font, .points = test.points};
+    PagePainter painter = PagePainter::A4(test.dpi);
+    const int inch = test.dpi, em = static_cast<int>(std::lround(test.points * inch / 72));
+    const int column = inch * 16 / 5, gutter = inch / 2, right = painter.Pixels().width - inch * 7 / 10;
+    std::minstd_rand random(static_cast<unsigned>(test.dpi + test.points));
+    size_t next = 0;
+    for (const int edge : {right, right - column - gutter}) {
+      for (int line = 0; line < 10; ++line) {
+        std::string text;
+        for (int word = 0, count = 2 + static_cast<int>(random() % 4); word < count; ++word) {
+          if (word > 0) text += ' ';
+          text += kWords[next++ % kWords.size()];
+        }
+        painter.Line(edge - painter.TextWidth(text, style), inch + em + static_cast<int>(line * em * test.leading),
+                     text, style);
+      }
+    }
+    const auto page = Zoned(painter);
+    EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
+    const int gutter_middle = right - column - gutter / 2;
+    for (const auto& zone : page->OCRZones()) {
+      EXPECT_FALSE(zone->rect.left < gutter_middle && zone->rect.right > gutter_middle)
+          << zone->rect.left << ".." << zone->rect.right;
+    }
+  }
+}
+
 // The last page of an article: paragraphs down the left column, and the few lines that are left over at the top of
 // the right one. Little stands beside the paragraphs, but it is a column of its own: its lines are read after the left
 // column's, never as the rest of the rows beside them.

@@ -138,6 +138,11 @@ TEST_F(Grids, WordProfilesTellTablesFromTextColumnsAndLists) {
 TEST_F(Grids, NarrowColumnsAreTextOnlyWhereTheirRowsReadAsRunningText) {
   static constexpr int kWidth = 240, kGutter = 50, kSpace = 14, kRows = 20;
   using Row = std::vector<std::pair<int, int>>;  // the spans of its words from the column's left
+  static constexpr auto FlushRight = [](Row row) {
+    const int shift = kWidth - row.back().second;
+    for (auto& [left, right] : row) left += shift, right += shift;
+    return row;
+  };
   // Running text: as many words as fit on each row, of widths one after the other at random.
   std::minstd_rand random(7);
   std::uniform_int_distribution<int> word_width(35, 120);
@@ -148,12 +153,31 @@ TEST_F(Grids, NarrowColumnsAreTextOnlyWhereTheirRowsReadAsRunningText) {
       row.emplace_back(x, x + width);
     }
   }
+  // Phrases of two or three words, far shorter than the column.
+  std::uniform_int_distribution<int> short_width(35, 70), phrase_words(2, 3);
+  std::vector<Row> phrases(2 * kRows);
+  for (Row& phrase : phrases) {
+    for (int word = 0, x = 0, count = phrase_words(random); word < count; ++word, x += width + kSpace) {
+      width = short_width(random);
+      phrase.emplace_back(x, x + width);
+    }
+  }
   const struct {
     const char* name;
     std::function<Row(int column, int row)> row;
     bool is_table;
   } cases[] = {
       {"running text", [&](int column, int row) { return prose[column * kRows + row]; }, false},
+      // as Arabic or Hebrew is set: its lines start on the right and end ragged on the left
+      {"running text set flush right", [&](int column, int row) { return FlushRight(prose[column * kRows + row]); },
+       false},
+      // phrases of a few words, each ending where it will, set against the column's right edge; a long one now and
+      // then keeps the gutter narrow
+      {"short phrases set flush right",
+       [&](int column, int row) {
+         return FlushRight(row % 4 == 0 ? prose[column * kRows + row] : phrases[column * kRows + row]);
+       },
+       true},
       {"one word to an entry",
        [](int, int row) {
          return Row{{0, 200 + row % 3 * 20}};
@@ -198,6 +222,60 @@ TEST_F(Grids, NarrowColumnsAreTextOnlyWhereTheirRowsReadAsRunningText) {
       EXPECT_EQ(state_.columnCuts[0], kNoColumnCut) << test.name;
     } else {
       EXPECT_NEAR(state_.columnCuts[0], 100 + kWidth + kGutter / 2, kGutter) << test.name;
+    }
+  }
+}
+
+// Two columns three inches wide at 300 dpi, each row of words half as long as its column or less, so that the gutter
+// between the rows is far wider than a third of an inch. Lines of running text set flush right, as those of Arabic or
+// Hebrew are, or flush left, are cut into their columns, though they stack so few words at any x that the profile
+// stands low against its white gutter; rows of entries of a word or two stay together.
+TEST_F(Grids, ShortLinesOfTextColumnsAreCutAtTheirWideGutter) {
+  static constexpr int kWidth = 900, kGutter = 120, kSpace = 16, kRows = 10, kCharHeight = 48;
+  const struct {
+    const char* name;
+    bool flush_right;
+    int fewest_words, most_words;
+    bool cut;
+  } cases[] = {
+      {"lines flush right", true, 2, 5, true},
+      {"lines flush left", false, 2, 5, true},
+      {"entries of a word or two", true, 1, 2, false},
+  };
+  for (const auto& test : cases) {
+    std::minstd_rand random(11);
+    std::uniform_int_distribution<int> word_width(50, 110), words_of_row(test.fewest_words, test.most_words);
+    // Words with and without tall letters, on one baseline.
+    std::uniform_int_distribution<int> word_height(kCharHeight * 2 / 3, kCharHeight);
+    std::vector<RECT> words;
+    int white_left = 0, white_right = INT32_MAX;  // the white between the columns' words
+    for (int row = 0; row < kRows; ++row) {
+      for (int column = 0; column < 2; ++column) {
+        std::vector<int> widths(static_cast<size_t>(words_of_row(random)));
+        int length = -kSpace;
+        for (int& width : widths) length += (width = word_width(random)) + kSpace;
+        const int left = 100 + column * (kWidth + kGutter);
+        int x = test.flush_right ? left + kWidth - length : left;
+        if (column == 0) {
+          white_left = std::max(white_left, x + length);
+        } else {
+          white_right = std::min(white_right, x);
+        }
+        for (const int width : widths) {
+          const int baseline = row * 80 + kCharHeight;
+          words.push_back({x, baseline - word_height(random), x + width, baseline});
+          x += width + kSpace;
+        }
+      }
+    }
+    state_.columnCuts.fill(kNoColumnCut);
+    const TextColumns found = DecompFindTextColumns(state_, {.charHeight = kCharHeight, .lineCount = kRows}, words);
+    if (test.cut) {
+      EXPECT_FALSE(found.is_table) << test.name;
+      EXPECT_GT(state_.columnCuts[0], white_left) << test.name;
+      EXPECT_LT(state_.columnCuts[0], white_right) << test.name;
+    } else {
+      EXPECT_EQ(state_.columnCuts[0], kNoColumnCut) << test.name;
     }
   }
 }

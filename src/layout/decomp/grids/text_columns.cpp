@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ranges>
 
 #include "core/tools/trimmed_mean.h"
 #include "geometry/rect.h"
@@ -521,10 +522,21 @@ bool RowsHoldSeveralWordsOfTheirOwn(const Rows& rows) {
   return rows.size() - rows_of_count[1] > count / 2 && std::ranges::max(rows_of_count) <= kNearlyAll * count;
 }
 
+// Whether the rows start at the column's right edge and end ragged on the left, as lines of Arabic or Hebrew do: their
+// right ends agree more closely than their left ones.
+bool RowsStartOnTheRight(const Rows& rows) {
+  const auto spread = [&](auto edge) {
+    const auto [least, most] = std::ranges::minmax(rows | std::views::transform(edge));
+    return most - least;
+  };
+  return spread([](const std::vector<RECT>& row) { return row.back().right; }) <
+         spread([](const std::vector<RECT>& row) { return row.front().left; });
+}
+
 // Whether more than half of the rows end where the first word of the next would not have fitted after them, with a
 // space before it, as the lines of running text do but its paragraphs' last; the entries of a table end where they
-// will.
-bool MostRowsEndFull(const Rows& rows, int right) {
+// will. A row ends on the left where it starts on the right, and its next row's first word is the rightmost.
+bool MostRowsEndFull(const Rows& rows, int left, int right) {
   std::vector<int> spaces;
   for (const std::vector<RECT>& row : rows) {
     for (size_t k = 1; k < row.size(); ++k) spaces.push_back(row[k].left - row[k - 1].right);
@@ -533,9 +545,13 @@ bool MostRowsEndFull(const Rows& rows, int right) {
   const auto middle = spaces.begin() + std::ssize(spaces) / 2;
   std::ranges::nth_element(spaces, middle);
   const int space = std::max(*middle, 0);
+  const bool from_right = RowsStartOnTheRight(rows);
   int full = 0;
-  for (size_t r = 0; r + 1 < rows.size(); ++r)
-    full += Width(rows[r + 1].front()) + space > right - rows[r].back().right;
+  for (size_t r = 0; r + 1 < rows.size(); ++r) {
+    const RECT& first_word = from_right ? rows[r + 1].back() : rows[r + 1].front();
+    const int room = from_right ? rows[r].front().left - left : right - rows[r].back().right;
+    full += Width(first_word) + space > room;
+  }
   return 2 * full > std::ssize(rows) - 1;
 }
 
@@ -570,7 +586,7 @@ bool RowsReadAsRunningText(std::span<const RECT> words, std::span<const int> edg
     RECT text = inside.front();
     for (const RECT& word : inside) text = BoundingBox(text, word);
     const Rows rows = WordsByRow(std::move(inside));
-    if (rows.size() < 2 || !RowsHoldSeveralWordsOfTheirOwn(rows) || !MostRowsEndFull(rows, text.right) ||
+    if (rows.size() < 2 || !RowsHoldSeveralWordsOfTheirOwn(rows) || !MostRowsEndFull(rows, text.left, text.right) ||
         !SpacesWander(rows, text.left, text.right)) {
       return false;
     }
@@ -664,9 +680,12 @@ TextColumns DecompFindTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, 
   if (profile.Size() == 0) return columns;
   const Valleys found = FindValleys(profile, block.charHeight, std::min(block.lineCount, kLinesOfDepth));
   columns.gaps = found.gaps;
-  // Lines above or below columns of text that run across their gap make the gap shallow.
+  // Lines above or below columns of text that run across their gap make the gap shallow. The gaps between the words
+  // of all lines make the profile's contrast low, however white and deep the gutter between two columns is: few lines,
+  // or lines that end short of their columns' width, stack too few words to stand out against them.
   if (HasNoColumns(found, block.charHeight)) {
-    if (!found.bins.empty()) AreTextColumnsBetweenLines(state, block, words, found);
+    if (!found.bins.empty() && !AreTextColumns(state, block, words, profile, found))
+      AreTextColumnsBetweenLines(state, block, words, found);
     return columns;
   }
   if (IsOnCharacterGrid(state, block, words, found)) return columns;

@@ -95,6 +95,7 @@ class RowJoin {
         }
         if (!top_ && (IsCrossed(*second, column, column) || HasTable(*second) || EndsTwoColumns(column, second)))
           return;
+        if (top_ && BeginsTwoColumns(column, second)) return;
         row_ = second->rect;
         if (!Join(second, second)) return;  // on success the next entry has moved into its place
       }
@@ -137,6 +138,20 @@ class RowJoin {
     return above(column, second, 1).left == b.left && above(column, second, 1).right == b.right &&
            above(0, first_, 1).left == a.left &&
            (above(0, first_, 1).right == a.right || above(0, first_, 2).right == a.right) && Height(a) > rend_.tol;
+  }
+
+  // Whether the two blocks are the first lines of text columns that go on below them: more than a line high, each
+  // continued in its column by a block that starts where it does, on the left, or on the right as lines of Arabic or
+  // Hebrew do. Read as one row, their lines would be read across the gutter.
+  bool BeginsTwoColumns(int column, const DECOMPBLOCK* second) const {
+    const auto continued = [&](int g, const DECOMPBLOCK* block) {
+      const RendColumn& entries = rend_.columns[g];
+      const auto next = std::ranges::find(entries, block) + 1;
+      if (next >= entries.end()) return false;
+      const RECT &rect = block->rect, &below = (*next)->rect;
+      return below.left == rect.left || below.right == rect.right;
+    };
+    return Height(first_->rect) > rend_.tol && continued(0, first_) && continued(column, second);
   }
 
   bool Join(DECOMPBLOCK* second, DECOMPBLOCK* last) const {
