@@ -223,6 +223,17 @@ TEST_F(CodedFiles, OutsideToolsReadWhatWeWrite) {
   }
 }
 
+// A black-and-white page keeps the colours that its header names, in either order.
+TEST_F(CodedFiles, BlackAndWhitePcxKeepsTheColoursOfItsHeader) {
+  Shell("printf 'P3 2 1 255 255 255 255 0 0 0\\n' > white_first.ppm");
+  for (const std::string command :
+       {"ppmtopcx b.pnm", "ppmtopcx -palette=white_first.ppm b.pnm", "pbmmake -white 40 30 | ppmtopcx",
+        "pbmmake -black 40 30 | ppmtopcx", "pbmmake -white 40 30 | ppmtopcx -palette=white_first.ppm"}) {
+    Shell(command + " > x.pcx");
+    EXPECT_TRUE(Colours(Load("x.pcx")) == Colours("pcxtoppm x.pcx")) << command;
+  }
+}
+
 TEST_F(CodedFiles, LoadsNist) {
   std::string header(296, '\0');
   for (const auto& [at, text] : {std::pair{0, "288"}, {114, "203"}, {122, "150"}, {130, "1"}, {138, "300"}}) {

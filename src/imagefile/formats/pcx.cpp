@@ -8,6 +8,7 @@ namespace velmora {
 namespace {
 
 constexpr uint8_t kManufacturer = 10;
+constexpr uint8_t kOldestVersion = 0;  // whose header holds no palette either
 constexpr uint8_t kWithoutPalette = 3;
 constexpr uint8_t kNewestVersion = 5;
 constexpr uint8_t kRunLength = 1;
@@ -116,7 +117,7 @@ class CPCX : public CIMF {
     SetGeometry(width, header_.bottom - header_.top + 1, bits);
     if (bits == 1) nFileLineBytes = nLineBytes = PaddedBytes(width, 1, 2);
     SetResolution(header_.x_resolution, header_.y_resolution);
-    nPhotometric = kMinIsBlack;
+    nPhotometric = bits == 1 && HasLightColourFirst() ? kMinIsWhite : kMinIsBlack;
     nPlanes = header_.planes;
     nLinesRead = 0;
     RETURN_IF_FAILED(LoadPalette(start, end));
@@ -170,6 +171,18 @@ class CPCX : public CIMF {
       if (trailer.front() == kPaletteMarker) pPalette.assign(trailer.begin() + 1, trailer.end());
     }
     return REC_OK;
+  }
+
+  // A clear bit is commonly black, but a black-and-white page may name white as its first colour in the header, as some
+  // writers do for a blank page or by choice; a file of a version without a palette means the common order, whatever
+  // its header holds.
+  bool HasLightColourFirst() const {
+    if (header_.version == kOldestVersion || header_.version == kWithoutPalette) return false;
+    const auto lightness = [&](int colour) {
+      const uint8_t* rgb = header_.palette + 3 * colour;
+      return rgb[0] + rgb[1] + rgb[2];
+    };
+    return lightness(0) > lightness(1);
   }
 
   bool DecodeLine() {
