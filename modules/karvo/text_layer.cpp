@@ -92,7 +92,12 @@ std::vector<Line> LinesOf(std::span<const LETTER> letters, FileText file_text, W
     Line& line = lines.back();
     if (line.base_lines > 0) line.base_line = base_sum / line.base_lines;
     base_sum = 0;
-    if (!line.words.empty()) lines.emplace_back();
+    // A line whose words are all left out gives its place to the next, which counts its own base lines and sizes.
+    if (line.words.empty()) {
+      line = Line();
+    } else {
+      lines.emplace_back();
+    }
   };
   for (const LETTER& letter : letters) {
     if (letter.code == u' ' || letter.code < 0x20) {

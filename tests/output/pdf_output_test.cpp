@@ -439,6 +439,15 @@ TEST_F(PdfOutput, LaysOnlyTheMissingWordsOntoAPageThatHoldsTextInvisibly) {
   ASSERT_EQ(Judge("pdftotext -raw out - | tr -s ' \\n\\f' ' '"), "Quick brown fox ");
   ASSERT_EQ(DTXT_PDF_MakePageSearchable(folder_.Path("out").c_str(), 0, &handle, 1, II_CURRENT), REC_OK);
   EXPECT_EQ(Judge(words_read), once);
+  // The words added stay on their boxes, also on the line after one whose words were all there: "jumps" from x 100
+  // to 200 and y 150 to 180 pixels.
+  const std::vector<Box> words = WordsRead();
+  const auto jumps = std::ranges::find(words, "jumps", &Box::word);
+  ASSERT_NE(jumps, words.end());
+  EXPECT_NEAR(jumps->left, 100 * kPointsPerPixel, kBoxTolerancePoints);
+  EXPECT_NEAR(jumps->right, 200 * kPointsPerPixel, kBoxTolerancePoints);
+  EXPECT_NEAR(jumps->top, 150 * kPointsPerPixel, kBoxTolerancePoints);
+  EXPECT_NEAR(jumps->bottom, 180 * kPointsPerPixel, kBoxTolerancePoints);
 }
 
 // The text laid on a page of an existing document takes its resolution from the page's media box: a box of no width,
