@@ -30,6 +30,7 @@
 #include "imagefile/pdf/karvo_interface.h"
 #include "imagefile/render/glyph_letters.h"
 #include "imagefile/render/glyph_order.h"
+#include "karvo/invisible_letters.h"
 #include "karvo/karvo_entry.h"
 #include "karvo/page_units.h"
 #include "pdfread/glyph_collector.h"
@@ -851,6 +852,21 @@ KARVO_ENTRY RECERR PdSemiFree(KarvoDocument* document, int) {
   document->page = -1;
   for (CLetterCont& layer : document->layers) layer.Free();
   return REC_OK;
+}
+
+CLetterCont karvo::InvisibleLettersOf(const std::string& path, const char* password, int page, SIZE resolution) {
+  // A file that cannot be read holds no words for the caller to leave out, and is no error of the caller's page.
+  const SavedError saved;
+  KarvoDocument* document = nullptr;
+  CLetterCont letters;
+  CLetterCont* hidden = nullptr;
+  if (PdOpen(path.c_str(), password, &document, nullptr) == REC_OK &&
+      PdProcessPage(document, page, resolution) == REC_OK &&
+      PdGetLetters(document, page, &hidden, kLayerHidden) == REC_OK) {
+    letters.CopyFrom(*hidden);
+  }
+  PdClose(document);
+  return letters;
 }
 
 }  // namespace velmora

@@ -69,13 +69,22 @@ struct Line {
   bool Turned() const { return direction == POS_DIR_UPWARD || direction == POS_DIR_DOWNWARD; }
 };
 
-std::vector<Line> LinesOf(const LETTER* letters, int count, FileText file_text) {
+// Takes one of the word's places in `held`, when it has one left.
+bool TakeHeld(WordCounts& held, const std::u16string& word) {
+  const auto found = held.find(word);
+  if (found == held.end() || found->second == 0) return false;
+  --found->second;
+  return true;
+}
+
+std::vector<Line> LinesOf(std::span<const LETTER> letters, FileText file_text, WordCounts& held) {
   std::vector<Line> lines(1);
   Word word;
   double base_sum = 0;
   const auto finish_word = [&] {
-    const bool wanted = file_text == FileText::kWrite || !word.from_file_text;
-    if (wanted && !word.Empty() && word.right > word.left && word.bottom > word.top) lines.back().words.push_back(word);
+    const bool placed = !word.Empty() && word.right > word.left && word.bottom > word.top;
+    const bool given = file_text == FileText::kLeaveOut && word.from_file_text;
+    if (placed && !given && !TakeHeld(held, word.text)) lines.back().words.push_back(word);
     word = Word();
   };
   const auto finish_line = [&] {
@@ -83,10 +92,14 @@ std::vector<Line> LinesOf(const LETTER* letters, int count, FileText file_text) 
     Line& line = lines.back();
     if (line.base_lines > 0) line.base_line = base_sum / line.base_lines;
     base_sum = 0;
-    if (!line.words.empty()) lines.emplace_back();
+    // A line whose words are all left out gives its place to the next, which counts its own base lines and sizes.
+    if (line.words.empty()) {
+      line = Line();
+    } else {
+      lines.emplace_back();
+    }
   };
-  for (int i = 0; i < count; ++i) {
-    const LETTER& letter = letters[i];
+  for (const LETTER& letter : letters) {
     if (letter.code == u' ' || letter.code < 0x20) {
       finish_word();
     } else {
@@ -298,6 +311,14 @@ FontReach ReachOf(double ascent, double descent) {
   return {above, std::min(below, above - kReachStep)};
 }
 
+WordCounts WordsOf(std::span<const LETTER> letters) {
+  WordCounts none, words;
+  for (const Line& line : LinesOf(letters, FileText::kWrite, none)) {
+    for (const Word& word : line.words) ++words[word.text];
+  }
+  return words;
+}
+
 std::string TextLayerFonts::ResourceName(FontReach reach) {
   return Format("%s%i_%i", kResourcePrefix, reach.ascent, -reach.descent);
 }
@@ -354,14 +375,14 @@ void TextLayerFonts::Embed(QPDFObjectHandle descriptor, QPDFObjectHandle descend
 }
 
 std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double page_height, int precision,
-                          TextLayerFonts& fonts, QPDFObjectHandle page_object, FileText file_text) {
+                          TextLayerFonts& fonts, QPDFObjectHandle page_object, FileText file_text, WordCounts held) {
   LETTER* letters = nullptr;
   int count = 0;
   if (REC_FAILED(kRecGetLetters(page, ii, &letters, &count)) || !letters || count <= 0) {
     if (letters) kRecFree(letters);
     return {};
   }
-  const std::vector<Line> lines = LinesOf(letters, count, file_text);
+  const std::vector<Line> lines = LinesOf({letters, static_cast<size_t>(count)}, file_text, held);
   kRecFree(letters);
   if (lines.empty()) return {};
 

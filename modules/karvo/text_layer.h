@@ -6,10 +6,12 @@
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
 #include <velmora/image_types.h>
+#include <velmora/letters.h>
 #include <velmora/page.h>
 
 namespace velmora::karvo {
@@ -57,9 +59,15 @@ class TextLayerFonts {
 // read from holds them already, and a second, invisible copy would make every reader find them twice.
 enum class FileText { kWrite, kLeaveOut };
 
+// The words of a text, each with the number of times that it stands there.
+using WordCounts = std::map<std::u16string, int>;
+WordCounts WordsOf(std::span<const LETTER> letters);
+
 // The content that puts the page's words, in pixels of the image `ii` at `resolution`, on a page `page_height`
-// points high, with numbers of `precision` decimal places; the fonts join the page's resources.
+// points high, with numbers of `precision` decimal places; the fonts join the page's resources. The words of `held`,
+// text that the PDF page holds already, are left out as often as they stand there.
 std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double page_height, int precision,
-                          TextLayerFonts& fonts, QPDFObjectHandle page_object, FileText file_text = FileText::kWrite);
+                          TextLayerFonts& fonts, QPDFObjectHandle page_object, FileText file_text = FileText::kWrite,
+                          WordCounts held = {});
 
 }  // namespace velmora::karvo

@@ -28,6 +28,7 @@
 #include "imagefile/pdf/mrc_layers.h"
 #include "karvo/conformance.h"
 #include "karvo/incremental_update.h"
+#include "karvo/invisible_letters.h"
 #include "karvo/karvo_entry.h"
 #include "karvo/mapped_file.h"
 #include "karvo/page_units.h"
@@ -599,8 +600,13 @@ int Document::MergeTextToPage(HPAGE* pages, IMAGEINDEX ii, const Karvo::APageOrd
   const std::optional<int32_t> down = DotsPerInch(image->Height(), height);
   if (!across || !down) return 1;
   const SIZE resolution = {*across, *down};
+  // A page that carries invisible text already, such as the text layer of an earlier reading, keeps it, and gets
+  // only the words that it lacks: a second layer of the same words would make every reader find them twice.
+  const ProtectedText::Open password(properties_.GetAppendPassword());
+  const CLetterCont invisible = InvisibleLettersOf(
+      properties_.GetAppendFromFile(), password.view().empty() ? nullptr : password.c_str(), number - 1, resolution);
   const std::string text = InvisibleText(pages[0], ii, resolution, height, TextPrecision(), TextFonts(),
-                                         target.getObjectHandle(), FileText::kLeaveOut);
+                                         target.getObjectHandle(), FileText::kLeaveOut, WordsOf(invisible.Letters()));
   target.addPageContents(qpdf_.newStream(text), false);
   return 0;
 }

@@ -409,6 +409,47 @@ TEST_F(PdfOutput, PutsTextOnThePagesOfAnExistingDocument) {
             FILE_NOTFOUND_ERR);
 }
 
+// A page laid onto a file whose page already carries its words invisibly, as a file that an earlier reading made
+// searchable does, adds only the words that the page lacks: readers find every word once. The file is judged word by
+// word by pdftotext in its raw order, which keeps a word that stands twice on the same place.
+TEST_F(PdfOutput, LaysOnlyTheMissingWordsOntoAPageThatHoldsTextInvisibly) {
+  const std::string words_read = "pdftotext -raw out - | tr -s ' \\n\\f' '\\n' | LC_ALL=C sort";
+  const HPAGE handle = page_->Handle();
+  // A searchable PDF of our own, made searchable again, twice, with the page read anew.
+  Written(DTXT_PDFIOT);
+  const std::string once = Judge(words_read);
+  ASSERT_EQ(std::ranges::count(once, '\n'), 7);
+  for (int again = 0; again < 2; ++again) {
+    ASSERT_EQ(DTXT_PDF_MakePageSearchable(folder_.Path("out").c_str(), 0, &handle, 1, II_CURRENT), REC_OK);
+    EXPECT_NE(Judge("qpdf --check out").find("No syntax or stream encoding errors"), std::string::npos);
+    EXPECT_EQ(Judge(words_read), once) << again;
+  }
+  // A page that another program gave an invisible line of its first words, in a standard font.
+  const std::string line = "BT 3 Tr /F1 7 Tf 24 329 Td (Quick brown fox) Tj ET";
+  const std::string objects =
+      "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+      "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+      "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 480 360] /Contents 4 0 R"
+      " /Resources << /Font << /F1 5 0 R >> >> >> endobj\n"
+      "5 0 obj << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> endobj\n";
+  folder_.Write("other.raw", objects + "4 0 obj << /Length " + std::to_string(line.size()) + " >> stream\n" + line +
+                                 "\nendstream endobj\ntrailer << /Size 6 /Root 1 0 R >>\n%%EOF\n");
+  // qpdf writes the file whole, with the table of its objects, and says that it had none.
+  Judge("qpdf other.raw out; test $? -ne 2");
+  ASSERT_EQ(Judge("pdftotext -raw out - | tr -s ' \\n\\f' ' '"), "Quick brown fox ");
+  ASSERT_EQ(DTXT_PDF_MakePageSearchable(folder_.Path("out").c_str(), 0, &handle, 1, II_CURRENT), REC_OK);
+  EXPECT_EQ(Judge(words_read), once);
+  // The words added stay on their boxes, also on the line after one whose words were all there: "jumps" from x 100
+  // to 200 and y 150 to 180 pixels.
+  const std::vector<Box> words = WordsRead();
+  const auto jumps = std::ranges::find(words, "jumps", &Box::word);
+  ASSERT_NE(jumps, words.end());
+  EXPECT_NEAR(jumps->left, 100 * kPointsPerPixel, kBoxTolerancePoints);
+  EXPECT_NEAR(jumps->right, 200 * kPointsPerPixel, kBoxTolerancePoints);
+  EXPECT_NEAR(jumps->top, 150 * kPointsPerPixel, kBoxTolerancePoints);
+  EXPECT_NEAR(jumps->bottom, 180 * kPointsPerPixel, kBoxTolerancePoints);
+}
+
 // The text laid on a page of an existing document takes its resolution from the page's media box: a box of no width,
 // or one so small that the figure exceeds what a resolution holds, has no place for it, and the page fails rather
 // than get a content stream of infinite or wrapped coordinates.
