@@ -1676,8 +1676,9 @@ TEST_F(PdfText, DoubleLettersOfAFaceSlantedByTheBrowserStayDouble) {
 }
 
 // Fine print of one point and a half and of one point, from three producers. The pens of neighbours such as the "ll"
-// of "will" lie a pixel apart, which once folded them into one letter as a glyph drawn twice; and lines of one point
-// are too small for the image's zoning to tell from a picture, which once lost the whole page.
+// of "will" lie a pixel apart, which once folded them into one letter as a glyph drawn twice. Lines of one point are
+// too small for the image's zoning to tell from a picture, and for recognition to read more than a few specks of
+// them: either once lost the whole page.
 constexpr std::string_view kFinePrint = R"(import subprocess, sys, cairo
 from reportlab.pdfgen import canvas
 lines = ["The committee will meet all week to discuss the full account of the village hall.",
@@ -1712,8 +1713,7 @@ TEST_F(PdfText, FinePrintComesOutWithItsDoubleLetters) {
       "The committee will meet all week to discuss the full account of the village hall. Three small boxes of "
       "apples and a barrel of cider were carried off the ferry. Bookkeeping errors happen; the letters need "
       "correcting soon. See Address: 11 Mill Street Off");
-  // Lines of one point drawn by the sans-serif of the second producer are read as a rule still.
-  for (const char* pdf : {"mid_gs.pdf", "mid_rl.pdf", "mid_ca.pdf", "least_gs.pdf", "least_ca.pdf"}) {
+  for (const char* pdf : {"mid_gs.pdf", "mid_rl.pdf", "mid_ca.pdf", "least_gs.pdf", "least_rl.pdf", "least_ca.pdf"}) {
     ASSERT_EQ(Words(Shell(std::string("pdftotext ") + pdf + " -")), expected) << pdf;
     EXPECT_EQ(Words(Recognise(pdf)), expected) << pdf;
   }
