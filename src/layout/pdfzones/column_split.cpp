@@ -1,6 +1,7 @@
 #include "layout/pdfzones/column_split.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
@@ -185,14 +186,37 @@ constexpr int kProseWords = 3;
 constexpr double kProseLineShare = 0.5;
 // Letters of one word stand closer than this share of the letter height.
 constexpr double kWordGapShare = 1.0 / 6;
-// The gutter between two columns of prose is at least this many times as wide as their widest word gap.
+// The gutter between two columns of prose is at least this many times as wide as their widest word gap...
 constexpr int kGutterOverWordGap = 2;
+// ...in the lines that are not stretched: a justified line whose word gaps are wider than this share of the zone's
+// narrowest gaps was spread to fill its column, and its gaps say nothing of the type's own spacing. A narrow gutter
+// beside justified columns may be narrower than twice their loosest line's gaps.
+constexpr double kStretchedGapShare = 1.25;
 
 // What the layer's letters inside a zone of it say of its lines.
 struct LinesOfZone {
   bool prose = false;  // several lines, most of them of several words
-  int widestGap = 0;   // the widest gap between two words of a line
+  int widestGap = 0;   // the widest gap between two words of a line that is not stretched
 };
+
+int MedianOf(std::vector<int> values) {
+  std::ranges::nth_element(values, values.begin() + values.size() / 2);
+  return values[values.size() / 2];
+}
+
+// The widest of the word gaps of `lines` (each line's gaps between its words) in the lines that are not stretched:
+// those whose middle gap is near the narrowest middle gap of all.
+int WidestNaturalGap(const std::vector<std::vector<int>>& lines) {
+  std::vector<int> middles;
+  for (const std::vector<int>& gaps : lines) middles.push_back(gaps.empty() ? INT32_MAX : MedianOf(gaps));
+  const int natural = middles.empty() ? INT32_MAX : std::ranges::min(middles);
+  int widest = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty() || middles[i] > kStretchedGapShare * natural) continue;
+    widest = std::max(widest, std::ranges::max(lines[i]));
+  }
+  return widest;
+}
 
 LinesOfZone ReadLines(const RECT& zone, const Layer& layer) {
   std::vector<RECT> boxes;
@@ -212,18 +236,18 @@ LinesOfZone ReadLines(const RECT& zone, const Layer& layer) {
   LinesOfZone read;
   int prose_lines = 0;
   const double word_gap = kWordGapShare * layer.letterHeight;
+  std::vector<std::vector<int>> gaps;
   for (std::vector<RECT>& line : lines) {
     std::ranges::sort(line, {}, [](const RECT& box) { return box.left; });
-    int words = 1, right = line.front().right;
+    std::vector<int>& between = gaps.emplace_back();
+    int right = line.front().right;
     for (const RECT& box : line) {
-      if (box.left - right > word_gap) {
-        ++words;
-        read.widestGap = std::max(read.widestGap, box.left - right);
-      }
+      if (box.left - right > word_gap) between.push_back(box.left - right);
       right = std::max(right, box.right);
     }
-    if (words >= kProseWords) ++prose_lines;
+    if (std::ssize(between) + 1 >= kProseWords) ++prose_lines;
   }
+  read.widestGap = WidestNaturalGap(gaps);
   read.prose = lines.size() > 1 && prose_lines > kProseLineShare * static_cast<double>(lines.size());
   return read;
 }

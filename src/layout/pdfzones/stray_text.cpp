@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "geometry/rect.h"
+#include "image/image_rows.h"
 #include "layout/pdfzones/decomp_pdf.h"
 #include "page/images/page_geometry.h"
 #include "page/letters/letter.h"
@@ -88,6 +90,50 @@ void GrowZonesOverWordEnds(CPage& page, std::span<const LETTER> letters) {
   }
 }
 
+// Ink this far around a letter's box is still the letter's: rounding to pixels and glyphs that overshoot their box.
+constexpr int kLetterInkMargin = 2;
+// A graphic zone whose ink lies outside its layer letters in no more than one pixel of this many is their text.
+constexpr int64_t kPictureInkShare = 50;
+
+// Whether the ink of a graphic zone is the drawing of layer letters and nothing else: type so small that the image's
+// zoning took its lines for a picture. Such a zone is no picture; left in place it hides the text from the reading.
+bool IsPictureOfLetters(const CImage& bw, const CZone& zone, std::span<const LETTER> letters) {
+  for (const RECT& part : zone.Rects()) {
+    RECT area = Intersection(part, RectOfSize(bw.GetSize()));
+    if (IsEmpty(area)) continue;
+    const auto locked = LockArea(&bw, &area, {1});
+    if (!locked) return false;
+    area = locked->rect;
+    const int width = area.right - area.left;
+    std::vector<bool> covered(static_cast<size_t>(width) * (area.bottom - area.top));
+    for (const LETTER& letter : letters) {
+      if (!IsUprightLayerText(letter)) continue;
+      const RECT under = Intersection(area, Inflate(Box(letter), kLetterInkMargin, kLetterInkMargin));
+      for (int y = under.top; y < under.bottom; ++y) {
+        for (int x = under.left; x < under.right; ++x) covered[(y - area.top) * width + (x - area.left)] = true;
+      }
+    }
+    int64_t lettered = 0, beyond = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+      const uint8_t* row = locked->rows[y];
+      for (int x = area.left; x < area.right; ++x) {
+        if (IsBitSet(row, x)) ++(covered[(y - area.top) * width + (x - area.left)] ? lettered : beyond);
+      }
+    }
+    if (lettered == 0 || beyond * kPictureInkShare > lettered + beyond) return false;
+  }
+  return true;
+}
+
+void DropGraphicsOfLetters(CPage& page, std::span<const LETTER> letters) {
+  const CImage* bw = page.GetImage(II_BW);
+  if (!bw || !bw->HasPixels()) return;
+  for (int i = page.OCRZoneCount() - 1; i >= 0; --i) {
+    const CZone& zone = *page.OCRZone(i);
+    if (zone.type == ZT_GRAPHIC && zone.u_zone_ind < 0 && IsPictureOfLetters(*bw, zone, letters)) page.DeleteOCRZone(i);
+  }
+}
+
 }  // namespace
 
 bool IsUprightLayerText(const LETTER& letter) {
@@ -99,6 +145,7 @@ void ZoneStrayTextLayer(CPage& page) {
   CLetterCont mapped, letters;
   letters.CopyFrom(*page.TransOr2Ocr_PDFINFO_LETTERS(&mapped, *page.GetPdfLetters()));
   std::vector<LETTER> stray = letters.Detach();
+  DropGraphicsOfLetters(page, stray);
   GrowZonesOverWordEnds(page, stray);
   std::erase_if(stray, [&](const LETTER& letter) { return !IsUprightLayerText(letter) || LiesInAZone(page, letter); });
   if (stray.empty()) return;

@@ -35,6 +35,10 @@ namespace {
 // A PDF font most of whose letters contradict the page in their spacing has nothing to do with it.
 constexpr int kUselessFontLetters = 50;
 constexpr int kUselessPercent = 50;
+// Recognition that read fewer letters than this share of a font's says nothing against the font: it saw the page's
+// text no better than not at all, as in type of a point, which the image shows as specks, and a page that recognition
+// reads nothing of keeps its text layer whole.
+constexpr int kWitnessPercent = 25;
 
 // Graphics modes of a PDF page that ask for the full merge whatever the mode bits say.
 bool ForcesFullMerge(int graphics_mode) {
@@ -146,7 +150,9 @@ bool RemoveUselessFonts(CVoteRes& pdf, const CVoteSync& sync) {
     first = end;
   }
   std::vector<std::pair<int, int>> cut;
+  const int64_t read = sync.GetB() ? sync.GetB()->GetCount() : 0;
   for (const FontGroup& group : groups) {
+    if (read * 100 < int64_t{group.total} * kWitnessPercent) continue;
     if (group.total > kUselessFontLetters && group.disagreeing * 100 > group.total * kUselessPercent) {
       cut.insert(cut.end(), group.runs.begin(), group.runs.end());
     }

@@ -318,6 +318,18 @@ int OverprintShare(char16_t code) {
 
 enum class Overprint { kNone, kByOverlap, kByOrigin };
 
+// Pens this many pixels apart, or nearer, draw one glyph twice...
+constexpr int kSameOrigin = 1;
+// ...when they are also nearer than this share of the glyph's advance: the rounded pens of neighbours in type of a
+// point or two ("ll" of "will") lie one pixel apart too, while a glyph drawn twice is drawn at one place whatever its
+// size.
+constexpr int kOverprintAdvanceShare = 4;
+
+bool PensAtOnePlace(const LETTER& a, const LETTER& b, int apart) {
+  const int advance = IsVertical(a) ? std::min(a.height, b.height) : std::min(a.width, b.width);
+  return apart <= kSameOrigin && kOverprintAdvanceShare * apart < advance;
+}
+
 Overprint FindOverprint(const ParseContext& context, const LETTER& earlier, const LETTER& later) {
   if (!SameGlyph(context, earlier, later)) return Overprint::kNone;
   constexpr int kSizeTolerance = 10;
@@ -329,12 +341,9 @@ Overprint FindOverprint(const ParseContext& context, const LETTER& earlier, cons
   }
   const uint32_t a = context.Ext(earlier).origin;
   const uint32_t b = context.Ext(later).origin;
-  constexpr int kSameOrigin = 1;
-  if (a != 0 && b != 0 && std::abs(int(a >> 16) - int(b >> 16)) <= kSameOrigin &&
-      std::abs(int(a & 0xFFFF) - int(b & 0xFFFF)) <= kSameOrigin) {
-    return Overprint::kByOrigin;
-  }
-  return Overprint::kNone;
+  if (a == 0 || b == 0) return Overprint::kNone;
+  const int apart = std::max(std::abs(int(a >> 16) - int(b >> 16)), std::abs(int(a & 0xFFFF) - int(b & 0xFFFF)));
+  return PensAtOnePlace(earlier, later, apart) ? Overprint::kByOrigin : Overprint::kNone;
 }
 
 // The later letter takes the earlier one's place, with both boxes and both ends.

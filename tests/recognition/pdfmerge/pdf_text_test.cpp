@@ -410,36 +410,61 @@ TEST_F(PdfText, WordsBeforeAFootnoteMarkStayWhole) {
 // font, whose letter boxes then stand taller than the lines of single-spaced text, so that the first line of the right
 // column, higher on the page, touched the last line of the left one and ran on from it in the text layer. The text of
 // the page is known, paragraph after paragraph.
-TEST_F(PdfText, ShortOfficeColumnsComeOutOneAfterTheOther) {
-  const std::vector<std::string> above = {
-      "The parish council publishes this short note on the state of the village green every spring."};
-  const std::vector<std::string> columns = {
-      "The old oak near the pond was found to be hollow and will be made safe in June.",
-      "New benches have been ordered for the path along the stream, and the broken gate by the school will be mended "
-      "in May."};
-  const std::vector<std::string> below = {
-      "Anyone who would like to help with the planting of the new hedge should write to the clerk before the end of "
-      "April."};
-  std::string text, truth;
-  const auto add = [&](const std::vector<std::string>& paragraphs) {
-    for (const std::string& paragraph : paragraphs) {
-      text += R"(<text:p text:style-name="Body">)" + paragraph + "</text:p>\n";
-      truth += paragraph + " ";
-    }
+// Two columns of an office page between paragraphs across the page: short ones with a wide gutter, and justified
+// ones with a gutter narrower than twice the word gaps of their most stretched lines.
+TEST_F(PdfText, OfficeColumnsComeOutOneAfterTheOther) {
+  struct Case {
+    const char* gap;
+    const char* paragraph;
+    std::vector<std::string> above, columns, below;
   };
-  add(above);
-  text += R"(<text:section text:style-name="Columns" text:name="Columns">)";
-  add(columns);
-  text += "</text:section>\n";
-  add(below);
-  folder_.Write("columns.fodt", OfficeDocument(R"(<style:style style:name="Columns" style:family="section">
-<style:section-properties><style:columns fo:column-count="2" fo:column-gap="1cm"/></style:section-properties></style:style>
-<style:style style:name="Body" style:family="paragraph"><style:text-properties fo:font-size="11pt" style:font-name="Serif"/>
-</style:style>
+  const std::vector<Case> cases = {
+      {"1cm",
+       "",
+       {"The parish council publishes this short note on the state of the village green every spring."},
+       {"The old oak near the pond was found to be hollow and will be made safe in June.",
+        "New benches have been ordered for the path along the stream, and the broken gate by the school will be "
+        "mended in May."},
+       {"Anyone who would like to help with the planting of the new hedge should write to the clerk before the end "
+        "of April."}},
+      {"0.3cm",
+       R"( fo:text-align="justify")",
+       {"The annual report of the harbour board sets out what was done in the past year and what remains for the "
+        "next one to do, over more than one line of text."},
+       {"The river rose slowly during the night and by morning the lower fields were under water. Farmers moved "
+        "their cattle to the hills before noon, and the road to the mill was closed until the evening.",
+        "In the town the council met to discuss the new bridge, which is expected to open next spring if the "
+        "weather allows the builders to work through the winter months without long breaks.",
+        "The school library received a gift of four hundred books from a family that left the valley many years "
+        "ago and now lives abroad."},
+       {"This last paragraph runs across the whole width of the page, below both of the columns, and ends the "
+        "article for today in a second line."}},
+  };
+  for (const Case& page : cases) {
+    std::string text, truth;
+    const auto add = [&](const std::vector<std::string>& paragraphs) {
+      for (const std::string& paragraph : paragraphs) {
+        text += R"(<text:p text:style-name="Body">)" + paragraph + "</text:p>\n";
+        truth += paragraph + " ";
+      }
+    };
+    add(page.above);
+    text += R"(<text:section text:style-name="Columns" text:name="Columns">)";
+    add(page.columns);
+    text += "</text:section>\n";
+    add(page.below);
+    folder_.Write("columns.fodt",
+                  OfficeDocument(std::string(R"(<style:style style:name="Columns" style:family="section">
+<style:section-properties><style:columns fo:column-count="2" fo:column-gap=")") +
+                                     page.gap + R"("/></style:section-properties></style:style>
+<style:style style:name="Body" style:family="paragraph"><style:paragraph-properties)" +
+                                     page.paragraph + R"(/>
+<style:text-properties fo:font-size="11pt" style:font-name="Serif"/></style:style>
 )",
-                                               text));
-  ConvertWithOffice("columns.fodt");
-  EXPECT_EQ(Words(Recognise("columns.pdf")), Words(truth));
+                                 text));
+    ConvertWithOffice("columns.fodt");
+    EXPECT_EQ(Words(Recognise("columns.pdf")), Words(truth)) << page.gap;
+  }
 }
 
 // A line turned to read upward between two paragraphs, as pdflatex sets it: its words stand apart by their places
@@ -1648,6 +1673,50 @@ TEST_F(PdfText, DoubleLettersOfAFaceSlantedByTheBrowserStayDouble) {
   const std::vector<std::string> theirs = Words(Shell("pdftotext office.pdf -"));
   ASSERT_THAT(theirs, testing::Contains("hollow"));
   ExpectWordsOnBothRoads("office.pdf", theirs);
+}
+
+// Fine print of one point and a half and of one point, from three producers. The pens of neighbours such as the "ll"
+// of "will" lie a pixel apart, which once folded them into one letter as a glyph drawn twice. Lines of one point are
+// too small for the image's zoning to tell from a picture, and for recognition to read more than a few specks of
+// them: either once lost the whole page.
+constexpr std::string_view kFinePrint = R"(import subprocess, sys, cairo
+from reportlab.pdfgen import canvas
+lines = ["The committee will meet all week to discuss the full account of the village hall.",
+         "Three small boxes of apples and a barrel of cider were carried off the ferry.",
+         "Bookkeeping errors happen; the letters need correcting soon.", "See", "Address: 11 Mill Street", "Off"]
+size = float(sys.argv[1])
+name = sys.argv[2]
+at = [(72, 80 + size * 1.3 * k, t) for k, t in enumerate(lines)]
+ps = ["%!PS", "/Times-Roman findfont %g scalefont setfont" % size]
+ps += ["%g %g moveto (%s) show" % (x, 792 - y, t) for x, y, t in at] + ["showpage"]
+open(name + "_gs.ps", "w").write("\n".join(ps) + "\n")
+subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=pdfwrite", "-sOutputFile=" + name + "_gs.pdf",
+                name + "_gs.ps"], check=True)
+c = canvas.Canvas(name + "_rl.pdf", pagesize=(612, 792))
+c.setFont("Helvetica", size)
+for x, y, t in at: c.drawString(x, 792 - y, t)
+c.save()
+surface = cairo.PDFSurface(name + "_ca.pdf", 612, 792)
+cr = cairo.Context(surface)
+cr.select_font_face("DejaVu Sans")
+cr.set_font_size(size)
+for x, y, t in at:
+    cr.move_to(x, y)
+    cr.show_text(t)
+surface.finish()
+)";
+
+TEST_F(PdfText, FinePrintComesOutWithItsDoubleLetters) {
+  folder_.Write("fine.py", kFinePrint);
+  Shell("/usr/bin/python3 fine.py 1.5 mid && /usr/bin/python3 fine.py 1 least");
+  const std::vector<std::string> expected = Words(
+      "The committee will meet all week to discuss the full account of the village hall. Three small boxes of "
+      "apples and a barrel of cider were carried off the ferry. Bookkeeping errors happen; the letters need "
+      "correcting soon. See Address: 11 Mill Street Off");
+  for (const char* pdf : {"mid_gs.pdf", "mid_rl.pdf", "mid_ca.pdf", "least_gs.pdf", "least_rl.pdf", "least_ca.pdf"}) {
+    ASSERT_EQ(Words(Shell(std::string("pdftotext ") + pdf + " -")), expected) << pdf;
+    EXPECT_EQ(Words(Recognise(pdf)), expected) << pdf;
+  }
 }
 
 // A browser draws a small capital as a smaller capital and states the small letter in a marked span: the
