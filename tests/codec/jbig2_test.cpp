@@ -875,6 +875,49 @@ TEST(Jbig2Symbols, ClaimedRecordsTakeNoMemory) {
   }
 }
 
+// Dictionaries that import another one again and again, 280 times on each of three levels, hold 66 million records
+// that take no memory, and a text region finds each of them: record i of the last one is symbol i mod 3.
+TEST(Jbig2Symbols, ImportedAgainAndAgainTakeNoMemory) {
+  constexpr uint32_t kReferences = 280;
+  constexpr int kLevels = 3;
+  std::mt19937 random(7);
+  const std::vector<Bitmap> symbols = {RandomSymbol(5, 7, random), RandomSymbol(9, 7, random),
+                                       RandomSymbol(3, 10, random)};
+  StreamWriter writer;
+  writer.PageInfo(40, 40);
+  uint32_t level = writer.Raw(kSymbolDictionary, SymbolDictionaryData(symbols, false), {}, true);
+  uint32_t count = 3;
+  for (int i = 0; i < kLevels; ++i) {
+    count *= kReferences;
+    // An arithmetic dictionary of no symbols of its own that exports every symbol it imports.
+    Bytes again;
+    PutU16(again, 0x0000);
+    for (const int8_t at : {3, -1, -3, -1, 2, -2, -2, -2}) again.push_back(static_cast<uint8_t>(at));
+    PutU32(again, count);
+    PutU32(again, 0);
+    Bytes coded;
+    MqEncoder mq(&coded);
+    IntEncoder runs(mq);
+    runs.Encode(0);
+    runs.Encode(static_cast<int32_t>(count));
+    mq.Flush();
+    again.insert(again.end(), coded.begin(), coded.end());
+    level = writer.Raw(kSymbolDictionary, again, std::vector<uint32_t>(kReferences, level), true);
+  }
+  const std::vector<Placement> placements = {{count - 1, 2, 1}, {count / 2 + 1, 20, 5}, {3 * 1000 + 1, 10, 22}};
+  Bitmap truth = MakeBitmap(40, 40);
+  for (const Placement& placement : placements) {
+    DgpBlat_blitPackedOp(truth, symbols[placement.symbol % 3], placement.x, placement.y, RasterOp::kOr);
+  }
+  writer.Raw(kImmediateText, TextRegionData(40, 40, count, placements, false, false), {level});
+  writer.EndOfPage();
+  const uint64_t before = PeakMemory();
+  Bitmap page;
+  ASSERT_EQ(DecodeStream(writer.Stream(), &page), kOk);
+  EXPECT_LT(PeakMemory() - before, uint64_t{64} << 20);
+  EXPECT_TRUE(page == truth);
+}
+
 // Pattern dictionaries of every template and MMR, and grids of every template.
 TEST(Jbig2Halftone, OutsideDecoderDrawsTheGrid) {
   std::mt19937 random(13);
