@@ -918,6 +918,27 @@ TEST(Jbig2Symbols, ImportedAgainAndAgainTakeNoMemory) {
   EXPECT_TRUE(page == truth);
 }
 
+// A pattern dictionary of 65536 white patterns of 128 x 128, MMR-coded in a few bytes, takes the memory of its
+// collective bitmap once: its patterns are not copied out of it. (Copying them doubled that.)
+TEST(Jbig2Halftone, ManyPatternsTakeTheirBitmapOnce) {
+  constexpr uint32_t kCount = 65536, kSide = 128;
+  Bytes dictionary = {0x01, kSide, kSide};  // MMR
+  PutU32(dictionary, kCount - 1);
+  // Each row white like the one above: one vertical code of no offset, a single bit.
+  dictionary.insert(dictionary.end(), kSide / 8, 0xFF);
+  StreamWriter writer;
+  writer.PageInfo(4, 4);
+  writer.Raw(kPatternDictionary, dictionary, {}, true);
+  writer.EndOfPage();
+  // The bitmap, and the MMR decoder's two rows of changing elements, one word a pixel.
+  const uint64_t collective_bytes = uint64_t{kCount} * kSide / 8 * kSide + uint64_t{kCount} * kSide * 8;
+  const uint64_t before = PeakMemory();
+  Bitmap page;
+  ASSERT_EQ(DecodeStream(writer.Stream(), &page), kOk);
+  EXPECT_LT(PeakMemory() - before, collective_bytes + (uint64_t{32} << 20));
+  EXPECT_TRUE(page == MakeBitmap(4, 4));
+}
+
 // Pattern dictionaries of every template and MMR, and grids of every template.
 TEST(Jbig2Halftone, OutsideDecoderDrawsTheGrid) {
   std::mt19937 random(13);
