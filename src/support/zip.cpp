@@ -15,6 +15,10 @@ namespace {
 
 constexpr size_t kChunkBytes = 64 * 1024;
 constexpr size_t kMaxMemberBytes = size_t{1} << 30;
+// A member may unpack to this much whatever it packs to, and beyond it to this many times its packed bytes: text,
+// tables and pages pack far less tightly, while a member that claims more is a zip bomb.
+constexpr uint64_t kAlwaysUnpackedBytes = uint64_t{16} << 20;
+constexpr uint64_t kMostUnpackedPerPackedByte = 256;
 
 using Archive = std::unique_ptr<zip_t, decltype(&zip_discard)>;
 
@@ -58,6 +62,20 @@ std::optional<Bytes> Unpack(const std::string& archive, const std::string& membe
   if (!password.empty()) zip_set_default_password(zip.get(), password.c_str());
   const std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(zip_fopen(zip.get(), member.c_str(), 0), zip_fclose);
   if (!file) return std::nullopt;
+  zip_stat_t stated;
+  zip_stat_init(&stated);
+  if (zip_stat(zip.get(), member.c_str(), 0, &stated) != 0 || !(stated.valid & ZIP_STAT_SIZE) ||
+      !(stated.valid & ZIP_STAT_COMP_SIZE)) {
+    return std::nullopt;
+  }
+  // A member unpacks to no more than it states, and a whole one states no more than its packed bytes can hold.
+  if (whole && stated.size > kAlwaysUnpackedBytes && stated.size / kMostUnpackedPerPackedByte > stated.comp_size) {
+    return std::nullopt;
+  }
+  if (stated.size < limit) {
+    limit = static_cast<size_t>(stated.size);
+    whole = true;
+  }
 
   // The size that the archive states is not trusted: the buffer grows with what really comes out.
   for (Bytes content; content.size() <= limit;) {

@@ -875,6 +875,70 @@ TEST(Jbig2Symbols, ClaimedRecordsTakeNoMemory) {
   }
 }
 
+// Dictionaries that import another one again and again, 280 times on each of three levels, hold 66 million records
+// that take no memory, and a text region finds each of them: record i of the last one is symbol i mod 3.
+TEST(Jbig2Symbols, ImportedAgainAndAgainTakeNoMemory) {
+  constexpr uint32_t kReferences = 280;
+  constexpr int kLevels = 3;
+  std::mt19937 random(7);
+  const std::vector<Bitmap> symbols = {RandomSymbol(5, 7, random), RandomSymbol(9, 7, random),
+                                       RandomSymbol(3, 10, random)};
+  StreamWriter writer;
+  writer.PageInfo(40, 40);
+  uint32_t level = writer.Raw(kSymbolDictionary, SymbolDictionaryData(symbols, false), {}, true);
+  uint32_t count = 3;
+  for (int i = 0; i < kLevels; ++i) {
+    count *= kReferences;
+    // An arithmetic dictionary of no symbols of its own that exports every symbol it imports.
+    Bytes again;
+    PutU16(again, 0x0000);
+    for (const int8_t at : {3, -1, -3, -1, 2, -2, -2, -2}) again.push_back(static_cast<uint8_t>(at));
+    PutU32(again, count);
+    PutU32(again, 0);
+    Bytes coded;
+    MqEncoder mq(&coded);
+    IntEncoder runs(mq);
+    runs.Encode(0);
+    runs.Encode(static_cast<int32_t>(count));
+    mq.Flush();
+    again.insert(again.end(), coded.begin(), coded.end());
+    level = writer.Raw(kSymbolDictionary, again, std::vector<uint32_t>(kReferences, level), true);
+  }
+  const std::vector<Placement> placements = {{count - 1, 2, 1}, {count / 2 + 1, 20, 5}, {3 * 1000 + 1, 10, 22}};
+  Bitmap truth = MakeBitmap(40, 40);
+  for (const Placement& placement : placements) {
+    DgpBlat_blitPackedOp(truth, symbols[placement.symbol % 3], placement.x, placement.y, RasterOp::kOr);
+  }
+  writer.Raw(kImmediateText, TextRegionData(40, 40, count, placements, false, false), {level});
+  writer.EndOfPage();
+  const uint64_t before = PeakMemory();
+  Bitmap page;
+  ASSERT_EQ(DecodeStream(writer.Stream(), &page), kOk);
+  EXPECT_LT(PeakMemory() - before, uint64_t{64} << 20);
+  EXPECT_TRUE(page == truth);
+}
+
+// A pattern dictionary of 65536 white patterns of 128 x 128, MMR-coded in a few bytes, takes the memory of its
+// collective bitmap once: its patterns are not copied out of it. (Copying them doubled that.)
+TEST(Jbig2Halftone, ManyPatternsTakeTheirBitmapOnce) {
+  constexpr uint32_t kCount = 65536, kSide = 128;
+  Bytes dictionary = {0x01, kSide, kSide};  // MMR
+  PutU32(dictionary, kCount - 1);
+  // Each row white like the one above: one vertical code of no offset, a single bit.
+  dictionary.insert(dictionary.end(), kSide / 8, 0xFF);
+  StreamWriter writer;
+  writer.PageInfo(4, 4);
+  writer.Raw(kPatternDictionary, dictionary, {}, true);
+  writer.EndOfPage();
+  // The bitmap, and the MMR decoder's two rows of changing elements, one word a pixel.
+  const uint64_t collective_bytes = uint64_t{kCount} * kSide / 8 * kSide + uint64_t{kCount} * kSide * 8;
+  const uint64_t before = PeakMemory();
+  Bitmap page;
+  ASSERT_EQ(DecodeStream(writer.Stream(), &page), kOk);
+  EXPECT_LT(PeakMemory() - before, collective_bytes + (uint64_t{32} << 20));
+  EXPECT_TRUE(page == MakeBitmap(4, 4));
+}
+
 // Pattern dictionaries of every template and MMR, and grids of every template.
 TEST(Jbig2Halftone, OutsideDecoderDrawsTheGrid) {
   std::mt19937 random(13);

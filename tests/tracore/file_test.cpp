@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -135,6 +136,63 @@ with zipfile.ZipFile("set.zip", "w", zipfile.ZIP_DEFLATED) as z:
   EXPECT_EQ(ReadFileStart(folder.Path("set.zip/missing.txt"), 10, &content), FILE_NOTFOUND_ERR);
   EXPECT_EQ(ReadFileStart(folder.Path("missing.txt"), 10, &content), FILE_NOTFOUND_ERR);
   EXPECT_EQ(content, "");
+}
+
+// The peak memory of the process so far, in bytes.
+uint64_t PeakMemory() {
+  rusage usage = {};
+  getrusage(RUSAGE_SELF, &usage);
+  return uint64_t(usage.ru_maxrss) * 1024;
+}
+
+// A zip bomb costs little memory: a member that packs 300 MB of zeros into a few hundred kilobytes is refused, and so
+// is one that states a small size and holds more. Large members of real content, as the library writes them, are
+// read back whole.
+TEST(File, RefusesZipBombsAndReadsLargeMembers) {
+  const test::TempFolder folder;
+  folder.Write("make.py", R"(
+import zipfile, zlib
+with zipfile.ZipFile("bomb.zip", "w", zipfile.ZIP_DEFLATED) as z:
+    with z.open("Settings.sts", "w", force_zip64=True) as member:
+        for _ in range(300):
+            member.write(bytes(1 << 20))
+    z.writestr("small.txt", "small" * 1000)
+# A member that states 5000 bytes and unpacks to 50 MB.
+liar = bytearray(zlib.compress(bytes(50 << 20))[2:-4])
+with zipfile.ZipFile("liar.zip", "w", zipfile.ZIP_STORED) as z:
+    z.writestr("profile.prf", b"x" * len(liar))
+data = bytearray(open("liar.zip", "rb").read())
+local = data.find(b"PK\x03\x04")
+central = data.find(b"PK\x01\x02")
+data[local + 8:local + 10] = (8).to_bytes(2, "little")
+data[local + 22:local + 26] = (5000).to_bytes(4, "little")
+data[central + 10:central + 12] = (8).to_bytes(2, "little")
+data[central + 24:central + 28] = (5000).to_bytes(4, "little")
+name = local + 30 + len("profile.prf")
+data[name:name + len(liar)] = liar
+import binascii
+crc = binascii.crc32(bytes(5000)).to_bytes(4, "little")
+data[local + 14:local + 18] = crc
+data[central + 16:central + 20] = crc
+open("liar.zip", "wb").write(data)
+)");
+  ASSERT_TRUE(test::RunProgram("python3 make.py", folder.Path()).Succeeded());
+  const uint64_t before = PeakMemory();
+  for (const char* bomb : {"bomb.zip/Settings.sts", "liar.zip/profile.prf"})
+    EXPECT_TRUE(ContentOf(folder.Path(bomb)) == "<unreadable>") << bomb;
+  EXPECT_LT(PeakMemory() - before, uint64_t{32} << 20);
+  EXPECT_EQ(ContentOf(folder.Path("bomb.zip/small.txt")).size(), 5000u);
+
+  // A word list of three million entries, and a member of sixteen megabytes that packs as tightly as can be.
+  std::string words;
+  for (uint32_t i = 0; i < 3'000'000; ++i) words += "word" + std::to_string(i * 7919 % 1'000'003) + " 1 0\n";
+  const std::string zeros(16 << 20, '\0');
+  const std::string archive = folder.Path("export.zip");
+  for (const std::string* content : std::initializer_list<const std::string*>{&words, &zeros}) {
+    const std::string member = content == &words ? "masterwords.lst2" : "zeros.bin";
+    ASSERT_EQ(AddZipMember(archive, member, BytesOf(*content)), REC_OK);
+    EXPECT_TRUE(ContentOf(archive + "/" + member) == *content) << member;
+  }
 }
 
 TEST(ZlibStream, RefusesDamageAndExcess) {

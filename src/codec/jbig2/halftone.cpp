@@ -1,4 +1,7 @@
 // Pattern dictionaries and halftone regions: a grid of patterns chosen by a gray-scale value per cell.
+#include <optional>
+#include <vector>
+
 #include "codec/jbig2/integer_coding.h"
 #include "codec/jbig2/segment.h"
 
@@ -88,11 +91,8 @@ int jb2DecodeHTDict(JB2File& file, DataSource& source, Segment& segment) {
   auto dictionary = std::make_shared<PatternDictionary>();
   dictionary->width = width;
   dictionary->height = height;
-  dictionary->patterns.resize(count);
-  for (uint64_t i = 0; i < count; ++i) {
-    JB2_TRY(file.reporter, kDictionary,
-            extractColumns(collective, static_cast<uint32_t>(i * width), width, &dictionary->patterns[i]));
-  }
+  dictionary->count = static_cast<uint32_t>(count);
+  dictionary->collective = std::move(collective);
   segment.data = std::shared_ptr<const PatternDictionary>(std::move(dictionary));
   return kOk;
 }
@@ -141,7 +141,7 @@ int jb2DecodeHTReg(JB2File& file, DataSource& source, Segment& segment, Referred
     segment.data = std::move(region);
     return kOk;
   }
-  const uint32_t planes = ceillog2(region.patterns->patterns.size());
+  const uint32_t planes = ceillog2(region.patterns->count);
   if (planes > kMostPlanes) return file.Fail(kBadStream, kPlanes, "unimplemented number of planes");
   std::vector<Bitmap> bits(planes);
   for (Bitmap& plane : bits)
@@ -213,15 +213,22 @@ int jb2RenderHTReg(JB2File& file, Segment& segment) {
   Bitmap bitmap;
   JB2_TRY(file.reporter, kWhere, Bitmap::Create(segment.region.width, segment.region.height, &bitmap));
   if (region.default_pixel) bitmap.FillOnes();
-  const auto& patterns = region.patterns->patterns;
+  const PatternDictionary& patterns = *region.patterns;
+  std::vector<std::optional<Bitmap>> cut(patterns.count);
   const uint32_t rows = region.grid_width == 0 ? 0 : region.grid_height;
   for (uint32_t m = 0; m < rows; ++m) {
     for (uint32_t n = 0; n < region.grid_width; ++n) {
       const uint16_t index = region.gray[size_t{m} * region.grid_width + n];
-      if (index >= patterns.size()) return file.Fail(kBadStream, kWhere, "bad halftone index");
+      if (index >= patterns.count) return file.Fail(kBadStream, kWhere, "bad halftone index");
+      if (!cut[index]) {
+        Bitmap pattern;
+        JB2_TRY(file.reporter, kWhere,
+                extractColumns(patterns.collective, uint32_t{index} * patterns.width, patterns.width, &pattern));
+        cut[index] = std::move(pattern);
+      }
       int64_t x = 0, y = 0;
       CellPosition(region, m, n, &x, &y);
-      DgpBlat_blitPackedOp(bitmap, patterns[index], x, y, RasterOpOf(region.op));
+      DgpBlat_blitPackedOp(bitmap, *cut[index], x, y, RasterOpOf(region.op));
     }
   }
   segment.bitmap = std::move(bitmap);

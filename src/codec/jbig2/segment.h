@@ -98,9 +98,12 @@ struct TextRegion {
   uint8_t default_pixel = 0;
 };
 
+// The patterns side by side in one bitmap, as they are coded: a halftone region cuts out those that it draws, so that
+// a dictionary of many patterns takes no more memory than its bitmap.
 struct PatternDictionary {
   uint32_t width = 0, height = 0;
-  std::vector<Bitmap> patterns;
+  uint32_t count = 0;
+  Bitmap collective;
 };
 
 struct HalftoneRegion {
