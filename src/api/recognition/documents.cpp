@@ -32,7 +32,7 @@ RECERR Convert(const HPAGE* pages, int count, IMAGEINDEX ii, const char* name) {
 // Whether every page must hold image `ii` before the document is written. The text forms use no image, and GT XML
 // takes no image index. The XML, ALTO and hOCR writers describe the original image by the size and resolution that
 // the page keeps of it, so a page that dropped its original when it was deskewed is still written in the original's
-// coordinates, as the call without an image index writes it. A PDF carries the pixels of the image itself.
+// coordinates, which ALTO and hOCR take when no image is named. A PDF carries the pixels of the image itself.
 bool NeedsImage(IMAGEINDEX ii) {
   switch (sts_DTxtDirectTxtFormat.As<DTXTOUTPUTFORMATS>()) {
     case DTXT_TXTS:
