@@ -161,12 +161,14 @@ TEST_F(XmlOutput, TheSchemaWriterDescribesFormattedDocuments) {
 }
 
 // A page that lacks the image whose coordinates a document is to take is refused for the formats that describe that
-// image, and still written as text.
+// image, and still written as text. The original is described by what the page keeps of it; only a PDF, which
+// carries it, needs its pixels.
 TEST_F(XmlOutput, AnImageThatThePageLacksIsRefused) {
   const HPAGE handle = page_->Handle();
   for (const IMAGEINDEX ii : {II_ORIGINAL, II_CURRENT, II_BW}) {
     std::unique_ptr<CImage> image = page_->Detach(ii);
     for (const DTXTOUTPUTFORMATS format : {DTXT_ALTO, DTXT_PDFIOT}) {
+      if (ii == II_ORIGINAL && format == DTXT_ALTO) continue;
       ASSERT_EQ(kRecSetDTXTFormat(0, format), REC_OK);
       EXPECT_EQ(kRecConvert2DTXTExU8(0, &handle, 1, ii, folder_.Path("out").c_str()), IMG_NOIMAGE_ERR) << ii;
       // A null entry further on is refused first, before any page's image is looked at.

@@ -29,10 +29,22 @@ RECERR Convert(const HPAGE* pages, int count, IMAGEINDEX ii, const char* name) {
   return DoConvert2DTXT(pages, count, ii, path.c_str());
 }
 
+// Whether every page must hold image `ii` before the document is written. The text forms use no image, and GT XML
+// takes no image index. The XML, ALTO and hOCR writers describe the original image by the size and resolution that
+// the page keeps of it, so a page that dropped its original when it was deskewed is still written in the original's
+// coordinates, which ALTO and hOCR take when no image is named. A PDF carries the pixels of the image itself.
 bool NeedsImage(IMAGEINDEX ii) {
-  const auto format = sts_DTxtDirectTxtFormat.As<DTXTOUTPUTFORMATS>();
-  if (format == DTXT_XMLCOORD) return ii != II_ORIGINAL;
-  return format != DTXT_TXTS && format != DTXT_TXTCSV && format != DTXT_TXTF && format != DTXT_BINARY;
+  switch (sts_DTxtDirectTxtFormat.As<DTXTOUTPUTFORMATS>()) {
+    case DTXT_TXTS:
+    case DTXT_TXTCSV:
+    case DTXT_TXTF:
+    case DTXT_BINARY:
+    case DTXT_GTXML: return false;
+    case DTXT_XMLCOORD:
+    case DTXT_ALTO:
+    case DTXT_HOCR: return ii != II_ORIGINAL;
+    default: return true;
+  }
 }
 
 RECERR CheckPage(HPAGE handle, IMAGEINDEX ii) {
