@@ -8,7 +8,9 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "geometry/rect.h"
@@ -268,6 +270,61 @@ TEST_F(Decomposition, AShortJustifiedParagraphWithWideWordGapsIsOneZone) {
     EXPECT_EQ(page->OCRZoneCount(), 1) << points;
     EXPECT_EQ(ShareInZones(*page, painter.Words()), 1.0) << points;
   }
+}
+
+// Two justified columns with a gutter of one em, no wider than a justified word gap, and paragraphs that begin on
+// the same rows in both: the lines beside each other there are level, a line may be split at its wide word gaps, and
+// only the columns above them, reaching to the top of the page, tell the gutter. No zone reaches across the gutter,
+// and the left column is read first.
+TEST_F(Decomposition, JustifiedColumnsWhoseParagraphsBeginOnOneRowAreReadApart) {
+  constexpr int kDpi = 300, kTop = 180, kLeft = 140, kColumn = 1116, kPitch = 52;
+  constexpr double kPoints = 11;
+  constexpr int kGutter = static_cast<int>(kPoints * kDpi / 72);
+  // The number of lines of the paragraphs that begin on one row, in the left and in the right column.
+  constexpr std::array<std::array<int, 2>, 5> kParagraphLines{{{7, 7}, {2, 2}, {4, 3}, {3, 3}, {2, 4}}};
+  const TextStyle style{.font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", .points = kPoints};
+  PagePainter painter = PagePainter::A4(kDpi);
+  std::istringstream prose(Prose(1200, 7));
+  const std::vector<std::string> text{std::istream_iterator<std::string>(prose), {}};
+  size_t next_word = 0, first_right_word = 0;
+  for (const int column : {0, 1}) {
+    if (column == 1) first_right_word = painter.Words().size();
+    const int left = kLeft + column * (kColumn + kGutter);
+    int row = kTop;
+    for (const std::array<int, 2>& counts : kParagraphLines) {
+      for (int line = 0; line < counts[column]; ++line) {
+        // As many words as fit with a normal space, then spread over the measure unless it is the last line.
+        std::vector<std::string> words;
+        int ink = 0;
+        const int space = painter.TextWidth(" ", style);
+        for (; next_word < text.size(); ++next_word) {
+          const int width = painter.TextWidth(text[next_word], style);
+          if (!words.empty() && ink + width + space * std::ssize(words) > kColumn) break;
+          words.push_back(text[next_word]);
+          ink += width;
+        }
+        const bool last = line == counts[column] - 1;
+        const int gap = last ? space : (kColumn - ink) / std::max<int>(1, std::ssize(words) - 1);
+        int x = left;
+        for (const std::string& each : words) {
+          painter.Line(x, row + line * kPitch, each, style);
+          x += painter.TextWidth(each, style) + gap;
+        }
+      }
+      row += std::ranges::max(counts) * kPitch + kGutter;
+    }
+  }
+  const auto page = Zoned(painter);
+  EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
+  for (const auto& zone : page->OCRZones()) {
+    EXPECT_FALSE(zone->rect.left < kLeft + kColumn && zone->rect.right > kLeft + kColumn + kGutter)
+        << "a zone across the gutter";
+  }
+  std::vector<int> order;
+  for (const DrawnWord& drawn : painter.Words()) order.push_back(ZoneOf(*page, drawn.box));
+  EXPECT_GT(std::ranges::min(std::span(order).subspan(first_right_word)),
+            std::ranges::max(std::span(order).first(first_right_word)))
+      << "a zone of the right column before or among the left one's";
 }
 
 // In a monospaced face the word spaces of consecutive lines can stand one under the other. On a page turned by a

@@ -109,17 +109,22 @@ int DecompBlockAboveClear(const DECOMPSTATE& state, int block) {
   return -1;
 }
 
-bool DecompHasAlignedStackAbove(const DECOMPSTATE& state, int block) {
+bool DecompHasAlignedStackAbove(const DECOMPSTATE& state, int block, StackEdge edge) {
   const RECT& base = state.blocks[block].rect;
+  // Mirrored on the right edge, so that "further out" always means a smaller value.
+  const bool right = edge == StackEdge::kRight;
+  const auto outer = [right](const RECT& rect) { return right ? -rect.right : rect.left; };
   RECT stack = kInvertedRect;
   int current = block;
   do {
     const int above = DecompNearestAbove(state, current);
+    // The top of the page ends a column as well as a gap does; only a fixed block breaks the stack.
+    if (above < 0) break;
     if (!OpenBlock(state, above)) return false;
     const RECT& rect = state.blocks[above].rect;
     if (state.blocks[current].rect.top - rect.bottom > state.unitDiv2) return false;
-    if (rect.left < base.left - state.unitDiv10) return false;
-    if (rect.left <= base.left + state.unitDiv10) stack = BoundingBox(stack, rect);
+    if (outer(rect) < outer(base) - state.unitDiv10) return false;
+    if (outer(rect) <= outer(base) + state.unitDiv10) stack = BoundingBox(stack, rect);
     current = above;
   } while (state.blocks[current].rect.top > base.top - state.unit2x);
   return stack.bottom > base.top - state.unitDiv5 && Height(stack) > state.unit;

@@ -31,8 +31,10 @@ int DecompNearestBelowInBand(const DECOMPSTATE& state, int left, int right, int 
 
 // The first of the nearest blocks upwards that ends above `block`; none when a fixed block is met before.
 int DecompBlockAboveClear(const DECOMPSTATE& state, int block);
-// Whether the block continues a stack of blocks, more than a unit high, that begin at its left edge.
-bool DecompHasAlignedStackAbove(const DECOMPSTATE& state, int block);
+// The edge of a block at which a column's lines line up.
+enum class StackEdge { kLeft, kRight };
+// Whether the block continues a stack of blocks, more than a unit high, that line up with its given edge.
+bool DecompHasAlignedStackAbove(const DECOMPSTATE& state, int block, StackEdge edge = StackEdge::kLeft);
 // Whether the blocks chained to this one through `group` are mere specks, singly and together.
 bool DecompHiddenChainSmall(const DECOMPSTATE& state, int block);
 

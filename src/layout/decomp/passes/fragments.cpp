@@ -201,8 +201,11 @@ void DecompChainLineFragments(DECOMPSTATE& state) {
     const int j = DecompNearestBlock(state, i);
     DECOMPBLOCK* next = OpenBlock(state, j);
     if (!next || next->ruledTable != kChainEnd || !DecompEdgesMatch(state, fragment.rect, next->rect)) continue;
-    // Those would be the last lines of two columns.
-    if (DecompHasAlignedStackAbove(state, i) && DecompHasAlignedStackAbove(state, j)) continue;
+    // Those would be the last lines of two columns. Wide justified word gaps can split the left line, and then
+    // only its right end meets the gutter: its right edge lines up with the column above it.
+    const bool left_column = DecompHasAlignedStackAbove(state, i, StackEdge::kLeft) ||
+                             DecompHasAlignedStackAbove(state, i, StackEdge::kRight);
+    if (left_column && DecompHasAlignedStackAbove(state, j)) continue;
     fragment.scratch = j;
     next->ruledTable = i;
   }

@@ -220,8 +220,12 @@ bool IsWordSpaceBeside(const DECOMPSTATE& state, const RECT& block, const RECT& 
   constexpr int kWidestSpaceNumerator = 5, kWidestSpaceDenominator = 4;
   const RECT space = WhiteBetween(state, block, piece, side);
   const int line = Height(piece);
+  // The cells at the two sides of the space hold the edges of the lines around it, which stand a cell further in or
+  // out from line to line; only ink within them reaches into the space.
+  const int edge = Width(space) > 2 * state.cellW ? state.cellW : 0;
   return kWidestSpaceDenominator * Width(space) <= kWidestSpaceNumerator * line &&
-         DecompScaledRectHasBlack(state, {space.left, block.top - line, space.right, block.bottom + line});
+         DecompScaledRectHasBlack(state,
+                                  {space.left + edge, block.top - line, space.right - edge, block.bottom + line});
 }
 
 }  // namespace
