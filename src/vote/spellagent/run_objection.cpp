@@ -25,6 +25,18 @@ bool CVAgentSpell::replacedAlready(int objIndex) const {
   return std::find(replaced_.begin(), replaced_.end(), objIndex) != replaced_.end();
 }
 
+// Where the boxes of two readings are shifted, a run of one maps to only part of the other's reading of the same
+// letters. Taking X's run in place of A's would then keep letters of A that X's run reads too, or drop letters of X
+// that A's run reads: words would come out twice, or lose letters.
+bool CVAgentSpell::splitsShiftedReading(int aFirst, int aCount, const CVoteRes& x, int xFirst, int xCount,
+                                        uint8_t source) const {
+  const CVoteRes& a = *a_;
+  const Side& aSide = source == kFromC ? ac_ : ab_;
+  const Side& xSide = source == kFromC ? ca_ : ba_;
+  if (unpairedLettersBeside(a, aSide, x, aFirst, aFirst + aCount, objectsRect(x, xFirst, xCount))) return true;
+  return aCount > 0 && unpairedLettersBeside(x, xSide, a, xFirst, xFirst + xCount, objectsRect(a, aFirst, aCount));
+}
+
 bool CVAgentSpell::AddRunObjection(int aFirst, int aCount, int xFirst, int xCount, uint16_t code, uint8_t source) {
   CVoteRes* x = source == kFromC ? c_ : b_;
   if (!x || !a_) return false;
@@ -51,6 +63,8 @@ bool CVAgentSpell::AddRunObjection(int aFirst, int aCount, int xFirst, int xCoun
         return false;
     }
   }
+
+  if (xCount > 0 && splitsShiftedReading(aFirst, aCount, *x, xFirst, xCount, source)) return false;
 
   if (aCount == 0) {
     if (xCount < 1) {

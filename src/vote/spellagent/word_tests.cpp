@@ -88,6 +88,23 @@ SpellBox objectsRect(const CVoteRes& res, int first, int n) {
   return box;
 }
 
+bool unpairedLettersBeside(const CVoteRes& res, const Side& side, const CVoteRes& other, int first, int end,
+                           const SpellBox& box) {
+  // A letter linked to nothing but spaces of the other reading has met no letter of it; spaces are stepped over.
+  auto unpaired = [&](int i) {
+    if (isLoneSpace(res, i)) return true;
+    for (int k = 0; k < side.linkCount(i); ++k)
+      if (!isLoneSpace(other, side.link(i, k))) return false;
+    return true;
+  };
+  auto meetsBox = [&](int i) { return !isLoneSpace(res, i) && objectsRect(res, i, 1).meets(box); };
+  for (int i = std::max(end, 0); i < count(res) && !endsLine(res, i - 1) && unpaired(i); ++i)
+    if (meetsBox(i)) return true;
+  for (int i = std::min(first, count(res)) - 1; i >= 0 && !endsLine(res, i) && unpaired(i); --i)
+    if (meetsBox(i)) return true;
+  return false;
+}
+
 bool isEnglishStopWord(std::u16string_view word) {
   return std::find(kEnglishStopWords.begin(), kEnglishStopWords.end(), word) != kEnglishStopWords.end();
 }

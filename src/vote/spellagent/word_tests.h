@@ -20,6 +20,12 @@ struct SpellBox {
 // The union of the rectangles of `count` objects from `first`; empty when none lies inside the result.
 SpellBox objectsRect(const CVoteRes& res, int first, int count);
 
+// Whether res holds, next to its run [first, end) on its line, objects other than spaces that meet `box` and are
+// linked to no letter of the other result. Where the boxes of two readings are shifted, a run of one maps to only
+// part of the other's reading of the same letters, and the rest of that reading is unmatched or paired with spaces.
+bool unpairedLettersBeside(const CVoteRes& res, const spellagent::Side& side, const CVoteRes& other, int first, int end,
+                           const SpellBox& box);
+
 bool isEnglishStopWord(std::u16string_view word);
 
 // Whether a word stands between capitalised words (a title), stop words in between skipped. Reports through

@@ -404,6 +404,49 @@ TEST(SpellAgent, ZeltoFirstSpaceJudgedByBothOtherReadings) {
   }
 }
 
+// Readings that differ only by a space, each laid out at its own pitch, so that the letters after the space lie half a
+// pitch apart and are partly unlinked or linked to spaces. Whatever the vote makes of the space, it takes every letter
+// once: no word comes out twice and none loses a letter.
+TEST(SpellAgent, ShiftedReadingsTakeEachLetterOnce) {
+  constexpr int kEngineZelto = 15;
+  const std::vector<std::vector<std::u16string_view>> cases = {
+      // A word of the other readings that lies on the first reading's own, unlinked word.
+      {u"one \"Etchmiatzin \" two three", u"one \"Etchmiatzin\" two three", u"one \"Etchmiatzin\" two three"},
+      {u"one \"Etchmiatzin\" two three", u"one \"Etchmiatzin \" two three", u"one \"Etchmiatzin\" two three"},
+      {u"o x dog", u"ox dog"},
+      {u"ox dog", u"o x dog"},
+      // A word of A replaced by the other reading's run, which holds only part of its letters.
+      {u"mail word write word tod ay", u"mail word write word today"},
+      {u"ox dog", u"o x dog", u"o x dog"},
+      {u"fox\" dog", u"fox \" dog", u"fox \" dog"},
+      // A letter of A that B and C read beside it is no speck.
+      {u"x y d", u"xy d", u"xy d"},
+      {u"fox \" a", u"fox\" a", u"fox\" a"},
+  };
+  auto letters = [](std::u16string_view text) {
+    std::string out;
+    for (char16_t code : text)
+      if (code != u' ') out += code < 0x80 ? static_cast<char>(code) : '?';
+    return out;
+  };
+  for (const std::vector<std::u16string_view>& readings : cases) {
+    SpellAgentCase vote(kWords);
+    const int modules[] = {kEngineZelto, kEngineSumbrak, kEngineTnd};
+    std::vector<CLetterCont> inputs;
+    for (size_t k = 0; k < readings.size(); ++k) {
+      LetterLines lines(modules[k]);
+      lines.Line(readings[k]);
+      inputs.push_back(lines.Letters());
+    }
+    CLetterCont voted;
+    if (inputs.size() == 2)
+      ASSERT_EQ(VoteUltoA(&voted, vote.page(), vote.check(), &inputs[0], &inputs[1]), REC_OK);
+    else
+      ASSERT_EQ(VoteUltoB(&voted, vote.page(), vote.check(), &inputs[0], &inputs[1], &inputs[2]), REC_OK);
+    EXPECT_EQ(letters(Text(voted)), letters(readings[0])) << Utf8(Text(voted));
+  }
+}
+
 // The same readings with the roles turned: where A already reads the right text and B the damaged one, A stays.
 TEST(SpellAgent, RightReadingsOfAAreKept) {
   const std::pair<std::u16string_view, std::u16string_view> cases[] = {
