@@ -33,7 +33,10 @@ bool CVAgentSpell::splitsShiftedReading(int aFirst, int aCount, const CVoteRes& 
   const CVoteRes& a = *a_;
   const Side& aSide = source == kFromC ? ac_ : ab_;
   const Side& xSide = source == kFromC ? ca_ : ba_;
-  if (unpairedLettersBeside(a, aSide, x, aFirst, aFirst + aCount, objectsRect(x, xFirst, xCount))) return true;
+  // An insertion where a rule has just deleted A's objects completes a replacement; refusing it now would lose them.
+  if (aCount == 0 && (replacedAlready(aFirst) || replacedAlready(aFirst - 1))) return false;
+  if (unpairedLettersBeside(a, aSide, x, aFirst, aFirst + aCount, objectsRect(x, xFirst, xCount), replaced_))
+    return true;
   return aCount > 0 && unpairedLettersBeside(x, xSide, a, xFirst, xFirst + xCount, objectsRect(a, aFirst, aCount));
 }
 
@@ -156,6 +159,8 @@ bool CVAgentSpell::AddSplitRunObjection(int aFirst, int aCount, int xFirst, int 
   const CVoteRes& a = *a_;
   const Side& xToA = source == kFromC ? ca_ : ba_;
   const Side& aToX = source == kFromC ? ac_ : ab_;
+  // Judged before any of A's objects goes: the insertion at the end may not be refused once they are deleted.
+  if (splitsShiftedReading(aFirst, aCount, *x, xFirst, xCount, source)) return true;
   bool savedShape = shapeScoreSwitch_;
   shapeScoreSwitch_ = false;
   int aEnd = aFirst + aCount;
