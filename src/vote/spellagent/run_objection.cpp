@@ -33,10 +33,12 @@ bool CVAgentSpell::splitsShiftedReading(int aFirst, int aCount, const CVoteRes& 
   const CVoteRes& a = *a_;
   const Side& aSide = source == kFromC ? ac_ : ab_;
   const Side& xSide = source == kFromC ? ca_ : ba_;
+  if (!shiftCheck_) return false;
+  const SpellBox xBox = objectsRect(x, xFirst, xCount);
   // An insertion where a rule has just deleted A's objects completes a replacement; refusing it now would lose them.
-  if (aCount == 0 && (replacedAlready(aFirst) || replacedAlready(aFirst - 1))) return false;
-  if (unpairedLettersBeside(a, aSide, x, aFirst, aFirst + aCount, objectsRect(x, xFirst, xCount), replaced_))
-    return true;
+  const auto deletedHere = [&](int i) { return i == aFirst || i == aFirst - 1 || objectsRect(a, i, 1).meets(xBox); };
+  if (aCount == 0 && std::any_of(replaced_.begin(), replaced_.end(), deletedHere)) return false;
+  if (unpairedLettersBeside(a, aSide, x, aFirst, aFirst + aCount, xBox, replaced_)) return true;
   return aCount > 0 && unpairedLettersBeside(x, xSide, a, xFirst, xFirst + xCount, objectsRect(a, aFirst, aCount));
 }
 

@@ -319,6 +319,7 @@ class CVAgentSpell : public CVoteAgent {
   int imageHeight_ = 0;
   int countA_ = 0, countB_ = 0, countC_ = 0;
   CPage* page_ = nullptr;
+  bool shiftCheck_ = true;                     // whether replacements are judged for readings with shifted boxes
   std::vector<int> replaced_;                  // objects of A that already carry replacement text
   std::vector<std::pair<int, int>> handledB_;  // runs of B that the word loop has examined
   bool cyrillic_ = false;
