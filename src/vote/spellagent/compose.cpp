@@ -125,6 +125,8 @@ bool CVAgentSpell::ComposeFromPieces(const CVoteRes& x, CVSpellExpert& spell, in
         AddRunObjection(piece.first, piece.count, piece.yFirst, piece.yCount, 0, kFromB);
     return true;
   }
+  // A's unmatched objects of the run go after the pieces come in: the pieces replace them and are not judged alone.
+  shiftCheck_ = false;
   for (size_t k = 0; k < pieces.size(); ++k) {
     const Piece& piece = pieces[k];
     if (piece.choice != 1) continue;
@@ -135,6 +137,7 @@ bool CVAgentSpell::ComposeFromPieces(const CVoteRes& x, CVSpellExpert& spell, in
       AddRunObjection(piece.yFirst, piece.yCount, piece.first, piece.count, 0, kFromB);
     }
   }
+  shiftCheck_ = true;
   for (int j = yFirst; j < yFirst + yCount && j < countA_; ++j)
     if (ab_.unmatched(j)) AddRunObjection(j, 1, -1, 0, 0, kFromB);
   return true;

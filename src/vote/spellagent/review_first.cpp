@@ -14,6 +14,7 @@
 #include "vote/spellagent/placement.h"
 #include "vote/spellagent/review_tables.h"
 #include "vote/spellagent/spell_agent.h"
+#include "vote/spellagent/word_stats.h"
 #include "vote/spellagent/word_tests.h"
 
 namespace velmora {
@@ -147,6 +148,7 @@ std::optional<bool> CVAgentSpell::reviewSingleCharacter(int p, int& q, bool last
   }
   if (lastLine && census.digits > 0) return true;
   if (c_ && ac_.has(p, DIFF_UNLINKED)) {
+    if (readByOthersUnlinked(p, q)) return true;
     if (c == u'-' && endsLine(a, q - 1))
       ReplaceLineEndHyphen(p);
     else
@@ -160,6 +162,14 @@ std::optional<bool> CVAgentSpell::reviewSingleCharacter(int p, int& q, bool last
   }
   if (ChrUIsAlpha(c) || ChrUIsDigit(c)) return true;
   return std::nullopt;
+}
+
+// B or C has read a letter at the place of A's piece that meets no letter of A: the piece is unmatched because the
+// boxes of the readings are shifted, not because it is a speck, and deleting it would lose the letter.
+bool CVAgentSpell::readByOthersUnlinked(int p, int q) const {
+  const SpellBox piece = objectsRect(*a_, p, q - p);
+  const int inB = mappedPosition(ab_, p), inC = mappedPosition(ac_, p);
+  return unpairedLettersBeside(*b_, ba_, *a_, inB, inB, piece) || unpairedLettersBeside(*c_, ca_, *a_, inC, inC, piece);
 }
 
 // Only a lone period or comma glued to the word after it goes; other short pieces stay.

@@ -25,6 +25,23 @@ bool CVAgentSpell::replacedAlready(int objIndex) const {
   return std::find(replaced_.begin(), replaced_.end(), objIndex) != replaced_.end();
 }
 
+// Where the boxes of two readings are shifted, a run of one maps to only part of the other's reading of the same
+// letters. Taking X's run in place of A's would then keep letters of A that X's run reads too, or drop letters of X
+// that A's run reads: words would come out twice, or lose letters.
+bool CVAgentSpell::splitsShiftedReading(int aFirst, int aCount, const CVoteRes& x, int xFirst, int xCount,
+                                        uint8_t source) const {
+  const CVoteRes& a = *a_;
+  const Side& aSide = source == kFromC ? ac_ : ab_;
+  const Side& xSide = source == kFromC ? ca_ : ba_;
+  if (!shiftCheck_) return false;
+  const SpellBox xBox = objectsRect(x, xFirst, xCount);
+  // An insertion where a rule has just deleted A's objects completes a replacement; refusing it now would lose them.
+  const auto deletedHere = [&](int i) { return i == aFirst || i == aFirst - 1 || objectsRect(a, i, 1).meets(xBox); };
+  if (aCount == 0 && std::any_of(replaced_.begin(), replaced_.end(), deletedHere)) return false;
+  if (unpairedLettersBeside(a, aSide, x, aFirst, aFirst + aCount, xBox, replaced_)) return true;
+  return aCount > 0 && unpairedLettersBeside(x, xSide, a, xFirst, xFirst + xCount, objectsRect(a, aFirst, aCount));
+}
+
 bool CVAgentSpell::AddRunObjection(int aFirst, int aCount, int xFirst, int xCount, uint16_t code, uint8_t source) {
   CVoteRes* x = source == kFromC ? c_ : b_;
   if (!x || !a_) return false;
@@ -51,6 +68,8 @@ bool CVAgentSpell::AddRunObjection(int aFirst, int aCount, int xFirst, int xCoun
         return false;
     }
   }
+
+  if (xCount > 0 && splitsShiftedReading(aFirst, aCount, *x, xFirst, xCount, source)) return false;
 
   if (aCount == 0) {
     if (xCount < 1) {
@@ -142,6 +161,8 @@ bool CVAgentSpell::AddSplitRunObjection(int aFirst, int aCount, int xFirst, int 
   const CVoteRes& a = *a_;
   const Side& xToA = source == kFromC ? ca_ : ba_;
   const Side& aToX = source == kFromC ? ac_ : ab_;
+  // Judged before any of A's objects goes: the insertion at the end may not be refused once they are deleted.
+  if (splitsShiftedReading(aFirst, aCount, *x, xFirst, xCount, source)) return true;
   bool savedShape = shapeScoreSwitch_;
   shapeScoreSwitch_ = false;
   int aEnd = aFirst + aCount;

@@ -133,6 +133,7 @@ class CVAgentSpell : public CVoteAgent {
   // Replaces A's objects [aFirst, aFirst + aCount) by the source run (source 0 B, 1 C). A source first of -1 with
   // count 0 deletes, an A count of 0 inserts. May record a line-end toggle and still answer false.
   bool AddRunObjection(int aFirst, int aCount, int xFirst, int xCount, uint16_t code, uint8_t source);
+  bool splitsShiftedReading(int aFirst, int aCount, const CVoteRes& x, int xFirst, int xCount, uint8_t source) const;
   bool AddSplitRunObjection(int aFirst, int aCount, int xFirst, int xCount, uint16_t code, uint8_t source);
   void AddLineFlagToggles(int aFirst, int aCount, int bFirst, int bCount);
   // A text for A's objects, unless one of them already has new text.
@@ -282,6 +283,7 @@ class CVAgentSpell : public CVoteAgent {
   std::optional<bool> reviewSingleCharacter(int p, int& q, bool lastLine);
   void reviewShortPiece(int p, int q, int lineFirst, std::u16string_view text);
   void reviewLongPiece(int p, int q, int lineFirst, bool lastLine, std::u16string_view text);
+  bool readByOthersUnlinked(int p, int q) const;
   void deleteFirstPiece(int p, int q, bool wordEndCode);
   void deleteShortPieceAgainstThird(int p, int q, int lineFirst);
   void ReplaceLineEndHyphen(int objIndex);
@@ -317,6 +319,7 @@ class CVAgentSpell : public CVoteAgent {
   int imageHeight_ = 0;
   int countA_ = 0, countB_ = 0, countC_ = 0;
   CPage* page_ = nullptr;
+  bool shiftCheck_ = true;                     // whether replacements are judged for readings with shifted boxes
   std::vector<int> replaced_;                  // objects of A that already carry replacement text
   std::vector<std::pair<int, int>> handledB_;  // runs of B that the word loop has examined
   bool cyrillic_ = false;

@@ -454,6 +454,11 @@ int CVAgentSpell::takeWordOfB(const SpellWord& w) {
   if (CheckCurrencySign(w.bStart, w.bCount)) return nextWord;
   int bLen = static_cast<int>(w.bText.size());
   if (w.ba.unmatched == 0 || !w.bOk || bLen < 5 || w.wcB.letters < bLen - 1) return nextWord;
+  // A's objects linked to B's word go before B's word comes in: judge the whole exchange first.
+  int mFirst = 0, mCount = 0;
+  if (mapRange(ba_, w.bStart, w.bCount, &mFirst, &mCount) &&
+      splitsShiftedReading(mFirst, mCount, *b_, w.bStart, w.bCount, kFromB))
+    return nextWord;
   for (int k = w.bStart; k < w.bEnd; ++k)
     for (int l = 0; l < ba_.linkCount(k); ++l) AddRunObjection(ba_.link(k, l), 1, -1, 0, 0, kFromB);
   AddRunObjection(w.aStart, 0, w.bStart, w.bCount, 0, kFromB);

@@ -88,6 +88,26 @@ SpellBox objectsRect(const CVoteRes& res, int first, int n) {
   return box;
 }
 
+bool unpairedLettersBeside(const CVoteRes& res, const Side& side, const CVoteRes& other, int first, int end,
+                           const SpellBox& box, std::span<const int> removed) {
+  auto gone = [&](int i) {
+    return isLoneSpace(res, i) || std::find(removed.begin(), removed.end(), i) != removed.end();
+  };
+  // A letter linked to nothing but spaces of the other reading has met no letter of it.
+  auto unpaired = [&](int i) {
+    if (gone(i)) return true;
+    for (int k = 0; k < side.linkCount(i); ++k)
+      if (!isLoneSpace(other, side.link(i, k))) return false;
+    return true;
+  };
+  auto meetsBox = [&](int i) { return !gone(i) && objectsRect(res, i, 1).meets(box); };
+  for (int i = std::max(end, 0); i < count(res) && !endsLine(res, i - 1) && unpaired(i); ++i)
+    if (meetsBox(i)) return true;
+  for (int i = std::min(first, count(res)) - 1; i >= 0 && !endsLine(res, i) && unpaired(i); --i)
+    if (meetsBox(i)) return true;
+  return false;
+}
+
 bool isEnglishStopWord(std::u16string_view word) {
   return std::find(kEnglishStopWords.begin(), kEnglishStopWords.end(), word) != kEnglishStopWords.end();
 }

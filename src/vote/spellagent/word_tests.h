@@ -1,6 +1,7 @@
 // Small tests that several rules of the spell agent share, and the shape score of a run of objects.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "vote/experts/chr_expert.h"
@@ -19,6 +20,13 @@ struct SpellBox {
 
 // The union of the rectangles of `count` objects from `first`; empty when none lies inside the result.
 SpellBox objectsRect(const CVoteRes& res, int first, int count);
+
+// Whether res holds, next to its run [first, end) on its line, objects other than spaces that meet `box` and are
+// linked to no letter of the other result. Where the boxes of two readings are shifted, a run of one maps to only
+// part of the other's reading of the same letters, and the rest of that reading is unmatched or paired with spaces.
+// Objects listed in `removed` are gone from the voted result already and are stepped over like spaces.
+bool unpairedLettersBeside(const CVoteRes& res, const spellagent::Side& side, const CVoteRes& other, int first, int end,
+                           const SpellBox& box, std::span<const int> removed = {});
 
 bool isEnglishStopWord(std::u16string_view word);
 

@@ -404,6 +404,84 @@ TEST(SpellAgent, ZeltoFirstSpaceJudgedByBothOtherReadings) {
   }
 }
 
+// The letters of a text without its spaces.
+std::string LettersOf(std::u16string_view text) {
+  std::string out;
+  for (char16_t code : text)
+    if (code != u' ') out += code < 0x80 ? static_cast<char>(code) : '?';
+  return out;
+}
+
+// The whole vote of two or three readings, first the Zelto engine's, each line laid out at its own pitch.
+std::u16string VoteShifted(const std::vector<std::u16string>& readings) {
+  constexpr int kEngineZelto = 15;
+  SpellAgentCase vote(kWords);
+  const int modules[] = {kEngineZelto, kEngineSumbrak, kEngineTnd};
+  std::vector<CLetterCont> inputs;
+  for (size_t k = 0; k < readings.size(); ++k) {
+    LetterLines lines(modules[k]);
+    lines.Line(readings[k]);
+    inputs.push_back(lines.Letters());
+  }
+  CLetterCont voted;
+  const RECERR code = inputs.size() == 2
+                          ? VoteUltoA(&voted, vote.page(), vote.check(), &inputs[0], &inputs[1])
+                          : VoteUltoB(&voted, vote.page(), vote.check(), &inputs[0], &inputs[1], &inputs[2]);
+  EXPECT_EQ(code, REC_OK);
+  return Text(voted);
+}
+
+// Readings that differ only by a space, each laid out at its own pitch, so that the letters after the space lie half a
+// pitch apart and are partly unlinked or linked to spaces. Whatever the vote makes of the space, it takes every letter
+// once: no word comes out twice and none loses a letter.
+TEST(SpellAgent, ShiftedReadingsTakeEachLetterOnce) {
+  const std::vector<std::vector<std::u16string_view>> cases = {
+      // A word of the other readings that lies on the first reading's own, unlinked word.
+      {u"one \"Etchmiatzin \" two three", u"one \"Etchmiatzin\" two three", u"one \"Etchmiatzin\" two three"},
+      {u"one \"Etchmiatzin\" two three", u"one \"Etchmiatzin \" two three", u"one \"Etchmiatzin\" two three"},
+      {u"o x dog", u"ox dog"},
+      {u"ox dog", u"o x dog"},
+      // A word of A replaced by the other reading's run, which holds only part of its letters.
+      {u"mail word write word tod ay", u"mail word write word today"},
+      {u"ox dog", u"o x dog", u"o x dog"},
+      {u"fox\" dog", u"fox \" dog", u"fox \" dog"},
+      // A letter of A that B and C read beside it is no speck.
+      {u"x y d", u"xy d", u"xy d"},
+      {u"fox \" a", u"fox\" a", u"fox\" a"},
+      // B's word in place of A's objects linked to it, where the rest of A's word is unlinked.
+      {u"l azy\" word jumps", u"lazy\" word jumps"},
+      {u"q uick fox", u"quick fox"},
+  };
+  for (const std::vector<std::u16string_view>& readings : cases) {
+    const std::u16string voted = VoteShifted(std::vector<std::u16string>(readings.begin(), readings.end()));
+    EXPECT_EQ(LettersOf(voted), LettersOf(readings[0])) << Utf8(voted);
+  }
+}
+
+// Random lines of two readings, each with a space added or left out somewhere: every letter comes out once.
+TEST(SpellAgent, RandomShiftedReadingsTakeEachLetterOnce) {
+  std::mt19937 random(3);
+  for (int round = 0; round < 100; ++round) {
+    std::u16string truth;
+    for (int k = 0; k < 5; ++k) {
+      if (k) truth += u' ';
+      truth += kVocabulary[random() % kVocabulary.size()];
+      if (random() % 4 == 0) truth += u'"';
+    }
+    std::vector<std::u16string> readings(2, truth);
+    for (std::u16string& reading : readings) {
+      if (random() % 2) continue;
+      const size_t at = 1 + random() % (reading.size() - 1);
+      if (reading[at] == u' ')
+        reading.erase(at, 1);
+      else
+        reading.insert(at, 1, u' ');
+    }
+    const std::u16string voted = VoteShifted(readings);
+    EXPECT_EQ(LettersOf(voted), LettersOf(truth)) << Utf8(readings[0]) << " | " << Utf8(readings[1]);
+  }
+}
+
 // The same readings with the roles turned: where A already reads the right text and B the damaged one, A stays.
 TEST(SpellAgent, RightReadingsOfAAreKept) {
   const std::pair<std::u16string_view, std::u16string_view> cases[] = {
