@@ -13,7 +13,8 @@ dynamic linking before the host's main. Beside them stand the command's load, it
 linking, which takes in the recognition library that the library loads with its engine modules. Under each table
 stand the whole counts, the ratios of a lone page and of a later reading to the command, the recognisers that the lone
 page loaded and the recognition objects made for them (setting where the recognition library's messages go takes one
-before the first load).
+before the first load), and the network's share of both, which neither the first page nor a later one can go below
+while it reads the same lines: on a page of many lines it alone comes near the command's whole.
 """
 
 import sys
@@ -43,11 +44,14 @@ THEIRS = {
     "before main": "_dl_start",
 }
 LOAD = "velmora::reader::(anonymous namespace)::Load("
+# The recogniser's network, which reads the same lines on the first page and a later one.
+NETWORK = "tesseract::Series::Forward(bool, tesseract::NetworkIO const&, tesseract::TransposedArray const*"
 RECOGNITION_OBJECT = "tesseract::Tesseract::Tesseract()"
 
 
 def counts(output, parts):
     inclusive = annotate(output, True)
+    parts = {**parts, "network": NETWORK}
 
     def count(prefix):
         return next((value for name, value in inclusive.items() if name.split(":", 1)[-1].startswith(prefix)), 0)
@@ -77,6 +81,8 @@ def main():
                 print(f"{part:20}{extra:12.0f}{peer}")
             print(f"lone page {first['all']:.0f} ({first['all'] / theirs['all']:.2f} of the command), "
                   f"later reading {later:.0f} ({later / theirs['all']:.2f}), the command {theirs['all']:.0f}")
+            print(f"the network {first['network']:.0f} ({first['network'] / theirs['all']:.2f} of the command), "
+                  f"the command's {theirs['network']:.0f}")
             print(f"recognisers loaded: {calls_of(once, LOAD)}; recognition objects made: "
                   f"{calls_of(once, RECOGNITION_OBJECT)} (the command {calls_of(command, RECOGNITION_OBJECT)})")
 
