@@ -125,6 +125,48 @@ TEST(ArabicDisplayOrder, KeepsTheEngineOrderOfAnArabicLineAndSortsAMixedOneByPla
   }
 }
 
+// The recogniser sets a number of an Arabic line between invisible direction marks, and their boxes, sorted by place
+// with the digits, can put one between two digits: the number comes back with its digits in their order all the same.
+// On a drawn page in KacstOne at 14 points, the "\u06612" that the recogniser read for 12 came back as "2\u0661".
+TEST(ArabicDisplayOrder, KeepsTheDigitsOfANumberInOrderAroundADirectionMark) {
+  struct Placed {
+    char16_t code;
+    int left, width;
+  };
+  constexpr char16_t kLeftToRightMark = u'\u200E', kRightToLeftMark = u'\u200F';
+  const std::vector<Placed> cases[] = {
+      // a beh, then the number "\u06612" whose closing mark stands between the two digits
+      {{u'\u0628', 300, 30},
+       {u' ', 270, 30},
+       {kLeftToRightMark, 238, 0},
+       {u'\u0661', 240, 10},
+       {u'2', 252, 12},
+       {kRightToLeftMark, 250, 1}},
+      // a beh, then the number 1980 with the closing mark between the 8 and the 0
+      {{u'\u0628', 300, 30},
+       {u' ', 270, 30},
+       {kLeftToRightMark, 180, 0},
+       {u'1', 180, 10},
+       {u'9', 192, 12},
+       {u'8', 206, 12},
+       {u'0', 220, 12},
+       {kRightToLeftMark, 216, 1}},
+  };
+  for (const std::vector<Placed>& engine_order : cases) {
+    CLetterCont letters;
+    std::u16string reading;
+    for (const Placed& placed : engine_order) {
+      letters.AddLetter(LetterAt(placed.code, placed.left, placed.width));
+      if (placed.code != kLeftToRightMark && placed.code != kRightToLeftMark) reading += placed.code;
+    }
+    letters.AddLineEnd();
+    { const DisplayOrderScope display_order(letters); }
+    std::u16string read = TextOf(letters);
+    std::erase_if(read, [&](char16_t code) { return code == kLeftToRightMark || code == kRightToLeftMark; });
+    EXPECT_EQ(read, reading + u" ");
+  }
+}
+
 class SpacingRules : public ::testing::Test {
  protected:
   SpacingRules() { page_.Attach(II_OCR, ToImage(Picture(2000, 400))); }

@@ -532,6 +532,37 @@ TEST_F(RightToLeftParagraphs, ReadAsWellAsTheCommandLine) {
   }
 }
 
+// Two columns of full lines with numbers and Latin words, zoned as a host has it done, and read in a face that the
+// other tests do not use: no more character errors than the command line's own page layout on the same page. The
+// letters are taken in reading order; display order sets the runs of a line that mixes directions in their order on
+// the page.
+TEST_F(RightToLeftParagraphs, OfTwoColumnsWithNumbersAndLatinWordsReadAsWellAsTheCommandLine) {
+  const std::vector<std::string> right = {
+      "وصل القطار إلى المحطة في الساعة 7 صباحا",        "ونزل منه عدد كبير من المسافرين والتجار",
+      "وكان بينهم رجل يحمل حقيبة كتب عليها Paris",      "سأل عن الطريق إلى الفندق القديم قرب النهر",
+      "فقال الحارس إن المسافة لا تزيد على 3 كيلومترات", "ومشى الرجل ببطء في يوم 12 من شهر مارس"};
+  const std::vector<std::string> left = {
+      "في سنة 2019 افتتحت المكتبة الجديدة في الحي",   "وحضر الافتتاح أكثر من 250 شخصا من السكان",
+      "وقدم المدير كلمة قصيرة عن تاريخ المبنى",       "ثم تجول الزوار بين الرفوف وقرأوا بعض الكتب",
+      "واستعمل الباحث برنامجا اسمه Python في دراسته", "ونشر التقرير في مجلة علمية سنة 2020"};
+  std::string drawn, truth;
+  for (size_t line = 0; line < left.size(); ++line) drawn += (line ? "\n" : "") + left[line] + "\t" + right[line];
+  for (const std::string& line : right) truth += line + "\n";
+  for (const std::string& line : left) truth += line + "\n";
+  const Script script = {"Arabic", LANG_ARA, "AlArabiya", drawn.c_str(), "ara"};
+  const std::string image = DrawByPil(script, {.file = "AlArabiya", .pixels = 50, .pitch = 80, .width = 2480});
+  if (image.empty()) GTEST_SKIP() << "PIL or the AlArabiya face is missing";
+  sts_UseDisplayOrder.Set(false);
+  const std::string read = ReadAsAHost(image, script);
+  sts_UseDisplayOrder.Set(true);
+  const std::string command_line =
+      RunProgram(Format("OMP_THREAD_LIMIT=1 tesseract '%s' - -l ara --psm 3 2>/dev/null", image)).output;
+  const size_t ours = CharacterErrors(read, truth), theirs = CharacterErrors(command_line, truth);
+  RecordProperty("errors", static_cast<int>(ours));
+  RecordProperty("command_line_errors", static_cast<int>(theirs));
+  EXPECT_LE(ours, theirs) << "read: " << read << "\ncommand line: " << command_line;
+}
+
 enum class Flush { kLeft, kRight };
 
 // Draws the lines of an Arabic paragraph in a face, flush left or right and turned by `degrees`, in gray or bilevel;

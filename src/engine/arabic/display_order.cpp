@@ -53,6 +53,15 @@ bool EnclosesAsShown(char16_t before, char16_t after) {
 
 bool IsDirectionMark(char16_t code) { return code == u'\u200E' || code == u'\u200F' || code == u'\u061C'; }
 
+// The recogniser's direction marks stand where their boxes put them once the letters are sorted by place, between the
+// digits of a number too; as the strong letters that they are, they would cut the number there into runs turned one by
+// one. To find the runs they count as joiners, which take the direction of the letters around them.
+std::u16string MarksAsJoiners(std::u16string text) {
+  constexpr char16_t kZeroWidthJoiner = u'\u200D';
+  std::ranges::replace_if(text, IsDirectionMark, kZeroWidthJoiner);
+  return text;
+}
+
 bool HasLatinLetter(std::u16string_view text) {
   return std::ranges::any_of(text, [](char16_t code) { return bidiclass_uni(code) == BidiClass::kLeftToRight; });
 }
@@ -69,7 +78,7 @@ void TurnLine(std::span<LETTER> line) {
     std::ranges::reverse(turned);
     std::u16string text;
     for (const LETTER& letter : turned) text += letter.code;
-    for (const BidiRun& run : BidiRuns(text, true)) {
+    for (const BidiRun& run : BidiRuns(MarksAsJoiners(text), true)) {
       if (run.right_to_left) continue;
       size_t start = run.start, end = start + run.length;
       // The recogniser puts a direction mark between such a bracket and the word.
