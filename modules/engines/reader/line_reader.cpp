@@ -12,6 +12,7 @@
 
 #include "engines/reader/letter_boxes.h"
 #include "engines/reader/letter_case.h"
+#include "engines/reader/word_gaps.h"
 #include "support/text.h"
 #include "support/unicode.h"
 #include "text/characters/classify.h"
@@ -511,6 +512,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   }
   WriteTwinsInTheScriptAround(symbols, alphabet);
   SnapToInk(line, symbols);
+  ReadWideGapsAsSpaces(line, symbols);
   DropSerifsReadAsQuotes(symbols, line.size, line.blobs);
   SettleCaseByHeight(symbols);
   SettleFullStopsByTail(symbols);

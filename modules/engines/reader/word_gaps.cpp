@@ -1,0 +1,99 @@
+#include "engines/reader/word_gaps.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "support/unicode.h"
+#include "text/characters/classify.h"
+
+namespace velmora::reader {
+namespace {
+
+// A gap this share of the line's usual word space or more is one more space, where it is also this wide beside the
+// line's letter size: gaps within words are a small part of that, and a line of few spaces gives no usual width.
+constexpr double kShareOfUsualSpace = 0.8;
+constexpr double kNarrowestSpacePerLetterSize = 0.4;
+constexpr size_t kFewestSpacesRead = 2;
+// Letters spaced out for emphasis stand as far apart as words: the gap that parts two words is the only one in the
+// word read that is more than half as wide.
+constexpr int kWidestOtherGapShare = 2;
+
+// The arms of a T, V, W or Y reach over the letter after it, and where the print has worn thin they break off, leaving
+// a gap as wide as a space after a capital that begins its word; a capital standing alone as a word is rare.
+bool LeavesALoneCapital(std::span<const Symbol> symbols, size_t first, size_t i) {
+  return i == first + 1 && isupper_uni(symbols[first].code);
+}
+
+bool IsSpacedLetterOrDigit(char16_t code) {
+  if (isdigit_uni(code)) return true;
+  if (!isalpha_uni(code)) return false;
+  const uint32_t script = classifyUni(code) & kUniScriptMask;
+  return script == kUniLatin || script == kUniCyrillic || script == kUniGreek;
+}
+
+// The gap between the boxes of symbol `i` and the one before where both are letters or digits of a spaced alphabet;
+// negative where they overlap or are of another kind.
+int GapBefore(std::span<const Symbol> symbols, size_t i) {
+  const Symbol &before = symbols[i - 1], &symbol = symbols[i];
+  if (!IsSpacedLetterOrDigit(before.code) || !IsSpacedLetterOrDigit(symbol.code)) return -1;
+  return symbol.box.left - before.box.right;
+}
+
+// The runs of columns between the line's first and last ink that no blob reaches into, from left to right.
+std::vector<std::pair<int, int>> ColumnsWithoutInk(const TextLine& line) {
+  std::vector<std::pair<int, int>> spans;
+  for (const Blob& blob : line.blobs) spans.emplace_back(blob.box.left, blob.box.right);
+  std::ranges::sort(spans);
+  std::vector<std::pair<int, int>> gaps;
+  for (size_t i = 0, reached = 0; i < spans.size(); ++i) {
+    if (i > 0 && spans[i].first > spans[reached].second) gaps.emplace_back(spans[reached].second, spans[i].first);
+    if (i == 0 || spans[i].second > spans[reached].second) reached = i;
+  }
+  return gaps;
+}
+
+// The width of the run of columns without ink at `x`; 0 where there is ink.
+int InkGapAt(std::span<const std::pair<int, int>> gaps, int x) {
+  const auto gap =
+      std::ranges::find_if(gaps, [&](const std::pair<int, int>& g) { return g.first <= x && x < g.second; });
+  return gap == gaps.end() ? 0 : gap->second - gap->first;
+}
+
+// Whether the gap before symbol `i` is the only wide one of the word read, which runs from `first` to `end`.
+bool IsTheWordsOnlyWideGap(std::span<const Symbol> symbols, size_t first, size_t end, size_t i) {
+  const int gap = GapBefore(symbols, i);
+  for (size_t other = first + 1; other < end; ++other) {
+    if (other != i && kWidestOtherGapShare * GapBefore(symbols, other) > gap) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void ReadWideGapsAsSpaces(const TextLine& line, std::span<Symbol> symbols) {
+  std::vector<int> spaces;
+  for (size_t i = 1; i < symbols.size(); ++i) {
+    if (const int gap = GapBefore(symbols, i); symbols[i].starts_word && gap > 0) spaces.push_back(gap);
+  }
+  if (spaces.size() < kFewestSpacesRead) return;
+  const auto middle = spaces.begin() + static_cast<std::ptrdiff_t>(spaces.size() / 2);
+  std::ranges::nth_element(spaces, middle);
+  const double narrowest = std::max(kShareOfUsualSpace * *middle, kNarrowestSpacePerLetterSize * line.size);
+  const std::vector<std::pair<int, int>> gaps = ColumnsWithoutInk(line);
+  std::vector<size_t> splits;
+  for (size_t first = 0, end = 0; first < symbols.size(); first = end) {
+    for (end = first + 1; end < symbols.size() && !symbols[end].starts_word;) ++end;
+    for (size_t i = first + 1; i < end; ++i) {
+      if (GapBefore(symbols, i) < narrowest || !IsTheWordsOnlyWideGap(symbols, first, end, i) ||
+          LeavesALoneCapital(symbols, first, i)) {
+        continue;
+      }
+      const int between = (symbols[i - 1].box.right + symbols[i].box.left) / 2;
+      if (InkGapAt(gaps, between) >= narrowest) splits.push_back(i);
+    }
+  }
+  for (const size_t i : splits) symbols[i].starts_word = true;
+}
+
+}  // namespace velmora::reader

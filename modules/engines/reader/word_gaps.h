@@ -1,0 +1,21 @@
+// Word spaces that the recogniser missed, told by the gaps in the ink.
+#pragma once
+
+#include <span>
+
+#include "engines/reader/lines.h"
+#include "engines/reader/recognizer.h"
+
+namespace velmora::reader {
+
+// The recogniser decides where words break from the picture it is shown, scaled to its own height, and at some sizes
+// it runs a short word into the next although the gap between them is as wide as the line's other word spaces: "ичто"
+// for "и что" in an italic face. A gap between two letters or digits of an alphabet written with spaces (Latin,
+// Cyrillic, Greek), boxed by SnapToInk, starts a word where it is at least nearly as wide as the median of the spaces
+// read in the line and wide beside the line's letters, where it is the only gap of the word read that is more than half
+// as wide (letters spaced out for emphasis stand as far apart as words), where it leaves no capital alone, and where
+// the line's ink, all its blobs, leaves the columns between them as wide a gap: the boxes of letters that touch or that
+// SnapToInk shared out may stand apart where the ink does not.
+void ReadWideGapsAsSpaces(const TextLine& line, std::span<Symbol> symbols);
+
+}  // namespace velmora::reader

@@ -1,0 +1,79 @@
+// Word spaces that the recogniser missed, put back where the ink shows them.
+#include "engines/reader/word_gaps.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engines/reader/blobs.h"
+
+namespace velmora::reader {
+namespace {
+
+constexpr int kLetterWidth = 16, kLetterGap = 2, kWordGap = 12, kNarrowGap = 8, kLetterHeight = 20;
+
+Blob BlobOf(const RECT& box) {
+  Blob blob;
+  for (int y = box.top; y < box.bottom; ++y) blob.Add({y, box.left, box.right});
+  return blob;
+}
+
+// A line of letters as the recogniser read it, each boxed on its own blob. In `drawn`, a space is a word space drawn
+// and read; '_' one drawn and not read; '-' a narrower gap, not read; '~' a word gap between the letters that a
+// stroke of ink bridges, not read.
+struct DrawnLine {
+  explicit DrawnLine(std::u16string_view drawn) {
+    line.size = kLetterHeight;
+    int x = 0;
+    bool read_space = true;
+    for (const char16_t code : drawn) {
+      if (code == u' ' || code == u'_' || code == u'-' || code == u'~') {
+        x += (code == u'-' ? kNarrowGap : kWordGap) - kLetterGap;
+        if (code == u'~') line.Add(BlobOf({x - kWordGap, 12, x + 1, 14}));
+        read_space = read_space || code == u' ';
+        continue;
+      }
+      const RECT box = {x, 0, x + kLetterWidth, kLetterHeight};
+      line.Add(BlobOf(box));
+      symbols.push_back({.code = code, .starts_word = read_space, .box = box});
+      read_space = false;
+      x = box.right + kLetterGap;
+    }
+  }
+
+  std::u16string Text() const {
+    std::u16string text;
+    for (const Symbol& symbol : symbols)
+      text += std::u16string(symbol.starts_word && !text.empty(), u' ') + symbol.code;
+    return text;
+  }
+
+  TextLine line;
+  std::vector<Symbol> symbols;
+};
+
+TEST(WordGaps, AGapAsWideAsTheLinesSpacesStartsAWord) {
+  const struct {
+    std::u16string_view drawn, read;
+  } cases[] = {
+      {u"мы_и что бы", u"мы и что бы"},                 // a short word run into the next
+      {u"ab cd ef_gh", u"ab cd ef gh"},                 // in Latin letters
+      {u"ab cd ef-gh", u"ab cd efgh"},                  // a gap too narrow for a space
+      {u"ab cd ef~gh", u"ab cd efgh"},                  // the letters' boxes stand apart, their ink does not
+      {u"ab cd e_f_g_h", u"ab cd efgh"},                // letters spaced out for emphasis
+      {u"ab cd T_he", u"ab cd The"},                    // the arm of a capital broken off
+      {u"ab cd Ox_y", u"ab cd Ox y"},                   // a capital that does not stand alone
+      {u"ab_cd", u"abcd"},                              // no spaces read, so no usual width
+      {u"ab cd ef_,g", u"ab cd ef,g"},                  // a mark, not a letter
+      {u"一二 三四 五六_七八", u"一二 三四 五六七八"},  // a script written without spaces
+  };
+  for (const auto& [drawn, read] : cases) {
+    DrawnLine drawn_line(drawn);
+    ReadWideGapsAsSpaces(drawn_line.line, drawn_line.symbols);
+    EXPECT_EQ(drawn_line.Text(), read) << std::string(drawn.begin(), drawn.end());
+  }
+}
+
+}  // namespace
+}  // namespace velmora::reader
