@@ -151,6 +151,22 @@ TEST(Dawg, StopsAnEnumerationBeyondTheLongestWord) {
   DMD_ReleaseMDMD(&index);
 }
 
+TEST(Dawg, EnumeratesTheEmptyWordOfARootThatEndsAWord) {
+  DMD_IdxTableHandler handler;
+  DAWG_NODE nodes[2] = {{DAWG_NODE::kTail | DAWG_NODE::kEndOfWord, 1},
+                        {static_cast<uint16_t>('a' | DAWG_NODE::kTail | DAWG_NODE::kEndOfWord), 0}};
+  ASSERT_TRUE(handler.create_final_idxtable(nodes, 2));
+  _tagMDMD_Index index;
+  DMD_InitMDMD(&index);
+  char name[] = "empty";
+  ASSERT_EQ(DMD_AddSectionToMDMD(&index, DMDSECT_MAIN, 8, 0, name, &handler), REC_OK);
+  ASSERT_TRUE(index.entries[0].root->has_word(reinterpret_cast<const unsigned short*>(u"")));
+  std::set<std::u16string> found;
+  EXPECT_EQ(DMD_EnumerateDict(&index, Collect, &found), REC_OK);
+  EXPECT_EQ(found, (std::set<std::u16string>{u"", u"a"}));
+  DMD_ReleaseMDMD(&index);
+}
+
 TEST(Dawg, KeepsTheRootsOfEarlierSectionsWhenTheBodyGrows) {
   const test::StartedLibrary library(INIT_CHARACTERS);
   _tagMDMD_Index index;

@@ -122,6 +122,14 @@ TEST_F(Machines, AdaptTheCaseOfDictionaryWords) {
   for (const std::u16string_view word : {u"PAris", u"PaRis", u"lONDON"}) {
     EXPECT_FALSE(Accepts(any_case.get_machine(), word)) << std::string(word.begin(), word.end());
   }
+  // After a capital that matched a lower-case entry, a further capital may start the all-capitals form even when
+  // the entry's machine gives the same successor for both cases of it.
+  PFSM_HANDLE p_then_letters(
+      new DYN_CASE_ADAPTOR_PFSM(new SEQ_PFSM(new CHAR_PFSM(u'p'), new REPEAT_CHARSET_PFSM(u"Aab"))));
+  for (const std::u16string_view word : {u"pab", u"PAB", u"PAb", u"Pab"}) {
+    EXPECT_TRUE(Accepts(p_then_letters.get_machine(), word)) << std::string(word.begin(), word.end());
+  }
+  EXPECT_FALSE(Accepts(p_then_letters.get_machine(), u"PaB"));
   PFSM_HANDLE initial(new INITIAL_ADAPTOR_PFSM(new NE_DAWG_PFSM(names.Root(), 0)));
   EXPECT_FALSE(Accepts(initial.get_machine(), u"Paris"));
   EXPECT_TRUE(Accepts(initial.get_machine(), u"paris"));

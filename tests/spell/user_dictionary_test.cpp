@@ -7,6 +7,7 @@
 #include "spell/user/section.h"
 #include "spell/user/user_dictionary.h"
 #include "support/file.h"
+#include "support/log.h"
 #include "support/memory.h"
 #include "support/text.h"
 #include "tests/support/library.h"
@@ -305,6 +306,20 @@ TEST_F(UserDictionaries, AddsListsOfWordsAndReportsTheFirstFailure) {
                                                                           3)));
   HDICT list = Load("");
   EXPECT_EQ(ChkAddUDWord(list, nullptr, odd.c_str(), 4), REC_OK);
+}
+
+TEST_F(UserDictionaries, TraceTheArgumentsOfTheirCalls) {
+  HDICT dictionary = Load("");
+  ASSERT_TRUE(SetLogFile(folder_.Path("log")));
+  EXPECT_EQ(ChkAddUDWord(dictionary, "names", u"Paris", 8), REC_OK);
+  uint32_t attributes = 0;
+  EXPECT_EQ(ChkGetSectionAttributes(dictionary, "names", &attributes), REC_OK);
+  EXPECT_EQ(ChkSaveUD(nullptr, "words.txt", 2, "UTF-8"), CHK_NOMEMORY_ERR);
+  SetLogFile("");
+  using testing::HasSubstr;
+  EXPECT_THAT(folder_.Read("log"),
+              AllOf(HasSubstr(", section=names, pWord=Paris, flag=8"), HasSubstr(", section=names, pAttrib=0x"),
+                    HasSubstr(", strUDName=words.txt, udstyle=2, pRecCodePage=UTF-8")));
 }
 
 TEST_F(UserDictionaries, FindsSectionsOnlyByTheirWholeName) {

@@ -201,7 +201,6 @@ PFSM* DYN_CASE_ADAPTOR_PFSM::advance(unsigned short c) {
   if (!upper) return state_ == 3 ? nullptr : sub_->advance(c);
   PFSM* a = sub_->advance(c);
   PFSM* b = sub_->advance(Lower(c));
-  if (b == a) b = nullptr;
   switch (state_) {
     case 0:
       if (a && b) return new ALT_PFSM(adaptor(b, 1), adaptor(a, 2));

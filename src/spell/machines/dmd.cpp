@@ -89,7 +89,7 @@ struct Enumeration {
     }
     if (depth > 0) word[depth - 1] = node->node_char();
     int result = 0;
-    if (depth > 0 && node->is_eow()) result = callback(word, context);
+    if (node->is_eow()) result = callback(word, context);
     for (DAWG_NODE* child = node->child_node(root); child; ++child) {
       const int child_result = Walk(child, depth + 1);
       if (result == 0 && child_result < 0) result = child_result;

@@ -5,7 +5,8 @@
 
 namespace velmora {
 
-// The letters of a script, and at the same places the Latin ones that they resemble.
+// The letters of a script, and at the same places the Latin ones that they resemble. The Greek P is the capital rho,
+// which is drawn like it; the capital pi is not.
 struct LookAlikes {
   std::u16string_view letters;
   std::u16string_view latin;
