@@ -196,6 +196,8 @@ TEST_F(ZoneCalls, OcrCopiesShareIdAndState) {
 TEST_F(ZoneCalls, TablesAreEditedInPageCoordinates) {
   AddTable();
   ASSERT_EQ(kRecSplitCells(page_, II_CURRENT, -1, false, nullptr, {0, 300}, 2, LS_SOLID, 0), REC_OK);
+  // A split that crosses no cell ends its selection, and that is the call's answer.
+  ASSERT_EQ(kRecSplitCells(page_, II_CURRENT, -1, false, nullptr, {0, 201}, 2, LS_SOLID, 0), REC_OK);
   ASSERT_EQ(kRecMoveCellBorder(page_, II_CURRENT, -1, 0, BORDER_RIGHT, {250, 0}), REC_OK);
   EXPECT_EQ(Splitters(kRecGetHSplitters), std::vector{300});
   EXPECT_EQ(Splitters(kRecGetVSplitters), std::vector{250});
