@@ -12,6 +12,7 @@
 #include "page/table/table.h"
 #include "recognition/zoning/extra_zones.h"
 #include "recognition/zoning/zone_locate.h"
+#include "support/thread_state.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
 
@@ -122,6 +123,17 @@ TEST_F(ZoneLocation, FillingMethodsReturnToTheirOwnZones) {
   EXPECT_EQ(blank_->UserZone(0)->fm, FM_BARCODE);
   EXPECT_EQ(blank_->UserZone(1)->fm, FM_AUTO_BAR);
   EXPECT_EQ(kRecLocateZonesEx(0, blank_.get(), LOCATE_PRINT), API_PARAMETER_ERR);
+}
+
+// The located collection is only the source of the call's own: the thread's collection is the one it needs.
+TEST_F(ZoneLocation, LocatingByMaskNeedsTheThreadsCollection) {
+  constexpr int kUnknown = 4711;
+  {
+    const ScopedCollection gone(kUnknown);
+    EXPECT_EQ(kRecLocateZonesEx(0, blank_.get(), LOCATE_PRINT), API_NOTINIT_ERR);
+  }
+  EXPECT_EQ(kRecLocateZonesEx(kUnknown, blank_.get(), LOCATE_PRINT), API_COLLECTION_ERR);
+  EXPECT_EQ(LastError(), API_COLLECTION_ERR);
 }
 
 TEST_F(ZoneLocation, APageThatIsOneFormGoesToTheZeltoEngineOnlyWhereThatComesFirst) {

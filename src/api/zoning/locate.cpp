@@ -127,14 +127,28 @@ RECERR LocateByMask(int sid, CPage& page, unsigned mask) {
   return result == REC_OK && page.OCRZoneCount() == 0 ? ZONE_NOTFOUND_WARN : result;
 }
 
+// A fault inside the detection is answered to the host alone: the thread's last error stays what it was.
+RECERR DetectFillingMethod(CPage& page, FILLINGMETHOD* method) {
+  try {
+    return OcrTypeDetection(page, method);
+  } catch (RECERR) {
+    throw;
+  } catch (...) {
+    ApiCall::Complain("kRecDetectFillingMethod exception");
+    return ApiCall::Unrecorded(API_EXCEPTION_ERR);
+  }
+}
+
 }  // namespace
 
 RECERR kRecLocateZones(int sid, HPAGE hPage) {
   return ApiCall(sid, "sid=%i, hPage=%p", sid, hPage).NeedsCollection().WithPage(hPage, LocateTimed);
 }
 
+// The call stays in the thread's collection: `sid` is only the source of the temporary one in which it works.
 RECERR kRecLocateZonesEx(int sid, HPAGE hPage, unsigned fm_mode) {
-  return ApiCall(sid, "sid=%i, hPage=%p, fm_mode=%#x", sid, hPage, fm_mode).WithPage(hPage, [&](CPage& page) -> RECERR {
+  ApiCall call("sid=%i, hPage=%p, fm_mode=%#x", sid, hPage, fm_mode);
+  return call.NeedsFirst(SessionValid(RmGetSID()), "", API_NOTINIT_ERR).WithPage(hPage, [&](CPage& page) -> RECERR {
     if (page.UserZoneCount() > 0) return API_PARAMETER_ERR;
     page.DropImage(II_EXTRA);
     if (page.isPdfInfo() && page.GetPdfGraphicsMode() == PdfGraphicsMode::kUndecided) return API_PARAMETER_ERR;
@@ -148,7 +162,7 @@ RECERR kRecDetectFillingMethod(int sid, HPAGE hPage, FILLINGMETHOD* pocrType) {
   return ApiCall(sid, "sid=%i, hPage=%p, pocrType=%p", sid, hPage, pocrType)
       .NeedsLibrary()
       .WithPage(hPage, [&](CPage& page) {
-        const RECERR result = OcrTypeDetection(page, pocrType);
+        const RECERR result = DetectFillingMethod(page, pocrType);
         if (pocrType && !Failed(result)) ApiCall::Detail("ocrType=%i", *pocrType);
         return result;
       });
