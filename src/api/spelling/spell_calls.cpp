@@ -105,7 +105,8 @@ RECERR VerticalDictionary(LANGUAGES* language, char* name, bool first) {
     std::memset(name, 0, REC_VERTICAL_NAME_SIZE);
     std::memcpy(name, description.description, strnlen(description.description, REC_VERTICAL_NAME_SIZE - 1));
   }
-  ApiCall::Detail("lang=%i, dictype=%i, name=%s", description.language, description.kind, description.description);
+  ApiCall::Detail(first ? "lang=%i, dictype=%i, name=%s);" : "lang=%i, dictype=%i, name=%s", description.language,
+                  description.kind, description.description);
   return REC_OK;
 }
 
