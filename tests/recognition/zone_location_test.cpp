@@ -12,9 +12,11 @@
 #include "page/table/table.h"
 #include "recognition/zoning/extra_zones.h"
 #include "recognition/zoning/zone_locate.h"
+#include "support/log.h"
 #include "support/thread_state.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
+#include "tests/support/temp_folder.h"
 
 namespace velmora {
 namespace {
@@ -83,6 +85,12 @@ TEST_F(ZoneLocation, TakesTheWholePageForOneGraphicOrBarcodeWhenTold) {
   update.rect = {};
   EXPECT_EQ(kRecUpdateOCRZone(blank_.get(), II_CURRENT, &update, 1), ZONE_INDEX_ERR);
   EXPECT_EQ(kRecUpdateOCRZone(blank_.get(), II_CURRENT, nullptr, 0), API_PARAMETER_ERR);
+  const TempFolder folder;
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  EXPECT_EQ(kRecUpdateOCRZone(nullptr, II_CURRENT, &update, 0), PAGE_HANDLE_ERR);
+  SetLogFile("");
+  EXPECT_NE(folder.Read("log").find("kRecUpdateOCRZone:Zone: fm=16, rm=0, userdata=2a"), std::string::npos)
+      << folder.Read("log");
   EXPECT_EQ(kRecUpdateOCRZone(blank_.get(), II_CURRENT, &update, -1), REC_OK);
   EXPECT_EQ(blank_->OCRZone(0)->userdata, 42u);
   EXPECT_EQ(blank_->OCRZone(0)->rect, (RECT{0, 0, 1200, 900}));

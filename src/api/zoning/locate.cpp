@@ -180,20 +180,22 @@ RECERR kRecSuggestAsianLanguage(int sid, HPAGE hPage, LANGUAGES* AnsLangOut) {
 }
 
 RECERR kRecUpdateOCRZone(HPAGE hPage, IMAGEINDEX iiImg, const ZONE* pZone, int nZone) {
-  return ApiCall("hPage=%p, iiImg=%i, pZone=%p, nZone=%i", hPage, iiImg, pZone, nZone)
-      .Needs(pZone)
-      .WithLockedPage(hPage, [&](CPage& page) -> RECERR {
-        const std::string section(ViewOfField(pZone->chk_sect));
-        ApiCall::Detail("Zone: fm=%i, rm=%i, userdata=%x, filter=%x, chk_control=%x, chk_sect=%s, chkfn=%p", pZone->fm,
-                        pZone->rm, pZone->userdata, pZone->filter, pZone->chk_ctrl, section, pZone->chkfn);
-        const int index = nZone == -1 ? page.OCRZoneCount() - 1 : nZone;
-        if (!page.OCRZone(index)) return ZONE_INDEX_ERR;
-        page.SetOCRZoneUserdata(index, pZone->userdata);
-        page.SetOCRZoneFM(index, pZone->fm);
-        page.SetOCRZoneRM(index, pZone->rm);
-        page.SetOCRZoneFilter(index, pZone->filter);
-        page.SetOCRZoneChkControl(index, pZone->chk_ctrl);
-        page.SetOCRZoneChkSect(index, section.c_str());
-        return REC_OK;
-      });
+  ApiCall call("hPage=%p, iiImg=%i, pZone=%p, nZone=%i", hPage, iiImg, pZone, nZone);
+  // The record is traced before the page is looked at, so a refused page still shows what it was to get.
+  const std::string section(pZone ? ViewOfField(pZone->chk_sect) : std::string_view());
+  if (pZone) {
+    ApiCall::Detail("Zone: fm=%i, rm=%i, userdata=%x, filter=%x, chk_control=%x, chk_sect=%s, chkfn=%p", pZone->fm,
+                    pZone->rm, pZone->userdata, pZone->filter, pZone->chk_ctrl, section, pZone->chkfn);
+  }
+  return call.Needs(pZone).WithLockedPage(hPage, [&](CPage& page) -> RECERR {
+    const int index = nZone == -1 ? page.OCRZoneCount() - 1 : nZone;
+    if (!page.OCRZone(index)) return ZONE_INDEX_ERR;
+    page.SetOCRZoneUserdata(index, pZone->userdata);
+    page.SetOCRZoneFM(index, pZone->fm);
+    page.SetOCRZoneRM(index, pZone->rm);
+    page.SetOCRZoneFilter(index, pZone->filter);
+    page.SetOCRZoneChkControl(index, pZone->chk_ctrl);
+    page.SetOCRZoneChkSect(index, section.c_str());
+    return REC_OK;
+  });
 }
