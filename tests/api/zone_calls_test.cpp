@@ -8,7 +8,10 @@
 #include "geometry/rect.h"
 #include "page/anchors/anchor.h"
 #include "page/images/new_page.h"
+#include "page/zones/form_field_info.h"
 #include "page/zones/zone.h"
+#include "support/error.h"
+#include "support/log.h"
 #include "tests/support/library.h"
 #include "tests/support/temp_folder.h"
 
@@ -175,6 +178,24 @@ TEST_F(ZoneCalls, OrderIsAStableSort) {
     ASSERT_EQ(kRecSetZoneOrder(page_, keys.data()), REC_OK);
     for (int i = 0; i < 5; ++i) ASSERT_EQ(Info(i).userdata, expected[i]);
   }
+}
+
+// A zone that is not there is put on record without a return line; the work itself writes one.
+TEST_F(ZoneCalls, FormFieldInfoOfAMissingZoneWritesNoReturnLine) {
+  const test::TempFolder folder;
+  CZoneFormFieldInfo info;
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  EXPECT_EQ(kRecGetZoneFormFieldInfo(page_, 0, &info), ZONE_NOTFOUND_ERR);
+  EXPECT_EQ(LastError(), ZONE_NOTFOUND_ERR);
+  Add(ZT_FLOW, {10, 10, 100, 100});
+  EXPECT_EQ(kRecSetOCRZoneFormFieldInfo(page_, 0, &info), ZONE_NOTFOUND_ERR);
+  EXPECT_EQ(kRecSetZoneFormFieldInfo(page_, 1, &info), ZONE_INDEX_ERR);
+  EXPECT_EQ(LastError(), ZONE_INDEX_ERR);
+  EXPECT_EQ(kRecGetZoneFormFieldInfo(page_, -1, &info), REC_OK);
+  SetLogFile("");
+  const std::string log = folder.Read("log");
+  EXPECT_EQ(log.find("FormFieldInfo Return 0x8"), std::string::npos) << log;
+  EXPECT_NE(log.find("kRecGetZoneFormFieldInfo Return 0x0"), std::string::npos) << log;
 }
 
 TEST_F(ZoneCalls, OcrCopiesShareIdAndState) {
