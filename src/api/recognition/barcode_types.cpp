@@ -32,6 +32,11 @@ void LogSet(const char* title, const BAR_ENA* set) {
 RECERR CheckBarTypes(const BAR_ENA* input, BAR_ENA* output, const BAR_ENA* previous) {
   if (!input || !IsWellFormed(*input) || (previous && !IsWellFormed(*previous))) return SetError(API_PARAMETER_ERR);
   LogSet("BarEna:In:", input);
+  if (const BarTypeSet given = ToBarTypeSet(*input); given & BarTypesUnreadByDefaultModule()) {
+    BAR_ENA readable;
+    FromBarTypeSet(given & ~BarTypesUnreadByDefaultModule(), readable);
+    LogSet("BarEna:Supp:", &readable);
+  }
   BarTypeSet corrected = 0;
   const BarTypeSet before = previous ? ToBarTypeSet(*previous) : 0;
   const RECERR result =
