@@ -22,6 +22,7 @@ RECERR Convert(const HPAGE* pages, int count, IMAGEINDEX ii, const char* name) {
   if (!pages || count < 1 || !name) return API_PARAMETER_ERR;
   std::string path = name;
   if (path == ".") {
+    Trace(LogModule::kKernel, "Mem file\n");
     path = ThreadDocumentName();
     if (FileExists(path)) RETURN_IF_FAILED(RemoveFile(path));
   }
