@@ -17,6 +17,7 @@
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tunable_scope.h"
 
 namespace velmora {
 namespace {
@@ -131,6 +132,20 @@ TEST_F(ZoneLocation, FillingMethodsReturnToTheirOwnZones) {
   EXPECT_EQ(blank_->UserZone(0)->fm, FM_BARCODE);
   EXPECT_EQ(blank_->UserZone(1)->fm, FM_AUTO_BAR);
   EXPECT_EQ(kRecLocateZonesEx(0, blank_.get(), LOCATE_PRINT), API_PARAMETER_ERR);
+}
+
+// The page display hook is told where locating by a mask has got to.
+TEST_F(ZoneLocation, LocatingByMaskShowsItsStages) {
+  const DefaultTunablesScope defaults;
+  ASSERT_TRUE(set_value("wyst_show_page", "1"));
+  const TempFolder folder;
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  kRecLocateZonesEx(0, blank_.get(), LOCATE_HANDWRITING | LOCATE_PRINT);
+  SetLogFile("");
+  const std::string log = folder.Read("log");
+  const size_t handwriting = log.find("show_page(Locate handwriting done, page=");
+  EXPECT_NE(handwriting, std::string::npos) << log;
+  EXPECT_NE(log.find("show_page(LocateZonesEx done, page=", handwriting), std::string::npos) << log;
 }
 
 // The located collection is only the source of the call's own: the thread's collection is the one it needs.

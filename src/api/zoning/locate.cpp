@@ -18,6 +18,7 @@
 #include "layout/handwriting/handwriting.h"
 #include "page/diagnostics/memory_layout.h"
 #include "page/zones/zone.h"
+#include "recognition/combined/combined_engines.h"
 #include "recognition/langdetect/language_detection.h"
 #include "recognition/recognize.h"
 #include "recognition/run/zone_setup.h"
@@ -81,6 +82,7 @@ RECERR FindHandwriting(CPage& page, Handwriting& found) {
   RETURN_IF_FAILED(result);
   if (result != REC_OK)
     ApiCall::Detail(background ? "warning (II_BGLAYER): 0x%x" : "warning (II_CURRENT): 0x%x", result);
+  show_page("Locate handwriting done", &page, nullptr, 0);
   if (!found.page || found.page->UserZoneCount() == 0) {
     found = {};
   } else if (!page.Attach(II_EXTRA, found.page->GetImage(II_BW)->Copy())) {
@@ -124,7 +126,9 @@ RECERR LocateByMask(int sid, CPage& page, unsigned mask) {
     zone.Set(kZoneFromUser, false);
     if (!page.InsertOCRZone(page.OCRZoneCount(), zone)) return LastError();
   }
-  return result == REC_OK && page.OCRZoneCount() == 0 ? ZONE_NOTFOUND_WARN : result;
+  if (result == REC_OK && page.OCRZoneCount() == 0) result = ZONE_NOTFOUND_WARN;
+  show_page("LocateZonesEx done", &page, nullptr, 0);
+  return result;
 }
 
 // A fault inside the detection is answered to the host alone: the thread's last error stays what it was.
