@@ -98,7 +98,12 @@ TEST_F(BarcodeTypes, TheDefaultModuleRefusesWhatItCannotRead) {
 TEST_F(BarcodeTypes, ASetIsStoredAsGivenAndABadValueIsRefused) {
   Set odd{BAR_EAN};
   odd.values[BAR_C128] = 2;
+  const TempFolder folder;
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
   EXPECT_EQ(kRecSetBarTypes(0, &odd.values), API_PARAMETER_ERR);
+  SetLogFile("");
+  // The set is checked by the call that checks sets, whose trace log readers know.
+  EXPECT_NE(folder.Read("log").find(">kRecCheckBarTypes(sid=0, pBarEnaIn="), std::string::npos) << folder.Read("log");
   Set stored{};
   EXPECT_EQ(kRecGetBarTypes(0, &stored.values), REC_OK);
   EXPECT_EQ(stored.values[BAR_C128], 2);

@@ -52,7 +52,7 @@ RECERR kRecSetBarTypes(int sid, const BAR_ENA* pBarEna) {
   return ApiCall(sid, "sid=%i, pBarEna=%p", sid, pBarEna).Needs(pBarEna).Run([&] {
     sts_droxBarTypes.Set(*pBarEna);
     LogSet("BarEna:", pBarEna);
-    return CheckBarTypes(pBarEna, nullptr, nullptr);
+    return kRecCheckBarTypes(sid, pBarEna, nullptr, nullptr);
   });
 }
 
