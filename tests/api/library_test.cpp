@@ -102,10 +102,13 @@ TEST(Library, ConversionsTraceWhatTheyWorkOn) {
   POINT point = {5, 7};
   EXPECT_EQ(kRecTransformCoordinates(handle, II_CURRENT, II_CURRENT, 1, &point), REC_OK);
   kRecConvert2DTXTU8(0, &handle, 1, ".");
+  EXPECT_EQ(kRecMakePagesSearchableU8(0, "x.pdf", 0, &handle, 1, II_SIZE), API_PARAMETER_ERR);
   SetLogFile("");
   const std::string log = folder.Read("log");
   EXPECT_THAT(log, testing::AllOf(testing::HasSubstr("kRecTransformCoordinates:Point={5,7}\n"),
-                                  testing::HasSubstr(" Mem file\n")));
+                                  testing::HasSubstr(" Mem file\n"),
+                                  testing::HasSubstr(">kRecMakePagesSearchableU8(sid=0, pFilename=x.pdf"),
+                                  testing::HasSubstr(" kRecMakePagesSearchableU8 Return 0x8004c414")));
 }
 
 // A call before the start, a call on a page that is gone and a call that returns nothing trace their entry and no

@@ -119,10 +119,11 @@ RECERR kRecGetText(void* memBuff, int* pBuffLen) {
 
 RECERR kRecMakePagesSearchableU8(int sid, const char* pFilename, int fromPage, const HPAGE* ahPage, int nPage,
                                  IMAGEINDEX iiImg) {
-  return ApiCall(sid, "sid=%i, pFilename=%s, fromPage=%i, ahPage=%p, nPage=%i, iiImg=%i", sid, pFilename, fromPage,
-                 ahPage, nPage, iiImg)
-      .Needs(IsImageSlot(iiImg))
-      .Run([&] { return DoMakePageSearchable(pFilename, fromPage, ahPage, nPage, iiImg); });
+  CallSite site("sid=%i, pFilename=%s, fromPage=%i, ahPage=%p, nPage=%i, iiImg=%i");
+  site.keeps_form = true;
+  return ApiCall(sid, site, sid, pFilename, fromPage, ahPage, nPage, iiImg).Needs(IsImageSlot(iiImg)).Run([&] {
+    return DoMakePageSearchable(pFilename, fromPage, ahPage, nPage, iiImg);
+  });
 }
 
 RECERR kRecMakePagesSearchableA(int sid, const char* pFilename, int fromPage, const HPAGE* ahPage, int nPage,
