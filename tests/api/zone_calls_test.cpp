@@ -136,6 +136,14 @@ TEST_F(ZoneCalls, RefusalsLeaveTheZonesAlone) {
   EXPECT_EQ(folder.Read("after"), folder.Read("before"));
 }
 
+TEST_F(ZoneCalls, AnUpdateOfAZoneThatIsNotThereLeavesTheEarlierError) {
+  Add(ZT_FLOW, {10, 10, 100, 100});
+  ZONE zone = Info(0);
+  SetError(FILE_READ_ERR);
+  EXPECT_EQ(kRecUpdateZone(page_, II_CURRENT, &zone, 1), ZONE_INDEX_ERR);
+  EXPECT_EQ(LastError(), FILE_READ_ERR);
+}
+
 TEST_F(ZoneCalls, AnUpdateKeepsWhatItDoesNotChange) {
   Add(ZT_FLOW, {10, 10, 100, 100});
   const RECT below = {20, 100, 50, 150};
