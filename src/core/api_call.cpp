@@ -138,6 +138,7 @@ RECERR ApiCall::WithoutReturnLine(RECERR code) {
 
 std::string_view ApiCall::Name() const {
   const std::string_view name = site_.function;
+  if (site_.keeps_form) return name;
   if (name.ends_with("U8")) return name.substr(0, name.size() - 2);
   // A capital before the A or W makes it the end of an abbreviation, as in kRecGetImgBW.
   const bool has_form = name.size() > 2 && (name.ends_with('A') || name.ends_with('W')) && name[name.size() - 2] >= 'a';

@@ -29,6 +29,8 @@ struct CallSite {
   // The log of the call's entry, detail and return lines; refusals and complaints always go to the API's.
   LogModule log;
   bool traced = true;
+  // For the few calls whose established name in the trace keeps its U8 suffix.
+  bool keeps_form = false;
 };
 
 // The site of a small call that hosts make too often for a trace: it writes no entry, detail or return line.

@@ -5,7 +5,9 @@
 
 #include "core/settings/keys/barcode.h"
 #include "core/settings/keys/recognition.h"
+#include "support/log.h"
 #include "tests/support/library.h"
+#include "tests/support/temp_folder.h"
 
 namespace velmora::test {
 namespace {
@@ -84,14 +86,24 @@ TEST_F(BarcodeTypes, TheDefaultModuleRefusesWhatItCannotRead) {
   sts_OcrMgrDefaultRecognitionModule = RM_RESERVED_P;
   const Set databar{BAR_EAN, BAR_DATABAR_LTD};
   Set output{};
+  const TempFolder folder;
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
   EXPECT_EQ(kRecCheckBarTypes(0, &databar.values, &output.values, nullptr), BAR_NOTSUPPORTED_ERR);
+  SetLogFile("");
   EXPECT_TRUE(output == Set{BAR_EAN});
+  // The log shows the set that the module reads.
+  EXPECT_NE(folder.Read("log").find("1 BarEna:Supp: 0=BAR_EAN\n"), std::string::npos) << folder.Read("log");
 }
 
 TEST_F(BarcodeTypes, ASetIsStoredAsGivenAndABadValueIsRefused) {
   Set odd{BAR_EAN};
   odd.values[BAR_C128] = 2;
+  const TempFolder folder;
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
   EXPECT_EQ(kRecSetBarTypes(0, &odd.values), API_PARAMETER_ERR);
+  SetLogFile("");
+  // The set is checked by the call that checks sets, whose trace log readers know.
+  EXPECT_NE(folder.Read("log").find(">kRecCheckBarTypes(sid=0, pBarEnaIn="), std::string::npos) << folder.Read("log");
   Set stored{};
   EXPECT_EQ(kRecGetBarTypes(0, &stored.values), REC_OK);
   EXPECT_EQ(stored.values[BAR_C128], 2);

@@ -12,6 +12,7 @@
 #include <velmora/image_pixels.h>
 #include <velmora/letters.h>
 #include <velmora/lines.h>
+#include <velmora/output.h>
 #include <velmora/page_images.h>
 #include <velmora/pdf.h>
 #include <velmora/preprocessing.h>
@@ -25,6 +26,7 @@
 #include <string>
 #include <tuple>
 
+#include "page/images/new_page.h"
 #include "page/page.h"
 #include "support/error.h"
 #include "support/file.h"
@@ -86,6 +88,27 @@ TEST(Library, TracesCallsUnderTheirOwnTexts) {
                                         HasSubstr("newsize=0, matrix=1.000000e+00,0.000000e+00,0.000000e+00,"
                                                   "0.000000e+00,1.000000e+00,0.000000e+00,0.000000e+00,0.000000e+00,"
                                                   "1.000000e+00);")));
+}
+
+// A conversion of coordinates shows the first point it gave, and a document written to memory says so in the
+// kernel's log.
+TEST(Library, ConversionsTraceWhatTheyWorkOn) {
+  const test::StartedLibrary library;
+  const test::TempFolder folder;
+  std::unique_ptr<CPage> page;
+  ASSERT_EQ(ImgNewPage({100, 100}, {300, 300}, 1, &page), REC_OK);
+  const HPAGE handle = page.get();
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  POINT point = {5, 7};
+  EXPECT_EQ(kRecTransformCoordinates(handle, II_CURRENT, II_CURRENT, 1, &point), REC_OK);
+  kRecConvert2DTXTU8(0, &handle, 1, ".");
+  EXPECT_EQ(kRecMakePagesSearchableU8(0, "x.pdf", 0, &handle, 1, II_SIZE), API_PARAMETER_ERR);
+  SetLogFile("");
+  const std::string log = folder.Read("log");
+  EXPECT_THAT(log, testing::AllOf(testing::HasSubstr("kRecTransformCoordinates:Point={5,7}\n"),
+                                  testing::HasSubstr(" Mem file\n"),
+                                  testing::HasSubstr(">kRecMakePagesSearchableU8(sid=0, pFilename=x.pdf"),
+                                  testing::HasSubstr(" kRecMakePagesSearchableU8 Return 0x8004c414")));
 }
 
 // A call before the start, a call on a page that is gone and a call that returns nothing trace their entry and no

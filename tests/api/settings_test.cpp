@@ -273,9 +273,11 @@ TEST_F(Settings, AnUnusedCollectionIsRefused) {
 TEST_F(Settings, EveryCallThatTakesACollectionIdRefusesOneThatIsNotInUse) {
   using AnyCall = RECERR (*)(long, long, long, long, long, long, long, long, long, long, long, long, long, long);
   // The call that deletes a collection refuses an id that is none as a wrong argument; one that is not built yet
-  // answers so.
+  // answers so. Locating zones by a mask works in the thread's collection and copies the one named only once its page
+  // passed, so it answers for the missing page first.
   const std::map<std::string, RECERR> other_answers = {{"kRecDeleteSettingsCollection", API_PARAMETER_ERR},
-                                                       {"kRecProcessPagesEx2A", API_NOTAVAILABLE_ERR}};
+                                                       {"kRecProcessPagesEx2A", API_NOTAVAILABLE_ERR},
+                                                       {"kRecLocateZonesEx", PAGE_HANDLE_ERR}};
   const std::regex declaration(R"(^RECERR (\w+)\(int sid\b)");
   int walked = 0;
   for (const auto& header : std::filesystem::directory_iterator(test::SourceFolder() + "include/velmora")) {

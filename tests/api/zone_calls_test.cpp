@@ -8,7 +8,10 @@
 #include "geometry/rect.h"
 #include "page/anchors/anchor.h"
 #include "page/images/new_page.h"
+#include "page/zones/form_field_info.h"
 #include "page/zones/zone.h"
+#include "support/error.h"
+#include "support/log.h"
 #include "tests/support/library.h"
 #include "tests/support/temp_folder.h"
 
@@ -133,6 +136,14 @@ TEST_F(ZoneCalls, RefusalsLeaveTheZonesAlone) {
   EXPECT_EQ(folder.Read("after"), folder.Read("before"));
 }
 
+TEST_F(ZoneCalls, AnUpdateOfAZoneThatIsNotThereLeavesTheEarlierError) {
+  Add(ZT_FLOW, {10, 10, 100, 100});
+  ZONE zone = Info(0);
+  SetError(FILE_READ_ERR);
+  EXPECT_EQ(kRecUpdateZone(page_, II_CURRENT, &zone, 1), ZONE_INDEX_ERR);
+  EXPECT_EQ(LastError(), FILE_READ_ERR);
+}
+
 TEST_F(ZoneCalls, AnUpdateKeepsWhatItDoesNotChange) {
   Add(ZT_FLOW, {10, 10, 100, 100});
   const RECT below = {20, 100, 50, 150};
@@ -177,6 +188,24 @@ TEST_F(ZoneCalls, OrderIsAStableSort) {
   }
 }
 
+// A zone that is not there is put on record without a return line; the work itself writes one.
+TEST_F(ZoneCalls, FormFieldInfoOfAMissingZoneWritesNoReturnLine) {
+  const test::TempFolder folder;
+  CZoneFormFieldInfo info;
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  EXPECT_EQ(kRecGetZoneFormFieldInfo(page_, 0, &info), ZONE_NOTFOUND_ERR);
+  EXPECT_EQ(LastError(), ZONE_NOTFOUND_ERR);
+  Add(ZT_FLOW, {10, 10, 100, 100});
+  EXPECT_EQ(kRecSetOCRZoneFormFieldInfo(page_, 0, &info), ZONE_NOTFOUND_ERR);
+  EXPECT_EQ(kRecSetZoneFormFieldInfo(page_, 1, &info), ZONE_INDEX_ERR);
+  EXPECT_EQ(LastError(), ZONE_INDEX_ERR);
+  EXPECT_EQ(kRecGetZoneFormFieldInfo(page_, -1, &info), REC_OK);
+  SetLogFile("");
+  const std::string log = folder.Read("log");
+  EXPECT_EQ(log.find("FormFieldInfo Return 0x8"), std::string::npos) << log;
+  EXPECT_NE(log.find("kRecGetZoneFormFieldInfo Return 0x0"), std::string::npos) << log;
+}
+
 TEST_F(ZoneCalls, OcrCopiesShareIdAndState) {
   Add(ZT_AUTO, {0, 0, 10, 10});
   Add(ZT_FLOW, {0, 0, 10, 10});
@@ -196,6 +225,8 @@ TEST_F(ZoneCalls, OcrCopiesShareIdAndState) {
 TEST_F(ZoneCalls, TablesAreEditedInPageCoordinates) {
   AddTable();
   ASSERT_EQ(kRecSplitCells(page_, II_CURRENT, -1, false, nullptr, {0, 300}, 2, LS_SOLID, 0), REC_OK);
+  // A split that crosses no cell ends its selection, and that is the call's answer.
+  ASSERT_EQ(kRecSplitCells(page_, II_CURRENT, -1, false, nullptr, {0, 201}, 2, LS_SOLID, 0), REC_OK);
   ASSERT_EQ(kRecMoveCellBorder(page_, II_CURRENT, -1, 0, BORDER_RIGHT, {250, 0}), REC_OK);
   EXPECT_EQ(Splitters(kRecGetHSplitters), std::vector{300});
   EXPECT_EQ(Splitters(kRecGetVSplitters), std::vector{250});

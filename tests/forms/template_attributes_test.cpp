@@ -162,10 +162,12 @@ TEST_F(Attributes, SettingAFieldNameWritesNoReturnLine) {
   ASSERT_TRUE(SetLogFile(folder.Path("log")));
   EXPECT_EQ(kRecSetZoneFormFieldName(page_, 0, u"Total"), REC_OK);
   EXPECT_EQ(kRecSetOCRZoneFormFieldName(page_, 0, u"Total"), ZONE_INDEX_ERR);
+  EXPECT_EQ(kRecSetZoneFormFieldName(page_, 0, nullptr), API_PARAMETER_ERR);
   SetLogFile("");
   const std::string log = folder.Read("log");
   EXPECT_NE(log.find(">kRecSetZoneFormFieldName(hPage="), std::string::npos) << log;
-  EXPECT_EQ(log.find("kRecSetZoneFormFieldName Return"), std::string::npos) << log;
+  EXPECT_NE(log.find(">kRecSetOCRZoneFormFieldName(hPage="), std::string::npos) << log;
+  EXPECT_EQ(log.find("FormFieldName Return"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -12,8 +12,12 @@
 #include "page/table/table.h"
 #include "recognition/zoning/extra_zones.h"
 #include "recognition/zoning/zone_locate.h"
+#include "support/log.h"
+#include "support/thread_state.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/tunable_scope.h"
 
 namespace velmora {
 namespace {
@@ -82,6 +86,12 @@ TEST_F(ZoneLocation, TakesTheWholePageForOneGraphicOrBarcodeWhenTold) {
   update.rect = {};
   EXPECT_EQ(kRecUpdateOCRZone(blank_.get(), II_CURRENT, &update, 1), ZONE_INDEX_ERR);
   EXPECT_EQ(kRecUpdateOCRZone(blank_.get(), II_CURRENT, nullptr, 0), API_PARAMETER_ERR);
+  const TempFolder folder;
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  EXPECT_EQ(kRecUpdateOCRZone(nullptr, II_CURRENT, &update, 0), PAGE_HANDLE_ERR);
+  SetLogFile("");
+  EXPECT_NE(folder.Read("log").find("kRecUpdateOCRZone:Zone: fm=16, rm=0, userdata=2a"), std::string::npos)
+      << folder.Read("log");
   EXPECT_EQ(kRecUpdateOCRZone(blank_.get(), II_CURRENT, &update, -1), REC_OK);
   EXPECT_EQ(blank_->OCRZone(0)->userdata, 42u);
   EXPECT_EQ(blank_->OCRZone(0)->rect, (RECT{0, 0, 1200, 900}));
@@ -122,6 +132,31 @@ TEST_F(ZoneLocation, FillingMethodsReturnToTheirOwnZones) {
   EXPECT_EQ(blank_->UserZone(0)->fm, FM_BARCODE);
   EXPECT_EQ(blank_->UserZone(1)->fm, FM_AUTO_BAR);
   EXPECT_EQ(kRecLocateZonesEx(0, blank_.get(), LOCATE_PRINT), API_PARAMETER_ERR);
+}
+
+// The page display hook is told where locating by a mask has got to.
+TEST_F(ZoneLocation, LocatingByMaskShowsItsStages) {
+  const DefaultTunablesScope defaults;
+  ASSERT_TRUE(set_value("wyst_show_page", "1"));
+  const TempFolder folder;
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  kRecLocateZonesEx(0, blank_.get(), LOCATE_HANDWRITING | LOCATE_PRINT);
+  SetLogFile("");
+  const std::string log = folder.Read("log");
+  const size_t handwriting = log.find("show_page(Locate handwriting done, page=");
+  EXPECT_NE(handwriting, std::string::npos) << log;
+  EXPECT_NE(log.find("show_page(LocateZonesEx done, page=", handwriting), std::string::npos) << log;
+}
+
+// The located collection is only the source of the call's own: the thread's collection is the one it needs.
+TEST_F(ZoneLocation, LocatingByMaskNeedsTheThreadsCollection) {
+  constexpr int kUnknown = 4711;
+  {
+    const ScopedCollection gone(kUnknown);
+    EXPECT_EQ(kRecLocateZonesEx(0, blank_.get(), LOCATE_PRINT), API_NOTINIT_ERR);
+  }
+  EXPECT_EQ(kRecLocateZonesEx(kUnknown, blank_.get(), LOCATE_PRINT), API_COLLECTION_ERR);
+  EXPECT_EQ(LastError(), API_COLLECTION_ERR);
 }
 
 TEST_F(ZoneLocation, APageThatIsOneFormGoesToTheZeltoEngineOnlyWhereThatComesFirst) {

@@ -1,5 +1,6 @@
 // Tries, DAWG building and DMD files.
 #include <gmock/gmock.h>
+#include <velmora/spelling.h>
 
 #include <cstring>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include "spell/machines/dmd.h"
 #include "spell/machines/trie.h"
 #include "spell/spell.h"
+#include "support/log.h"
 #include "support/text.h"
 #include "tests/support/library.h"
 #include "tests/support/temp_folder.h"
@@ -217,6 +219,17 @@ TEST(Dawg, ServesAFileAsAnExtensionDictionary) {
   void* multi = nullptr;
   EXPECT_EQ(ChkGetMDMD(LANG_ENG, &multi), REC_OK);
   ChkFreeCheckHandle(handle);
+
+  // Log readers find the first listed dictionary by the close of its line.
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  LANGUAGES language = LANG_NO;
+  char name[REC_VERTICAL_NAME_SIZE];
+  EXPECT_EQ(kRecGetFirstVerticalDict(&language, name), REC_OK);
+  EXPECT_EQ(std::pair(language, std::string(name)), std::pair(LANG_ENG, std::string("DMD Medical words")));
+  EXPECT_EQ(kRecGetNextVerticalDict(&language, name), CHK_NOMORE_WARN);
+  SetLogFile("");
+  EXPECT_THAT(folder.Read("log"), testing::AllOf(testing::HasSubstr("name=DMD Medical words);\n"),
+                                                 testing::HasSubstr("No more vertical dictionary")));
   SpellQuit();
 }
 

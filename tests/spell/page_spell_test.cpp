@@ -10,6 +10,7 @@
 #include "page/spellcheck/page_spell.h"
 #include "page/zones/zone.h"
 #include "spell/spell.h"
+#include "support/log.h"
 #include "support/text.h"
 #include "tests/support/library.h"
 #include "tests/support/temp_folder.h"
@@ -213,8 +214,17 @@ TEST_F(PageSpelling, MaintainsTheCollectionsUserDictionary) {
   EXPECT_EQ(kRecGetUDState(0, &changed), REC_OK);
   EXPECT_TRUE(changed);
   WCHAR replacement[8] = u"x";
+  const std::string log = folder_.Path("log");
+  ASSERT_TRUE(SetLogFile(log));
   EXPECT_EQ(kRecGetFirstItemUDRep(0, nullptr, item, 64, &attributes, replacement, 8), REC_OK);
   EXPECT_EQ(replacement[0], 0);
+  EXPECT_EQ(kRecGetNextItemUDRep(0, item, 64, &attributes, replacement, 8), REC_OK);
+  SetLogFile("");
+  // Log readers find the replacement-word walk under its own names.
+  EXPECT_THAT(folder_.Read("log"), testing::AllOf(testing::HasSubstr(">kRecGetFirstItemUDRep(sid=0, section=(null)"),
+                                                  testing::HasSubstr("kRecGetNextItemUDRep Return 0x0"),
+                                                  testing::HasSubstr("kRecGetFirstItemUDRep:pUDItem=Quixlon"),
+                                                  testing::Not(testing::HasSubstr("kRecGetFirstItemUD("))));
   ASSERT_EQ(kRecSaveUDU8(0, dictionary_.c_str(), UD_SAVE_AS_LOADED), REC_OK);
   ASSERT_EQ(kRecCloseMaintenanceUD(0), REC_OK);
   // The next set-up reads the saved file.

@@ -54,7 +54,9 @@ RECERR GetFieldXml(const CPage& page, const CZone& zone, char** xml) {
 }
 
 RECERR SetFieldName(ApiCall&& call, HPAGE hPage, ZoneList list, int nZone, const WCHAR* name) {
-  return call.WithPage(hPage, [&](CPage& page) -> RECERR {
+  // Naming a field traces its entry alone, whether the name is taken or refused.
+  return call.WithPage(hPage, [&](CPage& page) {
+    ApiCall::WithoutReturnLine(REC_OK);
     RequirePointers(name);
     const int index = ResolveZone(page, list, nZone);
     RequireZone(page, list, index);
@@ -63,7 +65,6 @@ RECERR SetFieldName(ApiCall&& call, HPAGE hPage, ZoneList list, int nZone, const
     } else {
       page.SetOCRZoneFormFieldName(index, name);
     }
-    return ApiCall::WithoutReturnLine(REC_OK);
   });
 }
 

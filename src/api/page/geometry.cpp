@@ -118,5 +118,9 @@ RECERR kRecSetImgResolution(HPAGE hPage, SIZE DPI) {
 RECERR kRecTransformCoordinates(HPAGE hPage, IMAGEINDEX iiDst, IMAGEINDEX iiSrc, int nP, POINT* pPoint) {
   return ApiCall("hPage=%p, iiDst=%i, iiSrc=%i, nP=%i, pPoint=%p", hPage, iiDst, iiSrc, nP, pPoint)
       .Needs(nP == 0 || (nP > 0 && pPoint))
-      .WithPage(hPage, [&](CPage& page) { return ImgTransformPoints(page, iiDst, iiSrc, pPoint, nP); });
+      .WithPage(hPage, [&](CPage& page) {
+        const RECERR result = ImgTransformPoints(page, iiDst, iiSrc, pPoint, nP);
+        if (nP > 0) ApiCall::Detail("Point={%i,%i}", pPoint->x, pPoint->y);
+        return result;
+      });
 }

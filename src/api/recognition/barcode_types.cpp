@@ -32,6 +32,11 @@ void LogSet(const char* title, const BAR_ENA* set) {
 RECERR CheckBarTypes(const BAR_ENA* input, BAR_ENA* output, const BAR_ENA* previous) {
   if (!input || !IsWellFormed(*input) || (previous && !IsWellFormed(*previous))) return SetError(API_PARAMETER_ERR);
   LogSet("BarEna:In:", input);
+  if (const BarTypeSet given = ToBarTypeSet(*input); given & BarTypesUnreadByDefaultModule()) {
+    BAR_ENA readable;
+    FromBarTypeSet(given & ~BarTypesUnreadByDefaultModule(), readable);
+    LogSet("BarEna:Supp:", &readable);
+  }
   BarTypeSet corrected = 0;
   const BarTypeSet before = previous ? ToBarTypeSet(*previous) : 0;
   const RECERR result =
@@ -47,7 +52,7 @@ RECERR kRecSetBarTypes(int sid, const BAR_ENA* pBarEna) {
   return ApiCall(sid, "sid=%i, pBarEna=%p", sid, pBarEna).Needs(pBarEna).Run([&] {
     sts_droxBarTypes.Set(*pBarEna);
     LogSet("BarEna:", pBarEna);
-    return CheckBarTypes(pBarEna, nullptr, nullptr);
+    return kRecCheckBarTypes(sid, pBarEna, nullptr, nullptr);
   });
 }
 

@@ -22,6 +22,7 @@ RECERR Convert(const HPAGE* pages, int count, IMAGEINDEX ii, const char* name) {
   if (!pages || count < 1 || !name) return API_PARAMETER_ERR;
   std::string path = name;
   if (path == ".") {
+    Trace(LogModule::kKernel, "Mem file\n");
     path = ThreadDocumentName();
     if (FileExists(path)) RETURN_IF_FAILED(RemoveFile(path));
   }
@@ -118,10 +119,11 @@ RECERR kRecGetText(void* memBuff, int* pBuffLen) {
 
 RECERR kRecMakePagesSearchableU8(int sid, const char* pFilename, int fromPage, const HPAGE* ahPage, int nPage,
                                  IMAGEINDEX iiImg) {
-  return ApiCall(sid, "sid=%i, pFilename=%s, fromPage=%i, ahPage=%p, nPage=%i, iiImg=%i", sid, pFilename, fromPage,
-                 ahPage, nPage, iiImg)
-      .Needs(IsImageSlot(iiImg))
-      .Run([&] { return DoMakePageSearchable(pFilename, fromPage, ahPage, nPage, iiImg); });
+  CallSite site("sid=%i, pFilename=%s, fromPage=%i, ahPage=%p, nPage=%i, iiImg=%i");
+  site.keeps_form = true;
+  return ApiCall(sid, site, sid, pFilename, fromPage, ahPage, nPage, iiImg).Needs(IsImageSlot(iiImg)).Run([&] {
+    return DoMakePageSearchable(pFilename, fromPage, ahPage, nPage, iiImg);
+  });
 }
 
 RECERR kRecMakePagesSearchableA(int sid, const char* pFilename, int fromPage, const HPAGE* ahPage, int nPage,

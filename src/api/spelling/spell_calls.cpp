@@ -105,8 +105,30 @@ RECERR VerticalDictionary(LANGUAGES* language, char* name, bool first) {
     std::memset(name, 0, REC_VERTICAL_NAME_SIZE);
     std::memcpy(name, description.description, strnlen(description.description, REC_VERTICAL_NAME_SIZE - 1));
   }
-  ApiCall::Detail("lang=%i, dictype=%i, name=%s", description.language, description.kind, description.description);
+  ApiCall::Detail(first ? "lang=%i, dictype=%i, name=%s);" : "lang=%i, dictype=%i, name=%s", description.language,
+                  description.kind, description.description);
   return REC_OK;
+}
+
+// The item walk of the collection's user dictionary, which the plain and the replacement-word calls share.
+void TraceItem(const WCHAR* item, const int* attributes) {
+  ApiCall::Detail("pUDItem=%S, itemattrib=%x", item, attributes ? *attributes : 0);
+}
+
+RECERR FirstItem(const char* section, WCHAR* item, size_t size, int* attributes) {
+  return OnMaintenance([&](HDICT dictionary) {
+    const RECERR result = ChkGetFirstUDWord(dictionary, section, item, size, attributes, nullptr);
+    if (result == REC_OK) TraceItem(item, attributes);
+    return result;
+  });
+}
+
+RECERR NextItem(WCHAR* item, size_t size, int* attributes) {
+  return OnMaintenance([&](HDICT dictionary) {
+    const RECERR result = ChkGetNextUDWord(dictionary, item, size, attributes);
+    if (result == REC_OK) TraceItem(item, attributes);
+    return result;
+  });
 }
 
 }  // namespace
@@ -442,13 +464,7 @@ RECERR kRecGetSectionContentW(int sid, const WCHAR* section, WCHAR** pString, in
 RECERR kRecGetFirstItemUDU8(int sid, const char* pSection, WCHAR* pUDitem, size_t buflen, int* pitemattrib) {
   return ApiCall(sid, "sid=%i, pSection=%s, pUDitem=%p, buflen=%Iu, pitemattrib=%p", sid, pSection, pUDitem, buflen,
                  pitemattrib)
-      .Run([&] {
-        return OnMaintenance([&](HDICT dictionary) {
-          const RECERR result = ChkGetFirstUDWord(dictionary, pSection, pUDitem, buflen, pitemattrib, nullptr);
-          if (result == REC_OK) ApiCall::Detail("pUDItem=%S, itemattrib=%x", pUDitem, pitemattrib ? *pitemattrib : 0);
-          return result;
-        });
-      });
+      .Run([&] { return FirstItem(pSection, pUDitem, buflen, pitemattrib); });
 }
 
 RECERR kRecGetFirstItemUDA(int sid, const char* pSection, WCHAR* pUDitem, size_t buflen, int* pitemattrib) {
@@ -461,23 +477,29 @@ RECERR kRecGetFirstItemUDW(int sid, const WCHAR* pSection, WCHAR* pUDitem, size_
 
 RECERR kRecGetNextItemUD(int sid, WCHAR* pUDitem, size_t buflen, int* pitemattrib) {
   return ApiCall(sid, "sid=%i, pUDitem=%p, buflen=%Iu, pitemattrib=%p", sid, pUDitem, buflen, pitemattrib).Run([&] {
-    return OnMaintenance([&](HDICT dictionary) {
-      const RECERR result = ChkGetNextUDWord(dictionary, pUDitem, buflen, pitemattrib);
-      if (result == REC_OK) ApiCall::Detail("pUDItem=%S, itemattrib=%x", pUDitem, pitemattrib ? *pitemattrib : 0);
-      return result;
-    });
+    return NextItem(pUDitem, buflen, pitemattrib);
   });
 }
 
+// The item buffers are traced by their address: the call is about to write them, and what they hold before is
+// nothing a reader could use, nor need it end within the buffer.
 RECERR kRecGetFirstItemUDRep(int sid, const char* section, WCHAR* pWord, size_t len, int* pFlag, WCHAR* pRepWord,
                              size_t rlen) {
-  if (pRepWord && rlen) pRepWord[0] = 0;
-  return kRecGetFirstItemUDU8(sid, section, pWord, len, pFlag);
+  return ApiCall(sid, "sid=%i, section=%s, pWord=%p, len=%Iu, pFlag=%p, pRepWord=%p, rlen=%Iu", sid, section, pWord,
+                 len, pFlag, pRepWord, rlen)
+      .Run([&] {
+        if (pRepWord && rlen) pRepWord[0] = 0;
+        return FirstItem(section, pWord, len, pFlag);
+      });
 }
 
 RECERR kRecGetNextItemUDRep(int sid, WCHAR* pWord, size_t len, int* pFlag, WCHAR* pRepWord, size_t rlen) {
-  if (pRepWord && rlen) pRepWord[0] = 0;
-  return kRecGetNextItemUD(sid, pWord, len, pFlag);
+  return ApiCall(sid, "sid=%i, pWord=%p, len=%Iu, pFlag=%p, pRepWord=%p, rlen=%Iu", sid, pWord, len, pFlag, pRepWord,
+                 rlen)
+      .Run([&] {
+        if (pRepWord && rlen) pRepWord[0] = 0;
+        return NextItem(pWord, len, pFlag);
+      });
 }
 
 RECERR kRecGetItemCount(int sid, int nSectIndex, int* pItemCount) {

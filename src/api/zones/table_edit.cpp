@@ -58,9 +58,8 @@ RECERR OnGrid(ApiCall& call, HPAGE handle, IMAGEINDEX ii, int zone, Body body) {
 RECERR WithSelection(CPage& page, int zone, const Coords& coords, const RECT* area, FunctionRef<RECERR()> edit) {
   constexpr RECT kEverything = {0, 0, INT32_MAX, INT32_MAX};
   RETURN_IF_FAILED(TableSelectCells(page, zone, area ? coords.In(*area) : kEverything));
-  const RECERR result = edit();
-  TableEndSelection(page, zone);
-  return result;
+  RETURN_IF_FAILED(edit());
+  return TableEndSelection(page, zone);
 }
 
 RECERR GetSplitters(HPAGE hPage, IMAGEINDEX iiImg, int xZone, int** pSplitters, int* nSplitter, bool vertical,

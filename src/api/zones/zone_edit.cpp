@@ -112,7 +112,10 @@ RECERR kRecInsertZone(HPAGE hPage, IMAGEINDEX iiImg, const ZONE* pZone, int nZon
 RECERR kRecUpdateZone(HPAGE hPage, IMAGEINDEX iiImg, const ZONE* pZone, int nZone) {
   return ApiCall(kRecordArguments, hPage, iiImg, pZone, nZone).WithPage(hPage, [&](CPage& page) {
     return StoreZone(page, pZone, [&](const FieldFitter& fit) {
-      return UserZoneUpdateRecord(page, iiImg, *pZone, ResolveUserZone(page, nZone), fit);
+      // A zone that is not there is answered to the host alone: the earlier error stays readable.
+      const int index = ResolveUserZone(page, nZone);
+      if (!page.UserZone(index)) return ApiCall::Unrecorded(ZONE_INDEX_ERR);
+      return UserZoneUpdateRecord(page, iiImg, *pZone, index, fit);
     });
   });
 }

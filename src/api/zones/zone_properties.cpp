@@ -43,7 +43,11 @@ enum class Direction { kToZone, kFromZone };
 
 RECERR CopyFieldInfo(ApiCall&& call, HPAGE handle, ZoneList list, int index, HFORMFIELDINFO ffi, Direction direction) {
   return call.WithLockedPage(handle, [&](CPage& page) {
-    CZone& zone = RequireListedZone(page, list, ResolveZone(page, list, index));
+    // A zone that is not there is put on record and answered without a return line.
+    index = ResolveZone(page, list, index);
+    if (ZoneCount(page, list) == 0) ThrowError(ApiCall::WithoutReturnLine(ZONE_NOTFOUND_ERR));
+    if (!ZoneAt(page, list, index)) ThrowError(ApiCall::WithoutReturnLine(ZONE_INDEX_ERR));
+    CZone& zone = *ZoneAt(page, list, index);
     RequirePointers(ffi);
     auto& info = static_cast<CZoneFormFieldInfo&>(*ffi);
     if (direction == Direction::kFromZone) return zone.GetFormFieldInfo(info);

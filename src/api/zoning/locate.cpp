@@ -18,6 +18,7 @@
 #include "layout/handwriting/handwriting.h"
 #include "page/diagnostics/memory_layout.h"
 #include "page/zones/zone.h"
+#include "recognition/combined/combined_engines.h"
 #include "recognition/langdetect/language_detection.h"
 #include "recognition/recognize.h"
 #include "recognition/run/zone_setup.h"
@@ -81,6 +82,7 @@ RECERR FindHandwriting(CPage& page, Handwriting& found) {
   RETURN_IF_FAILED(result);
   if (result != REC_OK)
     ApiCall::Detail(background ? "warning (II_BGLAYER): 0x%x" : "warning (II_CURRENT): 0x%x", result);
+  show_page("Locate handwriting done", &page, nullptr, 0);
   if (!found.page || found.page->UserZoneCount() == 0) {
     found = {};
   } else if (!page.Attach(II_EXTRA, found.page->GetImage(II_BW)->Copy())) {
@@ -124,7 +126,21 @@ RECERR LocateByMask(int sid, CPage& page, unsigned mask) {
     zone.Set(kZoneFromUser, false);
     if (!page.InsertOCRZone(page.OCRZoneCount(), zone)) return LastError();
   }
-  return result == REC_OK && page.OCRZoneCount() == 0 ? ZONE_NOTFOUND_WARN : result;
+  if (result == REC_OK && page.OCRZoneCount() == 0) result = ZONE_NOTFOUND_WARN;
+  show_page("LocateZonesEx done", &page, nullptr, 0);
+  return result;
+}
+
+// A fault inside the detection is answered to the host alone: the thread's last error stays what it was.
+RECERR DetectFillingMethod(CPage& page, FILLINGMETHOD* method) {
+  try {
+    return OcrTypeDetection(page, method);
+  } catch (RECERR) {
+    throw;
+  } catch (...) {
+    ApiCall::Complain("kRecDetectFillingMethod exception");
+    return ApiCall::Unrecorded(API_EXCEPTION_ERR);
+  }
 }
 
 }  // namespace
@@ -133,8 +149,10 @@ RECERR kRecLocateZones(int sid, HPAGE hPage) {
   return ApiCall(sid, "sid=%i, hPage=%p", sid, hPage).NeedsCollection().WithPage(hPage, LocateTimed);
 }
 
+// The call stays in the thread's collection: `sid` is only the source of the temporary one in which it works.
 RECERR kRecLocateZonesEx(int sid, HPAGE hPage, unsigned fm_mode) {
-  return ApiCall(sid, "sid=%i, hPage=%p, fm_mode=%#x", sid, hPage, fm_mode).WithPage(hPage, [&](CPage& page) -> RECERR {
+  ApiCall call("sid=%i, hPage=%p, fm_mode=%#x", sid, hPage, fm_mode);
+  return call.NeedsFirst(SessionValid(RmGetSID()), "", API_NOTINIT_ERR).WithPage(hPage, [&](CPage& page) -> RECERR {
     if (page.UserZoneCount() > 0) return API_PARAMETER_ERR;
     page.DropImage(II_EXTRA);
     if (page.isPdfInfo() && page.GetPdfGraphicsMode() == PdfGraphicsMode::kUndecided) return API_PARAMETER_ERR;
@@ -148,7 +166,7 @@ RECERR kRecDetectFillingMethod(int sid, HPAGE hPage, FILLINGMETHOD* pocrType) {
   return ApiCall(sid, "sid=%i, hPage=%p, pocrType=%p", sid, hPage, pocrType)
       .NeedsLibrary()
       .WithPage(hPage, [&](CPage& page) {
-        const RECERR result = OcrTypeDetection(page, pocrType);
+        const RECERR result = DetectFillingMethod(page, pocrType);
         if (pocrType && !Failed(result)) ApiCall::Detail("ocrType=%i", *pocrType);
         return result;
       });
@@ -166,20 +184,22 @@ RECERR kRecSuggestAsianLanguage(int sid, HPAGE hPage, LANGUAGES* AnsLangOut) {
 }
 
 RECERR kRecUpdateOCRZone(HPAGE hPage, IMAGEINDEX iiImg, const ZONE* pZone, int nZone) {
-  return ApiCall("hPage=%p, iiImg=%i, pZone=%p, nZone=%i", hPage, iiImg, pZone, nZone)
-      .Needs(pZone)
-      .WithLockedPage(hPage, [&](CPage& page) -> RECERR {
-        const std::string section(ViewOfField(pZone->chk_sect));
-        ApiCall::Detail("Zone: fm=%i, rm=%i, userdata=%x, filter=%x, chk_control=%x, chk_sect=%s, chkfn=%p", pZone->fm,
-                        pZone->rm, pZone->userdata, pZone->filter, pZone->chk_ctrl, section, pZone->chkfn);
-        const int index = nZone == -1 ? page.OCRZoneCount() - 1 : nZone;
-        if (!page.OCRZone(index)) return ZONE_INDEX_ERR;
-        page.SetOCRZoneUserdata(index, pZone->userdata);
-        page.SetOCRZoneFM(index, pZone->fm);
-        page.SetOCRZoneRM(index, pZone->rm);
-        page.SetOCRZoneFilter(index, pZone->filter);
-        page.SetOCRZoneChkControl(index, pZone->chk_ctrl);
-        page.SetOCRZoneChkSect(index, section.c_str());
-        return REC_OK;
-      });
+  ApiCall call("hPage=%p, iiImg=%i, pZone=%p, nZone=%i", hPage, iiImg, pZone, nZone);
+  // The record is traced before the page is looked at, so a refused page still shows what it was to get.
+  const std::string section(pZone ? ViewOfField(pZone->chk_sect) : std::string_view());
+  if (pZone) {
+    ApiCall::Detail("Zone: fm=%i, rm=%i, userdata=%x, filter=%x, chk_control=%x, chk_sect=%s, chkfn=%p", pZone->fm,
+                    pZone->rm, pZone->userdata, pZone->filter, pZone->chk_ctrl, section, pZone->chkfn);
+  }
+  return call.Needs(pZone).WithLockedPage(hPage, [&](CPage& page) -> RECERR {
+    const int index = nZone == -1 ? page.OCRZoneCount() - 1 : nZone;
+    if (!page.OCRZone(index)) return ZONE_INDEX_ERR;
+    page.SetOCRZoneUserdata(index, pZone->userdata);
+    page.SetOCRZoneFM(index, pZone->fm);
+    page.SetOCRZoneRM(index, pZone->rm);
+    page.SetOCRZoneFilter(index, pZone->filter);
+    page.SetOCRZoneChkControl(index, pZone->chk_ctrl);
+    page.SetOCRZoneChkSect(index, section.c_str());
+    return REC_OK;
+  });
 }

@@ -98,15 +98,6 @@ std::string NameList(BarTypeSet set, size_t skipped_prefix = 0) {
   return list;
 }
 
-BarTypeSet TypesUnreadByDefaultModule() {
-  switch (sts_OcrMgrDefaultRecognitionModule.As<RECOGNITIONMODULE>()) {
-    case RM_BAR: return kUnsupported;
-    case RM_RESERVED_P:
-      return kDeprecated | kDatabar | BarTypesOf({BAR_CODE11, BAR_ITAPOST25, BAR_BOOKLAND, BAR_ITF14, BAR_SSCC18});
-    default: return 0;
-  }
-}
-
 // Every rule looks at the set as it was given, and switches types off in the corrected one.
 class CombinationRules {
  public:
@@ -365,6 +356,15 @@ int BarTypeFlags(int type) {
   return BAR_FLAG_LINEAR | retired;
 }
 
+BarTypeSet BarTypesUnreadByDefaultModule() {
+  switch (sts_OcrMgrDefaultRecognitionModule.As<RECOGNITIONMODULE>()) {
+    case RM_BAR: return kUnsupported;
+    case RM_RESERVED_P:
+      return kDeprecated | kDatabar | BarTypesOf({BAR_CODE11, BAR_ITAPOST25, BAR_BOOKLAND, BAR_ITF14, BAR_SSCC18});
+    default: return 0;
+  }
+}
+
 BarTypeSet AutoBarTypes() {
   BarTypeSet set = BarTypesOf({BAR_EAN, BAR_UPC_A, BAR_UPC_E, BAR_ITF, BAR_C39, BAR_C128, BAR_CB, BAR_UCC128, BAR_93,
                                BAR_BOOKLAND, BAR_EAN14, BAR_SSCC18});
@@ -375,7 +375,7 @@ BarTypeSet AutoBarTypes() {
 }
 
 RECERR CheckBarTypeSet(BarTypeSet set, BarTypeSet* corrected, const BarTypeSet* previous) {
-  const BarTypeSet unread = set & TypesUnreadByDefaultModule();
+  const BarTypeSet unread = set & BarTypesUnreadByDefaultModule();
   for (int type = 0; type < BAR_SIZE; ++type) {
     if (HasBarType(unread, type)) SetError(BAR_NOTSUPPORTED_ERR, BarTypeName(type));
   }

@@ -34,6 +34,9 @@ int BarTypeFlags(int type);
 // The types worth enabling when nothing is known of a page's codes, by the collection's settings.
 BarTypeSet AutoBarTypes();
 
+// The types that the default barcode module of the collection does not read.
+BarTypeSet BarTypesUnreadByDefaultModule();
+
 // Checks a set against the default barcode module and the rules of combination. Each conflict is recorded with the
 // names of its types; `corrected`, which may be null, receives the set without them. With the `previous` set, a type
 // that has been switched on since wins its conflicts.
