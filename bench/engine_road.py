@@ -11,6 +11,12 @@ difference is what the later engines read again: a line or a piece of one, which
 the cutting of the OCR image into lines, the later engines' choice of the lines to read again, the vote and all of
 it. What the default road adds that is neither the lines read again nor the vote is the later engines' own cost on a
 page.
+
+A second table sets the default road beside the `tesseract` command on the same pages, each page in a process of its
+own on one thread, as `measure.py` runs it: the network and its beam search, the recogniser's layout of each picture,
+the library's own drawing of the line pictures, putting the letters on their ink, preprocessing and zoning with their
+work on the image workers (among it the doubling of a page of low resolution, and the measure and repair of broken
+strokes), the library's own code and all of it.
 """
 
 import ctypes
@@ -20,7 +26,7 @@ import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from first_reading import annotate, calls_of, profile  # noqa: E402
+from first_reading import OWN_OBJECTS, annotate, calls_of, profile  # noqa: E402
 
 ROOT = Path(__file__).resolve().parent.parent
 LIBRARY = ROOT / "build/release/lib/libvelmora.so"
@@ -39,6 +45,25 @@ PARTS = {
     "engine passes": ["velmora::OcrPasses("],
     "vote": ["velmora::VoteUltoA(", "velmora::VoteUltoB("],
     "model loading": ["velmora::reader::(anonymous namespace)::Load("],
+}
+# Beside the command; the work that the image workers do in bands is counted by the function that each band runs.
+BESIDE_COMMAND = {
+    "network": ["tesseract::Series::Forward(bool, tesseract::NetworkIO const&, tesseract::TransposedArray const*"],
+    "beam search": ["tesseract::RecodeBeamSearch::Decode("],
+    "recogniser layout": ["tesseract::TessBaseAPI::FindLines()", "tesseract::Tesseract::SetupAllWordsPassN("],
+    "line pictures": ["velmora::reader::RenderLine(", "velmora::reader::AtMostHigh("],
+    "letters on ink": ["velmora::reader::SnapToInk("],
+    "preprocessing": ["velmora::ImgPreprocess("],
+    "  doubling bands": ["velmora::FunctionRef<void (int)>::FunctionRef<velmora::(anonymous namespace)::Double("],
+    "  stroke bands": [
+        "velmora::FunctionRef<void (int, int)>::FunctionRef<velmora::Hist5x5(",
+        "velmora::FunctionRef<void (int, int)>::FunctionRef<velmora::(anonymous namespace)::AnalyseCells(",
+    ],
+    "zoning": ["velmora::ZoneLocate("],
+    "  zoning bands": [
+        "velmora::FunctionRef<void (int, int)>::FunctionRef<velmora::(anonymous namespace)::ScanInBands(",
+    ],
+    "model loading": ["tesseract::TessBaseAPI::Init(char const*, int"],
 }
 LINE_READING = "tesseract::LSTMRecognizer::RecognizeLine(tesseract::ImageData const&, float, bool, double"
 TIME_STEP = "tesseract::RecodeBeamSearch::ComputeTopN("
@@ -62,13 +87,15 @@ def read(library, engine, pages, folder):
     lib.kRecQuit()
 
 
-def summarise(output):
+def summarise(output, parts=PARTS):
     inclusive = annotate(output, True)
 
     def count(prefix):
         return next((value for name, value in inclusive.items() if name.split(":", 1)[-1].startswith(prefix)), 0)
 
-    figures = {part: sum(count(prefix) for prefix in prefixes) / 1e6 for part, prefixes in PARTS.items()}
+    figures = {part: sum(count(prefix) for prefix in prefixes) / 1e6 for part, prefixes in parts.items()}
+    exclusive = annotate(output, False)
+    figures["own code"] = sum(value for name, value in exclusive.items() if OWN_OBJECTS.search(name)) / 1e6
     figures["all"] = inclusive.get("PROGRAM TOTALS", 0) / 1e6
     figures["lines"] = calls_of(output, LINE_READING)
     figures["time steps"] = calls_of(output, TIME_STEP)
@@ -91,6 +118,13 @@ def main():
             texts.mkdir()
             profile([sys.executable, __file__, "--read", str(engine), str(texts), *pages], {}, output)
             figures[label] = summarise(output)
+        beside = summarise(Path(folder) / "default", BESIDE_COMMAND)
+        command = {}
+        for number, page in enumerate(pages):
+            output = Path(folder) / f"command_{number}"
+            profile(["tesseract", page, "-"], {"OMP_THREAD_LIMIT": "1"}, output)
+            for part, value in summarise(output, BESIDE_COMMAND).items():
+                command[part] = command.get(part, 0) + value
     default, single = figures["default"], figures["one engine"]
     print(f"{'':18}{'default':>12}{'one engine':>12}{'beyond':>10}")
     for row in rows:
@@ -100,6 +134,10 @@ def main():
     rest = default["all"] - single["all"] - rereads - default["vote"]
     print(f"\nlines read again: {rereads:.0f}; the vote: {default['vote']:.0f};")
     print(f"the rest that the default road adds: {rest:.0f} ({100 * rest / single['all']:.1f} % of one engine's)")
+
+    print(f"\n{'':20}{'default':>12}{'command':>12}{'of its all':>12}")
+    for row in list(BESIDE_COMMAND) + ["own code", "all"]:
+        print(f"{row:20}{beside[row]:12.0f}{command[row]:12.0f}{beside[row] / command['all']:12.3f}")
 
 
 if __name__ == "__main__":
