@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/book_pages.h"
+#include "engines/reader/recognizer.h"
 #include "tests/support/library.h"
 #include "tests/support/temp_folder.h"
 
@@ -35,9 +36,9 @@ double ProcessorSeconds(int who) {
 }
 
 // What one threaded batch took: its wall and processor seconds, the peak of the process's resident memory while it
-// ran, in megabytes, and the most threads that it ran at once.
+// ran, in megabytes, the most threads that it ran at once, and the recognisers that its readers had loaded at its end.
 struct BatchFigures {
-  double wall = 0, processor = 0, peak = 0, threads = 0;
+  double wall = 0, processor = 0, peak = 0, threads = 0, recognizers = 0;
 };
 
 BatchFigures MeasureBatch(const std::vector<const char*>& names, const std::string& document) {
@@ -56,6 +57,7 @@ BatchFigures MeasureBatch(const std::vector<const char*>& names, const std::stri
   reading = false;
   census.join();
   figures.peak = StatusFigure("VmHWM:");
+  figures.recognizers = reader::LoadedRecognizers();
   std::remove(document.c_str());
   return figures;
 }
@@ -111,11 +113,12 @@ void ReadBatchBesideTesseract(benchmark::State& state) {
 
   BatchFigures figures;
   for (auto _ : state) figures = MeasureBatch(names, document);
-  const auto [wall, processor, peak, threads] = figures;
+  const auto [wall, processor, peak, threads, recognizers] = figures;
   state.counters["wall_s"] = wall;
   state.counters["cpu_s"] = processor;
   state.counters["peak_MB"] = peak;
   state.counters["threads"] = threads;
+  state.counters["recognizers"] = recognizers;
 
   const std::string list = folder.Path("pages.list");
   {
@@ -137,9 +140,9 @@ void ReadBatchBesideTesseract(benchmark::State& state) {
 BENCHMARK(ReadBatchBesideTesseract)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Batches of 4 to 384 drawn book pages, the same eight pages over and over, as a batch of scans is. The counters give
-// each batch's wall and processor seconds a page, its peak memory and the most threads that it ran at once: a batch's
-// memory is flat when a long batch peaks where a short one does. Each batch begins once the readers of the one before
-// have ended, as in a process of its own.
+// each batch's wall and processor seconds a page, its peak memory, the most threads that it ran at once and the
+// recognisers loaded at its end: a batch's memory is flat when a long batch peaks where a short one does, with as many
+// recognisers. Each batch begins once the readers of the one before have ended, as in a process of its own.
 void ReadBatchesOfGrowingLength(benchmark::State& state) {
   constexpr int kDrawnPages = 8;
   constexpr auto kReadersIdleLife = std::chrono::seconds(11);  // a reader that finds no lines for ten seconds ends
@@ -161,6 +164,7 @@ void ReadBatchesOfGrowingLength(benchmark::State& state) {
   state.counters["cpu_s_a_page"] = figures.processor / pages;
   state.counters["peak_MB"] = figures.peak;
   state.counters["threads"] = figures.threads;
+  state.counters["recognizers"] = figures.recognizers;
 }
 BENCHMARK(ReadBatchesOfGrowingLength)->Arg(4)->Arg(24)->Arg(96)->Arg(384)->Iterations(1)->Unit(benchmark::kSecond);
 

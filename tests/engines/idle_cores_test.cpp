@@ -127,15 +127,17 @@ TEST(IdleCores, ReadersAreStartedForTheLinesThatWait) {
   read_pages(20, few_lines);
   EXPECT_EQ(few_lines.done, kPages * 20);
   EXPECT_LE(few_lines.most_at_once, kFewReaders);
-  // Pages read at once leave two fifths of the cores to their own threads.
-  if (RmGetnCores() * 3 / 5 <= kFewReaders) return;
+  // Pages read at once leave half the cores to their own threads, however many of their lines wait: the readers of a
+  // long batch are no more than those of a short one.
+  const int readers_beside_pages = (RmGetnCores() + 1) / 2;
+  if (readers_beside_pages <= kFewReaders) return;
   // The pages' threads come one after another, and the first may read on every core until the next comes: the count
   // starts once a quarter of the lines are read, when all four are being read.
   constexpr int kManyLines = 1000;
   many_lines.count_from = kPages * kManyLines / 4;
   read_pages(kManyLines, many_lines);
   EXPECT_GT(many_lines.most_at_once, kFewReaders);
-  EXPECT_LT(many_lines.most_at_once, RmGetnCores());
+  EXPECT_LE(many_lines.most_at_once, readers_beside_pages);
 }
 
 // A page's later engines go before the pages that began after it, so that the pages of a batch finish in turn.

@@ -27,11 +27,12 @@ constexpr int kTasksPerLoad = 24;
 // In a batch the pages' own threads load, lay out, vote and write while the lines of other pages are read: on scanned
 // books that is about a fifth of the work, the recogniser and what it calls the rest. Each reader holds a recogniser of
 // its own, about 20 MB with its working memory and its thread's heap, so readers for the cores that the pages keep busy
-// would cost memory and read nothing more. Readers are added as lines pile up and stay while lines keep coming, so a
-// long batch, which meets more of the moments when many lines wait, ends with more readers than a short one. Bounded
-// at two thirds of the cores, a batch of two dozen scans ended with one reader fewer than a long batch on 15 cores;
-// at three fifths the short batch mostly reaches the bound too, and a long batch holds a recogniser less.
-constexpr double kReadersShareInBatch = 3.0 / 5;
+// would cost memory and read nothing more. Readers are added as lines pile up and stay while lines keep coming, so the
+// readers of a batch are the most that its busiest moment called for, and a long batch, which meets more of the moments
+// when many lines wait, would end with more readers than a short one, and a higher peak of memory. The bound is what
+// the first pages of a batch already call for: at three fifths of 15 cores a batch of two dozen pages often ended with
+// one reader fewer than a long batch, while at half of them every batch of two dozen pages or more reaches the bound.
+constexpr double kReadersShareInBatch = 1.0 / 2;
 
 int ReadersBesidePages(int cores) { return std::max(static_cast<int>(std::lround(cores * kReadersShareInBatch)), 1); }
 
