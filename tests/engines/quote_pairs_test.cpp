@@ -56,6 +56,46 @@ TEST(QuotePairs, TwoSingleQuotesSideBySideAreReadAsADoubleOne) {
   EXPECT_NE(text.find(u"o\u2019"), text.npos) << ToUtf8(text);
 }
 
+// The recogniser reads the two strokes of one closing double quote as two double quotes, "me.””"; two marks side by
+// side show the ink of two. Boxes on the page: a letter, then strokes of 5 by 9 pixels, each a blob.
+TEST(QuotePairs, ADoubleQuoteReadOnEachOfItsStrokesIsOne) {
+  const struct {
+    std::u16string quotes;
+    int strokes;
+    bool second_starts_word;
+    std::u16string expected;
+  } cases[] = {
+      {u"\u201D\u201D", 2, false, u"e\u201D"},       {u"\"\"", 2, false, u"e\""},
+      {u"\u201C\u201C", 2, false, u"e\u201C"},       {u"\u201D\u201D", 4, false, u"e\u201D\u201D"},
+      {u"\u201D\u201D", 3, false, u"e\u201D\u201D"}, {u"\u201D\u201D", 2, true, u"e\u201D\u201D"},
+      {u"\u2019\u201D", 2, false, u"e\u2019\u201D"},
+  };
+  for (const auto& c : cases) {
+    std::vector<Blob> ink(1);
+    for (int y = 160; y < 182; ++y) ink[0].Add({y, 100, 120});
+    std::vector<int> lefts;
+    for (int stroke = 0; stroke < c.strokes; ++stroke) {
+      lefts.push_back(124 + 7 * stroke);
+      Blob& mark = ink.emplace_back();
+      for (int y = 150; y < 159; ++y) mark.Add({y, lefts.back(), lefts.back() + 5});
+    }
+    // Each quote takes its half of the strokes, as the symbols are snapped to the ink.
+    const int middle = lefts[lefts.size() / 2];
+    std::vector<Symbol> symbols = {
+        {.code = u'e', .starts_word = true, .box = ink[0].box},
+        {.code = c.quotes[0], .box = {124, 150, middle - 2, 159}},
+        {.code = c.quotes[1], .starts_word = c.second_starts_word, .box = {middle, 150, lefts.back() + 5, 159}},
+    };
+    JoinDoubleQuotesReadTwice(symbols, ink);
+    std::u16string codes;
+    for (const Symbol& kept : symbols) codes += kept.code;
+    EXPECT_EQ(codes, c.expected) << ToUtf8(c.quotes) << " " << c.strokes;
+    if (codes.size() == 2) {
+      EXPECT_EQ(symbols[1].box, (RECT{124, 150, 136, 159}));
+    }
+  }
+}
+
 // The recogniser reads a quote in the white before the first ink of a line, where there is none, and now and then a
 // full stop or a comma in the white before the first ink or after the last; the marks on the ink, and anything else it
 // reads beside it, stay. The word that the dropped marks began keeps its start.

@@ -105,6 +105,15 @@ constexpr std::u16string_view kSingleQuotes = u"‘’‚'";
 constexpr std::u16string_view kDoubleQuotes = u"“”„\"";
 static_assert(kSingleQuotes.size() == kDoubleQuotes.size());
 
+// Makes one symbol of the symbol at `i` and the next, read on the ink of one mark.
+void JoinWithNext(std::vector<Symbol>& symbols, size_t i) {
+  Symbol &first = symbols[i], &second = symbols[i + 1];
+  first.uncertainty = std::max(first.uncertainty, second.uncertainty);
+  first.rough_centre = (first.rough_centre + second.rough_centre) / 2;
+  first.box = Union(first.box, second.box);
+  symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+}
+
 void JoinQuotePairs(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   for (size_t i = 0; i + 1 < symbols.size(); ++i) {
     Symbol &first = symbols[i], &second = symbols[i + 1];
@@ -113,9 +122,7 @@ void JoinQuotePairs(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
     if (!alphabet.Allows(PlainForm(kDoubleQuotes[kind], alphabet))) continue;
     first.code = kDoubleQuotes[kind];
     first.alternatives.clear();
-    first.uncertainty = std::max(first.uncertainty, second.uncertainty);
-    first.rough_centre = (first.rough_centre + second.rough_centre) / 2;
-    symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    JoinWithNext(symbols, i);
   }
 }
 
@@ -409,6 +416,20 @@ void DropSerifsReadAsQuotes(std::vector<Symbol>& symbols, int x_height, std::spa
   }
 }
 
+// The strokes of one double quotation mark; a double one read on more ink is more than one mark.
+constexpr std::ptrdiff_t kStrokesOfADoubleQuote = 2;
+
+void JoinDoubleQuotesReadTwice(std::vector<Symbol>& symbols, std::span<const Blob> ink) {
+  for (size_t i = 0; i + 1 < symbols.size(); ++i) {
+    Symbol &first = symbols[i], &second = symbols[i + 1];
+    if (!IsIn(kDoubleQuotes, first.code) || second.code != first.code || second.starts_word) continue;
+    if (IsEmpty(first.box) || IsEmpty(second.box)) continue;
+    const RECT both = Union(first.box, second.box);
+    const auto strokes = std::ranges::count_if(ink, [&](const Blob& blob) { return Contains(both, Center(blob.box)); });
+    if (strokes <= kStrokesOfADoubleQuote) JoinWithNext(symbols, i);
+  }
+}
+
 void DropMarksBesideInk(std::vector<Symbol>& symbols, const RECT& ink) {
   constexpr std::u16string_view kMarks = u"'`\"‘’‚“”„.,";
   for (size_t i = 0; i < symbols.size();) {
@@ -511,6 +532,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   }
   WriteTwinsInTheScriptAround(symbols, alphabet);
   SnapToInk(line, symbols);
+  JoinDoubleQuotesReadTwice(symbols, line.blobs);
   DropSerifsReadAsQuotes(symbols, line.size, line.blobs);
   SettleCaseByHeight(symbols);
   SettleFullStopsByTail(symbols);
