@@ -56,19 +56,29 @@ TEST(QuotePairs, TwoSingleQuotesSideBySideAreReadAsADoubleOne) {
   EXPECT_NE(text.find(u"o\u2019"), text.npos) << ToUtf8(text);
 }
 
-// The recogniser reads the two strokes of one closing double quote as two double quotes, "me.””"; two marks side by
-// side show the ink of two. Boxes on the page: a letter, then strokes of 5 by 9 pixels, each a blob.
-TEST(QuotePairs, ADoubleQuoteReadOnEachOfItsStrokesIsOne) {
+// The recogniser reads the two strokes of one double quote as two quotes turned the same way, "me.””" or "indeed,”’";
+// two marks side by side show the ink of two or three strokes, and quotes turned two ways are two marks. Boxes on the
+// page: a letter, then strokes of 5 by 9 pixels, each a blob.
+TEST(QuotePairs, TwoQuotesReadOnTheStrokesOfOneAreOne) {
   const struct {
     std::u16string quotes;
     int strokes;
     bool second_starts_word;
     std::u16string expected;
   } cases[] = {
-      {u"\u201D\u201D", 2, false, u"e\u201D"},       {u"\"\"", 2, false, u"e\""},
-      {u"\u201C\u201C", 2, false, u"e\u201C"},       {u"\u201D\u201D", 4, false, u"e\u201D\u201D"},
-      {u"\u201D\u201D", 3, false, u"e\u201D\u201D"}, {u"\u201D\u201D", 2, true, u"e\u201D\u201D"},
-      {u"\u2019\u201D", 2, false, u"e\u2019\u201D"},
+      {u"\u201D\u201D", 2, false, u"e\u201D"},
+      {u"\"\"", 2, false, u"e\""},
+      {u"\u201C\u201C", 2, false, u"e\u201C"},
+      {u"\u201D\u2019", 2, false, u"e\u201D"},
+      {u"\u2019\u201D", 2, false, u"e\u201D"},
+      {u"\u201C\u2018", 2, false, u"e\u201C"},
+      {u"\"'", 2, false, u"e\""},
+      {u"\u201D\u201D", 4, false, u"e\u201D\u201D"},
+      {u"\u201D\u201D", 3, false, u"e\u201D\u201D"},
+      {u"\u2019\u201D", 3, false, u"e\u2019\u201D"},  // a single quote within a double one
+      {u"\u201D\u201D", 2, true, u"e\u201D\u201D"},
+      {u"\u201D\u2018", 2, false, u"e\u201D\u2018"},
+      {u"\u2019\u2019", 2, false, u"e\u2019\u2019"},  // left to the pairs of single quotes
   };
   for (const auto& c : cases) {
     std::vector<Blob> ink(1);
@@ -86,7 +96,7 @@ TEST(QuotePairs, ADoubleQuoteReadOnEachOfItsStrokesIsOne) {
         {.code = c.quotes[0], .box = {124, 150, middle - 2, 159}},
         {.code = c.quotes[1], .starts_word = c.second_starts_word, .box = {middle, 150, lefts.back() + 5, 159}},
     };
-    JoinDoubleQuotesReadTwice(symbols, ink);
+    JoinQuotesReadOnOneMark(symbols, ink);
     std::u16string codes;
     for (const Symbol& kept : symbols) codes += kept.code;
     EXPECT_EQ(codes, c.expected) << ToUtf8(c.quotes) << " " << c.strokes;

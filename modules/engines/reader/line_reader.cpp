@@ -416,17 +416,24 @@ void DropSerifsReadAsQuotes(std::vector<Symbol>& symbols, int x_height, std::spa
   }
 }
 
-// The strokes of one double quotation mark; a double one read on more ink is more than one mark.
+// The strokes of one double quotation mark; quotes read on more ink are more than one mark.
 constexpr std::ptrdiff_t kStrokesOfADoubleQuote = 2;
 
-void JoinDoubleQuotesReadTwice(std::vector<Symbol>& symbols, std::span<const Blob> ink) {
+void JoinQuotesReadOnOneMark(std::vector<Symbol>& symbols, std::span<const Blob> ink) {
+  // The kind of a quote is its place in the lists of single and double ones: which way it turns.
+  const auto kind_of = [](char16_t code) { return std::min(kSingleQuotes.find(code), kDoubleQuotes.find(code)); };
   for (size_t i = 0; i + 1 < symbols.size(); ++i) {
     Symbol &first = symbols[i], &second = symbols[i + 1];
-    if (!IsIn(kDoubleQuotes, first.code) || second.code != first.code || second.starts_word) continue;
+    const size_t kind = kind_of(first.code);
+    if (kind == kDoubleQuotes.npos || kind_of(second.code) != kind || second.starts_word) continue;
+    if (!IsIn(kDoubleQuotes, first.code) && !IsIn(kDoubleQuotes, second.code)) continue;
     if (IsEmpty(first.box) || IsEmpty(second.box)) continue;
     const RECT both = Union(first.box, second.box);
     const auto strokes = std::ranges::count_if(ink, [&](const Blob& blob) { return Contains(both, Center(blob.box)); });
-    if (strokes <= kStrokesOfADoubleQuote) JoinWithNext(symbols, i);
+    if (strokes > kStrokesOfADoubleQuote) continue;
+    first.code = kDoubleQuotes[kind];
+    first.alternatives.clear();
+    JoinWithNext(symbols, i);
   }
 }
 
@@ -532,7 +539,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   }
   WriteTwinsInTheScriptAround(symbols, alphabet);
   SnapToInk(line, symbols);
-  JoinDoubleQuotesReadTwice(symbols, line.blobs);
+  JoinQuotesReadOnOneMark(symbols, line.blobs);
   DropSerifsReadAsQuotes(symbols, line.size, line.blobs);
   SettleCaseByHeight(symbols);
   SettleFullStopsByTail(symbols);

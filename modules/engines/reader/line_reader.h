@@ -35,10 +35,11 @@ void DropMarksBesideInk(std::vector<Symbol>& symbols, const RECT& ink);
 // does from its bar, where a quotation mark has its weight at the foot.
 void DropSerifsReadAsQuotes(std::vector<Symbol>& symbols, int x_height, std::span<const Blob> ink = {});
 
-// The recogniser now and then reads each stroke of a double quotation mark as a double quote of its own: "me.””" for
-// "me.”". Two like double quotes within a word stand for one where their boxes hold the ink of no more than one mark:
-// `ink` is the line's blobs, and the symbols' boxes are on the page.
-void JoinDoubleQuotesReadTwice(std::vector<Symbol>& symbols, std::span<const Blob> ink);
+// The recogniser now and then reads the two strokes of one double quotation mark as two quotes, a double one and a
+// single or double one turned the same way: "me.””" or "indeed,”’" for "me.”" and "indeed,”". Two such quotes within
+// a word stand for the double one where their boxes hold the ink of no more than one mark: `ink` is the line's blobs,
+// and the symbols' boxes are on the page.
+void JoinQuotesReadOnOneMark(std::vector<Symbol>& symbols, std::span<const Blob> ink);
 
 // With the data of a Cyrillic or Greek language beside a Latin one, the recogniser reads a word with the former first
 // and keeps that reading where it is sure of it, and tries the Latin data where it is not. Either reading may take the
