@@ -104,6 +104,15 @@ TEST(QuotePairs, TwoQuotesReadOnTheStrokesOfOneAreOne) {
       EXPECT_EQ(symbols[1].box, (RECT{124, 150, 136, 159}));
     }
   }
+  // Three quotes read on the two strokes of one mark, "Oswald,’”’", are one as well.
+  std::vector<Blob> ink(2);
+  for (int y = 150; y < 159; ++y) ink[0].Add({y, 124, 129}), ink[1].Add({y, 131, 136});
+  std::vector<Symbol> symbols = {{.code = u'\u2019', .box = {124, 150, 129, 159}},
+                                 {.code = u'\u201D', .box = {131, 150, 133, 159}},
+                                 {.code = u'\u2019', .box = {133, 150, 136, 159}}};
+  JoinQuotesReadOnOneMark(symbols, ink);
+  ASSERT_EQ(symbols.size(), 1u);
+  EXPECT_EQ(symbols[0].code, u'\u201D');
 }
 
 // The recogniser reads a quote in the white before the first ink of a line, where there is none, and now and then a

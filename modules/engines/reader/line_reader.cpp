@@ -422,15 +422,20 @@ constexpr std::ptrdiff_t kStrokesOfADoubleQuote = 2;
 void JoinQuotesReadOnOneMark(std::vector<Symbol>& symbols, std::span<const Blob> ink) {
   // The kind of a quote is its place in the lists of single and double ones: which way it turns.
   const auto kind_of = [](char16_t code) { return std::min(kSingleQuotes.find(code), kDoubleQuotes.find(code)); };
-  for (size_t i = 0; i + 1 < symbols.size(); ++i) {
+  const auto strokes_under = [&](const RECT& box) {
+    return std::ranges::count_if(ink, [&](const Blob& blob) { return Contains(box, Center(blob.box)); });
+  };
+  // A quote joined may take in the next one as well: three quotes read on the strokes of one mark.
+  for (size_t i = 0; i + 1 < symbols.size();) {
     Symbol &first = symbols[i], &second = symbols[i + 1];
     const size_t kind = kind_of(first.code);
-    if (kind == kDoubleQuotes.npos || kind_of(second.code) != kind || second.starts_word) continue;
-    if (!IsIn(kDoubleQuotes, first.code) && !IsIn(kDoubleQuotes, second.code)) continue;
-    if (IsEmpty(first.box) || IsEmpty(second.box)) continue;
-    const RECT both = Union(first.box, second.box);
-    const auto strokes = std::ranges::count_if(ink, [&](const Blob& blob) { return Contains(both, Center(blob.box)); });
-    if (strokes > kStrokesOfADoubleQuote) continue;
+    const bool joined = kind != kDoubleQuotes.npos && kind_of(second.code) == kind && !second.starts_word &&
+                        (IsIn(kDoubleQuotes, first.code) || IsIn(kDoubleQuotes, second.code)) && !IsEmpty(first.box) &&
+                        !IsEmpty(second.box) && strokes_under(Union(first.box, second.box)) <= kStrokesOfADoubleQuote;
+    if (!joined) {
+      ++i;
+      continue;
+    }
     first.code = kDoubleQuotes[kind];
     first.alternatives.clear();
     JoinWithNext(symbols, i);
