@@ -442,6 +442,23 @@ void JoinQuotesReadOnOneMark(std::vector<Symbol>& symbols, std::span<const Blob>
   }
 }
 
+constexpr char16_t kDegreeSign = u'\u00B0';
+
+void ReadZerosOnTheBaseline(const TextLine& line, std::span<Symbol> symbols) {
+  for (size_t i = 1; i < symbols.size(); ++i) {
+    Symbol& ring = symbols[i];
+    if (ring.code != kDegreeSign || ring.starts_word || !isdigit_uni(symbols[i - 1].code) || IsEmpty(ring.box))
+      continue;
+    // A degree sign stands at the top of the figures, its foot well above the baseline; a zero's lower half reaches
+    // down to it.
+    const int baseline = line.BaselineAt(Center(ring.box).x);
+    if (baseline - ring.box.bottom > Height(ring.box) / 2) continue;
+    ring.alternatives.insert(ring.alternatives.begin(), ring.code);
+    std::erase(ring.alternatives, u'0');
+    ring.code = u'0';
+  }
+}
+
 void DropMarksBesideInk(std::vector<Symbol>& symbols, const RECT& ink) {
   constexpr std::u16string_view kMarks = u"'`\"‘’‚“”„.,";
   for (size_t i = 0; i < symbols.size();) {
@@ -545,6 +562,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   WriteTwinsInTheScriptAround(symbols, alphabet);
   SnapToInk(line, symbols);
   JoinQuotesReadOnOneMark(symbols, line.blobs);
+  ReadZerosOnTheBaseline(line, symbols);
   DropSerifsReadAsQuotes(symbols, line.size, line.blobs);
   SettleCaseByHeight(symbols);
   SettleFullStopsByTail(symbols);

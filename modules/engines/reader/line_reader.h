@@ -41,6 +41,12 @@ void DropSerifsReadAsQuotes(std::vector<Symbol>& symbols, int x_height, std::spa
 // and the symbols' boxes are on the page.
 void JoinQuotesReadOnOneMark(std::vector<Symbol>& symbols, std::span<const Blob> ink);
 
+// Old-style figures stand at the height of small letters, and the 3, 5, 7 and 9 reach below the baseline as a tail
+// does: beside them, a zero standing on the baseline looks raised, and the recogniser reads "3°" for the "30" of a
+// page number. A degree sign after a figure of its word whose lower half reaches down to the line's baseline is a
+// zero. The symbols' boxes are on the page.
+void ReadZerosOnTheBaseline(const TextLine& line, std::span<Symbol> symbols);
+
 // With the data of a Cyrillic or Greek language beside a Latin one, the recogniser reads a word with the former first
 // and keeps that reading where it is sure of it, and tries the Latin data where it is not. Either reading may take the
 // letters of a word for their twins in the other script, with confidence: the Russian data reads "Х1" for the "X1" of
