@@ -115,6 +115,36 @@ TEST(QuotePairs, TwoQuotesReadOnTheStrokesOfOneAreOne) {
   EXPECT_EQ(symbols[0].code, u'\u201D');
 }
 
+// The recogniser reads one of the two single strokes of a double quote and leaves the other to no letter, "‘Why" for
+// "‘‘Why"; a stroke that a letter takes, or one of another size or far off, is no part of the quote. Boxes on the
+// page: strokes of 5 by 9 pixels, each a blob, then a W.
+TEST(QuotePairs, ASingleQuoteBesideAStrokeLeftToNoLetterIsADoubleOne) {
+  const struct {
+    RECT other_stroke;
+    bool claimed;  // by a symbol of its own
+    char16_t expected;
+  } cases[] = {
+      {{131, 150, 136, 159}, false, u'\u201C'}, {{117, 150, 122, 159}, false, u'\u201C'},
+      {{131, 150, 136, 159}, true, u'\u2018'},  {{131, 150, 136, 165}, false, u'\u2018'},
+      {{140, 150, 145, 159}, false, u'\u2018'}, {{131, 160, 136, 169}, false, u'\u2018'},
+  };
+  for (const auto& c : cases) {
+    std::vector<Blob> ink(3);
+    for (int y = 150; y < 159; ++y) ink[0].Add({y, 124, 129});
+    for (int y = c.other_stroke.top; y < c.other_stroke.bottom; ++y)
+      ink[1].Add({y, c.other_stroke.left, c.other_stroke.right});
+    for (int y = 150; y < 182; ++y) ink[2].Add({y, 150, 180});
+    std::vector<Symbol> symbols = {{.code = u'\u2018', .starts_word = true, .box = ink[0].box},
+                                   {.code = u'W', .box = ink[2].box}};
+    if (c.claimed) symbols.insert(symbols.begin() + 1, {.code = u'.', .box = ink[1].box});
+    ReadDoubleQuotesReadAsSingle(symbols, ink);
+    EXPECT_EQ(symbols[0].code, c.expected) << c.other_stroke.left << " " << c.claimed;
+    if (c.expected == u'\u201C') {
+      EXPECT_EQ(symbols[0].box, Union(ink[0].box, ink[1].box));
+    }
+  }
+}
+
 // The recogniser reads a quote in the white before the first ink of a line, where there is none, and now and then a
 // full stop or a comma in the white before the first ink or after the last; the marks on the ink, and anything else it
 // reads beside it, stay. The word that the dropped marks began keeps its start.

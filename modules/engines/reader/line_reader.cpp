@@ -442,6 +442,36 @@ void JoinQuotesReadOnOneMark(std::vector<Symbol>& symbols, std::span<const Blob>
   }
 }
 
+// The strokes of a double quote are alike and set close: no farther apart than this, in widths of a stroke, and of
+// heights within this ratio of each other.
+constexpr double kWidestStrokeGap = 1.5;
+constexpr double kMostStrokeHeightRatio = 1.4;
+
+bool IsSecondStroke(const RECT& stroke, const RECT& quote) {
+  const int gap = std::max(stroke.left - quote.right, quote.left - stroke.right);
+  const double ratio = static_cast<double>(std::max(Height(stroke), Height(quote))) /
+                       std::max(std::min(Height(stroke), Height(quote)), 1);
+  return gap >= 0 && gap <= kWidestStrokeGap * Width(quote) && ratio <= kMostStrokeHeightRatio &&
+         2 * OverlapHeight(stroke, quote) >= std::min(Height(stroke), Height(quote));
+}
+
+void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blob> ink) {
+  const auto claimed = [&](const RECT& box) {
+    return std::ranges::any_of(symbols, [&](const Symbol& symbol) { return Contains(symbol.box, Center(box)); });
+  };
+  for (Symbol& quote : symbols) {
+    const size_t kind = kSingleQuotes.find(quote.code);
+    if (kind == kSingleQuotes.npos || IsEmpty(quote.box)) continue;
+    const auto second = std::ranges::find_if(
+        ink, [&](const Blob& blob) { return IsSecondStroke(blob.box, quote.box) && !claimed(blob.box); });
+    if (second == ink.end()) continue;
+    quote.alternatives.insert(quote.alternatives.begin(), quote.code);
+    quote.code = kDoubleQuotes[kind];
+    std::erase(quote.alternatives, quote.code);
+    quote.box = Union(quote.box, second->box);
+  }
+}
+
 constexpr char16_t kDegreeSign = u'\u00B0';
 
 void ReadZerosOnTheBaseline(const TextLine& line, std::span<Symbol> symbols) {
@@ -563,6 +593,7 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   SnapToInk(line, symbols);
   JoinQuotesReadOnOneMark(symbols, line.blobs);
   ReadZerosOnTheBaseline(line, symbols);
+  ReadDoubleQuotesReadAsSingle(symbols, line.blobs);
   DropSerifsReadAsQuotes(symbols, line.size, line.blobs);
   SettleCaseByHeight(symbols);
   SettleFullStopsByTail(symbols);

@@ -41,6 +41,12 @@ void DropSerifsReadAsQuotes(std::vector<Symbol>& symbols, int x_height, std::spa
 // and the symbols' boxes are on the page.
 void JoinQuotesReadOnOneMark(std::vector<Symbol>& symbols, std::span<const Blob> ink);
 
+// Old books print a double quotation mark as two single ones set close, "‘‘Why", and the recogniser now and then reads
+// only one of them and leaves the other stroke to no letter: "‘Why". A single quote beside a stroke of its own size
+// that no symbol's box takes in is the double one, over both. `ink` is the line's blobs; the symbols' boxes are on
+// the page.
+void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blob> ink);
+
 // Old-style figures stand at the height of small letters, and the 3, 5, 7 and 9 reach below the baseline as a tail
 // does: beside them, a zero standing on the baseline looks raised, and the recogniser reads "3°" for the "30" of a
 // page number. A degree sign after a figure of its word whose lower half reaches down to the line's baseline is a
