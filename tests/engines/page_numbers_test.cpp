@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engines/reader/line_reader.h"
 #include "page/page.h"
 #include "tests/support/images.h"
 #include "tests/support/layouts.h"
@@ -43,3 +44,38 @@ TEST(PageNumbers, AFewFiguresAloneInTheirLineAreReadAsFigures) {
 
 }  // namespace
 }  // namespace velmora::test
+
+namespace velmora::reader {
+namespace {
+
+// Old-style figures: the 3 of "30" reaches below the baseline and its zero stands on it, where a degree sign stands at
+// the top of the figures. Boxes on the page, beside capitals standing on a baseline at row 130.
+TEST(PageNumbers, AnOldStyleZeroReadAsADegreeSignIsAZero) {
+  TextLine line;
+  for (int x = 200; x < 400; x += 25) line.spine.push_back({x, 100, x + 20, 130});
+  line.size = 30;
+  const struct {
+    char16_t before;
+    RECT ring;
+    bool starts_word;
+    char16_t expected;
+  } cases[] = {
+      {u'3', {120, 112, 136, 130}, false, u'0'},      {u'5', {120, 110, 136, 127}, false, u'0'},
+      {u'3', {120, 100, 130, 110}, false, u'\u00B0'},  // 30°, as a temperature is written
+      {u'a', {120, 112, 136, 130}, false, u'\u00B0'}, {u'3', {120, 112, 136, 130}, true, u'\u00B0'},
+  };
+  for (const auto& c : cases) {
+    std::vector<Symbol> symbols = {{.code = c.before, .starts_word = true, .box = {100, 108, 118, 138}},
+                                   {.code = u'\u00B0', .starts_word = c.starts_word, .box = c.ring}};
+    ReadZerosOnTheBaseline(line, symbols, Alphabet{});
+    EXPECT_EQ(symbols[1].code, c.expected) << static_cast<char>(c.before) << " " << c.ring.top;
+  }
+  // A zone whose alphabet holds no zero keeps the degree sign.
+  std::vector<Symbol> symbols = {{.code = u'3', .starts_word = true, .box = {100, 108, 118, 138}},
+                                 {.code = u'\u00B0', .starts_word = false, .box = {120, 112, 136, 130}}};
+  ReadZerosOnTheBaseline(line, symbols, Alphabet{.characters = u"3\u00B0"});
+  EXPECT_EQ(symbols[1].code, u'\u00B0');
+}
+
+}  // namespace
+}  // namespace velmora::reader

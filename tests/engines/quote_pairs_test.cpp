@@ -56,6 +56,95 @@ TEST(QuotePairs, TwoSingleQuotesSideBySideAreReadAsADoubleOne) {
   EXPECT_NE(text.find(u"o\u2019"), text.npos) << ToUtf8(text);
 }
 
+// The recogniser reads the two strokes of one double quote as two quotes turned the same way, "me.””" or "indeed,”’";
+// two marks side by side show the ink of two or three strokes, and quotes turned two ways are two marks. Boxes on the
+// page: a letter, then strokes of 5 by 9 pixels, each a blob.
+TEST(QuotePairs, TwoQuotesReadOnTheStrokesOfOneAreOne) {
+  const struct {
+    std::u16string quotes;
+    int strokes;
+    bool second_starts_word;
+    std::u16string expected;
+  } cases[] = {
+      {u"\u201D\u201D", 2, false, u"e\u201D"},
+      {u"\"\"", 2, false, u"e\""},
+      {u"\u201C\u201C", 2, false, u"e\u201C"},
+      {u"\u201D\u2019", 2, false, u"e\u201D"},
+      {u"\u2019\u201D", 2, false, u"e\u201D"},
+      {u"\u201C\u2018", 2, false, u"e\u201C"},
+      {u"\"'", 2, false, u"e\""},
+      {u"\u201D\u201D", 4, false, u"e\u201D\u201D"},
+      {u"\u201D\u201D", 3, false, u"e\u201D\u201D"},
+      {u"\u2019\u201D", 3, false, u"e\u2019\u201D"},  // a single quote within a double one
+      {u"\u201D\u201D", 2, true, u"e\u201D\u201D"},
+      {u"\u201D\u2018", 2, false, u"e\u201D\u2018"},
+      {u"\u2019\u2019", 2, false, u"e\u2019\u2019"},  // left to the pairs of single quotes
+  };
+  for (const auto& c : cases) {
+    std::vector<Blob> ink(1);
+    for (int y = 160; y < 182; ++y) ink[0].Add({y, 100, 120});
+    std::vector<int> lefts;
+    for (int stroke = 0; stroke < c.strokes; ++stroke) {
+      lefts.push_back(124 + 7 * stroke);
+      Blob& mark = ink.emplace_back();
+      for (int y = 150; y < 159; ++y) mark.Add({y, lefts.back(), lefts.back() + 5});
+    }
+    // Each quote takes its half of the strokes, as the symbols are snapped to the ink.
+    const int middle = lefts[lefts.size() / 2];
+    std::vector<Symbol> symbols = {
+        {.code = u'e', .starts_word = true, .box = ink[0].box},
+        {.code = c.quotes[0], .box = {124, 150, middle - 2, 159}},
+        {.code = c.quotes[1], .starts_word = c.second_starts_word, .box = {middle, 150, lefts.back() + 5, 159}},
+    };
+    JoinQuotesReadOnOneMark(symbols, ink);
+    std::u16string codes;
+    for (const Symbol& kept : symbols) codes += kept.code;
+    EXPECT_EQ(codes, c.expected) << ToUtf8(c.quotes) << " " << c.strokes;
+    if (codes.size() == 2) {
+      EXPECT_EQ(symbols[1].box, (RECT{124, 150, 136, 159}));
+    }
+  }
+  // Three quotes read on the two strokes of one mark, "Oswald,’”’", are one as well.
+  std::vector<Blob> ink(2);
+  for (int y = 150; y < 159; ++y) ink[0].Add({y, 124, 129}), ink[1].Add({y, 131, 136});
+  std::vector<Symbol> symbols = {{.code = u'\u2019', .box = {124, 150, 129, 159}},
+                                 {.code = u'\u201D', .box = {131, 150, 133, 159}},
+                                 {.code = u'\u2019', .box = {133, 150, 136, 159}}};
+  JoinQuotesReadOnOneMark(symbols, ink);
+  ASSERT_EQ(symbols.size(), 1u);
+  EXPECT_EQ(symbols[0].code, u'\u201D');
+}
+
+// The recogniser reads one of the two single strokes of a double quote and leaves the other to no letter, "‘Why" for
+// "‘‘Why"; a stroke that a letter takes, or one of another size or far off, is no part of the quote. Boxes on the
+// page: strokes of 5 by 9 pixels, each a blob, then a W.
+TEST(QuotePairs, ASingleQuoteBesideAStrokeLeftToNoLetterIsADoubleOne) {
+  const struct {
+    RECT other_stroke;
+    bool claimed;  // by a symbol of its own
+    char16_t expected;
+  } cases[] = {
+      {{131, 150, 136, 159}, false, u'\u201C'}, {{117, 150, 122, 159}, false, u'\u201C'},
+      {{131, 150, 136, 159}, true, u'\u2018'},  {{131, 150, 136, 165}, false, u'\u2018'},
+      {{140, 150, 145, 159}, false, u'\u2018'}, {{131, 160, 136, 169}, false, u'\u2018'},
+  };
+  for (const auto& c : cases) {
+    std::vector<Blob> ink(3);
+    for (int y = 150; y < 159; ++y) ink[0].Add({y, 124, 129});
+    for (int y = c.other_stroke.top; y < c.other_stroke.bottom; ++y)
+      ink[1].Add({y, c.other_stroke.left, c.other_stroke.right});
+    for (int y = 150; y < 182; ++y) ink[2].Add({y, 150, 180});
+    std::vector<Symbol> symbols = {{.code = u'\u2018', .starts_word = true, .box = ink[0].box},
+                                   {.code = u'W', .box = ink[2].box}};
+    if (c.claimed) symbols.insert(symbols.begin() + 1, {.code = u'.', .box = ink[1].box});
+    ReadDoubleQuotesReadAsSingle(symbols, ink, Alphabet{});
+    EXPECT_EQ(symbols[0].code, c.expected) << c.other_stroke.left << " " << c.claimed;
+    if (c.expected == u'\u201C') {
+      EXPECT_EQ(symbols[0].box, Union(ink[0].box, ink[1].box));
+    }
+  }
+}
+
 // The recogniser reads a quote in the white before the first ink of a line, where there is none, and now and then a
 // full stop or a comma in the white before the first ink or after the last; the marks on the ink, and anything else it
 // reads beside it, stay. The word that the dropped marks began keeps its start.

@@ -106,6 +106,15 @@ constexpr std::u16string_view kSingleQuotes = u"‘’‚'";
 constexpr std::u16string_view kDoubleQuotes = u"“”„\"";
 static_assert(kSingleQuotes.size() == kDoubleQuotes.size());
 
+// Makes one symbol of the symbol at `i` and the next, read on the ink of one mark.
+void JoinWithNext(std::vector<Symbol>& symbols, size_t i) {
+  Symbol &first = symbols[i], &second = symbols[i + 1];
+  first.uncertainty = std::max(first.uncertainty, second.uncertainty);
+  first.rough_centre = (first.rough_centre + second.rough_centre) / 2;
+  first.box = Union(first.box, second.box);
+  symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+}
+
 void JoinQuotePairs(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   for (size_t i = 0; i + 1 < symbols.size(); ++i) {
     Symbol &first = symbols[i], &second = symbols[i + 1];
@@ -114,9 +123,7 @@ void JoinQuotePairs(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
     if (!alphabet.Allows(PlainForm(kDoubleQuotes[kind], alphabet))) continue;
     first.code = kDoubleQuotes[kind];
     first.alternatives.clear();
-    first.uncertainty = std::max(first.uncertainty, second.uncertainty);
-    first.rough_centre = (first.rough_centre + second.rough_centre) / 2;
-    symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    JoinWithNext(symbols, i);
   }
 }
 
@@ -410,6 +417,81 @@ void DropSerifsReadAsQuotes(std::vector<Symbol>& symbols, int x_height, std::spa
   }
 }
 
+// The strokes of one double quotation mark; quotes read on more ink are more than one mark.
+constexpr std::ptrdiff_t kStrokesOfADoubleQuote = 2;
+
+void JoinQuotesReadOnOneMark(std::vector<Symbol>& symbols, std::span<const Blob> ink) {
+  // The kind of a quote is its place in the lists of single and double ones: which way it turns.
+  const auto kind_of = [](char16_t code) { return std::min(kSingleQuotes.find(code), kDoubleQuotes.find(code)); };
+  const auto strokes_under = [&](const RECT& box) {
+    return std::ranges::count_if(ink, [&](const Blob& blob) { return Contains(box, Center(blob.box)); });
+  };
+  // A quote joined may take in the next one as well: three quotes read on the strokes of one mark.
+  for (size_t i = 0; i + 1 < symbols.size();) {
+    Symbol &first = symbols[i], &second = symbols[i + 1];
+    const size_t kind = kind_of(first.code);
+    const bool joined = kind != kDoubleQuotes.npos && kind_of(second.code) == kind && !second.starts_word &&
+                        (IsIn(kDoubleQuotes, first.code) || IsIn(kDoubleQuotes, second.code)) && !IsEmpty(first.box) &&
+                        !IsEmpty(second.box) && strokes_under(Union(first.box, second.box)) <= kStrokesOfADoubleQuote;
+    if (!joined) {
+      ++i;
+      continue;
+    }
+    first.code = kDoubleQuotes[kind];
+    first.alternatives.clear();
+    JoinWithNext(symbols, i);
+  }
+}
+
+// The strokes of a double quote are alike and set close: no farther apart than this, in widths of a stroke, and of
+// heights within this ratio of each other.
+constexpr double kWidestStrokeGap = 1.5;
+constexpr double kMostStrokeHeightRatio = 1.4;
+
+bool IsSecondStroke(const RECT& stroke, const RECT& quote) {
+  const int gap = std::max(stroke.left - quote.right, quote.left - stroke.right);
+  const double ratio = static_cast<double>(std::max(Height(stroke), Height(quote))) /
+                       std::max(std::min(Height(stroke), Height(quote)), 1);
+  return gap >= 0 && gap <= kWidestStrokeGap * Width(quote) && ratio <= kMostStrokeHeightRatio &&
+         2 * OverlapHeight(stroke, quote) >= std::min(Height(stroke), Height(quote));
+}
+
+void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet) {
+  const auto claimed = [&](const RECT& box) {
+    return std::ranges::any_of(symbols, [&](const Symbol& symbol) { return Contains(symbol.box, Center(box)); });
+  };
+  for (Symbol& quote : symbols) {
+    const size_t kind = kSingleQuotes.find(quote.code);
+    if (kind == kSingleQuotes.npos || IsEmpty(quote.box)) continue;
+    if (!alphabet.Allows(PlainForm(kDoubleQuotes[kind], alphabet))) continue;
+    const auto second = std::ranges::find_if(
+        ink, [&](const Blob& blob) { return IsSecondStroke(blob.box, quote.box) && !claimed(blob.box); });
+    if (second == ink.end()) continue;
+    quote.alternatives.insert(quote.alternatives.begin(), quote.code);
+    quote.code = kDoubleQuotes[kind];
+    std::erase(quote.alternatives, quote.code);
+    quote.box = Union(quote.box, second->box);
+  }
+}
+
+constexpr char16_t kDegreeSign = u'\u00B0';
+
+void ReadZerosOnTheBaseline(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet) {
+  if (!alphabet.Allows(u'0')) return;
+  for (size_t i = 1; i < symbols.size(); ++i) {
+    Symbol& ring = symbols[i];
+    if (ring.code != kDegreeSign || ring.starts_word || !isdigit_uni(symbols[i - 1].code) || IsEmpty(ring.box))
+      continue;
+    // A degree sign stands at the top of the figures, its foot well above the baseline; a zero's lower half reaches
+    // down to it.
+    const int baseline = line.BaselineAt(Center(ring.box).x);
+    if (baseline - ring.box.bottom > Height(ring.box) / 2) continue;
+    ring.alternatives.insert(ring.alternatives.begin(), ring.code);
+    std::erase(ring.alternatives, u'0');
+    ring.code = u'0';
+  }
+}
+
 void DropMarksBesideInk(std::vector<Symbol>& symbols, const RECT& ink) {
   constexpr std::u16string_view kMarks = u"'`\"‘’‚“”„.,";
   for (size_t i = 0; i < symbols.size();) {
@@ -513,6 +595,9 @@ std::vector<Symbol> ReadLine(const TextLine& line, const Alphabet& alphabet, Ren
   WriteTwinsInTheScriptAround(symbols, alphabet);
   SnapToInk(line, symbols);
   ReadWideGapsAsSpaces(line, symbols);
+  JoinQuotesReadOnOneMark(symbols, line.blobs);
+  ReadZerosOnTheBaseline(line, symbols, alphabet);
+  ReadDoubleQuotesReadAsSingle(symbols, line.blobs, alphabet);
   DropSerifsReadAsQuotes(symbols, line.size, line.blobs);
   SettleCaseByHeight(symbols);
   SettleFullStopsByTail(symbols);

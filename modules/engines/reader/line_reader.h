@@ -35,6 +35,24 @@ void DropMarksBesideInk(std::vector<Symbol>& symbols, const RECT& ink);
 // does from its bar, where a quotation mark has its weight at the foot.
 void DropSerifsReadAsQuotes(std::vector<Symbol>& symbols, int x_height, std::span<const Blob> ink = {});
 
+// The recogniser now and then reads the two strokes of one double quotation mark as two quotes, a double one and a
+// single or double one turned the same way: "me.””" or "indeed,”’" for "me.”" and "indeed,”". Two such quotes within
+// a word stand for the double one where their boxes hold the ink of no more than one mark: `ink` is the line's blobs,
+// and the symbols' boxes are on the page.
+void JoinQuotesReadOnOneMark(std::vector<Symbol>& symbols, std::span<const Blob> ink);
+
+// Old books print a double quotation mark as two single ones set close, "‘‘Why", and the recogniser now and then reads
+// only one of them and leaves the other stroke to no letter: "‘Why". A single quote beside a stroke of its own size
+// that no symbol's box takes in is the double one, over both, where the zone's alphabet holds it. `ink` is the line's
+// blobs; the symbols' boxes are on the page.
+void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet);
+
+// Old-style figures stand at the height of small letters, and the 3, 5, 7 and 9 reach below the baseline as a tail
+// does: beside them, a zero standing on the baseline looks raised, and the recogniser reads "3°" for the "30" of a
+// page number. A degree sign after a figure of its word whose lower half reaches down to the line's baseline is a
+// zero, where the zone's alphabet holds one. The symbols' boxes are on the page.
+void ReadZerosOnTheBaseline(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet);
+
 // With the data of a Cyrillic or Greek language beside a Latin one, the recogniser reads a word with the former first
 // and keeps that reading where it is sure of it, and tries the Latin data where it is not. Either reading may take the
 // letters of a word for their twins in the other script, with confidence: the Russian data reads "Х1" for the "X1" of
