@@ -311,11 +311,15 @@ FontReach ReachOf(double ascent, double descent) {
   return {above, std::min(below, above - kReachStep)};
 }
 
-WordCounts WordsOf(std::span<const LETTER> letters) {
-  WordCounts none, words;
-  for (const Line& line : LinesOf(letters, FileText::kWrite, none)) {
+void CountWords(const std::vector<Line>& lines, WordCounts& words) {
+  for (const Line& line : lines) {
     for (const Word& word : line.words) ++words[word.text];
   }
+}
+
+WordCounts WordsOf(std::span<const LETTER> letters) {
+  WordCounts none, words;
+  CountWords(LinesOf(letters, FileText::kWrite, none), words);
   return words;
 }
 
@@ -375,7 +379,8 @@ void TextLayerFonts::Embed(QPDFObjectHandle descriptor, QPDFObjectHandle descend
 }
 
 std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double page_height, int precision,
-                          TextLayerFonts& fonts, QPDFObjectHandle page_object, FileText file_text, WordCounts held) {
+                          TextLayerFonts& fonts, QPDFObjectHandle page_object, FileText file_text, WordCounts held,
+                          WordCounts* laid) {
   LETTER* letters = nullptr;
   int count = 0;
   if (REC_FAILED(kRecGetLetters(page, ii, &letters, &count)) || !letters || count <= 0) {
@@ -385,6 +390,7 @@ std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double pag
   const std::vector<Line> lines = LinesOf({letters, static_cast<size_t>(count)}, file_text, held);
   kRecFree(letters);
   if (lines.empty()) return {};
+  if (laid) CountWords(lines, *laid);
 
   QPDFObjectHandle resources = page_object.getKey("/Resources");
   if (!resources.isDictionary()) {

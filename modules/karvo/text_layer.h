@@ -65,9 +65,9 @@ WordCounts WordsOf(std::span<const LETTER> letters);
 
 // The content that puts the page's words, in pixels of the image `ii` at `resolution`, on a page `page_height`
 // points high, with numbers of `precision` decimal places; the fonts join the page's resources. The words of `held`,
-// text that the PDF page holds already, are left out as often as they stand there.
+// text that the PDF page holds already, are left out as often as they stand there. The words laid are added to `laid`.
 std::string InvisibleText(HPAGE page, IMAGEINDEX ii, SIZE resolution, double page_height, int precision,
                           TextLayerFonts& fonts, QPDFObjectHandle page_object, FileText file_text = FileText::kWrite,
-                          WordCounts held = {});
+                          WordCounts held = {}, WordCounts* laid = nullptr);
 
 }  // namespace velmora::karvo

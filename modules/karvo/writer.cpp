@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -305,6 +306,16 @@ IMAGEINDEX PageImageIndex(const CPage& page, IMAGEINDEX ii) {
   return page.GetImage(II_CURRENT) ? II_CURRENT : II_ORIGINAL;
 }
 
+// The writer puts its own count of objects in the place of the trailer's, and writes none when the trailer has none,
+// as after the repair of a file whose trailer lacked it: readers cannot find the objects of a cross-reference stream
+// that tells no count. Such a trailer gets one for the writer to replace.
+void GiveTrailerASize(QPDF& document) {
+  QPDFObjectHandle trailer = document.getTrailer();
+  if (!trailer.hasKey("/Size")) {
+    trailer.replaceKey("/Size", QPDFObjectHandle::newInteger(static_cast<long long>(document.getObjectCount()) + 1));
+  }
+}
+
 // Writes `document` as a whole beside `path`, with the writer options that `configure` sets, and puts it in the place
 // of `path` only once it is complete, so that a failure leaves the file as it was, and what a killed process left
 // beside it goes with the next file written there. The stream is flushed and closed here: qpdf does not tell a failed
@@ -316,6 +327,7 @@ RECERR WriteWhole(const std::string& path, QPDF& document, const Configure& conf
   const std::string& beside = replacement.Output().Path();
   std::unique_ptr<FILE, int (*)(FILE*)> output(std::fopen(beside.c_str(), "wb"), std::fclose);
   if (!output) return SetErrorEx(FILE_WRITE_ERR, errno, path);
+  GiveTrailerASize(document);
   QPDFWriter writer(document);
   writer.setOutputFile(beside.c_str(), output.get(), false);
   configure(writer);
@@ -389,6 +401,8 @@ class Document final : public Karvo::APDFDocument {
   bool broken_ = false;
   // Set while what is added to the file that was read can go as an update appended to it.
   std::optional<AppendPoint> update_;
+  // The words laid onto each of the file's pages, by page number, since the document was opened.
+  std::map<int, WordCounts> laid_;
 };
 
 class PageGenerator final : public Karvo::CPDFGen {
@@ -605,8 +619,12 @@ int Document::MergeTextToPage(HPAGE* pages, IMAGEINDEX ii, const Karvo::APageOrd
   const ProtectedText::Open password(properties_.GetAppendPassword());
   const CLetterCont invisible = InvisibleLettersOf(
       properties_.GetAppendFromFile(), password.view().empty() ? nullptr : password.c_str(), number - 1, resolution);
+  WordCounts held = WordsOf(invisible.Letters());
+  // The file is read as it was opened: what this document laid on the page before is not in it yet.
+  WordCounts& laid = laid_[number];
+  for (const auto& [word, count] : laid) held[word] += count;
   const std::string text = InvisibleText(pages[0], ii, resolution, height, TextPrecision(), TextFonts(),
-                                         target.getObjectHandle(), FileText::kLeaveOut, WordsOf(invisible.Letters()));
+                                         target.getObjectHandle(), FileText::kLeaveOut, held, &laid);
   target.addPageContents(qpdf_.newStream(text), false);
   return 0;
 }

@@ -19,6 +19,7 @@
 #include "page/page_flags.h"
 #include "page/pdf/pdf_info.h"
 #include "page/zones/zone.h"
+#include "support/format.h"
 #include "tests/imagefile/loaded_page.h"
 
 namespace velmora::test {
@@ -168,6 +169,68 @@ TEST_F(PdfZones, ColumnsOfTheLayerAreReadApartButALineAcrossThemIsNotCut) {
     }
     // Only the line below the columns, or the table, reaches across the gutter.
     EXPECT_EQ(across, c.zones == 2 ? 0 : 1) << c.what;
+  }
+}
+
+// Letter size, in Courier, whose letters are 6.6 points wide: two columns of eight lines between 72 and 290 points and
+// between 320 and 540, and below them a line that reaches across both, set by `closing_line`.
+std::string ColumnsAboveALine(std::string_view closing_line) {
+  return std::string(R"(%!PS
+<< /PageSize [612 792] >> setpagedevice
+/Courier findfont 11 scalefont setfont
+/line { moveto show } def
+0 1 7 { /i exch def (words of the left column here) 72 700 i 14 mul sub line } for
+0 1 7 { /i exch def (words of the right column here) 320 700 i 14 mul sub line } for
+)") + std::string(closing_line) +
+         "\nshowpage\n";
+}
+
+// The pixels cut a justified line below two columns where one of its gaps meets the gutter, and read its halves with
+// the columns: the layer joins them, and the line is read whole after both columns. A row of a table whose cells stand
+// much further apart than the words inside them stays cut.
+TEST_F(PdfZones, AJustifiedLineCutAtTheGutterIsReadWholeButATableRowIsNot) {
+  constexpr int kLineTop = 584, kLineBottom = 570;  // points up from the foot of the page
+  constexpr int kColumnsTop = 714;
+  struct Case {
+    const char* what;
+    std::string closing_line;
+    int zones;  // after the layer's columns were looked at
+  };
+  // Eight words of five letters spread over the width with even gaps of 29 points, one of which lies on the gutter.
+  std::string justified;
+  for (int i = 0; i < 8; ++i) justified += Format("(words) %i %i line ", 72 + 62 * i, kLineBottom + 3);
+  const Case cases[] = {
+      {"a justified line", justified, 3},
+      {"a table row", Format("(apples and pears) 72 %i line (twelve) 320 %i line", kLineBottom + 3, kLineBottom + 3),
+       3},
+  };
+  for (const Case& c : cases) {
+    const std::unique_ptr<CPage> page = Drawn(ColumnsAboveALine(c.closing_line));
+    ASSERT_TRUE(page) << result_;
+    page->SetPageDescriptor(LZ_COLUMN_AUTO | LZ_TABLE_AUTO | LZ_GRAPHICS_AUTO);
+    while (page->OCRZoneCount() > 0) page->DeleteOCRZone(0);
+    const auto across = [](int left, int right) { return std::pair(left * kDpi / 72, right * kDpi / 72); };
+    const auto [left_column, left_end] = across(70, 292);
+    const auto [right_column, right_end] = across(318, 542);
+    const RECT pixels[] = {{left_column, PixelsDown(kColumnsTop), left_end, PixelsDown(kLineBottom - 2)},
+                           {right_column, PixelsDown(kColumnsTop), right_end, PixelsDown(kLineTop + 12)},
+                           {right_column, PixelsDown(kLineTop + 2), right_end, PixelsDown(kLineBottom - 2)}};
+    for (const RECT& rect : pixels) {
+      CZone zone;
+      zone.type = ZT_FLOW;
+      zone.rect = rect;
+      ASSERT_TRUE(zone.SetRects(std::span(&zone.rect, 1)));
+      ASSERT_TRUE(page->InsertOCRZone(page->OCRZoneCount(), zone));
+    }
+    SplitZonesAtTextLayerColumns(*page);
+    ASSERT_EQ(page->OCRZoneCount(), c.zones) << c.what;
+    const RECT& last = page->OCRZone(c.zones - 1)->rect;
+    // The line reaches from 72 points to 539.
+    const bool whole = last.left <= 72 * kDpi / 72 && last.right >= 539 * kDpi / 72;
+    EXPECT_EQ(whole, c.what == cases[0].what) << c.what << " " << last.left << " " << last.right;
+    // The columns above hold no piece of the line: the left one ends above its base line.
+    const bool line_apart = page->OCRZone(0)->rect.bottom < PixelsDown(kLineBottom + 3);
+    EXPECT_EQ(line_apart, whole) << c.what;
   }
 }
 

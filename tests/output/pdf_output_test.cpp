@@ -409,6 +409,28 @@ TEST_F(PdfOutput, PutsTextOnThePagesOfAnExistingDocument) {
             FILE_NOTFOUND_ERR);
 }
 
+// A damaged file that qpdf reads only by rebuilding its table of objects, whose trailer does not tell how many there
+// are, is written again whole with the text on its page: qpdf finds nothing to repair in it, and Poppler reads it.
+TEST_F(PdfOutput, PutsTextOnThePageOfARepairedDocument) {
+  const std::string objects =
+      "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+      "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+      "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 480 360] /Resources << >> >> endobj\n";
+  // The table points past each object, and the trailer names the catalog only.
+  std::string table = "xref\n0 4\n0000000000 65535 f \n";
+  for (const char* object : {"1 0 obj", "2 0 obj", "3 0 obj"})
+    table += Format("%010i 00000 n \n", static_cast<int>(objects.find(object)) + 7);
+  folder_.Write("damaged.pdf", objects + table + "trailer << /Root 1 0 R >>\nstartxref\n" +
+                                   std::to_string(objects.size()) + "\n%%EOF\n");
+  ASSERT_NE(Judge("qpdf --check damaged.pdf 2>&1; true").find("lacks /Size"), std::string::npos);
+  const HPAGE handle = page_->Handle();
+  ASSERT_EQ(DTXT_PDF_MakePageSearchable(folder_.Path("damaged.pdf").c_str(), 0, &handle, 1, II_CURRENT), REC_OK);
+  EXPECT_EQ(Judge("qpdf --check damaged.pdf 2>&1 | grep -c WARNING; true"), "0\n");
+  EXPECT_EQ(Judge("pdfinfo damaged.pdf 2>&1 | sed -n 's/^Pages: *//p'"), "1\n");
+  EXPECT_EQ(Judge("pdftotext damaged.pdf - 2>&1 | tr -s ' \\n\\f' ' '"),
+            "Quick brown fox jumps over Caf\u00e9 \u0416\u0438\u0437\u043d\u044c ");
+}
+
 // A page laid onto a file whose page already carries its words invisibly, as a file that an earlier reading made
 // searchable does, adds only the words that the page lacks: readers find every word once. The file is judged word by
 // word by pdftotext in its raw order, which keeps a word that stands twice on the same place.
@@ -448,6 +470,24 @@ TEST_F(PdfOutput, LaysOnlyTheMissingWordsOntoAPageThatHoldsTextInvisibly) {
   EXPECT_NEAR(jumps->right, 200 * kPointsPerPixel, kBoxTolerancePoints);
   EXPECT_NEAR(jumps->top, 150 * kPointsPerPixel, kBoxTolerancePoints);
   EXPECT_NEAR(jumps->bottom, 180 * kPointsPerPixel, kBoxTolerancePoints);
+}
+
+// A page of an open document given its text twice, as a caller that reads the page again does, holds each word once:
+// the second call finds the words of the first, which the file on disk does not hold yet.
+TEST_F(PdfOutput, LaysEachWordOnceOnAPageWrittenTwiceInOneDocument) {
+  Judge("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=blank.pdf -c showpage showpage");
+  HPAGE pages[] = {page_->Handle()};
+  void* document = nullptr;
+  ASSERT_EQ(DTXT_PDF_OpenFile2Write(&document, true, 0, pages, 1, folder_.Path("blank.pdf").c_str()), REC_OK);
+  for (const int from_page : {1, 1, 0}) {
+    ASSERT_EQ(DTXT_PDF_MakePageSearchable_Pages(document, from_page, pages, 1, II_CURRENT), REC_OK);
+  }
+  ASSERT_EQ(DTXT_PDF_CloseFile(document), REC_OK);
+  for (const char* page : {"1", "2"}) {
+    EXPECT_EQ(Judge(std::string("pdftotext -raw -f ") + page + " -l " + page + " blank.pdf - | tr -s ' \\n\\f' ' '"),
+              "Quick brown fox jumps over Caf\u00e9 \u0416\u0438\u0437\u043d\u044c ")
+        << page;
+  }
 }
 
 // The text laid on a page of an existing document takes its resolution from the page's media box: a box of no width,

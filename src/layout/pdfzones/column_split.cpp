@@ -197,7 +197,19 @@ constexpr double kStretchedGapShare = 1.25;
 struct LinesOfZone {
   bool prose = false;  // several lines, most of them of several words
   int widestGap = 0;   // the widest gap between two words of a line that is not stretched
+  int lines = 0;
+  // The lines that begin at the zone's left edge, and those that end at its right edge.
+  int flushLeft = 0, flushRight = 0;
 };
+
+// A line is flush with the edge of its column when it ends within this share of the letter height of the edge: a
+// justified column ends nearly every line there, while the words beside a white river through a column end where
+// they happen to.
+constexpr double kFlushShare = 1.0 / 8;
+// A gutter narrower than twice the gaps between words, but wider than them all, parts columns whose lines are flush
+// with it on both sides in most rows, of which there are at least this many.
+constexpr int kFlushRows = 4;
+constexpr double kFlushLineShare = 0.5;
 
 int MedianOf(std::vector<int> values) {
   std::ranges::nth_element(values, values.begin() + values.size() / 2);
@@ -218,7 +230,8 @@ int WidestNaturalGap(const std::vector<std::vector<int>>& lines) {
   return widest;
 }
 
-LinesOfZone ReadLines(const RECT& zone, const Layer& layer) {
+// The boxes of the layer's letters inside `zone`, line by line from the top, each line from left to right.
+std::vector<std::vector<RECT>> LinesIn(const RECT& zone, const Layer& layer) {
   std::vector<RECT> boxes;
   for (const LETTER& letter : layer.letters) {
     if (Contains(zone, Center(Box(letter)))) boxes.push_back(Box(letter));
@@ -233,12 +246,17 @@ LinesOfZone ReadLines(const RECT& zone, const Layer& layer) {
     }
     lines.back().push_back(box);
   }
+  for (std::vector<RECT>& line : lines) std::ranges::sort(line, {}, [](const RECT& box) { return box.left; });
+  return lines;
+}
+
+LinesOfZone ReadLines(const RECT& zone, const Layer& layer) {
+  const std::vector<std::vector<RECT>> lines = LinesIn(zone, layer);
   LinesOfZone read;
   int prose_lines = 0;
   const double word_gap = kWordGapShare * layer.letterHeight;
   std::vector<std::vector<int>> gaps;
-  for (std::vector<RECT>& line : lines) {
-    std::ranges::sort(line, {}, [](const RECT& box) { return box.left; });
+  for (const std::vector<RECT>& line : lines) {
     std::vector<int>& between = gaps.emplace_back();
     int right = line.front().right;
     for (const RECT& box : line) {
@@ -247,9 +265,33 @@ LinesOfZone ReadLines(const RECT& zone, const Layer& layer) {
     }
     if (std::ssize(between) + 1 >= kProseWords) ++prose_lines;
   }
+  const int flush = static_cast<int>(kFlushShare * layer.letterHeight);
+  read.lines = static_cast<int>(lines.size());
+  if (!lines.empty()) {
+    int left = INT32_MAX, right = INT32_MIN;
+    for (const std::vector<RECT>& line : lines) {
+      left = std::min(left, line.front().left);
+      right = std::max(right, std::ranges::max(line, {}, &RECT::right).right);
+    }
+    for (const std::vector<RECT>& line : lines) {
+      read.flushLeft += line.front().left - left <= flush;
+      read.flushRight += right - std::ranges::max(line, {}, &RECT::right).right <= flush;
+    }
+  }
   read.widestGap = WidestNaturalGap(gaps);
   read.prose = lines.size() > 1 && prose_lines > kProseLineShare * static_cast<double>(lines.size());
   return read;
+}
+
+// Whether a white gutter `gutter` wide parts the columns of prose `left` and `right`: it is much wider than the gaps
+// between their words, or, where justification spread the words nearly as far apart, wider than those gaps and
+// straight on both sides, where most lines of the left column end and most lines of the right one begin.
+bool PartsColumns(int gutter, const LinesOfZone& left, const LinesOfZone& right) {
+  const int widest = std::max(left.widestGap, right.widestGap);
+  if (gutter > kGutterOverWordGap * widest) return true;
+  const auto flush = [](int lines, int total) { return lines >= kFlushLineShare * total; };
+  return gutter > widest && std::min(left.lines, right.lines) >= kFlushRows && flush(left.flushRight, left.lines) &&
+         flush(right.flushLeft, right.lines);
 }
 
 bool ShareRows(const RECT& a, const RECT& b) { return OverlapHeight(a, b) > 0 && OverlapWidth(a, b) <= 0; }
@@ -276,7 +318,10 @@ std::vector<RECT> ProseColumnsWithin(const CPage& page, const RECT& bound, const
       if (a == b || !ShareRows(inside[a], inside[b])) continue;
       if (!lines[a].prose || !lines[b].prose) return {};
       const int gutter = std::max(inside[b].left - inside[a].right, inside[a].left - inside[b].right);
-      if (gutter <= kGutterOverWordGap * std::max(lines[a].widestGap, lines[b].widestGap)) return {};
+      if (!PartsColumns(gutter, inside[a].left < inside[b].left ? lines[a] : lines[b],
+                        inside[a].left < inside[b].left ? lines[b] : lines[a])) {
+        return {};
+      }
       if (std::ranges::find(columns, inside[a]) != columns.end()) continue;
       columns.push_back(inside[a]);
       column_zones.push_back(whole[a]);
@@ -467,12 +512,172 @@ void JoinRunOnColumnEnds(CPage& page, const Layer& layer) {
   }
 }
 
+// ---- Lines across the columns that the pixels cut at the gutter
+
+// A justified line spreads its words evenly over its width: where the pixels cut such a line at the gutter of the
+// columns above or below it, the gap there is about as wide as the line's other gaps. Between the cells of a table's
+// row the gap is much wider than between the words of a cell.
+constexpr double kEvenGapShare = 1.25;
+
+// The automatic text zone that holds `point`, or kNoColumn.
+int TextZoneAt(const CPage& page, POINT point) {
+  for (int i = 0; i < page.OCRZoneCount(); ++i) {
+    const CZone& zone = *page.OCRZone(i);
+    if (IsAutomaticText(zone) && std::ranges::any_of(zone.Rects(), [&](const RECT& r) { return Contains(r, point); }))
+      return i;
+  }
+  return kNoColumn;
+}
+
+// How the zones that hold the letters of a band of lines part them.
+struct BandCut {
+  bool even = true;        // every line that they cut is cut where its words are as far apart as elsewhere
+  std::vector<int> zones;  // the zones, in the order met
+  std::vector<int> words;  // the most words that each of them holds of a line
+};
+
+// Whether a line whose gaps between words are `cuts` where zones part it and `others` elsewhere is cut where its words
+// are evenly apart: no cut wider than the line's widest other gap, or, where every gap is cut, than its narrowest.
+bool EvenlyCut(const std::vector<int>& cuts, const std::vector<int>& others) {
+  if (cuts.empty()) return true;
+  if (cuts.size() + others.size() < 2) return false;
+  const int widest = std::ranges::max(cuts);
+  return widest <= kEvenGapShare * (others.empty() ? std::ranges::min(cuts) : std::ranges::max(others));
+}
+
+// How the zones `holders` (one for each box of `lines`) cut the lines.
+BandCut CutOf(const std::vector<std::vector<RECT>>& lines, const std::vector<std::vector<int>>& holders,
+              int letter_height) {
+  const double word_gap = kWordGapShare * letter_height;
+  BandCut band;
+  bool any_cut = false;
+  for (size_t l = 0; l < lines.size(); ++l) {
+    std::vector<int> cuts, others;
+    std::vector<int> words(band.zones.size());
+    int right = lines[l].front().right;
+    for (size_t b = 0; b < lines[l].size(); ++b) {
+      const int holder = holders[l][b];
+      const auto known = std::ranges::find(band.zones, holder);
+      const size_t at = static_cast<size_t>(known - band.zones.begin());
+      if (known == band.zones.end()) {
+        band.zones.push_back(holder);
+        band.words.push_back(0);
+        words.push_back(0);
+      }
+      const int gap = lines[l][b].left - right;
+      const bool cut = b > 0 && holder != holders[l][b - 1];
+      if (cut) {
+        cuts.push_back(std::max(gap, 0));
+      } else if (b > 0 && gap > word_gap) {
+        others.push_back(gap);
+      }
+      if (b == 0 || cut || gap > word_gap) ++words[at];
+      right = std::max(right, lines[l][b].right);
+    }
+    for (size_t z = 0; z < words.size(); ++z) band.words[z] = std::max(band.words[z], words[z]);
+    band.even = band.even && EvenlyCut(cuts, others);
+    any_cut = any_cut || !cuts.empty();
+  }
+  band.even = band.even && any_cut;
+  return band;
+}
+
+// A band of the layer of no more than this many lines that the pixels cut where its words are evenly apart is a
+// band of lines across the page, not two columns that the layer ran together: a white gap through many lines at one
+// place is a gutter.
+constexpr size_t kFewLines = 2;
+
+// The zones of the page among which the pixels parted the lines of the layer's zone `band`, which reach across the
+// page, each zone ending at the band. None when the band's lines are cut elsewhere than where their words are parted
+// evenly, or when the band has more than a few lines and none of the zones holds a column beyond it, nor only a word
+// or two of each line, as where the pixels find a white gap through the last words of the lines.
+std::vector<int> ZonesCuttingBand(const CPage& page, const RECT& band, const Layer& layer) {
+  // A letter that the pixels left out of every zone, as one that sticks out of its zone, tells nothing of the cut.
+  std::vector<std::vector<RECT>> lines;
+  std::vector<std::vector<int>> holders;
+  for (const std::vector<RECT>& line : LinesIn(band, layer)) {
+    std::vector<RECT> zoned;
+    std::vector<int> held;
+    for (const RECT& box : line) {
+      if (const int holder = TextZoneAt(page, Center(box)); holder != kNoColumn) {
+        zoned.push_back(box);
+        held.push_back(holder);
+      }
+    }
+    if (zoned.empty()) continue;
+    lines.push_back(std::move(zoned));
+    holders.push_back(std::move(held));
+  }
+  const BandCut cut = CutOf(lines, holders, layer.letterHeight);
+  if (cut.zones.size() < 2 || !cut.even) return {};
+  const int slack = layer.letterHeight / 2;
+  bool across =
+      lines.size() <= kFewLines || std::ranges::any_of(cut.words, [](int words) { return words < kProseWords; });
+  for (const int index : cut.zones) {
+    const RECT& area = page.OCRZone(index)->rect;
+    const bool above = area.top < band.top - slack;
+    const bool below = area.bottom > band.bottom + slack;
+    if (above && below) return {};
+    across = across || above || below;
+  }
+  return across ? cut.zones : std::vector<int>{};
+}
+
+// Whether a letter of the layer has its middle in `area`.
+bool HoldsLayerText(std::span<const RECT> area, const Layer& layer) {
+  return std::ranges::any_of(layer.letters, [&](const LETTER& letter) {
+    return std::ranges::any_of(area, [&](const RECT& rect) { return Contains(rect, Center(Box(letter))); });
+  });
+}
+
+// The pixels cut a justified line that reaches across the page, above or below columns, where its gap meets the
+// gutter, and read each half with the column above or below it. The layer holds the line whole. The band of such lines
+// is taken out of the zones that hold its pieces and read as one zone: after those zones when it stands below a column
+// of theirs, else before them.
+void JoinLinesCutAtGutters(CPage& page, const Layer& layer) {
+  const int slack = layer.letterHeight / 2;
+  for (const RECT& band : layer.zones) {
+    std::vector<int> zones = ZonesCuttingBand(page, band, layer);
+    if (zones.empty()) continue;
+    std::ranges::sort(zones, {}, [&](int index) { return std::pair(page.OCRZone(index)->zorder, index); });
+    const auto reaches_above = [&](int index) { return page.OCRZone(index)->rect.top < band.top - slack; };
+    const bool after = std::ranges::any_of(zones, reaches_above);
+    const int anchor = after ? zones.back() : zones.front();
+    RECT whole = band;
+    std::vector<std::vector<CZone>> replacements;
+    for (const int index : zones) {
+      const CZone& zone = *page.OCRZone(index);
+      whole = BoundingBox(whole, Intersection(zone.rect, band));
+      const RECT kept = reaches_above(index) ? RECT{zone.rect.left, zone.rect.top, zone.rect.right, band.top}
+                                             : RECT{zone.rect.left, band.bottom, zone.rect.right, zone.rect.bottom};
+      std::vector<CZone>& pieces = replacements.emplace_back();
+      // What is left of a zone that lay all in the band but for the white at its edge goes with the band.
+      if (const std::vector<RECT> rest = BandRects(zone, kept); HoldsLayerText(rest, layer)) {
+        pieces.push_back(zone);
+        if (!pieces.back().SetRects(rest)) return;
+      }
+    }
+    CZone joined = *page.OCRZone(anchor);
+    if (!joined.SetRects({&whole, 1})) return;
+    // The zones are replaced from the last in the page's list on, so that the places of the others stay.
+    std::vector<size_t> by_place(zones.size());
+    for (size_t i = 0; i < zones.size(); ++i) by_place[i] = i;
+    std::ranges::sort(by_place, std::greater{}, [&](size_t i) { return zones[i]; });
+    for (const size_t i : by_place) {
+      std::vector<CZone>& pieces = replacements[i];
+      if (zones[i] == anchor) pieces.insert(after ? pieces.end() : pieces.begin(), joined);
+      ReplaceZone(page, zones[i], pieces);
+    }
+  }
+}
+
 }  // namespace
 
 void SplitZonesAtTextLayerColumns(CPage& page) {
   if (!page.isTextualPdf()) return;
   const Layer layer = LayerZones(page);
   if (layer.zones.size() < 2) return;
+  JoinLinesCutAtGutters(page, layer);
   for (int i = 0; i < page.OCRZoneCount();) {
     const CZone& zone = *page.OCRZone(i);
     const bool automatic = !(zone.zflags & kZoneFromUser);

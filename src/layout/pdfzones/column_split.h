@@ -12,8 +12,11 @@ class CPage;
 // no zone is cut where a line of the layer crosses a gutter. Columns of prose set on aligned rows with a wide gutter
 // look like a table to zoning in the image, or like one block when lines cross above or below them; where the layer
 // shows prose columns in such a text or table zone, and besides them only lines alone in their rows, each of its zones
-// there is read as a text zone of its own, so no line is read across a gutter nor cut in halves. A line that zoning in
-// the image cut off the top of a column of the layer joins the rest of that column.
+// there is read as a text zone of its own, so no line is read across a gutter nor cut in halves. Justified columns
+// count as such even when their gutter is hardly wider than the gaps that justification spread their words to, as
+// long as their lines are flush with it on both sides. A line that zoning in the image cut off the top of a column of
+// the layer joins the rest of that column. A justified line across the page that zoning in the image cut where one of
+// its gaps meets the gutter of the columns above or below it, reading its halves with those columns, is read whole.
 void SplitZonesAtTextLayerColumns(CPage& page);
 
 }  // namespace velmora

@@ -439,6 +439,17 @@ TEST_F(PdfText, OfficeColumnsComeOutOneAfterTheOther) {
         "ago and now lives abroad."},
        {"This last paragraph runs across the whole width of the page, below both of the columns, and ends the "
         "article for today in a second line."}},
+      // A gutter narrower than twice the gaps that justification spreads the words to.
+      {"0.2cm",
+       R"( fo:text-align="justify")",
+       {"A short note on the year in the valley opens this page."},
+       {"Shipping on the northern route was slow this winter because ice closed two of the ports for several weeks "
+        "and the crews had to wait for the thaw before they could sail again with their cargo.",
+        "The new warehouse near the station holds grain, timber and machine parts, and a rail siding now runs right "
+        "up to its loading doors, so that the carts no longer block the road.",
+        "Prices at the weekly market stayed steady, though eggs and butter cost a little more in the cold months than "
+        "they did in autumn, when the farms had plenty to sell."},
+       {"The end of the page comes here, in a paragraph set across the full width below the columns."}},
   };
   for (const Case& page : cases) {
     std::string text, truth;
