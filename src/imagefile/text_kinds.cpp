@@ -14,10 +14,11 @@ bool IsText(std::string_view head) {
 
 bool HasByteOrderMark(std::string_view head) { return head.starts_with("\xFE\xFF") || head.starts_with("\xFF\xFE"); }
 
-// Without a mark, every other byte is zero.
+// Without a mark, every other byte is zero: from the first on when the first is, else from the second on, which must
+// then be there.
 bool IsWideText(std::string_view head) {
   if (HasByteOrderMark(head)) return true;
-  if (head.size() < 2) return false;
+  if (head.empty() || (head[0] != 0 && head.size() < 2)) return false;
   for (size_t i = head[0] != 0; i < head.size(); i += 2) {
     if (head[i] != 0) return false;
   }

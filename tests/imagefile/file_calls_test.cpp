@@ -25,6 +25,8 @@ TEST_F(FileCalls, TellsFileTypes) {
                                                 {"<!-- x -->", FT_TEXT},
                                                 {"<!DOCTYPE x>\n<HTML>\n", FT_HTML},
                                                 {"a\0b\0"s, FT_TEXT16},
+                                                {"\0"s, FT_TEXT16},
+                                                {"\1"s, FT_NONE},
                                                 {"abc\0def"s, FT_NONE},
                                                 {"\xFF\xFE<\0?\0x\0m\0l\0"s, FT_XML},
                                                 {"xPNG", FT_PNG},
