@@ -98,6 +98,25 @@ TEST_F(RasterOp, ClippingAndRefusals) {
   EXPECT_EQ(run(4, 8, untouched.Data(), 1), 8);
 }
 
+TEST_F(RasterOp, AnEmptySideWinsOverANegativeOne) {
+  struct Case {
+    int width, height;
+    uint32_t operation;
+    int expected;
+  };
+  const Case cases[] = {{0, -1, kRopCodeSet, 0},          {-1, 0, kRopCodeSet, 0},
+                        {-1, 1, kRopCodeSet, 2},          {0, -1, kRopCodeSetUnclipped, 0},
+                        {-3, 0, kRopCodeSetUnclipped, 0}, {1, -1, kRopCodeSetUnclipped, 2}};
+  for (const Case& c : cases) {
+    Buffer buffer(2, 1, 1);
+    EXPECT_EQ(IPWrap_RasterOp(state_, buffer.Data(), 64, 1, 0, 0, 0, 0, c.width, c.height, 1, 8, c.operation, nullptr,
+                              0, 0, 0, 0, 0, 0, 1, 0),
+              c.expected)
+        << c.width << " x " << c.height << " operation " << c.operation;
+    EXPECT_EQ(buffer.words, Buffer(2, 1, 1).words);
+  }
+}
+
 TEST_F(RasterOp, CopyingOneRowDownReplicatesTheFirstRow) {
   Buffer buffer(1, 5, 9);
   ASSERT_EQ(IPWrap_RasterOp(state_, buffer.Data(), 32, 5, 0, 0, 0, 1, 32, 4, 1, 4, kRopCodeCopy, buffer.Data(), 32, 5,

@@ -90,6 +90,8 @@ int32_t IPWrap_RasterOp(IPWState*, uint8_t* target, int32_t targetFramedWidth, i
     ClipStart(bufferY, r.sourceY, r.height, 0);
     r.targetX = bufferX - targetStartX;
     r.targetY = bufferY - targetOffsetY;
+    // An empty rectangle is no error even when its other side is negative.
+    if (r.width == 0 || r.height == 0) return kDgpOk;
     if (r.width < 0 || r.height < 0) return kDgpBadParameter;
   } else {
     ClipStart(r.targetX, r.sourceX, r.width, 0);
@@ -98,6 +100,8 @@ int32_t IPWrap_RasterOp(IPWState*, uint8_t* target, int32_t targetFramedWidth, i
       ClipStart(r.sourceX, r.targetX, r.width, 0);
       ClipStart(r.sourceY, r.targetY, r.height, 0);
     }
+    // An empty rectangle is no error even when its other side is negative.
+    if (r.width == 0 || r.height == 0) return kDgpOk;
     if (r.width < 0 || r.height < 0) return kDgpBadParameter;
     r.width = std::min(r.width, targetColumns - targetStartX - r.targetX);
     r.height = std::min(r.height, int64_t{targetFramedHeight} - targetOffsetY - r.targetY);
