@@ -136,6 +136,136 @@ TEST_F(Decomposition, NarrowColumnsOfProseAreReadColumnByColumn) {
   }
 }
 
+// Short columns of about ten lines, and a paragraph over the whole measure straight above them, in faces of their own.
+// Each block of lines is read whole, in the order drawn, never row by row across the gutter: the first lines of two
+// columns set close to full across a gutter of a sixth of an inch, as lines split by wide word gaps would be; the
+// first lines of two columns of short lines, each set apart from its column as a block of one line; a paragraph over
+// both columns, with no white under it but the line spacing, taken for their first lines and cut at the gutter; and a
+// line over both columns whose words are spread across the whole measure, a gap among them over the gutter.
+TEST_F(Decomposition, ShortColumnsAreReadColumnByColumn) {
+  struct Lines {
+    double left, top;  // the left edge and the first baseline, in inches
+    std::vector<std::string_view> text;
+    double measure = 0;  // in inches, over which the words of each line are spread; 0 to set them as they come
+  };
+  const struct {
+    const char* name;
+    const char* font;
+    double points, line_spacing;  // the line pitch in ems
+    int dpi;
+    double height;              // of the page, in inches
+    std::vector<Lines> blocks;  // drawn and read in this order
+  } cases[] = {
+      {"near full lines",
+       "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf",
+       10,
+       1.9,
+       200,
+       6.5,
+       {{0.7,
+         0.84,
+         {"The new library opened on a cold morning and", "hundreds of people from the quarter came to",
+          "see the large halls and the long shelves The", "director gave a short speech about the history",
+          "of the building and its meaning for the town", "Then the visitors walked between the shelves",
+          "and read a few pages the children liked the", "new corner that was built for them and many",
+          "parents signed up for the reading clubs The", "farmer sows wheat and barley in her small"}},
+        {4.22,
+         0.84,
+         {"field and waters it from the nearby well every", "morning In the autumn she gathers the",
+          "harvest and sells it at the market and with the", "money she buys new clothes for her three", "children"}}}},
+      {"short lines",
+       "/usr/share/fonts/opentype/urw-base35/P052-Roman.otf",
+       10,
+       1.3,
+       200,
+       6.5,
+       {{0.7,
+         0.84,
+         {"The new", "library opened", "on a cold morning", "and hundreds of", "people from the", "quarter came to",
+          "see the", "large halls", "and the long shelves The", "director gave"}},
+        {4.26,
+         0.84,
+         {"a short", "speech about", "the history of", "the building and", "its meaning", "for the town",
+          "Then the visitors walked between", "the shelves and", "read a few pages the", "children liked the new"}}}},
+      {"paragraph above",
+       "/usr/share/fonts/opentype/urw-base35/NimbusRoman-Regular.otf",
+       11,
+       13.0 / 11,
+       300,
+       11.0,
+       {{1,
+         1,
+         {"noon weather spring honey morning noon mill bread night mill hills gift music report cheese",
+          "spring valley cheese report report river weather valley evening road river cheese hills square family",
+          "bread bridge winter noon noon noon noon library builders noon bridge harbour council board morning"}},
+        {1,
+         1.54,
+         {"bridge council library square bridge", "board cattle spring night hills council",
+          "spring night bridge market", "bridge noon bridge report", "bread road hills cheese"}},
+        {4.42,
+         1.54,
+         {"town valley library harbour", "library council bridge board weather",
+          "night family winter winter square town", "valley water spring town",
+          "weather books morning road council market", "hills honey books cheese weather hills",
+          "council family books gift", "weather winter council spring mill builders",
+          "council bridge town morning road music", "gift field winter gift honey market",
+          "bridge board road bread water"}}}},
+      {"line spread across",
+       "/usr/share/fonts/opentype/urw-base35/NimbusRoman-Regular.otf",
+       11,
+       13.0 / 11,
+       300,
+       11.0,
+       {{1, 1, {"bridge council library square bridge board cattle spring"}, 6.5},
+        {1,
+         1.236,
+         {"spring night bridge market", "bridge noon bridge report", "bread road hills cheese",
+          "market town valley library harbour square", "council bridge board weather",
+          "night family winter winter square town", "valley water spring town"}},
+        {4.5,
+         1.236,
+         {"weather books morning road council market", "hills honey books cheese weather hills",
+          "council family books gift", "weather winter council spring mill builders"}}}},
+  };
+  // Draws the words of a line spread over the measure, each word as a line of its own.
+  const auto spread = [](PagePainter& painter, int left, int baseline, int measure, std::string_view text,
+                         const TextStyle& style) {
+    std::vector<std::string> words;
+    std::istringstream split{std::string(text)};
+    for (std::string word; split >> word;) words.push_back(word);
+    int ink = 0;
+    for (const std::string& word : words) ink += painter.TextWidth(word, style);
+    const double space = static_cast<double>(measure - ink) / static_cast<double>(words.size() - 1);
+    double x = left;
+    for (const std::string& word : words) {
+      painter.Line(static_cast<int>(x), baseline, word, style);
+      x += painter.TextWidth(word, style) + space;
+    }
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    const TextStyle style{.font = test.font, .points = test.points};
+    PagePainter painter(test.dpi * 827 / 100, static_cast<int>(test.height * test.dpi), test.dpi);
+    const double pitch = std::round(test.points * test.dpi / 72) * test.line_spacing;  // in pixels
+    for (const Lines& block : test.blocks) {
+      const int left = static_cast<int>(block.left * test.dpi);
+      for (int line = 0; line < std::ssize(block.text); ++line) {
+        const int baseline = static_cast<int>(block.top * test.dpi + line * pitch);
+        if (block.measure > 0) {
+          spread(painter, left, baseline, static_cast<int>(block.measure * test.dpi), block.text[line], style);
+        } else {
+          painter.Line(left, baseline, block.text[line], style);
+        }
+      }
+    }
+    const auto page = Zoned(painter);
+    EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
+    std::vector<std::pair<int, int>> read;
+    for (const DrawnWord& word : painter.Words()) read.emplace_back(ZoneOf(*page, word.box), word.line);
+    EXPECT_TRUE(std::ranges::is_sorted(read));
+  }
+}
+
 // Two columns of Arabic, each line half as long as the column is wide: their lines are set flush right, ragged on the
 // left, and leave a gutter far wider than a third of an inch. The rows of lines across it are not those of a table,
 // nor one text block: no zone reaches across the gutter, and each holds the lines of one column.

@@ -421,6 +421,37 @@ void DecompRefineBlocks(DECOMPSTATE& state) {
 
 namespace {
 
+// The widest white that the lines of `head` leave from `left` to `right`.
+int WidestWhiteBetween(const DECOMPSTATE& state, const DECOMPBLOCK& head, int left, int right) {
+  std::vector<std::pair<int, int>> inked;
+  for (const DECOMPTEXTLINE& line : LinesOf(state, head)) {
+    for (const DECOMPWORD& word : WordsOf(state, line)) {
+      if (word.rect.right > left && word.rect.left < right) inked.emplace_back(word.rect.left, word.rect.right);
+    }
+  }
+  std::ranges::sort(inked);
+  int widest = 0, white_from = left;
+  for (const auto& [from, to] : inked) {
+    widest = std::max(widest, from - white_from);
+    white_from = std::max(white_from, to);
+  }
+  return std::max(widest, right - white_from);
+}
+
+// The wide word spaces of the lines of `head` that lie clear of the gaps.
+int WideSpaceBesideGaps(const DECOMPSTATE& state, const DECOMPBLOCK& head, std::span<const std::pair<int, int>> gaps) {
+  std::vector<int> widths;
+  for (const DECOMPTEXTLINE& line : LinesOf(state, head)) {
+    for (const WordSpace& space : WordSpaces(state, line)) {
+      const auto meets = [&](const std::pair<int, int>& gap) {
+        return space.left < gap.second && space.right > gap.first;
+      };
+      if (std::ranges::none_of(gaps, meets)) widths.push_back(space.right - space.left);
+    }
+  }
+  return UpperQuartile(std::move(widths));
+}
+
 // The middles of the gaps between the blocks that start where `body` does, side by side under `head`: the columns
 // that the block under the head has been cut into. None when they are more than the cuts of a block can be.
 std::vector<int> CutsOfColumnsUnder(const DECOMPSTATE& state, const DECOMPBLOCK& head, const DECOMPBLOCK& body) {
@@ -433,10 +464,18 @@ std::vector<int> CutsOfColumnsUnder(const DECOMPSTATE& state, const DECOMPBLOCK&
     }
   }
   std::ranges::sort(columns, {}, &RECT::left);
-  std::vector<int> cuts;
+  std::vector<std::pair<int, int>> gaps;
   for (size_t k = 1; k < columns.size(); ++k) {
     if (columns[k].left <= columns[k - 1].right) return {};
-    cuts.push_back((columns[k - 1].right + columns[k].left) / 2);
+    gaps.emplace_back(columns[k - 1].right, columns[k].left);
+  }
+  // The first lines of columns stop at the gutters between them, where a heading over the columns runs on across
+  // them, leaving no more white there than between its words elsewhere.
+  const int gutter = std::max(NarrowestGutter(state.inchX), WideSpaceBesideGaps(state, head, gaps) + 1);
+  std::vector<int> cuts;
+  for (const auto& [left, right] : gaps) {
+    if (WidestWhiteBetween(state, head, left, right) < gutter) return {};
+    cuts.push_back((left + right) / 2);
   }
   if (cuts.size() > kMaxColumnCuts) return {};
   return cuts;
