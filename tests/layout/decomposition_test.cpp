@@ -37,6 +37,14 @@ double ShareInZones(const CPage& page, std::span<const DrawnWord> words, ZONETYP
   return static_cast<double>(std::ranges::count_if(words, is_zoned)) / static_cast<double>(words.size());
 }
 
+// No zone reaches across the gutter, over its middle.
+void ExpectNoZoneAcross(const CPage& page, int gutter_middle) {
+  for (const auto& zone : page.OCRZones()) {
+    EXPECT_FALSE(zone->rect.left < gutter_middle && zone->rect.right > gutter_middle)
+        << zone->rect.left << ".." << zone->rect.right;
+  }
+}
+
 // Type whose letters are set one by one, with white added after each.
 struct SpacedType {
   const char* font;
@@ -324,12 +332,57 @@ TEST_F(Decomposition, ColumnsOfShortRightToLeftLinesAreZonedApart) {
     }
     const auto page = Zoned(painter);
     EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
-    const int gutter_middle = right - column - gutter / 2;
-    for (const auto& zone : page->OCRZones()) {
-      EXPECT_FALSE(zone->rect.left < gutter_middle && zone->rect.right > gutter_middle)
-          << zone->rect.left << ".." << zone->rect.right;
+    ExpectNoZoneAcross(*page, right - column - gutter / 2);
+  }
+}
+
+// Two double-spaced columns of Arabic whose first rows the block analysis took for a block of their own
+// over both columns, and found no gap in, so few lines are they. Set on above the columns at their line spacing and
+// white over the gutter, they are the first lines of the columns, and are read with them.
+TEST_F(Decomposition, TheFirstRowsOfTwoArabicColumnsAreReadWithTheirColumns) {
+  constexpr std::array<const char*, 10> kFirst{
+      "\u0641\u064a \u064a\u0648\u0645 12 \u0645\u0646 \u0634\u0647\u0631",
+      "\u0645\u0627\u0631\u0633 \u0633\u0646\u0629 2019 \u0627\u0641\u062a\u062a\u062d\u062a "
+      "\u0627\u0644\u0645\u0643\u062a\u0628\u0629",
+      "\u0648\u062d\u0636\u0631 \u0627\u0644\u0627\u0641\u062a\u062a\u0627\u062d \u0623\u0643\u062b\u0631 \u0645\u0646",
+      "250 \u0634\u062e\u0635\u0627 \u0645\u0646 \u0623\u0647\u0644 \u0627\u0644\u062d\u064a",
+      "\u0648\u0642\u062f\u0645 \u0627\u0644\u0645\u062f\u064a\u0631 \u0643\u0644\u0645\u0629 "
+      "\u0642\u0635\u064a\u0631\u0629",
+      "\u0639\u0646 \u062a\u0627\u0631\u064a\u062e \u0627\u0644\u0645\u0628\u0646\u0649 "
+      "\u0648\u0623\u0647\u0645\u064a\u062a\u0647",
+      "\u062b\u0645 \u062a\u062c\u0648\u0644 \u0627\u0644\u0632\u0648\u0627\u0631 \u0628\u064a\u0646",
+      "\u0627\u0644\u0631\u0641\u0648\u0641 \u0648\u0642\u0631\u0623\u0648\u0627 \u0628\u0639\u0636 "
+      "\u0627\u0644\u0635\u0641\u062d\u0627\u062a",
+      "\u0648\u0623\u0639\u062c\u0628 \u0627\u0644\u0623\u0637\u0641\u0627\u0644 \u0628\u0627\u0644\u0642\u0633\u0645",
+      "\u0627\u0644\u062c\u062f\u064a\u062f \u0627\u0644\u0645\u062e\u0635\u0635 \u0644\u0647\u0645"};
+  constexpr std::array<const char*, 10> kSecond{
+      "\u062a\u0632\u0631\u0639 \u0627\u0644\u0641\u0644\u0627\u062d\u0629 \u0627\u0644\u0642\u0645\u062d",
+      "\u0648\u0627\u0644\u0634\u0639\u064a\u0631 \u0641\u064a \u0623\u0631\u0636\u0647\u0627 "
+      "\u0627\u0644\u0635\u063a\u064a\u0631\u0629",
+      "\u0648\u062a\u0633\u0642\u064a \u0627\u0644\u062d\u0642\u0644 \u0645\u0646",
+      "\u0627\u0644\u0628\u0626\u0631 \u0627\u0644\u0642\u0631\u064a\u0628 \u0643\u0644 \u0635\u0628\u0627\u062d",
+      "\u0648\u0641\u064a \u0627\u0644\u062e\u0631\u064a\u0641 \u062a\u062c\u0645\u0639",
+      "\u0627\u0644\u0645\u062d\u0635\u0648\u0644 \u0648\u062a\u0628\u064a\u0639\u0647 \u0641\u064a "
+      "\u0627\u0644\u0633\u0648\u0642",
+      "\u062d\u064a\u062b \u064a\u0635\u0644 \u0633\u0639\u0631",
+      "\u0627\u0644\u0643\u064a\u0633 \u0625\u0644\u0649 40 \u062f\u064a\u0646\u0627\u0631\u0627",
+      "\u0648\u062a\u0634\u062a\u0631\u064a \u0628\u0627\u0644\u0645\u0627\u0644 \u0645\u0644\u0627\u0628\u0633",
+      "\u062c\u062f\u064a\u062f\u0629 \u0644\u0623\u0648\u0644\u0627\u062f\u0647\u0627 "
+      "\u0627\u0644\u062b\u0644\u0627\u062b\u0629"};
+  constexpr int kDpi = 300;
+  const TextStyle style{.font = "/usr/share/fonts/opentype/lateef/Lateef-Regular.ttf", .points = 12};
+  PagePainter painter(kDpi * 827 / 100, kDpi * 13 / 2, kDpi);
+  const int margin = kDpi * 7 / 10, gutter = kDpi * 2 / 5, em = static_cast<int>(std::lround(12.0 * kDpi / 72));
+  const int column = (painter.Pixels().width - 2 * margin - gutter) / 2, right = painter.Pixels().width - margin;
+  const int pitch = 2 * em;
+  for (const auto& [lines, edge] : {std::pair{kFirst, right}, std::pair{kSecond, right - column - gutter}}) {
+    for (int line = 0; line < std::ssize(lines); ++line) {
+      painter.Line(edge - painter.TextWidth(lines[line], style), margin + em + line * pitch, lines[line], style);
     }
   }
+  const auto page = Zoned(painter);
+  EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
+  ExpectNoZoneAcross(*page, right - column - gutter / 2);
 }
 
 // The last page of an article: paragraphs down the left column, and the few lines that are left over at the top of

@@ -452,6 +452,16 @@ int WideSpaceBesideGaps(const DECOMPSTATE& state, const DECOMPBLOCK& head, std::
   return UpperQuartile(std::move(widths));
 }
 
+// Whether `body` starts below the last line of `head` no further than the lines of `head` stand apart.
+bool GoesOnAtLineSpacing(const DECOMPSTATE& state, const DECOMPBLOCK& head, const DECOMPBLOCK& body) {
+  constexpr int kSlackNumerator = 3, kSlackDenominator = 2;
+  const auto lines = LinesOf(state, head);
+  if (lines.size() < 2) return false;
+  int widest = 0;
+  for (size_t k = 1; k < lines.size(); ++k) widest = std::max(widest, lines[k].rect.top - lines[k - 1].rect.bottom);
+  return kSlackDenominator * (body.rect.top - lines.back().rect.bottom) <= kSlackNumerator * widest;
+}
+
 // The middles of the gaps between the blocks that start where `body` does, side by side under `head`: the columns
 // that the block under the head has been cut into. None when they are more than the cuts of a block can be.
 std::vector<int> CutsOfColumnsUnder(const DECOMPSTATE& state, const DECOMPBLOCK& head, const DECOMPBLOCK& body) {
@@ -490,19 +500,22 @@ std::vector<int> CutsOfColumnsUnder(const DECOMPSTATE& state, const DECOMPBLOCK&
 RECERR DecompRejoinSplitBlocks(DECOMPSTATE& state) {
   for (int i = 0; i < state.blockCount; ++i) {
     const DECOMPBLOCK& head = state.blocks[i];
-    const int j = head.markFlags & kTextSplitOff && !head.table && DecompIsTextBlock(head)
-                      ? NeighbourInColumn(state, i, true)
-                      : -1;
+    const bool split_off = head.markFlags & kTextSplitOff;
+    const int j = !head.table && DecompIsTextBlock(head) ? NeighbourInColumn(state, i, true) : -1;
     if (j < 0) continue;
     const DECOMPBLOCK& body = state.blocks[j];
     if ((body.markFlags & kTextRuledTop) || !DecompIsTextBlock(body) || body.table ||
         2 * Width(head.rect) < Width(body.rect)) {
       continue;
     }
-    if (!HitsThirdBlock(state, Union(head.rect, body.rect), i, j)) {
+    const bool over_columns = HitsThirdBlock(state, Union(head.rect, body.rect), i, j);
+    if (split_off && !over_columns) {
       DecompMergeBlocks(state, i, j);
       continue;
     }
+    // The first lines of columns may also have been found as a block of their own, set on above the columns at
+    // their line spacing.
+    if (!split_off && (!over_columns || !GoesOnAtLineSpacing(state, head, body))) continue;
     const std::vector<int> cuts = CutsOfColumnsUnder(state, head, body);
     if (cuts.empty()) continue;
     state.columnCuts.fill(kNoColumnCut);
