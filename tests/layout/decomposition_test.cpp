@@ -37,6 +37,14 @@ double ShareInZones(const CPage& page, std::span<const DrawnWord> words, ZONETYP
   return static_cast<double>(std::ranges::count_if(words, is_zoned)) / static_cast<double>(words.size());
 }
 
+// No zone reaches across the gutter, over its middle.
+void ExpectNoZoneAcross(const CPage& page, int gutter_middle) {
+  for (const auto& zone : page.OCRZones()) {
+    EXPECT_FALSE(zone->rect.left < gutter_middle && zone->rect.right > gutter_middle)
+        << zone->rect.left << ".." << zone->rect.right;
+  }
+}
+
 // Type whose letters are set one by one, with white added after each.
 struct SpacedType {
   const char* font;
@@ -136,6 +144,136 @@ TEST_F(Decomposition, NarrowColumnsOfProseAreReadColumnByColumn) {
   }
 }
 
+// Short columns of about ten lines, and a paragraph over the whole measure straight above them, in faces of their own.
+// Each block of lines is read whole, in the order drawn, never row by row across the gutter: the first lines of two
+// columns set close to full across a gutter of a sixth of an inch, as lines split by wide word gaps would be; the
+// first lines of two columns of short lines, each set apart from its column as a block of one line; a paragraph over
+// both columns, with no white under it but the line spacing, taken for their first lines and cut at the gutter; and a
+// line over both columns whose words are spread across the whole measure, a gap among them over the gutter.
+TEST_F(Decomposition, ShortColumnsAreReadColumnByColumn) {
+  struct Lines {
+    double left, top;  // the left edge and the first baseline, in inches
+    std::vector<std::string_view> text;
+    double measure = 0;  // in inches, over which the words of each line are spread; 0 to set them as they come
+  };
+  const struct {
+    const char* name;
+    const char* font;
+    double points, line_spacing;  // the line pitch in ems
+    int dpi;
+    double height;              // of the page, in inches
+    std::vector<Lines> blocks;  // drawn and read in this order
+  } cases[] = {
+      {"near full lines",
+       "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf",
+       10,
+       1.9,
+       200,
+       6.5,
+       {{0.7,
+         0.84,
+         {"The new library opened on a cold morning and", "hundreds of people from the quarter came to",
+          "see the large halls and the long shelves The", "director gave a short speech about the history",
+          "of the building and its meaning for the town", "Then the visitors walked between the shelves",
+          "and read a few pages the children liked the", "new corner that was built for them and many",
+          "parents signed up for the reading clubs The", "farmer sows wheat and barley in her small"}},
+        {4.22,
+         0.84,
+         {"field and waters it from the nearby well every", "morning In the autumn she gathers the",
+          "harvest and sells it at the market and with the", "money she buys new clothes for her three", "children"}}}},
+      {"short lines",
+       "/usr/share/fonts/opentype/urw-base35/P052-Roman.otf",
+       10,
+       1.3,
+       200,
+       6.5,
+       {{0.7,
+         0.84,
+         {"The new", "library opened", "on a cold morning", "and hundreds of", "people from the", "quarter came to",
+          "see the", "large halls", "and the long shelves The", "director gave"}},
+        {4.26,
+         0.84,
+         {"a short", "speech about", "the history of", "the building and", "its meaning", "for the town",
+          "Then the visitors walked between", "the shelves and", "read a few pages the", "children liked the new"}}}},
+      {"paragraph above",
+       "/usr/share/fonts/opentype/urw-base35/NimbusRoman-Regular.otf",
+       11,
+       13.0 / 11,
+       300,
+       11.0,
+       {{1,
+         1,
+         {"noon weather spring honey morning noon mill bread night mill hills gift music report cheese",
+          "spring valley cheese report report river weather valley evening road river cheese hills square family",
+          "bread bridge winter noon noon noon noon library builders noon bridge harbour council board morning"}},
+        {1,
+         1.54,
+         {"bridge council library square bridge", "board cattle spring night hills council",
+          "spring night bridge market", "bridge noon bridge report", "bread road hills cheese"}},
+        {4.42,
+         1.54,
+         {"town valley library harbour", "library council bridge board weather",
+          "night family winter winter square town", "valley water spring town",
+          "weather books morning road council market", "hills honey books cheese weather hills",
+          "council family books gift", "weather winter council spring mill builders",
+          "council bridge town morning road music", "gift field winter gift honey market",
+          "bridge board road bread water"}}}},
+      {"line spread across",
+       "/usr/share/fonts/opentype/urw-base35/NimbusRoman-Regular.otf",
+       11,
+       13.0 / 11,
+       300,
+       11.0,
+       {{1, 1, {"bridge council library square bridge board cattle spring"}, 6.5},
+        {1,
+         1.236,
+         {"spring night bridge market", "bridge noon bridge report", "bread road hills cheese",
+          "market town valley library harbour square", "council bridge board weather",
+          "night family winter winter square town", "valley water spring town"}},
+        {4.5,
+         1.236,
+         {"weather books morning road council market", "hills honey books cheese weather hills",
+          "council family books gift", "weather winter council spring mill builders"}}}},
+  };
+  // Draws the words of a line spread over the measure, each word as a line of its own.
+  const auto spread = [](PagePainter& painter, int left, int baseline, int measure, std::string_view text,
+                         const TextStyle& style) {
+    std::vector<std::string> words;
+    std::istringstream split{std::string(text)};
+    for (std::string word; split >> word;) words.push_back(word);
+    int ink = 0;
+    for (const std::string& word : words) ink += painter.TextWidth(word, style);
+    const double space = static_cast<double>(measure - ink) / static_cast<double>(words.size() - 1);
+    double x = left;
+    for (const std::string& word : words) {
+      painter.Line(static_cast<int>(x), baseline, word, style);
+      x += painter.TextWidth(word, style) + space;
+    }
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    const TextStyle style{.font = test.font, .points = test.points};
+    PagePainter painter(test.dpi * 827 / 100, static_cast<int>(test.height * test.dpi), test.dpi);
+    const double pitch = std::round(test.points * test.dpi / 72) * test.line_spacing;  // in pixels
+    for (const Lines& block : test.blocks) {
+      const int left = static_cast<int>(block.left * test.dpi);
+      for (int line = 0; line < std::ssize(block.text); ++line) {
+        const int baseline = static_cast<int>(block.top * test.dpi + line * pitch);
+        if (block.measure > 0) {
+          spread(painter, left, baseline, static_cast<int>(block.measure * test.dpi), block.text[line], style);
+        } else {
+          painter.Line(left, baseline, block.text[line], style);
+        }
+      }
+    }
+    const auto page = Zoned(painter);
+    EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
+    std::vector<std::pair<int, int>> read;
+    for (const DrawnWord& word : painter.Words()) read.emplace_back(ZoneOf(*page, word.box), word.line);
+    EXPECT_TRUE(std::ranges::is_sorted(read));
+  }
+}
+
 // Two columns of Arabic, each line half as long as the column is wide: their lines are set flush right, ragged on the
 // left, and leave a gutter far wider than a third of an inch. The rows of lines across it are not those of a table,
 // nor one text block: no zone reaches across the gutter, and each holds the lines of one column.
@@ -194,12 +332,57 @@ TEST_F(Decomposition, ColumnsOfShortRightToLeftLinesAreZonedApart) {
     }
     const auto page = Zoned(painter);
     EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
-    const int gutter_middle = right - column - gutter / 2;
-    for (const auto& zone : page->OCRZones()) {
-      EXPECT_FALSE(zone->rect.left < gutter_middle && zone->rect.right > gutter_middle)
-          << zone->rect.left << ".." << zone->rect.right;
+    ExpectNoZoneAcross(*page, right - column - gutter / 2);
+  }
+}
+
+// Two double-spaced columns of Arabic whose first rows the block analysis took for a block of their own
+// over both columns, and found no gap in, so few lines are they. Set on above the columns at their line spacing and
+// white over the gutter, they are the first lines of the columns, and are read with them.
+TEST_F(Decomposition, TheFirstRowsOfTwoArabicColumnsAreReadWithTheirColumns) {
+  constexpr std::array<const char*, 10> kFirst{
+      "\u0641\u064a \u064a\u0648\u0645 12 \u0645\u0646 \u0634\u0647\u0631",
+      "\u0645\u0627\u0631\u0633 \u0633\u0646\u0629 2019 \u0627\u0641\u062a\u062a\u062d\u062a "
+      "\u0627\u0644\u0645\u0643\u062a\u0628\u0629",
+      "\u0648\u062d\u0636\u0631 \u0627\u0644\u0627\u0641\u062a\u062a\u0627\u062d \u0623\u0643\u062b\u0631 \u0645\u0646",
+      "250 \u0634\u062e\u0635\u0627 \u0645\u0646 \u0623\u0647\u0644 \u0627\u0644\u062d\u064a",
+      "\u0648\u0642\u062f\u0645 \u0627\u0644\u0645\u062f\u064a\u0631 \u0643\u0644\u0645\u0629 "
+      "\u0642\u0635\u064a\u0631\u0629",
+      "\u0639\u0646 \u062a\u0627\u0631\u064a\u062e \u0627\u0644\u0645\u0628\u0646\u0649 "
+      "\u0648\u0623\u0647\u0645\u064a\u062a\u0647",
+      "\u062b\u0645 \u062a\u062c\u0648\u0644 \u0627\u0644\u0632\u0648\u0627\u0631 \u0628\u064a\u0646",
+      "\u0627\u0644\u0631\u0641\u0648\u0641 \u0648\u0642\u0631\u0623\u0648\u0627 \u0628\u0639\u0636 "
+      "\u0627\u0644\u0635\u0641\u062d\u0627\u062a",
+      "\u0648\u0623\u0639\u062c\u0628 \u0627\u0644\u0623\u0637\u0641\u0627\u0644 \u0628\u0627\u0644\u0642\u0633\u0645",
+      "\u0627\u0644\u062c\u062f\u064a\u062f \u0627\u0644\u0645\u062e\u0635\u0635 \u0644\u0647\u0645"};
+  constexpr std::array<const char*, 10> kSecond{
+      "\u062a\u0632\u0631\u0639 \u0627\u0644\u0641\u0644\u0627\u062d\u0629 \u0627\u0644\u0642\u0645\u062d",
+      "\u0648\u0627\u0644\u0634\u0639\u064a\u0631 \u0641\u064a \u0623\u0631\u0636\u0647\u0627 "
+      "\u0627\u0644\u0635\u063a\u064a\u0631\u0629",
+      "\u0648\u062a\u0633\u0642\u064a \u0627\u0644\u062d\u0642\u0644 \u0645\u0646",
+      "\u0627\u0644\u0628\u0626\u0631 \u0627\u0644\u0642\u0631\u064a\u0628 \u0643\u0644 \u0635\u0628\u0627\u062d",
+      "\u0648\u0641\u064a \u0627\u0644\u062e\u0631\u064a\u0641 \u062a\u062c\u0645\u0639",
+      "\u0627\u0644\u0645\u062d\u0635\u0648\u0644 \u0648\u062a\u0628\u064a\u0639\u0647 \u0641\u064a "
+      "\u0627\u0644\u0633\u0648\u0642",
+      "\u062d\u064a\u062b \u064a\u0635\u0644 \u0633\u0639\u0631",
+      "\u0627\u0644\u0643\u064a\u0633 \u0625\u0644\u0649 40 \u062f\u064a\u0646\u0627\u0631\u0627",
+      "\u0648\u062a\u0634\u062a\u0631\u064a \u0628\u0627\u0644\u0645\u0627\u0644 \u0645\u0644\u0627\u0628\u0633",
+      "\u062c\u062f\u064a\u062f\u0629 \u0644\u0623\u0648\u0644\u0627\u062f\u0647\u0627 "
+      "\u0627\u0644\u062b\u0644\u0627\u062b\u0629"};
+  constexpr int kDpi = 300;
+  const TextStyle style{.font = "/usr/share/fonts/opentype/lateef/Lateef-Regular.ttf", .points = 12};
+  PagePainter painter(kDpi * 827 / 100, kDpi * 13 / 2, kDpi);
+  const int margin = kDpi * 7 / 10, gutter = kDpi * 2 / 5, em = static_cast<int>(std::lround(12.0 * kDpi / 72));
+  const int column = (painter.Pixels().width - 2 * margin - gutter) / 2, right = painter.Pixels().width - margin;
+  const int pitch = 2 * em;
+  for (const auto& [lines, edge] : {std::pair{kFirst, right}, std::pair{kSecond, right - column - gutter}}) {
+    for (int line = 0; line < std::ssize(lines); ++line) {
+      painter.Line(edge - painter.TextWidth(lines[line], style), margin + em + line * pitch, lines[line], style);
     }
   }
+  const auto page = Zoned(painter);
+  EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
+  ExpectNoZoneAcross(*page, right - column - gutter / 2);
 }
 
 // The last page of an article: paragraphs down the left column, and the few lines that are left over at the top of

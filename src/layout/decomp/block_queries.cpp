@@ -130,6 +130,32 @@ bool DecompHasAlignedStackAbove(const DECOMPSTATE& state, int block, StackEdge e
   return stack.bottom > base.top - state.unitDiv5 && Height(stack) > state.unit;
 }
 
+AlignedColumn DecompAlignedColumnAround(const DECOMPSTATE& state, int block, StackEdge edge) {
+  const RECT& base = state.blocks[block].rect;
+  const bool right = edge == StackEdge::kRight;
+  const auto outer = [right](const RECT& rect) { return right ? -rect.right : rect.left; };
+  AlignedColumn column{base, 1};
+  for (const bool upward : {true, false}) {
+    for (int current = block;;) {
+      const int next = upward ? DecompNearestAbove(state, current) : DecompNearestBelow(state, current);
+      // A fixed block, a wider gap than a paragraph's or a block further out (a heading across the columns, a
+      // wider paragraph) ends the column.
+      if (next < 0 || !OpenBlock(state, next)) break;
+      const RECT& rect = state.blocks[next].rect;
+      const RECT& last = state.blocks[current].rect;
+      if ((upward ? last.top - rect.bottom : rect.top - last.bottom) > state.unitDiv2) break;
+      if (outer(rect) < outer(base) - state.unitDiv10) break;
+      if (outer(rect) <= outer(base) + state.unitDiv10) {
+        column.box = BoundingBox(column.box, rect);
+        ++column.lines;
+      }
+      current = next;
+      if (upward ? rect.top <= base.top - state.unit2x : rect.bottom >= base.bottom + state.unit2x) break;
+    }
+  }
+  return column;
+}
+
 bool DecompHiddenChainSmall(const DECOMPSTATE& state, int block) {
   int64_t area = 0;
   for (const int i : BlockChain(state, state.blocks[block].group, &DECOMPBLOCK::group)) {

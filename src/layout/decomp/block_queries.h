@@ -35,6 +35,13 @@ int DecompBlockAboveClear(const DECOMPSTATE& state, int block);
 enum class StackEdge { kLeft, kRight };
 // Whether the block continues a stack of blocks, more than a unit high, that line up with its given edge.
 bool DecompHasAlignedStackAbove(const DECOMPSTATE& state, int block, StackEdge edge = StackEdge::kLeft);
+// The lines of a column around the block: the blocks above and below it, each at most U/2 from the last, whose given
+// edge lines up with the block's, as far as 2U from it; the block itself counts.
+struct AlignedColumn {
+  RECT box;
+  int lines;
+};
+AlignedColumn DecompAlignedColumnAround(const DECOMPSTATE& state, int block, StackEdge edge = StackEdge::kLeft);
 // Whether the blocks chained to this one through `group` are mere specks, singly and together.
 bool DecompHiddenChainSmall(const DECOMPSTATE& state, int block);
 

@@ -421,6 +421,47 @@ void DecompRefineBlocks(DECOMPSTATE& state) {
 
 namespace {
 
+// The widest white that the lines of `head` leave from `left` to `right`.
+int WidestWhiteBetween(const DECOMPSTATE& state, const DECOMPBLOCK& head, int left, int right) {
+  std::vector<std::pair<int, int>> inked;
+  for (const DECOMPTEXTLINE& line : LinesOf(state, head)) {
+    for (const DECOMPWORD& word : WordsOf(state, line)) {
+      if (word.rect.right > left && word.rect.left < right) inked.emplace_back(word.rect.left, word.rect.right);
+    }
+  }
+  std::ranges::sort(inked);
+  int widest = 0, white_from = left;
+  for (const auto& [from, to] : inked) {
+    widest = std::max(widest, from - white_from);
+    white_from = std::max(white_from, to);
+  }
+  return std::max(widest, right - white_from);
+}
+
+// The wide word spaces of the lines of `head` that lie clear of the gaps.
+int WideSpaceBesideGaps(const DECOMPSTATE& state, const DECOMPBLOCK& head, std::span<const std::pair<int, int>> gaps) {
+  std::vector<int> widths;
+  for (const DECOMPTEXTLINE& line : LinesOf(state, head)) {
+    for (const WordSpace& space : WordSpaces(state, line)) {
+      const auto meets = [&](const std::pair<int, int>& gap) {
+        return space.left < gap.second && space.right > gap.first;
+      };
+      if (std::ranges::none_of(gaps, meets)) widths.push_back(space.right - space.left);
+    }
+  }
+  return UpperQuartile(std::move(widths));
+}
+
+// Whether `body` starts below the last line of `head` no further than the lines of `head` stand apart.
+bool GoesOnAtLineSpacing(const DECOMPSTATE& state, const DECOMPBLOCK& head, const DECOMPBLOCK& body) {
+  constexpr int kSlackNumerator = 3, kSlackDenominator = 2;
+  const auto lines = LinesOf(state, head);
+  if (lines.size() < 2) return false;
+  int widest = 0;
+  for (size_t k = 1; k < lines.size(); ++k) widest = std::max(widest, lines[k].rect.top - lines[k - 1].rect.bottom);
+  return kSlackDenominator * (body.rect.top - lines.back().rect.bottom) <= kSlackNumerator * widest;
+}
+
 // The middles of the gaps between the blocks that start where `body` does, side by side under `head`: the columns
 // that the block under the head has been cut into. None when they are more than the cuts of a block can be.
 std::vector<int> CutsOfColumnsUnder(const DECOMPSTATE& state, const DECOMPBLOCK& head, const DECOMPBLOCK& body) {
@@ -433,10 +474,18 @@ std::vector<int> CutsOfColumnsUnder(const DECOMPSTATE& state, const DECOMPBLOCK&
     }
   }
   std::ranges::sort(columns, {}, &RECT::left);
-  std::vector<int> cuts;
+  std::vector<std::pair<int, int>> gaps;
   for (size_t k = 1; k < columns.size(); ++k) {
     if (columns[k].left <= columns[k - 1].right) return {};
-    cuts.push_back((columns[k - 1].right + columns[k].left) / 2);
+    gaps.emplace_back(columns[k - 1].right, columns[k].left);
+  }
+  // The first lines of columns stop at the gutters between them, where a heading over the columns runs on across
+  // them, leaving no more white there than between its words elsewhere.
+  const int gutter = std::max(NarrowestGutter(state.inchX), WideSpaceBesideGaps(state, head, gaps) + 1);
+  std::vector<int> cuts;
+  for (const auto& [left, right] : gaps) {
+    if (WidestWhiteBetween(state, head, left, right) < gutter) return {};
+    cuts.push_back((left + right) / 2);
   }
   if (cuts.size() > kMaxColumnCuts) return {};
   return cuts;
@@ -451,19 +500,22 @@ std::vector<int> CutsOfColumnsUnder(const DECOMPSTATE& state, const DECOMPBLOCK&
 RECERR DecompRejoinSplitBlocks(DECOMPSTATE& state) {
   for (int i = 0; i < state.blockCount; ++i) {
     const DECOMPBLOCK& head = state.blocks[i];
-    const int j = head.markFlags & kTextSplitOff && !head.table && DecompIsTextBlock(head)
-                      ? NeighbourInColumn(state, i, true)
-                      : -1;
+    const bool split_off = head.markFlags & kTextSplitOff;
+    const int j = !head.table && DecompIsTextBlock(head) ? NeighbourInColumn(state, i, true) : -1;
     if (j < 0) continue;
     const DECOMPBLOCK& body = state.blocks[j];
     if ((body.markFlags & kTextRuledTop) || !DecompIsTextBlock(body) || body.table ||
         2 * Width(head.rect) < Width(body.rect)) {
       continue;
     }
-    if (!HitsThirdBlock(state, Union(head.rect, body.rect), i, j)) {
+    const bool over_columns = HitsThirdBlock(state, Union(head.rect, body.rect), i, j);
+    if (split_off && !over_columns) {
       DecompMergeBlocks(state, i, j);
       continue;
     }
+    // The first lines of columns may also have been found as a block of their own, set on above the columns at
+    // their line spacing.
+    if (!split_off && (!over_columns || !GoesOnAtLineSpacing(state, head, body))) continue;
     const std::vector<int> cuts = CutsOfColumnsUnder(state, head, body);
     if (cuts.empty()) continue;
     state.columnCuts.fill(kNoColumnCut);

@@ -140,18 +140,34 @@ class RowJoin {
            (above(0, first_, 1).right == a.right || above(0, first_, 2).right == a.right) && Height(a) > rend_.tol;
   }
 
-  // Whether the two blocks are the first lines of text columns that go on below them: more than a line high, each
-  // continued in its column by a block that starts where it does, on the left, or on the right as lines of Arabic or
-  // Hebrew do. Read as one row, their lines would be read across the gutter.
+  // Whether the two blocks are the first lines of text columns that go on below them: each continued in its column by
+  // a block that starts where it does, on the left, or on the right as lines of Arabic or Hebrew do. Read as one row,
+  // their lines would be read across the gutter. Blocks more than a line high are such columns. A single line is one
+  // when its column goes on from it at line spacing, where a running head stands apart from the text, and where both
+  // lines were found, before the columns were aligned, they line up with the lines under them on the same side: the
+  // pieces of a line spread across the page by its word spaces end at the left margin and at the right one.
   bool BeginsTwoColumns(int column, const DECOMPBLOCK* second) const {
-    const auto continued = [&](int g, const DECOMPBLOCK* block) {
+    const auto below = [&](int g, const DECOMPBLOCK* block) -> const DECOMPBLOCK* {
       const RendColumn& entries = rend_.columns[g];
       const auto next = std::ranges::find(entries, block) + 1;
-      if (next >= entries.end()) return false;
-      const RECT &rect = block->rect, &below = (*next)->rect;
-      return below.left == rect.left || below.right == rect.right;
+      return next < entries.end() ? *next : nullptr;
     };
-    return Height(first_->rect) > rend_.tol && continued(0, first_) && continued(column, second);
+    const DECOMPBLOCK *under_first = below(0, first_), *under_second = below(column, second);
+    if (!under_first || !under_second) return false;
+    const auto continued = [](const DECOMPBLOCK* block, const DECOMPBLOCK* next) {
+      return next->rect.left == block->rect.left || next->rect.right == block->rect.right;
+    };
+    if (!continued(first_, under_first) || !continued(second, under_second)) return false;
+    if (Height(first_->rect) > rend_.tol) return true;
+    const auto close_under = [](const DECOMPBLOCK* block, const DECOMPBLOCK* next) {
+      return next->rect.top - block->rect.bottom <= Height(block->rect);
+    };
+    const auto aligned = [&](decltype(&RECT::left) edge) {
+      return std::abs(first_->rect2.*edge - under_first->rect2.*edge) < rend_.tol &&
+             std::abs(second->rect2.*edge - under_second->rect2.*edge) < rend_.tol;
+    };
+    return close_under(first_, under_first) && close_under(second, under_second) &&
+           (aligned(&RECT::left) || aligned(&RECT::right));
   }
 
   bool Join(DECOMPBLOCK* second, DECOMPBLOCK* last) const {
