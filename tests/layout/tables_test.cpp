@@ -229,6 +229,65 @@ TEST_F(Tables, ProseColumnsWithAWideGutterOverAParagraphAreReadColumnByColumn) {
   }
 }
 
+// In a monospaced face every letter stands on one grid, so that the word spaces of a few lines of one paragraph may
+// stand over each other, a white channel as narrow as a space between lines that cross it. Those lines are no
+// columns: the whole road reads the paragraph line by line, each line in one zone, the zones down the page. Columns of
+// those faces with a narrow gutter stay columns.
+TEST_F(Tables, AMonospacedParagraphWhoseWordSpacesStandInOneColumnIsReadLineByLine) {
+  const std::vector<std::string_view> lines{
+      "Το πρωί ο ψαράς έλυσε τη βάρκα του από το μώλο", "και βγήκε στα ανοιχτά, όπως έκανε κάθε μέρα.",
+      "Ο αέρας ήταν δροσερός και η θάλασσα ήσυχη,",     "αλλά στον ορίζοντα φαίνονταν βαριά σύννεφα.",
+      "Όταν γύρισε το μεσημέρι, τα δίχτυα ήταν γεμάτα", "και η γυναίκα του τον περίμενε στην πόρτα."};
+  const struct {
+    const char* font;
+    double points;
+  } cases[] = {{"/usr/share/fonts/truetype/noto/NotoSansMono-Bold.ttf", 13},
+               {"/usr/share/fonts/truetype/liberation/LiberationMono-Italic.ttf", 15}};
+  ASSERT_EQ(kRecManageLanguages(0, SET_LANG, LANG_GRE), REC_OK);
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.font);
+    constexpr int kDpi = 300;
+    const TextStyle style{.font = each.font, .points = each.points};
+    const int pitch = static_cast<int>(each.points * kDpi / 72 * 1.4);
+    PagePainter painter(7 * kDpi, 3 * kDpi, kDpi);
+    for (int line = 0; line < std::ssize(lines); ++line)
+      painter.Line(kDpi / 2, kDpi / 2 + (line + 1) * pitch, lines[line], style);
+    auto page = test::PageOf(painter);
+    const std::string truth = test::Squeezed(painter.Text());
+    const std::string read = test::RecognizedWords(*page);
+    EXPECT_LE(test::EditDistance(read, truth), truth.size() / 50) << read;
+    int previous = 0;
+    for (const test::DrawnWord& word : painter.Words()) {
+      const int zone = test::ZoneOf(*page, word.box);
+      EXPECT_GE(zone, previous) << word.text;
+      previous = std::max(previous, zone);
+    }
+    for (int line = 0; line <= painter.Words().back().line; ++line) {
+      std::vector<int> zones;
+      for (const test::DrawnWord& word : painter.Words()) {
+        if (word.line == line) zones.push_back(test::ZoneOf(*page, word.box));
+      }
+      EXPECT_EQ(std::ranges::min(zones), std::ranges::max(zones)) << "line " << line << " in two zones";
+    }
+  }
+  // Columns of the same faces with a gutter of three letters, over a paragraph across it, are read column by column.
+  ASSERT_EQ(kRecManageLanguages(0, SET_LANG, LANG_ENG), REC_OK);
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.font);
+    constexpr int kDpi = 300;
+    const TextStyle style{.font = each.font, .points = 11};
+    PagePainter painter = PagePainter::A4(kDpi);
+    const int gutter = 3 * painter.TextWidth("M", style), bottom = 3 * kDpi;
+    const int pitch = static_cast<int>(style.points * style.line_spacing * kDpi / 72);
+    painter.Columns({kDpi / 2, kDpi / 2, 15 * kDpi / 2, bottom}, 2, gutter, test::Prose(300, 5), style);
+    painter.Paragraph({kDpi / 2, bottom, 15 * kDpi / 2, bottom + 3 * pitch}, test::Prose(50, 9), style);
+    auto page = test::PageOf(painter);
+    const std::string truth = test::Squeezed(painter.Text());
+    const std::string read = test::RecognizedWords(*page);
+    EXPECT_LE(test::EditDistance(read, truth), truth.size() / 50) << read;
+  }
+}
+
 // Chinese and Japanese are set without word spaces, so each line of their running text is one or two words, as few
 // as in the cells of a table; columns of it under a heading that spans them are still a page set in columns. Cells
 // of a few characters each still make a table.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <ranges>
 
 #include "core/tools/trimmed_mean.h"
@@ -522,6 +523,18 @@ bool RowsHoldSeveralWordsOfTheirOwn(const Rows& rows) {
   return rows.size() - rows_of_count[1] > count / 2 && std::ranges::max(rows_of_count) <= kNearlyAll * count;
 }
 
+// The middle width of the spaces between the words of the rows, when any row holds two words.
+std::optional<int> WordSpace(const Rows& rows) {
+  std::vector<int> spaces;
+  for (const std::vector<RECT>& row : rows) {
+    for (size_t k = 1; k < row.size(); ++k) spaces.push_back(row[k].left - row[k - 1].right);
+  }
+  if (spaces.empty()) return std::nullopt;
+  const auto middle = spaces.begin() + std::ssize(spaces) / 2;
+  std::ranges::nth_element(spaces, middle);
+  return std::max(*middle, 0);
+}
+
 // Whether the rows start at the column's right edge and end ragged on the left, as lines of Arabic or Hebrew do: their
 // right ends agree more closely than their left ones.
 bool RowsStartOnTheRight(const Rows& rows) {
@@ -537,20 +550,14 @@ bool RowsStartOnTheRight(const Rows& rows) {
 // space before it, as the lines of running text do but its paragraphs' last; the entries of a table end where they
 // will. A row ends on the left where it starts on the right, and its next row's first word is the rightmost.
 bool MostRowsEndFull(const Rows& rows, int left, int right) {
-  std::vector<int> spaces;
-  for (const std::vector<RECT>& row : rows) {
-    for (size_t k = 1; k < row.size(); ++k) spaces.push_back(row[k].left - row[k - 1].right);
-  }
-  if (spaces.empty()) return false;
-  const auto middle = spaces.begin() + std::ssize(spaces) / 2;
-  std::ranges::nth_element(spaces, middle);
-  const int space = std::max(*middle, 0);
+  const std::optional<int> space = WordSpace(rows);
+  if (!space) return false;
   const bool from_right = RowsStartOnTheRight(rows);
   int full = 0;
   for (size_t r = 0; r + 1 < rows.size(); ++r) {
     const RECT& first_word = from_right ? rows[r + 1].back() : rows[r + 1].front();
     const int room = from_right ? rows[r].front().left - left : right - rows[r].back().right;
-    full += Width(first_word) + space > room;
+    full += Width(first_word) + *space > room;
   }
   return 2 * full > std::ssize(rows) - 1;
 }
@@ -594,6 +601,9 @@ bool RowsReadAsRunningText(std::span<const RECT> words, std::span<const int> edg
   return true;
 }
 
+// The white between the letters of a word is narrower than a quarter of their height, a word space wider.
+constexpr int kWordSpaceOfCharacter = 4;
+
 // Whether the gaps part the block into regular columns of running text; `columnCuts` then holds their middles. Text
 // fills its columns, so that the profile stands near its peaks, unless many short paragraphs end their lines early,
 // or lines end short of the column's width by as much as a word or two, or one column is longer than the other; then
@@ -608,8 +618,6 @@ bool AreTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<cons
   bool wide_gap = false;
   const std::vector<int> edges = DecompRegularColumns(state, profile, found.gaps, wide_gap);
   if (edges.empty()) return false;
-  // The white between the letters of a word is narrower than a quarter of their height, a word space wider.
-  constexpr int kWordSpaceOfCharacter = 4;
   const bool narrow = (edges.back() - edges.front()) / static_cast<int>(edges.size() - 1) < 5 * state.inchX / 3;
   const bool text =
       narrow ? !wide_gap &&
@@ -618,6 +626,18 @@ bool AreTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<cons
                    (!wide_gap && (0.9 * found.peak_level < found.mean_level || RowsFillTheirColumns(words, edges)));
   if (text) std::copy(edges.begin() + 1, edges.end() - 1, state.columnCuts.begin());
   return text;
+}
+
+// Whether every gap is wider than the spaces between the words of the rows, as a gutter is. In type whose letters
+// all have one width, the word spaces of a few rows may stand over each other by chance, as white as a gutter between
+// the lines that cross it, but no wider than a word space.
+bool AreGuttersWiderThanWordSpaces(const DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words,
+                                   std::span<const ColumnGap> gaps) {
+  constexpr int kGutterOfWordSpaces = 2;
+  const std::optional<int> space =
+      WordSpace(WordsByRow(DecompInkRuns(state, words, block.charHeight / kWordSpaceOfCharacter)));
+  return !space || std::ranges::all_of(
+                       gaps, [&](const ColumnGap& gap) { return gap.end - gap.start > kGutterOfWordSpaces * *space; });
 }
 
 // Whether the block is text columns under or over lines that run across their gaps: the lines of a paragraph above or
@@ -655,7 +675,10 @@ bool AreTextColumnsBetweenLines(DECOMPSTATE& state, const DECOMPBLOCK& block, st
       FindValleys(profile, block.charHeight, std::min(static_cast<int>(last - first), kLinesOfDepth));
   // The gap is as deep as the block's lines that no line crosses, which its valley in the whole block's profile
   // showed; the many narrow dips between words of justified lines leave the profile's contrast low all the same.
-  if (columns.bins.empty() || !AreTextColumns(state, block, inside, profile, columns)) return false;
+  if (columns.bins.empty() || !AreGuttersWiderThanWordSpaces(state, block, inside, columns.gaps) ||
+      !AreTextColumns(state, block, inside, profile, columns)) {
+    return false;
+  }
   state.columnTop = first == rows.begin() ? block.rect.top : ((first - 1)->bottom + top) / 2;
   state.columnBottom = last == rows.end() ? block.rect.bottom : (bottom + last->top) / 2;
   return true;
