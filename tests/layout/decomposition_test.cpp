@@ -455,6 +455,37 @@ TEST_F(Decomposition, AShortJustifiedParagraphWithWideWordGapsIsOneZone) {
   }
 }
 
+// A book page: a running head with the page number at the end of the measure, or the number alone under the text.
+// The number stands far from any other ink, as narrow as a speck, and must still be zoned.
+TEST_F(Decomposition, APageNumberInTheHeadOrTheFootIsZoned) {
+  const struct {
+    const char* font;
+    bool in_head;
+  } cases[] = {{"/usr/share/fonts/opentype/urw-base35/C059-Roman.otf", true},
+               {"/usr/share/fonts/opentype/urw-base35/P052-Roman.otf", false}};
+  for (const int dpi : {300, 150}) {
+    for (const auto& [font, in_head] : cases) {
+      const auto at = [dpi](int pixels_at_300) { return pixels_at_300 * dpi / 300; };
+      PagePainter painter(at(1300), at(2000), dpi);
+      const TextStyle style{.font = font, .points = 9};
+      const RECT body{at(120), at(230), at(1180), at(1750)};
+      painter.Paragraph(body, Prose(260, 3), style);
+      RECT number{};
+      if (in_head) {
+        painter.Line(at(520), at(140), "CHAPTER THE FIRST", style);
+        number = painter.Line(body.right - painter.TextWidth("1", style), at(140), "1", style);
+      } else {
+        number = painter.Line((body.left + body.right) / 2, at(1850), "24", style);
+      }
+      const auto page = Zoned(painter);
+      // A page of low resolution is zoned on its black-and-white image drawn at a higher one.
+      const int scale = page->GetImage(II_BW)->Width() / painter.Pixels().width;
+      const RECT zoned{number.left * scale, number.top * scale, number.right * scale, number.bottom * scale};
+      EXPECT_GE(ZoneOf(*page, zoned), 0) << font << " at " << dpi << " dpi";
+    }
+  }
+}
+
 // Two justified columns with a gutter of one em, no wider than a justified word gap, and paragraphs that begin on
 // the same rows in both: the lines beside each other there are level, a line may be split at its wide word gaps, and
 // only the columns above them, reaching to the top of the page, tell the gutter. No zone reaches across the gutter,

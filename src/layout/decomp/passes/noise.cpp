@@ -27,11 +27,31 @@ OpenNeighbour NearerTextNeighbour(DECOMPSTATE& state, int block) {
   return nearer;
 }
 
+// A page number in the head or the foot stands clear of everything and may be as narrow as a speck: it is a small
+// block with nothing between it and the page's top or bottom edge that lies over or under a text column. Specks of a
+// facing page or of the scanner's band lie beside the text, and dots are lower than a digit.
+bool IsLonePageNumber(DECOMPSTATE& state, int block) {
+  const RECT& rect = state.blocks[block].rect;
+  if (Height(rect) < state.unitDiv10) return false;
+  const bool at_head = rect.bottom < state.unit && Nearest(state, Direction::kUp, block) < 0;
+  const bool at_foot = rect.top > state.pageHeight - state.unit && Nearest(state, Direction::kDown, block) < 0;
+  if (!at_head && !at_foot) return false;
+  // A ragged right edge may end short of a number set flush with the measure.
+  const int middle = (rect.left + rect.right) / 2;
+  for (auto [i, text] : LiveOpen(state)) {
+    if (i != block && Width(text) >= state.unit2x && Between(text.rect.left, middle, text.rect.right)) return true;
+  }
+  return false;
+}
+
 void DecompFoldSpecks(DECOMPSTATE& state, int max_width, int max_height, int max_gap) {
   for (auto [i, speck] : LiveOpen(state)) {
     if (Width(speck) >= max_width || Height(speck) >= max_height || IsTable(speck)) continue;
     const OpenNeighbour host = NearerTextNeighbour(state, i);
-    if (host.gap < max_gap && Height(*host) < state.unit) DecompMergePair(state, host.index, i);
+    const bool folds = host.gap < max_gap && Height(*host) < state.unit;
+    if (folds) DecompMergePair(state, host.index, i);
+    // Dropping what folds into nothing would lose the page number.
+    if (!folds && IsLonePageNumber(state, i)) continue;
     DecompDropBlock(state, i);
   }
 }
