@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <velmora/velmora.h>
 
@@ -20,6 +21,7 @@
 #include "preprocess/skew/skew_letters.h"
 #include "preprocess/skew/up_down.h"
 #include "support/format.h"
+#include "support/log.h"
 #include "tests/support/bit_grid.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
@@ -114,6 +116,22 @@ TEST_F(Skew, AnEnlargedPageHoldsItsShearedCorners) {
   const POINT slope = {50, kSlopeUnit};
   ASSERT_TRUE(ImageRotateAndDeskew(page.get(), &slope, nullptr, kUsualMinSlope, false, false));
   EXPECT_EQ(page->GetImage(II_CURRENT)->GetSize(), (SIZE{2146, 3102}));
+}
+
+// Log readers follow the deskew under its own name, with the slope that it applied and the error of a refusal.
+TEST_F(Skew, TheDeskewIsLoggedUnderItsName) {
+  const TempFolder folder;
+  const auto page = PageOf(Text(), 1);
+  const POINT slope = {50, kSlopeUnit}, nothing = {0, 0};
+  ASSERT_TRUE(SetLogFile(folder.Path("log")));
+  EXPECT_TRUE(ImageRotateAndDeskew(page.get(), &slope, nullptr, kUsualMinSlope, false, true));
+  EXPECT_FALSE(ImageRotateAndDeskew(page.get(), &nothing, nullptr, kUsualMinSlope, false, true));
+  SetLogFile("");
+  EXPECT_THAT(folder.Read("log"),
+              testing::AllOf(testing::HasSubstr(">ImageRotateAndDeskew("),
+                             testing::HasSubstr(" - ImageRotateAndDeskew: slope = 50"),
+                             testing::HasSubstr("ImageRotateAndDeskew Return 0x0"),
+                             testing::HasSubstr(Format("ImageRotateAndDeskew Return 0x%x", API_PARAMETER_ERR))));
 }
 
 // A background layer that is hidden for the moment still follows the page, so that it fits when it is shown again.
