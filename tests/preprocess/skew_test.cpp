@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/tunables/by_name.h"
 #include "geometry/rect.h"
 #include "image/image.h"
 #include "image/image_error.h"
@@ -116,6 +117,14 @@ TEST_F(Skew, AnEnlargedPageHoldsItsShearedCorners) {
   const POINT slope = {50, kSlopeUnit};
   ASSERT_TRUE(ImageRotateAndDeskew(page.get(), &slope, nullptr, kUsualMinSlope, false, false));
   EXPECT_EQ(page->GetImage(II_CURRENT)->GetSize(), (SIZE{2146, 3102}));
+}
+
+// Threshold files that switch on the detection's debug aids still load, though the aids show nothing here.
+TEST_F(Skew, ThresholdFilesMayNameTheDebugAids) {
+  for (const char* name : {"img_deskew_draw", "img_deskew_displaylandscape", "img_deskew_displayparenthesis",
+                           "img_deskew_displaytestimages", "img_deskew_savetestimage", "img_deskew_linebased"}) {
+    EXPECT_EQ(get_value(name), "0") << name;
+  }
 }
 
 // Log readers follow the deskew under its own name, with the slope that it applied and the error of a refusal.

@@ -23,6 +23,11 @@ CIntSetting sts_ForceTestRecognition("Kernel.Img.ForceTestRecognition", 0, 0);
 // cannot be measured.
 INT_THRESHOLD img_deskew_test("img_deskew_test", 0);
 INT_THRESHOLD img_deskew_linebased("img_deskew_linebased", 0);  // read by nothing, but threshold files may name it
+// Switches of debug windows and image dumps, which this library does not show: threshold files may still name them.
+INT_THRESHOLD img_deskew_draw("img_deskew_draw", 0), img_deskew_displaylandscape("img_deskew_displaylandscape", 0),
+    img_deskew_displayparenthesis("img_deskew_displayparenthesis", 0),
+    img_deskew_displaytestimages("img_deskew_displaytestimages", 0),
+    img_deskew_savetestimage("img_deskew_savetestimage", 0);
 
 constexpr int kFullConfidence = 100;
 
