@@ -538,6 +538,12 @@ TEST_F(Skew, OrientationOfNoImageLeavesTheAnswer) {
   EXPECT_FALSE(ImageOrientDetect(page.get(), nullptr, kMeasureSlope, &rotation, 0));
   EXPECT_EQ(GetImgErrorCode(), IMG_NOIMAGE_ERR);
   EXPECT_EQ(rotation, ROT_LEFT);
+
+  // Nor is the orientation of a gray image guessed from its bytes.
+  const auto gray = PageOf(Text(), 8);
+  EXPECT_FALSE(ImageOrientDetect(gray.get(), gray->GetImage(II_CURRENT), kMeasureSlope, &rotation, 0));
+  EXPECT_EQ(GetImgErrorCode(), IMG_BITSPERPIXEL_ERR);
+  EXPECT_EQ(rotation, ROT_NO);
 }
 
 // Engines that answer as told and note what they were asked.
