@@ -193,6 +193,7 @@ TEST_F(Skew, ADeskewThatCannotBeDoneLeavesThePageAndSaysWhy) {
 
   // The turn by an angle takes only gray and colour images, and no page at all gives a failure too.
   EXPECT_FALSE(ImageRotateA(nullptr, II_CURRENT, 10));
+  EXPECT_EQ(GetImgErrorCode(), IMG_NOIMAGE_ERR);
   const auto bilevel = PageOf(Picture(40, 40), 1);
   EXPECT_FALSE(ImageRotateA(bilevel.get(), II_CURRENT, 10));
   EXPECT_EQ(GetImgErrorCode(), IMG_BITSPERPIXEL_ERR);

@@ -261,6 +261,8 @@ RECERR ImgRotate(CPage& page, IMG_ROTATE rotation) {
 }
 
 bool ImageRotateA(CPage* page, IMAGEINDEX ii, double degrees) {
+  // Every failure says why, since the callers report the image error; a quarter turn that failed is not followed by
+  // the small rotation, which would leave the page turned wrongly.
   if (!page || !page->GetImage(ii)) return SetImgErrorCodeB(IMG_NOIMAGE_ERR);
   if (!RequireDepth(*page->GetImage(ii), {8, 24})) return false;
   const SplitAngle angle(degrees);
